@@ -1,0 +1,11 @@
+// The one list of business areas whose commands the registry serves.
+#include "app/registry.hpp"
+#include "commands/respaldo.hpp"
+
+namespace pos {
+
+void register_all(CommandRegistry& reg) {
+  register_respaldo(reg);
+}
+
+}  // namespace pos

@@ -1,0 +1,111 @@
+#include "app/arranque.hpp"
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "app/config_store.hpp"
+#include "app/registry.hpp"
+#include "app/servicios_fondo.hpp"
+#include "db/abrir_db.hpp"
+#include "platform/abrir.hpp"
+#include "platform/data_dir.hpp"
+#include "platform/ui_host.hpp"
+
+namespace pos {
+
+uint16_t puerto_desde_texto(std::string_view t) {
+  constexpr uint16_t kDefecto = 8847;
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (t.empty()) return kDefecto;
+  for (char c : t)
+    if (c < '0' || c > '9') return kDefecto;
+  unsigned v = 0;
+  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (ec != std::errc() || p != t.data() + t.size() || v > 65535) return kDefecto;
+  return static_cast<uint16_t>(v);
+}
+
+namespace {
+
+bool es_pin_valido(const std::string& pin) {
+  return pin.size() == 4 && pin.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The initial administrator PIN: the flag, else `pin_admin_inicial=NNNN` in
+// the installation file `instalacion.conf` of the data folder, else 8526.
+std::string pin_admin_inicial(const OpcionesArranque& op, const std::filesystem::path& dir) {
+  if (op.pin_admin && es_pin_valido(*op.pin_admin)) return *op.pin_admin;
+  std::ifstream f(dir / "instalacion.conf");
+  std::string line;
+  while (std::getline(f, line)) {
+    constexpr std::string_view k = "pin_admin_inicial=";
+    if (line.starts_with(k)) {
+      auto v = line.substr(k.size());
+      while (!v.empty() && (v.back() == '\r' || v.back() == ' ')) v.pop_back();
+      if (es_pin_valido(v)) return v;
+    }
+  }
+  return "8526";
+}
+
+}  // namespace
+
+int run(const OpcionesArranque& op) {
+  auto dir = carpeta_datos(op.data_dir);
+
+  std::shared_ptr<Database> db;
+  try {
+    OpcionesApertura ap;
+    ap.pin_admin_inicial = pin_admin_inicial(op, dir);
+    db = abrir_db(ruta_db(dir), ap);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Error al inicializar la base de datos: %s\n", e.what());
+    return 101;
+  }
+
+  auto sesion = std::make_shared<SesionState>();
+  std::string modo_red, puerto_txt, token;
+  {
+    auto c = db->lock();
+    modo_red = leer_config(*c, "modo_red", "local");
+    puerto_txt = leer_config(*c, "servidor_puerto", "8847");
+    token = leer_config(*c, "servidor_token", "");
+  }
+  uint16_t puerto = puerto_desde_texto(puerto_txt);
+  iniciar_servidor_lan(db, sesion, puerto, token);
+
+  std::string negocio;
+  {
+    auto c = db->lock();
+    negocio = leer_config_opt(*c, "nombre_negocio").value_or("Zarquentovila POS");
+  }
+  iniciar_anuncio_mdns(negocio, puerto, negocio, true, true);
+
+  Context ctx;
+  ctx.db = db;
+  ctx.sesion = sesion;
+  ctx.data_dir = dir;
+  if (modo_red == "cliente") {
+    ctx.offline = abrir_offline_db();
+  } else {
+    std::thread([db] { programador_respaldo(db); }).detach();
+  }
+
+  CommandRegistry reg;
+  register_all(reg);
+  UiHost host(ctx, reg);
+  ctx.emit = [&host](const std::string& ev, const json& p) { host.emit(ev, p); };
+  if (host.bind(op.ui_port) < 0) {
+    std::fprintf(stderr, "No se pudo abrir la interfaz en 127.0.0.1:%d (¿otra instancia en ejecución?)\n", op.ui_port);
+    return 101;
+  }
+  std::printf("UI: %s\n", host.url().c_str());
+  std::fflush(stdout);
+  if (!op.sin_ventana) abrir_ventana(host.url(), (dir / "ventana").string());
+  host.serve();
+  return 0;
+}
+
+}  // namespace pos

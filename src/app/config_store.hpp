@@ -1,0 +1,22 @@
+#pragma once
+// The settings store: the `config` table of text keys and text values.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/database.hpp"
+
+namespace pos {
+
+// The value of `key`, or `def` when the row is missing, its value is NULL or
+// the read fails. An empty stored value is returned as the empty text.
+// Caller holds the Database lock.
+std::string leer_config(Conn& c, std::string_view key, std::string_view def);
+
+// The value of `key` when a non-NULL row exists. Caller holds the lock.
+std::optional<std::string> leer_config_opt(Conn& c, std::string_view key);
+
+// INSERT OR REPLACE of one key. Throws DbError. Caller holds the lock.
+void guardar_config_valor(Conn& c, std::string_view key, std::string_view value);
+
+}  // namespace pos

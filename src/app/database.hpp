@@ -1,0 +1,195 @@
+#pragma once
+// The one SQLite connection of the installation, its lock and a thin RAII layer
+// over the C interface: cached prepared statements, typed binding and reading,
+// transactions that roll back unless committed.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace pos {
+
+// A failed SQLite call; what() is SQLite's own message.
+class DbError : public std::runtime_error {
+ public:
+  DbError(int code, const std::string& msg) : std::runtime_error(msg), code_(code) {}
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+class Conn;
+
+// A prepared statement in use. Cached statements go back to the cache (reset,
+// bindings cleared) when the Stmt is destroyed. Parameters are numbered from 1,
+// columns from 0.
+class Stmt {
+ public:
+  Stmt(Conn* conn, sqlite3_stmt* st, bool owned);
+  Stmt(Stmt&& o) noexcept;
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+  ~Stmt();
+
+  Stmt& bind(int i, std::nullptr_t);
+  Stmt& bind(int i, int64_t v);
+  Stmt& bind(int i, int v) { return bind(i, static_cast<int64_t>(v)); }
+  Stmt& bind(int i, bool v) { return bind(i, static_cast<int64_t>(v ? 1 : 0)); }
+  Stmt& bind(int i, double v);
+  Stmt& bind(int i, std::string_view v);
+  Stmt& bind(int i, const std::string& v) { return bind(i, std::string_view(v)); }
+  Stmt& bind(int i, const char* v) { return bind(i, std::string_view(v)); }
+  Stmt& bind_blob(int i, const void* data, size_t n);
+  template <class T>
+  Stmt& bind(int i, const std::optional<T>& v) {
+    return v ? bind(i, *v) : bind(i, nullptr);
+  }
+  // Binds every argument in order to ?1, ?2, ...
+  template <class... A>
+  Stmt& bind_all(const A&... a) {
+    int i = 0;
+    (bind(++i, a), ...);
+    return *this;
+  }
+
+  // Advances one row; true when a row is available. Throws DbError.
+  bool step();
+  // Runs the statement to completion, ignoring rows.
+  void run();
+
+  bool is_null(int col) const;
+  int64_t i64(int col) const;
+  double num(int col) const;
+  std::string text(int col) const;  // NULL reads as ""
+  std::optional<int64_t> opt_i64(int col) const;
+  std::optional<double> opt_num(int col) const;
+  std::optional<std::string> opt_text(int col) const;
+  std::vector<uint8_t> blob(int col) const;
+  int columns() const;
+  std::string column_name(int col) const;
+
+ private:
+  Conn* conn_;
+  sqlite3_stmt* st_;
+  bool owned_;
+};
+
+// The open connection. Not thread-safe by itself: use it only while holding the
+// Database lock.
+class Conn {
+ public:
+  explicit Conn(sqlite3* db) : db_(db) {}
+  ~Conn();
+  Conn(const Conn&) = delete;
+  Conn& operator=(const Conn&) = delete;
+
+  // A statement from the connection's cache (prepared once per SQL text).
+  Stmt prepare(std::string_view sql);
+  // Runs a batch of statements without parameters. Throws DbError.
+  void exec(std::string_view sql);
+  // Like exec, but answers false instead of throwing (for statements whose
+  // failure is expected, such as adding a column that exists).
+  bool try_exec(std::string_view sql) noexcept;
+
+  template <class... A>
+  int run(std::string_view sql, const A&... a) {
+    auto st = prepare(sql);
+    st.bind_all(a...);
+    st.run();
+    return changes();
+  }
+  template <class... A>
+  std::optional<int64_t> scalar_i64(std::string_view sql, const A&... a) {
+    auto st = prepare(sql);
+    st.bind_all(a...);
+    if (!st.step() || st.is_null(0)) return std::nullopt;
+    return st.i64(0);
+  }
+  template <class... A>
+  std::optional<double> scalar_num(std::string_view sql, const A&... a) {
+    auto st = prepare(sql);
+    st.bind_all(a...);
+    if (!st.step() || st.is_null(0)) return std::nullopt;
+    return st.num(0);
+  }
+  template <class... A>
+  std::optional<std::string> scalar_text(std::string_view sql, const A&... a) {
+    auto st = prepare(sql);
+    st.bind_all(a...);
+    if (!st.step() || st.is_null(0)) return std::nullopt;
+    return st.text(0);
+  }
+
+  int64_t last_insert_id() const;
+  int changes() const;
+  bool in_transaction() const;
+  bool table_exists(std::string_view table);
+  bool column_exists(std::string_view table, std::string_view column);
+  sqlite3* raw() const { return db_; }
+  [[noreturn]] void throw_error(int rc) const;
+
+ private:
+  friend class Stmt;
+  void give_back(sqlite3_stmt* st);
+  sqlite3* db_;
+  std::unordered_map<std::string, sqlite3_stmt*> cache_;
+  std::unordered_map<sqlite3_stmt*, bool> in_use_;
+};
+
+// BEGIN IMMEDIATE (or a savepoint when a transaction is already open); rolls
+// back in the destructor unless commit() ran, so an exception or an early
+// error return leaves the database as it was.
+class Transaction {
+ public:
+  explicit Transaction(Conn& c);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void commit();
+
+ private:
+  Conn& c_;
+  std::string savepoint_;
+  bool done_ = false;
+};
+
+// The mutex-guarded connection shared by commands, the LAN server and the
+// backup scheduler.
+class Database {
+ public:
+  class Lock {
+   public:
+    Lock(std::unique_lock<std::mutex> l, Conn& c) : l_(std::move(l)), c_(&c) {}
+    Conn* operator->() const { return c_; }
+    Conn& operator*() const { return *c_; }
+
+   private:
+    std::unique_lock<std::mutex> l_;
+    Conn* c_;
+  };
+
+  // Opens (creating when missing) the file read-write with URI names allowed
+  // and without SQLite's own mutex. Throws DbError.
+  static std::shared_ptr<Database> open(const std::filesystem::path& file);
+  explicit Database(sqlite3* db) : conn_(db) {}
+
+  Lock lock() { return Lock(std::unique_lock<std::mutex>(mu_), conn_); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::mutex mu_;
+  Conn conn_;
+  std::filesystem::path path_;
+};
+
+}  // namespace pos

@@ -1,0 +1,22 @@
+#pragma once
+// Checks every business command makes on the current session.
+#include <string_view>
+
+#include "app/context.hpp"
+#include "app/json.hpp"
+
+namespace pos {
+
+// The signed-in user, or "Debe iniciar sesión".
+Result<SesionActiva> requerir_sesion(const Context& ctx);
+
+// The signed-in administrator, or "Debe iniciar sesión" /
+// "Se requiere permisos de administrador". Takes only the session lock.
+Result<SesionActiva> requerir_admin(const Context& ctx);
+
+// True when the session's user holds `clave`: administrators hold every key;
+// others when their permission document maps the key to JSON true.
+bool tiene_permiso(const std::optional<SesionActiva>& s, std::string_view clave);
+bool tiene_permiso(const Context& ctx, std::string_view clave);
+
+}  // namespace pos

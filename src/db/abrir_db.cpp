@@ -1,0 +1,113 @@
+#include "db/abrir_db.hpp"
+
+#include <system_error>
+
+#include "app/servicios.hpp"
+#include "db/esquema.hpp"
+#include "util/credencial.hpp"
+
+namespace pos {
+
+std::filesystem::path ruta_db(const std::filesystem::path& data_dir) { return data_dir / "zarquentovila-pos.db"; }
+
+namespace {
+
+// Columns added at opening time; on a database that has them each statement
+// fails harmlessly with a duplicate-column error.
+constexpr const char* kColumnasApertura[] = {
+    "ALTER TABLE caja ADD COLUMN usuario_id INTEGER",
+    "ALTER TABLE ventas ADD COLUMN usuario_id INTEGER",
+    "ALTER TABLE ventas ADD COLUMN estado_sri TEXT NOT NULL DEFAULT 'NO_APLICA'",
+    "ALTER TABLE ventas ADD COLUMN email_enviado INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE notas_credito ADD COLUMN numero_factura_nc TEXT",
+    "ALTER TABLE productos ADD COLUMN destino_preparacion TEXT NOT NULL DEFAULT 'COCINA'",
+    "ALTER TABLE notas_credito ADD COLUMN tipo_devolucion TEXT NOT NULL DEFAULT 'TOTAL'",
+    "ALTER TABLE notas_credito ADD COLUMN monto_efectivo_devuelto REAL NOT NULL DEFAULT 0",
+    "ALTER TABLE notas_credito ADD COLUMN monto_transfer_devuelto REAL NOT NULL DEFAULT 0",
+    "ALTER TABLE notas_credito ADD COLUMN monto_credito_devuelto REAL NOT NULL DEFAULT 0",
+    "ALTER TABLE notas_credito ADD COLUMN retiro_caja_id INTEGER",
+    "ALTER TABLE notas_credito ADD COLUMN metodo_reembolso TEXT NOT NULL DEFAULT 'EFECTIVO'",
+};
+
+constexpr const char* kColumnasPresentacion[] = {
+    "ALTER TABLE compra_detalles ADD COLUMN presentacion_id INTEGER",
+    "ALTER TABLE compra_detalles ADD COLUMN presentacion_nombre TEXT",
+    "ALTER TABLE compra_detalles ADD COLUMN presentacion_factor REAL",
+    "ALTER TABLE compra_detalles ADD COLUMN cantidad_presentacion REAL",
+    "ALTER TABLE venta_detalles ADD COLUMN presentacion_id INTEGER",
+    "ALTER TABLE venta_detalles ADD COLUMN presentacion_nombre TEXT",
+    "ALTER TABLE venta_detalles ADD COLUMN presentacion_factor REAL",
+    "ALTER TABLE venta_detalles ADD COLUMN cantidad_presentacion REAL",
+};
+
+void crear_primer_admin(Conn& c, const std::string& pin) {
+  std::optional<int64_t> n;
+  try {
+    n = c.scalar_i64("SELECT COUNT(*) FROM usuarios");
+  } catch (const DbError&) {
+  }
+  if (n && *n > 0) return;
+  auto salt = generar_salt();
+  auto hash = hash_credencial(salt, pin);
+  try {
+    c.run("INSERT INTO usuarios (nombre, pin_hash, pin_salt, rol, activo) VALUES ('ADMINISTRADOR', ?1, ?2, 'ADMIN', 1)",
+          hash, salt);
+  } catch (const DbError&) {
+  }
+}
+
+// Older demonstration data carried withdrawals larger than the demo cash
+// session could hold; replace them with the current amounts.
+void corregir_demo(Conn& c) {
+  std::optional<std::string> demo;
+  try {
+    demo = c.scalar_text("SELECT value FROM config WHERE key = 'demo_activo'");
+  } catch (const DbError&) {
+  }
+  if (!demo || *demo != "1") return;
+  int borradas = 0;
+  try {
+    borradas = c.run(R"(DELETE FROM retiros_caja WHERE caja_id = 1 AND (
+        (monto = 200.00 AND motivo = 'Deposito banco al cierre del dia') OR
+        (monto = 50.00 AND motivo = 'Pago a proveedor de pan') OR
+        (monto = 150.00 AND motivo = 'Deposito en Pichincha')))");
+  } catch (const DbError&) {
+    return;
+  }
+  if (borradas <= 0) return;
+  c.try_exec(R"(INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, estado, fecha) VALUES
+      (1, 25.00, 'Deposito banco al cierre del dia', 1, 'DEP-2024001', 'Admin', 'DEPOSITADO', datetime('now', 'localtime', '-3 days')),
+      (1, 15.00, 'Pago a proveedor de pan', NULL, NULL, 'Admin', 'SIN_DEPOSITO', datetime('now', 'localtime', '-2 days')),
+      (1, 20.00, 'Deposito en Pichincha', 1, NULL, 'Admin', 'EN_TRANSITO', datetime('now', 'localtime', '-1 days')))");
+  c.try_exec("UPDATE caja SET monto_esperado = monto_inicial WHERE id = 1");
+}
+
+}  // namespace
+
+std::shared_ptr<Database> abrir_db(const std::filesystem::path& file, const OpcionesApertura& op) {
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+
+  auto db = Database::open(file);
+  auto c = db->lock();
+  c->exec(
+      "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -8000; "
+      "PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 5000;");
+  crear_esquema(*c);
+
+  for (const char* sql : kColumnasApertura) c->try_exec(sql);
+  // An emptied e-mail relay address or key gets its seeded default back.
+  for (auto [key, def] : {std::pair{"email_service_url", kEmailServiceUrlDefecto},
+                          std::pair{"email_service_api_key", kEmailServiceApiKeyDefecto}}) {
+    try {
+      c->run("UPDATE config SET value = ?2 WHERE key = ?1 AND value = ''", key, def);
+    } catch (const DbError&) {
+    }
+  }
+  for (const char* sql : kColumnasPresentacion) c->try_exec(sql);
+  crear_primer_admin(*c, op.pin_admin_inicial);
+  corregir_demo(*c);
+  return db;
+}
+
+}  // namespace pos

@@ -1,0 +1,28 @@
+#pragma once
+// Opening of the installation's database: location, connection settings, the
+// schema pass and the opening-time fixes.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/database.hpp"
+
+namespace pos {
+
+// Where the database lives: `ZarquentovilaPOS/zarquentovila-pos.db` under the
+// data folder (see data_dir.hpp).
+std::filesystem::path ruta_db(const std::filesystem::path& data_dir);
+
+struct OpcionesApertura {
+  // PIN of the administrator created when the user table is empty.
+  std::string pin_admin_inicial = "8526";
+};
+
+// Creates the folder, opens and configures the connection (WAL, NORMAL sync,
+// 8000 KiB cache, foreign keys, 5 s busy time-out), runs the schema pass and
+// the opening-time fixes, and makes sure an administrator exists. Throws
+// DbError with SQLite's message when the file cannot be opened or the schema
+// pass fails.
+std::shared_ptr<Database> abrir_db(const std::filesystem::path& file, const OpcionesApertura& op = {});
+
+}  // namespace pos

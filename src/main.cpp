@@ -1,0 +1,31 @@
+// Entry point of zarquentovila-pos.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+#include "app/arranque.hpp"
+#include "app/catalogo.hpp"
+#include "app/registry.hpp"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Zarquentovila POS"};
+  pos::OpcionesArranque op;
+  std::string data_dir, pin;
+  bool comandos = false;
+  app.add_option("--data-dir", data_dir, "Carpeta de datos de la instalación");
+  app.add_option("--ui-port", op.ui_port, "Puerto local de la interfaz (0: cualquiera libre)")->check(CLI::Range(0, 65535));
+  app.add_flag("--no-window", op.sin_ventana, "No abrir la ventana");
+  app.add_option("--admin-pin", pin, "PIN del administrador inicial (solo en la primera ejecución)");
+  app.add_flag("--commands", comandos, "Lista el catálogo de comandos y su estado");
+  CLI11_PARSE(app, argc, argv);
+  if (!data_dir.empty()) op.data_dir = data_dir;
+  if (!pin.empty()) op.pin_admin = pin;
+
+  if (comandos) {
+    pos::CommandRegistry reg;
+    pos::register_all(reg);
+    pos::imprimir_catalogo(reg, stdout);
+    return 0;
+  }
+  return pos::run(op);
+}

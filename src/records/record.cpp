@@ -1,0 +1,115 @@
+#include "records/record.hpp"
+
+#include <cstdio>
+
+namespace pos::rec {
+
+namespace {
+
+// Builds the value like the library's own DOM parser, and records in each
+// object the keys that appeared more than once.
+class DomBuilder : public nlohmann::json_sax<json> {
+ public:
+  explicit DomBuilder(json& root) : root_(root) {}
+
+  bool null() override { return put(json(nullptr)); }
+  bool boolean(bool v) override { return put(json(v)); }
+  bool number_integer(number_integer_t v) override { return put(json(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return put(json(v)); }
+  bool number_float(number_float_t v, const string_t&) override { return put(json(v)); }
+  bool string(string_t& v) override { return put(json(std::move(v))); }
+  bool binary(binary_t& v) override { return put(json::binary(std::move(v))); }
+
+  bool start_object(std::size_t) override {
+    json* o = place(json::object());
+    stack_.push_back(o);
+    return true;
+  }
+  bool key(string_t& k) override {
+    json& o = *stack_.back();
+    if (o.contains(k)) {
+      auto& d = o[kDuplicateKeys];
+      if (!d.is_array()) d = json::array();
+      d.push_back(k);
+    }
+    key_ = std::move(k);
+    return true;
+  }
+  bool end_object() override {
+    stack_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    json* a = place(json::array());
+    stack_.push_back(a);
+    return true;
+  }
+  bool end_array() override {
+    stack_.pop_back();
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
+    throw ex;
+  }
+
+ private:
+  bool put(json v) {
+    place(std::move(v));
+    return true;
+  }
+  json* place(json v) {
+    if (stack_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    json& parent = *stack_.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(v));
+      return &parent.back();
+    }
+    json& slot = parent[key_];
+    slot = std::move(v);
+    return &slot;
+  }
+
+  json& root_;
+  std::vector<json*> stack_;
+  string_t key_;
+};
+
+}  // namespace
+
+json parse_json(std::string_view text) {
+  json root;
+  DomBuilder b(root);
+  json::sax_parse(text.begin(), text.end(), &b);
+  return root;
+}
+
+std::string describe(const json& v) {
+  switch (v.type()) {
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+      return "integer `" + v.dump() + "`";
+    case json::value_t::number_float:
+      return "floating point `" + v.dump() + "`";
+    case json::value_t::string:
+      return "string " + v.dump();
+    case json::value_t::array:
+      return "sequence";
+    case json::value_t::object:
+      return "map";
+    default:
+      return "value";
+  }
+}
+
+void type_error(const json& v, std::string_view expected) {
+  throw ReadError("invalid type: " + describe(v) + ", expected " + std::string(expected));
+}
+
+}  // namespace pos::rec

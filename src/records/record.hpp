@@ -1,0 +1,307 @@
+#pragma once
+// Transfer records: typed structs that describe their fields once, and the one
+// reader and writer that every record of the command, LAN and mobile
+// boundaries goes through.
+//
+// Reading rules: exact snake_case keys in any order; unknown keys ignored; a
+// known key given twice refused; required / optional / defaulted fields; the
+// array form with its cut point; integers refuse 5.0 and "5". Writing: every
+// field in declared order, optional without value as null, whole doubles keep
+// their fraction (10.0), non-finite numbers as null.
+//
+// A record declares itself like this:
+//
+//   struct PagoMixto {
+//     std::string forma_pago;
+//     double monto = 0;
+//     std::optional<int64_t> banco_id;
+//     POS_RECORD(PagoMixto, 2,  // cut point: the first two fields are needed in array form
+//                POS_REQ(forma_pago), POS_REQ(monto), POS_OPT(banco_id))
+//   };
+//
+// A defaulted field (POS_DEF) takes the member's initialiser when its key is absent.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include "app/json.hpp"
+
+namespace pos::rec {
+
+// A reading failure; what() is the reason ("missing field `x`", "invalid type: ...").
+class ReadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class Presence { Required, Optional, Default };
+
+template <class R, class M>
+struct Field {
+  std::string_view key;
+  M R::*member;
+  Presence presence;
+};
+
+template <class R, class M>
+constexpr Field<R, M> field(std::string_view k, M R::*m, Presence p) {
+  return {k, m, p};
+}
+
+#define POS_REQ(m) ::pos::rec::field(#m, &Self::m, ::pos::rec::Presence::Required)
+#define POS_OPT(m) ::pos::rec::field(#m, &Self::m, ::pos::rec::Presence::Optional)
+#define POS_DEF(m) ::pos::rec::field(#m, &Self::m, ::pos::rec::Presence::Default)
+// Cut: how many leading fields the array form must hold (0: may stop anywhere);
+// use POS_ALL for a record without a cut point.
+#define POS_RECORD(Type, Cut, ...)                                                  \
+  using Self = Type;                                                                \
+  static constexpr std::string_view record_name = #Type;                           \
+  static constexpr auto record_fields() { return std::make_tuple(__VA_ARGS__); }    \
+  static constexpr std::size_t record_cut() {                                       \
+    constexpr std::size_t c = (Cut);                                                \
+    return c == ::pos::rec::kAll ? std::tuple_size_v<decltype(record_fields())> : c; \
+  }
+
+inline constexpr std::size_t kAll = static_cast<std::size_t>(-1);
+#define POS_ALL ::pos::rec::kAll
+
+template <class T>
+concept IsRecord = requires { T::record_fields(); };
+
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+template <class T>
+struct is_vector : std::false_type {};
+template <class T>
+struct is_vector<std::vector<T>> : std::true_type {};
+
+// Marker member added by parse_json() to objects that held a key twice.
+inline constexpr const char* kDuplicateKeys = "\x01duplicate-keys";
+
+// Parses JSON text keeping insertion order and noting repeated keys, so that a
+// record reader can refuse a known field given twice. Throws json::parse_error.
+json parse_json(std::string_view text);
+
+// How a value looks in a reason ("string \"5\"", "floating point `5.0`", "null").
+std::string describe(const json& v);
+[[noreturn]] void type_error(const json& v, std::string_view expected);
+
+template <class T>
+T read(const json& v);
+
+namespace detail {
+
+template <class T>
+struct Reader;
+
+template <>
+struct Reader<int64_t> {
+  static int64_t read(const json& v) {
+    if (v.is_number_unsigned()) {
+      auto u = v.get<uint64_t>();
+      if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+        throw ReadError("invalid value: integer `" + std::to_string(u) + "`, expected i64");
+      return static_cast<int64_t>(u);
+    }
+    if (v.is_number_integer()) return v.get<int64_t>();
+    type_error(v, "i64");
+  }
+};
+template <>
+struct Reader<int32_t> {
+  static int32_t read(const json& v) {
+    if (v.is_number_integer()) {
+      if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX))
+        throw ReadError("invalid value: integer `" + v.dump() + "`, expected i32");
+      if (!v.is_number_unsigned()) {
+        auto i = v.get<int64_t>();
+        if (i < INT32_MIN || i > INT32_MAX) throw ReadError("invalid value: integer `" + v.dump() + "`, expected i32");
+      }
+      return static_cast<int32_t>(v.get<int64_t>());
+    }
+    type_error(v, "i32");
+  }
+};
+template <>
+struct Reader<uint32_t> {
+  static uint32_t read(const json& v) {
+    if (v.is_number_integer()) {
+      if (!v.is_number_unsigned() || v.get<uint64_t>() > UINT32_MAX)
+        throw ReadError("invalid value: integer `" + v.dump() + "`, expected u32");
+      return static_cast<uint32_t>(v.get<uint64_t>());
+    }
+    type_error(v, "u32");
+  }
+};
+template <>
+struct Reader<uint8_t> {
+  static uint8_t read(const json& v) {
+    if (v.is_number_integer()) {
+      if (!v.is_number_unsigned() || v.get<uint64_t>() > 255)
+        throw ReadError("invalid value: integer `" + v.dump() + "`, expected u8");
+      return static_cast<uint8_t>(v.get<uint64_t>());
+    }
+    type_error(v, "u8");
+  }
+};
+template <>
+struct Reader<double> {
+  static double read(const json& v) {
+    if (v.is_number()) return v.get<double>();
+    type_error(v, "f64");
+  }
+};
+template <>
+struct Reader<bool> {
+  static bool read(const json& v) {
+    if (v.is_boolean()) return v.get<bool>();
+    type_error(v, "a boolean");
+  }
+};
+template <>
+struct Reader<std::string> {
+  static std::string read(const json& v) {
+    if (v.is_string()) return v.get<std::string>();
+    type_error(v, "a string");
+  }
+};
+template <>
+struct Reader<json> {
+  static json read(const json& v) { return v; }
+};
+template <class T>
+struct Reader<std::optional<T>> {
+  static std::optional<T> read(const json& v) {
+    if (v.is_null()) return std::nullopt;
+    return Reader<T>::read(v);
+  }
+};
+template <class T>
+struct Reader<std::vector<T>> {
+  static std::vector<T> read(const json& v) {
+    if (!v.is_array()) type_error(v, "a sequence");
+    std::vector<T> out;
+    out.reserve(v.size());
+    for (const auto& e : v) out.push_back(Reader<T>::read(e));
+    return out;
+  }
+};
+template <>
+struct Reader<std::map<std::string, std::string>> {
+  static std::map<std::string, std::string> read(const json& v) {
+    if (!v.is_object()) type_error(v, "a map");
+    std::map<std::string, std::string> out;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      if (it.key() == kDuplicateKeys) continue;
+      out[it.key()] = Reader<std::string>::read(it.value());
+    }
+    return out;
+  }
+};
+
+inline bool has_duplicate(const json& obj, std::string_view key) {
+  auto it = obj.find(kDuplicateKeys);
+  if (it == obj.end()) return false;
+  for (const auto& k : *it)
+    if (k.get_ref<const std::string&>() == key) return true;
+  return false;
+}
+
+template <IsRecord R>
+struct Reader<R> {
+  static R read(const json& v) {
+    R r{};
+    constexpr auto fields = R::record_fields();
+    constexpr std::size_t n = std::tuple_size_v<decltype(fields)>;
+    if (v.is_object()) {
+      std::apply([&](const auto&... f) { (read_member(r, v, f), ...); }, fields);
+      return r;
+    }
+    if (v.is_array()) {
+      std::string want = "struct " + std::string(R::record_name) + " with " + std::to_string(n) + " elements";
+      if (v.size() > n)
+        throw ReadError("invalid length " + std::to_string(v.size()) + ", expected fewer elements in array");
+      if (v.size() < R::record_cut()) throw ReadError("invalid length " + std::to_string(v.size()) + ", expected " + want);
+      std::size_t i = 0;
+      std::apply([&](const auto&... f) { (read_element(r, v, i++, f), ...); }, fields);
+      return r;
+    }
+    type_error(v, "struct " + std::string(R::record_name));
+  }
+
+  template <class M>
+  static void read_member(R& r, const json& obj, const Field<R, M>& f) {
+    auto it = obj.find(std::string(f.key));
+    if (it == obj.end()) {
+      if (f.presence == Presence::Required) throw ReadError("missing field `" + std::string(f.key) + "`");
+      return;  // optional: no value; defaulted: the member's initialiser
+    }
+    if (has_duplicate(obj, f.key)) throw ReadError("duplicate field `" + std::string(f.key) + "`");
+    r.*(f.member) = Reader<M>::read(*it);
+  }
+
+  template <class M>
+  static void read_element(R& r, const json& arr, std::size_t i, const Field<R, M>& f) {
+    if (i >= arr.size()) {
+      if (f.presence == Presence::Required) throw ReadError("missing field `" + std::string(f.key) + "`");
+      return;
+    }
+    r.*(f.member) = Reader<M>::read(arr[i]);
+  }
+};
+
+template <class T>
+struct Writer {
+  static json write(const T& v) { return json(v); }
+};
+template <>
+struct Writer<double> {
+  static json write(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
+};
+template <class T>
+struct Writer<std::optional<T>> {
+  static json write(const std::optional<T>& v) { return v ? Writer<T>::write(*v) : json(nullptr); }
+};
+template <class T>
+struct Writer<std::vector<T>> {
+  static json write(const std::vector<T>& v) {
+    json a = json::array();
+    for (const auto& e : v) a.push_back(Writer<T>::write(e));
+    return a;
+  }
+};
+template <IsRecord R>
+struct Writer<R> {
+  static json write(const R& r) {
+    json o = json::object();
+    std::apply([&](const auto&... f) { ((o[std::string(f.key)] = Writer<std::remove_cvref_t<decltype(r.*(f.member))>>::write(r.*(f.member))), ...); },
+               R::record_fields());
+    return o;
+  }
+};
+
+}  // namespace detail
+
+// Reads a value of type T (a record, a list, an optional, a scalar). Throws ReadError.
+template <class T>
+T read(const json& v) {
+  return detail::Reader<T>::read(v);
+}
+
+// Writes a value of type T in the reply form.
+template <class T>
+json write(const T& v) {
+  return detail::Writer<T>::write(v);
+}
+
+}  // namespace pos::rec

@@ -1,0 +1,77 @@
+#include "support/fixture.hpp"
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include "db/abrir_db.hpp"
+
+namespace pos::test {
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "pos-test-XXXXXX").string();
+  char* p = mkdtemp(tmpl.data());
+  if (!p) throw std::runtime_error("mkdtemp");
+  path_ = p;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+PosTest::PosTest() {
+  ctx_.data_dir = dir_.path();
+  ctx_.db = abrir_db(ruta_db(dir_.path()));
+  ctx_.sesion = std::make_shared<SesionState>();
+  register_all(reg_);
+}
+
+void PosTest::reiniciar() {
+  ctx_.db.reset();
+  ctx_.db = abrir_db(ruta_db(dir_.path()));
+  ctx_.sesion = std::make_shared<SesionState>();
+}
+
+Result<json> PosTest::invoke(const std::string& name, const json& args) { return reg_.invoke(ctx_, name, args); }
+
+json PosTest::ok(const std::string& name, const json& args) {
+  auto r = invoke(name, args);
+  EXPECT_TRUE(r.has_value()) << name << " falló: " << (r ? "" : r.error());
+  return r ? *r : json();
+}
+
+std::string PosTest::err(const std::string& name, const json& args) {
+  auto r = invoke(name, args);
+  EXPECT_FALSE(r.has_value()) << name << " debía fallar y respondió " << (r ? r->dump() : "");
+  return r ? std::string() : r.error();
+}
+
+void PosTest::sesion_admin() { sesion_como(1, "ADMINISTRADOR", "ADMIN"); }
+
+void PosTest::sesion_como(int64_t id, const std::string& nombre, const std::string& rol, const std::string& permisos) {
+  ctx_.sesion->set(SesionActiva{id, nombre, rol, permisos});
+}
+
+void PosTest::sin_sesion() { ctx_.sesion->set(std::nullopt); }
+
+void PosTest::sql(const std::string& s) {
+  auto c = ctx_.db->lock();
+  c->exec(s);
+}
+
+int64_t PosTest::sql_int(const std::string& s) {
+  auto c = ctx_.db->lock();
+  return c->scalar_i64(s).value_or(0);
+}
+
+double PosTest::sql_num(const std::string& s) {
+  auto c = ctx_.db->lock();
+  return c->scalar_num(s).value_or(0.0);
+}
+
+std::string PosTest::sql_text(const std::string& s) {
+  auto c = ctx_.db->lock();
+  return c->scalar_text(s).value_or("");
+}
+
+}  // namespace pos::test
