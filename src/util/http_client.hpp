@@ -1,0 +1,33 @@
+#pragma once
+// Outgoing HTTP(S) requests (libcurl), certificate checks always on.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pos {
+
+struct HttpPeticion {
+  std::string metodo = "GET";  // GET, POST, PUT, DELETE, PATCH
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> cabeceras;
+  std::string cuerpo;
+  long timeout_ms = 30000;          // whole transfer
+  long timeout_conexion_ms = 10000;  // connection phase
+};
+
+struct HttpRespuesta {
+  bool ok = false;      // the exchange completed (any status)
+  long estado = 0;      // HTTP status
+  std::string cuerpo;
+  std::string error;    // transport error text when !ok
+  bool timeout = false; // the time-out ran out
+  std::map<std::string, std::string> cabeceras;  // lower-case names
+};
+
+// Performs one request; never throws. Safe to call from several threads at once.
+HttpRespuesta http_request(const HttpPeticion& p);
+
+// Percent-encodes a text for a URL query or form value.
+std::string url_encode(const std::string& s);
+
+}  // namespace pos
