@@ -1,11 +1,13 @@
 // The one list of business areas whose commands the registry serves.
 #include "app/registry.hpp"
+#include "commands/caja.hpp"
 #include "commands/respaldo.hpp"
 
 namespace pos {
 
 void register_all(CommandRegistry& reg) {
   register_respaldo(reg);
+  register_caja(reg);
 }
 
 }  // namespace pos

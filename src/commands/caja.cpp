@@ -1,0 +1,929 @@
+#include "commands/caja.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "app/config_store.hpp"
+#include "app/guards.hpp"
+#include "records/caja.hpp"
+#include "util/credencial.hpp"
+#include "util/money.hpp"
+
+namespace pos {
+
+namespace {
+
+// ---------------------------------------------------------------- small helpers
+
+// Removes Unicode White_Space from both ends.
+std::string recortar(std::string_view s) {
+  auto es_blanco = [](UChar32 c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); };
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  int32_t n = static_cast<int32_t>(s.size());
+  int32_t ini = 0;
+  while (ini < n) {
+    int32_t sig = ini;
+    UChar32 c;
+    U8_NEXT(p, sig, n, c);
+    if (!es_blanco(c)) break;
+    ini = sig;
+  }
+  int32_t fin = n;
+  while (fin > ini) {
+    int32_t ant = fin;
+    UChar32 c;
+    U8_PREV(p, 0, ant, c);
+    if (!es_blanco(c)) break;
+    fin = ant;
+  }
+  return std::string(s.substr(ini, fin - ini));
+}
+
+// Number of characters (code points) of a UTF-8 text.
+size_t contar_caracteres(std::string_view s) {
+  size_t n = 0;
+  for (unsigned char ch : s)
+    if ((ch & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+// A required reason: at least 5 characters once the blanks around it are gone.
+bool motivo_suficiente(const std::optional<std::string>& m) {
+  return m && contar_caracteres(recortar(*m)) >= 5;
+}
+
+bool en_blanco(const std::optional<std::string>& m) { return !m || recortar(*m).empty(); }
+
+// Amounts in messages: two decimals, and never "-0.00".
+std::string dos_decimales(double v) {
+  std::string s = fmt::format("{:.2f}", v);
+  if (s == "-0.00") s = "0.00";
+  return s;
+}
+
+std::string un_decimal(double v) {
+  std::string s = fmt::format("{:.1f}", v);
+  if (s == "-0.0") s = "0.0";
+  return s;
+}
+
+// A cash difference counts once it exceeds one cent. The comparison is made on
+// the amount rounded to cents, so that 80.01 − 80.00 (0.010000000000005 in
+// binary) is the one cent it is and not "more than a cent".
+bool descuadre(double d) { return diferencia_significativa(round_cents(d)); }
+
+// One number of a query, 0 when the statement fails or answers NULL.
+template <class... A>
+double suma_o_cero(Conn& c, std::string_view sql, const A&... a) {
+  try {
+    return c.scalar_num(sql, a...).value_or(0.0);
+  } catch (const DbError&) {
+    return 0.0;
+  }
+}
+
+template <class... A>
+int64_t cuenta_o_cero(Conn& c, std::string_view sql, const A&... a) {
+  try {
+    return c.scalar_i64(sql, a...).value_or(0);
+  } catch (const DbError&) {
+    return 0;
+  }
+}
+
+// Compact JSON with keys in ascending order (nlohmann's plain json sorts them).
+std::string json_compacto(const nlohmann::json& o) { return o.dump(); }
+
+// Writes one audit event with the shared statement; its failure never fails
+// the command that records it.
+void registrar_evento(Conn& c, int64_t caja_id, std::string_view evento, const SesionActiva& u,
+                      const std::optional<std::string>& anterior, const std::optional<std::string>& nuevo,
+                      const std::optional<std::string>& motivo) {
+  try {
+    c.run(R"(INSERT INTO caja_eventos (caja_id, evento, usuario, usuario_id, valor_anterior, valor_nuevo, motivo)
+         VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))",
+          caja_id, evento, u.nombre, u.usuario_id, anterior, nuevo, motivo);
+  } catch (const DbError&) {
+  }
+}
+
+std::optional<int64_t> caja_abierta_id(Conn& c) {
+  try {
+    return c.scalar_i64("SELECT id FROM caja WHERE estado = 'ABIERTA' LIMIT 1");
+  } catch (const DbError&) {
+    return std::nullopt;
+  }
+}
+
+// What was taken out of a closed session after its closing time (deposits
+// registered after the count): every row of that session dated later.
+double depositos_post_cierre(Conn& c, int64_t caja_id, const std::optional<std::string>& cerrada) {
+  if (!cerrada || cerrada->empty()) return 0.0;
+  return suma_o_cero(c, R"(SELECT COALESCE(SUM(monto), 0) FROM retiros_caja
+                     WHERE caja_id = ?1 AND fecha > ?2)",
+                     caja_id, *cerrada);
+}
+
+// ---------------------------------------------------------------- expected cash
+
+// The terms of the expected cash. Sales count only when they brought money in:
+// not voided, completed (or converted), and neither a draft, a quotation nor a
+// delivery guide.
+struct TerminosEfectivo {
+  double ventas_efectivo = 0;
+  double mixto_efectivo = 0;
+  double inicial = 0;
+  double cobros_efectivo = 0;
+  double ingresos = 0;
+  double gastos = 0;
+  double retiros = 0;
+
+  double total_efectivo() const { return ventas_efectivo + mixto_efectivo; }
+  double esperado() const { return total_efectivo() + inicial + cobros_efectivo + ingresos - gastos - retiros; }
+};
+
+double ventas_efectivo(Conn& c, int64_t id) {
+  return suma_o_cero(c, R"(SELECT COALESCE(SUM(total), 0) FROM ventas
+             WHERE created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
+             AND forma_pago = 'EFECTIVO' AND anulada = 0
+             AND estado IN ('COMPLETADA', 'PENDIENTE')
+             AND COALESCE(tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA')
+             AND tipo_documento NOT IN ('COTIZACION', 'BORRADOR'))",
+                     id);
+}
+
+double mixto_efectivo(Conn& c, int64_t id) {
+  return suma_o_cero(c, R"(SELECT COALESCE(SUM(pv.monto), 0) FROM pagos_venta pv
+             JOIN ventas v ON v.id = pv.venta_id
+             WHERE v.created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
+             AND v.forma_pago = 'MIXTO' AND v.anulada = 0
+             AND v.estado IN ('COMPLETADA', 'PENDIENTE')
+             AND COALESCE(v.tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA')
+             AND v.tipo_documento NOT IN ('COTIZACION', 'BORRADOR')
+             AND UPPER(pv.forma_pago) = 'EFECTIVO')",
+                     id);
+}
+
+double monto_inicial(Conn& c, int64_t id) { return suma_o_cero(c, "SELECT monto_inicial FROM caja WHERE id = ?1", id); }
+
+double cobros(Conn& c, int64_t id, std::string_view forma) {
+  return suma_o_cero(c, R"(SELECT COALESCE(SUM(p.monto), 0) FROM pagos_cuenta p
+             WHERE p.fecha >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
+             AND p.forma_pago = ?2 AND p.estado = 'CONFIRMADO')",
+                     id, forma);
+}
+
+double ingresos_manuales(Conn& c, int64_t id) {
+  return suma_o_cero(c, R"(SELECT COALESCE(SUM(monto), 0) FROM retiros_caja
+             WHERE caja_id = ?1 AND tipo = 'INGRESO')",
+                     id);
+}
+
+double gastos_caja(Conn& c, int64_t id) {
+  return suma_o_cero(c, "SELECT COALESCE(SUM(monto), 0) FROM gastos WHERE caja_id = ?1", id);
+}
+
+double retiros_caja(Conn& c, int64_t id) {
+  return suma_o_cero(c, R"(SELECT COALESCE(SUM(monto), 0) FROM retiros_caja
+             WHERE caja_id = ?1 AND COALESCE(tipo, 'RETIRO') = 'RETIRO')",
+                     id);
+}
+
+TerminosEfectivo leer_terminos(Conn& c, int64_t id) {
+  TerminosEfectivo t;
+  t.ventas_efectivo = ventas_efectivo(c, id);
+  t.mixto_efectivo = mixto_efectivo(c, id);
+  t.inicial = monto_inicial(c, id);
+  t.cobros_efectivo = cobros(c, id, "EFECTIVO");
+  t.ingresos = ingresos_manuales(c, id);
+  t.gastos = gastos_caja(c, id);
+  t.retiros = retiros_caja(c, id);
+  return t;
+}
+
+// ---------------------------------------------------------------- opening
+
+Caja leer_caja(Stmt& st) {
+  Caja k;
+  k.id = st.opt_i64(0);
+  k.fecha_apertura = st.opt_text(1);
+  k.fecha_cierre = st.opt_text(2);
+  k.monto_inicial = st.num(3);
+  k.monto_ventas = st.num(4);
+  k.monto_esperado = st.num(5);
+  k.monto_real = st.opt_num(6);
+  k.diferencia = st.opt_num(7);
+  k.estado = st.text(8);
+  k.usuario = st.opt_text(9);
+  k.observacion = st.opt_text(10);
+  k.usuario_id = st.opt_i64(11);
+  return k;
+}
+
+constexpr const char* kContinuacion = "Continuación tras cierre con descuadre ya justificado";
+
+Result<json> abrir_caja(Context& ctx, const Args& a) {
+  auto monto = a.get<double>("montoInicial");
+  auto motivo = a.get<std::optional<std::string>>("motivoDiferencia");
+  auto desglose = a.get<std::optional<std::string>>("desglose");
+
+  auto u = ctx.sesion->get();
+  if (!u) return fail("Debe iniciar sesión para abrir la caja");
+  if (monto < 0) return fail("Monto inicial no puede ser negativo");
+
+  auto db = ctx.db->lock();
+  if (cuenta_o_cero(*db, "SELECT COUNT(*) FROM caja WHERE estado = 'ABIERTA'") > 0)
+    return fail("Ya existe una caja abierta. Ciérrela primero.");
+
+  // The newest closing with a count is the reference. Without one (or when it
+  // cannot be read) nothing is compared strictly.
+  std::optional<int64_t> anterior_id;
+  double esperado_apertura = 0;
+  bool anterior_justificado = true;
+  try {
+    auto st = db->prepare(R"(SELECT id, COALESCE(monto_real, 0), COALESCE(cerrada_at, fecha_cierre),
+                COALESCE(diferencia, 0), motivo_descuadre FROM caja
+         WHERE estado = 'CERRADA' AND monto_real IS NOT NULL
+         ORDER BY id DESC LIMIT 1)");
+    if (st.step()) {
+      int64_t id = st.i64(0);
+      double contado = st.num(1);
+      auto cerrada = st.opt_text(2);
+      double dif = st.num(3);
+      auto motivo_prev = st.opt_text(4);
+      double sacado = depositos_post_cierre(*db, id, cerrada);
+      esperado_apertura = std::max(contado - sacado, 0.0);
+      anterior_justificado = descuadre(dif) && !en_blanco(motivo_prev);
+      anterior_id = id;
+    }
+  } catch (const DbError&) {
+    anterior_id.reset();
+    esperado_apertura = 0;
+    anterior_justificado = true;
+  }
+
+  double diferencia = monto - esperado_apertura;
+  std::optional<std::string> motivo_guardado = motivo;
+  if (descuadre(diferencia)) {
+    if (anterior_justificado) {
+      motivo_guardado = en_blanco(motivo) ? std::optional<std::string>(kContinuacion) : motivo;
+    } else if (!motivo_suficiente(motivo)) {
+      return fail("DESCUADRE_APERTURA:" + dos_decimales(esperado_apertura) + ":" + dos_decimales(monto) +
+                  ":El monto inicial difiere del cierre anterior. Cierre anterior: $" + dos_decimales(esperado_apertura) +
+                  ", apertura intentada: $" + dos_decimales(monto) + ", diferencia: $" + dos_decimales(diferencia) +
+                  ". Debe justificar la diferencia (mínimo 5 caracteres).");
+    }
+  }
+
+  db->run(R"(INSERT INTO caja (monto_inicial, monto_esperado, estado, usuario, usuario_id, motivo_diferencia_apertura, caja_anterior_id, desglose_apertura)
+         VALUES (?1, ?1, 'ABIERTA', ?2, ?3, ?4, ?5, ?6))",
+          monto, u->nombre, u->usuario_id, motivo_guardado, anterior_id, desglose);
+  int64_t id = db->last_insert_id();
+
+  nlohmann::json snap = {{"caja_anterior_id", anterior_id ? nlohmann::json(*anterior_id) : nlohmann::json(nullptr)},
+                         {"diferencia_apertura", diferencia},
+                         {"monto_esperado_apertura", esperado_apertura},
+                         {"monto_inicial", monto}};
+  // The event keeps the reason exactly as the user gave it, not the fixed text.
+  registrar_evento(*db, id, "APERTURA", *u, std::nullopt, json_compacto(snap), motivo);
+
+  Caja k;
+  k.id = id;
+  k.monto_inicial = monto;
+  k.monto_esperado = monto;
+  k.estado = "ABIERTA";
+  k.usuario = u->nombre;
+  k.usuario_id = u->usuario_id;
+  return rec::write(k);
+}
+
+Result<json> obtener_caja_abierta(Context& ctx, const Args&) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT id, fecha_apertura, fecha_cierre, monto_inicial, monto_ventas,
+         monto_esperado, monto_real, diferencia, estado, usuario, observacion, usuario_id
+         FROM caja WHERE estado = 'ABIERTA' LIMIT 1)");
+  if (!st.step()) return json(nullptr);
+  Caja k = leer_caja(st);
+  k.monto_esperado = calcular_efectivo_esperado_caja(*db, *k.id);
+  return rec::write(k);
+}
+
+// ---------------------------------------------------------------- closing
+
+// Whether `pin` (blanks around it ignored) is the PIN of an active administrator.
+Result<bool> pin_supervisor_valido(Conn& c, const std::string& pin) {
+  std::string p = recortar(pin);
+  try {
+    auto st = c.prepare("SELECT pin_hash, pin_salt FROM usuarios WHERE activo = 1 AND rol = 'ADMIN'");
+    while (st.step()) {
+      if (st.is_null(0) || st.is_null(1)) return fail("Invalid column type Null");
+      if (iguales_en_tiempo_constante(hash_credencial(st.text(1), p), st.text(0))) return true;
+    }
+  } catch (const DbError& e) {
+    return fail(e.what());
+  }
+  return false;
+}
+
+// The threshold percentage: the stored text read as a number, 2 when it is
+// missing or is not one.
+double umbral_pct(Conn& c) {
+  auto v = leer_config_opt(c, "caja_descuadre_umbral_pct");
+  if (!v || v->empty()) return 2.0;
+  std::string_view s = *v;
+  if (s.front() == '+') s.remove_prefix(1);
+  double d = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+  if (ec != std::errc() || p != s.data() + s.size() || s.empty()) return 2.0;
+  return d;
+}
+
+bool config_activa(Conn& c, std::string_view key) { return leer_config_opt(c, key) == std::optional<std::string>("1"); }
+
+const char* kSinPermisoCierre =
+    "REQUIERE_PIN_SUPERVISOR:Su rol no tiene permiso para cerrar caja. Solicite a un administrador o supervisor su PIN "
+    "para autorizar el cierre.";
+
+Result<json> cerrar_caja(Context& ctx, const Args& a) {
+  auto monto_real = a.get<double>("montoReal");
+  auto observacion = a.get<std::optional<std::string>>("observacion");
+  auto motivo = a.get<std::optional<std::string>>("motivoDescuadre");
+  auto desglose = a.get<std::optional<std::string>>("desglose");
+  auto pin = a.get<std::optional<std::string>>("pinSupervisor");
+
+  auto u = ctx.sesion->get();
+  if (!u) return fail("Debe iniciar sesión para cerrar la caja");
+  bool es_admin = u->rol == "ADMIN";
+
+  auto db = ctx.db->lock();
+
+  // Who may close comes before anything about the session.
+  if (!es_admin && !tiene_permiso(u, "cerrar_caja")) {
+    if (en_blanco(pin)) return fail(kSinPermisoCierre);
+    auto ok = pin_supervisor_valido(*db, *pin);
+    if (!ok) return fail(ok.error());
+    if (!*ok) return fail("REQUIERE_PIN_SUPERVISOR:PIN de supervisor incorrecto.");
+  }
+
+  auto id_abierta = caja_abierta_id(*db);
+  if (!id_abierta) return fail("No hay caja abierta");
+  int64_t id = *id_abierta;
+
+  double total_ventas = suma_o_cero(*db, R"(SELECT COALESCE(SUM(total), 0) FROM ventas
+             WHERE created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
+             AND anulada = 0
+             AND estado IN ('COMPLETADA', 'PENDIENTE')
+             AND COALESCE(tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA')
+             AND tipo_documento NOT IN ('COTIZACION', 'BORRADOR'))",
+                                    id);
+  int64_t num_ventas = cuenta_o_cero(*db, R"(SELECT COUNT(*) FROM ventas
+             WHERE created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
+             AND anulada = 0
+             AND estado IN ('COMPLETADA', 'PENDIENTE')
+             AND COALESCE(tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA')
+             AND tipo_documento NOT IN ('COTIZACION', 'BORRADOR'))",
+                                     id);
+  TerminosEfectivo t;
+  t.ventas_efectivo = ventas_efectivo(*db, id);
+  t.mixto_efectivo = mixto_efectivo(*db, id);
+  t.gastos = gastos_caja(*db, id);
+  t.inicial = monto_inicial(*db, id);
+  t.cobros_efectivo = cobros(*db, id, "EFECTIVO");
+  double cobros_banco = cobros(*db, id, "TRANSFERENCIA");
+  t.retiros = retiros_caja(*db, id);
+  t.ingresos = ingresos_manuales(*db, id);
+  double esperado = t.esperado();
+  double diferencia = monto_real - esperado;
+
+  bool forzar_cuadre = config_activa(*db, "caja_forzar_cuadre_cajero");
+  std::optional<std::string> motivo_final = motivo;
+  std::optional<nlohmann::json> descuadre_grave;
+  if (descuadre(diferencia)) {
+    if (es_admin || forzar_cuadre) {
+      if (!motivo_suficiente(motivo))
+        return fail("DESCUADRE_CIERRE:" + dos_decimales(esperado) + ":" + dos_decimales(monto_real) +
+                    ":Hay un descuadre de $" + dos_decimales(diferencia) + " (esperado $" + dos_decimales(esperado) +
+                    ", contado $" + dos_decimales(monto_real) + "). Debe explicar el motivo (mínimo 5 caracteres).");
+      double pct = umbral_pct(*db);
+      bool requiere_pin = config_activa(*db, "caja_requiere_pin_descuadre");
+      double umbral_monto = std::max(esperado, 1.0) * (pct / 100.0);
+      double abs_dif = std::fabs(diferencia);
+      double pct_real = esperado > 0 ? abs_dif / esperado * 100.0 : 0.0;
+      if (abs_dif > umbral_monto) {
+        bool pin_validado = false;
+        if (!es_admin && !tiene_permiso(u, "aprobar_descuadre") && requiere_pin) {
+          if (en_blanco(pin))
+            return fail("REQUIERE_PIN_DESCUADRE:" + dos_decimales(umbral_monto) + ":" + dos_decimales(abs_dif) +
+                        ":Descuadre de $" + dos_decimales(abs_dif) + " (" + un_decimal(pct_real) +
+                        "%) supera el umbral del " + un_decimal(pct) + "%. Requiere autorización con PIN de supervisor.");
+          auto ok = pin_supervisor_valido(*db, *pin);
+          if (!ok) return fail(ok.error());
+          if (!*ok) return fail("REQUIERE_PIN_DESCUADRE:PIN de supervisor incorrecto para autorizar descuadre.");
+          pin_validado = true;
+        }
+        descuadre_grave = nlohmann::json{{"diferencia", diferencia},
+                                         {"pct_real", pct_real},
+                                         {"pin_validado", pin_validado},
+                                         {"umbral_monto", umbral_monto},
+                                         {"umbral_pct", pct}};
+      }
+    } else if (en_blanco(motivo)) {
+      motivo_final = "Cierre de cajero (cuadre no exigido)";
+    }
+  }
+
+  // The serious-difference event, the closing and its event stand or fall
+  // together: a closing that fails leaves no trace of a difference it never made.
+  Transaction tx(*db);
+  if (descuadre_grave) {
+    try {
+      db->run(R"(INSERT INTO caja_eventos (caja_id, evento, usuario, usuario_id, motivo, metadatos)
+                 VALUES (?1, 'DESCUADRE_GRAVE', ?2, ?3, ?4, ?5))",
+              id, u->nombre, u->usuario_id, motivo, json_compacto(*descuadre_grave));
+    } catch (const DbError&) {
+    }
+  }
+  db->run(R"(UPDATE caja SET fecha_cierre = datetime('now','localtime'),
+         cerrada_at = datetime('now','localtime'),
+         monto_ventas = ?1, monto_esperado = ?2, monto_real = ?3,
+         diferencia = ?4, estado = 'CERRADA', observacion = ?5,
+         motivo_descuadre = ?6, desglose_cierre = ?7, usuario_cierre = ?8
+         WHERE id = ?9)",
+          total_ventas, esperado, monto_real, diferencia, observacion, motivo_final, desglose, u->nombre, id);
+  nlohmann::json antes = {{"estado", "ABIERTA"}, {"monto_inicial", t.inicial}};
+  nlohmann::json despues = {{"diferencia", diferencia},         {"estado", "CERRADA"},
+                            {"monto_esperado", esperado},       {"monto_real", monto_real},
+                            {"total_efectivo", t.total_efectivo()}, {"total_ventas", total_ventas}};
+  registrar_evento(*db, id, "CIERRE", *u, json_compacto(antes), json_compacto(despues), motivo_final);
+  tx.commit();
+
+  ResumenCaja r;
+  r.caja.id = id;
+  r.caja.monto_inicial = t.inicial;
+  r.caja.monto_ventas = total_ventas;
+  r.caja.monto_esperado = esperado;
+  r.caja.monto_real = monto_real;
+  r.caja.diferencia = diferencia;
+  r.caja.estado = "CERRADA";
+  r.caja.observacion = observacion;
+  r.total_ventas = total_ventas;
+  r.num_ventas = num_ventas;
+  r.total_efectivo = t.total_efectivo();
+  r.total_gastos = t.gastos;
+  r.total_cobros_efectivo = t.cobros_efectivo;
+  r.total_cobros_banco = cobros_banco;
+  r.total_retiros = t.retiros;
+  return rec::write(r);
+}
+
+// ---------------------------------------------------------------- withdrawals and income
+
+std::string fecha_de_movimiento(Conn& c, int64_t id) {
+  try {
+    return c.scalar_text("SELECT fecha FROM retiros_caja WHERE id = ?1", id).value_or("");
+  } catch (const DbError&) {
+    return "";
+  }
+}
+
+Result<json> registrar_retiro(Context& ctx, const Args& a) {
+  auto monto = a.get<double>("monto");
+  auto motivo = a.get<std::string>("motivo");
+  auto banco_id = a.get<std::optional<int64_t>>("bancoId");
+  auto referencia = a.get<std::optional<std::string>>("referencia");
+
+  auto u = ctx.sesion->get();
+  if (!u) return fail("Debe iniciar sesión para registrar un retiro");
+  if (!(monto > 0)) return fail("El monto del retiro debe ser mayor a 0");
+
+  auto db = ctx.db->lock();
+  auto caja = caja_abierta_id(*db);
+  if (!caja) return fail("No hay caja abierta para registrar el retiro");
+
+  // One cent of tolerance, compared in cents so that 10.01 out of 10.00 passes.
+  double disponible = calcular_efectivo_esperado_caja(*db, *caja);
+  if (round_cents(monto - disponible) > 0.01)
+    return fail("Solo hay $" + dos_decimales(disponible) + " disponibles en caja, no se puede retirar $" +
+                dos_decimales(monto) +
+                ". Si necesita registrar un faltante, hagalo al cerrar la caja con motivo del descuadre.");
+
+  std::string estado = !banco_id ? "SIN_DEPOSITO" : (u->rol == "ADMIN" ? "DEPOSITADO" : "EN_TRANSITO");
+  db->run(R"(INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, usuario_id, estado)
+         VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
+          *caja, monto, motivo, banco_id, referencia, u->nombre, u->usuario_id, estado);
+  int64_t id = db->last_insert_id();
+  try {
+    db->run("UPDATE caja SET monto_esperado = monto_esperado - ?1 WHERE id = ?2", monto, *caja);
+  } catch (const DbError&) {
+  }
+  json r = json::object();
+  r["estado"] = estado;
+  r["fecha"] = fecha_de_movimiento(*db, id);
+  r["id"] = id;
+  r["monto"] = monto;
+  r["motivo"] = motivo;
+  r["usuario"] = u->nombre;
+  return r;
+}
+
+Result<json> registrar_ingreso_caja(Context& ctx, const Args& a) {
+  auto monto = a.get<double>("monto");
+  auto motivo = a.get<std::string>("motivo");
+
+  auto u = ctx.sesion->get();
+  if (!u) return fail("Debe iniciar sesión");
+  if (u->rol != "ADMIN") return fail("Solo administradores pueden registrar ingresos manuales a caja");
+  if (!(monto > 0)) return fail("El monto del ingreso debe ser mayor a 0");
+  std::string razon = recortar(motivo);
+  if (contar_caracteres(razon) < 5) return fail("Debe explicar el motivo del ingreso (minimo 5 caracteres)");
+
+  auto db = ctx.db->lock();
+  auto caja = caja_abierta_id(*db);
+  if (!caja) return fail("No hay caja abierta para registrar el ingreso");
+  db->run(R"(INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, usuario_id, estado, tipo)
+         VALUES (?1, ?2, ?3, NULL, NULL, ?4, ?5, 'CONFIRMADO', 'INGRESO'))",
+          *caja, monto, razon, u->nombre, u->usuario_id);
+  int64_t id = db->last_insert_id();
+  try {
+    db->run("UPDATE caja SET monto_esperado = monto_esperado + ?1 WHERE id = ?2", monto, *caja);
+  } catch (const DbError&) {
+  }
+  json r = json::object();
+  r["fecha"] = fecha_de_movimiento(*db, id);
+  r["id"] = id;
+  r["monto"] = monto;
+  r["motivo"] = razon;
+  r["tipo"] = "INGRESO";
+  r["usuario"] = u->nombre;
+  return r;
+}
+
+Result<json> listar_retiros_caja(Context& ctx, const Args& a) {
+  auto caja_id = a.get<int64_t>("cajaId");
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT r.id, r.caja_id, r.monto, r.motivo, r.banco_id, r.referencia, r.usuario,
+                r.usuario_id, r.fecha, cb.nombre AS banco_nombre, r.estado, r.comprobante_imagen,
+                COALESCE(r.tipo, 'RETIRO')
+         FROM retiros_caja r
+         LEFT JOIN cuentas_banco cb ON cb.id = r.banco_id
+         WHERE r.caja_id = ?1
+         ORDER BY r.fecha DESC)");
+  st.bind_all(caja_id);
+  json lista = json::array();
+  while (st.step()) {
+    MovimientoCaja m;
+    m.id = st.i64(0);
+    m.caja_id = st.i64(1);
+    m.monto = st.num(2);
+    m.motivo = st.text(3);
+    m.banco_id = st.opt_i64(4);
+    m.referencia = st.opt_text(5);
+    m.usuario = st.text(6);
+    m.usuario_id = st.opt_i64(7);
+    m.fecha = st.text(8);
+    m.banco_nombre = st.opt_text(9);
+    m.estado = st.opt_text(10).value_or("SIN_DEPOSITO");
+    m.comprobante_imagen = st.opt_text(11);
+    m.tipo = st.text(12);
+    lista.push_back(rec::write(m));
+  }
+  return lista;
+}
+
+// ---------------------------------------------------------------- deposits in transit
+
+Result<json> registrar_deposito_cierre(Context& ctx, const Args& a) {
+  auto caja_id = a.get<int64_t>("cajaId");
+  auto monto = a.get<double>("monto");
+  auto banco_id = a.get<int64_t>("bancoId");
+  auto referencia = a.get<std::optional<std::string>>("referencia");
+  auto imagen = a.get<std::optional<std::string>>("comprobanteImagen");
+
+  auto u = ctx.sesion->get();
+  if (!u) return fail("Debe iniciar sesión");
+  if (!(monto > 0)) return fail("El monto del depósito debe ser mayor a 0");
+
+  auto db = ctx.db->lock();
+  std::optional<int64_t> existe;
+  try {
+    existe = db->scalar_i64("SELECT id FROM caja WHERE id = ?1", caja_id);
+  } catch (const DbError&) {
+  }
+  if (!existe) return fail("Caja no encontrada");
+
+  std::string estado = referencia && imagen ? "DEPOSITADO" : "EN_TRANSITO";
+  std::string motivo = "Depósito a banco (cierre caja #" + std::to_string(caja_id) + ")";
+  db->run(R"(INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, usuario_id, estado, comprobante_imagen)
+         VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9))",
+          caja_id, monto, motivo, banco_id, referencia, u->nombre, u->usuario_id, estado, imagen);
+  int64_t id = db->last_insert_id();
+
+  nlohmann::json nuevo = {{"banco_id", banco_id},
+                          {"estado", estado},
+                          {"monto", monto},
+                          {"referencia", referencia ? nlohmann::json(*referencia) : nlohmann::json(nullptr)}};
+  registrar_evento(*db, caja_id, "DEPOSITO", *u, std::nullopt, json_compacto(nuevo), motivo);
+
+  json r = json::object();
+  r["estado"] = estado;
+  r["id"] = id;
+  return r;
+}
+
+Result<json> listar_depositos_en_transito(Context& ctx, const Args&) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT r.id, r.caja_id, r.monto, r.motivo, r.banco_id, r.referencia, r.usuario,
+                r.usuario_id, r.fecha, cb.nombre AS banco_nombre, r.comprobante_imagen,
+                COALESCE(r.tipo, 'RETIRO')
+         FROM retiros_caja r
+         LEFT JOIN cuentas_banco cb ON cb.id = r.banco_id
+         WHERE r.estado = 'EN_TRANSITO'
+         ORDER BY r.fecha DESC)");
+  json lista = json::array();
+  while (st.step()) {
+    DepositoEnTransito d;
+    d.id = st.i64(0);
+    d.caja_id = st.i64(1);
+    d.monto = st.num(2);
+    d.motivo = st.text(3);
+    d.banco_id = st.opt_i64(4);
+    d.referencia = st.opt_text(5);
+    d.usuario = st.text(6);
+    d.usuario_id = st.opt_i64(7);
+    d.fecha = st.text(8);
+    d.banco_nombre = st.opt_text(9);
+    d.comprobante_imagen = st.opt_text(10);
+    d.tipo = st.text(11);
+    lista.push_back(rec::write(d));
+  }
+  return lista;
+}
+
+Result<json> confirmar_deposito(Context& ctx, const Args& a) {
+  auto retiro_id = a.get<int64_t>("retiroId");
+  auto referencia = a.get<std::string>("referencia");
+  auto imagen = a.get<std::optional<std::string>>("comprobanteImagen");
+
+  auto u = ctx.sesion->get();
+  if (!u) return fail("Debe iniciar sesión para confirmar depósitos");
+  if (!tiene_permiso(u, "confirmar_depositos")) return fail("No tiene permiso para confirmar depósitos.");
+
+  auto db = ctx.db->lock();
+  // A confirmation without a new picture keeps the voucher already stored.
+  int n = db->run(R"(UPDATE retiros_caja SET estado = 'DEPOSITADO', referencia = ?1,
+                comprobante_imagen = COALESCE(?2, comprobante_imagen)
+         WHERE id = ?3 AND estado = 'EN_TRANSITO')",
+                  referencia, imagen, retiro_id);
+  if (n == 0) return fail("No se encontró el retiro en tránsito");
+  return json(nullptr);
+}
+
+// ---------------------------------------------------------------- history and audit
+
+Result<json> listar_sesiones_caja(Context& ctx, const Args& a) {
+  auto desde = a.get<std::optional<std::string>>("fechaDesde");
+  auto hasta = a.get<std::optional<std::string>>("fechaHasta");
+  auto usuario = a.get<std::optional<std::string>>("usuario");
+  auto solo_descuadradas = a.get<std::optional<bool>>("soloDescuadradas").value_or(false);
+
+  bool con_usuario = usuario && !usuario->empty();
+  std::string sql = R"(SELECT c.id, c.fecha_apertura, COALESCE(c.cerrada_at, c.fecha_cierre) as fecha_cierre,
+                c.monto_inicial, c.monto_ventas, c.monto_esperado, c.monto_real, c.diferencia,
+                c.estado, c.usuario, c.usuario_id,
+                COALESCE(c.usuario_cierre, c.usuario) as usuario_cierre,
+                c.observacion, c.motivo_descuadre, c.motivo_diferencia_apertura, c.caja_anterior_id
+         FROM caja c
+         WHERE date(c.fecha_apertura) >= date(?1) AND date(c.fecha_apertura) <= date(?2))";
+  // Only fixed fragments are appended; the user text is always bound as ?3.
+  if (con_usuario) sql += " AND (c.usuario LIKE ?3 OR c.usuario_cierre LIKE ?3)";
+  if (solo_descuadradas) sql += " AND c.estado = 'CERRADA' AND ABS(COALESCE(c.diferencia, 0)) > 0.01";
+  sql += " ORDER BY c.id DESC LIMIT 200";
+
+  auto db = ctx.db->lock();
+  auto st = db->prepare(sql);
+  st.bind(1, desde.value_or("1970-01-01"));
+  st.bind(2, hasta.value_or("2999-12-31"));
+  if (con_usuario) st.bind(3, "%" + *usuario + "%");
+  json lista = json::array();
+  while (st.step()) {
+    SesionCajaHistorial s;
+    s.id = st.i64(0);
+    s.fecha_apertura = st.opt_text(1);
+    s.fecha_cierre = st.opt_text(2);
+    s.monto_inicial = st.num(3);
+    s.monto_ventas = st.num(4);
+    s.monto_esperado = st.num(5);
+    s.monto_real = st.opt_num(6);
+    s.diferencia = st.opt_num(7);
+    s.estado = st.text(8);
+    s.usuario_apertura = st.opt_text(9);
+    s.usuario_id = st.opt_i64(10);
+    s.usuario_cierre = st.opt_text(11);
+    s.observacion = st.opt_text(12);
+    s.motivo_descuadre = st.opt_text(13);
+    s.motivo_diferencia_apertura = st.opt_text(14);
+    s.caja_anterior_id = st.opt_i64(15);
+    lista.push_back(rec::write(s));
+  }
+  return lista;
+}
+
+Result<json> historial_descuadres_caja(Context& ctx, const Args& a) {
+  auto desde = a.get<std::optional<std::string>>("fechaDesde");
+  auto hasta = a.get<std::optional<std::string>>("fechaHasta");
+
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT c.id, COALESCE(c.cerrada_at, c.fecha_cierre) as fecha_cierre,
+                c.fecha_apertura, c.monto_inicial, c.monto_esperado, c.monto_real, c.diferencia,
+                COALESCE(c.usuario_cierre, c.usuario) as usuario, c.motivo_descuadre, c.motivo_diferencia_apertura,
+                c.observacion
+         FROM caja c
+         WHERE c.estado = 'CERRADA'
+           AND c.diferencia IS NOT NULL
+           AND ABS(c.diferencia) > 0.01
+           AND date(COALESCE(c.cerrada_at, c.fecha_cierre)) >= date(?1)
+           AND date(COALESCE(c.cerrada_at, c.fecha_cierre)) <= date(?2)
+         ORDER BY c.id DESC)");
+  st.bind_all(desde.value_or("1970-01-01"), hasta.value_or("2999-12-31"));
+
+  HistorialDescuadres h;
+  std::map<std::string, DescuadresPorUsuario> grupos;
+  std::vector<std::string> orden;
+  while (st.step()) {
+    CierreDescuadrado c;
+    c.caja_id = st.i64(0);
+    c.fecha_cierre = st.opt_text(1);
+    c.fecha_apertura = st.opt_text(2);
+    c.monto_inicial = st.num(3);
+    c.monto_esperado = st.num(4);
+    c.monto_real = st.opt_num(5);
+    c.diferencia = st.opt_num(6);
+    c.usuario = st.opt_text(7);
+    c.motivo_descuadre = st.opt_text(8);
+    c.motivo_diferencia_apertura = st.opt_text(9);
+    c.observacion = st.opt_text(10);
+
+    double d = c.diferencia.value_or(0.0);
+    std::string clave = c.usuario.value_or("?");
+    auto [it, nuevo] = grupos.try_emplace(clave);
+    if (nuevo) {
+      it->second.usuario = clave;
+      orden.push_back(clave);
+    }
+    auto& g = it->second;
+    g.total_cierres_descuadrados += 1;
+    g.diferencia_neta += d;
+    if (d < 0) {
+      g.total_faltantes += std::fabs(d);
+      h.total_faltantes += std::fabs(d);
+    } else if (d > 0) {
+      g.total_sobrantes += d;
+      h.total_sobrantes += d;
+    }
+    h.cierres.push_back(std::move(c));
+  }
+  h.total_descuadrados = static_cast<int64_t>(h.cierres.size());
+  h.neto = h.total_sobrantes - h.total_faltantes;
+  for (const auto& k : orden) h.por_usuario.push_back(grupos[k]);
+  return rec::write(h);
+}
+
+Result<json> listar_eventos_caja(Context& ctx, const Args& a) {
+  auto caja_id = a.get<int64_t>("cajaId");
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT id, evento, usuario, usuario_id, valor_anterior, valor_nuevo, motivo, metadatos, timestamp
+         FROM caja_eventos
+         WHERE caja_id = ?1 ORDER BY timestamp ASC, id ASC)");
+  st.bind_all(caja_id);
+  json lista = json::array();
+  while (st.step()) {
+    EventoCaja e;
+    e.id = st.i64(0);
+    e.evento = st.text(1);
+    e.usuario = st.opt_text(2);
+    e.usuario_id = st.opt_i64(3);
+    e.valor_anterior = st.opt_text(4);
+    e.valor_nuevo = st.opt_text(5);
+    e.motivo = st.opt_text(6);
+    e.metadatos = st.opt_text(7);
+    e.timestamp = st.text(8);
+    lista.push_back(rec::write(e));
+  }
+  return lista;
+}
+
+Result<json> obtener_ultimo_cierre(Context& ctx, const Args&) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT id, monto_real, COALESCE(cerrada_at, fecha_cierre) as cerrada_at, usuario_cierre, usuario, diferencia
+         FROM caja
+         WHERE estado = 'CERRADA' AND monto_real IS NOT NULL
+         ORDER BY id DESC LIMIT 1)");
+  if (!st.step()) return json(nullptr);
+  UltimoCierre u;
+  u.caja_id = st.i64(0);
+  u.monto_real = st.num(1);
+  u.cerrada_at = st.opt_text(2);
+  u.usuario_cierre = st.opt_text(3);
+  if (!u.usuario_cierre) u.usuario_cierre = st.opt_text(4);
+  u.diferencia_cierre = st.opt_num(5);
+  u.depositos_post_cierre = depositos_post_cierre(*db, u.caja_id, u.cerrada_at);
+  u.monto_disponible = std::max(u.monto_real - u.depositos_post_cierre, 0.0);
+  return rec::write(u);
+}
+
+// ---------------------------------------------------------------- session summary
+
+std::string medianoche_local() {
+  std::time_t ahora = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&ahora, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d 00:00:00", &tm);
+  return buf;
+}
+
+Result<json> resumen_sesion_caja(Context& ctx, const Args&) {
+  auto u = ctx.sesion->get();
+  if (!u) return fail("Debe iniciar sesión");
+
+  auto db = ctx.db->lock();
+  std::optional<std::string> inicio;
+  try {
+    inicio = db->scalar_text(R"(SELECT fecha_apertura FROM caja
+         WHERE usuario_id = ?1 AND (estado = 'ABIERTA' OR date(fecha_apertura) = date('now','localtime'))
+         ORDER BY id DESC LIMIT 1)",
+                             u->usuario_id);
+  } catch (const DbError&) {
+  }
+  std::string desde = inicio.value_or(medianoche_local());
+
+  // Only real sales count as sold: drafts, quotations and delivery guides kept
+  // in the same table are not money in.
+  ResumenDiario r;
+  r.total_ventas = suma_o_cero(*db, R"(SELECT COALESCE(SUM(total), 0) FROM ventas WHERE fecha >= ?1 AND anulada = 0
+         AND COALESCE(tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA')
+         AND tipo_documento NOT IN ('COTIZACION', 'BORRADOR'))",
+                               desde);
+  r.num_ventas = cuenta_o_cero(*db, R"(SELECT COUNT(*) FROM ventas WHERE fecha >= ?1 AND anulada = 0
+         AND COALESCE(tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA')
+         AND tipo_documento NOT IN ('COTIZACION', 'BORRADOR'))",
+                               desde);
+  r.total_efectivo = suma_o_cero(*db, R"(SELECT COALESCE(SUM(total), 0) FROM ventas
+         WHERE fecha >= ?1 AND forma_pago = 'EFECTIVO' AND anulada = 0
+         AND COALESCE(tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA')
+         AND tipo_documento NOT IN ('COTIZACION', 'BORRADOR'))",
+                                 desde);
+  r.total_transferencia = suma_o_cero(*db, R"(SELECT COALESCE(SUM(total), 0) FROM ventas
+         WHERE fecha >= ?1 AND forma_pago = 'TRANSFER' AND anulada = 0
+         AND COALESCE(tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA')
+         AND tipo_documento NOT IN ('COTIZACION', 'BORRADOR'))",
+                                      desde);
+  r.total_fiado =
+      suma_o_cero(*db, "SELECT COALESCE(SUM(monto_total), 0) FROM cuentas_por_cobrar WHERE created_at >= ?1", desde);
+  r.utilidad_bruta = suma_o_cero(*db, R"(SELECT COALESCE(SUM(vd.subtotal - (CASE WHEN COALESCE(vd.precio_costo, 0) > 0 THEN vd.precio_costo ELSE p.precio_costo END * vd.cantidad)), 0)
+         FROM venta_detalles vd
+         JOIN ventas v ON vd.venta_id = v.id
+         JOIN productos p ON vd.producto_id = p.id
+         WHERE v.fecha >= ?1 AND v.anulada = 0
+         AND COALESCE(v.tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA')
+         AND v.tipo_documento NOT IN ('COTIZACION', 'BORRADOR'))",
+                                 desde);
+  r.total_notas_credito =
+      suma_o_cero(*db, "SELECT COALESCE(SUM(total), 0) FROM notas_credito WHERE fecha >= ?1", desde);
+  r.num_notas_credito = cuenta_o_cero(*db, "SELECT COUNT(*) FROM notas_credito WHERE fecha >= ?1", desde);
+  return rec::write(r);
+}
+
+}  // namespace
+
+double calcular_efectivo_esperado_caja(Conn& c, int64_t caja_id) { return leer_terminos(c, caja_id).esperado(); }
+
+void register_caja(CommandRegistry& reg) {
+  reg.add("abrir_caja", abrir_caja);
+  reg.add("obtener_caja_abierta", obtener_caja_abierta);
+  reg.add("cerrar_caja", cerrar_caja);
+  reg.add("registrar_retiro", registrar_retiro);
+  reg.add("registrar_ingreso_caja", registrar_ingreso_caja);
+  reg.add("listar_retiros_caja", listar_retiros_caja);
+  reg.add("registrar_deposito_cierre", registrar_deposito_cierre);
+  reg.add("listar_depositos_en_transito", listar_depositos_en_transito);
+  reg.add("confirmar_deposito", confirmar_deposito);
+  reg.add("listar_sesiones_caja", listar_sesiones_caja);
+  reg.add("historial_descuadres_caja", historial_descuadres_caja);
+  reg.add("listar_eventos_caja", listar_eventos_caja);
+  reg.add("obtener_ultimo_cierre", obtener_ultimo_cierre);
+  reg.add("resumen_sesion_caja", resumen_sesion_caja);
+}
+
+}  // namespace pos

@@ -1,0 +1,379 @@
+#pragma once
+// Transfer records of the cash register and of the expenses paid from it:
+// the session, its closing result, the session summary of the sales screen,
+// the history lists, the cash movements, and the expense and closing-summary
+// records that the expenses and printing areas answer.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "records/record.hpp"
+
+namespace pos {
+
+// One cash-register session (a `caja` row).
+struct Caja {
+  std::optional<int64_t> id;
+  std::optional<std::string> fecha_apertura;
+  std::optional<std::string> fecha_cierre;
+  double monto_inicial = 0;
+  double monto_ventas = 0;
+  double monto_esperado = 0;
+  std::optional<double> monto_real;
+  std::optional<double> diferencia;
+  std::string estado;
+  std::optional<std::string> usuario;
+  std::optional<int64_t> usuario_id;
+  std::optional<std::string> observacion;
+  POS_RECORD(Caja, POS_ALL, POS_OPT(id), POS_OPT(fecha_apertura), POS_OPT(fecha_cierre), POS_REQ(monto_inicial),
+             POS_REQ(monto_ventas), POS_REQ(monto_esperado), POS_OPT(monto_real), POS_OPT(diferencia), POS_REQ(estado),
+             POS_OPT(usuario), POS_OPT(usuario_id), POS_OPT(observacion))
+};
+
+// The answer of a closing: the closed session and its figures.
+struct ResumenCaja {
+  Caja caja;
+  double total_ventas = 0;
+  int64_t num_ventas = 0;
+  double total_efectivo = 0;
+  double total_gastos = 0;
+  double total_cobros_efectivo = 0;
+  double total_cobros_banco = 0;
+  double total_retiros = 0;
+  POS_RECORD(ResumenCaja, POS_ALL, POS_REQ(caja), POS_REQ(total_ventas), POS_REQ(num_ventas), POS_REQ(total_efectivo),
+             POS_REQ(total_gastos), POS_REQ(total_cobros_efectivo), POS_REQ(total_cobros_banco), POS_REQ(total_retiros))
+};
+
+// Sales totals of a period (the cashier's working period, or a day).
+struct ResumenDiario {
+  double total_ventas = 0;
+  int64_t num_ventas = 0;
+  double total_efectivo = 0;
+  double total_transferencia = 0;
+  double total_fiado = 0;
+  double utilidad_bruta = 0;
+  double total_notas_credito = 0;
+  int64_t num_notas_credito = 0;
+  POS_RECORD(ResumenDiario, POS_ALL, POS_REQ(total_ventas), POS_REQ(num_ventas), POS_REQ(total_efectivo),
+             POS_REQ(total_transferencia), POS_REQ(total_fiado), POS_REQ(utilidad_bruta), POS_REQ(total_notas_credito),
+             POS_REQ(num_notas_credito))
+};
+
+// One row of `retiros_caja` as the session's movement list shows it (keys in
+// ascending order).
+struct MovimientoCaja {
+  std::optional<int64_t> banco_id;
+  std::optional<std::string> banco_nombre;
+  int64_t caja_id = 0;
+  std::optional<std::string> comprobante_imagen;
+  std::string estado;
+  std::string fecha;
+  int64_t id = 0;
+  double monto = 0;
+  std::string motivo;
+  std::optional<std::string> referencia;
+  std::string tipo;
+  std::string usuario;
+  std::optional<int64_t> usuario_id;
+  POS_RECORD(MovimientoCaja, POS_ALL, POS_OPT(banco_id), POS_OPT(banco_nombre), POS_REQ(caja_id),
+             POS_OPT(comprobante_imagen), POS_REQ(estado), POS_REQ(fecha), POS_REQ(id), POS_REQ(monto), POS_REQ(motivo),
+             POS_OPT(referencia), POS_REQ(tipo), POS_REQ(usuario), POS_OPT(usuario_id))
+};
+
+// A deposit still in transit (every listed row is, so no state key).
+struct DepositoEnTransito {
+  std::optional<int64_t> banco_id;
+  std::optional<std::string> banco_nombre;
+  int64_t caja_id = 0;
+  std::optional<std::string> comprobante_imagen;
+  std::string fecha;
+  int64_t id = 0;
+  double monto = 0;
+  std::string motivo;
+  std::optional<std::string> referencia;
+  std::string tipo;
+  std::string usuario;
+  std::optional<int64_t> usuario_id;
+  POS_RECORD(DepositoEnTransito, POS_ALL, POS_OPT(banco_id), POS_OPT(banco_nombre), POS_REQ(caja_id),
+             POS_OPT(comprobante_imagen), POS_REQ(fecha), POS_REQ(id), POS_REQ(monto), POS_REQ(motivo),
+             POS_OPT(referencia), POS_REQ(tipo), POS_REQ(usuario), POS_OPT(usuario_id))
+};
+
+// A past or current session in the history list.
+struct SesionCajaHistorial {
+  int64_t id = 0;
+  std::optional<std::string> fecha_apertura;
+  std::optional<std::string> fecha_cierre;
+  double monto_inicial = 0;
+  double monto_ventas = 0;
+  double monto_esperado = 0;
+  std::optional<double> monto_real;
+  std::optional<double> diferencia;
+  std::string estado;
+  std::optional<std::string> usuario_apertura;
+  std::optional<int64_t> usuario_id;
+  std::optional<std::string> usuario_cierre;
+  std::optional<std::string> observacion;
+  std::optional<std::string> motivo_descuadre;
+  std::optional<std::string> motivo_diferencia_apertura;
+  std::optional<int64_t> caja_anterior_id;
+  POS_RECORD(SesionCajaHistorial, POS_ALL, POS_REQ(id), POS_OPT(fecha_apertura), POS_OPT(fecha_cierre),
+             POS_REQ(monto_inicial), POS_REQ(monto_ventas), POS_REQ(monto_esperado), POS_OPT(monto_real),
+             POS_OPT(diferencia), POS_REQ(estado), POS_OPT(usuario_apertura), POS_OPT(usuario_id),
+             POS_OPT(usuario_cierre), POS_OPT(observacion), POS_OPT(motivo_descuadre),
+             POS_OPT(motivo_diferencia_apertura), POS_OPT(caja_anterior_id))
+};
+
+// A closing whose count differed from the expected cash.
+struct CierreDescuadrado {
+  int64_t caja_id = 0;
+  std::optional<std::string> fecha_cierre;
+  std::optional<std::string> fecha_apertura;
+  double monto_inicial = 0;
+  double monto_esperado = 0;
+  std::optional<double> monto_real;
+  std::optional<double> diferencia;
+  std::optional<std::string> usuario;
+  std::optional<std::string> motivo_descuadre;
+  std::optional<std::string> motivo_diferencia_apertura;
+  std::optional<std::string> observacion;
+  POS_RECORD(CierreDescuadrado, POS_ALL, POS_REQ(caja_id), POS_OPT(fecha_cierre), POS_OPT(fecha_apertura),
+             POS_REQ(monto_inicial), POS_REQ(monto_esperado), POS_OPT(monto_real), POS_OPT(diferencia),
+             POS_OPT(usuario), POS_OPT(motivo_descuadre), POS_OPT(motivo_diferencia_apertura), POS_OPT(observacion))
+};
+
+struct DescuadresPorUsuario {
+  std::string usuario;
+  int64_t total_cierres_descuadrados = 0;
+  double diferencia_neta = 0;
+  double total_faltantes = 0;
+  double total_sobrantes = 0;
+  POS_RECORD(DescuadresPorUsuario, POS_ALL, POS_REQ(usuario), POS_REQ(total_cierres_descuadrados),
+             POS_REQ(diferencia_neta), POS_REQ(total_faltantes), POS_REQ(total_sobrantes))
+};
+
+struct HistorialDescuadres {
+  std::vector<CierreDescuadrado> cierres;
+  int64_t total_descuadrados = 0;
+  double total_faltantes = 0;
+  double total_sobrantes = 0;
+  double neto = 0;
+  std::vector<DescuadresPorUsuario> por_usuario;
+  POS_RECORD(HistorialDescuadres, POS_ALL, POS_REQ(cierres), POS_REQ(total_descuadrados), POS_REQ(total_faltantes),
+             POS_REQ(total_sobrantes), POS_REQ(neto), POS_REQ(por_usuario))
+};
+
+// One entry of a session's audit log; the JSON columns travel as stored text.
+struct EventoCaja {
+  int64_t id = 0;
+  std::string evento;
+  std::optional<std::string> usuario;
+  std::optional<int64_t> usuario_id;
+  std::optional<std::string> valor_anterior;
+  std::optional<std::string> valor_nuevo;
+  std::optional<std::string> motivo;
+  std::optional<std::string> metadatos;
+  std::string timestamp;
+  POS_RECORD(EventoCaja, POS_ALL, POS_REQ(id), POS_REQ(evento), POS_OPT(usuario), POS_OPT(usuario_id),
+             POS_OPT(valor_anterior), POS_OPT(valor_nuevo), POS_OPT(motivo), POS_OPT(metadatos), POS_REQ(timestamp))
+};
+
+// The last closing with a count, and the cash still available from it.
+struct UltimoCierre {
+  int64_t caja_id = 0;
+  double monto_real = 0;
+  double monto_disponible = 0;
+  double depositos_post_cierre = 0;
+  std::optional<std::string> cerrada_at;
+  std::optional<std::string> usuario_cierre;
+  std::optional<double> diferencia_cierre;
+  POS_RECORD(UltimoCierre, POS_ALL, POS_REQ(caja_id), POS_REQ(monto_real), POS_REQ(monto_disponible),
+             POS_REQ(depositos_post_cierre), POS_OPT(cerrada_at), POS_OPT(usuario_cierre), POS_OPT(diferencia_cierre))
+};
+
+// ---------------------------------------------------------------- expenses
+
+// An expense paid from the cash register.
+struct Gasto {
+  std::optional<int64_t> id;
+  std::string descripcion;
+  double monto = 0;
+  std::optional<std::string> categoria;
+  std::optional<std::string> fecha;
+  std::optional<int64_t> caja_id;
+  std::optional<std::string> observacion;
+  bool es_recurrente = false;
+  std::optional<int64_t> usuario_id;
+  std::optional<std::string> usuario_nombre;
+  std::optional<std::string> caja_estado;
+  POS_RECORD(Gasto, 7, POS_OPT(id), POS_REQ(descripcion), POS_REQ(monto), POS_OPT(categoria), POS_OPT(fecha),
+             POS_OPT(caja_id), POS_OPT(observacion), POS_DEF(es_recurrente), POS_OPT(usuario_id),
+             POS_OPT(usuario_nombre), POS_OPT(caja_estado))
+};
+
+struct GastoPorCategoria {
+  std::string categoria;
+  double total = 0;
+  int64_t count = 0;
+  POS_RECORD(GastoPorCategoria, POS_ALL, POS_REQ(categoria), POS_REQ(total), POS_REQ(count))
+};
+
+struct GastoPorDia {
+  std::string dia;
+  double total = 0;
+  int64_t count = 0;
+  POS_RECORD(GastoPorDia, POS_ALL, POS_REQ(dia), POS_REQ(total), POS_REQ(count))
+};
+
+struct GastoPorUsuario {
+  std::string usuario;
+  double total = 0;
+  int64_t count = 0;
+  POS_RECORD(GastoPorUsuario, POS_ALL, POS_REQ(usuario), POS_REQ(total), POS_REQ(count))
+};
+
+struct ResumenGastos {
+  double total = 0;
+  int64_t count = 0;
+  double promedio = 0;
+  std::vector<GastoPorCategoria> por_categoria;
+  std::vector<GastoPorDia> por_dia;
+  std::vector<GastoPorUsuario> por_usuario;
+  POS_RECORD(ResumenGastos, POS_ALL, POS_REQ(total), POS_REQ(count), POS_REQ(promedio), POS_REQ(por_categoria),
+             POS_REQ(por_dia), POS_REQ(por_usuario))
+};
+
+// Expense and category lines of the balance and profit reports.
+struct GastoCategoriaReporte {
+  std::string categoria;
+  double monto = 0;
+  POS_RECORD(GastoCategoriaReporte, POS_ALL, POS_REQ(categoria), POS_REQ(monto))
+};
+
+struct UtilidadCategoria {
+  std::string categoria;
+  double ventas = 0;
+  double costo = 0;
+  double utilidad = 0;
+  POS_RECORD(UtilidadCategoria, POS_ALL, POS_REQ(categoria), POS_REQ(ventas), POS_REQ(costo), POS_REQ(utilidad))
+};
+
+// ---------------------------------------------------------------- closing summary
+
+struct VentaResumenCaja {
+  std::string numero;
+  std::string fecha;
+  std::optional<std::string> cliente_nombre;
+  std::string forma_pago;
+  double total = 0;
+  std::optional<std::string> desglose_pagos;
+  std::string tipo_documento;
+  int64_t anulada = 0;
+  std::optional<std::string> usuario;
+  POS_RECORD(VentaResumenCaja, POS_ALL, POS_REQ(numero), POS_REQ(fecha), POS_OPT(cliente_nombre), POS_REQ(forma_pago),
+             POS_REQ(total), POS_OPT(desglose_pagos), POS_REQ(tipo_documento), POS_REQ(anulada), POS_OPT(usuario))
+};
+
+struct CobroResumenCaja {
+  std::string fecha;
+  std::string cliente_nombre;
+  std::string forma_pago;
+  double monto = 0;
+  std::optional<std::string> banco_nombre;
+  POS_RECORD(CobroResumenCaja, POS_ALL, POS_REQ(fecha), POS_REQ(cliente_nombre), POS_REQ(forma_pago), POS_REQ(monto),
+             POS_OPT(banco_nombre))
+};
+
+struct GastoResumenCaja {
+  std::string fecha;
+  std::string categoria;
+  std::string descripcion;
+  double monto = 0;
+  std::optional<std::string> usuario;
+  POS_RECORD(GastoResumenCaja, POS_ALL, POS_REQ(fecha), POS_REQ(categoria), POS_REQ(descripcion), POS_REQ(monto),
+             POS_OPT(usuario))
+};
+
+struct RetiroResumenCaja {
+  int64_t id = 0;
+  double monto = 0;
+  std::string motivo;
+  std::string usuario;
+  std::string fecha;
+  std::optional<std::string> banco_nombre;
+  std::optional<std::string> referencia;
+  std::string estado;
+  POS_RECORD(RetiroResumenCaja, POS_ALL, POS_REQ(id), POS_REQ(monto), POS_REQ(motivo), POS_REQ(usuario), POS_REQ(fecha),
+             POS_OPT(banco_nombre), POS_OPT(referencia), POS_REQ(estado))
+};
+
+struct DepositoResumenCaja {
+  double monto = 0;
+  std::optional<std::string> banco_nombre;
+  std::optional<std::string> referencia;
+  std::string estado;
+  std::string fecha;
+  POS_RECORD(DepositoResumenCaja, POS_ALL, POS_REQ(monto), POS_OPT(banco_nombre), POS_OPT(referencia), POS_REQ(estado),
+             POS_REQ(fecha))
+};
+
+struct EventoResumenCaja {
+  std::string timestamp;
+  std::string evento;
+  std::optional<std::string> usuario;
+  std::optional<std::string> motivo;
+  POS_RECORD(EventoResumenCaja, POS_ALL, POS_REQ(timestamp), POS_REQ(evento), POS_OPT(usuario), POS_OPT(motivo))
+};
+
+// Everything about one session, for the closing report. `ventas_por_categoria`
+// is written as two-element arrays: category name, sum of line subtotals.
+struct ResumenCierreCaja {
+  Caja caja;
+  double total_ventas = 0;
+  int64_t num_ventas = 0;
+  double total_efectivo = 0;
+  double total_transferencia = 0;
+  double total_fiado = 0;
+  double total_gastos = 0;
+  double total_cobros_efectivo = 0;
+  double total_cobros_banco = 0;
+  double total_retiros = 0;
+  double total_ingresos = 0;
+  double total_notas_credito = 0;
+  int64_t num_notas_credito = 0;
+  std::string nombre_negocio;
+  std::string ruc;
+  std::string direccion;
+  std::vector<std::pair<std::string, double>> ventas_por_categoria;
+  std::optional<std::string> motivo_diferencia_apertura;
+  std::optional<std::string> motivo_descuadre;
+  std::optional<std::string> usuario_cierre;
+  std::optional<int64_t> caja_anterior_id;
+  std::optional<double> monto_cierre_anterior;
+  std::vector<EventoResumenCaja> eventos;
+  std::vector<DepositoResumenCaja> depositos;
+  double total_credito = 0;
+  double total_tarjeta = 0;
+  double total_cheque = 0;
+  double total_otros = 0;
+  int64_t num_ventas_credito = 0;
+  int64_t num_ventas_transfer = 0;
+  std::vector<RetiroResumenCaja> retiros;
+  std::vector<VentaResumenCaja> ventas_lista;
+  std::vector<GastoResumenCaja> gastos_lista;
+  std::vector<CobroResumenCaja> cobros_lista;
+  POS_RECORD(ResumenCierreCaja, POS_ALL, POS_REQ(caja), POS_REQ(total_ventas), POS_REQ(num_ventas),
+             POS_REQ(total_efectivo), POS_REQ(total_transferencia), POS_REQ(total_fiado), POS_REQ(total_gastos),
+             POS_REQ(total_cobros_efectivo), POS_REQ(total_cobros_banco), POS_REQ(total_retiros),
+             POS_REQ(total_ingresos), POS_REQ(total_notas_credito), POS_REQ(num_notas_credito),
+             POS_REQ(nombre_negocio), POS_REQ(ruc), POS_REQ(direccion), POS_REQ(ventas_por_categoria),
+             POS_OPT(motivo_diferencia_apertura), POS_OPT(motivo_descuadre), POS_OPT(usuario_cierre),
+             POS_OPT(caja_anterior_id), POS_OPT(monto_cierre_anterior), POS_REQ(eventos), POS_REQ(depositos),
+             POS_REQ(total_credito), POS_REQ(total_tarjeta), POS_REQ(total_cheque), POS_REQ(total_otros),
+             POS_REQ(num_ventas_credito), POS_REQ(num_ventas_transfer), POS_REQ(retiros), POS_REQ(ventas_lista),
+             POS_REQ(gastos_lista), POS_REQ(cobros_lista))
+};
+
+}  // namespace pos

@@ -1,0 +1,1005 @@
+// Cash register: opening against the last closing, expected cash, closing
+// with its reason / threshold / supervisor-PIN rules, withdrawals and manual
+// income, deposits in transit, history, audit log and the session summary.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fixture.hpp"
+#include "util/credencial.hpp"
+
+namespace pos::test {
+namespace {
+
+constexpr const char* kContinuacion = "Continuación tras cierre con descuadre ya justificado";
+constexpr const char* kSinPermiso =
+    "REQUIERE_PIN_SUPERVISOR:Su rol no tiene permiso para cerrar caja. Solicite a un administrador o supervisor su PIN "
+    "para autorizar el cierre.";
+
+class Caja : public PosTest {
+ protected:
+  Caja() {
+    // A supervisor with a known PIN (4321); the seeded administrator's PIN is not used.
+    std::string salt = "sal-supervisor";
+    sql(fmt::format(
+        "INSERT INTO usuarios (nombre, pin_hash, pin_salt, rol, activo) VALUES ('SUPERVISOR', '{}', '{}', 'ADMIN', 1)",
+        hash_credencial(salt, "4321"), salt));
+  }
+
+  void cajero(const std::string& permisos = "{}") { sesion_como(7, "CAJERA ANA", "CAJERO", permisos); }
+
+  int64_t abrir(double monto) {
+    sesion_admin();
+    auto r = ok("abrir_caja", {{"montoInicial", monto}});
+    return r.value("id", int64_t{0});
+  }
+
+  // A closed session as the closing leaves it.
+  int64_t caja_cerrada(double contado, double diferencia = 0, const std::string& motivo = "",
+                       const std::string& cerrada = "2024-03-01 18:00:00") {
+    sql(fmt::format(
+        "INSERT INTO caja (fecha_apertura, fecha_cierre, cerrada_at, monto_inicial, monto_real, diferencia, estado, "
+        "usuario, motivo_descuadre) VALUES ('2024-03-01 08:00:00', '{0}', '{0}', 0, {1}, {2}, 'CERRADA', 'ANA', {3})",
+        cerrada, contado, diferencia, motivo.empty() ? "NULL" : "'" + motivo + "'"));
+    return sql_int("SELECT MAX(id) FROM caja");
+  }
+
+  void retiro_sql(int64_t caja, double monto, const std::string& fecha, const std::string& tipo = "RETIRO") {
+    sql(fmt::format(
+        "INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, fecha, tipo) VALUES ({}, {}, 'x', 'ANA', '{}', '{}')",
+        caja, monto, fecha, tipo));
+  }
+
+  // A sale row as the sales area writes it.
+  void venta(const std::string& numero, double total, const std::string& forma, const std::string& cuando,
+             const std::string& tipo_estado = "COMPLETADA", const std::string& estado = "COMPLETADA", int anulada = 0,
+             const std::string& tipo_doc = "NOTA_VENTA") {
+    sql(fmt::format(
+        "INSERT INTO ventas (numero, total, forma_pago, estado, tipo_documento, anulada, tipo_estado, fecha, created_at) "
+        "VALUES ('{}', {}, '{}', '{}', '{}', {}, '{}', '{}', '{}')",
+        numero, total, forma, estado, tipo_doc, anulada, tipo_estado, cuando, cuando));
+  }
+
+  // The stored reason of the open session's opening, nullopt for NULL.
+  std::optional<std::string> motivo_apertura() {
+    if (sql_int("SELECT motivo_diferencia_apertura IS NULL FROM caja WHERE estado = 'ABIERTA'")) return std::nullopt;
+    return sql_text("SELECT motivo_diferencia_apertura FROM caja WHERE estado = 'ABIERTA'");
+  }
+
+  double esperado() { return ok("obtener_caja_abierta")["monto_esperado"].get<double>(); }
+  int64_t eventos(const std::string& tipo) {
+    return sql_int("SELECT COUNT(*) FROM caja_eventos WHERE evento = '" + tipo + "'");
+  }
+};
+
+// ---------------------------------------------------------------- opening
+
+TEST_F(Caja, AperturaSinSesionNiMontoNegativo) {
+  EXPECT_EQ(err("abrir_caja", {{"montoInicial", -5.0}}), "Debe iniciar sesión para abrir la caja");
+  sesion_admin();
+  EXPECT_EQ(err("abrir_caja", {{"montoInicial", -0.01}}), "Monto inicial no puede ser negativo");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM caja"), 0);
+}
+
+TEST_F(Caja, PrimeraAperturaSinCierreAnterior) {
+  sesion_admin();
+  auto r = ok("abrir_caja", {{"montoInicial", 100}, {"desglose", "2x50"}});
+  int64_t id = r["id"].get<int64_t>();
+  EXPECT_EQ(r.dump(), fmt::format("{{\"id\":{},\"fecha_apertura\":null,\"fecha_cierre\":null,\"monto_inicial\":100.0,"
+                                  "\"monto_ventas\":0.0,\"monto_esperado\":100.0,\"monto_real\":null,\"diferencia\":null,"
+                                  "\"estado\":\"ABIERTA\",\"usuario\":\"ADMINISTRADOR\",\"usuario_id\":1,"
+                                  "\"observacion\":null}}",
+                                  id));
+  EXPECT_EQ(sql_text("SELECT motivo_diferencia_apertura FROM caja"), kContinuacion);
+  EXPECT_EQ(sql_int("SELECT caja_anterior_id IS NULL FROM caja"), 1);
+  EXPECT_EQ(sql_text("SELECT desglose_apertura FROM caja"), "2x50");
+  EXPECT_EQ(sql_text("SELECT valor_nuevo FROM caja_eventos WHERE evento = 'APERTURA'"),
+            "{\"caja_anterior_id\":null,\"diferencia_apertura\":100.0,\"monto_esperado_apertura\":0.0,"
+            "\"monto_inicial\":100.0}");
+  EXPECT_EQ(sql_int("SELECT motivo IS NULL FROM caja_eventos WHERE evento = 'APERTURA'"), 1);
+
+  EXPECT_EQ(err("abrir_caja", {{"montoInicial", 100}}), "Ya existe una caja abierta. Ciérrela primero.");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM caja"), 1);
+  EXPECT_EQ(eventos("APERTURA"), 1);
+}
+
+// The previous clean closing counted 80.00 and 30.00 went to the bank after it:
+// the drawer should hold 50.00.
+TEST_F(Caja, AperturaContraElUltimoCierre) {
+  int64_t previa = caja_cerrada(80.0);
+  retiro_sql(previa, 30.0, "2024-03-01 18:30:00");
+  retiro_sql(previa, 99.0, "2024-03-01 17:00:00");  // before the closing: already out of the count
+  retiro_sql(previa, 99.0, "2024-03-01 18:00:00");  // at the very closing time: not after it
+
+  struct Caso {
+    double monto;
+    std::optional<std::string> motivo;
+    std::string error;  // empty: accepted
+  };
+  const std::string pie = ". Debe justificar la diferencia (mínimo 5 caracteres).";
+  std::vector<Caso> casos = {
+      {50.0, std::nullopt, ""},
+      {50.005, std::nullopt, ""},
+      {50.01, std::nullopt, ""},
+      {49.99, std::nullopt, ""},
+      {50.02, std::nullopt,
+       "DESCUADRE_APERTURA:50.00:50.02:El monto inicial difiere del cierre anterior. Cierre anterior: $50.00, apertura "
+       "intentada: $50.02, diferencia: $0.02" + pie},
+      {60.0, std::nullopt,
+       "DESCUADRE_APERTURA:50.00:60.00:El monto inicial difiere del cierre anterior. Cierre anterior: $50.00, apertura "
+       "intentada: $60.00, diferencia: $10.00" + pie},
+      {40.0, "   ",
+       "DESCUADRE_APERTURA:50.00:40.00:El monto inicial difiere del cierre anterior. Cierre anterior: $50.00, apertura "
+       "intentada: $40.00, diferencia: $-10.00" + pie},
+      {60.0, "  abcd  ",
+       "DESCUADRE_APERTURA:50.00:60.00:El monto inicial difiere del cierre anterior. Cierre anterior: $50.00, apertura "
+       "intentada: $60.00, diferencia: $10.00" + pie},
+      {60.0, "ñúáé", "DESCUADRE_APERTURA:50.00:60.00:El monto inicial difiere del cierre anterior. Cierre anterior: "
+                     "$50.00, apertura intentada: $60.00, diferencia: $10.00" + pie},
+      {60.0, "  fondo extra ", ""},
+      {60.0, "ñúáéí", ""},
+  };
+  sesion_admin();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(fmt::format("monto {} motivo '{}'", c.monto, c.motivo.value_or("<null>")));
+    json args = {{"montoInicial", c.monto}, {"motivoDiferencia", c.motivo ? json(*c.motivo) : json(nullptr)}};
+    auto r = invoke("abrir_caja", args);
+    if (c.error.empty()) {
+      ASSERT_TRUE(r.has_value()) << r.error();
+      EXPECT_EQ(sql_int("SELECT caja_anterior_id FROM caja WHERE estado = 'ABIERTA'"), previa);
+      // The reason is stored as given, blanks included.
+      EXPECT_EQ(motivo_apertura(), c.motivo);
+      sql("DELETE FROM caja_eventos; DELETE FROM caja WHERE estado = 'ABIERTA'");
+    } else {
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error(), c.error);
+      EXPECT_EQ(sql_int("SELECT COUNT(*) FROM caja WHERE estado = 'ABIERTA'"), 0);
+      EXPECT_EQ(sql_int("SELECT COUNT(*) FROM caja_eventos"), 0);
+    }
+  }
+}
+
+TEST_F(Caja, AperturaSnapshotYDiferenciaDeUnCentavo) {
+  // 80.01 − 80.00 is one cent, even though its binary value is a hair above 0.01.
+  int64_t previa = caja_cerrada(80.0);
+  sesion_admin();
+  auto r = ok("abrir_caja", {{"montoInicial", 80.01}, {"motivoDiferencia", nullptr}});
+  EXPECT_EQ(r["monto_inicial"].get<double>(), 80.01);
+  auto snap = json::parse(sql_text("SELECT valor_nuevo FROM caja_eventos WHERE evento = 'APERTURA'"));
+  EXPECT_EQ(snap["caja_anterior_id"].get<int64_t>(), previa);
+  EXPECT_EQ(snap["monto_esperado_apertura"].get<double>(), 80.0);
+  EXPECT_NEAR(snap["diferencia_apertura"].get<double>(), 0.01, 1e-9);
+}
+
+TEST_F(Caja, AperturaTrasCierreYaJustificadoOConDepositosMayores) {
+  struct Caso {
+    double contado, diferencia;
+    std::string motivo_prev;
+    double deposito;
+    double apertura;
+    std::optional<std::string> motivo;
+    std::optional<std::string> guardado;  // nullopt: refused
+  };
+  std::vector<Caso> casos = {
+      // A closing whose difference was explained: a new difference passes and gets the fixed text.
+      {100, -3.0, "faltó sencillo", 0, 120, std::nullopt, kContinuacion},
+      {100, -3.0, "faltó sencillo", 0, 120, "  ", kContinuacion},
+      {100, -3.0, "faltó sencillo", 0, 120, "ok", "ok"},
+      // A difference without its reason is not "justified".
+      {100, -3.0, "   ", 0, 120, std::nullopt, std::nullopt},
+      // Deposits after closing larger than the count: the drawer should hold 0.
+      {100, 0, "", 150, 0, std::nullopt, std::optional<std::string>()},
+  };
+  for (size_t i = 0; i < casos.size(); ++i) {
+    const auto& c = casos[i];
+    SCOPED_TRACE(i);
+    sql("DELETE FROM caja_eventos; DELETE FROM retiros_caja; DELETE FROM caja");
+    int64_t previa = caja_cerrada(c.contado, c.diferencia, c.motivo_prev);
+    if (c.deposito > 0) retiro_sql(previa, c.deposito, "2024-03-02 09:00:00");
+    sesion_admin();
+    auto r = invoke("abrir_caja", {{"montoInicial", c.apertura}, {"motivoDiferencia", c.motivo ? json(*c.motivo) : json(nullptr)}});
+    if (i == 3) {
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error().rfind("DESCUADRE_APERTURA:100.00:120.00:", 0), 0u) << r.error();
+      continue;
+    }
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_EQ(motivo_apertura(), c.guardado);
+    // The event keeps what the user sent, not the fixed text.
+    EXPECT_EQ(sql_int("SELECT motivo IS NULL FROM caja_eventos WHERE evento = 'APERTURA'"), c.motivo ? 0 : 1);
+  }
+}
+
+TEST_F(Caja, CajaAbiertaConEfectivoRecalculado) {
+  EXPECT_TRUE(ok("obtener_caja_abierta").is_null());
+  int64_t id = abrir(100);
+  sql("UPDATE caja SET monto_esperado = 12345");
+  auto r = ok("obtener_caja_abierta");
+  EXPECT_EQ(r["id"].get<int64_t>(), id);
+  EXPECT_EQ(r["monto_esperado"].get<double>(), 100.0);
+  EXPECT_FALSE(r["fecha_apertura"].is_null());
+  EXPECT_EQ(r["usuario_id"].get<int64_t>(), 1);
+  sin_sesion();
+  EXPECT_EQ(ok("obtener_caja_abierta")["id"].get<int64_t>(), id);
+}
+
+// ---------------------------------------------------------------- expected cash
+
+TEST_F(Caja, EfectivoEsperadoSumaCadaMovimiento) {
+  abrir(100);
+  sql("UPDATE caja SET fecha_apertura = '2024-05-01 08:00:00'");
+  venta("V1", 20, "EFECTIVO", "2024-05-01 09:00:00");
+  venta("V2", 50, "MIXTO", "2024-05-01 09:10:00");
+  int64_t v2 = sql_int("SELECT id FROM ventas WHERE numero = 'V2'");
+  sql(fmt::format("INSERT INTO pagos_venta (venta_id, forma_pago, monto) VALUES ({0}, 'efectivo', 30), ({0}, "
+                  "'TRANSFER', 20)",
+                  v2));
+  venta("V3", 40, "CREDITO", "2024-05-01 09:20:00");
+  int64_t v3 = sql_int("SELECT id FROM ventas WHERE numero = 'V3'");
+  sql(fmt::format("INSERT INTO cuentas_por_cobrar (cliente_id, venta_id, monto_total, saldo) VALUES (1, {}, 40, 40)",
+                  v3));
+  int64_t cuenta = sql_int("SELECT MAX(id) FROM cuentas_por_cobrar");
+  sql(fmt::format("INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, forma_pago, estado) VALUES ({}, 10, "
+                  "'2024-05-01 10:00:00', 'EFECTIVO', 'CONFIRMADO')",
+                  cuenta));
+  int64_t caja = sql_int("SELECT id FROM caja WHERE estado = 'ABIERTA'");
+  sql(fmt::format("INSERT INTO gastos (descripcion, monto, caja_id) VALUES ('agua', 8, {})", caja));
+  ok("registrar_ingreso_caja", {{"monto", 5}, {"motivo", "cambio del banco"}});
+  ok("registrar_retiro", {{"monto", 12}, {"motivo", "pago proveedor"}});
+  EXPECT_DOUBLE_EQ(esperado(), 145.0);
+}
+
+// Each row below is added to a session that holds 100.00; only money that
+// really came in or went out moves the expected cash.
+TEST_F(Caja, EfectivoEsperadoSoloCuentaDineroReal) {
+  abrir(100);
+  sql("UPDATE caja SET fecha_apertura = '2024-05-01 08:00:00'");
+  int64_t caja = sql_int("SELECT id FROM caja WHERE estado = 'ABIERTA'");
+  venta("BASE", 1, "CREDITO", "2024-04-01 00:00:00");
+  int64_t base = sql_int("SELECT id FROM ventas WHERE numero = 'BASE'");
+  sql(fmt::format("INSERT INTO cuentas_por_cobrar (cliente_id, venta_id, monto_total, saldo) VALUES (1, {}, 1, 1)",
+                  base));
+  int64_t cuenta = sql_int("SELECT MAX(id) FROM cuentas_por_cobrar");
+
+  struct Caso {
+    std::string nombre;
+    std::string sql;
+    double cambio;
+  };
+  auto v = [](std::string num, std::string forma, std::string cuando, std::string tipo_estado, std::string estado,
+              int anulada, std::string tipo_doc = "NOTA_VENTA") {
+    return fmt::format(
+        "INSERT INTO ventas (numero, total, forma_pago, estado, tipo_documento, anulada, tipo_estado, fecha, "
+        "created_at) VALUES ('{}', 10, '{}', '{}', '{}', {}, '{}', '{}', '{}')",
+        num, forma, estado, tipo_doc, anulada, tipo_estado, cuando, cuando);
+  };
+  std::vector<Caso> casos = {
+      {"venta en efectivo", v("A", "EFECTIVO", "2024-05-01 09:00:00", "COMPLETADA", "COMPLETADA", 0), 10},
+      {"venta en el mismo segundo de la apertura", v("B", "EFECTIVO", "2024-05-01 08:00:00", "COMPLETADA", "COMPLETADA", 0), 10},
+      {"venta pendiente en efectivo", v("C", "EFECTIVO", "2024-05-01 09:00:00", "COMPLETADA", "PENDIENTE", 0), 10},
+      {"venta convertida", v("D", "EFECTIVO", "2024-05-01 09:00:00", "CONVERTIDA", "COMPLETADA", 0), 10},
+      {"venta un segundo antes de la apertura", v("E", "EFECTIVO", "2024-05-01 07:59:59", "COMPLETADA", "COMPLETADA", 0), 0},
+      {"venta anulada", v("F", "EFECTIVO", "2024-05-01 09:00:00", "COMPLETADA", "COMPLETADA", 1), 0},
+      {"venta en estado ANULADA", v("G", "EFECTIVO", "2024-05-01 09:00:00", "COMPLETADA", "ANULADA", 0), 0},
+      {"nota de entrega", v("H", "EFECTIVO", "2024-05-01 09:00:00", "GUIA_REMISION", "PENDIENTE", 0), 0},
+      {"borrador", v("I", "EFECTIVO", "2024-05-01 09:00:00", "BORRADOR", "PENDIENTE", 0), 0},
+      {"cotizacion", v("J", "EFECTIVO", "2024-05-01 09:00:00", "COTIZACION", "PENDIENTE", 0), 0},
+      {"cotizacion como tipo de documento", v("K", "EFECTIVO", "2024-05-01 09:00:00", "COMPLETADA", "COMPLETADA", 0, "COTIZACION"), 0},
+      {"venta por transferencia", v("L", "TRANSFER", "2024-05-01 09:00:00", "COMPLETADA", "COMPLETADA", 0), 0},
+      {"cobro en efectivo confirmado",
+       fmt::format("INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, forma_pago, estado) VALUES ({}, 7, "
+                   "'2024-05-01 09:00:00', 'EFECTIVO', 'CONFIRMADO')", cuenta), 7},
+      {"cobro pendiente",
+       fmt::format("INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, forma_pago, estado) VALUES ({}, 7, "
+                   "'2024-05-01 09:00:00', 'EFECTIVO', 'PENDIENTE')", cuenta), 0},
+      {"cobro por transferencia",
+       fmt::format("INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, forma_pago, estado) VALUES ({}, 7, "
+                   "'2024-05-01 09:00:00', 'TRANSFERENCIA', 'CONFIRMADO')", cuenta), 0},
+      {"gasto de la caja", fmt::format("INSERT INTO gastos (descripcion, monto, caja_id) VALUES ('x', 3, {})", caja), -3},
+      {"gasto sin caja", "INSERT INTO gastos (descripcion, monto) VALUES ('x', 3)", 0},
+      {"deposito de cierre en transito",
+       fmt::format("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, estado) VALUES ({}, 4, 'd', 'A', "
+                   "'EN_TRANSITO')", caja), -4},
+      {"retiro con tipo NULL",
+       fmt::format("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, tipo) VALUES ({}, 2, 'd', 'A', NULL)",
+                   caja), -2},
+      {"ingreso manual",
+       fmt::format("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, tipo, estado) VALUES ({}, 6, 'd', 'A', "
+                   "'INGRESO', 'CONFIRMADO')", caja), 6},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    double antes = esperado();
+    sql(c.sql);
+    EXPECT_NEAR(esperado() - antes, c.cambio, 1e-9);
+  }
+}
+
+TEST_F(Caja, PartesEnEfectivoDeVentasMixtasReales) {
+  abrir(0);
+  sql("UPDATE caja SET fecha_apertura = '2024-05-01 08:00:00'");
+  struct Caso {
+    std::string tipo_estado;
+    int anulada;
+    double cuenta;
+  };
+  std::vector<Caso> casos = {{"COMPLETADA", 0, 5}, {"BORRADOR", 0, 0}, {"GUIA_REMISION", 0, 0}, {"COMPLETADA", 1, 0}};
+  int n = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.tipo_estado + std::to_string(c.anulada));
+    double antes = esperado();
+    std::string num = "M" + std::to_string(++n);
+    venta(num, 10, "MIXTO", "2024-05-01 09:00:00", c.tipo_estado, "COMPLETADA", c.anulada);
+    int64_t id = sql_int("SELECT id FROM ventas WHERE numero = '" + num + "'");
+    sql(fmt::format("INSERT INTO pagos_venta (venta_id, forma_pago, monto) VALUES ({0}, 'EFECTIVO', 5), ({0}, "
+                    "'TARJETA', 5)",
+                    id));
+    EXPECT_NEAR(esperado() - antes, c.cuenta, 1e-9);
+  }
+}
+
+// ---------------------------------------------------------------- closing
+
+TEST_F(Caja, CierreOrdenDeComprobaciones) {
+  EXPECT_EQ(err("cerrar_caja", {{"montoReal", 0}}), "Debe iniciar sesión para cerrar la caja");
+  // The permission is checked before the open session is looked for.
+  cajero();
+  EXPECT_EQ(err("cerrar_caja", {{"montoReal", 0}}), kSinPermiso);
+  EXPECT_EQ(err("cerrar_caja", {{"montoReal", 0}, {"pinSupervisor", "   "}}), kSinPermiso);
+  EXPECT_EQ(err("cerrar_caja", {{"montoReal", 0}, {"pinSupervisor", "9999"}}),
+            "REQUIERE_PIN_SUPERVISOR:PIN de supervisor incorrecto.");
+  // A correct PIN lets the check through; the open session is next.
+  EXPECT_EQ(err("cerrar_caja", {{"montoReal", 0}, {"pinSupervisor", " 4321 "}}), "No hay caja abierta");
+  // A retired administrator's PIN is no longer a supervisor PIN.
+  sql("UPDATE usuarios SET activo = 0 WHERE nombre = 'SUPERVISOR'");
+  EXPECT_EQ(err("cerrar_caja", {{"montoReal", 0}, {"pinSupervisor", "4321"}}),
+            "REQUIERE_PIN_SUPERVISOR:PIN de supervisor incorrecto.");
+  // Permission as the JSON value true only.
+  for (std::string p : {"{\"cerrar_caja\":1}", "no es json", "[true]", "{\"cerrar_caja\":\"true\"}"}) {
+    cajero(p);
+    EXPECT_EQ(err("cerrar_caja", {{"montoReal", 0}}), kSinPermiso) << p;
+  }
+  cajero("{\"cerrar_caja\":true}");
+  EXPECT_EQ(err("cerrar_caja", {{"montoReal", 0}}), "No hay caja abierta");
+  sesion_admin();
+  EXPECT_EQ(err("cerrar_caja", {{"montoReal", 0}}), "No hay caja abierta");
+}
+
+TEST_F(Caja, CierreConPinDeSupervisorParaCerrar) {
+  abrir(50);
+  cajero();
+  auto r = ok("cerrar_caja", {{"montoReal", 50}, {"pinSupervisor", "4321"}});
+  EXPECT_EQ(r["caja"]["estado"], "CERRADA");
+  EXPECT_EQ(sql_text("SELECT usuario_cierre FROM caja"), "CAJERA ANA");
+}
+
+TEST_F(Caja, CierreDeCajeroSinCuadreExigido) {
+  int64_t id = abrir(200);
+  cajero("{\"cerrar_caja\":true}");
+  auto r = ok("cerrar_caja", {{"montoReal", 150}, {"observacion", "turno tarde"}, {"desglose", "3x50"}});
+  EXPECT_EQ(sql_text("SELECT motivo_descuadre FROM caja"), "Cierre de cajero (cuadre no exigido)");
+  EXPECT_EQ(eventos("DESCUADRE_GRAVE"), 0);
+  EXPECT_EQ(r.dump(),
+            fmt::format("{{\"caja\":{{\"id\":{},\"fecha_apertura\":null,\"fecha_cierre\":null,\"monto_inicial\":200.0,"
+                        "\"monto_ventas\":0.0,\"monto_esperado\":200.0,\"monto_real\":150.0,\"diferencia\":-50.0,"
+                        "\"estado\":\"CERRADA\",\"usuario\":null,\"usuario_id\":null,\"observacion\":\"turno tarde\"}},"
+                        "\"total_ventas\":0.0,\"num_ventas\":0,\"total_efectivo\":0.0,\"total_gastos\":0.0,"
+                        "\"total_cobros_efectivo\":0.0,\"total_cobros_banco\":0.0,\"total_retiros\":0.0}}",
+                        id));
+  EXPECT_EQ(sql_text("SELECT estado || '|' || monto_real || '|' || diferencia || '|' || desglose_cierre || '|' || "
+                     "usuario_cierre || '|' || (cerrada_at IS NOT NULL) || '|' || (fecha_cierre IS NOT NULL) FROM caja"),
+            "CERRADA|150.0|-50.0|3x50|CAJERA ANA|1|1");
+  EXPECT_EQ(sql_text("SELECT valor_anterior FROM caja_eventos WHERE evento = 'CIERRE'"),
+            "{\"estado\":\"ABIERTA\",\"monto_inicial\":200.0}");
+  EXPECT_EQ(sql_text("SELECT valor_nuevo FROM caja_eventos WHERE evento = 'CIERRE'"),
+            "{\"diferencia\":-50.0,\"estado\":\"CERRADA\",\"monto_esperado\":200.0,\"monto_real\":150.0,"
+            "\"total_efectivo\":0.0,\"total_ventas\":0.0}");
+  EXPECT_EQ(sql_text("SELECT motivo FROM caja_eventos WHERE evento = 'CIERRE'"), "Cierre de cajero (cuadre no exigido)");
+  EXPECT_EQ(sql_text("SELECT usuario FROM caja_eventos WHERE evento = 'CIERRE'"), "CAJERA ANA");
+}
+
+// Expected 200.00, counted 150.00 (25 % short) with the cashier's difference
+// enforced and a PIN required above the 2 % threshold.
+TEST_F(Caja, CierreConUmbralYPinDeDescuadre) {
+  abrir(200);
+  sql("INSERT OR REPLACE INTO config (key, value) VALUES ('caja_forzar_cuadre_cajero', '1'), "
+      "('caja_requiere_pin_descuadre', '1')");
+  cajero("{\"cerrar_caja\":true}");
+  const std::string pide_pin =
+      "REQUIERE_PIN_DESCUADRE:4.00:50.00:Descuadre de $50.00 (25.0%) supera el umbral del 2.0%. Requiere autorización "
+      "con PIN de supervisor.";
+  struct Caso {
+    std::optional<std::string> motivo;
+    std::optional<std::string> pin;
+    std::string error;
+  };
+  std::vector<Caso> casos = {
+      {std::nullopt, std::nullopt,
+       "DESCUADRE_CIERRE:200.00:150.00:Hay un descuadre de $-50.00 (esperado $200.00, contado $150.00). Debe explicar "
+       "el motivo (mínimo 5 caracteres)."},
+      {" abcd ", "4321",
+       "DESCUADRE_CIERRE:200.00:150.00:Hay un descuadre de $-50.00 (esperado $200.00, contado $150.00). Debe explicar "
+       "el motivo (mínimo 5 caracteres)."},
+      {"faltante de caja", std::nullopt, pide_pin},
+      {"faltante de caja", "  ", pide_pin},
+      {"faltante de caja", "9999", "REQUIERE_PIN_DESCUADRE:PIN de supervisor incorrecto para autorizar descuadre."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.motivo.value_or("<null>") + " / " + c.pin.value_or("<null>"));
+    json args = {{"montoReal", 150}};
+    if (c.motivo) args["motivoDescuadre"] = *c.motivo;
+    if (c.pin) args["pinSupervisor"] = *c.pin;
+    EXPECT_EQ(err("cerrar_caja", args), c.error);
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM caja WHERE estado = 'ABIERTA'"), 1);
+    EXPECT_EQ(eventos("DESCUADRE_GRAVE") + eventos("CIERRE"), 0);
+  }
+  ok("cerrar_caja", {{"montoReal", 150}, {"motivoDescuadre", "faltante de caja"}, {"pinSupervisor", "4321"}});
+  EXPECT_EQ(sql_text("SELECT metadatos FROM caja_eventos WHERE evento = 'DESCUADRE_GRAVE'"),
+            "{\"diferencia\":-50.0,\"pct_real\":25.0,\"pin_validado\":true,\"umbral_monto\":4.0,\"umbral_pct\":2.0}");
+  EXPECT_EQ(sql_text("SELECT motivo FROM caja_eventos WHERE evento = 'DESCUADRE_GRAVE'"), "faltante de caja");
+  EXPECT_EQ(sql_text("SELECT motivo_descuadre FROM caja"), "faltante de caja");
+  // The serious difference is logged before the closing.
+  EXPECT_EQ(sql_text("SELECT group_concat(evento, ',') FROM (SELECT evento FROM caja_eventos ORDER BY id)"),
+            "APERTURA,DESCUADRE_GRAVE,CIERRE");
+}
+
+// Who needs what for a serious difference (expected 200.00, counted 150.00).
+TEST_F(Caja, CierreDescuadreGraveSegunRolYAjustes) {
+  struct Caso {
+    std::string nombre;
+    std::string rol, permisos;
+    std::string forzar, requiere_pin;
+    bool cierra;
+    int graves;
+    std::string pin_validado;
+  };
+  std::vector<Caso> casos = {
+      {"admin sin PIN", "ADMIN", "{}", "0", "1", true, 1, "false"},
+      {"aprobador sin PIN", "CAJERO", "{\"cerrar_caja\":true,\"aprobar_descuadre\":true}", "1", "1", true, 1, "false"},
+      {"cajero sin PIN exigido", "CAJERO", "{\"cerrar_caja\":true}", "1", "0", true, 1, "false"},
+      {"cajero con PIN exigido", "CAJERO", "{\"cerrar_caja\":true}", "1", "1", false, 0, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    sql("DELETE FROM caja_eventos; DELETE FROM caja");
+    abrir(200);
+    sql("INSERT OR REPLACE INTO config (key, value) VALUES ('caja_forzar_cuadre_cajero', '" + c.forzar +
+        "'), ('caja_requiere_pin_descuadre', '" + c.requiere_pin + "')");
+    sesion_como(c.rol == "ADMIN" ? 1 : 7, c.rol == "ADMIN" ? "ADMINISTRADOR" : "CAJERA ANA", c.rol, c.permisos);
+    auto r = invoke("cerrar_caja", {{"montoReal", 150}, {"motivoDescuadre", "faltante de caja"}});
+    EXPECT_EQ(r.has_value(), c.cierra) << (r ? "" : r.error());
+    EXPECT_EQ(eventos("DESCUADRE_GRAVE"), c.graves);
+    if (c.graves) {
+      EXPECT_EQ(json::parse(sql_text("SELECT metadatos FROM caja_eventos WHERE evento = 'DESCUADRE_GRAVE'"))["pin_validado"]
+                    .dump(),
+                c.pin_validado);
+    }
+  }
+}
+
+TEST_F(Caja, CierreUmbralesYMargenDeUnCentavo) {
+  struct Caso {
+    std::string nombre;
+    double inicial, contado;
+    std::optional<std::string> umbral;  // nullopt: setting deleted
+    std::optional<std::string> motivo;
+    bool cierra;
+    int graves;
+    double umbral_monto;
+  };
+  std::vector<Caso> casos = {
+      {"un centavo sin motivo", 10, 10.01, "2", std::nullopt, true, 0, 0},
+      {"un centavo menos sin motivo", 10, 9.99, "2", std::nullopt, true, 0, 0},
+      {"dos centavos sin motivo", 10, 10.02, "2", std::nullopt, false, 0, 0},
+      {"bajo el umbral", 10, 10.15, "2", "sobrante", true, 0, 0},
+      {"esperado cero", 0, 0.5, "2", "sobrante", true, 1, 0.02},
+      {"umbral no numerico", 100, 103, "abc", "sobrante", true, 1, 2.0},
+      {"umbral borrado", 100, 103, std::nullopt, "sobrante", true, 1, 2.0},
+      {"umbral de diez por ciento", 100, 103, "10", "sobrante", true, 0, 0},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    sql("DELETE FROM caja_eventos; DELETE FROM caja");
+    if (c.umbral)
+      sql("INSERT OR REPLACE INTO config (key, value) VALUES ('caja_descuadre_umbral_pct', '" + *c.umbral + "')");
+    else
+      sql("DELETE FROM config WHERE key = 'caja_descuadre_umbral_pct'");
+    abrir(c.inicial);
+    json args = {{"montoReal", c.contado}};
+    if (c.motivo) args["motivoDescuadre"] = *c.motivo;
+    auto r = invoke("cerrar_caja", args);
+    ASSERT_EQ(r.has_value(), c.cierra) << (r ? r->dump() : r.error());
+    if (!c.cierra) {
+      EXPECT_EQ(r.error().rfind("DESCUADRE_CIERRE:10.00:10.02:Hay un descuadre de $0.02 ", 0), 0u) << r.error();
+      continue;
+    }
+    EXPECT_EQ(eventos("DESCUADRE_GRAVE"), c.graves);
+    if (c.graves) {
+      auto m = json::parse(sql_text("SELECT metadatos FROM caja_eventos WHERE evento = 'DESCUADRE_GRAVE'"));
+      EXPECT_NEAR(m["umbral_monto"].get<double>(), c.umbral_monto, 1e-9);
+      if (c.inicial == 0) {
+        EXPECT_EQ(m["pct_real"].get<double>(), 0.0);
+      }
+    }
+    if (!c.motivo) {
+      EXPECT_EQ(sql_int("SELECT motivo_descuadre IS NULL FROM caja"), 1);
+    }
+  }
+}
+
+TEST_F(Caja, CierreConFigurasDeLaSesion) {
+  abrir(100);
+  sql("UPDATE caja SET fecha_apertura = '2024-05-01 08:00:00'");
+  int64_t caja = sql_int("SELECT id FROM caja");
+  venta("V1", 30, "EFECTIVO", "2024-05-01 09:00:00");
+  venta("V2", 25, "TARJETA", "2024-05-01 09:00:00");
+  venta("V3", 99, "EFECTIVO", "2024-05-01 09:00:00", "COTIZACION", "PENDIENTE");
+  venta("V4", 99, "EFECTIVO", "2024-05-01 09:00:00", "COMPLETADA", "COMPLETADA", 1);
+  int64_t v2 = sql_int("SELECT id FROM ventas WHERE numero = 'V2'");
+  sql(fmt::format("INSERT INTO cuentas_por_cobrar (cliente_id, venta_id, monto_total, saldo) VALUES (1, {}, 5, 5)", v2));
+  int64_t cuenta = sql_int("SELECT MAX(id) FROM cuentas_por_cobrar");
+  sql(fmt::format("INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, forma_pago, estado) VALUES ({0}, 4, "
+                  "'2024-05-01 10:00:00', 'EFECTIVO', 'CONFIRMADO'), ({0}, 6, '2024-05-01 10:00:00', 'TRANSFERENCIA', "
+                  "'CONFIRMADO')",
+                  cuenta));
+  sql(fmt::format("INSERT INTO gastos (descripcion, monto, caja_id) VALUES ('luz', 7, {})", caja));
+  ok("registrar_retiro", {{"monto", 20}, {"motivo", "banco"}});
+  ok("registrar_ingreso_caja", {{"monto", 3}, {"motivo", "sencillo"}});
+  // 100 + 30 + 4 + 3 − 7 − 20 = 110
+  auto r = ok("cerrar_caja", {{"montoReal", 110}});
+  EXPECT_DOUBLE_EQ(r["caja"]["monto_esperado"].get<double>(), 110.0);
+  EXPECT_DOUBLE_EQ(r["total_ventas"].get<double>(), 55.0);
+  EXPECT_EQ(r["num_ventas"].get<int64_t>(), 2);
+  EXPECT_DOUBLE_EQ(r["total_efectivo"].get<double>(), 30.0);
+  EXPECT_DOUBLE_EQ(r["total_gastos"].get<double>(), 7.0);
+  EXPECT_DOUBLE_EQ(r["total_cobros_efectivo"].get<double>(), 4.0);
+  EXPECT_DOUBLE_EQ(r["total_cobros_banco"].get<double>(), 6.0);
+  EXPECT_DOUBLE_EQ(r["total_retiros"].get<double>(), 20.0);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja"), 55.0);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), 110.0);
+  EXPECT_EQ(sql_int("SELECT motivo_descuadre IS NULL FROM caja"), 1);
+}
+
+TEST_F(Caja, CierreQueFallaNoDejaDescuadreRegistrado) {
+  abrir(200);
+  sql("CREATE TRIGGER bloquear_cierre BEFORE UPDATE ON caja BEGIN SELECT RAISE(ABORT, 'cierre bloqueado'); END");
+  EXPECT_EQ(err("cerrar_caja", {{"montoReal", 150}, {"motivoDescuadre", "faltante de caja"}}), "cierre bloqueado");
+  EXPECT_EQ(eventos("DESCUADRE_GRAVE"), 0);
+  EXPECT_EQ(eventos("CIERRE"), 0);
+  EXPECT_EQ(sql_text("SELECT estado FROM caja"), "ABIERTA");
+  // The database stays usable after the failure.
+  sql("DROP TRIGGER bloquear_cierre");
+  ok("cerrar_caja", {{"montoReal", 150}, {"motivoDescuadre", "faltante de caja"}});
+  EXPECT_EQ(eventos("DESCUADRE_GRAVE"), 1);
+}
+
+TEST_F(Caja, CierreAceptaMontoNegativo) {
+  abrir(0);
+  auto r = ok("cerrar_caja", {{"montoReal", -5}, {"motivoDescuadre", "error de conteo"}});
+  EXPECT_EQ(r["caja"]["monto_real"].get<double>(), -5.0);
+  EXPECT_EQ(sql_num("SELECT monto_real FROM caja"), -5.0);
+}
+
+// ---------------------------------------------------------------- withdrawals and income
+
+TEST_F(Caja, RetiroValidacionesEnOrden) {
+  EXPECT_EQ(err("registrar_retiro", {{"monto", 0}, {"motivo", ""}}), "Debe iniciar sesión para registrar un retiro");
+  sesion_admin();
+  EXPECT_EQ(err("registrar_retiro", {{"monto", 0}, {"motivo", ""}}), "El monto del retiro debe ser mayor a 0");
+  EXPECT_EQ(err("registrar_retiro", {{"monto", -3}, {"motivo", ""}}), "El monto del retiro debe ser mayor a 0");
+  EXPECT_EQ(err("registrar_retiro", {{"monto", 3}, {"motivo", ""}}), "No hay caja abierta para registrar el retiro");
+}
+
+TEST_F(Caja, RetiroNoSuperaElEfectivo) {
+  abrir(10);
+  EXPECT_EQ(err("registrar_retiro", {{"monto", 10.02}, {"motivo", "x"}}),
+            "Solo hay $10.00 disponibles en caja, no se puede retirar $10.02. Si necesita registrar un faltante, hagalo "
+            "al cerrar la caja con motivo del descuadre.");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retiros_caja"), 0);
+  ok("registrar_retiro", {{"monto", 10.01}, {"motivo", "x"}});
+  EXPECT_EQ(err("registrar_retiro", {{"monto", 0.01}, {"motivo", "x"}}),
+            "Solo hay $-0.01 disponibles en caja, no se puede retirar $0.01. Si necesita registrar un faltante, hagalo "
+            "al cerrar la caja con motivo del descuadre.");
+}
+
+TEST_F(Caja, RetiroEstadoSegunBancoYRol) {
+  abrir(1000);
+  sql("INSERT INTO cuentas_banco (nombre) VALUES ('Banco Pichincha')");
+  int64_t banco = sql_int("SELECT MAX(id) FROM cuentas_banco");
+  struct Caso {
+    bool admin;
+    bool con_banco;
+    std::optional<std::string> referencia;
+    std::string estado;
+  };
+  std::vector<Caso> casos = {{false, false, std::nullopt, "SIN_DEPOSITO"},
+                             {false, false, "REF-1", "SIN_DEPOSITO"},
+                             {true, false, "REF-1", "SIN_DEPOSITO"},
+                             {false, true, std::nullopt, "EN_TRANSITO"},
+                             {true, true, std::nullopt, "DEPOSITADO"}};
+  double guardado = 1000;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.estado);
+    if (c.admin) {
+      sesion_admin();
+    } else {
+      cajero();
+    }
+    json args = {{"monto", 10}, {"motivo", ""}};
+    if (c.con_banco) args["bancoId"] = banco;
+    if (c.referencia) args["referencia"] = *c.referencia;
+    auto r = ok("registrar_retiro", args);
+    EXPECT_EQ(r["estado"], c.estado);
+    std::vector<std::string> claves;
+    for (auto it = r.begin(); it != r.end(); ++it) claves.push_back(it.key());
+    EXPECT_EQ(claves, (std::vector<std::string>{"estado", "fecha", "id", "monto", "motivo", "usuario"}));
+    EXPECT_EQ(r["motivo"], "");
+    EXPECT_FALSE(r["fecha"].get<std::string>().empty());
+    guardado -= 10;
+    EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), guardado);
+  }
+  int64_t caja = sql_int("SELECT id FROM caja");
+  auto lista = ok("listar_retiros_caja", {{"cajaId", caja}});
+  ASSERT_EQ(lista.size(), casos.size());
+  int con_nombre = 0;
+  for (const auto& m : lista) con_nombre += m["banco_nombre"] == "Banco Pichincha" ? 1 : 0;
+  EXPECT_EQ(con_nombre, 2);
+  std::vector<std::string> claves;
+  for (auto it = lista[0].begin(); it != lista[0].end(); ++it) claves.push_back(it.key());
+  EXPECT_EQ(claves, (std::vector<std::string>{"banco_id", "banco_nombre", "caja_id", "comprobante_imagen", "estado",
+                                               "fecha", "id", "monto", "motivo", "referencia", "tipo", "usuario",
+                                               "usuario_id"}));
+  EXPECT_EQ(lista[0]["tipo"], "RETIRO");
+  EXPECT_TRUE(ok("listar_retiros_caja", {{"cajaId", 9999}}).empty());
+}
+
+TEST_F(Caja, ListaDeMovimientosMasRecientePrimeroYTipoPorDefecto) {
+  int64_t caja = abrir(100);
+  sql(fmt::format("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, fecha, tipo, estado) VALUES "
+                  "({0}, 1, 'viejo', 'A', '2024-01-01 10:00:00', NULL, 'SIN_DEPOSITO'), "
+                  "({0}, 2, 'nuevo', 'A', '2024-01-02 10:00:00', 'INGRESO', 'CONFIRMADO')",
+                  caja));
+  auto lista = ok("listar_retiros_caja", {{"cajaId", caja}});
+  ASSERT_EQ(lista.size(), 2u);
+  EXPECT_EQ(lista[0]["motivo"], "nuevo");
+  EXPECT_EQ(lista[1]["tipo"], "RETIRO");
+  EXPECT_TRUE(lista[1]["banco_nombre"].is_null());
+}
+
+TEST_F(Caja, IngresoManualSoloAdministradorYConMotivo) {
+  EXPECT_EQ(err("registrar_ingreso_caja", {{"monto", 5}, {"motivo", "motivo largo"}}), "Debe iniciar sesión");
+  cajero("{\"cerrar_caja\":true}");
+  // The role is checked before the amount and the reason.
+  EXPECT_EQ(err("registrar_ingreso_caja", {{"monto", 0}, {"motivo", ""}}),
+            "Solo administradores pueden registrar ingresos manuales a caja");
+  sesion_admin();
+  EXPECT_EQ(err("registrar_ingreso_caja", {{"monto", 0}, {"motivo", "motivo largo"}}),
+            "El monto del ingreso debe ser mayor a 0");
+  const std::string corto = "Debe explicar el motivo del ingreso (minimo 5 caracteres)";
+  for (std::string m : {"  abc  ", "ñáéí", "\u00a0abcd\u2003", ""})
+    EXPECT_EQ(err("registrar_ingreso_caja", {{"monto", 5}, {"motivo", m}}), corto) << m;
+  EXPECT_EQ(err("registrar_ingreso_caja", {{"monto", 5}, {"motivo", "abcde"}}),
+            "No hay caja abierta para registrar el ingreso");
+
+  abrir(10);
+  auto r = ok("registrar_ingreso_caja", {{"monto", 5}, {"motivo", "  abcde \n"}});
+  std::vector<std::string> claves;
+  for (auto it = r.begin(); it != r.end(); ++it) claves.push_back(it.key());
+  EXPECT_EQ(claves, (std::vector<std::string>{"fecha", "id", "monto", "motivo", "tipo", "usuario"}));
+  EXPECT_EQ(r["motivo"], "abcde");
+  EXPECT_EQ(r["tipo"], "INGRESO");
+  EXPECT_EQ(sql_text("SELECT motivo || '|' || estado || '|' || tipo FROM retiros_caja"), "abcde|CONFIRMADO|INGRESO");
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), 15.0);
+  EXPECT_DOUBLE_EQ(esperado(), 15.0);
+  ok("registrar_ingreso_caja", {{"monto", 500}, {"motivo", "ñandú"}});
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM caja_eventos"), 1);  // only the opening: income writes no event
+}
+
+// ---------------------------------------------------------------- deposits
+
+TEST_F(Caja, DepositoDeCierre) {
+  EXPECT_EQ(err("registrar_deposito_cierre", {{"cajaId", 1}, {"monto", 5}, {"bancoId", 1}}), "Debe iniciar sesión");
+  cajero();
+  EXPECT_EQ(err("registrar_deposito_cierre", {{"cajaId", 999}, {"monto", 0}, {"bancoId", 1}}),
+            "El monto del depósito debe ser mayor a 0");
+  EXPECT_EQ(err("registrar_deposito_cierre", {{"cajaId", 999}, {"monto", 5}, {"bancoId", 1}}), "Caja no encontrada");
+
+  int64_t caja = abrir(100);
+  cajero();
+  struct Caso {
+    std::optional<std::string> referencia, imagen;
+    std::string estado;
+  };
+  std::vector<Caso> casos = {{std::nullopt, std::nullopt, "EN_TRANSITO"},
+                             {"DEP-1", std::nullopt, "EN_TRANSITO"},
+                             {std::nullopt, "data:image/png;base64,AAA", "EN_TRANSITO"},
+                             {"DEP-2", "data:image/png;base64,BBB", "DEPOSITADO"},
+                             {"", "", "DEPOSITADO"}};
+  for (const auto& c : casos) {
+    json args = {{"cajaId", caja}, {"monto", 30}, {"bancoId", 4}};
+    if (c.referencia) args["referencia"] = *c.referencia;
+    if (c.imagen) args["comprobanteImagen"] = *c.imagen;
+    auto r = ok("registrar_deposito_cierre", args);
+    EXPECT_EQ(r.dump(), fmt::format("{{\"estado\":\"{}\",\"id\":{}}}", c.estado, r["id"].get<int64_t>()));
+  }
+  // The stored running figure stays; the recomputed one counts the deposits.
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), 100.0);
+  EXPECT_DOUBLE_EQ(esperado(), 100.0 - 150.0);
+  EXPECT_EQ(sql_text("SELECT DISTINCT motivo FROM retiros_caja"),
+            fmt::format("Depósito a banco (cierre caja #{})", caja));
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retiros_caja WHERE tipo = 'RETIRO'"), 5);
+  EXPECT_EQ(eventos("DEPOSITO"), 5);
+  EXPECT_EQ(sql_text("SELECT valor_nuevo FROM caja_eventos WHERE evento = 'DEPOSITO' ORDER BY id LIMIT 1"),
+            "{\"banco_id\":4,\"estado\":\"EN_TRANSITO\",\"monto\":30.0,\"referencia\":null}");
+  EXPECT_EQ(sql_text("SELECT valor_nuevo FROM caja_eventos WHERE evento = 'DEPOSITO' ORDER BY id LIMIT 1 OFFSET 1"),
+            "{\"banco_id\":4,\"estado\":\"EN_TRANSITO\",\"monto\":30.0,\"referencia\":\"DEP-1\"}");
+  EXPECT_EQ(sql_text("SELECT motivo || '|' || usuario FROM caja_eventos WHERE evento = 'DEPOSITO' LIMIT 1"),
+            fmt::format("Depósito a banco (cierre caja #{})|CAJERA ANA", caja));
+  auto transito = ok("listar_depositos_en_transito");
+  EXPECT_EQ(transito.size(), 3u);
+  std::vector<std::string> claves;
+  for (auto it = transito[0].begin(); it != transito[0].end(); ++it) claves.push_back(it.key());
+  EXPECT_EQ(claves, (std::vector<std::string>{"banco_id", "banco_nombre", "caja_id", "comprobante_imagen", "fecha",
+                                               "id", "monto", "motivo", "referencia", "tipo", "usuario",
+                                               "usuario_id"}));
+}
+
+TEST_F(Caja, DepositosEnTransitoDeTodasLasSesionesRecientesPrimero) {
+  EXPECT_EQ(ok("listar_depositos_en_transito"), json::array());
+  int64_t a = caja_cerrada(10);
+  int64_t b = caja_cerrada(20);
+  sql(fmt::format("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, fecha, estado) VALUES "
+                  "({0}, 1, 'a', 'X', '2024-01-01 10:00:00', 'EN_TRANSITO'), "
+                  "({1}, 2, 'b', 'X', '2024-02-01 10:00:00', 'EN_TRANSITO'), "
+                  "({1}, 3, 'c', 'X', '2024-03-01 10:00:00', 'DEPOSITADO')",
+                  a, b));
+  auto l = ok("listar_depositos_en_transito");
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0]["motivo"], "b");
+  EXPECT_EQ(l[1]["motivo"], "a");
+}
+
+TEST_F(Caja, ConfirmarDepositoPermisosYUnaSolaVez) {
+  int64_t caja = abrir(100);
+  auto nuevo = [&](std::optional<std::string> imagen) {
+    cajero();
+    json args = {{"cajaId", caja}, {"monto", 10}, {"bancoId", 4}};
+    if (imagen) args["comprobanteImagen"] = *imagen;
+    return ok("registrar_deposito_cierre", args)["id"].get<int64_t>();
+  };
+  int64_t d1 = nuevo("data:image/png;base64,ORIGINAL");
+  sin_sesion();
+  EXPECT_EQ(err("confirmar_deposito", {{"retiroId", d1}, {"referencia", "R"}}),
+            "Debe iniciar sesión para confirmar depósitos");
+  for (std::string p : {"{\"confirmar_depositos\":1}", "{}", "no json", "{\"confirmar_depositos\":\"true\"}"}) {
+    cajero(p);
+    EXPECT_EQ(err("confirmar_deposito", {{"retiroId", d1}, {"referencia", "R"}}),
+              "No tiene permiso para confirmar depósitos.")
+        << p;
+  }
+  EXPECT_EQ(sql_text(fmt::format("SELECT estado FROM retiros_caja WHERE id = {}", d1)), "EN_TRANSITO");
+
+  // Without a new picture the stored voucher stays.
+  cajero("{\"confirmar_depositos\":true}");
+  EXPECT_TRUE(ok("confirmar_deposito", {{"retiroId", d1}, {"referencia", "BANCO-77"}}).is_null());
+  EXPECT_EQ(sql_text(fmt::format("SELECT estado || '|' || referencia || '|' || comprobante_imagen FROM retiros_caja "
+                                 "WHERE id = {}",
+                                 d1)),
+            "DEPOSITADO|BANCO-77|data:image/png;base64,ORIGINAL");
+  EXPECT_EQ(err("confirmar_deposito", {{"retiroId", d1}, {"referencia", "otra"}}),
+            "No se encontró el retiro en tránsito");
+  EXPECT_EQ(sql_text(fmt::format("SELECT referencia FROM retiros_caja WHERE id = {}", d1)), "BANCO-77");
+
+  // A new picture replaces the old one.
+  int64_t d2 = nuevo("data:image/png;base64,A");
+  sesion_admin();
+  ok("confirmar_deposito", {{"retiroId", d2}, {"referencia", "X"}, {"comprobanteImagen", "data:image/png;base64,B"}});
+  EXPECT_EQ(sql_text(fmt::format("SELECT comprobante_imagen FROM retiros_caja WHERE id = {}", d2)),
+            "data:image/png;base64,B");
+
+  // Rows that are not in transit, and unknown ids, are refused the same way.
+  auto sin_deposito = ok("registrar_retiro", {{"monto", 1}, {"motivo", "x"}})["id"];
+  auto ingreso = ok("registrar_ingreso_caja", {{"monto", 1}, {"motivo", "sencillo"}})["id"];
+  for (const auto& id : {sin_deposito, ingreso, json(987654)})
+    EXPECT_EQ(err("confirmar_deposito", {{"retiroId", id}, {"referencia", "R"}}), "No se encontró el retiro en tránsito");
+  EXPECT_EQ(eventos("DEPOSITO"), 2);  // confirmations write no event
+}
+
+// ---------------------------------------------------------------- history and audit
+
+TEST_F(Caja, ListarSesionesConFiltros) {
+  sql("INSERT INTO caja (fecha_apertura, cerrada_at, fecha_cierre, monto_inicial, monto_real, diferencia, estado, "
+      "usuario, usuario_cierre) VALUES "
+      "('2024-03-01 08:00:00', '2024-03-01 18:00:00', NULL, 0, 10, 0.01, 'CERRADA', 'Ana', NULL),"
+      "('2024-03-02 08:00:00', NULL, '2024-03-02 18:00:00', 0, 10, -0.02, 'CERRADA', 'Mariana', 'Luis'),"
+      "('2024-03-03 08:00:00', NULL, '2024-03-04 01:00:00', 0, 10, NULL, 'CERRADA', 'Pedro', NULL),"
+      "('2024-03-04 08:00:00', NULL, NULL, 0, NULL, NULL, 'ABIERTA', 'ANA', NULL)");
+  auto ids = [&](const json& args) {
+    std::vector<int64_t> v;
+    for (const auto& s : ok("listar_sesiones_caja", args)) v.push_back(s["id"].get<int64_t>());
+    return v;
+  };
+  EXPECT_EQ(ids(json::object()), (std::vector<int64_t>{4, 3, 2, 1}));
+  EXPECT_EQ(ids({{"usuario", "ana"}}), (std::vector<int64_t>{4, 2, 1}));
+  EXPECT_EQ(ids({{"usuario", ""}}), (std::vector<int64_t>{4, 3, 2, 1}));
+  EXPECT_EQ(ids({{"usuario", "luis"}}), (std::vector<int64_t>{2}));
+  EXPECT_EQ(ids({{"soloDescuadradas", true}}), (std::vector<int64_t>{2}));
+  EXPECT_EQ(ids({{"soloDescuadradas", nullptr}}), (std::vector<int64_t>{4, 3, 2, 1}));
+  EXPECT_EQ(ids({{"fechaDesde", "2024-03-02"}, {"fechaHasta", "2024-03-03"}}), (std::vector<int64_t>{3, 2}));
+  EXPECT_EQ(ids({{"fechaDesde", "2024-03-03"}, {"fechaHasta", "2024-03-02"}}), std::vector<int64_t>{});
+  EXPECT_EQ(ids({{"fechaDesde", ""}}), std::vector<int64_t>{});
+  EXPECT_EQ(ids({{"fechaDesde", "no es fecha"}}), std::vector<int64_t>{});
+  // A user text is a pattern, never SQL.
+  EXPECT_EQ(ids({{"usuario", "' OR 1=1 --"}}), std::vector<int64_t>{});
+
+  auto l = ok("listar_sesiones_caja", json::object());
+  EXPECT_EQ(l[0]["usuario_cierre"], "ANA");  // an open session shows its opener
+  EXPECT_EQ(l[2]["usuario_apertura"], "Mariana");
+  EXPECT_EQ(l[2]["usuario_cierre"], "Luis");
+  EXPECT_EQ(l[3]["fecha_cierre"], "2024-03-01 18:00:00");
+  EXPECT_EQ(l[2]["fecha_cierre"], "2024-03-02 18:00:00");
+  std::vector<std::string> claves;
+  for (auto it = l[0].begin(); it != l[0].end(); ++it) claves.push_back(it.key());
+  EXPECT_EQ(claves, (std::vector<std::string>{"id", "fecha_apertura", "fecha_cierre", "monto_inicial", "monto_ventas",
+                                               "monto_esperado", "monto_real", "diferencia", "estado",
+                                               "usuario_apertura", "usuario_id", "usuario_cierre", "observacion",
+                                               "motivo_descuadre", "motivo_diferencia_apertura", "caja_anterior_id"}));
+
+  // More than 200 sessions: the newest 200.
+  sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 210) "
+      "INSERT INTO caja (fecha_apertura, estado, usuario) SELECT '2024-04-01 08:00:00', 'CERRADA', 'X' FROM n");
+  auto todas = ids(json::object());
+  EXPECT_EQ(todas.size(), 200u);
+  EXPECT_EQ(todas.front(), 214);
+}
+
+TEST_F(Caja, HistorialDeDescuadresPorUsuario) {
+  auto vacio = ok("historial_descuadres_caja");
+  EXPECT_EQ(vacio.dump(),
+            "{\"cierres\":[],\"total_descuadrados\":0,\"total_faltantes\":0.0,\"total_sobrantes\":0.0,\"neto\":0.0,"
+            "\"por_usuario\":[]}");
+  sql("INSERT INTO caja (fecha_apertura, cerrada_at, monto_real, diferencia, estado, usuario, usuario_cierre) VALUES "
+      "('2024-03-01 08:00:00', '2024-03-01 18:00:00', 10, 5.00, 'CERRADA', 'Ana', NULL),"
+      "('2024-03-02 08:00:00', '2024-03-02 18:00:00', 10, -3.50, 'CERRADA', 'Luis', 'Ana'),"
+      "('2024-03-03 08:00:00', '2024-03-03 18:00:00', 10, -1.25, 'CERRADA', 'Ana', NULL),"
+      "('2024-03-04 08:00:00', '2024-03-04 18:00:00', 10, 0.01, 'CERRADA', 'Ana', NULL),"
+      "('2024-03-05 08:00:00', '2024-03-05 18:00:00', 10, -2.00, 'CERRADA', NULL, NULL),"
+      "('2024-03-06 23:00:00', '2024-03-07 01:00:00', 10, 1.00, 'CERRADA', 'Eva', NULL)");
+  auto h = ok("historial_descuadres_caja", {{"fechaHasta", "2024-03-06"}});
+  EXPECT_EQ(h["total_descuadrados"].get<int64_t>(), 4);
+  EXPECT_DOUBLE_EQ(h["total_faltantes"].get<double>(), 6.75);
+  EXPECT_DOUBLE_EQ(h["total_sobrantes"].get<double>(), 5.0);
+  EXPECT_DOUBLE_EQ(h["neto"].get<double>(), -1.75);
+  EXPECT_EQ(h["cierres"][0]["usuario"], nullptr);
+  EXPECT_EQ(h["cierres"][1]["caja_id"].get<int64_t>(), 3);
+  std::map<std::string, json> por;
+  for (const auto& g : h["por_usuario"]) por[g["usuario"].get<std::string>()] = g;
+  ASSERT_EQ(por.size(), 2u);
+  EXPECT_EQ(por["Ana"].dump(),
+            "{\"usuario\":\"Ana\",\"total_cierres_descuadrados\":3,\"diferencia_neta\":0.25,\"total_faltantes\":4.75,"
+            "\"total_sobrantes\":5.0}");
+  EXPECT_EQ(por["?"]["total_faltantes"].get<double>(), 2.0);
+  // The closing day decides: a session closed after midnight counts on the next day.
+  EXPECT_EQ(ok("historial_descuadres_caja", {{"fechaDesde", "2024-03-07"}, {"fechaHasta", "2024-03-07"}})["cierres"].size(),
+            1u);
+  EXPECT_EQ(ok("listar_sesiones_caja", {{"fechaDesde", "2024-03-06"}, {"fechaHasta", "2024-03-06"}}).size(), 1u);
+  EXPECT_TRUE(ok("historial_descuadres_caja", {{"fechaDesde", ""}})["cierres"].empty());
+}
+
+TEST_F(Caja, EventosDeLaSesionEnOrden) {
+  int64_t caja = abrir(0);
+  sql(fmt::format("INSERT INTO caja_eventos (caja_id, evento, valor_nuevo, metadatos, timestamp) VALUES "
+                  "({0}, 'RARO', 'no es json', '{{x', '2000-01-01 00:00:00')",
+                  caja));
+  ok("cerrar_caja", {{"montoReal", 0}});
+  auto l = ok("listar_eventos_caja", {{"cajaId", caja}});
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0]["evento"], "RARO");
+  EXPECT_EQ(l[0]["valor_nuevo"], "no es json");
+  EXPECT_EQ(l[0]["metadatos"], "{x");
+  EXPECT_EQ(l[1]["evento"], "APERTURA");
+  EXPECT_EQ(l[2]["evento"], "CIERRE");
+  EXPECT_EQ(l[2]["usuario_id"].get<int64_t>(), 1);
+  EXPECT_TRUE(l[2]["valor_anterior"].is_string());
+  EXPECT_EQ(ok("listar_eventos_caja", {{"cajaId", 4242}}), json::array());
+}
+
+TEST_F(Caja, UltimoCierreYEfectivoDisponible) {
+  EXPECT_TRUE(ok("obtener_ultimo_cierre").is_null());
+  int64_t c = caja_cerrada(100.0, -2.5, "faltante");
+  sql(fmt::format("UPDATE caja SET usuario_cierre = 'LUIS' WHERE id = {}", c));
+  retiro_sql(c, 60, "2024-03-01 19:00:00");
+  retiro_sql(c, 50, "2024-03-02 08:00:00", "INGRESO");
+  retiro_sql(c, 70, "2024-03-01 18:00:00");  // same instant as the closing: not after it
+  auto u = ok("obtener_ultimo_cierre");
+  EXPECT_EQ(u.dump(), fmt::format("{{\"caja_id\":{},\"monto_real\":100.0,\"monto_disponible\":0.0,"
+                                  "\"depositos_post_cierre\":110.0,\"cerrada_at\":\"2024-03-01 18:00:00\","
+                                  "\"usuario_cierre\":\"LUIS\",\"diferencia_cierre\":-2.5}}",
+                                  c));
+  // The next opening is compared with the same 0.00.
+  // (its difference was explained, so a new difference is accepted with the fixed reason).
+  sesion_admin();
+  ok("abrir_caja", {{"montoInicial", 5}});
+  EXPECT_EQ(sql_text("SELECT motivo_diferencia_apertura FROM caja WHERE estado = 'ABIERTA'"), kContinuacion);
+  EXPECT_EQ(json::parse(sql_text("SELECT valor_nuevo FROM caja_eventos WHERE evento = 'APERTURA'"))["monto_esperado_apertura"]
+                .get<double>(),
+            0.0);
+  // Without a closing time nothing counts as after it; the opener stands in for the closer.
+  sql("DELETE FROM caja_eventos; DELETE FROM caja WHERE estado = 'ABIERTA'");
+  sql(fmt::format("UPDATE caja SET cerrada_at = NULL, fecha_cierre = NULL, usuario_cierre = NULL WHERE id = {}", c));
+  u = ok("obtener_ultimo_cierre");
+  EXPECT_EQ(u["depositos_post_cierre"].get<double>(), 0.0);
+  EXPECT_EQ(u["monto_disponible"].get<double>(), 100.0);
+  EXPECT_EQ(u["usuario_cierre"], "ANA");
+}
+
+// ---------------------------------------------------------------- session summary
+
+TEST_F(Caja, ResumenSesionSoloVentasReales) {
+  EXPECT_EQ(err("resumen_sesion_caja"), "Debe iniciar sesión");
+  sesion_admin();
+  EXPECT_EQ(ok("resumen_sesion_caja").dump(),
+            "{\"total_ventas\":0.0,\"num_ventas\":0,\"total_efectivo\":0.0,\"total_transferencia\":0.0,"
+            "\"total_fiado\":0.0,\"utilidad_bruta\":0.0,\"total_notas_credito\":0.0,\"num_notas_credito\":0}");
+
+  abrir(0);
+  sql("UPDATE caja SET fecha_apertura = '2024-05-01 08:00:00'");
+  venta("A", 10, "EFECTIVO", "2024-05-01 09:00:00");
+  venta("B", 20, "TRANSFER", "2024-05-01 09:00:00");
+  venta("C", 5, "TRANSFERENCIA", "2024-05-01 09:00:00");
+  venta("D", 7, "MIXTO", "2024-05-01 09:00:00", "CONVERTIDA");
+  // None of these brought money in.
+  venta("E", 100, "EFECTIVO", "2024-05-01 09:00:00", "BORRADOR", "PENDIENTE");
+  venta("F", 100, "EFECTIVO", "2024-05-01 09:00:00", "COTIZACION", "PENDIENTE");
+  venta("G", 100, "EFECTIVO", "2024-05-01 09:00:00", "GUIA_REMISION", "PENDIENTE");
+  venta("H", 100, "TRANSFER", "2024-05-01 09:00:00", "COMPLETADA", "COMPLETADA", 1);
+  venta("I", 100, "EFECTIVO", "2024-05-01 07:00:00");  // before the opening
+  // Lines: subtotal 10, quantity 2, line cost 3 -> 4; line cost 0 and product cost 4.50 -> 1.
+  sql("INSERT INTO productos (nombre, precio_costo) VALUES ('P', 4.5)");
+  int64_t p = sql_int("SELECT MAX(id) FROM productos");
+  for (std::string num : {"A", "E", "H"}) {
+    int64_t v = sql_int("SELECT id FROM ventas WHERE numero = '" + num + "'");
+    sql(fmt::format("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal, "
+                    "precio_costo) VALUES ({0}, {1}, 2, 5, 10, 3), ({0}, {1}, 2, 5, 10, 0)",
+                    v, p));
+  }
+  int64_t a = sql_int("SELECT id FROM ventas WHERE numero = 'A'");
+  sql(fmt::format("INSERT INTO cuentas_por_cobrar (cliente_id, venta_id, monto_total, saldo, created_at) VALUES "
+                  "(1, {0}, 12, 12, '2024-05-01 10:00:00'), (1, {0}, 99, 99, '2024-04-30 10:00:00')",
+                  a));
+  sql(fmt::format("INSERT INTO notas_credito (numero, venta_id, cliente_id, fecha, motivo, total) VALUES "
+                  "('NC1', {0}, 1, '2024-05-01 11:00:00', 'x', 3), ('NC0', {0}, 1, '2024-04-01 11:00:00', 'x', 50)",
+                  a));
+  // Another cashier's sale after the start counts too.
+  sesion_como(9, "OTRO", "CAJERO");
+  auto r = ok("resumen_sesion_caja");
+  EXPECT_EQ(r["total_fiado"].get<double>(), 0.0) << "the other cashier has no session today: since midnight";
+  sesion_admin();
+  r = ok("resumen_sesion_caja");
+  EXPECT_EQ(r.dump(),
+            "{\"total_ventas\":42.0,\"num_ventas\":4,\"total_efectivo\":10.0,\"total_transferencia\":20.0,"
+            "\"total_fiado\":12.0,\"utilidad_bruta\":5.0,\"total_notas_credito\":3.0,\"num_notas_credito\":1}");
+}
+
+TEST_F(Caja, ResumenSesionDesdeLaAperturaDeHoyODesdeMedianoche) {
+  sesion_admin();
+  sql("INSERT INTO ventas (numero, total, fecha) VALUES ('AYER', 11, datetime('now','localtime','-1 day')), "
+      "('HOY', 5, datetime('now','localtime','start of day'))");
+  EXPECT_EQ(ok("resumen_sesion_caja")["num_ventas"].get<int64_t>(), 1);
+  // A session opened yesterday and still open reaches back to its opening.
+  sql("INSERT INTO caja (fecha_apertura, estado, usuario, usuario_id) VALUES "
+      "(datetime('now','localtime','-1 day','-1 hour'), 'ABIERTA', 'ADMINISTRADOR', 1)");
+  EXPECT_EQ(ok("resumen_sesion_caja")["num_ventas"].get<int64_t>(), 2);
+  // Closed earlier today and opened again: the newest opening of the day wins.
+  sql("UPDATE caja SET estado = 'CERRADA', fecha_apertura = datetime('now','localtime','start of day','+1 minute')");
+  sql("INSERT INTO caja (fecha_apertura, estado, usuario, usuario_id) VALUES "
+      "(datetime('now','localtime','start of day','+2 minutes'), 'CERRADA', 'ADMINISTRADOR', 1)");
+  sql("INSERT INTO ventas (numero, total, fecha) VALUES ('TARDE', 1, datetime('now','localtime','start of day','+3 minutes'))");
+  EXPECT_EQ(ok("resumen_sesion_caja")["num_ventas"].get<int64_t>(), 1);
+}
+
+}  // namespace
+}  // namespace pos::test
