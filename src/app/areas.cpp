@@ -2,11 +2,13 @@
 #include "app/registry.hpp"
 #include "commands/caja.hpp"
 #include "commands/respaldo.hpp"
+#include "commands/ventas.hpp"
 
 namespace pos {
 
 void register_all(CommandRegistry& reg) {
   register_respaldo(reg);
+  register_ventas(reg);
   register_caja(reg);
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+// Receivables written and removed by sales: a credit sale (or the credit part
+// of a mixed payment) leaves the customer owing an amount.
+#include <cstdint>
+
+#include "app/database.hpp"
+
+namespace pos {
+
+// Records a new receivable of `monto` for the sale, fully outstanding
+// ("PENDIENTE", saldo = monto_total). Returns its id. Throws DbError.
+// Caller holds the lock.
+int64_t crear_cuenta_por_cobrar(Conn& c, int64_t cliente_id, int64_t venta_id, double monto);
+
+// Deletes the sale's receivables together with their payments. Each delete's
+// failure is ignored (a voiding goes on without them). Caller holds the lock.
+void eliminar_cuentas_de_venta(Conn& c, int64_t venta_id) noexcept;
+
+}  // namespace pos

@@ -1,0 +1,38 @@
+#pragma once
+// The stock ledger (kardex): every change of a product's stock writes one
+// movement row with the signed quantity and the stock before and after.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/database.hpp"
+
+namespace pos {
+
+// One row of `movimientos_inventario`. `cantidad` is signed (negative lowers
+// stock) and the writer keeps stock_nuevo = stock_anterior + cantidad.
+struct NuevoMovimiento {
+  int64_t producto_id = 0;
+  std::string tipo;  // "VENTA", "VENTA_COMBO", "ANULACION_VENTA", ...
+  double cantidad = 0;
+  double stock_anterior = 0;
+  double stock_nuevo = 0;
+  std::optional<double> costo_unitario;
+  std::optional<int64_t> referencia_id;
+  std::optional<std::string> usuario;
+  std::optional<int64_t> establecimiento_id;
+  std::optional<std::string> motivo;
+};
+
+// Inserts the movement; returns its id. Throws DbError. Caller holds the lock.
+int64_t insertar_movimiento(Conn& c, const NuevoMovimiento& m);
+
+// Adds `delta` (signed, base units) to a product's stock and stamps
+// `updated_at`. Throws DbError. Caller holds the lock.
+void sumar_stock_producto(Conn& c, int64_t producto_id, double delta);
+
+// Adds `delta` to the product's stock in one establishment when that row
+// exists; never creates it. Throws DbError. Caller holds the lock.
+void sumar_stock_establecimiento(Conn& c, int64_t producto_id, int64_t establecimiento_id, double delta);
+
+}  // namespace pos

@@ -1,0 +1,42 @@
+#pragma once
+// Sales: registration with its stock, payment, cash-session and credit
+// effects; voiding and the audit of a voiding; retrieval and listings; drafts
+// and quotations; delivery drivers.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/context.hpp"
+#include "app/json.hpp"
+#include "app/registry.hpp"
+#include "records/ventas.hpp"
+
+namespace pos {
+
+// Adds the sale commands to the registry.
+void register_ventas(CommandRegistry& reg);
+
+// Registers a finished sale for the signed-in user in one transaction: checks
+// (minimum prices, open cash session, stock when negative stock is forbidden,
+// amount received), numbers it from the terminal's sales-note sequence, writes
+// the sale, its lines, stock movements, payment parts, receivable and cash
+// session amounts, and returns it. A refusal or failure writes nothing. Takes
+// the session lock, then the Database lock.
+Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& venta);
+
+// One payment entry of a free-form payment list.
+struct PagoCobro {
+  std::string forma_pago;
+  double monto = 0;  // always > 0
+  std::optional<int64_t> banco_id;
+  std::optional<std::string> referencia;
+};
+
+// Reads a free-form JSON array of payments: `forma_pago` or `forma` (else
+// "EFECTIVO"), `monto` (a JSON number, else 0), `banco_id` (a JSON integer),
+// `referencia` or `referencia_pago`; entries without a positive amount are
+// dropped. Never fails; a value that is not an array gives an empty list.
+std::vector<PagoCobro> leer_pagos_cobro(const json& elementos);
+
+}  // namespace pos

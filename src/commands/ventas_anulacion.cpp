@@ -1,0 +1,395 @@
+// Voiding a sale, and the verification and repair of the stock a voiding put back.
+#include <fmt/format.h>
+
+#include "app/config_store.hpp"
+#include "app/guards.hpp"
+#include "commands/cuentas_cobrar.hpp"
+#include "commands/inventario_movimientos.hpp"
+#include "commands/ventas.hpp"
+#include "commands/ventas_comun.hpp"
+#include "commands/ventas_filas.hpp"
+
+namespace pos::ventas {
+
+namespace {
+
+// Drafts and quotations never took stock nor money: voiding them only marks them.
+bool es_presupuesto(const std::string& tipo_estado) { return tipo_estado == "BORRADOR" || tipo_estado == "COTIZACION"; }
+
+struct LineaVendida {
+  int64_t id = 0;
+  int64_t producto_id = 0;
+  double cantidad = 0;
+  double factor = 1;
+  std::optional<int64_t> lote_id;
+};
+
+// What a sale line took out of stock and a voiding gives back: the line's
+// own product, or for a combo line each component as recorded at the sale.
+struct Reintegro {
+  int64_t producto_id = 0;
+  double cantidad = 0;  // in the line's unit (components: base units)
+  double factor = 1;
+  std::optional<int64_t> lote_id;
+  bool sin_stock = false;  // a combo sold without components: nothing left stock
+  double base() const { return cantidad * factor; }
+};
+
+bool tiene_movimiento(Conn& c, int64_t venta_id, int64_t producto_id, std::string_view tipo) {
+  try {
+    return c.scalar_i64(R"(SELECT COUNT(*) FROM movimientos_inventario
+                           WHERE referencia_id = ?1 AND producto_id = ?2 AND tipo = ?3)",
+                        venta_id, producto_id, tipo)
+               .value_or(0) > 0;
+  } catch (const DbError&) {
+    return false;
+  }
+}
+
+std::vector<Reintegro> reintegros_de(Conn& c, int64_t venta_id, const LineaVendida& l) {
+  std::vector<Reintegro> out;
+  try {
+    auto st = c.prepare(
+        "SELECT producto_hijo_id, cantidad FROM venta_detalle_combo WHERE venta_detalle_id = ?1 ORDER BY id");
+    st.bind_all(l.id);
+    while (st.step()) out.push_back({st.i64(0), st.num(1), 1.0, std::nullopt, false});
+  } catch (const DbError&) {
+    out.clear();
+  }
+  if (!out.empty()) return out;
+  bool vacio = tiene_movimiento(c, venta_id, l.producto_id, "VENTA_COMBO_VACIO");
+  out.push_back({l.producto_id, l.cantidad, l.factor, l.lote_id, vacio});
+  return out;
+}
+
+// The sale's lines that name a product, in line order; unreadable rows are skipped.
+std::vector<LineaVendida> lineas_de_venta(Conn& c, int64_t venta_id) {
+  std::vector<LineaVendida> out;
+  Consulta q(c, R"(SELECT id, producto_id, cantidad, COALESCE(factor_unidad, 1), lote_id
+                   FROM venta_detalles WHERE venta_id = ?1 ORDER BY id)");
+  q.bind_all(venta_id);
+  while (q.step()) {
+    try {
+      out.push_back({q.entero(0), q.entero(1), q.numero(2), q.numero(3), q.entero_o_nulo(4)});
+    } catch (const DbError&) {
+    }
+  }
+  return out;
+}
+
+// True when the product is a service or keeps no stock; nothing when the
+// question cannot be answered.
+std::optional<bool> sin_control_de_stock(Conn& c, int64_t producto_id) {
+  try {
+    auto v = c.scalar_i64(
+        "SELECT COALESCE(es_servicio, 0) + COALESCE(no_controla_stock, 0) FROM productos WHERE id = ?1", producto_id);
+    if (!v) return std::nullopt;
+    return *v > 0;
+  } catch (const DbError&) {
+    return std::nullopt;
+  }
+}
+
+double stock_de(Conn& c, int64_t producto_id) {
+  try {
+    return c.scalar_num("SELECT stock_actual FROM productos WHERE id = ?1", producto_id).value_or(0.0);
+  } catch (const DbError&) {
+    return 0.0;
+  }
+}
+
+void sumar_lote(Conn& c, int64_t lote_id, double q) {
+  try {
+    c.run("UPDATE lotes_caducidad SET cantidad = cantidad + ?1 WHERE id = ?2", q, lote_id);
+  } catch (const DbError&) {
+  }
+}
+
+struct VentaAnulable {
+  std::string estado_sri, numero, estado, tipo_estado, forma_pago;
+  int64_t anulada = 0;
+  double total = 0;
+};
+
+// The cash the sale put into the open session's expected cash, by the same
+// rule registration used: the parts written "EFECTIVO" of a split payment, or
+// the whole total of a cash sale that was not sold on credit.
+double parte_en_efectivo(Conn& c, int64_t venta_id, const VentaAnulable& v) {
+  try {
+    auto partes = c.scalar_i64("SELECT COUNT(*) FROM pagos_venta WHERE venta_id = ?1", venta_id).value_or(0);
+    if (partes > 0)
+      return c.scalar_num("SELECT COALESCE(SUM(monto), 0) FROM pagos_venta WHERE venta_id = ?1 AND forma_pago = 'EFECTIVO'",
+                          venta_id)
+          .value_or(0.0);
+    if (v.forma_pago != "EFECTIVO" || v.estado == "PENDIENTE") return 0.0;
+    auto credito = c.scalar_i64("SELECT COUNT(*) FROM cuentas_por_cobrar WHERE venta_id = ?1", venta_id).value_or(0);
+    return credito > 0 ? 0.0 : v.total;
+  } catch (const DbError&) {
+    return 0.0;
+  }
+}
+
+Result<json> anular_venta(Context& ctx, const Args& a) {
+  auto venta_id = a.get<int64_t>("ventaId");
+  auto motivo_arg = a.get<std::string>("motivo");
+  auto efectivo_devuelto = a.get<std::optional<bool>>("efectivoDevuelto").value_or(true);
+
+  auto s = ctx.sesion->get();
+  if (!s) return fail("Debe iniciar sesion");
+  if (!tiene_permiso(s, "anular_ventas")) return fail("No tiene permisos para anular ventas");
+  const std::string motivo = recortar(motivo_arg);
+  if (motivo.empty()) return fail("Debe ingresar un motivo para la anulacion");
+
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  // One transaction: a voiding that fails at any step leaves the sale, its
+  // stock and the cash session as they were.
+  Transaction tx(c);
+
+  VentaAnulable v;
+  try {
+    Consulta q(c, R"(SELECT COALESCE(estado_sri, 'NO_APLICA'), anulada, numero, total, COALESCE(estado, ''),
+                     COALESCE(tipo_estado, 'COMPLETADA'), COALESCE(forma_pago, 'EFECTIVO') FROM ventas WHERE id = ?1)");
+    q.bind_all(venta_id);
+    if (!q.step()) return fail("Venta no encontrada");
+    v.estado_sri = q.texto(0);
+    v.anulada = q.entero(1);
+    v.numero = q.texto(2);
+    v.total = q.numero(3);
+    v.estado = q.texto(4);
+    v.tipo_estado = q.texto(5);
+    v.forma_pago = q.texto(6);
+  } catch (const DbError&) {
+    return fail("Venta no encontrada");
+  }
+  if (v.anulada != 0) return fail("La venta ya esta anulada");
+  if (v.estado_sri == "AUTORIZADA")
+    return fail("No se puede anular una factura AUTORIZADA por el SRI. Debe crear una Nota de Credito.");
+  int64_t notas = 0;
+  try {
+    notas = c.scalar_i64("SELECT COUNT(*) FROM notas_credito WHERE venta_id = ?1", venta_id).value_or(0);
+  } catch (const DbError&) {
+  }
+  if (notas > 0)
+    return fail(fmt::format(
+        "No se puede anular esta venta — ya tiene {} nota(s) de credito (devolucion). La devolucion ya revirtio el "
+        "stock y el dinero. Si necesitas hacer mas ajustes, registra otra devolucion (NC) en lugar de anular.",
+        notas));
+
+  std::optional<int64_t> establecimiento_id;
+  if (leer_config(c, "multi_almacen_activo", "0") == "1") {
+    auto codigo = leer_config(c, "terminal_establecimiento", "001");
+    try {
+      establecimiento_id = c.scalar_i64("SELECT id FROM establecimientos WHERE codigo = ?1", codigo);
+    } catch (const DbError&) {
+    }
+  }
+
+  // Only what left stock comes back: nothing for drafts, quotations and
+  // guides not yet delivered; a combo's components rather than the combo.
+  std::vector<LineaVendida> lineas;
+  bool guia_sin_entregar = v.tipo_estado == "GUIA_REMISION" && v.estado != "ENTREGADA" && v.estado != "FACTURADA" &&
+                           v.estado != "COMPLETADA";
+  if (!es_presupuesto(v.tipo_estado) && !guia_sin_entregar) lineas = lineas_de_venta(c, venta_id);
+  const std::string texto_mov = fmt::format("Anulacion venta {} - {}", v.numero, motivo);
+  for (const auto& l : lineas) {
+    for (const auto& r : reintegros_de(c, venta_id, l)) {
+      if (r.sin_stock) continue;
+      if (sin_control_de_stock(c, r.producto_id).value_or(false)) continue;
+      double q = r.base();
+      if (r.lote_id) sumar_lote(c, *r.lote_id, q);
+      double antes = stock_de(c, r.producto_id);
+      try {
+        sumar_stock_producto(c, r.producto_id, q);
+      } catch (const DbError& e) {
+        return fail(fmt::format(
+            "Error reintegrando stock del producto {}: {}. La anulación NO se aplicó para evitar inconsistencia.",
+            r.producto_id, e.what()));
+      }
+      if (establecimiento_id) {
+        try {
+          sumar_stock_establecimiento(c, r.producto_id, *establecimiento_id, q);
+        } catch (const DbError&) {
+        }
+      }
+      try {
+        insertar_movimiento(c, {r.producto_id, "ANULACION_VENTA", q, antes, antes + q, std::nullopt, venta_id, s->nombre,
+                                establecimiento_id, texto_mov});
+      } catch (const DbError& e) {
+        return fail(fmt::format("Error registrando movimiento de auditoría para producto {}: {}. La anulación NO se aplicó.",
+                                r.producto_id, e.what()));
+      }
+    }
+  }
+
+  // Only registered sales counted money in a cash session.
+  const bool es_venta = v.tipo_estado == "COMPLETADA";
+  double efectivo = es_venta && efectivo_devuelto ? parte_en_efectivo(c, venta_id, v) : 0.0;
+
+  eliminar_cuentas_de_venta(c, venta_id);
+  try {
+    c.run("DELETE FROM pagos_venta WHERE venta_id = ?1", venta_id);
+  } catch (const DbError&) {
+  }
+
+  c.run(R"(UPDATE ventas SET anulada = 1, estado = 'ANULADA',
+           observacion = COALESCE(observacion || ' | ', '') || ?1 WHERE id = ?2)",
+        fmt::format("ANULADA por {}: {}", s->nombre, motivo), venta_id);
+
+  if (es_venta) {
+    try {
+      c.run(R"(UPDATE caja SET monto_ventas = monto_ventas - ?1, monto_esperado = monto_esperado - ?2
+               WHERE estado = 'ABIERTA')",
+            v.total, efectivo);
+    } catch (const DbError& e) {
+      return fail(fmt::format(
+          "Error actualizando caja al anular: {}. La anulación NO se aplicó. Stock ya fue revertido si llegó hasta "
+          "aquí — revisa logs.",
+          e.what()));
+    }
+  }
+  tx.commit();
+  return json(nullptr);
+}
+
+// --- Verification and repair --------------------------------------------------
+
+struct LineaAuditada {
+  int64_t producto_id = 0;
+  std::string nombre = "?";
+  double cantidad = 0;
+  double factor = 1;
+  std::optional<int64_t> lote_id;
+  std::optional<double> stock;  // null: the product row is missing
+  bool servicio = false;
+};
+
+// Each line, or each component of a combo line, whose stock a voiding had to
+// put back. Drafts and quotations never took stock and give none.
+std::vector<LineaAuditada> lineas_auditadas(Conn& c, int64_t venta_id, const std::string& tipo_estado) {
+  std::vector<LineaAuditada> out;
+  if (es_presupuesto(tipo_estado)) return out;
+  for (const auto& l : lineas_de_venta(c, venta_id)) {
+    for (const auto& r : reintegros_de(c, venta_id, l)) {
+      LineaAuditada a;
+      a.producto_id = r.producto_id;
+      a.cantidad = r.cantidad;
+      a.factor = r.factor;
+      a.lote_id = r.lote_id;
+      try {
+        Consulta q(c, R"(SELECT COALESCE(nombre, '?'), stock_actual,
+                         COALESCE(es_servicio, 0) + COALESCE(no_controla_stock, 0) FROM productos WHERE id = ?1)");
+        q.bind_all(r.producto_id);
+        if (q.step()) {
+          a.nombre = q.texto_legible(0).value_or("?");
+          a.stock = q.numero_legible(1);
+          a.servicio = q.entero_legible(2).value_or(0) > 0;
+        }
+      } catch (const DbError&) {
+      }
+      // A combo sold without components took nothing: there is no stock to put back.
+      if (r.sin_stock) a.servicio = true;
+      out.push_back(std::move(a));
+    }
+  }
+  return out;
+}
+
+struct VentaAnulada {
+  std::string numero;
+  std::string tipo_estado;
+  int64_t anulada = 0;
+};
+
+std::optional<VentaAnulada> leer_venta_anulada(Conn& c, int64_t venta_id) {
+  try {
+    Consulta q(c, "SELECT numero, anulada, COALESCE(tipo_estado, 'COMPLETADA') FROM ventas WHERE id = ?1");
+    q.bind_all(venta_id);
+    if (!q.step()) return std::nullopt;
+    return VentaAnulada{q.texto(0), q.texto_legible(2).value_or("COMPLETADA"), q.entero(1)};
+  } catch (const DbError&) {
+    return std::nullopt;
+  }
+}
+
+Result<json> verificar_anulacion(Context& ctx, const Args& a) {
+  auto venta_id = a.get<int64_t>("ventaId");
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  auto v = leer_venta_anulada(c, venta_id);
+  if (!v) return fail("Venta no encontrada");
+  if (v->anulada == 0) return fail("Esta venta NO está anulada. Solo se puede verificar anulaciones.");
+
+  VerificacionAnulacion out;
+  out.venta_numero = v->numero;
+  for (const auto& l : lineas_auditadas(c, venta_id, v->tipo_estado)) {
+    if (!l.stock) continue;  // the product row is gone
+    LineaVerificacionAnulacion item;
+    item.producto_id = l.producto_id;
+    item.producto_nombre = l.nombre;
+    item.cantidad_vendida = l.cantidad;
+    item.factor_unidad = l.factor;
+    item.cantidad_base = l.cantidad * l.factor;
+    item.stock_actual_ahora = *l.stock;
+    item.es_servicio_o_no_controla = l.servicio;
+    item.tiene_movimiento_anulacion = tiene_movimiento(c, venta_id, l.producto_id, "ANULACION_VENTA");
+    item.necesita_reparacion = !item.es_servicio_o_no_controla && !item.tiene_movimiento_anulacion;
+    if (item.necesita_reparacion) out.todo_correcto = false;
+    out.items.push_back(std::move(item));
+  }
+  return rec::write(out);
+}
+
+Result<json> reparar_anulacion_venta(Context& ctx, const Args& a) {
+  auto venta_id = a.get<int64_t>("ventaId");
+  auto s = ctx.sesion->get();
+  if (!s) return fail("Debe iniciar sesion");
+  if (s->rol != "ADMIN") return fail("Solo el administrador puede reparar anulaciones");
+
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  Transaction tx(c);
+  auto v = leer_venta_anulada(c, venta_id);
+  if (!v) return fail("Venta no encontrada");
+  if (v->anulada == 0) return fail("La venta NO está anulada. No hay nada que reparar.");
+
+  ReparacionAnulacion out;
+  out.venta_numero = v->numero;
+  for (const auto& l : lineas_auditadas(c, venta_id, v->tipo_estado)) {
+    if (l.servicio) {
+      ++out.items_omitidos_servicio;
+      continue;
+    }
+    // Asked now, so a movement this repair wrote for an earlier line counts.
+    if (tiene_movimiento(c, venta_id, l.producto_id, "ANULACION_VENTA")) {
+      ++out.items_ya_correctos;
+      continue;
+    }
+    double q = l.cantidad * l.factor;
+    double antes = stock_de(c, l.producto_id);
+    try {
+      sumar_stock_producto(c, l.producto_id, q);
+    } catch (const DbError& e) {
+      return fail(fmt::format("Error reintegrando stock producto {}: {}", l.producto_id, e.what()));
+    }
+    if (l.lote_id) sumar_lote(c, *l.lote_id, q);
+    try {
+      insertar_movimiento(c, {l.producto_id, "ANULACION_VENTA", q, antes, antes + q, std::nullopt, venta_id, s->nombre,
+                              std::nullopt, fmt::format("REPARACION manual anulacion {}", v->numero)});
+    } catch (const DbError&) {
+    }
+    out.items_reparados.push_back({l.producto_id, l.nombre, q, antes, antes + q});
+  }
+  tx.commit();
+  return rec::write(out);
+}
+
+}  // namespace
+
+void agregar_anulacion(CommandRegistry& reg) {
+  reg.add("anular_venta", anular_venta);
+  reg.add("verificar_anulacion", verificar_anulacion);
+  reg.add("reparar_anulacion_venta", reparar_anulacion_venta);
+}
+
+}  // namespace pos::ventas

@@ -1,0 +1,42 @@
+// The drivers that delivery guides name.
+#include "commands/ventas.hpp"
+#include "commands/ventas_comun.hpp"
+#include "commands/ventas_filas.hpp"
+
+namespace pos::ventas {
+
+namespace {
+
+// Adds or replaces a driver by name (a replaced driver gets a new row).
+Result<json> guardar_chofer(Context& ctx, const Args& a) {
+  auto nombre = a.get<std::string>("nombre");
+  auto placa = a.get<std::optional<std::string>>("placa");
+  auto db = ctx.db->lock();
+  std::optional<std::string> placa_limpia;
+  if (placa) placa_limpia = recortar(*placa);
+  db->run("INSERT OR REPLACE INTO choferes (nombre, placa) VALUES (?1, ?2)", recortar(nombre), placa_limpia);
+  return json(nullptr);
+}
+
+// Every driver as [id, nombre, placa], by name in byte order.
+Result<json> listar_choferes(Context& ctx, const Args&) {
+  auto db = ctx.db->lock();
+  Consulta q(*db, "SELECT id, nombre, placa FROM choferes ORDER BY nombre");
+  json out = json::array();
+  while (q.step()) {
+    auto id = q.entero(0);
+    auto nombre = q.texto(1);
+    auto placa = q.texto_o_nulo(2);
+    out.push_back(json::array({id, nombre, placa ? json(*placa) : json(nullptr)}));
+  }
+  return out;
+}
+
+}  // namespace
+
+void agregar_choferes(CommandRegistry& reg) {
+  reg.add("guardar_chofer", guardar_chofer);
+  reg.add("listar_choferes", listar_choferes);
+}
+
+}  // namespace pos::ventas

@@ -1,0 +1,167 @@
+#include "commands/ventas_comun.hpp"
+
+#include <fmt/format.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <cmath>
+#include <ctime>
+
+#include "util/money.hpp"
+
+namespace pos::ventas {
+
+std::string mayusculas(std::string_view s) {
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size()))).toUpper().toUTF8String(out);
+  return out;
+}
+
+bool igual_sin_caso(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'a' && x <= 'z') x -= 32;
+    if (y >= 'a' && y <= 'z') y -= 32;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string recortar(std::string_view s) {
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  int32_t n = static_cast<int32_t>(s.size());
+  int32_t inicio = 0;
+  while (inicio < n) {
+    int32_t i = inicio;
+    UChar32 ch;
+    U8_NEXT(p, i, n, ch);
+    if (ch < 0 || !u_isUWhiteSpace(ch)) break;
+    inicio = i;
+  }
+  int32_t fin = n;
+  while (fin > inicio) {
+    int32_t i = fin;
+    UChar32 ch;
+    U8_PREV(p, inicio, i, ch);
+    if (ch < 0 || !u_isUWhiteSpace(ch)) break;
+    fin = i;
+  }
+  return std::string(s.substr(static_cast<size_t>(inicio), static_cast<size_t>(fin - inicio)));
+}
+
+static std::string formato_local(const char* fmt) {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, fmt, &tm);
+  return buf;
+}
+
+std::string ahora_local() { return formato_local("%Y-%m-%d %H:%M:%S"); }
+std::string medianoche_hoy() { return formato_local("%Y-%m-%d 00:00:00"); }
+
+std::string con_decimales(double v, int decimales) { return fmt::format("{:.{}f}", v, decimales); }
+
+// Base units in one unit of the line: its own factor, else the factor of the
+// active presentation it names, else 1.
+static double factor_de_linea(Conn& c, const VentaDetalle& d) {
+  if (d.factor_unidad) return *d.factor_unidad;
+  if (d.presentacion_id && d.producto_id) {
+    try {
+      auto f = c.scalar_num(
+          "SELECT factor FROM producto_presentaciones WHERE id = ?1 AND producto_id = ?2 AND activo = 1",
+          *d.presentacion_id, *d.producto_id);
+      if (f && *f > 0) return *f;
+    } catch (const DbError&) {
+    }
+  }
+  return 1.0;
+}
+
+std::optional<std::string> validar_precio_minimo(Conn& c, const std::vector<VentaDetalle>& items) {
+  for (const auto& d : items) {
+    if (!d.producto_id) continue;
+    std::string nombre;
+    double minimo = 0;
+    try {
+      auto st = c.prepare("SELECT nombre, COALESCE(precio_minimo, 0) FROM productos WHERE id = ?1");
+      st.bind_all(*d.producto_id);
+      if (!st.step() || st.is_null(0)) continue;
+      nombre = st.text(0);
+      minimo = st.num(1);
+    } catch (const DbError&) {
+      continue;  // an unreadable product never refuses a sale
+    }
+    if (minimo <= 0) continue;
+    // A box of 12 is compared with twelve times the unit minimum.
+    double minimo_linea = minimo * factor_de_linea(c, d);
+    if (minimo_linea > d.precio_unitario) {
+      return fmt::format("El precio minimo de '{}' es {:.4f} y se intento vender a {:.4f}", nombre, minimo_linea,
+                         d.precio_unitario);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> validar_importes(const NuevaVenta& v, double total) {
+  for (size_t i = 0; i < v.items.size(); ++i) {
+    const auto& d = v.items[i];
+    auto item = fmt::format("Item #{}: ", i + 1);
+    if (!(d.cantidad > 0) || !std::isfinite(d.cantidad)) return item + "cantidad debe ser mayor a 0";
+    if (d.factor_unidad && !(*d.factor_unidad > 0)) return item + "el factor de unidad debe ser mayor a 0";
+    if (d.precio_unitario < 0) return item + "el precio no puede ser negativo";
+    if (d.descuento < 0) return item + "el descuento no puede ser negativo";
+    if (round_cents(d.cantidad * d.precio_unitario - d.descuento) < 0)
+      return item + "el descuento no puede superar el valor de la linea";
+  }
+  if (v.descuento < 0) return std::string("El descuento no puede ser negativo");
+  if (v.pagos) {
+    for (const auto& p : *v.pagos)
+      if (p.monto < 0) return std::string("El monto de un pago no puede ser negativo");
+  }
+  if (total < 0) return std::string("El total no puede ser negativo");
+  return std::nullopt;
+}
+
+std::string nombre_producto(Conn& c, std::optional<int64_t> producto_id) {
+  if (!producto_id) return "";
+  try {
+    return c.scalar_text("SELECT nombre FROM productos WHERE id = ?1", *producto_id).value_or("");
+  } catch (const DbError&) {
+    return "";
+  }
+}
+
+std::optional<std::string> nombre_cliente(Conn& c, int64_t cliente_id) {
+  try {
+    return c.scalar_text("SELECT nombre FROM clientes WHERE id = ?1", cliente_id);
+  } catch (const DbError&) {
+    return std::nullopt;
+  }
+}
+
+int64_t leer_secuencial(Conn& c, std::string_view est, std::string_view pto, std::string_view tipo) {
+  c.run(R"(INSERT OR IGNORE INTO secuenciales (establecimiento_codigo, punto_emision_codigo, tipo_documento, secuencial)
+           VALUES (?1, ?2, ?3, 1))",
+        est, pto, tipo);
+  auto st = c.prepare(R"(SELECT secuencial FROM secuenciales
+                         WHERE establecimiento_codigo = ?1 AND punto_emision_codigo = ?2 AND tipo_documento = ?3)");
+  st.bind_all(est, pto, tipo);
+  if (!st.step()) throw DbError(0, "Query returned no rows");
+  return st.i64(0);
+}
+
+void avanzar_secuencial(Conn& c, std::string_view est, std::string_view pto, std::string_view tipo) {
+  c.run(R"(UPDATE secuenciales SET secuencial = secuencial + 1
+           WHERE establecimiento_codigo = ?1 AND punto_emision_codigo = ?2 AND tipo_documento = ?3)",
+        est, pto, tipo);
+}
+
+std::string numero_documento(std::string_view prefijo, int64_t valor, int digitos) {
+  return fmt::format("{}-{:0{}}", prefijo, valor, digitos);
+}
+
+}  // namespace pos::ventas

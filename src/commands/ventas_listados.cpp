@@ -1,0 +1,170 @@
+// Retrieval of one sale and the sale listings: by day, by the signed-in
+// user's cash session, by recency, and the payment parts of a sale.
+#include "commands/ventas.hpp"
+#include "commands/ventas_comun.hpp"
+#include "commands/ventas_filas.hpp"
+
+namespace pos::ventas {
+
+namespace {
+
+// The columns every sale listing starts with (see leer_venta_comun).
+constexpr const char* kColumnasVenta = R"(v.id, v.numero, v.cliente_id, v.fecha, v.subtotal_sin_iva,
+    v.subtotal_con_iva, v.descuento, v.iva, v.total, v.forma_pago, v.monto_recibido, v.cambio, v.estado,
+    v.tipo_documento, v.estado_sri, v.autorizacion_sri, v.clave_acceso, v.observacion, v.numero_factura,
+    v.establecimiento, v.punto_emision, v.banco_id, v.referencia_pago, cb.nombre as banco_nombre)";
+
+Result<json> obtener_venta(Context& ctx, const Args& a) {
+  auto id = a.get<int64_t>("id");
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+
+  VentaCompleta out;
+  {
+    Consulta q(c, std::string("SELECT ") + kColumnasVenta + R"(, v.comprobante_imagen, v.caja_id,
+        COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, COALESCE(v.anulada, 0) as anulada, v.despacho_estado
+        FROM ventas v LEFT JOIN cuentas_banco cb ON v.banco_id = cb.id WHERE v.id = ?1)");
+    q.bind_all(id);
+    if (!q.step()) return fail("Query returned no rows");
+    out.venta = leer_venta_comun(q);
+    out.venta.comprobante_imagen = q.texto_legible(24);
+    out.venta.caja_id = q.entero_legible(25);
+    out.venta.tipo_estado = q.texto_legible(26);
+    out.venta.anulada = q.entero_legible(27);
+    out.venta.despacho_estado = q.texto_legible(28);
+  }
+  {
+    Consulta q(c, R"(SELECT d.id, d.venta_id, d.producto_id, p.nombre, d.cantidad, d.precio_unitario, d.descuento,
+        d.iva_porcentaje, d.subtotal, d.info_adicional
+        FROM venta_detalles d LEFT JOIN productos p ON d.producto_id = p.id WHERE d.venta_id = ?1)");
+    q.bind_all(id);
+    while (q.step()) {
+      VentaDetalle d;
+      d.id = q.entero(0);
+      d.venta_id = q.entero(1);
+      d.producto_id = q.entero_legible(2);
+      d.nombre_producto = q.texto_legible(3);
+      d.cantidad = q.numero(4);
+      d.precio_unitario = q.numero(5);
+      d.descuento = q.numero(6);
+      d.iva_porcentaje = q.numero(7);
+      d.subtotal = q.numero(8);
+      d.info_adicional = q.texto_legible(9);
+      out.detalles.push_back(std::move(d));
+    }
+  }
+  if (out.venta.cliente_id) out.cliente_nombre = nombre_cliente(c, *out.venta.cliente_id);
+  return rec::write(out);
+}
+
+Result<json> listar_ventas_dia(Context& ctx, const Args& a) {
+  auto fecha = a.get<std::string>("fecha");
+  auto db = ctx.db->lock();
+  Consulta q(*db, std::string("SELECT ") + kColumnasVenta + R"(,
+      COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, COALESCE(v.anulada, 0) as anulada, v.caja_id
+      FROM ventas v LEFT JOIN cuentas_banco cb ON v.banco_id = cb.id
+      WHERE date(v.fecha) = date(?1) ORDER BY v.anulada ASC, v.fecha DESC)");
+  q.bind_all(fecha);
+  json out = json::array();
+  while (q.step()) {
+    Venta v = leer_venta_comun(q);
+    v.tipo_estado = q.texto_legible(24);
+    v.anulada = q.entero_legible(25);
+    v.caja_id = q.entero_legible(26);
+    out.push_back(rec::write(v));
+  }
+  return out;
+}
+
+Result<json> listar_pagos_venta(Context& ctx, const Args& a) {
+  auto venta_id = a.get<int64_t>("ventaId");
+  auto db = ctx.db->lock();
+  Consulta q(*db, R"(SELECT pv.id, pv.forma_pago, pv.monto, pv.banco_id, pv.referencia, pv.comprobante_imagen,
+      cb.nombre as banco_nombre FROM pagos_venta pv LEFT JOIN cuentas_banco cb ON pv.banco_id = cb.id
+      WHERE pv.venta_id = ?1 ORDER BY pv.id)");
+  q.bind_all(venta_id);
+  auto o_nulo = [](const auto& v) { return v ? json(*v) : json(nullptr); };
+  json out = json::array();
+  while (q.step()) {
+    auto id = q.entero(0);
+    auto forma = q.texto(1);
+    auto monto = q.numero(2);
+    auto banco_id = q.entero_o_nulo(3);
+    auto referencia = q.texto_o_nulo(4);
+    auto comprobante = q.texto_o_nulo(5);
+    auto banco_nombre = q.texto_o_nulo(6);
+    // A key/value map: its keys come out in ascending order.
+    json p = json::object();
+    p["banco_id"] = o_nulo(banco_id);
+    p["banco_nombre"] = o_nulo(banco_nombre);
+    p["comprobante_imagen"] = o_nulo(comprobante);
+    p["forma_pago"] = forma;
+    p["id"] = id;
+    p["monto"] = rec::write(monto);
+    p["referencia"] = o_nulo(referencia);
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+Result<json> listar_ventas_sesion_caja(Context& ctx, const Args&) {
+  auto s = ctx.sesion->get();
+  if (!s) return fail("Debe iniciar sesión");
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+
+  // From the opening of the user's latest session that is open or was opened
+  // today; without one, from today's midnight.
+  std::string inicio = medianoche_hoy();
+  try {
+    if (auto f = c.scalar_text(R"(SELECT fecha_apertura FROM caja
+            WHERE usuario_id = ?1 AND (estado = 'ABIERTA' OR date(fecha_apertura) = date('now','localtime'))
+            ORDER BY id DESC LIMIT 1)",
+                               s->usuario_id))
+      inicio = *f;
+  } catch (const DbError&) {
+  }
+
+  Consulta q(c, std::string("SELECT ") + kColumnasVenta + R"(,
+      COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, v.caja_id, c.nombre as cliente_nombre
+      FROM ventas v LEFT JOIN cuentas_banco cb ON v.banco_id = cb.id LEFT JOIN clientes c ON v.cliente_id = c.id
+      WHERE (v.fecha >= ?1 OR date(v.fecha) = date('now','localtime')) AND COALESCE(v.anulada, 0) = 0
+      ORDER BY v.fecha DESC, v.id DESC)");
+  q.bind_all(inicio);
+  json out = json::array();
+  while (q.step()) {
+    Venta v = leer_venta_comun(q);
+    v.tipo_estado = q.texto_legible(24);
+    v.caja_id = q.entero_legible(25);
+    v.cliente_nombre = q.texto_legible(26);
+    out.push_back(rec::write(v));
+  }
+  return out;
+}
+
+Result<json> listar_documentos_recientes(Context& ctx, const Args& a) {
+  auto limite = a.get<std::optional<int64_t>>("limite").value_or(15);
+  auto db = ctx.db->lock();
+  Consulta q(*db, R"(SELECT v.id, v.numero, COALESCE(v.tipo_estado, 'COMPLETADA'), v.tipo_documento, c.nombre, v.total,
+      COALESCE(v.fecha, datetime('now','localtime'))
+      FROM ventas v LEFT JOIN clientes c ON v.cliente_id = c.id ORDER BY v.id DESC LIMIT ?1)");
+  q.bind_all(limite);
+  json out = json::array();
+  while (q.step()) {
+    DocumentoReciente d{q.entero(0), q.texto(1), q.texto(2), q.texto(3), q.texto_o_nulo(4), q.numero(5), q.texto(6)};
+    out.push_back(rec::write(d));
+  }
+  return out;
+}
+
+}  // namespace
+
+void agregar_listados(CommandRegistry& reg) {
+  reg.add("obtener_venta", obtener_venta);
+  reg.add("listar_ventas_dia", listar_ventas_dia);
+  reg.add("listar_pagos_venta", listar_pagos_venta);
+  reg.add("listar_ventas_sesion_caja", listar_ventas_sesion_caja);
+  reg.add("listar_documentos_recientes", listar_documentos_recientes);
+}
+
+}  // namespace pos::ventas

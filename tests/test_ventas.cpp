@@ -1,0 +1,625 @@
+// Sale registration: totals, numbering, money, stock effects and the
+// guarantee that a refused sale leaves nothing behind.
+#include <gtest/gtest.h>
+
+#include "test_ventas_fixture.hpp"
+
+namespace pos::test {
+namespace {
+
+class RegistrarVenta : public VentasTest {
+ protected:
+  RegistrarVenta() { abrir_caja(); }
+
+  // Everything a refused sale must not have touched.
+  struct Huella {
+    int64_t ventas, detalles, movimientos, pagos, cuentas, secuenciales, combos;
+    double caja_ventas, caja_esperado, stock_total, lotes;
+    bool operator==(const Huella&) const = default;
+  };
+  Huella huella() {
+    return {contar("ventas"),
+            contar("venta_detalles"),
+            contar("movimientos_inventario"),
+            contar("pagos_venta"),
+            contar("cuentas_por_cobrar"),
+            sql_int("SELECT COALESCE(SUM(secuencial), 0) + COUNT(*) FROM secuenciales"),
+            contar("venta_detalle_combo"),
+            sql_num("SELECT COALESCE(SUM(monto_ventas), 0) FROM caja"),
+            sql_num("SELECT COALESCE(SUM(monto_esperado), 0) FROM caja"),
+            sql_num("SELECT COALESCE(SUM(stock_actual), 0) FROM productos"),
+            sql_num("SELECT COALESCE(SUM(cantidad), 0) FROM lotes_caducidad")};
+  }
+};
+
+TEST_F(RegistrarVenta, TotalesRedondeanEnCadaPasoYElDescuentoSoloBajaElTotal) {
+  int64_t p = producto("Arroz");
+  struct Caso {
+    const char* nombre;
+    json items;
+    double descuento;
+    double sin_iva, con_iva, iva, total;
+    std::vector<double> subtotales;
+  } casos[] = {
+      {"dos lineas con y sin IVA y descuento de venta",
+       {linea(p, 2, 10.555, 15), linea(p, 1, 5.00, 0, 0.50)}, 1.00, 4.50, 21.11, 3.17, 27.78, {21.11, 4.50}},
+      {"IVA negativo cuenta como sin IVA", {linea(p, 1, 10, -5)}, 0, 10, 0, 0, 10, {10}},
+      {"mitad hacia arriba en el subtotal de linea", {linea(p, 1, 0.125), linea(p, 3, 0.125)}, 0, 0.51, 0, 0, 0.51,
+       {0.13, 0.38}},
+      // 15 / 100 x 1.50 x 100 is 22.4999..., so the VAT is 0.22, not 0.23.
+      {"IVA en el orden de la formula", {linea(p, 1, 1.50, 15)}, 0, 0, 1.50, 0.22, 1.72, {1.50}},
+      {"IVA redondeado por linea antes de sumar", {linea(p, 1, 0.10, 15), linea(p, 1, 0.10, 15)}, 0, 0, 0.20, 0.04,
+       0.24, {0.10, 0.10}},
+      {"sin lineas", json::array(), 0, 0, 0, 0, 0, {}},
+      {"descuento de venta igual al total", {linea(p, 2, 1.25)}, 2.50, 2.50, 0, 0, 0, {2.50}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    auto r = vender(pedido(c.items, "EFECTIVO", 0, c.descuento));
+    const auto& v = r["venta"];
+    EXPECT_DOUBLE_EQ(v["subtotal_sin_iva"].get<double>(), c.sin_iva);
+    EXPECT_DOUBLE_EQ(v["subtotal_con_iva"].get<double>(), c.con_iva);
+    EXPECT_DOUBLE_EQ(v["iva"].get<double>(), c.iva);
+    EXPECT_DOUBLE_EQ(v["total"].get<double>(), c.total);
+    ASSERT_EQ(r["detalles"].size(), c.subtotales.size());
+    for (size_t i = 0; i < c.subtotales.size(); ++i)
+      EXPECT_DOUBLE_EQ(r["detalles"][i]["subtotal"].get<double>(), c.subtotales[i]);
+    // What is stored is what was answered.
+    auto id = std::to_string(v["id"].get<int64_t>());
+    EXPECT_DOUBLE_EQ(sql_num("SELECT total FROM ventas WHERE id = " + id), c.total);
+    EXPECT_DOUBLE_EQ(sql_num("SELECT iva FROM ventas WHERE id = " + id), c.iva);
+    EXPECT_DOUBLE_EQ(sql_num("SELECT descuento FROM ventas WHERE id = " + id), c.descuento);
+  }
+}
+
+TEST_F(RegistrarVenta, CantidadesPositivasEImportesNoNegativos) {
+  int64_t p = producto("Leche", 10);
+  auto con = [&](json l) { return pedido(json::array({linea(p, 1, 1), std::move(l)})); };
+  json factor_negativo = linea(p, 1, 1);
+  factor_negativo["factor_unidad"] = -12;
+  struct Caso {
+    json venta;
+    std::string error;
+  } casos[] = {
+      {con(linea(p, -3, 1)), "Item #2: cantidad debe ser mayor a 0"},
+      {con(linea(p, 0, 1)), "Item #2: cantidad debe ser mayor a 0"},
+      {con(factor_negativo), "Item #2: el factor de unidad debe ser mayor a 0"},
+      {con(linea(p, 1, -5)), "Item #2: el precio no puede ser negativo"},
+      {con(linea(p, 1, 5, 0, -1)), "Item #2: el descuento no puede ser negativo"},
+      {con(linea(p, 1, 5, 0, 6)), "Item #2: el descuento no puede superar el valor de la linea"},
+      {pedido(json::array({linea(p, 1, 5)}), "EFECTIVO", 0, -1), "El descuento no puede ser negativo"},
+      {pedido(json::array({linea(p, 1, 5)}), "EFECTIVO", 0, 6), "El total no puede ser negativo"},
+  };
+  auto antes = huella();
+  for (const auto& c : casos) {
+    EXPECT_EQ(rechazo(c.venta), c.error) << c.venta.dump();
+    EXPECT_TRUE(huella() == antes) << c.venta.dump();
+  }
+  EXPECT_DOUBLE_EQ(stock(p), 10);  // a negative quantity never raised stock
+}
+
+TEST_F(RegistrarVenta, RespuestaDevuelveLoEnviadoYLoCalculado) {
+  int64_t p = producto("Pan");
+  auto v = pedido(json::array({linea(p, 2, 3.00)}), "efectivo", 10);
+  v["observacion"] = "sin bolsa";
+  v["banco_id"] = nullptr;
+  v["items"][0]["info_adicional"] = "tostado";
+  auto r = vender(v);
+  const auto& h = r["venta"];
+  EXPECT_EQ(h["numero"], "NV-000000001");
+  EXPECT_TRUE(h["cliente_id"].is_null());  // as sent, although customer 1 is stored
+  EXPECT_EQ(sql_int("SELECT cliente_id FROM ventas"), 1);
+  EXPECT_EQ(r["cliente_nombre"], "CONSUMIDOR FINAL");
+  EXPECT_TRUE(h["cliente_nombre"].is_null());
+  EXPECT_EQ(h["forma_pago"], "efectivo");
+  EXPECT_EQ(h["monto_recibido"], 10.0);  // as sent
+  EXPECT_EQ(h["cambio"], 4.0);
+  EXPECT_EQ(h["estado"], "COMPLETADA");
+  EXPECT_EQ(h["estado_sri"], "NO_APLICA");
+  EXPECT_EQ(h["observacion"], "sin bolsa");
+  EXPECT_EQ(h["establecimiento"], "001");
+  EXPECT_EQ(h["punto_emision"], "001");
+  for (auto k : {"fecha", "caja_id", "tipo_estado", "anulada", "banco_nombre", "numero_factura"})
+    EXPECT_TRUE(h[k].is_null()) << k;
+  ASSERT_EQ(h.size(), 33u);
+  const auto& d = r["detalles"][0];
+  EXPECT_EQ(d["id"], sql_int("SELECT id FROM venta_detalles"));
+  EXPECT_EQ(d["venta_id"], h["id"]);
+  EXPECT_EQ(d["nombre_producto"], "Pan");
+  EXPECT_EQ(d["info_adicional"], "tostado");
+  EXPECT_EQ(d["subtotal"], 6.0);
+  EXPECT_TRUE(d["factor_unidad"].is_null());
+  EXPECT_EQ(d.size(), 17u);
+  // The amounts of the stored row: the amount received as settled.
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_recibido FROM ventas"), 10.0);
+  EXPECT_EQ(sql_text("SELECT usuario FROM ventas"), "ADMINISTRADOR");
+  EXPECT_EQ(sql_int("SELECT caja_id FROM ventas"), sql_int("SELECT id FROM caja"));
+
+  auto f = pedido(json::array({linea(p, 1, 1)}));
+  f["tipo_documento"] = "FACTURA";
+  auto rf = vender(f);
+  EXPECT_EQ(rf["venta"]["estado_sri"], "PENDIENTE");
+  EXPECT_EQ(rf["venta"]["numero"], "NV-000000002");  // an invoice is numbered as a sales note
+  f["tipo_documento"] = "factura";
+  EXPECT_EQ(vender(f)["venta"]["estado_sri"], "NO_APLICA");
+}
+
+TEST_F(RegistrarVenta, SesionYCajaSeExigenAntesDeEscribir) {
+  int64_t p = producto("Sal", 10, 1, "precio_minimo = 2");
+  auto v = pedido(json::array({linea(p, 1, 3)}));
+  sin_sesion();
+  EXPECT_EQ(rechazo(v), "Debe iniciar sesión para registrar ventas");
+  sesion_admin();
+  sql("UPDATE caja SET estado = 'CERRADA'");
+  EXPECT_EQ(rechazo(v), "Debe abrir la caja antes de realizar ventas");
+  // The minimum price is checked before the cash session.
+  EXPECT_EQ(rechazo(pedido(json::array({linea(p, 1, 1)}))),
+            "El precio minimo de 'Sal' es 2.0000 y se intento vender a 1.0000");
+  EXPECT_EQ(contar("ventas"), 0);
+  EXPECT_EQ(sql_int("SELECT COALESCE(MAX(secuencial), 1) FROM secuenciales WHERE tipo_documento = 'NOTA_VENTA'"), 1);
+  // A request that does not read is refused before the session is looked at.
+  sin_sesion();
+  auto sin_items = v;
+  sin_items.erase("items");
+  EXPECT_EQ(rechazo(sin_items), "invalid args `venta` for command `registrar_venta`: missing field `items`");
+}
+
+TEST_F(RegistrarVenta, NumeracionPorEstablecimientoYPuntoSinHuecosNiReuso) {
+  int64_t p = producto("Azucar", 100);
+  auto bien = pedido(json::array({linea(p, 1, 2)}));
+  auto corto = pedido(json::array({linea(p, 1, 2)}), "EFECTIVO", 1.00);  // short cash: refused
+
+  EXPECT_EQ(vender(bien)["venta"]["numero"], "NV-000000001");
+  EXPECT_EQ(sql_int("SELECT secuencial FROM secuenciales WHERE establecimiento_codigo = '001' AND "
+                    "punto_emision_codigo = '001' AND tipo_documento = 'NOTA_VENTA'"),
+            2);
+  EXPECT_FALSE(rechazo(corto).empty());
+  EXPECT_EQ(vender(bien)["venta"]["numero"], "NV-000000002");  // the refused sale used no number
+
+  // Another terminal: its own sequence, never below the numbers already stored.
+  config("terminal_establecimiento", "002");
+  config("terminal_punto_emision", "003");
+  auto r = vender(bien);
+  EXPECT_EQ(r["venta"]["numero"], "NV-000000003");
+  EXPECT_EQ(r["venta"]["establecimiento"], "002");
+  EXPECT_EQ(r["venta"]["punto_emision"], "003");
+  EXPECT_EQ(sql_text("SELECT establecimiento || '-' || punto_emision FROM ventas WHERE numero = 'NV-000000003'"),
+            "002-003");
+  EXPECT_EQ(sql_int("SELECT secuencial FROM secuenciales WHERE establecimiento_codigo = '002' AND "
+                    "punto_emision_codigo = '003' AND tipo_documento = 'NOTA_VENTA'"),
+            4);
+  EXPECT_EQ(sql_int("SELECT secuencial FROM secuenciales WHERE establecimiento_codigo = '001' AND "
+                    "punto_emision_codigo = '001' AND tipo_documento = 'NOTA_VENTA'"),
+            3);
+
+  // A sequence behind a number stored by another terminal jumps past it.
+  config("terminal_establecimiento", "001");
+  config("terminal_punto_emision", "001");
+  sql("UPDATE secuenciales SET secuencial = 5 WHERE establecimiento_codigo = '001' AND tipo_documento = 'NOTA_VENTA'");
+  sql("INSERT INTO ventas (numero, total) VALUES ('NV-000000012', 0)");
+  EXPECT_EQ(vender(bien)["venta"]["numero"], "NV-000000013");
+  EXPECT_EQ(sql_int("SELECT secuencial FROM secuenciales WHERE establecimiento_codigo = '001' AND "
+                    "punto_emision_codigo = '001' AND tipo_documento = 'NOTA_VENTA'"),
+            14);
+  EXPECT_FALSE(rechazo(corto).empty());
+  EXPECT_EQ(vender(bien)["venta"]["numero"], "NV-000000014");
+  EXPECT_EQ(contar("ventas"), 6);
+}
+
+TEST_F(RegistrarVenta, MontoRecibidoYCambio) {
+  int64_t p = producto("Queso");
+  struct Caso {
+    std::string forma;
+    double recibido;
+    double guardado, cambio;
+    std::string error;
+  } casos[] = {
+      {"EFECTIVO", 0, 12.50, 0, ""},
+      {"EFECTIVO", 20, 20, 7.50, ""},
+      {"EFECTIVO", 12.496, 12.50, 0, ""},
+      {"TARJETA", 0, 12.50, 0, ""},
+      {"EFECTIVO", 12.00, 0, 0,
+       "Monto recibido ($12.00) es menor al total ($12.50). Diferencia: $0.50. Si el cliente queda debiendo, marca "
+       "la venta como CREDITO. Si paga con varios metodos, usa Pago Mixto. Si recibiste el monto exacto, deja el "
+       "campo en 0 o vacio."},
+      {"efectivo", 12.00, 0, 0,
+       "Monto recibido ($12.00) es menor al total ($12.50). Diferencia: $0.50. Si el cliente queda debiendo, marca "
+       "la venta como CREDITO. Si paga con varios metodos, usa Pago Mixto. Si recibiste el monto exacto, deja el "
+       "campo en 0 o vacio."},
+      {"EFECTIVO", 0.01, 0, 0,
+       "Monto recibido ($0.01) es menor al total ($12.50). Diferencia: $12.49. Si el cliente queda debiendo, marca "
+       "la venta como CREDITO. Si paga con varios metodos, usa Pago Mixto. Si recibiste el monto exacto, deja el "
+       "campo en 0 o vacio."},
+      {"TRANSFERENCIA", 12.00, 12.00, 0, ""},
+      {"CREDITO", 0, 0, 0, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.forma + " " + std::to_string(c.recibido));
+    auto v = pedido(json::array({linea(p, 1, 12.50)}), c.forma, c.recibido);
+    if (!c.error.empty()) {
+      EXPECT_EQ(rechazo(v), c.error);
+      continue;
+    }
+    auto r = vender(v);
+    auto id = std::to_string(r["venta"]["id"].get<int64_t>());
+    EXPECT_DOUBLE_EQ(sql_num("SELECT monto_recibido FROM ventas WHERE id = " + id), c.guardado);
+    EXPECT_DOUBLE_EQ(sql_num("SELECT cambio FROM ventas WHERE id = " + id), c.cambio);
+  }
+}
+
+TEST_F(RegistrarVenta, CajaRecibeElTotalYSoloElEfectivoEsperado) {
+  int64_t p = producto("Miel");
+  struct Caso {
+    std::string forma;
+    bool fiado;
+    double ventas, esperado;
+  } casos[] = {
+      {"EFECTIVO", false, 25, 25},
+      {"TARJETA", false, 25, 0},
+      {"TRANSFERENCIA", false, 25, 0},
+      {"EFECTIVO", true, 25, 0},  // on credit: no cash came in
+      {"efectivo", false, 25, 0},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.forma);
+    sql("UPDATE caja SET monto_ventas = 0, monto_esperado = 0");
+    auto v = pedido(json::array({linea(p, 1, 25)}), c.forma);
+    v["es_fiado"] = c.fiado;
+    vender(v);
+    EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja"), c.ventas);
+    EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), c.esperado);
+  }
+}
+
+TEST_F(RegistrarVenta, VentaACreditoCreaSuCuentaPorCobrar) {
+  int64_t p = producto("Aceite");
+  int64_t ana = cliente("Ana");
+  auto v = pedido(json::array({linea(p, 2, 7.25)}), "CREDITO");
+  v["es_fiado"] = true;
+  auto r1 = vender(v);
+  v["cliente_id"] = ana;
+  auto r2 = vender(v);
+  auto cuenta = [&](const json& r, const char* col) {
+    return sql_num(std::string("SELECT ") + col + " FROM cuentas_por_cobrar WHERE venta_id = " +
+                   std::to_string(r["venta"]["id"].get<int64_t>()));
+  };
+  EXPECT_EQ(cuenta(r1, "cliente_id"), 1);  // no customer: the final consumer owes it
+  EXPECT_EQ(cuenta(r2, "cliente_id"), ana);
+  EXPECT_DOUBLE_EQ(cuenta(r2, "monto_total"), 14.50);
+  EXPECT_DOUBLE_EQ(cuenta(r2, "saldo"), 14.50);
+  EXPECT_DOUBLE_EQ(cuenta(r2, "monto_pagado"), 0);
+  EXPECT_EQ(sql_text("SELECT estado FROM cuentas_por_cobrar WHERE cliente_id = " + std::to_string(ana)), "PENDIENTE");
+  EXPECT_EQ(sql_text("SELECT estado FROM ventas WHERE id = " + std::to_string(r2["venta"]["id"].get<int64_t>())),
+            "COMPLETADA");
+  // "CREDITO" without es_fiado records no receivable.
+  vender(pedido(json::array({linea(p, 1, 1)}), "CREDITO"));
+  EXPECT_EQ(contar("cuentas_por_cobrar"), 2);
+
+  // A receivable that cannot be written takes the whole sale with it.
+  sql("CREATE TRIGGER sin_cuentas BEFORE INSERT ON cuentas_por_cobrar BEGIN SELECT RAISE(ABORT, 'cuentas cerradas'); "
+      "END");
+  auto antes = huella();
+  v["cliente_id"] = nullptr;
+  EXPECT_EQ(rechazo(v), "cuentas cerradas");
+  EXPECT_TRUE(huella() == antes);
+}
+
+TEST_F(RegistrarVenta, ConfirmacionDeTransferencias) {
+  int64_t p = producto("Cafe");
+  auto v = pedido(json::array({linea(p, 1, 4)}), "Transferencia");
+  struct Caso {
+    std::string rol, permisos, estado;
+    bool verificado;
+  } casos[] = {
+      {"CAJERO", "{}", "REGISTRADO", false},
+      {"CAJERO", R"({"autoconfirmar_transferencias":true})", "VERIFICADO", true},
+      {"CAJERO", R"({"autoconfirmar_transferencias":"true"})", "REGISTRADO", false},
+      {"CAJERO", "no es json", "REGISTRADO", false},
+      {"ADMIN", "{}", "VERIFICADO", true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.rol + " " + c.permisos);
+    sesion_como(7, "Caja 7", c.rol, c.permisos);
+    auto id = std::to_string(vender(v)["venta"]["id"].get<int64_t>());
+    EXPECT_EQ(sql_text("SELECT pago_estado FROM ventas WHERE id = " + id), c.estado);
+    if (c.verificado) {
+      EXPECT_EQ(sql_int("SELECT verificado_por FROM ventas WHERE id = " + id), 7);
+      EXPECT_EQ(sql_int("SELECT fecha_verificacion LIKE '____-__-__ __:__:__' FROM ventas WHERE id = " + id), 1);
+    } else {
+      EXPECT_EQ(sql_int("SELECT verificado_por IS NULL AND fecha_verificacion IS NULL FROM ventas WHERE id = " + id), 1);
+    }
+  }
+  sesion_admin();
+  auto id = std::to_string(vender(pedido(json::array({linea(p, 1, 4)})))["venta"]["id"].get<int64_t>());
+  EXPECT_EQ(sql_text("SELECT pago_estado FROM ventas WHERE id = " + id), "NO_APLICA");
+}
+
+TEST_F(RegistrarVenta, PagoMixtoConToleranciaDeDosCentavos) {
+  int64_t p = producto("Vino");
+  auto mixto = [&](json pagos, bool fiado = false) {
+    auto v = pedido(json::array({linea(p, 1, 50)}), "MIXTO");
+    v["pagos"] = std::move(pagos);
+    v["es_fiado"] = fiado;
+    return v;
+  };
+  auto pago = [](const char* forma, double monto) { return json{{"forma_pago", forma}, {"monto", monto}}; };
+
+  auto r = vender(mixto({pago("EFECTIVO", 30), pago("TARJETA", 20.01)}));
+  auto id = std::to_string(r["venta"]["id"].get<int64_t>());
+  EXPECT_EQ(r["venta"]["forma_pago"], "MIXTO");
+  EXPECT_EQ(sql_text("SELECT forma_pago FROM ventas WHERE id = " + id), "MIXTO");
+  EXPECT_EQ(contar("pagos_venta", "venta_id = " + id), 2);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), 30);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja"), 50);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto FROM pagos_venta WHERE forma_pago = 'TARJETA'"), 20.01);
+
+  // Exactly two cents off still adds up; three do not, and nothing is kept.
+  vender(mixto({pago("EFECTIVO", 30), pago("TARJETA", 20.02)}));
+  auto antes = huella();
+  EXPECT_EQ(rechazo(mixto({pago("EFECTIVO", 30), pago("TARJETA", 19.97)})),
+            "La suma de pagos ($49.97) no coincide con el total ($50.00)");
+  EXPECT_TRUE(huella() == antes);
+
+  // One distinct form: the sale takes it in upper case; the cash part counts
+  // only parts written exactly "EFECTIVO".
+  sql("UPDATE caja SET monto_esperado = 0");
+  r = vender(mixto({pago("efectivo", 25), pago("efectivo", 25)}));
+  EXPECT_EQ(sql_text("SELECT forma_pago FROM ventas WHERE id = " + std::to_string(r["venta"]["id"].get<int64_t>())),
+            "EFECTIVO");
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), 0);
+
+  // The credit part becomes a receivable; on a credit sale the whole total already is one.
+  r = vender(mixto({pago("EFECTIVO", 40), pago("Credito", 10)}));
+  id = std::to_string(r["venta"]["id"].get<int64_t>());
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_total FROM cuentas_por_cobrar WHERE venta_id = " + id), 10);
+  r = vender(mixto({pago("EFECTIVO", 40), pago("CREDITO", 10)}, true));
+  id = std::to_string(r["venta"]["id"].get<int64_t>());
+  EXPECT_EQ(contar("cuentas_por_cobrar", "venta_id = " + id), 1);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_total FROM cuentas_por_cobrar WHERE venta_id = " + id), 50);
+
+  // A transfer part marks the sale and that part; the others are not transfers.
+  sesion_como(3, "Cajera", "CAJERO");
+  r = vender(mixto({pago("EFECTIVO", 10), pago("TRANSFER", 40)}));
+  id = std::to_string(r["venta"]["id"].get<int64_t>());
+  EXPECT_EQ(sql_text("SELECT pago_estado FROM ventas WHERE id = " + id), "REGISTRADO");
+  EXPECT_EQ(sql_text("SELECT pago_estado FROM pagos_venta WHERE venta_id = " + id + " AND forma_pago = 'TRANSFER'"),
+            "REGISTRADO");
+  EXPECT_EQ(sql_text("SELECT pago_estado FROM pagos_venta WHERE venta_id = " + id + " AND forma_pago = 'EFECTIVO'"),
+            "NO_APLICA");
+
+  // An empty list is a sale without parts.
+  sql("UPDATE caja SET monto_esperado = 0");
+  auto sin_partes = pedido(json::array({linea(p, 1, 50)}));
+  sin_partes["pagos"] = json::array();
+  r = vender(sin_partes);
+  EXPECT_EQ(contar("pagos_venta", "venta_id = " + std::to_string(r["venta"]["id"].get<int64_t>())), 0);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), 50);
+
+  // A negative part would count cash that never came in.
+  EXPECT_EQ(rechazo(mixto({pago("EFECTIVO", 60), pago("TARJETA", -10)})), "El monto de un pago no puede ser negativo");
+}
+
+TEST_F(RegistrarVenta, UnidadDeVentaMueveStockEnUnidadesBase) {
+  int64_t p = producto("Agua", 100, 0.40);
+  auto l = linea(p, 2, 5);
+  l["factor_unidad"] = 12;
+  l["unidad_id"] = 9;
+  l["unidad_nombre"] = "Caja";
+  auto r = vender(pedido(json::array({l, linea(p, 2, 0.5)})));
+  EXPECT_DOUBLE_EQ(stock(p), 100 - 24 - 2);
+  auto vid = std::to_string(r["venta"]["id"].get<int64_t>());
+  EXPECT_EQ(contar("movimientos_inventario", "tipo = 'VENTA' AND referencia_id = " + vid), 2);
+  EXPECT_EQ(sql_text("SELECT cantidad || ' ' || stock_anterior || ' ' || stock_nuevo || ' ' || costo_unitario || ' ' "
+                     "|| motivo || ' ' || usuario FROM movimientos_inventario ORDER BY id LIMIT 1"),
+            "-24.0 100.0 76.0 0.4 Venta NV-000000001 ADMINISTRADOR");
+  EXPECT_EQ(sql_text("SELECT unidad_nombre || ' ' || factor_unidad || ' ' || precio_costo FROM venta_detalles ORDER "
+                     "BY id LIMIT 1"),
+            "Caja 12.0 0.4");
+  EXPECT_TRUE(r["detalles"][0]["unidad_id"].is_null());  // the reply carries only the sent basics
+}
+
+TEST_F(RegistrarVenta, StockBloqueadoSumaLineasYRechazaSinEscribir) {
+  config("stock_negativo_modo", "BLOQUEAR");
+  int64_t p = producto("Harina", 5);
+  int64_t serv = producto("Envio", 0, 0, "es_servicio = 1");
+  int64_t libre = producto("Bolsa", 0, 0, "no_controla_stock = 1");
+  auto antes = huella();
+  EXPECT_EQ(rechazo(pedido(json::array({linea(p, 3, 1), linea(p, 3, 1)}))),
+            "Stock insuficiente para 'Harina': requiere 6.00, disponible 5.00. Active 'Permitir stock negativo' en "
+            "Configuracion o registre una compra.");
+  EXPECT_TRUE(huella() == antes);
+  // A product id that does not exist is short of everything.
+  EXPECT_EQ(rechazo(pedido(json::array({linea(999, 1, 1)}))),
+            "Stock insuficiente para 'ID 999': requiere 1.00, disponible 0.00. Active 'Permitir stock negativo' en "
+            "Configuracion o registre una compra.");
+
+  vender(pedido(json::array({linea(p, 5, 1), linea(serv, 2, 1), linea(libre, 1, 1)})));
+  EXPECT_DOUBLE_EQ(stock(p), 0);
+  EXPECT_DOUBLE_EQ(stock(serv), 0);
+  EXPECT_DOUBLE_EQ(stock(libre), 0);
+  EXPECT_EQ(contar("movimientos_inventario"), 1);  // services move no stock
+
+  config("stock_negativo_modo", "PERMITIR");
+  vender(pedido(json::array({linea(p, 2, 1)})));
+  EXPECT_DOUBLE_EQ(stock(p), -2);
+}
+
+TEST_F(RegistrarVenta, CombosDescuentanSusComponentesConElFactorDeLaLinea) {
+  int64_t a = producto("Hamburguesa", 20, 2);
+  int64_t b = producto("Gaseosa", 20, 0.5);
+  int64_t combo = producto("Combo 1", 7, 0, "tipo_producto = 'COMBO_FIJO'");
+  componente(combo, a, 2);
+  componente(combo, b, 1);
+
+  auto r = vender(pedido(json::array({linea(combo, 3, 6)})));
+  EXPECT_DOUBLE_EQ(stock(a), 14);
+  EXPECT_DOUBLE_EQ(stock(b), 17);
+  EXPECT_DOUBLE_EQ(stock(combo), 7);  // the combo's own stock does not move
+  EXPECT_EQ(contar("movimientos_inventario", "tipo = 'VENTA_COMBO'"), 2);
+  EXPECT_EQ(contar("movimientos_inventario", "producto_id = " + std::to_string(combo)), 0);
+  EXPECT_EQ(sql_text("SELECT motivo || ' ' || costo_unitario || ' ' || cantidad FROM movimientos_inventario WHERE "
+                     "producto_id = " + std::to_string(a)),
+            "Venta NV-000000001 (combo: Combo 1) 2.0 -6.0");
+  EXPECT_EQ(sql_text("SELECT group_concat(producto_hijo_id || ':' || cantidad || ':' || IFNULL(grupo_id, 'N')) FROM "
+                     "venta_detalle_combo WHERE venta_detalle_id = " +
+                     std::to_string(r["detalles"][0]["id"].get<int64_t>())),
+            std::to_string(a) + ":6.0:N," + std::to_string(b) + ":3.0:N");
+
+  // A combo line in a unit of 2 combos: the check and the deduction both
+  // count twice the components.
+  config("stock_negativo_modo", "BLOQUEAR");
+  auto doble = linea(combo, 4, 10);
+  doble["factor_unidad"] = 2;
+  EXPECT_EQ(rechazo(pedido(json::array({doble}))),
+            "Stock insuficiente para 'Hamburguesa': requiere 16.00, disponible 14.00. Active 'Permitir stock "
+            "negativo' en Configuracion o registre una compra.");
+  doble["cantidad"] = 3;
+  vender(pedido(json::array({doble})));
+  EXPECT_DOUBLE_EQ(stock(a), 14 - 12);
+  EXPECT_DOUBLE_EQ(stock(b), 17 - 6);
+}
+
+TEST_F(RegistrarVenta, CombosSinComponentesYMalTipados) {
+  int64_t a = producto("Papas", 10);
+  int64_t mal = producto("Combo viejo", 0);  // "SIMPLE" with a component row
+  componente(mal, a, 1);
+  vender(pedido(json::array({linea(mal, 2, 3)})));
+  EXPECT_EQ(sql_text("SELECT tipo_producto FROM productos WHERE id = " + std::to_string(mal)), "COMBO_FIJO");
+  EXPECT_DOUBLE_EQ(stock(a), 8);
+
+  int64_t vacio = producto("Combo vacio", 4, 0, "tipo_producto = 'COMBO_FIJO'");
+  vender(pedido(json::array({linea(vacio, 1, 3)})));
+  EXPECT_DOUBLE_EQ(stock(vacio), 4);
+  EXPECT_EQ(sql_text("SELECT cantidad || ' ' || stock_anterior || ' ' || stock_nuevo || ' ' || costo_unitario || ' | ' "
+                     "|| motivo FROM movimientos_inventario WHERE tipo = 'VENTA_COMBO_VACIO'"),
+            "0.0 0.0 0.0 0.0 | Venta NV-000000002 - COMBO SIN COMPONENTES (Combo vacio)");
+
+  int64_t flex = producto("Menu", 0, 0, "tipo_producto = 'COMBO_FLEXIBLE'");
+  int64_t b = producto("Jugo", 10);
+  auto l = linea(flex, 2, 5);
+  l["combo_seleccion"] = json::array({json{{"producto_hijo_id", a}, {"cantidad", 0}}});
+  auto antes = huella();
+  EXPECT_EQ(rechazo(pedido(json::array({linea(a, 1, 1), l}))), "Combo flexible 'Menu' sin seleccion de componentes");
+  EXPECT_TRUE(huella() == antes);  // the first line's stock came back with the refusal
+  l["combo_seleccion"] = json::array({json{{"producto_hijo_id", a}, {"cantidad", 1}, {"grupo_id", 4}},
+                                      json::array({b, 0.5})});
+  vender(pedido(json::array({l})));
+  EXPECT_DOUBLE_EQ(stock(a), 6);
+  EXPECT_DOUBLE_EQ(stock(b), 9);
+  EXPECT_EQ(contar("venta_detalle_combo", "grupo_id IS NULL"), contar("venta_detalle_combo"));
+}
+
+TEST_F(RegistrarVenta, LotesPorVencimientoONombrados) {
+  int64_t p = producto("Yogur", 13, 1, "requiere_caducidad = 1");
+  int64_t l1 = lote(p, "2030-01-10", 3);
+  int64_t l2 = lote(p, "2030-03-01", 10);
+  auto lote_de = [&](const json& r) {
+    return sql_int("SELECT IFNULL(lote_id, 0) FROM venta_detalles WHERE id = " +
+                   std::to_string(r["detalles"][0]["id"].get<int64_t>()));
+  };
+  auto cantidad = [&](int64_t l) { return sql_num("SELECT cantidad FROM lotes_caducidad WHERE id = " + std::to_string(l)); };
+
+  // The lot that expires first among those that can give the whole quantity.
+  EXPECT_EQ(lote_de(vender(pedido(json::array({linea(p, 5, 1)})))), l2);
+  EXPECT_DOUBLE_EQ(cantidad(l2), 5);
+  EXPECT_DOUBLE_EQ(cantidad(l1), 3);
+  // No lot can give it alone: sold without lot, never split.
+  EXPECT_EQ(lote_de(vender(pedido(json::array({linea(p, 6, 1)})))), 0);
+  EXPECT_DOUBLE_EQ(cantidad(l2), 5);
+
+  auto nombrado = linea(p, 5, 1);
+  nombrado["lote_id"] = l1;
+  EXPECT_EQ(rechazo(pedido(json::array({nombrado}))),
+            "El lote #" + std::to_string(l1) +
+                " de 'Yogur' solo tiene 3.00 unidades. Intentas vender 5.00. Reduce la cantidad o agrega otro "
+                "lote/sin lote.");
+  nombrado["cantidad"] = 3;
+  EXPECT_EQ(lote_de(vender(pedido(json::array({nombrado})))), l1);
+  EXPECT_DOUBLE_EQ(cantidad(l1), 0);
+  // A lot of another product holds nothing for this one.
+  int64_t otro = producto("Otro");
+  auto ajeno = linea(otro, 1, 1);
+  ajeno["lote_id"] = l2;
+  EXPECT_NE(rechazo(pedido(json::array({ajeno}))).find("solo tiene 0.00 unidades"), std::string::npos);
+}
+
+TEST_F(RegistrarVenta, MultiAlmacenBajaElStockDelEstablecimiento) {
+  int64_t p = producto("Clavo", 50);
+  int64_t q = producto("Tornillo", 50);
+  sql("INSERT INTO establecimientos (codigo, nombre) VALUES ('002', 'Sucursal')");
+  int64_t est = sql_int("SELECT id FROM establecimientos WHERE codigo = '002'");
+  sql("INSERT INTO stock_establecimiento (producto_id, establecimiento_id, stock_actual) VALUES (" + std::to_string(p) +
+      ", " + std::to_string(est) + ", 20)");
+  config("multi_almacen_activo", "1");
+  config("terminal_establecimiento", "002");
+  vender(pedido(json::array({linea(p, 4, 1), linea(q, 1, 1)})));
+  EXPECT_DOUBLE_EQ(sql_num("SELECT stock_actual FROM stock_establecimiento WHERE producto_id = " + std::to_string(p)),
+                   16);
+  EXPECT_EQ(contar("stock_establecimiento"), 1);  // no row is created for the other product
+  EXPECT_EQ(contar("movimientos_inventario", "establecimiento_id = " + std::to_string(est)), 2);
+
+  config("terminal_establecimiento", "009");  // no such establishment: no establishment id
+  vender(pedido(json::array({linea(p, 1, 1)})));
+  EXPECT_EQ(contar("movimientos_inventario", "establecimiento_id IS NULL"), 1);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT stock_actual FROM stock_establecimiento"), 16);
+}
+
+TEST_F(RegistrarVenta, PrecioMinimoSegunLaUnidadVendida) {
+  int64_t p = producto("Atun", 100, 1, "precio_minimo = 2.5");
+  int64_t sin_minimo = producto("Sardina", 100, 1, "precio_minimo = 0");
+  sql("INSERT INTO producto_presentaciones (producto_id, nombre, factor) VALUES (" + std::to_string(p) +
+      ", 'Six pack', 6)");
+  int64_t pres = sql_int("SELECT MAX(id) FROM producto_presentaciones");
+  auto en = [](json l, const char* k, json v) {
+    l[k] = std::move(v);
+    return l;
+  };
+  struct Caso {
+    json linea;
+    std::string error;
+  } casos[] = {
+      {linea(p, 1, 2.40), "El precio minimo de 'Atun' es 2.5000 y se intento vender a 2.4000"},
+      {linea(p, 1, 2.50), ""},
+      {linea(p, 1, 2.50, 0, 1.00), ""},  // a line discount is not compared
+      {linea(sin_minimo, 1, 0.01), ""},
+      {en(linea(p, 1, 25), "factor_unidad", 12), "El precio minimo de 'Atun' es 30.0000 y se intento vender a 25.0000"},
+      {en(linea(p, 1, 30), "factor_unidad", 12), ""},
+      {en(linea(p, 1, 12), "presentacion_id", pres), "El precio minimo de 'Atun' es 15.0000 y se intento vender a 12.0000"},
+      {en(linea(p, 1, 15), "presentacion_id", pres), ""},
+      {json{{"cantidad", 1}, {"precio_unitario", 0.01}}, ""},  // a line without product
+  };
+  for (const auto& c : casos) {
+    auto v = pedido(json::array({c.linea}));
+    if (c.error.empty()) {
+      vender(v);
+    } else {
+      EXPECT_EQ(rechazo(v), c.error) << c.linea.dump();
+    }
+  }
+  // Two lines below their minimums: the first is named.
+  int64_t q = producto("Pollo", 100, 1, "precio_minimo = 3");
+  EXPECT_EQ(rechazo(pedido(json::array({linea(q, 1, 1), linea(p, 1, 1)}))),
+            "El precio minimo de 'Pollo' es 3.0000 y se intento vender a 1.0000");
+}
+
+TEST_F(RegistrarVenta, FalloTardioNoDejaNadaYElReintentoNoDuplica) {
+  int64_t p = producto("Te", 10);
+  int64_t q = producto("Cafe", 10, 1, "requiere_caducidad = 1");
+  int64_t l = lote(q, "2030-01-01", 1);
+  auto segunda = linea(q, 2, 1);
+  segunda["lote_id"] = l;
+  auto v = pedido(json::array({linea(p, 4, 1), segunda}));
+  auto antes = huella();
+  EXPECT_FALSE(rechazo(v).empty());  // the lot is short after the first line moved stock
+  EXPECT_TRUE(huella() == antes);
+  EXPECT_EQ(sql_int("SELECT COALESCE(MAX(secuencial), 1) FROM secuenciales WHERE tipo_documento = 'NOTA_VENTA'"), 1);
+
+  v["items"][1]["cantidad"] = 1;
+  EXPECT_EQ(vender(v)["venta"]["numero"], "NV-000000001");
+  EXPECT_EQ(contar("ventas"), 1);
+  EXPECT_DOUBLE_EQ(stock(p), 6);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja"), 5);
+}
+
+}  // namespace
+}  // namespace pos::test
