@@ -1,0 +1,33 @@
+#pragma once
+// Where generated PDFs go: a new file in the user's private temporary
+// folder, opened with the desktop's default viewer.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/json.hpp"
+
+namespace pos::pdf {
+
+// A file-name piece from a document number: "/", "\" and ":" and control
+// characters become "-", so the name cannot leave its folder.
+std::string nombre_archivo_seguro(std::string_view numero);
+
+// Writes `bytes` to a new file "<base>-XXXXXX.pdf" (unique, mode 0600) in
+// `carpeta`, which must exist; returns its full path. Fails with the
+// system's description of the error; a partly written file is removed.
+Result<std::filesystem::path> guardar_pdf_temporal(const std::filesystem::path& carpeta, std::string_view base,
+                                                   std::span<const uint8_t> bytes);
+
+// Starts the default program for `ruta` (xdg-open, no shell) without
+// waiting for it; false when the opener could not be started.
+bool abrir_documento(const std::filesystem::path& ruta);
+
+// Replaces the opener (tests record paths instead of starting a viewer); an
+// empty function restores the desktop's. Thread-safe.
+void fijar_abridor_documentos(std::function<bool(const std::string&)> abridor);
+
+}  // namespace pos::pdf

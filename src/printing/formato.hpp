@@ -1,0 +1,62 @@
+#pragma once
+// Number and text formats shared by every printed document (text tickets,
+// ticket and report PDFs): amounts, quantities, times of day and cutting of
+// UTF-8 text by characters.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pos::impresion {
+
+// Fixed point with two decimals, '.' as separator, no grouping, a leading
+// minus when negative ("2150.50", "-3.50", "-0.00" for -0.001).
+std::string dos_decimales(double v);
+
+// "$" followed by dos_decimales(v) ("$-3.50" for a negative value).
+std::string monto(double v);
+
+// A quantity: no decimals when it equals its own floor (3 -> "3"), two
+// decimals otherwise (1.5 -> "1.50", 0.333 -> "0.33").
+std::string cantidad_adaptativa(double v);
+
+// Number of Unicode characters of a UTF-8 text (an invalid byte counts as one).
+std::size_t longitud_caracteres(std::string_view s);
+
+// The first `n` Unicode characters of a UTF-8 text (the whole text when shorter).
+std::string cortar_caracteres(std::string_view s, std::size_t n);
+
+// Hours and minutes ("HH:MM") of a stored "YYYY-MM-DD HH:MM:SS" text: bytes 11
+// to 16; the whole text when it is shorter than 16 bytes or the cut would
+// split a character.
+std::string hora_de(std::string_view fecha);
+
+// An event stamp: the first 16 bytes of the text (the whole text when shorter
+// or when the cut would split a character) with every 'T' made a space.
+std::string sello_evento(std::string_view timestamp);
+
+// A text padded with spaces to `ancho` characters, on the right (izquierda)
+// or on the left (derecha); a longer text is returned whole.
+std::string alinear_izquierda(std::string_view s, std::size_t ancho);
+std::string alinear_derecha(std::string_view s, std::size_t ancho);
+
+// True when `s` is exactly "mixto" in any mix of ASCII letter case: the
+// payment form of a sale paid in several parts, however it was stored.
+bool es_pago_mixto(std::string_view s);
+
+// ASCII upper case (letters outside ASCII are left as they are).
+std::string mayusculas_ascii(std::string_view s);
+
+// The label of the VAT rates of a document: "15%" for one rate, "5%/15%" for
+// several, from the rates of its lines (percent values above 0). Without any
+// rate on the lines it is derived from the amounts (iva / base); empty when
+// neither gives one.
+std::string etiqueta_tasas_iva(const std::vector<double>& tasas_lineas, double base_con_iva, double iva);
+
+// Word wrap for printer text: splits at every run of Unicode white space and
+// fills lines greedily while a line stays within `ancho` - 2 characters (the
+// caller indents wrapped lines by two spaces). A longer word takes a line of
+// its own, unbroken. A blank text gives no lines.
+std::vector<std::string> ajustar_texto_lineas(std::string_view texto, std::size_t ancho);
+
+}  // namespace pos::impresion

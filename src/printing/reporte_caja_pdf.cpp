@@ -1,0 +1,244 @@
+#include "printing/reporte_caja_pdf.hpp"
+
+#include <cmath>
+
+#include "pdf/documento.hpp"
+#include "printing/formato.hpp"
+
+namespace pos::impresion {
+
+namespace {
+
+using pdf::Alinear;
+using pdf::Celda;
+using pdf::Texto;
+
+constexpr Texto regular(double pt, Alinear a = Alinear::Izquierda) { return {.puntos = pt, .alinear = a}; }
+constexpr Texto negrita(double pt, Alinear a = Alinear::Izquierda) {
+  return {.puntos = pt, .negrita = true, .alinear = a};
+}
+constexpr Texto kR10 = regular(10);
+constexpr Texto kB10 = negrita(10);
+constexpr Texto kR10d = regular(10, Alinear::Derecha);
+constexpr Texto kB10d = negrita(10, Alinear::Derecha);
+
+bool presente(const std::optional<std::string>& s) { return s && !s->empty(); }
+
+std::string menos(double v) { return "-" + monto(v); }
+std::string mas(double v) { return "+" + monto(v); }
+
+// Rows are built here with the column count of their table; a mismatch would
+// be a programming error, reported rather than drawn wrong.
+struct Constructor {
+  pdf::Documento& doc;
+  std::string error;
+
+  void fila(pdf::Tabla& t, std::vector<Celda> celdas) {
+    if (auto r = t.fila(std::move(celdas)); !r && error.empty()) error = "Error: " + r.error();
+  }
+  void titulo(std::string_view s) {
+    doc.parrafo(s, negrita(12));
+    doc.espacio(0.3);
+  }
+};
+
+}  // namespace
+
+Result<std::vector<uint8_t>> renderizar_reporte_cierre_caja_pdf(const ResumenCierreCaja& r,
+                                                                 const std::filesystem::path& fuentes) {
+  auto familia = pdf::Familia::cargar(fuentes);
+  if (!familia) return fail("Error cargando fuentes: " + familia.error());
+  pdf::Documento doc(pdf::kA4, pdf::Margenes::iguales(20), *familia, "Reporte Cierre de Caja");
+  Constructor c{doc, {}};
+  const Caja& caja = r.caja;
+
+  // Header.
+  doc.parrafo(r.nombre_negocio, negrita(16, Alinear::Centro));
+  if (!r.ruc.empty()) doc.parrafo("RUC: " + r.ruc, regular(10, Alinear::Centro));
+  if (!r.direccion.empty()) doc.parrafo(r.direccion, regular(9, Alinear::Centro));
+  doc.espacio(1);
+  doc.parrafo("REPORTE DE CIERRE DE CAJA", negrita(12, Alinear::Centro));
+  doc.espacio(1);
+
+  pdf::Tabla sesion({1, 2});
+  if (caja.usuario) c.fila(sesion, {{"Cajero:", kB10}, {*caja.usuario, kR10}});
+  if (caja.fecha_apertura) c.fila(sesion, {{"Apertura:", kB10}, {*caja.fecha_apertura, kR10}});
+  if (caja.fecha_cierre) c.fila(sesion, {{"Cierre:", kB10}, {*caja.fecha_cierre, kR10}});
+  doc.tabla(sesion);
+  doc.espacio(1);
+
+  // Sales and payment forms.
+  c.titulo("VENTAS");
+  pdf::Tabla ventas({3, 2});
+  c.fila(ventas, {{"Numero de Ventas:", kR10}, {std::to_string(r.num_ventas), kB10d}});
+  c.fila(ventas, {{"Total Ventas:", kR10}, {monto(r.total_ventas), kB10d}});
+  doc.tabla(ventas);
+  doc.espacio(0.5);
+
+  c.titulo("FORMAS DE PAGO");
+  pdf::Tabla formas({3, 2});
+  c.fila(formas, {{"Efectivo:", kR10}, {monto(r.total_efectivo), kR10d}});
+  if (r.total_transferencia > 0 || r.num_ventas_transfer > 0)
+    c.fila(formas, {{"Transferencia (" + std::to_string(r.num_ventas_transfer) + " ventas):", kR10},
+                    {monto(r.total_transferencia), kR10d}});
+  if (r.total_credito > 0 || r.num_ventas_credito > 0)
+    c.fila(formas, {{"Fiado (" + std::to_string(r.num_ventas_credito) + " ventas):", kR10}, {monto(r.total_credito), kR10d}});
+  if (r.total_tarjeta > 0) c.fila(formas, {{"Tarjeta:", kR10}, {monto(r.total_tarjeta), kR10d}});
+  if (r.total_cheque > 0) c.fila(formas, {{"Cheque:", kR10}, {monto(r.total_cheque), kR10d}});
+  if (r.total_otros > 0) c.fila(formas, {{"Otros:", kR10}, {monto(r.total_otros), kR10d}});
+  doc.tabla(formas);
+  doc.espacio(0.5);
+
+  // Expenses, withdrawals, collections, refunds, categories.
+  if (r.total_gastos > 0) {
+    c.titulo("GASTOS");
+    pdf::Tabla t({1, 3, 1});
+    for (const auto& g : r.gastos_lista) {
+      std::string concepto = g.descripcion.empty() ? g.categoria : g.categoria + " \u2014 " + g.descripcion;
+      c.fila(t, {{hora_de(g.fecha), kR10}, {concepto, kR10}, {menos(g.monto), kR10d}});
+    }
+    c.fila(t, {{"", kR10}, {"Total Gastos:", kB10}, {menos(r.total_gastos), kB10d}});
+    doc.tabla(t);
+    doc.espacio(0.5);
+  }
+  if (r.total_retiros > 0 || !r.retiros.empty()) {
+    c.titulo("RETIROS");
+    pdf::Tabla t({1, 2, 2, 1});
+    t.encabezado(1);
+    c.fila(t, {{"Hora", kB10}, {"Usuario / Banco", kB10}, {"Motivo", kB10}, {"Monto", kB10d}});
+    for (const auto& x : r.retiros) {
+      std::string quien = x.banco_nombre ? x.usuario + " \u2192 " + *x.banco_nombre : x.usuario;
+      c.fila(t, {{hora_de(x.fecha), kR10}, {quien, kR10}, {x.motivo, kR10}, {menos(x.monto), kR10d}});
+    }
+    c.fila(t, {{"", kR10}, {"", kR10}, {"Total Retiros:", kB10}, {menos(r.total_retiros), kB10d}});
+    doc.tabla(t);
+    doc.espacio(0.5);
+  }
+  if (r.total_cobros_efectivo > 0 || r.total_cobros_banco > 0 || !r.cobros_lista.empty()) {
+    c.titulo("COBROS CUENTAS POR COBRAR");
+    pdf::Tabla t({1, 3, 1, 1});
+    for (const auto& x : r.cobros_lista)
+      c.fila(t, {{hora_de(x.fecha), kR10}, {x.cliente_nombre, kR10}, {x.forma_pago, kR10}, {mas(x.monto), kR10d}});
+    if (r.total_cobros_efectivo > 0)
+      c.fila(t, {{"", kR10}, {"Subtotal Efectivo:", kB10}, {"", kR10}, {monto(r.total_cobros_efectivo), kB10d}});
+    if (r.total_cobros_banco > 0)
+      c.fila(t, {{"", kR10}, {"Subtotal Banco:", kB10}, {"", kR10}, {monto(r.total_cobros_banco), kB10d}});
+    doc.tabla(t);
+    doc.espacio(0.5);
+  }
+  if (r.num_notas_credito > 0) {
+    c.titulo("DEVOLUCIONES");
+    pdf::Tabla t({3, 2});
+    c.fila(t, {{"Num. NC:", kR10}, {std::to_string(r.num_notas_credito), kR10d}});
+    c.fila(t, {{"Total NC:", kR10}, {menos(r.total_notas_credito), kB10d}});
+    doc.tabla(t);
+    doc.espacio(0.5);
+  }
+  if (!r.ventas_por_categoria.empty()) {
+    c.titulo("VENTAS POR CATEGORIA");
+    pdf::Tabla t({3, 2});
+    for (const auto& [cat, valor] : r.ventas_por_categoria) c.fila(t, {{cat + ":", kR10}, {monto(valor), kR10d}});
+    doc.tabla(t);
+    doc.espacio(0.5);
+  }
+
+  // Cash count: a breakdown for the reader; the expected amount is the stored one.
+  c.titulo("CUADRE DE CAJA");
+  pdf::Tabla cuadre({3, 2});
+  c.fila(cuadre, {{"Monto Inicial:", kR10}, {monto(caja.monto_inicial), kR10d}});
+  c.fila(cuadre, {{"(+) Efectivo ventas:", kR10}, {monto(r.total_efectivo), kR10d}});
+  if (r.total_cobros_efectivo > 0)
+    c.fila(cuadre, {{"(+) Cobros efectivo:", kR10}, {monto(r.total_cobros_efectivo), kR10d}});
+  c.fila(cuadre, {{"(-) Gastos:", kR10}, {monto(r.total_gastos), kR10d}});
+  if (r.total_retiros > 0) c.fila(cuadre, {{"(-) Retiros:", kR10}, {monto(r.total_retiros), kR10d}});
+  c.fila(cuadre, {{"Monto Esperado:", kB10}, {monto(caja.monto_esperado), kB10d}});
+  c.fila(cuadre, {{"Monto Real:", kR10}, {monto(caja.monto_real.value_or(0)), kR10d}});
+  doc.tabla(cuadre);
+  doc.espacio(0.5);
+  double d = caja.diferencia.value_or(0);
+  doc.parrafo(d >= 0 ? "DIFERENCIA: $" + dos_decimales(d) : "DIFERENCIA: -$" + dos_decimales(std::fabs(d)),
+              negrita(14, Alinear::Centro));
+
+  // Traceability.
+  if (r.caja_anterior_id || presente(r.motivo_diferencia_apertura) || presente(r.motivo_descuadre) || r.usuario_cierre) {
+    doc.espacio(0.7);
+    c.titulo("TRAZABILIDAD");
+    pdf::Tabla t({1, 2});
+    if (r.caja_anterior_id) {
+      std::string previo = "-";
+      if (r.monto_cierre_anterior) {
+        double p = *r.monto_cierre_anterior;
+        double delta = caja.monto_inicial - p;
+        previo = std::fabs(delta) > 0.01 ? "$" + dos_decimales(p) + " (dif. apertura $" + dos_decimales(delta) + ")"
+                                         : monto(p);
+      }
+      c.fila(t, {{"Cierre anterior #" + std::to_string(*r.caja_anterior_id) + ":", kB10}, {previo, kR10}});
+    }
+    if (presente(r.motivo_diferencia_apertura))
+      c.fila(t, {{"Motivo dif. apertura:", kB10}, {*r.motivo_diferencia_apertura, kR10}});
+    if (presente(r.motivo_descuadre)) c.fila(t, {{"Motivo descuadre:", kB10}, {*r.motivo_descuadre, kR10}});
+    if (r.usuario_cierre && (!caja.usuario || *caja.usuario != *r.usuario_cierre))
+      c.fila(t, {{"Cerrado por:", kB10}, {*r.usuario_cierre, kR10}});
+    doc.tabla(t);
+  }
+
+  // Deposits, every sale, event log.
+  if (!r.depositos.empty()) {
+    doc.espacio(0.7);
+    c.titulo("DEPOSITOS A BANCO");
+    pdf::Tabla t({3, 2, 1});
+    t.encabezado(1);
+    c.fila(t, {{"Banco / Referencia", kB10}, {"Monto", kB10d}, {"Estado", negrita(10, Alinear::Centro)}});
+    for (const auto& dep : r.depositos) {
+      std::string banco = dep.banco_nombre.value_or("-");
+      if (presente(dep.referencia)) banco += " (Ref: " + *dep.referencia + ")";
+      std::string estado = dep.estado == "EN_TRANSITO" ? "En tránsito" : dep.estado == "DEPOSITADO" ? "Confirmado" : "-";
+      c.fila(t, {{banco, regular(9)}, {monto(dep.monto), kR10d}, {estado, regular(9, Alinear::Centro)}});
+    }
+    doc.tabla(t);
+  }
+  if (!r.ventas_lista.empty()) {
+    doc.espacio(0.7);
+    c.titulo("DETALLE DE VENTAS");
+    pdf::Tabla t({1, 2, 3, 1, 1});
+    t.encabezado(1);
+    c.fila(t, {{"Hora", kB10}, {"Numero", kB10}, {"Cliente", kB10}, {"Pago", kB10}, {"Total", kB10d}});
+    for (const auto& v : r.ventas_lista) {
+      std::string pago = v.desglose_pagos ? "MIXTO: " + *v.desglose_pagos : v.forma_pago;
+      std::string total = v.anulada ? "($" + dos_decimales(v.total) + ") ANUL" : monto(v.total);
+      c.fila(t, {{hora_de(v.fecha), regular(9)},
+                 {v.numero, regular(9)},
+                 {v.cliente_nombre.value_or("Consumidor Final"), regular(9)},
+                 {pago, regular(9)},
+                 {total, regular(9, Alinear::Derecha)}});
+    }
+    doc.tabla(t);
+  }
+  if (!r.eventos.empty()) {
+    doc.espacio(0.7);
+    c.titulo("AUDIT LOG (cronología)");
+    pdf::Tabla t({2, 2, 2, 4});
+    t.encabezado(1);
+    c.fila(t, {{"Fecha/hora", kB10}, {"Evento", kB10}, {"Usuario", kB10}, {"Motivo", kB10}});
+    for (const auto& e : r.eventos)
+      c.fila(t, {{sello_evento(e.timestamp), regular(9)},
+                 {e.evento, regular(9)},
+                 {e.usuario.value_or(""), regular(9)},
+                 {e.motivo.value_or(""), regular(9)}});
+    doc.tabla(t);
+  }
+
+  if (presente(caja.observacion)) {
+    doc.espacio(0.5);
+    doc.parrafo("Observacion: " + *caja.observacion, regular(9));
+  }
+  doc.espacio(2);
+  doc.parrafo("ZARQUENTOVILA PUNTO DE VENTA", regular(9, Alinear::Centro));
+
+  if (!c.error.empty()) return fail(c.error);
+  auto bytes = doc.terminar();
+  if (!bytes) return fail(pdf::texto_error_pdf(bytes.error()));
+  return bytes;
+}
+
+}  // namespace pos::impresion

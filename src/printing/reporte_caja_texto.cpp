@@ -1,0 +1,218 @@
+#include "printing/reporte_caja_texto.hpp"
+
+#include <cmath>
+
+#include "printing/escpos.hpp"
+#include "printing/formato.hpp"
+
+namespace pos::impresion {
+
+namespace {
+
+bool presente(const std::optional<std::string>& s) { return s && !s->empty(); }
+
+std::string codigo_cobro(const std::string& forma) {
+  std::string f = mayusculas_ascii(forma);
+  if (f == "TRANSFERENCIA" || f == "TRANSFER") return "TR";
+  if (f == "EFECTIVO") return "EFE";
+  return forma;
+}
+
+std::string codigo_venta(const std::string& forma) {
+  std::string f = mayusculas_ascii(forma);
+  if (f == "EFECTIVO") return "EFE";
+  if (f == "TRANSFER" || f == "TRANSFERENCIA") return "TR";
+  if (f == "CREDITO" || f == "FIADO") return "CR";
+  if (f == "TARJETA") return "TJ";
+  if (f == "MIXTO") return "MX";
+  return forma;
+}
+
+}  // namespace
+
+std::string formatear_linea_48(std::string_view izq, std::string_view der) {
+  std::size_t n = longitud_caracteres(izq) + longitud_caracteres(der);
+  std::string r(izq);
+  if (n <= kAnchoReporte) r.append(kAnchoReporte - n, ' ');
+  r += der;
+  r += '\n';
+  return r;
+}
+
+std::string linea_separadora_reporte(char c) { return std::string(kAnchoReporte, c) + "\n"; }
+
+std::vector<uint8_t> generar_reporte_caja_texto(const ResumenCierreCaja& r, bool detallado) {
+  EscPos t;
+  auto fila = [&](std::string_view izq, std::string_view der) { t.texto(formatear_linea_48(izq, der)); };
+  auto regla = [&](char c) { t.texto(linea_separadora_reporte(c)); };
+  auto titulo = [&](std::string_view s) { t.cmd(escpos::kNegritaSi).linea(s).cmd(escpos::kNegritaNo); };
+  auto envuelto = [&](std::string_view s, std::size_t ancho) {
+    for (const auto& l : ajustar_texto_lineas(s, ancho)) t.linea("  " + l);
+  };
+  const Caja& caja = r.caja;
+
+  // Header and title.
+  t.cmd(escpos::kCentro).cmd(escpos::kNegritaSi).linea(r.nombre_negocio).cmd(escpos::kNegritaNo);
+  if (!r.ruc.empty()) t.linea("RUC: " + r.ruc);
+  if (!r.direccion.empty()) t.linea(r.direccion);
+  t.cmd(escpos::kIzquierda);
+  regla('-');
+  t.cmd(escpos::kCentro).cmd(escpos::kGrande).cmd(escpos::kNegritaSi).linea("CIERRE DE CAJA");
+  t.cmd(escpos::kNormal).cmd(escpos::kNegritaNo).cmd(escpos::kIzquierda);
+  regla('-');
+
+  // Session.
+  if (caja.usuario) t.linea("Cajero: " + *caja.usuario);
+  if (caja.fecha_apertura) t.linea("Apertura: " + *caja.fecha_apertura);
+  if (caja.fecha_cierre) t.linea("Cierre:   " + *caja.fecha_cierre);
+  regla('=');
+
+  // Sales and payment forms.
+  titulo("VENTAS");
+  fila("Num. Ventas:", std::to_string(r.num_ventas));
+  fila("Total Ventas:", monto(r.total_ventas));
+  t.linea();
+  titulo("FORMAS DE PAGO");
+  fila("Efectivo:", monto(r.total_efectivo));
+  if (r.total_transferencia > 0 || r.num_ventas_transfer > 0)
+    fila("Transfer (" + std::to_string(r.num_ventas_transfer) + " vtas):", monto(r.total_transferencia));
+  if (r.total_credito > 0 || r.num_ventas_credito > 0)
+    fila("Fiado (" + std::to_string(r.num_ventas_credito) + " vtas):", monto(r.total_credito));
+  if (r.total_tarjeta > 0) fila("Tarjeta:", monto(r.total_tarjeta));
+  if (r.total_cheque > 0) fila("Cheque:", monto(r.total_cheque));
+  if (r.total_otros > 0) fila("Otros:", monto(r.total_otros));
+  double suma = r.total_transferencia + r.total_efectivo;
+  suma += r.total_credito;
+  suma += r.total_tarjeta;
+  suma += r.total_cheque;
+  suma += r.total_otros;
+  if (std::fabs(suma - r.total_ventas) > 0.02)
+    t.linea("(! suma formas $" + dos_decimales(suma) + " != ventas $" + dos_decimales(r.total_ventas) + ")");
+  t.linea();
+
+  // Expenses, withdrawals, collections, refunds.
+  if (r.total_gastos > 0) {
+    titulo("GASTOS");
+    if (detallado) {
+      for (const auto& g : r.gastos_lista) {
+        std::string concepto = g.descripcion.empty() ? g.categoria : g.categoria + " - " + g.descripcion;
+        fila(cortar_caracteres(hora_de(g.fecha) + " " + concepto, 36), "-" + monto(g.monto));
+      }
+    }
+    fila("Total Gastos (" + std::to_string(r.gastos_lista.size()) + "):", "-" + monto(r.total_gastos));
+    t.linea();
+  }
+  if (r.total_retiros > 0 || !r.retiros.empty()) {
+    titulo("RETIROS");
+    if (detallado) {
+      for (const auto& x : r.retiros) {
+        std::string marca = x.estado == "EN_TRANSITO" ? " [Pdte]" : x.estado == "DEPOSITADO" ? " [Dep]" : "";
+        std::string banco = x.banco_nombre ? " -> " + *x.banco_nombre : "";
+        fila(cortar_caracteres(hora_de(x.fecha) + " " + x.usuario + " " + banco + marca, 36), "-" + monto(x.monto));
+        envuelto(x.motivo, 46);
+      }
+    }
+    fila("Total Retiros (" + std::to_string(r.retiros.size()) + "):", "-" + monto(r.total_retiros));
+    t.linea();
+  }
+  if (r.total_cobros_efectivo > 0 || r.total_cobros_banco > 0 || !r.cobros_lista.empty()) {
+    titulo("COBROS CXC");
+    if (detallado) {
+      for (const auto& c : r.cobros_lista)
+        fila(cortar_caracteres(hora_de(c.fecha) + " " + codigo_cobro(c.forma_pago) + " " + c.cliente_nombre, 36),
+             "+" + monto(c.monto));
+    }
+    if (r.total_cobros_efectivo > 0) fila("Sub. efectivo:", monto(r.total_cobros_efectivo));
+    if (r.total_cobros_banco > 0) fila("Sub. banco:", monto(r.total_cobros_banco));
+    t.linea();
+  }
+  if (r.num_notas_credito > 0) {
+    titulo("DEVOLUCIONES");
+    fila("Num. NC:", std::to_string(r.num_notas_credito));
+    fila("Total NC:", "-" + monto(r.total_notas_credito));
+    t.linea();
+  }
+  if (!r.ventas_por_categoria.empty()) {
+    regla('=');
+    titulo("VENTAS POR CATEGORIA");
+    regla('-');
+    for (const auto& [cat, valor] : r.ventas_por_categoria) fila(cat + ":", monto(valor));
+  }
+
+  // Cash count and difference.
+  regla('=');
+  titulo("CUADRE DE CAJA");
+  fila("Monto Inicial:", monto(caja.monto_inicial));
+  fila("(+) Efectivo ventas:", monto(r.total_efectivo));
+  if (r.total_cobros_efectivo > 0) fila("(+) Cobros efectivo:", monto(r.total_cobros_efectivo));
+  fila("(-) Gastos:", monto(r.total_gastos));
+  if (r.total_retiros > 0) fila("(-) Retiros:", monto(r.total_retiros));
+  regla('-');
+  t.cmd(escpos::kNegritaSi);
+  fila("Monto Esperado:", monto(caja.monto_esperado));
+  t.cmd(escpos::kNegritaNo);
+  fila("Monto Real:", monto(caja.monto_real.value_or(0)));
+  regla('-');
+  double d = caja.diferencia.value_or(0);
+  t.cmd(escpos::kNegritaSi).cmd(escpos::kGrande).cmd(escpos::kCentro);
+  t.linea(d >= 0 ? "DIFERENCIA: $" + dos_decimales(d) : "DIFERENCIA: -$" + dos_decimales(std::fabs(d)));
+  t.cmd(escpos::kNormal).cmd(escpos::kNegritaNo).cmd(escpos::kIzquierda);
+
+  // Traceability.
+  if (r.caja_anterior_id) {
+    regla('-');
+    titulo("TRAZABILIDAD");
+    if (r.monto_cierre_anterior) {
+      t.linea("Cierre anterior #" + std::to_string(*r.caja_anterior_id) + ": $" + dos_decimales(*r.monto_cierre_anterior));
+      double dif = caja.monto_inicial - *r.monto_cierre_anterior;
+      if (std::fabs(dif) > 0.01) t.linea("Dif. apertura: $" + dos_decimales(dif));
+    }
+  }
+  if (presente(r.motivo_diferencia_apertura)) {
+    t.linea("Motivo dif. apertura:");
+    envuelto(*r.motivo_diferencia_apertura, 48);
+  }
+  if (presente(r.motivo_descuadre)) {
+    t.linea("Motivo descuadre:");
+    envuelto(*r.motivo_descuadre, 48);
+  }
+  if (r.usuario_cierre && (!caja.usuario || *caja.usuario != *r.usuario_cierre))
+    t.linea("Cerrado por: " + *r.usuario_cierre);
+
+  // Deposits, sales detail, audit log.
+  if (!r.depositos.empty()) {
+    regla('-');
+    titulo("DEPOSITOS A BANCO");
+    for (const auto& dep : r.depositos) {
+      std::string estado = dep.estado == "DEPOSITADO" ? "OK" : dep.estado == "EN_TRANSITO" ? "Pdte" : "-";
+      fila(dep.banco_nombre.value_or("?") + " [" + estado + "]", monto(dep.monto));
+      if (presente(dep.referencia)) t.linea("  Ref: " + *dep.referencia);
+    }
+  }
+  if (detallado && !r.ventas_lista.empty()) {
+    regla('-');
+    titulo("DETALLE VENTAS");
+    for (const auto& v : r.ventas_lista) {
+      std::string etiqueta = hora_de(v.fecha) + " " + v.numero + " " + codigo_venta(v.forma_pago) + " " +
+                             v.cliente_nombre.value_or("Cons. Final") + (v.anulada == 1 ? " ANUL" : "");
+      fila(cortar_caracteres(etiqueta, 37), v.anulada == 1 ? "(" + monto(v.total) + ")" : monto(v.total));
+      if (v.desglose_pagos) envuelto(*v.desglose_pagos, 46);
+    }
+  }
+  if (!r.eventos.empty()) {
+    regla('-');
+    titulo("AUDIT LOG");
+    for (const auto& e : r.eventos) t.linea(hora_de(e.timestamp) + " " + e.evento + " " + e.usuario.value_or("?"));
+  }
+
+  // Closing.
+  if (presente(caja.observacion)) {
+    t.linea();
+    t.linea("Obs: " + *caja.observacion);
+  }
+  t.linea().cmd(escpos::kCentro).linea("ZARQUENTOVILA PUNTO DE VENTA");
+  t.cmd(escpos::kAvanzar4).cmd(escpos::kCorte);
+  return t.tomar();
+}
+
+}  // namespace pos::impresion

@@ -1,0 +1,36 @@
+#pragma once
+// The text ticket of a sale or credit note for thermal printers: lines of a
+// configurable width with ESC/POS control sequences, the business logo, the
+// paper cut and the cash-drawer pulse. Text goes out in the printer's code
+// page (PC850), so widths are counted in characters.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/impresion.hpp"
+
+namespace pos::impresion {
+
+using Configuracion = std::map<std::string, std::string>;
+using CombosTicket = std::map<int64_t, std::vector<ComponenteCombo>>;
+
+// Column count of the ticket: `ticket_ancho_columnas` read as an unsigned
+// decimal (one leading "+" allowed, nothing else) when it lies in 28..64,
+// 42 otherwise.
+std::size_t ancho_ticket(const Configuracion& config);
+
+// The ticket bytes. Pure: reads only its arguments; cannot fail (absent
+// settings take their defaults, an unreadable logo is left out).
+std::vector<uint8_t> generar_ticket_texto(const DatosTicket& datos, const Configuracion& config,
+                                          const std::vector<PagoMixto>& pagos, const CombosTicket& combos);
+
+// `etiqueta`, spaces and "$" + the amount, `ancho` characters in all (no
+// spaces when they do not fit), and a line feed.
+std::string linea_total_ticket(std::string_view etiqueta, double valor, std::size_t ancho);
+// "=" or "-" repeated `ancho` times and a line feed.
+std::string linea_doble_ticket(std::size_t ancho);
+std::string linea_simple_ticket(std::size_t ancho);
+
+}  // namespace pos::impresion

@@ -1,0 +1,179 @@
+#include "printing/ticket_pdf.hpp"
+
+#include <cstdio>
+
+#include "pdf/code128.hpp"
+#include "pdf/documento.hpp"
+#include "printing/formato.hpp"
+
+namespace pos::impresion {
+
+namespace {
+
+using pdf::Alinear;
+using pdf::Celda;
+using pdf::Texto;
+
+constexpr Texto regular(double pt, Alinear a = Alinear::Izquierda) { return {.puntos = pt, .alinear = a}; }
+constexpr Texto negrita(double pt, Alinear a = Alinear::Izquierda) {
+  return {.puntos = pt, .negrita = true, .alinear = a};
+}
+
+bool presente(const std::optional<std::string>& s) { return s && !s->empty(); }
+
+std::string valor(const Configuracion& c, const std::string& k) {
+  auto it = c.find(k);
+  return it == c.end() ? std::string() : it->second;
+}
+
+std::string descripcion(const VentaDetalle& d) {
+  std::string nombre = d.nombre_producto.value_or("?");
+  if (!presente(d.unidad_nombre)) return nombre;
+  if (d.factor_unidad && *d.factor_unidad > 1)
+    return nombre + " (" + *d.unidad_nombre + " x" + cantidad_adaptativa(*d.factor_unidad) + ")";
+  return nombre + " (" + *d.unidad_nombre + ")";
+}
+
+}  // namespace
+
+Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, const Configuracion& config,
+                                                   const std::vector<PagoMixto>& pagos,
+                                                   const std::filesystem::path& fuentes) {
+  auto familia = pdf::Familia::cargar(fuentes);
+  if (!familia) return fail("Error cargando fuentes: " + familia.error());
+  const Venta& v = datos.venta;
+  const std::string tipo_estado = v.tipo_estado.value_or("");
+  const bool cotizacion = v.tipo_documento == "COTIZACION" || tipo_estado == "COTIZACION";
+  const bool borrador = v.tipo_documento == "BORRADOR" || tipo_estado == "BORRADOR";
+  const bool guia = v.tipo_documento == "GUIA_REMISION" || tipo_estado == "GUIA_REMISION";
+
+  pdf::Documento doc(pdf::kRollo80, pdf::Margenes::iguales(3), *familia, "Ticket de Venta");
+
+  // Business header.
+  auto nombre = config.find("nombre_negocio");
+  doc.parrafo(nombre == config.end() ? "MI NEGOCIO" : nombre->second, negrita(12, Alinear::Centro));
+  if (auto s = valor(config, "ruc"); !s.empty()) doc.parrafo("RUC: " + s, regular(8, Alinear::Centro));
+  if (auto s = valor(config, "direccion"); !s.empty()) doc.parrafo(s, regular(7, Alinear::Centro));
+  if (auto s = valor(config, "telefono"); !s.empty()) doc.parrafo("Tel: " + s, regular(7, Alinear::Centro));
+  if (auto s = valor(config, "email_negocio"); !s.empty()) doc.parrafo(s, regular(7, Alinear::Centro));
+  if (auto s = valor(config, "pagina_web"); !s.empty()) doc.parrafo(s, regular(7, Alinear::Centro));
+  doc.espacio(0.2);
+
+  // Title and document data.
+  std::string titulo = cotizacion ? "COTIZACION"
+                       : borrador ? "BORRADOR"
+                       : guia     ? "GUIA DE REMISION"
+                       : v.tipo_documento == "FACTURA" ? "FACTURA"
+                                                       : "NOTA DE VENTA";
+  doc.parrafo(titulo, negrita(11, Alinear::Centro));
+  doc.espacio(0.3);
+  doc.parrafo("No: " + v.numero, negrita(8));
+  if (v.fecha) doc.parrafo("Fecha: " + *v.fecha, regular(8));
+  if (datos.nombre_cliente) doc.parrafo("Cliente: " + *datos.nombre_cliente, regular(8));
+  doc.separador(regular(7));
+  doc.espacio(0.2);
+
+  // Lines.
+  pdf::Tabla lineas({1, 4, 2});
+  lineas.encabezado(1);
+  if (auto r = lineas.fila({{"Cant", negrita(8)}, {"Producto", negrita(8)}, {"Total", negrita(8, Alinear::Derecha)}}); !r)
+    return fail("Error ticket header: " + r.error());
+  for (const auto& d : datos.detalles) {
+    double importe = d.precio_unitario * d.cantidad - d.descuento;
+    if (auto r = lineas.fila({{cantidad_adaptativa(d.cantidad), regular(8)},
+                              {descripcion(d), regular(8)},
+                              {dos_decimales(importe), regular(8, Alinear::Derecha)}});
+        !r)
+      return fail("Error ticket fila: " + r.error());
+    if (presente(d.info_adicional)) {
+      if (auto r = lineas.fila({{"", regular(7)}, {*d.info_adicional, regular(7)}, {"", regular(7)}}); !r)
+        return fail("Error ticket info: " + r.error());
+    }
+  }
+  doc.tabla(lineas);
+  doc.separador(regular(7));
+  doc.espacio(0.2);
+
+  // Totals, with the VAT rates of the sale's own lines.
+  std::vector<double> tasas_lineas;
+  for (const auto& d : datos.detalles) tasas_lineas.push_back(d.iva_porcentaje);
+  std::string tasas = etiqueta_tasas_iva(tasas_lineas, v.subtotal_con_iva, v.iva);
+  pdf::Tabla totales({3, 2});
+  auto total_fila = [&](const std::string& etiqueta, double valor) -> Result<void> {
+    if (!(valor > 0)) return {};
+    return totales.fila({{etiqueta, regular(8)}, {dos_decimales(valor), regular(8, Alinear::Derecha)}});
+  };
+  for (auto r : {total_fila("Subtotal 0%:", v.subtotal_sin_iva),
+                 total_fila(tasas.empty() ? "Subtotal IVA:" : "Subtotal " + tasas + ":", v.subtotal_con_iva),
+                 total_fila(tasas.empty() ? "IVA:" : "IVA " + tasas + ":", v.iva), total_fila("Descuento:", v.descuento),
+                 totales.fila({{"TOTAL:", negrita(11)}, {monto(v.total), negrita(11, Alinear::Derecha)}})})
+    if (!r) return fail("Error: " + r.error());
+  doc.tabla(totales);
+  doc.separador(regular(7));
+  doc.espacio(0.2);
+
+  // Payment.
+  if (!cotizacion && !borrador) {
+    if (es_pago_mixto(v.forma_pago)) {
+      doc.parrafo("Pago: MIXTO", regular(8));
+      for (const auto& p : pagos) {
+        std::string l = "  \u2022 " + p.forma_pago + ": " + monto(p.monto);
+        if (presente(p.banco_nombre)) l += " (" + *p.banco_nombre + ")";
+        doc.parrafo(l, regular(7));
+        if (presente(p.referencia)) doc.parrafo("    Ref: " + *p.referencia, regular(7));
+      }
+      if (v.monto_recibido > 0 && v.cambio > 0.001) doc.parrafo("Cambio: " + monto(v.cambio), regular(8));
+    } else {
+      doc.parrafo("Pago: " + v.forma_pago, regular(8));
+      if (v.monto_recibido > 0) {
+        doc.parrafo("Recibido: " + monto(v.monto_recibido), regular(8));
+        doc.parrafo("Cambio:   " + monto(v.cambio), regular(8));
+      }
+    }
+  }
+
+  // Authorised electronic invoice.
+  if (v.estado_sri == "AUTORIZADA") {
+    doc.espacio(0.5);
+    doc.parrafo("FACTURA ELECTRONICA AUTORIZADA", negrita(8, Alinear::Centro));
+    doc.parrafo("Factura No: " + v.numero_factura.value_or(v.numero), regular(8));
+    if (v.autorizacion_sri) doc.parrafo("No. Aut: " + *v.autorizacion_sri, regular(7));
+    doc.parrafo(std::string("Ambiente: ") + (valor(config, "sri_ambiente") == "produccion" ? "PRODUCCION" : "PRUEBAS"),
+                regular(8));
+    if (presente(v.clave_acceso)) {
+      if (auto barras = pdf::codificar_code128(*v.clave_acceso)) {
+        // One module per pixel at 300 dpi, 2.5 times as wide and twice as
+        // tall; narrowed to the paper when the key does not fit.
+        double ancho = (barras->modulos.size() + 10) / 300.0 * 72.0 * 2.5;
+        double alto = 80 / 300.0 * 72.0 * 2.0;
+        doc.codigo_barras(barras->modulos, 5, ancho, alto, Alinear::Centro);
+      } else {
+        std::fprintf(stderr, "Warning: barcode Code128 falló en ticket: %s\n", barras.error().c_str());
+      }
+      doc.parrafo(*v.clave_acceso, regular(6, Alinear::Centro));
+    }
+    doc.espacio(0.3);
+    doc.parrafo("ESTE TICKET NO ES UN", negrita(8, Alinear::Centro));
+    doc.parrafo("DOCUMENTO TRIBUTARIO OFICIAL", negrita(8, Alinear::Centro));
+    doc.parrafo("Los comprobantes RIDE y XML seran", regular(7, Alinear::Centro));
+    doc.parrafo("enviados a su email registrado", regular(7, Alinear::Centro));
+  }
+
+  // Closing lines.
+  doc.espacio(1.0);
+  if (cotizacion) {
+    doc.parrafo("Validez: 30 dias", negrita(8, Alinear::Centro));
+    doc.parrafo("Esta cotizacion no es un", regular(7, Alinear::Centro));
+    doc.parrafo("documento de venta", regular(7, Alinear::Centro));
+  } else if (borrador) {
+    doc.parrafo("DOCUMENTO NO FINALIZADO", negrita(8, Alinear::Centro));
+  } else {
+    doc.parrafo("Gracias por su compra!", negrita(8, Alinear::Centro));
+  }
+
+  auto bytes = doc.terminar();
+  if (!bytes) return fail("Error generando ticket PDF: " + bytes.error());
+  return bytes;
+}
+
+}  // namespace pos::impresion

@@ -1,0 +1,120 @@
+#pragma once
+// Helpers of the printing suites: running the poppler and zbar tools on a
+// generated document, temporary files, readable dumps of printer bytes and
+// golden files.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace pos::test_impresion {
+
+// A private folder removed at the end of the test.
+class Carpeta {
+ public:
+  Carpeta() {
+    std::string t = (std::filesystem::temp_directory_path() / "pos-impresion-XXXXXX").string();
+    if (!mkdtemp(t.data())) throw std::runtime_error("mkdtemp");
+    ruta_ = t;
+  }
+  ~Carpeta() {
+    std::error_code ec;
+    std::filesystem::remove_all(ruta_, ec);
+  }
+  const std::filesystem::path& ruta() const { return ruta_; }
+
+ private:
+  std::filesystem::path ruta_;
+};
+
+inline void escribir(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
+  std::ofstream f(p, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<uint8_t> leer(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+// Runs a program (no shell) and returns its standard output; the exit
+// status goes to *estado.
+inline std::string ejecutar(const std::vector<std::string>& args, int* estado = nullptr) {
+  int tubo[2];
+  if (pipe(tubo) != 0) return {};
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, tubo[1], 1);
+  posix_spawn_file_actions_addclose(&fa, tubo[0]);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  close(tubo[1]);
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while (rc == 0 && (n = read(tubo[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  close(tubo[0]);
+  int st = -1;
+  if (rc == 0) waitpid(pid, &st, 0);
+  if (estado) *estado = rc == 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return out;
+}
+
+// The text of a PDF as pdftotext lays it out.
+inline std::string texto_pdf(const std::filesystem::path& pdf) {
+  return ejecutar({"pdftotext", "-layout", pdf.string(), "-"});
+}
+inline std::string info_pdf(const std::filesystem::path& pdf) { return ejecutar({"pdfinfo", pdf.string()}); }
+inline std::string fuentes_pdf(const std::filesystem::path& pdf) { return ejecutar({"pdffonts", pdf.string()}); }
+
+// Printer bytes made readable: printable ASCII as is, line feeds as "\n",
+// every other byte as <XX>.
+inline std::string legible(const std::vector<uint8_t>& b) {
+  std::string s;
+  char h[8];
+  for (uint8_t c : b) {
+    if (c == '\n') {
+      s += "\\n\n";
+    } else if (c >= 0x20 && c < 0x7F) {
+      s += static_cast<char>(c);
+    } else {
+      std::snprintf(h, sizeof h, "<%02X>", c);
+      s += h;
+    }
+  }
+  return s;
+}
+
+// Compares `bytes` with tests/golden/<nombre>. With POS_ACTUALIZAR_GOLDEN=1
+// the file is (re)written instead, for review.
+inline void comparar_golden(const std::string& nombre, const std::vector<uint8_t>& bytes) {
+  const char* src = std::getenv("POS_SOURCE_DIR");
+  std::filesystem::path dir = std::filesystem::path(src ? src : POS_SOURCE_DIR) / "tests" / "golden";
+  auto ruta = dir / nombre;
+  if (const char* a = std::getenv("POS_ACTUALIZAR_GOLDEN"); a && std::string(a) == "1") {
+    escribir(ruta, bytes);
+    std::ofstream(dir / (nombre + ".txt")) << legible(bytes);
+    return;
+  }
+  ASSERT_TRUE(std::filesystem::exists(ruta)) << "falta " << ruta;
+  auto esperado = leer(ruta);
+  EXPECT_EQ(legible(bytes), legible(esperado)) << "golden " << nombre;
+  EXPECT_EQ(bytes, esperado);
+}
+
+}  // namespace pos::test_impresion
