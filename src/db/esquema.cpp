@@ -1,0 +1,1784 @@
+#include "db/esquema.hpp"
+
+// The start-up schema pass. There is no schema version number: every step is
+// safe to repeat. Tables and indexes are created only when missing, columns are
+// added by statements whose duplicate-column error is discarded, settings are
+// inserted only when missing, and each data fix is guarded by a marker setting,
+// by the state it produces, or touches only rows it would compute the same way
+// again. Statements commit one at a time; the fixes that must not be half done
+// run inside a transaction.
+
+#include <cstdio>
+#include <initializer_list>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/servicios.hpp"
+
+namespace pos {
+namespace {
+
+struct Ajuste {
+  const char* clave;
+  const char* valor;
+};
+
+// Inserts each setting that is missing. A fatal seed throws DbError; a
+// tolerated one discards the error and goes on with the next setting.
+void sembrar(Conn& c, std::initializer_list<Ajuste> ajustes, bool fatal) {
+  for (const auto& a : ajustes) {
+    try {
+      c.run("INSERT OR IGNORE INTO config (key, value) VALUES (?1, ?2)", a.clave, a.valor);
+    } catch (const DbError&) {
+      if (fatal) throw;
+    }
+  }
+}
+
+// Runs each statement on its own, discarding its error (add-column steps on a
+// column that exists, indexes that existing rows prevent, and the like).
+void tolerar(Conn& c, std::initializer_list<const char*> sentencias) {
+  for (const char* s : sentencias) c.try_exec(s);
+}
+
+// A row count, or nothing when the count fails.
+std::optional<int64_t> contar(Conn& c, const char* sql) {
+  try {
+    return c.scalar_i64(sql);
+  } catch (const DbError&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> leer_ajuste(Conn& c, const char* clave) {
+  try {
+    return c.scalar_text("SELECT value FROM config WHERE key = ?1", clave);
+  } catch (const DbError&) {
+    return std::nullopt;
+  }
+}
+
+// ---------------------------------------------------------------- step 1
+
+constexpr const char* kTablasBaseA = R"(
+CREATE TABLE IF NOT EXISTS config (
+  key TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS categorias (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  nombre TEXT NOT NULL,
+  descripcion TEXT,
+  activo INTEGER NOT NULL DEFAULT 1,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  updated_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE TABLE IF NOT EXISTS productos (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  codigo TEXT UNIQUE,
+  codigo_barras TEXT UNIQUE,
+  nombre TEXT NOT NULL,
+  descripcion TEXT,
+  categoria_id INTEGER REFERENCES categorias(id),
+  precio_costo REAL NOT NULL DEFAULT 0,
+  precio_venta REAL NOT NULL DEFAULT 0,
+  precio_minimo REAL NOT NULL DEFAULT 0,
+  iva_porcentaje REAL NOT NULL DEFAULT 0,
+  incluye_iva INTEGER NOT NULL DEFAULT 0,
+  stock_actual REAL NOT NULL DEFAULT 0,
+  stock_minimo REAL NOT NULL DEFAULT 0,
+  unidad_medida TEXT NOT NULL DEFAULT 'UND',
+  es_servicio INTEGER NOT NULL DEFAULT 0,
+  activo INTEGER NOT NULL DEFAULT 1,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  updated_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE INDEX IF NOT EXISTS idx_productos_codigo ON productos(codigo);
+CREATE INDEX IF NOT EXISTS idx_productos_codigo_barras ON productos(codigo_barras);
+CREATE INDEX IF NOT EXISTS idx_productos_nombre ON productos(nombre);
+CREATE INDEX IF NOT EXISTS idx_productos_categoria ON productos(categoria_id);
+CREATE TABLE IF NOT EXISTS clientes (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  tipo_identificacion TEXT NOT NULL DEFAULT 'CEDULA',
+  identificacion TEXT UNIQUE,
+  nombre TEXT NOT NULL,
+  direccion TEXT,
+  telefono TEXT,
+  email TEXT,
+  activo INTEGER NOT NULL DEFAULT 1,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  updated_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE INDEX IF NOT EXISTS idx_clientes_identificacion ON clientes(identificacion);
+CREATE INDEX IF NOT EXISTS idx_clientes_nombre ON clientes(nombre);
+CREATE TABLE IF NOT EXISTS ventas (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  numero TEXT NOT NULL UNIQUE,
+  cliente_id INTEGER REFERENCES clientes(id),
+  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  subtotal_sin_iva REAL NOT NULL DEFAULT 0,
+  subtotal_con_iva REAL NOT NULL DEFAULT 0,
+  descuento REAL NOT NULL DEFAULT 0,
+  iva REAL NOT NULL DEFAULT 0,
+  total REAL NOT NULL DEFAULT 0,
+  forma_pago TEXT NOT NULL DEFAULT 'EFECTIVO',
+  monto_recibido REAL NOT NULL DEFAULT 0,
+  cambio REAL NOT NULL DEFAULT 0,
+  estado TEXT NOT NULL DEFAULT 'COMPLETADA',
+  tipo_documento TEXT NOT NULL DEFAULT 'NOTA_VENTA',
+  autorizacion_sri TEXT,
+  clave_acceso TEXT,
+  usuario TEXT,
+  observacion TEXT,
+  anulada INTEGER NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE INDEX IF NOT EXISTS idx_ventas_numero ON ventas(numero);
+CREATE INDEX IF NOT EXISTS idx_ventas_fecha ON ventas(fecha);
+CREATE INDEX IF NOT EXISTS idx_ventas_cliente ON ventas(cliente_id);
+CREATE INDEX IF NOT EXISTS idx_ventas_estado ON ventas(estado);
+CREATE TABLE IF NOT EXISTS venta_detalles (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  venta_id INTEGER NOT NULL REFERENCES ventas(id) ON DELETE CASCADE,
+  producto_id INTEGER REFERENCES productos(id),
+  cantidad REAL NOT NULL,
+  precio_unitario REAL NOT NULL,
+  descuento REAL NOT NULL DEFAULT 0,
+  iva_porcentaje REAL NOT NULL DEFAULT 0,
+  subtotal REAL NOT NULL,
+  presentacion_id INTEGER,
+  presentacion_nombre TEXT,
+  presentacion_factor REAL,
+  cantidad_presentacion REAL
+);
+CREATE INDEX IF NOT EXISTS idx_venta_detalles_venta ON venta_detalles(venta_id);
+CREATE TABLE IF NOT EXISTS caja (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  fecha_apertura TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  fecha_cierre TEXT,
+  monto_inicial REAL NOT NULL DEFAULT 0,
+  monto_ventas REAL NOT NULL DEFAULT 0,
+  monto_esperado REAL NOT NULL DEFAULT 0,
+  monto_real REAL,
+  diferencia REAL,
+  estado TEXT NOT NULL DEFAULT 'ABIERTA',
+  usuario TEXT,
+  observacion TEXT
+);
+CREATE TABLE IF NOT EXISTS cuentas_por_cobrar (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  cliente_id INTEGER NOT NULL REFERENCES clientes(id),
+  venta_id INTEGER NOT NULL REFERENCES ventas(id),
+  monto_total REAL NOT NULL,
+  monto_pagado REAL NOT NULL DEFAULT 0,
+  saldo REAL NOT NULL,
+  estado TEXT NOT NULL DEFAULT 'PENDIENTE',
+  fecha_vencimiento TEXT,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  updated_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE INDEX IF NOT EXISTS idx_cuentas_cliente ON cuentas_por_cobrar(cliente_id);
+CREATE INDEX IF NOT EXISTS idx_cuentas_estado ON cuentas_por_cobrar(estado);
+CREATE TABLE IF NOT EXISTS pagos_cuenta (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  cuenta_id INTEGER NOT NULL REFERENCES cuentas_por_cobrar(id),
+  monto REAL NOT NULL,
+  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  observacion TEXT
+);
+CREATE TABLE IF NOT EXISTS gastos (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  descripcion TEXT NOT NULL,
+  monto REAL NOT NULL,
+  categoria TEXT,
+  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  caja_id INTEGER REFERENCES caja(id),
+  observacion TEXT
+);
+CREATE TABLE IF NOT EXISTS usuarios (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  nombre TEXT NOT NULL UNIQUE,
+  pin_hash TEXT NOT NULL,
+  pin_salt TEXT NOT NULL,
+  rol TEXT NOT NULL DEFAULT 'CAJERO',
+  activo INTEGER NOT NULL DEFAULT 1,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+INSERT OR IGNORE INTO clientes (id, tipo_identificacion, identificacion, nombre)
+  VALUES (1, 'CEDULA', '9999999999999', 'CONSUMIDOR FINAL');
+)";
+
+constexpr const char* kTablasBaseB = R"(
+CREATE TABLE IF NOT EXISTS email_log (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  venta_id INTEGER NOT NULL,
+  email TEXT NOT NULL,
+  estado TEXT NOT NULL DEFAULT 'PENDIENTE',
+  intentos INTEGER NOT NULL DEFAULT 0,
+  ultimo_error TEXT,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  enviado_at TEXT
+);
+CREATE TABLE IF NOT EXISTS notas_credito (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  numero TEXT NOT NULL UNIQUE,
+  venta_id INTEGER NOT NULL REFERENCES ventas(id),
+  cliente_id INTEGER NOT NULL,
+  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  motivo TEXT NOT NULL,
+  subtotal_sin_iva REAL NOT NULL DEFAULT 0,
+  subtotal_con_iva REAL NOT NULL DEFAULT 0,
+  iva REAL NOT NULL DEFAULT 0,
+  total REAL NOT NULL DEFAULT 0,
+  estado_sri TEXT NOT NULL DEFAULT 'PENDIENTE',
+  autorizacion_sri TEXT,
+  clave_acceso TEXT,
+  xml_firmado TEXT,
+  usuario TEXT,
+  usuario_id INTEGER,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE TABLE IF NOT EXISTS nota_credito_detalles (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  nota_credito_id INTEGER NOT NULL REFERENCES notas_credito(id),
+  producto_id INTEGER NOT NULL,
+  cantidad REAL NOT NULL,
+  precio_unitario REAL NOT NULL,
+  descuento REAL NOT NULL DEFAULT 0,
+  iva_porcentaje REAL NOT NULL DEFAULT 0,
+  subtotal REAL NOT NULL
+);
+CREATE TABLE IF NOT EXISTS sri_certificado (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  p12_data BLOB NOT NULL,
+  password TEXT NOT NULL,
+  nombre TEXT,
+  fecha_carga TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  fecha_expiracion TEXT
+);
+CREATE TABLE IF NOT EXISTS listas_precios (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  nombre TEXT NOT NULL UNIQUE,
+  descripcion TEXT,
+  es_default INTEGER NOT NULL DEFAULT 0,
+  activo INTEGER NOT NULL DEFAULT 1,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  updated_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE TABLE IF NOT EXISTS precios_producto (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  lista_precio_id INTEGER NOT NULL REFERENCES listas_precios(id) ON DELETE CASCADE,
+  producto_id INTEGER NOT NULL REFERENCES productos(id) ON DELETE CASCADE,
+  precio REAL NOT NULL,
+  UNIQUE(lista_precio_id, producto_id)
+);
+CREATE INDEX IF NOT EXISTS idx_precios_lista ON precios_producto(lista_precio_id);
+CREATE INDEX IF NOT EXISTS idx_precios_producto ON precios_producto(producto_id);
+CREATE TABLE IF NOT EXISTS movimientos_inventario (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  producto_id INTEGER NOT NULL REFERENCES productos(id),
+  tipo TEXT NOT NULL,
+  cantidad REAL NOT NULL,
+  stock_anterior REAL NOT NULL,
+  stock_nuevo REAL NOT NULL,
+  costo_unitario REAL,
+  referencia_id INTEGER,
+  motivo TEXT,
+  usuario TEXT,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE INDEX IF NOT EXISTS idx_mov_inv_producto ON movimientos_inventario(producto_id);
+CREATE INDEX IF NOT EXISTS idx_mov_inv_fecha ON movimientos_inventario(created_at);
+CREATE INDEX IF NOT EXISTS idx_mov_inv_tipo ON movimientos_inventario(tipo);
+CREATE TABLE IF NOT EXISTS establecimientos (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  codigo TEXT NOT NULL UNIQUE,
+  nombre TEXT NOT NULL,
+  direccion TEXT,
+  telefono TEXT,
+  es_propio INTEGER NOT NULL DEFAULT 1,
+  activo INTEGER NOT NULL DEFAULT 1,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE TABLE IF NOT EXISTS puntos_emision (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  establecimiento_id INTEGER NOT NULL REFERENCES establecimientos(id),
+  codigo TEXT NOT NULL,
+  nombre TEXT,
+  activo INTEGER NOT NULL DEFAULT 1,
+  UNIQUE(establecimiento_id, codigo)
+);
+CREATE TABLE IF NOT EXISTS secuenciales (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  establecimiento_codigo TEXT NOT NULL,
+  punto_emision_codigo TEXT NOT NULL,
+  tipo_documento TEXT NOT NULL,
+  secuencial INTEGER NOT NULL DEFAULT 1,
+  UNIQUE(establecimiento_codigo, punto_emision_codigo, tipo_documento)
+);
+)";
+
+// The Google OAuth client identifier of the application.
+constexpr const char* kGdriveClientId = "730152968437-tkq3wz9vbd2hx7mrc6yjn4sa8fue5gpl.apps.googleusercontent.com";
+
+void crear_tablas_base(Conn& c) {
+  c.exec(kTablasBaseA);
+  sembrar(c,
+          {
+              {"nombre_negocio", "Mi Negocio"},
+              {"ruc", ""},
+              {"direccion", ""},
+              {"telefono", ""},
+              {"regimen", "RIMPE_POPULAR"},
+              {"iva_porcentaje", "15"},
+              {"moneda", "USD"},
+              {"secuencial_nota_venta", "1"},
+              {"secuencial_factura", "1"},
+              {"secuencial_factura_pruebas", "1"},
+              {"secuencial_nota_credito", "1"},
+              {"secuencial_nota_credito_pruebas", "1"},
+              {"establecimiento", "001"},
+              {"punto_emision", "001"},
+              {"timeout_inactividad", "15"},
+              {"sri_ambiente", "pruebas"},
+              {"sri_certificado_cargado", "0"},
+              {"sri_emision_automatica", "0"},
+              {"email_service_url", kEmailServiceUrlDefecto},
+              {"email_service_api_key", kEmailServiceApiKeyDefecto},
+          },
+          true);
+  c.exec(kTablasBaseB);
+}
+
+// ---------------------------------------------------------------- step 5
+
+// When there is no price list at all, creates the default one and gives every
+// product its sale price in it. The prices go only into the list just made:
+// when its insert fails there is no list to fill.
+void lista_precios_por_defecto(Conn& c) {
+  auto n = contar(c, "SELECT COUNT(*) FROM listas_precios");
+  if (n && *n > 0) return;
+  int64_t lista = 0;
+  try {
+    c.run("INSERT INTO listas_precios (nombre, descripcion, es_default) VALUES (?1, ?2, 1)", "Precio Publico",
+          "Lista de precios por defecto");
+    lista = c.last_insert_id();
+  } catch (const DbError&) {
+    return;
+  }
+  try {
+    c.run(R"(INSERT OR IGNORE INTO precios_producto (lista_precio_id, producto_id, precio)
+             SELECT ?1, id, precio_venta FROM productos)",
+          lista);
+  } catch (const DbError&) {
+  }
+}
+
+// ---------------------------------------------------------------- step 9
+
+// When there is no establishment, creates the business's first one with its
+// emission point "Caja Principal" and its five document sequences, and points
+// this terminal at it. The rest hangs on the establishment row: when its
+// insert fails nothing else is written (a stale row id would otherwise give
+// the point to another establishment).
+void primer_establecimiento(Conn& c) {
+  auto n = contar(c, "SELECT COUNT(*) FROM establecimientos");
+  if (n && *n > 0) return;
+  auto nombre = leer_ajuste(c, "nombre_negocio").value_or("Mi Negocio");
+  auto direccion = leer_ajuste(c, "direccion").value_or("");
+  auto telefono = leer_ajuste(c, "telefono").value_or("");
+  auto est = leer_ajuste(c, "establecimiento").value_or("001");
+  auto pto = leer_ajuste(c, "punto_emision").value_or("001");
+  int64_t est_id = 0;
+  try {
+    c.run("INSERT INTO establecimientos (codigo, nombre, direccion, telefono) VALUES (?1, ?2, ?3, ?4)", est, nombre,
+          direccion, telefono);
+    est_id = c.last_insert_id();
+  } catch (const DbError&) {
+    return;
+  }
+  try {
+    c.run("INSERT INTO puntos_emision (establecimiento_id, codigo, nombre) VALUES (?1, ?2, ?3)", est_id, pto,
+          "Caja Principal");
+  } catch (const DbError&) {
+  }
+  constexpr Ajuste kSecuencias[] = {
+      {"NOTA_VENTA", "secuencial_nota_venta"},
+      {"FACTURA", "secuencial_factura"},
+      {"FACTURA_PRUEBAS", "secuencial_factura_pruebas"},
+      {"NOTA_CREDITO", "secuencial_nota_credito"},
+      {"NOTA_CREDITO_PRUEBAS", "secuencial_nota_credito_pruebas"},
+  };
+  for (const auto& [tipo, ajuste] : kSecuencias) {
+    int64_t inicio = 1;
+    try {
+      inicio = c.scalar_i64("SELECT CAST(value AS INTEGER) FROM config WHERE key = ?1", ajuste).value_or(1);
+    } catch (const DbError&) {
+    }
+    try {
+      c.run(R"(INSERT OR IGNORE INTO secuenciales (establecimiento_codigo, punto_emision_codigo, tipo_documento, secuencial)
+               VALUES (?1, ?2, ?3, ?4))",
+            est, pto, tipo, inicio);
+    } catch (const DbError&) {
+    }
+  }
+  try {
+    c.run("UPDATE config SET value = ?1 WHERE key = 'terminal_establecimiento'", est);
+  } catch (const DbError&) {
+  }
+  try {
+    c.run("UPDATE config SET value = ?1 WHERE key = 'terminal_punto_emision'", pto);
+  } catch (const DbError&) {
+  }
+}
+
+// ---------------------------------------------------------------- step 19
+
+// Fills the plate/driver suggestions from the delivery guides made before the
+// table existed. The marker is written only after the insert succeeded; the
+// insert ignores pairs already present, so trying again is harmless.
+void placas_choferes_de_guias(Conn& c) {
+  if (leer_ajuste(c, "migracion_v2_5_67_placa_chofer").value_or("") == "1") return;
+  bool hecho = c.try_exec(R"(
+    INSERT OR IGNORE INTO placa_chofer_asoc (placa, chofer, veces)
+    SELECT UPPER(TRIM(guia_placa)), TRIM(guia_chofer), COUNT(*)
+      FROM ventas
+     WHERE tipo_estado = 'GUIA_REMISION'
+       AND guia_placa IS NOT NULL AND TRIM(guia_placa) != ''
+       AND guia_chofer IS NOT NULL AND TRIM(guia_chofer) != ''
+     GROUP BY UPPER(TRIM(guia_placa)), TRIM(guia_chofer))");
+  if (hecho)
+    c.try_exec("INSERT OR REPLACE INTO config (key, value) VALUES ('migracion_v2_5_67_placa_chofer', '1')");
+}
+
+// ---------------------------------------------------------------- step 28
+
+void primer_stock_por_establecimiento(Conn& c) {
+  auto n = contar(c, "SELECT COUNT(*) FROM stock_establecimiento");
+  if (n && *n > 0) return;
+  try {
+    auto est = c.scalar_i64("SELECT id FROM establecimientos ORDER BY id LIMIT 1");
+    if (!est) return;
+    c.run(R"(INSERT INTO stock_establecimiento (producto_id, establecimiento_id, stock_actual, stock_minimo)
+             SELECT id, ?1, stock_actual, stock_minimo FROM productos WHERE es_servicio = 0)",
+          *est);
+  } catch (const DbError&) {
+  }
+}
+
+// ---------------------------------------------------------------- step 34
+
+// Earlier versions kept one row per (combo, component, group); a combo may hold
+// the same component twice, so the table is rebuilt without that constraint.
+// In one transaction, so a failure leaves the old table whole.
+void componentes_sin_unicidad(Conn& c) {
+  auto n = contar(c, R"(SELECT COUNT(*) FROM sqlite_master
+                         WHERE type = 'table' AND name = 'producto_componentes' AND sql LIKE '%UNIQUE%')");
+  if (!n || *n == 0) return;
+  try {
+    Transaction tx(c);
+    c.exec(R"(
+CREATE TABLE producto_componentes_new (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  producto_padre_id INTEGER NOT NULL REFERENCES productos(id) ON DELETE CASCADE,
+  producto_hijo_id INTEGER NOT NULL REFERENCES productos(id),
+  cantidad REAL NOT NULL DEFAULT 1,
+  grupo_id INTEGER REFERENCES producto_componente_grupos(id) ON DELETE SET NULL,
+  orden INTEGER NOT NULL DEFAULT 0,
+  precio_extra REAL NOT NULL DEFAULT 0,
+  etiqueta TEXT
+);
+INSERT INTO producto_componentes_new (id, producto_padre_id, producto_hijo_id, cantidad, grupo_id, orden, precio_extra, etiqueta)
+  SELECT id, producto_padre_id, producto_hijo_id, cantidad, grupo_id, orden, COALESCE(precio_extra, 0), etiqueta
+    FROM producto_componentes;
+DROP TABLE producto_componentes;
+ALTER TABLE producto_componentes_new RENAME TO producto_componentes;
+CREATE INDEX IF NOT EXISTS idx_combo_comp_padre ON producto_componentes(producto_padre_id);
+CREATE INDEX IF NOT EXISTS idx_combo_comp_hijo ON producto_componentes(producto_hijo_id);
+)");
+    tx.commit();
+  } catch (const DbError&) {
+  }
+}
+
+// ---------------------------------------------------------------- step 41
+
+// Earlier versions required a product on every sale line; lines without one
+// (labour of a service order) need it nullable. SQLite cannot drop a NOT NULL,
+// so the table is rebuilt. Foreign keys are off meanwhile so that dropping the
+// old table does not cascade into the combo components of its lines; the
+// rebuild is one transaction, and whatever happens the connection comes back
+// with no open transaction and its foreign-key setting as it was.
+void detalles_con_producto_opcional(Conn& c) {
+  std::optional<int64_t> notnull;
+  try {
+    notnull = c.scalar_i64(R"(SELECT "notnull" FROM pragma_table_info('venta_detalles') WHERE name = 'producto_id')");
+  } catch (const DbError&) {
+    return;
+  }
+  if (!notnull || *notnull == 0) return;
+
+  bool fk_previas = contar(c, "PRAGMA foreign_keys").value_or(1) != 0;
+  if (!c.try_exec("PRAGMA foreign_keys = OFF")) return;
+  try {
+    Transaction tx(c);
+    // Presentation columns an older opening may have added are carried over
+    // with their values instead of being lost with the old table.
+    tolerar(c, {
+                   "ALTER TABLE venta_detalles ADD COLUMN presentacion_id INTEGER",
+                   "ALTER TABLE venta_detalles ADD COLUMN presentacion_nombre TEXT",
+                   "ALTER TABLE venta_detalles ADD COLUMN presentacion_factor REAL",
+                   "ALTER TABLE venta_detalles ADD COLUMN cantidad_presentacion REAL",
+               });
+    c.exec(R"(
+CREATE TABLE venta_detalles_new (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  venta_id INTEGER NOT NULL REFERENCES ventas(id) ON DELETE CASCADE,
+  producto_id INTEGER REFERENCES productos(id),
+  cantidad REAL NOT NULL,
+  precio_unitario REAL NOT NULL,
+  descuento REAL NOT NULL DEFAULT 0,
+  iva_porcentaje REAL NOT NULL DEFAULT 0,
+  subtotal REAL NOT NULL,
+  presentacion_id INTEGER,
+  presentacion_nombre TEXT,
+  presentacion_factor REAL,
+  cantidad_presentacion REAL,
+  establecimiento_origen_id INTEGER,
+  info_adicional TEXT,
+  precio_costo REAL NOT NULL DEFAULT 0,
+  lote_id INTEGER,
+  unidad_id INTEGER,
+  unidad_nombre TEXT,
+  factor_unidad REAL DEFAULT 1
+);
+INSERT INTO venta_detalles_new (id, venta_id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje,
+    subtotal, presentacion_id, presentacion_nombre, presentacion_factor, cantidad_presentacion,
+    establecimiento_origen_id, info_adicional, precio_costo, lote_id, unidad_id, unidad_nombre, factor_unidad)
+  SELECT id, venta_id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje,
+    subtotal, presentacion_id, presentacion_nombre, presentacion_factor, cantidad_presentacion,
+    establecimiento_origen_id, info_adicional, precio_costo, lote_id, unidad_id, unidad_nombre, factor_unidad
+    FROM venta_detalles;
+DROP TABLE venta_detalles;
+ALTER TABLE venta_detalles_new RENAME TO venta_detalles;
+CREATE INDEX IF NOT EXISTS idx_venta_detalles_venta ON venta_detalles(venta_id);
+CREATE INDEX IF NOT EXISTS idx_venta_detalles_lote ON venta_detalles(lote_id);
+)");
+    tx.commit();
+    std::cerr << "[migracion v2.4.15] venta_detalles.producto_id ahora es NULLABLE\n";
+  } catch (const DbError& e) {
+    std::cerr << "[migracion v2.4.15] Error migrando venta_detalles a producto_id NULL: " << e.what() << '\n';
+  }
+  if (fk_previas) c.try_exec("PRAGMA foreign_keys = ON");
+}
+
+// ---------------------------------------------------------------- step 46
+
+// Moves the accounting settings out of the table of earlier versions. The old
+// table is dropped only together with a successful copy; if the copy fails it
+// stays, with its data, for the next start.
+void contabilidad_de_version_anterior(Conn& c) {
+  if (!contar(c, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='zer_adezudiz_config'")) return;
+  try {
+    Transaction tx(c);
+    c.exec(R"(
+INSERT OR REPLACE INTO contabilidad_config (id, es_agente_retencion, resolucion_designacion, fecha_designacion,
+    tipo_contribuyente, obligado_contabilidad, codigo_retencion_renta_default, codigo_retencion_iva_default,
+    contador_ruc, contador_nombre, observacion, updated_at)
+  SELECT id, es_agente_retencion, resolucion_designacion, fecha_designacion,
+    tipo_contribuyente, obligado_contabilidad, codigo_retencion_renta_default, codigo_retencion_iva_default,
+    contador_ruc, contador_nombre, observacion, updated_at
+    FROM zer_adezudiz_config WHERE id = 1;
+DROP TABLE IF EXISTS zer_adezudiz_config;
+)");
+    tx.commit();
+  } catch (const DbError&) {
+  }
+}
+
+// ---------------------------------------------------------------- step 51
+
+struct LineaSinReversion {
+  int64_t venta_id;
+  int64_t producto_id;
+  double cantidad;
+  double factor;
+  std::optional<int64_t> lote_id;
+  std::string numero;
+};
+
+// Voided sales of earlier versions whose stock never went back. Each line is
+// restocked together with its ANULACION_VENTA movement in one transaction: the
+// movement is what marks the line as done, so a restock without it would be
+// repeated at the next start.
+void stock_de_ventas_anuladas(Conn& c) {
+  std::vector<LineaSinReversion> lineas;
+  try {
+    auto st = c.prepare(R"(
+      SELECT vd.venta_id, vd.producto_id, vd.cantidad, COALESCE(vd.factor_unidad, 1), vd.lote_id, v.numero
+        FROM venta_detalles vd
+        JOIN ventas v ON v.id = vd.venta_id
+        JOIN productos p ON p.id = vd.producto_id
+       WHERE v.anulada = 1
+         AND vd.producto_id IS NOT NULL
+         AND COALESCE(p.es_servicio, 0) = 0
+         AND COALESCE(p.no_controla_stock, 0) = 0
+         AND NOT EXISTS (SELECT 1 FROM movimientos_inventario m
+                          WHERE m.referencia_id = vd.venta_id
+                            AND m.producto_id = vd.producto_id
+                            AND m.tipo = 'ANULACION_VENTA')
+       ORDER BY vd.id)");
+    while (st.step()) {
+      lineas.push_back({st.i64(0), st.i64(1), st.num(2), st.num(3), st.opt_i64(4), st.text(5)});
+    }
+  } catch (const DbError&) {
+    // A query that cannot run skips the repair; rows read before a failure
+    // are still repaired.
+  }
+  if (lineas.empty()) return;
+
+  const auto n = lineas.size();
+  std::cerr << "[Migración v2.5.62] Detectados " << n
+            << " item(s) de venta(s) anuladas sin reversión de stock. Reparando...\n";
+  for (const auto& l : lineas) {
+    const double q = l.cantidad * l.factor;
+    try {
+      Transaction tx(c);
+      // The stock as it stands now, so that two lines of one product chain
+      // their movements correctly.
+      double anterior = c.scalar_num("SELECT stock_actual FROM productos WHERE id = ?1", l.producto_id).value_or(0);
+      c.run("UPDATE productos SET stock_actual = stock_actual + ?1 WHERE id = ?2", q, l.producto_id);
+      if (l.lote_id) {
+        try {
+          c.run("UPDATE lotes_caducidad SET cantidad = cantidad + ?1 WHERE id = ?2", q, *l.lote_id);
+        } catch (const DbError&) {
+        }
+      }
+      c.run(R"(INSERT INTO movimientos_inventario
+                 (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, motivo, usuario, referencia_id)
+               VALUES (?1, 'ANULACION_VENTA', ?2, ?3, ?4, ?5, 'sistema', ?6))",
+            l.producto_id, q, anterior, anterior + q,
+            "AUTO-REPARACION migracion v2.5.62 (anulacion " + l.numero + " no habia revertido stock)", l.venta_id);
+      tx.commit();
+    } catch (const DbError& e) {
+      std::cerr << "[Migración v2.5.62] Error reintegrando stock producto " << l.producto_id << ": " << e.what()
+                << '\n';
+    }
+  }
+  std::cerr << "[Migración v2.5.62] Auto-reparación completada para " << n << " item(s).\n";
+}
+
+// ---------------------------------------------------------------- step 52
+
+struct VentaACompensar {
+  int64_t id;
+  std::string numero;
+  double total;
+  int64_t caja_id;
+};
+
+// Voided cash sales of earlier versions were not taken off the open register.
+// Done once: the compensation and its marker are one transaction, so a failure
+// leaves both undone for the next start and a success is never repeated.
+void caja_de_ventas_anuladas(Conn& c) {
+  if (contar(c, "SELECT 1 FROM config WHERE key = 'migracion_v2_5_63_caja_anulada_aplicada'")) return;
+  std::vector<VentaACompensar> ventas;
+  try {
+    Transaction tx(c);
+    {
+      auto st = c.prepare(R"(
+        SELECT v.id, v.numero, v.total, v.caja_id
+          FROM ventas v
+          JOIN caja c ON c.id = v.caja_id
+         WHERE v.anulada = 1 AND v.forma_pago = 'EFECTIVO' AND c.estado = 'ABIERTA'
+         ORDER BY v.id)");
+      while (st.step()) ventas.push_back({st.i64(0), st.text(1), st.num(2), st.i64(3)});
+    }
+    for (const auto& v : ventas) {
+      c.run("UPDATE caja SET monto_esperado = monto_esperado - ?1, monto_ventas = monto_ventas - ?1 WHERE id = ?2",
+            v.total, v.caja_id);
+    }
+    c.run("INSERT OR REPLACE INTO config (key, value) VALUES ('migracion_v2_5_63_caja_anulada_aplicada', '1')");
+    tx.commit();
+  } catch (const DbError&) {
+    return;
+  }
+  if (ventas.empty()) return;
+  std::cerr << "[Migración v2.5.63] " << ventas.size()
+            << " anulación(es) EFECTIVO en caja abierta sin descuento. Compensando...\n";
+  for (const auto& v : ventas) {
+    char monto[64];
+    std::snprintf(monto, sizeof monto, "%.2f", v.total);
+    std::cerr << "  · Venta " << v.numero << " $" << monto << " compensada en caja #" << v.caja_id << '\n';
+  }
+  std::cerr << "[Migración v2.5.63] Compensación completada.\n";
+}
+
+}  // namespace
+
+void crear_esquema(Conn& c) {
+  // 1
+  crear_tablas_base(c);
+
+  // 2
+  tolerar(c, {
+                 "ALTER TABLE ventas ADD COLUMN xml_firmado TEXT",
+                 "ALTER TABLE ventas ADD COLUMN estado_sri TEXT NOT NULL DEFAULT 'NO_APLICA'",
+                 "ALTER TABLE ventas ADD COLUMN fecha_autorizacion TEXT",
+             });
+
+  // 3
+  sembrar(c, {{"ticket_usar_pdf", "0"}}, true);
+
+  // 4
+  tolerar(c, {
+                 "ALTER TABLE ventas ADD COLUMN numero_factura TEXT",
+                 "ALTER TABLE clientes ADD COLUMN lista_precio_id INTEGER REFERENCES listas_precios(id)",
+             });
+
+  // 5
+  lista_precios_por_defecto(c);
+
+  // 6
+  c.exec(R"(
+CREATE TABLE IF NOT EXISTS cuentas_banco (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  nombre TEXT NOT NULL,
+  tipo_cuenta TEXT,
+  numero_cuenta TEXT,
+  titular TEXT,
+  activa INTEGER NOT NULL DEFAULT 1,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+)");
+
+  // 7
+  tolerar(c, {
+                 "ALTER TABLE pagos_cuenta ADD COLUMN forma_pago TEXT NOT NULL DEFAULT 'EFECTIVO'",
+                 "ALTER TABLE pagos_cuenta ADD COLUMN banco_id INTEGER REFERENCES cuentas_banco(id)",
+                 "ALTER TABLE pagos_cuenta ADD COLUMN numero_comprobante TEXT",
+                 "ALTER TABLE pagos_cuenta ADD COLUMN comprobante_imagen TEXT",
+                 "ALTER TABLE productos ADD COLUMN imagen TEXT",
+                 "ALTER TABLE pagos_cuenta ADD COLUMN estado TEXT NOT NULL DEFAULT 'CONFIRMADO'",
+                 "ALTER TABLE pagos_cuenta ADD COLUMN confirmado_por INTEGER",
+                 "ALTER TABLE pagos_cuenta ADD COLUMN fecha_confirmacion TEXT",
+             });
+
+  // 8
+  sembrar(c,
+          {
+              {"demo_activo", "0"},
+              {"terminal_establecimiento", "001"},
+              {"terminal_punto_emision", "001"},
+              {"modo_red", "local"},
+              {"servidor_puerto", "8847"},
+              {"servidor_token", ""},
+              {"servidor_url", ""},
+          },
+          true);
+
+  // 9
+  primer_establecimiento(c);
+
+  // 10
+  tolerar(c, {
+                 "ALTER TABLE ventas ADD COLUMN establecimiento TEXT NOT NULL DEFAULT '001'",
+                 "ALTER TABLE ventas ADD COLUMN punto_emision TEXT NOT NULL DEFAULT '001'",
+                 "ALTER TABLE notas_credito ADD COLUMN establecimiento TEXT NOT NULL DEFAULT '001'",
+                 "ALTER TABLE notas_credito ADD COLUMN punto_emision TEXT NOT NULL DEFAULT '001'",
+             });
+
+  // 11
+  sembrar(c,
+          {
+              {"multi_almacen_activo", "0"},
+              {"venta_cross_store", "0"},
+              {"backup_cloud_activo", "0"},
+              {"backup_cloud_tipo", ""},
+              {"backup_cloud_frecuencia", "6"},
+              {"backup_cloud_ultima", ""},
+              {"gdrive_access_token", ""},
+              {"gdrive_refresh_token", ""},
+              {"gdrive_folder_id", ""},
+              {"gdrive_client_id", kGdriveClientId},
+          },
+          true);
+
+  // 12
+  c.exec(R"(
+CREATE TABLE IF NOT EXISTS stock_establecimiento (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  producto_id INTEGER NOT NULL REFERENCES productos(id),
+  establecimiento_id INTEGER NOT NULL REFERENCES establecimientos(id),
+  stock_actual REAL NOT NULL DEFAULT 0,
+  stock_minimo REAL NOT NULL DEFAULT 0,
+  UNIQUE(producto_id, establecimiento_id)
+);
+CREATE INDEX IF NOT EXISTS idx_stock_est_producto ON stock_establecimiento(producto_id);
+CREATE INDEX IF NOT EXISTS idx_stock_est_establecimiento ON stock_establecimiento(establecimiento_id);
+CREATE TABLE IF NOT EXISTS transferencias_stock (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  producto_id INTEGER NOT NULL REFERENCES productos(id),
+  origen_establecimiento_id INTEGER NOT NULL REFERENCES establecimientos(id),
+  destino_establecimiento_id INTEGER NOT NULL REFERENCES establecimientos(id),
+  cantidad REAL NOT NULL,
+  estado TEXT NOT NULL DEFAULT 'PENDIENTE',
+  usuario TEXT,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  recibida_at TEXT
+);
+)");
+
+  // 13
+  tolerar(c, {
+                 "ALTER TABLE venta_detalles ADD COLUMN establecimiento_origen_id INTEGER",
+                 "ALTER TABLE venta_detalles ADD COLUMN info_adicional TEXT",
+                 "ALTER TABLE venta_detalles ADD COLUMN precio_costo REAL NOT NULL DEFAULT 0",
+                 "ALTER TABLE ventas ADD COLUMN banco_id INTEGER",
+                 "ALTER TABLE ventas ADD COLUMN referencia_pago TEXT",
+                 "ALTER TABLE ventas ADD COLUMN comprobante_imagen TEXT",
+                 "ALTER TABLE ventas ADD COLUMN pago_estado TEXT DEFAULT 'NO_APLICA'",
+                 "ALTER TABLE ventas ADD COLUMN verificado_por INTEGER",
+                 "ALTER TABLE ventas ADD COLUMN fecha_verificacion TEXT",
+                 "ALTER TABLE ventas ADD COLUMN motivo_verificacion TEXT",
+                 "ALTER TABLE ventas ADD COLUMN caja_id INTEGER",
+             });
+
+  // 14: a sale without period goes to the period that was open at its time.
+  c.try_exec(R"(
+UPDATE ventas SET caja_id = (
+    SELECT k.id FROM caja k
+     WHERE k.fecha_apertura <= ventas.fecha AND (k.fecha_cierre IS NULL OR k.fecha_cierre > ventas.fecha)
+     ORDER BY k.id DESC LIMIT 1)
+ WHERE caja_id IS NULL
+   AND EXISTS (SELECT 1 FROM caja k
+                WHERE k.fecha_apertura <= ventas.fecha AND (k.fecha_cierre IS NULL OR k.fecha_cierre > ventas.fecha))
+)");
+
+  // 15
+  c.try_exec(R"(
+UPDATE ventas SET pago_estado = 'VERIFICADO'
+ WHERE pago_estado IS NULL OR pago_estado = ''
+    OR (UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') AND pago_estado = 'NO_APLICA')
+)");
+
+  // 16
+  sembrar(c,
+          {
+              {"transferencia_requiere_referencia", "0"},
+              {"transferencia_requiere_comprobante", "0"},
+              {"producto_incluye_iva_default", "1"},
+              {"auto_imprimir", "1"},
+              {"auto_imprimir_sri", "0"},
+              {"update_canal", "stable"},
+          },
+          false);
+
+  // 17
+  tolerar(c, {
+                 "ALTER TABLE movimientos_inventario ADD COLUMN establecimiento_id INTEGER",
+                 "ALTER TABLE usuarios ADD COLUMN permisos TEXT NOT NULL DEFAULT '{}'",
+                 "ALTER TABLE ventas ADD COLUMN tipo_estado TEXT NOT NULL DEFAULT 'COMPLETADA'",
+                 "CREATE INDEX IF NOT EXISTS idx_ventas_tipo_estado ON ventas(tipo_estado)",
+                 "ALTER TABLE ventas ADD COLUMN guia_origen_id INTEGER",
+                 "ALTER TABLE ventas ADD COLUMN guia_placa TEXT",
+                 "ALTER TABLE ventas ADD COLUMN guia_chofer TEXT",
+                 "ALTER TABLE ventas ADD COLUMN guia_direccion_destino TEXT",
+                 "ALTER TABLE ventas ADD COLUMN guia_transportista TEXT",
+                 "ALTER TABLE ventas ADD COLUMN guia_ruc_transportista TEXT",
+                 "ALTER TABLE ventas ADD COLUMN guia_tipo_id_transportista TEXT",
+                 "ALTER TABLE ventas ADD COLUMN guia_dir_partida TEXT",
+                 "ALTER TABLE ventas ADD COLUMN guia_fecha_inicio_transporte TEXT",
+                 "ALTER TABLE ventas ADD COLUMN guia_fecha_fin_transporte TEXT",
+                 "ALTER TABLE ventas ADD COLUMN guia_motivo_traslado TEXT",
+                 "ALTER TABLE ventas ADD COLUMN guia_ruta TEXT",
+                 "ALTER TABLE ventas ADD COLUMN guia_cod_doc_sustento TEXT",
+                 "ALTER TABLE ventas ADD COLUMN guia_num_doc_sustento TEXT",
+                 "ALTER TABLE ventas ADD COLUMN guia_num_aut_sustento TEXT",
+                 "ALTER TABLE ventas ADD COLUMN guia_fecha_emision_sustento TEXT",
+                 "ALTER TABLE ventas ADD COLUMN despacho_estado TEXT",
+                 "ALTER TABLE ventas ADD COLUMN despacho_fecha_salida TEXT",
+                 "ALTER TABLE ventas ADD COLUMN despacho_fecha_entrega TEXT",
+                 "ALTER TABLE ventas ADD COLUMN despacho_observacion TEXT",
+             });
+
+  // 18
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS choferes (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  nombre TEXT NOT NULL UNIQUE,
+  placa TEXT,
+  created_at TEXT DEFAULT (datetime('now','localtime'))
+);
+)");
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS vehiculos_transporte (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  placa TEXT NOT NULL UNIQUE,
+  descripcion TEXT,
+  created_at TEXT DEFAULT (datetime('now','localtime'))
+);
+CREATE INDEX IF NOT EXISTS idx_vehiculos_placa ON vehiculos_transporte(placa);
+)");
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS placa_chofer_asoc (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  placa TEXT NOT NULL,
+  chofer TEXT NOT NULL,
+  transportista_ruc TEXT,
+  transportista_nombre TEXT,
+  veces INTEGER NOT NULL DEFAULT 1,
+  ultima_vez TEXT DEFAULT (datetime('now','localtime')),
+  UNIQUE(placa, chofer)
+);
+CREATE INDEX IF NOT EXISTS idx_pca_placa ON placa_chofer_asoc(placa);
+CREATE INDEX IF NOT EXISTS idx_pca_chofer ON placa_chofer_asoc(chofer);
+)");
+
+  // 19
+  placas_choferes_de_guias(c);
+
+  // 20
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS direcciones_cliente (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  cliente_id INTEGER NOT NULL REFERENCES clientes(id) ON DELETE CASCADE,
+  direccion TEXT NOT NULL,
+  etiqueta TEXT,
+  contacto_nombre TEXT,
+  contacto_telefono TEXT,
+  referencia TEXT,
+  created_at TEXT DEFAULT (datetime('now','localtime'))
+);
+CREATE INDEX IF NOT EXISTS idx_dir_cli ON direcciones_cliente(cliente_id);
+)");
+
+  // 21
+  c.exec(R"(
+CREATE TABLE IF NOT EXISTS proveedores (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  ruc TEXT,
+  nombre TEXT NOT NULL,
+  direccion TEXT,
+  telefono TEXT,
+  email TEXT,
+  contacto TEXT,
+  dias_credito INTEGER NOT NULL DEFAULT 0,
+  activo INTEGER NOT NULL DEFAULT 1,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE TABLE IF NOT EXISTS compras (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  numero TEXT NOT NULL,
+  proveedor_id INTEGER NOT NULL REFERENCES proveedores(id),
+  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  numero_factura TEXT,
+  subtotal REAL NOT NULL DEFAULT 0,
+  iva REAL NOT NULL DEFAULT 0,
+  total REAL NOT NULL DEFAULT 0,
+  estado TEXT NOT NULL DEFAULT 'REGISTRADA',
+  forma_pago TEXT NOT NULL DEFAULT 'EFECTIVO',
+  es_credito INTEGER NOT NULL DEFAULT 0,
+  observacion TEXT,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE TABLE IF NOT EXISTS compra_detalles (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  compra_id INTEGER NOT NULL REFERENCES compras(id) ON DELETE CASCADE,
+  producto_id INTEGER REFERENCES productos(id),
+  descripcion TEXT,
+  cantidad REAL NOT NULL DEFAULT 1,
+  precio_unitario REAL NOT NULL DEFAULT 0,
+  subtotal REAL NOT NULL DEFAULT 0,
+  presentacion_id INTEGER,
+  presentacion_nombre TEXT,
+  presentacion_factor REAL,
+  cantidad_presentacion REAL
+);
+CREATE TABLE IF NOT EXISTS producto_presentaciones (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  producto_id INTEGER NOT NULL REFERENCES productos(id) ON DELETE CASCADE,
+  nombre TEXT NOT NULL,
+  factor REAL NOT NULL,
+  precio_costo REAL,
+  codigo_barras TEXT,
+  activo INTEGER NOT NULL DEFAULT 1,
+  orden INTEGER NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE INDEX IF NOT EXISTS idx_pres_producto ON producto_presentaciones(producto_id, activo);
+CREATE INDEX IF NOT EXISTS idx_pres_barcode ON producto_presentaciones(codigo_barras) WHERE codigo_barras IS NOT NULL;
+CREATE TABLE IF NOT EXISTS cuentas_por_pagar (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  proveedor_id INTEGER NOT NULL REFERENCES proveedores(id),
+  compra_id INTEGER REFERENCES compras(id),
+  monto_total REAL NOT NULL,
+  monto_pagado REAL NOT NULL DEFAULT 0,
+  saldo REAL NOT NULL,
+  estado TEXT NOT NULL DEFAULT 'PENDIENTE',
+  fecha_vencimiento TEXT,
+  observacion TEXT,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE TABLE IF NOT EXISTS pagos_proveedor (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  cuenta_id INTEGER NOT NULL REFERENCES cuentas_por_pagar(id),
+  monto REAL NOT NULL,
+  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  forma_pago TEXT NOT NULL DEFAULT 'EFECTIVO',
+  numero_comprobante TEXT,
+  observacion TEXT,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+)");
+
+  // 22
+  c.exec(R"(
+CREATE TABLE IF NOT EXISTS retiros_caja (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  caja_id INTEGER NOT NULL REFERENCES caja(id),
+  monto REAL NOT NULL,
+  motivo TEXT NOT NULL DEFAULT '',
+  banco_id INTEGER,
+  referencia TEXT,
+  usuario TEXT NOT NULL,
+  usuario_id INTEGER,
+  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+)");
+
+  // 23
+  tolerar(c, {
+                 "ALTER TABLE retiros_caja ADD COLUMN estado TEXT NOT NULL DEFAULT 'SIN_DEPOSITO'",
+                 "ALTER TABLE retiros_caja ADD COLUMN comprobante_imagen TEXT",
+                 "ALTER TABLE retiros_caja ADD COLUMN tipo TEXT DEFAULT 'RETIRO'",
+                 "ALTER TABLE pagos_proveedor ADD COLUMN banco_id INTEGER",
+                 "ALTER TABLE usuarios ADD COLUMN password_hash TEXT",
+                 "ALTER TABLE usuarios ADD COLUMN password_salt TEXT",
+             });
+
+  // 24
+  sembrar(c, {{"modo_login", "pin"}, {"secuencial_compra", "1"}}, true);
+
+  // 25: a deleted base unit comes back at the next start. Each insert is skipped
+  // when the name exists (not INSERT OR IGNORE, which would still advance the
+  // AUTOINCREMENT counter at every start).
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS tipos_unidad (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  nombre TEXT NOT NULL UNIQUE,
+  abreviatura TEXT NOT NULL
+);
+INSERT INTO tipos_unidad (nombre, abreviatura) SELECT 'Unidad', 'UND' WHERE NOT EXISTS (SELECT 1 FROM tipos_unidad WHERE nombre = 'Unidad');
+INSERT INTO tipos_unidad (nombre, abreviatura) SELECT 'Kilogramo', 'KG' WHERE NOT EXISTS (SELECT 1 FROM tipos_unidad WHERE nombre = 'Kilogramo');
+INSERT INTO tipos_unidad (nombre, abreviatura) SELECT 'Libra', 'LB' WHERE NOT EXISTS (SELECT 1 FROM tipos_unidad WHERE nombre = 'Libra');
+INSERT INTO tipos_unidad (nombre, abreviatura) SELECT 'Litro', 'LT' WHERE NOT EXISTS (SELECT 1 FROM tipos_unidad WHERE nombre = 'Litro');
+INSERT INTO tipos_unidad (nombre, abreviatura) SELECT 'Metro', 'MT' WHERE NOT EXISTS (SELECT 1 FROM tipos_unidad WHERE nombre = 'Metro');
+INSERT INTO tipos_unidad (nombre, abreviatura) SELECT 'Caja', 'CJ' WHERE NOT EXISTS (SELECT 1 FROM tipos_unidad WHERE nombre = 'Caja');
+)");
+
+  // 26
+  tolerar(c, {
+                 "ALTER TABLE tipos_unidad ADD COLUMN factor_default REAL NOT NULL DEFAULT 1",
+                 "ALTER TABLE tipos_unidad ADD COLUMN es_agrupada INTEGER NOT NULL DEFAULT 0",
+             });
+
+  // 27
+  c.try_exec(R"(
+INSERT INTO tipos_unidad (nombre, abreviatura, factor_default, es_agrupada)
+  SELECT 'Sixpack', '6PK', 6, 1 WHERE NOT EXISTS (SELECT 1 FROM tipos_unidad WHERE nombre = 'Sixpack');
+INSERT INTO tipos_unidad (nombre, abreviatura, factor_default, es_agrupada)
+  SELECT 'Doce Pack', '12PK', 12, 1 WHERE NOT EXISTS (SELECT 1 FROM tipos_unidad WHERE nombre = 'Doce Pack');
+INSERT INTO tipos_unidad (nombre, abreviatura, factor_default, es_agrupada)
+  SELECT 'Jaba', 'JAB', 12, 1 WHERE NOT EXISTS (SELECT 1 FROM tipos_unidad WHERE nombre = 'Jaba');
+INSERT INTO tipos_unidad (nombre, abreviatura, factor_default, es_agrupada)
+  SELECT 'Blister', 'BLI', 10, 1 WHERE NOT EXISTS (SELECT 1 FROM tipos_unidad WHERE nombre = 'Blister');
+INSERT INTO tipos_unidad (nombre, abreviatura, factor_default, es_agrupada)
+  SELECT 'Paquete', 'PAQ', 6, 1 WHERE NOT EXISTS (SELECT 1 FROM tipos_unidad WHERE nombre = 'Paquete');
+INSERT INTO tipos_unidad (nombre, abreviatura, factor_default, es_agrupada)
+  SELECT 'Caja (24 und)', 'CJ24', 24, 1 WHERE NOT EXISTS (SELECT 1 FROM tipos_unidad WHERE nombre = 'Caja (24 und)');
+INSERT INTO tipos_unidad (nombre, abreviatura, factor_default, es_agrupada)
+  SELECT 'Docena', 'DOC', 12, 1 WHERE NOT EXISTS (SELECT 1 FROM tipos_unidad WHERE nombre = 'Docena');
+INSERT INTO tipos_unidad (nombre, abreviatura, factor_default, es_agrupada)
+  SELECT 'Media docena', 'MDOC', 6, 1 WHERE NOT EXISTS (SELECT 1 FROM tipos_unidad WHERE nombre = 'Media docena');
+)");
+
+  // 28
+  primer_stock_por_establecimiento(c);
+
+  // 29
+  c.try_exec("ALTER TABLE productos ADD COLUMN requiere_serie INTEGER NOT NULL DEFAULT 0");
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS numeros_serie (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  producto_id INTEGER NOT NULL REFERENCES productos(id),
+  serial TEXT NOT NULL,
+  estado TEXT NOT NULL DEFAULT 'DISPONIBLE',
+  compra_id INTEGER,
+  venta_id INTEGER,
+  venta_detalle_id INTEGER,
+  cliente_id INTEGER,
+  cliente_nombre TEXT,
+  fecha_ingreso TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  fecha_venta TEXT,
+  observacion TEXT,
+  UNIQUE(producto_id, serial)
+);
+)");
+  tolerar(c, {
+                 "ALTER TABLE productos ADD COLUMN requiere_caducidad INTEGER NOT NULL DEFAULT 0",
+                 "ALTER TABLE productos ADD COLUMN no_controla_stock INTEGER NOT NULL DEFAULT 0",
+                 "ALTER TABLE gastos ADD COLUMN es_recurrente INTEGER NOT NULL DEFAULT 0",
+                 "ALTER TABLE gastos ADD COLUMN usuario_id INTEGER",
+                 "ALTER TABLE gastos ADD COLUMN usuario_nombre TEXT",
+             });
+
+  // 30
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS lotes_caducidad (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  producto_id INTEGER NOT NULL REFERENCES productos(id),
+  lote TEXT,
+  fecha_caducidad TEXT NOT NULL,
+  cantidad REAL NOT NULL,
+  cantidad_inicial REAL NOT NULL,
+  compra_id INTEGER,
+  observacion TEXT,
+  fecha_ingreso TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE INDEX IF NOT EXISTS idx_lotes_producto ON lotes_caducidad(producto_id);
+CREATE INDEX IF NOT EXISTS idx_lotes_caducidad ON lotes_caducidad(fecha_caducidad);
+)");
+  sembrar(c, {{"modulo_caducidad", "0"}, {"caducidad_dias_alerta", "7"}}, false);
+  tolerar(c, {
+                 "ALTER TABLE lotes_caducidad ADD COLUMN fecha_elaboracion TEXT",
+                 "ALTER TABLE venta_detalles ADD COLUMN lote_id INTEGER",
+                 "CREATE INDEX IF NOT EXISTS idx_venta_detalles_lote ON venta_detalles(lote_id)",
+                 "ALTER TABLE compras ADD COLUMN banco_id INTEGER",
+                 "ALTER TABLE compras ADD COLUMN referencia_pago TEXT",
+             });
+  sembrar(c, {{"sesion_persistente", "0"}}, false);
+
+  // 31
+  tolerar(c, {
+                 "ALTER TABLE caja ADD COLUMN motivo_diferencia_apertura TEXT",
+                 "ALTER TABLE caja ADD COLUMN motivo_descuadre TEXT",
+                 "ALTER TABLE caja ADD COLUMN cerrada_at TEXT",
+                 "ALTER TABLE caja ADD COLUMN caja_anterior_id INTEGER",
+                 "ALTER TABLE caja ADD COLUMN desglose_apertura TEXT",
+                 "ALTER TABLE caja ADD COLUMN desglose_cierre TEXT",
+                 "ALTER TABLE caja ADD COLUMN usuario_cierre TEXT",
+             });
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS caja_eventos (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  caja_id INTEGER NOT NULL REFERENCES caja(id),
+  evento TEXT NOT NULL,
+  usuario TEXT,
+  usuario_id INTEGER,
+  valor_anterior TEXT,
+  valor_nuevo TEXT,
+  motivo TEXT,
+  metadatos TEXT,
+  timestamp TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE INDEX IF NOT EXISTS idx_caja_eventos_caja ON caja_eventos(caja_id);
+CREATE INDEX IF NOT EXISTS idx_caja_eventos_timestamp ON caja_eventos(timestamp);
+)");
+  sembrar(c,
+          {
+              {"caja_descuadre_umbral_pct", "2"},
+              {"caja_requiere_pin_descuadre", "0"},
+              {"caja_forzar_cuadre_cajero", "0"},
+              {"rest_comprobante_auto", "1"},
+              {"stock_negativo_modo", "PERMITIR"},
+          },
+          false);
+
+  // 32
+  tolerar(c, {
+                 "ALTER TABLE productos ADD COLUMN tipo_producto TEXT NOT NULL DEFAULT 'SIMPLE'",
+                 "ALTER TABLE productos ADD COLUMN costo_promedio REAL NOT NULL DEFAULT 0",
+                 "UPDATE productos SET costo_promedio = precio_costo WHERE costo_promedio = 0 AND precio_costo > 0",
+                 "ALTER TABLE productos ADD COLUMN precio_minimo REAL NOT NULL DEFAULT 0",
+             });
+
+  // 33
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS producto_componente_grupos (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  producto_padre_id INTEGER NOT NULL REFERENCES productos(id) ON DELETE CASCADE,
+  nombre TEXT NOT NULL,
+  minimo INTEGER NOT NULL DEFAULT 1,
+  maximo INTEGER NOT NULL DEFAULT 1,
+  orden INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS idx_combo_grupos_padre ON producto_componente_grupos(producto_padre_id);
+CREATE TABLE IF NOT EXISTS producto_componentes (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  producto_padre_id INTEGER NOT NULL REFERENCES productos(id) ON DELETE CASCADE,
+  producto_hijo_id INTEGER NOT NULL REFERENCES productos(id),
+  cantidad REAL NOT NULL DEFAULT 1,
+  grupo_id INTEGER REFERENCES producto_componente_grupos(id) ON DELETE SET NULL,
+  orden INTEGER NOT NULL DEFAULT 0,
+  UNIQUE(producto_padre_id, producto_hijo_id, grupo_id)
+);
+CREATE INDEX IF NOT EXISTS idx_combo_comp_padre ON producto_componentes(producto_padre_id);
+CREATE INDEX IF NOT EXISTS idx_combo_comp_hijo ON producto_componentes(producto_hijo_id);
+)");
+  tolerar(c, {
+                 "ALTER TABLE producto_componentes ADD COLUMN precio_extra REAL NOT NULL DEFAULT 0",
+                 "ALTER TABLE producto_componentes ADD COLUMN etiqueta TEXT",
+             });
+
+  // 34
+  componentes_sin_unicidad(c);
+
+  // 35
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS venta_detalle_combo (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  venta_detalle_id INTEGER NOT NULL REFERENCES venta_detalles(id) ON DELETE CASCADE,
+  producto_hijo_id INTEGER NOT NULL REFERENCES productos(id),
+  cantidad REAL NOT NULL,
+  grupo_id INTEGER
+);
+CREATE INDEX IF NOT EXISTS idx_vd_combo_detalle ON venta_detalle_combo(venta_detalle_id);
+)");
+  sembrar(c, {{"modulo_servicio_tecnico", "0"}, {"tipo_taller", "MIXTO"}}, false);
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS ordenes_servicio (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  numero TEXT NOT NULL UNIQUE,
+  cliente_id INTEGER,
+  cliente_nombre TEXT,
+  cliente_telefono TEXT,
+  tipo_equipo TEXT NOT NULL DEFAULT 'GENERAL',
+  equipo_descripcion TEXT NOT NULL,
+  equipo_marca TEXT,
+  equipo_modelo TEXT,
+  equipo_serie TEXT,
+  equipo_placa TEXT,
+  equipo_kilometraje INTEGER,
+  equipo_kilometraje_proximo INTEGER,
+  accesorios TEXT,
+  problema_reportado TEXT NOT NULL,
+  diagnostico TEXT,
+  trabajo_realizado TEXT,
+  observaciones TEXT,
+  tecnico_id INTEGER,
+  tecnico_nombre TEXT,
+  estado TEXT NOT NULL DEFAULT 'RECIBIDO',
+  fecha_ingreso TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  fecha_promesa TEXT,
+  fecha_entrega TEXT,
+  presupuesto REAL DEFAULT 0,
+  monto_final REAL DEFAULT 0,
+  garantia_dias INTEGER DEFAULT 0,
+  venta_id INTEGER,
+  usuario_creador TEXT
+);
+CREATE INDEX IF NOT EXISTS idx_ordenes_estado ON ordenes_servicio(estado);
+CREATE INDEX IF NOT EXISTS idx_ordenes_cliente ON ordenes_servicio(cliente_id);
+CREATE INDEX IF NOT EXISTS idx_ordenes_serie ON ordenes_servicio(equipo_serie);
+CREATE INDEX IF NOT EXISTS idx_ordenes_placa ON ordenes_servicio(equipo_placa);
+CREATE TABLE IF NOT EXISTS ordenes_servicio_movimientos (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  orden_id INTEGER NOT NULL REFERENCES ordenes_servicio(id) ON DELETE CASCADE,
+  estado_anterior TEXT,
+  estado_nuevo TEXT NOT NULL,
+  observacion TEXT,
+  usuario TEXT,
+  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+)");
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS ordenes_servicio_imagenes (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  orden_id INTEGER NOT NULL REFERENCES ordenes_servicio(id) ON DELETE CASCADE,
+  tipo TEXT NOT NULL DEFAULT 'GENERAL',
+  imagen_base64 TEXT NOT NULL,
+  descripcion TEXT,
+  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE INDEX IF NOT EXISTS idx_imagenes_orden ON ordenes_servicio_imagenes(orden_id);
+)");
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS st_tipos_equipo (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  nombre TEXT NOT NULL UNIQUE,
+  icono TEXT DEFAULT '🔧',
+  requiere_placa INTEGER NOT NULL DEFAULT 0,
+  requiere_kilometraje INTEGER NOT NULL DEFAULT 0,
+  requiere_serie INTEGER NOT NULL DEFAULT 0,
+  orden INTEGER NOT NULL DEFAULT 0,
+  activo INTEGER NOT NULL DEFAULT 1,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE TABLE IF NOT EXISTS st_marcas (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  tipo_equipo_id INTEGER NOT NULL REFERENCES st_tipos_equipo(id) ON DELETE CASCADE,
+  nombre TEXT NOT NULL,
+  activo INTEGER NOT NULL DEFAULT 1,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  UNIQUE(tipo_equipo_id, nombre)
+);
+CREATE INDEX IF NOT EXISTS idx_st_marcas_tipo ON st_marcas(tipo_equipo_id);
+CREATE TABLE IF NOT EXISTS st_modelos (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  marca_id INTEGER NOT NULL REFERENCES st_marcas(id) ON DELETE CASCADE,
+  nombre TEXT NOT NULL,
+  anio_desde INTEGER,
+  anio_hasta INTEGER,
+  activo INTEGER NOT NULL DEFAULT 1,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  UNIQUE(marca_id, nombre)
+);
+CREATE INDEX IF NOT EXISTS idx_st_modelos_marca ON st_modelos(marca_id);
+)");
+
+  // 36
+  auto tipos = contar(c, "SELECT COUNT(*) FROM st_tipos_equipo");
+  if (!tipos || *tipos == 0) {
+    c.try_exec(R"(
+INSERT INTO st_tipos_equipo (nombre, icono, requiere_placa, requiere_kilometraje, requiere_serie, orden) VALUES
+  ('Vehículo', '🚗', 1, 1, 0, 1),
+  ('Motocicleta', '🏍️', 1, 1, 0, 2),
+  ('Computadora', '💻', 0, 0, 1, 3),
+  ('Celular', '📱', 0, 0, 1, 4),
+  ('Electrodoméstico', '🔌', 0, 0, 1, 5),
+  ('General', '🔧', 0, 0, 0, 99)
+)");
+  }
+
+  // 37
+  tolerar(c, {
+                 "ALTER TABLE ordenes_servicio ADD COLUMN tipo_equipo_id INTEGER REFERENCES st_tipos_equipo(id)",
+                 "ALTER TABLE ordenes_servicio ADD COLUMN marca_id INTEGER REFERENCES st_marcas(id)",
+                 "ALTER TABLE ordenes_servicio ADD COLUMN modelo_id INTEGER REFERENCES st_modelos(id)",
+                 "CREATE INDEX IF NOT EXISTS idx_ordenes_tipo ON ordenes_servicio(tipo_equipo_id)",
+                 "CREATE INDEX IF NOT EXISTS idx_ordenes_marca ON ordenes_servicio(marca_id)",
+                 "CREATE INDEX IF NOT EXISTS idx_ordenes_modelo ON ordenes_servicio(modelo_id)",
+             });
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS st_abonos (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  orden_id INTEGER NOT NULL REFERENCES ordenes_servicio(id) ON DELETE CASCADE,
+  monto REAL NOT NULL,
+  forma_pago TEXT NOT NULL DEFAULT 'EFECTIVO',
+  banco_id INTEGER REFERENCES cuentas_banco(id),
+  referencia_pago TEXT,
+  caja_id INTEGER REFERENCES caja(id),
+  estado TEXT NOT NULL DEFAULT 'HOLDING',
+  venta_id_aplicado INTEGER REFERENCES ventas(id),
+  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  fecha_aplicado TEXT,
+  fecha_devuelto TEXT,
+  usuario_id INTEGER,
+  usuario_nombre TEXT,
+  observacion TEXT
+);
+CREATE INDEX IF NOT EXISTS idx_st_abonos_orden ON st_abonos(orden_id);
+CREATE INDEX IF NOT EXISTS idx_st_abonos_estado ON st_abonos(estado);
+CREATE INDEX IF NOT EXISTS idx_st_abonos_caja ON st_abonos(caja_id);
+)");
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS orden_servicio_items (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  orden_id INTEGER NOT NULL REFERENCES ordenes_servicio(id) ON DELETE CASCADE,
+  producto_id INTEGER REFERENCES productos(id),
+  descripcion TEXT NOT NULL,
+  cantidad REAL NOT NULL DEFAULT 1,
+  precio_unitario REAL NOT NULL DEFAULT 0,
+  iva_porcentaje REAL NOT NULL DEFAULT 0,
+  subtotal REAL NOT NULL DEFAULT 0,
+  es_servicio INTEGER NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE INDEX IF NOT EXISTS idx_orden_servicio_items_orden ON orden_servicio_items(orden_id);
+)");
+  c.try_exec("ALTER TABLE ordenes_servicio ADD COLUMN saldo_pendiente REAL DEFAULT 0");
+
+  // 38
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS pagos_venta (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  venta_id INTEGER NOT NULL REFERENCES ventas(id) ON DELETE CASCADE,
+  forma_pago TEXT NOT NULL,
+  monto REAL NOT NULL,
+  banco_id INTEGER REFERENCES cuentas_banco(id),
+  referencia TEXT,
+  comprobante_imagen TEXT,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE INDEX IF NOT EXISTS idx_pagos_venta_venta ON pagos_venta(venta_id);
+)");
+  tolerar(c, {
+                 "ALTER TABLE pagos_venta ADD COLUMN comprobante_imagen TEXT",
+                 "ALTER TABLE pagos_venta ADD COLUMN pago_estado TEXT DEFAULT 'NO_APLICA'",
+                 "ALTER TABLE pagos_venta ADD COLUMN verificado_por INTEGER",
+                 "ALTER TABLE pagos_venta ADD COLUMN fecha_verificacion TEXT",
+                 "ALTER TABLE pagos_venta ADD COLUMN motivo_verificacion TEXT",
+             });
+
+  // 39
+  c.try_exec(R"(
+UPDATE pagos_venta SET pago_estado = 'VERIFICADO'
+ WHERE UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') AND (pago_estado IS NULL OR pago_estado = 'NO_APLICA')
+)");
+
+  // 40
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS retenciones_recibidas (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  venta_id INTEGER NOT NULL REFERENCES ventas(id) ON DELETE CASCADE,
+  tipo TEXT NOT NULL,
+  codigo_sri TEXT NOT NULL,
+  base_imponible REAL NOT NULL,
+  porcentaje REAL NOT NULL,
+  valor REAL NOT NULL,
+  numero_comprobante TEXT NOT NULL,
+  fecha_emision TEXT NOT NULL,
+  fecha_registro TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  usuario TEXT,
+  observacion TEXT
+);
+CREATE INDEX IF NOT EXISTS idx_retenciones_venta ON retenciones_recibidas(venta_id);
+CREATE INDEX IF NOT EXISTS idx_retenciones_fecha ON retenciones_recibidas(fecha_registro);
+CREATE INDEX IF NOT EXISTS idx_retenciones_tipo ON retenciones_recibidas(tipo);
+)");
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS unidades_producto (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  producto_id INTEGER NOT NULL REFERENCES productos(id) ON DELETE CASCADE,
+  nombre TEXT NOT NULL,
+  abreviatura TEXT,
+  factor REAL NOT NULL DEFAULT 1,
+  precio REAL NOT NULL DEFAULT 0,
+  es_base INTEGER NOT NULL DEFAULT 0,
+  orden INTEGER NOT NULL DEFAULT 0,
+  activa INTEGER NOT NULL DEFAULT 1,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE INDEX IF NOT EXISTS idx_unidades_producto ON unidades_producto(producto_id);
+CREATE TABLE IF NOT EXISTS precios_unidad_lista (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  unidad_id INTEGER NOT NULL REFERENCES unidades_producto(id) ON DELETE CASCADE,
+  lista_precio_id INTEGER NOT NULL REFERENCES listas_precios(id) ON DELETE CASCADE,
+  precio REAL NOT NULL,
+  UNIQUE(unidad_id, lista_precio_id)
+);
+)");
+  tolerar(c, {
+                 "ALTER TABLE venta_detalles ADD COLUMN unidad_id INTEGER",
+                 "ALTER TABLE venta_detalles ADD COLUMN unidad_nombre TEXT",
+                 "ALTER TABLE venta_detalles ADD COLUMN factor_unidad REAL DEFAULT 1",
+                 "ALTER TABLE unidades_producto ADD COLUMN tipo_unidad_id INTEGER REFERENCES tipos_unidad(id)",
+                 "ALTER TABLE ordenes_servicio ADD COLUMN equipo_kilometraje_intervalo INTEGER",
+                 "ALTER TABLE ordenes_servicio ADD COLUMN equipo_kilometraje_salida INTEGER",
+             });
+
+  // 41
+  detalles_con_producto_opcional(c);
+
+  // 42
+  tolerar(c, {
+                 "ALTER TABLE compras ADD COLUMN tipo_documento TEXT NOT NULL DEFAULT 'INFORMAL'",
+                 "ALTER TABLE compras ADD COLUMN estado_sri TEXT",
+                 "ALTER TABLE compras ADD COLUMN clave_acceso TEXT",
+                 "ALTER TABLE compras ADD COLUMN fecha_emision TEXT",
+                 "ALTER TABLE compras ADD COLUMN usuario TEXT",
+                 R"(UPDATE compras SET tipo_documento = 'FACTURA'
+                     WHERE tipo_documento = 'INFORMAL' AND numero_factura IS NOT NULL AND TRIM(numero_factura) != '')",
+                 R"(CREATE UNIQUE INDEX IF NOT EXISTS idx_compras_clave_acceso_unique ON compras(clave_acceso)
+                     WHERE clave_acceso IS NOT NULL AND clave_acceso != '')",
+                 R"(CREATE UNIQUE INDEX IF NOT EXISTS idx_compras_factura_proveedor_unique
+                     ON compras(proveedor_id, tipo_documento, numero_factura)
+                     WHERE numero_factura IS NOT NULL AND numero_factura != '' AND estado != 'ANULADA')",
+             });
+
+  // 43
+  c.try_exec("ALTER TABLE compra_detalles ADD COLUMN cantidad_devuelta REAL NOT NULL DEFAULT 0");
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS compra_devoluciones (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  compra_id INTEGER NOT NULL REFERENCES compras(id),
+  numero TEXT NOT NULL,
+  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  motivo TEXT,
+  subtotal REAL NOT NULL DEFAULT 0,
+  iva REAL NOT NULL DEFAULT 0,
+  total REAL NOT NULL DEFAULT 0,
+  es_total INTEGER NOT NULL DEFAULT 0,
+  usuario TEXT,
+  observacion TEXT,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE TABLE IF NOT EXISTS compra_devolucion_detalles (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  devolucion_id INTEGER NOT NULL REFERENCES compra_devoluciones(id) ON DELETE CASCADE,
+  compra_detalle_id INTEGER NOT NULL REFERENCES compra_detalles(id),
+  producto_id INTEGER REFERENCES productos(id),
+  cantidad REAL NOT NULL,
+  precio_unitario REAL NOT NULL,
+  subtotal REAL NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_compra_dev_compra ON compra_devoluciones(compra_id);
+CREATE INDEX IF NOT EXISTS idx_compra_dev_det_dev ON compra_devolucion_detalles(devolucion_id);
+)");
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS categorias_clientes (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  nombre TEXT NOT NULL UNIQUE,
+  descripcion TEXT,
+  permite_credito INTEGER NOT NULL DEFAULT 0,
+  dias_credito INTEGER NOT NULL DEFAULT 0,
+  limite_credito REAL NOT NULL DEFAULT 0,
+  descuento_pct REAL NOT NULL DEFAULT 0,
+  lista_precio_id INTEGER REFERENCES listas_precios(id),
+  requiere_ruc INTEGER NOT NULL DEFAULT 0,
+  es_default INTEGER NOT NULL DEFAULT 0,
+  activo INTEGER NOT NULL DEFAULT 1,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE INDEX IF NOT EXISTS idx_cat_cli_nombre ON categorias_clientes(nombre);
+)");
+  tolerar(c, {
+                 "ALTER TABLE clientes ADD COLUMN categoria_id INTEGER REFERENCES categorias_clientes(id)",
+                 "ALTER TABLE clientes ADD COLUMN permite_credito INTEGER NOT NULL DEFAULT 0",
+                 "ALTER TABLE clientes ADD COLUMN dias_credito INTEGER NOT NULL DEFAULT 0",
+                 "ALTER TABLE clientes ADD COLUMN limite_credito REAL NOT NULL DEFAULT 0",
+                 "ALTER TABLE clientes ADD COLUMN descuento_pct REAL NOT NULL DEFAULT 0",
+             });
+
+  // 44
+  c.try_exec(R"(
+INSERT INTO categorias_clientes (nombre, descripcion, es_default, activo, permite_credito, dias_credito,
+    limite_credito, descuento_pct)
+  SELECT 'General', 'Categoria por defecto', 1, 1, 0, 0, 0, 0
+   WHERE NOT EXISTS (SELECT 1 FROM categorias_clientes WHERE es_default = 1)
+)");
+
+  // 45
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS contabilidad_config (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  es_agente_retencion INTEGER NOT NULL DEFAULT 0,
+  resolucion_designacion TEXT,
+  fecha_designacion TEXT,
+  tipo_contribuyente TEXT,
+  obligado_contabilidad INTEGER NOT NULL DEFAULT 0,
+  codigo_retencion_renta_default TEXT,
+  codigo_retencion_iva_default TEXT,
+  contador_ruc TEXT,
+  contador_nombre TEXT,
+  observacion TEXT,
+  updated_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+INSERT OR IGNORE INTO contabilidad_config (id) VALUES (1);
+CREATE TABLE IF NOT EXISTS retenciones_emitidas (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  numero TEXT NOT NULL UNIQUE,
+  compra_id INTEGER NOT NULL REFERENCES compras(id),
+  proveedor_id INTEGER NOT NULL REFERENCES proveedores(id),
+  fecha_emision TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  tipo_documento_referencia TEXT NOT NULL DEFAULT '01',
+  numero_documento_referencia TEXT,
+  fecha_documento_referencia TEXT,
+  establecimiento TEXT,
+  punto_emision TEXT,
+  secuencial TEXT,
+  numero_factura TEXT,
+  clave_acceso TEXT,
+  estado_sri TEXT NOT NULL DEFAULT 'NO_APLICA',
+  autorizacion_sri TEXT,
+  fecha_autorizacion TEXT,
+  xml_firmado TEXT,
+  subtotal_renta REAL NOT NULL DEFAULT 0,
+  subtotal_iva REAL NOT NULL DEFAULT 0,
+  total REAL NOT NULL DEFAULT 0,
+  usuario TEXT,
+  observacion TEXT,
+  anulada INTEGER NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE INDEX IF NOT EXISTS idx_ret_emit_compra ON retenciones_emitidas(compra_id);
+CREATE INDEX IF NOT EXISTS idx_ret_emit_proveedor ON retenciones_emitidas(proveedor_id);
+CREATE INDEX IF NOT EXISTS idx_ret_emit_fecha ON retenciones_emitidas(fecha_emision);
+CREATE UNIQUE INDEX IF NOT EXISTS idx_ret_emit_clave_acceso_unique ON retenciones_emitidas(clave_acceso)
+  WHERE clave_acceso IS NOT NULL AND clave_acceso != '';
+CREATE TABLE IF NOT EXISTS retencion_emitida_detalles (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  retencion_id INTEGER NOT NULL REFERENCES retenciones_emitidas(id) ON DELETE CASCADE,
+  tipo TEXT NOT NULL CHECK (tipo IN ('RENTA', 'IVA')),
+  codigo_sri TEXT NOT NULL,
+  base_imponible REAL NOT NULL,
+  porcentaje REAL NOT NULL,
+  valor REAL NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_ret_emit_det_ret ON retencion_emitida_detalles(retencion_id);
+)");
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS liquidaciones_compra (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  numero TEXT,
+  proveedor_id INTEGER NOT NULL REFERENCES proveedores(id),
+  fecha_emision TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  establecimiento TEXT,
+  punto_emision TEXT,
+  secuencial TEXT,
+  numero_factura TEXT,
+  clave_acceso TEXT,
+  estado_sri TEXT NOT NULL DEFAULT 'NO_APLICA',
+  autorizacion_sri TEXT,
+  fecha_autorizacion TEXT,
+  xml_firmado TEXT,
+  subtotal_sin_impuestos REAL NOT NULL DEFAULT 0,
+  total_descuento REAL NOT NULL DEFAULT 0,
+  iva REAL NOT NULL DEFAULT 0,
+  total REAL NOT NULL DEFAULT 0,
+  forma_pago TEXT NOT NULL DEFAULT 'EFECTIVO',
+  usuario TEXT,
+  observacion TEXT,
+  anulada INTEGER NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE INDEX IF NOT EXISTS idx_liq_compra_prov ON liquidaciones_compra(proveedor_id);
+CREATE INDEX IF NOT EXISTS idx_liq_compra_fecha ON liquidaciones_compra(fecha_emision);
+CREATE TABLE IF NOT EXISTS liquidacion_compra_detalles (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  liquidacion_id INTEGER NOT NULL REFERENCES liquidaciones_compra(id) ON DELETE CASCADE,
+  codigo TEXT,
+  descripcion TEXT NOT NULL,
+  cantidad REAL NOT NULL DEFAULT 1,
+  precio_unitario REAL NOT NULL DEFAULT 0,
+  descuento REAL NOT NULL DEFAULT 0,
+  iva_porcentaje REAL NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS idx_liq_compra_det ON liquidacion_compra_detalles(liquidacion_id);
+)");
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS notas_debito (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  numero TEXT,
+  cliente_id INTEGER NOT NULL REFERENCES clientes(id),
+  venta_id INTEGER,
+  cod_doc_modificado TEXT NOT NULL DEFAULT '01',
+  num_doc_modificado TEXT NOT NULL,
+  fecha_doc_modificado TEXT,
+  fecha_emision TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  establecimiento TEXT,
+  punto_emision TEXT,
+  secuencial TEXT,
+  numero_factura TEXT,
+  clave_acceso TEXT,
+  estado_sri TEXT NOT NULL DEFAULT 'NO_APLICA',
+  autorizacion_sri TEXT,
+  fecha_autorizacion TEXT,
+  xml_firmado TEXT,
+  total_sin_impuestos REAL NOT NULL DEFAULT 0,
+  iva REAL NOT NULL DEFAULT 0,
+  valor_total REAL NOT NULL DEFAULT 0,
+  aplica_iva INTEGER NOT NULL DEFAULT 0,
+  usuario TEXT,
+  observacion TEXT,
+  anulada INTEGER NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE INDEX IF NOT EXISTS idx_nd_cliente ON notas_debito(cliente_id);
+CREATE INDEX IF NOT EXISTS idx_nd_fecha ON notas_debito(fecha_emision);
+CREATE TABLE IF NOT EXISTS nota_debito_motivos (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  nota_debito_id INTEGER NOT NULL REFERENCES notas_debito(id) ON DELETE CASCADE,
+  razon TEXT NOT NULL,
+  valor REAL NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS idx_nd_motivos ON nota_debito_motivos(nota_debito_id);
+)");
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS email_doc_log (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  tipo_doc TEXT NOT NULL,
+  doc_id INTEGER NOT NULL,
+  email TEXT NOT NULL,
+  estado TEXT NOT NULL DEFAULT 'PENDIENTE',
+  intentos INTEGER NOT NULL DEFAULT 0,
+  ultimo_error TEXT,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  enviado_at TEXT
+);
+CREATE INDEX IF NOT EXISTS idx_email_doc_estado ON email_doc_log(estado);
+)");
+
+  // 46
+  contabilidad_de_version_anterior(c);
+
+  // 47
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS oauth_email_cuentas (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  proveedor TEXT NOT NULL DEFAULT 'gmail',
+  email TEXT NOT NULL,
+  refresh_token TEXT NOT NULL,
+  from_name TEXT,
+  activa INTEGER NOT NULL DEFAULT 1,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE UNIQUE INDEX IF NOT EXISTS idx_oauth_email_proveedor_email ON oauth_email_cuentas(proveedor, email);
+)");
+
+  // 48: credit sales that earlier versions stored as transfers.
+  c.try_exec(R"(
+UPDATE ventas SET forma_pago = 'CREDITO'
+ WHERE forma_pago = 'TRANSFER'
+   AND EXISTS (SELECT 1 FROM cuentas_por_cobrar k WHERE k.venta_id = ventas.id AND k.estado != 'ANULADA')
+)");
+
+  // 49
+  tolerar(c, {
+                 "ALTER TABLE proveedores ADD COLUMN tipo_identificacion TEXT",
+                 "ALTER TABLE proveedores ADD COLUMN obligado_contabilidad INTEGER NOT NULL DEFAULT 0",
+                 "ALTER TABLE proveedores ADD COLUMN tipo TEXT",
+                 "ALTER TABLE compra_devoluciones ADD COLUMN numero_nc TEXT",
+                 "ALTER TABLE compra_devoluciones ADD COLUMN clave_acceso_nc TEXT",
+                 "ALTER TABLE compra_devoluciones ADD COLUMN estado_sri_nc TEXT",
+                 "ALTER TABLE compra_devoluciones ADD COLUMN fecha_emision_nc TEXT",
+                 "ALTER TABLE compra_devoluciones ADD COLUMN xml_nc_firmado TEXT",
+                 "ALTER TABLE compra_devoluciones ADD COLUMN tipo_nc TEXT NOT NULL DEFAULT 'MERCANCIA'",
+             });
+  sembrar(c, {{"permitir_anulacion_stock_negativo", "0"}}, false);
+  tolerar(c, {
+                 R"(CREATE UNIQUE INDEX IF NOT EXISTS idx_compra_dev_clave_nc_unique ON compra_devoluciones(clave_acceso_nc)
+                     WHERE clave_acceso_nc IS NOT NULL AND clave_acceso_nc != '')",
+                 "ALTER TABLE gastos ADD COLUMN clave_acceso TEXT",
+                 "ALTER TABLE gastos ADD COLUMN numero_factura_xml TEXT",
+                 "ALTER TABLE gastos ADD COLUMN proveedor_id INTEGER",
+                 R"(CREATE UNIQUE INDEX IF NOT EXISTS idx_gastos_clave_acceso_unique ON gastos(clave_acceso)
+                     WHERE clave_acceso IS NOT NULL AND clave_acceso != '')",
+             });
+
+  // 50: a receivable's balance is lowered by the withholdings of its sale.
+  c.try_exec(R"(
+UPDATE cuentas_por_cobrar
+   SET saldo = MAX(0, monto_total - monto_pagado
+                      - (SELECT COALESCE(SUM(r.valor), 0) FROM retenciones_recibidas r
+                          WHERE r.venta_id = cuentas_por_cobrar.venta_id)),
+       estado = CASE WHEN monto_total - monto_pagado
+                          - (SELECT COALESCE(SUM(r.valor), 0) FROM retenciones_recibidas r
+                              WHERE r.venta_id = cuentas_por_cobrar.venta_id) <= 0.01
+                     THEN 'PAGADA' ELSE estado END,
+       updated_at = datetime('now','localtime')
+ WHERE estado IN ('PENDIENTE', 'PAGADA')
+   AND EXISTS (SELECT 1 FROM retenciones_recibidas r WHERE r.venta_id = cuentas_por_cobrar.venta_id)
+)");
+
+  // 51
+  stock_de_ventas_anuladas(c);
+
+  // 52
+  caja_de_ventas_anuladas(c);
+}
+
+}  // namespace pos

@@ -1,0 +1,872 @@
+// The start-up schema pass: the full schema on a new file, nothing changed by a
+// second pass, older layouts brought to the same schema with their data, and
+// the repairs of old data done once and never half.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/database.hpp"
+#include "app/servicios.hpp"
+#include "db/esquema.hpp"
+#include "fixtures/esquema_legado.hpp"
+#include "support/fixture.hpp"
+
+namespace pos {
+namespace {
+
+using Lista = std::vector<std::string>;
+
+const Lista kTablas = {
+    "caja", "caja_eventos", "categorias", "categorias_clientes", "choferes", "clientes", "compra_detalles",
+    "compra_devolucion_detalles", "compra_devoluciones", "compras", "config", "contabilidad_config",
+    "cuentas_banco", "cuentas_por_cobrar", "cuentas_por_pagar", "direcciones_cliente", "email_doc_log",
+    "email_log", "establecimientos", "gastos", "liquidacion_compra_detalles", "liquidaciones_compra",
+    "listas_precios", "lotes_caducidad", "movimientos_inventario", "nota_credito_detalles",
+    "nota_debito_motivos", "notas_credito", "notas_debito", "numeros_serie", "oauth_email_cuentas",
+    "orden_servicio_items", "ordenes_servicio", "ordenes_servicio_imagenes", "ordenes_servicio_movimientos",
+    "pagos_cuenta", "pagos_proveedor", "pagos_venta", "placa_chofer_asoc", "precios_producto",
+    "precios_unidad_lista", "producto_componente_grupos", "producto_componentes", "producto_presentaciones",
+    "productos", "proveedores", "puntos_emision", "retencion_emitida_detalles", "retenciones_emitidas",
+    "retenciones_recibidas", "retiros_caja", "secuenciales", "sri_certificado", "st_abonos", "st_marcas",
+    "st_modelos", "st_tipos_equipo", "stock_establecimiento", "tipos_unidad", "transferencias_stock",
+    "unidades_producto", "usuarios", "vehiculos_transporte", "venta_detalle_combo", "venta_detalles", "ventas",
+};
+
+const Lista kIndices = {
+    "idx_caja_eventos_caja", "idx_caja_eventos_timestamp", "idx_cat_cli_nombre", "idx_clientes_identificacion",
+    "idx_clientes_nombre", "idx_combo_comp_hijo", "idx_combo_comp_padre", "idx_combo_grupos_padre",
+    "idx_compra_dev_clave_nc_unique", "idx_compra_dev_compra", "idx_compra_dev_det_dev",
+    "idx_compras_clave_acceso_unique", "idx_compras_factura_proveedor_unique", "idx_cuentas_cliente",
+    "idx_cuentas_estado", "idx_dir_cli", "idx_email_doc_estado", "idx_gastos_clave_acceso_unique",
+    "idx_imagenes_orden", "idx_liq_compra_det", "idx_liq_compra_fecha", "idx_liq_compra_prov",
+    "idx_lotes_caducidad", "idx_lotes_producto", "idx_mov_inv_fecha", "idx_mov_inv_producto", "idx_mov_inv_tipo",
+    "idx_nd_cliente", "idx_nd_fecha", "idx_nd_motivos", "idx_oauth_email_proveedor_email",
+    "idx_orden_servicio_items_orden", "idx_ordenes_cliente", "idx_ordenes_estado", "idx_ordenes_marca",
+    "idx_ordenes_modelo", "idx_ordenes_placa", "idx_ordenes_serie", "idx_ordenes_tipo", "idx_pagos_venta_venta",
+    "idx_pca_chofer", "idx_pca_placa", "idx_precios_lista", "idx_precios_producto", "idx_pres_barcode",
+    "idx_pres_producto", "idx_productos_categoria", "idx_productos_codigo", "idx_productos_codigo_barras",
+    "idx_productos_nombre", "idx_ret_emit_clave_acceso_unique", "idx_ret_emit_compra", "idx_ret_emit_det_ret",
+    "idx_ret_emit_fecha", "idx_ret_emit_proveedor", "idx_retenciones_fecha", "idx_retenciones_tipo",
+    "idx_retenciones_venta", "idx_st_abonos_caja", "idx_st_abonos_estado", "idx_st_abonos_orden",
+    "idx_st_marcas_tipo", "idx_st_modelos_marca", "idx_stock_est_establecimiento", "idx_stock_est_producto",
+    "idx_unidades_producto", "idx_vd_combo_detalle", "idx_vehiculos_placa", "idx_venta_detalles_lote",
+    "idx_venta_detalles_venta", "idx_ventas_cliente", "idx_ventas_estado", "idx_ventas_fecha", "idx_ventas_numero",
+    "idx_ventas_tipo_estado",
+};
+
+// Opens a file configured as the real opening does, before the schema pass.
+std::shared_ptr<Database> abrir(const std::filesystem::path& file) {
+  auto db = Database::open(file);
+  db->lock()->exec(
+      "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 5000;");
+  return db;
+}
+
+// Runs the pass and returns what it wrote on the error stream.
+std::string pasada(Conn& c) {
+  testing::internal::CaptureStderr();
+  try {
+    crear_esquema(c);
+  } catch (...) {
+    testing::internal::GetCapturedStderr();
+    throw;
+  }
+  return testing::internal::GetCapturedStderr();
+}
+
+Lista textos(Conn& c, const std::string& sql) {
+  Lista out;
+  auto st = c.prepare(sql);
+  while (st.step()) out.push_back(st.text(0));
+  return out;
+}
+
+Lista nombres(Conn& c, const char* tipo) {
+  Lista out;
+  auto st = c.prepare(
+      "SELECT name FROM sqlite_master WHERE type = ?1 AND name NOT LIKE 'sqlite_%' ORDER BY name COLLATE BINARY");
+  st.bind(1, tipo);
+  while (st.step()) out.push_back(st.text(0));
+  return out;
+}
+
+Lista columnas(Conn& c, const std::string& tabla) {
+  Lista out;
+  auto st = c.prepare("SELECT name FROM pragma_table_info(?1) ORDER BY cid");
+  st.bind(1, tabla);
+  while (st.step()) out.push_back(st.text(0));
+  return out;
+}
+
+Lista ordenada(Lista l) {
+  std::sort(l.begin(), l.end());
+  return l;
+}
+
+// Everything that makes a table's shape apart from the order of its columns:
+// columns with type, not-null, default and key; foreign keys; indexes with
+// their uniqueness, partial condition and columns.
+Lista forma(Conn& c, const std::string& t) {
+  Lista out;
+  {
+    auto st = c.prepare("SELECT name, type, \"notnull\", COALESCE(dflt_value, '-'), pk FROM pragma_table_info(?1)");
+    st.bind(1, t);
+    while (st.step())
+      out.push_back("col " + st.text(0) + " " + st.text(1) + " " + st.text(2) + " " + st.text(3) + " " + st.text(4));
+  }
+  {
+    auto st = c.prepare(R"(SELECT "table", "from", COALESCE("to", '-'), on_update, on_delete
+                             FROM pragma_foreign_key_list(?1))");
+    st.bind(1, t);
+    while (st.step())
+      out.push_back("fk " + st.text(0) + " " + st.text(1) + " " + st.text(2) + " " + st.text(3) + " " + st.text(4));
+  }
+  {
+    auto st = c.prepare(R"(SELECT CASE WHEN l.name LIKE 'sqlite_autoindex_%' THEN '(auto)' ELSE l.name END,
+                                  l."unique", l.origin, l.partial,
+                                  (SELECT group_concat(i.name, ',') FROM pragma_index_info(l.name) i),
+                                  COALESCE((SELECT m.sql FROM sqlite_master m WHERE m.name = l.name), '-')
+                             FROM pragma_index_list(?1) l)");
+    st.bind(1, t);
+    while (st.step())
+      out.push_back("idx " + st.text(0) + " " + st.text(1) + " " + st.text(2) + " " + st.text(3) + " " + st.text(4) +
+                    " " + st.text(5));
+  }
+  return ordenada(out);
+}
+
+// The schema and every row of every table, one line each. `updated_at` of the
+// receivables is left out: the pass rewrites it for receivables with withholdings.
+Lista volcar(Conn& c) {
+  Lista out;
+  {
+    auto st = c.prepare("SELECT type, name, tbl_name, COALESCE(sql, '') FROM sqlite_master ORDER BY type, name");
+    while (st.step()) out.push_back(st.text(0) + "|" + st.text(1) + "|" + st.text(2) + "|" + st.text(3));
+  }
+  for (const auto& t : textos(c, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+    auto st = c.prepare("SELECT * FROM \"" + t + "\" ORDER BY rowid");
+    while (st.step()) {
+      std::string fila = t + ":";
+      for (int i = 0; i < st.columns(); ++i) {
+        if (t == "cuentas_por_cobrar" && st.column_name(i) == "updated_at") continue;
+        fila += st.is_null(i) ? std::string("NULL") : "'" + st.text(i) + "'";
+        fila += "|";
+      }
+      out.push_back(fila);
+    }
+  }
+  return out;
+}
+
+// The lines that differ between two dumps ("-" only before, "+" only after).
+Lista diferencias(const Lista& antes, const Lista& despues) {
+  std::multiset<std::string> a(antes.begin(), antes.end()), d(despues.begin(), despues.end());
+  Lista out;
+  for (const auto& l : a)
+    if (a.count(l) != d.count(l)) out.push_back("- " + l);
+  for (const auto& l : d)
+    if (a.count(l) != d.count(l)) out.push_back("+ " + l);
+  return out;
+}
+
+class Esquema : public ::testing::Test {
+ protected:
+  // A new database after its first pass.
+  Conn& nueva() {
+    db_ = abrir(dir_.path() / "nueva.db");
+    lock_.emplace(db_->lock());
+    crear_esquema(**lock_);
+    return **lock_;
+  }
+  // A database of an early version, before any pass.
+  Conn& legada() {
+    db_ = abrir(dir_.path() / "legada.db");
+    lock_.emplace(db_->lock());
+    Conn& c = **lock_;
+    c.exec("PRAGMA foreign_keys = OFF");
+    test::crear_base_legada(c);
+    c.exec("PRAGMA foreign_keys = ON");
+    return c;
+  }
+
+  test::TempDir dir_;
+  std::shared_ptr<Database> db_;
+  std::optional<Database::Lock> lock_;
+};
+
+// ---------------------------------------------------------------- new database
+
+TEST_F(Esquema, BaseNuevaTieneLas66TablasYLos75Indices) {
+  Conn& c = nueva();
+  ASSERT_EQ(kTablas.size(), 66u);
+  ASSERT_EQ(kIndices.size(), 75u);
+  EXPECT_EQ(nombres(c, "table"), kTablas);
+  EXPECT_EQ(nombres(c, "index"), kIndices);
+  EXPECT_TRUE(nombres(c, "view").empty());
+  EXPECT_TRUE(nombres(c, "trigger").empty());
+}
+
+TEST_F(Esquema, BaseNuevaTieneLasColumnasEnSuOrden) {
+  Conn& c = nueva();
+  // The columns that the opening adds after the pass are not there yet.
+  const std::vector<std::pair<std::string, Lista>> casos = {
+      {"config", {"key", "value"}},
+      {"usuarios",
+       {"id", "nombre", "pin_hash", "pin_salt", "rol", "activo", "created_at", "permisos", "password_hash",
+        "password_salt"}},
+      {"productos",
+       {"id", "codigo", "codigo_barras", "nombre", "descripcion", "categoria_id", "precio_costo", "precio_venta",
+        "precio_minimo", "iva_porcentaje", "incluye_iva", "stock_actual", "stock_minimo", "unidad_medida",
+        "es_servicio", "activo", "created_at", "updated_at", "imagen", "requiere_serie", "requiere_caducidad",
+        "no_controla_stock", "tipo_producto", "costo_promedio"}},
+      {"producto_componentes",
+       {"id", "producto_padre_id", "producto_hijo_id", "cantidad", "grupo_id", "orden", "precio_extra", "etiqueta"}},
+      {"clientes",
+       {"id", "tipo_identificacion", "identificacion", "nombre", "direccion", "telefono", "email", "activo",
+        "created_at", "updated_at", "lista_precio_id", "categoria_id", "permite_credito", "dias_credito",
+        "limite_credito", "descuento_pct"}},
+      {"ventas",
+       {"id", "numero", "cliente_id", "fecha", "subtotal_sin_iva", "subtotal_con_iva", "descuento", "iva", "total",
+        "forma_pago", "monto_recibido", "cambio", "estado", "tipo_documento", "autorizacion_sri", "clave_acceso",
+        "usuario", "observacion", "anulada", "created_at", "xml_firmado", "estado_sri", "fecha_autorizacion",
+        "numero_factura", "establecimiento", "punto_emision", "banco_id", "referencia_pago", "comprobante_imagen",
+        "pago_estado", "verificado_por", "fecha_verificacion", "motivo_verificacion", "caja_id", "tipo_estado",
+        "guia_origen_id", "guia_placa", "guia_chofer", "guia_direccion_destino", "guia_transportista",
+        "guia_ruc_transportista", "guia_tipo_id_transportista", "guia_dir_partida", "guia_fecha_inicio_transporte",
+        "guia_fecha_fin_transporte", "guia_motivo_traslado", "guia_ruta", "guia_cod_doc_sustento",
+        "guia_num_doc_sustento", "guia_num_aut_sustento", "guia_fecha_emision_sustento", "despacho_estado",
+        "despacho_fecha_salida", "despacho_fecha_entrega", "despacho_observacion"}},
+      {"venta_detalles",
+       {"id", "venta_id", "producto_id", "cantidad", "precio_unitario", "descuento", "iva_porcentaje", "subtotal",
+        "presentacion_id", "presentacion_nombre", "presentacion_factor", "cantidad_presentacion",
+        "establecimiento_origen_id", "info_adicional", "precio_costo", "lote_id", "unidad_id", "unidad_nombre",
+        "factor_unidad"}},
+      {"caja",
+       {"id", "fecha_apertura", "fecha_cierre", "monto_inicial", "monto_ventas", "monto_esperado", "monto_real",
+        "diferencia", "estado", "usuario", "observacion", "motivo_diferencia_apertura", "motivo_descuadre",
+        "cerrada_at", "caja_anterior_id", "desglose_apertura", "desglose_cierre", "usuario_cierre"}},
+      {"notas_credito",
+       {"id", "numero", "venta_id", "cliente_id", "fecha", "motivo", "subtotal_sin_iva", "subtotal_con_iva", "iva",
+        "total", "estado_sri", "autorizacion_sri", "clave_acceso", "xml_firmado", "usuario", "usuario_id",
+        "created_at", "establecimiento", "punto_emision"}},
+      {"compras",
+       {"id", "numero", "proveedor_id", "fecha", "numero_factura", "subtotal", "iva", "total", "estado", "forma_pago",
+        "es_credito", "observacion", "created_at", "banco_id", "referencia_pago", "tipo_documento", "estado_sri",
+        "clave_acceso", "fecha_emision", "usuario"}},
+      {"compra_devoluciones",
+       {"id", "compra_id", "numero", "fecha", "motivo", "subtotal", "iva", "total", "es_total", "usuario",
+        "observacion", "created_at", "numero_nc", "clave_acceso_nc", "estado_sri_nc", "fecha_emision_nc",
+        "xml_nc_firmado", "tipo_nc"}},
+      {"gastos",
+       {"id", "descripcion", "monto", "categoria", "fecha", "caja_id", "observacion", "es_recurrente", "usuario_id",
+        "usuario_nombre", "clave_acceso", "numero_factura_xml", "proveedor_id"}},
+      {"contabilidad_config",
+       {"id", "es_agente_retencion", "resolucion_designacion", "fecha_designacion", "tipo_contribuyente",
+        "obligado_contabilidad", "codigo_retencion_renta_default", "codigo_retencion_iva_default", "contador_ruc",
+        "contador_nombre", "observacion", "updated_at"}},
+      {"ordenes_servicio",
+       {"id", "numero", "cliente_id", "cliente_nombre", "cliente_telefono", "tipo_equipo", "equipo_descripcion",
+        "equipo_marca", "equipo_modelo", "equipo_serie", "equipo_placa", "equipo_kilometraje",
+        "equipo_kilometraje_proximo", "accesorios", "problema_reportado", "diagnostico", "trabajo_realizado",
+        "observaciones", "tecnico_id", "tecnico_nombre", "estado", "fecha_ingreso", "fecha_promesa", "fecha_entrega",
+        "presupuesto", "monto_final", "garantia_dias", "venta_id", "usuario_creador", "tipo_equipo_id", "marca_id",
+        "modelo_id", "saldo_pendiente", "equipo_kilometraje_intervalo", "equipo_kilometraje_salida"}},
+      {"pagos_venta",
+       {"id", "venta_id", "forma_pago", "monto", "banco_id", "referencia", "comprobante_imagen", "created_at",
+        "pago_estado", "verificado_por", "fecha_verificacion", "motivo_verificacion"}},
+      {"tipos_unidad", {"id", "nombre", "abreviatura", "factor_default", "es_agrupada"}},
+  };
+  for (const auto& [tabla, esperadas] : casos) EXPECT_EQ(columnas(c, tabla), esperadas) << tabla;
+  // Every table but three starts with its AUTOINCREMENT id.
+  for (const auto& t : kTablas) {
+    if (t == "config" || t == "sri_certificado" || t == "contabilidad_config") continue;
+    EXPECT_EQ(columnas(c, t).front(), "id") << t;
+    EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM sqlite_master WHERE name = ?1 AND sql LIKE '%AUTOINCREMENT%'", t),
+              1)
+        << t;
+  }
+}
+
+TEST_F(Esquema, BaseNuevaTraeLosAjustesYFilasSembrados) {
+  Conn& c = nueva();
+  const std::vector<std::pair<std::string, std::string>> ajustes = {
+      {"nombre_negocio", "Mi Negocio"},
+      {"ruc", ""},
+      {"direccion", ""},
+      {"telefono", ""},
+      {"regimen", "RIMPE_POPULAR"},
+      {"iva_porcentaje", "15"},
+      {"moneda", "USD"},
+      {"secuencial_nota_venta", "1"},
+      {"secuencial_factura", "1"},
+      {"secuencial_factura_pruebas", "1"},
+      {"secuencial_nota_credito", "1"},
+      {"secuencial_nota_credito_pruebas", "1"},
+      {"establecimiento", "001"},
+      {"punto_emision", "001"},
+      {"timeout_inactividad", "15"},
+      {"sri_ambiente", "pruebas"},
+      {"sri_certificado_cargado", "0"},
+      {"sri_emision_automatica", "0"},
+      {"email_service_url", kEmailServiceUrlDefecto},
+      {"email_service_api_key", "quorvel-pantmix-loto-zebrak"},
+      {"ticket_usar_pdf", "0"},
+      {"demo_activo", "0"},
+      {"terminal_establecimiento", "001"},
+      {"terminal_punto_emision", "001"},
+      {"modo_red", "local"},
+      {"servidor_puerto", "8847"},
+      {"servidor_token", ""},
+      {"servidor_url", ""},
+      {"multi_almacen_activo", "0"},
+      {"venta_cross_store", "0"},
+      {"backup_cloud_activo", "0"},
+      {"backup_cloud_tipo", ""},
+      {"backup_cloud_frecuencia", "6"},
+      {"backup_cloud_ultima", ""},
+      {"gdrive_access_token", ""},
+      {"gdrive_refresh_token", ""},
+      {"gdrive_folder_id", ""},
+      {"gdrive_client_id", "730152968437-tkq3wz9vbd2hx7mrc6yjn4sa8fue5gpl.apps.googleusercontent.com"},
+      {"transferencia_requiere_referencia", "0"},
+      {"transferencia_requiere_comprobante", "0"},
+      {"producto_incluye_iva_default", "1"},
+      {"auto_imprimir", "1"},
+      {"auto_imprimir_sri", "0"},
+      {"update_canal", "stable"},
+      {"migracion_v2_5_67_placa_chofer", "1"},
+      {"modo_login", "pin"},
+      {"secuencial_compra", "1"},
+      {"modulo_caducidad", "0"},
+      {"caducidad_dias_alerta", "7"},
+      {"sesion_persistente", "0"},
+      {"caja_descuadre_umbral_pct", "2"},
+      {"caja_requiere_pin_descuadre", "0"},
+      {"caja_forzar_cuadre_cajero", "0"},
+      {"rest_comprobante_auto", "1"},
+      {"stock_negativo_modo", "PERMITIR"},
+      {"modulo_servicio_tecnico", "0"},
+      {"tipo_taller", "MIXTO"},
+      {"permitir_anulacion_stock_negativo", "0"},
+      {"migracion_v2_5_63_caja_anulada_aplicada", "1"},
+  };
+  Lista claves;
+  for (const auto& [k, v] : ajustes) {
+    EXPECT_EQ(c.scalar_text("SELECT value FROM config WHERE key = ?1", k), v) << k;
+    claves.push_back(k);
+  }
+  EXPECT_EQ(textos(c, "SELECT key FROM config ORDER BY key"), ordenada(claves));
+
+  EXPECT_EQ(textos(c, "SELECT id || '|' || tipo_identificacion || '|' || identificacion || '|' || nombre FROM clientes"),
+            Lista{"1|CEDULA|9999999999999|CONSUMIDOR FINAL"});
+  EXPECT_EQ(textos(c, "SELECT nombre || '|' || descripcion || '|' || es_default FROM listas_precios"),
+            Lista{"Precio Publico|Lista de precios por defecto|1"});
+  EXPECT_EQ(textos(c, "SELECT codigo || '|' || nombre || '|' || direccion || '|' || telefono FROM establecimientos"),
+            Lista{"001|Mi Negocio||"});
+  EXPECT_EQ(textos(c, R"(SELECT e.codigo || '|' || p.codigo || '|' || p.nombre
+                           FROM puntos_emision p JOIN establecimientos e ON e.id = p.establecimiento_id)"),
+            Lista{"001|001|Caja Principal"});
+  EXPECT_EQ(textos(c, R"(SELECT establecimiento_codigo || '|' || punto_emision_codigo || '|' || tipo_documento
+                                || '|' || secuencial FROM secuenciales ORDER BY id)"),
+            (Lista{"001|001|NOTA_VENTA|1", "001|001|FACTURA|1", "001|001|FACTURA_PRUEBAS|1", "001|001|NOTA_CREDITO|1",
+                   "001|001|NOTA_CREDITO_PRUEBAS|1"}));
+  EXPECT_EQ(
+      textos(c, "SELECT nombre || '|' || abreviatura || '|' || factor_default || '|' || es_agrupada FROM tipos_unidad "
+                "ORDER BY id"),
+      (Lista{"Unidad|UND|1.0|0", "Kilogramo|KG|1.0|0", "Libra|LB|1.0|0", "Litro|LT|1.0|0", "Metro|MT|1.0|0",
+             "Caja|CJ|1.0|0", "Sixpack|6PK|6.0|1", "Doce Pack|12PK|12.0|1", "Jaba|JAB|12.0|1", "Blister|BLI|10.0|1",
+             "Paquete|PAQ|6.0|1", "Caja (24 und)|CJ24|24.0|1", "Docena|DOC|12.0|1", "Media docena|MDOC|6.0|1"}));
+  EXPECT_EQ(textos(c, R"(SELECT nombre || '|' || icono || '|' || requiere_placa || requiere_kilometraje
+                                || requiere_serie || '|' || orden FROM st_tipos_equipo ORDER BY id)"),
+            (Lista{"Vehículo|\U0001F697|110|1", "Motocicleta|\U0001F3CD\uFE0F|110|2", "Computadora|\U0001F4BB|001|3",
+                   "Celular|\U0001F4F1|001|4", "Electrodoméstico|\U0001F50C|001|5", "General|\U0001F527|000|99"}));
+  EXPECT_EQ(textos(c, R"(SELECT nombre || '|' || descripcion || '|' || es_default || activo || permite_credito
+                                || dias_credito || '|' || limite_credito || '|' || descuento_pct
+                           FROM categorias_clientes)"),
+            Lista{"General|Categoria por defecto|1100|0.0|0.0"});
+  EXPECT_EQ(textos(c, R"(SELECT id || '|' || es_agente_retencion || obligado_contabilidad || '|'
+                                || COALESCE(contador_nombre, 'NULL') FROM contabilidad_config)"),
+            Lista{"1|00|NULL"});
+  for (const char* vacia : {"usuarios", "productos", "ventas", "sri_certificado", "stock_establecimiento",
+                            "placa_chofer_asoc", "movimientos_inventario"})
+    EXPECT_EQ(c.scalar_i64(std::string("SELECT COUNT(*) FROM ") + vacia), 0) << vacia;
+}
+
+TEST_F(Esquema, BaseNuevaAplicaSusRestricciones) {
+  Conn& c = nueva();
+  c.exec(R"(
+    INSERT INTO productos (id, nombre) VALUES (1, 'Combo'), (2, 'Papas');
+    INSERT INTO proveedores (id, nombre) VALUES (1, 'Prov');
+  )");
+  // A combo may hold the same component twice, also in the same group.
+  EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM sqlite_master WHERE name = 'producto_componentes' AND sql LIKE "
+                         "'%UNIQUE%'"),
+            0);
+  EXPECT_TRUE(c.try_exec("INSERT INTO producto_componentes (producto_padre_id, producto_hijo_id) VALUES (1, 2), (1, 2)"));
+
+  struct Caso {
+    const char* sql;
+    bool acepta;
+  };
+  const Caso casos[] = {
+      {"INSERT INTO compras (numero, proveedor_id, numero_factura) VALUES ('C1', 1, '001-001-1')", true},
+      {"INSERT INTO compras (numero, proveedor_id, numero_factura) VALUES ('C2', 1, '001-001-1')", false},
+      {"UPDATE compras SET estado = 'ANULADA' WHERE numero = 'C1'", true},
+      {"INSERT INTO compras (numero, proveedor_id, numero_factura) VALUES ('C3', 1, '001-001-1')", true},
+      {"INSERT INTO compras (numero, proveedor_id, numero_factura) VALUES ('C4', 1, '')", true},
+      {"INSERT INTO compras (numero, proveedor_id, numero_factura) VALUES ('C5', 1, '')", true},
+      {"INSERT INTO gastos (descripcion, monto, clave_acceso) VALUES ('a', 1, '123')", true},
+      {"INSERT INTO gastos (descripcion, monto, clave_acceso) VALUES ('b', 1, '123')", false},
+      {"INSERT INTO gastos (descripcion, monto, clave_acceso) VALUES ('c', 1, ''), ('d', 1, ''), ('e', 1, NULL)",
+       true},
+      {"INSERT INTO contabilidad_config (id) VALUES (2)", false},
+      {"INSERT INTO sri_certificado (id, p12_data, password) VALUES (2, x'00', 'p')", false},
+      {"INSERT INTO sri_certificado (id, p12_data, password) VALUES (1, x'00', 'p')", true},
+      {"INSERT INTO retenciones_emitidas (id, numero, compra_id, proveedor_id) VALUES (1, 'R1', 1, 1)", true},
+      {"INSERT INTO retencion_emitida_detalles (retencion_id, tipo, codigo_sri, base_imponible, porcentaje, valor) "
+       "VALUES (1, 'ISD', '1', 1, 1, 1)",
+       false},
+      {"INSERT INTO retencion_emitida_detalles (retencion_id, tipo, codigo_sri, base_imponible, porcentaje, valor) "
+       "VALUES (1, 'IVA', '1', 1, 1, 1)",
+       true},
+      {"INSERT INTO precios_producto (lista_precio_id, producto_id, precio) VALUES (1, 1, 5)", true},
+      {"INSERT INTO precios_producto (lista_precio_id, producto_id, precio) VALUES (1, 1, 6)", false},
+      {"INSERT INTO st_marcas (tipo_equipo_id, nombre) VALUES (1, 'Toyota'), (2, 'Toyota')", true},
+      {"INSERT INTO st_marcas (tipo_equipo_id, nombre) VALUES (1, 'Toyota')", false},
+      {"INSERT INTO placa_chofer_asoc (placa, chofer) VALUES ('ABC1234', 'Luis')", true},
+      {"INSERT INTO placa_chofer_asoc (placa, chofer) VALUES ('ABC1234', 'Luis')", false},
+      {"INSERT INTO ventas (id, numero) VALUES (9, 'V9')", true},
+      {"INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal) "
+       "VALUES (9, NULL, 1, 10, 10)",
+       true},
+      {"INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal) "
+       "VALUES (99, NULL, 1, 10, 10)",
+       false},
+  };
+  for (const auto& k : casos) EXPECT_EQ(c.try_exec(k.sql), k.acepta) << k.sql;
+
+  c.exec("INSERT INTO st_tipos_equipo (nombre) VALUES ('Bicicleta')");
+  EXPECT_EQ(c.scalar_text("SELECT icono FROM st_tipos_equipo WHERE nombre = 'Bicicleta'"), "\U0001F527");
+  // Deleting a sale takes its lines and, through them, their combo components.
+  c.exec(R"(
+    INSERT INTO venta_detalle_combo (venta_detalle_id, producto_hijo_id, cantidad)
+      SELECT id, 2, 1 FROM venta_detalles WHERE venta_id = 9;
+    DELETE FROM ventas WHERE id = 9;
+  )");
+  EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM venta_detalles"), 0);
+  EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM venta_detalle_combo"), 0);
+}
+
+TEST_F(Esquema, SegundaPasadaNoCambiaNadaNiEscribe) {
+  Conn& c = nueva();
+  auto antes = volcar(c);
+  EXPECT_EQ(pasada(c), "");
+  EXPECT_EQ(diferencias(antes, volcar(c)), Lista{});
+  EXPECT_FALSE(c.in_transaction());
+  EXPECT_EQ(c.scalar_i64("PRAGMA foreign_keys"), 1);
+}
+
+TEST_F(Esquema, AjustesDelUsuarioSeConservanYLosBorradosVuelven) {
+  Conn& c = nueva();
+  c.exec(R"(
+    UPDATE config SET value = '12' WHERE key = 'iva_porcentaje';
+    UPDATE config SET value = '' WHERE key = 'email_service_url';
+    DELETE FROM config WHERE key IN ('modo_red', 'stock_negativo_modo');
+    DELETE FROM tipos_unidad WHERE nombre = 'Jaba';
+    UPDATE tipos_unidad SET nombre = 'Unidades' WHERE nombre = 'Unidad';
+    UPDATE st_tipos_equipo SET nombre = 'Auto' WHERE nombre = 'Vehículo';
+  )");
+  pasada(c);
+  EXPECT_EQ(c.scalar_text("SELECT value FROM config WHERE key = 'iva_porcentaje'"), "12");
+  // Restoring an emptied relay address is the opening's business, not the pass's.
+  EXPECT_EQ(c.scalar_text("SELECT value FROM config WHERE key = 'email_service_url'"), "");
+  EXPECT_EQ(c.scalar_text("SELECT value FROM config WHERE key = 'modo_red'"), "local");
+  EXPECT_EQ(c.scalar_text("SELECT value FROM config WHERE key = 'stock_negativo_modo'"), "PERMITIR");
+  EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM tipos_unidad WHERE nombre IN ('Jaba', 'Unidad', 'Unidades')"), 3);
+  // Equipment types come back only when none is left.
+  EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM st_tipos_equipo"), 6);
+  EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM st_tipos_equipo WHERE nombre = 'Vehículo'"), 0);
+  c.exec("DELETE FROM st_tipos_equipo; DELETE FROM listas_precios; DELETE FROM categorias_clientes;");
+  pasada(c);
+  EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM st_tipos_equipo"), 6);
+  EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM listas_precios WHERE es_default = 1"), 1);
+  EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM categorias_clientes WHERE es_default = 1"), 1);
+}
+
+// ---------------------------------------------------------------- earlier layouts
+
+TEST_F(Esquema, BaseLegadaQuedaConElMismoEsquemaQueUnaNueva) {
+  auto nueva_db = abrir(dir_.path() / "referencia.db");
+  auto ref_lock = nueva_db->lock();
+  crear_esquema(*ref_lock);
+
+  Conn& c = legada();
+  pasada(c);
+  ASSERT_EQ(nombres(c, "table"), kTablas);
+  ASSERT_EQ(nombres(c, "index"), kIndices);
+  for (const auto& t : kTablas) EXPECT_EQ(forma(c, t), forma(*ref_lock, t)) << t;
+  EXPECT_FALSE(c.in_transaction());
+  EXPECT_EQ(c.scalar_i64("PRAGMA foreign_keys"), 1);
+  EXPECT_TRUE(textos(c, "PRAGMA foreign_key_check").empty());
+}
+
+TEST_F(Esquema, BaseLegadaConservaSusDatosYLosRepara) {
+  Conn& c = legada();
+  auto err = pasada(c);
+
+  EXPECT_EQ(err,
+            "[migracion v2.4.15] venta_detalles.producto_id ahora es NULLABLE\n"
+            "[Migración v2.5.62] Detectados 1 item(s) de venta(s) anuladas sin reversión de stock. Reparando...\n"
+            "[Migración v2.5.62] Auto-reparación completada para 1 item(s).\n"
+            "[Migración v2.5.63] 1 anulación(es) EFECTIVO en caja abierta sin descuento. Compensando...\n"
+            "  · Venta 001-001-000000003 $22.50 compensada en caja #2\n"
+            "[Migración v2.5.63] Compensación completada.\n");
+
+  // User settings kept; missing ones seeded.
+  EXPECT_EQ(c.scalar_text("SELECT value FROM config WHERE key = 'iva_porcentaje'"), "12");
+  EXPECT_EQ(c.scalar_text("SELECT value FROM config WHERE key = 'ticket_usar_pdf'"), "1");
+  EXPECT_EQ(c.scalar_text("SELECT value FROM config WHERE key = 'modo_red'"), "local");
+
+  // Sale lines: every row and id kept, product now optional, combo rows untouched.
+  EXPECT_EQ(c.scalar_i64(R"(SELECT "notnull" FROM pragma_table_info('venta_detalles') WHERE name = 'producto_id')"),
+            0);
+  EXPECT_EQ(textos(c, R"(SELECT id || '|' || venta_id || '|' || producto_id || '|' || cantidad || '|' || subtotal
+                                || '|' || precio_costo || '|' || factor_unidad FROM venta_detalles ORDER BY id)"),
+            (Lista{"1|1|1|2.0|15.0|0.0|1.0", "2|3|1|3.0|22.5|0.0|1.0", "3|3|2|1.0|0.0|0.0|1.0",
+                   "4|2|3|1000.0|100.0|0.0|1.0", "7|4|1|1.0|7.5|0.0|1.0"}));
+  EXPECT_EQ(textos(c, "SELECT id || '|' || venta_detalle_id || '|' || producto_hijo_id FROM venta_detalle_combo"),
+            Lista{"1|1|3"});
+  EXPECT_EQ(textos(c, R"(SELECT id || '|' || producto_padre_id || '|' || producto_hijo_id || '|' || cantidad || '|'
+                                || precio_extra FROM producto_componentes)"),
+            Lista{"5|1|3|4.0|0.0"});
+
+  // First establishment from the business's own settings.
+  EXPECT_EQ(textos(c, "SELECT codigo || '|' || nombre || '|' || direccion || '|' || telefono FROM establecimientos"),
+            Lista{"002|Ferretería Ñandú|Av. Loja 12|072800000"});
+  EXPECT_EQ(textos(c, "SELECT codigo || '|' || nombre FROM puntos_emision"), Lista{"003|Caja Principal"});
+  EXPECT_EQ(textos(c, R"(SELECT tipo_documento || '|' || secuencial FROM secuenciales
+                          WHERE establecimiento_codigo = '002' AND punto_emision_codigo = '003' ORDER BY id)"),
+            (Lista{"NOTA_VENTA|1", "FACTURA|57", "FACTURA_PRUEBAS|1", "NOTA_CREDITO|1", "NOTA_CREDITO_PRUEBAS|1"}));
+  EXPECT_EQ(c.scalar_text("SELECT value FROM config WHERE key = 'terminal_establecimiento'"), "002");
+  EXPECT_EQ(c.scalar_text("SELECT value FROM config WHERE key = 'terminal_punto_emision'"), "003");
+
+  // Default price list with every product's price; stock per establishment as it stood.
+  EXPECT_EQ(textos(c, R"(SELECT p.producto_id || '|' || p.precio FROM precios_producto p
+                           JOIN listas_precios l ON l.id = p.lista_precio_id AND l.es_default = 1
+                          ORDER BY p.producto_id)"),
+            (Lista{"1|7.5", "2|2.0", "3|0.1"}));
+  EXPECT_EQ(textos(c, R"(SELECT producto_id || '|' || stock_actual || '|' || stock_minimo FROM stock_establecimiento
+                          ORDER BY producto_id)"),
+            (Lista{"1|10.0|2.0", "3|500.0|0.0"}));
+  EXPECT_EQ(textos(c, "SELECT id || '|' || costo_promedio FROM productos ORDER BY id"),
+            (Lista{"1|4.0", "2|0.0", "3|0.0"}));
+
+  // Sales: period assigned by date, credit stored as transfer, transfer verification.
+  EXPECT_EQ(textos(c, R"(SELECT id || '|' || COALESCE(caja_id, 'NULL') || '|' || forma_pago || '|' || pago_estado
+                                || '|' || estado_sri || '|' || tipo_estado || '|' || establecimiento
+                           FROM ventas ORDER BY id)"),
+            (Lista{"1|1|EFECTIVO|NO_APLICA|NO_APLICA|COMPLETADA|001", "2|2|CREDITO|VERIFICADO|NO_APLICA|COMPLETADA|001",
+                   "3|2|EFECTIVO|NO_APLICA|NO_APLICA|COMPLETADA|001",
+                   "4|NULL|EFECTIVO|NO_APLICA|NO_APLICA|COMPLETADA|001"}));
+  EXPECT_EQ(textos(c, "SELECT id || '|' || pago_estado FROM pagos_venta ORDER BY id"),
+            (Lista{"1|VERIFICADO", "2|NO_APLICA"}));
+  // Receivable lowered by the withholding: 100 - 20 - 30.
+  EXPECT_EQ(textos(c, "SELECT saldo || '|' || estado FROM cuentas_por_cobrar"), Lista{"50.0|PENDIENTE"});
+  EXPECT_NE(c.scalar_text("SELECT updated_at FROM cuentas_por_cobrar"), "2023-01-03 00:00:00");
+
+  // Purchases with a document number are invoices.
+  EXPECT_EQ(textos(c, "SELECT id || '|' || tipo_documento FROM compras ORDER BY id"),
+            (Lista{"1|FACTURA", "2|INFORMAL", "3|INFORMAL"}));
+
+  // Accounting settings moved out of the old table.
+  EXPECT_FALSE(c.table_exists("zer_adezudiz_config"));
+  EXPECT_EQ(textos(c, R"(SELECT id || '|' || es_agente_retencion || '|' || resolucion_designacion || '|'
+                                || fecha_designacion || '|' || tipo_contribuyente || '|' || obligado_contabilidad
+                                || '|' || codigo_retencion_renta_default || '|' || codigo_retencion_iva_default
+                                || '|' || contador_ruc || '|' || contador_nombre || '|' || observacion || '|'
+                                || updated_at FROM contabilidad_config)"),
+            Lista{"1|1|NAC-2020-1|2020-05-01|SOCIEDAD|1|312|725|0102030405001|Ana Ruiz|migrada|2023-01-01 00:00:00"});
+
+  // The voided sale's hammers are back in stock with their movement; the service line is not.
+  EXPECT_EQ(c.scalar_num("SELECT stock_actual FROM productos WHERE id = 1"), 13.0);
+  EXPECT_EQ(textos(c, R"(SELECT producto_id || '|' || tipo || '|' || cantidad || '|' || stock_anterior || '|'
+                                || stock_nuevo || '|' || motivo || '|' || usuario || '|' || referencia_id
+                           FROM movimientos_inventario)"),
+            Lista{"1|ANULACION_VENTA|3.0|10.0|13.0|AUTO-REPARACION migracion v2.5.62 (anulacion 001-001-000000003 no "
+                  "habia revertido stock)|sistema|3"});
+  // The voided cash sale is taken off the open period.
+  EXPECT_EQ(textos(c, "SELECT id || '|' || monto_ventas || '|' || monto_esperado FROM caja ORDER BY id"),
+            (Lista{"1|15.0|35.0", "2|7.5|57.5"}));
+}
+
+TEST_F(Esquema, BaseLegadaSegundaPasadaSoloRenuevaLasCuentasConRetenciones) {
+  Conn& c = legada();
+  pasada(c);
+  c.exec("UPDATE cuentas_por_cobrar SET updated_at = '2000-01-01 00:00:00'");
+  auto antes = volcar(c);
+  EXPECT_EQ(pasada(c), "");
+  EXPECT_EQ(diferencias(antes, volcar(c)), Lista{});
+  EXPECT_NE(c.scalar_text("SELECT updated_at FROM cuentas_por_cobrar"), "2000-01-01 00:00:00");
+}
+
+// ---------------------------------------------------------------- repairs that must not be half done
+
+// Puts back a sale-lines table that still requires a product, with lines and a
+// combo component hanging from one of them.
+void detalles_de_version_anterior(Conn& c) {
+  c.exec(R"(
+    PRAGMA foreign_keys = OFF;
+    DROP TABLE venta_detalles;
+    CREATE TABLE venta_detalles (
+      id INTEGER PRIMARY KEY AUTOINCREMENT,
+      venta_id INTEGER NOT NULL REFERENCES ventas(id) ON DELETE CASCADE,
+      producto_id INTEGER NOT NULL REFERENCES productos(id),
+      cantidad REAL NOT NULL,
+      precio_unitario REAL NOT NULL,
+      descuento REAL NOT NULL DEFAULT 0,
+      iva_porcentaje REAL NOT NULL DEFAULT 0,
+      subtotal REAL NOT NULL,
+      presentacion_id INTEGER,
+      presentacion_nombre TEXT,
+      presentacion_factor REAL,
+      cantidad_presentacion REAL,
+      establecimiento_origen_id INTEGER,
+      info_adicional TEXT,
+      precio_costo REAL NOT NULL DEFAULT 0,
+      lote_id INTEGER,
+      unidad_id INTEGER,
+      unidad_nombre TEXT,
+      factor_unidad REAL DEFAULT 1
+    );
+    CREATE INDEX idx_venta_detalles_venta ON venta_detalles(venta_id);
+    CREATE INDEX idx_venta_detalles_lote ON venta_detalles(lote_id);
+    PRAGMA foreign_keys = ON;
+    INSERT INTO productos (id, nombre) VALUES (1, 'Cola'), (2, 'Hielo');
+    INSERT INTO stock_establecimiento (producto_id, establecimiento_id) VALUES (1, 1), (2, 1);
+    INSERT INTO ventas (id, numero) VALUES (1, 'V1');
+    INSERT INTO venta_detalles (id, venta_id, producto_id, cantidad, precio_unitario, subtotal, presentacion_id,
+                                presentacion_nombre, presentacion_factor, cantidad_presentacion)
+      VALUES (4, 1, 1, 12, 1, 12, 9, 'Jaba x12', 12, 1), (6, 1, 2, 1, 0, 0, NULL, NULL, NULL, NULL);
+    INSERT INTO venta_detalle_combo (venta_detalle_id, producto_hijo_id, cantidad) VALUES (4, 2, 1);
+  )");
+}
+
+TEST_F(Esquema, ReconstruccionDeDetallesQueFallaDejaTodoComoEstaba) {
+  Conn& c = nueva();
+  detalles_de_version_anterior(c);
+  auto antes = volcar(c);
+  // A damaged view makes the final rename fail, after the old table was dropped
+  // inside the rebuild's transaction.
+  c.exec("CREATE VIEW v_danada AS SELECT * FROM tabla_que_no_existe");
+  auto err = pasada(c);
+  EXPECT_NE(err.find("[migracion v2.4.15] Error migrando venta_detalles a producto_id NULL: "), std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("NULLABLE"), std::string::npos);
+  EXPECT_FALSE(c.in_transaction());
+  EXPECT_EQ(c.scalar_i64("PRAGMA foreign_keys"), 1);
+  c.exec("DROP VIEW v_danada");
+  EXPECT_EQ(diferencias(antes, volcar(c)), Lista{});  // old table, its rows and the combo row as they were; no leftover
+
+  // The next start completes it, keeping ids, rows and presentation data.
+  err = pasada(c);
+  EXPECT_EQ(err, "[migracion v2.4.15] venta_detalles.producto_id ahora es NULLABLE\n");
+  EXPECT_EQ(c.scalar_i64("PRAGMA foreign_keys"), 1);
+  EXPECT_EQ(c.scalar_i64(R"(SELECT "notnull" FROM pragma_table_info('venta_detalles') WHERE name = 'producto_id')"),
+            0);
+  EXPECT_EQ(textos(c, R"(SELECT id || '|' || producto_id || '|' || COALESCE(presentacion_nombre, '-') || '|'
+                                || COALESCE(cantidad_presentacion, '-') FROM venta_detalles ORDER BY id)"),
+            (Lista{"4|1|Jaba x12|1.0", "6|2|-|-"}));
+  EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM venta_detalle_combo WHERE venta_detalle_id = 4"), 1);
+  EXPECT_EQ(nombres(c, "index"), kIndices);
+  EXPECT_TRUE(c.try_exec(
+      "INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal) VALUES (1, NULL, 1, 5, 5)"));
+}
+
+TEST_F(Esquema, ContabilidadAntiguaSeBorraSoloTrasCopiarla) {
+  Conn& c = nueva();
+  // An old table that lacks a column cannot be copied: it stays, with its row.
+  c.exec(R"(
+    CREATE TABLE zer_adezudiz_config (
+      id INTEGER PRIMARY KEY,
+      es_agente_retencion INTEGER NOT NULL DEFAULT 0,
+      resolucion_designacion TEXT,
+      fecha_designacion TEXT,
+      tipo_contribuyente TEXT,
+      obligado_contabilidad INTEGER NOT NULL DEFAULT 0,
+      codigo_retencion_renta_default TEXT,
+      codigo_retencion_iva_default TEXT,
+      contador_nombre TEXT,
+      observacion TEXT,
+      updated_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+    );
+    INSERT INTO zer_adezudiz_config (id, es_agente_retencion, contador_nombre, updated_at)
+      VALUES (1, 1, 'Ana Ruiz', '2023-01-01 00:00:00');
+  )");
+  EXPECT_EQ(pasada(c), "");
+  EXPECT_TRUE(c.table_exists("zer_adezudiz_config"));
+  EXPECT_EQ(c.scalar_text("SELECT contador_nombre FROM zer_adezudiz_config WHERE id = 1"), "Ana Ruiz");
+  EXPECT_EQ(c.scalar_i64("SELECT es_agente_retencion FROM contabilidad_config WHERE id = 1"), 0);
+  EXPECT_FALSE(c.in_transaction());
+
+  c.exec("ALTER TABLE zer_adezudiz_config ADD COLUMN contador_ruc TEXT");
+  pasada(c);
+  EXPECT_FALSE(c.table_exists("zer_adezudiz_config"));
+  EXPECT_EQ(textos(c, R"(SELECT es_agente_retencion || '|' || contador_nombre || '|' || updated_at
+                           FROM contabilidad_config)"),
+            Lista{"1|Ana Ruiz|2023-01-01 00:00:00"});
+}
+
+// A voided sale whose stock never went back: two lines of one product, one of
+// them sold by the dozen from an expiry batch, and a service line.
+void venta_anulada_sin_reversion(Conn& c) {
+  c.exec(R"(
+    INSERT INTO productos (id, nombre, stock_actual) VALUES (1, 'Yogur', 5);
+    INSERT INTO productos (id, nombre, es_servicio) VALUES (2, 'Entrega', 1);
+    INSERT INTO productos (id, nombre, stock_actual, no_controla_stock) VALUES (3, 'Bolsa', 0, 1);
+    INSERT INTO lotes_caducidad (id, producto_id, lote, fecha_caducidad, cantidad, cantidad_inicial)
+      VALUES (1, 1, 'L1', '2030-01-01', 0, 24);
+    INSERT INTO ventas (id, numero, anulada, estado) VALUES (7, '001-001-000000007', 1, 'ANULADA');
+    INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal, factor_unidad, lote_id)
+      VALUES (7, 1, 2, 12, 24, 12, 1), (7, 1, 3, 1, 3, NULL, NULL), (7, 2, 1, 2, 2, 1, NULL),
+             (7, 3, 1, 0, 0, 1, NULL);
+  )");
+}
+
+TEST_F(Esquema, StockDeVentaAnuladaSeReintegraUnaVezConSusMovimientos) {
+  Conn& c = nueva();
+  venta_anulada_sin_reversion(c);
+  auto err = pasada(c);
+  EXPECT_EQ(err,
+            "[Migración v2.5.62] Detectados 2 item(s) de venta(s) anuladas sin reversión de stock. Reparando...\n"
+            "[Migración v2.5.62] Auto-reparación completada para 2 item(s).\n");
+  EXPECT_EQ(c.scalar_num("SELECT stock_actual FROM productos WHERE id = 1"), 5.0 + 24 + 3);
+  EXPECT_EQ(c.scalar_num("SELECT cantidad FROM lotes_caducidad WHERE id = 1"), 24.0);
+  EXPECT_EQ(c.scalar_num("SELECT stock_actual FROM productos WHERE id = 3"), 0.0);
+  // The second movement starts from where the first left the stock.
+  EXPECT_EQ(textos(c, R"(SELECT cantidad || '|' || stock_anterior || '|' || stock_nuevo || '|' || referencia_id
+                           FROM movimientos_inventario ORDER BY id)"),
+            (Lista{"24.0|5.0|29.0|7", "3.0|29.0|32.0|7"}));
+
+  auto antes = volcar(c);
+  EXPECT_EQ(pasada(c), "");
+  EXPECT_EQ(diferencias(antes, volcar(c)), Lista{});
+}
+
+TEST_F(Esquema, StockDeVentaAnuladaNoSeReintegraSinSuMovimiento) {
+  Conn& c = nueva();
+  venta_anulada_sin_reversion(c);
+  c.exec(R"(CREATE TRIGGER sin_movimientos BEFORE INSERT ON movimientos_inventario
+            BEGIN SELECT RAISE(ABORT, 'kardex bloqueado'); END)");
+  auto err = pasada(c);
+  EXPECT_NE(err.find("[Migración v2.5.62] Error reintegrando stock producto 1: kardex bloqueado\n"), std::string::npos)
+      << err;
+  EXPECT_EQ(c.scalar_num("SELECT stock_actual FROM productos WHERE id = 1"), 5.0);
+  EXPECT_EQ(c.scalar_num("SELECT cantidad FROM lotes_caducidad WHERE id = 1"), 0.0);
+  EXPECT_FALSE(c.in_transaction());
+
+  // Once the movement can be written, the stock goes back exactly once.
+  c.exec("DROP TRIGGER sin_movimientos");
+  pasada(c);
+  EXPECT_EQ(c.scalar_num("SELECT stock_actual FROM productos WHERE id = 1"), 32.0);
+  EXPECT_EQ(c.scalar_num("SELECT cantidad FROM lotes_caducidad WHERE id = 1"), 24.0);
+  EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM movimientos_inventario"), 2);
+  pasada(c);
+  EXPECT_EQ(c.scalar_num("SELECT stock_actual FROM productos WHERE id = 1"), 32.0);
+}
+
+TEST_F(Esquema, CajaDeVentasAnuladasSeCompensaUnaVezYNuncaAMedias) {
+  Conn& c = nueva();
+  c.exec(R"(
+    DELETE FROM config WHERE key = 'migracion_v2_5_63_caja_anulada_aplicada';
+    INSERT INTO caja (id, estado, monto_ventas, monto_esperado) VALUES (4, 'ABIERTA', 100, 150), (5, 'CERRADA', 10, 10);
+    INSERT INTO ventas (id, numero, total, forma_pago, anulada, caja_id) VALUES
+      (1, 'V1', 12.5, 'EFECTIVO', 1, 4), (2, 'V2', 7.25, 'EFECTIVO', 1, 4), (3, 'V3', 3, 'EFECTIVO', 1, 5),
+      (4, 'V4', 9, 'TRANSFERENCIA', 1, 4), (5, 'V5', 20, 'EFECTIVO', 0, 4);
+    CREATE TRIGGER caja_bloqueada BEFORE UPDATE ON caja WHEN NEW.monto_esperado < 135
+      BEGIN SELECT RAISE(ABORT, 'bloqueada'); END;
+  )");
+  // The second compensation fails: neither is kept and the marker is not written.
+  EXPECT_EQ(pasada(c), "");
+  EXPECT_EQ(textos(c, "SELECT monto_ventas || '|' || monto_esperado FROM caja WHERE id = 4"), Lista{"100.0|150.0"});
+  EXPECT_FALSE(c.scalar_text("SELECT value FROM config WHERE key = 'migracion_v2_5_63_caja_anulada_aplicada'"));
+  EXPECT_FALSE(c.in_transaction());
+
+  c.exec("DROP TRIGGER caja_bloqueada");
+  EXPECT_EQ(pasada(c),
+            "[Migración v2.5.63] 2 anulación(es) EFECTIVO en caja abierta sin descuento. Compensando...\n"
+            "  · Venta V1 $12.50 compensada en caja #4\n"
+            "  · Venta V2 $7.25 compensada en caja #4\n"
+            "[Migración v2.5.63] Compensación completada.\n");
+  EXPECT_EQ(textos(c, "SELECT id || '|' || monto_ventas || '|' || monto_esperado FROM caja ORDER BY id"),
+            (Lista{"4|80.25|130.25", "5|10.0|10.0"}));
+  EXPECT_EQ(c.scalar_text("SELECT value FROM config WHERE key = 'migracion_v2_5_63_caja_anulada_aplicada'"), "1");
+  EXPECT_EQ(pasada(c), "");
+  EXPECT_EQ(c.scalar_num("SELECT monto_esperado FROM caja WHERE id = 4"), 130.25);
+}
+
+TEST_F(Esquema, PlacasYChoferesSeRellenanDesdeLasGuias) {
+  Conn& c = nueva();
+  c.exec(R"(
+    INSERT INTO ventas (numero, tipo_estado, guia_placa, guia_chofer) VALUES
+      ('G1', 'GUIA_REMISION', ' abc-123 ', 'Luis Paz '), ('G2', 'GUIA_REMISION', 'ABC-123', 'Luis Paz'),
+      ('G3', 'GUIA_REMISION', 'PBX-0001', 'Ana'), ('G4', 'GUIA_REMISION', '  ', 'Ana'),
+      ('G5', 'GUIA_REMISION', 'PBX-0001', NULL), ('V6', 'COMPLETADA', 'ZZZ-999', 'Eva');
+    INSERT INTO placa_chofer_asoc (placa, chofer, veces) VALUES ('PBX-0001', 'Ana', 9);
+    UPDATE config SET value = '0' WHERE key = 'migracion_v2_5_67_placa_chofer';
+    CREATE TRIGGER pca_bloqueada BEFORE INSERT ON placa_chofer_asoc BEGIN SELECT RAISE(ABORT, 'no'); END;
+  )");
+  // A failed back-fill is not marked as done.
+  pasada(c);
+  EXPECT_EQ(c.scalar_text("SELECT value FROM config WHERE key = 'migracion_v2_5_67_placa_chofer'"), "0");
+
+  c.exec("DROP TRIGGER pca_bloqueada");
+  pasada(c);
+  EXPECT_EQ(textos(c, "SELECT placa || '|' || chofer || '|' || veces FROM placa_chofer_asoc ORDER BY placa"),
+            (Lista{"ABC-123|Luis Paz|2", "PBX-0001|Ana|9"}));
+  EXPECT_EQ(c.scalar_text("SELECT value FROM config WHERE key = 'migracion_v2_5_67_placa_chofer'"), "1");
+  c.exec("INSERT INTO ventas (numero, tipo_estado, guia_placa, guia_chofer) VALUES ('G7', 'GUIA_REMISION', 'NEW-1', 'Eva')");
+  pasada(c);
+  EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM placa_chofer_asoc"), 2);
+}
+
+TEST_F(Esquema, EstablecimientoSeRecreaCuandoNoQuedaNinguno) {
+  Conn& c = nueva();
+  c.exec(R"(
+    DELETE FROM puntos_emision; DELETE FROM establecimientos;
+    UPDATE config SET value = '004' WHERE key = 'establecimiento';
+    UPDATE config SET value = 'Sucursal' WHERE key = 'nombre_negocio';
+    UPDATE config SET value = '9' WHERE key = 'secuencial_nota_venta';
+    CREATE TRIGGER est_bloqueado BEFORE INSERT ON establecimientos BEGIN SELECT RAISE(ABORT, 'no'); END;
+  )");
+  // Nothing hangs from an establishment that could not be written.
+  pasada(c);
+  EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM puntos_emision"), 0);
+  EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM secuenciales WHERE establecimiento_codigo = '004'"), 0);
+  EXPECT_EQ(c.scalar_text("SELECT value FROM config WHERE key = 'terminal_establecimiento'"), "001");
+
+  c.exec("DROP TRIGGER est_bloqueado");
+  pasada(c);
+  EXPECT_EQ(textos(c, R"(SELECT e.codigo || '|' || e.nombre || '|' || p.codigo || '|' || p.nombre
+                           FROM puntos_emision p JOIN establecimientos e ON e.id = p.establecimiento_id)"),
+            Lista{"004|Sucursal|001|Caja Principal"});
+  EXPECT_EQ(c.scalar_i64(R"(SELECT secuencial FROM secuenciales
+                             WHERE establecimiento_codigo = '004' AND tipo_documento = 'NOTA_VENTA')"),
+            9);
+  EXPECT_EQ(c.scalar_text("SELECT value FROM config WHERE key = 'terminal_establecimiento'"), "004");
+}
+
+TEST_F(Esquema, PasoFatalDetieneLaPasadaConElErrorDeLaBase) {
+  Conn& c = nueva();
+  // An index in the way of a table of a fatal create block.
+  c.exec("DROP TABLE cuentas_banco; CREATE INDEX cuentas_banco ON productos(nombre)");
+  EXPECT_THROW(crear_esquema(c), DbError);
+  EXPECT_FALSE(c.in_transaction());
+}
+
+}  // namespace
+}  // namespace pos
