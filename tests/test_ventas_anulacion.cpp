@@ -1,0 +1,404 @@
+// Voiding a sale, and the verification and repair of the stock it put back.
+#include <gtest/gtest.h>
+
+#include "test_ventas_fixture.hpp"
+
+namespace pos::test {
+namespace {
+
+class AnularVenta : public VentasTest {
+ protected:
+  AnularVenta() { abrir_caja(); }
+
+  int64_t vender_id(const json& venta) { return vender(venta)["venta"]["id"].get<int64_t>(); }
+  json anular(int64_t id, const std::string& motivo = "error de cobro", json efectivo = nullptr) {
+    json a{{"ventaId", id}, {"motivo", motivo}};
+    if (!efectivo.is_null()) a["efectivoDevuelto"] = efectivo;
+    return a;
+  }
+  double caja(const char* col) { return sql_num(std::string("SELECT ") + col + " FROM caja WHERE estado = 'ABIERTA'"); }
+  std::string venta_col(int64_t id, const std::string& col) {
+    return sql_text("SELECT " + col + " FROM ventas WHERE id = " + std::to_string(id));
+  }
+  // A document row written directly (drafts, guides): kind, state and one line.
+  int64_t documento(const std::string& tipo_estado, const std::string& estado, int64_t producto_id, double cantidad) {
+    sql("INSERT INTO ventas (numero, total, tipo_estado, estado) VALUES ('DOC-" + std::to_string(contar("ventas")) +
+        "', 10, '" + tipo_estado + "', '" + estado + "')");
+    int64_t id = sql_int("SELECT MAX(id) FROM ventas");
+    sql("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal) VALUES (" +
+        std::to_string(id) + ", " + std::to_string(producto_id) + ", " + num(cantidad) + ", 1, 1)");
+    return id;
+  }
+};
+
+TEST_F(AnularVenta, PermisoMotivoYEstadoDeLaVenta) {
+  int64_t p = producto("Pan");
+  int64_t id = vender_id(pedido(json::array({linea(p, 1, 2)})));
+  struct Caso {
+    std::function<void()> sesion;
+    std::string motivo;
+    std::string error;
+  } casos[] = {
+      {[&] { sin_sesion(); }, "x", "Debe iniciar sesion"},
+      {[&] { sesion_como(5, "Caja", "CAJERO"); }, "x", "No tiene permisos para anular ventas"},
+      {[&] { sesion_como(5, "Caja", "CAJERO", R"({"crear_nota_credito":true})"); }, "x",
+       "No tiene permisos para anular ventas"},
+      {[&] { sesion_como(5, "Caja", "CAJERO", R"({"anular_ventas":"true"})"); }, "x",
+       "No tiene permisos para anular ventas"},
+      {[&] { sesion_como(5, "Caja", "CAJERO", "{roto"); }, "x", "No tiene permisos para anular ventas"},
+      {[&] { sesion_como(5, "Caja", "CAJERO", R"({"anular_ventas":true})"); }, " \t ",
+       "Debe ingresar un motivo para la anulacion"},
+  };
+  for (const auto& c : casos) {
+    c.sesion();
+    EXPECT_EQ(err("anular_venta", anular(id, c.motivo)), c.error);
+  }
+  EXPECT_EQ(venta_col(id, "anulada"), "0");
+  EXPECT_DOUBLE_EQ(stock(p), 99);
+
+  sesion_como(5, "Caja", "CAJERO", R"({"anular_ventas":true})");
+  EXPECT_EQ(err("anular_venta", anular(9999)), "Venta no encontrada");
+  EXPECT_TRUE(ok("anular_venta", anular(id, "  cliente desistio \n")).is_null());
+  EXPECT_EQ(venta_col(id, "estado || ' ' || anulada"), "ANULADA 1");
+  EXPECT_EQ(venta_col(id, "observacion"), "ANULADA por Caja: cliente desistio");
+  EXPECT_EQ(sql_text("SELECT motivo || ' / ' || usuario FROM movimientos_inventario WHERE tipo = 'ANULACION_VENTA'"),
+            "Anulacion venta NV-000000001 - cliente desistio / Caja");
+  auto antes = stock(p);
+  EXPECT_EQ(err("anular_venta", anular(id)), "La venta ya esta anulada");
+  EXPECT_DOUBLE_EQ(stock(p), antes);
+
+  sesion_admin();
+  int64_t fac = vender_id(pedido(json::array({linea(p, 1, 2)})));
+  sql("UPDATE ventas SET estado_sri = 'AUTORIZADA' WHERE id = " + std::to_string(fac));
+  EXPECT_EQ(err("anular_venta", anular(fac)),
+            "No se puede anular una factura AUTORIZADA por el SRI. Debe crear una Nota de Credito.");
+  sql("UPDATE ventas SET estado_sri = 'RECHAZADA' WHERE id = " + std::to_string(fac));
+  sql("INSERT INTO notas_credito (numero, venta_id, cliente_id, motivo) VALUES ('NC-1', " + std::to_string(fac) +
+      ", 1, 'x'), ('NC-2', " + std::to_string(fac) + ", 1, 'y')");
+  EXPECT_EQ(err("anular_venta", anular(fac)),
+            "No se puede anular esta venta — ya tiene 2 nota(s) de credito (devolucion). La devolucion ya revirtio el "
+            "stock y el dinero. Si necesitas hacer mas ajustes, registra otra devolucion (NC) en lugar de anular.");
+  EXPECT_EQ(venta_col(fac, "anulada"), "0");
+}
+
+TEST_F(AnularVenta, ObservacionSeConservaYSeAgrega) {
+  int64_t p = producto("Sal");
+  int64_t a = vender_id(pedido(json::array({linea(p, 1, 1)})));
+  auto con_obs = pedido(json::array({linea(p, 1, 1)}));
+  con_obs["observacion"] = "entregar tarde";
+  int64_t b = vender_id(con_obs);
+  con_obs["observacion"] = "";
+  int64_t c = vender_id(con_obs);
+  for (auto id : {a, b, c}) ok("anular_venta", anular(id, "duplicada"));
+  EXPECT_EQ(venta_col(a, "observacion"), "ANULADA por ADMINISTRADOR: duplicada");
+  EXPECT_EQ(venta_col(b, "observacion"), "entregar tarde | ANULADA por ADMINISTRADOR: duplicada");
+  EXPECT_EQ(venta_col(c, "observacion"), " | ANULADA por ADMINISTRADOR: duplicada");
+}
+
+TEST_F(AnularVenta, DevuelveStockEnUnidadesBaseLotesYNadaDeServicios) {
+  int64_t p = producto("Agua", 100);
+  int64_t y = producto("Yogur", 10, 1, "requiere_caducidad = 1");
+  int64_t l = lote(y, "2031-01-01", 8);
+  int64_t s = producto("Instalacion", 0, 0, "es_servicio = 1");
+  auto caja12 = linea(p, 2, 5);
+  caja12["factor_unidad"] = 12;
+  int64_t id = vender_id(pedido(json::array({caja12, linea(y, 3, 1), linea(s, 1, 20)})));
+  EXPECT_DOUBLE_EQ(stock(p), 76);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT cantidad FROM lotes_caducidad"), 5);
+  ok("anular_venta", anular(id));
+  EXPECT_DOUBLE_EQ(stock(p), 100);
+  EXPECT_DOUBLE_EQ(stock(y), 10);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT cantidad FROM lotes_caducidad WHERE id = " + std::to_string(l)), 8);
+  EXPECT_DOUBLE_EQ(stock(s), 0);
+  EXPECT_EQ(sql_text("SELECT group_concat(producto_id || ':' || cantidad || ':' || stock_anterior || ':' || stock_nuevo "
+                     "|| ':' || IFNULL(costo_unitario, 'N') || ':' || IFNULL(establecimiento_id, 'N')) FROM "
+                     "movimientos_inventario WHERE tipo = 'ANULACION_VENTA' AND referencia_id = " +
+                     std::to_string(id)),
+            std::to_string(p) + ":24.0:76.0:100.0:N:N," + std::to_string(y) + ":3.0:7.0:10.0:N:N");
+  // A NULL factor counts as 1.
+  int64_t id2 = vender_id(pedido(json::array({linea(p, 2, 1)})));
+  sql("UPDATE venta_detalles SET factor_unidad = NULL WHERE venta_id = " + std::to_string(id2));
+  ok("anular_venta", anular(id2));
+  EXPECT_DOUBLE_EQ(stock(p), 100);
+}
+
+TEST_F(AnularVenta, UnComboDevuelveSusComponentes) {
+  int64_t a = producto("Hamburguesa", 20);
+  int64_t b = producto("Gaseosa", 20);
+  int64_t combo = producto("Combo", 5, 0, "tipo_producto = 'COMBO_FIJO'");
+  componente(combo, a, 2);
+  componente(combo, b, 1);
+  int64_t flex = producto("Menu", 5, 0, "tipo_producto = 'COMBO_FLEXIBLE'");
+  int64_t vacio = producto("Vacio", 5, 0, "tipo_producto = 'COMBO_FIJO'");
+  auto menu = linea(flex, 1, 3);
+  menu["combo_seleccion"] = json::array({json{{"producto_hijo_id", b}, {"cantidad", 2}}});
+  int64_t id = vender_id(pedido(json::array({linea(combo, 3, 5), menu, linea(vacio, 1, 1)})));
+  EXPECT_DOUBLE_EQ(stock(a), 14);
+  EXPECT_DOUBLE_EQ(stock(b), 15);
+  // The components are given back after the catalogue changed the combo.
+  sql("DELETE FROM producto_componentes");
+  ok("anular_venta", anular(id));
+  EXPECT_DOUBLE_EQ(stock(a), 20);
+  EXPECT_DOUBLE_EQ(stock(b), 20);
+  EXPECT_DOUBLE_EQ(stock(combo), 5);
+  EXPECT_DOUBLE_EQ(stock(flex), 5);
+  EXPECT_DOUBLE_EQ(stock(vacio), 5);
+  EXPECT_EQ(contar("movimientos_inventario", "tipo = 'ANULACION_VENTA' AND producto_id IN (" + std::to_string(combo) +
+                                                  ", " + std::to_string(flex) + ", " + std::to_string(vacio) + ")"),
+            0);
+  EXPECT_EQ(contar("movimientos_inventario", "tipo = 'ANULACION_VENTA'"), 3);
+
+  auto v = ok("verificar_anulacion", json{{"ventaId", id}});
+  EXPECT_TRUE(v["todo_correcto"].get<bool>());
+  ASSERT_EQ(v["items"].size(), 4u);  // A and B of the fixed combo, B of the menu, the empty combo
+  EXPECT_EQ(v["items"][0]["producto_id"], a);
+  EXPECT_EQ(v["items"][0]["cantidad_base"], 6.0);
+  EXPECT_TRUE(v["items"][3]["es_servicio_o_no_controla"].get<bool>());
+  auto r = ok("reparar_anulacion_venta", json{{"ventaId", id}});
+  EXPECT_EQ(r["items_reparados"].size(), 0u);
+  EXPECT_EQ(r["items_ya_correctos"], 3);
+  EXPECT_EQ(r["items_omitidos_servicio"], 1);
+}
+
+TEST_F(AnularVenta, CajaAbiertaPierdeElTotalYElEfectivoQueEntro) {
+  int64_t p = producto("Vino");
+  auto pago = [](const char* forma, double monto) { return json{{"forma_pago", forma}, {"monto", monto}}; };
+  auto efectivo = pedido(json::array({linea(p, 1, 25)}));
+  auto mixto = pedido(json::array({linea(p, 1, 40)}), "MIXTO");
+  mixto["pagos"] = json::array({pago("EFECTIVO", 15), pago("TRANSFERENCIA", 25)});
+  auto fiado = pedido(json::array({linea(p, 1, 30)}));
+  fiado["es_fiado"] = true;
+  auto minusculas = pedido(json::array({linea(p, 1, 20)}), "MIXTO");
+  minusculas["pagos"] = json::array({pago("efectivo", 20)});
+  struct Caso {
+    const char* nombre;
+    json venta;
+    json devuelto;
+    double baja_ventas, baja_esperado;
+  } casos[] = {
+      {"efectivo", efectivo, nullptr, 25, 25},
+      {"efectivo devuelto true", efectivo, true, 25, 25},
+      {"efectivo que queda en caja", efectivo, false, 25, 0},
+      {"mixto", mixto, nullptr, 40, 15},
+      {"a credito", fiado, nullptr, 30, 0},
+      {"partes que no entraron como efectivo", minusculas, nullptr, 20, 0},
+      {"tarjeta", pedido(json::array({linea(p, 1, 9)}), "TARJETA"), nullptr, 9, 0},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    sql("UPDATE caja SET monto_ventas = 100, monto_esperado = 100");
+    int64_t id = vender_id(c.venta);
+    double ventas = caja("monto_ventas"), esperado = caja("monto_esperado");
+    ok("anular_venta", anular(id, "x", c.devuelto));
+    EXPECT_DOUBLE_EQ(ventas - caja("monto_ventas"), c.baja_ventas);
+    EXPECT_DOUBLE_EQ(esperado - caja("monto_esperado"), c.baja_esperado);
+    // What the sale put in, the voiding took out (unless the cash stays in the drawer).
+    if (!c.devuelto.is_boolean()) EXPECT_DOUBLE_EQ(caja("monto_esperado"), 100);
+    EXPECT_EQ(contar("pagos_venta", "venta_id = " + std::to_string(id)), 0);
+    EXPECT_EQ(contar("cuentas_por_cobrar", "venta_id = " + std::to_string(id)), 0);
+  }
+
+  // The receivable goes with its payments.
+  int64_t id = vender_id(fiado);
+  int64_t cuenta = sql_int("SELECT id FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(id));
+  sql("INSERT INTO pagos_cuenta (cuenta_id, monto) VALUES (" + std::to_string(cuenta) + ", 5)");
+  ok("anular_venta", anular(id));
+  EXPECT_EQ(contar("pagos_cuenta"), 0);
+  EXPECT_EQ(contar("cuentas_por_cobrar"), 0);
+
+  // No open session: the voiding still goes through and no session changes.
+  id = vender_id(efectivo);
+  sql("UPDATE caja SET estado = 'CERRADA'");
+  double cerrada = sql_num("SELECT monto_ventas FROM caja");
+  ok("anular_venta", anular(id));
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja"), cerrada);
+}
+
+TEST_F(AnularVenta, BorradoresCotizacionesYGuiasSinEntregarNoTocanStockNiCaja) {
+  int64_t p = producto("Cemento", 50);
+  sql("UPDATE caja SET monto_ventas = 100, monto_esperado = 100");
+  auto borrador = ok("guardar_borrador", json{{"venta", pedido(json::array({linea(p, 5, 8)}))}});
+  auto cotizacion = ok("guardar_cotizacion", json{{"venta", pedido(json::array({linea(p, 5, 8)}))}});
+  int64_t guia = documento("GUIA_REMISION", "PENDIENTE", p, 4);
+  for (int64_t id : {borrador["venta"]["id"].get<int64_t>(), cotizacion["venta"]["id"].get<int64_t>(), guia}) {
+    ok("anular_venta", anular(id));
+    EXPECT_EQ(venta_col(id, "anulada"), "1");
+  }
+  EXPECT_DOUBLE_EQ(stock(p), 50);
+  EXPECT_EQ(contar("movimientos_inventario"), 0);
+  EXPECT_DOUBLE_EQ(caja("monto_ventas"), 100);
+  EXPECT_DOUBLE_EQ(caja("monto_esperado"), 100);
+  // Nothing left stock, so the verification has nothing to put back.
+  auto v = ok("verificar_anulacion", json{{"ventaId", borrador["venta"]["id"]}});
+  EXPECT_TRUE(v["items"].empty());
+  EXPECT_TRUE(ok("reparar_anulacion_venta", json{{"ventaId", borrador["venta"]["id"]}})["items_reparados"].empty());
+  EXPECT_DOUBLE_EQ(stock(p), 50);
+
+  // A delivered guide took its stock and gets it back.
+  for (const char* estado : {"ENTREGADA", "FACTURADA", "COMPLETADA"}) {
+    int64_t g = documento("GUIA_REMISION", estado, p, 2);
+    ok("anular_venta", anular(g));
+  }
+  EXPECT_DOUBLE_EQ(stock(p), 56);
+  EXPECT_DOUBLE_EQ(caja("monto_ventas"), 100);
+}
+
+TEST_F(AnularVenta, MultiAlmacenDevuelveAlEstablecimientoDeLaTerminal) {
+  int64_t p = producto("Clavo", 50);
+  sql("INSERT INTO establecimientos (codigo, nombre) VALUES ('002', 'Sucursal'), ('003', 'Bodega')");
+  int64_t e2 = sql_int("SELECT id FROM establecimientos WHERE codigo = '002'");
+  int64_t e3 = sql_int("SELECT id FROM establecimientos WHERE codigo = '003'");
+  sql("INSERT INTO stock_establecimiento (producto_id, establecimiento_id, stock_actual) VALUES (" + std::to_string(p) +
+      ", " + std::to_string(e2) + ", 10), (" + std::to_string(p) + ", " + std::to_string(e3) + ", 10)");
+  config("multi_almacen_activo", "1");
+  config("terminal_establecimiento", "002");
+  int64_t id = vender_id(pedido(json::array({linea(p, 4, 1)})));
+  config("terminal_establecimiento", "003");  // voided from another establishment's terminal
+  ok("anular_venta", anular(id));
+  auto en = [&](int64_t e) {
+    return sql_num("SELECT stock_actual FROM stock_establecimiento WHERE establecimiento_id = " + std::to_string(e));
+  };
+  EXPECT_DOUBLE_EQ(en(e2), 6);
+  EXPECT_DOUBLE_EQ(en(e3), 14);
+  EXPECT_EQ(sql_int("SELECT establecimiento_id FROM movimientos_inventario WHERE tipo = 'ANULACION_VENTA'"), e3);
+
+  config("multi_almacen_activo", "0");
+  id = vender_id(pedido(json::array({linea(p, 1, 1)})));
+  ok("anular_venta", anular(id));
+  EXPECT_DOUBLE_EQ(en(e3), 14);
+  EXPECT_EQ(contar("movimientos_inventario", "tipo = 'ANULACION_VENTA' AND establecimiento_id IS NULL"), 1);
+}
+
+TEST_F(AnularVenta, UnFalloANulaTodaLaAnulacion) {
+  int64_t p = producto("Arroz", 10);
+  int64_t q = producto("Fideo", 10);
+  int64_t id = vender_id(pedido(json::array({linea(p, 2, 1), linea(q, 3, 1)})));
+  double ventas = caja("monto_ventas");
+  sql("CREATE TRIGGER sin_auditoria BEFORE INSERT ON movimientos_inventario WHEN NEW.producto_id = " +
+      std::to_string(q) + " AND NEW.tipo = 'ANULACION_VENTA' BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+  EXPECT_EQ(err("anular_venta", anular(id)),
+            "Error registrando movimiento de auditoría para producto " + std::to_string(q) +
+                ": disco lleno. La anulación NO se aplicó.");
+  EXPECT_DOUBLE_EQ(stock(p), 8);  // the first line's stock was not kept either
+  EXPECT_DOUBLE_EQ(stock(q), 7);
+  EXPECT_EQ(venta_col(id, "anulada"), "0");
+  EXPECT_EQ(contar("movimientos_inventario", "tipo = 'ANULACION_VENTA'"), 0);
+  EXPECT_DOUBLE_EQ(caja("monto_ventas"), ventas);
+
+  sql("DROP TRIGGER sin_auditoria");
+  sql("CREATE TRIGGER caja_bloqueada BEFORE UPDATE ON caja BEGIN SELECT RAISE(ABORT, 'caja bloqueada'); END");
+  EXPECT_EQ(err("anular_venta", anular(id)),
+            "Error actualizando caja al anular: caja bloqueada. La anulación NO se aplicó. Stock ya fue revertido si "
+            "llegó hasta aquí — revisa logs.");
+  EXPECT_DOUBLE_EQ(stock(p), 8);
+  EXPECT_EQ(venta_col(id, "anulada"), "0");
+  sql("DROP TRIGGER caja_bloqueada");
+  ok("anular_venta", anular(id));
+  EXPECT_DOUBLE_EQ(stock(p), 10);
+  EXPECT_DOUBLE_EQ(stock(q), 10);
+}
+
+class VerificarAnulacion : public AnularVenta {
+ protected:
+  // Undoes what the voiding put back, as a voiding that failed half-way used to leave it.
+  void perder_reintegro(int64_t venta_id) {
+    sql("UPDATE productos SET stock_actual = stock_actual - (SELECT COALESCE(SUM(m.cantidad), 0) FROM "
+        "movimientos_inventario m WHERE m.producto_id = productos.id AND m.tipo = 'ANULACION_VENTA' AND "
+        "m.referencia_id = " +
+        std::to_string(venta_id) + ")");
+    sql("DELETE FROM movimientos_inventario WHERE tipo = 'ANULACION_VENTA' AND referencia_id = " +
+        std::to_string(venta_id));
+  }
+};
+
+TEST_F(VerificarAnulacion, VentaVivaYVentaInexistenteSeRechazan) {
+  int64_t p = producto("Pan");
+  int64_t id = vender_id(pedido(json::array({linea(p, 1, 1)})));
+  EXPECT_EQ(err("verificar_anulacion", json{{"ventaId", id}}),
+            "Esta venta NO está anulada. Solo se puede verificar anulaciones.");
+  EXPECT_EQ(err("reparar_anulacion_venta", json{{"ventaId", id}}), "La venta NO está anulada. No hay nada que reparar.");
+  EXPECT_EQ(err("verificar_anulacion", json{{"ventaId", 777}}), "Venta no encontrada");
+  EXPECT_EQ(err("reparar_anulacion_venta", json{{"ventaId", 777}}), "Venta no encontrada");
+  sesion_como(4, "Supervisor", "SUPERVISOR", R"({"anular_ventas":true})");
+  EXPECT_EQ(err("reparar_anulacion_venta", json{{"ventaId", id}}), "Solo el administrador puede reparar anulaciones");
+  sin_sesion();
+  EXPECT_EQ(err("reparar_anulacion_venta", json{{"ventaId", id}}), "Debe iniciar sesion");
+  EXPECT_EQ(err("verificar_anulacion", json{{"ventaId", id}}),
+            "Esta venta NO está anulada. Solo se puede verificar anulaciones.");  // no session needed
+}
+
+TEST_F(VerificarAnulacion, ReparaLoQueFaltaUnaSolaVez) {
+  int64_t p = producto("Leche", 10);
+  int64_t y = producto("Queso", 5, 1, "requiere_caducidad = 1");
+  int64_t l = lote(y, "2031-01-01", 20);
+  int64_t s = producto("Flete", 0, 0, "es_servicio = 1");
+  auto seis = linea(y, 3, 2);
+  seis["factor_unidad"] = 6;
+  int64_t id = vender_id(pedido(json::array({linea(p, 1, 1), linea(p, 2, 1), seis, linea(s, 1, 5)})));
+  ok("anular_venta", anular(id));
+
+  auto v = ok("verificar_anulacion", json{{"ventaId", id}});
+  EXPECT_EQ(v["venta_numero"], "NV-000000001");
+  EXPECT_TRUE(v["anulada"].get<bool>());
+  EXPECT_TRUE(v["fecha_anulacion"].is_null());
+  EXPECT_TRUE(v["todo_correcto"].get<bool>());
+  ASSERT_EQ(v["items"].size(), 4u);
+  json queso = json{{"producto_id", y}, {"producto_nombre", "Queso"}, {"cantidad_vendida", 3.0}, {"factor_unidad", 6.0},
+                 {"cantidad_base", 18.0}, {"stock_actual_ahora", -13.0 + 18.0}, {"es_servicio_o_no_controla", false},
+                 {"tiene_movimiento_anulacion", true}, {"necesita_reparacion", false}};
+  EXPECT_EQ(v["items"][2].dump(), queso.dump());
+  auto r = ok("reparar_anulacion_venta", json{{"ventaId", id}});
+  EXPECT_TRUE(r["items_reparados"].empty());
+  EXPECT_EQ(r["items_ya_correctos"], 3);
+  EXPECT_EQ(r["items_omitidos_servicio"], 1);
+
+  perder_reintegro(id);
+  sql("UPDATE lotes_caducidad SET cantidad = 2 WHERE id = " + std::to_string(l));
+  v = ok("verificar_anulacion", json{{"ventaId", id}});
+  EXPECT_FALSE(v["todo_correcto"].get<bool>());
+  EXPECT_TRUE(v["items"][0]["necesita_reparacion"].get<bool>());
+  EXPECT_TRUE(v["items"][1]["necesita_reparacion"].get<bool>());  // the same product: the same answer
+  EXPECT_FALSE(v["items"][3]["necesita_reparacion"].get<bool>());
+
+  r = ok("reparar_anulacion_venta", json{{"ventaId", id}});
+  ASSERT_EQ(r["items_reparados"].size(), 2u);
+  EXPECT_EQ(r["items_reparados"][0]["producto_id"], p);
+  EXPECT_EQ(r["items_reparados"][0]["cantidad_sumada"], 1.0);  // the first line of the product only
+  json reparado = json{{"producto_id", y}, {"producto_nombre", "Queso"}, {"cantidad_sumada", 18.0}, {"stock_antes", -13.0},
+                 {"stock_despues", 5.0}};
+  EXPECT_EQ(r["items_reparados"][1].dump(), reparado.dump());
+  EXPECT_EQ(r["items_ya_correctos"], 1);
+  EXPECT_EQ(r["items_omitidos_servicio"], 1);
+  EXPECT_DOUBLE_EQ(stock(y), 5);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT cantidad FROM lotes_caducidad WHERE id = " + std::to_string(l)), 20);
+  EXPECT_EQ(sql_text("SELECT motivo || ' / ' || usuario || ' / ' || IFNULL(establecimiento_id, 'N') FROM "
+                     "movimientos_inventario WHERE tipo = 'ANULACION_VENTA' AND producto_id = " + std::to_string(y)),
+            "REPARACION manual anulacion NV-000000001 / ADMINISTRADOR / N");
+  EXPECT_TRUE(ok("verificar_anulacion", json{{"ventaId", id}})["todo_correcto"].get<bool>());
+
+  // Run again: nothing is left to repair.
+  double antes = stock(p);
+  r = ok("reparar_anulacion_venta", json{{"ventaId", id}});
+  EXPECT_TRUE(r["items_reparados"].empty());
+  EXPECT_EQ(r["items_ya_correctos"], 3);
+  EXPECT_DOUBLE_EQ(stock(p), antes);
+}
+
+TEST_F(VerificarAnulacion, VentaSinLineasOSoloServicios) {
+  int64_t s = producto("Mano de obra", 0, 0, "no_controla_stock = 1");
+  int64_t vacia = vender_id(pedido(json::array()));
+  int64_t servicios = vender_id(pedido(json::array({linea(s, 2, 10)})));
+  ok("anular_venta", anular(vacia));
+  ok("anular_venta", anular(servicios));
+  auto v = ok("verificar_anulacion", json{{"ventaId", vacia}});
+  EXPECT_TRUE(v["items"].empty());
+  EXPECT_TRUE(v["todo_correcto"].get<bool>());
+  v = ok("verificar_anulacion", json{{"ventaId", servicios}});
+  EXPECT_TRUE(v["todo_correcto"].get<bool>());
+  EXPECT_TRUE(v["items"][0]["es_servicio_o_no_controla"].get<bool>());
+  EXPECT_FALSE(v["items"][0]["necesita_reparacion"].get<bool>());
+  EXPECT_EQ(ok("reparar_anulacion_venta", json{{"ventaId", servicios}})["items_omitidos_servicio"], 1);
+}
+
+}  // namespace
+}  // namespace pos::test

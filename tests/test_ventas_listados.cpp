@@ -1,0 +1,399 @@
+// Retrieval and listings of sales, drafts and quotations, drivers, and the
+// row shapes of the credit-note, delivery-guide and transport listings.
+#include <gtest/gtest.h>
+
+#include "commands/ventas_filas.hpp"
+#include "test_ventas_fixture.hpp"
+
+namespace pos::test {
+namespace {
+
+class ListadosVenta : public VentasTest {
+ protected:
+  ListadosVenta() { abrir_caja(); }
+  int64_t vender_id(const json& venta) { return vender(venta)["venta"]["id"].get<int64_t>(); }
+  void fecha(int64_t id, const std::string& f) {
+    sql("UPDATE ventas SET fecha = '" + f + "' WHERE id = " + std::to_string(id));
+  }
+};
+
+TEST_F(ListadosVenta, ObtenerVentaConLineasYCliente) {
+  int64_t p = producto("Pan");
+  int64_t borrado = producto("Efimero");
+  int64_t ana = cliente("Ana");
+  sql("INSERT INTO cuentas_banco (nombre) VALUES ('Banco Uno')");
+  auto v = pedido(json::array({linea(p, 2, 1.5), linea(borrado, 1, 3)}), "TRANSFERENCIA");
+  v["cliente_id"] = ana;
+  v["banco_id"] = sql_int("SELECT id FROM cuentas_banco");
+  v["items"][0]["factor_unidad"] = 1;
+  int64_t id = vender_id(v);
+  sql("PRAGMA foreign_keys = OFF");
+  sql("DELETE FROM productos WHERE id = " + std::to_string(borrado));
+  sql("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal) VALUES (" +
+      std::to_string(id) + ", NULL, 1, 3, 3)");
+
+  auto r = ok("obtener_venta", json{{"id", id}});
+  const auto& h = r["venta"];
+  EXPECT_EQ(h["numero"], "NV-000000001");
+  EXPECT_EQ(h["cliente_id"], ana);
+  EXPECT_EQ(r["cliente_nombre"], "Ana");
+  EXPECT_TRUE(h["cliente_nombre"].is_null());  // only the outer record carries the name
+  EXPECT_EQ(h["banco_nombre"], "Banco Uno");
+  EXPECT_EQ(h["tipo_estado"], "COMPLETADA");
+  EXPECT_EQ(h["anulada"], 0);
+  EXPECT_EQ(h["caja_id"], sql_int("SELECT id FROM caja"));
+  EXPECT_TRUE(h["fecha"].is_string());
+  for (auto k : {"guia_placa", "guia_chofer", "guia_direccion_destino", "despacho_estado"}) EXPECT_TRUE(h[k].is_null());
+  ASSERT_EQ(r["detalles"].size(), 3u);
+  EXPECT_EQ(r["detalles"][0]["nombre_producto"], "Pan");
+  EXPECT_TRUE(r["detalles"][0]["factor_unidad"].is_null());  // unit, lot and presentation are not read back
+  EXPECT_EQ(r["detalles"][1]["producto_id"], borrado);  // its product was deleted
+  EXPECT_TRUE(r["detalles"][1]["nombre_producto"].is_null());
+  EXPECT_TRUE(r["detalles"][2]["producto_id"].is_null());
+  EXPECT_TRUE(r["detalles"][2]["nombre_producto"].is_null());
+
+  // A removed customer keeps the id and loses the name; a sale without customer has neither.
+  sql("UPDATE ventas SET cliente_id = NULL WHERE id = " + std::to_string(id));
+  r = ok("obtener_venta", json{{"id", id}});
+  EXPECT_TRUE(r["venta"]["cliente_id"].is_null());
+  EXPECT_TRUE(r["cliente_nombre"].is_null());
+  sql("UPDATE ventas SET cliente_id = 4242 WHERE id = " + std::to_string(id));
+  r = ok("obtener_venta", json{{"id", id}});
+  EXPECT_EQ(r["venta"]["cliente_id"], 4242);
+  EXPECT_TRUE(r["cliente_nombre"].is_null());
+
+  EXPECT_EQ(err("obtener_venta", json{{"id", 999}}), "Query returned no rows");
+  int64_t vacia = vender_id(pedido(json::array()));
+  EXPECT_EQ(ok("obtener_venta", json{{"id", vacia}})["detalles"], json::array());
+  // A stored value of the wrong kind fails the whole answer.
+  sql("UPDATE ventas SET total = 'mucho' WHERE id = " + std::to_string(vacia));
+  EXPECT_EQ(err("obtener_venta", json{{"id", vacia}}), "Invalid column type Text at index: 8, name: total");
+}
+
+TEST_F(ListadosVenta, VentasDelDiaConAnuladasAlFinal) {
+  int64_t p = producto("Te");
+  int64_t a = vender_id(pedido(json::array({linea(p, 1, 1)})));
+  int64_t b = vender_id(pedido(json::array({linea(p, 1, 2)})));
+  int64_t c = vender_id(pedido(json::array({linea(p, 1, 3)})));
+  int64_t borrador = ok("guardar_borrador", json{{"venta", pedido(json::array({linea(p, 1, 4)}))}})["venta"]["id"];
+  int64_t ayer = vender_id(pedido(json::array({linea(p, 1, 5)})));
+  fecha(a, "2030-05-10 08:00:00");
+  fecha(b, "2030-05-10 09:00:00");
+  fecha(c, "2030-05-10 10:00:00");
+  fecha(borrador, "2030-05-10 07:00:00");
+  fecha(ayer, "2030-05-09 23:59:59");
+  ok("anular_venta", json{{"ventaId", c}, {"motivo", "x"}});
+
+  auto ids = [](const json& lista) {
+    std::vector<int64_t> out;
+    for (const auto& v : lista) out.push_back(v["id"].get<int64_t>());
+    return out;
+  };
+  auto dia = ok("listar_ventas_dia", json{{"fecha", "2030-05-10"}});
+  EXPECT_EQ(ids(dia), (std::vector<int64_t>{b, a, borrador, c}));
+  EXPECT_EQ(ids(ok("listar_ventas_dia", json{{"fecha", "2030-05-10 18:30:00"}})), ids(dia));
+  EXPECT_EQ(dia[3]["anulada"], 1);
+  EXPECT_EQ(dia[2]["tipo_estado"], "BORRADOR");
+  EXPECT_TRUE(dia[0]["cliente_nombre"].is_null());
+  EXPECT_TRUE(dia[0]["comprobante_imagen"].is_null());
+  EXPECT_TRUE(dia[0]["caja_id"].is_number_integer());
+  EXPECT_EQ(ok("listar_ventas_dia", json{{"fecha", "ayer"}}), json::array());
+}
+
+TEST_F(ListadosVenta, VentasDeLaSesionDeCaja) {
+  int64_t p = producto("Cafe");
+  int64_t ana = cliente("Ana");
+  sql("UPDATE caja SET fecha_apertura = datetime('now', 'localtime', '-1 day')");
+  auto v = pedido(json::array({linea(p, 1, 1)}));
+  v["cliente_id"] = ana;
+  int64_t desde_apertura = vender_id(v);
+  fecha(desde_apertura, sql_text("SELECT datetime('now', 'localtime', '-1 day', '+1 hour')"));
+  sesion_como(8, "Otro", "CAJERO");
+  int64_t de_otro = vender_id(pedido(json::array({linea(p, 1, 2)})));
+  sesion_admin();
+  int64_t antes = vender_id(pedido(json::array({linea(p, 1, 3)})));
+  fecha(antes, sql_text("SELECT datetime('now', 'localtime', '-3 day')"));
+  int64_t anulada = vender_id(pedido(json::array({linea(p, 1, 4)})));
+  ok("anular_venta", json{{"ventaId", anulada}, {"motivo", "x"}});
+
+  auto lista = ok("listar_ventas_sesion_caja");
+  ASSERT_EQ(lista.size(), 2u);
+  EXPECT_EQ(lista[0]["id"], de_otro);  // other users' sales count too
+  EXPECT_EQ(lista[1]["id"], desde_apertura);
+  EXPECT_EQ(lista[1]["cliente_nombre"], "Ana");
+  EXPECT_TRUE(lista[0]["anulada"].is_null());
+
+  // A user without a session open or opened today: today's sales.
+  sesion_como(9, "Nuevo", "CAJERO");
+  lista = ok("listar_ventas_sesion_caja");
+  ASSERT_EQ(lista.size(), 1u);
+  EXPECT_EQ(lista[0]["id"], de_otro);
+  sin_sesion();
+  EXPECT_EQ(err("listar_ventas_sesion_caja"), "Debe iniciar sesión");
+}
+
+TEST_F(ListadosVenta, DocumentosRecientesYPagosDeUnaVenta) {
+  int64_t p = producto("Miel");
+  for (int i = 0; i < 17; ++i) vender_id(pedido(json::array({linea(p, 1, 1)})));
+  auto cot = ok("guardar_cotizacion", json{{"venta", pedido(json::array({linea(p, 1, 2)}))}});
+  auto r = ok("listar_documentos_recientes");
+  ASSERT_EQ(r.size(), 15u);
+  EXPECT_EQ(r[0].dump(), json({{"id", cot["venta"]["id"]},
+                               {"numero", "COT-000001"},
+                               {"tipo_estado", "COTIZACION"},
+                               {"tipo_documento", "NOTA_VENTA"},
+                               {"cliente_nombre", "CONSUMIDOR FINAL"},
+                               {"total", 2.0},
+                               {"fecha", sql_text("SELECT fecha FROM ventas WHERE numero = 'COT-000001'")}})
+                             .dump());
+  EXPECT_EQ(ok("listar_documentos_recientes", json{{"limite", 0}}), json::array());
+  EXPECT_EQ(ok("listar_documentos_recientes", json{{"limite", -1}}).size(), 18u);
+  EXPECT_EQ(ok("listar_documentos_recientes", json{{"limite", nullptr}}).size(), 15u);
+
+  sql("INSERT INTO cuentas_banco (nombre) VALUES ('Pichincha')");
+  int64_t banco = sql_int("SELECT id FROM cuentas_banco WHERE nombre = 'Pichincha'");
+  auto v = pedido(json::array({linea(p, 1, 10)}), "MIXTO");
+  v["pagos"] = json::array({json{{"forma_pago", "EFECTIVO"}, {"monto", 4}},
+                            json{{"forma_pago", "TRANSFERENCIA"}, {"monto", 6}, {"banco_id", banco}, {"referencia", "T-9"}}});
+  int64_t id = vender_id(v);
+  auto pagos = ok("listar_pagos_venta", json{{"ventaId", id}});
+  ASSERT_EQ(pagos.size(), 2u);
+  EXPECT_EQ(pagos[1].dump(),
+            R"({"banco_id":)" + std::to_string(banco) + R"(,"banco_nombre":"Pichincha","comprobante_imagen":null,"forma_pago":"TRANSFERENCIA","id":)" +
+                std::to_string(pagos[1]["id"].get<int64_t>()) + R"(,"monto":6.0,"referencia":"T-9"})");
+  EXPECT_EQ(ok("listar_pagos_venta", json{{"ventaId", 12345}}), json::array());
+}
+
+TEST_F(ListadosVenta, BorradoresYCotizacionesSinEfectos) {
+  int64_t p = producto("Tela", 40, 1, "precio_minimo = 1");
+  sql("UPDATE caja SET estado = 'CERRADA'");  // no cash session is needed
+  auto v = pedido(json::array({linea(p, 2, 1.15, 15)}), "EFECTIVO", 99);
+  v["tipo_estado"] = "COMPLETADA";  // ignored
+  v["observacion"] = "para el lunes";
+  auto r = ok("guardar_borrador", json{{"venta", v}});
+  const auto& h = r["venta"];
+  EXPECT_EQ(h["numero"], "BR-000001");
+  EXPECT_EQ(h["tipo_estado"], "BORRADOR");
+  EXPECT_EQ(h["estado"], "PENDIENTE");
+  EXPECT_EQ(h["cliente_id"], 1);
+  EXPECT_EQ(r["cliente_nombre"], "CONSUMIDOR FINAL");
+  EXPECT_EQ(h["monto_recibido"], 0.0);
+  EXPECT_EQ(h["subtotal_con_iva"].dump(), "2.3");
+  EXPECT_EQ(h["iva"].dump(), "0.345");
+  EXPECT_EQ(h["total"].dump(), "2.6449999999999996");  // drafts keep their amounts unrounded
+  EXPECT_EQ(sql_num("SELECT total FROM ventas WHERE numero = 'BR-000001'"), h["total"].get<double>());
+  EXPECT_EQ(r["detalles"][0]["nombre_producto"], "Tela");
+  EXPECT_DOUBLE_EQ(stock(p), 40);
+  EXPECT_EQ(contar("movimientos_inventario") + contar("pagos_venta") + contar("cuentas_por_cobrar"), 0);
+  EXPECT_EQ(sql_int("SELECT secuencial FROM secuenciales WHERE tipo_documento = 'BORRADOR_SEQ' AND "
+                    "establecimiento_codigo = '001' AND punto_emision_codigo = '001'"),
+            2);
+
+  config("terminal_establecimiento", "004");  // drafts always number at 001-001
+  EXPECT_EQ(ok("guardar_cotizacion", json{{"venta", v}})["venta"]["numero"], "COT-000001");
+  auto sin_lineas = ok("guardar_borrador", json{{"venta", pedido(json::array(), "EFECTIVO", 0, 0)}});
+  EXPECT_EQ(sin_lineas["venta"]["numero"], "BR-000002");
+  EXPECT_EQ(sin_lineas["detalles"], json::array());
+  auto a_mano = ok("guardar_borrador", json{{"venta", pedido(json::array({json{{"cantidad", 1}, {"precio_unitario", 5}}}))}});
+  EXPECT_EQ(a_mano["detalles"][0]["nombre_producto"], "");
+  sql("UPDATE secuenciales SET secuencial = 2345678 WHERE tipo_documento = 'COTIZACION_SEQ'");
+  EXPECT_EQ(ok("guardar_cotizacion", json{{"venta", v}})["venta"]["numero"], "COT-2345678");
+
+  // Refusals and failures take no number and leave no partial document.
+  EXPECT_EQ(err("guardar_borrador", json{{"venta", pedido(json::array({linea(p, 1, 0.5)}))}}),
+            "El precio minimo de 'Tela' es 1.0000 y se intento vender a 0.5000");
+  int64_t docs = contar("ventas");
+  EXPECT_EQ(err("guardar_borrador", json{{"venta", pedido(json::array({linea(p, 1, 2), linea(999, 1, 1)}))}}),
+            "FOREIGN KEY constraint failed");
+  EXPECT_EQ(contar("ventas"), docs);
+  EXPECT_EQ(ok("guardar_borrador", json{{"venta", pedido(json::array({linea(p, 1, 2)}))}})["venta"]["numero"],
+            "BR-000004");
+  sin_sesion();
+  EXPECT_EQ(err("guardar_cotizacion", json{{"venta", v}}), "Debe iniciar sesion");
+}
+
+TEST_F(ListadosVenta, EliminarSoloBorradoresYCotizaciones) {
+  int64_t p = producto("Papel");
+  int64_t venta = vender_id(pedido(json::array({linea(p, 1, 1)})));
+  int64_t br1 = ok("guardar_borrador", json{{"venta", pedido(json::array({linea(p, 1, 1)}))}})["venta"]["id"];
+  int64_t br2 = ok("guardar_borrador", json{{"venta", pedido(json::array({linea(p, 1, 1)}))}})["venta"]["id"];
+  int64_t cot = ok("guardar_cotizacion", json{{"venta", pedido(json::array({linea(p, 1, 1)}))}})["venta"]["id"];
+  sin_sesion();  // deleting needs no sign-in
+  EXPECT_EQ(err("eliminar_borrador", json{{"id", venta}}), "Solo se pueden eliminar borradores y cotizaciones");
+  EXPECT_EQ(err("eliminar_borrador", json{{"id", 5555}}), "Documento no encontrado");
+  EXPECT_TRUE(ok("eliminar_borrador", json{{"id", cot}}).is_null());
+  EXPECT_TRUE(ok("eliminar_borrador", json{{"id", br2}}).is_null());
+  EXPECT_EQ(contar("ventas", "id IN (" + std::to_string(cot) + ", " + std::to_string(br2) + ")"), 0);
+  EXPECT_EQ(contar("venta_detalles", "venta_id = " + std::to_string(br2)), 0);
+  EXPECT_EQ(contar("ventas", "id IN (" + std::to_string(venta) + ", " + std::to_string(br1) + ")"), 2);
+  sesion_admin();
+  // The deleted latest draft's number is not handed out again.
+  EXPECT_EQ(ok("guardar_borrador", json{{"venta", pedido(json::array())}})["venta"]["numero"], "BR-000003");
+}
+
+TEST_F(ListadosVenta, Choferes) {
+  sin_sesion();
+  EXPECT_EQ(ok("listar_choferes"), json::array());
+  ok("guardar_chofer", json{{"nombre", " \tAna Pérez "}, {"placa", "  pbx-987 "}});
+  ok("guardar_chofer", json{{"nombre", "bruno"}, {"placa", "AAA-1"}});
+  ok("guardar_chofer", json{{"nombre", "Álvaro"}});
+  ok("guardar_chofer", json{{"nombre", "\u00a0 "}});
+  ok("guardar_chofer", json{{"nombre", "   "}, {"placa", nullptr}});
+  int64_t antes = sql_int("SELECT id FROM choferes WHERE nombre = 'bruno'");
+  ok("guardar_chofer", json{{"nombre", "bruno"}});
+  auto l = ok("listar_choferes");
+  ASSERT_EQ(l.size(), 4u);
+  EXPECT_EQ(l[0][1], "");
+  EXPECT_EQ(l[1][1], "Ana Pérez");
+  EXPECT_EQ(l[1][2], "pbx-987");
+  EXPECT_EQ(l[2][1], "bruno");
+  EXPECT_TRUE(l[2][2].is_null());  // saved again without plate: cleared
+  EXPECT_GT(l[2][0].get<int64_t>(), antes);
+  EXPECT_EQ(l[3][1], "Álvaro");
+}
+
+// --- Row shapes of the neighbouring listings, read from real tables.
+
+class FilasListados : public VentasTest {
+ protected:
+  template <class F>
+  json leer(const std::string& consulta, F&& fila) {
+    auto db = ctx_.db->lock();
+    Consulta q(*db, consulta);
+    json out = json::array();
+    while (q.step()) out.push_back(fila(q));
+    return out;
+  }
+};
+
+TEST_F(FilasListados, NotasDeCredito) {
+  int64_t ana = cliente("Ana");
+  sql("INSERT INTO ventas (id, numero, cliente_id, numero_factura) VALUES (1, 'NV-000000001', 1, '001-001-000000007')");
+  sql("INSERT INTO ventas (id, numero, cliente_id) VALUES (2, 'NV-000000002', 1)");
+  sql("INSERT INTO notas_credito (id, numero, venta_id, cliente_id, fecha, motivo, total, estado_sri) VALUES "
+      "(1, 'NC-1', 1, " + std::to_string(ana) + ", '2030-01-02 10:00:00', 'roto', 5, 'AUTORIZADA'), "
+      "(2, 'NC-2', 2, 4242, '2030-01-02 11:00:00', 'tarde', 2.5, X'07')");
+  std::string resumen = R"(SELECT nc.id, nc.numero, nc.venta_id, nc.motivo, nc.total, nc.estado_sri, nc.fecha,
+      nc.clave_acceso, nc.autorizacion_sri, nc.numero_factura_nc, COALESCE(v.numero_factura, v.numero) as venta_numero,
+      COALESCE(cl.nombre, 'CONSUMIDOR FINAL') as cliente_nombre, COALESCE(nc.tipo_devolucion, 'TOTAL'),
+      COALESCE(nc.monto_efectivo_devuelto, 0), COALESCE(nc.monto_transfer_devuelto, 0),
+      COALESCE(nc.monto_credito_devuelto, 0), COALESCE(nc.metodo_reembolso, 'EFECTIVO'), nc.retiro_caja_id
+      FROM notas_credito nc LEFT JOIN ventas v ON nc.venta_id = v.id LEFT JOIN clientes cl ON nc.cliente_id = cl.id
+      ORDER BY nc.fecha DESC)";
+  auto filas = leer(resumen, fila_nota_credito_resumen);
+  ASSERT_EQ(filas.size(), 2u);
+  EXPECT_EQ(filas[1].dump(),
+            R"({"autorizacion_sri":null,"clave_acceso":null,"cliente_nombre":"Ana","estado_sri":"AUTORIZADA",)"
+            R"("fecha":"2030-01-02 10:00:00","id":1,"metodo_reembolso":"EFECTIVO","monto_credito_devuelto":0.0,)"
+            R"("monto_efectivo_devuelto":0.0,"monto_transfer_devuelto":0.0,"motivo":"roto","numero":"NC-1",)"
+            R"("numero_factura_nc":null,"retiro_caja_id":null,"tipo_devolucion":"TOTAL","total":5.0,"venta_id":1,)"
+            R"("venta_numero":"001-001-000000007"})");
+  EXPECT_EQ(filas[0]["estado_sri"], "PENDIENTE");  // a value that is not text
+  EXPECT_EQ(filas[0]["cliente_nombre"], "CONSUMIDOR FINAL");
+  EXPECT_EQ(filas[0]["venta_numero"], "NV-000000002");
+
+  auto periodo = leer(R"(SELECT nc.id, nc.numero, nc.venta_id, COALESCE(v.numero_factura, v.numero), nc.motivo,
+      nc.total, nc.fecha, nc.estado_sri, nc.autorizacion_sri, nc.clave_acceso, nc.numero_factura_nc
+      FROM notas_credito nc JOIN ventas v ON nc.venta_id = v.id ORDER BY nc.fecha DESC)",
+                 [](const Consulta& q) { return rec::write(fila_nota_credito_periodo(q)); });
+  ASSERT_EQ(periodo.size(), 2u);
+  EXPECT_EQ(periodo[0].dump(),
+            R"({"id":2,"numero":"NC-2","venta_id":2,"factura_numero":"NV-000000002","motivo":"tarde","total":2.5,)"
+            R"("fecha":"2030-01-02 11:00:00","estado_sri":"PENDIENTE","autorizacion_sri":null,"clave_acceso":null,)"
+            R"("numero_factura_nc":null})");
+
+  sql("INSERT INTO productos (id, nombre) VALUES (50, 'Vaso')");
+  sql("INSERT INTO nota_credito_detalles (nota_credito_id, producto_id, cantidad, precio_unitario, subtotal) VALUES "
+      "(1, 50, 2, 1.5, 3), (1, 51, 1, 1, 1)");
+  auto items = leer(R"(SELECT d.id, d.producto_id, p.nombre, d.cantidad, d.precio_unitario, d.descuento,
+      d.iva_porcentaje, d.subtotal FROM nota_credito_detalles d JOIN productos p ON d.producto_id = p.id
+      WHERE d.nota_credito_id = 1 ORDER BY d.id)",
+                    fila_nota_credito_item);
+  ASSERT_EQ(items.size(), 1u);  // the line whose product is gone is not listed
+  EXPECT_EQ(items[0].dump(),
+            R"({"cantidad":2.0,"descuento":0.0,"id":1,"iva_porcentaje":0.0,"nombre_producto":"Vaso",)"
+            R"("precio_unitario":1.5,"producto_id":50,"subtotal":3.0})");
+
+  // A credit note whose sale row is gone fails the summary list whole.
+  sql("PRAGMA foreign_keys = OFF");
+  sql("DELETE FROM ventas WHERE id = 2");
+  EXPECT_THROW(leer(resumen, fila_nota_credito_resumen), DbError);
+}
+
+TEST_F(FilasListados, GuiasDeRemision) {
+  sql("INSERT INTO ventas (id, numero, cliente_id, tipo_estado, estado, guia_placa, despacho_estado) VALUES "
+      "(1, 'NE-1', NULL, 'GUIA_REMISION', 'PENDIENTE', 'PBX-1', 'EN_RUTA')");
+  auto guias = leer(R"(SELECT v.id, v.numero, v.cliente_id, v.fecha, v.subtotal_sin_iva, v.subtotal_con_iva,
+      v.descuento, v.iva, v.total, v.forma_pago, v.monto_recibido, v.cambio, v.estado, v.tipo_documento, v.estado_sri,
+      v.autorizacion_sri, v.clave_acceso, v.observacion, v.numero_factura, v.establecimiento, v.punto_emision,
+      v.banco_id, v.referencia_pago, cb.nombre as banco_nombre, v.tipo_estado, cl.nombre as cliente_nombre,
+      v.despacho_estado FROM ventas v LEFT JOIN cuentas_banco cb ON v.banco_id = cb.id
+      LEFT JOIN clientes cl ON v.cliente_id = cl.id WHERE v.tipo_estado = 'GUIA_REMISION' ORDER BY v.fecha DESC)",
+                    [](const Consulta& q) { return rec::write(fila_guia_listado(q)); });
+  ASSERT_EQ(guias.size(), 1u);
+  EXPECT_EQ(guias[0]["estado_sri"], "NO_APLICA");
+  EXPECT_TRUE(guias[0]["cliente_id"].is_null());
+  EXPECT_TRUE(guias[0]["cliente_nombre"].is_null());
+  EXPECT_TRUE(guias[0]["guia_placa"].is_null());  // never filled by the listing
+  EXPECT_EQ(guias[0]["despacho_estado"], "EN_RUTA");
+  EXPECT_EQ(guias[0]["tipo_estado"], "GUIA_REMISION");
+
+  sql("INSERT INTO productos (id, nombre) VALUES (7, 'Saco')");
+  sql("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal, info_adicional) VALUES "
+      "(1, 7, 3, 2, 6, 'frágil')");
+  auto lineas = leer("SELECT producto_id, cantidad, precio_unitario, descuento, iva_porcentaje, info_adicional FROM "
+                     "venta_detalles WHERE venta_id = 1",
+                     [](const Consulta& q) {
+                       auto l = fila_linea_guia_copia(q);
+                       return json{l.producto_id, l.cantidad, l.info_adicional.value_or("-")};
+                     });
+  EXPECT_EQ(lineas.dump(), R"([[7,3.0,"frágil"]])");
+  auto entrega = leer("SELECT id, producto_id, cantidad, precio_unitario, descuento FROM venta_detalles WHERE venta_id = 1",
+                      [](const Consulta& q) { return fila_linea_guia_entrega(q).cantidad; });
+  EXPECT_EQ(entrega.dump(), "[3.0]");
+  auto devueltas = leer(R"(SELECT vd.id, vd.venta_id, vd.producto_id, p.nombre, vd.cantidad, vd.precio_unitario,
+      vd.descuento, vd.iva_porcentaje, vd.subtotal, vd.info_adicional FROM venta_detalles vd
+      LEFT JOIN productos p ON vd.producto_id = p.id WHERE vd.venta_id = 1)",
+                        [](const Consulta& q) { return rec::write(fila_detalle_venta_convertida(q)); });
+  EXPECT_EQ(devueltas[0]["nombre_producto"], "Saco");
+  EXPECT_TRUE(devueltas[0]["lote_id"].is_null());
+
+  // A guide line without product ends the reading with the database's text.
+  sql("UPDATE venta_detalles SET producto_id = NULL");
+  EXPECT_THROW(leer("SELECT id, producto_id, cantidad, precio_unitario, descuento FROM venta_detalles",
+                    [](const Consulta& q) { return fila_linea_guia_entrega(q).id; }),
+               DbError);
+}
+
+TEST_F(FilasListados, DireccionesVehiculosYSugerencias) {
+  int64_t ana = cliente("Ana");
+  sql("INSERT INTO direcciones_cliente (cliente_id, direccion, etiqueta) VALUES (" + std::to_string(ana) +
+      ", 'Av. Uno', 'Casa'), (" + std::to_string(ana) + ", 'Calle Dos', NULL)");
+  auto dirs = leer("SELECT id, direccion, etiqueta, contacto_nombre, contacto_telefono, referencia FROM "
+                   "direcciones_cliente WHERE cliente_id = " + std::to_string(ana) + " ORDER BY id DESC",
+                   fila_direccion_cliente);
+  ASSERT_EQ(dirs.size(), 2u);
+  EXPECT_EQ(dirs[0]["direccion"], "Calle Dos");
+  EXPECT_TRUE(dirs[0]["etiqueta"].is_null());
+  EXPECT_EQ(dirs[1]["etiqueta"], "Casa");
+
+  sql("INSERT INTO vehiculos_transporte (placa, descripcion) VALUES ('PBB-2', NULL), ('ABC-1', 'Camion')");
+  auto veh = leer("SELECT id, placa, descripcion FROM vehiculos_transporte ORDER BY placa", fila_vehiculo);
+  EXPECT_EQ(veh[0][1], "ABC-1");
+  EXPECT_EQ(veh[1].size(), 3u);
+  EXPECT_TRUE(veh[1][2].is_null());
+
+  sql("INSERT INTO placa_chofer_asoc (placa, chofer, veces, ultima_vez) VALUES ('PBB-2', 'Luis', 3, '2030-01-01'), "
+      "('PBB-3', 'Mario', 3, '2030-02-01'), ('PBB-4', 'Rosa', 5, '2029-01-01')");
+  auto sug = leer("SELECT placa, chofer, transportista_ruc, transportista_nombre, veces FROM placa_chofer_asoc WHERE "
+                  "placa LIKE 'PBB' || '%' ORDER BY veces DESC, ultima_vez DESC LIMIT 10",
+                  fila_sugerencia_transporte);
+  ASSERT_EQ(sug.size(), 3u);
+  EXPECT_EQ(sug[0]["chofer"], "Rosa");
+  EXPECT_EQ(sug[1]["chofer"], "Mario");
+  EXPECT_EQ(sug[2].dump(),
+            R"({"placa":"PBB-2","chofer":"Luis","transportista_ruc":null,"transportista_nombre":null,"veces":3})");
+}
+
+}  // namespace
+}  // namespace pos::test
