@@ -1,6 +1,7 @@
 // The one list of business areas whose commands the registry serves.
 #include "app/registry.hpp"
 #include "commands/caja.hpp"
+#include "commands/clientes.hpp"
 #include "commands/respaldo.hpp"
 #include "commands/ventas.hpp"
 
@@ -10,6 +11,7 @@ void register_all(CommandRegistry& reg) {
   register_respaldo(reg);
   register_ventas(reg);
   register_caja(reg);
+  register_clientes(reg);
 }
 
 }  // namespace pos

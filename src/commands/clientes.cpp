@@ -1,0 +1,354 @@
+#include "commands/clientes.hpp"
+
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <optional>
+#include <string>
+
+#include "records/clientes.hpp"
+
+namespace pos {
+
+// ---------------------------------------------------------------- text rules
+
+std::string recortar_blancos(std::string_view s) {
+  auto es_blanco = [](UChar32 c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); };
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  int32_t n = static_cast<int32_t>(s.size());
+  int32_t ini = 0;
+  while (ini < n) {
+    int32_t sig = ini;
+    UChar32 c;
+    U8_NEXT(p, sig, n, c);
+    if (!es_blanco(c)) break;
+    ini = sig;
+  }
+  int32_t fin = n;
+  while (fin > ini) {
+    int32_t ant = fin;
+    UChar32 c;
+    U8_PREV(p, 0, ant, c);
+    if (!es_blanco(c)) break;
+    fin = ant;
+  }
+  return std::string(s.substr(ini, fin - ini));
+}
+
+std::string a_mayusculas(std::string_view s) {
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
+      .toUpper(icu::Locale::getRoot())
+      .toUTF8String(out);
+  return out;
+}
+
+std::string a_minusculas(std::string_view s) {
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(out);
+  return out;
+}
+
+namespace {
+
+// ---------------------------------------------------------------- customers
+
+// The category a customer is saved into and the credit values it lends.
+struct DefaultsCategoria {
+  std::optional<int64_t> categoria_id;
+  bool permite_credito = false;
+  int64_t dias_credito = 0;
+  double limite_credito = 0;
+  double descuento_pct = 0;
+};
+
+// Without a category the default category applies; a category that cannot be
+// read lends zeros. An inactive category still lends its values. Never fails.
+// Caller holds the lock.
+DefaultsCategoria resolver_categoria_cliente(Conn& c, std::optional<int64_t> categoria_id) {
+  DefaultsCategoria d;
+  if (!categoria_id) {
+    try {
+      categoria_id = c.scalar_i64("SELECT id FROM categorias_clientes WHERE es_default = 1 AND activo = 1 LIMIT 1");
+    } catch (const DbError&) {
+      categoria_id.reset();
+    }
+    if (!categoria_id) return d;
+  }
+  d.categoria_id = categoria_id;
+  try {
+    auto st = c.prepare(
+        "SELECT permite_credito, dias_credito, limite_credito, descuento_pct FROM categorias_clientes WHERE id = ?1");
+    st.bind_all(*categoria_id);
+    if (st.step()) {
+      d.permite_credito = st.i64(0) != 0;
+      d.dias_credito = st.i64(1);
+      d.limite_credito = st.num(2);
+      d.descuento_pct = st.num(3);
+    }
+  } catch (const DbError&) {
+    d = DefaultsCategoria{};
+    d.categoria_id = categoria_id;
+  }
+  return d;
+}
+
+// The record's own credit values win over the category's, an explicit false or 0 included.
+void completar_credito(Cliente& cl, const DefaultsCategoria& d) {
+  cl.categoria_id = d.categoria_id;
+  if (!cl.permite_credito) cl.permite_credito = d.permite_credito;
+  if (!cl.dias_credito) cl.dias_credito = d.dias_credito;
+  if (!cl.limite_credito) cl.limite_credito = d.limite_credito;
+  if (!cl.descuento_pct) cl.descuento_pct = d.descuento_pct;
+}
+
+Result<json> crear_cliente(Context& ctx, const Args& a) {
+  auto cl = a.get<Cliente>("cliente");
+  auto db = ctx.db->lock();
+  completar_credito(cl, resolver_categoria_cliente(*db, cl.categoria_id));
+  db->run(R"(INSERT INTO clientes (tipo_identificacion, identificacion, nombre, direccion, telefono, email, activo,
+                lista_precio_id, categoria_id, permite_credito, dias_credito, limite_credito, descuento_pct)
+         VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13))",
+          cl.tipo_identificacion, cl.identificacion, cl.nombre, cl.direccion, cl.telefono, cl.email, cl.activo,
+          cl.lista_precio_id, cl.categoria_id, *cl.permite_credito, *cl.dias_credito, *cl.limite_credito,
+          *cl.descuento_pct);
+  return json(db->last_insert_id());
+}
+
+Result<json> actualizar_cliente(Context& ctx, const Args& a) {
+  auto cl = a.get<Cliente>("cliente");
+  auto db = ctx.db->lock();
+  if (!cl.id) return fail("ID requerido para actualizar");
+  completar_credito(cl, resolver_categoria_cliente(*db, cl.categoria_id));
+  // A full replacement: null contact data clears what was stored.
+  db->run(R"(UPDATE clientes SET tipo_identificacion=?1, identificacion=?2, nombre=?3, direccion=?4, telefono=?5,
+                email=?6, activo=?7, lista_precio_id=?8, categoria_id=?9, permite_credito=?10, dias_credito=?11,
+                limite_credito=?12, descuento_pct=?13, updated_at=datetime('now','localtime')
+         WHERE id=?14)",
+          cl.tipo_identificacion, cl.identificacion, cl.nombre, cl.direccion, cl.telefono, cl.email, cl.activo,
+          cl.lista_precio_id, cl.categoria_id, *cl.permite_credito, *cl.dias_credito, *cl.limite_credito,
+          *cl.descuento_pct, *cl.id);
+  return json(nullptr);
+}
+
+// Reads the 15 columns of the search and list queries.
+Cliente leer_cliente(Stmt& st) {
+  Cliente c;
+  c.id = st.i64(0);
+  c.tipo_identificacion = st.text(1);
+  c.identificacion = st.opt_text(2);
+  c.nombre = st.text(3);
+  c.direccion = st.opt_text(4);
+  c.telefono = st.opt_text(5);
+  c.email = st.opt_text(6);
+  c.activo = st.i64(7) != 0;
+  c.lista_precio_id = st.opt_i64(8);
+  c.lista_precio_nombre = st.opt_text(9);
+  c.categoria_id = st.opt_i64(10);
+  c.permite_credito = st.i64(11) != 0;
+  c.dias_credito = st.i64(12);
+  c.limite_credito = st.num(13);
+  c.descuento_pct = st.num(14);
+  return c;
+}
+
+Result<json> buscar_clientes(Context& ctx, const Args& a) {
+  auto termino = a.get<std::string>("termino");
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT c.id, c.tipo_identificacion, c.identificacion, c.nombre, c.direccion, c.telefono,
+                c.email, c.activo, c.lista_precio_id, lp.nombre, c.categoria_id,
+                COALESCE(c.permite_credito, 0), COALESCE(c.dias_credito, 0),
+                COALESCE(c.limite_credito, 0), COALESCE(c.descuento_pct, 0)
+         FROM clientes c
+         LEFT JOIN listas_precios lp ON lp.id = c.lista_precio_id
+         WHERE c.activo = 1
+           AND (c.nombre LIKE ?1 OR c.identificacion LIKE ?1)
+         ORDER BY c.nombre LIMIT 30)");
+  st.bind_all("%" + termino + "%");
+  json lista = json::array();
+  while (st.step()) lista.push_back(rec::write(leer_cliente(st)));
+  return lista;
+}
+
+Result<json> listar_clientes(Context& ctx, const Args&) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT c.id, c.tipo_identificacion, c.identificacion, c.nombre, c.direccion, c.telefono,
+                c.email, c.activo, c.lista_precio_id, lp.nombre, c.categoria_id,
+                COALESCE(c.permite_credito, 0), COALESCE(c.dias_credito, 0),
+                COALESCE(c.limite_credito, 0), COALESCE(c.descuento_pct, 0)
+         FROM clientes c
+         LEFT JOIN listas_precios lp ON lp.id = c.lista_precio_id
+         WHERE c.activo = 1 ORDER BY c.nombre)");
+  json lista = json::array();
+  while (st.step()) lista.push_back(rec::write(leer_cliente(st)));
+  return lista;
+}
+
+// ---------------------------------------------------------------- categories
+
+// Clearing the other rows' default flag and saving the category are one unit:
+// a save that fails (a duplicate name) leaves the previous default in place,
+// so there is never a moment, or an outcome, without exactly one default.
+Result<json> crear_categoria_cliente(Context& ctx, const Args& a) {
+  auto cat = a.get<CategoriaCliente>("categoria");
+  auto db = ctx.db->lock();
+  Transaction tx(*db);
+  if (cat.es_default) db->run("UPDATE categorias_clientes SET es_default = 0");
+  try {
+    db->run(R"(INSERT INTO categorias_clientes (nombre, descripcion, permite_credito, dias_credito, limite_credito,
+                  descuento_pct, lista_precio_id, requiere_ruc, es_default, activo)
+           VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 1))",
+            recortar_blancos(cat.nombre), cat.descripcion, cat.permite_credito, cat.dias_credito, cat.limite_credito,
+            cat.descuento_pct, cat.lista_precio_id, cat.requiere_ruc, cat.es_default);
+  } catch (const DbError& e) {
+    if (std::string(e.what()).find("UNIQUE") != std::string::npos) return fail("Ya existe una categoría con ese nombre");
+    throw;
+  }
+  int64_t id = db->last_insert_id();
+  tx.commit();
+  return json(id);
+}
+
+Result<json> actualizar_categoria_cliente(Context& ctx, const Args& a) {
+  auto cat = a.get<CategoriaCliente>("categoria");
+  auto db = ctx.db->lock();
+  if (!cat.id) return fail("ID requerido");
+  Transaction tx(*db);
+  if (cat.es_default) db->run("UPDATE categorias_clientes SET es_default = 0 WHERE id != ?1", *cat.id);
+  db->run(R"(UPDATE categorias_clientes SET nombre=?1, descripcion=?2, permite_credito=?3, dias_credito=?4,
+                limite_credito=?5, descuento_pct=?6, lista_precio_id=?7, requiere_ruc=?8, es_default=?9, activo=?10
+         WHERE id=?11)",
+          recortar_blancos(cat.nombre), cat.descripcion, cat.permite_credito, cat.dias_credito, cat.limite_credito,
+          cat.descuento_pct, cat.lista_precio_id, cat.requiere_ruc, cat.es_default, cat.activo, *cat.id);
+  tx.commit();
+  return json(nullptr);
+}
+
+Result<json> eliminar_categoria_cliente(Context& ctx, const Args& a) {
+  auto id = a.get<int64_t>("id");
+  auto db = ctx.db->lock();
+  int64_t clientes = 0;
+  try {
+    clientes = db->scalar_i64("SELECT COUNT(*) FROM clientes WHERE categoria_id = ?1 AND activo = 1", id).value_or(0);
+  } catch (const DbError&) {
+  }
+  if (clientes > 0)
+    return fail("No se puede eliminar: tiene " + std::to_string(clientes) +
+                " cliente(s) asignado(s). Cámbialos de categoría primero.");
+  std::optional<int64_t> activas;
+  try {
+    activas = db->scalar_i64("SELECT COUNT(*) FROM categorias_clientes WHERE activo = 1");
+  } catch (const DbError&) {
+  }
+  if (!activas || *activas < 2) return fail("Debe existir al menos una categoría activa");
+  db->run("UPDATE categorias_clientes SET activo = 0 WHERE id = ?1", id);
+  return json(nullptr);
+}
+
+Result<json> listar_categorias_clientes(Context& ctx, const Args&) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT id, nombre, descripcion, permite_credito, dias_credito, limite_credito, descuento_pct,
+                lista_precio_id, requiere_ruc, es_default, activo
+         FROM categorias_clientes WHERE activo = 1 ORDER BY es_default DESC, nombre ASC)");
+  json lista = json::array();
+  while (st.step()) {
+    CategoriaCliente c;
+    c.id = st.i64(0);
+    c.nombre = st.text(1);
+    c.descripcion = st.opt_text(2);
+    c.permite_credito = st.i64(3) != 0;
+    c.dias_credito = st.i64(4);
+    c.limite_credito = st.num(5);
+    c.descuento_pct = st.num(6);
+    c.lista_precio_id = st.opt_i64(7);
+    c.requiere_ruc = st.i64(8) != 0;
+    c.es_default = st.i64(9) != 0;
+    c.activo = st.i64(10) != 0;
+    lista.push_back(rec::write(c));
+  }
+  return lista;
+}
+
+// ---------------------------------------------------------------- delivery addresses
+
+Result<json> guardar_direccion_cliente(Context& ctx, const Args& a) {
+  auto cliente_id = a.get<int64_t>("clienteId");
+  auto direccion = a.get<std::string>("direccion");
+  auto etiqueta = a.get<std::optional<std::string>>("etiqueta");
+
+  std::string dir = recortar_blancos(direccion);
+  if (dir.empty()) return fail("Direccion vacia");
+  std::optional<std::string> etq;
+  if (etiqueta) etq = recortar_blancos(*etiqueta);
+
+  auto db = ctx.db->lock();
+  std::optional<int64_t> existente;
+  try {
+    existente = db->scalar_i64("SELECT id FROM direcciones_cliente WHERE cliente_id = ?1 AND direccion = ?2 LIMIT 1",
+                               cliente_id, dir);
+  } catch (const DbError&) {
+  }
+  if (existente) {
+    // A blank label never wipes the one already there.
+    if (etq && !etq->empty()) {
+      try {
+        db->run("UPDATE direcciones_cliente SET etiqueta = ?1 WHERE id = ?2", *etq, *existente);
+      } catch (const DbError&) {
+      }
+    }
+    return json(*existente);
+  }
+  db->run("INSERT INTO direcciones_cliente (cliente_id, direccion, etiqueta) VALUES (?1, ?2, ?3)", cliente_id, dir, etq);
+  return json(db->last_insert_id());
+}
+
+Result<json> eliminar_direccion_cliente(Context& ctx, const Args& a) {
+  auto id = a.get<int64_t>("id");
+  auto db = ctx.db->lock();
+  db->run("DELETE FROM direcciones_cliente WHERE id = ?1", id);
+  return json(nullptr);
+}
+
+Result<json> listar_direcciones_cliente(Context& ctx, const Args& a) {
+  auto cliente_id = a.get<int64_t>("clienteId");
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT id, direccion, etiqueta, contacto_nombre, contacto_telefono, referencia
+         FROM direcciones_cliente WHERE cliente_id = ?1 ORDER BY id DESC)");
+  st.bind_all(cliente_id);
+  json lista = json::array();
+  while (st.step()) {
+    DireccionCliente d;
+    d.id = st.i64(0);
+    d.direccion = st.text(1);
+    d.etiqueta = st.opt_text(2);
+    d.contacto_nombre = st.opt_text(3);
+    d.contacto_telefono = st.opt_text(4);
+    d.referencia = st.opt_text(5);
+    lista.push_back(rec::write(d));
+  }
+  return lista;
+}
+
+}  // namespace
+
+void register_clientes(CommandRegistry& reg) {
+  reg.add("crear_cliente", crear_cliente);
+  reg.add("actualizar_cliente", actualizar_cliente);
+  reg.add("buscar_clientes", buscar_clientes);
+  reg.add("listar_clientes", listar_clientes);
+  reg.add("crear_categoria_cliente", crear_categoria_cliente);
+  reg.add("actualizar_categoria_cliente", actualizar_categoria_cliente);
+  reg.add("eliminar_categoria_cliente", eliminar_categoria_cliente);
+  reg.add("listar_categorias_clientes", listar_categorias_clientes);
+  reg.add("guardar_direccion_cliente", guardar_direccion_cliente);
+  reg.add("eliminar_direccion_cliente", eliminar_direccion_cliente);
+  reg.add("listar_direcciones_cliente", listar_direcciones_cliente);
+  register_clientes_excel(reg);
+  register_identidad(reg);
+}
+
+}  // namespace pos

@@ -1,0 +1,350 @@
+// Customers: records with their category's credit defaults, search and list,
+// customer categories with one default, and delivery addresses.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fixture.hpp"
+
+namespace pos::test {
+namespace {
+
+class Clientes : public PosTest {
+ protected:
+  json cliente(const std::string& nombre, std::optional<std::string> ident = std::nullopt) {
+    json c = {{"tipo_identificacion", "CEDULA"}, {"nombre", nombre}, {"activo", true}};
+    if (ident) c["identificacion"] = *ident;
+    return c;
+  }
+  int64_t crear(const json& c) { return ok("crear_cliente", {{"cliente", c}}).get<int64_t>(); }
+
+  json categoria(const std::string& nombre, bool permite, int64_t dias, double limite, double descuento,
+                 bool es_default = false) {
+    return {{"nombre", nombre},         {"descripcion", nullptr},   {"permite_credito", permite},
+            {"dias_credito", dias},     {"limite_credito", limite}, {"descuento_pct", descuento},
+            {"lista_precio_id", nullptr}, {"requiere_ruc", false},  {"es_default", es_default},
+            {"activo", true}};
+  }
+  int64_t crear_categoria(const json& c) { return ok("crear_categoria_cliente", {{"categoria", c}}).get<int64_t>(); }
+
+  // The stored credit columns of one customer, as "categoria|permite|dias|limite|descuento".
+  std::string credito(int64_t id) {
+    return sql_text(fmt::format("SELECT COALESCE(categoria_id, 'NULL') || '|' || permite_credito || '|' || "
+                                "dias_credito || '|' || limite_credito || '|' || descuento_pct FROM clientes WHERE id = {}",
+                                id));
+  }
+  int64_t defecto() { return sql_int("SELECT id FROM categorias_clientes WHERE es_default = 1 AND activo = 1"); }
+  int64_t defaults() { return sql_int("SELECT COUNT(*) FROM categorias_clientes WHERE es_default = 1"); }
+};
+
+// ---------------------------------------------------------------- records
+
+TEST_F(Clientes, CrearBuscarYListar) {
+  int64_t id = crear({{"tipo_identificacion", "RUC"},
+                      {"identificacion", "0992345678001"},
+                      {"nombre", "Ferretería Núñez"},
+                      {"direccion", "Av. Quito"},
+                      {"telefono", "042000000"},
+                      {"email", "f@n.ec"},
+                      {"activo", true},
+                      {"lista_precio_nombre", "ignorado"}});
+  auto r = ok("buscar_clientes", {{"termino", "núñez"}});
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].dump(), fmt::format("{{\"id\":{},\"tipo_identificacion\":\"RUC\",\"identificacion\":\"0992345678001\","
+                                     "\"nombre\":\"Ferretería Núñez\",\"direccion\":\"Av. Quito\",\"telefono\":"
+                                     "\"042000000\",\"email\":\"f@n.ec\",\"activo\":true,\"lista_precio_id\":null,"
+                                     "\"lista_precio_nombre\":null,\"categoria_id\":{},\"permite_credito\":false,"
+                                     "\"dias_credito\":0,\"limite_credito\":0.0,\"descuento_pct\":0.0}}",
+                                     id, defecto()));
+  EXPECT_EQ(ok("buscar_clientes", {{"termino", "FERRETER"}}).size(), 1u);
+  EXPECT_EQ(ok("buscar_clientes", {{"termino", "0992345"}}).size(), 1u);
+  // LIKE ignores case for ASCII letters only.
+  EXPECT_EQ(ok("buscar_clientes", {{"termino", "NÚÑEZ"}}).size(), 0u);
+  EXPECT_EQ(ok("buscar_clientes", {{"termino", " ferreter"}}).size(), 0u);  // the term is not trimmed
+
+  // A price list's name travels on output only.
+  sql("INSERT INTO listas_precios (nombre) VALUES ('Mayorista')");
+  int64_t lista = sql_int("SELECT id FROM listas_precios WHERE nombre = 'Mayorista'");
+  sql(fmt::format("UPDATE clientes SET lista_precio_id = {} WHERE id = {}", lista, id));
+  EXPECT_EQ(ok("buscar_clientes", {{"termino", "Ferre"}})[0]["lista_precio_nombre"], "Mayorista");
+}
+
+TEST_F(Clientes, BusquedaYListaSoloActivosEnOrdenDeNombre) {
+  for (int i = 0; i < 35; ++i) crear(cliente(fmt::format("Cliente {:02}", 34 - i)));
+  json retirado = cliente("Cliente retirado");
+  retirado["activo"] = false;
+  crear(retirado);
+  for (std::string t : {"", "%"}) {
+    auto r = ok("buscar_clientes", {{"termino", t}});
+    ASSERT_EQ(r.size(), 30u) << t;
+    EXPECT_EQ(r[0]["nombre"], "CONSUMIDOR FINAL");  // upper case sorts before lower case
+    EXPECT_EQ(r[1]["nombre"], "Cliente 00");
+  }
+  EXPECT_EQ(ok("buscar_clientes", {{"termino", "retirado"}}).size(), 0u);
+  auto todos = ok("listar_clientes");
+  EXPECT_EQ(todos.size(), 36u);
+  for (const auto& c : todos) EXPECT_NE(c["nombre"], "Cliente retirado");
+  // A row with NULL credit columns reads as false and zeros.
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM clientes WHERE activo = 0"), 1);
+  // "_" is a one-character wildcard.
+  EXPECT_EQ(ok("buscar_clientes", {{"termino", "Cliente _1"}}).size(), 4u);
+}
+
+TEST_F(Clientes, CreditoQueHeredaDeSuCategoria) {
+  int64_t vip = crear_categoria(categoria("VIP", true, 30, 500, 5));
+  int64_t general = defecto();
+  int64_t retirada = crear_categoria(categoria("Antigua", true, 15, 100, 2));
+  sql(fmt::format("UPDATE categorias_clientes SET activo = 0 WHERE id = {}", retirada));
+  ASSERT_GT(general, 0);
+
+  struct Caso {
+    std::string nombre;
+    json extra;
+    std::string esperado;
+  };
+  std::vector<Caso> casos = {
+      {"sin categoria: la de por defecto", json::object(), fmt::format("{}|0|0|0.0|0.0", general)},
+      {"categoria con credito", {{"categoria_id", vip}}, fmt::format("{}|1|30|500.0|5.0", vip)},
+      {"valores propios ganan",
+       {{"categoria_id", vip}, {"permite_credito", false}, {"dias_credito", 0}, {"descuento_pct", 1.5}},
+       fmt::format("{}|0|0|500.0|1.5", vip)},
+      {"nulos toman la categoria", {{"categoria_id", vip}, {"permite_credito", nullptr}, {"limite_credito", nullptr}},
+       fmt::format("{}|1|30|500.0|5.0", vip)},
+      {"categoria retirada presta sus valores", {{"categoria_id", retirada}}, fmt::format("{}|1|15|100.0|2.0", retirada)},
+  };
+  int n = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    json cl = cliente("C" + std::to_string(++n));
+    for (auto it = c.extra.begin(); it != c.extra.end(); ++it) cl[it.key()] = it.value();
+    EXPECT_EQ(credito(crear(cl)), c.esperado);
+  }
+
+  // Without an active default: no category and zeros, unless the record carries values.
+  sql("UPDATE categorias_clientes SET es_default = 0");
+  EXPECT_EQ(credito(crear(cliente("Sin defecto"))), "NULL|0|0|0.0|0.0");
+  json propio = cliente("Sin defecto 2");
+  propio["dias_credito"] = 8;
+  EXPECT_EQ(credito(crear(propio)), "NULL|0|8|0.0|0.0");
+}
+
+TEST_F(Clientes, ActualizarEsReemplazoCompleto) {
+  int64_t vip = crear_categoria(categoria("VIP", true, 30, 500, 5));
+  int64_t otra = crear_categoria(categoria("Otra", false, 10, 50, 0));
+  json c = cliente("Ana", "0912345678");
+  c["direccion"] = "Centro";
+  c["telefono"] = "0999";
+  c["categoria_id"] = vip;
+  int64_t id = crear(c);
+
+  json sin_id = cliente("Ana");
+  EXPECT_EQ(err("actualizar_cliente", {{"cliente", sin_id}}), "ID requerido para actualizar");
+
+  json u = cliente("Ana María");
+  u["id"] = id;
+  u["categoria_id"] = otra;
+  u["limite_credito"] = 75;
+  EXPECT_TRUE(ok("actualizar_cliente", {{"cliente", u}}).is_null());
+  // Null contact data and identification clear what was stored; the new
+  // category fills only the credit values the record leaves null.
+  EXPECT_EQ(sql_text(fmt::format("SELECT nombre || '|' || COALESCE(identificacion, 'NULL') || '|' || "
+                                 "COALESCE(direccion, 'NULL') || '|' || COALESCE(telefono, 'NULL') FROM clientes WHERE id = {}",
+                                 id)),
+            "Ana María|NULL|NULL|NULL");
+  EXPECT_EQ(credito(id), fmt::format("{}|0|10|75.0|0.0", otra));
+  EXPECT_NE(sql_text(fmt::format("SELECT updated_at FROM clientes WHERE id = {}", id)), "");
+
+  // Retiring a customer hides it; an unknown id changes nothing and succeeds.
+  u["activo"] = false;
+  ok("actualizar_cliente", {{"cliente", u}});
+  EXPECT_EQ(ok("buscar_clientes", {{"termino", "Ana"}}).size(), 0u);
+  u["id"] = 99999;
+  EXPECT_TRUE(ok("actualizar_cliente", {{"cliente", u}}).is_null());
+}
+
+TEST_F(Clientes, RechazosDeLaBaseYDelRegistro) {
+  crear(cliente("Uno", "0911111111"));
+  std::string dup = err("crear_cliente", {{"cliente", cliente("Dos", "0911111111")}});
+  EXPECT_NE(dup.find("UNIQUE constraint failed: clientes.identificacion"), std::string::npos) << dup;
+  crear(cliente("Vacío 1", ""));
+  EXPECT_NE(err("crear_cliente", {{"cliente", cliente("Vacío 2", "")}}).find("UNIQUE"), std::string::npos);
+  crear(cliente("Sin número 1"));
+  crear(cliente("Sin número 2"));  // any number of customers without identification
+
+  int64_t dos = crear(cliente("Dos", "0922222222"));
+  json u = cliente("Dos", "0911111111");
+  u["id"] = dos;
+  EXPECT_NE(err("actualizar_cliente", {{"cliente", u}}).find("UNIQUE"), std::string::npos);
+
+  int64_t antes = sql_int("SELECT COUNT(*) FROM clientes");
+  for (const char* campo : {"categoria_id", "lista_precio_id"}) {
+    json c = cliente(std::string("FK ") + campo);
+    c[campo] = 424242;
+    EXPECT_EQ(err("crear_cliente", {{"cliente", c}}), "FOREIGN KEY constraint failed") << campo;
+  }
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM clientes"), antes);
+
+  json sin_activo = {{"tipo_identificacion", "CEDULA"}, {"nombre", "X"}};
+  EXPECT_EQ(err("crear_cliente", {{"cliente", sin_activo}}),
+            "invalid args `cliente` for command `crear_cliente`: missing field `activo`");
+  json tipo_malo = cliente("X");
+  tipo_malo["dias_credito"] = 2.5;
+  EXPECT_NE(err("crear_cliente", {{"cliente", tipo_malo}}).find("invalid args `cliente`"), std::string::npos);
+  // The array form may stop after the price-list name.
+  json corto = json::array({nullptr, "CEDULA", "0933333333", "Array", nullptr, nullptr, nullptr, true, nullptr, nullptr});
+  EXPECT_GT(ok("crear_cliente", {{"cliente", corto}}).get<int64_t>(), 0);
+  corto.erase(9);
+  EXPECT_EQ(err("crear_cliente", {{"cliente", corto}}),
+            "invalid args `cliente` for command `crear_cliente`: invalid length 9, expected struct Cliente with 15 "
+            "elements");
+}
+
+// ---------------------------------------------------------------- categories
+
+TEST_F(Clientes, CategoriasConUnSoloDefault) {
+  ASSERT_EQ(defaults(), 1);
+  int64_t general = defecto();
+  int64_t a = crear_categoria(categoria("Mayoristas", true, 30, 1000, 3, true));
+  EXPECT_EQ(defaults(), 1);
+  EXPECT_EQ(defecto(), a);
+  crear_categoria(categoria("Otra", false, 0, 0, 0, false));
+  EXPECT_EQ(defecto(), a);
+
+  // A failed save leaves the previous default flagged.
+  json dup = categoria("  Mayoristas ", false, 0, 0, 0, true);
+  EXPECT_EQ(err("crear_categoria_cliente", {{"categoria", dup}}), "Ya existe una categoría con ese nombre");
+  EXPECT_EQ(defecto(), a);
+  EXPECT_EQ(defaults(), 1);
+
+  json g = categoria("Mayoristas", false, 0, 0, 0, true);
+  g["id"] = general;
+  std::string e = err("actualizar_categoria_cliente", {{"categoria", g}});
+  EXPECT_NE(e.find("UNIQUE constraint failed: categorias_clientes.nombre"), std::string::npos) << e;
+  EXPECT_EQ(defecto(), a);
+  EXPECT_EQ(defaults(), 1);
+
+  g["nombre"] = " General ";
+  ok("actualizar_categoria_cliente", {{"categoria", g}});
+  EXPECT_EQ(defecto(), general);
+  EXPECT_EQ(defaults(), 1);
+  EXPECT_EQ(sql_text(fmt::format("SELECT nombre FROM categorias_clientes WHERE id = {}", general)), "General");
+
+  // Clearing the flag leaves no default: new customers get no category.
+  g["es_default"] = false;
+  ok("actualizar_categoria_cliente", {{"categoria", g}});
+  EXPECT_EQ(defaults(), 0);
+  int64_t cli = crear(cliente("Sin categoria"));
+  EXPECT_EQ(sql_int(fmt::format("SELECT categoria_id IS NULL FROM clientes WHERE id = {}", cli)), 1);
+
+  json sin_id = categoria("X", false, 0, 0, 0);
+  EXPECT_EQ(err("actualizar_categoria_cliente", {{"categoria", sin_id}}), "ID requerido");
+}
+
+TEST_F(Clientes, CategoriaNuevaSiempreActivaYNombresDistintosPorMayusculas) {
+  json c = categoria("  Frecuentes\t", true, 15, 200, 2.5);
+  c["activo"] = false;
+  c["descripcion"] = "clientes de siempre";
+  c["requiere_ruc"] = true;
+  int64_t id = crear_categoria(c);
+  EXPECT_GT(crear_categoria(categoria("FRECUENTES", false, 0, 0, 0)), id);
+  auto l = ok("listar_categorias_clientes");
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0]["nombre"], "General");  // the default first, then by plain text order
+  EXPECT_EQ(l[1]["nombre"], "FRECUENTES");
+  EXPECT_EQ(l[2].dump(), fmt::format("{{\"id\":{},\"nombre\":\"Frecuentes\",\"descripcion\":\"clientes de siempre\","
+                                     "\"permite_credito\":true,\"dias_credito\":15,\"limite_credito\":200.0,"
+                                     "\"descuento_pct\":2.5,\"lista_precio_id\":null,\"requiere_ruc\":true,"
+                                     "\"es_default\":false,\"activo\":true}}",
+                                     id));
+  json sin_nombre = categoria("x", false, 0, 0, 0);
+  sin_nombre.erase("requiere_ruc");
+  EXPECT_EQ(err("crear_categoria_cliente", {{"categoria", sin_nombre}}),
+            "invalid args `categoria` for command `crear_categoria_cliente`: missing field `requiere_ruc`");
+  json fk = categoria("Con lista", false, 0, 0, 0);
+  fk["lista_precio_id"] = 9191;
+  EXPECT_EQ(err("crear_categoria_cliente", {{"categoria", fk}}), "FOREIGN KEY constraint failed");
+}
+
+TEST_F(Clientes, RetirarCategoria) {
+  int64_t general = defecto();
+  // The only active category cannot go.
+  EXPECT_EQ(err("eliminar_categoria_cliente", {{"id", general}}), "Debe existir al menos una categoría activa");
+  int64_t vip = crear_categoria(categoria("VIP", false, 0, 0, 0));
+  json c = cliente("Cliente VIP");
+  c["categoria_id"] = vip;
+  int64_t cli = crear(c);
+  json c2 = cliente("Otro VIP");
+  c2["categoria_id"] = vip;
+  crear(c2);
+  EXPECT_EQ(err("eliminar_categoria_cliente", {{"id", vip}}),
+            "No se puede eliminar: tiene 2 cliente(s) asignado(s). Cámbialos de categoría primero.");
+  // Customers that are retired do not hold the category.
+  sql(fmt::format("UPDATE clientes SET activo = 0 WHERE categoria_id = {}", vip));
+  EXPECT_TRUE(ok("eliminar_categoria_cliente", {{"id", vip}}).is_null());
+  EXPECT_EQ(sql_int(fmt::format("SELECT activo FROM categorias_clientes WHERE id = {}", vip)), 0);
+  EXPECT_EQ(err("eliminar_categoria_cliente", {{"id", vip}}), "Debe existir al menos una categoría activa");
+  EXPECT_EQ(ok("listar_categorias_clientes").size(), 1u);
+  (void)cli;
+
+  // The default can be retired when another is active; it keeps its flag but
+  // no longer counts as the default.
+  int64_t otra = crear_categoria(categoria("Otra", false, 0, 0, 0));
+  ok("eliminar_categoria_cliente", {{"id", general}});
+  EXPECT_EQ(sql_int(fmt::format("SELECT es_default FROM categorias_clientes WHERE id = {}", general)), 1);
+  auto l = ok("listar_categorias_clientes");
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(l[0]["id"].get<int64_t>(), otra);
+  EXPECT_EQ(sql_int(fmt::format("SELECT categoria_id IS NULL FROM clientes WHERE id = {}", crear(cliente("Nuevo")))), 1);
+  // A restart does not bring "General" back while the retired default still holds the flag.
+  reiniciar();
+  EXPECT_EQ(ok("listar_categorias_clientes").size(), 1u);
+}
+
+// ---------------------------------------------------------------- delivery addresses
+
+TEST_F(Clientes, DireccionesDeEntrega) {
+  int64_t a = crear(cliente("Ana"));
+  int64_t b = crear(cliente("Beto"));
+  EXPECT_EQ(err("guardar_direccion_cliente", {{"clienteId", a}, {"direccion", " \t "}}), "Direccion vacia");
+
+  int64_t d1 = ok("guardar_direccion_cliente", {{"clienteId", a}, {"direccion", "  Calle 1 y Av. 2 "}}).get<int64_t>();
+  EXPECT_EQ(ok("guardar_direccion_cliente", {{"clienteId", a}, {"direccion", "Calle 1 y Av. 2"}, {"etiqueta", nullptr}})
+                .get<int64_t>(),
+            d1);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM direcciones_cliente"), 1);
+  EXPECT_EQ(sql_int(fmt::format("SELECT etiqueta IS NULL FROM direcciones_cliente WHERE id = {}", d1)), 1);
+
+  // A new label replaces the old one; a blank one never wipes it.
+  ok("guardar_direccion_cliente", {{"clienteId", a}, {"direccion", "Calle 1 y Av. 2"}, {"etiqueta", " Casa "}});
+  ok("guardar_direccion_cliente", {{"clienteId", a}, {"direccion", "Calle 1 y Av. 2"}, {"etiqueta", "  "}});
+  EXPECT_EQ(sql_text(fmt::format("SELECT etiqueta FROM direcciones_cliente WHERE id = {}", d1)), "Casa");
+
+  int64_t d2 = ok("guardar_direccion_cliente", {{"clienteId", a}, {"direccion", "calle 1 y av. 2"}, {"etiqueta", " "}})
+                   .get<int64_t>();
+  EXPECT_NE(d2, d1);  // letter case counts
+  EXPECT_EQ(sql_text(fmt::format("SELECT etiqueta FROM direcciones_cliente WHERE id = {}", d2)), "");
+  int64_t d3 = ok("guardar_direccion_cliente", {{"clienteId", b}, {"direccion", "Calle 1 y Av. 2"}}).get<int64_t>();
+  EXPECT_NE(d3, d1);
+
+  EXPECT_EQ(err("guardar_direccion_cliente", {{"clienteId", 777777}, {"direccion", "X"}}),
+            "FOREIGN KEY constraint failed");
+
+  auto l = ok("listar_direcciones_cliente", {{"clienteId", a}});
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0]["id"].get<int64_t>(), d2);  // newest first
+  EXPECT_EQ(l[1]["direccion"], "Calle 1 y Av. 2");
+  EXPECT_EQ(l[1]["etiqueta"], "Casa");
+  EXPECT_TRUE(l[1]["contacto_nombre"].is_null());
+  EXPECT_TRUE(l[1].contains("referencia"));
+  EXPECT_EQ(ok("listar_direcciones_cliente", {{"clienteId", 5555}}), json::array());
+
+  EXPECT_TRUE(ok("eliminar_direccion_cliente", {{"id", d1}}).is_null());
+  EXPECT_TRUE(ok("eliminar_direccion_cliente", {{"id", 424242}}).is_null());
+  EXPECT_EQ(ok("listar_direcciones_cliente", {{"clienteId", a}}).size(), 1u);
+}
+
+}  // namespace
+}  // namespace pos::test
