@@ -2,6 +2,9 @@
 #include "app/registry.hpp"
 #include "commands/caja.hpp"
 #include "commands/clientes.hpp"
+#include "commands/combos.hpp"
+#include "commands/listas_precios.hpp"
+#include "commands/productos.hpp"
 #include "commands/respaldo.hpp"
 #include "commands/ventas.hpp"
 
@@ -9,6 +12,9 @@ namespace pos {
 
 void register_all(CommandRegistry& reg) {
   register_respaldo(reg);
+  register_productos(reg);
+  register_listas_precios(reg);
+  register_combos(reg);
   register_ventas(reg);
   register_caja(reg);
   register_clientes(reg);

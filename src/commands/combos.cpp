@@ -1,0 +1,180 @@
+// Combo structure (groups and components) and the stock of fixed combos.
+#include "commands/combos.hpp"
+
+#include <cmath>
+#include <map>
+
+#include "records/catalogo.hpp"
+#include "util/xlsx_reader.hpp"
+
+namespace pos {
+
+namespace {
+
+Result<json> listar_combo_grupos(Context& ctx, const Args& args) {
+  auto padre = args.get<int64_t>("productoPadreId");
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT id, producto_padre_id, nombre, minimo, maximo, orden
+                           FROM producto_componente_grupos WHERE producto_padre_id = ?1 ORDER BY orden, id)");
+  st.bind(1, padre);
+  json out = json::array();
+  while (st.step()) {
+    ComboGrupo g;
+    g.id = st.i64(0);
+    g.producto_padre_id = st.i64(1);
+    g.nombre = st.text(2);
+    g.minimo = st.i64(3);
+    g.maximo = st.i64(4);
+    g.orden = st.i64(5);
+    out.push_back(rec::write(g));
+  }
+  return out;
+}
+
+Result<json> listar_combo_componentes(Context& ctx, const Args& args) {
+  auto padre = args.get<int64_t>("productoPadreId");
+  auto db = ctx.db->lock();
+  // Components outside any group first (NULL sorts first), then by group id.
+  auto st = db->prepare(R"(SELECT pc.id, pc.producto_padre_id, pc.producto_hijo_id, pc.cantidad, pc.grupo_id,
+      pc.orden, COALESCE(pc.precio_extra, 0), pc.etiqueta, p.nombre, p.codigo, p.precio_venta, p.precio_costo,
+      p.stock_actual, p.unidad_medida,
+      CASE WHEN typeof(p.no_controla_stock) = 'integer' THEN p.no_controla_stock END,
+      CASE WHEN typeof(p.es_servicio) = 'integer' THEN p.es_servicio END
+      FROM producto_componentes pc INNER JOIN productos p ON p.id = pc.producto_hijo_id
+      WHERE pc.producto_padre_id = ?1 ORDER BY pc.grupo_id, pc.orden, pc.id)");
+  st.bind(1, padre);
+  json out = json::array();
+  while (st.step()) {
+    ComboComponente k;
+    k.id = st.i64(0);
+    k.producto_padre_id = st.i64(1);
+    k.producto_hijo_id = st.i64(2);
+    k.cantidad = st.num(3);
+    k.grupo_id = st.opt_i64(4);
+    k.orden = st.i64(5);
+    k.precio_extra = st.num(6);
+    k.etiqueta = st.opt_text(7);
+    k.hijo_nombre = st.opt_text(8);
+    k.hijo_codigo = st.opt_text(9);
+    k.hijo_precio_venta = st.opt_num(10);
+    k.hijo_precio_costo = st.opt_num(11);
+    k.hijo_stock_actual = st.opt_num(12);
+    k.hijo_unidad_medida = st.opt_text(13);
+    if (auto v = st.opt_i64(14)) k.hijo_no_controla_stock = *v != 0;
+    if (auto v = st.opt_i64(15)) k.hijo_es_servicio = *v != 0;
+    out.push_back(rec::write(k));
+  }
+  return out;
+}
+
+Result<json> guardar_combo_estructura(Context& ctx, const Args& args) {
+  auto padre = args.get<int64_t>("productoPadreId");
+  auto grupos = args.get<std::vector<ComboGrupo>>("grupos");
+  auto componentes = args.get<std::vector<ComboComponente>>("componentes");
+  auto db = ctx.db->lock();
+  for (const auto& k : componentes) {
+    if (k.producto_hijo_id == padre) return fail("Un combo no puede contener a si mismo como componente");
+    if (k.cantidad <= 0) return fail("Componente con cantidad invalida: " + decimal_corto(k.cantidad));
+  }
+  Transaction tx(*db);
+  db->run("DELETE FROM producto_componentes WHERE producto_padre_id = ?1", padre);
+  db->run("DELETE FROM producto_componente_grupos WHERE producto_padre_id = ?1", padre);
+  // The ids the caller gave its groups stand for the rows inserted now.
+  std::map<int64_t, int64_t> nuevo_id;
+  for (const auto& g : grupos) {
+    db->run(R"(INSERT INTO producto_componente_grupos (producto_padre_id, nombre, minimo, maximo, orden)
+               VALUES (?1, ?2, ?3, ?4, ?5))",
+            padre, g.nombre, g.minimo, g.maximo, g.orden);
+    if (g.id) nuevo_id[*g.id] = db->last_insert_id();
+  }
+  for (const auto& k : componentes) {
+    std::optional<int64_t> grupo = k.grupo_id;
+    if (grupo) {
+      auto it = nuevo_id.find(*grupo);
+      if (it != nuevo_id.end()) grupo = it->second;
+    }
+    std::optional<std::string> etiqueta;
+    if (k.etiqueta) {
+      std::string t = recortar_espacios(*k.etiqueta);
+      if (!t.empty()) etiqueta = std::move(t);
+    }
+    db->run(R"(INSERT INTO producto_componentes
+               (producto_padre_id, producto_hijo_id, cantidad, grupo_id, orden, precio_extra, etiqueta)
+               VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))",
+            padre, k.producto_hijo_id, k.cantidad, grupo, k.orden, k.precio_extra > 0 ? k.precio_extra : 0.0, etiqueta);
+  }
+  tx.commit();
+  return json(nullptr);
+}
+
+std::string tipo_de_producto(Conn& c, int64_t id) {
+  auto t = c.prepare("SELECT COALESCE(tipo_producto, 'SIMPLE') FROM productos WHERE id = ?1");
+  t.bind(1, id);
+  if (!t.step()) throw CommandError("Query returned no rows");
+  return t.text(0);
+}
+
+Result<json> stock_combo(Context& ctx, const Args& args) {
+  auto padre = args.get<int64_t>("productoPadreId");
+  auto db = ctx.db->lock();
+  auto s = calcular_stock_combo(*db, padre);
+  if (!s) return fail(s.error());
+  return *s ? json(**s) : json(nullptr);
+}
+
+Result<json> info_combo_resumen(Context& ctx, const Args& args) {
+  auto id = args.get<int64_t>("productoId");
+  auto db = ctx.db->lock();
+  std::string tipo = tipo_de_producto(*db, id);
+  auto s = calcular_stock_combo(*db, id);
+  if (!s) return fail(s.error());
+  int64_t total = 0;
+  try {
+    total = db->scalar_i64("SELECT COUNT(*) FROM producto_componentes WHERE producto_padre_id = ?1", id).value_or(0);
+  } catch (const DbError&) {
+    total = 0;
+  }
+  json out = json::object();
+  out["tipo_producto"] = tipo;
+  out["es_combo"] = tipo == "COMBO_FIJO" || tipo == "COMBO_FLEXIBLE";
+  out["stock_calculado"] = *s ? json(**s) : json(nullptr);
+  out["total_componentes"] = total;
+  return out;
+}
+
+}  // namespace
+
+Result<std::optional<double>> calcular_stock_combo(Conn& c, int64_t producto_id) {
+  try {
+    if (tipo_de_producto(c, producto_id) != "COMBO_FIJO") return std::optional<double>();
+    // A product listed in several rows of the combo is taken from stock once per
+    // row on each sale, so its rows are summed before dividing.
+    auto st = c.prepare(R"(SELECT SUM(pc.cantidad), p.stock_actual, COALESCE(p.no_controla_stock, 0),
+                           COALESCE(p.es_servicio, 0)
+                           FROM producto_componentes pc INNER JOIN productos p ON p.id = pc.producto_hijo_id
+                           WHERE pc.producto_padre_id = ?1 AND pc.cantidad > 0
+                           GROUP BY pc.producto_hijo_id)");
+    st.bind(1, producto_id);
+    std::optional<double> menor;
+    while (st.step()) {
+      if (st.i64(2) != 0 || st.i64(3) != 0) continue;
+      double candidato = std::floor(st.num(1) / st.num(0));
+      if (!menor || candidato < *menor) menor = candidato;
+    }
+    return std::optional<double>(menor.value_or(0.0) + 0.0);
+  } catch (const CommandError& e) {
+    return fail(e.what());
+  } catch (const DbError& e) {
+    return fail(e.what());
+  }
+}
+
+void register_combos(CommandRegistry& reg) {
+  reg.add("listar_combo_grupos", listar_combo_grupos);
+  reg.add("listar_combo_componentes", listar_combo_componentes);
+  reg.add("guardar_combo_estructura", guardar_combo_estructura);
+  reg.add("stock_combo", stock_combo);
+  reg.add("info_combo_resumen", info_combo_resumen);
+}
+
+}  // namespace pos

@@ -1,0 +1,125 @@
+// Price lists, the prices of a product per list, and the resolution of a
+// product's price for a customer.
+#include "commands/listas_precios.hpp"
+
+#include "records/catalogo.hpp"
+
+namespace pos {
+
+std::optional<double> precio_para_cliente(Conn& c, int64_t producto_id, std::optional<int64_t> cliente_id) {
+  auto st = c.prepare(R"(SELECT COALESCE(
+      (SELECT pp.precio FROM precios_producto pp JOIN clientes cl ON cl.lista_precio_id = pp.lista_precio_id
+        WHERE pp.producto_id = ?1 AND cl.id = ?2),
+      (SELECT pp.precio FROM precios_producto pp JOIN listas_precios lp ON lp.id = pp.lista_precio_id
+        WHERE pp.producto_id = ?1 AND lp.es_default = 1),
+      (SELECT precio_venta FROM productos WHERE id = ?1)) AS precio_final)");
+  st.bind_all(producto_id, cliente_id);
+  if (!st.step() || st.is_null(0)) return std::nullopt;
+  return st.num(0);
+}
+
+namespace {
+
+Result<json> crear_lista_precio(Context& ctx, const Args& args) {
+  auto l = args.get<ListaPrecio>("lista");
+  auto db = ctx.db->lock();
+  db->run("INSERT INTO listas_precios (nombre, descripcion, es_default, activo) VALUES (?1, ?2, ?3, ?4)", l.nombre,
+          l.descripcion, l.es_default, l.activo);
+  return json(db->last_insert_id());
+}
+
+Result<json> listar_listas_precios(Context& ctx, const Args&) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT id, nombre, descripcion, es_default, activo FROM listas_precios
+                           WHERE activo = 1 ORDER BY es_default DESC, nombre)");
+  json out = json::array();
+  while (st.step()) {
+    ListaPrecio l;
+    l.id = st.i64(0);
+    l.nombre = st.text(1);
+    l.descripcion = st.opt_text(2);
+    l.es_default = st.i64(3) != 0;
+    l.activo = st.i64(4) != 0;
+    out.push_back(rec::write(l));
+  }
+  return out;
+}
+
+Result<json> actualizar_lista_precio(Context& ctx, const Args& args) {
+  auto l = args.get<ListaPrecio>("lista");
+  if (!l.id) return fail("ID requerido para actualizar");
+  auto db = ctx.db->lock();
+  // The default mark moves only through establecer_lista_default.
+  db->run(R"(UPDATE listas_precios SET nombre = ?1, descripcion = ?2, activo = ?3,
+             updated_at = datetime('now','localtime') WHERE id = ?4)",
+          l.nombre, l.descripcion, l.activo, *l.id);
+  return json(nullptr);
+}
+
+Result<json> establecer_lista_default(Context& ctx, const Args& args) {
+  auto id = args.get<int64_t>("id");
+  auto db = ctx.db->lock();
+  // One transaction: a failure leaves the former default marked.
+  Transaction tx(*db);
+  db->run("UPDATE listas_precios SET es_default = 0");
+  db->run("UPDATE listas_precios SET es_default = 1 WHERE id = ?1", id);
+  tx.commit();
+  return json(nullptr);
+}
+
+Result<json> guardar_precios_producto(Context& ctx, const Args& args) {
+  auto producto = args.get<int64_t>("productoId");
+  auto precios = args.get<std::vector<PrecioProducto>>("precios");
+  auto db = ctx.db->lock();
+  // The product's prices are replaced as a whole or not at all.
+  Transaction tx(*db);
+  db->run("DELETE FROM precios_producto WHERE producto_id = ?1", producto);
+  for (const auto& p : precios)
+    db->run("INSERT INTO precios_producto (lista_precio_id, producto_id, precio) VALUES (?1, ?2, ?3)",
+            p.lista_precio_id, producto, p.precio);
+  tx.commit();
+  return json(nullptr);
+}
+
+Result<json> obtener_precios_producto(Context& ctx, const Args& args) {
+  auto producto = args.get<int64_t>("productoId");
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT pp.lista_precio_id, lp.nombre, pp.precio
+                           FROM precios_producto pp JOIN listas_precios lp ON lp.id = pp.lista_precio_id
+                           WHERE pp.producto_id = ?1 AND lp.activo = 1
+                           ORDER BY lp.es_default DESC, lp.nombre)");
+  st.bind(1, producto);
+  json out = json::array();
+  while (st.step()) {
+    PrecioListaProducto p;
+    p.lista_precio_id = st.i64(0);
+    p.lista_nombre = st.text(1);
+    p.precio = st.num(2);
+    out.push_back(rec::write(p));
+  }
+  return out;
+}
+
+Result<json> resolver_precio_producto(Context& ctx, const Args& args) {
+  auto producto = args.get<int64_t>("productoId");
+  auto cliente = args.get<std::optional<int64_t>>("clienteId");
+  auto db = ctx.db->lock();
+  auto precio = precio_para_cliente(*db, producto, cliente);
+  // No price anywhere: the value is NULL, never 0.
+  if (!precio) return fail("Invalid column type Null at index: 0, name: precio_final");
+  return json(*precio);
+}
+
+}  // namespace
+
+void register_listas_precios(CommandRegistry& reg) {
+  reg.add("crear_lista_precio", crear_lista_precio);
+  reg.add("listar_listas_precios", listar_listas_precios);
+  reg.add("actualizar_lista_precio", actualizar_lista_precio);
+  reg.add("establecer_lista_default", establecer_lista_default);
+  reg.add("guardar_precios_producto", guardar_precios_producto);
+  reg.add("obtener_precios_producto", obtener_precios_producto);
+  reg.add("resolver_precio_producto", resolver_precio_producto);
+}
+
+}  // namespace pos

@@ -1,0 +1,57 @@
+#pragma once
+// The product catalogue: products, deletion, search and listings, categories,
+// unit types, units and presentations of a product, pictures, serial numbers,
+// expiry batches and the product spreadsheets.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/database.hpp"
+#include "app/registry.hpp"
+
+namespace pos {
+
+// Every catalogue command of this area (the split files register through it).
+void register_productos(CommandRegistry& reg);
+
+// Removes one product: deletes its row (its prices, presentations, units and
+// own combo structure go with it) or, when the database refuses because other
+// rows refer to it, deactivates it (activo 0, code + "_DEL" + id, no barcode).
+// Fails with "No se pudo eliminar producto: " + the database's text only when
+// the deactivation fails too. No transaction of its own. Caller holds the lock.
+Result<void> eliminar_o_desactivar_producto(Conn& c, int64_t producto_id);
+
+// The stock rule of product deletion: a product that controls stock (neither
+// a service nor sold without stock control) and whose stock is further than
+// 0.0001 from zero fails with "BLOCK_DELETE_STOCK:" + the stock figure.
+Result<void> regla_eliminar_con_stock(double stock, bool no_controla_stock, bool es_servicio);
+
+// The id of the first category whose lower-cased name is "general" (any
+// state), or nothing. Caller holds the lock.
+std::optional<int64_t> id_categoria_general(Conn& c);
+
+// The "YYYY-MM-DD" date that a spreadsheet day number (1900 date system, the
+// fraction dropped) stands for; nothing outside 1..110000 or for NaN.
+std::optional<std::string> serial_excel_a_fecha(double n);
+
+// The spreadsheet day number written in a text: after trimming, only digits
+// and points, one decimal number between 30000 and 100000 inclusive.
+std::optional<double> serial_excel_de_texto(std::string_view t);
+
+// True when `t` reads as a calendar date "YYYY-MM-DD" (four-digit year, the
+// day must exist).
+bool es_fecha_iso(std::string_view t);
+
+namespace detalle {
+// Registration of the split files of the area.
+void register_productos_busqueda(CommandRegistry& reg);
+void register_categorias(CommandRegistry& reg);
+void register_unidades(CommandRegistry& reg);
+void register_imagenes(CommandRegistry& reg);
+void register_series(CommandRegistry& reg);
+void register_lotes(CommandRegistry& reg);
+void register_productos_excel(CommandRegistry& reg);
+}  // namespace detalle
+
+}  // namespace pos

@@ -1,0 +1,405 @@
+// Product search and listings: the sale screen's search, the product list,
+// the touch grid and the best sellers.
+//
+// The search matches "%term%" with the database's LIKE against name, code,
+// barcode and description, and ranks name matches first, then code or barcode
+// matches, then description matches, each by name (and id, so ties are cut the
+// same way every time). A full LIKE scan of a large catalogue is too slow for
+// the scanner, so the searchable columns of the products in service are kept in
+// memory, in that order, and searched with the same matching rules (ASCII
+// letters without regard to case, every other byte exactly). Triggers on
+// `productos` count every change of those columns; the copy is rebuilt when the
+// count moves. A term that holds a LIKE wildcard ("%", "_") goes to the query
+// itself.
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <random>
+
+#include "app/config_store.hpp"
+#include "commands/combos.hpp"
+#include "commands/productos.hpp"
+#include "records/catalogo.hpp"
+
+namespace pos {
+
+namespace {
+
+constexpr size_t kLimiteBusqueda = 50;
+
+// ---------------------------------------------------------------- in-memory copy
+
+char ascii_minuscula(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// One searchable column of every product in service, lower-cased as LIKE
+// compares it; each value ends with a NUL byte.
+struct Campo {
+  std::string buf;
+  std::vector<uint32_t> inicio;  // start of each value, plus the end
+  std::vector<uint8_t> nulo;
+
+  void agregar(const std::optional<std::string>& v) {
+    inicio.push_back(static_cast<uint32_t>(buf.size()));
+    nulo.push_back(v ? 0 : 1);
+    if (v)
+      for (char c : *v) buf.push_back(c == '\0' ? '\x01' : ascii_minuscula(c));
+    buf.push_back('\0');
+  }
+  void cerrar() { inicio.push_back(static_cast<uint32_t>(buf.size())); }
+
+  // Positions whose value contains `aguja`, ascending, at most `max`.
+  std::vector<uint32_t> coincidencias(std::string_view aguja, size_t max) const {
+    std::vector<uint32_t> out;
+    size_t n = nulo.size();
+    if (aguja.empty()) {
+      for (uint32_t i = 0; i < n && out.size() < max; ++i)
+        if (!nulo[i]) out.push_back(i);
+      return out;
+    }
+    size_t pos = 0;
+    while (pos < buf.size() && out.size() < max) {
+      const void* h = memmem(buf.data() + pos, buf.size() - pos, aguja.data(), aguja.size());
+      if (!h) break;
+      size_t off = static_cast<size_t>(static_cast<const char*>(h) - buf.data());
+      auto it = std::upper_bound(inicio.begin(), inicio.end(), static_cast<uint32_t>(off));
+      uint32_t idx = static_cast<uint32_t>(it - inicio.begin() - 1);
+      if (!nulo[idx]) out.push_back(idx);
+      pos = inicio[idx + 1];
+    }
+    return out;
+  }
+};
+
+struct Indice {
+  const Conn* conn = nullptr;
+  std::string token;
+  int64_t version = -1;
+  std::vector<int64_t> ids;  // products in service ordered by (nombre, id)
+  Campo nombre, codigo, barras, descripcion;
+};
+
+std::mutex g_indice_mu;
+Indice g_indice;
+
+constexpr const char* kTriggers = R"(
+CREATE TABLE IF NOT EXISTS productos_busqueda_estado (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  token TEXT NOT NULL,
+  version INTEGER NOT NULL DEFAULT 0
+);
+CREATE TRIGGER IF NOT EXISTS trg_productos_busqueda_ins AFTER INSERT ON productos
+BEGIN UPDATE productos_busqueda_estado SET version = version + 1; END;
+CREATE TRIGGER IF NOT EXISTS trg_productos_busqueda_del AFTER DELETE ON productos
+BEGIN UPDATE productos_busqueda_estado SET version = version + 1; END;
+CREATE TRIGGER IF NOT EXISTS trg_productos_busqueda_upd
+AFTER UPDATE OF nombre, codigo, codigo_barras, descripcion, activo ON productos
+BEGIN UPDATE productos_busqueda_estado SET version = version + 1; END;
+)";
+
+std::string token_nuevo() {
+  std::random_device rd;
+  std::uniform_int_distribution<uint64_t> d;
+  uint64_t a = d(rd), b = d(rd);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%016llx%016llx", static_cast<unsigned long long>(a),
+                static_cast<unsigned long long>(b));
+  return buf;
+}
+
+// The (token, version) that identify the current state of the searchable
+// columns; creates the change counter when it is missing (a new or restored
+// database, or a rebuilt table that lost its triggers).
+std::pair<std::string, int64_t> estado_busqueda(Conn& c) {
+  auto leer = [&]() -> std::optional<std::pair<std::string, int64_t>> {
+    if (c.scalar_i64(R"(SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'productos'
+                        AND name IN ('trg_productos_busqueda_ins', 'trg_productos_busqueda_del',
+                                     'trg_productos_busqueda_upd'))")
+            .value_or(0) != 3)
+      return std::nullopt;
+    auto st = c.prepare("SELECT token, version FROM productos_busqueda_estado WHERE id = 1");
+    if (!st.step()) return std::nullopt;
+    return std::make_pair(st.text(0), st.i64(1));
+  };
+  if (c.table_exists("productos_busqueda_estado"))
+    if (auto e = leer()) return *e;
+  Transaction tx(c);
+  c.exec(kTriggers);
+  std::string token = token_nuevo();
+  c.run("INSERT OR REPLACE INTO productos_busqueda_estado (id, token, version) VALUES (1, ?1, 0)", token);
+  tx.commit();
+  return {token, 0};
+}
+
+void reconstruir(Conn& c, Indice& ix) {
+  Indice nuevo;
+  auto st = c.prepare(R"(SELECT id, nombre, codigo, codigo_barras, descripcion FROM productos
+                         WHERE activo = 1 ORDER BY nombre, id)");
+  while (st.step()) {
+    nuevo.ids.push_back(st.i64(0));
+    nuevo.nombre.agregar(st.opt_text(1));
+    nuevo.codigo.agregar(st.opt_text(2));
+    nuevo.barras.agregar(st.opt_text(3));
+    nuevo.descripcion.agregar(st.opt_text(4));
+  }
+  nuevo.nombre.cerrar();
+  nuevo.codigo.cerrar();
+  nuevo.barras.cerrar();
+  nuevo.descripcion.cerrar();
+  ix = std::move(nuevo);
+}
+
+// Ids of the search's result rows in result order: score (name, then code or
+// barcode, then description), then name, then id; at most 50.
+// Caller holds the Database lock.
+std::vector<int64_t> ids_por_indice(Conn& c, const std::string& termino) {
+  auto [token, version] = estado_busqueda(c);
+  std::lock_guard l(g_indice_mu);
+  Indice& ix = g_indice;
+  if (ix.conn != &c || ix.token != token || ix.version != version) {
+    reconstruir(c, ix);
+    ix.conn = &c;
+    ix.token = token;
+    ix.version = version;
+  }
+  std::string aguja;
+  for (char ch : termino) aguja.push_back(ascii_minuscula(ch));
+
+  const std::vector<uint32_t> por_nombre = ix.nombre.coincidencias(aguja, kLimiteBusqueda);
+  std::vector<uint32_t> fila = por_nombre;
+  if (fila.size() < kLimiteBusqueda) {
+    // Every name match is known; code or barcode matches come next, then descriptions.
+    auto cod = ix.codigo.coincidencias(aguja, SIZE_MAX);
+    auto bar = ix.barras.coincidencias(aguja, SIZE_MAX);
+    std::vector<uint32_t> por_codigo;
+    std::set_union(cod.begin(), cod.end(), bar.begin(), bar.end(), std::back_inserter(por_codigo));
+    std::vector<uint32_t> nivel2;
+    std::set_difference(por_codigo.begin(), por_codigo.end(), por_nombre.begin(), por_nombre.end(),
+                        std::back_inserter(nivel2));
+    for (size_t i = 0; i < nivel2.size() && fila.size() < kLimiteBusqueda; ++i) fila.push_back(nivel2[i]);
+    if (fila.size() < kLimiteBusqueda) {
+      auto desc = ix.descripcion.coincidencias(aguja, SIZE_MAX);
+      std::vector<uint32_t> ya;
+      std::set_union(por_codigo.begin(), por_codigo.end(), por_nombre.begin(), por_nombre.end(),
+                     std::back_inserter(ya));
+      std::vector<uint32_t> nivel3;
+      std::set_difference(desc.begin(), desc.end(), ya.begin(), ya.end(), std::back_inserter(nivel3));
+      for (size_t i = 0; i < nivel3.size() && fila.size() < kLimiteBusqueda; ++i) fila.push_back(nivel3[i]);
+    }
+  }
+  std::vector<int64_t> ids;
+  ids.reserve(fila.size());
+  for (auto i : fila) ids.push_back(ix.ids[i]);
+  return ids;
+}
+
+// ---------------------------------------------------------------- rows
+
+ProductoResumen resumen_de_busqueda(Stmt& st) {
+  ProductoResumen r;
+  r.id = st.i64(0);
+  r.codigo = st.opt_text(1);
+  r.codigo_barras = st.opt_text(2);
+  r.nombre = st.text(3);
+  r.precio_venta = st.num(4);
+  r.precio_costo = st.num(5);
+  r.precio_minimo = st.num(6);
+  r.iva_porcentaje = st.num(7);
+  r.incluye_iva = st.i64(8) != 0;
+  r.stock_actual = st.num(9);
+  r.stock_minimo = st.num(10);
+  r.categoria_nombre = st.opt_text(11);
+  r.precio_lista = st.opt_num(12);
+  r.tiene_imagen = false;
+  r.es_servicio = st.i64(13) != 0;
+  r.no_controla_stock = st.i64(14) != 0;
+  return r;
+}
+
+// The columns of a search row; with stock per establishment the barcode and
+// the cost are not shown and the stock is the establishment's.
+constexpr const char* kColumnasUnStock = R"(p.id, p.codigo, p.codigo_barras, p.nombre, p.precio_venta, p.precio_costo,
+    COALESCE(p.precio_minimo, 0), p.iva_porcentaje, p.incluye_iva, p.stock_actual, p.stock_minimo, c.nombre,
+    pp.precio, COALESCE(p.es_servicio, 0), COALESCE(p.no_controla_stock, 0)
+    FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id
+    LEFT JOIN precios_producto pp ON pp.producto_id = p.id AND pp.lista_precio_id = ?2)";
+constexpr const char* kColumnasPorEstablecimiento = R"(p.id, p.codigo, NULL, p.nombre, p.precio_venta, 0,
+    COALESCE(p.precio_minimo, 0), p.iva_porcentaje, p.incluye_iva, COALESCE(se.stock_actual, 0),
+    COALESCE(se.stock_minimo, p.stock_minimo), c.nombre, pp.precio, COALESCE(p.es_servicio, 0),
+    COALESCE(p.no_controla_stock, 0)
+    FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id
+    LEFT JOIN precios_producto pp ON pp.producto_id = p.id AND pp.lista_precio_id = ?2
+    LEFT JOIN stock_establecimiento se ON se.producto_id = p.id AND se.establecimiento_id = ?3)";
+
+constexpr const char* kFiltroYOrden = R"( WHERE p.activo = 1 AND (p.nombre LIKE ?1 OR p.codigo LIKE ?1
+    OR p.codigo_barras LIKE ?1 OR p.descripcion LIKE ?1)
+    ORDER BY CASE WHEN p.nombre LIKE ?1 THEN 1 WHEN p.codigo LIKE ?1 OR p.codigo_barras LIKE ?1 THEN 2 ELSE 3 END,
+    p.nombre, p.id LIMIT 50)";
+
+// A term the in-memory copy cannot answer exactly: LIKE wildcards, a NUL
+// byte, or a term long enough to hit the database's pattern limits.
+bool requiere_consulta(const std::string& termino) {
+  return termino.find_first_of(std::string_view("%_\0", 3)) != std::string::npos || termino.size() > 1000;
+}
+
+Result<json> buscar_productos(Context& ctx, const Args& args) {
+  auto termino = args.get<std::string>("termino");
+  auto lista = args.get<std::optional<int64_t>>("listaPrecioId");
+  auto db = ctx.db->lock();
+
+  bool por_establecimiento = leer_config(*db, "multi_almacen_activo", "") == "1";
+  std::optional<int64_t> est_id;
+  if (por_establecimiento) {
+    std::string codigo = leer_config(*db, "terminal_establecimiento", "001");
+    try {
+      est_id = db->scalar_i64("SELECT id FROM establecimientos WHERE codigo = ?1", codigo);
+    } catch (const DbError&) {
+      est_id = std::nullopt;
+    }
+  }
+  std::string columnas = por_establecimiento ? kColumnasPorEstablecimiento : kColumnasUnStock;
+
+  json out = json::array();
+  auto agregar = [&](Stmt& st) {
+    while (st.step()) out.push_back(rec::write(resumen_de_busqueda(st)));
+  };
+  if (requiere_consulta(termino)) {
+    auto st = db->prepare("SELECT " + columnas + kFiltroYOrden);
+    st.bind(1, "%" + termino + "%");
+    st.bind(2, lista);
+    if (por_establecimiento) st.bind(3, est_id);
+    agregar(st);
+    return out;
+  }
+  auto ids = ids_por_indice(*db, termino);
+  const std::string por_id = "SELECT " + columnas + " WHERE p.id = ?1";
+  for (int64_t id : ids) {
+    auto st = db->prepare(por_id);  // cached: prepared once, reset when released
+    st.bind(1, id);
+    st.bind(2, lista);
+    if (por_establecimiento) st.bind(3, est_id);
+    agregar(st);
+  }
+  return out;
+}
+
+Result<json> listar_productos(Context& ctx, const Args& args) {
+  auto solo_activos = args.get<bool>("soloActivos");
+  auto lista = args.get<std::optional<int64_t>>("listaPrecioId");
+  auto db = ctx.db->lock();
+  std::string sql = R"(SELECT p.id, p.codigo, p.codigo_barras, p.nombre, p.precio_venta, p.precio_costo,
+      COALESCE(p.precio_minimo, 0), p.iva_porcentaje, p.incluye_iva, p.stock_actual, p.stock_minimo, c.nombre,
+      pp.precio, CASE WHEN p.imagen IS NOT NULL AND p.imagen != '' THEN 1 ELSE 0 END
+      FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id
+      LEFT JOIN precios_producto pp ON pp.producto_id = p.id AND pp.lista_precio_id = ?1)";
+  sql += solo_activos ? " WHERE p.activo = 1 ORDER BY p.nombre" : " ORDER BY p.nombre";
+  auto st = db->prepare(sql);
+  st.bind(1, lista);
+  json out = json::array();
+  while (st.step()) {
+    ProductoResumen r;
+    r.id = st.i64(0);
+    r.codigo = st.opt_text(1);
+    r.codigo_barras = st.opt_text(2);
+    r.nombre = st.text(3);
+    r.precio_venta = st.num(4);
+    r.precio_costo = st.num(5);
+    r.precio_minimo = st.num(6);
+    r.iva_porcentaje = st.num(7);
+    r.incluye_iva = st.i64(8) != 0;
+    r.stock_actual = st.num(9);
+    r.stock_minimo = st.num(10);
+    r.categoria_nombre = st.opt_text(11);
+    r.precio_lista = st.opt_num(12);
+    r.tiene_imagen = st.i64(13) != 0;
+    out.push_back(rec::write(r));
+  }
+  return out;
+}
+
+Result<json> listar_productos_tactil(Context& ctx, const Args&) {
+  auto db = ctx.db->lock();
+  std::vector<ProductoTactil> lista;
+  {
+    auto st = db->prepare(R"(SELECT p.id, p.nombre, p.precio_venta, p.iva_porcentaje, p.incluye_iva, p.stock_actual,
+        p.categoria_id, c.nombre, p.imagen, COALESCE(p.es_servicio, 0), COALESCE(p.no_controla_stock, 0),
+        COALESCE(p.tipo_producto, 'SIMPLE'), p.descripcion, p.codigo, p.codigo_barras
+        FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id
+        WHERE p.activo = 1 ORDER BY p.nombre)");
+    while (st.step()) {
+      ProductoTactil t;
+      t.id = st.i64(0);
+      t.nombre = st.text(1);
+      t.precio_venta = st.num(2);
+      t.iva_porcentaje = st.num(3);
+      t.incluye_iva = st.i64(4) != 0;
+      t.stock_actual = st.num(5);
+      t.categoria_id = st.opt_i64(6);
+      t.categoria_nombre = st.opt_text(7);
+      t.imagen = st.opt_text(8);
+      t.es_servicio = st.i64(9) != 0;
+      t.no_controla_stock = st.i64(10) != 0;
+      t.tipo_producto = st.text(11);
+      t.descripcion = st.opt_text(12);
+      t.codigo = st.opt_text(13);
+      t.codigo_barras = st.opt_text(14);
+      lista.push_back(std::move(t));
+    }
+  }
+  json out = json::array();
+  for (auto& t : lista) {
+    if (t.tipo_producto == "COMBO_FIJO") {
+      try {
+        auto s = calcular_stock_combo(*db, t.id);
+        if (s) t.stock_combo = *s;
+      } catch (const DbError&) {
+        // The grid shows no stock for a combo it cannot work out.
+      }
+    }
+    out.push_back(rec::write(t));
+  }
+  return out;
+}
+
+Result<json> productos_mas_vendidos(Context& ctx, const Args& args) {
+  auto limite = args.get<int64_t>("limite");
+  auto db = ctx.db->lock();
+  // Only completed sales count: voided sales, drafts, quotations and delivery
+  // guides are not sales of the product.
+  auto st = db->prepare(R"(SELECT p.id, p.codigo, p.nombre, p.precio_venta, p.iva_porcentaje, p.incluye_iva,
+      p.stock_actual, p.stock_minimo, c.nombre
+      FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id
+      INNER JOIN venta_detalles vd ON vd.producto_id = p.id
+      INNER JOIN ventas v ON v.id = vd.venta_id
+      WHERE p.activo = 1 AND COALESCE(v.tipo_estado, 'COMPLETADA') = 'COMPLETADA'
+        AND COALESCE(v.anulada, 0) = 0 AND COALESCE(v.estado, '') != 'ANULADA'
+      GROUP BY p.id ORDER BY SUM(vd.cantidad) DESC, p.id LIMIT ?1)");
+  st.bind(1, limite);
+  json out = json::array();
+  while (st.step()) {
+    ProductoResumen r;
+    r.id = st.i64(0);
+    r.codigo = st.opt_text(1);
+    r.nombre = st.text(2);
+    r.precio_venta = st.num(3);
+    r.iva_porcentaje = st.num(4);
+    r.incluye_iva = st.i64(5) != 0;
+    r.stock_actual = st.num(6);
+    r.stock_minimo = st.num(7);
+    r.categoria_nombre = st.opt_text(8);
+    out.push_back(rec::write(r));
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace detalle {
+void register_productos_busqueda(CommandRegistry& reg) {
+  reg.add("buscar_productos", buscar_productos);
+  reg.add("listar_productos", listar_productos);
+  reg.add("listar_productos_tactil", listar_productos_tactil);
+  reg.add("productos_mas_vendidos", productos_mas_vendidos);
+}
+}  // namespace detalle
+
+}  // namespace pos

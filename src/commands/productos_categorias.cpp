@@ -1,0 +1,135 @@
+// Product categories: create, list, rename, and delete with a decision about
+// their products.
+#include "app/guards.hpp"
+#include "commands/productos.hpp"
+#include "commands/productos_texto.hpp"
+#include "records/catalogo.hpp"
+
+namespace pos {
+
+std::optional<int64_t> id_categoria_general(Conn& c) {
+  return c.scalar_i64("SELECT id FROM categorias WHERE LOWER(nombre) = 'general'");
+}
+
+namespace {
+
+Result<json> crear_categoria(Context& ctx, const Args& args) {
+  auto cat = args.get<Categoria>("categoria");
+  auto db = ctx.db->lock();
+  db->run("INSERT INTO categorias (nombre, descripcion, activo) VALUES (?1, ?2, ?3)", cat.nombre, cat.descripcion,
+          cat.activo);
+  return json(db->last_insert_id());
+}
+
+Result<json> listar_categorias(Context& ctx, const Args&) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare("SELECT id, nombre, descripcion, activo FROM categorias WHERE activo = 1 ORDER BY nombre");
+  json out = json::array();
+  while (st.step()) {
+    Categoria c;
+    c.id = st.i64(0);
+    c.nombre = st.text(1);
+    c.descripcion = st.opt_text(2);
+    c.activo = st.i64(3) != 0;
+    out.push_back(rec::write(c));
+  }
+  return out;
+}
+
+Result<json> actualizar_categoria(Context& ctx, const Args& args) {
+  auto id = args.get<int64_t>("id");
+  auto nombre = args.get<std::string>("nombre");
+  auto db = ctx.db->lock();
+  db->run("UPDATE categorias SET nombre = ?1 WHERE id = ?2", recortar_espacios(nombre), id);
+  return json(nullptr);
+}
+
+Result<json> eliminar_categoria(Context& ctx, const Args& args) {
+  auto id = args.get<int64_t>("id");
+  auto accion = args.get<std::optional<std::string>>("accion");
+  auto mover_a = args.get<std::optional<int64_t>>("moverA");
+  if (!tiene_permiso(ctx, "eliminar_productos")) return fail("No tiene permiso para eliminar categorías.");
+  auto db = ctx.db->lock();
+
+  int64_t productos = 0;
+  try {
+    productos = db->scalar_i64("SELECT COUNT(*) FROM productos WHERE categoria_id = ?1", id).value_or(0);
+  } catch (const DbError&) {
+    productos = 0;
+  }
+  // The whole deletion stands or falls together: a refusal or failure part-way
+  // leaves the products and the category as they were.
+  Transaction tx(*db);
+  if (productos > 0) {
+    if (accion == "mover") {
+      std::optional<int64_t> destino = mover_a;
+      if (!destino) {
+        try {
+          destino = id_categoria_general(*db);
+        } catch (const DbError&) {
+          destino = std::nullopt;
+        }
+        if (!destino) {
+          db->run("INSERT INTO categorias (nombre) VALUES ('General')");
+          destino = db->last_insert_id();
+        }
+      }
+      db->run("UPDATE productos SET categoria_id = ?1 WHERE categoria_id = ?2", *destino, id);
+    } else if (accion == "eliminar_productos") {
+      struct Prod {
+        int64_t id;
+        double stock;
+        bool sin_control, servicio;
+      };
+      std::vector<Prod> lista;
+      auto st = db->prepare(R"(SELECT id, COALESCE(stock_actual, 0), COALESCE(no_controla_stock, 0),
+                               COALESCE(es_servicio, 0) FROM productos WHERE categoria_id = ?1)");
+      st.bind(1, id);
+      while (st.step()) lista.push_back({st.i64(0), st.num(1), st.i64(2) != 0, st.i64(3) != 0});
+      // The rule of deleting one product holds for each: one that still holds
+      // stock stops the whole deletion.
+      for (const auto& p : lista)
+        if (auto r = regla_eliminar_con_stock(p.stock, p.sin_control, p.servicio); !r) return fail(r.error());
+      for (const auto& p : lista)
+        if (auto r = eliminar_o_desactivar_producto(*db, p.id); !r) return fail(r.error());
+    } else {
+      json out = json::object();
+      out["requiere_accion"] = true;
+      out["productos"] = productos;
+      return out;
+    }
+  }
+  try {
+    db->run("DELETE FROM categorias WHERE id = ?1", id);
+  } catch (const DbError&) {
+    // Deactivated products still name the category: they are left without one.
+    try {
+      db->run("UPDATE productos SET categoria_id = NULL WHERE categoria_id = ?1", id);
+    } catch (const DbError& e) {
+      return fail(std::string("No se pudo liberar referencias de categoría: ") + e.what());
+    }
+    try {
+      db->run("DELETE FROM categorias WHERE id = ?1", id);
+    } catch (const DbError& e) {
+      return fail(std::string("No se pudo eliminar categoría: ") + e.what());
+    }
+  }
+  tx.commit();
+  json out = json::object();
+  out["eliminada"] = true;
+  out["productos_afectados"] = productos;
+  return out;
+}
+
+}  // namespace
+
+namespace detalle {
+void register_categorias(CommandRegistry& reg) {
+  reg.add("crear_categoria", crear_categoria);
+  reg.add("listar_categorias", listar_categorias);
+  reg.add("actualizar_categoria", actualizar_categoria);
+  reg.add("eliminar_categoria", eliminar_categoria);
+}
+}  // namespace detalle
+
+}  // namespace pos

@@ -1,0 +1,90 @@
+// Product pictures: read from a file, stored from a file or from base64 text,
+// removed. Decoding and re-encoding run before the database is locked.
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "commands/productos.hpp"
+#include "util/imagen.hpp"
+
+namespace pos {
+
+namespace {
+
+// The operating system's description of the last error, as the user sees it.
+std::string error_so(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
+
+// Steps shared by the file commands: read, size limit, size rule, base64.
+Result<std::string> imagen_de_archivo(const std::string& ruta) {
+  std::ifstream in(ruta, std::ios::binary | std::ios::ate);
+  if (!in) return fail("Error leyendo imagen: " + error_so(errno));
+  auto tam = in.tellg();
+  if (tam < 0) return fail("Error leyendo imagen: " + error_so(errno ? errno : EIO));
+  // Refused before reading: a huge file is never loaded.
+  if (auto e = error_tamano_imagen(static_cast<size_t>(tam))) return fail(*e);
+  in.seekg(0);
+  std::string bytes(static_cast<size_t>(tam), '\0');
+  if (tam > 0 && !in.read(bytes.data(), tam)) return fail("Error leyendo imagen: " + error_so(errno ? errno : EIO));
+  auto opt = optimizar_imagen(bytes);
+  if (!opt) return fail(opt.error());
+  return codificar_base64(*opt);
+}
+
+Result<json> guardar_en_producto(Context& ctx, int64_t id, const std::string& b64) {
+  auto db = ctx.db->lock();
+  db->run("UPDATE productos SET imagen = ?1, updated_at = datetime('now','localtime') WHERE id = ?2", b64, id);
+  return json(b64);
+}
+
+Result<json> leer_imagen_archivo(Context&, const Args& args) {
+  auto ruta = args.get<std::string>("imagenPath");
+  auto b64 = imagen_de_archivo(ruta);
+  if (!b64) return fail(b64.error());
+  return json(*b64);
+}
+
+Result<json> cargar_imagen_producto(Context& ctx, const Args& args) {
+  auto id = args.get<int64_t>("id");
+  auto ruta = args.get<std::string>("imagenPath");
+  auto b64 = imagen_de_archivo(ruta);
+  if (!b64) return fail(b64.error());
+  return guardar_en_producto(ctx, id, *b64);
+}
+
+Result<json> eliminar_imagen_producto(Context& ctx, const Args& args) {
+  auto id = args.get<int64_t>("id");
+  auto db = ctx.db->lock();
+  db->run("UPDATE productos SET imagen = NULL, updated_at = datetime('now','localtime') WHERE id = ?1", id);
+  return json(nullptr);
+}
+
+Result<json> guardar_imagen_producto_b64(Context& ctx, const Args& args) {
+  auto id = args.get<int64_t>("id");
+  auto texto = args.get<std::string>("base64");
+  // A data URL ("data:image/png;base64,...") keeps only what follows its comma.
+  std::string_view carga = texto;
+  auto coma = carga.find(',');
+  if (coma != std::string_view::npos && carga.substr(0, coma).find("base64") != std::string_view::npos)
+    carga = carga.substr(coma + 1);
+  auto bytes = decodificar_base64(carga);
+  if (!bytes) return fail("Base64 inválido: " + bytes.error());
+  if (bytes->empty()) return fail("La imagen está vacía");
+  if (auto e = error_tamano_imagen(bytes->size())) return fail(*e);
+  auto opt = optimizar_imagen(*bytes);
+  if (!opt) return fail(opt.error());
+  return guardar_en_producto(ctx, id, codificar_base64(*opt));
+}
+
+}  // namespace
+
+namespace detalle {
+void register_imagenes(CommandRegistry& reg) {
+  reg.add("leer_imagen_archivo", leer_imagen_archivo);
+  reg.add("cargar_imagen_producto", cargar_imagen_producto);
+  reg.add("eliminar_imagen_producto", eliminar_imagen_producto);
+  reg.add("guardar_imagen_producto_b64", guardar_imagen_producto_b64);
+}
+}  // namespace detalle
+
+}  // namespace pos

@@ -1,0 +1,339 @@
+// Expiry batches: a product's batches, adjustment and removal, registration by
+// hand, the repair of spreadsheet day numbers, and the expiry listings.
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "commands/productos.hpp"
+#include "commands/productos_texto.hpp"
+
+namespace pos {
+
+std::optional<std::string> serial_excel_a_fecha(double n) {
+  if (std::isnan(n) || n < 1 || n > 110000) return std::nullopt;
+  auto dias = static_cast<int64_t>(std::floor(n));
+  // Day 60 is the 29 February 1900 that the spreadsheet's calendar invented.
+  if (dias >= 60) --dias;
+  using namespace std::chrono;
+  year_month_day f{sys_days{year{1899} / December / 31} + days{dias}};
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(f.year()), static_cast<unsigned>(f.month()),
+                static_cast<unsigned>(f.day()));
+  return std::string(buf);
+}
+
+std::optional<double> serial_excel_de_texto(std::string_view t) {
+  std::string s = recortar_espacios(t);
+  if (s.empty()) return std::nullopt;
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || c == '.')) return std::nullopt;
+  double v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  if (v < 30000 || v > 100000) return std::nullopt;
+  return v;
+}
+
+bool es_fecha_iso(std::string_view t) {
+  // Year of four digits, month and day of one or two, joined by "-".
+  auto campo = [&](size_t& i, size_t min, size_t max, int& out) {
+    size_t ini = i;
+    out = 0;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9' && i - ini < max) out = out * 10 + (t[i++] - '0');
+    return i - ini >= min;
+  };
+  size_t i = 0;
+  int y, m, d;
+  if (!campo(i, 4, 4, y) || i >= t.size() || t[i++] != '-') return false;
+  if (!campo(i, 1, 2, m) || i >= t.size() || t[i++] != '-') return false;
+  if (!campo(i, 1, 2, d) || i != t.size()) return false;
+  using namespace std::chrono;
+  return year_month_day{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}}.ok();
+}
+
+namespace {
+
+json texto_o_null(Stmt& st, int col) { return st.is_null(col) ? json(nullptr) : json(st.text(col)); }
+
+std::string sin_decimales(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.0f", v);
+  return buf;
+}
+
+Result<json> listar_lotes_producto(Context& ctx, const Args& args) {
+  auto producto = args.get<int64_t>("productoId");
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT id, lote, fecha_caducidad, cantidad, cantidad_inicial, observacion, fecha_ingreso,
+                           fecha_elaboracion FROM lotes_caducidad
+                           WHERE producto_id = ?1 AND cantidad > 0 ORDER BY fecha_caducidad ASC, id ASC)");
+  st.bind(1, producto);
+  json out = json::array();
+  while (st.step()) {
+    json l = json::object();
+    l["id"] = st.i64(0);
+    l["lote"] = texto_o_null(st, 1);
+    l["fecha_caducidad"] = st.text(2);
+    l["cantidad"] = st.num(3);
+    l["cantidad_inicial"] = st.num(4);
+    l["observacion"] = texto_o_null(st, 5);
+    l["fecha_ingreso"] = st.text(6);
+    l["fecha_elaboracion"] = texto_o_null(st, 7);
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
+Result<json> ajustar_cantidad_lote(Context& ctx, const Args& args) {
+  auto lote = args.get<int64_t>("loteId");
+  auto cantidad = args.get<double>("cantidad");
+  auto db = ctx.db->lock();
+  db->run("UPDATE lotes_caducidad SET cantidad = ?1 WHERE id = ?2", cantidad < 0 ? 0.0 : cantidad, lote);
+  return json(nullptr);
+}
+
+Result<json> eliminar_lote_caducidad(Context& ctx, const Args& args) {
+  auto lote = args.get<int64_t>("loteId");
+  auto db = ctx.db->lock();
+  db->run("DELETE FROM lotes_caducidad WHERE id = ?1", lote);
+  return json(nullptr);
+}
+
+Result<json> registrar_lote_caducidad(Context& ctx, const Args& args) {
+  auto producto = args.get<int64_t>("productoId");
+  auto lote = args.get<std::optional<std::string>>("lote");
+  auto fecha = args.get<std::string>("fechaCaducidad");
+  auto cantidad = args.get<double>("cantidad");
+  auto compra = args.get<std::optional<int64_t>>("compraId");
+  auto observacion = args.get<std::optional<std::string>>("observacion");
+  auto elaboracion = args.get<std::optional<std::string>>("fechaElaboracion");
+
+  if (!(cantidad > 0)) return fail("La cantidad debe ser mayor a 0");
+  std::string fecha_limpia = recortar_espacios(fecha);
+  if (!es_fecha_iso(fecha_limpia))
+    return fail("Fecha de caducidad invalida: '" + fecha_limpia + "'. Formato esperado: YYYY-MM-DD");
+  if (elaboracion) {
+    std::string e = recortar_espacios(*elaboracion);
+    if (!e.empty() && !es_fecha_iso(e))
+      return fail("Fecha de elaboracion invalida: '" + e + "'. Formato esperado: YYYY-MM-DD");
+  }
+  auto db = ctx.db->lock();
+  if (!compra) {
+    // Without a purchase a batch can only split stock already on hand.
+    double stock = 0;
+    {
+      auto st = db->prepare("SELECT COALESCE(stock_actual, 0) FROM productos WHERE id = ?1");
+      st.bind(1, producto);
+      try {
+        if (!st.step()) return fail("Producto no encontrado: Query returned no rows");
+        stock = st.num(0);
+      } catch (const DbError& e) {
+        return fail(std::string("Producto no encontrado: ") + e.what());
+      }
+    }
+    double en_lotes = 0;
+    try {
+      en_lotes = db->scalar_num("SELECT COALESCE(SUM(cantidad), 0) FROM lotes_caducidad WHERE producto_id = ?1 AND cantidad > 0",
+                                producto)
+                     .value_or(0);
+    } catch (const DbError&) {
+      en_lotes = 0;
+    }
+    double disponible = stock - en_lotes;
+    if (cantidad > disponible)
+      return fail("No se puede agregar lote: stock actual " + sin_decimales(stock) + ", ya asignados a lotes " +
+                  sin_decimales(en_lotes) + ", disponible para asignar " + sin_decimales(std::max(0.0, disponible)) +
+                  ". Si recibio mas unidades, registre una COMPRA — esto crea el lote y suma al stock automaticamente.");
+  }
+  db->run(R"(INSERT INTO lotes_caducidad
+             (producto_id, lote, fecha_caducidad, cantidad, cantidad_inicial, compra_id, observacion, fecha_elaboracion)
+             VALUES (?1, ?2, ?3, ?4, ?4, ?5, ?6, ?7))",
+          producto, lote, fecha, cantidad, compra, observacion, elaboracion);
+  return json(db->last_insert_id());
+}
+
+Result<json> reparar_fechas_caducidad(Context& ctx, const Args&) {
+  auto db = ctx.db->lock();
+  struct Lote {
+    int64_t id;
+    std::string caducidad, elaboracion;
+  };
+  std::vector<Lote> lotes;
+  {
+    auto st = db->prepare("SELECT id, fecha_caducidad, COALESCE(fecha_elaboracion, '') FROM lotes_caducidad");
+    while (st.step()) lotes.push_back({st.i64(0), st.text(1), st.text(2)});
+  }
+  Transaction tx(*db);
+  int64_t reparados = 0;
+  json ejemplos = json::array();
+  for (const auto& l : lotes) {
+    std::optional<std::string> nueva_cad, nueva_ela;
+    if (auto n = serial_excel_de_texto(l.caducidad)) nueva_cad = serial_excel_a_fecha(*n);
+    if (!l.elaboracion.empty())
+      if (auto n = serial_excel_de_texto(l.elaboracion)) nueva_ela = serial_excel_a_fecha(*n);
+    if (!nueva_cad && !nueva_ela) continue;
+    try {
+      if (nueva_cad && nueva_ela)
+        db->run("UPDATE lotes_caducidad SET fecha_caducidad = ?1, fecha_elaboracion = ?2 WHERE id = ?3", *nueva_cad,
+                *nueva_ela, l.id);
+      else if (nueva_cad)
+        db->run("UPDATE lotes_caducidad SET fecha_caducidad = ?1 WHERE id = ?2", *nueva_cad, l.id);
+      else
+        db->run("UPDATE lotes_caducidad SET fecha_elaboracion = ?1 WHERE id = ?2", *nueva_ela, l.id);
+    } catch (const DbError&) {
+      continue;  // this batch stays as it was; the pass goes on
+    }
+    ++reparados;
+    if (ejemplos.size() < 10) {
+      json e = json::object();
+      e["id"] = l.id;
+      e["fecha_caducidad_antes"] = l.caducidad;
+      e["fecha_caducidad_despues"] = nueva_cad ? json(*nueva_cad) : json(nullptr);
+      e["fecha_elaboracion_antes"] = l.elaboracion;
+      e["fecha_elaboracion_despues"] = nueva_ela ? json(*nueva_ela) : json(nullptr);
+      ejemplos.push_back(std::move(e));
+    }
+  }
+  tx.commit();
+  json out = json::object();
+  out["revisados"] = static_cast<int64_t>(lotes.size());
+  out["reparados"] = reparados;
+  out["ejemplos"] = std::move(ejemplos);
+  return out;
+}
+
+// The alert window: `caducidad_dias_alerta` when it is a whole decimal number
+// (optional sign) that fits 64 bits, else 7.
+int64_t dias_alerta(Conn& c) {
+  std::optional<std::string> v;
+  try {
+    v = c.scalar_text("SELECT value FROM config WHERE key = 'caducidad_dias_alerta'");
+  } catch (const DbError&) {
+    return 7;
+  }
+  if (!v || v->empty()) return 7;
+  std::string_view s = *v;
+  if (s[0] == '+') s.remove_prefix(1);
+  if (s.empty() || s[0] == '+') return 7;
+  int64_t n = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (ec != std::errc() || p != s.data() + s.size()) return 7;
+  return n;
+}
+
+std::string modificador_dias(int64_t n) { return "+" + std::to_string(n) + " days"; }
+
+constexpr const char* kEstadoLote = R"(CASE WHEN date(l.fecha_caducidad) < date('now','localtime') THEN 'VENCIDO'
+      WHEN date(l.fecha_caducidad) <= date('now','localtime', ?1) THEN 'POR_VENCER' ELSE 'OK' END AS estado,
+    CAST(julianday(l.fecha_caducidad) - julianday(date('now','localtime')) AS INTEGER) AS dias_restantes)";
+
+Result<json> listar_todos_lotes(Context& ctx, const Args& args) {
+  auto filtro = args.get<std::optional<std::string>>("filtroEstado");
+  auto busqueda = args.get<std::optional<std::string>>("busquedaProducto");
+  auto agotados = args.get<std::optional<bool>>("incluirAgotados").value_or(false);
+  auto db = ctx.db->lock();
+  int64_t n = dias_alerta(*db);
+  std::string estado_pedido = filtro ? mayusculas_unicode(*filtro) : "TODOS";
+  std::string texto = busqueda ? minusculas_unicode(recortar_espacios(*busqueda)) : "";
+
+  auto st = db->prepare(std::string(R"(SELECT l.id, l.lote, l.fecha_caducidad, l.cantidad, l.cantidad_inicial,
+      p.id, p.nombre, p.codigo, p.unidad_medida, )") + kEstadoLote + R"(, l.fecha_elaboracion, l.fecha_ingreso,
+      l.observacion, l.compra_id
+      FROM lotes_caducidad l JOIN productos p ON p.id = l.producto_id
+      WHERE (?2 = 1 OR l.cantidad > 0) ORDER BY l.fecha_caducidad ASC, l.id ASC)");
+  st.bind_all(modificador_dias(n), agotados);
+  json lotes = json::array();
+  int64_t vencidos = 0, por_vencer = 0, ok = 0;
+  double total = 0;
+  while (st.step()) {
+    if (st.is_null(10)) return fail("Invalid column type Null at index: 10, name: dias_restantes");
+    std::string estado = st.text(9);
+    if (estado_pedido != "TODOS" && estado != estado_pedido) continue;
+    if (!texto.empty()) {
+      std::string nombre = minusculas_unicode(st.text(6));
+      std::string codigo = minusculas_unicode(st.text(7));
+      if (nombre.find(texto) == std::string::npos && codigo.find(texto) == std::string::npos) continue;
+    }
+    json l = json::object();
+    l["id"] = st.i64(0);
+    l["lote"] = texto_o_null(st, 1);
+    l["fecha_caducidad"] = st.text(2);
+    l["cantidad"] = st.num(3);
+    l["cantidad_inicial"] = st.num(4);
+    l["producto_id"] = st.i64(5);
+    l["producto_nombre"] = st.text(6);
+    l["producto_codigo"] = texto_o_null(st, 7);
+    l["producto_unidad"] = texto_o_null(st, 8);
+    l["estado"] = estado;
+    l["dias_restantes"] = st.i64(10);
+    l["fecha_elaboracion"] = texto_o_null(st, 11);
+    l["fecha_ingreso"] = st.text(12);
+    l["observacion"] = texto_o_null(st, 13);
+    l["compra_id"] = st.is_null(14) ? json(nullptr) : json(st.i64(14));
+    if (estado == "VENCIDO") ++vencidos;
+    else if (estado == "POR_VENCER") ++por_vencer;
+    else ++ok;
+    total += st.num(3);
+    lotes.push_back(std::move(l));
+  }
+  json out = json::object();
+  out["lotes"] = std::move(lotes);
+  out["vencidos"] = vencidos;
+  out["por_vencer"] = por_vencer;
+  out["ok"] = ok;
+  out["total_unidades"] = total;
+  out["dias_alerta"] = n;
+  return out;
+}
+
+Result<json> alertas_caducidad(Context& ctx, const Args&) {
+  auto db = ctx.db->lock();
+  int64_t n = dias_alerta(*db);
+  auto st = db->prepare(std::string(R"(SELECT l.id, l.lote, l.fecha_caducidad, l.cantidad, p.id, p.nombre, p.codigo,
+      )") + kEstadoLote + R"(, l.fecha_elaboracion
+      FROM lotes_caducidad l JOIN productos p ON p.id = l.producto_id
+      WHERE l.cantidad > 0 AND date(l.fecha_caducidad) <= date('now','localtime', ?1)
+      ORDER BY l.fecha_caducidad ASC, l.id ASC)");
+  st.bind(1, modificador_dias(n));
+  json lotes = json::array();
+  int64_t vencidos = 0, por_vencer = 0;
+  while (st.step()) {
+    json l = json::object();
+    l["id"] = st.i64(0);
+    l["lote"] = texto_o_null(st, 1);
+    l["fecha_caducidad"] = st.text(2);
+    l["cantidad"] = st.num(3);
+    l["producto_id"] = st.i64(4);
+    l["producto_nombre"] = st.text(5);
+    l["producto_codigo"] = texto_o_null(st, 6);
+    l["estado"] = st.text(7);
+    l["dias_restantes"] = st.i64(8);
+    l["fecha_elaboracion"] = texto_o_null(st, 9);
+    if (st.text(7) == "VENCIDO") ++vencidos;
+    else ++por_vencer;
+    lotes.push_back(std::move(l));
+  }
+  json out = json::object();
+  out["lotes"] = std::move(lotes);
+  out["vencidos"] = vencidos;
+  out["por_vencer"] = por_vencer;
+  out["dias_alerta"] = n;
+  return out;
+}
+
+}  // namespace
+
+namespace detalle {
+void register_lotes(CommandRegistry& reg) {
+  reg.add("listar_lotes_producto", listar_lotes_producto);
+  reg.add("ajustar_cantidad_lote", ajustar_cantidad_lote);
+  reg.add("eliminar_lote_caducidad", eliminar_lote_caducidad);
+  reg.add("registrar_lote_caducidad", registrar_lote_caducidad);
+  reg.add("reparar_fechas_caducidad", reparar_fechas_caducidad);
+  reg.add("listar_todos_lotes", listar_todos_lotes);
+  reg.add("alertas_caducidad", alertas_caducidad);
+}
+}  // namespace detalle
+
+}  // namespace pos

@@ -1,0 +1,145 @@
+// Serial numbers of products whose units are told apart one by one.
+#include "commands/productos.hpp"
+#include "commands/productos_texto.hpp"
+
+namespace pos {
+
+namespace {
+
+json texto_o_null(Stmt& st, int col) { return st.is_null(col) ? json(nullptr) : json(st.text(col)); }
+json entero_o_null(Stmt& st, int col) { return st.is_null(col) ? json(nullptr) : json(st.i64(col)); }
+
+// Serials are compared trimmed and in upper case (full Unicode mapping).
+std::string serial_normalizado(std::string_view s) { return mayusculas_unicode(recortar_espacios(s)); }
+
+Result<json> registrar_series(Context& ctx, const Args& args) {
+  auto producto = args.get<int64_t>("productoId");
+  auto seriales = args.get<std::vector<std::string>>("seriales");
+  auto compra = args.get<std::optional<int64_t>>("compraId");
+  auto db = ctx.db->lock();
+  // One transaction for the batch; a refused serial is counted and skipped, never undoes the others.
+  Transaction tx(*db);
+  int64_t insertados = 0, duplicados = 0;
+  for (const auto& s : seriales) {
+    std::string serial = serial_normalizado(s);
+    if (serial.empty()) continue;
+    try {
+      db->run("INSERT INTO numeros_serie (producto_id, serial, compra_id) VALUES (?1, ?2, ?3)", producto, serial, compra);
+      ++insertados;
+    } catch (const DbError&) {
+      // Refused (already registered, unknown product): counted, and the batch goes on.
+      ++duplicados;
+    }
+  }
+  tx.commit();
+  json out = json::object();
+  out["insertados"] = insertados;
+  out["duplicados"] = duplicados;
+  return out;
+}
+
+Result<json> listar_series_producto(Context& ctx, const Args& args) {
+  auto producto = args.get<int64_t>("productoId");
+  auto estado = args.get<std::optional<std::string>>("estado");
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT id, serial, estado, compra_id, venta_id, cliente_nombre, fecha_ingreso, fecha_venta,
+                           observacion FROM numeros_serie
+                           WHERE producto_id = ?1 AND (?2 IS NULL OR estado = ?2)
+                           ORDER BY fecha_ingreso DESC, id DESC)");
+  st.bind_all(producto, estado);
+  json out = json::array();
+  while (st.step()) {
+    json s = json::object();
+    s["id"] = st.i64(0);
+    s["serial"] = st.text(1);
+    s["estado"] = st.text(2);
+    s["compra_id"] = entero_o_null(st, 3);
+    s["venta_id"] = entero_o_null(st, 4);
+    s["cliente_nombre"] = texto_o_null(st, 5);
+    s["fecha_ingreso"] = st.text(6);
+    s["fecha_venta"] = texto_o_null(st, 7);
+    s["observacion"] = texto_o_null(st, 8);
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+Result<json> series_disponibles(Context& ctx, const Args& args) {
+  auto producto = args.get<int64_t>("productoId");
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT id, serial FROM numeros_serie
+                           WHERE producto_id = ?1 AND estado = 'DISPONIBLE' ORDER BY serial)");
+  st.bind(1, producto);
+  json out = json::array();
+  while (st.step()) {
+    json s = json::object();
+    s["id"] = st.i64(0);
+    s["serial"] = st.text(1);
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+Result<json> marcar_serie_vendida(Context& ctx, const Args& args) {
+  auto serie = args.get<int64_t>("serieId");
+  auto venta = args.get<int64_t>("ventaId");
+  auto detalle = args.get<std::optional<int64_t>>("ventaDetalleId");
+  auto cliente = args.get<std::optional<int64_t>>("clienteId");
+  auto cliente_nombre = args.get<std::optional<std::string>>("clienteNombre");
+  auto db = ctx.db->lock();
+  // Only an available serial is sold; a second sale finds it sold and changes nothing.
+  db->run(R"(UPDATE numeros_serie SET estado = 'VENDIDO', venta_id = ?1, venta_detalle_id = ?2, cliente_id = ?3,
+             cliente_nombre = ?4, fecha_venta = datetime('now','localtime')
+             WHERE id = ?5 AND estado = 'DISPONIBLE')",
+          venta, detalle, cliente, cliente_nombre, serie);
+  return json(nullptr);
+}
+
+Result<json> buscar_serie(Context& ctx, const Args& args) {
+  auto serial = args.get<std::string>("serial");
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT ns.id, ns.serial, ns.estado, ns.fecha_ingreso, ns.fecha_venta, ns.cliente_nombre,
+                           ns.observacion, p.nombre, p.id
+                           FROM numeros_serie ns JOIN productos p ON p.id = ns.producto_id
+                           WHERE ns.serial LIKE ?1 ORDER BY ns.fecha_ingreso DESC, ns.id DESC LIMIT 50)");
+  st.bind(1, "%" + serial_normalizado(serial) + "%");
+  json out = json::array();
+  while (st.step()) {
+    json s = json::object();
+    s["id"] = st.i64(0);
+    s["serial"] = st.text(1);
+    s["estado"] = st.text(2);
+    s["fecha_ingreso"] = st.text(3);
+    s["fecha_venta"] = texto_o_null(st, 4);
+    s["cliente_nombre"] = texto_o_null(st, 5);
+    s["observacion"] = texto_o_null(st, 6);
+    s["producto_nombre"] = st.text(7);
+    s["producto_id"] = st.i64(8);
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+Result<json> devolver_serie(Context& ctx, const Args& args) {
+  auto serie = args.get<int64_t>("serieId");
+  auto db = ctx.db->lock();
+  db->run(R"(UPDATE numeros_serie SET estado = 'DISPONIBLE', venta_id = NULL, venta_detalle_id = NULL,
+             cliente_id = NULL, cliente_nombre = NULL, fecha_venta = NULL WHERE id = ?1)",
+          serie);
+  return json(nullptr);
+}
+
+}  // namespace
+
+namespace detalle {
+void register_series(CommandRegistry& reg) {
+  reg.add("registrar_series", registrar_series);
+  reg.add("listar_series_producto", listar_series_producto);
+  reg.add("series_disponibles", series_disponibles);
+  reg.add("marcar_serie_vendida", marcar_serie_vendida);
+  reg.add("buscar_serie", buscar_serie);
+  reg.add("devolver_serie", devolver_serie);
+}
+}  // namespace detalle
+
+}  // namespace pos

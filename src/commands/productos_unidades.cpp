@@ -1,0 +1,290 @@
+// Unit types, the sale units of a product and its presentations (packs).
+#include <limits>
+
+#include "commands/productos.hpp"
+#include "commands/productos_texto.hpp"
+#include "records/catalogo.hpp"
+
+namespace pos {
+
+namespace {
+
+// ---------------------------------------------------------------- unit types
+
+Result<json> listar_tipos_unidad(Context& ctx, const Args&) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT id, nombre, abreviatura, COALESCE(factor_default, 1), COALESCE(es_agrupada, 0)
+                           FROM tipos_unidad ORDER BY es_agrupada, nombre)");
+  json out = json::array();
+  while (st.step()) {
+    json t = json::object();
+    t["id"] = st.i64(0);
+    t["nombre"] = st.text(1);
+    t["abreviatura"] = st.text(2);
+    t["factor_default"] = st.num(3);
+    t["es_agrupada"] = st.i64(4) != 0;
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+struct TipoUnidad {
+  std::string nombre, abreviatura;
+  double factor = 1;
+  bool agrupada = false;
+};
+
+TipoUnidad tipo_unidad_de(const Args& args) {
+  TipoUnidad t;
+  t.nombre = recortar_espacios(args.get<std::string>("nombre"));
+  t.abreviatura = mayusculas_unicode(recortar_espacios(args.get<std::string>("abreviatura")));
+  t.factor = args.get<std::optional<double>>("factorDefault").value_or(1.0);
+  t.agrupada = args.get<std::optional<bool>>("esAgrupada").value_or(false);
+  return t;
+}
+
+Result<json> crear_tipo_unidad(Context& ctx, const Args& args) {
+  auto t = tipo_unidad_de(args);
+  auto db = ctx.db->lock();
+  db->run("INSERT INTO tipos_unidad (nombre, abreviatura, factor_default, es_agrupada) VALUES (?1, ?2, ?3, ?4)",
+          t.nombre, t.abreviatura, t.factor, t.agrupada);
+  return json(db->last_insert_id());
+}
+
+Result<json> actualizar_tipo_unidad(Context& ctx, const Args& args) {
+  auto id = args.get<int64_t>("id");
+  auto t = tipo_unidad_de(args);
+  auto db = ctx.db->lock();
+  db->run("UPDATE tipos_unidad SET nombre = ?1, abreviatura = ?2, factor_default = ?3, es_agrupada = ?4 WHERE id = ?5",
+          t.nombre, t.abreviatura, t.factor, t.agrupada, id);
+  return json(nullptr);
+}
+
+Result<json> eliminar_tipo_unidad(Context& ctx, const Args& args) {
+  auto id = args.get<int64_t>("id");
+  auto db = ctx.db->lock();
+  db->run("DELETE FROM tipos_unidad WHERE id = ?1", id);
+  return json(nullptr);
+}
+
+// ---------------------------------------------------------------- sale units
+
+Result<json> listar_unidades_producto(Context& ctx, const Args& args) {
+  auto producto = args.get<int64_t>("productoId");
+  auto db = ctx.db->lock();
+  std::vector<json> unidades;
+  std::vector<int64_t> ids;
+  {
+    auto st = db->prepare(R"(SELECT id, nombre, abreviatura, factor, precio, es_base, orden, activa,
+                             COALESCE(tipo_unidad_id, 0) AS tipo_unidad_id
+                             FROM unidades_producto WHERE producto_id = ?1 AND activa = 1 ORDER BY orden, factor)");
+    st.bind(1, producto);
+    while (st.step()) {
+      // Keys in ascending byte order, as every free-form object of the catalogue.
+      json u = json::object();
+      u["abreviatura"] = st.is_null(2) ? json(nullptr) : json(st.text(2));
+      u["activa"] = st.i64(7) != 0;
+      u["es_base"] = st.i64(5) != 0;
+      u["factor"] = st.num(3);
+      u["id"] = st.i64(0);
+      u["nombre"] = st.text(1);
+      u["orden"] = st.i64(6);
+      u["precio"] = st.num(4);
+      u["precios_lista"] = json::array();
+      int64_t tipo = st.i64(8);
+      u["tipo_unidad_id"] = tipo == 0 ? json(nullptr) : json(tipo);
+      ids.push_back(st.i64(0));
+      unidades.push_back(std::move(u));
+    }
+  }
+  for (size_t i = 0; i < unidades.size(); ++i) {
+    auto pl = db->prepare("SELECT lista_precio_id, precio FROM precios_unidad_lista WHERE unidad_id = ?1");
+    pl.bind(1, ids[i]);
+    while (pl.step()) {
+      json p = json::object();
+      p["lista_precio_id"] = pl.i64(0);
+      p["precio"] = pl.num(1);
+      unidades[i]["precios_lista"].push_back(std::move(p));
+    }
+  }
+  json out = json::array();
+  for (auto& u : unidades) out.push_back(std::move(u));
+  return out;
+}
+
+// A JSON integer within the signed 64-bit range, else nothing.
+std::optional<int64_t> entero_json(const json& v) {
+  if (v.is_number_unsigned()) {
+    auto u = v.get<uint64_t>();
+    if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
+    return static_cast<int64_t>(u);
+  }
+  if (v.is_number_integer()) return v.get<int64_t>();
+  return std::nullopt;
+}
+
+Result<json> guardar_unidades_producto(Context& ctx, const Args& args) {
+  auto producto = args.get<int64_t>("productoId");
+  auto unidades = args.get<std::vector<json>>("unidades");
+  auto db = ctx.db->lock();
+  // The list is replaced as a whole: a bad factor or a database error leaves the former units.
+  Transaction tx(*db);
+  db->run("DELETE FROM unidades_producto WHERE producto_id = ?1", producto);
+  int64_t posicion = -1;
+  for (const auto& e : unidades) {
+    ++posicion;
+    auto campo = [&](const char* k) -> const json* {
+      if (!e.is_object()) return nullptr;
+      auto it = e.find(k);
+      return it == e.end() ? nullptr : &*it;
+    };
+    const json* v = campo("nombre");
+    std::string nombre = v && v->is_string() ? v->get<std::string>() : "";
+    std::string limpio = recortar_espacios(nombre);
+    if (limpio.empty()) continue;
+    v = campo("abreviatura");
+    std::optional<std::string> abrev = v && v->is_string() ? std::optional(v->get<std::string>()) : std::nullopt;
+    v = campo("factor");
+    double factor = v && v->is_number() ? v->get<double>() : 1.0;
+    v = campo("precio");
+    double precio = v && v->is_number() ? v->get<double>() : 0.0;
+    v = campo("es_base");
+    bool es_base = v && v->is_boolean() && v->get<bool>();
+    v = campo("tipo_unidad_id");
+    std::optional<int64_t> tipo = v ? entero_json(*v) : std::nullopt;
+    if (factor <= 0) return fail("Factor invalido para " + nombre);
+
+    db->run(R"(INSERT INTO unidades_producto
+               (producto_id, nombre, abreviatura, factor, precio, es_base, orden, activa, tipo_unidad_id)
+               VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 1, ?8))",
+            producto, limpio, abrev, factor, precio, es_base, posicion, tipo);
+    int64_t unidad_id = db->last_insert_id();
+    v = campo("precios_lista");
+    if (!v || !v->is_array()) continue;
+    for (const auto& p : *v) {
+      if (!p.is_object()) continue;
+      auto li = p.find("lista_precio_id");
+      auto pr = p.find("precio");
+      int64_t lista = li != p.end() ? entero_json(*li).value_or(0) : 0;
+      if (lista <= 0 || pr == p.end() || !pr->is_number() || pr->get<double>() <= 0) continue;
+      try {
+        db->run("INSERT OR REPLACE INTO precios_unidad_lista (unidad_id, lista_precio_id, precio) VALUES (?1, ?2, ?3)",
+                unidad_id, lista, pr->get<double>());
+      } catch (const DbError&) {
+        // A list that does not exist is left out; the unit is kept.
+      }
+    }
+  }
+  tx.commit();
+  return json(nullptr);
+}
+
+// ---------------------------------------------------------------- presentations
+
+json presentaciones_de(Conn& c, int64_t producto) {
+  auto st = c.prepare(R"(SELECT id, producto_id, nombre, factor, precio_costo, codigo_barras, activo, orden
+                         FROM producto_presentaciones WHERE producto_id = ?1 ORDER BY orden ASC, id ASC)");
+  st.bind(1, producto);
+  json out = json::array();
+  while (st.step()) {
+    ProductoPresentacion p;
+    p.id = st.i64(0);
+    p.producto_id = st.i64(1);
+    p.nombre = st.text(2);
+    p.factor = st.num(3);
+    p.precio_costo = st.opt_num(4);
+    p.codigo_barras = st.opt_text(5);
+    p.activo = st.i64(6) != 0;
+    p.orden = st.i64(7);
+    out.push_back(rec::write(p));
+  }
+  return out;
+}
+
+Result<json> listar_presentaciones_producto(Context& ctx, const Args& args) {
+  auto producto = args.get<int64_t>("productoId");
+  auto db = ctx.db->lock();
+  return presentaciones_de(*db, producto);
+}
+
+Result<json> guardar_presentaciones_producto(Context& ctx, const Args& args) {
+  auto producto = args.get<int64_t>("productoId");
+  auto lista = args.get<std::vector<ProductoPresentacion>>("presentaciones");
+  auto db = ctx.db->lock();
+  int posicion = 0;
+  for (const auto& p : lista) {
+    ++posicion;
+    if (recortar_espacios(p.nombre).empty())
+      return fail("Presentacion #" + std::to_string(posicion) + ": el nombre es obligatorio");
+    if (p.factor <= 0) return fail("Presentacion '" + p.nombre + "': el factor debe ser mayor a 0");
+  }
+  Transaction tx(*db);
+  // Presentations not sent back are deleted; those sent back keep their ids.
+  json enviados = json::array();
+  for (const auto& p : lista)
+    if (p.id) enviados.push_back(*p.id);
+  db->run(R"(DELETE FROM producto_presentaciones WHERE producto_id = ?1
+             AND id NOT IN (SELECT value FROM json_each(?2)))",
+          producto, enviados.dump());
+  int64_t indice = 0;
+  for (const auto& p : lista) {
+    int64_t orden = p.orden != 0 ? p.orden : indice;
+    ++indice;
+    std::string nombre = recortar_espacios(p.nombre);
+    std::optional<std::string> barras;
+    if (p.codigo_barras) barras = recortar_espacios(*p.codigo_barras);
+    if (p.id) {
+      db->run(R"(UPDATE producto_presentaciones SET nombre = ?1, factor = ?2, precio_costo = ?3, codigo_barras = ?4,
+                 activo = ?5, orden = ?6 WHERE id = ?7 AND producto_id = ?8)",
+              nombre, p.factor, p.precio_costo, barras, p.activo, orden, *p.id, producto);
+    } else {
+      db->run(R"(INSERT INTO producto_presentaciones
+                 (producto_id, nombre, factor, precio_costo, codigo_barras, activo, orden)
+                 VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))",
+              producto, nombre, p.factor, p.precio_costo, barras, p.activo, orden);
+    }
+  }
+  tx.commit();
+  return presentaciones_de(*db, producto);
+}
+
+Result<json> listar_presentaciones_unicas(Context& ctx, const Args&) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT MIN(nombre) AS nombre, factor, SUM(usos) AS usos FROM (
+        SELECT TRIM(nombre) AS nombre, factor, 1 AS usos FROM producto_presentaciones
+          WHERE activo = 1 AND TRIM(nombre) != '' AND factor > 0
+        UNION ALL
+        SELECT TRIM(nombre), factor, 1 FROM unidades_producto
+          WHERE COALESCE(es_base, 0) = 0 AND COALESCE(activa, 1) = 1 AND TRIM(nombre) != '' AND factor > 0
+        UNION ALL
+        SELECT TRIM(nombre), factor_default, 0 FROM tipos_unidad
+          WHERE COALESCE(es_agrupada, 0) = 1 AND TRIM(nombre) != '' AND factor_default > 1)
+      GROUP BY LOWER(nombre), factor ORDER BY usos DESC, nombre ASC LIMIT 100)");
+  json out = json::array();
+  while (st.step()) {
+    PresentacionUnica p;
+    p.nombre = st.text(0);
+    p.factor = st.num(1);
+    p.usos = st.i64(2);
+    out.push_back(rec::write(p));
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace detalle {
+void register_unidades(CommandRegistry& reg) {
+  reg.add("listar_tipos_unidad", listar_tipos_unidad);
+  reg.add("crear_tipo_unidad", crear_tipo_unidad);
+  reg.add("actualizar_tipo_unidad", actualizar_tipo_unidad);
+  reg.add("eliminar_tipo_unidad", eliminar_tipo_unidad);
+  reg.add("listar_presentaciones_producto", listar_presentaciones_producto);
+  reg.add("guardar_presentaciones_producto", guardar_presentaciones_producto);
+  reg.add("listar_presentaciones_unicas", listar_presentaciones_unicas);
+  reg.add("listar_unidades_producto", listar_unidades_producto);
+  reg.add("guardar_unidades_producto", guardar_unidades_producto);
+}
+}  // namespace detalle
+
+}  // namespace pos

@@ -1,0 +1,266 @@
+#include "util/imagen.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+// stb's decoder and JPEG writer, compiled here with internal linkage so they
+// cannot clash with another copy elsewhere in the program.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_STDIO
+#include <stb/stb_image.h>
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace pos {
+
+namespace {
+
+// Pictures larger than this are not decoded (a small file can unpack to
+// gigabytes of pixels).
+constexpr double kMaxPixeles = 60e6;
+constexpr int kLado = 1024;
+constexpr int kCalidades[] = {85, 75, 65, 50, 35};
+
+std::string con_un_decimal(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.1f", v);
+  return buf;
+}
+
+double lanczos3(double x) {
+  x = std::fabs(x);
+  if (x < 1e-12) return 1.0;
+  if (x >= 3.0) return 0.0;
+  double px = M_PI * x;
+  return 3.0 * std::sin(px) * std::sin(px / 3.0) / (px * px);
+}
+
+// Weights of one output position along an axis of `origen` samples scaled to `destino`.
+struct Pesos {
+  std::vector<int> inicio;
+  std::vector<int> cuantos;
+  std::vector<float> w;  // cuantos[i] weights per position, packed
+  std::vector<size_t> desde;
+};
+
+Pesos calcular_pesos(int origen, int destino) {
+  Pesos p;
+  double escala = static_cast<double>(origen) / destino;
+  double ancho = escala > 1.0 ? escala : 1.0;  // widen the window when reducing
+  double radio = 3.0 * ancho;
+  for (int i = 0; i < destino; ++i) {
+    double centro = (i + 0.5) * escala;
+    int a = std::max(0, static_cast<int>(std::floor(centro - radio)));
+    int b = std::min(origen - 1, static_cast<int>(std::ceil(centro + radio)));
+    p.inicio.push_back(a);
+    p.desde.push_back(p.w.size());
+    double suma = 0;
+    std::vector<double> tmp;
+    for (int j = a; j <= b; ++j) {
+      double v = lanczos3((j + 0.5 - centro) / ancho);
+      tmp.push_back(v);
+      suma += v;
+    }
+    if (suma == 0) suma = 1;
+    for (double v : tmp) p.w.push_back(static_cast<float>(v / suma));
+    p.cuantos.push_back(static_cast<int>(tmp.size()));
+  }
+  return p;
+}
+
+uint8_t a_byte(float v) {
+  if (v <= 0) return 0;
+  if (v >= 255) return 255;
+  return static_cast<uint8_t>(std::lround(v));
+}
+
+void escribir(void* ctx, void* data, int size) {
+  static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+}
+
+}  // namespace
+
+Result<ImagenRgb> decodificar_imagen(std::string_view bytes) {
+  auto datos = reinterpret_cast<const stbi_uc*>(bytes.data());
+  int len = static_cast<int>(std::min<size_t>(bytes.size(), INT32_MAX));
+  int w = 0, h = 0, comp = 0;
+  if (!stbi_info_from_memory(datos, len, &w, &h, &comp)) return fail(stbi_failure_reason());
+  if (w <= 0 || h <= 0 || static_cast<double>(w) * h > kMaxPixeles) return fail("imagen demasiado grande");
+  stbi_uc* px = stbi_load_from_memory(datos, len, &w, &h, &comp, 3);
+  if (!px) return fail(stbi_failure_reason());
+  ImagenRgb img;
+  img.ancho = w;
+  img.alto = h;
+  img.pixeles.assign(px, px + static_cast<size_t>(w) * h * 3);
+  stbi_image_free(px);
+  return img;
+}
+
+ImagenRgb escalar_lanczos3(const ImagenRgb& img, int ancho, int alto) {
+  // Horizontal pass into floats, then vertical pass into bytes.
+  Pesos ph = calcular_pesos(img.ancho, ancho);
+  std::vector<float> medio(static_cast<size_t>(ancho) * img.alto * 3);
+  for (int y = 0; y < img.alto; ++y) {
+    const uint8_t* fila = &img.pixeles[static_cast<size_t>(y) * img.ancho * 3];
+    float* out = &medio[static_cast<size_t>(y) * ancho * 3];
+    for (int x = 0; x < ancho; ++x) {
+      float r = 0, g = 0, b = 0;
+      const float* w = &ph.w[ph.desde[x]];
+      const uint8_t* s = fila + static_cast<size_t>(ph.inicio[x]) * 3;
+      for (int k = 0; k < ph.cuantos[x]; ++k, s += 3) {
+        r += w[k] * s[0];
+        g += w[k] * s[1];
+        b += w[k] * s[2];
+      }
+      out[x * 3] = r;
+      out[x * 3 + 1] = g;
+      out[x * 3 + 2] = b;
+    }
+  }
+  Pesos pv = calcular_pesos(img.alto, alto);
+  ImagenRgb res;
+  res.ancho = ancho;
+  res.alto = alto;
+  res.pixeles.resize(static_cast<size_t>(ancho) * alto * 3);
+  std::vector<float> acc(static_cast<size_t>(ancho) * 3);
+  for (int y = 0; y < alto; ++y) {
+    std::fill(acc.begin(), acc.end(), 0.0f);
+    const float* w = &pv.w[pv.desde[y]];
+    for (int k = 0; k < pv.cuantos[y]; ++k) {
+      const float* fila = &medio[static_cast<size_t>(pv.inicio[y] + k) * ancho * 3];
+      for (size_t i = 0; i < acc.size(); ++i) acc[i] += w[k] * fila[i];
+    }
+    uint8_t* out = &res.pixeles[static_cast<size_t>(y) * ancho * 3];
+    for (size_t i = 0; i < acc.size(); ++i) out[i] = a_byte(acc[i]);
+  }
+  return res;
+}
+
+std::string codificar_jpeg(const ImagenRgb& img, int calidad) {
+  std::string out;
+  if (!stbi_write_jpg_to_func(escribir, &out, img.ancho, img.alto, 3, img.pixeles.data(), calidad)) return "";
+  return out;
+}
+
+Result<std::string> optimizar_imagen(std::string_view bytes) {
+  if (bytes.size() <= kMaxImagenGuardada) return std::string(bytes);
+  auto img = decodificar_imagen(bytes);
+  if (!img)
+    return fail("La imagen pesa " + con_un_decimal(static_cast<double>(bytes.size()) / 1024.0) +
+                " KB y no se puede optimizar automáticamente (formato no soportado para resize). Máximo: 488 KB. "
+                "Reducila manualmente.");
+  ImagenRgb pic = std::move(*img);
+  if (pic.ancho > kLado || pic.alto > kLado) {
+    int w, h;
+    if (pic.ancho >= pic.alto) {
+      w = kLado;
+      h = static_cast<int>(std::max<int64_t>(1, static_cast<int64_t>(pic.alto) * kLado / pic.ancho));
+    } else {
+      h = kLado;
+      w = static_cast<int>(std::max<int64_t>(1, static_cast<int64_t>(pic.ancho) * kLado / pic.alto));
+    }
+    pic = escalar_lanczos3(pic, w, h);
+  }
+  for (int q : kCalidades) {
+    std::string jpg = codificar_jpeg(pic, q);
+    if (!jpg.empty() && jpg.size() <= kMaxImagenGuardada) return jpg;
+  }
+  return fail("No se pudo reducir la imagen a 488 KB ni con calidad mínima. Reducila manualmente y volvé a intentar.");
+}
+
+std::optional<std::string> error_tamano_imagen(size_t bytes) {
+  if (bytes <= kMaxImagenEntrada) return std::nullopt;
+  return "La imagen pesa " + con_un_decimal(static_cast<double>(bytes) / 1048576.0) +
+         " MB. Máximo 5 MB. Reducila antes de cargar.";
+}
+
+namespace {
+constexpr const char* kAlfabeto = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int valor_b64(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+std::string simbolo(const char* que, unsigned char c, size_t pos) {
+  return std::string(que) + " " + std::to_string(static_cast<int>(c)) + ", offset " + std::to_string(pos) + ".";
+}
+}  // namespace
+
+std::string codificar_base64(std::string_view bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  size_t i = 0;
+  auto b = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[k])); };
+  for (; i + 3 <= bytes.size(); i += 3) {
+    uint32_t v = (b(i) << 16) | (b(i + 1) << 8) | b(i + 2);
+    out += kAlfabeto[v >> 18];
+    out += kAlfabeto[(v >> 12) & 63];
+    out += kAlfabeto[(v >> 6) & 63];
+    out += kAlfabeto[v & 63];
+  }
+  size_t resto = bytes.size() - i;
+  if (resto == 1) {
+    uint32_t v = b(i) << 16;
+    out += kAlfabeto[v >> 18];
+    out += kAlfabeto[(v >> 12) & 63];
+    out += "==";
+  } else if (resto == 2) {
+    uint32_t v = (b(i) << 16) | (b(i + 1) << 8);
+    out += kAlfabeto[v >> 18];
+    out += kAlfabeto[(v >> 12) & 63];
+    out += kAlfabeto[(v >> 6) & 63];
+    out += '=';
+  }
+  return out;
+}
+
+Result<std::string> decodificar_base64(std::string_view t) {
+  // Symbols up to the first "=", which may only be followed by more "=".
+  size_t n = t.find('=');
+  if (n == std::string_view::npos) n = t.size();
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(t[i]);
+    if (valor_b64(c) < 0) return fail(simbolo("Invalid symbol", c, i));
+  }
+  for (size_t i = n; i < t.size(); ++i)
+    if (t[i] != '=') return fail(simbolo("Invalid symbol", '=', n));
+  size_t relleno = t.size() - n;
+  if (n % 4 == 1) return fail("Invalid input length: " + std::to_string(t.size()));
+  if (relleno > 2 || (n + relleno) % 4 != 0) return fail("Invalid padding");
+  if (n % 4 != 0) {
+    unsigned char ultimo = static_cast<unsigned char>(t[n - 1]);
+    int sobra = valor_b64(ultimo) & (n % 4 == 2 ? 0x0F : 0x03);
+    if (sobra != 0) return fail(simbolo("Invalid last symbol", ultimo, n - 1));
+  }
+  std::string out;
+  out.reserve(n / 4 * 3 + 2);
+  uint32_t acc = 0;
+  int bits = 0;
+  for (size_t i = 0; i < n; ++i) {
+    acc = (acc << 6) | static_cast<uint32_t>(valor_b64(static_cast<unsigned char>(t[i])));
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<char>((acc >> bits) & 0xFF));
+    }
+  }
+  return out;
+}
+
+}  // namespace pos
