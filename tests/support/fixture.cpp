@@ -1,6 +1,8 @@
 #include "support/fixture.hpp"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 #include "db/abrir_db.hpp"
@@ -19,9 +21,38 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+namespace {
+
+// A database as the first start leaves it, made once per test process; each
+// test starts from a copy instead of running the whole opening again.
+const std::string& plantilla_db() {
+  static const std::string bytes = [] {
+    TempDir d;
+    auto db = abrir_db(ruta_db(d.path()));
+    {
+      auto c = db->lock();
+      c->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    db.reset();
+    std::ifstream f(ruta_db(d.path()), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  }();
+  return bytes;
+}
+
+}  // namespace
+
 PosTest::PosTest() {
   ctx_.data_dir = dir_.path();
-  ctx_.db = abrir_db(ruta_db(dir_.path()));
+  const auto& bytes = plantilla_db();
+  std::ofstream(ruta_db(dir_.path()), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ctx_.db = Database::open(ruta_db(dir_.path()));
+  {
+    auto c = ctx_.db->lock();
+    c->exec(
+        "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -8000; "
+        "PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 5000;");
+  }
   ctx_.sesion = std::make_shared<SesionState>();
   register_all(reg_);
 }
