@@ -3,9 +3,13 @@
 #include "commands/caja.hpp"
 #include "commands/clientes.hpp"
 #include "commands/combos.hpp"
+#include "commands/config.hpp"
+#include "commands/demo.hpp"
+#include "commands/establecimientos.hpp"
 #include "commands/listas_precios.hpp"
 #include "commands/productos.hpp"
 #include "commands/respaldo.hpp"
+#include "commands/usuarios.hpp"
 #include "commands/ventas.hpp"
 
 namespace pos {
@@ -15,6 +19,10 @@ void register_all(CommandRegistry& reg) {
   register_productos(reg);
   register_listas_precios(reg);
   register_combos(reg);
+  register_config(reg);
+  register_usuarios(reg);
+  register_establecimientos(reg);
+  register_demo(reg);
   register_ventas(reg);
   register_caja(reg);
   register_clientes(reg);

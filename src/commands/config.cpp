@@ -1,0 +1,296 @@
+#include "commands/config.hpp"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "app/config_store.hpp"
+#include "util/http_client.hpp"
+
+namespace pos {
+
+namespace {
+
+// ---------------------------------------------------------------- settings store
+
+Result<json> obtener_config(Context& ctx, const Args&) {
+  auto c = ctx.db->lock();
+  json out = json::object();
+  auto st = c->prepare("SELECT key, value FROM config");
+  while (st.step()) out[st.text(0)] = st.text(1);
+  return out;
+}
+
+// A session comes only from a sign-in: a kept `sesion_activa` written here
+// would be restored as the signed-in user at the next start, so the key is
+// left out of any batch (the settings screen may send back what it read).
+Result<json> guardar_config(Context& ctx, const Args& a) {
+  auto configs = a.get<std::map<std::string, std::string>>("configs");
+  auto c = ctx.db->lock();
+  for (const auto& [key, value] : configs) {
+    if (key == "sesion_activa") continue;
+    guardar_config_valor(*c, key, value);
+  }
+  return json(nullptr);
+}
+
+// ---------------------------------------------------------------- database reset
+
+// Business movements emptied by the reset, in this order.
+constexpr const char* kTablasReset[] = {
+    "venta_detalle_combo", "pagos_cuenta",     "pagos_proveedor",  "cuentas_por_cobrar",    "cuentas_por_pagar",
+    "nota_credito_detalles", "notas_credito",  "venta_detalles",   "ventas",                "lotes_caducidad",
+    "compra_detalles",     "compras",          "movimientos_inventario", "stock_establecimiento", "caja_eventos",
+    "retiros_caja",        "gastos",           "caja",             "ordenes_servicio",      "choferes",
+    "proveedores",
+};
+
+// Counters of the documents the tax authority authorises (production and test
+// environment) survive the reset: an authorised number must never be issued
+// again. Only the internal documents (sales notes, quotations, delivery
+// notes...) start again from 1.
+constexpr const char* kBorrarSecuencialesInternos = R"(
+DELETE FROM secuenciales WHERE tipo_documento NOT IN (
+  'FACTURA', 'FACTURA_PRUEBAS', 'NOTA_CREDITO', 'NOTA_CREDITO_PRUEBAS', 'NOTA_DEBITO', 'NOTA_DEBITO_PRUEBAS',
+  'RETENCION', 'RETENCION_PRUEBAS', 'LIQUIDACION', 'LIQUIDACION_PRUEBAS'))";
+
+// The starting numbers kept in the settings store follow the same rule.
+constexpr const char* kReiniciarAjustesSecuencial = R"(
+UPDATE config SET value = '1'
+WHERE key LIKE 'secuencial_%'
+  AND key NOT LIKE 'secuencial_factura%' AND key NOT LIKE 'secuencial_nota_credito%'
+  AND key NOT LIKE 'secuencial_nota_debito%' AND key NOT LIKE 'secuencial_retencion%'
+  AND key NOT LIKE 'secuencial_liquidacion%')";
+
+std::string unir(const std::vector<std::string>& partes, std::string_view sep) {
+  std::string out;
+  for (size_t i = 0; i < partes.size(); ++i) {
+    if (i) out += sep;
+    out += partes[i];
+  }
+  return out;
+}
+
+// Empties the business movements and restarts the internal counters, all or
+// nothing: any failing step rolls the whole reset back and is reported.
+Result<json> resetear_base_datos(Context& ctx, const Args& a) {
+  auto confirmacion = a.get<std::string>("confirmacion");
+  auto s = ctx.sesion->get();
+  if (!s) return fail("No hay sesion activa");
+  if (s->rol != "ADMIN") return fail("Solo el administrador puede resetear la base de datos");
+  if (confirmacion != "RESETEAR") return fail("Debe escribir RESETEAR para confirmar");
+
+  auto c = ctx.db->lock();
+  // Off outside the transaction (SQLite ignores the switch inside one), so
+  // the order of the list need not follow the references between tables.
+  c->try_exec("PRAGMA foreign_keys = OFF");
+  std::vector<std::string> errores;
+  try {
+    Transaction tx(*c);
+    for (const char* tabla : kTablasReset) {
+      bool existe = false;
+      try {
+        existe = c->table_exists(tabla);
+      } catch (const DbError&) {
+      }
+      if (!existe) continue;
+      try {
+        c->exec(std::string("DELETE FROM ") + tabla);
+      } catch (const DbError& e) {
+        errores.push_back(std::string(tabla) + ": " + e.what());
+      }
+    }
+    if (errores.empty()) {
+      const std::pair<const char*, const char*> pasos[] = {
+          {"productos", "UPDATE productos SET stock_actual = 0"},
+          {"secuenciales", kBorrarSecuencialesInternos},
+          {"config", kReiniciarAjustesSecuencial},
+          {"config", "UPDATE config SET value = '0' WHERE key = 'secuencial_compra'"},
+      };
+      for (const auto& [nombre, sql] : pasos) {
+        try {
+          c->exec(sql);
+        } catch (const DbError& e) {
+          errores.push_back(std::string(nombre) + ": " + e.what());
+          break;
+        }
+      }
+    }
+    if (errores.empty()) tx.commit();
+  } catch (const DbError& e) {
+    errores.push_back(e.what());
+  }
+  c->try_exec("PRAGMA foreign_keys = ON");
+  if (!errores.empty()) return fail("Errores al resetear: " + unir(errores, "; "));
+  return json("Base de datos reseteada exitosamente");
+}
+
+// ---------------------------------------------------------------- document sequences
+
+Result<json> obtener_secuenciales(Context& ctx, const Args&) {
+  auto c = ctx.db->lock();
+  json out = json::object();
+  auto st = c->prepare(
+      "SELECT establecimiento_codigo, punto_emision_codigo, tipo_documento, secuencial FROM secuenciales ORDER BY id");
+  while (st.step()) {
+    auto tipo = st.text(2);
+    int64_t n = st.i64(3);
+    out[st.text(0) + "_" + st.text(1) + "_" + tipo + "_secuencial"] = n;
+    // The row read last (highest id) gives the screen's invoice and credit-note numbers.
+    if (tipo == "NOTA_CREDITO") {
+      out["secuencial_nc"] = n;
+    } else if (tipo == "FACTURA") {
+      out["secuencial_factura"] = n;
+    }
+  }
+  return out;
+}
+
+// Replaces the row of the triple (a new row, the highest id). Numbers start
+// at 1: a 0 or a negative number would be issued as a document number.
+Result<json> actualizar_secuencial(Context& ctx, const Args& a) {
+  auto establecimiento = a.get<std::string>("establecimiento");
+  auto punto = a.get<std::string>("puntoEmision");
+  auto tipo = a.get<std::string>("tipoDocumento");
+  auto secuencial = a.get<int64_t>("secuencial");
+  if (secuencial < 1) return fail("El secuencial debe ser mayor a 0");
+  auto c = ctx.db->lock();
+  c->run(
+      "INSERT OR REPLACE INTO secuenciales (establecimiento_codigo, punto_emision_codigo, tipo_documento, secuencial) "
+      "VALUES (?1, ?2, ?3, ?4)",
+      establecimiento, punto, tipo, secuencial);
+  return json(nullptr);
+}
+
+// ---------------------------------------------------------------- business logo
+
+constexpr size_t kLogoMaximo = 500000;
+
+std::string base64(const std::string& bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                          reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+std::string error_lectura(int err) { return std::string("Error leyendo imagen: ") + std::strerror(err); }
+
+// Reads the picked file: an absolute path to a regular file (links followed),
+// opened without blocking (a FIFO or device never hangs the command) and read
+// no further than the limit allows.
+Result<std::string> leer_logo(const std::string& ruta) {
+  if (ruta.empty() || !std::filesystem::path(ruta).is_absolute()) return fail(error_lectura(ENOENT));
+  int fd = ::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return fail(error_lectura(errno));
+  struct FdGuard {
+    int fd;
+    ~FdGuard() { ::close(fd); }
+  } guard{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return fail(error_lectura(errno));
+  if (S_ISDIR(info.st_mode)) return fail(error_lectura(EISDIR));
+  if (!S_ISREG(info.st_mode)) return fail(error_lectura(EINVAL));
+  if (static_cast<size_t>(info.st_size) > kLogoMaximo) return fail("La imagen es demasiado grande. Máximo 500KB.");
+  std::string datos;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(error_lectura(errno));
+    }
+    if (n == 0) break;
+    datos.append(buf, static_cast<size_t>(n));
+    // The file may have grown since it was measured.
+    if (datos.size() > kLogoMaximo) return fail("La imagen es demasiado grande. Máximo 500KB.");
+  }
+  return datos;
+}
+
+Result<json> cargar_logo_negocio(Context& ctx, const Args& a) {
+  auto ruta = a.get<std::string>("logoPath");
+  auto datos = leer_logo(ruta);
+  if (!datos) return fail(datos.error());
+  auto texto = base64(*datos);
+  auto c = ctx.db->lock();
+  guardar_config_valor(*c, "logo_negocio", texto);
+  return json("Logo cargado correctamente");
+}
+
+Result<json> eliminar_logo_negocio(Context& ctx, const Args&) {
+  auto c = ctx.db->lock();
+  c->run("DELETE FROM config WHERE key = 'logo_negocio'");
+  return json("Logo eliminado");
+}
+
+// ---------------------------------------------------------------- LAN server token
+
+// 32 characters drawn uniformly from the digits and the lower-case letters.
+std::string nuevo_token() {
+  static constexpr char kAlfabeto[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string t;
+  while (t.size() < 32) {
+    unsigned char buf[64];
+    if (RAND_bytes(buf, sizeof buf) != 1) throw std::runtime_error("sin fuente aleatoria");
+    for (unsigned char b : buf) {
+      // 252 = 7 × 36: rejecting the top four values keeps every character equally likely.
+      if (b >= 252) continue;
+      t.push_back(kAlfabeto[b % 36]);
+      if (t.size() == 32) break;
+    }
+  }
+  return t;
+}
+
+Result<json> generar_token_servidor(Context& ctx, const Args&) {
+  auto token = nuevo_token();
+  auto c = ctx.db->lock();
+  guardar_config_valor(*c, "servidor_token", token);
+  return json(token);
+}
+
+std::atomic<long> g_timeout_prueba_ms{5000};
+
+// The LAN server's ping route names the system; nothing else counts as a server.
+Result<json> probar_conexion_servidor(Context&, const Args& a) {
+  auto url = a.get<std::string>("url");
+  auto token = a.get<std::string>("token");
+  HttpPeticion p;
+  p.metodo = "GET";
+  p.url = url + "/api/v1/ping";
+  p.cabeceras.emplace_back("Authorization", "Bearer " + token);
+  p.timeout_ms = g_timeout_prueba_ms.load();
+  p.timeout_conexion_ms = p.timeout_ms;
+  auto r = http_request(p);
+  if (!r.ok) return fail("No se pudo conectar: " + r.error);
+  if (r.cuerpo == "zarquentovila-pos-server") return json("Conexión exitosa");
+  return fail("Respuesta inesperada: " + r.cuerpo);
+}
+
+}  // namespace
+
+void fijar_timeout_prueba_conexion(std::chrono::milliseconds t) { g_timeout_prueba_ms = static_cast<long>(t.count()); }
+
+void register_config(CommandRegistry& reg) {
+  reg.add("obtener_config", obtener_config);
+  reg.add("guardar_config", guardar_config);
+  reg.add("resetear_base_datos", resetear_base_datos);
+  reg.add("obtener_secuenciales", obtener_secuenciales);
+  reg.add("actualizar_secuencial", actualizar_secuencial);
+  reg.add("cargar_logo_negocio", cargar_logo_negocio);
+  reg.add("eliminar_logo_negocio", eliminar_logo_negocio);
+  reg.add("generar_token_servidor", generar_token_servidor);
+  reg.add("probar_conexion_servidor", probar_conexion_servidor, Modo::Async);
+}
+
+}  // namespace pos

@@ -1,0 +1,124 @@
+#include "commands/establecimientos.hpp"
+
+#include <string_view>
+#include <vector>
+
+#include "records/setup.hpp"
+
+namespace pos {
+
+namespace {
+
+// Document types whose sequences a new emission point opens at 1.
+constexpr const char* kTiposIniciales[] = {"NOTA_VENTA", "FACTURA", "FACTURA_PRUEBAS", "NOTA_CREDITO",
+                                           "NOTA_CREDITO_PRUEBAS"};
+
+// Codes are exactly three ASCII digits ("001"); they go into every document number.
+bool codigo_valido(std::string_view codigo) {
+  if (codigo.size() != 3) return false;
+  for (char ch : codigo)
+    if (ch < '0' || ch > '9') return false;
+  return true;
+}
+
+bool es_unicidad(const DbError& e) { return std::string_view(e.what()).find("UNIQUE") != std::string_view::npos; }
+
+Result<json> listar_establecimientos(Context& ctx, const Args&) {
+  auto c = ctx.db->lock();
+  std::vector<Establecimiento> out;
+  auto st = c->prepare(
+      "SELECT id, codigo, nombre, direccion, telefono, es_propio, activo FROM establecimientos ORDER BY codigo");
+  while (st.step())
+    out.push_back({st.i64(0), st.text(1), st.text(2), st.opt_text(3), st.opt_text(4), st.i64(5) != 0, st.i64(6) != 0});
+  return rec::write(out);
+}
+
+Result<json> crear_establecimiento(Context& ctx, const Args& a) {
+  auto e = a.get<Establecimiento>("establecimiento");
+  if (!codigo_valido(e.codigo)) return fail("El código de establecimiento debe ser de 3 dígitos (ej: 001, 002)");
+  auto c = ctx.db->lock();
+  try {
+    c->run(
+        "INSERT INTO establecimientos (codigo, nombre, direccion, telefono, es_propio, activo) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+        e.codigo, e.nombre, e.direccion, e.telefono, e.es_propio, e.activo);
+  } catch (const DbError& err) {
+    if (es_unicidad(err)) return fail("Ya existe un establecimiento con ese código");
+    throw;
+  }
+  e.id = c->last_insert_id();
+  return rec::write(e);
+}
+
+// The code never changes: documents already issued carry it.
+Result<json> actualizar_establecimiento(Context& ctx, const Args& a) {
+  auto e = a.get<Establecimiento>("establecimiento");
+  auto c = ctx.db->lock();
+  c->run(
+      "UPDATE establecimientos SET nombre = ?1, direccion = ?2, telefono = ?3, es_propio = ?4, activo = ?5 "
+      "WHERE id = ?6",
+      e.nombre, e.direccion, e.telefono, e.es_propio, e.activo, e.id);
+  return json(nullptr);
+}
+
+Result<json> listar_puntos_emision(Context& ctx, const Args& a) {
+  auto establecimiento_id = a.get<int64_t>("establecimientoId");
+  auto c = ctx.db->lock();
+  std::vector<PuntoEmision> out;
+  auto st = c->prepare(
+      "SELECT id, establecimiento_id, codigo, nombre, activo FROM puntos_emision "
+      "WHERE establecimiento_id = ?1 ORDER BY codigo");
+  st.bind_all(establecimiento_id);
+  while (st.step()) out.push_back({st.i64(0), st.i64(1), st.text(2), st.opt_text(3), st.i64(4) != 0});
+  return rec::write(out);
+}
+
+// Creates the point and opens its basic document sequences at 1; a sequence
+// that already exists for the pair keeps its number.
+Result<json> crear_punto_emision(Context& ctx, const Args& a) {
+  auto p = a.get<PuntoEmision>("punto");
+  if (!codigo_valido(p.codigo)) return fail("El código de punto de emisión debe ser de 3 dígitos (ej: 001, 002)");
+  auto c = ctx.db->lock();
+  try {
+    c->run("INSERT INTO puntos_emision (establecimiento_id, codigo, nombre, activo) VALUES (?1, ?2, ?3, ?4)",
+           p.establecimiento_id, p.codigo, p.nombre, p.activo);
+  } catch (const DbError& err) {
+    if (es_unicidad(err)) return fail("Ya existe un punto de emisión con ese código en este establecimiento");
+    throw;
+  }
+  p.id = c->last_insert_id();
+  auto codigo_est = c->scalar_text("SELECT codigo FROM establecimientos WHERE id = ?1", p.establecimiento_id);
+  if (!codigo_est) return fail("Query returned no rows");
+  for (const char* tipo : kTiposIniciales) {
+    try {
+      c->run(
+          "INSERT OR IGNORE INTO secuenciales (establecimiento_codigo, punto_emision_codigo, tipo_documento, secuencial) "
+          "VALUES (?1, ?2, ?3, 1)",
+          *codigo_est, p.codigo, tipo);
+    } catch (const DbError&) {
+      // One sequence that cannot be opened does not stop the others; it is
+      // opened on first use.
+    }
+  }
+  return rec::write(p);
+}
+
+Result<json> actualizar_punto_emision(Context& ctx, const Args& a) {
+  auto p = a.get<PuntoEmision>("punto");
+  auto c = ctx.db->lock();
+  c->run("UPDATE puntos_emision SET nombre = ?1, activo = ?2 WHERE id = ?3", p.nombre, p.activo, p.id);
+  return json(nullptr);
+}
+
+}  // namespace
+
+void register_establecimientos(CommandRegistry& reg) {
+  reg.add("listar_establecimientos", listar_establecimientos);
+  reg.add("crear_establecimiento", crear_establecimiento);
+  reg.add("actualizar_establecimiento", actualizar_establecimiento);
+  reg.add("listar_puntos_emision", listar_puntos_emision);
+  reg.add("crear_punto_emision", crear_punto_emision);
+  reg.add("actualizar_punto_emision", actualizar_punto_emision);
+}
+
+}  // namespace pos

@@ -1,0 +1,38 @@
+#pragma once
+// Users, sign-in, the current session and its persistence, the permission
+// catalogue and the supervisor PIN.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/registry.hpp"
+
+namespace pos {
+
+// Sign-in, session, user-management and permission commands.
+void register_usuarios(CommandRegistry& reg);
+
+// Restores the session kept under `sesion_activa` into ctx.sesion when
+// `sesion_persistente` is exactly "1" and the copy is readable; with any
+// other setting the kept copy is deleted. Called once at start, before any
+// command runs. Takes the Database lock, then the session lock.
+void restaurar_sesion(Context& ctx);
+
+// The session as the JSON object of the command replies and of the LAN
+// server's `data` member: usuario_id, nombre, rol, permisos (a string).
+json sesion_activa_a_valor(const SesionActiva& s);
+
+// The compact JSON text kept under `sesion_activa`.
+std::string sesion_activa_a_texto(const SesionActiva& s);
+
+// Reads a kept session text: one JSON object (white space around allowed)
+// with usuario_id (64-bit integer), nombre, rol and permisos (strings), each
+// exactly once; other members are ignored. None when the text is unreadable.
+std::optional<SesionActiva> leer_sesion_activa(std::string_view texto);
+
+// Name of a user in service, other than `excluir`, whose PIN is `pin`, or
+// none. Throws DbError when the users cannot be read. Caller holds the lock.
+std::optional<std::string> pin_en_uso(Conn& c, std::string_view pin, std::optional<int64_t> excluir);
+
+}  // namespace pos

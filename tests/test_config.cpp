@@ -1,0 +1,379 @@
+// Settings store, database reset, document sequences, business logo, LAN
+// server token and the server connection test.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "commands/config.hpp"
+#include "fakes/fake_server.hpp"
+#include "support/fixture.hpp"
+
+namespace pos::test {
+namespace {
+
+class Config : public PosTest {
+ protected:
+  std::optional<std::string> ajuste(const std::string& key) {
+    auto c = ctx_.db->lock();
+    return c->scalar_text("SELECT value FROM config WHERE key = ?1", key);
+  }
+  std::string archivo(const std::string& nombre, const std::string& bytes) {
+    auto p = dir_.path() / nombre;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  }
+};
+
+// ---------------------------------------------------------------- settings store
+
+TEST_F(Config, GuardarYLeerAjustes) {
+  auto antes = ok("obtener_config");
+  EXPECT_EQ(antes["modo_login"], "pin");
+  EXPECT_TRUE(ok("guardar_config", {{"configs", json::object()}}).is_null());
+  EXPECT_EQ(ok("obtener_config"), antes);
+
+  const std::string raro = "línea 1\n\"comillas\" 'simples' — ñ 漢字";
+  ok("guardar_config", {{"configs", {{"clave_nueva", "a"}, {"vacia", ""}, {"raro", raro}}}});
+  ok("guardar_config", {{"configs", {{"clave_nueva", "b"}}}});
+  auto despues = ok("obtener_config");
+  EXPECT_EQ(despues["clave_nueva"], "b");
+  EXPECT_EQ(despues["vacia"], "");
+  EXPECT_EQ(despues["raro"], raro);
+  EXPECT_EQ(despues["modo_login"], "pin");  // keys outside the batch keep their values
+  EXPECT_EQ(despues.size(), antes.size() + 3);
+}
+
+TEST_F(Config, GuardarConfigRechazaValoresQueNoSonTexto) {
+  for (json malo : {json(1), json(true), json(nullptr), json::object(), json::array()}) {
+    SCOPED_TRACE(malo.dump());
+    auto e = err("guardar_config", {{"configs", {{"a_primero", "1"}, {"b_malo", malo}}}});
+    EXPECT_TRUE(e.starts_with("invalid args `configs` for command `guardar_config`: ")) << e;
+    EXPECT_FALSE(ajuste("a_primero"));
+  }
+  EXPECT_TRUE(err("guardar_config", {{"configs", json::array({"x"})}}).starts_with("invalid args `configs`"));
+  ok("guardar_config", {{"configs", {{"a_primero", "1"}, {"b", "true"}}}});
+  EXPECT_EQ(ajuste("b"), "true");
+}
+
+TEST_F(Config, ObtenerConfigConTablaVacia) {
+  sql("DELETE FROM config");
+  EXPECT_EQ(ok("obtener_config"), json::object());
+}
+
+// ---------------------------------------------------------------- database reset
+
+class Reset : public Config {
+ protected:
+  void SetUp() override {
+    sql(R"(
+      INSERT INTO clientes (identificacion, nombre) VALUES ('0102030405', 'Cliente Uno');
+      INSERT INTO productos (codigo, nombre, precio_venta, stock_actual) VALUES ('P1', 'Uno', 1.5, 10), ('P2', 'Dos', 2, 4.5);
+      INSERT INTO proveedores (nombre) VALUES ('Proveedor');
+      INSERT INTO caja (monto_inicial) VALUES (20);
+      INSERT INTO ventas (numero, cliente_id, total, tipo_documento) VALUES ('NV-000000007', 2, 3, 'NOTA_VENTA'),
+                                                                    ('FAC-001-001-000000120', 2, 5, 'FACTURA');
+      INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal) VALUES (1, 1, 2, 1.5, 3);
+      INSERT INTO cuentas_por_cobrar (cliente_id, venta_id, monto_total, saldo) VALUES (2, 1, 3, 3);
+      INSERT INTO pagos_cuenta (cuenta_id, monto) VALUES (1, 1);
+      INSERT INTO notas_credito (numero, venta_id, cliente_id, motivo, total) VALUES ('NC-1', 2, 2, 'x', 5);
+      INSERT INTO compras (numero, proveedor_id, total) VALUES ('CMP-1', 1, 10);
+      INSERT INTO compra_detalles (compra_id, producto_id, cantidad) VALUES (1, 1, 10);
+      INSERT INTO cuentas_por_pagar (proveedor_id, compra_id, monto_total, saldo) VALUES (1, 1, 10, 10);
+      INSERT INTO pagos_proveedor (cuenta_id, monto) VALUES (1, 5);
+      INSERT INTO gastos (descripcion, monto) VALUES ('Luz', 12);
+      INSERT INTO retiros_caja (caja_id, monto, usuario) VALUES (1, 5, 'Admin');
+      INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo) VALUES (1, 'INICIAL', 10, 0, 10);
+      INSERT INTO choferes (nombre) VALUES ('Chofer');
+      UPDATE secuenciales SET secuencial = 8 WHERE tipo_documento = 'NOTA_VENTA';
+      UPDATE secuenciales SET secuencial = 121 WHERE tipo_documento = 'FACTURA';
+      UPDATE secuenciales SET secuencial = 9 WHERE tipo_documento = 'NOTA_CREDITO';
+      UPDATE secuenciales SET secuencial = 30 WHERE tipo_documento = 'FACTURA_PRUEBAS';
+      INSERT INTO secuenciales (establecimiento_codigo, punto_emision_codigo, tipo_documento, secuencial) VALUES
+        ('001', '001', 'RETENCION', 4), ('001', '001', 'NOTA_DEBITO', 2), ('001', '001', 'LIQUIDACION', 3),
+        ('001', '001', 'COTIZACION_SEQ', 7), ('001', '001', 'GUIA_REMISION_SEQ', 3);
+      UPDATE config SET value = '40' WHERE key = 'secuencial_nota_venta';
+      UPDATE config SET value = '100' WHERE key = 'secuencial_factura';
+      UPDATE config SET value = '25' WHERE key = 'secuencial_compra';
+      INSERT OR REPLACE INTO config (key, value) VALUES ('secuencial_cotizacion', '12');
+    )");
+  }
+  int64_t filas(const std::string& tabla) { return sql_int("SELECT COUNT(*) FROM " + tabla); }
+  std::map<std::string, int64_t> contadores() {
+    std::map<std::string, int64_t> m;
+    auto c = ctx_.db->lock();
+    auto st = c->prepare("SELECT tipo_documento, secuencial FROM secuenciales");
+    while (st.step()) m[st.text(0)] = st.i64(1);
+    return m;
+  }
+};
+
+const std::vector<std::string> kMovimientos = {"ventas",          "venta_detalles",     "cuentas_por_cobrar",
+                                               "pagos_cuenta",    "notas_credito",      "compras",
+                                               "compra_detalles", "cuentas_por_pagar",  "pagos_proveedor",
+                                               "gastos",          "retiros_caja",       "caja",
+                                               "movimientos_inventario", "choferes",    "proveedores"};
+
+TEST_F(Reset, RechazosSinTocarNada) {
+  struct Caso {
+    std::optional<std::string> rol;
+    std::string confirmacion;
+    std::string error;
+  };
+  const std::vector<Caso> casos = {
+      {std::nullopt, "RESETEAR", "No hay sesion activa"},
+      {"CAJERO", "RESETEAR", "Solo el administrador puede resetear la base de datos"},
+      {"admin", "RESETEAR", "Solo el administrador puede resetear la base de datos"},
+      {"ADMIN", "resetear", "Debe escribir RESETEAR para confirmar"},
+      {"ADMIN", " RESETEAR", "Debe escribir RESETEAR para confirmar"},
+      {"ADMIN", "RESETEAR ", "Debe escribir RESETEAR para confirmar"},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.rol.value_or("(sin sesión)") + " '" + k.confirmacion + "'");
+    if (k.rol)
+      sesion_como(1, "X", *k.rol);
+    else
+      sin_sesion();
+    EXPECT_EQ(err("resetear_base_datos", {{"confirmacion", k.confirmacion}}), k.error);
+    for (const auto& t : kMovimientos) EXPECT_GT(filas(t), 0) << t;
+  }
+}
+
+TEST_F(Reset, VaciaMovimientosYConservaLoQueDebeQuedar) {
+  sesion_admin();
+  auto max_venta = sql_int("SELECT MAX(id) FROM ventas");
+  auto config_antes = ok("obtener_config");
+  EXPECT_EQ(ok("resetear_base_datos", {{"confirmacion", "RESETEAR"}}), "Base de datos reseteada exitosamente");
+
+  for (const auto& t : kMovimientos) EXPECT_EQ(filas(t), 0) << t;
+  EXPECT_EQ(sql_num("SELECT SUM(stock_actual) FROM productos"), 0.0);
+  EXPECT_EQ(filas("productos"), 2);
+  EXPECT_EQ(filas("clientes"), 2);
+  EXPECT_EQ(filas("usuarios"), 1);
+  EXPECT_EQ(filas("establecimientos"), 1);
+  EXPECT_EQ(filas("puntos_emision"), 1);
+  EXPECT_EQ(filas("listas_precios"), 1);
+
+  // Numbers the tax authority has authorised are never issued again: the
+  // counters of electronic documents stay; internal ones start over.
+  EXPECT_EQ(contadores(), (std::map<std::string, int64_t>{{"FACTURA", 121},
+                                                          {"FACTURA_PRUEBAS", 30},
+                                                          {"NOTA_CREDITO", 9},
+                                                          {"NOTA_CREDITO_PRUEBAS", 1},
+                                                          {"RETENCION", 4},
+                                                          {"NOTA_DEBITO", 2},
+                                                          {"LIQUIDACION", 3}}));
+  auto config = ok("obtener_config");
+  EXPECT_EQ(config["secuencial_nota_venta"], "1");
+  EXPECT_EQ(config["secuencial_cotizacion"], "1");
+  EXPECT_EQ(config["secuencial_compra"], "0");
+  EXPECT_EQ(config["secuencial_factura"], "100");
+  for (auto& [k, v] : config_antes.items()) {
+    if (k.starts_with("secuencial_")) continue;
+    EXPECT_EQ(config[k], v) << k;
+  }
+
+  // The administrator stays signed in; ids keep counting; foreign keys are on again.
+  EXPECT_EQ(ctx_.sesion->get()->rol, "ADMIN");
+  sql("INSERT INTO ventas (numero) VALUES ('NV-000000001')");
+  EXPECT_GT(sql_int("SELECT MAX(id) FROM ventas"), max_venta);
+  EXPECT_EQ(sql_int("PRAGMA foreign_keys"), 1);
+  sql("DELETE FROM ventas");
+
+  // A second reset right away succeeds and changes nothing more.
+  EXPECT_EQ(ok("resetear_base_datos", {{"confirmacion", "RESETEAR"}}), "Base de datos reseteada exitosamente");
+  EXPECT_EQ(contadores().size(), 7u);
+}
+
+// Any failing step fails the reset and leaves the database as it was.
+TEST_F(Reset, UnPasoQueFallaHaceFallarTodo) {
+  sesion_admin();
+  struct Caso {
+    std::string trigger;
+    std::string error;
+  };
+  const std::vector<Caso> casos = {
+      {"CREATE TRIGGER bloqueo BEFORE DELETE ON gastos BEGIN SELECT RAISE(ABORT, 'gastos protegidos'); END",
+       "Errores al resetear: gastos: gastos protegidos"},
+      {"CREATE TRIGGER bloqueo BEFORE UPDATE OF stock_actual ON productos BEGIN SELECT RAISE(ABORT, 'stock bloqueado'); END",
+       "Errores al resetear: productos: stock bloqueado"},
+      {"CREATE TRIGGER bloqueo BEFORE DELETE ON secuenciales BEGIN SELECT RAISE(ABORT, 'contador bloqueado'); END",
+       "Errores al resetear: secuenciales: contador bloqueado"},
+      {"CREATE TRIGGER bloqueo BEFORE UPDATE ON config BEGIN SELECT RAISE(ABORT, 'ajustes bloqueados'); END",
+       "Errores al resetear: config: ajustes bloqueados"},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.trigger);
+    sql(k.trigger);
+    EXPECT_EQ(err("resetear_base_datos", {{"confirmacion", "RESETEAR"}}), k.error);
+    for (const auto& t : kMovimientos) EXPECT_GT(filas(t), 0) << t;
+    EXPECT_EQ(sql_num("SELECT SUM(stock_actual) FROM productos"), 14.5);
+    EXPECT_EQ(contadores().size(), 10u);
+    EXPECT_EQ(ajuste("secuencial_compra"), "25");
+    EXPECT_EQ(sql_int("PRAGMA foreign_keys"), 1);
+    sql("DROP TRIGGER bloqueo");
+  }
+  EXPECT_EQ(ok("resetear_base_datos", {{"confirmacion", "RESETEAR"}}), "Base de datos reseteada exitosamente");
+}
+
+// ---------------------------------------------------------------- document sequences
+
+using Mapa = std::map<std::string, int64_t>;
+
+TEST_F(Config, MapaDeSecuenciales) {
+  sql("DELETE FROM secuenciales");
+  EXPECT_EQ(ok("obtener_secuenciales"), json::object());
+  sql(R"(INSERT INTO secuenciales (id, establecimiento_codigo, punto_emision_codigo, tipo_documento, secuencial) VALUES
+         (1, '001', '001', 'FACTURA', 57), (2, '001', '001', 'NOTA_CREDITO', 3), (3, '001', '002', 'FACTURA', 12),
+         (4, '001', '003', 'FACTURA_PRUEBAS', 99))");
+  auto m = ok("obtener_secuenciales");
+  // The invoice number shown is the row read last; test-environment rows never count.
+  EXPECT_EQ(m.get<Mapa>(), (Mapa{{"001_001_FACTURA_secuencial", 57},
+                                 {"001_001_NOTA_CREDITO_secuencial", 3},
+                                 {"001_002_FACTURA_secuencial", 12},
+                                 {"001_003_FACTURA_PRUEBAS_secuencial", 99},
+                                 {"secuencial_factura", 12},
+                                 {"secuencial_nc", 3}}));
+
+  // A corrected number replaces its row with a new, higher id: it is the one the screen shows.
+  ok("actualizar_secuencial",
+     {{"establecimiento", "001"}, {"puntoEmision", "001"}, {"tipoDocumento", "FACTURA"}, {"secuencial", 60}});
+  EXPECT_EQ(sql_int("SELECT id FROM secuenciales WHERE punto_emision_codigo = '001' AND tipo_documento = 'FACTURA'"),
+            sql_int("SELECT MAX(id) FROM secuenciales"));
+  EXPECT_GT(sql_int("SELECT MAX(id) FROM secuenciales"), 4);
+  m = ok("obtener_secuenciales");
+  EXPECT_EQ(m["001_001_FACTURA_secuencial"], 60);
+  EXPECT_EQ(m["secuencial_factura"], 60);
+  ok("actualizar_secuencial",
+     {{"establecimiento", "009"}, {"puntoEmision", "004"}, {"tipoDocumento", "NOTA_VENTA"}, {"secuencial", 1}});
+  EXPECT_EQ(ok("obtener_secuenciales")["009_004_NOTA_VENTA_secuencial"], 1);
+}
+
+TEST_F(Config, ActualizarSecuencialRechazaNumerosMenoresAUno) {
+  for (int64_t n : {0, -1, -500}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(err("actualizar_secuencial",
+                  {{"establecimiento", "001"}, {"puntoEmision", "001"}, {"tipoDocumento", "FACTURA"}, {"secuencial", n}}),
+              "El secuencial debe ser mayor a 0");
+  }
+  EXPECT_EQ(sql_int("SELECT secuencial FROM secuenciales WHERE tipo_documento = 'FACTURA'"), 1);
+  EXPECT_TRUE(err("actualizar_secuencial", {{"establecimiento", "001"},
+                                            {"puntoEmision", "001"},
+                                            {"tipoDocumento", "FACTURA"},
+                                            {"secuencial", 2.0}})
+                  .starts_with("invalid args `secuencial`"));
+}
+
+// ---------------------------------------------------------------- business logo
+
+TEST_F(Config, LogoDelNegocio) {
+  EXPECT_EQ(ok("cargar_logo_negocio", {{"logoPath", archivo("logo.png", "abc")}}), "Logo cargado correctamente");
+  EXPECT_EQ(ajuste("logo_negocio"), "YWJj");
+  EXPECT_EQ(ok("cargar_logo_negocio", {{"logoPath", archivo("otro.jpg", std::string("\xff\xd8\x00\x01", 4))}}),
+            "Logo cargado correctamente");
+  EXPECT_EQ(ajuste("logo_negocio"), "/9gAAQ==");
+
+  // Exactly at the limit is accepted; one byte more is not, and the stored logo stays.
+  std::string limite(500000, 'x');
+  ok("cargar_logo_negocio", {{"logoPath", archivo("limite.png", limite)}});
+  EXPECT_EQ(ajuste("logo_negocio")->size(), 666668u);
+  EXPECT_EQ(err("cargar_logo_negocio", {{"logoPath", archivo("grande.png", limite + "y")}}),
+            "La imagen es demasiado grande. Máximo 500KB.");
+  EXPECT_EQ(ajuste("logo_negocio")->size(), 666668u);
+
+  ok("cargar_logo_negocio", {{"logoPath", archivo("vacio.png", "")}});
+  EXPECT_EQ(ajuste("logo_negocio"), "");
+  EXPECT_EQ(ok("eliminar_logo_negocio"), "Logo eliminado");
+  EXPECT_FALSE(ajuste("logo_negocio"));
+  EXPECT_EQ(ok("eliminar_logo_negocio"), "Logo eliminado");
+}
+
+TEST_F(Config, LogoQueNoSePuedeLeer) {
+  ok("cargar_logo_negocio", {{"logoPath", archivo("bueno.png", "abc")}});
+  auto fifo = (dir_.path() / "tuberia").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto sin_permiso = archivo("cerrado.png", "abc");
+  ::chmod(sin_permiso.c_str(), 0);
+  std::vector<std::string> rutas = {
+      (dir_.path() / "no-existe.png").string(),
+      dir_.path().string(),  // a folder
+      fifo,                  // never blocks the command
+      "bueno.png",           // relative: not resolved against the process's folder
+      "",
+  };
+  if (::geteuid() != 0) rutas.push_back(sin_permiso);
+  for (const auto& r : rutas) {
+    SCOPED_TRACE(r);
+    EXPECT_TRUE(err("cargar_logo_negocio", {{"logoPath", r}}).starts_with("Error leyendo imagen: "));
+    EXPECT_EQ(ajuste("logo_negocio"), "YWJj");
+  }
+}
+
+// ---------------------------------------------------------------- LAN server token and connection test
+
+TEST_F(Config, TokenDelServidor) {
+  auto t1 = ok("generar_token_servidor").get<std::string>();
+  auto t2 = ok("generar_token_servidor").get<std::string>();
+  for (const auto& t : {t1, t2}) {
+    EXPECT_EQ(t.size(), 32u);
+    EXPECT_EQ(t.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz"), std::string::npos) << t;
+  }
+  EXPECT_NE(t1, t2);
+  EXPECT_EQ(ajuste("servidor_token"), t2);
+}
+
+TEST_F(Config, ProbarConexionServidor) {
+  ASSERT_EQ(reg_.modo("probar_conexion_servidor"), Modo::Async);
+  fijar_timeout_prueba_conexion(std::chrono::milliseconds(300));
+  FakeServer fake;
+  std::mutex mu;
+  std::string recibida;
+  auto autorizacion = [&] {
+    std::lock_guard l(mu);
+    return recibida;
+  };
+  fake.svr.Get("/api/v1/ping", [&](const httplib::Request& rq, httplib::Response& rs) {
+    std::lock_guard l(mu);
+    recibida = rq.get_header_value("Authorization");
+    rs.set_content("zarquentovila-pos-server", "text/plain");
+  });
+  fake.svr.Get("/otro/api/v1/ping", [](const httplib::Request&, httplib::Response& rs) {
+    rs.status = 404;
+    rs.set_content("Not Found", "text/plain");
+  });
+  fake.svr.Get("/salto/api/v1/ping", [](const httplib::Request&, httplib::Response& rs) {
+    rs.set_content("zarquentovila-pos-server\n", "text/plain");
+  });
+  fake.svr.Get("/lento/api/v1/ping", [](const httplib::Request&, httplib::Response& rs) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    rs.set_content("zarquentovila-pos-server", "text/plain");
+  });
+  fake.start();
+
+  EXPECT_EQ(ok("probar_conexion_servidor", {{"url", fake.url()}, {"token", "abc"}}), "Conexión exitosa");
+  EXPECT_EQ(autorizacion(), "Bearer abc");
+  EXPECT_EQ(ok("probar_conexion_servidor", {{"url", fake.url()}, {"token", ""}}), "Conexión exitosa");
+  EXPECT_EQ(autorizacion(), "Bearer");  // the server trims the trailing space of an empty token
+  EXPECT_EQ(err("probar_conexion_servidor", {{"url", fake.url() + "/otro"}, {"token", "t"}}),
+            "Respuesta inesperada: Not Found");
+  EXPECT_EQ(err("probar_conexion_servidor", {{"url", fake.url() + "/salto"}, {"token", "t"}}),
+            "Respuesta inesperada: zarquentovila-pos-server\n");
+  for (std::string url : {fake.url() + "/lento", std::string(""), std::string("nada://127.0.0.1")}) {
+    SCOPED_TRACE(url);
+    EXPECT_TRUE(err("probar_conexion_servidor", {{"url", url}, {"token", "t"}}).starts_with("No se pudo conectar: "));
+  }
+  auto url = fake.url();
+  fake.stop();
+  EXPECT_TRUE(err("probar_conexion_servidor", {{"url", url}, {"token", "t"}}).starts_with("No se pudo conectar: "));
+  fijar_timeout_prueba_conexion(std::chrono::milliseconds(5000));
+}
+
+}  // namespace
+}  // namespace pos::test

@@ -1,0 +1,277 @@
+// Demonstration mode: the sample shop, its status and leaving it.
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/fixture.hpp"
+
+namespace pos::test {
+namespace {
+
+class Demo : public PosTest {
+ protected:
+  int64_t filas(const std::string& tabla) { return sql_int("SELECT COUNT(*) FROM " + tabla); }
+
+  std::map<std::string, int64_t> conteos(const std::vector<std::string>& tablas) {
+    std::map<std::string, int64_t> m;
+    for (const auto& t : tablas) m[t] = filas(t);
+    return m;
+  }
+
+  // Every row of every table, as text, except the tables named in `fuera`.
+  std::map<std::string, json> foto(const std::set<std::string>& fuera) {
+    std::map<std::string, json> out;
+    auto c = ctx_.db->lock();
+    std::vector<std::string> tablas;
+    {
+      auto st = c->prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name != 'sqlite_sequence'");
+      while (st.step()) tablas.push_back(st.text(0));
+    }
+    for (const auto& t : tablas) {
+      if (fuera.contains(t)) continue;
+      json filas = json::array();
+      auto st = c->prepare("SELECT * FROM \"" + t + "\" ORDER BY rowid");
+      while (st.step()) {
+        json fila = json::array();
+        for (int i = 0; i < st.columns(); ++i) fila.push_back(st.is_null(i) ? json(nullptr) : json(st.text(i)));
+        filas.push_back(fila);
+      }
+      out[t] = filas;
+    }
+    return out;
+  }
+
+  std::set<std::string> tipos_unidad() {
+    std::set<std::string> s;
+    auto c = ctx_.db->lock();
+    auto st = c->prepare("SELECT nombre || '|' || abreviatura FROM tipos_unidad");
+    while (st.step()) s.insert(st.text(0));
+    return s;
+  }
+};
+
+const std::vector<std::string> kTablasDemo = {
+    "productos",          "precios_producto",     "clientes",        "usuarios",
+    "cuentas_banco",      "proveedores",          "gastos",          "retiros_caja",
+    "ventas",             "venta_detalles",       "cuentas_por_cobrar", "pagos_cuenta",
+    "compras",            "compra_detalles",      "cuentas_por_pagar",  "pagos_proveedor",
+    "notas_credito",      "ordenes_servicio",     "ordenes_servicio_movimientos",
+    "stock_establecimiento", "transferencias_stock", "movimientos_inventario",
+    "email_log",          "categorias",           "choferes",        "establecimientos",
+    "puntos_emision",     "caja",                 "secuenciales",    "listas_precios"};
+
+TEST_F(Demo, ActivarEnUnaInstalacionNueva) {
+  sesion_admin();
+  EXPECT_EQ(ok("es_demo"), false);
+  auto inicio = sql_text("SELECT datetime('now', 'localtime')");
+  EXPECT_TRUE(ok("activar_demo").is_null());
+  EXPECT_EQ(ok("es_demo"), true);
+  EXPECT_EQ(ctx_.sesion->get()->nombre, "ADMINISTRADOR");
+
+  EXPECT_EQ(conteos(kTablasDemo), (std::map<std::string, int64_t>{{"productos", 24},
+                                                                  {"precios_producto", 48},
+                                                                  {"clientes", 16},
+                                                                  {"usuarios", 5},
+                                                                  {"cuentas_banco", 4},
+                                                                  {"proveedores", 3},
+                                                                  {"gastos", 10},
+                                                                  {"retiros_caja", 3},
+                                                                  {"ventas", 25},
+                                                                  {"venta_detalles", 46},
+                                                                  {"cuentas_por_cobrar", 4},
+                                                                  {"pagos_cuenta", 1},
+                                                                  {"compras", 4},
+                                                                  {"compra_detalles", 11},
+                                                                  {"cuentas_por_pagar", 3},
+                                                                  {"pagos_proveedor", 2},
+                                                                  {"notas_credito", 2},
+                                                                  {"ordenes_servicio", 6},
+                                                                  {"ordenes_servicio_movimientos", 7},
+                                                                  {"stock_establecimiento", 44},
+                                                                  {"transferencias_stock", 2},
+                                                                  {"movimientos_inventario", 6},
+                                                                  {"email_log", 3},
+                                                                  {"categorias", 4},
+                                                                  {"choferes", 4},
+                                                                  {"establecimientos", 2},
+                                                                  {"puntos_emision", 2},
+                                                                  {"caja", 1},
+                                                                  {"secuenciales", 6},
+                                                                  {"listas_precios", 2}}));
+
+  auto config = ok("obtener_config");
+  EXPECT_EQ(config["nombre_negocio"], "Tienda El Bosque");
+  EXPECT_EQ(config["regimen"], "RIMPE_EMPRENDEDOR");
+  EXPECT_EQ(config["demo_activo"], "1");
+  EXPECT_EQ(config["multi_almacen_activo"], "1");
+  EXPECT_EQ(config["modulo_servicio_tecnico"], "1");
+
+  // Fixed references land on the rows numbered as on a fresh installation.
+  EXPECT_EQ(sql_text("SELECT nombre FROM clientes WHERE id = 3"), "Tienda La Esquina");
+  EXPECT_EQ(sql_text("SELECT nombre FROM usuarios WHERE id = 3"), "Cajero");
+  EXPECT_EQ(sql_text("SELECT nombre FROM productos WHERE id = 10"), "Jugo Natural Naranja (1L)");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM productos WHERE es_servicio = 1 AND no_controla_stock = 1"), 2);
+  EXPECT_EQ(sql_int("SELECT venta_id FROM ordenes_servicio WHERE numero = 'OS-000003'"),
+            sql_int("SELECT id FROM ventas WHERE numero = 'NV-000060'"));
+  EXPECT_EQ(sql_text("SELECT monto_pagado || '|' || saldo FROM cuentas_por_pagar WHERE id = 1"), "50.0|107.48");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pagos_cuenta p JOIN cuentas_por_cobrar c ON c.id = p.cuenta_id "
+                    "JOIN ventas v ON v.id = c.venta_id WHERE v.numero = 'NV-000051'"),
+            1);
+  EXPECT_EQ(sql_int("SELECT v.cliente_id FROM notas_credito n JOIN ventas v ON v.id = n.venta_id WHERE n.numero = 'NC-000002'"),
+            13);
+  EXPECT_EQ(sql_text("SELECT equipo_modelo FROM ordenes_servicio WHERE numero = 'OS-000006'"), "Hyena 29\"");
+
+  // Wholesale prices: 85% rounded half away from zero on the binary value.
+  for (auto [codigo, precio] : std::vector<std::pair<std::string, double>>{
+           {"ABR006", 0.55}, {"ABR003", 2.55}, {"HIG003", 3.23}, {"ABR001", 1.27}, {"BEB001", 2.13}}) {
+    SCOPED_TRACE(codigo);
+    EXPECT_DOUBLE_EQ(sql_num("SELECT pp.precio FROM precios_producto pp JOIN productos p ON p.id = pp.producto_id "
+                             "JOIN listas_precios l ON l.id = pp.lista_precio_id "
+                             "WHERE l.nombre = 'Mayorista' AND p.codigo = '" + codigo + "'"),
+                     precio);
+  }
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM clientes WHERE lista_precio_id = (SELECT id FROM listas_precios WHERE "
+                    "nombre = 'Mayorista')"),
+            5);
+
+  // The first generated note: products 7 and 10, the second with 15% VAT; amounts unrounded.
+  EXPECT_EQ(sql_text("SELECT forma_pago FROM ventas WHERE numero = 'NV-000000001'"), "TRANSFER");
+  EXPECT_DOUBLE_EQ(sql_num("SELECT subtotal_sin_iva FROM ventas WHERE numero = 'NV-000000001'"), 1.80);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT subtotal_con_iva FROM ventas WHERE numero = 'NV-000000001'"), 4.50);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT iva FROM ventas WHERE numero = 'NV-000000001'"), 4.50 * 15 / 100);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT total FROM ventas WHERE numero = 'NV-000000001'"), 4.50 + 1.80 + 4.50 * 15 / 100);
+  // The three sales of the current day lie after the moment of activation.
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas WHERE numero IN ('NV-000000013', 'NV-000000014', 'NV-000000015') "
+                    "AND fecha > '" + inicio + "'"),
+            3);
+
+  // Stock split: 30% to the branch (half away from zero), the rest to the first
+  // establishment; the invoice took 10 units of product 10 after the split.
+  {
+    auto c = ctx_.db->lock();
+    auto st = c->prepare(R"(SELECT p.id, p.stock_actual, a.stock_actual, b.stock_actual, a.stock_minimo, b.stock_minimo
+                            FROM productos p
+                            JOIN stock_establecimiento a ON a.producto_id = p.id AND a.establecimiento_id = 1
+                            JOIN stock_establecimiento b ON b.producto_id = p.id AND b.establecimiento_id = 2)");
+    int n = 0;
+    while (st.step()) {
+      ++n;
+      double total = st.num(1) + (st.i64(0) == 10 ? 10 : 0);
+      EXPECT_EQ(st.num(3), std::round(total * 0.3)) << st.i64(0);
+      EXPECT_EQ(st.num(2) + st.num(3), total) << st.i64(0);
+      EXPECT_EQ(st.num(4), 5);
+      EXPECT_EQ(st.num(5), 3);
+    }
+    EXPECT_EQ(n, 22);
+  }
+  EXPECT_EQ(sql_text("SELECT a.stock_actual || '|' || b.stock_actual FROM productos p "
+                     "JOIN stock_establecimiento a ON a.producto_id = p.id AND a.establecimiento_id = 1 "
+                     "JOIN stock_establecimiento b ON b.producto_id = p.id AND b.establecimiento_id = 2 "
+                     "WHERE p.codigo = 'HIG005'"),
+            "2.0|1.0");
+
+  // The sample users sign in with their PINs.
+  for (auto [pin, nombre] : std::vector<std::pair<std::string, std::string>>{
+           {"2389", "Admin"}, {"7235", "Tecnico"}, {"8372", "Cajero 2"}}) {
+    EXPECT_EQ(ok("iniciar_sesion", {{"pin", pin}})["nombre"], nombre);
+  }
+}
+
+TEST_F(Demo, SegundaActivacionNoDuplicaDocumentosConNumero) {
+  ok("activar_demo");
+  ok("activar_demo");
+  auto c = conteos(kTablasDemo);
+  EXPECT_EQ(c["productos"], 24);
+  EXPECT_EQ(c["clientes"], 16);
+  EXPECT_EQ(c["usuarios"], 5);
+  EXPECT_EQ(c["ventas"], 40);  // 15 more generated notes; fixed documents exist already
+  EXPECT_EQ(c["venta_detalles"], 76);
+  EXPECT_EQ(c["notas_credito"], 2);
+  EXPECT_EQ(c["ordenes_servicio"], 6);
+  EXPECT_EQ(c["ordenes_servicio_movimientos"], 14);
+  // A supplier's invoice number is entered once: the sample purchases and
+  // their lines and payables are not written again; the fixed payment on
+  // payable 1 is.
+  EXPECT_EQ(c["compras"], 4);
+  EXPECT_EQ(c["compra_detalles"], 11);
+  EXPECT_EQ(c["cuentas_por_pagar"], 3);
+  EXPECT_EQ(c["pagos_proveedor"], 3);
+  EXPECT_EQ(c["cuentas_por_cobrar"], 5);
+  EXPECT_EQ(c["pagos_cuenta"], 1);
+  EXPECT_EQ(c["email_log"], 6);
+  EXPECT_EQ(c["establecimientos"], 2);
+  EXPECT_EQ(c["puntos_emision"], 2);
+  EXPECT_EQ(c["secuenciales"], 6);
+  EXPECT_EQ(c["listas_precios"], 2);
+  EXPECT_EQ(c["precios_producto"], 48);
+  EXPECT_EQ(sql_text("SELECT MIN(numero) || '|' || MAX(numero) FROM ventas WHERE id > 25"),
+            "NV-000000091|NV-000000105");
+}
+
+// The demonstration PINs are settings; their defaults are the shipped ones.
+TEST_F(Demo, PinesDeDemostracionSonAjustes) {
+  ok("guardar_config", {{"configs", {{"demo_pin_admin", "4455"}, {"demo_pin_tecnico", "12"}}}});
+  ok("activar_demo");
+  EXPECT_EQ(ok("iniciar_sesion", {{"pin", "4455"}})["nombre"], "Admin");
+  EXPECT_EQ(err("iniciar_sesion", {{"pin", "2389"}}), "PIN incorrecto");
+  EXPECT_EQ(ok("iniciar_sesion", {{"pin", "7235"}})["nombre"], "Tecnico");  // not a PIN: the default stays
+}
+
+TEST_F(Demo, SalirSinModoDemoNoCambiaNada) {
+  auto antes = foto({});
+  EXPECT_EQ(err("salir_demo"), "El modo demo no está activo");
+  EXPECT_EQ(foto({}), antes);
+  sql("UPDATE config SET value = ' 1' WHERE key = 'demo_activo'");
+  EXPECT_EQ(ok("es_demo"), false);
+  EXPECT_EQ(err("salir_demo"), "El modo demo no está activo");
+  sql("DELETE FROM config WHERE key = 'demo_activo'");
+  EXPECT_EQ(ok("es_demo"), false);
+}
+
+// Loading the sample shop and leaving it gives back the installation as it
+// was: after the next start only the identifiers have moved on.
+TEST_F(Demo, CargarYSalirDejaLaBaseLimpia) {
+  const std::set<std::string> aparte = {"usuarios", "config", "tipos_unidad"};
+  auto antes = foto(aparte);
+  auto config_antes = ok("obtener_config");
+  auto unidades_antes = tipos_unidad();
+
+  sql("UPDATE config SET value = '1' WHERE key = 'sesion_persistente'");
+  ok("activar_demo");
+  ok("iniciar_sesion", {{"pin", "2389"}});
+  ASSERT_TRUE(sql_int("SELECT COUNT(*) FROM config WHERE key = 'sesion_activa'"));
+  EXPECT_TRUE(ok("salir_demo").is_null());
+  EXPECT_EQ(ok("es_demo"), false);
+  EXPECT_EQ(filas("usuarios"), 0);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM config WHERE key = 'sesion_activa'"), 0);
+  EXPECT_EQ(err("salir_demo"), "El modo demo no está activo");
+
+  reiniciar();
+  EXPECT_EQ(foto(aparte), antes);
+  EXPECT_EQ(tipos_unidad(), unidades_antes);  // the grouped types are seeded again at start
+  EXPECT_EQ(sql_text("SELECT group_concat(nombre || '|' || rol || '|' || activo) FROM usuarios"), "ADMINISTRADOR|ADMIN|1");
+  sql("UPDATE config SET value = '0' WHERE key = 'sesion_persistente'");
+  auto config = ok("obtener_config");
+  // Leaving the demonstration restarts the purchase numbering at 0.
+  EXPECT_EQ(config["secuencial_compra"], "0");
+  config["secuencial_compra"] = config_antes["secuencial_compra"];
+  using Ajustes = std::map<std::string, std::string>;
+  EXPECT_EQ(config.get<Ajustes>(), config_antes.get<Ajustes>());
+  // Identifiers keep counting.
+  sql("INSERT INTO productos (nombre) VALUES ('Nuevo')");
+  EXPECT_GT(sql_int("SELECT MAX(id) FROM productos"), 24);
+}
+
+TEST_F(Demo, SalirPasaPorAltoTablasQueNoExisten) {
+  ok("activar_demo");
+  sql("DROP TABLE numeros_serie");
+  EXPECT_TRUE(ok("salir_demo").is_null());
+  EXPECT_EQ(filas("ventas"), 0);
+  EXPECT_EQ(filas("productos"), 0);
+  EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'demo_activo'"), "0");
+}
+
+}  // namespace
+}  // namespace pos::test
