@@ -1,0 +1,303 @@
+// Serial numbers, expiry lots with their registration, repair and alerts, and
+// the spreadsheet day-number dates.
+#include "commands/productos.hpp"
+#include "support/fixture.hpp"
+
+namespace pos::test {
+namespace {
+
+class Lotes : public PosTest {
+ protected:
+  int64_t producto(double stock = 0, const std::string& nombre = "Prod", const std::string& codigo = "") {
+    json p = {{"nombre", nombre},     {"precio_costo", 1.0}, {"precio_venta", 2.0},  {"iva_porcentaje", 0.0},
+              {"incluye_iva", false}, {"stock_actual", stock}, {"stock_minimo", 0.0}, {"unidad_medida", "UND"},
+              {"es_servicio", false}, {"activo", true}};
+    if (!codigo.empty()) p["codigo"] = codigo;
+    return ok("crear_producto", {{"producto", p}}).get<int64_t>();
+  }
+  int64_t lote_directo(int64_t prod, const std::string& fecha, double cantidad, const std::string& lote = "L") {
+    auto db = ctx_.db->lock();
+    db->run("INSERT INTO lotes_caducidad (producto_id, lote, fecha_caducidad, cantidad, cantidad_inicial) VALUES (?1, ?2, ?3, ?4, ?4)",
+            prod, lote, fecha, cantidad);
+    return db->last_insert_id();
+  }
+  // The local date `dias` days from today, as the database computes it.
+  std::string dentro_de(int dias) {
+    return sql_text("SELECT date('now','localtime','" + std::string(dias >= 0 ? "+" : "") + std::to_string(dias) + " days')");
+  }
+};
+
+// ---------------------------------------------------------------- serials
+
+TEST_F(Lotes, SeriesSeRegistranNormalizadasYCuentanDuplicados) {
+  int64_t p = producto();
+  int64_t q = producto();
+  EXPECT_EQ(ok("registrar_series", {{"productoId", p}, {"seriales", {" ab-1 ", "AB-1", "", "   ", "ab-2"}}}),
+            json({{"insertados", 2}, {"duplicados", 1}}));
+  EXPECT_EQ(ok("registrar_series", {{"productoId", q}, {"seriales", {"ab-1", "straße"}}}),
+            json({{"insertados", 2}, {"duplicados", 0}}));
+  EXPECT_EQ(sql_text("SELECT group_concat(serial, ',') FROM (SELECT serial FROM numeros_serie WHERE producto_id = " +
+                     std::to_string(q) + " ORDER BY serial)"),
+            "AB-1,STRASSE");
+  EXPECT_EQ(ok("registrar_series", {{"productoId", 999}, {"seriales", {"x", "y"}}}), json({{"insertados", 0}, {"duplicados", 2}}));
+  EXPECT_EQ(ok("registrar_series", {{"productoId", p}, {"seriales", json::array()}}), json({{"insertados", 0}, {"duplicados", 0}}));
+}
+
+TEST_F(Lotes, SerieVendidaYDevuelta) {
+  int64_t p = producto();
+  ok("registrar_series", {{"productoId", p}, {"seriales", {"S2", "S1"}}, {"compraId", 7}});
+  auto disp = ok("series_disponibles", {{"productoId", p}});
+  ASSERT_EQ(disp.size(), 2u);
+  EXPECT_EQ(disp[0]["serial"], "S1");
+  int64_t s1 = disp[0]["id"].get<int64_t>();
+  ok("marcar_serie_vendida", {{"serieId", s1}, {"ventaId", 10}, {"clienteNombre", "Ana"}});
+  ok("marcar_serie_vendida", {{"serieId", s1}, {"ventaId", 11}, {"clienteNombre", "Otro"}});  // already sold: unchanged
+  auto vendidas = ok("listar_series_producto", {{"productoId", p}, {"estado", "VENDIDO"}});
+  ASSERT_EQ(vendidas.size(), 1u);
+  EXPECT_EQ(vendidas[0]["venta_id"], 10);
+  EXPECT_EQ(vendidas[0]["cliente_nombre"], "Ana");
+  EXPECT_EQ(vendidas[0]["compra_id"], 7);
+  EXPECT_FALSE(vendidas[0]["fecha_venta"].is_null());
+  EXPECT_EQ(ok("listar_series_producto", {{"productoId", p}, {"estado", "vendido"}}), json::array());
+  EXPECT_EQ(ok("listar_series_producto", {{"productoId", p}}).size(), 2u);
+  EXPECT_EQ(ok("series_disponibles", {{"productoId", p}}).size(), 1u);
+
+  ok("devolver_serie", {{"serieId", s1}});
+  EXPECT_EQ(ok("series_disponibles", {{"productoId", p}}).size(), 2u);
+  EXPECT_EQ(sql_text("SELECT COALESCE(venta_id, 'N') || COALESCE(cliente_nombre, 'N') || COALESCE(fecha_venta, 'N') || compra_id "
+                     "FROM numeros_serie WHERE id = " + std::to_string(s1)),
+            "NNN7");
+  ok("devolver_serie", {{"serieId", 9999}});
+}
+
+TEST_F(Lotes, BuscarSerieEnTodosLosProductos) {
+  int64_t p = producto(0, "Laptop"), q = producto(0, "Moto");
+  ok("registrar_series", {{"productoId", p}, {"seriales", {"XAB9", "ZZZ"}}});
+  ok("registrar_series", {{"productoId", q}, {"seriales", {"AB-1"}}});
+  auto r = ok("buscar_serie", {{"serial", " ab "}});
+  ASSERT_EQ(r.size(), 2u);
+  std::set<std::string> encontrados;
+  for (const auto& s : r) encontrados.insert(s["serial"].get<std::string>() + "/" + s["producto_nombre"].get<std::string>());
+  EXPECT_EQ(encontrados, (std::set<std::string>{"XAB9/Laptop", "AB-1/Moto"}));
+  EXPECT_EQ(ok("buscar_serie", {{"serial", "  "}}).size(), 3u);
+}
+
+// ---------------------------------------------------------------- lots of a product
+
+TEST_F(Lotes, LotesDeUnProductoAjusteYBorrado) {
+  int64_t p = producto(30);
+  int64_t tarde = lote_directo(p, "2025-01-31", 5);
+  int64_t pronto = lote_directo(p, "2024-12-01", 3);
+  auto l = ok("listar_lotes_producto", {{"productoId", p}});
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0]["id"], pronto);
+  EXPECT_EQ(l[1]["id"], tarde);
+
+  ok("ajustar_cantidad_lote", {{"loteId", tarde}, {"cantidad", 12.5}});
+  EXPECT_EQ(sql_num("SELECT cantidad FROM lotes_caducidad WHERE id = " + std::to_string(tarde)), 12.5);
+  ok("ajustar_cantidad_lote", {{"loteId", pronto}, {"cantidad", -5}});
+  EXPECT_EQ(sql_num("SELECT cantidad FROM lotes_caducidad WHERE id = " + std::to_string(pronto)), 0);
+  EXPECT_EQ(sql_num("SELECT cantidad_inicial FROM lotes_caducidad WHERE id = " + std::to_string(pronto)), 3);
+  EXPECT_EQ(sql_num("SELECT stock_actual FROM productos WHERE id = " + std::to_string(p)), 30);
+  EXPECT_EQ(ok("listar_lotes_producto", {{"productoId", p}}).size(), 1u);
+  ok("eliminar_lote_caducidad", {{"loteId", tarde}});
+  ok("eliminar_lote_caducidad", {{"loteId", 9999}});
+  ok("ajustar_cantidad_lote", {{"loteId", 9999}, {"cantidad", 1}});
+  EXPECT_EQ(ok("listar_lotes_producto", {{"productoId", p}}), json::array());
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM lotes_caducidad"), 1);
+}
+
+TEST_F(Lotes, RegistrarLoteCompruebaCantidadFechasYStock) {
+  int64_t p = producto(10);
+  lote_directo(p, "2026-01-01", 7);
+  lote_directo(p, "2026-02-01", 0);
+  struct Caso {
+    json args;
+    std::string error;  // empty: accepted
+  };
+  const Caso casos[] = {
+      {{{"cantidad", 0}, {"fechaCaducidad", "nada"}}, "La cantidad debe ser mayor a 0"},
+      {{{"cantidad", -1}}, "La cantidad debe ser mayor a 0"},
+      {{{"fechaCaducidad", "2025-02-30"}}, "Fecha de caducidad invalida: '2025-02-30'. Formato esperado: YYYY-MM-DD"},
+      {{{"fechaCaducidad", " 31/12/2026 "}}, "Fecha de caducidad invalida: '31/12/2026'. Formato esperado: YYYY-MM-DD"},
+      {{{"fechaCaducidad", ""}}, "Fecha de caducidad invalida: ''. Formato esperado: YYYY-MM-DD"},
+      {{{"fechaElaboracion", "ayer"}}, "Fecha de elaboracion invalida: 'ayer'. Formato esperado: YYYY-MM-DD"},
+      {{{"cantidad", 4}},
+       "No se puede agregar lote: stock actual 10, ya asignados a lotes 7, disponible para asignar 3. Si recibio mas "
+       "unidades, registre una COMPRA — esto crea el lote y suma al stock automaticamente."},
+      {{{"productoId", 999}}, "Producto no encontrado: Query returned no rows"},
+      {{{"cantidad", 3}, {"fechaElaboracion", "  "}}, ""},  // exactly the free quantity
+      {{{"cantidad", 4}, {"compraId", 5}}, ""},             // with a purchase: no stock check
+  };
+  for (const auto& c : casos) {
+    json args = {{"productoId", p}, {"fechaCaducidad", "2026-12-31"}, {"cantidad", 1}};
+    for (auto it = c.args.begin(); it != c.args.end(); ++it) args[it.key()] = it.value();
+    auto r = invoke("registrar_lote_caducidad", args);
+    if (c.error.empty()) {
+      EXPECT_TRUE(r.has_value()) << args.dump() << (r ? "" : r.error());
+    } else {
+      ASSERT_FALSE(r.has_value()) << args.dump();
+      EXPECT_EQ(r.error(), c.error);
+    }
+  }
+  EXPECT_EQ(sql_text("SELECT quote(fecha_elaboracion) FROM lotes_caducidad WHERE cantidad = 3"), "'  '");
+  EXPECT_EQ(sql_num("SELECT stock_actual FROM productos WHERE id = " + std::to_string(p)), 10);
+
+  // With lots holding more than the stock, the free quantity shown is 0.
+  int64_t q = producto(10);
+  lote_directo(q, "2026-01-01", 12);
+  EXPECT_NE(err("registrar_lote_caducidad", {{"productoId", q}, {"fechaCaducidad", " 2026-12-31 "}, {"cantidad", 1}})
+                .find("ya asignados a lotes 12, disponible para asignar 0."),
+            std::string::npos);
+  // The date passes the check trimmed and is stored as sent.
+  int64_t id = ok("registrar_lote_caducidad", {{"productoId", q}, {"fechaCaducidad", " 2026-12-31 "}, {"cantidad", 1},
+                                              {"compraId", 1}, {"lote", "A1"}, {"observacion", "nota"}})
+                   .get<int64_t>();
+  EXPECT_EQ(sql_text("SELECT fecha_caducidad || '|' || lote || '|' || cantidad_inicial || '|' || observacion || '|' || "
+                     "compra_id FROM lotes_caducidad WHERE id = " + std::to_string(id)),
+            " 2026-12-31 |A1|1.0|nota|1");
+}
+
+TEST_F(Lotes, RepararFechasDeNumerosDeHoja) {
+  EXPECT_EQ(ok("reparar_fechas_caducidad"), json({{"revisados", 0}, {"reparados", 0}, {"ejemplos", json::array()}}));
+  int64_t p = producto(100);
+  int64_t a = lote_directo(p, "45823", 1);
+  for (const char* intacta : {"2025-06-15", "29999", "100100", "45,823", "abc"}) lote_directo(p, intacta, 1);
+  int64_t b = lote_directo(p, "45823.75", 1);
+  int64_t c = lote_directo(p, " 45823 ", 1);
+  sql("UPDATE lotes_caducidad SET fecha_elaboracion = '45000' WHERE id = " + std::to_string(c));
+  auto r = ok("reparar_fechas_caducidad");
+  EXPECT_EQ(r["revisados"], 8);
+  EXPECT_EQ(r["reparados"], 3);
+  ASSERT_EQ(r["ejemplos"].size(), 3u);
+  EXPECT_EQ(r["ejemplos"][0], json({{"id", a}, {"fecha_caducidad_antes", "45823"}, {"fecha_caducidad_despues", "2025-06-15"},
+                                    {"fecha_elaboracion_antes", ""}, {"fecha_elaboracion_despues", nullptr}}));
+  EXPECT_EQ(r["ejemplos"][2]["fecha_elaboracion_despues"], "2023-03-15");
+  EXPECT_EQ(sql_text("SELECT fecha_caducidad FROM lotes_caducidad WHERE id = " + std::to_string(b)), "2025-06-15");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM lotes_caducidad WHERE fecha_caducidad IN ('29999', '100100', '45,823', 'abc')"), 4);
+  EXPECT_EQ(ok("reparar_fechas_caducidad")["reparados"], 0);
+
+  for (int i = 0; i < 12; ++i) lote_directo(p, std::to_string(45000 + i), 1);
+  auto r2 = ok("reparar_fechas_caducidad");
+  EXPECT_EQ(r2["reparados"], 12);
+  EXPECT_EQ(r2["ejemplos"].size(), 10u);
+}
+
+// ---------------------------------------------------------------- expiry state and alerts
+
+TEST_F(Lotes, EstadosYAlertasSegunLaVentana) {
+  sql("INSERT OR REPLACE INTO config (key, value) VALUES ('caducidad_dias_alerta', '14')");
+  int64_t leche = producto(100, "Leche Entera", "L-1");
+  int64_t yogurt = producto(100, "Yogurt", "leche-01");
+  int64_t pan = producto(100, "Pan", "PAN");
+  int64_t en10 = lote_directo(leche, dentro_de(10), 4);
+  int64_t en15 = lote_directo(yogurt, dentro_de(15), 6);
+  int64_t ayer = lote_directo(pan, dentro_de(-1), 2);
+  int64_t hoy = lote_directo(pan, dentro_de(0), 1);
+  int64_t agotado = lote_directo(pan, dentro_de(-30), 0);
+  int64_t serial = lote_directo(pan, "46265", 3);
+
+  auto todos = ok("listar_todos_lotes", json::object());
+  EXPECT_EQ(todos["dias_alerta"], 14);
+  std::map<int64_t, json> por_id;
+  for (const auto& l : todos["lotes"]) por_id[l["id"].get<int64_t>()] = l;
+  ASSERT_EQ(por_id.size(), 5u);  // the exhausted lot is left out
+  EXPECT_EQ(por_id[en10]["estado"], "POR_VENCER");
+  EXPECT_EQ(por_id[en10]["dias_restantes"], 10);
+  EXPECT_EQ(por_id[en15]["estado"], "OK");
+  EXPECT_EQ(por_id[en15]["dias_restantes"], 15);
+  EXPECT_EQ(por_id[ayer]["estado"], "VENCIDO");
+  EXPECT_EQ(por_id[ayer]["dias_restantes"], -1);
+  EXPECT_EQ(por_id[hoy]["estado"], "POR_VENCER");
+  EXPECT_EQ(por_id[hoy]["dias_restantes"], 0);
+  EXPECT_EQ(por_id[serial]["estado"], "VENCIDO");
+  EXPECT_LT(por_id[serial]["dias_restantes"].get<int64_t>(), -2000000);
+  EXPECT_EQ(por_id[en10]["producto_unidad"], "UND");
+  EXPECT_EQ(todos["vencidos"], 2);
+  EXPECT_EQ(todos["por_vencer"], 2);
+  EXPECT_EQ(todos["ok"], 1);
+  EXPECT_EQ(todos["total_unidades"], 16.0);
+
+  auto con_agotados = ok("listar_todos_lotes", {{"incluirAgotados", true}});
+  EXPECT_EQ(con_agotados["lotes"].size(), 6u);
+  auto vencidos = ok("listar_todos_lotes", {{"filtroEstado", "VENCIDO"}, {"incluirAgotados", true}});
+  EXPECT_EQ(vencidos["lotes"].size(), 3u);
+  EXPECT_EQ(vencidos["por_vencer"], 0);
+  EXPECT_EQ(vencidos["ok"], 0);
+  EXPECT_EQ(ok("listar_todos_lotes", {{"filtroEstado", "por_vencer"}})["lotes"].size(), 2u);
+  auto ninguno = ok("listar_todos_lotes", {{"filtroEstado", "RARO"}});
+  EXPECT_EQ(ninguno["lotes"], json::array());
+  EXPECT_EQ(ninguno["total_unidades"], 0.0);
+  auto buscados = ok("listar_todos_lotes", {{"busquedaProducto", "  LECHE "}});
+  std::set<int64_t> ids;
+  for (const auto& l : buscados["lotes"]) ids.insert(l["id"].get<int64_t>());
+  EXPECT_EQ(ids, (std::set<int64_t>{en10, en15}));
+  EXPECT_EQ(ok("listar_todos_lotes", {{"busquedaProducto", "   "}})["lotes"].size(), 5u);
+
+  auto alertas = ok("alertas_caducidad");
+  std::vector<int64_t> orden;
+  for (const auto& l : alertas["lotes"]) orden.push_back(l["id"].get<int64_t>());
+  // By the text of the date: the day number "46265" sorts after the dates.
+  EXPECT_EQ(orden, (std::vector<int64_t>{ayer, hoy, en10, serial}));
+  EXPECT_EQ(alertas["vencidos"], 2);
+  EXPECT_EQ(alertas["por_vencer"], 2);
+  EXPECT_EQ(alertas["dias_alerta"], 14);
+  (void)agotado;
+}
+
+TEST_F(Lotes, VentanaDeAlertaMalEscritaVale7) {
+  struct Caso {
+    std::optional<std::string> valor;
+    int64_t n;
+  };
+  const Caso casos[] = {{"+14", 14}, {"14 ", 7}, {"7.5", 7}, {"", 7}, {"diez", 7}, {"-3", -3}, {"0", 0}, {std::nullopt, 7}};
+  for (const auto& c : casos) {
+    if (c.valor) sql("INSERT OR REPLACE INTO config (key, value) VALUES ('caducidad_dias_alerta', '" + *c.valor + "')");
+    else sql("DELETE FROM config WHERE key = 'caducidad_dias_alerta'");
+    EXPECT_EQ(ok("alertas_caducidad")["dias_alerta"], c.n) << (c.valor ? *c.valor : "(sin clave)");
+    EXPECT_EQ(ok("listar_todos_lotes", json::object())["dias_alerta"], c.n);
+  }
+}
+
+TEST_F(Lotes, FechaIlegibleHaceFallarElListadoPeroNoLasAlertas) {
+  int64_t p = producto(10);
+  lote_directo(p, "no es fecha", 1);
+  EXPECT_EQ(err("listar_todos_lotes", {{"filtroEstado", "VENCIDO"}}),
+            "Invalid column type Null at index: 10, name: dias_restantes");
+  EXPECT_EQ(ok("alertas_caducidad")["lotes"], json::array());
+}
+
+// ---------------------------------------------------------------- spreadsheet day numbers
+
+TEST(FechasDeHoja, DeNumeroAFecha) {
+  struct Caso {
+    double n;
+    std::optional<std::string> fecha;
+  };
+  const Caso casos[] = {{0.5, std::nullopt},   {110000.5, std::nullopt}, {1, "1900-01-01"},     {59, "1900-02-28"},
+                        {60, "1900-02-28"},    {60.5, "1900-02-28"},     {61, "1900-03-01"},    {30000, "1982-02-18"},
+                        {45000, "2023-03-15"}, {45000.75, "2023-03-15"}, {45823, "2025-06-15"}, {46265, "2026-08-31"},
+                        {100000, "2173-10-14"}, {110000, "2201-03-02"}, {std::nan(""), std::nullopt}};
+  for (const auto& c : casos) EXPECT_EQ(serial_excel_a_fecha(c.n), c.fecha) << c.n;
+}
+
+TEST(FechasDeHoja, NumeroEscritoComoTexto) {
+  struct Caso {
+    std::string texto;
+    std::optional<double> n;
+  };
+  const Caso casos[] = {{" 45000 ", 45000},        {"45000.5", 45000.5}, {"29999", std::nullopt},
+                        {"100000.01", std::nullopt}, {"100000", 100000},   {"2025-06-15", std::nullopt},
+                        {"4,5", std::nullopt},      {"1.2.3", std::nullopt}, {".", std::nullopt},
+                        {"", std::nullopt},          {"+45000", std::nullopt}, {"4.5e4", std::nullopt}};
+  for (const auto& c : casos) EXPECT_EQ(serial_excel_de_texto(c.texto), c.n) << c.texto;
+}
+
+TEST(FechasDeHoja, FechaIso) {
+  for (const char* si : {"2026-12-31", "2024-02-29", "2026-1-5"}) EXPECT_TRUE(es_fecha_iso(si)) << si;
+  for (const char* no : {"2025-02-30", "31/12/2026", "", "2026-13-01", "26-12-31", "2026-12-31x", "2026-12-31 "})
+    EXPECT_FALSE(es_fecha_iso(no)) << no;
+}
+
+}  // namespace
+}  // namespace pos::test
