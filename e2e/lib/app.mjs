@@ -1,0 +1,132 @@
+// Starts the real executable on a fresh data folder and drives it with
+// Debian's Chromium through playwright-core.
+import { spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const aqui = dirname(fileURLToPath(import.meta.url));
+export const RAIZ = resolve(aqui, '..', '..');
+export const ARTEFACTOS = resolve(aqui, '..', 'artifacts');
+export const POS_BIN = process.env.POS_BIN ?? join(RAIZ, 'build', 'zarquentovila-pos');
+export const CHROMIUM = process.env.CHROMIUM ?? '/usr/bin/chromium';
+
+// Nothing in a test may reach an outside service: every base address the
+// page can make the back end call points at a closed local port.
+const SIN_RED = 'http://127.0.0.1:9';
+
+// Starts `zarquentovila-pos --no-window --ui-port 0 --data-dir <temp>` and
+// waits for its "UI: <url>" line.
+export async function iniciarApp({ args = [], config = {} } = {}) {
+  const dataDir = mkdtempSync(join(tmpdir(), 'pos-e2e-'));
+  const proc = spawn(POS_BIN, ['--no-window', '--ui-port', '0', '--data-dir', dataDir, ...args], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+    env: { ...process.env, TZ: 'America/Guayaquil' },
+  });
+  let salida = '';
+  proc.stderr.on('data', (d) => (salida += d));
+  const url = await new Promise((res, rej) => {
+    let buf = '';
+    const t = setTimeout(() => rej(new Error(`la aplicación no mostró su dirección:\n${buf}\n${salida}`)), 20_000);
+    proc.stdout.on('data', (d) => {
+      buf += d;
+      const m = /^UI: (\S+)$/m.exec(buf);
+      if (m) {
+        clearTimeout(t);
+        res(m[1]);
+      }
+    });
+    proc.on('error', (e) => {
+      clearTimeout(t);
+      rej(new Error(`no se pudo iniciar ${POS_BIN}: ${e.message}`));
+    });
+    proc.on('exit', (code) => {
+      clearTimeout(t);
+      rej(new Error(`la aplicación terminó (${code}):\n${buf}\n${salida}`));
+    });
+  });
+  const base = url.replace(/\/#.*$/, '');
+  const key = /#k=([0-9a-f]+)/.exec(url)[1];
+  const app = {
+    url,
+    base,
+    key,
+    dataDir,
+    proc,
+    salida: () => salida,
+    async detener() {
+      if (proc.exitCode === null) {
+        const fin = new Promise((r) => proc.once('exit', r));
+        proc.kill('SIGTERM');
+        await Promise.race([fin, new Promise((r) => setTimeout(r, 3000))]);
+        if (proc.exitCode === null) proc.kill('SIGKILL');
+      }
+      rmSync(dataDir, { recursive: true, force: true });
+    },
+  };
+  await ipc(app, 'guardar_config', {
+    configs: { email_service_url: SIN_RED, update_feed_url: SIN_RED, ...config },
+  });
+  return app;
+}
+
+// One call to the command bridge from outside the page.
+export async function ipcRaw(app, command, args = {}, headers = { 'X-Pos-Key': app.key }) {
+  const res = await fetch(`${app.base}/ipc/${command}`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', ...headers },
+    body: JSON.stringify(args),
+  });
+  return { status: res.status, body: await res.json().catch(() => null) };
+}
+
+export async function ipc(app, command, args = {}) {
+  const { body } = await ipcRaw(app, command, args);
+  if (!body?.ok) throw new Error(`${command}: ${body?.error}`);
+  return body.data;
+}
+
+export async function abrirNavegador() {
+  const perfil = mkdtempSync(join(tmpdir(), 'pos-e2e-chromium-'));
+  const contexto = await chromium.launchPersistentContext(perfil, {
+    executablePath: CHROMIUM,
+    headless: true,
+    viewport: { width: 1280, height: 720 },
+    locale: 'es-EC',
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+  const page = contexto.pages()[0] ?? (await contexto.newPage());
+  const errores = [];
+  page.on('pageerror', (e) => errores.push(e));
+  return {
+    contexto,
+    page,
+    errores,
+    async cerrar() {
+      await contexto.close();
+      rmSync(perfil, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function captura(page, nombre) {
+  mkdirSync(ARTEFACTOS, { recursive: true });
+  await page.screenshot({ path: join(ARTEFACTOS, `${nombre}.png`) });
+}
+
+// Types a PIN on the sign-in keypad and presses OK.
+export async function entrarConPin(page, pin) {
+  for (const d of pin) await page.getByRole('button', { name: d, exact: true }).click();
+  await page.getByRole('button', { name: 'OK', exact: true }).click();
+}

@@ -1,0 +1,186 @@
+// Signing in with the PIN, the frame, its tabs and keys, and signing out.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { abrirNavegador, captura, entrarConPin, iniciarApp, ipc } from '../lib/app.mjs';
+
+async function textosMenu(page) {
+  return (await page.locator('nav.sidebar a.sb-item').evaluateAll((l) => l.map((a) => a.getAttribute('aria-label'))));
+}
+
+async function pestanas(page) {
+  return page.locator('.tabbar .tab-titulo').allTextContents();
+}
+
+describe('inicio de sesión con PIN y marco de la aplicación', () => {
+  let app;
+  let nav;
+  before(async () => {
+    app = await iniciarApp();
+    nav = await abrirNavegador();
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await app?.detener();
+  });
+
+  it('avisa de un PIN corto o incorrecto y no entra', async () => {
+    const { page } = nav;
+    await page.goto(app.url);
+    await page.getByText('Ingrese su PIN para iniciar sesion').waitFor();
+    await captura(page, 'inicio-sesion');
+
+    for (const d of '123') await page.keyboard.press(d);
+    assert.equal(await page.locator('.pin-punto.lleno').count(), 3);
+    await page.keyboard.press('Enter');
+    await page.getByText('Ingrese al menos 4 digitos').waitFor();
+
+    await page.keyboard.press('4');
+    assert.equal(await page.getByTestId('login-mensaje').textContent(), '');
+    await page.getByRole('button', { name: 'OK', exact: true }).click();
+    await page.getByText('PIN incorrecto').waitFor();
+    assert.equal(await page.locator('.pin-punto.lleno').count(), 0);
+  });
+
+  it('entra con el PIN del administrador y muestra el marco', async () => {
+    const { page } = nav;
+    await entrarConPin(page, '8526');
+    await page.getByTestId('frame').waitFor();
+    assert.equal(await page.getByTestId('usuario-nombre').textContent(), 'ADMINISTRADOR');
+    assert.equal(await page.getByTestId('titulo-pantalla').textContent(), 'Inicio');
+    await page.getByText('v2.6.33').waitFor();
+    await page.getByTestId('no-disponible').waitFor();
+    await captura(page, 'marco');
+    assert.deepEqual(nav.errores, []);
+  });
+
+  it('abre, cambia y cierra pestañas', async () => {
+    const { page } = nav;
+    await page.getByRole('link', { name: 'Venta', exact: true }).click();
+    await page.waitForURL(/\/pos$/);
+    await page.getByRole('link', { name: 'Ventas', exact: true }).click();
+    await page.waitForURL(/\/ventas$/);
+    assert.deepEqual(await pestanas(page), ['Inicio', 'Venta', 'Ventas']);
+    assert.equal(await page.locator('.tab.activa .tab-titulo').textContent(), 'Ventas');
+    await page.getByRole('button', { name: 'Expandir menú' }).click();
+    await page.getByText('PRINCIPAL', { exact: true }).waitFor();
+    await captura(page, 'marco-pestanas');
+    await page.getByRole('button', { name: 'Colapsar menú' }).click();
+
+    // A screen whose tab exists only switches to it.
+    await page.keyboard.press('F1');
+    await page.waitForURL(/\/pos$/);
+    assert.deepEqual(await pestanas(page), ['Inicio', 'Venta', 'Ventas']);
+    assert.equal(await page.locator('.tab.activa .tab-titulo').textContent(), 'Venta');
+    await page.locator('[data-panel="/pos"]').getByText('Esta pantalla aún no está disponible en esta versión.').waitFor();
+
+    // Closing a tab that is not active leaves the active one.
+    await page.locator('.tab[data-path="/ventas"] .tab-cerrar').click();
+    assert.deepEqual(await pestanas(page), ['Inicio', 'Venta']);
+    assert.equal(await page.locator('.tab.activa .tab-titulo').textContent(), 'Venta');
+
+    // Closing the active tab lands on home.
+    await page.getByRole('link', { name: 'Cobrar', exact: true }).click();
+    await page.waitForURL(/\/cuentas$/);
+    await page.locator('.tab[data-path="/cuentas"] .tab-cerrar').click();
+    await page.waitForURL((u) => new URL(u).pathname === '/');
+    assert.equal(await page.locator('.tab.activa').getAttribute('data-path'), '/');
+    assert.deepEqual(await pestanas(page), ['Inicio', 'Venta']);
+  });
+
+  it('al recargar en una ruta sigue en la aplicación y en esa pantalla', async () => {
+    const { page } = nav;
+    await page.goto(`${app.base}/pos`);
+    await page.getByTestId('frame').waitFor();
+    assert.equal(await page.getByTestId('titulo-pantalla').textContent(), 'Venta');
+    assert.equal(await page.locator('.tab.activa').getAttribute('data-path'), '/pos');
+    assert.deepEqual(await pestanas(page), ['Inicio', 'Venta']);
+
+    await page.goto(`${app.base}/caja`);
+    await page.getByTestId('frame').waitFor();
+    assert.equal(await page.getByTestId('titulo-pantalla').textContent(), 'Caja');
+    await page.locator('[data-panel="/caja"]').getByTestId('no-disponible').waitFor();
+  });
+
+  it('las teclas F llevan a su pantalla y la lista de atajos se abre', async () => {
+    const { page } = nav;
+    await page.keyboard.press('F4');
+    await page.waitForURL(/\/ventas$/);
+    await page.keyboard.press('Shift+F1');
+    assert.match(page.url(), /\/ventas$/);
+    await page.getByRole('button', { name: 'Atajos de Teclado' }).click();
+    const dialogo = page.getByRole('dialog', { name: 'Atajos de Teclado' });
+    await dialogo.getByText('Agregar primer resultado / Cobrar').waitFor();
+    await dialogo.getByRole('button', { name: 'Cerrar' }).click();
+    assert.equal(await dialogo.count(), 0);
+  });
+
+  it('cierra la sesión con Salir', async () => {
+    const { page } = nav;
+    await page.getByRole('button', { name: 'Salir' }).click();
+    await page.getByText('Ingrese su PIN para iniciar sesion').waitFor();
+    assert.equal(await ipc(app, 'obtener_sesion_actual'), null);
+  });
+});
+
+describe('acceso según el rol', () => {
+  let app;
+  let nav;
+  before(async () => {
+    app = await iniciarApp({ config: { modulo_series_activo: '1' } });
+    await ipc(app, 'iniciar_sesion', { pin: '8526', password: null, usuarioId: null });
+    await ipc(app, 'crear_usuario', { usuario: { nombre: 'Carla', pin: '4455', rol: 'CAJERO', permisos: '{}' } });
+    await ipc(app, 'cerrar_sesion');
+    nav = await abrirNavegador();
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await app?.detener();
+  });
+
+  it('un cajero sin permisos ve solo sus entradas y no abre configuración', async () => {
+    const { page } = nav;
+    await page.goto(app.url);
+    await entrarConPin(page, '4455');
+    await page.getByTestId('frame').waitFor();
+    assert.deepEqual(await textosMenu(page), ['Inicio', 'Venta', 'Ventas', 'Cobrar', 'Mesas', 'Cocina']);
+    assert.equal(await page.getByRole('link', { name: 'Configuración' }).count(), 0);
+    await page.getByRole('link', { name: 'Caja' }).waitFor();
+
+    await page.keyboard.press('F2');
+    assert.equal(new URL(page.url()).pathname, '/');
+
+    await page.goto(`${app.base}/config`);
+    await page.getByTestId('frame').waitFor();
+    await page.waitForURL((u) => new URL(u).pathname === '/');
+    assert.equal(await page.getByTestId('titulo-pantalla').textContent(), 'Inicio');
+  });
+
+  it('cada usuario encuentra sus propias pestañas', async () => {
+    const { page } = nav;
+    await page.getByRole('link', { name: 'Cocina', exact: true }).click();
+    await page.waitForURL(/\/cocina$/);
+    assert.deepEqual(await pestanas(page), ['Inicio', 'Cocina']);
+    await page.getByRole('button', { name: 'Salir' }).click();
+
+    // The administrator starts on the screen the window showed, in tabs of their own.
+    await entrarConPin(page, '8526');
+    await page.getByTestId('frame').waitFor();
+    await page.getByRole('link', { name: 'Series', exact: true }).waitFor();
+    assert.deepEqual(await pestanas(page), ['Inicio', 'Cocina']);
+    await page.getByRole('link', { name: 'Productos', exact: true }).click();
+    await page.waitForURL(/\/productos$/);
+    assert.deepEqual(await pestanas(page), ['Inicio', 'Cocina', 'Productos']);
+    await page.getByRole('button', { name: 'Salir' }).click();
+
+    // The cashier may not open /productos: home, and the cashier's own tabs.
+    await entrarConPin(page, '4455');
+    await page.getByTestId('frame').waitFor();
+    await page.waitForURL((u) => new URL(u).pathname === '/');
+    assert.deepEqual(await pestanas(page), ['Inicio', 'Cocina']);
+    await page.getByRole('button', { name: 'Salir' }).click();
+
+    await entrarConPin(page, '8526');
+    await page.getByTestId('frame').waitFor();
+    assert.deepEqual(await pestanas(page), ['Inicio', 'Cocina', 'Productos']);
+  });
+});

@@ -1,0 +1,76 @@
+// The start of the front end: link to the server on a client terminal, the
+// session restored by the back end, then the sign-in screen or the frame.
+import { useEffect, useRef, useState } from 'react';
+import { configurarModoRed, obtenerConfig, obtenerSesionActual, type SesionActiva } from '../bridge';
+import ErrorBoundary from '../components/ErrorBoundary';
+import { ToastProvider } from '../components/Toast';
+import Login from '../screens/Login/Login';
+import Frame from './Frame';
+import { SesionProvider, useSesion } from './sesion';
+
+interface Arranque {
+  sesion: SesionActiva | null;
+  tabsEnabled: boolean;
+}
+
+async function arrancar(): Promise<Arranque> {
+  // The terminal's own settings, read while the bridge is still local.
+  try {
+    const propia = await obtenerConfig();
+    if (propia?.modo_red === 'cliente' && propia.servidor_url && propia.servidor_token) {
+      configurarModoRed('cliente', propia.servidor_url, propia.servidor_token);
+    }
+  } catch {
+    // A terminal whose settings cannot be read starts local.
+  }
+  const [s, c] = await Promise.allSettled([obtenerSesionActual(), obtenerConfig()]);
+  if (s.status === 'rejected' || c.status === 'rejected') return { sesion: null, tabsEnabled: true };
+  return { sesion: s.value ?? null, tabsEnabled: c.value?.tabs_enabled !== '0' };
+}
+
+function PantallaInicio() {
+  return (
+    <div className="pantalla-inicio" role="status">
+      <div className="marca">ZARQUENTOVILA</div>
+      <div className="pantalla-inicio-texto">
+        <span className="spinner" aria-hidden="true" />
+        Cargando...
+      </div>
+    </div>
+  );
+}
+
+// Sign-in screen or frame; each sign-in builds a new frame, so one user's
+// tabs and screens never show for another.
+function Raiz({ tabsEnabled }: { tabsEnabled: boolean }) {
+  const { sesion } = useSesion();
+  const ingresos = useRef(0);
+  const anterior = useRef<SesionActiva | null>(null);
+  if (sesion !== anterior.current) {
+    if (sesion) ingresos.current += 1;
+    anterior.current = sesion;
+  }
+  if (!sesion) return <Login />;
+  return <Frame key={`${sesion.usuario_id}-${ingresos.current}`} tabsEnabled={tabsEnabled} />;
+}
+
+export default function App() {
+  const [inicio, setInicio] = useState<Arranque | null>(null);
+  useEffect(() => {
+    void arrancar().then(setInicio);
+  }, []);
+
+  return (
+    <ErrorBoundary>
+      {inicio === null ? (
+        <PantallaInicio />
+      ) : (
+        <ToastProvider>
+          <SesionProvider inicial={inicio.sesion}>
+            <Raiz tabsEnabled={inicio.tabsEnabled} />
+          </SesionProvider>
+        </ToastProvider>
+      )}
+    </ErrorBoundary>
+  );
+}

@@ -1,0 +1,66 @@
+// The demonstration mode: a bar while the sample data is loaded, and the way out.
+import { useEffect, useState } from 'react';
+import { esDemo, mensajeError, salirDemo } from '../bridge';
+import Modal from '../components/Modal';
+
+function recargarDesdeRaiz() {
+  window.location.href = '/';
+}
+
+export default function BarraDemo() {
+  const [demo, setDemo] = useState(false);
+  const [saliendo, setSaliendo] = useState(false);
+  const [falla, setFalla] = useState<string | null>(null);
+
+  useEffect(() => {
+    let vigente = true;
+    esDemo().then(
+      (v) => vigente && setDemo(v === true),
+      () => vigente && setDemo(false),
+    );
+    return () => {
+      vigente = false;
+    };
+  }, []);
+
+  if (!demo) return null;
+
+  const salir = async () => {
+    setSaliendo(true);
+    try {
+      await salirDemo();
+      setDemo(false);
+      window.setTimeout(recargarDesdeRaiz, 100);
+    } catch (e) {
+      setFalla(mensajeError(e));
+    }
+  };
+
+  return (
+    <div className="barra-demo" role="status">
+      <strong>MODO DEMO</strong>
+      <button type="button" className="btn btn-pequeno" disabled={saliendo && falla === null} onClick={() => void salir()}>
+        {saliendo && falla === null ? '...' : 'Salir Demo'}
+      </button>
+      <Modal
+        abierto={falla !== null}
+        titulo="Modo demo"
+        tipo="peligro"
+        mensaje={
+          <p className="texto-preformado">
+            {`Error al salir del modo demo: ${falla ?? ''}\n\n¿Forzar reinicio de la app de todos modos? (puede requerir cerrar y volver a abrir)`}
+          </p>
+        }
+        onConfirmar={() => {
+          setFalla(null);
+          setDemo(false);
+          recargarDesdeRaiz();
+        }}
+        onCancelar={() => {
+          setFalla(null);
+          setSaliendo(false);
+        }}
+      />
+    </div>
+  );
+}

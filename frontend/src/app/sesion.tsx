@@ -1,0 +1,88 @@
+// The signed-in user, the permission questions every screen asks, sign-out
+// and the idle timer.
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { cerrarSesion as cerrarSesionCmd, obtenerConfig, type SesionActiva } from '../bridge';
+import { esAdmin as esAdminDe, tienePermiso as tienePermisoDe } from './permisos';
+
+export interface SesionValor {
+  sesion: SesionActiva | null;
+  setSesion: (s: SesionActiva | null) => void;
+  cerrarSesion: () => Promise<void>;
+  esAdmin: boolean;
+  tienePermiso: (clave: string) => boolean;
+}
+
+const SesionContext = createContext<SesionValor | null>(null);
+
+export function useSesion(): SesionValor {
+  const v = useContext(SesionContext);
+  if (!v) throw new Error('useSesion debe usarse dentro de SesionProvider');
+  return v;
+}
+
+const INTERVALO_INACTIVIDAD_MS = 30_000;
+const EVENTOS_ACTIVIDAD = ['mousemove', 'keydown', 'click', 'touchstart', 'scroll'] as const;
+
+// Minutes of the idle limit from the setting's text: "" means 15; a text that
+// is not a number gives NaN, which never signs out.
+export function limiteInactividad(texto: string | undefined): number {
+  const t = (texto ?? '').trim();
+  if (t === '') return 15;
+  return /^[+-]?\d+$/.test(t) ? Number.parseInt(t, 10) : Number.NaN;
+}
+
+export function SesionProvider({ inicial, children }: { inicial: SesionActiva | null; children: ReactNode }) {
+  const [sesion, setSesion] = useState<SesionActiva | null>(inicial);
+
+  const cerrarSesion = useCallback(async () => {
+    try {
+      await cerrarSesionCmd();
+    } catch {
+      // The page signs out whatever the back end answered.
+    }
+    setSesion(null);
+  }, []);
+
+  // Idle sign-out: the limit is read at each sign-in; the sign-in itself counts
+  // as activity.
+  const ultimaActividad = useRef(Date.now());
+  const limite = useRef(15);
+  useEffect(() => {
+    if (!sesion) return;
+    ultimaActividad.current = Date.now();
+    limite.current = 15;
+    let vigente = true;
+    obtenerConfig().then(
+      (c) => {
+        if (vigente) limite.current = limiteInactividad(c.timeout_inactividad);
+      },
+      () => {},
+    );
+    const marcar = () => {
+      ultimaActividad.current = Date.now();
+    };
+    for (const ev of EVENTOS_ACTIVIDAD) window.addEventListener(ev, marcar, { capture: true, passive: true });
+    const timer = window.setInterval(() => {
+      const min = limite.current;
+      if (!(min > 0)) return;
+      if ((Date.now() - ultimaActividad.current) / 60_000 >= min) void cerrarSesion();
+    }, INTERVALO_INACTIVIDAD_MS);
+    return () => {
+      vigente = false;
+      for (const ev of EVENTOS_ACTIVIDAD) window.removeEventListener(ev, marcar, { capture: true });
+      window.clearInterval(timer);
+    };
+  }, [sesion, cerrarSesion]);
+
+  const valor = useMemo<SesionValor>(
+    () => ({
+      sesion,
+      setSesion,
+      cerrarSesion,
+      esAdmin: esAdminDe(sesion),
+      tienePermiso: (clave: string) => tienePermisoDe(sesion, clave),
+    }),
+    [sesion, cerrarSesion],
+  );
+  return <SesionContext.Provider value={valor}>{children}</SesionContext.Provider>;
+}
