@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "records/caja.hpp"
 #include "support/fixture.hpp"
 #include "util/credencial.hpp"
 
@@ -999,6 +1000,42 @@ TEST_F(Caja, ResumenSesionDesdeLaAperturaDeHoyODesdeMedianoche) {
       "(datetime('now','localtime','start of day','+2 minutes'), 'CERRADA', 'ADMINISTRADOR', 1)");
   sql("INSERT INTO ventas (numero, total, fecha) VALUES ('TARDE', 1, datetime('now','localtime','start of day','+3 minutes'))");
   EXPECT_EQ(ok("resumen_sesion_caja")["num_ventas"].get<int64_t>(), 1);
+}
+
+// ---------------------------------------------------------------- records
+
+TEST(RegistrosCaja, GastoLecturaYFormaDeArreglo) {
+  auto g = rec::read<Gasto>(json{{"descripcion", "agua"}, {"monto", 3}});
+  EXPECT_EQ(g.descripcion, "agua");
+  EXPECT_EQ(g.monto, 3.0);
+  EXPECT_FALSE(g.es_recurrente);
+  json siete = json::array({nullptr, "luz", 12.5, nullptr, nullptr, nullptr, nullptr});
+  EXPECT_EQ(rec::read<Gasto>(siete).descripcion, "luz");
+  json seis = json::array({nullptr, "luz", 12.5, nullptr, nullptr, nullptr});
+  try {
+    rec::read<Gasto>(seis);
+    ADD_FAILURE() << "debía rechazarse";
+  } catch (const rec::ReadError& e) {
+    EXPECT_STREQ(e.what(), "invalid length 6, expected struct Gasto with 11 elements");
+  }
+  EXPECT_THROW(rec::read<Gasto>(json{{"descripcion", "x"}, {"monto", 1}, {"es_recurrente", nullptr}}), rec::ReadError);
+  EXPECT_THROW(rec::read<Gasto>(json{{"monto", 1}}), rec::ReadError);
+}
+
+TEST(RegistrosCaja, ResumenCierreCajaSeEscribeCompleto) {
+  ResumenCierreCaja r;
+  r.caja.estado = "CERRADA";
+  r.ventas_por_categoria = {{"Bebidas", 10.0}, {"Sin categoria", 2.5}};
+  r.ventas_lista.push_back(VentaResumenCaja{"NV-1", "2024-01-01 10:00:00", std::nullopt, "EFECTIVO", 5, std::nullopt,
+                                            "NOTA_VENTA", 1, std::nullopt});
+  json j = rec::write(r);
+  EXPECT_EQ(j.size(), 34u);
+  EXPECT_EQ(j["ventas_por_categoria"].dump(), "[[\"Bebidas\",10.0],[\"Sin categoria\",2.5]]");
+  EXPECT_TRUE(j.contains("monto_cierre_anterior"));
+  EXPECT_TRUE(j["monto_cierre_anterior"].is_null());
+  EXPECT_EQ(j["ventas_lista"][0]["anulada"].dump(), "1");
+  EXPECT_EQ(j.begin().key(), "caja");
+  EXPECT_EQ((--j.end()).key(), "cobros_lista");
 }
 
 }  // namespace

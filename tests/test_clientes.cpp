@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "records/clientes.hpp"
 #include "support/fixture.hpp"
 
 namespace pos::test {
@@ -344,6 +345,26 @@ TEST_F(Clientes, DireccionesDeEntrega) {
   EXPECT_TRUE(ok("eliminar_direccion_cliente", {{"id", d1}}).is_null());
   EXPECT_TRUE(ok("eliminar_direccion_cliente", {{"id", 424242}}).is_null());
   EXPECT_EQ(ok("listar_direcciones_cliente", {{"clienteId", a}}).size(), 1u);
+}
+
+// ---------------------------------------------------------------- records
+
+TEST(RegistrosClientes, PagoCuentaYRespuestasDeServicios) {
+  auto p = rec::read<PagoCuenta>(json{{"cuenta_id", 4}, {"monto", 20}, {"forma_pago", "EFECTIVO"}});
+  EXPECT_EQ(rec::write(p)["monto"].dump(), "20.0");
+  EXPECT_EQ(rec::write(p).size(), 13u);
+  EXPECT_THROW(rec::read<PagoCuenta>(json{{"cuenta_id", 20.5}, {"monto", 1}, {"forma_pago", "X"}}), rec::ReadError);
+
+  auto persona = rec::read<SecapPersona>(rec::parse_json(R"({"respuesta":1,"nombreCompleto":"A","fechaNacimiento":"x"})"));
+  EXPECT_EQ(persona.respuesta, 1);
+  EXPECT_THROW(rec::read<SecapPersona>(rec::parse_json(R"({"respuesta":"1"})")), rec::ReadError);
+  EXPECT_THROW(rec::read<SecapPersona>(rec::parse_json(R"({"nombres":"A","nombres":"B"})")), rec::ReadError);
+  EXPECT_FALSE(rec::read<SriContribuyente>(json::object()).razonSocial.has_value());
+  EXPECT_THROW(rec::read<SriEstablecimiento>(json::array({"001"})), rec::ReadError);
+
+  CuentaPorCobrarDetalle d;
+  d.cuenta.estado = "PENDIENTE";
+  EXPECT_EQ(rec::write(d)["pagos"], json::array());
 }
 
 }  // namespace
