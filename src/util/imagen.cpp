@@ -153,8 +153,8 @@ std::string codificar_jpeg(const ImagenRgb& img, int calidad) {
   return out;
 }
 
-Result<std::string> optimizar_imagen(std::string_view bytes) {
-  if (bytes.size() <= kMaxImagenGuardada) return std::string(bytes);
+Result<std::string> optimizar_imagen(std::string_view bytes, size_t limite) {
+  if (bytes.size() <= limite) return std::string(bytes);
   auto img = decodificar_imagen(bytes);
   if (!img)
     return fail("La imagen pesa " + con_un_decimal(static_cast<double>(bytes.size()) / 1024.0) +
@@ -174,7 +174,7 @@ Result<std::string> optimizar_imagen(std::string_view bytes) {
   }
   for (int q : kCalidades) {
     std::string jpg = codificar_jpeg(pic, q);
-    if (!jpg.empty() && jpg.size() <= kMaxImagenGuardada) return jpg;
+    if (!jpg.empty() && jpg.size() <= limite) return jpg;
   }
   return fail("No se pudo reducir la imagen a 488 KB ni con calidad mínima. Reducila manualmente y volvé a intentar.");
 }

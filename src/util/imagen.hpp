@@ -34,12 +34,12 @@ ImagenRgb escalar_lanczos3(const ImagenRgb& img, int ancho, int alto);
 // Baseline JPEG at quality 1..100; empty when the encoder fails.
 std::string codificar_jpeg(const ImagenRgb& img, int calidad);
 
-// The bytes to store for a picture: up to 500,000 bytes unchanged (not even
-// decoded); otherwise decoded, fitted within 1024x1024 (Lanczos-3) and
+// The bytes to store for a picture: up to `limite` bytes (500,000) unchanged,
+// not even decoded; otherwise decoded, fitted within 1024x1024 (Lanczos-3) and
 // re-encoded as JPEG at quality 85, 75, 65, 50 or 35, the first that fits in
-// 500,000 bytes. Fails with the user's texts when the picture cannot be
-// decoded or reduced. Touches no state.
-Result<std::string> optimizar_imagen(std::string_view bytes);
+// `limite`. Fails with the user's texts (which name the business limit, 488 KB)
+// when the picture cannot be decoded or reduced. Touches no state.
+Result<std::string> optimizar_imagen(std::string_view bytes, size_t limite = kMaxImagenGuardada);
 
 // "La imagen pesa X.Y MB. Máximo 5 MB. Reducila antes de cargar." for an input
 // above 5 MiB, else nothing.
