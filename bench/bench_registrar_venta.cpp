@@ -1,0 +1,302 @@
+// registrar_venta through the command boundary against the same SQL
+// statements issued straight on SQLite in one transaction: a 3-line cash sale
+// on a file database in WAL mode. Both run the same number of sales on a
+// fresh database of their own, so both see tables of the same size.
+// Each runs 5 times, interleaved at random so a busy machine weighs on both
+// alike; prints the median sales per second of each and the ratio of their
+// times (wall clock, and CPU of the calling thread).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/context.hpp"
+#include "app/registry.hpp"
+#include "db/abrir_db.hpp"
+#include "support/fixture.hpp"
+
+namespace {
+
+using pos::json;
+
+constexpr int kVentas = 3000;
+
+struct Tienda {
+  pos::test::TempDir dir;
+  pos::Context ctx;
+  pos::CommandRegistry reg;
+  int64_t productos[3] = {0, 0, 0};
+
+  Tienda() {
+    ctx.data_dir = dir.path();
+    ctx.db = pos::abrir_db(pos::ruta_db(dir.path()));
+    ctx.sesion = std::make_shared<pos::SesionState>();
+    ctx.sesion->set(pos::SesionActiva{1, "ADMINISTRADOR", "ADMIN", "{}"});
+    pos::register_all(reg);
+    auto c = ctx.db->lock();
+    c->exec("INSERT INTO caja (estado, monto_inicial) VALUES ('ABIERTA', 0)");
+    for (int i = 0; i < 3; ++i) {
+      c->run("INSERT INTO productos (nombre, precio_venta, precio_costo, stock_actual, iva_porcentaje) "
+             "VALUES (?1, 2.5, 1.2, 1000000, ?2)",
+             "Producto " + std::to_string(i), i == 0 ? 15.0 : 0.0);
+      productos[i] = c->last_insert_id();
+    }
+  }
+};
+
+json pedido(const Tienda& t) {
+  json items = json::array();
+  for (int i = 0; i < 3; ++i)
+    items.push_back(json{{"producto_id", t.productos[i]},
+                         {"cantidad", 1 + i},
+                         {"precio_unitario", 2.5},
+                         {"descuento", 0},
+                         {"iva_porcentaje", i == 0 ? 15 : 0},
+                         {"subtotal", 2.5 * (1 + i)}});
+  return json{{"venta",
+               {{"cliente_id", nullptr},
+                {"items", items},
+                {"forma_pago", "EFECTIVO"},
+                {"monto_recibido", 20},
+                {"descuento", 0},
+                {"tipo_documento", "NOTA_VENTA"},
+                {"observacion", nullptr},
+                {"es_fiado", false}}}};
+}
+
+void BM_RegistrarVentaComando(benchmark::State& state) {
+  Tienda t;
+  json args = pedido(t);
+  for (auto _ : state) {
+    auto r = t.reg.invoke(t.ctx, "registrar_venta", args);
+    if (!r) {
+      state.SkipWithError(r.error().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The statements registrar_venta issues for this sale, prepared once.
+class Sentencias {
+ public:
+  explicit Sentencias(sqlite3* db) : db_(db) {}
+  ~Sentencias() {
+    for (auto& [sql, st] : st_) sqlite3_finalize(st);
+  }
+  // The statement of `sql`, ready to bind; the one used before is reset
+  // first, so no finished read keeps its snapshot past the commit.
+  sqlite3_stmt* operator()(const char* sql) {
+    terminar();
+    auto& st = st_[sql];
+    if (!st) sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    sqlite3_clear_bindings(st);
+    ultimo_ = st;
+    return st;
+  }
+  void terminar() {
+    if (ultimo_) sqlite3_reset(ultimo_);
+    ultimo_ = nullptr;
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* ultimo_ = nullptr;
+  std::map<const char*, sqlite3_stmt*> st_;
+};
+
+void correr(sqlite3_stmt* st) {
+  while (sqlite3_step(st) == SQLITE_ROW) {
+  }
+}
+
+void BM_SentenciasDirectas(benchmark::State& state) {
+  Tienda t;
+  auto conn = t.ctx.db->lock();
+  sqlite3* db = conn->raw();
+  Sentencias s(db);
+  const double precio = 2.5;
+  for (auto _ : state) {
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (int i = 0; i < 3; ++i) {
+      auto st = s("SELECT nombre, COALESCE(precio_minimo, 0) FROM productos WHERE id = ?1");
+      sqlite3_bind_int64(st, 1, t.productos[i]);
+      correr(st);
+    }
+    correr(s("SELECT id FROM caja WHERE estado = 'ABIERTA' LIMIT 1"));
+    for (const char* k : {"stock_negativo_modo", "terminal_establecimiento", "terminal_punto_emision",
+                          "multi_almacen_activo"}) {
+      auto st = s("SELECT value FROM config WHERE key = ?1");
+      sqlite3_bind_text(st, 1, k, -1, SQLITE_STATIC);
+      correr(st);
+    }
+    auto st = s("INSERT OR IGNORE INTO secuenciales (establecimiento_codigo, punto_emision_codigo, tipo_documento, "
+                "secuencial) VALUES (?1, ?2, ?3, 1)");
+    sqlite3_bind_text(st, 1, "001", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, "001", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 3, "NOTA_VENTA", -1, SQLITE_STATIC);
+    correr(st);
+    st = s("SELECT secuencial FROM secuenciales WHERE establecimiento_codigo = ?1 AND punto_emision_codigo = ?2 AND "
+           "tipo_documento = ?3");
+    sqlite3_bind_text(st, 1, "001", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, "001", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 3, "NOTA_VENTA", -1, SQLITE_STATIC);
+    int64_t sec = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 1;
+    st = s("SELECT COALESCE(MAX(CAST(SUBSTR(numero, 4) AS INTEGER)), 0) FROM ventas WHERE numero LIKE 'NV-%'");
+    int64_t maximo = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    if (maximo >= sec) sec = maximo + 1;
+    char numero[32];
+    std::snprintf(numero, sizeof numero, "NV-%09lld", static_cast<long long>(sec));
+
+    st = s("INSERT INTO ventas (numero, cliente_id, subtotal_sin_iva, subtotal_con_iva, descuento, iva, total, "
+           "forma_pago, monto_recibido, cambio, estado, tipo_documento, estado_sri, observacion, usuario, usuario_id, "
+           "establecimiento, punto_emision, banco_id, referencia_pago, comprobante_imagen, pago_estado, "
+           "verificado_por, fecha_verificacion, caja_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
+           "?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25)");
+    sqlite3_bind_text(st, 1, numero, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, 1);
+    sqlite3_bind_double(st, 3, 12.5);
+    sqlite3_bind_double(st, 4, 2.5);
+    sqlite3_bind_double(st, 5, 0);
+    sqlite3_bind_double(st, 6, 0.38);
+    sqlite3_bind_double(st, 7, 15.38);
+    sqlite3_bind_text(st, 8, "EFECTIVO", -1, SQLITE_STATIC);
+    sqlite3_bind_double(st, 9, 20);
+    sqlite3_bind_double(st, 10, 4.62);
+    sqlite3_bind_text(st, 11, "COMPLETADA", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 12, "NOTA_VENTA", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 13, "NO_APLICA", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 15, "ADMINISTRADOR", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(st, 16, 1);
+    sqlite3_bind_text(st, 17, "001", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 18, "001", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 22, "NO_APLICA", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(st, 25, 1);
+    correr(st);
+    int64_t venta = sqlite3_last_insert_rowid(db);
+
+    for (int i = 0; i < 3; ++i) {
+      double q = 1 + i;
+      st = s("SELECT precio_costo, COALESCE(requiere_caducidad, 0), stock_actual, es_servicio, "
+             "COALESCE(no_controla_stock, 0), COALESCE(tipo_producto, 'SIMPLE'), nombre, (SELECT COUNT(*) FROM "
+             "producto_componentes WHERE producto_padre_id = productos.id) FROM productos WHERE id = ?1");
+      sqlite3_bind_int64(st, 1, t.productos[i]);
+      double costo = 0, stock = 0;
+      if (sqlite3_step(st) == SQLITE_ROW) {
+        costo = sqlite3_column_double(st, 0);
+        stock = sqlite3_column_double(st, 2);
+      }
+      st = s("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, descuento, "
+             "iva_porcentaje, subtotal, info_adicional, precio_costo, unidad_id, unidad_nombre, factor_unidad, "
+             "lote_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+      sqlite3_bind_int64(st, 1, venta);
+      sqlite3_bind_int64(st, 2, t.productos[i]);
+      sqlite3_bind_double(st, 3, q);
+      sqlite3_bind_double(st, 4, precio);
+      sqlite3_bind_double(st, 5, 0);
+      sqlite3_bind_double(st, 6, i == 0 ? 15 : 0);
+      sqlite3_bind_double(st, 7, q * precio);
+      sqlite3_bind_double(st, 9, costo);
+      sqlite3_bind_double(st, 12, 1);
+      correr(st);
+      st = s("UPDATE productos SET stock_actual = stock_actual + ?1, updated_at = datetime('now','localtime') "
+             "WHERE id = ?2");
+      sqlite3_bind_double(st, 1, -q);
+      sqlite3_bind_int64(st, 2, t.productos[i]);
+      correr(st);
+      st = s("INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, "
+             "costo_unitario, referencia_id, usuario, establecimiento_id, motivo) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
+             "?7, ?8, ?9, ?10)");
+      sqlite3_bind_int64(st, 1, t.productos[i]);
+      sqlite3_bind_text(st, 2, "VENTA", -1, SQLITE_STATIC);
+      sqlite3_bind_double(st, 3, -q);
+      sqlite3_bind_double(st, 4, stock);
+      sqlite3_bind_double(st, 5, stock - q);
+      sqlite3_bind_double(st, 6, costo);
+      sqlite3_bind_int64(st, 7, venta);
+      sqlite3_bind_text(st, 8, "ADMINISTRADOR", -1, SQLITE_STATIC);
+      std::string motivo = std::string("Venta ") + numero;
+      sqlite3_bind_text(st, 10, motivo.c_str(), -1, SQLITE_TRANSIENT);
+      correr(st);
+    }
+    st = s("UPDATE secuenciales SET secuencial = secuencial + 1 WHERE establecimiento_codigo = ?1 AND "
+           "punto_emision_codigo = ?2 AND tipo_documento = ?3");
+    sqlite3_bind_text(st, 1, "001", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, "001", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 3, "NOTA_VENTA", -1, SQLITE_STATIC);
+    correr(st);
+    st = s("UPDATE caja SET monto_ventas = monto_ventas + ?1, monto_esperado = monto_esperado + ?2 WHERE estado = "
+           "'ABIERTA'");
+    sqlite3_bind_double(st, 1, 15.38);
+    sqlite3_bind_double(st, 2, 15.38);
+    correr(st);
+    st = s("SELECT nombre FROM clientes WHERE id = ?1");
+    sqlite3_bind_int64(st, 1, 1);
+    correr(st);
+    s.terminar();
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      state.SkipWithError(sqlite3_errmsg(db));
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_RegistrarVentaComando)->Iterations(kVentas)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SentenciasDirectas)->Iterations(kVentas)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+
+// Keeps each repetition's time per sale to print the medians and the ratio.
+class Informe : public benchmark::ConsoleReporter {
+ public:
+  struct Tiempos {
+    std::vector<double> real, cpu;
+  };
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
+      auto n = static_cast<double>(r.iterations);
+      auto& t = tiempos[r.run_name.function_name];
+      t.real.push_back(r.real_accumulated_time / n);
+      t.cpu.push_back(r.cpu_accumulated_time / n);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, Tiempos> tiempos;
+};
+
+double mediana(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  std::string intercalar = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, intercalar.data());
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  Informe informe;
+  benchmark::RunSpecifiedBenchmarks(&informe);
+  auto& c = informe.tiempos["BM_RegistrarVentaComando"];
+  auto& d = informe.tiempos["BM_SentenciasDirectas"];
+  double cr = mediana(c.real), dr = mediana(d.real), cc = mediana(c.cpu), dc = mediana(d.cpu);
+  if (cr > 0 && dr > 0) {
+    std::printf("\nventas por segundo (mediana de %zu y %zu corridas de %d ventas):\n", c.real.size(), d.real.size(),
+                kVentas);
+    std::printf("  reloj: comando %.0f, sentencias directas %.0f; tiempo comando / directo = %.2fx\n", 1.0 / cr,
+                1.0 / dr, cr / dr);
+    std::printf("  CPU:   comando %.0f, sentencias directas %.0f; tiempo comando / directo = %.2fx\n", 1.0 / cc,
+                1.0 / dc, cc / dc);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
