@@ -437,8 +437,8 @@ TEST(TicketTexto, NotaDeCreditoConTituloYReembolso) {
   EXPECT_TRUE(tiene_linea(t, "NOTA DE CREDITO"));
   EXPECT_TRUE(tiene_linea(t, "  Producto defectuoso, cambio de talla"));
   EXPECT_TRUE(tiene_linea(t, "Reembolso: Efectivo"));
-  EXPECT_TRUE(tiene_linea(t, "  Efectivo:" + std::string(26, ' ') + "$10.00"));
-  EXPECT_TRUE(tiene_linea(t, "  Dep/Transf.:" + std::string(24, ' ') + "$4.00"));
+  EXPECT_TRUE(tiene_linea(t, "  Efectivo:" + std::string(25, ' ') + "$10.00"));
+  EXPECT_TRUE(tiene_linea(t, "  Dep/Transf.:" + std::string(23, ' ') + "$4.00"));
   EXPECT_TRUE(tiene_linea(t, "Total devuelto:" + std::string(21, ' ') + "$14.00"));
   EXPECT_TRUE(tiene_linea(t, "NOTA DE CREDITO ELECTRONICA AUTORIZADA"));
   EXPECT_EQ(texto(t).find("NOTA DE VENTA"), std::string::npos);

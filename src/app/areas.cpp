@@ -6,6 +6,7 @@
 #include "commands/config.hpp"
 #include "commands/demo.hpp"
 #include "commands/establecimientos.hpp"
+#include "commands/impresion.hpp"
 #include "commands/listas_precios.hpp"
 #include "commands/productos.hpp"
 #include "commands/respaldo.hpp"
@@ -26,6 +27,7 @@ void register_all(CommandRegistry& reg) {
   register_ventas(reg);
   register_caja(reg);
   register_clientes(reg);
+  register_impresion(reg);
 }
 
 }  // namespace pos

@@ -118,6 +118,8 @@ class Documento {
   double ancho_util() const { return ancho_ - izq_ - der_; }  // points
   // Line height of a style (the font's ascent + descent + line gap), points.
   double alto_linea(const Texto& t) const;
+  // Line height of the default text: the unit of espacio().
+  double alto_linea_base() const { return base_; }
 
   // A paragraph; lines too long for the text width wrap at blanks (a word
   // longer than the width is broken between characters). "\n" breaks a line.
@@ -141,6 +143,9 @@ class Documento {
   void bloque(double alto_pt, const std::function<void(cairo_t*, double x, double y, double ancho)>& dibujar);
   // Continues on a new page.
   void salto_pagina();
+  // Continues on a new page unless `alto_pt` fits below the current
+  // position: keeps a heading with the first lines under it.
+  void asegurar_espacio(double alto_pt) { asegurar(alto_pt); }
 
   // Width of `texto` in a style, points.
   double medir(std::string_view texto, const Texto& estilo) const;

@@ -36,7 +36,9 @@ struct Constructor {
   void fila(pdf::Tabla& t, std::vector<Celda> celdas) {
     if (auto r = t.fila(std::move(celdas)); !r && error.empty()) error = "Error: " + r.error();
   }
+  // A section title never stands alone at the foot of a page.
   void titulo(std::string_view s) {
+    doc.asegurar_espacio(doc.alto_linea(negrita(12)) + 0.3 * doc.alto_linea_base() + 2 * doc.alto_linea(kR10));
     doc.parrafo(s, negrita(12));
     doc.espacio(0.3);
   }
@@ -116,7 +118,8 @@ Result<std::vector<uint8_t>> renderizar_reporte_cierre_caja_pdf(const ResumenCie
   }
   if (r.total_cobros_efectivo > 0 || r.total_cobros_banco > 0 || !r.cobros_lista.empty()) {
     c.titulo("COBROS CUENTAS POR COBRAR");
-    pdf::Tabla t({1, 3, 1, 1});
+    // Wider payment column than the others so "TRANSFERENCIA" fits whole.
+    pdf::Tabla t({1, 3, 1.5, 1});
     for (const auto& x : r.cobros_lista)
       c.fila(t, {{hora_de(x.fecha), kR10}, {x.cliente_nombre, kR10}, {x.forma_pago, kR10}, {mas(x.monto), kR10d}});
     if (r.total_cobros_efectivo > 0)
@@ -200,7 +203,9 @@ Result<std::vector<uint8_t>> renderizar_reporte_cierre_caja_pdf(const ResumenCie
   if (!r.ventas_lista.empty()) {
     doc.espacio(0.7);
     c.titulo("DETALLE DE VENTAS");
-    pdf::Tabla t({1, 2, 3, 1, 1});
+    // Payment and total get room for a mixed-payment breakdown and a voided
+    // total; the sale number stays on one line.
+    pdf::Tabla t({1, 2.2, 2.5, 2.5, 1.3});
     t.encabezado(1);
     c.fila(t, {{"Hora", kB10}, {"Numero", kB10}, {"Cliente", kB10}, {"Pago", kB10}, {"Total", kB10d}});
     for (const auto& v : r.ventas_lista) {

@@ -193,9 +193,12 @@ std::vector<uint8_t> generar_reporte_caja_texto(const ResumenCierreCaja& r, bool
     regla('-');
     titulo("DETALLE VENTAS");
     for (const auto& v : r.ventas_lista) {
+      // The void mark is kept whole: the customer's name gives way to it.
+      std::string marca = v.anulada == 1 ? " ANUL" : "";
       std::string etiqueta = hora_de(v.fecha) + " " + v.numero + " " + codigo_venta(v.forma_pago) + " " +
-                             v.cliente_nombre.value_or("Cons. Final") + (v.anulada == 1 ? " ANUL" : "");
-      fila(cortar_caracteres(etiqueta, 37), v.anulada == 1 ? "(" + monto(v.total) + ")" : monto(v.total));
+                             v.cliente_nombre.value_or("Cons. Final");
+      fila(cortar_caracteres(etiqueta, 37 - marca.size()) + marca,
+           v.anulada == 1 ? "(" + monto(v.total) + ")" : monto(v.total));
       if (v.desglose_pagos) envuelto(*v.desglose_pagos, 46);
     }
   }

@@ -1,0 +1,219 @@
+#include "commands/impresion.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/config_store.hpp"
+#include "pdf/salida.hpp"
+#include "platform/data_dir.hpp"
+#include "printing/impresora.hpp"
+#include "printing/lectura_ticket.hpp"
+#include "printing/reporte_caja_pdf.hpp"
+#include "printing/reporte_caja_texto.hpp"
+#include "printing/resumen_cierre_caja.hpp"
+#include "printing/ticket.hpp"
+#include "printing/ticket_pdf.hpp"
+
+namespace pos {
+
+namespace {
+
+using namespace impresion;
+
+constexpr const char* kSinImpresora = "No hay impresora configurada. Vaya a Configuración.";
+constexpr const char* kSinImpresoraNc = "No hay impresora térmica configurada. Use 'Imprimir PDF' en su lugar.";
+
+// The configured ticket printer; nothing when the setting is missing or empty.
+std::optional<std::string> impresora_configurada(const Configuracion& cfg) {
+  auto it = cfg.find("impresora");
+  if (it == cfg.end() || it->second.empty()) return std::nullopt;
+  return it->second;
+}
+
+// Writes a generated PDF to the user's private temporary folder under a new
+// name that starts with `base`, opens it with the desktop's viewer and
+// answers its full path.
+Result<json> guardar_y_abrir(const Context& ctx, const std::string& base, const std::vector<uint8_t>& bytes,
+                             const std::string& prefijo_error) {
+  auto ruta = pdf::guardar_pdf_temporal(carpeta_temporal(ctx.data_dir), base, bytes);
+  if (!ruta) return fail(prefijo_error + ruta.error());
+  if (!pdf::abrir_documento(*ruta)) return fail("Error abriendo PDF: no se pudo iniciar el visor de documentos");
+  return json(ruta->string());
+}
+
+// Printing runs after the database lock is released: a slow or absent
+// printer never holds other terminals back.
+Result<json> imprimir_ticket(Context& ctx, const Args& a) {
+  auto venta_id = a.get<int64_t>("ventaId");
+  VentaParaImprimir v;
+  Configuracion cfg;
+  {
+    auto db = ctx.db->lock();
+    auto leida = reunir_venta_para_imprimir(*db, venta_id, true);
+    if (!leida) return fail(leida.error());
+    v = std::move(*leida);
+    auto c = leer_configuracion_impresion(*db);
+    if (!c) return fail(c.error());
+    cfg = std::move(*c);
+  }
+  auto bytes = generar_ticket_texto(v.datos, cfg, v.pagos, v.combos);
+  auto impresora = impresora_configurada(cfg);
+  if (!impresora) return fail(kSinImpresora);
+  if (auto r = enviar_raw_impresora(*impresora, bytes); !r) return fail(r.error());
+  return json("Ticket impreso correctamente");
+}
+
+Result<json> imprimir_ticket_nc(Context& ctx, const Args& a) {
+  auto nc_id = a.get<int64_t>("ncId");
+  DatosTicket datos;
+  Configuracion cfg;
+  {
+    auto db = ctx.db->lock();
+    auto leida = reunir_nota_credito_para_imprimir(*db, nc_id);
+    if (!leida) return fail(leida.error());
+    datos = std::move(*leida);
+    auto c = leer_configuracion_impresion(*db);
+    if (!c) return fail(c.error());
+    cfg = std::move(*c);
+  }
+  auto bytes = generar_ticket_texto(datos, cfg, {}, {});
+  auto impresora = impresora_configurada(cfg);
+  if (!impresora) return fail(kSinImpresoraNc);
+  if (auto r = enviar_raw_impresora(*impresora, bytes); !r) return fail(r.error());
+  return json("Nota de crédito impresa correctamente");
+}
+
+Result<json> imprimir_ticket_pdf(Context& ctx, const Args& a) {
+  auto venta_id = a.get<int64_t>("ventaId");
+  VentaParaImprimir v;
+  Configuracion cfg;
+  {
+    auto db = ctx.db->lock();
+    auto leida = reunir_venta_para_imprimir(*db, venta_id, false);
+    if (!leida) return fail(leida.error());
+    v = std::move(*leida);
+    auto c = leer_configuracion_impresion(*db);
+    if (!c) return fail(c.error());
+    cfg = std::move(*c);
+  }
+  auto bytes = renderizar_ticket_pdf(v.datos, cfg, v.pagos);
+  if (!bytes) return fail(bytes.error());
+  return guardar_y_abrir(ctx, "Ticket-" + v.datos.venta.numero, *bytes, "Error guardando ticket PDF: ");
+}
+
+Result<json> obtener_resumen_caja(Context& ctx, const Args& a) {
+  auto caja_id = a.get<int64_t>("cajaId");
+  auto db = ctx.db->lock();
+  auto r = construir_resumen_cierre_caja(*db, caja_id);
+  if (!r) return fail(r.error());
+  return rec::write(*r);
+}
+
+Result<json> imprimir_reporte_caja(Context& ctx, const Args& a) {
+  auto caja_id = a.get<int64_t>("cajaId");
+  bool detallado = a.get<std::optional<bool>>("detallado").value_or(false);
+  ResumenCierreCaja resumen;
+  std::string impresora;
+  {
+    auto db = ctx.db->lock();
+    auto r = construir_resumen_cierre_caja(*db, caja_id);
+    if (!r) return fail(r.error());
+    resumen = std::move(*r);
+    impresora = leer_config(*db, "impresora", "");
+  }
+  if (impresora.empty()) return fail(kSinImpresora);
+  auto bytes = generar_reporte_caja_texto(resumen, detallado);
+  if (auto r = enviar_raw_impresora(impresora, bytes); !r) return fail(r.error());
+  return json("Reporte de caja impreso correctamente");
+}
+
+Result<json> imprimir_reporte_caja_pdf(Context& ctx, const Args& a) {
+  auto caja_id = a.get<int64_t>("cajaId");
+  ResumenCierreCaja resumen;
+  {
+    auto db = ctx.db->lock();
+    auto r = construir_resumen_cierre_caja(*db, caja_id);
+    if (!r) return fail(r.error());
+    resumen = std::move(*r);
+  }
+  auto bytes = renderizar_reporte_cierre_caja_pdf(resumen);
+  if (!bytes) return fail(bytes.error());
+  return guardar_y_abrir(ctx, "ReporteCaja-" + std::to_string(caja_id), *bytes, "Error guardando PDF: ");
+}
+
+// ------------------------------------------------------------ printers
+
+std::string unir(const std::vector<std::string>& nombres) {
+  std::string s;
+  for (std::size_t i = 0; i < nombres.size(); ++i) s += (i ? "\n" : "") + nombres[i];
+  return s;
+}
+
+// Stores the list for the settings screen; a failed write only costs a
+// later refresh, so it is ignored.
+void guardar_cache_impresoras(Conn& c, const std::string& unidos) {
+  try {
+    c.run("INSERT OR REPLACE INTO config (key, value) VALUES ('impresoras_cache', ?1)", unidos);
+  } catch (const std::exception&) {
+  }
+}
+
+// Asks CUPS (without the lock) and stores the answer.
+Result<json> refrescar(Context& ctx) {
+  auto nombres = listar_impresoras();
+  if (!nombres) return fail(nombres.error());
+  {
+    auto db = ctx.db->lock();
+    guardar_cache_impresoras(*db, unir(*nombres));
+  }
+  return json(*nombres);
+}
+
+Result<json> refrescar_impresoras(Context& ctx, const Args&) { return refrescar(ctx); }
+
+Result<json> listar_impresoras_cmd(Context&, const Args&) {
+  auto nombres = listar_impresoras();
+  if (!nombres) return fail(nombres.error());
+  return json(*nombres);
+}
+
+Result<json> listar_impresoras_cached(Context& ctx, const Args&) {
+  std::optional<std::string> cache;
+  {
+    auto db = ctx.db->lock();
+    try {
+      cache = db->scalar_text("SELECT value FROM config WHERE key = 'impresoras_cache'");
+    } catch (const std::exception&) {
+    }
+  }
+  if (cache && !cache->empty()) {
+    // Split at every line feed, empty pieces kept: the list as it was stored.
+    std::vector<std::string> nombres;
+    std::size_t i = 0;
+    while (true) {
+      auto j = cache->find('\n', i);
+      nombres.push_back(cache->substr(i, j == std::string::npos ? std::string::npos : j - i));
+      if (j == std::string::npos) break;
+      i = j + 1;
+    }
+    return json(nombres);
+  }
+  return refrescar(ctx);
+}
+
+}  // namespace
+
+void register_impresion(CommandRegistry& reg) {
+  reg.add("imprimir_ticket", imprimir_ticket);
+  reg.add("imprimir_ticket_nc", imprimir_ticket_nc);
+  reg.add("imprimir_ticket_pdf", imprimir_ticket_pdf);
+  reg.add("obtener_resumen_caja", obtener_resumen_caja);
+  reg.add("imprimir_reporte_caja", imprimir_reporte_caja);
+  reg.add("imprimir_reporte_caja_pdf", imprimir_reporte_caja_pdf);
+  reg.add("refrescar_impresoras", refrescar_impresoras);
+  reg.add("listar_impresoras", listar_impresoras_cmd);
+  reg.add("listar_impresoras_cached", listar_impresoras_cached);
+}
+
+}  // namespace pos

@@ -1,0 +1,346 @@
+#include "printing/resumen_cierre_caja.hpp"
+
+#include <functional>
+#include <string>
+
+#include "app/config_store.hpp"
+#include "printing/formato.hpp"
+#include "printing/lectura_ticket.hpp"
+
+namespace pos::impresion {
+
+namespace {
+
+// The sales that count in a closing, and the session's period: ?1 is the
+// opening time, ?2 the closing time or NULL while the session is open.
+#define VENTA_REAL \
+  "COALESCE(v.anulada, 0) = 0 AND v.tipo_documento IN ('NOTA_VENTA', 'FACTURA') AND COALESCE(v.tipo_estado, 'COMPLETADA') = 'COMPLETADA'"
+#define VENTA_DOCUMENTO \
+  "v.tipo_documento IN ('NOTA_VENTA', 'FACTURA') AND COALESCE(v.tipo_estado, 'COMPLETADA') = 'COMPLETADA'"
+#define EN_PERIODO(col) col " >= ?1 AND (?2 IS NULL OR " col " <= ?2)"
+
+// A figure whose query fails counts as 0: the summary still serves the cash
+// count even when one side table is damaged.
+template <class... A>
+double suma(Conn& c, std::string_view sql, const A&... a) {
+  try {
+    return c.scalar_num(sql, a...).value_or(0.0);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+template <class... A>
+int64_t cuenta(Conn& c, std::string_view sql, const A&... a) {
+  try {
+    return c.scalar_i64(sql, a...).value_or(0);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+// Reads one list: a query that cannot be prepared or bound fails the
+// summary; a row that cannot be read (a NULL where a value is required)
+// leaves the list empty.
+template <class T, class... A>
+Result<std::vector<T>> lista(Conn& c, std::string_view sql, const std::function<T(const Stmt&)>& fila,
+                             const A&... a) {
+  std::optional<Stmt> st;
+  try {
+    st.emplace(c.prepare(sql));
+    st->bind_all(a...);
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+  std::vector<T> out;
+  try {
+    while (st->step()) out.push_back(fila(*st));
+  } catch (const std::exception&) {
+    return std::vector<T>{};
+  }
+  return out;
+}
+
+struct FilaNula : std::runtime_error {
+  FilaNula() : std::runtime_error("NULL") {}
+};
+std::string txt(const Stmt& s, int i) {
+  if (s.is_null(i)) throw FilaNula();
+  return s.text(i);
+}
+double num(const Stmt& s, int i) {
+  if (s.is_null(i)) throw FilaNula();
+  return s.num(i);
+}
+int64_t ent(const Stmt& s, int i) {
+  if (s.is_null(i)) throw FilaNula();
+  return s.i64(i);
+}
+
+struct Grupos {
+  double efectivo = 0, transferencia = 0, credito = 0, tarjeta = 0, cheque = 0, otros = 0;
+};
+
+}  // namespace
+
+Result<ResumenCierreCaja> construir_resumen_cierre_caja(Conn& c, int64_t caja_id) {
+  ResumenCierreCaja r;
+  Caja& caja = r.caja;
+
+  // The session.
+  try {
+    auto st = c.prepare(R"(SELECT id, fecha_apertura, fecha_cierre, monto_inicial, monto_ventas, monto_esperado,
+       monto_real, diferencia, estado, usuario, observacion, usuario_id
+FROM caja WHERE id = ?1)");
+    st.bind_all(caja_id);
+    if (!st.step()) return fail(std::string("Caja no encontrada: ") + kSinFilas);
+    for (int col : {3, 4, 5, 8})
+      if (st.is_null(col))
+        return fail("Caja no encontrada: Invalid column type Null at index: " + std::to_string(col) +
+                    ", name: " + st.column_name(col));
+    caja.id = st.opt_i64(0);
+    caja.fecha_apertura = st.opt_text(1);
+    caja.fecha_cierre = st.opt_text(2);
+    caja.monto_inicial = st.num(3);
+    caja.monto_ventas = st.num(4);
+    caja.monto_esperado = st.num(5);
+    caja.monto_real = st.opt_num(6);
+    caja.diferencia = st.opt_num(7);
+    caja.estado = st.text(8);
+    caja.usuario = st.opt_text(9);
+    caja.observacion = st.opt_text(10);
+    caja.usuario_id = st.opt_i64(11);
+  } catch (const std::exception& e) {
+    return fail(std::string("Caja no encontrada: ") + e.what());
+  }
+  const std::string desde = caja.fecha_apertura.value_or("");
+  // A closed session ends at its closing: sales made after it belong to
+  // the next session, not to this one's report.
+  const std::optional<std::string> hasta = caja.fecha_cierre;
+
+  // Sales totals and payment groups. A mixed sale enters the groups through
+  // its parts, whatever the letter case its form was stored in.
+  r.total_ventas = suma(c, "SELECT COALESCE(SUM(v.total), 0) FROM ventas v WHERE " EN_PERIODO("v.created_at") " AND " VENTA_REAL,
+                        desde, hasta);
+  r.num_ventas = cuenta(c, "SELECT COUNT(*) FROM ventas v WHERE " EN_PERIODO("v.created_at") " AND " VENTA_REAL, desde, hasta);
+  Grupos directo, partes;
+  try {
+    auto st = c.prepare(R"(SELECT
+  COALESCE(SUM(CASE WHEN UPPER(v.forma_pago) = 'EFECTIVO' THEN v.total END), 0),
+  COALESCE(SUM(CASE WHEN UPPER(v.forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') THEN v.total END), 0),
+  COALESCE(SUM(CASE WHEN UPPER(v.forma_pago) IN ('CREDITO', 'FIADO') THEN v.total END), 0),
+  COALESCE(SUM(CASE WHEN UPPER(v.forma_pago) = 'TARJETA' THEN v.total END), 0),
+  COALESCE(SUM(CASE WHEN UPPER(v.forma_pago) = 'CHEQUE' THEN v.total END), 0),
+  COALESCE(SUM(CASE WHEN UPPER(v.forma_pago) NOT IN ('EFECTIVO', 'TRANSFER', 'TRANSFERENCIA', 'CREDITO', 'FIADO',
+                                                    'TARJETA', 'CHEQUE', 'MIXTO') THEN v.total END), 0)
+FROM ventas v
+WHERE )" EN_PERIODO("v.created_at") " AND " VENTA_REAL);
+    st.bind_all(desde, hasta);
+    if (st.step()) directo = {st.num(0), st.num(1), st.num(2), st.num(3), st.num(4), st.num(5)};
+  } catch (const std::exception&) {
+  }
+  try {
+    auto st = c.prepare(R"(SELECT
+  COALESCE(SUM(CASE WHEN UPPER(pv.forma_pago) = 'EFECTIVO' THEN pv.monto END), 0),
+  COALESCE(SUM(CASE WHEN UPPER(pv.forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') THEN pv.monto END), 0),
+  COALESCE(SUM(CASE WHEN UPPER(pv.forma_pago) IN ('CREDITO', 'FIADO') THEN pv.monto END), 0),
+  COALESCE(SUM(CASE WHEN UPPER(pv.forma_pago) = 'TARJETA' THEN pv.monto END), 0),
+  COALESCE(SUM(CASE WHEN UPPER(pv.forma_pago) = 'CHEQUE' THEN pv.monto END), 0),
+  COALESCE(SUM(CASE WHEN UPPER(pv.forma_pago) NOT IN ('EFECTIVO', 'TRANSFER', 'TRANSFERENCIA', 'CREDITO', 'FIADO',
+                                                     'TARJETA', 'CHEQUE') THEN pv.monto END), 0)
+FROM pagos_venta pv
+JOIN ventas v ON v.id = pv.venta_id
+WHERE UPPER(v.forma_pago) = 'MIXTO' AND )" EN_PERIODO("v.created_at") " AND " VENTA_REAL);
+    st.bind_all(desde, hasta);
+    if (st.step()) partes = {st.num(0), st.num(1), st.num(2), st.num(3), st.num(4), st.num(5)};
+  } catch (const std::exception&) {
+  }
+  r.total_efectivo = directo.efectivo + partes.efectivo;
+  r.total_transferencia = directo.transferencia + partes.transferencia;
+  r.total_fiado = directo.credito + partes.credito;
+  r.total_credito = r.total_fiado;
+  r.total_tarjeta = directo.tarjeta + partes.tarjeta;
+  r.total_cheque = directo.cheque + partes.cheque;
+  r.total_otros = directo.otros + partes.otros;
+  r.num_ventas_credito = cuenta(c, R"(SELECT COUNT(DISTINCT v.id) FROM ventas v
+LEFT JOIN pagos_venta pv ON pv.venta_id = v.id
+WHERE )" EN_PERIODO("v.created_at") " AND " VENTA_REAL R"( AND (UPPER(v.forma_pago) IN ('CREDITO', 'FIADO')
+  OR (UPPER(v.forma_pago) = 'MIXTO' AND UPPER(pv.forma_pago) IN ('CREDITO', 'FIADO'))))",
+                                desde, hasta);
+  r.num_ventas_transfer = cuenta(c, R"(SELECT COUNT(DISTINCT v.id) FROM ventas v
+LEFT JOIN pagos_venta pv ON pv.venta_id = v.id
+WHERE )" EN_PERIODO("v.created_at") " AND " VENTA_REAL R"( AND (UPPER(v.forma_pago) IN ('TRANSFER', 'TRANSFERENCIA')
+  OR (UPPER(v.forma_pago) = 'MIXTO' AND UPPER(pv.forma_pago) IN ('TRANSFER', 'TRANSFERENCIA'))))",
+                                 desde, hasta);
+
+  // Expenses, cash movements, credit notes, collections.
+  r.total_gastos = suma(c, "SELECT COALESCE(SUM(monto), 0) FROM gastos WHERE caja_id = ?1", caja_id);
+  r.total_retiros = suma(c, "SELECT COALESCE(SUM(monto), 0) FROM retiros_caja WHERE caja_id = ?1 AND COALESCE(tipo, 'RETIRO') = 'RETIRO'",
+                         caja_id);
+  r.total_ingresos = suma(c, "SELECT COALESCE(SUM(monto), 0) FROM retiros_caja WHERE caja_id = ?1 AND tipo = 'INGRESO'", caja_id);
+  r.total_notas_credito = suma(c, "SELECT COALESCE(SUM(total), 0) FROM notas_credito WHERE " EN_PERIODO("fecha"), desde, hasta);
+  r.num_notas_credito = cuenta(c, "SELECT COUNT(*) FROM notas_credito WHERE " EN_PERIODO("fecha"), desde, hasta);
+  r.total_cobros_efectivo = suma(c, "SELECT COALESCE(SUM(monto), 0) FROM pagos_cuenta WHERE " EN_PERIODO("fecha")
+                                    " AND UPPER(forma_pago) = 'EFECTIVO' AND estado = 'CONFIRMADO'",
+                                 desde, hasta);
+  r.total_cobros_banco = suma(c, "SELECT COALESCE(SUM(monto), 0) FROM pagos_cuenta WHERE " EN_PERIODO("fecha")
+                                 " AND UPPER(forma_pago) IN ('TRANSFERENCIA', 'TRANSFER') AND estado = 'CONFIRMADO'",
+                              desde, hasta);
+  try {
+    r.nombre_negocio = leer_config(c, "nombre_negocio", "MI NEGOCIO");
+    r.ruc = leer_config(c, "ruc", "");
+    r.direccion = leer_config(c, "direccion", "");
+  } catch (const std::exception&) {
+  }
+
+  // Traceability of the opening and closing.
+  try {
+    auto st = c.prepare(
+        "SELECT motivo_diferencia_apertura, motivo_descuadre, usuario_cierre, caja_anterior_id FROM caja WHERE id = ?1");
+    st.bind_all(caja_id);
+    if (st.step()) {
+      r.motivo_diferencia_apertura = st.opt_text(0);
+      r.motivo_descuadre = st.opt_text(1);
+      r.usuario_cierre = st.opt_text(2);
+      r.caja_anterior_id = st.opt_i64(3);
+    }
+  } catch (const std::exception&) {
+  }
+  if (r.caja_anterior_id) {
+    try {
+      r.monto_cierre_anterior = c.scalar_num("SELECT monto_real FROM caja WHERE id = ?1", *r.caja_anterior_id);
+    } catch (const std::exception&) {
+    }
+  }
+
+  // The lists.
+  auto categorias = lista<std::pair<std::string, double>>(
+      c,
+      R"(SELECT COALESCE(c.nombre, 'Sin categoria') as cat, COALESCE(SUM(vd.subtotal), 0) as total
+FROM ventas v
+JOIN venta_detalles vd ON v.id = vd.venta_id
+LEFT JOIN productos p ON vd.producto_id = p.id
+LEFT JOIN categorias c ON p.categoria_id = c.id
+WHERE )" EN_PERIODO("v.created_at") " AND " VENTA_REAL R"(
+GROUP BY cat ORDER BY total DESC)",
+      [](const Stmt& s) { return std::pair{txt(s, 0), num(s, 1)}; }, desde, hasta);
+  if (!categorias) return fail(categorias.error());
+  r.ventas_por_categoria = std::move(*categorias);
+
+  auto eventos = lista<EventoResumenCaja>(
+      c, "SELECT timestamp, evento, usuario, motivo FROM caja_eventos WHERE caja_id = ?1 ORDER BY timestamp ASC",
+      [](const Stmt& s) { return EventoResumenCaja{txt(s, 0), txt(s, 1), s.opt_text(2), s.opt_text(3)}; }, caja_id);
+  if (!eventos) return fail(eventos.error());
+  r.eventos = std::move(*eventos);
+
+  auto depositos = lista<DepositoResumenCaja>(
+      c,
+      R"(SELECT r.monto, cb.nombre, r.referencia, COALESCE(r.estado, 'SIN_DEPOSITO'), r.fecha
+FROM retiros_caja r
+LEFT JOIN cuentas_banco cb ON r.banco_id = cb.id
+WHERE r.caja_id = ?1 AND r.banco_id IS NOT NULL
+ORDER BY r.fecha ASC)",
+      [](const Stmt& s) { return DepositoResumenCaja{num(s, 0), s.opt_text(1), s.opt_text(2), txt(s, 3), txt(s, 4)}; },
+      caja_id);
+  if (!depositos) return fail(depositos.error());
+  r.depositos = std::move(*depositos);
+
+  auto retiros = lista<RetiroResumenCaja>(
+      c,
+      R"(SELECT r.id, r.monto, r.motivo, r.usuario, r.fecha, cb.nombre as banco_nombre,
+r.referencia, COALESCE(r.estado, 'SIN_DEPOSITO') as estado
+FROM retiros_caja r
+LEFT JOIN cuentas_banco cb ON r.banco_id = cb.id
+WHERE r.caja_id = ?1
+ORDER BY r.fecha ASC)",
+      [](const Stmt& s) {
+        return RetiroResumenCaja{ent(s, 0),      num(s, 1),      txt(s, 2), txt(s, 3), txt(s, 4),
+                                 s.opt_text(5), s.opt_text(6), txt(s, 7)};
+      },
+      caja_id);
+  if (!retiros) return fail(retiros.error());
+  r.retiros = std::move(*retiros);
+
+  // Every real sale of the period, voided ones included (marked as such).
+  struct FilaVenta {
+    int64_t id;
+    VentaResumenCaja v;
+    std::optional<int64_t> usuario_id;
+  };
+  auto ventas = lista<FilaVenta>(
+      c,
+      R"(SELECT v.id, v.numero, v.fecha, c.nombre as cliente_nombre,
+v.forma_pago, v.total, v.tipo_documento, COALESCE(v.anulada, 0),
+v.usuario_id
+FROM ventas v
+LEFT JOIN clientes c ON v.cliente_id = c.id
+WHERE )" EN_PERIODO("v.created_at") " AND " VENTA_DOCUMENTO R"(
+ORDER BY v.fecha ASC)",
+      [](const Stmt& s) {
+        FilaVenta f{ent(s, 0), {}, s.opt_i64(8)};
+        f.v.numero = txt(s, 1);
+        f.v.fecha = txt(s, 2);
+        f.v.cliente_nombre = s.opt_text(3);
+        f.v.forma_pago = txt(s, 4);
+        f.v.total = num(s, 5);
+        f.v.tipo_documento = txt(s, 6);
+        f.v.anulada = ent(s, 7);
+        return f;
+      },
+      desde, hasta);
+  if (!ventas) return fail(ventas.error());
+  for (auto& f : *ventas) {
+    if (es_pago_mixto(f.v.forma_pago)) {
+      std::optional<Stmt> st;
+      try {
+        st.emplace(c.prepare("SELECT forma_pago, monto FROM pagos_venta WHERE venta_id = ?1 ORDER BY id ASC"));
+      } catch (const std::exception& e) {
+        return fail(e.what());
+      }
+      try {
+        st->bind_all(f.id);
+        std::string desglose;
+        while (st->step()) {
+          if (!desglose.empty()) desglose += " + ";
+          desglose += txt(*st, 0) + ":$" + dos_decimales(num(*st, 1));
+        }
+        if (!desglose.empty()) f.v.desglose_pagos = std::move(desglose);
+      } catch (const std::exception&) {
+        f.v.desglose_pagos.reset();
+      }
+    }
+    if (f.usuario_id) {
+      try {
+        f.v.usuario = c.scalar_text("SELECT nombre FROM usuarios WHERE id = ?1", *f.usuario_id);
+      } catch (const std::exception&) {
+      }
+    }
+    r.ventas_lista.push_back(std::move(f.v));
+  }
+
+  auto gastos = lista<GastoResumenCaja>(
+      c,
+      R"(SELECT g.fecha, COALESCE(g.categoria, 'Otros'), COALESCE(g.descripcion, ''), g.monto
+FROM gastos g
+WHERE g.caja_id = ?1
+ORDER BY g.fecha ASC)",
+      [](const Stmt& s) { return GastoResumenCaja{txt(s, 0), txt(s, 1), txt(s, 2), num(s, 3), std::nullopt}; }, caja_id);
+  if (!gastos) return fail(gastos.error());
+  r.gastos_lista = std::move(*gastos);
+
+  auto cobros = lista<CobroResumenCaja>(
+      c,
+      R"(SELECT pc.fecha, COALESCE(c.nombre, 'Cliente'), pc.forma_pago, pc.monto, cb.nombre
+FROM pagos_cuenta pc
+JOIN cuentas_por_cobrar cxc ON pc.cuenta_id = cxc.id
+LEFT JOIN clientes c ON cxc.cliente_id = c.id
+LEFT JOIN cuentas_banco cb ON pc.banco_id = cb.id
+WHERE )" EN_PERIODO("pc.fecha") R"( AND pc.estado = 'CONFIRMADO'
+ORDER BY pc.fecha ASC)",
+      [](const Stmt& s) { return CobroResumenCaja{txt(s, 0), txt(s, 1), txt(s, 2), num(s, 3), s.opt_text(4)}; }, desde,
+      hasta);
+  if (!cobros) return fail(cobros.error());
+  r.cobros_lista = std::move(*cobros);
+  return r;
+}
+
+}  // namespace pos::impresion

@@ -1,0 +1,248 @@
+// The cash-closing report laid out from a summary: 48-column printer text
+// (golden bytes and rules) and the A4 PDF read back with the poppler tools.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "printing/formato.hpp"
+#include "printing/reporte_caja_pdf.hpp"
+#include "printing/reporte_caja_texto.hpp"
+#include "test_pdf_herramientas.hpp"
+
+namespace pos::impresion {
+namespace {
+
+using test_impresion::Carpeta;
+using test_impresion::comparar_golden;
+
+// A busy session: sales in every form, a voided one, expenses, movements,
+// collections, refunds, categories, traceability, deposits and events.
+ResumenCierreCaja resumen_completo() {
+  ResumenCierreCaja r;
+  r.caja = {7, "2025-03-01 08:00:00", "2025-03-01 18:30:00", 116.50, 96.50, 205.75, 200.25, -5.50, "CERRADA", "ana",
+            2, "Cierre con faltante de monedas"};
+  r.nombre_negocio = "Panadería Ñandú";
+  r.ruc = "1790012345001";
+  r.direccion = "Av. Amazonas y Colón";
+  r.total_ventas = 96.50;
+  r.num_ventas = 4;
+  r.total_efectivo = 52.00;
+  r.total_transferencia = 20.00;
+  r.num_ventas_transfer = 1;
+  r.total_fiado = r.total_credito = 14.50;
+  r.num_ventas_credito = 1;
+  r.total_tarjeta = 10.00;
+  r.total_gastos = 12.75;
+  r.gastos_lista = {{"2025-03-01 11:05:00", "Limpieza", "Detergente y cloro", 4.25, std::nullopt},
+                    {"2025-03-01 15:40:00", "Otros", "", 8.50, std::nullopt}};
+  r.total_retiros = 30.00;
+  r.total_ingresos = 10.00;
+  r.retiros = {{1, 30.00, "Depósito de mitad de jornada en ventanilla del banco", "ana", "2025-03-01 12:00:00",
+                "Banco Pichincha", "DEP-5521", "EN_TRANSITO"},
+               {2, 10.00, "Cambio de monedas", "admin", "2025-03-01 13:00:00", std::nullopt, std::nullopt, "CONFIRMADO"}};
+  r.total_cobros_efectivo = 25.00;
+  r.total_cobros_banco = 15.00;
+  r.cobros_lista = {{"2025-03-01 10:00:00", "José Pérez", "EFECTIVO", 25.00, std::nullopt},
+                    {"2025-03-01 16:00:00", "Ferretería López", "TRANSFERENCIA", 15.00, "Banco Guayaquil"}};
+  r.num_notas_credito = 1;
+  r.total_notas_credito = 3.50;
+  r.ventas_por_categoria = {{"Panadería", 60.00}, {"Bebidas", 20.00}, {"Sin categoria", 10.00}};
+  r.caja_anterior_id = 6;
+  r.monto_cierre_anterior = 120.00;
+  r.motivo_diferencia_apertura = "Se pagó un proveedor antes de abrir";
+  r.motivo_descuadre = "Faltan monedas";
+  r.usuario_cierre = "admin";
+  r.depositos = {{30.00, "Banco Pichincha", "DEP-5521", "EN_TRANSITO", "2025-03-01 12:00:00"}};
+  r.ventas_lista = {
+      {"001-001-000000101", "2025-03-01 09:10:00", std::nullopt, "EFECTIVO", 32.00, std::nullopt, "NOTA_VENTA", 0, "ana"},
+      {"001-001-000000102", "2025-03-01 10:20:00", "María Gómez", "MIXTO", 30.00, "EFECTIVO:$20.00 + TARJETA:$10.00",
+       "FACTURA", 0, "ana"},
+      {"001-001-000000103", "2025-03-01 11:30:00", "José Pérez", "CREDITO", 14.50, std::nullopt, "NOTA_VENTA", 0, "ana"},
+      {"001-001-000000104", "2025-03-01 12:40:00", std::nullopt, "TRANSFER", 20.00, std::nullopt, "NOTA_VENTA", 0, "ana"},
+      {"001-001-000000105", "2025-03-01 13:50:00", std::nullopt, "EFECTIVO", 25.00, std::nullopt, "NOTA_VENTA", 1, "ana"}};
+  r.eventos = {{"2025-03-01T08:00:05", "APERTURA", "ana", "Se pagó un proveedor antes de abrir"},
+               {"2025-03-01 18:30:00", "CIERRE", "admin", std::nullopt}};
+  return r;
+}
+
+// ------------------------------------------------------------ printer text
+
+TEST(ReporteCajaTexto, GoldenDetallado) { comparar_golden("reporte_caja_detallado.bin", generar_reporte_caja_texto(resumen_completo(), true)); }
+
+TEST(ReporteCajaTexto, GoldenSoloTotales) { comparar_golden("reporte_caja_totales.bin", generar_reporte_caja_texto(resumen_completo(), false)); }
+
+std::string como_texto(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
+
+TEST(ReporteCajaTexto, SinDetalleSoloPierdeLosItems) {
+  auto con = como_texto(generar_reporte_caja_texto(resumen_completo(), true));
+  auto sin = como_texto(generar_reporte_caja_texto(resumen_completo(), false));
+  for (std::string s : {"GASTOS", "Total Gastos (2):", "RETIROS", "Total Retiros (2):", "COBROS CXC", "Sub. efectivo:",
+                        "VENTAS POR CATEGORIA", "TRAZABILIDAD", "DEPOSITOS A BANCO", "AUDIT LOG"}) {
+    EXPECT_NE(sin.find(s), std::string::npos) << s;
+    EXPECT_NE(con.find(s), std::string::npos) << s;
+  }
+  for (std::string s : {"11:05 Limpieza - Detergente", "DETALLE VENTAS", "10:00 EFE Jos", "16:00 TR Ferreter"}) {
+    EXPECT_EQ(sin.find(s), std::string::npos) << s;
+    EXPECT_NE(con.find(s), std::string::npos) << s;
+  }
+  // A withdrawal in transit to a bank: user, two spaces, arrow, bank, state.
+  EXPECT_NE(con.find("12:00 ana  -> Banco Pichincha [Pdte]"), std::string::npos);
+}
+
+TEST(ReporteCajaTexto, LineasDeDosColumnas) {
+  EXPECT_EQ(formatear_linea_48("Total:", "$5.00"), "Total:" + std::string(37, ' ') + "$5.00\n");
+  EXPECT_EQ(formatear_linea_48(std::string(40, 'a'), "1234567890"), std::string(40, 'a') + "1234567890\n");
+  // Widths count characters: the printer receives one byte per letter.
+  EXPECT_EQ(formatear_linea_48("Ñandú:", "$1.00"), "Ñandú:" + std::string(37, ' ') + "$1.00\n");
+  EXPECT_EQ(linea_separadora_reporte('='), std::string(48, '=') + "\n");
+}
+
+TEST(ReporteCajaTexto, DiferenciaYAvisoDeFormas) {
+  struct Caso {
+    std::optional<double> diferencia;
+    std::string texto;
+  };
+  for (const auto& c : {Caso{0.0, "DIFERENCIA: $0.00"}, Caso{std::nullopt, "DIFERENCIA: $0.00"},
+                        Caso{-3.5, "DIFERENCIA: -$3.50"}, Caso{2.25, "DIFERENCIA: $2.25"}}) {
+    auto r = resumen_completo();
+    r.caja.diferencia = c.diferencia;
+    EXPECT_NE(como_texto(generar_reporte_caja_texto(r, false)).find(c.texto + "\n"), std::string::npos) << c.texto;
+  }
+  auto r = resumen_completo();
+  EXPECT_EQ(como_texto(generar_reporte_caja_texto(r, false)).find("(! suma formas"), std::string::npos);
+  r.total_ventas += 0.03;
+  EXPECT_NE(como_texto(generar_reporte_caja_texto(r, false)).find("(! suma formas $96.50 != ventas $96.53)"),
+            std::string::npos);
+}
+
+TEST(ReporteCajaTexto, TrazabilidadYCerradoPor) {
+  auto r = resumen_completo();
+  auto t = como_texto(generar_reporte_caja_texto(r, false));
+  EXPECT_NE(t.find("Cierre anterior #6: $120.00\n"), std::string::npos);
+  EXPECT_NE(t.find("Dif. apertura: $-3.50\n"), std::string::npos);
+  EXPECT_NE(t.find("Cerrado por: admin\n"), std::string::npos);
+  r.usuario_cierre = "ana";
+  r.caja.monto_inicial = 120.005;
+  t = como_texto(generar_reporte_caja_texto(r, false));
+  EXPECT_EQ(t.find("Cerrado por:"), std::string::npos) << "quien cerró es quien abrió";
+  EXPECT_EQ(t.find("Dif. apertura"), std::string::npos);
+}
+
+TEST(ReporteCajaTexto, SesionVaciaYMotivoLargo) {
+  ResumenCierreCaja r;
+  r.caja.monto_inicial = 50;
+  r.caja.monto_esperado = 50;
+  r.caja.estado = "ABIERTA";
+  r.motivo_descuadre = std::string(100, 'x');
+  auto t = como_texto(generar_reporte_caja_texto(r, true));
+  for (std::string s : {"GASTOS", "RETIROS", "COBROS CXC", "DEVOLUCIONES", "VENTAS POR CATEGORIA", "TRAZABILIDAD",
+                        "DEPOSITOS", "DETALLE VENTAS", "AUDIT LOG", "Cajero:", "Obs:"})
+    EXPECT_EQ(t.find(s), std::string::npos) << s;
+  EXPECT_NE(t.find("Monto Real:" + std::string(32, ' ') + "$0.00\n"), std::string::npos);
+  EXPECT_NE(t.find("Motivo descuadre:\n  " + std::string(100, 'x') + "\n"), std::string::npos);
+}
+
+// ------------------------------------------------------------ A4 PDF
+
+std::string texto_de(const ResumenCierreCaja& r, Carpeta& dir, std::string* info = nullptr) {
+  auto b = renderizar_reporte_cierre_caja_pdf(r);
+  EXPECT_TRUE(b) << (b ? "" : b.error());
+  if (!b) return {};
+  auto p = dir.ruta() / "reporte.pdf";
+  test_impresion::escribir(p, *b);
+  if (info) *info = test_impresion::info_pdf(p) + test_impresion::fuentes_pdf(p);
+  return test_impresion::texto_pdf(p);
+}
+
+bool hay(const std::string& txt, const std::string& patron) { return std::regex_search(txt, std::regex(patron)); }
+
+TEST(ReporteCajaPdf, SesionCompleta) {
+  Carpeta dir;
+  std::string info;
+  auto txt = texto_de(resumen_completo(), dir, &info);
+  EXPECT_TRUE(hay(info, "Title:\\s+Reporte Cierre de Caja\\n"));
+  EXPECT_TRUE(hay(info, "Page size:\\s+595.27\\d* x 841.8\\d* pts \\(A4\\)"));
+  EXPECT_NE(info.find("LiberationSans-Bold"), std::string::npos);
+  const std::vector<std::string> patrones = {
+      "Panadería Ñandú", "RUC: 1790012345001", "Av\\. Amazonas y Colón", "REPORTE DE CIERRE DE CAJA",
+      "Cajero:\\s+ana", "Apertura:\\s+2025-03-01 08:00:00", "Cierre:\\s+2025-03-01 18:30:00",
+      "Numero de Ventas:\\s+4", "Total Ventas:\\s+\\$96\\.50", "Efectivo:\\s+\\$52\\.00",
+      "Transferencia \\(1 ventas\\):\\s+\\$20\\.00", "Fiado \\(1 ventas\\):\\s+\\$14\\.50", "Tarjeta:\\s+\\$10\\.00",
+      "11:05\\s+Limpieza — Detergente y cloro\\s+-\\$4\\.25", "15:40\\s+Otros\\s+-\\$8\\.50",
+      "Total Gastos:\\s+-\\$12\\.75", "ana → Banco Pichincha", "Total Retiros:\\s+-\\$30\\.00",
+      "José Pérez\\s+EFECTIVO\\s+\\+\\$25\\.00", "Subtotal Efectivo:\\s+\\$25\\.00", "Subtotal Banco:\\s+\\$15\\.00",
+      "Num\\. NC:\\s+1", "Total NC:\\s+-\\$3\\.50", "Panadería:\\s+\\$60\\.00", "Monto Inicial:\\s+\\$116\\.50",
+      "\\(\\+\\) Efectivo ventas:\\s+\\$52\\.00", "\\(\\+\\) Cobros efectivo:\\s+\\$25\\.00", "\\(-\\) Gastos:\\s+\\$12\\.75",
+      "\\(-\\) Retiros:\\s+\\$30\\.00", "Monto Esperado:\\s+\\$205\\.75", "Monto Real:\\s+\\$200\\.25",
+      "DIFERENCIA: -\\$5\\.50", "Cierre anterior #6:\\s+\\$120\\.00 \\(dif\\. apertura \\$-3\\.50\\)",
+      "Motivo descuadre:\\s+Faltan monedas", "Cerrado por:\\s+admin", "DEP-5521", "En tránsito",
+      "MIXTO: EFECTIVO:\\$20\\.00 \\+", "Consumidor Final", "\\(\\$25\\.00\\) ANUL", "2025-03-01 08:00\\s+APERTURA",
+      "Observacion: Cierre con faltante de monedas", "ZARQUENTOVILA PUNTO DE VENTA"};
+  for (const auto& p : patrones) EXPECT_TRUE(hay(txt, p)) << "falta: " << p << "\n" << txt;
+}
+
+TEST(ReporteCajaPdf, SesionSinMovimientos) {
+  Carpeta dir;
+  ResumenCierreCaja r;
+  r.caja.monto_inicial = 40;
+  r.caja.monto_esperado = 40;
+  r.caja.estado = "ABIERTA";
+  r.caja.fecha_apertura = "2025-03-02 08:00:00";
+  r.caja.observacion = "";
+  auto txt = texto_de(r, dir);
+  for (std::string s : {"MI NEGOCIO", "Apertura:", "VENTAS", "Total Ventas:", "$0.00", "FORMAS DE PAGO", "Efectivo:",
+                        "CUADRE DE CAJA", "Monto Real:", "DIFERENCIA: $0.00", "ZARQUENTOVILA PUNTO DE VENTA"})
+    EXPECT_NE(txt.find(s), std::string::npos) << s;
+  for (std::string s : {"RUC:", "Cierre:", "Transferencia", "Fiado", "Tarjeta", "GASTOS", "RETIROS", "COBROS",
+                        "DEVOLUCIONES", "CATEGORIA", "TRAZABILIDAD", "DEPOSITOS", "DETALLE", "AUDIT", "(+) Cobros",
+                        "(-) Retiros", "Observacion"})
+    EXPECT_EQ(txt.find(s), std::string::npos) << s;
+}
+
+TEST(ReporteCajaPdf, ReglasDeSecciones) {
+  Carpeta dir;
+  auto r = resumen_completo();
+  r.total_gastos = 0;       // listed expenses under a zero total: no section
+  r.total_retiros = 0;      // items but zero total: section with -$0.00, no (-) Retiros
+  r.total_tarjeta = 0;
+  r.caja.diferencia = -0.001;
+  r.caja.monto_real.reset();
+  r.usuario_cierre = "ana";  // the opener: no "Cerrado por"
+  r.monto_cierre_anterior.reset();
+  r.depositos = {{5, std::nullopt, "", "SIN_DEPOSITO", "2025-03-01 12:00:00"}};
+  auto txt = texto_de(r, dir);
+  EXPECT_FALSE(hay(txt, "GASTOS"));
+  EXPECT_TRUE(hay(txt, "Total Retiros:\\s+-\\$0\\.00"));
+  EXPECT_FALSE(hay(txt, "\\(-\\) Retiros"));
+  EXPECT_FALSE(hay(txt, "Tarjeta:"));
+  EXPECT_TRUE(hay(txt, "DIFERENCIA: -\\$0\\.00"));
+  EXPECT_TRUE(hay(txt, "Monto Real:\\s+\\$0\\.00"));
+  EXPECT_FALSE(hay(txt, "Cerrado por"));
+  EXPECT_TRUE(hay(txt, "Cierre anterior #6:\\s+-\\n"));
+  EXPECT_TRUE(hay(txt, "\\n\\s*-\\s+\\$5\\.00\\s+-\\s*\\n")) << txt;
+}
+
+TEST(ReporteCajaPdf, MuchasVentasSiguenEnOtrasPaginas) {
+  Carpeta dir;
+  auto r = resumen_completo();
+  for (int i = 0; i < 150; ++i)
+    r.ventas_lista.push_back({"001-001-" + std::to_string(100000 + i), "2025-03-01 14:00:00", std::nullopt, "EFECTIVO",
+                              1.0 + i, std::nullopt, "NOTA_VENTA", 0, std::nullopt});
+  std::string info;
+  auto txt = texto_de(r, dir, &info);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)")));
+  EXPECT_GE(std::stoi(m[1]), 3);
+  EXPECT_NE(txt.find("001-001-100149"), std::string::npos);
+  EXPECT_NE(txt.find("$150.00"), std::string::npos);
+}
+
+TEST(ReporteCajaPdf, SinFuentes) {
+  Carpeta vacia;
+  auto b = renderizar_reporte_cierre_caja_pdf(resumen_completo(), vacia.ruta());
+  ASSERT_FALSE(b);
+  EXPECT_TRUE(b.error().starts_with("Error cargando fuentes: ")) << b.error();
+}
+
+}  // namespace
+}  // namespace pos::impresion
