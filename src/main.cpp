@@ -6,17 +6,20 @@
 #include "app/arranque.hpp"
 #include "app/catalogo.hpp"
 #include "app/registry.hpp"
+#include "platform/actualizador.hpp"
 
 int main(int argc, char** argv) {
   CLI::App app{"Zarquentovila POS"};
   pos::OpcionesArranque op;
   std::string data_dir, pin;
   bool comandos = false;
+  std::vector<std::string> enlaces;
   app.add_option("--data-dir", data_dir, "Carpeta de datos de la instalación");
   app.add_option("--ui-port", op.ui_port, "Puerto local de la interfaz (0: cualquiera libre)")->check(CLI::Range(0, 65535));
   app.add_flag("--no-window", op.sin_ventana, "No abrir la ventana");
   app.add_option("--admin-pin", pin, "PIN del administrador inicial (solo en la primera ejecución)");
   app.add_flag("--commands", comandos, "Lista el catálogo de comandos y su estado");
+  app.add_option("enlaces", enlaces, "Enlaces zarquentovila:// para la instancia en ejecución");
   CLI11_PARSE(app, argc, argv);
   if (!data_dir.empty()) op.data_dir = data_dir;
   if (!pin.empty()) op.pin_admin = pin;
@@ -27,5 +30,9 @@ int main(int argc, char** argv) {
     pos::imprimir_catalogo(reg, stdout);
     return 0;
   }
-  return pos::run(op);
+  op.argumentos.assign(argv, argv + argc);
+  int rc = pos::run(op);
+  // An installed update takes effect in a fresh start of the executable.
+  if (pos::reinicio_pedido()) pos::reiniciar_proceso(argv);
+  return rc;
 }

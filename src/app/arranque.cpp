@@ -1,6 +1,7 @@
 #include "app/arranque.hpp"
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <thread>
@@ -11,7 +12,9 @@
 #include "commands/usuarios.hpp"
 #include "db/abrir_db.hpp"
 #include "platform/abrir.hpp"
+#include "platform/actualizador.hpp"
 #include "platform/data_dir.hpp"
+#include "platform/instancia_unica.hpp"
 #include "platform/ui_host.hpp"
 
 namespace pos {
@@ -55,6 +58,15 @@ std::string pin_admin_inicial(const OpcionesArranque& op, const std::filesystem:
 
 int run(const OpcionesArranque& op) {
   auto dir = carpeta_datos(op.data_dir);
+
+  // A later start hands its command line (a zarquentovila:// link) to the
+  // instance already running on this data folder, and ends.
+  InstanciaUnica instancia(dir);
+  if (!instancia.adquirir()) {
+    if (instancia.entregar(op.argumentos)) return 0;
+    std::fprintf(stderr, "Zarquentovila POS ya está abierto, pero no respondió.\n");
+    return 1;
+  }
 
   std::shared_ptr<Database> db;
   try {
@@ -103,10 +115,36 @@ int run(const OpcionesArranque& op) {
     std::fprintf(stderr, "No se pudo abrir la interfaz en 127.0.0.1:%d (¿otra instancia en ejecución?)\n", op.ui_port);
     return 101;
   }
+
+  std::thread parada;
+  configurar_actualizador({ruta_ejecutable_actual(), [&host, &parada] {
+                             // Let the reply reach the page before the host stops.
+                             parada = std::thread([&host] {
+                               std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                               host.stop();
+                             });
+                           }});
+  CanalDeepLink canal{[&ctx](const json& lista) { ctx.emit_event(kEventoDeepLink, lista); },
+                      [](const std::string& linea) {
+                        std::fprintf(stderr, "%s\n", linea.c_str());
+                        std::fflush(stderr);
+                      }};
+  instancia.escuchar([canal](std::vector<std::string> args) { manejar_segunda_instancia(args, canal); });
+  if (!op.sin_ventana) {
+    std::string motivo;
+    if (esquema_registrado(ruta_ejecutable_actual(), &motivo))
+      std::fprintf(stderr, "[DeepLink] Scheme zarquentovila:// registrado en el SO\n");
+    else
+      std::fprintf(stderr, "[DeepLink] No se pudo registrar scheme zarquentovila://: %s\n", motivo.c_str());
+  }
+
   std::printf("UI: %s\n", host.url().c_str());
   std::fflush(stdout);
   if (!op.sin_ventana) abrir_ventana(host.url(), (dir / "ventana").string());
   host.serve();
+  if (parada.joinable()) parada.join();
+  configurar_actualizador({ruta_ejecutable_actual(), nullptr});
+  instancia.liberar();
   return 0;
 }
 

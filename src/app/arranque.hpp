@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pos {
 
@@ -13,6 +14,7 @@ struct OpcionesArranque {
   int ui_port = 1420;
   bool sin_ventana = false;
   std::optional<std::string> pin_admin;  // initial administrator PIN (first start only)
+  std::vector<std::string> argumentos;     // the whole command line, program path first
 };
 
 // The LAN port from its setting text: an unsigned 16-bit decimal number with

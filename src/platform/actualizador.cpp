@@ -1,0 +1,470 @@
+#include "platform/actualizador.hpp"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "app/config_store.hpp"
+#include "app/servicios.hpp"
+#include "util/http_client.hpp"
+
+namespace pos {
+
+// ---------------------------------------------------------------- versions and channels
+
+namespace {
+
+uint32_t pieza_u32(std::string_view p) {
+  if (!p.empty() && p.front() == '+') p.remove_prefix(1);
+  if (p.empty()) return 0;
+  for (char c : p)
+    if (c < '0' || c > '9') return 0;
+  uint32_t v = 0;
+  auto [ptr, ec] = std::from_chars(p.data(), p.data() + p.size(), v);
+  if (ec != std::errc() || ptr != p.data() + p.size()) return 0;
+  return v;
+}
+
+}  // namespace
+
+VersionTriple parsear_version(std::string_view t) {
+  while (!t.empty() && t.front() == 'v') t.remove_prefix(1);
+  uint32_t partes[3] = {0, 0, 0};
+  size_t i = 0, desde = 0;
+  for (size_t k = 0; k <= t.size() && i < 3; ++k) {
+    if (k == t.size() || t[k] == '.' || t[k] == '-') {
+      partes[i++] = pieza_u32(t.substr(desde, k - desde));
+      desde = k + 1;
+    }
+  }
+  return {partes[0], partes[1], partes[2]};
+}
+
+std::vector<std::string> endpoints_canal(std::string_view canal, std::string_view feed_base) {
+  std::string base(feed_base);
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  std::vector<std::string> l{base + "/releases/latest/download/latest.json"};
+  if (canal == "beta") l.push_back(base + "/releases/download/beta-channel/latest.json");
+  return l;
+}
+
+std::string_view plataforma_actual() {
+#if defined(__x86_64__)
+  return "linux-x86_64";
+#elif defined(__aarch64__)
+  return "linux-aarch64";
+#else
+  return "linux-unknown";
+#endif
+}
+
+Result<Release> leer_manifiesto(std::string_view cuerpo, std::string_view plataforma) {
+  json m = json::parse(cuerpo, nullptr, false);
+  if (m.is_discarded() || !m.is_object()) return fail("El manifiesto de actualización no es JSON válido");
+  auto texto = [](const json& o, const char* k) -> std::string {
+    auto it = o.find(k);
+    return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  Release r;
+  r.version = texto(m, "version");
+  r.notas = texto(m, "notes");
+  if (r.version.empty()) return fail("El manifiesto de actualización no indica la versión");
+  auto pl = m.find("platforms");
+  if (pl == m.end() || !pl->is_object() || !pl->contains(std::string(plataforma)) ||
+      !(*pl)[std::string(plataforma)].is_object())
+    return fail("El manifiesto de actualización no tiene una entrega para " + std::string(plataforma));
+  const json& e = (*pl)[std::string(plataforma)];
+  r.url = texto(e, "url");
+  r.firma = texto(e, "signature");
+  if (r.url.empty()) return fail("El manifiesto de actualización no indica la dirección de descarga");
+  if (r.firma.empty()) return fail("El manifiesto de actualización no trae la firma de la entrega");
+  return r;
+}
+
+// ---------------------------------------------------------------- minisign
+
+namespace {
+
+std::optional<std::string> base64(std::string_view t) {
+  std::string out(t.size(), '\0');
+  size_t len = 0;
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), t.data(), t.size(), " \t\r\n",
+                        &len, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
+    return std::nullopt;
+  out.resize(len);
+  return out;
+}
+
+std::vector<std::string> lineas(std::string_view t) {
+  std::vector<std::string> l;
+  size_t i = 0;
+  while (i <= t.size()) {
+    size_t f = t.find('\n', i);
+    if (f == std::string_view::npos) f = t.size();
+    std::string s(t.substr(i, f - i));
+    if (!s.empty() && s.back() == '\r') s.pop_back();
+    if (!s.empty()) l.push_back(std::move(s));
+    i = f + 1;
+  }
+  return l;
+}
+
+// The text of a minisign file given as itself or in Base64.
+std::string texto_minisign(std::string_view dado) {
+  if (dado.find("untrusted comment:") != std::string_view::npos) return std::string(dado);
+  if (auto d = base64(dado); d && d->find("untrusted comment:") != std::string::npos) return *d;
+  return std::string(dado);
+}
+
+struct ClavePublica {
+  unsigned char id[8];
+  unsigned char pk[32];
+};
+
+std::optional<ClavePublica> leer_clave(std::string_view dada) {
+  std::string t = texto_minisign(dada);
+  std::string linea;
+  for (auto& l : lineas(t))
+    if (!l.starts_with("untrusted comment:")) {
+      linea = l;
+      break;
+    }
+  auto b = base64(linea);
+  if (!b || b->size() != 42 || (*b)[0] != 'E' || (*b)[1] != 'd') return std::nullopt;
+  ClavePublica k;
+  std::memcpy(k.id, b->data() + 2, 8);
+  std::memcpy(k.pk, b->data() + 10, 32);
+  return k;
+}
+
+}  // namespace
+
+Result<void> verificar_firma_minisign(std::string_view datos, std::string_view firma, std::string_view clave_publica) {
+  if (sodium_init() < 0) return fail("No se pudo iniciar la verificación de firmas");
+  auto clave = leer_clave(clave_publica);
+  if (!clave) return fail("No hay una clave pública válida para verificar actualizaciones");
+
+  auto l = lineas(texto_minisign(firma));
+  if (l.size() < 4 || !l[0].starts_with("untrusted comment:") || !l[2].starts_with("trusted comment: "))
+    return fail("La firma de la actualización no tiene el formato esperado");
+  auto sig = base64(l[1]);
+  auto global = base64(l[3]);
+  if (!sig || sig->size() != 74 || !global || global->size() != 64)
+    return fail("La firma de la actualización no tiene el formato esperado");
+  const auto* s = reinterpret_cast<const unsigned char*>(sig->data());
+  if (std::memcmp(s + 2, clave->id, 8) != 0)
+    return fail("La actualización está firmada con otra clave");
+
+  bool prehash = (*sig)[0] == 'E' && (*sig)[1] == 'D';
+  bool plano = (*sig)[0] == 'E' && (*sig)[1] == 'd';
+  if (!prehash && !plano) return fail("La firma de la actualización usa un algoritmo desconocido");
+  std::string mensaje;
+  if (prehash) {
+    unsigned char h[crypto_generichash_BYTES_MAX];
+    crypto_generichash(h, sizeof h, reinterpret_cast<const unsigned char*>(datos.data()), datos.size(), nullptr, 0);
+    mensaje.assign(reinterpret_cast<const char*>(h), sizeof h);
+  } else {
+    mensaje.assign(datos);
+  }
+  if (crypto_sign_verify_detached(s + 10, reinterpret_cast<const unsigned char*>(mensaje.data()), mensaje.size(),
+                                  clave->pk) != 0)
+    return fail("La firma de la actualización no es válida");
+
+  // The trusted comment is signed together with the file signature.
+  std::string comentario = l[2].substr(std::strlen("trusted comment: "));
+  std::string global_msg(sig->data() + 10, 64);
+  global_msg += comentario;
+  if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(global->data()),
+                                  reinterpret_cast<const unsigned char*>(global_msg.data()), global_msg.size(),
+                                  clave->pk) != 0)
+    return fail("La firma de la actualización no es válida");
+  return {};
+}
+
+// ---------------------------------------------------------------- installation
+
+namespace {
+
+std::string error_os(const std::string& que, int err) {
+  return que + ": " + std::strerror(err) + " (os error " + std::to_string(err) + ")";
+}
+
+}  // namespace
+
+Result<void> reemplazar_ejecutable(const std::filesystem::path& destino, std::string_view contenido) {
+  if (destino.empty()) return fail("No se conoce el ejecutable a reemplazar");
+  std::string plantilla = (destino.parent_path() / (destino.filename().string() + ".nuevo-XXXXXX")).string();
+  int fd = mkstemp(plantilla.data());
+  if (fd < 0) return fail(error_os("No se pudo escribir la actualización", errno));
+  auto abortar = [&](const std::string& que) {
+    int e = errno;
+    close(fd);
+    unlink(plantilla.c_str());
+    return fail(error_os(que, e));
+  };
+  size_t hecho = 0;
+  while (hecho < contenido.size()) {
+    ssize_t n = write(fd, contenido.data() + hecho, contenido.size() - hecho);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return abortar("No se pudo escribir la actualización");
+    }
+    hecho += static_cast<size_t>(n);
+  }
+  if (fchmod(fd, 0755) != 0) return abortar("No se pudo marcar la actualización como ejecutable");
+  if (fsync(fd) != 0) return abortar("No se pudo guardar la actualización");
+  close(fd);
+  if (std::rename(plantilla.c_str(), destino.c_str()) != 0) {
+    int e = errno;
+    unlink(plantilla.c_str());
+    return fail(error_os("No se pudo reemplazar el ejecutable", e));
+  }
+  return {};
+}
+
+namespace {
+
+std::mutex g_mu;
+ConfigActualizador g_config;
+std::optional<Release> g_pendiente;  // the update found by the last stable check
+std::atomic<bool> g_reinicio{false};
+
+struct Ajustes {
+  std::string feed;
+  std::string servicio;
+  std::string clave;
+};
+
+Ajustes leer_ajustes(Context& ctx) {
+  Ajustes a;
+  auto db = ctx.db->lock();
+  a.feed = leer_config(*db, "update_feed_url", kUpdateFeedUrlDefecto);
+  a.servicio = leer_config(*db, "email_service_url", kEmailServiceUrlDefecto);
+  a.clave = leer_config(*db, "update_pubkey", "");
+  if (a.feed.empty()) a.feed = kUpdateFeedUrlDefecto;
+  if (a.servicio.empty()) a.servicio = kEmailServiceUrlDefecto;
+  return a;
+}
+
+bool url_valida(const std::string& u) {
+  return (u.starts_with("http://") || u.starts_with("https://")) && u.find_first_of(" \t\r\n") == std::string::npos &&
+         u.size() > u.find("://") + 3;
+}
+
+// Asks one manifest address. nullopt: nothing newer than this build.
+Result<std::optional<Release>> consultar(const std::string& url) {
+  HttpPeticion p;
+  p.url = url;
+  p.timeout_ms = 30000;
+  auto r = http_request(p);
+  if (!r.ok) return fail(r.error.empty() ? "sin respuesta" : r.error);
+  if (r.estado == 204) return std::optional<Release>{};
+  if (r.estado < 200 || r.estado >= 300) return fail("el servidor respondió con estado " + std::to_string(r.estado));
+  auto rel = leer_manifiesto(r.cuerpo, plataforma_actual());
+  if (!rel) return fail(rel.error());
+  if (parsear_version(rel->version) <= parsear_version(kVersionApp)) return std::optional<Release>{};
+  return std::optional<Release>(std::move(*rel));
+}
+
+struct Descarga {
+  std::string datos;
+  std::function<void(size_t chunk, curl_off_t total)> al_recibir;
+  CURL* curl = nullptr;
+};
+
+size_t escribir_chunk(char* p, size_t s, size_t n, void* u) {
+  auto* d = static_cast<Descarga*>(u);
+  d->datos.append(p, s * n);
+  curl_off_t total = -1;
+  curl_easy_getinfo(d->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+  if (d->al_recibir) d->al_recibir(s * n, total);
+  return s * n;
+}
+
+// Downloads `url`, calling `al_recibir` for every chunk with the announced total (-1 unknown).
+Result<std::string> descargar(const std::string& url, std::function<void(size_t, curl_off_t)> al_recibir) {
+  CURL* c = curl_easy_init();
+  if (!c) return fail("No se pudo iniciar la descarga");
+  Descarga d;
+  d.curl = c;
+  d.al_recibir = std::move(al_recibir);
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 15000L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, escribir_chunk);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &d);
+  CURLcode rc = curl_easy_perform(c);
+  long estado = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &estado);
+  curl_easy_cleanup(c);
+  if (rc != CURLE_OK) return fail(std::string("Error al descargar la actualización: ") + curl_easy_strerror(rc));
+  if (estado < 200 || estado >= 300)
+    return fail("Error al descargar la actualización: el servidor respondió con estado " + std::to_string(estado));
+  return std::move(d.datos);
+}
+
+// Download, signature check against the configured key, installation.
+Result<void> instalar(const Release& rel, const std::string& clave, std::function<void(size_t, curl_off_t)> al_recibir) {
+  if (!url_valida(rel.url)) return fail("La dirección de descarga de la actualización no es válida");
+  auto datos = descargar(rel.url, std::move(al_recibir));
+  if (!datos) return fail(datos.error());
+  if (auto v = verificar_firma_minisign(*datos, rel.firma, clave); !v) return fail(v.error());
+  std::filesystem::path destino;
+  {
+    std::lock_guard l(g_mu);
+    destino = g_config.ejecutable;
+  }
+  return reemplazar_ejecutable(destino, *datos);
+}
+
+void log_linea(const std::string& s) {
+  std::fprintf(stderr, "%s\n", s.c_str());
+  std::fflush(stderr);
+}
+
+Result<json> verificar_update_canal(Context& ctx, const Args& a) {
+  auto canal = a.get<std::string>("canal");
+  Ajustes aj = leer_ajustes(ctx);
+
+  std::optional<Release> elegida;
+  VersionTriple mejor{};
+  for (const auto& url : endpoints_canal(canal, aj.feed)) {
+    if (!url_valida(url)) continue;
+    auto r = consultar(url);
+    if (!r) {
+      log_linea("[Updater " + canal + "] error consultando " + url + ": " + r.error());
+      continue;
+    }
+    if (!*r) continue;
+    auto v = parsear_version((*r)->version);
+    if (v > mejor) {
+      mejor = v;
+      elegida = std::move(**r);
+    }
+  }
+  if (!elegida) return json(nullptr);
+
+  auto recibidos = std::make_shared<std::atomic<uint64_t>>(0);
+  auto progreso = [&ctx, recibidos](size_t chunk, curl_off_t total) {
+    uint64_t n = recibidos->fetch_add(chunk) + chunk;
+    int pct = 0;
+    if (total > 0) {
+      double p = static_cast<double>(n) / static_cast<double>(total) * 100.0;
+      pct = static_cast<int>(std::min(100.0, std::max(0.0, p)));
+    }
+    ctx.emit_event("update-beta-progress", pct);
+  };
+  if (auto r = instalar(*elegida, aj.clave, progreso); !r) return fail(r.error());
+  ctx.emit_event("update-beta-progress", 100);
+  return json(elegida->version);
+}
+
+Result<json> updater_check(Context& ctx, const Args&) {
+  Ajustes aj = leer_ajustes(ctx);
+  std::string base = aj.servicio;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  std::string url = base + "/api/public/update-manifest?canal=stable";
+  if (!url_valida(url)) return fail("La dirección del servicio de actualizaciones no es válida");
+  auto r = consultar(url);
+  if (!r) return fail(r.error());
+  std::lock_guard l(g_mu);
+  g_pendiente = *r;
+  if (!*r) return json(nullptr);
+  return json{{"version", (*r)->version}, {"body", (*r)->notas}};
+}
+
+Result<json> updater_download_and_install(Context& ctx, const Args&) {
+  std::optional<Release> rel;
+  {
+    std::lock_guard l(g_mu);
+    rel = g_pendiente;
+  }
+  if (!rel) return fail("No hay ninguna actualización pendiente");
+  Ajustes aj = leer_ajustes(ctx);
+  bool empezado = false;
+  auto progreso = [&ctx, &empezado](size_t chunk, curl_off_t total) {
+    if (!empezado) {
+      empezado = true;
+      ctx.emit_event("updater://download-progress",
+                     json{{"event", "Started"}, {"data", {{"contentLength", total > 0 ? json(total) : json(nullptr)}}}});
+    }
+    ctx.emit_event("updater://download-progress", json{{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}});
+  };
+  if (auto r = instalar(*rel, aj.clave, progreso); !r) return fail(r.error());
+  ctx.emit_event("updater://download-progress", json{{"event", "Finished"}});
+  std::lock_guard l(g_mu);
+  g_pendiente.reset();
+  return json(nullptr);
+}
+
+Result<json> process_restart(Context&, const Args&) {
+  std::function<void()> pedir;
+  {
+    std::lock_guard l(g_mu);
+    pedir = g_config.pedir_reinicio;
+  }
+  if (!pedir) return fail("El reinicio de la aplicación no está disponible");
+  g_reinicio = true;
+  pedir();
+  return json(nullptr);
+}
+
+}  // namespace
+
+void configurar_actualizador(ConfigActualizador c) {
+  std::lock_guard l(g_mu);
+  g_config = std::move(c);
+}
+
+std::filesystem::path ruta_ejecutable_actual() {
+  std::error_code ec;
+  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  // A replaced executable reads as "<path> (deleted)": the path is what counts.
+  std::string s = p.string();
+  constexpr std::string_view borrado = " (deleted)";
+  if (s.ends_with(borrado)) s.resize(s.size() - borrado.size());
+  return s;
+}
+
+bool reinicio_pedido() { return g_reinicio; }
+
+void reiniciar_proceso(char** argv) {
+  std::filesystem::path exe;
+  {
+    std::lock_guard l(g_mu);
+    exe = g_config.ejecutable;
+  }
+  if (exe.empty()) exe = ruta_ejecutable_actual();
+  std::fflush(nullptr);
+  // Sockets, the lock file and database handles must not outlive this image.
+  syscall(SYS_close_range, 3u, UINT_MAX, 0u);
+  execv(exe.c_str(), argv);
+  std::fprintf(stderr, "%s\n", error_os("No se pudo reiniciar la aplicación", errno).c_str());
+}
+
+void register_actualizador(CommandRegistry& reg) {
+  reg.add("verificar_update_canal", verificar_update_canal, Modo::Async);
+  reg.add("updater_check", updater_check, Modo::Async);
+  reg.add("updater_download_and_install", updater_download_and_install, Modo::Async);
+  reg.add("process_restart", process_restart);
+}
+
+}  // namespace pos
