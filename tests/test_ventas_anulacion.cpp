@@ -193,7 +193,9 @@ TEST_F(AnularVenta, CajaAbiertaPierdeElTotalYElEfectivoQueEntro) {
     EXPECT_DOUBLE_EQ(ventas - caja("monto_ventas"), c.baja_ventas);
     EXPECT_DOUBLE_EQ(esperado - caja("monto_esperado"), c.baja_esperado);
     // What the sale put in, the voiding took out (unless the cash stays in the drawer).
-    if (!c.devuelto.is_boolean()) EXPECT_DOUBLE_EQ(caja("monto_esperado"), 100);
+    if (!c.devuelto.is_boolean()) {
+      EXPECT_DOUBLE_EQ(caja("monto_esperado"), 100);
+    }
     EXPECT_EQ(contar("pagos_venta", "venta_id = " + std::to_string(id)), 0);
     EXPECT_EQ(contar("cuentas_por_cobrar", "venta_id = " + std::to_string(id)), 0);
   }

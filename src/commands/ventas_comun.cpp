@@ -1,6 +1,7 @@
 #include "commands/ventas_comun.hpp"
 
 #include <fmt/format.h>
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
@@ -14,7 +15,8 @@ namespace pos::ventas {
 
 std::string mayusculas(std::string_view s) {
   std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size()))).toUpper().toUTF8String(out);
+  auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+  u.toUpper(icu::Locale::getRoot()).toUTF8String(out);
   return out;
 }
 
@@ -62,8 +64,6 @@ static std::string formato_local(const char* fmt) {
 
 std::string ahora_local() { return formato_local("%Y-%m-%d %H:%M:%S"); }
 std::string medianoche_hoy() { return formato_local("%Y-%m-%d 00:00:00"); }
-
-std::string con_decimales(double v, int decimales) { return fmt::format("{:.{}f}", v, decimales); }
 
 // Base units in one unit of the line: its own factor, else the factor of the
 // active presentation it names, else 1.

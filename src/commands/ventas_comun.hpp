@@ -23,8 +23,6 @@ std::string recortar(std::string_view s);
 // Local date and time "%Y-%m-%d %H:%M:%S" / today's local midnight.
 std::string ahora_local();
 std::string medianoche_hoy();
-// "12.50" style: the number with `decimales` decimals.
-std::string con_decimales(double v, int decimales);
 
 // Checks each line's price against its product's minimum selling price, in
 // line order; a line sold in a larger unit (`factor_unidad`, or the factor of
