@@ -19,14 +19,16 @@ const SIN_RED = 'http://127.0.0.1:9';
 
 // Starts `zarquentovila-pos --no-window --ui-port 0 --data-dir <temp>` and
 // waits for its "UI: <url>" line.
-export async function iniciarApp({ args = [], config = {} } = {}) {
+export async function iniciarApp({ args = [], config = {}, bin = POS_BIN } = {}) {
   const dataDir = mkdtempSync(join(tmpdir(), 'pos-e2e-'));
-  const proc = spawn(POS_BIN, ['--no-window', '--ui-port', '0', '--data-dir', dataDir, ...args], {
+  const proc = spawn(bin, ['--no-window', '--ui-port', '0', '--data-dir', dataDir, ...args], {
     stdio: ['ignore', 'pipe', 'pipe'],
     env: { ...process.env, TZ: 'America/Guayaquil' },
   });
   let salida = '';
+  let stdout = '';
   proc.stderr.on('data', (d) => (salida += d));
+  proc.stdout.on('data', (d) => (stdout += d));
   const url = await new Promise((res, rej) => {
     let buf = '';
     const t = setTimeout(() => rej(new Error(`la aplicación no mostró su dirección:\n${buf}\n${salida}`)), 20_000);
@@ -40,7 +42,7 @@ export async function iniciarApp({ args = [], config = {} } = {}) {
     });
     proc.on('error', (e) => {
       clearTimeout(t);
-      rej(new Error(`no se pudo iniciar ${POS_BIN}: ${e.message}`));
+      rej(new Error(`no se pudo iniciar ${bin}: ${e.message}`));
     });
     proc.on('exit', (code) => {
       clearTimeout(t);
@@ -56,6 +58,7 @@ export async function iniciarApp({ args = [], config = {} } = {}) {
     dataDir,
     proc,
     salida: () => salida,
+    stdout: () => stdout,
     async detener() {
       if (proc.exitCode === null) {
         const fin = new Promise((r) => proc.once('exit', r));
