@@ -206,8 +206,12 @@ TEST(PdfMotor, GuardaConNombreUnicoYAbreSinShell) {
   EXPECT_EQ(a->parent_path(), dir.ruta());
   EXPECT_TRUE(a->filename().string().starts_with("Ticket-001-002-3-"));
   EXPECT_EQ(a->extension(), ".pdf");
-  EXPECT_EQ(test_impresion::leer(*a), datos);
-  auto perms = std::filesystem::status(*a).permissions();
+  EXPECT_EQ(test_impresion::leer(*b), datos);
+  EXPECT_FALSE(std::filesystem::exists(*a)) << "la copia anterior del mismo documento se reemplaza";
+  auto otro = pdf::guardar_pdf_temporal(dir.ruta(), "Ticket-001", datos);
+  ASSERT_TRUE(otro);
+  EXPECT_TRUE(std::filesystem::exists(*b)) << "otro número que empieza igual no se toca";
+  auto perms = std::filesystem::status(*b).permissions();
   EXPECT_EQ(perms & std::filesystem::perms::others_all, std::filesystem::perms::none);
   EXPECT_FALSE(pdf::guardar_pdf_temporal(dir.ruta() / "no-existe", "X", datos));
   EXPECT_EQ(pdf::nombre_archivo_seguro("a/b\\c:d\ne"), "a-b-c-d-e");
@@ -217,9 +221,9 @@ TEST(PdfMotor, GuardaConNombreUnicoYAbreSinShell) {
     abiertos.push_back(r);
     return true;
   });
-  EXPECT_TRUE(pdf::abrir_documento(*a));
+  EXPECT_TRUE(pdf::abrir_documento(*b));
   pdf::fijar_abridor_documentos(nullptr);
-  EXPECT_EQ(abiertos, std::vector<std::string>{a->string()});
+  EXPECT_EQ(abiertos, std::vector<std::string>{b->string()});
 }
 
 // ------------------------------------------------------------ ticket PDF

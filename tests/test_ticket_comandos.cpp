@@ -160,6 +160,8 @@ TEST_F(ComandosImpresion, TicketPdfEnCarpetaPrivadaConNombreUnico) {
   EXPECT_TRUE(p.filename().string().starts_with("Ticket-001-002-3-")) << p;
   EXPECT_EQ(p.extension(), ".pdf");
   EXPECT_EQ(abiertos_, (std::vector<std::string>{a, b}));
+  EXPECT_FALSE(std::filesystem::exists(a)) << "imprimir de nuevo reemplaza la copia anterior";
+  p = b;
   auto txt = texto_pdf(p);
   for (std::string s : {"Panadería Ñandú", "NOTA DE VENTA", "No: 001/002:3", "Cliente: José Peñafiel", "Pan de yuca",
                         "Desayuno completo", "IVA 15%:", "$10.20", "Pago: EFECTIVO"})

@@ -16,6 +16,18 @@ namespace {
 std::mutex g_mu;
 std::function<bool(const std::string&)> g_abridor;
 
+// Earlier copies are exactly "<base>-" + six characters + ".pdf"; a longer
+// document number that merely starts like this one is not touched.
+void borrar_copias_anteriores(const std::filesystem::path& carpeta, const std::string& base,
+                              const std::filesystem::path& nuevo) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(carpeta, ec)) {
+    std::string n = e.path().filename().string();
+    if (e.path() == nuevo || n.size() != base.size() + 11 || !n.starts_with(base + "-") || !n.ends_with(".pdf")) continue;
+    std::filesystem::remove(e.path(), ec);
+  }
+}
+
 }  // namespace
 
 std::string nombre_archivo_seguro(std::string_view numero) {
@@ -47,7 +59,9 @@ Result<std::filesystem::path> guardar_pdf_temporal(const std::filesystem::path& 
     ::unlink(plantilla.c_str());
     return fail(e);
   }
-  return std::filesystem::path(plantilla);
+  std::filesystem::path nuevo(plantilla);
+  borrar_copias_anteriores(carpeta, nombre_archivo_seguro(base), nuevo);
+  return nuevo;
 }
 
 bool abrir_documento(const std::filesystem::path& ruta) {

@@ -17,8 +17,10 @@ namespace pos::pdf {
 std::string nombre_archivo_seguro(std::string_view numero);
 
 // Writes `bytes` to a new file "<base>-XXXXXX.pdf" (unique, mode 0600) in
-// `carpeta`, which must exist; returns its full path. Fails with the
-// system's description of the error; a partly written file is removed.
+// `carpeta`, which must exist, and removes the earlier files of the same
+// base there, so a document printed again replaces its previous copy;
+// returns the new file's full path. Fails with the system's description of
+// the error; a partly written file is removed.
 Result<std::filesystem::path> guardar_pdf_temporal(const std::filesystem::path& carpeta, std::string_view base,
                                                    std::span<const uint8_t> bytes);
 

@@ -57,7 +57,7 @@ class ServicioCups : public ServicioImpresion {
       cupsCancelJob2(cx.http, cola.c_str(), job, 0);
       return r;
     }
-    if (cupsFinishDocument(cx.http, cola.c_str()) != IPP_STATUS_OK) return rechazo();
+    if (cupsFinishDocument(cx.http, cola.c_str()) > IPP_STATUS_OK_CONFLICTING) return rechazo();
     return {};
   }
 
