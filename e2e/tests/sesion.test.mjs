@@ -87,6 +87,26 @@ describe('inicio de sesión con PIN y marco de la aplicación', () => {
     assert.deepEqual(await pestanas(page), ['Inicio', 'Venta']);
   });
 
+  it('con 8 pestañas abiertas la siguiente reemplaza la última que no está activa', async () => {
+    const { page } = nav;
+    for (const ruta of ['/caja', '/ventas', '/cuentas', '/productos', '/clientes', '/inventario']) {
+      await page.goto(`${app.base}${ruta}`);
+      await page.locator(`.tab.activa[data-path="${ruta}"]`).waitFor();
+    }
+    assert.deepEqual(await pestanas(page), ['Inicio', 'Venta', 'Caja', 'Ventas', 'Cobrar', 'Productos', 'Clientes', 'Inventario']);
+    await page.getByRole('link', { name: 'Compras', exact: true }).click();
+    await page.locator('.tab.activa[data-path="/compras"]').waitFor();
+    assert.deepEqual(await pestanas(page), ['Inicio', 'Venta', 'Caja', 'Ventas', 'Cobrar', 'Productos', 'Compras', 'Inventario']);
+    for (const ruta of ['/caja', '/ventas', '/cuentas', '/productos', '/compras', '/inventario', '/pos']) {
+      await page.locator(`.tab[data-path="${ruta}"] .tab-cerrar`).click();
+    }
+    // Home alone: no tab bar.
+    assert.deepEqual(await pestanas(page), []);
+    assert.equal(await page.locator('.tab-panel:not([hidden])').getAttribute('data-panel'), '/');
+    await page.getByRole('link', { name: 'Venta', exact: true }).click();
+    assert.deepEqual(await pestanas(page), ['Inicio', 'Venta']);
+  });
+
   it('al recargar en una ruta sigue en la aplicación y en esa pantalla', async () => {
     const { page } = nav;
     await page.goto(`${app.base}/pos`);
@@ -129,6 +149,9 @@ describe('acceso según el rol', () => {
     app = await iniciarApp({ config: { modulo_series_activo: '1' } });
     await ipc(app, 'iniciar_sesion', { pin: '8526', password: null, usuarioId: null });
     await ipc(app, 'crear_usuario', { usuario: { nombre: 'Carla', pin: '4455', rol: 'CAJERO', permisos: '{}' } });
+    await ipc(app, 'crear_usuario', {
+      usuario: { nombre: 'Rita', pin: '6677', rol: 'CAJERO', permisos: '{"ver_reportes":true,"gestionar_gastos":false}' },
+    });
     await ipc(app, 'cerrar_sesion');
     nav = await abrirNavegador();
   });
@@ -153,6 +176,19 @@ describe('acceso según el rol', () => {
     await page.getByTestId('frame').waitFor();
     await page.waitForURL((u) => new URL(u).pathname === '/');
     assert.equal(await page.getByTestId('titulo-pantalla').textContent(), 'Inicio');
+  });
+
+  it('los permisos del usuario muestran sus entradas', async () => {
+    const { page } = nav;
+    await page.getByRole('button', { name: 'Salir' }).click();
+    await entrarConPin(page, '6677');
+    await page.getByTestId('frame').waitFor();
+    assert.deepEqual(await textosMenu(page), ['Inicio', 'Venta', 'Ventas', 'Cobrar', 'Mesas', 'Cocina', 'Reportes']);
+    await page.goto(`${app.base}/reportes`);
+    await page.locator('.tab.activa[data-path="/reportes"]').waitFor();
+    await page.getByRole('button', { name: 'Salir' }).click();
+    await entrarConPin(page, '4455');
+    await page.getByTestId('frame').waitFor();
   });
 
   it('cada usuario encuentra sus propias pestañas', async () => {
