@@ -174,7 +174,7 @@ TEST_F(RegistrosVentaComando, LaLecturaFallaAntesDeCadaComando) {
 // first among the values that do not fit, before any missing field.
 // Needs the record reader to check present values in key order before
 // required fields (it checks them in field order today).
-TEST(RegistrosVenta, DISABLED_ValorMalFormadoAntesQueCampoFaltante) {
+TEST(RegistrosVenta, ValorMalFormadoAntesQueCampoFaltante) {
   EXPECT_EQ(motivo<NuevaVenta>(con(con(minima(), "descuento", "1"), "forma_pago", 5)),
             "invalid type: string \"1\", expected f64");
   EXPECT_EQ(motivo<NuevaVenta>(con(sin(minima(), "items"), "descuento", "1")), "invalid type: string \"1\", expected f64");

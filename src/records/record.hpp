@@ -20,6 +20,8 @@
 //   };
 //
 // A defaulted field (POS_DEF) takes the member's initialiser when its key is absent.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -30,6 +32,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "app/json.hpp"
@@ -222,9 +225,12 @@ struct Reader<R> {
   static R read(const json& v) {
     R r{};
     constexpr auto fields = R::record_fields();
-    constexpr std::size_t n = std::tuple_size_v<decltype(fields)>;
     if (v.is_object()) {
-      std::apply([&](const auto&... f) { (read_member(r, v, f), ...); }, fields);
+      // Present keys are read in ascending byte order, so a malformed value is
+      // reported before a missing field; then missing fields in declared order.
+      const auto& order = sorted_order();
+      for (std::size_t i : order) read_present(r, v, i, std::make_index_sequence<n>{});
+      std::apply([&](const auto&... f) { (check_missing(v, f), ...); }, fields);
       return r;
     }
     if (v.is_array()) {
@@ -239,15 +245,39 @@ struct Reader<R> {
     type_error(v, "struct " + std::string(R::record_name));
   }
 
+  static constexpr std::size_t n = std::tuple_size_v<decltype(R::record_fields())>;
+
+  // Field indices in ascending byte order of their keys (computed once).
+  static const std::array<std::size_t, n>& sorted_order() {
+    static const std::array<std::size_t, n> order = [] {
+      std::array<std::string_view, n> keys{};
+      std::size_t k = 0;
+      std::apply([&](const auto&... f) { ((keys[k++] = f.key), ...); }, R::record_fields());
+      std::array<std::size_t, n> idx{};
+      for (std::size_t i = 0; i < n; ++i) idx[i] = i;
+      std::sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+      return idx;
+    }();
+    return order;
+  }
+
+  template <std::size_t... I>
+  static void read_present(R& r, const json& obj, std::size_t which, std::index_sequence<I...>) {
+    ((I == which ? read_member(r, obj, std::get<I>(R::record_fields())) : void()), ...);
+  }
+
   template <class M>
   static void read_member(R& r, const json& obj, const Field<R, M>& f) {
     auto it = obj.find(std::string(f.key));
-    if (it == obj.end()) {
-      if (f.presence == Presence::Required) throw ReadError("missing field `" + std::string(f.key) + "`");
-      return;  // optional: no value; defaulted: the member's initialiser
-    }
+    if (it == obj.end()) return;  // optional: no value; defaulted: the member's initialiser
     if (has_duplicate(obj, f.key)) throw ReadError("duplicate field `" + std::string(f.key) + "`");
     r.*(f.member) = Reader<M>::read(*it);
+  }
+
+  template <class M>
+  static void check_missing(const json& obj, const Field<R, M>& f) {
+    if (f.presence == Presence::Required && obj.find(std::string(f.key)) == obj.end())
+      throw ReadError("missing field `" + std::string(f.key) + "`");
   }
 
   template <class M>
