@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/ui_host.hpp"
+#include "support/fixture.hpp"
 
 namespace pos {
 namespace {
@@ -74,6 +75,35 @@ TEST_F(UiHostTest, RutasDesconocidasSirvenLaPagina) {
   EXPECT_EQ(raiz->status, ruta->status);
   EXPECT_EQ(raiz->body, ruta->body);
   if (raiz->status == 200) EXPECT_NE(raiz->body.find("<div id=\"root\">"), std::string::npos);
+}
+
+TEST_F(UiHostTest, ArchivoSubidoQuedaEnCopiaPrivadaYSeDescarga) {
+  test::TempDir datos;
+  ctx.data_dir = datos.path();
+  auto r = post("/subir?nombre=..%2F..%2Flogo%20nuevo.png", std::string("\x89PNG\0datos", 10),
+                {{"X-Pos-Key", host.key()}});
+  ASSERT_TRUE(r);
+  auto body = json::parse(r->body);
+  ASSERT_EQ(body["ok"], true) << r->body;
+  std::filesystem::path ruta = body["data"].get<std::string>();
+  EXPECT_EQ(ruta.parent_path(), datos.path() / "tmp" / "subidos");
+  EXPECT_TRUE(ruta.filename().string().ends_with("-logo_nuevo.png")) << ruta;
+  EXPECT_EQ(std::filesystem::file_size(ruta), 10u);
+  EXPECT_EQ(std::filesystem::status(ruta).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  EXPECT_EQ(post("/subir?nombre=x", "x", {})->status, 403);
+
+  httplib::Client cli("127.0.0.1", host.port());
+  auto d = cli.Get(("/archivo?k=" + host.key() + "&ruta=" + ruta.string()).c_str());
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->status, 200);
+  EXPECT_EQ(d->body, std::string("\x89PNG\0datos", 10));
+  // Nothing outside the data folder, and nothing without the key.
+  EXPECT_EQ(cli.Get(("/archivo?k=" + host.key() + "&ruta=/etc/passwd").c_str())->status, 404);
+  EXPECT_EQ(cli.Get(("/archivo?k=" + host.key() + "&ruta=" + (datos.path() / ".." / "x").string()).c_str())->status,
+            404);
+  EXPECT_EQ(cli.Get(("/archivo?ruta=" + ruta.string()).c_str())->status, 403);
 }
 
 TEST_F(UiHostTest, EventosLleganPorElFlujo) {

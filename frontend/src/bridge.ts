@@ -21,6 +21,11 @@ function readKey(): string {
 
 const key = readKey();
 
+// The key of this window, for the host's other routes (uploads, downloads).
+export function claveVentana(): string {
+  return key;
+}
+
 // A rejected command. Its text is the back end's, unchanged; String(e) gives
 // that text alone, so a screen's "Error: " + e reads as the user expects.
 export class CommandError extends Error {

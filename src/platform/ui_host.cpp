@@ -4,7 +4,14 @@
 #include <openssl/rand.h>
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/embedded.hpp"
 #include "util/credencial.hpp"
@@ -61,6 +68,55 @@ void servir_archivo(const ArchivoEmbebido& f, const httplib::Request& req, httpl
   }
 }
 
+// Keeps letters, digits, dot, dash and underscore of a picked file's name.
+std::string nombre_seguro(const std::string& nombre) {
+  std::string out;
+  for (unsigned char c : std::filesystem::path(nombre).filename().string())
+    out.push_back(std::isalnum(c) || c == '.' || c == '-' || c == '_' ? static_cast<char>(c) : '_');
+  if (out.empty() || out.front() == '.') out.insert(out.begin(), 'f');
+  return out.substr(0, 120);
+}
+
+}  // namespace
+
+Result<std::filesystem::path> guardar_subida(const std::filesystem::path& data_dir, const std::string& nombre,
+                                             const std::string& bytes) {
+  std::error_code ec;
+  auto dir = data_dir / "tmp" / "subidos";
+  std::filesystem::create_directories(dir, ec);
+  std::filesystem::permissions(data_dir / "tmp", std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace, ec);
+  auto ruta = dir / (nueva_clave_ui().substr(0, 12) + "-" + nombre_seguro(nombre));
+  int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return fail("No se pudo guardar el archivo recibido");
+  size_t escrito = 0;
+  while (escrito < bytes.size()) {
+    auto n = ::write(fd, bytes.data() + escrito, bytes.size() - escrito);
+    if (n <= 0) {
+      ::close(fd);
+      std::filesystem::remove(ruta, ec);
+      return fail("No se pudo guardar el archivo recibido");
+    }
+    escrito += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return ruta;
+}
+
+std::optional<std::filesystem::path> dentro_de(const std::filesystem::path& base, const std::string& ruta) {
+  std::error_code ec;
+  auto b = std::filesystem::weakly_canonical(base, ec);
+  if (ec) return std::nullopt;
+  auto r = std::filesystem::weakly_canonical(std::filesystem::path(ruta), ec);
+  if (ec || ruta.empty()) return std::nullopt;
+  auto rel = r.lexically_relative(b);
+  if (rel.empty() || *rel.begin() == "..") return std::nullopt;
+  if (!std::filesystem::is_regular_file(r, ec)) return std::nullopt;
+  return r;
+}
+
+namespace {
+
 void responder_json(httplib::Response& res, const json& body, int status = 200) {
   res.status = status;
   res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
@@ -98,6 +154,40 @@ UiHost::UiHost(Context& ctx, const CommandRegistry& reg)
     } else {
       responder_json(res, json{{"ok", false}, {"error", r.error()}});
     }
+  });
+
+  // A file the user picked in the page travels here first; commands that
+  // take a file path get the path of this private copy.
+  svr_->Post("/subir", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!allowed_origin(req.get_header_value("Host"), req.get_header_value("Origin")) ||
+        !iguales_en_tiempo_constante(req.get_header_value("X-Pos-Key"), key_)) {
+      responder_json(res, json{{"ok", false}, {"error", "Acceso denegado"}}, 403);
+      return;
+    }
+    auto ruta = guardar_subida(ctx_.data_dir, req.get_param_value("nombre"), req.body);
+    if (!ruta) {
+      responder_json(res, json{{"ok", false}, {"error", ruta.error()}});
+      return;
+    }
+    responder_json(res, json{{"ok", true}, {"data", ruta->string()}});
+  });
+
+  // Generated files (PDF, XLSX, CSV) inside the data folder can be downloaded by the page.
+  svr_->Get("/archivo", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!allowed_origin(req.get_header_value("Host"), req.get_header_value("Origin")) ||
+        !iguales_en_tiempo_constante(req.get_param_value("k"), key_)) {
+      res.status = 403;
+      return;
+    }
+    auto ruta = dentro_de(ctx_.data_dir, req.get_param_value("ruta"));
+    std::ifstream f(ruta ? *ruta : std::filesystem::path(), std::ios::binary);
+    if (!ruta || !f) {
+      res.status = 404;
+      return;
+    }
+    std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    res.set_header("Content-Disposition", "attachment; filename=\"" + ruta->filename().string() + "\"");
+    res.set_content(std::move(data), "application/octet-stream");
   });
 
   svr_->Get("/events", [this](const httplib::Request& req, httplib::Response& res) {

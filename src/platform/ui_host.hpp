@@ -6,6 +6,8 @@
 // Origin checks).
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
+#include <optional>
 #include <functional>
 #include <list>
 #include <memory>
@@ -63,5 +65,13 @@ class UiHost {
 
 // A fresh random key of 32 hexadecimal digits.
 std::string nueva_clave_ui();
+
+// Stores bytes the page uploaded under a unique, private name in the data
+// folder's temporary area; the name keeps only safe characters of `nombre`.
+Result<std::filesystem::path> guardar_subida(const std::filesystem::path& data_dir, const std::string& nombre,
+                                             const std::string& bytes);
+
+// The canonical path of `ruta` when it names a regular file inside `base`.
+std::optional<std::filesystem::path> dentro_de(const std::filesystem::path& base, const std::string& ruta);
 
 }  // namespace pos

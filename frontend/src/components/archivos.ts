@@ -1,3 +1,5 @@
+import { claveVentana } from '../bridge';
+
 // Files to and from the back end through the browser: choosing a file to send
 // as bytes, and saving a generated file as a download.
 
@@ -42,4 +44,29 @@ export function descargarArchivo(nombre: string, contenido: Blob | string | numb
   a.click();
   a.remove();
   setTimeout(() => URL.revokeObjectURL(url), 10_000);
+}
+
+// Sends a picked file to the back end and resolves with the path of its
+// private copy, for commands that take a file path (logo, pictures, imports).
+export async function subirArchivo(file: File): Promise<string> {
+  const key = claveVentana();
+  const res = await fetch(`/subir?nombre=${encodeURIComponent(file.name)}`, {
+    method: 'POST',
+    headers: { 'X-Pos-Key': key, 'Content-Type': 'application/octet-stream' },
+    body: file,
+  });
+  const body = (await res.json()) as { ok: boolean; data?: string; error?: string };
+  if (!body.ok || !body.data) throw new Error(body.error ?? 'No se pudo enviar el archivo');
+  return body.data;
+}
+
+// Downloads a file the back end generated inside its data folder.
+export function descargarRuta(ruta: string): void {
+  const key = claveVentana();
+  const a = document.createElement('a');
+  a.href = `/archivo?k=${encodeURIComponent(key)}&ruta=${encodeURIComponent(ruta)}`;
+  a.download = ruta.split('/').pop() ?? 'archivo';
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
 }
