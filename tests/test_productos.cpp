@@ -379,6 +379,17 @@ TEST_F(Productos, BusquedaOrdenaNombreAntesQueCodigoYPorBytes) {
   EXPECT_TRUE(r[0]["precio_lista"].is_null());
 }
 
+TEST_F(Productos, BusquedaNoDejaObjetosEnElArchivo) {
+  auto objetos = "SELECT COUNT(*) FROM sqlite_master";
+  auto antes = sql_int(objetos);
+  crear("Arroz");
+  ok("buscar_productos", {{"termino", "arr"}});
+  EXPECT_EQ(sql_int(objetos), antes);
+  // Products renamed after a search are found under their new name.
+  sql("UPDATE productos SET nombre = 'Azucar' WHERE nombre = 'Arroz'");
+  EXPECT_EQ(nombres(ok("buscar_productos", {{"termino", "azu"}})), (std::vector<std::string>{"Azucar"}));
+}
+
 TEST_F(Productos, BusquedaComparaComoLike) {
   crear("CAFÉ molido");
   crear("café en grano");

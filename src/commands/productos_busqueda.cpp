@@ -81,18 +81,21 @@ struct Indice {
 std::mutex g_indice_mu;
 Indice g_indice;
 
+// The change counter lives in the connection's temporary schema, so the
+// database file keeps exactly its own tables: the counter and its triggers are
+// made again for every new connection (and after a restore, with a new token).
 constexpr const char* kTriggers = R"(
-CREATE TABLE IF NOT EXISTS productos_busqueda_estado (
+CREATE TEMP TABLE IF NOT EXISTS productos_busqueda_estado (
   id INTEGER PRIMARY KEY CHECK (id = 1),
   token TEXT NOT NULL,
   version INTEGER NOT NULL DEFAULT 0
 );
-CREATE TRIGGER IF NOT EXISTS trg_productos_busqueda_ins AFTER INSERT ON productos
+CREATE TEMP TRIGGER IF NOT EXISTS trg_productos_busqueda_ins AFTER INSERT ON main.productos
 BEGIN UPDATE productos_busqueda_estado SET version = version + 1; END;
-CREATE TRIGGER IF NOT EXISTS trg_productos_busqueda_del AFTER DELETE ON productos
+CREATE TEMP TRIGGER IF NOT EXISTS trg_productos_busqueda_del AFTER DELETE ON main.productos
 BEGIN UPDATE productos_busqueda_estado SET version = version + 1; END;
-CREATE TRIGGER IF NOT EXISTS trg_productos_busqueda_upd
-AFTER UPDATE OF nombre, codigo, codigo_barras, descripcion, activo ON productos
+CREATE TEMP TRIGGER IF NOT EXISTS trg_productos_busqueda_upd
+AFTER UPDATE OF nombre, codigo, codigo_barras, descripcion, activo ON main.productos
 BEGIN UPDATE productos_busqueda_estado SET version = version + 1; END;
 )";
 
@@ -111,21 +114,22 @@ std::string token_nuevo() {
 // database, or a rebuilt table that lost its triggers).
 std::pair<std::string, int64_t> estado_busqueda(Conn& c) {
   auto leer = [&]() -> std::optional<std::pair<std::string, int64_t>> {
-    if (c.scalar_i64(R"(SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'productos'
+    if (c.scalar_i64(R"(SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'trigger' AND tbl_name = 'productos'
                         AND name IN ('trg_productos_busqueda_ins', 'trg_productos_busqueda_del',
                                      'trg_productos_busqueda_upd'))")
             .value_or(0) != 3)
       return std::nullopt;
-    auto st = c.prepare("SELECT token, version FROM productos_busqueda_estado WHERE id = 1");
+    auto st = c.prepare("SELECT token, version FROM temp.productos_busqueda_estado WHERE id = 1");
     if (!st.step()) return std::nullopt;
     return std::make_pair(st.text(0), st.i64(1));
   };
-  if (c.table_exists("productos_busqueda_estado"))
+  if (c.scalar_i64("SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'table' AND name = 'productos_busqueda_estado'")
+          .value_or(0) > 0)
     if (auto e = leer()) return *e;
   Transaction tx(c);
   c.exec(kTriggers);
   std::string token = token_nuevo();
-  c.run("INSERT OR REPLACE INTO productos_busqueda_estado (id, token, version) VALUES (1, ?1, 0)", token);
+  c.run("INSERT OR REPLACE INTO temp.productos_busqueda_estado (id, token, version) VALUES (1, ?1, 0)", token);
   tx.commit();
   return {token, 0};
 }
