@@ -1,5 +1,8 @@
 // Product pictures: the size rule and its reduction limits, the file and
 // base64 commands.
+#include <tiffio.h>
+#include <webp/decode.h>
+#include <webp/encode.h>
 #include <zlib.h>
 
 #include <fstream>
@@ -144,6 +147,45 @@ TEST(OptimizarImagen, CalidadesEnOrdenHastaQueCabe) {
   ASSERT_TRUE(r50) << r50.error();
   EXPECT_TRUE(*r50 == q50);
   EXPECT_TRUE(*optimizar_imagen(entrada, q65.size()) == q65);
+}
+
+// TIFF and WebP pictures are recognised from their bytes like the others.
+TEST(OptimizarImagen, TiffYWebpSeReconocen) {
+  const int w = 40, h = 30;
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+  for (size_t i = 0; i < rgb.size(); i += 3) rgb[i] = 200, rgb[i + 1] = 10, rgb[i + 2] = 30;
+
+  uint8_t* webp = nullptr;
+  size_t n = WebPEncodeLosslessRGB(rgb.data(), w, h, w * 3, &webp);
+  ASSERT_GT(n, 0u);
+  auto img = decodificar_imagen(std::string_view(reinterpret_cast<const char*>(webp), n));
+  WebPFree(webp);
+  ASSERT_TRUE(img) << img.error();
+  EXPECT_EQ(img->ancho, w);
+  EXPECT_EQ(img->alto, h);
+  EXPECT_EQ(img->pixeles, rgb);
+
+  test::TempDir dir;
+  auto ruta = dir.path() / "foto.tif";
+  TIFF* t = TIFFOpen(ruta.c_str(), "w");
+  ASSERT_TRUE(t);
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  for (int y = 0; y < h; ++y) TIFFWriteScanline(t, rgb.data() + static_cast<size_t>(y) * w * 3, y, 0);
+  TIFFClose(t);
+  std::ifstream f(ruta, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  img = decodificar_imagen(bytes);
+  ASSERT_TRUE(img) << img.error();
+  EXPECT_EQ(img->ancho, w);
+  EXPECT_EQ(img->pixeles, rgb);
+
+  EXPECT_FALSE(decodificar_imagen(std::string("II*\0basura", 10)));
+  EXPECT_FALSE(decodificar_imagen(std::string("RIFF\0\0\0\0WEBPxxxx", 16)));
 }
 
 TEST(OptimizarImagen, LanczosConservaUnColorPlano) {

@@ -22,6 +22,11 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include <tiffio.h>
+#include <webp/decode.h>
+
+#include <cstring>
+
 namespace pos {
 
 namespace {
@@ -91,7 +96,85 @@ void escribir(void* ctx, void* data, int size) {
 
 }  // namespace
 
+namespace {
+
+bool es_webp(std::string_view b) { return b.size() >= 12 && b.substr(0, 4) == "RIFF" && b.substr(8, 4) == "WEBP"; }
+bool es_tiff(std::string_view b) {
+  return b.size() >= 4 && (b.substr(0, 4) == std::string_view("II*\0", 4) || b.substr(0, 4) == std::string_view("MM\0*", 4));
+}
+
+Result<ImagenRgb> decodificar_webp(std::string_view bytes) {
+  auto datos = reinterpret_cast<const uint8_t*>(bytes.data());
+  int w = 0, h = 0;
+  if (!WebPGetInfo(datos, bytes.size(), &w, &h)) return fail("WebP inválido");
+  if (w <= 0 || h <= 0 || static_cast<double>(w) * h > kMaxPixeles) return fail("imagen demasiado grande");
+  uint8_t* px = WebPDecodeRGB(datos, bytes.size(), &w, &h);
+  if (!px) return fail("WebP inválido");
+  ImagenRgb img{w, h, std::vector<uint8_t>(px, px + static_cast<size_t>(w) * h * 3)};
+  WebPFree(px);
+  return img;
+}
+
+// libtiff reads through these callbacks straight from memory.
+struct TiffMemoria {
+  std::string_view datos;
+  toff_t pos = 0;
+};
+tsize_t tiff_leer(thandle_t h, tdata_t buf, tsize_t n) {
+  auto* m = static_cast<TiffMemoria*>(h);
+  if (m->pos >= m->datos.size()) return 0;
+  auto k = std::min<toff_t>(static_cast<toff_t>(n), m->datos.size() - m->pos);
+  std::memcpy(buf, m->datos.data() + m->pos, k);
+  m->pos += k;
+  return static_cast<tsize_t>(k);
+}
+tsize_t tiff_escribir(thandle_t, tdata_t, tsize_t) { return 0; }
+toff_t tiff_buscar(thandle_t h, toff_t off, int desde) {
+  auto* m = static_cast<TiffMemoria*>(h);
+  toff_t base = desde == SEEK_CUR ? m->pos : desde == SEEK_END ? m->datos.size() : 0;
+  m->pos = base + off;
+  return m->pos;
+}
+int tiff_cerrar(thandle_t) { return 0; }
+toff_t tiff_tamano(thandle_t h) { return static_cast<TiffMemoria*>(h)->datos.size(); }
+int tiff_mapear(thandle_t, tdata_t*, toff_t*) { return 0; }
+void tiff_desmapear(thandle_t, tdata_t, toff_t) {}
+
+Result<ImagenRgb> decodificar_tiff(std::string_view bytes) {
+  TIFFSetErrorHandler(nullptr);
+  TIFFSetWarningHandler(nullptr);
+  TiffMemoria m{bytes};
+  TIFF* t = TIFFClientOpen("memoria", "rm", &m, tiff_leer, tiff_escribir, tiff_buscar, tiff_cerrar, tiff_tamano,
+                           tiff_mapear, tiff_desmapear);
+  if (!t) return fail("TIFF inválido");
+  uint32_t w = 0, h = 0;
+  TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
+  TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+  if (w == 0 || h == 0 || static_cast<double>(w) * h > kMaxPixeles) {
+    TIFFClose(t);
+    return fail("imagen demasiado grande");
+  }
+  std::vector<uint32_t> rgba(static_cast<size_t>(w) * h);
+  if (!TIFFReadRGBAImageOriented(t, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0)) {
+    TIFFClose(t);
+    return fail("TIFF inválido");
+  }
+  TIFFClose(t);
+  ImagenRgb img{static_cast<int>(w), static_cast<int>(h), {}};
+  img.pixeles.reserve(rgba.size() * 3);
+  for (uint32_t p : rgba) {
+    img.pixeles.push_back(static_cast<uint8_t>(TIFFGetR(p)));
+    img.pixeles.push_back(static_cast<uint8_t>(TIFFGetG(p)));
+    img.pixeles.push_back(static_cast<uint8_t>(TIFFGetB(p)));
+  }
+  return img;
+}
+
+}  // namespace
+
 Result<ImagenRgb> decodificar_imagen(std::string_view bytes) {
+  if (es_webp(bytes)) return decodificar_webp(bytes);
+  if (es_tiff(bytes)) return decodificar_tiff(bytes);
   auto datos = reinterpret_cast<const stbi_uc*>(bytes.data());
   int len = static_cast<int>(std::min<size_t>(bytes.size(), INT32_MAX));
   int w = 0, h = 0, comp = 0;

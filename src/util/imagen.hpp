@@ -22,7 +22,7 @@ struct ImagenRgb {
   std::vector<uint8_t> pixeles;  // ancho * alto * 3
 };
 
-// Decodes PNG, JPEG, GIF (first frame), BMP, TGA, PSD, PNM or HDR bytes,
+// Decodes PNG, JPEG, GIF (first frame), BMP, TIFF, WebP, TGA, PSD, PNM or HDR bytes,
 // recognising the format from the content, into RGB (alpha dropped). Fails
 // with the decoder's reason.
 Result<ImagenRgb> decodificar_imagen(std::string_view bytes);
