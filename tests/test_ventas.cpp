@@ -4,21 +4,22 @@
 
 #include "commands/ventas_comun.hpp"
 #include "test_ventas_fixture.hpp"
+#include "util/texto.hpp"
 
 namespace pos::test {
 namespace {
 
 TEST(TextoVentas, MayusculasYRecorte) {
   using namespace ventas;
-  EXPECT_EQ(mayusculas("efectivo"), "EFECTIVO");
-  EXPECT_EQ(mayusculas("Crédito"), "CRÉDITO");
-  EXPECT_EQ(mayusculas("straße"), "STRASSE");
-  EXPECT_EQ(mayusculas("transfer"), "TRANSFER");
+  EXPECT_EQ(a_mayusculas("efectivo"), "EFECTIVO");
+  EXPECT_EQ(a_mayusculas("Crédito"), "CRÉDITO");
+  EXPECT_EQ(a_mayusculas("straße"), "STRASSE");
+  EXPECT_EQ(a_mayusculas("transfer"), "TRANSFER");
   EXPECT_TRUE(igual_sin_caso("Credito", "CREDITO"));
   EXPECT_FALSE(igual_sin_caso("Crédito", "CREDITO"));
-  EXPECT_EQ(recortar(" \t\u00a0Ana Pérez\u2003\n"), "Ana Pérez");
-  EXPECT_EQ(recortar(" \t "), "");
-  EXPECT_EQ(recortar("á"), "á");
+  EXPECT_EQ(recortar_blancos(" \t\u00a0Ana Pérez\u2003\n"), "Ana Pérez");
+  EXPECT_EQ(recortar_blancos(" \t "), "");
+  EXPECT_EQ(recortar_blancos("á"), "á");
   EXPECT_EQ(numero_documento("NV", 42, 9), "NV-000000042");
   EXPECT_EQ(numero_documento("NV", 1234567890, 9), "NV-1234567890");
   EXPECT_EQ(numero_documento("BR", 2345678, 6), "BR-2345678");

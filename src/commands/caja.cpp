@@ -1,8 +1,5 @@
 #include "commands/caja.hpp"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -19,6 +16,7 @@
 #include "records/caja.hpp"
 #include "util/credencial.hpp"
 #include "util/money.hpp"
+#include "util/texto.hpp"
 
 namespace pos {
 
@@ -26,44 +24,12 @@ namespace {
 
 // ---------------------------------------------------------------- small helpers
 
-// Removes Unicode White_Space from both ends.
-std::string recortar(std::string_view s) {
-  auto es_blanco = [](UChar32 c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); };
-  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-  int32_t n = static_cast<int32_t>(s.size());
-  int32_t ini = 0;
-  while (ini < n) {
-    int32_t sig = ini;
-    UChar32 c;
-    U8_NEXT(p, sig, n, c);
-    if (!es_blanco(c)) break;
-    ini = sig;
-  }
-  int32_t fin = n;
-  while (fin > ini) {
-    int32_t ant = fin;
-    UChar32 c;
-    U8_PREV(p, 0, ant, c);
-    if (!es_blanco(c)) break;
-    fin = ant;
-  }
-  return std::string(s.substr(ini, fin - ini));
-}
-
-// Number of characters (code points) of a UTF-8 text.
-size_t contar_caracteres(std::string_view s) {
-  size_t n = 0;
-  for (unsigned char ch : s)
-    if ((ch & 0xC0) != 0x80) ++n;
-  return n;
-}
-
 // A required reason: at least 5 characters once the blanks around it are gone.
 bool motivo_suficiente(const std::optional<std::string>& m) {
-  return m && contar_caracteres(recortar(*m)) >= 5;
+  return m && contar_caracteres(recortar_blancos(*m)) >= 5;
 }
 
-bool en_blanco(const std::optional<std::string>& m) { return !m || recortar(*m).empty(); }
+bool en_blanco(const std::optional<std::string>& m) { return !m || recortar_blancos(*m).empty(); }
 
 // Amounts in messages: two decimals, and never "-0.00".
 std::string dos_decimales(double v) {
@@ -323,7 +289,7 @@ Result<json> obtener_caja_abierta(Context& ctx, const Args&) {
 
 // Whether `pin` (blanks around it ignored) is the PIN of an active administrator.
 Result<bool> pin_supervisor_valido(Conn& c, const std::string& pin) {
-  std::string p = recortar(pin);
+  std::string p = recortar_blancos(pin);
   try {
     auto st = c.prepare("SELECT pin_hash, pin_salt FROM usuarios WHERE activo = 1 AND rol = 'ADMIN'");
     while (st.step()) {
@@ -545,7 +511,7 @@ Result<json> registrar_ingreso_caja(Context& ctx, const Args& a) {
   if (!u) return fail("Debe iniciar sesión");
   if (u->rol != "ADMIN") return fail("Solo administradores pueden registrar ingresos manuales a caja");
   if (!(monto > 0)) return fail("El monto del ingreso debe ser mayor a 0");
-  std::string razon = recortar(motivo);
+  std::string razon = recortar_blancos(motivo);
   if (contar_caracteres(razon) < 5) return fail("Debe explicar el motivo del ingreso (minimo 5 caracteres)");
 
   auto db = ctx.db->lock();

@@ -1,57 +1,12 @@
 #include "commands/clientes.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-#include <unicode/utf8.h>
-
 #include <optional>
 #include <string>
 
 #include "records/clientes.hpp"
+#include "util/texto.hpp"
 
 namespace pos {
-
-// ---------------------------------------------------------------- text rules
-
-std::string recortar_blancos(std::string_view s) {
-  auto es_blanco = [](UChar32 c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); };
-  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-  int32_t n = static_cast<int32_t>(s.size());
-  int32_t ini = 0;
-  while (ini < n) {
-    int32_t sig = ini;
-    UChar32 c;
-    U8_NEXT(p, sig, n, c);
-    if (!es_blanco(c)) break;
-    ini = sig;
-  }
-  int32_t fin = n;
-  while (fin > ini) {
-    int32_t ant = fin;
-    UChar32 c;
-    U8_PREV(p, 0, ant, c);
-    if (!es_blanco(c)) break;
-    fin = ant;
-  }
-  return std::string(s.substr(ini, fin - ini));
-}
-
-std::string a_mayusculas(std::string_view s) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
-      .toUpper(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
-}
-
-std::string a_minusculas(std::string_view s) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
-}
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "commands/clientes.hpp"
+#include "util/texto.hpp"
 #include "util/xlsx_reader.hpp"
 
 namespace pos {

@@ -9,6 +9,7 @@
 #include "commands/clientes.hpp"
 #include "records/clientes.hpp"
 #include "util/http_client.hpp"
+#include "util/texto.hpp"
 
 namespace pos {
 

@@ -7,6 +7,7 @@
 #include "app/guards.hpp"
 #include "records/setup.hpp"
 #include "util/credencial.hpp"
+#include "util/texto.hpp"
 
 namespace pos {
 
@@ -19,61 +20,7 @@ constexpr const char* kPermisosInvalidos = "El campo permisos debe ser un JSON v
 constexpr const char* kPinEnUso = "Este PIN ya está en uso. Elige otro.";
 constexpr const char* kUsuarioNoEncontrado = "Usuario no encontrado";
 
-// ---------------------------------------------------------------- text helpers
-
-// One code point of UTF-8 text at `i` and its length in bytes; a malformed
-// sequence counts as one byte that is not white space.
-char32_t leer_codigo(std::string_view s, size_t i, size_t& len) {
-  auto b = static_cast<unsigned char>(s[i]);
-  size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (n == 0 || i + n > s.size()) {
-    len = 1;
-    return 0xFFFD;
-  }
-  char32_t cp = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-  for (size_t k = 1; k < n; ++k) {
-    auto cb = static_cast<unsigned char>(s[i + k]);
-    if ((cb & 0xC0) != 0x80) {
-      len = 1;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (cb & 0x3F);
-  }
-  len = n;
-  return cp;
-}
-
-// White space in the Unicode sense (the White_Space property).
-bool es_espacio(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-std::string recortar(std::string_view s) {
-  size_t b = 0;
-  while (b < s.size()) {
-    size_t n = 0;
-    if (!es_espacio(leer_codigo(s, b, n))) break;
-    b += n;
-  }
-  size_t e = s.size();
-  while (e > b) {
-    size_t p = e - 1;
-    while (p > b && (static_cast<unsigned char>(s[p]) & 0xC0) == 0x80) --p;
-    size_t n = 0;
-    char32_t cp = leer_codigo(s, p, n);
-    if (p + n != e || !es_espacio(cp)) break;
-    e = p;
-  }
-  return std::string(s.substr(b, e - b));
-}
-
-size_t contar_caracteres(std::string_view s) {
-  size_t n = 0;
-  for (unsigned char ch : s)
-    if ((ch & 0xC0) != 0x80) ++n;
-  return n;
-}
+// ---------------------------------------------------------------- input checks
 
 bool pin_valido(std::string_view pin) {
   if (pin.size() < 4 || pin.size() > 6) return false;
@@ -325,7 +272,7 @@ Result<json> crear_usuario(Context& ctx, const Args& a) {
   if (auto g = requerir_admin(ctx); !g) return fail(g.error());
   if (!pin_valido(u.pin)) return fail(kPinInvalido);
   if (!rol_valido(u.rol)) return fail(kRolInvalido);
-  auto nombre = recortar(u.nombre);
+  auto nombre = recortar_blancos(u.nombre);
   if (nombre.empty()) return fail(kNombreVacio);
   std::string permisos = u.permisos.value_or("{}");
   if (!json_valido(permisos)) return fail(kPermisosInvalidos);
@@ -380,7 +327,7 @@ Result<json> actualizar_usuario(Context& ctx, const Args& a) {
   }
 
   if (nombre) {
-    auto n = recortar(*nombre);
+    auto n = recortar_blancos(*nombre);
     if (n.empty()) return fail(kNombreVacio);
     if (contar_nombre(*c, n, id) > 0) return fail(nombre_repetido(n));
     c->run("UPDATE usuarios SET nombre = ?1 WHERE id = ?2", n, id);

@@ -13,6 +13,7 @@
 #include "commands/inventario_movimientos.hpp"
 #include "commands/ventas_comun.hpp"
 #include "util/money.hpp"
+#include "util/texto.hpp"
 
 namespace pos {
 
@@ -344,7 +345,7 @@ Result<LineaRegistrada> registrar_linea(Conn& c, const VentaDetalle& d, double s
 // --- Money ------------------------------------------------------------------
 
 bool es_transferencia(const std::string& forma) {
-  auto f = mayusculas(forma);
+  auto f = a_mayusculas(forma);
   return f == "TRANSFERENCIA" || f == "TRANSFER";
 }
 
@@ -415,7 +416,7 @@ Result<void> registrar_pagos(Conn& c, const NuevaVenta& v, int64_t venta_id, int
   }
   std::vector<std::string> formas;
   for (const auto& p : pagos) {
-    auto f = mayusculas(p.forma_pago);
+    auto f = a_mayusculas(p.forma_pago);
     if (std::find(formas.begin(), formas.end(), f) == formas.end()) formas.push_back(f);
   }
   ignorar_fallo([&] {
@@ -489,7 +490,7 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& v) {
 
   // Amount received: an empty amount on a cash or card sale means exact payment.
   const bool con_partes = v.pagos && !v.pagos->empty();
-  const std::string forma = mayusculas(v.forma_pago);
+  const std::string forma = a_mayusculas(v.forma_pago);
   const bool efectivo_o_tarjeta = !con_partes && !v.es_fiado && (forma == "EFECTIVO" || forma == "TARJETA");
   double recibido = v.monto_recibido;
   if (efectivo_o_tarjeta && recibido < 0.01) recibido = t.total;

@@ -8,6 +8,7 @@
 #include "commands/ventas.hpp"
 #include "commands/ventas_comun.hpp"
 #include "commands/ventas_filas.hpp"
+#include "util/texto.hpp"
 
 namespace pos::ventas {
 
@@ -137,7 +138,7 @@ Result<json> anular_venta(Context& ctx, const Args& a) {
   auto s = ctx.sesion->get();
   if (!s) return fail("Debe iniciar sesion");
   if (!tiene_permiso(s, "anular_ventas")) return fail("No tiene permisos para anular ventas");
-  const std::string motivo = recortar(motivo_arg);
+  const std::string motivo = recortar_blancos(motivo_arg);
   if (motivo.empty()) return fail("Debe ingresar un motivo para la anulacion");
 
   auto db = ctx.db->lock();

@@ -2,6 +2,7 @@
 #include "commands/ventas.hpp"
 #include "commands/ventas_comun.hpp"
 #include "commands/ventas_filas.hpp"
+#include "util/texto.hpp"
 
 namespace pos::ventas {
 
@@ -13,8 +14,8 @@ Result<json> guardar_chofer(Context& ctx, const Args& a) {
   auto placa = a.get<std::optional<std::string>>("placa");
   auto db = ctx.db->lock();
   std::optional<std::string> placa_limpia;
-  if (placa) placa_limpia = recortar(*placa);
-  db->run("INSERT OR REPLACE INTO choferes (nombre, placa) VALUES (?1, ?2)", recortar(nombre), placa_limpia);
+  if (placa) placa_limpia = recortar_blancos(*placa);
+  db->run("INSERT OR REPLACE INTO choferes (nombre, placa) VALUES (?1, ?2)", recortar_blancos(nombre), placa_limpia);
   return json(nullptr);
 }
 

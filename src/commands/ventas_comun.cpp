@@ -1,10 +1,6 @@
 #include "commands/ventas_comun.hpp"
 
 #include <fmt/format.h>
-#include <unicode/locid.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 #include <cmath>
 #include <ctime>
@@ -12,13 +8,6 @@
 #include "util/money.hpp"
 
 namespace pos::ventas {
-
-std::string mayusculas(std::string_view s) {
-  std::string out;
-  auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-  u.toUpper(icu::Locale::getRoot()).toUTF8String(out);
-  return out;
-}
 
 bool igual_sin_caso(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -29,28 +18,6 @@ bool igual_sin_caso(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
-}
-
-std::string recortar(std::string_view s) {
-  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-  int32_t n = static_cast<int32_t>(s.size());
-  int32_t inicio = 0;
-  while (inicio < n) {
-    int32_t i = inicio;
-    UChar32 ch;
-    U8_NEXT(p, i, n, ch);
-    if (ch < 0 || !u_isUWhiteSpace(ch)) break;
-    inicio = i;
-  }
-  int32_t fin = n;
-  while (fin > inicio) {
-    int32_t i = fin;
-    UChar32 ch;
-    U8_PREV(p, inicio, i, ch);
-    if (ch < 0 || !u_isUWhiteSpace(ch)) break;
-    fin = i;
-  }
-  return std::string(s.substr(static_cast<size_t>(inicio), static_cast<size_t>(fin - inicio)));
 }
 
 static std::string formato_local(const char* fmt) {

@@ -14,12 +14,8 @@
 
 namespace pos::ventas {
 
-// Full Unicode upper case ("efectivo" -> "EFECTIVO", "ß" -> "SS").
-std::string mayusculas(std::string_view s);
 // ASCII letters compared without case.
 bool igual_sin_caso(std::string_view a, std::string_view b);
-// Removes Unicode white space at both ends.
-std::string recortar(std::string_view s);
 // Local date and time "%Y-%m-%d %H:%M:%S" / today's local midnight.
 std::string ahora_local();
 std::string medianoche_hoy();
