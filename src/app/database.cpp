@@ -54,7 +54,8 @@ void Stmt::run() {
   }
 }
 
-bool Stmt::is_null(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
+bool Stmt::is_null(int col) const { return tipo(col) == SQLITE_NULL; }
+int Stmt::tipo(int col) const { return sqlite3_column_type(st_, col); }
 int64_t Stmt::i64(int col) const { return sqlite3_column_int64(st_, col); }
 double Stmt::num(int col) const { return sqlite3_column_double(st_, col); }
 std::string Stmt::text(int col) const {
@@ -79,7 +80,10 @@ std::vector<uint8_t> Stmt::blob(int col) const {
   return p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>();
 }
 int Stmt::columns() const { return sqlite3_column_count(st_); }
-std::string Stmt::column_name(int col) const { return sqlite3_column_name(st_, col); }
+std::string Stmt::column_name(int col) const {
+  const char* n = sqlite3_column_name(st_, col);
+  return n ? n : "";
+}
 
 Conn::~Conn() {
   for (auto& [sql, st] : cache_) sqlite3_finalize(st);

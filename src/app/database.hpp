@@ -68,6 +68,10 @@ class Stmt {
   void run();
 
   bool is_null(int col) const;
+  // The storage class of the column's value in the current row: SQLITE_INTEGER,
+  // SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL. Ask before reading
+  // the value: a read that converts it leaves the class undefined.
+  int tipo(int col) const;
   int64_t i64(int col) const;
   double num(int col) const;
   std::string text(int col) const;  // NULL reads as ""
@@ -76,7 +80,7 @@ class Stmt {
   std::optional<std::string> opt_text(int col) const;
   std::vector<uint8_t> blob(int col) const;
   int columns() const;
-  std::string column_name(int col) const;
+  std::string column_name(int col) const;  // "" for a column that does not exist
 
  private:
   Conn* conn_;

@@ -4,22 +4,10 @@
 
 namespace pos {
 
-namespace {
-
-sqlite3_stmt* preparar(Conn& c, std::string_view sql) {
-  sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(c.raw(), sql.data(), static_cast<int>(sql.size()), &st, nullptr);
-  if (rc != SQLITE_OK) c.throw_error(rc);
-  if (!st) throw DbError(SQLITE_MISUSE, "empty statement");
-  return st;
-}
-
-}  // namespace
-
-Consulta::Consulta(Conn& c, std::string_view sql) : raw_(preparar(c, sql)), st_(&c, raw_, true) {}
+Consulta::Consulta(Conn& c, std::string_view sql) : st_(c.prepare(sql)) {}
 
 bool Consulta::encaja(int col, Clase k) const {
-  int t = sqlite3_column_type(raw_, col);
+  int t = st_.tipo(col);
   switch (k) {
     case Clase::Entero:
       return t == SQLITE_INTEGER;
@@ -33,7 +21,7 @@ bool Consulta::encaja(int col, Clase k) const {
 
 void Consulta::fallo(int col) const {
   const char* clase = "Blob";
-  switch (sqlite3_column_type(raw_, col)) {
+  switch (st_.tipo(col)) {
     case SQLITE_NULL:
       clase = "Null";
       break;
@@ -47,43 +35,41 @@ void Consulta::fallo(int col) const {
       clase = "Text";
       break;
   }
-  const char* nombre = sqlite3_column_name(raw_, col);
   throw DbError(SQLITE_MISMATCH, std::string("Invalid column type ") + clase + " at index: " + std::to_string(col) +
-                                     ", name: " + (nombre ? nombre : ""));
+                                     ", name: " + st_.column_name(col));
 }
 
 int64_t Consulta::entero(int col) const {
   if (!encaja(col, Clase::Entero)) fallo(col);
-  return sqlite3_column_int64(raw_, col);
+  return st_.i64(col);
 }
 double Consulta::numero(int col) const {
   if (!encaja(col, Clase::Numero)) fallo(col);
-  return sqlite3_column_double(raw_, col);
+  return st_.num(col);
 }
 std::string Consulta::texto(int col) const {
   if (!encaja(col, Clase::Texto)) fallo(col);
-  auto p = reinterpret_cast<const char*>(sqlite3_column_text(raw_, col));
-  return std::string(p, static_cast<size_t>(sqlite3_column_bytes(raw_, col)));
+  return st_.text(col);
 }
 std::optional<int64_t> Consulta::entero_o_nulo(int col) const {
-  if (sqlite3_column_type(raw_, col) == SQLITE_NULL) return std::nullopt;
+  if (st_.is_null(col)) return std::nullopt;
   return entero(col);
 }
 std::optional<double> Consulta::numero_o_nulo(int col) const {
-  if (sqlite3_column_type(raw_, col) == SQLITE_NULL) return std::nullopt;
+  if (st_.is_null(col)) return std::nullopt;
   return numero(col);
 }
 std::optional<std::string> Consulta::texto_o_nulo(int col) const {
-  if (sqlite3_column_type(raw_, col) == SQLITE_NULL) return std::nullopt;
+  if (st_.is_null(col)) return std::nullopt;
   return texto(col);
 }
 std::optional<int64_t> Consulta::entero_legible(int col) const {
   if (!encaja(col, Clase::Entero)) return std::nullopt;
-  return sqlite3_column_int64(raw_, col);
+  return st_.i64(col);
 }
 std::optional<double> Consulta::numero_legible(int col) const {
   if (!encaja(col, Clase::Numero)) return std::nullopt;
-  return sqlite3_column_double(raw_, col);
+  return st_.num(col);
 }
 std::optional<std::string> Consulta::texto_legible(int col) const {
   if (!encaja(col, Clase::Texto)) return std::nullopt;

@@ -14,8 +14,6 @@
 #include "app/json.hpp"
 #include "records/ventas.hpp"
 
-struct sqlite3_stmt;
-
 namespace pos {
 
 class Consulta {
@@ -49,7 +47,6 @@ class Consulta {
   bool encaja(int col, Clase k) const;
   [[noreturn]] void fallo(int col) const;
 
-  sqlite3_stmt* raw_;
   Stmt st_;
 };
 
