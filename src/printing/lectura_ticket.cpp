@@ -1,35 +1,9 @@
 #include "printing/lectura_ticket.hpp"
 
+#include "printing/columnas.hpp"
 #include "printing/formato.hpp"
 
 namespace pos::impresion {
-
-namespace {
-
-// A required column read as text or number; throws with the column named
-// when it holds NULL, the way the reads of one row stop at the first bad column.
-struct ColumnaNula : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-void exigir(const Stmt& st, int col) {
-  if (st.is_null(col))
-    throw ColumnaNula("Invalid column type Null at index: " + std::to_string(col) + ", name: " + st.column_name(col));
-}
-std::string texto(const Stmt& st, int col) {
-  exigir(st, col);
-  return st.text(col);
-}
-double numero(const Stmt& st, int col) {
-  exigir(st, col);
-  return st.num(col);
-}
-int64_t entero(const Stmt& st, int col) {
-  exigir(st, col);
-  return st.i64(col);
-}
-
-}  // namespace
 
 Result<Venta> leer_venta_impresion(Conn& c, int64_t id) {
   try {
@@ -40,20 +14,20 @@ FROM ventas WHERE id = ?1)");
     st.bind_all(id);
     if (!st.step()) return fail(kSinFilas);
     Venta v;
-    v.id = entero(st, 0);
-    v.numero = texto(st, 1);
+    v.id = entero_requerido(st, 0);
+    v.numero = texto_requerido(st, 1);
     v.cliente_id = st.opt_i64(2);
     v.fecha = st.opt_text(3);
-    v.subtotal_sin_iva = numero(st, 4);
-    v.subtotal_con_iva = numero(st, 5);
-    v.descuento = numero(st, 6);
-    v.iva = numero(st, 7);
-    v.total = numero(st, 8);
-    v.forma_pago = texto(st, 9);
-    v.monto_recibido = numero(st, 10);
-    v.cambio = numero(st, 11);
-    v.estado = texto(st, 12);
-    v.tipo_documento = texto(st, 13);
+    v.subtotal_sin_iva = numero_requerido(st, 4);
+    v.subtotal_con_iva = numero_requerido(st, 5);
+    v.descuento = numero_requerido(st, 6);
+    v.iva = numero_requerido(st, 7);
+    v.total = numero_requerido(st, 8);
+    v.forma_pago = texto_requerido(st, 9);
+    v.monto_recibido = numero_requerido(st, 10);
+    v.cambio = numero_requerido(st, 11);
+    v.estado = texto_requerido(st, 12);
+    v.tipo_documento = texto_requerido(st, 13);
     v.estado_sri = st.opt_text(14).value_or("NO_APLICA");
     v.autorizacion_sri = st.opt_text(15);
     v.clave_acceso = st.opt_text(16);
@@ -80,15 +54,15 @@ WHERE d.venta_id = ?1)");
     std::vector<VentaDetalle> out;
     while (st.step()) {
       VentaDetalle d;
-      d.id = entero(st, 0);
-      d.venta_id = entero(st, 1);
+      d.id = entero_requerido(st, 0);
+      d.venta_id = entero_requerido(st, 1);
       d.producto_id = st.opt_i64(2);
       d.nombre_producto = st.opt_text(3);
-      d.cantidad = numero(st, 4);
-      d.precio_unitario = numero(st, 5);
-      d.descuento = numero(st, 6);
-      d.iva_porcentaje = numero(st, 7);
-      d.subtotal = numero(st, 8);
+      d.cantidad = numero_requerido(st, 4);
+      d.precio_unitario = numero_requerido(st, 5);
+      d.descuento = numero_requerido(st, 6);
+      d.iva_porcentaje = numero_requerido(st, 7);
+      d.subtotal = numero_requerido(st, 8);
       d.info_adicional = st.opt_text(9);
       d.unidad_nombre = st.opt_text(10);
       d.factor_unidad = st.opt_num(11);
@@ -112,7 +86,7 @@ Result<Configuracion> leer_configuracion_impresion(Conn& c) {
   try {
     auto st = c.prepare("SELECT key, value FROM config");
     Configuracion out;
-    while (st.step()) out[texto(st, 0)] = texto(st, 1);
+    while (st.step()) out[texto_requerido(st, 0)] = texto_requerido(st, 1);
     return out;
   } catch (const std::exception& e) {
     return fail(e.what());
@@ -203,22 +177,22 @@ FROM notas_credito WHERE id = ?1)");
     st.bind_all(nc_id);
     if (!st.step()) return fail("Nota de crédito no encontrada");
     v.id = nc_id;
-    v.numero = texto(st, 0);
-    entero(st, 1);
-    dev.motivo = texto(st, 2);
-    v.fecha = texto(st, 3);
-    v.cliente_id = entero(st, 4);
-    v.estado_sri = texto(st, 5);
+    v.numero = texto_requerido(st, 0);
+    entero_requerido(st, 1);
+    dev.motivo = texto_requerido(st, 2);
+    v.fecha = texto_requerido(st, 3);
+    v.cliente_id = entero_requerido(st, 4);
+    v.estado_sri = texto_requerido(st, 5);
     v.autorizacion_sri = st.opt_text(6);
     v.clave_acceso = st.opt_text(7);
-    v.total = numero(st, 8);
-    v.subtotal_sin_iva = numero(st, 9);
-    v.subtotal_con_iva = numero(st, 10);
-    v.iva = numero(st, 11);
-    dev.metodo = texto(st, 12);
-    dev.efectivo = numero(st, 13);
-    dev.transferencia = numero(st, 14);
-    dev.credito = numero(st, 15);
+    v.total = numero_requerido(st, 8);
+    v.subtotal_sin_iva = numero_requerido(st, 9);
+    v.subtotal_con_iva = numero_requerido(st, 10);
+    v.iva = numero_requerido(st, 11);
+    dev.metodo = texto_requerido(st, 12);
+    dev.efectivo = numero_requerido(st, 13);
+    dev.transferencia = numero_requerido(st, 14);
+    dev.credito = numero_requerido(st, 15);
   } catch (const std::exception&) {
     return fail("Nota de crédito no encontrada");
   }
@@ -240,15 +214,15 @@ WHERE d.nota_credito_id = ?1)");
     st.bind_all(nc_id);
     while (st.step()) {
       VentaDetalle l;
-      l.id = entero(st, 0);
+      l.id = entero_requerido(st, 0);
       l.venta_id = nc_id;
       l.producto_id = st.opt_i64(2);
-      l.nombre_producto = texto(st, 3);
-      l.cantidad = numero(st, 4);
-      l.precio_unitario = numero(st, 5);
-      l.descuento = numero(st, 6);
-      l.iva_porcentaje = numero(st, 7);
-      l.subtotal = numero(st, 8);
+      l.nombre_producto = texto_requerido(st, 3);
+      l.cantidad = numero_requerido(st, 4);
+      l.precio_unitario = numero_requerido(st, 5);
+      l.descuento = numero_requerido(st, 6);
+      l.iva_porcentaje = numero_requerido(st, 7);
+      l.subtotal = numero_requerido(st, 8);
       d.detalles.push_back(std::move(l));
     }
   } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/config_store.hpp"
+#include "printing/columnas.hpp"
 #include "printing/formato.hpp"
 #include "printing/lectura_ticket.hpp"
 
@@ -60,22 +61,6 @@ Result<std::vector<T>> lista(Conn& c, std::string_view sql, const std::function<
   return out;
 }
 
-struct FilaNula : std::runtime_error {
-  FilaNula() : std::runtime_error("NULL") {}
-};
-std::string txt(const Stmt& s, int i) {
-  if (s.is_null(i)) throw FilaNula();
-  return s.text(i);
-}
-double num(const Stmt& s, int i) {
-  if (s.is_null(i)) throw FilaNula();
-  return s.num(i);
-}
-int64_t ent(const Stmt& s, int i) {
-  if (s.is_null(i)) throw FilaNula();
-  return s.i64(i);
-}
-
 struct Grupos {
   double efectivo = 0, transferencia = 0, credito = 0, tarjeta = 0, cheque = 0, otros = 0;
 };
@@ -93,19 +78,15 @@ Result<ResumenCierreCaja> construir_resumen_cierre_caja(Conn& c, int64_t caja_id
 FROM caja WHERE id = ?1)");
     st.bind_all(caja_id);
     if (!st.step()) return fail(std::string("Caja no encontrada: ") + kSinFilas);
-    for (int col : {3, 4, 5, 8})
-      if (st.is_null(col))
-        return fail("Caja no encontrada: Invalid column type Null at index: " + std::to_string(col) +
-                    ", name: " + st.column_name(col));
     caja.id = st.opt_i64(0);
     caja.fecha_apertura = st.opt_text(1);
     caja.fecha_cierre = st.opt_text(2);
-    caja.monto_inicial = st.num(3);
-    caja.monto_ventas = st.num(4);
-    caja.monto_esperado = st.num(5);
+    caja.monto_inicial = numero_requerido(st, 3);
+    caja.monto_ventas = numero_requerido(st, 4);
+    caja.monto_esperado = numero_requerido(st, 5);
     caja.monto_real = st.opt_num(6);
     caja.diferencia = st.opt_num(7);
-    caja.estado = st.text(8);
+    caja.estado = texto_requerido(st, 8);
     caja.usuario = st.opt_text(9);
     caja.observacion = st.opt_text(10);
     caja.usuario_id = st.opt_i64(11);
@@ -222,13 +203,19 @@ LEFT JOIN productos p ON vd.producto_id = p.id
 LEFT JOIN categorias c ON p.categoria_id = c.id
 WHERE )" EN_PERIODO("v.created_at") " AND " VENTA_REAL R"(
 GROUP BY cat ORDER BY total DESC)",
-      [](const Stmt& s) { return std::pair{txt(s, 0), num(s, 1)}; }, desde, hasta);
+      [](const Stmt& s) {
+        return std::pair{texto_requerido(s, 0), numero_requerido(s, 1)};
+      },
+      desde, hasta);
   if (!categorias) return fail(categorias.error());
   r.ventas_por_categoria = std::move(*categorias);
 
   auto eventos = lista<EventoResumenCaja>(
       c, "SELECT timestamp, evento, usuario, motivo FROM caja_eventos WHERE caja_id = ?1 ORDER BY timestamp ASC",
-      [](const Stmt& s) { return EventoResumenCaja{txt(s, 0), txt(s, 1), s.opt_text(2), s.opt_text(3)}; }, caja_id);
+      [](const Stmt& s) {
+        return EventoResumenCaja{texto_requerido(s, 0), texto_requerido(s, 1), s.opt_text(2), s.opt_text(3)};
+      },
+      caja_id);
   if (!eventos) return fail(eventos.error());
   r.eventos = std::move(*eventos);
 
@@ -239,7 +226,10 @@ FROM retiros_caja r
 LEFT JOIN cuentas_banco cb ON r.banco_id = cb.id
 WHERE r.caja_id = ?1 AND r.banco_id IS NOT NULL
 ORDER BY r.fecha ASC)",
-      [](const Stmt& s) { return DepositoResumenCaja{num(s, 0), s.opt_text(1), s.opt_text(2), txt(s, 3), txt(s, 4)}; },
+      [](const Stmt& s) {
+        return DepositoResumenCaja{numero_requerido(s, 0), s.opt_text(1), s.opt_text(2), texto_requerido(s, 3),
+                                   texto_requerido(s, 4)};
+      },
       caja_id);
   if (!depositos) return fail(depositos.error());
   r.depositos = std::move(*depositos);
@@ -253,8 +243,9 @@ LEFT JOIN cuentas_banco cb ON r.banco_id = cb.id
 WHERE r.caja_id = ?1
 ORDER BY r.fecha ASC)",
       [](const Stmt& s) {
-        return RetiroResumenCaja{ent(s, 0),      num(s, 1),      txt(s, 2), txt(s, 3), txt(s, 4),
-                                 s.opt_text(5), s.opt_text(6), txt(s, 7)};
+        return RetiroResumenCaja{entero_requerido(s, 0), numero_requerido(s, 1), texto_requerido(s, 2),
+                                 texto_requerido(s, 3),  texto_requerido(s, 4),  s.opt_text(5),
+                                 s.opt_text(6),          texto_requerido(s, 7)};
       },
       caja_id);
   if (!retiros) return fail(retiros.error());
@@ -276,14 +267,14 @@ LEFT JOIN clientes c ON v.cliente_id = c.id
 WHERE )" EN_PERIODO("v.created_at") " AND " VENTA_DOCUMENTO R"(
 ORDER BY v.fecha ASC)",
       [](const Stmt& s) {
-        FilaVenta f{ent(s, 0), {}, s.opt_i64(8)};
-        f.v.numero = txt(s, 1);
-        f.v.fecha = txt(s, 2);
+        FilaVenta f{entero_requerido(s, 0), {}, s.opt_i64(8)};
+        f.v.numero = texto_requerido(s, 1);
+        f.v.fecha = texto_requerido(s, 2);
         f.v.cliente_nombre = s.opt_text(3);
-        f.v.forma_pago = txt(s, 4);
-        f.v.total = num(s, 5);
-        f.v.tipo_documento = txt(s, 6);
-        f.v.anulada = ent(s, 7);
+        f.v.forma_pago = texto_requerido(s, 4);
+        f.v.total = numero_requerido(s, 5);
+        f.v.tipo_documento = texto_requerido(s, 6);
+        f.v.anulada = entero_requerido(s, 7);
         return f;
       },
       desde, hasta);
@@ -301,7 +292,7 @@ ORDER BY v.fecha ASC)",
         std::string desglose;
         while (st->step()) {
           if (!desglose.empty()) desglose += " + ";
-          desglose += txt(*st, 0) + ":$" + dos_decimales(num(*st, 1));
+          desglose += texto_requerido(*st, 0) + ":$" + dos_decimales(numero_requerido(*st, 1));
         }
         if (!desglose.empty()) f.v.desglose_pagos = std::move(desglose);
       } catch (const std::exception&) {
@@ -323,7 +314,11 @@ ORDER BY v.fecha ASC)",
 FROM gastos g
 WHERE g.caja_id = ?1
 ORDER BY g.fecha ASC)",
-      [](const Stmt& s) { return GastoResumenCaja{txt(s, 0), txt(s, 1), txt(s, 2), num(s, 3), std::nullopt}; }, caja_id);
+      [](const Stmt& s) {
+        return GastoResumenCaja{texto_requerido(s, 0), texto_requerido(s, 1), texto_requerido(s, 2),
+                                numero_requerido(s, 3), std::nullopt};
+      },
+      caja_id);
   if (!gastos) return fail(gastos.error());
   r.gastos_lista = std::move(*gastos);
 
@@ -336,8 +331,11 @@ LEFT JOIN clientes c ON cxc.cliente_id = c.id
 LEFT JOIN cuentas_banco cb ON pc.banco_id = cb.id
 WHERE )" EN_PERIODO("pc.fecha") R"( AND pc.estado = 'CONFIRMADO'
 ORDER BY pc.fecha ASC)",
-      [](const Stmt& s) { return CobroResumenCaja{txt(s, 0), txt(s, 1), txt(s, 2), num(s, 3), s.opt_text(4)}; }, desde,
-      hasta);
+      [](const Stmt& s) {
+        return CobroResumenCaja{texto_requerido(s, 0), texto_requerido(s, 1), texto_requerido(s, 2),
+                                numero_requerido(s, 3), s.opt_text(4)};
+      },
+      desde, hasta);
   if (!cobros) return fail(cobros.error());
   r.cobros_lista = std::move(*cobros);
   return r;

@@ -1,0 +1,71 @@
+// The thin SQLite layer: the storage class and name of a result column, and
+// the required-column readers of the printing area built on them.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+
+#include "app/database.hpp"
+#include "printing/columnas.hpp"
+#include "support/fixture.hpp"
+
+namespace pos::test {
+namespace {
+
+TEST(Stmt, TipoDaLaClaseDeAlmacenamientoDelValor) {
+  TempDir dir;
+  auto db = Database::open(dir.path() / "t.db");
+  auto c = db->lock();
+  c->exec("CREATE TABLE t (v); INSERT INTO t VALUES (5), (2.5), ('5'), (x'05'), (NULL)");
+  struct Caso {
+    int tipo;
+    const char* nombre;
+  };
+  const Caso casos[] = {{SQLITE_INTEGER, "entero"},
+                        {SQLITE_FLOAT, "real"},
+                        {SQLITE_TEXT, "texto"},
+                        {SQLITE_BLOB, "blob"},
+                        {SQLITE_NULL, "nulo"}};
+  auto st = c->prepare("SELECT v AS valor FROM t ORDER BY rowid");
+  for (const auto& caso : casos) {
+    ASSERT_TRUE(st.step()) << caso.nombre;
+    EXPECT_EQ(st.tipo(0), caso.tipo) << caso.nombre;
+    EXPECT_EQ(st.is_null(0), caso.tipo == SQLITE_NULL) << caso.nombre;
+    EXPECT_EQ(st.column_name(0), "valor");
+  }
+  EXPECT_FALSE(st.step());
+}
+
+TEST(Stmt, NombreDeColumnaInexistenteEsVacio) {
+  TempDir dir;
+  auto db = Database::open(dir.path() / "t.db");
+  auto c = db->lock();
+  auto st = c->prepare("SELECT 1 AS uno");
+  ASSERT_TRUE(st.step());
+  EXPECT_EQ(st.column_name(0), "uno");
+  EXPECT_EQ(st.column_name(3), "");
+}
+
+TEST(ColumnaRequerida, NuloSeNombraYLoDemasSeConvierte) {
+  TempDir dir;
+  auto db = Database::open(dir.path() / "t.db");
+  auto c = db->lock();
+  auto st = c->prepare("SELECT NULL AS total, '2.5' AS monto, 7 AS id");
+  ASSERT_TRUE(st.step());
+  EXPECT_EQ(impresion::numero_requerido(st, 1), 2.5);
+  EXPECT_EQ(impresion::entero_requerido(st, 2), 7);
+  EXPECT_EQ(impresion::texto_requerido(st, 2), "7");
+  for (int intento = 0; intento < 3; ++intento) {
+    try {
+      if (intento == 0) impresion::texto_requerido(st, 0);
+      if (intento == 1) impresion::numero_requerido(st, 0);
+      if (intento == 2) impresion::entero_requerido(st, 0);
+      ADD_FAILURE() << "un NULL debía detener la lectura (" << intento << ")";
+    } catch (const impresion::ColumnaNula& e) {
+      EXPECT_STREQ(e.what(), "Invalid column type Null at index: 0, name: total");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pos::test
