@@ -229,8 +229,6 @@ TEST(PdfMotor, GuardaConNombreUnicoYAbreSinShell) {
 // ------------------------------------------------------------ ticket PDF
 
 using impresion::DatosTicket;
-using impresion::PagoMixto;
-using impresion::VentaDetalle;
 
 DatosTicket venta_pdf() {
   DatosTicket d;
@@ -303,8 +301,9 @@ TEST(TicketPdf, FacturaAutorizadaConCodigoDeBarrasYPagoMixto) {
   d.venta.clave_acceso = clave;
   d.venta.autorizacion_sri = clave;
   for (auto& l : d.detalles) l.iva_porcentaje = l.iva_porcentaje > 0 ? 5 : 0;
-  std::vector<PagoMixto> pagos{{"EFECTIVO", 20, std::nullopt, std::nullopt, std::nullopt},
-                               {"TRANSFER", 10, "REF-77", std::nullopt, "Banco Guayaquil"}};
+  std::vector<PagoMixto> pagos{
+      {"EFECTIVO", 20, std::nullopt, std::nullopt, std::nullopt},
+      {.forma_pago = "TRANSFER", .monto = 10, .referencia = "REF-77", .banco_nombre = "Banco Guayaquil"}};
   auto b = impresion::renderizar_ticket_pdf(d, {{"sri_ambiente", "produccion"}}, pagos);
   ASSERT_TRUE(b) << b.error();
   auto p = guardar(dir, "f.pdf", *b);

@@ -200,8 +200,9 @@ TEST(TicketTexto, GoldenFacturaAutorizadaPagoMixtoSinCajon) {
   d.venta.clave_acceso = "2403202501179214673900110010010000000011234567813";
   d.detalles = {linea("Medicina genérica", 4, 5, 5)};
   Configuracion cfg{{"ticket_ancho_columnas", "32"}, {"abrir_cajon", "0"}, {"sri_ambiente", "produccion"}};
-  std::vector<PagoMixto> pagos{{"EFECTIVO", 15, std::nullopt, std::nullopt, std::nullopt},
-                               {"transfer", 10, "TRX-889", 2, "Banco Pichincha"}};
+  std::vector<PagoMixto> pagos{
+      {"EFECTIVO", 15, std::nullopt, std::nullopt, std::nullopt},
+      {.forma_pago = "transfer", .monto = 10, .banco_id = 2, .referencia = "TRX-889", .banco_nombre = "Banco Pichincha"}};
   comparar_golden("ticket_factura_mixta.bin", ticket(d, cfg, pagos));
 }
 
@@ -300,7 +301,9 @@ TEST(TicketTexto, FormasDePago) {
       {"TRANSFER", 0, 0, {}, {"Forma pago: Depósito/Transferencia", L("Pagado:", 14)}, {"Recibido:"}},
       {"CREDITO", 0, 0, {}, {"Forma pago: Fiado", L("Saldo pendiente:", 14)}, {"Pagado:"}},
       {"MIXTO", 0, 0, {}, {"Forma pago: MIXTO", L("Pagado:", 14)}, {"Total pagado:"}},
-      {"Mixto", 14, 0.001, {{"efectivo", 4, std::nullopt, std::nullopt, std::nullopt}, {"TARJETA", 10, "R1", std::nullopt, ""}},
+      {"Mixto", 14, 0.001,
+       {{"efectivo", 4, std::nullopt, std::nullopt, std::nullopt},
+        {.forma_pago = "TARJETA", .monto = 10, .referencia = "R1", .banco_nombre = ""}},
        {"Forma pago: MIXTO", L("  Efectivo:", 4), L("  Tarjeta:", 10), "    Ref: R1", L("Total pagado:", 14)},
        {"Cambio:", "    Banco:"}},
       {"OTRA", 0, 0, {}, {"Forma pago: OTRA"}, {}},

@@ -103,7 +103,8 @@ WHERE pv.venta_id = ?1 ORDER BY pv.id ASC)");
     st.bind_all(venta_id);
     while (st.step()) {
       if (st.is_null(0) || st.is_null(1)) continue;
-      out.push_back({st.text(0), st.num(1), st.opt_text(3), std::nullopt, st.opt_text(2)});
+      out.push_back(
+          {.forma_pago = st.text(0), .monto = st.num(1), .referencia = st.opt_text(3), .banco_nombre = st.opt_text(2)});
     }
   } catch (const std::exception& e) {
     return fail(e.what());

@@ -7,7 +7,7 @@
 
 #include "app/json.hpp"
 #include "pdf/fuentes.hpp"
-#include "records/impresion.hpp"
+#include "records/caja.hpp"
 
 namespace pos::impresion {
 

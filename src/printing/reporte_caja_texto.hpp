@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records/impresion.hpp"
+#include "records/caja.hpp"
 
 namespace pos::impresion {
 

@@ -5,7 +5,7 @@
 
 #include "app/database.hpp"
 #include "app/json.hpp"
-#include "records/impresion.hpp"
+#include "records/caja.hpp"
 
 namespace pos::impresion {
 

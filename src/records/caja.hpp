@@ -291,7 +291,7 @@ struct GastoResumenCaja {
   std::string categoria;
   std::string descripcion;
   double monto = 0;
-  std::optional<std::string> usuario;
+  std::optional<std::string> usuario;  // the expenses query reads no user: always null
   POS_RECORD(GastoResumenCaja, POS_ALL, POS_REQ(fecha), POS_REQ(categoria), POS_REQ(descripcion), POS_REQ(monto),
              POS_OPT(usuario))
 };
@@ -327,8 +327,11 @@ struct EventoResumenCaja {
   POS_RECORD(EventoResumenCaja, POS_ALL, POS_REQ(timestamp), POS_REQ(evento), POS_OPT(usuario), POS_OPT(motivo))
 };
 
-// Everything about one session, for the closing report. `ventas_por_categoria`
-// is written as two-element arrays: category name, sum of line subtotals.
+// Everything about one session, for the cash screen and the closing report.
+// Sales figures count the real sales (sales notes and invoices, completed,
+// not voided) of the session's period: from its opening to its closing, or
+// without end while it is open. `ventas_por_categoria` is written as
+// two-element arrays: category name, sum of line subtotals.
 struct ResumenCierreCaja {
   Caja caja;
   double total_ventas = 0;
@@ -343,7 +346,7 @@ struct ResumenCierreCaja {
   double total_ingresos = 0;
   double total_notas_credito = 0;
   int64_t num_notas_credito = 0;
-  std::string nombre_negocio;
+  std::string nombre_negocio = "MI NEGOCIO";  // what reports print when no name is set
   std::string ruc;
   std::string direccion;
   std::vector<std::pair<std::string, double>> ventas_por_categoria;
