@@ -59,6 +59,12 @@ struct Texto {
   Alinear alinear = Alinear::Izquierda;
 };
 
+// Upright regular or bold text of `pt` points.
+constexpr Texto regular(double pt, Alinear a = Alinear::Izquierda) { return {.puntos = pt, .alinear = a}; }
+constexpr Texto negrita(double pt, Alinear a = Alinear::Izquierda) {
+  return {.puntos = pt, .negrita = true, .alinear = a};
+}
+
 // One table cell: a paragraph that wraps within its column.
 struct Celda {
   std::string texto;

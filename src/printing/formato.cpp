@@ -104,6 +104,8 @@ std::string alinear_derecha(std::string_view s, std::size_t ancho) {
   return r;
 }
 
+bool presente(const std::optional<std::string>& s) { return s && !s->empty(); }
+
 bool es_pago_mixto(std::string_view s) {
   if (s.size() != 5) return false;
   static constexpr char kMixto[] = "mixto";

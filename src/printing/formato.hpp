@@ -3,6 +3,7 @@
 // ticket and report PDFs): amounts, quantities, times of day and cutting of
 // UTF-8 text by characters.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,9 @@ std::string sello_evento(std::string_view timestamp);
 // or on the left (derecha); a longer text is returned whole.
 std::string alinear_izquierda(std::string_view s, std::size_t ancho);
 std::string alinear_derecha(std::string_view s, std::size_t ancho);
+
+// True for a text that is present and not empty.
+bool presente(const std::optional<std::string>& s);
 
 // True when `s` is exactly "mixto" in any mix of ASCII letter case: the
 // payment form of a sale paid in several parts, however it was stored.

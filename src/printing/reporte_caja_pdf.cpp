@@ -11,18 +11,14 @@ namespace {
 
 using pdf::Alinear;
 using pdf::Celda;
+using pdf::negrita;
+using pdf::regular;
 using pdf::Texto;
 
-constexpr Texto regular(double pt, Alinear a = Alinear::Izquierda) { return {.puntos = pt, .alinear = a}; }
-constexpr Texto negrita(double pt, Alinear a = Alinear::Izquierda) {
-  return {.puntos = pt, .negrita = true, .alinear = a};
-}
 constexpr Texto kR10 = regular(10);
 constexpr Texto kB10 = negrita(10);
 constexpr Texto kR10d = regular(10, Alinear::Derecha);
 constexpr Texto kB10d = negrita(10, Alinear::Derecha);
-
-bool presente(const std::optional<std::string>& s) { return s && !s->empty(); }
 
 std::string menos(double v) { return "-" + monto(v); }
 std::string mas(double v) { return "+" + monto(v); }

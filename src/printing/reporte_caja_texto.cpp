@@ -9,8 +9,6 @@ namespace pos::impresion {
 
 namespace {
 
-bool presente(const std::optional<std::string>& s) { return s && !s->empty(); }
-
 std::string codigo_cobro(const std::string& forma) {
   std::string f = mayusculas_ascii(forma);
   if (f == "TRANSFERENCIA" || f == "TRANSFER") return "TR";

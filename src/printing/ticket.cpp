@@ -18,13 +18,6 @@ const std::string* buscar(const Configuracion& c, const std::string& clave) {
   return it == c.end() ? nullptr : &it->second;
 }
 
-std::string valor_o(const Configuracion& c, const std::string& clave, std::string_view def) {
-  const auto* v = buscar(c, clave);
-  return v ? *v : std::string(def);
-}
-
-bool presente(const std::optional<std::string>& s) { return s && !s->empty(); }
-
 // Label of a part of a mixed payment, from its upper-cased form.
 std::string etiqueta_parte_mixta(const std::string& forma) {
   std::string f = mayusculas_ascii(forma);
@@ -63,6 +56,11 @@ std::string tasas_de(const DatosTicket& d) {
 }
 
 }  // namespace
+
+std::string valor_configuracion(const Configuracion& config, const std::string& clave, std::string_view def) {
+  const auto* v = buscar(config, clave);
+  return v ? *v : std::string(def);
+}
 
 std::size_t ancho_ticket(const Configuracion& config) {
   const auto* v = buscar(config, "ticket_ancho_columnas");
@@ -110,18 +108,18 @@ std::vector<uint8_t> generar_ticket_texto(const DatosTicket& datos, const Config
     }
   }
   t.cmd(escpos::kCentro).cmd(escpos::kNegritaSi).cmd(escpos::kGrande);
-  t.linea(valor_o(config, "nombre_negocio", "MI NEGOCIO"));
+  t.linea(valor_configuracion(config, "nombre_negocio", "MI NEGOCIO"));
   t.cmd(escpos::kNormal).cmd(escpos::kNegritaNo);
   if (const auto* ruc = buscar(config, "ruc"); ruc && !ruc->empty()) {
     t.linea("RUC: " + *ruc);
-    std::string regimen = valor_o(config, "regimen", "");
+    std::string regimen = valor_configuracion(config, "regimen", "");
     if (regimen == "RIMPE_EMPRENDEDOR") t.linea("RIMPE - EMPRENDEDOR");
     if (regimen == "RIMPE_POPULAR") t.linea("RIMPE - NEGOCIO POPULAR");
   }
-  if (auto s = valor_o(config, "direccion", ""); !s.empty()) t.linea(s);
-  if (auto s = valor_o(config, "telefono", ""); !s.empty()) t.linea("Tel: " + s);
-  if (auto s = valor_o(config, "email_negocio", ""); !s.empty()) t.linea(s);
-  if (auto s = valor_o(config, "pagina_web", ""); !s.empty()) t.linea(s);
+  if (auto s = valor_configuracion(config, "direccion", ""); !s.empty()) t.linea(s);
+  if (auto s = valor_configuracion(config, "telefono", ""); !s.empty()) t.linea("Tel: " + s);
+  if (auto s = valor_configuracion(config, "email_negocio", ""); !s.empty()) t.linea(s);
+  if (auto s = valor_configuracion(config, "pagina_web", ""); !s.empty()) t.linea(s);
   t.cmd(escpos::kIzquierda);
   fila(linea_doble_ticket(ancho));
 
@@ -237,7 +235,8 @@ std::vector<uint8_t> generar_ticket_texto(const DatosTicket& datos, const Config
         t.linea("       " + clave.substr(24));
       }
     }
-    t.linea(std::string("Ambiente: ") + (valor_o(config, "sri_ambiente", "") == "produccion" ? "PRODUCCION" : "PRUEBAS"));
+    t.linea(std::string("Ambiente: ") +
+            (valor_configuracion(config, "sri_ambiente", "") == "produccion" ? "PRODUCCION" : "PRUEBAS"));
     fila(linea_simple_ticket(ancho));
     t.cmd(escpos::kCentro);
     t.linea("ESTE TICKET NO ES UN").linea("DOCUMENTO TRIBUTARIO OFICIAL");

@@ -16,6 +16,9 @@ namespace pos::impresion {
 using Configuracion = std::map<std::string, std::string>;
 using CombosTicket = std::map<int64_t, std::vector<ComponenteCombo>>;
 
+// The setting `clave` of `config`; `def` when the setting is missing.
+std::string valor_configuracion(const Configuracion& config, const std::string& clave, std::string_view def = "");
+
 // Column count of the ticket: `ticket_ancho_columnas` read as an unsigned
 // decimal (one leading "+" allowed, nothing else) when it lies in 28..64,
 // 42 otherwise.

@@ -12,19 +12,9 @@ namespace {
 
 using pdf::Alinear;
 using pdf::Celda;
+using pdf::negrita;
+using pdf::regular;
 using pdf::Texto;
-
-constexpr Texto regular(double pt, Alinear a = Alinear::Izquierda) { return {.puntos = pt, .alinear = a}; }
-constexpr Texto negrita(double pt, Alinear a = Alinear::Izquierda) {
-  return {.puntos = pt, .negrita = true, .alinear = a};
-}
-
-bool presente(const std::optional<std::string>& s) { return s && !s->empty(); }
-
-std::string valor(const Configuracion& c, const std::string& k) {
-  auto it = c.find(k);
-  return it == c.end() ? std::string() : it->second;
-}
 
 std::string descripcion(const VentaDetalle& d) {
   std::string nombre = d.nombre_producto.value_or("?");
@@ -50,13 +40,13 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
   pdf::Documento doc(pdf::kRollo80, pdf::Margenes::iguales(3), *familia, "Ticket de Venta");
 
   // Business header.
-  auto nombre = config.find("nombre_negocio");
-  doc.parrafo(nombre == config.end() ? "MI NEGOCIO" : nombre->second, negrita(12, Alinear::Centro));
-  if (auto s = valor(config, "ruc"); !s.empty()) doc.parrafo("RUC: " + s, regular(8, Alinear::Centro));
-  if (auto s = valor(config, "direccion"); !s.empty()) doc.parrafo(s, regular(7, Alinear::Centro));
-  if (auto s = valor(config, "telefono"); !s.empty()) doc.parrafo("Tel: " + s, regular(7, Alinear::Centro));
-  if (auto s = valor(config, "email_negocio"); !s.empty()) doc.parrafo(s, regular(7, Alinear::Centro));
-  if (auto s = valor(config, "pagina_web"); !s.empty()) doc.parrafo(s, regular(7, Alinear::Centro));
+  doc.parrafo(valor_configuracion(config, "nombre_negocio", "MI NEGOCIO"), negrita(12, Alinear::Centro));
+  if (auto s = valor_configuracion(config, "ruc"); !s.empty()) doc.parrafo("RUC: " + s, regular(8, Alinear::Centro));
+  if (auto s = valor_configuracion(config, "direccion"); !s.empty()) doc.parrafo(s, regular(7, Alinear::Centro));
+  if (auto s = valor_configuracion(config, "telefono"); !s.empty())
+    doc.parrafo("Tel: " + s, regular(7, Alinear::Centro));
+  if (auto s = valor_configuracion(config, "email_negocio"); !s.empty()) doc.parrafo(s, regular(7, Alinear::Centro));
+  if (auto s = valor_configuracion(config, "pagina_web"); !s.empty()) doc.parrafo(s, regular(7, Alinear::Centro));
   doc.espacio(0.2);
 
   // Title and document data.
@@ -138,7 +128,8 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
     doc.parrafo("FACTURA ELECTRONICA AUTORIZADA", negrita(8, Alinear::Centro));
     doc.parrafo("Factura No: " + v.numero_factura.value_or(v.numero), regular(8));
     if (v.autorizacion_sri) doc.parrafo("No. Aut: " + *v.autorizacion_sri, regular(7));
-    doc.parrafo(std::string("Ambiente: ") + (valor(config, "sri_ambiente") == "produccion" ? "PRODUCCION" : "PRUEBAS"),
+    doc.parrafo(std::string("Ambiente: ") +
+                    (valor_configuracion(config, "sri_ambiente") == "produccion" ? "PRODUCCION" : "PRUEBAS"),
                 regular(8));
     if (presente(v.clave_acceso)) {
       if (auto barras = pdf::codificar_code128(*v.clave_acceso)) {
