@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <ctime>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +14,7 @@
 #include "app/guards.hpp"
 #include "records/caja.hpp"
 #include "util/credencial.hpp"
+#include "util/fecha_local.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 
@@ -810,15 +810,6 @@ Result<json> obtener_ultimo_cierre(Context& ctx, const Args&) {
 
 // ---------------------------------------------------------------- session summary
 
-std::string medianoche_local() {
-  std::time_t ahora = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&ahora, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d 00:00:00", &tm);
-  return buf;
-}
-
 Result<json> resumen_sesion_caja(Context& ctx, const Args&) {
   auto u = ctx.sesion->get();
   if (!u) return fail("Debe iniciar sesión");
@@ -832,7 +823,7 @@ Result<json> resumen_sesion_caja(Context& ctx, const Args&) {
                              u->usuario_id);
   } catch (const DbError&) {
   }
-  std::string desde = inicio.value_or(medianoche_local());
+  std::string desde = inicio.value_or(medianoche_hoy());
 
   // Only real sales count as sold: drafts, quotations and delivery guides kept
   // in the same table are not money in.

@@ -12,6 +12,7 @@
 #include "commands/cuentas_cobrar.hpp"
 #include "commands/inventario_movimientos.hpp"
 #include "commands/ventas_comun.hpp"
+#include "util/fecha_local.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <ctime>
 
 #include "util/money.hpp"
 
@@ -19,18 +18,6 @@ bool igual_sin_caso(std::string_view a, std::string_view b) {
   }
   return true;
 }
-
-static std::string formato_local(const char* fmt) {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, fmt, &tm);
-  return buf;
-}
-
-std::string ahora_local() { return formato_local("%Y-%m-%d %H:%M:%S"); }
-std::string medianoche_hoy() { return formato_local("%Y-%m-%d 00:00:00"); }
 
 // Base units in one unit of the line: its own factor, else the factor of the
 // active presentation it names, else 1.

@@ -1,7 +1,8 @@
 #pragma once
-// Rules shared by the sale commands: text helpers, the minimum-price check,
-// the checks of quantities and amounts, name look-ups and document numbering.
-// Every function that takes a Conn needs the Database lock held.
+// Rules shared by the sale commands: ASCII case-blind comparison, the
+// minimum-price check, the checks of quantities and amounts, name look-ups
+// and document numbering. Every function that takes a Conn needs the
+// Database lock held.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,9 +17,6 @@ namespace pos::ventas {
 
 // ASCII letters compared without case.
 bool igual_sin_caso(std::string_view a, std::string_view b);
-// Local date and time "%Y-%m-%d %H:%M:%S" / today's local midnight.
-std::string ahora_local();
-std::string medianoche_hoy();
 
 // Checks each line's price against its product's minimum selling price, in
 // line order; a line sold in a larger unit (`factor_unidad`, or the factor of

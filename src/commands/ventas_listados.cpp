@@ -3,6 +3,7 @@
 #include "commands/ventas.hpp"
 #include "commands/ventas_comun.hpp"
 #include "commands/ventas_filas.hpp"
+#include "util/fecha_local.hpp"
 
 namespace pos::ventas {
 
