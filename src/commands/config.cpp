@@ -1,7 +1,6 @@
 #include "commands/config.hpp"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 
 #include "app/config_store.hpp"
 #include "util/http_client.hpp"
+#include "util/imagen.hpp"
 
 namespace pos {
 
@@ -175,14 +175,6 @@ Result<json> actualizar_secuencial(Context& ctx, const Args& a) {
 
 constexpr size_t kLogoMaximo = 500000;
 
-std::string base64(const std::string& bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                          reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
-
 std::string error_lectura(int err) { return std::string("Error leyendo imagen: ") + std::strerror(err); }
 
 // Reads the picked file: an absolute path to a regular file (links followed),
@@ -221,7 +213,7 @@ Result<json> cargar_logo_negocio(Context& ctx, const Args& a) {
   auto ruta = a.get<std::string>("logoPath");
   auto datos = leer_logo(ruta);
   if (!datos) return fail(datos.error());
-  auto texto = base64(*datos);
+  auto texto = codificar_base64(*datos);
   auto c = ctx.db->lock();
   guardar_config_valor(*c, "logo_negocio", texto);
   return json("Logo cargado correctamente");

@@ -11,10 +11,6 @@ namespace pos::impresion {
 // Width in printer dots that tickets give the logo.
 inline constexpr uint32_t kAnchoLogoPuntos = 300;
 
-// Strict standard base64 (RFC 4648 alphabet, "=" padding required); nothing
-// for any other text, a data-URL prefix included.
-std::optional<std::vector<uint8_t>> decodificar_base64(std::string_view texto);
-
 // The block 1D 76 30 00 xL xH yL yH + rows for the base64 text of a PNG or
 // JPEG file: images wider than `ancho_max` dots are scaled to that width
 // (Lanczos, radius 3), turned to grey and thresholded at 128 (darker prints).
