@@ -2,7 +2,9 @@
 // Customers: customer records, customer categories and their credit defaults,
 // delivery addresses, customer spreadsheets and the identity look-up in the
 // outside registries.
+#include "app/database.hpp"
 #include "app/registry.hpp"
+#include "records/clientes.hpp"
 
 namespace pos {
 
@@ -13,5 +15,10 @@ void register_clientes(CommandRegistry& reg);
 // Parts of the area kept in their own files; register_clientes calls them.
 void register_clientes_excel(CommandRegistry& reg);  // clientes_excel.cpp
 void register_identidad(CommandRegistry& reg);       // identidad.cpp
+
+// The first 10 columns of a customer row (id, tipo_identificacion,
+// identificacion, nombre, direccion, telefono, email, activo, lista_precio_id,
+// the price list's name) as a Cliente; the category and credit fields stay null.
+Cliente leer_cliente_basico(const Stmt& st);
 
 }  // namespace pos

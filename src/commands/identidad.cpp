@@ -125,20 +125,7 @@ Result<json> consultar_identificacion(Context& ctx, const Args& a) {
          WHERE c.identificacion = ?1 AND c.activo = 1
          LIMIT 1)");
     st.bind_all(numero);
-    if (st.step()) {
-      Cliente c;
-      c.id = st.i64(0);
-      c.tipo_identificacion = st.text(1);
-      c.identificacion = st.opt_text(2);
-      c.nombre = st.text(3);
-      c.direccion = st.opt_text(4);
-      c.telefono = st.opt_text(5);
-      c.email = st.opt_text(6);
-      c.activo = st.i64(7) != 0;
-      c.lista_precio_id = st.opt_i64(8);
-      c.lista_precio_nombre = st.opt_text(9);
-      return rec::write(c);
-    }
+    if (st.step()) return rec::write(leer_cliente_basico(st));
     base_catastro = leer_config(*db, kClaveCatastro, kCatastroDefecto);
     base_registro = leer_config(*db, kClaveRegistroCivil, kRegistroCivilDefecto);
   }
