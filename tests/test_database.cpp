@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <memory>
 #include <string>
 
 #include "app/database.hpp"
@@ -12,10 +13,15 @@
 namespace pos::test {
 namespace {
 
-TEST(Stmt, TipoDaLaClaseDeAlmacenamientoDelValor) {
-  TempDir dir;
-  auto db = Database::open(dir.path() / "t.db");
-  auto c = db->lock();
+// A bare database file in a temporary folder (no schema).
+class Columnas : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  std::shared_ptr<Database> db_ = Database::open(dir_.path() / "t.db");
+};
+
+TEST_F(Columnas, TipoDaLaClaseDeAlmacenamientoDelValor) {
+  auto c = db_->lock();
   c->exec("CREATE TABLE t (v); INSERT INTO t VALUES (5), (2.5), ('5'), (x'05'), (NULL)");
   struct Caso {
     int tipo;
@@ -36,20 +42,16 @@ TEST(Stmt, TipoDaLaClaseDeAlmacenamientoDelValor) {
   EXPECT_FALSE(st.step());
 }
 
-TEST(Stmt, NombreDeColumnaInexistenteEsVacio) {
-  TempDir dir;
-  auto db = Database::open(dir.path() / "t.db");
-  auto c = db->lock();
+TEST_F(Columnas, NombreDeColumnaInexistenteEsVacio) {
+  auto c = db_->lock();
   auto st = c->prepare("SELECT 1 AS uno");
   ASSERT_TRUE(st.step());
   EXPECT_EQ(st.column_name(0), "uno");
   EXPECT_EQ(st.column_name(3), "");
 }
 
-TEST(ColumnaRequerida, NuloSeNombraYLoDemasSeConvierte) {
-  TempDir dir;
-  auto db = Database::open(dir.path() / "t.db");
-  auto c = db->lock();
+TEST_F(Columnas, RequeridaNulaSeNombraYLoDemasSeConvierte) {
+  auto c = db_->lock();
   auto st = c->prepare("SELECT NULL AS total, '2.5' AS monto, 7 AS id");
   ASSERT_TRUE(st.step());
   EXPECT_EQ(impresion::numero_requerido(st, 1), 2.5);
