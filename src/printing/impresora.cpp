@@ -12,7 +12,8 @@ constexpr int kConexionMs = 5000;
 constexpr double kTransferenciaSeg = 30.0;
 constexpr const char* kNombreTrabajo = "Zarquentovila Ticket";
 
-std::string recortar(const std::string& s) {
+// ASCII white space only: CUPS queue and instance names are ASCII.
+std::string recortar_ascii(const std::string& s) {
   auto a = s.find_first_not_of(" \t\r\n\v\f");
   if (a == std::string::npos) return {};
   auto b = s.find_last_not_of(" \t\r\n\v\f");
@@ -70,7 +71,7 @@ class ServicioCups : public ServicioImpresion {
     for (int i = 0; i < n; ++i) {
       std::string nombre = dests[i].name ? dests[i].name : "";
       if (dests[i].instance) nombre += std::string("/") + dests[i].instance;
-      nombre = recortar(nombre);
+      nombre = recortar_ascii(nombre);
       if (!nombre.empty()) nombres.push_back(std::move(nombre));
     }
     cupsFreeDests(n, dests);
