@@ -123,8 +123,8 @@ bool es_producto_combo(Conn& c, int64_t producto_id) {
   }
 }
 
-Result<std::vector<ComponenteCombo>> leer_componentes_combo_impresion(Conn& c, int64_t producto_id) {
-  std::vector<ComponenteCombo> out;
+Result<std::vector<ComponenteComboTicket>> leer_componentes_combo_impresion(Conn& c, int64_t producto_id) {
+  std::vector<ComponenteComboTicket> out;
   try {
     auto st = c.prepare(R"(SELECT p.nombre, c.cantidad FROM producto_componentes c
 INNER JOIN productos p ON c.producto_hijo_id = p.id

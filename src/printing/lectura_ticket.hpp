@@ -41,7 +41,7 @@ Result<std::vector<PagoMixto>> leer_pagos_venta_impresion(Conn& c, int64_t venta
 bool es_producto_combo(Conn& c, int64_t producto_id);
 
 // The current components of a combo product (every group), in display order.
-Result<std::vector<ComponenteCombo>> leer_componentes_combo_impresion(Conn& c, int64_t producto_id);
+Result<std::vector<ComponenteComboTicket>> leer_componentes_combo_impresion(Conn& c, int64_t producto_id);
 
 // Everything a sale's ticket shows: the sale, lines, customer name,
 // payments (only for a mixed payment, whatever its letter case) and, when

@@ -14,7 +14,7 @@
 namespace pos::impresion {
 
 using Configuracion = std::map<std::string, std::string>;
-using CombosTicket = std::map<int64_t, std::vector<ComponenteCombo>>;
+using CombosTicket = std::map<int64_t, std::vector<ComponenteComboTicket>>;
 
 // The setting `clave` of `config`; `def` when the setting is missing.
 std::string valor_configuracion(const Configuracion& config, const std::string& clave, std::string_view def = "");

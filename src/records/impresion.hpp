@@ -29,8 +29,9 @@ struct DatosTicket {
   std::optional<Devolucion> devolucion;  // present for a credit note
 };
 
-// One component of a combo product and its quantity per unit of the combo.
-struct ComponenteCombo {
+// One component of a combo product as its ticket line names it: the name and
+// the quantity per unit of the combo (the catalogue's record is ComboComponente).
+struct ComponenteComboTicket {
   std::string nombre;
   double cantidad = 0;
 };
