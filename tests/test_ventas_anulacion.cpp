@@ -10,7 +10,6 @@ class AnularVenta : public VentasTest {
  protected:
   AnularVenta() { abrir_caja(); }
 
-  int64_t vender_id(const json& venta) { return vender(venta)["venta"]["id"].get<int64_t>(); }
   json anular(int64_t id, const std::string& motivo = "error de cobro", json efectivo = nullptr) {
     json a{{"ventaId", id}, {"motivo", motivo}};
     if (!efectivo.is_null()) a["efectivoDevuelto"] = efectivo;

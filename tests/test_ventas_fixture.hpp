@@ -64,6 +64,7 @@ class VentasTest : public PosTest {
   }
 
   json vender(const json& venta) { return ok("registrar_venta", json{{"venta", venta}}); }
+  int64_t vender_id(const json& venta) { return vender(venta)["venta"]["id"].get<int64_t>(); }
   std::string rechazo(const json& venta) { return err("registrar_venta", json{{"venta", venta}}); }
 
   double stock(int64_t producto_id) {

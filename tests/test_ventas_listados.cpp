@@ -11,7 +11,6 @@ namespace {
 class ListadosVenta : public VentasTest {
  protected:
   ListadosVenta() { abrir_caja(); }
-  int64_t vender_id(const json& venta) { return vender(venta)["venta"]["id"].get<int64_t>(); }
   void fecha(int64_t id, const std::string& f) {
     sql("UPDATE ventas SET fecha = '" + f + "' WHERE id = " + std::to_string(id));
   }
