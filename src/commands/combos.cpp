@@ -95,7 +95,7 @@ Result<json> guardar_combo_estructura(Context& ctx, const Args& args) {
     }
     std::optional<std::string> etiqueta;
     if (k.etiqueta) {
-      std::string t = recortar_espacios(*k.etiqueta);
+      std::string t = recortar_blancos(*k.etiqueta);
       if (!t.empty()) etiqueta = std::move(t);
     }
     db->run(R"(INSERT INTO producto_componentes

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/guards.hpp"
-#include "commands/productos_texto.hpp"
+#include "util/texto.hpp"
 #include "records/catalogo.hpp"
 #include "util/xlsx_reader.hpp"
 
@@ -42,7 +42,7 @@ std::string siguiente_codigo_producto(Conn& c) {
 Result<std::optional<std::string>> reclamar_codigo_barras(Conn& c, const std::optional<std::string>& enviado,
                                                           std::optional<int64_t> propio_id) {
   if (!enviado) return std::optional<std::string>();
-  std::string codigo = recortar_espacios(*enviado);
+  std::string codigo = recortar_blancos(*enviado);
   if (codigo.empty()) return std::optional<std::string>();
 
   struct Titular {
@@ -82,8 +82,8 @@ Result<json> crear_producto(Context& ctx, const Args& args) {
   Transaction tx(*db);
 
   std::string codigo;
-  if (p.codigo && !recortar_espacios(*p.codigo).empty())
-    codigo = recortar_espacios(*p.codigo);
+  if (p.codigo && !recortar_blancos(*p.codigo).empty())
+    codigo = recortar_blancos(*p.codigo);
   else
     codigo = siguiente_codigo_producto(*db);
 

@@ -2,7 +2,7 @@
 // their products.
 #include "app/guards.hpp"
 #include "commands/productos.hpp"
-#include "commands/productos_texto.hpp"
+#include "util/texto.hpp"
 #include "records/catalogo.hpp"
 
 namespace pos {
@@ -40,7 +40,7 @@ Result<json> actualizar_categoria(Context& ctx, const Args& args) {
   auto id = args.get<int64_t>("id");
   auto nombre = args.get<std::string>("nombre");
   auto db = ctx.db->lock();
-  db->run("UPDATE categorias SET nombre = ?1 WHERE id = ?2", recortar_espacios(nombre), id);
+  db->run("UPDATE categorias SET nombre = ?1 WHERE id = ?2", recortar_blancos(nombre), id);
   return json(nullptr);
 }
 

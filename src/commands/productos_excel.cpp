@@ -11,7 +11,7 @@
 #include <map>
 
 #include "commands/productos.hpp"
-#include "commands/productos_texto.hpp"
+#include "util/texto.hpp"
 #include "util/xlsx_reader.hpp"
 
 namespace pos {
@@ -325,7 +325,7 @@ bool bandera(const CeldaHoja* c) {
 bool bandera_amplia(const CeldaHoja* c) {
   if (bandera(c)) return true;
   if (!c) return false;
-  std::string t = minusculas_unicode(texto_de_celda(*c));
+  std::string t = a_minusculas(texto_de_celda(*c));
   return t == "si" || t == "yes" || t == "true";
 }
 
@@ -338,7 +338,7 @@ std::string fecha_caducidad_de(const CeldaHoja* c) {
       if (c->numero >= 30000 && c->numero <= 100000) return serial_excel_a_fecha(c->numero).value_or("");
       return texto_de_celda(*c);
     case CeldaHoja::Tipo::Texto: {
-      std::string t = recortar_espacios(c->texto);
+      std::string t = recortar_blancos(c->texto);
       if (c->es_fecha) return t.substr(0, 10);
       if (auto n = serial_excel_de_texto(t)) return serial_excel_a_fecha(*n).value_or(t);
       return t;
@@ -399,7 +399,7 @@ Result<json> importar_productos_excel(Context& ctx, const Args& args) {
   Columnas cols;
   const auto& cab = (*filas)[0];
   for (size_t i = 0; i < cab.size(); ++i) {
-    std::string h = minusculas_unicode(texto_de_celda(cab[i]));
+    std::string h = a_minusculas(texto_de_celda(cab[i]));
     if (!cols.pos.contains(h)) cols.pos[h] = i;  // the leftmost of equal headers counts
   }
   if (!cols.tiene("nombre")) return fail("Columna 'nombre' es requerida");
@@ -411,7 +411,7 @@ Result<json> importar_productos_excel(Context& ctx, const Args& args) {
       if (st.is_null(1)) continue;
       std::string clave;
       for (char c : st.text(1)) clave += (c == ' ') ? '_' : c;
-      std::string col = "precio_" + minusculas_unicode(clave);
+      std::string col = "precio_" + a_minusculas(clave);
       if (cols.tiene(col)) listas.emplace_back(st.i64(0), col);
     }
   }

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "commands/productos.hpp"
-#include "commands/productos_texto.hpp"
+#include "util/texto.hpp"
 
 namespace pos {
 
@@ -24,7 +24,7 @@ std::optional<std::string> serial_excel_a_fecha(double n) {
 }
 
 std::optional<double> serial_excel_de_texto(std::string_view t) {
-  std::string s = recortar_espacios(t);
+  std::string s = recortar_blancos(t);
   if (s.empty()) return std::nullopt;
   for (char c : s)
     if (!((c >= '0' && c <= '9') || c == '.')) return std::nullopt;
@@ -110,11 +110,11 @@ Result<json> registrar_lote_caducidad(Context& ctx, const Args& args) {
   auto elaboracion = args.get<std::optional<std::string>>("fechaElaboracion");
 
   if (!(cantidad > 0)) return fail("La cantidad debe ser mayor a 0");
-  std::string fecha_limpia = recortar_espacios(fecha);
+  std::string fecha_limpia = recortar_blancos(fecha);
   if (!es_fecha_iso(fecha_limpia))
     return fail("Fecha de caducidad invalida: '" + fecha_limpia + "'. Formato esperado: YYYY-MM-DD");
   if (elaboracion) {
-    std::string e = recortar_espacios(*elaboracion);
+    std::string e = recortar_blancos(*elaboracion);
     if (!e.empty() && !es_fecha_iso(e))
       return fail("Fecha de elaboracion invalida: '" + e + "'. Formato esperado: YYYY-MM-DD");
   }
@@ -234,8 +234,8 @@ Result<json> listar_todos_lotes(Context& ctx, const Args& args) {
   auto agotados = args.get<std::optional<bool>>("incluirAgotados").value_or(false);
   auto db = ctx.db->lock();
   int64_t n = dias_alerta(*db);
-  std::string estado_pedido = filtro ? mayusculas_unicode(*filtro) : "TODOS";
-  std::string texto = busqueda ? minusculas_unicode(recortar_espacios(*busqueda)) : "";
+  std::string estado_pedido = filtro ? a_mayusculas(*filtro) : "TODOS";
+  std::string texto = busqueda ? a_minusculas(recortar_blancos(*busqueda)) : "";
 
   auto st = db->prepare(std::string(R"(SELECT l.id, l.lote, l.fecha_caducidad, l.cantidad, l.cantidad_inicial,
       p.id, p.nombre, p.codigo, p.unidad_medida, )") + kEstadoLote + R"(, l.fecha_elaboracion, l.fecha_ingreso,
@@ -251,8 +251,8 @@ Result<json> listar_todos_lotes(Context& ctx, const Args& args) {
     std::string estado = st.text(9);
     if (estado_pedido != "TODOS" && estado != estado_pedido) continue;
     if (!texto.empty()) {
-      std::string nombre = minusculas_unicode(st.text(6));
-      std::string codigo = minusculas_unicode(st.text(7));
+      std::string nombre = a_minusculas(st.text(6));
+      std::string codigo = a_minusculas(st.text(7));
       if (nombre.find(texto) == std::string::npos && codigo.find(texto) == std::string::npos) continue;
     }
     json l = json::object();

@@ -1,6 +1,6 @@
 // Serial numbers of products whose units are told apart one by one.
 #include "commands/productos.hpp"
-#include "commands/productos_texto.hpp"
+#include "util/texto.hpp"
 
 namespace pos {
 
@@ -10,7 +10,7 @@ json texto_o_null(Stmt& st, int col) { return st.is_null(col) ? json(nullptr) : 
 json entero_o_null(Stmt& st, int col) { return st.is_null(col) ? json(nullptr) : json(st.i64(col)); }
 
 // Serials are compared trimmed and in upper case (full Unicode mapping).
-std::string serial_normalizado(std::string_view s) { return mayusculas_unicode(recortar_espacios(s)); }
+std::string serial_normalizado(std::string_view s) { return a_mayusculas(recortar_blancos(s)); }
 
 Result<json> registrar_series(Context& ctx, const Args& args) {
   auto producto = args.get<int64_t>("productoId");

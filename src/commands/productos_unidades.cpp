@@ -2,7 +2,7 @@
 #include <limits>
 
 #include "commands/productos.hpp"
-#include "commands/productos_texto.hpp"
+#include "util/texto.hpp"
 #include "records/catalogo.hpp"
 
 namespace pos {
@@ -36,8 +36,8 @@ struct TipoUnidad {
 
 TipoUnidad tipo_unidad_de(const Args& args) {
   TipoUnidad t;
-  t.nombre = recortar_espacios(args.get<std::string>("nombre"));
-  t.abreviatura = mayusculas_unicode(recortar_espacios(args.get<std::string>("abreviatura")));
+  t.nombre = recortar_blancos(args.get<std::string>("nombre"));
+  t.abreviatura = a_mayusculas(recortar_blancos(args.get<std::string>("abreviatura")));
   t.factor = args.get<std::optional<double>>("factorDefault").value_or(1.0);
   t.agrupada = args.get<std::optional<bool>>("esAgrupada").value_or(false);
   return t;
@@ -140,7 +140,7 @@ Result<json> guardar_unidades_producto(Context& ctx, const Args& args) {
     };
     const json* v = campo("nombre");
     std::string nombre = v && v->is_string() ? v->get<std::string>() : "";
-    std::string limpio = recortar_espacios(nombre);
+    std::string limpio = recortar_blancos(nombre);
     if (limpio.empty()) continue;
     v = campo("abreviatura");
     std::optional<std::string> abrev = v && v->is_string() ? std::optional(v->get<std::string>()) : std::nullopt;
@@ -214,7 +214,7 @@ Result<json> guardar_presentaciones_producto(Context& ctx, const Args& args) {
   int posicion = 0;
   for (const auto& p : lista) {
     ++posicion;
-    if (recortar_espacios(p.nombre).empty())
+    if (recortar_blancos(p.nombre).empty())
       return fail("Presentacion #" + std::to_string(posicion) + ": el nombre es obligatorio");
     if (p.factor <= 0) return fail("Presentacion '" + p.nombre + "': el factor debe ser mayor a 0");
   }
@@ -230,9 +230,9 @@ Result<json> guardar_presentaciones_producto(Context& ctx, const Args& args) {
   for (const auto& p : lista) {
     int64_t orden = p.orden != 0 ? p.orden : indice;
     ++indice;
-    std::string nombre = recortar_espacios(p.nombre);
+    std::string nombre = recortar_blancos(p.nombre);
     std::optional<std::string> barras;
-    if (p.codigo_barras) barras = recortar_espacios(*p.codigo_barras);
+    if (p.codigo_barras) barras = recortar_blancos(*p.codigo_barras);
     if (p.id) {
       db->run(R"(UPDATE producto_presentaciones SET nombre = ?1, factor = ?2, precio_costo = ?3, codigo_barras = ?4,
                  activo = ?5, orden = ?6 WHERE id = ?7 AND producto_id = ?8)",

@@ -305,51 +305,7 @@ Result<std::vector<FilaHoja>> area_usada(std::vector<CeldaPos>& celdas) {
   return filas;
 }
 
-bool es_espacio(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// Decodes the UTF-8 character starting at s[i]; its length in `n` (1 for a bad byte).
-char32_t decodificar(std::string_view s, size_t i, size_t& n) {
-  unsigned char b = static_cast<unsigned char>(s[i]);
-  n = 1;
-  if (b < 0x80) return b;
-  int extra = (b >= 0xF0) ? 3 : (b >= 0xE0) ? 2 : (b >= 0xC0) ? 1 : -1;
-  if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) return 0xFFFD;
-  char32_t c = b & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    unsigned char cb = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-    if ((cb & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (cb & 0x3F);
-  }
-  n = static_cast<size_t>(extra) + 1;
-  return c;
-}
-
 }  // namespace
-
-std::string recortar_espacios(std::string_view s) {
-  size_t a = 0;
-  while (a < s.size()) {
-    size_t n;
-    char32_t c = decodificar(s, a, n);
-    if (!es_espacio(c)) break;
-    a += n;
-  }
-  size_t b = s.size();
-  while (b > a) {
-    // Step back to the start of the last character.
-    size_t i = b - 1;
-    while (i > a && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
-    size_t n;
-    char32_t c = decodificar(s, i, n);
-    if (i + n != b || !es_espacio(c)) break;
-    b = i;
-  }
-  return std::string(s.substr(a, b - a));
-}
-
 
 std::string decimal_corto(double v) {
   if (!std::isfinite(v)) return std::isnan(v) ? "NaN" : (v > 0 ? "inf" : "-inf");
@@ -605,7 +561,7 @@ std::string texto_de_celda(const CeldaHoja& c) {
       return c.numero != 0 ? "true" : "false";
     case CeldaHoja::Tipo::Texto:
     case CeldaHoja::Tipo::Error:
-      return recortar_espacios(c.texto);
+      return recortar_blancos(c.texto);
   }
   return "";
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/json.hpp"
+#include "util/texto.hpp"  // recortar_blancos, the trimming of texto_de_celda
 
 namespace pos {
 
@@ -65,10 +66,6 @@ std::string texto_de_celda(const CeldaHoja& c);
 // read as a decimal number (point separator, optional sign and exponent, no
 // thousands separators); nothing for anything else or an unreadable text.
 std::optional<double> numero_de_celda(const CeldaHoja& c);
-
-// `s` without the white space (as Unicode defines it) at both ends; the
-// trimming of texto_de_celda.
-std::string recortar_espacios(std::string_view s);
 
 // Shortest plain decimal text that reads back as `v`: no exponent, no decimal
 // point for whole numbers (5 -> "5", 2.5 -> "2.5", -3 -> "-3").
