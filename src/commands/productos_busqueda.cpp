@@ -198,7 +198,10 @@ std::vector<int64_t> ids_por_indice(Conn& c, const std::string& termino) {
 
 // ---------------------------------------------------------------- rows
 
-ProductoResumen resumen_de_busqueda(Stmt& st) {
+// Columns 0 to 12, shared by the search and the listing: id, code, barcode,
+// name, the four prices and VAT, the VAT flag, stock, minimum stock, category
+// and list price.
+ProductoResumen resumen_comun(const Stmt& st) {
   ProductoResumen r;
   r.id = st.i64(0);
   r.codigo = st.opt_text(1);
@@ -213,6 +216,11 @@ ProductoResumen resumen_de_busqueda(Stmt& st) {
   r.stock_minimo = st.num(10);
   r.categoria_nombre = st.opt_text(11);
   r.precio_lista = st.opt_num(12);
+  return r;
+}
+
+ProductoResumen resumen_de_busqueda(Stmt& st) {
+  ProductoResumen r = resumen_comun(st);
   r.tiene_imagen = false;
   r.es_servicio = st.i64(13) != 0;
   r.no_controla_stock = st.i64(14) != 0;
@@ -300,20 +308,7 @@ Result<json> listar_productos(Context& ctx, const Args& args) {
   st.bind(1, lista);
   json out = json::array();
   while (st.step()) {
-    ProductoResumen r;
-    r.id = st.i64(0);
-    r.codigo = st.opt_text(1);
-    r.codigo_barras = st.opt_text(2);
-    r.nombre = st.text(3);
-    r.precio_venta = st.num(4);
-    r.precio_costo = st.num(5);
-    r.precio_minimo = st.num(6);
-    r.iva_porcentaje = st.num(7);
-    r.incluye_iva = st.i64(8) != 0;
-    r.stock_actual = st.num(9);
-    r.stock_minimo = st.num(10);
-    r.categoria_nombre = st.opt_text(11);
-    r.precio_lista = st.opt_num(12);
+    ProductoResumen r = resumen_comun(st);
     r.tiene_imagen = st.i64(13) != 0;
     out.push_back(rec::write(r));
   }
