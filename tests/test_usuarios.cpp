@@ -1,5 +1,6 @@
 // Sign-in, the current session and its persistence, the permission test,
 // the administrator guard, the supervisor PIN and user management.
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -106,11 +107,56 @@ TEST_F(Usuarios, IniciarSesionEnCadaModo) {
 TEST_F(Usuarios, IniciarSesionRespondeLaSesionCompleta) {
   crear("Ana", "1111", "CAJERO", R"({"anular_ventas": true})");
   auto r = ok("iniciar_sesion", {{"pin", "1111"}});
-  EXPECT_EQ(r.dump(), R"({"usuario_id":2,"nombre":"Ana","rol":"CAJERO","permisos":"{\"anular_ventas\": true}"})");
+  EXPECT_EQ(r.dump(), R"({"usuario_id":2,"nombre":"Ana","rol":"CAJERO","permisos":"{\"anular_ventas\": true}",)"
+                     R"("permisos_efectivos":["anular_ventas"]})");
   auto s = ctx_.sesion->get();
   ASSERT_TRUE(s);
   EXPECT_EQ(s->usuario_id, 2);
   EXPECT_EQ(s->permisos, R"({"anular_ventas": true})");
+}
+
+// The page shows and opens only what the list in the session reply allows, so
+// the list must be exactly what the permission test grants, key by key.
+TEST_F(Usuarios, LaSesionTraeLosPermisosEfectivosDeSuRol) {
+  std::vector<std::string> catalogo;
+  for (const auto& fila : ok("obtener_permisos_disponibles")) catalogo.push_back(fila[0].get<std::string>());
+  struct Caso {
+    std::string nombre, pin, rol, permisos;
+    std::vector<std::string> espera;
+  };
+  const std::vector<Caso> casos = {
+      {"Jefa", "1001", "ADMIN", "{}", catalogo},
+      {"Caja Sola", "1002", "CAJERO", "{}", {}},
+      {"Caja Reportes", "1003", "CAJERO", R"({"ver_reportes":true,"gestionar_gastos":false,"no_existe":true})",
+       {"ver_reportes"}},
+      {"Caja Rara", "1004", "CAJERO", R"({"anular_ventas":"true","ver_guias":1})", {}},
+      // A technician holds the service keys only when they are granted.
+      {"Tecnico Solo", "1005", "TECNICO", "{}", {}},
+      {"Tecnico Ver", "1006", "TECNICO", R"({"ver_servicio_tecnico":true})", {"ver_servicio_tecnico"}},
+      {"Tecnico Caja", "1007", "TECNICO", R"({"ver_servicio_tecnico":true,"cerrar_caja":true})",
+       {"cerrar_caja", "ver_servicio_tecnico"}},
+  };
+  sql("UPDATE config SET value = '1' WHERE key = 'sesion_persistente'");
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.rol + " " + k.permisos);
+    crear(k.nombre, k.pin, k.rol, k.permisos);
+    auto r = ok("iniciar_sesion", {{"pin", k.pin}});
+    EXPECT_EQ(r["permisos_efectivos"], json(k.espera));
+    EXPECT_EQ(r["permisos"], k.permisos);
+    for (const auto& clave : catalogo) {
+      bool en_lista = std::find(k.espera.begin(), k.espera.end(), clave) != k.espera.end();
+      EXPECT_EQ(tiene_permiso(ctx_, clave), en_lista) << clave;
+    }
+    EXPECT_EQ(ok("obtener_sesion_actual"), r);
+
+    // The kept copy holds the four members alone; a restored session gets
+    // its list worked out again.
+    auto guardada = sesion_guardada();
+    ASSERT_TRUE(guardada);
+    EXPECT_EQ(guardada->find("permisos_efectivos"), std::string::npos);
+    sin_sesion();
+    EXPECT_EQ(ok("obtener_sesion_actual"), r);
+  }
 }
 
 TEST_F(Usuarios, IniciarSesionSoloUsuariosEnServicioYElDeMenorId) {

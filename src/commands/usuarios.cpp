@@ -139,7 +139,7 @@ Result<json> iniciar_sesion(Context& ctx, const Args& a) {
   SesionActiva s{elegido->id, elegido->nombre, elegido->rol, elegido->permisos};
   ctx.sesion->set(s);
   persistir_sesion(*c, s);
-  return sesion_activa_a_valor(s);
+  return sesion_con_permisos(s);
 }
 
 Result<json> listar_usuarios_login(Context& ctx, const Args&) {
@@ -152,9 +152,9 @@ Result<json> listar_usuarios_login(Context& ctx, const Args&) {
 
 Result<json> obtener_sesion_actual(Context& ctx, const Args&) {
   auto c = ctx.db->lock();
-  if (auto s = ctx.sesion->get()) return sesion_activa_a_valor(*s);
+  if (auto s = ctx.sesion->get()) return sesion_con_permisos(*s);
   auto s = restaurar(*c, *ctx.sesion);
-  return s ? sesion_activa_a_valor(*s) : json(nullptr);
+  return s ? sesion_con_permisos(*s) : json(nullptr);
 }
 
 Result<json> cerrar_sesion(Context& ctx, const Args&) {
@@ -408,6 +408,16 @@ json sesion_activa_a_valor(const SesionActiva& s) {
   o["nombre"] = s.nombre;
   o["rol"] = s.rol;
   o["permisos"] = s.permisos;
+  return o;
+}
+
+json sesion_con_permisos(const SesionActiva& s) {
+  json o = sesion_activa_a_valor(s);
+  const std::optional<SesionActiva> sesion = s;
+  json efectivos = json::array();
+  for (const auto& p : kPermisos)
+    if (tiene_permiso(sesion, p.clave)) efectivos.push_back(p.clave);
+  o["permisos_efectivos"] = std::move(efectivos);
   return o;
 }
 

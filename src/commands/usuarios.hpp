@@ -23,6 +23,12 @@ void restaurar_sesion(Context& ctx);
 // server's `data` member: usuario_id, nombre, rol, permisos (a string).
 json sesion_activa_a_valor(const SesionActiva& s);
 
+// The session as the sign-in and current-session commands answer it: the
+// members above followed by `permisos_efectivos`, the catalogue keys that
+// tiene_permiso grants this user, in catalogue order. The page decides what
+// to show from that list alone, so it never offers what a command refuses.
+json sesion_con_permisos(const SesionActiva& s);
+
 // The compact JSON text kept under `sesion_activa`.
 std::string sesion_activa_a_texto(const SesionActiva& s);
 
