@@ -1,7 +1,14 @@
 // The demonstration mode: a bar while the sample data is loaded, and the way out.
 import { useEffect, useState } from 'react';
-import { esDemo, mensajeError, salirDemo } from '../bridge';
+import { esDemo, mensajeError, salirDemo, type Config } from '../bridge';
 import Modal from '../components/Modal';
+
+// The PINs that sign in the sample administrator and cashier: loading the
+// sample data writes the PIN each one really got (a shipped PIN that another
+// user already holds is replaced by a free one).
+export function pinesDemo(config: Config | null | undefined): { admin: string; cajero: string } {
+  return { admin: config?.demo_pin_admin || '2389', cajero: config?.demo_pin_cajero || '8526' };
+}
 
 function recargarDesdeRaiz() {
   window.location.href = '/';

@@ -1,6 +1,7 @@
 // The sign-in screen: PIN keypad or user and password, as `modo_login` says.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { esDemo, iniciarSesion, listarUsuariosLogin, mensajeError, obtenerConfig } from '../../bridge';
+import { pinesDemo } from '../../app/Demo';
 import { useSesion } from '../../app/sesion';
 import './Login.css';
 
@@ -27,6 +28,7 @@ export default function Login() {
   const [cargando, setCargando] = useState(false);
   const [sacudir, setSacudir] = useState(false);
   const [demo, setDemo] = useState(false);
+  const [pines, setPines] = useState(() => pinesDemo(null));
 
   useEffect(() => {
     let vigente = true;
@@ -36,6 +38,7 @@ export default function Login() {
         const m = modoDe(c?.modo_login);
         setModo(m);
         setForma(m === 'password' ? 'password' : 'pin');
+        setPines(pinesDemo(c));
       },
       () => {},
     );
@@ -250,8 +253,8 @@ export default function Login() {
         )}
 
         {demo && (
-          <div className="login-demo">
-            Demo: <span>Admin PIN</span> <strong>2389</strong> | <span>Cajero PIN</span> <strong>8526</strong>
+          <div className="login-demo" data-testid="login-demo">
+            Demo: <span>Admin PIN</span> <strong>{pines.admin}</strong> | <span>Cajero PIN</span> <strong>{pines.cajero}</strong>
           </div>
         )}
       </div>
