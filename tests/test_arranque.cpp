@@ -1,11 +1,15 @@
 // Start-up: the port setting, the data folder, the database opening and its
 // first administrator.
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 
 #include "app/arranque.hpp"
 #include "app/config_store.hpp"
@@ -128,6 +132,85 @@ TEST(ArranqueProceso, ArchivoQueNoEsBaseDeDatos) {
   int status = pclose(p);
   EXPECT_EQ(WEXITSTATUS(status), 101);
   EXPECT_NE(out.find("Error al inicializar la base de datos: "), std::string::npos) << out;
+}
+
+
+// The real executable on the fixture's data folder, stopped when the object dies.
+class ProcesoPos {
+ public:
+  explicit ProcesoPos(const std::filesystem::path& dir) {
+    const char* bin = std::getenv("POS_BIN");
+    if (!bin) return;
+    int tubo[2];
+    if (pipe(tubo) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(tubo[1], STDOUT_FILENO);
+      close(tubo[0]);
+      close(tubo[1]);
+      std::string d = dir.string();
+      execl(bin, bin, "--no-window", "--ui-port", "0", "--data-dir", d.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(tubo[1]);
+    FILE* f = fdopen(tubo[0], "r");
+    char linea[1024];
+    std::smatch m;
+    while (f && fgets(linea, sizeof linea, f)) {
+      std::string l = linea;
+      if (std::regex_search(l, m, std::regex(R"(^UI: http://127\.0\.0\.1:(\d+)/#k=([0-9a-f]+))"))) {
+        puerto_ = std::stoi(m[1]);
+        clave_ = m[2];
+        break;
+      }
+    }
+    salida_ = f;
+  }
+  ~ProcesoPos() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int st = 0;
+      waitpid(pid_, &st, 0);
+    }
+    if (salida_) fclose(salida_);
+  }
+  bool listo() const { return puerto_ > 0; }
+  // One command through the window's bridge; the reply's JSON.
+  json ipc(const std::string& comando, const json& args = json::object()) {
+    httplib::Client cli("127.0.0.1", puerto_);
+    auto r = cli.Post("/ipc/" + comando, {{"X-Pos-Key", clave_}}, args.dump(), "application/json");
+    return r ? json::parse(r->body) : json();
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int puerto_ = 0;
+  std::string clave_;
+  FILE* salida_ = nullptr;
+};
+
+// Nobody is signed in when the process starts: the kept copy is looked at
+// (and, with the setting off, removed) only when the window first asks.
+TEST_F(Apertura, SesionGuardadaSeLeeAlPreguntarNoAlArrancar) {
+  if (!std::getenv("POS_BIN")) GTEST_SKIP() << "POS_BIN no definido";
+  const std::string copia = R"({"usuario_id":1,"nombre":"ADMINISTRADOR","rol":"ADMIN","permisos":"{}"})";
+  for (std::string persistente : {"0", "1"}) {
+    SCOPED_TRACE("sesion_persistente=" + persistente);
+    sql("UPDATE config SET value = '" + persistente + "' WHERE key = 'sesion_persistente'");
+    sql("INSERT OR REPLACE INTO config (key, value) VALUES ('sesion_activa', '" + copia + "')");
+    ProcesoPos pos(dir_.path());
+    ASSERT_TRUE(pos.listo());
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM config WHERE key = 'sesion_activa'"), 1);
+    auto r = pos.ipc("obtener_sesion_actual");
+    ASSERT_EQ(r["ok"], true) << r.dump();
+    if (persistente == "1") {
+      EXPECT_EQ(r["data"]["nombre"], "ADMINISTRADOR");
+      EXPECT_EQ(sql_int("SELECT COUNT(*) FROM config WHERE key = 'sesion_activa'"), 1);
+    } else {
+      EXPECT_TRUE(r["data"].is_null());
+      EXPECT_EQ(sql_int("SELECT COUNT(*) FROM config WHERE key = 'sesion_activa'"), 0);
+    }
+  }
 }
 
 }  // namespace

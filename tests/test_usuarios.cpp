@@ -104,6 +104,54 @@ TEST_F(Usuarios, IniciarSesionEnCadaModo) {
   }
 }
 
+// A password typed for the user chosen in the list signs in that user only:
+// another user's password is refused, both ways round.
+TEST_F(Usuarios, ContrasenaDelUsuarioElegido) {
+  int64_t cajero = crear("Caja", "1111", "CAJERO");
+  password(1, "admin-clave");
+  password(cajero, "cajero-clave");
+  int64_t fuera = insertar("Fuera", "4444", "CAJERO", 0);
+  password(fuera, "fuera-clave");
+  int64_t sin_clave = crear("Sin clave", "2222");
+  modo("password");
+  struct Caso {
+    std::optional<int64_t> usuario;
+    std::string password;
+    std::string espera;  // the signed-in name, or the error text
+  };
+  const std::vector<Caso> casos = {
+      {cajero, "admin-clave", kPassMal},
+      {1, "cajero-clave", kPassMal},
+      {cajero, "cajero-clave", "Caja"},
+      {1, "admin-clave", "ADMINISTRADOR"},
+      {fuera, "fuera-clave", kPassMal},
+      {sin_clave, "cajero-clave", kPassMal},
+      {999, "admin-clave", kPassMal},
+      {cajero, "", "Credenciales incorrectas"},
+      // Without a chosen user the credential alone finds its owner.
+      {std::nullopt, "admin-clave", "ADMINISTRADOR"},
+      {std::nullopt, "cajero-clave", "Caja"},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE((k.usuario ? std::to_string(*k.usuario) : "sin usuario") + " / " + k.password);
+    sesion_como(99, "Previo", "CAJERO");
+    json args = {{"pin", ""}, {"password", k.password}};
+    args["usuarioId"] = k.usuario ? json(*k.usuario) : json(nullptr);
+    auto r = invoke("iniciar_sesion", args);
+    if (k.espera == "Caja" || k.espera == "ADMINISTRADOR") {
+      ASSERT_TRUE(r.has_value()) << r.error();
+      EXPECT_EQ((*r)["nombre"], k.espera);
+    } else {
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error(), k.espera);
+      EXPECT_EQ(ctx_.sesion->get()->nombre, "Previo");
+    }
+  }
+  // The PIN form sends no user: the PIN alone still decides.
+  modo("pin");
+  EXPECT_EQ(ok("iniciar_sesion", {{"pin", "1111"}, {"password", nullptr}, {"usuarioId", nullptr}})["nombre"], "Caja");
+}
+
 TEST_F(Usuarios, IniciarSesionRespondeLaSesionCompleta) {
   crear("Ana", "1111", "CAJERO", R"({"anular_ventas": true})");
   auto r = ok("iniciar_sesion", {{"pin", "1111"}});
@@ -191,7 +239,7 @@ TEST_F(Usuarios, SesionPersistenteSobreviveAlReinicio) {
 
   reiniciar();
   EXPECT_FALSE(ctx_.sesion->get());
-  restaurar_sesion(ctx_);
+  EXPECT_EQ(ok("obtener_sesion_actual")["nombre"], "Ana");
   auto s = ctx_.sesion->get();
   ASSERT_TRUE(s);
   EXPECT_EQ(s->nombre, "Ana");
@@ -209,7 +257,9 @@ TEST_F(Usuarios, SinSesionPersistenteNadaSeRestauraYLaCopiaSeBorra) {
     ASSERT_TRUE(sesion_guardada());
     sql("UPDATE config SET value = '" + valor + "' WHERE key = 'sesion_persistente'");
     reiniciar();
-    restaurar_sesion(ctx_);
+    // The copy outlives the start; the first question about the session removes it.
+    EXPECT_TRUE(sesion_guardada());
+    EXPECT_TRUE(ok("obtener_sesion_actual").is_null());
     EXPECT_FALSE(ctx_.sesion->get());
     EXPECT_FALSE(sesion_guardada());
   }
@@ -277,7 +327,7 @@ TEST_F(Usuarios, GuardarConfigNoEscribeLaSesionGuardada) {
   EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'sesion_persistente'"), "1");
   EXPECT_FALSE(sesion_guardada());
   reiniciar();
-  restaurar_sesion(ctx_);
+  EXPECT_TRUE(ok("obtener_sesion_actual").is_null());
   EXPECT_FALSE(ctx_.sesion->get());
   EXPECT_EQ(err("listar_usuarios"), "Debe iniciar sesión");
 

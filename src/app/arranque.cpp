@@ -9,7 +9,6 @@
 #include "app/config_store.hpp"
 #include "app/registry.hpp"
 #include "app/servicios_fondo.hpp"
-#include "commands/usuarios.hpp"
 #include "db/abrir_db.hpp"
 #include "platform/abrir.hpp"
 #include "platform/actualizador.hpp"
@@ -100,7 +99,6 @@ int run(const OpcionesArranque& op) {
   ctx.db = db;
   ctx.sesion = sesion;
   ctx.data_dir = dir;
-  restaurar_sesion(ctx);
   if (modo_red == "cliente") {
     ctx.offline = abrir_offline_db();
   } else {

@@ -198,7 +198,7 @@ Result<json> eliminar_categoria_cliente(Context& ctx, const Args& a) {
   }
   if (clientes > 0)
     return fail("No se puede eliminar: tiene " + std::to_string(clientes) +
-                " cliente(s) asignado(s). Cámbialos de categoría primero.");
+                ": cliente(s) asignado(s). Cámbialos de categoría primero.");
   std::optional<int64_t> activas;
   try {
     activas = db->scalar_i64("SELECT COUNT(*) FROM categorias_clientes WHERE activo = 1");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/config_store.hpp"
+#include "commands/ventas_filas.hpp"
 #include "util/http_client.hpp"
 #include "util/imagen.hpp"
 
@@ -25,8 +26,10 @@ namespace {
 Result<json> obtener_config(Context& ctx, const Args&) {
   auto c = ctx.db->lock();
   json out = json::object();
-  auto st = c->prepare("SELECT key, value FROM config");
-  while (st.step()) out[st.text(0)] = st.text(1);
+  // Values are passed as stored: a value another program wrote as a blob is
+  // a database failure, never its bytes read as text.
+  Consulta q(*c, "SELECT key, value FROM config");
+  while (q.step()) out[q.texto(0)] = q.texto(1);
   return out;
 }
 

@@ -12,6 +12,7 @@
 
 #include "commands/productos.hpp"
 #include "util/texto.hpp"
+#include "util/xlsx_anchos.hpp"
 #include "util/xlsx_reader.hpp"
 
 namespace pos {
@@ -121,11 +122,11 @@ Result<void> escribir_cabeceras(lxw_worksheet* ws, const Formatos& f, const std:
 }
 
 void anchos(lxw_worksheet* ws, size_t listas, double ancho_nombre) {
-  worksheet_set_column(ws, 0, static_cast<lxw_col_t>(kNumFijas + listas - 1), 15, nullptr);
-  worksheet_set_column(ws, 2, 2, ancho_nombre, nullptr);
-  worksheet_set_column(ws, 3, 3, 25, nullptr);
-  worksheet_set_column(ws, 15, 15, 15, nullptr);
-  worksheet_set_column(ws, 16, 16, 18, nullptr);
+  std::vector<double> a(kNumFijas + listas, 15);
+  a[2] = ancho_nombre;
+  a[3] = 25;
+  a[16] = 18;
+  fijar_anchos_columnas(ws, a);
 }
 
 Result<json> exportar_productos_excel(Context& ctx, const Args&) {

@@ -77,7 +77,8 @@ void borrar_sesion_guardada(Conn& c) {
 }
 
 // Steps of the restore when no session is in memory; the caller holds the
-// Database lock.
+// Database lock. The process starts with nobody signed in: the kept copy is
+// read (or, with the setting off, deleted) only when the window first asks.
 std::optional<SesionActiva> restaurar(Conn& c, SesionState& estado) {
   if (leer_config(c, "sesion_persistente", "") != "1") {
     borrar_sesion_guardada(c);
@@ -100,6 +101,9 @@ struct Candidato {
 Result<json> iniciar_sesion(Context& ctx, const Args& a) {
   auto pin = a.get<std::string>("pin");
   auto password = a.get<std::optional<std::string>>("password");
+  // The user chosen in the sign-in list: a password then signs in that user
+  // or nobody, never another user who happens to share it.
+  auto usuario_id = a.get<std::optional<int64_t>>("usuarioId");
 
   auto c = ctx.db->lock();
   // Compared byte for byte: "Pin" is neither "pin" nor "ambos".
@@ -127,6 +131,7 @@ Result<json> iniciar_sesion(Context& ctx, const Args& a) {
   if (!elegido) {
     if (!password || password->empty()) return fail("Credenciales incorrectas");
     for (const auto& u : candidatos) {
+      if (usuario_id && u.id != *usuario_id) continue;
       if (u.password_hash && u.password_salt && coincide(*u.password_salt, *password, *u.password_hash)) {
         elegido = &u;
         break;
@@ -454,12 +459,6 @@ std::optional<std::string> pin_en_uso(Conn& c, std::string_view pin, std::option
     if (coincide(st.text(3), pin, st.text(2))) return st.text(1);
   }
   return std::nullopt;
-}
-
-void restaurar_sesion(Context& ctx) {
-  auto c = ctx.db->lock();
-  if (ctx.sesion->get()) return;
-  restaurar(*c, *ctx.sesion);
 }
 
 void register_usuarios(CommandRegistry& reg) {

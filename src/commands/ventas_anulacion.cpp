@@ -137,7 +137,10 @@ Result<json> anular_venta(Context& ctx, const Args& a) {
 
   auto s = ctx.sesion->get();
   if (!s) return fail("Debe iniciar sesion");
-  if (!tiene_permiso(s, "anular_ventas")) return fail("No tiene permisos para anular ventas");
+  // Voiding reverses a sale like a credit note does, so that key grants it;
+  // permission sets stored with the catalogue's own voiding key keep working.
+  if (!tiene_permiso(s, "crear_nota_credito") && !tiene_permiso(s, "anular_ventas"))
+    return fail("No tiene permisos para anular ventas");
   const std::string motivo = recortar_blancos(motivo_arg);
   if (motivo.empty()) return fail("Debe ingresar un motivo para la anulacion");
 

@@ -3,7 +3,15 @@ import { useState } from 'react';
 import { salirDemo } from '../api/demo';
 import { useComando } from '../api/useComando';
 import { mensajeError } from '../bridge';
+import type { Config } from '../api/comandos';
 import Modal from '../components/Modal';
+
+// The PINs that sign in the sample administrator and cashier: loading the
+// sample data writes the PIN each one really got (a shipped PIN that another
+// user already holds is replaced by a free one).
+export function pinesDemo(config: Config | null | undefined): { admin: string; cajero: string } {
+  return { admin: config?.demo_pin_admin || '2389', cajero: config?.demo_pin_cajero || '8526' };
+}
 
 function recargarDesdeRaiz() {
   window.location.href = '/';

@@ -3,6 +3,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { recargarConfig } from '../../api/config';
 import { iniciarSesion } from '../../api/sesion';
 import { useComando } from '../../api/useComando';
+import { pinesDemo } from '../../app/Demo';
 import { useSesion } from '../../app/sesion';
 import { mensajeError } from '../../bridge';
 import { useConfig } from '../../store';
@@ -21,7 +22,9 @@ function modoDe(texto: string | undefined): ModoLogin {
 
 export default function Login() {
   const { setSesion } = useSesion();
-  const modo = modoDe(useConfig().modo_login);
+  const config = useConfig();
+  const modo = modoDe(config.modo_login);
+  const pines = pinesDemo(config);
   // Until the user switches, the form is the mode's first one.
   const [formaElegida, setForma] = useState<Forma | null>(null);
   const forma: Forma = formaElegida ?? (modo === 'password' ? 'password' : 'pin');
@@ -235,8 +238,8 @@ export default function Login() {
         )}
 
         {demo && (
-          <div className="login-demo">
-            Demo: <span>Admin PIN</span> <strong>2389</strong> | <span>Cajero PIN</span> <strong>8526</strong>
+          <div className="login-demo" data-testid="login-demo">
+            Demo: <span>Admin PIN</span> <strong>{pines.admin}</strong> | <span>Cajero PIN</span> <strong>{pines.cajero}</strong>
           </div>
         )}
       </div>
