@@ -252,11 +252,12 @@ TEST(ArranqueProceso, LaVentanaNoLlevaLaClaveEnSuLineaDeOrdenes) {
   test::TempDir tmp;
   auto bin = tmp.path() / "bin";
   std::filesystem::create_directories(bin);
-  // A stand-in for the browser: notes its process id and arguments, then waits.
+  // A stand-in for the browser: notes its process id and arguments, then
+  // waits until the test ends.
   std::ofstream(bin / "chromium") << "#!/bin/sh\n"
                                      "printf '%s\\n' \"$@\" > \"$POS_PRUEBA_DIR/args\"\n"
                                      "echo $$ > \"$POS_PRUEBA_DIR/pid.tmp\" && mv \"$POS_PRUEBA_DIR/pid.tmp\" \"$POS_PRUEBA_DIR/pid\"\n"
-                                     "while [ ! -e \"$POS_PRUEBA_DIR/fin\" ]; do sleep 0.1; done\n";
+                                     "while [ -d \"$POS_PRUEBA_DIR\" ] && [ ! -e \"$POS_PRUEBA_DIR/fin\" ]; do sleep 0.1; done\n";
   std::filesystem::permissions(bin / "chromium", std::filesystem::perms::owner_all);
   auto datos = tmp.path() / "datos";
   ProcesoPos app({"--ui-port", "0", "--data-dir", datos.string()},

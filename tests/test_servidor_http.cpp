@@ -118,19 +118,27 @@ TEST_F(ServidorHttpTest, ColaLlenaRespondeOcupado) {
     std::unique_lock l(mu);
     ASSERT_TRUE(cv.wait_for(l, 10s, [&] { return esperando == 1; }));
   }
+  // One of the next two takes the only place in the queue; the other is told to come back.
   ASSERT_TRUE(segunda.enviar(get("/hola")));
-  std::this_thread::sleep_for(200ms);  // let it reach the queue
   ASSERT_TRUE(tercera.enviar(get("/hola")));
-  auto r = tercera.respuesta();
-  ASSERT_TRUE(r);
-  EXPECT_EQ(test::estado_http(*r), 503);
+  SocketCrudo* rechazada = nullptr;
+  for (int i = 0; i < 1000 && !rechazada; ++i) {
+    for (SocketCrudo* s : {&segunda, &tercera}) {
+      if (rechazada) break;
+      if (auto r = s->respuesta(5ms)) {
+        EXPECT_EQ(test::estado_http(*r), 503) << *r;
+        rechazada = s;
+      }
+    }
+  }
+  ASSERT_TRUE(rechazada) << "ninguna petición fue rechazada con la cola llena";
   {
     std::lock_guard l(mu);
     soltar = true;
   }
   cv.notify_all();
   auto r1 = primera.respuesta();
-  auto r2 = segunda.respuesta();
+  auto r2 = (rechazada == &segunda ? tercera : segunda).respuesta();
   ASSERT_TRUE(r1 && r2);
   EXPECT_EQ(test::cuerpo_http(*r1), "listo");
   EXPECT_EQ(test::cuerpo_http(*r2), "hola");

@@ -27,7 +27,7 @@ describe('ventana de la aplicación', () => {
       '#!/bin/sh\n' +
         'printf \'%s\\n\' "$@" > "$POS_PRUEBA_DIR/args"\n' +
         'echo $$ > "$POS_PRUEBA_DIR/pid.tmp" && mv "$POS_PRUEBA_DIR/pid.tmp" "$POS_PRUEBA_DIR/pid"\n' +
-        'while [ ! -e "$POS_PRUEBA_DIR/fin" ]; do sleep 0.1; done\n',
+        'while [ -d "$POS_PRUEBA_DIR" ] && [ ! -e "$POS_PRUEBA_DIR/fin" ]; do sleep 0.1; done\n',
     );
     chmodSync(navegador, 0o755);
     app = await iniciarApp({

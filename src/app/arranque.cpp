@@ -161,7 +161,7 @@ int run(const OpcionesArranque& op) {
     auto l = escribir_lanzador(dir, host.url());
     if (l) {
       lanzador = *l;
-      abrir_ventana(url_de_archivo(*l), (dir / "ventana").string());
+      abrir_ventana(url_de_archivo(std::filesystem::absolute(*l)), (dir / "ventana").string());
     } else {
       std::fprintf(stderr, "%s\n", l.error().c_str());
     }

@@ -58,7 +58,7 @@ std::string url_de_archivo(const std::filesystem::path& ruta) {
   static const char* hex = "0123456789ABCDEF";
   std::string url = "file://";
   for (unsigned char c : ruta.string()) {
-    if (std::isalnum(c) || std::strchr("/-._~", c)) {
+    if (std::isalnum(c) || (c && std::strchr("/-._~", c))) {
       url.push_back(static_cast<char>(c));
     } else {
       url += '%';

@@ -138,7 +138,7 @@ std::string disposicion_adjunto(const std::string& nombre) {
     bool seguro = std::isalnum(c) || c == '.' || c == '-' || c == '_' || c == ' ';
     simple.push_back(seguro ? static_cast<char>(c) : '_');
     // attr-char of RFC 5987: everything else is percent-encoded.
-    if (std::isalnum(c) || std::strchr("!#$&+-.^_`|~", c)) {
+    if (std::isalnum(c) || (c && std::strchr("!#$&+-.^_`|~", c))) {
       codificado.push_back(static_cast<char>(c));
     } else {
       codificado += '%';

@@ -254,8 +254,12 @@ Result<int> ServidorHttp::escuchar(const std::string& host, int puerto) {
   epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
   aviso_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (epoll_ < 0 || aviso_ < 0) {
-    ::close(fd);
-    return fail("No se pudo preparar el servidor: " + std::string(std::strerror(errno)));
+    std::string motivo = std::strerror(errno);
+    for (int* f : {&fd, &epoll_, &aviso_}) {
+      if (*f >= 0) ::close(*f);
+      *f = -1;
+    }
+    return fail("No se pudo preparar el servidor: " + motivo);
   }
   escucha_ = fd;
   for (int f : {escucha_, aviso_}) {
@@ -270,7 +274,6 @@ Result<int> ServidorHttp::escuchar(const std::string& host, int puerto) {
 
 void ServidorHttp::servir() {
   if (escucha_ < 0 || detenido_) return;
-  sirviendo_ = true;
   for (size_t i = 0; i < std::max<size_t>(op_.hilos, 1); ++i) hilos_.emplace_back([this] { trabajar(); });
   ultima_revision_ = Reloj::now();
   bucle();
@@ -299,7 +302,6 @@ void ServidorHttp::servir() {
   std::vector<int> todas;
   for (auto& [fd, c] : conexiones_) todas.push_back(fd);
   for (int fd : todas) cerrar(*conexiones_.at(fd));
-  sirviendo_ = false;
 }
 
 void ServidorHttp::detener() {
@@ -475,7 +477,6 @@ void ServidorHttp::encolar(Conexion& c) {
       vigilar(c, 0);
       c.estado = Conexion::Estado::EnTrabajo;
       cola_.push_back(&c);
-      ++en_trabajo_;
       hay_trabajo_.notify_one();
       return;
     }
@@ -541,7 +542,6 @@ void ServidorHttp::recoger_devueltas() {
   {
     std::lock_guard l(mu_);
     listas.swap(devueltas_);
-    en_trabajo_ -= listas.size();
   }
   auto ahora = Reloj::now();
   for (Conexion* c : listas) {

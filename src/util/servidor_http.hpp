@@ -83,7 +83,6 @@ class ServidorHttp : public httplib::Server {
   // Stops serving from any thread: closes the listener and every connection
   // once the requests in hand are answered. Idempotent.
   void detener();
-  bool sirviendo() const { return sirviendo_; }
 
   // In a handler: after this reply's header, the connection stays open as an
   // event stream fed by publicar(). The handler sets no body.
@@ -125,7 +124,6 @@ class ServidorHttp : public httplib::Server {
   int epoll_ = -1;
   int aviso_ = -1;  // eventfd that wakes the watching thread
   std::atomic<bool> detenido_{false};
-  std::atomic<bool> sirviendo_{false};
   std::atomic<size_t> abiertas_{0};
 
   // Owned by the watching thread, except a connection handed to a worker.
@@ -139,7 +137,6 @@ class ServidorHttp : public httplib::Server {
   std::deque<Conexion*> cola_;
   std::vector<Conexion*> devueltas_;
   std::vector<std::string> mensajes_;
-  size_t en_trabajo_ = 0;
   bool cola_cerrada_ = false;
 
   std::vector<std::thread> hilos_;
