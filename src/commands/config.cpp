@@ -14,6 +14,7 @@
 
 #include "app/config_store.hpp"
 #include "commands/ventas_filas.hpp"
+#include "util/archivo_de_usuario.hpp"
 #include "util/http_client.hpp"
 #include "util/imagen.hpp"
 
@@ -181,11 +182,11 @@ constexpr size_t kLogoMaximo = 500000;
 std::string error_lectura(int err) { return std::string("Error leyendo imagen: ") + std::strerror(err); }
 
 // Reads the picked file: an absolute path to a regular file (links followed),
-// opened without blocking (a FIFO or device never hangs the command) and read
-// no further than the limit allows.
-Result<std::string> leer_logo(const std::string& ruta) {
+// opened without blocking (a FIFO or device never hangs the command), never one
+// of the database's own files, and read no further than the limit allows.
+Result<std::string> leer_logo(const std::string& ruta, const std::filesystem::path& db) {
   if (ruta.empty() || !std::filesystem::path(ruta).is_absolute()) return fail(error_lectura(ENOENT));
-  int fd = ::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  int fd = abrir_archivo_de_usuario(ruta, archivos_de_base(db));
   if (fd < 0) return fail(error_lectura(errno));
   struct FdGuard {
     int fd;
@@ -214,7 +215,7 @@ Result<std::string> leer_logo(const std::string& ruta) {
 
 Result<json> cargar_logo_negocio(Context& ctx, const Args& a) {
   auto ruta = a.get<std::string>("logoPath");
-  auto datos = leer_logo(ruta);
+  auto datos = leer_logo(ruta, ctx.db->path());
   if (!datos) return fail(datos.error());
   auto texto = codificar_base64(*datos);
   auto c = ctx.db->lock();
