@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "commands/clientes.hpp"
+#include "util/money.hpp"
 #include "util/texto.hpp"
 #include "util/xlsx_anchos.hpp"
 #include "util/xlsx_reader.hpp"
@@ -329,6 +330,11 @@ Result<json> importar_clientes_excel(Context& ctx, const Args& a) {
     if (auto v = numero(col_dias)) dias = a_entero(*v);
     double limite = numero(col_limite).value_or(def.limite_credito);
     double descuento = numero(col_descuento).value_or(def.descuento_pct);
+    if (auto e = primer_importe_invalido({{"limite_credito", limite}, {"descuento_pct", descuento}})) {
+      mensajes.push_back("Fila " + n + ": " + *e);
+      ++errores;
+      continue;
+    }
 
     try {
       std::optional<int64_t> existente;

@@ -104,7 +104,8 @@ Result<json> resetear_base_datos(Context& ctx, const Args& a) {
       bool existe = false;
       try {
         existe = c->table_exists(tabla);
-      } catch (const DbError&) {
+      } catch (const DbError& e) {
+        tolerar_fallo(e);
       }
       if (!existe) continue;
       try {

@@ -3,6 +3,7 @@
 #include "commands/listas_precios.hpp"
 
 #include "records/catalogo.hpp"
+#include "util/money.hpp"
 
 namespace pos {
 
@@ -70,6 +71,8 @@ Result<json> establecer_lista_default(Context& ctx, const Args& args) {
 Result<json> guardar_precios_producto(Context& ctx, const Args& args) {
   auto producto = args.get<int64_t>("productoId");
   auto precios = args.get<std::vector<PrecioProducto>>("precios");
+  for (const auto& p : precios)
+    if (auto e = importe_invalido("El precio de la lista", p.precio)) return fail(*e);
   auto db = ctx.db->lock();
   // The product's prices are replaced as a whole or not at all.
   Transaction tx(*db);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "commands/productos.hpp"
+#include "util/money.hpp"
 #include "util/texto.hpp"
 
 namespace pos {
@@ -88,6 +89,7 @@ Result<json> listar_lotes_producto(Context& ctx, const Args& args) {
 Result<json> ajustar_cantidad_lote(Context& ctx, const Args& args) {
   auto lote = args.get<int64_t>("loteId");
   auto cantidad = args.get<double>("cantidad");
+  if (auto e = importe_invalido("La cantidad del lote", cantidad)) return fail(*e);
   auto db = ctx.db->lock();
   db->run("UPDATE lotes_caducidad SET cantidad = ?1 WHERE id = ?2", cantidad < 0 ? 0.0 : cantidad, lote);
   return json(nullptr);
@@ -110,6 +112,7 @@ Result<json> registrar_lote_caducidad(Context& ctx, const Args& args) {
   auto elaboracion = args.get<std::optional<std::string>>("fechaElaboracion");
 
   if (!(cantidad > 0)) return fail("La cantidad debe ser mayor a 0");
+  if (auto e = importe_invalido("La cantidad del lote", cantidad)) return fail(*e);
   std::string fecha_limpia = recortar_blancos(fecha);
   if (!es_fecha_iso(fecha_limpia))
     return fail("Fecha de caducidad invalida: '" + fecha_limpia + "'. Formato esperado: YYYY-MM-DD");
@@ -181,7 +184,8 @@ Result<json> reparar_fechas_caducidad(Context& ctx, const Args&) {
         db->run("UPDATE lotes_caducidad SET fecha_caducidad = ?1 WHERE id = ?2", *nueva_cad, l.id);
       else
         db->run("UPDATE lotes_caducidad SET fecha_elaboracion = ?1 WHERE id = ?2", *nueva_ela, l.id);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
       continue;  // this batch stays as it was; the pass goes on
     }
     ++reparados;
