@@ -136,6 +136,31 @@ std::vector<DocumentoFirmable> seis_documentos() {
           {"liquidacionCompra", generar_xml_liquidacion_compra(liquidacion_prueba()), ""}};
 }
 
+TEST_F(FirmaSri, ComillasYApostrofos) {
+  // In text they sign and verify; in an attribute value the signer cannot
+  // canonicalise an apostrophe, and the script says so.
+  auto f = test::factura_prueba();
+  f.razonSocialComprador = "Ferretería D'Angelo & \"Hijos\" <Sur>";
+  f.infoAdicional = {{"nota", "it's \"ok\""}, {"a > b", "x"}};
+  auto firmado = firmar_xml_sri(generar_xml_factura(f), p12_, kClave, "factura", opciones());
+  ASSERT_TRUE(firmado) << firmado.error();
+  auto ruta = dir_.path() / "comillas.xml";
+  escribir(ruta, *firmado);
+  auto v = test::ejecutar({"xmlsec1", "--verify", "--id-attr:id", "factura", "--trusted-pem", cert_pem_, ruta.string()});
+  EXPECT_EQ(v.codigo, 0) << v.salida;
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(firmado->c_str()));
+  EXPECT_EQ(std::string(doc.select_node("//razonSocialComprador").node().text().get()),
+            "Ferretería D'Angelo & \"Hijos\" <Sur>");
+
+  f.infoAdicional = {{"D'Angelo", "x"}};
+  auto r = firmar_xml_sri(generar_xml_factura(f), p12_, kClave, "factura", opciones());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(),
+            "Error en firma digital: No se puede firmar un atributo que contiene un apostrofo: "
+            "<campoAdicional nombre=\"D&apos;Angelo\">");
+}
+
 std::string der_base64_de_pem(const std::string& pem) {
   std::string b64;
   std::istringstream in(pem);
@@ -247,15 +272,17 @@ TEST_F(FirmaSri, ScriptQueNoTerminaSeDetiene) {
                                  "', String(process.pid)); setInterval(() => {}, 1000);")
                 .string());
   auto op = opciones();
-  op.limite = std::chrono::milliseconds(700);
+  op.limite = std::chrono::milliseconds(2500);
   auto r = firmar_xml_sri("<factura/>", p12_, kClave, "factura", op);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(),
-            "La firma digital no termino en 0.7 segundos y se detuvo. Intente de nuevo; si se repite, reinstale la "
+            "La firma digital no termino en 2.5 segundos y se detuvo. Intente de nuevo; si se repite, reinstale la "
             "aplicacion.");
+  EXPECT_NE(log().find("ERROR firma Node.js: sin respuesta en 2.5 s, proceso detenido\n"), std::string::npos);
   EXPECT_TRUE(restos().empty());
-  pid_t pid = std::stoi(leer(pid_archivo));
-  EXPECT_EQ(::kill(pid, 0), -1);  // killed and reaped
+  auto pid = leer(pid_archivo);
+  ASSERT_FALSE(pid.empty()) << "el script no llego a arrancar";
+  EXPECT_EQ(::kill(std::stoi(pid), 0), -1);  // killed and reaped
   EXPECT_EQ(errno, ESRCH);
 }
 
