@@ -13,6 +13,7 @@
 #include "app/config_store.hpp"
 #include "app/guards.hpp"
 #include "records/caja.hpp"
+#include "reglas/ventas.hpp"
 #include "util/credencial.hpp"
 #include "util/fecha_local.hpp"
 #include "util/money.hpp"
@@ -30,13 +31,6 @@ bool motivo_suficiente(const std::optional<std::string>& m) {
 }
 
 bool en_blanco(const std::optional<std::string>& m) { return !m || recortar_blancos(*m).empty(); }
-
-// Amounts in messages: two decimals, and never "-0.00".
-std::string dos_decimales(double v) {
-  std::string s = fmt::format("{:.2f}", v);
-  if (s == "-0.00") s = "0.00";
-  return s;
-}
 
 std::string un_decimal(double v) {
   std::string s = fmt::format("{:.1f}", v);
@@ -126,10 +120,7 @@ struct TerminosEfectivo {
 double ventas_efectivo(Conn& c, int64_t id) {
   return suma_o_cero(c, R"(SELECT COALESCE(SUM(total), 0) FROM ventas
              WHERE created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
-             AND forma_pago = 'EFECTIVO' AND anulada = 0
-             AND estado IN ('COMPLETADA', 'PENDIENTE')
-             AND COALESCE(tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA')
-             AND tipo_documento NOT IN ('COTIZACION', 'BORRADOR'))",
+             AND forma_pago = 'EFECTIVO' AND )" POS_VENTA_QUE_CUENTA(""),
                      id);
 }
 
@@ -137,10 +128,7 @@ double mixto_efectivo(Conn& c, int64_t id) {
   return suma_o_cero(c, R"(SELECT COALESCE(SUM(pv.monto), 0) FROM pagos_venta pv
              JOIN ventas v ON v.id = pv.venta_id
              WHERE v.created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
-             AND v.forma_pago = 'MIXTO' AND v.anulada = 0
-             AND v.estado IN ('COMPLETADA', 'PENDIENTE')
-             AND COALESCE(v.tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA')
-             AND v.tipo_documento NOT IN ('COTIZACION', 'BORRADOR')
+             AND v.forma_pago = 'MIXTO' AND )" POS_VENTA_QUE_CUENTA("v.") R"(
              AND UPPER(pv.forma_pago) = 'EFECTIVO')",
                      id);
 }
@@ -253,9 +241,9 @@ Result<json> abrir_caja(Context& ctx, const Args& a) {
     if (anterior_justificado) {
       motivo_guardado = en_blanco(motivo) ? std::optional<std::string>(kContinuacion) : motivo;
     } else if (!motivo_suficiente(motivo)) {
-      return fail("DESCUADRE_APERTURA:" + dos_decimales(esperado_apertura) + ":" + dos_decimales(monto) +
-                  ":El monto inicial difiere del cierre anterior. Cierre anterior: $" + dos_decimales(esperado_apertura) +
-                  ", apertura intentada: $" + dos_decimales(monto) + ", diferencia: $" + dos_decimales(diferencia) +
+      return fail("DESCUADRE_APERTURA:" + dos_decimales_sin_cero_negativo(esperado_apertura) + ":" + dos_decimales_sin_cero_negativo(monto) +
+                  ":El monto inicial difiere del cierre anterior. Cierre anterior: $" + dos_decimales_sin_cero_negativo(esperado_apertura) +
+                  ", apertura intentada: $" + dos_decimales_sin_cero_negativo(monto) + ", diferencia: $" + dos_decimales_sin_cero_negativo(diferencia) +
                   ". Debe justificar la diferencia (mínimo 5 caracteres).");
     }
   }
@@ -358,27 +346,14 @@ Result<json> cerrar_caja(Context& ctx, const Args& a) {
 
   double total_ventas = suma_o_cero(*db, R"(SELECT COALESCE(SUM(total), 0) FROM ventas
              WHERE created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
-             AND anulada = 0
-             AND estado IN ('COMPLETADA', 'PENDIENTE')
-             AND COALESCE(tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA')
-             AND tipo_documento NOT IN ('COTIZACION', 'BORRADOR'))",
+             AND )" POS_VENTA_QUE_CUENTA(""),
                                     id);
   int64_t num_ventas = cuenta_o_cero(*db, R"(SELECT COUNT(*) FROM ventas
              WHERE created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
-             AND anulada = 0
-             AND estado IN ('COMPLETADA', 'PENDIENTE')
-             AND COALESCE(tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA')
-             AND tipo_documento NOT IN ('COTIZACION', 'BORRADOR'))",
+             AND )" POS_VENTA_QUE_CUENTA(""),
                                      id);
-  TerminosEfectivo t;
-  t.ventas_efectivo = ventas_efectivo(*db, id);
-  t.mixto_efectivo = mixto_efectivo(*db, id);
-  t.gastos = gastos_caja(*db, id);
-  t.inicial = monto_inicial(*db, id);
-  t.cobros_efectivo = cobros(*db, id, "EFECTIVO");
+  const TerminosEfectivo t = leer_terminos(*db, id);
   double cobros_banco = cobros(*db, id, "TRANSFERENCIA");
-  t.retiros = retiros_caja(*db, id);
-  t.ingresos = ingresos_manuales(*db, id);
   double esperado = t.esperado();
   double diferencia = monto_real - esperado;
   if (auto e = primer_importe_invalido(
@@ -391,9 +366,9 @@ Result<json> cerrar_caja(Context& ctx, const Args& a) {
   if (descuadre(diferencia)) {
     if (es_admin || forzar_cuadre) {
       if (!motivo_suficiente(motivo))
-        return fail("DESCUADRE_CIERRE:" + dos_decimales(esperado) + ":" + dos_decimales(monto_real) +
-                    ":Hay un descuadre de $" + dos_decimales(diferencia) + " (esperado $" + dos_decimales(esperado) +
-                    ", contado $" + dos_decimales(monto_real) + "). Debe explicar el motivo (mínimo 5 caracteres).");
+        return fail("DESCUADRE_CIERRE:" + dos_decimales_sin_cero_negativo(esperado) + ":" + dos_decimales_sin_cero_negativo(monto_real) +
+                    ":Hay un descuadre de $" + dos_decimales_sin_cero_negativo(diferencia) + " (esperado $" + dos_decimales_sin_cero_negativo(esperado) +
+                    ", contado $" + dos_decimales_sin_cero_negativo(monto_real) + "). Debe explicar el motivo (mínimo 5 caracteres).");
       double pct = umbral_pct(*db);
       bool requiere_pin = config_activa(*db, "caja_requiere_pin_descuadre");
       double umbral_monto = std::max(esperado, 1.0) * (pct / 100.0);
@@ -403,8 +378,8 @@ Result<json> cerrar_caja(Context& ctx, const Args& a) {
         bool pin_validado = false;
         if (!es_admin && !tiene_permiso(u, "aprobar_descuadre") && requiere_pin) {
           if (en_blanco(pin))
-            return fail("REQUIERE_PIN_DESCUADRE:" + dos_decimales(umbral_monto) + ":" + dos_decimales(abs_dif) +
-                        ":Descuadre de $" + dos_decimales(abs_dif) + " (" + un_decimal(pct_real) +
+            return fail("REQUIERE_PIN_DESCUADRE:" + dos_decimales_sin_cero_negativo(umbral_monto) + ":" + dos_decimales_sin_cero_negativo(abs_dif) +
+                        ":Descuadre de $" + dos_decimales_sin_cero_negativo(abs_dif) + " (" + un_decimal(pct_real) +
                         "%) supera el umbral del " + un_decimal(pct) + "%. Requiere autorización con PIN de supervisor.");
           auto ok = pin_supervisor_valido(*db, *pin);
           if (!ok) return fail(ok.error());
@@ -497,8 +472,8 @@ Result<json> registrar_retiro(Context& ctx, const Args& a) {
   // One cent of tolerance, compared in cents so that 10.01 out of 10.00 passes.
   double disponible = calcular_efectivo_esperado_caja(*db, *caja);
   if (round_cents(monto - disponible) > 0.01)
-    return fail("Solo hay $" + dos_decimales(disponible) + " disponibles en caja, no se puede retirar $" +
-                dos_decimales(monto) +
+    return fail("Solo hay $" + dos_decimales_sin_cero_negativo(disponible) + " disponibles en caja, no se puede retirar $" +
+                dos_decimales_sin_cero_negativo(monto) +
                 ". Si necesita registrar un faltante, hagalo al cerrar la caja con motivo del descuadre.");
 
   std::string estado = !banco_id ? "SIN_DEPOSITO" : (u->rol == "ADMIN" ? "DEPOSITADO" : "EN_TRANSITO");
@@ -857,23 +832,15 @@ Result<json> resumen_sesion_caja(Context& ctx, const Args&) {
   // Only real sales count as sold: drafts, quotations and delivery guides kept
   // in the same table are not money in.
   ResumenDiario r;
-  r.total_ventas = suma_o_cero(*db, R"(SELECT COALESCE(SUM(total), 0) FROM ventas WHERE fecha >= ?1 AND anulada = 0
-         AND COALESCE(tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA')
-         AND tipo_documento NOT IN ('COTIZACION', 'BORRADOR'))",
+  r.total_ventas = suma_o_cero(*db, R"(SELECT COALESCE(SUM(total), 0) FROM ventas WHERE fecha >= ?1 AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO(""),
                                desde);
-  r.num_ventas = cuenta_o_cero(*db, R"(SELECT COUNT(*) FROM ventas WHERE fecha >= ?1 AND anulada = 0
-         AND COALESCE(tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA')
-         AND tipo_documento NOT IN ('COTIZACION', 'BORRADOR'))",
+  r.num_ventas = cuenta_o_cero(*db, R"(SELECT COUNT(*) FROM ventas WHERE fecha >= ?1 AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO(""),
                                desde);
   r.total_efectivo = suma_o_cero(*db, R"(SELECT COALESCE(SUM(total), 0) FROM ventas
-         WHERE fecha >= ?1 AND forma_pago = 'EFECTIVO' AND anulada = 0
-         AND COALESCE(tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA')
-         AND tipo_documento NOT IN ('COTIZACION', 'BORRADOR'))",
+         WHERE fecha >= ?1 AND forma_pago = 'EFECTIVO' AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO(""),
                                  desde);
   r.total_transferencia = suma_o_cero(*db, R"(SELECT COALESCE(SUM(total), 0) FROM ventas
-         WHERE fecha >= ?1 AND forma_pago = 'TRANSFER' AND anulada = 0
-         AND COALESCE(tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA')
-         AND tipo_documento NOT IN ('COTIZACION', 'BORRADOR'))",
+         WHERE fecha >= ?1 AND forma_pago = 'TRANSFER' AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO(""),
                                       desde);
   r.total_fiado =
       suma_o_cero(*db, "SELECT COALESCE(SUM(monto_total), 0) FROM cuentas_por_cobrar WHERE created_at >= ?1", desde);
@@ -881,9 +848,7 @@ Result<json> resumen_sesion_caja(Context& ctx, const Args&) {
          FROM venta_detalles vd
          JOIN ventas v ON vd.venta_id = v.id
          JOIN productos p ON vd.producto_id = p.id
-         WHERE v.fecha >= ?1 AND v.anulada = 0
-         AND COALESCE(v.tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA')
-         AND v.tipo_documento NOT IN ('COTIZACION', 'BORRADOR'))",
+         WHERE v.fecha >= ?1 AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO("v."),
                                  desde);
   r.total_notas_credito =
       suma_o_cero(*db, "SELECT COALESCE(SUM(total), 0) FROM notas_credito WHERE fecha >= ?1", desde);

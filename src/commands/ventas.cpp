@@ -9,9 +9,11 @@
 #include <utility>
 
 #include "app/config_store.hpp"
+#include "app/guards.hpp"
 #include "commands/cuentas_cobrar.hpp"
 #include "commands/inventario_movimientos.hpp"
 #include "commands/ventas_comun.hpp"
+#include "reglas/ventas.hpp"
 #include "util/fecha_local.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
@@ -360,13 +362,7 @@ bool es_transferencia(const std::string& forma) {
 // Administrators, and users allowed to confirm their own transfers, record a
 // transfer as already verified.
 std::string estado_transferencia_usuario(const SesionActiva& s) {
-  if (s.rol == "ADMIN") return "VERIFICADO";
-  json p = json::parse(s.permisos, nullptr, false);
-  if (!p.is_discarded() && p.is_object()) {
-    auto it = p.find("autoconfirmar_transferencias");
-    if (it != p.end() && it->is_boolean() && it->get<bool>()) return "VERIFICADO";
-  }
-  return "REGISTRADO";
+  return tiene_permiso(s, "autoconfirmar_transferencias") ? "VERIFICADO" : "REGISTRADO";
 }
 
 struct Confirmacion {
@@ -481,23 +477,7 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& v) {
   if (leer_config(c, "multi_almacen_activo", "0") == "1")
     ignorar_fallo([&] { establecimiento_id = c.scalar_i64("SELECT id FROM establecimientos WHERE codigo = ?1", est); });
 
-  // Numbers stay unique across terminals whose sequences overlap: never
-  // below the highest sales-note number stored.
-  int64_t sec = leer_secuencial(c, est, pto, "NOTA_VENTA");
-  int64_t maximo = 0;
-  ignorar_fallo([&] {
-    maximo = c.scalar_i64(
-                  "SELECT COALESCE(MAX(CAST(SUBSTR(numero, 4) AS INTEGER)), 0) FROM ventas WHERE numero LIKE 'NV-%'")
-                 .value_or(0);
-  });
-  if (maximo >= sec) {
-    sec = maximo + 1;
-    ignorar_fallo([&] {
-      c.run(R"(UPDATE secuenciales SET secuencial = ?1
-               WHERE establecimiento_codigo = ?2 AND punto_emision_codigo = ?3 AND tipo_documento = 'NOTA_VENTA')",
-            sec, est, pto);
-    });
-  }
+  const int64_t sec = numeracion::secuencial_nota_venta(c, est, pto);
   const std::string numero = numero_documento("NV", sec, 9);
 
   // Amount received: an empty amount on a cash or card sale means exact payment.
@@ -561,13 +541,10 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& v) {
   avanzar_secuencial(c, est, pto, "NOTA_VENTA");
 
   // Cash session: the total always; into expected cash only what came in cash.
-  double efectivo = 0;
-  if (con_partes) {
-    for (const auto& p : *v.pagos)
-      if (p.forma_pago == "EFECTIVO") efectivo += p.monto;
-  } else if (v.forma_pago == "EFECTIVO" && !v.es_fiado) {
-    efectivo = t.total;
-  }
+  std::vector<reglas::ParteDePago> partes;
+  if (con_partes)
+    for (const auto& p : *v.pagos) partes.push_back({p.forma_pago, p.monto});
+  const double efectivo = reglas::parte_en_efectivo(partes, v.forma_pago, v.es_fiado, t.total);
   ignorar_fallo([&] {
     c.run(R"(UPDATE caja SET monto_ventas = monto_ventas + ?1, monto_esperado = monto_esperado + ?2
              WHERE estado = 'ABIERTA')",

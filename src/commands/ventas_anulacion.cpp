@@ -8,6 +8,7 @@
 #include "commands/ventas.hpp"
 #include "commands/ventas_comun.hpp"
 #include "commands/ventas_filas.hpp"
+#include "reglas/ventas.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 
@@ -119,19 +120,27 @@ struct VentaAnulable {
   double total = 0;
 };
 
-// The cash the sale put into the open session's expected cash, by the same
-// rule registration used: the parts written "EFECTIVO" of a split payment, or
-// the whole total of a cash sale that was not sold on credit.
+// The cash the sale put into the open session's expected cash
+// (reglas::parte_en_efectivo), read back from the stored sale: its payment
+// parts, and whether it was sold on credit (left pending or owed on account).
 double parte_en_efectivo(Conn& c, int64_t venta_id, const VentaAnulable& v) {
   try {
-    auto partes = c.scalar_i64("SELECT COUNT(*) FROM pagos_venta WHERE venta_id = ?1", venta_id).value_or(0);
-    if (partes > 0)
-      return c.scalar_num("SELECT COALESCE(SUM(monto), 0) FROM pagos_venta WHERE venta_id = ?1 AND forma_pago = 'EFECTIVO'",
-                          venta_id)
-          .value_or(0.0);
-    if (v.forma_pago != "EFECTIVO" || v.estado == "PENDIENTE") return 0.0;
-    auto credito = c.scalar_i64("SELECT COUNT(*) FROM cuentas_por_cobrar WHERE venta_id = ?1", venta_id).value_or(0);
-    return credito > 0 ? 0.0 : v.total;
+    std::vector<std::string> formas;
+    std::vector<reglas::ParteDePago> partes;
+    {
+      auto st = c.prepare("SELECT forma_pago, monto FROM pagos_venta WHERE venta_id = ?1 ORDER BY id");
+      st.bind_all(venta_id);
+      std::vector<double> montos;
+      while (st.step()) {
+        formas.push_back(st.is_null(0) ? std::string() : st.text(0));
+        montos.push_back(st.is_null(1) ? 0.0 : st.num(1));
+      }
+      for (size_t i = 0; i < formas.size(); ++i) partes.push_back({formas[i], montos[i]});
+    }
+    bool a_credito = v.estado == "PENDIENTE";
+    if (partes.empty() && !a_credito && v.forma_pago == "EFECTIVO")
+      a_credito = c.scalar_i64("SELECT COUNT(*) FROM cuentas_por_cobrar WHERE venta_id = ?1", venta_id).value_or(0) > 0;
+    return reglas::parte_en_efectivo(partes, v.forma_pago, a_credito, v.total);
   } catch (const DbError& e) {
     tolerar_fallo(e);
     return 0.0;

@@ -110,34 +110,4 @@ std::string nombre_producto(Conn& c, std::optional<int64_t> producto_id) {
   }
 }
 
-std::optional<std::string> nombre_cliente(Conn& c, int64_t cliente_id) {
-  try {
-    return c.scalar_text("SELECT nombre FROM clientes WHERE id = ?1", cliente_id);
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-    return std::nullopt;
-  }
-}
-
-int64_t leer_secuencial(Conn& c, std::string_view est, std::string_view pto, std::string_view tipo) {
-  c.run(R"(INSERT OR IGNORE INTO secuenciales (establecimiento_codigo, punto_emision_codigo, tipo_documento, secuencial)
-           VALUES (?1, ?2, ?3, 1))",
-        est, pto, tipo);
-  auto st = c.prepare(R"(SELECT secuencial FROM secuenciales
-                         WHERE establecimiento_codigo = ?1 AND punto_emision_codigo = ?2 AND tipo_documento = ?3)");
-  st.bind_all(est, pto, tipo);
-  if (!st.step()) throw DbError(0, "Query returned no rows");
-  return st.i64(0);
-}
-
-void avanzar_secuencial(Conn& c, std::string_view est, std::string_view pto, std::string_view tipo) {
-  c.run(R"(UPDATE secuenciales SET secuencial = secuencial + 1
-           WHERE establecimiento_codigo = ?1 AND punto_emision_codigo = ?2 AND tipo_documento = ?3)",
-        est, pto, tipo);
-}
-
-std::string numero_documento(std::string_view prefijo, int64_t valor, int digitos) {
-  return fmt::format("{}-{:0{}}", prefijo, valor, digitos);
-}
-
 }  // namespace pos::ventas

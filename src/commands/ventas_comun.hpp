@@ -11,6 +11,8 @@
 
 #include "app/database.hpp"
 #include "app/registry.hpp"
+#include "db/nombres.hpp"
+#include "reglas/numeracion.hpp"
 #include "records/ventas.hpp"
 
 namespace pos::ventas {
@@ -33,16 +35,12 @@ std::optional<std::string> validar_importes(const NuevaVenta& v, double total);
 
 // The product's `nombre`; the empty text when it cannot be read.
 std::string nombre_producto(Conn& c, std::optional<int64_t> producto_id);
-// The customer's `nombre`; nothing when it cannot be read.
-std::optional<std::string> nombre_cliente(Conn& c, int64_t cliente_id);
+// nombre_cliente() lives in db/nombres.hpp.
 
-// The `secuenciales` value of (establishment, emission point, type), creating
-// the row with 1 on first use. Throws DbError.
-int64_t leer_secuencial(Conn& c, std::string_view est, std::string_view pto, std::string_view tipo);
-// Moves the sequence on by one. Throws DbError.
-void avanzar_secuencial(Conn& c, std::string_view est, std::string_view pto, std::string_view tipo);
-// "<prefijo>-" and the value with leading zeros up to `digitos` digits.
-std::string numero_documento(std::string_view prefijo, int64_t valor, int digitos);
+// Document numbering lives in reglas/numeracion.hpp.
+using numeracion::avanzar_secuencial;
+using numeracion::leer_secuencial;
+using numeracion::numero_documento;
 
 // The command groups of the sales area, each in its own file.
 void agregar_anulacion(CommandRegistry& reg);

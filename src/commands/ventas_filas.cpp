@@ -6,104 +6,29 @@ namespace pos {
 
 Consulta::Consulta(Conn& c, std::string_view sql) : st_(c.prepare(sql)) {}
 
-bool Consulta::encaja(int col, Clase k) const {
-  int t = st_.tipo(col);
-  switch (k) {
-    case Clase::Entero:
-      return t == SQLITE_INTEGER;
-    case Clase::Numero:
-      return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
-    case Clase::Texto:
-      return t == SQLITE_TEXT;
-  }
-  return false;
-}
+using filas::Rigor;
 
-void Consulta::fallo(int col) const {
-  const char* clase = "Blob";
-  switch (st_.tipo(col)) {
-    case SQLITE_NULL:
-      clase = "Null";
-      break;
-    case SQLITE_INTEGER:
-      clase = "Integer";
-      break;
-    case SQLITE_FLOAT:
-      clase = "Real";
-      break;
-    case SQLITE_TEXT:
-      clase = "Text";
-      break;
-  }
-  throw DbError(SQLITE_MISMATCH, std::string("Invalid column type ") + clase + " at index: " + std::to_string(col) +
-                                     ", name: " + st_.column_name(col));
-}
-
-int64_t Consulta::entero(int col) const {
-  if (!encaja(col, Clase::Entero)) fallo(col);
-  return st_.i64(col);
-}
-double Consulta::numero(int col) const {
-  if (!encaja(col, Clase::Numero)) fallo(col);
-  return st_.num(col);
-}
-std::string Consulta::texto(int col) const {
-  if (!encaja(col, Clase::Texto)) fallo(col);
-  return st_.text(col);
-}
+int64_t Consulta::entero(int col) const { return filas::requerida<int64_t>(st_, col, Rigor::Tipada); }
+double Consulta::numero(int col) const { return filas::requerida<double>(st_, col, Rigor::Tipada); }
+std::string Consulta::texto(int col) const { return filas::requerida<std::string>(st_, col, Rigor::Tipada); }
 std::optional<int64_t> Consulta::entero_o_nulo(int col) const {
-  if (st_.is_null(col)) return std::nullopt;
-  return entero(col);
+  return filas::opcional<int64_t>(st_, col, Rigor::TipadaEstricta);
 }
 std::optional<double> Consulta::numero_o_nulo(int col) const {
-  if (st_.is_null(col)) return std::nullopt;
-  return numero(col);
+  return filas::opcional<double>(st_, col, Rigor::TipadaEstricta);
 }
 std::optional<std::string> Consulta::texto_o_nulo(int col) const {
-  if (st_.is_null(col)) return std::nullopt;
-  return texto(col);
+  return filas::opcional<std::string>(st_, col, Rigor::TipadaEstricta);
 }
 std::optional<int64_t> Consulta::entero_legible(int col) const {
-  if (!encaja(col, Clase::Entero)) return std::nullopt;
-  return st_.i64(col);
+  return filas::opcional<int64_t>(st_, col, Rigor::Tipada);
 }
-std::optional<double> Consulta::numero_legible(int col) const {
-  if (!encaja(col, Clase::Numero)) return std::nullopt;
-  return st_.num(col);
-}
+std::optional<double> Consulta::numero_legible(int col) const { return filas::opcional<double>(st_, col, Rigor::Tipada); }
 std::optional<std::string> Consulta::texto_legible(int col) const {
-  if (!encaja(col, Clase::Texto)) return std::nullopt;
-  return texto(col);
+  return filas::opcional<std::string>(st_, col, Rigor::Tipada);
 }
 
-Venta leer_venta_comun(const Consulta& q) {
-  Venta v;
-  v.id = q.entero(0);
-  v.numero = q.texto(1);
-  v.cliente_id = q.entero_legible(2);
-  v.fecha = q.texto_legible(3);
-  v.subtotal_sin_iva = q.numero(4);
-  v.subtotal_con_iva = q.numero(5);
-  v.descuento = q.numero(6);
-  v.iva = q.numero(7);
-  v.total = q.numero(8);
-  v.forma_pago = q.texto(9);
-  v.monto_recibido = q.numero(10);
-  v.cambio = q.numero(11);
-  v.estado = q.texto(12);
-  v.tipo_documento = q.texto(13);
-  v.estado_sri = q.texto_legible(14).value_or("NO_APLICA");
-  v.autorizacion_sri = q.texto_legible(15);
-  v.clave_acceso = q.texto_legible(16);
-  v.observacion = q.texto_legible(17);
-  v.numero_factura = q.texto_legible(18);
-  v.establecimiento = q.texto_legible(19);
-  v.punto_emision = q.texto_legible(20);
-  v.banco_id = q.entero_legible(21);
-  v.referencia_pago = q.texto_legible(22);
-  v.banco_nombre = q.texto_legible(23);
-  return v;
-}
+Venta leer_venta_comun(const Consulta& q) { return filas::leer_venta(q.stmt(), Rigor::Tipada); }
 
 namespace {
 
@@ -192,37 +117,7 @@ NotaCredito fila_nota_credito_periodo(const Consulta& q) {
   return n;
 }
 
-Venta fila_guia_listado(const Consulta& q) {
-  Venta v;
-  v.id = q.entero(0);
-  v.numero = q.texto(1);
-  v.cliente_id = q.entero_o_nulo(2);
-  v.fecha = q.texto_o_nulo(3);
-  v.subtotal_sin_iva = q.numero(4);
-  v.subtotal_con_iva = q.numero(5);
-  v.descuento = q.numero(6);
-  v.iva = q.numero(7);
-  v.total = q.numero(8);
-  v.forma_pago = q.texto(9);
-  v.monto_recibido = q.numero(10);
-  v.cambio = q.numero(11);
-  v.estado = q.texto(12);
-  v.tipo_documento = q.texto(13);
-  v.estado_sri = q.texto_legible(14).value_or("NO_APLICA");
-  v.autorizacion_sri = q.texto_o_nulo(15);
-  v.clave_acceso = q.texto_o_nulo(16);
-  v.observacion = q.texto_o_nulo(17);
-  v.numero_factura = q.texto_o_nulo(18);
-  v.establecimiento = q.texto_legible(19);
-  v.punto_emision = q.texto_legible(20);
-  v.banco_id = q.entero_legible(21);
-  v.referencia_pago = q.texto_legible(22);
-  v.banco_nombre = q.texto_legible(23);
-  v.tipo_estado = q.texto_legible(24);
-  v.cliente_nombre = q.texto_legible(25);
-  v.despacho_estado = q.texto_legible(26);
-  return v;
-}
+Venta fila_guia_listado(const Consulta& q) { return filas::leer_venta(q.stmt(), Rigor::Tipada); }
 
 LineaGuiaEntrega fila_linea_guia_entrega(const Consulta& q) {
   return {q.entero(0), q.entero(1), q.numero(2), q.numero(3), q.numero(4)};

@@ -1,10 +1,9 @@
 #pragma once
-// Typed reading of result rows. A text field takes only a TEXT value, an
-// integer field only an INTEGER, a number field an INTEGER or a REAL; each
-// column is read in one of three ways: required (NULL or another storage class
-// fails), null when NULL (another class still fails) or null when unreadable.
-// A failed read throws DbError with a text that names the column, so a
-// listing fails whole instead of returning part of its rows.
+// Typed reading of result rows by position, with the rules of db/filas.hpp:
+// required and "null when unreadable" are Rigor::Tipada, "null when NULL"
+// is Rigor::TipadaEstricta. A failed read throws DbError with a text that
+// names the column, so a listing fails whole instead of returning part of
+// its rows.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +11,8 @@
 
 #include "app/database.hpp"
 #include "app/json.hpp"
+#include "db/filas.hpp"
+#include "db/filas_ventas.hpp"
 #include "records/ventas.hpp"
 
 namespace pos {
@@ -42,16 +43,15 @@ class Consulta {
   std::optional<double> numero_legible(int col) const;
   std::optional<std::string> texto_legible(int col) const;
 
- private:
-  enum class Clase { Entero, Numero, Texto };
-  bool encaja(int col, Clase k) const;
-  [[noreturn]] void fallo(int col) const;
+ // The statement, for the record reader (db/filas.hpp).
+  const Stmt& stmt() const { return st_; }
 
+ private:
   Stmt st_;
 };
 
-// The first 24 columns shared by the sale listings (v.id ... banco_nombre)
-// into a Venta; the fields after them stay null. Throws DbError.
+// A sale row of a listing into a Venta, by column name (filas::leer_venta,
+// Rigor::Tipada). Throws DbError.
 Venta leer_venta_comun(const Consulta& q);
 
 // --- Result rows of the credit-note, delivery-guide and transport listings.
@@ -65,7 +65,8 @@ json fila_nota_credito_item(const Consulta& q);
 // A row of the credit-note period listings (11 columns).
 NotaCredito fila_nota_credito_periodo(const Consulta& q);
 
-// A row of the delivery-guide listing (27 columns).
+// A row of the delivery-guide listing: the sale row and the guide's own
+// columns (tipo_estado, cliente_nombre, despacho_estado), by column name.
 Venta fila_guia_listado(const Consulta& q);
 // A guide line read when the guide is delivered.
 struct LineaGuiaEntrega {

@@ -9,11 +9,7 @@ namespace pos::ventas {
 
 namespace {
 
-// The columns every sale listing starts with (see leer_venta_comun).
-constexpr const char* kColumnasVenta = R"(v.id, v.numero, v.cliente_id, v.fecha, v.subtotal_sin_iva,
-    v.subtotal_con_iva, v.descuento, v.iva, v.total, v.forma_pago, v.monto_recibido, v.cambio, v.estado,
-    v.tipo_documento, v.estado_sri, v.autorizacion_sri, v.clave_acceso, v.observacion, v.numero_factura,
-    v.establecimiento, v.punto_emision, v.banco_id, v.referencia_pago, cb.nombre as banco_nombre)";
+using filas::kColumnasVenta;
 
 Result<json> obtener_venta(Context& ctx, const Args& a) {
   auto id = a.get<int64_t>("id");
@@ -24,33 +20,20 @@ Result<json> obtener_venta(Context& ctx, const Args& a) {
   {
     Consulta q(c, std::string("SELECT ") + kColumnasVenta + R"(, v.comprobante_imagen, v.caja_id,
         COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, COALESCE(v.anulada, 0) as anulada, v.despacho_estado
-        FROM ventas v LEFT JOIN cuentas_banco cb ON v.banco_id = cb.id WHERE v.id = ?1)");
+        )" + filas::kDesdeVenta + " WHERE v.id = ?1");
     q.bind_all(id);
     if (!q.step()) return fail("Query returned no rows");
     out.venta = leer_venta_comun(q);
-    out.venta.comprobante_imagen = q.texto_legible(24);
-    out.venta.caja_id = q.entero_legible(25);
-    out.venta.tipo_estado = q.texto_legible(26);
-    out.venta.anulada = q.entero_legible(27);
-    out.venta.despacho_estado = q.texto_legible(28);
   }
   {
-    Consulta q(c, R"(SELECT d.id, d.venta_id, d.producto_id, p.nombre, d.cantidad, d.precio_unitario, d.descuento,
-        d.iva_porcentaje, d.subtotal, d.info_adicional
-        FROM venta_detalles d LEFT JOIN productos p ON d.producto_id = p.id WHERE d.venta_id = ?1)");
+    Consulta q(c, filas::kSelectLineasVenta);
     q.bind_all(id);
     while (q.step()) {
-      VentaDetalle d;
-      d.id = q.entero(0);
-      d.venta_id = q.entero(1);
-      d.producto_id = q.entero_legible(2);
-      d.nombre_producto = q.texto_legible(3);
-      d.cantidad = q.numero(4);
-      d.precio_unitario = q.numero(5);
-      d.descuento = q.numero(6);
-      d.iva_porcentaje = q.numero(7);
-      d.subtotal = q.numero(8);
-      d.info_adicional = q.texto_legible(9);
+      VentaDetalle d = filas::leer_linea_venta(q.stmt(), filas::Rigor::Tipada);
+      // The retrieved sale's lines leave the unit out, as this reply always
+      // has; the printed ticket is what shows it.
+      d.unidad_nombre.reset();
+      d.factor_unidad.reset();
       out.detalles.push_back(std::move(d));
     }
   }
@@ -68,11 +51,7 @@ Result<json> listar_ventas_dia(Context& ctx, const Args& a) {
   q.bind_all(fecha);
   json out = json::array();
   while (q.step()) {
-    Venta v = leer_venta_comun(q);
-    v.tipo_estado = q.texto_legible(24);
-    v.anulada = q.entero_legible(25);
-    v.caja_id = q.entero_legible(26);
-    out.push_back(rec::write(v));
+    out.push_back(rec::write(leer_venta_comun(q)));
   }
   return out;
 }
@@ -134,11 +113,7 @@ Result<json> listar_ventas_sesion_caja(Context& ctx, const Args&) {
   q.bind_all(inicio);
   json out = json::array();
   while (q.step()) {
-    Venta v = leer_venta_comun(q);
-    v.tipo_estado = q.texto_legible(24);
-    v.caja_id = q.entero_legible(25);
-    v.cliente_nombre = q.texto_legible(26);
-    out.push_back(rec::write(v));
+    out.push_back(rec::write(leer_venta_comun(q)));
   }
   return out;
 }

@@ -1,29 +1,15 @@
 #include "printing/columnas.hpp"
 
+#include "db/filas.hpp"
+
 namespace pos::impresion {
 
-namespace {
+using filas::Rigor;
 
-void exigir(const Stmt& st, int col) {
-  if (st.is_null(col))
-    throw ColumnaNula("Invalid column type Null at index: " + std::to_string(col) + ", name: " + st.column_name(col));
-}
+std::string texto_requerido(const Stmt& st, int col) { return filas::requerida<std::string>(st, col, Rigor::Convertida); }
 
-}  // namespace
+double numero_requerido(const Stmt& st, int col) { return filas::requerida<double>(st, col, Rigor::Convertida); }
 
-std::string texto_requerido(const Stmt& st, int col) {
-  exigir(st, col);
-  return st.text(col);
-}
-
-double numero_requerido(const Stmt& st, int col) {
-  exigir(st, col);
-  return st.num(col);
-}
-
-int64_t entero_requerido(const Stmt& st, int col) {
-  exigir(st, col);
-  return st.i64(col);
-}
+int64_t entero_requerido(const Stmt& st, int col) { return filas::requerida<int64_t>(st, col, Rigor::Convertida); }
 
 }  // namespace pos::impresion

@@ -7,14 +7,12 @@
 #include <string>
 
 #include "app/database.hpp"
+#include "db/filas.hpp"
 
 namespace pos::impresion {
 
-// Thrown for a NULL in a required column; what() names it the way the
-// database layer does ("Invalid column type Null at index: 3, name: total").
-struct ColumnaNula : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+// Thrown for a NULL in a required column (db/filas.hpp, Rigor::Convertida).
+using pos::ColumnaNula;
 
 // The value of column `col` of the current row. Throws ColumnaNula when it is NULL.
 std::string texto_requerido(const Stmt& st, int col);

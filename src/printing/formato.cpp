@@ -4,32 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "util/texto.hpp"
+
 namespace pos::impresion {
 
 namespace {
 
 bool es_continuacion(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// Byte length of the UTF-8 sequence that starts with `c` (1 for an invalid byte).
-std::size_t largo_secuencia(unsigned char c) {
-  if (c < 0x80) return 1;
-  if ((c & 0xE0) == 0xC0) return 2;
-  if ((c & 0xF0) == 0xE0) return 3;
-  if ((c & 0xF8) == 0xF0) return 4;
-  return 1;
-}
-
-// Byte offset just after the first `n` characters (or s.size()).
-std::size_t desplazamiento_caracteres(std::string_view s, std::size_t n) {
-  std::size_t i = 0;
-  for (std::size_t k = 0; k < n && i < s.size(); ++k) {
-    std::size_t l = largo_secuencia(static_cast<unsigned char>(s[i]));
-    std::size_t j = i + 1;
-    while (j < s.size() && j < i + l && es_continuacion(static_cast<unsigned char>(s[j]))) ++j;
-    i = j;
-  }
-  return i;
-}
 
 bool corte_limpio(std::string_view s, std::size_t pos) {
   return pos >= s.size() || !es_continuacion(static_cast<unsigned char>(s[pos]));
@@ -51,12 +32,6 @@ std::string tasa_texto(double t) {
 
 }  // namespace
 
-std::string dos_decimales(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  return buf;
-}
-
 std::string monto(double v) { return "$" + dos_decimales(v); }
 
 std::string cantidad_adaptativa(double v) {
@@ -66,12 +41,6 @@ std::string cantidad_adaptativa(double v) {
     return buf;
   }
   return dos_decimales(v);
-}
-
-std::size_t longitud_caracteres(std::string_view s) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size(); ++n) i = desplazamiento_caracteres(s.substr(i), 1) + i;
-  return n;
 }
 
 std::string cortar_caracteres(std::string_view s, std::size_t n) {
@@ -91,13 +60,13 @@ std::string sello_evento(std::string_view ts) {
 
 std::string alinear_izquierda(std::string_view s, std::size_t ancho) {
   std::string r(s);
-  std::size_t n = longitud_caracteres(s);
+  std::size_t n = contar_caracteres(s);
   if (n < ancho) r.append(ancho - n, ' ');
   return r;
 }
 
 std::string alinear_derecha(std::string_view s, std::size_t ancho) {
-  std::size_t n = longitud_caracteres(s);
+  std::size_t n = contar_caracteres(s);
   std::string r;
   if (n < ancho) r.assign(ancho - n, ' ');
   r.append(s);
@@ -192,7 +161,7 @@ std::vector<std::string> ajustar_texto_lineas(std::string_view texto, std::size_
   for (auto& p : palabras) {
     if (linea.empty()) {
       linea = std::move(p);
-    } else if (longitud_caracteres(linea) + 1 + longitud_caracteres(p) <= limite) {
+    } else if (contar_caracteres(linea) + 1 + contar_caracteres(p) <= limite) {
       linea += ' ';
       linea += p;
     } else {

@@ -8,21 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "util/money.hpp"  // dos_decimales
+#include "util/texto.hpp"  // contar_caracteres
+
 namespace pos::impresion {
 
-// Fixed point with two decimals, '.' as separator, no grouping, a leading
-// minus when negative ("2150.50", "-3.50", "-0.00" for -0.001).
-std::string dos_decimales(double v);
-
-// "$" followed by dos_decimales(v) ("$-3.50" for a negative value).
+// "$" followed by dos_decimales(v) (util/money.hpp) ("$-3.50" for a negative value).
 std::string monto(double v);
 
 // A quantity: no decimals when it equals its own floor (3 -> "3"), two
 // decimals otherwise (1.5 -> "1.50", 0.333 -> "0.33").
 std::string cantidad_adaptativa(double v);
-
-// Number of Unicode characters of a UTF-8 text (an invalid byte counts as one).
-std::size_t longitud_caracteres(std::string_view s);
 
 // The first `n` Unicode characters of a UTF-8 text (the whole text when shorter).
 std::string cortar_caracteres(std::string_view s, std::size_t n);

@@ -1,5 +1,7 @@
 #include "printing/lectura_ticket.hpp"
 
+#include "db/filas_ventas.hpp"
+#include "db/nombres.hpp"
 #include "printing/columnas.hpp"
 #include "printing/formato.hpp"
 
@@ -7,37 +9,13 @@ namespace pos::impresion {
 
 Result<Venta> leer_venta_impresion(Conn& c, int64_t id) {
   try {
-    auto st = c.prepare(R"(SELECT id, numero, cliente_id, fecha, subtotal_sin_iva, subtotal_con_iva, descuento, iva,
-       total, forma_pago, monto_recibido, cambio, estado, tipo_documento, estado_sri, autorizacion_sri,
-       clave_acceso, observacion, numero_factura, establecimiento, punto_emision, tipo_estado,
-       COALESCE(anulada, 0) <> 0
-FROM ventas WHERE id = ?1)");
+    // The void mark as 0 or 1 (NULL on rows from before the column reads as 0).
+    auto st = c.prepare(std::string("SELECT ") + filas::kColumnasVenta +
+                        ", v.tipo_estado, COALESCE(v.anulada, 0) <> 0 AS anulada " + filas::kDesdeVenta +
+                        " WHERE v.id = ?1");
     st.bind_all(id);
     if (!st.step()) return fail(kSinFilas);
-    Venta v;
-    v.id = entero_requerido(st, 0);
-    v.numero = texto_requerido(st, 1);
-    v.cliente_id = st.opt_i64(2);
-    v.fecha = st.opt_text(3);
-    v.subtotal_sin_iva = numero_requerido(st, 4);
-    v.subtotal_con_iva = numero_requerido(st, 5);
-    v.descuento = numero_requerido(st, 6);
-    v.iva = numero_requerido(st, 7);
-    v.total = numero_requerido(st, 8);
-    v.forma_pago = texto_requerido(st, 9);
-    v.monto_recibido = numero_requerido(st, 10);
-    v.cambio = numero_requerido(st, 11);
-    v.estado = texto_requerido(st, 12);
-    v.tipo_documento = texto_requerido(st, 13);
-    v.estado_sri = st.opt_text(14).value_or("NO_APLICA");
-    v.autorizacion_sri = st.opt_text(15);
-    v.clave_acceso = st.opt_text(16);
-    v.observacion = st.opt_text(17);
-    v.numero_factura = st.opt_text(18);
-    v.establecimiento = st.opt_text(19);
-    v.punto_emision = st.opt_text(20);
-    v.tipo_estado = st.opt_text(21);
-    v.anulada = st.opt_i64(22);
+    Venta v = filas::leer_venta(st, filas::Rigor::Convertida);
     return v;
   } catch (const std::exception& e) {
     return fail(e.what());
@@ -46,41 +24,13 @@ FROM ventas WHERE id = ?1)");
 
 Result<std::vector<VentaDetalle>> leer_detalles_venta_impresion(Conn& c, int64_t venta_id) {
   try {
-    auto st = c.prepare(R"(SELECT d.id, d.venta_id, d.producto_id, p.nombre, d.cantidad,
-d.precio_unitario, d.descuento, d.iva_porcentaje, d.subtotal, d.info_adicional,
-d.unidad_nombre, COALESCE(d.factor_unidad, 1) as factor_unidad
-FROM venta_detalles d
-LEFT JOIN productos p ON d.producto_id = p.id
-WHERE d.venta_id = ?1)");
+    auto st = c.prepare(filas::kSelectLineasVenta);
     st.bind_all(venta_id);
     std::vector<VentaDetalle> out;
-    while (st.step()) {
-      VentaDetalle d;
-      d.id = entero_requerido(st, 0);
-      d.venta_id = entero_requerido(st, 1);
-      d.producto_id = st.opt_i64(2);
-      d.nombre_producto = st.opt_text(3);
-      d.cantidad = numero_requerido(st, 4);
-      d.precio_unitario = numero_requerido(st, 5);
-      d.descuento = numero_requerido(st, 6);
-      d.iva_porcentaje = numero_requerido(st, 7);
-      d.subtotal = numero_requerido(st, 8);
-      d.info_adicional = st.opt_text(9);
-      d.unidad_nombre = st.opt_text(10);
-      d.factor_unidad = st.opt_num(11);
-      out.push_back(std::move(d));
-    }
+    while (st.step()) out.push_back(filas::leer_linea_venta(st, filas::Rigor::Convertida));
     return out;
   } catch (const std::exception& e) {
     return fail(e.what());
-  }
-}
-
-std::optional<std::string> leer_nombre_cliente(Conn& c, int64_t cliente_id) {
-  try {
-    return c.scalar_text("SELECT nombre FROM clientes WHERE id = ?1", cliente_id);
-  } catch (const std::exception&) {
-    return std::nullopt;
   }
 }
 
@@ -150,7 +100,7 @@ Result<VentaParaImprimir> reunir_venta_para_imprimir(Conn& c, int64_t venta_id, 
   auto detalles = leer_detalles_venta_impresion(c, venta_id);
   if (!detalles) return fail(detalles.error());
   r.datos.detalles = std::move(*detalles);
-  if (r.datos.venta.cliente_id) r.datos.nombre_cliente = leer_nombre_cliente(c, *r.datos.venta.cliente_id);
+  if (r.datos.venta.cliente_id) r.datos.nombre_cliente = nombre_cliente(c, *r.datos.venta.cliente_id);
   if (es_pago_mixto(r.datos.venta.forma_pago)) {
     auto pagos = leer_pagos_venta_impresion(c, venta_id);
     if (!pagos) return fail(pagos.error());
@@ -231,7 +181,7 @@ WHERE d.nota_credito_id = ?1)");
   } catch (const std::exception& e) {
     return fail(e.what());
   }
-  d.nombre_cliente = leer_nombre_cliente(c, *v.cliente_id);
+  d.nombre_cliente = nombre_cliente(c, *v.cliente_id);
   return d;
 }
 

@@ -18,17 +18,15 @@ namespace pos::impresion {
 
 inline constexpr const char* kSinFilas = "Query returned no rows";
 
-// The sale `id` (22 columns of `ventas` and its void mark). A NULL amount,
-// number, payment form, state or document type fails the read; a NULL
-// `estado_sri` reads as "NO_APLICA".
+// The sale `id` (the sale row of db/filas_ventas.hpp, its document state
+// and void mark), read with Rigor::Convertida: a NULL amount, number,
+// payment form, state or document type fails the read; a NULL `estado_sri`
+// reads as "NO_APLICA".
 Result<Venta> leer_venta_impresion(Conn& c, int64_t id);
 
 // The sale's lines with their product names (absent when the product row is
 // gone), in the order the database gives them.
 Result<std::vector<VentaDetalle>> leer_detalles_venta_impresion(Conn& c, int64_t venta_id);
-
-// The customer's name; nothing when the customer or the name is missing.
-std::optional<std::string> leer_nombre_cliente(Conn& c, int64_t cliente_id);
 
 // Every row of `config`; a NULL key or value fails the read.
 Result<Configuracion> leer_configuracion_impresion(Conn& c);

@@ -29,7 +29,7 @@ std::string codigo_venta(const std::string& forma) {
 }  // namespace
 
 std::string formatear_linea_48(std::string_view izq, std::string_view der) {
-  std::size_t n = longitud_caracteres(izq) + longitud_caracteres(der);
+  std::size_t n = contar_caracteres(izq) + contar_caracteres(der);
   std::string r(izq);
   if (n <= kAnchoReporte) r.append(kAnchoReporte - n, ' ');
   r += der;

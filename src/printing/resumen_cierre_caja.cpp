@@ -8,17 +8,17 @@
 #include "printing/columnas.hpp"
 #include "printing/formato.hpp"
 #include "printing/lectura_ticket.hpp"
+#include "reglas/ventas.hpp"
 
 namespace pos::impresion {
 
 namespace {
 
-// The sales that count in a closing, and the session's period: ?1 is the
-// opening time, ?2 the closing time or NULL while the session is open.
-#define VENTA_REAL \
-  "COALESCE(v.anulada, 0) = 0 AND v.tipo_documento IN ('NOTA_VENTA', 'FACTURA') AND COALESCE(v.tipo_estado, 'COMPLETADA') = 'COMPLETADA'"
-#define VENTA_DOCUMENTO \
-  "v.tipo_documento IN ('NOTA_VENTA', 'FACTURA') AND COALESCE(v.tipo_estado, 'COMPLETADA') = 'COMPLETADA'"
+// The sales that count in a closing (reglas/ventas.hpp), and the session's
+// period: ?1 is the opening time, ?2 the closing time or NULL while the
+// session is open.
+#define VENTA_REAL POS_VENTA_DEL_CIERRE("v.")
+#define VENTA_DOCUMENTO POS_DOCUMENTO_DEL_CIERRE("v.")
 #define EN_PERIODO(col) col " >= ?1 AND (?2 IS NULL OR " col " <= ?2)"
 
 // A figure whose query fails counts as 0: the summary still serves the cash

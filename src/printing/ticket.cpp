@@ -78,7 +78,7 @@ std::size_t ancho_ticket(const Configuracion& config) {
 
 std::string linea_total_ticket(std::string_view etiqueta, double valor, std::size_t ancho) {
   std::string m = monto(valor);
-  std::size_t usado = longitud_caracteres(etiqueta) + longitud_caracteres(m);
+  std::size_t usado = contar_caracteres(etiqueta) + contar_caracteres(m);
   std::string r(etiqueta);
   if (usado < ancho) r.append(ancho - usado, ' ');
   r += m;

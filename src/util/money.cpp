@@ -1,6 +1,20 @@
 #include "util/money.hpp"
 
+#include <cstdio>
+
 namespace pos {
+
+std::string dos_decimales(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
+}
+
+std::string dos_decimales_sin_cero_negativo(double v) {
+  std::string s = dos_decimales(v);
+  if (s == "-0.00") s = "0.00";
+  return s;
+}
 
 std::optional<std::string> importe_invalido(std::string_view que, double v) {
   if (importe_valido(v)) return std::nullopt;

@@ -21,6 +21,17 @@ inline double round_to(double v, int decimals) {
   return std::round(v * f) / f + 0.0;
 }
 
+// Fixed point with two decimals, '.' as separator, no grouping, a leading
+// minus when negative ("2150.50", "-3.50", "-0.00" for -0.001). Printed
+// documents show an amount this way.
+std::string dos_decimales(double v);
+
+// dos_decimales without the minus of an amount that rounds to zero ("0.00"
+// for -0.001): the cash commands put amounts inside their reply texts, which
+// the page splits and shows as they are, and a cash difference of "-0.00"
+// would read as a shortfall that is not there.
+std::string dos_decimales_sin_cero_negativo(double v);
+
 // A cash difference counts only beyond one cent.
 inline bool diferencia_significativa(double d) { return std::fabs(d) > 0.01; }
 

@@ -53,10 +53,34 @@ std::string a_minusculas(std::string_view s) {
   return out;
 }
 
+namespace {
+
+bool es_continuacion(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::size_t largo_secuencia(unsigned char c) {
+  if (c < 0x80) return 1;
+  if ((c & 0xE0) == 0xC0) return 2;
+  if ((c & 0xF0) == 0xE0) return 3;
+  if ((c & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
+std::size_t desplazamiento_caracteres(std::string_view s, std::size_t n) {
+  std::size_t i = 0;
+  for (std::size_t k = 0; k < n && i < s.size(); ++k) {
+    std::size_t l = largo_secuencia(static_cast<unsigned char>(s[i]));
+    std::size_t j = i + 1;
+    while (j < s.size() && j < i + l && es_continuacion(static_cast<unsigned char>(s[j]))) ++j;
+    i = j;
+  }
+  return i;
+}
+
 std::size_t contar_caracteres(std::string_view s) {
   std::size_t n = 0;
-  for (unsigned char ch : s)
-    if ((ch & 0xC0) != 0x80) ++n;
+  for (std::size_t i = 0; i < s.size(); ++n) i = desplazamiento_caracteres(s.substr(i), 1) + i;
   return n;
 }
 

@@ -16,8 +16,17 @@ std::string recortar_blancos(std::string_view s);
 std::string a_mayusculas(std::string_view s);
 std::string a_minusculas(std::string_view s);
 
-// Number of characters (code points) of a UTF-8 text: the bytes that are not
-// continuation bytes.
+// Number of characters of a UTF-8 text. A lead byte and the continuation
+// bytes it announces count once; a byte that fits no sequence (a stray
+// continuation, an invalid lead) counts as a character of its own, so a text
+// cut by characters never loses bytes.
 std::size_t contar_caracteres(std::string_view s);
+
+// Byte length of the UTF-8 sequence that starts with `c` (1 for an invalid byte).
+std::size_t largo_secuencia(unsigned char c);
+
+// Byte offset just after the first `n` characters of `s` (or s.size()),
+// counting the way contar_caracteres does.
+std::size_t desplazamiento_caracteres(std::string_view s, std::size_t n);
 
 }  // namespace pos

@@ -1,0 +1,162 @@
+#pragma once
+// Reading result rows into values and records. Every reader of a row goes
+// through leer_columna(): what a column accepts is decided here once, by
+// the strictness the caller names, and a failed read names the column the
+// way the database layer does ("Invalid column type Null at index: 3,
+// name: total").
+//
+// A record (records/record.hpp) is filled by column name: each column of the
+// row whose name (its alias, or the bare column name) equals a field's key
+// fills that field; columns without a field are left alone, and fields
+// without a column keep their value. A non-optional field is required, an
+// optional one may be missing from the row. Columns are read in position
+// order, so the first that fails decides the error.
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+
+#include "app/database.hpp"
+#include "records/record.hpp"
+
+namespace pos {
+
+// Thrown for a NULL in a required column read with Rigor::Convertida.
+struct ColumnaNula : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+namespace filas {
+
+enum class Rigor {
+  // A value must have its field's storage class: INTEGER for an integer,
+  // INTEGER or REAL for a number, TEXT for a text. A required column fails
+  // (DbError, SQLITE_MISMATCH) on NULL or another class; an optional one
+  // reads as null then. The listings read this way: a listing fails whole
+  // instead of showing a number where a name belongs.
+  Tipada,
+  // As Tipada, except that an optional column fails on another class and
+  // is null only when NULL.
+  TipadaEstricta,
+  // Any non-NULL value is converted the way SQLite converts it (a text
+  // amount reads as its number); a required column fails on NULL
+  // (ColumnaNula), an optional one is null then. Printed documents read
+  // this way: they print what is stored.
+  Convertida,
+};
+
+enum class Clase { Entero, Numero, Texto };
+
+// True when the value of column `col` has the storage class of `k`.
+bool encaja(const Stmt& st, int col, Clase k);
+// Throws DbError(SQLITE_MISMATCH) naming the column's class, index and name.
+[[noreturn]] void tipo_invalido(const Stmt& st, int col);
+// Throws ColumnaNula naming the column's index and name.
+[[noreturn]] void columna_nula(const Stmt& st, int col);
+
+template <class T>
+constexpr Clase clase_de() {
+  if constexpr (std::is_same_v<T, int64_t>)
+    return Clase::Entero;
+  else if constexpr (std::is_same_v<T, double>)
+    return Clase::Numero;
+  else
+    return Clase::Texto;
+}
+
+template <class T>
+T valor_de(const Stmt& st, int col) {
+  if constexpr (std::is_same_v<T, int64_t>)
+    return st.i64(col);
+  else if constexpr (std::is_same_v<T, double>)
+    return st.num(col);
+  else
+    return st.text(col);
+}
+
+// The value of column `col` of the current row as T (int64_t, double or
+// std::string), required.
+template <class T>
+T requerida(const Stmt& st, int col, Rigor r) {
+  switch (r) {
+    case Rigor::Tipada:
+    case Rigor::TipadaEstricta:
+      if (!encaja(st, col, clase_de<T>())) tipo_invalido(st, col);
+      break;
+    case Rigor::Convertida:
+      if (st.is_null(col)) columna_nula(st, col);
+      break;
+  }
+  return valor_de<T>(st, col);
+}
+
+// The value of column `col` as T, or nothing.
+template <class T>
+std::optional<T> opcional(const Stmt& st, int col, Rigor r) {
+  if (st.is_null(col)) return std::nullopt;
+  switch (r) {
+    case Rigor::Tipada:
+      if (!encaja(st, col, clase_de<T>())) return std::nullopt;
+      break;
+    case Rigor::TipadaEstricta:
+      if (!encaja(st, col, clase_de<T>())) tipo_invalido(st, col);
+      break;
+    case Rigor::Convertida:
+      break;
+  }
+  return valor_de<T>(st, col);
+}
+
+// A required text field that reads as a fixed value where the rigor would
+// otherwise give nothing (NULL, or another class under Tipada).
+struct Predeterminado {
+  std::string_view campo;
+  std::string_view valor;
+};
+
+// Fills the fields of `r` from the current row by column name (see above).
+template <rec::IsRecord R>
+void leer(const Stmt& st, R& r, Rigor rigor, std::initializer_list<Predeterminado> predeterminados = {}) {
+  const int n = st.columns();
+  for (int col = 0; col < n; ++col) {
+    const std::string nombre = st.column_name(col);
+    std::apply(
+        [&](const auto&... f) {
+          auto uno = [&](const auto& campo) {
+            if (campo.key != nombre) return;
+            using M = std::remove_cvref_t<decltype(r.*(campo.member))>;
+            if constexpr (rec::is_optional<M>::value) {
+              using T = typename M::value_type;
+              if constexpr (std::is_same_v<T, int64_t> || std::is_same_v<T, double> || std::is_same_v<T, std::string>)
+                r.*(campo.member) = opcional<T>(st, col, rigor);
+            } else if constexpr (std::is_same_v<M, int64_t> || std::is_same_v<M, double> ||
+                                 std::is_same_v<M, std::string>) {
+              if constexpr (std::is_same_v<M, std::string>) {
+                for (const auto& p : predeterminados)
+                  if (p.campo == nombre) {
+                    r.*(campo.member) = opcional<M>(st, col, rigor).value_or(std::string(p.valor));
+                    return;
+                  }
+              }
+              r.*(campo.member) = requerida<M>(st, col, rigor);
+            }
+          };
+          (uno(f), ...);
+        },
+        R::record_fields());
+  }
+}
+
+template <rec::IsRecord R>
+R leer(const Stmt& st, Rigor rigor, std::initializer_list<Predeterminado> predeterminados = {}) {
+  R r{};
+  leer(st, r, rigor, predeterminados);
+  return r;
+}
+
+}  // namespace filas
+}  // namespace pos

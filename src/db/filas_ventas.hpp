@@ -1,0 +1,37 @@
+#pragma once
+// The sale row and the sale-line row: their column lists and their one
+// reader each (db/filas.hpp), for every listing, retrieval and printed
+// document of a sale. A query names the columns it reads with these lists
+// and adds its own columns after them, aliased to the record's field names.
+#include "app/database.hpp"
+#include "db/filas.hpp"
+#include "records/ventas.hpp"
+
+namespace pos::filas {
+
+// The columns of a sale: `ventas v` with its bank account `cb` joined
+// (kDesdeVenta). Their positions (0 to 23) are those error texts name.
+inline constexpr const char* kColumnasVenta = R"(v.id, v.numero, v.cliente_id, v.fecha, v.subtotal_sin_iva,
+    v.subtotal_con_iva, v.descuento, v.iva, v.total, v.forma_pago, v.monto_recibido, v.cambio, v.estado,
+    v.tipo_documento, v.estado_sri, v.autorizacion_sri, v.clave_acceso, v.observacion, v.numero_factura,
+    v.establecimiento, v.punto_emision, v.banco_id, v.referencia_pago, cb.nombre as banco_nombre)";
+inline constexpr const char* kDesdeVenta = "FROM ventas v LEFT JOIN cuentas_banco cb ON v.banco_id = cb.id";
+
+// A sale row into a Venta: every column whose name is a field of Venta. A
+// sale without an SRI state (NULL, or unreadable under Rigor::Tipada) reads
+// as "NO_APLICA": sales that are not electronic documents never had one.
+inline Venta leer_venta(const Stmt& st, Rigor rigor) {
+  return leer<Venta>(st, rigor, {{"estado_sri", "NO_APLICA"}});
+}
+
+// The lines of sale ?1 with their product's name (NULL when the product row
+// is gone), in the order the database gives them.
+inline constexpr const char* kSelectLineasVenta =
+    R"(SELECT d.id, d.venta_id, d.producto_id, p.nombre AS nombre_producto, d.cantidad, d.precio_unitario,
+    d.descuento, d.iva_porcentaje, d.subtotal, d.info_adicional, d.unidad_nombre,
+    COALESCE(d.factor_unidad, 1) AS factor_unidad
+    FROM venta_detalles d LEFT JOIN productos p ON d.producto_id = p.id WHERE d.venta_id = ?1)";
+
+inline VentaDetalle leer_linea_venta(const Stmt& st, Rigor rigor) { return leer<VentaDetalle>(st, rigor); }
+
+}  // namespace pos::filas

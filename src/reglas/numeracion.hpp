@@ -1,0 +1,33 @@
+#pragma once
+// Document numbering: the sequence of each (establishment, emission point,
+// document type) kept in `secuenciales`, and the text of a document number.
+// Every kind of document (sales notes, quotations and drafts today, the
+// electronic documents next) takes its number here. The caller holds the
+// Database lock, inside the transaction that stores the document, so that a
+// failed save takes no number.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/database.hpp"
+
+namespace pos::numeracion {
+
+// The `secuenciales` value of (establishment, emission point, type), creating
+// the row with 1 on first use. Throws DbError.
+int64_t leer_secuencial(Conn& c, std::string_view est, std::string_view pto, std::string_view tipo);
+
+// Moves the sequence on by one, once the document holding the number is stored.
+// Throws DbError.
+void avanzar_secuencial(Conn& c, std::string_view est, std::string_view pto, std::string_view tipo);
+
+// The sequence of the next sales note of (est, pto): the stored sequence, but
+// never at or below the highest "NV-" number stored, so numbers stay unique
+// across terminals whose sequences overlap (the stored sequence is then
+// raised to it). Throws DbError only from reading the sequence.
+int64_t secuencial_nota_venta(Conn& c, std::string_view est, std::string_view pto);
+
+// "<prefijo>-" and the value with leading zeros up to `digitos` digits.
+std::string numero_documento(std::string_view prefijo, int64_t valor, int digitos);
+
+}  // namespace pos::numeracion

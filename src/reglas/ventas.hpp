@@ -1,0 +1,62 @@
+#pragma once
+// Business rules about sales that more than one area applies: which sales
+// count as money taken in, and how much of a sale came in cash. The SQL
+// rules are string-literal fragments so that every query stays one literal
+// (and one cached statement); `t` is the table prefix of `ventas` in the
+// query, "v." or "" (an empty literal).
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app/database.hpp"
+
+// A sale that counts in a cash session (its totals, counts and expected
+// cash): not voided, completed or pending collection, a finished or
+// converted document, and not a quotation or draft kept in the same table.
+#define POS_VENTA_QUE_CUENTA(t)                                                        \
+  t "anulada = 0 AND " t "estado IN ('COMPLETADA', 'PENDIENTE') AND COALESCE(" t      \
+    "tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA') AND " t "tipo_documento " \
+    "NOT IN ('COTIZACION', 'BORRADOR')"
+
+// The same rule without the `estado` test, for the running summary of the
+// signed-in user's session. That summary is what the cashier watches during
+// the day and has always been the sale's own mark of voiding (`anulada`)
+// alone; the closing adds `estado` because it settles money. The two agree
+// on every sale the commands write (voiding sets both), and differ only on
+// rows edited by hand, where the summary keeps its figures as shown.
+#define POS_VENTA_QUE_CUENTA_SIN_ESTADO(t)                                              \
+  t "anulada = 0 AND COALESCE(" t "tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA') AND " t \
+    "tipo_documento NOT IN ('COTIZACION', 'BORRADOR')"
+
+// A sale that counts on the printed closing summary: only the two documents
+// that are sales to a customer (sales notes and invoices), finished, not
+// voided. Narrower than POS_VENTA_QUE_CUENTA: the printed summary breaks
+// its figures down by document and leaves converted delivery guides to the
+// invoice they became. A NULL void mark (rows from before the column)
+// reads as not voided.
+#define POS_VENTA_DEL_CIERRE(t) \
+  "COALESCE(" t "anulada, 0) = 0 AND " POS_DOCUMENTO_DEL_CIERRE(t)
+
+// The documents the printed closing lists, voided ones included (marked as
+// such on the list): sales notes and invoices, finished.
+#define POS_DOCUMENTO_DEL_CIERRE(t) \
+  t "tipo_documento IN ('NOTA_VENTA', 'FACTURA') AND COALESCE(" t "tipo_estado, 'COMPLETADA') = 'COMPLETADA'"
+
+namespace pos::reglas {
+
+// One part of a split payment, as much as the cash rule needs of it.
+struct ParteDePago {
+  std::string_view forma_pago;
+  double monto = 0;
+};
+
+// The cash part of a sale: what it put into the open session's expected
+// cash. A split payment brings in its parts written "EFECTIVO" (exactly so:
+// the parts are stored as given); otherwise a cash sale brings in its whole
+// total unless it was sold on credit. Registration applies it to the sale
+// being written, voiding to the stored sale to take the same amount back.
+double parte_en_efectivo(const std::vector<ParteDePago>& partes, std::string_view forma_pago, bool a_credito,
+                         double total);
+
+}  // namespace pos::reglas
