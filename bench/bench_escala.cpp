@@ -136,9 +136,19 @@ struct Banco {
   pos::Context ctx;
   pos::CommandRegistry reg;
 
-  explicit Banco(const fs::path& datos) {
+  // Opens as the application does; `sin_pasada` opens the connection with the
+  // same settings but skips the start-up pass (to time the commands of a build
+  // whose pass would not finish on this database).
+  explicit Banco(const fs::path& datos, bool sin_pasada = false) {
     ctx.data_dir = datos;
-    ctx.db = pos::abrir_db(pos::ruta_db(datos));
+    if (sin_pasada) {
+      ctx.db = pos::Database::open(pos::ruta_db(datos));
+      ctx.db->lock()->exec(
+          "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -8000; "
+          "PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 5000;");
+    } else {
+      ctx.db = pos::abrir_db(pos::ruta_db(datos));
+    }
     ctx.sesion = std::make_shared<pos::SesionState>();
     pos::register_all(reg);
   }
@@ -435,6 +445,9 @@ int main(int argc, char** argv) {
   app.add_option("--arranques", n_arranques, "Arranques medidos (tras uno que se informa aparte)");
   app.add_option("--segundos", segundos, "Tiempo máximo por comando");
   app.add_flag("--pasada", pasada, "Solo la pasada de arranque con 1.000 y 10.000 ventas anuladas");
+  bool sin_pasada = false, sin_arranques = false;
+  app.add_flag("--sin-pasada", sin_pasada, "Abrir la tienda grande sin la pasada de arranque");
+  app.add_flag("--sin-arranques", sin_arranques, "No medir el arranque del ejecutable");
   bool perfil = false;
   app.add_flag("--perfil", perfil, "Las sentencias mas lentas de la pasada de arranque sobre --datos");
   CLI11_PARSE(app, argc, argv);
@@ -464,8 +477,11 @@ int main(int argc, char** argv) {
 
   double primero_nueva = 0, primero_grande = 0;
   std::fprintf(stderr, "arranques...\n");
-  auto arr_nueva = arranques(bin, nueva_dir.path(), n_arranques, &primero_nueva);
-  auto arr_grande = arranques(bin, datos, n_arranques, &primero_grande);
+  Cifras arr_nueva, arr_grande;
+  if (!sin_arranques) {
+    arr_nueva = arranques(bin, nueva_dir.path(), n_arranques, &primero_nueva);
+    arr_grande = arranques(bin, datos, n_arranques, &primero_grande);
+  }
 
   std::vector<Cifras> r_nueva, r_grande;
   std::vector<Caso> lista;
@@ -483,7 +499,7 @@ int main(int argc, char** argv) {
   {
     std::fprintf(stderr, "tienda grande:\n");
     auto t = Reloj::now();
-    Banco b(datos);
+    Banco b(datos, sin_pasada);
     std::fprintf(stderr, "  apertura en proceso: %.1f ms\n", ms_desde(t));
     auto d = leer_datos(b);
     std::vector<int64_t> anulables = d.ventas_anulables;

@@ -367,13 +367,23 @@ WITH s AS MATERIALIZED (
 t AS (SELECT jd, orden, producto_id, tipo, cantidad, costo, venta_id, usuario_id, combo FROM s
       UNION ALL
       SELECT jd + 0.007, orden + 2, producto_id, 'ANULACION_VENTA', -cantidad, NULL, venta_id, usuario_id, NULL
-        FROM s WHERE anulada = 1)
+        FROM s WHERE anulada = 1
+      UNION ALL
+      -- A voided combo line gets its own movement at the next start: the
+      -- start-up repair looks for one on the combo, while the voiding wrote
+      -- those of its components.
+      SELECT c.jd + 1, l.rowid * 4 + 3, l.producto_id, 'REPARACION', l.cantidad * l.factor, NULL, l.venta_id, NULL, NULL
+        FROM lin l JOIN cab c ON c.id = l.venta_id
+       WHERE c.anulada = 1 AND l.tipo = 'COMBO_FIJO' AND l.sin_stock = 0)
 INSERT INTO mv (jd, producto_id, tipo, cantidad, costo, referencia_id, usuario, motivo)
-  SELECT t.jd, t.producto_id, t.tipo, t.cantidad, t.costo, t.venta_id, u.nombre,
+  SELECT t.jd, t.producto_id, CASE t.tipo WHEN 'REPARACION' THEN 'ANULACION_VENTA' ELSE t.tipo END, t.cantidad, t.costo,
+         t.venta_id, COALESCE(u.nombre, 'sistema'),
          CASE t.tipo WHEN 'VENTA' THEN 'Venta NV-' || printf('%09d', t.venta_id)
                      WHEN 'VENTA_COMBO' THEN 'Venta NV-' || printf('%09d', t.venta_id) || ' (combo: ' || t.combo || ')'
+                     WHEN 'REPARACION' THEN 'AUTO-REPARACION migracion v2.5.62 (anulacion NV-' || printf('%09d', t.venta_id)
+                                            || ' no habia revertido stock)'
                      ELSE 'Anulacion venta NV-' || printf('%09d', t.venta_id) || ' - Error en el cobro' END
-    FROM t JOIN usuarios u ON u.id = t.usuario_id
+    FROM t LEFT JOIN usuarios u ON u.id = t.usuario_id
    ORDER BY t.jd, t.orden;
 CREATE TEMP TABLE neto (producto_id INTEGER PRIMARY KEY, cantidad REAL);
 INSERT INTO neto SELECT producto_id, SUM(cantidad) FROM mv WHERE tipo != 'INICIAL' GROUP BY producto_id;
@@ -381,7 +391,7 @@ UPDATE mv SET cantidad = 10 + hx(producto_id, 40) % 190
                          - COALESCE((SELECT n.cantidad FROM neto n WHERE n.producto_id = mv.producto_id), 0)
  WHERE tipo = 'INICIAL';
 CREATE TEMP TABLE acum (id INTEGER PRIMARY KEY, acumulado REAL);
-INSERT INTO acum SELECT id, SUM(cantidad) OVER (PARTITION BY producto_id ORDER BY id) FROM mv;
+INSERT INTO acum SELECT id, SUM(cantidad) OVER (PARTITION BY producto_id ORDER BY id) FROM mv ORDER BY id;
 INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, costo_unitario,
     referencia_id, motivo, usuario, created_at, establecimiento_id)
   SELECT m.producto_id, m.tipo, m.cantidad, a.acumulado - m.cantidad, a.acumulado, m.costo, m.referencia_id, m.motivo,
@@ -389,6 +399,8 @@ INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior,
     FROM mv m JOIN acum a ON a.id = m.id ORDER BY m.id;
 UPDATE productos SET stock_actual = 10 + hx(id, 40) % 190
  WHERE tipo_producto = 'SIMPLE' AND es_servicio = 0 AND no_controla_stock = 0;
+UPDATE productos SET stock_actual = COALESCE((SELECT n.cantidad FROM neto n WHERE n.producto_id = productos.id), 0)
+ WHERE tipo_producto = 'COMBO_FIJO';
 INSERT INTO stock_establecimiento (producto_id, establecimiento_id, stock_actual, stock_minimo)
   SELECT id, (SELECT id FROM establecimientos ORDER BY id LIMIT 1), stock_actual, stock_minimo
     FROM productos WHERE es_servicio = 0;
