@@ -103,7 +103,9 @@ double depositos_post_cierre(Conn& c, int64_t caja_id, const std::optional<std::
 
 // The terms of the expected cash. Sales count only when they brought money in:
 // not voided, completed (or converted), and neither a draft, a quotation nor a
-// delivery guide.
+// delivery guide. The session's sales are found by creation time
+// (idx_pos_ventas_creada); "+estado" keeps the planner off the state's index,
+// which would read every completed sale of the history.
 struct TerminosEfectivo {
   double ventas_efectivo = 0;
   double mixto_efectivo = 0;
@@ -844,9 +846,11 @@ Result<json> resumen_sesion_caja(Context& ctx, const Args&) {
                                       desde);
   r.total_fiado =
       suma_o_cero(*db, "SELECT COALESCE(SUM(monto_total), 0) FROM cuentas_por_cobrar WHERE created_at >= ?1", desde);
+  // From the period's sales to their lines (CROSS JOIN keeps that order), not
+  // from every line of the history.
   r.utilidad_bruta = suma_o_cero(*db, R"(SELECT COALESCE(SUM(vd.subtotal - (CASE WHEN COALESCE(vd.precio_costo, 0) > 0 THEN vd.precio_costo ELSE p.precio_costo END * vd.cantidad)), 0)
-         FROM venta_detalles vd
-         JOIN ventas v ON vd.venta_id = v.id
+         FROM ventas v
+         CROSS JOIN venta_detalles vd ON vd.venta_id = v.id
          JOIN productos p ON vd.producto_id = p.id
          WHERE v.fecha >= ?1 AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO("v."),
                                  desde);

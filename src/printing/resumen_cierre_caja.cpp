@@ -16,10 +16,11 @@ namespace {
 
 // The sales that count in a closing (reglas/ventas.hpp), and the session's
 // period: ?1 is the opening time, ?2 the closing time or NULL while the
-// session is open.
+// session is open. A NULL end leaves the range open (every date text sorts
+// below a blob), so both bounds reach the date's index.
 #define VENTA_REAL POS_VENTA_DEL_CIERRE("v.")
 #define VENTA_DOCUMENTO POS_DOCUMENTO_DEL_CIERRE("v.")
-#define EN_PERIODO(col) col " >= ?1 AND (?2 IS NULL OR " col " <= ?2)"
+#define EN_PERIODO(col) col " >= ?1 AND " col " <= COALESCE(?2, x'')"
 
 // A figure whose query fails counts as 0: the summary still serves the cash
 // count even when one side table is damaged.
@@ -252,7 +253,8 @@ ORDER BY r.fecha ASC)",
   if (!retiros) return fail(retiros.error());
   r.retiros = std::move(*retiros);
 
-  // Every real sale of the period, voided ones included (marked as such).
+  // Every real sale of the period, voided ones included (marked as such);
+  // sales of the same second in the order they were made.
   struct FilaVenta {
     int64_t id;
     VentaResumenCaja v;
@@ -266,7 +268,7 @@ v.usuario_id
 FROM ventas v
 LEFT JOIN clientes c ON v.cliente_id = c.id
 WHERE )" EN_PERIODO("v.created_at") " AND " VENTA_DOCUMENTO R"(
-ORDER BY v.fecha ASC)",
+ORDER BY v.fecha ASC, v.id ASC)",
       [](const Stmt& s) {
         FilaVenta f{entero_requerido(s, 0), {}, s.opt_i64(8)};
         f.v.numero = texto_requerido(s, 1);

@@ -14,8 +14,10 @@
 // A sale that counts in a cash session (its totals, counts and expected
 // cash): not voided, completed or pending collection, a finished or
 // converted document, and not a quotation or draft kept in the same table.
+// The unary plus keeps the planner off the `estado` index: the period's
+// date index is the one that narrows these sums.
 #define POS_VENTA_QUE_CUENTA(t)                                                        \
-  t "anulada = 0 AND " t "estado IN ('COMPLETADA', 'PENDIENTE') AND COALESCE(" t      \
+  t "anulada = 0 AND +" t "estado IN ('COMPLETADA', 'PENDIENTE') AND COALESCE(" t     \
     "tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA') AND " t "tipo_documento " \
     "NOT IN ('COTIZACION', 'BORRADOR')"
 
