@@ -14,19 +14,19 @@
 // A sale that counts in a cash session (its totals, counts and expected
 // cash): not voided, completed or pending collection, a finished or
 // converted document, and not a quotation or draft kept in the same table.
-// The unary plus keeps the planner off the `estado` index: the period's
-// date index is the one that narrows these sums.
+// The unary plus keeps the planner off the `estado` index, so that the
+// period's date index is the one that narrows these sums.
 #define POS_VENTA_QUE_CUENTA(t)                                                        \
   t "anulada = 0 AND +" t "estado IN ('COMPLETADA', 'PENDIENTE') AND COALESCE(" t     \
     "tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA') AND " t "tipo_documento " \
     "NOT IN ('COTIZACION', 'BORRADOR')"
 
 // The same rule without the `estado` test, for the running summary of the
-// signed-in user's session. That summary is what the cashier watches during
-// the day and has always been the sale's own mark of voiding (`anulada`)
-// alone; the closing adds `estado` because it settles money. The two agree
-// on every sale the commands write (voiding sets both), and differ only on
-// rows edited by hand, where the summary keeps its figures as shown.
+// signed-in user's session. That summary has always judged a voided sale by
+// its void mark (`anulada`) alone; the closing also tests `estado` because
+// it settles money. The two agree on every sale the commands write (voiding
+// sets both marks) and differ only on rows changed by hand, where each keeps
+// the figures it has always shown.
 #define POS_VENTA_QUE_CUENTA_SIN_ESTADO(t)                                              \
   t "anulada = 0 AND COALESCE(" t "tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA') AND " t \
     "tipo_documento NOT IN ('COTIZACION', 'BORRADOR')"
