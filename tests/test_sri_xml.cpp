@@ -148,6 +148,683 @@ TEST(XmlSri, FacturaEnSuFormaExacta) {
   EXPECT_EQ(generar_xml_factura(f), esperado);
 }
 
+// Every writer fed a sample with each optional part present.
+std::vector<std::pair<std::string, std::string>> seis_documentos() {
+  auto rimpe = info_prueba();
+  rimpe.contribuyenteRimpe = "CONTRIBUYENTE RÉGIMEN RIMPE";
+  const std::vector<CampoAdicionalSri> adicional = {{"email", "ana@correo.ec"}, {"nota", "A & B <c>"}};
+  auto f = factura_con_lineas(3);
+  f.direccionComprador = "Calle \"8\" & Av. 10";
+  auto nc = nota_credito_prueba();
+  auto nd = nota_debito_prueba();
+  nd.infoAdicional = adicional;
+  auto cr = retencion_prueba();
+  cr.infoTributaria = rimpe;
+  cr.contribuyenteEspecial = "123";
+  cr.docsSustento[0].fechaRegistroContable = "11/12/2026";
+  cr.docsSustento[0].numAutDocSustento = std::string(49, '2');
+  cr.docsSustento.push_back(cr.docsSustento[0]);
+  cr.docsSustento[1].pagos = {{"01", 600}, {"20", 550}};
+  auto g = guia_prueba();
+  g.rise = "RISE & co";
+  g.contribuyenteEspecial = "456";
+  g.infoAdicional = adicional;
+  g.destinatarios.push_back(g.destinatarios[0]);
+  g.destinatarios[1].docAduaneroUnico = "DAU-1";
+  g.destinatarios[1].codEstabDestino = "003";
+  auto l = liquidacion_prueba();
+  l.contribuyenteEspecial = "789";
+  l.direccionProveedor = "Finca <La Esperanza>";
+  l.infoAdicional = adicional;
+  return {{"factura", generar_xml_factura(f)},
+          {"nota_credito", generar_xml_nota_credito(nc)},
+          {"nota_debito", generar_xml_nota_debito(nd)},
+          {"retencion", generar_xml_comprobante_retencion(cr)},
+          {"guia", generar_xml_guia_remision(g)},
+          {"liquidacion", generar_xml_liquidacion_compra(l)}};
+}
+
+// The whole text of every writer, each optional part present: a change in
+// how the writers share their blocks must leave every byte where it was.
+TEST(XmlSri, SeisDocumentosEnSuFormaExacta) {
+  const std::vector<std::pair<std::string, std::string>> esperados = {
+      {"factura", R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<factura id="comprobante" version="2.0.0">
+  <infoTributaria>
+    <ambiente>1</ambiente>
+    <tipoEmision>1</tipoEmision>
+    <razonSocial>Comercial Ñandú &amp; Cía.</razonSocial>
+    <ruc>1790012345001</ruc>
+    <claveAcceso>1111111111111111111111111111111111111111111111111</claveAcceso>
+    <codDoc>01</codDoc>
+    <estab>001</estab>
+    <ptoEmi>002</ptoEmi>
+    <secuencial>000000123</secuencial>
+    <dirMatriz>Av. Amazonas N34-45 y &quot;La Niña&quot;</dirMatriz>
+  </infoTributaria>
+  <infoFactura>
+    <fechaEmision>16/12/2026</fechaEmision>
+    <dirEstablecimiento>Sucursal Centro</dirEstablecimiento>
+    <obligadoContabilidad>NO</obligadoContabilidad>
+    <tipoIdentificacionComprador>05</tipoIdentificacionComprador>
+    <razonSocialComprador>Pérez &amp; Hijos</razonSocialComprador>
+    <identificacionComprador>0102030405</identificacionComprador>
+    <direccionComprador>Calle &quot;8&quot; &amp; Av. 10</direccionComprador>
+    <totalSinImpuestos>1.72</totalSinImpuestos>
+    <totalDescuento>3.18</totalDescuento>
+    <totalConImpuestos>
+      <totalImpuesto>
+        <codigo>2</codigo>
+        <codigoPorcentaje>0</codigoPorcentaje>
+        <baseImponible>0.50</baseImponible>
+        <valor>0.00</valor>
+      </totalImpuesto>
+      <totalImpuesto>
+        <codigo>2</codigo>
+        <codigoPorcentaje>4</codigoPorcentaje>
+        <baseImponible>0.09</baseImponible>
+        <valor>0.01</valor>
+      </totalImpuesto>
+      <totalImpuesto>
+        <codigo>2</codigo>
+        <codigoPorcentaje>5</codigoPorcentaje>
+        <baseImponible>1.13</baseImponible>
+        <valor>0.06</valor>
+      </totalImpuesto>
+    </totalConImpuestos>
+    <propina>0.00</propina>
+    <importeTotal>1.79</importeTotal>
+    <moneda>DOLAR</moneda>
+    <pagos>
+      <pago>
+        <formaPago>01</formaPago>
+        <total>1.79</total>
+      </pago>
+    </pagos>
+  </infoFactura>
+  <detalles>
+    <detalle>
+      <codigoPrincipal>PROD-0</codigoPrincipal>
+      <descripcion>Producto 0 &amp; &quot;especial&quot; &lt;ñ&gt;</descripcion>
+      <cantidad>1.00</cantidad>
+      <precioUnitario>0.35</precioUnitario>
+      <descuento>0.26</descuento>
+      <precioTotalSinImpuesto>0.09</precioTotalSinImpuesto>
+      <impuestos>
+        <impuesto>
+          <codigo>2</codigo>
+          <codigoPorcentaje>4</codigoPorcentaje>
+          <tarifa>15.00</tarifa>
+          <baseImponible>0.09</baseImponible>
+          <valor>0.01</valor>
+        </impuesto>
+      </impuestos>
+    </detalle>
+    <detalle>
+      <codigoPrincipal>PROD-1</codigoPrincipal>
+      <descripcion>Producto 1 &amp; &quot;especial&quot; &lt;ñ&gt;</descripcion>
+      <cantidad>2.00</cantidad>
+      <precioUnitario>0.70</precioUnitario>
+      <descuento>0.90</descuento>
+      <precioTotalSinImpuesto>0.50</precioTotalSinImpuesto>
+      <impuestos>
+        <impuesto>
+          <codigo>2</codigo>
+          <codigoPorcentaje>0</codigoPorcentaje>
+          <tarifa>0.00</tarifa>
+          <baseImponible>0.50</baseImponible>
+          <valor>0.00</valor>
+        </impuesto>
+      </impuestos>
+    </detalle>
+    <detalle>
+      <codigoPrincipal>PROD-2</codigoPrincipal>
+      <descripcion>Producto 2 &amp; &quot;especial&quot; &lt;ñ&gt;</descripcion>
+      <cantidad>3.00</cantidad>
+      <precioUnitario>1.05</precioUnitario>
+      <descuento>2.02</descuento>
+      <precioTotalSinImpuesto>1.13</precioTotalSinImpuesto>
+      <impuestos>
+        <impuesto>
+          <codigo>2</codigo>
+          <codigoPorcentaje>5</codigoPorcentaje>
+          <tarifa>5.00</tarifa>
+          <baseImponible>1.13</baseImponible>
+          <valor>0.06</valor>
+        </impuesto>
+      </impuestos>
+    </detalle>
+  </detalles>
+  <infoAdicional>
+    <campoAdicional nombre="email">cliente@correo.ec</campoAdicional>
+    <campoAdicional nombre="direccion">Av. 10 de Agosto &amp; Colón</campoAdicional>
+  </infoAdicional>
+</factura>)xml"},
+      {"nota_credito", R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<notaCredito id="comprobante" version="1.1.0">
+  <infoTributaria>
+    <ambiente>1</ambiente>
+    <tipoEmision>1</tipoEmision>
+    <razonSocial>Comercial Ñandú &amp; Cía.</razonSocial>
+    <ruc>1790012345001</ruc>
+    <claveAcceso>1111111111111111111111111111111111111111111111111</claveAcceso>
+    <codDoc>04</codDoc>
+    <estab>001</estab>
+    <ptoEmi>002</ptoEmi>
+    <secuencial>000000123</secuencial>
+    <dirMatriz>Av. Amazonas N34-45 y &quot;La Niña&quot;</dirMatriz>
+  </infoTributaria>
+  <infoNotaCredito>
+    <fechaEmision>16/12/2026</fechaEmision>
+    <dirEstablecimiento>Centro</dirEstablecimiento>
+    <tipoIdentificacionComprador>05</tipoIdentificacionComprador>
+    <razonSocialComprador>Pérez &amp; Hijos</razonSocialComprador>
+    <identificacionComprador>0102030405</identificacionComprador>
+    <obligadoContabilidad>NO</obligadoContabilidad>
+    <codDocModificado>01</codDocModificado>
+    <numDocModificado>001-002-000000045</numDocModificado>
+    <fechaEmisionDocSustento>10/12/2026</fechaEmisionDocSustento>
+    <totalSinImpuestos>170.73</totalSinImpuestos>
+    <valorModificacion>192.63</valorModificacion>
+    <moneda>DOLAR</moneda>
+    <totalConImpuestos>
+      <totalImpuesto>
+        <codigo>2</codigo>
+        <codigoPorcentaje>0</codigoPorcentaje>
+        <baseImponible>2.20</baseImponible>
+        <valor>0.00</valor>
+      </totalImpuesto>
+      <totalImpuesto>
+        <codigo>2</codigo>
+        <codigoPorcentaje>2</codigoPorcentaje>
+        <baseImponible>23.31</baseImponible>
+        <valor>2.80</valor>
+      </totalImpuesto>
+      <totalImpuesto>
+        <codigo>2</codigo>
+        <codigoPorcentaje>3</codigoPorcentaje>
+        <baseImponible>45.50</baseImponible>
+        <valor>6.37</valor>
+      </totalImpuesto>
+      <totalImpuesto>
+        <codigo>2</codigo>
+        <codigoPorcentaje>4</codigoPorcentaje>
+        <baseImponible>1.49</baseImponible>
+        <valor>0.22</valor>
+      </totalImpuesto>
+      <totalImpuesto>
+        <codigo>2</codigo>
+        <codigoPorcentaje>5</codigoPorcentaje>
+        <baseImponible>3.23</baseImponible>
+        <valor>0.16</valor>
+      </totalImpuesto>
+      <totalImpuesto>
+        <codigo>2</codigo>
+        <codigoPorcentaje>10</codigoPorcentaje>
+        <baseImponible>95.00</baseImponible>
+        <valor>12.35</valor>
+      </totalImpuesto>
+    </totalConImpuestos>
+    <motivo>Devolución &amp; cambio &lt;talla&gt;</motivo>
+  </infoNotaCredito>
+  <detalles>
+    <detalle>
+      <codigoInterno>P-0</codigoInterno>
+      <descripcion>Leche</descripcion>
+      <cantidad>2.00</cantidad>
+      <precioUnitario>1.10</precioUnitario>
+      <descuento>0.00</descuento>
+      <precioTotalSinImpuesto>2.20</precioTotalSinImpuesto>
+      <impuestos>
+        <impuesto>
+          <codigo>2</codigo>
+          <codigoPorcentaje>0</codigoPorcentaje>
+          <tarifa>0.00</tarifa>
+          <baseImponible>2.20</baseImponible>
+          <valor>0.00</valor>
+        </impuesto>
+      </impuestos>
+    </detalle>
+    <detalle>
+      <codigoInterno>P-5</codigoInterno>
+      <descripcion>Medicina</descripcion>
+      <cantidad>1.00</cantidad>
+      <precioUnitario>3.33</precioUnitario>
+      <descuento>0.10</descuento>
+      <precioTotalSinImpuesto>3.23</precioTotalSinImpuesto>
+      <impuestos>
+        <impuesto>
+          <codigo>2</codigo>
+          <codigoPorcentaje>5</codigoPorcentaje>
+          <tarifa>5.00</tarifa>
+          <baseImponible>3.23</baseImponible>
+          <valor>0.16</valor>
+        </impuesto>
+      </impuestos>
+    </detalle>
+    <detalle>
+      <codigoInterno>P-12</codigoInterno>
+      <descripcion>Ropa</descripcion>
+      <cantidad>3.00</cantidad>
+      <precioUnitario>7.77</precioUnitario>
+      <descuento>0.00</descuento>
+      <precioTotalSinImpuesto>23.31</precioTotalSinImpuesto>
+      <impuestos>
+        <impuesto>
+          <codigo>2</codigo>
+          <codigoPorcentaje>2</codigoPorcentaje>
+          <tarifa>12.00</tarifa>
+          <baseImponible>23.31</baseImponible>
+          <valor>2.80</valor>
+        </impuesto>
+      </impuestos>
+    </detalle>
+    <detalle>
+      <codigoInterno>P-13</codigoInterno>
+      <descripcion>Turismo</descripcion>
+      <cantidad>1.00</cantidad>
+      <precioUnitario>100.00</precioUnitario>
+      <descuento>5.00</descuento>
+      <precioTotalSinImpuesto>95.00</precioTotalSinImpuesto>
+      <impuestos>
+        <impuesto>
+          <codigo>2</codigo>
+          <codigoPorcentaje>10</codigoPorcentaje>
+          <tarifa>13.00</tarifa>
+          <baseImponible>95.00</baseImponible>
+          <valor>12.35</valor>
+        </impuesto>
+      </impuestos>
+    </detalle>
+    <detalle>
+      <codigoInterno>P-14</codigoInterno>
+      <descripcion>Servicio</descripcion>
+      <cantidad>1.00</cantidad>
+      <precioUnitario>45.50</precioUnitario>
+      <descuento>0.00</descuento>
+      <precioTotalSinImpuesto>45.50</precioTotalSinImpuesto>
+      <impuestos>
+        <impuesto>
+          <codigo>2</codigo>
+          <codigoPorcentaje>3</codigoPorcentaje>
+          <tarifa>14.00</tarifa>
+          <baseImponible>45.50</baseImponible>
+          <valor>6.37</valor>
+        </impuesto>
+      </impuestos>
+    </detalle>
+    <detalle>
+      <codigoInterno>P-15</codigoInterno>
+      <descripcion>Pan &lt;integral&gt; &amp; &quot;miel&quot;</descripcion>
+      <cantidad>4.00</cantidad>
+      <precioUnitario>0.38</precioUnitario>
+      <descuento>0.01</descuento>
+      <precioTotalSinImpuesto>1.49</precioTotalSinImpuesto>
+      <impuestos>
+        <impuesto>
+          <codigo>2</codigo>
+          <codigoPorcentaje>4</codigoPorcentaje>
+          <tarifa>15.00</tarifa>
+          <baseImponible>1.49</baseImponible>
+          <valor>0.22</valor>
+        </impuesto>
+      </impuestos>
+    </detalle>
+  </detalles>
+  <infoAdicional>
+    <campoAdicional nombre="email">ana@correo.ec</campoAdicional>
+    <campoAdicional nombre="direccion">Calle &quot;8&quot; &amp; Av. 10</campoAdicional>
+  </infoAdicional>
+</notaCredito>)xml"},
+      {"nota_debito", R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<notaDebito id="comprobante" version="1.0.0">
+  <infoTributaria>
+    <ambiente>1</ambiente>
+    <tipoEmision>1</tipoEmision>
+    <razonSocial>Comercial Ñandú &amp; Cía.</razonSocial>
+    <ruc>1790012345001</ruc>
+    <claveAcceso>1111111111111111111111111111111111111111111111111</claveAcceso>
+    <codDoc>05</codDoc>
+    <estab>001</estab>
+    <ptoEmi>002</ptoEmi>
+    <secuencial>000000123</secuencial>
+    <dirMatriz>Av. Amazonas N34-45 y &quot;La Niña&quot;</dirMatriz>
+  </infoTributaria>
+  <infoNotaDebito>
+    <fechaEmision>16/12/2026</fechaEmision>
+    <dirEstablecimiento>Centro</dirEstablecimiento>
+    <tipoIdentificacionComprador>04</tipoIdentificacionComprador>
+    <razonSocialComprador>Distribuidora &quot;El Sol&quot;</razonSocialComprador>
+    <identificacionComprador>1790012345001</identificacionComprador>
+    <obligadoContabilidad>NO</obligadoContabilidad>
+    <codDocModificado>01</codDocModificado>
+    <numDocModificado>001-002-000000045</numDocModificado>
+    <fechaEmisionDocSustento>10/12/2026</fechaEmisionDocSustento>
+    <totalSinImpuestos>100.00</totalSinImpuestos>
+    <impuestos>
+      <impuesto>
+        <codigo>2</codigo>
+        <codigoPorcentaje>4</codigoPorcentaje>
+        <tarifa>15.00</tarifa>
+        <baseImponible>100.00</baseImponible>
+        <valor>15.00</valor>
+      </impuesto>
+    </impuestos>
+    <valorTotal>115.00</valorTotal>
+  </infoNotaDebito>
+  <motivos>
+    <motivo>
+      <razon>Intereses &amp; mora</razon>
+      <valor>60.00</valor>
+    </motivo>
+    <motivo>
+      <razon>Gastos de cobranza &lt;extra&gt;</razon>
+      <valor>40.00</valor>
+    </motivo>
+  </motivos>
+  <infoAdicional>
+    <campoAdicional nombre="email">ana@correo.ec</campoAdicional>
+    <campoAdicional nombre="nota">A &amp; B &lt;c&gt;</campoAdicional>
+  </infoAdicional>
+</notaDebito>)xml"},
+      {"retencion", R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<comprobanteRetencion id="comprobante" version="2.0.0">
+  <infoTributaria>
+    <ambiente>1</ambiente>
+    <tipoEmision>1</tipoEmision>
+    <razonSocial>Comercial Ñandú &amp; Cía.</razonSocial>
+    <ruc>1790012345001</ruc>
+    <claveAcceso>1111111111111111111111111111111111111111111111111</claveAcceso>
+    <codDoc>07</codDoc>
+    <estab>001</estab>
+    <ptoEmi>002</ptoEmi>
+    <secuencial>000000123</secuencial>
+    <dirMatriz>Av. Amazonas N34-45 y &quot;La Niña&quot;</dirMatriz>
+    <contribuyenteRimpe>CONTRIBUYENTE RÉGIMEN RIMPE</contribuyenteRimpe>
+  </infoTributaria>
+  <infoCompRetencion>
+    <fechaEmision>16/12/2026</fechaEmision>
+    <dirEstablecimiento>Centro</dirEstablecimiento>
+    <contribuyenteEspecial>123</contribuyenteEspecial>
+    <obligadoContabilidad>SI</obligadoContabilidad>
+    <tipoIdentificacionSujetoRetenido>04</tipoIdentificacionSujetoRetenido>
+    <tipoSujetoRetenido>02</tipoSujetoRetenido>
+    <parteRel>NO</parteRel>
+    <razonSocialSujetoRetenido>Materiales &amp; Cía.</razonSocialSujetoRetenido>
+    <identificacionSujetoRetenido>1790012345001</identificacionSujetoRetenido>
+    <periodoFiscal>12/2026</periodoFiscal>
+  </infoCompRetencion>
+  <docsSustento>
+    <docSustento>
+      <codSustento>01</codSustento>
+      <codDocSustento>01</codDocSustento>
+      <numDocSustento>001002000000045</numDocSustento>
+      <fechaEmisionDocSustento>10/12/2026</fechaEmisionDocSustento>
+      <fechaRegistroContable>11/12/2026</fechaRegistroContable>
+      <numAutDocSustento>2222222222222222222222222222222222222222222222222</numAutDocSustento>
+      <pagoLocExt>01</pagoLocExt>
+      <totalSinImpuestos>1000.00</totalSinImpuestos>
+      <importeTotal>1150.00</importeTotal>
+      <impuestosDocSustento>
+        <impuestoDocSustento>
+          <codImpuestoDocSustento>2</codImpuestoDocSustento>
+          <codigoPorcentaje>4</codigoPorcentaje>
+          <baseImponible>1000.00</baseImponible>
+          <tarifa>15.00</tarifa>
+          <valorImpuesto>150.00</valorImpuesto>
+        </impuestoDocSustento>
+      </impuestosDocSustento>
+      <retenciones>
+        <retencion>
+          <codigo>1</codigo>
+          <codigoRetencion>312</codigoRetencion>
+          <baseImponible>1000.00</baseImponible>
+          <porcentajeRetener>1.75</porcentajeRetener>
+          <valorRetenido>17.50</valorRetenido>
+        </retencion>
+        <retencion>
+          <codigo>2</codigo>
+          <codigoRetencion>3</codigoRetencion>
+          <baseImponible>150.00</baseImponible>
+          <porcentajeRetener>30.00</porcentajeRetener>
+          <valorRetenido>45.00</valorRetenido>
+        </retencion>
+      </retenciones>
+      <pagos>
+        <pago>
+          <formaPago>20</formaPago>
+          <total>1150.00</total>
+        </pago>
+      </pagos>
+    </docSustento>
+    <docSustento>
+      <codSustento>01</codSustento>
+      <codDocSustento>01</codDocSustento>
+      <numDocSustento>001002000000045</numDocSustento>
+      <fechaEmisionDocSustento>10/12/2026</fechaEmisionDocSustento>
+      <fechaRegistroContable>11/12/2026</fechaRegistroContable>
+      <numAutDocSustento>2222222222222222222222222222222222222222222222222</numAutDocSustento>
+      <pagoLocExt>01</pagoLocExt>
+      <totalSinImpuestos>1000.00</totalSinImpuestos>
+      <importeTotal>1150.00</importeTotal>
+      <impuestosDocSustento>
+        <impuestoDocSustento>
+          <codImpuestoDocSustento>2</codImpuestoDocSustento>
+          <codigoPorcentaje>4</codigoPorcentaje>
+          <baseImponible>1000.00</baseImponible>
+          <tarifa>15.00</tarifa>
+          <valorImpuesto>150.00</valorImpuesto>
+        </impuestoDocSustento>
+      </impuestosDocSustento>
+      <retenciones>
+        <retencion>
+          <codigo>1</codigo>
+          <codigoRetencion>312</codigoRetencion>
+          <baseImponible>1000.00</baseImponible>
+          <porcentajeRetener>1.75</porcentajeRetener>
+          <valorRetenido>17.50</valorRetenido>
+        </retencion>
+        <retencion>
+          <codigo>2</codigo>
+          <codigoRetencion>3</codigoRetencion>
+          <baseImponible>150.00</baseImponible>
+          <porcentajeRetener>30.00</porcentajeRetener>
+          <valorRetenido>45.00</valorRetenido>
+        </retencion>
+      </retenciones>
+      <pagos>
+        <pago>
+          <formaPago>01</formaPago>
+          <total>600.00</total>
+        </pago>
+        <pago>
+          <formaPago>20</formaPago>
+          <total>550.00</total>
+        </pago>
+      </pagos>
+    </docSustento>
+  </docsSustento>
+</comprobanteRetencion>)xml"},
+      {"guia", R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<guiaRemision id="comprobante" version="1.1.0">
+  <infoTributaria>
+    <ambiente>1</ambiente>
+    <tipoEmision>1</tipoEmision>
+    <razonSocial>Comercial Ñandú &amp; Cía.</razonSocial>
+    <ruc>1790012345001</ruc>
+    <claveAcceso>1111111111111111111111111111111111111111111111111</claveAcceso>
+    <codDoc>06</codDoc>
+    <estab>001</estab>
+    <ptoEmi>002</ptoEmi>
+    <secuencial>000000123</secuencial>
+    <dirMatriz>Av. Amazonas N34-45 y &quot;La Niña&quot;</dirMatriz>
+  </infoTributaria>
+  <infoGuiaRemision>
+    <dirEstablecimiento>Centro</dirEstablecimiento>
+    <dirPartida>Bodega &quot;Norte&quot; &amp; Cía.</dirPartida>
+    <razonSocialTransportista>Transportes Pérez &amp; Hijos</razonSocialTransportista>
+    <tipoIdentificacionTransportista>05</tipoIdentificacionTransportista>
+    <rucTransportista>0102030405</rucTransportista>
+    <rise>RISE &amp; co</rise>
+    <obligadoContabilidad>NO</obligadoContabilidad>
+    <contribuyenteEspecial>456</contribuyenteEspecial>
+    <fechaIniTransporte>16/12/2026</fechaIniTransporte>
+    <fechaFinTransporte>17/12/2026</fechaFinTransporte>
+    <placa>PBA-1234</placa>
+  </infoGuiaRemision>
+  <destinatarios>
+    <destinatario>
+      <identificacionDestinatario>9999999999999</identificacionDestinatario>
+      <razonSocialDestinatario>Ana María</razonSocialDestinatario>
+      <dirDestinatario>Ambato &lt;centro&gt;</dirDestinatario>
+      <motivoTraslado>Venta</motivoTraslado>
+      <ruta>Quito -&gt; Ambato</ruta>
+      <codDocSustento>01</codDocSustento>
+      <numDocSustento>001-002-000000045</numDocSustento>
+      <numAutDocSustento>3333333333333333333333333333333333333333333333333</numAutDocSustento>
+      <fechaEmisionDocSustento>15/12/2026</fechaEmisionDocSustento>
+      <detalles>
+        <detalle>
+          <codigoInterno>C-1</codigoInterno>
+          <descripcion>Cemento</descripcion>
+          <cantidad>3.000000</cantidad>
+        </detalle>
+        <detalle>
+          <codigoAdicional>AD-2</codigoAdicional>
+          <descripcion>Arena fina</descripcion>
+          <cantidad>0.333333</cantidad>
+        </detalle>
+      </detalles>
+    </destinatario>
+    <destinatario>
+      <identificacionDestinatario>9999999999999</identificacionDestinatario>
+      <razonSocialDestinatario>Ana María</razonSocialDestinatario>
+      <dirDestinatario>Ambato &lt;centro&gt;</dirDestinatario>
+      <motivoTraslado>Venta</motivoTraslado>
+      <docAduaneroUnico>DAU-1</docAduaneroUnico>
+      <codEstabDestino>003</codEstabDestino>
+      <ruta>Quito -&gt; Ambato</ruta>
+      <codDocSustento>01</codDocSustento>
+      <numDocSustento>001-002-000000045</numDocSustento>
+      <numAutDocSustento>3333333333333333333333333333333333333333333333333</numAutDocSustento>
+      <fechaEmisionDocSustento>15/12/2026</fechaEmisionDocSustento>
+      <detalles>
+        <detalle>
+          <codigoInterno>C-1</codigoInterno>
+          <descripcion>Cemento</descripcion>
+          <cantidad>3.000000</cantidad>
+        </detalle>
+        <detalle>
+          <codigoAdicional>AD-2</codigoAdicional>
+          <descripcion>Arena fina</descripcion>
+          <cantidad>0.333333</cantidad>
+        </detalle>
+      </detalles>
+    </destinatario>
+  </destinatarios>
+  <infoAdicional>
+    <campoAdicional nombre="email">ana@correo.ec</campoAdicional>
+    <campoAdicional nombre="nota">A &amp; B &lt;c&gt;</campoAdicional>
+  </infoAdicional>
+</guiaRemision>)xml"},
+      {"liquidacion", R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<liquidacionCompra id="comprobante" version="1.1.0">
+  <infoTributaria>
+    <ambiente>1</ambiente>
+    <tipoEmision>1</tipoEmision>
+    <razonSocial>Comercial Ñandú &amp; Cía.</razonSocial>
+    <ruc>1790012345001</ruc>
+    <claveAcceso>1111111111111111111111111111111111111111111111111</claveAcceso>
+    <codDoc>03</codDoc>
+    <estab>001</estab>
+    <ptoEmi>002</ptoEmi>
+    <secuencial>000000123</secuencial>
+    <dirMatriz>Av. Amazonas N34-45 y &quot;La Niña&quot;</dirMatriz>
+  </infoTributaria>
+  <infoLiquidacionCompra>
+    <fechaEmision>16/12/2026</fechaEmision>
+    <dirEstablecimiento>Centro</dirEstablecimiento>
+    <contribuyenteEspecial>789</contribuyenteEspecial>
+    <obligadoContabilidad>NO</obligadoContabilidad>
+    <tipoIdentificacionProveedor>05</tipoIdentificacionProveedor>
+    <razonSocialProveedor>Servicios &amp; Obras</razonSocialProveedor>
+    <identificacionProveedor>0102030405</identificacionProveedor>
+    <direccionProveedor>Finca &lt;La Esperanza&gt;</direccionProveedor>
+    <totalSinImpuestos>17.50</totalSinImpuestos>
+    <totalDescuento>0.00</totalDescuento>
+    <totalConImpuestos>
+      <totalImpuesto>
+        <codigo>2</codigo>
+        <codigoPorcentaje>0</codigoPorcentaje>
+        <baseImponible>10.00</baseImponible>
+        <valor>0.00</valor>
+      </totalImpuesto>
+      <totalImpuesto>
+        <codigo>2</codigo>
+        <codigoPorcentaje>4</codigoPorcentaje>
+        <baseImponible>7.50</baseImponible>
+        <valor>1.13</valor>
+      </totalImpuesto>
+    </totalConImpuestos>
+    <importeTotal>18.63</importeTotal>
+    <moneda>DOLAR</moneda>
+    <pagos>
+      <pago>
+        <formaPago>20</formaPago>
+        <total>18.63</total>
+      </pago>
+    </pagos>
+  </infoLiquidacionCompra>
+  <detalles>
+    <detalle>
+      <codigoPrincipal>SIN-COD</codigoPrincipal>
+      <descripcion>Cosecha de cacao</descripcion>
+      <cantidad>3.00</cantidad>
+      <precioUnitario>2.50</precioUnitario>
+      <descuento>0.00</descuento>
+      <precioTotalSinImpuesto>7.50</precioTotalSinImpuesto>
+      <impuestos>
+        <impuesto>
+          <codigo>2</codigo>
+          <codigoPorcentaje>4</codigoPorcentaje>
+          <tarifa>15.00</tarifa>
+          <baseImponible>7.50</baseImponible>
+          <valor>1.13</valor>
+        </impuesto>
+      </impuestos>
+    </detalle>
+    <detalle>
+      <codigoPrincipal>X&amp;1</codigoPrincipal>
+      <descripcion>Flete</descripcion>
+      <cantidad>1.00</cantidad>
+      <precioUnitario>10.00</precioUnitario>
+      <descuento>0.00</descuento>
+      <precioTotalSinImpuesto>10.00</precioTotalSinImpuesto>
+      <impuestos>
+        <impuesto>
+          <codigo>2</codigo>
+          <codigoPorcentaje>0</codigoPorcentaje>
+          <tarifa>0.00</tarifa>
+          <baseImponible>10.00</baseImponible>
+          <valor>0.00</valor>
+        </impuesto>
+      </impuestos>
+    </detalle>
+  </detalles>
+  <infoAdicional>
+    <campoAdicional nombre="email">ana@correo.ec</campoAdicional>
+    <campoAdicional nombre="nota">A &amp; B &lt;c&gt;</campoAdicional>
+  </infoAdicional>
+</liquidacionCompra>)xml"},
+  };
+  auto docs = seis_documentos();
+  ASSERT_EQ(docs.size(), esperados.size());
+  for (std::size_t i = 0; i < docs.size(); ++i) {
+    EXPECT_EQ(docs[i].first, esperados[i].first);
+    EXPECT_EQ(docs[i].second, esperados[i].second) << docs[i].first;
+  }
+}
+
 // The element values of a document as a reader sees them.
 std::string valor(const std::string& xml, const char* xpath) {
   pugi::xml_document d;

@@ -56,6 +56,46 @@ void detalles(EscritorXmlSri& w, const std::vector<DetalleSri>& lineas, std::str
   w.cerrar();
 }
 
+// The buyer or supplier: identification type, name and number, with the
+// element names ending in `quien` ("Comprador", "Proveedor").
+void contraparte(EscritorXmlSri& w, const std::string& quien, const std::string& tipo, const std::string& razon_social,
+                 const std::string& identificacion) {
+  w.valor("tipoIdentificacion" + quien, tipo);
+  w.texto("razonSocial" + quien, razon_social);
+  w.texto("identificacion" + quien, identificacion);
+}
+
+// The totals and payments closing the header of the invoice and the purchase
+// settlement; only the invoice carries a tip.
+void importes(EscritorXmlSri& w, const ContenidoVentaSri& i, bool con_propina) {
+  w.numero("totalSinImpuestos", i.totalSinImpuestos);
+  w.numero("totalDescuento", i.totalDescuento);
+  total_con_impuestos(w, i.totalConImpuestos);
+  if (con_propina) w.valor("propina", "0.00");
+  w.numero("importeTotal", i.importeTotal);
+  w.valor("moneda", "DOLAR");
+  pagos(w, i.pagos);
+  w.cerrar();
+  detalles(w, i.detalles, "codigoPrincipal");
+  w.info_adicional(i.infoAdicional);
+}
+
+// The header lines both notes open with. The debit note's modified number is
+// cleaned like any text; the credit note's is written as given.
+void datos_nota(EscritorXmlSri& w, const DatosNotaSri& n, bool numero_como_texto) {
+  w.valor("fechaEmision", n.fechaEmision);
+  w.texto("dirEstablecimiento", n.dirEstablecimiento);
+  contraparte(w, "Comprador", n.tipoIdentificacionComprador, n.razonSocialComprador, n.identificacionComprador);
+  w.valor("obligadoContabilidad", n.obligadoContabilidad);
+  w.valor("codDocModificado", n.codDocModificado);
+  if (numero_como_texto)
+    w.texto("numDocModificado", n.numDocModificado);
+  else
+    w.valor("numDocModificado", n.numDocModificado);
+  w.valor("fechaEmisionDocSustento", n.fechaEmisionDocSustento);
+  w.numero("totalSinImpuestos", n.totalSinImpuestos);
+}
+
 }  // namespace
 
 std::string generar_xml_factura(const FacturaSri& f) {
@@ -65,20 +105,9 @@ std::string generar_xml_factura(const FacturaSri& f) {
   w.valor("fechaEmision", f.fechaEmision);
   w.texto("dirEstablecimiento", f.dirEstablecimiento);
   w.valor("obligadoContabilidad", f.obligadoContabilidad);
-  w.valor("tipoIdentificacionComprador", f.tipoIdentificacionComprador);
-  w.texto("razonSocialComprador", f.razonSocialComprador);
-  w.texto("identificacionComprador", f.identificacionComprador);
+  contraparte(w, "Comprador", f.tipoIdentificacionComprador, f.razonSocialComprador, f.identificacionComprador);
   w.texto_opcional("direccionComprador", f.direccionComprador);
-  w.numero("totalSinImpuestos", f.totalSinImpuestos);
-  w.numero("totalDescuento", f.totalDescuento);
-  total_con_impuestos(w, f.totalConImpuestos);
-  w.valor("propina", "0.00");
-  w.numero("importeTotal", f.importeTotal);
-  w.valor("moneda", "DOLAR");
-  pagos(w, f.pagos);
-  w.cerrar();
-  detalles(w, f.detalles, "codigoPrincipal");
-  w.info_adicional(f.infoAdicional);
+  importes(w, f, true);
   return std::move(w).terminar();
 }
 
@@ -86,16 +115,7 @@ std::string generar_xml_nota_credito(const NotaCreditoSri& n) {
   EscritorXmlSri w("notaCredito", "1.1.0", 8192);
   w.info_tributaria(n.infoTributaria, n.codDoc);
   w.abrir("infoNotaCredito");
-  w.valor("fechaEmision", n.fechaEmision);
-  w.texto("dirEstablecimiento", n.dirEstablecimiento);
-  w.valor("tipoIdentificacionComprador", n.tipoIdentificacionComprador);
-  w.texto("razonSocialComprador", n.razonSocialComprador);
-  w.texto("identificacionComprador", n.identificacionComprador);
-  w.valor("obligadoContabilidad", n.obligadoContabilidad);
-  w.valor("codDocModificado", n.codDocModificado);
-  w.valor("numDocModificado", n.numDocModificado);
-  w.valor("fechaEmisionDocSustento", n.fechaEmisionDocSustento);
-  w.numero("totalSinImpuestos", n.totalSinImpuestos);
+  datos_nota(w, n, false);
   w.numero("valorModificacion", n.valorModificacion);
   w.valor("moneda", "DOLAR");
   total_con_impuestos(w, n.totalConImpuestos);
@@ -110,16 +130,7 @@ std::string generar_xml_nota_debito(const NotaDebitoSri& n) {
   EscritorXmlSri w("notaDebito", "1.0.0", 4096);
   w.info_tributaria(n.infoTributaria, "05");
   w.abrir("infoNotaDebito");
-  w.valor("fechaEmision", n.fechaEmision);
-  w.texto("dirEstablecimiento", n.dirEstablecimiento);
-  w.valor("tipoIdentificacionComprador", n.tipoIdentificacionComprador);
-  w.texto("razonSocialComprador", n.razonSocialComprador);
-  w.texto("identificacionComprador", n.identificacionComprador);
-  w.valor("obligadoContabilidad", n.obligadoContabilidad);
-  w.valor("codDocModificado", n.codDocModificado);
-  w.texto("numDocModificado", n.numDocModificado);
-  w.valor("fechaEmisionDocSustento", n.fechaEmisionDocSustento);
-  w.numero("totalSinImpuestos", n.totalSinImpuestos);
+  datos_nota(w, n, true);
   w.abrir("impuestos");
   for (const auto& i : n.impuestos) {
     w.abrir("impuesto");
@@ -257,19 +268,9 @@ std::string generar_xml_liquidacion_compra(const LiquidacionCompraSri& l) {
   w.texto("dirEstablecimiento", l.dirEstablecimiento);
   w.texto_opcional("contribuyenteEspecial", l.contribuyenteEspecial);
   w.valor("obligadoContabilidad", l.obligadoContabilidad);
-  w.valor("tipoIdentificacionProveedor", l.tipoIdentificacionProveedor);
-  w.texto("razonSocialProveedor", l.razonSocialProveedor);
-  w.texto("identificacionProveedor", l.identificacionProveedor);
+  contraparte(w, "Proveedor", l.tipoIdentificacionProveedor, l.razonSocialProveedor, l.identificacionProveedor);
   w.texto_opcional("direccionProveedor", l.direccionProveedor);
-  w.numero("totalSinImpuestos", l.totalSinImpuestos);
-  w.numero("totalDescuento", l.totalDescuento);
-  total_con_impuestos(w, l.totalConImpuestos);
-  w.numero("importeTotal", l.importeTotal);
-  w.valor("moneda", "DOLAR");
-  pagos(w, l.pagos);
-  w.cerrar();
-  detalles(w, l.detalles, "codigoPrincipal");
-  w.info_adicional(l.infoAdicional);
+  importes(w, l, false);
   return std::move(w).terminar();
 }
 

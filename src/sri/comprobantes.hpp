@@ -13,16 +13,9 @@ namespace pos {
 
 // ---------------------------------------------------------------- invoice, "01"
 
-struct FacturaSri {
-  InfoTributariaSri infoTributaria;
-  std::string codDoc = "01";
-  std::string fechaEmision;  // dd/mm/yyyy
-  std::string dirEstablecimiento;
-  std::string obligadoContabilidad;         // "SI" / "NO"
-  std::string tipoIdentificacionComprador;  // "04" RUC, "05" cedula, "06" pasaporte, "07" consumidor final
-  std::string razonSocialComprador;
-  std::string identificacionComprador;
-  std::optional<std::string> direccionComprador;
+// The amounts, payments, lines and additional fields of the invoice and the
+// purchase settlement, which carry them alike.
+struct ContenidoVentaSri {
   double totalSinImpuestos = 0;
   double totalDescuento = 0;
   std::vector<ImpuestoSri> totalConImpuestos;
@@ -32,14 +25,26 @@ struct FacturaSri {
   std::vector<CampoAdicionalSri> infoAdicional;
 };
 
+struct FacturaSri : ContenidoVentaSri {
+  InfoTributariaSri infoTributaria;
+  std::string codDoc = "01";
+  std::string fechaEmision;  // dd/mm/yyyy
+  std::string dirEstablecimiento;
+  std::string obligadoContabilidad;         // "SI" / "NO"
+  std::string tipoIdentificacionComprador;  // "04" RUC, "05" cedula, "06" pasaporte, "07" consumidor final
+  std::string razonSocialComprador;
+  std::string identificacionComprador;
+  std::optional<std::string> direccionComprador;
+};
+
 // factura version 2.0.0.
 std::string generar_xml_factura(const FacturaSri& f);
 
 // ---------------------------------------------------------------- credit note, "04"
 
-struct NotaCreditoSri {
-  InfoTributariaSri infoTributaria;
-  std::string codDoc = "04";
+// The header the credit and debit notes share: the buyer and the invoice the
+// note modifies.
+struct DatosNotaSri {
   std::string fechaEmision;
   std::string dirEstablecimiento;
   std::string tipoIdentificacionComprador;
@@ -50,6 +55,11 @@ struct NotaCreditoSri {
   std::string numDocModificado;  // 001-001-000000123
   std::string fechaEmisionDocSustento;
   double totalSinImpuestos = 0;
+};
+
+struct NotaCreditoSri : DatosNotaSri {
+  InfoTributariaSri infoTributaria;
+  std::string codDoc = "04";
   double valorModificacion = 0;
   std::vector<ImpuestoSri> totalConImpuestos;
   std::string motivo;
@@ -67,18 +77,8 @@ struct MotivoNotaDebitoSri {
   double valor = 0;
 };
 
-struct NotaDebitoSri {
+struct NotaDebitoSri : DatosNotaSri {
   InfoTributariaSri infoTributaria;
-  std::string fechaEmision;
-  std::string dirEstablecimiento;
-  std::string tipoIdentificacionComprador;
-  std::string razonSocialComprador;
-  std::string identificacionComprador;
-  std::string obligadoContabilidad;
-  std::string codDocModificado;
-  std::string numDocModificado;
-  std::string fechaEmisionDocSustento;
-  double totalSinImpuestos = 0;
   std::vector<ImpuestoSri> impuestos;  // the rate written is the one of each rate code
   double valorTotal = 0;
   std::vector<MotivoNotaDebitoSri> motivos;
@@ -191,7 +191,7 @@ std::string generar_xml_guia_remision(const GuiaRemisionSri& g);
 
 // ---------------------------------------------------------------- purchase settlement, "03"
 
-struct LiquidacionCompraSri {
+struct LiquidacionCompraSri : ContenidoVentaSri {
   InfoTributariaSri infoTributaria;
   std::string fechaEmision;
   std::string dirEstablecimiento;
@@ -201,13 +201,6 @@ struct LiquidacionCompraSri {
   std::string razonSocialProveedor;
   std::string identificacionProveedor;
   std::optional<std::string> direccionProveedor;
-  double totalSinImpuestos = 0;
-  double totalDescuento = 0;
-  std::vector<ImpuestoSri> totalConImpuestos;
-  double importeTotal = 0;
-  std::vector<PagoSri> pagos;
-  std::vector<DetalleSri> detalles;  // product code written as codigoPrincipal
-  std::vector<CampoAdicionalSri> infoAdicional;
 };
 
 // liquidacionCompra version 1.1.0.

@@ -36,36 +36,39 @@ bool es_archivo(const fs::path& p) {
   return fs::is_regular_file(p, ec);
 }
 
-bool es_utf8(std::string_view s, std::size_t* error_en = nullptr) {
+// Hands each sequence of `s` to `f` as (start, length, well formed) until
+// `f` returns false; false when it stopped early.
+template <class F>
+bool recorrer_utf8(std::string_view s, F&& f) {
   const auto* p = reinterpret_cast<const uint8_t*>(s.data());
   int32_t n = static_cast<int32_t>(s.size());
   for (int32_t i = 0; i < n;) {
     int32_t inicio = i;
     UChar32 c;
     U8_NEXT(p, i, n, c);
-    if (c < 0) {
-      if (error_en) *error_en = static_cast<std::size_t>(inicio);
-      return false;
-    }
+    if (!f(static_cast<std::size_t>(inicio), static_cast<std::size_t>(i - inicio), c >= 0)) return false;
   }
   return true;
+}
+
+bool es_utf8(std::string_view s, std::size_t* error_en = nullptr) {
+  return recorrer_utf8(s, [&](std::size_t inicio, std::size_t, bool bien) {
+    if (!bien && error_en) *error_en = inicio;
+    return bien;
+  });
 }
 
 // Decodes leniently: each malformed sequence becomes U+FFFD.
 std::string utf8_con_reemplazo(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-  int32_t n = static_cast<int32_t>(s.size());
-  for (int32_t i = 0; i < n;) {
-    int32_t inicio = i;
-    UChar32 c;
-    U8_NEXT(p, i, n, c);
-    if (c < 0)
-      out += "\xEF\xBF\xBD";
+  recorrer_utf8(s, [&](std::size_t inicio, std::size_t largo, bool bien) {
+    if (bien)
+      out.append(s.substr(inicio, largo));
     else
-      out.append(s.substr(static_cast<std::size_t>(inicio), static_cast<std::size_t>(i - inicio)));
-  }
+      out += "\xEF\xBF\xBD";
+    return true;
+  });
   return out;
 }
 

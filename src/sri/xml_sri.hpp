@@ -69,6 +69,9 @@ struct InfoTributariaSri {
 // dropped, so the document always parses. Never fails.
 std::string escapar_texto_xml(std::string_view texto);
 
+// Appends the UTF-8 bytes of one code point.
+void anadir_utf8(char32_t c, std::string& out);
+
 // Appends `espacios` spaces, <tag>, the value verbatim, </tag> and a line feed.
 void escribir_elemento_xml(std::string& doc, int espacios, std::string_view tag, std::string_view valor);
 

@@ -146,6 +146,20 @@ RespuestaSri pendiente(std::string_view clave, std::string mensaje) {
   return {false, "EN_PROCESO", std::string(clave), std::nullopt, std::nullopt, std::move(mensaje)};
 }
 
+// The answer a reply of the authorization service settles: authorized, or
+// rejected with the authority's message (`por_defecto` when it gives none);
+// nothing while the document is still being processed.
+std::optional<RespuestaSri> respuesta_definitiva(std::string_view cuerpo, const std::string& estado,
+                                                 std::string_view clave, std::string_view por_defecto) {
+  if (estado == "AUTORIZADO")
+    return autorizada(clave, extraer_valor_tag_xml(cuerpo, "numeroAutorizacion"),
+                      extraer_valor_tag_xml(cuerpo, "fechaAutorizacion"));
+  if (estado == "RECHAZADO" || estado == "NO AUTORIZADO")
+    return RespuestaSri{false, estado, std::string(clave), std::nullopt, std::nullopt,
+                        mensaje_rechazo(cuerpo, por_defecto)};
+  return std::nullopt;
+}
+
 }  // namespace
 
 ServiciosSri servicios_sri_de_config(Conn& c, const std::filesystem::path& carpeta_log) {
@@ -262,16 +276,13 @@ Result<RespuestaSri> enviar_comprobante_sri(const ServiciosSri& s, std::string_v
     log("Body autorizacion intento " + std::to_string(k) + ":\n" + r.cuerpo);
     const std::string est = extraer_valor_tag_xml(r.cuerpo, "estado").value_or("");
     log("Estado autorizacion: '" + est + "'");
-    if (est == "AUTORIZADO") {
-      auto numero = extraer_valor_tag_xml(r.cuerpo, "numeroAutorizacion");
-      auto fecha = extraer_valor_tag_xml(r.cuerpo, "fechaAutorizacion");
-      log("AUTORIZADO! Autorizacion: " + depuracion(numero) + ", Fecha: " + depuracion(fecha));
-      return autorizada(clave, std::move(numero), std::move(fecha));
-    }
-    if (est == "RECHAZADO" || est == "NO AUTORIZADO") {
-      std::string m = mensaje_rechazo(r.cuerpo, "Comprobante no autorizado por el SRI");
-      log("RECHAZADO/NO AUTORIZADO: " + m);
-      return RespuestaSri{false, est, std::string(clave), std::nullopt, std::nullopt, m};
+    if (auto fin = respuesta_definitiva(r.cuerpo, est, clave, "Comprobante no autorizado por el SRI")) {
+      if (fin->autorizado)
+        log("AUTORIZADO! Autorizacion: " + depuracion(fin->numero_autorizacion) +
+            ", Fecha: " + depuracion(fin->fecha_autorizacion));
+      else
+        log("RECHAZADO/NO AUTORIZADO: " + fin->mensaje);
+      return *std::move(fin);
     }
     log("Estado '" + est + "' - en proceso, reintentando...");
   }
@@ -301,16 +312,12 @@ Result<RespuestaSri> consultar_autorizacion_sri(const ServiciosSri& s, std::stri
   if (!r.ok) return fail("Error leyendo respuesta: " + r.error);
   log("Respuesta consulta:\n" + r.cuerpo);
   const std::string est = extraer_valor_tag_xml(r.cuerpo, "estado").value_or("");
-  if (est == "AUTORIZADO") {
-    auto numero = extraer_valor_tag_xml(r.cuerpo, "numeroAutorizacion");
-    auto fecha = extraer_valor_tag_xml(r.cuerpo, "fechaAutorizacion");
-    log("CONSULTA: AUTORIZADO! Aut: " + depuracion(numero));
-    return autorizada(clave, std::move(numero), std::move(fecha));
-  }
-  if (est == "RECHAZADO" || est == "NO AUTORIZADO") {
-    std::string m = mensaje_rechazo(r.cuerpo, "Comprobante no autorizado");
-    log("CONSULTA: RECHAZADO - " + m);
-    return RespuestaSri{false, est, std::string(clave), std::nullopt, std::nullopt, m};
+  if (auto fin = respuesta_definitiva(r.cuerpo, est, clave, "Comprobante no autorizado")) {
+    if (fin->autorizado)
+      log("CONSULTA: AUTORIZADO! Aut: " + depuracion(fin->numero_autorizacion));
+    else
+      log("CONSULTA: RECHAZADO - " + fin->mensaje);
+    return *std::move(fin);
   }
   log("CONSULTA: Estado '" + est + "' - no autorizada aun");
   return pendiente(clave, "Comprobante aun en procesamiento");

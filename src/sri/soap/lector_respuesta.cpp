@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "sri/xml_sri.hpp"
 #include "util/texto.hpp"
 
 namespace pos {
@@ -26,24 +27,6 @@ std::optional<std::string> extraer_valor_tag_xml(std::string_view r, std::string
 }
 
 namespace {
-
-void poner_utf8(uint32_t c, std::string& out) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 // Decodes the entity starting at `s[i]` ('&'); appends it and returns the
 // length consumed, or 0 when it is not a known entity.
@@ -77,7 +60,7 @@ std::size_t decodificar_entidad(std::string_view s, std::size_t i, std::string& 
       if (v > 0x10FFFF) return 0;
     }
     if (v == 0 || (v >= 0xD800 && v <= 0xDFFF)) return 0;
-    poner_utf8(v, out);
+    anadir_utf8(static_cast<char32_t>(v), out);
     return fin - i + 1;
   }
   return 0;
