@@ -10,12 +10,17 @@
 namespace pos {
 namespace {
 
+struct Eco {
+  std::string texto;
+  POS_RECORD(Eco, POS_ALL, POS_REQ(texto))
+};
+
 class UiHostTest : public ::testing::Test {
  protected:
   UiHostTest() : host(ctx, reg) {
     ctx.sesion = std::make_shared<SesionState>();
-    reg.add("eco", [](Context&, const Args& a) -> Result<json> { return json(a.get<std::string>("texto")); });
-    reg.add("falla", [](Context&, const Args&) -> Result<json> { return fail("REQUIERE_PIN_SUPERVISOR:cierre"); });
+    reg.add<Eco, std::string>({"eco"}, [](Context&, Eco a) -> Result<std::string> { return a.texto; });
+    reg.add<SinArgs, json>({"falla"}, [](Context&, SinArgs) -> Result<json> { return fail("REQUIERE_PIN_SUPERVISOR:cierre"); });
     EXPECT_GT(host.bind(0), 0);
     host.serve_in_background();
   }

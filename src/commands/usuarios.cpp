@@ -97,9 +97,15 @@ struct Candidato {
   std::optional<std::string> password_hash, password_salt;
 };
 
-Result<json> iniciar_sesion(Context& ctx, const Args& a) {
-  auto pin = a.get<std::string>("pin");
-  auto password = a.get<std::optional<std::string>>("password");
+struct IniciarSesionArgs {
+  std::string pin{};
+  std::optional<std::string> password{};
+  POS_RECORD(IniciarSesionArgs, POS_ALL, POS_REQ(pin), POS_OPT(password))
+};
+
+Result<json> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
+  auto& pin = a.pin;
+  auto& password = a.password;
 
   auto c = ctx.db->lock();
   // Compared byte for byte: "Pin" is neither "pin" nor "ambos".
@@ -142,7 +148,7 @@ Result<json> iniciar_sesion(Context& ctx, const Args& a) {
   return sesion_activa_a_valor(s);
 }
 
-Result<json> listar_usuarios_login(Context& ctx, const Args&) {
+Result<json> listar_usuarios_login(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
   json out = json::array();
   auto st = c->prepare("SELECT id, nombre FROM usuarios WHERE activo = 1 ORDER BY nombre");
@@ -150,14 +156,14 @@ Result<json> listar_usuarios_login(Context& ctx, const Args&) {
   return out;
 }
 
-Result<json> obtener_sesion_actual(Context& ctx, const Args&) {
+Result<json> obtener_sesion_actual(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
   if (auto s = ctx.sesion->get()) return sesion_activa_a_valor(*s);
   auto s = restaurar(*c, *ctx.sesion);
   return s ? sesion_activa_a_valor(*s) : json(nullptr);
 }
 
-Result<json> cerrar_sesion(Context& ctx, const Args&) {
+Result<json> cerrar_sesion(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
   ctx.sesion->set(std::nullopt);
   // The kept copy goes too, whatever sesion_persistente says.
@@ -216,15 +222,20 @@ constexpr PermisoDisponible kPermisos[] = {
     {"cancelar_orden_servicio", "Cancelar órdenes de servicio (devuelve abonos)", "SERVICIO_TECNICO"},
 };
 
-Result<json> obtener_permisos_disponibles(Context&, const Args&) {
+Result<json> obtener_permisos_disponibles(Context&, SinArgs) {
   json out = json::array();
   for (const auto& p : kPermisos) out.push_back(json::array({p.clave, p.etiqueta, p.grupo}));
   return out;
 }
 
+struct VerificarPinAdminArgs {
+  std::string pin{};
+  POS_RECORD(VerificarPinAdminArgs, POS_ALL, POS_REQ(pin))
+};
+
 // Any administrator in service approves with their PIN; the answer names them.
-Result<json> verificar_pin_admin(Context& ctx, const Args& a) {
-  auto pin = a.get<std::string>("pin");
+Result<json> verificar_pin_admin(Context& ctx, VerificarPinAdminArgs a) {
+  auto& pin = a.pin;
   auto c = ctx.db->lock();
   auto st = c->prepare(
       "SELECT id, nombre, pin_hash, pin_salt FROM usuarios WHERE activo = 1 AND rol = 'ADMIN' ORDER BY id");
@@ -267,8 +278,13 @@ bool hay_otro_admin(Conn& c, int64_t id) {
 
 std::string nombre_repetido(const std::string& nombre) { return "Ya existe un usuario con el nombre '" + nombre + "'"; }
 
-Result<json> crear_usuario(Context& ctx, const Args& a) {
-  auto u = a.get<NuevoUsuario>("usuario");
+struct CrearUsuarioArgs {
+  NuevoUsuario usuario{};
+  POS_RECORD(CrearUsuarioArgs, POS_ALL, POS_REQ(usuario))
+};
+
+Result<json> crear_usuario(Context& ctx, CrearUsuarioArgs a) {
+  auto& u = a.usuario;
   if (auto g = requerir_admin(ctx); !g) return fail(g.error());
   if (!pin_valido(u.pin)) return fail(kPinInvalido);
   if (!rol_valido(u.rol)) return fail(kRolInvalido);
@@ -286,7 +302,7 @@ Result<json> crear_usuario(Context& ctx, const Args& a) {
   return rec::write(Usuario{c->last_insert_id(), nombre, u.rol, true, permisos});
 }
 
-Result<json> listar_usuarios(Context& ctx, const Args&) {
+Result<json> listar_usuarios(Context& ctx, SinArgs) {
   if (auto g = requerir_admin(ctx); !g) return fail(g.error());
   auto c = ctx.db->lock();
   std::vector<Usuario> out;
@@ -295,15 +311,25 @@ Result<json> listar_usuarios(Context& ctx, const Args&) {
   return rec::write(out);
 }
 
+struct ActualizarUsuarioArgs {
+  int64_t id{};
+  std::optional<std::string> nombre{};
+  std::optional<std::string> pin{};
+  std::optional<std::string> rol{};
+  std::optional<bool> activo{};
+  std::optional<std::string> permisos{};
+  POS_RECORD(ActualizarUsuarioArgs, POS_ALL, POS_REQ(id), POS_OPT(nombre), POS_OPT(pin), POS_OPT(rol), POS_OPT(activo), POS_OPT(permisos))
+};
+
 // Each attribute is written as soon as its own check passes: a later refusal
 // leaves the earlier changes in place.
-Result<json> actualizar_usuario(Context& ctx, const Args& a) {
-  auto id = a.get<int64_t>("id");
-  auto nombre = a.get<std::optional<std::string>>("nombre");
-  auto pin = a.get<std::optional<std::string>>("pin");
-  auto rol = a.get<std::optional<std::string>>("rol");
-  auto activo = a.get<std::optional<bool>>("activo");
-  auto permisos = a.get<std::optional<std::string>>("permisos");
+Result<json> actualizar_usuario(Context& ctx, ActualizarUsuarioArgs a) {
+  auto& id = a.id;
+  auto& nombre = a.nombre;
+  auto& pin = a.pin;
+  auto& rol = a.rol;
+  auto& activo = a.activo;
+  auto& permisos = a.permisos;
   if (auto g = requerir_admin(ctx); !g) return fail(g.error());
 
   auto c = ctx.db->lock();
@@ -363,9 +389,14 @@ Result<json> actualizar_usuario(Context& ctx, const Args& a) {
   return rec::write(leer_usuario(*c, id));
 }
 
+struct EliminarUsuarioArgs {
+  int64_t id{};
+  POS_RECORD(EliminarUsuarioArgs, POS_ALL, POS_REQ(id))
+};
+
 // Takes a user out of service; rows are never deleted.
-Result<json> eliminar_usuario(Context& ctx, const Args& a) {
-  auto id = a.get<int64_t>("id");
+Result<json> eliminar_usuario(Context& ctx, EliminarUsuarioArgs a) {
+  auto& id = a.id;
   if (auto g = requerir_admin(ctx); !g) return fail(g.error());
   auto c = ctx.db->lock();
   std::string rol;
@@ -381,9 +412,15 @@ Result<json> eliminar_usuario(Context& ctx, const Args& a) {
   return json(nullptr);
 }
 
-Result<json> cambiar_password(Context& ctx, const Args& a) {
-  auto usuario_id = a.get<int64_t>("usuarioId");
-  auto password = a.get<std::string>("password");
+struct CambiarPasswordArgs {
+  int64_t usuario_id{};
+  std::string password{};
+  POS_RECORD(CambiarPasswordArgs, POS_ALL, POS_REQ(usuario_id), POS_REQ(password))
+};
+
+Result<json> cambiar_password(Context& ctx, CambiarPasswordArgs a) {
+  auto& usuario_id = a.usuario_id;
+  auto& password = a.password;
   if (auto g = requerir_admin(ctx); !g) return fail(g.error());
   if (contar_caracteres(password) < 6) return fail("La contraseña debe tener al menos 6 caracteres");
   auto c = ctx.db->lock();
@@ -453,17 +490,17 @@ void restaurar_sesion(Context& ctx) {
 }
 
 void register_usuarios(CommandRegistry& reg) {
-  reg.add("iniciar_sesion", iniciar_sesion);
-  reg.add("listar_usuarios_login", listar_usuarios_login);
-  reg.add("obtener_sesion_actual", obtener_sesion_actual);
-  reg.add("cerrar_sesion", cerrar_sesion);
-  reg.add("obtener_permisos_disponibles", obtener_permisos_disponibles);
-  reg.add("verificar_pin_admin", verificar_pin_admin);
-  reg.add("crear_usuario", crear_usuario);
-  reg.add("listar_usuarios", listar_usuarios);
-  reg.add("actualizar_usuario", actualizar_usuario);
-  reg.add("eliminar_usuario", eliminar_usuario);
-  reg.add("cambiar_password", cambiar_password);
+  reg.add({"iniciar_sesion", Modo::Sync, 3}, iniciar_sesion);
+  reg.add({"listar_usuarios_login", Modo::Sync, 3}, listar_usuarios_login);
+  reg.add({"obtener_sesion_actual", Modo::Sync, 3}, obtener_sesion_actual);
+  reg.add({"cerrar_sesion", Modo::Sync, 3}, cerrar_sesion);
+  reg.add({"obtener_permisos_disponibles", Modo::Sync, 3}, obtener_permisos_disponibles);
+  reg.add({"verificar_pin_admin", Modo::Sync, 3}, verificar_pin_admin);
+  reg.add({"crear_usuario", Modo::Sync, 3}, crear_usuario);
+  reg.add({"listar_usuarios", Modo::Sync, 3}, listar_usuarios);
+  reg.add({"actualizar_usuario", Modo::Sync, 3}, actualizar_usuario);
+  reg.add({"eliminar_usuario", Modo::Sync, 3}, eliminar_usuario);
+  reg.add({"cambiar_password", Modo::Sync, 3}, cambiar_password);
 }
 
 }  // namespace pos

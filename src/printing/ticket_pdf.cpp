@@ -5,6 +5,7 @@
 #include "pdf/code128.hpp"
 #include "pdf/documento.hpp"
 #include "printing/formato.hpp"
+#include "util/registro.hpp"
 
 namespace pos::impresion {
 
@@ -139,7 +140,7 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
         double alto = 80 / 300.0 * 72.0 * 2.0;
         doc.codigo_barras(barras->modulos, 5, ancho, alto, Alinear::Centro);
       } else {
-        std::fprintf(stderr, "Warning: barcode Code128 falló en ticket: %s\n", barras.error().c_str());
+        log_warn("Warning: barcode Code128 falló en ticket: {}", barras.error());
       }
       doc.parrafo(*v.clave_acceso, regular(6, Alinear::Centro));
     }
