@@ -1,12 +1,16 @@
 // Entry point of zarquentovila-pos.
 #include <CLI/CLI.hpp>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdio>
 
 #include "app/arranque.hpp"
 #include "app/catalogo.hpp"
 #include "app/registry.hpp"
 #include "platform/actualizador.hpp"
+#include "platform/data_dir.hpp"
 
 int main(int argc, char** argv) {
   CLI::App app{"Zarquentovila POS"};
@@ -31,6 +35,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   op.argumentos.assign(argv, argv + argc);
+  // Everything the process creates (database, its journal, lock, exports) is the user's alone.
+  pos::proteger_archivos_nuevos();
+  // Idle connections to the local host each take a descriptor: use what the system allows.
+  rlimit l{};
+  if (getrlimit(RLIMIT_NOFILE, &l) == 0 && l.rlim_cur < 65536 && l.rlim_cur < l.rlim_max) {
+    l.rlim_cur = std::min<rlim_t>(l.rlim_max, 65536);
+    setrlimit(RLIMIT_NOFILE, &l);
+  }
   int rc = pos::run(op);
   // An installed update takes effect in a fresh start of the executable.
   if (pos::reinicio_pedido()) pos::reiniciar_proceso(argv);

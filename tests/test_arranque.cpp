@@ -1,11 +1,23 @@
 // Start-up: the port setting, the data folder, the database opening and its
 // first administrator.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
+#include <thread>
 
 #include "app/arranque.hpp"
 #include "app/config_store.hpp"
@@ -14,8 +26,12 @@
 #include "support/fixture.hpp"
 #include "util/credencial.hpp"
 
+extern char** environ;
+
 namespace pos {
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST(Arranque, PuertoDesdeTexto) {
   struct Caso {
@@ -128,6 +144,304 @@ TEST(ArranqueProceso, ArchivoQueNoEsBaseDeDatos) {
   int status = pclose(p);
   EXPECT_EQ(WEXITSTATUS(status), 101);
   EXPECT_NE(out.find("Error al inicializar la base de datos: "), std::string::npos) << out;
+}
+
+
+// The real executable on the fixture's data folder, stopped when the object dies.
+class ProcesoSesion {
+ public:
+  explicit ProcesoSesion(const std::filesystem::path& dir) {
+    const char* bin = std::getenv("POS_BIN");
+    if (!bin) return;
+    int tubo[2];
+    if (pipe(tubo) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(tubo[1], STDOUT_FILENO);
+      close(tubo[0]);
+      close(tubo[1]);
+      std::string d = dir.string();
+      execl(bin, bin, "--no-window", "--ui-port", "0", "--data-dir", d.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(tubo[1]);
+    FILE* f = fdopen(tubo[0], "r");
+    char linea[1024];
+    std::smatch m;
+    while (f && fgets(linea, sizeof linea, f)) {
+      std::string l = linea;
+      if (std::regex_search(l, m, std::regex(R"(^UI: http://127\.0\.0\.1:(\d+)/#k=([0-9a-f]+))"))) {
+        puerto_ = std::stoi(m[1]);
+        clave_ = m[2];
+        break;
+      }
+    }
+    salida_ = f;
+  }
+  ~ProcesoSesion() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int st = 0;
+      waitpid(pid_, &st, 0);
+    }
+    if (salida_) fclose(salida_);
+  }
+  bool listo() const { return puerto_ > 0; }
+  // One command through the window's bridge; the reply's JSON.
+  json ipc(const std::string& comando, const json& args = json::object()) {
+    httplib::Client cli("127.0.0.1", puerto_);
+    auto r = cli.Post("/ipc/" + comando, {{"X-Pos-Key", clave_}}, args.dump(), "application/json");
+    return r ? json::parse(r->body) : json();
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int puerto_ = 0;
+  std::string clave_;
+  FILE* salida_ = nullptr;
+};
+
+// Nobody is signed in when the process starts: the kept copy is looked at
+// (and, with the setting off, removed) only when the window first asks.
+TEST_F(Apertura, SesionGuardadaSeLeeAlPreguntarNoAlArrancar) {
+  if (!std::getenv("POS_BIN")) GTEST_SKIP() << "POS_BIN no definido";
+  const std::string copia = R"({"usuario_id":1,"nombre":"ADMINISTRADOR","rol":"ADMIN","permisos":"{}"})";
+  for (std::string persistente : {"0", "1"}) {
+    SCOPED_TRACE("sesion_persistente=" + persistente);
+    sql("UPDATE config SET value = '" + persistente + "' WHERE key = 'sesion_persistente'");
+    sql("INSERT OR REPLACE INTO config (key, value) VALUES ('sesion_activa', '" + copia + "')");
+    ProcesoSesion pos(dir_.path());
+    ASSERT_TRUE(pos.listo());
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM config WHERE key = 'sesion_activa'"), 1);
+    auto r = pos.ipc("obtener_sesion_actual");
+    ASSERT_EQ(r["ok"], true) << r.dump();
+    if (persistente == "1") {
+      EXPECT_EQ(r["data"]["nombre"], "ADMINISTRADOR");
+      EXPECT_EQ(sql_int("SELECT COUNT(*) FROM config WHERE key = 'sesion_activa'"), 1);
+    } else {
+      EXPECT_TRUE(r["data"].is_null());
+      EXPECT_EQ(sql_int("SELECT COUNT(*) FROM config WHERE key = 'sesion_activa'"), 0);
+    }
+  }
+}
+
+// The real executable started apart, as a user starts it: its standard output
+// read line by line, its standard error kept in a file.
+class ProcesoPos {
+ public:
+  ProcesoPos(const std::vector<std::string>& args, const std::vector<std::string>& entorno,
+             const std::filesystem::path& errores) {
+    std::vector<std::string> env = entorno;
+    for (char** e = environ; *e; ++e) {
+      std::string v = *e;
+      auto nombre = v.substr(0, v.find('=') + 1);
+      bool pisado = false;
+      for (const auto& n : entorno) pisado = pisado || n.starts_with(nombre);
+      if (!pisado) env.push_back(v);
+    }
+    std::vector<std::string> todo = {std::getenv("POS_BIN")};
+    todo.insert(todo.end(), args.begin(), args.end());
+    std::vector<char*> argv, envp;
+    for (auto& a : todo) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int tubo[2];
+    if (::pipe2(tubo, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t acc;
+    posix_spawn_file_actions_init(&acc);
+    posix_spawn_file_actions_adddup2(&acc, tubo[1], 1);
+    posix_spawn_file_actions_addopen(&acc, 2, errores.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&pid_, argv[0], &acc, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&acc);
+    ::close(tubo[1]);
+    salida_ = tubo[0];
+  }
+  ~ProcesoPos() {
+    terminar();
+    if (salida_ >= 0) ::close(salida_);
+  }
+
+  // The address of the "UI: " line, or nullopt when the process ends first.
+  std::optional<std::string> esperar_ui() {
+    auto limite = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < limite) {
+      auto fin = buf_.find('\n');
+      while (fin != std::string::npos) {
+        std::string linea = buf_.substr(0, fin);
+        buf_.erase(0, fin + 1);
+        if (linea.starts_with("UI: ")) return linea.substr(4);
+        fin = buf_.find('\n');
+      }
+      pollfd p{salida_, POLLIN, 0};
+      if (::poll(&p, 1, 200) <= 0) continue;
+      char b[4096];
+      ssize_t n = ::read(salida_, b, sizeof b);
+      if (n <= 0) return std::nullopt;
+      buf_.append(b, static_cast<size_t>(n));
+    }
+    return std::nullopt;
+  }
+  // The exit status once the process ends by itself.
+  int esperar_fin() {
+    int estado = 0;
+    ::waitpid(pid_, &estado, 0);
+    pid_ = -1;
+    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+  }
+  void terminar() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  bool ok() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+  int salida_ = -1;
+  std::string buf_;
+};
+
+std::string leer(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+unsigned modo(const std::filesystem::path& p) {
+  struct stat info {};
+  return ::lstat(p.c_str(), &info) == 0 ? (info.st_mode & 07777) : 07777;
+}
+
+std::string sin_escapes(const std::string& url) {
+  std::string r;
+  for (size_t i = 0; i < url.size(); ++i) {
+    if (url[i] == '%' && i + 2 < url.size()) {
+      r.push_back(static_cast<char>(std::stoi(url.substr(i + 1, 2), nullptr, 16)));
+      i += 2;
+    } else {
+      r.push_back(url[i]);
+    }
+  }
+  return r;
+}
+
+// Any local user can read every process's command line: the window is
+// opened through a private launcher page, and the key never stands there.
+TEST(ArranqueProceso, LaVentanaNoLlevaLaClaveEnSuLineaDeOrdenes) {
+  if (!std::getenv("POS_BIN")) GTEST_SKIP() << "POS_BIN no definido";
+  test::TempDir tmp;
+  auto bin = tmp.path() / "bin";
+  std::filesystem::create_directories(bin);
+  // A stand-in for the browser: notes its process id and arguments, then
+  // waits until the test ends.
+  std::ofstream(bin / "chromium") << "#!/bin/sh\n"
+                                     "printf '%s\\n' \"$@\" > \"$POS_PRUEBA_DIR/args\"\n"
+                                     "echo $$ > \"$POS_PRUEBA_DIR/pid.tmp\" && mv \"$POS_PRUEBA_DIR/pid.tmp\" \"$POS_PRUEBA_DIR/pid\"\n"
+                                     "while [ -d \"$POS_PRUEBA_DIR\" ] && [ ! -e \"$POS_PRUEBA_DIR/fin\" ]; do sleep 0.1; done\n";
+  std::filesystem::permissions(bin / "chromium", std::filesystem::perms::owner_all);
+  auto datos = tmp.path() / "datos";
+  ProcesoPos app({"--ui-port", "0", "--data-dir", datos.string()},
+                 {"PATH=" + bin.string() + ":/usr/bin:/bin", "HOME=" + (tmp.path() / "home").string(),
+                  "XDG_DATA_HOME=" + (tmp.path() / "home" / "share").string(), "POS_PRUEBA_DIR=" + tmp.path().string()},
+                 tmp.path() / "errores.txt");
+  ASSERT_TRUE(app.ok());
+  auto url = app.esperar_ui();
+  ASSERT_TRUE(url) << leer(tmp.path() / "errores.txt");
+  auto clave = url->substr(url->find("#k=") + 3);
+  ASSERT_EQ(clave.size(), 32u);
+
+  for (int i = 0; i < 200 && !std::filesystem::exists(tmp.path() / "pid"); ++i) std::this_thread::sleep_for(50ms);
+  auto pid = leer(tmp.path() / "pid");
+  ASSERT_FALSE(pid.empty()) << "no se abrió la ventana";
+  pid.pop_back();
+  std::string linea = leer("/proc/" + pid + "/cmdline");
+  std::ofstream(tmp.path() / "fin") << "";
+  EXPECT_NE(linea.find("--app=file://"), std::string::npos) << linea;
+  EXPECT_EQ(linea.find(clave), std::string::npos) << linea;
+
+  // The page it opens is the user's alone and carries the window to the key.
+  auto args = leer(tmp.path() / "args");
+  auto inicio = args.find("--app=file://");
+  ASSERT_NE(inicio, std::string::npos);
+  std::filesystem::path lanzador = sin_escapes(args.substr(inicio + 13, args.find('\n', inicio) - inicio - 13));
+  EXPECT_EQ(lanzador, datos / "abrir-ventana.html");
+  EXPECT_EQ(modo(lanzador), 0600u);
+  EXPECT_NE(leer(lanzador).find("location.replace(\"" + *url + "\")"), std::string::npos);
+  EXPECT_EQ(modo(datos), 0700u);
+  app.terminar();
+}
+
+// The database holds every user's PIN hash: the data folder is the user's
+// alone, whether this run made it or a former one left it open to others.
+TEST(ArranqueProceso, CarpetaDeDatosPrivada) {
+  if (!std::getenv("POS_BIN")) GTEST_SKIP() << "POS_BIN no definido";
+  test::TempDir tmp;
+  auto datos = tmp.path() / "datos";
+  auto errores = tmp.path() / "errores.txt";
+  std::vector<std::string> args = {"--no-window", "--ui-port", "0", "--data-dir", datos.string()};
+  auto revisar = [&](const char* cuando) {
+    SCOPED_TRACE(cuando);
+    EXPECT_EQ(modo(datos), 0700u);
+    int archivos = 0;
+    for (const auto& e : std::filesystem::directory_iterator(datos)) {
+      if (e.is_symlink()) continue;
+      ++archivos;
+      EXPECT_EQ(modo(e.path()) & 077, 0u) << e.path();
+    }
+    EXPECT_GE(archivos, 4);
+    for (const char* f : {"zarquentovila-pos.db", "zarquentovila-pos.db-wal", "zarquentovila-pos.db-shm"})
+      EXPECT_EQ(modo(datos / f), 0600u) << f;
+  };
+  {
+    ProcesoPos app(args, {}, errores);
+    ASSERT_TRUE(app.esperar_ui()) << leer(errores);
+    revisar("carpeta nueva");
+  }
+  // A former version left everything readable, and an upload behind.
+  std::filesystem::permissions(datos, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                          std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                          std::filesystem::perms::others_exec);
+  for (const auto& e : std::filesystem::directory_iterator(datos))
+    if (!e.is_symlink()) ::chmod(e.path().c_str(), e.is_directory() ? 0755 : 0644);
+  std::filesystem::create_directories(datos / "tmp" / "subidos");
+  std::ofstream(datos / "tmp" / "subidos" / "viejo-logo.png") << "png";
+  std::ofstream(datos / "notas.txt") << "x";
+  ::chmod((datos / "notas.txt").c_str(), 0644);
+  {
+    ProcesoPos app(args, {}, errores);
+    ASSERT_TRUE(app.esperar_ui()) << leer(errores);
+    revisar("carpeta abierta por una versión anterior");
+    EXPECT_EQ(modo(datos / "notas.txt"), 0600u);
+    EXPECT_FALSE(std::filesystem::exists(datos / "tmp" / "subidos" / "viejo-logo.png"));
+  }
+}
+
+// Another installation already listens on the port: this one says so and
+// stops, instead of sharing the port with it.
+TEST(ArranqueProceso, PuertoOcupadoPorOtraInstalacion) {
+  if (!std::getenv("POS_BIN")) GTEST_SKIP() << "POS_BIN no definido";
+  int otro = ::socket(AF_INET, SOCK_STREAM, 0);
+  int uno = 1;
+  ::setsockopt(otro, SOL_SOCKET, SO_REUSEADDR, &uno, sizeof uno);
+  ::setsockopt(otro, SOL_SOCKET, SO_REUSEPORT, &uno, sizeof uno);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(otro, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(otro, 4), 0);
+  socklen_t largo = sizeof a;
+  ::getsockname(otro, reinterpret_cast<sockaddr*>(&a), &largo);
+
+  test::TempDir tmp;
+  ProcesoPos app({"--no-window", "--ui-port", std::to_string(ntohs(a.sin_port)), "--data-dir",
+                  (tmp.path() / "datos").string()},
+                 {}, tmp.path() / "errores.txt");
+  EXPECT_FALSE(app.esperar_ui());
+  EXPECT_EQ(app.esperar_fin(), 101);
+  EXPECT_NE(leer(tmp.path() / "errores.txt").find("(¿otra instancia en ejecución?)"), std::string::npos)
+      << leer(tmp.path() / "errores.txt");
+  ::close(otro);
 }
 
 }  // namespace

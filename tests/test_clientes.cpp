@@ -281,7 +281,7 @@ TEST_F(Clientes, RetirarCategoria) {
   c2["categoria_id"] = vip;
   crear(c2);
   EXPECT_EQ(err("eliminar_categoria_cliente", {{"id", vip}}),
-            "No se puede eliminar: tiene 2 cliente(s) asignado(s). Cámbialos de categoría primero.");
+            "No se puede eliminar: tiene 2: cliente(s) asignado(s). Cámbialos de categoría primero.");
   // Customers that are retired do not hold the category.
   sql(fmt::format("UPDATE clientes SET activo = 0 WHERE categoria_id = {}", vip));
   EXPECT_TRUE(ok("eliminar_categoria_cliente", {{"id", vip}}).is_null());

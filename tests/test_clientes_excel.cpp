@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/fixture.hpp"
+#include "support/xlsx_columnas.hpp"
 
 namespace pos::test {
 namespace {
@@ -220,6 +221,22 @@ TEST_F(ClientesExcel, PlantillaConCategoriasDelSistema) {
   EXPECT_EQ(d["Instrucciones"]["filas"].size(), 9u);
 }
 
+// Every column's width is declared once: overlapping <col> ranges make
+// spreadsheet programs offer to repair the file.
+TEST_F(ClientesExcel, AnchosDeColumnaSinRangosSolapados) {
+  auto xlsx = [&](const char* comando) {
+    std::string s;
+    for (const auto& b : ok(comando)) s.push_back(static_cast<char>(b.get<int>()));
+    return s;
+  };
+  std::string exportado = xlsx("exportar_clientes_excel");
+  comprobar_anchos(columnas_declaradas(exportado, "xl/worksheets/sheet1.xml"),
+                   {18, 18, 32, 18, 30, 18, 18, 18, 18, 18, 18});
+  std::string plantilla = xlsx("exportar_plantilla_clientes");
+  comprobar_anchos(columnas_declaradas(plantilla, "xl/worksheets/sheet1.xml"), {20, 20, 30, 20, 30, 20, 28});
+  comprobar_anchos(columnas_declaradas(plantilla, "xl/worksheets/sheet2.xml"), {90});
+}
+
 // ---------------------------------------------------------------- import
 
 TEST_F(ClientesExcel, IdaYVuelta) {
@@ -325,8 +342,8 @@ TEST_F(ClientesExcel, ColumnasAusentesNoBorranDatos) {
   EXPECT_EQ(fila("0912345678001"), fmt::format("RUC|Nueva Razón|Malecón 1||a@x.ec|{}|0|0|0.0|0.0", general()));
 }
 
-// An identification typed as a number loses its leading zero in the cell; the
-// import puts it back to the length of its kind.
+// An identification typed as a number loses its one leading zero in the cell;
+// the import puts back that zero, and only that one.
 TEST_F(ClientesExcel, IdentificacionNumericaConservaElCero) {
   Filas f = {{S("nombre"), S("identificacion"), S("tipo_identificacion")},
              {S("Cédula"), 912345678.0, S("CEDULA")},
@@ -334,10 +351,18 @@ TEST_F(ClientesExcel, IdentificacionNumericaConservaElCero) {
              {S("RUC"), 992345678001.0, S("RUC")},
              {S("RUC sin tipo"), 991111111001.0, S("")},
              {S("Pasaporte"), 12345.0, S("PASAPORTE")},
-             {S("Texto"), S("0987654321"), S("CEDULA")}};
+             {S("Texto"), S("0987654321"), S("CEDULA")},
+             // Shorter or odd lengths are kept as read: one dropped zero
+             // cannot explain them.
+             {S("Cédula corta"), 12345678.0, S("CEDULA")},
+             {S("Cédula de once"), 17234567890.0, S("CEDULA")},
+             {S("RUC corto"), 4567.0, S("RUC")},
+             {S("RUC de once"), 99234567800.0, S("RUC")},
+             {S("Pasaporte de nueve"), 123456789.0, S("PASAPORTE")}};
   auto r = importar(libro(f));
-  EXPECT_EQ(r.dump(), "{\"creados\":6,\"actualizados\":0,\"errores\":0,\"mensajes\":[]}");
-  for (std::string id : {"0912345678", "0102030405", "0992345678001", "0991111111001", "12345", "0987654321"})
+  EXPECT_EQ(r.dump(), "{\"creados\":11,\"actualizados\":0,\"errores\":0,\"mensajes\":[]}");
+  for (std::string id : {"0912345678", "0102030405", "0992345678001", "0991111111001", "12345", "0987654321",
+                         "12345678", "17234567890", "4567", "99234567800", "123456789"})
     EXPECT_EQ(sql_int("SELECT COUNT(*) FROM clientes WHERE identificacion = '" + id + "'"), 1) << id;
   // The number cell of an existing customer finds it.
   EXPECT_EQ(importar(libro({{S("nombre"), S("identificacion")}, {S("Otra"), 912345678.0}}))["actualizados"].get<int64_t>(),

@@ -1,5 +1,6 @@
 // Code128 symbols of access keys: code set by the text, module counts,
-// raster size, and a scan of the printed bars by an independent reader.
+// raster size, the compact symbol with set switches, and a scan of the
+// printed bars by an independent reader.
 #include <gtest/gtest.h>
 
 #include "pdf/code128.hpp"
@@ -81,14 +82,60 @@ TEST(Code128, RasterConZonaSilenciosa) {
   }
 }
 
+TEST(Code128, CompactoCambiaDeJuegoSoloCuandoAcorta) {
+  struct Caso {
+    std::string texto;
+    JuegoCode128 inicio;
+    std::vector<int> datos;  // symbol characters between start and check
+  };
+  auto b = [](char c) { return c - 32; };
+  std::vector<int> pares49;
+  for (std::size_t i = 0; i + 1 < 48; i += 2) pares49.push_back((kClave49[i] - '0') * 10 + (kClave49[i + 1] - '0'));
+  std::vector<int> clave49 = pares49;
+  clave49.insert(clave49.end(), {100, b(kClave49.back())});  // "Code B", then the last digit
+  const Caso casos[] = {
+      {kClave49, JuegoCode128::C, clave49},  // 48 digits in set C, one in set B
+      {kClave48, JuegoCode128::C, pares49},  // no switch needed
+      {"12", JuegoCode128::C, {12}},
+      {"123", JuegoCode128::B, {b('1'), b('2'), b('3')}},  // as short, and without a switch
+      {"AB1234", JuegoCode128::B, {b('A'), b('B'), 99, 12, 34}},
+      {"AB123", JuegoCode128::B, {b('A'), b('B'), b('1'), b('2'), b('3')}},
+      {"1234A", JuegoCode128::C, {12, 34, 100, b('A')}},
+      {"x 7", JuegoCode128::B, {b('x'), b(' '), b('7')}},
+  };
+  for (const auto& c : casos) {
+    auto r = codificar_code128_compacto(c.texto);
+    ASSERT_TRUE(r) << c.texto << ": " << r.error();
+    EXPECT_EQ(r->juego, c.inicio) << c.texto;
+    ASSERT_GE(r->valores.size(), 2u);
+    EXPECT_EQ(r->valores.front(), c.inicio == JuegoCode128::C ? 105 : 104) << c.texto;
+    EXPECT_EQ(std::vector<int>(r->valores.begin() + 1, r->valores.end() - 1), c.datos) << c.texto;
+    long suma = r->valores[0];
+    for (std::size_t i = 1; i + 1 < r->valores.size(); ++i) suma += static_cast<long>(i) * r->valores[i];
+    EXPECT_EQ(r->valores.back(), suma % 103) << c.texto;
+    EXPECT_EQ(r->modulos.size(), 11 * r->valores.size() + 13) << c.texto;
+  }
+  // The access key: 28 characters, 321 modules, against 574 in set B alone.
+  EXPECT_EQ(codificar_code128_compacto(kClave49)->modulos.size(), 321u);
+  // Never longer than a symbol in one set, whatever the text.
+  for (std::string t : {"1", "12345", "A1B2C3", "00000000000A", "ab1234567cd89", "9a99b999c9999"})
+    EXPECT_LE(codificar_code128_compacto(t)->valores.size(), codificar_code128(t)->valores.size()) << t;
+  for (std::string t : {std::string(""), std::string("Peña")}) {
+    auto r = codificar_code128_compacto(t);
+    ASSERT_FALSE(r) << t;
+    EXPECT_TRUE(r.error().starts_with("Error creando Code128: ")) << r.error();
+  }
+}
+
 // The bars drawn into a PDF are read back by zbar, which knows nothing of
 // our tables: a wrong pattern or check character fails here.
 TEST(Code128, UnLectorIndependienteLeeLaClave) {
   auto fam = Familia::cargar(resolver_directorio_fuentes());
   ASSERT_TRUE(fam) << fam.error();
   Carpeta dir;
-  for (const auto& clave : {kClave49, kClave48}) {
-    auto sim = codificar_code128(clave);
+  for (const auto& [clave, compacto] : {std::pair{kClave49, false}, std::pair{kClave48, false},
+                                        std::pair{kClave49, true}, std::pair{std::string("AB1234x"), true}}) {
+    auto sim = compacto ? codificar_code128_compacto(clave) : codificar_code128(clave);
     ASSERT_TRUE(sim);
     Documento doc(kA4, Margenes::iguales(20), *fam, "Barras");
     doc.codigo_barras(sim->modulos, 10, sim->modulos.size() * 0.9, 40, Alinear::Centro);

@@ -68,6 +68,15 @@ TEST_F(Config, ObtenerConfigConTablaVacia) {
   EXPECT_EQ(ok("obtener_config"), json::object());
 }
 
+// A value written as a blob by another program fails the whole read with the
+// database's text; no partial object and no raw bytes are answered.
+TEST_F(Config, ObtenerConfigFallaConValorQueNoEsTexto) {
+  sql("INSERT INTO config (key, value) VALUES ('binario', X'00FF41')");
+  EXPECT_EQ(err("obtener_config"), "Invalid column type Blob at index: 1, name: value");
+  sql("DELETE FROM config WHERE key = 'binario'");
+  EXPECT_EQ(ok("obtener_config")["modo_login"], "pin");
+}
+
 // ---------------------------------------------------------------- database reset
 
 class Reset : public Config {

@@ -172,9 +172,10 @@ TEST_F(Demo, ActivarEnUnaInstalacionNueva) {
                      "WHERE p.codigo = 'HIG005'"),
             "2.0|1.0");
 
-  // The sample users sign in with their PINs.
+  // The sample users sign in with their PINs; the cashier's shipped 8526 is
+  // the first administrator's, so the cashier got a free one.
   for (auto [pin, nombre] : std::vector<std::pair<std::string, std::string>>{
-           {"2389", "Admin"}, {"7235", "Tecnico"}, {"8372", "Cajero 2"}}) {
+           {"2389", "Admin"}, {"7235", "Tecnico"}, {"8372", "Cajero 2"}, {"8527", "Cajero"}, {"8526", "ADMINISTRADOR"}}) {
     EXPECT_EQ(ok("iniciar_sesion", {{"pin", pin}})["nombre"], nombre);
   }
 }
@@ -217,6 +218,46 @@ TEST_F(Demo, PinesDeDemostracionSonAjustes) {
   EXPECT_EQ(ok("iniciar_sesion", {{"pin", "4455"}})["nombre"], "Admin");
   EXPECT_EQ(err("iniciar_sesion", {{"pin", "2389"}}), "PIN incorrecto");
   EXPECT_EQ(ok("iniciar_sesion", {{"pin", "7235"}})["nombre"], "Tecnico");  // not a PIN: the default stays
+  EXPECT_EQ(ok("obtener_config")["demo_pin_tecnico"], "7235");
+}
+
+// A sample user never shares a PIN with another user in service: a taken PIN
+// is replaced by a free one, and the settings (read by the sign-in hint) say
+// the PIN that really signs in each sample user.
+TEST_F(Demo, PinesDeDemostracionNuncaCompartidos) {
+  // The first administrator of a new installation holds 8526, the cashier's
+  // shipped PIN; another user holds the PIN the admin's setting asks for.
+  ok("guardar_config", {{"configs", {{"demo_pin_admin", "0999"}, {"demo_pin_tecnico", "8372"}}}});
+  sesion_admin();
+  ok("crear_usuario", {{"usuario", {{"nombre", "Dueño"}, {"pin", "0999"}, {"rol", "ADMIN"}, {"permisos", "{}"}}}});
+  ok("activar_demo");
+
+  auto config = ok("obtener_config");
+  std::map<std::string, std::string> pines;
+  for (auto [clave, nombre] : std::vector<std::pair<std::string, std::string>>{{"demo_pin_admin", "Admin"},
+                                                                               {"demo_pin_cajero", "Cajero"},
+                                                                               {"demo_pin_tecnico", "Tecnico"},
+                                                                               {"demo_pin_cajero_2", "Cajero 2"}}) {
+    SCOPED_TRACE(nombre);
+    ASSERT_TRUE(config.contains(clave));
+    std::string pin = config[clave];
+    EXPECT_EQ(ok("iniciar_sesion", {{"pin", pin}})["nombre"], nombre);
+    pines[nombre] = pin;
+  }
+  EXPECT_EQ(pines["Admin"], "1000");  // the next free PIN of the same length
+  EXPECT_NE(pines["Cajero"], "8526");
+  EXPECT_EQ(pines["Tecnico"], "8372");  // free when asked for: the setting's value is kept
+  EXPECT_NE(pines["Cajero 2"], "8372");  // taken by the technician just before
+  EXPECT_EQ(ok("iniciar_sesion", {{"pin", "8526"}})["nombre"], "ADMINISTRADOR");
+  EXPECT_EQ(ok("iniciar_sesion", {{"pin", "0999"}})["nombre"], "Dueño");
+  std::set<std::string> distintos;
+  for (const auto& [n, p] : pines) distintos.insert(p);
+  EXPECT_EQ(distintos.size(), 4u);
+
+  // A second activation keeps the users and their PINs.
+  ok("activar_demo");
+  EXPECT_EQ(ok("obtener_config")["demo_pin_cajero"], pines["Cajero"]);
+  EXPECT_EQ(ok("iniciar_sesion", {{"pin", pines["Cajero"]}})["nombre"], "Cajero");
 }
 
 TEST_F(Demo, SalirSinModoDemoNoCambiaNada) {

@@ -196,6 +196,98 @@ TEST(PdfMotor, ImagenesPngYJpeg) {
   EXPECT_EQ(contar(lista, "\n"), 4) << lista;  // two header lines + two images
 }
 
+// A logo exported with a transparent background: the PDF carries it laid
+// over white, with no soft mask for a printer or viewer to flatten.
+TEST(PdfMotor, ImagenTransparenteSobreBlanco) {
+  Carpeta dir;
+  const int w = 40, h = 20;
+  std::vector<uint8_t> rgba(static_cast<std::size_t>(w) * h * 4, 0);  // transparent black
+  for (int y = 5; y < 15; ++y)
+    for (int x = 10; x < 20; ++x) rgba[(static_cast<std::size_t>(y) * w + x) * 4 + 3] = 255;  // opaque black square
+  std::vector<uint8_t> bytes;
+  stbi_write_png_to_func(
+      [](void* v, void* d, int n) {
+        auto* o = static_cast<std::vector<uint8_t>*>(v);
+        o->insert(o->end(), static_cast<uint8_t*>(d), static_cast<uint8_t*>(d) + n);
+      },
+      &bytes, w, h, 4, rgba.data(), w * 4);
+  auto img = pdf::Imagen::desde_bytes(bytes);
+  ASSERT_TRUE(img) << img.error();
+  pdf::Documento doc(pdf::kA4, pdf::Margenes::iguales(0), familia(), "Logo");
+  doc.imagen(*img, 400, 200, pdf::Alinear::Izquierda);  // 10 points per pixel
+  auto b = doc.terminar();
+  ASSERT_TRUE(b);
+  auto p = guardar(dir, "logo.pdf", *b);
+  auto lista = test_impresion::ejecutar({"pdfimages", "-list", p.string()});
+  EXPECT_EQ(lista.find("smask"), std::string::npos) << lista;
+  EXPECT_EQ(contar(lista, "\n"), 3) << lista;
+  // Rendered at 72 dpi: 10 pixels per logo pixel.
+  auto base = (dir.ruta() / "logo").string();
+  test_impresion::ejecutar({"pdftoppm", "-r", "72", "-gray", "-singlefile", "-x", "0", "-y", "0", "-W", "400", "-H",
+                            "200", p.string(), base});
+  auto pgm = test_impresion::leer(base + ".pgm");
+  ASSERT_GT(pgm.size(), 400u * 200u);
+  const uint8_t* px = pgm.data() + pgm.size() - 400 * 200;
+  EXPECT_GT(px[20 * 400 + 20], 250) << "fondo transparente: blanco";
+  EXPECT_GT(px[180 * 400 + 380], 250);
+  EXPECT_LT(px[100 * 400 + 150], 5) << "el logo: negro";
+}
+
+// A column narrower than a word takes room from columns that have some to
+// spare; only a word wider than the whole table is broken.
+TEST(PdfMotor, PalabrasEnterasEnColumnasAngostas) {
+  Carpeta dir;
+  struct Caso {
+    std::vector<double> pesos;
+    std::string palabra;
+    bool entera;
+  };
+  const Caso casos[] = {
+      {{2, 2, 2, 4}, "DESCUADRE_GRAVE", true},
+      {{1, 1, 1, 8}, "DESCUADRE_APERTURA_PROLONGADA", true},
+      {{2, 2, 2, 4}, std::string(90, 'W'), false},  // wider than the page: broken, nothing lost
+  };
+  for (const auto& c : casos) {
+    pdf::Documento doc(pdf::kA4, pdf::Margenes::iguales(20), familia(), "Tabla");
+    pdf::Tabla t(c.pesos);
+    pdf::Texto r9{.puntos = 9};
+    ASSERT_TRUE(t.fila({{"2025-03-01 18:30", r9}, {c.palabra, r9}, {"administrador", r9}, {"Faltan monedas", r9}}));
+    doc.tabla(t);
+    auto b = doc.terminar();
+    ASSERT_TRUE(b);
+    auto txt = texto_pdf(guardar(dir, "t.pdf", *b));
+    EXPECT_EQ(txt.find(c.palabra) != std::string::npos, c.entera) << c.palabra << "\n" << txt;
+    for (std::string otra : {"2025-03-01", "18:30", "administrador", "monedas"})
+      EXPECT_NE(txt.find(otra), std::string::npos) << otra << "\n" << txt;
+    std::string sin_blancos;
+    for (char ch : txt)
+      if (ch == 'W') sin_blancos += ch;
+    if (!c.entera) EXPECT_EQ(sin_blancos, c.palabra);
+  }
+}
+
+// The gap before a footer never sends the footer alone to a new page: with
+// any amount of text above it, the footer lands on the page it would land
+// on without the gap.
+TEST(PdfMotor, PieNoQuedaSoloEnUnaPaginaNueva) {
+  pdf::Texto t{.puntos = 10};
+  pdf::Texto pie{.puntos = 9};
+  int con_espacio_recortado = 0;
+  for (int n = 50; n < 80; ++n) {  // the page fills up at about 63 lines
+    pdf::Documento con(pdf::kA4, pdf::Margenes::iguales(20), familia(), "x");
+    pdf::Documento sin(pdf::kA4, pdf::Margenes::iguales(20), familia(), "x");
+    pdf::Documento entero(pdf::kA4, pdf::Margenes::iguales(20), familia(), "x");
+    for (auto* d : {&con, &sin, &entero})
+      for (int i = 0; i < n; ++i) d->parrafo("Línea " + std::to_string(i), t);
+    con.espacio_antes_del_cierre(2, con.alto_linea(pie));
+    entero.espacio(2);
+    for (auto* d : {&con, &sin, &entero}) d->parrafo("PIE", pie);
+    EXPECT_EQ(con.paginas(), sin.paginas()) << n << " líneas";
+    if (entero.paginas() > sin.paginas()) ++con_espacio_recortado;
+  }
+  EXPECT_GT(con_espacio_recortado, 0) << "los casos probados incluyen un pie que el espacio entero empujaba";
+}
+
 TEST(PdfMotor, GuardaConNombreUnicoYAbreSinShell) {
   Carpeta dir;
   std::vector<uint8_t> datos{'%', 'P', 'D', 'F'};
@@ -316,11 +408,39 @@ TEST(TicketPdf, FacturaAutorizadaConCodigoDeBarrasYPagoMixto) {
   EXPECT_EQ(txt.find("15%"), std::string::npos) << "la tasa es la de la venta";
   // The access key is printed under the bars, and the bars scan.
   EXPECT_NE(txt.find(clave), std::string::npos);
-  auto base = (dir.ruta() / "f").string();
-  test_impresion::ejecutar({"pdftoppm", "-r", "600", "-gray", "-png", "-singlefile", p.string(), base});
-  int st = 0;
-  auto leido = test_impresion::ejecutar({"zbarimg", "--quiet", "--nodbus", "--raw", base + ".png"}, &st);
-  EXPECT_EQ(leido, clave + "\n");
+  // At the resolution of a thermal printer (8 dots per mm) as at 600 dpi:
+  // the symbol switches code sets, so its bars are wider than one dot.
+  for (std::string dpi : {"203.2", "600"}) {
+    auto base = (dir.ruta() / ("f" + dpi)).string();
+    test_impresion::ejecutar({"pdftoppm", "-r", dpi, "-gray", "-png", "-singlefile", p.string(), base});
+    int st = 0;
+    auto leido = test_impresion::ejecutar({"zbarimg", "--quiet", "--nodbus", "--raw", base + ".png"}, &st);
+    EXPECT_EQ(leido, clave + "\n") << dpi << " dpi";
+  }
+}
+
+TEST(TicketPdf, VentaAnuladaDiceAnulada) {
+  Carpeta dir;
+  struct Caso {
+    std::optional<int64_t> anulada;
+    std::string estado;
+    bool marcada;
+  };
+  for (const auto& c : {Caso{1, "ANULADA", true}, Caso{std::nullopt, "ANULADA", true}, Caso{1, "COMPLETADA", true},
+                        Caso{0, "COMPLETADA", false}}) {
+    auto d = venta_pdf();
+    d.venta.anulada = c.anulada;
+    d.venta.estado = c.estado;
+    auto b = impresion::renderizar_ticket_pdf(d, {}, {});
+    ASSERT_TRUE(b);
+    auto txt = texto_pdf(guardar(dir, "a.pdf", *b));
+    auto marca = txt.find("ANULADA");
+    EXPECT_EQ(marca != std::string::npos, c.marcada) << c.estado;
+    if (c.marcada) {
+      EXPECT_LT(txt.find("NOTA DE VENTA"), marca);
+      EXPECT_LT(marca, txt.find("No: 001-001-000000777"));
+    }
+  }
 }
 
 TEST(TicketPdf, TipoDeDocumento) {

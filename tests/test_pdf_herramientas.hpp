@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -98,6 +99,41 @@ inline std::string legible(const std::vector<uint8_t>& b) {
     }
   }
   return s;
+}
+
+// The cash count of a printed closing report (printer text or pdftotext's
+// layout): the sum in cents of the rows between "CUADRE DE CAJA" and
+// "Monto Esperado:", each signed as its label says ("(-)" subtracts), and
+// the cents printed on the "Monto Esperado:" row.
+struct CuadreImpreso {
+  int64_t suma = 0;
+  int64_t esperado = 0;
+  std::vector<std::string> filas;
+};
+inline CuadreImpreso cuadre_impreso(const std::string& txt) {
+  CuadreImpreso c;
+  auto centavos = [](const std::string& linea, int64_t* v) {
+    auto p = linea.rfind('$');
+    if (p == std::string::npos) return false;
+    *v = std::llround(std::stod(linea.substr(p + 1)) * 100);
+    return true;
+  };
+  auto ini = txt.find("CUADRE DE CAJA");
+  auto fin = txt.find("Monto Esperado:", ini);
+  if (ini == std::string::npos || fin == std::string::npos) return c;
+  std::size_t i = txt.find('\n', ini) + 1;
+  while (i < fin) {
+    auto j = txt.find('\n', i);
+    std::string linea = txt.substr(i, std::min(j, fin) - i);
+    int64_t v = 0;
+    if (centavos(linea, &v)) {
+      c.suma += linea.find("(-)") != std::string::npos ? -v : v;
+      c.filas.push_back(linea);
+    }
+    i = j + 1;
+  }
+  centavos(txt.substr(fin, txt.find('\n', fin) - fin), &c.esperado);
+  return c;
 }
 
 // Compares `bytes` with tests/golden/<nombre>. With POS_ACTUALIZAR_GOLDEN=1

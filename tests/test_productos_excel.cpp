@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "support/fixture.hpp"
+#include "support/xlsx_columnas.hpp"
 
 extern char** environ;
 
@@ -56,6 +57,7 @@ wb.save(sys.argv[2])
 const char* kLeer = R"PY(
 import sys, json
 from openpyxl import load_workbook
+from openpyxl.utils import column_index_from_string, get_column_letter
 wb = load_workbook(sys.argv[1])
 out = {"hojas": wb.sheetnames, "contenido": {}}
 for ws in wb.worksheets:
@@ -73,7 +75,12 @@ for ws in wb.worksheets:
                 "relleno": c.fill.fgColor.rgb if c.fill.fill_type == "solid" else None,
                 "borde": c.border.left.style,
             }
-    anchos = {k: v.width for k, v in ws.column_dimensions.items() if v.width}
+    # A width declared for a range of columns is reported for each of them.
+    anchos = {}
+    for k, v in ws.column_dimensions.items():
+        if v.width:
+            for i in range(v.min or column_index_from_string(k), (v.max or v.min or column_index_from_string(k)) + 1):
+                anchos[get_column_letter(i)] = v.width
     out["contenido"][ws.title] = {"celdas": celdas, "anchos": anchos, "max_col": ws.max_column, "max_fila": ws.max_row}
 json.dump(out, open(sys.argv[2], "w"))
 )PY";
@@ -258,6 +265,27 @@ TEST_F(ProductosExcel, PlantillaConMuestrasComoTextoEInstrucciones) {
   EXPECT_EQ(sql_num("SELECT precio FROM precios_producto pp JOIN listas_precios l ON l.id = pp.lista_precio_id "
                     "WHERE l.nombre = 'Dos' AND pp.producto_id = (SELECT id FROM productos WHERE codigo = 'P0002')"),
             1.00);
+}
+
+// Every column's width is declared once, list columns included: overlapping
+// <col> ranges make spreadsheet programs offer to repair the file.
+TEST_F(ProductosExcel, AnchosDeColumnaSinRangosSolapados) {
+  for (int listas = 0; listas <= 2; ++listas) {
+    SCOPED_TRACE(std::to_string(listas) + " listas");
+    if (listas > 0) lista("Lista " + std::to_string(listas));
+    auto anchos = [&](double nombre) {
+      std::vector<double> a(17 + listas, 15);
+      a[2] = nombre;
+      a[3] = 25;
+      a[16] = 18;
+      return a;
+    };
+    std::string exportado = bytes_de(ok("exportar_productos_excel"));
+    comprobar_anchos(columnas_declaradas(exportado, "xl/worksheets/sheet1.xml"), anchos(35));
+    std::string plantilla = bytes_de(ok("exportar_plantilla_productos"));
+    comprobar_anchos(columnas_declaradas(plantilla, "xl/worksheets/sheet1.xml"), anchos(30));
+    comprobar_anchos(columnas_declaradas(plantilla, "xl/worksheets/sheet2.xml"), {90});
+  }
 }
 
 // ---------------------------------------------------------------- round trip

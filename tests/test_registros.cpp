@@ -108,6 +108,36 @@ TEST(Registros, ClaveRepetidaSeRechazaSoloSiEsConocida) {
   EXPECT_EQ(leer(R"({"items":[],"es_fiado":false,"monto":1,"otro":1,"otro":2})"), "");
 }
 
+// Every way a text fails to be JSON reads as one error with its reason, and
+// nesting beyond the bound is refused while parsing, before anything walks it.
+TEST(Registros, TextoQueNoEsJson) {
+  auto anidado = [](size_t niveles) { return std::string(niveles, '[') + std::string(niveles, ']'); };
+  struct Caso {
+    const char* que;
+    std::string texto;
+    std::string error;  // "" when it parses
+  } casos[] = {
+      {"256 niveles", anidado(rec::kProfundidadMaximaJson), ""},
+      {"257 niveles", anidado(rec::kProfundidadMaximaJson + 1), "JSON inválido: anidamiento de más de 256 niveles"},
+      {"100000 niveles abiertos", std::string(100000, '['), "JSON inválido: anidamiento de más de 256 niveles"},
+      {"objetos anidados", std::string(300, '{'), "JSON inválido: "},
+      {"texto suelto", "hola", "JSON inválido: parse error at line 1"},
+      {"UTF-8 inválido", "\"\xc3\x28\"", "JSON inválido: parse error"},
+      {"número desbordado", "[1e400]", "JSON inválido: number overflow parsing '1e400'"},
+      {"basura al final", "{} x", "JSON inválido: parse error"},
+  };
+  for (const auto& c : casos) {
+    auto r = rec::leer_json(c.texto);
+    if (c.error.empty()) {
+      EXPECT_TRUE(r) << c.que << ": " << (r ? "" : r.error());
+    } else {
+      ASSERT_FALSE(r) << c.que;
+      EXPECT_TRUE(r.error().starts_with(c.error)) << c.que << ": " << r.error();
+      EXPECT_THROW(rec::parse_json(c.texto), rec::JsonInvalido) << c.que;
+    }
+  }
+}
+
 TEST(Registros, FormaEscrita) {
   Pedido p;
   p.items.push_back(Linea{7, 10, std::nullopt});

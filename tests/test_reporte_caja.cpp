@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
 #include "printing/formato.hpp"
 #include "printing/reporte_caja_pdf.hpp"
@@ -19,7 +20,8 @@ using test_impresion::comparar_golden;
 // collections, refunds, categories, traceability, deposits and events.
 ResumenCierreCaja resumen_completo() {
   ResumenCierreCaja r;
-  r.caja = {7, "2025-03-01 08:00:00", "2025-03-01 18:30:00", 116.50, 96.50, 205.75, 200.25, -5.50, "CERRADA", "ana",
+  // Expected: 116.50 + 52.00 cash sales + 25.00 collected + 10.00 cash-in - 12.75 - 30.00.
+  r.caja = {7, "2025-03-01 08:00:00", "2025-03-01 18:30:00", 116.50, 96.50, 160.75, 155.25, -5.50, "CERRADA", "ana",
             2, "Cierre con faltante de monedas"};
   r.nombre_negocio = "Panadería Ñandú";
   r.ruc = "1790012345001";
@@ -39,7 +41,8 @@ ResumenCierreCaja resumen_completo() {
   r.total_ingresos = 10.00;
   r.retiros = {{1, 30.00, "Depósito de mitad de jornada en ventanilla del banco", "ana", "2025-03-01 12:00:00",
                 "Banco Pichincha", "DEP-5521", "EN_TRANSITO"},
-               {2, 10.00, "Cambio de monedas", "admin", "2025-03-01 13:00:00", std::nullopt, std::nullopt, "CONFIRMADO"}};
+               {2, 10.00, "Cambio de monedas", "admin", "2025-03-01 13:00:00", std::nullopt, std::nullopt,
+                "SIN_DEPOSITO"}};
   r.total_cobros_efectivo = 25.00;
   r.total_cobros_banco = 15.00;
   r.cobros_lista = {{"2025-03-01 10:00:00", "José Pérez", "EFECTIVO", 25.00, std::nullopt},
@@ -65,23 +68,36 @@ ResumenCierreCaja resumen_completo() {
   return r;
 }
 
+// The report of a summary whose movement 2 is a cash-in.
+ReporteCierreCaja reporte(ResumenCierreCaja r) { return reporte_de_resumen(std::move(r), {2}); }
+
+std::vector<uint8_t> texto_reporte(const ResumenCierreCaja& r, bool detallado) {
+  return generar_reporte_caja_texto(reporte(r), detallado);
+}
+
 // ------------------------------------------------------------ printer text
 
-TEST(ReporteCajaTexto, GoldenDetallado) { comparar_golden("reporte_caja_detallado.bin", generar_reporte_caja_texto(resumen_completo(), true)); }
+TEST(ReporteCajaTexto, GoldenDetallado) {
+  comparar_golden("reporte_caja_detallado.bin", texto_reporte(resumen_completo(), true));
+}
 
-TEST(ReporteCajaTexto, GoldenSoloTotales) { comparar_golden("reporte_caja_totales.bin", generar_reporte_caja_texto(resumen_completo(), false)); }
+TEST(ReporteCajaTexto, GoldenSoloTotales) {
+  comparar_golden("reporte_caja_totales.bin", texto_reporte(resumen_completo(), false));
+}
 
 std::string como_texto(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
 TEST(ReporteCajaTexto, SinDetalleSoloPierdeLosItems) {
-  auto con = como_texto(generar_reporte_caja_texto(resumen_completo(), true));
-  auto sin = como_texto(generar_reporte_caja_texto(resumen_completo(), false));
-  for (std::string s : {"GASTOS", "Total Gastos (2):", "RETIROS", "Total Retiros (2):", "COBROS CXC", "Sub. efectivo:",
+  auto con = como_texto(texto_reporte(resumen_completo(), true));
+  auto sin = como_texto(texto_reporte(resumen_completo(), false));
+  for (std::string s : {"GASTOS", "Total Gastos (2):", "RETIROS", "Total Retiros (1):",
+                        "INGRESOS DE CAJA", "Total Ingresos (1):", "COBROS CXC", "Sub. efectivo:",
                         "VENTAS POR CATEGORIA", "TRAZABILIDAD", "DEPOSITOS A BANCO", "AUDIT LOG"}) {
     EXPECT_NE(sin.find(s), std::string::npos) << s;
     EXPECT_NE(con.find(s), std::string::npos) << s;
   }
-  for (std::string s : {"11:05 Limpieza - Detergente", "DETALLE VENTAS", "10:00 EFE Jos", "16:00 TR Ferreter"}) {
+  for (std::string s :
+       {"11:05 Limpieza - Detergente", "DETALLE VENTAS", "10:00 EFE Jos", "16:00 TR Ferreter", "13:00 admin"}) {
     EXPECT_EQ(sin.find(s), std::string::npos) << s;
     EXPECT_NE(con.find(s), std::string::npos) << s;
   }
@@ -106,24 +122,24 @@ TEST(ReporteCajaTexto, DiferenciaYAvisoDeFormas) {
                         Caso{-3.5, "DIFERENCIA: -$3.50"}, Caso{2.25, "DIFERENCIA: $2.25"}}) {
     auto r = resumen_completo();
     r.caja.diferencia = c.diferencia;
-    EXPECT_NE(como_texto(generar_reporte_caja_texto(r, false)).find(c.texto + "\n"), std::string::npos) << c.texto;
+    EXPECT_NE(como_texto(texto_reporte(r, false)).find(c.texto + "\n"), std::string::npos) << c.texto;
   }
   auto r = resumen_completo();
-  EXPECT_EQ(como_texto(generar_reporte_caja_texto(r, false)).find("(! suma formas"), std::string::npos);
+  EXPECT_EQ(como_texto(texto_reporte(r, false)).find("(! suma formas"), std::string::npos);
   r.total_ventas += 0.03;
-  EXPECT_NE(como_texto(generar_reporte_caja_texto(r, false)).find("(! suma formas $96.50 != ventas $96.53)"),
+  EXPECT_NE(como_texto(texto_reporte(r, false)).find("(! suma formas $96.50 != ventas $96.53)"),
             std::string::npos);
 }
 
 TEST(ReporteCajaTexto, TrazabilidadYCerradoPor) {
   auto r = resumen_completo();
-  auto t = como_texto(generar_reporte_caja_texto(r, false));
+  auto t = como_texto(texto_reporte(r, false));
   EXPECT_NE(t.find("Cierre anterior #6: $120.00\n"), std::string::npos);
   EXPECT_NE(t.find("Dif. apertura: $-3.50\n"), std::string::npos);
   EXPECT_NE(t.find("Cerrado por: admin\n"), std::string::npos);
   r.usuario_cierre = "ana";
   r.caja.monto_inicial = 120.005;
-  t = como_texto(generar_reporte_caja_texto(r, false));
+  t = como_texto(texto_reporte(r, false));
   EXPECT_EQ(t.find("Cerrado por:"), std::string::npos) << "quien cerró es quien abrió";
   EXPECT_EQ(t.find("Dif. apertura"), std::string::npos);
 }
@@ -134,7 +150,7 @@ TEST(ReporteCajaTexto, SesionVaciaYMotivoLargo) {
   r.caja.monto_esperado = 50;
   r.caja.estado = "ABIERTA";
   r.motivo_descuadre = std::string(100, 'x');
-  auto t = como_texto(generar_reporte_caja_texto(r, true));
+  auto t = como_texto(texto_reporte(r, true));
   for (std::string s : {"GASTOS", "RETIROS", "COBROS CXC", "DEVOLUCIONES", "VENTAS POR CATEGORIA", "TRAZABILIDAD",
                         "DEPOSITOS", "DETALLE VENTAS", "AUDIT LOG", "Cajero:", "Obs:"})
     EXPECT_EQ(t.find(s), std::string::npos) << s;
@@ -142,10 +158,76 @@ TEST(ReporteCajaTexto, SesionVaciaYMotivoLargo) {
   EXPECT_NE(t.find("Motivo descuadre:\n  " + std::string(100, 'x') + "\n"), std::string::npos);
 }
 
+// The line of `t` from the first `inicio` to its end; empty when absent.
+std::string linea_que_empieza(const std::string& t, const std::string& inicio) {
+  auto i = t.find(inicio);
+  if (i == std::string::npos) return {};
+  return t.substr(i, t.find('\n', i) - i);
+}
+
+TEST(ReporteCajaTexto, IngresoDeCajaSeImprimeComoIngresoYElCuadreSuma) {
+  auto t = como_texto(texto_reporte(resumen_completo(), true));
+  // The cash-in is listed under its own heading, as money that came in.
+  auto ingresos = t.find("INGRESOS DE CAJA\n");
+  ASSERT_NE(ingresos, std::string::npos);
+  EXPECT_TRUE(linea_que_empieza(t, "13:00 admin").ends_with(" +$10.00")) << linea_que_empieza(t, "13:00 admin");
+  EXPECT_GT(t.find("13:00 admin"), ingresos);
+  EXPECT_EQ(t.find("-$10.00"), std::string::npos);
+  EXPECT_TRUE(linea_que_empieza(t, "Total Ingresos (1):").ends_with(" +$10.00"));
+  EXPECT_TRUE(linea_que_empieza(t, "Total Retiros (1):").ends_with(" -$30.00"));
+  EXPECT_TRUE(linea_que_empieza(t, "(+) Ingresos de caja:").ends_with(" $10.00"));
+  // The cash count adds up to the expected amount it prints.
+  auto c = test_impresion::cuadre_impreso(t);
+  EXPECT_EQ(c.filas.size(), 6u);
+  EXPECT_EQ(c.esperado, 16075);
+  EXPECT_EQ(c.suma, c.esperado);
+  EXPECT_EQ(t.find("Otros ajustes"), std::string::npos);
+}
+
+// ------------------------------------------------------------ cash count
+
+TEST(CuadreCaja, FilasSumanElMontoEsperado) {
+  struct Caso {
+    std::string nombre;
+    CuadreCaja cuadre;
+    std::vector<std::string> etiquetas;
+    double ajuste;  // amount of the "(+/-) Otros ajustes:" row; 0 when there is none
+  };
+  const std::vector<std::string> todas = {"Monto Inicial:",        "(+) Efectivo ventas:", "(+) Cobros efectivo:",
+                                          "(+) Ingresos de caja:", "(-) Gastos:",          "(-) Retiros:"};
+  auto con_ajuste = [](std::vector<std::string> v) {
+    v.push_back("(+/-) Otros ajustes:");
+    return v;
+  };
+  const Caso casos[] = {
+      {"todos los términos", {100, 20, 10, 5, 8, 12, 115}, todas, 0},
+      {"sin movimientos", {50, 0, 0, 0, 0, 0, 50}, {"Monto Inicial:", "(+) Efectivo ventas:", "(-) Gastos:"}, 0},
+      {"fracciones binarias", {0.1, 0.2, 0, 0.7, 0, 0, 1.0},
+       {"Monto Inicial:", "(+) Efectivo ventas:", "(+) Ingresos de caja:", "(-) Gastos:"}, 0},
+      {"venta anulada tras el cierre", {100, 20, 0, 0, 0, 0, 145.5},
+       con_ajuste({"Monto Inicial:", "(+) Efectivo ventas:", "(-) Gastos:"}), 25.5},
+      {"resto negativo", {100, 20, 0, 5, 3, 0, 117},
+       con_ajuste({"Monto Inicial:", "(+) Efectivo ventas:", "(+) Ingresos de caja:", "(-) Gastos:"}), -5},
+  };
+  auto centavos = [](double v) { return std::llround(v * 100); };
+  for (const auto& c : casos) {
+    auto filas = lineas_cuadre(c.cuadre);
+    std::vector<std::string> etiquetas;
+    int64_t suma = 0;
+    for (const auto& f : filas) {
+      etiquetas.push_back(f.etiqueta);
+      suma += f.etiqueta.starts_with("(-)") ? -centavos(f.monto) : centavos(f.monto);
+    }
+    EXPECT_EQ(etiquetas, c.etiquetas) << c.nombre;
+    EXPECT_EQ(suma, centavos(c.cuadre.monto_esperado)) << c.nombre;
+    if (c.ajuste != 0) EXPECT_EQ(centavos(filas.back().monto), centavos(c.ajuste)) << c.nombre;
+  }
+}
+
 // ------------------------------------------------------------ A4 PDF
 
 std::string texto_de(const ResumenCierreCaja& r, Carpeta& dir, std::string* info = nullptr) {
-  auto b = renderizar_reporte_cierre_caja_pdf(r);
+  auto b = renderizar_reporte_cierre_caja_pdf(reporte(r));
   EXPECT_TRUE(b) << (b ? "" : b.error());
   if (!b) return {};
   auto p = dir.ruta() / "reporte.pdf";
@@ -173,12 +255,67 @@ TEST(ReporteCajaPdf, SesionCompleta) {
       "José Pérez\\s+EFECTIVO\\s+\\+\\$25\\.00", "Subtotal Efectivo:\\s+\\$25\\.00", "Subtotal Banco:\\s+\\$15\\.00",
       "Num\\. NC:\\s+1", "Total NC:\\s+-\\$3\\.50", "Panadería:\\s+\\$60\\.00", "Monto Inicial:\\s+\\$116\\.50",
       "\\(\\+\\) Efectivo ventas:\\s+\\$52\\.00", "\\(\\+\\) Cobros efectivo:\\s+\\$25\\.00", "\\(-\\) Gastos:\\s+\\$12\\.75",
-      "\\(-\\) Retiros:\\s+\\$30\\.00", "Monto Esperado:\\s+\\$205\\.75", "Monto Real:\\s+\\$200\\.25",
+      "\\(-\\) Retiros:\\s+\\$30\\.00", "Monto Esperado:\\s+\\$160\\.75", "Monto Real:\\s+\\$155\\.25",
       "DIFERENCIA: -\\$5\\.50", "Cierre anterior #6:\\s+\\$120\\.00 \\(dif\\. apertura \\$-3\\.50\\)",
       "Motivo descuadre:\\s+Faltan monedas", "Cerrado por:\\s+admin", "DEP-5521", "En tránsito",
       "MIXTO: EFECTIVO:\\$20\\.00 \\+", "Consumidor Final", "\\(\\$25\\.00\\) ANUL", "2025-03-01 08:00\\s+APERTURA",
       "Observacion: Cierre con faltante de monedas", "ZARQUENTOVILA PUNTO DE VENTA"};
   for (const auto& p : patrones) EXPECT_TRUE(hay(txt, p)) << "falta: " << p << "\n" << txt;
+  // The cash-in is income, in a section of its own, and the cash count adds up.
+  for (std::string p : {"INGRESOS DE CAJA", "13:00\\s+admin\\s+Cambio de monedas\\s+\\+\\$10\\.00",
+                        "Total Ingresos:\\s+\\+\\$10\\.00", "\\(\\+\\) Ingresos de caja:\\s+\\$10\\.00"})
+    EXPECT_TRUE(hay(txt, p)) << "falta: " << p << "\n" << txt;
+  EXPECT_FALSE(hay(txt, "-\\$10\\.00"));
+  auto c = test_impresion::cuadre_impreso(txt);
+  EXPECT_EQ(c.filas.size(), 6u);
+  EXPECT_EQ(c.esperado, 16075);
+  EXPECT_EQ(c.suma, c.esperado);
+}
+
+// Event names stay whole in the audit log, and the footer never stands
+// alone on a last page: however many sales fill the report, the last page
+// holds more than the footer.
+TEST(ReporteCajaPdf, SinCortesEnEventosNiPieSolitario) {
+  Carpeta dir;
+  auto r = resumen_completo();
+  r.eventos.push_back({"2025-03-01 18:30:00", "DESCUADRE_GRAVE", "administrador", "Faltan monedas de la caja chica"});
+  r.eventos.push_back({"2025-03-01 18:45:00", "DEPOSITO", "administrador", std::nullopt});
+  auto txt = texto_de(r, dir);
+  EXPECT_TRUE(hay(txt, "2025-03-01 18:30\\s+DESCUADRE_GRAVE\\s+administrador\\s+Faltan monedas")) << txt;
+  // Around 106 sales the report grows by a page: the range crosses the point
+  // where the footer's gap no longer fits under the last lines, and then the
+  // point where the footer itself no longer fits.
+  std::set<std::size_t> cuantas_hojas;
+  int pie_solo = 0;
+  for (int n = 98; n < 114; ++n) {
+    auto larga = resumen_completo();
+    for (int i = 0; i < n; ++i)
+      larga.ventas_lista.push_back({"001-001-" + std::to_string(200000 + i), "2025-03-01 14:00:00", std::nullopt,
+                                    "EFECTIVO", 1.0, std::nullopt, "NOTA_VENTA", 0, std::nullopt});
+    auto paginas = texto_de(larga, dir);
+    // pdftotext ends each page with a form feed.
+    std::vector<std::string> hojas;
+    for (std::size_t i = 0, j; (j = paginas.find('\f', i)) != std::string::npos; i = j + 1)
+      hojas.push_back(paginas.substr(i, j - i));
+    ASSERT_GE(hojas.size(), 2u) << n;
+    cuantas_hojas.insert(hojas.size());
+    std::string ultima = std::regex_replace(hojas.back(), std::regex("^\\s+|\\s+$"), "");
+    EXPECT_TRUE(ultima.ends_with("ZARQUENTOVILA PUNTO DE VENTA")) << n << " ventas";
+    if (ultima != "ZARQUENTOVILA PUNTO DE VENTA") continue;
+    // Alone only when it does not fit under the last line of the page before
+    // (bottom margin 20 mm; the footer's line is about 10.3 points high).
+    ++pie_solo;
+    auto cajas = test_impresion::ejecutar({"pdftotext", "-bbox", (dir.ruta() / "reporte.pdf").string(), "-"});
+    auto anterior = cajas.rfind("<page", cajas.rfind("<page") - 1);
+    double fondo = 0;
+    std::regex palabra("yMax=\"([0-9.]+)\"");
+    std::string hoja = cajas.substr(anterior, cajas.rfind("<page") - anterior);
+    for (std::sregex_iterator it(hoja.begin(), hoja.end(), palabra), fin; it != fin; ++it)
+      fondo = std::max(fondo, std::stod((*it)[1]));
+    EXPECT_LT(841.89 - 56.69 - fondo, 10.5) << n << " ventas: el pie cabía en la hoja anterior";
+  }
+  EXPECT_EQ(cuantas_hojas.size(), 2u);
+  EXPECT_GT(pie_solo, 0) << "los casos incluyen un pie que ya no cabe";
 }
 
 TEST(ReporteCajaPdf, SesionSinMovimientos) {
@@ -239,7 +376,7 @@ TEST(ReporteCajaPdf, MuchasVentasSiguenEnOtrasPaginas) {
 
 TEST(ReporteCajaPdf, SinFuentes) {
   Carpeta vacia;
-  auto b = renderizar_reporte_cierre_caja_pdf(resumen_completo(), vacia.ruta());
+  auto b = renderizar_reporte_cierre_caja_pdf(reporte_de_resumen(resumen_completo()), vacia.ruta());
   ASSERT_FALSE(b);
   EXPECT_TRUE(b.error().starts_with("Error cargando fuentes: ")) << b.error();
 }

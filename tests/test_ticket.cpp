@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "printing/codigo_pagina.hpp"
@@ -57,6 +58,23 @@ std::vector<uint8_t> png(int w, int h, bool transparente = false) {
     cairo_fill(cr);
   }
   cairo_destroy(cr);
+  std::vector<uint8_t> out;
+  cairo_surface_write_to_png_stream(s, a_vector, &out);
+  cairo_surface_destroy(s);
+  return out;
+}
+
+// A one-row PNG of the given RGBA pixels (colour not premultiplied; a pixel
+// of alpha 0 is stored as transparent black, as cairo writes it).
+std::vector<uint8_t> png_fila(const std::vector<std::array<uint8_t, 4>>& px) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(px.size()), 1);
+  cairo_surface_flush(s);
+  auto* fila = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
+  for (std::size_t i = 0; i < px.size(); ++i) {
+    uint32_t a = px[i][3];
+    fila[i] = a << 24 | (px[i][0] * a / 255) << 16 | (px[i][1] * a / 255) << 8 | (px[i][2] * a / 255);
+  }
+  cairo_surface_mark_dirty(s);
   std::vector<uint8_t> out;
   cairo_surface_write_to_png_stream(s, a_vector, &out);
   cairo_surface_destroy(s);
@@ -344,6 +362,37 @@ TEST(TicketTexto, TipoDeDocumentoTituloYCierre) {
   }
 }
 
+// A voided sale is marked in large print under its title; the bytes of any
+// other sale are unchanged.
+TEST(TicketTexto, VentaAnuladaSeMarca) {
+  struct Caso {
+    std::optional<int64_t> anulada;
+    std::string estado;
+    bool marcada;
+  };
+  const Caso casos[] = {{1, "ANULADA", true}, {1, "COMPLETADA", true}, {std::nullopt, "ANULADA", true},
+                        {0, "COMPLETADA", false}, {std::nullopt, "COMPLETADA", false}};
+  DatosTicket normal;
+  normal.venta = venta_base();
+  for (const auto& c : casos) {
+    DatosTicket d;
+    d.venta = venta_base();
+    d.venta.anulada = c.anulada;
+    d.venta.estado = c.estado;
+    auto t = ticket(d);
+    std::vector<uint8_t> marca = {0x1B, 0x21, 0x30, 'A', 'N', 'U', 'L', 'A', 'D', 'A', '\n', 0x1B, 0x21, 0x00};
+    EXPECT_EQ(contiene(t, marca), c.marcada) << c.estado;
+    if (c.marcada) {
+      auto ls = lineas(t);
+      auto pos = [&](const std::string& l) { return std::find(ls.begin(), ls.end(), l) - ls.begin(); };
+      EXPECT_LT(pos("No. 001-001-000000123"), pos("ANULADA"));
+      EXPECT_LT(pos("ANULADA"), pos("Fecha: 2025-03-01 10:15:00"));
+    } else {
+      EXPECT_EQ(t, ticket(normal));
+    }
+  }
+}
+
 TEST(TicketTexto, BloqueElectronicoSoloAutorizada) {
   DatosTicket d;
   d.venta = venta_base();
@@ -481,10 +530,38 @@ TEST(LogoEscPos, BitsDeCadaFila) {
   auto r = logo_a_raster_escpos(base64(png(12, 2)), 300);
   ASSERT_TRUE(r);
   EXPECT_EQ((std::vector<uint8_t>(r->begin() + 8, r->end())), (std::vector<uint8_t>{0xFC, 0x00, 0xFC, 0x00}));
-  // Alpha is dropped: transparent black pixels print black.
+  // A transparent background prints as paper, whatever colour it carries.
   auto t = logo_a_raster_escpos(base64(png(8, 1, true)), 300);
   ASSERT_TRUE(t);
-  EXPECT_EQ(t->back(), 0xFF);
+  EXPECT_EQ(t->back(), 0x00);
+}
+
+// Each pixel is laid over white by its alpha before the threshold.
+TEST(LogoEscPos, TransparenciaSobreBlanco) {
+  struct Caso {
+    std::array<uint8_t, 4> rgba;
+    bool negro;
+  };
+  const Caso casos[] = {
+      {{0, 0, 0, 0}, false},        // transparent (black colour values)
+      {{0, 0, 0, 255}, true},       // opaque black
+      {{255, 255, 255, 255}, false},
+      {{0, 0, 0, 200}, true},       // a dark edge: 55 over white
+      {{0, 0, 0, 100}, false},      // a faint edge: 155 over white
+      {{255, 0, 0, 255}, true},     // opaque red: luminance 54
+      {{255, 0, 0, 60}, false},     // faint red: pink over white
+      {{30, 30, 30, 255}, true},
+  };
+  std::vector<std::array<uint8_t, 4>> px;
+  uint8_t esperado = 0;
+  for (std::size_t i = 0; i < std::size(casos); ++i) {
+    px.push_back(casos[i].rgba);
+    if (casos[i].negro) esperado |= static_cast<uint8_t>(0x80 >> i);
+  }
+  auto r = logo_a_raster_escpos(base64(png_fila(px)), 300);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->size(), 9u);
+  EXPECT_EQ(r->back(), esperado) << std::hex << int(r->back());
 }
 
 TEST(LogoEscPos, TextosQueNoSonImagen) {

@@ -7,6 +7,11 @@
 #include <future>
 #include <mutex>
 
+#include <cups/cups.h>
+#include <stdlib.h>
+
+#include "fakes/servidor_ipp.hpp"
+#include "fakes/servidor_mudo.hpp"
 #include "pdf/salida.hpp"
 #include "printing/impresora.hpp"
 #include "support/fixture.hpp"
@@ -16,6 +21,7 @@ namespace pos::test {
 namespace {
 
 using test_impresion::comparar_golden;
+using test_impresion::cuadre_impreso;
 using test_impresion::texto_pdf;
 
 // Records every job and answers the printer list; a job can be made to fail.
@@ -222,6 +228,137 @@ TEST_F(ComandosImpresion, ReporteDeCajaImpresoYEnPdf) {
   std::size_t antes = abiertos_.size();
   EXPECT_EQ(err("imprimir_reporte_caja_pdf", {{"cajaId", 42}}), "Caja no encontrada: Query returned no rows");
   EXPECT_EQ(abiertos_.size(), antes);
+}
+
+// A reprint of a voided sale cannot pass for a valid receipt.
+TEST_F(ComandosImpresion, ReimpresionDeVentaAnuladaDiceAnulada) {
+  caja_abierta();
+  ok("imprimir_ticket", {{"ventaId", 10}});
+  EXPECT_EQ(texto(impresora_->trabajos.at(0).datos).find("ANULADA"), std::string::npos);
+  EXPECT_EQ(texto_pdf(ok("imprimir_ticket_pdf", {{"ventaId", 10}}).get<std::string>()).find("ANULADA"),
+            std::string::npos);
+
+  ok("anular_venta", {{"ventaId", 10}, {"motivo", "El cliente devolvió todo"}});
+  ok("imprimir_ticket", {{"ventaId", 10}});
+  auto t = texto(impresora_->trabajos.at(1).datos);
+  // Large print, right under the title and number, before the sale's data.
+  auto marca = t.find("\x1B!0ANULADA\n");
+  ASSERT_NE(marca, std::string::npos) << t;
+  EXPECT_LT(t.find("No. 001-001-000000010"), marca);
+  EXPECT_LT(marca, t.find("Fecha: "));
+  auto txt = texto_pdf(ok("imprimir_ticket_pdf", {{"ventaId", 10}}).get<std::string>());
+  auto en_pdf = txt.find("ANULADA");
+  ASSERT_NE(en_pdf, std::string::npos) << txt;
+  EXPECT_LT(txt.find("NOTA DE VENTA"), en_pdf);
+  EXPECT_LT(en_pdf, txt.find("Pan de yuca"));
+}
+
+// The printed cash count adds up to the expected cash it shows, with the
+// cash-ins as income, while the session is open and after its closing (a
+// deposit registered after the count is listed but not counted).
+TEST_F(ComandosImpresion, CuadreDelReporteSumaElMontoEsperado) {
+  sql(R"(DELETE FROM ventas; DELETE FROM venta_detalles; DELETE FROM caja;
+         INSERT INTO cuentas_banco (id, nombre) VALUES (1, 'Banco Pichincha');)");
+  auto caja = ok("abrir_caja", {{"montoInicial", 100}});
+  int64_t id = caja.at("id").get<int64_t>();
+  sql(R"(INSERT INTO ventas (numero, fecha, subtotal_sin_iva, total, forma_pago, monto_recibido, tipo_documento,
+                             tipo_estado)
+           VALUES ('001-001-000000020', datetime('now','localtime'), 20, 20, 'EFECTIVO', 20, 'NOTA_VENTA',
+                   'COMPLETADA');)");
+  sql("INSERT INTO gastos (caja_id, monto, categoria, descripcion) VALUES (" + std::to_string(id) +
+      ", 8, 'Limpieza', 'Cloro')");
+  ok("registrar_ingreso_caja", {{"monto", 5}, {"motivo", "Cambio de monedas"}});
+  ok("registrar_retiro", {{"monto", 12}, {"motivo", "Pago de hielo"}});
+  double esperado = ok("obtener_caja_abierta").at("monto_esperado").get<double>();
+  ASSERT_DOUBLE_EQ(esperado, 105);
+
+  auto revisar = [&](const std::string& cuando, int64_t esperado_centavos) {
+    impresora_->trabajos.clear();
+    ok("imprimir_reporte_caja", {{"cajaId", id}, {"detallado", true}});
+    auto t = texto(impresora_->trabajos.at(0).datos);
+    auto pdf = texto_pdf(ok("imprimir_reporte_caja_pdf", {{"cajaId", id}}).get<std::string>());
+    for (const auto& [forma, txt] : {std::pair{"texto", t}, std::pair{"pdf", pdf}}) {
+      auto c = cuadre_impreso(txt);
+      EXPECT_EQ(c.esperado, esperado_centavos) << cuando << " " << forma << "\n" << txt;
+      EXPECT_EQ(c.suma, c.esperado) << cuando << " " << forma << "\n" << txt;
+      EXPECT_EQ(txt.find("Otros ajustes"), std::string::npos) << cuando << " " << forma;
+      EXPECT_EQ(txt.find("-$5.00"), std::string::npos) << "el ingreso no es un retiro: " << cuando << " " << forma;
+      EXPECT_NE(txt.find("+$5.00"), std::string::npos) << cuando << " " << forma;
+      EXPECT_NE(txt.find("INGRESOS DE CAJA"), std::string::npos) << cuando << " " << forma;
+    }
+    return t;
+  };
+  // Open: counted against the live expected cash (the stored running figure
+  // knows nothing of the expense).
+  auto abierta = revisar("abierta", 10500);
+  EXPECT_NE(abierta.find("(+) Ingresos de caja:" + std::string(22, ' ') + "$5.00\n"), std::string::npos) << abierta;
+  EXPECT_NE(abierta.find("(-) Retiros:" + std::string(30, ' ') + "$12.00\n"), std::string::npos) << abierta;
+
+  ok("cerrar_caja", {{"montoReal", 105}});
+  // The closing's deposit comes later (here in the same second as the count).
+  ok("registrar_deposito_cierre", {{"cajaId", id}, {"monto", 50}, {"bancoId", 1}, {"referencia", "DEP-1"}});
+  auto cerrada = revisar("cerrada", 10500);
+  EXPECT_NE(cerrada.find("(-) Retiros:" + std::string(30, ' ') + "$12.00\n"), std::string::npos) << cerrada;
+  EXPECT_NE(cerrada.find("Total Retiros (2):" + std::string(23, ' ') + "-$62.00\n"), std::string::npos) << cerrada;
+  EXPECT_NE(cerrada.find("DEPOSITOS A BANCO"), std::string::npos);
+}
+
+// Through the CUPS client library to a print server on 127.0.0.1: the ticket
+// goes as one raw job to the queue of the destination, and the printer list
+// is the server's.
+TEST_F(ComandosImpresion, ImprimeEnUnServidorDeImpresion) {
+  ServidorIpp ipp({"EPSON TM-T20", "Oficina"});
+  setenv("CUPS_SERVER", ipp.servidor().c_str(), 1);
+  cupsSetServer(ipp.servidor().c_str());
+  impresion::fijar_servicio_impresion(impresion::servicio_cups());
+  sql("UPDATE config SET value = 'EPSON TM-T20/copia' WHERE key = 'impresora'");
+  EXPECT_EQ(ok("imprimir_ticket", {{"ventaId", 10}}), "Ticket impreso correctamente");
+  auto trabajos = ipp.trabajos();
+  ASSERT_EQ(trabajos.size(), 1u);
+  EXPECT_EQ(trabajos[0].cola, "EPSON%20TM-T20");  // the queue, in the URI's spelling
+  EXPECT_EQ(trabajos[0].nombre, "Zarquentovila Ticket");
+  EXPECT_EQ(trabajos[0].formato, "application/vnd.cups-raw");
+  EXPECT_TRUE(trabajos[0].terminado);
+  EXPECT_FALSE(trabajos[0].usuario.empty());
+  comparar_golden("ticket_comando_venta.bin", trabajos[0].datos);
+  EXPECT_EQ(ok("listar_impresoras"), (json{"EPSON TM-T20", "Oficina"}));
+  unsetenv("CUPS_SERVER");
+  cupsSetServer(nullptr);
+}
+
+// A print server that accepts the connection and never answers: every call
+// to it gives up within one deadline, with a text that says so.
+TEST_F(ComandosImpresion, ServidorDeImpresionQueNoRespondeSeAbandona) {
+  ServidorMudo mudo;
+  std::string servidor = "127.0.0.1:" + std::to_string(mudo.puerto());
+  setenv("CUPS_SERVER", servidor.c_str(), 1);
+  cupsSetServer(servidor.c_str());
+  caja_abierta();
+  struct Caso {
+    std::string comando;
+    json args;
+    std::string error;
+  };
+  const std::string sin_respuesta = "l servicio de impresión (CUPS) no respondió en 2 segundos";
+  const Caso casos[] = {
+      {"imprimir_ticket", {{"ventaId", 10}}, "Error al imprimir: e" + sin_respuesta},
+      {"imprimir_reporte_caja", {{"cajaId", 1}}, "Error al imprimir: e" + sin_respuesta},
+      {"listar_impresoras", json::object(), "E" + sin_respuesta},
+      {"refrescar_impresoras", json::object(), "E" + sin_respuesta},
+  };
+  impresion::fijar_servicio_impresion(impresion::servicio_cups(std::chrono::seconds(2)));
+  for (const auto& c : casos) {
+    auto antes = std::chrono::steady_clock::now();
+    EXPECT_EQ(err(c.comando, c.args), c.error) << c.comando;
+    // One deadline for the whole call, however many requests CUPS makes.
+    EXPECT_LT(std::chrono::steady_clock::now() - antes, std::chrono::seconds(8)) << c.comando;
+  }
+  EXPECT_GE(mudo.conexiones(), 4);
+  // The service the program uses waits ten seconds.
+  impresion::fijar_servicio_impresion(nullptr);
+  EXPECT_EQ(err("listar_impresoras"), "El servicio de impresión (CUPS) no respondió en 10 segundos");
+  unsetenv("CUPS_SERVER");
+  cupsSetServer(nullptr);
 }
 
 TEST_F(ComandosImpresion, ListaDeImpresorasYSuCache) {

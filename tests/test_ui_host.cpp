@@ -1,11 +1,24 @@
-// The window's local host: only the page it served may call commands.
+// The window's local host: only the page it served may call commands, and no
+// other local process can read through it, exhaust its memory or freeze it.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <openssl/rand.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <fstream>
+#include <memory>
 #include <thread>
+#include <vector>
 
+#include "platform/data_dir.hpp"
 #include "platform/ui_host.hpp"
 #include "support/fixture.hpp"
+#include "support/socket_crudo.hpp"
+#include "util/credencial.hpp"
 
 namespace pos {
 namespace {
@@ -15,11 +28,16 @@ struct Eco {
   POS_RECORD(Eco, POS_ALL, POS_REQ(texto))
 };
 
+using test::SocketCrudo;
+using namespace std::chrono_literals;
+
 class UiHostTest : public ::testing::Test {
  protected:
   UiHostTest() : host(ctx, reg) {
     ctx.sesion = std::make_shared<SesionState>();
+    ctx.data_dir = datos.path();
     reg.add<Eco, std::string>({"eco"}, [](Context&, Eco a) -> Result<std::string> { return a.texto; });
+    reg.add<Eco, std::string>({"eco_async", Modo::Async}, [](Context&, Eco a) -> Result<std::string> { return a.texto; });
     reg.add<SinArgs, json>({"falla"}, [](Context&, SinArgs) -> Result<json> { return fail("REQUIERE_PIN_SUPERVISOR:cierre"); });
     EXPECT_GT(host.bind(0), 0);
     host.serve_in_background();
@@ -31,7 +49,15 @@ class UiHostTest : public ::testing::Test {
     return cli.Post(path.c_str(), h, body, "application/json");
   }
   std::string origen() const { return "http://127.0.0.1:" + std::to_string(host.port()); }
+  std::string host_hdr() const { return "Host: 127.0.0.1:" + std::to_string(host.port()) + "\r\n"; }
+  // A keyed call as the page sends it, in one piece.
+  std::string llamada(const std::string& comando, const std::string& cuerpo) const {
+    return "POST /ipc/" + comando + " HTTP/1.1\r\n" + host_hdr() + "X-Pos-Key: " + host.key() +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(cuerpo.size()) + "\r\n\r\n" +
+           cuerpo;
+  }
 
+  test::TempDir datos;
   Context ctx;
   CommandRegistry reg;
   UiHost host;
@@ -49,9 +75,56 @@ TEST_F(UiHostTest, LlamadaConClaveRespondeOkODatos) {
   r = post("/ipc/no_existe", "{}", {{"X-Pos-Key", host.key()}});
   EXPECT_EQ(json::parse(r->body)["error"], "Command no_existe not found");
 
-  r = post("/ipc/eco", "no es json", {{"X-Pos-Key", host.key()}});
+  // No body reads as no arguments; a body that is JSON but not an object lacks every one.
+  r = post("/ipc/eco", "", {{"X-Pos-Key", host.key()}});
   EXPECT_EQ(json::parse(r->body)["error"],
             "invalid args `texto` for command `eco`: command eco missing required key texto");
+  r = post("/ipc/eco", "[1]", {{"X-Pos-Key", host.key()}});
+  EXPECT_EQ(json::parse(r->body)["error"],
+            "invalid args `texto` for command `eco`: command eco missing required key texto");
+}
+
+// Text that is not valid JSON is named as such, and nesting that would
+// exhaust the stack when the arguments are copied is refused when parsed, for
+// synchronous and asynchronous commands alike.
+TEST_F(UiHostTest, CuerpoQueNoEsJsonValidoSeExplica) {
+  auto anidado = [](int niveles) {
+    return R"({"texto":"a","x":)" + std::string(niveles - 1, '[') + std::string(niveles - 1, ']') + "}";
+  };
+  struct Caso {
+    const char* que;
+    std::string cuerpo;
+    std::string error;  // "" when the call goes through
+  } casos[] = {
+      {"texto suelto", "no es json", "JSON inválido: "},
+      {"objeto sin cerrar", R"({"texto":"a")", "JSON inválido: "},
+      {"UTF-8 inválido", "{\"texto\":\"\xff\xfe\"}", "JSON inválido: "},
+      {"número fuera de rango", R"({"texto":"a","n":1e400})", "JSON inválido: "},
+      {"100000 niveles de listas", std::string(100000, '['), "JSON inválido: anidamiento de más de 256 niveles"},
+      {"100000 niveles dentro de los argumentos", R"({"texto":"a","x":)" + std::string(100000, '['),
+       "JSON inválido: anidamiento de más de 256 niveles"},
+      {"100000 niveles de objetos", std::string(100000, '{') + "", "JSON inválido: "},
+      {"256 niveles", anidado(256), ""},
+      {"257 niveles", anidado(257), "JSON inválido: anidamiento de más de 256 niveles"},
+  };
+  for (const char* comando : {"eco", "eco_async"}) {
+    for (const auto& c : casos) {
+      SCOPED_TRACE(std::string(comando) + ": " + c.que);
+      auto r = post(std::string("/ipc/") + comando, c.cuerpo, {{"X-Pos-Key", host.key()}});
+      ASSERT_TRUE(r);
+      auto body = json::parse(r->body);
+      if (c.error.empty()) {
+        EXPECT_EQ(body["ok"], true) << r->body;
+      } else {
+        EXPECT_EQ(body["ok"], false);
+        EXPECT_TRUE(body["error"].get<std::string>().starts_with(c.error)) << body["error"];
+      }
+    }
+  }
+  // The process is still here and answers.
+  auto r = post("/ipc/eco", R"({"texto":"sigo"})", {{"X-Pos-Key", host.key()}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(json::parse(r->body)["data"], "sigo");
 }
 
 TEST_F(UiHostTest, LlamadasAjenasSeRechazan) {
@@ -72,6 +145,152 @@ TEST_F(UiHostTest, LlamadasAjenasSeRechazan) {
   }
 }
 
+// A caller without the key announces a huge body (or a chunked one) and sends
+// only the header: the refusal comes at once, and the body is never waited for.
+TEST_F(UiHostTest, SinClaveSeRechazaAntesDeLeerElCuerpo) {
+  struct Caso {
+    const char* que;
+    std::string cabecera;
+  } casos[] = {
+      {"250 MB a /ipc", "POST /ipc/eco HTTP/1.1\r\n" + host_hdr() + "Content-Length: 262144000\r\n\r\n"},
+      {"en trozos a /ipc", "POST /ipc/eco HTTP/1.1\r\n" + host_hdr() + "Transfer-Encoding: chunked\r\n\r\n"},
+      {"2 GB a /subir", "POST /subir?nombre=x HTTP/1.1\r\n" + host_hdr() + "Content-Length: 2147483648\r\n\r\n"},
+      {"en trozos a /subir", "POST /subir?nombre=x HTTP/1.1\r\n" + host_hdr() + "Transfer-Encoding: chunked\r\n\r\n"},
+      {"clave pero origen ajeno", "POST /ipc/eco HTTP/1.1\r\n" + host_hdr() + "X-Pos-Key: " + host.key() +
+                                      "\r\nOrigin: http://evil.example\r\nContent-Length: 262144000\r\n\r\n"},
+      {"cuerpo en una descarga", "GET /archivo?ruta=x HTTP/1.1\r\n" + host_hdr() + "Content-Length: 262144000\r\n\r\n"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    SocketCrudo s(host.port());
+    ASSERT_TRUE(s.ok());
+    ASSERT_TRUE(s.enviar(c.cabecera));
+    auto r = s.respuesta();
+    ASSERT_TRUE(r) << "sin respuesta mientras el cuerpo no llega";
+    EXPECT_EQ(test::estado_http(*r), 403) << *r;
+    EXPECT_TRUE(s.cerrado_por_el_otro(5s));
+  }
+}
+
+// With the key, one limit holds whatever the transfer encoding: a declared
+// length over it is refused before the body, a chunked body is cut where it
+// passes it, and a compressed body (which would grow once inflated) is refused.
+TEST_F(UiHostTest, CuerposSobreElLimiteSeRechazan) {
+  auto cabecera = [&](const std::string& ruta, const std::string& extra) {
+    return "POST " + ruta + " HTTP/1.1\r\n" + host_hdr() + "X-Pos-Key: " + host.key() + "\r\n" + extra + "\r\n";
+  };
+  struct Caso {
+    const char* que;
+    std::string cabecera;
+    int estado;
+  } casos[] = {
+      {"/ipc sobre 16 MB", cabecera("/ipc/eco", "Content-Length: " + std::to_string(kLimiteCuerpoIpc + 1) + "\r\n"),
+       413},
+      {"/subir sobre su límite",
+       cabecera("/subir?nombre=x", "Content-Length: " + std::to_string(limite_subida() + 1) + "\r\n"), 413},
+      {"comprimido", cabecera("/ipc/eco", "Content-Encoding: gzip\r\nContent-Length: 10\r\n"), 415},
+      {"dos longitudes", cabecera("/ipc/eco", "Content-Length: 2\r\nContent-Length: 3\r\n"), 400},
+      {"longitud y trozos", cabecera("/ipc/eco", "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n"), 400},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    SocketCrudo s(host.port());
+    ASSERT_TRUE(s.enviar(c.cabecera));
+    auto r = s.respuesta();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(test::estado_http(*r), c.estado) << *r;
+  }
+
+  // 64 MB in chunks: the host stops reading past the limit and drops the
+  // connection, so the sender cannot get everything through.
+  SocketCrudo s(host.port());
+  ASSERT_TRUE(s.enviar(cabecera("/ipc/eco", "Transfer-Encoding: chunked\r\n")));
+  std::string trozo = "10000\r\n" + std::string(0x10000, ' ') + "\r\n";
+  bool todo = true;
+  for (int i = 0; i < 1024 && todo; ++i) todo = s.enviar(trozo);
+  EXPECT_FALSE(todo);
+
+  // Below the limit a chunked body goes through.
+  std::string texto(1 << 20, 'a');
+  std::string cuerpo = R"({"texto":")" + texto + R"("})";
+  char largo[16];
+  std::snprintf(largo, sizeof largo, "%zx", cuerpo.size());
+  SocketCrudo bien(host.port());
+  ASSERT_TRUE(bien.enviar(cabecera("/ipc/eco", "Transfer-Encoding: chunked\r\n") + largo + "\r\n" + cuerpo + "\r\n0\r\n\r\n"));
+  auto r = bien.respuesta();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(json::parse(test::cuerpo_http(*r))["data"], texto);
+}
+
+// A browser keeps its connection alive: twenty calls on it must not each wait
+// for a delayed acknowledgement (40 ms apiece with the stall).
+TEST_F(UiHostTest, VeinteLlamadasEnUnaConexionMantenida) {
+  SocketCrudo s(host.port());
+  std::string p = llamada("eco", R"({"texto":"x"})");
+  ASSERT_TRUE(s.enviar(p));
+  ASSERT_TRUE(s.respuesta());  // the first call opens the way
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(s.enviar(p));
+    auto r = s.respuesta();
+    ASSERT_TRUE(r);
+    ASSERT_EQ(test::estado_http(*r), 200);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
+}
+
+// Local processes that open connections and send nothing, or half a header,
+// hold no worker: a keyed call still gets its answer.
+TEST_F(UiHostTest, ConexionesOciosasNoBloqueanLasLlamadas) {
+  std::vector<std::unique_ptr<SocketCrudo>> ocupantes;
+  for (int i = 0; i < 200; ++i) {
+    ocupantes.push_back(std::make_unique<SocketCrudo>(host.port()));
+    if (i % 2) ocupantes.back()->enviar("POST /ipc/eco HTTP/1.1\r\n" + host_hdr());
+  }
+  for (int i = 0; i < 3; ++i) {
+    SocketCrudo s(host.port());
+    ASSERT_TRUE(s.enviar(llamada("eco", R"({"texto":"aqui"})")));
+    auto r = s.respuesta(20s);
+    ASSERT_TRUE(r) << "la llamada quedó esperando detrás de las conexiones ociosas";
+    EXPECT_EQ(json::parse(test::cuerpo_http(*r))["data"], "aqui");
+  }
+}
+
+// Open event streams hold no worker either; each gets every event.
+TEST_F(UiHostTest, FlujosDeEventosNoOcupanTrabajadores) {
+  std::vector<std::unique_ptr<SocketCrudo>> flujos;
+  for (int i = 0; i < 40; ++i) {
+    flujos.push_back(std::make_unique<SocketCrudo>(host.port()));
+    ASSERT_TRUE(flujos.back()->enviar("GET /events?k=" + host.key() + " HTTP/1.1\r\n" + host_hdr() + "\r\n"));
+  }
+  SocketCrudo s(host.port());
+  ASSERT_TRUE(s.enviar(llamada("eco", R"({"texto":"libre"})")));
+  auto r = s.respuesta(20s);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(json::parse(test::cuerpo_http(*r))["data"], "libre");
+
+  // Every stream has its header by now (the call above came after them).
+  for (auto& f : flujos) {
+    auto t0 = std::chrono::steady_clock::now();
+    while (f->recibido().find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() - t0 < 10s)
+      f->cerrado_por_el_otro(10ms);
+    ASSERT_NE(f->recibido().find("text/event-stream"), std::string::npos) << f->recibido();
+  }
+  host.emit("update-beta-progress", json(7));
+  for (auto& f : flujos) {
+    auto t0 = std::chrono::steady_clock::now();
+    while (f->recibido().find("data: 7\n\n") == std::string::npos && std::chrono::steady_clock::now() - t0 < 10s)
+      f->cerrado_por_el_otro(10ms);
+    EXPECT_NE(f->recibido().find("event: update-beta-progress\ndata: 7\n\n"), std::string::npos);
+  }
+  // Without the key there is no stream.
+  SocketCrudo ajeno(host.port());
+  ASSERT_TRUE(ajeno.enviar("GET /events HTTP/1.1\r\n" + host_hdr() + "\r\n"));
+  auto rechazo = ajeno.respuesta();
+  ASSERT_TRUE(rechazo);
+  EXPECT_EQ(test::estado_http(*rechazo), 403);
+}
+
 TEST_F(UiHostTest, RutasDesconocidasSirvenLaPagina) {
   httplib::Client cli("127.0.0.1", host.port());
   auto raiz = cli.Get("/");
@@ -82,9 +301,7 @@ TEST_F(UiHostTest, RutasDesconocidasSirvenLaPagina) {
   if (raiz->status == 200) EXPECT_NE(raiz->body.find("<div id=\"root\">"), std::string::npos);
 }
 
-TEST_F(UiHostTest, ArchivoSubidoQuedaEnCopiaPrivadaYSeDescarga) {
-  test::TempDir datos;
-  ctx.data_dir = datos.path();
+TEST_F(UiHostTest, ArchivoSubidoQuedaEnCopiaPrivada) {
   auto r = post("/subir?nombre=..%2F..%2Flogo%20nuevo.png", std::string("\x89PNG\0datos", 10),
                 {{"X-Pos-Key", host.key()}});
   ASSERT_TRUE(r);
@@ -99,16 +316,84 @@ TEST_F(UiHostTest, ArchivoSubidoQuedaEnCopiaPrivadaYSeDescarga) {
 
   EXPECT_EQ(post("/subir?nombre=x", "x", {})->status, 403);
 
+  // An upload is no download: only generated files are served.
   httplib::Client cli("127.0.0.1", host.port());
-  auto d = cli.Get(("/archivo?k=" + host.key() + "&ruta=" + ruta.string()).c_str());
+  EXPECT_EQ(cli.Get(("/archivo?k=" + host.key() + "&ruta=" + ruta.string()).c_str())->status, 404);
+
+  // A later start removes what a former run left.
+  borrar_subidas(datos.path());
+  EXPECT_FALSE(std::filesystem::exists(ruta));
+}
+
+TEST_F(UiHostTest, SoloSeDescarganArchivosGenerados) {
+  auto generado = carpeta_generados(datos.path()) / "Cierre \"caja\"; ñandú.pdf";
+  std::ofstream(generado, std::ios::binary) << "%PDF-1.4";
+  std::ofstream(datos.path() / "zarquentovila-pos.db", std::ios::binary) << "SQLite format 3";
+
+  httplib::Client cli("127.0.0.1", host.port());
+  auto descarga = [&](const std::string& ruta) {
+    return cli.Get(("/archivo?k=" + host.key() + "&ruta=" + httplib::detail::encode_query_param(ruta)).c_str());
+  };
+  // Read raw: the header as it leaves the host.
+  SocketCrudo s(host.port());
+  ASSERT_TRUE(s.enviar("GET /archivo?k=" + host.key() + "&ruta=" + httplib::detail::encode_query_param(generado.string()) +
+                       " HTTP/1.1\r\n" + host_hdr() + "\r\n"));
+  auto d = s.respuesta();
   ASSERT_TRUE(d);
-  EXPECT_EQ(d->status, 200);
-  EXPECT_EQ(d->body, std::string("\x89PNG\0datos", 10));
-  // Nothing outside the data folder, and nothing without the key.
-  EXPECT_EQ(cli.Get(("/archivo?k=" + host.key() + "&ruta=/etc/passwd").c_str())->status, 404);
-  EXPECT_EQ(cli.Get(("/archivo?k=" + host.key() + "&ruta=" + (datos.path() / ".." / "x").string()).c_str())->status,
-            404);
-  EXPECT_EQ(cli.Get(("/archivo?ruta=" + ruta.string()).c_str())->status, 403);
+  EXPECT_EQ(test::estado_http(*d), 200);
+  EXPECT_EQ(test::cuerpo_http(*d), "%PDF-1.4");
+  EXPECT_NE(d->find("\r\nContent-Disposition: attachment; filename=\"Cierre _caja__ __and__.pdf\"; "
+                    "filename*=UTF-8''Cierre%20%22caja%22%3B%20%C3%B1and%C3%BA.pdf\r\n"),
+            std::string::npos)
+      << *d;
+
+  for (const auto& fuera : {std::string("/etc/passwd"), (datos.path() / "zarquentovila-pos.db").string(),
+                            (carpeta_generados(datos.path()) / ".." / "zarquentovila-pos.db").string(),
+                            (datos.path() / ".." / "x").string()}) {
+    SCOPED_TRACE(fuera);
+    auto r = descarga(fuera);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 404);
+  }
+  EXPECT_EQ(cli.Get(("/archivo?ruta=" + generado.string()).c_str())->status, 403);
+}
+
+TEST(UiHostNombres, DisposicionDeAdjunto) {
+  struct Caso {
+    const char* nombre;
+    const char* valor;
+  } casos[] = {
+      {"ventas.xlsx", "attachment; filename=\"ventas.xlsx\"; filename*=UTF-8''ventas.xlsx"},
+      {"a\"b\r\nX-Otra: 1.pdf", "attachment; filename=\"a_b__X-Otra_ 1.pdf\"; filename*=UTF-8''a%22b%0D%0AX-Otra%3A%201.pdf"},
+      {"año 2024.csv", "attachment; filename=\"a__o 2024.csv\"; filename*=UTF-8''a%C3%B1o%202024.csv"},
+      {"", "attachment; filename=\"archivo\"; filename*=UTF-8''"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(disposicion_adjunto(c.nombre), c.valor) << c.nombre;
+}
+
+// Another installation (or any program) already listens on the port: the
+// host refuses it instead of sharing it.
+TEST_F(UiHostTest, PuertoOcupadoSeRechaza) {
+  int otro = ::socket(AF_INET, SOCK_STREAM, 0);
+  int uno = 1;
+  ::setsockopt(otro, SOL_SOCKET, SO_REUSEADDR, &uno, sizeof uno);
+  ::setsockopt(otro, SOL_SOCKET, SO_REUSEPORT, &uno, sizeof uno);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(otro, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(otro, 4), 0);
+  socklen_t largo = sizeof a;
+  ::getsockname(otro, reinterpret_cast<sockaddr*>(&a), &largo);
+  int puerto = ntohs(a.sin_port);
+
+  UiHost segundo(ctx, reg);
+  EXPECT_EQ(segundo.bind(puerto), -1);
+  EXPECT_NE(segundo.error_bind().find("Address already in use"), std::string::npos) << segundo.error_bind();
+  // Nor the port of this host.
+  UiHost tercero(ctx, reg);
+  EXPECT_EQ(tercero.bind(host.port()), -1);
+  ::close(otro);
 }
 
 TEST_F(UiHostTest, EventosLleganPorElFlujo) {
@@ -128,6 +413,51 @@ TEST_F(UiHostTest, EventosLleganPorElFlujo) {
   lector.join();
   EXPECT_EQ(recibido.substr(0, recibido.find("\n\n") + 2), "event: update-beta-progress\ndata: 42\n\n");
 }
+
+// The launcher page holds the key: private to the user, and always a new
+// file of ours (a link planted in its place is replaced, not followed).
+TEST(UiHostLanzador, PaginaPrivadaQueLlevaALaVentana) {
+  test::TempDir dir;
+  auto victima = dir.path() / "victima.txt";
+  std::ofstream(victima) << "intacto";
+  std::filesystem::create_symlink(victima, dir.path() / "abrir-ventana.html");
+
+  std::string url = "http://127.0.0.1:1420/#k=0123456789abcdef0123456789abcdef";
+  auto r = escribir_lanzador(dir.path(), url);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(*r, dir.path() / "abrir-ventana.html");
+  EXPECT_FALSE(std::filesystem::is_symlink(*r));
+  struct stat info {};
+  ASSERT_EQ(::stat(r->c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  std::ifstream f(*r);
+  std::string pagina((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_NE(pagina.find("location.replace(\"" + url + "\")"), std::string::npos) << pagina;
+  std::ifstream v(victima);
+  std::string intacto;
+  v >> intacto;
+  EXPECT_EQ(intacto, "intacto");
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+// When the random source fails, no key and no salt are made from whatever the
+// buffer held.
+TEST(UiHostClave, SinFuenteAleatoriaNoHayClaveNiSal) {
+  RAND_METHOD rota{};
+  rota.bytes = [](unsigned char*, int) { return 0; };
+  rota.status = [] { return 0; };
+  const RAND_METHOD* antes = RAND_get_rand_method();
+  ASSERT_EQ(RAND_set_rand_method(&rota), 1);
+  EXPECT_THROW(nueva_clave_ui(), std::runtime_error);
+  EXPECT_THROW(generar_salt(), std::runtime_error);
+  Context ctx;
+  CommandRegistry reg;
+  EXPECT_THROW(UiHost sin_clave(ctx, reg), std::runtime_error);
+  RAND_set_rand_method(antes);
+  EXPECT_EQ(nueva_clave_ui().size(), 32u);
+}
+#pragma GCC diagnostic pop
 
 }  // namespace
 }  // namespace pos

@@ -1,5 +1,6 @@
 // Sign-in, the current session and its persistence, the permission test,
 // the administrator guard, the supervisor PIN and user management.
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -103,14 +104,107 @@ TEST_F(Usuarios, IniciarSesionEnCadaModo) {
   }
 }
 
+// A password typed for the user chosen in the list signs in that user only:
+// another user's password is refused, both ways round.
+TEST_F(Usuarios, ContrasenaDelUsuarioElegido) {
+  int64_t cajero = crear("Caja", "1111", "CAJERO");
+  password(1, "admin-clave");
+  password(cajero, "cajero-clave");
+  int64_t fuera = insertar("Fuera", "4444", "CAJERO", 0);
+  password(fuera, "fuera-clave");
+  int64_t sin_clave = crear("Sin clave", "2222");
+  modo("password");
+  struct Caso {
+    std::optional<int64_t> usuario;
+    std::string password;
+    std::string espera;  // the signed-in name, or the error text
+  };
+  const std::vector<Caso> casos = {
+      {cajero, "admin-clave", kPassMal},
+      {1, "cajero-clave", kPassMal},
+      {cajero, "cajero-clave", "Caja"},
+      {1, "admin-clave", "ADMINISTRADOR"},
+      {fuera, "fuera-clave", kPassMal},
+      {sin_clave, "cajero-clave", kPassMal},
+      {999, "admin-clave", kPassMal},
+      {cajero, "", "Credenciales incorrectas"},
+      // Without a chosen user the credential alone finds its owner.
+      {std::nullopt, "admin-clave", "ADMINISTRADOR"},
+      {std::nullopt, "cajero-clave", "Caja"},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE((k.usuario ? std::to_string(*k.usuario) : "sin usuario") + " / " + k.password);
+    sesion_como(99, "Previo", "CAJERO");
+    json args = {{"pin", ""}, {"password", k.password}};
+    args["usuarioId"] = k.usuario ? json(*k.usuario) : json(nullptr);
+    auto r = invoke("iniciar_sesion", args);
+    if (k.espera == "Caja" || k.espera == "ADMINISTRADOR") {
+      ASSERT_TRUE(r.has_value()) << r.error();
+      EXPECT_EQ((*r)["nombre"], k.espera);
+    } else {
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error(), k.espera);
+      EXPECT_EQ(ctx_.sesion->get()->nombre, "Previo");
+    }
+  }
+  // The PIN form sends no user: the PIN alone still decides.
+  modo("pin");
+  EXPECT_EQ(ok("iniciar_sesion", {{"pin", "1111"}, {"password", nullptr}, {"usuarioId", nullptr}})["nombre"], "Caja");
+}
+
 TEST_F(Usuarios, IniciarSesionRespondeLaSesionCompleta) {
   crear("Ana", "1111", "CAJERO", R"({"anular_ventas": true})");
   auto r = ok("iniciar_sesion", {{"pin", "1111"}});
-  EXPECT_EQ(r.dump(), R"({"usuario_id":2,"nombre":"Ana","rol":"CAJERO","permisos":"{\"anular_ventas\": true}"})");
+  EXPECT_EQ(r.dump(), R"({"usuario_id":2,"nombre":"Ana","rol":"CAJERO","permisos":"{\"anular_ventas\": true}",)"
+                     R"("permisos_efectivos":["anular_ventas"]})");
   auto s = ctx_.sesion->get();
   ASSERT_TRUE(s);
   EXPECT_EQ(s->usuario_id, 2);
   EXPECT_EQ(s->permisos, R"({"anular_ventas": true})");
+}
+
+// The page shows and opens only what the list in the session reply allows, so
+// the list must be exactly what the permission test grants, key by key.
+TEST_F(Usuarios, LaSesionTraeLosPermisosEfectivosDeSuRol) {
+  std::vector<std::string> catalogo;
+  for (const auto& fila : ok("obtener_permisos_disponibles")) catalogo.push_back(fila[0].get<std::string>());
+  struct Caso {
+    std::string nombre, pin, rol, permisos;
+    std::vector<std::string> espera;
+  };
+  const std::vector<Caso> casos = {
+      {"Jefa", "1001", "ADMIN", "{}", catalogo},
+      {"Caja Sola", "1002", "CAJERO", "{}", {}},
+      {"Caja Reportes", "1003", "CAJERO", R"({"ver_reportes":true,"gestionar_gastos":false,"no_existe":true})",
+       {"ver_reportes"}},
+      {"Caja Rara", "1004", "CAJERO", R"({"anular_ventas":"true","ver_guias":1})", {}},
+      // A technician holds the service keys only when they are granted.
+      {"Tecnico Solo", "1005", "TECNICO", "{}", {}},
+      {"Tecnico Ver", "1006", "TECNICO", R"({"ver_servicio_tecnico":true})", {"ver_servicio_tecnico"}},
+      {"Tecnico Caja", "1007", "TECNICO", R"({"ver_servicio_tecnico":true,"cerrar_caja":true})",
+       {"cerrar_caja", "ver_servicio_tecnico"}},
+  };
+  sql("UPDATE config SET value = '1' WHERE key = 'sesion_persistente'");
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.rol + " " + k.permisos);
+    crear(k.nombre, k.pin, k.rol, k.permisos);
+    auto r = ok("iniciar_sesion", {{"pin", k.pin}});
+    EXPECT_EQ(r["permisos_efectivos"], json(k.espera));
+    EXPECT_EQ(r["permisos"], k.permisos);
+    for (const auto& clave : catalogo) {
+      bool en_lista = std::find(k.espera.begin(), k.espera.end(), clave) != k.espera.end();
+      EXPECT_EQ(tiene_permiso(ctx_, clave), en_lista) << clave;
+    }
+    EXPECT_EQ(ok("obtener_sesion_actual"), r);
+
+    // The kept copy holds the four members alone; a restored session gets
+    // its list worked out again.
+    auto guardada = sesion_guardada();
+    ASSERT_TRUE(guardada);
+    EXPECT_EQ(guardada->find("permisos_efectivos"), std::string::npos);
+    sin_sesion();
+    EXPECT_EQ(ok("obtener_sesion_actual"), r);
+  }
 }
 
 TEST_F(Usuarios, IniciarSesionSoloUsuariosEnServicioYElDeMenorId) {
@@ -145,7 +239,7 @@ TEST_F(Usuarios, SesionPersistenteSobreviveAlReinicio) {
 
   reiniciar();
   EXPECT_FALSE(ctx_.sesion->get());
-  restaurar_sesion(ctx_);
+  EXPECT_EQ(ok("obtener_sesion_actual")["nombre"], "Ana");
   auto s = ctx_.sesion->get();
   ASSERT_TRUE(s);
   EXPECT_EQ(s->nombre, "Ana");
@@ -163,7 +257,9 @@ TEST_F(Usuarios, SinSesionPersistenteNadaSeRestauraYLaCopiaSeBorra) {
     ASSERT_TRUE(sesion_guardada());
     sql("UPDATE config SET value = '" + valor + "' WHERE key = 'sesion_persistente'");
     reiniciar();
-    restaurar_sesion(ctx_);
+    // The copy outlives the start; the first question about the session removes it.
+    EXPECT_TRUE(sesion_guardada());
+    EXPECT_TRUE(ok("obtener_sesion_actual").is_null());
     EXPECT_FALSE(ctx_.sesion->get());
     EXPECT_FALSE(sesion_guardada());
   }
@@ -231,7 +327,7 @@ TEST_F(Usuarios, GuardarConfigNoEscribeLaSesionGuardada) {
   EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'sesion_persistente'"), "1");
   EXPECT_FALSE(sesion_guardada());
   reiniciar();
-  restaurar_sesion(ctx_);
+  EXPECT_TRUE(ok("obtener_sesion_actual").is_null());
   EXPECT_FALSE(ctx_.sesion->get());
   EXPECT_EQ(err("listar_usuarios"), "Debe iniciar sesión");
 

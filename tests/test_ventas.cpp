@@ -210,18 +210,37 @@ TEST_F(RegistrarVenta, NumeracionPorEstablecimientoYPuntoSinHuecosNiReuso) {
                     "punto_emision_codigo = '001' AND tipo_documento = 'NOTA_VENTA'"),
             3);
 
-  // A sequence behind a number stored by another terminal jumps past it.
+  // The sequence against the highest number stored (by another terminal):
+  // a sequence at or behind it jumps past it, one ahead of it is kept.
   config("terminal_establecimiento", "001");
   config("terminal_punto_emision", "001");
-  sql("UPDATE secuenciales SET secuencial = 5 WHERE establecimiento_codigo = '001' AND tipo_documento = 'NOTA_VENTA'");
-  sql("INSERT INTO ventas (numero, total) VALUES ('NV-000000012', 0)");
-  EXPECT_EQ(vender(bien)["venta"]["numero"], "NV-000000013");
-  EXPECT_EQ(sql_int("SELECT secuencial FROM secuenciales WHERE establecimiento_codigo = '001' AND "
-                    "punto_emision_codigo = '001' AND tipo_documento = 'NOTA_VENTA'"),
-            14);
+  auto secuencial = [&] {
+    return sql_int("SELECT secuencial FROM secuenciales WHERE establecimiento_codigo = '001' AND "
+                   "punto_emision_codigo = '001' AND tipo_documento = 'NOTA_VENTA'");
+  };
+  struct Caso {
+    const char* que;
+    int64_t secuencia;
+    const char* guardado;  // number stored by another terminal, or none
+    const char* numero;
+    int64_t secuencia_despues;
+  } casos[] = {
+      {"secuencia detras del maximo", 5, "NV-000000012", "NV-000000013", 14},
+      {"secuencia igual al maximo", 20, "NV-000000020", "NV-000000021", 22},
+      {"secuencia delante del maximo", 30, nullptr, "NV-000000030", 31},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.que);
+    sql("UPDATE secuenciales SET secuencial = " + std::to_string(k.secuencia) +
+        " WHERE establecimiento_codigo = '001' AND tipo_documento = 'NOTA_VENTA'");
+    if (k.guardado) sql(std::string("INSERT INTO ventas (numero, total) VALUES ('") + k.guardado + "', 0)");
+    EXPECT_EQ(vender(bien)["venta"]["numero"], k.numero);
+    EXPECT_EQ(secuencial(), k.secuencia_despues);
+  }
   EXPECT_FALSE(rechazo(corto).empty());
-  EXPECT_EQ(vender(bien)["venta"]["numero"], "NV-000000014");
-  EXPECT_EQ(contar("ventas"), 6);
+  EXPECT_EQ(vender(bien)["venta"]["numero"], "NV-000000031");
+  EXPECT_EQ(sql_int("SELECT COUNT(DISTINCT numero) FROM ventas"), contar("ventas"));
+  EXPECT_EQ(contar("ventas"), 9);
 }
 
 TEST_F(RegistrarVenta, MontoRecibidoYCambio) {
@@ -529,8 +548,9 @@ TEST_F(RegistrarVenta, CombosSinComponentesYMalTipados) {
 
 TEST_F(RegistrarVenta, LotesPorVencimientoONombrados) {
   int64_t p = producto("Yogur", 13, 1, "requiere_caducidad = 1");
-  int64_t l1 = lote(p, "2030-01-10", 3);
-  int64_t l2 = lote(p, "2030-03-01", 10);
+  // The later lot is stored first, so neither storage order nor id decides.
+  int64_t tarde = lote(p, "2030-03-01", 10);
+  int64_t pronto = lote(p, "2030-01-10", 3);
   auto lote_de = [&](const json& r) {
     return sql_int("SELECT IFNULL(lote_id, 0) FROM venta_detalles WHERE id = " +
                    std::to_string(r["detalles"][0]["id"].get<int64_t>()));
@@ -538,26 +558,36 @@ TEST_F(RegistrarVenta, LotesPorVencimientoONombrados) {
   auto cantidad = [&](int64_t l) { return sql_num("SELECT cantidad FROM lotes_caducidad WHERE id = " + std::to_string(l)); };
 
   // The lot that expires first among those that can give the whole quantity.
-  EXPECT_EQ(lote_de(vender(pedido(json::array({linea(p, 5, 1)})))), l2);
-  EXPECT_DOUBLE_EQ(cantidad(l2), 5);
-  EXPECT_DOUBLE_EQ(cantidad(l1), 3);
-  // No lot can give it alone: sold without lot, never split.
-  EXPECT_EQ(lote_de(vender(pedido(json::array({linea(p, 6, 1)})))), 0);
-  EXPECT_DOUBLE_EQ(cantidad(l2), 5);
+  struct Caso {
+    const char* que;
+    double cantidad;
+    int64_t lote;  // 0: sold without lot
+    double queda_pronto, queda_tarde;
+  } casos[] = {
+      {"los dos alcanzan: el que vence primero", 2, pronto, 1, 10},
+      {"solo alcanza el que vence despues", 5, tarde, 1, 5},
+      {"ninguno alcanza solo: sin lote, nunca repartido", 6, 0, 1, 5},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.que);
+    EXPECT_EQ(lote_de(vender(pedido(json::array({linea(p, k.cantidad, 1)})))), k.lote);
+    EXPECT_DOUBLE_EQ(cantidad(pronto), k.queda_pronto);
+    EXPECT_DOUBLE_EQ(cantidad(tarde), k.queda_tarde);
+  }
 
   auto nombrado = linea(p, 5, 1);
-  nombrado["lote_id"] = l1;
+  nombrado["lote_id"] = pronto;
   EXPECT_EQ(rechazo(pedido(json::array({nombrado}))),
-            "El lote #" + std::to_string(l1) +
-                " de 'Yogur' solo tiene 3.00 unidades. Intentas vender 5.00. Reduce la cantidad o agrega otro "
+            "El lote #" + std::to_string(pronto) +
+                " de 'Yogur' solo tiene 1.00 unidades. Intentas vender 5.00. Reduce la cantidad o agrega otro "
                 "lote/sin lote.");
-  nombrado["cantidad"] = 3;
-  EXPECT_EQ(lote_de(vender(pedido(json::array({nombrado})))), l1);
-  EXPECT_DOUBLE_EQ(cantidad(l1), 0);
+  nombrado["cantidad"] = 1;
+  EXPECT_EQ(lote_de(vender(pedido(json::array({nombrado})))), pronto);
+  EXPECT_DOUBLE_EQ(cantidad(pronto), 0);
   // A lot of another product holds nothing for this one.
   int64_t otro = producto("Otro");
   auto ajeno = linea(otro, 1, 1);
-  ajeno["lote_id"] = l2;
+  ajeno["lote_id"] = tarde;
   EXPECT_NE(rechazo(pedido(json::array({ajeno}))).find("solo tiene 0.00 unidades"), std::string::npos);
 }
 

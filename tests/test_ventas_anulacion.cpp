@@ -40,10 +40,17 @@ TEST_F(AnularVenta, PermisoMotivoYEstadoDeLaVenta) {
   } casos[] = {
       {[&] { sin_sesion(); }, "x", "Debe iniciar sesion"},
       {[&] { sesion_como(5, "Caja", "CAJERO"); }, "x", "No tiene permisos para anular ventas"},
-      {[&] { sesion_como(5, "Caja", "CAJERO", R"({"crear_nota_credito":true})"); }, "x",
+      {[&] { sesion_como(5, "Caja", "CAJERO", R"({"crear_nota_credito":false,"anular_ventas":false})"); }, "x",
        "No tiene permisos para anular ventas"},
       {[&] { sesion_como(5, "Caja", "CAJERO", R"({"anular_ventas":"true"})"); }, "x",
        "No tiene permisos para anular ventas"},
+      {[&] { sesion_como(5, "Caja", "CAJERO", R"({"crear_nota_credito":1})"); }, "x",
+       "No tiene permisos para anular ventas"},
+      // Either key grants voiding: the motive check is reached.
+      {[&] { sesion_como(5, "Caja", "CAJERO", R"({"crear_nota_credito":true})"); }, "",
+       "Debe ingresar un motivo para la anulacion"},
+      {[&] { sesion_como(5, "Caja", "CAJERO", R"({"crear_nota_credito":false,"anular_ventas":true})"); }, "",
+       "Debe ingresar un motivo para la anulacion"},
       {[&] { sesion_como(5, "Caja", "CAJERO", "{roto"); }, "x", "No tiene permisos para anular ventas"},
       {[&] { sesion_como(5, "Caja", "CAJERO", R"({"anular_ventas":true})"); }, " \t ",
        "Debe ingresar un motivo para la anulacion"},

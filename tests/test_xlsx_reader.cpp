@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "support/fixture.hpp"
 #include "util/xlsx_reader.hpp"
@@ -293,6 +294,18 @@ TEST(TextoDeCelda, NumerosYTextos) {
       {txt("$5"), "$5", std::nullopt},
       {CeldaHoja{Tipo::Booleano, "true", 1, false}, "true", std::nullopt},
       {CeldaHoja{}, "", std::nullopt},
+      // Words that from_chars would take for numbers, and numbers no double holds.
+      {txt("inf"), "inf", std::nullopt},
+      {txt("Infinity"), "Infinity", std::nullopt},
+      {txt("-inf"), "-inf", std::nullopt},
+      {txt(" nan "), "nan", std::nullopt},
+      {txt("NaN"), "NaN", std::nullopt},
+      {txt("1e400"), "1e400", std::nullopt},
+      {num(std::numeric_limits<double>::infinity()), "inf", std::nullopt},
+      {txt("1e300"), "1e300", 1e300},
+      // A date is a day number, not an amount.
+      {CeldaHoja{Tipo::Numero, "", 45000, true}, "45000", std::nullopt},
+      {CeldaHoja{Tipo::Texto, "2024-03-01T00:00:00", 0, true}, "2024-03-01T00:00:00", std::nullopt},
   };
   for (const auto& c : casos) {
     EXPECT_EQ(texto_de_celda(c.celda), c.texto);

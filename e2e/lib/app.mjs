@@ -18,12 +18,14 @@ export const CHROMIUM = process.env.CHROMIUM ?? '/usr/bin/chromium';
 const SIN_RED = 'http://127.0.0.1:9';
 
 // Starts `zarquentovila-pos --no-window --ui-port 0 --data-dir <temp>` and
-// waits for its "UI: <url>" line.
-export async function iniciarApp({ args = [], config = {}, bin = POS_BIN } = {}) {
+// waits for its "UI: <url>" line (standard output carries the key; the
+// window gets it from a private launcher page). With `ventana` the app opens
+// its window as a user's start does; `env` adds to the environment.
+export async function iniciarApp({ args = [], config = {}, bin = POS_BIN, ventana = false, env = {} } = {}) {
   const dataDir = mkdtempSync(join(tmpdir(), 'pos-e2e-'));
-  const proc = spawn(bin, ['--no-window', '--ui-port', '0', '--data-dir', dataDir, ...args], {
+  const proc = spawn(bin, [...(ventana ? [] : ['--no-window']), '--ui-port', '0', '--data-dir', dataDir, ...args], {
     stdio: ['ignore', 'pipe', 'pipe'],
-    env: { ...process.env, TZ: 'America/Guayaquil' },
+    env: { ...process.env, TZ: 'America/Guayaquil', ...env },
   });
   let salida = '';
   let stdout = '';

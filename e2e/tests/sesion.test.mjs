@@ -220,3 +220,92 @@ describe('acceso según el rol', () => {
     assert.deepEqual(await pestanas(page), ['Inicio', 'Cocina', 'Productos']);
   });
 });
+
+// The page offers and opens only what the back end grants: the list of
+// effective permissions in the sign-in reply decides, not the role's name.
+describe('acceso de un técnico según lo que concede el back end', () => {
+  let app;
+  let nav;
+  before(async () => {
+    app = await iniciarApp({
+      config: { modulo_series_activo: '1', modulo_caducidad: '1', modulo_servicio_tecnico: '1' },
+    });
+    await ipc(app, 'iniciar_sesion', { pin: '8526', password: null, usuarioId: null });
+    await ipc(app, 'crear_usuario', { usuario: { nombre: 'Tito', pin: '7788', rol: 'TECNICO', permisos: '{}' } });
+    await ipc(app, 'crear_usuario', {
+      usuario: { nombre: 'Tania', pin: '7799', rol: 'TECNICO', permisos: '{"ver_servicio_tecnico":true}' },
+    });
+    await ipc(app, 'cerrar_sesion');
+    nav = await abrirNavegador();
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await app?.detener();
+  });
+
+  it('un técnico sin permisos concedidos no ve ni abre el servicio técnico', async () => {
+    const sesion = await ipc(app, 'iniciar_sesion', { pin: '7788', password: null, usuarioId: null });
+    assert.deepEqual(sesion.permisos_efectivos, []);
+    await ipc(app, 'cerrar_sesion');
+
+    const { page } = nav;
+    await page.goto(app.url);
+    await entrarConPin(page, '7788');
+    await page.getByTestId('frame').waitFor();
+    assert.deepEqual(await textosMenu(page), ['Inicio', 'Venta', 'Ventas', 'Cobrar', 'Mesas', 'Cocina']);
+
+    await page.goto(`${app.base}/servicio-tecnico`);
+    await page.getByTestId('frame').waitFor();
+    await page.waitForURL((u) => new URL(u).pathname === '/');
+    assert.equal(await page.getByTestId('titulo-pantalla').textContent(), 'Inicio');
+    assert.equal(await page.locator('.tab[data-path="/servicio-tecnico"]').count(), 0);
+
+    // F6 is not skipped for a technician: it goes to the settings, and the
+    // access rule sends the window back home at once.
+    await page.keyboard.press('F6');
+    await page.waitForTimeout(300);
+    assert.equal(new URL(page.url()).pathname, '/');
+    assert.equal(await page.locator('.tab[data-path="/config"]').count(), 0);
+    assert.deepEqual(nav.errores, []);
+  });
+
+  it('con el permiso concedido lo ve y lo abre', async () => {
+    const { page } = nav;
+    await page.getByRole('button', { name: 'Salir' }).click();
+    await entrarConPin(page, '7799');
+    await page.getByTestId('frame').waitFor();
+    assert.deepEqual(await textosMenu(page), ['Inicio', 'Venta', 'Ventas', 'Cobrar', 'Servicio', 'Mesas', 'Cocina']);
+    await page.getByRole('link', { name: 'Servicio', exact: true }).click();
+    await page.locator('.tab.activa[data-path="/servicio-tecnico"]').waitFor();
+    assert.equal(await page.getByTestId('titulo-pantalla').textContent(), 'Servicio');
+  });
+
+  it('el administrador ve todas las entradas con los módulos activos', async () => {
+    const { page } = nav;
+    await page.getByRole('button', { name: 'Salir' }).click();
+    await entrarConPin(page, '8526');
+    await page.getByTestId('frame').waitFor();
+    assert.deepEqual(await textosMenu(page), [
+      'Inicio',
+      'Venta',
+      'Ventas',
+      'Cobrar',
+      'Notas de Entrega',
+      'Productos',
+      'Clientes',
+      'Inventario',
+      'Series',
+      'Caducidad',
+      'Compras',
+      'Pagar',
+      'Bancos',
+      'Gastos',
+      'Servicio',
+      'Mesas',
+      'Cocina',
+      'Documentos SRI',
+      'Reportes',
+    ]);
+    await page.getByRole('link', { name: 'Configuración' }).waitFor();
+  });
+});

@@ -4,7 +4,9 @@
 // that served this page, with the key this window was opened with.
 // `smartInvoke` routes a command to the LAN server when this terminal is a
 // client, and falls back to the offline store when the server is gone.
-// Screens call the typed wrappers at the bottom, never fetch directly.
+// Both take their types from the command map (api/comandos.ts); screens call
+// the wrappers under api/, never fetch directly.
+import type { NombreComando, ParametrosDe, ResultadoDe, RespuestaRuteada } from './api/comandos';
 import { encolarOperacion, esComandoEncolable, setOnline } from './offline';
 
 const KEY_STORAGE = 'pos-ui-key';
@@ -45,28 +47,55 @@ export function mensajeError(e: unknown): string {
   return String(e);
 }
 
+// Whether a rejection is the caller's own cancellation (see `Opciones`).
+export function esCancelacion(e: unknown): boolean {
+  return e instanceof DOMException && e.name === 'AbortError';
+}
+
 type Args = Record<string, unknown>;
 
-// Plain local call: resolves with the command's value or rejects with its text.
-export async function invokeLocal<T = unknown>(command: string, args: Args = {}): Promise<T> {
+// A call that its caller may abandon: once `signal` aborts, the request is
+// dropped and the call rejects with an AbortError, which never counts as the
+// server being gone. Only for reads: an abandoned write may still happen.
+export interface Opciones {
+  signal?: AbortSignal;
+}
+
+function cancelada(signal: AbortSignal | undefined): DOMException | null {
+  if (!signal?.aborted) return null;
+  return signal.reason instanceof DOMException ? signal.reason : new DOMException('Llamada cancelada', 'AbortError');
+}
+
+async function llamarLocal(command: string, args: Args, signal?: AbortSignal): Promise<unknown> {
   let res: Response;
   try {
     res = await fetch(`/ipc/${command}`, {
       method: 'POST',
       headers: { 'Content-Type': 'application/json', 'X-Pos-Key': key },
       body: JSON.stringify(args),
+      signal,
     });
   } catch (e) {
+    const c = cancelada(signal);
+    if (c) throw c;
     throw new CommandError(`No se pudo contactar la aplicación: ${mensajeError(e)}`);
   }
-  let body: { ok?: boolean; data?: T; error?: string | null };
+  let body: { ok?: boolean; data?: unknown; error?: string | null };
   try {
     body = await res.json();
   } catch {
+    const c = cancelada(signal);
+    if (c) throw c;
     throw new CommandError(`Respuesta inválida de la aplicación (${res.status})`);
   }
   if (body.ok !== true) throw new CommandError(body.error ?? 'Error desconocido');
-  return body.data as T;
+  return body.data;
+}
+
+// Plain local call: resolves with the command's value or rejects with its text.
+export function invokeLocal<K extends NombreComando>(command: K, ...params: [...ParametrosDe<K>, Opciones?]): Promise<ResultadoDe<K>> {
+  const [args, opciones] = params as unknown as [Args | undefined, Opciones | undefined];
+  return llamarLocal(command, args ?? {}, opciones?.signal) as Promise<ResultadoDe<K>>;
 }
 
 // ---------------------------------------------------------------- client mode
@@ -90,50 +119,63 @@ export function enModoCliente(): boolean {
   return enlace.modo === 'cliente' && enlace.url !== '';
 }
 
-export interface MarcaEncolada {
-  offline: true;
-  encolado: true;
+// The bridge: local call, or the server's /api/v1/invoke on a client terminal.
+// A command that can be queued may answer the queued marker instead of its
+// result (see RespuestaRuteada); the type says so, and the caller must check.
+export function smartInvoke<K extends NombreComando>(
+  command: K,
+  ...params: [...ParametrosDe<K>, Opciones?]
+): Promise<RespuestaRuteada<K>> {
+  const [args, opciones] = params as unknown as [Args | undefined, Opciones | undefined];
+  return llamarRuteado(command, args ?? {}, opciones?.signal) as Promise<RespuestaRuteada<K>>;
 }
 
-// The bridge: local call, or the server's /api/v1/invoke on a client terminal.
-export async function smartInvoke<T = unknown>(command: string, args?: Args | null): Promise<T> {
+async function llamarRuteado(command: string, args: Args, signal?: AbortSignal): Promise<unknown> {
   const { modo, url, token } = enlace;
-  if (!(modo === 'cliente' && url !== '')) return invokeLocal<T>(command, args ?? {});
+  if (!(modo === 'cliente' && url !== '')) return llamarLocal(command, args, signal);
 
   let respuesta: unknown;
   const ctrl = new AbortController();
   const timer = setTimeout(() => ctrl.abort(new Error('Tiempo de espera agotado')), TIMEOUT_REMOTO_MS);
+  const soltar = () => ctrl.abort(cancelada(signal));
+  signal?.addEventListener('abort', soltar, { once: true });
   try {
+    const c = cancelada(signal);
+    if (c) throw c;
     const res = await fetch(`${url}/api/v1/invoke`, {
       method: 'POST',
       headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
-      body: JSON.stringify({ command, args: args ?? {} }),
+      body: JSON.stringify({ command, args }),
       signal: ctrl.signal,
     });
     respuesta = await res.json();
   } catch (e) {
-    return sinServidor<T>(command, args ?? {}, e);
+    // The caller gave up: the server is not to blame.
+    const c = cancelada(signal);
+    if (c) throw c;
+    return sinServidor(command, args, e);
   } finally {
     clearTimeout(timer);
+    signal?.removeEventListener('abort', soltar);
   }
 
   // Only the body decides, never the HTTP status.
   const r = (respuesta ?? {}) as { ok?: unknown; data?: unknown; error?: unknown };
-  if (r.ok === true) return r.data as T;
+  if (r.ok === true) return r.data;
   const texto = typeof r.error === 'string' && r.error !== '' ? r.error : 'Error en servidor remoto';
   throw new CommandError(texto);
 }
 
 // The server could not be reached: queue what can wait, search the product
 // cache, refuse the rest.
-async function sinServidor<T>(command: string, args: Args, e: unknown): Promise<T> {
+async function sinServidor(command: string, args: Args, e: unknown): Promise<unknown> {
   setOnline(false);
   if (esComandoEncolable(command)) {
-    return (await encolarOperacion(command, args)) as T;
+    return encolarOperacion(command, args);
   }
   if (command === 'buscar_productos') {
     const termino = typeof args.termino === 'string' ? args.termino : '';
-    return invokeLocal<T>('buscar_productos_offline', { termino });
+    return llamarLocal('buscar_productos_offline', { termino });
   }
   const causa = e instanceof Error ? e.message : e == null ? '' : String(e);
   throw new CommandError(`Sin conexion al servidor. ${causa}`);
@@ -189,57 +231,4 @@ export function escucharEvento<T = unknown>(evento: string, handler: (payload: T
       fuente = null;
     }
   };
-}
-
-// ---------------------------------------------------------------- records
-
-export interface SesionActiva {
-  usuario_id: number;
-  nombre: string;
-  rol: string;
-  permisos: string;
-}
-
-export type Config = Record<string, string>;
-
-export interface ActualizacionDisponible {
-  version: string;
-  body: string | null;
-}
-
-export type EventoDescarga =
-  | { event: 'Started'; data: { contentLength: number | null } }
-  | { event: 'Progress'; data: { chunkLength: number } }
-  | { event: 'Finished' };
-
-// ---------------------------------------------------------------- wrappers
-
-export const obtenerConfig = () => smartInvoke<Config>('obtener_config');
-export const guardarConfig = (configs: Config) => smartInvoke<null>('guardar_config', { configs });
-
-export const iniciarSesion = (pin: string, password?: string | null, usuarioId?: number | null) =>
-  smartInvoke<SesionActiva>('iniciar_sesion', { pin, password: password ?? null, usuarioId: usuarioId ?? null });
-export const cerrarSesion = () => smartInvoke<null>('cerrar_sesion');
-export const obtenerSesionActual = () => smartInvoke<SesionActiva | null>('obtener_sesion_actual');
-export const listarUsuariosLogin = () => smartInvoke<[number, string][]>('listar_usuarios_login');
-
-export const esDemo = () => smartInvoke<boolean>('es_demo');
-export const salirDemo = () => smartInvoke<null>('salir_demo');
-
-export const obtenerRutaDb = () => invokeLocal<string>('obtener_ruta_db');
-
-// Updates and the process are always this machine's.
-export const verificarUpdateCanal = (canal: string) => invokeLocal<string | null>('verificar_update_canal', { canal });
-export const updaterCheck = () => invokeLocal<ActualizacionDisponible | null>('updater_check');
-export const processRestart = () => invokeLocal<null>('process_restart');
-
-// Downloads and installs the update found by the last check, reporting the
-// download through `onEvento`.
-export async function updaterDownloadAndInstall(onEvento: (e: EventoDescarga) => void): Promise<void> {
-  const dejar = escucharEvento<EventoDescarga>('updater://download-progress', onEvento);
-  try {
-    await invokeLocal<null>('updater_download_and_install');
-  } finally {
-    dejar();
-  }
 }

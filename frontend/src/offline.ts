@@ -1,15 +1,16 @@
 // The client terminal's connection state and its queue of operations that can
 // wait for the server. The queue itself lives in the local offline database.
-import { invokeLocal, type MarcaEncolada } from './bridge';
+import { COMANDOS_ENCOLABLES, type ComandoEncolable, type MarcaEncolada } from './api/comandos';
+import { invokeLocal } from './bridge';
 
-const ENCOLABLES = new Set(['registrar_venta', 'crear_gasto', 'registrar_pago_cuenta', 'abrir_caja', 'cerrar_caja']);
+const ENCOLABLES: ReadonlySet<string> = new Set(COMANDOS_ENCOLABLES);
 
 type OyenteEstado = (online: boolean, pendientes: number) => void;
 
 let online = true;
 let oyente: OyenteEstado | null = null;
 
-export function esComandoEncolable(command: string): boolean {
+export function esComandoEncolable(command: string): command is ComandoEncolable {
   return ENCOLABLES.has(command);
 }
 
@@ -22,7 +23,7 @@ export async function refrescarEstado(): Promise<void> {
   if (!oyente) return;
   let pendientes = 0;
   try {
-    pendientes = await invokeLocal<number>('contar_cola_offline');
+    pendientes = await invokeLocal('contar_cola_offline');
   } catch {
     pendientes = 0;
   }

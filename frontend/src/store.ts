@@ -1,7 +1,8 @@
 // State that several parts of the page share: the path shown, the theme, the
-// side bar's width, and the settings the frame reads when it is built.
+// side bar's width, and the settings (filled and refreshed by api/config.ts).
 // A tiny external store read through React's useSyncExternalStore.
 import { useSyncExternalStore } from 'react';
+import type { Config } from './api/comandos';
 
 export type Tema = 'light' | 'dark';
 
@@ -9,8 +10,9 @@ export interface EstadoCompartido {
   ruta: string;
   tema: Tema;
   sidebarExpandido: boolean;
-  // Settings read once when the frame is built for a user.
-  configFrame: Record<string, string>;
+  // The settings as last read; empty until the first reading, and after a
+  // failed reading at sign-in (every setting then takes its default).
+  config: Config;
   online: boolean;
   pendientes: number;
 }
@@ -38,7 +40,7 @@ let estado: EstadoCompartido = {
   ruta: window.location.pathname || '/',
   tema: leerStorage(CLAVE_TEMA) === 'dark' ? 'dark' : 'light',
   sidebarExpandido: leerStorage(CLAVE_SIDEBAR) === '1',
-  configFrame: {},
+  config: {},
   online: true,
   pendientes: 0,
 };
@@ -94,4 +96,10 @@ export function navegar(ruta: string, opciones: { replace?: boolean } = {}): voi
 
 export function useRuta(): string {
   return useEstado((e) => e.ruta);
+}
+
+// ---------------------------------------------------------------- settings
+
+export function useConfig(): Config {
+  return useEstado((e) => e.config);
 }

@@ -4,12 +4,13 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/config_store.hpp"
 #include "app/registry.hpp"
 #include "app/servicios_fondo.hpp"
-#include "commands/usuarios.hpp"
 #include "db/abrir_db.hpp"
 #include "platform/abrir.hpp"
 #include "platform/actualizador.hpp"
@@ -59,6 +60,9 @@ std::string pin_admin_inicial(const OpcionesArranque& op, const std::filesystem:
 
 int run(const OpcionesArranque& op) {
   auto dir = carpeta_datos(op.data_dir);
+  // The database holds every user's PIN hash and the shop's sales: nobody
+  // else on this computer may read the folder, whatever a former run left.
+  asegurar_carpeta_datos(dir);
 
   // A later start hands its command line (a zarquentovila:// link) to the
   // instance already running on this data folder, and ends.
@@ -101,7 +105,6 @@ int run(const OpcionesArranque& op) {
   ctx.db = db;
   ctx.sesion = sesion;
   ctx.data_dir = dir;
-  restaurar_sesion(ctx);
   if (modo_red == "cliente") {
     ctx.offline = abrir_offline_db();
   } else {
@@ -110,10 +113,19 @@ int run(const OpcionesArranque& op) {
 
   CommandRegistry reg;
   register_all(reg);
-  UiHost host(ctx, reg);
+  borrar_subidas(dir);
+  std::unique_ptr<UiHost> host_ptr;
+  try {
+    host_ptr = std::make_unique<UiHost>(ctx, reg);
+  } catch (const std::exception& e) {
+    log_error("No se pudo preparar la interfaz: {}", e.what());
+    return 101;
+  }
+  UiHost& host = *host_ptr;
   ctx.emit = [&host](const std::string& ev, const json& p) { host.emit(ev, p); };
   if (host.bind(op.ui_port) < 0) {
-    log_error("No se pudo abrir la interfaz en 127.0.0.1:{} (¿otra instancia en ejecución?)", op.ui_port);
+    log_error("No se pudo abrir la interfaz en 127.0.0.1:{} (¿otra instancia en ejecución?): {}", op.ui_port,
+              host.error_bind());
     return 101;
   }
 
@@ -136,10 +148,25 @@ int run(const OpcionesArranque& op) {
       log_warn("[DeepLink] No se pudo registrar scheme zarquentovila://: {}", motivo);
   }
 
+  // Standard output is the user's own; a command line is not: the window
+  // opens a private launcher page that holds the key.
   std::printf("UI: %s\n", host.url().c_str());
   std::fflush(stdout);
-  if (!op.sin_ventana) abrir_ventana(host.url(), (dir / "ventana").string());
+  std::optional<std::filesystem::path> lanzador;
+  if (!op.sin_ventana) {
+    auto l = escribir_lanzador(dir, host.url());
+    if (l) {
+      lanzador = *l;
+      abrir_ventana(url_de_archivo(std::filesystem::absolute(*l)), (dir / "ventana").string());
+    } else {
+      log_error("{}", l.error());
+    }
+  }
   host.serve();
+  if (lanzador) {
+    std::error_code ec;
+    std::filesystem::remove(*lanzador, ec);
+  }
   if (parada.joinable()) parada.join();
   configurar_actualizador({ruta_ejecutable_actual(), nullptr});
   instancia.liberar();

@@ -5,7 +5,8 @@ namespace pos {
 std::optional<std::string> leer_config_opt(Conn& c, std::string_view key) {
   try {
     return c.scalar_text("SELECT value FROM config WHERE key = ?1", key);
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
     return std::nullopt;
   }
 }

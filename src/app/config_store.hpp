@@ -10,6 +10,7 @@ namespace pos {
 
 // The value of `key`, or `def` when the row is missing, its value is NULL or
 // the read fails. An empty stored value is returned as the empty text.
+// Inside a transaction, a failure that ends it is thrown (tolerar_fallo).
 // Caller holds the Database lock.
 std::string leer_config(Conn& c, std::string_view key, std::string_view def);
 

@@ -43,6 +43,7 @@ Stmt& Stmt::bind_blob(int i, const void* data, size_t n) {
 }
 
 bool Stmt::step() {
+  conn_->exigir_transaccion_viva();
   int rc = sqlite3_step(st_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
@@ -90,9 +91,40 @@ Conn::~Conn() {
   sqlite3_close_v2(db_);
 }
 
+bool Conn::transaccion_perdida() const { return transacciones_ > 0 && sqlite3_get_autocommit(db_) != 0; }
+
+DbError Conn::error_de(int rc, const std::string& msg) const {
+  return DbError(rc, msg, transacciones_ > 0, transaccion_perdida());
+}
+
 void Conn::throw_error(int rc) const {
   const char* msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-  throw DbError(rc, msg ? msg : "database error");
+  throw error_de(rc, msg ? msg : "database error");
+}
+
+void Conn::exigir_transaccion_viva() const {
+  if (transaccion_perdida()) throw DbError(SQLITE_ABORT, kTransaccionRevertida, true, true);
+}
+
+void tolerar_fallo(const DbError& e) {
+  if (!e.en_transaccion()) return;
+  if (e.transaccion_revertida()) {
+    if (std::string_view(e.what()) == kTransaccionRevertida) throw e;
+    throw DbError(e.code(), std::string(kTransaccionRevertida) + ": " + e.what(), true, true);
+  }
+  // What a step can meet in the data or in an older schema; the rest is the
+  // database itself failing, and a command must not go on writing after it.
+  switch (e.code() & 0xff) {
+    case 0:  // our own "no rows" and the like
+    case SQLITE_ERROR:
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+      return;
+    default:
+      throw e;
+  }
 }
 
 Stmt Conn::prepare(std::string_view sql) {
@@ -139,17 +171,19 @@ void Conn::give_back(sqlite3_stmt* st) {
 }
 
 void Conn::exec(std::string_view sql) {
+  exigir_transaccion_viva();
   std::string s(sql);
   char* err = nullptr;
   int rc = sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
     std::string msg = err ? err : sqlite3_errstr(rc);
     sqlite3_free(err);
-    throw DbError(rc, msg);
+    throw error_de(rc, msg);
   }
 }
 
 bool Conn::try_exec(std::string_view sql) noexcept {
+  if (transaccion_perdida()) return false;
   std::string s(sql);
   return sqlite3_exec(db_, s.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
@@ -167,6 +201,7 @@ bool Conn::column_exists(std::string_view table, std::string_view column) {
 }
 
 Transaction::Transaction(Conn& c) : c_(c) {
+  c_.exigir_transaccion_viva();
   if (c_.in_transaction()) {
     static std::atomic<int> counter{0};
     savepoint_ = "sp" + std::to_string(++counter);
@@ -174,10 +209,12 @@ Transaction::Transaction(Conn& c) : c_(c) {
   } else {
     c_.exec("BEGIN IMMEDIATE");
   }
+  ++c_.transacciones_;
 }
 
 Transaction::~Transaction() {
   if (done_) return;
+  --c_.transacciones_;
   if (savepoint_.empty()) {
     c_.try_exec("ROLLBACK");
   } else {
@@ -187,8 +224,11 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
+  // Rolled back underneath: say so, rather than SQLite's "no transaction is active".
+  c_.exigir_transaccion_viva();
   c_.exec(savepoint_.empty() ? std::string("COMMIT") : "RELEASE " + savepoint_);
   done_ = true;
+  --c_.transacciones_;
 }
 
 std::shared_ptr<Database> Database::open(const std::filesystem::path& file) {

@@ -18,15 +18,36 @@ struct sqlite3_stmt;
 
 namespace pos {
 
-// A failed SQLite call; what() is SQLite's own message.
+// A failed SQLite call; what() is SQLite's own message. It also records
+// whether one of our Transactions was open when it failed, and whether SQLite
+// had already rolled that transaction back (disk full, I/O error, busy, a
+// trigger's RAISE(ROLLBACK)): then nothing the transaction wrote remains.
 class DbError : public std::runtime_error {
  public:
-  DbError(int code, const std::string& msg) : std::runtime_error(msg), code_(code) {}
+  DbError(int code, const std::string& msg, bool en_transaccion = false, bool revertida = false)
+      : std::runtime_error(msg), code_(code), en_transaccion_(en_transaccion), revertida_(revertida) {}
   int code() const { return code_; }
+  bool en_transaccion() const { return en_transaccion_; }
+  bool transaccion_revertida() const { return revertida_; }
 
  private:
   int code_;
+  bool en_transaccion_;
+  bool revertida_;
 };
+
+// The text of a command whose transaction SQLite rolled back under it.
+inline constexpr const char* kTransaccionRevertida =
+    "La base de datos revirtió la operación y no se guardó ningún cambio";
+
+// For the handler of a DbError that a step of a command ignores. Outside a
+// Transaction it returns. Inside one it returns only for what a step can
+// expect from the data or an older schema (a constraint, a missing table or
+// column, a value of the wrong type) while the transaction is still open;
+// anything else (disk full, I/O error, busy, interrupted, a transaction SQLite
+// already rolled back) is thrown again, so the command fails and nothing of
+// it is committed.
+void tolerar_fallo(const DbError& e);
 
 class Conn;
 
@@ -102,7 +123,8 @@ class Conn {
   // Runs a batch of statements without parameters. Throws DbError.
   void exec(std::string_view sql);
   // Like exec, but answers false instead of throwing (for statements whose
-  // failure is expected, such as adding a column that exists).
+  // failure is expected, such as adding a column that exists). Inside a
+  // Transaction that SQLite rolled back it runs nothing and answers false.
   bool try_exec(std::string_view sql) noexcept;
 
   template <class... A>
@@ -137,6 +159,10 @@ class Conn {
   int64_t last_insert_id() const;
   int changes() const;
   bool in_transaction() const;
+  // Throws DbError when a Transaction of ours is open but SQLite has rolled it
+  // back: every statement checks this first, so nothing runs in autocommit
+  // behind the back of a command that believes it is inside a transaction.
+  void exigir_transaccion_viva() const;
   bool table_exists(std::string_view table);
   bool column_exists(std::string_view table, std::string_view column);
   sqlite3* raw() const { return db_; }
@@ -144,15 +170,20 @@ class Conn {
 
  private:
   friend class Stmt;
+  friend class Transaction;
   void give_back(sqlite3_stmt* st);
+  DbError error_de(int rc, const std::string& msg) const;
+  bool transaccion_perdida() const;
   sqlite3* db_;
+  int transacciones_ = 0;  // Transactions begun and not yet committed or rolled back
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
   std::unordered_map<sqlite3_stmt*, bool> in_use_;
 };
 
 // BEGIN IMMEDIATE (or a savepoint when a transaction is already open); rolls
 // back in the destructor unless commit() ran, so an exception or an early
-// error return leaves the database as it was.
+// error return leaves the database as it was. commit() throws DbError
+// (kTransaccionRevertida) when SQLite has already rolled the transaction back.
 class Transaction {
  public:
   explicit Transaction(Conn& c);

@@ -54,7 +54,8 @@ template <class... A>
 double suma_o_cero(Conn& c, std::string_view sql, const A&... a) {
   try {
     return c.scalar_num(sql, a...).value_or(0.0);
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
     return 0.0;
   }
 }
@@ -63,7 +64,8 @@ template <class... A>
 int64_t cuenta_o_cero(Conn& c, std::string_view sql, const A&... a) {
   try {
     return c.scalar_i64(sql, a...).value_or(0);
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
     return 0;
   }
 }
@@ -80,14 +82,16 @@ void registrar_evento(Conn& c, int64_t caja_id, std::string_view evento, const S
     c.run(R"(INSERT INTO caja_eventos (caja_id, evento, usuario, usuario_id, valor_anterior, valor_nuevo, motivo)
          VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))",
           caja_id, evento, u.nombre, u.usuario_id, anterior, nuevo, motivo);
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
   }
 }
 
 std::optional<int64_t> caja_abierta_id(Conn& c) {
   try {
     return c.scalar_i64("SELECT id FROM caja WHERE estado = 'ABIERTA' LIMIT 1");
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
     return std::nullopt;
   }
 }
@@ -214,8 +218,11 @@ Result<json> abrir_caja(Context& ctx, AbrirCajaArgs a) {
   auto u = ctx.sesion->get();
   if (!u) return fail("Debe iniciar sesión para abrir la caja");
   if (monto < 0) return fail("Monto inicial no puede ser negativo");
+  if (auto e = importe_invalido("El monto inicial", monto)) return fail(*e);
 
   auto db = ctx.db->lock();
+  // The session and its opening event are written together or not at all.
+  Transaction tx(*db);
   if (cuenta_o_cero(*db, "SELECT COUNT(*) FROM caja WHERE estado = 'ABIERTA'") > 0)
     return fail("Ya existe una caja abierta. Ciérrela primero.");
 
@@ -240,7 +247,8 @@ Result<json> abrir_caja(Context& ctx, AbrirCajaArgs a) {
       anterior_justificado = descuadre(dif) && !en_blanco(motivo_prev);
       anterior_id = id;
     }
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
     anterior_id.reset();
     esperado_apertura = 0;
     anterior_justificado = true;
@@ -270,6 +278,7 @@ Result<json> abrir_caja(Context& ctx, AbrirCajaArgs a) {
                          {"monto_inicial", monto}};
   // The event keeps the reason exactly as the user gave it, not the fixed text.
   registrar_evento(*db, id, "APERTURA", *u, std::nullopt, json_compacto(snap), motivo);
+  tx.commit();
 
   Caja k;
   k.id = id;
@@ -346,6 +355,7 @@ Result<json> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
 
   auto u = ctx.sesion->get();
   if (!u) return fail("Debe iniciar sesión para cerrar la caja");
+  if (auto e = importe_invalido("El monto contado", monto_real)) return fail(*e);
   bool es_admin = u->rol == "ADMIN";
 
   auto db = ctx.db->lock();
@@ -387,6 +397,9 @@ Result<json> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
   t.ingresos = ingresos_manuales(*db, id);
   double esperado = t.esperado();
   double diferencia = monto_real - esperado;
+  if (auto e = primer_importe_invalido(
+          {{"El total de ventas de la caja", total_ventas}, {"El monto esperado de la caja", esperado}}))
+    return fail(*e);
 
   bool forzar_cuadre = config_activa(*db, "caja_forzar_cuadre_cajero");
   std::optional<std::string> motivo_final = motivo;
@@ -433,7 +446,8 @@ Result<json> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
       db->run(R"(INSERT INTO caja_eventos (caja_id, evento, usuario, usuario_id, motivo, metadatos)
                  VALUES (?1, 'DESCUADRE_GRAVE', ?2, ?3, ?4, ?5))",
               id, u->nombre, u->usuario_id, motivo, json_compacto(*descuadre_grave));
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
     }
   }
   db->run(R"(UPDATE caja SET fecha_cierre = datetime('now','localtime'),
@@ -496,8 +510,11 @@ Result<json> registrar_retiro(Context& ctx, RegistrarRetiroArgs a) {
   auto u = ctx.sesion->get();
   if (!u) return fail("Debe iniciar sesión para registrar un retiro");
   if (!(monto > 0)) return fail("El monto del retiro debe ser mayor a 0");
+  if (auto e = importe_invalido("El monto del retiro", monto)) return fail(*e);
 
   auto db = ctx.db->lock();
+  // The withdrawal and the lower expected cash are one change.
+  Transaction tx(*db);
   auto caja = caja_abierta_id(*db);
   if (!caja) return fail("No hay caja abierta para registrar el retiro");
 
@@ -515,8 +532,10 @@ Result<json> registrar_retiro(Context& ctx, RegistrarRetiroArgs a) {
   int64_t id = db->last_insert_id();
   try {
     db->run("UPDATE caja SET monto_esperado = monto_esperado - ?1 WHERE id = ?2", monto, *caja);
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
   }
+  tx.commit();
   json r = json::object();
   r["estado"] = estado;
   r["fecha"] = fecha_de_movimiento(*db, id);
@@ -541,10 +560,13 @@ Result<json> registrar_ingreso_caja(Context& ctx, RegistrarIngresoCajaArgs a) {
   if (!u) return fail("Debe iniciar sesión");
   if (u->rol != "ADMIN") return fail("Solo administradores pueden registrar ingresos manuales a caja");
   if (!(monto > 0)) return fail("El monto del ingreso debe ser mayor a 0");
+  if (auto e = importe_invalido("El monto del ingreso", monto)) return fail(*e);
   std::string razon = recortar_blancos(motivo);
   if (contar_caracteres(razon) < 5) return fail("Debe explicar el motivo del ingreso (minimo 5 caracteres)");
 
   auto db = ctx.db->lock();
+  // The cash-in and the higher expected cash are one change.
+  Transaction tx(*db);
   auto caja = caja_abierta_id(*db);
   if (!caja) return fail("No hay caja abierta para registrar el ingreso");
   db->run(R"(INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, usuario_id, estado, tipo)
@@ -553,8 +575,10 @@ Result<json> registrar_ingreso_caja(Context& ctx, RegistrarIngresoCajaArgs a) {
   int64_t id = db->last_insert_id();
   try {
     db->run("UPDATE caja SET monto_esperado = monto_esperado + ?1 WHERE id = ?2", monto, *caja);
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
   }
+  tx.commit();
   json r = json::object();
   r["fecha"] = fecha_de_movimiento(*db, id);
   r["id"] = id;
@@ -623,12 +647,16 @@ Result<json> registrar_deposito_cierre(Context& ctx, RegistrarDepositoCierreArgs
   auto u = ctx.sesion->get();
   if (!u) return fail("Debe iniciar sesión");
   if (!(monto > 0)) return fail("El monto del depósito debe ser mayor a 0");
+  if (auto e = importe_invalido("El monto del depósito", monto)) return fail(*e);
 
   auto db = ctx.db->lock();
+  // The deposit and its event are written together or not at all.
+  Transaction tx(*db);
   std::optional<int64_t> existe;
   try {
     existe = db->scalar_i64("SELECT id FROM caja WHERE id = ?1", caja_id);
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
   }
   if (!existe) return fail("Caja no encontrada");
 
@@ -644,6 +672,7 @@ Result<json> registrar_deposito_cierre(Context& ctx, RegistrarDepositoCierreArgs
                           {"monto", monto},
                           {"referencia", referencia ? nlohmann::json(*referencia) : nlohmann::json(nullptr)}};
   registrar_evento(*db, caja_id, "DEPOSITO", *u, std::nullopt, json_compacto(nuevo), motivo);
+  tx.commit();
 
   json r = json::object();
   r["estado"] = estado;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "records/clientes.hpp"
+#include "util/money.hpp"
 #include "util/texto.hpp"
 
 namespace pos {
@@ -67,6 +68,12 @@ DefaultsCategoria resolver_categoria_cliente(Conn& c, std::optional<int64_t> cat
   return d;
 }
 
+// The refusal of a credit limit or discount that is not a valid amount.
+std::optional<std::string> importes_de_credito(std::optional<double> limite, std::optional<double> descuento) {
+  return primer_importe_invalido(
+      {{"El límite de crédito", limite.value_or(0)}, {"El porcentaje de descuento", descuento.value_or(0)}});
+}
+
 // The record's own credit values win over the category's, an explicit false or 0 included.
 void completar_credito(Cliente& cl, const DefaultsCategoria& d) {
   cl.categoria_id = d.categoria_id;
@@ -83,6 +90,7 @@ struct CrearClienteArgs {
 
 Result<json> crear_cliente(Context& ctx, CrearClienteArgs a) {
   auto& cl = a.cliente;
+  if (auto e = importes_de_credito(cl.limite_credito, cl.descuento_pct)) return fail(*e);
   auto db = ctx.db->lock();
   completar_credito(cl, resolver_categoria_cliente(*db, cl.categoria_id));
   db->run(R"(INSERT INTO clientes (tipo_identificacion, identificacion, nombre, direccion, telefono, email, activo,
@@ -103,6 +111,7 @@ Result<json> actualizar_cliente(Context& ctx, ActualizarClienteArgs a) {
   auto& cl = a.cliente;
   auto db = ctx.db->lock();
   if (!cl.id) return fail("ID requerido para actualizar");
+  if (auto e = importes_de_credito(cl.limite_credito, cl.descuento_pct)) return fail(*e);
   completar_credito(cl, resolver_categoria_cliente(*db, cl.categoria_id));
   // A full replacement: null contact data clears what was stored.
   db->run(R"(UPDATE clientes SET tipo_identificacion=?1, identificacion=?2, nombre=?3, direccion=?4, telefono=?5,
@@ -175,6 +184,7 @@ struct CrearCategoriaClienteArgs {
 // so there is never a moment, or an outcome, without exactly one default.
 Result<json> crear_categoria_cliente(Context& ctx, CrearCategoriaClienteArgs a) {
   auto& cat = a.categoria;
+  if (auto e = importes_de_credito(cat.limite_credito, cat.descuento_pct)) return fail(*e);
   auto db = ctx.db->lock();
   Transaction tx(*db);
   if (cat.es_default) db->run("UPDATE categorias_clientes SET es_default = 0");
@@ -202,6 +212,7 @@ Result<json> actualizar_categoria_cliente(Context& ctx, ActualizarCategoriaClien
   auto& cat = a.categoria;
   auto db = ctx.db->lock();
   if (!cat.id) return fail("ID requerido");
+  if (auto e = importes_de_credito(cat.limite_credito, cat.descuento_pct)) return fail(*e);
   Transaction tx(*db);
   if (cat.es_default) db->run("UPDATE categorias_clientes SET es_default = 0 WHERE id != ?1", *cat.id);
   db->run(R"(UPDATE categorias_clientes SET nombre=?1, descripcion=?2, permite_credito=?3, dias_credito=?4,
@@ -228,7 +239,7 @@ Result<json> eliminar_categoria_cliente(Context& ctx, EliminarCategoriaClienteAr
   }
   if (clientes > 0)
     return fail("No se puede eliminar: tiene " + std::to_string(clientes) +
-                " cliente(s) asignado(s). Cámbialos de categoría primero.");
+                ": cliente(s) asignado(s). Cámbialos de categoría primero.");
   std::optional<int64_t> activas;
   try {
     activas = db->scalar_i64("SELECT COUNT(*) FROM categorias_clientes WHERE activo = 1");

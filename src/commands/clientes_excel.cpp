@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "commands/clientes.hpp"
+#include "util/money.hpp"
 #include "util/texto.hpp"
+#include "util/xlsx_anchos.hpp"
 #include "util/xlsx_reader.hpp"
 
 namespace pos {
@@ -111,9 +113,10 @@ Result<json> exportar_clientes_excel(Context& ctx, SinArgs) {
     worksheet_write_number(*ws, fila, 10, st.num(10), nullptr);
     ++fila;
   }
-  worksheet_set_column(*ws, 0, 10, 18, nullptr);
-  worksheet_set_column(*ws, 2, 2, 32, nullptr);
-  worksheet_set_column(*ws, 4, 4, 30, nullptr);
+  std::vector<double> anchos(11, 18);
+  anchos[2] = 32;
+  anchos[4] = 30;
+  fijar_anchos_columnas(*ws, anchos);
   auto bytes = libro.cerrar();
   if (!bytes) return fail(bytes.error());
   return bytes_a_json(*bytes);
@@ -144,10 +147,11 @@ Result<json> exportar_plantilla_clientes(Context& ctx, SinArgs) {
     for (size_t col = 0; col < muestras[r].size(); ++col)
       worksheet_write_string(*ws, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(col), muestras[r][col].c_str(),
                              nullptr);
-  worksheet_set_column(*ws, 0, 6, 20, nullptr);
-  worksheet_set_column(*ws, 2, 2, 30, nullptr);
-  worksheet_set_column(*ws, 4, 4, 30, nullptr);
-  worksheet_set_column(*ws, 6, 6, 28, nullptr);
+  std::vector<double> anchos(7, 20);
+  anchos[2] = 30;
+  anchos[4] = 30;
+  anchos[6] = 28;
+  fijar_anchos_columnas(*ws, anchos);
 
   auto ins = hoja(libro.wb(), "Instrucciones");
   if (!ins) return fail(ins.error());
@@ -200,20 +204,15 @@ bool solo_digitos(const std::string& s) {
   return true;
 }
 
-// The identification of a row. A number cell loses the leading zero that
-// cédulas of several provinces have (09…), so digits read from a number cell
-// get it back: 13 digits for a RUC, 10 for a cédula (13 when the number is
-// longer than a cédula, a RUC typed under the default kind).
+// The identification of a row. A number cell drops the one leading zero of
+// the cédulas of provinces 01 to 09 (and of the RUCs built on them), so a
+// cédula or RUC read from a number cell with 9 or 12 digits gets that zero
+// back; any other length is kept as read, never padded further.
 std::string identificacion_de_celda(const CeldaHoja& c, const std::string& tipo) {
   std::string t = texto_de_celda(c);
   if (c.tipo != CeldaHoja::Tipo::Numero || c.es_fecha || !solo_digitos(t)) return t;
-  size_t largo = 0;
-  if (tipo == "RUC") {
-    largo = 13;
-  } else if (tipo == "CEDULA") {
-    largo = t.size() <= 10 ? 10 : 13;
-  }
-  if (t.size() < largo) t.insert(0, largo - t.size(), '0');
+  if (tipo != "CEDULA" && tipo != "RUC") return t;
+  if (t.size() == 9 || t.size() == 12) t.insert(0, 1, '0');
   return t;
 }
 
@@ -336,6 +335,11 @@ Result<json> importar_clientes_excel(Context& ctx, ImportarClientesExcelArgs a) 
     if (auto v = numero(col_dias)) dias = a_entero(*v);
     double limite = numero(col_limite).value_or(def.limite_credito);
     double descuento = numero(col_descuento).value_or(def.descuento_pct);
+    if (auto e = primer_importe_invalido({{"limite_credito", limite}, {"descuento_pct", descuento}})) {
+      mensajes.push_back("Fila " + n + ": " + *e);
+      ++errores;
+      continue;
+    }
 
     try {
       std::optional<int64_t> existente;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "records/catalogo.hpp"
+#include "util/money.hpp"
 #include "util/xlsx_reader.hpp"
 
 namespace pos {
@@ -92,6 +93,9 @@ Result<json> guardar_combo_estructura(Context& ctx, GuardarComboEstructuraArgs a
   for (const auto& k : componentes) {
     if (k.producto_hijo_id == padre) return fail("Un combo no puede contener a si mismo como componente");
     if (k.cantidad <= 0) return fail("Componente con cantidad invalida: " + decimal_corto(k.cantidad));
+    if (auto e = primer_importe_invalido(
+            {{"La cantidad del componente", k.cantidad}, {"El precio extra del componente", k.precio_extra}}))
+      return fail(*e);
   }
   Transaction tx(*db);
   db->run("DELETE FROM producto_componentes WHERE producto_padre_id = ?1", padre);

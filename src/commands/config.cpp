@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/config_store.hpp"
+#include "commands/ventas_filas.hpp"
+#include "util/archivo_de_usuario.hpp"
 #include "util/http_client.hpp"
 #include "util/imagen.hpp"
 
@@ -25,8 +27,10 @@ namespace {
 Result<json> obtener_config(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
   json out = json::object();
-  auto st = c->prepare("SELECT key, value FROM config");
-  while (st.step()) out[st.text(0)] = st.text(1);
+  // Values are passed as stored: a value another program wrote as a blob is
+  // a database failure, never its bytes read as text.
+  Consulta q(*c, "SELECT key, value FROM config");
+  while (q.step()) out[q.texto(0)] = q.texto(1);
   return out;
 }
 
@@ -110,7 +114,8 @@ Result<json> resetear_base_datos(Context& ctx, ResetearBaseDatosArgs a) {
       bool existe = false;
       try {
         existe = c->table_exists(tabla);
-      } catch (const DbError&) {
+      } catch (const DbError& e) {
+        tolerar_fallo(e);
       }
       if (!existe) continue;
       try {
@@ -196,11 +201,11 @@ constexpr size_t kLogoMaximo = 500000;
 std::string error_lectura(int err) { return std::string("Error leyendo imagen: ") + std::strerror(err); }
 
 // Reads the picked file: an absolute path to a regular file (links followed),
-// opened without blocking (a FIFO or device never hangs the command) and read
-// no further than the limit allows.
-Result<std::string> leer_logo(const std::string& ruta) {
+// opened without blocking (a FIFO or device never hangs the command), never one
+// of the database's own files, and read no further than the limit allows.
+Result<std::string> leer_logo(const std::string& ruta, const std::filesystem::path& db) {
   if (ruta.empty() || !std::filesystem::path(ruta).is_absolute()) return fail(error_lectura(ENOENT));
-  int fd = ::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  int fd = abrir_archivo_de_usuario(ruta, archivos_de_base(db));
   if (fd < 0) return fail(error_lectura(errno));
   struct FdGuard {
     int fd;
@@ -234,7 +239,7 @@ struct CargarLogoNegocioArgs {
 
 Result<json> cargar_logo_negocio(Context& ctx, CargarLogoNegocioArgs a) {
   auto& ruta = a.logo_path;
-  auto datos = leer_logo(ruta);
+  auto datos = leer_logo(ruta, ctx.db->path());
   if (!datos) return fail(datos.error());
   auto texto = codificar_base64(*datos);
   auto c = ctx.db->lock();

@@ -8,12 +8,14 @@
 namespace pos {
 
 // Records a new receivable of `monto` for the sale, fully outstanding
-// ("PENDIENTE", saldo = monto_total). Returns its id. Throws DbError.
-// Caller holds the lock.
+// ("PENDIENTE", saldo = monto_total). Returns its id. Throws DbError, or
+// ImporteInvalido when `monto` is not a valid amount. Caller holds the lock.
 int64_t crear_cuenta_por_cobrar(Conn& c, int64_t cliente_id, int64_t venta_id, double monto);
 
 // Deletes the sale's receivables together with their payments. Each delete's
-// failure is ignored (a voiding goes on without them). Caller holds the lock.
-void eliminar_cuentas_de_venta(Conn& c, int64_t venta_id) noexcept;
+// expected failure is ignored (a voiding goes on without them); one that
+// ends the caller's transaction throws DbError (tolerar_fallo). Caller holds
+// the lock.
+void eliminar_cuentas_de_venta(Conn& c, int64_t venta_id);
 
 }  // namespace pos

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/config_store.hpp"
+#include "commands/usuarios.hpp"
 #include "util/credencial.hpp"
 #include "util/money.hpp"
 #include "util/registro.hpp"
@@ -141,16 +142,44 @@ bool pin_valido(const std::string& pin) {
   return pin.size() >= 4 && pin.size() <= 6 && pin.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// `pin` when no user in service holds it, else the next PIN of the same
+// length (wrapping round) that nobody holds. Sign-in takes the first user
+// with a PIN, so a shared PIN would sign in someone else. Throws DbError.
+std::string pin_libre(Conn& c, const std::string& pin) {
+  int64_t tope = 1;
+  for (size_t i = 0; i < pin.size(); ++i) tope *= 10;
+  const int64_t base = std::stoll(pin);
+  for (int64_t k = 0; k < tope; ++k) {
+    std::string candidato = std::to_string((base + k) % tope);
+    candidato.insert(0, pin.size() - candidato.size(), '0');
+    if (!pin_en_uso(c, candidato, std::nullopt)) return candidato;
+  }
+  return pin;
+}
+
+// Each sample user gets the PIN of its setting (the shipped one when the
+// setting is not a PIN), or a free one when that PIN is taken; the setting
+// then holds the PIN the user really has, which the sign-in hint shows.
+// Leaving demonstration mode removes these settings with the users.
 void crear_usuarios(Conn& c) {
   for (const auto& u : kUsuariosDemo) {
-    auto pin = leer_config(c, u.ajuste_pin, u.pin_defecto);
-    if (!pin_valido(pin)) pin = u.pin_defecto;
-    auto salt = generar_salt();
+    std::string pin;
     try {
+      pin = leer_config(c, u.ajuste_pin, u.pin_defecto);
+      if (!pin_valido(pin)) pin = u.pin_defecto;
+      if (c.scalar_i64("SELECT id FROM usuarios WHERE nombre = ?1", u.nombre)) continue;  // an existing user stays
+      pin = pin_libre(c, pin);
+      auto salt = generar_salt();
       c.run("INSERT OR IGNORE INTO usuarios (nombre, pin_hash, pin_salt, rol, activo) VALUES (?1, ?2, ?3, ?4, 1)",
             u.nombre, hash_credencial(salt, pin), salt, u.rol);
     } catch (const DbError& e) {
       if (u.error) throw CommandError(std::string(u.error) + e.what());
+      continue;
+    }
+    try {
+      guardar_config_valor(c, u.ajuste_pin, pin);
+    } catch (const DbError&) {
+      // Only the hint reads it; the user signs in with its PIN all the same.
     }
   }
 }
@@ -476,6 +505,13 @@ Result<json> salir_demo(Context& ctx, SinArgs) {
     }
   }
   c->try_exec("DELETE FROM config WHERE key = 'sesion_activa'");
+  // The sample users are gone, and with them the PINs the activation gave them.
+  for (const auto& u : kUsuariosDemo) {
+    try {
+      c->run("DELETE FROM config WHERE key = ?1", u.ajuste_pin);
+    } catch (const DbError&) {
+    }
+  }
   c->try_exec("UPDATE config SET value = '0' WHERE key = 'demo_activo'");
   c->try_exec("INSERT OR REPLACE INTO config (key, value) VALUES ('demo_activo', '0')");
   return json(nullptr);

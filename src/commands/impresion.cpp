@@ -139,17 +139,17 @@ struct ImprimirReporteCajaArgs {
 Result<json> imprimir_reporte_caja(Context& ctx, ImprimirReporteCajaArgs a) {
   auto& caja_id = a.caja_id;
   bool detallado = a.detallado.value_or(false);
-  ResumenCierreCaja resumen;
+  ReporteCierreCaja reporte;
   std::string impresora;
   {
     auto db = ctx.db->lock();
-    auto r = construir_resumen_cierre_caja(*db, caja_id);
+    auto r = construir_reporte_cierre_caja(*db, caja_id);
     if (!r) return fail(r.error());
-    resumen = std::move(*r);
+    reporte = std::move(*r);
     impresora = leer_config(*db, "impresora", "");
   }
   if (impresora.empty()) return fail(kSinImpresora);
-  auto bytes = generar_reporte_caja_texto(resumen, detallado);
+  auto bytes = generar_reporte_caja_texto(reporte, detallado);
   if (auto r = enviar_raw_impresora(impresora, bytes); !r) return fail(r.error());
   return json("Reporte de caja impreso correctamente");
 }
@@ -161,14 +161,14 @@ struct ImprimirReporteCajaPdfArgs {
 
 Result<json> imprimir_reporte_caja_pdf(Context& ctx, ImprimirReporteCajaPdfArgs a) {
   auto& caja_id = a.caja_id;
-  ResumenCierreCaja resumen;
+  ReporteCierreCaja reporte;
   {
     auto db = ctx.db->lock();
-    auto r = construir_resumen_cierre_caja(*db, caja_id);
+    auto r = construir_reporte_cierre_caja(*db, caja_id);
     if (!r) return fail(r.error());
-    resumen = std::move(*r);
+    reporte = std::move(*r);
   }
-  auto bytes = renderizar_reporte_cierre_caja_pdf(resumen);
+  auto bytes = renderizar_reporte_cierre_caja_pdf(reporte);
   if (!bytes) return fail(bytes.error());
   return guardar_y_abrir(ctx, "ReporteCaja-" + std::to_string(caja_id), *bytes, "Error guardando PDF: ");
 }

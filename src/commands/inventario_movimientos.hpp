@@ -24,15 +24,19 @@ struct NuevoMovimiento {
   std::optional<std::string> motivo;
 };
 
-// Inserts the movement; returns its id. Throws DbError. Caller holds the lock.
+// Inserts the movement; returns its id. Throws DbError, or ImporteInvalido
+// when its quantity or resulting stock is not a valid amount. Caller holds
+// the lock.
 int64_t insertar_movimiento(Conn& c, const NuevoMovimiento& m);
 
 // Adds `delta` (signed, base units) to a product's stock and stamps
-// `updated_at`. Throws DbError. Caller holds the lock.
+// `updated_at`. Throws DbError, or ImporteInvalido when `delta` is not a valid
+// amount. Caller holds the lock.
 void sumar_stock_producto(Conn& c, int64_t producto_id, double delta);
 
 // Adds `delta` to the product's stock in one establishment when that row
-// exists; never creates it. Throws DbError. Caller holds the lock.
+// exists; never creates it. Throws DbError, or ImporteInvalido when `delta`
+// is not a valid amount. Caller holds the lock.
 void sumar_stock_establecimiento(Conn& c, int64_t producto_id, int64_t establecimiento_id, double delta);
 
 }  // namespace pos

@@ -3,6 +3,7 @@
 #include "commands/listas_precios.hpp"
 
 #include "records/catalogo.hpp"
+#include "util/money.hpp"
 
 namespace pos {
 
@@ -91,6 +92,8 @@ struct GuardarPreciosProductoArgs {
 Result<json> guardar_precios_producto(Context& ctx, GuardarPreciosProductoArgs args) {
   auto& producto = args.producto_id;
   auto& precios = args.precios;
+  for (const auto& p : precios)
+    if (auto e = importe_invalido("El precio de la lista", p.precio)) return fail(*e);
   auto db = ctx.db->lock();
   // The product's prices are replaced as a whole or not at all.
   Transaction tx(*db);

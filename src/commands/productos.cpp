@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/guards.hpp"
+#include "util/money.hpp"
 #include "util/texto.hpp"
 #include "records/catalogo.hpp"
 #include "util/xlsx_reader.hpp"
@@ -75,6 +76,17 @@ std::string tipo_normalizado(const std::string& t) {
 
 std::string destino_normalizado(const std::string& d) { return (d == "BARRA" || d == "DIRECTO") ? d : "COCINA"; }
 
+// The refusal of the first price, rate or stock level of the record that is
+// not a valid amount; the stock on hand counts only where it is written.
+std::optional<std::string> importes_de_producto(const Producto& p, bool con_stock) {
+  return primer_importe_invalido({{"El precio de costo", p.precio_costo},
+                                  {"El precio de venta", p.precio_venta},
+                                  {"El precio mínimo", p.precio_minimo},
+                                  {"El porcentaje de IVA", p.iva_porcentaje},
+                                  {"El stock actual", con_stock ? p.stock_actual : 0.0},
+                                  {"El stock mínimo", p.stock_minimo}});
+}
+
 struct CrearProductoArgs {
   Producto producto{};
   POS_RECORD(CrearProductoArgs, POS_ALL, POS_REQ(producto))
@@ -82,6 +94,7 @@ struct CrearProductoArgs {
 
 Result<json> crear_producto(Context& ctx, CrearProductoArgs args) {
   auto& p = args.producto;
+  if (auto e = importes_de_producto(p, true)) return fail(*e);
   auto db = ctx.db->lock();
   // The claim of the barcode, the row and its opening movement stand or fall together.
   Transaction tx(*db);
@@ -127,6 +140,7 @@ Result<json> actualizar_producto(Context& ctx, ActualizarProductoArgs args) {
   auto& p = args.producto;
   auto db = ctx.db->lock();
   if (!p.id) return fail("ID requerido para actualizar");
+  if (auto e = importes_de_producto(p, false)) return fail(*e);
   Transaction tx(*db);
   auto barras = reclamar_codigo_barras(*db, p.codigo_barras, p.id);
   if (!barras) return fail(barras.error());
@@ -227,7 +241,8 @@ Result<void> eliminar_o_desactivar_producto(Conn& c, int64_t producto_id) {
   try {
     c.run("DELETE FROM productos WHERE id = ?1", producto_id);
     return {};
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
     // Other rows refer to the product: it stays, out of service, freeing its code and barcode.
   }
   try {

@@ -72,7 +72,8 @@ Result<json> eliminar_categoria(Context& ctx, EliminarCategoriaArgs args) {
   int64_t productos = 0;
   try {
     productos = db->scalar_i64("SELECT COUNT(*) FROM productos WHERE categoria_id = ?1", id).value_or(0);
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
     productos = 0;
   }
   // The whole deletion stands or falls together: a refusal or failure part-way
@@ -84,7 +85,8 @@ Result<json> eliminar_categoria(Context& ctx, EliminarCategoriaArgs args) {
       if (!destino) {
         try {
           destino = id_categoria_general(*db);
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+          tolerar_fallo(e);
           destino = std::nullopt;
         }
         if (!destino) {
@@ -119,7 +121,8 @@ Result<json> eliminar_categoria(Context& ctx, EliminarCategoriaArgs args) {
   }
   try {
     db->run("DELETE FROM categorias WHERE id = ?1", id);
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
     // Deactivated products still name the category: they are left without one.
     try {
       db->run("UPDATE productos SET categoria_id = NULL WHERE categoria_id = ?1", id);

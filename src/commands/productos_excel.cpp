@@ -11,7 +11,9 @@
 #include <map>
 
 #include "commands/productos.hpp"
+#include "util/money.hpp"
 #include "util/texto.hpp"
+#include "util/xlsx_anchos.hpp"
 #include "util/xlsx_reader.hpp"
 
 namespace pos {
@@ -121,11 +123,11 @@ Result<void> escribir_cabeceras(lxw_worksheet* ws, const Formatos& f, const std:
 }
 
 void anchos(lxw_worksheet* ws, size_t listas, double ancho_nombre) {
-  worksheet_set_column(ws, 0, static_cast<lxw_col_t>(kNumFijas + listas - 1), 15, nullptr);
-  worksheet_set_column(ws, 2, 2, ancho_nombre, nullptr);
-  worksheet_set_column(ws, 3, 3, 25, nullptr);
-  worksheet_set_column(ws, 15, 15, 15, nullptr);
-  worksheet_set_column(ws, 16, 16, 18, nullptr);
+  std::vector<double> a(kNumFijas + listas, 15);
+  a[2] = ancho_nombre;
+  a[3] = 25;
+  a[16] = 18;
+  fijar_anchos_columnas(ws, a);
 }
 
 Result<json> exportar_productos_excel(Context& ctx, SinArgs) {
@@ -368,7 +370,8 @@ int64_t id_categoria(Conn& c, const std::string& nombre) {
   std::optional<int64_t> id;
   try {
     id = c.scalar_i64("SELECT id FROM categorias WHERE LOWER(nombre) = LOWER(?1)", nombre);
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
     id = std::nullopt;
   }
   if (id) return *id;
@@ -459,6 +462,14 @@ Result<json> importar_productos_excel(Context& ctx, ImportarProductosExcelArgs a
     std::string fecha = fecha_caducidad_de(cols.celda(f, "fecha_caducidad"));
 
     try {
+      // A figure no shop has (a slip of the keyboard, 1e300) refuses the row.
+      std::vector<std::pair<std::string_view, double>> importes = {
+          {"precio_costo", costo}, {"precio_venta", venta},        {"iva_porcentaje", iva},
+          {"stock_actual", stock}, {"stock_minimo", stock_min}};
+      for (const auto& [lista, col] : listas) importes.emplace_back(col, numero(cols.celda(f, col)));
+      for (const auto& [que, v] : importes)
+        if (auto e = importe_invalido(que, v)) throw CommandError(*e);
+
       Transaction fila_tx(*db);
       ResultadoFila res;
       // The product this row updates, with what the sheet may leave out.
@@ -473,7 +484,8 @@ Result<json> importar_productos_excel(Context& ctx, ImportarProductosExcelArgs a
             stock_anterior = st.num(1);
             if (!presente("requiere_caducidad")) caducidad = st.i64(2) != 0;
           }
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+          tolerar_fallo(e);
           existente = std::nullopt;
         }
       }
@@ -555,7 +567,8 @@ Result<json> importar_productos_excel(Context& ctx, ImportarProductosExcelArgs a
           db->run(R"(INSERT INTO precios_producto (producto_id, lista_precio_id, precio) VALUES (?1, ?2, ?3)
                      ON CONFLICT(producto_id, lista_precio_id) DO UPDATE SET precio = excluded.precio)",
                   producto_id, lista, precio);
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+          tolerar_fallo(e);
           // A price that cannot be written leaves that list as it was.
         }
       }
@@ -573,7 +586,8 @@ Result<json> importar_productos_excel(Context& ctx, ImportarProductosExcelArgs a
                        VALUES (?1, ?2, ?3, ?4, ?4))",
                     producto_id, lote_db, fecha, stock);
             res.lote = true;
-          } catch (const DbError&) {
+          } catch (const DbError& e) {
+            tolerar_fallo(e);
           }
         }
       }
@@ -583,6 +597,7 @@ Result<json> importar_productos_excel(Context& ctx, ImportarProductosExcelArgs a
       if (res.lote) ++lotes_creados;
       if (res.aviso) avisos.push_back(nombre);
     } catch (const DbError& e) {
+      tolerar_fallo(e);  // a row refused by the data is counted; a failing database ends the import
       ++errores;
       mensajes.push_back("Fila " + std::to_string(n) + ": " + e.what());
     } catch (const CommandError& e) {

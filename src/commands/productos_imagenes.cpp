@@ -1,11 +1,13 @@
 // Product pictures: read from a file, stored from a file or from base64 text,
 // removed. Decoding and re-encoding run before the database is locked.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "commands/productos.hpp"
+#include "util/archivo_de_usuario.hpp"
 #include "util/imagen.hpp"
 
 namespace pos {
@@ -16,16 +18,30 @@ namespace {
 std::string error_so(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
 
 // Steps shared by the file commands: read, size limit, size rule, base64.
-Result<std::string> imagen_de_archivo(const std::string& ruta) {
-  std::ifstream in(ruta, std::ios::binary | std::ios::ate);
-  if (!in) return fail("Error leyendo imagen: " + error_so(errno));
-  auto tam = in.tellg();
-  if (tam < 0) return fail("Error leyendo imagen: " + error_so(errno ? errno : EIO));
+// The database's own files are never opened (archivo_de_usuario.hpp says why).
+Result<std::string> imagen_de_archivo(const std::string& ruta, const std::filesystem::path& db) {
+  int fd = abrir_archivo_de_usuario(ruta, archivos_de_base(db));
+  if (fd < 0) return fail("Error leyendo imagen: " + error_so(errno));
+  struct Cerrar {
+    int fd;
+    ~Cerrar() { ::close(fd); }
+  } cerrar{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return fail("Error leyendo imagen: " + error_so(errno));
+  if (S_ISDIR(info.st_mode)) return fail("Error leyendo imagen: " + error_so(EISDIR));
   // Refused before reading: a huge file is never loaded.
-  if (auto e = error_tamano_imagen(static_cast<size_t>(tam))) return fail(*e);
-  in.seekg(0);
-  std::string bytes(static_cast<size_t>(tam), '\0');
-  if (tam > 0 && !in.read(bytes.data(), tam)) return fail("Error leyendo imagen: " + error_so(errno ? errno : EIO));
+  if (auto e = error_tamano_imagen(static_cast<size_t>(info.st_size))) return fail(*e);
+  std::string bytes;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail("Error leyendo imagen: " + error_so(errno));
+    if (n == 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+    // The file may have grown since it was measured.
+    if (auto e = error_tamano_imagen(bytes.size())) return fail(*e);
+  }
   auto opt = optimizar_imagen(bytes);
   if (!opt) return fail(opt.error());
   return codificar_base64(*opt);
@@ -42,9 +58,9 @@ struct LeerImagenArchivoArgs {
   POS_RECORD(LeerImagenArchivoArgs, POS_ALL, POS_REQ(imagen_path))
 };
 
-Result<json> leer_imagen_archivo(Context&, LeerImagenArchivoArgs args) {
+Result<json> leer_imagen_archivo(Context& ctx, LeerImagenArchivoArgs args) {
   auto& ruta = args.imagen_path;
-  auto b64 = imagen_de_archivo(ruta);
+  auto b64 = imagen_de_archivo(ruta, ctx.db->path());
   if (!b64) return fail(b64.error());
   return json(*b64);
 }
@@ -58,7 +74,7 @@ struct CargarImagenProductoArgs {
 Result<json> cargar_imagen_producto(Context& ctx, CargarImagenProductoArgs args) {
   auto& id = args.id;
   auto& ruta = args.imagen_path;
-  auto b64 = imagen_de_archivo(ruta);
+  auto b64 = imagen_de_archivo(ruta, ctx.db->path());
   if (!b64) return fail(b64.error());
   return guardar_en_producto(ctx, id, *b64);
 }

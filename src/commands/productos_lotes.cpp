@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "commands/productos.hpp"
+#include "util/money.hpp"
 #include "util/texto.hpp"
 
 namespace pos {
@@ -99,6 +100,7 @@ struct AjustarCantidadLoteArgs {
 Result<json> ajustar_cantidad_lote(Context& ctx, AjustarCantidadLoteArgs args) {
   auto& lote = args.lote_id;
   auto& cantidad = args.cantidad;
+  if (auto e = importe_invalido("La cantidad del lote", cantidad)) return fail(*e);
   auto db = ctx.db->lock();
   db->run("UPDATE lotes_caducidad SET cantidad = ?1 WHERE id = ?2", cantidad < 0 ? 0.0 : cantidad, lote);
   return json(nullptr);
@@ -137,6 +139,7 @@ Result<json> registrar_lote_caducidad(Context& ctx, RegistrarLoteCaducidadArgs a
   auto& elaboracion = args.fecha_elaboracion;
 
   if (!(cantidad > 0)) return fail("La cantidad debe ser mayor a 0");
+  if (auto e = importe_invalido("La cantidad del lote", cantidad)) return fail(*e);
   std::string fecha_limpia = recortar_blancos(fecha);
   if (!es_fecha_iso(fecha_limpia))
     return fail("Fecha de caducidad invalida: '" + fecha_limpia + "'. Formato esperado: YYYY-MM-DD");
@@ -208,7 +211,8 @@ Result<json> reparar_fechas_caducidad(Context& ctx, SinArgs) {
         db->run("UPDATE lotes_caducidad SET fecha_caducidad = ?1 WHERE id = ?2", *nueva_cad, l.id);
       else
         db->run("UPDATE lotes_caducidad SET fecha_elaboracion = ?1 WHERE id = ?2", *nueva_ela, l.id);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
       continue;  // this batch stays as it was; the pass goes on
     }
     ++reparados;

@@ -33,7 +33,8 @@ Result<json> registrar_series(Context& ctx, RegistrarSeriesArgs args) {
     try {
       db->run("INSERT INTO numeros_serie (producto_id, serial, compra_id) VALUES (?1, ?2, ?3)", producto, serial, compra);
       ++insertados;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
       // Refused (already registered, unknown product): counted, and the batch goes on.
       ++duplicados;
     }

@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "commands/productos.hpp"
+#include "util/money.hpp"
 #include "util/texto.hpp"
 #include "records/catalogo.hpp"
 
@@ -66,6 +67,7 @@ TipoUnidad tipo_unidad_de(const A& args) {
 
 Result<json> crear_tipo_unidad(Context& ctx, CrearTipoUnidadArgs args) {
   auto t = tipo_unidad_de(args);
+  if (auto e = importe_invalido("El factor de la unidad", t.factor)) return fail(*e);
   auto db = ctx.db->lock();
   db->run("INSERT INTO tipos_unidad (nombre, abreviatura, factor_default, es_agrupada) VALUES (?1, ?2, ?3, ?4)",
           t.nombre, t.abreviatura, t.factor, t.agrupada);
@@ -75,6 +77,7 @@ Result<json> crear_tipo_unidad(Context& ctx, CrearTipoUnidadArgs args) {
 Result<json> actualizar_tipo_unidad(Context& ctx, ActualizarTipoUnidadArgs args) {
   auto& id = args.id;
   auto t = tipo_unidad_de(args);
+  if (auto e = importe_invalido("El factor de la unidad", t.factor)) return fail(*e);
   auto db = ctx.db->lock();
   db->run("UPDATE tipos_unidad SET nombre = ?1, abreviatura = ?2, factor_default = ?3, es_agrupada = ?4 WHERE id = ?5",
           t.nombre, t.abreviatura, t.factor, t.agrupada, id);
@@ -190,6 +193,8 @@ Result<json> guardar_unidades_producto(Context& ctx, GuardarUnidadesProductoArgs
     v = campo("tipo_unidad_id");
     std::optional<int64_t> tipo = v ? entero_json(*v) : std::nullopt;
     if (factor <= 0) return fail("Factor invalido para " + nombre);
+    if (auto e = primer_importe_invalido({{"El factor de la unidad", factor}, {"El precio de la unidad", precio}}))
+      return fail(*e);
 
     db->run(R"(INSERT INTO unidades_producto
                (producto_id, nombre, abreviatura, factor, precio, es_base, orden, activa, tipo_unidad_id)
@@ -204,10 +209,12 @@ Result<json> guardar_unidades_producto(Context& ctx, GuardarUnidadesProductoArgs
       auto pr = p.find("precio");
       int64_t lista = li != p.end() ? entero_json(*li).value_or(0) : 0;
       if (lista <= 0 || pr == p.end() || !pr->is_number() || pr->get<double>() <= 0) continue;
+      if (auto e = importe_invalido("El precio de la unidad en la lista", pr->get<double>())) return fail(*e);
       try {
         db->run("INSERT OR REPLACE INTO precios_unidad_lista (unidad_id, lista_precio_id, precio) VALUES (?1, ?2, ?3)",
                 unidad_id, lista, pr->get<double>());
-      } catch (const DbError&) {
+      } catch (const DbError& e) {
+        tolerar_fallo(e);
         // A list that does not exist is left out; the unit is kept.
       }
     }
@@ -265,6 +272,8 @@ Result<json> guardar_presentaciones_producto(Context& ctx, GuardarPresentaciones
     if (recortar_blancos(p.nombre).empty())
       return fail("Presentacion #" + std::to_string(posicion) + ": el nombre es obligatorio");
     if (p.factor <= 0) return fail("Presentacion '" + p.nombre + "': el factor debe ser mayor a 0");
+    if (auto e = primer_importe_invalido({{"el factor", p.factor}, {"el precio de costo", p.precio_costo.value_or(0)}}))
+      return fail("Presentacion '" + p.nombre + "': " + *e);
   }
   Transaction tx(*db);
   // Presentations not sent back are deleted; those sent back keep their ids.

@@ -77,7 +77,8 @@ void borrar_sesion_guardada(Conn& c) {
 }
 
 // Steps of the restore when no session is in memory; the caller holds the
-// Database lock.
+// Database lock. The process starts with nobody signed in: the kept copy is
+// read (or, with the setting off, deleted) only when the window first asks.
 std::optional<SesionActiva> restaurar(Conn& c, SesionState& estado) {
   if (leer_config(c, "sesion_persistente", "") != "1") {
     borrar_sesion_guardada(c);
@@ -100,12 +101,16 @@ struct Candidato {
 struct IniciarSesionArgs {
   std::string pin{};
   std::optional<std::string> password{};
-  POS_RECORD(IniciarSesionArgs, POS_ALL, POS_REQ(pin), POS_OPT(password))
+  std::optional<int64_t> usuario_id{};
+  POS_RECORD(IniciarSesionArgs, POS_ALL, POS_REQ(pin), POS_OPT(password), POS_OPT(usuario_id))
 };
 
 Result<json> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
   auto& pin = a.pin;
   auto& password = a.password;
+  // The user chosen in the sign-in list: a password then signs in that user
+  // or nobody, never another user who happens to share it.
+  auto& usuario_id = a.usuario_id;
 
   auto c = ctx.db->lock();
   // Compared byte for byte: "Pin" is neither "pin" nor "ambos".
@@ -133,6 +138,7 @@ Result<json> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
   if (!elegido) {
     if (!password || password->empty()) return fail("Credenciales incorrectas");
     for (const auto& u : candidatos) {
+      if (usuario_id && u.id != *usuario_id) continue;
       if (u.password_hash && u.password_salt && coincide(*u.password_salt, *password, *u.password_hash)) {
         elegido = &u;
         break;
@@ -145,7 +151,7 @@ Result<json> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
   SesionActiva s{elegido->id, elegido->nombre, elegido->rol, elegido->permisos};
   ctx.sesion->set(s);
   persistir_sesion(*c, s);
-  return sesion_activa_a_valor(s);
+  return sesion_con_permisos(s);
 }
 
 Result<json> listar_usuarios_login(Context& ctx, SinArgs) {
@@ -158,9 +164,9 @@ Result<json> listar_usuarios_login(Context& ctx, SinArgs) {
 
 Result<json> obtener_sesion_actual(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
-  if (auto s = ctx.sesion->get()) return sesion_activa_a_valor(*s);
+  if (auto s = ctx.sesion->get()) return sesion_con_permisos(*s);
   auto s = restaurar(*c, *ctx.sesion);
-  return s ? sesion_activa_a_valor(*s) : json(nullptr);
+  return s ? sesion_con_permisos(*s) : json(nullptr);
 }
 
 Result<json> cerrar_sesion(Context& ctx, SinArgs) {
@@ -448,6 +454,16 @@ json sesion_activa_a_valor(const SesionActiva& s) {
   return o;
 }
 
+json sesion_con_permisos(const SesionActiva& s) {
+  json o = sesion_activa_a_valor(s);
+  const std::optional<SesionActiva> sesion = s;
+  json efectivos = json::array();
+  for (const auto& p : kPermisos)
+    if (tiene_permiso(sesion, p.clave)) efectivos.push_back(p.clave);
+  o["permisos_efectivos"] = std::move(efectivos);
+  return o;
+}
+
 std::string sesion_activa_a_texto(const SesionActiva& s) {
   return sesion_activa_a_valor(s).dump(-1, ' ', false, json::error_handler_t::replace);
 }
@@ -481,12 +497,6 @@ std::optional<std::string> pin_en_uso(Conn& c, std::string_view pin, std::option
     if (coincide(st.text(3), pin, st.text(2))) return st.text(1);
   }
   return std::nullopt;
-}
-
-void restaurar_sesion(Context& ctx) {
-  auto c = ctx.db->lock();
-  if (ctx.sesion->get()) return;
-  restaurar(*c, *ctx.sesion);
 }
 
 void register_usuarios(CommandRegistry& reg) {

@@ -13,15 +13,15 @@ namespace pos {
 // Sign-in, session, user-management and permission commands.
 void register_usuarios(CommandRegistry& reg);
 
-// Restores the session kept under `sesion_activa` into ctx.sesion when
-// `sesion_persistente` is exactly "1" and the copy is readable; with any
-// other setting the kept copy is deleted. Called once at start, before any
-// command runs. Takes the Database lock, then the session lock.
-void restaurar_sesion(Context& ctx);
-
 // The session as the JSON object of the command replies and of the LAN
 // server's `data` member: usuario_id, nombre, rol, permisos (a string).
 json sesion_activa_a_valor(const SesionActiva& s);
+
+// The session as the sign-in and current-session commands answer it: the
+// members above followed by `permisos_efectivos`, the catalogue keys that
+// tiene_permiso grants this user, in catalogue order. The page decides what
+// to show from that list alone, so it never offers what a command refuses.
+json sesion_con_permisos(const SesionActiva& s);
 
 // The compact JSON text kept under `sesion_activa`.
 std::string sesion_activa_a_texto(const SesionActiva& s);

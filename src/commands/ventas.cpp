@@ -14,8 +14,8 @@
 #include "commands/ventas_comun.hpp"
 #include "util/fecha_local.hpp"
 #include "util/money.hpp"
-#include "util/texto.hpp"
 #include "util/registro.hpp"
+#include "util/texto.hpp"
 
 namespace pos {
 
@@ -94,7 +94,8 @@ std::vector<Componente> componentes_elegidos(const VentaDetalle& d) {
 std::string nombre_o_id(Conn& c, int64_t producto_id) {
   try {
     if (auto n = c.scalar_text("SELECT nombre FROM productos WHERE id = ?1", producto_id)) return *n;
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
   }
   return "ID " + std::to_string(producto_id);
 }
@@ -125,7 +126,8 @@ std::optional<std::string> verificar_stock(Conn& c, const std::vector<VentaDetal
         tipo = st.text(0);
         comps = st.i64(1);
       }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
     }
     switch (clasificar(tipo, comps)) {
       case TipoLinea::ComboFlexible:
@@ -150,7 +152,8 @@ std::optional<std::string> verificar_stock(Conn& c, const std::vector<VentaDetal
         stock = st.num(0);
         controla = st.i64(1) == 0 && st.i64(2) == 0;
       }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
     }
     if (!controla) continue;
     double disponible = stock.value_or(0.0);
@@ -202,16 +205,20 @@ EstadoProducto leer_producto(Conn& c, int64_t id) {
     }
     e.nombre = st.opt_text(6);
     e.componentes = st.i64(7);
-  } catch (const DbError&) {
+  } catch (const DbError& err) {
+    tolerar_fallo(err);
   }
   return e;
 }
 
+// A step whose failure the sale goes on without; only the failures a step can
+// expect are ignored (tolerar_fallo), never one that ended the transaction.
 template <class F>
 void ignorar_fallo(F&& f) {
   try {
     f();
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
   }
 }
 
@@ -311,7 +318,7 @@ Result<LineaRegistrada> registrar_linea(Conn& c, const VentaDetalle& d, double s
     if (comps.empty()) return fail(fmt::format("Combo flexible '{}' sin seleccion de componentes", nombre));
   }
   for (const auto& k : comps) {
-    double qc = k.cantidad * q;
+    double qc = exigir_importe("La cantidad de un componente del combo", k.cantidad * q);
     double s0 = 0, costo = 0;
     bool controla = true;
     ignorar_fallo([&] {
@@ -397,6 +404,7 @@ Result<void> registrar_pagos(Conn& c, const NuevaVenta& v, int64_t venta_id, int
             venta_id, p.forma_pago, p.monto, p.banco_id, p.referencia, p.comprobante_imagen, k.pago_estado,
             k.verificado_por, k.fecha_verificacion);
     } catch (const DbError& e) {
+      tolerar_fallo(e);
       log_warn("[VentaMixta] INSERT con pago_estado fallo: {} - intentando INSERT minimo", e.what());
       try {
         c.run(R"(INSERT INTO pagos_venta (venta_id, forma_pago, monto, banco_id, referencia, comprobante_imagen)
@@ -449,6 +457,9 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& v) {
 
   Totales t = calcular_totales(v.items, v.descuento);
   if (auto e = validar_importes(v, t.total)) return fail(*e);
+  if (auto e = primer_importe_invalido({{"El subtotal sin IVA", t.sin_iva}, {"El subtotal con IVA", t.con_iva},
+                                        {"El IVA", t.iva}}))
+    return fail(*e);
 
   auto db = ctx.db->lock();
   Conn& c = *db;

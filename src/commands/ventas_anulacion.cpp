@@ -8,6 +8,7 @@
 #include "commands/ventas.hpp"
 #include "commands/ventas_comun.hpp"
 #include "commands/ventas_filas.hpp"
+#include "util/money.hpp"
 #include "util/texto.hpp"
 
 namespace pos::ventas {
@@ -42,7 +43,8 @@ bool tiene_movimiento(Conn& c, int64_t venta_id, int64_t producto_id, std::strin
                            WHERE referencia_id = ?1 AND producto_id = ?2 AND tipo = ?3)",
                         venta_id, producto_id, tipo)
                .value_or(0) > 0;
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
     return false;
   }
 }
@@ -54,7 +56,8 @@ std::vector<Reintegro> reintegros_de(Conn& c, int64_t venta_id, const LineaVendi
         "SELECT producto_hijo_id, cantidad FROM venta_detalle_combo WHERE venta_detalle_id = ?1 ORDER BY id");
     st.bind_all(l.id);
     while (st.step()) out.push_back({st.i64(0), st.num(1), 1.0, std::nullopt, false});
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
     out.clear();
   }
   if (!out.empty()) return out;
@@ -72,7 +75,8 @@ std::vector<LineaVendida> lineas_de_venta(Conn& c, int64_t venta_id) {
   while (q.step()) {
     try {
       out.push_back({q.entero(0), q.entero(1), q.numero(2), q.numero(3), q.entero_o_nulo(4)});
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
     }
   }
   return out;
@@ -86,7 +90,8 @@ std::optional<bool> sin_control_de_stock(Conn& c, int64_t producto_id) {
         "SELECT COALESCE(es_servicio, 0) + COALESCE(no_controla_stock, 0) FROM productos WHERE id = ?1", producto_id);
     if (!v) return std::nullopt;
     return *v > 0;
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
     return std::nullopt;
   }
 }
@@ -94,7 +99,8 @@ std::optional<bool> sin_control_de_stock(Conn& c, int64_t producto_id) {
 double stock_de(Conn& c, int64_t producto_id) {
   try {
     return c.scalar_num("SELECT stock_actual FROM productos WHERE id = ?1", producto_id).value_or(0.0);
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
     return 0.0;
   }
 }
@@ -102,7 +108,8 @@ double stock_de(Conn& c, int64_t producto_id) {
 void sumar_lote(Conn& c, int64_t lote_id, double q) {
   try {
     c.run("UPDATE lotes_caducidad SET cantidad = cantidad + ?1 WHERE id = ?2", q, lote_id);
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
   }
 }
 
@@ -125,7 +132,8 @@ double parte_en_efectivo(Conn& c, int64_t venta_id, const VentaAnulable& v) {
     if (v.forma_pago != "EFECTIVO" || v.estado == "PENDIENTE") return 0.0;
     auto credito = c.scalar_i64("SELECT COUNT(*) FROM cuentas_por_cobrar WHERE venta_id = ?1", venta_id).value_or(0);
     return credito > 0 ? 0.0 : v.total;
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
     return 0.0;
   }
 }
@@ -144,7 +152,10 @@ Result<json> anular_venta(Context& ctx, AnularVentaArgs a) {
 
   auto s = ctx.sesion->get();
   if (!s) return fail("Debe iniciar sesion");
-  if (!tiene_permiso(s, "anular_ventas")) return fail("No tiene permisos para anular ventas");
+  // Voiding reverses a sale like a credit note does, so that key grants it;
+  // permission sets stored with the catalogue's own voiding key keep working.
+  if (!tiene_permiso(s, "crear_nota_credito") && !tiene_permiso(s, "anular_ventas"))
+    return fail("No tiene permisos para anular ventas");
   const std::string motivo = recortar_blancos(motivo_arg);
   if (motivo.empty()) return fail("Debe ingresar un motivo para la anulacion");
 
@@ -167,16 +178,19 @@ Result<json> anular_venta(Context& ctx, AnularVentaArgs a) {
     v.estado = q.texto(4);
     v.tipo_estado = q.texto(5);
     v.forma_pago = q.texto(6);
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
     return fail("Venta no encontrada");
   }
   if (v.anulada != 0) return fail("La venta ya esta anulada");
+  if (auto e = importe_invalido("El total de la venta", v.total)) return fail(*e);
   if (v.estado_sri == "AUTORIZADA")
     return fail("No se puede anular una factura AUTORIZADA por el SRI. Debe crear una Nota de Credito.");
   int64_t notas = 0;
   try {
     notas = c.scalar_i64("SELECT COUNT(*) FROM notas_credito WHERE venta_id = ?1", venta_id).value_or(0);
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
   }
   if (notas > 0)
     return fail(fmt::format(
@@ -189,7 +203,8 @@ Result<json> anular_venta(Context& ctx, AnularVentaArgs a) {
     auto codigo = leer_config(c, "terminal_establecimiento", "001");
     try {
       establecimiento_id = c.scalar_i64("SELECT id FROM establecimientos WHERE codigo = ?1", codigo);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
     }
   }
 
@@ -217,7 +232,8 @@ Result<json> anular_venta(Context& ctx, AnularVentaArgs a) {
       if (establecimiento_id) {
         try {
           sumar_stock_establecimiento(c, r.producto_id, *establecimiento_id, q);
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+          tolerar_fallo(e);
         }
       }
       try {
@@ -233,11 +249,13 @@ Result<json> anular_venta(Context& ctx, AnularVentaArgs a) {
   // Only registered sales counted money in a cash session.
   const bool es_venta = v.tipo_estado == "COMPLETADA";
   double efectivo = es_venta && efectivo_devuelto ? parte_en_efectivo(c, venta_id, v) : 0.0;
+  if (auto e = importe_invalido("El efectivo de la venta", efectivo)) return fail(*e);
 
   eliminar_cuentas_de_venta(c, venta_id);
   try {
     c.run("DELETE FROM pagos_venta WHERE venta_id = ?1", venta_id);
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
   }
 
   c.run(R"(UPDATE ventas SET anulada = 1, estado = 'ANULADA',
@@ -293,7 +311,8 @@ std::vector<LineaAuditada> lineas_auditadas(Conn& c, int64_t venta_id, const std
           a.stock = q.numero_legible(1);
           a.servicio = q.entero_legible(2).value_or(0) > 0;
         }
-      } catch (const DbError&) {
+      } catch (const DbError& e) {
+        tolerar_fallo(e);
       }
       // A combo sold without components took nothing: there is no stock to put back.
       if (r.sin_stock) a.servicio = true;
@@ -315,7 +334,8 @@ std::optional<VentaAnulada> leer_venta_anulada(Conn& c, int64_t venta_id) {
     q.bind_all(venta_id);
     if (!q.step()) return std::nullopt;
     return VentaAnulada{q.texto(0), q.texto_legible(2).value_or("COMPLETADA"), q.entero(1)};
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
     return std::nullopt;
   }
 }
@@ -394,7 +414,8 @@ Result<json> reparar_anulacion_venta(Context& ctx, RepararAnulacionVentaArgs a) 
     try {
       insertar_movimiento(c, {l.producto_id, "ANULACION_VENTA", q, antes, antes + q, std::nullopt, venta_id, s->nombre,
                               std::nullopt, fmt::format("REPARACION manual anulacion {}", v->numero)});
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
     }
     out.items_reparados.push_back({l.producto_id, l.nombre, q, antes, antes + q});
   }

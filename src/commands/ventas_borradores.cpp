@@ -2,6 +2,7 @@
 // sequences, with none of a sale's effects.
 #include "commands/ventas.hpp"
 #include "commands/ventas_comun.hpp"
+#include "util/money.hpp"
 
 namespace pos::ventas {
 
@@ -28,6 +29,8 @@ Result<VentaCompleta> guardar_documento_sin_efectos(Context& ctx, const NuevaVen
   }
   double total = iva + (con + sin) - v.descuento;
   if (auto e = validar_importes(v, total)) return fail(*e);
+  if (auto e = primer_importe_invalido({{"El subtotal sin IVA", sin}, {"El subtotal con IVA", con}, {"El IVA", iva}}))
+    return fail(*e);
 
   auto db = ctx.db->lock();
   Conn& c = *db;

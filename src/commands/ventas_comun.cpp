@@ -29,7 +29,8 @@ static double factor_de_linea(Conn& c, const VentaDetalle& d) {
           "SELECT factor FROM producto_presentaciones WHERE id = ?1 AND producto_id = ?2 AND activo = 1",
           *d.presentacion_id, *d.producto_id);
       if (f && *f > 0) return *f;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
     }
   }
   return 1.0;
@@ -46,7 +47,8 @@ std::optional<std::string> validar_precio_minimo(Conn& c, const std::vector<Vent
       if (!st.step() || st.is_null(0)) continue;
       nombre = st.text(0);
       minimo = st.num(1);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
       continue;  // an unreadable product never refuses a sale
     }
     if (minimo <= 0) continue;
@@ -70,13 +72,31 @@ std::optional<std::string> validar_importes(const NuevaVenta& v, double total) {
     if (d.descuento < 0) return item + "el descuento no puede ser negativo";
     if (round_cents(d.cantidad * d.precio_unitario - d.descuento) < 0)
       return item + "el descuento no puede superar el valor de la linea";
+    if (auto e = primer_importe_invalido({
+            {"la cantidad", d.cantidad},
+            {"el precio unitario", d.precio_unitario},
+            {"el descuento", d.descuento},
+            {"el porcentaje de IVA", d.iva_porcentaje},
+            {"el factor de unidad", d.factor_unidad.value_or(1.0)},
+            {"la cantidad en unidades base", d.cantidad * d.factor_unidad.value_or(1.0)},
+            {"el valor de la linea", d.cantidad * d.precio_unitario - d.descuento},
+        }))
+      return item + *e;
   }
   if (v.descuento < 0) return std::string("El descuento no puede ser negativo");
+  if (auto e = importe_invalido("El descuento", v.descuento)) return e;
+  if (auto e = importe_invalido("El monto recibido", v.monto_recibido)) return e;
   if (v.pagos) {
-    for (const auto& p : *v.pagos)
+    double suma = 0;
+    for (const auto& p : *v.pagos) {
       if (p.monto < 0) return std::string("El monto de un pago no puede ser negativo");
+      if (auto e = importe_invalido("El monto de un pago", p.monto)) return e;
+      suma += p.monto;
+    }
+    if (auto e = importe_invalido("La suma de pagos", suma)) return e;
   }
   if (total < 0) return std::string("El total no puede ser negativo");
+  if (auto e = importe_invalido("El total", total)) return e;
   return std::nullopt;
 }
 
@@ -84,7 +104,8 @@ std::string nombre_producto(Conn& c, std::optional<int64_t> producto_id) {
   if (!producto_id) return "";
   try {
     return c.scalar_text("SELECT nombre FROM productos WHERE id = ?1", *producto_id).value_or("");
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
     return "";
   }
 }
@@ -92,7 +113,8 @@ std::string nombre_producto(Conn& c, std::optional<int64_t> producto_id) {
 std::optional<std::string> nombre_cliente(Conn& c, int64_t cliente_id) {
   try {
     return c.scalar_text("SELECT nombre FROM clientes WHERE id = ?1", cliente_id);
-  } catch (const DbError&) {
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
     return std::nullopt;
   }
 }

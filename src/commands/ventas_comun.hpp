@@ -26,7 +26,8 @@ bool igual_sin_caso(std::string_view a, std::string_view b);
 std::optional<std::string> validar_precio_minimo(Conn& c, const std::vector<VentaDetalle>& items);
 
 // Quantities must be positive and amounts not negative, so a document can
-// never raise stock or hand money back: the refusal text, or nothing.
+// never raise stock or hand money back, and every quantity, amount and line
+// value a valid amount (util/money.hpp): the refusal text, or nothing.
 // `total` is the document total as the caller computed it.
 std::optional<std::string> validar_importes(const NuevaVenta& v, double total);
 

@@ -1,5 +1,7 @@
 #include "pdf/code128.hpp"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 namespace pos::pdf {
@@ -23,19 +25,81 @@ constexpr const char* kPatrones[106] = {
 constexpr const char* kParada = "2331112";  // 13 modules
 constexpr int kInicioB = 104;
 constexpr int kInicioC = 105;
+constexpr int kCambioAC = 99;   // "Code C" in set B
+constexpr int kCambioAB = 100;  // "Code B" in set C
 
 void agregar_patron(std::vector<bool>& m, const char* p) {
   bool oscuro = true;
   for (; *p; ++p, oscuro = !oscuro) m.insert(m.end(), static_cast<std::size_t>(*p - '0'), oscuro);
 }
 
+bool es_digito(char ch) { return ch >= '0' && ch <= '9'; }
+
+Result<void> validar_texto(std::string_view texto) {
+  if (texto.empty()) return fail("Error creando Code128: texto vacío");
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    auto ch = static_cast<unsigned char>(texto[i]);
+    if (ch < 32 || ch > 126)
+      return fail("Error creando Code128: carácter no representable en la posición " + std::to_string(i + 1));
+  }
+  return {};
+}
+
+// Check character and modules of a symbol whose start and data values are set.
+void completar(Code128& c) {
+  long suma = c.valores[0];
+  for (std::size_t i = 1; i < c.valores.size(); ++i) suma += static_cast<long>(i) * c.valores[i];
+  c.valores.push_back(static_cast<int>(suma % 103));
+  for (int v : c.valores) agregar_patron(c.modulos, kPatrones[v]);
+  agregar_patron(c.modulos, kParada);
+}
+
 }  // namespace
 
+Result<Code128> codificar_code128_compacto(std::string_view texto) {
+  if (auto ok = validar_texto(texto); !ok) return fail(ok.error());
+  // costo[i][s]: the cost of encoding texto[i..] when the symbol is in set s
+  // (0 = B, 1 = C) before position i; sin_cambio[i][s] the same without a
+  // switch at i. Every symbol character costs 4 and a switch 1 more, so the
+  // fewest characters win and, among those, the fewest switches.
+  const std::size_t n = texto.size();
+  constexpr int kCaracter = 4, kCambio = 5, kInf = 1 << 28;
+  std::vector<std::array<int, 2>> sin_cambio(n + 1), costo(n + 1);
+  sin_cambio[n] = costo[n] = {0, 0};
+  for (std::size_t i = n; i-- > 0;) {
+    sin_cambio[i][0] = kCaracter + costo[i + 1][0];
+    sin_cambio[i][1] =
+        i + 1 < n && es_digito(texto[i]) && es_digito(texto[i + 1]) ? kCaracter + costo[i + 2][1] : kInf;
+    for (int s : {0, 1}) costo[i][s] = std::min(sin_cambio[i][s], kCambio + sin_cambio[i][1 - s]);
+  }
+  Code128 c;
+  // On a tie the symbol starts in set C: a run of digits at the start is
+  // packed from its first digit.
+  int juego = sin_cambio[0][1] <= sin_cambio[0][0] ? 1 : 0;
+  c.juego = juego == 1 ? JuegoCode128::C : JuegoCode128::B;
+  c.valores.push_back(juego == 1 ? kInicioC : kInicioB);
+  for (std::size_t i = 0; i < n;) {
+    if (sin_cambio[i][juego] > costo[i][juego]) {
+      c.valores.push_back(juego == 1 ? kCambioAB : kCambioAC);
+      juego = 1 - juego;
+    }
+    if (juego == 1) {
+      c.valores.push_back((texto[i] - '0') * 10 + (texto[i + 1] - '0'));
+      i += 2;
+    } else {
+      c.valores.push_back(static_cast<unsigned char>(texto[i]) - 32);
+      i += 1;
+    }
+  }
+  completar(c);
+  return c;
+}
+
 Result<Code128> codificar_code128(std::string_view texto) {
-  if (texto.empty()) return fail("Error creando Code128: texto vacío");
+  if (auto ok = validar_texto(texto); !ok) return fail(ok.error());
   Code128 c;
   bool solo_digitos = true;
-  for (char ch : texto) solo_digitos = solo_digitos && ch >= '0' && ch <= '9';
+  for (char ch : texto) solo_digitos = solo_digitos && es_digito(ch);
   if (solo_digitos && texto.size() % 2 == 0) {
     c.juego = JuegoCode128::C;
     c.valores.push_back(kInicioC);
@@ -43,18 +107,9 @@ Result<Code128> codificar_code128(std::string_view texto) {
   } else {
     c.juego = JuegoCode128::B;
     c.valores.push_back(kInicioB);
-    for (std::size_t i = 0; i < texto.size(); ++i) {
-      auto ch = static_cast<unsigned char>(texto[i]);
-      if (ch < 32 || ch > 126)
-        return fail("Error creando Code128: carácter no representable en la posición " + std::to_string(i + 1));
-      c.valores.push_back(ch - 32);
-    }
+    for (char ch : texto) c.valores.push_back(static_cast<unsigned char>(ch) - 32);
   }
-  long suma = c.valores[0];
-  for (std::size_t i = 1; i < c.valores.size(); ++i) suma += static_cast<long>(i) * c.valores[i];
-  c.valores.push_back(static_cast<int>(suma % 103));
-  for (int v : c.valores) agregar_patron(c.modulos, kPatrones[v]);
-  agregar_patron(c.modulos, kParada);
+  completar(c);
   return c;
 }
 

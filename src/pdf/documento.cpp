@@ -58,7 +58,10 @@ Result<void> Tabla::fila(std::vector<Celda> celdas) {
 Result<Imagen> Imagen::desde_bytes(std::span<const uint8_t> bytes) {
   auto dec = decodificar_imagen(bytes);
   if (!dec) return fail(dec.error());
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dec->ancho, dec->alto);
+  // Documents are printed on white paper: a transparent background becomes
+  // white here, so no printer or viewer has to flatten a soft mask.
+  componer_sobre_blanco(*dec);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, dec->ancho, dec->alto);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     std::string e = cairo_status_to_string(cairo_surface_status(s));
     cairo_surface_destroy(s);
@@ -71,9 +74,7 @@ Result<Imagen> Imagen::desde_bytes(std::span<const uint8_t> bytes) {
     auto* fila = reinterpret_cast<uint32_t*>(dst + static_cast<std::size_t>(y) * stride);
     for (int x = 0; x < dec->ancho; ++x) {
       const uint8_t* p = &dec->rgba[(static_cast<std::size_t>(y) * dec->ancho + x) * 4];
-      uint32_t a = p[3];
-      uint32_t r = p[0] * a / 255, g = p[1] * a / 255, b = p[2] * a / 255;  // cairo wants premultiplied
-      fila[x] = (a << 24) | (r << 16) | (g << 8) | b;
+      fila[x] = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
     }
   }
   cairo_surface_mark_dirty(s);
@@ -273,6 +274,18 @@ void Documento::espacio(double lineas) {
   y_ += d;
 }
 
+void Documento::espacio_antes_del_cierre(double lineas, double alto_pt) {
+  double fondo = alto_ - abajo_;
+  double d = lineas * base_;
+  if (y_ + d + alto_pt <= fondo + kTolerancia) {
+    y_ += d;
+  } else if (y_ + alto_pt <= fondo + kTolerancia) {
+    y_ = fondo - alto_pt;
+  } else {
+    nueva_pagina();
+  }
+}
+
 void Documento::separador(const Texto& estilo, char c) {
   double w = medir(std::string(1, c), estilo);
   std::size_t n = w > 0 ? static_cast<std::size_t>(std::floor((ancho_util() + kTolerancia) / w)) : 0;
@@ -334,6 +347,49 @@ void Documento::dibujar_fila(const std::vector<Celda>& fila, const std::vector<d
   }
 }
 
+void Documento::ajustar_a_palabras(const std::vector<std::vector<Celda>>& filas, std::vector<double>& anchos) const {
+  const std::size_t n = anchos.size();
+  // Per column: the longest word (narrower, a word is broken) and the
+  // longest line unwrapped (wider, room is left over).
+  std::vector<double> palabra(n, 0.0), linea(n, 0.0);
+  for (const auto& fila : filas)
+    for (std::size_t i = 0; i < n && i < fila.size(); ++i) {
+      double pad = (i == 0 ? 0 : kEntreColumnas / 2) + (i + 1 == n ? 0 : kEntreColumnas / 2);
+      std::string_view txt = fila[i].texto;
+      for (std::string_view l : partir(txt, '\n')) {
+        linea[i] = std::max(linea[i], medir(l, fila[i].estilo) + pad);
+        for (std::size_t a = 0; a < l.size();) {
+          std::size_t b = std::min(l.find(' ', a), l.size());
+          if (b > a) palabra[i] = std::max(palabra[i], medir(l.substr(a, b - a), fila[i].estilo) + pad);
+          a = b + 1;
+        }
+      }
+    }
+  double falta = 0;
+  std::vector<double> sobra(n), holgura(n);  // room unused by any line; room above the longest word
+  double total_sobra = 0, total_holgura = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    falta += std::max(palabra[i] - anchos[i], 0.0);
+    sobra[i] = std::max(anchos[i] - std::max(linea[i], palabra[i]), 0.0);
+    holgura[i] = std::max(anchos[i] - palabra[i], 0.0) - sobra[i];
+    total_sobra += sobra[i];
+    total_holgura += holgura[i];
+  }
+  if (falta <= kTolerancia) return;
+  // Room no cell uses goes first. Cells that would wrap between words give
+  // theirs only when that saves every word; otherwise the widest word is
+  // broken anyway and nothing else is wrapped for it.
+  double de_sobra = std::min(falta, total_sobra);
+  double de_holgura = falta - de_sobra <= total_holgura + kTolerancia ? falta - de_sobra : 0.0;
+  double dar = de_sobra + de_holgura;
+  if (dar <= kTolerancia) return;
+  for (std::size_t i = 0; i < n; ++i) {
+    anchos[i] += std::max(palabra[i] - anchos[i], 0.0) * dar / falta;
+    if (total_sobra > 0) anchos[i] -= sobra[i] * de_sobra / total_sobra;
+    if (total_holgura > 0) anchos[i] -= holgura[i] * de_holgura / total_holgura;
+  }
+}
+
 void Documento::tabla(const Tabla& t) {
   const auto& pesos = t.pesos();
   double suma = std::accumulate(pesos.begin(), pesos.end(), 0.0);
@@ -341,6 +397,7 @@ void Documento::tabla(const Tabla& t) {
   std::vector<double> anchos;
   for (double p : pesos) anchos.push_back(ancho_util() * p / suma);
   const auto& filas = t.filas();
+  ajustar_a_palabras(filas, anchos);
   std::size_t n_enc = std::min(t.filas_encabezado(), filas.size());
   if (n_enc > 0 && n_enc < filas.size()) {
     // A heading is not left alone at the foot of a page: it moves with the

@@ -73,6 +73,8 @@ struct Celda {
 
 // A borderless table whose column widths are proportional to integer-like
 // weights over the text width (weights 3 : 2 of 170 mm give 102 and 68 mm).
+// A column too narrow for the longest word of its cells takes the room it
+// needs from columns that have some to spare.
 class Tabla {
  public:
   explicit Tabla(std::vector<double> pesos) : pesos_(std::move(pesos)) {}
@@ -97,7 +99,8 @@ class Tabla {
 // bytes, which the PDF embeds unchanged).
 class Imagen {
  public:
-  // From the bytes of a PNG or JPEG file; fails with the decoder's reason.
+  // From the bytes of a PNG or JPEG file, laid over white (transparent
+  // pixels print as paper); fails with the decoder's reason.
   static Result<Imagen> desde_bytes(std::span<const uint8_t> bytes);
   // From grey levels (0 black, 255 white).
   static Imagen desde_gris(const ImagenGris& g);
@@ -132,6 +135,10 @@ class Documento {
   void parrafo(std::string_view texto, const Texto& estilo);
   // A vertical gap of `lineas` lines of the default text.
   void espacio(double lineas);
+  // The gap before a closing block `alto_pt` high (a footer), which never
+  // goes alone onto a new page when it fits on this one: the gap shrinks to
+  // the room left, so the block ends at the foot of the page.
+  void espacio_antes_del_cierre(double lineas, double alto_pt);
   // One line of `c` repeated as many times as fit in the text width.
   void separador(const Texto& estilo, char c = '-');
   void tabla(const Tabla& t);
@@ -171,6 +178,10 @@ class Documento {
   void dibujar_linea(std::string_view linea, const Texto& t, double x, double ancho, double baseline);
   void dibujar_fila(const std::vector<Celda>& fila, const std::vector<double>& anchos, const Tabla* t,
                     bool es_encabezado);
+  // Widens a column narrower than its longest word with room taken from
+  // columns that have some to spare, so words are broken only when the
+  // table cannot hold them whole.
+  void ajustar_a_palabras(const std::vector<std::vector<Celda>>& filas, std::vector<double>& anchos) const;
 
   std::shared_ptr<const Familia> familia_;
   std::vector<uint8_t> bytes_;

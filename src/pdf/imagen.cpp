@@ -46,11 +46,22 @@ Result<ImagenRgba> decodificar_imagen(std::span<const uint8_t> bytes) {
   return img;
 }
 
+void componer_sobre_blanco(ImagenRgba& img) {
+  for (size_t i = 0; i + 3 < img.rgba.size(); i += 4) {
+    uint32_t a = img.rgba[i + 3];
+    for (size_t k = 0; k < 3; ++k)
+      img.rgba[i + k] = static_cast<uint8_t>((img.rgba[i + k] * a + 255 * (255 - a) + 127) / 255);
+    img.rgba[i + 3] = 255;
+  }
+}
+
 ImagenGris a_gris(const ImagenRgba& img) {
+  ImagenRgba opaca = img;
+  componer_sobre_blanco(opaca);
   ImagenGris g{img.ancho, img.alto, {}};
   g.pixeles.resize(static_cast<size_t>(img.ancho) * img.alto);
   for (size_t i = 0; i < g.pixeles.size(); ++i) {
-    const uint8_t* p = &img.rgba[i * 4];
+    const uint8_t* p = &opaca.rgba[i * 4];
     double y = 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
     g.pixeles[i] = static_cast<uint8_t>(std::clamp(std::lround(y), 0L, 255L));
   }

@@ -30,7 +30,13 @@ struct ImagenGris {
 // with the decoder's reason for anything else or a damaged file.
 Result<ImagenRgba> decodificar_imagen(std::span<const uint8_t> bytes);
 
-// Luminance of each pixel (Rec. 709 weights); alpha is dropped, not blended.
+// Lays the image over white paper: every pixel blended with white by its
+// alpha, then made opaque. A logo exported with a transparent background
+// keeps a white background, whatever colour its transparent pixels carry.
+void componer_sobre_blanco(ImagenRgba& img);
+
+// Luminance of each pixel as printed on white paper (Rec. 709 weights,
+// after componer_sobre_blanco).
 ImagenGris a_gris(const ImagenRgba& img);
 
 // Resamples to exactly `ancho` x `alto` (both >= 1) with a Lanczos filter of

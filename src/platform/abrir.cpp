@@ -1,12 +1,17 @@
 #include "platform/abrir.hpp"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
+
+#include "platform/data_dir.hpp"
 
 extern char** environ;
 
@@ -38,6 +43,8 @@ bool lanzar_programa(const std::vector<std::string>& args) {
   if (mid < 0) return false;
   if (mid == 0) {
     setsid();
+    // Files the user saves from a started program keep the user's own mask.
+    ::umask(static_cast<mode_t>(mascara_original()));
     pid_t pid;
     int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
     _exit(rc == 0 ? 0 : 127);
@@ -45,6 +52,21 @@ bool lanzar_programa(const std::vector<std::string>& args) {
   int status = 0;
   waitpid(mid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string url_de_archivo(const std::filesystem::path& ruta) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (unsigned char c : ruta.string()) {
+    if (std::isalnum(c) || (c && std::strchr("/-._~", c))) {
+      url.push_back(static_cast<char>(c));
+    } else {
+      url += '%';
+      url += hex[c >> 4];
+      url += hex[c & 15];
+    }
+  }
+  return url;
 }
 
 bool abrir_con_programa_predeterminado(const std::string& ruta_o_url) {

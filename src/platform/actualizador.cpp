@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "records/record.hpp"
 #include "util/http_client.hpp"
 #include "util/registro.hpp"
 
@@ -69,8 +70,10 @@ std::string_view plataforma_actual() {
 }
 
 Result<Release> leer_manifiesto(std::string_view cuerpo, std::string_view plataforma) {
-  json m = json::parse(cuerpo, nullptr, false);
-  if (m.is_discarded() || !m.is_object()) return fail("El manifiesto de actualización no es JSON válido");
+  // The feed is outside input: the bounded parser keeps a deeply nested reply harmless.
+  auto leido = rec::leer_json(cuerpo);
+  if (!leido || !leido->is_object()) return fail("El manifiesto de actualización no es JSON válido");
+  const json& m = *leido;
   auto texto = [](const json& o, const char* k) -> std::string {
     auto it = o.find(k);
     return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();

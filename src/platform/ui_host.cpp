@@ -1,26 +1,30 @@
 #include "platform/ui_host.hpp"
 
-#include <httplib.h>
 #include <openssl/rand.h>
 #include <zlib.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <stdexcept>
 
+#include "platform/data_dir.hpp"
 #include "platform/embedded.hpp"
+#include "util/archivo_de_usuario.hpp"
 #include "util/credencial.hpp"
+#include "util/imagen.hpp"
+#include "util/servidor_http.hpp"
 
 namespace pos {
 
 std::string nueva_clave_ui() {
   unsigned char b[16];
-  RAND_bytes(b, sizeof b);
+  if (RAND_bytes(b, sizeof b) != 1) throw std::runtime_error("sin fuente aleatoria");
   static const char* d = "0123456789abcdef";
   std::string s;
   for (unsigned char c : b) {
@@ -82,11 +86,15 @@ std::string nombre_seguro(const std::string& nombre) {
 Result<std::filesystem::path> guardar_subida(const std::filesystem::path& data_dir, const std::string& nombre,
                                              const std::string& bytes) {
   std::error_code ec;
-  auto dir = data_dir / "tmp" / "subidos";
+  auto dir = carpeta_temporal(data_dir) / "subidos";
   std::filesystem::create_directories(dir, ec);
-  std::filesystem::permissions(data_dir / "tmp", std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::replace, ec);
-  auto ruta = dir / (nueva_clave_ui().substr(0, 12) + "-" + nombre_seguro(nombre));
+  std::string prefijo;
+  try {
+    prefijo = nueva_clave_ui().substr(0, 12);
+  } catch (const std::exception&) {
+    return fail("No se pudo guardar el archivo recibido");
+  }
+  auto ruta = dir / (prefijo + "-" + nombre_seguro(nombre));
   int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return fail("No se pudo guardar el archivo recibido");
   size_t escrito = 0;
@@ -103,6 +111,14 @@ Result<std::filesystem::path> guardar_subida(const std::filesystem::path& data_d
   return ruta;
 }
 
+size_t limite_subida() { return kMaxImagenEntrada; }
+
+void borrar_subidas(const std::filesystem::path& data_dir) {
+  if (data_dir.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(data_dir / "tmp" / "subidos", ec);
+}
+
 std::optional<std::filesystem::path> dentro_de(const std::filesystem::path& base, const std::string& ruta) {
   std::error_code ec;
   auto b = std::filesystem::weakly_canonical(base, ec);
@@ -115,6 +131,46 @@ std::optional<std::filesystem::path> dentro_de(const std::filesystem::path& base
   return r;
 }
 
+std::string disposicion_adjunto(const std::string& nombre) {
+  std::string simple, codificado;
+  static const char* hex = "0123456789ABCDEF";
+  for (unsigned char c : nombre) {
+    bool seguro = std::isalnum(c) || c == '.' || c == '-' || c == '_' || c == ' ';
+    simple.push_back(seguro ? static_cast<char>(c) : '_');
+    // attr-char of RFC 5987: everything else is percent-encoded.
+    if (std::isalnum(c) || (c && std::strchr("!#$&+-.^_`|~", c))) {
+      codificado.push_back(static_cast<char>(c));
+    } else {
+      codificado += '%';
+      codificado += hex[c >> 4];
+      codificado += hex[c & 15];
+    }
+  }
+  if (simple.empty()) simple = "archivo";
+  return "attachment; filename=\"" + simple + "\"; filename*=UTF-8''" + codificado;
+}
+
+Result<std::filesystem::path> escribir_lanzador(const std::filesystem::path& data_dir, const std::string& url) {
+  auto ruta = data_dir / "abrir-ventana.html";
+  std::error_code ec;
+  std::filesystem::remove(ruta, ec);
+  // O_EXCL and O_NOFOLLOW: the page is our own new file, never one planted in its place.
+  int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return fail("No se pudo preparar la ventana: " + std::string(std::strerror(errno)));
+  // The address holds only digits, letters, ':', '/', '.', '#' and '=': nothing to escape.
+  std::string pagina =
+      "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Zarquentovila POS</title>\n"
+      "<meta http-equiv=\"refresh\" content=\"0; url=" + url + "\">\n"
+      "<script>location.replace(\"" + url + "\")</script>\n</head><body></body></html>\n";
+  bool ok = ::fchmod(fd, 0600) == 0 && ::write(fd, pagina.data(), pagina.size()) == static_cast<ssize_t>(pagina.size());
+  ::close(fd);
+  if (!ok) {
+    std::filesystem::remove(ruta, ec);
+    return fail("No se pudo preparar la ventana");
+  }
+  return ruta;
+}
+
 namespace {
 
 void responder_json(httplib::Response& res, const json& body, int status = 200) {
@@ -122,31 +178,51 @@ void responder_json(httplib::Response& res, const json& body, int status = 200) 
   res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
 }
 
+std::string texto_json(const json& body) { return body.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+bool es_ruta_con_cuerpo(const std::string& path) { return path.starts_with("/ipc/") || path == "/subir"; }
+
 }  // namespace
 
-UiHost::UiHost(Context& ctx, const CommandRegistry& reg)
-    : ctx_(ctx), reg_(reg), svr_(std::make_unique<httplib::Server>()), key_(nueva_clave_ui()) {
-  // Commands may wait on outside services; give the pool room for them and
-  // for the event streams.
-  svr_->new_task_queue = [] { return new httplib::ThreadPool(32); };
-  svr_->set_payload_max_length(256ull * 1024 * 1024);
-  svr_->set_read_timeout(300, 0);
-  svr_->set_write_timeout(300, 0);
+UiHost::UiHost(Context& ctx, const CommandRegistry& reg) : ctx_(ctx), reg_(reg), key_(nueva_clave_ui()) {
+  ServidorHttp::Opciones op;
+  // Commands that wait on outside services hold a worker while they wait.
+  op.hilos = 16;
+  svr_ = std::make_unique<ServidorHttp>(op);
+
+  // Every check that needs no body happens here, before the body is read.
+  svr_->set_admision([this](const httplib::Request& req) {
+    using A = ServidorHttp::Admision;
+    const std::string denegado = texto_json(json{{"ok", false}, {"error", "Acceso denegado"}});
+    const char* tipo_json = "application/json; charset=utf-8";
+    if (es_ruta_con_cuerpo(req.path)) {
+      if (!allowed_origin(req) || !iguales_en_tiempo_constante(req.get_header_value("X-Pos-Key"), key_))
+        return A::rechazar(403, denegado, tipo_json);
+      return A::admitir(req.path == "/subir" ? limite_subida() : kLimiteCuerpoIpc);
+    }
+    if (req.path == "/archivo" || req.path == "/events") {
+      if (!allowed_origin(req) || !iguales_en_tiempo_constante(req.get_param_value("k"), key_))
+        return A::rechazar(403, "");
+    }
+    return A::admitir();
+  });
 
   svr_->Post(R"(/ipc/([A-Za-z0-9_]+))", [this](const httplib::Request& req, httplib::Response& res) {
-    if (!allowed_origin(req.get_header_value("Host"), req.get_header_value("Origin")) ||
-        !iguales_en_tiempo_constante(req.get_header_value("X-Pos-Key"), key_)) {
-      responder_json(res, json{{"ok", false}, {"error", "Acceso denegado"}}, 403);
+    // Chunked bodies are cut at the transport with some room for framing; the
+    // limit itself holds here.
+    if (req.body.size() > kLimiteCuerpoIpc) {
+      responder_json(res, json{{"ok", false}, {"error", "El cuerpo de la petición es demasiado grande"}}, 413);
       return;
     }
     std::string name = req.matches[1];
     json payload = json::object();
     if (!req.body.empty()) {
-      try {
-        payload = rec::parse_json(req.body);
-      } catch (const std::exception&) {
-        payload = json();  // not an object: every required argument is missing
+      auto leido = rec::leer_json(req.body);
+      if (!leido) {
+        responder_json(res, json{{"ok", false}, {"error", leido.error()}});
+        return;
       }
+      payload = std::move(*leido);
     }
     auto r = reg_.invoke(ctx_, name, payload);
     if (r) {
@@ -159,9 +235,8 @@ UiHost::UiHost(Context& ctx, const CommandRegistry& reg)
   // A file the user picked in the page travels here first; commands that
   // take a file path get the path of this private copy.
   svr_->Post("/subir", [this](const httplib::Request& req, httplib::Response& res) {
-    if (!allowed_origin(req.get_header_value("Host"), req.get_header_value("Origin")) ||
-        !iguales_en_tiempo_constante(req.get_header_value("X-Pos-Key"), key_)) {
-      responder_json(res, json{{"ok", false}, {"error", "Acceso denegado"}}, 403);
+    if (req.body.size() > limite_subida()) {
+      responder_json(res, json{{"ok", false}, {"error", "El cuerpo de la petición es demasiado grande"}}, 413);
       return;
     }
     auto ruta = guardar_subida(ctx_.data_dir, req.get_param_value("nombre"), req.body);
@@ -172,58 +247,34 @@ UiHost::UiHost(Context& ctx, const CommandRegistry& reg)
     responder_json(res, json{{"ok", true}, {"data", ruta->string()}});
   });
 
-  // Generated files (PDF, XLSX, CSV) inside the data folder can be downloaded by the page.
+  // Generated files (PDF, XLSX, CSV) can be downloaded by the page; nothing
+  // else of the data folder can.
   svr_->Get("/archivo", [this](const httplib::Request& req, httplib::Response& res) {
-    if (!allowed_origin(req.get_header_value("Host"), req.get_header_value("Origin")) ||
-        !iguales_en_tiempo_constante(req.get_param_value("k"), key_)) {
-      res.status = 403;
-      return;
-    }
-    auto ruta = dentro_de(ctx_.data_dir, req.get_param_value("ruta"));
-    std::ifstream f(ruta ? *ruta : std::filesystem::path(), std::ios::binary);
-    if (!ruta || !f) {
+    auto ruta = dentro_de(carpeta_generados(ctx_.data_dir), req.get_param_value("ruta"));
+    int fd = ruta ? abrir_archivo_de_usuario(ruta->string(), archivos_de_base(ctx_.db ? ctx_.db->path() : ""))
+                  : -1;
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      if (fd >= 0) ::close(fd);
       res.status = 404;
       return;
     }
-    std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    res.set_header("Content-Disposition", "attachment; filename=\"" + ruta->filename().string() + "\"");
-    res.set_content(std::move(data), "application/octet-stream");
+    std::string datos;
+    char buf[65536];
+    for (;;) {
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      datos.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    res.set_header("Content-Disposition", disposicion_adjunto(ruta->filename().string()));
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_content(std::move(datos), "application/octet-stream");
   });
 
-  svr_->Get("/events", [this](const httplib::Request& req, httplib::Response& res) {
-    if (!allowed_origin(req.get_header_value("Host"), req.get_header_value("Origin")) ||
-        !iguales_en_tiempo_constante(req.get_param_value("k"), key_)) {
-      res.status = 403;
-      return;
-    }
-    auto sub = std::make_shared<Subscriber>();
-    {
-      std::lock_guard l(subs_mu_);
-      subs_.push_back(sub);
-    }
-    res.set_header("Cache-Control", "no-cache");
-    res.set_chunked_content_provider(
-        "text/event-stream",
-        [sub](size_t, httplib::DataSink& sink) {
-          std::unique_lock l(sub->mu);
-          sub->cv.wait_for(l, std::chrono::seconds(15), [&] { return !sub->queue.empty() || sub->closed; });
-          if (sub->closed) return false;
-          if (sub->queue.empty()) {
-            const char* ping = ": ping\n\n";
-            return sink.write(ping, std::strlen(ping));
-          }
-          while (!sub->queue.empty()) {
-            auto m = std::move(sub->queue.front());
-            sub->queue.pop_front();
-            if (!sink.write(m.data(), m.size())) return false;
-          }
-          return true;
-        },
-        [this, sub](bool) {
-          std::lock_guard l(subs_mu_);
-          subs_.remove(sub);
-        });
-  });
+  // The stream is held by the server's watching thread, not by a worker.
+  svr_->Get("/events", [this](const httplib::Request&, httplib::Response& res) { svr_->abrir_flujo(res); });
 
   svr_->Get(".*", [](const httplib::Request& req, httplib::Response& res) {
     std::string path = req.path == "/" ? "/index.html" : req.path;
@@ -241,7 +292,9 @@ UiHost::UiHost(Context& ctx, const CommandRegistry& reg)
 
 UiHost::~UiHost() { stop(); }
 
-bool UiHost::allowed_origin(const std::string& host, const std::string& origin) const {
+bool UiHost::allowed_origin(const httplib::Request& req) const {
+  std::string host = req.get_header_value("Host");
+  std::string origin = req.get_header_value("Origin");
   std::string p = std::to_string(port_);
   bool host_ok = host == "127.0.0.1:" + p || host == "localhost:" + p;
   bool origin_ok = origin.empty() || origin == "http://127.0.0.1:" + p || origin == "http://localhost:" + p;
@@ -249,44 +302,34 @@ bool UiHost::allowed_origin(const std::string& host, const std::string& origin) 
 }
 
 int UiHost::bind(int port) {
-  if (port == 0) {
-    port_ = svr_->bind_to_any_port("127.0.0.1");
+  auto r = svr_->escuchar("127.0.0.1", port);
+  if (!r) {
+    error_bind_ = r.error();
+    port_ = -1;
   } else {
-    port_ = svr_->bind_to_port("127.0.0.1", port) ? port : -1;
+    port_ = *r;
   }
   return port_;
 }
 
-void UiHost::serve() { svr_->listen_after_bind(); }
+void UiHost::serve() { svr_->servir(); }
 
 void UiHost::serve_in_background() {
+  // The socket listens from bind() on: connections made before the thread
+  // runs wait in its backlog.
   thread_ = std::thread([this] { serve(); });
-  while (!svr_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 void UiHost::stop() {
-  {
-    std::lock_guard l(subs_mu_);
-    for (auto& s : subs_) {
-      std::lock_guard sl(s->mu);
-      s->closed = true;
-      s->cv.notify_all();
-    }
-  }
-  if (svr_) svr_->stop();
+  if (svr_) svr_->detener();
   if (thread_.joinable()) thread_.join();
 }
 
 std::string UiHost::url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/#k=" + key_; }
 
 void UiHost::emit(const std::string& event, const json& payload) {
-  std::string msg = "event: " + event + "\ndata: " + payload.dump() + "\n\n";
-  std::lock_guard l(subs_mu_);
-  for (auto& s : subs_) {
-    std::lock_guard sl(s->mu);
-    s->queue.push_back(msg);
-    s->cv.notify_all();
-  }
+  svr_->publicar("event: " + event + "\ndata: " + payload.dump(-1, ' ', false, json::error_handler_t::replace) +
+                 "\n\n");
 }
 
 }  // namespace pos

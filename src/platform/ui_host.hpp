@@ -2,16 +2,11 @@
 // The local web host of the application window: serves the embedded front
 // end, carries commands from the page to the registry (POST /ipc/<command>)
 // and events back (GET /events, Server-Sent Events). Listens on 127.0.0.1 only
-// and answers /ipc calls only from the page it served (key header, Host and
-// Origin checks).
-#include <condition_variable>
-#include <deque>
+// and answers only the page it served: the key, Host and Origin of a request
+// are checked as soon as its header has arrived, before any body is read.
 #include <filesystem>
-#include <optional>
-#include <functional>
-#include <list>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -19,18 +14,26 @@
 #include "app/registry.hpp"
 
 namespace httplib {
-class Server;
+struct Request;
 }
 
 namespace pos {
 
+class ServidorHttp;
+
+// The largest body of a command call (its JSON arguments).
+inline constexpr size_t kLimiteCuerpoIpc = 16u << 20;
+
 class UiHost {
  public:
+  // Makes the window's key; throws std::runtime_error when no random bytes can be had.
   UiHost(Context& ctx, const CommandRegistry& reg);
   ~UiHost();
 
-  // Binds 127.0.0.1:port (0: any free port). Returns the bound port, or -1.
+  // Binds 127.0.0.1:port (0: any free port). Returns the bound port, or -1 when
+  // the port is taken or cannot be used (the reason in error_bind()).
   int bind(int port);
+  const std::string& error_bind() const { return error_bind_; }
   // Serves until stop() (blocks the calling thread).
   void serve();
   // Starts serving on a background thread.
@@ -39,39 +42,48 @@ class UiHost {
 
   int port() const { return port_; }
   const std::string& key() const { return key_; }
-  // The address the window opens, with the key in the fragment.
+  // The address of the page with the key in its fragment. It goes to standard
+  // output and to the launcher page, never on a command line.
   std::string url() const;
   // Queues an event for every page connected to the event stream.
   void emit(const std::string& event, const json& payload);
 
  private:
-  struct Subscriber {
-    std::mutex mu;
-    std::condition_variable cv;
-    std::deque<std::string> queue;
-    bool closed = false;
-  };
-  bool allowed_origin(const std::string& host, const std::string& origin) const;
+  bool allowed_origin(const httplib::Request& req) const;
 
   Context& ctx_;
   const CommandRegistry& reg_;
-  std::unique_ptr<httplib::Server> svr_;
+  std::unique_ptr<ServidorHttp> svr_;
   std::string key_;
+  std::string error_bind_;
   int port_ = -1;
   std::thread thread_;
-  std::mutex subs_mu_;
-  std::list<std::shared_ptr<Subscriber>> subs_;
 };
 
-// A fresh random key of 32 hexadecimal digits.
+// A fresh random key of 32 hexadecimal digits; throws std::runtime_error
+// when the random source fails.
 std::string nueva_clave_ui();
+
+// Writes the launcher page that the window opens: a private file (0600) in the
+// data folder that takes the browser to `url`, so that the key never stands on
+// a command line. Returns its path.
+Result<std::filesystem::path> escribir_lanzador(const std::filesystem::path& data_dir, const std::string& url);
 
 // Stores bytes the page uploaded under a unique, private name in the data
 // folder's temporary area; the name keeps only safe characters of `nombre`.
 Result<std::filesystem::path> guardar_subida(const std::filesystem::path& data_dir, const std::string& nombre,
                                              const std::string& bytes);
+// The largest file the page may upload: the largest a command that takes a
+// file path accepts.
+size_t limite_subida();
+// Removes the uploaded copies a former run left behind.
+void borrar_subidas(const std::filesystem::path& data_dir);
 
 // The canonical path of `ruta` when it names a regular file inside `base`.
 std::optional<std::filesystem::path> dentro_de(const std::filesystem::path& base, const std::string& ruta);
+
+// The Content-Disposition value of a download named `nombre`: a plain ASCII
+// name for old clients and the exact name as an encoded filename*.
+std::string disposicion_adjunto(const std::string& nombre);
 
 }  // namespace pos

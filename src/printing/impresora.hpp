@@ -2,6 +2,7 @@
 // Raw printing to the thermal printer and the list of installed printers,
 // through CUPS. The service can be replaced (tests capture the bytes instead
 // of printing).
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,20 +22,29 @@ class ServicioImpresion {
   virtual Result<std::vector<std::string>> listar() = 0;
 };
 
+// How long one job or one listing may wait on the CUPS server in all.
+inline constexpr std::chrono::milliseconds kEsperaCups{10000};
+
+// The CUPS service (the server of cupsServer(): CUPS_SERVER or the client
+// configuration). Each job or listing gives up after `espera` in all, with
+// "... el servicio de impresión (CUPS) no respondió en N segundos".
+std::shared_ptr<ServicioImpresion> servicio_cups(std::chrono::milliseconds espera = kEsperaCups);
+
 // Replaces the service for the whole process; nullptr restores CUPS. Thread-safe.
 void fijar_servicio_impresion(std::shared_ptr<ServicioImpresion> s);
 
 // Sends a finished byte stream as a raw job (no driver rendering) to the
-// named printer and waits until the job is queued, for at most a few
-// seconds to connect and 30 seconds per transfer. Never call it while
-// holding the Database lock. Fails with "Error al imprimir: " and the
-// cause ("No se pudo enviar datos a la impresora '<nombre>'" when the queue
-// refuses the job).
+// named printer and waits until the job is queued, for at most kEsperaCups
+// in all. Never call it while holding the Database lock. Fails with
+// "Error al imprimir: " and the cause ("No se pudo enviar datos a la
+// impresora '<nombre>'" when the queue refuses the job, "el servicio de
+// impresión (CUPS) no respondió en 10 segundos" when it does not answer).
 Result<void> enviar_raw_impresora(const std::string& impresora, const std::vector<uint8_t>& datos);
 
 // The installed printers (CUPS destinations, "name" or "name/instance"), in
 // the order CUPS gives them, trimmed, blanks dropped; an empty list when
-// there are none. Fails only when the printing service cannot be reached.
+// there are none. Fails only when the printing service cannot be reached
+// or does not answer within kEsperaCups.
 Result<std::vector<std::string>> listar_impresoras();
 
 }  // namespace pos::impresion

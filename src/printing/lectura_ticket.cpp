@@ -9,7 +9,8 @@ Result<Venta> leer_venta_impresion(Conn& c, int64_t id) {
   try {
     auto st = c.prepare(R"(SELECT id, numero, cliente_id, fecha, subtotal_sin_iva, subtotal_con_iva, descuento, iva,
        total, forma_pago, monto_recibido, cambio, estado, tipo_documento, estado_sri, autorizacion_sri,
-       clave_acceso, observacion, numero_factura, establecimiento, punto_emision, tipo_estado
+       clave_acceso, observacion, numero_factura, establecimiento, punto_emision, tipo_estado,
+       COALESCE(anulada, 0) <> 0
 FROM ventas WHERE id = ?1)");
     st.bind_all(id);
     if (!st.step()) return fail(kSinFilas);
@@ -36,6 +37,7 @@ FROM ventas WHERE id = ?1)");
     v.establecimiento = st.opt_text(19);
     v.punto_emision = st.opt_text(20);
     v.tipo_estado = st.opt_text(21);
+    v.anulada = st.opt_i64(22);
     return v;
   } catch (const std::exception& e) {
     return fail(e.what());

@@ -18,9 +18,9 @@ namespace pos::impresion {
 
 inline constexpr const char* kSinFilas = "Query returned no rows";
 
-// The sale `id` (22 columns of `ventas`). A NULL amount, number, payment
-// form, state or document type fails the read; a NULL `estado_sri` reads as
-// "NO_APLICA".
+// The sale `id` (22 columns of `ventas` and its void mark). A NULL amount,
+// number, payment form, state or document type fails the read; a NULL
+// `estado_sri` reads as "NO_APLICA".
 Result<Venta> leer_venta_impresion(Conn& c, int64_t id);
 
 // The sale's lines with their product names (absent when the product row is

@@ -1,6 +1,7 @@
 #include "printing/reporte_caja_pdf.hpp"
 
 #include <cmath>
+#include <functional>
 
 #include "pdf/documento.hpp"
 #include "printing/formato.hpp"
@@ -42,8 +43,9 @@ struct Constructor {
 
 }  // namespace
 
-Result<std::vector<uint8_t>> renderizar_reporte_cierre_caja_pdf(const ResumenCierreCaja& r,
+Result<std::vector<uint8_t>> renderizar_reporte_cierre_caja_pdf(const ReporteCierreCaja& rep,
                                                                  const std::filesystem::path& fuentes) {
+  const ResumenCierreCaja& r = rep.resumen;
   auto familia = pdf::Familia::cargar(fuentes);
   if (!familia) return fail("Error cargando fuentes: " + familia.error());
   pdf::Documento doc(pdf::kA4, pdf::Margenes::iguales(20), *familia, "Reporte Cierre de Caja");
@@ -99,18 +101,29 @@ Result<std::vector<uint8_t>> renderizar_reporte_cierre_caja_pdf(const ResumenCie
     doc.tabla(t);
     doc.espacio(0.5);
   }
-  if (r.total_retiros > 0 || !r.retiros.empty()) {
-    c.titulo("RETIROS");
+  // Cash movements: withdrawals and deposits go out, cash-ins come in.
+  std::vector<const RetiroResumenCaja*> salidas, entradas;
+  for (const auto& x : r.retiros) (rep.ingresos.contains(x.id) ? entradas : salidas).push_back(&x);
+  auto movimientos = [&](const std::vector<const RetiroResumenCaja*>& lista, std::string_view etiqueta_total,
+                         double total, const std::function<std::string(double)>& signo) {
     pdf::Tabla t({1, 2, 2, 1});
     t.encabezado(1);
     c.fila(t, {{"Hora", kB10}, {"Usuario / Banco", kB10}, {"Motivo", kB10}, {"Monto", kB10d}});
-    for (const auto& x : r.retiros) {
-      std::string quien = x.banco_nombre ? x.usuario + " \u2192 " + *x.banco_nombre : x.usuario;
-      c.fila(t, {{hora_de(x.fecha), kR10}, {quien, kR10}, {x.motivo, kR10}, {menos(x.monto), kR10d}});
+    for (const auto* x : lista) {
+      std::string quien = x->banco_nombre ? x->usuario + " \u2192 " + *x->banco_nombre : x->usuario;
+      c.fila(t, {{hora_de(x->fecha), kR10}, {quien, kR10}, {x->motivo, kR10}, {signo(x->monto), kR10d}});
     }
-    c.fila(t, {{"", kR10}, {"", kR10}, {"Total Retiros:", kB10}, {menos(r.total_retiros), kB10d}});
+    c.fila(t, {{"", kR10}, {"", kR10}, {std::string(etiqueta_total), kB10}, {signo(total), kB10d}});
     doc.tabla(t);
     doc.espacio(0.5);
+  };
+  if (r.total_retiros > 0 || !salidas.empty()) {
+    c.titulo("RETIROS");
+    movimientos(salidas, "Total Retiros:", r.total_retiros, menos);
+  }
+  if (r.total_ingresos > 0 || !entradas.empty()) {
+    c.titulo("INGRESOS DE CAJA");
+    movimientos(entradas, "Total Ingresos:", r.total_ingresos, mas);
   }
   if (r.total_cobros_efectivo > 0 || r.total_cobros_banco > 0 || !r.cobros_lista.empty()) {
     c.titulo("COBROS CUENTAS POR COBRAR");
@@ -141,16 +154,11 @@ Result<std::vector<uint8_t>> renderizar_reporte_cierre_caja_pdf(const ResumenCie
     doc.espacio(0.5);
   }
 
-  // Cash count: a breakdown for the reader; the expected amount is the stored one.
+  // Cash count: the terms of the expected cash, adding up to it.
   c.titulo("CUADRE DE CAJA");
   pdf::Tabla cuadre({3, 2});
-  c.fila(cuadre, {{"Monto Inicial:", kR10}, {monto(caja.monto_inicial), kR10d}});
-  c.fila(cuadre, {{"(+) Efectivo ventas:", kR10}, {monto(r.total_efectivo), kR10d}});
-  if (r.total_cobros_efectivo > 0)
-    c.fila(cuadre, {{"(+) Cobros efectivo:", kR10}, {monto(r.total_cobros_efectivo), kR10d}});
-  c.fila(cuadre, {{"(-) Gastos:", kR10}, {monto(r.total_gastos), kR10d}});
-  if (r.total_retiros > 0) c.fila(cuadre, {{"(-) Retiros:", kR10}, {monto(r.total_retiros), kR10d}});
-  c.fila(cuadre, {{"Monto Esperado:", kB10}, {monto(caja.monto_esperado), kB10d}});
+  for (const auto& l : lineas_cuadre(rep.cuadre)) c.fila(cuadre, {{l.etiqueta, kR10}, {monto(l.monto), kR10d}});
+  c.fila(cuadre, {{"Monto Esperado:", kB10}, {monto(rep.cuadre.monto_esperado), kB10d}});
   c.fila(cuadre, {{"Monto Real:", kR10}, {monto(caja.monto_real.value_or(0)), kR10d}});
   doc.tabla(cuadre);
   doc.espacio(0.5);
@@ -233,7 +241,7 @@ Result<std::vector<uint8_t>> renderizar_reporte_cierre_caja_pdf(const ResumenCie
     doc.espacio(0.5);
     doc.parrafo("Observacion: " + *caja.observacion, regular(9));
   }
-  doc.espacio(2);
+  doc.espacio_antes_del_cierre(2, doc.alto_linea(regular(9)));
   doc.parrafo("ZARQUENTOVILA PUNTO DE VENTA", regular(9, Alinear::Centro));
 
   if (!c.error.empty()) return fail(c.error);

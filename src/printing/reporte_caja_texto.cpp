@@ -39,7 +39,8 @@ std::string formatear_linea_48(std::string_view izq, std::string_view der) {
 
 std::string linea_separadora_reporte(char c) { return std::string(kAnchoReporte, c) + "\n"; }
 
-std::vector<uint8_t> generar_reporte_caja_texto(const ResumenCierreCaja& r, bool detallado) {
+std::vector<uint8_t> generar_reporte_caja_texto(const ReporteCierreCaja& rep, bool detallado) {
+  const ResumenCierreCaja& r = rep.resumen;
   EscPos t;
   auto fila = [&](std::string_view izq, std::string_view der) { t.texto(formatear_linea_48(izq, der)); };
   auto regla = [&](char c) { t.texto(linea_separadora_reporte(c)); };
@@ -100,17 +101,28 @@ std::vector<uint8_t> generar_reporte_caja_texto(const ResumenCierreCaja& r, bool
     fila("Total Gastos (" + std::to_string(r.gastos_lista.size()) + "):", "-" + monto(r.total_gastos));
     t.linea();
   }
-  if (r.total_retiros > 0 || !r.retiros.empty()) {
-    titulo("RETIROS");
-    if (detallado) {
-      for (const auto& x : r.retiros) {
-        std::string marca = x.estado == "EN_TRANSITO" ? " [Pdte]" : x.estado == "DEPOSITADO" ? " [Dep]" : "";
-        std::string banco = x.banco_nombre ? " -> " + *x.banco_nombre : "";
-        fila(cortar_caracteres(hora_de(x.fecha) + " " + x.usuario + " " + banco + marca, 36), "-" + monto(x.monto));
-        envuelto(x.motivo, 46);
-      }
+  // Cash movements: withdrawals and deposits go out, cash-ins come in.
+  std::vector<const RetiroResumenCaja*> salidas, entradas;
+  for (const auto& x : r.retiros) (rep.ingresos.contains(x.id) ? entradas : salidas).push_back(&x);
+  auto movimientos = [&](const std::vector<const RetiroResumenCaja*>& lista, std::string_view signo) {
+    for (const auto* x : lista) {
+      std::string marca = x->estado == "EN_TRANSITO" ? " [Pdte]" : x->estado == "DEPOSITADO" ? " [Dep]" : "";
+      std::string banco = x->banco_nombre ? " -> " + *x->banco_nombre : "";
+      fila(cortar_caracteres(hora_de(x->fecha) + " " + x->usuario + " " + banco + marca, 36),
+           std::string(signo) + monto(x->monto));
+      envuelto(x->motivo, 46);
     }
-    fila("Total Retiros (" + std::to_string(r.retiros.size()) + "):", "-" + monto(r.total_retiros));
+  };
+  if (r.total_retiros > 0 || !salidas.empty()) {
+    titulo("RETIROS");
+    if (detallado) movimientos(salidas, "-");
+    fila("Total Retiros (" + std::to_string(salidas.size()) + "):", "-" + monto(r.total_retiros));
+    t.linea();
+  }
+  if (r.total_ingresos > 0 || !entradas.empty()) {
+    titulo("INGRESOS DE CAJA");
+    if (detallado) movimientos(entradas, "+");
+    fila("Total Ingresos (" + std::to_string(entradas.size()) + "):", "+" + monto(r.total_ingresos));
     t.linea();
   }
   if (r.total_cobros_efectivo > 0 || r.total_cobros_banco > 0 || !r.cobros_lista.empty()) {
@@ -140,14 +152,10 @@ std::vector<uint8_t> generar_reporte_caja_texto(const ResumenCierreCaja& r, bool
   // Cash count and difference.
   regla('=');
   titulo("CUADRE DE CAJA");
-  fila("Monto Inicial:", monto(caja.monto_inicial));
-  fila("(+) Efectivo ventas:", monto(r.total_efectivo));
-  if (r.total_cobros_efectivo > 0) fila("(+) Cobros efectivo:", monto(r.total_cobros_efectivo));
-  fila("(-) Gastos:", monto(r.total_gastos));
-  if (r.total_retiros > 0) fila("(-) Retiros:", monto(r.total_retiros));
+  for (const auto& l : lineas_cuadre(rep.cuadre)) fila(l.etiqueta, monto(l.monto));
   regla('-');
   t.cmd(escpos::kNegritaSi);
-  fila("Monto Esperado:", monto(caja.monto_esperado));
+  fila("Monto Esperado:", monto(rep.cuadre.monto_esperado));
   t.cmd(escpos::kNegritaNo);
   fila("Monto Real:", monto(caja.monto_real.value_or(0)));
   regla('-');

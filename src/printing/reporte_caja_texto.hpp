@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records/caja.hpp"
+#include "printing/resumen_cierre_caja.hpp"
 
 namespace pos::impresion {
 
@@ -19,8 +19,9 @@ std::string formatear_linea_48(std::string_view izquierda, std::string_view dere
 // `c` 48 times and a line feed.
 std::string linea_separadora_reporte(char c);
 
-// The report bytes. With `detallado` the expense, withdrawal and collection
-// items and a sales detail are listed; without it only totals. Cannot fail.
-std::vector<uint8_t> generar_reporte_caja_texto(const ResumenCierreCaja& r, bool detallado);
+// The report bytes. With `detallado` the expense, withdrawal, cash-in and
+// collection items and a sales detail are listed; without it only totals.
+// Cash-ins are income, apart from the withdrawals. Cannot fail.
+std::vector<uint8_t> generar_reporte_caja_texto(const ReporteCierreCaja& rep, bool detallado);
 
 }  // namespace pos::impresion

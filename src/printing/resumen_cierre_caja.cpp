@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/config_store.hpp"
+#include "commands/caja.hpp"
 #include "printing/columnas.hpp"
 #include "printing/formato.hpp"
 #include "printing/lectura_ticket.hpp"
@@ -339,6 +340,43 @@ ORDER BY pc.fecha ASC)",
   if (!cobros) return fail(cobros.error());
   r.cobros_lista = std::move(*cobros);
   return r;
+}
+
+ReporteCierreCaja reporte_de_resumen(ResumenCierreCaja r, std::set<int64_t> ingresos) {
+  ReporteCierreCaja rep;
+  rep.cuadre = {r.caja.monto_inicial, r.total_efectivo, r.total_cobros_efectivo, r.total_ingresos,
+                r.total_gastos,       r.total_retiros,  r.caja.monto_esperado};
+  rep.resumen = std::move(r);
+  rep.ingresos = std::move(ingresos);
+  return rep;
+}
+
+Result<ReporteCierreCaja> construir_reporte_cierre_caja(Conn& c, int64_t caja_id) {
+  auto resumen = construir_resumen_cierre_caja(c, caja_id);
+  if (!resumen) return fail(resumen.error());
+  std::set<int64_t> ingresos;
+  try {
+    auto st = c.prepare("SELECT id FROM retiros_caja WHERE caja_id = ?1 AND tipo = 'INGRESO'");
+    st.bind_all(caja_id);
+    while (st.step()) ingresos.insert(st.i64(0));
+  } catch (const std::exception&) {
+  }
+  const std::optional<std::string> cierre = resumen->caja.fecha_cierre;
+  auto rep = reporte_de_resumen(std::move(*resumen), std::move(ingresos));
+  if (!cierre) {
+    rep.cuadre.monto_esperado = calcular_efectivo_esperado_caja(c, caja_id);
+    return rep;
+  }
+  // Movements of the count: those made up to the closing. A bank deposit
+  // stamped with the closing's own second was registered after the count.
+  rep.cuadre.retiros = suma(c, R"(SELECT COALESCE(SUM(monto), 0) FROM retiros_caja
+WHERE caja_id = ?1 AND COALESCE(tipo, 'RETIRO') = 'RETIRO'
+  AND (fecha < ?2 OR (fecha = ?2 AND banco_id IS NULL)))",
+                            caja_id, *cierre);
+  rep.cuadre.ingresos = suma(c, R"(SELECT COALESCE(SUM(monto), 0) FROM retiros_caja
+WHERE caja_id = ?1 AND tipo = 'INGRESO' AND fecha <= ?2)",
+                             caja_id, *cierre);
+  return rep;
 }
 
 }  // namespace pos::impresion

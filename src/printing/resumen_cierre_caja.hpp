@@ -2,9 +2,11 @@
 // The closing summary of one cash-register session, gathered from the
 // database for the cash screen, the printed report and the PDF report.
 #include <cstdint>
+#include <set>
 
 #include "app/database.hpp"
 #include "app/json.hpp"
+#include "printing/cuadre_caja.hpp"
 #include "records/caja.hpp"
 
 namespace pos::impresion {
@@ -19,5 +21,26 @@ namespace pos::impresion {
 // cannot be read, or with the database's text when a list query cannot be
 // prepared; a single figure that cannot be read counts 0.
 Result<ResumenCierreCaja> construir_resumen_cierre_caja(Conn& c, int64_t caja_id);
+
+// What the printed reports show besides the summary: which listed cash
+// movements are cash-ins (income, not withdrawals) and the cash count.
+struct ReporteCierreCaja {
+  ResumenCierreCaja resumen;
+  std::set<int64_t> ingresos;  // ids of the `resumen.retiros` items that are cash-ins
+  CuadreCaja cuadre;
+};
+
+// A report from a summary alone: the items of `ingresos` are cash-ins, and
+// the cash count takes the summary's totals and the session's stored
+// expected amount.
+ReporteCierreCaja reporte_de_resumen(ResumenCierreCaja r, std::set<int64_t> ingresos = {});
+
+// The summary of session `caja_id` (as construir_resumen_cierre_caja, with
+// its failures) and what its reports add. The cash count of a closed session
+// is the one made at its closing: movements dated after the closing time
+// (the closing's bank deposit) are listed but not counted, and the expected
+// amount is the stored one. An open session is counted now, against its live
+// expected cash. Caller holds the Database lock.
+Result<ReporteCierreCaja> construir_reporte_cierre_caja(Conn& c, int64_t caja_id);
 
 }  // namespace pos::impresion

@@ -62,6 +62,8 @@ std::string valor_configuracion(const Configuracion& config, const std::string& 
   return v ? *v : std::string(def);
 }
 
+bool venta_anulada(const Venta& v) { return v.anulada.value_or(0) != 0 || v.estado == "ANULADA"; }
+
 std::size_t ancho_ticket(const Configuracion& config) {
   const auto* v = buscar(config, "ticket_ancho_columnas");
   if (!v) return kAnchoPredeterminado;
@@ -131,7 +133,9 @@ std::vector<uint8_t> generar_ticket_texto(const DatosTicket& datos, const Config
                        : v.tipo_documento == "FACTURA" ? "FACTURA"
                                                        : "NOTA DE VENTA";
   t.cmd(escpos::kCentro).cmd(escpos::kNegritaSi).cmd(escpos::kAlto).linea(titulo).cmd(escpos::kNormal);
-  t.linea("No. " + v.numero).cmd(escpos::kNegritaNo).cmd(escpos::kIzquierda);
+  t.linea("No. " + v.numero);
+  if (venta_anulada(v)) t.cmd(escpos::kGrande).linea("ANULADA").cmd(escpos::kNormal);
+  t.cmd(escpos::kNegritaNo).cmd(escpos::kIzquierda);
 
   fila(linea_simple_ticket(ancho));
   t.linea("Fecha: " + v.fecha.value_or("-"));

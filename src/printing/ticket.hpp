@@ -24,6 +24,10 @@ std::string valor_configuracion(const Configuracion& config, const std::string& 
 // 42 otherwise.
 std::size_t ancho_ticket(const Configuracion& config);
 
+// True for a voided sale (its void mark or its state "ANULADA"): a reprint
+// of it is marked "ANULADA" so it is never taken for a valid receipt.
+bool venta_anulada(const Venta& v);
+
 // The ticket bytes. Pure: reads only its arguments; cannot fail (absent
 // settings take their defaults, an unreadable logo is left out).
 std::vector<uint8_t> generar_ticket_texto(const DatosTicket& datos, const Configuracion& config,

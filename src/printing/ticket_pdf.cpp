@@ -5,6 +5,7 @@
 #include "pdf/code128.hpp"
 #include "pdf/documento.hpp"
 #include "printing/formato.hpp"
+#include "printing/ticket.hpp"
 #include "util/registro.hpp"
 
 namespace pos::impresion {
@@ -57,6 +58,7 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
                        : v.tipo_documento == "FACTURA" ? "FACTURA"
                                                        : "NOTA DE VENTA";
   doc.parrafo(titulo, negrita(11, Alinear::Centro));
+  if (venta_anulada(v)) doc.parrafo("ANULADA", negrita(14, Alinear::Centro));
   doc.espacio(0.3);
   doc.parrafo("No: " + v.numero, negrita(8));
   if (v.fecha) doc.parrafo("Fecha: " + *v.fecha, regular(8));
@@ -133,7 +135,9 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
                     (valor_configuracion(config, "sri_ambiente") == "produccion" ? "PRODUCCION" : "PRUEBAS"),
                 regular(8));
     if (presente(v.clave_acceso)) {
-      if (auto barras = pdf::codificar_code128(*v.clave_acceso)) {
+      // The shortest symbol: on 80 mm paper a 49-digit key then gets bars
+      // of 0.21 mm, wider than one dot of a 203 dpi thermal printer.
+      if (auto barras = pdf::codificar_code128_compacto(*v.clave_acceso)) {
         // One module per pixel at 300 dpi, 2.5 times as wide and twice as
         // tall; narrowed to the paper when the key does not fit.
         double ancho = (barras->modulos.size() + 10) / 300.0 * 72.0 * 2.5;
@@ -151,8 +155,10 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
     doc.parrafo("enviados a su email registrado", regular(7, Alinear::Centro));
   }
 
-  // Closing lines.
-  doc.espacio(1.0);
+  // Closing lines: never alone on a page of their own when they fit under the rest.
+  double alto_cierre = cotizacion ? doc.alto_linea(negrita(8)) + 2 * doc.alto_linea(regular(7))
+                                  : doc.alto_linea(negrita(8));
+  doc.espacio_antes_del_cierre(1.0, alto_cierre);
   if (cotizacion) {
     doc.parrafo("Validez: 30 dias", negrita(8, Alinear::Centro));
     doc.parrafo("Esta cotizacion no es un", regular(7, Alinear::Centro));

@@ -21,6 +21,7 @@ class DomBuilder : public nlohmann::json_sax<json> {
   bool binary(binary_t& v) override { return put(json::binary(std::move(v))); }
 
   bool start_object(std::size_t) override {
+    profundidad();
     json* o = place(json::object());
     stack_.push_back(o);
     return true;
@@ -40,6 +41,7 @@ class DomBuilder : public nlohmann::json_sax<json> {
     return true;
   }
   bool start_array(std::size_t) override {
+    profundidad();
     json* a = place(json::array());
     stack_.push_back(a);
     return true;
@@ -49,10 +51,25 @@ class DomBuilder : public nlohmann::json_sax<json> {
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
-    throw ex;
+    throw JsonInvalido(razon(ex));
+  }
+
+  // The library's message without its "[json.exception.…] " tag.
+  static std::string razon(const std::exception& ex) {
+    std::string m = ex.what();
+    if (m.starts_with("[json.exception.")) {
+      auto fin = m.find("] ");
+      if (fin != std::string::npos) m.erase(0, fin + 2);
+    }
+    return m;
   }
 
  private:
+  void profundidad() const {
+    if (stack_.size() >= kProfundidadMaximaJson)
+      throw JsonInvalido("anidamiento de más de " + std::to_string(kProfundidadMaximaJson) + " niveles");
+  }
+
   bool put(json v) {
     place(std::move(v));
     return true;
@@ -82,8 +99,22 @@ class DomBuilder : public nlohmann::json_sax<json> {
 json parse_json(std::string_view text) {
   json root;
   DomBuilder b(root);
-  json::sax_parse(text.begin(), text.end(), &b);
+  try {
+    json::sax_parse(text.begin(), text.end(), &b);
+  } catch (const JsonInvalido&) {
+    throw;
+  } catch (const nlohmann::detail::exception& e) {
+    throw JsonInvalido(DomBuilder::razon(e));
+  }
   return root;
+}
+
+Result<json> leer_json(std::string_view text) {
+  try {
+    return parse_json(text);
+  } catch (const std::exception& e) {
+    return fail(std::string("JSON inválido: ") + e.what());
+  }
 }
 
 std::string describe(const json& v) {

@@ -94,9 +94,23 @@ struct is_vector<std::vector<T>> : std::true_type {};
 // Marker member added by parse_json() to objects that held a key twice.
 inline constexpr const char* kDuplicateKeys = "\x01duplicate-keys";
 
+// Deepest nesting of arrays and objects a parsed text may have: deeper values
+// would exhaust the stack of whatever walks them (copies, comparisons, output).
+inline constexpr std::size_t kProfundidadMaximaJson = 256;
+
+// Malformed JSON text, invalid UTF-8, a number out of range or nesting deeper
+// than kProfundidadMaximaJson; what() is the reason.
+class JsonInvalido : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Parses JSON text keeping insertion order and noting repeated keys, so that a
-// record reader can refuse a known field given twice. Throws json::parse_error.
+// record reader can refuse a known field given twice. Throws JsonInvalido.
 json parse_json(std::string_view text);
+
+// parse_json for a request's body: every failure is the text "JSON inválido: <reason>".
+Result<json> leer_json(std::string_view text);
 
 // How a value looks in a reason ("string \"5\"", "floating point `5.0`", "null").
 std::string describe(const json& v);

@@ -61,6 +61,7 @@ HttpRespuesta http_request(const HttpPeticion& p) {
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!p.archivo_ca.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, p.archivo_ca.c_str());
   curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &r.cuerpo);
@@ -74,6 +75,15 @@ HttpRespuesta http_request(const HttpPeticion& p) {
     r.error = curl_easy_strerror(rc);
     r.timeout = rc == CURLE_OPERATION_TIMEDOUT;
   }
+  long codigo = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &codigo);
+  r.respuesta_iniciada = codigo > 0;
+  if (codigo > 0) r.estado = codigo;
+  long cabecera_enviada = 0;
+  curl_off_t cuerpo_enviado = 0;
+  curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &cabecera_enviada);
+  curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &cuerpo_enviado);
+  r.peticion_enviada = cabecera_enviada > 0 && static_cast<size_t>(cuerpo_enviado) >= p.cuerpo.size();
   curl_slist_free_all(hs);
   curl_easy_cleanup(c);
   return r;

@@ -13,6 +13,7 @@ struct HttpPeticion {
   std::string cuerpo;
   long timeout_ms = 30000;          // whole transfer
   long timeout_conexion_ms = 10000;  // connection phase
+  std::string archivo_ca;  // PEM file of the authorities to trust instead of the system's (tests' fakes)
 };
 
 struct HttpRespuesta {
@@ -22,6 +23,8 @@ struct HttpRespuesta {
   std::string error;    // transport error text when !ok
   bool timeout = false; // the time-out ran out
   std::map<std::string, std::string> cabeceras;  // lower-case names
+  bool respuesta_iniciada = false;  // a status line arrived, even if the transfer failed after it
+  bool peticion_enviada = false;    // the whole request went out: the server may have acted on it
 };
 
 // Performs one request; never throws. Safe to call from several threads at once.

@@ -1,7 +1,13 @@
 #pragma once
 // Money rounding: the business rounds amounts to cents, halves away from zero,
-// at each step of a computation.
+// at each step of a computation. And the range of what can be an amount at all.
 #include <cmath>
+#include <initializer_list>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace pos {
 
@@ -17,5 +23,33 @@ inline double round_to(double v, int decimals) {
 
 // A cash difference counts only beyond one cent.
 inline bool diferencia_significativa(double d) { return std::fabs(d) > 0.01; }
+
+// No shop charges, counts or keeps a trillion of anything: a price, amount,
+// quantity or stock beyond this (or not a number at all: an overflow, a
+// typing slip) would poison every sum it enters, so it is refused before
+// anything is written.
+inline constexpr double kImporteMaximo = 1e12;
+
+// True when `v` is a finite number no larger than kImporteMaximo in magnitude.
+inline bool importe_valido(double v) { return std::isfinite(v) && std::fabs(v) <= kImporteMaximo; }
+
+// The refusal of `v` as the value of `que` ("El precio unitario"), or nothing
+// when it is a valid amount.
+std::optional<std::string> importe_invalido(std::string_view que, double v);
+
+// The refusal of the first of the (que, value) pairs whose value is not a
+// valid amount, or nothing when all are.
+std::optional<std::string> primer_importe_invalido(
+    std::initializer_list<std::pair<std::string_view, double>> importes);
+
+// An amount computed deep inside a command that turned out of range; the
+// dispatcher answers its text and the command's transaction rolls back.
+class ImporteInvalido : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// `v` itself when it is a valid amount; throws ImporteInvalido otherwise.
+double exigir_importe(std::string_view que, double v);
 
 }  // namespace pos

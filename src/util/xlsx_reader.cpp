@@ -275,6 +275,8 @@ std::optional<double> leer_doble(std::string_view s) {
   double v = 0;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
   if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  // from_chars also reads "inf", "infinity" and "nan": words, not numbers.
+  if (!std::isfinite(v)) return std::nullopt;
   return v;
 }
 
@@ -567,7 +569,8 @@ std::string texto_de_celda(const CeldaHoja& c) {
 }
 
 std::optional<double> numero_de_celda(const CeldaHoja& c) {
-  if (c.tipo == CeldaHoja::Tipo::Numero) return c.numero;
+  if (c.es_fecha) return std::nullopt;
+  if (c.tipo == CeldaHoja::Tipo::Numero) return std::isfinite(c.numero) ? std::optional(c.numero) : std::nullopt;
   if (c.tipo == CeldaHoja::Tipo::Texto) return leer_doble(c.texto);
   return std::nullopt;
 }

@@ -62,9 +62,11 @@ Result<std::vector<FilaHoja>> leer_hoja_calculo_bytes(std::string_view bytes);
 // empty cells "".
 std::string texto_de_celda(const CeldaHoja& c);
 
-// The number a cell holds: a number cell its value, a text cell its trimmed text
-// read as a decimal number (point separator, optional sign and exponent, no
-// thousands separators); nothing for anything else or an unreadable text.
+// The number a cell holds, the one number reader of every import: a number
+// cell its value, a text cell its trimmed text read as a decimal number (point
+// separator, optional sign and exponent, no thousands separators); nothing for
+// an unreadable text, a value that is not finite ("inf", "nan", 1e400), a date
+// and any other kind of cell.
 std::optional<double> numero_de_celda(const CeldaHoja& c);
 
 // Shortest plain decimal text that reads back as `v`: no exponent, no decimal

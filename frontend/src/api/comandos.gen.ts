@@ -382,6 +382,7 @@ export interface InfoComboResumenArgs {
 export interface IniciarSesionArgs {
   pin: string;
   password?: string | null;
+  usuarioId?: number | null;
 }
 
 export interface LeerImagenArchivoArgs {

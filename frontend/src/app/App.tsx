@@ -1,7 +1,10 @@
 // The start of the front end: link to the server on a client terminal, the
 // session restored by the back end, then the sign-in screen or the frame.
 import { useEffect, useRef, useState } from 'react';
-import { configurarModoRed, obtenerConfig, obtenerSesionActual, type SesionActiva } from '../bridge';
+import type { SesionActiva } from '../api/comandos';
+import { obtenerConfig, recargarConfig } from '../api/config';
+import { obtenerSesionActual } from '../api/sesion';
+import { configurarModoRed } from '../bridge';
 import ErrorBoundary from '../components/ErrorBoundary';
 import { ToastProvider } from '../components/Toast';
 import Login from '../screens/Login/Login';
@@ -14,7 +17,9 @@ interface Arranque {
 }
 
 async function arrancar(): Promise<Arranque> {
-  // The terminal's own settings, read while the bridge is still local.
+  // The terminal's own settings, read while the bridge is still local; they
+  // stay out of the store, which holds the settings the screens work with
+  // (the server's on a client terminal).
   try {
     const propia = await obtenerConfig();
     if (propia?.modo_red === 'cliente' && propia.servidor_url && propia.servidor_token) {
@@ -23,7 +28,7 @@ async function arrancar(): Promise<Arranque> {
   } catch {
     // A terminal whose settings cannot be read starts local.
   }
-  const [s, c] = await Promise.allSettled([obtenerSesionActual(), obtenerConfig()]);
+  const [s, c] = await Promise.allSettled([obtenerSesionActual(), recargarConfig()]);
   if (s.status === 'rejected' || c.status === 'rejected') return { sesion: null, tabsEnabled: true };
   return { sesion: s.value ?? null, tabsEnabled: c.value?.tabs_enabled !== '0' };
 }

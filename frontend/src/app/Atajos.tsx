@@ -1,7 +1,8 @@
 // The frame's keyboard keys and the dialog that lists them.
 import { useEffect } from 'react';
-import type { SesionActiva } from '../bridge';
+import type { SesionActiva } from '../api/comandos';
 import { getEstado, navegar } from '../store';
+import { TECLAS_PANTALLA } from './rutas';
 
 export const LISTA_ATAJOS: [string, string][] = [
   ['F1', 'Punto de Venta'],
@@ -23,27 +24,18 @@ interface Atajo {
   tecla: string;
   ctrl: boolean;
   noCajero: boolean;
+  // When given, the key is this entry's only while it answers true.
+  cuando?: () => boolean;
   accion: () => void;
 }
 
-const ir = (path: string) => () => navegar(path);
 const emitir = (evento: string) => () => window.dispatchEvent(new CustomEvent(evento));
 
-// Checked in this order; the first match runs.
+// Checked in this order; the first match runs. The keys of the sale screen
+// come first, so that on it F8 is the exact-amount key, not the way to
+// receivables.
 const ATAJOS: Atajo[] = [
-  { tecla: 'F1', ctrl: false, noCajero: false, accion: ir('/pos') },
-  { tecla: 'F5', ctrl: false, noCajero: false, accion: ir('/caja') },
-  { tecla: 'F2', ctrl: false, noCajero: true, accion: ir('/productos') },
-  { tecla: 'F3', ctrl: false, noCajero: true, accion: ir('/clientes') },
-  { tecla: 'F4', ctrl: false, noCajero: false, accion: ir('/ventas') },
-  { tecla: 'F6', ctrl: false, noCajero: true, accion: ir('/config') },
-  { tecla: 'F7', ctrl: false, noCajero: true, accion: ir('/gastos') },
-  {
-    tecla: 'F8',
-    ctrl: false,
-    noCajero: false,
-    accion: () => (getEstado().ruta === '/pos' ? emitir('pos-monto-exacto')() : navegar('/cuentas')),
-  },
+  { tecla: 'F8', ctrl: false, noCajero: false, cuando: () => getEstado().ruta === '/pos', accion: emitir('pos-monto-exacto') },
   { tecla: 'F9', ctrl: false, noCajero: false, accion: emitir('pos-cobrar') },
   { tecla: 'F10', ctrl: false, noCajero: false, accion: emitir('pos-nueva-venta') },
   {
@@ -58,6 +50,7 @@ const ATAJOS: Atajo[] = [
     noCajero: true,
     accion: () => visible<HTMLElement>('[data-action="nuevo"]')?.click(),
   },
+  ...TECLAS_PANTALLA.map((t) => ({ tecla: t.tecla, ctrl: false, noCajero: t.salvoCajero, accion: () => navegar(t.path) })),
 ];
 
 // With tabs, hidden screens stay built: prefer the marked element on view.
@@ -73,7 +66,9 @@ export function useAtajosGlobales(sesion: SesionActiva | null): void {
     const onKey = (e: KeyboardEvent) => {
       if (e.altKey || e.shiftKey) return;
       const ctrl = e.ctrlKey || e.metaKey;
-      const a = ATAJOS.find((x) => x.tecla.toLowerCase() === e.key.toLowerCase() && x.ctrl === ctrl);
+      const a = ATAJOS.find(
+        (x) => x.tecla.toLowerCase() === e.key.toLowerCase() && x.ctrl === ctrl && (x.cuando === undefined || x.cuando()),
+      );
       if (!a || (cajero && a.noCajero)) return;
       e.preventDefault();
       a.accion();

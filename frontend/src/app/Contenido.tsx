@@ -7,9 +7,34 @@ import { puedeAbrir, pestanaPara } from './rutas';
 import { useSesion } from './sesion';
 import { useTabs } from './tabs';
 
+// Scrolls the bar just enough to show the whole active tab.
+function mostrarActiva(barra: HTMLElement) {
+  const activa = barra.querySelector<HTMLElement>('.tab.activa');
+  if (!activa) return;
+  const b = barra.getBoundingClientRect();
+  const t = activa.getBoundingClientRect();
+  const margen = 12;
+  if (t.left < b.left + margen) barra.scrollLeft -= b.left + margen - t.left;
+  else if (t.right > b.right - margen) barra.scrollLeft += t.right - (b.right - margen);
+}
+
 function TabBar() {
   const { tabs, activeId, close, setActive } = useTabs();
-  if (tabs.length <= 1) return null;
+  const barra = useRef<HTMLDivElement>(null);
+  const visible = tabs.length > 1;
+
+  // The active tab stays in view when it changes, when tabs come and go, and
+  // when the bar gets narrower (a smaller window, the side bar expanding).
+  useEffect(() => {
+    const el = barra.current;
+    if (!el) return;
+    mostrarActiva(el);
+    const obs = new ResizeObserver(() => mostrarActiva(el));
+    obs.observe(el);
+    return () => obs.disconnect();
+  }, [activeId, tabs, visible]);
+
+  if (!visible) return null;
 
   const cerrar = (path: string) => {
     const eraActiva = activeId === path;
@@ -21,7 +46,7 @@ function TabBar() {
   };
 
   return (
-    <div className="tabbar" role="tablist">
+    <div className="tabbar" role="tablist" ref={barra}>
       {tabs.map((t) => (
         <div
           key={t.path}

@@ -1,35 +1,36 @@
 // The demonstration mode: a bar while the sample data is loaded, and the way out.
-import { useEffect, useState } from 'react';
-import { esDemo, mensajeError, salirDemo } from '../bridge';
+import { useState } from 'react';
+import { salirDemo } from '../api/demo';
+import { useComando } from '../api/useComando';
+import { mensajeError } from '../bridge';
+import type { Config } from '../api/comandos';
 import Modal from '../components/Modal';
+
+// The PINs that sign in the sample administrator and cashier: loading the
+// sample data writes the PIN each one really got (a shipped PIN that another
+// user already holds is replaced by a free one).
+export function pinesDemo(config: Config | null | undefined): { admin: string; cajero: string } {
+  return { admin: config?.demo_pin_admin || '2389', cajero: config?.demo_pin_cajero || '8526' };
+}
 
 function recargarDesdeRaiz() {
   window.location.href = '/';
 }
 
 export default function BarraDemo() {
-  const [demo, setDemo] = useState(false);
+  // A failed question counts as no demonstration.
+  const { datos } = useComando('es_demo');
+  const [fuera, setFuera] = useState(false);
   const [saliendo, setSaliendo] = useState(false);
   const [falla, setFalla] = useState<string | null>(null);
 
-  useEffect(() => {
-    let vigente = true;
-    esDemo().then(
-      (v) => vigente && setDemo(v === true),
-      () => vigente && setDemo(false),
-    );
-    return () => {
-      vigente = false;
-    };
-  }, []);
-
-  if (!demo) return null;
+  if (datos !== true || fuera) return null;
 
   const salir = async () => {
     setSaliendo(true);
     try {
       await salirDemo();
-      setDemo(false);
+      setFuera(true);
       window.setTimeout(recargarDesdeRaiz, 100);
     } catch (e) {
       setFalla(mensajeError(e));
@@ -53,7 +54,7 @@ export default function BarraDemo() {
         }
         onConfirmar={() => {
           setFalla(null);
-          setDemo(false);
+          setFuera(true);
           recargarDesdeRaiz();
         }}
         onCancelar={() => {

@@ -1,8 +1,8 @@
 // The signed-in frame: header, update prompt, demo bar, side bar and the
-// screens, built afresh for each signed-in user.
-import { useEffect, useState } from 'react';
-import { obtenerConfig } from '../bridge';
-import { setEstado, useEstado } from '../store';
+// screens, built afresh for each signed-in user. The settings it shows come
+// from the store, read afresh at each sign-in (sesion.tsx).
+import { useState } from 'react';
+import { useEstado } from '../store';
 import { DialogoAtajos, useAtajosGlobales } from './Atajos';
 import Contenido from './Contenido';
 import BarraDemo from './Demo';
@@ -18,19 +18,6 @@ export default function Frame({ tabsEnabled }: { tabsEnabled: boolean }) {
   const [atajos, setAtajos] = useState(false);
   const expandido = useEstado((s) => s.sidebarExpandido);
   useAtajosGlobales(sesion);
-
-  // Business name and module switches, read once per frame.
-  useEffect(() => {
-    let vigente = true;
-    setEstado({ configFrame: {} });
-    obtenerConfig().then(
-      (c) => vigente && setEstado({ configFrame: c ?? {} }),
-      () => {},
-    );
-    return () => {
-      vigente = false;
-    };
-  }, []);
 
   if (!sesion) return null;
   return (

@@ -1,15 +1,15 @@
 // The header: where the user is, who is signed in, theme, keys and sign-out.
 import { House, Keyboard, LogOut, Moon, Settings, Sun, Wallet } from 'lucide-react';
-import { setTema, useEstado, useRuta } from '../store';
-import { tituloRuta, VERSION } from './rutas';
+import { setTema, useConfig, useEstado, useRuta } from '../store';
+import { puedeAbrir, tituloConTecla, tituloRuta, VERSION } from './rutas';
 import { useSesion } from './sesion';
 import { irA } from './Sidebar';
 
 export default function Header({ onAtajos }: { onAtajos: () => void }) {
-  const { sesion, esAdmin, cerrarSesion } = useSesion();
+  const { sesion, cerrarSesion } = useSesion();
   const ruta = useRuta();
   const tema = useEstado((s) => s.tema);
-  const negocio = (useEstado((s) => s.configFrame.nombre_negocio) ?? '').trim();
+  const negocio = (useConfig().nombre_negocio ?? '').trim();
   const enPos = ruta === '/pos';
 
   return (
@@ -38,17 +38,17 @@ export default function Header({ onAtajos }: { onAtajos: () => void }) {
         <a
           href="/caja"
           className={`hd-boton hd-caja${ruta === '/caja' ? ' actual' : ''}`}
-          title="Caja (F5)"
+          title={tituloConTecla('/caja')}
           onClick={(e) => irA(e, '/caja')}
         >
           <Wallet size={18} />
           <span>Caja</span>
         </a>
-        {esAdmin && (
+        {puedeAbrir(sesion, '/config') && (
           <a
             href="/config"
             className={`hd-boton${ruta === '/config' ? ' actual' : ''}`}
-            title="Configuración (F6)"
+            title={tituloConTecla('/config')}
             aria-label="Configuración"
             onClick={(e) => irA(e, '/config')}
           >

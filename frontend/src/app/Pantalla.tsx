@@ -1,8 +1,7 @@
 // Draws the screen of one path inside the frame.
 import { Suspense } from 'react';
 import NoDisponible from '../components/NoDisponible';
-import { PANTALLAS } from '../screens';
-import { RUTAS, tituloRuta } from './rutas';
+import { pantallaDe, tituloRuta } from './rutas';
 
 export function Cargando() {
   return (
@@ -15,9 +14,11 @@ export function Cargando() {
 
 export default function Pantalla({ ruta }: { ruta: string }) {
   // A path that is not a screen's shows the home screen.
-  const path = RUTAS[ruta] === undefined ? '/' : ruta;
-  const Componente = PANTALLAS[path];
+  const p = pantallaDe(ruta) ?? pantallaDe('/');
+  const Componente = p?.componente;
   return (
-    <Suspense fallback={<Cargando />}>{Componente ? <Componente /> : <NoDisponible titulo={tituloRuta(path)} />}</Suspense>
+    <Suspense fallback={<Cargando />}>
+      {Componente ? <Componente /> : <NoDisponible titulo={tituloRuta(p?.path ?? '/')} />}
+    </Suspense>
   );
 }

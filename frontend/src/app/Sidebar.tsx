@@ -1,56 +1,10 @@
 // The side bar: grouped entries the user may open, collapsed or expanded.
-import {
-  Banknote,
-  BookOpenCheck,
-  CalendarClock,
-  ChartNoAxesCombined,
-  ChefHat,
-  ClipboardList,
-  CreditCard,
-  HandCoins,
-  Hash,
-  House,
-  Landmark,
-  LogOut,
-  Package,
-  PanelLeftClose,
-  PanelLeftOpen,
-  Receipt,
-  ShoppingBag,
-  ShoppingCart,
-  Truck,
-  Users,
-  UtensilsCrossed,
-  Warehouse,
-  Wrench,
-  type LucideIcon,
-} from 'lucide-react';
+import { LogOut, PanelLeftClose, PanelLeftOpen } from 'lucide-react';
 import { Fragment, useState } from 'react';
-import { navegar, setSidebarExpandido, useEstado, useRuta } from '../store';
-import { entradasVisibles, GRUPOS, type EntradaMenu } from './rutas';
+import { navegar, setSidebarExpandido, useConfig, useEstado, useRuta } from '../store';
+import { GRUPOS } from './pantallas';
+import { entradasVisibles, type EntradaVisible } from './rutas';
 import { useSesion } from './sesion';
-
-const ICONOS: Record<string, LucideIcon> = {
-  '/': House,
-  '/pos': ShoppingCart,
-  '/ventas': Receipt,
-  '/cuentas': HandCoins,
-  '/guias': Truck,
-  '/productos': Package,
-  '/clientes': Users,
-  '/inventario': Warehouse,
-  '/series': Hash,
-  '/caducidad': CalendarClock,
-  '/compras': ShoppingBag,
-  '/pagar': CreditCard,
-  '/movimientos-bancarios': Landmark,
-  '/gastos': Banknote,
-  '/servicio-tecnico': Wrench,
-  '/mesas': UtensilsCrossed,
-  '/cocina': ChefHat,
-  '/contabilidad': BookOpenCheck,
-  '/reportes': ChartNoAxesCombined,
-};
 
 export function irA(e: React.MouseEvent, path: string) {
   if (e.button !== 0 || e.metaKey || e.ctrlKey || e.shiftKey || e.altKey) return;
@@ -70,12 +24,12 @@ function Entrada({
   actual,
   onTip,
 }: {
-  e: EntradaMenu;
+  e: EntradaVisible;
   expandido: boolean;
   actual: boolean;
   onTip: (t: Tip | null) => void;
 }) {
-  const Icono = ICONOS[e.path] ?? ClipboardList;
+  const Icono = e.icono;
   const tip = e.tecla ? `${e.label} (${e.tecla})` : e.label;
   return (
     <a
@@ -101,7 +55,7 @@ function Entrada({
 export default function Sidebar() {
   const { sesion, cerrarSesion } = useSesion();
   const expandido = useEstado((s) => s.sidebarExpandido);
-  const config = useEstado((s) => s.configFrame);
+  const config = useConfig();
   const ruta = useRuta();
   const visibles = entradasVisibles(sesion, config);
   const [tip, setTip] = useState<Tip | null>(null);

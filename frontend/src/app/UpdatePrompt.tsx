@@ -1,17 +1,11 @@
 // The update prompt under the header: looks for a new version, offers it,
 // walks the user through a short checklist, shows the download and restarts.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import {
-  escucharEvento,
-  mensajeError,
-  obtenerConfig,
-  processRestart,
-  updaterCheck,
-  updaterDownloadAndInstall,
-  verificarUpdateCanal,
-  type ActualizacionDisponible,
-} from '../bridge';
-import { useEstado } from '../store';
+import { processRestart, updaterCheck, updaterDownloadAndInstall, verificarUpdateCanal } from '../api/actualizador';
+import type { ActualizacionDisponible } from '../api/comandos';
+import { recargarConfig } from '../api/config';
+import { escucharEvento, mensajeError } from '../bridge';
+import { useConfig } from '../store';
 
 type EstadoPrompt = 'idle' | 'buscando' | 'disponible' | 'checklist' | 'descargando' | 'instalado' | 'al-dia' | 'error';
 type TipoVerificacion = 'inicio' | 'auto' | 'pedido';
@@ -55,7 +49,7 @@ export default function UpdatePrompt() {
   const [mensaje, setMensaje] = useState('');
   const [descartado, setDescartado] = useState(false);
   const [casillas, setCasillas] = useState([false, false, false]);
-  const paginaDescarga = useEstado((s) => s.configFrame.update_pagina_descarga) || PAGINA_DESCARGA_DEFECTO;
+  const paginaDescarga = useConfig().update_pagina_descarga || PAGINA_DESCARGA_DEFECTO;
 
   const timers = useRef<number[]>([]);
   const despues = useCallback((ms: number, fn: () => void) => {
@@ -115,7 +109,7 @@ export default function UpdatePrompt() {
       }
       let beta = false;
       try {
-        beta = (await obtenerConfig()).update_canal === 'beta';
+        beta = (await recargarConfig()).update_canal === 'beta';
       } catch {
         beta = false;
       }

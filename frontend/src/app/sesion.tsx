@@ -1,7 +1,11 @@
 // The signed-in user, the permission questions every screen asks, sign-out
 // and the idle timer.
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { cerrarSesion as cerrarSesionCmd, obtenerConfig, type SesionActiva } from '../bridge';
+import type { SesionActiva } from '../api/comandos';
+import { recargarConfig } from '../api/config';
+import { cerrarSesion as cerrarSesionCmd } from '../api/sesion';
+import { esCancelacion } from '../bridge';
+import { setEstado } from '../store';
 import { esAdmin as esAdminDe, tienePermiso as tienePermisoDe } from './permisos';
 
 export interface SesionValor {
@@ -43,20 +47,24 @@ export function SesionProvider({ inicial, children }: { inicial: SesionActiva | 
     setSesion(null);
   }, []);
 
-  // Idle sign-out: the limit is read at each sign-in; the sign-in itself counts
-  // as activity.
+  // Each sign-in reads the settings afresh for the whole frame. The idle
+  // limit read then stays in force until the next sign-in; the sign-in
+  // itself counts as activity. A failed reading leaves every setting at its
+  // default (the limit at 15 minutes).
   const ultimaActividad = useRef(Date.now());
   const limite = useRef(15);
   useEffect(() => {
     if (!sesion) return;
     ultimaActividad.current = Date.now();
     limite.current = 15;
-    let vigente = true;
-    obtenerConfig().then(
+    const lectura = new AbortController();
+    recargarConfig({ signal: lectura.signal }).then(
       (c) => {
-        if (vigente) limite.current = limiteInactividad(c.timeout_inactividad);
+        if (!lectura.signal.aborted) limite.current = limiteInactividad(c.timeout_inactividad);
       },
-      () => {},
+      (e: unknown) => {
+        if (!lectura.signal.aborted && !esCancelacion(e)) setEstado({ config: {} });
+      },
     );
     const marcar = () => {
       ultimaActividad.current = Date.now();
@@ -68,7 +76,7 @@ export function SesionProvider({ inicial, children }: { inicial: SesionActiva | 
       if ((Date.now() - ultimaActividad.current) / 60_000 >= min) void cerrarSesion();
     }, INTERVALO_INACTIVIDAD_MS);
     return () => {
-      vigente = false;
+      lectura.abort();
       for (const ev of EVENTOS_ACTIVIDAD) window.removeEventListener(ev, marcar, { capture: true });
       window.clearInterval(timer);
     };

@@ -4,7 +4,7 @@ import { createContext, useCallback, useContext, useEffect, useMemo, useReducer,
 import { pestanaPara, type Pestana } from './rutas';
 
 export const MAX_TABS = 8;
-const HOME: Pestana = { path: '/', title: 'Inicio', icon: '🏠', pinned: true };
+const HOME: Pestana = pestanaPara('/')!;
 
 export function claveTabs(usuarioId: number): string {
   return `zarquentovila-tabs-state-v1-${usuarioId}`;

@@ -60,7 +60,8 @@ export async function subirArchivo(file: File): Promise<string> {
   return body.data;
 }
 
-// Downloads a file the back end generated inside its data folder.
+// Downloads a file the back end generated in its folder of generated files
+// (the host serves nothing else).
 export function descargarRuta(ruta: string): void {
   const key = claveVentana();
   const a = document.createElement('a');

@@ -1,7 +1,12 @@
 // The sign-in screen: PIN keypad or user and password, as `modo_login` says.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { esDemo, iniciarSesion, listarUsuariosLogin, mensajeError, obtenerConfig } from '../../bridge';
+import { recargarConfig } from '../../api/config';
+import { iniciarSesion } from '../../api/sesion';
+import { useComando } from '../../api/useComando';
+import { pinesDemo } from '../../app/Demo';
 import { useSesion } from '../../app/sesion';
+import { mensajeError } from '../../bridge';
+import { useConfig } from '../../store';
 import './Login.css';
 
 type ModoLogin = 'pin' | 'password' | 'ambos';
@@ -17,43 +22,26 @@ function modoDe(texto: string | undefined): ModoLogin {
 
 export default function Login() {
   const { setSesion } = useSesion();
-  const [modo, setModo] = useState<ModoLogin>('pin');
-  const [forma, setForma] = useState<Forma>('pin');
-  const [usuarios, setUsuarios] = useState<[number, string][]>([]);
-  const [usuarioId, setUsuarioId] = useState<number | null>(null);
+  const config = useConfig();
+  const modo = modoDe(config.modo_login);
+  const pines = pinesDemo(config);
+  // Until the user switches, the form is the mode's first one.
+  const [formaElegida, setForma] = useState<Forma | null>(null);
+  const forma: Forma = formaElegida ?? (modo === 'password' ? 'password' : 'pin');
+  const usuarios = useComando('listar_usuarios_login').datos ?? [];
+  const demo = useComando('es_demo').datos === true;
+  // The first user is chosen until the user picks one.
+  const [usuarioElegido, setUsuarioId] = useState<number | null>(null);
+  const usuarioId = usuarioElegido ?? usuarios[0]?.[0] ?? null;
   const [pin, setPin] = useState('');
   const [password, setPassword] = useState('');
   const [mensaje, setMensaje] = useState('');
   const [cargando, setCargando] = useState(false);
   const [sacudir, setSacudir] = useState(false);
-  const [demo, setDemo] = useState(false);
 
+  // The login mode is read afresh each time the screen is shown.
   useEffect(() => {
-    let vigente = true;
-    obtenerConfig().then(
-      (c) => {
-        if (!vigente) return;
-        const m = modoDe(c?.modo_login);
-        setModo(m);
-        setForma(m === 'password' ? 'password' : 'pin');
-      },
-      () => {},
-    );
-    listarUsuariosLogin().then(
-      (l) => {
-        if (!vigente || !Array.isArray(l)) return;
-        setUsuarios(l);
-        if (l.length > 0) setUsuarioId(l[0][0]);
-      },
-      () => {},
-    );
-    esDemo().then(
-      (v) => vigente && setDemo(v === true),
-      () => {},
-    );
-    return () => {
-      vigente = false;
-    };
+    recargarConfig().catch(() => {});
   }, []);
 
   const temporizadorSacudida = useRef<number | undefined>(undefined);
@@ -250,8 +238,8 @@ export default function Login() {
         )}
 
         {demo && (
-          <div className="login-demo">
-            Demo: <span>Admin PIN</span> <strong>2389</strong> | <span>Cajero PIN</span> <strong>8526</strong>
+          <div className="login-demo" data-testid="login-demo">
+            Demo: <span>Admin PIN</span> <strong>{pines.admin}</strong> | <span>Cajero PIN</span> <strong>{pines.cajero}</strong>
           </div>
         )}
       </div>

@@ -1,0 +1,4 @@
+// Backups: always this machine's.
+import { invokeLocal } from '../bridge';
+
+export const obtenerRutaDb = () => invokeLocal('obtener_ruta_db');

@@ -1,0 +1,188 @@
+// Every screen of the page, once: its path, who may open it, its tab, its
+// side-bar entry, its key and its code. The routes, the side bar, the tab
+// titles, the header's title and the global keys are all read from this list
+// (rutas.ts); nothing else names a screen.
+import {
+  Banknote,
+  BookOpenCheck,
+  CalendarClock,
+  ChartNoAxesCombined,
+  ChefHat,
+  CreditCard,
+  HandCoins,
+  Hash,
+  House,
+  Landmark,
+  Package,
+  Receipt,
+  ShoppingBag,
+  ShoppingCart,
+  Truck,
+  Users,
+  UtensilsCrossed,
+  Warehouse,
+  Wrench,
+  type LucideIcon,
+} from 'lucide-react';
+import type { ComponentType, LazyExoticComponent } from 'react';
+
+// Who may do something: every signed-in user, administrators only, or
+// whoever holds any one of the listed permission keys.
+export type Acceso = 'todos' | 'admin' | readonly string[];
+
+export type Grupo = 'principal' | 'ventas' | 'gestion' | 'compras' | 'operaciones' | 'restaurante' | 'contabilidad' | 'analitica';
+
+// The side bar's groups, in their order.
+export const GRUPOS: { id: Grupo; etiqueta: string }[] = [
+  { id: 'principal', etiqueta: 'PRINCIPAL' },
+  { id: 'ventas', etiqueta: 'VENTAS' },
+  { id: 'gestion', etiqueta: 'GESTIÓN' },
+  { id: 'compras', etiqueta: 'COMPRAS' },
+  { id: 'operaciones', etiqueta: 'OPERACIONES' },
+  { id: 'restaurante', etiqueta: 'RESTAURANTE' },
+  { id: 'contabilidad', etiqueta: 'CONTABILIDAD' },
+  { id: 'analitica', etiqueta: 'ANALÍTICA' },
+];
+
+export interface EntradaMenu {
+  grupo: Grupo;
+  icono: LucideIcon;
+  // The label when it is not the screen's title.
+  etiqueta?: string;
+  // Who sees the entry, when that is narrower than who may open the screen.
+  acceso?: Acceso;
+  // A setting that must be "1" for anyone to see the entry (an optional module).
+  modulo?: string;
+}
+
+export interface Pantalla {
+  path: string;
+  acceso: Acceso;
+  // The tab's title and pictogram; by default also the entry's label and the header's title.
+  titulo: string;
+  icono: string;
+  // The header's title when it is neither the entry's label nor the title.
+  encabezado?: string;
+  // The function key that goes to the screen.
+  tecla?: string;
+  // The key does nothing for a CAJERO.
+  teclaSalvoCajero?: boolean;
+  // The side-bar entry; a screen without one is reached from the header or by a key.
+  menu?: EntradaMenu;
+  // The screen's code, loaded the first time it is shown, for example
+  //   componente: lazy(() => import('../screens/CajaPage/CajaPage')),
+  // Without it the screen shows the "not available yet" panel.
+  componente?: LazyExoticComponent<ComponentType>;
+}
+
+// In side-bar order within each group.
+export const PANTALLAS: readonly Pantalla[] = [
+  { path: '/', acceso: 'todos', titulo: 'Inicio', icono: '🏠', menu: { grupo: 'principal', icono: House } },
+  { path: '/pos', acceso: 'todos', titulo: 'Venta', icono: '🛒', tecla: 'F1', menu: { grupo: 'ventas', icono: ShoppingCart } },
+  { path: '/caja', acceso: 'todos', titulo: 'Caja', icono: '💵', tecla: 'F5' },
+  { path: '/ventas', acceso: 'todos', titulo: 'Ventas', icono: '🧾', tecla: 'F4', menu: { grupo: 'ventas', icono: Receipt } },
+  { path: '/cuentas', acceso: 'todos', titulo: 'Cobrar', icono: '💰', tecla: 'F8', menu: { grupo: 'ventas', icono: HandCoins } },
+  {
+    path: '/guias',
+    acceso: ['ver_guias'],
+    titulo: 'Notas de Entrega',
+    icono: '🚚',
+    menu: { grupo: 'ventas', icono: Truck },
+  },
+  {
+    path: '/productos',
+    acceso: ['gestionar_productos'],
+    titulo: 'Productos',
+    icono: '📦',
+    tecla: 'F2',
+    teclaSalvoCajero: true,
+    menu: { grupo: 'gestion', icono: Package },
+  },
+  {
+    path: '/clientes',
+    acceso: ['gestionar_clientes'],
+    titulo: 'Clientes',
+    icono: '👥',
+    tecla: 'F3',
+    teclaSalvoCajero: true,
+    menu: { grupo: 'gestion', icono: Users },
+  },
+  {
+    path: '/inventario',
+    acceso: ['gestionar_inventario'],
+    titulo: 'Inventario',
+    icono: '📊',
+    menu: { grupo: 'gestion', icono: Warehouse },
+  },
+  {
+    path: '/series',
+    acceso: ['gestionar_inventario'],
+    titulo: 'Series',
+    icono: '🔢',
+    menu: { grupo: 'gestion', icono: Hash, modulo: 'modulo_series_activo' },
+  },
+  {
+    path: '/caducidad',
+    acceso: ['gestionar_inventario'],
+    titulo: 'Caducidad',
+    icono: '📅',
+    menu: { grupo: 'gestion', icono: CalendarClock, modulo: 'modulo_caducidad' },
+  },
+  {
+    path: '/compras',
+    acceso: ['gestionar_compras'],
+    titulo: 'Compras',
+    icono: '🛍',
+    menu: { grupo: 'compras', icono: ShoppingBag },
+  },
+  {
+    path: '/pagar',
+    acceso: ['gestionar_compras'],
+    titulo: 'Pagar',
+    icono: '💳',
+    menu: { grupo: 'compras', icono: CreditCard },
+  },
+  {
+    path: '/movimientos-bancarios',
+    acceso: ['ver_movimientos_bancarios'],
+    titulo: 'Bancos',
+    icono: '🏦',
+    menu: { grupo: 'compras', icono: Landmark },
+  },
+  {
+    path: '/gastos',
+    acceso: ['gestionar_gastos'],
+    titulo: 'Gastos',
+    icono: '💸',
+    tecla: 'F7',
+    teclaSalvoCajero: true,
+    menu: { grupo: 'operaciones', icono: Banknote },
+  },
+  {
+    path: '/servicio-tecnico',
+    acceso: ['gestionar_servicio_tecnico', 'ver_servicio_tecnico'],
+    titulo: 'Servicio',
+    icono: '🔧',
+    menu: { grupo: 'operaciones', icono: Wrench, modulo: 'modulo_servicio_tecnico' },
+  },
+  { path: '/mesas', acceso: 'todos', titulo: 'Mesas', icono: '🍴', menu: { grupo: 'restaurante', icono: UtensilsCrossed } },
+  { path: '/cocina', acceso: 'todos', titulo: 'Cocina', icono: '🍳', menu: { grupo: 'restaurante', icono: ChefHat } },
+  {
+    // Every signed-in user may open it by its path; the side bar offers it
+    // only to those who handle purchases.
+    path: '/contabilidad',
+    acceso: 'todos',
+    titulo: 'Contabilidad',
+    icono: '🧮',
+    menu: { grupo: 'contabilidad', icono: BookOpenCheck, etiqueta: 'Documentos SRI', acceso: ['gestionar_compras'] },
+  },
+  {
+    path: '/reportes',
+    acceso: ['ver_reportes'],
+    titulo: 'Reportes',
+    icono: '📈',
+    menu: { grupo: 'analitica', icono: ChartNoAxesCombined },
+  },
+  { path: '/config-mesas', acceso: 'admin', titulo: 'Config Mesas', icono: '⚙', encabezado: 'Configuración de Mesas' },
+  { path: '/config', acceso: 'admin', titulo: 'Configuración', icono: '⚙', tecla: 'F6', teclaSalvoCajero: true },
+];

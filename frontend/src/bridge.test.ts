@@ -1,0 +1,101 @@
+import { afterEach, describe, expect, expectTypeOf, it, vi } from 'vitest';
+import { esMarcaEncolada, type ConMarca, type Config, type MarcaEncolada, type RespuestaRuteada } from './api/comandos';
+import { CommandError, configurarModoRed, esCancelacion, smartInvoke } from './bridge';
+import { estaOnline, setOnline } from './offline';
+
+interface Pedido {
+  url: string;
+  cuerpo: unknown;
+}
+
+// Answers every request with `responder`; a request to the server may be
+// left hanging until its signal aborts.
+function simularRed(responder: (url: string, cuerpo: unknown) => unknown | 'sin-respuesta' | 'caido'): Pedido[] {
+  const pedidos: Pedido[] = [];
+  vi.stubGlobal('fetch', (url: string, init: RequestInit) => {
+    const cuerpo = JSON.parse(String(init.body));
+    pedidos.push({ url, cuerpo });
+    const r = responder(url, cuerpo);
+    if (r === 'caido') return Promise.reject(new TypeError('Failed to fetch'));
+    if (r === 'sin-respuesta') {
+      return new Promise((_, rechazar) => {
+        init.signal?.addEventListener('abort', () => rechazar(init.signal!.reason));
+      });
+    }
+    return Promise.resolve(new Response(JSON.stringify(r)));
+  });
+  return pedidos;
+}
+
+afterEach(() => {
+  configurarModoRed('local');
+  setOnline(true);
+  vi.unstubAllGlobals();
+});
+
+describe('puente en modo cliente', () => {
+  it('una operación encolable sin servidor responde la marca y se guarda localmente', async () => {
+    configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+    const pedidos = simularRed((url) => (url.startsWith('/ipc/') ? { ok: true, data: 1 } : 'caido'));
+    const args = { montoInicial: 20 } as never;
+    const r: unknown = await (smartInvoke as (c: string, a: unknown) => Promise<unknown>)('abrir_caja', args);
+    expect(esMarcaEncolada(r)).toBe(true);
+    expect(r).toEqual({ offline: true, encolado: true });
+    expect(estaOnline()).toBe(false);
+    const local = pedidos.find((p) => p.url === '/ipc/encolar_operacion');
+    expect(local?.cuerpo).toEqual({ comando: 'abrir_caja', paramsJson: JSON.stringify({ montoInicial: 20 }) });
+  });
+
+  it('un rechazo del servidor llega con su texto y no encola nada', async () => {
+    configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+    const pedidos = simularRed(() => ({ ok: false, error: 'Token inválido' }));
+    await expect(smartInvoke('obtener_config')).rejects.toEqual(new CommandError('Token inválido'));
+    expect(pedidos.map((p) => p.url)).toEqual(['http://servidor.test:8847/api/v1/invoke']);
+    expect(estaOnline()).toBe(true);
+  });
+
+  it('una llamada que su dueño abandona no cuenta como servidor caído', async () => {
+    configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+    const pedidos = simularRed(() => 'sin-respuesta');
+    const ctrl = new AbortController();
+    const llamada = smartInvoke('obtener_config', {}, { signal: ctrl.signal });
+    ctrl.abort();
+    const e = await llamada.catch((x: unknown) => x);
+    expect(esCancelacion(e)).toBe(true);
+    expect(estaOnline()).toBe(true);
+    expect(pedidos.length).toBe(1);
+  });
+
+  it('una llamada local abandonada se rechaza como cancelada', async () => {
+    simularRed(() => 'sin-respuesta');
+    const ctrl = new AbortController();
+    const llamada = smartInvoke('es_demo', {}, { signal: ctrl.signal });
+    ctrl.abort();
+    expect(esCancelacion(await llamada.catch((x: unknown) => x))).toBe(true);
+  });
+});
+
+describe('tipos del puente', () => {
+  it('la marca de encolado figura solo en el resultado de los comandos encolables', () => {
+    expectTypeOf<ConMarca<'registrar_venta', number>>().toEqualTypeOf<number | MarcaEncolada>();
+    expectTypeOf<ConMarca<'cerrar_caja', null>>().toEqualTypeOf<null | MarcaEncolada>();
+    expectTypeOf<RespuestaRuteada<'obtener_config'>>().toEqualTypeOf<Config>();
+  });
+
+  it('el nombre y los argumentos se comprueban contra el mapa de comandos', () => {
+    // Never run: the compiler checks these calls.
+    const comprobar = () => {
+      // @ts-expect-error a command the page does not know
+      void smartInvoke('no_existe');
+      // @ts-expect-error guardar_config needs its settings
+      void smartInvoke('guardar_config');
+      // @ts-expect-error iniciar_sesion needs password and usuarioId too
+      void smartInvoke('iniciar_sesion', { pin: '1234' });
+      // @ts-expect-error a command without arguments takes none
+      void smartInvoke('es_demo', { x: 1 });
+      void smartInvoke('iniciar_sesion', { pin: '1234', password: null, usuarioId: null });
+      void smartInvoke('es_demo');
+    };
+    expect(typeof comprobar).toBe('function');
+  });
+});

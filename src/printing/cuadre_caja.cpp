@@ -1,0 +1,28 @@
+#include "printing/cuadre_caja.hpp"
+
+#include <cmath>
+#include <cstdint>
+
+namespace pos::impresion {
+
+namespace {
+int64_t centavos(double v) { return std::llround(v * 100.0); }
+}  // namespace
+
+std::vector<LineaCuadre> lineas_cuadre(const CuadreCaja& c) {
+  std::vector<LineaCuadre> l;
+  l.push_back({"Monto Inicial:", c.monto_inicial});
+  l.push_back({"(+) Efectivo ventas:", c.efectivo_ventas});
+  if (c.cobros_efectivo > 0) l.push_back({"(+) Cobros efectivo:", c.cobros_efectivo});
+  if (c.ingresos > 0) l.push_back({"(+) Ingresos de caja:", c.ingresos});
+  l.push_back({"(-) Gastos:", c.gastos});
+  if (c.retiros > 0) l.push_back({"(-) Retiros:", c.retiros});
+  // Compared in the cents the reader sees, so the printed rows add up exactly.
+  int64_t suma = 0;
+  for (const auto& x : l) suma += x.etiqueta.starts_with("(-)") ? -centavos(x.monto) : centavos(x.monto);
+  int64_t resto = centavos(c.monto_esperado) - suma;
+  if (resto != 0) l.push_back({"(+/-) Otros ajustes:", static_cast<double>(resto) / 100.0});
+  return l;
+}
+
+}  // namespace pos::impresion

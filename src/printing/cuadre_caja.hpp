@@ -1,0 +1,35 @@
+#pragma once
+// The cash count of a closing report ("CUADRE DE CAJA"), shared by the
+// printer text and the PDF: the terms of the expected cash as the closing
+// counted them, printed so that the rows add up to the expected amount.
+#include <string>
+#include <vector>
+
+namespace pos::impresion {
+
+struct CuadreCaja {
+  double monto_inicial = 0;
+  double efectivo_ventas = 0;
+  double cobros_efectivo = 0;
+  double ingresos = 0;  // manual cash-ins
+  double gastos = 0;
+  double retiros = 0;  // withdrawals; a bank deposit made after the count is not one of them
+  double monto_esperado = 0;
+};
+
+// One row: its label carries the sign ("(+) ...", "(-) ..."), the amount is
+// printed with a plain "$".
+struct LineaCuadre {
+  std::string etiqueta;
+  double monto = 0;
+};
+
+// The rows from "Monto Inicial:" down to, not including, "Monto Esperado:".
+// Cobros, cash-ins and withdrawals appear only when above 0. When the terms
+// in cents do not add up to the expected amount in cents (a sale voided
+// after the closing, a figure read differently since), a row
+// "(+/-) Otros ajustes:" carries the rest, signed, so the printed rows
+// always add up.
+std::vector<LineaCuadre> lineas_cuadre(const CuadreCaja& c);
+
+}  // namespace pos::impresion

@@ -1,0 +1,201 @@
+#include "sri/importes.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+
+#include "util/money.hpp"
+
+namespace pos {
+
+namespace {
+
+struct TarifaIva {
+  double tarifa;
+  std::string_view codigo;
+};
+constexpr TarifaIva kTarifasIva[] = {
+    {0, "0"}, {12, "2"}, {14, "3"}, {15, "4"}, {5, "5"}, {13, "10"},
+};
+
+std::string porcentaje_legible(double t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.4g", t);
+  return buf;
+}
+
+int64_t a_centavos(double v) { return std::llround(round_cents(v) * 100.0); }
+
+// The VAT of a base in cents, rounded as the sale rounded it.
+int64_t iva_de(int64_t base, double tarifa) {
+  if (tarifa <= 0) return 0;
+  return a_centavos(tarifa / 100.0 * (static_cast<double>(base) / 100.0));
+}
+
+struct LineaCalculo {
+  int64_t base = 0;  // cents, after every discount
+  int64_t iva = 0;
+  int64_t rebaja = 0;  // cents of the document discount taken off the base
+  double tarifa = 0;
+};
+
+// The base reduction whose amount with VAT comes closest to `objetivo` cents,
+// looking around the estimate; an exact one when there is one.
+int64_t rebaja_para(const LineaCalculo& l, int64_t base_original, int64_t objetivo) {
+  int64_t bruto_original = base_original + iva_de(base_original, l.tarifa);
+  auto n0 = static_cast<int64_t>(std::llround(static_cast<double>(objetivo) / (1.0 + l.tarifa / 100.0)));
+  int64_t mejor = std::clamp<int64_t>(n0, 0, base_original);
+  int64_t mejor_dif = INT64_MAX;
+  // From the estimate outwards, so a tie keeps the reduction nearest to it.
+  for (int64_t paso : {0, -1, 1, -2, 2, -3, 3}) {
+    int64_t n = n0 + paso;
+    if (n < 0 || n > base_original) continue;
+    int64_t b = base_original - n;
+    int64_t dif = std::llabs(bruto_original - (b + iva_de(b, l.tarifa)) - objetivo);
+    if (dif < mejor_dif) {
+      mejor = n;
+      mejor_dif = dif;
+    }
+  }
+  return mejor;
+}
+
+}  // namespace
+
+Result<std::string> codigo_porcentaje_iva(double tarifa) {
+  for (const auto& t : kTarifasIva)
+    if (std::fabs(tarifa - t.tarifa) < 1e-9) return std::string(t.codigo);
+  return fail("Tarifa de IVA de " + porcentaje_legible(tarifa) + "% sin codigo del SRI");
+}
+
+std::optional<double> tarifa_de_codigo_porcentaje_iva(std::string_view codigo) {
+  for (const auto& t : kTarifasIva)
+    if (codigo == t.codigo) return t.tarifa;
+  if (codigo == "6" || codigo == "7") return 0.0;
+  return std::nullopt;
+}
+
+Result<ImportesSri> calcular_importes_sri(const std::vector<LineaComprobanteSri>& lineas, double descuento_documento) {
+  if (!std::isfinite(descuento_documento)) return fail("Descuento del comprobante invalido");
+  std::vector<LineaCalculo> calc(lineas.size());
+  std::vector<std::string> codigos(lineas.size());
+  std::vector<int64_t> base_original(lineas.size());
+  for (std::size_t i = 0; i < lineas.size(); ++i) {
+    const auto& l = lineas[i];
+    if (!std::isfinite(l.cantidad) || !std::isfinite(l.precio_unitario) || !std::isfinite(l.descuento) ||
+        !std::isfinite(l.iva_porcentaje))
+      return fail("Importe invalido en el producto " + l.descripcion);
+    auto codigo = codigo_porcentaje_iva(l.iva_porcentaje);
+    if (!codigo) return fail(codigo.error() + " (producto " + l.descripcion + ")");
+    codigos[i] = *codigo;
+    calc[i].tarifa = l.iva_porcentaje;
+    calc[i].base = base_original[i] = a_centavos(l.cantidad * l.precio_unitario - l.descuento);
+    calc[i].iva = iva_de(calc[i].base, calc[i].tarifa);
+  }
+
+  const int64_t descuento = a_centavos(descuento_documento);
+  if (descuento < 0) return fail("El descuento del comprobante no puede ser negativo");
+  int64_t bruto_total = 0;
+  for (const auto& c : calc) bruto_total += std::max<int64_t>(0, c.base + c.iva);
+  if (descuento > bruto_total) return fail("El descuento del comprobante supera su total");
+
+  if (descuento > 0) {
+    // Shares in proportion to each line's amount with VAT (largest remainder),
+    // then each share taken off the line's base so that base plus VAT drops by
+    // it; what a line cannot take to the cent moves on to the next one.
+    std::vector<int64_t> cuota(calc.size(), 0);
+    std::vector<std::pair<__int128, std::size_t>> restos;
+    int64_t repartido = 0;
+    for (std::size_t i = 0; i < calc.size(); ++i) {
+      int64_t bruto = calc[i].base + calc[i].iva;
+      if (bruto <= 0) continue;
+      __int128 num = static_cast<__int128>(descuento) * bruto;
+      cuota[i] = static_cast<int64_t>(num / bruto_total);
+      restos.emplace_back(num % bruto_total, i);
+      repartido += cuota[i];
+    }
+    std::stable_sort(restos.begin(), restos.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t k = 0; repartido < descuento && k < restos.size(); ++k, ++repartido) ++cuota[restos[k].second];
+
+    auto aplicar = [&](std::size_t i, int64_t objetivo) {
+      auto& c = calc[i];
+      c.rebaja = rebaja_para(c, base_original[i], objetivo);
+      c.base = base_original[i] - c.rebaja;
+      c.iva = iva_de(c.base, c.tarifa);
+      int64_t bruto_original = base_original[i] + iva_de(base_original[i], c.tarifa);
+      return bruto_original - (c.base + c.iva);  // what was actually taken off
+    };
+    int64_t arrastre = 0;
+    for (std::size_t i = 0; i < calc.size(); ++i) {
+      if (cuota[i] == 0 && arrastre == 0) continue;
+      if (base_original[i] + iva_de(base_original[i], calc[i].tarifa) <= 0) continue;
+      int64_t objetivo = cuota[i] + arrastre;
+      arrastre = objetivo - aplicar(i, objetivo);
+    }
+    // A cent left over: a line that can take it exactly (any line at 0 % can).
+    for (std::size_t i = 0; arrastre != 0 && i < calc.size(); ++i) {
+      if (base_original[i] <= 0) continue;
+      LineaCalculo antes = calc[i];
+      int64_t bruto_original = base_original[i] + iva_de(base_original[i], antes.tarifa);
+      int64_t tomado = bruto_original - (antes.base + antes.iva);
+      int64_t nuevo = aplicar(i, tomado + arrastre);
+      if (nuevo == tomado + arrastre)
+        arrastre = 0;
+      else
+        calc[i] = antes;
+    }
+    // No base can reach it: the cent goes on the VAT of the largest taxed line,
+    // the customer's total being what the document must state.
+    if (arrastre != 0) {
+      auto it = std::max_element(calc.begin(), calc.end(), [](const auto& a, const auto& b) {
+        return (a.tarifa > 0 ? a.base : -1) < (b.tarifa > 0 ? b.base : -1);
+      });
+      if (it != calc.end()) it->iva = std::max<int64_t>(0, it->iva - arrastre);
+    }
+  }
+
+  ImportesSri r;
+  struct Grupo {
+    std::string codigo;
+    int64_t base = 0, iva = 0;
+  };
+  std::map<int, Grupo> grupos;  // by numeric rate code, ascending
+  int64_t suma_base = 0, suma_iva = 0, suma_rebajas = 0;
+  double suma_descuentos = 0;
+  for (std::size_t i = 0; i < lineas.size(); ++i) {
+    const auto& l = lineas[i];
+    const auto& c = calc[i];
+    DetalleSri d;
+    d.codigo = l.codigo;
+    d.descripcion = l.descripcion;
+    d.cantidad = l.cantidad;
+    d.precioUnitario = l.precio_unitario;
+    d.descuento = l.descuento + static_cast<double>(c.rebaja) / 100.0;
+    d.precioTotalSinImpuesto = static_cast<double>(c.base) / 100.0;
+    d.codigoPorcentaje = codigos[i];
+    d.tarifa = l.iva_porcentaje;
+    d.baseImponible = d.precioTotalSinImpuesto;
+    d.valor = static_cast<double>(c.iva) / 100.0;
+    r.detalles.push_back(std::move(d));
+
+    auto& g = grupos[std::stoi(codigos[i])];
+    g.codigo = codigos[i];
+    g.base += c.base;
+    g.iva += c.iva;
+    suma_base += c.base;
+    suma_iva += c.iva;
+    suma_rebajas += c.rebaja;
+    suma_descuentos += l.descuento;
+  }
+  for (const auto& [orden, g] : grupos)
+    r.totalConImpuestos.push_back(
+        {"2", g.codigo, static_cast<double>(g.base) / 100.0, static_cast<double>(g.iva) / 100.0});
+  r.totalSinImpuestos = static_cast<double>(suma_base) / 100.0;
+  r.totalDescuento = round_cents(suma_descuentos + static_cast<double>(suma_rebajas) / 100.0);
+  r.importeTotal = static_cast<double>(suma_base + suma_iva) / 100.0;
+  return r;
+}
+
+}  // namespace pos

@@ -1,0 +1,319 @@
+#include "sri/soap/cliente_sri.hpp"
+
+#include <thread>
+#include <vector>
+
+#include "app/config_store.hpp"
+#include "platform/data_dir.hpp"
+#include "sri/soap/bitacora.hpp"
+#include "sri/soap/lector_respuesta.hpp"
+#include "util/http_client.hpp"
+#include "util/imagen.hpp"
+
+namespace pos {
+
+namespace {
+
+constexpr const char* kSobreInicio =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope "
+    "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ec=\"";
+constexpr const char* kNsRecepcion = "http://ec.gob.sri.ws.recepcion";
+constexpr const char* kNsAutorizacion = "http://ec.gob.sri.ws.autorizacion";
+
+constexpr int kEsperasRecepcion[] = {0, 3, 5};
+constexpr int kEsperasAutorizacion[] = {0, 3, 5, 8, 12, 15, 20, 25};
+
+std::string sobre_recepcion(std::string_view xml_firmado) {
+  std::string s = kSobreInicio;
+  s += kNsRecepcion;
+  s += "\"><soapenv:Header/><soapenv:Body><ec:validarComprobante><xml>";
+  s += codificar_base64(xml_firmado);
+  s += "</xml></ec:validarComprobante></soapenv:Body></soapenv:Envelope>";
+  return s;
+}
+
+std::string sobre_autorizacion(std::string_view clave) {
+  std::string s = kSobreInicio;
+  s += kNsAutorizacion;
+  s += "\"><soapenv:Header/><soapenv:Body><ec:autorizacionComprobante><claveAccesoComprobante>";
+  s += clave;
+  s += "</claveAccesoComprobante></ec:autorizacionComprobante></soapenv:Body></soapenv:Envelope>";
+  return s;
+}
+
+bool es_produccion(std::string_view ambiente) { return ambiente == "produccion" || ambiente == "2"; }
+
+const std::string& base_de(const ServiciosSri& s, std::string_view ambiente) {
+  return es_produccion(ambiente) ? s.url_produccion : s.url_pruebas;
+}
+
+// Only HTTPS: the document and the authority's answers travel over a checked
+// connection or not at all.
+std::optional<std::string> error_cliente(const std::string& base) {
+  if (base.rfind("https://", 0) != 0) return "la direccion del SRI no usa HTTPS: " + base;
+  return std::nullopt;
+}
+
+HttpRespuesta post_soap(const ServiciosSri& s, const std::string& url, const std::string& sobre,
+                        std::chrono::milliseconds limite) {
+  HttpPeticion p;
+  p.metodo = "POST";
+  p.url = url;
+  p.cabeceras = {{"Content-Type", "text/xml; charset=utf-8"}};
+  p.cuerpo = sobre;
+  p.timeout_ms = static_cast<long>(limite.count());
+  p.timeout_conexion_ms = p.timeout_ms;
+  p.archivo_ca = s.archivo_ca;
+  return http_request(p);
+}
+
+std::string_view frase_estado(long c) {
+  switch (c) {
+    case 100: return "Continue";
+    case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 304: return "Not Modified";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 413: return "Payload Too Large";
+    case 415: return "Unsupported Media Type";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return "<unknown status code>";
+  }
+}
+
+std::string estado_http(long c) { return std::to_string(c) + " " + std::string(frase_estado(c)); }
+
+// An optional text as the log shows it: None, or Some("...") with quotes,
+// backslashes and control characters escaped.
+std::string depuracion(const std::optional<std::string>& v) {
+  if (!v) return "None";
+  std::string s = "Some(\"";
+  for (unsigned char c : *v) {
+    switch (c) {
+      case '"': s += "\\\""; break;
+      case '\\': s += "\\\\"; break;
+      case '\n': s += "\\n"; break;
+      case '\r': s += "\\r"; break;
+      case '\t': s += "\\t"; break;
+      case '\0': s += "\\0"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char buf[12];
+          std::snprintf(buf, sizeof buf, "\\u{%x}", c);
+          s += buf;
+        } else {
+          s.push_back(static_cast<char>(c));
+        }
+    }
+  }
+  return s + "\")";
+}
+
+// A value of the reply as the user reads it: markup and entities resolved.
+std::optional<std::string> legible(std::string_view cuerpo, std::string_view nombre) {
+  auto v = extraer_valor_tag_xml(cuerpo, nombre);
+  if (!v) return std::nullopt;
+  return texto_legible_sri(*v, nombre);
+}
+
+RespuestaSri autorizada(std::string_view clave, std::optional<std::string> numero, std::optional<std::string> fecha) {
+  return {true, "AUTORIZADO", std::string(clave), std::move(numero), std::move(fecha), "Factura autorizada correctamente"};
+}
+
+// The message of a rejection: <mensaje> when present (even empty), else
+// <informacionAdicional>, else the fallback.
+std::string mensaje_rechazo(std::string_view cuerpo, std::string_view por_defecto) {
+  if (auto m = legible(cuerpo, "mensaje")) return *m;
+  if (auto i = legible(cuerpo, "informacionAdicional")) return *i;
+  return std::string(por_defecto);
+}
+
+RespuestaSri pendiente(std::string_view clave, std::string mensaje) {
+  return {false, "EN_PROCESO", std::string(clave), std::nullopt, std::nullopt, std::move(mensaje)};
+}
+
+}  // namespace
+
+ServiciosSri servicios_sri_de_config(Conn& c, const std::filesystem::path& carpeta_log) {
+  ServiciosSri s;
+  if (auto v = leer_config(c, "sri_url_pruebas", ""); !v.empty()) s.url_pruebas = v;
+  if (auto v = leer_config(c, "sri_url_produccion", ""); !v.empty()) s.url_produccion = v;
+  s.archivo_ca = leer_config(c, "sri_ca_archivo", "");
+  s.carpeta_log = carpeta_log;
+  return s;
+}
+
+Result<RespuestaSri> enviar_comprobante_sri(const ServiciosSri& s, std::string_view xml_firmado,
+                                            std::string_view clave, std::string_view ambiente) {
+  const auto carpeta_log = s.carpeta_log.empty() ? carpeta_datos() : s.carpeta_log;
+  auto log = [&](std::string_view m) { escribir_log_sri(carpeta_log, m); };
+  auto esperar = [&](int seg) {
+    if (s.esperar)
+      s.esperar(std::chrono::seconds(seg));
+    else
+      std::this_thread::sleep_for(std::chrono::seconds(seg));
+  };
+
+  log("========== INICIO EMISION SRI ==========");
+  log("Clave acceso: " + std::string(clave));
+  log("Ambiente: " + std::string(ambiente));
+  log("XML firmado longitud: " + std::to_string(xml_firmado.size()) + " bytes");
+  const std::string& base = base_de(s, ambiente);
+  if (auto e = error_cliente(base)) return fail("Error creando cliente HTTP: " + *e);
+
+  const std::string sobre = sobre_recepcion(xml_firmado);
+  const std::string url_recepcion = base + kSriRutaRecepcion;
+  log("PASO 1: Enviando a recepcion: " + url_recepcion);
+
+  // Whether the document may already be with the authority: a request that
+  // went out whole and whose answer was lost.
+  bool posible_entrega = false;
+  std::string ultimo_error;
+  std::optional<std::string> cuerpo;
+  for (int n = 1; n <= 3 && !cuerpo; ++n) {
+    if (int espera = kEsperasRecepcion[n - 1]; espera > 0) {
+      log("Reintentando recepcion (intento " + std::to_string(n) + "/3) en " + std::to_string(espera) + "s...");
+      esperar(espera);
+    }
+    auto r = post_soap(s, url_recepcion, sobre, s.limite_envio);
+    if (!r.ok && !r.respuesta_iniciada) {
+      ultimo_error = "Error enviando al SRI (recepcion): " + r.error;
+      log(ultimo_error);
+      posible_entrega = posible_entrega || r.peticion_enviada;
+      continue;
+    }
+    log("Respuesta HTTP recepcion: " + estado_http(r.respuesta_iniciada ? r.estado : 0));
+    if (!r.ok) {
+      ultimo_error = "Error leyendo respuesta SRI recepcion: " + r.error;
+      log(ultimo_error);
+      posible_entrega = true;
+      continue;
+    }
+    cuerpo = std::move(r.cuerpo);
+  }
+  if (!cuerpo) {
+    if (!posible_entrega) return fail(ultimo_error);
+    log("RECEPCION INCIERTA: el envio salio completo y no hubo respuesta; queda PENDIENTE");
+    return pendiente(clave, "No se obtuvo respuesta del SRI despues de enviar el comprobante (" + ultimo_error +
+                                "); puede haberlo recibido. Quedo pendiente: se consultara con la misma clave de "
+                                "acceso antes de reenviarlo.");
+  }
+
+  log("Body recepcion completo:\n" + *cuerpo);
+  const std::string estado = extraer_valor_tag_xml(*cuerpo, "estado").value_or("");
+  log("Estado recepcion: '" + estado + "'");
+  if (estado != "RECIBIDA") {
+    const std::string identificador = extraer_valor_tag_xml(*cuerpo, "identificador").value_or("");
+    // 70: the key is being processed. 43 (key already registered) right after
+    // a try whose answer was lost is that very try having arrived.
+    bool ya_recibido = identificador == "70" || (identificador == "43" && posible_entrega);
+    if (!ya_recibido) {
+      std::vector<std::string> partes;
+      if (!identificador.empty()) partes.push_back("Error " + identificador);
+      if (auto m = legible(*cuerpo, "mensaje"); m && !m->empty()) partes.push_back(*m);
+      if (auto i = legible(*cuerpo, "informacionAdicional"); i && !i->empty()) partes.push_back(*i);
+      std::string mensaje;
+      for (const auto& p : partes) mensaje += (mensaje.empty() ? "" : " - ") + p;
+      if (partes.empty()) mensaje = "Estado SRI: " + estado;
+      return RespuestaSri{false, estado, std::string(clave), std::nullopt, std::nullopt, mensaje};
+    }
+  }
+
+  log("PASO 2: Consultando autorizacion...");
+  const std::string sobre_aut = sobre_autorizacion(clave);
+  const std::string url_aut = base + kSriRutaAutorizacion;
+  auto recibido_sin_respuesta = [&](const std::string& detalle) {
+    log("AUTORIZACION DESCONOCIDA: comprobante recibido, queda PENDIENTE");
+    return pendiente(clave, "El SRI recibio el comprobante pero no se pudo conocer su autorizacion (" + detalle +
+                                "). Quedo pendiente: se consultara con la misma clave de acceso.");
+  };
+  for (int k = 1; k <= 8; ++k) {
+    if (k >= 2) {
+      int espera = kEsperasAutorizacion[k - 1];
+      log("Esperando " + std::to_string(espera) + " segundos antes de reintento " + std::to_string(k) + "...");
+      esperar(espera);
+    }
+    log("Intento autorizacion " + std::to_string(k) + "/8: " + url_aut);
+    auto r = post_soap(s, url_aut, sobre_aut, s.limite_envio);
+    if (!r.ok && !r.respuesta_iniciada) {
+      log("ERROR HTTP autorizacion intento " + std::to_string(k) + ": " + r.error);
+      if (k < 8) continue;
+      return recibido_sin_respuesta("Error consultando autorizacion SRI: " + r.error);
+    }
+    log("HTTP status autorizacion: " + estado_http(r.estado));
+    if (!r.ok) {
+      log("ERROR leyendo respuesta autorizacion: " + r.error);
+      return recibido_sin_respuesta("Error leyendo respuesta autorizacion: " + r.error);
+    }
+    log("Body autorizacion intento " + std::to_string(k) + ":\n" + r.cuerpo);
+    const std::string est = extraer_valor_tag_xml(r.cuerpo, "estado").value_or("");
+    log("Estado autorizacion: '" + est + "'");
+    if (est == "AUTORIZADO") {
+      auto numero = extraer_valor_tag_xml(r.cuerpo, "numeroAutorizacion");
+      auto fecha = extraer_valor_tag_xml(r.cuerpo, "fechaAutorizacion");
+      log("AUTORIZADO! Autorizacion: " + depuracion(numero) + ", Fecha: " + depuracion(fecha));
+      return autorizada(clave, std::move(numero), std::move(fecha));
+    }
+    if (est == "RECHAZADO" || est == "NO AUTORIZADO") {
+      std::string m = mensaje_rechazo(r.cuerpo, "Comprobante no autorizado por el SRI");
+      log("RECHAZADO/NO AUTORIZADO: " + m);
+      return RespuestaSri{false, est, std::string(clave), std::nullopt, std::nullopt, m};
+    }
+    log("Estado '" + est + "' - en proceso, reintentando...");
+  }
+  log("TIMEOUT: Agotamos reintentos, queda PENDIENTE");
+  bool pruebas = ambiente == "pruebas" || ambiente == "1";
+  return pendiente(clave, pruebas ? "Comprobante en procesamiento en el SRI (ambiente de pruebas). Esto es normal "
+                                    "\u2014 el formato es correcto pero el SRI de pruebas puede tardar en autorizar. "
+                                    "Reintente mas tarde."
+                                  : "El SRI no respondio a tiempo. El comprobante quedo en procesamiento. Reintente "
+                                    "mas tarde.");
+}
+
+Result<RespuestaSri> consultar_autorizacion_sri(const ServiciosSri& s, std::string_view clave,
+                                                std::string_view ambiente) {
+  const auto carpeta_log = s.carpeta_log.empty() ? carpeta_datos() : s.carpeta_log;
+  auto log = [&](std::string_view m) { escribir_log_sri(carpeta_log, m); };
+  log("=== CONSULTA AUTORIZACION: clave=" + std::string(clave) + " ===");
+  const std::string& base = base_de(s, ambiente);
+  if (auto e = error_cliente(base)) return fail("Error creando cliente HTTP: " + *e);
+  const std::string url = base + kSriRutaAutorizacion;
+  log("Consultando: " + url);
+  auto r = post_soap(s, url, sobre_autorizacion(clave), s.limite_consulta);
+  if (!r.ok && !r.respuesta_iniciada) {
+    log("ERROR consultando autorizacion: " + r.error);
+    return fail("Error consultando autorizacion SRI: " + r.error);
+  }
+  if (!r.ok) return fail("Error leyendo respuesta: " + r.error);
+  log("Respuesta consulta:\n" + r.cuerpo);
+  const std::string est = extraer_valor_tag_xml(r.cuerpo, "estado").value_or("");
+  if (est == "AUTORIZADO") {
+    auto numero = extraer_valor_tag_xml(r.cuerpo, "numeroAutorizacion");
+    auto fecha = extraer_valor_tag_xml(r.cuerpo, "fechaAutorizacion");
+    log("CONSULTA: AUTORIZADO! Aut: " + depuracion(numero));
+    return autorizada(clave, std::move(numero), std::move(fecha));
+  }
+  if (est == "RECHAZADO" || est == "NO AUTORIZADO") {
+    std::string m = mensaje_rechazo(r.cuerpo, "Comprobante no autorizado");
+    log("CONSULTA: RECHAZADO - " + m);
+    return RespuestaSri{false, est, std::string(clave), std::nullopt, std::nullopt, m};
+  }
+  log("CONSULTA: Estado '" + est + "' - no autorizada aun");
+  return pendiente(clave, "Comprobante aun en procesamiento");
+}
+
+}  // namespace pos

@@ -1,0 +1,69 @@
+#pragma once
+// The tax authority's offline web services: reception of a signed document,
+// polling of its authorisation, and the authorisation query by access key.
+// SOAP 1.1 over HTTPS, certificate and host name always verified.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/database.hpp"
+#include "app/json.hpp"
+
+namespace pos {
+
+// The published hosts per environment; each is a setting.
+inline constexpr const char* kSriUrlPruebasDefecto = "https://celcer.sri.gob.ec";
+inline constexpr const char* kSriUrlProduccionDefecto = "https://cel.sri.gob.ec";
+inline constexpr const char* kSriRutaRecepcion = "/comprobantes-electronicos-ws/RecepcionComprobantesOffline";
+inline constexpr const char* kSriRutaAutorizacion = "/comprobantes-electronicos-ws/AutorizacionComprobantesOffline";
+
+// The authority's answer. `estado` "EN_PROCESO" means the document may be (or
+// is) with the authority and its fate is not known yet: the caller keeps the
+// access key and the signed XML, and asks again with the same key.
+struct RespuestaSri {
+  bool autorizado = false;
+  std::string estado;
+  std::string clave_acceso;
+  std::optional<std::string> numero_autorizacion;
+  std::optional<std::string> fecha_autorizacion;
+  std::string mensaje;
+};
+
+// Where and how to reach the services.
+struct ServiciosSri {
+  std::string url_pruebas = kSriUrlPruebasDefecto;        // base address, test environment
+  std::string url_produccion = kSriUrlProduccionDefecto;  // base address, production
+  std::string archivo_ca;  // PEM of the authorities to trust instead of the system's; empty: the system's
+  std::chrono::milliseconds limite_envio{60000};     // each request of a sending
+  std::chrono::milliseconds limite_consulta{30000};  // the single authorisation query
+  // The waits between tries; sleeps the thread when empty.
+  std::function<void(std::chrono::seconds)> esperar;
+  std::filesystem::path carpeta_log;  // folder of sri_debug.log
+};
+
+// The services as the settings name them: `sri_url_pruebas`,
+// `sri_url_produccion` and `sri_ca_archivo` (a missing or empty value keeps
+// the default). Caller holds the Database lock.
+ServiciosSri servicios_sri_de_config(Conn& c, const std::filesystem::path& carpeta_log);
+
+// Sends the signed document (up to three reception tries, waits 3 and 5 s)
+// and, once received, polls its authorisation up to eight times (waits 3, 5,
+// 8, 12, 15, 20, 25 s). `ambiente` "produccion" or "2" uses the production
+// service. An authorised, rejected, returned or still-processing document is
+// an answer; an error text means the document certainly did not reach the
+// authority. Once it may have reached it (received, or a reply lost after the
+// request went out), a failure gives estado "EN_PROCESO" instead, never an
+// error. Blocks the calling thread; holds no lock.
+Result<RespuestaSri> enviar_comprobante_sri(const ServiciosSri& s, std::string_view xml_firmado,
+                                            std::string_view clave_acceso, std::string_view ambiente);
+
+// Asks once what became of the document with this access key. Fails with
+// "Error consultando autorizacion SRI: {}" or "Error leyendo respuesta: {}"
+// when no answer could be read. Blocks the calling thread; holds no lock.
+Result<RespuestaSri> consultar_autorizacion_sri(const ServiciosSri& s, std::string_view clave_acceso,
+                                                std::string_view ambiente);
+
+}  // namespace pos

@@ -1,0 +1,155 @@
+// Commands and downloads that read a file named by path never open the
+// database's own files: on Linux, closing any other handle of them drops the
+// locks SQLite holds, and the next reader from another process (a backup, an
+// administrator's sqlite3) checkpoints and deletes the WAL under the running app.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "db/abrir_db.hpp"
+#include "platform/data_dir.hpp"
+#include "platform/ui_host.hpp"
+#include "support/fixture.hpp"
+#include "util/archivo_de_usuario.hpp"
+
+extern char** environ;
+
+namespace pos {
+namespace {
+
+// Runs a Python snippet (its sqlite3 module is the SQLite library) in a
+// process of its own; the output of its prints, or nullopt when it failed.
+std::optional<std::string> python(const std::string& codigo, const std::vector<std::string>& args) {
+  int tubo[2];
+  if (::pipe(tubo) != 0) return std::nullopt;
+  posix_spawn_file_actions_t acciones;
+  posix_spawn_file_actions_init(&acciones);
+  posix_spawn_file_actions_adddup2(&acciones, tubo[1], 1);
+  posix_spawn_file_actions_addclose(&acciones, tubo[0]);
+  std::vector<std::string> todo = {"/usr/bin/python3", "-c", codigo};
+  todo.insert(todo.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : todo) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  int rc = posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&acciones);
+  ::close(tubo[1]);
+  if (rc != 0) {
+    ::close(tubo[0]);
+    return std::nullopt;
+  }
+  std::string salida;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(tubo[0], buf, sizeof buf)) > 0;) salida.append(buf, static_cast<size_t>(n));
+  ::close(tubo[0]);
+  int estado = 0;
+  ::waitpid(pid, &estado, 0);
+  if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0) return std::nullopt;
+  return salida;
+}
+
+class ArchivosDeBase : public test::PosTest {
+ protected:
+  ArchivosDeBase() {
+    sesion_admin();
+    // Something in the WAL, as in any running shop.
+    sql("INSERT INTO config (key, value) VALUES ('antes', '1')");
+  }
+  std::string db() const { return ruta_db(dir_.path()).string(); }
+};
+
+TEST_F(ArchivosDeBase, LeerLaBaseDesdeLaAppNoPierdeVentas) {
+  auto generados = carpeta_generados(dir_.path());
+  std::filesystem::create_symlink(db(), dir_.path() / "enlace.png");
+  std::filesystem::create_hard_link(db(), dir_.path() / "otro-nombre.png");
+  std::filesystem::create_hard_link(db(), generados / "copia.pdf");
+  ASSERT_TRUE(std::filesystem::exists(db() + "-wal"));
+  ASSERT_TRUE(std::filesystem::exists(db() + "-shm"));
+
+  std::vector<std::string> rutas = {db(), db() + "-wal", db() + "-shm", (dir_.path() / "enlace.png").string(),
+                                    (dir_.path() / "otro-nombre.png").string(),
+                                    (dir_.path() / "." / "zarquentovila-pos.db").string()};
+  for (const auto& ruta : rutas) {
+    SCOPED_TRACE(ruta);
+    EXPECT_EQ(err("leer_imagen_archivo", {{"imagenPath", ruta}}), "Error leyendo imagen: Permission denied (os error 13)");
+    EXPECT_EQ(err("cargar_imagen_producto", {{"id", 1}, {"imagenPath", ruta}}),
+              "Error leyendo imagen: Permission denied (os error 13)");
+    EXPECT_EQ(err("cargar_logo_negocio", {{"logoPath", ruta}}), "Error leyendo imagen: Permission denied");
+  }
+
+  // And the page's downloads, even through a link inside the generated folder.
+  UiHost host(ctx_, reg_);
+  ASSERT_GT(host.bind(0), 0);
+  host.serve_in_background();
+  httplib::Client cli("127.0.0.1", host.port());
+  for (const auto& ruta : {db(), (generados / "copia.pdf").string()}) {
+    auto r = cli.Get(("/archivo?k=" + host.key() + "&ruta=" + httplib::detail::encode_query_param(ruta)).c_str());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 404) << ruta;
+  }
+  host.stop();
+
+  // Another process reads the database and closes it: our locks still stand,
+  // so it must leave the WAL alone.
+  auto leido = python("import sqlite3, sys\n"
+                      "c = sqlite3.connect(sys.argv[1])\n"
+                      "print(c.execute('SELECT COUNT(*) FROM usuarios').fetchone()[0])\n"
+                      "c.close()\n",
+                      {db()});
+  ASSERT_TRUE(leido) << "python3 con sqlite3 no está disponible";
+  EXPECT_EQ(*leido, "1\n");
+  EXPECT_TRUE(std::filesystem::exists(db() + "-wal"));
+
+  // A sale acknowledged now is on disk under the database's names, as a
+  // sudden stop (kill -9, power cut) would leave them.
+  sql("INSERT INTO config (key, value) VALUES ('despues', '1')");
+  auto copia = python("import shutil, sqlite3, sys, os\n"
+                      "d = sys.argv[2]\n"
+                      "shutil.copy(sys.argv[1], os.path.join(d, 'c.db'))\n"
+                      "if os.path.exists(sys.argv[1] + '-wal'): shutil.copy(sys.argv[1] + '-wal', os.path.join(d, 'c.db-wal'))\n"
+                      "c = sqlite3.connect(os.path.join(d, 'c.db'))\n"
+                      "print(c.execute(\"SELECT COUNT(*) FROM config WHERE key IN ('antes', 'despues')\").fetchone()[0])\n",
+                      {db(), generados.string()});
+  ASSERT_TRUE(copia);
+  EXPECT_EQ(*copia, "2\n");
+}
+
+TEST(ArchivoDeUsuario, AbreLoDemasYRechazaLaBase) {
+  test::TempDir dir;
+  auto db = dir.path() / "tienda.db";
+  std::ofstream(db) << "x";
+  std::ofstream(dir.path() / "foto.png") << "png";
+  std::filesystem::create_directory(dir.path() / "carpeta");
+  auto protegidos = archivos_de_base(db);
+  ASSERT_EQ(protegidos.size(), 4u);
+  EXPECT_EQ(protegidos[3], dir.path() / "tienda.db-journal");
+
+  int fd = abrir_archivo_de_usuario((dir.path() / "foto.png").string(), protegidos);
+  ASSERT_GE(fd, 0);
+  char buf[8] = {};
+  EXPECT_EQ(::read(fd, buf, sizeof buf), 3);
+  EXPECT_STREQ(buf, "png");
+  ::close(fd);
+
+  errno = 0;
+  EXPECT_EQ(abrir_archivo_de_usuario(db.string(), protegidos), -1);
+  EXPECT_EQ(errno, EACCES);
+  // A companion that does not exist yet is refused by name once it does.
+  std::ofstream(dir.path() / "tienda.db-journal") << "j";
+  EXPECT_EQ(abrir_archivo_de_usuario((dir.path() / "tienda.db-journal").string(), protegidos), -1);
+  EXPECT_EQ(abrir_archivo_de_usuario((dir.path() / "no-existe").string(), protegidos), -1);
+  EXPECT_EQ(errno, ENOENT);
+  // Without protected files everything opens, the folder too (reading it fails later).
+  fd = abrir_archivo_de_usuario(db.string(), {});
+  EXPECT_GE(fd, 0);
+  ::close(fd);
+}
+
+}  // namespace
+}  // namespace pos

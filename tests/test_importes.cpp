@@ -1,0 +1,261 @@
+// Amounts that are not numbers, or beyond anything a shop charges, counts or
+// keeps: every command that computes or stores money or stock refuses them
+// with a clear text and writes nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "huella_db.hpp"
+#include "test_ventas_fixture.hpp"
+#include "util/money.hpp"
+
+namespace pos::test {
+namespace {
+
+const std::string kFueraDeRango = " no es un número válido o supera el máximo permitido (1,000,000,000,000)";
+
+TEST(ImporteValido, LimitesDelRango) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Caso {
+    double v;
+    bool valido;
+  };
+  const Caso casos[] = {
+      {0, true},
+      {-2.5, true},
+      {1e12, true},
+      {-1e12, true},
+      {std::nextafter(1e12, inf), false},
+      {-std::nextafter(1e12, inf), false},
+      {1e308, false},
+      {inf, false},
+      {-inf, false},
+      {std::numeric_limits<double>::quiet_NaN(), false},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(importe_valido(c.v), c.valido) << c.v;
+    EXPECT_EQ(importe_invalido("El total", c.v).has_value(), !c.valido) << c.v;
+  }
+  EXPECT_EQ(importe_invalido("El total", inf), "El total" + kFueraDeRango);
+  EXPECT_EQ(primer_importe_invalido({{"A", 1}, {"B", inf}, {"C", 1e13}}), "B" + kFueraDeRango);
+  EXPECT_FALSE(primer_importe_invalido({{"A", 1}, {"B", -1e12}}));
+  EXPECT_THROW(exigir_importe("X", inf), ImporteInvalido);
+  EXPECT_EQ(exigir_importe("X", 7.5), 7.5);
+}
+
+class ImportesFueraDeRango : public VentasTest {
+ protected:
+  ImportesFueraDeRango() { caja_ = abrir_caja(); }
+  std::string huella() { return huella_db(*ctx_.db); }
+  int64_t caja_;
+};
+
+TEST_F(ImportesFueraDeRango, VentaRechazadaAntesDeEscribirNada) {
+  int64_t p = producto("Arroz", 100);
+  int64_t combo = producto("Combo", 0, 1, "tipo_producto = 'COMBO_FIJO'");
+  componente(combo, p, 1e9);
+  auto con = [](json l, const char* k, json v) {
+    l[k] = std::move(v);
+    return l;
+  };
+  auto con_pagos = [](json v, json pagos) {
+    v["pagos"] = std::move(pagos);
+    return v;
+  };
+  auto pago = [](const char* forma, double monto) { return json{{"forma_pago", forma}, {"monto", monto}}; };
+  struct Caso {
+    const char* nombre;
+    json venta;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {"precio 1e308", pedido(json::array({linea(p, 1, 1e308)})), "Item #1: el precio unitario" + kFueraDeRango},
+      {"1e200 por 1e200", pedido(json::array({linea(p, 1e200, 1e200)})), "Item #1: la cantidad" + kFueraDeRango},
+      {"linea de 1e13", pedido(json::array({linea(p, 1e7, 1e6)})), "Item #1: el valor de la linea" + kFueraDeRango},
+      {"iva 1e300 %", pedido(json::array({linea(p, 1, 1, 1e300)})), "Item #1: el porcentaje de IVA" + kFueraDeRango},
+      {"factor 1e13", pedido(json::array({con(linea(p, 1, 1), "factor_unidad", 1e13)})),
+       "Item #1: el factor de unidad" + kFueraDeRango},
+      {"unidades base 1e13", pedido(json::array({con(linea(p, 1e6, 0.01), "factor_unidad", 1e7)})),
+       "Item #1: la cantidad en unidades base" + kFueraDeRango},
+      {"segunda linea", pedido(json::array({linea(p, 1, 1), linea(p, 1, 2e12)})),
+       "Item #2: el precio unitario" + kFueraDeRango},
+      {"suma de lineas", pedido(json::array({linea(p, 1, 6e11), linea(p, 1, 6e11)})), "El total" + kFueraDeRango},
+      {"iva sobre el tope con total valido", pedido(json::array({linea(p, 1, 1e11, 1500)}), "EFECTIVO", 0, 9e11),
+       "El IVA" + kFueraDeRango},
+      {"descuento de la venta", pedido(json::array({linea(p, 1, 1)}), "EFECTIVO", 0, 1e13),
+       "El descuento" + kFueraDeRango},
+      {"monto recibido", pedido(json::array({linea(p, 1, 1)}), "EFECTIVO", 1e13), "El monto recibido" + kFueraDeRango},
+      {"pago de 1e13", con_pagos(pedido(json::array({linea(p, 1, 1)})), {pago("EFECTIVO", 1e13)}),
+       "El monto de un pago" + kFueraDeRango},
+      {"suma de pagos",
+       con_pagos(pedido(json::array({linea(p, 1, 1)})), {pago("EFECTIVO", 6e11), pago("TARJETA", 6e11)}),
+       "La suma de pagos" + kFueraDeRango},
+      {"componente del combo", pedido(json::array({linea(combo, 1e4, 1)})),
+       "La cantidad de un componente del combo" + kFueraDeRango},
+  };
+  for (const auto& c : casos) {
+    auto antes = huella();
+    EXPECT_EQ(rechazo(c.venta), c.error) << c.nombre;
+    EXPECT_EQ(huella(), antes) << c.nombre;
+  }
+  // The largest amount a shop can charge is still a sale, counted in the session.
+  auto r = vender(pedido(json::array({linea(p, 1, 1e12)})));
+  EXPECT_EQ(r["venta"]["total"], 1e12);
+  EXPECT_EQ(sql_num("SELECT monto_ventas FROM caja WHERE id = " + std::to_string(caja_)), 1e12);
+  EXPECT_EQ(sql_num("SELECT monto_esperado FROM caja WHERE id = " + std::to_string(caja_)), 1e12);
+}
+
+TEST_F(ImportesFueraDeRango, BorradorCotizacionYAnulacion) {
+  int64_t p = producto("Arroz", 100);
+  for (const char* comando : {"guardar_borrador", "guardar_cotizacion"}) {
+    auto antes = huella();
+    EXPECT_EQ(err(comando, {{"venta", pedido(json::array({linea(p, 1, 1e308)}))}}),
+              "Item #1: el precio unitario" + kFueraDeRango)
+        << comando;
+    EXPECT_EQ(huella(), antes) << comando;
+  }
+
+  // A sale stored by an earlier version with an amount that is not a number
+  // is not voided into the session's sums, nor its stock put back as such.
+  struct Caso {
+    const char* nombre;
+    std::string dano;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {"total infinito", "UPDATE ventas SET total = 9e999 WHERE id = {}", "El total de la venta" + kFueraDeRango},
+      {"cantidad enorme", "UPDATE venta_detalles SET cantidad = 1e300 WHERE venta_id = {}",
+       "La cantidad de stock" + kFueraDeRango},
+  };
+  for (const auto& c : casos) {
+    int64_t id = vender_id(pedido(json::array({linea(p, 1, 3)})));
+    std::string dano = c.dano;
+    dano.replace(dano.find("{}"), 2, std::to_string(id));
+    sql(dano);
+    auto antes = huella();
+    EXPECT_EQ(err("anular_venta", {{"ventaId", id}, {"motivo", "cliente desiste"}}), c.error) << c.nombre;
+    EXPECT_EQ(huella(), antes) << c.nombre;
+  }
+}
+
+TEST_F(ImportesFueraDeRango, ComandosDeCaja) {
+  struct Caso {
+    const char* comando;
+    json args;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {"abrir_caja", {{"montoInicial", 1e13}}, "El monto inicial" + kFueraDeRango},
+      {"cerrar_caja", {{"montoReal", 1e300}}, "El monto contado" + kFueraDeRango},
+      {"registrar_retiro", {{"monto", 1e13}, {"motivo", "retiro grande"}}, "El monto del retiro" + kFueraDeRango},
+      {"registrar_ingreso_caja", {{"monto", 1e13}, {"motivo", "ingreso grande"}},
+       "El monto del ingreso" + kFueraDeRango},
+      {"registrar_deposito_cierre", {{"cajaId", caja_}, {"monto", 1e13}, {"bancoId", 1}},
+       "El monto del depósito" + kFueraDeRango},
+  };
+  for (const auto& c : casos) {
+    auto antes = huella();
+    EXPECT_EQ(err(c.comando, c.args), c.error) << c.comando;
+    EXPECT_EQ(huella(), antes) << c.comando;
+  }
+  // A session whose figures an earlier version left infinite is not closed on them.
+  sql("UPDATE caja SET monto_inicial = 9e999 WHERE id = " + std::to_string(caja_));
+  auto antes = huella();
+  EXPECT_EQ(err("cerrar_caja", {{"montoReal", 10}}), "El monto esperado de la caja" + kFueraDeRango);
+  EXPECT_EQ(huella(), antes);
+}
+
+TEST_F(ImportesFueraDeRango, CatalogoYClientes) {
+  json base = {{"nombre", "Base"},       {"precio_costo", 1.0}, {"precio_venta", 2.0},  {"iva_porcentaje", 0.0},
+               {"incluye_iva", false},   {"stock_actual", 0.0}, {"stock_minimo", 0.0}, {"unidad_medida", "UND"},
+               {"es_servicio", false},   {"activo", true}};
+  int64_t p = ok("crear_producto", {{"producto", base}}).get<int64_t>();
+  int64_t hijo = producto("Hijo");
+  json mayorista = {{"nombre", "Mayorista"}, {"es_default", false}, {"activo", true}};
+  int64_t lista = ok("crear_lista_precio", {{"lista", mayorista}}).get<int64_t>();
+  int64_t lote_id = lote(p, "2030-01-01", 1);
+  int64_t tipo = ok("crear_tipo_unidad", {{"nombre", "Bulto"}, {"abreviatura", "BLT"}}).get<int64_t>();
+  json cliente = {{"tipo_identificacion", "CEDULA"}, {"nombre", "Ana"}, {"activo", true}};
+  int64_t cliente_id = ok("crear_cliente", {{"cliente", cliente}}).get<int64_t>();
+  json categoria = {{"nombre", "Mayoristas"},   {"descripcion", nullptr},   {"permite_credito", true},
+                    {"dias_credito", 30},       {"limite_credito", 100.0},  {"descuento_pct", 0.0},
+                    {"lista_precio_id", nullptr}, {"requiere_ruc", false},  {"es_default", false},
+                    {"activo", true}};
+  int64_t categoria_id = ok("crear_categoria_cliente", {{"categoria", categoria}}).get<int64_t>();
+
+  auto con = [](json o, const char* k, json v) {
+    o[k] = std::move(v);
+    return o;
+  };
+  json existente = con(base, "id", p);
+  struct Caso {
+    const char* comando;
+    json args;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {"crear_producto", {{"producto", con(base, "precio_costo", 1e13)}}, "El precio de costo" + kFueraDeRango},
+      {"crear_producto", {{"producto", con(base, "precio_venta", 1e300)}}, "El precio de venta" + kFueraDeRango},
+      {"crear_producto", {{"producto", con(base, "precio_minimo", 1e13)}}, "El precio mínimo" + kFueraDeRango},
+      {"crear_producto", {{"producto", con(base, "iva_porcentaje", 1e13)}}, "El porcentaje de IVA" + kFueraDeRango},
+      {"crear_producto", {{"producto", con(base, "stock_actual", 1e300)}}, "El stock actual" + kFueraDeRango},
+      {"crear_producto", {{"producto", con(base, "stock_minimo", -1e13)}}, "El stock mínimo" + kFueraDeRango},
+      {"actualizar_producto", {{"producto", con(existente, "precio_venta", 1e13)}},
+       "El precio de venta" + kFueraDeRango},
+      {"guardar_precios_producto",
+       {{"productoId", p}, {"precios", {{{"lista_precio_id", lista}, {"producto_id", p}, {"precio", 1e13}}}}},
+       "El precio de la lista" + kFueraDeRango},
+      {"guardar_unidades_producto", {{"productoId", p}, {"unidades", {{{"nombre", "Caja"}, {"factor", 1e13}}}}},
+       "El factor de la unidad" + kFueraDeRango},
+      {"guardar_unidades_producto",
+       {{"productoId", p}, {"unidades", {{{"nombre", "Caja"}, {"factor", 12}, {"precio", 1e13}}}}},
+       "El precio de la unidad" + kFueraDeRango},
+      {"guardar_unidades_producto",
+       {{"productoId", p},
+        {"unidades",
+         {{{"nombre", "Caja"}, {"factor", 12}, {"precios_lista", {{{"lista_precio_id", lista}, {"precio", 1e13}}}}}}}},
+       "El precio de la unidad en la lista" + kFueraDeRango},
+      {"crear_tipo_unidad", {{"nombre", "Tonel"}, {"abreviatura", "TNL"}, {"factorDefault", 1e13}},
+       "El factor de la unidad" + kFueraDeRango},
+      {"actualizar_tipo_unidad", {{"id", tipo}, {"nombre", "Bulto"}, {"abreviatura", "BLT"}, {"factorDefault", 1e13}},
+       "El factor de la unidad" + kFueraDeRango},
+      {"guardar_presentaciones_producto",
+       {{"productoId", p}, {"presentaciones", {{{"producto_id", p}, {"nombre", "Caja"}, {"factor", 1e13}}}}},
+       "Presentacion 'Caja': el factor" + kFueraDeRango},
+      {"guardar_presentaciones_producto",
+       {{"productoId", p},
+        {"presentaciones", {{{"producto_id", p}, {"nombre", "Caja"}, {"factor", 12}, {"precio_costo", 1e13}}}}},
+       "Presentacion 'Caja': el precio de costo" + kFueraDeRango},
+      {"guardar_combo_estructura",
+       {{"productoPadreId", p},
+        {"grupos", json::array()},
+        {"componentes", {{{"producto_padre_id", p}, {"producto_hijo_id", hijo}, {"cantidad", 1e13}}}}},
+       "La cantidad del componente" + kFueraDeRango},
+      {"guardar_combo_estructura",
+       {{"productoPadreId", p},
+        {"grupos", json::array()},
+        {"componentes",
+         {{{"producto_padre_id", p}, {"producto_hijo_id", hijo}, {"cantidad", 1}, {"precio_extra", 1e13}}}}},
+       "El precio extra del componente" + kFueraDeRango},
+      {"registrar_lote_caducidad",
+       {{"productoId", p}, {"fechaCaducidad", "2031-01-01"}, {"cantidad", 1e13}, {"compraId", 1}},
+       "La cantidad del lote" + kFueraDeRango},
+      {"ajustar_cantidad_lote", {{"loteId", lote_id}, {"cantidad", 1e300}}, "La cantidad del lote" + kFueraDeRango},
+      {"crear_cliente", {{"cliente", con(cliente, "limite_credito", 1e13)}}, "El límite de crédito" + kFueraDeRango},
+      {"actualizar_cliente", {{"cliente", con(con(cliente, "id", cliente_id), "descuento_pct", 1e300)}},
+       "El porcentaje de descuento" + kFueraDeRango},
+      {"crear_categoria_cliente", {{"categoria", con(con(categoria, "nombre", "Otra"), "limite_credito", 1e13)}},
+       "El límite de crédito" + kFueraDeRango},
+      {"actualizar_categoria_cliente", {{"categoria", con(con(categoria, "id", categoria_id), "limite_credito", 1e13)}},
+       "El límite de crédito" + kFueraDeRango},
+  };
+  for (const auto& c : casos) {
+    auto antes = huella();
+    EXPECT_EQ(err(c.comando, c.args), c.error) << c.comando << " " << c.args.dump();
+    EXPECT_EQ(huella(), antes) << c.comando;
+  }
+}
+
+}  // namespace
+}  // namespace pos::test

@@ -1,0 +1,145 @@
+// Rate codes and the amounts of a document: every line at its real VAT rate,
+// the document discount inside totalDescuento, and importeTotal equal to what
+// the sale charged the customer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "sri/importes.hpp"
+#include "test_ventas_fixture.hpp"
+
+namespace pos {
+namespace {
+
+TEST(ImportesSri, CodigoDeCadaTarifaDeIva) {
+  struct Caso {
+    double tarifa;
+    std::string codigo;
+  };
+  const Caso casos[] = {{0, "0"}, {5, "5"}, {12, "2"}, {13, "10"}, {14, "3"}, {15, "4"}};
+  for (const auto& c : casos) {
+    EXPECT_EQ(codigo_porcentaje_iva(c.tarifa).value_or("?"), c.codigo) << c.tarifa;
+    EXPECT_EQ(tarifa_de_codigo_porcentaje_iva(c.codigo), c.tarifa) << c.codigo;
+  }
+  EXPECT_EQ(tarifa_de_codigo_porcentaje_iva("6"), 0.0);
+  EXPECT_EQ(tarifa_de_codigo_porcentaje_iva("7"), 0.0);
+  for (const char* sin_tarifa : {"1", "8", "9", "", "04", "x"})
+    EXPECT_FALSE(tarifa_de_codigo_porcentaje_iva(sin_tarifa)) << sin_tarifa;
+
+  struct Rechazo {
+    double tarifa;
+    std::string texto;
+  };
+  const Rechazo rechazos[] = {{8, "Tarifa de IVA de 8% sin codigo del SRI"},
+                              {12.5, "Tarifa de IVA de 12.5% sin codigo del SRI"},
+                              {-15, "Tarifa de IVA de -15% sin codigo del SRI"},
+                              {16, "Tarifa de IVA de 16% sin codigo del SRI"}};
+  for (const auto& r : rechazos) EXPECT_EQ(codigo_porcentaje_iva(r.tarifa).error(), r.texto);
+}
+
+TEST(ImportesSri, LineasYTotalesPorTarifaReal) {
+  auto r = calcular_importes_sri({{"A", "Pan", 2, 10, 1, 15}}, 0);
+  ASSERT_TRUE(r) << r.error();
+  ASSERT_EQ(r->detalles.size(), 1u);
+  EXPECT_DOUBLE_EQ(r->detalles[0].baseImponible, 19);
+  EXPECT_DOUBLE_EQ(r->detalles[0].valor, 2.85);
+  EXPECT_EQ(r->detalles[0].codigoPorcentaje, "4");
+  EXPECT_DOUBLE_EQ(r->importeTotal, 21.85);
+  EXPECT_DOUBLE_EQ(r->totalDescuento, 1);
+
+  r = calcular_importes_sri({{"B", "Cola", 1, 20, 0, 15}, {"A", "Leche", 1, 10, 0, 0}, {"C", "Medicina", 1, 10, 0, 5},
+                             {"D", "Ropa", 1, 10, 0, 12}, {"E", "Hotel", 1, 10, 0, 13}},
+                            0);
+  ASSERT_TRUE(r) << r.error();
+  std::vector<std::tuple<std::string, double, double>> grupos;
+  for (const auto& g : r->totalConImpuestos) {
+    EXPECT_EQ(g.codigo, "2");
+    grupos.emplace_back(g.codigoPorcentaje, g.baseImponible, g.valor);
+  }
+  // Ascending rate code: 0, 2 (12 %), 4 (15 %), 5 (5 %), 10 (13 %).
+  std::vector<std::tuple<std::string, double, double>> esperado = {
+      {"0", 10, 0}, {"2", 10, 1.2}, {"4", 20, 3}, {"5", 10, 0.5}, {"10", 10, 1.3}};
+  EXPECT_EQ(grupos, esperado);
+  EXPECT_DOUBLE_EQ(r->detalles[2].tarifa, 5);
+  EXPECT_EQ(r->detalles[3].codigoPorcentaje, "2");
+  EXPECT_DOUBLE_EQ(r->importeTotal, 66);
+
+  auto mal = calcular_importes_sri({{"A", "Pan", 1, 1, 0, 15}, {"X", "Licor", 1, 1, 0, 8}}, 0);
+  ASSERT_FALSE(mal);
+  EXPECT_EQ(mal.error(), "Tarifa de IVA de 8% sin codigo del SRI (producto Licor)");
+  EXPECT_EQ(calcular_importes_sri({{"A", "Pan", 1, 1, 0, 15}}, 5).error(), "El descuento del comprobante supera su total");
+  EXPECT_EQ(calcular_importes_sri({{"A", "Pan", 1, 1, 0, 15}}, -1).error(),
+            "El descuento del comprobante no puede ser negativo");
+  EXPECT_EQ(calcular_importes_sri({{"A", "Pan", NAN, 1, 0, 15}}, 0).error(), "Importe invalido en el producto Pan");
+}
+
+// Sales registered through the command boundary: the document built from
+// their stored lines and discount states exactly the stored total.
+class ImportesVenta : public test::VentasTest {};
+
+TEST_F(ImportesVenta, ImporteTotalEsLoCobradoConDescuentoDeVenta) {
+  abrir_caja();
+  struct Linea {
+    double cantidad, precio, iva, descuento;
+  };
+  struct Caso {
+    std::string nombre;
+    std::vector<Linea> lineas;
+    double descuento;
+  };
+  const Caso casos[] = {
+      {"sin descuento", {{2, 10, 15, 1}}, 0},
+      {"cero y quince", {{1, 10, 0, 0}, {1, 20, 15, 0}}, 5},
+      {"todas las tarifas", {{2, 1.1, 0, 0}, {1, 3.33, 5, 0.1}, {3, 7.77, 12, 0}, {1, 100, 13, 5}, {1, 45.5, 14, 0},
+                             {4, 0.375, 15, 0.01}}, 12.34},
+      {"centimo imposible", {{1, 0.04, 15, 0}}, 0.01},
+      {"todo descontado", {{1, 10, 15, 0}, {2, 3, 0, 0}}, 17.5},
+      {"fracciones", {{3, 0.333, 12, 0}, {7, 1.19, 15, 0.07}, {0.5, 2.99, 15, 0}}, 0.99},
+      {"muchas lineas", {{1, 0.35, 15, 0}, {2, 0.7, 15, 0}, {3, 1.05, 0, 0}, {4, 1.4, 15, 0}, {5, 1.75, 5, 0},
+                         {6, 2.1, 15, 0}, {7, 2.45, 12, 0}, {1, 2.8, 15, 0}}, 3.21},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    json items = json::array();
+    for (const auto& l : c.lineas) items.push_back(linea(producto("p"), l.cantidad, l.precio, l.iva, l.descuento));
+    int64_t id = vender_id(pedido(items, "EFECTIVO", 1000, c.descuento));
+    const std::string venta = std::to_string(id);
+
+    std::vector<LineaComprobanteSri> lineas;
+    {
+      auto c = ctx_.db->lock();
+      auto st = c->prepare(
+          "SELECT cantidad, precio_unitario, descuento, iva_porcentaje FROM venta_detalles WHERE venta_id = ?1 "
+          "ORDER BY id");
+      st.bind_all(id);
+      while (st.step()) lineas.push_back({"C", "p", st.num(0), st.num(1), st.num(2), st.num(3)});
+    }
+    auto r = calcular_importes_sri(lineas, sql_num("SELECT descuento FROM ventas WHERE id = " + venta));
+    ASSERT_TRUE(r) << r.error();
+
+    EXPECT_DOUBLE_EQ(r->importeTotal, sql_num("SELECT total FROM ventas WHERE id = " + venta));
+    double bases = 0, valores = 0, descuentos = 0;
+    for (const auto& d : r->detalles) {
+      bases += d.baseImponible;
+      valores += d.valor;
+      descuentos += d.descuento;
+      EXPECT_NEAR(d.precioTotalSinImpuesto, d.cantidad * d.precioUnitario - d.descuento, 0.005);
+      EXPECT_NEAR(d.valor, d.baseImponible * d.tarifa / 100, 0.0151);
+    }
+    EXPECT_NEAR(bases, r->totalSinImpuestos, 1e-9);
+    EXPECT_NEAR(bases + valores, r->importeTotal, 1e-9);
+    EXPECT_NEAR(descuentos, r->totalDescuento, 1e-9);
+    double lineas_sin_descuento = 0;
+    for (const auto& l : c.lineas) lineas_sin_descuento += l.descuento;
+    // The document discount is inside totalDescuento, without its VAT share.
+    if (c.descuento > 0) {
+      EXPECT_GT(r->totalDescuento, lineas_sin_descuento + 0.0);
+    }
+    double grupos = 0;
+    for (const auto& g : r->totalConImpuestos) grupos += g.baseImponible + g.valor;
+    EXPECT_NEAR(grupos, r->importeTotal, 1e-9);
+  }
+}
+
+}  // namespace
+}  // namespace pos
