@@ -24,13 +24,13 @@ namespace {
 
 // ---------------------------------------------------------------- settings store
 
-Result<json> obtener_config(Context& ctx, SinArgs) {
+Result<rec::Diccionario<std::string>> obtener_config(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
-  json out = json::object();
+  rec::Diccionario<std::string> out;
   // Values are passed as stored: a value another program wrote as a blob is
   // a database failure, never its bytes read as text.
   Consulta q(*c, "SELECT key, value FROM config");
-  while (q.step()) out[q.texto(0)] = q.texto(1);
+  while (q.step()) out.entradas.emplace_back(q.texto(0), q.texto(1));
   return out;
 }
 
@@ -42,14 +42,14 @@ struct GuardarConfigArgs {
 // A session comes only from a sign-in: a kept `sesion_activa` written here
 // would be restored as the signed-in user at the next start, so the key is
 // left out of any batch (the settings screen may send back what it read).
-Result<json> guardar_config(Context& ctx, GuardarConfigArgs a) {
+Result<std::nullptr_t> guardar_config(Context& ctx, GuardarConfigArgs a) {
   auto& configs = a.configs;
   auto c = ctx.db->lock();
   for (const auto& [key, value] : configs) {
     if (key == "sesion_activa") continue;
     guardar_config_valor(*c, key, value);
   }
-  return json(nullptr);
+  return nullptr;
 }
 
 // ---------------------------------------------------------------- database reset

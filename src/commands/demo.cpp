@@ -409,9 +409,9 @@ bool demo_activo(Conn& c) {
   }
 }
 
-Result<json> es_demo(Context& ctx, SinArgs) {
+Result<bool> es_demo(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
-  return json(demo_activo(*c));
+  return demo_activo(*c);
 }
 
 // What leaving demonstration mode empties, in this order.
@@ -478,7 +478,7 @@ std::string entre_comillas(const std::string& s) {
 // Empties the business tables (sample rows and whatever was entered since)
 // and puts the identity back; the next start creates the first
 // administrator again on the empty user table.
-Result<json> salir_demo(Context& ctx, SinArgs) {
+Result<std::nullptr_t> salir_demo(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
   if (!demo_activo(*c)) return fail("El modo demo no está activo");
   c->try_exec("PRAGMA foreign_keys = OFF");
@@ -514,7 +514,7 @@ Result<json> salir_demo(Context& ctx, SinArgs) {
   }
   c->try_exec("UPDATE config SET value = '0' WHERE key = 'demo_activo'");
   c->try_exec("INSERT OR REPLACE INTO config (key, value) VALUES ('demo_activo', '0')");
-  return json(nullptr);
+  return nullptr;
 }
 
 }  // namespace

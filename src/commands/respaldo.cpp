@@ -5,7 +5,7 @@ namespace pos {
 namespace {
 
 // The database file's path; takes no lock, so it answers while a long task holds it.
-Result<json> obtener_ruta_db(Context& ctx, SinArgs) { return json(ctx.db->path().string()); }
+Result<std::string> obtener_ruta_db(Context& ctx, SinArgs) { return ctx.db->path().string(); }
 
 }  // namespace
 

@@ -105,7 +105,7 @@ struct IniciarSesionArgs {
   POS_RECORD(IniciarSesionArgs, POS_ALL, POS_REQ(pin), POS_OPT(password), POS_OPT(usuario_id))
 };
 
-Result<json> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
+Result<SesionConPermisos> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
   auto& pin = a.pin;
   auto& password = a.password;
   // The user chosen in the sign-in list: a password then signs in that user
@@ -154,27 +154,28 @@ Result<json> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
   return sesion_con_permisos(s);
 }
 
-Result<json> listar_usuarios_login(Context& ctx, SinArgs) {
+Result<std::vector<std::pair<int64_t, std::string>>> listar_usuarios_login(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
-  json out = json::array();
+  std::vector<std::pair<int64_t, std::string>> out;
   auto st = c->prepare("SELECT id, nombre FROM usuarios WHERE activo = 1 ORDER BY nombre");
-  while (st.step()) out.push_back(json::array({st.i64(0), st.text(1)}));
+  while (st.step()) out.emplace_back(st.i64(0), st.text(1));
   return out;
 }
 
-Result<json> obtener_sesion_actual(Context& ctx, SinArgs) {
+Result<std::optional<SesionConPermisos>> obtener_sesion_actual(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
   if (auto s = ctx.sesion->get()) return sesion_con_permisos(*s);
   auto s = restaurar(*c, *ctx.sesion);
-  return s ? sesion_con_permisos(*s) : json(nullptr);
+  if (!s) return std::nullopt;
+  return sesion_con_permisos(*s);
 }
 
-Result<json> cerrar_sesion(Context& ctx, SinArgs) {
+Result<std::nullptr_t> cerrar_sesion(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
   ctx.sesion->set(std::nullopt);
   // The kept copy goes too, whatever sesion_persistente says.
   borrar_sesion_guardada(*c);
-  return json(nullptr);
+  return nullptr;
 }
 
 // ---------------------------------------------------------------- permissions
@@ -454,13 +455,11 @@ json sesion_activa_a_valor(const SesionActiva& s) {
   return o;
 }
 
-json sesion_con_permisos(const SesionActiva& s) {
-  json o = sesion_activa_a_valor(s);
+SesionConPermisos sesion_con_permisos(const SesionActiva& s) {
+  SesionConPermisos o{s.usuario_id, s.nombre, s.rol, s.permisos, {}};
   const std::optional<SesionActiva> sesion = s;
-  json efectivos = json::array();
   for (const auto& p : kPermisos)
-    if (tiene_permiso(sesion, p.clave)) efectivos.push_back(p.clave);
-  o["permisos_efectivos"] = std::move(efectivos);
+    if (tiene_permiso(sesion, p.clave)) o.permisos_efectivos.push_back(p.clave);
   return o;
 }
 

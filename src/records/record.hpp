@@ -119,6 +119,13 @@ std::string describe(const json& v);
 template <class T>
 T read(const json& v);
 
+// An object whose keys are data rather than field names (settings by key),
+// kept in the order given.
+template <class T>
+struct Diccionario {
+  std::vector<std::pair<std::string, T>> entradas;
+};
+
 namespace detail {
 
 template <class T>
@@ -229,6 +236,17 @@ struct Reader<std::map<std::string, std::string>> {
   }
 };
 
+template <class T>
+struct Reader<Diccionario<T>> {
+  static Diccionario<T> read(const json& v) {
+    if (!v.is_object()) type_error(v, "a map");
+    Diccionario<T> out;
+    for (auto it = v.begin(); it != v.end(); ++it)
+      if (it.key() != kDuplicateKeys) out.entradas.emplace_back(it.key(), Reader<T>::read(it.value()));
+    return out;
+  }
+};
+
 inline bool has_duplicate(const json& obj, std::string_view key) {
   auto it = obj.find(kDuplicateKeys);
   if (it == obj.end()) return false;
@@ -325,6 +343,14 @@ struct Writer<std::vector<T>> {
     json a = json::array();
     for (const auto& e : v) a.push_back(Writer<T>::write(e));
     return a;
+  }
+};
+template <class T>
+struct Writer<Diccionario<T>> {
+  static json write(const Diccionario<T>& d) {
+    json o = json::object();
+    for (const auto& [k, v] : d.entradas) o[k] = Writer<T>::write(v);
+    return o;
   }
 };
 template <IsRecord R>

@@ -84,6 +84,10 @@ struct TsName<std::map<std::string, std::string>> {
   static std::string get(TsTypes&) { return "Record<string, string>"; }
 };
 template <class T>
+struct TsName<Diccionario<T>> {
+  static std::string get(TsTypes& t) { return "Record<string, " + t.type<T>() + ">"; }
+};
+template <class T>
 struct TsName<std::optional<T>> {
   static std::string get(TsTypes& t) { return t.type<T>() + " | null"; }
 };
@@ -91,7 +95,7 @@ template <class T>
 struct TsName<std::vector<T>> {
   static std::string get(TsTypes& t) {
     std::string e = t.type<T>();
-    return e.find(' ') == std::string::npos ? e + "[]" : "(" + e + ")[]";
+    return e.find(" | ") == std::string::npos ? e + "[]" : "(" + e + ")[]";
   }
 };
 template <class A, class B>

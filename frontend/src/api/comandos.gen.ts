@@ -644,6 +644,14 @@ export interface SeriesDisponiblesArgs {
   productoId: number;
 }
 
+export interface SesionConPermisos {
+  usuario_id: number;
+  nombre: string;
+  rol: string;
+  permisos: string;
+  permisos_efectivos: string[];
+}
+
 export interface StockComboArgs {
   productoPadreId: number;
 }
@@ -703,7 +711,7 @@ export interface Comandos {
   cargar_imagen_producto: { args: CargarImagenProductoArgs; result: unknown };
   cargar_logo_negocio: { args: CargarLogoNegocioArgs; result: unknown };
   cerrar_caja: { args: CerrarCajaArgs; result: unknown };
-  cerrar_sesion: { args: SinArgs; result: unknown };
+  cerrar_sesion: { args: SinArgs; result: null };
   confirmar_deposito: { args: ConfirmarDepositoArgs; result: unknown };
   consultar_identificacion: { args: ConsultarIdentificacionArgs; result: unknown };
   crear_categoria: { args: CrearCategoriaArgs; result: unknown };
@@ -726,7 +734,7 @@ export interface Comandos {
   eliminar_producto: { args: EliminarProductoArgs; result: unknown };
   eliminar_tipo_unidad: { args: EliminarTipoUnidadArgs; result: unknown };
   eliminar_usuario: { args: EliminarUsuarioArgs; result: unknown };
-  es_demo: { args: SinArgs; result: unknown };
+  es_demo: { args: SinArgs; result: boolean };
   establecer_lista_default: { args: EstablecerListaDefaultArgs; result: unknown };
   exportar_clientes_excel: { args: SinArgs; result: unknown };
   exportar_plantilla_clientes: { args: SinArgs; result: unknown };
@@ -736,7 +744,7 @@ export interface Comandos {
   guardar_borrador: { args: GuardarBorradorArgs; result: unknown };
   guardar_chofer: { args: GuardarChoferArgs; result: unknown };
   guardar_combo_estructura: { args: GuardarComboEstructuraArgs; result: unknown };
-  guardar_config: { args: GuardarConfigArgs; result: unknown };
+  guardar_config: { args: GuardarConfigArgs; result: null };
   guardar_cotizacion: { args: GuardarCotizacionArgs; result: unknown };
   guardar_direccion_cliente: { args: GuardarDireccionClienteArgs; result: unknown };
   guardar_imagen_producto_b64: { args: GuardarImagenProductoB64Args; result: unknown };
@@ -752,7 +760,7 @@ export interface Comandos {
   imprimir_ticket_nc: { args: ImprimirTicketNcArgs; result: unknown };
   imprimir_ticket_pdf: { args: ImprimirTicketPdfArgs; result: unknown };
   info_combo_resumen: { args: InfoComboResumenArgs; result: unknown };
-  iniciar_sesion: { args: IniciarSesionArgs; result: unknown };
+  iniciar_sesion: { args: IniciarSesionArgs; result: SesionConPermisos };
   leer_imagen_archivo: { args: LeerImagenArchivoArgs; result: unknown };
   listar_categorias: { args: SinArgs; result: unknown };
   listar_categorias_clientes: { args: SinArgs; result: unknown };
@@ -782,19 +790,19 @@ export interface Comandos {
   listar_todos_lotes: { args: ListarTodosLotesArgs; result: unknown };
   listar_unidades_producto: { args: ListarUnidadesProductoArgs; result: unknown };
   listar_usuarios: { args: SinArgs; result: unknown };
-  listar_usuarios_login: { args: SinArgs; result: unknown };
+  listar_usuarios_login: { args: SinArgs; result: [number, string][] };
   listar_ventas_dia: { args: ListarVentasDiaArgs; result: unknown };
   listar_ventas_sesion_caja: { args: SinArgs; result: unknown };
   marcar_serie_vendida: { args: MarcarSerieVendidaArgs; result: unknown };
   obtener_caja_abierta: { args: SinArgs; result: unknown };
-  obtener_config: { args: SinArgs; result: unknown };
+  obtener_config: { args: SinArgs; result: Record<string, string> };
   obtener_permisos_disponibles: { args: SinArgs; result: unknown };
   obtener_precios_producto: { args: ObtenerPreciosProductoArgs; result: unknown };
   obtener_producto: { args: ObtenerProductoArgs; result: unknown };
   obtener_resumen_caja: { args: ObtenerResumenCajaArgs; result: unknown };
-  obtener_ruta_db: { args: SinArgs; result: unknown };
+  obtener_ruta_db: { args: SinArgs; result: string };
   obtener_secuenciales: { args: SinArgs; result: unknown };
-  obtener_sesion_actual: { args: SinArgs; result: unknown };
+  obtener_sesion_actual: { args: SinArgs; result: SesionConPermisos | null };
   obtener_ultimo_cierre: { args: SinArgs; result: unknown };
   obtener_venta: { args: ObtenerVentaArgs; result: unknown };
   probar_conexion_servidor: { args: ProbarConexionServidorArgs; result: unknown };
@@ -812,7 +820,7 @@ export interface Comandos {
   resetear_base_datos: { args: ResetearBaseDatosArgs; result: unknown };
   resolver_precio_producto: { args: ResolverPrecioProductoArgs; result: unknown };
   resumen_sesion_caja: { args: SinArgs; result: unknown };
-  salir_demo: { args: SinArgs; result: unknown };
+  salir_demo: { args: SinArgs; result: null };
   series_disponibles: { args: SeriesDisponiblesArgs; result: unknown };
   stock_combo: { args: StockComboArgs; result: unknown };
   updater_check: { args: SinArgs; result: ActualizacionDisponible | null };
