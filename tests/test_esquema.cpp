@@ -2,6 +2,7 @@
 // second pass, older layouts brought to the same schema with their data, and
 // the repairs of old data done once and never half.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <memory>
@@ -58,6 +59,24 @@ const Lista kIndices = {
     "idx_venta_detalles_venta", "idx_ventas_cliente", "idx_ventas_estado", "idx_ventas_fecha", "idx_ventas_numero",
     "idx_ventas_tipo_estado",
 };
+
+// Indexes of our own, beyond the schema's: what the start-up fixes and the
+// commands a person waits for read through on a large database.
+const Lista kIndicesPropios = {
+    "idx_pos_caja_abierta",          "idx_pos_cuentas_creada",         "idx_pos_cuentas_venta",
+    "idx_pos_mov_inv_referencia",    "idx_pos_pagos_cuenta_cuenta",    "idx_pos_pagos_cuenta_fecha",
+    "idx_pos_pagos_venta_por_verificar", "idx_pos_productos_codigo_p", "idx_pos_productos_sin_costo_promedio",
+    "idx_pos_ventas_anuladas",       "idx_pos_ventas_creada",          "idx_pos_ventas_nota_venta",
+    "idx_pos_ventas_pago_por_verificar", "idx_pos_ventas_sin_caja",    "idx_pos_ventas_transferencia",
+};
+
+// Every index a database has after the pass, in name order.
+Lista todos_los_indices() {
+  Lista l = kIndices;
+  l.insert(l.end(), kIndicesPropios.begin(), kIndicesPropios.end());
+  std::sort(l.begin(), l.end());
+  return l;
+}
 
 // Opens a file configured as the real opening does, before the schema pass.
 std::shared_ptr<Database> abrir(const std::filesystem::path& file) {
@@ -201,12 +220,15 @@ class Esquema : public ::testing::Test {
 
 // ---------------------------------------------------------------- new database
 
-TEST_F(Esquema, BaseNuevaTieneLas66TablasYLos75Indices) {
+TEST_F(Esquema, BaseNuevaTieneLas66TablasLos75IndicesYLosPropios) {
   Conn& c = nueva();
   ASSERT_EQ(kTablas.size(), 66u);
   ASSERT_EQ(kIndices.size(), 75u);
   EXPECT_EQ(nombres(c, "table"), kTablas);
-  EXPECT_EQ(nombres(c, "index"), kIndices);
+  EXPECT_EQ(nombres(c, "index"), todos_los_indices());
+  // Ours carry their own prefix, which no index of the schema uses.
+  for (const auto& i : kIndicesPropios) EXPECT_TRUE(i.starts_with("idx_pos_")) << i;
+  for (const auto& i : kIndices) EXPECT_FALSE(i.starts_with("idx_pos_")) << i;
   EXPECT_TRUE(nombres(c, "view").empty());
   EXPECT_TRUE(nombres(c, "trigger").empty());
 }
@@ -508,7 +530,7 @@ TEST_F(Esquema, BaseLegadaQuedaConElMismoEsquemaQueUnaNueva) {
   Conn& c = legada();
   pasada(c);
   ASSERT_EQ(nombres(c, "table"), kTablas);
-  ASSERT_EQ(nombres(c, "index"), kIndices);
+  ASSERT_EQ(nombres(c, "index"), todos_los_indices());
   for (const auto& t : kTablas) EXPECT_EQ(forma(c, t), forma(*ref_lock, t)) << t;
   EXPECT_FALSE(c.in_transaction());
   EXPECT_EQ(c.scalar_i64("PRAGMA foreign_keys"), 1);
@@ -682,7 +704,7 @@ TEST_F(Esquema, ReconstruccionDeDetallesQueFallaDejaTodoComoEstaba) {
                                 || COALESCE(cantidad_presentacion, '-') FROM venta_detalles ORDER BY id)"),
             (Lista{"4|1|Jaba x12|1.0", "6|2|-|-"}));
   EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM venta_detalle_combo WHERE venta_detalle_id = 4"), 1);
-  EXPECT_EQ(nombres(c, "index"), kIndices);
+  EXPECT_EQ(nombres(c, "index"), todos_los_indices());
   EXPECT_TRUE(c.try_exec(
       "INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal) VALUES (1, NULL, 1, 5, 5)"));
 }
@@ -858,6 +880,80 @@ TEST_F(Esquema, EstablecimientoSeRecreaCuandoNoQuedaNinguno) {
                              WHERE establecimiento_codigo = '004' AND tipo_documento = 'NOTA_VENTA')"),
             9);
   EXPECT_EQ(c.scalar_text("SELECT value FROM config WHERE key = 'terminal_establecimiento'"), "004");
+}
+
+// ---------------------------------------------------------------- work of the pass on a long history
+
+// What the statements of one pass did: rows stepped through by full table
+// scans, and virtual-machine steps in all (both counted by SQLite itself).
+struct Trabajo {
+  int64_t escaneo = 0, pasos = 0;
+};
+
+int al_terminar_sentencia(unsigned, void* ctx, void* p, void*) {
+  auto* t = static_cast<Trabajo*>(ctx);
+  auto* st = static_cast<sqlite3_stmt*>(p);
+  t->escaneo += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
+  t->pasos += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
+  return 0;
+}
+
+Trabajo trabajo_de_pasada(Conn& c) {
+  // Statements kept prepared from an earlier pass start counting from zero.
+  for (sqlite3_stmt* st = sqlite3_next_stmt(c.raw(), nullptr); st; st = sqlite3_next_stmt(c.raw(), st)) {
+    sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
+    sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 1);
+  }
+  Trabajo t;
+  sqlite3_trace_v2(c.raw(), SQLITE_TRACE_PROFILE, al_terminar_sentencia, &t);
+  EXPECT_EQ(pasada(c), "");
+  sqlite3_trace_v2(c.raw(), 0, nullptr, nullptr);
+  return t;
+}
+
+// Sales n0+1 .. n0+n of a finished history: three lines each over five
+// products with their sale movements; one sale in ten voided, with the
+// movements of its voiding.
+void historial(Conn& c, int64_t n0, int64_t n) {
+  c.run(R"(WITH RECURSIVE k(i) AS (SELECT ?1 + 1 UNION ALL SELECT i + 1 FROM k WHERE i < ?1 + ?2)
+           INSERT INTO ventas (id, numero, total, forma_pago, anulada, estado, caja_id, pago_estado)
+           SELECT i, printf('NV-%09d', i), 3, 'EFECTIVO', i % 10 = 0,
+                  CASE i % 10 WHEN 0 THEN 'ANULADA' ELSE 'COMPLETADA' END, 1, 'NO_APLICA' FROM k)",
+        n0, n);
+  c.run(R"(WITH RECURSIVE k(i) AS (SELECT 3 * ?1 UNION ALL SELECT i + 1 FROM k WHERE i < 3 * (?1 + ?2) - 1)
+           INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal)
+           SELECT 1 + i / 3, 1 + i % 5, 1, 1, 1 FROM k)",
+        n0, n);
+  c.run(R"(INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, referencia_id)
+           SELECT producto_id, 'VENTA', -1, 0, 0, venta_id FROM venta_detalles WHERE venta_id > ?1
+           UNION ALL
+           SELECT d.producto_id, 'ANULACION_VENTA', 1, 0, 0, d.venta_id FROM venta_detalles d
+            WHERE d.venta_id > ?1 AND d.venta_id % 10 = 0)",
+        n0);
+}
+
+// The pass at every start reads the voided sales' lines once each, through
+// indexes: the only rows it steps through in order are those of the voided
+// sales (never every sale, line or movement), and its work grows with the
+// voided lines rather than with lines times movements.
+TEST_F(Esquema, PasadaNoRecorreElHistorialDeVentasEnCadaArranque) {
+  Conn& c = nueva();
+  c.exec(R"(INSERT INTO productos (id, nombre, stock_actual) VALUES (1, 'A', 9), (2, 'B', 9), (3, 'C', 9), (4, 'D', 9),
+                                                                     (5, 'E', 9);
+            INSERT INTO caja (id, estado) VALUES (1, 'CERRADA');)");
+  auto vacia = trabajo_de_pasada(c);
+  historial(c, 0, 400);
+  auto corta = trabajo_de_pasada(c);
+  historial(c, 400, 3600);
+  auto larga = trabajo_de_pasada(c);
+
+  EXPECT_LE(corta.escaneo - vacia.escaneo, 40);
+  EXPECT_LE(larga.escaneo - vacia.escaneo, 400);
+  // Ten times the history: about ten times the work (a search of the
+  // movements per line would be a hundred times).
+  EXPECT_LT(larga.pasos - vacia.pasos, 15 * (corta.pasos - vacia.pasos))
+      << vacia.pasos << " " << corta.pasos << " " << larga.pasos;
+  EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM movimientos_inventario WHERE tipo = 'ANULACION_VENTA'"), 400 * 3);
 }
 
 TEST_F(Esquema, PasoFatalDetieneLaPasadaConElErrorDeLaBase) {

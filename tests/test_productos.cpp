@@ -43,6 +43,7 @@ TEST_F(Productos, CodigoAutomaticoSigueAlMayorCodigoPCorto) {
       {{"ABC9", "P0002_DEL17", "X12345"}, "P0001"},  // other letters and long codes do not count
       {{"p0007"}, "P0001"},  // LIKE takes it, but only capital P is removed: "p0007" casts to 0
       {{"P9999"}, "P10000"},
+      {{"P0005", "P0099_DEL3"}, "P0006"},  // the greatest number is a long code's: the next one below counts
   };
   for (const auto& c : casos) {
     sql("DELETE FROM productos");

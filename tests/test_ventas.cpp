@@ -243,6 +243,38 @@ TEST_F(RegistrarVenta, NumeracionPorEstablecimientoYPuntoSinHuecosNiReuso) {
   EXPECT_EQ(contar("ventas"), 9);
 }
 
+// The next sales note follows the sequence unless a stored "NV-" number (in
+// any letter case) has reached it; a stored number equal to the sequence is
+// the boundary, and is never given again.
+TEST_F(RegistrarVenta, NumeroSiguienteNuncaRepiteElMayorGuardado) {
+  int64_t p = producto("Sal", 1000);
+  auto bien = pedido(json::array({linea(p, 1, 1)}));
+  struct Caso {
+    std::optional<std::string> guardado;
+    std::string esperado;
+    int64_t secuencial_despues;
+  } casos[] = {
+      {std::nullopt, "NV-000000020", 21},
+      {"NV-000000018", "NV-000000020", 21},
+      {"NV-000000019", "NV-000000020", 21},
+      {"NV-000000020", "NV-000000021", 22},
+      {"NV-000000031", "NV-000000032", 33},
+      {"nv-000000040", "NV-000000041", 42},
+      {"001-001-000000099", "NV-000000020", 21},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.guardado.value_or("ninguno"));
+    sql("DELETE FROM ventas");
+    sql("UPDATE secuenciales SET secuencial = 20 WHERE establecimiento_codigo = '001' AND punto_emision_codigo = '001' "
+        "AND tipo_documento = 'NOTA_VENTA'");
+    if (c.guardado) sql("INSERT INTO ventas (numero, total) VALUES ('" + *c.guardado + "', 0)");
+    EXPECT_EQ(vender(bien)["venta"]["numero"], c.esperado);
+    EXPECT_EQ(sql_int("SELECT secuencial FROM secuenciales WHERE establecimiento_codigo = '001' AND "
+                      "punto_emision_codigo = '001' AND tipo_documento = 'NOTA_VENTA'"),
+              c.secuencial_despues);
+  }
+}
+
 TEST_F(RegistrarVenta, MontoRecibidoYCambio) {
   int64_t p = producto("Queso");
   struct Caso {

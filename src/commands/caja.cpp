@@ -109,7 +109,9 @@ double depositos_post_cierre(Conn& c, int64_t caja_id, const std::optional<std::
 
 // The terms of the expected cash. Sales count only when they brought money in:
 // not voided, completed (or converted), and neither a draft, a quotation nor a
-// delivery guide.
+// delivery guide. The session's sales are found by creation time
+// (idx_pos_ventas_creada); "+estado" keeps the planner off the state's index,
+// which would read every completed sale of the history.
 struct TerminosEfectivo {
   double ventas_efectivo = 0;
   double mixto_efectivo = 0;
@@ -127,7 +129,7 @@ double ventas_efectivo(Conn& c, int64_t id) {
   return suma_o_cero(c, R"(SELECT COALESCE(SUM(total), 0) FROM ventas
              WHERE created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
              AND forma_pago = 'EFECTIVO' AND anulada = 0
-             AND estado IN ('COMPLETADA', 'PENDIENTE')
+             AND +estado IN ('COMPLETADA', 'PENDIENTE')
              AND COALESCE(tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA')
              AND tipo_documento NOT IN ('COTIZACION', 'BORRADOR'))",
                      id);
@@ -138,7 +140,7 @@ double mixto_efectivo(Conn& c, int64_t id) {
              JOIN ventas v ON v.id = pv.venta_id
              WHERE v.created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
              AND v.forma_pago = 'MIXTO' AND v.anulada = 0
-             AND v.estado IN ('COMPLETADA', 'PENDIENTE')
+             AND +v.estado IN ('COMPLETADA', 'PENDIENTE')
              AND COALESCE(v.tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA')
              AND v.tipo_documento NOT IN ('COTIZACION', 'BORRADOR')
              AND UPPER(pv.forma_pago) = 'EFECTIVO')",
@@ -375,14 +377,14 @@ Result<json> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
   double total_ventas = suma_o_cero(*db, R"(SELECT COALESCE(SUM(total), 0) FROM ventas
              WHERE created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
              AND anulada = 0
-             AND estado IN ('COMPLETADA', 'PENDIENTE')
+             AND +estado IN ('COMPLETADA', 'PENDIENTE')
              AND COALESCE(tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA')
              AND tipo_documento NOT IN ('COTIZACION', 'BORRADOR'))",
                                     id);
   int64_t num_ventas = cuenta_o_cero(*db, R"(SELECT COUNT(*) FROM ventas
              WHERE created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
              AND anulada = 0
-             AND estado IN ('COMPLETADA', 'PENDIENTE')
+             AND +estado IN ('COMPLETADA', 'PENDIENTE')
              AND COALESCE(tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA')
              AND tipo_documento NOT IN ('COTIZACION', 'BORRADOR'))",
                                      id);
@@ -947,9 +949,11 @@ Result<json> resumen_sesion_caja(Context& ctx, SinArgs) {
                                       desde);
   r.total_fiado =
       suma_o_cero(*db, "SELECT COALESCE(SUM(monto_total), 0) FROM cuentas_por_cobrar WHERE created_at >= ?1", desde);
+  // From the period's sales to their lines (CROSS JOIN keeps that order), not
+  // from every line of the history.
   r.utilidad_bruta = suma_o_cero(*db, R"(SELECT COALESCE(SUM(vd.subtotal - (CASE WHEN COALESCE(vd.precio_costo, 0) > 0 THEN vd.precio_costo ELSE p.precio_costo END * vd.cantidad)), 0)
-         FROM venta_detalles vd
-         JOIN ventas v ON vd.venta_id = v.id
+         FROM ventas v
+         CROSS JOIN venta_detalles vd ON vd.venta_id = v.id
          JOIN productos p ON vd.producto_id = p.id
          WHERE v.fecha >= ?1 AND v.anulada = 0
          AND COALESCE(v.tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA')

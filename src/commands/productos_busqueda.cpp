@@ -380,15 +380,21 @@ Result<json> productos_mas_vendidos(Context& ctx, ProductosMasVendidosArgs args)
   auto& limite = args.limite;
   auto db = ctx.db->lock();
   // Only completed sales count: voided sales, drafts, quotations and delivery
-  // guides are not sales of the product.
+  // guides are not sales of the product. The quantities are added up per
+  // product first, over the lines alone, and only then joined to the products:
+  // sorting every line of the history with the product's columns is what made
+  // this slow. Each sum adds its lines in the same order as before (by line).
   auto st = db->prepare(R"(SELECT p.id, p.codigo, p.nombre, p.precio_venta, p.iva_porcentaje, p.incluye_iva,
       p.stock_actual, p.stock_minimo, c.nombre
-      FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id
-      INNER JOIN venta_detalles vd ON vd.producto_id = p.id
-      INNER JOIN ventas v ON v.id = vd.venta_id
-      WHERE p.activo = 1 AND COALESCE(v.tipo_estado, 'COMPLETADA') = 'COMPLETADA'
-        AND COALESCE(v.anulada, 0) = 0 AND COALESCE(v.estado, '') != 'ANULADA'
-      GROUP BY p.id ORDER BY SUM(vd.cantidad) DESC, p.id LIMIT ?1)");
+      FROM (SELECT vd.producto_id AS id, SUM(vd.cantidad) AS vendido
+              FROM venta_detalles vd INNER JOIN ventas v ON v.id = vd.venta_id
+             WHERE COALESCE(v.tipo_estado, 'COMPLETADA') = 'COMPLETADA'
+               AND COALESCE(v.anulada, 0) = 0 AND COALESCE(v.estado, '') != 'ANULADA'
+             GROUP BY vd.producto_id) s
+      INNER JOIN productos p ON p.id = s.id
+      LEFT JOIN categorias c ON p.categoria_id = c.id
+      WHERE p.activo = 1
+      ORDER BY s.vendido DESC, p.id LIMIT ?1)");
   st.bind(1, limite);
   json out = json::array();
   while (st.step()) {

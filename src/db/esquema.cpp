@@ -7,6 +7,11 @@
 // by the state it produces, or touches only rows it would compute the same way
 // again. Statements commit one at a time; the fixes that must not be half done
 // run inside a transaction.
+//
+// The fixes that run at every start read only the rows they may change, through
+// indexes of our own (named idx_pos_*, apart from the schema's): a partial
+// index whose condition is the fix's own holds just the rows still to fix, so
+// a shop with a million sales pays for them, not for its history.
 
 #include <cstdio>
 #include <initializer_list>
@@ -614,13 +619,18 @@ struct LineaSinReversion {
 // restocked together with its ANULACION_VENTA movement in one transaction: the
 // movement is what marks the line as done, so a restock without it would be
 // repeated at the next start.
+//
+// The lines are read from the voided sales (CROSS JOIN keeps them first, through
+// idx_pos_ventas_anuladas), each asking its movement through
+// idx_pos_mov_inv_referencia: one look-up per voided line, whatever the size of
+// the history.
 void stock_de_ventas_anuladas(Conn& c) {
   std::vector<LineaSinReversion> lineas;
   try {
     auto st = c.prepare(R"(
       SELECT vd.venta_id, vd.producto_id, vd.cantidad, COALESCE(vd.factor_unidad, 1), vd.lote_id, v.numero
-        FROM venta_detalles vd
-        JOIN ventas v ON v.id = vd.venta_id
+        FROM ventas v
+       CROSS JOIN venta_detalles vd ON vd.venta_id = v.id
         JOIN productos p ON p.id = vd.producto_id
        WHERE v.anulada = 1
          AND vd.producto_id IS NOT NULL
@@ -710,6 +720,27 @@ void caja_de_ventas_anuladas(Conn& c) {
     log_info("  · Venta {} ${:.2f} compensada en caja #{}", v.numero, v.total, v.caja_id);
   }
   log_info("[Migración v2.5.63] Compensación completada.");
+}
+
+// ---------------------------------------------------------------- indexes of the commands
+
+// What the commands a person waits for look up: the next sales-note number and
+// product code (the greatest number in use, read from the end of an expression
+// index instead of computed for every row), sales by creation time (the cash
+// terms of a session), the open cash session, a receivable's payments, and
+// collections and receivables by date.
+void indices_de_consultas(Conn& c) {
+  tolerar(c, {
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_ventas_nota_venta ON ventas(CAST(SUBSTR(numero, 4) AS INTEGER))
+                      WHERE numero LIKE 'NV-%')",
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_productos_codigo_p
+                      ON productos(CAST(REPLACE(codigo, 'P', '') AS INTEGER)) WHERE codigo LIKE 'P%')",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_ventas_creada ON ventas(created_at)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_caja_abierta ON caja(id) WHERE estado = 'ABIERTA'",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_pagos_cuenta_cuenta ON pagos_cuenta(cuenta_id)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_pagos_cuenta_fecha ON pagos_cuenta(fecha)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_cuentas_creada ON cuentas_por_cobrar(created_at)",
+             });
 }
 
 }  // namespace
@@ -843,6 +874,14 @@ CREATE TABLE IF NOT EXISTS transferencias_stock (
              });
 
   // 14: a sale without period goes to the period that was open at its time.
+  // The partial indexes hold the sales steps 14 and 15 still have to look at;
+  // each condition is its step's own, word for word.
+  tolerar(c, {
+                 "CREATE INDEX IF NOT EXISTS idx_pos_ventas_sin_caja ON ventas(id) WHERE caja_id IS NULL",
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_ventas_pago_por_verificar ON ventas(id)
+ WHERE pago_estado IS NULL OR pago_estado = ''
+    OR (UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') AND pago_estado = 'NO_APLICA'))",
+             });
   c.try_exec(R"(
 UPDATE ventas SET caja_id = (
     SELECT k.id FROM caja k
@@ -1197,6 +1236,9 @@ CREATE INDEX IF NOT EXISTS idx_caja_eventos_timestamp ON caja_eventos(timestamp)
   tolerar(c, {
                  "ALTER TABLE productos ADD COLUMN tipo_producto TEXT NOT NULL DEFAULT 'SIMPLE'",
                  "ALTER TABLE productos ADD COLUMN costo_promedio REAL NOT NULL DEFAULT 0",
+                 // Holds only the products the update below still has to fix; same condition.
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_productos_sin_costo_promedio ON productos(id)
+                      WHERE costo_promedio = 0 AND precio_costo > 0)",
                  "UPDATE productos SET costo_promedio = precio_costo WHERE costo_promedio = 0 AND precio_costo > 0",
                  "ALTER TABLE productos ADD COLUMN precio_minimo REAL NOT NULL DEFAULT 0",
              });
@@ -1420,6 +1462,8 @@ CREATE INDEX IF NOT EXISTS idx_pagos_venta_venta ON pagos_venta(venta_id);
              });
 
   // 39
+  c.try_exec(R"(CREATE INDEX IF NOT EXISTS idx_pos_pagos_venta_por_verificar ON pagos_venta(id)
+ WHERE UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') AND (pago_estado IS NULL OR pago_estado = 'NO_APLICA'))");
   c.try_exec(R"(
 UPDATE pagos_venta SET pago_estado = 'VERIFICADO'
  WHERE UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') AND (pago_estado IS NULL OR pago_estado = 'NO_APLICA')
@@ -1726,6 +1770,10 @@ CREATE UNIQUE INDEX IF NOT EXISTS idx_oauth_email_proveedor_email ON oauth_email
 )");
 
   // 48: credit sales that earlier versions stored as transfers.
+  tolerar(c, {
+                 "CREATE INDEX IF NOT EXISTS idx_pos_ventas_transferencia ON ventas(id) WHERE forma_pago = 'TRANSFER'",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_cuentas_venta ON cuentas_por_cobrar(venta_id)",
+             });
   c.try_exec(R"(
 UPDATE ventas SET forma_pago = 'CREDITO'
  WHERE forma_pago = 'TRANSFER'
@@ -1756,6 +1804,8 @@ UPDATE ventas SET forma_pago = 'CREDITO'
              });
 
   // 50: a receivable's balance is lowered by the withholdings of its sale.
+  // Found from the withholdings, which are few, rather than from the states
+  // ("+" keeps the state's index out of it).
   c.try_exec(R"(
 UPDATE cuentas_por_cobrar
    SET saldo = MAX(0, monto_total - monto_pagado
@@ -1766,15 +1816,22 @@ UPDATE cuentas_por_cobrar
                               WHERE r.venta_id = cuentas_por_cobrar.venta_id) <= 0.01
                      THEN 'PAGADA' ELSE estado END,
        updated_at = datetime('now','localtime')
- WHERE estado IN ('PENDIENTE', 'PAGADA')
-   AND EXISTS (SELECT 1 FROM retenciones_recibidas r WHERE r.venta_id = cuentas_por_cobrar.venta_id)
+ WHERE +estado IN ('PENDIENTE', 'PAGADA')
+   AND venta_id IN (SELECT r.venta_id FROM retenciones_recibidas r)
 )");
 
   // 51
+  tolerar(c, {
+                 "CREATE INDEX IF NOT EXISTS idx_pos_ventas_anuladas ON ventas(id) WHERE anulada = 1",
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_mov_inv_referencia
+                      ON movimientos_inventario(referencia_id, producto_id, tipo))",
+             });
   stock_de_ventas_anuladas(c);
 
   // 52
   caja_de_ventas_anuladas(c);
+
+  indices_de_consultas(c);
 }
 
 }  // namespace pos

@@ -14,12 +14,14 @@ namespace pos::impresion {
 namespace {
 
 // The sales that count in a closing, and the session's period: ?1 is the
-// opening time, ?2 the closing time or NULL while the session is open.
+// opening time, ?2 the closing time or NULL while the session is open. A NULL
+// end leaves the range open (every date text sorts below a blob), so both
+// bounds reach the date's index.
 #define VENTA_REAL \
   "COALESCE(v.anulada, 0) = 0 AND v.tipo_documento IN ('NOTA_VENTA', 'FACTURA') AND COALESCE(v.tipo_estado, 'COMPLETADA') = 'COMPLETADA'"
 #define VENTA_DOCUMENTO \
   "v.tipo_documento IN ('NOTA_VENTA', 'FACTURA') AND COALESCE(v.tipo_estado, 'COMPLETADA') = 'COMPLETADA'"
-#define EN_PERIODO(col) col " >= ?1 AND (?2 IS NULL OR " col " <= ?2)"
+#define EN_PERIODO(col) col " >= ?1 AND " col " <= COALESCE(?2, x'')"
 
 // A figure whose query fails counts as 0: the summary still serves the cash
 // count even when one side table is damaged.
@@ -266,7 +268,7 @@ v.usuario_id
 FROM ventas v
 LEFT JOIN clientes c ON v.cliente_id = c.id
 WHERE )" EN_PERIODO("v.created_at") " AND " VENTA_DOCUMENTO R"(
-ORDER BY v.fecha ASC)",
+ORDER BY v.fecha ASC, v.id ASC)",
       [](const Stmt& s) {
         FilaVenta f{entero_requerido(s, 0), {}, s.opt_i64(8)};
         f.v.numero = texto_requerido(s, 1);

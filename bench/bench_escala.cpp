@@ -1,0 +1,515 @@
+// Latency of start-up and of the commands a person waits for, on the large
+// shop's database (see generar_tienda_grande) beside a new database that
+// holds only a first day's catalogue and sales. Every command goes through
+// the command boundary, as the front end calls it; start-up is the real
+// executable from process start to its "UI:" line.
+//
+//   bench_escala --datos <carpeta con zarquentovila-pos.db> [--bin build/zarquentovila-pos]
+//                [--arranques 5] [--segundos 3]
+//   bench_escala --pasada
+//
+// Prints p50 and p99 (and the rows answered) per command. `--pasada` times
+// the start-up pass on databases with 1,000 and 10,000 voided sales already
+// reversed, and prints the ratio: a pass that reads each line once grows with
+// the rows, one that searches the movements per line grows with their square.
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/context.hpp"
+#include "app/registry.hpp"
+#include "db/abrir_db.hpp"
+#include "db/esquema.hpp"
+#include "support/fixture.hpp"
+#include "util/fecha_local.hpp"
+#include <sqlite3.h>
+
+extern char** environ;
+
+namespace {
+
+using pos::json;
+using Reloj = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+double ms_desde(Reloj::time_point t) { return std::chrono::duration<double, std::milli>(Reloj::now() - t).count(); }
+
+struct Cifras {
+  double p50 = 0, p99 = 0, max = 0;
+  size_t n = 0;
+  size_t filas = 0;
+  std::string error;
+};
+
+Cifras resumir(std::vector<double> t) {
+  Cifras c;
+  if (t.empty()) return c;
+  std::sort(t.begin(), t.end());
+  auto q = [&](double p) { return t[std::min(t.size() - 1, static_cast<size_t>(p * static_cast<double>(t.size())))]; };
+  c.p50 = q(0.50);
+  c.p99 = q(0.99);
+  c.max = t.back();
+  c.n = t.size();
+  return c;
+}
+
+size_t filas_de(const json& r) {
+  if (r.is_array()) return r.size();
+  if (r.is_object() && r.contains("lotes")) return r["lotes"].size();
+  if (r.is_object() && r.contains("ventas_lista")) return r["ventas_lista"].size();
+  if (r.is_object() && r.contains("cierres")) return r["cierres"].size();
+  return r.is_null() ? 0 : 1;
+}
+
+// ---------------------------------------------------------------- start-up
+
+// Milliseconds from process start to the "UI:" line, or -1 when the line
+// never came.
+double un_arranque(const std::string& bin, const fs::path& datos, const fs::path& registro) {
+  int tubo[2];
+  if (pipe(tubo) != 0) return -1;
+  posix_spawn_file_actions_t acc;
+  posix_spawn_file_actions_init(&acc);
+  posix_spawn_file_actions_adddup2(&acc, tubo[1], 1);
+  posix_spawn_file_actions_addclose(&acc, tubo[0]);
+  posix_spawn_file_actions_addopen(&acc, 2, registro.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  std::string d = datos.string();
+  std::vector<char*> argv = {const_cast<char*>(bin.c_str()), const_cast<char*>("--no-window"),
+                             const_cast<char*>("--ui-port"), const_cast<char*>("0"),
+                             const_cast<char*>("--data-dir"), d.data(), nullptr};
+  pid_t pid = 0;
+  auto t = Reloj::now();
+  int rc = posix_spawn(&pid, bin.c_str(), &acc, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&acc);
+  close(tubo[1]);
+  if (rc != 0) {
+    close(tubo[0]);
+    return -1;
+  }
+  double ms = -1;
+  std::string linea;
+  char buf[4096];
+  ssize_t n;
+  while (ms < 0 && (n = read(tubo[0], buf, sizeof buf)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      if (buf[i] != '\n') {
+        linea += buf[i];
+        continue;
+      }
+      if (linea.starts_with("UI:")) {
+        ms = ms_desde(t);
+        break;
+      }
+      linea.clear();
+    }
+  }
+  kill(pid, SIGTERM);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  close(tubo[0]);
+  return ms;
+}
+
+// ---------------------------------------------------------------- commands
+
+struct Caso {
+  std::string nombre;    // what the table shows
+  std::string comando;   // command name
+  std::function<json(int)> args;  // arguments of iteration i
+  int max_iter = 300;
+};
+
+struct Banco {
+  pos::Context ctx;
+  pos::CommandRegistry reg;
+
+  // Opens as the application does; `sin_pasada` opens the connection with the
+  // same settings but skips the start-up pass (to time the commands of a build
+  // whose pass would not finish on this database).
+  explicit Banco(const fs::path& datos, bool sin_pasada = false) {
+    ctx.data_dir = datos;
+    if (sin_pasada) {
+      ctx.db = pos::Database::open(pos::ruta_db(datos));
+      ctx.db->lock()->exec(
+          "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -8000; "
+          "PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 5000;");
+    } else {
+      ctx.db = pos::abrir_db(pos::ruta_db(datos));
+    }
+    ctx.sesion = std::make_shared<pos::SesionState>();
+    pos::register_all(reg);
+  }
+
+  json ok(const std::string& c, const json& a) {
+    auto r = reg.invoke(ctx, c, a);
+    if (!r) throw std::runtime_error(c + ": " + r.error());
+    return *r;
+  }
+
+  Cifras medir(const Caso& k, double segundos) {
+    std::vector<double> t;
+    Cifras out;
+    auto inicio = Reloj::now();
+    for (int i = 0; i < k.max_iter; ++i) {
+      json a = k.args(i);
+      auto t0 = Reloj::now();
+      auto r = reg.invoke(ctx, k.comando, a);
+      double ms = ms_desde(t0);
+      if (!r) {
+        out.error = r.error();
+        break;
+      }
+      if (i == 0) out.filas = filas_de(*r);
+      t.push_back(ms);
+      if (i >= 4 && ms_desde(inicio) > segundos * 1000) break;
+    }
+    auto c = resumir(t);
+    c.filas = out.filas;
+    c.error = out.error;
+    return c;
+  }
+};
+
+// What the benchmark needs to know of a database.
+struct Datos {
+  int64_t caja_abierta = 0, caja_cerrada = 0;
+  int64_t usuario_id = 1;
+  std::string usuario = "ADMINISTRADOR";
+  std::vector<int64_t> productos;       // three products in stock, for the sale
+  std::vector<int64_t> ventas_anulables;  // completed sales, voided one per iteration
+  std::vector<std::string> fechas;      // past days with sales
+  std::string hoy;
+};
+
+Datos leer_datos(Banco& b) {
+  Datos d;
+  auto c = b.ctx.db->lock();
+  auto st = c->prepare("SELECT id, COALESCE(usuario_id, 1), COALESCE(usuario, 'ADMINISTRADOR') FROM caja WHERE estado = 'ABIERTA' LIMIT 1");
+  if (st.step()) {
+    d.caja_abierta = st.i64(0);
+    d.usuario_id = st.i64(1);
+    d.usuario = st.text(2);
+  }
+  d.caja_cerrada = c->scalar_i64("SELECT MAX(id) FROM caja WHERE estado = 'CERRADA'").value_or(d.caja_abierta);
+  auto p = c->prepare(R"(SELECT id FROM productos WHERE activo = 1 AND tipo_producto = 'SIMPLE' AND es_servicio = 0
+                           AND requiere_caducidad = 0 AND stock_actual > 1000 ORDER BY id LIMIT 3)");
+  while (p.step()) d.productos.push_back(p.i64(0));
+  if (d.productos.size() < 3) {
+    auto q = c->prepare("SELECT id FROM productos WHERE activo = 1 AND tipo_producto = 'SIMPLE' ORDER BY id LIMIT 3");
+    d.productos.clear();
+    while (q.step()) d.productos.push_back(q.i64(0));
+  }
+  // Sales spread over the whole history, the voided ones left out.
+  int64_t max_id = c->scalar_i64("SELECT MAX(id) FROM ventas").value_or(0);
+  for (int64_t i = 1; i <= 400 && max_id > 0; ++i) {
+    int64_t id = 1 + (i * 2654435761LL) % max_id;
+    if (std::find(d.ventas_anulables.begin(), d.ventas_anulables.end(), id) != d.ventas_anulables.end()) continue;
+    // Authorised invoices are never voided (they take a credit note).
+    if (c->scalar_i64("SELECT COUNT(*) FROM ventas WHERE id = ?1 AND anulada = 0 AND estado_sri != 'AUTORIZADA'", id)
+            .value_or(0) > 0)
+      d.ventas_anulables.push_back(id);
+  }
+  const std::string hoy = pos::ahora_local().substr(0, 10);
+  auto f = c->prepare("SELECT substr(fecha, 1, 10) FROM ventas WHERE id IN (?1, ?2, ?3)");
+  f.bind_all(std::max<int64_t>(1, max_id / 4), std::max<int64_t>(1, max_id / 2), std::max<int64_t>(1, max_id * 3 / 4));
+  while (f.step()) d.fechas.push_back(f.text(0));
+  if (d.fechas.empty()) d.fechas.push_back(hoy);
+  d.hoy = hoy;
+  return d;
+}
+
+json pedido(const Datos& d) {
+  json items = json::array();
+  for (size_t i = 0; i < d.productos.size(); ++i)
+    items.push_back(json{{"producto_id", d.productos[i]},
+                         {"cantidad", 1 + static_cast<int>(i)},
+                         {"precio_unitario", 2.5},
+                         {"descuento", 0},
+                         {"iva_porcentaje", i == 0 ? 15 : 0},
+                         {"subtotal", 2.5 * static_cast<double>(1 + i)}});
+  return json{{"venta",
+               {{"cliente_id", nullptr},
+                {"items", items},
+                {"forma_pago", "EFECTIVO"},
+                {"monto_recibido", 20},
+                {"descuento", 0},
+                {"tipo_documento", "NOTA_VENTA"},
+                {"observacion", nullptr},
+                {"es_fiado", false}}}};
+}
+
+std::vector<Caso> casos(const Datos& d, std::vector<int64_t>* anulables) {
+  json venta = pedido(d);
+  const std::vector<std::string> terminos = {"leche", "arroz nestle", "P0123", "7860000001234", "zzqx", ""};
+  const std::vector<std::string> clientes = {"maria", "zambrano", "1300001", "zzqx"};
+  std::vector<Caso> v = {
+      {"registrar_venta (3 lineas, efectivo)", "registrar_venta", [venta](int) { return venta; }},
+      {"anular_venta (venta del historial)", "anular_venta",
+       [anulables](int i) {
+         int64_t id = anulables->empty() ? 0 : (*anulables)[static_cast<size_t>(i) % anulables->size()];
+         return json{{"ventaId", id}, {"motivo", "Prueba de escala"}, {"efectivoDevuelto", true}};
+       },
+       static_cast<int>(std::max<size_t>(1, anulables->size()))},
+      {"buscar_productos (6 terminos)", "buscar_productos",
+       [terminos](int i) { return json{{"termino", terminos[static_cast<size_t>(i) % terminos.size()]}, {"listaPrecioId", 1}}; }},
+      {"listar_productos (activos)", "listar_productos", [](int) { return json{{"soloActivos", true}, {"listaPrecioId", 1}}; },
+       60},
+      {"listar_productos_tactil", "listar_productos_tactil", [](int) { return json::object(); }, 60},
+      {"listar_ventas_dia (hoy)", "listar_ventas_dia", [d](int) { return json{{"fecha", d.hoy}}; }},
+      {"listar_ventas_dia (dias pasados)", "listar_ventas_dia",
+       [d](int i) { return json{{"fecha", d.fechas[static_cast<size_t>(i) % d.fechas.size()]}}; }},
+      {"listar_ventas_sesion_caja", "listar_ventas_sesion_caja", [](int) { return json::object(); }},
+      {"listar_documentos_recientes", "listar_documentos_recientes", [](int) { return json{{"limite", 15}}; }},
+      {"obtener_caja_abierta", "obtener_caja_abierta", [](int) { return json::object(); }},
+      {"resumen_sesion_caja", "resumen_sesion_caja", [](int) { return json::object(); }},
+      {"obtener_resumen_caja (abierta)", "obtener_resumen_caja", [d](int) { return json{{"cajaId", d.caja_abierta}}; }},
+      {"obtener_resumen_caja (cerrada)", "obtener_resumen_caja", [d](int) { return json{{"cajaId", d.caja_cerrada}}; }},
+      {"listar_sesiones_caja", "listar_sesiones_caja", [](int) { return json::object(); }},
+      {"historial_descuadres_caja", "historial_descuadres_caja", [](int) { return json::object(); }},
+      {"listar_eventos_caja", "listar_eventos_caja", [d](int) { return json{{"cajaId", d.caja_cerrada}}; }},
+      {"listar_retiros_caja", "listar_retiros_caja", [d](int) { return json{{"cajaId", d.caja_cerrada}}; }},
+      {"obtener_ultimo_cierre", "obtener_ultimo_cierre", [](int) { return json::object(); }},
+      {"productos_mas_vendidos (20)", "productos_mas_vendidos", [](int) { return json{{"limite", 20}}; }, 30},
+      {"alertas_caducidad", "alertas_caducidad", [](int) { return json::object(); }},
+      {"buscar_clientes (4 terminos)", "buscar_clientes",
+       [clientes](int i) { return json{{"termino", clientes[static_cast<size_t>(i) % clientes.size()]}}; }},
+      {"listar_clientes", "listar_clientes", [](int) { return json::object(); }, 100},
+  };
+  return v;
+}
+
+// A shop on its first day: a small catalogue, a few customers, an open cash
+// session and a handful of sales, all made through the commands.
+void sembrar_tienda_nueva(Banco& b) {
+  b.ctx.sesion->set(pos::SesionActiva{1, "ADMINISTRADOR", "ADMIN", "{}"});
+  for (int i = 1; i <= 30; ++i) {
+    b.ok("crear_producto",
+         {{"producto",
+           {{"nombre", fmt::format("Producto {} leche arroz", i)},
+            {"precio_costo", 1.0},
+            {"precio_venta", 2.5},
+            {"iva_porcentaje", i % 2 ? 15.0 : 0.0},
+            {"incluye_iva", false},
+            {"stock_actual", 100000.0},
+            {"stock_minimo", 5.0},
+            {"unidad_medida", "UND"},
+            {"es_servicio", false},
+            {"activo", true}}}});
+  }
+  for (int i = 1; i <= 10; ++i)
+    b.ok("crear_cliente", {{"cliente",
+                            {{"tipo_identificacion", "CEDULA"},
+                             {"identificacion", fmt::format("13000000{:02d}", i)},
+                             {"nombre", fmt::format("MARIA CLIENTE {}", i)},
+                             {"activo", true}}}});
+  b.ok("abrir_caja", {{"montoInicial", 100}});
+}
+
+void imprimir(const std::vector<Caso>& k, const std::vector<Cifras>& nueva, const std::vector<Cifras>& grande) {
+  std::printf("\n%-40s | %-30s | %-30s\n", "", "base nueva", "tienda grande");
+  std::printf("%-40s | %7s %8s %8s %4s | %7s %8s %8s %4s\n", "comando", "filas", "p50 ms", "p99 ms", "n", "filas",
+              "p50 ms", "p99 ms", "n");
+  for (size_t i = 0; i < k.size(); ++i) {
+    auto fila = [](const Cifras& c) {
+      if (!c.error.empty()) return fmt::format("{:>30}", "error: " + c.error.substr(0, 22));
+      return fmt::format("{:7} {:8.2f} {:8.2f} {:4}", c.filas, c.p50, c.p99, c.n);
+    };
+    std::printf("%-40s | %s | %s\n", k[i].nombre.c_str(), fila(nueva[i]).c_str(), fila(grande[i]).c_str());
+  }
+}
+
+std::vector<Cifras> medir_todo(Banco& b, const Datos& d, std::vector<int64_t>* anulables, double segundos) {
+  b.ctx.sesion->set(pos::SesionActiva{d.usuario_id, d.usuario, "ADMIN", "{}"});
+  std::vector<Cifras> out;
+  for (const auto& k : casos(d, anulables)) {
+    out.push_back(b.medir(k, segundos));
+    std::fprintf(stderr, "  %-40s p50 %8.2f ms  p99 %8.2f ms  (%zu filas, n=%zu)%s\n", k.nombre.c_str(), out.back().p50,
+                 out.back().p99, out.back().filas, out.back().n,
+                 out.back().error.empty() ? "" : (" ERROR " + out.back().error).c_str());
+  }
+  return out;
+}
+
+Cifras arranques(const std::string& bin, const fs::path& datos, int n, double* primero) {
+  fs::path registro = datos / "arranques.log";
+  std::vector<double> t;
+  for (int i = 0; i < n + 1; ++i) {
+    double ms = un_arranque(bin, datos, registro);
+    if (i == 0)
+      *primero = ms;
+    else
+      t.push_back(ms);
+  }
+  return resumir(t);
+}
+
+// ---------------------------------------------------------------- start-up pass, 1k against 10k
+
+// A database whose `n` sales (three lines each over ten products) were all
+// voided and reversed, with the movements a voiding writes; then the time of
+// the pass that runs at every start, best of three.
+double pasada_con_anuladas(int n) {
+  pos::test::TempDir dir;
+  auto db = pos::abrir_db(pos::ruta_db(dir.path()));
+  auto c = db->lock();
+  c->exec(fmt::format(R"(
+BEGIN;
+WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 10)
+INSERT INTO productos (id, codigo, nombre, precio_venta, stock_actual) SELECT i, 'P' || i, 'Producto ' || i, 1, 1000 FROM k;
+WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < {0})
+INSERT INTO ventas (id, numero, total, anulada, estado) SELECT i, printf('NV-%09d', i), 3, 1, 'ANULADA' FROM k;
+WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < 3 * {0} - 1)
+INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal)
+  SELECT 1 + i / 3, 1 + i % 10, 1, 1, 1 FROM k;
+INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, referencia_id)
+  SELECT producto_id, 'VENTA', -1, 0, 0, venta_id FROM venta_detalles
+  UNION ALL SELECT producto_id, 'ANULACION_VENTA', 1, 0, 0, venta_id FROM venta_detalles;
+COMMIT;
+)",
+                      n));
+  double mejor = 1e18;
+  for (int i = 0; i < 3; ++i) {
+    auto t = Reloj::now();
+    pos::crear_esquema(*c);
+    mejor = std::min(mejor, ms_desde(t));
+  }
+  return mejor;
+}
+
+// The statements of the start-up pass on the database of `datos` that took
+// longest, with their time: where the start-up time goes.
+struct Perfil {
+  std::map<std::string, std::pair<double, int>> por_sql;
+};
+
+int al_perfilar(unsigned, void* ctx, void* p, void* x) {
+  auto* perfil = static_cast<Perfil*>(ctx);
+  const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
+  auto& e = perfil->por_sql[sql ? sql : "?"];
+  e.first += static_cast<double>(*static_cast<int64_t*>(x)) / 1e6;
+  e.second += 1;
+  return 0;
+}
+
+void perfilar_pasada(const fs::path& datos) {
+  auto db = pos::Database::open(pos::ruta_db(datos));
+  auto c = db->lock();
+  c->exec(
+      "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -8000; "
+      "PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 5000;");
+  Perfil perfil;
+  sqlite3_trace_v2(c->raw(), SQLITE_TRACE_PROFILE, al_perfilar, &perfil);
+  auto t = Reloj::now();
+  pos::crear_esquema(*c);
+  double total = ms_desde(t);
+  sqlite3_trace_v2(c->raw(), 0, nullptr, nullptr);
+  std::vector<std::pair<double, std::string>> orden;
+  double suma = 0;
+  for (const auto& [sql, e] : perfil.por_sql) {
+    orden.emplace_back(e.first, sql);
+    suma += e.first;
+  }
+  std::sort(orden.rbegin(), orden.rend());
+  std::printf("pasada de arranque: %.1f ms (%zu sentencias distintas, %.1f ms en ellas)\n", total, orden.size(), suma);
+  for (size_t i = 0; i < std::min<size_t>(12, orden.size()); ++i) {
+    std::string sql = orden[i].second;
+    for (auto& ch : sql)
+      if (ch == '\n') ch = ' ';
+    std::printf("  %8.2f ms  %.150s\n", orden[i].first, sql.c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Escala: arranque y comandos en una tienda grande y en una base nueva"};
+  std::string datos, bin = "build/zarquentovila-pos";
+  int n_arranques = 5;
+  double segundos = 3;
+  bool pasada = false;
+  app.add_option("--datos", datos, "Carpeta que contiene zarquentovila-pos.db de la tienda grande");
+  app.add_option("--bin", bin, "Ejecutable de la aplicación");
+  app.add_option("--arranques", n_arranques, "Arranques medidos (tras uno que se informa aparte)");
+  app.add_option("--segundos", segundos, "Tiempo máximo por comando");
+  app.add_flag("--pasada", pasada, "Solo la pasada de arranque con 1.000 y 10.000 ventas anuladas");
+  bool sin_pasada = false, sin_arranques = false;
+  app.add_flag("--sin-pasada", sin_pasada, "Abrir la tienda grande sin la pasada de arranque");
+  app.add_flag("--sin-arranques", sin_arranques, "No medir el arranque del ejecutable");
+  bool perfil = false;
+  app.add_flag("--perfil", perfil, "Las sentencias mas lentas de la pasada de arranque sobre --datos");
+  CLI11_PARSE(app, argc, argv);
+
+  if (pasada) {
+    double a = pasada_con_anuladas(1000), b = pasada_con_anuladas(10000);
+    std::printf("pasada de arranque: 1.000 ventas anuladas %.1f ms, 10.000 ventas anuladas %.1f ms, razon %.1fx\n", a,
+                b, b / a);
+    return 0;
+  }
+  if (perfil && !datos.empty()) {
+    perfilar_pasada(datos);
+    return 0;
+  }
+  if (datos.empty()) {
+    std::fprintf(stderr, "falta --datos (o --pasada)\n");
+    return 2;
+  }
+
+  pos::test::TempDir nueva_dir;
+  {
+    Banco b(nueva_dir.path());
+    sembrar_tienda_nueva(b);
+    auto d = leer_datos(b);
+    for (int i = 0; i < 20; ++i) b.ok("registrar_venta", pedido(d));
+  }
+
+  double primero_nueva = 0, primero_grande = 0;
+  std::fprintf(stderr, "arranques...\n");
+  Cifras arr_nueva, arr_grande;
+  if (!sin_arranques) {
+    arr_nueva = arranques(bin, nueva_dir.path(), n_arranques, &primero_nueva);
+    arr_grande = arranques(bin, datos, n_arranques, &primero_grande);
+  }
+
+  std::vector<Cifras> r_nueva, r_grande;
+  std::vector<Caso> lista;
+  {
+    std::fprintf(stderr, "base nueva:\n");
+    Banco b(nueva_dir.path());
+    auto d = leer_datos(b);
+    b.ctx.sesion->set(pos::SesionActiva{d.usuario_id, d.usuario, "ADMIN", "{}"});
+    std::vector<int64_t> anulables;
+    // Sales to void: made now (each voided once).
+    for (int i = 0; i < 40; ++i) anulables.push_back(b.ok("registrar_venta", pedido(d))["venta"]["id"].get<int64_t>());
+    lista = casos(d, &anulables);
+    r_nueva = medir_todo(b, d, &anulables, segundos);
+  }
+  {
+    std::fprintf(stderr, "tienda grande:\n");
+    auto t = Reloj::now();
+    Banco b(datos, sin_pasada);
+    std::fprintf(stderr, "  apertura en proceso: %.1f ms\n", ms_desde(t));
+    auto d = leer_datos(b);
+    std::vector<int64_t> anulables = d.ventas_anulables;
+    r_grande = medir_todo(b, d, &anulables, segundos);
+  }
+
+  std::printf("arranque hasta la linea UI: (ms)  base nueva: primero %.0f, p50 %.0f, p99 %.0f (n=%zu)\n", primero_nueva,
+              arr_nueva.p50, arr_nueva.p99, arr_nueva.n);
+  std::printf("                                  tienda grande: primero %.0f, p50 %.0f, p99 %.0f (n=%zu)\n",
+              primero_grande, arr_grande.p50, arr_grande.p99, arr_grande.n);
+  imprimir(lista, r_nueva, r_grande);
+  return 0;
+}
