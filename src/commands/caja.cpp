@@ -212,7 +212,7 @@ struct AbrirCajaArgs {
   POS_RECORD(AbrirCajaArgs, POS_ALL, POS_REQ(monto_inicial), POS_OPT(motivo_diferencia), POS_OPT(desglose))
 };
 
-Result<json> abrir_caja(Context& ctx, AbrirCajaArgs a) {
+Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
   auto& monto = a.monto_inicial;
   auto& motivo = a.motivo_diferencia;
   auto& desglose = a.desglose;
@@ -289,18 +289,18 @@ Result<json> abrir_caja(Context& ctx, AbrirCajaArgs a) {
   k.estado = "ABIERTA";
   k.usuario = u->nombre;
   k.usuario_id = u->usuario_id;
-  return rec::write(k);
+  return k;
 }
 
-Result<json> obtener_caja_abierta(Context& ctx, SinArgs) {
+Result<std::optional<Caja>> obtener_caja_abierta(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT id, fecha_apertura, fecha_cierre, monto_inicial, monto_ventas,
          monto_esperado, monto_real, diferencia, estado, usuario, observacion, usuario_id
          FROM caja WHERE estado = 'ABIERTA' LIMIT 1)");
-  if (!st.step()) return json(nullptr);
+  if (!st.step()) return std::nullopt;
   Caja k = leer_caja(st);
   k.monto_esperado = calcular_efectivo_esperado_caja(*db, *k.id);
-  return rec::write(k);
+  return k;
 }
 
 // ---------------------------------------------------------------- closing
@@ -348,7 +348,7 @@ struct CerrarCajaArgs {
   POS_RECORD(CerrarCajaArgs, POS_ALL, POS_REQ(monto_real), POS_OPT(observacion), POS_OPT(motivo_descuadre), POS_OPT(desglose), POS_OPT(pin_supervisor))
 };
 
-Result<json> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
+Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
   auto& monto_real = a.monto_real;
   auto& observacion = a.observacion;
   auto& motivo = a.motivo_descuadre;
@@ -482,7 +482,7 @@ Result<json> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
   r.total_cobros_efectivo = t.cobros_efectivo;
   r.total_cobros_banco = cobros_banco;
   r.total_retiros = t.retiros;
-  return rec::write(r);
+  return r;
 }
 
 // ---------------------------------------------------------------- withdrawals and income
@@ -801,7 +801,7 @@ struct HistorialDescuadresCajaArgs {
   POS_RECORD(HistorialDescuadresCajaArgs, POS_ALL, POS_OPT(fecha_desde), POS_OPT(fecha_hasta))
 };
 
-Result<json> historial_descuadres_caja(Context& ctx, HistorialDescuadresCajaArgs a) {
+Result<HistorialDescuadres> historial_descuadres_caja(Context& ctx, HistorialDescuadresCajaArgs a) {
   auto& desde = a.fecha_desde;
   auto& hasta = a.fecha_hasta;
 
@@ -858,7 +858,7 @@ Result<json> historial_descuadres_caja(Context& ctx, HistorialDescuadresCajaArgs
   h.total_descuadrados = static_cast<int64_t>(h.cierres.size());
   h.neto = h.total_sobrantes - h.total_faltantes;
   for (const auto& k : orden) h.por_usuario.push_back(grupos[k]);
-  return rec::write(h);
+  return h;
 }
 
 struct ListarEventosCajaArgs {
@@ -890,13 +890,13 @@ Result<json> listar_eventos_caja(Context& ctx, ListarEventosCajaArgs a) {
   return lista;
 }
 
-Result<json> obtener_ultimo_cierre(Context& ctx, SinArgs) {
+Result<std::optional<UltimoCierre>> obtener_ultimo_cierre(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT id, monto_real, COALESCE(cerrada_at, fecha_cierre) as cerrada_at, usuario_cierre, usuario, diferencia
          FROM caja
          WHERE estado = 'CERRADA' AND monto_real IS NOT NULL
          ORDER BY id DESC LIMIT 1)");
-  if (!st.step()) return json(nullptr);
+  if (!st.step()) return std::nullopt;
   UltimoCierre u;
   u.caja_id = st.i64(0);
   u.monto_real = st.num(1);
@@ -906,12 +906,12 @@ Result<json> obtener_ultimo_cierre(Context& ctx, SinArgs) {
   u.diferencia_cierre = st.opt_num(5);
   u.depositos_post_cierre = depositos_post_cierre(*db, u.caja_id, u.cerrada_at);
   u.monto_disponible = std::max(u.monto_real - u.depositos_post_cierre, 0.0);
-  return rec::write(u);
+  return u;
 }
 
 // ---------------------------------------------------------------- session summary
 
-Result<json> resumen_sesion_caja(Context& ctx, SinArgs) {
+Result<ResumenDiario> resumen_sesion_caja(Context& ctx, SinArgs) {
   auto u = ctx.sesion->get();
   if (!u) return fail("Debe iniciar sesión");
 
@@ -962,7 +962,7 @@ Result<json> resumen_sesion_caja(Context& ctx, SinArgs) {
   r.total_notas_credito =
       suma_o_cero(*db, "SELECT COALESCE(SUM(total), 0) FROM notas_credito WHERE fecha >= ?1", desde);
   r.num_notas_credito = cuenta_o_cero(*db, "SELECT COUNT(*) FROM notas_credito WHERE fecha >= ?1", desde);
-  return rec::write(r);
+  return r;
 }
 
 }  // namespace

@@ -23,14 +23,14 @@ bool codigo_valido(std::string_view codigo) {
 
 bool es_unicidad(const DbError& e) { return std::string_view(e.what()).find("UNIQUE") != std::string_view::npos; }
 
-Result<json> listar_establecimientos(Context& ctx, SinArgs) {
+Result<std::vector<Establecimiento>> listar_establecimientos(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
   std::vector<Establecimiento> out;
   auto st = c->prepare(
       "SELECT id, codigo, nombre, direccion, telefono, es_propio, activo FROM establecimientos ORDER BY codigo");
   while (st.step())
     out.push_back({st.i64(0), st.text(1), st.text(2), st.opt_text(3), st.opt_text(4), st.i64(5) != 0, st.i64(6) != 0});
-  return rec::write(out);
+  return out;
 }
 
 struct CrearEstablecimientoArgs {
@@ -38,7 +38,7 @@ struct CrearEstablecimientoArgs {
   POS_RECORD(CrearEstablecimientoArgs, POS_ALL, POS_REQ(establecimiento))
 };
 
-Result<json> crear_establecimiento(Context& ctx, CrearEstablecimientoArgs a) {
+Result<Establecimiento> crear_establecimiento(Context& ctx, CrearEstablecimientoArgs a) {
   auto& e = a.establecimiento;
   if (!codigo_valido(e.codigo)) return fail("El código de establecimiento debe ser de 3 dígitos (ej: 001, 002)");
   auto c = ctx.db->lock();
@@ -52,7 +52,7 @@ Result<json> crear_establecimiento(Context& ctx, CrearEstablecimientoArgs a) {
     throw;
   }
   e.id = c->last_insert_id();
-  return rec::write(e);
+  return e;
 }
 
 struct ActualizarEstablecimientoArgs {
@@ -76,7 +76,7 @@ struct ListarPuntosEmisionArgs {
   POS_RECORD(ListarPuntosEmisionArgs, POS_ALL, POS_REQ(establecimiento_id))
 };
 
-Result<json> listar_puntos_emision(Context& ctx, ListarPuntosEmisionArgs a) {
+Result<std::vector<PuntoEmision>> listar_puntos_emision(Context& ctx, ListarPuntosEmisionArgs a) {
   auto& establecimiento_id = a.establecimiento_id;
   auto c = ctx.db->lock();
   std::vector<PuntoEmision> out;
@@ -85,7 +85,7 @@ Result<json> listar_puntos_emision(Context& ctx, ListarPuntosEmisionArgs a) {
       "WHERE establecimiento_id = ?1 ORDER BY codigo");
   st.bind_all(establecimiento_id);
   while (st.step()) out.push_back({st.i64(0), st.i64(1), st.text(2), st.opt_text(3), st.i64(4) != 0});
-  return rec::write(out);
+  return out;
 }
 
 struct CrearPuntoEmisionArgs {
@@ -95,7 +95,7 @@ struct CrearPuntoEmisionArgs {
 
 // Creates the point and opens its basic document sequences at 1; a sequence
 // that already exists for the pair keeps its number.
-Result<json> crear_punto_emision(Context& ctx, CrearPuntoEmisionArgs a) {
+Result<PuntoEmision> crear_punto_emision(Context& ctx, CrearPuntoEmisionArgs a) {
   auto& p = a.punto;
   if (!codigo_valido(p.codigo)) return fail("El código de punto de emisión debe ser de 3 dígitos (ej: 001, 002)");
   auto c = ctx.db->lock();
@@ -120,7 +120,7 @@ Result<json> crear_punto_emision(Context& ctx, CrearPuntoEmisionArgs a) {
       // opened on first use.
     }
   }
-  return rec::write(p);
+  return p;
 }
 
 struct ActualizarPuntoEmisionArgs {

@@ -163,7 +163,7 @@ struct ObtenerProductoArgs {
   POS_RECORD(ObtenerProductoArgs, POS_ALL, POS_REQ(id))
 };
 
-Result<json> obtener_producto(Context& ctx, ObtenerProductoArgs args) {
+Result<Producto> obtener_producto(Context& ctx, ObtenerProductoArgs args) {
   auto& id = args.id;
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT id, codigo, codigo_barras, nombre, descripcion, categoria_id, precio_costo,
@@ -196,7 +196,7 @@ Result<json> obtener_producto(Context& ctx, ObtenerProductoArgs args) {
   p.no_controla_stock = st.i64(19) != 0;
   p.tipo_producto = st.text(20);
   p.destino_preparacion = st.text(21);
-  return rec::write(p);
+  return p;
 }
 
 struct EliminarProductoArgs {

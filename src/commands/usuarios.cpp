@@ -290,7 +290,7 @@ struct CrearUsuarioArgs {
   POS_RECORD(CrearUsuarioArgs, POS_ALL, POS_REQ(usuario))
 };
 
-Result<json> crear_usuario(Context& ctx, CrearUsuarioArgs a) {
+Result<Usuario> crear_usuario(Context& ctx, CrearUsuarioArgs a) {
   auto& u = a.usuario;
   if (auto g = requerir_admin(ctx); !g) return fail(g.error());
   if (!pin_valido(u.pin)) return fail(kPinInvalido);
@@ -306,16 +306,16 @@ Result<json> crear_usuario(Context& ctx, CrearUsuarioArgs a) {
   auto salt = generar_salt();
   c->run("INSERT INTO usuarios (nombre, pin_hash, pin_salt, rol, activo, permisos) VALUES (?1, ?2, ?3, ?4, 1, ?5)",
          nombre, hash_credencial(salt, u.pin), salt, u.rol, permisos);
-  return rec::write(Usuario{c->last_insert_id(), nombre, u.rol, true, permisos});
+  return Usuario{c->last_insert_id(), nombre, u.rol, true, permisos};
 }
 
-Result<json> listar_usuarios(Context& ctx, SinArgs) {
+Result<std::vector<Usuario>> listar_usuarios(Context& ctx, SinArgs) {
   if (auto g = requerir_admin(ctx); !g) return fail(g.error());
   auto c = ctx.db->lock();
   std::vector<Usuario> out;
   auto st = c->prepare("SELECT id, nombre, rol, activo, permisos FROM usuarios ORDER BY id");
   while (st.step()) out.push_back(Usuario{st.i64(0), st.text(1), st.text(2), st.i64(3) == 1, st.text(4)});
-  return rec::write(out);
+  return out;
 }
 
 struct ActualizarUsuarioArgs {
@@ -330,7 +330,7 @@ struct ActualizarUsuarioArgs {
 
 // Each attribute is written as soon as its own check passes: a later refusal
 // leaves the earlier changes in place.
-Result<json> actualizar_usuario(Context& ctx, ActualizarUsuarioArgs a) {
+Result<Usuario> actualizar_usuario(Context& ctx, ActualizarUsuarioArgs a) {
   auto& id = a.id;
   auto& nombre = a.nombre;
   auto& pin = a.pin;
@@ -393,7 +393,7 @@ Result<json> actualizar_usuario(Context& ctx, ActualizarUsuarioArgs a) {
     if (!json_valido(*permisos)) return fail(kPermisosInvalidos);
     c->run("UPDATE usuarios SET permisos = ?1 WHERE id = ?2", *permisos, id);
   }
-  return rec::write(leer_usuario(*c, id));
+  return leer_usuario(*c, id);
 }
 
 struct EliminarUsuarioArgs {

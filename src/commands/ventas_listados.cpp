@@ -20,7 +20,7 @@ struct ObtenerVentaArgs {
   POS_RECORD(ObtenerVentaArgs, POS_ALL, POS_REQ(id))
 };
 
-Result<json> obtener_venta(Context& ctx, ObtenerVentaArgs a) {
+Result<VentaCompleta> obtener_venta(Context& ctx, ObtenerVentaArgs a) {
   auto& id = a.id;
   auto db = ctx.db->lock();
   Conn& c = *db;
@@ -60,7 +60,7 @@ Result<json> obtener_venta(Context& ctx, ObtenerVentaArgs a) {
     }
   }
   if (out.venta.cliente_id) out.cliente_nombre = nombre_cliente(c, *out.venta.cliente_id);
-  return rec::write(out);
+  return out;
 }
 
 struct ListarVentasDiaArgs {

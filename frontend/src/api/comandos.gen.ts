@@ -92,6 +92,21 @@ export interface BuscarSerieArgs {
   serial: string;
 }
 
+export interface Caja {
+  id?: number | null;
+  fecha_apertura?: string | null;
+  fecha_cierre?: string | null;
+  monto_inicial: number;
+  monto_ventas: number;
+  monto_esperado: number;
+  monto_real?: number | null;
+  diferencia?: number | null;
+  estado: string;
+  usuario?: string | null;
+  usuario_id?: number | null;
+  observacion?: string | null;
+}
+
 export interface CambiarPasswordArgs {
   usuarioId: number;
   password: string;
@@ -133,6 +148,20 @@ export interface CerrarCajaArgs {
   motivoDescuadre?: string | null;
   desglose?: string | null;
   pinSupervisor?: string | null;
+}
+
+export interface CierreDescuadrado {
+  caja_id: number;
+  fecha_cierre?: string | null;
+  fecha_apertura?: string | null;
+  monto_inicial: number;
+  monto_esperado: number;
+  monto_real?: number | null;
+  diferencia?: number | null;
+  usuario?: string | null;
+  motivo_descuadre?: string | null;
+  motivo_diferencia_apertura?: string | null;
+  observacion?: string | null;
 }
 
 export interface Cliente {
@@ -234,6 +263,14 @@ export interface CrearTipoUnidadArgs {
 
 export interface CrearUsuarioArgs {
   usuario: NuevoUsuario;
+}
+
+export interface DescuadresPorUsuario {
+  usuario: string;
+  total_cierres_descuadrados: number;
+  diferencia_neta: number;
+  total_faltantes: number;
+  total_sobrantes: number;
 }
 
 export interface DevolverSerieArgs {
@@ -339,6 +376,15 @@ export interface GuardarPresentacionesProductoArgs {
 export interface GuardarUnidadesProductoArgs {
   productoId: number;
   unidades: unknown[];
+}
+
+export interface HistorialDescuadres {
+  cierres: CierreDescuadrado[];
+  total_descuadrados: number;
+  total_faltantes: number;
+  total_sobrantes: number;
+  neto: number;
+  por_usuario: DescuadresPorUsuario[];
 }
 
 export interface HistorialDescuadresCajaArgs {
@@ -640,6 +686,28 @@ export interface ResolverPrecioProductoArgs {
   clienteId?: number | null;
 }
 
+export interface ResumenCaja {
+  caja: Caja;
+  total_ventas: number;
+  num_ventas: number;
+  total_efectivo: number;
+  total_gastos: number;
+  total_cobros_efectivo: number;
+  total_cobros_banco: number;
+  total_retiros: number;
+}
+
+export interface ResumenDiario {
+  total_ventas: number;
+  num_ventas: number;
+  total_efectivo: number;
+  total_transferencia: number;
+  total_fiado: number;
+  utilidad_bruta: number;
+  total_notas_credito: number;
+  num_notas_credito: number;
+}
+
 export interface SeriesDisponiblesArgs {
   productoId: number;
 }
@@ -654,6 +722,66 @@ export interface SesionConPermisos {
 
 export interface StockComboArgs {
   productoPadreId: number;
+}
+
+export interface UltimoCierre {
+  caja_id: number;
+  monto_real: number;
+  monto_disponible: number;
+  depositos_post_cierre: number;
+  cerrada_at?: string | null;
+  usuario_cierre?: string | null;
+  diferencia_cierre?: number | null;
+}
+
+export interface Usuario {
+  id: number;
+  nombre: string;
+  rol: string;
+  activo: boolean;
+  permisos: string;
+}
+
+export interface Venta {
+  id?: number | null;
+  numero: string;
+  cliente_id?: number | null;
+  fecha?: string | null;
+  subtotal_sin_iva: number;
+  subtotal_con_iva: number;
+  descuento: number;
+  iva: number;
+  total: number;
+  forma_pago: string;
+  monto_recibido: number;
+  cambio: number;
+  estado: string;
+  tipo_documento: string;
+  estado_sri: string;
+  autorizacion_sri?: string | null;
+  clave_acceso?: string | null;
+  observacion?: string | null;
+  numero_factura?: string | null;
+  establecimiento?: string | null;
+  punto_emision?: string | null;
+  banco_id?: number | null;
+  referencia_pago?: string | null;
+  banco_nombre?: string | null;
+  comprobante_imagen?: string | null;
+  caja_id?: number | null;
+  cliente_nombre?: string | null;
+  tipo_estado?: string | null;
+  guia_placa?: string | null;
+  guia_chofer?: string | null;
+  guia_direccion_destino?: string | null;
+  anulada?: number | null;
+  despacho_estado?: string | null;
+}
+
+export interface VentaCompleta {
+  venta: Venta;
+  detalles: VentaDetalle[];
+  cliente_nombre?: string | null;
 }
 
 export interface VentaDetalle {
@@ -689,7 +817,7 @@ export interface VerificarUpdateCanalArgs {
 }
 
 export interface Comandos {
-  abrir_caja: { args: AbrirCajaArgs; result: unknown };
+  abrir_caja: { args: AbrirCajaArgs; result: Caja };
   activar_demo: { args: SinArgs; result: unknown };
   actualizar_categoria: { args: ActualizarCategoriaArgs; result: unknown };
   actualizar_categoria_cliente: { args: ActualizarCategoriaClienteArgs; result: unknown };
@@ -700,7 +828,7 @@ export interface Comandos {
   actualizar_punto_emision: { args: ActualizarPuntoEmisionArgs; result: unknown };
   actualizar_secuencial: { args: ActualizarSecuencialArgs; result: unknown };
   actualizar_tipo_unidad: { args: ActualizarTipoUnidadArgs; result: unknown };
-  actualizar_usuario: { args: ActualizarUsuarioArgs; result: unknown };
+  actualizar_usuario: { args: ActualizarUsuarioArgs; result: Usuario };
   ajustar_cantidad_lote: { args: AjustarCantidadLoteArgs; result: unknown };
   alertas_caducidad: { args: SinArgs; result: unknown };
   anular_venta: { args: AnularVentaArgs; result: unknown };
@@ -710,19 +838,19 @@ export interface Comandos {
   cambiar_password: { args: CambiarPasswordArgs; result: unknown };
   cargar_imagen_producto: { args: CargarImagenProductoArgs; result: unknown };
   cargar_logo_negocio: { args: CargarLogoNegocioArgs; result: unknown };
-  cerrar_caja: { args: CerrarCajaArgs; result: unknown };
+  cerrar_caja: { args: CerrarCajaArgs; result: ResumenCaja };
   cerrar_sesion: { args: SinArgs; result: null };
   confirmar_deposito: { args: ConfirmarDepositoArgs; result: unknown };
   consultar_identificacion: { args: ConsultarIdentificacionArgs; result: unknown };
   crear_categoria: { args: CrearCategoriaArgs; result: unknown };
   crear_categoria_cliente: { args: CrearCategoriaClienteArgs; result: unknown };
   crear_cliente: { args: CrearClienteArgs; result: unknown };
-  crear_establecimiento: { args: CrearEstablecimientoArgs; result: unknown };
+  crear_establecimiento: { args: CrearEstablecimientoArgs; result: Establecimiento };
   crear_lista_precio: { args: CrearListaPrecioArgs; result: unknown };
   crear_producto: { args: CrearProductoArgs; result: unknown };
-  crear_punto_emision: { args: CrearPuntoEmisionArgs; result: unknown };
+  crear_punto_emision: { args: CrearPuntoEmisionArgs; result: PuntoEmision };
   crear_tipo_unidad: { args: CrearTipoUnidadArgs; result: unknown };
-  crear_usuario: { args: CrearUsuarioArgs; result: unknown };
+  crear_usuario: { args: CrearUsuarioArgs; result: Usuario };
   devolver_serie: { args: DevolverSerieArgs; result: unknown };
   eliminar_borrador: { args: EliminarBorradorArgs; result: unknown };
   eliminar_categoria: { args: EliminarCategoriaArgs; result: unknown };
@@ -751,7 +879,7 @@ export interface Comandos {
   guardar_precios_producto: { args: GuardarPreciosProductoArgs; result: unknown };
   guardar_presentaciones_producto: { args: GuardarPresentacionesProductoArgs; result: unknown };
   guardar_unidades_producto: { args: GuardarUnidadesProductoArgs; result: unknown };
-  historial_descuadres_caja: { args: HistorialDescuadresCajaArgs; result: unknown };
+  historial_descuadres_caja: { args: HistorialDescuadresCajaArgs; result: HistorialDescuadres };
   importar_clientes_excel: { args: ImportarClientesExcelArgs; result: unknown };
   importar_productos_excel: { args: ImportarProductosExcelArgs; result: unknown };
   imprimir_reporte_caja: { args: ImprimirReporteCajaArgs; result: unknown };
@@ -771,7 +899,7 @@ export interface Comandos {
   listar_depositos_en_transito: { args: SinArgs; result: unknown };
   listar_direcciones_cliente: { args: ListarDireccionesClienteArgs; result: unknown };
   listar_documentos_recientes: { args: ListarDocumentosRecientesArgs; result: unknown };
-  listar_establecimientos: { args: SinArgs; result: unknown };
+  listar_establecimientos: { args: SinArgs; result: Establecimiento[] };
   listar_eventos_caja: { args: ListarEventosCajaArgs; result: unknown };
   listar_impresoras: { args: SinArgs; result: unknown };
   listar_impresoras_cached: { args: SinArgs; result: unknown };
@@ -782,29 +910,29 @@ export interface Comandos {
   listar_presentaciones_unicas: { args: SinArgs; result: unknown };
   listar_productos: { args: ListarProductosArgs; result: unknown };
   listar_productos_tactil: { args: SinArgs; result: unknown };
-  listar_puntos_emision: { args: ListarPuntosEmisionArgs; result: unknown };
+  listar_puntos_emision: { args: ListarPuntosEmisionArgs; result: PuntoEmision[] };
   listar_retiros_caja: { args: ListarRetirosCajaArgs; result: unknown };
   listar_series_producto: { args: ListarSeriesProductoArgs; result: unknown };
   listar_sesiones_caja: { args: ListarSesionesCajaArgs; result: unknown };
   listar_tipos_unidad: { args: SinArgs; result: unknown };
   listar_todos_lotes: { args: ListarTodosLotesArgs; result: unknown };
   listar_unidades_producto: { args: ListarUnidadesProductoArgs; result: unknown };
-  listar_usuarios: { args: SinArgs; result: unknown };
+  listar_usuarios: { args: SinArgs; result: Usuario[] };
   listar_usuarios_login: { args: SinArgs; result: [number, string][] };
   listar_ventas_dia: { args: ListarVentasDiaArgs; result: unknown };
   listar_ventas_sesion_caja: { args: SinArgs; result: unknown };
   marcar_serie_vendida: { args: MarcarSerieVendidaArgs; result: unknown };
-  obtener_caja_abierta: { args: SinArgs; result: unknown };
+  obtener_caja_abierta: { args: SinArgs; result: Caja | null };
   obtener_config: { args: SinArgs; result: Record<string, string> };
   obtener_permisos_disponibles: { args: SinArgs; result: unknown };
   obtener_precios_producto: { args: ObtenerPreciosProductoArgs; result: unknown };
-  obtener_producto: { args: ObtenerProductoArgs; result: unknown };
+  obtener_producto: { args: ObtenerProductoArgs; result: Producto };
   obtener_resumen_caja: { args: ObtenerResumenCajaArgs; result: unknown };
   obtener_ruta_db: { args: SinArgs; result: string };
   obtener_secuenciales: { args: SinArgs; result: unknown };
   obtener_sesion_actual: { args: SinArgs; result: SesionConPermisos | null };
-  obtener_ultimo_cierre: { args: SinArgs; result: unknown };
-  obtener_venta: { args: ObtenerVentaArgs; result: unknown };
+  obtener_ultimo_cierre: { args: SinArgs; result: UltimoCierre | null };
+  obtener_venta: { args: ObtenerVentaArgs; result: VentaCompleta };
   probar_conexion_servidor: { args: ProbarConexionServidorArgs; result: unknown };
   process_restart: { args: SinArgs; result: null };
   productos_mas_vendidos: { args: ProductosMasVendidosArgs; result: unknown };
@@ -819,7 +947,7 @@ export interface Comandos {
   reparar_fechas_caducidad: { args: SinArgs; result: unknown };
   resetear_base_datos: { args: ResetearBaseDatosArgs; result: unknown };
   resolver_precio_producto: { args: ResolverPrecioProductoArgs; result: unknown };
-  resumen_sesion_caja: { args: SinArgs; result: unknown };
+  resumen_sesion_caja: { args: SinArgs; result: ResumenDiario };
   salir_demo: { args: SinArgs; result: null };
   series_disponibles: { args: SeriesDisponiblesArgs; result: unknown };
   stock_combo: { args: StockComboArgs; result: unknown };
