@@ -5,13 +5,19 @@
 // executable from process start to its "UI:" line.
 //
 //   bench_escala --datos <carpeta con zarquentovila-pos.db> [--bin build/zarquentovila-pos]
-//                [--arranques 5] [--segundos 3]
+//                [--arranques 5] [--segundos 3] [--sin-arranques] [--sin-pasada]
+//   bench_escala --datos <carpeta> --ventas-intercaladas 3000
+//   bench_escala --datos <carpeta> --perfil
 //   bench_escala --pasada
 //
-// Prints p50 and p99 (and the rows answered) per command. `--pasada` times
-// the start-up pass on databases with 1,000 and 10,000 voided sales already
-// reversed, and prints the ratio: a pass that reads each line once grows with
-// the rows, one that searches the movements per line grows with their square.
+// Prints p50 and p99 (and the rows answered) per command. The commands write
+// (sales, voidings): run it on a copy. `--ventas-intercaladas` registers the
+// same sale on both databases in turns and prints the ratio of the medians.
+// `--perfil` lists the slowest statements of the start-up pass. `--pasada`
+// times the start-up pass on databases with 1,000 and 10,000 voided sales
+// already reversed, and prints the ratio: a pass that reads each line once
+// grows with the rows, one that searches the movements per line grows with
+// their square.
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 #include <fcntl.h>
@@ -446,6 +452,9 @@ int main(int argc, char** argv) {
   app.add_option("--segundos", segundos, "Tiempo máximo por comando");
   app.add_flag("--pasada", pasada, "Solo la pasada de arranque con 1.000 y 10.000 ventas anuladas");
   bool sin_pasada = false, sin_arranques = false;
+  int intercaladas = 0;
+  app.add_option("--ventas-intercaladas", intercaladas,
+                 "Solo registrar_venta, N veces en cada base, alternando entre ambas");
   app.add_flag("--sin-pasada", sin_pasada, "Abrir la tienda grande sin la pasada de arranque");
   app.add_flag("--sin-arranques", sin_arranques, "No medir el arranque del ejecutable");
   bool perfil = false;
@@ -465,6 +474,31 @@ int main(int argc, char** argv) {
   if (datos.empty()) {
     std::fprintf(stderr, "falta --datos (o --pasada)\n");
     return 2;
+  }
+  if (intercaladas > 0) {
+    // The same sale on both databases in turns, so that a busy machine weighs
+    // on both alike; the medians and their ratio.
+    pos::test::TempDir d0;
+    Banco nueva(d0.path());
+    sembrar_tienda_nueva(nueva);
+    Banco grande(datos, sin_pasada);
+    auto dn = leer_datos(nueva), dg = leer_datos(grande);
+    grande.ctx.sesion->set(pos::SesionActiva{dg.usuario_id, dg.usuario, "ADMIN", "{}"});
+    json pn = pedido(dn), pg = pedido(dg);
+    std::vector<double> tn, tg;
+    for (int i = 0; i < intercaladas; ++i) {
+      for (int k = 0; k < 2; ++k) {
+        Banco& b = (i + k) % 2 ? grande : nueva;
+        auto t = Reloj::now();
+        b.ok("registrar_venta", &b == &grande ? pg : pn);
+        ((&b == &grande) ? tg : tn).push_back(ms_desde(t));
+      }
+    }
+    auto cn = resumir(tn), cg = resumir(tg);
+    std::printf("registrar_venta intercalada (%d cada una): base nueva p50 %.3f ms p99 %.2f ms; tienda grande p50 %.3f ms "
+                "p99 %.2f ms; razon de medianas %.2fx\n",
+                intercaladas, cn.p50, cn.p99, cg.p50, cg.p99, cg.p50 / cn.p50);
+    return 0;
   }
 
   pos::test::TempDir nueva_dir;

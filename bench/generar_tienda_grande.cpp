@@ -10,7 +10,8 @@
 // values come from a fixed hash, so two runs give the same database. The work
 // is SQL: a few insert-selects over numbered rows, with the large tables'
 // indexes dropped while they fill and made again at the end with the
-// statements the opening wrote. Run by hand; it takes seconds to a minute.
+// statements the opening wrote. Run by hand (scripts/bench-escala); a million
+// sales take a minute or two.
 //
 //   generar_tienda_grande <archivo.db> [--ventas N]
 #include <CLI/CLI.hpp>

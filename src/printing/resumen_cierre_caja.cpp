@@ -254,7 +254,8 @@ ORDER BY r.fecha ASC)",
   if (!retiros) return fail(retiros.error());
   r.retiros = std::move(*retiros);
 
-  // Every real sale of the period, voided ones included (marked as such).
+  // Every real sale of the period, voided ones included (marked as such);
+  // sales of the same second in the order they were made.
   struct FilaVenta {
     int64_t id;
     VentaResumenCaja v;
