@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "app/registry.hpp"
@@ -15,40 +17,55 @@ struct Punto {
   POS_RECORD(Punto, POS_ALL, POS_REQ(x), POS_OPT(etiqueta))
 };
 
+struct PorId {
+  int64_t id = 0;
+  POS_RECORD(PorId, POS_ALL, POS_REQ(id))
+};
+struct DosArgs {
+  int64_t primero = 0;
+  std::string segundo;
+  POS_RECORD(DosArgs, POS_ALL, POS_REQ(primero), POS_REQ(segundo))
+};
+struct Opcionales {
+  std::optional<int64_t> n;
+  std::optional<std::string> t;
+  POS_RECORD(Opcionales, POS_ALL, POS_OPT(n), POS_OPT(t))
+};
+struct Numero {
+  double valor = 0;
+  POS_RECORD(Numero, POS_ALL, POS_REQ(valor))
+};
+struct ConPunto {
+  Punto punto;
+  POS_RECORD(ConPunto, POS_ALL, POS_REQ(punto))
+};
+struct Ids {
+  std::vector<int64_t> ids;
+  POS_RECORD(Ids, POS_ALL, POS_REQ(ids))
+};
+
 class Dispatch : public ::testing::Test {
  protected:
   Dispatch() {
     ctx.sesion = std::make_shared<SesionState>();
-    reg.add("obtener_producto", [](Context&, const Args& a) -> Result<json> {
-      auto id = a.get<int64_t>("id");
-      return json{{"id", id}};
+    reg.add<PorId, json>({"obtener_producto"}, [](Context&, PorId a) -> Result<json> { return json{{"id", a.id}}; });
+    reg.add<DosArgs, json>({"dos_args"}, [](Context&, DosArgs) -> Result<json> { return json(nullptr); });
+    reg.add<Opcionales, json>({"opcionales"}, [](Context&, Opcionales a) -> Result<json> {
+      return json{{"n", a.n ? json(*a.n) : json(nullptr)}, {"t", a.t ? json(*a.t) : json(nullptr)}};
     });
-    reg.add("dos_args", [](Context&, const Args& a) -> Result<json> {
-      a.get<int64_t>("primero");
-      a.get<std::string>("segundo");
-      return json(nullptr);
-    });
-    reg.add("opcionales", [](Context&, const Args& a) -> Result<json> {
-      auto n = a.get<std::optional<int64_t>>("n");
-      auto t = a.get<std::optional<std::string>>("t");
-      return json{{"n", n ? json(*n) : json(nullptr)}, {"t", t ? json(*t) : json(nullptr)}};
-    });
-    reg.add("numero", [](Context&, const Args& a) -> Result<json> { return json(a.get<double>("valor")); });
-    reg.add("con_sesion", [](Context& c, const Args& a) -> Result<json> {
-      a.get<int64_t>("id");
+    reg.add<Numero, double>({"numero"}, [](Context&, Numero a) -> Result<double> { return a.valor; });
+    reg.add<PorId, bool>({"con_sesion"}, [](Context& c, PorId) -> Result<bool> {
       if (!c.sesion->get()) return fail("Debe iniciar sesión");
-      return json(true);
+      return true;
     });
-    reg.add("registro", [](Context&, const Args& a) -> Result<json> { return rec::write(a.get<Punto>("punto")); });
-    reg.add("lista", [](Context&, const Args& a) -> Result<json> {
-      return json(a.get<std::vector<int64_t>>("ids").size());
-    });
-    reg.add("falla_con_excepcion", [](Context&, const Args&) -> Result<json> {
+    reg.add<ConPunto, Punto>({"registro"}, [](Context&, ConPunto a) -> Result<Punto> { return a.punto; });
+    reg.add<Ids, json>({"lista"}, [](Context&, Ids a) -> Result<json> { return json(a.ids.size()); });
+    reg.add<SinArgs, json>({"falla_con_excepcion"}, [](Context&, SinArgs) -> Result<json> {
       throw std::runtime_error("algo se rompió");
     });
-    reg.add("nada", [](Context&, const Args&) -> Result<json> { return json(nullptr); });
-    reg.add("vacio", [](Context&, const Args&) -> Result<json> { return json::array(); });
-    reg.add("prefijo", [](Context&, const Args&) -> Result<json> { return fail("DESCUADRE_CIERRE:12.50"); });
+    reg.add<SinArgs, std::nullptr_t>({"nada"}, [](Context&, SinArgs) -> Result<std::nullptr_t> { return nullptr; });
+    reg.add<SinArgs, std::vector<Punto>>({"vacio"}, [](Context&, SinArgs) -> Result<std::vector<Punto>> { return {}; });
+    reg.add<SinArgs, json>({"prefijo"}, [](Context&, SinArgs) -> Result<json> { return fail("DESCUADRE_CIERRE:12.50"); });
   }
   Result<json> call(const std::string& n, const json& a = json::object()) { return reg.invoke(ctx, n, a); }
 
@@ -135,19 +152,20 @@ TEST_F(Dispatch, ExcepcionSeVuelveTextoYNoDetieneNada) {
   EXPECT_TRUE(call("nada"));
 }
 
+struct Espera {
+  int64_t venta_id = 0;
+  POS_RECORD(Espera, POS_ALL, POS_REQ(venta_id))
+};
+
 TEST(DispatchAsync, TareaRespondeDespuesYNoBloqueaAlLlamador) {
   Context ctx;
   ctx.sesion = std::make_shared<SesionState>();
   CommandRegistry reg;
   std::atomic<bool> soltar{false};
-  reg.add(
-      "espera",
-      [&](Context&, const Args& a) -> Result<json> {
-        a.get<int64_t>("ventaId");
-        while (!soltar) std::this_thread::yield();
-        return json("listo");
-      },
-      Modo::Async);
+  reg.add<Espera, std::string>({"espera", Modo::Async}, [&](Context&, Espera) -> Result<std::string> {
+    while (!soltar) std::this_thread::yield();
+    return "listo";
+  });
   std::atomic<bool> respondido{false};
   Result<json> respuesta;
   reg.dispatch(ctx, "espera", json{{"ventaId", 1}}, [&](Result<json> r) {
@@ -163,6 +181,128 @@ TEST(DispatchAsync, TareaRespondeDespuesYNoBloqueaAlLlamador) {
   auto r = reg.invoke(ctx, "espera", json::object());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "invalid args `ventaId` for command `espera`: command espera missing required key ventaId");
+}
+
+}  // namespace
+}  // namespace pos
+
+namespace pos {
+namespace {
+
+// ---------------------------------------------------------------- the declaration's other views
+
+struct Renglon {
+  std::string codigo;
+  std::optional<double> precio;
+  std::vector<Punto> puntos;
+  POS_RECORD(Renglon, POS_ALL, POS_REQ(codigo), POS_OPT(precio), POS_REQ(puntos))
+};
+struct BuscarArgs {
+  std::string termino_busqueda;
+  std::optional<int64_t> lista_precio_id;
+  POS_RECORD(BuscarArgs, POS_ALL, POS_REQ(termino_busqueda), POS_OPT(lista_precio_id))
+};
+
+TEST(Declaracion, TiposDelFrontEndSalenDeLaDeclaracion) {
+  CommandRegistry reg;
+  reg.add<BuscarArgs, std::vector<Renglon>>({"buscar", Modo::Sync, 4},
+                                             [](Context&, BuscarArgs) -> Result<std::vector<Renglon>> { return {}; });
+  reg.add<SinArgs, std::optional<std::string>>({"version", Modo::Async, 1},
+                                                [](Context&, SinArgs) -> Result<std::optional<std::string>> { return {}; });
+  reg.add<SinArgs, json>({"libre"}, [](Context&, SinArgs) -> Result<json> { return json(); });
+  std::string ts = reg.typescript();
+  // Argument records in camelCase (optional ones may be left out); reply
+  // records as written (snake_case); nested records declared once.
+  for (std::string esperado : {
+           "export interface BuscarArgs {\n  terminoBusqueda: string;\n  listaPrecioId?: number | null;\n}\n",
+           "export interface Renglon {\n  codigo: string;\n  precio?: number | null;\n  puntos: Punto[];\n}\n",
+           "export interface Punto {\n  x: number;\n  etiqueta?: string | null;\n}\n",
+           "export interface Comandos {\n"
+           "  buscar: { args: BuscarArgs; result: Renglon[] };\n"
+           "  libre: { args: SinArgs; result: unknown };\n"
+           "  version: { args: SinArgs; result: string | null };\n"
+           "}\n",
+       })
+    EXPECT_NE(ts.find(esperado), std::string::npos) << esperado << "\nin\n" << ts;
+  EXPECT_EQ(reg.modo("version"), Modo::Async);
+  EXPECT_EQ(reg.area("buscar"), 4);
+}
+
+namespace otro {
+struct Punto {  // the name of the record above, other fields
+  std::string y;
+  POS_RECORD(Punto, POS_ALL, POS_REQ(y))
+};
+}  // namespace otro
+
+TEST(Declaracion, DosRegistrosDistintosConUnNombreSeRechazan) {
+  CommandRegistry reg;
+  reg.add<SinArgs, Punto>({"a"}, [](Context&, SinArgs) -> Result<Punto> { return Punto{}; });
+  reg.add<SinArgs, otro::Punto>({"b"}, [](Context&, SinArgs) -> Result<otro::Punto> { return otro::Punto{}; });
+  EXPECT_THROW(reg.typescript(), std::logic_error);
+}
+
+// ---------------------------------------------------------------- the task runner
+
+TEST(TaskRunner, ColaLlenaRechazaYStopEsperaLoAceptado) {
+  TaskRunner tareas(1, 2);
+  std::atomic<bool> soltar{false};
+  std::atomic<int> hechas{0};
+  auto tarea = [&] {
+    while (!soltar) std::this_thread::yield();
+    ++hechas;
+  };
+  ASSERT_TRUE(tareas.submit(tarea));
+  // The one worker holds the first task (or is about to); two more fit the queue.
+  while (!tareas.submit(tarea)) std::this_thread::yield();
+  int aceptadas = 2;
+  while (tareas.submit(tarea)) ++aceptadas;
+  EXPECT_LE(aceptadas, 3);
+  EXPECT_FALSE(tareas.submit(tarea));
+  std::thread parar([&] { tareas.stop(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(hechas, 0);  // stop() is still waiting
+  soltar = true;
+  parar.join();
+  EXPECT_EQ(hechas, aceptadas);
+  EXPECT_FALSE(tareas.submit(tarea));  // stopped
+}
+
+TEST(DispatchAsync, ColaLlenaRespondeConErrorSinEjecutar) {
+  Context ctx;
+  ctx.sesion = std::make_shared<SesionState>();
+  CommandRegistry reg;
+  std::atomic<bool> soltar{false};
+  std::atomic<int> corridas{0};
+  reg.add<SinArgs, bool>({"lenta", Modo::Async}, [&](Context&, SinArgs) -> Result<bool> {
+    ++corridas;
+    while (!soltar) std::this_thread::yield();
+    return true;
+  });
+  std::atomic<int> respuestas{0};
+  std::vector<std::string> errores;
+  std::mutex mu;
+  int llamadas = 0;
+  // Calls until one is refused: the queue is bounded.
+  for (; llamadas < 1000; ++llamadas) {
+    bool rechazada = false;
+    reg.dispatch(ctx, "lenta", json::object(), [&](Result<json> r) {
+      if (!r) {
+        std::lock_guard lk(mu);
+        errores.push_back(r.error());
+        rechazada = true;
+      }
+      ++respuestas;
+    });
+    if (rechazada) break;
+  }
+  ASSERT_LT(llamadas, 1000);
+  EXPECT_EQ(errores.front(), "Hay demasiadas tareas en curso; intente de nuevo en un momento");
+  soltar = true;
+  reg.stop();  // waits for every accepted task
+  EXPECT_EQ(respuestas, llamadas + 1);
+  EXPECT_EQ(corridas, llamadas);
+  EXPECT_EQ(reg.invoke(ctx, "lenta").error(), "Hay demasiadas tareas en curso; intente de nuevo en un momento");
 }
 
 }  // namespace

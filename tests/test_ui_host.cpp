@@ -23,6 +23,11 @@
 namespace pos {
 namespace {
 
+struct Eco {
+  std::string texto;
+  POS_RECORD(Eco, POS_ALL, POS_REQ(texto))
+};
+
 using test::SocketCrudo;
 using namespace std::chrono_literals;
 
@@ -31,10 +36,9 @@ class UiHostTest : public ::testing::Test {
   UiHostTest() : host(ctx, reg) {
     ctx.sesion = std::make_shared<SesionState>();
     ctx.data_dir = datos.path();
-    reg.add("eco", [](Context&, const Args& a) -> Result<json> { return json(a.get<std::string>("texto")); });
-    reg.add("eco_async", [](Context&, const Args& a) -> Result<json> { return json(a.get<std::string>("texto")); },
-            Modo::Async);
-    reg.add("falla", [](Context&, const Args&) -> Result<json> { return fail("REQUIERE_PIN_SUPERVISOR:cierre"); });
+    reg.add<Eco, std::string>({"eco"}, [](Context&, Eco a) -> Result<std::string> { return a.texto; });
+    reg.add<Eco, std::string>({"eco_async", Modo::Async}, [](Context&, Eco a) -> Result<std::string> { return a.texto; });
+    reg.add<SinArgs, json>({"falla"}, [](Context&, SinArgs) -> Result<json> { return fail("REQUIERE_PIN_SUPERVISOR:cierre"); });
     EXPECT_GT(host.bind(0), 0);
     host.serve_in_background();
   }

@@ -89,7 +89,10 @@ describe('tipos del puente', () => {
       void smartInvoke('no_existe');
       // @ts-expect-error guardar_config needs its settings
       void smartInvoke('guardar_config');
-      // @ts-expect-error iniciar_sesion needs password and usuarioId too
+      // @ts-expect-error iniciar_sesion needs its PIN
+      void smartInvoke('iniciar_sesion', { password: 'x' });
+      // @ts-expect-error an argument of the wrong type
+      void smartInvoke('iniciar_sesion', { pin: 1234 });
       void smartInvoke('iniciar_sesion', { pin: '1234' });
       // @ts-expect-error a command without arguments takes none
       void smartInvoke('es_demo', { x: 1 });

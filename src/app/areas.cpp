@@ -12,7 +12,7 @@
 #include "commands/respaldo.hpp"
 #include "commands/usuarios.hpp"
 #include "commands/ventas.hpp"
-#include "platform/actualizador.hpp"
+#include "commands/actualizacion.hpp"
 
 namespace pos {
 
@@ -29,7 +29,7 @@ void register_all(CommandRegistry& reg) {
   register_caja(reg);
   register_clientes(reg);
   register_impresion(reg);
-  register_actualizador(reg);
+  register_actualizacion(reg);
 }
 
 }  // namespace pos

@@ -17,6 +17,7 @@
 #include "platform/data_dir.hpp"
 #include "platform/instancia_unica.hpp"
 #include "platform/ui_host.hpp"
+#include "util/registro.hpp"
 
 namespace pos {
 
@@ -68,7 +69,7 @@ int run(const OpcionesArranque& op) {
   InstanciaUnica instancia(dir);
   if (!instancia.adquirir()) {
     if (instancia.entregar(op.argumentos)) return 0;
-    std::fprintf(stderr, "Zarquentovila POS ya está abierto, pero no respondió.\n");
+    log_error("Zarquentovila POS ya está abierto, pero no respondió.");
     return 1;
   }
 
@@ -78,7 +79,7 @@ int run(const OpcionesArranque& op) {
     ap.pin_admin_inicial = pin_admin_inicial(op, dir);
     db = abrir_db(ruta_db(dir), ap);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "Error al inicializar la base de datos: %s\n", e.what());
+    log_error("Error al inicializar la base de datos: {}", e.what());
     return 101;
   }
 
@@ -117,14 +118,14 @@ int run(const OpcionesArranque& op) {
   try {
     host_ptr = std::make_unique<UiHost>(ctx, reg);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "No se pudo preparar la interfaz: %s\n", e.what());
+    log_error("No se pudo preparar la interfaz: {}", e.what());
     return 101;
   }
   UiHost& host = *host_ptr;
   ctx.emit = [&host](const std::string& ev, const json& p) { host.emit(ev, p); };
   if (host.bind(op.ui_port) < 0) {
-    std::fprintf(stderr, "No se pudo abrir la interfaz en 127.0.0.1:%d (¿otra instancia en ejecución?): %s\n",
-                 op.ui_port, host.error_bind().c_str());
+    log_error("No se pudo abrir la interfaz en 127.0.0.1:{} (¿otra instancia en ejecución?): {}", op.ui_port,
+              host.error_bind());
     return 101;
   }
 
@@ -137,17 +138,14 @@ int run(const OpcionesArranque& op) {
                              });
                            }});
   CanalDeepLink canal{[&ctx](const json& lista) { ctx.emit_event(kEventoDeepLink, lista); },
-                      [](const std::string& linea) {
-                        std::fprintf(stderr, "%s\n", linea.c_str());
-                        std::fflush(stderr);
-                      }};
+                      [](const std::string& linea) { log_info("{}", linea); }};
   instancia.escuchar([canal](std::vector<std::string> args) { manejar_segunda_instancia(args, canal); });
   if (!op.sin_ventana) {
     std::string motivo;
     if (esquema_registrado(ruta_ejecutable_actual(), &motivo))
-      std::fprintf(stderr, "[DeepLink] Scheme zarquentovila:// registrado en el SO\n");
+      log_info("[DeepLink] Scheme zarquentovila:// registrado en el SO");
     else
-      std::fprintf(stderr, "[DeepLink] No se pudo registrar scheme zarquentovila://: %s\n", motivo.c_str());
+      log_warn("[DeepLink] No se pudo registrar scheme zarquentovila://: {}", motivo);
   }
 
   // Standard output is the user's own; a command line is not: the window
@@ -161,7 +159,7 @@ int run(const OpcionesArranque& op) {
       lanzador = *l;
       abrir_ventana(url_de_archivo(std::filesystem::absolute(*l)), (dir / "ventana").string());
     } else {
-      std::fprintf(stderr, "%s\n", l.error().c_str());
+      log_error("{}", l.error());
     }
   }
   host.serve();

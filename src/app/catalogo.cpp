@@ -1,126 +1,15 @@
 #include "app/catalogo.hpp"
 
+#include <algorithm>
+
 namespace pos {
 
 namespace {
 
-// Every command name, whether it waits on outside services, and its business area.
-constexpr EntradaCatalogo kCatalogo[] = {
-    {"obtener_config", false, 3},
-    {"guardar_config", false, 3},
-    {"cargar_logo_negocio", false, 3},
-    {"eliminar_logo_negocio", false, 3},
-    {"generar_token_servidor", false, 3},
-    {"obtener_secuenciales", false, 3},
-    {"actualizar_secuencial", false, 3},
-    {"resetear_base_datos", false, 3},
-    {"iniciar_sesion", false, 3},
-    {"cerrar_sesion", false, 3},
-    {"obtener_sesion_actual", false, 3},
-    {"crear_usuario", false, 3},
-    {"listar_usuarios", false, 3},
-    {"actualizar_usuario", false, 3},
-    {"eliminar_usuario", false, 3},
-    {"verificar_pin_admin", false, 3},
-    {"cambiar_password", false, 3},
-    {"listar_usuarios_login", false, 3},
-    {"crear_producto", false, 4},
-    {"actualizar_producto", false, 4},
-    {"buscar_productos", false, 4},
-    {"obtener_producto", false, 4},
-    {"listar_productos", false, 4},
-    {"productos_mas_vendidos", false, 4},
-    {"listar_presentaciones_producto", false, 4},
-    {"guardar_presentaciones_producto", false, 4},
-    {"listar_presentaciones_unicas", false, 4},
-    {"crear_categoria", false, 4},
-    {"actualizar_categoria", false, 4},
-    {"eliminar_categoria", false, 4},
-    {"listar_categorias", false, 4},
-    {"listar_tipos_unidad", false, 4},
-    {"crear_tipo_unidad", false, 4},
-    {"actualizar_tipo_unidad", false, 4},
-    {"eliminar_tipo_unidad", false, 4},
-    {"cargar_imagen_producto", false, 4},
-    {"leer_imagen_archivo", false, 4},
-    {"guardar_imagen_producto_b64", false, 4},
-    {"eliminar_imagen_producto", false, 4},
-    {"listar_productos_tactil", false, 4},
-    {"exportar_plantilla_productos", false, 4},
-    {"exportar_productos_excel", false, 4},
-    {"importar_productos_excel", false, 4},
-    {"eliminar_producto", false, 4},
-    {"registrar_series", false, 4},
-    {"listar_series_producto", false, 4},
-    {"series_disponibles", false, 4},
-    {"marcar_serie_vendida", false, 4},
-    {"buscar_serie", false, 4},
-    {"devolver_serie", false, 4},
-    {"registrar_lote_caducidad", false, 4},
-    {"listar_lotes_producto", false, 4},
-    {"alertas_caducidad", false, 4},
-    {"listar_todos_lotes", false, 4},
-    {"listar_combo_grupos", false, 4},
-    {"listar_combo_componentes", false, 4},
-    {"guardar_combo_estructura", false, 4},
-    {"stock_combo", false, 4},
-    {"info_combo_resumen", false, 4},
-    {"eliminar_lote_caducidad", false, 4},
-    {"ajustar_cantidad_lote", false, 4},
-    {"reparar_fechas_caducidad", false, 4},
-    {"listar_unidades_producto", false, 4},
-    {"guardar_unidades_producto", false, 4},
-    {"registrar_venta", false, 5},
-    {"listar_pagos_venta", false, 5},
-    {"listar_ventas_dia", false, 5},
-    {"obtener_venta", false, 5},
-    {"anular_venta", false, 5},
-    {"verificar_anulacion", false, 5},
-    {"reparar_anulacion_venta", false, 5},
-    {"listar_ventas_sesion_caja", false, 5},
-    {"guardar_borrador", false, 5},
-    {"guardar_cotizacion", false, 5},
-    {"eliminar_borrador", false, 5},
-    {"listar_documentos_recientes", false, 5},
-    {"listar_choferes", false, 5},
-    {"guardar_chofer", false, 5},
-    {"resumen_sesion_caja", false, 6},
-    {"abrir_caja", false, 6},
-    {"cerrar_caja", false, 6},
-    {"obtener_caja_abierta", false, 6},
-    {"obtener_ultimo_cierre", false, 6},
-    {"listar_eventos_caja", false, 6},
-    {"historial_descuadres_caja", false, 6},
-    {"listar_sesiones_caja", false, 6},
-    {"registrar_deposito_cierre", false, 6},
-    {"registrar_retiro", false, 6},
-    {"registrar_ingreso_caja", false, 6},
-    {"listar_retiros_caja", false, 6},
-    {"confirmar_deposito", false, 6},
-    {"listar_depositos_en_transito", false, 6},
-    {"crear_cliente", false, 7},
-    {"actualizar_cliente", false, 7},
-    {"buscar_clientes", false, 7},
-    {"listar_clientes", false, 7},
-    {"listar_categorias_clientes", false, 7},
-    {"crear_categoria_cliente", false, 7},
-    {"actualizar_categoria_cliente", false, 7},
-    {"eliminar_categoria_cliente", false, 7},
-    {"exportar_plantilla_clientes", false, 7},
-    {"exportar_clientes_excel", false, 7},
-    {"importar_clientes_excel", false, 7},
-    {"listar_direcciones_cliente", false, 7},
-    {"guardar_direccion_cliente", false, 7},
-    {"eliminar_direccion_cliente", false, 7},
-    {"imprimir_ticket", false, 8},
-    {"imprimir_ticket_pdf", false, 8},
-    {"imprimir_reporte_caja", false, 8},
-    {"imprimir_reporte_caja_pdf", false, 8},
-    {"obtener_resumen_caja", false, 8},
-    {"listar_impresoras_cached", false, 8},
-    {"refrescar_impresoras", false, 8},
+// The commands not built yet: name, whether it waits on outside services, and
+// its business area. A command leaves this table when its area declares it.
+constexpr EntradaCatalogo kPlan[] = {
     {"imprimir_guia_remision_pdf", false, 8},
-    {"imprimir_ticket_nc", false, 8},
     {"registrar_nota_credito", false, 13},
     {"obtener_nota_credito", false, 13},
     {"crear_devolucion_interna", false, 13},
@@ -193,24 +82,6 @@ constexpr EntradaCatalogo kCatalogo[] = {
     {"exportar_tabla_pdf", false, 18},
     {"crear_respaldo", false, 27},
     {"restaurar_respaldo", false, 27},
-    {"activar_demo", false, 3},
-    {"salir_demo", false, 3},
-    {"es_demo", false, 3},
-    {"listar_establecimientos", false, 3},
-    {"crear_establecimiento", false, 3},
-    {"actualizar_establecimiento", false, 3},
-    {"listar_puntos_emision", false, 3},
-    {"crear_punto_emision", false, 3},
-    {"actualizar_punto_emision", false, 3},
-    {"obtener_permisos_disponibles", false, 3},
-    {"listar_listas_precios", false, 4},
-    {"crear_lista_precio", false, 4},
-    {"actualizar_lista_precio", false, 4},
-    {"establecer_lista_default", false, 4},
-    {"guardar_precios_producto", false, 4},
-    {"obtener_precios_producto", false, 4},
-    {"resolver_precio_producto", false, 4},
-    {"listar_impresoras", false, 8},
     {"cargar_certificado_sri", false, 14},
     {"listar_ventas_sin_autorizar", false, 14},
     {"cambiar_ambiente_sri", false, 14},
@@ -377,7 +248,6 @@ constexpr EntradaCatalogo kCatalogo[] = {
     {"estado_backup_cloud", false, 27},
     {"guardar_gdrive_tokens", false, 27},
     {"desconectar_gdrive", false, 27},
-    {"obtener_ruta_db", false, 27},
     {"emitir_factura_sri", true, 11},
     {"emitir_facturas_lote_sri", true, 11},
     {"emitir_nota_credito_sri", true, 14},
@@ -386,25 +256,32 @@ constexpr EntradaCatalogo kCatalogo[] = {
     {"procesar_emails_pendientes", true, 14},
     {"contabilidad_enviar_email_doc", true, 20},
     {"contabilidad_procesar_emails_doc", true, 20},
-    {"consultar_identificacion", true, 7},
     {"validar_clave_acceso_sri", true, 16},
-    {"probar_conexion_servidor", true, 3},
     {"sincronizar_cache_productos", true, 24},
     {"conectar_gdrive", true, 27},
     {"ejecutar_backup_cloud", true, 27},
     {"backup_cloud_gdrive", true, 27},
     {"backup_cloud_premium", true, 27},
-    {"verificar_update_canal", true, 1},
 };
 
 }  // namespace
 
-std::span<const EntradaCatalogo> catalogo_comandos() { return kCatalogo; }
+std::vector<EntradaCatalogo> catalogo_comandos(const CommandRegistry& reg) {
+  std::vector<EntradaCatalogo> out;
+  for (const auto& n : reg.names()) out.push_back({n, reg.modo(n) == Modo::Async, reg.area(n), true});
+  for (const auto& e : kPlan)
+    if (!reg.has(e.nombre)) out.push_back(e);
+  std::stable_sort(out.begin(), out.end(),
+                   [](const EntradaCatalogo& a, const EntradaCatalogo& b) { return a.subsistema < b.subsistema; });
+  return out;
+}
+
+std::span<const EntradaCatalogo> plan_comandos() { return kPlan; }
 
 void imprimir_catalogo(const CommandRegistry& reg, std::FILE* out) {
-  for (const auto& e : kCatalogo)
-    std::fprintf(out, "%.*s\t%s\t%d\t%s\n", static_cast<int>(e.nombre.size()), e.nombre.data(), e.asincrono ? "async" : "sync",
-                 e.subsistema, reg.has(e.nombre) ? "built" : "missing");
+  for (const auto& e : catalogo_comandos(reg))
+    std::fprintf(out, "%.*s\t%s\t%d\t%s\n", static_cast<int>(e.nombre.size()), e.nombre.data(),
+                 e.asincrono ? "async" : "sync", e.subsistema, e.construido ? "built" : "missing");
 }
 
 }  // namespace pos

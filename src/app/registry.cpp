@@ -1,39 +1,22 @@
 #include "app/registry.hpp"
 
-#include <cstdio>
-#include <thread>
+#include <cstdlib>
+
+#include "util/registro.hpp"
 
 namespace pos {
 
-const json* Args::member(std::string_view key) const {
-  if (!payload_.is_object()) return nullptr;
-  auto it = payload_.find(std::string(key));
-  if (it == payload_.end()) return nullptr;
-  return &*it;
-}
+namespace {
 
-void CommandRegistry::add(std::string name, Handler h, Modo modo) {
-  if (map_.contains(name)) {
-    std::fprintf(stderr, "comando registrado dos veces: %s\n", name.c_str());
-    std::abort();
-  }
-  order_.push_back(name);
-  map_.emplace(std::move(name), Entry{std::move(h), modo});
-}
+// Asynchronous commands wait on outside services; a few at a time is plenty
+// for one shop, and a queue of this depth absorbs a batch of documents.
+constexpr std::size_t kTrabajadores = 4;
+constexpr std::size_t kColaMaxima = 64;
 
-bool CommandRegistry::has(std::string_view name) const { return map_.contains(std::string(name)); }
-
-Modo CommandRegistry::modo(std::string_view name) const {
-  auto it = map_.find(std::string(name));
-  return it == map_.end() ? Modo::Sync : it->second.modo;
-}
-
-Result<json> run_guarded(const Handler& h, Context& ctx, const std::string& name, const json& payload) {
+Result<json> run_guarded(const std::function<Result<json>(Context&, const json&)>& run, Context& ctx,
+                         const std::string& name, const json& payload) {
   try {
-    Args args(name, payload);
-    return h(ctx, args);
-  } catch (const CommandError& e) {
-    return fail(e.what());
+    return run(ctx, payload);
   } catch (const DbError& e) {
     return fail(e.what());
   } catch (const std::exception& e) {
@@ -41,6 +24,31 @@ Result<json> run_guarded(const Handler& h, Context& ctx, const std::string& name
   } catch (...) {
     return fail("error interno del comando " + name);
   }
+}
+
+}  // namespace
+
+CommandRegistry::CommandRegistry() : tasks_(std::make_unique<TaskRunner>(kTrabajadores, kColaMaxima)) {}
+
+CommandRegistry::~CommandRegistry() { stop(); }
+
+void CommandRegistry::insert(std::string name, Entry e) {
+  if (map_.contains(name)) {
+    log_error("comando registrado dos veces: {}", name);
+    std::abort();
+  }
+  order_.push_back(name);
+  map_.emplace(std::move(name), std::move(e));
+}
+
+Modo CommandRegistry::modo(std::string_view name) const {
+  auto it = map_.find(std::string(name));
+  return it == map_.end() ? Modo::Sync : it->second.modo;
+}
+
+int CommandRegistry::area(std::string_view name) const {
+  auto it = map_.find(std::string(name));
+  return it == map_.end() ? 0 : it->second.area;
 }
 
 void CommandRegistry::dispatch(Context& ctx, const std::string& name, const json& payload,
@@ -52,13 +60,16 @@ void CommandRegistry::dispatch(Context& ctx, const std::string& name, const json
   }
   const Entry& e = it->second;
   if (e.modo == Modo::Sync) {
-    reply(run_guarded(e.handler, ctx, name, payload));
+    reply(run_guarded(e.run, ctx, name, payload));
     return;
   }
-  // The task owns copies of everything it needs: the caller is free at once.
-  std::thread([h = e.handler, ctx, name, payload, reply = std::move(reply)]() mutable {
-    reply(run_guarded(h, ctx, name, payload));
-  }).detach();
+  // The task owns copies of what it needs (the entry outlives it: stop() in
+  // the destructor waits for every task), so the caller is free at once.
+  auto shared_reply = std::make_shared<std::function<void(Result<json>)>>(std::move(reply));
+  bool queued = tasks_->submit([&e, ctx, name, payload, shared_reply]() mutable {
+    (*shared_reply)(run_guarded(e.run, ctx, name, payload));
+  });
+  if (!queued) (*shared_reply)(fail("Hay demasiadas tareas en curso; intente de nuevo en un momento"));
 }
 
 Result<json> CommandRegistry::invoke(Context& ctx, const std::string& name, const json& payload) const {
@@ -66,6 +77,26 @@ Result<json> CommandRegistry::invoke(Context& ctx, const std::string& name, cons
   auto fut = done->get_future();
   dispatch(ctx, name, payload, [done](Result<json> r) { done->set_value(std::move(r)); });
   return fut.get();
+}
+
+void CommandRegistry::stop() { tasks_->stop(); }
+
+std::string CommandRegistry::typescript() const {
+  rec::TsTypes types;
+  std::vector<std::string> names = order_;
+  std::sort(names.begin(), names.end());
+  std::string map;
+  for (const auto& n : names) {
+    const Entry& e = map_.at(n);
+    std::string args = e.args_ts(types);
+    std::string result = e.result_ts(types);
+    map += "  " + n + ": { args: " + args + "; result: " + result + " };\n";
+  }
+  return "// Generated from the command declarations of the back end; do not edit.\n"
+         "// Rebuild and run `ninja -C build actualizar_comandos_ts` after changing a declaration.\n\n"
+         "// A command that takes no arguments.\n"
+         "export type SinArgs = Record<string, never>;\n\n" +
+         types.interfaces() + "export interface Comandos {\n" + map + "}\n";
 }
 
 }  // namespace pos

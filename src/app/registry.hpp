@@ -1,8 +1,11 @@
 #pragma once
 // The command boundary: a registry of named commands, the decoding of their
 // arguments and the dispatch of one call to one reply.
+#include <algorithm>
 #include <functional>
 #include <future>
+#include <memory>
+#include <type_traits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -11,7 +14,9 @@
 
 #include "app/context.hpp"
 #include "app/json.hpp"
+#include "app/tareas.hpp"
 #include "records/record.hpp"
+#include "records/typescript.hpp"
 
 namespace pos {
 
@@ -22,79 +27,105 @@ class CommandError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The arguments of one call. get<T>(key) decodes the camelCase member `key`
-// as T (scalars, std::optional<X>, std::vector<X>, records, json); a missing
-// or malformed member throws CommandError with the boundary's exact text.
-// Decode every argument, in declared order, before checking anything else.
-class Args {
- public:
-  Args(std::string_view command, const json& payload) : command_(command), payload_(payload) {}
-
-  template <class T>
-  T get(std::string_view key) const {
-    const json* v = member(key);
-    if (!v) {
-      if constexpr (rec::is_optional<T>::value) {
-        return std::nullopt;
-      } else {
-        throw CommandError(frame(key, "command " + command_ + " missing required key " + std::string(key)));
-      }
-    }
-    try {
-      return rec::read<T>(*v);
-    } catch (const rec::ReadError& e) {
-      throw CommandError(frame(key, e.what()));
-    }
-  }
-
-  const std::string& command() const { return command_; }
-  const json& payload() const { return payload_; }
-
- private:
-  const json* member(std::string_view key) const;
-  std::string frame(std::string_view key, const std::string& reason) const {
-    return "invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + reason;
-  }
-
-  std::string command_;
-  const json& payload_;
-};
-
-using Handler = std::function<Result<json>(Context&, const Args&)>;
+using rec::SinArgs;
 
 // Whether a command runs on the calling thread or as a task of its own that
 // replies later (commands that wait on outside services).
 enum class Modo { Sync, Async };
 
+// What the catalogue says of a command: its exact name, its mode and the
+// number of its business area.
+struct Declaracion {
+  std::string_view nombre;
+  Modo modo = Modo::Sync;
+  int area = 0;
+};
+
+// A command declares itself once, where its area registers it:
+//
+//   struct AbrirCajaArgs {
+//     double monto_inicial = 0;
+//     std::optional<std::string> motivo_diferencia;
+//     POS_RECORD(AbrirCajaArgs, POS_ALL, POS_REQ(monto_inicial), POS_OPT(motivo_diferencia))
+//   };
+//   Result<CajaSesion> abrir_caja(Context& ctx, AbrirCajaArgs a);
+//   ...
+//   reg.add({"abrir_caja", Modo::Sync, 2}, abrir_caja);
+//
+// The handler's parameter is its argument record (read with rec::read_args:
+// camelCase keys, the boundary's error texts, every argument decoded before
+// the handler runs) and its result type is the reply (written with rec::write;
+// `json` for a reply of free form). The registry entry, the catalogue line and
+// the front end's TypeScript types all come from this one line.
 class CommandRegistry {
  public:
-  // Adds a command under its exact name; a name added twice is a programming error.
-  void add(std::string name, Handler h, Modo modo = Modo::Sync);
-  bool has(std::string_view name) const;
+  CommandRegistry();
+  ~CommandRegistry();
+  CommandRegistry(const CommandRegistry&) = delete;
+  CommandRegistry& operator=(const CommandRegistry&) = delete;
+
+  template <class A, class R>
+  void add(Declaracion d, Result<R> (*handler)(Context&, A)) {
+    add<std::remove_cvref_t<A>, R>(d, [handler](Context& c, std::remove_cvref_t<A>&& a) { return handler(c, std::move(a)); });
+  }
+
+  // The same for a callable whose argument record and reply are named.
+  template <class A, class R, class F>
+  void add(Declaracion d, F handler) {
+    static_assert(rec::IsRecord<A>, "the arguments of a command are a record");
+    std::string name(d.nombre);
+    Entry e;
+    e.modo = d.modo;
+    e.area = d.area;
+    e.run = [handler = std::move(handler), name](Context& c, const json& payload) -> Result<json> {
+      Result<R> r = handler(c, rec::read_args<A>(payload, name));
+      if (!r) return std::unexpected(std::move(r.error()));
+      if constexpr (std::is_same_v<R, json>) return std::move(*r);
+      else return rec::write(*r);
+    };
+    e.args_ts = [](rec::TsTypes& t) { return t.args_type<A>(); };
+    e.result_ts = [](rec::TsTypes& t) { return t.type<R>(); };
+    insert(std::move(name), std::move(e));
+  }
+
+  bool has(std::string_view name) const { return map_.contains(std::string(name)); }
+  // Names in the order they were added.
   const std::vector<std::string>& names() const { return order_; }
   Modo modo(std::string_view name) const;
+  int area(std::string_view name) const;
 
   // Runs one call and hands its one reply to `reply`: synchronously for a sync
-  // command, from a worker thread for an async one. Unknown names answer
-  // "Command <name> not found". Never throws; the database stays usable after
-  // a failing command (its transaction rolls back, its lock is released).
+  // command, as a task of the bounded runner for an async one (a full queue
+  // answers at once with an error). Unknown names answer "Command <name> not
+  // found". Never throws; the database stays usable after a failing command
+  // (its transaction rolls back, its lock is released).
   void dispatch(Context& ctx, const std::string& name, const json& payload,
                 std::function<void(Result<json>)> reply) const;
 
   // Convenience for tests and callers that can wait: dispatch and wait for the reply.
   Result<json> invoke(Context& ctx, const std::string& name, const json& payload = json::object()) const;
 
+  // Waits for the asynchronous tasks already accepted; later ones are refused.
+  void stop();
+
+  // The front end's view of every command: the record interfaces, then the
+  // `Comandos` map of name to { args; result }.
+  std::string typescript() const;
+
  private:
   struct Entry {
-    Handler handler;
-    Modo modo;
+    std::function<Result<json>(Context&, const json&)> run;
+    Modo modo = Modo::Sync;
+    int area = 0;
+    std::string (*args_ts)(rec::TsTypes&) = nullptr;
+    std::string (*result_ts)(rec::TsTypes&) = nullptr;
   };
+  void insert(std::string name, Entry e);
+
   std::unordered_map<std::string, Entry> map_;
   std::vector<std::string> order_;
+  std::unique_ptr<TaskRunner> tasks_;
 };
-
-// Runs a handler, turning every exception into an error text.
-Result<json> run_guarded(const Handler& h, Context& ctx, const std::string& name, const json& payload);
 
 // Every area adds its commands here (src/app/areas.cpp).
 void register_all(CommandRegistry& reg);

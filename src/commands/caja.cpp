@@ -193,10 +193,17 @@ Caja leer_caja(Stmt& st) {
 
 constexpr const char* kContinuacion = "Continuación tras cierre con descuadre ya justificado";
 
-Result<json> abrir_caja(Context& ctx, const Args& a) {
-  auto monto = a.get<double>("montoInicial");
-  auto motivo = a.get<std::optional<std::string>>("motivoDiferencia");
-  auto desglose = a.get<std::optional<std::string>>("desglose");
+struct AbrirCajaArgs {
+  double monto_inicial{};
+  std::optional<std::string> motivo_diferencia{};
+  std::optional<std::string> desglose{};
+  POS_RECORD(AbrirCajaArgs, POS_ALL, POS_REQ(monto_inicial), POS_OPT(motivo_diferencia), POS_OPT(desglose))
+};
+
+Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
+  auto& monto = a.monto_inicial;
+  auto& motivo = a.motivo_diferencia;
+  auto& desglose = a.desglose;
 
   auto u = ctx.sesion->get();
   if (!u) return fail("Debe iniciar sesión para abrir la caja");
@@ -270,18 +277,18 @@ Result<json> abrir_caja(Context& ctx, const Args& a) {
   k.estado = "ABIERTA";
   k.usuario = u->nombre;
   k.usuario_id = u->usuario_id;
-  return rec::write(k);
+  return k;
 }
 
-Result<json> obtener_caja_abierta(Context& ctx, const Args&) {
+Result<std::optional<Caja>> obtener_caja_abierta(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT id, fecha_apertura, fecha_cierre, monto_inicial, monto_ventas,
          monto_esperado, monto_real, diferencia, estado, usuario, observacion, usuario_id
          FROM caja WHERE estado = 'ABIERTA' LIMIT 1)");
-  if (!st.step()) return json(nullptr);
+  if (!st.step()) return std::nullopt;
   Caja k = leer_caja(st);
   k.monto_esperado = calcular_efectivo_esperado_caja(*db, *k.id);
-  return rec::write(k);
+  return k;
 }
 
 // ---------------------------------------------------------------- closing
@@ -320,12 +327,21 @@ const char* kSinPermisoCierre =
     "REQUIERE_PIN_SUPERVISOR:Su rol no tiene permiso para cerrar caja. Solicite a un administrador o supervisor su PIN "
     "para autorizar el cierre.";
 
-Result<json> cerrar_caja(Context& ctx, const Args& a) {
-  auto monto_real = a.get<double>("montoReal");
-  auto observacion = a.get<std::optional<std::string>>("observacion");
-  auto motivo = a.get<std::optional<std::string>>("motivoDescuadre");
-  auto desglose = a.get<std::optional<std::string>>("desglose");
-  auto pin = a.get<std::optional<std::string>>("pinSupervisor");
+struct CerrarCajaArgs {
+  double monto_real{};
+  std::optional<std::string> observacion{};
+  std::optional<std::string> motivo_descuadre{};
+  std::optional<std::string> desglose{};
+  std::optional<std::string> pin_supervisor{};
+  POS_RECORD(CerrarCajaArgs, POS_ALL, POS_REQ(monto_real), POS_OPT(observacion), POS_OPT(motivo_descuadre), POS_OPT(desglose), POS_OPT(pin_supervisor))
+};
+
+Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
+  auto& monto_real = a.monto_real;
+  auto& observacion = a.observacion;
+  auto& motivo = a.motivo_descuadre;
+  auto& desglose = a.desglose;
+  auto& pin = a.pin_supervisor;
 
   auto u = ctx.sesion->get();
   if (!u) return fail("Debe iniciar sesión para cerrar la caja");
@@ -441,7 +457,7 @@ Result<json> cerrar_caja(Context& ctx, const Args& a) {
   r.total_cobros_efectivo = t.cobros_efectivo;
   r.total_cobros_banco = cobros_banco;
   r.total_retiros = t.retiros;
-  return rec::write(r);
+  return r;
 }
 
 // ---------------------------------------------------------------- withdrawals and income
@@ -454,11 +470,19 @@ std::string fecha_de_movimiento(Conn& c, int64_t id) {
   }
 }
 
-Result<json> registrar_retiro(Context& ctx, const Args& a) {
-  auto monto = a.get<double>("monto");
-  auto motivo = a.get<std::string>("motivo");
-  auto banco_id = a.get<std::optional<int64_t>>("bancoId");
-  auto referencia = a.get<std::optional<std::string>>("referencia");
+struct RegistrarRetiroArgs {
+  double monto{};
+  std::string motivo{};
+  std::optional<int64_t> banco_id{};
+  std::optional<std::string> referencia{};
+  POS_RECORD(RegistrarRetiroArgs, POS_ALL, POS_REQ(monto), POS_REQ(motivo), POS_OPT(banco_id), POS_OPT(referencia))
+};
+
+Result<json> registrar_retiro(Context& ctx, RegistrarRetiroArgs a) {
+  auto& monto = a.monto;
+  auto& motivo = a.motivo;
+  auto& banco_id = a.banco_id;
+  auto& referencia = a.referencia;
 
   auto u = ctx.sesion->get();
   if (!u) return fail("Debe iniciar sesión para registrar un retiro");
@@ -499,9 +523,15 @@ Result<json> registrar_retiro(Context& ctx, const Args& a) {
   return r;
 }
 
-Result<json> registrar_ingreso_caja(Context& ctx, const Args& a) {
-  auto monto = a.get<double>("monto");
-  auto motivo = a.get<std::string>("motivo");
+struct RegistrarIngresoCajaArgs {
+  double monto{};
+  std::string motivo{};
+  POS_RECORD(RegistrarIngresoCajaArgs, POS_ALL, POS_REQ(monto), POS_REQ(motivo))
+};
+
+Result<json> registrar_ingreso_caja(Context& ctx, RegistrarIngresoCajaArgs a) {
+  auto& monto = a.monto;
+  auto& motivo = a.motivo;
 
   auto u = ctx.sesion->get();
   if (!u) return fail("Debe iniciar sesión");
@@ -536,8 +566,13 @@ Result<json> registrar_ingreso_caja(Context& ctx, const Args& a) {
   return r;
 }
 
-Result<json> listar_retiros_caja(Context& ctx, const Args& a) {
-  auto caja_id = a.get<int64_t>("cajaId");
+struct ListarRetirosCajaArgs {
+  int64_t caja_id{};
+  POS_RECORD(ListarRetirosCajaArgs, POS_ALL, POS_REQ(caja_id))
+};
+
+Result<json> listar_retiros_caja(Context& ctx, ListarRetirosCajaArgs a) {
+  auto& caja_id = a.caja_id;
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT r.id, r.caja_id, r.monto, r.motivo, r.banco_id, r.referencia, r.usuario,
                 r.usuario_id, r.fecha, cb.nombre AS banco_nombre, r.estado, r.comprobante_imagen,
@@ -570,12 +605,21 @@ Result<json> listar_retiros_caja(Context& ctx, const Args& a) {
 
 // ---------------------------------------------------------------- deposits in transit
 
-Result<json> registrar_deposito_cierre(Context& ctx, const Args& a) {
-  auto caja_id = a.get<int64_t>("cajaId");
-  auto monto = a.get<double>("monto");
-  auto banco_id = a.get<int64_t>("bancoId");
-  auto referencia = a.get<std::optional<std::string>>("referencia");
-  auto imagen = a.get<std::optional<std::string>>("comprobanteImagen");
+struct RegistrarDepositoCierreArgs {
+  int64_t caja_id{};
+  double monto{};
+  int64_t banco_id{};
+  std::optional<std::string> referencia{};
+  std::optional<std::string> comprobante_imagen{};
+  POS_RECORD(RegistrarDepositoCierreArgs, POS_ALL, POS_REQ(caja_id), POS_REQ(monto), POS_REQ(banco_id), POS_OPT(referencia), POS_OPT(comprobante_imagen))
+};
+
+Result<json> registrar_deposito_cierre(Context& ctx, RegistrarDepositoCierreArgs a) {
+  auto& caja_id = a.caja_id;
+  auto& monto = a.monto;
+  auto& banco_id = a.banco_id;
+  auto& referencia = a.referencia;
+  auto& imagen = a.comprobante_imagen;
 
   auto u = ctx.sesion->get();
   if (!u) return fail("Debe iniciar sesión");
@@ -613,7 +657,7 @@ Result<json> registrar_deposito_cierre(Context& ctx, const Args& a) {
   return r;
 }
 
-Result<json> listar_depositos_en_transito(Context& ctx, const Args&) {
+Result<json> listar_depositos_en_transito(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT r.id, r.caja_id, r.monto, r.motivo, r.banco_id, r.referencia, r.usuario,
                 r.usuario_id, r.fecha, cb.nombre AS banco_nombre, r.comprobante_imagen,
@@ -642,10 +686,17 @@ Result<json> listar_depositos_en_transito(Context& ctx, const Args&) {
   return lista;
 }
 
-Result<json> confirmar_deposito(Context& ctx, const Args& a) {
-  auto retiro_id = a.get<int64_t>("retiroId");
-  auto referencia = a.get<std::string>("referencia");
-  auto imagen = a.get<std::optional<std::string>>("comprobanteImagen");
+struct ConfirmarDepositoArgs {
+  int64_t retiro_id{};
+  std::string referencia{};
+  std::optional<std::string> comprobante_imagen{};
+  POS_RECORD(ConfirmarDepositoArgs, POS_ALL, POS_REQ(retiro_id), POS_REQ(referencia), POS_OPT(comprobante_imagen))
+};
+
+Result<json> confirmar_deposito(Context& ctx, ConfirmarDepositoArgs a) {
+  auto& retiro_id = a.retiro_id;
+  auto& referencia = a.referencia;
+  auto& imagen = a.comprobante_imagen;
 
   auto u = ctx.sesion->get();
   if (!u) return fail("Debe iniciar sesión para confirmar depósitos");
@@ -663,11 +714,19 @@ Result<json> confirmar_deposito(Context& ctx, const Args& a) {
 
 // ---------------------------------------------------------------- history and audit
 
-Result<json> listar_sesiones_caja(Context& ctx, const Args& a) {
-  auto desde = a.get<std::optional<std::string>>("fechaDesde");
-  auto hasta = a.get<std::optional<std::string>>("fechaHasta");
-  auto usuario = a.get<std::optional<std::string>>("usuario");
-  auto solo_descuadradas = a.get<std::optional<bool>>("soloDescuadradas").value_or(false);
+struct ListarSesionesCajaArgs {
+  std::optional<std::string> fecha_desde{};
+  std::optional<std::string> fecha_hasta{};
+  std::optional<std::string> usuario{};
+  std::optional<bool> solo_descuadradas{};
+  POS_RECORD(ListarSesionesCajaArgs, POS_ALL, POS_OPT(fecha_desde), POS_OPT(fecha_hasta), POS_OPT(usuario), POS_OPT(solo_descuadradas))
+};
+
+Result<json> listar_sesiones_caja(Context& ctx, ListarSesionesCajaArgs a) {
+  auto& desde = a.fecha_desde;
+  auto& hasta = a.fecha_hasta;
+  auto& usuario = a.usuario;
+  auto solo_descuadradas = a.solo_descuadradas.value_or(false);
 
   bool con_usuario = usuario && !usuario->empty();
   std::string sql = R"(SELECT c.id, c.fecha_apertura, COALESCE(c.cerrada_at, c.fecha_cierre) as fecha_cierre,
@@ -711,9 +770,15 @@ Result<json> listar_sesiones_caja(Context& ctx, const Args& a) {
   return lista;
 }
 
-Result<json> historial_descuadres_caja(Context& ctx, const Args& a) {
-  auto desde = a.get<std::optional<std::string>>("fechaDesde");
-  auto hasta = a.get<std::optional<std::string>>("fechaHasta");
+struct HistorialDescuadresCajaArgs {
+  std::optional<std::string> fecha_desde{};
+  std::optional<std::string> fecha_hasta{};
+  POS_RECORD(HistorialDescuadresCajaArgs, POS_ALL, POS_OPT(fecha_desde), POS_OPT(fecha_hasta))
+};
+
+Result<HistorialDescuadres> historial_descuadres_caja(Context& ctx, HistorialDescuadresCajaArgs a) {
+  auto& desde = a.fecha_desde;
+  auto& hasta = a.fecha_hasta;
 
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT c.id, COALESCE(c.cerrada_at, c.fecha_cierre) as fecha_cierre,
@@ -768,11 +833,16 @@ Result<json> historial_descuadres_caja(Context& ctx, const Args& a) {
   h.total_descuadrados = static_cast<int64_t>(h.cierres.size());
   h.neto = h.total_sobrantes - h.total_faltantes;
   for (const auto& k : orden) h.por_usuario.push_back(grupos[k]);
-  return rec::write(h);
+  return h;
 }
 
-Result<json> listar_eventos_caja(Context& ctx, const Args& a) {
-  auto caja_id = a.get<int64_t>("cajaId");
+struct ListarEventosCajaArgs {
+  int64_t caja_id{};
+  POS_RECORD(ListarEventosCajaArgs, POS_ALL, POS_REQ(caja_id))
+};
+
+Result<json> listar_eventos_caja(Context& ctx, ListarEventosCajaArgs a) {
+  auto& caja_id = a.caja_id;
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT id, evento, usuario, usuario_id, valor_anterior, valor_nuevo, motivo, metadatos, timestamp
          FROM caja_eventos
@@ -795,13 +865,13 @@ Result<json> listar_eventos_caja(Context& ctx, const Args& a) {
   return lista;
 }
 
-Result<json> obtener_ultimo_cierre(Context& ctx, const Args&) {
+Result<std::optional<UltimoCierre>> obtener_ultimo_cierre(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT id, monto_real, COALESCE(cerrada_at, fecha_cierre) as cerrada_at, usuario_cierre, usuario, diferencia
          FROM caja
          WHERE estado = 'CERRADA' AND monto_real IS NOT NULL
          ORDER BY id DESC LIMIT 1)");
-  if (!st.step()) return json(nullptr);
+  if (!st.step()) return std::nullopt;
   UltimoCierre u;
   u.caja_id = st.i64(0);
   u.monto_real = st.num(1);
@@ -811,12 +881,12 @@ Result<json> obtener_ultimo_cierre(Context& ctx, const Args&) {
   u.diferencia_cierre = st.opt_num(5);
   u.depositos_post_cierre = depositos_post_cierre(*db, u.caja_id, u.cerrada_at);
   u.monto_disponible = std::max(u.monto_real - u.depositos_post_cierre, 0.0);
-  return rec::write(u);
+  return u;
 }
 
 // ---------------------------------------------------------------- session summary
 
-Result<json> resumen_sesion_caja(Context& ctx, const Args&) {
+Result<ResumenDiario> resumen_sesion_caja(Context& ctx, SinArgs) {
   auto u = ctx.sesion->get();
   if (!u) return fail("Debe iniciar sesión");
 
@@ -857,7 +927,7 @@ Result<json> resumen_sesion_caja(Context& ctx, const Args&) {
   r.total_notas_credito =
       suma_o_cero(*db, "SELECT COALESCE(SUM(total), 0) FROM notas_credito WHERE fecha >= ?1", desde);
   r.num_notas_credito = cuenta_o_cero(*db, "SELECT COUNT(*) FROM notas_credito WHERE fecha >= ?1", desde);
-  return rec::write(r);
+  return r;
 }
 
 }  // namespace
@@ -865,20 +935,20 @@ Result<json> resumen_sesion_caja(Context& ctx, const Args&) {
 double calcular_efectivo_esperado_caja(Conn& c, int64_t caja_id) { return leer_terminos(c, caja_id).esperado(); }
 
 void register_caja(CommandRegistry& reg) {
-  reg.add("abrir_caja", abrir_caja);
-  reg.add("obtener_caja_abierta", obtener_caja_abierta);
-  reg.add("cerrar_caja", cerrar_caja);
-  reg.add("registrar_retiro", registrar_retiro);
-  reg.add("registrar_ingreso_caja", registrar_ingreso_caja);
-  reg.add("listar_retiros_caja", listar_retiros_caja);
-  reg.add("registrar_deposito_cierre", registrar_deposito_cierre);
-  reg.add("listar_depositos_en_transito", listar_depositos_en_transito);
-  reg.add("confirmar_deposito", confirmar_deposito);
-  reg.add("listar_sesiones_caja", listar_sesiones_caja);
-  reg.add("historial_descuadres_caja", historial_descuadres_caja);
-  reg.add("listar_eventos_caja", listar_eventos_caja);
-  reg.add("obtener_ultimo_cierre", obtener_ultimo_cierre);
-  reg.add("resumen_sesion_caja", resumen_sesion_caja);
+  reg.add({"abrir_caja", Modo::Sync, 6}, abrir_caja);
+  reg.add({"obtener_caja_abierta", Modo::Sync, 6}, obtener_caja_abierta);
+  reg.add({"cerrar_caja", Modo::Sync, 6}, cerrar_caja);
+  reg.add({"registrar_retiro", Modo::Sync, 6}, registrar_retiro);
+  reg.add({"registrar_ingreso_caja", Modo::Sync, 6}, registrar_ingreso_caja);
+  reg.add({"listar_retiros_caja", Modo::Sync, 6}, listar_retiros_caja);
+  reg.add({"registrar_deposito_cierre", Modo::Sync, 6}, registrar_deposito_cierre);
+  reg.add({"listar_depositos_en_transito", Modo::Sync, 6}, listar_depositos_en_transito);
+  reg.add({"confirmar_deposito", Modo::Sync, 6}, confirmar_deposito);
+  reg.add({"listar_sesiones_caja", Modo::Sync, 6}, listar_sesiones_caja);
+  reg.add({"historial_descuadres_caja", Modo::Sync, 6}, historial_descuadres_caja);
+  reg.add({"listar_eventos_caja", Modo::Sync, 6}, listar_eventos_caja);
+  reg.add({"obtener_ultimo_cierre", Modo::Sync, 6}, obtener_ultimo_cierre);
+  reg.add({"resumen_sesion_caja", Modo::Sync, 6}, resumen_sesion_caja);
 }
 
 }  // namespace pos

@@ -83,8 +83,13 @@ void completar_credito(Cliente& cl, const DefaultsCategoria& d) {
   if (!cl.descuento_pct) cl.descuento_pct = d.descuento_pct;
 }
 
-Result<json> crear_cliente(Context& ctx, const Args& a) {
-  auto cl = a.get<Cliente>("cliente");
+struct CrearClienteArgs {
+  Cliente cliente{};
+  POS_RECORD(CrearClienteArgs, POS_ALL, POS_REQ(cliente))
+};
+
+Result<json> crear_cliente(Context& ctx, CrearClienteArgs a) {
+  auto& cl = a.cliente;
   if (auto e = importes_de_credito(cl.limite_credito, cl.descuento_pct)) return fail(*e);
   auto db = ctx.db->lock();
   completar_credito(cl, resolver_categoria_cliente(*db, cl.categoria_id));
@@ -97,8 +102,13 @@ Result<json> crear_cliente(Context& ctx, const Args& a) {
   return json(db->last_insert_id());
 }
 
-Result<json> actualizar_cliente(Context& ctx, const Args& a) {
-  auto cl = a.get<Cliente>("cliente");
+struct ActualizarClienteArgs {
+  Cliente cliente{};
+  POS_RECORD(ActualizarClienteArgs, POS_ALL, POS_REQ(cliente))
+};
+
+Result<json> actualizar_cliente(Context& ctx, ActualizarClienteArgs a) {
+  auto& cl = a.cliente;
   auto db = ctx.db->lock();
   if (!cl.id) return fail("ID requerido para actualizar");
   if (auto e = importes_de_credito(cl.limite_credito, cl.descuento_pct)) return fail(*e);
@@ -125,8 +135,13 @@ Cliente leer_cliente(const Stmt& st) {
   return c;
 }
 
-Result<json> buscar_clientes(Context& ctx, const Args& a) {
-  auto termino = a.get<std::string>("termino");
+struct BuscarClientesArgs {
+  std::string termino{};
+  POS_RECORD(BuscarClientesArgs, POS_ALL, POS_REQ(termino))
+};
+
+Result<json> buscar_clientes(Context& ctx, BuscarClientesArgs a) {
+  auto& termino = a.termino;
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT c.id, c.tipo_identificacion, c.identificacion, c.nombre, c.direccion, c.telefono,
                 c.email, c.activo, c.lista_precio_id, lp.nombre, c.categoria_id,
@@ -143,7 +158,7 @@ Result<json> buscar_clientes(Context& ctx, const Args& a) {
   return lista;
 }
 
-Result<json> listar_clientes(Context& ctx, const Args&) {
+Result<json> listar_clientes(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT c.id, c.tipo_identificacion, c.identificacion, c.nombre, c.direccion, c.telefono,
                 c.email, c.activo, c.lista_precio_id, lp.nombre, c.categoria_id,
@@ -159,11 +174,16 @@ Result<json> listar_clientes(Context& ctx, const Args&) {
 
 // ---------------------------------------------------------------- categories
 
+struct CrearCategoriaClienteArgs {
+  CategoriaCliente categoria{};
+  POS_RECORD(CrearCategoriaClienteArgs, POS_ALL, POS_REQ(categoria))
+};
+
 // Clearing the other rows' default flag and saving the category are one unit:
 // a save that fails (a duplicate name) leaves the previous default in place,
 // so there is never a moment, or an outcome, without exactly one default.
-Result<json> crear_categoria_cliente(Context& ctx, const Args& a) {
-  auto cat = a.get<CategoriaCliente>("categoria");
+Result<json> crear_categoria_cliente(Context& ctx, CrearCategoriaClienteArgs a) {
+  auto& cat = a.categoria;
   if (auto e = importes_de_credito(cat.limite_credito, cat.descuento_pct)) return fail(*e);
   auto db = ctx.db->lock();
   Transaction tx(*db);
@@ -183,8 +203,13 @@ Result<json> crear_categoria_cliente(Context& ctx, const Args& a) {
   return json(id);
 }
 
-Result<json> actualizar_categoria_cliente(Context& ctx, const Args& a) {
-  auto cat = a.get<CategoriaCliente>("categoria");
+struct ActualizarCategoriaClienteArgs {
+  CategoriaCliente categoria{};
+  POS_RECORD(ActualizarCategoriaClienteArgs, POS_ALL, POS_REQ(categoria))
+};
+
+Result<json> actualizar_categoria_cliente(Context& ctx, ActualizarCategoriaClienteArgs a) {
+  auto& cat = a.categoria;
   auto db = ctx.db->lock();
   if (!cat.id) return fail("ID requerido");
   if (auto e = importes_de_credito(cat.limite_credito, cat.descuento_pct)) return fail(*e);
@@ -199,8 +224,13 @@ Result<json> actualizar_categoria_cliente(Context& ctx, const Args& a) {
   return json(nullptr);
 }
 
-Result<json> eliminar_categoria_cliente(Context& ctx, const Args& a) {
-  auto id = a.get<int64_t>("id");
+struct EliminarCategoriaClienteArgs {
+  int64_t id{};
+  POS_RECORD(EliminarCategoriaClienteArgs, POS_ALL, POS_REQ(id))
+};
+
+Result<json> eliminar_categoria_cliente(Context& ctx, EliminarCategoriaClienteArgs a) {
+  auto& id = a.id;
   auto db = ctx.db->lock();
   int64_t clientes = 0;
   try {
@@ -220,7 +250,7 @@ Result<json> eliminar_categoria_cliente(Context& ctx, const Args& a) {
   return json(nullptr);
 }
 
-Result<json> listar_categorias_clientes(Context& ctx, const Args&) {
+Result<json> listar_categorias_clientes(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT id, nombre, descripcion, permite_credito, dias_credito, limite_credito, descuento_pct,
                 lista_precio_id, requiere_ruc, es_default, activo
@@ -246,10 +276,17 @@ Result<json> listar_categorias_clientes(Context& ctx, const Args&) {
 
 // ---------------------------------------------------------------- delivery addresses
 
-Result<json> guardar_direccion_cliente(Context& ctx, const Args& a) {
-  auto cliente_id = a.get<int64_t>("clienteId");
-  auto direccion = a.get<std::string>("direccion");
-  auto etiqueta = a.get<std::optional<std::string>>("etiqueta");
+struct GuardarDireccionClienteArgs {
+  int64_t cliente_id{};
+  std::string direccion{};
+  std::optional<std::string> etiqueta{};
+  POS_RECORD(GuardarDireccionClienteArgs, POS_ALL, POS_REQ(cliente_id), POS_REQ(direccion), POS_OPT(etiqueta))
+};
+
+Result<json> guardar_direccion_cliente(Context& ctx, GuardarDireccionClienteArgs a) {
+  auto& cliente_id = a.cliente_id;
+  auto& direccion = a.direccion;
+  auto& etiqueta = a.etiqueta;
 
   std::string dir = recortar_blancos(direccion);
   if (dir.empty()) return fail("Direccion vacia");
@@ -277,15 +314,25 @@ Result<json> guardar_direccion_cliente(Context& ctx, const Args& a) {
   return json(db->last_insert_id());
 }
 
-Result<json> eliminar_direccion_cliente(Context& ctx, const Args& a) {
-  auto id = a.get<int64_t>("id");
+struct EliminarDireccionClienteArgs {
+  int64_t id{};
+  POS_RECORD(EliminarDireccionClienteArgs, POS_ALL, POS_REQ(id))
+};
+
+Result<json> eliminar_direccion_cliente(Context& ctx, EliminarDireccionClienteArgs a) {
+  auto& id = a.id;
   auto db = ctx.db->lock();
   db->run("DELETE FROM direcciones_cliente WHERE id = ?1", id);
   return json(nullptr);
 }
 
-Result<json> listar_direcciones_cliente(Context& ctx, const Args& a) {
-  auto cliente_id = a.get<int64_t>("clienteId");
+struct ListarDireccionesClienteArgs {
+  int64_t cliente_id{};
+  POS_RECORD(ListarDireccionesClienteArgs, POS_ALL, POS_REQ(cliente_id))
+};
+
+Result<json> listar_direcciones_cliente(Context& ctx, ListarDireccionesClienteArgs a) {
+  auto& cliente_id = a.cliente_id;
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT id, direccion, etiqueta, contacto_nombre, contacto_telefono, referencia
          FROM direcciones_cliente WHERE cliente_id = ?1 ORDER BY id DESC)");
@@ -307,17 +354,17 @@ Result<json> listar_direcciones_cliente(Context& ctx, const Args& a) {
 }  // namespace
 
 void register_clientes(CommandRegistry& reg) {
-  reg.add("crear_cliente", crear_cliente);
-  reg.add("actualizar_cliente", actualizar_cliente);
-  reg.add("buscar_clientes", buscar_clientes);
-  reg.add("listar_clientes", listar_clientes);
-  reg.add("crear_categoria_cliente", crear_categoria_cliente);
-  reg.add("actualizar_categoria_cliente", actualizar_categoria_cliente);
-  reg.add("eliminar_categoria_cliente", eliminar_categoria_cliente);
-  reg.add("listar_categorias_clientes", listar_categorias_clientes);
-  reg.add("guardar_direccion_cliente", guardar_direccion_cliente);
-  reg.add("eliminar_direccion_cliente", eliminar_direccion_cliente);
-  reg.add("listar_direcciones_cliente", listar_direcciones_cliente);
+  reg.add({"crear_cliente", Modo::Sync, 7}, crear_cliente);
+  reg.add({"actualizar_cliente", Modo::Sync, 7}, actualizar_cliente);
+  reg.add({"buscar_clientes", Modo::Sync, 7}, buscar_clientes);
+  reg.add({"listar_clientes", Modo::Sync, 7}, listar_clientes);
+  reg.add({"crear_categoria_cliente", Modo::Sync, 7}, crear_categoria_cliente);
+  reg.add({"actualizar_categoria_cliente", Modo::Sync, 7}, actualizar_categoria_cliente);
+  reg.add({"eliminar_categoria_cliente", Modo::Sync, 7}, eliminar_categoria_cliente);
+  reg.add({"listar_categorias_clientes", Modo::Sync, 7}, listar_categorias_clientes);
+  reg.add({"guardar_direccion_cliente", Modo::Sync, 7}, guardar_direccion_cliente);
+  reg.add({"eliminar_direccion_cliente", Modo::Sync, 7}, eliminar_direccion_cliente);
+  reg.add({"listar_direcciones_cliente", Modo::Sync, 7}, listar_direcciones_cliente);
   register_clientes_excel(reg);
   register_identidad(reg);
 }

@@ -90,7 +90,7 @@ constexpr const char* kColumnas[] = {"tipo_identificacion", "identificacion", "n
                                      "direccion",           "telefono",       "email",          "permite_credito",
                                      "dias_credito",        "limite_credito", "descuento_pct"};
 
-Result<json> exportar_clientes_excel(Context& ctx, const Args&) {
+Result<json> exportar_clientes_excel(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT c.tipo_identificacion, COALESCE(c.identificacion, ''), c.nombre,
                 COALESCE(cc.nombre, '') as categoria, COALESCE(c.direccion, ''), COALESCE(c.telefono, ''),
@@ -122,7 +122,7 @@ Result<json> exportar_clientes_excel(Context& ctx, const Args&) {
   return bytes_a_json(*bytes);
 }
 
-Result<json> exportar_plantilla_clientes(Context& ctx, const Args&) {
+Result<json> exportar_plantilla_clientes(Context& ctx, SinArgs) {
   std::vector<std::string> categorias;
   {
     auto db = ctx.db->lock();
@@ -216,8 +216,13 @@ std::string identificacion_de_celda(const CeldaHoja& c, const std::string& tipo)
   return t;
 }
 
-Result<json> importar_clientes_excel(Context& ctx, const Args& a) {
-  auto bytes = a.get<std::vector<uint8_t>>("archivoBytes");
+struct ImportarClientesExcelArgs {
+  std::vector<uint8_t> archivo_bytes{};
+  POS_RECORD(ImportarClientesExcelArgs, POS_ALL, POS_REQ(archivo_bytes))
+};
+
+Result<json> importar_clientes_excel(Context& ctx, ImportarClientesExcelArgs a) {
+  auto& bytes = a.archivo_bytes;
   auto db = ctx.db->lock();
 
   auto libro = LibroXlsx::abrir(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -387,9 +392,9 @@ Result<json> importar_clientes_excel(Context& ctx, const Args& a) {
 }  // namespace
 
 void register_clientes_excel(CommandRegistry& reg) {
-  reg.add("exportar_clientes_excel", exportar_clientes_excel);
-  reg.add("exportar_plantilla_clientes", exportar_plantilla_clientes);
-  reg.add("importar_clientes_excel", importar_clientes_excel);
+  reg.add({"exportar_clientes_excel", Modo::Sync, 7}, exportar_clientes_excel);
+  reg.add({"exportar_plantilla_clientes", Modo::Sync, 7}, exportar_plantilla_clientes);
+  reg.add({"importar_clientes_excel", Modo::Sync, 7}, importar_clientes_excel);
 }
 
 }  // namespace pos

@@ -12,8 +12,13 @@ namespace pos {
 
 namespace {
 
-Result<json> listar_combo_grupos(Context& ctx, const Args& args) {
-  auto padre = args.get<int64_t>("productoPadreId");
+struct ListarComboGruposArgs {
+  int64_t producto_padre_id{};
+  POS_RECORD(ListarComboGruposArgs, POS_ALL, POS_REQ(producto_padre_id))
+};
+
+Result<json> listar_combo_grupos(Context& ctx, ListarComboGruposArgs args) {
+  auto& padre = args.producto_padre_id;
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT id, producto_padre_id, nombre, minimo, maximo, orden
                            FROM producto_componente_grupos WHERE producto_padre_id = ?1 ORDER BY orden, id)");
@@ -32,8 +37,13 @@ Result<json> listar_combo_grupos(Context& ctx, const Args& args) {
   return out;
 }
 
-Result<json> listar_combo_componentes(Context& ctx, const Args& args) {
-  auto padre = args.get<int64_t>("productoPadreId");
+struct ListarComboComponentesArgs {
+  int64_t producto_padre_id{};
+  POS_RECORD(ListarComboComponentesArgs, POS_ALL, POS_REQ(producto_padre_id))
+};
+
+Result<json> listar_combo_componentes(Context& ctx, ListarComboComponentesArgs args) {
+  auto& padre = args.producto_padre_id;
   auto db = ctx.db->lock();
   // Components outside any group first (NULL sorts first), then by group id.
   auto st = db->prepare(R"(SELECT pc.id, pc.producto_padre_id, pc.producto_hijo_id, pc.cantidad, pc.grupo_id,
@@ -68,10 +78,17 @@ Result<json> listar_combo_componentes(Context& ctx, const Args& args) {
   return out;
 }
 
-Result<json> guardar_combo_estructura(Context& ctx, const Args& args) {
-  auto padre = args.get<int64_t>("productoPadreId");
-  auto grupos = args.get<std::vector<ComboGrupo>>("grupos");
-  auto componentes = args.get<std::vector<ComboComponente>>("componentes");
+struct GuardarComboEstructuraArgs {
+  int64_t producto_padre_id{};
+  std::vector<ComboGrupo> grupos{};
+  std::vector<ComboComponente> componentes{};
+  POS_RECORD(GuardarComboEstructuraArgs, POS_ALL, POS_REQ(producto_padre_id), POS_REQ(grupos), POS_REQ(componentes))
+};
+
+Result<json> guardar_combo_estructura(Context& ctx, GuardarComboEstructuraArgs args) {
+  auto& padre = args.producto_padre_id;
+  auto& grupos = args.grupos;
+  auto& componentes = args.componentes;
   auto db = ctx.db->lock();
   for (const auto& k : componentes) {
     if (k.producto_hijo_id == padre) return fail("Un combo no puede contener a si mismo como componente");
@@ -118,16 +135,26 @@ std::string tipo_de_producto(Conn& c, int64_t id) {
   return t.text(0);
 }
 
-Result<json> stock_combo(Context& ctx, const Args& args) {
-  auto padre = args.get<int64_t>("productoPadreId");
+struct StockComboArgs {
+  int64_t producto_padre_id{};
+  POS_RECORD(StockComboArgs, POS_ALL, POS_REQ(producto_padre_id))
+};
+
+Result<json> stock_combo(Context& ctx, StockComboArgs args) {
+  auto& padre = args.producto_padre_id;
   auto db = ctx.db->lock();
   auto s = calcular_stock_combo(*db, padre);
   if (!s) return fail(s.error());
   return *s ? json(**s) : json(nullptr);
 }
 
-Result<json> info_combo_resumen(Context& ctx, const Args& args) {
-  auto id = args.get<int64_t>("productoId");
+struct InfoComboResumenArgs {
+  int64_t producto_id{};
+  POS_RECORD(InfoComboResumenArgs, POS_ALL, POS_REQ(producto_id))
+};
+
+Result<json> info_combo_resumen(Context& ctx, InfoComboResumenArgs args) {
+  auto& id = args.producto_id;
   auto db = ctx.db->lock();
   std::string tipo = tipo_de_producto(*db, id);
   auto s = calcular_stock_combo(*db, id);
@@ -174,11 +201,11 @@ Result<std::optional<double>> calcular_stock_combo(Conn& c, int64_t producto_id)
 }
 
 void register_combos(CommandRegistry& reg) {
-  reg.add("listar_combo_grupos", listar_combo_grupos);
-  reg.add("listar_combo_componentes", listar_combo_componentes);
-  reg.add("guardar_combo_estructura", guardar_combo_estructura);
-  reg.add("stock_combo", stock_combo);
-  reg.add("info_combo_resumen", info_combo_resumen);
+  reg.add({"listar_combo_grupos", Modo::Sync, 4}, listar_combo_grupos);
+  reg.add({"listar_combo_componentes", Modo::Sync, 4}, listar_combo_componentes);
+  reg.add({"guardar_combo_estructura", Modo::Sync, 4}, guardar_combo_estructura);
+  reg.add({"stock_combo", Modo::Sync, 4}, stock_combo);
+  reg.add({"info_combo_resumen", Modo::Sync, 4}, info_combo_resumen);
 }
 
 }  // namespace pos

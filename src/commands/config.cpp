@@ -24,27 +24,32 @@ namespace {
 
 // ---------------------------------------------------------------- settings store
 
-Result<json> obtener_config(Context& ctx, const Args&) {
+Result<rec::Diccionario<std::string>> obtener_config(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
-  json out = json::object();
+  rec::Diccionario<std::string> out;
   // Values are passed as stored: a value another program wrote as a blob is
   // a database failure, never its bytes read as text.
   Consulta q(*c, "SELECT key, value FROM config");
-  while (q.step()) out[q.texto(0)] = q.texto(1);
+  while (q.step()) out.entradas.emplace_back(q.texto(0), q.texto(1));
   return out;
 }
+
+struct GuardarConfigArgs {
+  std::map<std::string, std::string> configs{};
+  POS_RECORD(GuardarConfigArgs, POS_ALL, POS_REQ(configs))
+};
 
 // A session comes only from a sign-in: a kept `sesion_activa` written here
 // would be restored as the signed-in user at the next start, so the key is
 // left out of any batch (the settings screen may send back what it read).
-Result<json> guardar_config(Context& ctx, const Args& a) {
-  auto configs = a.get<std::map<std::string, std::string>>("configs");
+Result<std::nullptr_t> guardar_config(Context& ctx, GuardarConfigArgs a) {
+  auto& configs = a.configs;
   auto c = ctx.db->lock();
   for (const auto& [key, value] : configs) {
     if (key == "sesion_activa") continue;
     guardar_config_valor(*c, key, value);
   }
-  return json(nullptr);
+  return nullptr;
 }
 
 // ---------------------------------------------------------------- database reset
@@ -84,10 +89,15 @@ std::string unir(const std::vector<std::string>& partes, std::string_view sep) {
   return out;
 }
 
+struct ResetearBaseDatosArgs {
+  std::string confirmacion{};
+  POS_RECORD(ResetearBaseDatosArgs, POS_ALL, POS_REQ(confirmacion))
+};
+
 // Empties the business movements and restarts the internal counters, all or
 // nothing: any failing step rolls the whole reset back and is reported.
-Result<json> resetear_base_datos(Context& ctx, const Args& a) {
-  auto confirmacion = a.get<std::string>("confirmacion");
+Result<json> resetear_base_datos(Context& ctx, ResetearBaseDatosArgs a) {
+  auto& confirmacion = a.confirmacion;
   auto s = ctx.sesion->get();
   if (!s) return fail("No hay sesion activa");
   if (s->rol != "ADMIN") return fail("Solo el administrador puede resetear la base de datos");
@@ -141,7 +151,7 @@ Result<json> resetear_base_datos(Context& ctx, const Args& a) {
 
 // ---------------------------------------------------------------- document sequences
 
-Result<json> obtener_secuenciales(Context& ctx, const Args&) {
+Result<json> obtener_secuenciales(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
   json out = json::object();
   auto st = c->prepare(
@@ -160,13 +170,21 @@ Result<json> obtener_secuenciales(Context& ctx, const Args&) {
   return out;
 }
 
+struct ActualizarSecuencialArgs {
+  std::string establecimiento{};
+  std::string punto_emision{};
+  std::string tipo_documento{};
+  int64_t secuencial{};
+  POS_RECORD(ActualizarSecuencialArgs, POS_ALL, POS_REQ(establecimiento), POS_REQ(punto_emision), POS_REQ(tipo_documento), POS_REQ(secuencial))
+};
+
 // Replaces the row of the triple (a new row, the highest id). Numbers start
 // at 1: a 0 or a negative number would be issued as a document number.
-Result<json> actualizar_secuencial(Context& ctx, const Args& a) {
-  auto establecimiento = a.get<std::string>("establecimiento");
-  auto punto = a.get<std::string>("puntoEmision");
-  auto tipo = a.get<std::string>("tipoDocumento");
-  auto secuencial = a.get<int64_t>("secuencial");
+Result<json> actualizar_secuencial(Context& ctx, ActualizarSecuencialArgs a) {
+  auto& establecimiento = a.establecimiento;
+  auto& punto = a.punto_emision;
+  auto& tipo = a.tipo_documento;
+  auto& secuencial = a.secuencial;
   if (secuencial < 1) return fail("El secuencial debe ser mayor a 0");
   auto c = ctx.db->lock();
   c->run(
@@ -214,8 +232,13 @@ Result<std::string> leer_logo(const std::string& ruta, const std::filesystem::pa
   return datos;
 }
 
-Result<json> cargar_logo_negocio(Context& ctx, const Args& a) {
-  auto ruta = a.get<std::string>("logoPath");
+struct CargarLogoNegocioArgs {
+  std::string logo_path{};
+  POS_RECORD(CargarLogoNegocioArgs, POS_ALL, POS_REQ(logo_path))
+};
+
+Result<json> cargar_logo_negocio(Context& ctx, CargarLogoNegocioArgs a) {
+  auto& ruta = a.logo_path;
   auto datos = leer_logo(ruta, ctx.db->path());
   if (!datos) return fail(datos.error());
   auto texto = codificar_base64(*datos);
@@ -224,7 +247,7 @@ Result<json> cargar_logo_negocio(Context& ctx, const Args& a) {
   return json("Logo cargado correctamente");
 }
 
-Result<json> eliminar_logo_negocio(Context& ctx, const Args&) {
+Result<json> eliminar_logo_negocio(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
   c->run("DELETE FROM config WHERE key = 'logo_negocio'");
   return json("Logo eliminado");
@@ -249,7 +272,7 @@ std::string nuevo_token() {
   return t;
 }
 
-Result<json> generar_token_servidor(Context& ctx, const Args&) {
+Result<json> generar_token_servidor(Context& ctx, SinArgs) {
   auto token = nuevo_token();
   auto c = ctx.db->lock();
   guardar_config_valor(*c, "servidor_token", token);
@@ -258,10 +281,16 @@ Result<json> generar_token_servidor(Context& ctx, const Args&) {
 
 std::atomic<long> g_timeout_prueba_ms{5000};
 
+struct ProbarConexionServidorArgs {
+  std::string url{};
+  std::string token{};
+  POS_RECORD(ProbarConexionServidorArgs, POS_ALL, POS_REQ(url), POS_REQ(token))
+};
+
 // The LAN server's ping route names the system; nothing else counts as a server.
-Result<json> probar_conexion_servidor(Context&, const Args& a) {
-  auto url = a.get<std::string>("url");
-  auto token = a.get<std::string>("token");
+Result<json> probar_conexion_servidor(Context&, ProbarConexionServidorArgs a) {
+  auto& url = a.url;
+  auto& token = a.token;
   HttpPeticion p;
   p.metodo = "GET";
   p.url = url + "/api/v1/ping";
@@ -279,15 +308,15 @@ Result<json> probar_conexion_servidor(Context&, const Args& a) {
 void fijar_timeout_prueba_conexion(std::chrono::milliseconds t) { g_timeout_prueba_ms = static_cast<long>(t.count()); }
 
 void register_config(CommandRegistry& reg) {
-  reg.add("obtener_config", obtener_config);
-  reg.add("guardar_config", guardar_config);
-  reg.add("resetear_base_datos", resetear_base_datos);
-  reg.add("obtener_secuenciales", obtener_secuenciales);
-  reg.add("actualizar_secuencial", actualizar_secuencial);
-  reg.add("cargar_logo_negocio", cargar_logo_negocio);
-  reg.add("eliminar_logo_negocio", eliminar_logo_negocio);
-  reg.add("generar_token_servidor", generar_token_servidor);
-  reg.add("probar_conexion_servidor", probar_conexion_servidor, Modo::Async);
+  reg.add({"obtener_config", Modo::Sync, 3}, obtener_config);
+  reg.add({"guardar_config", Modo::Sync, 3}, guardar_config);
+  reg.add({"resetear_base_datos", Modo::Sync, 3}, resetear_base_datos);
+  reg.add({"obtener_secuenciales", Modo::Sync, 3}, obtener_secuenciales);
+  reg.add({"actualizar_secuencial", Modo::Sync, 3}, actualizar_secuencial);
+  reg.add({"cargar_logo_negocio", Modo::Sync, 3}, cargar_logo_negocio);
+  reg.add({"eliminar_logo_negocio", Modo::Sync, 3}, eliminar_logo_negocio);
+  reg.add({"generar_token_servidor", Modo::Sync, 3}, generar_token_servidor);
+  reg.add({"probar_conexion_servidor", Modo::Async, 3}, probar_conexion_servidor);
 }
 
 }  // namespace pos

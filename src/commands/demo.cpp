@@ -14,6 +14,7 @@
 #include "commands/usuarios.hpp"
 #include "util/credencial.hpp"
 #include "util/money.hpp"
+#include "util/registro.hpp"
 
 namespace pos {
 
@@ -359,7 +360,7 @@ void sucursal(Conn& c) {
 // Writes the sample shop. The steps run one by one without a transaction;
 // only the business identity, catalogue, customers, the first two users,
 // the first bank accounts, suppliers and expenses stop the activation.
-Result<json> activar_demo(Context& ctx, const Args&) {
+Result<json> activar_demo(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
   correr_o_detener(*c, "ajustes", "Error configurando demo: ");
   correr_o_detener(*c, "categorias", "Error creando categorías: ");
@@ -408,9 +409,9 @@ bool demo_activo(Conn& c) {
   }
 }
 
-Result<json> es_demo(Context& ctx, const Args&) {
+Result<bool> es_demo(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
-  return json(demo_activo(*c));
+  return demo_activo(*c);
 }
 
 // What leaving demonstration mode empties, in this order.
@@ -477,7 +478,7 @@ std::string entre_comillas(const std::string& s) {
 // Empties the business tables (sample rows and whatever was entered since)
 // and puts the identity back; the next start creates the first
 // administrator again on the empty user table.
-Result<json> salir_demo(Context& ctx, const Args&) {
+Result<std::nullptr_t> salir_demo(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
   if (!demo_activo(*c)) return fail("El modo demo no está activo");
   c->try_exec("PRAGMA foreign_keys = OFF");
@@ -495,7 +496,7 @@ Result<json> salir_demo(Context& ctx, const Args&) {
   if (!avisos.empty()) {
     std::string lista;
     for (const auto& a : avisos) lista += (lista.empty() ? "" : ", ") + entre_comillas(a);
-    std::fprintf(stderr, "Advertencias en salir_demo: [%s]\n", lista.c_str());
+    log_warn("Advertencias en salir_demo: [{}]", lista);
   }
   for (const auto& [key, value] : kAjustesIniciales) {
     try {
@@ -513,15 +514,15 @@ Result<json> salir_demo(Context& ctx, const Args&) {
   }
   c->try_exec("UPDATE config SET value = '0' WHERE key = 'demo_activo'");
   c->try_exec("INSERT OR REPLACE INTO config (key, value) VALUES ('demo_activo', '0')");
-  return json(nullptr);
+  return nullptr;
 }
 
 }  // namespace
 
 void register_demo(CommandRegistry& reg) {
-  reg.add("activar_demo", activar_demo);
-  reg.add("es_demo", es_demo);
-  reg.add("salir_demo", salir_demo);
+  reg.add({"activar_demo", Modo::Sync, 3}, activar_demo);
+  reg.add({"es_demo", Modo::Sync, 3}, es_demo);
+  reg.add({"salir_demo", Modo::Sync, 3}, salir_demo);
 }
 
 }  // namespace pos

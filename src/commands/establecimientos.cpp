@@ -23,18 +23,23 @@ bool codigo_valido(std::string_view codigo) {
 
 bool es_unicidad(const DbError& e) { return std::string_view(e.what()).find("UNIQUE") != std::string_view::npos; }
 
-Result<json> listar_establecimientos(Context& ctx, const Args&) {
+Result<std::vector<Establecimiento>> listar_establecimientos(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
   std::vector<Establecimiento> out;
   auto st = c->prepare(
       "SELECT id, codigo, nombre, direccion, telefono, es_propio, activo FROM establecimientos ORDER BY codigo");
   while (st.step())
     out.push_back({st.i64(0), st.text(1), st.text(2), st.opt_text(3), st.opt_text(4), st.i64(5) != 0, st.i64(6) != 0});
-  return rec::write(out);
+  return out;
 }
 
-Result<json> crear_establecimiento(Context& ctx, const Args& a) {
-  auto e = a.get<Establecimiento>("establecimiento");
+struct CrearEstablecimientoArgs {
+  Establecimiento establecimiento{};
+  POS_RECORD(CrearEstablecimientoArgs, POS_ALL, POS_REQ(establecimiento))
+};
+
+Result<Establecimiento> crear_establecimiento(Context& ctx, CrearEstablecimientoArgs a) {
+  auto& e = a.establecimiento;
   if (!codigo_valido(e.codigo)) return fail("El código de establecimiento debe ser de 3 dígitos (ej: 001, 002)");
   auto c = ctx.db->lock();
   try {
@@ -47,12 +52,17 @@ Result<json> crear_establecimiento(Context& ctx, const Args& a) {
     throw;
   }
   e.id = c->last_insert_id();
-  return rec::write(e);
+  return e;
 }
 
+struct ActualizarEstablecimientoArgs {
+  Establecimiento establecimiento{};
+  POS_RECORD(ActualizarEstablecimientoArgs, POS_ALL, POS_REQ(establecimiento))
+};
+
 // The code never changes: documents already issued carry it.
-Result<json> actualizar_establecimiento(Context& ctx, const Args& a) {
-  auto e = a.get<Establecimiento>("establecimiento");
+Result<json> actualizar_establecimiento(Context& ctx, ActualizarEstablecimientoArgs a) {
+  auto& e = a.establecimiento;
   auto c = ctx.db->lock();
   c->run(
       "UPDATE establecimientos SET nombre = ?1, direccion = ?2, telefono = ?3, es_propio = ?4, activo = ?5 "
@@ -61,8 +71,13 @@ Result<json> actualizar_establecimiento(Context& ctx, const Args& a) {
   return json(nullptr);
 }
 
-Result<json> listar_puntos_emision(Context& ctx, const Args& a) {
-  auto establecimiento_id = a.get<int64_t>("establecimientoId");
+struct ListarPuntosEmisionArgs {
+  int64_t establecimiento_id{};
+  POS_RECORD(ListarPuntosEmisionArgs, POS_ALL, POS_REQ(establecimiento_id))
+};
+
+Result<std::vector<PuntoEmision>> listar_puntos_emision(Context& ctx, ListarPuntosEmisionArgs a) {
+  auto& establecimiento_id = a.establecimiento_id;
   auto c = ctx.db->lock();
   std::vector<PuntoEmision> out;
   auto st = c->prepare(
@@ -70,13 +85,18 @@ Result<json> listar_puntos_emision(Context& ctx, const Args& a) {
       "WHERE establecimiento_id = ?1 ORDER BY codigo");
   st.bind_all(establecimiento_id);
   while (st.step()) out.push_back({st.i64(0), st.i64(1), st.text(2), st.opt_text(3), st.i64(4) != 0});
-  return rec::write(out);
+  return out;
 }
+
+struct CrearPuntoEmisionArgs {
+  PuntoEmision punto{};
+  POS_RECORD(CrearPuntoEmisionArgs, POS_ALL, POS_REQ(punto))
+};
 
 // Creates the point and opens its basic document sequences at 1; a sequence
 // that already exists for the pair keeps its number.
-Result<json> crear_punto_emision(Context& ctx, const Args& a) {
-  auto p = a.get<PuntoEmision>("punto");
+Result<PuntoEmision> crear_punto_emision(Context& ctx, CrearPuntoEmisionArgs a) {
+  auto& p = a.punto;
   if (!codigo_valido(p.codigo)) return fail("El código de punto de emisión debe ser de 3 dígitos (ej: 001, 002)");
   auto c = ctx.db->lock();
   try {
@@ -100,11 +120,16 @@ Result<json> crear_punto_emision(Context& ctx, const Args& a) {
       // opened on first use.
     }
   }
-  return rec::write(p);
+  return p;
 }
 
-Result<json> actualizar_punto_emision(Context& ctx, const Args& a) {
-  auto p = a.get<PuntoEmision>("punto");
+struct ActualizarPuntoEmisionArgs {
+  PuntoEmision punto{};
+  POS_RECORD(ActualizarPuntoEmisionArgs, POS_ALL, POS_REQ(punto))
+};
+
+Result<json> actualizar_punto_emision(Context& ctx, ActualizarPuntoEmisionArgs a) {
+  auto& p = a.punto;
   auto c = ctx.db->lock();
   c->run("UPDATE puntos_emision SET nombre = ?1, activo = ?2 WHERE id = ?3", p.nombre, p.activo, p.id);
   return json(nullptr);
@@ -113,12 +138,12 @@ Result<json> actualizar_punto_emision(Context& ctx, const Args& a) {
 }  // namespace
 
 void register_establecimientos(CommandRegistry& reg) {
-  reg.add("listar_establecimientos", listar_establecimientos);
-  reg.add("crear_establecimiento", crear_establecimiento);
-  reg.add("actualizar_establecimiento", actualizar_establecimiento);
-  reg.add("listar_puntos_emision", listar_puntos_emision);
-  reg.add("crear_punto_emision", crear_punto_emision);
-  reg.add("actualizar_punto_emision", actualizar_punto_emision);
+  reg.add({"listar_establecimientos", Modo::Sync, 3}, listar_establecimientos);
+  reg.add({"crear_establecimiento", Modo::Sync, 3}, crear_establecimiento);
+  reg.add({"actualizar_establecimiento", Modo::Sync, 3}, actualizar_establecimiento);
+  reg.add({"listar_puntos_emision", Modo::Sync, 3}, listar_puntos_emision);
+  reg.add({"crear_punto_emision", Modo::Sync, 3}, crear_punto_emision);
+  reg.add({"actualizar_punto_emision", Modo::Sync, 3}, actualizar_punto_emision);
 }
 
 }  // namespace pos

@@ -108,10 +108,15 @@ std::optional<std::string> nombre_en_registro_civil(const std::string& base, con
   return persona->nombreCompleto;
 }
 
+struct ConsultarIdentificacionArgs {
+  std::string identificacion{};
+  POS_RECORD(ConsultarIdentificacionArgs, POS_ALL, POS_REQ(identificacion))
+};
+
 // Runs on its own task: the database lock is taken only for the stored-customer
 // query and for the insert, never while a registry is being asked.
-Result<json> consultar_identificacion(Context& ctx, const Args& a) {
-  auto entrada = a.get<std::string>("identificacion");
+Result<json> consultar_identificacion(Context& ctx, ConsultarIdentificacionArgs a) {
+  auto& entrada = a.identificacion;
   std::string numero = recortar_blancos(entrada);
   if (!es_numero_valido(numero)) return fail("Ingrese una cédula (10 dígitos) o RUC (13 dígitos) válido");
 
@@ -162,6 +167,6 @@ Result<json> consultar_identificacion(Context& ctx, const Args& a) {
 
 }  // namespace
 
-void register_identidad(CommandRegistry& reg) { reg.add("consultar_identificacion", consultar_identificacion, Modo::Async); }
+void register_identidad(CommandRegistry& reg) { reg.add({"consultar_identificacion", Modo::Async, 7}, consultar_identificacion); }
 
 }  // namespace pos

@@ -42,10 +42,15 @@ Result<json> guardar_y_abrir(const Context& ctx, const std::string& base, const 
   return json(ruta->string());
 }
 
+struct ImprimirTicketArgs {
+  int64_t venta_id{};
+  POS_RECORD(ImprimirTicketArgs, POS_ALL, POS_REQ(venta_id))
+};
+
 // Printing runs after the database lock is released: a slow or absent
 // printer never holds other terminals back.
-Result<json> imprimir_ticket(Context& ctx, const Args& a) {
-  auto venta_id = a.get<int64_t>("ventaId");
+Result<json> imprimir_ticket(Context& ctx, ImprimirTicketArgs a) {
+  auto& venta_id = a.venta_id;
   VentaParaImprimir v;
   Configuracion cfg;
   {
@@ -64,8 +69,13 @@ Result<json> imprimir_ticket(Context& ctx, const Args& a) {
   return json("Ticket impreso correctamente");
 }
 
-Result<json> imprimir_ticket_nc(Context& ctx, const Args& a) {
-  auto nc_id = a.get<int64_t>("ncId");
+struct ImprimirTicketNcArgs {
+  int64_t nc_id{};
+  POS_RECORD(ImprimirTicketNcArgs, POS_ALL, POS_REQ(nc_id))
+};
+
+Result<json> imprimir_ticket_nc(Context& ctx, ImprimirTicketNcArgs a) {
+  auto& nc_id = a.nc_id;
   DatosTicket datos;
   Configuracion cfg;
   {
@@ -84,8 +94,13 @@ Result<json> imprimir_ticket_nc(Context& ctx, const Args& a) {
   return json("Nota de crédito impresa correctamente");
 }
 
-Result<json> imprimir_ticket_pdf(Context& ctx, const Args& a) {
-  auto venta_id = a.get<int64_t>("ventaId");
+struct ImprimirTicketPdfArgs {
+  int64_t venta_id{};
+  POS_RECORD(ImprimirTicketPdfArgs, POS_ALL, POS_REQ(venta_id))
+};
+
+Result<json> imprimir_ticket_pdf(Context& ctx, ImprimirTicketPdfArgs a) {
+  auto& venta_id = a.venta_id;
   VentaParaImprimir v;
   Configuracion cfg;
   {
@@ -102,17 +117,28 @@ Result<json> imprimir_ticket_pdf(Context& ctx, const Args& a) {
   return guardar_y_abrir(ctx, "Ticket-" + v.datos.venta.numero, *bytes, "Error guardando ticket PDF: ");
 }
 
-Result<json> obtener_resumen_caja(Context& ctx, const Args& a) {
-  auto caja_id = a.get<int64_t>("cajaId");
+struct ObtenerResumenCajaArgs {
+  int64_t caja_id{};
+  POS_RECORD(ObtenerResumenCajaArgs, POS_ALL, POS_REQ(caja_id))
+};
+
+Result<json> obtener_resumen_caja(Context& ctx, ObtenerResumenCajaArgs a) {
+  auto& caja_id = a.caja_id;
   auto db = ctx.db->lock();
   auto r = construir_resumen_cierre_caja(*db, caja_id);
   if (!r) return fail(r.error());
   return rec::write(*r);
 }
 
-Result<json> imprimir_reporte_caja(Context& ctx, const Args& a) {
-  auto caja_id = a.get<int64_t>("cajaId");
-  bool detallado = a.get<std::optional<bool>>("detallado").value_or(false);
+struct ImprimirReporteCajaArgs {
+  int64_t caja_id{};
+  std::optional<bool> detallado{};
+  POS_RECORD(ImprimirReporteCajaArgs, POS_ALL, POS_REQ(caja_id), POS_OPT(detallado))
+};
+
+Result<json> imprimir_reporte_caja(Context& ctx, ImprimirReporteCajaArgs a) {
+  auto& caja_id = a.caja_id;
+  bool detallado = a.detallado.value_or(false);
   ReporteCierreCaja reporte;
   std::string impresora;
   {
@@ -128,8 +154,13 @@ Result<json> imprimir_reporte_caja(Context& ctx, const Args& a) {
   return json("Reporte de caja impreso correctamente");
 }
 
-Result<json> imprimir_reporte_caja_pdf(Context& ctx, const Args& a) {
-  auto caja_id = a.get<int64_t>("cajaId");
+struct ImprimirReporteCajaPdfArgs {
+  int64_t caja_id{};
+  POS_RECORD(ImprimirReporteCajaPdfArgs, POS_ALL, POS_REQ(caja_id))
+};
+
+Result<json> imprimir_reporte_caja_pdf(Context& ctx, ImprimirReporteCajaPdfArgs a) {
+  auto& caja_id = a.caja_id;
   ReporteCierreCaja reporte;
   {
     auto db = ctx.db->lock();
@@ -170,15 +201,15 @@ Result<json> refrescar(Context& ctx) {
   return json(*nombres);
 }
 
-Result<json> refrescar_impresoras(Context& ctx, const Args&) { return refrescar(ctx); }
+Result<json> refrescar_impresoras(Context& ctx, SinArgs) { return refrescar(ctx); }
 
-Result<json> listar_impresoras_cmd(Context&, const Args&) {
+Result<json> listar_impresoras_cmd(Context&, SinArgs) {
   auto nombres = listar_impresoras();
   if (!nombres) return fail(nombres.error());
   return json(*nombres);
 }
 
-Result<json> listar_impresoras_cached(Context& ctx, const Args&) {
+Result<json> listar_impresoras_cached(Context& ctx, SinArgs) {
   std::optional<std::string> cache;
   {
     auto db = ctx.db->lock();
@@ -205,15 +236,15 @@ Result<json> listar_impresoras_cached(Context& ctx, const Args&) {
 }  // namespace
 
 void register_impresion(CommandRegistry& reg) {
-  reg.add("imprimir_ticket", imprimir_ticket);
-  reg.add("imprimir_ticket_nc", imprimir_ticket_nc);
-  reg.add("imprimir_ticket_pdf", imprimir_ticket_pdf);
-  reg.add("obtener_resumen_caja", obtener_resumen_caja);
-  reg.add("imprimir_reporte_caja", imprimir_reporte_caja);
-  reg.add("imprimir_reporte_caja_pdf", imprimir_reporte_caja_pdf);
-  reg.add("refrescar_impresoras", refrescar_impresoras);
-  reg.add("listar_impresoras", listar_impresoras_cmd);
-  reg.add("listar_impresoras_cached", listar_impresoras_cached);
+  reg.add({"imprimir_ticket", Modo::Sync, 8}, imprimir_ticket);
+  reg.add({"imprimir_ticket_nc", Modo::Sync, 8}, imprimir_ticket_nc);
+  reg.add({"imprimir_ticket_pdf", Modo::Sync, 8}, imprimir_ticket_pdf);
+  reg.add({"obtener_resumen_caja", Modo::Sync, 8}, obtener_resumen_caja);
+  reg.add({"imprimir_reporte_caja", Modo::Sync, 8}, imprimir_reporte_caja);
+  reg.add({"imprimir_reporte_caja_pdf", Modo::Sync, 8}, imprimir_reporte_caja_pdf);
+  reg.add({"refrescar_impresoras", Modo::Sync, 8}, refrescar_impresoras);
+  reg.add({"listar_impresoras", Modo::Sync, 8}, listar_impresoras_cmd);
+  reg.add({"listar_impresoras_cached", Modo::Sync, 8}, listar_impresoras_cached);
 }
 
 }  // namespace pos

@@ -21,15 +21,20 @@ std::optional<double> precio_para_cliente(Conn& c, int64_t producto_id, std::opt
 
 namespace {
 
-Result<json> crear_lista_precio(Context& ctx, const Args& args) {
-  auto l = args.get<ListaPrecio>("lista");
+struct CrearListaPrecioArgs {
+  ListaPrecio lista{};
+  POS_RECORD(CrearListaPrecioArgs, POS_ALL, POS_REQ(lista))
+};
+
+Result<json> crear_lista_precio(Context& ctx, CrearListaPrecioArgs args) {
+  auto& l = args.lista;
   auto db = ctx.db->lock();
   db->run("INSERT INTO listas_precios (nombre, descripcion, es_default, activo) VALUES (?1, ?2, ?3, ?4)", l.nombre,
           l.descripcion, l.es_default, l.activo);
   return json(db->last_insert_id());
 }
 
-Result<json> listar_listas_precios(Context& ctx, const Args&) {
+Result<json> listar_listas_precios(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT id, nombre, descripcion, es_default, activo FROM listas_precios
                            WHERE activo = 1 ORDER BY es_default DESC, nombre)");
@@ -46,8 +51,13 @@ Result<json> listar_listas_precios(Context& ctx, const Args&) {
   return out;
 }
 
-Result<json> actualizar_lista_precio(Context& ctx, const Args& args) {
-  auto l = args.get<ListaPrecio>("lista");
+struct ActualizarListaPrecioArgs {
+  ListaPrecio lista{};
+  POS_RECORD(ActualizarListaPrecioArgs, POS_ALL, POS_REQ(lista))
+};
+
+Result<json> actualizar_lista_precio(Context& ctx, ActualizarListaPrecioArgs args) {
+  auto& l = args.lista;
   if (!l.id) return fail("ID requerido para actualizar");
   auto db = ctx.db->lock();
   // The default mark moves only through establecer_lista_default.
@@ -57,8 +67,13 @@ Result<json> actualizar_lista_precio(Context& ctx, const Args& args) {
   return json(nullptr);
 }
 
-Result<json> establecer_lista_default(Context& ctx, const Args& args) {
-  auto id = args.get<int64_t>("id");
+struct EstablecerListaDefaultArgs {
+  int64_t id{};
+  POS_RECORD(EstablecerListaDefaultArgs, POS_ALL, POS_REQ(id))
+};
+
+Result<json> establecer_lista_default(Context& ctx, EstablecerListaDefaultArgs args) {
+  auto& id = args.id;
   auto db = ctx.db->lock();
   // One transaction: a failure leaves the former default marked.
   Transaction tx(*db);
@@ -68,9 +83,15 @@ Result<json> establecer_lista_default(Context& ctx, const Args& args) {
   return json(nullptr);
 }
 
-Result<json> guardar_precios_producto(Context& ctx, const Args& args) {
-  auto producto = args.get<int64_t>("productoId");
-  auto precios = args.get<std::vector<PrecioProducto>>("precios");
+struct GuardarPreciosProductoArgs {
+  int64_t producto_id{};
+  std::vector<PrecioProducto> precios{};
+  POS_RECORD(GuardarPreciosProductoArgs, POS_ALL, POS_REQ(producto_id), POS_REQ(precios))
+};
+
+Result<json> guardar_precios_producto(Context& ctx, GuardarPreciosProductoArgs args) {
+  auto& producto = args.producto_id;
+  auto& precios = args.precios;
   for (const auto& p : precios)
     if (auto e = importe_invalido("El precio de la lista", p.precio)) return fail(*e);
   auto db = ctx.db->lock();
@@ -84,8 +105,13 @@ Result<json> guardar_precios_producto(Context& ctx, const Args& args) {
   return json(nullptr);
 }
 
-Result<json> obtener_precios_producto(Context& ctx, const Args& args) {
-  auto producto = args.get<int64_t>("productoId");
+struct ObtenerPreciosProductoArgs {
+  int64_t producto_id{};
+  POS_RECORD(ObtenerPreciosProductoArgs, POS_ALL, POS_REQ(producto_id))
+};
+
+Result<json> obtener_precios_producto(Context& ctx, ObtenerPreciosProductoArgs args) {
+  auto& producto = args.producto_id;
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT pp.lista_precio_id, lp.nombre, pp.precio
                            FROM precios_producto pp JOIN listas_precios lp ON lp.id = pp.lista_precio_id
@@ -103,9 +129,15 @@ Result<json> obtener_precios_producto(Context& ctx, const Args& args) {
   return out;
 }
 
-Result<json> resolver_precio_producto(Context& ctx, const Args& args) {
-  auto producto = args.get<int64_t>("productoId");
-  auto cliente = args.get<std::optional<int64_t>>("clienteId");
+struct ResolverPrecioProductoArgs {
+  int64_t producto_id{};
+  std::optional<int64_t> cliente_id{};
+  POS_RECORD(ResolverPrecioProductoArgs, POS_ALL, POS_REQ(producto_id), POS_OPT(cliente_id))
+};
+
+Result<json> resolver_precio_producto(Context& ctx, ResolverPrecioProductoArgs args) {
+  auto& producto = args.producto_id;
+  auto& cliente = args.cliente_id;
   auto db = ctx.db->lock();
   auto precio = precio_para_cliente(*db, producto, cliente);
   // No price anywhere: the value is NULL, never 0.
@@ -116,13 +148,13 @@ Result<json> resolver_precio_producto(Context& ctx, const Args& args) {
 }  // namespace
 
 void register_listas_precios(CommandRegistry& reg) {
-  reg.add("crear_lista_precio", crear_lista_precio);
-  reg.add("listar_listas_precios", listar_listas_precios);
-  reg.add("actualizar_lista_precio", actualizar_lista_precio);
-  reg.add("establecer_lista_default", establecer_lista_default);
-  reg.add("guardar_precios_producto", guardar_precios_producto);
-  reg.add("obtener_precios_producto", obtener_precios_producto);
-  reg.add("resolver_precio_producto", resolver_precio_producto);
+  reg.add({"crear_lista_precio", Modo::Sync, 4}, crear_lista_precio);
+  reg.add({"listar_listas_precios", Modo::Sync, 4}, listar_listas_precios);
+  reg.add({"actualizar_lista_precio", Modo::Sync, 4}, actualizar_lista_precio);
+  reg.add({"establecer_lista_default", Modo::Sync, 4}, establecer_lista_default);
+  reg.add({"guardar_precios_producto", Modo::Sync, 4}, guardar_precios_producto);
+  reg.add({"obtener_precios_producto", Modo::Sync, 4}, obtener_precios_producto);
+  reg.add({"resolver_precio_producto", Modo::Sync, 4}, resolver_precio_producto);
 }
 
 }  // namespace pos

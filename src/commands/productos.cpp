@@ -87,8 +87,13 @@ std::optional<std::string> importes_de_producto(const Producto& p, bool con_stoc
                                   {"El stock mínimo", p.stock_minimo}});
 }
 
-Result<json> crear_producto(Context& ctx, const Args& args) {
-  auto p = args.get<Producto>("producto");
+struct CrearProductoArgs {
+  Producto producto{};
+  POS_RECORD(CrearProductoArgs, POS_ALL, POS_REQ(producto))
+};
+
+Result<json> crear_producto(Context& ctx, CrearProductoArgs args) {
+  auto& p = args.producto;
   if (auto e = importes_de_producto(p, true)) return fail(*e);
   auto db = ctx.db->lock();
   // The claim of the barcode, the row and its opening movement stand or fall together.
@@ -126,8 +131,13 @@ Result<json> crear_producto(Context& ctx, const Args& args) {
   return json(id);
 }
 
-Result<json> actualizar_producto(Context& ctx, const Args& args) {
-  auto p = args.get<Producto>("producto");
+struct ActualizarProductoArgs {
+  Producto producto{};
+  POS_RECORD(ActualizarProductoArgs, POS_ALL, POS_REQ(producto))
+};
+
+Result<json> actualizar_producto(Context& ctx, ActualizarProductoArgs args) {
+  auto& p = args.producto;
   auto db = ctx.db->lock();
   if (!p.id) return fail("ID requerido para actualizar");
   if (auto e = importes_de_producto(p, false)) return fail(*e);
@@ -148,8 +158,13 @@ Result<json> actualizar_producto(Context& ctx, const Args& args) {
   return json(nullptr);
 }
 
-Result<json> obtener_producto(Context& ctx, const Args& args) {
-  auto id = args.get<int64_t>("id");
+struct ObtenerProductoArgs {
+  int64_t id{};
+  POS_RECORD(ObtenerProductoArgs, POS_ALL, POS_REQ(id))
+};
+
+Result<Producto> obtener_producto(Context& ctx, ObtenerProductoArgs args) {
+  auto& id = args.id;
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT id, codigo, codigo_barras, nombre, descripcion, categoria_id, precio_costo,
       precio_venta, COALESCE(precio_minimo, 0), iva_porcentaje, incluye_iva, stock_actual, stock_minimo,
@@ -181,11 +196,16 @@ Result<json> obtener_producto(Context& ctx, const Args& args) {
   p.no_controla_stock = st.i64(19) != 0;
   p.tipo_producto = st.text(20);
   p.destino_preparacion = st.text(21);
-  return rec::write(p);
+  return p;
 }
 
-Result<json> eliminar_producto(Context& ctx, const Args& args) {
-  auto id = args.get<int64_t>("id");
+struct EliminarProductoArgs {
+  int64_t id{};
+  POS_RECORD(EliminarProductoArgs, POS_ALL, POS_REQ(id))
+};
+
+Result<json> eliminar_producto(Context& ctx, EliminarProductoArgs args) {
+  auto& id = args.id;
   if (!tiene_permiso(ctx, "eliminar_productos")) return fail(kSinPermisoEliminar);
   auto db = ctx.db->lock();
   double stock = 0;
@@ -236,10 +256,10 @@ Result<void> eliminar_o_desactivar_producto(Conn& c, int64_t producto_id) {
 }
 
 void register_productos(CommandRegistry& reg) {
-  reg.add("crear_producto", crear_producto);
-  reg.add("actualizar_producto", actualizar_producto);
-  reg.add("obtener_producto", obtener_producto);
-  reg.add("eliminar_producto", eliminar_producto);
+  reg.add({"crear_producto", Modo::Sync, 4}, crear_producto);
+  reg.add({"actualizar_producto", Modo::Sync, 4}, actualizar_producto);
+  reg.add({"obtener_producto", Modo::Sync, 4}, obtener_producto);
+  reg.add({"eliminar_producto", Modo::Sync, 4}, eliminar_producto);
   detalle::register_productos_busqueda(reg);
   detalle::register_categorias(reg);
   detalle::register_unidades(reg);

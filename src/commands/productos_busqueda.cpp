@@ -253,9 +253,15 @@ bool requiere_consulta(const std::string& termino) {
   return termino.find_first_of(std::string_view("%_\0", 3)) != std::string::npos || termino.size() > 1000;
 }
 
-Result<json> buscar_productos(Context& ctx, const Args& args) {
-  auto termino = args.get<std::string>("termino");
-  auto lista = args.get<std::optional<int64_t>>("listaPrecioId");
+struct BuscarProductosArgs {
+  std::string termino{};
+  std::optional<int64_t> lista_precio_id{};
+  POS_RECORD(BuscarProductosArgs, POS_ALL, POS_REQ(termino), POS_OPT(lista_precio_id))
+};
+
+Result<json> buscar_productos(Context& ctx, BuscarProductosArgs args) {
+  auto& termino = args.termino;
+  auto& lista = args.lista_precio_id;
   auto db = ctx.db->lock();
 
   bool por_establecimiento = leer_config(*db, "multi_almacen_activo", "") == "1";
@@ -294,9 +300,15 @@ Result<json> buscar_productos(Context& ctx, const Args& args) {
   return out;
 }
 
-Result<json> listar_productos(Context& ctx, const Args& args) {
-  auto solo_activos = args.get<bool>("soloActivos");
-  auto lista = args.get<std::optional<int64_t>>("listaPrecioId");
+struct ListarProductosArgs {
+  bool solo_activos{};
+  std::optional<int64_t> lista_precio_id{};
+  POS_RECORD(ListarProductosArgs, POS_ALL, POS_REQ(solo_activos), POS_OPT(lista_precio_id))
+};
+
+Result<json> listar_productos(Context& ctx, ListarProductosArgs args) {
+  auto& solo_activos = args.solo_activos;
+  auto& lista = args.lista_precio_id;
   auto db = ctx.db->lock();
   std::string sql = R"(SELECT p.id, p.codigo, p.codigo_barras, p.nombre, p.precio_venta, p.precio_costo,
       COALESCE(p.precio_minimo, 0), p.iva_porcentaje, p.incluye_iva, p.stock_actual, p.stock_minimo, c.nombre,
@@ -315,7 +327,7 @@ Result<json> listar_productos(Context& ctx, const Args& args) {
   return out;
 }
 
-Result<json> listar_productos_tactil(Context& ctx, const Args&) {
+Result<json> listar_productos_tactil(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   std::vector<ProductoTactil> lista;
   {
@@ -359,8 +371,13 @@ Result<json> listar_productos_tactil(Context& ctx, const Args&) {
   return out;
 }
 
-Result<json> productos_mas_vendidos(Context& ctx, const Args& args) {
-  auto limite = args.get<int64_t>("limite");
+struct ProductosMasVendidosArgs {
+  int64_t limite{};
+  POS_RECORD(ProductosMasVendidosArgs, POS_ALL, POS_REQ(limite))
+};
+
+Result<json> productos_mas_vendidos(Context& ctx, ProductosMasVendidosArgs args) {
+  auto& limite = args.limite;
   auto db = ctx.db->lock();
   // Only completed sales count: voided sales, drafts, quotations and delivery
   // guides are not sales of the product. The quantities are added up per
@@ -400,10 +417,10 @@ Result<json> productos_mas_vendidos(Context& ctx, const Args& args) {
 
 namespace detalle {
 void register_productos_busqueda(CommandRegistry& reg) {
-  reg.add("buscar_productos", buscar_productos);
-  reg.add("listar_productos", listar_productos);
-  reg.add("listar_productos_tactil", listar_productos_tactil);
-  reg.add("productos_mas_vendidos", productos_mas_vendidos);
+  reg.add({"buscar_productos", Modo::Sync, 4}, buscar_productos);
+  reg.add({"listar_productos", Modo::Sync, 4}, listar_productos);
+  reg.add({"listar_productos_tactil", Modo::Sync, 4}, listar_productos_tactil);
+  reg.add({"productos_mas_vendidos", Modo::Sync, 4}, productos_mas_vendidos);
 }
 }  // namespace detalle
 

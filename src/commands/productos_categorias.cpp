@@ -13,15 +13,20 @@ std::optional<int64_t> id_categoria_general(Conn& c) {
 
 namespace {
 
-Result<json> crear_categoria(Context& ctx, const Args& args) {
-  auto cat = args.get<Categoria>("categoria");
+struct CrearCategoriaArgs {
+  Categoria categoria{};
+  POS_RECORD(CrearCategoriaArgs, POS_ALL, POS_REQ(categoria))
+};
+
+Result<json> crear_categoria(Context& ctx, CrearCategoriaArgs args) {
+  auto& cat = args.categoria;
   auto db = ctx.db->lock();
   db->run("INSERT INTO categorias (nombre, descripcion, activo) VALUES (?1, ?2, ?3)", cat.nombre, cat.descripcion,
           cat.activo);
   return json(db->last_insert_id());
 }
 
-Result<json> listar_categorias(Context& ctx, const Args&) {
+Result<json> listar_categorias(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto st = db->prepare("SELECT id, nombre, descripcion, activo FROM categorias WHERE activo = 1 ORDER BY nombre");
   json out = json::array();
@@ -36,18 +41,31 @@ Result<json> listar_categorias(Context& ctx, const Args&) {
   return out;
 }
 
-Result<json> actualizar_categoria(Context& ctx, const Args& args) {
-  auto id = args.get<int64_t>("id");
-  auto nombre = args.get<std::string>("nombre");
+struct ActualizarCategoriaArgs {
+  int64_t id{};
+  std::string nombre{};
+  POS_RECORD(ActualizarCategoriaArgs, POS_ALL, POS_REQ(id), POS_REQ(nombre))
+};
+
+Result<json> actualizar_categoria(Context& ctx, ActualizarCategoriaArgs args) {
+  auto& id = args.id;
+  auto& nombre = args.nombre;
   auto db = ctx.db->lock();
   db->run("UPDATE categorias SET nombre = ?1 WHERE id = ?2", recortar_blancos(nombre), id);
   return json(nullptr);
 }
 
-Result<json> eliminar_categoria(Context& ctx, const Args& args) {
-  auto id = args.get<int64_t>("id");
-  auto accion = args.get<std::optional<std::string>>("accion");
-  auto mover_a = args.get<std::optional<int64_t>>("moverA");
+struct EliminarCategoriaArgs {
+  int64_t id{};
+  std::optional<std::string> accion{};
+  std::optional<int64_t> mover_a{};
+  POS_RECORD(EliminarCategoriaArgs, POS_ALL, POS_REQ(id), POS_OPT(accion), POS_OPT(mover_a))
+};
+
+Result<json> eliminar_categoria(Context& ctx, EliminarCategoriaArgs args) {
+  auto& id = args.id;
+  auto& accion = args.accion;
+  auto& mover_a = args.mover_a;
   if (!tiene_permiso(ctx, "eliminar_productos")) return fail("No tiene permiso para eliminar categorías.");
   auto db = ctx.db->lock();
 
@@ -128,10 +146,10 @@ Result<json> eliminar_categoria(Context& ctx, const Args& args) {
 
 namespace detalle {
 void register_categorias(CommandRegistry& reg) {
-  reg.add("crear_categoria", crear_categoria);
-  reg.add("listar_categorias", listar_categorias);
-  reg.add("actualizar_categoria", actualizar_categoria);
-  reg.add("eliminar_categoria", eliminar_categoria);
+  reg.add({"crear_categoria", Modo::Sync, 4}, crear_categoria);
+  reg.add({"listar_categorias", Modo::Sync, 4}, listar_categorias);
+  reg.add({"actualizar_categoria", Modo::Sync, 4}, actualizar_categoria);
+  reg.add({"eliminar_categoria", Modo::Sync, 4}, eliminar_categoria);
 }
 }  // namespace detalle
 

@@ -130,7 +130,7 @@ void anchos(lxw_worksheet* ws, size_t listas, double ancho_nombre) {
   fijar_anchos_columnas(ws, a);
 }
 
-Result<json> exportar_productos_excel(Context& ctx, const Args&) {
+Result<json> exportar_productos_excel(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto listas = listas_para_columnas(*db);
   std::map<std::pair<int64_t, int64_t>, double> precios;
@@ -225,7 +225,7 @@ Result<json> exportar_productos_excel(Context& ctx, const Args&) {
   return bytes_a_json(*bytes);
 }
 
-Result<json> exportar_plantilla_productos(Context& ctx, const Args&) {
+Result<json> exportar_plantilla_productos(Context& ctx, SinArgs) {
   std::vector<ListaColumna> listas;
   {
     auto db = ctx.db->lock();
@@ -385,8 +385,13 @@ struct ResultadoFila {
   bool aviso = false;
 };
 
-Result<json> importar_productos_excel(Context& ctx, const Args& args) {
-  auto bytes_v = args.get<std::vector<uint8_t>>("archivoBytes");
+struct ImportarProductosExcelArgs {
+  std::vector<uint8_t> archivo_bytes{};
+  POS_RECORD(ImportarProductosExcelArgs, POS_ALL, POS_REQ(archivo_bytes))
+};
+
+Result<json> importar_productos_excel(Context& ctx, ImportarProductosExcelArgs args) {
+  auto& bytes_v = args.archivo_bytes;
   std::string bytes(bytes_v.begin(), bytes_v.end());
   std::optional<std::string> usuario;
   if (auto s = ctx.sesion->get()) usuario = s->nombre;
@@ -616,9 +621,9 @@ Result<json> importar_productos_excel(Context& ctx, const Args& args) {
 
 namespace detalle {
 void register_productos_excel(CommandRegistry& reg) {
-  reg.add("importar_productos_excel", importar_productos_excel);
-  reg.add("exportar_productos_excel", exportar_productos_excel);
-  reg.add("exportar_plantilla_productos", exportar_plantilla_productos);
+  reg.add({"importar_productos_excel", Modo::Sync, 4}, importar_productos_excel);
+  reg.add({"exportar_productos_excel", Modo::Sync, 4}, exportar_productos_excel);
+  reg.add({"exportar_plantilla_productos", Modo::Sync, 4}, exportar_plantilla_productos);
 }
 }  // namespace detalle
 

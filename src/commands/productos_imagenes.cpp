@@ -53,31 +53,53 @@ Result<json> guardar_en_producto(Context& ctx, int64_t id, const std::string& b6
   return json(b64);
 }
 
-Result<json> leer_imagen_archivo(Context& ctx, const Args& args) {
-  auto ruta = args.get<std::string>("imagenPath");
+struct LeerImagenArchivoArgs {
+  std::string imagen_path{};
+  POS_RECORD(LeerImagenArchivoArgs, POS_ALL, POS_REQ(imagen_path))
+};
+
+Result<json> leer_imagen_archivo(Context& ctx, LeerImagenArchivoArgs args) {
+  auto& ruta = args.imagen_path;
   auto b64 = imagen_de_archivo(ruta, ctx.db->path());
   if (!b64) return fail(b64.error());
   return json(*b64);
 }
 
-Result<json> cargar_imagen_producto(Context& ctx, const Args& args) {
-  auto id = args.get<int64_t>("id");
-  auto ruta = args.get<std::string>("imagenPath");
+struct CargarImagenProductoArgs {
+  int64_t id{};
+  std::string imagen_path{};
+  POS_RECORD(CargarImagenProductoArgs, POS_ALL, POS_REQ(id), POS_REQ(imagen_path))
+};
+
+Result<json> cargar_imagen_producto(Context& ctx, CargarImagenProductoArgs args) {
+  auto& id = args.id;
+  auto& ruta = args.imagen_path;
   auto b64 = imagen_de_archivo(ruta, ctx.db->path());
   if (!b64) return fail(b64.error());
   return guardar_en_producto(ctx, id, *b64);
 }
 
-Result<json> eliminar_imagen_producto(Context& ctx, const Args& args) {
-  auto id = args.get<int64_t>("id");
+struct EliminarImagenProductoArgs {
+  int64_t id{};
+  POS_RECORD(EliminarImagenProductoArgs, POS_ALL, POS_REQ(id))
+};
+
+Result<json> eliminar_imagen_producto(Context& ctx, EliminarImagenProductoArgs args) {
+  auto& id = args.id;
   auto db = ctx.db->lock();
   db->run("UPDATE productos SET imagen = NULL, updated_at = datetime('now','localtime') WHERE id = ?1", id);
   return json(nullptr);
 }
 
-Result<json> guardar_imagen_producto_b64(Context& ctx, const Args& args) {
-  auto id = args.get<int64_t>("id");
-  auto texto = args.get<std::string>("base64");
+struct GuardarImagenProductoB64Args {
+  int64_t id{};
+  std::string base64{};
+  POS_RECORD(GuardarImagenProductoB64Args, POS_ALL, POS_REQ(id), POS_REQ(base64))
+};
+
+Result<json> guardar_imagen_producto_b64(Context& ctx, GuardarImagenProductoB64Args args) {
+  auto& id = args.id;
+  auto& texto = args.base64;
   // A data URL ("data:image/png;base64,...") keeps only what follows its comma.
   std::string_view carga = texto;
   auto coma = carga.find(',');
@@ -96,10 +118,10 @@ Result<json> guardar_imagen_producto_b64(Context& ctx, const Args& args) {
 
 namespace detalle {
 void register_imagenes(CommandRegistry& reg) {
-  reg.add("leer_imagen_archivo", leer_imagen_archivo);
-  reg.add("cargar_imagen_producto", cargar_imagen_producto);
-  reg.add("eliminar_imagen_producto", eliminar_imagen_producto);
-  reg.add("guardar_imagen_producto_b64", guardar_imagen_producto_b64);
+  reg.add({"leer_imagen_archivo", Modo::Sync, 4}, leer_imagen_archivo);
+  reg.add({"cargar_imagen_producto", Modo::Sync, 4}, cargar_imagen_producto);
+  reg.add({"eliminar_imagen_producto", Modo::Sync, 4}, eliminar_imagen_producto);
+  reg.add({"guardar_imagen_producto_b64", Modo::Sync, 4}, guardar_imagen_producto_b64);
 }
 }  // namespace detalle
 

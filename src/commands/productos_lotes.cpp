@@ -63,8 +63,13 @@ std::string sin_decimales(double v) {
   return buf;
 }
 
-Result<json> listar_lotes_producto(Context& ctx, const Args& args) {
-  auto producto = args.get<int64_t>("productoId");
+struct ListarLotesProductoArgs {
+  int64_t producto_id{};
+  POS_RECORD(ListarLotesProductoArgs, POS_ALL, POS_REQ(producto_id))
+};
+
+Result<json> listar_lotes_producto(Context& ctx, ListarLotesProductoArgs args) {
+  auto& producto = args.producto_id;
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT id, lote, fecha_caducidad, cantidad, cantidad_inicial, observacion, fecha_ingreso,
                            fecha_elaboracion FROM lotes_caducidad
@@ -86,30 +91,52 @@ Result<json> listar_lotes_producto(Context& ctx, const Args& args) {
   return out;
 }
 
-Result<json> ajustar_cantidad_lote(Context& ctx, const Args& args) {
-  auto lote = args.get<int64_t>("loteId");
-  auto cantidad = args.get<double>("cantidad");
+struct AjustarCantidadLoteArgs {
+  int64_t lote_id{};
+  double cantidad{};
+  POS_RECORD(AjustarCantidadLoteArgs, POS_ALL, POS_REQ(lote_id), POS_REQ(cantidad))
+};
+
+Result<json> ajustar_cantidad_lote(Context& ctx, AjustarCantidadLoteArgs args) {
+  auto& lote = args.lote_id;
+  auto& cantidad = args.cantidad;
   if (auto e = importe_invalido("La cantidad del lote", cantidad)) return fail(*e);
   auto db = ctx.db->lock();
   db->run("UPDATE lotes_caducidad SET cantidad = ?1 WHERE id = ?2", cantidad < 0 ? 0.0 : cantidad, lote);
   return json(nullptr);
 }
 
-Result<json> eliminar_lote_caducidad(Context& ctx, const Args& args) {
-  auto lote = args.get<int64_t>("loteId");
+struct EliminarLoteCaducidadArgs {
+  int64_t lote_id{};
+  POS_RECORD(EliminarLoteCaducidadArgs, POS_ALL, POS_REQ(lote_id))
+};
+
+Result<json> eliminar_lote_caducidad(Context& ctx, EliminarLoteCaducidadArgs args) {
+  auto& lote = args.lote_id;
   auto db = ctx.db->lock();
   db->run("DELETE FROM lotes_caducidad WHERE id = ?1", lote);
   return json(nullptr);
 }
 
-Result<json> registrar_lote_caducidad(Context& ctx, const Args& args) {
-  auto producto = args.get<int64_t>("productoId");
-  auto lote = args.get<std::optional<std::string>>("lote");
-  auto fecha = args.get<std::string>("fechaCaducidad");
-  auto cantidad = args.get<double>("cantidad");
-  auto compra = args.get<std::optional<int64_t>>("compraId");
-  auto observacion = args.get<std::optional<std::string>>("observacion");
-  auto elaboracion = args.get<std::optional<std::string>>("fechaElaboracion");
+struct RegistrarLoteCaducidadArgs {
+  int64_t producto_id{};
+  std::optional<std::string> lote{};
+  std::string fecha_caducidad{};
+  double cantidad{};
+  std::optional<int64_t> compra_id{};
+  std::optional<std::string> observacion{};
+  std::optional<std::string> fecha_elaboracion{};
+  POS_RECORD(RegistrarLoteCaducidadArgs, POS_ALL, POS_REQ(producto_id), POS_OPT(lote), POS_REQ(fecha_caducidad), POS_REQ(cantidad), POS_OPT(compra_id), POS_OPT(observacion), POS_OPT(fecha_elaboracion))
+};
+
+Result<json> registrar_lote_caducidad(Context& ctx, RegistrarLoteCaducidadArgs args) {
+  auto& producto = args.producto_id;
+  auto& lote = args.lote;
+  auto& fecha = args.fecha_caducidad;
+  auto& cantidad = args.cantidad;
+  auto& compra = args.compra_id;
+  auto& observacion = args.observacion;
+  auto& elaboracion = args.fecha_elaboracion;
 
   if (!(cantidad > 0)) return fail("La cantidad debe ser mayor a 0");
   if (auto e = importe_invalido("La cantidad del lote", cantidad)) return fail(*e);
@@ -156,7 +183,7 @@ Result<json> registrar_lote_caducidad(Context& ctx, const Args& args) {
   return json(db->last_insert_id());
 }
 
-Result<json> reparar_fechas_caducidad(Context& ctx, const Args&) {
+Result<json> reparar_fechas_caducidad(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   struct Lote {
     int64_t id;
@@ -232,10 +259,17 @@ constexpr const char* kEstadoLote = R"(CASE WHEN date(l.fecha_caducidad) < date(
       WHEN date(l.fecha_caducidad) <= date('now','localtime', ?1) THEN 'POR_VENCER' ELSE 'OK' END AS estado,
     CAST(julianday(l.fecha_caducidad) - julianday(date('now','localtime')) AS INTEGER) AS dias_restantes)";
 
-Result<json> listar_todos_lotes(Context& ctx, const Args& args) {
-  auto filtro = args.get<std::optional<std::string>>("filtroEstado");
-  auto busqueda = args.get<std::optional<std::string>>("busquedaProducto");
-  auto agotados = args.get<std::optional<bool>>("incluirAgotados").value_or(false);
+struct ListarTodosLotesArgs {
+  std::optional<std::string> filtro_estado{};
+  std::optional<std::string> busqueda_producto{};
+  std::optional<bool> incluir_agotados{};
+  POS_RECORD(ListarTodosLotesArgs, POS_ALL, POS_OPT(filtro_estado), POS_OPT(busqueda_producto), POS_OPT(incluir_agotados))
+};
+
+Result<json> listar_todos_lotes(Context& ctx, ListarTodosLotesArgs args) {
+  auto& filtro = args.filtro_estado;
+  auto& busqueda = args.busqueda_producto;
+  auto agotados = args.incluir_agotados.value_or(false);
   auto db = ctx.db->lock();
   int64_t n = dias_alerta(*db);
   std::string estado_pedido = filtro ? a_mayusculas(*filtro) : "TODOS";
@@ -291,7 +325,7 @@ Result<json> listar_todos_lotes(Context& ctx, const Args& args) {
   return out;
 }
 
-Result<json> alertas_caducidad(Context& ctx, const Args&) {
+Result<json> alertas_caducidad(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   int64_t n = dias_alerta(*db);
   auto st = db->prepare(std::string(R"(SELECT l.id, l.lote, l.fecha_caducidad, l.cantidad, p.id, p.nombre, p.codigo,
@@ -330,13 +364,13 @@ Result<json> alertas_caducidad(Context& ctx, const Args&) {
 
 namespace detalle {
 void register_lotes(CommandRegistry& reg) {
-  reg.add("listar_lotes_producto", listar_lotes_producto);
-  reg.add("ajustar_cantidad_lote", ajustar_cantidad_lote);
-  reg.add("eliminar_lote_caducidad", eliminar_lote_caducidad);
-  reg.add("registrar_lote_caducidad", registrar_lote_caducidad);
-  reg.add("reparar_fechas_caducidad", reparar_fechas_caducidad);
-  reg.add("listar_todos_lotes", listar_todos_lotes);
-  reg.add("alertas_caducidad", alertas_caducidad);
+  reg.add({"listar_lotes_producto", Modo::Sync, 4}, listar_lotes_producto);
+  reg.add({"ajustar_cantidad_lote", Modo::Sync, 4}, ajustar_cantidad_lote);
+  reg.add({"eliminar_lote_caducidad", Modo::Sync, 4}, eliminar_lote_caducidad);
+  reg.add({"registrar_lote_caducidad", Modo::Sync, 4}, registrar_lote_caducidad);
+  reg.add({"reparar_fechas_caducidad", Modo::Sync, 4}, reparar_fechas_caducidad);
+  reg.add({"listar_todos_lotes", Modo::Sync, 4}, listar_todos_lotes);
+  reg.add({"alertas_caducidad", Modo::Sync, 4}, alertas_caducidad);
 }
 }  // namespace detalle
 

@@ -12,10 +12,17 @@ json entero_o_null(Stmt& st, int col) { return st.is_null(col) ? json(nullptr) :
 // Serials are compared trimmed and in upper case (full Unicode mapping).
 std::string serial_normalizado(std::string_view s) { return a_mayusculas(recortar_blancos(s)); }
 
-Result<json> registrar_series(Context& ctx, const Args& args) {
-  auto producto = args.get<int64_t>("productoId");
-  auto seriales = args.get<std::vector<std::string>>("seriales");
-  auto compra = args.get<std::optional<int64_t>>("compraId");
+struct RegistrarSeriesArgs {
+  int64_t producto_id{};
+  std::vector<std::string> seriales{};
+  std::optional<int64_t> compra_id{};
+  POS_RECORD(RegistrarSeriesArgs, POS_ALL, POS_REQ(producto_id), POS_REQ(seriales), POS_OPT(compra_id))
+};
+
+Result<json> registrar_series(Context& ctx, RegistrarSeriesArgs args) {
+  auto& producto = args.producto_id;
+  auto& seriales = args.seriales;
+  auto& compra = args.compra_id;
   auto db = ctx.db->lock();
   // One transaction for the batch; a refused serial is counted and skipped, never undoes the others.
   Transaction tx(*db);
@@ -39,9 +46,15 @@ Result<json> registrar_series(Context& ctx, const Args& args) {
   return out;
 }
 
-Result<json> listar_series_producto(Context& ctx, const Args& args) {
-  auto producto = args.get<int64_t>("productoId");
-  auto estado = args.get<std::optional<std::string>>("estado");
+struct ListarSeriesProductoArgs {
+  int64_t producto_id{};
+  std::optional<std::string> estado{};
+  POS_RECORD(ListarSeriesProductoArgs, POS_ALL, POS_REQ(producto_id), POS_OPT(estado))
+};
+
+Result<json> listar_series_producto(Context& ctx, ListarSeriesProductoArgs args) {
+  auto& producto = args.producto_id;
+  auto& estado = args.estado;
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT id, serial, estado, compra_id, venta_id, cliente_nombre, fecha_ingreso, fecha_venta,
                            observacion FROM numeros_serie
@@ -65,8 +78,13 @@ Result<json> listar_series_producto(Context& ctx, const Args& args) {
   return out;
 }
 
-Result<json> series_disponibles(Context& ctx, const Args& args) {
-  auto producto = args.get<int64_t>("productoId");
+struct SeriesDisponiblesArgs {
+  int64_t producto_id{};
+  POS_RECORD(SeriesDisponiblesArgs, POS_ALL, POS_REQ(producto_id))
+};
+
+Result<json> series_disponibles(Context& ctx, SeriesDisponiblesArgs args) {
+  auto& producto = args.producto_id;
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT id, serial FROM numeros_serie
                            WHERE producto_id = ?1 AND estado = 'DISPONIBLE' ORDER BY serial)");
@@ -81,12 +99,21 @@ Result<json> series_disponibles(Context& ctx, const Args& args) {
   return out;
 }
 
-Result<json> marcar_serie_vendida(Context& ctx, const Args& args) {
-  auto serie = args.get<int64_t>("serieId");
-  auto venta = args.get<int64_t>("ventaId");
-  auto detalle = args.get<std::optional<int64_t>>("ventaDetalleId");
-  auto cliente = args.get<std::optional<int64_t>>("clienteId");
-  auto cliente_nombre = args.get<std::optional<std::string>>("clienteNombre");
+struct MarcarSerieVendidaArgs {
+  int64_t serie_id{};
+  int64_t venta_id{};
+  std::optional<int64_t> venta_detalle_id{};
+  std::optional<int64_t> cliente_id{};
+  std::optional<std::string> cliente_nombre{};
+  POS_RECORD(MarcarSerieVendidaArgs, POS_ALL, POS_REQ(serie_id), POS_REQ(venta_id), POS_OPT(venta_detalle_id), POS_OPT(cliente_id), POS_OPT(cliente_nombre))
+};
+
+Result<json> marcar_serie_vendida(Context& ctx, MarcarSerieVendidaArgs args) {
+  auto& serie = args.serie_id;
+  auto& venta = args.venta_id;
+  auto& detalle = args.venta_detalle_id;
+  auto& cliente = args.cliente_id;
+  auto& cliente_nombre = args.cliente_nombre;
   auto db = ctx.db->lock();
   // Only an available serial is sold; a second sale finds it sold and changes nothing.
   db->run(R"(UPDATE numeros_serie SET estado = 'VENDIDO', venta_id = ?1, venta_detalle_id = ?2, cliente_id = ?3,
@@ -96,8 +123,13 @@ Result<json> marcar_serie_vendida(Context& ctx, const Args& args) {
   return json(nullptr);
 }
 
-Result<json> buscar_serie(Context& ctx, const Args& args) {
-  auto serial = args.get<std::string>("serial");
+struct BuscarSerieArgs {
+  std::string serial{};
+  POS_RECORD(BuscarSerieArgs, POS_ALL, POS_REQ(serial))
+};
+
+Result<json> buscar_serie(Context& ctx, BuscarSerieArgs args) {
+  auto& serial = args.serial;
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT ns.id, ns.serial, ns.estado, ns.fecha_ingreso, ns.fecha_venta, ns.cliente_nombre,
                            ns.observacion, p.nombre, p.id
@@ -121,8 +153,13 @@ Result<json> buscar_serie(Context& ctx, const Args& args) {
   return out;
 }
 
-Result<json> devolver_serie(Context& ctx, const Args& args) {
-  auto serie = args.get<int64_t>("serieId");
+struct DevolverSerieArgs {
+  int64_t serie_id{};
+  POS_RECORD(DevolverSerieArgs, POS_ALL, POS_REQ(serie_id))
+};
+
+Result<json> devolver_serie(Context& ctx, DevolverSerieArgs args) {
+  auto& serie = args.serie_id;
   auto db = ctx.db->lock();
   db->run(R"(UPDATE numeros_serie SET estado = 'DISPONIBLE', venta_id = NULL, venta_detalle_id = NULL,
              cliente_id = NULL, cliente_nombre = NULL, fecha_venta = NULL WHERE id = ?1)",
@@ -134,12 +171,12 @@ Result<json> devolver_serie(Context& ctx, const Args& args) {
 
 namespace detalle {
 void register_series(CommandRegistry& reg) {
-  reg.add("registrar_series", registrar_series);
-  reg.add("listar_series_producto", listar_series_producto);
-  reg.add("series_disponibles", series_disponibles);
-  reg.add("marcar_serie_vendida", marcar_serie_vendida);
-  reg.add("buscar_serie", buscar_serie);
-  reg.add("devolver_serie", devolver_serie);
+  reg.add({"registrar_series", Modo::Sync, 4}, registrar_series);
+  reg.add({"listar_series_producto", Modo::Sync, 4}, listar_series_producto);
+  reg.add({"series_disponibles", Modo::Sync, 4}, series_disponibles);
+  reg.add({"marcar_serie_vendida", Modo::Sync, 4}, marcar_serie_vendida);
+  reg.add({"buscar_serie", Modo::Sync, 4}, buscar_serie);
+  reg.add({"devolver_serie", Modo::Sync, 4}, devolver_serie);
 }
 }  // namespace detalle
 

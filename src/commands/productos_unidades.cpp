@@ -12,7 +12,7 @@ namespace {
 
 // ---------------------------------------------------------------- unit types
 
-Result<json> listar_tipos_unidad(Context& ctx, const Args&) {
+Result<json> listar_tipos_unidad(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT id, nombre, abreviatura, COALESCE(factor_default, 1), COALESCE(es_agrupada, 0)
                            FROM tipos_unidad ORDER BY es_agrupada, nombre)");
@@ -35,16 +35,37 @@ struct TipoUnidad {
   bool agrupada = false;
 };
 
-TipoUnidad tipo_unidad_de(const Args& args) {
+// The fields of a unit type as crear_tipo_unidad and actualizar_tipo_unidad take them.
+#define POS_CAMPOS_TIPO_UNIDAD POS_REQ(nombre), POS_REQ(abreviatura), POS_OPT(factor_default), POS_OPT(es_agrupada)
+
+struct CrearTipoUnidadArgs {
+  std::string nombre{};
+  std::string abreviatura{};
+  std::optional<double> factor_default{};
+  std::optional<bool> es_agrupada{};
+  POS_RECORD(CrearTipoUnidadArgs, POS_ALL, POS_CAMPOS_TIPO_UNIDAD)
+};
+
+struct ActualizarTipoUnidadArgs {
+  int64_t id{};
+  std::string nombre{};
+  std::string abreviatura{};
+  std::optional<double> factor_default{};
+  std::optional<bool> es_agrupada{};
+  POS_RECORD(ActualizarTipoUnidadArgs, POS_ALL, POS_REQ(id), POS_CAMPOS_TIPO_UNIDAD)
+};
+
+template <class A>
+TipoUnidad tipo_unidad_de(const A& args) {
   TipoUnidad t;
-  t.nombre = recortar_blancos(args.get<std::string>("nombre"));
-  t.abreviatura = a_mayusculas(recortar_blancos(args.get<std::string>("abreviatura")));
-  t.factor = args.get<std::optional<double>>("factorDefault").value_or(1.0);
-  t.agrupada = args.get<std::optional<bool>>("esAgrupada").value_or(false);
+  t.nombre = recortar_blancos(args.nombre);
+  t.abreviatura = a_mayusculas(recortar_blancos(args.abreviatura));
+  t.factor = args.factor_default.value_or(1.0);
+  t.agrupada = args.es_agrupada.value_or(false);
   return t;
 }
 
-Result<json> crear_tipo_unidad(Context& ctx, const Args& args) {
+Result<json> crear_tipo_unidad(Context& ctx, CrearTipoUnidadArgs args) {
   auto t = tipo_unidad_de(args);
   if (auto e = importe_invalido("El factor de la unidad", t.factor)) return fail(*e);
   auto db = ctx.db->lock();
@@ -53,8 +74,8 @@ Result<json> crear_tipo_unidad(Context& ctx, const Args& args) {
   return json(db->last_insert_id());
 }
 
-Result<json> actualizar_tipo_unidad(Context& ctx, const Args& args) {
-  auto id = args.get<int64_t>("id");
+Result<json> actualizar_tipo_unidad(Context& ctx, ActualizarTipoUnidadArgs args) {
+  auto& id = args.id;
   auto t = tipo_unidad_de(args);
   if (auto e = importe_invalido("El factor de la unidad", t.factor)) return fail(*e);
   auto db = ctx.db->lock();
@@ -63,8 +84,13 @@ Result<json> actualizar_tipo_unidad(Context& ctx, const Args& args) {
   return json(nullptr);
 }
 
-Result<json> eliminar_tipo_unidad(Context& ctx, const Args& args) {
-  auto id = args.get<int64_t>("id");
+struct EliminarTipoUnidadArgs {
+  int64_t id{};
+  POS_RECORD(EliminarTipoUnidadArgs, POS_ALL, POS_REQ(id))
+};
+
+Result<json> eliminar_tipo_unidad(Context& ctx, EliminarTipoUnidadArgs args) {
+  auto& id = args.id;
   auto db = ctx.db->lock();
   db->run("DELETE FROM tipos_unidad WHERE id = ?1", id);
   return json(nullptr);
@@ -72,8 +98,13 @@ Result<json> eliminar_tipo_unidad(Context& ctx, const Args& args) {
 
 // ---------------------------------------------------------------- sale units
 
-Result<json> listar_unidades_producto(Context& ctx, const Args& args) {
-  auto producto = args.get<int64_t>("productoId");
+struct ListarUnidadesProductoArgs {
+  int64_t producto_id{};
+  POS_RECORD(ListarUnidadesProductoArgs, POS_ALL, POS_REQ(producto_id))
+};
+
+Result<json> listar_unidades_producto(Context& ctx, ListarUnidadesProductoArgs args) {
+  auto& producto = args.producto_id;
   auto db = ctx.db->lock();
   std::vector<json> unidades;
   std::vector<int64_t> ids;
@@ -126,9 +157,15 @@ std::optional<int64_t> entero_json(const json& v) {
   return std::nullopt;
 }
 
-Result<json> guardar_unidades_producto(Context& ctx, const Args& args) {
-  auto producto = args.get<int64_t>("productoId");
-  auto unidades = args.get<std::vector<json>>("unidades");
+struct GuardarUnidadesProductoArgs {
+  int64_t producto_id{};
+  std::vector<json> unidades{};
+  POS_RECORD(GuardarUnidadesProductoArgs, POS_ALL, POS_REQ(producto_id), POS_REQ(unidades))
+};
+
+Result<json> guardar_unidades_producto(Context& ctx, GuardarUnidadesProductoArgs args) {
+  auto& producto = args.producto_id;
+  auto& unidades = args.unidades;
   auto db = ctx.db->lock();
   // The list is replaced as a whole: a bad factor or a database error leaves the former units.
   Transaction tx(*db);
@@ -208,15 +245,26 @@ json presentaciones_de(Conn& c, int64_t producto) {
   return out;
 }
 
-Result<json> listar_presentaciones_producto(Context& ctx, const Args& args) {
-  auto producto = args.get<int64_t>("productoId");
+struct ListarPresentacionesProductoArgs {
+  int64_t producto_id{};
+  POS_RECORD(ListarPresentacionesProductoArgs, POS_ALL, POS_REQ(producto_id))
+};
+
+Result<json> listar_presentaciones_producto(Context& ctx, ListarPresentacionesProductoArgs args) {
+  auto& producto = args.producto_id;
   auto db = ctx.db->lock();
   return presentaciones_de(*db, producto);
 }
 
-Result<json> guardar_presentaciones_producto(Context& ctx, const Args& args) {
-  auto producto = args.get<int64_t>("productoId");
-  auto lista = args.get<std::vector<ProductoPresentacion>>("presentaciones");
+struct GuardarPresentacionesProductoArgs {
+  int64_t producto_id{};
+  std::vector<ProductoPresentacion> presentaciones{};
+  POS_RECORD(GuardarPresentacionesProductoArgs, POS_ALL, POS_REQ(producto_id), POS_REQ(presentaciones))
+};
+
+Result<json> guardar_presentaciones_producto(Context& ctx, GuardarPresentacionesProductoArgs args) {
+  auto& producto = args.producto_id;
+  auto& lista = args.presentaciones;
   auto db = ctx.db->lock();
   int posicion = 0;
   for (const auto& p : lista) {
@@ -257,7 +305,7 @@ Result<json> guardar_presentaciones_producto(Context& ctx, const Args& args) {
   return presentaciones_de(*db, producto);
 }
 
-Result<json> listar_presentaciones_unicas(Context& ctx, const Args&) {
+Result<json> listar_presentaciones_unicas(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT MIN(nombre) AS nombre, factor, SUM(usos) AS usos FROM (
         SELECT TRIM(nombre) AS nombre, factor, 1 AS usos FROM producto_presentaciones
@@ -284,15 +332,15 @@ Result<json> listar_presentaciones_unicas(Context& ctx, const Args&) {
 
 namespace detalle {
 void register_unidades(CommandRegistry& reg) {
-  reg.add("listar_tipos_unidad", listar_tipos_unidad);
-  reg.add("crear_tipo_unidad", crear_tipo_unidad);
-  reg.add("actualizar_tipo_unidad", actualizar_tipo_unidad);
-  reg.add("eliminar_tipo_unidad", eliminar_tipo_unidad);
-  reg.add("listar_presentaciones_producto", listar_presentaciones_producto);
-  reg.add("guardar_presentaciones_producto", guardar_presentaciones_producto);
-  reg.add("listar_presentaciones_unicas", listar_presentaciones_unicas);
-  reg.add("listar_unidades_producto", listar_unidades_producto);
-  reg.add("guardar_unidades_producto", guardar_unidades_producto);
+  reg.add({"listar_tipos_unidad", Modo::Sync, 4}, listar_tipos_unidad);
+  reg.add({"crear_tipo_unidad", Modo::Sync, 4}, crear_tipo_unidad);
+  reg.add({"actualizar_tipo_unidad", Modo::Sync, 4}, actualizar_tipo_unidad);
+  reg.add({"eliminar_tipo_unidad", Modo::Sync, 4}, eliminar_tipo_unidad);
+  reg.add({"listar_presentaciones_producto", Modo::Sync, 4}, listar_presentaciones_producto);
+  reg.add({"guardar_presentaciones_producto", Modo::Sync, 4}, guardar_presentaciones_producto);
+  reg.add({"listar_presentaciones_unicas", Modo::Sync, 4}, listar_presentaciones_unicas);
+  reg.add({"listar_unidades_producto", Modo::Sync, 4}, listar_unidades_producto);
+  reg.add({"guardar_unidades_producto", Modo::Sync, 4}, guardar_unidades_producto);
 }
 }  // namespace detalle
 

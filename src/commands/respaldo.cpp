@@ -5,10 +5,10 @@ namespace pos {
 namespace {
 
 // The database file's path; takes no lock, so it answers while a long task holds it.
-Result<json> obtener_ruta_db(Context& ctx, const Args&) { return json(ctx.db->path().string()); }
+Result<std::string> obtener_ruta_db(Context& ctx, SinArgs) { return ctx.db->path().string(); }
 
 }  // namespace
 
-void register_respaldo(CommandRegistry& reg) { reg.add("obtener_ruta_db", obtener_ruta_db); }
+void register_respaldo(CommandRegistry& reg) { reg.add({"obtener_ruta_db", Modo::Sync, 27}, obtener_ruta_db); }
 
 }  // namespace pos

@@ -98,12 +98,19 @@ struct Candidato {
   std::optional<std::string> password_hash, password_salt;
 };
 
-Result<json> iniciar_sesion(Context& ctx, const Args& a) {
-  auto pin = a.get<std::string>("pin");
-  auto password = a.get<std::optional<std::string>>("password");
+struct IniciarSesionArgs {
+  std::string pin{};
+  std::optional<std::string> password{};
+  std::optional<int64_t> usuario_id{};
+  POS_RECORD(IniciarSesionArgs, POS_ALL, POS_REQ(pin), POS_OPT(password), POS_OPT(usuario_id))
+};
+
+Result<SesionConPermisos> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
+  auto& pin = a.pin;
+  auto& password = a.password;
   // The user chosen in the sign-in list: a password then signs in that user
   // or nobody, never another user who happens to share it.
-  auto usuario_id = a.get<std::optional<int64_t>>("usuarioId");
+  auto& usuario_id = a.usuario_id;
 
   auto c = ctx.db->lock();
   // Compared byte for byte: "Pin" is neither "pin" nor "ambos".
@@ -147,27 +154,28 @@ Result<json> iniciar_sesion(Context& ctx, const Args& a) {
   return sesion_con_permisos(s);
 }
 
-Result<json> listar_usuarios_login(Context& ctx, const Args&) {
+Result<std::vector<std::pair<int64_t, std::string>>> listar_usuarios_login(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
-  json out = json::array();
+  std::vector<std::pair<int64_t, std::string>> out;
   auto st = c->prepare("SELECT id, nombre FROM usuarios WHERE activo = 1 ORDER BY nombre");
-  while (st.step()) out.push_back(json::array({st.i64(0), st.text(1)}));
+  while (st.step()) out.emplace_back(st.i64(0), st.text(1));
   return out;
 }
 
-Result<json> obtener_sesion_actual(Context& ctx, const Args&) {
+Result<std::optional<SesionConPermisos>> obtener_sesion_actual(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
   if (auto s = ctx.sesion->get()) return sesion_con_permisos(*s);
   auto s = restaurar(*c, *ctx.sesion);
-  return s ? sesion_con_permisos(*s) : json(nullptr);
+  if (!s) return std::nullopt;
+  return sesion_con_permisos(*s);
 }
 
-Result<json> cerrar_sesion(Context& ctx, const Args&) {
+Result<std::nullptr_t> cerrar_sesion(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
   ctx.sesion->set(std::nullopt);
   // The kept copy goes too, whatever sesion_persistente says.
   borrar_sesion_guardada(*c);
-  return json(nullptr);
+  return nullptr;
 }
 
 // ---------------------------------------------------------------- permissions
@@ -221,15 +229,20 @@ constexpr PermisoDisponible kPermisos[] = {
     {"cancelar_orden_servicio", "Cancelar órdenes de servicio (devuelve abonos)", "SERVICIO_TECNICO"},
 };
 
-Result<json> obtener_permisos_disponibles(Context&, const Args&) {
+Result<json> obtener_permisos_disponibles(Context&, SinArgs) {
   json out = json::array();
   for (const auto& p : kPermisos) out.push_back(json::array({p.clave, p.etiqueta, p.grupo}));
   return out;
 }
 
+struct VerificarPinAdminArgs {
+  std::string pin{};
+  POS_RECORD(VerificarPinAdminArgs, POS_ALL, POS_REQ(pin))
+};
+
 // Any administrator in service approves with their PIN; the answer names them.
-Result<json> verificar_pin_admin(Context& ctx, const Args& a) {
-  auto pin = a.get<std::string>("pin");
+Result<json> verificar_pin_admin(Context& ctx, VerificarPinAdminArgs a) {
+  auto& pin = a.pin;
   auto c = ctx.db->lock();
   auto st = c->prepare(
       "SELECT id, nombre, pin_hash, pin_salt FROM usuarios WHERE activo = 1 AND rol = 'ADMIN' ORDER BY id");
@@ -272,8 +285,13 @@ bool hay_otro_admin(Conn& c, int64_t id) {
 
 std::string nombre_repetido(const std::string& nombre) { return "Ya existe un usuario con el nombre '" + nombre + "'"; }
 
-Result<json> crear_usuario(Context& ctx, const Args& a) {
-  auto u = a.get<NuevoUsuario>("usuario");
+struct CrearUsuarioArgs {
+  NuevoUsuario usuario{};
+  POS_RECORD(CrearUsuarioArgs, POS_ALL, POS_REQ(usuario))
+};
+
+Result<Usuario> crear_usuario(Context& ctx, CrearUsuarioArgs a) {
+  auto& u = a.usuario;
   if (auto g = requerir_admin(ctx); !g) return fail(g.error());
   if (!pin_valido(u.pin)) return fail(kPinInvalido);
   if (!rol_valido(u.rol)) return fail(kRolInvalido);
@@ -288,27 +306,37 @@ Result<json> crear_usuario(Context& ctx, const Args& a) {
   auto salt = generar_salt();
   c->run("INSERT INTO usuarios (nombre, pin_hash, pin_salt, rol, activo, permisos) VALUES (?1, ?2, ?3, ?4, 1, ?5)",
          nombre, hash_credencial(salt, u.pin), salt, u.rol, permisos);
-  return rec::write(Usuario{c->last_insert_id(), nombre, u.rol, true, permisos});
+  return Usuario{c->last_insert_id(), nombre, u.rol, true, permisos};
 }
 
-Result<json> listar_usuarios(Context& ctx, const Args&) {
+Result<std::vector<Usuario>> listar_usuarios(Context& ctx, SinArgs) {
   if (auto g = requerir_admin(ctx); !g) return fail(g.error());
   auto c = ctx.db->lock();
   std::vector<Usuario> out;
   auto st = c->prepare("SELECT id, nombre, rol, activo, permisos FROM usuarios ORDER BY id");
   while (st.step()) out.push_back(Usuario{st.i64(0), st.text(1), st.text(2), st.i64(3) == 1, st.text(4)});
-  return rec::write(out);
+  return out;
 }
+
+struct ActualizarUsuarioArgs {
+  int64_t id{};
+  std::optional<std::string> nombre{};
+  std::optional<std::string> pin{};
+  std::optional<std::string> rol{};
+  std::optional<bool> activo{};
+  std::optional<std::string> permisos{};
+  POS_RECORD(ActualizarUsuarioArgs, POS_ALL, POS_REQ(id), POS_OPT(nombre), POS_OPT(pin), POS_OPT(rol), POS_OPT(activo), POS_OPT(permisos))
+};
 
 // Each attribute is written as soon as its own check passes: a later refusal
 // leaves the earlier changes in place.
-Result<json> actualizar_usuario(Context& ctx, const Args& a) {
-  auto id = a.get<int64_t>("id");
-  auto nombre = a.get<std::optional<std::string>>("nombre");
-  auto pin = a.get<std::optional<std::string>>("pin");
-  auto rol = a.get<std::optional<std::string>>("rol");
-  auto activo = a.get<std::optional<bool>>("activo");
-  auto permisos = a.get<std::optional<std::string>>("permisos");
+Result<Usuario> actualizar_usuario(Context& ctx, ActualizarUsuarioArgs a) {
+  auto& id = a.id;
+  auto& nombre = a.nombre;
+  auto& pin = a.pin;
+  auto& rol = a.rol;
+  auto& activo = a.activo;
+  auto& permisos = a.permisos;
   if (auto g = requerir_admin(ctx); !g) return fail(g.error());
 
   auto c = ctx.db->lock();
@@ -365,12 +393,17 @@ Result<json> actualizar_usuario(Context& ctx, const Args& a) {
     if (!json_valido(*permisos)) return fail(kPermisosInvalidos);
     c->run("UPDATE usuarios SET permisos = ?1 WHERE id = ?2", *permisos, id);
   }
-  return rec::write(leer_usuario(*c, id));
+  return leer_usuario(*c, id);
 }
 
+struct EliminarUsuarioArgs {
+  int64_t id{};
+  POS_RECORD(EliminarUsuarioArgs, POS_ALL, POS_REQ(id))
+};
+
 // Takes a user out of service; rows are never deleted.
-Result<json> eliminar_usuario(Context& ctx, const Args& a) {
-  auto id = a.get<int64_t>("id");
+Result<json> eliminar_usuario(Context& ctx, EliminarUsuarioArgs a) {
+  auto& id = a.id;
   if (auto g = requerir_admin(ctx); !g) return fail(g.error());
   auto c = ctx.db->lock();
   std::string rol;
@@ -386,9 +419,15 @@ Result<json> eliminar_usuario(Context& ctx, const Args& a) {
   return json(nullptr);
 }
 
-Result<json> cambiar_password(Context& ctx, const Args& a) {
-  auto usuario_id = a.get<int64_t>("usuarioId");
-  auto password = a.get<std::string>("password");
+struct CambiarPasswordArgs {
+  int64_t usuario_id{};
+  std::string password{};
+  POS_RECORD(CambiarPasswordArgs, POS_ALL, POS_REQ(usuario_id), POS_REQ(password))
+};
+
+Result<json> cambiar_password(Context& ctx, CambiarPasswordArgs a) {
+  auto& usuario_id = a.usuario_id;
+  auto& password = a.password;
   if (auto g = requerir_admin(ctx); !g) return fail(g.error());
   if (contar_caracteres(password) < 6) return fail("La contraseña debe tener al menos 6 caracteres");
   auto c = ctx.db->lock();
@@ -416,13 +455,11 @@ json sesion_activa_a_valor(const SesionActiva& s) {
   return o;
 }
 
-json sesion_con_permisos(const SesionActiva& s) {
-  json o = sesion_activa_a_valor(s);
+SesionConPermisos sesion_con_permisos(const SesionActiva& s) {
+  SesionConPermisos o{s.usuario_id, s.nombre, s.rol, s.permisos, {}};
   const std::optional<SesionActiva> sesion = s;
-  json efectivos = json::array();
   for (const auto& p : kPermisos)
-    if (tiene_permiso(sesion, p.clave)) efectivos.push_back(p.clave);
-  o["permisos_efectivos"] = std::move(efectivos);
+    if (tiene_permiso(sesion, p.clave)) o.permisos_efectivos.push_back(p.clave);
   return o;
 }
 
@@ -462,17 +499,17 @@ std::optional<std::string> pin_en_uso(Conn& c, std::string_view pin, std::option
 }
 
 void register_usuarios(CommandRegistry& reg) {
-  reg.add("iniciar_sesion", iniciar_sesion);
-  reg.add("listar_usuarios_login", listar_usuarios_login);
-  reg.add("obtener_sesion_actual", obtener_sesion_actual);
-  reg.add("cerrar_sesion", cerrar_sesion);
-  reg.add("obtener_permisos_disponibles", obtener_permisos_disponibles);
-  reg.add("verificar_pin_admin", verificar_pin_admin);
-  reg.add("crear_usuario", crear_usuario);
-  reg.add("listar_usuarios", listar_usuarios);
-  reg.add("actualizar_usuario", actualizar_usuario);
-  reg.add("eliminar_usuario", eliminar_usuario);
-  reg.add("cambiar_password", cambiar_password);
+  reg.add({"iniciar_sesion", Modo::Sync, 3}, iniciar_sesion);
+  reg.add({"listar_usuarios_login", Modo::Sync, 3}, listar_usuarios_login);
+  reg.add({"obtener_sesion_actual", Modo::Sync, 3}, obtener_sesion_actual);
+  reg.add({"cerrar_sesion", Modo::Sync, 3}, cerrar_sesion);
+  reg.add({"obtener_permisos_disponibles", Modo::Sync, 3}, obtener_permisos_disponibles);
+  reg.add({"verificar_pin_admin", Modo::Sync, 3}, verificar_pin_admin);
+  reg.add({"crear_usuario", Modo::Sync, 3}, crear_usuario);
+  reg.add({"listar_usuarios", Modo::Sync, 3}, listar_usuarios);
+  reg.add({"actualizar_usuario", Modo::Sync, 3}, actualizar_usuario);
+  reg.add({"eliminar_usuario", Modo::Sync, 3}, eliminar_usuario);
+  reg.add({"cambiar_password", Modo::Sync, 3}, cambiar_password);
 }
 
 }  // namespace pos

@@ -21,7 +21,16 @@ json sesion_activa_a_valor(const SesionActiva& s);
 // members above followed by `permisos_efectivos`, the catalogue keys that
 // tiene_permiso grants this user, in catalogue order. The page decides what
 // to show from that list alone, so it never offers what a command refuses.
-json sesion_con_permisos(const SesionActiva& s);
+struct SesionConPermisos {
+  int64_t usuario_id = 0;
+  std::string nombre;
+  std::string rol;
+  std::string permisos;
+  std::vector<std::string> permisos_efectivos;
+  POS_RECORD(SesionConPermisos, POS_ALL, POS_REQ(usuario_id), POS_REQ(nombre), POS_REQ(rol), POS_REQ(permisos),
+             POS_REQ(permisos_efectivos))
+};
+SesionConPermisos sesion_con_permisos(const SesionActiva& s);
 
 // The compact JSON text kept under `sesion_activa`.
 std::string sesion_activa_a_texto(const SesionActiva& s);

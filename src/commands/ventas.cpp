@@ -16,6 +16,7 @@
 #include "reglas/ventas.hpp"
 #include "util/fecha_local.hpp"
 #include "util/money.hpp"
+#include "util/registro.hpp"
 #include "util/texto.hpp"
 
 namespace pos {
@@ -282,10 +283,8 @@ Result<LineaRegistrada> registrar_linea(Conn& c, const VentaDetalle& d, double s
 
   TipoLinea tipo = clasificar(p.tipo, p.componentes);
   if (tipo == TipoLinea::ComboFijo && p.tipo == "SIMPLE") {
-    std::fprintf(stderr,
-                 "[Combo Auto-Fix] Producto %lld tiene %lld componentes pero tipo_producto='SIMPLE'. Auto-corrigiendo "
-                 "a COMBO_FIJO.\n",
-                 static_cast<long long>(producto_id), static_cast<long long>(p.componentes));
+    log_warn("[Combo Auto-Fix] Producto {} tiene {} componentes pero tipo_producto='SIMPLE'. Auto-corrigiendo a COMBO_FIJO.",
+             producto_id, p.componentes);
     ignorar_fallo([&] { c.run("UPDATE productos SET tipo_producto = 'COMBO_FIJO' WHERE id = ?1", producto_id); });
   }
 
@@ -307,10 +306,9 @@ Result<LineaRegistrada> registrar_linea(Conn& c, const VentaDetalle& d, double s
   if (tipo == TipoLinea::ComboFijo) {
     comps = componentes_fijos(c, producto_id);
     if (comps.empty()) {
-      std::fprintf(stderr,
-                   "[Combo VACIO] Producto %lld (%s) vendido como COMBO_FIJO pero no tiene componentes en "
-                   "producto_componentes. Stock NO descontado.\n",
-                   static_cast<long long>(producto_id), nombre.c_str());
+      log_warn("[Combo VACIO] Producto {} ({}) vendido como COMBO_FIJO pero no tiene componentes en "
+               "producto_componentes. Stock NO descontado.",
+               producto_id, nombre);
       ignorar_fallo([&] {
         insertar_movimiento(c, {producto_id, "VENTA_COMBO_VACIO", 0, 0, 0, 0.0, v.id, v.usuario, v.establecimiento_id,
                                 fmt::format("Venta {} - COMBO SIN COMPONENTES ({})", v.numero, nombre)});
@@ -403,7 +401,7 @@ Result<void> registrar_pagos(Conn& c, const NuevaVenta& v, int64_t venta_id, int
             k.verificado_por, k.fecha_verificacion);
     } catch (const DbError& e) {
       tolerar_fallo(e);
-      std::fprintf(stderr, "[VentaMixta] INSERT con pago_estado fallo: %s - intentando INSERT minimo\n", e.what());
+      log_warn("[VentaMixta] INSERT con pago_estado fallo: {} - intentando INSERT minimo", e.what());
       try {
         c.run(R"(INSERT INTO pagos_venta (venta_id, forma_pago, monto, banco_id, referencia, comprobante_imagen)
                  VALUES (?1, ?2, ?3, ?4, ?5, ?6))",
@@ -433,8 +431,13 @@ Result<void> registrar_pagos(Conn& c, const NuevaVenta& v, int64_t venta_id, int
   return {};
 }
 
-Result<json> cmd_registrar_venta(Context& ctx, const Args& a) {
-  auto venta = a.get<NuevaVenta>("venta");
+struct RegistrarVentaArgs {
+  NuevaVenta venta{};
+  POS_RECORD(RegistrarVentaArgs, POS_ALL, POS_REQ(venta))
+};
+
+Result<json> cmd_registrar_venta(Context& ctx, RegistrarVentaArgs a) {
+  auto& venta = a.venta;
   auto r = registrar_venta(ctx, venta);
   if (!r) return fail(r.error());
   return rec::write(*r);
@@ -584,7 +587,7 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& v) {
 }
 
 void register_ventas(CommandRegistry& reg) {
-  reg.add("registrar_venta", cmd_registrar_venta);
+  reg.add({"registrar_venta", Modo::Sync, 5}, cmd_registrar_venta);
   agregar_anulacion(reg);
   agregar_borradores(reg);
   agregar_listados(reg);

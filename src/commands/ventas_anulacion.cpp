@@ -147,10 +147,17 @@ double parte_en_efectivo(Conn& c, int64_t venta_id, const VentaAnulable& v) {
   }
 }
 
-Result<json> anular_venta(Context& ctx, const Args& a) {
-  auto venta_id = a.get<int64_t>("ventaId");
-  auto motivo_arg = a.get<std::string>("motivo");
-  auto efectivo_devuelto = a.get<std::optional<bool>>("efectivoDevuelto").value_or(true);
+struct AnularVentaArgs {
+  int64_t venta_id{};
+  std::string motivo{};
+  std::optional<bool> efectivo_devuelto{};
+  POS_RECORD(AnularVentaArgs, POS_ALL, POS_REQ(venta_id), POS_REQ(motivo), POS_OPT(efectivo_devuelto))
+};
+
+Result<json> anular_venta(Context& ctx, AnularVentaArgs a) {
+  auto& venta_id = a.venta_id;
+  auto& motivo_arg = a.motivo;
+  auto efectivo_devuelto = a.efectivo_devuelto.value_or(true);
 
   auto s = ctx.sesion->get();
   if (!s) return fail("Debe iniciar sesion");
@@ -342,8 +349,13 @@ std::optional<VentaAnulada> leer_venta_anulada(Conn& c, int64_t venta_id) {
   }
 }
 
-Result<json> verificar_anulacion(Context& ctx, const Args& a) {
-  auto venta_id = a.get<int64_t>("ventaId");
+struct VerificarAnulacionArgs {
+  int64_t venta_id{};
+  POS_RECORD(VerificarAnulacionArgs, POS_ALL, POS_REQ(venta_id))
+};
+
+Result<json> verificar_anulacion(Context& ctx, VerificarAnulacionArgs a) {
+  auto& venta_id = a.venta_id;
   auto db = ctx.db->lock();
   Conn& c = *db;
   auto v = leer_venta_anulada(c, venta_id);
@@ -370,8 +382,13 @@ Result<json> verificar_anulacion(Context& ctx, const Args& a) {
   return rec::write(out);
 }
 
-Result<json> reparar_anulacion_venta(Context& ctx, const Args& a) {
-  auto venta_id = a.get<int64_t>("ventaId");
+struct RepararAnulacionVentaArgs {
+  int64_t venta_id{};
+  POS_RECORD(RepararAnulacionVentaArgs, POS_ALL, POS_REQ(venta_id))
+};
+
+Result<json> reparar_anulacion_venta(Context& ctx, RepararAnulacionVentaArgs a) {
+  auto& venta_id = a.venta_id;
   auto s = ctx.sesion->get();
   if (!s) return fail("Debe iniciar sesion");
   if (s->rol != "ADMIN") return fail("Solo el administrador puede reparar anulaciones");
@@ -418,9 +435,9 @@ Result<json> reparar_anulacion_venta(Context& ctx, const Args& a) {
 }  // namespace
 
 void agregar_anulacion(CommandRegistry& reg) {
-  reg.add("anular_venta", anular_venta);
-  reg.add("verificar_anulacion", verificar_anulacion);
-  reg.add("reparar_anulacion_venta", reparar_anulacion_venta);
+  reg.add({"anular_venta", Modo::Sync, 5}, anular_venta);
+  reg.add({"verificar_anulacion", Modo::Sync, 5}, verificar_anulacion);
+  reg.add({"reparar_anulacion_venta", Modo::Sync, 5}, reparar_anulacion_venta);
 }
 
 }  // namespace pos::ventas

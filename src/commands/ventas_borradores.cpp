@@ -96,22 +96,37 @@ Result<VentaCompleta> guardar_documento_sin_efectos(Context& ctx, const NuevaVen
   return out;
 }
 
-Result<json> guardar_borrador(Context& ctx, const Args& a) {
-  auto v = a.get<NuevaVenta>("venta");
+struct GuardarBorradorArgs {
+  NuevaVenta venta{};
+  POS_RECORD(GuardarBorradorArgs, POS_ALL, POS_REQ(venta))
+};
+
+Result<json> guardar_borrador(Context& ctx, GuardarBorradorArgs a) {
+  auto& v = a.venta;
   auto r = guardar_documento_sin_efectos(ctx, v, "BORRADOR", "BR");
   if (!r) return fail(r.error());
   return rec::write(*r);
 }
 
-Result<json> guardar_cotizacion(Context& ctx, const Args& a) {
-  auto v = a.get<NuevaVenta>("venta");
+struct GuardarCotizacionArgs {
+  NuevaVenta venta{};
+  POS_RECORD(GuardarCotizacionArgs, POS_ALL, POS_REQ(venta))
+};
+
+Result<json> guardar_cotizacion(Context& ctx, GuardarCotizacionArgs a) {
+  auto& v = a.venta;
   auto r = guardar_documento_sin_efectos(ctx, v, "COTIZACION", "COT");
   if (!r) return fail(r.error());
   return rec::write(*r);
 }
 
-Result<json> eliminar_borrador(Context& ctx, const Args& a) {
-  auto id = a.get<int64_t>("id");
+struct EliminarBorradorArgs {
+  int64_t id{};
+  POS_RECORD(EliminarBorradorArgs, POS_ALL, POS_REQ(id))
+};
+
+Result<json> eliminar_borrador(Context& ctx, EliminarBorradorArgs a) {
+  auto& id = a.id;
   auto db = ctx.db->lock();
   Conn& c = *db;
   std::optional<std::string> tipo;
@@ -132,9 +147,9 @@ Result<json> eliminar_borrador(Context& ctx, const Args& a) {
 }  // namespace
 
 void agregar_borradores(CommandRegistry& reg) {
-  reg.add("guardar_borrador", guardar_borrador);
-  reg.add("guardar_cotizacion", guardar_cotizacion);
-  reg.add("eliminar_borrador", eliminar_borrador);
+  reg.add({"guardar_borrador", Modo::Sync, 5}, guardar_borrador);
+  reg.add({"guardar_cotizacion", Modo::Sync, 5}, guardar_cotizacion);
+  reg.add({"eliminar_borrador", Modo::Sync, 5}, eliminar_borrador);
 }
 
 }  // namespace pos::ventas

@@ -8,10 +8,16 @@ namespace pos::ventas {
 
 namespace {
 
+struct GuardarChoferArgs {
+  std::string nombre{};
+  std::optional<std::string> placa{};
+  POS_RECORD(GuardarChoferArgs, POS_ALL, POS_REQ(nombre), POS_OPT(placa))
+};
+
 // Adds or replaces a driver by name (a replaced driver gets a new row).
-Result<json> guardar_chofer(Context& ctx, const Args& a) {
-  auto nombre = a.get<std::string>("nombre");
-  auto placa = a.get<std::optional<std::string>>("placa");
+Result<json> guardar_chofer(Context& ctx, GuardarChoferArgs a) {
+  auto& nombre = a.nombre;
+  auto& placa = a.placa;
   auto db = ctx.db->lock();
   std::optional<std::string> placa_limpia;
   if (placa) placa_limpia = recortar_blancos(*placa);
@@ -20,7 +26,7 @@ Result<json> guardar_chofer(Context& ctx, const Args& a) {
 }
 
 // Every driver as [id, nombre, placa], by name in byte order.
-Result<json> listar_choferes(Context& ctx, const Args&) {
+Result<json> listar_choferes(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   Consulta q(*db, "SELECT id, nombre, placa FROM choferes ORDER BY nombre");
   json out = json::array();
@@ -36,8 +42,8 @@ Result<json> listar_choferes(Context& ctx, const Args&) {
 }  // namespace
 
 void agregar_choferes(CommandRegistry& reg) {
-  reg.add("guardar_chofer", guardar_chofer);
-  reg.add("listar_choferes", listar_choferes);
+  reg.add({"guardar_chofer", Modo::Sync, 5}, guardar_chofer);
+  reg.add({"listar_choferes", Modo::Sync, 5}, listar_choferes);
 }
 
 }  // namespace pos::ventas

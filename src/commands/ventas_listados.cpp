@@ -11,8 +11,13 @@ namespace {
 
 using filas::kColumnasVenta;
 
-Result<json> obtener_venta(Context& ctx, const Args& a) {
-  auto id = a.get<int64_t>("id");
+struct ObtenerVentaArgs {
+  int64_t id{};
+  POS_RECORD(ObtenerVentaArgs, POS_ALL, POS_REQ(id))
+};
+
+Result<VentaCompleta> obtener_venta(Context& ctx, ObtenerVentaArgs a) {
+  auto& id = a.id;
   auto db = ctx.db->lock();
   Conn& c = *db;
 
@@ -38,11 +43,16 @@ Result<json> obtener_venta(Context& ctx, const Args& a) {
     }
   }
   if (out.venta.cliente_id) out.cliente_nombre = nombre_cliente(c, *out.venta.cliente_id);
-  return rec::write(out);
+  return out;
 }
 
-Result<json> listar_ventas_dia(Context& ctx, const Args& a) {
-  auto fecha = a.get<std::string>("fecha");
+struct ListarVentasDiaArgs {
+  std::string fecha{};
+  POS_RECORD(ListarVentasDiaArgs, POS_ALL, POS_REQ(fecha))
+};
+
+Result<json> listar_ventas_dia(Context& ctx, ListarVentasDiaArgs a) {
+  auto& fecha = a.fecha;
   auto db = ctx.db->lock();
   // The range finds the day's sales through idx_ventas_fecha; date() keeps
   // exactly the rows whose date is that day.
@@ -59,8 +69,13 @@ Result<json> listar_ventas_dia(Context& ctx, const Args& a) {
   return out;
 }
 
-Result<json> listar_pagos_venta(Context& ctx, const Args& a) {
-  auto venta_id = a.get<int64_t>("ventaId");
+struct ListarPagosVentaArgs {
+  int64_t venta_id{};
+  POS_RECORD(ListarPagosVentaArgs, POS_ALL, POS_REQ(venta_id))
+};
+
+Result<json> listar_pagos_venta(Context& ctx, ListarPagosVentaArgs a) {
+  auto& venta_id = a.venta_id;
   auto db = ctx.db->lock();
   Consulta q(*db, R"(SELECT pv.id, pv.forma_pago, pv.monto, pv.banco_id, pv.referencia, pv.comprobante_imagen,
       cb.nombre as banco_nombre FROM pagos_venta pv LEFT JOIN cuentas_banco cb ON pv.banco_id = cb.id
@@ -90,7 +105,7 @@ Result<json> listar_pagos_venta(Context& ctx, const Args& a) {
   return out;
 }
 
-Result<json> listar_ventas_sesion_caja(Context& ctx, const Args&) {
+Result<json> listar_ventas_sesion_caja(Context& ctx, SinArgs) {
   auto s = ctx.sesion->get();
   if (!s) return fail("Debe iniciar sesión");
   auto db = ctx.db->lock();
@@ -124,8 +139,13 @@ Result<json> listar_ventas_sesion_caja(Context& ctx, const Args&) {
   return out;
 }
 
-Result<json> listar_documentos_recientes(Context& ctx, const Args& a) {
-  auto limite = a.get<std::optional<int64_t>>("limite").value_or(15);
+struct ListarDocumentosRecientesArgs {
+  std::optional<int64_t> limite{};
+  POS_RECORD(ListarDocumentosRecientesArgs, POS_ALL, POS_OPT(limite))
+};
+
+Result<json> listar_documentos_recientes(Context& ctx, ListarDocumentosRecientesArgs a) {
+  auto limite = a.limite.value_or(15);
   auto db = ctx.db->lock();
   Consulta q(*db, R"(SELECT v.id, v.numero, COALESCE(v.tipo_estado, 'COMPLETADA'), v.tipo_documento, c.nombre, v.total,
       COALESCE(v.fecha, datetime('now','localtime'))
@@ -142,11 +162,11 @@ Result<json> listar_documentos_recientes(Context& ctx, const Args& a) {
 }  // namespace
 
 void agregar_listados(CommandRegistry& reg) {
-  reg.add("obtener_venta", obtener_venta);
-  reg.add("listar_ventas_dia", listar_ventas_dia);
-  reg.add("listar_pagos_venta", listar_pagos_venta);
-  reg.add("listar_ventas_sesion_caja", listar_ventas_sesion_caja);
-  reg.add("listar_documentos_recientes", listar_documentos_recientes);
+  reg.add({"obtener_venta", Modo::Sync, 5}, obtener_venta);
+  reg.add({"listar_ventas_dia", Modo::Sync, 5}, listar_ventas_dia);
+  reg.add({"listar_pagos_venta", Modo::Sync, 5}, listar_pagos_venta);
+  reg.add({"listar_ventas_sesion_caja", Modo::Sync, 5}, listar_ventas_sesion_caja);
+  reg.add({"listar_documentos_recientes", Modo::Sync, 5}, listar_documentos_recientes);
 }
 
 }  // namespace pos::ventas

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/servicios.hpp"
+#include "util/registro.hpp"
 
 namespace pos {
 namespace {
@@ -572,9 +573,9 @@ CREATE INDEX IF NOT EXISTS idx_venta_detalles_venta ON venta_detalles(venta_id);
 CREATE INDEX IF NOT EXISTS idx_venta_detalles_lote ON venta_detalles(lote_id);
 )");
     tx.commit();
-    std::cerr << "[migracion v2.4.15] venta_detalles.producto_id ahora es NULLABLE\n";
+    log_info("[migracion v2.4.15] venta_detalles.producto_id ahora es NULLABLE");
   } catch (const DbError& e) {
-    std::cerr << "[migracion v2.4.15] Error migrando venta_detalles a producto_id NULL: " << e.what() << '\n';
+    log_error("[migracion v2.4.15] Error migrando venta_detalles a producto_id NULL: {}", e.what());
   }
   if (fk_previas) c.try_exec("PRAGMA foreign_keys = ON");
 }
@@ -650,8 +651,7 @@ void stock_de_ventas_anuladas(Conn& c) {
   if (lineas.empty()) return;
 
   const auto n = lineas.size();
-  std::cerr << "[Migración v2.5.62] Detectados " << n
-            << " item(s) de venta(s) anuladas sin reversión de stock. Reparando...\n";
+  log_info("[Migración v2.5.62] Detectados {} item(s) de venta(s) anuladas sin reversión de stock. Reparando...", n);
   for (const auto& l : lineas) {
     const double q = l.cantidad * l.factor;
     try {
@@ -673,11 +673,10 @@ void stock_de_ventas_anuladas(Conn& c) {
             "AUTO-REPARACION migracion v2.5.62 (anulacion " + l.numero + " no habia revertido stock)", l.venta_id);
       tx.commit();
     } catch (const DbError& e) {
-      std::cerr << "[Migración v2.5.62] Error reintegrando stock producto " << l.producto_id << ": " << e.what()
-                << '\n';
+      log_error("[Migración v2.5.62] Error reintegrando stock producto {}: {}", l.producto_id, e.what());
     }
   }
-  std::cerr << "[Migración v2.5.62] Auto-reparación completada para " << n << " item(s).\n";
+  log_info("[Migración v2.5.62] Auto-reparación completada para {} item(s).", n);
 }
 
 // ---------------------------------------------------------------- step 52
@@ -716,14 +715,11 @@ void caja_de_ventas_anuladas(Conn& c) {
     return;
   }
   if (ventas.empty()) return;
-  std::cerr << "[Migración v2.5.63] " << ventas.size()
-            << " anulación(es) EFECTIVO en caja abierta sin descuento. Compensando...\n";
+  log_info("[Migración v2.5.63] {} anulación(es) EFECTIVO en caja abierta sin descuento. Compensando...", ventas.size());
   for (const auto& v : ventas) {
-    char monto[64];
-    std::snprintf(monto, sizeof monto, "%.2f", v.total);
-    std::cerr << "  · Venta " << v.numero << " $" << monto << " compensada en caja #" << v.caja_id << '\n';
+    log_info("  · Venta {} ${:.2f} compensada en caja #{}", v.numero, v.total, v.caja_id);
   }
-  std::cerr << "[Migración v2.5.63] Compensación completada.\n";
+  log_info("[Migración v2.5.63] Compensación completada.");
 }
 
 // ---------------------------------------------------------------- indexes of the commands

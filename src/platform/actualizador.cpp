@@ -15,10 +15,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/config_store.hpp"
-#include "app/servicios.hpp"
 #include "records/record.hpp"
 #include "util/http_client.hpp"
+#include "util/registro.hpp"
 
 namespace pos {
 
@@ -243,23 +242,6 @@ ConfigActualizador g_config;
 std::optional<Release> g_pendiente;  // the update found by the last stable check
 std::atomic<bool> g_reinicio{false};
 
-struct Ajustes {
-  std::string feed;
-  std::string servicio;
-  std::string clave;
-};
-
-Ajustes leer_ajustes(Context& ctx) {
-  Ajustes a;
-  auto db = ctx.db->lock();
-  a.feed = leer_config(*db, "update_feed_url", kUpdateFeedUrlDefecto);
-  a.servicio = leer_config(*db, "email_service_url", kEmailServiceUrlDefecto);
-  a.clave = leer_config(*db, "update_pubkey", "");
-  if (a.feed.empty()) a.feed = kUpdateFeedUrlDefecto;
-  if (a.servicio.empty()) a.servicio = kEmailServiceUrlDefecto;
-  return a;
-}
-
 bool url_valida(const std::string& u) {
   return (u.starts_with("http://") || u.starts_with("https://")) && u.find_first_of(" \t\r\n") == std::string::npos &&
          u.size() > u.find("://") + 3;
@@ -337,99 +319,40 @@ Result<void> instalar(const Release& rel, const std::string& clave, std::functio
   return reemplazar_ejecutable(destino, *datos);
 }
 
-void log_linea(const std::string& s) {
-  std::fprintf(stderr, "%s\n", s.c_str());
-  std::fflush(stderr);
+}  // namespace
+
+bool url_actualizacion_valida(const std::string& url) { return url_valida(url); }
+
+Result<std::optional<Release>> consultar_manifiesto(const std::string& url) { return consultar(url); }
+
+Result<void> instalar_release(const Release& rel, const std::string& clave_publica,
+                              std::function<void(size_t chunk, int64_t total)> al_recibir) {
+  return instalar(rel, clave_publica, [al_recibir = std::move(al_recibir)](size_t chunk, curl_off_t total) {
+    if (al_recibir) al_recibir(chunk, static_cast<int64_t>(total));
+  });
 }
 
-Result<json> verificar_update_canal(Context& ctx, const Args& a) {
-  auto canal = a.get<std::string>("canal");
-  Ajustes aj = leer_ajustes(ctx);
-
-  std::optional<Release> elegida;
-  VersionTriple mejor{};
-  for (const auto& url : endpoints_canal(canal, aj.feed)) {
-    if (!url_valida(url)) continue;
-    auto r = consultar(url);
-    if (!r) {
-      log_linea("[Updater " + canal + "] error consultando " + url + ": " + r.error());
-      continue;
-    }
-    if (!*r) continue;
-    auto v = parsear_version((*r)->version);
-    if (v > mejor) {
-      mejor = v;
-      elegida = std::move(**r);
-    }
-  }
-  if (!elegida) return json(nullptr);
-
-  auto recibidos = std::make_shared<std::atomic<uint64_t>>(0);
-  auto progreso = [&ctx, recibidos](size_t chunk, curl_off_t total) {
-    uint64_t n = recibidos->fetch_add(chunk) + chunk;
-    int pct = 0;
-    if (total > 0) {
-      double p = static_cast<double>(n) / static_cast<double>(total) * 100.0;
-      pct = static_cast<int>(std::min(100.0, std::max(0.0, p)));
-    }
-    ctx.emit_event("update-beta-progress", pct);
-  };
-  if (auto r = instalar(*elegida, aj.clave, progreso); !r) return fail(r.error());
-  ctx.emit_event("update-beta-progress", 100);
-  return json(elegida->version);
-}
-
-Result<json> updater_check(Context& ctx, const Args&) {
-  Ajustes aj = leer_ajustes(ctx);
-  std::string base = aj.servicio;
-  while (!base.empty() && base.back() == '/') base.pop_back();
-  std::string url = base + "/api/public/update-manifest?canal=stable";
-  if (!url_valida(url)) return fail("La dirección del servicio de actualizaciones no es válida");
-  auto r = consultar(url);
-  if (!r) return fail(r.error());
+void guardar_release_pendiente(std::optional<Release> rel) {
   std::lock_guard l(g_mu);
-  g_pendiente = *r;
-  if (!*r) return json(nullptr);
-  return json{{"version", (*r)->version}, {"body", (*r)->notas}};
+  g_pendiente = std::move(rel);
 }
 
-Result<json> updater_download_and_install(Context& ctx, const Args&) {
-  std::optional<Release> rel;
-  {
-    std::lock_guard l(g_mu);
-    rel = g_pendiente;
-  }
-  if (!rel) return fail("No hay ninguna actualización pendiente");
-  Ajustes aj = leer_ajustes(ctx);
-  bool empezado = false;
-  auto progreso = [&ctx, &empezado](size_t chunk, curl_off_t total) {
-    if (!empezado) {
-      empezado = true;
-      ctx.emit_event("updater://download-progress",
-                     json{{"event", "Started"}, {"data", {{"contentLength", total > 0 ? json(total) : json(nullptr)}}}});
-    }
-    ctx.emit_event("updater://download-progress", json{{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}});
-  };
-  if (auto r = instalar(*rel, aj.clave, progreso); !r) return fail(r.error());
-  ctx.emit_event("updater://download-progress", json{{"event", "Finished"}});
+std::optional<Release> release_pendiente() {
   std::lock_guard l(g_mu);
-  g_pendiente.reset();
-  return json(nullptr);
+  return g_pendiente;
 }
 
-Result<json> process_restart(Context&, const Args&) {
+bool pedir_reinicio() {
   std::function<void()> pedir;
   {
     std::lock_guard l(g_mu);
     pedir = g_config.pedir_reinicio;
   }
-  if (!pedir) return fail("El reinicio de la aplicación no está disponible");
+  if (!pedir) return false;
   g_reinicio = true;
   pedir();
-  return json(nullptr);
+  return true;
 }
-
-}  // namespace
 
 void configurar_actualizador(ConfigActualizador c) {
   std::lock_guard l(g_mu);
@@ -460,14 +383,8 @@ void reiniciar_proceso(char** argv) {
   // Sockets, the lock file and database handles must not outlive this image.
   syscall(SYS_close_range, 3u, UINT_MAX, 0u);
   execv(exe.c_str(), argv);
-  std::fprintf(stderr, "%s\n", error_os("No se pudo reiniciar la aplicación", errno).c_str());
+  log_error("{}", error_os("No se pudo reiniciar la aplicación", errno));
 }
 
-void register_actualizador(CommandRegistry& reg) {
-  reg.add("verificar_update_canal", verificar_update_canal, Modo::Async);
-  reg.add("updater_check", updater_check, Modo::Async);
-  reg.add("updater_download_and_install", updater_download_and_install, Modo::Async);
-  reg.add("process_restart", process_restart);
-}
 
 }  // namespace pos

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "app/json.hpp"
-#include "app/registry.hpp"
 
 namespace pos {
 
@@ -80,7 +79,24 @@ bool reinicio_pedido();
 // arguments (closing every inherited descriptor first). Returns only on failure.
 void reiniciar_proceso(char** argv);
 
-// Commands: verificar_update_canal, updater_check, updater_download_and_install, process_restart.
-void register_actualizador(CommandRegistry& reg);
+// Whether `url` may be asked: http or https, with a host, without blanks.
+bool url_actualizacion_valida(const std::string& url);
+
+// Asks one manifest address. nullopt: nothing newer than this build.
+Result<std::optional<Release>> consultar_manifiesto(const std::string& url);
+
+// Downloads a release, checks its signature against `clave_publica` and
+// replaces the executable. `al_recibir` gets every chunk's size and the
+// announced total (-1 unknown).
+Result<void> instalar_release(const Release& rel, const std::string& clave_publica,
+                              std::function<void(size_t chunk, int64_t total)> al_recibir);
+
+// The update the last stable check found, kept until it is installed.
+void guardar_release_pendiente(std::optional<Release> rel);
+std::optional<Release> release_pendiente();
+
+// Asks the application to stop so that main() starts it again; false when
+// start-up offered no way to do so.
+bool pedir_reinicio();
 
 }  // namespace pos

@@ -6,6 +6,7 @@
 #include "pdf/documento.hpp"
 #include "printing/formato.hpp"
 #include "printing/ticket.hpp"
+#include "util/registro.hpp"
 
 namespace pos::impresion {
 
@@ -143,7 +144,7 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
         double alto = 80 / 300.0 * 72.0 * 2.0;
         doc.codigo_barras(barras->modulos, 5, ancho, alto, Alinear::Centro);
       } else {
-        std::fprintf(stderr, "Warning: barcode Code128 falló en ticket: %s\n", barras.error().c_str());
+        log_warn("Warning: barcode Code128 falló en ticket: {}", barras.error());
       }
       doc.parrafo(*v.clave_acceso, regular(6, Alinear::Centro));
     }

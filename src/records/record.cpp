@@ -139,6 +139,21 @@ std::string describe(const json& v) {
   }
 }
 
+std::string camel_case(std::string_view snake) {
+  std::string out;
+  out.reserve(snake.size());
+  bool upper = false;
+  for (char c : snake) {
+    if (c == '_') {
+      upper = true;
+      continue;
+    }
+    out.push_back(upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    upper = false;
+  }
+  return out;
+}
+
 void type_error(const json& v, std::string_view expected) {
   throw ReadError("invalid type: " + describe(v) + ", expected " + std::string(expected));
 }

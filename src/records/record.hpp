@@ -20,6 +20,9 @@
 //   };
 //
 // A defaulted field (POS_DEF) takes the member's initialiser when its key is absent.
+//
+// The arguments of a command are a record too, read by read_args(): the same
+// fields, spelled in camelCase on the wire (monto_inicial: "montoInicial").
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -115,6 +118,13 @@ std::string describe(const json& v);
 
 template <class T>
 T read(const json& v);
+
+// An object whose keys are data rather than field names (settings by key),
+// kept in the order given.
+template <class T>
+struct Diccionario {
+  std::vector<std::pair<std::string, T>> entradas;
+};
 
 namespace detail {
 
@@ -226,6 +236,17 @@ struct Reader<std::map<std::string, std::string>> {
   }
 };
 
+template <class T>
+struct Reader<Diccionario<T>> {
+  static Diccionario<T> read(const json& v) {
+    if (!v.is_object()) type_error(v, "a map");
+    Diccionario<T> out;
+    for (auto it = v.begin(); it != v.end(); ++it)
+      if (it.key() != kDuplicateKeys) out.entradas.emplace_back(it.key(), Reader<T>::read(it.value()));
+    return out;
+  }
+};
+
 inline bool has_duplicate(const json& obj, std::string_view key) {
   auto it = obj.find(kDuplicateKeys);
   if (it == obj.end()) return false;
@@ -324,6 +345,14 @@ struct Writer<std::vector<T>> {
     return a;
   }
 };
+template <class T>
+struct Writer<Diccionario<T>> {
+  static json write(const Diccionario<T>& d) {
+    json o = json::object();
+    for (const auto& [k, v] : d.entradas) o[k] = Writer<T>::write(v);
+    return o;
+  }
+};
 template <IsRecord R>
 struct Writer<R> {
   static json write(const R& r) {
@@ -341,6 +370,80 @@ template <class T>
 T read(const json& v) {
   return detail::Reader<T>::read(v);
 }
+
+// The camelCase form of a snake_case field name ("monto_inicial" -> "montoInicial").
+std::string camel_case(std::string_view snake);
+
+// A malformed argument object; what() is the boundary's complete text.
+class ArgsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+namespace detail {
+
+// The boundary's rules differ from a transfer record's: keys in camelCase,
+// fields read in declared order so the first bad argument is the one reported,
+// an optional field absent or null, a repeated key not refused, and every
+// failure framed with the key and the command's name.
+template <IsRecord R>
+struct ArgsReader {
+  static constexpr std::size_t n = std::tuple_size_v<decltype(R::record_fields())>;
+
+  static const std::array<std::string, n>& keys() {
+    static const std::array<std::string, n> k = [] {
+      std::array<std::string, n> out{};
+      std::size_t i = 0;
+      std::apply([&](const auto&... f) { ((out[i++] = camel_case(f.key)), ...); }, R::record_fields());
+      return out;
+    }();
+    return k;
+  }
+
+  static R read(const json& payload, std::string_view command) {
+    R r{};
+    std::size_t i = 0;
+    std::apply([&](const auto&... f) { (read_field(r, payload, keys()[i++], f, command), ...); }, R::record_fields());
+    return r;
+  }
+
+  template <class M>
+  static void read_field(R& r, const json& payload, const std::string& key, const Field<R, M>& f,
+                         std::string_view command) {
+    auto frame = [&](const std::string& reason) {
+      return ArgsError("invalid args `" + key + "` for command `" + std::string(command) + "`: " + reason);
+    };
+    const json* v = nullptr;
+    if (payload.is_object()) {
+      auto it = payload.find(key);
+      if (it != payload.end()) v = &*it;
+    }
+    if (!v) {
+      if (f.presence == Presence::Required)
+        throw frame("command " + std::string(command) + " missing required key " + key);
+      return;
+    }
+    try {
+      r.*(f.member) = Reader<M>::read(*v);
+    } catch (const ReadError& e) {
+      throw frame(e.what());
+    }
+  }
+};
+
+}  // namespace detail
+
+// Reads the argument object of `command` into the argument record R. Throws
+// ArgsError with the text the caller sees.
+template <IsRecord R>
+R read_args(const json& payload, std::string_view command) {
+  return detail::ArgsReader<R>::read(payload, command);
+}
+
+// The argument record of a command that takes none.
+struct SinArgs {
+  POS_RECORD(SinArgs, POS_ALL)
+};
 
 // Writes a value of type T in the reply form.
 template <class T>

@@ -1,62 +1,34 @@
 // The commands the page calls, each with the argument object it sends and the
-// value the back end answers. The bridge takes its types from this map, so a
-// wrong name, a missing argument or a misread reply fails the type check.
-//
-// Kept by hand for now. A map generated from the back end's command
-// declarations is meant to replace it with the same shape:
-//   name: { args: <argument object>; result: <reply> }
+// value the back end answers. The map is generated from the back end's
+// command declarations (comandos.gen.ts), so a wrong name, a missing argument
+// or a misread reply fails the type check. Only what is not a command type is
+// written here.
+import type { ActualizacionDisponible, Comandos as ComandosDeclarados, SesionConPermisos, SinArgs } from './comandos.gen';
 
-// The signed-in user as the sign-in and current-session commands answer it.
-export interface SesionActiva {
-  usuario_id: number;
-  nombre: string;
-  rol: string;
-  // The user's permission document as stored (a JSON text); shown, never
-  // interpreted by the page.
-  permisos: string;
-  // The permission keys the back end grants this user, worked out by the
-  // same test its commands apply. The page decides access from this alone.
-  permisos_efectivos: string[];
-}
+export type { ActualizacionDisponible, SinArgs };
+
+// The signed-in user as the sign-in and current-session commands answer it:
+// `permisos` is the stored permission document (shown, never interpreted by
+// the page); `permisos_efectivos` the keys the back end grants, worked out by
+// the same test its commands apply. The page decides access from these alone.
+export type SesionActiva = SesionConPermisos;
 
 export type Config = Record<string, string>;
 
-export interface ActualizacionDisponible {
-  version: string;
-  body: string | null;
-}
-
+// The events of updater_download_and_install.
 export type EventoDescarga =
   | { event: 'Started'; data: { contentLength: number | null } }
   | { event: 'Progress'; data: { chunkLength: number } }
   | { event: 'Finished' };
 
-// A command that takes no arguments.
-export type SinArgs = Record<string, never>;
-
-export interface Comandos {
-  // settings
-  obtener_config: { args: SinArgs; result: Config };
-  guardar_config: { args: { configs: Config }; result: null };
-  // sign-in and session
-  iniciar_sesion: { args: { pin: string; password: string | null; usuarioId: number | null }; result: SesionActiva };
-  cerrar_sesion: { args: SinArgs; result: null };
-  obtener_sesion_actual: { args: SinArgs; result: SesionActiva | null };
-  listar_usuarios_login: { args: SinArgs; result: [number, string][] };
-  // demonstration mode
-  es_demo: { args: SinArgs; result: boolean };
-  salir_demo: { args: SinArgs; result: null };
-  // backups
-  obtener_ruta_db: { args: SinArgs; result: string };
-  // updates and the process
-  verificar_update_canal: { args: { canal: string }; result: string | null };
-  updater_check: { args: SinArgs; result: ActualizacionDisponible | null };
-  updater_download_and_install: { args: SinArgs; result: null };
-  process_restart: { args: SinArgs; result: null };
-  // the client terminal's offline queue
+// The client terminal's offline queue is planned but not built in the back
+// end yet; its entries go once the commands are declared there.
+interface ComandosPlaneados {
   encolar_operacion: { args: { comando: string; paramsJson: string }; result: number };
   contar_cola_offline: { args: SinArgs; result: number };
 }
+
+export interface Comandos extends ComandosDeclarados, ComandosPlaneados {}
 
 export type NombreComando = keyof Comandos;
 export type ArgsDe<K extends NombreComando> = Comandos[K]['args'];

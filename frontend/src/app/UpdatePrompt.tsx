@@ -127,7 +127,7 @@ export default function UpdatePrompt() {
         try {
           const version = await verificarUpdateCanal('beta');
           if (version) {
-            setUpdate({ version, body: null });
+            setUpdate({ version, body: '' });
             setEstado('instalado');
             despues(1_500, () => void reiniciar());
           } else if (tipo === 'pedido') {
