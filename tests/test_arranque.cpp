@@ -24,6 +24,7 @@
 #include "db/abrir_db.hpp"
 #include "platform/data_dir.hpp"
 #include "support/fixture.hpp"
+#include "support/socket_crudo.hpp"
 #include "util/credencial.hpp"
 
 extern char** environ;
@@ -421,27 +422,17 @@ TEST(ArranqueProceso, CarpetaDeDatosPrivada) {
 // stops, instead of sharing the port with it.
 TEST(ArranqueProceso, PuertoOcupadoPorOtraInstalacion) {
   if (!std::getenv("POS_BIN")) GTEST_SKIP() << "POS_BIN no definido";
-  int otro = ::socket(AF_INET, SOCK_STREAM, 0);
-  int uno = 1;
-  ::setsockopt(otro, SOL_SOCKET, SO_REUSEADDR, &uno, sizeof uno);
-  ::setsockopt(otro, SOL_SOCKET, SO_REUSEPORT, &uno, sizeof uno);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(otro, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(otro, 4), 0);
-  socklen_t largo = sizeof a;
-  ::getsockname(otro, reinterpret_cast<sockaddr*>(&a), &largo);
+  test::PuertoOcupado otro;
+  ASSERT_TRUE(otro.ok());
 
   test::TempDir tmp;
-  ProcesoPos app({"--no-window", "--ui-port", std::to_string(ntohs(a.sin_port)), "--data-dir",
+  ProcesoPos app({"--no-window", "--ui-port", std::to_string(otro.puerto()), "--data-dir",
                   (tmp.path() / "datos").string()},
                  {}, tmp.path() / "errores.txt");
   EXPECT_FALSE(app.esperar_ui());
   EXPECT_EQ(app.esperar_fin(), 101);
   EXPECT_NE(leer(tmp.path() / "errores.txt").find("(¿otra instancia en ejecución?)"), std::string::npos)
       << leer(tmp.path() / "errores.txt");
-  ::close(otro);
 }
 
 }  // namespace

@@ -374,18 +374,9 @@ TEST(UiHostNombres, DisposicionDeAdjunto) {
 // Another installation (or any program) already listens on the port: the
 // host refuses it instead of sharing it.
 TEST_F(UiHostTest, PuertoOcupadoSeRechaza) {
-  int otro = ::socket(AF_INET, SOCK_STREAM, 0);
-  int uno = 1;
-  ::setsockopt(otro, SOL_SOCKET, SO_REUSEADDR, &uno, sizeof uno);
-  ::setsockopt(otro, SOL_SOCKET, SO_REUSEPORT, &uno, sizeof uno);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(otro, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(otro, 4), 0);
-  socklen_t largo = sizeof a;
-  ::getsockname(otro, reinterpret_cast<sockaddr*>(&a), &largo);
-  int puerto = ntohs(a.sin_port);
+  test::PuertoOcupado otro;
+  ASSERT_TRUE(otro.ok());
+  int puerto = otro.puerto();
 
   UiHost segundo(ctx, reg);
   EXPECT_EQ(segundo.bind(puerto), -1);
@@ -393,7 +384,6 @@ TEST_F(UiHostTest, PuertoOcupadoSeRechaza) {
   // Nor the port of this host.
   UiHost tercero(ctx, reg);
   EXPECT_EQ(tercero.bind(host.port()), -1);
-  ::close(otro);
 }
 
 TEST_F(UiHostTest, EventosLleganPorElFlujo) {

@@ -118,4 +118,22 @@ std::string cuerpo_http(const std::string& r) {
   return cab == std::string::npos ? std::string() : r.substr(cab + 4);
 }
 
+PuertoOcupado::PuertoOcupado() {
+  fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd_ < 0) return;
+  int uno = 1;
+  ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &uno, sizeof uno);
+  ::setsockopt(fd_, SOL_SOCKET, SO_REUSEPORT, &uno, sizeof uno);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 4) != 0) return;
+  socklen_t largo = sizeof a;
+  if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &largo) == 0) puerto_ = ntohs(a.sin_port);
+}
+
+PuertoOcupado::~PuertoOcupado() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 }  // namespace pos::test

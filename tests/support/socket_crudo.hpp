@@ -38,6 +38,24 @@ class SocketCrudo {
   std::string buf_;
 };
 
+// A listener on a free loopback port that shares it the way a careless server
+// would (SO_REUSEPORT): what another installation already holding the port
+// looks like. Closed when the object dies.
+class PuertoOcupado {
+ public:
+  PuertoOcupado();
+  ~PuertoOcupado();
+  PuertoOcupado(const PuertoOcupado&) = delete;
+  PuertoOcupado& operator=(const PuertoOcupado&) = delete;
+
+  bool ok() const { return puerto_ > 0; }
+  int puerto() const { return puerto_; }
+
+ private:
+  int fd_ = -1;
+  int puerto_ = 0;
+};
+
 // The status code of a reply ("HTTP/1.1 403 …" gives 403), or 0.
 int estado_http(const std::string& respuesta);
 // The body of a reply (after the empty line).
