@@ -5,6 +5,7 @@
 #include <random>
 
 #include "app/registry.hpp"
+#include "arranque/areas.hpp"
 #include "db/abrir_db.hpp"
 #include "support/fixture.hpp"
 

@@ -37,6 +37,7 @@
 
 #include "app/context.hpp"
 #include "app/registry.hpp"
+#include "arranque/areas.hpp"
 #include "db/abrir_db.hpp"
 #include "db/esquema.hpp"
 #include "support/fixture.hpp"

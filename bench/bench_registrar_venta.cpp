@@ -17,6 +17,7 @@
 
 #include "app/context.hpp"
 #include "app/registry.hpp"
+#include "arranque/areas.hpp"
 #include "db/abrir_db.hpp"
 #include "support/fixture.hpp"
 

@@ -23,6 +23,7 @@
 
 #include "app/context.hpp"
 #include "app/registry.hpp"
+#include "arranque/areas.hpp"
 #include "db/abrir_db.hpp"
 #include "platform/ui_host.hpp"
 #include "support/fixture.hpp"

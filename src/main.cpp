@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/arranque.hpp"
-#include "app/catalogo.hpp"
+#include "arranque/arranque.hpp"
+#include "arranque/catalogo.hpp"
 #include "app/registry.hpp"
+#include "arranque/areas.hpp"
 #include "platform/actualizador.hpp"
 #include "platform/data_dir.hpp"
 

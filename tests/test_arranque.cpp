@@ -19,7 +19,7 @@
 #include <regex>
 #include <thread>
 
-#include "app/arranque.hpp"
+#include "arranque/arranque.hpp"
 #include "app/config_store.hpp"
 #include "db/abrir_db.hpp"
 #include "platform/data_dir.hpp"

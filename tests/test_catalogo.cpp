@@ -6,8 +6,9 @@
 #include <set>
 #include <sstream>
 
-#include "app/catalogo.hpp"
+#include "arranque/catalogo.hpp"
 #include "app/registry.hpp"
+#include "arranque/areas.hpp"
 
 namespace pos {
 namespace {

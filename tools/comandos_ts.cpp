@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/registry.hpp"
+#include "arranque/areas.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -127,7 +127,4 @@ class CommandRegistry {
   std::unique_ptr<TaskRunner> tasks_;
 };
 
-// Every area adds its commands here (src/app/areas.cpp).
-void register_all(CommandRegistry& reg);
-
 }  // namespace pos

@@ -13,6 +13,7 @@
 #include "app/config_store.hpp"
 #include "app/guards.hpp"
 #include "records/caja.hpp"
+#include "reglas/caja.hpp"
 #include "reglas/ventas.hpp"
 #include "util/credencial.hpp"
 #include "util/fecha_local.hpp"
@@ -97,79 +98,6 @@ double depositos_post_cierre(Conn& c, int64_t caja_id, const std::optional<std::
   return suma_o_cero(c, R"(SELECT COALESCE(SUM(monto), 0) FROM retiros_caja
                      WHERE caja_id = ?1 AND fecha > ?2)",
                      caja_id, *cerrada);
-}
-
-// ---------------------------------------------------------------- expected cash
-
-// The terms of the expected cash. Sales count only when they brought money in:
-// not voided, completed (or converted), and neither a draft, a quotation nor a
-// delivery guide. The session's sales are found by creation time
-// (idx_pos_ventas_creada); "+estado" keeps the planner off the state's index,
-// which would read every completed sale of the history.
-struct TerminosEfectivo {
-  double ventas_efectivo = 0;
-  double mixto_efectivo = 0;
-  double inicial = 0;
-  double cobros_efectivo = 0;
-  double ingresos = 0;
-  double gastos = 0;
-  double retiros = 0;
-
-  double total_efectivo() const { return ventas_efectivo + mixto_efectivo; }
-  double esperado() const { return total_efectivo() + inicial + cobros_efectivo + ingresos - gastos - retiros; }
-};
-
-double ventas_efectivo(Conn& c, int64_t id) {
-  return suma_o_cero(c, R"(SELECT COALESCE(SUM(total), 0) FROM ventas
-             WHERE created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
-             AND forma_pago = 'EFECTIVO' AND )" POS_VENTA_QUE_CUENTA(""),
-                     id);
-}
-
-double mixto_efectivo(Conn& c, int64_t id) {
-  return suma_o_cero(c, R"(SELECT COALESCE(SUM(pv.monto), 0) FROM pagos_venta pv
-             JOIN ventas v ON v.id = pv.venta_id
-             WHERE v.created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
-             AND v.forma_pago = 'MIXTO' AND )" POS_VENTA_QUE_CUENTA("v.") R"(
-             AND UPPER(pv.forma_pago) = 'EFECTIVO')",
-                     id);
-}
-
-double monto_inicial(Conn& c, int64_t id) { return suma_o_cero(c, "SELECT monto_inicial FROM caja WHERE id = ?1", id); }
-
-double cobros(Conn& c, int64_t id, std::string_view forma) {
-  return suma_o_cero(c, R"(SELECT COALESCE(SUM(p.monto), 0) FROM pagos_cuenta p
-             WHERE p.fecha >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
-             AND p.forma_pago = ?2 AND p.estado = 'CONFIRMADO')",
-                     id, forma);
-}
-
-double ingresos_manuales(Conn& c, int64_t id) {
-  return suma_o_cero(c, R"(SELECT COALESCE(SUM(monto), 0) FROM retiros_caja
-             WHERE caja_id = ?1 AND tipo = 'INGRESO')",
-                     id);
-}
-
-double gastos_caja(Conn& c, int64_t id) {
-  return suma_o_cero(c, "SELECT COALESCE(SUM(monto), 0) FROM gastos WHERE caja_id = ?1", id);
-}
-
-double retiros_caja(Conn& c, int64_t id) {
-  return suma_o_cero(c, R"(SELECT COALESCE(SUM(monto), 0) FROM retiros_caja
-             WHERE caja_id = ?1 AND COALESCE(tipo, 'RETIRO') = 'RETIRO')",
-                     id);
-}
-
-TerminosEfectivo leer_terminos(Conn& c, int64_t id) {
-  TerminosEfectivo t;
-  t.ventas_efectivo = ventas_efectivo(c, id);
-  t.mixto_efectivo = mixto_efectivo(c, id);
-  t.inicial = monto_inicial(c, id);
-  t.cobros_efectivo = cobros(c, id, "EFECTIVO");
-  t.ingresos = ingresos_manuales(c, id);
-  t.gastos = gastos_caja(c, id);
-  t.retiros = retiros_caja(c, id);
-  return t;
 }
 
 // ---------------------------------------------------------------- opening
@@ -370,8 +298,8 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
              WHERE created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
              AND )" POS_VENTA_QUE_CUENTA(""),
                                      id);
-  const TerminosEfectivo t = leer_terminos(*db, id);
-  double cobros_banco = cobros(*db, id, "TRANSFERENCIA");
+  const reglas::TerminosEfectivo t = reglas::leer_terminos_efectivo(*db, id);
+  double cobros_banco = reglas::cobros_confirmados(*db, id, "TRANSFERENCIA");
   double esperado = t.esperado();
   double diferencia = monto_real - esperado;
   if (auto e = primer_importe_invalido(
@@ -932,7 +860,7 @@ Result<ResumenDiario> resumen_sesion_caja(Context& ctx, SinArgs) {
 
 }  // namespace
 
-double calcular_efectivo_esperado_caja(Conn& c, int64_t caja_id) { return leer_terminos(c, caja_id).esperado(); }
+double calcular_efectivo_esperado_caja(Conn& c, int64_t caja_id) { return reglas::efectivo_esperado(c, caja_id); }
 
 void register_caja(CommandRegistry& reg) {
   reg.add({"abrir_caja", Modo::Sync, 6}, abrir_caja);

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/abrir.hpp"
-
 namespace pos::pdf {
 
 namespace {
@@ -64,14 +62,14 @@ Result<std::filesystem::path> guardar_pdf_temporal(const std::filesystem::path& 
   return nuevo;
 }
 
-bool abrir_documento(const std::filesystem::path& ruta) {
+bool abrir_documento(const std::filesystem::path& ruta, const std::function<bool(const std::string&)>& predeterminado) {
   std::function<bool(const std::string&)> f;
   {
     std::lock_guard l(g_mu);
     f = g_abridor;
   }
   if (f) return f(ruta.string());
-  return abrir_con_programa_predeterminado(ruta.string());
+  return predeterminado && predeterminado(ruta.string());
 }
 
 void fijar_abridor_documentos(std::function<bool(const std::string&)> abridor) {

@@ -24,12 +24,14 @@ std::string nombre_archivo_seguro(std::string_view numero);
 Result<std::filesystem::path> guardar_pdf_temporal(const std::filesystem::path& carpeta, std::string_view base,
                                                    std::span<const uint8_t> bytes);
 
-// Starts the default program for `ruta` (xdg-open, no shell) without
-// waiting for it; false when the opener could not be started.
-bool abrir_documento(const std::filesystem::path& ruta);
+// Opens `ruta` with the opener set by fijar_abridor_documentos, else with
+// `predeterminado` (the caller's desktop opener: this layer starts no
+// program itself); false when neither is given or the opener failed.
+bool abrir_documento(const std::filesystem::path& ruta,
+                     const std::function<bool(const std::string&)>& predeterminado = {});
 
-// Replaces the opener (tests record paths instead of starting a viewer); an
-// empty function restores the desktop's. Thread-safe.
+// Replaces the caller's opener (tests record paths instead of starting a
+// viewer); an empty function gives it back. Thread-safe.
 void fijar_abridor_documentos(std::function<bool(const std::string&)> abridor);
 
 }  // namespace pos::pdf

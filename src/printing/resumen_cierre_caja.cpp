@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/config_store.hpp"
-#include "commands/caja.hpp"
+#include "reglas/caja.hpp"
 #include "printing/columnas.hpp"
 #include "printing/formato.hpp"
 #include "printing/lectura_ticket.hpp"
@@ -366,7 +366,7 @@ Result<ReporteCierreCaja> construir_reporte_cierre_caja(Conn& c, int64_t caja_id
   const std::optional<std::string> cierre = resumen->caja.fecha_cierre;
   auto rep = reporte_de_resumen(std::move(*resumen), std::move(ingresos));
   if (!cierre) {
-    rep.cuadre.monto_esperado = calcular_efectivo_esperado_caja(c, caja_id);
+    rep.cuadre.monto_esperado = reglas::efectivo_esperado(c, caja_id);
     return rep;
   }
   // Movements of the count: those made up to the closing. A bank deposit

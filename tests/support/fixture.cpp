@@ -5,6 +5,7 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "arranque/areas.hpp"
 #include "db/abrir_db.hpp"
 
 namespace pos::test {

@@ -1,4 +1,4 @@
-#include "app/catalogo.hpp"
+#include "arranque/catalogo.hpp"
 
 #include <algorithm>
 

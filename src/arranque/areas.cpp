@@ -1,5 +1,5 @@
 // The one list of business areas whose commands the registry serves.
-#include "app/registry.hpp"
+#include "arranque/areas.hpp"
 #include "commands/caja.hpp"
 #include "commands/clientes.hpp"
 #include "commands/combos.hpp"

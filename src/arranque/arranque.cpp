@@ -1,4 +1,4 @@
-#include "app/arranque.hpp"
+#include "arranque/arranque.hpp"
 
 #include <charconv>
 #include <chrono>
@@ -10,6 +10,7 @@
 
 #include "app/config_store.hpp"
 #include "app/registry.hpp"
+#include "arranque/areas.hpp"
 #include "app/servicios_fondo.hpp"
 #include "db/abrir_db.hpp"
 #include "platform/abrir.hpp"

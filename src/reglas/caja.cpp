@@ -1,0 +1,80 @@
+#include "reglas/caja.hpp"
+
+#include <string_view>
+
+#include "reglas/ventas.hpp"
+
+namespace pos::reglas {
+
+namespace {
+
+// One number of a query, 0 when the statement fails or answers NULL.
+template <class... A>
+double suma_o_cero(Conn& c, std::string_view sql, const A&... a) {
+  try {
+    return c.scalar_num(sql, a...).value_or(0.0);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return 0.0;
+  }
+}
+
+// The session's sales are found by creation time (idx_pos_ventas_creada).
+double ventas_efectivo(Conn& c, int64_t id) {
+  return suma_o_cero(c, R"(SELECT COALESCE(SUM(total), 0) FROM ventas
+             WHERE created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
+             AND forma_pago = 'EFECTIVO' AND )" POS_VENTA_QUE_CUENTA(""),
+                     id);
+}
+
+double mixto_efectivo(Conn& c, int64_t id) {
+  return suma_o_cero(c, R"(SELECT COALESCE(SUM(pv.monto), 0) FROM pagos_venta pv
+             JOIN ventas v ON v.id = pv.venta_id
+             WHERE v.created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
+             AND v.forma_pago = 'MIXTO' AND )" POS_VENTA_QUE_CUENTA("v.") R"(
+             AND UPPER(pv.forma_pago) = 'EFECTIVO')",
+                     id);
+}
+
+double monto_inicial(Conn& c, int64_t id) { return suma_o_cero(c, "SELECT monto_inicial FROM caja WHERE id = ?1", id); }
+
+double ingresos_manuales(Conn& c, int64_t id) {
+  return suma_o_cero(c, R"(SELECT COALESCE(SUM(monto), 0) FROM retiros_caja
+             WHERE caja_id = ?1 AND tipo = 'INGRESO')",
+                     id);
+}
+
+double gastos_caja(Conn& c, int64_t id) {
+  return suma_o_cero(c, "SELECT COALESCE(SUM(monto), 0) FROM gastos WHERE caja_id = ?1", id);
+}
+
+double retiros_caja(Conn& c, int64_t id) {
+  return suma_o_cero(c, R"(SELECT COALESCE(SUM(monto), 0) FROM retiros_caja
+             WHERE caja_id = ?1 AND COALESCE(tipo, 'RETIRO') = 'RETIRO')",
+                     id);
+}
+
+}  // namespace
+
+double cobros_confirmados(Conn& c, int64_t id, std::string_view forma) {
+  return suma_o_cero(c, R"(SELECT COALESCE(SUM(p.monto), 0) FROM pagos_cuenta p
+             WHERE p.fecha >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
+             AND p.forma_pago = ?2 AND p.estado = 'CONFIRMADO')",
+                     id, forma);
+}
+
+TerminosEfectivo leer_terminos_efectivo(Conn& c, int64_t id) {
+  TerminosEfectivo t;
+  t.ventas_efectivo = ventas_efectivo(c, id);
+  t.mixto_efectivo = mixto_efectivo(c, id);
+  t.inicial = monto_inicial(c, id);
+  t.cobros_efectivo = cobros_confirmados(c, id, "EFECTIVO");
+  t.ingresos = ingresos_manuales(c, id);
+  t.gastos = gastos_caja(c, id);
+  t.retiros = retiros_caja(c, id);
+  return t;
+}
+
+double efectivo_esperado(Conn& c, int64_t caja_id) { return leer_terminos_efectivo(c, caja_id).esperado(); }
+
+}  // namespace pos::reglas

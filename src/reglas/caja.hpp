@@ -1,0 +1,42 @@
+#pragma once
+// The cash that should be in the drawer of a cash session, a rule the closing,
+// the withdrawals and the printed closing summary all apply.
+#include <cstdint>
+#include <string_view>
+
+#include "app/database.hpp"
+
+namespace pos::reglas {
+
+// The terms of the expected cash of one session. Sales count only when they
+// brought money in (POS_VENTA_QUE_CUENTA): not voided, completed (or
+// converted), and neither a draft, a quotation nor a delivery guide.
+struct TerminosEfectivo {
+  double ventas_efectivo = 0;
+  double mixto_efectivo = 0;
+  double inicial = 0;
+  double cobros_efectivo = 0;
+  double ingresos = 0;
+  double gastos = 0;
+  double retiros = 0;
+
+  double total_efectivo() const { return ventas_efectivo + mixto_efectivo; }
+  double esperado() const { return total_efectivo() + inicial + cobros_efectivo + ingresos - gastos - retiros; }
+};
+
+// The terms of session `caja_id`, recomputed from the movement tables, never
+// taken from the running column. A term whose statement fails counts 0 (a
+// failure that ends the transaction is thrown). Caller holds the Database lock.
+TerminosEfectivo leer_terminos_efectivo(Conn& c, int64_t caja_id);
+
+// The collections of accounts receivable confirmed in session `caja_id`
+// with payment form `forma` (exactly as stored). 0 when the statement fails.
+// Caller holds the Database lock.
+double cobros_confirmados(Conn& c, int64_t caja_id, std::string_view forma);
+
+// Initial amount + cash sales + cash parts of mixed sales + confirmed cash
+// collections + manual income − expenses − withdrawals (closing deposits
+// included). May be negative. Caller holds the Database lock.
+double efectivo_esperado(Conn& c, int64_t caja_id);
+
+}  // namespace pos::reglas
