@@ -44,8 +44,9 @@ int main(int argc, char** argv) {
     l.rlim_cur = std::min<rlim_t>(l.rlim_max, 65536);
     setrlimit(RLIMIT_NOFILE, &l);
   }
-  int rc = pos::run(op);
+  bool reinicio = false;
+  int rc = pos::run(op, &reinicio);
   // An installed update takes effect in a fresh start of the executable.
-  if (pos::reinicio_pedido()) pos::reiniciar_proceso(argv);
+  if (reinicio) pos::reiniciar_proceso(pos::ruta_ejecutable_actual(), argv);
   return rc;
 }

@@ -222,7 +222,7 @@ class Actualizador : public test::PosTest {
   Actualizador() {
     exe_ = dir_.path() / "zarquentovila-pos";
     escribir(exe_, "version instalada");
-    configurar_actualizador({exe_, nullptr});
+    configurar_actualizador(ctx_, {exe_, nullptr});
     ctx_.emit = [this](const std::string& ev, const json& p) {
       std::lock_guard l(mu_);
       eventos_.emplace_back(ev, p);
@@ -231,7 +231,7 @@ class Actualizador : public test::PosTest {
   }
   ~Actualizador() override {
     feed_.stop();
-    configurar_actualizador({});
+    configurar_actualizador(ctx_, {});
   }
 
   // A release file of `tam` bytes served at /files/<nombre>, and its manifest entry.
@@ -449,12 +449,36 @@ TEST_F(Actualizador, CanalEstableDelServicioOfreceEInstalaConProgreso) {
 
 TEST_F(Actualizador, ElReinicioSinAplicacionEnMarchaSeRechaza) {
   EXPECT_EQ(err("process_restart"), "El reinicio de la aplicación no está disponible");
-  EXPECT_FALSE(reinicio_pedido());
+  EXPECT_FALSE(reinicio_pedido(ctx_));
   bool pedido = false;
-  configurar_actualizador({exe_, [&] { pedido = true; }});
+  configurar_actualizador(ctx_, {exe_, [&] { pedido = true; }});
   EXPECT_EQ(ok("process_restart"), nullptr);
   EXPECT_TRUE(pedido);
-  EXPECT_TRUE(reinicio_pedido());
+  EXPECT_TRUE(reinicio_pedido(ctx_));
+}
+
+// The pending release and the restart belong to the context that found and
+// asked for them: another context (another installation in the process)
+// has neither.
+TEST_F(Actualizador, LaActualizacionPendienteYElReinicioSonDeSuContexto) {
+  iniciar_feed();
+  servir("/api/public/update-manifest", release("2.8.1", "servicio"));
+  EXPECT_EQ(ok("updater_check"), (json{{"version", "2.8.1"}, {"body", "Notas de 2.8.1"}}));
+  Context otro;
+  otro.db = ctx_.db;
+  otro.sesion = ctx_.sesion;
+  auto r = reg_.invoke(otro, "updater_download_and_install");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "No hay ninguna actualización pendiente");
+  bool pedido = false;
+  configurar_actualizador(ctx_, {exe_, [&] { pedido = true; }});
+  r = reg_.invoke(otro, "process_restart");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "El reinicio de la aplicación no está disponible");
+  EXPECT_FALSE(pedido);
+  EXPECT_FALSE(reinicio_pedido(otro));
+  EXPECT_EQ(ok("updater_download_and_install"), nullptr);
+  EXPECT_EQ(leer(exe_), archivos_["servicio"].first);
 }
 
 }  // namespace

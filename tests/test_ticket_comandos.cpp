@@ -55,7 +55,7 @@ class ComandosImpresion : public PosTest {
  protected:
   ComandosImpresion() {
     impresora_ = std::make_shared<ImpresoraDePrueba>();
-    impresion::fijar_servicio_impresion(impresora_);
+    impresion::fijar_servicio_impresion(ctx_, impresora_);
     pdf::fijar_abridor_documentos([this](const std::string& r) {
       abiertos_.push_back(r);
       return abrir_ok_;
@@ -78,7 +78,7 @@ class ComandosImpresion : public PosTest {
              VALUES (10, 1, 4, 0.25, 0, 0, 1.00), (10, 3, 2, 4, 0, 15, 8.00);)");
   }
   ~ComandosImpresion() override {
-    impresion::fijar_servicio_impresion(nullptr);
+    impresion::fijar_servicio_impresion(ctx_, nullptr);
     pdf::fijar_abridor_documentos(nullptr);
   }
 
@@ -102,6 +102,25 @@ TEST_F(ComandosImpresion, TicketDeVentaALaImpresora) {
   // The same sale printed twice gives the same bytes, drawer pulse included.
   ok("imprimir_ticket", {{"ventaId", 10}});
   EXPECT_EQ(impresora_->trabajos[1].datos, impresora_->trabajos[0].datos);
+}
+
+// The printer is a service of the installation's context: a second context
+// (another installation in the same process) prints to its own.
+TEST_F(ComandosImpresion, CadaContextoImprimeEnSuPropiaImpresora) {
+  Context otro;
+  otro.db = ctx_.db;
+  otro.sesion = ctx_.sesion;
+  otro.data_dir = ctx_.data_dir;
+  auto otra = std::make_shared<ImpresoraDePrueba>();
+  otra->instaladas = {"Otra"};
+  impresion::fijar_servicio_impresion(otro, otra);
+  ASSERT_TRUE(reg_.invoke(otro, "imprimir_ticket", {{"ventaId", 10}}));
+  EXPECT_EQ(otra->trabajos.size(), 1u);
+  EXPECT_TRUE(impresora_->trabajos.empty());
+  ok("imprimir_ticket", {{"ventaId", 10}});
+  EXPECT_EQ(impresora_->trabajos.size(), 1u);
+  EXPECT_EQ(otra->trabajos.size(), 1u);
+  EXPECT_EQ(*reg_.invoke(otro, "listar_impresoras"), (json{"Otra"}));
 }
 
 TEST_F(ComandosImpresion, ComboRepetidoYPagoMixtoEnMinusculas) {
@@ -310,7 +329,7 @@ TEST_F(ComandosImpresion, ImprimeEnUnServidorDeImpresion) {
   ServidorIpp ipp({"EPSON TM-T20", "Oficina"});
   setenv("CUPS_SERVER", ipp.servidor().c_str(), 1);
   cupsSetServer(ipp.servidor().c_str());
-  impresion::fijar_servicio_impresion(impresion::servicio_cups());
+  impresion::fijar_servicio_impresion(ctx_, impresion::servicio_cups());
   sql("UPDATE config SET value = 'EPSON TM-T20/copia' WHERE key = 'impresora'");
   EXPECT_EQ(ok("imprimir_ticket", {{"ventaId", 10}}), "Ticket impreso correctamente");
   auto trabajos = ipp.trabajos();
@@ -346,7 +365,7 @@ TEST_F(ComandosImpresion, ServidorDeImpresionQueNoRespondeSeAbandona) {
       {"listar_impresoras", json::object(), "E" + sin_respuesta},
       {"refrescar_impresoras", json::object(), "E" + sin_respuesta},
   };
-  impresion::fijar_servicio_impresion(impresion::servicio_cups(std::chrono::seconds(2)));
+  impresion::fijar_servicio_impresion(ctx_, impresion::servicio_cups(std::chrono::seconds(2)));
   for (const auto& c : casos) {
     auto antes = std::chrono::steady_clock::now();
     EXPECT_EQ(err(c.comando, c.args), c.error) << c.comando;
@@ -355,7 +374,7 @@ TEST_F(ComandosImpresion, ServidorDeImpresionQueNoRespondeSeAbandona) {
   }
   EXPECT_GE(mudo.conexiones(), 4);
   // The service the program uses waits ten seconds.
-  impresion::fijar_servicio_impresion(nullptr);
+  impresion::fijar_servicio_impresion(ctx_, nullptr);
   EXPECT_EQ(err("listar_impresoras"), "El servicio de impresión (CUPS) no respondió en 10 segundos");
   unsetenv("CUPS_SERVER");
   cupsSetServer(nullptr);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 
 #include "app/database.hpp"
 #include "app/json.hpp"
@@ -14,6 +16,27 @@ namespace pos {
 
 class OfflineDb;  // the client terminal's offline database (LAN client mode)
 
+// The shared services of one running installation that belong to a layer
+// above this one (the product search index, the printer, the updater's
+// state): each is made on first use and lives as long as the last copy of
+// the Context that holds it. Two contexts never share a service.
+class ServiciosCompartidos {
+ public:
+  // The service of type T, made with T() on first use. Thread-safe; T guards
+  // its own state.
+  template <class T>
+  T& obtener() {
+    std::lock_guard l(mu_);
+    auto& p = servicios_[std::type_index(typeid(T))];
+    if (!p) p = std::make_shared<T>();
+    return *static_cast<T*>(p.get());
+  }
+
+ private:
+  std::mutex mu_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> servicios_;
+};
+
 struct Context {
   std::shared_ptr<Database> db;
   std::shared_ptr<SesionState> sesion;
@@ -21,6 +44,14 @@ struct Context {
   std::filesystem::path data_dir;      // per-user folder of the installation
   // Sends an event to the page (UI host event stream); no-op without a window.
   std::function<void(const std::string& event, const json& payload)> emit;
+  // Copies of a Context share its services; a Context made anew has its own.
+  std::shared_ptr<ServiciosCompartidos> servicios = std::make_shared<ServiciosCompartidos>();
+
+  // The shared service of type T of this installation (see ServiciosCompartidos).
+  template <class T>
+  T& servicio() const {
+    return servicios->obtener<T>();
+  }
 
   void emit_event(const std::string& event, const json& payload) const {
     if (emit) emit(event, payload);

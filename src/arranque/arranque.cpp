@@ -59,7 +59,7 @@ std::string pin_admin_inicial(const OpcionesArranque& op, const std::filesystem:
 
 }  // namespace
 
-int run(const OpcionesArranque& op) {
+int run(const OpcionesArranque& op, bool* reinicio) {
   auto dir = carpeta_datos(op.data_dir);
   // The database holds every user's PIN hash and the shop's sales: nobody
   // else on this computer may read the folder, whatever a former run left.
@@ -131,7 +131,7 @@ int run(const OpcionesArranque& op) {
   }
 
   std::thread parada;
-  configurar_actualizador({ruta_ejecutable_actual(), [&host, &parada] {
+  configurar_actualizador(ctx, {ruta_ejecutable_actual(), [&host, &parada] {
                              // Let the reply reach the page before the host stops.
                              parada = std::thread([&host] {
                                std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -169,7 +169,8 @@ int run(const OpcionesArranque& op) {
     std::filesystem::remove(*lanzador, ec);
   }
   if (parada.joinable()) parada.join();
-  configurar_actualizador({ruta_ejecutable_actual(), nullptr});
+  configurar_actualizador(ctx, {ruta_ejecutable_actual(), nullptr});
+  if (reinicio) *reinicio = reinicio_pedido(ctx);
   instancia.liberar();
   return 0;
 }

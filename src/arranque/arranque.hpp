@@ -23,6 +23,7 @@ uint16_t puerto_desde_texto(std::string_view texto);
 
 // Runs the application until the UI host stops; returns the exit status
 // (101 when the database cannot be opened or the UI host cannot start).
-int run(const OpcionesArranque& op);
+// `reinicio`, when given, tells whether the page asked for a restart.
+int run(const OpcionesArranque& op, bool* reinicio = nullptr);
 
 }  // namespace pos

@@ -69,7 +69,7 @@ Result<std::optional<std::string>> verificar_update_canal(Context& ctx, Verifica
     }
     ctx.emit_event("update-beta-progress", pct);
   };
-  if (auto r = instalar_release(*elegida, aj.clave, progreso); !r) return fail(r.error());
+  if (auto r = instalar_release(ctx, *elegida, aj.clave, progreso); !r) return fail(r.error());
   ctx.emit_event("update-beta-progress", 100);
   return elegida->version;
 }
@@ -88,13 +88,13 @@ Result<std::optional<ActualizacionDisponible>> updater_check(Context& ctx, SinAr
   if (!url_actualizacion_valida(url)) return fail("La dirección del servicio de actualizaciones no es válida");
   auto r = consultar_manifiesto(url);
   if (!r) return fail(r.error());
-  guardar_release_pendiente(*r);
+  guardar_release_pendiente(ctx, *r);
   if (!*r) return std::nullopt;
   return ActualizacionDisponible{(*r)->version, (*r)->notas};
 }
 
 Result<std::nullptr_t> updater_download_and_install(Context& ctx, SinArgs) {
-  std::optional<Release> rel = release_pendiente();
+  std::optional<Release> rel = release_pendiente(ctx);
   if (!rel) return fail("No hay ninguna actualización pendiente");
   Ajustes aj = leer_ajustes(ctx);
   bool empezado = false;
@@ -106,14 +106,14 @@ Result<std::nullptr_t> updater_download_and_install(Context& ctx, SinArgs) {
     }
     ctx.emit_event("updater://download-progress", json{{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}});
   };
-  if (auto r = instalar_release(*rel, aj.clave, progreso); !r) return fail(r.error());
+  if (auto r = instalar_release(ctx, *rel, aj.clave, progreso); !r) return fail(r.error());
   ctx.emit_event("updater://download-progress", json{{"event", "Finished"}});
-  guardar_release_pendiente(std::nullopt);
+  guardar_release_pendiente(ctx, std::nullopt);
   return nullptr;
 }
 
-Result<std::nullptr_t> process_restart(Context&, SinArgs) {
-  if (!pedir_reinicio()) return fail("El reinicio de la aplicación no está disponible");
+Result<std::nullptr_t> process_restart(Context& ctx, SinArgs) {
+  if (!pedir_reinicio(ctx)) return fail("El reinicio de la aplicación no está disponible");
   return nullptr;
 }
 

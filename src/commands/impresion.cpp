@@ -66,7 +66,7 @@ Result<json> imprimir_ticket(Context& ctx, ImprimirTicketArgs a) {
   auto bytes = generar_ticket_texto(v.datos, cfg, v.pagos, v.combos);
   auto impresora = impresora_configurada(cfg);
   if (!impresora) return fail(kSinImpresora);
-  if (auto r = enviar_raw_impresora(*impresora, bytes); !r) return fail(r.error());
+  if (auto r = enviar_raw_impresora(ctx, *impresora, bytes); !r) return fail(r.error());
   return json("Ticket impreso correctamente");
 }
 
@@ -91,7 +91,7 @@ Result<json> imprimir_ticket_nc(Context& ctx, ImprimirTicketNcArgs a) {
   auto bytes = generar_ticket_texto(datos, cfg, {}, {});
   auto impresora = impresora_configurada(cfg);
   if (!impresora) return fail(kSinImpresoraNc);
-  if (auto r = enviar_raw_impresora(*impresora, bytes); !r) return fail(r.error());
+  if (auto r = enviar_raw_impresora(ctx, *impresora, bytes); !r) return fail(r.error());
   return json("Nota de crédito impresa correctamente");
 }
 
@@ -151,7 +151,7 @@ Result<json> imprimir_reporte_caja(Context& ctx, ImprimirReporteCajaArgs a) {
   }
   if (impresora.empty()) return fail(kSinImpresora);
   auto bytes = generar_reporte_caja_texto(reporte, detallado);
-  if (auto r = enviar_raw_impresora(impresora, bytes); !r) return fail(r.error());
+  if (auto r = enviar_raw_impresora(ctx, impresora, bytes); !r) return fail(r.error());
   return json("Reporte de caja impreso correctamente");
 }
 
@@ -193,7 +193,7 @@ void guardar_cache_impresoras(Conn& c, const std::string& unidos) {
 
 // Asks CUPS (without the lock) and stores the answer.
 Result<json> refrescar(Context& ctx) {
-  auto nombres = listar_impresoras();
+  auto nombres = listar_impresoras(ctx);
   if (!nombres) return fail(nombres.error());
   {
     auto db = ctx.db->lock();
@@ -204,8 +204,8 @@ Result<json> refrescar(Context& ctx) {
 
 Result<json> refrescar_impresoras(Context& ctx, SinArgs) { return refrescar(ctx); }
 
-Result<json> listar_impresoras_cmd(Context&, SinArgs) {
-  auto nombres = listar_impresoras();
+Result<json> listar_impresoras_cmd(Context& ctx, SinArgs) {
+  auto nombres = listar_impresoras(ctx);
   if (!nombres) return fail(nombres.error());
   return json(*nombres);
 }

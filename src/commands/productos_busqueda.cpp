@@ -78,8 +78,11 @@ struct Indice {
   Campo nombre, codigo, barras, descripcion;
 };
 
-std::mutex g_indice_mu;
-Indice g_indice;
+// The search index of one installation, a service of its Context.
+struct IndiceBusqueda {
+  std::mutex mu;
+  Indice indice;
+};
 
 // The change counter lives in the connection's temporary schema, so the
 // database file keeps exactly its own tables: the counter and its triggers are
@@ -155,10 +158,10 @@ void reconstruir(Conn& c, Indice& ix) {
 // Ids of the search's result rows in result order: score (name, then code or
 // barcode, then description), then name, then id; at most 50.
 // Caller holds the Database lock.
-std::vector<int64_t> ids_por_indice(Conn& c, const std::string& termino) {
+std::vector<int64_t> ids_por_indice(IndiceBusqueda& cache, Conn& c, const std::string& termino) {
   auto [token, version] = estado_busqueda(c);
-  std::lock_guard l(g_indice_mu);
-  Indice& ix = g_indice;
+  std::lock_guard l(cache.mu);
+  Indice& ix = cache.indice;
   if (ix.conn != &c || ix.token != token || ix.version != version) {
     reconstruir(c, ix);
     ix.conn = &c;
@@ -288,7 +291,7 @@ Result<json> buscar_productos(Context& ctx, BuscarProductosArgs args) {
     agregar(st);
     return out;
   }
-  auto ids = ids_por_indice(*db, termino);
+  auto ids = ids_por_indice(ctx.servicio<IndiceBusqueda>(), *db, termino);
   const std::string por_id = "SELECT " + columnas + " WHERE p.id = ?1";
   for (int64_t id : ids) {
     auto st = db->prepare(por_id);  // cached: prepared once, reset when released

@@ -237,10 +237,15 @@ Result<void> reemplazar_ejecutable(const std::filesystem::path& destino, std::st
 
 namespace {
 
-std::mutex g_mu;
-ConfigActualizador g_config;
-std::optional<Release> g_pendiente;  // the update found by the last stable check
-std::atomic<bool> g_reinicio{false};
+// The updater's state of one running application, a service of its Context.
+struct EstadoActualizador {
+  std::mutex mu;
+  ConfigActualizador config;
+  std::optional<Release> pendiente;  // the update found by the last stable check
+  bool reinicio = false;
+};
+
+EstadoActualizador& estado(const Context& ctx) { return ctx.servicio<EstadoActualizador>(); }
 
 bool url_valida(const std::string& u) {
   return (u.starts_with("http://") || u.starts_with("https://")) && u.find_first_of(" \t\r\n") == std::string::npos &&
@@ -306,15 +311,16 @@ Result<std::string> descargar(const std::string& url, std::function<void(size_t,
 }
 
 // Download, signature check against the configured key, installation.
-Result<void> instalar(const Release& rel, const std::string& clave, std::function<void(size_t, curl_off_t)> al_recibir) {
+Result<void> instalar(EstadoActualizador& e, const Release& rel, const std::string& clave,
+                     std::function<void(size_t, curl_off_t)> al_recibir) {
   if (!url_valida(rel.url)) return fail("La dirección de descarga de la actualización no es válida");
   auto datos = descargar(rel.url, std::move(al_recibir));
   if (!datos) return fail(datos.error());
   if (auto v = verificar_firma_minisign(*datos, rel.firma, clave); !v) return fail(v.error());
   std::filesystem::path destino;
   {
-    std::lock_guard l(g_mu);
-    destino = g_config.ejecutable;
+    std::lock_guard l(e.mu);
+    destino = e.config.ejecutable;
   }
   return reemplazar_ejecutable(destino, *datos);
 }
@@ -325,38 +331,42 @@ bool url_actualizacion_valida(const std::string& url) { return url_valida(url); 
 
 Result<std::optional<Release>> consultar_manifiesto(const std::string& url) { return consultar(url); }
 
-Result<void> instalar_release(const Release& rel, const std::string& clave_publica,
+Result<void> instalar_release(const Context& ctx, const Release& rel, const std::string& clave_publica,
                               std::function<void(size_t chunk, int64_t total)> al_recibir) {
-  return instalar(rel, clave_publica, [al_recibir = std::move(al_recibir)](size_t chunk, curl_off_t total) {
+  return instalar(estado(ctx), rel, clave_publica, [al_recibir = std::move(al_recibir)](size_t chunk, curl_off_t total) {
     if (al_recibir) al_recibir(chunk, static_cast<int64_t>(total));
   });
 }
 
-void guardar_release_pendiente(std::optional<Release> rel) {
-  std::lock_guard l(g_mu);
-  g_pendiente = std::move(rel);
+void guardar_release_pendiente(const Context& ctx, std::optional<Release> rel) {
+  auto& e = estado(ctx);
+  std::lock_guard l(e.mu);
+  e.pendiente = std::move(rel);
 }
 
-std::optional<Release> release_pendiente() {
-  std::lock_guard l(g_mu);
-  return g_pendiente;
+std::optional<Release> release_pendiente(const Context& ctx) {
+  auto& e = estado(ctx);
+  std::lock_guard l(e.mu);
+  return e.pendiente;
 }
 
-bool pedir_reinicio() {
+bool pedir_reinicio(const Context& ctx) {
+  auto& e = estado(ctx);
   std::function<void()> pedir;
   {
-    std::lock_guard l(g_mu);
-    pedir = g_config.pedir_reinicio;
+    std::lock_guard l(e.mu);
+    pedir = e.config.pedir_reinicio;
+    if (!pedir) return false;
+    e.reinicio = true;
   }
-  if (!pedir) return false;
-  g_reinicio = true;
   pedir();
   return true;
 }
 
-void configurar_actualizador(ConfigActualizador c) {
-  std::lock_guard l(g_mu);
-  g_config = std::move(c);
+void configurar_actualizador(const Context& ctx, ConfigActualizador c) {
+  auto& e = estado(ctx);
+  std::lock_guard l(e.mu);
+  e.config = std::move(c);
 }
 
 std::filesystem::path ruta_ejecutable_actual() {
@@ -370,14 +380,14 @@ std::filesystem::path ruta_ejecutable_actual() {
   return s;
 }
 
-bool reinicio_pedido() { return g_reinicio; }
+bool reinicio_pedido(const Context& ctx) {
+  auto& e = estado(ctx);
+  std::lock_guard l(e.mu);
+  return e.reinicio;
+}
 
-void reiniciar_proceso(char** argv) {
-  std::filesystem::path exe;
-  {
-    std::lock_guard l(g_mu);
-    exe = g_config.ejecutable;
-  }
+void reiniciar_proceso(const std::filesystem::path& ejecutable, char** argv) {
+  std::filesystem::path exe = ejecutable;
   if (exe.empty()) exe = ruta_ejecutable_actual();
   std::fflush(nullptr);
   // Sockets, the lock file and database handles must not outlive this image.

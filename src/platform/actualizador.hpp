@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/context.hpp"
 #include "app/json.hpp"
 
 namespace pos {
@@ -63,21 +64,22 @@ Result<void> verificar_firma_minisign(std::string_view datos, std::string_view f
 // executable by its owner and readable by others.
 Result<void> reemplazar_ejecutable(const std::filesystem::path& destino, std::string_view contenido);
 
-// Process-wide settings of the installer, set once at start-up.
+// The installer's settings of one running application, set at start-up.
 struct ConfigActualizador {
   std::filesystem::path ejecutable;     // the file an installation replaces
   std::function<void()> pedir_reinicio;  // stops the application so that main() can start it again
 };
-void configurar_actualizador(ConfigActualizador c);
+void configurar_actualizador(const Context& ctx, ConfigActualizador c);
 
 // The running executable's path (for the restart and the installation).
 std::filesystem::path ruta_ejecutable_actual();
 
-// Whether process_restart was asked for; main() then starts the executable again.
-bool reinicio_pedido();
-// Replaces this process by a fresh start of the executable with the same
+// Whether process_restart was asked for in `ctx`; main() then starts the
+// executable again.
+bool reinicio_pedido(const Context& ctx);
+// Replaces this process by a fresh start of `ejecutable` with the same
 // arguments (closing every inherited descriptor first). Returns only on failure.
-void reiniciar_proceso(char** argv);
+void reiniciar_proceso(const std::filesystem::path& ejecutable, char** argv);
 
 // Whether `url` may be asked: http or https, with a host, without blanks.
 bool url_actualizacion_valida(const std::string& url);
@@ -86,17 +88,17 @@ bool url_actualizacion_valida(const std::string& url);
 Result<std::optional<Release>> consultar_manifiesto(const std::string& url);
 
 // Downloads a release, checks its signature against `clave_publica` and
-// replaces the executable. `al_recibir` gets every chunk's size and the
-// announced total (-1 unknown).
-Result<void> instalar_release(const Release& rel, const std::string& clave_publica,
+// replaces the executable configured in `ctx`. `al_recibir` gets every
+// chunk's size and the announced total (-1 unknown).
+Result<void> instalar_release(const Context& ctx, const Release& rel, const std::string& clave_publica,
                               std::function<void(size_t chunk, int64_t total)> al_recibir);
 
-// The update the last stable check found, kept until it is installed.
-void guardar_release_pendiente(std::optional<Release> rel);
-std::optional<Release> release_pendiente();
+// The update the last stable check of `ctx` found, kept until it is installed.
+void guardar_release_pendiente(const Context& ctx, std::optional<Release> rel);
+std::optional<Release> release_pendiente(const Context& ctx);
 
 // Asks the application to stop so that main() starts it again; false when
 // start-up offered no way to do so.
-bool pedir_reinicio();
+bool pedir_reinicio(const Context& ctx);
 
 }  // namespace pos

@@ -166,13 +166,17 @@ class ServicioCups : public ServicioImpresion {
   std::chrono::milliseconds espera_;
 };
 
-std::mutex g_mu;
-std::shared_ptr<ServicioImpresion> g_servicio;
+// The printing service of one installation, a service of its Context.
+struct Impresora {
+  std::mutex mu;
+  std::shared_ptr<ServicioImpresion> servicio;
+};
 
-std::shared_ptr<ServicioImpresion> servicio() {
-  std::lock_guard l(g_mu);
-  if (!g_servicio) g_servicio = servicio_cups();
-  return g_servicio;
+std::shared_ptr<ServicioImpresion> servicio(const Context& ctx) {
+  auto& i = ctx.servicio<Impresora>();
+  std::lock_guard l(i.mu);
+  if (!i.servicio) i.servicio = servicio_cups();
+  return i.servicio;
 }
 
 }  // namespace
@@ -181,15 +185,16 @@ std::shared_ptr<ServicioImpresion> servicio_cups(std::chrono::milliseconds esper
   return std::make_shared<ServicioCups>(espera);
 }
 
-void fijar_servicio_impresion(std::shared_ptr<ServicioImpresion> s) {
-  std::lock_guard l(g_mu);
-  g_servicio = std::move(s);
+void fijar_servicio_impresion(const Context& ctx, std::shared_ptr<ServicioImpresion> s) {
+  auto& i = ctx.servicio<Impresora>();
+  std::lock_guard l(i.mu);
+  i.servicio = std::move(s);
 }
 
-Result<void> enviar_raw_impresora(const std::string& impresora, const std::vector<uint8_t>& datos) {
-  return servicio()->enviar_raw(impresora, datos);
+Result<void> enviar_raw_impresora(const Context& ctx, const std::string& impresora, const std::vector<uint8_t>& datos) {
+  return servicio(ctx)->enviar_raw(impresora, datos);
 }
 
-Result<std::vector<std::string>> listar_impresoras() { return servicio()->listar(); }
+Result<std::vector<std::string>> listar_impresoras(const Context& ctx) { return servicio(ctx)->listar(); }
 
 }  // namespace pos::impresion

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/context.hpp"
 #include "app/json.hpp"
 
 namespace pos::impresion {
@@ -30,8 +31,9 @@ inline constexpr std::chrono::milliseconds kEsperaCups{10000};
 // "... el servicio de impresión (CUPS) no respondió en N segundos".
 std::shared_ptr<ServicioImpresion> servicio_cups(std::chrono::milliseconds espera = kEsperaCups);
 
-// Replaces the service for the whole process; nullptr restores CUPS. Thread-safe.
-void fijar_servicio_impresion(std::shared_ptr<ServicioImpresion> s);
+// Replaces the printing service of `ctx` (CUPS until then); nullptr
+// restores CUPS. Thread-safe.
+void fijar_servicio_impresion(const Context& ctx, std::shared_ptr<ServicioImpresion> s);
 
 // Sends a finished byte stream as a raw job (no driver rendering) to the
 // named printer and waits until the job is queued, for at most kEsperaCups
@@ -39,12 +41,12 @@ void fijar_servicio_impresion(std::shared_ptr<ServicioImpresion> s);
 // "Error al imprimir: " and the cause ("No se pudo enviar datos a la
 // impresora '<nombre>'" when the queue refuses the job, "el servicio de
 // impresión (CUPS) no respondió en 10 segundos" when it does not answer).
-Result<void> enviar_raw_impresora(const std::string& impresora, const std::vector<uint8_t>& datos);
+Result<void> enviar_raw_impresora(const Context& ctx, const std::string& impresora, const std::vector<uint8_t>& datos);
 
 // The installed printers (CUPS destinations, "name" or "name/instance"), in
 // the order CUPS gives them, trimmed, blanks dropped; an empty list when
 // there are none. Fails only when the printing service cannot be reached
 // or does not answer within kEsperaCups.
-Result<std::vector<std::string>> listar_impresoras();
+Result<std::vector<std::string>> listar_impresoras(const Context& ctx);
 
 }  // namespace pos::impresion
