@@ -78,11 +78,16 @@ TEST_F(LectorFilas, CadaRigorDecideQueAceptaUnaColumna) {
       {"'5' AS cliente_id, 'A' AS estado", Rigor::TipadaEstricta,
        "Invalid column type Text at index: 3, name: cliente_id", std::nullopt, ""},
       {"NULL AS cliente_id, 'A' AS estado", Rigor::TipadaEstricta, "", std::nullopt, "A"},
+      // ...but the default of a required text still stands for a value of another class.
+      {"NULL AS cliente_id, 9 AS estado", Rigor::TipadaEstricta, "", std::nullopt, "NINGUNO"},
       // Converting: any value is converted; only a NULL required column fails.
       {"'5' AS cliente_id, 9 AS estado", Rigor::Convertida, "", 5, "9"},
       {"'5' AS cliente_id, NULL AS estado", Rigor::Convertida, "", 5, "NINGUNO"},
       {"NULL AS cliente_id, 'A' AS estado, NULL AS nombre", Rigor::Convertida,
        "Invalid column type Null at index: 5, name: nombre", std::nullopt, ""},
+      // Free: converted as SQLite does, and a NULL required column reads as its zero value.
+      {"'5' AS cliente_id, NULL AS estado, NULL AS nombre, NULL AS total", Rigor::Libre, "", 5, "NINGUNO"},
+      {"NULL AS cliente_id, 9 AS estado", Rigor::Libre, "", std::nullopt, "9"},
   };
   for (const auto& k : casos) {
     SCOPED_TRACE(k.select);

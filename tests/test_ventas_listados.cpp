@@ -272,13 +272,8 @@ TEST_F(FilasListados, NotasDeCredito) {
   sql("INSERT INTO notas_credito (id, numero, venta_id, cliente_id, fecha, motivo, total, estado_sri) VALUES "
       "(1, 'NC-1', 1, " + std::to_string(ana) + ", '2030-01-02 10:00:00', 'roto', 5, 'AUTORIZADA'), "
       "(2, 'NC-2', 2, 4242, '2030-01-02 11:00:00', 'tarde', 2.5, X'07')");
-  std::string resumen = R"(SELECT nc.id, nc.numero, nc.venta_id, nc.motivo, nc.total, nc.estado_sri, nc.fecha,
-      nc.clave_acceso, nc.autorizacion_sri, nc.numero_factura_nc, COALESCE(v.numero_factura, v.numero) as venta_numero,
-      COALESCE(cl.nombre, 'CONSUMIDOR FINAL') as cliente_nombre, COALESCE(nc.tipo_devolucion, 'TOTAL'),
-      COALESCE(nc.monto_efectivo_devuelto, 0), COALESCE(nc.monto_transfer_devuelto, 0),
-      COALESCE(nc.monto_credito_devuelto, 0), COALESCE(nc.metodo_reembolso, 'EFECTIVO'), nc.retiro_caja_id
-      FROM notas_credito nc LEFT JOIN ventas v ON nc.venta_id = v.id LEFT JOIN clientes cl ON nc.cliente_id = cl.id
-      ORDER BY nc.fecha DESC)";
+  std::string resumen = std::string("SELECT ") + kColumnasNotaCreditoResumen + " " + kDesdeNotaCredito +
+                        " ORDER BY nc.fecha DESC";
   auto filas = leer(resumen, fila_nota_credito_resumen);
   ASSERT_EQ(filas.size(), 2u);
   EXPECT_EQ(filas[1].dump(),
@@ -291,9 +286,8 @@ TEST_F(FilasListados, NotasDeCredito) {
   EXPECT_EQ(filas[0]["cliente_nombre"], "CONSUMIDOR FINAL");
   EXPECT_EQ(filas[0]["venta_numero"], "NV-000000002");
 
-  auto periodo = leer(R"(SELECT nc.id, nc.numero, nc.venta_id, COALESCE(v.numero_factura, v.numero), nc.motivo,
-      nc.total, nc.fecha, nc.estado_sri, nc.autorizacion_sri, nc.clave_acceso, nc.numero_factura_nc
-      FROM notas_credito nc JOIN ventas v ON nc.venta_id = v.id ORDER BY nc.fecha DESC)",
+  auto periodo = leer(std::string("SELECT ") + kColumnasNotaCreditoPeriodo +
+                          " FROM notas_credito nc JOIN ventas v ON nc.venta_id = v.id ORDER BY nc.fecha DESC",
                  [](const Consulta& q) { return rec::write(fila_nota_credito_periodo(q)); });
   ASSERT_EQ(periodo.size(), 2u);
   EXPECT_EQ(periodo[0].dump(),
@@ -304,9 +298,9 @@ TEST_F(FilasListados, NotasDeCredito) {
   sql("INSERT INTO productos (id, nombre) VALUES (50, 'Vaso')");
   sql("INSERT INTO nota_credito_detalles (nota_credito_id, producto_id, cantidad, precio_unitario, subtotal) VALUES "
       "(1, 50, 2, 1.5, 3), (1, 51, 1, 1, 1)");
-  auto items = leer(R"(SELECT d.id, d.producto_id, p.nombre, d.cantidad, d.precio_unitario, d.descuento,
-      d.iva_porcentaje, d.subtotal FROM nota_credito_detalles d JOIN productos p ON d.producto_id = p.id
-      WHERE d.nota_credito_id = 1 ORDER BY d.id)",
+  auto items = leer(std::string("SELECT ") + kColumnasLineaNotaCredito +
+                        " FROM nota_credito_detalles d JOIN productos p ON d.producto_id = p.id"
+                        " WHERE d.nota_credito_id = 1 ORDER BY d.id",
                     fila_nota_credito_item);
   ASSERT_EQ(items.size(), 1u);  // the line whose product is gone is not listed
   EXPECT_EQ(items[0].dump(),

@@ -12,6 +12,7 @@
 
 #include "app/config_store.hpp"
 #include "app/guards.hpp"
+#include "db/filas_caja.hpp"
 #include "records/caja.hpp"
 #include "reglas/caja.hpp"
 #include "reglas/ventas.hpp"
@@ -101,23 +102,6 @@ double depositos_post_cierre(Conn& c, int64_t caja_id, const std::optional<std::
 }
 
 // ---------------------------------------------------------------- opening
-
-Caja leer_caja(Stmt& st) {
-  Caja k;
-  k.id = st.opt_i64(0);
-  k.fecha_apertura = st.opt_text(1);
-  k.fecha_cierre = st.opt_text(2);
-  k.monto_inicial = st.num(3);
-  k.monto_ventas = st.num(4);
-  k.monto_esperado = st.num(5);
-  k.monto_real = st.opt_num(6);
-  k.diferencia = st.opt_num(7);
-  k.estado = st.text(8);
-  k.usuario = st.opt_text(9);
-  k.observacion = st.opt_text(10);
-  k.usuario_id = st.opt_i64(11);
-  return k;
-}
 
 constexpr const char* kContinuacion = "Continuación tras cierre con descuadre ya justificado";
 
@@ -210,11 +194,9 @@ Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
 
 Result<std::optional<Caja>> obtener_caja_abierta(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
-  auto st = db->prepare(R"(SELECT id, fecha_apertura, fecha_cierre, monto_inicial, monto_ventas,
-         monto_esperado, monto_real, diferencia, estado, usuario, observacion, usuario_id
-         FROM caja WHERE estado = 'ABIERTA' LIMIT 1)");
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasCaja + " FROM caja WHERE estado = 'ABIERTA' LIMIT 1");
   if (!st.step()) return std::nullopt;
-  Caja k = leer_caja(st);
+  Caja k = filas::leer_caja(st, filas::Rigor::Libre);
   k.monto_esperado = calcular_efectivo_esperado_caja(*db, *k.id);
   return k;
 }
@@ -504,7 +486,7 @@ Result<json> listar_retiros_caja(Context& ctx, ListarRetirosCajaArgs a) {
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT r.id, r.caja_id, r.monto, r.motivo, r.banco_id, r.referencia, r.usuario,
                 r.usuario_id, r.fecha, cb.nombre AS banco_nombre, r.estado, r.comprobante_imagen,
-                COALESCE(r.tipo, 'RETIRO')
+                COALESCE(r.tipo, 'RETIRO') AS tipo
          FROM retiros_caja r
          LEFT JOIN cuentas_banco cb ON cb.id = r.banco_id
          WHERE r.caja_id = ?1
@@ -512,21 +494,8 @@ Result<json> listar_retiros_caja(Context& ctx, ListarRetirosCajaArgs a) {
   st.bind_all(caja_id);
   json lista = json::array();
   while (st.step()) {
-    MovimientoCaja m;
-    m.id = st.i64(0);
-    m.caja_id = st.i64(1);
-    m.monto = st.num(2);
-    m.motivo = st.text(3);
-    m.banco_id = st.opt_i64(4);
-    m.referencia = st.opt_text(5);
-    m.usuario = st.text(6);
-    m.usuario_id = st.opt_i64(7);
-    m.fecha = st.text(8);
-    m.banco_nombre = st.opt_text(9);
-    m.estado = st.opt_text(10).value_or("SIN_DEPOSITO");
-    m.comprobante_imagen = st.opt_text(11);
-    m.tipo = st.text(12);
-    lista.push_back(rec::write(m));
+    // A movement without a deposit state is one that never went to a bank.
+    lista.push_back(rec::write(filas::leer<MovimientoCaja>(st, filas::Rigor::Libre, {{"estado", "SIN_DEPOSITO"}})));
   }
   return lista;
 }
@@ -589,27 +558,14 @@ Result<json> listar_depositos_en_transito(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT r.id, r.caja_id, r.monto, r.motivo, r.banco_id, r.referencia, r.usuario,
                 r.usuario_id, r.fecha, cb.nombre AS banco_nombre, r.comprobante_imagen,
-                COALESCE(r.tipo, 'RETIRO')
+                COALESCE(r.tipo, 'RETIRO') AS tipo
          FROM retiros_caja r
          LEFT JOIN cuentas_banco cb ON cb.id = r.banco_id
          WHERE r.estado = 'EN_TRANSITO'
          ORDER BY r.fecha DESC)");
   json lista = json::array();
   while (st.step()) {
-    DepositoEnTransito d;
-    d.id = st.i64(0);
-    d.caja_id = st.i64(1);
-    d.monto = st.num(2);
-    d.motivo = st.text(3);
-    d.banco_id = st.opt_i64(4);
-    d.referencia = st.opt_text(5);
-    d.usuario = st.text(6);
-    d.usuario_id = st.opt_i64(7);
-    d.fecha = st.text(8);
-    d.banco_nombre = st.opt_text(9);
-    d.comprobante_imagen = st.opt_text(10);
-    d.tipo = st.text(11);
-    lista.push_back(rec::write(d));
+    lista.push_back(rec::write(filas::leer<DepositoEnTransito>(st, filas::Rigor::Libre)));
   }
   return lista;
 }
@@ -659,7 +615,7 @@ Result<json> listar_sesiones_caja(Context& ctx, ListarSesionesCajaArgs a) {
   bool con_usuario = usuario && !usuario->empty();
   std::string sql = R"(SELECT c.id, c.fecha_apertura, COALESCE(c.cerrada_at, c.fecha_cierre) as fecha_cierre,
                 c.monto_inicial, c.monto_ventas, c.monto_esperado, c.monto_real, c.diferencia,
-                c.estado, c.usuario, c.usuario_id,
+                c.estado, c.usuario AS usuario_apertura, c.usuario_id,
                 COALESCE(c.usuario_cierre, c.usuario) as usuario_cierre,
                 c.observacion, c.motivo_descuadre, c.motivo_diferencia_apertura, c.caja_anterior_id
          FROM caja c
@@ -676,24 +632,7 @@ Result<json> listar_sesiones_caja(Context& ctx, ListarSesionesCajaArgs a) {
   if (con_usuario) st.bind(3, "%" + *usuario + "%");
   json lista = json::array();
   while (st.step()) {
-    SesionCajaHistorial s;
-    s.id = st.i64(0);
-    s.fecha_apertura = st.opt_text(1);
-    s.fecha_cierre = st.opt_text(2);
-    s.monto_inicial = st.num(3);
-    s.monto_ventas = st.num(4);
-    s.monto_esperado = st.num(5);
-    s.monto_real = st.opt_num(6);
-    s.diferencia = st.opt_num(7);
-    s.estado = st.text(8);
-    s.usuario_apertura = st.opt_text(9);
-    s.usuario_id = st.opt_i64(10);
-    s.usuario_cierre = st.opt_text(11);
-    s.observacion = st.opt_text(12);
-    s.motivo_descuadre = st.opt_text(13);
-    s.motivo_diferencia_apertura = st.opt_text(14);
-    s.caja_anterior_id = st.opt_i64(15);
-    lista.push_back(rec::write(s));
+    lista.push_back(rec::write(filas::leer<SesionCajaHistorial>(st, filas::Rigor::Libre)));
   }
   return lista;
 }
@@ -709,7 +648,7 @@ Result<HistorialDescuadres> historial_descuadres_caja(Context& ctx, HistorialDes
   auto& hasta = a.fecha_hasta;
 
   auto db = ctx.db->lock();
-  auto st = db->prepare(R"(SELECT c.id, COALESCE(c.cerrada_at, c.fecha_cierre) as fecha_cierre,
+  auto st = db->prepare(R"(SELECT c.id AS caja_id, COALESCE(c.cerrada_at, c.fecha_cierre) as fecha_cierre,
                 c.fecha_apertura, c.monto_inicial, c.monto_esperado, c.monto_real, c.diferencia,
                 COALESCE(c.usuario_cierre, c.usuario) as usuario, c.motivo_descuadre, c.motivo_diferencia_apertura,
                 c.observacion
@@ -726,18 +665,7 @@ Result<HistorialDescuadres> historial_descuadres_caja(Context& ctx, HistorialDes
   std::map<std::string, DescuadresPorUsuario> grupos;
   std::vector<std::string> orden;
   while (st.step()) {
-    CierreDescuadrado c;
-    c.caja_id = st.i64(0);
-    c.fecha_cierre = st.opt_text(1);
-    c.fecha_apertura = st.opt_text(2);
-    c.monto_inicial = st.num(3);
-    c.monto_esperado = st.num(4);
-    c.monto_real = st.opt_num(5);
-    c.diferencia = st.opt_num(6);
-    c.usuario = st.opt_text(7);
-    c.motivo_descuadre = st.opt_text(8);
-    c.motivo_diferencia_apertura = st.opt_text(9);
-    c.observacion = st.opt_text(10);
+    CierreDescuadrado c = filas::leer<CierreDescuadrado>(st, filas::Rigor::Libre);
 
     double d = c.diferencia.value_or(0.0);
     std::string clave = c.usuario.value_or("?");
@@ -778,35 +706,20 @@ Result<json> listar_eventos_caja(Context& ctx, ListarEventosCajaArgs a) {
   st.bind_all(caja_id);
   json lista = json::array();
   while (st.step()) {
-    EventoCaja e;
-    e.id = st.i64(0);
-    e.evento = st.text(1);
-    e.usuario = st.opt_text(2);
-    e.usuario_id = st.opt_i64(3);
-    e.valor_anterior = st.opt_text(4);
-    e.valor_nuevo = st.opt_text(5);
-    e.motivo = st.opt_text(6);
-    e.metadatos = st.opt_text(7);
-    e.timestamp = st.text(8);
-    lista.push_back(rec::write(e));
+    lista.push_back(rec::write(filas::leer<EventoCaja>(st, filas::Rigor::Libre)));
   }
   return lista;
 }
 
 Result<std::optional<UltimoCierre>> obtener_ultimo_cierre(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
-  auto st = db->prepare(R"(SELECT id, monto_real, COALESCE(cerrada_at, fecha_cierre) as cerrada_at, usuario_cierre, usuario, diferencia
+  auto st = db->prepare(R"(SELECT id AS caja_id, monto_real, COALESCE(cerrada_at, fecha_cierre) as cerrada_at,
+                COALESCE(usuario_cierre, usuario) AS usuario_cierre, diferencia AS diferencia_cierre
          FROM caja
          WHERE estado = 'CERRADA' AND monto_real IS NOT NULL
          ORDER BY id DESC LIMIT 1)");
   if (!st.step()) return std::nullopt;
-  UltimoCierre u;
-  u.caja_id = st.i64(0);
-  u.monto_real = st.num(1);
-  u.cerrada_at = st.opt_text(2);
-  u.usuario_cierre = st.opt_text(3);
-  if (!u.usuario_cierre) u.usuario_cierre = st.opt_text(4);
-  u.diferencia_cierre = st.opt_num(5);
+  UltimoCierre u = filas::leer<UltimoCierre>(st, filas::Rigor::Libre);
   u.depositos_post_cierre = depositos_post_cierre(*db, u.caja_id, u.cerrada_at);
   u.monto_disponible = std::max(u.monto_real - u.depositos_post_cierre, 0.0);
   return u;

@@ -12,6 +12,7 @@
 
 #include "app/config_store.hpp"
 #include "commands/usuarios.hpp"
+#include "reglas/numeracion.hpp"
 #include "util/credencial.hpp"
 #include "util/money.hpp"
 #include "util/registro.hpp"
@@ -244,15 +245,14 @@ double costo_de(Conn& c, int64_t producto, double costo_defecto) {
 // One sales note of the sample week: day offset `d`, index `i` of that day.
 // Amounts are the plain products of price and quantity, as sample data.
 void venta_generada(Conn& c, int d, int i) {
+  // Sample sales take the next number above every stored sales note and
+  // leave the sequences alone: a real sale after them still numbers above.
   int64_t n = 1;
   try {
-    n = c.scalar_i64(
-             "SELECT COALESCE(MAX(CAST(SUBSTR(numero, 4) AS INTEGER)), 0) + 1 FROM ventas WHERE numero LIKE 'NV-%'")
-            .value_or(1);
+    n = numeracion::mayor_nota_venta(c) + 1;
   } catch (const DbError&) {
   }
-  char numero[32];
-  std::snprintf(numero, sizeof numero, "NV-%09lld", static_cast<long long>(n));
+  const std::string numero = numeracion::numero_documento("NV", n, 9);
 
   int64_t p1 = (d + i) % 12 + 1;
   int64_t p2 = (d + i + 3) % 12 + 1;

@@ -33,88 +33,19 @@ Venta leer_venta_comun(const Consulta& q) { return filas::leer_venta(q.stmt(), R
 namespace {
 
 json o_nulo(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
-json o_nulo(const std::optional<int64_t>& v) { return v ? json(*v) : json(nullptr); }
 
 }  // namespace
 
 json fila_nota_credito_resumen(const Consulta& q) {
-  // Columns are read in position order (the first that fails decides the
-  // error); the object then takes its keys in ascending byte order.
-  auto id = q.entero(0);
-  auto numero = q.texto(1);
-  auto venta_id = q.entero(2);
-  auto motivo = q.texto(3);
-  auto total = q.numero(4);
-  auto estado_sri = q.texto_legible(5).value_or("PENDIENTE");
-  auto fecha = q.texto(6);
-  auto clave_acceso = q.texto_o_nulo(7);
-  auto autorizacion_sri = q.texto_o_nulo(8);
-  auto numero_factura_nc = q.texto_o_nulo(9);
-  auto venta_numero = q.texto(10);
-  auto cliente_nombre = q.texto(11);
-  auto tipo_devolucion = q.texto(12);
-  auto efectivo = q.numero(13);
-  auto transfer = q.numero(14);
-  auto credito = q.numero(15);
-  auto metodo = q.texto(16);
-  auto retiro = q.entero_o_nulo(17);
-  json o = json::object();
-  o["autorizacion_sri"] = o_nulo(autorizacion_sri);
-  o["clave_acceso"] = o_nulo(clave_acceso);
-  o["cliente_nombre"] = cliente_nombre;
-  o["estado_sri"] = estado_sri;
-  o["fecha"] = fecha;
-  o["id"] = id;
-  o["metodo_reembolso"] = metodo;
-  o["monto_credito_devuelto"] = rec::write(credito);
-  o["monto_efectivo_devuelto"] = rec::write(efectivo);
-  o["monto_transfer_devuelto"] = rec::write(transfer);
-  o["motivo"] = motivo;
-  o["numero"] = numero;
-  o["numero_factura_nc"] = o_nulo(numero_factura_nc);
-  o["retiro_caja_id"] = o_nulo(retiro);
-  o["tipo_devolucion"] = tipo_devolucion;
-  o["total"] = rec::write(total);
-  o["venta_id"] = venta_id;
-  o["venta_numero"] = venta_numero;
-  return o;
+  return rec::write(filas::leer<NotaCreditoResumen>(q.stmt(), Rigor::TipadaEstricta, {{"estado_sri", "PENDIENTE"}}));
 }
 
 json fila_nota_credito_item(const Consulta& q) {
-  auto id = q.entero(0);
-  auto producto_id = q.entero(1);
-  auto nombre = q.texto(2);
-  auto cantidad = q.numero(3);
-  auto precio = q.numero(4);
-  auto descuento = q.numero(5);
-  auto iva = q.numero(6);
-  auto subtotal = q.numero(7);
-  json o = json::object();
-  o["cantidad"] = rec::write(cantidad);
-  o["descuento"] = rec::write(descuento);
-  o["id"] = id;
-  o["iva_porcentaje"] = rec::write(iva);
-  o["nombre_producto"] = nombre;
-  o["precio_unitario"] = rec::write(precio);
-  o["producto_id"] = producto_id;
-  o["subtotal"] = rec::write(subtotal);
-  return o;
+  return rec::write(filas::leer<NotaCreditoLinea>(q.stmt(), Rigor::TipadaEstricta));
 }
 
 NotaCredito fila_nota_credito_periodo(const Consulta& q) {
-  NotaCredito n;
-  n.id = q.entero(0);
-  n.numero = q.texto(1);
-  n.venta_id = q.entero(2);
-  n.factura_numero = q.texto(3);
-  n.motivo = q.texto(4);
-  n.total = q.numero(5);
-  n.fecha = q.texto(6);
-  n.estado_sri = q.texto_legible(7).value_or("PENDIENTE");
-  n.autorizacion_sri = q.texto_o_nulo(8);
-  n.clave_acceso = q.texto_o_nulo(9);
-  n.numero_factura_nc = q.texto_o_nulo(10);
-  return n;
+  return filas::leer<NotaCredito>(q.stmt(), Rigor::TipadaEstricta, {{"estado_sri", "PENDIENTE"}});
 }
 
 Venta fila_guia_listado(const Consulta& q) { return filas::leer_venta(q.stmt(), Rigor::Tipada); }

@@ -55,14 +55,79 @@ class Consulta {
 Venta leer_venta_comun(const Consulta& q);
 
 // --- Result rows of the credit-note, delivery-guide and transport listings.
-// Each maps one row of its query, by position, and throws DbError on the
-// first column that does not read.
+// Each maps one row of its query and throws DbError on the first column
+// that does not read. The credit-note rows are read by column name: their
+// queries select the column lists below.
 
-// A `listar_notas_credito` row (18 columns) as an object with sorted keys.
+// A credit note of the summary list (keys in ascending order).
+struct NotaCreditoResumen {
+  std::optional<std::string> autorizacion_sri;
+  std::optional<std::string> clave_acceso;
+  std::string cliente_nombre;
+  std::string estado_sri;
+  std::string fecha;
+  int64_t id = 0;
+  std::string metodo_reembolso;
+  double monto_credito_devuelto = 0;
+  double monto_efectivo_devuelto = 0;
+  double monto_transfer_devuelto = 0;
+  std::string motivo;
+  std::string numero;
+  std::optional<std::string> numero_factura_nc;
+  std::optional<int64_t> retiro_caja_id;
+  std::string tipo_devolucion;
+  double total = 0;
+  int64_t venta_id = 0;
+  std::string venta_numero;
+  POS_RECORD(NotaCreditoResumen, POS_ALL, POS_OPT(autorizacion_sri), POS_OPT(clave_acceso), POS_REQ(cliente_nombre),
+             POS_REQ(estado_sri), POS_REQ(fecha), POS_REQ(id), POS_REQ(metodo_reembolso), POS_REQ(monto_credito_devuelto),
+             POS_REQ(monto_efectivo_devuelto), POS_REQ(monto_transfer_devuelto), POS_REQ(motivo), POS_REQ(numero),
+             POS_OPT(numero_factura_nc), POS_OPT(retiro_caja_id), POS_REQ(tipo_devolucion), POS_REQ(total),
+             POS_REQ(venta_id), POS_REQ(venta_numero))
+};
+
+// A line of a credit note (keys in ascending order).
+struct NotaCreditoLinea {
+  double cantidad = 0;
+  double descuento = 0;
+  int64_t id = 0;
+  double iva_porcentaje = 0;
+  std::string nombre_producto;
+  double precio_unitario = 0;
+  int64_t producto_id = 0;
+  double subtotal = 0;
+  POS_RECORD(NotaCreditoLinea, POS_ALL, POS_REQ(cantidad), POS_REQ(descuento), POS_REQ(id), POS_REQ(iva_porcentaje),
+             POS_REQ(nombre_producto), POS_REQ(precio_unitario), POS_REQ(producto_id), POS_REQ(subtotal))
+};
+
+// The columns of the summary list, `notas_credito nc` with its sale `v` and
+// customer `cl` (kDesdeNotaCredito).
+inline constexpr const char* kColumnasNotaCreditoResumen = R"(nc.id, nc.numero, nc.venta_id, nc.motivo, nc.total,
+    nc.estado_sri, nc.fecha, nc.clave_acceso, nc.autorizacion_sri, nc.numero_factura_nc,
+    COALESCE(v.numero_factura, v.numero) AS venta_numero, COALESCE(cl.nombre, 'CONSUMIDOR FINAL') AS cliente_nombre,
+    COALESCE(nc.tipo_devolucion, 'TOTAL') AS tipo_devolucion,
+    COALESCE(nc.monto_efectivo_devuelto, 0) AS monto_efectivo_devuelto,
+    COALESCE(nc.monto_transfer_devuelto, 0) AS monto_transfer_devuelto,
+    COALESCE(nc.monto_credito_devuelto, 0) AS monto_credito_devuelto,
+    COALESCE(nc.metodo_reembolso, 'EFECTIVO') AS metodo_reembolso, nc.retiro_caja_id)";
+inline constexpr const char* kDesdeNotaCredito = R"(FROM notas_credito nc LEFT JOIN ventas v ON nc.venta_id = v.id
+    LEFT JOIN clientes cl ON nc.cliente_id = cl.id)";
+
+// The columns of the period listings, `notas_credito nc` joined to its sale `v`.
+inline constexpr const char* kColumnasNotaCreditoPeriodo = R"(nc.id, nc.numero, nc.venta_id,
+    COALESCE(v.numero_factura, v.numero) AS factura_numero, nc.motivo, nc.total, nc.fecha, nc.estado_sri,
+    nc.autorizacion_sri, nc.clave_acceso, nc.numero_factura_nc)";
+
+// The columns of a credit note's lines, `nota_credito_detalles d` with its product `p`.
+inline constexpr const char* kColumnasLineaNotaCredito = R"(d.id, d.producto_id, p.nombre AS nombre_producto,
+    d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, d.subtotal)";
+
+// A summary row (kColumnasNotaCreditoResumen) as its object. A note without
+// a readable SRI state reads as "PENDIENTE": it was never sent.
 json fila_nota_credito_resumen(const Consulta& q);
-// An `obtener_nota_credito` line (8 columns) as an object with sorted keys.
+// A line row (kColumnasLineaNotaCredito) as its object.
 json fila_nota_credito_item(const Consulta& q);
-// A row of the credit-note period listings (11 columns).
+// A period row (kColumnasNotaCreditoPeriodo); the SRI state as in the summary.
 NotaCredito fila_nota_credito_periodo(const Consulta& q);
 
 // A row of the delivery-guide listing: the sale row and the guide's own

@@ -47,6 +47,10 @@ enum class Rigor {
   // (ColumnaNula), an optional one is null then. Printed documents read
   // this way: they print what is stored.
   Convertida,
+  // Any value is converted the way SQLite converts it, and a NULL in a
+  // required column reads as 0 or the empty text; an optional one is null
+  // only when NULL. The cash register reads its own rows this way.
+  Libre,
 };
 
 enum class Clase { Entero, Numero, Texto };
@@ -90,6 +94,8 @@ T requerida(const Stmt& st, int col, Rigor r) {
     case Rigor::Convertida:
       if (st.is_null(col)) columna_nula(st, col);
       break;
+    case Rigor::Libre:
+      break;
   }
   return valor_de<T>(st, col);
 }
@@ -106,13 +112,14 @@ std::optional<T> opcional(const Stmt& st, int col, Rigor r) {
       if (!encaja(st, col, clase_de<T>())) tipo_invalido(st, col);
       break;
     case Rigor::Convertida:
+    case Rigor::Libre:
       break;
   }
   return valor_de<T>(st, col);
 }
 
-// A required text field that reads as a fixed value where the rigor would
-// otherwise give nothing (NULL, or another class under Tipada).
+// A required text field that reads as a fixed value where it holds nothing
+// usable: NULL, or under either typed rigor a value of another class.
 struct Predeterminado {
   std::string_view campo;
   std::string_view valor;
@@ -138,7 +145,8 @@ void leer(const Stmt& st, R& r, Rigor rigor, std::initializer_list<Predeterminad
               if constexpr (std::is_same_v<M, std::string>) {
                 for (const auto& p : predeterminados)
                   if (p.campo == nombre) {
-                    r.*(campo.member) = opcional<M>(st, col, rigor).value_or(std::string(p.valor));
+                    const Rigor suave = rigor == Rigor::TipadaEstricta ? Rigor::Tipada : rigor;
+                    r.*(campo.member) = opcional<M>(st, col, suave).value_or(std::string(p.valor));
                     return;
                   }
               }

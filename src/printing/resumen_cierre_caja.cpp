@@ -5,6 +5,7 @@
 
 #include "app/config_store.hpp"
 #include "reglas/caja.hpp"
+#include "db/filas_caja.hpp"
 #include "printing/columnas.hpp"
 #include "printing/formato.hpp"
 #include "printing/lectura_ticket.hpp"
@@ -75,23 +76,10 @@ Result<ResumenCierreCaja> construir_resumen_cierre_caja(Conn& c, int64_t caja_id
 
   // The session.
   try {
-    auto st = c.prepare(R"(SELECT id, fecha_apertura, fecha_cierre, monto_inicial, monto_ventas, monto_esperado,
-       monto_real, diferencia, estado, usuario, observacion, usuario_id
-FROM caja WHERE id = ?1)");
+    auto st = c.prepare(std::string("SELECT ") + filas::kColumnasCaja + " FROM caja WHERE id = ?1");
     st.bind_all(caja_id);
     if (!st.step()) return fail(std::string("Caja no encontrada: ") + kSinFilas);
-    caja.id = st.opt_i64(0);
-    caja.fecha_apertura = st.opt_text(1);
-    caja.fecha_cierre = st.opt_text(2);
-    caja.monto_inicial = numero_requerido(st, 3);
-    caja.monto_ventas = numero_requerido(st, 4);
-    caja.monto_esperado = numero_requerido(st, 5);
-    caja.monto_real = st.opt_num(6);
-    caja.diferencia = st.opt_num(7);
-    caja.estado = texto_requerido(st, 8);
-    caja.usuario = st.opt_text(9);
-    caja.observacion = st.opt_text(10);
-    caja.usuario_id = st.opt_i64(11);
+    caja = filas::leer_caja(st, filas::Rigor::Convertida);
   } catch (const std::exception& e) {
     return fail(std::string("Caja no encontrada: ") + e.what());
   }

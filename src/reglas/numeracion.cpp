@@ -21,13 +21,16 @@ void avanzar_secuencial(Conn& c, std::string_view est, std::string_view pto, std
         est, pto, tipo);
 }
 
+int64_t mayor_nota_venta(Conn& c) {
+  return c.scalar_i64("SELECT COALESCE(MAX(CAST(SUBSTR(numero, 4) AS INTEGER)), 0) FROM ventas WHERE numero LIKE 'NV-%'")
+      .value_or(0);
+}
+
 int64_t secuencial_nota_venta(Conn& c, std::string_view est, std::string_view pto) {
   int64_t sec = leer_secuencial(c, est, pto, "NOTA_VENTA");
   int64_t maximo = 0;
   try {
-    maximo = c.scalar_i64(
-                  "SELECT COALESCE(MAX(CAST(SUBSTR(numero, 4) AS INTEGER)), 0) FROM ventas WHERE numero LIKE 'NV-%'")
-                 .value_or(0);
+    maximo = mayor_nota_venta(c);
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }

@@ -21,6 +21,10 @@ int64_t leer_secuencial(Conn& c, std::string_view est, std::string_view pto, std
 // Throws DbError.
 void avanzar_secuencial(Conn& c, std::string_view est, std::string_view pto, std::string_view tipo);
 
+// The highest number of the "NV-" sales notes stored, 0 when there is none.
+// Throws DbError.
+int64_t mayor_nota_venta(Conn& c);
+
 // The sequence of the next sales note of (est, pto): the stored sequence, but
 // never at or below the highest "NV-" number stored, so numbers stay unique
 // across terminals whose sequences overlap (the stored sequence is then
