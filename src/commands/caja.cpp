@@ -388,7 +388,19 @@ struct RegistrarRetiroArgs {
   POS_RECORD(RegistrarRetiroArgs, POS_ALL, POS_REQ(monto), POS_REQ(motivo), POS_OPT(banco_id), POS_OPT(referencia))
 };
 
-Result<json> registrar_retiro(Context& ctx, RegistrarRetiroArgs a) {
+// The withdrawal just written (keys in ascending order).
+struct RetiroRegistrado {
+  std::string estado;
+  std::string fecha;
+  int64_t id = 0;
+  double monto = 0;
+  std::string motivo;
+  std::string usuario;
+  POS_RECORD(RetiroRegistrado, POS_ALL, POS_REQ(estado), POS_REQ(fecha), POS_REQ(id), POS_REQ(monto), POS_REQ(motivo),
+             POS_REQ(usuario))
+};
+
+Result<RetiroRegistrado> registrar_retiro(Context& ctx, RegistrarRetiroArgs a) {
   auto& monto = a.monto;
   auto& motivo = a.motivo;
   auto& banco_id = a.banco_id;
@@ -423,14 +435,7 @@ Result<json> registrar_retiro(Context& ctx, RegistrarRetiroArgs a) {
     tolerar_fallo(e);
   }
   tx.commit();
-  json r = json::object();
-  r["estado"] = estado;
-  r["fecha"] = fecha_de_movimiento(*db, id);
-  r["id"] = id;
-  r["monto"] = monto;
-  r["motivo"] = motivo;
-  r["usuario"] = u->nombre;
-  return r;
+  return RetiroRegistrado{estado, fecha_de_movimiento(*db, id), id, monto, motivo, u->nombre};
 }
 
 struct RegistrarIngresoCajaArgs {
@@ -439,7 +444,19 @@ struct RegistrarIngresoCajaArgs {
   POS_RECORD(RegistrarIngresoCajaArgs, POS_ALL, POS_REQ(monto), POS_REQ(motivo))
 };
 
-Result<json> registrar_ingreso_caja(Context& ctx, RegistrarIngresoCajaArgs a) {
+// The manual cash-in just written (keys in ascending order).
+struct IngresoRegistrado {
+  std::string fecha;
+  int64_t id = 0;
+  double monto = 0;
+  std::string motivo;
+  std::string tipo;
+  std::string usuario;
+  POS_RECORD(IngresoRegistrado, POS_ALL, POS_REQ(fecha), POS_REQ(id), POS_REQ(monto), POS_REQ(motivo), POS_REQ(tipo),
+             POS_REQ(usuario))
+};
+
+Result<IngresoRegistrado> registrar_ingreso_caja(Context& ctx, RegistrarIngresoCajaArgs a) {
   auto& monto = a.monto;
   auto& motivo = a.motivo;
 
@@ -466,14 +483,7 @@ Result<json> registrar_ingreso_caja(Context& ctx, RegistrarIngresoCajaArgs a) {
     tolerar_fallo(e);
   }
   tx.commit();
-  json r = json::object();
-  r["fecha"] = fecha_de_movimiento(*db, id);
-  r["id"] = id;
-  r["monto"] = monto;
-  r["motivo"] = razon;
-  r["tipo"] = "INGRESO";
-  r["usuario"] = u->nombre;
-  return r;
+  return IngresoRegistrado{fecha_de_movimiento(*db, id), id, monto, razon, "INGRESO", u->nombre};
 }
 
 struct ListarRetirosCajaArgs {
@@ -481,7 +491,7 @@ struct ListarRetirosCajaArgs {
   POS_RECORD(ListarRetirosCajaArgs, POS_ALL, POS_REQ(caja_id))
 };
 
-Result<json> listar_retiros_caja(Context& ctx, ListarRetirosCajaArgs a) {
+Result<std::vector<MovimientoCaja>> listar_retiros_caja(Context& ctx, ListarRetirosCajaArgs a) {
   auto& caja_id = a.caja_id;
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT r.id, r.caja_id, r.monto, r.motivo, r.banco_id, r.referencia, r.usuario,
@@ -492,10 +502,10 @@ Result<json> listar_retiros_caja(Context& ctx, ListarRetirosCajaArgs a) {
          WHERE r.caja_id = ?1
          ORDER BY r.fecha DESC)");
   st.bind_all(caja_id);
-  json lista = json::array();
+  std::vector<MovimientoCaja> lista;
   while (st.step()) {
     // A movement without a deposit state is one that never went to a bank.
-    lista.push_back(rec::write(filas::leer<MovimientoCaja>(st, filas::Rigor::Libre, {{"estado", "SIN_DEPOSITO"}})));
+    lista.push_back(filas::leer<MovimientoCaja>(st, filas::Rigor::Libre, {{"estado", "SIN_DEPOSITO"}}));
   }
   return lista;
 }
@@ -511,7 +521,14 @@ struct RegistrarDepositoCierreArgs {
   POS_RECORD(RegistrarDepositoCierreArgs, POS_ALL, POS_REQ(caja_id), POS_REQ(monto), POS_REQ(banco_id), POS_OPT(referencia), POS_OPT(comprobante_imagen))
 };
 
-Result<json> registrar_deposito_cierre(Context& ctx, RegistrarDepositoCierreArgs a) {
+// The deposit just written and the state it took.
+struct DepositoRegistrado {
+  std::string estado;
+  int64_t id = 0;
+  POS_RECORD(DepositoRegistrado, POS_ALL, POS_REQ(estado), POS_REQ(id))
+};
+
+Result<DepositoRegistrado> registrar_deposito_cierre(Context& ctx, RegistrarDepositoCierreArgs a) {
   auto& caja_id = a.caja_id;
   auto& monto = a.monto;
   auto& banco_id = a.banco_id;
@@ -548,13 +565,10 @@ Result<json> registrar_deposito_cierre(Context& ctx, RegistrarDepositoCierreArgs
   registrar_evento(*db, caja_id, "DEPOSITO", *u, std::nullopt, json_compacto(nuevo), motivo);
   tx.commit();
 
-  json r = json::object();
-  r["estado"] = estado;
-  r["id"] = id;
-  return r;
+  return DepositoRegistrado{estado, id};
 }
 
-Result<json> listar_depositos_en_transito(Context& ctx, SinArgs) {
+Result<std::vector<DepositoEnTransito>> listar_depositos_en_transito(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT r.id, r.caja_id, r.monto, r.motivo, r.banco_id, r.referencia, r.usuario,
                 r.usuario_id, r.fecha, cb.nombre AS banco_nombre, r.comprobante_imagen,
@@ -563,9 +577,9 @@ Result<json> listar_depositos_en_transito(Context& ctx, SinArgs) {
          LEFT JOIN cuentas_banco cb ON cb.id = r.banco_id
          WHERE r.estado = 'EN_TRANSITO'
          ORDER BY r.fecha DESC)");
-  json lista = json::array();
+  std::vector<DepositoEnTransito> lista;
   while (st.step()) {
-    lista.push_back(rec::write(filas::leer<DepositoEnTransito>(st, filas::Rigor::Libre)));
+    lista.push_back(filas::leer<DepositoEnTransito>(st, filas::Rigor::Libre));
   }
   return lista;
 }
@@ -577,7 +591,7 @@ struct ConfirmarDepositoArgs {
   POS_RECORD(ConfirmarDepositoArgs, POS_ALL, POS_REQ(retiro_id), POS_REQ(referencia), POS_OPT(comprobante_imagen))
 };
 
-Result<json> confirmar_deposito(Context& ctx, ConfirmarDepositoArgs a) {
+Result<std::nullptr_t> confirmar_deposito(Context& ctx, ConfirmarDepositoArgs a) {
   auto& retiro_id = a.retiro_id;
   auto& referencia = a.referencia;
   auto& imagen = a.comprobante_imagen;
@@ -593,7 +607,7 @@ Result<json> confirmar_deposito(Context& ctx, ConfirmarDepositoArgs a) {
          WHERE id = ?3 AND estado = 'EN_TRANSITO')",
                   referencia, imagen, retiro_id);
   if (n == 0) return fail("No se encontró el retiro en tránsito");
-  return json(nullptr);
+  return nullptr;
 }
 
 // ---------------------------------------------------------------- history and audit
@@ -606,7 +620,7 @@ struct ListarSesionesCajaArgs {
   POS_RECORD(ListarSesionesCajaArgs, POS_ALL, POS_OPT(fecha_desde), POS_OPT(fecha_hasta), POS_OPT(usuario), POS_OPT(solo_descuadradas))
 };
 
-Result<json> listar_sesiones_caja(Context& ctx, ListarSesionesCajaArgs a) {
+Result<std::vector<SesionCajaHistorial>> listar_sesiones_caja(Context& ctx, ListarSesionesCajaArgs a) {
   auto& desde = a.fecha_desde;
   auto& hasta = a.fecha_hasta;
   auto& usuario = a.usuario;
@@ -630,9 +644,9 @@ Result<json> listar_sesiones_caja(Context& ctx, ListarSesionesCajaArgs a) {
   st.bind(1, desde.value_or("1970-01-01"));
   st.bind(2, hasta.value_or("2999-12-31"));
   if (con_usuario) st.bind(3, "%" + *usuario + "%");
-  json lista = json::array();
+  std::vector<SesionCajaHistorial> lista;
   while (st.step()) {
-    lista.push_back(rec::write(filas::leer<SesionCajaHistorial>(st, filas::Rigor::Libre)));
+    lista.push_back(filas::leer<SesionCajaHistorial>(st, filas::Rigor::Libre));
   }
   return lista;
 }
@@ -697,16 +711,16 @@ struct ListarEventosCajaArgs {
   POS_RECORD(ListarEventosCajaArgs, POS_ALL, POS_REQ(caja_id))
 };
 
-Result<json> listar_eventos_caja(Context& ctx, ListarEventosCajaArgs a) {
+Result<std::vector<EventoCaja>> listar_eventos_caja(Context& ctx, ListarEventosCajaArgs a) {
   auto& caja_id = a.caja_id;
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT id, evento, usuario, usuario_id, valor_anterior, valor_nuevo, motivo, metadatos, timestamp
          FROM caja_eventos
          WHERE caja_id = ?1 ORDER BY timestamp ASC, id ASC)");
   st.bind_all(caja_id);
-  json lista = json::array();
+  std::vector<EventoCaja> lista;
   while (st.step()) {
-    lista.push_back(rec::write(filas::leer<EventoCaja>(st, filas::Rigor::Libre)));
+    lista.push_back(filas::leer<EventoCaja>(st, filas::Rigor::Libre));
   }
   return lista;
 }

@@ -262,7 +262,7 @@ struct BuscarProductosArgs {
   POS_RECORD(BuscarProductosArgs, POS_ALL, POS_REQ(termino), POS_OPT(lista_precio_id))
 };
 
-Result<json> buscar_productos(Context& ctx, BuscarProductosArgs args) {
+Result<std::vector<ProductoResumen>> buscar_productos(Context& ctx, BuscarProductosArgs args) {
   auto& termino = args.termino;
   auto& lista = args.lista_precio_id;
   auto db = ctx.db->lock();
@@ -279,9 +279,9 @@ Result<json> buscar_productos(Context& ctx, BuscarProductosArgs args) {
   }
   std::string columnas = por_establecimiento ? kColumnasPorEstablecimiento : kColumnasUnStock;
 
-  json out = json::array();
+  std::vector<ProductoResumen> out;
   auto agregar = [&](Stmt& st) {
-    while (st.step()) out.push_back(rec::write(resumen_de_busqueda(st)));
+    while (st.step()) out.push_back(resumen_de_busqueda(st));
   };
   if (requiere_consulta(termino)) {
     auto st = db->prepare("SELECT " + columnas + kFiltroYOrden);
@@ -309,7 +309,7 @@ struct ListarProductosArgs {
   POS_RECORD(ListarProductosArgs, POS_ALL, POS_REQ(solo_activos), POS_OPT(lista_precio_id))
 };
 
-Result<json> listar_productos(Context& ctx, ListarProductosArgs args) {
+Result<std::vector<ProductoResumen>> listar_productos(Context& ctx, ListarProductosArgs args) {
   auto& solo_activos = args.solo_activos;
   auto& lista = args.lista_precio_id;
   auto db = ctx.db->lock();
@@ -321,16 +321,16 @@ Result<json> listar_productos(Context& ctx, ListarProductosArgs args) {
   sql += solo_activos ? " WHERE p.activo = 1 ORDER BY p.nombre" : " ORDER BY p.nombre";
   auto st = db->prepare(sql);
   st.bind(1, lista);
-  json out = json::array();
+  std::vector<ProductoResumen> out;
   while (st.step()) {
     ProductoResumen r = resumen_comun(st);
     r.tiene_imagen = st.i64(13) != 0;
-    out.push_back(rec::write(r));
+    out.push_back(std::move(r));
   }
   return out;
 }
 
-Result<json> listar_productos_tactil(Context& ctx, SinArgs) {
+Result<std::vector<ProductoTactil>> listar_productos_tactil(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   std::vector<ProductoTactil> lista;
   {
@@ -359,7 +359,6 @@ Result<json> listar_productos_tactil(Context& ctx, SinArgs) {
       lista.push_back(std::move(t));
     }
   }
-  json out = json::array();
   for (auto& t : lista) {
     if (t.tipo_producto == "COMBO_FIJO") {
       try {
@@ -369,9 +368,8 @@ Result<json> listar_productos_tactil(Context& ctx, SinArgs) {
         // The grid shows no stock for a combo it cannot work out.
       }
     }
-    out.push_back(rec::write(t));
   }
-  return out;
+  return lista;
 }
 
 struct ProductosMasVendidosArgs {
@@ -379,7 +377,7 @@ struct ProductosMasVendidosArgs {
   POS_RECORD(ProductosMasVendidosArgs, POS_ALL, POS_REQ(limite))
 };
 
-Result<json> productos_mas_vendidos(Context& ctx, ProductosMasVendidosArgs args) {
+Result<std::vector<ProductoResumen>> productos_mas_vendidos(Context& ctx, ProductosMasVendidosArgs args) {
   auto& limite = args.limite;
   auto db = ctx.db->lock();
   // Only completed sales count: voided sales, drafts, quotations and delivery
@@ -399,7 +397,7 @@ Result<json> productos_mas_vendidos(Context& ctx, ProductosMasVendidosArgs args)
       WHERE p.activo = 1
       ORDER BY s.vendido DESC, p.id LIMIT ?1)");
   st.bind(1, limite);
-  json out = json::array();
+  std::vector<ProductoResumen> out;
   while (st.step()) {
     ProductoResumen r;
     r.id = st.i64(0);
@@ -411,7 +409,7 @@ Result<json> productos_mas_vendidos(Context& ctx, ProductosMasVendidosArgs args)
     r.stock_actual = st.num(6);
     r.stock_minimo = st.num(7);
     r.categoria_nombre = st.opt_text(8);
-    out.push_back(rec::write(r));
+    out.push_back(std::move(r));
   }
   return out;
 }

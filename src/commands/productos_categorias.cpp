@@ -18,25 +18,25 @@ struct CrearCategoriaArgs {
   POS_RECORD(CrearCategoriaArgs, POS_ALL, POS_REQ(categoria))
 };
 
-Result<json> crear_categoria(Context& ctx, CrearCategoriaArgs args) {
+Result<int64_t> crear_categoria(Context& ctx, CrearCategoriaArgs args) {
   auto& cat = args.categoria;
   auto db = ctx.db->lock();
   db->run("INSERT INTO categorias (nombre, descripcion, activo) VALUES (?1, ?2, ?3)", cat.nombre, cat.descripcion,
           cat.activo);
-  return json(db->last_insert_id());
+  return db->last_insert_id();
 }
 
-Result<json> listar_categorias(Context& ctx, SinArgs) {
+Result<std::vector<Categoria>> listar_categorias(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto st = db->prepare("SELECT id, nombre, descripcion, activo FROM categorias WHERE activo = 1 ORDER BY nombre");
-  json out = json::array();
+  std::vector<Categoria> out;
   while (st.step()) {
     Categoria c;
     c.id = st.i64(0);
     c.nombre = st.text(1);
     c.descripcion = st.opt_text(2);
     c.activo = st.i64(3) != 0;
-    out.push_back(rec::write(c));
+    out.push_back(std::move(c));
   }
   return out;
 }
@@ -47,12 +47,12 @@ struct ActualizarCategoriaArgs {
   POS_RECORD(ActualizarCategoriaArgs, POS_ALL, POS_REQ(id), POS_REQ(nombre))
 };
 
-Result<json> actualizar_categoria(Context& ctx, ActualizarCategoriaArgs args) {
+Result<std::nullptr_t> actualizar_categoria(Context& ctx, ActualizarCategoriaArgs args) {
   auto& id = args.id;
   auto& nombre = args.nombre;
   auto db = ctx.db->lock();
   db->run("UPDATE categorias SET nombre = ?1 WHERE id = ?2", recortar_blancos(nombre), id);
-  return json(nullptr);
+  return nullptr;
 }
 
 struct EliminarCategoriaArgs {

@@ -84,11 +84,11 @@ struct EliminarImagenProductoArgs {
   POS_RECORD(EliminarImagenProductoArgs, POS_ALL, POS_REQ(id))
 };
 
-Result<json> eliminar_imagen_producto(Context& ctx, EliminarImagenProductoArgs args) {
+Result<std::nullptr_t> eliminar_imagen_producto(Context& ctx, EliminarImagenProductoArgs args) {
   auto& id = args.id;
   auto db = ctx.db->lock();
   db->run("UPDATE productos SET imagen = NULL, updated_at = datetime('now','localtime') WHERE id = ?1", id);
-  return json(nullptr);
+  return nullptr;
 }
 
 struct GuardarImagenProductoB64Args {

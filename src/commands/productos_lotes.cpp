@@ -97,13 +97,13 @@ struct AjustarCantidadLoteArgs {
   POS_RECORD(AjustarCantidadLoteArgs, POS_ALL, POS_REQ(lote_id), POS_REQ(cantidad))
 };
 
-Result<json> ajustar_cantidad_lote(Context& ctx, AjustarCantidadLoteArgs args) {
+Result<std::nullptr_t> ajustar_cantidad_lote(Context& ctx, AjustarCantidadLoteArgs args) {
   auto& lote = args.lote_id;
   auto& cantidad = args.cantidad;
   if (auto e = importe_invalido("La cantidad del lote", cantidad)) return fail(*e);
   auto db = ctx.db->lock();
   db->run("UPDATE lotes_caducidad SET cantidad = ?1 WHERE id = ?2", cantidad < 0 ? 0.0 : cantidad, lote);
-  return json(nullptr);
+  return nullptr;
 }
 
 struct EliminarLoteCaducidadArgs {
@@ -111,11 +111,11 @@ struct EliminarLoteCaducidadArgs {
   POS_RECORD(EliminarLoteCaducidadArgs, POS_ALL, POS_REQ(lote_id))
 };
 
-Result<json> eliminar_lote_caducidad(Context& ctx, EliminarLoteCaducidadArgs args) {
+Result<std::nullptr_t> eliminar_lote_caducidad(Context& ctx, EliminarLoteCaducidadArgs args) {
   auto& lote = args.lote_id;
   auto db = ctx.db->lock();
   db->run("DELETE FROM lotes_caducidad WHERE id = ?1", lote);
-  return json(nullptr);
+  return nullptr;
 }
 
 struct RegistrarLoteCaducidadArgs {
@@ -129,7 +129,7 @@ struct RegistrarLoteCaducidadArgs {
   POS_RECORD(RegistrarLoteCaducidadArgs, POS_ALL, POS_REQ(producto_id), POS_OPT(lote), POS_REQ(fecha_caducidad), POS_REQ(cantidad), POS_OPT(compra_id), POS_OPT(observacion), POS_OPT(fecha_elaboracion))
 };
 
-Result<json> registrar_lote_caducidad(Context& ctx, RegistrarLoteCaducidadArgs args) {
+Result<int64_t> registrar_lote_caducidad(Context& ctx, RegistrarLoteCaducidadArgs args) {
   auto& producto = args.producto_id;
   auto& lote = args.lote;
   auto& fecha = args.fecha_caducidad;
@@ -180,7 +180,7 @@ Result<json> registrar_lote_caducidad(Context& ctx, RegistrarLoteCaducidadArgs a
              (producto_id, lote, fecha_caducidad, cantidad, cantidad_inicial, compra_id, observacion, fecha_elaboracion)
              VALUES (?1, ?2, ?3, ?4, ?4, ?5, ?6, ?7))",
           producto, lote, fecha, cantidad, compra, observacion, elaboracion);
-  return json(db->last_insert_id());
+  return db->last_insert_id();
 }
 
 Result<json> reparar_fechas_caducidad(Context& ctx, SinArgs) {

@@ -19,7 +19,14 @@ struct RegistrarSeriesArgs {
   POS_RECORD(RegistrarSeriesArgs, POS_ALL, POS_REQ(producto_id), POS_REQ(seriales), POS_OPT(compra_id))
 };
 
-Result<json> registrar_series(Context& ctx, RegistrarSeriesArgs args) {
+// How many serials of the batch were stored and how many were refused.
+struct SeriesRegistradas {
+  int64_t insertados = 0;
+  int64_t duplicados = 0;
+  POS_RECORD(SeriesRegistradas, POS_ALL, POS_REQ(insertados), POS_REQ(duplicados))
+};
+
+Result<SeriesRegistradas> registrar_series(Context& ctx, RegistrarSeriesArgs args) {
   auto& producto = args.producto_id;
   auto& seriales = args.seriales;
   auto& compra = args.compra_id;
@@ -40,10 +47,7 @@ Result<json> registrar_series(Context& ctx, RegistrarSeriesArgs args) {
     }
   }
   tx.commit();
-  json out = json::object();
-  out["insertados"] = insertados;
-  out["duplicados"] = duplicados;
-  return out;
+  return SeriesRegistradas{insertados, duplicados};
 }
 
 struct ListarSeriesProductoArgs {
@@ -108,7 +112,7 @@ struct MarcarSerieVendidaArgs {
   POS_RECORD(MarcarSerieVendidaArgs, POS_ALL, POS_REQ(serie_id), POS_REQ(venta_id), POS_OPT(venta_detalle_id), POS_OPT(cliente_id), POS_OPT(cliente_nombre))
 };
 
-Result<json> marcar_serie_vendida(Context& ctx, MarcarSerieVendidaArgs args) {
+Result<std::nullptr_t> marcar_serie_vendida(Context& ctx, MarcarSerieVendidaArgs args) {
   auto& serie = args.serie_id;
   auto& venta = args.venta_id;
   auto& detalle = args.venta_detalle_id;
@@ -120,7 +124,7 @@ Result<json> marcar_serie_vendida(Context& ctx, MarcarSerieVendidaArgs args) {
              cliente_nombre = ?4, fecha_venta = datetime('now','localtime')
              WHERE id = ?5 AND estado = 'DISPONIBLE')",
           venta, detalle, cliente, cliente_nombre, serie);
-  return json(nullptr);
+  return nullptr;
 }
 
 struct BuscarSerieArgs {
@@ -158,13 +162,13 @@ struct DevolverSerieArgs {
   POS_RECORD(DevolverSerieArgs, POS_ALL, POS_REQ(serie_id))
 };
 
-Result<json> devolver_serie(Context& ctx, DevolverSerieArgs args) {
+Result<std::nullptr_t> devolver_serie(Context& ctx, DevolverSerieArgs args) {
   auto& serie = args.serie_id;
   auto db = ctx.db->lock();
   db->run(R"(UPDATE numeros_serie SET estado = 'DISPONIBLE', venta_id = NULL, venta_detalle_id = NULL,
              cliente_id = NULL, cliente_nombre = NULL, fecha_venta = NULL WHERE id = ?1)",
           serie);
-  return json(nullptr);
+  return nullptr;
 }
 
 }  // namespace

@@ -65,23 +65,23 @@ TipoUnidad tipo_unidad_de(const A& args) {
   return t;
 }
 
-Result<json> crear_tipo_unidad(Context& ctx, CrearTipoUnidadArgs args) {
+Result<int64_t> crear_tipo_unidad(Context& ctx, CrearTipoUnidadArgs args) {
   auto t = tipo_unidad_de(args);
   if (auto e = importe_invalido("El factor de la unidad", t.factor)) return fail(*e);
   auto db = ctx.db->lock();
   db->run("INSERT INTO tipos_unidad (nombre, abreviatura, factor_default, es_agrupada) VALUES (?1, ?2, ?3, ?4)",
           t.nombre, t.abreviatura, t.factor, t.agrupada);
-  return json(db->last_insert_id());
+  return db->last_insert_id();
 }
 
-Result<json> actualizar_tipo_unidad(Context& ctx, ActualizarTipoUnidadArgs args) {
+Result<std::nullptr_t> actualizar_tipo_unidad(Context& ctx, ActualizarTipoUnidadArgs args) {
   auto& id = args.id;
   auto t = tipo_unidad_de(args);
   if (auto e = importe_invalido("El factor de la unidad", t.factor)) return fail(*e);
   auto db = ctx.db->lock();
   db->run("UPDATE tipos_unidad SET nombre = ?1, abreviatura = ?2, factor_default = ?3, es_agrupada = ?4 WHERE id = ?5",
           t.nombre, t.abreviatura, t.factor, t.agrupada, id);
-  return json(nullptr);
+  return nullptr;
 }
 
 struct EliminarTipoUnidadArgs {
@@ -89,11 +89,11 @@ struct EliminarTipoUnidadArgs {
   POS_RECORD(EliminarTipoUnidadArgs, POS_ALL, POS_REQ(id))
 };
 
-Result<json> eliminar_tipo_unidad(Context& ctx, EliminarTipoUnidadArgs args) {
+Result<std::nullptr_t> eliminar_tipo_unidad(Context& ctx, EliminarTipoUnidadArgs args) {
   auto& id = args.id;
   auto db = ctx.db->lock();
   db->run("DELETE FROM tipos_unidad WHERE id = ?1", id);
-  return json(nullptr);
+  return nullptr;
 }
 
 // ---------------------------------------------------------------- sale units
@@ -225,11 +225,11 @@ Result<json> guardar_unidades_producto(Context& ctx, GuardarUnidadesProductoArgs
 
 // ---------------------------------------------------------------- presentations
 
-json presentaciones_de(Conn& c, int64_t producto) {
+std::vector<ProductoPresentacion> presentaciones_de(Conn& c, int64_t producto) {
   auto st = c.prepare(R"(SELECT id, producto_id, nombre, factor, precio_costo, codigo_barras, activo, orden
                          FROM producto_presentaciones WHERE producto_id = ?1 ORDER BY orden ASC, id ASC)");
   st.bind(1, producto);
-  json out = json::array();
+  std::vector<ProductoPresentacion> out;
   while (st.step()) {
     ProductoPresentacion p;
     p.id = st.i64(0);
@@ -240,7 +240,7 @@ json presentaciones_de(Conn& c, int64_t producto) {
     p.codigo_barras = st.opt_text(5);
     p.activo = st.i64(6) != 0;
     p.orden = st.i64(7);
-    out.push_back(rec::write(p));
+    out.push_back(std::move(p));
   }
   return out;
 }
@@ -250,7 +250,7 @@ struct ListarPresentacionesProductoArgs {
   POS_RECORD(ListarPresentacionesProductoArgs, POS_ALL, POS_REQ(producto_id))
 };
 
-Result<json> listar_presentaciones_producto(Context& ctx, ListarPresentacionesProductoArgs args) {
+Result<std::vector<ProductoPresentacion>> listar_presentaciones_producto(Context& ctx, ListarPresentacionesProductoArgs args) {
   auto& producto = args.producto_id;
   auto db = ctx.db->lock();
   return presentaciones_de(*db, producto);
@@ -262,7 +262,7 @@ struct GuardarPresentacionesProductoArgs {
   POS_RECORD(GuardarPresentacionesProductoArgs, POS_ALL, POS_REQ(producto_id), POS_REQ(presentaciones))
 };
 
-Result<json> guardar_presentaciones_producto(Context& ctx, GuardarPresentacionesProductoArgs args) {
+Result<std::vector<ProductoPresentacion>> guardar_presentaciones_producto(Context& ctx, GuardarPresentacionesProductoArgs args) {
   auto& producto = args.producto_id;
   auto& lista = args.presentaciones;
   auto db = ctx.db->lock();
@@ -305,7 +305,7 @@ Result<json> guardar_presentaciones_producto(Context& ctx, GuardarPresentaciones
   return presentaciones_de(*db, producto);
 }
 
-Result<json> listar_presentaciones_unicas(Context& ctx, SinArgs) {
+Result<std::vector<PresentacionUnica>> listar_presentaciones_unicas(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT MIN(nombre) AS nombre, factor, SUM(usos) AS usos FROM (
         SELECT TRIM(nombre) AS nombre, factor, 1 AS usos FROM producto_presentaciones
@@ -317,13 +317,13 @@ Result<json> listar_presentaciones_unicas(Context& ctx, SinArgs) {
         SELECT TRIM(nombre), factor_default, 0 FROM tipos_unidad
           WHERE COALESCE(es_agrupada, 0) = 1 AND TRIM(nombre) != '' AND factor_default > 1)
       GROUP BY LOWER(nombre), factor ORDER BY usos DESC, nombre ASC LIMIT 100)");
-  json out = json::array();
+  std::vector<PresentacionUnica> out;
   while (st.step()) {
     PresentacionUnica p;
     p.nombre = st.text(0);
     p.factor = st.num(1);
     p.usos = st.i64(2);
-    out.push_back(rec::write(p));
+    out.push_back(std::move(p));
   }
   return out;
 }

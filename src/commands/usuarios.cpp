@@ -402,7 +402,7 @@ struct EliminarUsuarioArgs {
 };
 
 // Takes a user out of service; rows are never deleted.
-Result<json> eliminar_usuario(Context& ctx, EliminarUsuarioArgs a) {
+Result<std::nullptr_t> eliminar_usuario(Context& ctx, EliminarUsuarioArgs a) {
   auto& id = a.id;
   if (auto g = requerir_admin(ctx); !g) return fail(g.error());
   auto c = ctx.db->lock();
@@ -416,7 +416,7 @@ Result<json> eliminar_usuario(Context& ctx, EliminarUsuarioArgs a) {
   }
   if (rol == "ADMIN" && !hay_otro_admin(*c, id)) return fail("No se puede eliminar el último administrador activo");
   c->run("UPDATE usuarios SET activo = 0 WHERE id = ?1", id);
-  return json(nullptr);
+  return nullptr;
 }
 
 struct CambiarPasswordArgs {
@@ -425,7 +425,7 @@ struct CambiarPasswordArgs {
   POS_RECORD(CambiarPasswordArgs, POS_ALL, POS_REQ(usuario_id), POS_REQ(password))
 };
 
-Result<json> cambiar_password(Context& ctx, CambiarPasswordArgs a) {
+Result<std::nullptr_t> cambiar_password(Context& ctx, CambiarPasswordArgs a) {
   auto& usuario_id = a.usuario_id;
   auto& password = a.password;
   if (auto g = requerir_admin(ctx); !g) return fail(g.error());
@@ -439,7 +439,7 @@ Result<json> cambiar_password(Context& ctx, CambiarPasswordArgs a) {
   auto salt = generar_salt();
   c->run("UPDATE usuarios SET password_hash = ?1, password_salt = ?2 WHERE id = ?3", hash_credencial(salt, password),
          salt, usuario_id);
-  return json(nullptr);
+  return nullptr;
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ struct AnularVentaArgs {
   POS_RECORD(AnularVentaArgs, POS_ALL, POS_REQ(venta_id), POS_REQ(motivo), POS_OPT(efectivo_devuelto))
 };
 
-Result<json> anular_venta(Context& ctx, AnularVentaArgs a) {
+Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
   auto& venta_id = a.venta_id;
   auto& motivo_arg = a.motivo;
   auto efectivo_devuelto = a.efectivo_devuelto.value_or(true);
@@ -284,7 +284,7 @@ Result<json> anular_venta(Context& ctx, AnularVentaArgs a) {
     }
   }
   tx.commit();
-  return json(nullptr);
+  return nullptr;
 }
 
 // --- Verification and repair --------------------------------------------------

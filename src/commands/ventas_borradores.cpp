@@ -125,7 +125,7 @@ struct EliminarBorradorArgs {
   POS_RECORD(EliminarBorradorArgs, POS_ALL, POS_REQ(id))
 };
 
-Result<json> eliminar_borrador(Context& ctx, EliminarBorradorArgs a) {
+Result<std::nullptr_t> eliminar_borrador(Context& ctx, EliminarBorradorArgs a) {
   auto& id = a.id;
   auto db = ctx.db->lock();
   Conn& c = *db;
@@ -141,7 +141,7 @@ Result<json> eliminar_borrador(Context& ctx, EliminarBorradorArgs a) {
   c.run("DELETE FROM venta_detalles WHERE venta_id = ?1", id);
   c.run("DELETE FROM ventas WHERE id = ?1", id);
   tx.commit();
-  return json(nullptr);
+  return nullptr;
 }
 
 }  // namespace

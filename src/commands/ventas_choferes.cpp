@@ -15,14 +15,14 @@ struct GuardarChoferArgs {
 };
 
 // Adds or replaces a driver by name (a replaced driver gets a new row).
-Result<json> guardar_chofer(Context& ctx, GuardarChoferArgs a) {
+Result<std::nullptr_t> guardar_chofer(Context& ctx, GuardarChoferArgs a) {
   auto& nombre = a.nombre;
   auto& placa = a.placa;
   auto db = ctx.db->lock();
   std::optional<std::string> placa_limpia;
   if (placa) placa_limpia = recortar_blancos(*placa);
   db->run("INSERT OR REPLACE INTO choferes (nombre, placa) VALUES (?1, ?2)", recortar_blancos(nombre), placa_limpia);
-  return json(nullptr);
+  return nullptr;
 }
 
 // Every driver as [id, nombre, placa], by name in byte order.

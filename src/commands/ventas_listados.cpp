@@ -51,7 +51,7 @@ struct ListarVentasDiaArgs {
   POS_RECORD(ListarVentasDiaArgs, POS_ALL, POS_REQ(fecha))
 };
 
-Result<json> listar_ventas_dia(Context& ctx, ListarVentasDiaArgs a) {
+Result<std::vector<Venta>> listar_ventas_dia(Context& ctx, ListarVentasDiaArgs a) {
   auto& fecha = a.fecha;
   auto db = ctx.db->lock();
   // The range finds the day's sales through idx_ventas_fecha; date() keeps
@@ -62,9 +62,9 @@ Result<json> listar_ventas_dia(Context& ctx, ListarVentasDiaArgs a) {
       WHERE v.fecha >= date(?1) AND v.fecha < date(?1, '+1 day') AND date(v.fecha) = date(?1)
       ORDER BY v.anulada ASC, v.fecha DESC)");
   q.bind_all(fecha);
-  json out = json::array();
+  std::vector<Venta> out;
   while (q.step()) {
-    out.push_back(rec::write(leer_venta_comun(q)));
+    out.push_back(leer_venta_comun(q));
   }
   return out;
 }
@@ -105,7 +105,7 @@ Result<json> listar_pagos_venta(Context& ctx, ListarPagosVentaArgs a) {
   return out;
 }
 
-Result<json> listar_ventas_sesion_caja(Context& ctx, SinArgs) {
+Result<std::vector<Venta>> listar_ventas_sesion_caja(Context& ctx, SinArgs) {
   auto s = ctx.sesion->get();
   if (!s) return fail("Debe iniciar sesión");
   auto db = ctx.db->lock();
@@ -132,9 +132,9 @@ Result<json> listar_ventas_sesion_caja(Context& ctx, SinArgs) {
         AND (v.fecha >= ?1 OR date(v.fecha) = date('now','localtime')) AND COALESCE(v.anulada, 0) = 0
       ORDER BY v.fecha DESC, v.id DESC)");
   q.bind_all(inicio);
-  json out = json::array();
+  std::vector<Venta> out;
   while (q.step()) {
-    out.push_back(rec::write(leer_venta_comun(q)));
+    out.push_back(leer_venta_comun(q));
   }
   return out;
 }
@@ -144,17 +144,17 @@ struct ListarDocumentosRecientesArgs {
   POS_RECORD(ListarDocumentosRecientesArgs, POS_ALL, POS_OPT(limite))
 };
 
-Result<json> listar_documentos_recientes(Context& ctx, ListarDocumentosRecientesArgs a) {
+Result<std::vector<DocumentoReciente>> listar_documentos_recientes(Context& ctx, ListarDocumentosRecientesArgs a) {
   auto limite = a.limite.value_or(15);
   auto db = ctx.db->lock();
   Consulta q(*db, R"(SELECT v.id, v.numero, COALESCE(v.tipo_estado, 'COMPLETADA'), v.tipo_documento, c.nombre, v.total,
       COALESCE(v.fecha, datetime('now','localtime'))
       FROM ventas v LEFT JOIN clientes c ON v.cliente_id = c.id ORDER BY v.id DESC LIMIT ?1)");
   q.bind_all(limite);
-  json out = json::array();
+  std::vector<DocumentoReciente> out;
   while (q.step()) {
-    DocumentoReciente d{q.entero(0), q.texto(1), q.texto(2), q.texto(3), q.texto_o_nulo(4), q.numero(5), q.texto(6)};
-    out.push_back(rec::write(d));
+    out.push_back(DocumentoReciente{q.entero(0), q.texto(1), q.texto(2), q.texto(3), q.texto_o_nulo(4), q.numero(5),
+                                    q.texto(6)});
   }
   return out;
 }
