@@ -88,7 +88,7 @@ struct CrearClienteArgs {
   POS_RECORD(CrearClienteArgs, POS_ALL, POS_REQ(cliente))
 };
 
-Result<json> crear_cliente(Context& ctx, CrearClienteArgs a) {
+Result<int64_t> crear_cliente(Context& ctx, CrearClienteArgs a) {
   auto& cl = a.cliente;
   if (auto e = importes_de_credito(cl.limite_credito, cl.descuento_pct)) return fail(*e);
   auto db = ctx.db->lock();
@@ -99,7 +99,7 @@ Result<json> crear_cliente(Context& ctx, CrearClienteArgs a) {
           cl.tipo_identificacion, cl.identificacion, cl.nombre, cl.direccion, cl.telefono, cl.email, cl.activo,
           cl.lista_precio_id, cl.categoria_id, *cl.permite_credito, *cl.dias_credito, *cl.limite_credito,
           *cl.descuento_pct);
-  return json(db->last_insert_id());
+  return db->last_insert_id();
 }
 
 struct ActualizarClienteArgs {
@@ -107,7 +107,7 @@ struct ActualizarClienteArgs {
   POS_RECORD(ActualizarClienteArgs, POS_ALL, POS_REQ(cliente))
 };
 
-Result<json> actualizar_cliente(Context& ctx, ActualizarClienteArgs a) {
+Result<std::nullptr_t> actualizar_cliente(Context& ctx, ActualizarClienteArgs a) {
   auto& cl = a.cliente;
   auto db = ctx.db->lock();
   if (!cl.id) return fail("ID requerido para actualizar");
@@ -121,7 +121,7 @@ Result<json> actualizar_cliente(Context& ctx, ActualizarClienteArgs a) {
           cl.tipo_identificacion, cl.identificacion, cl.nombre, cl.direccion, cl.telefono, cl.email, cl.activo,
           cl.lista_precio_id, cl.categoria_id, *cl.permite_credito, *cl.dias_credito, *cl.limite_credito,
           *cl.descuento_pct, *cl.id);
-  return json(nullptr);
+  return nullptr;
 }
 
 // Reads the 15 columns of the search and list queries.
@@ -208,7 +208,7 @@ struct ActualizarCategoriaClienteArgs {
   POS_RECORD(ActualizarCategoriaClienteArgs, POS_ALL, POS_REQ(categoria))
 };
 
-Result<json> actualizar_categoria_cliente(Context& ctx, ActualizarCategoriaClienteArgs a) {
+Result<std::nullptr_t> actualizar_categoria_cliente(Context& ctx, ActualizarCategoriaClienteArgs a) {
   auto& cat = a.categoria;
   auto db = ctx.db->lock();
   if (!cat.id) return fail("ID requerido");
@@ -221,7 +221,7 @@ Result<json> actualizar_categoria_cliente(Context& ctx, ActualizarCategoriaClien
           recortar_blancos(cat.nombre), cat.descripcion, cat.permite_credito, cat.dias_credito, cat.limite_credito,
           cat.descuento_pct, cat.lista_precio_id, cat.requiere_ruc, cat.es_default, cat.activo, *cat.id);
   tx.commit();
-  return json(nullptr);
+  return nullptr;
 }
 
 struct EliminarCategoriaClienteArgs {
@@ -229,7 +229,7 @@ struct EliminarCategoriaClienteArgs {
   POS_RECORD(EliminarCategoriaClienteArgs, POS_ALL, POS_REQ(id))
 };
 
-Result<json> eliminar_categoria_cliente(Context& ctx, EliminarCategoriaClienteArgs a) {
+Result<std::nullptr_t> eliminar_categoria_cliente(Context& ctx, EliminarCategoriaClienteArgs a) {
   auto& id = a.id;
   auto db = ctx.db->lock();
   int64_t clientes = 0;
@@ -247,7 +247,7 @@ Result<json> eliminar_categoria_cliente(Context& ctx, EliminarCategoriaClienteAr
   }
   if (!activas || *activas < 2) return fail("Debe existir al menos una categoría activa");
   db->run("UPDATE categorias_clientes SET activo = 0 WHERE id = ?1", id);
-  return json(nullptr);
+  return nullptr;
 }
 
 Result<json> listar_categorias_clientes(Context& ctx, SinArgs) {
@@ -319,11 +319,11 @@ struct EliminarDireccionClienteArgs {
   POS_RECORD(EliminarDireccionClienteArgs, POS_ALL, POS_REQ(id))
 };
 
-Result<json> eliminar_direccion_cliente(Context& ctx, EliminarDireccionClienteArgs a) {
+Result<std::nullptr_t> eliminar_direccion_cliente(Context& ctx, EliminarDireccionClienteArgs a) {
   auto& id = a.id;
   auto db = ctx.db->lock();
   db->run("DELETE FROM direcciones_cliente WHERE id = ?1", id);
-  return json(nullptr);
+  return nullptr;
 }
 
 struct ListarDireccionesClienteArgs {

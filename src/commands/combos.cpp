@@ -85,7 +85,7 @@ struct GuardarComboEstructuraArgs {
   POS_RECORD(GuardarComboEstructuraArgs, POS_ALL, POS_REQ(producto_padre_id), POS_REQ(grupos), POS_REQ(componentes))
 };
 
-Result<json> guardar_combo_estructura(Context& ctx, GuardarComboEstructuraArgs args) {
+Result<std::nullptr_t> guardar_combo_estructura(Context& ctx, GuardarComboEstructuraArgs args) {
   auto& padre = args.producto_padre_id;
   auto& grupos = args.grupos;
   auto& componentes = args.componentes;
@@ -125,7 +125,7 @@ Result<json> guardar_combo_estructura(Context& ctx, GuardarComboEstructuraArgs a
             padre, k.producto_hijo_id, k.cantidad, grupo, k.orden, k.precio_extra > 0 ? k.precio_extra : 0.0, etiqueta);
   }
   tx.commit();
-  return json(nullptr);
+  return nullptr;
 }
 
 std::string tipo_de_producto(Conn& c, int64_t id) {

@@ -180,7 +180,7 @@ struct ActualizarSecuencialArgs {
 
 // Replaces the row of the triple (a new row, the highest id). Numbers start
 // at 1: a 0 or a negative number would be issued as a document number.
-Result<json> actualizar_secuencial(Context& ctx, ActualizarSecuencialArgs a) {
+Result<std::nullptr_t> actualizar_secuencial(Context& ctx, ActualizarSecuencialArgs a) {
   auto& establecimiento = a.establecimiento;
   auto& punto = a.punto_emision;
   auto& tipo = a.tipo_documento;
@@ -191,7 +191,7 @@ Result<json> actualizar_secuencial(Context& ctx, ActualizarSecuencialArgs a) {
       "INSERT OR REPLACE INTO secuenciales (establecimiento_codigo, punto_emision_codigo, tipo_documento, secuencial) "
       "VALUES (?1, ?2, ?3, ?4)",
       establecimiento, punto, tipo, secuencial);
-  return json(nullptr);
+  return nullptr;
 }
 
 // ---------------------------------------------------------------- business logo

@@ -360,7 +360,7 @@ void sucursal(Conn& c) {
 // Writes the sample shop. The steps run one by one without a transaction;
 // only the business identity, catalogue, customers, the first two users,
 // the first bank accounts, suppliers and expenses stop the activation.
-Result<json> activar_demo(Context& ctx, SinArgs) {
+Result<std::nullptr_t> activar_demo(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
   correr_o_detener(*c, "ajustes", "Error configurando demo: ");
   correr_o_detener(*c, "categorias", "Error creando categorías: ");
@@ -397,7 +397,7 @@ Result<json> activar_demo(Context& ctx, SinArgs) {
   documento(*c, "documento NV-000060");
   correr(*c, "orden_6");
   correr(*c, "modulos");
-  return json(nullptr);
+  return nullptr;
 }
 
 // Demonstration mode is on only when the switch is exactly "1".

@@ -61,14 +61,14 @@ struct ActualizarEstablecimientoArgs {
 };
 
 // The code never changes: documents already issued carry it.
-Result<json> actualizar_establecimiento(Context& ctx, ActualizarEstablecimientoArgs a) {
+Result<std::nullptr_t> actualizar_establecimiento(Context& ctx, ActualizarEstablecimientoArgs a) {
   auto& e = a.establecimiento;
   auto c = ctx.db->lock();
   c->run(
       "UPDATE establecimientos SET nombre = ?1, direccion = ?2, telefono = ?3, es_propio = ?4, activo = ?5 "
       "WHERE id = ?6",
       e.nombre, e.direccion, e.telefono, e.es_propio, e.activo, e.id);
-  return json(nullptr);
+  return nullptr;
 }
 
 struct ListarPuntosEmisionArgs {
@@ -128,11 +128,11 @@ struct ActualizarPuntoEmisionArgs {
   POS_RECORD(ActualizarPuntoEmisionArgs, POS_ALL, POS_REQ(punto))
 };
 
-Result<json> actualizar_punto_emision(Context& ctx, ActualizarPuntoEmisionArgs a) {
+Result<std::nullptr_t> actualizar_punto_emision(Context& ctx, ActualizarPuntoEmisionArgs a) {
   auto& p = a.punto;
   auto c = ctx.db->lock();
   c->run("UPDATE puntos_emision SET nombre = ?1, activo = ?2 WHERE id = ?3", p.nombre, p.activo, p.id);
-  return json(nullptr);
+  return nullptr;
 }
 
 }  // namespace

@@ -26,12 +26,12 @@ struct CrearListaPrecioArgs {
   POS_RECORD(CrearListaPrecioArgs, POS_ALL, POS_REQ(lista))
 };
 
-Result<json> crear_lista_precio(Context& ctx, CrearListaPrecioArgs args) {
+Result<int64_t> crear_lista_precio(Context& ctx, CrearListaPrecioArgs args) {
   auto& l = args.lista;
   auto db = ctx.db->lock();
   db->run("INSERT INTO listas_precios (nombre, descripcion, es_default, activo) VALUES (?1, ?2, ?3, ?4)", l.nombre,
           l.descripcion, l.es_default, l.activo);
-  return json(db->last_insert_id());
+  return db->last_insert_id();
 }
 
 Result<json> listar_listas_precios(Context& ctx, SinArgs) {
@@ -56,7 +56,7 @@ struct ActualizarListaPrecioArgs {
   POS_RECORD(ActualizarListaPrecioArgs, POS_ALL, POS_REQ(lista))
 };
 
-Result<json> actualizar_lista_precio(Context& ctx, ActualizarListaPrecioArgs args) {
+Result<std::nullptr_t> actualizar_lista_precio(Context& ctx, ActualizarListaPrecioArgs args) {
   auto& l = args.lista;
   if (!l.id) return fail("ID requerido para actualizar");
   auto db = ctx.db->lock();
@@ -64,7 +64,7 @@ Result<json> actualizar_lista_precio(Context& ctx, ActualizarListaPrecioArgs arg
   db->run(R"(UPDATE listas_precios SET nombre = ?1, descripcion = ?2, activo = ?3,
              updated_at = datetime('now','localtime') WHERE id = ?4)",
           l.nombre, l.descripcion, l.activo, *l.id);
-  return json(nullptr);
+  return nullptr;
 }
 
 struct EstablecerListaDefaultArgs {
@@ -72,7 +72,7 @@ struct EstablecerListaDefaultArgs {
   POS_RECORD(EstablecerListaDefaultArgs, POS_ALL, POS_REQ(id))
 };
 
-Result<json> establecer_lista_default(Context& ctx, EstablecerListaDefaultArgs args) {
+Result<std::nullptr_t> establecer_lista_default(Context& ctx, EstablecerListaDefaultArgs args) {
   auto& id = args.id;
   auto db = ctx.db->lock();
   // One transaction: a failure leaves the former default marked.
@@ -80,7 +80,7 @@ Result<json> establecer_lista_default(Context& ctx, EstablecerListaDefaultArgs a
   db->run("UPDATE listas_precios SET es_default = 0");
   db->run("UPDATE listas_precios SET es_default = 1 WHERE id = ?1", id);
   tx.commit();
-  return json(nullptr);
+  return nullptr;
 }
 
 struct GuardarPreciosProductoArgs {
@@ -89,7 +89,7 @@ struct GuardarPreciosProductoArgs {
   POS_RECORD(GuardarPreciosProductoArgs, POS_ALL, POS_REQ(producto_id), POS_REQ(precios))
 };
 
-Result<json> guardar_precios_producto(Context& ctx, GuardarPreciosProductoArgs args) {
+Result<std::nullptr_t> guardar_precios_producto(Context& ctx, GuardarPreciosProductoArgs args) {
   auto& producto = args.producto_id;
   auto& precios = args.precios;
   for (const auto& p : precios)
@@ -102,7 +102,7 @@ Result<json> guardar_precios_producto(Context& ctx, GuardarPreciosProductoArgs a
     db->run("INSERT INTO precios_producto (lista_precio_id, producto_id, precio) VALUES (?1, ?2, ?3)",
             p.lista_precio_id, producto, p.precio);
   tx.commit();
-  return json(nullptr);
+  return nullptr;
 }
 
 struct ObtenerPreciosProductoArgs {

@@ -136,7 +136,7 @@ struct ActualizarProductoArgs {
   POS_RECORD(ActualizarProductoArgs, POS_ALL, POS_REQ(producto))
 };
 
-Result<json> actualizar_producto(Context& ctx, ActualizarProductoArgs args) {
+Result<std::nullptr_t> actualizar_producto(Context& ctx, ActualizarProductoArgs args) {
   auto& p = args.producto;
   auto db = ctx.db->lock();
   if (!p.id) return fail("ID requerido para actualizar");
@@ -155,7 +155,7 @@ Result<json> actualizar_producto(Context& ctx, ActualizarProductoArgs args) {
           p.requiere_serie, p.requiere_caducidad, p.no_controla_stock, tipo_normalizado(p.tipo_producto),
           destino_normalizado(p.destino_preparacion), *p.id);
   tx.commit();
-  return json(nullptr);
+  return nullptr;
 }
 
 struct ObtenerProductoArgs {
@@ -204,7 +204,7 @@ struct EliminarProductoArgs {
   POS_RECORD(EliminarProductoArgs, POS_ALL, POS_REQ(id))
 };
 
-Result<json> eliminar_producto(Context& ctx, EliminarProductoArgs args) {
+Result<std::nullptr_t> eliminar_producto(Context& ctx, EliminarProductoArgs args) {
   auto& id = args.id;
   if (!tiene_permiso(ctx, "eliminar_productos")) return fail(kSinPermisoEliminar);
   auto db = ctx.db->lock();
@@ -225,7 +225,7 @@ Result<json> eliminar_producto(Context& ctx, EliminarProductoArgs args) {
   Transaction tx(*db);
   if (auto r = eliminar_o_desactivar_producto(*db, id); !r) return fail(r.error());
   tx.commit();
-  return json(nullptr);
+  return nullptr;
 }
 
 }  // namespace
