@@ -17,13 +17,13 @@ struct ListarComboGruposArgs {
   POS_RECORD(ListarComboGruposArgs, POS_ALL, POS_REQ(producto_padre_id))
 };
 
-Result<json> listar_combo_grupos(Context& ctx, ListarComboGruposArgs args) {
+Result<std::vector<ComboGrupo>> listar_combo_grupos(Context& ctx, ListarComboGruposArgs args) {
   auto& padre = args.producto_padre_id;
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT id, producto_padre_id, nombre, minimo, maximo, orden
                            FROM producto_componente_grupos WHERE producto_padre_id = ?1 ORDER BY orden, id)");
   st.bind(1, padre);
-  json out = json::array();
+  std::vector<ComboGrupo> out;
   while (st.step()) {
     ComboGrupo g;
     g.id = st.i64(0);
@@ -32,7 +32,7 @@ Result<json> listar_combo_grupos(Context& ctx, ListarComboGruposArgs args) {
     g.minimo = st.i64(3);
     g.maximo = st.i64(4);
     g.orden = st.i64(5);
-    out.push_back(rec::write(g));
+    out.push_back(std::move(g));
   }
   return out;
 }
@@ -42,7 +42,7 @@ struct ListarComboComponentesArgs {
   POS_RECORD(ListarComboComponentesArgs, POS_ALL, POS_REQ(producto_padre_id))
 };
 
-Result<json> listar_combo_componentes(Context& ctx, ListarComboComponentesArgs args) {
+Result<std::vector<ComboComponente>> listar_combo_componentes(Context& ctx, ListarComboComponentesArgs args) {
   auto& padre = args.producto_padre_id;
   auto db = ctx.db->lock();
   // Components outside any group first (NULL sorts first), then by group id.
@@ -54,7 +54,7 @@ Result<json> listar_combo_componentes(Context& ctx, ListarComboComponentesArgs a
       FROM producto_componentes pc INNER JOIN productos p ON p.id = pc.producto_hijo_id
       WHERE pc.producto_padre_id = ?1 ORDER BY pc.grupo_id, pc.orden, pc.id)");
   st.bind(1, padre);
-  json out = json::array();
+  std::vector<ComboComponente> out;
   while (st.step()) {
     ComboComponente k;
     k.id = st.i64(0);
@@ -73,7 +73,7 @@ Result<json> listar_combo_componentes(Context& ctx, ListarComboComponentesArgs a
     k.hijo_unidad_medida = st.opt_text(13);
     if (auto v = st.opt_i64(14)) k.hijo_no_controla_stock = *v != 0;
     if (auto v = st.opt_i64(15)) k.hijo_es_servicio = *v != 0;
-    out.push_back(rec::write(k));
+    out.push_back(std::move(k));
   }
   return out;
 }

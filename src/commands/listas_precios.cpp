@@ -34,11 +34,11 @@ Result<int64_t> crear_lista_precio(Context& ctx, CrearListaPrecioArgs args) {
   return db->last_insert_id();
 }
 
-Result<json> listar_listas_precios(Context& ctx, SinArgs) {
+Result<std::vector<ListaPrecio>> listar_listas_precios(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT id, nombre, descripcion, es_default, activo FROM listas_precios
                            WHERE activo = 1 ORDER BY es_default DESC, nombre)");
-  json out = json::array();
+  std::vector<ListaPrecio> out;
   while (st.step()) {
     ListaPrecio l;
     l.id = st.i64(0);
@@ -46,7 +46,7 @@ Result<json> listar_listas_precios(Context& ctx, SinArgs) {
     l.descripcion = st.opt_text(2);
     l.es_default = st.i64(3) != 0;
     l.activo = st.i64(4) != 0;
-    out.push_back(rec::write(l));
+    out.push_back(std::move(l));
   }
   return out;
 }
@@ -110,7 +110,7 @@ struct ObtenerPreciosProductoArgs {
   POS_RECORD(ObtenerPreciosProductoArgs, POS_ALL, POS_REQ(producto_id))
 };
 
-Result<json> obtener_precios_producto(Context& ctx, ObtenerPreciosProductoArgs args) {
+Result<std::vector<PrecioListaProducto>> obtener_precios_producto(Context& ctx, ObtenerPreciosProductoArgs args) {
   auto& producto = args.producto_id;
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT pp.lista_precio_id, lp.nombre, pp.precio
@@ -118,13 +118,13 @@ Result<json> obtener_precios_producto(Context& ctx, ObtenerPreciosProductoArgs a
                            WHERE pp.producto_id = ?1 AND lp.activo = 1
                            ORDER BY lp.es_default DESC, lp.nombre)");
   st.bind(1, producto);
-  json out = json::array();
+  std::vector<PrecioListaProducto> out;
   while (st.step()) {
     PrecioListaProducto p;
     p.lista_precio_id = st.i64(0);
     p.lista_nombre = st.text(1);
     p.precio = st.num(2);
-    out.push_back(rec::write(p));
+    out.push_back(std::move(p));
   }
   return out;
 }

@@ -641,6 +641,12 @@ export interface PagoMixto {
   banco_nombre?: string | null;
 }
 
+export interface PrecioListaProducto {
+  lista_precio_id: number;
+  lista_nombre: string;
+  precio: number;
+}
+
 export interface PrecioProducto {
   lista_precio_id: number;
   producto_id: number;
@@ -1038,8 +1044,8 @@ export interface Comandos {
   listar_categorias_clientes: { args: SinArgs; result: unknown };
   listar_choferes: { args: SinArgs; result: unknown };
   listar_clientes: { args: SinArgs; result: unknown };
-  listar_combo_componentes: { args: ListarComboComponentesArgs; result: unknown };
-  listar_combo_grupos: { args: ListarComboGruposArgs; result: unknown };
+  listar_combo_componentes: { args: ListarComboComponentesArgs; result: ComboComponente[] };
+  listar_combo_grupos: { args: ListarComboGruposArgs; result: ComboGrupo[] };
   listar_depositos_en_transito: { args: SinArgs; result: DepositoEnTransito[] };
   listar_direcciones_cliente: { args: ListarDireccionesClienteArgs; result: unknown };
   listar_documentos_recientes: { args: ListarDocumentosRecientesArgs; result: DocumentoReciente[] };
@@ -1047,7 +1053,7 @@ export interface Comandos {
   listar_eventos_caja: { args: ListarEventosCajaArgs; result: EventoCaja[] };
   listar_impresoras: { args: SinArgs; result: unknown };
   listar_impresoras_cached: { args: SinArgs; result: unknown };
-  listar_listas_precios: { args: SinArgs; result: unknown };
+  listar_listas_precios: { args: SinArgs; result: ListaPrecio[] };
   listar_lotes_producto: { args: ListarLotesProductoArgs; result: unknown };
   listar_pagos_venta: { args: ListarPagosVentaArgs; result: unknown };
   listar_presentaciones_producto: { args: ListarPresentacionesProductoArgs; result: ProductoPresentacion[] };
@@ -1069,7 +1075,7 @@ export interface Comandos {
   obtener_caja_abierta: { args: SinArgs; result: Caja | null };
   obtener_config: { args: SinArgs; result: Record<string, string> };
   obtener_permisos_disponibles: { args: SinArgs; result: unknown };
-  obtener_precios_producto: { args: ObtenerPreciosProductoArgs; result: unknown };
+  obtener_precios_producto: { args: ObtenerPreciosProductoArgs; result: PrecioListaProducto[] };
   obtener_producto: { args: ObtenerProductoArgs; result: Producto };
   obtener_resumen_caja: { args: ObtenerResumenCajaArgs; result: unknown };
   obtener_ruta_db: { args: SinArgs; result: string };
