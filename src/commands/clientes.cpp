@@ -140,7 +140,7 @@ struct BuscarClientesArgs {
   POS_RECORD(BuscarClientesArgs, POS_ALL, POS_REQ(termino))
 };
 
-Result<json> buscar_clientes(Context& ctx, BuscarClientesArgs a) {
+Result<std::vector<Cliente>> buscar_clientes(Context& ctx, BuscarClientesArgs a) {
   auto& termino = a.termino;
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT c.id, c.tipo_identificacion, c.identificacion, c.nombre, c.direccion, c.telefono,
@@ -153,12 +153,12 @@ Result<json> buscar_clientes(Context& ctx, BuscarClientesArgs a) {
            AND (c.nombre LIKE ?1 OR c.identificacion LIKE ?1)
          ORDER BY c.nombre LIMIT 30)");
   st.bind_all("%" + termino + "%");
-  json lista = json::array();
-  while (st.step()) lista.push_back(rec::write(leer_cliente(st)));
+  std::vector<Cliente> lista;
+  while (st.step()) lista.push_back(leer_cliente(st));
   return lista;
 }
 
-Result<json> listar_clientes(Context& ctx, SinArgs) {
+Result<std::vector<Cliente>> listar_clientes(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT c.id, c.tipo_identificacion, c.identificacion, c.nombre, c.direccion, c.telefono,
                 c.email, c.activo, c.lista_precio_id, lp.nombre, c.categoria_id,
@@ -167,8 +167,8 @@ Result<json> listar_clientes(Context& ctx, SinArgs) {
          FROM clientes c
          LEFT JOIN listas_precios lp ON lp.id = c.lista_precio_id
          WHERE c.activo = 1 ORDER BY c.nombre)");
-  json lista = json::array();
-  while (st.step()) lista.push_back(rec::write(leer_cliente(st)));
+  std::vector<Cliente> lista;
+  while (st.step()) lista.push_back(leer_cliente(st));
   return lista;
 }
 
@@ -250,12 +250,12 @@ Result<std::nullptr_t> eliminar_categoria_cliente(Context& ctx, EliminarCategori
   return nullptr;
 }
 
-Result<json> listar_categorias_clientes(Context& ctx, SinArgs) {
+Result<std::vector<CategoriaCliente>> listar_categorias_clientes(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT id, nombre, descripcion, permite_credito, dias_credito, limite_credito, descuento_pct,
                 lista_precio_id, requiere_ruc, es_default, activo
          FROM categorias_clientes WHERE activo = 1 ORDER BY es_default DESC, nombre ASC)");
-  json lista = json::array();
+  std::vector<CategoriaCliente> lista;
   while (st.step()) {
     CategoriaCliente c;
     c.id = st.i64(0);
@@ -269,7 +269,7 @@ Result<json> listar_categorias_clientes(Context& ctx, SinArgs) {
     c.requiere_ruc = st.i64(8) != 0;
     c.es_default = st.i64(9) != 0;
     c.activo = st.i64(10) != 0;
-    lista.push_back(rec::write(c));
+    lista.push_back(std::move(c));
   }
   return lista;
 }
@@ -331,13 +331,13 @@ struct ListarDireccionesClienteArgs {
   POS_RECORD(ListarDireccionesClienteArgs, POS_ALL, POS_REQ(cliente_id))
 };
 
-Result<json> listar_direcciones_cliente(Context& ctx, ListarDireccionesClienteArgs a) {
+Result<std::vector<DireccionCliente>> listar_direcciones_cliente(Context& ctx, ListarDireccionesClienteArgs a) {
   auto& cliente_id = a.cliente_id;
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT id, direccion, etiqueta, contacto_nombre, contacto_telefono, referencia
          FROM direcciones_cliente WHERE cliente_id = ?1 ORDER BY id DESC)");
   st.bind_all(cliente_id);
-  json lista = json::array();
+  std::vector<DireccionCliente> lista;
   while (st.step()) {
     DireccionCliente d;
     d.id = st.i64(0);
@@ -346,7 +346,7 @@ Result<json> listar_direcciones_cliente(Context& ctx, ListarDireccionesClienteAr
     d.contacto_nombre = st.opt_text(3);
     d.contacto_telefono = st.opt_text(4);
     d.referencia = st.opt_text(5);
-    lista.push_back(rec::write(d));
+    lista.push_back(std::move(d));
   }
   return lista;
 }

@@ -297,6 +297,15 @@ export interface DevolverSerieArgs {
   serieId: number;
 }
 
+export interface DireccionCliente {
+  id: number;
+  direccion: string;
+  etiqueta?: string | null;
+  contacto_nombre?: string | null;
+  contacto_telefono?: string | null;
+  referencia?: string | null;
+}
+
 export interface DocumentoReciente {
   id: number;
   numero: string;
@@ -982,7 +991,7 @@ export interface Comandos {
   ajustar_cantidad_lote: { args: AjustarCantidadLoteArgs; result: null };
   alertas_caducidad: { args: SinArgs; result: unknown };
   anular_venta: { args: AnularVentaArgs; result: null };
-  buscar_clientes: { args: BuscarClientesArgs; result: unknown };
+  buscar_clientes: { args: BuscarClientesArgs; result: Cliente[] };
   buscar_productos: { args: BuscarProductosArgs; result: ProductoResumen[] };
   buscar_serie: { args: BuscarSerieArgs; result: unknown };
   cambiar_password: { args: CambiarPasswordArgs; result: null };
@@ -1041,13 +1050,13 @@ export interface Comandos {
   iniciar_sesion: { args: IniciarSesionArgs; result: SesionConPermisos };
   leer_imagen_archivo: { args: LeerImagenArchivoArgs; result: unknown };
   listar_categorias: { args: SinArgs; result: Categoria[] };
-  listar_categorias_clientes: { args: SinArgs; result: unknown };
+  listar_categorias_clientes: { args: SinArgs; result: CategoriaCliente[] };
   listar_choferes: { args: SinArgs; result: unknown };
-  listar_clientes: { args: SinArgs; result: unknown };
+  listar_clientes: { args: SinArgs; result: Cliente[] };
   listar_combo_componentes: { args: ListarComboComponentesArgs; result: ComboComponente[] };
   listar_combo_grupos: { args: ListarComboGruposArgs; result: ComboGrupo[] };
   listar_depositos_en_transito: { args: SinArgs; result: DepositoEnTransito[] };
-  listar_direcciones_cliente: { args: ListarDireccionesClienteArgs; result: unknown };
+  listar_direcciones_cliente: { args: ListarDireccionesClienteArgs; result: DireccionCliente[] };
   listar_documentos_recientes: { args: ListarDocumentosRecientesArgs; result: DocumentoReciente[] };
   listar_establecimientos: { args: SinArgs; result: Establecimiento[] };
   listar_eventos_caja: { args: ListarEventosCajaArgs; result: EventoCaja[] };
