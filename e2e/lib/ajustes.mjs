@@ -1,6 +1,6 @@
 // Helpers of the settings screen's browser tests.
 import { deflateSync } from 'node:zlib';
-import { entrarConPin } from './app.mjs';
+import { captura, entrarConPin } from './app.mjs';
 
 // Signs in with `pin` and opens the settings screen.
 export async function abrirConfiguracion(page, app, pin = '8526') {
@@ -21,6 +21,21 @@ export async function aviso(page, texto) {
     .first();
   await nuevo.waitFor();
   await nuevo.evaluate((el) => el.setAttribute('data-visto', '1'));
+}
+
+// Closes the notifications on screen and takes a screenshot.
+export async function capturaLimpia(page, nombre) {
+  await page.evaluate(() => document.querySelectorAll('.toast-cerrar').forEach((b) => b.click()));
+  await page.locator('[data-testid="toast"]').first().waitFor({ state: 'detached' });
+  await captura(page, nombre);
+}
+
+// The certificate reader's text of an instant: "Mar  5 14:30:00 2026 +00:00".
+export function textoVencimiento(fecha) {
+  const mes = fecha.toLocaleString('en-US', { month: 'short', timeZone: 'UTC' });
+  const dd = String(fecha.getUTCDate()).padStart(2, ' ');
+  const hms = fecha.toISOString().slice(11, 19);
+  return `${mes} ${dd} ${hms} ${fecha.getUTCFullYear()} +00:00`;
 }
 
 // Scrolls a card into view (for screenshots).

@@ -4,8 +4,8 @@
 // the card's "Guardar".
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { abrirConfiguracion, aviso, mostrarTarjeta } from '../lib/ajustes.mjs';
-import { abrirNavegador, captura, iniciarApp, ipc, ipcRaw } from '../lib/app.mjs';
+import { abrirConfiguracion, aviso, capturaLimpia, mostrarTarjeta } from '../lib/ajustes.mjs';
+import { abrirNavegador, iniciarApp, ipc, ipcRaw } from '../lib/app.mjs';
 
 describe('configuración: impresora de tickets', () => {
   let app;
@@ -48,7 +48,7 @@ describe('configuración: impresora de tickets', () => {
     assert.equal(config.ticket_ancho_columnas, undefined, 'nada se escribe antes de guardar');
     assert.notEqual(config.abrir_cajon, '0');
 
-    await captura(page, 'ajustes-impresora');
+    await capturaLimpia(page, 'ajustes-impresora');
     await page.locator('#cfg-impresora').getByRole('button', { name: 'Guardar', exact: true }).click();
     await aviso(page, 'Configuración guardada');
     config = await ipc(app, 'obtener_config');

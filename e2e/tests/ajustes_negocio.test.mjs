@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { after, before, describe, it } from 'node:test';
-import { abrirConfiguracion, aviso, mostrarTarjeta, pngLogo } from '../lib/ajustes.mjs';
+import { abrirConfiguracion, aviso, capturaLimpia, mostrarTarjeta, pngLogo, textoVencimiento } from '../lib/ajustes.mjs';
 import { abrirNavegador, captura, iniciarApp, ipc } from '../lib/app.mjs';
 
 const DATOS = {
@@ -50,7 +50,7 @@ describe('configuración: datos del negocio, secuenciales y módulos', () => {
     await page.getByRole('button', { name: 'Guardar Configuración' }).click();
     await aviso(page, 'Configuración guardada');
     await mostrarTarjeta(page, 'cfg-negocio');
-    await captura(page, 'ajustes-datos-negocio');
+    await capturaLimpia(page, 'ajustes-datos-negocio');
 
     const config = await ipc(app, 'obtener_config');
     assert.equal(config.nombre_negocio, DATOS['Nombre del negocio']);
@@ -97,6 +97,11 @@ describe('configuración: datos del negocio, secuenciales y módulos', () => {
     const clave = `15122026011790012345001${'2'}`.padEnd(49, '7');
     execFileSync('sqlite3', [db, `INSERT INTO ventas (numero, numero_factura, clave_acceso, tipo_documento, estado_sri)
       VALUES ('NV-00000001', '002-003-000000040', '${clave}', 'FACTURA', 'AUTORIZADA')`]);
+    // A certificate stored earlier, which runs out in 20 days.
+    const vence = new Date(Date.now() + 20 * 86_400_000 + 3_600_000);
+    execFileSync('sqlite3', [db, `INSERT INTO sri_certificado (id, p12_data, password, nombre, fecha_expiracion)
+      VALUES (1, x'00', 'enc:v1:x', 'firma-el-tornillo.p12', '${textoVencimiento(vence)}');
+      UPDATE config SET value = '1' WHERE key = 'sri_certificado_cargado'`]);
     app = await iniciarApp({ dataDir });
 
     await abrirConfiguracion(page, app);
@@ -119,6 +124,24 @@ describe('configuración: datos del negocio, secuenciales y módulos', () => {
     await page.getByRole('button', { name: 'Guardar Configuración' }).click();
     await aviso(page, 'Configuración guardada');
     assert.equal((await ipc(app, 'obtener_secuenciales'))['002_003_FACTURA_secuencial'], 41);
+
+    // The electronic-document card shows the stored certificate and the last authorised invoice.
+    const sri = page.getByTestId('estado-sri');
+    await mostrarTarjeta(page, 'cfg-sri');
+    await sri.getByText('firma-el-tornillo.p12').waitFor();
+    await sri.getByText(`${vence.toISOString().slice(0, 10)} (20 días)`).waitFor();
+    assert.equal(await sri.locator('.cfg-vence-pronto').count(), 1);
+    assert.equal(await sri.locator('dt:has-text("Última factura autorizada:") + dd').textContent(), '40');
+    assert.equal(await page.getByLabel('Ambiente').inputValue(), 'pruebas');
+    await capturaLimpia(page, 'ajustes-facturacion');
+    // Choosing the other environment asks first; cancelling leaves it as it was.
+    await page.getByLabel('Ambiente').selectOption('produccion');
+    await page.getByRole('dialog', { name: 'Cambiar Ambiente SRI' }).waitFor();
+    await page.waitForTimeout(300);
+    await captura(page, 'ajustes-ambiente-confirmar');
+    await page.getByRole('button', { name: 'Cancelar', exact: true }).click();
+    assert.equal(await page.getByLabel('Ambiente').inputValue(), 'pruebas');
+    assert.equal((await ipc(app, 'obtener_config')).sri_ambiente, 'pruebas');
     assert.deepEqual(nav.errores, []);
   });
 
@@ -139,7 +162,7 @@ describe('configuración: datos del negocio, secuenciales y módulos', () => {
     }
     await page.getByLabel('Tipo de taller:').waitFor();
     await page.getByLabel('Días de alerta antes de vencer:').waitFor();
-    await captura(page, 'ajustes-modulos');
+    await capturaLimpia(page, 'ajustes-modulos');
     const config = await ipc(app, 'obtener_config');
     assert.equal(config.modulo_series_activo, '1');
     assert.equal(config.modulo_caducidad, '1');

@@ -2,8 +2,8 @@
 // and the counters of electronic documents survive the reset.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { abrirConfiguracion, aviso, mostrarTarjeta } from '../lib/ajustes.mjs';
-import { abrirNavegador, captura, iniciarApp, ipc } from '../lib/app.mjs';
+import { abrirConfiguracion, aviso, capturaLimpia, mostrarTarjeta } from '../lib/ajustes.mjs';
+import { abrirNavegador, iniciarApp, ipc } from '../lib/app.mjs';
 
 const secuencial = (tipo, n) => ({ establecimiento: '001', puntoEmision: '001', tipoDocumento: tipo, secuencial: n });
 
@@ -38,7 +38,7 @@ describe('configuración: reseteo de la base de datos', () => {
     assert.equal(await confirmar.isDisabled(), true);
     await campo.fill('  RESETEAR ');
     assert.equal(await campo.inputValue(), 'RESETEAR');
-    await captura(page, 'ajustes-zona-peligro');
+    await capturaLimpia(page, 'ajustes-zona-peligro');
     await confirmar.click();
     await aviso(page, 'Base de datos reseteada');
     assert.equal(await page.locator('#cfg-peligro').count(), 0);

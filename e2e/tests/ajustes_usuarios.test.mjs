@@ -3,8 +3,8 @@
 // switch of the sign-in mode to password, with which the cashier signs in.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { abrirConfiguracion, aviso, mostrarTarjeta } from '../lib/ajustes.mjs';
-import { abrirNavegador, captura, iniciarApp, ipc } from '../lib/app.mjs';
+import { abrirConfiguracion, aviso, capturaLimpia, mostrarTarjeta } from '../lib/ajustes.mjs';
+import { abrirNavegador, iniciarApp, ipc } from '../lib/app.mjs';
 
 const NOMBRE = 'MARÍA LÓPEZ';
 
@@ -50,7 +50,7 @@ describe('configuración: cajeros, permisos y modo de inicio de sesión', () => 
     await fila.getByLabel('Ver reportes').check();
     await fila.getByLabel('Gestionar clientes').check();
     await fila.getByLabel('Reimprimir comandas a cocina').check();
-    await captura(page, 'ajustes-permisos');
+    await capturaLimpia(page, 'ajustes-permisos');
     await fila.getByRole('button', { name: 'Guardar', exact: true }).click();
     await aviso(page, 'Permisos actualizados');
     assert.deepEqual(await permisosDe(app), { ver_reportes: true, gestionar_clientes: true, imprime_comandas: true });
@@ -88,7 +88,8 @@ describe('configuración: cajeros, permisos y modo de inicio de sesión', () => 
     await page.getByLabel('Modo de inicio de sesion').selectOption('password');
     await aviso(page, 'Modo de login actualizado');
     assert.equal((await ipc(app, 'obtener_config')).modo_login, 'password');
-    await captura(page, 'ajustes-cajeros');
+    await mostrarTarjeta(page, 'cfg-usuarios');
+    await capturaLimpia(page, 'ajustes-cajeros');
 
     await page.getByTitle('Cerrar Sesión').click();
     await page.getByLabel('Usuario').selectOption({ label: NOMBRE });

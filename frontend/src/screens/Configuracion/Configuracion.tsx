@@ -69,6 +69,7 @@ export default function Configuracion() {
   const { esAdmin } = useSesion();
   const aj = useAjustes();
   const [cargado, setCargado] = useState(false);
+  const [fallo, setFallo] = useState<string | null>(null);
   const [demo, setDemo] = useState(false);
   const [impresoras, setImpresoras] = useState<string[]>([]);
   const [estadoSri, setEstadoSri] = useState<EstadoSri | null>(null);
@@ -102,7 +103,7 @@ export default function Configuracion() {
           configurarModoRed('cliente', config.servidor_url, config.servidor_token);
         }
       },
-      () => {},
+      (e: unknown) => vivo && setFallo(textoError(e)),
     );
     return () => {
       vivo = false;
@@ -150,6 +151,13 @@ export default function Configuracion() {
     }
   };
 
+  if (fallo) {
+    return (
+      <div className="cfg-cargando" role="alert">
+        No se pudo cargar la configuración. {fallo}
+      </div>
+    );
+  }
   if (!cargado) {
     return (
       <div className="cfg-cargando">
