@@ -10,6 +10,7 @@
 #include "commands/listas_precios.hpp"
 #include "commands/productos.hpp"
 #include "commands/respaldo.hpp"
+#include "commands/sri_estado.hpp"
 #include "commands/usuarios.hpp"
 #include "commands/ventas.hpp"
 #include "commands/actualizacion.hpp"
@@ -30,6 +31,7 @@ void register_all(CommandRegistry& reg) {
   register_clientes(reg);
   register_impresion(reg);
   register_actualizacion(reg);
+  register_sri_estado(reg);
 }
 
 }  // namespace pos

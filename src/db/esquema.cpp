@@ -740,6 +740,9 @@ void indices_de_consultas(Conn& c) {
                  "CREATE INDEX IF NOT EXISTS idx_pos_pagos_cuenta_cuenta ON pagos_cuenta(cuenta_id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_pagos_cuenta_fecha ON pagos_cuenta(fecha)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_cuentas_creada ON cuentas_por_cobrar(created_at)",
+                 // The highest electronic invoice number of a sequence, looked up when a sequence is set.
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_ventas_numero_factura ON ventas(numero_factura)
+                      WHERE numero_factura IS NOT NULL)",
              });
 }
 

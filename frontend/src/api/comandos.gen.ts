@@ -329,6 +329,17 @@ export interface Establecimiento {
   activo: boolean;
 }
 
+export interface EstadoSri {
+  certificado_cargado: boolean;
+  modulo_activo: boolean;
+  ambiente: string;
+  firma_nombre?: string | null;
+  firma_vencimiento?: string | null;
+  firma_dias_restantes?: number | null;
+  ultimo_secuencial_factura?: number | null;
+  ultimo_secuencial_nc?: number | null;
+}
+
 export interface GuardarBorradorArgs {
   venta: NuevaVenta;
 }
@@ -924,6 +935,7 @@ export interface Comandos {
   marcar_serie_vendida: { args: MarcarSerieVendidaArgs; result: unknown };
   obtener_caja_abierta: { args: SinArgs; result: Caja | null };
   obtener_config: { args: SinArgs; result: Record<string, string> };
+  obtener_estado_sri: { args: SinArgs; result: EstadoSri };
   obtener_permisos_disponibles: { args: SinArgs; result: unknown };
   obtener_precios_producto: { args: ObtenerPreciosProductoArgs; result: unknown };
   obtener_producto: { args: ObtenerProductoArgs; result: Producto };

@@ -24,7 +24,7 @@ import {
   Wrench,
   type LucideIcon,
 } from 'lucide-react';
-import type { ComponentType, LazyExoticComponent } from 'react';
+import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 
 // Who may do something: every signed-in user, administrators only, or
 // whoever holds any one of the listed permission keys.
@@ -184,5 +184,13 @@ export const PANTALLAS: readonly Pantalla[] = [
     menu: { grupo: 'analitica', icono: ChartNoAxesCombined },
   },
   { path: '/config-mesas', acceso: 'admin', titulo: 'Config Mesas', icono: '⚙', encabezado: 'Configuración de Mesas' },
-  { path: '/config', acceso: 'admin', titulo: 'Configuración', icono: '⚙', tecla: 'F6', teclaSalvoCajero: true },
+  {
+    path: '/config',
+    acceso: 'admin',
+    titulo: 'Configuración',
+    icono: '⚙',
+    tecla: 'F6',
+    teclaSalvoCajero: true,
+    componente: lazy(() => import('../screens/Configuracion/Configuracion')),
+  },
 ];
