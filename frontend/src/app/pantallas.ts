@@ -78,7 +78,15 @@ export interface Pantalla {
 // In side-bar order within each group.
 export const PANTALLAS: readonly Pantalla[] = [
   { path: '/', acceso: 'todos', titulo: 'Inicio', icono: '🏠', menu: { grupo: 'principal', icono: House } },
-  { path: '/pos', acceso: 'todos', titulo: 'Venta', icono: '🛒', tecla: 'F1', menu: { grupo: 'ventas', icono: ShoppingCart } },
+  {
+    path: '/pos',
+    acceso: 'todos',
+    titulo: 'Venta',
+    icono: '🛒',
+    tecla: 'F1',
+    menu: { grupo: 'ventas', icono: ShoppingCart },
+    componente: lazy(() => import('../screens/PuntoDeVenta/PuntoDeVentaPage')),
+  },
   { path: '/caja', acceso: 'todos', titulo: 'Caja', icono: '💵', tecla: 'F5' },
   { path: '/ventas', acceso: 'todos', titulo: 'Ventas', icono: '🧾', tecla: 'F4', menu: { grupo: 'ventas', icono: Receipt } },
   { path: '/cuentas', acceso: 'todos', titulo: 'Cobrar', icono: '💰', tecla: 'F8', menu: { grupo: 'ventas', icono: HandCoins } },
