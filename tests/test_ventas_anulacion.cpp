@@ -243,11 +243,15 @@ TEST_F(AnularVenta, BorradoresCotizacionesYGuiasSinEntregarNoTocanStockNiCaja) {
   EXPECT_DOUBLE_EQ(stock(p), 50);
 
   // A delivered guide took its stock and gets it back.
-  for (const char* estado : {"ENTREGADA", "FACTURADA", "COMPLETADA"}) {
+  for (const char* estado : {"ENTREGADA", "COMPLETADA"}) {
     int64_t g = documento("GUIA_REMISION", estado, p, 2);
     ok("anular_venta", anular(g));
   }
-  EXPECT_DOUBLE_EQ(stock(p), 56);
+  EXPECT_DOUBLE_EQ(stock(p), 54);
+  // A guide converted into a sale handed its goods to the sale: voiding the
+  // guide gives nothing back (voiding the sale does).
+  ok("anular_venta", anular(documento("GUIA_REMISION", "FACTURADA", p, 2)));
+  EXPECT_DOUBLE_EQ(stock(p), 54);
   EXPECT_DOUBLE_EQ(caja("monto_ventas"), 100);
 }
 

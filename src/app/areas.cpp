@@ -6,8 +6,10 @@
 #include "commands/config.hpp"
 #include "commands/demo.hpp"
 #include "commands/establecimientos.hpp"
+#include "commands/guias.hpp"
 #include "commands/impresion.hpp"
 #include "commands/listas_precios.hpp"
+#include "commands/notas_credito.hpp"
 #include "commands/productos.hpp"
 #include "commands/respaldo.hpp"
 #include "commands/sri_estado.hpp"
@@ -27,6 +29,8 @@ void register_all(CommandRegistry& reg) {
   register_establecimientos(reg);
   register_demo(reg);
   register_ventas(reg);
+  register_notas_credito(reg);
+  register_guias(reg);
   register_caja(reg);
   register_clientes(reg);
   register_impresion(reg);

@@ -79,6 +79,13 @@ export interface AnularVentaArgs {
   efectivoDevuelto?: boolean | null;
 }
 
+export interface AprenderPlacaChoferArgs {
+  placa: string;
+  chofer: string;
+  transportistaRuc?: string | null;
+  transportistaNombre?: string | null;
+}
+
 export interface BuscarClientesArgs {
   termino: string;
 }
@@ -105,6 +112,12 @@ export interface Caja {
   usuario?: string | null;
   usuario_id?: number | null;
   observacion?: string | null;
+}
+
+export interface CambiarEstadoGuiaArgs {
+  guiaId: number;
+  nuevoEstado: string;
+  itemsRecibidos?: ItemRecibido[] | null;
 }
 
 export interface CambiarPasswordArgs {
@@ -226,6 +239,16 @@ export interface ConsultarIdentificacionArgs {
   identificacion: string;
 }
 
+export interface ConvertirGuiaAVentaArgs {
+  guiaId: number;
+  formaPago: string;
+  montoRecibido: number;
+  esFiado?: boolean | null;
+  bancoId?: number | null;
+  referenciaPago?: string | null;
+  itemsOverride?: ItemOverride[] | null;
+}
+
 export interface CrearCategoriaArgs {
   categoria: Categoria;
 }
@@ -236,6 +259,12 @@ export interface CrearCategoriaClienteArgs {
 
 export interface CrearClienteArgs {
   cliente: Cliente;
+}
+
+export interface CrearDevolucionInternaArgs {
+  ventaId: number;
+  motivo: string;
+  items: unknown[];
 }
 
 export interface CrearEstablecimientoArgs {
@@ -329,17 +358,6 @@ export interface Establecimiento {
   activo: boolean;
 }
 
-export interface EstadoSri {
-  certificado_cargado: boolean;
-  modulo_activo: boolean;
-  ambiente: string;
-  firma_nombre?: string | null;
-  firma_vencimiento?: string | null;
-  firma_dias_restantes?: number | null;
-  ultimo_secuencial_factura?: number | null;
-  ultimo_secuencial_nc?: number | null;
-}
-
 export interface GuardarBorradorArgs {
   venta: NuevaVenta;
 }
@@ -369,6 +387,10 @@ export interface GuardarDireccionClienteArgs {
   etiqueta?: string | null;
 }
 
+export interface GuardarGuiaRemisionArgs {
+  venta: NuevaVenta;
+}
+
 export interface GuardarImagenProductoB64Args {
   id: number;
   base64: string;
@@ -387,6 +409,43 @@ export interface GuardarPresentacionesProductoArgs {
 export interface GuardarUnidadesProductoArgs {
   productoId: number;
   unidades: unknown[];
+}
+
+export interface GuardarVehiculoArgs {
+  placa: string;
+  descripcion?: string | null;
+}
+
+export interface GuiaCambiarDespachoArgs {
+  guiaId: number;
+  nuevoEstado: string;
+  observacion?: string | null;
+}
+
+export interface GuiaDatosSri {
+  transportista?: string | null;
+  ruc_transportista?: string | null;
+  tipo_id_transportista?: string | null;
+  dir_partida?: string | null;
+  fecha_inicio_transporte?: string | null;
+  fecha_fin_transporte?: string | null;
+  motivo_traslado?: string | null;
+  ruta?: string | null;
+  cod_doc_sustento?: string | null;
+  num_doc_sustento?: string | null;
+  num_aut_sustento?: string | null;
+  fecha_emision_sustento?: string | null;
+  placa?: string | null;
+  direccion_destino?: string | null;
+}
+
+export interface GuiaGuardarDatosSriArgs {
+  guiaId: number;
+  datos: GuiaDatosSri;
+}
+
+export interface GuiaObtenerDatosSriArgs {
+  guiaId: number;
 }
 
 export interface HistorialDescuadres {
@@ -409,6 +468,10 @@ export interface ImportarClientesExcelArgs {
 
 export interface ImportarProductosExcelArgs {
   archivoBytes: number[];
+}
+
+export interface ImprimirGuiaRemisionPdfArgs {
+  ventaId: number;
 }
 
 export interface ImprimirReporteCajaArgs {
@@ -440,6 +503,18 @@ export interface IniciarSesionArgs {
   pin: string;
   password?: string | null;
   usuarioId?: number | null;
+}
+
+export interface ItemOverride {
+  producto_id: number;
+  precio_unitario: number;
+  descuento: number;
+  cantidad?: number | null;
+}
+
+export interface ItemRecibido {
+  producto_id: number;
+  cantidad: number;
 }
 
 export interface LeerImagenArchivoArgs {
@@ -474,8 +549,25 @@ export interface ListarEventosCajaArgs {
   cajaId: number;
 }
 
+export interface ListarGuiasRemisionArgs {
+  fechaDesde?: string | null;
+  fechaHasta?: string | null;
+  clienteId?: number | null;
+  estado?: string | null;
+}
+
 export interface ListarLotesProductoArgs {
   productoId: number;
+}
+
+export interface ListarNotasCreditoArgs {
+  fechaDesde: string;
+  fechaHasta: string;
+  estado?: string | null;
+}
+
+export interface ListarNotasCreditoDiaArgs {
+  fecha: string;
 }
 
 export interface ListarPagosVentaArgs {
@@ -533,6 +625,26 @@ export interface MarcarSerieVendidaArgs {
   clienteNombre?: string | null;
 }
 
+export interface NotaCredito {
+  id: number;
+  numero: string;
+  venta_id: number;
+  factura_numero: string;
+  motivo: string;
+  total: number;
+  fecha: string;
+  estado_sri: string;
+  autorizacion_sri?: string | null;
+  clave_acceso?: string | null;
+  numero_factura_nc?: string | null;
+}
+
+export interface NuevaNotaCredito {
+  venta_id: number;
+  motivo: string;
+  items: VentaDetalle[];
+}
+
 export interface NuevaVenta {
   cliente_id?: number | null;
   items: VentaDetalle[];
@@ -558,6 +670,10 @@ export interface NuevoUsuario {
   pin: string;
   rol: string;
   permisos?: string | null;
+}
+
+export interface ObtenerNotaCreditoArgs {
+  ncId: number;
 }
 
 export interface ObtenerPreciosProductoArgs {
@@ -667,6 +783,10 @@ export interface RegistrarLoteCaducidadArgs {
   fechaElaboracion?: string | null;
 }
 
+export interface RegistrarNotaCreditoArgs {
+  nota: NuevaNotaCredito;
+}
+
 export interface RegistrarRetiroArgs {
   monto: number;
   motivo: string;
@@ -719,6 +839,18 @@ export interface ResumenDiario {
   num_notas_credito: number;
 }
 
+export interface ResumenGuias {
+  abiertas: number;
+  cerradas: number;
+  total_pendiente: number;
+  total_cerrado: number;
+}
+
+export interface ResumenGuiasRemisionArgs {
+  fechaDesde: string;
+  fechaHasta: string;
+}
+
 export interface SeriesDisponiblesArgs {
   productoId: number;
 }
@@ -733,6 +865,14 @@ export interface SesionConPermisos {
 
 export interface StockComboArgs {
   productoPadreId: number;
+}
+
+export interface SugerirPorChoferArgs {
+  chofer: string;
+}
+
+export interface SugerirPorPlacaArgs {
+  placa: string;
 }
 
 export interface UltimoCierre {
@@ -843,9 +983,11 @@ export interface Comandos {
   ajustar_cantidad_lote: { args: AjustarCantidadLoteArgs; result: unknown };
   alertas_caducidad: { args: SinArgs; result: unknown };
   anular_venta: { args: AnularVentaArgs; result: unknown };
+  aprender_placa_chofer: { args: AprenderPlacaChoferArgs; result: unknown };
   buscar_clientes: { args: BuscarClientesArgs; result: unknown };
   buscar_productos: { args: BuscarProductosArgs; result: unknown };
   buscar_serie: { args: BuscarSerieArgs; result: unknown };
+  cambiar_estado_guia: { args: CambiarEstadoGuiaArgs; result: unknown };
   cambiar_password: { args: CambiarPasswordArgs; result: unknown };
   cargar_imagen_producto: { args: CargarImagenProductoArgs; result: unknown };
   cargar_logo_negocio: { args: CargarLogoNegocioArgs; result: unknown };
@@ -853,9 +995,11 @@ export interface Comandos {
   cerrar_sesion: { args: SinArgs; result: null };
   confirmar_deposito: { args: ConfirmarDepositoArgs; result: unknown };
   consultar_identificacion: { args: ConsultarIdentificacionArgs; result: unknown };
+  convertir_guia_a_venta: { args: ConvertirGuiaAVentaArgs; result: VentaCompleta };
   crear_categoria: { args: CrearCategoriaArgs; result: unknown };
   crear_categoria_cliente: { args: CrearCategoriaClienteArgs; result: unknown };
   crear_cliente: { args: CrearClienteArgs; result: unknown };
+  crear_devolucion_interna: { args: CrearDevolucionInternaArgs; result: unknown };
   crear_establecimiento: { args: CrearEstablecimientoArgs; result: Establecimiento };
   crear_lista_precio: { args: CrearListaPrecioArgs; result: unknown };
   crear_producto: { args: CrearProductoArgs; result: unknown };
@@ -886,13 +1030,19 @@ export interface Comandos {
   guardar_config: { args: GuardarConfigArgs; result: null };
   guardar_cotizacion: { args: GuardarCotizacionArgs; result: unknown };
   guardar_direccion_cliente: { args: GuardarDireccionClienteArgs; result: unknown };
+  guardar_guia_remision: { args: GuardarGuiaRemisionArgs; result: VentaCompleta };
   guardar_imagen_producto_b64: { args: GuardarImagenProductoB64Args; result: unknown };
   guardar_precios_producto: { args: GuardarPreciosProductoArgs; result: unknown };
   guardar_presentaciones_producto: { args: GuardarPresentacionesProductoArgs; result: unknown };
   guardar_unidades_producto: { args: GuardarUnidadesProductoArgs; result: unknown };
+  guardar_vehiculo: { args: GuardarVehiculoArgs; result: unknown };
+  guia_cambiar_despacho: { args: GuiaCambiarDespachoArgs; result: unknown };
+  guia_guardar_datos_sri: { args: GuiaGuardarDatosSriArgs; result: unknown };
+  guia_obtener_datos_sri: { args: GuiaObtenerDatosSriArgs; result: unknown };
   historial_descuadres_caja: { args: HistorialDescuadresCajaArgs; result: HistorialDescuadres };
   importar_clientes_excel: { args: ImportarClientesExcelArgs; result: unknown };
   importar_productos_excel: { args: ImportarProductosExcelArgs; result: unknown };
+  imprimir_guia_remision_pdf: { args: ImprimirGuiaRemisionPdfArgs; result: unknown };
   imprimir_reporte_caja: { args: ImprimirReporteCajaArgs; result: unknown };
   imprimir_reporte_caja_pdf: { args: ImprimirReporteCajaPdfArgs; result: unknown };
   imprimir_ticket: { args: ImprimirTicketArgs; result: unknown };
@@ -912,10 +1062,14 @@ export interface Comandos {
   listar_documentos_recientes: { args: ListarDocumentosRecientesArgs; result: unknown };
   listar_establecimientos: { args: SinArgs; result: Establecimiento[] };
   listar_eventos_caja: { args: ListarEventosCajaArgs; result: unknown };
+  listar_guias_remision: { args: ListarGuiasRemisionArgs; result: Venta[] };
   listar_impresoras: { args: SinArgs; result: unknown };
   listar_impresoras_cached: { args: SinArgs; result: unknown };
   listar_listas_precios: { args: SinArgs; result: unknown };
   listar_lotes_producto: { args: ListarLotesProductoArgs; result: unknown };
+  listar_notas_credito: { args: ListarNotasCreditoArgs; result: unknown };
+  listar_notas_credito_dia: { args: ListarNotasCreditoDiaArgs; result: NotaCredito[] };
+  listar_notas_credito_sesion_caja: { args: SinArgs; result: NotaCredito[] };
   listar_pagos_venta: { args: ListarPagosVentaArgs; result: unknown };
   listar_presentaciones_producto: { args: ListarPresentacionesProductoArgs; result: unknown };
   listar_presentaciones_unicas: { args: SinArgs; result: unknown };
@@ -930,12 +1084,13 @@ export interface Comandos {
   listar_unidades_producto: { args: ListarUnidadesProductoArgs; result: unknown };
   listar_usuarios: { args: SinArgs; result: Usuario[] };
   listar_usuarios_login: { args: SinArgs; result: [number, string][] };
+  listar_vehiculos: { args: SinArgs; result: unknown };
   listar_ventas_dia: { args: ListarVentasDiaArgs; result: unknown };
   listar_ventas_sesion_caja: { args: SinArgs; result: unknown };
   marcar_serie_vendida: { args: MarcarSerieVendidaArgs; result: unknown };
   obtener_caja_abierta: { args: SinArgs; result: Caja | null };
   obtener_config: { args: SinArgs; result: Record<string, string> };
-  obtener_estado_sri: { args: SinArgs; result: EstadoSri };
+  obtener_nota_credito: { args: ObtenerNotaCreditoArgs; result: unknown };
   obtener_permisos_disponibles: { args: SinArgs; result: unknown };
   obtener_precios_producto: { args: ObtenerPreciosProductoArgs; result: unknown };
   obtener_producto: { args: ObtenerProductoArgs; result: Producto };
@@ -952,6 +1107,7 @@ export interface Comandos {
   registrar_deposito_cierre: { args: RegistrarDepositoCierreArgs; result: unknown };
   registrar_ingreso_caja: { args: RegistrarIngresoCajaArgs; result: unknown };
   registrar_lote_caducidad: { args: RegistrarLoteCaducidadArgs; result: unknown };
+  registrar_nota_credito: { args: RegistrarNotaCreditoArgs; result: NotaCredito };
   registrar_retiro: { args: RegistrarRetiroArgs; result: unknown };
   registrar_series: { args: RegistrarSeriesArgs; result: unknown };
   registrar_venta: { args: RegistrarVentaArgs; result: unknown };
@@ -959,10 +1115,13 @@ export interface Comandos {
   reparar_fechas_caducidad: { args: SinArgs; result: unknown };
   resetear_base_datos: { args: ResetearBaseDatosArgs; result: unknown };
   resolver_precio_producto: { args: ResolverPrecioProductoArgs; result: unknown };
+  resumen_guias_remision: { args: ResumenGuiasRemisionArgs; result: ResumenGuias };
   resumen_sesion_caja: { args: SinArgs; result: ResumenDiario };
   salir_demo: { args: SinArgs; result: null };
   series_disponibles: { args: SeriesDisponiblesArgs; result: unknown };
   stock_combo: { args: StockComboArgs; result: unknown };
+  sugerir_por_chofer: { args: SugerirPorChoferArgs; result: unknown };
+  sugerir_por_placa: { args: SugerirPorPlacaArgs; result: unknown };
   updater_check: { args: SinArgs; result: ActualizacionDisponible | null };
   updater_download_and_install: { args: SinArgs; result: null };
   verificar_anulacion: { args: VerificarAnulacionArgs; result: unknown };
