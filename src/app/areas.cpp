@@ -4,12 +4,14 @@
 #include "commands/clientes.hpp"
 #include "commands/combos.hpp"
 #include "commands/config.hpp"
+#include "commands/correo_facturas.hpp"
 #include "commands/demo.hpp"
 #include "commands/establecimientos.hpp"
 #include "commands/impresion.hpp"
 #include "commands/listas_precios.hpp"
 #include "commands/productos.hpp"
 #include "commands/respaldo.hpp"
+#include "commands/ride.hpp"
 #include "commands/usuarios.hpp"
 #include "commands/ventas.hpp"
 #include "commands/actualizacion.hpp"
@@ -30,6 +32,8 @@ void register_all(CommandRegistry& reg) {
   register_clientes(reg);
   register_impresion(reg);
   register_actualizacion(reg);
+  register_ride(reg);
+  register_correo_facturas(reg);
 }
 
 }  // namespace pos
