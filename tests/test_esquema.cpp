@@ -277,7 +277,7 @@ TEST_F(Esquema, BaseNuevaTieneLasColumnasEnSuOrden) {
       {"notas_credito",
        {"id", "numero", "venta_id", "cliente_id", "fecha", "motivo", "subtotal_sin_iva", "subtotal_con_iva", "iva",
         "total", "estado_sri", "autorizacion_sri", "clave_acceso", "xml_firmado", "usuario", "usuario_id",
-        "created_at", "establecimiento", "punto_emision"}},
+        "created_at", "establecimiento", "punto_emision", "numero_factura_nc"}},
       {"compras",
        {"id", "numero", "proveedor_id", "fecha", "numero_factura", "subtotal", "iva", "total", "estado", "forma_pago",
         "es_credito", "observacion", "created_at", "banco_id", "referencia_pago", "tipo_documento", "estado_sri",

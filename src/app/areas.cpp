@@ -4,6 +4,7 @@
 #include "commands/clientes.hpp"
 #include "commands/combos.hpp"
 #include "commands/config.hpp"
+#include "commands/correo_facturas.hpp"
 #include "commands/demo.hpp"
 #include "commands/establecimientos.hpp"
 #include "commands/guias.hpp"
@@ -13,6 +14,7 @@
 #include "commands/productos.hpp"
 #include "commands/respaldo.hpp"
 #include "commands/sri_estado.hpp"
+#include "commands/ride.hpp"
 #include "commands/usuarios.hpp"
 #include "commands/ventas.hpp"
 #include "commands/actualizacion.hpp"
@@ -36,6 +38,8 @@ void register_all(CommandRegistry& reg) {
   register_impresion(reg);
   register_actualizacion(reg);
   register_sri_estado(reg);
+  register_ride(reg);
+  register_correo_facturas(reg);
 }
 
 }  // namespace pos

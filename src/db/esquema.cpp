@@ -823,6 +823,7 @@ CREATE TABLE IF NOT EXISTS cuentas_banco (
                  "ALTER TABLE ventas ADD COLUMN punto_emision TEXT NOT NULL DEFAULT '001'",
                  "ALTER TABLE notas_credito ADD COLUMN establecimiento TEXT NOT NULL DEFAULT '001'",
                  "ALTER TABLE notas_credito ADD COLUMN punto_emision TEXT NOT NULL DEFAULT '001'",
+                 "ALTER TABLE notas_credito ADD COLUMN numero_factura_nc TEXT",
              });
 
   // 11
