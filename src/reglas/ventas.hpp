@@ -55,7 +55,8 @@
 
 // A line's quantity as kept in the running totals of sold products: whole
 // millionths of a unit, so that adding a sale and taking it off again gives
-// back exactly the total before it (binary fractions such as 0.1 would not).
+// back exactly the total before it (floating-point sums of quantities such as
+// 0.1, which binary cannot hold exactly, would drift).
 #define POS_CANTIDAD_EN_MILLONESIMAS(q) "CAST(ROUND((" q ") * 1000000) AS INTEGER)"
 
 namespace pos::reglas {
