@@ -157,6 +157,40 @@ TEST_F(Guias, ConversionDeUnaGuiaPendienteTomaElStockUnaVez) {
   EXPECT_DOUBLE_EQ(stock(a), 92);
 }
 
+TEST_F(Guias, UnaEntregaOConversionFallidaNoMueveNadaYSePuedeReintentar) {
+  int64_t a = producto("Perno", 40), b = producto("Tuerca", 40);
+  abrir_caja();
+  int64_t g = registrar_id(guia(json::array({linea(a, 5, 1), linea(b, 5, 1)})));
+  // The second line's movement fails after the first line's stock was lowered.
+  sql("CREATE TRIGGER falla_mov BEFORE INSERT ON movimientos_inventario WHEN NEW.producto_id = " + std::to_string(b) +
+      " BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+  EXPECT_EQ(err("cambiar_estado_guia", entregar(g)), "disco lleno");
+  EXPECT_EQ(err("convertir_guia_a_venta", convertir(g)), "disco lleno");
+  EXPECT_DOUBLE_EQ(stock(a), 40);
+  EXPECT_EQ(col(g, "estado"), "PENDIENTE");
+  EXPECT_EQ(contar("movimientos_inventario"), 0);
+  EXPECT_EQ(contar("ventas", "tipo_estado = 'COMPLETADA'"), 0);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM secuenciales WHERE tipo_documento = 'NOTA_VENTA' AND secuencial > 1"), 0);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja"), 0);
+
+  // The receivable of a sale on credit fails: nothing of the conversion stays.
+  sql("DROP TRIGGER falla_mov");
+  sql("CREATE TRIGGER falla_cxc BEFORE INSERT ON cuentas_por_cobrar BEGIN SELECT RAISE(ABORT, 'sin espacio'); END");
+  json fiado = convertir(g);
+  fiado["esFiado"] = true;
+  EXPECT_EQ(err("convertir_guia_a_venta", fiado), "sin espacio");
+  EXPECT_DOUBLE_EQ(stock(a), 40);
+  EXPECT_EQ(col(g, "estado"), "PENDIENTE");
+  sql("DROP TRIGGER falla_cxc");
+
+  // Retried: the goods leave once.
+  ok("cambiar_estado_guia", entregar(g));
+  EXPECT_DOUBLE_EQ(stock(a), 35);
+  EXPECT_DOUBLE_EQ(stock(b), 35);
+  EXPECT_EQ(ok("convertir_guia_a_venta", convertir(g))["venta"]["numero"], "NV-000000001");
+  EXPECT_DOUBLE_EQ(stock(a), 35);
+}
+
 TEST_F(Guias, GuiaAnuladaORechazadaNoSeEntregaNiSeConvierte) {
   int64_t a = producto("Teja", 30);
   abrir_caja();

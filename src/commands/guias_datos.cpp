@@ -23,8 +23,8 @@ struct ListarGuiasRemisionArgs {
              POS_OPT(estado))
 };
 
-// Newest first through idx_pos_ventas_guias (the guides' dates); a date
-// filter is also a range on the date text so that index narrows the rows.
+// Newest first through idx_pos_ventas_guias (kind, date), without a sort; a
+// date filter is also a range on the date text so that index narrows the rows.
 Result<std::vector<Venta>> listar_guias_remision(Context& ctx, ListarGuiasRemisionArgs a) {
   std::string sql = std::string("SELECT ") + filas::kColumnasVenta + R"(, v.tipo_estado,
       cl.nombre as cliente_nombre, v.despacho_estado

@@ -838,8 +838,7 @@ void indices_de_consultas(Conn& c) {
                  "CREATE INDEX IF NOT EXISTS idx_pos_notas_credito_venta ON notas_credito(venta_id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_notas_credito_fecha ON notas_credito(fecha)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_nc_detalles_nota ON nota_credito_detalles(nota_credito_id)",
-                 R"(CREATE INDEX IF NOT EXISTS idx_pos_ventas_guias ON ventas(fecha)
-                      WHERE tipo_estado = 'GUIA_REMISION')",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_ventas_guias ON ventas(tipo_estado, fecha)",
              });
 }
 
