@@ -221,7 +221,9 @@ export function TarjetaDescuentos(props: PropsTarjeta) {
                 onChange={() => void guardarYa('descuento_forma_pago_aplicar_sobre', 'SUBTOTAL_SIN_IVA')}
               />
               <span>
-                Subtotal sin IVA <em>(recomendado)</em>
+                <span>
+                  Subtotal sin IVA <em>(recomendado)</em>
+                </span>
                 <small>El IVA a pagar no cambia.</small>
               </span>
             </label>
