@@ -9,7 +9,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
-import { abrirNavegador, entrarConPin, ipc, POS_BIN } from '../lib/app.mjs';
+import { abrirNavegador, ipc, POS_BIN } from '../lib/app.mjs';
 import { visorFalso } from '../lib/punto_venta.mjs';
 
 const { values } = parseArgs({
@@ -40,11 +40,16 @@ async function arrancar(dataDir, env) {
     base: url.replace(/\/#.*$/, ''),
     key: /#k=([0-9a-f]+)/.exec(url)[1],
     proc,
-    detener: () =>
-      new Promise((r) => {
-        proc.once('exit', r);
-        proc.kill('SIGTERM');
-      }),
+    async detener() {
+      if (proc.exitCode !== null) return;
+      const fin = new Promise((r) => proc.once('exit', r));
+      proc.kill('SIGTERM');
+      await Promise.race([fin, new Promise((r) => setTimeout(r, 3000))]);
+      if (proc.exitCode === null) {
+        proc.kill('SIGKILL');
+        await fin;
+      }
+    },
   };
 }
 
@@ -107,14 +112,14 @@ try {
     }).observe(document, { subtree: true, childList: true, characterData: true });
   });
   const tCarga = Date.now();
+  // The session opened above is the page's too.
   await page.goto(app.url);
-  await entrarConPin(page, '8526');
   await page.getByTestId('frame').waitFor();
   await page.goto(`${app.base}/pos`);
   const campo = page.getByPlaceholder('Buscar producto... (Ctrl+B)');
   await campo.waitFor();
   await page.locator('.pv-tile').first().waitFor({ timeout: 60_000 });
-  console.log(`pantalla de venta con la cuadrícula: ${Date.now() - tCarga} ms (incluye el inicio de sesión)`);
+  console.log(`pantalla de venta con la cuadrícula: ${Date.now() - tCarga} ms`);
 
   const marcas = () => page.evaluate(() => window.__marcas);
   const escaneos = [];
@@ -135,9 +140,11 @@ try {
     const mk = await marcas();
     const enter = mk.teclas.filter(([t]) => t === 'Enter').at(-1)[1];
     escaneos.push(mk.items.at(-1)[1] - enter);
+    if (process.env.DETALLE) console.error(`escaneo ${i}: ${escaneos.at(-1).toFixed(1)} ms`);
     await page.waitForTimeout(30);
   }
   await page.keyboard.press('F10');
+  await page.waitForTimeout(120);
 
   // Sales: one line each, F9 with the exact amount, the ticket PDF opened.
   for (let i = 0; i < nVentas; i++) {
@@ -154,7 +161,9 @@ try {
     const f9 = mk.teclas.filter(([t]) => t === 'F9').at(-1)[1];
     cobros.push(mk.completadas.at(-1) - f9);
     tickets.push(mk.respuestas.slice(nResp).find(([u]) => u.includes('/ipc/imprimir_ticket_pdf'))[1] - f9);
+    if (process.env.DETALLE) console.error(`venta ${i}: ${cobros.at(-1).toFixed(1)} ms, ticket ${tickets.at(-1).toFixed(1)} ms`);
     await page.keyboard.press('F10');
+    await page.waitForTimeout(120);
   }
 
   console.log(`escaneo (Enter → línea en pantalla): ${resumen(escaneos)}`);

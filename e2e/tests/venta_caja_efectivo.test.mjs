@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
-import { captura, ipc } from '../lib/app.mjs';
+import { ipc } from '../lib/app.mjs';
 import {
   abrirPuntoDeVenta,
   aviso,
@@ -16,6 +16,7 @@ import {
   tiendaAbierta,
   totalEnPantalla,
   ventasDelDia,
+  capturaLimpia,
 } from '../lib/punto_venta.mjs';
 
 describe('venta en efectivo de principio a fin', () => {
@@ -46,12 +47,12 @@ describe('venta en efectivo de principio a fin', () => {
     const { page } = nav;
     await page.getByText('Caja Cerrada').waitFor();
     await page.getByText('Debe abrir la caja antes de comenzar a vender.').waitFor();
-    await captura(page, 'venta-caja-cerrada');
+    await capturaLimpia(page, 'venta-caja-cerrada');
     await ipc(tienda.app, 'abrir_caja', { montoInicial: 20, motivoDiferencia: null, desglose: null });
     await page.evaluate(() => window.dispatchEvent(new CustomEvent('zarquentovila:caja-cambio')));
     await campoBusqueda(page).waitFor();
     await page.locator('.pv-tile').first().waitFor();
-    await captura(page, 'venta-vacia');
+    await capturaLimpia(page, 'venta-vacia');
   });
 
   it('un código escaneado dos veces seguidas suma dos unidades y el campo queda vacío', async () => {
@@ -128,7 +129,7 @@ describe('venta en efectivo de principio a fin', () => {
     await page.getByLabel('Monto recibido').fill('20,00');
     assert.equal(await page.getByLabel('Monto recibido').inputValue(), '20.00');
     await page.getByTestId('cambio').filter({ hasText: '$9.86' }).waitFor();
-    await captura(page, 'venta-carrito-efectivo');
+    await capturaLimpia(page, 'venta-carrito-efectivo');
     // F9 twice in a row, then Enter in the cash field: one sale.
     await page.keyboard.press('F9');
     await page.keyboard.press('F9');
@@ -136,7 +137,7 @@ describe('venta en efectivo de principio a fin', () => {
     await page.keyboard.press('F9');
     assert.equal(await page.getByTestId('venta-total').textContent(), 'Total: $10.14');
     assert.equal(await page.getByTestId('venta-cambio').textContent(), 'Cambio: $9.86');
-    await captura(page, 'venta-completada');
+    await capturaLimpia(page, 'venta-completada');
 
     const ventas = await ventasDelDia(tienda.app);
     assert.equal(ventas.length, 1);

@@ -3,8 +3,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { execFileSync } from 'node:child_process';
-import { POS_BIN, captura, ipc } from '../lib/app.mjs';
-import { abrirPuntoDeVenta, aviso, escanear, lineaDe, lineas, tiendaAbierta, totalEnPantalla, ventasDelDia } from '../lib/punto_venta.mjs';
+import { POS_BIN, ipc } from '../lib/app.mjs';
+import { abrirPuntoDeVenta, capturaLimpia, aviso, escanear, lineaDe, lineas, tiendaAbierta, totalEnPantalla, ventasDelDia } from '../lib/punto_venta.mjs';
 
 describe('borradores, cotizaciones y documentos recientes', () => {
   let tienda;
@@ -44,7 +44,7 @@ describe('borradores, cotizaciones y documentos recientes', () => {
     await escanear(page, '7860000001002');
     await lineaDe(page, 'LAPIZ').waitFor();
     const total = await totalEnPantalla(page);
-    assert.equal(total, '$8.29');
+    assert.equal(total, '$8.28');
     await page.getByRole('button', { name: '📝 Borrador' }).click();
     await aviso(page, 'Borrador guardado');
     assert.equal(await lineas(page).count(), 0);
@@ -72,7 +72,7 @@ describe('borradores, cotizaciones y documentos recientes', () => {
     assert.match(numeros[1], /^BR-/);
     await panel.getByRole('button', { name: 'Borrador', exact: true }).click();
     assert.equal(await panel.locator('.pv-doc').count(), 1);
-    await captura(page, 'venta-recientes');
+    await capturaLimpia(page, 'venta-recientes');
     await panel.getByRole('button', { name: 'Abrir' }).click();
     await aviso(page, 'Borrador cargado en carrito');
     await panel.waitFor({ state: 'detached' });

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { after, before, describe, it } from 'node:test';
 import { captura, ipc } from '../lib/app.mjs';
-import { abrirPuntoDeVenta, aviso, escanear, lineaDe, stockDe, tiendaAbierta, totalEnPantalla, ventasDelDia } from '../lib/punto_venta.mjs';
+import { abrirPuntoDeVenta, capturaLimpia, aviso, escanear, lineaDe, stockDe, tiendaAbierta, totalEnPantalla, ventasDelDia } from '../lib/punto_venta.mjs';
 
 // The bank-account commands belong to an area not built yet: the account is
 // written straight into the shop's database, and the page gets the list the
@@ -70,7 +70,7 @@ describe('pago mixto y venta a crédito', () => {
     await page.getByTitle('Quitar pago').last().click();
     await agregarPago(page, '+ Transfer', '5.01');
     await page.getByText('✓ Pago completo').waitFor();
-    await captura(page, 'venta-pago-mixto');
+    await capturaLimpia(page, 'venta-pago-mixto');
     await cobrar.click();
     await page.getByTestId('venta-completada').waitFor();
 
@@ -102,7 +102,7 @@ describe('pago mixto y venta a crédito', () => {
     await page.getByLabel('Buscar cliente').fill('PEDRO');
     await page.getByRole('button', { name: /PEDRO CREDITO/ }).click();
     await page.getByText('Se registrara como cuenta por cobrar a PEDRO CREDITO').waitFor();
-    await captura(page, 'venta-credito');
+    await capturaLimpia(page, 'venta-credito');
     await cobrar.click();
     await page.getByTestId('venta-completada').waitFor();
 

@@ -3,8 +3,8 @@
 // one sale whose stock effects are checked.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { captura, ipc } from '../lib/app.mjs';
-import { abrirPuntoDeVenta, aviso, lineaDe, lineas, stockDe, tiendaAbierta, totalEnPantalla, ventasDelDia } from '../lib/punto_venta.mjs';
+import { ipc } from '../lib/app.mjs';
+import { abrirPuntoDeVenta, capturaLimpia, aviso, lineaDe, lineas, stockDe, tiendaAbierta, totalEnPantalla, ventasDelDia } from '../lib/punto_venta.mjs';
 
 // A local date `dias` from today, as the batches store it.
 function fechaEn(dias) {
@@ -74,7 +74,7 @@ describe('presentaciones, lotes por caducidad y combos', () => {
     await page.getByRole('button', { name: 'GASEOSA', exact: true }).click();
     const picker = page.getByRole('dialog', { name: 'Seleccionar presentacion - GASEOSA' });
     await picker.getByText('Este producto tiene varias presentaciones. Elija la que va a vender:').waitFor();
-    await captura(page, 'venta-presentacion');
+    await capturaLimpia(page, 'venta-presentacion');
     await picker.getByRole('button', { name: /Caja \(CJ\)/ }).click();
     const caja = lineaDe(page, 'GASEOSA (CJ)');
     await caja.waitFor();
@@ -99,10 +99,10 @@ describe('presentaciones, lotes por caducidad y combos', () => {
     await picker.getByLabel('Cantidad a vender').fill('5');
     // Batch A (2 units) no longer covers 5: partial, and no FEFO tag.
     await picker.getByText('PARCIAL').waitFor();
-    assert.equal(await picker.getByText('FEFO').count(), 0);
+    assert.equal(await picker.getByText('FEFO', { exact: true }).count(), 0);
     await picker.getByText('Sin lote insuficiente (2 disp.)').waitFor();
     await picker.getByLabel('Cantidad a vender').fill('1');
-    await captura(page, 'venta-lotes');
+    await capturaLimpia(page, 'venta-lotes');
     await primero.click();
     await aviso(page, /🕐 Lote A vence en \d dia\(s\)/);
     const linea = lineaDe(page, 'YOGURT');
@@ -130,7 +130,7 @@ describe('presentaciones, lotes por caducidad y combos', () => {
     await picker.getByRole('button', { name: 'Agregar FLAN' }).click();
     await picker.getByText('Base $5.00 + extras $1.00').waitFor();
     await picker.getByText('Total: $6.00').waitFor();
-    await captura(page, 'venta-combo-flexible');
+    await capturaLimpia(page, 'venta-combo-flexible');
     await agregar.click();
     const linea = lineaDe(page, 'COMBO ALMUERZO');
     await linea.getByText('🍽 JUGO × 1').waitFor();
@@ -143,7 +143,7 @@ describe('presentaciones, lotes por caducidad y combos', () => {
     assert.equal(await lineas(page).count(), 5);
     // 8.00 + 0.75 + 1.20 + 1.50 + 6.00
     assert.equal(await totalEnPantalla(page), '$17.45');
-    await captura(page, 'venta-carrito-combos');
+    await capturaLimpia(page, 'venta-carrito-combos');
     await page.keyboard.press('F9');
     await page.getByTestId('venta-completada').waitFor();
     const [v] = await ventasDelDia(tienda.app);

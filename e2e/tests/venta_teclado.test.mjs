@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { ipc } from '../lib/app.mjs';
-import { abrirPuntoDeVenta, campoBusqueda, lineaDe, lineas, tiendaAbierta, ventasDelDia } from '../lib/punto_venta.mjs';
+import { abrirPuntoDeVenta, capturaLimpia, campoBusqueda, lineaDe, lineas, tiendaAbierta, ventasDelDia } from '../lib/punto_venta.mjs';
 
 const enfocado = (page) => page.evaluate(() => document.activeElement?.getAttribute('data-action') ?? document.activeElement?.tagName);
 

@@ -57,8 +57,12 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
 
   useImperativeHandle(ref, () => ({
     enfocar: (seleccionar) => {
-      campo.current?.focus();
-      if (seleccionar) campo.current?.select();
+      const c = campo.current;
+      if (!c) return;
+      // A scan already under way keeps its characters.
+      if (seleccionar && document.activeElement === c && c.value !== '') return;
+      c.focus();
+      if (seleccionar) c.select();
     },
     limpiar,
   }));

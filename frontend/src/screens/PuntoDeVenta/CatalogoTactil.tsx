@@ -1,11 +1,12 @@
 // The touch grid: a category bar and one tile per product, filtered by the
 // search text in memory. A large catalogue draws only its first tiles; the
 // search narrows the rest.
-import { memo, useDeferredValue, useMemo, useRef, useState } from 'react';
+import { memo, useEffect, useMemo, useRef, useState } from 'react';
 import type { CategoriaProducto, ProductoTactil } from '../../api/puntoVenta';
 import { dinero } from './carrito';
 
 const MAX_TILES = 120;
+const ESPERA_FILTRO_MS = 150;
 
 interface Props {
   productos: ProductoTactil[];
@@ -22,25 +23,47 @@ const esCombo = (p: ProductoTactil) => p.tipo_producto === 'COMBO_FIJO' || p.tip
 export const stockDeTile = (p: ProductoTactil) =>
   p.tipo_producto === 'COMBO_FIJO' ? (p.stock_combo ?? 0) : (p.stock_actual ?? 0);
 
+// The searchable texts of a product, lower-cased once per list.
+interface Claves {
+  nombre: string;
+  codigos: string;
+  descripcion: string;
+}
+
+export function clavesDe(productos: readonly ProductoTactil[]): Claves[] {
+  return productos.map((p) => ({
+    nombre: p.nombre.toLowerCase(),
+    codigos: `${(p.codigo ?? '').toLowerCase()}\u0000${(p.codigo_barras ?? '').toLowerCase()}`,
+    descripcion: (p.descripcion ?? '').toLowerCase(),
+  }));
+}
+
 export function filtrarCatalogo(
   productos: readonly ProductoTactil[],
+  claves: readonly Claves[],
   categoria: number | null,
   soloSinStock: boolean,
   politica: string,
   texto: string,
 ): ProductoTactil[] {
-  let l = categoria === null ? productos : productos.filter((p) => p.categoria_id === categoria);
-  if (soloSinStock) l = l.filter((p) => !sinControl(p) && !esCombo(p) && (p.stock_actual ?? 0) <= 0);
-  else if (politica === 'BLOQUEAR_OCULTAR') l = l.filter((p) => sinControl(p) || (p.stock_actual ?? 0) > 0);
   const t = texto.trim().toLowerCase();
-  if (!t) return l as ProductoTactil[];
   const grupos: ProductoTactil[][] = [[], [], []];
-  for (const p of l) {
-    if (p.nombre.toLowerCase().includes(t)) grupos[0].push(p);
-    else if ((p.codigo ?? '').toLowerCase().includes(t) || (p.codigo_barras ?? '').toLowerCase().includes(t)) grupos[1].push(p);
-    else if ((p.descripcion ?? '').toLowerCase().includes(t)) grupos[2].push(p);
+  for (let i = 0; i < productos.length; i++) {
+    const p = productos[i];
+    if (categoria !== null && p.categoria_id !== categoria) continue;
+    if (soloSinStock) {
+      if (sinControl(p) || esCombo(p) || (p.stock_actual ?? 0) > 0) continue;
+    } else if (politica === 'BLOQUEAR_OCULTAR' && !sinControl(p) && !((p.stock_actual ?? 0) > 0)) continue;
+    if (!t) {
+      grupos[0].push(p);
+      continue;
+    }
+    const k = claves[i];
+    if (k.nombre.includes(t)) grupos[0].push(p);
+    else if (k.codigos.includes(t)) grupos[1].push(p);
+    else if (k.descripcion.includes(t)) grupos[2].push(p);
   }
-  return grupos.flat();
+  return grupos[1].length || grupos[2].length ? grupos.flat() : grupos[0];
 }
 
 const Tile = memo(function Tile({
@@ -93,11 +116,21 @@ export default function CatalogoTactil({ productos, categorias, texto, politica,
   const [sinStock, setSinStock] = useState(false);
   const barra = useRef<HTMLDivElement>(null);
   const ultimoToque = useRef<{ id: number; t: number } | null>(null);
-  // The grid follows the text a moment later, so typing stays quick on a large catalogue.
-  const textoDiferido = useDeferredValue(texto);
+  // The grid follows the text once typing pauses: a scanner's burst of
+  // digits, cleared by its Enter, never makes it walk a large catalogue.
+  const [textoGrid, setTextoGrid] = useState(texto);
+  useEffect(() => {
+    if (texto === '') {
+      setTextoGrid('');
+      return;
+    }
+    const t = window.setTimeout(() => setTextoGrid(texto), ESPERA_FILTRO_MS);
+    return () => window.clearTimeout(t);
+  }, [texto]);
+  const claves = useMemo(() => clavesDe(productos), [productos]);
   const lista = useMemo(
-    () => filtrarCatalogo(productos, categoria, sinStock, politica, textoDiferido),
-    [productos, categoria, sinStock, politica, textoDiferido],
+    () => filtrarCatalogo(productos, claves, categoria, sinStock, politica, textoGrid),
+    [productos, claves, categoria, sinStock, politica, textoGrid],
   );
 
   const tocar = useMemo(

@@ -120,6 +120,7 @@ interface PagoParte {
 type Metodo = 'EFECTIVO' | 'TRANSFER' | 'TARJETA' | 'CHEQUE' | 'CREDITO';
 
 const EPS = 1e-9;
+const LIMITE_RELECTURA_TACTIL = 5000;
 const PAGO_COLOR: Record<string, string> = { EFECTIVO: '#16a34a', TRANSFER: '#2563eb', CREDITO: '#d97706' };
 const PAGO_NOMBRE: Record<string, string> = { EFECTIVO: 'Efectivo', TRANSFER: 'Transfer', CREDITO: 'Fiado', TARJETA: 'Tarjeta', CHEQUE: 'Cheque' };
 
@@ -229,6 +230,30 @@ export default function PuntoDeVentaPage() {
   const cargarTactil = useCallback(() => {
     listarProductosTactil().then(setTactil, () => setTactil([]));
   }, []);
+  // After a sale the tiles show the new stock. A small catalogue is read
+  // again; a large one (reading it holds the database for seconds) takes the
+  // sold quantities off the plain products it already holds.
+  const refrescarTactilTrasVenta = (r: VentaCompleta) => {
+    if (tactil.length <= LIMITE_RELECTURA_TACTIL) {
+      cargarTactil();
+      return;
+    }
+    const vendido = new Map<number, number>();
+    r.detalles.forEach((d, i) => {
+      const l = carritoRef.current[i];
+      if (d.producto_id == null) return;
+      const f = l && l.producto_id === d.producto_id ? factorDe(l) : 1;
+      vendido.set(d.producto_id, (vendido.get(d.producto_id) ?? 0) + (d.cantidad ?? 0) * f);
+    });
+    setTactil((lista) =>
+      lista.map((p) =>
+        vendido.has(p.id) && !esComboTipo(p.tipo_producto) && !p.es_servicio && !p.no_controla_stock
+          ? { ...p, stock_actual: (p.stock_actual ?? 0) - (vendido.get(p.id) ?? 0) }
+          : p,
+      ),
+    );
+  };
+
   const cargarListas = useCallback(() => {
     listarProductosTactil().then(setTactil, () => setTactil([]));
     listarCategorias().then(setCategorias, () => setCategorias([]));
@@ -687,6 +712,7 @@ export default function PuntoDeVentaPage() {
   };
 
   const despuesDeRegistrar = async (r: VentaCompleta) => {
+    refrescarTactilTrasVenta(r);
     const clienteVenta = cliente;
     clienteVentaRef.current = clienteVenta;
     setCompletada({ venta: r, enviandoSri: false, emisionFallida: false });
@@ -708,7 +734,6 @@ export default function PuntoDeVentaPage() {
     }
     if (config.auto_imprimir_sri === '1' && autorizada) imprimir(id).catch(() => {});
     setTipoDocumento(tipoPorDefecto);
-    cargarTactil();
     alertasStockBajo().then(
       (l) => {
         if (l.length === 0) return;
@@ -1114,7 +1139,7 @@ export default function PuntoDeVentaPage() {
           onAgregar={desdeBusqueda}
           ultimoAgregado={() => ultimoAgregado.current}
         />
-        <CatalogoTactil productos={tactil} categorias={categorias} texto={texto} politica={politica} esAdmin={esAdmin} onTocar={desdeTile} onDetalle={(p) => void verDetalle(p)} />
+        <CatalogoTactil productos={tactil} categorias={categorias} texto={texto} politica={politica} esAdmin={esAdmin} onTocar={desdeTile} onDetalle={verDetalle} />
         <div className="pv-acciones">
           <button type="button" className="btn btn-secundario" onClick={() => void guardarDocumento('borrador')}>
             📝 Borrador
