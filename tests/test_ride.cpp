@@ -292,6 +292,12 @@ TEST(RideLogo, UnLogoIlegibleDejaElEspacioYElDocumento) {
     ASSERT_TRUE(pdf) << pdf.error();
     auto l = leer_pdf(dir, "sin_logo", *pdf);
     esperar_textos(l.texto, {"Panadería Ñandú", "VALOR TOTAL"});
+    // The business name stands below an 8-line gap (8 x 13.8 points) that
+    // keeps the logo's place, under the 15 mm margin and the cell's inset.
+    auto cajas = ejecutar({"pdftotext", "-bbox", (dir.ruta() / "sin_logo.pdf").string(), "-"});
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(cajas, m, std::regex("yMin=\"([0-9.]+)\"[^>]*>Panadería")));
+    EXPECT_GT(std::stod(m[1]), 42.5 + 8 * 13.8) << m[0];
   }
 }
 

@@ -143,8 +143,7 @@ Result<std::vector<uint8_t>> renderizar_ride_factura_nc(const Venta& venta, cons
   Elemento der = marco({rejilla({4, 2}, totales)}, {0, 0, 0, 2});
   der.con_lineas = false;
   m.fila({{marco(info, {2, 2, 2, 2})}, {der}}, {12, 8}, false);
-  m.espacio(2.5);
-  m.pie({"Representacion Impresa de Documento Electronico - SRI Ecuador"});
+  m.pie(2.5, {"Representacion Impresa de Documento Electronico - SRI Ecuador"});
 
   auto bytes = doc.terminar();
   if (!bytes) return fail(pdf::texto_error_pdf(bytes.error()));

@@ -40,7 +40,7 @@ Elemento suelto(std::string texto, pdf::Texto estilo, bool gris) {
 Elemento espacio(double lineas) {
   Elemento e;
   e.tipo = Elemento::Tipo::Espacio;
-  e.con_lineas = lineas;
+  e.lineas = lineas;
   return e;
 }
 
@@ -307,10 +307,11 @@ void Maqueta::tabla(const std::vector<double>& pesos, const std::vector<Elemento
   }
 }
 
-void Maqueta::pie(const std::vector<std::string>& lineas) {
+void Maqueta::pie(double lineas, const std::vector<std::string>& textos) {
   Lista l;
-  for (const auto& t : lineas) l.push_back(suelto(t, pdf::regular(7, Alinear::Centro), true));
+  for (const auto& t : textos) l.push_back(suelto(t, pdf::regular(7, Alinear::Centro), true));
   double h = alto(l, doc_.ancho_util());
+  doc_.espacio_antes_del_cierre(lineas, h);
   doc_.bloque(h, [&](cairo_t* cr, double x, double y, double w) { dibujar(cr, l, x, y, w); });
 }
 

@@ -75,8 +75,9 @@ class Maqueta {
              const std::vector<std::vector<Elemento>>& filas);
   // Gap of n lines of the base text.
   void espacio(double lineas) { doc_.espacio(lineas); }
-  // Centred footer lines, 7 points grey, kept together.
-  void pie(const std::vector<std::string>& lineas);
+  // A gap of `lineas` lines, then centred footer lines, 7 points grey, kept
+  // together; the gap shrinks rather than leave the footer alone on a page.
+  void pie(double lineas, const std::vector<std::string>& textos);
 
   pdf::Documento& documento() { return doc_; }
 

@@ -99,8 +99,7 @@ Result<std::vector<uint8_t>> renderizar_ride_retencion(const DatosRideRetencion&
     m.caja({celda("INFORMACIÓN ADICIONAL", negrita(9)), celda("Email: " + *d.email, regular(9))}, {3, 2, 3, 2});
     m.espacio(0.5);
   }
-  m.espacio(1);
-  m.pie(pie_contable(c.ambiente));
+  m.pie(1, pie_contable(c.ambiente));
 
   auto bytes = doc.terminar();
   if (!bytes) return fail("Error renderizando PDF: " + bytes.error());
