@@ -67,7 +67,8 @@ const Lista kIndicesPropios = {
     "idx_pos_mov_inv_referencia",    "idx_pos_pagos_cuenta_cuenta",    "idx_pos_pagos_cuenta_fecha",
     "idx_pos_pagos_venta_por_verificar", "idx_pos_productos_codigo_p", "idx_pos_productos_sin_costo_promedio",
     "idx_pos_ventas_anuladas",       "idx_pos_ventas_creada",          "idx_pos_ventas_nota_venta",
-    "idx_pos_ventas_pago_por_verificar", "idx_pos_ventas_sin_caja",    "idx_pos_ventas_transferencia",
+    "idx_pos_ventas_numero_factura", "idx_pos_ventas_pago_por_verificar", "idx_pos_ventas_sin_caja",
+    "idx_pos_ventas_transferencia",
 };
 
 // Every index a database has after the pass, in name order.

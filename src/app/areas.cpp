@@ -1,11 +1,13 @@
 // The one list of business areas whose commands the registry serves.
 #include "app/registry.hpp"
 #include "commands/caja.hpp"
+#include "commands/certificado.hpp"
 #include "commands/clientes.hpp"
 #include "commands/combos.hpp"
 #include "commands/config.hpp"
 #include "commands/demo.hpp"
 #include "commands/establecimientos.hpp"
+#include "commands/facturacion.hpp"
 #include "commands/impresion.hpp"
 #include "commands/listas_precios.hpp"
 #include "commands/productos.hpp"
@@ -30,6 +32,8 @@ void register_all(CommandRegistry& reg) {
   register_clientes(reg);
   register_impresion(reg);
   register_actualizacion(reg);
+  register_facturacion(reg);
+  register_certificado(reg);
 }
 
 }  // namespace pos

@@ -740,6 +740,9 @@ void indices_de_consultas(Conn& c) {
                  "CREATE INDEX IF NOT EXISTS idx_pos_pagos_cuenta_cuenta ON pagos_cuenta(cuenta_id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_pagos_cuenta_fecha ON pagos_cuenta(fecha)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_cuentas_creada ON cuentas_por_cobrar(created_at)",
+                 // an invoice number is never handed out while another sale holds it
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_ventas_numero_factura ON ventas(numero_factura)
+                      WHERE numero_factura IS NOT NULL)",
              });
 }
 
