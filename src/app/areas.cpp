@@ -1,6 +1,7 @@
 // The one list of business areas whose commands the registry serves.
 #include "app/registry.hpp"
 #include "commands/caja.hpp"
+#include "commands/certificado.hpp"
 #include "commands/clientes.hpp"
 #include "commands/combos.hpp"
 #include "commands/config.hpp"
@@ -8,6 +9,7 @@
 #include "commands/demo.hpp"
 #include "commands/establecimientos.hpp"
 #include "commands/guias.hpp"
+#include "commands/facturacion.hpp"
 #include "commands/impresion.hpp"
 #include "commands/listas_precios.hpp"
 #include "commands/notas_credito.hpp"
@@ -40,6 +42,8 @@ void register_all(CommandRegistry& reg) {
   register_sri_estado(reg);
   register_ride(reg);
   register_correo_facturas(reg);
+  register_facturacion(reg);
+  register_certificado(reg);
 }
 
 }  // namespace pos

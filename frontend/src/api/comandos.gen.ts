@@ -114,6 +114,10 @@ export interface Caja {
   observacion?: string | null;
 }
 
+export interface CambiarAmbienteSriArgs {
+  ambiente: string;
+}
+
 export interface CambiarEstadoGuiaArgs {
   guiaId: number;
   nuevoEstado: string;
@@ -122,6 +126,11 @@ export interface CambiarEstadoGuiaArgs {
 
 export interface CambiarPasswordArgs {
   usuarioId: number;
+  password: string;
+}
+
+export interface CargarCertificadoSriArgs {
+  p12Path: string;
   password: string;
 }
 
@@ -302,6 +311,14 @@ export interface DescuadresPorUsuario {
   total_sobrantes: number;
 }
 
+export interface DetalleLoteSri {
+  venta_id: number;
+  numero: string;
+  exito: boolean;
+  mensaje: string;
+  clave_acceso?: string | null;
+}
+
 export interface DevolverSerieArgs {
   serieId: number;
 }
@@ -342,6 +359,16 @@ export interface EliminarTipoUnidadArgs {
 
 export interface EliminarUsuarioArgs {
   id: number;
+}
+
+export interface EmitirFacturaSriArgs {
+  ventaId: number;
+  formaPagoCreditoSri?: string | null;
+}
+
+export interface EmitirFacturasLoteSriArgs {
+  ventaIds: number[];
+  formaPagoCreditoSri?: string | null;
 }
 
 export interface EstablecerListaDefaultArgs {
@@ -833,6 +860,24 @@ export interface ResolverPrecioProductoArgs {
   clienteId?: number | null;
 }
 
+export interface ResultadoEmisionSri {
+  exito: boolean;
+  estado_sri: string;
+  clave_acceso?: string | null;
+  numero_autorizacion?: string | null;
+  fecha_autorizacion?: string | null;
+  mensaje: string;
+  numero_factura?: string | null;
+}
+
+export interface ResultadoLoteSri {
+  total: number;
+  exitosas: number;
+  fallidas: number;
+  pendientes: number;
+  detalles: DetalleLoteSri[];
+}
+
 export interface ResumenCaja {
   caja: Caja;
   total_ventas: number;
@@ -1017,8 +1062,10 @@ export interface Comandos {
   buscar_clientes: { args: BuscarClientesArgs; result: unknown };
   buscar_productos: { args: BuscarProductosArgs; result: unknown };
   buscar_serie: { args: BuscarSerieArgs; result: unknown };
+  cambiar_ambiente_sri: { args: CambiarAmbienteSriArgs; result: unknown };
   cambiar_estado_guia: { args: CambiarEstadoGuiaArgs; result: unknown };
   cambiar_password: { args: CambiarPasswordArgs; result: unknown };
+  cargar_certificado_sri: { args: CargarCertificadoSriArgs; result: string };
   cargar_imagen_producto: { args: CargarImagenProductoArgs; result: unknown };
   cargar_logo_negocio: { args: CargarLogoNegocioArgs; result: unknown };
   cerrar_caja: { args: CerrarCajaArgs; result: ResumenCaja };
@@ -1047,6 +1094,8 @@ export interface Comandos {
   eliminar_producto: { args: EliminarProductoArgs; result: unknown };
   eliminar_tipo_unidad: { args: EliminarTipoUnidadArgs; result: unknown };
   eliminar_usuario: { args: EliminarUsuarioArgs; result: unknown };
+  emitir_factura_sri: { args: EmitirFacturaSriArgs; result: ResultadoEmisionSri };
+  emitir_facturas_lote_sri: { args: EmitirFacturasLoteSriArgs; result: ResultadoLoteSri };
   enviar_notificacion_sri: { args: NotificacionArgs; result: string };
   es_demo: { args: SinArgs; result: boolean };
   establecer_lista_default: { args: EstablecerListaDefaultArgs; result: unknown };

@@ -41,8 +41,6 @@ interface ComandosPlaneados {
   crear_cuenta_banco: { args: { cuenta: CuentaBanco }; result: unknown };
   actualizar_cuenta_banco: { args: { id: number; cuenta: CuentaBanco }; result: unknown };
   desactivar_cuenta_banco: { args: { id: number }; result: unknown };
-  cargar_certificado_sri: { args: { p12Path: string; password: string }; result: string };
-  cambiar_ambiente_sri: { args: { ambiente: string }; result: unknown };
 }
 
 export interface Comandos extends ComandosDeclarados, ComandosPlaneados {}
