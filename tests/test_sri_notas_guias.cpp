@@ -177,9 +177,9 @@ TEST_F(DocumentosSri, GuiaDeRemisionDatosYEsquema) {
 }
 
 TEST(FechasSri, FechaAlmacenadaADiaMesAnio) {
-  EXPECT_EQ(fecha_almacenada_a_sri("2024-03-15 10:22:33").value_or("?"), "15/03/2024");
-  EXPECT_EQ(fecha_almacenada_a_sri("2024-3-5").value_or("?"), "5/3/2024");
-  EXPECT_EQ(fecha_almacenada_a_sri("15/03/2024").error(), "Formato de fecha invalido: 15/03/2024");
+  EXPECT_EQ(fecha_iso_a_sri("2024-03-15 10:22:33").value_or("?"), "15/03/2024");
+  EXPECT_EQ(fecha_iso_a_sri("2024-3-5").value_or("?"), "5/3/2024");
+  EXPECT_EQ(fecha_iso_a_sri("15/03/2024").error(), "Formato de fecha invalido: 15/03/2024");
   EXPECT_EQ(leyenda_rimpe("rimpe_popular"), std::nullopt);
   EXPECT_EQ(tipo_identificacion_sri("cedula"), "07");
 }

@@ -15,6 +15,7 @@
 #include "commands/certificado.hpp"
 #include "commands/facturacion_datos.hpp"
 #include "platform/data_dir.hpp"
+#include "sri/obligado_contabilidad.hpp"
 #include "sri/firma.hpp"
 #include "sri/soap/bitacora.hpp"
 #include "util/fecha_local.hpp"
@@ -229,6 +230,7 @@ Result<ResultadoEmisionSri> emitir_factura_sri(Context& ctx, int64_t venta_id,
   // The number, taken and the sequence moved on in one transaction.
   NumeroFactura n;
   std::vector<FilaPagoVenta> pagos;
+  std::string obligado;
   {
     auto db = ctx.db->lock();
     Conn& c = *db;
@@ -240,6 +242,7 @@ Result<ResultadoEmisionSri> emitir_factura_sri(Context& ctx, int64_t venta_id,
         return fail(std::string("Error obteniendo secuencial: ") + err.what());
       }
       pagos = leer_pagos_factura(c, venta_id);
+      obligado = sri::texto_obligado_contabilidad(sri::obligado_contabilidad(c));
       tx.commit();
     } catch (const DbError& err) {
       return fail(err.what());
@@ -256,6 +259,7 @@ Result<ResultadoEmisionSri> emitir_factura_sri(Context& ctx, int64_t venta_id,
   d.nombre_negocio = valor_config_cargada(e.config, "nombre_negocio");
   d.direccion_negocio = valor_config_cargada(e.config, "direccion");
   d.regimen = valor_config_cargada(e.config, "regimen");
+  d.obligado_contabilidad = obligado;
   d.ambiente = serie.ambiente;
   d.ruc = ruc;
   d.clave_acceso = n.clave_acceso;

@@ -1,5 +1,7 @@
 #include "sri/datos_comprobante.hpp"
 
+#include "sri/obligado_contabilidad.hpp"
+
 #include <vector>
 
 #include "util/texto.hpp"
@@ -12,33 +14,7 @@ std::string valor_config_sri(const ConfiguracionSri& cfg, std::string_view clave
 }
 
 std::string obligado_contabilidad(Conn& c) {
-  try {
-    return c.scalar_i64("SELECT obligado_contabilidad FROM contabilidad_config WHERE id = 1").value_or(0) == 1 ? "SI"
-                                                                                                                : "NO";
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-    return "NO";
-  }
-}
-
-std::optional<std::string> leyenda_rimpe(std::string_view regimen) {
-  if (regimen == "RIMPE_POPULAR") return "CONTRIBUYENTE NEGOCIO POPULAR - RÉGIMEN RIMPE";
-  if (regimen == "RIMPE_EMPRENDEDOR") return "CONTRIBUYENTE RÉGIMEN RIMPE";
-  return std::nullopt;
-}
-
-Result<std::string> fecha_almacenada_a_sri(std::string_view fecha) {
-  std::string_view dia = fecha.substr(0, fecha.find(' '));
-  std::vector<std::string_view> partes;
-  size_t i = 0;
-  while (true) {
-    size_t j = dia.find('-', i);
-    partes.push_back(dia.substr(i, j == std::string_view::npos ? std::string_view::npos : j - i));
-    if (j == std::string_view::npos) break;
-    i = j + 1;
-  }
-  if (partes.size() != 3) return fail("Formato de fecha invalido: " + std::string(fecha));
-  return std::string(partes[2]) + "/" + std::string(partes[1]) + "/" + std::string(partes[0]);
+  return std::string(sri::texto_obligado_contabilidad(sri::obligado_contabilidad(c)));
 }
 
 bool en_blanco(std::string_view s) { return recortar_blancos(s).empty(); }

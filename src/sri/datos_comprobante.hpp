@@ -10,6 +10,7 @@
 
 #include "app/database.hpp"
 #include "app/json.hpp"
+#include "sri/factura_venta.hpp"
 
 namespace pos {
 
@@ -33,14 +34,6 @@ std::string valor_config_sri(const ConfiguracionSri& cfg, std::string_view clave
 // "SI" when the accounting settings say the business is obliged to keep
 // accounts, else "NO" (also when they cannot be read). Caller holds the lock.
 std::string obligado_contabilidad(Conn& c);
-
-// The RIMPE legend of the setting `regimen` (exact values), or nothing.
-std::optional<std::string> leyenda_rimpe(std::string_view regimen);
-
-// A stored date ("2024-03-15 10:22:33" or "2024-03-15") as day/month/year
-// ("15/03/2024"): the part before the first blank split at "-", three pieces
-// kept as they are. Fails with "Formato de fecha invalido: " and the text.
-Result<std::string> fecha_almacenada_a_sri(std::string_view fecha);
 
 // True when the text is empty once Unicode white space is trimmed.
 bool en_blanco(std::string_view s);

@@ -63,8 +63,8 @@ FechasTransporte fechas_transporte(const GuiaPorEmitir& g, const std::string& fe
   FechasTransporte f;
   f.inicio = en_blanco(g.fecha_inicio_transporte)
                  ? fecha_emision
-                 : fecha_almacenada_a_sri(g.fecha_inicio_transporte).value_or(fecha_emision);
-  f.fin = en_blanco(g.fecha_fin_transporte) ? f.inicio : fecha_almacenada_a_sri(g.fecha_fin_transporte).value_or(f.inicio);
+                 : fecha_iso_a_sri(g.fecha_inicio_transporte).value_or(fecha_emision);
+  f.fin = en_blanco(g.fecha_fin_transporte) ? f.inicio : fecha_iso_a_sri(g.fecha_fin_transporte).value_or(f.inicio);
   return f;
 }
 
@@ -110,7 +110,7 @@ GuiaRemisionSri construir_guia_remision_sri(const GuiaPorEmitir& g, const std::v
   d.numDocSustento = presente(g.num_doc_sustento);
   d.numAutDocSustento = presente(g.num_aut_sustento);
   if (!en_blanco(g.fecha_emision_sustento))
-    d.fechaEmisionDocSustento = fecha_almacenada_a_sri(g.fecha_emision_sustento).value_or(g.fecha_emision_sustento);
+    d.fechaEmisionDocSustento = fecha_iso_a_sri(g.fecha_emision_sustento).value_or(g.fecha_emision_sustento);
   for (const auto& l : lineas) {
     DetalleGuiaSri det;
     det.codigoInterno = l.codigo;

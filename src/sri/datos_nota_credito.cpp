@@ -77,9 +77,9 @@ Result<NotaCreditoSri> construir_nota_credito_sri(const NotaCreditoPorEmitir& no
                                                   const std::vector<LineaComprobanteSri>& lineas,
                                                   const ConfiguracionSri& cfg, const ValoresEmisionSri& emision,
                                                   const std::string& obligado) {
-  auto fecha = fecha_almacenada_a_sri(nota.fecha);
+  auto fecha = fecha_iso_a_sri(nota.fecha);
   if (!fecha) return fail(fecha.error());
-  auto fecha_factura = fecha_almacenada_a_sri(factura.fecha);
+  auto fecha_factura = fecha_iso_a_sri(factura.fecha);
   if (!fecha_factura) return fail(fecha_factura.error());
   // Each line at its own rate: the amounts and the rate codes as the sale
   // computed them, grouped by code in the totals.

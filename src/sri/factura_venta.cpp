@@ -87,7 +87,7 @@ Result<FacturaSri> componer_factura_sri(const DatosFacturaVenta& d) {
   f.codDoc = "01";
   f.fechaEmision = d.fecha_emision;
   f.dirEstablecimiento = d.direccion_negocio;
-  f.obligadoContabilidad = "NO";
+  f.obligadoContabilidad = d.obligado_contabilidad;
 
   const std::string identificacion = identificacion_o_consumidor_final(d.comprador.identificacion);
   f.tipoIdentificacionComprador = tipo_identificacion_sri(identificacion, d.comprador.tipo_identificacion);

@@ -43,6 +43,7 @@ struct DatosFacturaVenta {
   std::string nombre_negocio;
   std::string direccion_negocio;
   std::string regimen;
+  std::string obligado_contabilidad = "NO";  // "SI" or "NO", as the RIDE prints it
   std::string ambiente;  // "1" tests, "2" production
   std::string ruc;
   std::string clave_acceso;
