@@ -522,6 +522,11 @@ export interface MarcarSerieVendidaArgs {
   clienteNombre?: string | null;
 }
 
+export interface NotificacionArgs {
+  ventaId: number;
+  email: string;
+}
+
 export interface NuevaVenta {
   cliente_id?: number | null;
   items: VentaDetalle[];
@@ -708,6 +713,14 @@ export interface ResumenDiario {
   num_notas_credito: number;
 }
 
+export interface RideNcArgs {
+  ncId: number;
+}
+
+export interface RideVentaArgs {
+  ventaId: number;
+}
+
 export interface SeriesDisponiblesArgs {
   productoId: number;
 }
@@ -804,6 +817,12 @@ export interface VentaDetalle {
   cantidad_presentacion?: number | null;
 }
 
+export interface VentasSinAutorizarArgs {
+  fechaDesde: string;
+  fechaHasta: string;
+  incluirRechazadas: boolean;
+}
+
 export interface VerificarAnulacionArgs {
   ventaId: number;
 }
@@ -862,12 +881,15 @@ export interface Comandos {
   eliminar_producto: { args: EliminarProductoArgs; result: unknown };
   eliminar_tipo_unidad: { args: EliminarTipoUnidadArgs; result: unknown };
   eliminar_usuario: { args: EliminarUsuarioArgs; result: unknown };
+  enviar_notificacion_sri: { args: NotificacionArgs; result: string };
   es_demo: { args: SinArgs; result: boolean };
   establecer_lista_default: { args: EstablecerListaDefaultArgs; result: unknown };
   exportar_clientes_excel: { args: SinArgs; result: unknown };
   exportar_plantilla_clientes: { args: SinArgs; result: unknown };
   exportar_plantilla_productos: { args: SinArgs; result: unknown };
   exportar_productos_excel: { args: SinArgs; result: unknown };
+  generar_ride_nc_pdf: { args: RideNcArgs; result: string };
+  generar_ride_pdf: { args: RideVentaArgs; result: string };
   generar_token_servidor: { args: SinArgs; result: unknown };
   guardar_borrador: { args: GuardarBorradorArgs; result: unknown };
   guardar_chofer: { args: GuardarChoferArgs; result: unknown };
@@ -884,6 +906,7 @@ export interface Comandos {
   importar_productos_excel: { args: ImportarProductosExcelArgs; result: unknown };
   imprimir_reporte_caja: { args: ImprimirReporteCajaArgs; result: unknown };
   imprimir_reporte_caja_pdf: { args: ImprimirReporteCajaPdfArgs; result: unknown };
+  imprimir_ride: { args: RideVentaArgs; result: string };
   imprimir_ticket: { args: ImprimirTicketArgs; result: unknown };
   imprimir_ticket_nc: { args: ImprimirTicketNcArgs; result: unknown };
   imprimir_ticket_pdf: { args: ImprimirTicketPdfArgs; result: unknown };
@@ -921,9 +944,11 @@ export interface Comandos {
   listar_usuarios_login: { args: SinArgs; result: [number, string][] };
   listar_ventas_dia: { args: ListarVentasDiaArgs; result: unknown };
   listar_ventas_sesion_caja: { args: SinArgs; result: unknown };
+  listar_ventas_sin_autorizar: { args: VentasSinAutorizarArgs; result: unknown };
   marcar_serie_vendida: { args: MarcarSerieVendidaArgs; result: unknown };
   obtener_caja_abierta: { args: SinArgs; result: Caja | null };
   obtener_config: { args: SinArgs; result: Record<string, string> };
+  obtener_emails_pendientes: { args: SinArgs; result: number };
   obtener_permisos_disponibles: { args: SinArgs; result: unknown };
   obtener_precios_producto: { args: ObtenerPreciosProductoArgs; result: unknown };
   obtener_producto: { args: ObtenerProductoArgs; result: Producto };
@@ -933,7 +958,9 @@ export interface Comandos {
   obtener_sesion_actual: { args: SinArgs; result: SesionConPermisos | null };
   obtener_ultimo_cierre: { args: SinArgs; result: UltimoCierre | null };
   obtener_venta: { args: ObtenerVentaArgs; result: VentaCompleta };
+  obtener_xml_firmado: { args: RideVentaArgs; result: string };
   probar_conexion_servidor: { args: ProbarConexionServidorArgs; result: unknown };
+  procesar_emails_pendientes: { args: SinArgs; result: unknown };
   process_restart: { args: SinArgs; result: null };
   productos_mas_vendidos: { args: ProductosMasVendidosArgs; result: unknown };
   refrescar_impresoras: { args: SinArgs; result: unknown };
