@@ -387,9 +387,18 @@ TEST_F(Facturacion, ContadorVueltoAtrasNoRepiteUnNumero) {
   autorizar_siguiente();
   emitir(venta());
   emitir(venta());
-  // Someone sets the sequence back by hand.
-  ok("actualizar_secuencial",
-     {{"establecimiento", "001"}, {"puntoEmision", "002"}, {"tipoDocumento", "FACTURA_PRUEBAS"}, {"secuencial", 1}});
+  // The settings refuse to set the sequence back over issued numbers...
+  EXPECT_NE(err("actualizar_secuencial", {{"establecimiento", "001"},
+                                          {"puntoEmision", "002"},
+                                          {"tipoDocumento", "FACTURA_PRUEBAS"},
+                                          {"secuencial", 1}}),
+            "");
+  // ...but a hand edit of the database can still do it.
+  {
+    auto db = ctx_.db->lock();
+    db->run(R"(UPDATE secuenciales SET secuencial = 1 WHERE establecimiento_codigo = '001'
+               AND punto_emision_codigo = '002' AND tipo_documento = 'FACTURA_PRUEBAS')");
+  }
   autorizar_siguiente();
   EXPECT_EQ(emitir(venta())["numero_factura"], "001-002-000000003");
   EXPECT_EQ(contador(), 4);
