@@ -72,6 +72,7 @@ describe('borradores, cotizaciones y documentos recientes', () => {
     assert.match(numeros[1], /^BR-/);
     await panel.getByRole('button', { name: 'Borrador', exact: true }).click();
     assert.equal(await panel.locator('.pv-doc').count(), 1);
+    await page.waitForTimeout(400);
     await capturaLimpia(page, 'venta-recientes');
     await panel.getByRole('button', { name: 'Abrir' }).click();
     await aviso(page, 'Borrador cargado en carrito');
