@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "db/abrir_db.hpp"
+#include "db/esquema.hpp"
 #include "util/credencial.hpp"
 
 namespace {
@@ -105,6 +106,12 @@ int main(int argc, char** argv) {
     }
     for (const auto& n : nombres) c.exec("DROP INDEX \"" + n + "\"");
   }
+
+  // The running totals of sold products are filled at the end by the opening
+  // pass, in one go, rather than line by line by their triggers.
+  c.exec(R"(DROP TRIGGER IF EXISTS trg_pos_vendido_linea_alta; DROP TRIGGER IF EXISTS trg_pos_vendido_linea_baja;
+            DROP TRIGGER IF EXISTS trg_pos_vendido_linea_cambio; DROP TRIGGER IF EXISTS trg_pos_vendido_venta_cambio;
+            DROP TRIGGER IF EXISTS trg_pos_vendido_venta_baja;)");
 
   Generador g{c};
   std::printf("%s: %lld ventas, %lld cajas cerradas\n", archivo.c_str(), static_cast<long long>(ventas),
@@ -368,21 +375,11 @@ WITH s AS MATERIALIZED (
 t AS (SELECT jd, orden, producto_id, tipo, cantidad, costo, venta_id, usuario_id, combo FROM s
       UNION ALL
       SELECT jd + 0.007, orden + 2, producto_id, 'ANULACION_VENTA', -cantidad, NULL, venta_id, usuario_id, NULL
-        FROM s WHERE anulada = 1
-      UNION ALL
-      -- A voided combo line gets its own movement at the next start: the
-      -- start-up repair looks for one on the combo, while the voiding wrote
-      -- those of its components.
-      SELECT c.jd + 1, l.rowid * 4 + 3, l.producto_id, 'REPARACION', l.cantidad * l.factor, NULL, l.venta_id, NULL, NULL
-        FROM lin l JOIN cab c ON c.id = l.venta_id
-       WHERE c.anulada = 1 AND l.tipo = 'COMBO_FIJO' AND l.sin_stock = 0)
+        FROM s WHERE anulada = 1)
 INSERT INTO mv (jd, producto_id, tipo, cantidad, costo, referencia_id, usuario, motivo)
-  SELECT t.jd, t.producto_id, CASE t.tipo WHEN 'REPARACION' THEN 'ANULACION_VENTA' ELSE t.tipo END, t.cantidad, t.costo,
-         t.venta_id, COALESCE(u.nombre, 'sistema'),
+  SELECT t.jd, t.producto_id, t.tipo, t.cantidad, t.costo, t.venta_id, COALESCE(u.nombre, 'sistema'),
          CASE t.tipo WHEN 'VENTA' THEN 'Venta NV-' || printf('%09d', t.venta_id)
                      WHEN 'VENTA_COMBO' THEN 'Venta NV-' || printf('%09d', t.venta_id) || ' (combo: ' || t.combo || ')'
-                     WHEN 'REPARACION' THEN 'AUTO-REPARACION migracion v2.5.62 (anulacion NV-' || printf('%09d', t.venta_id)
-                                            || ' no habia revertido stock)'
                      ELSE 'Anulacion venta NV-' || printf('%09d', t.venta_id) || ' - Error en el cobro' END
     FROM t LEFT JOIN usuarios u ON u.id = t.usuario_id
    ORDER BY t.jd, t.orden;
@@ -524,6 +521,9 @@ UPDATE secuenciales SET secuencial = (SELECT COUNT(*) + 1 FROM fac)
          "DROP TABLE temp.mv; DROP TABLE temp.neto; DROP TABLE temp.acum; DROP TABLE temp.lote_de; DROP TABLE temp.cj; DROP TABLE temp.cjv; DROP TABLE temp.cjm; "
          "DROP TABLE temp.cjr; DROP TABLE temp.cjg; DROP TABLE temp.cjsum;");
   c.exec("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;");
+  t = Reloj::now();
+  pos::crear_esquema(c);
+  std::printf("  %-44s %7.2f s\n", "pasada de apertura", std::chrono::duration<double>(Reloj::now() - t).count());
   {
     auto st = c.prepare("SELECT COUNT(*) FROM pragma_foreign_key_check");
     if (st.step() && st.i64(0) > 0) std::printf("  aviso: %lld filas sin su referencia\n", static_cast<long long>(st.i64(0)));

@@ -937,6 +937,34 @@ TEST_F(Caja, UltimoCierreYEfectivoDisponible) {
   EXPECT_EQ(u["usuario_cierre"], "ANA");
 }
 
+// Dates hold whole seconds: a deposit registered in the very second of the
+// closing, after it, counts as after it; withdrawals and deposits of the open
+// session in that second do not.
+TEST_F(Caja, DepositoEnElMismoSegundoDelCierreCuentaDespues) {
+  int64_t caja = abrir(500);
+  ok("registrar_retiro", {{"monto", 10}, {"motivo", "proveedor"}});
+  ok("registrar_deposito_cierre", {{"cajaId", caja}, {"monto", 20}, {"bancoId", 1}});
+  ok("cerrar_caja", {{"montoReal", esperado()}});
+  ok("registrar_deposito_cierre", {{"cajaId", caja}, {"monto", 30}, {"bancoId", 1}});
+  ok("registrar_deposito_cierre", {{"cajaId", caja}, {"monto", 40}, {"bancoId", 1}});
+  ok("registrar_deposito_cierre", {{"cajaId", caja}, {"monto", 50}, {"bancoId", 1}});
+  // Whatever the clock did during the test: the closing and all but the last
+  // deposit in one second, the last deposit an hour later.
+  sql(fmt::format("UPDATE caja SET cerrada_at = '2024-06-03 18:00:00', fecha_cierre = '2024-06-03 18:00:00' "
+                  "WHERE id = {0}; UPDATE retiros_caja SET fecha = '2024-06-03 18:00:00' WHERE caja_id = {0}; "
+                  "UPDATE retiros_caja SET fecha = '2024-06-03 19:00:00' WHERE monto = 50",
+                  caja));
+  EXPECT_EQ(ok("obtener_ultimo_cierre")["depositos_post_cierre"].get<double>(), 120.0);
+  // The next opening expects the count less those deposits.
+  double contado = sql_num(fmt::format("SELECT monto_real FROM caja WHERE id = {}", caja));
+  ASSERT_GT(contado, 120.0);
+  ok("abrir_caja", {{"montoInicial", contado - 120.0}});
+  EXPECT_EQ(json::parse(sql_text("SELECT valor_nuevo FROM caja_eventos WHERE evento = 'APERTURA' ORDER BY id DESC"))
+                ["monto_esperado_apertura"]
+                    .get<double>(),
+            contado - 120.0);
+}
+
 // ---------------------------------------------------------------- session summary
 
 TEST_F(Caja, ResumenSesionSoloVentasReales) {

@@ -280,6 +280,105 @@ TEST_F(Config, ActualizarSecuencialRechazaNumerosMenoresAUno) {
                   .starts_with("invalid args `secuencial`"));
 }
 
+// An access key whose environment digit (the 24th character) is `ambiente`.
+std::string clave_de_ambiente(char ambiente) {
+  std::string k = "1512202401" "1790012345001";
+  k += ambiente;
+  k += std::string(49 - k.size(), '7');
+  return k;
+}
+
+// Numbers already given to documents: a sequence may move forward freely, but
+// never back onto or below one of them, in its own establishment, emission
+// point, type and environment only.
+TEST_F(Config, ActualizarSecuencialNoVuelveAUnNumeroEmitido) {
+  const auto prod = clave_de_ambiente('2');
+  const auto pruebas = clave_de_ambiente('1');
+  sql("INSERT INTO ventas (numero, numero_factura, clave_acceso) VALUES "
+      "('NV-00000001', '001-001-000000120', '" + prod + "'), "
+      "('NV-00000002', '001-001-000000007', '" + prod + "'), "
+      "('NV-00000003', '001-001-000000450', '" + pruebas + "'), "
+      "('NV-00000004', '001-002-000000900', '" + prod + "'), "
+      "('NV-00000005', '001-001-000000130', NULL), "
+      "('NV-00000006', '001-001-ABC', '" + prod + "'), "
+      "('NV-00000007', NULL, NULL)");
+  sql("INSERT INTO notas_credito (numero, venta_id, cliente_id, motivo) VALUES "
+      "('001-001-000000015', 1, 1, 'Devolución'), ('002-001-000000040', 1, 1, 'Devolución')");
+
+  struct Caso {
+    const char* est;
+    const char* pto;
+    const char* tipo;
+    int64_t secuencial;
+    const char* error;  // nullptr: accepted
+  };
+  const Caso casos[] = {
+      // Production invoices of 001-001 reach 130 (the one without a key counts for both environments).
+      {"001", "001", "FACTURA", 131, nullptr},
+      {"001", "001", "FACTURA", 5000, nullptr},
+      {"001", "001", "FACTURA", 130,
+       "No se puede poner el secuencial en 130: el número 001-001-000000130 ya se usó en una factura. "
+       "El secuencial debe ser 131 o mayor."},
+      {"001", "001", "FACTURA", 1,
+       "No se puede poner el secuencial en 1: el número 001-001-000000130 ya se usó en una factura. "
+       "El secuencial debe ser 131 o mayor."},
+      // The test environment's invoices reach 450 there.
+      {"001", "001", "FACTURA_PRUEBAS", 451, nullptr},
+      {"001", "001", "FACTURA_PRUEBAS", 200,
+       "No se puede poner el secuencial en 200: el número 001-001-000000450 ya se usó en una factura. "
+       "El secuencial debe ser 451 o mayor."},
+      // Another emission point, another establishment: their own numbers only.
+      {"001", "002", "FACTURA", 901, nullptr},
+      {"001", "002", "FACTURA", 900,
+       "No se puede poner el secuencial en 900: el número 001-002-000000900 ya se usó en una factura. "
+       "El secuencial debe ser 901 o mayor."},
+      {"001", "003", "FACTURA", 1, nullptr},
+      {"002", "001", "FACTURA", 1, nullptr},
+      // Credit notes count their own numbers, not the invoices'.
+      {"001", "001", "NOTA_CREDITO", 16, nullptr},
+      {"001", "001", "NOTA_CREDITO", 15,
+       "No se puede poner el secuencial en 15: el número 001-001-000000015 ya se usó en una nota de crédito. "
+       "El secuencial debe ser 16 o mayor."},
+      {"002", "001", "NOTA_CREDITO", 39,
+       "No se puede poner el secuencial en 39: el número 002-001-000000040 ya se usó en una nota de crédito. "
+       "El secuencial debe ser 41 o mayor."},
+      // Sequences with no documents here are set as asked.
+      {"001", "001", "NOTA_CREDITO_PRUEBAS", 1, nullptr},
+      {"001", "001", "GUIA_REMISION", 3, nullptr},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(std::string(k.est) + "-" + k.pto + " " + k.tipo + " " + std::to_string(k.secuencial));
+    sql(std::string("INSERT OR REPLACE INTO secuenciales (establecimiento_codigo, punto_emision_codigo, "
+                    "tipo_documento, secuencial) VALUES ('") +
+        k.est + "', '" + k.pto + "', '" + k.tipo + "', 77777)");
+    json args = {{"establecimiento", k.est}, {"puntoEmision", k.pto}, {"tipoDocumento", k.tipo}, {"secuencial", k.secuencial}};
+    auto r = invoke("actualizar_secuencial", args);
+    auto guardado = sql_int(std::string("SELECT secuencial FROM secuenciales WHERE establecimiento_codigo = '") + k.est +
+                            "' AND punto_emision_codigo = '" + k.pto + "' AND tipo_documento = '" + k.tipo + "'");
+    if (k.error) {
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error(), k.error);
+      EXPECT_EQ(guardado, 77777) << "un rechazo no toca el secuencial";
+    } else {
+      ASSERT_TRUE(r.has_value()) << r.error();
+      EXPECT_EQ(guardado, k.secuencial);
+    }
+  }
+}
+
+// The look-up of the highest invoice number reads through an index, not the
+// whole sales table.
+TEST_F(Config, ElUltimoNumeroDeFacturaSeBuscaPorIndice) {
+  auto c = ctx_.db->lock();
+  auto st = c->prepare(
+      "EXPLAIN QUERY PLAN SELECT SUBSTR(numero_factura, 9) FROM ventas "
+      "WHERE numero_factura >= '001-001-' AND numero_factura < '001-001.' ORDER BY numero_factura DESC LIMIT 1");
+  std::string plan;
+  while (st.step()) plan += st.text(3) + "\n";
+  EXPECT_NE(plan.find("idx_pos_ventas_numero_factura"), std::string::npos) << plan;
+  EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+}
+
 // ---------------------------------------------------------------- business logo
 
 TEST_F(Config, LogoDelNegocio) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -64,11 +65,30 @@ const Lista kIndices = {
 // commands a person waits for read through on a large database.
 const Lista kIndicesPropios = {
     "idx_pos_caja_abierta",          "idx_pos_cuentas_creada",         "idx_pos_cuentas_venta",
-    "idx_pos_mov_inv_referencia",    "idx_pos_pagos_cuenta_cuenta",    "idx_pos_pagos_cuenta_fecha",
+    "idx_pos_mov_inv_referencia",    "idx_pos_nc_detalles_nota",       "idx_pos_notas_credito_fecha",
+    "idx_pos_notas_credito_venta",   "idx_pos_pagos_cuenta_cuenta",    "idx_pos_pagos_cuenta_fecha",
     "idx_pos_pagos_venta_por_verificar", "idx_pos_productos_codigo_p", "idx_pos_productos_sin_costo_promedio",
-    "idx_pos_ventas_anuladas",       "idx_pos_ventas_creada",          "idx_pos_ventas_nota_venta",
+    "idx_pos_ventas_anuladas",       "idx_pos_ventas_creada",          "idx_pos_ventas_guias",
+    "idx_pos_ventas_nota_venta",     "idx_pos_ventas_numero_factura",
     "idx_pos_ventas_pago_por_verificar", "idx_pos_ventas_sin_caja",    "idx_pos_ventas_transferencia",
+    "idx_pos_vendido_por_producto_orden",
 };
+
+// A table of our own, with the same prefix as our indexes: the running totals
+// of sold products, and the triggers that keep them.
+const Lista kTablasPropias = {"pos_vendido_por_producto"};
+const Lista kTriggersPropios = {
+    "trg_pos_vendido_linea_alta", "trg_pos_vendido_linea_baja", "trg_pos_vendido_linea_cambio",
+    "trg_pos_vendido_venta_baja", "trg_pos_vendido_venta_cambio",
+};
+
+// Every table a database has after the pass, in name order.
+Lista todas_las_tablas() {
+  Lista l = kTablas;
+  l.insert(l.end(), kTablasPropias.begin(), kTablasPropias.end());
+  std::sort(l.begin(), l.end());
+  return l;
+}
 
 // Every index a database has after the pass, in name order.
 Lista todos_los_indices() {
@@ -224,13 +244,15 @@ TEST_F(Esquema, BaseNuevaTieneLas66TablasLos75IndicesYLosPropios) {
   Conn& c = nueva();
   ASSERT_EQ(kTablas.size(), 66u);
   ASSERT_EQ(kIndices.size(), 75u);
-  EXPECT_EQ(nombres(c, "table"), kTablas);
+  EXPECT_EQ(nombres(c, "table"), todas_las_tablas());
   EXPECT_EQ(nombres(c, "index"), todos_los_indices());
-  // Ours carry their own prefix, which no index of the schema uses.
+  // Ours carry their own prefix, which nothing of the schema uses.
   for (const auto& i : kIndicesPropios) EXPECT_TRUE(i.starts_with("idx_pos_")) << i;
   for (const auto& i : kIndices) EXPECT_FALSE(i.starts_with("idx_pos_")) << i;
+  for (const auto& t : kTablasPropias) EXPECT_TRUE(t.starts_with("pos_")) << t;
+  for (const auto& t : kTablas) EXPECT_FALSE(t.starts_with("pos_")) << t;
   EXPECT_TRUE(nombres(c, "view").empty());
-  EXPECT_TRUE(nombres(c, "trigger").empty());
+  EXPECT_EQ(nombres(c, "trigger"), kTriggersPropios);
 }
 
 TEST_F(Esquema, BaseNuevaTieneLasColumnasEnSuOrden) {
@@ -275,7 +297,7 @@ TEST_F(Esquema, BaseNuevaTieneLasColumnasEnSuOrden) {
       {"notas_credito",
        {"id", "numero", "venta_id", "cliente_id", "fecha", "motivo", "subtotal_sin_iva", "subtotal_con_iva", "iva",
         "total", "estado_sri", "autorizacion_sri", "clave_acceso", "xml_firmado", "usuario", "usuario_id",
-        "created_at", "establecimiento", "punto_emision"}},
+        "created_at", "establecimiento", "punto_emision", "numero_factura_nc"}},
       {"compras",
        {"id", "numero", "proveedor_id", "fecha", "numero_factura", "subtotal", "iva", "total", "estado", "forma_pago",
         "es_credito", "observacion", "created_at", "banco_id", "referencia_pago", "tipo_documento", "estado_sri",
@@ -529,9 +551,10 @@ TEST_F(Esquema, BaseLegadaQuedaConElMismoEsquemaQueUnaNueva) {
 
   Conn& c = legada();
   pasada(c);
-  ASSERT_EQ(nombres(c, "table"), kTablas);
+  ASSERT_EQ(nombres(c, "table"), todas_las_tablas());
   ASSERT_EQ(nombres(c, "index"), todos_los_indices());
-  for (const auto& t : kTablas) EXPECT_EQ(forma(c, t), forma(*ref_lock, t)) << t;
+  EXPECT_EQ(nombres(c, "trigger"), kTriggersPropios);
+  for (const auto& t : todas_las_tablas()) EXPECT_EQ(forma(c, t), forma(*ref_lock, t)) << t;
   EXPECT_FALSE(c.in_transaction());
   EXPECT_EQ(c.scalar_i64("PRAGMA foreign_keys"), 1);
   EXPECT_TRUE(textos(c, "PRAGMA foreign_key_check").empty());
@@ -692,7 +715,13 @@ TEST_F(Esquema, ReconstruccionDeDetallesQueFallaDejaTodoComoEstaba) {
   EXPECT_FALSE(c.in_transaction());
   EXPECT_EQ(c.scalar_i64("PRAGMA foreign_keys"), 1);
   c.exec("DROP VIEW v_danada");
-  EXPECT_EQ(diferencias(antes, volcar(c)), Lista{});  // old table, its rows and the combo row as they were; no leftover
+  // Old table, its rows and the combo row as they were; no leftover. The
+  // totals of sold products, whose triggers went with the old table, are
+  // filled again by their own step of the pass.
+  Lista cambios;
+  for (auto& l : diferencias(antes, volcar(c)))
+    if (l.find("pos_vendido") == std::string::npos) cambios.push_back(l);
+  EXPECT_EQ(cambios, Lista{});
 
   // The next start completes it, keeping ids, rows and presentation data.
   err = pasada(c);
@@ -954,6 +983,73 @@ TEST_F(Esquema, PasadaNoRecorreElHistorialDeVentasEnCadaArranque) {
   EXPECT_LT(larga.pasos - vacia.pasos, 15 * (corta.pasos - vacia.pasos))
       << vacia.pasos << " " << corta.pasos << " " << larga.pasos;
   EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM movimientos_inventario WHERE tipo = 'ANULACION_VENTA'"), 400 * 3);
+}
+
+// A sale without a cash session goes to the newest session open at its time
+// (sessions of older versions may overlap); a sale no session covers keeps none.
+TEST_F(Esquema, VentaSinCajaVaALaSesionAbiertaASuHora) {
+  Conn& c = nueva();
+  c.exec(R"(INSERT INTO caja (id, fecha_apertura, fecha_cierre, estado) VALUES
+              (1, '2024-05-02 08:00:00', '2024-05-02 12:00:00', 'CERRADA'),
+              (2, '2024-05-02 10:00:00', '2024-05-02 14:00:00', 'CERRADA'),
+              (3, '2024-05-02 07:30:00', '2024-05-02 09:00:00', 'CERRADA'),
+              (4, '2024-05-02 14:30:00', '2024-05-02 14:10:00', 'CERRADA'),
+              (5, '2024-05-02 15:00:00', NULL, 'ABIERTA'))");
+  struct Caso {
+    const char* fecha;
+    std::optional<int64_t> caja;
+  };
+  const Caso casos[] = {
+      {"2024-05-02 07:00:00", std::nullopt}, {"2024-05-02 08:00:00", 3}, {"2024-05-02 08:30:00", 3},
+      {"2024-05-02 09:00:00", 1},            {"2024-05-02 11:00:00", 2}, {"2024-05-02 12:00:00", 2},
+      {"2024-05-02 13:59:59", 2},            {"2024-05-02 14:00:00", std::nullopt},
+      {"2024-05-02 14:45:00", std::nullopt}, {"2024-05-02 16:00:00", 5}, {"2031-01-01 00:00:00", 5},
+  };
+  int64_t n = 0;
+  for (const auto& k : casos) {
+    ++n;
+    c.run("INSERT INTO ventas (id, numero, fecha) VALUES (?1, 'NV-' || ?1, ?2)", n, k.fecha);
+  }
+  // A sale that has its session keeps it.
+  c.run("INSERT INTO ventas (id, numero, fecha, caja_id) VALUES (99, 'NV-99', '2024-05-02 11:00:00', 1)");
+  EXPECT_EQ(pasada(c), "");
+  n = 0;
+  for (const auto& k : casos) {
+    auto caja = c.scalar_i64("SELECT caja_id FROM ventas WHERE id = ?1 AND caja_id IS NOT NULL", ++n);
+    EXPECT_EQ(caja, k.caja) << k.fecha;
+  }
+  EXPECT_EQ(c.scalar_i64("SELECT caja_id FROM ventas WHERE id = 99"), 1);
+  EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM ventas WHERE caja_id IS NULL"), 3);
+}
+
+// The sales no session covers are looked at again at every start: the pass
+// reads them and the sessions once each, so ten times of both is about ten
+// times the work (one search of the sessions per sale would be a hundred).
+TEST_F(Esquema, VentasSinCajaSeRevisanEnUnaPasada) {
+  Conn& c = nueva();
+  auto historia = [&](int64_t n) {
+    c.run("DELETE FROM ventas");
+    c.run("DELETE FROM caja");
+    // Sessions on days 1..n of the year 2030, sales on the same days of 2020.
+    c.run(R"(WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < ?1)
+             INSERT INTO caja (fecha_apertura, fecha_cierre, estado)
+             SELECT datetime('2030-01-01', '+' || i || ' days'), datetime('2030-01-01', '+' || i || ' days', '+8 hours'),
+                    'CERRADA' FROM k)",
+          n);
+    c.run(R"(WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 2 * ?1)
+             INSERT INTO ventas (numero, fecha)
+             SELECT 'NV-' || i, datetime('2020-01-01', '+' || (i / 2) || ' days', '+' || i || ' minutes') FROM k)",
+          n);
+  };
+  historia(0);
+  auto vacia = trabajo_de_pasada(c);
+  historia(100);
+  auto corta = trabajo_de_pasada(c);
+  historia(1000);
+  auto larga = trabajo_de_pasada(c);
+  EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM ventas WHERE caja_id IS NULL"), 2000);
+  EXPECT_LT(larga.pasos - vacia.pasos, 15 * (corta.pasos - vacia.pasos))
+      << vacia.pasos << " " << corta.pasos << " " << larga.pasos;
 }
 
 TEST_F(Esquema, PasoFatalDetieneLaPasadaConElErrorDeLaBase) {

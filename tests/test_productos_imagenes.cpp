@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <fstream>
+#include <map>
 #include <random>
 
 #include "support/fixture.hpp"
@@ -112,23 +113,74 @@ TEST(OptimizarImagen, FotoGrandeSeReduceA1024) {
   }
 }
 
-TEST(OptimizarImagen, PngConTransparenciaPasaARgbSinMezclar) {
+TEST(OptimizarImagen, PngConTransparenciaSeMezclaSobreBlanco) {
   std::mt19937 rng(3);
-  // Noisy pixels keep the PNG above 500,000 bytes; the alpha channel is dropped.
-  std::string png = png_rgba(600, 400, [&](int x, int) { return (x < 300 ? 0xC0000000u : 0x0000C000u) | (rng() & 0x3F3F3F00u) | 0x10; });
+  // Noisy pixels keep the PNG above 500,000 bytes. The left half is red but
+  // nearly transparent, the right half opaque blue.
+  std::string png = png_rgba(600, 400, [&](int x, int) {
+    return x < 300 ? 0xC0000000u | (rng() & 0x3F3F3F00u) | 0x10 : 0x0000C0FFu | (rng() & 0x3F3F3F00u);
+  });
   ASSERT_GT(png.size(), kMaxImagenGuardada);
   auto r = optimizar_imagen(png);
   ASSERT_TRUE(r) << r.error();
   auto dec = decodificar_imagen(*r);
   ASSERT_TRUE(dec);
   EXPECT_EQ(dec->ancho, 600);
-  // Left half red, right half blue, although nearly transparent: not blended with a background.
+  // The JPEG shows what the picture looks like on a page: the faint red is
+  // nearly white, the opaque blue stays blue.
   const uint8_t* izq = &dec->pixeles[(200 * 600 + 100) * 3];
   const uint8_t* der = &dec->pixeles[(200 * 600 + 500) * 3];
-  EXPECT_GT(izq[0], 170);
-  EXPECT_LT(izq[2], 90);
+  EXPECT_GT(izq[0], 235);
+  EXPECT_GT(izq[1], 215);
+  EXPECT_GT(izq[2], 215);
   EXPECT_GT(der[2], 170);
   EXPECT_LT(der[0], 90);
+}
+
+// Every format with an alpha channel is laid over white when decoded: a
+// transparent pixel is white whatever colour it carries, a half-transparent
+// one is blended, an opaque one keeps its colour.
+TEST(OptimizarImagen, TransparenciaSobreBlancoEnCadaFormato) {
+  const int w = 3, h = 1;
+  // RGBA: transparent black, half-transparent red, opaque dark green.
+  const std::vector<uint8_t> rgba = {0, 0, 0, 0, 255, 0, 0, 128, 10, 90, 20, 255};
+  const std::vector<int> esperado = {255, 255, 255, 255, 127, 127, 10, 90, 20};
+
+  std::map<std::string, std::string> archivos;
+  archivos["png"] = png_rgba(w, h, [&](int x, int) {
+    const uint8_t* p = &rgba[static_cast<size_t>(x) * 4];
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+  });
+  uint8_t* webp = nullptr;
+  size_t n = WebPEncodeLosslessRGBA(rgba.data(), w, h, w * 4, &webp);
+  ASSERT_GT(n, 0u);
+  archivos["webp"] = std::string(reinterpret_cast<const char*>(webp), n);
+  WebPFree(webp);
+  test::TempDir dir;
+  auto ruta = dir.path() / "alfa.tif";
+  TIFF* t = TIFFOpen(ruta.c_str(), "w");
+  ASSERT_TRUE(t);
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+  TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
+  std::vector<uint8_t> fila = rgba;
+  TIFFWriteScanline(t, fila.data(), 0, 0);
+  TIFFClose(t);
+  std::ifstream f(ruta, std::ios::binary);
+  archivos["tiff"] = std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+
+  for (const auto& [formato, bytes] : archivos) {
+    auto img = decodificar_imagen(bytes);
+    ASSERT_TRUE(img) << formato << ": " << img.error();
+    ASSERT_EQ(img->pixeles.size(), esperado.size()) << formato;
+    for (size_t i = 0; i < esperado.size(); ++i)
+      EXPECT_NEAR(img->pixeles[i], esperado[i], 1) << formato << " byte " << i;
+  }
 }
 
 TEST(OptimizarImagen, CalidadesEnOrdenHastaQueCabe) {

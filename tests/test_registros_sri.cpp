@@ -64,7 +64,8 @@ TEST(RegistrosSri, LoteCuentaCadaVentaUnaVez) {
       {2, resultado(false, "Comprobante en PROCESO de revision"), false, "pendientes"},
       {3, fail("Venta no encontrada: x"), false, "fallidas"},
       {4, resultado(false, "Quedo Pendiente: se consultara"), false, "pendientes"},
-      {5, resultado(false, "Comprobante aun en procesamiento"), false, "fallidas"},  // "procesamiento" is not "proceso"
+      // Still with the authority: counted as pending, though "procesamiento" does not contain "proceso".
+      {5, resultado(false, "Comprobante aun en procesamiento"), false, "pendientes"},
       {6, resultado(false, "FIRMA INVALIDA"), false, "fallidas"},
   };
   ResultadoLoteSri lote;
@@ -78,7 +79,7 @@ TEST(RegistrosSri, LoteCuentaCadaVentaUnaVez) {
   }
   EXPECT_EQ(lote.exitosas + lote.fallidas + lote.pendientes, lote.total);
   EXPECT_EQ(serializar_resultado_lote(lote).rfind(
-                R"({"total":6,"exitosas":1,"fallidas":3,"pendientes":2,"detalles":[)"
+                R"({"total":6,"exitosas":1,"fallidas":2,"pendientes":3,"detalles":[)"
             R"({"venta_id":1,"numero":"V-1","exito":true,"mensaje":"Factura autorizada correctamente","clave_acceso":"clave"},)"
             R"({"venta_id":2,"numero":"V-2","exito":false,"mensaje":"Comprob)", 0),
             0u);

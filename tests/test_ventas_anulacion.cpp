@@ -166,6 +166,58 @@ TEST_F(AnularVenta, UnComboDevuelveSusComponentes) {
   EXPECT_EQ(r["items_omitidos_servicio"], 1);
 }
 
+// The start-up repair of voidings that never gave stock back recognises what a
+// voiding writes for combos (its components' movements): a combo sale voided
+// by the command keeps every stock across restarts, and one voided by an
+// older version without restocking gets its components back once.
+TEST_F(AnularVenta, ComboAnuladoYLaReparacionAlArrancar) {
+  int64_t a = producto("Hamburguesa", 20);
+  int64_t b = producto("Gaseosa", 20);
+  int64_t combo = producto("Combo", 5, 0, "tipo_producto = 'COMBO_FIJO'");
+  componente(combo, a, 2);
+  componente(combo, b, 1);
+  int64_t flex = producto("Menu", 5, 0, "tipo_producto = 'COMBO_FLEXIBLE'");
+  int64_t vacio = producto("Vacio", 5, 0, "tipo_producto = 'COMBO_FIJO'");
+  auto venta = [&] {
+    auto menu = linea(flex, 1, 3);
+    menu["combo_seleccion"] = json::array({json{{"producto_hijo_id", b}, {"cantidad", 2}}});
+    return vender_id(pedido(json::array({linea(combo, 3, 5), menu, linea(vacio, 1, 1), linea(a, 1, 1)})));
+  };
+  auto stocks = [&] {
+    std::string s;
+    for (int64_t p : {a, b, combo, flex, vacio}) s += num(stock(p)) + " ";
+    return s;
+  };
+  auto movimientos = [&] { return contar("movimientos_inventario"); };
+
+  ok("anular_venta", anular(venta()));
+  EXPECT_EQ(stocks(), "20.0 20.0 5.0 5.0 5.0 ");
+  const int64_t tras_anular = movimientos();
+  for (int i = 0; i < 2; ++i) {
+    reiniciar();
+    sesion_admin();
+    EXPECT_EQ(stocks(), "20.0 20.0 5.0 5.0 5.0 ");
+    EXPECT_EQ(movimientos(), tras_anular);
+  }
+
+  // Voided by hand, as older versions did: nothing went back to stock.
+  int64_t vieja = venta();
+  sql("UPDATE ventas SET anulada = 1, estado = 'ANULADA' WHERE id = " + std::to_string(vieja));
+  EXPECT_EQ(stocks(), "13.0 15.0 5.0 5.0 5.0 ");
+  const int64_t tras_vender = movimientos();
+  for (int i = 0; i < 2; ++i) {
+    reiniciar();
+    sesion_admin();
+    // A: 6 of the combo and 1 of its own line; B: 3 of the combo and 2 of the menu.
+    EXPECT_EQ(stocks(), "20.0 20.0 5.0 5.0 5.0 ");
+    EXPECT_EQ(movimientos(), tras_vender + 4);
+  }
+  EXPECT_EQ(contar("movimientos_inventario", "tipo = 'ANULACION_VENTA' AND referencia_id = " + std::to_string(vieja) +
+                                                  " AND producto_id IN (" + std::to_string(combo) + ", " +
+                                                  std::to_string(flex) + ", " + std::to_string(vacio) + ")"),
+            0);
+}
+
 TEST_F(AnularVenta, CajaAbiertaPierdeElTotalYElEfectivoQueEntro) {
   int64_t p = producto("Vino");
   auto pago = [](const char* forma, double monto) { return json{{"forma_pago", forma}, {"monto", monto}}; };
@@ -243,11 +295,15 @@ TEST_F(AnularVenta, BorradoresCotizacionesYGuiasSinEntregarNoTocanStockNiCaja) {
   EXPECT_DOUBLE_EQ(stock(p), 50);
 
   // A delivered guide took its stock and gets it back.
-  for (const char* estado : {"ENTREGADA", "FACTURADA", "COMPLETADA"}) {
+  for (const char* estado : {"ENTREGADA", "COMPLETADA"}) {
     int64_t g = documento("GUIA_REMISION", estado, p, 2);
     ok("anular_venta", anular(g));
   }
-  EXPECT_DOUBLE_EQ(stock(p), 56);
+  EXPECT_DOUBLE_EQ(stock(p), 54);
+  // A guide converted into a sale handed its goods to the sale: voiding the
+  // guide gives nothing back (voiding the sale does).
+  ok("anular_venta", anular(documento("GUIA_REMISION", "FACTURADA", p, 2)));
+  EXPECT_DOUBLE_EQ(stock(p), 54);
   EXPECT_DOUBLE_EQ(caja("monto_ventas"), 100);
 }
 

@@ -2,6 +2,9 @@
 // row shapes of the credit-note, delivery-guide and transport listings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "commands/ventas_filas.hpp"
 #include "test_ventas_fixture.hpp"
 
@@ -386,6 +389,177 @@ TEST_F(FilasListados, DireccionesVehiculosYSugerencias) {
   EXPECT_EQ(sug[1]["chofer"], "Mario");
   EXPECT_EQ(sug[2].dump(),
             R"({"placa":"PBB-2","chofer":"Luis","transportista_ruc":null,"transportista_nombre":null,"veces":3})");
+}
+
+
+// ---------------------------------------------------------------- best sellers
+
+class MasVendidos : public VentasTest {
+ protected:
+  MasVendidos() { abrir_caja(); }
+
+  // The ids of the command's answer.
+  std::vector<int64_t> rapida(int64_t limite) {
+    std::vector<int64_t> ids;
+    for (const auto& r : ok("productos_mas_vendidos", {{"limite", limite}})) ids.push_back(r["id"].get<int64_t>());
+    return ids;
+  }
+
+  // The best sellers added up from every line of the history.
+  std::vector<int64_t> directa(int64_t limite) {
+    std::vector<int64_t> ids;
+    auto c = ctx_.db->lock();
+    auto st = c->prepare(R"(SELECT p.id
+        FROM (SELECT vd.producto_id AS id, SUM(vd.cantidad) AS vendido
+                FROM venta_detalles vd INNER JOIN ventas v ON v.id = vd.venta_id
+               WHERE COALESCE(v.tipo_estado, 'COMPLETADA') = 'COMPLETADA'
+                 AND COALESCE(v.anulada, 0) = 0 AND COALESCE(v.estado, '') != 'ANULADA'
+               GROUP BY vd.producto_id) s
+        INNER JOIN productos p ON p.id = s.id
+        LEFT JOIN categorias c ON p.categoria_id = c.id
+        WHERE p.activo = 1
+        ORDER BY s.vendido DESC, p.id LIMIT ?1)");
+    st.bind(1, limite);
+    while (st.step()) ids.push_back(st.i64(0));
+    return ids;
+  }
+
+  // The kept totals (product, millionths, lines) beside the same figures
+  // worked out from the lines: no row is left for a product with no line.
+  std::pair<std::string, std::string> totales() {
+    auto lista = [&](const char* q) {
+      std::string out;
+      auto c = ctx_.db->lock();
+      auto st = c->prepare(q);
+      while (st.step()) out += std::to_string(st.i64(0)) + ":" + std::to_string(st.i64(1)) + "/" +
+                               std::to_string(st.i64(2)) + " ";
+      return out;
+    };
+    return {lista("SELECT producto_id, vendido, lineas FROM pos_vendido_por_producto ORDER BY producto_id"),
+            lista(R"(SELECT vd.producto_id, SUM(CAST(ROUND(vd.cantidad * 1000000) AS INTEGER)), COUNT(*)
+                       FROM venta_detalles vd JOIN ventas v ON v.id = vd.venta_id
+                      WHERE vd.producto_id IS NOT NULL AND COALESCE(v.tipo_estado, 'COMPLETADA') = 'COMPLETADA'
+                        AND COALESCE(v.anulada, 0) = 0 AND COALESCE(v.estado, '') != 'ANULADA'
+                      GROUP BY vd.producto_id ORDER BY vd.producto_id)")};
+  }
+
+  void comparar(const std::string& paso) {
+    for (int64_t limite : {-1, 0, 1, 2, 3, 5, 100}) EXPECT_EQ(rapida(limite), directa(limite)) << paso << " " << limite;
+    auto [kept, lines] = totales();
+    EXPECT_EQ(kept, lines) << paso;
+  }
+
+  json anular(int64_t id) { return ok("anular_venta", json{{"ventaId", id}, {"motivo", "error"}}); }
+};
+
+// The best sellers come from totals kept in step with every write of a sale;
+// after each step they answer exactly what adding up every line answers.
+TEST_F(MasVendidos, TotalesAlDiaDanLaMismaRespuestaQueLasLineas) {
+  // Created first so that a tie at 0.1 puts it ahead of `decimal`.
+  int64_t empate = producto("Empate");
+  int64_t decimal = producto("Decimal");
+  int64_t pan = producto("Pan"), leche = producto("Leche"), queso = producto("Queso"), arroz = producto("Arroz");
+  int64_t inactivo = producto("Inactivo"), servicio = producto("Servicio", 0, 0, "es_servicio = 1");
+  int64_t combo = producto("Combo", 0, 0, "tipo_producto = 'COMBO_FIJO'");
+  componente(combo, pan, 2);
+  sql("UPDATE productos SET activo = 0 WHERE id = " + std::to_string(inactivo));
+  int64_t ana = cliente("Ana");
+
+  int64_t efectivo = 0, credito = 0, borrador = 0, cotizacion = 0, otra = 0;
+  struct Paso {
+    std::string nombre;
+    std::function<void()> hacer;
+  };
+  const std::vector<Paso> pasos = {
+      {"venta en efectivo",
+       [&] { efectivo = vender_id(pedido(json::array({linea(pan, 3, 1), linea(leche, 1.5, 2), linea(inactivo, 50, 1)}))); }},
+      {"venta a credito",
+       [&] {
+         auto v = pedido(json::array({linea(queso, 2.25, 4), linea(leche, 0.5, 2), linea(servicio, 4, 1)}), "CREDITO");
+         v["es_fiado"] = true;
+         v["cliente_id"] = ana;
+         credito = vender_id(v);
+       }},
+      {"combo y lineas repetidas",
+       [&] { otra = vender_id(pedido(json::array({linea(combo, 2, 3), linea(arroz, 1, 1), linea(arroz, 1.75, 1)}))); }},
+      {"borrador y cotizacion",
+       [&] {
+         borrador = ok("guardar_borrador", json{{"venta", pedido(json::array({linea(arroz, 40, 1)}))}})["venta"]["id"];
+         cotizacion = ok("guardar_cotizacion", json{{"venta", pedido(json::array({linea(queso, 30, 1)}))}})["venta"]["id"];
+       }},
+      {"decimales que empatan",
+       [&] {
+         vender_id(pedido(json::array({linea(empate, 0.1, 1), linea(decimal, 0.1, 1)})));
+         anular(vender_id(pedido(json::array({linea(decimal, 0.2, 1)}))));
+       }},
+      {"anulada en efectivo", [&] { anular(efectivo); }},
+      {"anulada a credito", [&] { anular(credito); }},
+      {"borrador completado", [&] { sql("UPDATE ventas SET tipo_estado = 'COMPLETADA' WHERE id = " + std::to_string(borrador)); }},
+      {"venta convertida",
+       [&] { sql("UPDATE ventas SET tipo_estado = 'CONVERTIDA' WHERE id = " + std::to_string(otra)); }},
+      {"cotizacion convertida en venta",
+       [&] { sql("UPDATE ventas SET tipo_estado = 'COMPLETADA', estado = 'COMPLETADA' WHERE id = " + std::to_string(cotizacion)); }},
+      {"lineas corregidas",
+       [&] {
+         sql("UPDATE venta_detalles SET cantidad = cantidad + 100 WHERE venta_id = " + std::to_string(cotizacion));
+         sql("UPDATE venta_detalles SET producto_id = " + std::to_string(pan) + " WHERE venta_id = " +
+             std::to_string(borrador));
+       }},
+      {"linea pasada a otra venta",
+       [&] {
+         sql("UPDATE venta_detalles SET venta_id = " + std::to_string(efectivo) + " WHERE venta_id = " +
+             std::to_string(cotizacion));
+       }},
+      {"venta borrada con sus lineas", [&] { sql("DELETE FROM ventas WHERE id = " + std::to_string(borrador)); }},
+      {"anulacion deshecha a mano",
+       [&] { sql("UPDATE ventas SET anulada = 0, estado = 'COMPLETADA' WHERE id = " + std::to_string(credito)); }},
+      {"anulada solo por su estado",
+       [&] { sql("UPDATE ventas SET estado = 'ANULADA' WHERE id = " + std::to_string(credito)); }},
+      {"linea sin producto",
+       [&] { sql("UPDATE venta_detalles SET producto_id = NULL WHERE producto_id = " + std::to_string(servicio)); }},
+      {"lineas borradas", [&] { sql("DELETE FROM venta_detalles WHERE producto_id = " + std::to_string(arroz)); }},
+      {"reinicio", [&] { reiniciar(); }},
+  };
+  for (const auto& p : pasos) {
+    p.hacer();
+    comparar(p.nombre);
+  }
+  // Decimal quantities tie exactly: a voided 0.2 leaves 0.1, not 0.1 and a bit.
+  auto r = rapida(100);
+  auto pos_de = [&](int64_t id) { return std::find(r.begin(), r.end(), id) - r.begin(); };
+  EXPECT_EQ(pos_de(empate) + 1, pos_de(decimal));
+}
+
+// Totals that may have missed writes (a trigger gone, the table missing or
+// wrong) are filled again in one pass at the next start; until then the
+// command adds up the lines.
+TEST_F(MasVendidos, ArranqueRellenaTotalesQueFaltan) {
+  int64_t a = producto("A"), b = producto("B"), c = producto("C");
+  vender_id(pedido(json::array({linea(a, 2, 1), linea(b, 5, 1)})));
+  anular(vender_id(pedido(json::array({linea(c, 9, 1)}))));
+  vender_id(pedido(json::array({linea(c, 3, 1)})));
+  const std::vector<int64_t> esperado = {b, c, a};
+  ASSERT_EQ(rapida(10), esperado);
+
+  const char* casos[] = {
+      "DROP TRIGGER trg_pos_vendido_linea_alta",
+      "DROP TRIGGER trg_pos_vendido_venta_cambio; UPDATE pos_vendido_por_producto SET vendido = 0",
+      "DROP TRIGGER trg_pos_vendido_linea_alta; DROP TRIGGER trg_pos_vendido_linea_baja; "
+      "DROP TRIGGER trg_pos_vendido_linea_cambio; DROP TRIGGER trg_pos_vendido_venta_cambio; "
+      "DROP TRIGGER trg_pos_vendido_venta_baja; DROP TABLE pos_vendido_por_producto",
+  };
+  for (const char* caso : casos) {
+    sql(caso);
+    // Sold while the totals were not kept: the lines answer.
+    vender_id(pedido(json::array({linea(a, 2, 1)})));
+    EXPECT_EQ(rapida(10), directa(10)) << caso;
+    reiniciar();
+    sesion_admin();
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'trg_pos_vendido_%'"), 5)
+        << caso;
+    comparar(caso);
+  }
+  EXPECT_EQ(rapida(10), (std::vector<int64_t>{a, b, c}));
 }
 
 }  // namespace

@@ -20,9 +20,11 @@ const SIN_RED = 'http://127.0.0.1:9';
 // Starts `zarquentovila-pos --no-window --ui-port 0 --data-dir <temp>` and
 // waits for its "UI: <url>" line (standard output carries the key; the
 // window gets it from a private launcher page). With `ventana` the app opens
-// its window as a user's start does; `env` adds to the environment.
-export async function iniciarApp({ args = [], config = {}, bin = POS_BIN, ventana = false, env = {} } = {}) {
-  const dataDir = mkdtempSync(join(tmpdir(), 'pos-e2e-'));
+// its window as a user's start does; `env` adds to the environment; `dataDir`
+// starts it again on the folder of an earlier start (stopped with
+// `detener({ conservarDatos: true })`).
+export async function iniciarApp({ args = [], config = {}, bin = POS_BIN, ventana = false, env = {}, dataDir: previa } = {}) {
+  const dataDir = previa ?? mkdtempSync(join(tmpdir(), 'pos-e2e-'));
   const proc = spawn(bin, [...(ventana ? [] : ['--no-window']), '--ui-port', '0', '--data-dir', dataDir, ...args], {
     stdio: ['ignore', 'pipe', 'pipe'],
     env: { ...process.env, TZ: 'America/Guayaquil', ...env },
@@ -61,14 +63,14 @@ export async function iniciarApp({ args = [], config = {}, bin = POS_BIN, ventan
     proc,
     salida: () => salida,
     stdout: () => stdout,
-    async detener() {
+    async detener({ conservarDatos = false } = {}) {
       if (proc.exitCode === null) {
         const fin = new Promise((r) => proc.once('exit', r));
         proc.kill('SIGTERM');
         await Promise.race([fin, new Promise((r) => setTimeout(r, 3000))]);
         if (proc.exitCode === null) proc.kill('SIGKILL');
       }
-      rmSync(dataDir, { recursive: true, force: true });
+      if (!conservarDatos) rmSync(dataDir, { recursive: true, force: true });
     },
   };
   await ipc(app, 'guardar_config', {

@@ -71,7 +71,7 @@ describe('inicio de sesión con PIN y marco de la aplicación', () => {
     await page.waitForURL(/\/pos$/);
     assert.deepEqual(await pestanas(page), ['Inicio', 'Venta', 'Ventas']);
     assert.equal(await page.locator('.tab.activa .tab-titulo').textContent(), 'Venta');
-    await page.locator('[data-panel="/pos"]').getByText('Esta pantalla aún no está disponible en esta versión.').waitFor();
+    await page.locator('[data-panel="/pos"]').getByText('Punto de Venta', { exact: true }).waitFor();
 
     // Closing a tab that is not active leaves the active one.
     await page.locator('.tab[data-path="/ventas"] .tab-cerrar').click();

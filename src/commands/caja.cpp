@@ -92,12 +92,27 @@ std::optional<int64_t> caja_abierta_id(Conn& c) {
   }
 }
 
-// What was taken out of a closed session after its closing time (deposits
-// registered after the count): every row of that session dated later.
+// What was taken out of a closed session after its closing (deposits
+// registered after the count): every row of that session dated later, and
+// those of the closing's own second that came after it. Dates hold whole
+// seconds, so within that second the order is the rows' ids: a closed session
+// takes rows only through a deposit, which writes its DEPOSITO event with it,
+// so the session's DEPOSITO events after its CIERRE event, less the rows dated
+// later, are how many of the newest same-second rows came after the closing.
+// Without a closing event (older closings) the second counts as before.
 double depositos_post_cierre(Conn& c, int64_t caja_id, const std::optional<std::string>& cerrada) {
   if (!cerrada || cerrada->empty()) return 0.0;
   return suma_o_cero(c, R"(SELECT COALESCE(SUM(monto), 0) FROM retiros_caja
-                     WHERE caja_id = ?1 AND fecha > ?2)",
+                     WHERE caja_id = ?1
+                       AND (fecha > ?2
+                            OR id IN (SELECT id FROM retiros_caja WHERE caja_id = ?1 AND fecha = ?2
+                                       ORDER BY id DESC
+                                       LIMIT MAX(0, (SELECT COUNT(*) FROM caja_eventos e
+                                                      WHERE e.caja_id = ?1 AND e.evento = 'DEPOSITO'
+                                                        AND e.id > (SELECT MAX(id) FROM caja_eventos
+                                                                     WHERE caja_id = ?1 AND evento = 'CIERRE'))
+                                                  - (SELECT COUNT(*) FROM retiros_caja
+                                                      WHERE caja_id = ?1 AND fecha > ?2)))))",
                      caja_id, *cerrada);
 }
 

@@ -10,10 +10,14 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "app/config_store.hpp"
 #include "commands/ventas_filas.hpp"
+#include "reglas/numeracion.hpp"
 #include "util/archivo_de_usuario.hpp"
 #include "util/http_client.hpp"
 #include "util/imagen.hpp"
@@ -178,8 +182,17 @@ struct ActualizarSecuencialArgs {
   POS_RECORD(ActualizarSecuencialArgs, POS_ALL, POS_REQ(establecimiento), POS_REQ(punto_emision), POS_REQ(tipo_documento), POS_REQ(secuencial))
 };
 
+// How the refusal names a document type.
+std::string nombre_documento(std::string_view tipo) {
+  if (tipo.starts_with("FACTURA")) return "una factura";
+  if (tipo.starts_with("NOTA_CREDITO")) return "una nota de crédito";
+  return "un documento";
+}
+
 // Replaces the row of the triple (a new row, the highest id). Numbers start
-// at 1: a 0 or a negative number would be issued as a document number.
+// at 1: a 0 or a negative number would be issued as a document number. Nor
+// may the next number go back to one already given to a document of the same
+// sequence: the tax authority would receive two documents with one number.
 Result<std::nullptr_t> actualizar_secuencial(Context& ctx, ActualizarSecuencialArgs a) {
   auto& establecimiento = a.establecimiento;
   auto& punto = a.punto_emision;
@@ -187,6 +200,12 @@ Result<std::nullptr_t> actualizar_secuencial(Context& ctx, ActualizarSecuencialA
   auto& secuencial = a.secuencial;
   if (secuencial < 1) return fail("El secuencial debe ser mayor a 0");
   auto c = ctx.db->lock();
+  if (auto ultimo = numeracion::ultimo_numero_emitido(*c, establecimiento, punto, tipo);
+      ultimo && secuencial <= *ultimo) {
+    return fail(fmt::format("No se puede poner el secuencial en {}: el número {}-{}-{:09} ya se usó en {}. "
+                            "El secuencial debe ser {} o mayor.",
+                            secuencial, establecimiento, punto, *ultimo, nombre_documento(tipo), *ultimo + 1));
+  }
   c->run(
       "INSERT OR REPLACE INTO secuenciales (establecimiento_codigo, punto_emision_codigo, tipo_documento, secuencial) "
       "VALUES (?1, ?2, ?3, ?4)",

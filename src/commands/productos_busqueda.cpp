@@ -19,7 +19,9 @@
 #include "app/config_store.hpp"
 #include "commands/combos.hpp"
 #include "commands/productos.hpp"
+#include "db/esquema.hpp"
 #include "records/catalogo.hpp"
+#include "reglas/ventas.hpp"
 
 namespace pos {
 
@@ -380,17 +382,23 @@ struct ProductosMasVendidosArgs {
 Result<std::vector<ProductoResumen>> productos_mas_vendidos(Context& ctx, ProductosMasVendidosArgs args) {
   auto& limite = args.limite;
   auto db = ctx.db->lock();
-  // Only completed sales count: voided sales, drafts, quotations and delivery
-  // guides are not sales of the product. The quantities are added up per
-  // product first, over the lines alone, and only then joined to the products:
-  // sorting every line of the history with the product's columns is what made
-  // this slow. Each sum adds its lines in the same order as before (by line).
-  auto st = db->prepare(R"(SELECT p.id, p.codigo, p.nombre, p.precio_venta, p.iva_porcentaje, p.incluye_iva,
+  // Only lines of sales that count (POS_VENTA_VENDIDA) are sold products.
+  // The running totals answer from the top of their index; when they are not
+  // whole (the start-up pass could not fill them) the lines are added up.
+  // Both rank by the quantity sold, exact to a millionth of a unit, then by id.
+  auto st = vendido_por_producto_al_dia(*db)
+                ? db->prepare(R"(SELECT p.id, p.codigo, p.nombre, p.precio_venta, p.iva_porcentaje, p.incluye_iva,
       p.stock_actual, p.stock_minimo, c.nombre
-      FROM (SELECT vd.producto_id AS id, SUM(vd.cantidad) AS vendido
+      FROM pos_vendido_por_producto s
+      CROSS JOIN productos p ON p.id = s.producto_id
+      LEFT JOIN categorias c ON p.categoria_id = c.id
+      WHERE s.lineas > 0 AND p.activo = 1
+      ORDER BY s.vendido DESC, s.producto_id LIMIT ?1)")
+                : db->prepare(R"(SELECT p.id, p.codigo, p.nombre, p.precio_venta, p.iva_porcentaje, p.incluye_iva,
+      p.stock_actual, p.stock_minimo, c.nombre
+      FROM (SELECT vd.producto_id AS id, SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"() AS vendido
               FROM venta_detalles vd INNER JOIN ventas v ON v.id = vd.venta_id
-             WHERE COALESCE(v.tipo_estado, 'COMPLETADA') = 'COMPLETADA'
-               AND COALESCE(v.anulada, 0) = 0 AND COALESCE(v.estado, '') != 'ANULADA'
+             WHERE )" POS_VENTA_VENDIDA("v.") R"(
              GROUP BY vd.producto_id) s
       INNER JOIN productos p ON p.id = s.id
       LEFT JOIN categorias c ON p.categoria_id = c.id

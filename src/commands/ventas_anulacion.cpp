@@ -219,9 +219,10 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
 
   // Only what left stock comes back: nothing for drafts, quotations and
   // guides not yet delivered; a combo's components rather than the combo.
+  // A guide converted into a sale hands its goods to that sale: they come
+  // back when the sale is voided, never twice.
   std::vector<LineaVendida> lineas;
-  bool guia_sin_entregar = v.tipo_estado == "GUIA_REMISION" && v.estado != "ENTREGADA" && v.estado != "FACTURADA" &&
-                           v.estado != "COMPLETADA";
+  bool guia_sin_entregar = v.tipo_estado == "GUIA_REMISION" && v.estado != "ENTREGADA" && v.estado != "COMPLETADA";
   if (!es_presupuesto(v.tipo_estado) && !guia_sin_entregar) lineas = lineas_de_venta(c, venta_id);
   const std::string texto_mov = fmt::format("Anulacion venta {} - {}", v.numero, motivo);
   for (const auto& l : lineas) {

@@ -13,14 +13,17 @@
 // index whose condition is the fix's own holds just the rows still to fix, so
 // a shop with a million sales pays for them, not for its history.
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/servicios.hpp"
+#include "reglas/ventas.hpp"
 #include "util/registro.hpp"
 
 namespace pos {
@@ -65,6 +68,19 @@ std::optional<std::string> leer_ajuste(Conn& c, const char* clave) {
     return std::nullopt;
   }
 }
+
+// Drops the triggers that keep the totals of sold products
+// (pos_vendido_por_producto). A step that rebuilds `venta_detalles` runs this
+// first, in its own transaction: SQLite refuses to rename a table into place
+// while a trigger names the one dropped, and the totals step at the end of the
+// pass fills the totals again once their triggers are gone.
+constexpr const char* kQuitarTriggersVendido = R"(
+DROP TRIGGER IF EXISTS trg_pos_vendido_linea_alta;
+DROP TRIGGER IF EXISTS trg_pos_vendido_linea_baja;
+DROP TRIGGER IF EXISTS trg_pos_vendido_linea_cambio;
+DROP TRIGGER IF EXISTS trg_pos_vendido_venta_cambio;
+DROP TRIGGER IF EXISTS trg_pos_vendido_venta_baja;
+)";
 
 // ---------------------------------------------------------------- step 1
 
@@ -538,6 +554,7 @@ void detalles_con_producto_opcional(Conn& c) {
                    "ALTER TABLE venta_detalles ADD COLUMN presentacion_factor REAL",
                    "ALTER TABLE venta_detalles ADD COLUMN cantidad_presentacion REAL",
                });
+    c.exec(kQuitarTriggersVendido);
     c.exec(R"(
 CREATE TABLE venta_detalles_new (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -604,6 +621,70 @@ DROP TABLE IF EXISTS zer_adezudiz_config;
   }
 }
 
+// ---------------------------------------------------------------- step 14
+
+struct SesionDeCaja {
+  int64_t id;
+  std::string apertura;
+  std::optional<std::string> cierre;
+};
+
+// A sale without a cash session goes to the session that was open at its time:
+// of those opened at or before it and not closed by then (or never closed),
+// the newest. Sales that no session covers stay without one and are read
+// again at the next start, so the pass must not cost sales times sessions: the
+// unassigned sales (idx_pos_ventas_sin_caja) and the sessions are each read
+// once and matched in one sweep through time, keeping the sessions open at
+// each sale's moment. Dates compare as the texts they are, as SQL compares them.
+// All the sales found are written in one transaction, or none.
+void ventas_sin_caja(Conn& c) {
+  std::vector<std::pair<std::string, int64_t>> ventas;  // (fecha, id)
+  std::vector<SesionDeCaja> sesiones;
+  try {
+    {
+      auto st = c.prepare("SELECT id, fecha FROM ventas WHERE caja_id IS NULL AND fecha IS NOT NULL");
+      while (st.step()) ventas.emplace_back(st.text(1), st.i64(0));
+    }
+    if (ventas.empty()) return;
+    auto st = c.prepare("SELECT id, fecha_apertura, fecha_cierre FROM caja WHERE fecha_apertura IS NOT NULL");
+    while (st.step()) sesiones.push_back({st.i64(0), st.text(1), st.opt_text(2)});
+  } catch (const DbError&) {
+    return;
+  }
+  if (sesiones.empty()) return;
+
+  std::sort(ventas.begin(), ventas.end());
+  std::sort(sesiones.begin(), sesiones.end(),
+            [](const SesionDeCaja& a, const SesionDeCaja& b) { return a.apertura < b.apertura; });
+  std::vector<std::pair<int64_t, int64_t>> asignadas;  // (venta, caja)
+  std::map<int64_t, const SesionDeCaja*> abiertas;     // opened by now, by id
+  size_t siguiente = 0;
+  for (const auto& [fecha, venta_id] : ventas) {
+    while (siguiente < sesiones.size() && sesiones[siguiente].apertura <= fecha) {
+      abiertas.emplace(sesiones[siguiente].id, &sesiones[siguiente]);
+      ++siguiente;
+    }
+    // A session closed by this moment is closed for every later sale too.
+    while (!abiertas.empty()) {
+      auto ultima = std::prev(abiertas.end());
+      const auto& cierre = ultima->second->cierre;
+      if (!cierre || *cierre > fecha) {
+        asignadas.emplace_back(venta_id, ultima->first);
+        break;
+      }
+      abiertas.erase(ultima);
+    }
+  }
+  if (asignadas.empty()) return;
+  try {
+    Transaction tx(c);
+    for (const auto& [venta_id, caja_id] : asignadas)
+      c.run("UPDATE ventas SET caja_id = ?1 WHERE id = ?2 AND caja_id IS NULL", caja_id, venta_id);
+    tx.commit();
+  } catch (const DbError&) {
+  }
+}
+
 // ---------------------------------------------------------------- step 51
 
 struct LineaSinReversion {
@@ -620,27 +701,38 @@ struct LineaSinReversion {
 // movement is what marks the line as done, so a restock without it would be
 // repeated at the next start.
 //
-// The lines are read from the voided sales (CROSS JOIN keeps them first, through
-// idx_pos_ventas_anuladas), each asking its movement through
-// idx_pos_mov_inv_referencia: one look-up per voided line, whatever the size of
-// the history.
+// What is owed back is what a voiding gives back: a combo line whose
+// components were recorded at the sale gives back those components (and their
+// movements are the ones that mark it done), a combo sold without components
+// (its VENTA_COMBO_VACIO movement) gives back nothing, and any other line
+// gives back its own product.
+//
+// The lines are read once from the voided sales (CROSS JOIN keeps them first,
+// through idx_pos_ventas_anuladas), each asking its components through
+// idx_vd_combo_detalle and its movements through idx_pos_mov_inv_referencia:
+// a few look-ups per voided line, whatever the size of the history.
 void stock_de_ventas_anuladas(Conn& c) {
   std::vector<LineaSinReversion> lineas;
   try {
     auto st = c.prepare(R"(
-      SELECT vd.venta_id, vd.producto_id, vd.cantidad, COALESCE(vd.factor_unidad, 1), vd.lote_id, v.numero
+      SELECT vd.venta_id, COALESCE(k.producto_hijo_id, vd.producto_id),
+             CASE WHEN k.id IS NULL THEN vd.cantidad ELSE k.cantidad END,
+             CASE WHEN k.id IS NULL THEN COALESCE(vd.factor_unidad, 1) ELSE 1 END,
+             CASE WHEN k.id IS NULL THEN vd.lote_id END, v.numero
         FROM ventas v
        CROSS JOIN venta_detalles vd ON vd.venta_id = v.id
-        JOIN productos p ON p.id = vd.producto_id
+        LEFT JOIN venta_detalle_combo k ON k.venta_detalle_id = vd.id
+        JOIN productos p ON p.id = COALESCE(k.producto_hijo_id, vd.producto_id)
        WHERE v.anulada = 1
          AND vd.producto_id IS NOT NULL
          AND COALESCE(p.es_servicio, 0) = 0
          AND COALESCE(p.no_controla_stock, 0) = 0
          AND NOT EXISTS (SELECT 1 FROM movimientos_inventario m
                           WHERE m.referencia_id = vd.venta_id
-                            AND m.producto_id = vd.producto_id
-                            AND m.tipo = 'ANULACION_VENTA')
-       ORDER BY vd.id)");
+                            AND m.producto_id = COALESCE(k.producto_hijo_id, vd.producto_id)
+                            AND m.tipo IN ('ANULACION_VENTA',
+                                           CASE WHEN k.id IS NULL THEN 'VENTA_COMBO_VACIO' END))
+       ORDER BY vd.id, k.id)");
     while (st.step()) {
       lineas.push_back({st.i64(0), st.i64(1), st.num(2), st.num(3), st.opt_i64(4), st.text(5)});
     }
@@ -740,10 +832,132 @@ void indices_de_consultas(Conn& c) {
                  "CREATE INDEX IF NOT EXISTS idx_pos_pagos_cuenta_cuenta ON pagos_cuenta(cuenta_id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_pagos_cuenta_fecha ON pagos_cuenta(fecha)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_cuentas_creada ON cuentas_por_cobrar(created_at)",
+                 // The highest electronic invoice number of a sequence, looked up when a sequence is set.
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_ventas_numero_factura ON ventas(numero_factura)
+                      WHERE numero_factura IS NOT NULL)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_notas_credito_venta ON notas_credito(venta_id)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_notas_credito_fecha ON notas_credito(fecha)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_nc_detalles_nota ON nota_credito_detalles(nota_credito_id)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_ventas_guias ON ventas(tipo_estado, fecha)",
              });
 }
 
+// ---------------------------------------------------------------- sold per product
+
+// The running totals of what each product sold (the best sellers): one row per
+// product with the quantity of its lines in sales that count, and how many
+// such lines there are (a product whose every sale was voided has none and is
+// not a best seller, and loses its row). Triggers keep them in step with every write, whatever
+// command makes it: a line added, changed or removed, a sale that starts or
+// stops counting (completed, voided, converted), a sale deleted with its lines.
+// A sale deleted before its lines is taken off before it goes (the cascade
+// that follows finds no sale that counts); lines deleted first take themselves off.
+//
+// A step that rebuilds `ventas` or `venta_detalles` must drop these triggers
+// first (kQuitarTriggersVendido): the totals step below then fills the table again.
+constexpr const char* kTriggersVendido = R"(
+CREATE TRIGGER trg_pos_vendido_linea_alta AFTER INSERT ON venta_detalles
+WHEN NEW.producto_id IS NOT NULL
+ AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = NEW.venta_id AND )" POS_VENTA_VENDIDA("v.") R"()
+BEGIN
+  INSERT INTO pos_vendido_por_producto (producto_id, vendido, lineas)
+  VALUES (NEW.producto_id, )" POS_CANTIDAD_EN_MILLONESIMAS("NEW.cantidad") R"(, 1)
+  ON CONFLICT (producto_id) DO UPDATE SET vendido = vendido + excluded.vendido, lineas = lineas + 1;
+END;
+CREATE TRIGGER trg_pos_vendido_linea_baja AFTER DELETE ON venta_detalles
+WHEN OLD.producto_id IS NOT NULL
+ AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = OLD.venta_id AND )" POS_VENTA_VENDIDA("v.") R"()
+BEGIN
+  UPDATE pos_vendido_por_producto
+     SET vendido = vendido - )" POS_CANTIDAD_EN_MILLONESIMAS("OLD.cantidad") R"(, lineas = lineas - 1
+   WHERE producto_id = OLD.producto_id;
+  DELETE FROM pos_vendido_por_producto WHERE producto_id = OLD.producto_id AND lineas = 0;
+END;
+CREATE TRIGGER trg_pos_vendido_linea_cambio AFTER UPDATE OF venta_id, producto_id, cantidad ON venta_detalles
+WHEN OLD.venta_id IS NOT NEW.venta_id OR OLD.producto_id IS NOT NEW.producto_id OR OLD.cantidad IS NOT NEW.cantidad
+BEGIN
+  UPDATE pos_vendido_por_producto
+     SET vendido = vendido - )" POS_CANTIDAD_EN_MILLONESIMAS("OLD.cantidad") R"(, lineas = lineas - 1
+   WHERE producto_id = OLD.producto_id
+     AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = OLD.venta_id AND )" POS_VENTA_VENDIDA("v.") R"();
+  DELETE FROM pos_vendido_por_producto WHERE producto_id = OLD.producto_id AND lineas = 0;
+  INSERT INTO pos_vendido_por_producto (producto_id, vendido, lineas)
+  SELECT NEW.producto_id, )" POS_CANTIDAD_EN_MILLONESIMAS("NEW.cantidad") R"(, 1
+   WHERE NEW.producto_id IS NOT NULL
+     AND EXISTS (SELECT 1 FROM ventas v WHERE v.id = NEW.venta_id AND )" POS_VENTA_VENDIDA("v.") R"()
+  ON CONFLICT (producto_id) DO UPDATE SET vendido = vendido + excluded.vendido, lineas = lineas + 1;
+END;
+CREATE TRIGGER trg_pos_vendido_venta_cambio AFTER UPDATE OF anulada, estado, tipo_estado ON ventas
+WHEN ()" POS_VENTA_VENDIDA("OLD.") R"() IS NOT ()" POS_VENTA_VENDIDA("NEW.") R"()
+BEGIN
+  INSERT INTO pos_vendido_por_producto (producto_id, vendido, lineas)
+  SELECT vd.producto_id,
+         CASE WHEN )" POS_VENTA_VENDIDA("NEW.") R"( THEN 1 ELSE -1 END
+           * SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"(),
+         CASE WHEN )" POS_VENTA_VENDIDA("NEW.") R"( THEN 1 ELSE -1 END * COUNT(*)
+    FROM venta_detalles vd
+   WHERE vd.venta_id = NEW.id AND vd.producto_id IS NOT NULL
+   GROUP BY vd.producto_id
+  ON CONFLICT (producto_id) DO UPDATE SET vendido = vendido + excluded.vendido, lineas = lineas + excluded.lineas;
+  DELETE FROM pos_vendido_por_producto
+   WHERE lineas = 0 AND producto_id IN (SELECT producto_id FROM venta_detalles WHERE venta_id = NEW.id);
+END;
+CREATE TRIGGER trg_pos_vendido_venta_baja BEFORE DELETE ON ventas
+WHEN )" POS_VENTA_VENDIDA("OLD.") R"(
+BEGIN
+  INSERT INTO pos_vendido_por_producto (producto_id, vendido, lineas)
+  SELECT vd.producto_id, -SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"(), -COUNT(*)
+    FROM venta_detalles vd
+   WHERE vd.venta_id = OLD.id AND vd.producto_id IS NOT NULL
+   GROUP BY vd.producto_id
+  ON CONFLICT (producto_id) DO UPDATE SET vendido = vendido + excluded.vendido, lineas = lineas + excluded.lineas;
+  DELETE FROM pos_vendido_por_producto
+   WHERE lineas = 0 AND producto_id IN (SELECT producto_id FROM venta_detalles WHERE venta_id = OLD.id);
+END;
+)";
+
+// Fills the totals of sold products in one pass over the lines when they are
+// missing or may have missed writes (a trigger is gone: a new or older
+// database, or a rebuilt table). The table, its contents and its triggers are
+// made in one transaction, so that the triggers' presence says the totals are
+// whole. Skipped, with the best sellers read from the lines, when it fails.
+void vendido_por_producto(Conn& c) {
+  if (vendido_por_producto_al_dia(c)) return;
+  try {
+    Transaction tx(c);
+    c.exec(kQuitarTriggersVendido);
+    c.exec(R"(
+CREATE TABLE IF NOT EXISTS pos_vendido_por_producto (
+  producto_id INTEGER PRIMARY KEY,
+  vendido INTEGER NOT NULL DEFAULT 0,
+  lineas INTEGER NOT NULL DEFAULT 0
+);
+DELETE FROM pos_vendido_por_producto;
+CREATE INDEX IF NOT EXISTS idx_pos_vendido_por_producto_orden
+    ON pos_vendido_por_producto(vendido DESC, producto_id) WHERE lineas > 0;
+)");
+    c.exec(R"(
+INSERT INTO pos_vendido_por_producto (producto_id, vendido, lineas)
+SELECT vd.producto_id, SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"(), COUNT(*)
+  FROM venta_detalles vd JOIN ventas v ON v.id = vd.venta_id
+ WHERE vd.producto_id IS NOT NULL AND )" POS_VENTA_VENDIDA("v.") R"(
+ GROUP BY vd.producto_id;
+)");
+    c.exec(kTriggersVendido);
+    tx.commit();
+  } catch (const DbError& e) {
+    log_error("No se pudieron preparar los totales de productos vendidos: {}", e.what());
+  }
+}
+
 }  // namespace
+
+bool vendido_por_producto_al_dia(Conn& c) {
+  return contar(c, R"(SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (
+                        'trg_pos_vendido_linea_alta', 'trg_pos_vendido_linea_baja', 'trg_pos_vendido_linea_cambio',
+                        'trg_pos_vendido_venta_cambio', 'trg_pos_vendido_venta_baja'))")
+             .value_or(0) == 5;
+}
 
 void crear_esquema(Conn& c) {
   // 1
@@ -815,6 +1029,7 @@ CREATE TABLE IF NOT EXISTS cuentas_banco (
                  "ALTER TABLE ventas ADD COLUMN punto_emision TEXT NOT NULL DEFAULT '001'",
                  "ALTER TABLE notas_credito ADD COLUMN establecimiento TEXT NOT NULL DEFAULT '001'",
                  "ALTER TABLE notas_credito ADD COLUMN punto_emision TEXT NOT NULL DEFAULT '001'",
+                 "ALTER TABLE notas_credito ADD COLUMN numero_factura_nc TEXT",
              });
 
   // 11
@@ -882,15 +1097,7 @@ CREATE TABLE IF NOT EXISTS transferencias_stock (
  WHERE pago_estado IS NULL OR pago_estado = ''
     OR (UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') AND pago_estado = 'NO_APLICA'))",
              });
-  c.try_exec(R"(
-UPDATE ventas SET caja_id = (
-    SELECT k.id FROM caja k
-     WHERE k.fecha_apertura <= ventas.fecha AND (k.fecha_cierre IS NULL OR k.fecha_cierre > ventas.fecha)
-     ORDER BY k.id DESC LIMIT 1)
- WHERE caja_id IS NULL
-   AND EXISTS (SELECT 1 FROM caja k
-                WHERE k.fecha_apertura <= ventas.fecha AND (k.fecha_cierre IS NULL OR k.fecha_cierre > ventas.fecha))
-)");
+  ventas_sin_caja(c);
 
   // 15
   c.try_exec(R"(
@@ -1832,6 +2039,7 @@ UPDATE cuentas_por_cobrar
   caja_de_ventas_anuladas(c);
 
   indices_de_consultas(c);
+  vendido_por_producto(c);
 }
 
 }  // namespace pos

@@ -8,4 +8,9 @@ namespace pos {
 // failures the pass treats as fatal. Caller holds the Database lock.
 void crear_esquema(Conn& c);
 
+// True when the running totals of sold products (pos_vendido_por_producto)
+// are whole: their triggers are in place. Otherwise the best sellers are
+// added up from the sale lines. Caller holds the Database lock.
+bool vendido_por_producto_al_dia(Conn& c);
+
 }  // namespace pos

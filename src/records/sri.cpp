@@ -24,7 +24,8 @@ void anotar_en_lote(ResultadoLoteSri& lote, int64_t venta_id, std::string numero
       ++lote.exitosas;
     } else {
       std::string m = a_minusculas(d.mensaje);
-      bool pendiente = m.find("pendiente") != std::string::npos || m.find("proceso") != std::string::npos;
+      bool pendiente = m.find("pendiente") != std::string::npos || m.find("proceso") != std::string::npos ||
+                       m.find("procesamiento") != std::string::npos;
       ++(pendiente ? lote.pendientes : lote.fallidas);
     }
   }

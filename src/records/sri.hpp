@@ -81,7 +81,8 @@ std::string serializar_resultado_lote(const ResultadoLoteSri& r);
 
 // Adds one sale's outcome to a batch: an error text counts as failed (its
 // text as message, no key); a success as successful; any other result as
-// pending when its message, lower-cased, holds "pendiente" or "proceso", else
+// pending when its message, lower-cased, holds "pendiente", "proceso" or
+// "procesamiento" (the words of an outcome still with the authority), else
 // as failed. `total` is left to the caller (the number of sales requested).
 void anotar_en_lote(ResultadoLoteSri& lote, int64_t venta_id, std::string numero,
                     const Result<ResultadoEmisionSri>& resultado);

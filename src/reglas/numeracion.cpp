@@ -52,3 +52,66 @@ std::string numero_documento(std::string_view prefijo, int64_t valor, int digito
 }
 
 }  // namespace pos::numeracion
+
+namespace pos::numeracion {
+
+namespace {
+
+// Where the numbers of a sequence end up: a text column holding
+// "<est>-<pto>-<number>", and for the electronic documents the environment
+// digit its access key must carry ("1" tests, "2" production).
+struct Fuente {
+  std::string_view tipo;
+  std::string_view tabla;
+  std::string_view columna;
+  std::string_view ambiente;  // empty: any document counts
+};
+
+// A credit note is numbered from the production counter when it is
+// registered, so its own number counts for that counter whatever its key.
+constexpr Fuente kFuentes[] = {
+    {"FACTURA", "ventas", "numero_factura", "2"},
+    {"FACTURA_PRUEBAS", "ventas", "numero_factura", "1"},
+    {"NOTA_CREDITO", "notas_credito", "numero", ""},
+    {"NOTA_CREDITO", "notas_credito", "numero_factura_nc", "2"},
+    {"NOTA_CREDITO_PRUEBAS", "notas_credito", "numero_factura_nc", "1"},
+};
+
+std::optional<int64_t> ultimo_en(Conn& c, const Fuente& f, const std::string& prefijo) {
+  if (!c.column_exists(f.tabla, f.columna)) return std::nullopt;
+  // Walks the column's index downward from the top of the prefix's range: the
+  // numbers have a fixed width, so the first row whose tail is all digits
+  // (and whose key names the environment) holds the highest number.
+  std::string sql = fmt::format(
+      R"(SELECT SUBSTR({0}, ?3) FROM {1}
+         WHERE {0} >= ?1 AND {0} < ?2 AND SUBSTR({0}, ?3) != '' AND SUBSTR({0}, ?3) NOT GLOB '*[^0-9]*'
+           AND (?4 = '' OR clave_acceso IS NULL OR LENGTH(clave_acceso) < 24 OR SUBSTR(clave_acceso, 24, 1) = ?4)
+         ORDER BY {0} DESC LIMIT 1)",
+      f.columna, f.tabla);
+  // The range's end: the prefix with its last character ("-") raised by one.
+  std::string fin = prefijo;
+  fin.back() = static_cast<char>(fin.back() + 1);
+  auto st = c.prepare(sql);
+  st.bind_all(prefijo, fin, static_cast<int64_t>(prefijo.size() + 1), f.ambiente);
+  if (!st.step()) return std::nullopt;
+  auto cola = st.text(0);
+  // Longer than any counter can reach: not a number this system gave.
+  if (cola.size() > 18) return std::nullopt;
+  return std::stoll(cola);
+}
+
+}  // namespace
+
+std::optional<int64_t> ultimo_numero_emitido(Conn& c, std::string_view est, std::string_view pto,
+                                             std::string_view tipo) {
+  std::string prefijo = fmt::format("{}-{}-", est, pto);
+  std::optional<int64_t> maximo;
+  for (const auto& f : kFuentes) {
+    if (f.tipo != tipo) continue;
+    auto n = ultimo_en(c, f, prefijo);
+    if (n && (!maximo || *n > *maximo)) maximo = n;
+  }
+  return maximo;
+}
+
+}  // namespace pos::numeracion

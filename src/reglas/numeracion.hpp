@@ -6,6 +6,7 @@
 // Database lock, inside the transaction that stores the document, so that a
 // failed save takes no number.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,14 @@ int64_t mayor_nota_venta(Conn& c);
 // across terminals whose sequences overlap (the stored sequence is then
 // raised to it). Throws DbError only from reading the sequence.
 int64_t secuencial_nota_venta(Conn& c, std::string_view est, std::string_view pto);
+
+// The highest number already given to a document counted by the sequence
+// (est, pto, tipo), read from the documents themselves; nothing when none was
+// issued or the type's documents are not kept in this database. Electronic
+// invoices and credit notes are told apart by environment through the digit
+// of their access key; a document without a readable key counts for both
+// environments. Reads through indexes. Throws DbError.
+std::optional<int64_t> ultimo_numero_emitido(Conn& c, std::string_view est, std::string_view pto, std::string_view tipo);
 
 // "<prefijo>-" and the value with leading zeros up to `digitos` digits.
 std::string numero_documento(std::string_view prefijo, int64_t valor, int digitos);

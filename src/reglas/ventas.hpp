@@ -45,6 +45,20 @@
 #define POS_DOCUMENTO_DEL_CIERRE(t) \
   t "tipo_documento IN ('NOTA_VENTA', 'FACTURA') AND COALESCE(" t "tipo_estado, 'COMPLETADA') = 'COMPLETADA'"
 
+// A sale whose lines count as sold products (the best sellers): completed,
+// not voided by either mark. Drafts, quotations, delivery guides and
+// converted documents are not sales of the product. NULL marks (rows from
+// before the columns) read as a completed sale that was not voided.
+#define POS_VENTA_VENDIDA(t)                                                              \
+  "COALESCE(" t "tipo_estado, 'COMPLETADA') = 'COMPLETADA' AND COALESCE(" t "anulada, 0) = 0 AND COALESCE(" t \
+  "estado, '') != 'ANULADA'"
+
+// A line's quantity as kept in the running totals of sold products: whole
+// millionths of a unit, so that adding a sale and taking it off again gives
+// back exactly the total before it (floating-point sums of quantities such as
+// 0.1, which binary cannot hold exactly, would drift).
+#define POS_CANTIDAD_EN_MILLONESIMAS(q) "CAST(ROUND((" q ") * 1000000) AS INTEGER)"
+
 namespace pos::reglas {
 
 // One part of a split payment, as much as the cash rule needs of it.

@@ -90,6 +90,21 @@ uint8_t a_byte(float v) {
   return static_cast<uint8_t>(std::lround(v));
 }
 
+// A pixel of `alfa` opacity laid over white paper: what a picture with
+// transparency looks like once it is stored without an alpha channel (a JPEG),
+// instead of the colour values its transparent pixels happen to carry.
+uint8_t sobre_blanco(uint32_t color, uint32_t alfa) {
+  return static_cast<uint8_t>((color * alfa + 255 * (255 - alfa) + 127) / 255);
+}
+
+// RGB of RGBA pixels (not premultiplied), each laid over white.
+std::vector<uint8_t> rgb_sobre_blanco(const uint8_t* rgba, size_t pixeles) {
+  std::vector<uint8_t> out(pixeles * 3);
+  for (size_t i = 0; i < pixeles; ++i)
+    for (size_t k = 0; k < 3; ++k) out[i * 3 + k] = sobre_blanco(rgba[i * 4 + k], rgba[i * 4 + 3]);
+  return out;
+}
+
 void escribir(void* ctx, void* data, int size) {
   static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), static_cast<size_t>(size));
 }
@@ -108,9 +123,9 @@ Result<ImagenRgb> decodificar_webp(std::string_view bytes) {
   int w = 0, h = 0;
   if (!WebPGetInfo(datos, bytes.size(), &w, &h)) return fail("WebP inválido");
   if (w <= 0 || h <= 0 || static_cast<double>(w) * h > kMaxPixeles) return fail("imagen demasiado grande");
-  uint8_t* px = WebPDecodeRGB(datos, bytes.size(), &w, &h);
+  uint8_t* px = WebPDecodeRGBA(datos, bytes.size(), &w, &h);
   if (!px) return fail("WebP inválido");
-  ImagenRgb img{w, h, std::vector<uint8_t>(px, px + static_cast<size_t>(w) * h * 3)};
+  ImagenRgb img{w, h, rgb_sobre_blanco(px, static_cast<size_t>(w) * h)};
   WebPFree(px);
   return img;
 }
@@ -162,10 +177,13 @@ Result<ImagenRgb> decodificar_tiff(std::string_view bytes) {
   TIFFClose(t);
   ImagenRgb img{static_cast<int>(w), static_cast<int>(h), {}};
   img.pixeles.reserve(rgba.size() * 3);
+  // libtiff hands the colours premultiplied by alpha: over white each one
+  // gains what the pixel lets through.
   for (uint32_t p : rgba) {
-    img.pixeles.push_back(static_cast<uint8_t>(TIFFGetR(p)));
-    img.pixeles.push_back(static_cast<uint8_t>(TIFFGetG(p)));
-    img.pixeles.push_back(static_cast<uint8_t>(TIFFGetB(p)));
+    uint32_t blanco = 255 - TIFFGetA(p);
+    img.pixeles.push_back(static_cast<uint8_t>(std::min<uint32_t>(255, TIFFGetR(p) + blanco)));
+    img.pixeles.push_back(static_cast<uint8_t>(std::min<uint32_t>(255, TIFFGetG(p) + blanco)));
+    img.pixeles.push_back(static_cast<uint8_t>(std::min<uint32_t>(255, TIFFGetB(p) + blanco)));
   }
   return img;
 }
@@ -180,12 +198,12 @@ Result<ImagenRgb> decodificar_imagen(std::string_view bytes) {
   int w = 0, h = 0, comp = 0;
   if (!stbi_info_from_memory(datos, len, &w, &h, &comp)) return fail(stbi_failure_reason());
   if (w <= 0 || h <= 0 || static_cast<double>(w) * h > kMaxPixeles) return fail("imagen demasiado grande");
-  stbi_uc* px = stbi_load_from_memory(datos, len, &w, &h, &comp, 3);
+  stbi_uc* px = stbi_load_from_memory(datos, len, &w, &h, &comp, 4);
   if (!px) return fail(stbi_failure_reason());
   ImagenRgb img;
   img.ancho = w;
   img.alto = h;
-  img.pixeles.assign(px, px + static_cast<size_t>(w) * h * 3);
+  img.pixeles = rgb_sobre_blanco(px, static_cast<size_t>(w) * h);
   stbi_image_free(px);
   return img;
 }

@@ -23,8 +23,8 @@ struct ImagenRgb {
 };
 
 // Decodes PNG, JPEG, GIF (first frame), BMP, TIFF, WebP, TGA, PSD, PNM or HDR bytes,
-// recognising the format from the content, into RGB (alpha dropped). Fails
-// with the decoder's reason.
+// recognising the format from the content, into RGB: a picture with
+// transparency is laid over white. Fails with the decoder's reason.
 Result<ImagenRgb> decodificar_imagen(std::string_view bytes);
 
 // Scales to ancho x alto with a Lanczos filter of window 3 (separable, the

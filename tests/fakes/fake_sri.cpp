@@ -175,6 +175,14 @@ void FakeSri::autorizacion(AccionSri a, int veces) {
   for (int i = 0; i < veces; ++i) autorizacion(a);
 }
 
+void FakeSri::soltar() {
+  {
+    std::lock_guard l(mu_);
+    soltado_ = true;
+  }
+  soltado_cv_.notify_all();
+}
+
 std::vector<PeticionSri> FakeSri::peticiones() const {
   std::lock_guard l(mu_);
   return peticiones_;
@@ -256,7 +264,13 @@ void FakeSri::atender(int fd) {
     peticiones_.push_back(pet);
   }
 
+  if (accion.tipo == AccionSri::Tipo::Retener) {
+    std::unique_lock l(mu_);
+    while (!soltado_ && !parar_) soltado_cv_.wait_for(l, std::chrono::milliseconds(20));
+    accion.tipo = AccionSri::Tipo::Responder;
+  }
   switch (accion.tipo) {
+    case AccionSri::Tipo::Retener:
     case AccionSri::Tipo::Responder: {
       std::string r = "HTTP/1.1 " + std::to_string(accion.estado) + " " + frase(accion.estado) +
                       "\r\nContent-Type: " + accion.content_type +

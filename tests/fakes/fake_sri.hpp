@@ -8,6 +8,7 @@
 //   sri.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
 //   sri.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "123", "2026-...")));
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -24,6 +25,7 @@ struct AccionSri {
     Cortar,         // reads the request and closes without a word
     Demorar,        // reads the request and answers nothing until the client gives up
     CuerpoCortado,  // status and headers, then part of the announced body, then closes
+    Retener,        // reads the request, then answers like Responder once soltar() is called
   };
   Tipo tipo = Tipo::Responder;
   int estado = 200;
@@ -35,6 +37,11 @@ struct AccionSri {
   static AccionSri cortar() { return {Tipo::Cortar}; }
   static AccionSri demorar() { return {Tipo::Demorar}; }
   static AccionSri cuerpo_cortado() { return {Tipo::CuerpoCortado}; }
+  static AccionSri retener(std::string cuerpo) {
+    AccionSri a = responder(std::move(cuerpo));
+    a.tipo = Tipo::Retener;
+    return a;
+  }
 };
 
 struct PeticionSri {
@@ -63,6 +70,9 @@ class FakeSri {
   void recepcion(AccionSri a, int veces);
   void autorizacion(AccionSri a, int veces);
 
+  // Lets every held answer (AccionSri::retener) go, now and from then on.
+  void soltar();
+
   std::vector<PeticionSri> peticiones() const;
   std::size_t peticiones_a(const std::string& ruta) const;
 
@@ -87,6 +97,8 @@ class FakeSri {
   std::atomic<bool> parar_{false};
   std::thread hilo_;
   mutable std::mutex mu_;
+  std::condition_variable soltado_cv_;
+  bool soltado_ = false;
   std::deque<AccionSri> recepcion_, autorizacion_;
   std::vector<PeticionSri> peticiones_;
 };

@@ -79,6 +79,13 @@ export interface AnularVentaArgs {
   efectivoDevuelto?: boolean | null;
 }
 
+export interface AprenderPlacaChoferArgs {
+  placa: string;
+  chofer: string;
+  transportistaRuc?: string | null;
+  transportistaNombre?: string | null;
+}
+
 export interface BuscarClientesArgs {
   termino: string;
 }
@@ -107,8 +114,23 @@ export interface Caja {
   observacion?: string | null;
 }
 
+export interface CambiarAmbienteSriArgs {
+  ambiente: string;
+}
+
+export interface CambiarEstadoGuiaArgs {
+  guiaId: number;
+  nuevoEstado: string;
+  itemsRecibidos?: ItemRecibido[] | null;
+}
+
 export interface CambiarPasswordArgs {
   usuarioId: number;
+  password: string;
+}
+
+export interface CargarCertificadoSriArgs {
+  p12Path: string;
   password: string;
 }
 
@@ -226,6 +248,16 @@ export interface ConsultarIdentificacionArgs {
   identificacion: string;
 }
 
+export interface ConvertirGuiaAVentaArgs {
+  guiaId: number;
+  formaPago: string;
+  montoRecibido: number;
+  esFiado?: boolean | null;
+  bancoId?: number | null;
+  referenciaPago?: string | null;
+  itemsOverride?: ItemOverride[] | null;
+}
+
 export interface CrearCategoriaArgs {
   categoria: Categoria;
 }
@@ -236,6 +268,12 @@ export interface CrearCategoriaClienteArgs {
 
 export interface CrearClienteArgs {
   cliente: Cliente;
+}
+
+export interface CrearDevolucionInternaArgs {
+  ventaId: number;
+  motivo: string;
+  items: unknown[];
 }
 
 export interface CrearEstablecimientoArgs {
@@ -265,26 +303,6 @@ export interface CrearUsuarioArgs {
   usuario: NuevoUsuario;
 }
 
-export interface DepositoEnTransito {
-  banco_id?: number | null;
-  banco_nombre?: string | null;
-  caja_id: number;
-  comprobante_imagen?: string | null;
-  fecha: string;
-  id: number;
-  monto: number;
-  motivo: string;
-  referencia?: string | null;
-  tipo: string;
-  usuario: string;
-  usuario_id?: number | null;
-}
-
-export interface DepositoRegistrado {
-  estado: string;
-  id: number;
-}
-
 export interface DescuadresPorUsuario {
   usuario: string;
   total_cierres_descuadrados: number;
@@ -293,27 +311,16 @@ export interface DescuadresPorUsuario {
   total_sobrantes: number;
 }
 
+export interface DetalleLoteSri {
+  venta_id: number;
+  numero: string;
+  exito: boolean;
+  mensaje: string;
+  clave_acceso?: string | null;
+}
+
 export interface DevolverSerieArgs {
   serieId: number;
-}
-
-export interface DireccionCliente {
-  id: number;
-  direccion: string;
-  etiqueta?: string | null;
-  contacto_nombre?: string | null;
-  contacto_telefono?: string | null;
-  referencia?: string | null;
-}
-
-export interface DocumentoReciente {
-  id: number;
-  numero: string;
-  tipo_estado: string;
-  tipo_documento: string;
-  cliente_nombre?: string | null;
-  total: number;
-  fecha: string;
 }
 
 export interface EliminarBorradorArgs {
@@ -354,6 +361,16 @@ export interface EliminarUsuarioArgs {
   id: number;
 }
 
+export interface EmitirFacturaSriArgs {
+  ventaId: number;
+  formaPagoCreditoSri?: string | null;
+}
+
+export interface EmitirFacturasLoteSriArgs {
+  ventaIds: number[];
+  formaPagoCreditoSri?: string | null;
+}
+
 export interface EstablecerListaDefaultArgs {
   id: number;
 }
@@ -368,16 +385,15 @@ export interface Establecimiento {
   activo: boolean;
 }
 
-export interface EventoCaja {
-  id: number;
-  evento: string;
-  usuario?: string | null;
-  usuario_id?: number | null;
-  valor_anterior?: string | null;
-  valor_nuevo?: string | null;
-  motivo?: string | null;
-  metadatos?: string | null;
-  timestamp: string;
+export interface EstadoSri {
+  certificado_cargado: boolean;
+  modulo_activo: boolean;
+  ambiente: string;
+  firma_nombre?: string | null;
+  firma_vencimiento?: string | null;
+  firma_dias_restantes?: number | null;
+  ultimo_secuencial_factura?: number | null;
+  ultimo_secuencial_nc?: number | null;
 }
 
 export interface GuardarBorradorArgs {
@@ -409,6 +425,10 @@ export interface GuardarDireccionClienteArgs {
   etiqueta?: string | null;
 }
 
+export interface GuardarGuiaRemisionArgs {
+  venta: NuevaVenta;
+}
+
 export interface GuardarImagenProductoB64Args {
   id: number;
   base64: string;
@@ -427,6 +447,43 @@ export interface GuardarPresentacionesProductoArgs {
 export interface GuardarUnidadesProductoArgs {
   productoId: number;
   unidades: unknown[];
+}
+
+export interface GuardarVehiculoArgs {
+  placa: string;
+  descripcion?: string | null;
+}
+
+export interface GuiaCambiarDespachoArgs {
+  guiaId: number;
+  nuevoEstado: string;
+  observacion?: string | null;
+}
+
+export interface GuiaDatosSri {
+  transportista?: string | null;
+  ruc_transportista?: string | null;
+  tipo_id_transportista?: string | null;
+  dir_partida?: string | null;
+  fecha_inicio_transporte?: string | null;
+  fecha_fin_transporte?: string | null;
+  motivo_traslado?: string | null;
+  ruta?: string | null;
+  cod_doc_sustento?: string | null;
+  num_doc_sustento?: string | null;
+  num_aut_sustento?: string | null;
+  fecha_emision_sustento?: string | null;
+  placa?: string | null;
+  direccion_destino?: string | null;
+}
+
+export interface GuiaGuardarDatosSriArgs {
+  guiaId: number;
+  datos: GuiaDatosSri;
+}
+
+export interface GuiaObtenerDatosSriArgs {
+  guiaId: number;
 }
 
 export interface HistorialDescuadres {
@@ -449,6 +506,10 @@ export interface ImportarClientesExcelArgs {
 
 export interface ImportarProductosExcelArgs {
   archivoBytes: number[];
+}
+
+export interface ImprimirGuiaRemisionPdfArgs {
+  ventaId: number;
 }
 
 export interface ImprimirReporteCajaArgs {
@@ -476,19 +537,22 @@ export interface InfoComboResumenArgs {
   productoId: number;
 }
 
-export interface IngresoRegistrado {
-  fecha: string;
-  id: number;
-  monto: number;
-  motivo: string;
-  tipo: string;
-  usuario: string;
-}
-
 export interface IniciarSesionArgs {
   pin: string;
   password?: string | null;
   usuarioId?: number | null;
+}
+
+export interface ItemOverride {
+  producto_id: number;
+  precio_unitario: number;
+  descuento: number;
+  cantidad?: number | null;
+}
+
+export interface ItemRecibido {
+  producto_id: number;
+  cantidad: number;
 }
 
 export interface LeerImagenArchivoArgs {
@@ -523,8 +587,25 @@ export interface ListarEventosCajaArgs {
   cajaId: number;
 }
 
+export interface ListarGuiasRemisionArgs {
+  fechaDesde?: string | null;
+  fechaHasta?: string | null;
+  clienteId?: number | null;
+  estado?: string | null;
+}
+
 export interface ListarLotesProductoArgs {
   productoId: number;
+}
+
+export interface ListarNotasCreditoArgs {
+  fechaDesde: string;
+  fechaHasta: string;
+  estado?: string | null;
+}
+
+export interface ListarNotasCreditoDiaArgs {
+  fecha: string;
 }
 
 export interface ListarPagosVentaArgs {
@@ -582,20 +663,29 @@ export interface MarcarSerieVendidaArgs {
   clienteNombre?: string | null;
 }
 
-export interface MovimientoCaja {
-  banco_id?: number | null;
-  banco_nombre?: string | null;
-  caja_id: number;
-  comprobante_imagen?: string | null;
-  estado: string;
-  fecha: string;
+export interface NotaCredito {
   id: number;
-  monto: number;
+  numero: string;
+  venta_id: number;
+  factura_numero: string;
   motivo: string;
-  referencia?: string | null;
-  tipo: string;
-  usuario: string;
-  usuario_id?: number | null;
+  total: number;
+  fecha: string;
+  estado_sri: string;
+  autorizacion_sri?: string | null;
+  clave_acceso?: string | null;
+  numero_factura_nc?: string | null;
+}
+
+export interface NotificacionArgs {
+  ventaId: number;
+  email: string;
+}
+
+export interface NuevaNotaCredito {
+  venta_id: number;
+  motivo: string;
+  items: VentaDetalle[];
 }
 
 export interface NuevaVenta {
@@ -625,6 +715,10 @@ export interface NuevoUsuario {
   permisos?: string | null;
 }
 
+export interface ObtenerNotaCreditoArgs {
+  ncId: number;
+}
+
 export interface ObtenerPreciosProductoArgs {
   productoId: number;
 }
@@ -650,22 +744,10 @@ export interface PagoMixto {
   banco_nombre?: string | null;
 }
 
-export interface PrecioListaProducto {
-  lista_precio_id: number;
-  lista_nombre: string;
-  precio: number;
-}
-
 export interface PrecioProducto {
   lista_precio_id: number;
   producto_id: number;
   precio: number;
-}
-
-export interface PresentacionUnica {
-  nombre: string;
-  factor: number;
-  usos: number;
 }
 
 export interface ProbarConexionServidorArgs {
@@ -709,44 +791,6 @@ export interface ProductoPresentacion {
   orden?: number;
 }
 
-export interface ProductoResumen {
-  id: number;
-  codigo?: string | null;
-  codigo_barras?: string | null;
-  nombre: string;
-  precio_venta: number;
-  precio_costo: number;
-  precio_minimo: number;
-  iva_porcentaje: number;
-  incluye_iva: boolean;
-  stock_actual: number;
-  stock_minimo: number;
-  categoria_nombre?: string | null;
-  precio_lista?: number | null;
-  tiene_imagen: boolean;
-  es_servicio: boolean;
-  no_controla_stock: boolean;
-}
-
-export interface ProductoTactil {
-  id: number;
-  nombre: string;
-  precio_venta: number;
-  iva_porcentaje: number;
-  incluye_iva: boolean;
-  stock_actual: number;
-  categoria_id?: number | null;
-  categoria_nombre?: string | null;
-  imagen?: string | null;
-  es_servicio: boolean;
-  no_controla_stock: boolean;
-  tipo_producto: string;
-  stock_combo?: number | null;
-  descripcion?: string | null;
-  codigo?: string | null;
-  codigo_barras?: string | null;
-}
-
 export interface ProductosMasVendidosArgs {
   limite: number;
 }
@@ -782,6 +826,10 @@ export interface RegistrarLoteCaducidadArgs {
   fechaElaboracion?: string | null;
 }
 
+export interface RegistrarNotaCreditoArgs {
+  nota: NuevaNotaCredito;
+}
+
 export interface RegistrarRetiroArgs {
   monto: number;
   motivo: string;
@@ -812,6 +860,24 @@ export interface ResolverPrecioProductoArgs {
   clienteId?: number | null;
 }
 
+export interface ResultadoEmisionSri {
+  exito: boolean;
+  estado_sri: string;
+  clave_acceso?: string | null;
+  numero_autorizacion?: string | null;
+  fecha_autorizacion?: string | null;
+  mensaje: string;
+  numero_factura?: string | null;
+}
+
+export interface ResultadoLoteSri {
+  total: number;
+  exitosas: number;
+  fallidas: number;
+  pendientes: number;
+  detalles: DetalleLoteSri[];
+}
+
 export interface ResumenCaja {
   caja: Caja;
   total_ventas: number;
@@ -834,41 +900,28 @@ export interface ResumenDiario {
   num_notas_credito: number;
 }
 
-export interface RetiroRegistrado {
-  estado: string;
-  fecha: string;
-  id: number;
-  monto: number;
-  motivo: string;
-  usuario: string;
+export interface ResumenGuias {
+  abiertas: number;
+  cerradas: number;
+  total_pendiente: number;
+  total_cerrado: number;
+}
+
+export interface ResumenGuiasRemisionArgs {
+  fechaDesde: string;
+  fechaHasta: string;
+}
+
+export interface RideNcArgs {
+  ncId: number;
+}
+
+export interface RideVentaArgs {
+  ventaId: number;
 }
 
 export interface SeriesDisponiblesArgs {
   productoId: number;
-}
-
-export interface SeriesRegistradas {
-  insertados: number;
-  duplicados: number;
-}
-
-export interface SesionCajaHistorial {
-  id: number;
-  fecha_apertura?: string | null;
-  fecha_cierre?: string | null;
-  monto_inicial: number;
-  monto_ventas: number;
-  monto_esperado: number;
-  monto_real?: number | null;
-  diferencia?: number | null;
-  estado: string;
-  usuario_apertura?: string | null;
-  usuario_id?: number | null;
-  usuario_cierre?: string | null;
-  observacion?: string | null;
-  motivo_descuadre?: string | null;
-  motivo_diferencia_apertura?: string | null;
-  caja_anterior_id?: number | null;
 }
 
 export interface SesionConPermisos {
@@ -881,6 +934,14 @@ export interface SesionConPermisos {
 
 export interface StockComboArgs {
   productoPadreId: number;
+}
+
+export interface SugerirPorChoferArgs {
+  chofer: string;
+}
+
+export interface SugerirPorPlacaArgs {
+  placa: string;
 }
 
 export interface UltimoCierre {
@@ -963,6 +1024,12 @@ export interface VentaDetalle {
   cantidad_presentacion?: number | null;
 }
 
+export interface VentasSinAutorizarArgs {
+  fechaDesde: string;
+  fechaHasta: string;
+  incluirRechazadas: boolean;
+}
+
 export interface VerificarAnulacionArgs {
   ventaId: number;
 }
@@ -977,114 +1044,141 @@ export interface VerificarUpdateCanalArgs {
 
 export interface Comandos {
   abrir_caja: { args: AbrirCajaArgs; result: Caja };
-  activar_demo: { args: SinArgs; result: null };
-  actualizar_categoria: { args: ActualizarCategoriaArgs; result: null };
-  actualizar_categoria_cliente: { args: ActualizarCategoriaClienteArgs; result: null };
-  actualizar_cliente: { args: ActualizarClienteArgs; result: null };
-  actualizar_establecimiento: { args: ActualizarEstablecimientoArgs; result: null };
-  actualizar_lista_precio: { args: ActualizarListaPrecioArgs; result: null };
-  actualizar_producto: { args: ActualizarProductoArgs; result: null };
-  actualizar_punto_emision: { args: ActualizarPuntoEmisionArgs; result: null };
-  actualizar_secuencial: { args: ActualizarSecuencialArgs; result: null };
-  actualizar_tipo_unidad: { args: ActualizarTipoUnidadArgs; result: null };
+  activar_demo: { args: SinArgs; result: unknown };
+  actualizar_categoria: { args: ActualizarCategoriaArgs; result: unknown };
+  actualizar_categoria_cliente: { args: ActualizarCategoriaClienteArgs; result: unknown };
+  actualizar_cliente: { args: ActualizarClienteArgs; result: unknown };
+  actualizar_establecimiento: { args: ActualizarEstablecimientoArgs; result: unknown };
+  actualizar_lista_precio: { args: ActualizarListaPrecioArgs; result: unknown };
+  actualizar_producto: { args: ActualizarProductoArgs; result: unknown };
+  actualizar_punto_emision: { args: ActualizarPuntoEmisionArgs; result: unknown };
+  actualizar_secuencial: { args: ActualizarSecuencialArgs; result: unknown };
+  actualizar_tipo_unidad: { args: ActualizarTipoUnidadArgs; result: unknown };
   actualizar_usuario: { args: ActualizarUsuarioArgs; result: Usuario };
-  ajustar_cantidad_lote: { args: AjustarCantidadLoteArgs; result: null };
+  ajustar_cantidad_lote: { args: AjustarCantidadLoteArgs; result: unknown };
   alertas_caducidad: { args: SinArgs; result: unknown };
-  anular_venta: { args: AnularVentaArgs; result: null };
-  buscar_clientes: { args: BuscarClientesArgs; result: Cliente[] };
-  buscar_productos: { args: BuscarProductosArgs; result: ProductoResumen[] };
+  anular_venta: { args: AnularVentaArgs; result: unknown };
+  aprender_placa_chofer: { args: AprenderPlacaChoferArgs; result: unknown };
+  buscar_clientes: { args: BuscarClientesArgs; result: unknown };
+  buscar_productos: { args: BuscarProductosArgs; result: unknown };
   buscar_serie: { args: BuscarSerieArgs; result: unknown };
-  cambiar_password: { args: CambiarPasswordArgs; result: null };
+  cambiar_ambiente_sri: { args: CambiarAmbienteSriArgs; result: unknown };
+  cambiar_estado_guia: { args: CambiarEstadoGuiaArgs; result: unknown };
+  cambiar_password: { args: CambiarPasswordArgs; result: unknown };
+  cargar_certificado_sri: { args: CargarCertificadoSriArgs; result: string };
   cargar_imagen_producto: { args: CargarImagenProductoArgs; result: unknown };
   cargar_logo_negocio: { args: CargarLogoNegocioArgs; result: unknown };
   cerrar_caja: { args: CerrarCajaArgs; result: ResumenCaja };
   cerrar_sesion: { args: SinArgs; result: null };
-  confirmar_deposito: { args: ConfirmarDepositoArgs; result: null };
+  confirmar_deposito: { args: ConfirmarDepositoArgs; result: unknown };
   consultar_identificacion: { args: ConsultarIdentificacionArgs; result: unknown };
-  crear_categoria: { args: CrearCategoriaArgs; result: number };
+  convertir_guia_a_venta: { args: ConvertirGuiaAVentaArgs; result: VentaCompleta };
+  crear_categoria: { args: CrearCategoriaArgs; result: unknown };
   crear_categoria_cliente: { args: CrearCategoriaClienteArgs; result: unknown };
-  crear_cliente: { args: CrearClienteArgs; result: number };
+  crear_cliente: { args: CrearClienteArgs; result: unknown };
+  crear_devolucion_interna: { args: CrearDevolucionInternaArgs; result: unknown };
   crear_establecimiento: { args: CrearEstablecimientoArgs; result: Establecimiento };
-  crear_lista_precio: { args: CrearListaPrecioArgs; result: number };
+  crear_lista_precio: { args: CrearListaPrecioArgs; result: unknown };
   crear_producto: { args: CrearProductoArgs; result: unknown };
   crear_punto_emision: { args: CrearPuntoEmisionArgs; result: PuntoEmision };
-  crear_tipo_unidad: { args: CrearTipoUnidadArgs; result: number };
+  crear_tipo_unidad: { args: CrearTipoUnidadArgs; result: unknown };
   crear_usuario: { args: CrearUsuarioArgs; result: Usuario };
-  devolver_serie: { args: DevolverSerieArgs; result: null };
-  eliminar_borrador: { args: EliminarBorradorArgs; result: null };
+  devolver_serie: { args: DevolverSerieArgs; result: unknown };
+  eliminar_borrador: { args: EliminarBorradorArgs; result: unknown };
   eliminar_categoria: { args: EliminarCategoriaArgs; result: unknown };
-  eliminar_categoria_cliente: { args: EliminarCategoriaClienteArgs; result: null };
-  eliminar_direccion_cliente: { args: EliminarDireccionClienteArgs; result: null };
-  eliminar_imagen_producto: { args: EliminarImagenProductoArgs; result: null };
+  eliminar_categoria_cliente: { args: EliminarCategoriaClienteArgs; result: unknown };
+  eliminar_direccion_cliente: { args: EliminarDireccionClienteArgs; result: unknown };
+  eliminar_imagen_producto: { args: EliminarImagenProductoArgs; result: unknown };
   eliminar_logo_negocio: { args: SinArgs; result: unknown };
-  eliminar_lote_caducidad: { args: EliminarLoteCaducidadArgs; result: null };
-  eliminar_producto: { args: EliminarProductoArgs; result: null };
-  eliminar_tipo_unidad: { args: EliminarTipoUnidadArgs; result: null };
-  eliminar_usuario: { args: EliminarUsuarioArgs; result: null };
+  eliminar_lote_caducidad: { args: EliminarLoteCaducidadArgs; result: unknown };
+  eliminar_producto: { args: EliminarProductoArgs; result: unknown };
+  eliminar_tipo_unidad: { args: EliminarTipoUnidadArgs; result: unknown };
+  eliminar_usuario: { args: EliminarUsuarioArgs; result: unknown };
+  emitir_factura_sri: { args: EmitirFacturaSriArgs; result: ResultadoEmisionSri };
+  emitir_facturas_lote_sri: { args: EmitirFacturasLoteSriArgs; result: ResultadoLoteSri };
+  enviar_notificacion_sri: { args: NotificacionArgs; result: string };
   es_demo: { args: SinArgs; result: boolean };
-  establecer_lista_default: { args: EstablecerListaDefaultArgs; result: null };
+  establecer_lista_default: { args: EstablecerListaDefaultArgs; result: unknown };
   exportar_clientes_excel: { args: SinArgs; result: unknown };
   exportar_plantilla_clientes: { args: SinArgs; result: unknown };
   exportar_plantilla_productos: { args: SinArgs; result: unknown };
   exportar_productos_excel: { args: SinArgs; result: unknown };
+  generar_ride_nc_pdf: { args: RideNcArgs; result: string };
+  generar_ride_pdf: { args: RideVentaArgs; result: string };
   generar_token_servidor: { args: SinArgs; result: unknown };
   guardar_borrador: { args: GuardarBorradorArgs; result: unknown };
-  guardar_chofer: { args: GuardarChoferArgs; result: null };
-  guardar_combo_estructura: { args: GuardarComboEstructuraArgs; result: null };
+  guardar_chofer: { args: GuardarChoferArgs; result: unknown };
+  guardar_combo_estructura: { args: GuardarComboEstructuraArgs; result: unknown };
   guardar_config: { args: GuardarConfigArgs; result: null };
   guardar_cotizacion: { args: GuardarCotizacionArgs; result: unknown };
   guardar_direccion_cliente: { args: GuardarDireccionClienteArgs; result: unknown };
+  guardar_guia_remision: { args: GuardarGuiaRemisionArgs; result: VentaCompleta };
   guardar_imagen_producto_b64: { args: GuardarImagenProductoB64Args; result: unknown };
-  guardar_precios_producto: { args: GuardarPreciosProductoArgs; result: null };
-  guardar_presentaciones_producto: { args: GuardarPresentacionesProductoArgs; result: ProductoPresentacion[] };
+  guardar_precios_producto: { args: GuardarPreciosProductoArgs; result: unknown };
+  guardar_presentaciones_producto: { args: GuardarPresentacionesProductoArgs; result: unknown };
   guardar_unidades_producto: { args: GuardarUnidadesProductoArgs; result: unknown };
+  guardar_vehiculo: { args: GuardarVehiculoArgs; result: unknown };
+  guia_cambiar_despacho: { args: GuiaCambiarDespachoArgs; result: unknown };
+  guia_guardar_datos_sri: { args: GuiaGuardarDatosSriArgs; result: unknown };
+  guia_obtener_datos_sri: { args: GuiaObtenerDatosSriArgs; result: unknown };
   historial_descuadres_caja: { args: HistorialDescuadresCajaArgs; result: HistorialDescuadres };
   importar_clientes_excel: { args: ImportarClientesExcelArgs; result: unknown };
   importar_productos_excel: { args: ImportarProductosExcelArgs; result: unknown };
+  imprimir_guia_remision_pdf: { args: ImprimirGuiaRemisionPdfArgs; result: unknown };
   imprimir_reporte_caja: { args: ImprimirReporteCajaArgs; result: unknown };
   imprimir_reporte_caja_pdf: { args: ImprimirReporteCajaPdfArgs; result: unknown };
+  imprimir_ride: { args: RideVentaArgs; result: string };
   imprimir_ticket: { args: ImprimirTicketArgs; result: unknown };
   imprimir_ticket_nc: { args: ImprimirTicketNcArgs; result: unknown };
   imprimir_ticket_pdf: { args: ImprimirTicketPdfArgs; result: unknown };
   info_combo_resumen: { args: InfoComboResumenArgs; result: unknown };
   iniciar_sesion: { args: IniciarSesionArgs; result: SesionConPermisos };
   leer_imagen_archivo: { args: LeerImagenArchivoArgs; result: unknown };
-  listar_categorias: { args: SinArgs; result: Categoria[] };
-  listar_categorias_clientes: { args: SinArgs; result: CategoriaCliente[] };
+  listar_categorias: { args: SinArgs; result: unknown };
+  listar_categorias_clientes: { args: SinArgs; result: unknown };
   listar_choferes: { args: SinArgs; result: unknown };
-  listar_clientes: { args: SinArgs; result: Cliente[] };
-  listar_combo_componentes: { args: ListarComboComponentesArgs; result: ComboComponente[] };
-  listar_combo_grupos: { args: ListarComboGruposArgs; result: ComboGrupo[] };
-  listar_depositos_en_transito: { args: SinArgs; result: DepositoEnTransito[] };
-  listar_direcciones_cliente: { args: ListarDireccionesClienteArgs; result: DireccionCliente[] };
-  listar_documentos_recientes: { args: ListarDocumentosRecientesArgs; result: DocumentoReciente[] };
+  listar_clientes: { args: SinArgs; result: unknown };
+  listar_combo_componentes: { args: ListarComboComponentesArgs; result: unknown };
+  listar_combo_grupos: { args: ListarComboGruposArgs; result: unknown };
+  listar_depositos_en_transito: { args: SinArgs; result: unknown };
+  listar_direcciones_cliente: { args: ListarDireccionesClienteArgs; result: unknown };
+  listar_documentos_recientes: { args: ListarDocumentosRecientesArgs; result: unknown };
   listar_establecimientos: { args: SinArgs; result: Establecimiento[] };
-  listar_eventos_caja: { args: ListarEventosCajaArgs; result: EventoCaja[] };
+  listar_eventos_caja: { args: ListarEventosCajaArgs; result: unknown };
+  listar_guias_remision: { args: ListarGuiasRemisionArgs; result: Venta[] };
   listar_impresoras: { args: SinArgs; result: unknown };
   listar_impresoras_cached: { args: SinArgs; result: unknown };
-  listar_listas_precios: { args: SinArgs; result: ListaPrecio[] };
+  listar_listas_precios: { args: SinArgs; result: unknown };
   listar_lotes_producto: { args: ListarLotesProductoArgs; result: unknown };
+  listar_notas_credito: { args: ListarNotasCreditoArgs; result: unknown };
+  listar_notas_credito_dia: { args: ListarNotasCreditoDiaArgs; result: NotaCredito[] };
+  listar_notas_credito_sesion_caja: { args: SinArgs; result: NotaCredito[] };
   listar_pagos_venta: { args: ListarPagosVentaArgs; result: unknown };
-  listar_presentaciones_producto: { args: ListarPresentacionesProductoArgs; result: ProductoPresentacion[] };
-  listar_presentaciones_unicas: { args: SinArgs; result: PresentacionUnica[] };
-  listar_productos: { args: ListarProductosArgs; result: ProductoResumen[] };
-  listar_productos_tactil: { args: SinArgs; result: ProductoTactil[] };
+  listar_presentaciones_producto: { args: ListarPresentacionesProductoArgs; result: unknown };
+  listar_presentaciones_unicas: { args: SinArgs; result: unknown };
+  listar_productos: { args: ListarProductosArgs; result: unknown };
+  listar_productos_tactil: { args: SinArgs; result: unknown };
   listar_puntos_emision: { args: ListarPuntosEmisionArgs; result: PuntoEmision[] };
-  listar_retiros_caja: { args: ListarRetirosCajaArgs; result: MovimientoCaja[] };
+  listar_retiros_caja: { args: ListarRetirosCajaArgs; result: unknown };
   listar_series_producto: { args: ListarSeriesProductoArgs; result: unknown };
-  listar_sesiones_caja: { args: ListarSesionesCajaArgs; result: SesionCajaHistorial[] };
+  listar_sesiones_caja: { args: ListarSesionesCajaArgs; result: unknown };
   listar_tipos_unidad: { args: SinArgs; result: unknown };
   listar_todos_lotes: { args: ListarTodosLotesArgs; result: unknown };
   listar_unidades_producto: { args: ListarUnidadesProductoArgs; result: unknown };
   listar_usuarios: { args: SinArgs; result: Usuario[] };
   listar_usuarios_login: { args: SinArgs; result: [number, string][] };
-  listar_ventas_dia: { args: ListarVentasDiaArgs; result: Venta[] };
-  listar_ventas_sesion_caja: { args: SinArgs; result: Venta[] };
-  marcar_serie_vendida: { args: MarcarSerieVendidaArgs; result: null };
+  listar_vehiculos: { args: SinArgs; result: unknown };
+  listar_ventas_dia: { args: ListarVentasDiaArgs; result: unknown };
+  listar_ventas_sesion_caja: { args: SinArgs; result: unknown };
+  listar_ventas_sin_autorizar: { args: VentasSinAutorizarArgs; result: unknown };
+  marcar_serie_vendida: { args: MarcarSerieVendidaArgs; result: unknown };
   obtener_caja_abierta: { args: SinArgs; result: Caja | null };
   obtener_config: { args: SinArgs; result: Record<string, string> };
+  obtener_emails_pendientes: { args: SinArgs; result: number };
+  obtener_estado_sri: { args: SinArgs; result: EstadoSri };
+  obtener_nota_credito: { args: ObtenerNotaCreditoArgs; result: unknown };
   obtener_permisos_disponibles: { args: SinArgs; result: unknown };
-  obtener_precios_producto: { args: ObtenerPreciosProductoArgs; result: PrecioListaProducto[] };
+  obtener_precios_producto: { args: ObtenerPreciosProductoArgs; result: unknown };
   obtener_producto: { args: ObtenerProductoArgs; result: Producto };
   obtener_resumen_caja: { args: ObtenerResumenCajaArgs; result: unknown };
   obtener_ruta_db: { args: SinArgs; result: string };
@@ -1092,24 +1186,30 @@ export interface Comandos {
   obtener_sesion_actual: { args: SinArgs; result: SesionConPermisos | null };
   obtener_ultimo_cierre: { args: SinArgs; result: UltimoCierre | null };
   obtener_venta: { args: ObtenerVentaArgs; result: VentaCompleta };
+  obtener_xml_firmado: { args: RideVentaArgs; result: string };
   probar_conexion_servidor: { args: ProbarConexionServidorArgs; result: unknown };
+  procesar_emails_pendientes: { args: SinArgs; result: unknown };
   process_restart: { args: SinArgs; result: null };
-  productos_mas_vendidos: { args: ProductosMasVendidosArgs; result: ProductoResumen[] };
+  productos_mas_vendidos: { args: ProductosMasVendidosArgs; result: unknown };
   refrescar_impresoras: { args: SinArgs; result: unknown };
-  registrar_deposito_cierre: { args: RegistrarDepositoCierreArgs; result: DepositoRegistrado };
-  registrar_ingreso_caja: { args: RegistrarIngresoCajaArgs; result: IngresoRegistrado };
-  registrar_lote_caducidad: { args: RegistrarLoteCaducidadArgs; result: number };
-  registrar_retiro: { args: RegistrarRetiroArgs; result: RetiroRegistrado };
-  registrar_series: { args: RegistrarSeriesArgs; result: SeriesRegistradas };
+  registrar_deposito_cierre: { args: RegistrarDepositoCierreArgs; result: unknown };
+  registrar_ingreso_caja: { args: RegistrarIngresoCajaArgs; result: unknown };
+  registrar_lote_caducidad: { args: RegistrarLoteCaducidadArgs; result: unknown };
+  registrar_nota_credito: { args: RegistrarNotaCreditoArgs; result: NotaCredito };
+  registrar_retiro: { args: RegistrarRetiroArgs; result: unknown };
+  registrar_series: { args: RegistrarSeriesArgs; result: unknown };
   registrar_venta: { args: RegistrarVentaArgs; result: unknown };
   reparar_anulacion_venta: { args: RepararAnulacionVentaArgs; result: unknown };
   reparar_fechas_caducidad: { args: SinArgs; result: unknown };
   resetear_base_datos: { args: ResetearBaseDatosArgs; result: unknown };
   resolver_precio_producto: { args: ResolverPrecioProductoArgs; result: unknown };
+  resumen_guias_remision: { args: ResumenGuiasRemisionArgs; result: ResumenGuias };
   resumen_sesion_caja: { args: SinArgs; result: ResumenDiario };
   salir_demo: { args: SinArgs; result: null };
   series_disponibles: { args: SeriesDisponiblesArgs; result: unknown };
   stock_combo: { args: StockComboArgs; result: unknown };
+  sugerir_por_chofer: { args: SugerirPorChoferArgs; result: unknown };
+  sugerir_por_placa: { args: SugerirPorPlacaArgs; result: unknown };
   updater_check: { args: SinArgs; result: ActualizacionDisponible | null };
   updater_download_and_install: { args: SinArgs; result: null };
   verificar_anulacion: { args: VerificarAnulacionArgs; result: unknown };

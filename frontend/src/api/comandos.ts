@@ -21,11 +21,26 @@ export type EventoDescarga =
   | { event: 'Progress'; data: { chunkLength: number } }
   | { event: 'Finished' };
 
-// The client terminal's offline queue is planned but not built in the back
-// end yet; its entries go once the commands are declared there.
+// A bank account for transfer payments.
+export interface CuentaBanco {
+  id?: number | null;
+  nombre: string;
+  tipo_cuenta?: string | null;
+  numero_cuenta?: string | null;
+  titular?: string | null;
+  activa: boolean;
+}
+
+// Commands the page calls that the back end does not declare yet (the client
+// terminal's offline queue, bank accounts, the signing certificate); each
+// entry goes once its command is declared there.
 interface ComandosPlaneados {
   encolar_operacion: { args: { comando: string; paramsJson: string }; result: number };
   contar_cola_offline: { args: SinArgs; result: number };
+  listar_cuentas_banco: { args: SinArgs; result: CuentaBanco[] };
+  crear_cuenta_banco: { args: { cuenta: CuentaBanco }; result: unknown };
+  actualizar_cuenta_banco: { args: { id: number; cuenta: CuentaBanco }; result: unknown };
+  desactivar_cuenta_banco: { args: { id: number }; result: unknown };
 }
 
 export interface Comandos extends ComandosDeclarados, ComandosPlaneados {}

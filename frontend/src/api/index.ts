@@ -2,6 +2,7 @@
 // screen imports what it needs from here.
 export { configurarModoRed, enModoCliente, invokeLocal, smartInvoke } from '../bridge';
 export * from './actualizador';
+export * from './ajustes';
 export * from './comandos';
 export * from './config';
 export * from './demo';

@@ -24,7 +24,7 @@ import {
   Wrench,
   type LucideIcon,
 } from 'lucide-react';
-import type { ComponentType, LazyExoticComponent } from 'react';
+import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 
 // Who may do something: every signed-in user, administrators only, or
 // whoever holds any one of the listed permission keys.
@@ -78,7 +78,15 @@ export interface Pantalla {
 // In side-bar order within each group.
 export const PANTALLAS: readonly Pantalla[] = [
   { path: '/', acceso: 'todos', titulo: 'Inicio', icono: '🏠', menu: { grupo: 'principal', icono: House } },
-  { path: '/pos', acceso: 'todos', titulo: 'Venta', icono: '🛒', tecla: 'F1', menu: { grupo: 'ventas', icono: ShoppingCart } },
+  {
+    path: '/pos',
+    acceso: 'todos',
+    titulo: 'Venta',
+    icono: '🛒',
+    tecla: 'F1',
+    menu: { grupo: 'ventas', icono: ShoppingCart },
+    componente: lazy(() => import('../screens/PuntoDeVenta/PuntoDeVentaPage')),
+  },
   { path: '/caja', acceso: 'todos', titulo: 'Caja', icono: '💵', tecla: 'F5' },
   { path: '/ventas', acceso: 'todos', titulo: 'Ventas', icono: '🧾', tecla: 'F4', menu: { grupo: 'ventas', icono: Receipt } },
   { path: '/cuentas', acceso: 'todos', titulo: 'Cobrar', icono: '💰', tecla: 'F8', menu: { grupo: 'ventas', icono: HandCoins } },
@@ -184,5 +192,13 @@ export const PANTALLAS: readonly Pantalla[] = [
     menu: { grupo: 'analitica', icono: ChartNoAxesCombined },
   },
   { path: '/config-mesas', acceso: 'admin', titulo: 'Config Mesas', icono: '⚙', encabezado: 'Configuración de Mesas' },
-  { path: '/config', acceso: 'admin', titulo: 'Configuración', icono: '⚙', tecla: 'F6', teclaSalvoCajero: true },
+  {
+    path: '/config',
+    acceso: 'admin',
+    titulo: 'Configuración',
+    icono: '⚙',
+    tecla: 'F6',
+    teclaSalvoCajero: true,
+    componente: lazy(() => import('../screens/Configuracion/Configuracion')),
+  },
 ];

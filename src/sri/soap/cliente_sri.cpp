@@ -172,7 +172,7 @@ ServiciosSri servicios_sri_de_config(Conn& c, const std::filesystem::path& carpe
 }
 
 Result<RespuestaSri> enviar_comprobante_sri(const ServiciosSri& s, std::string_view xml_firmado,
-                                            std::string_view clave, std::string_view ambiente) {
+                                            std::string_view clave, std::string_view ambiente, bool reenvio) {
   const auto carpeta_log = s.carpeta_log.empty() ? carpeta_datos() : s.carpeta_log;
   auto log = [&](std::string_view m) { escribir_log_sri(carpeta_log, m); };
   auto esperar = [&](int seg) {
@@ -233,8 +233,9 @@ Result<RespuestaSri> enviar_comprobante_sri(const ServiciosSri& s, std::string_v
   if (estado != "RECIBIDA") {
     const std::string identificador = extraer_valor_tag_xml(*cuerpo, "identificador").value_or("");
     // 70: the key is being processed. 43 (key already registered) right after
-    // a try whose answer was lost is that very try having arrived.
-    bool ya_recibido = identificador == "70" || (identificador == "43" && posible_entrega);
+    // a try whose answer was lost, or on a resend, is that earlier try having
+    // arrived.
+    bool ya_recibido = identificador == "70" || (identificador == "43" && (posible_entrega || reenvio));
     if (!ya_recibido) {
       std::vector<std::string> partes;
       if (!identificador.empty()) partes.push_back("Error " + identificador);

@@ -56,9 +56,12 @@ ServiciosSri servicios_sri_de_config(Conn& c, const std::filesystem::path& carpe
 // an answer; an error text means the document certainly did not reach the
 // authority. Once it may have reached it (received, or a reply lost after the
 // request went out), a failure gives estado "EN_PROCESO" instead, never an
-// error. Blocks the calling thread; holds no lock.
+// error. `reenvio` says the same document was sent before under this key, so
+// "key already registered" (43) means it is with the authority and its
+// authorisation is polled. Blocks the calling thread; holds no lock.
 Result<RespuestaSri> enviar_comprobante_sri(const ServiciosSri& s, std::string_view xml_firmado,
-                                            std::string_view clave_acceso, std::string_view ambiente);
+                                            std::string_view clave_acceso, std::string_view ambiente,
+                                            bool reenvio = false);
 
 // Asks once what became of the document with this access key. Fails with
 // "Error consultando autorizacion SRI: {}" or "Error leyendo respuesta: {}"

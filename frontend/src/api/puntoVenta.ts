@@ -1,0 +1,233 @@
+// The commands of the sale screen: products to sell, customers, prices,
+// registration, drafts and quotations, tickets and invoice emission, with the
+// records the screen reads from their replies.
+import { invokeLocal, smartInvoke, type Opciones } from '../bridge';
+import type { Cliente, NuevaVenta, Producto, VentaCompleta } from './comandos.gen';
+
+export type { Cliente, NuevaVenta, VentaCompleta };
+
+// Commands whose declarations the command map does not carry yet (areas still
+// being built): they go over the same bridge by name, and their error text,
+// such as the back end's "Command … not found", reaches the user unchanged.
+function llamar<T>(nombre: string, args: Record<string, unknown> = {}, local = false): Promise<T> {
+  const f = (local ? invokeLocal : smartInvoke) as unknown as (n: string, a: unknown) => Promise<unknown>;
+  return f(nombre, args) as Promise<T>;
+}
+
+// ---------------------------------------------------------------- products
+
+// A search result (buscar_productos).
+export interface ProductoBusqueda {
+  id: number;
+  codigo?: string | null;
+  codigo_barras?: string | null;
+  nombre: string;
+  precio_venta: number;
+  precio_minimo?: number | null;
+  precio_lista?: number | null;
+  iva_porcentaje: number;
+  incluye_iva?: boolean | null;
+  stock_actual?: number | null;
+  es_servicio?: boolean;
+  no_controla_stock?: boolean;
+}
+
+// A tile of the touch grid (listar_productos_tactil).
+export interface ProductoTactil {
+  id: number;
+  nombre: string;
+  precio_venta: number;
+  iva_porcentaje: number;
+  incluye_iva?: boolean | null;
+  stock_actual?: number | null;
+  categoria_id?: number | null;
+  categoria_nombre?: string | null;
+  imagen?: string | null;
+  es_servicio?: boolean;
+  no_controla_stock?: boolean;
+  tipo_producto?: string;
+  descripcion?: string | null;
+  codigo?: string | null;
+  codigo_barras?: string | null;
+  stock_combo?: number | null;
+}
+
+export interface CategoriaProducto {
+  id: number;
+  nombre: string;
+}
+
+export interface PresentacionVenta {
+  id: number;
+  nombre: string;
+  abreviatura?: string | null;
+  factor: number;
+  precio: number;
+}
+
+export interface LoteVenta {
+  id: number;
+  lote?: string | null;
+  fecha_caducidad: string;
+  fecha_elaboracion?: string | null;
+  cantidad: number;
+}
+
+export interface ComboGrupoVenta {
+  id: number;
+  nombre: string;
+  minimo: number;
+  maximo: number;
+}
+
+export interface ComboComponenteVenta {
+  id?: number | null;
+  producto_hijo_id: number;
+  grupo_id?: number | null;
+  cantidad: number;
+  precio_extra?: number;
+  etiqueta?: string | null;
+  hijo_nombre?: string | null;
+  hijo_codigo?: string | null;
+  hijo_unidad_medida?: string | null;
+  hijo_stock_actual?: number | null;
+  hijo_es_servicio?: boolean | null;
+}
+
+export interface PrecioListaVenta {
+  lista_precio_id: number;
+  lista_nombre: string;
+  precio: number;
+}
+
+export interface ListaPrecios {
+  id: number;
+  nombre: string;
+  es_default: boolean;
+  activo: boolean;
+}
+
+export const buscarProductos = (termino: string, listaPrecioId: number | null, opciones?: Opciones) =>
+  smartInvoke('buscar_productos', { termino, listaPrecioId }, opciones) as Promise<ProductoBusqueda[]>;
+export const listarProductosTactil = () => smartInvoke('listar_productos_tactil') as Promise<ProductoTactil[]>;
+export const listarCategorias = () => smartInvoke('listar_categorias') as Promise<CategoriaProducto[]>;
+export const obtenerProducto = (id: number): Promise<Producto> => smartInvoke('obtener_producto', { id });
+export const listarUnidadesProducto = (productoId: number) =>
+  smartInvoke('listar_unidades_producto', { productoId }) as Promise<PresentacionVenta[]>;
+export const listarLotesProducto = (productoId: number) =>
+  smartInvoke('listar_lotes_producto', { productoId }) as Promise<LoteVenta[]>;
+export const listarComboGrupos = (productoPadreId: number) =>
+  smartInvoke('listar_combo_grupos', { productoPadreId }) as Promise<ComboGrupoVenta[]>;
+export const listarComboComponentes = (productoPadreId: number) =>
+  smartInvoke('listar_combo_componentes', { productoPadreId }) as Promise<ComboComponenteVenta[]>;
+
+// ---------------------------------------------------------------- prices
+
+export const listarListasPrecios = () => smartInvoke('listar_listas_precios') as Promise<ListaPrecios[]>;
+export const obtenerPreciosProducto = (productoId: number) =>
+  smartInvoke('obtener_precios_producto', { productoId }) as Promise<PrecioListaVenta[]>;
+export const resolverPrecioProducto = (productoId: number, clienteId: number | null) =>
+  smartInvoke('resolver_precio_producto', { productoId, clienteId }) as Promise<number>;
+
+// ---------------------------------------------------------------- customers
+
+export const buscarClientes = (termino: string) => smartInvoke('buscar_clientes', { termino }) as Promise<Cliente[]>;
+export const consultarIdentificacion = (identificacion: string) =>
+  smartInvoke('consultar_identificacion', { identificacion }) as Promise<Cliente>;
+export const crearCliente = (cliente: Cliente) => smartInvoke('crear_cliente', { cliente }) as Promise<number>;
+export const actualizarCliente = (cliente: Cliente) => smartInvoke('actualizar_cliente', { cliente });
+
+// ---------------------------------------------------------------- cash session, accounts
+
+export const obtenerCajaAbierta = () => smartInvoke('obtener_caja_abierta');
+
+export interface CuentaBanco {
+  id: number;
+  nombre: string;
+  tipo_cuenta?: string | null;
+  numero_cuenta?: string | null;
+  activa?: boolean | null;
+}
+
+export const listarCuentasBanco = () => llamar<CuentaBanco[]>('listar_cuentas_banco');
+
+// ---------------------------------------------------------------- sales and documents
+
+export const registrarVenta = async (venta: NuevaVenta) => (await smartInvoke('registrar_venta', { venta })) as VentaCompleta;
+export const guardarBorrador = (venta: NuevaVenta) => smartInvoke('guardar_borrador', { venta }) as Promise<VentaCompleta>;
+export const guardarCotizacion = (venta: NuevaVenta) =>
+  smartInvoke('guardar_cotizacion', { venta }) as Promise<VentaCompleta>;
+export const guardarGuiaRemision = (venta: NuevaVenta) => llamar<VentaCompleta>('guardar_guia_remision', { venta });
+export const convertirGuiaAVenta = (args: Record<string, unknown>) => llamar<VentaCompleta>('convertir_guia_a_venta', args);
+
+// Remembered transport data of delivery notes.
+export const listarChoferes = () => smartInvoke('listar_choferes') as Promise<unknown[]>;
+export const listarVehiculos = () => llamar<unknown[]>('listar_vehiculos');
+export interface SugerenciaPlaca {
+  placa: string;
+  chofer: string;
+  transportista_nombre?: string | null;
+  veces: number;
+}
+export const sugerirPorPlaca = (placa: string) => llamar<SugerenciaPlaca[]>('sugerir_por_placa', { placa });
+export const guardarChofer = (nombre: string, placa: string | null) => smartInvoke('guardar_chofer', { nombre, placa });
+export const aprenderPlacaChofer = (placa: string, chofer: string, transportistaNombre?: string) =>
+  llamar<unknown>('aprender_placa_chofer', transportistaNombre ? { placa, chofer, transportistaNombre } : { placa, chofer });
+export const guardarVehiculo = (placa: string) => llamar<unknown>('guardar_vehiculo', { placa, descripcion: null });
+export interface DireccionGuardada {
+  id: number;
+  direccion: string;
+  etiqueta?: string | null;
+}
+export const listarDireccionesCliente = (clienteId: number) =>
+  smartInvoke('listar_direcciones_cliente', { clienteId }) as Promise<DireccionGuardada[]>;
+export const guardarDireccionCliente = (clienteId: number, direccion: string) =>
+  smartInvoke('guardar_direccion_cliente', { clienteId, direccion, etiqueta: null });
+
+export const obtenerVenta = (id: number) => smartInvoke('obtener_venta', { id });
+export const eliminarBorrador = (id: number) => smartInvoke('eliminar_borrador', { id });
+
+export interface DocumentoReciente {
+  id: number;
+  numero: string;
+  tipo_estado: string;
+  tipo_documento: string;
+  cliente_nombre?: string | null;
+  total: number;
+  fecha: string;
+}
+
+export const listarDocumentosRecientes = (limite: number) =>
+  smartInvoke('listar_documentos_recientes', { limite }) as Promise<DocumentoReciente[]>;
+
+export interface ProductoStockBajo {
+  nombre: string;
+  stock_actual: number;
+}
+
+export const alertasStockBajo = () => llamar<ProductoStockBajo[]>('alertas_stock_bajo');
+
+// ---------------------------------------------------------------- printing (always this machine)
+
+export const imprimirTicket = (ventaId: number) => invokeLocal('imprimir_ticket', { ventaId }) as Promise<string>;
+export const imprimirTicketPdf = (ventaId: number) => invokeLocal('imprimir_ticket_pdf', { ventaId }) as Promise<string>;
+export const generarNotaVentaPdf = (ventaId: number) => llamar<string>('generar_nota_venta_pdf', { ventaId }, true);
+export const generarCotizacionPdf = (ventaId: number) => llamar<string>('generar_cotizacion_pdf', { ventaId }, true);
+export const imprimirRide = (ventaId: number) => llamar<string>('imprimir_ride', { ventaId }, true);
+export const imprimirGuiaRemisionPdf = (ventaId: number) => llamar<string>('imprimir_guia_remision_pdf', { ventaId }, true);
+
+// ---------------------------------------------------------------- electronic invoice
+
+export interface ResultadoEmision {
+  exito: boolean;
+  numero_factura?: string | null;
+  clave_acceso?: string | null;
+  numero_autorizacion?: string | null;
+  mensaje?: string | null;
+}
+
+export const emitirFacturaSri = (ventaId: number) => llamar<ResultadoEmision>('emitir_factura_sri', { ventaId });
+export const enviarNotificacionSri = (ventaId: number, email: string) =>
+  llamar<unknown>('enviar_notificacion_sri', { ventaId, email });
+export const procesarEmailsPendientes = () => llamar<{ enviados: number }>('procesar_emails_pendientes');
+export const cambiarAmbienteSri = (ambiente: string) => llamar<unknown>('cambiar_ambiente_sri', { ambiente });

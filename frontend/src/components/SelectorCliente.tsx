@@ -1,0 +1,251 @@
+// Picking the customer of a sale: search by name or identity number, automatic
+// look-up of a full cédula or RUC, and quick creation of a new customer.
+// The parent holds the chosen customer and whether the dropdown is open.
+import { useEffect, useRef, useState, type InputHTMLAttributes } from 'react';
+import { buscarClientes, consultarIdentificacion, crearCliente, type Cliente } from '../api/puntoVenta';
+import { mensajeError } from '../bridge';
+import { useToast } from './Toast';
+import './SelectorCliente.css';
+
+export interface ClienteElegido extends Cliente {
+  id: number;
+}
+
+interface Props {
+  abierto: boolean;
+  setAbierto: (v: boolean) => void;
+  // `repreciar` is false for a customer just created here (its prices are the cart's already).
+  onSeleccionar: (c: ClienteElegido, repreciar: boolean) => void;
+}
+
+// The identity type a number implies by its length.
+export function tipoIdentificacion(id: string): string {
+  const t = id.trim();
+  if (t.length === 13) return 'RUC';
+  if (t.length === 10) return 'CEDULA';
+  if (t.length > 0) return 'PASAPORTE';
+  return 'CONSUMIDOR_FINAL';
+}
+
+const esIdentificacionCompleta = (t: string) => /^(\d{10}|\d{13})$/.test(t);
+
+interface Formulario {
+  identificacion: string;
+  nombre: string;
+  telefono: string;
+  email: string;
+  direccion: string;
+}
+
+const VACIO: Formulario = { identificacion: '', nombre: '', telefono: '', email: '', direccion: '' };
+
+export default function SelectorCliente({ abierto, setAbierto, onSeleccionar }: Props) {
+  const { toastExito, toastError, toastWarning } = useToast();
+  const [texto, setTexto] = useState('');
+  const [resultados, setResultados] = useState<ClienteElegido[]>([]);
+  const [form, setForm] = useState<Formulario | null>(null);
+  const [creando, setCreando] = useState(false);
+  const [consultando, setConsultando] = useState(false);
+  const consulta = useRef(0);
+
+  const limpiar = () => {
+    setTexto('');
+    setResultados([]);
+    setForm(null);
+  };
+
+  const elegir = (c: Cliente, repreciar = true) => {
+    if (c.id == null) return;
+    setAbierto(false);
+    limpiar();
+    onSeleccionar(c as ClienteElegido, repreciar);
+  };
+
+  const cambiarTexto = (t: string) => {
+    setTexto(t);
+    const n = ++consulta.current;
+    if (t.length < 2) {
+      setResultados([]);
+      return;
+    }
+    buscarClientes(t).then(
+      (r) => {
+        if (n === consulta.current) setResultados(r as ClienteElegido[]);
+      },
+      () => {},
+    );
+  };
+
+  // A full identity number selects its customer by itself, fetching it from
+  // the registries when the shop does not know it yet.
+  useEffect(() => {
+    const t = texto.trim();
+    if (!abierto || form || !esIdentificacionCompleta(t)) return;
+    let vigente = true;
+    const timer = window.setTimeout(async () => {
+      try {
+        const r = await buscarClientes(t);
+        if (!vigente) return;
+        const c = r.find((x) => (x.identificacion ?? '').trim() === t);
+        if (c) {
+          elegir(c);
+          toastExito(`Cliente seleccionado: ${c.nombre}`);
+          return;
+        }
+      } catch {
+        return;
+      }
+      setConsultando(true);
+      try {
+        const c = await consultarIdentificacion(t);
+        if (vigente) {
+          elegir(c);
+          toastExito(`Cliente desde SRI: ${c.nombre}`);
+        }
+      } catch (e) {
+        console.warn('consulta de identificación', e);
+      } finally {
+        setConsultando(false);
+      }
+    }, 500);
+    return () => {
+      vigente = false;
+      window.clearTimeout(timer);
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [texto, abierto, form]);
+
+  const consultarSri = async () => {
+    setConsultando(true);
+    try {
+      const c = await consultarIdentificacion(texto.trim());
+      elegir(c);
+      toastExito(`Cliente registrado: ${c.nombre}`);
+    } catch (e) {
+      toastError(mensajeError(e) || 'No se encontro informacion');
+    } finally {
+      setConsultando(false);
+    }
+  };
+
+  const abrirFormulario = () => {
+    const t = texto.trim();
+    setForm(/^\d+$/.test(t) ? { ...VACIO, identificacion: t } : { ...VACIO, nombre: t });
+  };
+
+  const crear = async () => {
+    if (!form || creando) return;
+    if (!form.nombre.trim()) {
+      toastError('Ingrese el nombre del cliente');
+      return;
+    }
+    const identificacion = form.identificacion.trim();
+    const nombre = form.nombre.trim().toUpperCase();
+    const datos: Cliente = { tipo_identificacion: tipoIdentificacion(identificacion), nombre, activo: true };
+    if (identificacion) datos.identificacion = identificacion;
+    if (form.telefono.trim()) datos.telefono = form.telefono.trim();
+    if (form.email.trim()) datos.email = form.email.trim();
+    if (form.direccion.trim()) datos.direccion = form.direccion.trim();
+    setCreando(true);
+    try {
+      const id = await crearCliente(datos);
+      elegir({ ...datos, id }, false);
+      toastExito(`Cliente ${nombre} creado`);
+    } catch (e) {
+      const msg = mensajeError(e);
+      if (msg.includes('UNIQUE') && identificacion) {
+        try {
+          const r = await buscarClientes(identificacion);
+          if (r.length > 0) {
+            elegir(r[0], false);
+            toastWarning(`Cliente ya existe: ${r[0].nombre}`);
+          } else toastError('Cliente ya existe con esa identificacion');
+        } catch {
+          toastError('Cliente ya existe con esa identificacion');
+        }
+      } else toastError(`Error al crear cliente: ${msg}`);
+    } finally {
+      setCreando(false);
+    }
+  };
+
+  if (!abierto) return null;
+  const t = texto.trim();
+  const campo = (k: keyof Formulario, etiqueta: string, extra: Partial<InputHTMLAttributes<HTMLInputElement>> = {}) =>
+    form && (
+      <label className="selcli-campo">
+        <span>{etiqueta}</span>
+        <input value={form[k]} onChange={(e) => setForm({ ...form, [k]: e.target.value })} {...extra} />
+      </label>
+    );
+
+  return (
+    <div className="selcli" role="dialog" aria-label="Seleccionar cliente" onClick={(e) => e.stopPropagation()}>
+      <div className="selcli-busqueda">
+        <input
+          autoFocus
+          placeholder="Buscar por nombre o cedula..."
+          aria-label="Buscar cliente"
+          value={texto}
+          onChange={(e) => cambiarTexto(e.target.value)}
+          onKeyDown={(e) => {
+            if (e.key === 'Escape') setAbierto(false);
+            if (e.key === 'Enter' && resultados.length > 0) elegir(resultados[0]);
+          }}
+        />
+        <button type="button" className="selcli-mas" title="Crear cliente nuevo" aria-label="Crear cliente nuevo" onClick={abrirFormulario}>
+          +
+        </button>
+      </div>
+      {resultados.length > 0 && (
+        <ul className="selcli-lista">
+          {resultados.map((c) => (
+            <li key={c.id}>
+              <button type="button" onClick={() => elegir(c)}>
+                <b>{c.nombre}</b> <span className="selcli-id">{c.identificacion}</span>
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+      {t.length >= 2 && resultados.length === 0 && !form && (
+        <div className="selcli-vacio">
+          {esIdentificacionCompleta(t) ? (
+            <>
+              <button type="button" className="btn btn-primario pv-btn-chico" disabled={consultando} onClick={() => void consultarSri()}>
+                {consultando ? 'Consultando...' : 'Consultar en SRI'}
+              </button>
+              <small>Buscar datos por cedula/RUC en el SRI</small>
+            </>
+          ) : (
+            <span>
+              No encontrado. Use <b>+</b> para crear.
+            </span>
+          )}
+        </div>
+      )}
+      {form && (
+        <div className="selcli-form">
+          <div className="selcli-form-titulo">Nuevo cliente</div>
+          {campo('identificacion', 'Cedula / RUC', { autoFocus: true })}
+          {campo('nombre', 'Nombre completo *')}
+          {campo('telefono', 'Telefono', { inputMode: 'tel' })}
+          {campo('email', 'Email', { inputMode: 'email' })}
+          {campo('direccion', 'Direccion', {
+            onKeyDown: (e) => {
+              if (e.key === 'Enter') void crear();
+            },
+          })}
+          <div className="selcli-form-botones">
+            <button type="button" className="btn btn-secundario pv-btn-chico" onClick={() => setForm(null)}>
+              Cancelar
+            </button>
+            <button type="button" className="btn btn-primario pv-btn-chico" disabled={creando || !form.nombre.trim()} onClick={() => void crear()}>
+              {creando ? '...' : 'Crear'}
+            </button>
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,212 @@
+// The settings screen: one long page of cards, with an index on the side.
+// Switches and selectors write their one key at once; the business data and
+// the printer wait for an explicit save, which sends only what was changed.
+import { Package } from 'lucide-react';
+import { useCallback, useEffect, useState } from 'react';
+import { configurarModoRed, esDemo, recargarConfig } from '../../api';
+import type { EstadoSri } from '../../api/comandos.gen';
+import { actualizarSecuencial, listarImpresorasCached, obtenerEstadoSri, obtenerSecuenciales } from '../../api/ajustes';
+import { useSesion } from '../../app/sesion';
+import Interruptor from '../../components/Interruptor';
+import Tarjeta from '../../components/Tarjeta';
+import { useToast } from '../../components/Toast';
+import { encendido, textoError, useGuardarYa, type PropsTarjeta } from './comun';
+import TarjetaActualizaciones from './TarjetaActualizaciones';
+import TarjetaFacturacion from './TarjetaFacturacion';
+import { TarjetaCocina, TarjetaImpresora } from './TarjetaImpresora';
+import TarjetaListasPrecios from './TarjetaListasPrecios';
+import TarjetaModulos from './TarjetaModulos';
+import TarjetaNegocio, { type TipoSecuencial } from './TarjetaNegocio';
+import { TarjetaCuentasBanco, TarjetaDescuentos } from './TarjetaPagos';
+import TarjetaUsuarios from './TarjetaUsuarios';
+import { useAjustes } from './useAjustes';
+import ZonaPeligro from './ZonaPeligro';
+import './Configuracion.css';
+
+const INDICE = [
+  { id: 'cfg-modulos', texto: 'Módulos' },
+  { id: 'cfg-negocio', texto: 'Datos del negocio' },
+  { id: 'cfg-productos', texto: 'Productos / IVA' },
+  { id: 'cfg-bancos', texto: 'Cuentas bancarias' },
+  { id: 'cfg-descuentos', texto: 'Descuentos' },
+  { id: 'cfg-impresora', texto: 'Impresora' },
+  { id: 'cfg-cocina', texto: 'Cocina' },
+  { id: 'cfg-listas', texto: 'Listas de precios' },
+  { id: 'cfg-usuarios', texto: 'Cajeros' },
+  { id: 'cfg-sri', texto: 'Facturación electrónica' },
+  { id: 'cfg-actualizaciones', texto: 'Actualizaciones' },
+];
+
+const NOMBRE_SECUENCIAL: Record<TipoSecuencial, string> = { FACTURA: 'Factura', NOTA_CREDITO: 'Nota de Crédito' };
+
+// A typed sequence: a whole number of at least 1, or nothing.
+function leerSecuencial(texto: string): number | null {
+  const t = texto.trim();
+  if (!/^\d+$/.test(t)) return null;
+  const n = Number.parseInt(t, 10);
+  return n >= 1 && Number.isSafeInteger(n) ? n : null;
+}
+
+function TarjetaProductosIva(props: PropsTarjeta) {
+  const guardarYa = useGuardarYa(props);
+  const activo = encendido(props.aj.valor('producto_incluye_iva_default'), true);
+  return (
+    <Tarjeta id="cfg-productos" icono={<Package size={18} />} titulo="Productos / IVA">
+      <Interruptor
+        etiqueta="Precio venta de producto incluye IVA por defecto"
+        descripcion="Valor inicial de la casilla «precio incluye IVA» al crear un producto."
+        activo={activo}
+        onCambio={(v) =>
+          void guardarYa('producto_incluye_iva_default', v ? '1' : '0', v ? 'Por defecto: precio incluye IVA' : 'Por defecto: precio NO incluye IVA')
+        }
+      />
+    </Tarjeta>
+  );
+}
+
+export default function Configuracion() {
+  const avisos = useToast();
+  const { esAdmin } = useSesion();
+  const aj = useAjustes();
+  const [cargado, setCargado] = useState(false);
+  const [fallo, setFallo] = useState<string | null>(null);
+  const [demo, setDemo] = useState(false);
+  const [impresoras, setImpresoras] = useState<string[]>([]);
+  const [estadoSri, setEstadoSri] = useState<EstadoSri | null>(null);
+  const [secuenciales, setSecuenciales] = useState<Record<TipoSecuencial, number>>({ FACTURA: 1, NOTA_CREDITO: 1 });
+  const [edicionSecuencial, setEdicionSecuencial] = useState<Partial<Record<TipoSecuencial, string>>>({});
+  const [guardando, setGuardando] = useState(false);
+
+  const recargarSecuenciales = useCallback(() => {
+    obtenerSecuenciales().then(
+      (m) => setSecuenciales({ FACTURA: m.secuencial_factura ?? 1, NOTA_CREDITO: m.secuencial_nc ?? 1 }),
+      () => {},
+    );
+  }, []);
+  const recargarEstadoSri = useCallback(() => {
+    obtenerEstadoSri().then(setEstadoSri, () => {});
+  }, []);
+
+  // Loading on entry: the settings, printers and electronic-document status;
+  // the sequences after them. A failed settings reading leaves the page empty.
+  useEffect(() => {
+    let vivo = true;
+    esDemo().then((d) => vivo && setDemo(d === true), () => {});
+    Promise.all([recargarConfig(), listarImpresorasCached().catch(() => [] as string[]), obtenerEstadoSri().catch(() => null)]).then(
+      ([config, lista, estado]) => {
+        if (!vivo) return;
+        setImpresoras(lista);
+        setEstadoSri(estado);
+        setCargado(true);
+        recargarSecuenciales();
+        if (config.modo_red === 'cliente' && config.servidor_url && config.servidor_token) {
+          configurarModoRed('cliente', config.servidor_url, config.servidor_token);
+        }
+      },
+      (e: unknown) => vivo && setFallo(textoError(e)),
+    );
+    return () => {
+      vivo = false;
+    };
+  }, [recargarSecuenciales]);
+
+  // Numbers move when an invoice is emitted here or at another terminal.
+  useEffect(() => {
+    window.addEventListener('sri-factura-emitida', recargarSecuenciales);
+    window.addEventListener('focus', recargarSecuenciales);
+    return () => {
+      window.removeEventListener('sri-factura-emitida', recargarSecuenciales);
+      window.removeEventListener('focus', recargarSecuenciales);
+    };
+  }, [recargarSecuenciales]);
+
+  // The explicit save: the settings the person changed, then the sequence
+  // numbers typed, under the establishment and emission point being saved.
+  const guardar = async () => {
+    const numeros: [TipoSecuencial, number][] = [];
+    for (const [tipo, texto] of Object.entries(edicionSecuencial) as [TipoSecuencial, string][]) {
+      const n = leerSecuencial(texto);
+      if (n === null) {
+        avisos.toastError(`El secuencial de ${NOMBRE_SECUENCIAL[tipo]} debe ser un número entero mayor a 0`);
+        return;
+      }
+      if (n !== secuenciales[tipo]) numeros.push([tipo, n]);
+    }
+    const est = aj.valor('establecimiento', '001') || '001';
+    const pto = aj.valor('punto_emision', '001') || '001';
+    setGuardando(true);
+    try {
+      await aj.guardarPendientes();
+      for (const [tipo, n] of numeros) {
+        await actualizarSecuencial(est, pto, tipo, n);
+        setEdicionSecuencial(({ [tipo]: _, ...resto }) => resto);
+      }
+      setEdicionSecuencial({});
+      avisos.toastExito('Configuración guardada');
+    } catch (e) {
+      avisos.toastError(textoError(e));
+    } finally {
+      setGuardando(false);
+      recargarSecuenciales();
+    }
+  };
+
+  if (fallo) {
+    return (
+      <div className="cfg-cargando" role="alert">
+        No se pudo cargar la configuración. {fallo}
+      </div>
+    );
+  }
+  if (!cargado) {
+    return (
+      <div className="cfg-cargando">
+        <span className="spinner" /> Cargando configuración...
+      </div>
+    );
+  }
+
+  const props: PropsTarjeta = { aj, avisos, demo };
+  return (
+    <div className="cfg-pagina" data-testid="configuracion">
+      <nav className="cfg-indice" aria-label="Secciones de la configuración">
+        <div className="cfg-indice-titulo">Configuración</div>
+        {INDICE.filter((i) => i.id !== 'cfg-sri' || estadoSri).map((i) => (
+          <a
+            key={i.id}
+            href={`#${i.id}`}
+            onClick={(e) => {
+              e.preventDefault();
+              document.getElementById(i.id)?.scrollIntoView({ behavior: 'smooth', block: 'start' });
+            }}
+          >
+            {i.texto}
+          </a>
+        ))}
+      </nav>
+      <div className="cfg-columna">
+        <TarjetaModulos {...props} />
+        <TarjetaNegocio
+          {...props}
+          secuenciales={secuenciales}
+          edicionSecuencial={edicionSecuencial}
+          onEditarSecuencial={(tipo, texto) => setEdicionSecuencial((e) => ({ ...e, [tipo]: texto }))}
+          guardando={guardando}
+          onGuardar={() => void guardar()}
+        />
+        <TarjetaProductosIva {...props} />
+        <TarjetaCuentasBanco {...props} />
+        <TarjetaDescuentos {...props} />
+        <TarjetaImpresora {...props} impresoras={impresoras} onImpresoras={setImpresoras} guardando={guardando} onGuardar={() => void guardar()} />
+        <TarjetaCocina {...props} impresoras={impresoras} />
+        <TarjetaListasPrecios {...props} />
+        <TarjetaUsuarios {...props} />
+        {estadoSri && (
+          <TarjetaFacturacion {...props} estado={estadoSri} onEstado={setEstadoSri} onRecargar={recargarEstadoSri} />
+        )}
+        <TarjetaActualizaciones {...props} />
+        {esAdmin && <ZonaPeligro avisos={avisos} onReseteada={recargarSecuenciales} />}
+      </div>
+    </div>
+  );
+}

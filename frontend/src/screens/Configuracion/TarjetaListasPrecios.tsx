@@ -1,0 +1,126 @@
+// Price lists (retail, wholesale...) that customers can be given.
+import { Tags } from 'lucide-react';
+import { useCallback, useEffect, useState } from 'react';
+import type { ListaPrecio } from '../../api/comandos.gen';
+import { actualizarListaPrecio, crearListaPrecio, establecerListaDefault, listarListasPrecios } from '../../api/ajustes';
+import Tarjeta from '../../components/Tarjeta';
+import { textoError, type PropsTarjeta } from './comun';
+
+export default function TarjetaListasPrecios({ avisos }: PropsTarjeta) {
+  const [listas, setListas] = useState<ListaPrecio[]>([]);
+  const [nombre, setNombre] = useState('');
+  const [editando, setEditando] = useState<{ lista: ListaPrecio; nombre: string; descripcion: string } | null>(null);
+
+  const recargar = useCallback(() => {
+    listarListasPrecios().then(setListas, () => setListas([]));
+  }, []);
+  useEffect(recargar, [recargar]);
+
+  const accion = async (fn: () => Promise<unknown>, mensaje: string, despues?: () => void) => {
+    try {
+      await fn();
+      despues?.();
+      recargar();
+      avisos.toastExito(mensaje);
+    } catch (e) {
+      avisos.toastError(textoError(e));
+    }
+  };
+
+  const agregar = () => {
+    const n = nombre.trim();
+    if (n === '') return;
+    void accion(() => crearListaPrecio({ nombre: n, descripcion: null, es_default: false, activo: true }), 'Lista creada', () => setNombre(''));
+  };
+
+  return (
+    <Tarjeta
+      id="cfg-listas"
+      icono={<Tags size={18} />}
+      titulo="Listas de Precios"
+      intro="Defina tarifas diferentes (Público, Mayorista, etc.) y asígnelas a clientes."
+    >
+      <div className="cfg-con-boton">
+        <input
+          className="cfg-input"
+          placeholder="Nombre de lista..."
+          value={nombre}
+          onChange={(e) => setNombre(e.target.value)}
+          onKeyDown={(e) => {
+            if (e.key === 'Enter') agregar();
+          }}
+        />
+        <button type="button" className="btn btn-primario" onClick={agregar}>
+          Agregar
+        </button>
+      </div>
+      {listas.length === 0 ? (
+        <p className="cfg-vacio">No hay listas de precios</p>
+      ) : (
+        <ul className="cfg-lista">
+          {listas.map((l) =>
+            editando && editando.lista.id === l.id ? (
+              <li key={l.id} className="cfg-fila-cuenta">
+                <input aria-label="Nombre" value={editando.nombre} onChange={(e) => setEditando({ ...editando, nombre: e.target.value })} />
+                <input
+                  aria-label="Descripción"
+                  placeholder="Descripción"
+                  value={editando.descripcion}
+                  onChange={(e) => setEditando({ ...editando, descripcion: e.target.value })}
+                />
+                <button
+                  type="button"
+                  className="btn btn-primario btn-chico"
+                  onClick={() =>
+                    void accion(
+                      () =>
+                        actualizarListaPrecio({
+                          id: l.id,
+                          nombre: editando.nombre.trim(),
+                          descripcion: editando.descripcion,
+                          es_default: l.es_default,
+                          activo: l.activo,
+                        }),
+                      'Lista actualizada',
+                      () => setEditando(null),
+                    )
+                  }
+                >
+                  OK
+                </button>
+                <button type="button" className="btn-x" aria-label="Cancelar" onClick={() => setEditando(null)}>
+                  x
+                </button>
+              </li>
+            ) : (
+              <li key={l.id} className="cfg-item">
+                <div className="cfg-item-textos">
+                  <strong>
+                    {l.nombre} {l.es_default && <span className="cfg-insignia cfg-insignia-primaria">Por defecto</span>}
+                  </strong>
+                  {l.descripcion && <span className="cfg-item-detalle">{l.descripcion}</span>}
+                </div>
+                {!l.es_default && (
+                  <button
+                    type="button"
+                    className="btn btn-secundario btn-chico"
+                    onClick={() => void accion(() => establecerListaDefault(l.id ?? 0), `"${l.nombre}" es ahora la lista por defecto`)}
+                  >
+                    Defecto
+                  </button>
+                )}
+                <button
+                  type="button"
+                  className="btn btn-secundario btn-chico"
+                  onClick={() => setEditando({ lista: l, nombre: l.nombre, descripcion: l.descripcion ?? '' })}
+                >
+                  Editar
+                </button>
+              </li>
+            ),
+          )}
+        </ul>
+      )}
+    </Tarjeta>
+  );
+}

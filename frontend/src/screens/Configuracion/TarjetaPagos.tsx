@@ -1,0 +1,258 @@
+// How the sale screen takes money: the payment buttons, the rules for bank
+// transfers, the bank accounts, and the discounts by form of payment.
+import { Landmark, Percent } from 'lucide-react';
+import { useCallback, useEffect, useState } from 'react';
+import type { CuentaBanco } from '../../api';
+import { actualizarCuentaBanco, crearCuentaBanco, desactivarCuentaBanco, listarCuentasBanco } from '../../api/ajustes';
+import Interruptor from '../../components/Interruptor';
+import Tarjeta from '../../components/Tarjeta';
+import CampoAlSalir from './CampoAlSalir';
+import { encendido, textoError, useGuardarYa, type PropsTarjeta } from './comun';
+
+interface FormaCuenta {
+  nombre: string;
+  tipo_cuenta: string;
+  numero_cuenta: string;
+  titular: string;
+}
+
+const VACIA: FormaCuenta = { nombre: '', tipo_cuenta: '', numero_cuenta: '', titular: '' };
+
+// Optional fields left blank are not sent at all.
+function cuentaDe(f: FormaCuenta): CuentaBanco {
+  const opcional = (t: string) => (t.trim() === '' ? undefined : t.trim());
+  return {
+    nombre: f.nombre.trim(),
+    tipo_cuenta: opcional(f.tipo_cuenta),
+    numero_cuenta: opcional(f.numero_cuenta),
+    titular: opcional(f.titular),
+    activa: true,
+  };
+}
+
+function CamposCuenta({ f, onCambio, conMarcadores }: { f: FormaCuenta; onCambio: (f: FormaCuenta) => void; conMarcadores: boolean }) {
+  const campo = (k: keyof FormaCuenta, marcador: string, etiqueta: string) => (
+    <input
+      aria-label={etiqueta}
+      placeholder={conMarcadores ? marcador : etiqueta}
+      value={f[k]}
+      onChange={(e) => onCambio({ ...f, [k]: e.target.value })}
+    />
+  );
+  return (
+    <>
+      {campo('nombre', 'Nombre del banco *', 'Nombre del banco')}
+      {campo('tipo_cuenta', 'Tipo (Ahorros)', 'Tipo')}
+      {campo('numero_cuenta', 'N. cuenta', 'N. cuenta')}
+      {campo('titular', 'Titular', 'Titular')}
+    </>
+  );
+}
+
+export function TarjetaCuentasBanco(props: PropsTarjeta) {
+  const { aj, avisos } = props;
+  const guardarYa = useGuardarYa(props);
+  const [cuentas, setCuentas] = useState<CuentaBanco[]>([]);
+  const [nueva, setNueva] = useState<FormaCuenta>(VACIA);
+  const [editando, setEditando] = useState<{ id: number; f: FormaCuenta } | null>(null);
+
+  const recargar = useCallback(() => {
+    listarCuentasBanco().then(setCuentas, () => setCuentas([]));
+  }, []);
+  useEffect(recargar, [recargar]);
+
+  const accion = async (fn: () => Promise<unknown>, mensaje: string, despues?: () => void) => {
+    try {
+      await fn();
+      despues?.();
+      recargar();
+      avisos.toastExito(mensaje);
+    } catch (e) {
+      avisos.toastError(textoError(e));
+    }
+  };
+
+  const sw = (clave: string, salvoCero = false) => ({
+    activo: encendido(aj.valor(clave), salvoCero),
+    onCambio: (v: boolean) => void guardarYa(clave, v ? '1' : '0'),
+  });
+
+  return (
+    <Tarjeta
+      id="cfg-bancos"
+      icono={<Landmark size={18} />}
+      titulo="Cuentas Bancarias"
+      intro="Para pagos por transferencia en ventas y cobros de cuentas por cobrar."
+    >
+      <div className="cfg-caja">
+        <strong className="cfg-caja-titulo">Formas de pago en el POS</strong>
+        <Interruptor etiqueta="Mostrar botón Tarjeta" {...sw('forma_pago_tarjeta_activa', true)} />
+        <Interruptor etiqueta="Mostrar botón Cheque (a los cajeros)" {...sw('forma_pago_cheque_activa')} />
+        <p className="cfg-ayuda">
+          Efectivo, transferencia y crédito siempre están disponibles. Un pago con tarjeta no cuenta como efectivo en caja. El botón
+          Cheque está oculto para los cajeros por defecto; el administrador siempre lo ve.
+        </p>
+      </div>
+      <Interruptor etiqueta="Nro. referencia obligatorio" {...sw('transferencia_requiere_referencia')} />
+      <Interruptor etiqueta="Comprobante obligatorio" {...sw('transferencia_requiere_comprobante')} />
+
+      <div className="cfg-fila-cuenta cfg-nueva-cuenta">
+        <CamposCuenta f={nueva} onCambio={setNueva} conMarcadores />
+        <button
+          type="button"
+          className="btn btn-primario btn-chico"
+          onClick={() => {
+            if (nueva.nombre.trim() === '') return;
+            void accion(() => crearCuentaBanco(cuentaDe(nueva)), 'Cuenta bancaria creada', () => setNueva(VACIA));
+          }}
+        >
+          Agregar
+        </button>
+      </div>
+
+      {cuentas.length === 0 ? (
+        <p className="cfg-vacio">No hay cuentas bancarias registradas</p>
+      ) : (
+        <ul className="cfg-lista">
+          {cuentas.map((c) =>
+            editando && editando.id === c.id ? (
+              <li key={c.id} className="cfg-fila-cuenta">
+                <CamposCuenta f={editando.f} onCambio={(f) => setEditando({ id: editando.id, f })} conMarcadores={false} />
+                <button
+                  type="button"
+                  className="btn btn-primario btn-chico"
+                  onClick={() =>
+                    void accion(() => actualizarCuentaBanco(editando.id, cuentaDe(editando.f)), 'Cuenta actualizada', () => setEditando(null))
+                  }
+                >
+                  OK
+                </button>
+                <button type="button" className="btn-x" aria-label="Cancelar" onClick={() => setEditando(null)}>
+                  x
+                </button>
+              </li>
+            ) : (
+              <li key={c.id} className="cfg-item">
+                <div className="cfg-item-textos">
+                  <strong>{c.nombre}</strong>
+                  <span className="cfg-item-detalle">
+                    {[c.tipo_cuenta, c.numero_cuenta].filter(Boolean).join(' · ')} {c.titular ? `(${c.titular})` : ''}
+                  </span>
+                </div>
+                <button
+                  type="button"
+                  className="btn btn-secundario btn-chico"
+                  onClick={() =>
+                    setEditando({
+                      id: c.id ?? 0,
+                      f: {
+                        nombre: c.nombre,
+                        tipo_cuenta: c.tipo_cuenta ?? '',
+                        numero_cuenta: c.numero_cuenta ?? '',
+                        titular: c.titular ?? '',
+                      },
+                    })
+                  }
+                >
+                  Editar
+                </button>
+                <button
+                  type="button"
+                  className="btn-x"
+                  title="Desactivar cuenta"
+                  aria-label={`Desactivar ${c.nombre}`}
+                  onClick={() => void accion(() => desactivarCuentaBanco(c.id ?? 0), 'Cuenta desactivada')}
+                >
+                  X
+                </button>
+              </li>
+            ),
+          )}
+        </ul>
+      )}
+    </Tarjeta>
+  );
+}
+
+export function TarjetaDescuentos(props: PropsTarjeta) {
+  const { aj } = props;
+  const guardarYa = useGuardarYa(props);
+  const activo = encendido(aj.valor('descuento_forma_pago_activo'));
+  const pct = (clave: string, etiqueta: string) => (
+    <div className="cfg-pct">
+      <CampoAlSalir
+        etiqueta={etiqueta}
+        tipo="number"
+        min={0}
+        max={100}
+        step={0.5}
+        valor={aj.valor(clave, '0')}
+        onGuardar={(v) => void guardarYa(clave, v.trim() === '' ? '0' : v)}
+      />
+      <span className="cfg-pct-sufijo">% descuento</span>
+    </div>
+  );
+  const sobre = aj.valor('descuento_forma_pago_aplicar_sobre', 'SUBTOTAL_SIN_IVA');
+  return (
+    <Tarjeta id="cfg-descuentos" icono={<Percent size={18} />} titulo="💵 Descuentos por forma de pago">
+      <Interruptor
+        etiqueta="Activar descuentos automáticos por forma de pago"
+        activo={activo}
+        onCambio={(v) =>
+          void guardarYa('descuento_forma_pago_activo', v ? '1' : '0', v ? 'Descuentos por forma de pago ACTIVADOS' : 'Descuentos DESACTIVADOS')
+        }
+      />
+      {activo && (
+        <>
+          <div className="cfg-rejilla">
+            {pct('descuento_efectivo_pct', '💵 Efectivo')}
+            {pct('descuento_tarjeta_pct', '💳 Tarjeta')}
+            {pct('descuento_transfer_pct', '🏦 Transferencia')}
+            {pct('descuento_credito_pct', '📋 Crédito/Fiado')}
+          </div>
+          <p className="cfg-ayuda">Un pago MIXTO no recibe descuento.</p>
+          <div className="cfg-caja">
+            <strong className="cfg-caja-titulo">Aplicar descuento sobre:</strong>
+            <label className="cfg-radio">
+              <input
+                type="radio"
+                name="descuento_aplicar_sobre"
+                checked={sobre !== 'TOTAL_CON_IVA'}
+                onChange={() => void guardarYa('descuento_forma_pago_aplicar_sobre', 'SUBTOTAL_SIN_IVA')}
+              />
+              <span>
+                <span>
+                  Subtotal sin IVA <em>(recomendado)</em>
+                </span>
+                <small>El IVA a pagar no cambia.</small>
+              </span>
+            </label>
+            <label className="cfg-radio">
+              <input
+                type="radio"
+                name="descuento_aplicar_sobre"
+                checked={sobre === 'TOTAL_CON_IVA'}
+                onChange={() => void guardarYa('descuento_forma_pago_aplicar_sobre', 'TOTAL_CON_IVA')}
+              />
+              <span>
+                Total con IVA
+                <small>El IVA baja en la misma proporción.</small>
+              </span>
+            </label>
+          </div>
+          <div className="cfg-rejilla">
+            <CampoAlSalir
+              etiqueta="Monto mínimo de compra para aplicar descuento ($)"
+              tipo="number"
+              min={0}
+              step={0.01}
+              valor={aj.valor('descuento_forma_pago_minimo', '0')}
+              onGuardar={(v) => void guardarYa('descuento_forma_pago_minimo', v.trim() === '' ? '0' : v)}
+            />
+          </div>
+          <p className="cfg-ayuda">(0 = sin mínimo, aplica a cualquier compra)</p>
+        </>
+      )}
+    </Tarjeta>
+  );
+}

@@ -1,0 +1,167 @@
+// The product search field, which also takes a barcode scanner, and its list
+// of results.
+//
+// A scanner types the code and presses Enter: Enter looks the text up at once
+// and adds the one product whose code or barcode it is, every time, so two
+// scans of the same article are two units. Text typed without Enter is looked
+// up 140 ms after the last key, and an exact code adds itself then too (at
+// most once a second for the same product, so a slow scanner without Enter
+// does not add twice).
+import { forwardRef, useEffect, useImperativeHandle, useRef, useState } from 'react';
+import { buscarProductos, type ProductoBusqueda } from '../../api/puntoVenta';
+import { esCancelacion } from '../../bridge';
+import { dinero } from './carrito';
+
+export interface BusquedaHandle {
+  enfocar: (seleccionar?: boolean) => void;
+  limpiar: () => void;
+}
+
+interface Props {
+  texto: string;
+  setTexto: (t: string) => void;
+  listaPrecioId: number | null;
+  // `escaneo` is true for Enter: the product is added even if it was just added.
+  onAgregar: (p: ProductoBusqueda, escaneo: boolean) => void;
+  // Last time each product went into the cart (the duplicate guard of the step that adds).
+  ultimoAgregado: () => { id: number; t: number } | null;
+}
+
+const ESPERA_MS = 140;
+
+function exactos(lista: ProductoBusqueda[], t: string): ProductoBusqueda[] {
+  return lista.filter((p) => p.codigo === t || p.codigo_barras === t);
+}
+
+const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaProductos(
+  { texto, setTexto, listaPrecioId, onAgregar, ultimoAgregado },
+  ref,
+) {
+  const campo = useRef<HTMLInputElement>(null);
+  const [resultados, setResultados] = useState<ProductoBusqueda[]>([]);
+  const timer = useRef<number | undefined>(undefined);
+  const enCurso = useRef<AbortController | null>(null);
+  const ultimoClic = useRef<{ id: number; t: number } | null>(null);
+
+  const cancelar = () => {
+    window.clearTimeout(timer.current);
+    enCurso.current?.abort();
+    enCurso.current = null;
+  };
+
+  const limpiar = () => {
+    cancelar();
+    setTexto('');
+    setResultados([]);
+  };
+
+  useImperativeHandle(ref, () => ({
+    enfocar: (seleccionar) => {
+      const c = campo.current;
+      if (!c) return;
+      // A scan already under way keeps its characters.
+      if (seleccionar && document.activeElement === c && c.value !== '') return;
+      c.focus();
+      if (seleccionar) c.select();
+    },
+    limpiar,
+  }));
+
+  useEffect(() => () => cancelar(), []);
+
+  const buscar = async (t: string, porEnter: boolean) => {
+    cancelar();
+    const ctrl = new AbortController();
+    enCurso.current = ctrl;
+    let lista: ProductoBusqueda[];
+    try {
+      lista = await buscarProductos(t, listaPrecioId, { signal: ctrl.signal });
+    } catch (e) {
+      if (!esCancelacion(e)) console.warn('búsqueda de productos', e);
+      return;
+    }
+    if (ctrl.signal.aborted) return;
+    enCurso.current = null;
+    const ex = exactos(lista, t);
+    if (ex.length === 1) {
+      const u = ultimoAgregado();
+      if (!porEnter && u && u.id === ex[0].id && Date.now() - u.t < 1000) return;
+      setTexto('');
+      setResultados([]);
+      onAgregar(ex[0], porEnter);
+      return;
+    }
+    // Text that is no code: it comes back to the field (unless the next scan
+    // has begun) with its results.
+    if (porEnter) {
+      if (campo.current && campo.current.value !== '') return;
+      setTexto(t);
+    }
+    setResultados(lista);
+  };
+
+  const cambiar = (t: string) => {
+    setTexto(t);
+    cancelar();
+    if (t === '') {
+      setResultados([]);
+      return;
+    }
+    timer.current = window.setTimeout(() => void buscar(t, false), ESPERA_MS);
+  };
+
+  const elegir = (p: ProductoBusqueda) => {
+    const u = ultimoClic.current;
+    const ahora = Date.now();
+    if (u && u.id === p.id && ahora - u.t < 500) return;
+    ultimoClic.current = { id: p.id, t: ahora };
+    setTexto('');
+    setResultados([]);
+    onAgregar(p, false);
+  };
+
+  return (
+    <div className="pv-busqueda">
+      <span className="pv-busqueda-icono" aria-hidden="true">
+        ⌕
+      </span>
+      <input
+        ref={campo}
+        data-action="busqueda"
+        className="pv-busqueda-campo"
+        placeholder="Buscar producto... (Ctrl+B)"
+        aria-label="Buscar producto"
+        autoComplete="off"
+        value={texto}
+        onChange={(e) => cambiar(e.target.value)}
+        onKeyDown={(e) => {
+          if (e.key === 'Enter') {
+            e.preventDefault();
+            const t = texto;
+            if (t.trim() === '') return;
+            // The field is free for the next scan at once.
+            setTexto('');
+            void buscar(t, true);
+          } else if (e.key === 'Escape') {
+            limpiar();
+          }
+        }}
+      />
+      {texto.trim() !== '' && resultados.length > 0 && (
+        <ul className="pv-resultados" role="listbox" aria-label="Resultados">
+          {resultados.map((p) => (
+            <li key={p.id} role="option" aria-selected={false}>
+              <button type="button" onClick={() => elegir(p)}>
+                <span className="pv-resultado-nombre">{p.nombre}</span>
+                <span className="pv-resultado-codigo">{p.codigo_barras || p.codigo || ''}</span>
+                <span className="pv-resultado-precio">{dinero(p.precio_venta)}</span>
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </div>
+  );
+});
+
+export default BusquedaProductos;

@@ -1,0 +1,170 @@
+// The delivery-note dialog: transport data, remembered drivers, vehicles and
+// the customer's addresses.
+import { useEffect, useState } from 'react';
+import {
+  listarChoferes,
+  listarDireccionesCliente,
+  listarVehiculos,
+  sugerirPorPlaca,
+  type DireccionGuardada,
+  type SugerenciaPlaca,
+} from '../../api/puntoVenta';
+import { Dialogo } from './Dialogos';
+import { dinero } from './carrito';
+
+export interface DatosTransporte {
+  placa: string;
+  chofer: string;
+  transportista: string;
+  destino: string;
+  direccionesGuardadas: DireccionGuardada[];
+}
+
+interface Props {
+  inicial: { placa: string; chofer: string };
+  clienteId: number | null;
+  clienteNombre: string | null;
+  clienteDireccion: string;
+  lineas: number;
+  total: number;
+  guardando: boolean;
+  onCrear: (d: DatosTransporte) => void;
+  onCerrar: () => void;
+}
+
+// Rows arrive as arrays: drivers [id, name, usual plate], vehicles [id, plate, description].
+const celda = (fila: unknown, i: number) => (Array.isArray(fila) ? String(fila[i] ?? '') : '');
+
+export default function NotaEntrega({ inicial, clienteId, clienteNombre, clienteDireccion, lineas, total, guardando, onCrear, onCerrar }: Props) {
+  const [placa, setPlaca] = useState(inicial.placa);
+  const [chofer, setChofer] = useState(inicial.chofer);
+  const [transportista, setTransportista] = useState('');
+  const [destino, setDestino] = useState(clienteDireccion);
+  const [choferes, setChoferes] = useState<unknown[]>([]);
+  const [vehiculos, setVehiculos] = useState<unknown[]>([]);
+  const [direcciones, setDirecciones] = useState<DireccionGuardada[]>([]);
+  const [sugerencias, setSugerencias] = useState<SugerenciaPlaca[]>([]);
+
+  useEffect(() => {
+    listarChoferes().then(setChoferes, () => {});
+    listarVehiculos().then(setVehiculos, () => {});
+    if (clienteId !== null)
+      listarDireccionesCliente(clienteId).then(
+        (d) => {
+          setDirecciones(d);
+          if (d.length > 0 && !clienteDireccion) setDestino(d[0].direccion);
+        },
+        () => {},
+      );
+  }, [clienteId, clienteDireccion]);
+
+  const cambiarPlaca = (t: string) => {
+    const p = t.toUpperCase();
+    setPlaca(p);
+    if (p.trim().length < 2) {
+      setSugerencias([]);
+      return;
+    }
+    sugerirPorPlaca(p.trim()).then(
+      (s) => {
+        setSugerencias(s);
+        const igual = s.find((x) => x.placa === p);
+        if (igual) {
+          setChofer((c) => c || igual.chofer);
+          setTransportista((c) => c || igual.transportista_nombre || '');
+        }
+      },
+      () => {},
+    );
+  };
+
+  const cambiarChofer = (t: string) => {
+    setChofer(t);
+    const conocido = choferes.find((f) => celda(f, 1) === t);
+    if (conocido && !placa && celda(conocido, 2)) setPlaca(celda(conocido, 2));
+  };
+
+  const nueva = clienteId !== null && destino.trim() !== '' && !direcciones.some((d) => d.direccion === destino.trim());
+
+  return (
+    <Dialogo
+      titulo="Nota de Entrega"
+      onCerrar={onCerrar}
+      pie={
+        <>
+          <button type="button" className="btn btn-secundario" onClick={onCerrar}>
+            Cancelar
+          </button>
+          <button
+            type="button"
+            className="btn btn-primario"
+            disabled={guardando}
+            onClick={() => onCrear({ placa, chofer, transportista, destino, direccionesGuardadas: direcciones })}
+          >
+            {guardando ? 'Guardando...' : 'Crear Nota de Entrega'}
+          </button>
+        </>
+      }
+    >
+      <p className="pv-texto-ayuda">
+        La nota nace "En tránsito" y NO descuenta stock al crearse. El stock se descuenta cuando se marca "Recibir". Los datos de transporte son opcionales.
+      </p>
+      <label className="campo">
+        <span>
+          Placa del vehiculo
+          {vehiculos.length > 0 ? ` (${vehiculos.length} guardadas, escribe nueva o elige existente)` : ''}
+        </span>
+        <input autoFocus list="pv-vehiculos" placeholder="ABC-1234" value={placa} onChange={(e) => cambiarPlaca(e.target.value)} />
+        <datalist id="pv-vehiculos">
+          {vehiculos.map((v, i) => (
+            <option key={i} value={celda(v, 1)} label={celda(v, 2)} />
+          ))}
+        </datalist>
+      </label>
+      {sugerencias.length > 0 && (
+        <div className="pv-sugerencias">
+          Choferes de esta placa:
+          {sugerencias.map((s) => (
+            <button key={s.chofer} type="button" onClick={() => setChofer(s.chofer)}>
+              {s.chofer}
+              {s.veces > 1 ? ` (${s.veces})` : ''}
+            </button>
+          ))}
+        </div>
+      )}
+      <label className="campo">
+        <span>Chofer / Transportista{choferes.length > 0 ? ` (${choferes.length} guardados)` : ''}</span>
+        <input list="pv-choferes" placeholder="Nombre del chofer" value={chofer} onChange={(e) => cambiarChofer(e.target.value)} />
+        <datalist id="pv-choferes">
+          {choferes.map((c, i) => (
+            <option key={i} value={celda(c, 1)} label={celda(c, 2) ? `Placa habitual: ${celda(c, 2)}` : undefined} />
+          ))}
+        </datalist>
+      </label>
+      <label className="campo">
+        <span>Transportista (empresa / servicio)</span>
+        <input placeholder="Tu negocio o servicio externo de transporte" value={transportista} onChange={(e) => setTransportista(e.target.value)} />
+      </label>
+      <label className="campo">
+        <span>Direccion de destino</span>
+        {direcciones.length > 0 && (
+          <select value="" onChange={(e) => e.target.value && setDestino(e.target.value)}>
+            <option value="">— Direcciones guardadas del cliente —</option>
+            {direcciones.map((d) => (
+              <option key={d.id} value={d.direccion}>
+                {d.etiqueta ? `[${d.etiqueta}] ` : ''}
+                {d.direccion}
+              </option>
+            ))}
+          </select>
+        )}
+        <input placeholder="Direccion de entrega (puedes escribir nueva)" value={destino} onChange={(e) => setDestino(e.target.value)} />
+      </label>
+      {nueva && <p className="pv-texto-ayuda">💾 Esta dirección se guardará en el cliente para usarla después</p>}
+      <p className="pv-resumen-nota">
+        {lineas} producto(s) — Total: {dinero(total)}
+        {clienteNombre ? ` — ${clienteNombre}` : ''}
+      </p>
+    </Dialogo>
+  );
+}

@@ -1,0 +1,166 @@
+// What the cashier sees once a sale is registered: the document, its total
+// and change, reprint, electronic invoice and e-mail, and the next sale.
+import { useState } from 'react';
+import type { VentaCompleta } from '../../api/puntoVenta';
+import { Dialogo } from './Dialogos';
+import { dinero } from './carrito';
+
+export interface EstadoCompletada {
+  venta: VentaCompleta;
+  enviandoSri: boolean;
+  emisionFallida: boolean;
+}
+
+export const estaAutorizada = (v: VentaCompleta) => v.venta.tipo_documento === 'FACTURA' && v.venta.estado_sri === 'AUTORIZADA';
+
+interface Props {
+  estado: EstadoCompletada;
+  modoPdf: boolean;
+  facturacionDisponible: boolean;
+  onImprimir: () => void;
+  onEmitir: () => void;
+  onRide: () => void;
+  onNotificar: () => void;
+  onNotificarA: () => void;
+  onNuevaVenta: () => void;
+}
+
+export default function VentaCompletada({
+  estado,
+  modoPdf,
+  facturacionDisponible,
+  onImprimir,
+  onEmitir,
+  onRide,
+  onNotificar,
+  onNotificarA,
+  onNuevaVenta,
+}: Props) {
+  const { venta: vc, enviandoSri, emisionFallida } = estado;
+  const v = vc.venta;
+  const autorizada = estaAutorizada(vc);
+  const puedeEmitir =
+    facturacionDisponible && !autorizada && !enviandoSri && (v.tipo_documento === 'FACTURA' || v.tipo_documento === 'NOTA_VENTA');
+  return (
+    <div className="pv-pantalla pv-completada" data-testid="venta-completada">
+      <header className="pv-cabecera">
+        <h1>{autorizada ? 'Factura Emitida' : 'Venta Completada'}</h1>
+      </header>
+      <div className="pv-completada-tarjeta">
+        <div className="pv-completada-ok" aria-hidden="true">
+          OK
+        </div>
+        <h2 data-testid="venta-numero">{autorizada ? `Factura ${v.numero_factura || v.numero}` : `Nota de Venta ${v.numero}`}</h2>
+        {autorizada && <div className="pv-completada-interna">Interna: {v.numero}</div>}
+        <div className="pv-completada-lineas">
+          {vc.detalles.length} producto(s)
+          {vc.cliente_nombre ? ` - ${vc.cliente_nombre}` : ''}
+        </div>
+        <div className="pv-completada-total" data-testid="venta-total">
+          Total: {dinero(v.total)}
+        </div>
+        {v.cambio > 0 && (
+          <div className="pv-completada-cambio" data-testid="venta-cambio">
+            Cambio: {dinero(v.cambio)}
+          </div>
+        )}
+        {enviandoSri && <div className="pv-caja-info">Enviando al SRI...</div>}
+        {autorizada && <div className="pv-caja-exito">✓ Factura electrónica autorizada por el SRI</div>}
+        {!autorizada && emisionFallida && (
+          <div className="pv-caja-aviso">⚠ El SRI no autorizó. Sigue siendo Nota de Venta. Puedes reintentar con el botón "Emitir Factura SRI".</div>
+        )}
+        <div className="pv-completada-botones">
+          <button type="button" className="btn btn-secundario" onClick={onImprimir}>
+            {modoPdf ? 'Ver Ticket' : 'Imprimir Ticket'}
+          </button>
+          {puedeEmitir && (
+            <button
+              type="button"
+              className="btn btn-secundario"
+              title={v.tipo_documento === 'NOTA_VENTA' ? 'Convertir esta nota de venta en factura electronica autorizada por el SRI' : 'Enviar la factura al SRI para autorizacion'}
+              onClick={onEmitir}
+            >
+              {v.tipo_documento === 'NOTA_VENTA' ? 'Emitir Factura SRI' : 'Autorizar SRI'}
+            </button>
+          )}
+          {autorizada && (
+            <>
+              <button type="button" className="btn btn-secundario" onClick={onRide}>
+                RIDE
+              </button>
+              <button type="button" className="btn btn-secundario" onClick={onNotificar}>
+                Notificar
+              </button>
+              <button type="button" className="btn btn-secundario" onClick={onNotificarA}>
+                Notificar a...
+              </button>
+            </>
+          )}
+          <button type="button" className="btn btn-primario pv-btn-nueva" data-action="nueva-venta" onClick={onNuevaVenta}>
+            Nueva Venta <kbd>F10</kbd>
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}
+
+export function DialogoEmailFactura({
+  venta,
+  enviando,
+  onEnviar,
+  onCerrar,
+}: {
+  venta: VentaCompleta;
+  enviando: boolean;
+  onEnviar: (email: string) => void;
+  onCerrar: () => void;
+}) {
+  const [email, setEmail] = useState('');
+  const [error, setError] = useState('');
+  const enviar = () => {
+    const t = email.trim();
+    if (!t) return setError('Ingrese un email');
+    if (!/^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(t)) return setError('Email invalido');
+    onEnviar(t);
+  };
+  const v = venta.venta;
+  return (
+    <Dialogo
+      titulo="Enviar Factura por Email"
+      onCerrar={onCerrar}
+      pie={
+        <>
+          <button type="button" className="btn btn-secundario" disabled={enviando} onClick={onCerrar}>
+            Omitir
+          </button>
+          <button type="button" className="btn btn-primario" disabled={enviando} onClick={enviar}>
+            {enviando ? 'Enviando...' : 'Enviar y Guardar'}
+          </button>
+        </>
+      }
+    >
+      <p>
+        Factura {v.numero_factura || v.numero} autorizada por el SRI.
+        {venta.cliente_nombre ? ` Cliente: ${venta.cliente_nombre}.` : ''}
+      </p>
+      <p>Ingrese el email para enviar el RIDE (PDF) y XML:</p>
+      <input
+        className="pv-campo-grande"
+        type="email"
+        autoFocus
+        disabled={enviando}
+        placeholder="cliente@correo.com"
+        value={email}
+        onChange={(e) => {
+          setEmail(e.target.value);
+          setError('');
+        }}
+        onKeyDown={(e) => {
+          if (e.key === 'Enter') enviar();
+        }}
+      />
+      {error && <div className="dialogo-pin-error">{error}</div>}
+    </Dialogo>
+  );
+}

@@ -1,0 +1,175 @@
+import { describe, expect, it } from 'vitest';
+import {
+  ajustesDescuentoFP,
+  descuentoFormaPago,
+  escribirInfoAdicional,
+  leerInfoAdicional,
+  limpiarMonto,
+  lineaParaEnvio,
+  montosRapidos,
+  recalcular,
+  round2,
+  totalesDe,
+  type LineaCarrito,
+} from './carrito';
+
+let clave = 0;
+function linea(cambios: Partial<LineaCarrito>): LineaCarrito {
+  return recalcular({
+    clave: ++clave,
+    producto_id: 1,
+    nombre: 'X',
+    cantidad: 1,
+    precio_unitario: 1,
+    descuento: 0,
+    descuento_dado: null,
+    iva_porcentaje: 15,
+    incluye_iva: true,
+    subtotal: 0,
+    stock_disponible: null,
+    precio_base: 1,
+    precio_minimo: 0,
+    precios_disponibles: [],
+    unidad_id: null,
+    unidad_nombre: null,
+    factor_unidad: null,
+    lote_id: null,
+    lote_numero: null,
+    lote_fecha_caducidad: null,
+    lote_dias_restantes: null,
+    lote_cantidad_disponible: null,
+    combo_seleccion: null,
+    combo_componentes_fijos: null,
+    info_adicional: null,
+    exento_stock: false,
+    ...cambios,
+  });
+}
+
+describe('centavos como los redondea el back end', () => {
+  it.each([
+    [1.005, 1],
+    [2.675, 2.68],
+    [0.125, 0.13],
+    [-0.125, -0.13],
+    [9.999, 10],
+    [0, 0],
+  ])('round2(%s) = %s', (x, r) => expect(round2(x)).toBe(r));
+});
+
+describe('línea para enviar y totales de la venta', () => {
+  const casos: { nombre: string; lineas: Partial<LineaCarrito>[]; envio: { precio_unitario: number; subtotal: number }[]; totales: ReturnType<typeof totalesDe> }[] = [
+    {
+      nombre: 'precio 11.50 con IVA 15 %',
+      lineas: [{ precio_unitario: 11.5 }],
+      envio: [{ precio_unitario: 10, subtotal: 10 }],
+      totales: { subtotal: 10, iva: 1.5, bruto: 11.5, total: 11.5 },
+    },
+    {
+      nombre: 'precio 1.125 sin IVA, cantidad 3',
+      lineas: [{ precio_unitario: 1.125, cantidad: 3, incluye_iva: false, iva_porcentaje: 0 }],
+      envio: [{ precio_unitario: 1.13, subtotal: 3.39 }],
+      totales: { subtotal: 3.39, iva: 0, bruto: 3.39, total: 3.39 },
+    },
+    {
+      // The shelf price 0.99 goes out net (0.86): ten of them make 8.60 + 1.29
+      // of VAT, and the screen says so, as the registered sale will.
+      nombre: '10 × 0.99 con IVA incluido',
+      lineas: [{ precio_unitario: 0.99, cantidad: 10 }],
+      envio: [{ precio_unitario: 0.86, subtotal: 8.6 }],
+      totales: { subtotal: 8.6, iva: 1.29, bruto: 9.89, total: 9.89 },
+    },
+    {
+      nombre: 'una línea con IVA y otra sin IVA',
+      lineas: [
+        { precio_unitario: 2.5, cantidad: 2, incluye_iva: false, iva_porcentaje: 15 },
+        { precio_unitario: 1.1, cantidad: 3, incluye_iva: false, iva_porcentaje: 0 },
+      ],
+      envio: [
+        { precio_unitario: 2.5, subtotal: 5 },
+        { precio_unitario: 1.1, subtotal: 3.3 },
+      ],
+      totales: { subtotal: 8.3, iva: 0.75, bruto: 9.05, total: 9.05 },
+    },
+  ];
+  it.each(casos)('$nombre', ({ lineas, envio, totales }) => {
+    const ls = lineas.map(linea);
+    expect(ls.map(lineaParaEnvio).map(({ precio_unitario, subtotal }) => ({ precio_unitario, subtotal }))).toEqual(envio);
+    expect(totalesDe(ls)).toEqual(totales);
+  });
+
+  it('el descuento por forma de pago baja solo el total', () => {
+    const ls = [linea({ precio_unitario: 23, cantidad: 1, incluye_iva: false, iva_porcentaje: 15 })];
+    expect(totalesDe(ls, 1.15)).toEqual({ subtotal: 23, iva: 3.45, bruto: 26.45, total: 25.3 });
+  });
+});
+
+describe('descuento de una línea', () => {
+  it('un porcentaje sigue a la línea cuando cambian cantidad o precio', () => {
+    let l = linea({ precio_unitario: 5, cantidad: 3, incluye_iva: false, descuento_dado: { modo: 'porcentaje', valor: 10 } });
+    expect([l.descuento, l.subtotal]).toEqual([1.5, 13.5]);
+    l = recalcular({ ...l, cantidad: 1 });
+    expect([l.descuento, l.subtotal]).toEqual([0.5, 4.5]);
+    l = recalcular({ ...l, precio_unitario: 2 });
+    expect([l.descuento, l.subtotal]).toEqual([0.2, 1.8]);
+  });
+
+  it('un monto fijo nunca pasa de la línea, ni al bajar la cantidad o el precio', () => {
+    let l = linea({ precio_unitario: 15, incluye_iva: false, descuento_dado: { modo: 'monto', valor: 20 } });
+    expect([l.descuento, l.subtotal]).toEqual([15, 0]);
+    l = recalcular({ ...linea({ precio_unitario: 10, cantidad: 3, incluye_iva: false }), descuento_dado: { modo: 'monto', valor: 12 } });
+    expect(l.subtotal).toBe(18);
+    l = recalcular({ ...l, cantidad: 1 });
+    expect([l.descuento, l.subtotal]).toEqual([10, 0]);
+    l = recalcular({ ...l, precio_unitario: 4 });
+    expect(l.subtotal).toBe(0);
+    expect(lineaParaEnvio(l).subtotal).toBe(0);
+  });
+});
+
+describe('pago en efectivo', () => {
+  it.each([
+    [13.4, [15, 20, 30]],
+    [15, [20, 25, 35]],
+    [0, []],
+  ])('montos rápidos para %s', (total, montos) => expect(montosRapidos(total)).toEqual(montos));
+
+  it.each([
+    ['12,5', '12.5'],
+    ['1a2b.3', '12.3'],
+    ['$ 20', '20'],
+  ])('el campo deja "%s" como "%s"', (t, r) => expect(limpiarMonto(t)).toBe(r));
+});
+
+describe('descuento por forma de pago', () => {
+  const a = ajustesDescuentoFP({
+    descuento_forma_pago_activo: '1',
+    descuento_efectivo_pct: '5',
+    descuento_transfer_pct: '2.5',
+    descuento_forma_pago_minimo: '20',
+  });
+  it.each([
+    ['EFECTIVO', 17.38, 19.99, null],
+    ['EFECTIVO', 20, 23, { monto: 1, etiqueta: 'Descuento -5% por pago en EFECTIVO' }],
+    ['TRANSFER', 40, 46, { monto: 1, etiqueta: 'Descuento -2.5% por pago en TRANSFERENCIA' }],
+    ['CHEQUE', 40, 46, null],
+    ['MIXTO', 40, 46, null],
+    ['TARJETA', 40, 46, null],
+  ])('%s con subtotal %s y bruto %s', (metodo, sub, bruto, esperado) =>
+    expect(descuentoFormaPago(a, metodo, sub, bruto)).toEqual(esperado),
+  );
+  it('apagado no descuenta', () => expect(descuentoFormaPago(ajustesDescuentoFP({}), 'EFECTIVO', 100, 115)).toBeNull());
+});
+
+describe('información adicional de una línea', () => {
+  it.each([
+    [{ serie: 'SN1', lote: '', obs: 'rojo' }, 'Serie: SN1 | Obs: rojo'],
+    [{ serie: '', lote: ' L-7 ', obs: '' }, 'Lote: L-7'],
+    [{ serie: ' ', lote: '', obs: '' }, null],
+  ])('%o se guarda como %s y se vuelve a leer', (info, texto) => {
+    expect(escribirInfoAdicional(info)).toBe(texto);
+    if (texto) expect(leerInfoAdicional(texto)).toEqual({ ...info, lote: info.lote.trim() });
+  });
+  it('un texto sin claves va a la observación', () =>
+    expect(leerInfoAdicional('entregar mañana')).toEqual({ serie: '', lote: '', obs: 'entregar mañana' }));
+});

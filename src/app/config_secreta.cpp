@@ -1,0 +1,35 @@
+#include "app/config_secreta.hpp"
+
+#include "app/config_store.hpp"
+
+namespace pos {
+
+namespace {
+constexpr const char* kNoLegible = "No se pudo leer un dato protegido de la configuración";
+}
+
+Result<std::string> revelar_o_proteger(const SecretProtector& p, const std::string& valor,
+                                       const std::function<void(const std::string&)>& guardar) {
+  if (valor.empty()) return std::string();
+  if (SecretProtector::es_protegido(valor)) {
+    auto claro = p.revelar(valor);
+    if (!claro) return fail(kNoLegible);
+    return *claro;
+  }
+  // Kept usable even if it cannot be protected now; the next read tries again.
+  if (auto protegido = p.proteger(valor)) {
+    try {
+      guardar(*protegido);
+    } catch (const DbError&) {
+    }
+  }
+  return valor;
+}
+
+Result<std::string> leer_config_secreta(Conn& c, const SecretProtector& p, std::string_view key) {
+  auto v = leer_config_opt(c, key);
+  if (!v) return std::string();
+  return revelar_o_proteger(p, *v, [&](const std::string& protegido) { guardar_config_valor(c, key, protegido); });
+}
+
+}  // namespace pos

@@ -1,0 +1,27 @@
+#pragma once
+// Settings that hold secrets (the e-mail relay's access key, account tokens):
+// stored encrypted with the installation's SecretProtector, read in clear
+// only in memory, never logged and never put into an error text.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/database.hpp"
+#include "app/json.hpp"
+#include "platform/secretos.hpp"
+
+namespace pos {
+
+// The clear value of secret setting `key`; empty when the row is missing.
+// A value still stored in clear (a seeded default, or one saved before it was
+// protected) is encrypted in place on this read. Fails with
+// "No se pudo leer un dato protegido de la configuración" when the value
+// cannot be decrypted (another installation's key file). Caller holds the lock.
+Result<std::string> leer_config_secreta(Conn& c, const SecretProtector& p, std::string_view key);
+
+// The clear text of a protected value `valor`, encrypting a value in clear
+// with `guardar` (which writes the protected text back). Same failure.
+Result<std::string> revelar_o_proteger(const SecretProtector& p, const std::string& valor,
+                                       const std::function<void(const std::string&)>& guardar);
+
+}  // namespace pos

@@ -1,0 +1,313 @@
+#include "commands/correo_facturas.hpp"
+
+#include <atomic>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/config_secreta.hpp"
+#include "app/config_store.hpp"
+#include "commands/ride.hpp"
+#include "pdf/salida.hpp"
+#include "util/http_client.hpp"
+#include "util/imagen.hpp"
+
+namespace pos {
+
+namespace {
+
+constexpr const char* kEnviado = "Email enviado correctamente";
+constexpr const char* kNoConfigurado = "Servicio de email no configurado.";
+constexpr const char* kModoDemo = "Envio de email no disponible en modo demo";
+constexpr const char* kEncolado = "ENCOLADO:";
+constexpr int kIntentosMaximos = 4;
+
+std::atomic<long> g_espera_ms{30000};
+
+bool demo_activo(Conn& c) {
+  try {
+    return c.scalar_text("SELECT value FROM config WHERE key = 'demo_activo'") == std::optional<std::string>("1");
+  } catch (const DbError&) {
+    return false;
+  }
+}
+
+// The active sender account connected by the business, if any; its refresh
+// token comes out of its protected form (and is protected when found in clear).
+struct CuentaRemitente {
+  std::string email;
+  std::string refresh_token;
+  std::optional<std::string> from_name;
+};
+
+std::optional<CuentaRemitente> cuenta_remitente(Conn& c, const SecretProtector& p) {
+  try {
+    auto st = c.prepare(
+        "SELECT id, email, refresh_token, from_name FROM oauth_email_cuentas WHERE activa = 1 ORDER BY id LIMIT 1");
+    if (!st.step() || st.is_null(1) || st.is_null(2)) return std::nullopt;
+    int64_t id = st.i64(0);
+    CuentaRemitente r{st.text(1), st.text(2), st.opt_text(3)};
+    auto token = revelar_o_proteger(p, r.refresh_token, [&](const std::string& protegido) {
+      c.run("UPDATE oauth_email_cuentas SET refresh_token = ?1 WHERE id = ?2", protegido, id);
+    });
+    if (!token) return std::nullopt;
+    r.refresh_token = std::move(*token);
+    return r;
+  } catch (const DbError&) {
+    return std::nullopt;
+  }
+}
+
+// The message body: the business name and the document number as stored.
+std::string cuerpo_html(const std::string& negocio, const std::string& numero) {
+  const std::string s8(8, ' '), s12(12, ' ');
+  return "<div style=\"font-family:Arial,sans-serif;max-width:600px;margin:0 auto\">\n" + s8 +
+         "<h2 style=\"color:#1e40af\">" + negocio + "</h2>\n" + s8 + "<p>Estimado cliente,</p>\n" + s8 +
+         "<p>Adjunto encontrara su factura electronica <strong>" + numero + "</strong>.</p>\n" + s8 +
+         "<p>Se incluyen los siguientes archivos:</p>\n" + s8 + "<ul>\n" + s12 +
+         "<li>RIDE (PDF) - Representacion Impresa del Documento Electronico</li>\n" + s12 +
+         "<li>XML - Archivo electronico firmado</li>\n" + s8 + "</ul>\n" + s8 +
+         "<p style=\"color:#64748b;font-size:12px\">Este es un mensaje automatico generado por Zarquentovila "
+         "POS.</p>\n" +
+         s8 + "</div>";
+}
+
+// The relay's answer as a reason for the user, with any secret it echoed
+// blanked out and its length bounded.
+std::string sin_secretos(std::string texto, const std::vector<std::string>& secretos) {
+  for (const auto& s : secretos) {
+    if (s.empty()) continue;
+    for (auto p = texto.find(s); p != std::string::npos; p = texto.find(s, p + 3)) texto.replace(p, s.size(), "***");
+  }
+  if (texto.size() > 500) texto = texto.substr(0, 500) + "…";
+  return texto;
+}
+
+}  // namespace
+
+void fijar_espera_relay_ms(long ms) { g_espera_ms = ms > 0 ? ms : 30000; }
+
+std::expected<std::string, FalloCorreo> enviar_factura_email(Context& ctx, int64_t venta_id, const std::string& email) {
+  auto fallo = [](std::string t, bool definitivo = false) {
+    return std::unexpected(FalloCorreo{std::move(t), definitivo});
+  };
+  SecretProtector protector(ctx.data_dir);
+  std::string url, clave, negocio;
+  std::string numero, tipo_documento, estado_sri;
+  std::optional<std::string> xml_firmado, numero_factura;
+  std::optional<CuentaRemitente> cuenta;
+  {
+    auto db = ctx.db->lock();
+    url = leer_config(*db, "email_service_url", "");
+    negocio = leer_config(*db, "nombre_negocio", "");
+    auto k = leer_config_secreta(*db, protector, "email_service_api_key");
+    if (!k) return fallo(k.error());
+    clave = std::move(*k);
+    if (url.empty() || clave.empty()) return fallo(kNoConfigurado);
+    try {
+      auto st = db->prepare(R"(SELECT numero, xml_firmado, numero_factura, tipo_documento,
+          COALESCE(estado_sri, 'NO_APLICA') FROM ventas WHERE id = ?1)");
+      st.bind(1, venta_id);
+      if (!st.step()) return fallo("Venta no encontrada: Query returned no rows");
+      numero = st.text(0);
+      xml_firmado = st.opt_text(1);
+      numero_factura = st.opt_text(2);
+      tipo_documento = st.text(3);
+      estado_sri = st.text(4);
+    } catch (const DbError& e) {
+      return fallo(std::string("Venta no encontrada: ") + e.what());
+    }
+    if (auto no = negativa_ride_factura(tipo_documento, estado_sri)) return fallo(*no, true);
+    cuenta = cuenta_remitente(*db, protector);
+  }
+  const std::string mostrado = numero_factura.value_or(numero);
+  const std::string en_archivo = pdf::nombre_archivo_seguro(mostrado);
+
+  auto ride = ride_de_factura(ctx, venta_id);
+  if (!ride) return fallo(ride.error());
+
+  // Keys of every object in ascending order, compact: the relay's contract.
+  nlohmann::json adjuntos = nlohmann::json::array();
+  adjuntos.push_back({{"nombre", "RIDE-" + en_archivo + ".pdf"},
+                      {"contenido_base64", codificar_base64(std::string_view(
+                                               reinterpret_cast<const char*>(ride->pdf.data()), ride->pdf.size()))},
+                      {"tipo", "application/pdf"}});
+  if (xml_firmado)
+    adjuntos.push_back({{"nombre", "factura-" + en_archivo + ".xml"},
+                        {"contenido_base64", codificar_base64(*xml_firmado)},
+                        {"tipo", "application/xml"}});
+  nlohmann::json cuerpo = {{"destinatario", email},
+                           {"asunto", "Factura Electronica " + mostrado + " - " + negocio},
+                           {"cuerpo_html", cuerpo_html(negocio, mostrado)},
+                           {"adjuntos", std::move(adjuntos)}};
+  HttpPeticion p;
+  p.metodo = "POST";
+  if (cuenta) {
+    std::cout << "[Email] Usando cuenta OAuth Gmail per-cliente: " << cuenta->email << std::endl;
+    p.url = url + "/enviar-email-oauth";
+    cuerpo["refresh_token"] = cuenta->refresh_token;
+    cuerpo["email_remitente"] = cuenta->email;
+    cuerpo["from_name"] = cuenta->from_name.value_or(negocio);
+  } else {
+    p.url = url + "/enviar-email";
+  }
+  p.cabeceras = {{"Authorization", "Bearer " + clave}, {"Content-Type", "application/json"}, {"Expect", ""}};
+  p.cuerpo = cuerpo.dump();
+  p.timeout_ms = g_espera_ms;
+  p.timeout_conexion_ms = std::min<long>(10000, g_espera_ms);
+  const std::vector<std::string> secretos{clave, cuenta ? cuenta->refresh_token : std::string()};
+
+  HttpRespuesta r = http_request(p);
+  if (!r.ok) return fallo("No se pudo conectar al servicio de email: " + sin_secretos(r.error, secretos));
+  if (r.estado < 200 || r.estado > 299) return fallo("Error enviando email: " + sin_secretos(r.cuerpo, secretos));
+  {
+    auto db = ctx.db->lock();
+    try {
+      db->run("UPDATE ventas SET email_enviado = 1 WHERE id = ?1", venta_id);
+    } catch (const DbError&) {
+    }
+  }
+  return std::string(kEnviado);
+}
+
+namespace {
+
+struct NotificacionArgs {
+  int64_t venta_id{};
+  std::string email;
+  POS_RECORD(NotificacionArgs, POS_ALL, POS_REQ(venta_id), POS_REQ(email))
+};
+
+Result<std::string> enviar_notificacion_sri(Context& ctx, NotificacionArgs a) {
+  {
+    auto db = ctx.db->lock();
+    if (demo_activo(*db)) return fail(kModoDemo);
+  }
+  auto r = enviar_factura_email(ctx, a.venta_id, a.email);
+  auto db = ctx.db->lock();
+  if (r) {
+    try {
+      db->run(R"(UPDATE email_log SET estado = 'ENVIADO', enviado_at = datetime('now','localtime')
+          WHERE venta_id = ?1 AND estado = 'PENDIENTE')",
+              a.venta_id);
+    } catch (const DbError&) {
+    }
+    return *r;
+  }
+  // A sale that can never be mailed is refused, not queued for retries.
+  if (r.error().definitivo) return fail(r.error().texto);
+  try {
+    auto n = db->scalar_i64("SELECT COUNT(*) FROM email_log WHERE venta_id = ?1 AND estado = 'PENDIENTE'", a.venta_id);
+    if (n && *n > 0)
+      db->run("UPDATE email_log SET intentos = intentos + 1, ultimo_error = ?1 WHERE venta_id = ?2 AND estado = 'PENDIENTE'",
+              r.error().texto, a.venta_id);
+    else
+      db->run(R"(INSERT INTO email_log (venta_id, email, estado, intentos, ultimo_error)
+          VALUES (?1, ?2, 'PENDIENTE', 1, ?3))",
+              a.venta_id, a.email, r.error().texto);
+  } catch (const DbError&) {
+  }
+  return fail(kEncolado + r.error().texto);
+}
+
+struct RondaCorreos {
+  int64_t total = 0;
+  int enviados = 0;
+  int fallidos = 0;
+  POS_RECORD(RondaCorreos, POS_ALL, POS_REQ(total), POS_REQ(enviados), POS_REQ(fallidos))
+};
+
+// One retry run at a time in this process; a run that finds another one
+// going answers at once with nothing done, and the next tick tries again.
+std::mutex g_ronda;
+
+Result<json> procesar_emails_pendientes(Context& ctx, rec::SinArgs) {
+  {
+    auto db = ctx.db->lock();
+    if (demo_activo(*db)) return json{{"procesados", 0}, {"exitosos", 0}};
+  }
+  std::unique_lock ronda(g_ronda, std::try_to_lock);
+  if (!ronda.owns_lock()) return rec::write(RondaCorreos{});
+
+  struct Fila {
+    int64_t id, venta_id;
+    std::string email;
+    int64_t intentos;
+  };
+  std::vector<Fila> filas;
+  {
+    auto db = ctx.db->lock();
+    // A mail left claimed belongs to a run that ended without finishing it
+    // (the process stopped mid-send): no other run can hold it now.
+    try {
+      db->run("UPDATE email_log SET estado = 'PENDIENTE' WHERE estado = 'ENVIANDO'");
+    } catch (const DbError&) {
+    }
+    try {
+      auto st = db->prepare(R"(SELECT id, venta_id, email, intentos FROM email_log
+          WHERE estado = 'PENDIENTE' AND intentos < 4 ORDER BY created_at ASC, id ASC LIMIT 5)");
+      while (st.step()) {
+        if (st.is_null(0) || st.is_null(1) || st.is_null(2) || st.is_null(3)) continue;
+        filas.push_back({st.i64(0), st.i64(1), st.text(2), st.i64(3)});
+      }
+    } catch (const DbError& e) {
+      return fail(e.what());
+    }
+  }
+  RondaCorreos r;
+  for (const auto& f : filas) {
+    {
+      // Claimed before it is sent: a mail someone else took is not sent twice.
+      auto db = ctx.db->lock();
+      try {
+        if (db->run("UPDATE email_log SET estado = 'ENVIANDO' WHERE id = ?1 AND estado = 'PENDIENTE'", f.id) != 1)
+          continue;
+      } catch (const DbError&) {
+        continue;
+      }
+    }
+    ++r.total;
+    auto res = enviar_factura_email(ctx, f.venta_id, f.email);
+    auto db = ctx.db->lock();
+    try {
+      if (res) {
+        db->run(R"(UPDATE email_log SET estado = 'ENVIADO', enviado_at = datetime('now','localtime')
+            WHERE id = ?1)",
+                f.id);
+        ++r.enviados;
+      } else {
+        bool se_rinde = res.error().definitivo || f.intentos + 1 >= kIntentosMaximos;
+        db->run("UPDATE email_log SET estado = ?1, intentos = intentos + 1, ultimo_error = ?2 WHERE id = ?3",
+                se_rinde ? "ERROR" : "PENDIENTE", res.error().texto, f.id);
+        ++r.fallidos;
+      }
+    } catch (const DbError&) {
+      if (res) ++r.enviados;
+      else ++r.fallidos;
+    }
+  }
+  return rec::write(r);
+}
+
+Result<int64_t> obtener_emails_pendientes(Context& ctx, rec::SinArgs) {
+  auto db = ctx.db->lock();
+  try {
+    return db->scalar_i64("SELECT COUNT(*) FROM email_log WHERE estado = 'PENDIENTE' AND intentos < 4").value_or(0);
+  } catch (const DbError&) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+void register_correo_facturas(CommandRegistry& reg) {
+  reg.add({"enviar_notificacion_sri", Modo::Async, 14}, enviar_notificacion_sri);
+  reg.add({"procesar_emails_pendientes", Modo::Async, 14}, procesar_emails_pendientes);
+  reg.add({"obtener_emails_pendientes", Modo::Sync, 14}, obtener_emails_pendientes);
+}
+
+}  // namespace pos

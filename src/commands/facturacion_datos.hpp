@@ -1,0 +1,127 @@
+#pragma once
+// The database steps of an invoice emission: what it reads (sale, lines,
+// payments, buyer, settings), how a sale gets its invoice number, and how an
+// outcome is written onto the sale. Every function expects the caller to
+// hold the Database lock and to say where a transaction begins and ends.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "app/database.hpp"
+#include "app/json.hpp"
+#include "records/sri.hpp"
+#include "sri/factura_venta.hpp"
+#include "sri/soap/cliente_sri.hpp"
+
+namespace pos::facturacion {
+
+// The statements every emission runs on the sales tables, named so that
+// their query plans can be checked: each reads through an index, whatever
+// the number of sales.
+inline constexpr const char* kSqlVentaEmision =
+    R"(SELECT numero, cliente_id, fecha, descuento, forma_pago, tipo_documento, estado_sri,
+              clave_acceso, xml_firmado, numero_factura, autorizacion_sri, fecha_autorizacion
+       FROM ventas WHERE id = ?1)";
+// An outer join: a line whose product row no longer exists is still part of
+// what the customer paid, and the invoice must state it.
+inline constexpr const char* kSqlLineasFactura =
+    R"(SELECT COALESCE(NULLIF(TRIM(p.codigo), ''), 'SIN-COD') AS codigo,
+              COALESCE(NULLIF(TRIM(p.nombre), ''), 'Producto sin registro') AS nombre,
+              d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje
+       FROM venta_detalles d
+       LEFT JOIN productos p ON d.producto_id = p.id
+       WHERE d.venta_id = ?1
+       ORDER BY d.id)";
+inline constexpr const char* kSqlPagosFactura =
+    "SELECT forma_pago, monto FROM pagos_venta WHERE venta_id = ?1 ORDER BY id";
+inline constexpr const char* kSqlNumeroDeOtraVenta =
+    R"(SELECT 1 FROM ventas
+       WHERE numero_factura = ?1 AND id <> ?2
+         AND (clave_acceso IS NULL OR substr(clave_acceso, 24, 1) = ?3)
+       LIMIT 1)";
+
+// Every setting, read once per emission; a missing key reads as "".
+using ConfigEmision = std::unordered_map<std::string, std::string>;
+
+// The sale as the emission reads it.
+struct VentaEmision {
+  std::string numero;
+  int64_t cliente_id = 1;  // the final consumer when the column is NULL
+  std::string fecha;
+  double descuento = 0;
+  std::string forma_pago;
+  std::string tipo_documento;
+  std::string estado_sri;                         // "PENDIENTE" when NULL or not text
+  std::optional<std::string> estado_sri_guardado;  // as stored, to put back
+  std::optional<std::string> clave_acceso;
+  std::optional<std::string> xml_firmado;
+  std::optional<std::string> numero_factura;
+  std::optional<std::string> autorizacion_sri;
+  std::optional<std::string> fecha_autorizacion;
+};
+
+// The sequence an invoice number comes from: one per establishment, emission
+// point and environment.
+struct SerieFactura {
+  std::string ambiente;         // "1" tests, "2" production
+  std::string establecimiento;  // terminal_establecimiento, else establecimiento
+  std::string punto_emision;    // terminal_punto_emision, else punto_emision
+  std::string tipo;             // "FACTURA_PRUEBAS" or "FACTURA"
+};
+
+// The number a sale carries and the access key it is sent under.
+struct NumeroFactura {
+  std::string secuencial;  // nine digits, or all of a longer number
+  std::string numero;      // establishment-point-secuencial
+  std::string clave_acceso;
+};
+
+// The value under `clave`, or "".
+std::string valor_config_cargada(const ConfigEmision& config, std::string_view clave);
+
+// Every row of `config`. Fails with the database's text.
+Result<ConfigEmision> cargar_config_emision(Conn& c);
+
+// The serie the settings name: environment "2" only for exactly "produccion".
+SerieFactura serie_de_config(const ConfigEmision& config);
+
+// The sale. Fails with "Venta no encontrada: {}".
+Result<VentaEmision> leer_venta_emision(Conn& c, int64_t venta_id);
+
+// Every line of the sale in the order it was sold, a line whose product row
+// is gone included (code "SIN-COD"). Fails with the database's text.
+Result<std::vector<LineaComprobanteSri>> leer_lineas_factura(Conn& c, int64_t venta_id);
+
+// The buyer. Fails with "Cliente no encontrado: {}".
+Result<CompradorFactura> leer_cliente_factura(Conn& c, int64_t cliente_id);
+
+// The sale's payment parts in id order; unreadable rows are left out.
+// Throws DbError when the query cannot run.
+std::vector<FilaPagoVenta> leer_pagos_factura(Conn& c, int64_t venta_id);
+
+// Gives the sale its invoice number and a new access key, inside the
+// caller's transaction. A sale that already holds a number of this serie
+// (taken by an earlier emission that was rejected or failed) keeps it;
+// otherwise the serie's next number is taken and the sequence moved on at
+// once, skipping any number another sale of the same environment holds. So
+// a number belongs to the one sale that first took it, whatever the
+// authority answers later. Writes numero_factura and clave_acceso. Throws
+// DbError.
+NumeroFactura numerar_factura(Conn& c, int64_t venta_id, const VentaEmision& v, const SerieFactura& s,
+                              std::string_view ruc, std::string_view fecha_sri);
+
+// Writes the outcome of an exchange onto the sale (state, key, authorisation,
+// signed XML, number) and builds the result. An empty working number keeps
+// the stored one. Moves no sequence. Throws DbError.
+ResultadoEmisionSri registrar_resultado_factura(Conn& c, int64_t venta_id, const RespuestaSri& r,
+                                                const std::string& clave, const std::string& xml_firmado,
+                                                const std::string& numero_trabajo,
+                                                const std::optional<std::string>& numero_guardado);
+
+// The answer for a sale that is already authorised: its stored authorisation.
+ResultadoEmisionSri resultado_ya_autorizada(const VentaEmision& v, std::string mensaje);
+
+}  // namespace pos::facturacion

@@ -1,0 +1,47 @@
+#pragma once
+// Delivery guides ("notas de entrega"): goods handed to a customer before
+// they are charged. Registration, delivery or refusal, the dispatch track,
+// the transport data, conversion into a sale, the lists, and the vehicles,
+// drivers and plates that carry them. A guide is a `ventas` row whose
+// `tipo_estado` is "GUIA_REMISION"; its goods leave stock exactly once, when
+// it is delivered or when a guide still pending becomes a sale.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/database.hpp"
+#include "app/registry.hpp"
+
+namespace pos {
+
+// Adds the delivery-guide commands to the registry.
+void register_guias(CommandRegistry& reg);
+
+namespace guias {
+
+// Where a guide's goods leave from: the terminal's establishment when
+// multi-warehouse stock is on ("1") and that establishment exists.
+std::optional<int64_t> establecimiento_de_stock(Conn& c);
+
+// Takes `cantidad` of the product out of stock for guide `guia_id`, with a
+// "GUIA_REMISION" movement, unless the product is a service or keeps no
+// stock. A product that cannot be read counts as one that keeps stock at 0.
+// Throws DbError when the product's stock cannot be lowered. Caller holds
+// the lock inside its transaction.
+void sacar_stock(Conn& c, int64_t producto_id, double cantidad, int64_t guia_id, const std::string& usuario,
+                 std::optional<int64_t> establecimiento_id);
+
+// Counts one more use of the plate and driver pair (plate trimmed and upper-
+// cased, driver trimmed; nothing when either is then empty), and keeps the
+// carrier's identification and name when given and not empty. Never fails
+// the caller: an expected failure is ignored.
+void aprender_placa(Conn& c, const std::string& placa, const std::string& chofer,
+                    const std::optional<std::string>& ruc, const std::optional<std::string>& nombre);
+
+// The command groups, each in its own file.
+void agregar_conversion(CommandRegistry& reg);
+void agregar_datos(CommandRegistry& reg);
+void agregar_impresion(CommandRegistry& reg);
+
+}  // namespace guias
+}  // namespace pos

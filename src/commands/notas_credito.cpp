@@ -1,0 +1,574 @@
+// Credit notes of authorised invoices and internal returns of other sales.
+// Both write a `notas_credito` row numbered in the terminal's credit-note
+// sequence, with its lines, the goods back in stock and the refund split.
+#include "commands/notas_credito.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "app/config_store.hpp"
+#include "app/guards.hpp"
+#include "commands/inventario_movimientos.hpp"
+#include "commands/ventas_filas.hpp"
+#include "reglas/numeracion.hpp"
+#include "records/ventas.hpp"
+#include "util/money.hpp"
+#include "util/texto.hpp"
+
+namespace pos {
+
+namespace {
+
+constexpr double kEps = 1e-9;
+
+template <class F>
+void ignorar_fallo(F&& f) {
+  try {
+    f();
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+}
+
+std::string mayus_ascii(std::string s) {
+  for (auto& ch : s)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+  return s;
+}
+
+// --- What the sale sold and what is left to credit ----------------------------
+
+struct LineaVendida {
+  int64_t id = 0;
+  int64_t producto_id = 0;
+  double cantidad = 0;
+  double precio_unitario = 0;
+  double descuento = 0;
+  double iva_porcentaje = 0;
+  double factor = 1;
+  std::optional<int64_t> lote_id;
+  double pendiente = 0;  // not yet credited by earlier notes
+};
+
+// The sale's product lines, each with what earlier notes left uncredited. A
+// note's line names a product, not a sale line: the quantities earlier notes
+// credited of a product are taken from its lines in line order.
+std::vector<LineaVendida> lineas_por_acreditar(Conn& c, int64_t venta_id) {
+  std::vector<LineaVendida> out;
+  {
+    Consulta q(c, R"(SELECT id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje,
+                     COALESCE(factor_unidad, 1), lote_id
+                     FROM venta_detalles WHERE venta_id = ?1 AND producto_id IS NOT NULL ORDER BY id)");
+    q.bind_all(venta_id);
+    while (q.step()) {
+      LineaVendida l;
+      l.id = q.entero(0);
+      l.producto_id = q.entero(1);
+      l.cantidad = q.numero(2);
+      l.precio_unitario = q.numero(3);
+      l.descuento = q.numero_legible(4).value_or(0);
+      l.iva_porcentaje = q.numero_legible(5).value_or(0);
+      l.factor = q.numero_legible(6).value_or(1);
+      l.lote_id = q.entero_legible(7);
+      l.pendiente = std::max(l.cantidad, 0.0);
+      out.push_back(l);
+    }
+  }
+  Consulta q(c, R"(SELECT d.producto_id, SUM(d.cantidad) FROM notas_credito n
+                   JOIN nota_credito_detalles d ON d.nota_credito_id = n.id
+                   WHERE n.venta_id = ?1 GROUP BY d.producto_id)");
+  q.bind_all(venta_id);
+  while (q.step()) {
+    int64_t producto = q.entero(0);
+    double acreditado = q.numero_legible(1).value_or(0);
+    for (auto& l : out) {
+      if (l.producto_id != producto || acreditado <= kEps) continue;
+      double toma = std::min(l.pendiente, acreditado);
+      l.pendiente -= toma;
+      acreditado -= toma;
+    }
+  }
+  return out;
+}
+
+// One line of the request: a product of the sale and how much of it comes back.
+struct Pedido {
+  std::optional<int64_t> producto_id;
+  double cantidad = 0;
+  bool devolver_stock = true;
+};
+
+// One line of the note: a part of one sale line, at the sale's own price,
+// VAT rate and (in proportion) discount.
+struct LineaNota {
+  const LineaVendida* venta = nullptr;
+  double cantidad = 0;
+  double descuento = 0;
+  bool devolver_stock = true;
+  double subtotal() const { return cantidad * venta->precio_unitario - descuento; }
+};
+
+// The note's lines for the request, or the refusal of the first line that
+// names no product of the sale, a quantity that is not positive, or more
+// than the sale still has to credit of that product.
+Result<std::vector<LineaNota>> repartir(std::vector<LineaVendida>& vendidas, const std::vector<Pedido>& pedidos) {
+  std::vector<LineaNota> out;
+  for (size_t i = 0; i < pedidos.size(); ++i) {
+    const auto& p = pedidos[i];
+    const auto item = i + 1;
+    bool vendido = false;
+    double disponible = 0;
+    for (const auto& l : vendidas)
+      if (p.producto_id && l.producto_id == *p.producto_id) {
+        vendido = true;
+        disponible += l.pendiente;
+      }
+    if (!vendido) return fail(fmt::format("El item #{} no corresponde a ningún producto de la venta", item));
+    if (!(p.cantidad > 0) || !importe_valido(p.cantidad))
+      return fail(fmt::format("Item #{}: la cantidad debe ser mayor a 0", item));
+    if (p.cantidad > disponible + kEps)
+      return fail(fmt::format("Item #{}: la cantidad ({}) supera lo vendido pendiente de devolver ({})", item,
+                              dos_decimales(p.cantidad), dos_decimales(disponible)));
+    double falta = p.cantidad;
+    for (auto& l : vendidas) {
+      if (l.producto_id != *p.producto_id || l.pendiente <= kEps || falta <= kEps) continue;
+      double q = std::min(l.pendiente, falta);
+      if (falta - q <= kEps) q = falta;
+      l.pendiente = std::max(l.pendiente - q, 0.0);
+      falta -= q;
+      double descuento = l.cantidad > 0 ? l.descuento * q / l.cantidad : 0.0;
+      out.push_back({&l, q, descuento, p.devolver_stock});
+    }
+  }
+  return out;
+}
+
+// --- Stock --------------------------------------------------------------------
+
+struct Contexto {
+  std::string usuario;
+  int64_t usuario_id = 0;
+  std::optional<int64_t> establecimiento_id;  // only when multi-warehouse stock is on
+};
+
+struct ProductoStock {
+  double stock = 0;
+  double costo = 0;
+  bool controla = true;  // neither a service nor a product that keeps no stock
+};
+
+ProductoStock producto_stock(Conn& c, int64_t id) {
+  ProductoStock p;
+  ignorar_fallo([&] {
+    auto st = c.prepare(R"(SELECT COALESCE(stock_actual, 0), COALESCE(precio_costo, 0),
+                           COALESCE(es_servicio, 0) + COALESCE(no_controla_stock, 0) FROM productos WHERE id = ?1)");
+    st.bind_all(id);
+    if (st.step()) {
+      p.stock = st.num(0);
+      p.costo = st.num(1);
+      p.controla = st.i64(2) == 0;
+    }
+  });
+  return p;
+}
+
+// Puts back what one note line took out of stock at the sale: the line's
+// base units (quantity x unit factor), to its lot when it had one, or for a
+// combo line the components recorded at the sale, in proportion. Services
+// and products that keep no stock never left it and get nothing.
+void reponer(Conn& c, const LineaNota& l, const Contexto& k, int64_t nota_id, const std::string& tipo,
+             const std::string& motivo) {
+  struct Parte {
+    int64_t producto_id;
+    double cantidad;
+    std::optional<int64_t> lote;
+  };
+  std::vector<Parte> partes;
+  const LineaVendida& v = *l.venta;
+  ignorar_fallo([&] {
+    auto st = c.prepare("SELECT producto_hijo_id, cantidad FROM venta_detalle_combo WHERE venta_detalle_id = ?1 ORDER BY id");
+    st.bind_all(v.id);
+    while (st.step())
+      if (v.cantidad > 0) partes.push_back({st.i64(0), st.num(1) * l.cantidad / v.cantidad, std::nullopt});
+  });
+  if (partes.empty()) partes.push_back({v.producto_id, l.cantidad * v.factor, v.lote_id});
+  for (const auto& p : partes) {
+    auto prod = producto_stock(c, p.producto_id);
+    if (!prod.controla || p.cantidad <= 0) continue;
+    sumar_stock_producto(c, p.producto_id, p.cantidad);
+    if (k.establecimiento_id)
+      ignorar_fallo([&] { sumar_stock_establecimiento(c, p.producto_id, *k.establecimiento_id, p.cantidad); });
+    if (p.lote)
+      ignorar_fallo([&] { c.run("UPDATE lotes_caducidad SET cantidad = cantidad + ?1 WHERE id = ?2", p.cantidad, *p.lote); });
+    insertar_movimiento(c, {p.producto_id, tipo, p.cantidad, prod.stock, prod.stock + p.cantidad, prod.costo, nota_id,
+                            k.usuario, k.establecimiento_id, motivo});
+  }
+}
+
+// --- Numbering ----------------------------------------------------------------
+
+// The next credit-note number of the terminal, "<est>-<pto>-" and nine
+// digits. A number already held by a note (a sequence set back by hand) is
+// passed over, so every note keeps its own. The sequence moves on in the
+// same transaction that stores the note.
+std::string tomar_numero(Conn& c, const std::string& est, const std::string& pto) {
+  int64_t sec = numeracion::leer_secuencial(c, est, pto, "NOTA_CREDITO");
+  std::string numero;
+  while (true) {
+    numero = fmt::format("{}-{}-{:09}", est, pto, sec);
+    if (!c.scalar_i64("SELECT 1 FROM notas_credito WHERE numero = ?1", numero)) break;
+    ++sec;
+  }
+  c.run(R"(UPDATE secuenciales SET secuencial = ?1
+           WHERE establecimiento_codigo = ?2 AND punto_emision_codigo = ?3 AND tipo_documento = 'NOTA_CREDITO')",
+        sec + 1, est, pto);
+  return numero;
+}
+
+// --- Registration -------------------------------------------------------------
+
+struct VentaAcreditable {
+  int64_t id = 0;
+  std::string numero;
+  int64_t cliente_id = 1;
+  double total = 0;
+  std::string forma_pago;
+};
+
+struct Totales {
+  double sin_iva = 0, con_iva = 0, iva = 0, total = 0;
+};
+
+Totales totales_de(const std::vector<LineaNota>& lineas) {
+  Totales t;
+  for (const auto& l : lineas) {
+    double monto = l.subtotal();
+    if (l.venta->iva_porcentaje > 0) {
+      t.con_iva += monto;
+      t.iva += l.venta->iva_porcentaje / 100.0 * monto;
+    } else {
+      t.sin_iva += monto;
+    }
+  }
+  t.total = t.iva + (t.con_iva + t.sin_iva);
+  return t;
+}
+
+struct NotaRegistrada {
+  int64_t id = 0;
+  std::string numero;
+  std::string fecha;
+  Totales totales;
+  ReembolsoVenta reembolso;
+  std::string tipo_devolucion;
+};
+
+// Writes the note, its lines, the goods back in stock, the number and the
+// refund, inside the caller's transaction. `tipo_mov` is the movement type
+// ("NOTA_CREDITO", "DEVOLUCION"), `motivo_mov` its text.
+Result<NotaRegistrada> registrar(Conn& c, const SesionActiva& s, const VentaAcreditable& v,
+                                 std::vector<LineaVendida>& vendidas, const std::vector<Pedido>& pedidos,
+                                 const std::string& motivo, const std::string& estado_sri, const std::string& tipo_mov,
+                                 const std::function<std::string(const std::string&)>& motivo_mov) {
+  auto lineas = repartir(vendidas, pedidos);
+  if (!lineas) return fail(lineas.error());
+  NotaRegistrada n;
+  n.totales = totales_de(*lineas);
+  if (auto e = primer_importe_invalido({{"El total de la nota", n.totales.total}})) return fail(*e);
+
+  const std::string est = leer_config(c, "terminal_establecimiento", "001");
+  const std::string pto = leer_config(c, "terminal_punto_emision", "001");
+  Contexto k{s.nombre, s.usuario_id, std::nullopt};
+  if (leer_config(c, "multi_almacen_activo", "0") == "1")
+    ignorar_fallo([&] { k.establecimiento_id = c.scalar_i64("SELECT id FROM establecimientos WHERE codigo = ?1", est); });
+
+  n.numero = tomar_numero(c, est, pto);
+  c.run(R"(INSERT INTO notas_credito (numero, venta_id, cliente_id, motivo, subtotal_sin_iva, subtotal_con_iva, iva,
+           total, usuario, usuario_id, establecimiento, punto_emision, estado_sri)
+           VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13))",
+        n.numero, v.id, v.cliente_id, motivo, n.totales.sin_iva, n.totales.con_iva, n.totales.iva, n.totales.total,
+        s.nombre, s.usuario_id, est, pto, estado_sri);
+  n.id = c.last_insert_id();
+
+  const std::string texto_mov = motivo_mov(n.numero);
+  for (const auto& l : *lineas) {
+    c.run(R"(INSERT INTO nota_credito_detalles (nota_credito_id, producto_id, cantidad, precio_unitario, descuento,
+             iva_porcentaje, subtotal) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))",
+          n.id, l.venta->producto_id, l.cantidad, l.venta->precio_unitario, l.descuento, l.venta->iva_porcentaje,
+          l.subtotal());
+    if (l.devolver_stock) reponer(c, l, k, n.id, tipo_mov, texto_mov);
+  }
+
+  n.reembolso = aplicar_reembolso_venta(c, v.id, n.id, v.forma_pago, v.total, n.totales.total, n.numero, s.nombre,
+                                        s.usuario_id);
+  n.tipo_devolucion = std::fabs(n.totales.total - v.total) < 0.01 ? "TOTAL" : "PARCIAL";
+  c.run(R"(UPDATE notas_credito SET tipo_devolucion = ?1, monto_efectivo_devuelto = ?2, monto_transfer_devuelto = ?3,
+           monto_credito_devuelto = ?4, retiro_caja_id = ?5, metodo_reembolso = ?6 WHERE id = ?7)",
+        n.tipo_devolucion, n.reembolso.monto_efectivo, n.reembolso.monto_transfer, n.reembolso.monto_credito,
+        n.reembolso.retiro_caja_id, n.reembolso.metodo_reembolso, n.id);
+  n.fecha = c.scalar_text("SELECT fecha FROM notas_credito WHERE id = ?1", n.id).value_or("");
+  return n;
+}
+
+bool todo_acreditado(const std::vector<LineaVendida>& vendidas) {
+  for (const auto& l : vendidas)
+    if (l.pendiente > kEps) return false;
+  return true;
+}
+
+// --- registrar_nota_credito -----------------------------------------------------
+
+struct RegistrarNotaCreditoArgs {
+  NuevaNotaCredito nota{};
+  POS_RECORD(RegistrarNotaCreditoArgs, POS_ALL, POS_REQ(nota))
+};
+
+Result<NotaCredito> registrar_nota_credito(Context& ctx, RegistrarNotaCreditoArgs a) {
+  const auto& nota = a.nota;
+  auto s = ctx.sesion->get();
+  if (!s) return fail("Debe iniciar sesión");
+  if (!tiene_permiso(s, "crear_nota_credito")) return fail("No tiene permisos para crear notas de crédito");
+
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  // One transaction: a note refused or failed at any step leaves no row, no
+  // stock moved, no money counted and no number used.
+  Transaction tx(c);
+
+  VentaAcreditable v;
+  try {
+    Consulta q(c, R"(SELECT id, numero, COALESCE(cliente_id, 1), total, COALESCE(forma_pago, 'EFECTIVO') FROM ventas
+                     WHERE id = ?1 AND tipo_documento = 'FACTURA' AND estado_sri = 'AUTORIZADA' AND anulada = 0)");
+    q.bind_all(nota.venta_id);
+    if (!q.step()) return fail("La venta no existe, no es factura o no está autorizada por el SRI");
+    v = {q.entero(0), q.texto(1), q.entero(2), q.numero(3), q.texto(4)};
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return fail("La venta no existe, no es factura o no está autorizada por el SRI");
+  }
+  auto vendidas = lineas_por_acreditar(c, v.id);
+  if (todo_acreditado(vendidas)) return fail("Ya existe una nota de credito para esta factura");
+  if (nota.items.empty()) return fail("Debe seleccionar al menos un item para la nota de crédito");
+  const std::string motivo = recortar_blancos(nota.motivo);
+  if (motivo.empty()) return fail("Debe ingresar un motivo para la nota de crédito");
+
+  std::vector<Pedido> pedidos;
+  for (const auto& d : nota.items) pedidos.push_back({d.producto_id, d.cantidad, true});
+  auto n = registrar(c, *s, v, vendidas, pedidos, motivo, "PENDIENTE", "NOTA_CREDITO",
+                     [&](const std::string& numero) { return "NC " + numero + " (motivo: " + motivo + ")"; });
+  if (!n) return fail(n.error());
+  tx.commit();
+
+  NotaCredito out;
+  out.id = n->id;
+  out.numero = n->numero;
+  out.venta_id = v.id;
+  out.factura_numero = v.numero;
+  out.motivo = motivo;
+  out.total = n->totales.total;
+  out.fecha = n->fecha;
+  out.estado_sri = "PENDIENTE";
+  return out;
+}
+
+// --- crear_devolucion_interna ---------------------------------------------------
+
+struct CrearDevolucionInternaArgs {
+  int64_t venta_id{};
+  std::string motivo{};
+  std::vector<json> items{};
+  POS_RECORD(CrearDevolucionInternaArgs, POS_ALL, POS_REQ(venta_id), POS_REQ(motivo), POS_REQ(items))
+};
+
+// An item as the return screen sends it; keys of another JSON type read as absent.
+Pedido leer_item_devolucion(const json& e) {
+  Pedido p;
+  if (!e.is_object()) return p;
+  if (auto it = e.find("producto_id"); it != e.end() && it->is_number_integer()) {
+    if (!it->is_number_unsigned() || it->get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX))
+      p.producto_id = it->get<int64_t>();
+  }
+  if (auto it = e.find("cantidad"); it != e.end() && it->is_number()) p.cantidad = it->get<double>();
+  if (auto it = e.find("devolver_stock"); it != e.end() && it->is_boolean()) p.devolver_stock = it->get<bool>();
+  return p;
+}
+
+Result<json> crear_devolucion_interna(Context& ctx, CrearDevolucionInternaArgs a) {
+  auto s = ctx.sesion->get();
+  if (!s) return fail("Debe iniciar sesión");
+  if (!tiene_permiso(s, "crear_nota_credito")) return fail("No tiene permisos para crear notas de crédito");
+  if (a.items.empty()) return fail("Debe seleccionar al menos un item para la devolución");
+  const std::string motivo = recortar_blancos(a.motivo);
+  if (motivo.empty()) return fail("Debe ingresar un motivo para la devolución");
+
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  Transaction tx(c);
+
+  VentaAcreditable v;
+  std::string tipo_documento, estado_sri, tipo_estado;
+  try {
+    Consulta q(c, R"(SELECT id, numero, COALESCE(cliente_id, 1), total, COALESCE(forma_pago, 'EFECTIVO'), tipo_documento,
+                     COALESCE(estado_sri, 'NO_APLICA'), COALESCE(tipo_estado, 'COMPLETADA')
+                     FROM ventas WHERE id = ?1 AND anulada = 0)");
+    q.bind_all(a.venta_id);
+    if (!q.step()) return fail("Venta no encontrada o anulada");
+    v = {q.entero(0), q.texto(1), q.entero(2), q.numero_legible(3).value_or(0), q.texto(4)};
+    tipo_documento = q.texto_legible(5).value_or("");
+    estado_sri = q.texto(6);
+    tipo_estado = q.texto(7);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return fail("Venta no encontrada o anulada");
+  }
+  // Drafts, quotations and delivery guides sold nothing: there is nothing to give back.
+  if (tipo_estado == "BORRADOR" || tipo_estado == "COTIZACION" || tipo_estado == "GUIA_REMISION")
+    return fail("Venta no encontrada o anulada");
+  if (tipo_documento == "FACTURA" && estado_sri == "AUTORIZADA")
+    return fail("Esta factura ya fue autorizada por el SRI. Debe crear una Nota de Credito electronica.");
+  auto vendidas = lineas_por_acreditar(c, v.id);
+  if (todo_acreditado(vendidas)) return fail("Ya existe una devolución para esta venta");
+
+  std::vector<Pedido> pedidos;
+  for (const auto& e : a.items) pedidos.push_back(leer_item_devolucion(e));
+  auto n = registrar(c, *s, v, vendidas, pedidos, motivo, "NO_APLICA", "DEVOLUCION", [&](const std::string& numero) {
+    return fmt::format("Devolucion NC {} (motivo: {})", numero, motivo);
+  });
+  if (!n) return fail(n.error());
+  tx.commit();
+
+  json out = json::object();
+  out["id"] = n->id;
+  out["numero"] = n->numero;
+  out["venta_id"] = a.venta_id;
+  out["venta_numero"] = v.numero;
+  out["motivo"] = motivo;
+  out["total"] = rec::write(n->totales.total);
+  out["estado_sri"] = "NO_APLICA";
+  out["monto_efectivo_devuelto"] = rec::write(n->reembolso.monto_efectivo);
+  out["monto_transfer_devuelto"] = rec::write(n->reembolso.monto_transfer);
+  out["monto_credito_devuelto"] = rec::write(n->reembolso.monto_credito);
+  out["retiro_caja_creado_id"] = rec::write(n->reembolso.retiro_caja_id);
+  out["metodo_reembolso"] = n->reembolso.metodo_reembolso;
+  out["tipo_devolucion"] = n->tipo_devolucion;
+  out["venta_forma_pago"] = v.forma_pago;
+  return out;
+}
+
+}  // namespace
+
+// --- Refund split -------------------------------------------------------------
+
+ReembolsoVenta aplicar_reembolso_venta(Conn& c, int64_t venta_id, int64_t nota_id, const std::string& forma_pago,
+                                       double total_venta, double monto, const std::string& numero,
+                                       const std::string& usuario, int64_t usuario_id) {
+  ReembolsoVenta r;
+  const std::string forma = mayus_ascii(forma_pago);
+  auto suma_pagos = [&](const char* sql) {
+    double v = 0;
+    ignorar_fallo([&] { v = c.scalar_num(sql, venta_id).value_or(0); });
+    return v;
+  };
+  bool con_cuenta = false;
+  ignorar_fallo([&] {
+    con_cuenta = c.scalar_i64("SELECT COUNT(*) FROM cuentas_por_cobrar WHERE venta_id = ?1", venta_id).value_or(0) > 0;
+  });
+
+  // What the sale took in each way.
+  double pagado_efectivo = 0, pagado_transfer = 0, pagado_credito = 0;
+  if (forma_pago == "MIXTO") {
+    double proporcion = total_venta > 0.01 ? monto / total_venta : 1.0;
+    pagado_efectivo = suma_pagos(R"(SELECT COALESCE(SUM(monto), 0) FROM pagos_venta
+                                    WHERE venta_id = ?1 AND UPPER(forma_pago) = 'EFECTIVO')");
+    pagado_transfer = suma_pagos(R"(SELECT COALESCE(SUM(monto), 0) FROM pagos_venta
+                                    WHERE venta_id = ?1 AND UPPER(forma_pago) IN ('TRANSFER','TRANSFERENCIA'))");
+    pagado_credito = suma_pagos(R"(SELECT COALESCE(SUM(monto), 0) FROM pagos_venta
+                                   WHERE venta_id = ?1 AND UPPER(forma_pago) IN ('CREDITO','FIADO'))");
+    r.monto_efectivo = pagado_efectivo * proporcion;
+    r.monto_transfer = pagado_transfer * proporcion;
+    r.monto_credito = pagado_credito * proporcion;
+  } else if (forma == "FIADO" || forma == "CREDITO" || con_cuenta) {
+    // A sale on account, whatever word its payment form carries, left a receivable.
+    pagado_credito = total_venta;
+    r.monto_credito = monto;
+  } else if (forma == "TRANSFER" || forma == "TRANSFERENCIA") {
+    pagado_transfer = total_venta;
+    r.monto_transfer = monto;
+  } else {
+    pagado_efectivo = total_venta;
+    r.monto_efectivo = monto;
+  }
+
+  // Never more in any way than the sale took in it, less what earlier notes gave back.
+  ignorar_fallo([&] {
+    auto st = c.prepare(R"(SELECT COALESCE(SUM(monto_efectivo_devuelto), 0), COALESCE(SUM(monto_transfer_devuelto), 0),
+                           COALESCE(SUM(monto_credito_devuelto), 0) FROM notas_credito WHERE venta_id = ?1 AND id != ?2)");
+    st.bind_all(venta_id, nota_id);
+    if (st.step()) {
+      pagado_efectivo -= st.num(0);
+      pagado_transfer -= st.num(1);
+      pagado_credito -= st.num(2);
+    }
+  });
+  r.monto_efectivo = std::clamp(r.monto_efectivo, 0.0, std::max(pagado_efectivo, 0.0));
+  r.monto_transfer = std::clamp(r.monto_transfer, 0.0, std::max(pagado_transfer, 0.0));
+  r.monto_credito = std::clamp(r.monto_credito, 0.0, std::max(pagado_credito, 0.0));
+
+  // The credit share lowers what the customer still owes; what of it the
+  // customer already paid goes back in cash.
+  if (r.monto_credito > 0) {
+    double resta = r.monto_credito;
+    std::vector<std::pair<int64_t, double>> cuentas;
+    ignorar_fallo([&] {
+      auto st = c.prepare(R"(SELECT id, saldo FROM cuentas_por_cobrar
+                             WHERE venta_id = ?1 AND saldo > 0 AND estado != 'ANULADA' ORDER BY id)");
+      st.bind_all(venta_id);
+      while (st.step()) cuentas.emplace_back(st.i64(0), st.num(1));
+    });
+    for (const auto& [id, saldo] : cuentas) {
+      if (resta <= kEps) break;
+      double baja = std::min(resta, saldo);
+      c.run(R"(UPDATE cuentas_por_cobrar SET monto_total = monto_total - ?1, saldo = saldo - ?1,
+               estado = CASE WHEN saldo - ?1 <= 0.01 THEN 'PAGADA' ELSE estado END,
+               updated_at = datetime('now','localtime') WHERE id = ?2)",
+            baja, id);
+      resta -= baja;
+    }
+    if (resta > kEps) {
+      r.monto_credito -= resta;
+      r.monto_efectivo += resta;
+    }
+  }
+
+  if (r.monto_efectivo > 0.01) {
+    r.metodo_reembolso = r.monto_transfer > 0.01 || r.monto_credito > 0.01 ? "MIXTO" : "EFECTIVO";
+    std::optional<int64_t> caja;
+    ignorar_fallo([&] { caja = c.scalar_i64("SELECT id FROM caja WHERE estado = 'ABIERTA' LIMIT 1"); });
+    if (caja) {
+      c.run(R"(INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, usuario_id, estado)
+               VALUES (?1, ?2, ?3, NULL, NULL, ?4, ?5, 'SIN_DEPOSITO'))",
+            *caja, r.monto_efectivo, "Devolución NC " + numero + " — efectivo a cliente", usuario, usuario_id);
+      r.retiro_caja_id = c.last_insert_id();
+      c.run("UPDATE caja SET monto_esperado = monto_esperado - ?1 WHERE id = ?2", r.monto_efectivo, *caja);
+    }
+  } else {
+    bool t = r.monto_transfer > 0.01, k = r.monto_credito > 0.01;
+    r.metodo_reembolso = t && !k ? "TRANSFER" : k && !t ? "CREDITO" : "MIXTO";
+  }
+  return r;
+}
+
+void agregar_listados_notas_credito(CommandRegistry& reg);
+
+void register_notas_credito(CommandRegistry& reg) {
+  reg.add({"registrar_nota_credito", Modo::Sync, 13}, registrar_nota_credito);
+  reg.add({"crear_devolucion_interna", Modo::Sync, 13}, crear_devolucion_interna);
+  agregar_listados_notas_credito(reg);
+}
+
+}  // namespace pos

@@ -1,0 +1,43 @@
+#pragma once
+// Credit notes against authorised invoices and internal returns of other
+// sales: what is credited (only what the sale sold and earlier notes have not
+// credited yet), the goods that come back to stock, and the refund split by
+// the way the sale was paid.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/database.hpp"
+#include "app/registry.hpp"
+#include "records/record.hpp"
+
+namespace pos {
+
+// Adds the credit-note and return commands and their listings to the registry.
+void register_notas_credito(CommandRegistry& reg);
+
+// How a note's amount went back to the customer.
+struct ReembolsoVenta {
+  std::optional<int64_t> retiro_caja_id;  // the cash withdrawal of the cash share
+  std::string metodo_reembolso;           // "EFECTIVO", "TRANSFER", "CREDITO" or "MIXTO"
+  double monto_efectivo = 0;
+  double monto_transfer = 0;
+  double monto_credito = 0;
+  POS_RECORD(ReembolsoVenta, POS_ALL, POS_OPT(retiro_caja_id), POS_REQ(metodo_reembolso), POS_REQ(monto_efectivo),
+             POS_REQ(monto_transfer), POS_REQ(monto_credito))
+};
+
+// Splits `monto` of the note `nota_id` (numbered `numero`) over the ways the
+// sale `venta_id` was paid: a split payment in proportion to its cash,
+// transfer and credit parts, any other sale wholly to the one way it was paid
+// (credit when it left a receivable). No share exceeds what the sale took in
+// that way less what earlier notes gave back. The credit share lowers the
+// sale's receivable (what the customer already paid of it is handed back in
+// cash); the cash share is paid out of the open cash session as a withdrawal.
+// The caller holds the Database lock inside the note's transaction. Throws
+// DbError only for a failure that ends the transaction.
+ReembolsoVenta aplicar_reembolso_venta(Conn& c, int64_t venta_id, int64_t nota_id, const std::string& forma_pago,
+                                       double total_venta, double monto, const std::string& numero,
+                                       const std::string& usuario, int64_t usuario_id);
+
+}  // namespace pos

@@ -1,0 +1,35 @@
+#pragma once
+// The delivery guide as an A4 PDF: business header, number, date and state,
+// the authorisation block of a guide the tax authority authorised, transport,
+// customer, lines, totals, observation and the receipt box.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/json.hpp"
+#include "pdf/fuentes.hpp"
+#include "printing/ticket.hpp"
+#include "records/ventas.hpp"
+
+namespace pos::impresion {
+
+// The customer of a guide as printed; every text absent when unknown.
+struct ClienteGuiaPdf {
+  std::optional<std::string> nombre;
+  std::optional<std::string> identificacion;
+  std::optional<std::string> direccion;
+  std::optional<std::string> telefono;
+};
+
+// The PDF bytes of the guide `guia` with its `lineas`, the business data of
+// `config` and its customer. Takes no lock and reads nothing but its
+// arguments and the fonts. Fails with "Error cargando fuentes: " or
+// "Error generando PDF: " followed by the cause; a logo or an access-key
+// barcode that cannot be drawn is left out.
+Result<std::vector<uint8_t>> renderizar_guia_remision_pdf(
+    const Venta& guia, const std::vector<VentaDetalle>& lineas, const Configuracion& config,
+    const ClienteGuiaPdf& cliente, const std::filesystem::path& fuentes = pdf::resolver_directorio_fuentes());
+
+}  // namespace pos::impresion

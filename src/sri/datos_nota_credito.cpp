@@ -1,0 +1,122 @@
+#include "sri/datos_nota_credito.hpp"
+
+#include "db/filas.hpp"
+
+namespace pos {
+
+namespace {
+
+using filas::Rigor;
+
+std::string texto(const Stmt& st, int col) { return filas::requerida<std::string>(st, col, Rigor::TipadaEstricta); }
+std::optional<std::string> texto_o_nulo(const Stmt& st, int col) {
+  return filas::opcional<std::string>(st, col, Rigor::TipadaEstricta);
+}
+
+}  // namespace
+
+NotaCreditoPorEmitir leer_nota_credito_por_emitir(Conn& c, int64_t nc_id) {
+  auto st = c.prepare(R"(SELECT numero, venta_id, motivo, fecha, cliente_id, estado_sri, clave_acceso, xml_firmado,
+      numero_factura_nc FROM notas_credito WHERE id = ?1)");
+  st.bind_all(nc_id);
+  if (!st.step()) throw DbError(0, "Query returned no rows");
+  NotaCreditoPorEmitir n;
+  n.numero = texto(st, 0);
+  n.venta_id = filas::requerida<int64_t>(st, 1, Rigor::TipadaEstricta);
+  n.motivo = texto(st, 2);
+  n.fecha = texto(st, 3);
+  n.cliente_id = filas::requerida<int64_t>(st, 4, Rigor::TipadaEstricta);
+  n.estado_sri = filas::opcional<std::string>(st, 5, Rigor::Tipada).value_or("PENDIENTE");
+  n.clave_acceso = texto_o_nulo(st, 6);
+  n.xml_firmado = texto_o_nulo(st, 7);
+  n.numero_factura_nc = filas::opcional<std::string>(st, 8, Rigor::Tipada);
+  return n;
+}
+
+FacturaModificada leer_factura_modificada(Conn& c, int64_t venta_id) {
+  auto st = c.prepare("SELECT COALESCE(numero_factura, numero), fecha FROM ventas WHERE id = ?1");
+  st.bind_all(venta_id);
+  if (!st.step()) throw DbError(0, "Query returned no rows");
+  return {texto(st, 0), texto(st, 1)};
+}
+
+CompradorNotaCredito leer_comprador_nota_credito(Conn& c, int64_t cliente_id) {
+  auto st = c.prepare("SELECT tipo_identificacion, identificacion, nombre, direccion, email FROM clientes WHERE id = ?1");
+  st.bind_all(cliente_id);
+  if (!st.step()) throw DbError(0, "Query returned no rows");
+  return {texto(st, 0), texto_o_nulo(st, 1), texto(st, 2), texto_o_nulo(st, 3), texto_o_nulo(st, 4)};
+}
+
+std::vector<LineaComprobanteSri> leer_lineas_nota_credito(Conn& c, int64_t nc_id) {
+  auto st = c.prepare(R"(SELECT p.codigo, p.nombre, d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje
+      FROM nota_credito_detalles d JOIN productos p ON d.producto_id = p.id WHERE d.nota_credito_id = ?1 ORDER BY d.id)");
+  st.bind_all(nc_id);
+  std::vector<LineaComprobanteSri> out;
+  while (st.step()) {
+    LineaComprobanteSri l;
+    l.codigo = texto_o_nulo(st, 0).value_or("SIN-COD");
+    l.descripcion = texto(st, 1);
+    l.cantidad = filas::requerida<double>(st, 2, Rigor::TipadaEstricta);
+    l.precio_unitario = filas::requerida<double>(st, 3, Rigor::TipadaEstricta);
+    l.descuento = filas::requerida<double>(st, 4, Rigor::TipadaEstricta);
+    l.iva_porcentaje = filas::requerida<double>(st, 5, Rigor::TipadaEstricta);
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
+std::string tipo_identificacion_sri(const std::string& tipo) {
+  if (tipo == "RUC") return "04";
+  if (tipo == "CEDULA") return "05";
+  if (tipo == "PASAPORTE") return "06";
+  return "07";
+}
+
+Result<NotaCreditoSri> construir_nota_credito_sri(const NotaCreditoPorEmitir& nota, const FacturaModificada& factura,
+                                                  const CompradorNotaCredito& comprador,
+                                                  const std::vector<LineaComprobanteSri>& lineas,
+                                                  const ConfiguracionSri& cfg, const ValoresEmisionSri& emision,
+                                                  const std::string& obligado) {
+  auto fecha = fecha_iso_a_sri(nota.fecha);
+  if (!fecha) return fail(fecha.error());
+  auto fecha_factura = fecha_iso_a_sri(factura.fecha);
+  if (!fecha_factura) return fail(fecha_factura.error());
+  // Each line at its own rate: the amounts and the rate codes as the sale
+  // computed them, grouped by code in the totals.
+  auto importes = calcular_importes_sri(lineas, 0);
+  if (!importes) return fail(importes.error());
+
+  NotaCreditoSri n;
+  auto& it = n.infoTributaria;
+  it.ambiente = emision.ambiente;
+  it.tipoEmision = "1";
+  it.razonSocial = it.nombreComercial = valor_config_sri(cfg, "nombre_negocio");
+  it.ruc = valor_config_sri(cfg, "ruc");
+  it.claveAcceso = emision.clave_acceso;
+  it.estab = emision.estab;
+  it.ptoEmi = emision.pto_emi;
+  it.secuencial = emision.secuencial;
+  it.dirMatriz = valor_config_sri(cfg, "direccion");
+  it.contribuyenteRimpe = leyenda_rimpe(valor_config_sri(cfg, "regimen"));
+
+  n.fechaEmision = *fecha;
+  n.dirEstablecimiento = it.dirMatriz;
+  n.tipoIdentificacionComprador = tipo_identificacion_sri(comprador.tipo_identificacion);
+  n.razonSocialComprador = comprador.nombre;
+  n.identificacionComprador = comprador.identificacion.value_or("9999999999999");
+  n.obligadoContabilidad = obligado;
+  n.codDocModificado = "01";
+  n.numDocModificado = factura.numero;
+  n.fechaEmisionDocSustento = *fecha_factura;
+  n.totalSinImpuestos = importes->totalSinImpuestos;
+  n.valorModificacion = importes->importeTotal;
+  n.totalConImpuestos = importes->totalConImpuestos;
+  n.motivo = nota.motivo;
+  n.detalles = importes->detalles;
+  if (comprador.email && !comprador.email->empty()) n.infoAdicional.push_back({"email", *comprador.email});
+  if (comprador.direccion && !comprador.direccion->empty())
+    n.infoAdicional.push_back({"direccion", *comprador.direccion});
+  return n;
+}
+
+}  // namespace pos

@@ -1,0 +1,39 @@
+#include "support/certificados_prueba.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "support/proceso.hpp"
+
+namespace pos::test {
+
+CertificadoPrueba crear_certificado(const std::filesystem::path& carpeta, const std::string& nombre,
+                                    const std::string& password, TipoCertificado tipo, const std::string& cn) {
+  std::filesystem::create_directories(carpeta);
+  const std::string base = (carpeta / nombre).string();
+  CertificadoPrueba c{base + ".p12", base + ".pem"};
+  auto paso = [](const std::vector<std::string>& args) {
+    auto r = ejecutar(args);
+    if (r.codigo != 0) ADD_FAILURE() << args[0] << " " << args[1] << ": " << r.salida;
+  };
+  paso({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", base + ".key", "-out", c.cert_pem,
+        "-days", "30", "-utf8", "-subj", "/CN=" + cn + "/O=Zarquentovila/C=EC"});
+  if (tipo == TipoCertificado::Expirado) {
+    // Valid until yesterday.
+    paso({"openssl", "x509", "-in", c.cert_pem, "-signkey", base + ".key", "-days", "-1", "-out", base + "-exp.pem"});
+    std::filesystem::rename(base + "-exp.pem", c.cert_pem);
+  }
+  // The password reaches openssl through its environment, never its arguments.
+  ::setenv("POS_P12_PASSWORD_PRUEBA", password.c_str(), 1);
+  if (tipo == TipoCertificado::SinLlave)
+    paso({"openssl", "pkcs12", "-export", "-nokeys", "-in", c.cert_pem, "-out", c.p12, "-passout",
+          "env:POS_P12_PASSWORD_PRUEBA"});
+  else
+    paso({"openssl", "pkcs12", "-export", "-inkey", base + ".key", "-in", c.cert_pem, "-out", c.p12, "-passout",
+          "env:POS_P12_PASSWORD_PRUEBA"});
+  ::unsetenv("POS_P12_PASSWORD_PRUEBA");
+  return c;
+}
+
+}  // namespace pos::test

@@ -1,0 +1,210 @@
+// The signing certificate and the SRI environment through the command
+// boundary, with throw-away PKCS#12 files made by openssl: a good file, a
+// wrong password, a file without a private key, an expired certificate; the
+// password kept only in protected form; and the summary of the loaded file.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "commands/certificado.hpp"
+#include "platform/secretos.hpp"
+#include "support/certificados_prueba.hpp"
+#include "support/fixture.hpp"
+
+namespace pos {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kPassword = "Secreta-Firma-2026";
+
+std::string leer(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+class Certificado : public test::PosTest {
+ protected:
+  static void SetUpTestSuite() {
+    dir_cert_ = new test::TempDir();
+    valido_ = test::crear_certificado(dir_cert_->path(), "valido", kPassword, test::TipoCertificado::Valido,
+                                      "TITULAR DE PRUEBA");
+    sin_llave_ = test::crear_certificado(dir_cert_->path(), "sin_llave", kPassword, test::TipoCertificado::SinLlave);
+    expirado_ = test::crear_certificado(dir_cert_->path(), "expirado", kPassword, test::TipoCertificado::Expirado);
+  }
+  static void TearDownTestSuite() { delete dir_cert_; }
+
+  Result<json> cargar(const std::string& ruta, const std::string& password) {
+    return invoke("cargar_certificado_sri", {{"p12Path", ruta}, {"password", password}});
+  }
+  std::optional<ResumenCertificado> resumen() {
+    auto c = ctx_.db->lock();
+    return resumen_certificado_sri(*c, ctx_.data_dir, std::time(nullptr));
+  }
+
+  static inline test::TempDir* dir_cert_ = nullptr;
+  static inline test::CertificadoPrueba valido_, sin_llave_, expirado_;
+};
+
+TEST_F(Certificado, CargaUnP12ValidoConSuPasswordProtegida) {
+  EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'sri_certificado_cargado'"), "0");
+  auto r = cargar(valido_.p12, kPassword);
+  ASSERT_TRUE(r) << r.error();
+  const std::string texto = *r;
+  EXPECT_TRUE(texto.starts_with("Certificado cargado: CN=TITULAR DE PRUEBA, O=Zarquentovila, C=EC (expira: "))
+      << texto;
+  // "Mar  5 14:30:00 2026 +00:00": month, day padded to two, time, year, offset.
+  std::string expira = texto.substr(texto.find("(expira: ") + 9);
+  expira.pop_back();
+  EXPECT_EQ(expira.size(), std::string("Mar  5 14:30:00 2026 +00:00").size()) << expira;
+  EXPECT_TRUE(expira.ends_with(" +00:00"));
+
+  EXPECT_EQ(sql_text("SELECT nombre FROM sri_certificado WHERE id = 1"), "valido.p12");
+  EXPECT_EQ(sql_text("SELECT fecha_expiracion FROM sri_certificado WHERE id = 1"), expira);
+  EXPECT_EQ(sql_int("SELECT length(p12_data) FROM sri_certificado WHERE id = 1"),
+            static_cast<int64_t>(leer(valido_.p12).size()));
+  EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'sri_certificado_cargado'"), "1");
+
+  // At rest the password is protected under this installation's key, and
+  // nowhere in the database file in the clear.
+  const std::string guardada = sql_text("SELECT password FROM sri_certificado WHERE id = 1");
+  EXPECT_NE(guardada, kPassword);
+  EXPECT_TRUE(SecretProtector::es_protegido(guardada));
+  EXPECT_EQ(SecretProtector(ctx_.data_dir).revelar(guardada).value_or(""), kPassword);
+  sql("PRAGMA wal_checkpoint(TRUNCATE)");
+  for (const auto& archivo : fs::directory_iterator(ctx_.data_dir)) {
+    if (archivo.is_regular_file()) {
+      EXPECT_EQ(leer(archivo.path()).find(kPassword), std::string::npos) << archivo;
+    }
+  }
+
+  auto c = ctx_.db->lock();
+  auto firma = leer_certificado_p12(*c, ctx_.data_dir);
+  ASSERT_TRUE(firma);
+  EXPECT_EQ(firma->password, kPassword);
+  EXPECT_EQ(firma->p12_data, leer(valido_.p12));
+}
+
+TEST_F(Certificado, ArchivosQueNoSirvenDejanElAnterior) {
+  ASSERT_TRUE(cargar(valido_.p12, kPassword));
+  const std::string antes = sql_text("SELECT fecha_expiracion || password FROM sri_certificado");
+  struct Caso {
+    std::string ruta, password, error;
+  };
+  const Caso casos[] = {
+      {valido_.p12, "otra", "Password incorrecta o P12 invalido: mac verify failure"},
+      {sin_llave_.p12, kPassword, "El P12 no contiene llave privada y certificado"},
+      {valido_.cert_pem, kPassword, "Password incorrecta o P12 invalido: "},
+      {(dir_cert_->path() / "no_existe.p12").string(), kPassword, "Error leyendo archivo P12: No such file or directory"},
+      {"relativo.p12", kPassword, "Error leyendo archivo P12: No such file or directory"},
+      {dir_cert_->path().string(), kPassword, "Error leyendo archivo P12: Is a directory"},
+  };
+  for (const auto& c : casos) {
+    auto r = cargar(c.ruta, c.password);
+    ASSERT_FALSE(r) << c.ruta;
+    EXPECT_TRUE(r.error().starts_with(c.error)) << r.error();
+    EXPECT_EQ(r.error().find(c.password), std::string::npos);
+  }
+  EXPECT_EQ(sql_text("SELECT fecha_expiracion || password FROM sri_certificado"), antes);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM sri_certificado"), 1);
+}
+
+TEST_F(Certificado, OtraCargaReemplazaLaPrimera) {
+  ASSERT_TRUE(cargar(valido_.p12, kPassword));
+  sql("UPDATE sri_certificado SET fecha_carga = '2000-01-01 00:00:00'");
+  ASSERT_TRUE(cargar(expirado_.p12, kPassword));
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM sri_certificado"), 1);
+  EXPECT_EQ(sql_text("SELECT nombre FROM sri_certificado"), "expirado.p12");
+  EXPECT_NE(sql_text("SELECT fecha_carga FROM sri_certificado"), "2000-01-01 00:00:00");
+}
+
+TEST_F(Certificado, ResumenConTitularVencimientoYDias) {
+  EXPECT_FALSE(resumen());
+  ASSERT_TRUE(cargar(valido_.p12, kPassword));
+  auto r = resumen();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->nombre, "TITULAR DE PRUEBA");
+  std::time_t en_30 = std::time(nullptr) + 30 * 86400;
+  std::tm t{};
+  gmtime_r(&en_30, &t);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &t);
+  EXPECT_EQ(r->fecha_expiracion, buf);
+  EXPECT_EQ(r->dias_restantes, 29);  // a few seconds short of thirty whole days
+
+  // An expired certificate loads like any other; its days are below zero.
+  ASSERT_TRUE(cargar(expirado_.p12, kPassword));
+  r = resumen();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->dias_restantes, -1);
+
+  // Without this installation's key the password cannot be revealed: the
+  // stored name and expiry, no days, and no certificate for a signing.
+  const std::string guardada = sql_text("SELECT fecha_expiracion FROM sri_certificado");
+  fs::remove(SecretProtector(ctx_.data_dir).archivo_clave());
+  r = resumen();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->nombre, "expirado.p12");
+  EXPECT_EQ(r->fecha_expiracion, guardada);
+  EXPECT_EQ(r->dias_restantes, std::nullopt);
+  auto c = ctx_.db->lock();
+  EXPECT_FALSE(leer_certificado_p12(*c, ctx_.data_dir));
+}
+
+TEST_F(Certificado, PasswordSinProtegerSeUsaTalCual) {
+  ASSERT_TRUE(cargar(valido_.p12, kPassword));
+  sql("UPDATE sri_certificado SET password = '" + kPassword + "'");
+  auto c = ctx_.db->lock();
+  auto firma = leer_certificado_p12(*c, ctx_.data_dir);
+  ASSERT_TRUE(firma);
+  EXPECT_EQ(firma->password, kPassword);
+  c->exec("UPDATE sri_certificado SET p12_data = 'texto'");
+  EXPECT_FALSE(leer_certificado_p12(*c, ctx_.data_dir));
+}
+
+TEST_F(Certificado, CambiarAmbiente) {
+  struct Caso {
+    std::string ambiente;
+    bool valido;
+  };
+  for (const auto& c : {Caso{"produccion", true}, Caso{"pruebas", true}, Caso{"Produccion", false},
+                        Caso{"produccion ", false}, Caso{"", false}}) {
+    sql("UPDATE config SET value = 'x' WHERE key = 'sri_ambiente'");
+    auto r = invoke("cambiar_ambiente_sri", {{"ambiente", c.ambiente}});
+    if (c.valido) {
+      ASSERT_TRUE(r) << r.error();
+      EXPECT_TRUE(r->is_null());
+      EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'sri_ambiente'"), c.ambiente);
+    } else {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error(), "Ambiente invalido. Use 'pruebas' o 'produccion'");
+      EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'sri_ambiente'"), "x");
+    }
+  }
+}
+
+TEST(AbrirP12, SujetoConVariosAtributosYFechaEnTextoDelLector) {
+  test::TempDir dir;
+  auto c = test::crear_certificado(dir.path(), "a", "x", test::TipoCertificado::Valido, "ANA PÉREZ");
+  std::ifstream f(c.p12, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  auto r = abrir_p12(ss.str(), "x");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->sujeto, "CN=ANA PÉREZ, O=Zarquentovila, C=EC");
+  EXPECT_EQ(r->nombre_comun, "ANA PÉREZ");
+  std::tm t{};
+  gmtime_r(&r->expira, &t);
+  static const char* kMeses[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  char esperado[64];
+  std::snprintf(esperado, sizeof esperado, "%s %2d %02d:%02d:%02d %d +00:00", kMeses[t.tm_mon], t.tm_mday, t.tm_hour,
+                t.tm_min, t.tm_sec, t.tm_year + 1900);
+  EXPECT_EQ(r->no_despues, esperado);
+  EXPECT_FALSE(abrir_p12("no es un p12", "x"));
+}
+
+}  // namespace
+}  // namespace pos

@@ -1,0 +1,691 @@
+// Invoice emission through the command boundary, against the fake tax
+// authority on 127.0.0.1 and the real signing script: the road from a
+// registered sale to an authorised invoice, every outcome the authority can
+// give, the resend of a pending invoice, numbering (also under concurrent
+// emissions), batches and demonstration mode.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+#include <set>
+#include <thread>
+
+#include "commands/facturacion.hpp"
+#include "commands/facturacion_datos.hpp"
+#include "fakes/fake_sri.hpp"
+#include "sri/soap/cliente_sri.hpp"
+#include "support/certificados_prueba.hpp"
+#include "support/proceso.hpp"
+#include "test_ventas_fixture.hpp"
+#include "util/imagen.hpp"
+
+namespace pos {
+namespace {
+
+namespace fs = std::filesystem;
+using test::AccionSri;
+using test::FakeSri;
+
+const std::string kPassword = "clave de prueba 123";
+const std::string kRecepcion = "/comprobantes-electronicos-ws/RecepcionComprobantesOffline";
+const std::string kAutorizacion = "/comprobantes-electronicos-ws/AutorizacionComprobantesOffline";
+const std::string kFechaAut = "2026-12-16T10:21:33-05:00";
+
+std::string leer(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// The signed document a reception request carried.
+std::string documento_enviado(const test::PeticionSri& p) {
+  auto a = p.cuerpo.find("<xml>"), b = p.cuerpo.find("</xml>");
+  if (a == std::string::npos || b == std::string::npos) return "";
+  auto xml = decodificar_base64(std::string_view(p.cuerpo).substr(a + 5, b - a - 5));
+  return xml ? *xml : "";
+}
+
+// The access key an authorisation request asked about.
+std::string clave_consultada(const test::PeticionSri& p) {
+  const std::string tag = "<claveAccesoComprobante>";
+  auto a = p.cuerpo.find(tag), b = p.cuerpo.find("</claveAccesoComprobante>");
+  return a == std::string::npos ? "" : p.cuerpo.substr(a + tag.size(), b - a - tag.size());
+}
+
+class Facturacion : public test::VentasTest {
+ protected:
+  static void SetUpTestSuite() {
+    certificados_ = new test::TempDir();
+    cert_ = new test::CertificadoPrueba(test::crear_certificado(certificados_->path(), "firma", kPassword));
+  }
+  static void TearDownTestSuite() {
+    delete cert_;
+    delete certificados_;
+  }
+
+  Facturacion() {
+    // No pauses between tries, short limits: the fake answers at once or never.
+    ajustar_servicios_sri([](ServiciosSri& s) {
+      s.esperar = [](std::chrono::seconds) {};
+      s.limite_envio = std::chrono::seconds(5);
+      s.limite_consulta = std::chrono::seconds(5);
+    });
+    config("sri_url_pruebas", sri_.url());
+    config("sri_url_produccion", sri_.url());
+    config("sri_ca_archivo", sri_.archivo_ca());
+    config("ruc", "1790012345001");
+    config("nombre_negocio", "Comercial Ñandú & Cía.");
+    config("direccion", "Av. Amazonas N34-45");
+    // The schema copy that checks signatures predates the popular-business legend.
+    config("regimen", "RIMPE_EMPRENDEDOR");
+    config("terminal_establecimiento", "001");
+    config("terminal_punto_emision", "002");
+    ok("cargar_certificado_sri", {{"p12Path", cert_->p12}, {"password", kPassword}});
+    abrir_caja();
+    pan_ = producto("Pan <integral>", 100, 0.2, "codigo = 'PAN-1'");
+    leche_ = producto("Leche", 100, 0.5, "codigo = 'LEC-2'");
+  }
+  ~Facturacion() override { ajustar_servicios_sri(nullptr); }
+
+  // A sale of two lines (15 % and 0 %), as an invoice or a sales note.
+  int64_t venta(const std::string& tipo = "FACTURA", double descuento = 0) {
+    json p = pedido(json::array({linea(pan_, 2, 10, 15, 1), linea(leche_, 1, 10, 0)}), "EFECTIVO", 0, descuento);
+    p["tipo_documento"] = tipo;
+    return vender_id(p);
+  }
+
+  void autorizar_siguiente(const std::string& numero = "1612202601179001234500110010020000000011234567811") {
+    sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
+    sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", numero, kFechaAut)));
+  }
+
+  json emitir(int64_t id, json extra = json::object()) {
+    extra["ventaId"] = id;
+    return ok("emitir_factura_sri", extra);
+  }
+
+  std::string col(int64_t id, const std::string& columna) {
+    return sql_text("SELECT COALESCE(" + columna + ", '<null>') FROM ventas WHERE id = " + std::to_string(id));
+  }
+  int64_t contador(const std::string& tipo = "FACTURA_PRUEBAS", const std::string& pto = "002") {
+    return sql_int("SELECT COALESCE((SELECT secuencial FROM secuenciales WHERE establecimiento_codigo = '001' AND "
+                   "punto_emision_codigo = '" + pto + "' AND tipo_documento = '" + tipo + "'), 0)");
+  }
+
+  // xmllint against the published schema and xmlsec1 against the certificate.
+  void validar_y_verificar(const std::string& xml) {
+    auto ruta = dir_.path() / "enviado.xml";
+    std::ofstream(ruta, std::ios::binary) << xml;
+    auto x = test::ejecutar({"xmllint", "--noout", "--nonet", "--schema",
+                             std::string(POS_SOURCE_DIR) + "/tests/xsd/factura_V2.0.0.xsd", ruta.string()});
+    EXPECT_EQ(x.codigo, 0) << x.salida;
+    auto v = test::ejecutar(
+        {"xmlsec1", "--verify", "--id-attr:id", "factura", "--trusted-pem", cert_->cert_pem, ruta.string()});
+    EXPECT_EQ(v.codigo, 0) << v.salida;
+  }
+
+  static inline test::TempDir* certificados_ = nullptr;
+  static inline test::CertificadoPrueba* cert_ = nullptr;
+  FakeSri sri_;
+  int64_t pan_ = 0, leche_ = 0;
+};
+
+TEST_F(Facturacion, VentaRegistradaQuedaAutorizadaConNumeroYFecha) {
+  int64_t id = venta("FACTURA", 1.5);
+  autorizar_siguiente();
+  json r = emitir(id);
+
+  EXPECT_EQ(r["exito"], true);
+  EXPECT_EQ(r["estado_sri"], "AUTORIZADO");
+  EXPECT_EQ(r["numero_factura"], "001-002-000000001");
+  EXPECT_EQ(r["fecha_autorizacion"], kFechaAut);
+  EXPECT_EQ(r["mensaje"], "Factura autorizada correctamente");
+  const std::string clave = r["clave_acceso"];
+  ASSERT_EQ(clave.size(), 49u);
+  EXPECT_EQ(clave.substr(23, 1), "1");                      // test environment
+  EXPECT_EQ(clave.substr(24, 15), "001002000000001");        // serie and number
+  EXPECT_EQ(clave.substr(10, 13), "1790012345001");
+
+  EXPECT_EQ(col(id, "estado_sri"), "AUTORIZADA");
+  EXPECT_EQ(col(id, "tipo_documento"), "FACTURA");
+  EXPECT_EQ(col(id, "numero_factura"), "001-002-000000001");
+  EXPECT_EQ(col(id, "fecha_autorizacion"), kFechaAut);
+  EXPECT_EQ(col(id, "clave_acceso"), clave);
+  EXPECT_EQ(contador(), 2);
+
+  // What the authority received: one signed invoice that follows the schema
+  // and verifies, with the sale's number, key and the amounts charged.
+  ASSERT_EQ(sri_.peticiones_a(kRecepcion), 1u);
+  std::string xml = documento_enviado(sri_.peticiones()[0]);
+  EXPECT_EQ(col(id, "xml_firmado"), xml);
+  validar_y_verificar(xml);
+  EXPECT_NE(xml.find("<claveAcceso>" + clave + "</claveAcceso>"), std::string::npos);
+  EXPECT_NE(xml.find("<secuencial>000000001</secuencial>"), std::string::npos);
+  double total = sql_num("SELECT total FROM ventas WHERE id = " + std::to_string(id));
+  EXPECT_NE(xml.find("<importeTotal>" + fmt::format("{:.2f}", total) + "</importeTotal>"), std::string::npos) << xml;
+  EXPECT_EQ(clave_consultada(sri_.peticiones()[1]), clave);
+
+  // The emitting user comes from the session; the password never reaches the log.
+  std::string log = leer(dir_.path() / "sri_debug.log");
+  EXPECT_NE(log.find("solicitada por ADMINISTRADOR (usuario 1)"), std::string::npos);
+  EXPECT_EQ(log.find(kPassword), std::string::npos);
+}
+
+TEST_F(Facturacion, CadaRespuestaDelSriQuedaEnLaVenta) {
+  struct Caso {
+    std::string nombre;
+    std::vector<AccionSri> recepcion, autorizacion;
+    bool exito;
+    std::string estado_resultado, estado_venta, tipo_despues;
+    bool xml_guardado, con_fecha;
+  };
+  const std::string rechazo_msg = "<ns2:mensaje><ns2:identificador>56</ns2:identificador><ns2:mensaje>ERROR EN "
+                                  "DIFERENCIAS</ns2:mensaje><ns2:tipo>ERROR</ns2:tipo></ns2:mensaje>";
+  const Caso casos[] = {
+      {"autorizada",
+       {AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA"))},
+       {AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "123", kFechaAut))},
+       true, "AUTORIZADO", "AUTORIZADA", "FACTURA", true, true},
+      {"en proceso",
+       {AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA"))},
+       std::vector<AccionSri>(8, AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", ""))),
+       false, "EN_PROCESO", "PENDIENTE", "NOTA_VENTA", true, false},
+      {"devuelta",
+       {AccionSri::responder(FakeSri::respuesta_devuelta("35", "ARCHIVO NO CUMPLE ESTRUCTURA XML", "detalle"))},
+       {},
+       false, "DEVUELTA", "RECHAZADA", "NOTA_VENTA", false, false},
+      {"no autorizada",
+       {AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA"))},
+       {AccionSri::responder(FakeSri::respuesta_autorizacion("NO AUTORIZADO", "", "", rechazo_msg))},
+       false, "NO AUTORIZADO", "RECHAZADA", "NOTA_VENTA", false, false},
+  };
+  int64_t esperado = 1;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    for (const auto& a : c.recepcion) sri_.recepcion(a);
+    for (const auto& a : c.autorizacion) sri_.autorizacion(a);
+    int64_t id = venta("NOTA_VENTA");
+    json r = emitir(id);
+    EXPECT_EQ(r["exito"], c.exito);
+    EXPECT_EQ(r["estado_sri"], c.estado_resultado);
+    EXPECT_EQ(r["numero_autorizacion"].is_null(), !c.exito);
+    const std::string numero = fmt::format("001-002-{:09}", esperado);
+    EXPECT_EQ(r["numero_factura"], numero);
+    EXPECT_EQ(col(id, "estado_sri"), c.estado_venta);
+    EXPECT_EQ(col(id, "tipo_documento"), c.tipo_despues);
+    EXPECT_EQ(col(id, "clave_acceso"), r["clave_acceso"]);
+    EXPECT_EQ(col(id, "xml_firmado") != "<null>", c.xml_guardado);
+    EXPECT_EQ(col(id, "fecha_autorizacion") != "<null>", c.con_fecha);
+    // Every outcome keeps the number it took; the next sale takes the next one.
+    EXPECT_EQ(col(id, "numero_factura"), numero);
+    EXPECT_EQ(contador(), ++esperado);
+  }
+}
+
+TEST_F(Facturacion, PendienteConsultaSuClaveAntesDeReenviar) {
+  // First emission: received, authorisation never settles.
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")), 8);
+  int64_t id = venta();
+  json r1 = emitir(id);
+  ASSERT_EQ(col(id, "estado_sri"), "PENDIENTE");
+  const std::string clave = r1["clave_acceso"], xml = col(id, "xml_firmado");
+  const auto antes = sri_.peticiones().size();
+
+  // The authority has authorised it meanwhile: one query, nothing sent.
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "999", kFechaAut)));
+  json r2 = emitir(id);
+  auto pet = sri_.peticiones();
+  ASSERT_EQ(pet.size(), antes + 1);
+  EXPECT_EQ(pet.back().ruta, kAutorizacion);
+  EXPECT_EQ(clave_consultada(pet.back()), clave);
+  EXPECT_EQ(r2["exito"], true);
+  EXPECT_EQ(r2["clave_acceso"], clave);
+  EXPECT_EQ(r2["numero_factura"], "001-002-000000001");
+  EXPECT_EQ(col(id, "estado_sri"), "AUTORIZADA");
+  EXPECT_EQ(col(id, "autorizacion_sri"), "999");
+  EXPECT_EQ(col(id, "xml_firmado"), xml);
+  EXPECT_EQ(contador(), 2);  // a late authorisation moves no counter
+
+  // Authorised already: nothing goes out, the stored authorisation is the answer.
+  json r3 = emitir(id);
+  EXPECT_EQ(sri_.peticiones().size(), antes + 1);
+  EXPECT_EQ(r3["exito"], true);
+  EXPECT_EQ(r3["numero_autorizacion"], "999");
+  EXPECT_EQ(r3["fecha_autorizacion"], kFechaAut);
+  EXPECT_EQ(r3["clave_acceso"], clave);
+  EXPECT_EQ(r3["mensaje"], "Esta venta ya fue autorizada por el SRI (es Factura)");
+}
+
+TEST_F(Facturacion, PendienteNoAutorizadoReenviaElMismoDocumento) {
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")), 8);
+  int64_t id = venta("NOTA_VENTA");
+  const std::string clave = emitir(id)["clave_acceso"], xml = col(id, "xml_firmado");
+  const auto antes = sri_.peticiones().size();
+
+  // The query does not know the key yet; the stored document goes again,
+  // byte for byte, and the authority says the key is registered already.
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")));
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("43", "CLAVE ACCESO REGISTRADA", "")));
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "777", kFechaAut)));
+  json r = emitir(id);
+  auto pet = sri_.peticiones();
+  ASSERT_EQ(pet.size(), antes + 3);
+  EXPECT_EQ(pet[antes].ruta, kAutorizacion);
+  EXPECT_EQ(pet[antes + 1].ruta, kRecepcion);
+  EXPECT_EQ(documento_enviado(pet[antes + 1]), xml);
+  EXPECT_EQ(r["exito"], true);
+  EXPECT_EQ(r["clave_acceso"], clave);
+  EXPECT_EQ(col(id, "tipo_documento"), "FACTURA");  // a sales note becomes an invoice once authorised
+  EXPECT_EQ(col(id, "numero_factura"), "001-002-000000001");
+  EXPECT_EQ(contador(), 2);
+}
+
+TEST_F(Facturacion, RespuestaPerdidaGuardaClaveYDocumento) {
+  // Received, then every authorisation poll is dropped: the outcome is unknown.
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
+  sri_.autorizacion(AccionSri::cortar(), 8);
+  int64_t id = venta();
+  json r = emitir(id);
+  EXPECT_EQ(r["exito"], false);
+  EXPECT_EQ(r["estado_sri"], "EN_PROCESO");
+  EXPECT_EQ(col(id, "estado_sri"), "PENDIENTE");
+  EXPECT_EQ(col(id, "clave_acceso"), r["clave_acceso"]);
+  EXPECT_NE(col(id, "xml_firmado"), "<null>");
+
+  // The next emission asks about that same key before anything else.
+  const auto antes = sri_.peticiones().size();
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "55", kFechaAut)));
+  json r2 = emitir(id);
+  EXPECT_EQ(r2["exito"], true);
+  EXPECT_EQ(sri_.peticiones().size(), antes + 1);
+  EXPECT_EQ(clave_consultada(sri_.peticiones().back()), r["clave_acceso"]);
+}
+
+TEST_F(Facturacion, SinRespuestaDelSriLaVentaVuelveASuEstadoYConservaSuNumero) {
+  // Nobody listens: the document certainly did not reach the authority.
+  config("sri_url_pruebas", "https://127.0.0.1:1");
+  int64_t id = venta("NOTA_VENTA");
+  std::string e = err("emitir_factura_sri", {{"ventaId", id}});
+  EXPECT_TRUE(e.starts_with("Error enviando al SRI (recepcion): ")) << e;
+  EXPECT_EQ(col(id, "estado_sri"), "NO_APLICA");
+  EXPECT_EQ(col(id, "xml_firmado"), "<null>");
+  EXPECT_EQ(col(id, "numero_factura"), "001-002-000000001");
+  EXPECT_EQ(contador(), 2);
+
+  // The number is the sale's: the next try keeps it, under a new key.
+  const std::string clave_antes = col(id, "clave_acceso");
+  config("sri_url_pruebas", sri_.url());
+  autorizar_siguiente();
+  json r = emitir(id);
+  EXPECT_EQ(r["numero_factura"], "001-002-000000001");
+  EXPECT_NE(r["clave_acceso"], clave_antes);
+  EXPECT_EQ(contador(), 2);
+}
+
+TEST_F(Facturacion, RechazadaSeCorrigeConSuMismoNumero) {
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "ARCHIVO NO CUMPLE", "")));
+  int64_t rechazada = venta();
+  json r1 = emitir(rechazada);
+  ASSERT_EQ(col(rechazada, "estado_sri"), "RECHAZADA");
+
+  // Another sale meanwhile takes the next number, never the rejected one's.
+  autorizar_siguiente();
+  int64_t otra = venta();
+  EXPECT_EQ(emitir(otra)["numero_factura"], "001-002-000000002");
+
+  autorizar_siguiente();
+  json r2 = emitir(rechazada);
+  EXPECT_EQ(r2["exito"], true);
+  EXPECT_EQ(r2["numero_factura"], "001-002-000000001");
+  EXPECT_NE(r2["clave_acceso"], r1["clave_acceso"]);
+  EXPECT_EQ(contador(), 3);
+}
+
+TEST_F(Facturacion, NumeroPorEstablecimientoPuntoYAmbiente) {
+  struct Caso {
+    std::string nombre, terminal_est, est, terminal_pto, ambiente, tipo, numero, digito;
+  };
+  const Caso casos[] = {
+      {"pruebas, establecimiento de respaldo", "", "001", "002", "pruebas", "FACTURA_PRUEBAS", "001-002-000156789", "1"},
+      {"produccion", "001", "009", "002", "produccion", "FACTURA", "001-002-000156789", "2"},
+      {"punto de respaldo", "001", "", "", "pruebas", "FACTURA_PRUEBAS", "001-003-000156789", "1"},
+      {"mayusculas no es produccion", "001", "", "004", "PRODUCCION", "FACTURA_PRUEBAS", "001-004-000156789", "1"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    config("terminal_establecimiento", c.terminal_est);
+    config("establecimiento", c.est);
+    config("terminal_punto_emision", c.terminal_pto);
+    config("punto_emision", "003");
+    config("sri_ambiente", c.ambiente);
+    const std::string pto = c.numero.substr(4, 3);
+    sql("INSERT OR REPLACE INTO secuenciales (establecimiento_codigo, punto_emision_codigo, tipo_documento, "
+        "secuencial) VALUES ('001', '" + pto + "', '" + c.tipo + "', 156789)");
+    autorizar_siguiente();
+    json r = emitir(venta());
+    EXPECT_EQ(r["numero_factura"], c.numero);
+    EXPECT_EQ(r["clave_acceso"].get<std::string>().substr(23, 1), c.digito);
+    EXPECT_EQ(contador(c.tipo, pto), 156790);
+  }
+  // A sequence of ten digits keeps them all.
+  sql("UPDATE secuenciales SET secuencial = 3141592653 WHERE tipo_documento = 'FACTURA_PRUEBAS' AND "
+      "punto_emision_codigo = '002'");
+  config("sri_ambiente", "pruebas");
+  config("terminal_punto_emision", "002");
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "X", "")));
+  json r = emitir(venta());
+  EXPECT_EQ(r["numero_factura"], "001-002-3141592653");
+  EXPECT_EQ(r["clave_acceso"].get<std::string>().substr(24, 16), "0010023141592653");
+}
+
+TEST_F(Facturacion, ContadorVueltoAtrasNoRepiteUnNumero) {
+  autorizar_siguiente();
+  autorizar_siguiente();
+  emitir(venta());
+  emitir(venta());
+  // The settings refuse to set the sequence back over issued numbers...
+  EXPECT_NE(err("actualizar_secuencial", {{"establecimiento", "001"},
+                                          {"puntoEmision", "002"},
+                                          {"tipoDocumento", "FACTURA_PRUEBAS"},
+                                          {"secuencial", 1}}),
+            "");
+  // ...but a hand edit of the database can still do it.
+  {
+    auto db = ctx_.db->lock();
+    db->run(R"(UPDATE secuenciales SET secuencial = 1 WHERE establecimiento_codigo = '001'
+               AND punto_emision_codigo = '002' AND tipo_documento = 'FACTURA_PRUEBAS')");
+  }
+  autorizar_siguiente();
+  EXPECT_EQ(emitir(venta())["numero_factura"], "001-002-000000003");
+  EXPECT_EQ(contador(), 4);
+  // The same numbers of the other environment belong to nobody there.
+  config("sri_ambiente", "produccion");
+  autorizar_siguiente();
+  EXPECT_EQ(emitir(venta())["numero_factura"], "001-002-000000001");
+}
+
+TEST_F(Facturacion, EmisionesSimultaneasTomanNumerosDistintos) {
+  constexpr int kHilos = 3, kPorHilo = 3, kLote = 4;
+  constexpr int kTotal = kHilos * kPorHilo + kLote;
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")), kTotal);
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "1", kFechaAut)), kTotal);
+  std::vector<int64_t> ventas;
+  for (int i = 0; i < kTotal; ++i) ventas.push_back(venta(i % 2 ? "FACTURA" : "NOTA_VENTA"));
+
+  std::vector<std::future<std::vector<std::string>>> hilos;
+  for (int h = 0; h < kHilos; ++h)
+    hilos.push_back(std::async(std::launch::async, [&, h] {
+      std::vector<std::string> numeros;
+      for (int k = 0; k < kPorHilo; ++k) {
+        auto r = invoke("emitir_factura_sri", {{"ventaId", ventas[h * kPorHilo + k]}});
+        numeros.push_back(r ? (*r)["numero_factura"].get<std::string>() : "error: " + r.error());
+      }
+      return numeros;
+    }));
+  json lote = json::array();
+  for (int k = 0; k < kLote; ++k) lote.push_back(ventas[kHilos * kPorHilo + k]);
+  auto r_lote = invoke("emitir_facturas_lote_sri", {{"ventaIds", lote}});
+
+  std::set<std::string> emitidos;
+  for (auto& h : hilos)
+    for (const auto& n : h.get()) EXPECT_TRUE(emitidos.insert(n).second) << "repetido: " << n;
+  ASSERT_TRUE(r_lote) << r_lote.error();
+  EXPECT_EQ((*r_lote)["exitosas"], kLote);
+
+  // Every sale holds its own number, and the counter stands right after them.
+  std::set<std::string> guardados;
+  for (int64_t id : ventas) guardados.insert(col(id, "numero_factura"));
+  std::set<std::string> esperados;
+  for (int i = 1; i <= kTotal; ++i) esperados.insert(fmt::format("001-002-{:09}", i));
+  EXPECT_EQ(guardados, esperados);
+  EXPECT_EQ(contador(), kTotal + 1);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas WHERE estado_sri = 'AUTORIZADA'"), kTotal);
+}
+
+TEST_F(Facturacion, OtroComandoRespondeMientrasElLoteEsperaAlSri) {
+  // The held request must outlast the other commands, however busy the machine.
+  ajustar_servicios_sri([](ServiciosSri& s) {
+    s.esperar = [](std::chrono::seconds) {};
+    s.limite_envio = std::chrono::seconds(120);
+  });
+  sri_.recepcion(AccionSri::retener(FakeSri::respuesta_recepcion("RECIBIDA")));
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "1", kFechaAut)));
+  autorizar_siguiente();
+  int64_t a = venta(), b = venta();
+  auto lote = std::async(std::launch::async,
+                         [&] { return invoke("emitir_facturas_lote_sri", {{"ventaIds", json::array({a, b})}}); });
+  // Wait until the batch's first document is with the (held) authority.
+  for (int i = 0; i < 1000 && sri_.peticiones_a(kRecepcion) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(sri_.peticiones_a(kRecepcion), 1u);
+
+  // Other commands, reads and writes, are served while the batch waits.
+  auto otro = std::async(std::launch::async, [&] {
+    auto r1 = invoke("obtener_config");
+    auto r2 = invoke("registrar_venta", {{"venta", pedido(json::array({linea(pan_, 1, 2)}))}});
+    return r1.has_value() && r2.has_value();
+  });
+  ASSERT_EQ(otro.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_TRUE(otro.get());
+  EXPECT_EQ(lote.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+
+  sri_.soltar();
+  auto r = lote.get();
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ((*r)["exitosas"], 2);
+}
+
+TEST_F(Facturacion, LoteCuentaYEtiquetaCadaVenta) {
+  autorizar_siguiente();
+  int64_t autorizada = venta();
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")), 8);
+  int64_t pendiente = venta();
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "ARCHIVO NO CUMPLE", "")));
+  int64_t rechazada = venta();
+
+  json r = ok("emitir_facturas_lote_sri",
+              {{"ventaIds", json::array({autorizada, pendiente, 424242, rechazada, autorizada})},
+               {"formaPagoCreditoSri", nullptr}});
+  EXPECT_EQ(r["total"], 5);
+  EXPECT_EQ(r["exitosas"], 2);  // the second time, the stored authorisation
+  EXPECT_EQ(r["pendientes"], 1);
+  EXPECT_EQ(r["fallidas"], 2);
+  const auto& d = r["detalles"];
+  ASSERT_EQ(d.size(), 5u);
+  EXPECT_EQ(d[0]["numero"], sql_text("SELECT numero FROM ventas WHERE id = " + std::to_string(autorizada)));
+  EXPECT_EQ(d[2], json::parse(R"({"venta_id":424242,"numero":"#424242","exito":false,)"
+                              R"("mensaje":"Venta no encontrada: Query returned no rows","clave_acceso":null})"));
+  EXPECT_EQ(d[4]["mensaje"], "Esta venta ya fue autorizada por el SRI (es Factura)");
+  EXPECT_EQ(sri_.peticiones_a(kRecepcion), 3u);
+}
+
+TEST_F(Facturacion, LoteRechazaListasVaciasOLargasYArgumentosMalFormados) {
+  EXPECT_EQ(err("emitir_facturas_lote_sri", {{"ventaIds", json::array()}}), "No hay ventas seleccionadas");
+  json cincuenta = json::array(), cincuenta_y_una = json::array();
+  for (int i = 0; i < 50; ++i) cincuenta.push_back(900000 + i);
+  cincuenta_y_una = cincuenta;
+  cincuenta_y_una.push_back(1);
+  EXPECT_EQ(err("emitir_facturas_lote_sri", {{"ventaIds", cincuenta_y_una}}),
+            "Máximo 50 ventas por lote (recibidas: 51). Procesa en varios lotes.");
+  json r = ok("emitir_facturas_lote_sri", {{"ventaIds", cincuenta}});
+  EXPECT_EQ(r["total"], 50);
+  EXPECT_EQ(r["fallidas"], 50);
+  for (const auto& [args, clave] : {std::pair{json{{"ventaId", "12"}}, "ventaId"},
+                                    std::pair{json{{"ventaId", 12}, {"formaPagoCreditoSri", 19}}, "formaPagoCreditoSri"},
+                                    std::pair{json::object(), "ventaId"}}) {
+    std::string e = err("emitir_factura_sri", args);
+    EXPECT_NE(e.find(std::string("`") + clave + "`"), std::string::npos) << e;
+  }
+  EXPECT_TRUE(sri_.peticiones().empty());
+}
+
+TEST_F(Facturacion, CodigoDeCreditoDelArgumento) {
+  const int64_t ana = cliente("Ana");
+  for (const auto& [codigo, esperado] : {std::pair{json(nullptr), "20"}, std::pair{json("19"), "19"}}) {
+    json p = pedido(json::array({linea(pan_, 1, 10)}), "CREDITO");
+    p["tipo_documento"] = "FACTURA";
+    p["es_fiado"] = true;
+    p["cliente_id"] = ana;
+    int64_t id = vender_id(p);
+    autorizar_siguiente();
+    const auto n = sri_.peticiones().size();
+    emitir(id, {{"formaPagoCreditoSri", codigo}});
+    std::string xml = documento_enviado(sri_.peticiones()[n]);
+    EXPECT_NE(xml.find(std::string("<formaPago>") + esperado + "</formaPago>"), std::string::npos) << xml;
+  }
+}
+
+TEST_F(Facturacion, LineaSinProductoYDescuentoDeLaVentaLlegan) {
+  int64_t id = venta("FACTURA", 2.0);
+  // The bread's row is gone: its line is still part of the invoice.
+  sql("PRAGMA foreign_keys = OFF; DELETE FROM productos WHERE id = " + std::to_string(pan_) +
+      "; PRAGMA foreign_keys = ON;");
+  autorizar_siguiente();
+  emitir(id);
+  std::string xml = documento_enviado(sri_.peticiones()[0]);
+  validar_y_verificar(xml);
+  EXPECT_NE(xml.find("<codigoPrincipal>SIN-COD</codigoPrincipal>"), std::string::npos);
+  EXPECT_NE(xml.find("<codigoPrincipal>LEC-2</codigoPrincipal>"), std::string::npos);
+  // 2 x 10 - 1 at 15 % and 10 at 0 %: 19 + 2.85 + 10 = 31.85, less the sale's 2.00.
+  EXPECT_NE(xml.find("<importeTotal>29.85</importeTotal>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<codigoPorcentaje>4</codigoPorcentaje>"), std::string::npos);
+  EXPECT_NE(xml.find("<codigoPorcentaje>0</codigoPorcentaje>"), std::string::npos);
+}
+
+TEST_F(Facturacion, RechazosAntesDeEnviarNoTomanNumero) {
+  struct Caso {
+    std::string nombre;
+    std::function<int64_t()> preparar;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {"cotizacion",
+       [&] {
+         int64_t id = venta();
+         sql("UPDATE ventas SET tipo_documento = 'COTIZACION' WHERE id = " + std::to_string(id));
+         return id;
+       },
+       "Tipo de documento 'COTIZACION' no soporta emisión SRI"},
+      {"ruc corto",
+       [&] {
+         config("ruc", "179001234500");
+         return venta();
+       },
+       "Configure el RUC del negocio (13 digitos) antes de emitir facturas"},
+      {"fecha con barras",
+       [&] {
+         int64_t id = venta();
+         sql("UPDATE ventas SET fecha = '16/12/2026 10:00:00' WHERE id = " + std::to_string(id));
+         return id;
+       },
+       "Formato de fecha invalido: 16/12/2026 10:00:00"},
+      {"tarifa sin codigo",
+       [&] {
+         json p = pedido(json::array({linea(pan_, 1, 10, 7)}));
+         p["tipo_documento"] = "FACTURA";
+         return vender_id(p);
+       },
+       "Tarifa de IVA de 7% sin codigo del SRI (producto Pan <integral>)"},
+      {"cliente borrado",
+       [&] {
+         json p = pedido(json::array({linea(pan_, 1, 10)}));
+         p["cliente_id"] = cliente("Luis");
+         int64_t id = vender_id(p);
+         sql("PRAGMA foreign_keys = OFF; DELETE FROM clientes WHERE nombre = 'Luis'; PRAGMA foreign_keys = ON;");
+         return id;
+       },
+       "Cliente no encontrado: Query returned no rows"},
+      {"sin certificado",
+       [&] {
+         sql("DELETE FROM sri_certificado");
+         return venta();
+       },
+       "No hay certificado digital cargado. Cargue un P12 primero."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    config("ruc", "1790012345001");
+    int64_t id = c.preparar();
+    EXPECT_EQ(err("emitir_factura_sri", {{"ventaId", id}}), c.error);
+    EXPECT_EQ(col(id, "numero_factura"), "<null>");
+    EXPECT_EQ(contador(), 0);
+  }
+  EXPECT_EQ(err("emitir_factura_sri", {{"ventaId", 777777}}), "Venta no encontrada: Query returned no rows");
+  EXPECT_TRUE(sri_.peticiones().empty());
+}
+
+TEST_F(Facturacion, SinSesionNoSeEmite) {
+  int64_t id = venta();
+  sin_sesion();
+  EXPECT_EQ(err("emitir_factura_sri", {{"ventaId", id}}), "Debe iniciar sesión");
+  EXPECT_EQ(err("emitir_facturas_lote_sri", {{"ventaIds", json::array({id})}}), "Debe iniciar sesión");
+  EXPECT_TRUE(sri_.peticiones().empty());
+  EXPECT_EQ(col(id, "numero_factura"), "<null>");
+}
+
+TEST_F(Facturacion, ModoDemoNoFirmaNiEnvia) {
+  config("demo_activo", "1");
+  config("sri_ambiente", "produccion");
+  int64_t id = venta();
+  json r = emitir(id);
+  EXPECT_EQ(r["exito"], true);
+  EXPECT_EQ(r["estado_sri"], "AUTORIZADA");
+  EXPECT_EQ(r["mensaje"], "Factura autorizada correctamente (demo)");
+  EXPECT_EQ(r["numero_factura"], "001-002-000000001");
+  EXPECT_EQ(r["numero_autorizacion"], r["clave_acceso"]);
+  EXPECT_EQ(r["clave_acceso"].get<std::string>().substr(23, 1), "1");  // always the test environment
+  EXPECT_EQ(col(id, "estado_sri"), "AUTORIZADA");
+  EXPECT_EQ(col(id, "autorizacion_sri"), col(id, "clave_acceso"));
+  EXPECT_EQ(col(id, "xml_firmado"), "<null>");
+  EXPECT_EQ(contador("FACTURA_PRUEBAS"), 2);
+  EXPECT_EQ(contador("FACTURA"), 0);
+  EXPECT_TRUE(sri_.peticiones().empty());
+
+  json otra = emitir(id);
+  EXPECT_EQ(otra["mensaje"], "Esta factura ya fue autorizada");
+  EXPECT_EQ(otra["clave_acceso"], r["clave_acceso"]);
+  EXPECT_EQ(contador("FACTURA_PRUEBAS"), 2);
+  EXPECT_EQ(err("emitir_factura_sri", {{"ventaId", venta("NOTA_VENTA")}}),
+            "Solo se pueden emitir facturas electronicas");
+  for (const char* valor : {"true", " 1", "11"}) {
+    config("demo_activo", valor);
+    sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "X", "")));
+    EXPECT_EQ(emitir(venta())["estado_sri"], "DEVUELTA") << valor;
+  }
+}
+
+// A shop has a million sales: numbering and reading a sale go through
+// indexes, never through all the sales.
+TEST_F(Facturacion, ConsultasDeLaEmisionUsanIndices) {
+  struct Caso {
+    const char* sql;
+    std::string indice;
+  };
+  const Caso casos[] = {
+      {facturacion::kSqlVentaEmision, "USING INTEGER PRIMARY KEY"},
+      {facturacion::kSqlLineasFactura, "idx_venta_detalles_venta"},
+      {facturacion::kSqlPagosFactura, "idx_pagos_venta_venta"},
+      {facturacion::kSqlNumeroDeOtraVenta, "idx_pos_ventas_numero_factura"},
+  };
+  for (const auto& c : casos) {
+    std::string plan;
+    {
+      auto db = ctx_.db->lock();
+      auto st = db->prepare(std::string("EXPLAIN QUERY PLAN ") + c.sql);
+      while (st.step()) plan += st.text(3) + "\n";
+    }
+    EXPECT_NE(plan.find(c.indice), std::string::npos) << c.sql << "\n" << plan;
+    EXPECT_EQ(plan.find("SCAN ventas"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("SCAN d\n"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("SCAN pagos_venta"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+  }
+}
+
+}  // namespace
+}  // namespace pos

@@ -1,0 +1,358 @@
+// Delivery guides from registration through transport data, dispatch,
+// delivery, conversion into a sale and voiding, with the stock checked at
+// each step; their numbering, lists, vehicles and plates, and the printed guide.
+#include <gtest/gtest.h>
+
+#include "pdf/salida.hpp"
+#include "test_pdf_herramientas.hpp"
+#include "test_ventas_fixture.hpp"
+
+namespace pos::test {
+namespace {
+
+class Guias : public VentasTest {
+ protected:
+  Guias() { cliente_ = cliente("Ferreteria"); }
+
+  json guia(json items, double descuento = 0) {
+    json v = pedido(std::move(items), "EFECTIVO", 0, descuento);
+    v["cliente_id"] = cliente_;
+    return v;
+  }
+  json registrar(const json& v) { return ok("guardar_guia_remision", json{{"venta", v}}); }
+  int64_t registrar_id(const json& v) { return registrar(v)["venta"]["id"].get<int64_t>(); }
+  std::string col(int64_t id, const std::string& c) {
+    return sql_text("SELECT " + c + " FROM ventas WHERE id = " + std::to_string(id));
+  }
+  double num_col(int64_t id, const std::string& c) {
+    return sql_num("SELECT " + c + " FROM ventas WHERE id = " + std::to_string(id));
+  }
+  json entregar(int64_t id, json recibidos = nullptr) {
+    json a{{"guiaId", id}, {"nuevoEstado", "ENTREGADA"}};
+    if (!recibidos.is_null()) a["itemsRecibidos"] = std::move(recibidos);
+    return a;
+  }
+  static json convertir(int64_t id, double recibido = 0, const std::string& forma = "EFECTIVO") {
+    return json{{"guiaId", id}, {"formaPago", forma}, {"montoRecibido", recibido}};
+  }
+
+  int64_t cliente_ = 0;
+};
+
+TEST_F(Guias, CicloDeVidaConElStockEnCadaPaso) {
+  int64_t a = producto("Cemento", 100), b = producto("Varilla", 50);
+  auto v = guia(json::array({linea(a, 10, 2), linea(b, 4, 5, 15)}), 1);
+  v["guia_placa"] = " abc-123 ";
+  v["guia_chofer"] = " Luis Paz ";
+  auto r = registrar(v);
+  int64_t g = r["venta"]["id"];
+  EXPECT_EQ(r["venta"]["numero"], "NE-000001");
+  EXPECT_EQ(r["venta"]["estado"], "PENDIENTE");
+  EXPECT_EQ(r["venta"]["guia_placa"], " abc-123 ");
+  EXPECT_DOUBLE_EQ(r["venta"]["total"].get<double>(), 42);
+  EXPECT_EQ(r["cliente_nombre"], "Ferreteria");
+  EXPECT_EQ(r["detalles"][1]["nombre_producto"], "Varilla");
+  // Registration moves no stock, cash or receivable.
+  EXPECT_DOUBLE_EQ(stock(a), 100);
+  EXPECT_DOUBLE_EQ(stock(b), 50);
+  EXPECT_EQ(contar("movimientos_inventario"), 0);
+  EXPECT_EQ(contar("cuentas_por_cobrar"), 0);
+  EXPECT_EQ(sql_text("SELECT placa || '|' || chofer || '|' || veces FROM placa_chofer_asoc"), "ABC-123|Luis Paz|1");
+
+  // Transport data.
+  ok("guia_guardar_datos_sri", json{{"guiaId", g},
+                                    {"datos", {{"ruta", "Norte"}, {"ruc_transportista", " 1790012345001 "},
+                                               {"transportista", "Trans"}, {"placa", "abc-123"}}}});
+  auto d = ok("guia_obtener_datos_sri", json{{"guiaId", g}});
+  EXPECT_EQ(d["ruta"], "Norte");
+  EXPECT_EQ(d["chofer"], " Luis Paz ");
+  EXPECT_EQ(d["placa"], "abc-123");
+  EXPECT_EQ(d["estado_sri"], "NO_APLICA");
+  EXPECT_EQ(d["fecha_inicio_transporte"], "");
+  EXPECT_EQ(sql_text("SELECT transportista_ruc || '|' || veces FROM placa_chofer_asoc"), "1790012345001|2");
+  EXPECT_EQ(err("guia_obtener_datos_sri", json{{"guiaId", 999}}), "Guía no encontrada: Query returned no rows");
+  EXPECT_DOUBLE_EQ(stock(a), 100);
+
+  // Dispatch never touches the guide's state or stock.
+  ok("guia_cambiar_despacho", json{{"guiaId", g}, {"nuevoEstado", " en_transito "}, {"observacion", "sale"}});
+  auto salida = col(g, "despacho_fecha_salida");
+  EXPECT_FALSE(salida.empty());
+  ok("guia_cambiar_despacho", json{{"guiaId", g}, {"nuevoEstado", "PREPARANDO"}});
+  ok("guia_cambiar_despacho", json{{"guiaId", g}, {"nuevoEstado", "EN_TRANSITO"}});
+  EXPECT_EQ(col(g, "despacho_estado || '|' || despacho_observacion || '|' || estado"), "EN_TRANSITO|sale|PENDIENTE");
+  EXPECT_EQ(col(g, "despacho_fecha_salida"), salida);
+  EXPECT_EQ(err("guia_cambiar_despacho", json{{"guiaId", g}, {"nuevoEstado", "perdido"}}),
+            "Estado de despacho inválido: PERDIDO");
+  EXPECT_DOUBLE_EQ(stock(a), 100);
+
+  // Partial delivery: only what was received leaves stock; the total keeps
+  // the VAT of the lines and the guide's discount.
+  EXPECT_EQ(err("cambiar_estado_guia", json{{"guiaId", g}, {"nuevoEstado", "entregada"}}),
+            "Estado no válido. Use ENTREGADA o RECHAZADA");
+  ok("cambiar_estado_guia", entregar(g, json::array({{{"producto_id", a}, {"cantidad", 6}}})));
+  EXPECT_DOUBLE_EQ(stock(a), 94);
+  EXPECT_DOUBLE_EQ(stock(b), 46);
+  EXPECT_EQ(contar("movimientos_inventario", "tipo = 'GUIA_REMISION' AND referencia_id = " + std::to_string(g)), 2);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT cantidad FROM venta_detalles WHERE producto_id = " + std::to_string(a)), 6);
+  EXPECT_DOUBLE_EQ(num_col(g, "subtotal_sin_iva"), 12);
+  EXPECT_DOUBLE_EQ(num_col(g, "iva"), 3);
+  EXPECT_DOUBLE_EQ(num_col(g, "total"), 34);
+  // A second delivery takes nothing more.
+  EXPECT_EQ(err("cambiar_estado_guia", entregar(g)), "La guía ya está en estado ENTREGADA");
+  EXPECT_DOUBLE_EQ(stock(a), 94);
+
+  // Conversion of the delivered guide: a sale, no further stock.
+  EXPECT_EQ(err("convertir_guia_a_venta", convertir(g)), "Debe abrir la caja antes de convertir una guía en venta");
+  int64_t caja = abrir_caja();
+  auto s = ok("convertir_guia_a_venta", convertir(g, 40));
+  int64_t venta = s["venta"]["id"];
+  EXPECT_EQ(s["venta"]["numero"], "NV-000000001");
+  EXPECT_DOUBLE_EQ(s["venta"]["total"].get<double>(), 34);
+  EXPECT_DOUBLE_EQ(s["venta"]["cambio"].get<double>(), 6);
+  EXPECT_EQ(s["venta"]["caja_id"], caja);
+  EXPECT_EQ(s["venta"]["observacion"], "Origen: NE-000001");
+  EXPECT_EQ(s["detalles"].size(), 2u);
+  EXPECT_DOUBLE_EQ(stock(a), 94);
+  EXPECT_DOUBLE_EQ(stock(b), 46);
+  EXPECT_EQ(col(g, "estado"), "FACTURADA");
+  EXPECT_EQ(col(venta, "guia_origen_id"), std::to_string(g));
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), 34);
+  EXPECT_EQ(err("convertir_guia_a_venta", convertir(g)), "Guía no encontrada, ya fue facturada, o fue rechazada");
+  EXPECT_EQ(err("cambiar_estado_guia", json{{"guiaId", g}, {"nuevoEstado", "RECHAZADA"}}),
+            "No se puede cambiar el estado de una guía cerrada/convertida");
+
+  // Voiding the converted guide gives nothing back; voiding the sale does, once.
+  ok("anular_venta", json{{"ventaId", g}, {"motivo", "error"}});
+  EXPECT_DOUBLE_EQ(stock(a), 94);
+  ok("anular_venta", json{{"ventaId", venta}, {"motivo", "error"}});
+  EXPECT_DOUBLE_EQ(stock(a), 100);
+  EXPECT_DOUBLE_EQ(stock(b), 50);
+}
+
+TEST_F(Guias, ConversionDeUnaGuiaPendienteTomaElStockUnaVez) {
+  int64_t a = producto("Bloque", 100), servicio = producto("Flete", 0, 0, "es_servicio = 1");
+  abrir_caja();
+  int64_t g = registrar_id(guia(json::array({linea(a, 10, 1.5), linea(servicio, 1, 20)})));
+  vender(pedido(json::array({linea(a, 1, 1.5)})));  // NV-000000001, stock 99
+  json args = convertir(g, 0, "credito");
+  args["esFiado"] = true;
+  args["itemsOverride"] = json::array({{{"producto_id", a}, {"precio_unitario", 2}, {"descuento", 1}, {"cantidad", 7}}});
+  auto s = ok("convertir_guia_a_venta", args);
+  int64_t venta = s["venta"]["id"];
+  EXPECT_EQ(s["venta"]["numero"], "NV-000000002");
+  EXPECT_DOUBLE_EQ(s["venta"]["total"].get<double>(), 33);  // 7 x 2 - 1 + 20
+  EXPECT_EQ(s["venta"]["observacion"], "Origen: NE-000001 | Precios editados al facturar");
+  EXPECT_DOUBLE_EQ(stock(a), 92);
+  EXPECT_DOUBLE_EQ(stock(servicio), 0);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT cantidad FROM venta_detalles WHERE venta_id = " + std::to_string(g) +
+                           " AND producto_id = " + std::to_string(a)),
+                   7);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT saldo FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(venta)), 33);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), 1.5);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja"), 34.5);
+  EXPECT_EQ(sql_int("SELECT secuencial FROM secuenciales WHERE tipo_documento = 'NOTA_VENTA'"), 3);
+  // The stock left once: with the sale's own movements under the guide.
+  EXPECT_EQ(contar("movimientos_inventario", "tipo = 'GUIA_REMISION'"), 1);
+  EXPECT_EQ(err("cambiar_estado_guia", entregar(g)), "No se puede cambiar el estado de una guía cerrada/convertida");
+  EXPECT_DOUBLE_EQ(stock(a), 92);
+}
+
+TEST_F(Guias, UnaEntregaOConversionFallidaNoMueveNadaYSePuedeReintentar) {
+  int64_t a = producto("Perno", 40), b = producto("Tuerca", 40);
+  abrir_caja();
+  int64_t g = registrar_id(guia(json::array({linea(a, 5, 1), linea(b, 5, 1)})));
+  // The second line's movement fails after the first line's stock was lowered.
+  sql("CREATE TRIGGER falla_mov BEFORE INSERT ON movimientos_inventario WHEN NEW.producto_id = " + std::to_string(b) +
+      " BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+  EXPECT_EQ(err("cambiar_estado_guia", entregar(g)), "disco lleno");
+  EXPECT_EQ(err("convertir_guia_a_venta", convertir(g)), "disco lleno");
+  EXPECT_DOUBLE_EQ(stock(a), 40);
+  EXPECT_EQ(col(g, "estado"), "PENDIENTE");
+  EXPECT_EQ(contar("movimientos_inventario"), 0);
+  EXPECT_EQ(contar("ventas", "tipo_estado = 'COMPLETADA'"), 0);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM secuenciales WHERE tipo_documento = 'NOTA_VENTA' AND secuencial > 1"), 0);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja"), 0);
+
+  // The receivable of a sale on credit fails: nothing of the conversion stays.
+  sql("DROP TRIGGER falla_mov");
+  sql("CREATE TRIGGER falla_cxc BEFORE INSERT ON cuentas_por_cobrar BEGIN SELECT RAISE(ABORT, 'sin espacio'); END");
+  json fiado = convertir(g);
+  fiado["esFiado"] = true;
+  EXPECT_EQ(err("convertir_guia_a_venta", fiado), "sin espacio");
+  EXPECT_DOUBLE_EQ(stock(a), 40);
+  EXPECT_EQ(col(g, "estado"), "PENDIENTE");
+  sql("DROP TRIGGER falla_cxc");
+
+  // Retried: the goods leave once.
+  ok("cambiar_estado_guia", entregar(g));
+  EXPECT_DOUBLE_EQ(stock(a), 35);
+  EXPECT_DOUBLE_EQ(stock(b), 35);
+  EXPECT_EQ(ok("convertir_guia_a_venta", convertir(g))["venta"]["numero"], "NV-000000001");
+  EXPECT_DOUBLE_EQ(stock(a), 35);
+}
+
+TEST_F(Guias, GuiaAnuladaORechazadaNoSeEntregaNiSeConvierte) {
+  int64_t a = producto("Teja", 30);
+  abrir_caja();
+  int64_t anulada = registrar_id(guia(json::array({linea(a, 5, 1)})));
+  ok("anular_venta", json{{"ventaId", anulada}, {"motivo", "no va"}});
+  EXPECT_EQ(err("cambiar_estado_guia", entregar(anulada)), "No se puede cambiar el estado de una guía cerrada/convertida");
+  EXPECT_EQ(err("convertir_guia_a_venta", convertir(anulada)), "Guía no encontrada, ya fue facturada, o fue rechazada");
+  int64_t rechazada = registrar_id(guia(json::array({linea(a, 5, 1)})));
+  ok("cambiar_estado_guia", json{{"guiaId", rechazada}, {"nuevoEstado", "RECHAZADA"}});
+  EXPECT_EQ(err("convertir_guia_a_venta", convertir(rechazada)), "Guía no encontrada, ya fue facturada, o fue rechazada");
+  EXPECT_DOUBLE_EQ(stock(a), 30);
+  EXPECT_EQ(contar("movimientos_inventario"), 0);
+  EXPECT_EQ(contar("ventas", "tipo_estado = 'COMPLETADA'"), 0);
+}
+
+TEST_F(Guias, RegistroClientePrecioMinimoYUnaSolaTransaccion) {
+  int64_t a = producto("Baldosa", 100, 1, "precio_minimo = 3");
+  sql("INSERT INTO producto_presentaciones (producto_id, nombre, factor) VALUES (" + std::to_string(a) +
+      ", 'Caja', 12)");
+  int64_t caja12 = sql_int("SELECT MAX(id) FROM producto_presentaciones");
+  auto en_caja = [&](double precio) {
+    json l = linea(a, 2, precio);
+    l["presentacion_id"] = caja12;
+    l["cantidad_presentacion"] = 2;
+    return l;
+  };
+  json sin_cliente = guia(json::array({linea(a, 1, 5)}));
+  sin_cliente.erase("cliente_id");
+  EXPECT_EQ(err("guardar_guia_remision", json{{"venta", sin_cliente}}),
+            "La nota de entrega debe tener un cliente. No se permite Consumidor Final.");
+  sin_cliente["cliente_id"] = 1;
+  EXPECT_EQ(err("guardar_guia_remision", json{{"venta", sin_cliente}}),
+            "La nota de entrega no puede ser a nombre de Consumidor Final. Seleccione un cliente.");
+  // A box of 12 at 24 is 2 per unit, below the minimum of 3 per unit.
+  EXPECT_EQ(err("guardar_guia_remision", json{{"venta", guia(json::array({en_caja(24)}))}}),
+            "El precio minimo de 'Baldosa' es 3.0000 y se intento vender a 2.0000");
+  // A line of an unknown product fails the whole guide: nothing stays, no number is used.
+  EXPECT_EQ(err("guardar_guia_remision", json{{"venta", guia(json::array({linea(a, 1, 5), linea(9999, 1, 5)}))}}),
+            "FOREIGN KEY constraint failed");
+  EXPECT_EQ(contar("ventas"), 0);
+  EXPECT_EQ(contar("venta_detalles"), 0);
+
+  auto r = registrar(guia(json::array({en_caja(36)})));
+  EXPECT_EQ(r["venta"]["numero"], "NE-000001");
+  EXPECT_DOUBLE_EQ(r["detalles"][0]["cantidad"].get<double>(), 24);
+  EXPECT_DOUBLE_EQ(r["detalles"][0]["precio_unitario"].get<double>(), 3);
+  EXPECT_DOUBLE_EQ(r["venta"]["total"].get<double>(), 72);
+  EXPECT_EQ(sql_text("SELECT presentacion_nombre || ' x' || presentacion_factor FROM venta_detalles"), "Caja x12.0");
+  // A number already held is passed over.
+  sql("INSERT INTO ventas (numero, total) VALUES ('NE-000002', 0)");
+  EXPECT_EQ(registrar(guia(json::array({linea(a, 1, 5)})))["venta"]["numero"], "NE-000003");
+}
+
+TEST_F(Guias, ListadoYResumen) {
+  abrir_caja();
+  int64_t a = producto("Arena");
+  int64_t otro = cliente("Constructora");
+  int64_t g1 = registrar_id(guia(json::array({linea(a, 1, 10)})));
+  auto v2 = guia(json::array({linea(a, 2, 10)}));
+  v2["cliente_id"] = otro;
+  int64_t g2 = registrar_id(v2);
+  ok("cambiar_estado_guia", entregar(g2));
+  sql("UPDATE ventas SET fecha = '2024-01-10 09:00:00' WHERE id = " + std::to_string(g2));
+  vender(pedido(json::array({linea(a, 1, 10)})));  // a sale is never listed
+  const std::string hoy = sql_text("SELECT date('now','localtime')");
+  struct Caso {
+    json args;
+    std::vector<int64_t> ids;
+  } casos[] = {
+      {json::object(), {g1, g2}},
+      {{{"clienteId", otro}}, {g2}},
+      {{{"fechaDesde", hoy}, {"fechaHasta", hoy}}, {g1}},
+      {{{"fechaHasta", "2024-01-10"}, {"estado", "ENTREGADA"}}, {g2}},
+      {{{"estado", "entregada"}}, {}},
+      {{{"fechaDesde", "no es fecha"}}, {}},
+  };
+  for (const auto& c : casos) {
+    auto l = ok("listar_guias_remision", c.args);
+    std::vector<int64_t> ids;
+    for (const auto& v : l) ids.push_back(v["id"]);
+    EXPECT_EQ(ids, c.ids) << c.args;
+  }
+  auto l = ok("listar_guias_remision");
+  EXPECT_EQ(l[1]["cliente_nombre"], "Constructora");
+  EXPECT_EQ(l[1]["tipo_estado"], "GUIA_REMISION");
+
+  auto r = ok("resumen_guias_remision", json{{"fechaDesde", "2024-01-01"}, {"fechaHasta", hoy}});
+  EXPECT_EQ(r, (json{{"abiertas", 1}, {"cerradas", 0}, {"total_pendiente", 10.0}, {"total_cerrado", 0.0}}));
+}
+
+TEST_F(Guias, VehiculosChoferesYSugerencias) {
+  EXPECT_EQ(err("guardar_vehiculo", json{{"placa", "  "}}), "Placa vacia");
+  ok("guardar_vehiculo", json{{"placa", " abc-123 "}, {"descripcion", "Camion"}});
+  ok("guardar_vehiculo", json{{"placa", "ABC-123"}});
+  EXPECT_EQ(ok("listar_vehiculos"), json::parse(R"([[1, "ABC-123", "Camion"]])"));
+  for (int i = 0; i < 3; ++i) ok("aprender_placa_chofer", json{{"placa", "pbx1"}, {"chofer", " Ana "}});
+  ok("aprender_placa_chofer", json{{"placa", "pbz2"}, {"chofer", "Beto"}, {"transportistaRuc", "0912345678"}});
+  ok("aprender_placa_chofer", json{{"placa", "x"}, {"chofer", ""}});
+  auto s = ok("sugerir_por_placa", json{{"placa", "pb"}});
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0], (json{{"placa", "PBX1"}, {"chofer", "Ana"}, {"transportista_ruc", nullptr},
+                        {"transportista_nombre", nullptr}, {"veces", 3}}));
+  EXPECT_EQ(ok("sugerir_por_chofer", json{{"chofer", "bet"}})[0]["transportista_ruc"], "0912345678");
+  EXPECT_TRUE(ok("sugerir_por_placa", json{{"placa", " "}}).empty());
+  EXPECT_EQ(contar("placa_chofer_asoc"), 2);
+}
+
+// --- The printed guide ------------------------------------------------------------
+
+class GuiaPdf : public Guias {
+ protected:
+  GuiaPdf() {
+    pdf::fijar_abridor_documentos([this](const std::string& r) {
+      abiertos_.push_back(r);
+      return true;
+    });
+    sql(R"(INSERT OR REPLACE INTO config (key, value) VALUES ('nombre_negocio', 'Ferreteria Ñandú'),
+           ('ruc', '1790012345001'), ('direccion', 'Av. Amazonas'), ('telefono', '022345678'))");
+    sql("UPDATE clientes SET direccion = 'Calle 5', telefono = '0999' WHERE id = " + std::to_string(cliente_));
+  }
+  ~GuiaPdf() override { pdf::fijar_abridor_documentos(nullptr); }
+
+  std::string imprimir(int64_t id) {
+    auto ruta = ok("imprimir_guia_remision_pdf", json{{"ventaId", id}});
+    EXPECT_EQ(abiertos_.back(), ruta.get<std::string>());
+    return test_impresion::texto_pdf(ruta.get<std::string>());
+  }
+
+  std::vector<std::string> abiertos_;
+};
+
+TEST_F(GuiaPdf, SeLeeConPdftotext) {
+  int64_t a = producto("Cemento gris");
+  auto v = guia(json::array({linea(a, 3, 8, 15), linea(a, 2.5, 1)}), 1.25);
+  v["items"][1]["info_adicional"] = "sacos rotos";
+  v["guia_placa"] = "PBC-0123";
+  v["guia_chofer"] = "Luis";
+  v["observacion"] = "Entregar en bodega";
+  int64_t g = registrar_id(v);
+  auto t = imprimir(g);
+  for (const char* esperado :
+       {"Ferreteria Ñandú", "RUC: 1790012345001", "Dir: Av. Amazonas", "Tel: 022345678", "NOTA DE ENTREGA",
+        "Nro: NE-000001", "PENDIENTE DE ENTREGA", "Placa:", "PBC-0123", "Chofer:", "Luis", "Dir. Destino:",
+        "Cliente:", "Ferreteria", "Ferreteria-id", "Calle 5", "0999", "Cemento gris", "$8.00", "$24.00", "2.50",
+        ">> sacos rotos", "Subtotal:", "$26.50", "Descuento:", "-$1.25", "IVA:", "$3.60", "TOTAL:", "$28.85",
+        "Observacion: Entregar en bodega", "RECIBI CONFORME", "Firma", "Generado por Zarquentovila POS"})
+    EXPECT_NE(t.find(esperado), std::string::npos) << esperado << "\n" << t;
+  EXPECT_EQ(t.find("DOCUMENTO AUTORIZADO"), std::string::npos);
+
+  // Authorised by the tax authority: the other title and the authorisation block.
+  sql("UPDATE ventas SET estado_sri = 'AUTORIZADA', estado = 'COMPLETADA', clave_acceso = '" +
+      std::string(23, '1') + "2" + std::string(25, '3') + "' WHERE id = " + std::to_string(g));
+  t = imprimir(g);
+  for (const char* esperado : {"GUIA DE REMISION", "DOCUMENTO AUTORIZADO POR EL SRI", "Ambiente: PRODUCCION",
+                               "ENTREGADA", "Clave de Acceso: 1111"})
+    EXPECT_NE(t.find(esperado), std::string::npos) << esperado << "\n" << t;
+
+  EXPECT_EQ(err("imprimir_guia_remision_pdf", json{{"ventaId", 999}}), "Venta no encontrada: Query returned no rows");
+  abrir_caja();
+  int64_t venta = vender_id(pedido(json::array({linea(a, 1, 1)})));
+  EXPECT_EQ(err("imprimir_guia_remision_pdf", json{{"ventaId", venta}}), "Esta venta no es una Nota de Entrega");
+}
+
+}  // namespace
+}  // namespace pos::test

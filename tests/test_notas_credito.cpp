@@ -1,0 +1,303 @@
+// Credit notes of authorised invoices and internal returns: what may be
+// credited, the stock that comes back, the refund by payment form, the
+// receivable, numbering, one transaction per note, and the listings.
+#include <gtest/gtest.h>
+
+#include "test_ventas_fixture.hpp"
+
+namespace pos::test {
+namespace {
+
+class NotasCredito : public VentasTest {
+ protected:
+  NotasCredito() { caja_id_ = abrir_caja(); }
+
+  // A registered invoice that the tax authority authorised.
+  int64_t factura(json venta) {
+    venta["tipo_documento"] = "FACTURA";
+    int64_t id = vender_id(venta);
+    sql("UPDATE ventas SET estado_sri = 'AUTORIZADA' WHERE id = " + std::to_string(id));
+    return id;
+  }
+  static json item(int64_t producto_id, double cantidad) {
+    return json{{"producto_id", producto_id}, {"cantidad", cantidad}, {"precio_unitario", 1}};
+  }
+  static json nota(int64_t venta_id, json items, const std::string& motivo = "devuelve") {
+    return json{{"nota", {{"venta_id", venta_id}, {"motivo", motivo}, {"items", std::move(items)}}}};
+  }
+  static json devolucion(int64_t venta_id, json items, const std::string& motivo = "devuelve") {
+    return json{{"ventaId", venta_id}, {"motivo", motivo}, {"items", std::move(items)}};
+  }
+  double caja(const char* col) {
+    return sql_num(std::string("SELECT ") + col + " FROM caja WHERE id = " + std::to_string(caja_id_));
+  }
+  double nc(int64_t id, const std::string& col) {
+    return sql_num("SELECT " + col + " FROM notas_credito WHERE id = " + std::to_string(id));
+  }
+  std::string nc_texto(int64_t id, const std::string& col) {
+    return sql_text("SELECT " + col + " FROM notas_credito WHERE id = " + std::to_string(id));
+  }
+
+  int64_t caja_id_ = 0;
+};
+
+TEST_F(NotasCredito, SoloSeAcreditaLoVendidoMenosLoYaAcreditado) {
+  int64_t pan = producto("Pan", 100), leche = producto("Leche", 100), ajeno = producto("Ajeno", 100);
+  int64_t f = factura(pedido(json::array({linea(pan, 5, 2), linea(leche, 2, 3)})));
+  struct Caso {
+    json items;
+    std::string error;
+  } rechazos[] = {
+      {json::array({item(pan, 6)}), "Item #1: la cantidad (6.00) supera lo vendido pendiente de devolver (5.00)"},
+      {json::array({item(leche, 1), item(ajeno, 1)}), "El item #2 no corresponde a ningún producto de la venta"},
+      {json::array({json{{"cantidad", 1}}}), "El item #1 no corresponde a ningún producto de la venta"},
+      {json::array({item(pan, 0)}), "Item #1: la cantidad debe ser mayor a 0"},
+      {json::array({item(pan, -2)}), "Item #1: la cantidad debe ser mayor a 0"},
+      // The same product twice adds up against what was sold.
+      {json::array({item(pan, 3), item(pan, 3)}),
+       "Item #2: la cantidad (3.00) supera lo vendido pendiente de devolver (2.00)"},
+      {json::array(), "Debe seleccionar al menos un item para la nota de crédito"},
+  };
+  for (const auto& c : rechazos) EXPECT_EQ(err("registrar_nota_credito", nota(f, c.items)), c.error) << c.items;
+  EXPECT_EQ(contar("notas_credito"), 0);
+  EXPECT_DOUBLE_EQ(stock(pan), 95);
+
+  // A first partial note, then a second one within what is left.
+  auto n1 = ok("registrar_nota_credito", nota(f, json::array({item(pan, 2)})));
+  EXPECT_EQ(n1["numero"], "001-001-000000001");
+  EXPECT_DOUBLE_EQ(n1["total"].get<double>(), 4);
+  EXPECT_EQ(err("registrar_nota_credito", nota(f, json::array({item(pan, 4)}))),
+            "Item #1: la cantidad (4.00) supera lo vendido pendiente de devolver (3.00)");
+  auto n2 = ok("registrar_nota_credito", nota(f, json::array({item(pan, 3), item(leche, 2)})));
+  EXPECT_EQ(n2["numero"], "001-001-000000002");
+  EXPECT_DOUBLE_EQ(n2["total"].get<double>(), 12);
+  EXPECT_DOUBLE_EQ(stock(pan), 100);
+  EXPECT_DOUBLE_EQ(stock(leche), 100);
+  // Everything credited: no further note.
+  EXPECT_EQ(err("registrar_nota_credito", nota(f, json::array({item(pan, 1)}))),
+            "Ya existe una nota de credito para esta factura");
+  EXPECT_EQ(err("crear_devolucion_interna", devolucion(f, json::array({item(pan, 1)}))),
+            "Esta factura ya fue autorizada por el SRI. Debe crear una Nota de Credito electronica.");
+  // The lines are the sale's, at its prices, whatever the request said.
+  EXPECT_DOUBLE_EQ(sql_num("SELECT SUM(subtotal) FROM nota_credito_detalles"), 16);
+}
+
+TEST_F(NotasCredito, FacturaAutorizadaSesionPermisoYMotivo) {
+  int64_t p = producto("Arroz");
+  int64_t nv = vender_id(pedido(json::array({linea(p, 1, 5)})));
+  int64_t f = factura(pedido(json::array({linea(p, 1, 5)})));
+  EXPECT_EQ(err("registrar_nota_credito", nota(nv, json::array({item(p, 1)}))),
+            "La venta no existe, no es factura o no está autorizada por el SRI");
+  EXPECT_EQ(err("registrar_nota_credito", nota(f, json::array({item(p, 1)}), " \t ")),
+            "Debe ingresar un motivo para la nota de crédito");
+  sesion_como(7, "Caja", "CAJERO", R"({"crear_nota_credito":"true"})");
+  EXPECT_EQ(err("registrar_nota_credito", nota(f, json::array({item(p, 1)}))),
+            "No tiene permisos para crear notas de crédito");
+  sin_sesion();
+  EXPECT_EQ(err("registrar_nota_credito", nota(f, json::array({item(p, 1)}))), "Debe iniciar sesión");
+  sesion_como(7, "Caja", "CAJERO", R"({"crear_nota_credito":true})");
+  auto n = ok("registrar_nota_credito", nota(f, json::array({item(p, 1)}), "  roto  "));
+  EXPECT_EQ(n["motivo"], "roto");
+  EXPECT_EQ(n["estado_sri"], "PENDIENTE");
+  EXPECT_EQ(n["factura_numero"], sql_text("SELECT numero FROM ventas WHERE id = " + std::to_string(f)));
+  EXPECT_EQ(sql_text("SELECT motivo FROM movimientos_inventario WHERE tipo = 'NOTA_CREDITO'"),
+            "NC 001-001-000000001 (motivo: roto)");
+}
+
+TEST_F(NotasCredito, ElReembolsoNuncaSuperaLoPagado) {
+  int64_t p = producto("Queso");
+  // 2 x 10 with a document discount of 2: the customer paid 18.
+  int64_t f = factura(pedido(json::array({linea(p, 2, 10)}), "EFECTIVO", 0, 2));
+  double esperado = caja("monto_esperado");
+  auto n = ok("registrar_nota_credito", nota(f, json::array({item(p, 2)})));
+  int64_t id = n["id"];
+  EXPECT_DOUBLE_EQ(nc(id, "total"), 20);
+  EXPECT_DOUBLE_EQ(nc(id, "monto_efectivo_devuelto"), 18);
+  EXPECT_EQ(nc_texto(id, "metodo_reembolso"), "EFECTIVO");
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto FROM retiros_caja WHERE id = " + nc_texto(id, "retiro_caja_id")), 18);
+  EXPECT_DOUBLE_EQ(caja("monto_esperado"), esperado - 18);
+
+  // Split payment: each share in proportion, none above its own part.
+  int64_t g = factura(json{{"items", json::array({linea(p, 10, 10)})},
+                           {"forma_pago", "MIXTO"},
+                           {"monto_recibido", 0},
+                           {"descuento", 0},
+                           {"es_fiado", false},
+                           {"pagos", json::array({{{"forma_pago", "EFECTIVO"}, {"monto", 60}},
+                                                  {{"forma_pago", "TRANSFERENCIA"}, {"monto", 40}}})}});
+  auto m = ok("registrar_nota_credito", nota(g, json::array({item(p, 5)})));
+  EXPECT_DOUBLE_EQ(nc(m["id"], "monto_efectivo_devuelto"), 30);
+  EXPECT_DOUBLE_EQ(nc(m["id"], "monto_transfer_devuelto"), 20);
+  EXPECT_EQ(nc_texto(m["id"], "metodo_reembolso"), "MIXTO");
+}
+
+TEST_F(NotasCredito, LaParteACreditoBajaLaCuentaPorCobrar) {
+  int64_t p = producto("Saco");
+  int64_t c = cliente("Ana");
+  json venta = pedido(json::array({linea(p, 5, 10)}), "CREDITO");
+  venta["es_fiado"] = true;
+  venta["cliente_id"] = c;
+  int64_t f = factura(venta);
+  auto saldo = [&] { return sql_num("SELECT saldo FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(f)); };
+  ASSERT_DOUBLE_EQ(saldo(), 50);
+  double esperado = caja("monto_esperado");
+
+  auto n = ok("registrar_nota_credito", nota(f, json::array({item(p, 2)})));
+  EXPECT_DOUBLE_EQ(saldo(), 30);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_total FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(f)), 30);
+  EXPECT_DOUBLE_EQ(nc(n["id"], "monto_credito_devuelto"), 20);
+  EXPECT_EQ(nc_texto(n["id"], "metodo_reembolso"), "CREDITO");
+  EXPECT_EQ(contar("retiros_caja"), 0);
+  EXPECT_DOUBLE_EQ(caja("monto_esperado"), esperado);
+
+  // The customer paid 25 of the 30 still owed: a note for 20 settles the
+  // 5 left and hands back the other 15 in cash.
+  sql("UPDATE cuentas_por_cobrar SET monto_pagado = 25, saldo = 5 WHERE venta_id = " + std::to_string(f));
+  auto m = ok("registrar_nota_credito", nota(f, json::array({item(p, 2)})));
+  EXPECT_DOUBLE_EQ(saldo(), 0);
+  EXPECT_EQ(sql_text("SELECT estado FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(f)), "PAGADA");
+  EXPECT_DOUBLE_EQ(nc(m["id"], "monto_credito_devuelto"), 5);
+  EXPECT_DOUBLE_EQ(nc(m["id"], "monto_efectivo_devuelto"), 15);
+  EXPECT_EQ(nc_texto(m["id"], "metodo_reembolso"), "MIXTO");
+  EXPECT_DOUBLE_EQ(caja("monto_esperado"), esperado - 15);
+}
+
+TEST_F(NotasCredito, SoloVuelveAlStockLoQueSalio) {
+  int64_t normal = producto("Normal", 10), servicio = producto("Servicio", 10, 1, "es_servicio = 1"),
+          libre = producto("Libre", 10, 1, "no_controla_stock = 1"), hijo = producto("Hijo", 10),
+          combo = producto("Combo", 0, 1, "tipo_producto = 'COMBO_FIJO'");
+  componente(combo, hijo, 2);
+  json caja6 = linea(normal, 1, 12);
+  caja6["factor_unidad"] = 6;
+  caja6["unidad_nombre"] = "Caja";
+  int64_t f = factura(pedido(json::array({caja6, linea(servicio, 1, 5), linea(libre, 1, 5), linea(combo, 2, 7)})));
+  ASSERT_DOUBLE_EQ(stock(normal), 4);
+  ASSERT_DOUBLE_EQ(stock(hijo), 6);
+  ok("registrar_nota_credito",
+     nota(f, json::array({item(normal, 1), item(servicio, 1), item(libre, 1), item(combo, 1)})));
+  EXPECT_DOUBLE_EQ(stock(normal), 10);  // one box of six
+  EXPECT_DOUBLE_EQ(stock(servicio), 10);
+  EXPECT_DOUBLE_EQ(stock(libre), 10);
+  EXPECT_DOUBLE_EQ(stock(hijo), 8);  // one combo of two components
+  EXPECT_DOUBLE_EQ(stock(combo), 0);
+  EXPECT_EQ(contar("movimientos_inventario", "tipo = 'NOTA_CREDITO'"), 2);
+
+  // An internal return may leave the goods with the customer.
+  int64_t nv = vender_id(pedido(json::array({linea(normal, 3, 1)})));
+  ASSERT_DOUBLE_EQ(stock(normal), 7);
+  json sin_stock = item(normal, 1);
+  sin_stock["devolver_stock"] = false;
+  auto r = ok("crear_devolucion_interna", devolucion(nv, json::array({sin_stock, item(normal, 1)})));
+  EXPECT_DOUBLE_EQ(stock(normal), 8);
+  EXPECT_EQ(r["estado_sri"], "NO_APLICA");
+  EXPECT_EQ(r["tipo_devolucion"], "PARCIAL");
+  EXPECT_DOUBLE_EQ(r["total"].get<double>(), 2);
+  EXPECT_EQ(contar("movimientos_inventario", "tipo = 'DEVOLUCION'"), 1);
+}
+
+TEST_F(NotasCredito, UnaFallaNoDejaNadaEscritoNiNumeroUsado) {
+  int64_t p = producto("Vino", 10);
+  int64_t f = factura(pedido(json::array({linea(p, 2, 10)})));
+  double esperado = caja("monto_esperado");
+  // The cash withdrawal, the last write of a note, fails.
+  sql("CREATE TRIGGER falla_retiro BEFORE INSERT ON retiros_caja BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+  EXPECT_EQ(err("registrar_nota_credito", nota(f, json::array({item(p, 1)}))), "disco lleno");
+  EXPECT_EQ(err("crear_devolucion_interna", devolucion(vender_id(pedido(json::array({linea(p, 1, 10)}))),
+                                                       json::array({item(p, 1)}))),
+            "disco lleno");
+  EXPECT_EQ(contar("notas_credito"), 0);
+  EXPECT_EQ(contar("nota_credito_detalles"), 0);
+  EXPECT_EQ(contar("movimientos_inventario", "tipo IN ('NOTA_CREDITO', 'DEVOLUCION')"), 0);
+  EXPECT_DOUBLE_EQ(stock(p), 7);
+  EXPECT_EQ(sql_int("SELECT COALESCE(MAX(secuencial), 1) FROM secuenciales WHERE tipo_documento = 'NOTA_CREDITO'"), 1);
+  // Only the second sale's 10 came in; nothing went out.
+  EXPECT_DOUBLE_EQ(caja("monto_esperado"), esperado + 10);
+
+  // Retried once the fault is gone: numbered 1, the stock comes back once.
+  sql("DROP TRIGGER falla_retiro");
+  auto n = ok("registrar_nota_credito", nota(f, json::array({item(p, 1)})));
+  EXPECT_EQ(n["numero"], "001-001-000000001");
+  EXPECT_DOUBLE_EQ(stock(p), 8);
+}
+
+TEST_F(NotasCredito, NotasYDevolucionesCompartenLaNumeracionSinRepetir) {
+  int64_t p = producto("Te");
+  config("terminal_establecimiento", "002");
+  config("terminal_punto_emision", "005");
+  int64_t f = factura(pedido(json::array({linea(p, 5, 1)})));
+  int64_t nv = vender_id(pedido(json::array({linea(p, 5, 1)})));
+  EXPECT_EQ(ok("registrar_nota_credito", nota(f, json::array({item(p, 1)})))["numero"], "002-005-000000001");
+  EXPECT_EQ(ok("crear_devolucion_interna", devolucion(nv, json::array({item(p, 1)})))["numero"], "002-005-000000002");
+  // A sequence set back by hand never hands out a number a note holds.
+  sql("UPDATE secuenciales SET secuencial = 2 WHERE tipo_documento = 'NOTA_CREDITO' AND establecimiento_codigo = '002'");
+  EXPECT_EQ(ok("registrar_nota_credito", nota(f, json::array({item(p, 1)})))["numero"], "002-005-000000003");
+  EXPECT_EQ(sql_int("SELECT secuencial FROM secuenciales WHERE tipo_documento = 'NOTA_CREDITO' "
+                    "AND establecimiento_codigo = '002' AND punto_emision_codigo = '005'"),
+            4);
+  EXPECT_EQ(sql_text("SELECT establecimiento || '/' || punto_emision FROM notas_credito WHERE id = 1"), "002/005");
+}
+
+TEST_F(NotasCredito, DevolucionesInternasDeQueVentas) {
+  int64_t p = producto("Sal");
+  int64_t nv = vender_id(pedido(json::array({linea(p, 2, 1)})));
+  int64_t pendiente = vender_id([&] {
+    auto v = pedido(json::array({linea(p, 2, 1)}));
+    v["tipo_documento"] = "FACTURA";
+    return v;
+  }());
+  auto borrador = ok("guardar_borrador", json{{"venta", pedido(json::array({linea(p, 2, 1)}))}});
+  EXPECT_EQ(err("crear_devolucion_interna", devolucion(borrador["venta"]["id"], json::array({item(p, 1)}))),
+            "Venta no encontrada o anulada");
+  EXPECT_EQ(err("crear_devolucion_interna", devolucion(9999, json::array({item(p, 1)}))), "Venta no encontrada o anulada");
+  EXPECT_EQ(err("crear_devolucion_interna", devolucion(nv, json::array())),
+            "Debe seleccionar al menos un item para la devolución");
+  EXPECT_EQ(err("crear_devolucion_interna", devolucion(nv, json::array({item(p, 1)}), "  ")),
+            "Debe ingresar un motivo para la devolución");
+  auto r = ok("crear_devolucion_interna", devolucion(pendiente, json::array({item(p, 2)})));
+  EXPECT_EQ(r["tipo_devolucion"], "TOTAL");
+  EXPECT_EQ(r["metodo_reembolso"], "EFECTIVO");
+  EXPECT_FALSE(r["retiro_caja_creado_id"].is_null());
+  EXPECT_EQ(err("crear_devolucion_interna", devolucion(pendiente, json::array({item(p, 1)}))),
+            "Ya existe una devolución para esta venta");
+  // A returned sale can no longer be voided: the return already reversed it.
+  EXPECT_NE(err("anular_venta", json{{"ventaId", pendiente}, {"motivo", "x"}}).find("ya tiene 1 nota(s) de credito"),
+            std::string::npos);
+  ok("anular_venta", json{{"ventaId", nv}, {"motivo", "x"}});
+  EXPECT_EQ(err("crear_devolucion_interna", devolucion(nv, json::array({item(p, 1)}))), "Venta no encontrada o anulada");
+}
+
+TEST_F(NotasCredito, ListadosYDetalle) {
+  int64_t p = producto("Miel");
+  int64_t c = cliente("Luis");
+  auto v = pedido(json::array({linea(p, 4, 2.5, 15)}));
+  v["cliente_id"] = c;
+  int64_t f = factura(v);
+  int64_t nv = vender_id(pedido(json::array({linea(p, 1, 3)})));
+  auto n = ok("registrar_nota_credito", nota(f, json::array({item(p, 2)})));
+  ok("crear_devolucion_interna", devolucion(nv, json::array({item(p, 1)})));
+  const std::string hoy = sql_text("SELECT date('now','localtime')");
+
+  auto todas = ok("listar_notas_credito", json{{"fechaDesde", hoy}, {"fechaHasta", hoy}});
+  ASSERT_EQ(todas.size(), 2u);
+  auto pendientes = ok("listar_notas_credito", json{{"fechaDesde", hoy}, {"fechaHasta", hoy}, {"estado", "PENDIENTE"}});
+  ASSERT_EQ(pendientes.size(), 1u);
+  EXPECT_EQ(pendientes[0]["cliente_nombre"], "Luis");
+  EXPECT_DOUBLE_EQ(pendientes[0]["total"].get<double>(), 5.75);
+  EXPECT_TRUE(ok("listar_notas_credito", json{{"fechaDesde", "2001-01-01"}, {"fechaHasta", "2001-01-02"}}).empty());
+  EXPECT_TRUE(ok("listar_notas_credito", json{{"fechaDesde", hoy}, {"fechaHasta", "2001-01-02"}}).empty());
+  EXPECT_EQ(ok("listar_notas_credito_dia", json{{"fecha", hoy}}).size(), 2u);
+  EXPECT_EQ(ok("listar_notas_credito_sesion_caja").size(), 2u);
+
+  auto d = ok("obtener_nota_credito", json{{"ncId", n["id"]}});
+  EXPECT_EQ(d["header"]["cliente_nombre"], "Luis");
+  EXPECT_EQ(d["header"]["cliente_identificacion"], "Luis-id");
+  EXPECT_EQ(d["header"]["venta_tipo"], "FACTURA");
+  EXPECT_DOUBLE_EQ(d["header"]["iva"].get<double>(), 0.75);
+  EXPECT_EQ(d["header"].begin().key(), "autorizacion_sri");  // keys in ascending order
+  ASSERT_EQ(d["items"].size(), 1u);
+  EXPECT_EQ(d["items"][0]["nombre_producto"], "Miel");
+  EXPECT_EQ(err("obtener_nota_credito", json{{"ncId", 999}}), "Nota de crédito no encontrada");
+}
+
+}  // namespace
+}  // namespace pos::test

@@ -1,0 +1,95 @@
+// The electronic-document status of the settings screen.
+#include <chrono>
+#include <string>
+
+#include "commands/sri_estado.hpp"
+#include "support/fixture.hpp"
+
+namespace pos::test {
+namespace {
+
+using std::chrono::sys_days;
+using namespace std::chrono_literals;
+
+class EstadoSri : public PosTest {};
+
+TEST(VencimientoFirma, FechaYDiasDesdeElTextoDelCertificado) {
+  // 2026-03-05 14:30:00 UTC.
+  const auto vence = sys_days{std::chrono::year{2026} / 3 / 5} + 14h + 30min;
+  struct Caso {
+    const char* texto;
+    std::chrono::system_clock::time_point ahora;
+    const char* fecha;
+    int64_t dias;
+  };
+  const Caso casos[] = {
+      {"Mar  5 14:30:00 2026 +00:00", vence - 24h * 30, "2026-03-05", 30},
+      {"Mar  5 14:30:00 2026 +00:00", vence - 24h * 31, "2026-03-05", 31},
+      {"Mar  5 14:30:00 2026 +00:00", vence - 24h * 31 + 1s, "2026-03-05", 30},
+      // Toward zero: an hour past the expiry is still day 0, a day and a half past is -1.
+      {"Mar  5 14:30:00 2026 +00:00", vence + 1h, "2026-03-05", 0},
+      {"Mar  5 14:30:00 2026 +00:00", vence + 36h, "2026-03-05", -1},
+      // An offset moves the instant, and with it the UTC date.
+      {"Mar  5 22:00:00 2026 -05:00", vence, "2026-03-06", 0},
+      {"Dec 31 23:59:59 2030 +00:00", vence, "2030-12-31", 1762},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.texto);
+    auto v = leer_vencimiento_firma(k.texto, k.ahora);
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(v->fecha, k.fecha);
+    EXPECT_EQ(v->dias_restantes, k.dias);
+  }
+  for (const char* malo : {"", "2026-03-05", "Foo  5 14:30:00 2026 +00:00", "Mar  5 14:30:00 2026", "Mar 5 14:30 2026 +00:00",
+                           "Mar  5 14:30:00 2026 +00:00 extra"}) {
+    SCOPED_TRACE(malo);
+    EXPECT_FALSE(leer_vencimiento_firma(malo, vence).has_value());
+  }
+}
+
+TEST_F(EstadoSri, SinCertificadoNiDocumentos) {
+  auto e = ok("obtener_estado_sri");
+  EXPECT_EQ(e, (json{{"certificado_cargado", false},
+                     {"modulo_activo", false},
+                     {"ambiente", "pruebas"},
+                     {"firma_nombre", nullptr},
+                     {"firma_vencimiento", nullptr},
+                     {"firma_dias_restantes", nullptr},
+                     {"ultimo_secuencial_factura", nullptr},
+                     {"ultimo_secuencial_nc", nullptr}}));
+}
+
+TEST_F(EstadoSri, CertificadoAmbienteYUltimosAutorizados) {
+  sql("INSERT OR REPLACE INTO config (key, value) VALUES ('sri_certificado_cargado', '1'), ('sri_modulo_activo', '1'), "
+      "('sri_ambiente', 'produccion')");
+  sql("INSERT INTO sri_certificado (id, p12_data, password, nombre, fecha_expiracion) "
+      "VALUES (1, x'00', 'enc:v1:xx', 'firma.p12', 'Jan  1 00:00:00 2099 +00:00')");
+  sql("INSERT INTO ventas (numero, numero_factura, estado_sri) VALUES "
+      "('NV-00000001', '001-001-000000041', 'AUTORIZADA'), "
+      "('NV-00000002', '001-001-000000042', 'PENDIENTE'), "
+      "('NV-00000003', '001-001-000000040', 'AUTORIZADA')");
+  sql("INSERT INTO notas_credito (numero, venta_id, cliente_id, motivo, estado_sri) VALUES "
+      "('001-001-000000003', 1, 1, 'Devolución', 'AUTORIZADA'), ('001-001-000000004', 1, 1, 'Devolución', 'PENDIENTE')");
+
+  auto e = ok("obtener_estado_sri");
+  EXPECT_EQ(e["certificado_cargado"], true);
+  EXPECT_EQ(e["modulo_activo"], true);
+  EXPECT_EQ(e["ambiente"], "produccion");
+  EXPECT_EQ(e["firma_nombre"], "firma.p12");
+  EXPECT_EQ(e["firma_vencimiento"], "2099-01-01");
+  EXPECT_GT(e["firma_dias_restantes"].get<int64_t>(), 25000);
+  EXPECT_EQ(e["ultimo_secuencial_factura"], 41);
+  EXPECT_EQ(e["ultimo_secuencial_nc"], 3);
+
+  // An expiry written in another form is shown as stored, without days.
+  sql("UPDATE sri_certificado SET fecha_expiracion = '2099-01-01T00:00:00Z'");
+  e = ok("obtener_estado_sri");
+  EXPECT_EQ(e["firma_vencimiento"], "2099-01-01T00:00:00Z");
+  EXPECT_EQ(e["firma_dias_restantes"], nullptr);
+  // Any environment but exactly "produccion" is the test one.
+  sql("UPDATE config SET value = 'Produccion' WHERE key = 'sri_ambiente'");
+  EXPECT_EQ(ok("obtener_estado_sri")["ambiente"], "pruebas");
+}
+
+}  // namespace
+}  // namespace pos::test

@@ -1,0 +1,188 @@
+// The electronic documents of a stored credit note and delivery guide: what
+// is read, how the document record is filled, and the XML against its schema.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/proceso.hpp"
+#include "sri/datos_guia_remision.hpp"
+#include "sri/datos_nota_credito.hpp"
+#include "test_ventas_fixture.hpp"
+
+namespace pos::test {
+namespace {
+
+const ValoresEmisionSri kEmision{"1", std::string(49, '1'), "001", "002", "000000007"};
+
+// Validates each document against the schema with xmllint.
+void validar(const std::string& esquema, const std::vector<std::pair<std::string, std::string>>& docs) {
+  TempDir dir;
+  std::vector<std::string> args = {"xmllint", "--noout", "--nonet", "--schema",
+                                   std::string(POS_SOURCE_DIR) + "/tests/xsd/" + esquema};
+  for (const auto& [nombre, xml] : docs) {
+    auto ruta = (dir.path() / (nombre + ".xml")).string();
+    std::ofstream(ruta, std::ios::binary) << xml;
+    args.push_back(ruta);
+  }
+  auto r = ejecutar(args);
+  EXPECT_EQ(r.codigo, 0) << esquema << ":\n" << r.salida;
+}
+
+class DocumentosSri : public VentasTest {
+ protected:
+  DocumentosSri() {
+    abrir_caja();
+    sql(R"(INSERT OR REPLACE INTO config (key, value) VALUES ('nombre_negocio', 'Ferretería Ñandú & Cía'),
+           ('ruc', '1790012345001'), ('direccion', 'Av. Amazonas N34'), ('regimen', 'RIMPE_EMPRENDEDOR'))");
+  }
+  ConfiguracionSri configuracion() {
+    ConfiguracionSri cfg;
+    auto c = ctx_.db->lock();
+    auto st = c->prepare("SELECT key, value FROM config");
+    while (st.step()) cfg[st.text(0)] = st.text(1);
+    return cfg;
+  }
+};
+
+TEST_F(DocumentosSri, NotaDeCreditoCadaLineaASuTarifaYValidaContraElEsquema) {
+  int64_t a = producto("Pan <integral>"), b = producto("Leche"), c = producto("Agua");
+  sql("UPDATE productos SET codigo = 'P-01' WHERE id = " + std::to_string(a));
+  sql("INSERT INTO clientes (tipo_identificacion, identificacion, nombre, direccion, email) VALUES "
+      "('RUC', '1790011111001', 'Pérez & Hijos', 'Calle 1', '')");
+  int64_t cli = sql_int("SELECT MAX(id) FROM clientes");
+  json v = pedido(json::array({linea(a, 2, 10, 15, 1), linea(b, 4, 2.5, 5), linea(c, 1, 3)}));
+  v["tipo_documento"] = "FACTURA";
+  v["cliente_id"] = cli;
+  int64_t f = vender_id(v);
+  sql("UPDATE ventas SET estado_sri = 'AUTORIZADA', numero_factura = '001-001-000000045' WHERE id = " +
+      std::to_string(f));
+  auto n = ok("registrar_nota_credito",
+              json{{"nota", {{"venta_id", f}, {"motivo", "Devolución"}, {"items",
+                                                                        json::array({{{"producto_id", a}, {"cantidad", 2}},
+                                                                                     {{"producto_id", b}, {"cantidad", 4}},
+                                                                                     {{"producto_id", c}, {"cantidad", 1}}})}}}});
+  sql("UPDATE contabilidad_config SET obligado_contabilidad = 1");
+
+  auto sin_regimen = configuracion();
+  sin_regimen.erase("regimen");
+  NotaCreditoSri doc;
+  {
+    auto db = ctx_.db->lock();
+    Conn& k = *db;
+    auto nota = leer_nota_credito_por_emitir(k, n["id"]);
+    auto hecho = construir_nota_credito_sri(nota, leer_factura_modificada(k, nota.venta_id),
+                                            leer_comprador_nota_credito(k, nota.cliente_id),
+                                            leer_lineas_nota_credito(k, n["id"]), sin_regimen, kEmision,
+                                            obligado_contabilidad(k));
+    ASSERT_TRUE(hecho) << hecho.error();
+    doc = *hecho;
+  }
+  EXPECT_EQ(doc.obligadoContabilidad, "SI");
+  EXPECT_EQ(doc.tipoIdentificacionComprador, "04");
+  EXPECT_EQ(doc.numDocModificado, "001-001-000000045");
+  EXPECT_EQ(doc.infoAdicional.size(), 1u);  // the address; an empty e-mail is left out
+  ASSERT_EQ(doc.detalles.size(), 3u);
+  EXPECT_EQ(doc.detalles[0].codigo, "P-01");
+  EXPECT_EQ(doc.detalles[1].codigo, "SIN-COD");
+  // Each line under the code of its own rate: 15 % "4", 5 % "5", 0 % "0".
+  EXPECT_EQ(doc.detalles[0].codigoPorcentaje, "4");
+  EXPECT_EQ(doc.detalles[1].codigoPorcentaje, "5");
+  EXPECT_DOUBLE_EQ(doc.detalles[1].tarifa, 5);
+  EXPECT_DOUBLE_EQ(doc.detalles[1].valor, 0.5);
+  EXPECT_EQ(doc.detalles[2].codigoPorcentaje, "0");
+  ASSERT_EQ(doc.totalConImpuestos.size(), 3u);
+  EXPECT_DOUBLE_EQ(doc.totalSinImpuestos, 32);
+  EXPECT_DOUBLE_EQ(doc.valorModificacion, 32 + 2.85 + 0.5);
+
+  auto cfg = configuracion();
+  auto db = ctx_.db->lock();
+  Conn& k = *db;
+  auto nota = leer_nota_credito_por_emitir(k, n["id"]);
+  auto con_cfg = construir_nota_credito_sri(nota, leer_factura_modificada(k, nota.venta_id),
+                                            leer_comprador_nota_credito(k, nota.cliente_id),
+                                            leer_lineas_nota_credito(k, n["id"]), cfg, kEmision, "NO");
+  ASSERT_TRUE(con_cfg);
+  EXPECT_EQ(con_cfg->infoTributaria.contribuyenteRimpe, "CONTRIBUYENTE RÉGIMEN RIMPE");
+  EXPECT_EQ(con_cfg->infoTributaria.secuencial, "000000007");
+  validar("NotaCredito_V1.1.0.xsd", {{"nota", generar_xml_nota_credito(doc)}});
+  validar("NotaCredito_V1.1.0.OCA.xsd", {{"rimpe", generar_xml_nota_credito(*con_cfg)}});
+
+  // A rate the authority has no code for is refused before anything is written.
+  k.run("UPDATE nota_credito_detalles SET iva_porcentaje = 7 WHERE producto_id = ?1", b);
+  auto mala = construir_nota_credito_sri(nota, leer_factura_modificada(k, nota.venta_id),
+                                         leer_comprador_nota_credito(k, nota.cliente_id),
+                                         leer_lineas_nota_credito(k, n["id"]), cfg, kEmision, "NO");
+  ASSERT_FALSE(mala);
+  EXPECT_EQ(mala.error(), "Tarifa de IVA de 7% sin codigo del SRI (producto Leche)");
+}
+
+TEST_F(DocumentosSri, GuiaDeRemisionDatosYEsquema) {
+  int64_t a = producto("Cemento"), b = producto("Arena");
+  sql("UPDATE productos SET codigo = 'CEM' WHERE id = " + std::to_string(a));
+  int64_t cli = cliente("Constructora");
+  sql("UPDATE clientes SET identificacion = '  ', direccion = 'Calle Sur' WHERE id = " + std::to_string(cli));
+  json v = pedido(json::array({linea(a, 10, 8), linea(b, 2.5, 1)}));
+  v["cliente_id"] = cli;
+  v["guia_placa"] = "PBC-0123";
+  int64_t g = ok("guardar_guia_remision", json{{"venta", v}})["venta"]["id"];
+  ok("guia_guardar_datos_sri",
+     json{{"guiaId", g},
+          {"datos", {{"transportista", "Trans & Cía"}, {"ruc_transportista", "0912345678"}, {"dir_partida", "Bodega"},
+                     {"fecha_inicio_transporte", "2024-03-20"}, {"fecha_fin_transporte", "15/03/2024"},
+                     {"motivo_traslado", "Venta"}, {"ruta", " "}, {"num_doc_sustento", "001-001-000000001"},
+                     {"fecha_emision_sustento", "2024-03-15 08:00:00"}}}});
+
+  auto sin_regimen = configuracion();
+  sin_regimen.erase("regimen");
+  GuiaRemisionSri doc;
+  {
+    auto db = ctx_.db->lock();
+    Conn& k = *db;
+    auto guia = leer_guia_por_emitir(k, g);
+    EXPECT_EQ(guia.tipo_estado, "GUIA_REMISION");
+    auto fechas = fechas_transporte(guia, "01/03/2024");
+    EXPECT_EQ(fechas.inicio, "20/03/2024");
+    EXPECT_EQ(fechas.fin, "20/03/2024");  // not convertible: the start date
+    doc = construir_guia_remision_sri(guia, leer_lineas_guia(k, g), leer_destinatario_guia(k, guia.cliente_id),
+                                      sin_regimen, kEmision, fechas, obligado_contabilidad(k));
+  }
+  EXPECT_EQ(doc.obligadoContabilidad, "NO");
+  EXPECT_EQ(doc.tipoIdentificacionTransportista, "05");
+  EXPECT_EQ(doc.placa, "PBC-0123");
+  ASSERT_EQ(doc.destinatarios.size(), 1u);
+  const auto& d = doc.destinatarios[0];
+  EXPECT_EQ(d.identificacionDestinatario, "9999999999999");
+  EXPECT_EQ(d.dirDestinatario, "Calle Sur");
+  EXPECT_FALSE(d.ruta);
+  EXPECT_EQ(d.numDocSustento, "001-001-000000001");
+  EXPECT_EQ(d.fechaEmisionDocSustento, "15/03/2024");
+  ASSERT_EQ(d.detalles.size(), 2u);
+  EXPECT_EQ(d.detalles[0].codigoInterno, "CEM");
+  EXPECT_EQ(d.detalles[1].codigoInterno, "SIN-COD");
+  EXPECT_DOUBLE_EQ(d.detalles[1].cantidad, 2.5);
+
+  sql("UPDATE contabilidad_config SET obligado_contabilidad = 1");
+  auto cfg = configuracion();
+  auto db = ctx_.db->lock();
+  Conn& k = *db;
+  auto guia = leer_guia_por_emitir(k, g);
+  auto completo = construir_guia_remision_sri(guia, leer_lineas_guia(k, g), leer_destinatario_guia(k, guia.cliente_id),
+                                              cfg, kEmision, fechas_transporte(guia, "01/03/2024"),
+                                              obligado_contabilidad(k));
+  EXPECT_EQ(completo.obligadoContabilidad, "SI");
+  EXPECT_EQ(completo.infoTributaria.razonSocial, "Ferretería Ñandú & Cía");
+  EXPECT_EQ(completo.infoTributaria.contribuyenteRimpe, "CONTRIBUYENTE RÉGIMEN RIMPE");
+  validar("GuiaRemision_V1.1.0.xsd",
+          {{"guia", generar_xml_guia_remision(doc)}, {"guia_completa", generar_xml_guia_remision(completo)}});
+}
+
+TEST(FechasSri, FechaAlmacenadaADiaMesAnio) {
+  EXPECT_EQ(fecha_iso_a_sri("2024-03-15 10:22:33").value_or("?"), "15/03/2024");
+  EXPECT_EQ(fecha_iso_a_sri("2024-3-5").value_or("?"), "5/3/2024");
+  EXPECT_EQ(fecha_iso_a_sri("15/03/2024").error(), "Formato de fecha invalido: 15/03/2024");
+  EXPECT_EQ(leyenda_rimpe("rimpe_popular"), std::nullopt);
+  EXPECT_EQ(tipo_identificacion_sri("cedula"), "07");
+}
+
+}  // namespace
+}  // namespace pos::test
