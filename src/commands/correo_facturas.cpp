@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/config_secreta.hpp"
+#include "platform/config_secreta.hpp"
 #include "app/config_store.hpp"
 #include "commands/ride.hpp"
 #include "pdf/salida.hpp"

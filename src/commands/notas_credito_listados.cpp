@@ -23,14 +23,7 @@ struct ListarNotasCreditoArgs {
 
 Result<json> listar_notas_credito(Context& ctx, ListarNotasCreditoArgs a) {
   auto db = ctx.db->lock();
-  Consulta q(*db, R"(SELECT nc.id, nc.numero, nc.venta_id, nc.motivo, nc.total, nc.estado_sri, nc.fecha, nc.clave_acceso,
-      nc.autorizacion_sri, nc.numero_factura_nc, COALESCE(v.numero_factura, v.numero),
-      COALESCE(cl.nombre, 'CONSUMIDOR FINAL'), COALESCE(nc.tipo_devolucion, 'TOTAL'),
-      COALESCE(nc.monto_efectivo_devuelto, 0), COALESCE(nc.monto_transfer_devuelto, 0),
-      COALESCE(nc.monto_credito_devuelto, 0), COALESCE(nc.metodo_reembolso, 'EFECTIVO'), nc.retiro_caja_id
-      FROM notas_credito nc
-      LEFT JOIN ventas v ON nc.venta_id = v.id
-      LEFT JOIN clientes cl ON nc.cliente_id = cl.id
+  Consulta q(*db, std::string("SELECT ") + kColumnasNotaCreditoResumen + " " + kDesdeNotaCredito + R"(
       WHERE nc.fecha >= date(?1) AND nc.fecha < date(?2, '+1 day')
         AND date(nc.fecha) >= date(?1) AND date(nc.fecha) <= date(?2)
         AND (?3 IS NULL OR nc.estado_sri = ?3)
@@ -109,8 +102,8 @@ Result<json> obtener_nota_credito(Context& ctx, ObtenerNotaCreditoArgs a) {
     tolerar_fallo(e);
     return fail("Nota de crédito no encontrada");
   }
-  Consulta q(c, R"(SELECT d.id, d.producto_id, p.nombre, d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje,
-      d.subtotal FROM nota_credito_detalles d JOIN productos p ON d.producto_id = p.id
+  Consulta q(c, std::string("SELECT ") + kColumnasLineaNotaCredito + R"(
+      FROM nota_credito_detalles d JOIN productos p ON d.producto_id = p.id
       WHERE d.nota_credito_id = ?1 ORDER BY d.id)");
   q.bind_all(a.nc_id);
   json items = json::array();
@@ -119,9 +112,8 @@ Result<json> obtener_nota_credito(Context& ctx, ObtenerNotaCreditoArgs a) {
   return out;
 }
 
-constexpr const char* kSelectPeriodo = R"(SELECT nc.id, nc.numero, nc.venta_id, COALESCE(v.numero_factura, v.numero),
-    nc.motivo, nc.total, nc.fecha, nc.estado_sri, nc.autorizacion_sri, nc.clave_acceso, nc.numero_factura_nc
-    FROM notas_credito nc JOIN ventas v ON nc.venta_id = v.id )";
+const std::string kSelectPeriodo = std::string("SELECT ") + kColumnasNotaCreditoPeriodo +
+                                   " FROM notas_credito nc JOIN ventas v ON nc.venta_id = v.id ";
 
 struct ListarNotasCreditoDiaArgs {
   std::string fecha{};
@@ -130,7 +122,7 @@ struct ListarNotasCreditoDiaArgs {
 
 Result<std::vector<NotaCredito>> listar_notas_credito_dia(Context& ctx, ListarNotasCreditoDiaArgs a) {
   auto db = ctx.db->lock();
-  Consulta q(*db, std::string(kSelectPeriodo) + R"(WHERE nc.fecha >= date(?1) AND nc.fecha < date(?1, '+1 day')
+  Consulta q(*db, kSelectPeriodo + R"(WHERE nc.fecha >= date(?1) AND nc.fecha < date(?1, '+1 day')
       AND date(nc.fecha) = date(?1) ORDER BY nc.fecha DESC)");
   q.bind_all(a.fecha);
   std::vector<NotaCredito> out;
@@ -153,7 +145,7 @@ Result<std::vector<NotaCredito>> listar_notas_credito_sesion_caja(Context& ctx, 
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }
-  Consulta q(c, std::string(kSelectPeriodo) + "WHERE nc.fecha >= ?1 ORDER BY nc.fecha DESC");
+  Consulta q(c, kSelectPeriodo + "WHERE nc.fecha >= ?1 ORDER BY nc.fecha DESC");
   q.bind_all(inicio);
   std::vector<NotaCredito> out;
   while (q.step()) out.push_back(fila_nota_credito_periodo(q));

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "app/servicios.hpp"
-#include "reglas/ventas.hpp"
+#include "db/ventas_que_cuentan.hpp"
 #include "util/registro.hpp"
 
 namespace pos {

@@ -10,54 +10,7 @@
 #include <vector>
 
 #include "app/database.hpp"
-
-// A sale that counts in a cash session (its totals, counts and expected
-// cash): not voided, completed or pending collection, a finished or
-// converted document, and not a quotation or draft kept in the same table.
-// The unary plus keeps the planner off the `estado` index, so that the
-// period's date index is the one that narrows these sums.
-#define POS_VENTA_QUE_CUENTA(t)                                                        \
-  t "anulada = 0 AND +" t "estado IN ('COMPLETADA', 'PENDIENTE') AND COALESCE(" t     \
-    "tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA') AND " t "tipo_documento " \
-    "NOT IN ('COTIZACION', 'BORRADOR')"
-
-// The same rule without the `estado` test, for the running summary of the
-// signed-in user's session. That summary has always judged a voided sale by
-// its void mark (`anulada`) alone; the closing also tests `estado` because
-// it settles money. The two agree on every sale the commands write (voiding
-// sets both marks) and differ only on rows changed by hand, where each keeps
-// the figures it has always shown.
-#define POS_VENTA_QUE_CUENTA_SIN_ESTADO(t)                                              \
-  t "anulada = 0 AND COALESCE(" t "tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA') AND " t \
-    "tipo_documento NOT IN ('COTIZACION', 'BORRADOR')"
-
-// A sale that counts on the printed closing summary: only the two documents
-// that are sales to a customer (sales notes and invoices), finished, not
-// voided. Narrower than POS_VENTA_QUE_CUENTA: the printed summary breaks
-// its figures down by document and leaves converted delivery guides to the
-// invoice they became. A NULL void mark (rows from before the column)
-// reads as not voided.
-#define POS_VENTA_DEL_CIERRE(t) \
-  "COALESCE(" t "anulada, 0) = 0 AND " POS_DOCUMENTO_DEL_CIERRE(t)
-
-// The documents the printed closing lists, voided ones included (marked as
-// such on the list): sales notes and invoices, finished.
-#define POS_DOCUMENTO_DEL_CIERRE(t) \
-  t "tipo_documento IN ('NOTA_VENTA', 'FACTURA') AND COALESCE(" t "tipo_estado, 'COMPLETADA') = 'COMPLETADA'"
-
-// A sale whose lines count as sold products (the best sellers): completed,
-// not voided by either mark. Drafts, quotations, delivery guides and
-// converted documents are not sales of the product. NULL marks (rows from
-// before the columns) read as a completed sale that was not voided.
-#define POS_VENTA_VENDIDA(t)                                                              \
-  "COALESCE(" t "tipo_estado, 'COMPLETADA') = 'COMPLETADA' AND COALESCE(" t "anulada, 0) = 0 AND COALESCE(" t \
-  "estado, '') != 'ANULADA'"
-
-// A line's quantity as kept in the running totals of sold products: whole
-// millionths of a unit, so that adding a sale and taking it off again gives
-// back exactly the total before it (floating-point sums of quantities such as
-// 0.1, which binary cannot hold exactly, would drift).
-#define POS_CANTIDAD_EN_MILLONESIMAS(q) "CAST(ROUND((" q ") * 1000000) AS INTEGER)"
+#include "db/ventas_que_cuentan.hpp"
 
 namespace pos::reglas {
 

@@ -303,6 +303,26 @@ export interface CrearUsuarioArgs {
   usuario: NuevoUsuario;
 }
 
+export interface DepositoEnTransito {
+  banco_id?: number | null;
+  banco_nombre?: string | null;
+  caja_id: number;
+  comprobante_imagen?: string | null;
+  fecha: string;
+  id: number;
+  monto: number;
+  motivo: string;
+  referencia?: string | null;
+  tipo: string;
+  usuario: string;
+  usuario_id?: number | null;
+}
+
+export interface DepositoRegistrado {
+  estado: string;
+  id: number;
+}
+
 export interface DescuadresPorUsuario {
   usuario: string;
   total_cierres_descuadrados: number;
@@ -321,6 +341,25 @@ export interface DetalleLoteSri {
 
 export interface DevolverSerieArgs {
   serieId: number;
+}
+
+export interface DireccionCliente {
+  id: number;
+  direccion: string;
+  etiqueta?: string | null;
+  contacto_nombre?: string | null;
+  contacto_telefono?: string | null;
+  referencia?: string | null;
+}
+
+export interface DocumentoReciente {
+  id: number;
+  numero: string;
+  tipo_estado: string;
+  tipo_documento: string;
+  cliente_nombre?: string | null;
+  total: number;
+  fecha: string;
 }
 
 export interface EliminarBorradorArgs {
@@ -394,6 +433,18 @@ export interface EstadoSri {
   firma_dias_restantes?: number | null;
   ultimo_secuencial_factura?: number | null;
   ultimo_secuencial_nc?: number | null;
+}
+
+export interface EventoCaja {
+  id: number;
+  evento: string;
+  usuario?: string | null;
+  usuario_id?: number | null;
+  valor_anterior?: string | null;
+  valor_nuevo?: string | null;
+  motivo?: string | null;
+  metadatos?: string | null;
+  timestamp: string;
 }
 
 export interface GuardarBorradorArgs {
@@ -537,6 +588,15 @@ export interface InfoComboResumenArgs {
   productoId: number;
 }
 
+export interface IngresoRegistrado {
+  fecha: string;
+  id: number;
+  monto: number;
+  motivo: string;
+  tipo: string;
+  usuario: string;
+}
+
 export interface IniciarSesionArgs {
   pin: string;
   password?: string | null;
@@ -663,6 +723,22 @@ export interface MarcarSerieVendidaArgs {
   clienteNombre?: string | null;
 }
 
+export interface MovimientoCaja {
+  banco_id?: number | null;
+  banco_nombre?: string | null;
+  caja_id: number;
+  comprobante_imagen?: string | null;
+  estado: string;
+  fecha: string;
+  id: number;
+  monto: number;
+  motivo: string;
+  referencia?: string | null;
+  tipo: string;
+  usuario: string;
+  usuario_id?: number | null;
+}
+
 export interface NotaCredito {
   id: number;
   numero: string;
@@ -744,10 +820,22 @@ export interface PagoMixto {
   banco_nombre?: string | null;
 }
 
+export interface PrecioListaProducto {
+  lista_precio_id: number;
+  lista_nombre: string;
+  precio: number;
+}
+
 export interface PrecioProducto {
   lista_precio_id: number;
   producto_id: number;
   precio: number;
+}
+
+export interface PresentacionUnica {
+  nombre: string;
+  factor: number;
+  usos: number;
 }
 
 export interface ProbarConexionServidorArgs {
@@ -789,6 +877,44 @@ export interface ProductoPresentacion {
   codigo_barras?: string | null;
   activo?: boolean;
   orden?: number;
+}
+
+export interface ProductoResumen {
+  id: number;
+  codigo?: string | null;
+  codigo_barras?: string | null;
+  nombre: string;
+  precio_venta: number;
+  precio_costo: number;
+  precio_minimo: number;
+  iva_porcentaje: number;
+  incluye_iva: boolean;
+  stock_actual: number;
+  stock_minimo: number;
+  categoria_nombre?: string | null;
+  precio_lista?: number | null;
+  tiene_imagen: boolean;
+  es_servicio: boolean;
+  no_controla_stock: boolean;
+}
+
+export interface ProductoTactil {
+  id: number;
+  nombre: string;
+  precio_venta: number;
+  iva_porcentaje: number;
+  incluye_iva: boolean;
+  stock_actual: number;
+  categoria_id?: number | null;
+  categoria_nombre?: string | null;
+  imagen?: string | null;
+  es_servicio: boolean;
+  no_controla_stock: boolean;
+  tipo_producto: string;
+  stock_combo?: number | null;
+  descripcion?: string | null;
+  codigo?: string | null;
+  codigo_barras?: string | null;
 }
 
 export interface ProductosMasVendidosArgs {
@@ -912,6 +1038,15 @@ export interface ResumenGuiasRemisionArgs {
   fechaHasta: string;
 }
 
+export interface RetiroRegistrado {
+  estado: string;
+  fecha: string;
+  id: number;
+  monto: number;
+  motivo: string;
+  usuario: string;
+}
+
 export interface RideNcArgs {
   ncId: number;
 }
@@ -922,6 +1057,30 @@ export interface RideVentaArgs {
 
 export interface SeriesDisponiblesArgs {
   productoId: number;
+}
+
+export interface SeriesRegistradas {
+  insertados: number;
+  duplicados: number;
+}
+
+export interface SesionCajaHistorial {
+  id: number;
+  fecha_apertura?: string | null;
+  fecha_cierre?: string | null;
+  monto_inicial: number;
+  monto_ventas: number;
+  monto_esperado: number;
+  monto_real?: number | null;
+  diferencia?: number | null;
+  estado: string;
+  usuario_apertura?: string | null;
+  usuario_id?: number | null;
+  usuario_cierre?: string | null;
+  observacion?: string | null;
+  motivo_descuadre?: string | null;
+  motivo_diferencia_apertura?: string | null;
+  caja_anterior_id?: number | null;
 }
 
 export interface SesionConPermisos {
@@ -1044,61 +1203,61 @@ export interface VerificarUpdateCanalArgs {
 
 export interface Comandos {
   abrir_caja: { args: AbrirCajaArgs; result: Caja };
-  activar_demo: { args: SinArgs; result: unknown };
-  actualizar_categoria: { args: ActualizarCategoriaArgs; result: unknown };
-  actualizar_categoria_cliente: { args: ActualizarCategoriaClienteArgs; result: unknown };
-  actualizar_cliente: { args: ActualizarClienteArgs; result: unknown };
-  actualizar_establecimiento: { args: ActualizarEstablecimientoArgs; result: unknown };
-  actualizar_lista_precio: { args: ActualizarListaPrecioArgs; result: unknown };
-  actualizar_producto: { args: ActualizarProductoArgs; result: unknown };
-  actualizar_punto_emision: { args: ActualizarPuntoEmisionArgs; result: unknown };
-  actualizar_secuencial: { args: ActualizarSecuencialArgs; result: unknown };
-  actualizar_tipo_unidad: { args: ActualizarTipoUnidadArgs; result: unknown };
+  activar_demo: { args: SinArgs; result: null };
+  actualizar_categoria: { args: ActualizarCategoriaArgs; result: null };
+  actualizar_categoria_cliente: { args: ActualizarCategoriaClienteArgs; result: null };
+  actualizar_cliente: { args: ActualizarClienteArgs; result: null };
+  actualizar_establecimiento: { args: ActualizarEstablecimientoArgs; result: null };
+  actualizar_lista_precio: { args: ActualizarListaPrecioArgs; result: null };
+  actualizar_producto: { args: ActualizarProductoArgs; result: null };
+  actualizar_punto_emision: { args: ActualizarPuntoEmisionArgs; result: null };
+  actualizar_secuencial: { args: ActualizarSecuencialArgs; result: null };
+  actualizar_tipo_unidad: { args: ActualizarTipoUnidadArgs; result: null };
   actualizar_usuario: { args: ActualizarUsuarioArgs; result: Usuario };
-  ajustar_cantidad_lote: { args: AjustarCantidadLoteArgs; result: unknown };
+  ajustar_cantidad_lote: { args: AjustarCantidadLoteArgs; result: null };
   alertas_caducidad: { args: SinArgs; result: unknown };
-  anular_venta: { args: AnularVentaArgs; result: unknown };
+  anular_venta: { args: AnularVentaArgs; result: null };
   aprender_placa_chofer: { args: AprenderPlacaChoferArgs; result: unknown };
-  buscar_clientes: { args: BuscarClientesArgs; result: unknown };
-  buscar_productos: { args: BuscarProductosArgs; result: unknown };
+  buscar_clientes: { args: BuscarClientesArgs; result: Cliente[] };
+  buscar_productos: { args: BuscarProductosArgs; result: ProductoResumen[] };
   buscar_serie: { args: BuscarSerieArgs; result: unknown };
   cambiar_ambiente_sri: { args: CambiarAmbienteSriArgs; result: unknown };
   cambiar_estado_guia: { args: CambiarEstadoGuiaArgs; result: unknown };
-  cambiar_password: { args: CambiarPasswordArgs; result: unknown };
+  cambiar_password: { args: CambiarPasswordArgs; result: null };
   cargar_certificado_sri: { args: CargarCertificadoSriArgs; result: string };
   cargar_imagen_producto: { args: CargarImagenProductoArgs; result: unknown };
   cargar_logo_negocio: { args: CargarLogoNegocioArgs; result: unknown };
   cerrar_caja: { args: CerrarCajaArgs; result: ResumenCaja };
   cerrar_sesion: { args: SinArgs; result: null };
-  confirmar_deposito: { args: ConfirmarDepositoArgs; result: unknown };
+  confirmar_deposito: { args: ConfirmarDepositoArgs; result: null };
   consultar_identificacion: { args: ConsultarIdentificacionArgs; result: unknown };
   convertir_guia_a_venta: { args: ConvertirGuiaAVentaArgs; result: VentaCompleta };
-  crear_categoria: { args: CrearCategoriaArgs; result: unknown };
+  crear_categoria: { args: CrearCategoriaArgs; result: number };
   crear_categoria_cliente: { args: CrearCategoriaClienteArgs; result: unknown };
-  crear_cliente: { args: CrearClienteArgs; result: unknown };
+  crear_cliente: { args: CrearClienteArgs; result: number };
   crear_devolucion_interna: { args: CrearDevolucionInternaArgs; result: unknown };
   crear_establecimiento: { args: CrearEstablecimientoArgs; result: Establecimiento };
-  crear_lista_precio: { args: CrearListaPrecioArgs; result: unknown };
+  crear_lista_precio: { args: CrearListaPrecioArgs; result: number };
   crear_producto: { args: CrearProductoArgs; result: unknown };
   crear_punto_emision: { args: CrearPuntoEmisionArgs; result: PuntoEmision };
-  crear_tipo_unidad: { args: CrearTipoUnidadArgs; result: unknown };
+  crear_tipo_unidad: { args: CrearTipoUnidadArgs; result: number };
   crear_usuario: { args: CrearUsuarioArgs; result: Usuario };
-  devolver_serie: { args: DevolverSerieArgs; result: unknown };
-  eliminar_borrador: { args: EliminarBorradorArgs; result: unknown };
+  devolver_serie: { args: DevolverSerieArgs; result: null };
+  eliminar_borrador: { args: EliminarBorradorArgs; result: null };
   eliminar_categoria: { args: EliminarCategoriaArgs; result: unknown };
-  eliminar_categoria_cliente: { args: EliminarCategoriaClienteArgs; result: unknown };
-  eliminar_direccion_cliente: { args: EliminarDireccionClienteArgs; result: unknown };
-  eliminar_imagen_producto: { args: EliminarImagenProductoArgs; result: unknown };
+  eliminar_categoria_cliente: { args: EliminarCategoriaClienteArgs; result: null };
+  eliminar_direccion_cliente: { args: EliminarDireccionClienteArgs; result: null };
+  eliminar_imagen_producto: { args: EliminarImagenProductoArgs; result: null };
   eliminar_logo_negocio: { args: SinArgs; result: unknown };
-  eliminar_lote_caducidad: { args: EliminarLoteCaducidadArgs; result: unknown };
-  eliminar_producto: { args: EliminarProductoArgs; result: unknown };
-  eliminar_tipo_unidad: { args: EliminarTipoUnidadArgs; result: unknown };
-  eliminar_usuario: { args: EliminarUsuarioArgs; result: unknown };
+  eliminar_lote_caducidad: { args: EliminarLoteCaducidadArgs; result: null };
+  eliminar_producto: { args: EliminarProductoArgs; result: null };
+  eliminar_tipo_unidad: { args: EliminarTipoUnidadArgs; result: null };
+  eliminar_usuario: { args: EliminarUsuarioArgs; result: null };
   emitir_factura_sri: { args: EmitirFacturaSriArgs; result: ResultadoEmisionSri };
   emitir_facturas_lote_sri: { args: EmitirFacturasLoteSriArgs; result: ResultadoLoteSri };
   enviar_notificacion_sri: { args: NotificacionArgs; result: string };
   es_demo: { args: SinArgs; result: boolean };
-  establecer_lista_default: { args: EstablecerListaDefaultArgs; result: unknown };
+  establecer_lista_default: { args: EstablecerListaDefaultArgs; result: null };
   exportar_clientes_excel: { args: SinArgs; result: unknown };
   exportar_plantilla_clientes: { args: SinArgs; result: unknown };
   exportar_plantilla_productos: { args: SinArgs; result: unknown };
@@ -1107,15 +1266,15 @@ export interface Comandos {
   generar_ride_pdf: { args: RideVentaArgs; result: string };
   generar_token_servidor: { args: SinArgs; result: unknown };
   guardar_borrador: { args: GuardarBorradorArgs; result: unknown };
-  guardar_chofer: { args: GuardarChoferArgs; result: unknown };
-  guardar_combo_estructura: { args: GuardarComboEstructuraArgs; result: unknown };
+  guardar_chofer: { args: GuardarChoferArgs; result: null };
+  guardar_combo_estructura: { args: GuardarComboEstructuraArgs; result: null };
   guardar_config: { args: GuardarConfigArgs; result: null };
   guardar_cotizacion: { args: GuardarCotizacionArgs; result: unknown };
   guardar_direccion_cliente: { args: GuardarDireccionClienteArgs; result: unknown };
   guardar_guia_remision: { args: GuardarGuiaRemisionArgs; result: VentaCompleta };
   guardar_imagen_producto_b64: { args: GuardarImagenProductoB64Args; result: unknown };
-  guardar_precios_producto: { args: GuardarPreciosProductoArgs; result: unknown };
-  guardar_presentaciones_producto: { args: GuardarPresentacionesProductoArgs; result: unknown };
+  guardar_precios_producto: { args: GuardarPreciosProductoArgs; result: null };
+  guardar_presentaciones_producto: { args: GuardarPresentacionesProductoArgs; result: ProductoPresentacion[] };
   guardar_unidades_producto: { args: GuardarUnidadesProductoArgs; result: unknown };
   guardar_vehiculo: { args: GuardarVehiculoArgs; result: unknown };
   guia_cambiar_despacho: { args: GuiaCambiarDespachoArgs; result: unknown };
@@ -1134,51 +1293,51 @@ export interface Comandos {
   info_combo_resumen: { args: InfoComboResumenArgs; result: unknown };
   iniciar_sesion: { args: IniciarSesionArgs; result: SesionConPermisos };
   leer_imagen_archivo: { args: LeerImagenArchivoArgs; result: unknown };
-  listar_categorias: { args: SinArgs; result: unknown };
-  listar_categorias_clientes: { args: SinArgs; result: unknown };
+  listar_categorias: { args: SinArgs; result: Categoria[] };
+  listar_categorias_clientes: { args: SinArgs; result: CategoriaCliente[] };
   listar_choferes: { args: SinArgs; result: unknown };
-  listar_clientes: { args: SinArgs; result: unknown };
-  listar_combo_componentes: { args: ListarComboComponentesArgs; result: unknown };
-  listar_combo_grupos: { args: ListarComboGruposArgs; result: unknown };
-  listar_depositos_en_transito: { args: SinArgs; result: unknown };
-  listar_direcciones_cliente: { args: ListarDireccionesClienteArgs; result: unknown };
-  listar_documentos_recientes: { args: ListarDocumentosRecientesArgs; result: unknown };
+  listar_clientes: { args: SinArgs; result: Cliente[] };
+  listar_combo_componentes: { args: ListarComboComponentesArgs; result: ComboComponente[] };
+  listar_combo_grupos: { args: ListarComboGruposArgs; result: ComboGrupo[] };
+  listar_depositos_en_transito: { args: SinArgs; result: DepositoEnTransito[] };
+  listar_direcciones_cliente: { args: ListarDireccionesClienteArgs; result: DireccionCliente[] };
+  listar_documentos_recientes: { args: ListarDocumentosRecientesArgs; result: DocumentoReciente[] };
   listar_establecimientos: { args: SinArgs; result: Establecimiento[] };
-  listar_eventos_caja: { args: ListarEventosCajaArgs; result: unknown };
+  listar_eventos_caja: { args: ListarEventosCajaArgs; result: EventoCaja[] };
   listar_guias_remision: { args: ListarGuiasRemisionArgs; result: Venta[] };
   listar_impresoras: { args: SinArgs; result: unknown };
   listar_impresoras_cached: { args: SinArgs; result: unknown };
-  listar_listas_precios: { args: SinArgs; result: unknown };
+  listar_listas_precios: { args: SinArgs; result: ListaPrecio[] };
   listar_lotes_producto: { args: ListarLotesProductoArgs; result: unknown };
   listar_notas_credito: { args: ListarNotasCreditoArgs; result: unknown };
   listar_notas_credito_dia: { args: ListarNotasCreditoDiaArgs; result: NotaCredito[] };
   listar_notas_credito_sesion_caja: { args: SinArgs; result: NotaCredito[] };
   listar_pagos_venta: { args: ListarPagosVentaArgs; result: unknown };
-  listar_presentaciones_producto: { args: ListarPresentacionesProductoArgs; result: unknown };
-  listar_presentaciones_unicas: { args: SinArgs; result: unknown };
-  listar_productos: { args: ListarProductosArgs; result: unknown };
-  listar_productos_tactil: { args: SinArgs; result: unknown };
+  listar_presentaciones_producto: { args: ListarPresentacionesProductoArgs; result: ProductoPresentacion[] };
+  listar_presentaciones_unicas: { args: SinArgs; result: PresentacionUnica[] };
+  listar_productos: { args: ListarProductosArgs; result: ProductoResumen[] };
+  listar_productos_tactil: { args: SinArgs; result: ProductoTactil[] };
   listar_puntos_emision: { args: ListarPuntosEmisionArgs; result: PuntoEmision[] };
-  listar_retiros_caja: { args: ListarRetirosCajaArgs; result: unknown };
+  listar_retiros_caja: { args: ListarRetirosCajaArgs; result: MovimientoCaja[] };
   listar_series_producto: { args: ListarSeriesProductoArgs; result: unknown };
-  listar_sesiones_caja: { args: ListarSesionesCajaArgs; result: unknown };
+  listar_sesiones_caja: { args: ListarSesionesCajaArgs; result: SesionCajaHistorial[] };
   listar_tipos_unidad: { args: SinArgs; result: unknown };
   listar_todos_lotes: { args: ListarTodosLotesArgs; result: unknown };
   listar_unidades_producto: { args: ListarUnidadesProductoArgs; result: unknown };
   listar_usuarios: { args: SinArgs; result: Usuario[] };
   listar_usuarios_login: { args: SinArgs; result: [number, string][] };
   listar_vehiculos: { args: SinArgs; result: unknown };
-  listar_ventas_dia: { args: ListarVentasDiaArgs; result: unknown };
-  listar_ventas_sesion_caja: { args: SinArgs; result: unknown };
+  listar_ventas_dia: { args: ListarVentasDiaArgs; result: Venta[] };
+  listar_ventas_sesion_caja: { args: SinArgs; result: Venta[] };
   listar_ventas_sin_autorizar: { args: VentasSinAutorizarArgs; result: unknown };
-  marcar_serie_vendida: { args: MarcarSerieVendidaArgs; result: unknown };
+  marcar_serie_vendida: { args: MarcarSerieVendidaArgs; result: null };
   obtener_caja_abierta: { args: SinArgs; result: Caja | null };
   obtener_config: { args: SinArgs; result: Record<string, string> };
   obtener_emails_pendientes: { args: SinArgs; result: number };
   obtener_estado_sri: { args: SinArgs; result: EstadoSri };
   obtener_nota_credito: { args: ObtenerNotaCreditoArgs; result: unknown };
   obtener_permisos_disponibles: { args: SinArgs; result: unknown };
-  obtener_precios_producto: { args: ObtenerPreciosProductoArgs; result: unknown };
+  obtener_precios_producto: { args: ObtenerPreciosProductoArgs; result: PrecioListaProducto[] };
   obtener_producto: { args: ObtenerProductoArgs; result: Producto };
   obtener_resumen_caja: { args: ObtenerResumenCajaArgs; result: unknown };
   obtener_ruta_db: { args: SinArgs; result: string };
@@ -1190,14 +1349,14 @@ export interface Comandos {
   probar_conexion_servidor: { args: ProbarConexionServidorArgs; result: unknown };
   procesar_emails_pendientes: { args: SinArgs; result: unknown };
   process_restart: { args: SinArgs; result: null };
-  productos_mas_vendidos: { args: ProductosMasVendidosArgs; result: unknown };
+  productos_mas_vendidos: { args: ProductosMasVendidosArgs; result: ProductoResumen[] };
   refrescar_impresoras: { args: SinArgs; result: unknown };
-  registrar_deposito_cierre: { args: RegistrarDepositoCierreArgs; result: unknown };
-  registrar_ingreso_caja: { args: RegistrarIngresoCajaArgs; result: unknown };
-  registrar_lote_caducidad: { args: RegistrarLoteCaducidadArgs; result: unknown };
+  registrar_deposito_cierre: { args: RegistrarDepositoCierreArgs; result: DepositoRegistrado };
+  registrar_ingreso_caja: { args: RegistrarIngresoCajaArgs; result: IngresoRegistrado };
+  registrar_lote_caducidad: { args: RegistrarLoteCaducidadArgs; result: number };
   registrar_nota_credito: { args: RegistrarNotaCreditoArgs; result: NotaCredito };
-  registrar_retiro: { args: RegistrarRetiroArgs; result: unknown };
-  registrar_series: { args: RegistrarSeriesArgs; result: unknown };
+  registrar_retiro: { args: RegistrarRetiroArgs; result: RetiroRegistrado };
+  registrar_series: { args: RegistrarSeriesArgs; result: SeriesRegistradas };
   registrar_venta: { args: RegistrarVentaArgs; result: unknown };
   reparar_anulacion_venta: { args: RepararAnulacionVentaArgs; result: unknown };
   reparar_fechas_caducidad: { args: SinArgs; result: unknown };

@@ -1,4 +1,4 @@
-#include "app/config_secreta.hpp"
+#include "platform/config_secreta.hpp"
 
 #include "app/config_store.hpp"
 
