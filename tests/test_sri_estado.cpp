@@ -1,8 +1,11 @@
 // The electronic-document status of the settings screen.
 #include <chrono>
+#include <ctime>
 #include <string>
 
 #include "commands/sri_estado.hpp"
+#include "platform/secretos.hpp"
+#include "support/certificados_prueba.hpp"
 #include "support/fixture.hpp"
 
 namespace pos::test {
@@ -12,6 +15,16 @@ using std::chrono::sys_days;
 using namespace std::chrono_literals;
 
 class EstadoSri : public PosTest {};
+
+// "%Y-%m-%d" in UTC, `dias` days from now.
+std::string fecha_en_dias(int dias) {
+  std::time_t t = std::time(nullptr) + static_cast<std::time_t>(dias) * 86400;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+  return buf;
+}
 
 TEST(VencimientoFirma, FechaYDiasDesdeElTextoDelCertificado) {
   // 2026-03-05 14:30:00 UTC.
@@ -89,6 +102,42 @@ TEST_F(EstadoSri, CertificadoAmbienteYUltimosAutorizados) {
   // Any environment but exactly "produccion" is the test one.
   sql("UPDATE config SET value = 'Produccion' WHERE key = 'sri_ambiente'");
   EXPECT_EQ(ok("obtener_estado_sri")["ambiente"], "pruebas");
+}
+
+TEST_F(EstadoSri, TitularYVencimientoSalenDelCertificadoCargado) {
+  TempDir dir;
+  const std::string clave = "Clave-Estado-2026";
+  auto valido = crear_certificado(dir.path(), "firma_valida", clave, TipoCertificado::Valido, "MARÍA TITULAR");
+  auto expirado = crear_certificado(dir.path(), "firma_vencida", clave, TipoCertificado::Expirado, "PEDRO VENCIDO");
+
+  struct Caso {
+    std::string ruta, titular, vencimiento;
+    int64_t dias_min, dias_max;
+  };
+  // The valid file runs thirty days from its making: thirty whole days within
+  // its first second, twenty-nine after. The expired one ran out yesterday.
+  const Caso casos[] = {{valido.p12, "MARÍA TITULAR", fecha_en_dias(30), 29, 30},
+                        {expirado.p12, "PEDRO VENCIDO", fecha_en_dias(-1), -1, -1}};
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.ruta);
+    auto r = invoke("cargar_certificado_sri", {{"p12Path", k.ruta}, {"password", clave}});
+    ASSERT_TRUE(r) << r.error();
+    auto e = ok("obtener_estado_sri");
+    EXPECT_EQ(e["certificado_cargado"], true);
+    EXPECT_EQ(e["firma_nombre"], k.titular);
+    EXPECT_EQ(e["firma_vencimiento"], k.vencimiento);
+    const int64_t dias = e["firma_dias_restantes"].get<int64_t>();
+    EXPECT_GE(dias, k.dias_min);
+    EXPECT_LE(dias, k.dias_max);
+  }
+
+  // Without this installation's key the file cannot be opened: the stored
+  // file name stands for the holder, and the expiry comes from the stored text.
+  std::filesystem::remove(SecretProtector(ctx_.data_dir).archivo_clave());
+  auto e = ok("obtener_estado_sri");
+  EXPECT_EQ(e["firma_nombre"], "firma_vencida.p12");
+  EXPECT_EQ(e["firma_vencimiento"], fecha_en_dias(-1));
+  EXPECT_EQ(e["firma_dias_restantes"], -1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/config_store.hpp"
+#include "commands/certificado.hpp"
 
 namespace pos {
 
@@ -59,7 +60,14 @@ Result<EstadoSri> obtener_estado_sri(Context& ctx, SinArgs) {
   e.certificado_cargado = leer_config(*c, "sri_certificado_cargado", "0") == "1";
   e.modulo_activo = leer_config(*c, "sri_modulo_activo", "0") == "1";
   e.ambiente = leer_config(*c, "sri_ambiente", "pruebas") == "produccion" ? "produccion" : "pruebas";
-  {
+  // The holder and expiry read from the certificate itself; the stored file
+  // name and expiry text only when the file cannot be opened.
+  auto resumen = resumen_certificado_sri(*c, ctx.data_dir, std::time(nullptr));
+  if (resumen && resumen->dias_restantes) {
+    e.firma_nombre = resumen->nombre;
+    e.firma_vencimiento = resumen->fecha_expiracion;
+    e.firma_dias_restantes = resumen->dias_restantes;
+  } else {
     auto st = c->prepare("SELECT nombre, fecha_expiracion FROM sri_certificado WHERE id = 1");
     if (st.step()) {
       e.firma_nombre = st.opt_text(0);
