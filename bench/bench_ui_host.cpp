@@ -6,6 +6,9 @@
 //    (half of them never send a byte, half send half a header and stop).
 // Each case prints its median and 99th percentile in microseconds, and how
 // many calls failed (a call that gets no reply within 2 s fails).
+// A last case fetches the touch grid's listing of 100,000 products (tens of
+// megabytes of JSON) the way the page does, from the request to the last byte
+// of the reply, and prints the reply's size.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -75,12 +78,13 @@ int conectar(int puerto) {
 
 // Sends one keyed call in one write and reads its whole reply; false when the
 // reply did not come within the time limit or the connection closed.
-bool llamar(int fd, const std::string& peticion) {
+bool llamar(int fd, const std::string& peticion, std::chrono::seconds plazo = std::chrono::seconds(2),
+            size_t* recibido = nullptr) {
   if (::send(fd, peticion.data(), peticion.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(peticion.size())) return false;
   std::string r;
-  auto limite = Reloj::now() + std::chrono::seconds(2);
+  auto limite = Reloj::now() + plazo;
   size_t fin_cabecera = std::string::npos, largo = 0;
-  char buf[16384];
+  char buf[1 << 16];
   for (;;) {
     auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Reloj::now()).count();
     if (resta <= 0) return false;
@@ -96,15 +100,19 @@ bool llamar(int fd, const std::string& peticion) {
       if (cl == std::string::npos || cl > fin_cabecera) return false;
       largo = std::stoul(r.substr(cl + 16));
     }
-    if (r.size() >= fin_cabecera + 4 + largo) return r.compare(0, 12, "HTTP/1.1 200") == 0;
+    if (r.size() >= fin_cabecera + 4 + largo) {
+      if (recibido) *recibido = r.size();
+      return r.compare(0, 12, "HTTP/1.1 200") == 0;
+    }
   }
 }
 
-std::string peticion(const Anfitrion& a) {
+std::string peticion(const Anfitrion& a, const std::string& comando = "obtener_sesion_actual",
+                     const std::string& extra = "") {
   std::string cuerpo = "{}";
-  return "POST /ipc/obtener_sesion_actual HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(a.host->port()) +
-         "\r\nX-Pos-Key: " + a.host->key() + "\r\nContent-Type: application/json\r\nContent-Length: " +
-         std::to_string(cuerpo.size()) + "\r\n\r\n" + cuerpo;
+  return "POST /ipc/" + comando + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(a.host->port()) +
+         "\r\nX-Pos-Key: " + a.host->key() + "\r\nContent-Type: application/json\r\n" + extra +
+         "Content-Length: " + std::to_string(cuerpo.size()) + "\r\n\r\n" + cuerpo;
 }
 
 void informar(benchmark::State& state, std::vector<double>& us, int fallas) {
@@ -168,10 +176,74 @@ void BM_IpcConMilConexionesOcupadas(benchmark::State& state, bool mantener) {
 void BM_IpcMantenidaConMilOcupadas(benchmark::State& state) { BM_IpcConMilConexionesOcupadas(state, true); }
 void BM_IpcNuevaConMilOcupadas(benchmark::State& state) { BM_IpcConMilConexionesOcupadas(state, false); }
 
+// A second host whose catalogue holds 100,000 active products.
+Anfitrion& anfitrion_con_catalogo() {
+  static Anfitrion* a = [] {
+    auto* n = new Anfitrion;
+    auto db = n->ctx.db->lock();
+    pos::Transaction tx(*db);
+    db->run("INSERT INTO categorias (nombre) VALUES ('Abarrotes'), ('Bebidas'), ('Limpieza')");
+    db->run(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)
+        INSERT INTO productos (codigo, codigo_barras, nombre, descripcion, categoria_id, precio_costo, precio_venta,
+                               iva_porcentaje, stock_actual, activo)
+        SELECT printf('P%06d', i), printf('786%010d', i), printf('Producto de prueba %06d 500g', i),
+               printf('Presentacion del producto %d, lote %d', i, i % 997), 1 + i % 3, (i % 1000) / 100.0,
+               (i % 2000) / 100.0, 15, i % 200, 1 FROM n)");
+    tx.commit();
+    return n;
+  }();
+  return *a;
+}
+
+// The page's call as a browser makes it: it offers every compression it knows.
+void BM_IpcListadoGrande(benchmark::State& state) {
+  auto& a = anfitrion_con_catalogo();
+  std::string p = peticion(a, "listar_productos_tactil", "Accept-Encoding: gzip, deflate, br, zstd\r\n");
+  std::vector<double> us;
+  int fallas = 0;
+  size_t bytes = 0;
+  int fd = conectar(a.host->port());
+  for (auto _ : state) {
+    auto t0 = Reloj::now();
+    bool ok = fd >= 0 && llamar(fd, p, std::chrono::seconds(120), &bytes);
+    if (!ok) {
+      ++fallas;
+      if (fd >= 0) ::close(fd);
+      fd = conectar(a.host->port());
+    }
+    us.push_back(std::chrono::duration<double, std::micro>(Reloj::now() - t0).count());
+  }
+  if (fd >= 0) ::close(fd);
+  informar(state, us, fallas);
+  state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+// The same listing without the host: the command alone, and the command and
+// the dump of its reply, so that the cost of the transport shows apart.
+void BM_ListadoGrandeEnProceso(benchmark::State& state, bool volcar) {
+  auto& a = anfitrion_con_catalogo();
+  size_t bytes = 0;
+  for (auto _ : state) {
+    auto r = a.reg.invoke(a.ctx, "listar_productos_tactil", pos::json::object());
+    if (!r) {
+      state.SkipWithError(r.error().c_str());
+      break;
+    }
+    if (volcar) bytes = r->dump(-1, ' ', false, pos::json::error_handler_t::replace).size();
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+void BM_ListadoGrandeComando(benchmark::State& state) { BM_ListadoGrandeEnProceso(state, false); }
+void BM_ListadoGrandeComandoYVolcado(benchmark::State& state) { BM_ListadoGrandeEnProceso(state, true); }
+
 BENCHMARK(BM_IpcConexionMantenida)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IpcConexionNueva)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IpcMantenidaConMilOcupadas)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IpcNuevaConMilOcupadas)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListadoGrandeComando)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListadoGrandeComandoYVolcado)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IpcListadoGrande)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
