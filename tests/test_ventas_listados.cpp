@@ -105,11 +105,11 @@ TEST_F(ListadosVenta, VentasDelDiaConAnuladasAlFinal) {
 TEST_F(ListadosVenta, VentasDeLaSesionDeCaja) {
   int64_t p = producto("Cafe");
   int64_t ana = cliente("Ana");
-  sql("UPDATE caja SET fecha_apertura = datetime('now', 'localtime', '-1 day')");
+  sql("UPDATE caja SET fecha_apertura = datetime('now', 'localtime', 'start of day', '-1 day')");
   auto v = pedido(json::array({linea(p, 1, 1)}));
   v["cliente_id"] = ana;
   int64_t desde_apertura = vender_id(v);
-  fecha(desde_apertura, sql_text("SELECT datetime('now', 'localtime', '-1 day', '+1 hour')"));
+  fecha(desde_apertura, sql_text("SELECT datetime('now', 'localtime', 'start of day', '-1 day', '+1 hour')"));
   sesion_como(8, "Otro", "CAJERO");
   int64_t de_otro = vender_id(pedido(json::array({linea(p, 1, 2)})));
   sesion_admin();

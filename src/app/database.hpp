@@ -180,6 +180,30 @@ class Conn {
   std::unordered_map<sqlite3_stmt*, bool> in_use_;
 };
 
+// Runs a step whose failure the command goes on without; only the failures a
+// step can expect are ignored (tolerar_fallo), never one that ended the
+// transaction.
+template <class F>
+void ignorar_fallo(F&& f) {
+  try {
+    f();
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+}
+
+// One number of a query, 0 when the statement fails as tolerar_fallo allows or
+// answers NULL.
+template <class... A>
+double suma_o_cero(Conn& c, std::string_view sql, const A&... a) {
+  try {
+    return c.scalar_num(sql, a...).value_or(0.0);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return 0.0;
+  }
+}
+
 // BEGIN IMMEDIATE (or a savepoint when a transaction is already open); rolls
 // back in the destructor unless commit() ran, so an exception or an early
 // error return leaves the database as it was. commit() throws DbError

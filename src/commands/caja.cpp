@@ -45,17 +45,6 @@ std::string un_decimal(double v) {
 // binary) is the one cent it is and not "more than a cent".
 bool descuadre(double d) { return diferencia_significativa(round_cents(d)); }
 
-// One number of a query, 0 when the statement fails or answers NULL.
-template <class... A>
-double suma_o_cero(Conn& c, std::string_view sql, const A&... a) {
-  try {
-    return c.scalar_num(sql, a...).value_or(0.0);
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-    return 0.0;
-  }
-}
-
 template <class... A>
 int64_t cuenta_o_cero(Conn& c, std::string_view sql, const A&... a) {
   try {

@@ -22,15 +22,6 @@ namespace guias {
 
 namespace {
 
-template <class F>
-void ignorar_fallo(F&& f) {
-  try {
-    f();
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-  }
-}
-
 }  // namespace
 
 std::optional<int64_t> establecimiento_de_stock(Conn& c) {

@@ -26,15 +26,6 @@ namespace {
 
 constexpr double kEps = 1e-9;
 
-template <class F>
-void ignorar_fallo(F&& f) {
-  try {
-    f();
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-  }
-}
-
 std::string mayus_ascii(std::string s) {
   for (auto& ch : s)
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);

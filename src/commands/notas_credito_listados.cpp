@@ -5,6 +5,7 @@
 #include "app/guards.hpp"
 #include "commands/notas_credito.hpp"
 #include "commands/ventas_filas.hpp"
+#include "reglas/caja.hpp"
 #include "util/fecha_local.hpp"
 
 namespace pos {
@@ -135,16 +136,8 @@ Result<std::vector<NotaCredito>> listar_notas_credito_sesion_caja(Context& ctx, 
   if (!s) return fail("Debe iniciar sesión");
   auto db = ctx.db->lock();
   Conn& c = *db;
-  std::string inicio = medianoche_hoy();
-  try {
-    if (auto f = c.scalar_text(R"(SELECT fecha_apertura FROM caja
-            WHERE usuario_id = ?1 AND (estado = 'ABIERTA' OR date(fecha_apertura) = date('now','localtime'))
-            ORDER BY id DESC LIMIT 1)",
-                               s->usuario_id))
-      inicio = *f;
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-  }
+  // From the opening of the user's latest session open or opened today.
+  const std::string inicio = reglas::inicio_caja_del_usuario(c, s->usuario_id);
   Consulta q(c, kSelectPeriodo + "WHERE nc.fecha >= ?1 ORDER BY nc.fecha DESC");
   q.bind_all(inicio);
   std::vector<NotaCredito> out;

@@ -213,17 +213,6 @@ EstadoProducto leer_producto(Conn& c, int64_t id) {
   return e;
 }
 
-// A step whose failure the sale goes on without; only the failures a step can
-// expect are ignored (tolerar_fallo), never one that ended the transaction.
-template <class F>
-void ignorar_fallo(F&& f) {
-  try {
-    f();
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-  }
-}
-
 void bajar_stock_establecimiento(Conn& c, const DatosVenta& v, int64_t producto_id, double q) {
   if (v.establecimiento_id) ignorar_fallo([&] { sumar_stock_establecimiento(c, producto_id, *v.establecimiento_id, -q); });
 }

@@ -3,6 +3,7 @@
 #include "commands/ventas.hpp"
 #include "commands/ventas_comun.hpp"
 #include "commands/ventas_filas.hpp"
+#include "reglas/caja.hpp"
 #include "util/fecha_local.hpp"
 
 namespace pos::ventas {
@@ -111,17 +112,8 @@ Result<std::vector<Venta>> listar_ventas_sesion_caja(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   Conn& c = *db;
 
-  // From the opening of the user's latest session that is open or was opened
-  // today; without one, from today's midnight.
-  std::string inicio = medianoche_hoy();
-  try {
-    if (auto f = c.scalar_text(R"(SELECT fecha_apertura FROM caja
-            WHERE usuario_id = ?1 AND (estado = 'ABIERTA' OR date(fecha_apertura) = date('now','localtime'))
-            ORDER BY id DESC LIMIT 1)",
-                               s->usuario_id))
-      inicio = *f;
-  } catch (const DbError&) {
-  }
+  // From the opening of the user's latest session open or opened today.
+  const std::string inicio = reglas::inicio_caja_del_usuario(c, s->usuario_id);
 
   // The lower bound on fecha, implied by the condition after it, lets
   // idx_ventas_fecha read only the session's sales, newest first.

@@ -1,5 +1,7 @@
 #include "reglas/caja.hpp"
 
+#include "util/fecha_local.hpp"
+
 #include <string_view>
 
 #include "reglas/ventas.hpp"
@@ -7,17 +9,6 @@
 namespace pos::reglas {
 
 namespace {
-
-// One number of a query, 0 when the statement fails or answers NULL.
-template <class... A>
-double suma_o_cero(Conn& c, std::string_view sql, const A&... a) {
-  try {
-    return c.scalar_num(sql, a...).value_or(0.0);
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-    return 0.0;
-  }
-}
 
 // The session's sales are found by creation time (idx_pos_ventas_creada).
 double ventas_efectivo(Conn& c, int64_t id) {
@@ -76,5 +67,18 @@ TerminosEfectivo leer_terminos_efectivo(Conn& c, int64_t id) {
 }
 
 double efectivo_esperado(Conn& c, int64_t caja_id) { return leer_terminos_efectivo(c, caja_id).esperado(); }
+
+std::string inicio_caja_del_usuario(Conn& c, int64_t usuario_id) {
+  try {
+    if (auto f = c.scalar_text(R"(SELECT fecha_apertura FROM caja
+            WHERE usuario_id = ?1 AND (estado = 'ABIERTA' OR date(fecha_apertura) = date('now','localtime'))
+            ORDER BY id DESC LIMIT 1)",
+                               usuario_id))
+      return *f;
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+  return medianoche_hoy();
+}
 
 }  // namespace pos::reglas

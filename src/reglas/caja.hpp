@@ -2,6 +2,7 @@
 // The cash that should be in the drawer of a cash session, a rule the closing,
 // the withdrawals and the printed closing summary all apply.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "app/database.hpp"
@@ -38,5 +39,11 @@ double cobros_confirmados(Conn& c, int64_t caja_id, std::string_view forma);
 // collections + manual income − expenses − withdrawals (closing deposits
 // included). May be negative. Caller holds the Database lock.
 double efectivo_esperado(Conn& c, int64_t caja_id);
+
+// Where "since my cash session opened" starts for user `usuario_id`: the
+// opening of the latest session of the user that is open or was opened today;
+// without one (or when it cannot be read), today's local midnight. Caller
+// holds the Database lock.
+std::string inicio_caja_del_usuario(Conn& c, int64_t usuario_id);
 
 }  // namespace pos::reglas
