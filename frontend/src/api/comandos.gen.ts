@@ -816,6 +816,32 @@ export interface VerificarUpdateCanalArgs {
   canal: string;
 }
 
+export interface ProductoGuardado {
+  id: number;
+  avisos: string[];
+}
+
+export interface EstructuraCombo {
+  grupos: ComboGrupo[];
+  componentes: ComboComponente[];
+}
+
+export interface LotePendiente {
+  lote?: string | null;
+  fecha_elaboracion?: string | null;
+  fecha_caducidad: string;
+  cantidad: number;
+}
+
+export interface GuardarProductoCompletoArgs {
+  producto: Producto;
+  precios?: PrecioProducto[] | null;
+  unidades?: unknown[] | null;
+  presentaciones?: ProductoPresentacion[] | null;
+  lotes?: LotePendiente[] | null;
+  combo?: EstructuraCombo | null;
+}
+
 export interface Comandos {
   abrir_caja: { args: AbrirCajaArgs; result: Caja };
   activar_demo: { args: SinArgs; result: unknown };
@@ -877,6 +903,7 @@ export interface Comandos {
   guardar_direccion_cliente: { args: GuardarDireccionClienteArgs; result: unknown };
   guardar_imagen_producto_b64: { args: GuardarImagenProductoB64Args; result: unknown };
   guardar_precios_producto: { args: GuardarPreciosProductoArgs; result: unknown };
+  guardar_producto_completo: { args: GuardarProductoCompletoArgs; result: ProductoGuardado };
   guardar_presentaciones_producto: { args: GuardarPresentacionesProductoArgs; result: unknown };
   guardar_unidades_producto: { args: GuardarUnidadesProductoArgs; result: unknown };
   historial_descuadres_caja: { args: HistorialDescuadresCajaArgs; result: HistorialDescuadres };
@@ -909,6 +936,7 @@ export interface Comandos {
   listar_presentaciones_producto: { args: ListarPresentacionesProductoArgs; result: unknown };
   listar_presentaciones_unicas: { args: SinArgs; result: unknown };
   listar_productos: { args: ListarProductosArgs; result: unknown };
+  listar_productos_catalogo: { args: SinArgs; result: unknown };
   listar_productos_tactil: { args: SinArgs; result: unknown };
   listar_puntos_emision: { args: ListarPuntosEmisionArgs; result: PuntoEmision[] };
   listar_retiros_caja: { args: ListarRetirosCajaArgs; result: unknown };

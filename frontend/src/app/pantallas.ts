@@ -24,7 +24,7 @@ import {
   Wrench,
   type LucideIcon,
 } from 'lucide-react';
-import type { ComponentType, LazyExoticComponent } from 'react';
+import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 
 // Who may do something: every signed-in user, administrators only, or
 // whoever holds any one of the listed permission keys.
@@ -79,7 +79,7 @@ export interface Pantalla {
 export const PANTALLAS: readonly Pantalla[] = [
   { path: '/', acceso: 'todos', titulo: 'Inicio', icono: '🏠', menu: { grupo: 'principal', icono: House } },
   { path: '/pos', acceso: 'todos', titulo: 'Venta', icono: '🛒', tecla: 'F1', menu: { grupo: 'ventas', icono: ShoppingCart } },
-  { path: '/caja', acceso: 'todos', titulo: 'Caja', icono: '💵', tecla: 'F5' },
+  { path: '/caja', acceso: 'todos', titulo: 'Caja', icono: '💵', tecla: 'F5', componente: lazy(() => import('../screens/Caja/CajaPage')) },
   { path: '/ventas', acceso: 'todos', titulo: 'Ventas', icono: '🧾', tecla: 'F4', menu: { grupo: 'ventas', icono: Receipt } },
   { path: '/cuentas', acceso: 'todos', titulo: 'Cobrar', icono: '💰', tecla: 'F8', menu: { grupo: 'ventas', icono: HandCoins } },
   {
@@ -97,6 +97,7 @@ export const PANTALLAS: readonly Pantalla[] = [
     tecla: 'F2',
     teclaSalvoCajero: true,
     menu: { grupo: 'gestion', icono: Package },
+    componente: lazy(() => import('../screens/Productos/Productos')),
   },
   {
     path: '/clientes',
@@ -106,6 +107,7 @@ export const PANTALLAS: readonly Pantalla[] = [
     tecla: 'F3',
     teclaSalvoCajero: true,
     menu: { grupo: 'gestion', icono: Users },
+    componente: lazy(() => import('../screens/Clientes/Clientes')),
   },
   {
     path: '/inventario',
@@ -120,6 +122,7 @@ export const PANTALLAS: readonly Pantalla[] = [
     titulo: 'Series',
     icono: '🔢',
     menu: { grupo: 'gestion', icono: Hash, modulo: 'modulo_series_activo' },
+    componente: lazy(() => import('../screens/Series/SeriesPage')),
   },
   {
     path: '/caducidad',
@@ -127,6 +130,7 @@ export const PANTALLAS: readonly Pantalla[] = [
     titulo: 'Caducidad',
     icono: '📅',
     menu: { grupo: 'gestion', icono: CalendarClock, modulo: 'modulo_caducidad' },
+    componente: lazy(() => import('../screens/Caducidad/CaducidadPage')),
   },
   {
     path: '/compras',
