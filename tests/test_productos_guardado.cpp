@@ -31,14 +31,14 @@ class GuardadoProducto : public PosTest {
 
 TEST_F(GuardadoProducto, NuevoProductoGuardaTodasSusPartesJuntas) {
   int64_t mayorista = lista("Mayorista");
-  int64_t tipo = ok("crear_tipo_unidad", {{"nombre", "Sixpack"}, {"abreviatura", "6PK"}, {"factorDefault", 6.0},
+  int64_t tipo = ok("crear_tipo_unidad", {{"nombre", "Paca"}, {"abreviatura", "PC24"}, {"factorDefault", 24.0},
                                           {"esAgrupada", true}})
                      .get<int64_t>();
   json r = ok("guardar_producto_completo",
               {{"producto", producto("Cerveza", {{"stock_actual", 36.0}, {"requiere_caducidad", true},
                                                  {"codigo_barras", "7861234567890"}})},
                {"precios", {{{"lista_precio_id", mayorista}, {"producto_id", 0}, {"precio", 1.8}}}},
-               {"unidades", {{{"nombre", "Sixpack"}, {"abreviatura", "6PK"}, {"factor", 6.0}, {"precio", 8.0},
+               {"unidades", {{{"nombre", "Paca"}, {"abreviatura", "PC24"}, {"factor", 24.0}, {"precio", 30.0},
                               {"es_base", false}, {"tipo_unidad_id", tipo},
                               {"precios_lista", {{{"lista_precio_id", mayorista}, {"precio", 7.5}}}}}}},
                {"presentaciones", {{{"producto_id", 0}, {"nombre", "Jaba x12"}, {"factor", 12.0},
@@ -48,7 +48,7 @@ TEST_F(GuardadoProducto, NuevoProductoGuardaTodasSusPartesJuntas) {
   EXPECT_EQ(r["avisos"], json::array());
   const std::string pid = std::to_string(id);
   EXPECT_EQ(sql_num("SELECT precio FROM precios_producto WHERE producto_id = " + pid), 1.8);
-  EXPECT_EQ(sql_text("SELECT nombre FROM unidades_producto WHERE producto_id = " + pid), "Sixpack");
+  EXPECT_EQ(sql_text("SELECT nombre FROM unidades_producto WHERE producto_id = " + pid), "Paca");
   EXPECT_EQ(contar("precios_unidad_lista"), 1);
   EXPECT_EQ(sql_num("SELECT factor FROM producto_presentaciones WHERE producto_id = " + pid), 12.0);
   EXPECT_EQ(sql_text("SELECT lote FROM lotes_caducidad WHERE producto_id = " + pid), "L-1");

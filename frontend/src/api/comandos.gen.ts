@@ -329,6 +329,11 @@ export interface Establecimiento {
   activo: boolean;
 }
 
+export interface EstructuraCombo {
+  grupos: ComboGrupo[];
+  componentes: ComboComponente[];
+}
+
 export interface GuardarBorradorArgs {
   venta: NuevaVenta;
 }
@@ -371,6 +376,15 @@ export interface GuardarPreciosProductoArgs {
 export interface GuardarPresentacionesProductoArgs {
   productoId: number;
   presentaciones: ProductoPresentacion[];
+}
+
+export interface GuardarProductoCompletoArgs {
+  producto: Producto;
+  precios?: PrecioProducto[] | null;
+  unidades?: unknown[] | null;
+  presentaciones?: ProductoPresentacion[] | null;
+  lotes?: LotePendiente[] | null;
+  combo?: EstructuraCombo | null;
 }
 
 export interface GuardarUnidadesProductoArgs {
@@ -514,6 +528,13 @@ export interface ListarVentasDiaArgs {
   fecha: string;
 }
 
+export interface LotePendiente {
+  lote?: string | null;
+  fecha_elaboracion?: string | null;
+  fecha_caducidad: string;
+  cantidad: number;
+}
+
 export interface MarcarSerieVendidaArgs {
   serieId: number;
   ventaId: number;
@@ -608,6 +629,11 @@ export interface Producto {
   no_controla_stock?: boolean;
   tipo_producto?: string;
   destino_preparacion?: string;
+}
+
+export interface ProductoGuardado {
+  id: number;
+  avisos: string[];
 }
 
 export interface ProductoPresentacion {
@@ -816,32 +842,6 @@ export interface VerificarUpdateCanalArgs {
   canal: string;
 }
 
-export interface ProductoGuardado {
-  id: number;
-  avisos: string[];
-}
-
-export interface EstructuraCombo {
-  grupos: ComboGrupo[];
-  componentes: ComboComponente[];
-}
-
-export interface LotePendiente {
-  lote?: string | null;
-  fecha_elaboracion?: string | null;
-  fecha_caducidad: string;
-  cantidad: number;
-}
-
-export interface GuardarProductoCompletoArgs {
-  producto: Producto;
-  precios?: PrecioProducto[] | null;
-  unidades?: unknown[] | null;
-  presentaciones?: ProductoPresentacion[] | null;
-  lotes?: LotePendiente[] | null;
-  combo?: EstructuraCombo | null;
-}
-
 export interface Comandos {
   abrir_caja: { args: AbrirCajaArgs; result: Caja };
   activar_demo: { args: SinArgs; result: unknown };
@@ -903,8 +903,8 @@ export interface Comandos {
   guardar_direccion_cliente: { args: GuardarDireccionClienteArgs; result: unknown };
   guardar_imagen_producto_b64: { args: GuardarImagenProductoB64Args; result: unknown };
   guardar_precios_producto: { args: GuardarPreciosProductoArgs; result: unknown };
-  guardar_producto_completo: { args: GuardarProductoCompletoArgs; result: ProductoGuardado };
   guardar_presentaciones_producto: { args: GuardarPresentacionesProductoArgs; result: unknown };
+  guardar_producto_completo: { args: GuardarProductoCompletoArgs; result: ProductoGuardado };
   guardar_unidades_producto: { args: GuardarUnidadesProductoArgs; result: unknown };
   historial_descuadres_caja: { args: HistorialDescuadresCajaArgs; result: HistorialDescuadres };
   importar_clientes_excel: { args: ImportarClientesExcelArgs; result: unknown };
