@@ -593,7 +593,8 @@ function VistaAgrupada(p: PropsAgrupada) {
                         {p.verCostos && <td className={`num ${m.clase}`}>{m.texto}</td>}
                         <td className="num">{dinero(x.precio_venta)}</td>
                         <td className={`num ${p.colorStock(x)}`}>{x.stock_actual}</td>
-                        <td className="num pr-acciones">
+                        <td className="num">
+                          <span className="pr-acciones">
                           <button type="button" className="btn btn-secundario gs-chico" onClick={() => p.onEditar(x.id)}>
                             Editar
                           </button>
@@ -605,6 +606,7 @@ function VistaAgrupada(p: PropsAgrupada) {
                               x
                             </button>
                           )}
+                          </span>
                         </td>
                       </tr>
                     );
