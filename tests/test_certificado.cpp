@@ -133,7 +133,10 @@ TEST_F(Certificado, ResumenConTitularVencimientoYDias) {
   char buf[16];
   std::strftime(buf, sizeof buf, "%Y-%m-%d", &t);
   EXPECT_EQ(r->fecha_expiracion, buf);
-  EXPECT_EQ(r->dias_restantes, 29);  // a few seconds short of thirty whole days
+  // Thirty whole days when loaded within the second the certificate was made,
+  // else a few seconds short of them.
+  EXPECT_GE(r->dias_restantes, 29);
+  EXPECT_LE(r->dias_restantes, 30);
 
   // An expired certificate loads like any other; its days are below zero.
   ASSERT_TRUE(cargar(expirado_.p12, kPassword));

@@ -118,7 +118,7 @@ describe('inicio de sesión con PIN y marco de la aplicación', () => {
     await page.goto(`${app.base}/caja`);
     await page.getByTestId('frame').waitFor();
     assert.equal(await page.getByTestId('titulo-pantalla').textContent(), 'Caja');
-    await page.locator('[data-panel="/caja"]').getByTestId('no-disponible').waitFor();
+    await page.locator('[data-panel="/caja"]').getByRole('heading', { name: 'Caja', exact: true }).waitFor();
   });
 
   it('las teclas F llevan a su pantalla y la lista de atajos se abre', async () => {

@@ -86,45 +86,9 @@ struct GuardarComboEstructuraArgs {
 };
 
 Result<std::nullptr_t> guardar_combo_estructura(Context& ctx, GuardarComboEstructuraArgs args) {
-  auto& padre = args.producto_padre_id;
-  auto& grupos = args.grupos;
-  auto& componentes = args.componentes;
   auto db = ctx.db->lock();
-  for (const auto& k : componentes) {
-    if (k.producto_hijo_id == padre) return fail("Un combo no puede contener a si mismo como componente");
-    if (k.cantidad <= 0) return fail("Componente con cantidad invalida: " + decimal_corto(k.cantidad));
-    if (auto e = primer_importe_invalido(
-            {{"La cantidad del componente", k.cantidad}, {"El precio extra del componente", k.precio_extra}}))
-      return fail(*e);
-  }
-  Transaction tx(*db);
-  db->run("DELETE FROM producto_componentes WHERE producto_padre_id = ?1", padre);
-  db->run("DELETE FROM producto_componente_grupos WHERE producto_padre_id = ?1", padre);
-  // The ids the caller gave its groups stand for the rows inserted now.
-  std::map<int64_t, int64_t> nuevo_id;
-  for (const auto& g : grupos) {
-    db->run(R"(INSERT INTO producto_componente_grupos (producto_padre_id, nombre, minimo, maximo, orden)
-               VALUES (?1, ?2, ?3, ?4, ?5))",
-            padre, g.nombre, g.minimo, g.maximo, g.orden);
-    if (g.id) nuevo_id[*g.id] = db->last_insert_id();
-  }
-  for (const auto& k : componentes) {
-    std::optional<int64_t> grupo = k.grupo_id;
-    if (grupo) {
-      auto it = nuevo_id.find(*grupo);
-      if (it != nuevo_id.end()) grupo = it->second;
-    }
-    std::optional<std::string> etiqueta;
-    if (k.etiqueta) {
-      std::string t = recortar_blancos(*k.etiqueta);
-      if (!t.empty()) etiqueta = std::move(t);
-    }
-    db->run(R"(INSERT INTO producto_componentes
-               (producto_padre_id, producto_hijo_id, cantidad, grupo_id, orden, precio_extra, etiqueta)
-               VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))",
-            padre, k.producto_hijo_id, k.cantidad, grupo, k.orden, k.precio_extra > 0 ? k.precio_extra : 0.0, etiqueta);
-  }
-  tx.commit();
+  if (auto r = reemplazar_estructura_combo(*db, args.producto_padre_id, args.grupos, args.componentes); !r)
+    return fail(r.error());
   return nullptr;
 }
 
@@ -174,6 +138,47 @@ Result<json> info_combo_resumen(Context& ctx, InfoComboResumenArgs args) {
 }
 
 }  // namespace
+
+Result<void> reemplazar_estructura_combo(Conn& c, int64_t padre, const std::vector<ComboGrupo>& grupos,
+                                         const std::vector<ComboComponente>& componentes) {
+  Conn* db = &c;
+  for (const auto& k : componentes) {
+    if (k.producto_hijo_id == padre) return fail("Un combo no puede contener a si mismo como componente");
+    if (k.cantidad <= 0) return fail("Componente con cantidad invalida: " + decimal_corto(k.cantidad));
+    if (auto e = primer_importe_invalido(
+            {{"La cantidad del componente", k.cantidad}, {"El precio extra del componente", k.precio_extra}}))
+      return fail(*e);
+  }
+  Transaction tx(*db);
+  db->run("DELETE FROM producto_componentes WHERE producto_padre_id = ?1", padre);
+  db->run("DELETE FROM producto_componente_grupos WHERE producto_padre_id = ?1", padre);
+  // The ids the caller gave its groups stand for the rows inserted now.
+  std::map<int64_t, int64_t> nuevo_id;
+  for (const auto& g : grupos) {
+    db->run(R"(INSERT INTO producto_componente_grupos (producto_padre_id, nombre, minimo, maximo, orden)
+               VALUES (?1, ?2, ?3, ?4, ?5))",
+            padre, g.nombre, g.minimo, g.maximo, g.orden);
+    if (g.id) nuevo_id[*g.id] = db->last_insert_id();
+  }
+  for (const auto& k : componentes) {
+    std::optional<int64_t> grupo = k.grupo_id;
+    if (grupo) {
+      auto it = nuevo_id.find(*grupo);
+      if (it != nuevo_id.end()) grupo = it->second;
+    }
+    std::optional<std::string> etiqueta;
+    if (k.etiqueta) {
+      std::string t = recortar_blancos(*k.etiqueta);
+      if (!t.empty()) etiqueta = std::move(t);
+    }
+    db->run(R"(INSERT INTO producto_componentes
+               (producto_padre_id, producto_hijo_id, cantidad, grupo_id, orden, precio_extra, etiqueta)
+               VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))",
+            padre, k.producto_hijo_id, k.cantidad, grupo, k.orden, k.precio_extra > 0 ? k.precio_extra : 0.0, etiqueta);
+  }
+  tx.commit();
+  return {};
+}
 
 Result<std::optional<double>> calcular_stock_combo(Conn& c, int64_t producto_id) {
   try {

@@ -19,6 +19,20 @@ std::optional<double> precio_para_cliente(Conn& c, int64_t producto_id, std::opt
   return st.num(0);
 }
 
+Result<void> reemplazar_precios_producto(Conn& c, int64_t producto, const std::vector<PrecioProducto>& precios) {
+  for (const auto& p : precios)
+    if (auto e = importe_invalido("El precio de la lista", p.precio)) return fail(*e);
+  Conn* db = &c;
+  // The product's prices are replaced as a whole or not at all.
+  Transaction tx(*db);
+  db->run("DELETE FROM precios_producto WHERE producto_id = ?1", producto);
+  for (const auto& p : precios)
+    db->run("INSERT INTO precios_producto (lista_precio_id, producto_id, precio) VALUES (?1, ?2, ?3)",
+            p.lista_precio_id, producto, p.precio);
+  tx.commit();
+  return {};
+}
+
 namespace {
 
 struct CrearListaPrecioArgs {
@@ -90,18 +104,8 @@ struct GuardarPreciosProductoArgs {
 };
 
 Result<std::nullptr_t> guardar_precios_producto(Context& ctx, GuardarPreciosProductoArgs args) {
-  auto& producto = args.producto_id;
-  auto& precios = args.precios;
-  for (const auto& p : precios)
-    if (auto e = importe_invalido("El precio de la lista", p.precio)) return fail(*e);
   auto db = ctx.db->lock();
-  // The product's prices are replaced as a whole or not at all.
-  Transaction tx(*db);
-  db->run("DELETE FROM precios_producto WHERE producto_id = ?1", producto);
-  for (const auto& p : precios)
-    db->run("INSERT INTO precios_producto (lista_precio_id, producto_id, precio) VALUES (?1, ?2, ?3)",
-            p.lista_precio_id, producto, p.precio);
-  tx.commit();
+  if (auto r = reemplazar_precios_producto(*db, args.producto_id, args.precios); !r) return fail(r.error());
   return nullptr;
 }
 

@@ -93,42 +93,10 @@ struct CrearProductoArgs {
 };
 
 Result<json> crear_producto(Context& ctx, CrearProductoArgs args) {
-  auto& p = args.producto;
-  if (auto e = importes_de_producto(p, true)) return fail(*e);
   auto db = ctx.db->lock();
-  // The claim of the barcode, the row and its opening movement stand or fall together.
-  Transaction tx(*db);
-
-  std::string codigo;
-  if (p.codigo && !recortar_blancos(*p.codigo).empty())
-    codigo = recortar_blancos(*p.codigo);
-  else
-    codigo = siguiente_codigo_producto(*db);
-
-  auto barras = reclamar_codigo_barras(*db, p.codigo_barras, std::nullopt);
-  if (!barras) return fail(barras.error());
-  std::string tipo = tipo_normalizado(p.tipo_producto);
-  std::string destino = destino_normalizado(p.destino_preparacion);
-
-  auto st = db->prepare(R"(INSERT INTO productos (codigo, codigo_barras, nombre, descripcion, categoria_id,
-      precio_costo, precio_venta, precio_minimo, iva_porcentaje, incluye_iva, stock_actual, stock_minimo,
-      unidad_medida, es_servicio, activo, imagen, requiere_serie, requiere_caducidad, no_controla_stock,
-      tipo_producto, destino_preparacion)
-      VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21))");
-  st.bind_all(codigo, *barras, p.nombre, p.descripcion, p.categoria_id, p.precio_costo, p.precio_venta, p.precio_minimo,
-              p.iva_porcentaje, p.incluye_iva, p.stock_actual, p.stock_minimo, p.unidad_medida, p.es_servicio, p.activo,
-              p.imagen, p.requiere_serie, p.requiere_caducidad, p.no_controla_stock, tipo, destino);
-  st.run();
-  int64_t id = db->last_insert_id();
-
-  if (!p.no_controla_stock && !p.es_servicio && tipo == "SIMPLE" && p.stock_actual > 0) {
-    db->run(R"(INSERT INTO movimientos_inventario
-               (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, costo_unitario, motivo, usuario)
-               VALUES (?1, 'INICIAL', ?2, 0, ?2, ?3, 'Stock inicial', NULL))",
-            id, p.stock_actual, p.precio_costo);
-  }
-  tx.commit();
-  return json(id);
+  auto id = insertar_producto(*db, args.producto);
+  if (!id) return fail(id.error());
+  return json(*id);
 }
 
 struct ActualizarProductoArgs {
@@ -137,24 +105,8 @@ struct ActualizarProductoArgs {
 };
 
 Result<std::nullptr_t> actualizar_producto(Context& ctx, ActualizarProductoArgs args) {
-  auto& p = args.producto;
   auto db = ctx.db->lock();
-  if (!p.id) return fail("ID requerido para actualizar");
-  if (auto e = importes_de_producto(p, false)) return fail(*e);
-  Transaction tx(*db);
-  auto barras = reclamar_codigo_barras(*db, p.codigo_barras, p.id);
-  if (!barras) return fail(barras.error());
-  // Stock is not touched here: it changes only through inventory, purchases and sales.
-  db->run(R"(UPDATE productos SET codigo=?1, codigo_barras=?2, nombre=?3, descripcion=?4, categoria_id=?5,
-             precio_costo=?6, precio_venta=?7, precio_minimo=?8, iva_porcentaje=?9, incluye_iva=?10,
-             stock_minimo=?11, unidad_medida=?12, es_servicio=?13, activo=?14, imagen=?15, requiere_serie=?16,
-             requiere_caducidad=?17, no_controla_stock=?18, tipo_producto=?19, destino_preparacion=?20,
-             updated_at=datetime('now','localtime') WHERE id=?21)",
-          p.codigo, *barras, p.nombre, p.descripcion, p.categoria_id, p.precio_costo, p.precio_venta, p.precio_minimo,
-          p.iva_porcentaje, p.incluye_iva, p.stock_minimo, p.unidad_medida, p.es_servicio, p.activo, p.imagen,
-          p.requiere_serie, p.requiere_caducidad, p.no_controla_stock, tipo_normalizado(p.tipo_producto),
-          destino_normalizado(p.destino_preparacion), *p.id);
-  tx.commit();
+  if (auto r = actualizar_fila_producto(*db, args.producto); !r) return fail(r.error());
   return nullptr;
 }
 
@@ -237,6 +189,65 @@ Result<void> regla_eliminar_con_stock(double stock, bool no_controla_stock, bool
   return {};
 }
 
+Result<int64_t> insertar_producto(Conn& c, const Producto& p) {
+  if (auto e = importes_de_producto(p, true)) return fail(*e);
+  Conn* db = &c;
+  // The claim of the barcode, the row and its opening movement stand or fall together.
+  Transaction tx(*db);
+
+  std::string codigo;
+  if (p.codigo && !recortar_blancos(*p.codigo).empty())
+    codigo = recortar_blancos(*p.codigo);
+  else
+    codigo = siguiente_codigo_producto(*db);
+
+  auto barras = reclamar_codigo_barras(*db, p.codigo_barras, std::nullopt);
+  if (!barras) return fail(barras.error());
+  std::string tipo = tipo_normalizado(p.tipo_producto);
+  std::string destino = destino_normalizado(p.destino_preparacion);
+
+  auto st = db->prepare(R"(INSERT INTO productos (codigo, codigo_barras, nombre, descripcion, categoria_id,
+      precio_costo, precio_venta, precio_minimo, iva_porcentaje, incluye_iva, stock_actual, stock_minimo,
+      unidad_medida, es_servicio, activo, imagen, requiere_serie, requiere_caducidad, no_controla_stock,
+      tipo_producto, destino_preparacion)
+      VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21))");
+  st.bind_all(codigo, *barras, p.nombre, p.descripcion, p.categoria_id, p.precio_costo, p.precio_venta, p.precio_minimo,
+              p.iva_porcentaje, p.incluye_iva, p.stock_actual, p.stock_minimo, p.unidad_medida, p.es_servicio, p.activo,
+              p.imagen, p.requiere_serie, p.requiere_caducidad, p.no_controla_stock, tipo, destino);
+  st.run();
+  int64_t id = db->last_insert_id();
+
+  if (!p.no_controla_stock && !p.es_servicio && tipo == "SIMPLE" && p.stock_actual > 0) {
+    db->run(R"(INSERT INTO movimientos_inventario
+               (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, costo_unitario, motivo, usuario)
+               VALUES (?1, 'INICIAL', ?2, 0, ?2, ?3, 'Stock inicial', NULL))",
+            id, p.stock_actual, p.precio_costo);
+  }
+  tx.commit();
+  return id;
+}
+
+Result<void> actualizar_fila_producto(Conn& c, const Producto& p) {
+  Conn* db = &c;
+  if (!p.id) return fail("ID requerido para actualizar");
+  if (auto e = importes_de_producto(p, false)) return fail(*e);
+  Transaction tx(*db);
+  auto barras = reclamar_codigo_barras(*db, p.codigo_barras, p.id);
+  if (!barras) return fail(barras.error());
+  // Stock is not touched here: it changes only through inventory, purchases and sales.
+  db->run(R"(UPDATE productos SET codigo=?1, codigo_barras=?2, nombre=?3, descripcion=?4, categoria_id=?5,
+             precio_costo=?6, precio_venta=?7, precio_minimo=?8, iva_porcentaje=?9, incluye_iva=?10,
+             stock_minimo=?11, unidad_medida=?12, es_servicio=?13, activo=?14, imagen=?15, requiere_serie=?16,
+             requiere_caducidad=?17, no_controla_stock=?18, tipo_producto=?19, destino_preparacion=?20,
+             updated_at=datetime('now','localtime') WHERE id=?21)",
+          p.codigo, *barras, p.nombre, p.descripcion, p.categoria_id, p.precio_costo, p.precio_venta, p.precio_minimo,
+          p.iva_porcentaje, p.incluye_iva, p.stock_minimo, p.unidad_medida, p.es_servicio, p.activo, p.imagen,
+          p.requiere_serie, p.requiere_caducidad, p.no_controla_stock, tipo_normalizado(p.tipo_producto),
+          destino_normalizado(p.destino_preparacion), *p.id);
+  tx.commit();
+  return {};
+}
+
 Result<void> eliminar_o_desactivar_producto(Conn& c, int64_t producto_id) {
   try {
     c.run("DELETE FROM productos WHERE id = ?1", producto_id);
@@ -267,6 +278,7 @@ void register_productos(CommandRegistry& reg) {
   detalle::register_series(reg);
   detalle::register_lotes(reg);
   detalle::register_productos_excel(reg);
+  detalle::register_productos_guardado(reg);
 }
 
 }  // namespace pos

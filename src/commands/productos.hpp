@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/database.hpp"
 #include "app/registry.hpp"
+#include "records/catalogo.hpp"
 
 namespace pos {
 
@@ -43,6 +45,41 @@ std::optional<double> serial_excel_de_texto(std::string_view t);
 // day must exist).
 bool es_fecha_iso(std::string_view t);
 
+// Inserts a product (crear_producto): an empty code gets the next automatic
+// one, the barcode is claimed from products out of service, and a simple
+// product that controls stock and starts with stock gets its opening
+// movement. Returns the new id. Fails with "DUPLICATE_BARCODE:..." or an
+// amount's refusal; a database error (a repeated code) is thrown. One
+// transaction (a savepoint inside the caller's). Caller holds the lock.
+Result<int64_t> insertar_producto(Conn& c, const Producto& p);
+
+// Updates every field of a stored product but its stock (actualizar_producto).
+// Fails with "ID requerido para actualizar", "DUPLICATE_BARCODE:..." or an
+// amount's refusal. One transaction (a savepoint). Caller holds the lock.
+Result<void> actualizar_fila_producto(Conn& c, const Producto& p);
+
+// Replaces a product's sale units, with their prices per list, by `unidades`
+// (objects of nombre, abreviatura, factor, precio, es_base, tipo_unidad_id,
+// precios_lista); rows without a name are skipped. Fails with "Factor invalido
+// para <nombre>" or an amount's refusal. One transaction. Caller holds the lock.
+Result<void> reemplazar_unidades_producto(Conn& c, int64_t producto, const std::vector<json>& unidades);
+
+// Stores a product's purchase presentations: those not sent are deleted,
+// those with an id updated, the others inserted. Fails before writing with
+// "Presentacion #<n>: el nombre es obligatorio" or "Presentacion '<nombre>':
+// el factor debe ser mayor a 0". One transaction. Caller holds the lock.
+Result<void> reemplazar_presentaciones_producto(Conn& c, int64_t producto,
+                                                const std::vector<ProductoPresentacion>& lista);
+
+// Inserts an expiry batch (registrar_lote_caducidad) and returns its id.
+// Without a purchase the quantity must fit in the stock not yet in batches.
+// Fails with the command's texts. Caller holds the lock.
+Result<int64_t> insertar_lote_caducidad(Conn& c, int64_t producto, const std::optional<std::string>& lote,
+                                        const std::string& fecha, double cantidad,
+                                        const std::optional<int64_t>& compra,
+                                        const std::optional<std::string>& observacion,
+                                        const std::optional<std::string>& elaboracion);
+
 namespace detalle {
 // Registration of the split files of the area.
 void register_productos_busqueda(CommandRegistry& reg);
@@ -52,6 +89,7 @@ void register_imagenes(CommandRegistry& reg);
 void register_series(CommandRegistry& reg);
 void register_lotes(CommandRegistry& reg);
 void register_productos_excel(CommandRegistry& reg);
+void register_productos_guardado(CommandRegistry& reg);
 }  // namespace detalle
 
 }  // namespace pos

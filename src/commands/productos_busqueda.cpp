@@ -332,6 +332,49 @@ Result<std::vector<ProductoResumen>> listar_productos(Context& ctx, ListarProduc
   return out;
 }
 
+// Every product in service for the catalogue screen, by name. The screen
+// filters and sorts on its side, so a large catalogue is sent whole, one array
+// per field ({"id": [...], "nombre": [...], ...}, the i-th product at index i
+// of each): arrays of plain values cost far less to build and to parse than
+// as many objects as there are products.
+Result<json> listar_productos_catalogo(Context& ctx, SinArgs) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT p.id, p.codigo, p.codigo_barras, p.nombre, p.descripcion, p.precio_venta,
+      p.precio_costo, COALESCE(p.precio_minimo, 0), p.iva_porcentaje, p.incluye_iva, p.stock_actual, p.stock_minimo,
+      c.nombre, p.unidad_medida, CASE WHEN p.imagen IS NOT NULL AND p.imagen != '' THEN 1 ELSE 0 END,
+      COALESCE(p.tipo_producto, 'SIMPLE'), COALESCE(p.es_servicio, 0), COALESCE(p.no_controla_stock, 0)
+      FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id
+      WHERE p.activo = 1 ORDER BY p.nombre)");
+  enum Tipo { Entero, Texto, TextoNulo, Numero, Logico };
+  struct Columna {
+    const char* nombre;
+    Tipo tipo;
+  };
+  static constexpr Columna kColumnas[] = {
+      {"id", Entero},          {"codigo", TextoNulo},       {"codigo_barras", TextoNulo}, {"nombre", Texto},
+      {"descripcion", TextoNulo}, {"precio_venta", Numero}, {"precio_costo", Numero},      {"precio_minimo", Numero},
+      {"iva_porcentaje", Numero}, {"incluye_iva", Logico},  {"stock_actual", Numero},      {"stock_minimo", Numero},
+      {"categoria_nombre", TextoNulo}, {"unidad_medida", TextoNulo}, {"tiene_imagen", Logico},
+      {"tipo_producto", Texto}, {"es_servicio", Logico},    {"no_controla_stock", Logico},
+  };
+  constexpr int n = static_cast<int>(std::size(kColumnas));
+  std::vector<json> cols(n, json::array());
+  while (st.step()) {
+    for (int i = 0; i < n; ++i) {
+      switch (kColumnas[i].tipo) {
+        case Entero: cols[i].push_back(st.i64(i)); break;
+        case Texto: cols[i].push_back(st.text(i)); break;
+        case TextoNulo: cols[i].push_back(st.is_null(i) ? json(nullptr) : json(st.text(i))); break;
+        case Numero: cols[i].push_back(st.num(i)); break;
+        case Logico: cols[i].push_back(st.i64(i) != 0); break;
+      }
+    }
+  }
+  json out = json::object();
+  for (int i = 0; i < n; ++i) out[kColumnas[i].nombre] = std::move(cols[i]);
+  return out;
+}
+
 Result<std::vector<ProductoTactil>> listar_productos_tactil(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   std::vector<ProductoTactil> lista;
@@ -429,6 +472,7 @@ void register_productos_busqueda(CommandRegistry& reg) {
   reg.add({"buscar_productos", Modo::Sync, 4}, buscar_productos);
   reg.add({"listar_productos", Modo::Sync, 4}, listar_productos);
   reg.add({"listar_productos_tactil", Modo::Sync, 4}, listar_productos_tactil);
+  reg.add({"listar_productos_catalogo", Modo::Sync, 4}, listar_productos_catalogo);
   reg.add({"productos_mas_vendidos", Modo::Sync, 4}, productos_mas_vendidos);
 }
 }  // namespace detalle

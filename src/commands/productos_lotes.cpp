@@ -129,14 +129,13 @@ struct RegistrarLoteCaducidadArgs {
   POS_RECORD(RegistrarLoteCaducidadArgs, POS_ALL, POS_REQ(producto_id), POS_OPT(lote), POS_REQ(fecha_caducidad), POS_REQ(cantidad), POS_OPT(compra_id), POS_OPT(observacion), POS_OPT(fecha_elaboracion))
 };
 
-Result<int64_t> registrar_lote_caducidad(Context& ctx, RegistrarLoteCaducidadArgs args) {
-  auto& producto = args.producto_id;
-  auto& lote = args.lote;
-  auto& fecha = args.fecha_caducidad;
-  auto& cantidad = args.cantidad;
-  auto& compra = args.compra_id;
-  auto& observacion = args.observacion;
-  auto& elaboracion = args.fecha_elaboracion;
+}  // namespace
+
+Result<int64_t> insertar_lote_caducidad(Conn& c, int64_t producto, const std::optional<std::string>& lote,
+                                        const std::string& fecha, double cantidad,
+                                        const std::optional<int64_t>& compra,
+                                        const std::optional<std::string>& observacion,
+                                        const std::optional<std::string>& elaboracion) {
 
   if (!(cantidad > 0)) return fail("La cantidad debe ser mayor a 0");
   if (auto e = importe_invalido("La cantidad del lote", cantidad)) return fail(*e);
@@ -148,7 +147,7 @@ Result<int64_t> registrar_lote_caducidad(Context& ctx, RegistrarLoteCaducidadArg
     if (!e.empty() && !es_fecha_iso(e))
       return fail("Fecha de elaboracion invalida: '" + e + "'. Formato esperado: YYYY-MM-DD");
   }
-  auto db = ctx.db->lock();
+  Conn* db = &c;
   if (!compra) {
     // Without a purchase a batch can only split stock already on hand.
     double stock = 0;
@@ -181,6 +180,16 @@ Result<int64_t> registrar_lote_caducidad(Context& ctx, RegistrarLoteCaducidadArg
              VALUES (?1, ?2, ?3, ?4, ?4, ?5, ?6, ?7))",
           producto, lote, fecha, cantidad, compra, observacion, elaboracion);
   return db->last_insert_id();
+}
+
+namespace {
+
+Result<int64_t> registrar_lote_caducidad(Context& ctx, RegistrarLoteCaducidadArgs args) {
+  auto db = ctx.db->lock();
+  auto id = insertar_lote_caducidad(*db, args.producto_id, args.lote, args.fecha_caducidad, args.cantidad,
+                                    args.compra_id, args.observacion, args.fecha_elaboracion);
+  if (!id) return fail(id.error());
+  return *id;
 }
 
 Result<json> reparar_fechas_caducidad(Context& ctx, SinArgs) {

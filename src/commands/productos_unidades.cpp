@@ -163,10 +163,10 @@ struct GuardarUnidadesProductoArgs {
   POS_RECORD(GuardarUnidadesProductoArgs, POS_ALL, POS_REQ(producto_id), POS_REQ(unidades))
 };
 
-Result<json> guardar_unidades_producto(Context& ctx, GuardarUnidadesProductoArgs args) {
-  auto& producto = args.producto_id;
-  auto& unidades = args.unidades;
-  auto db = ctx.db->lock();
+}  // namespace
+
+Result<void> reemplazar_unidades_producto(Conn& c, int64_t producto, const std::vector<json>& unidades) {
+  Conn* db = &c;
   // The list is replaced as a whole: a bad factor or a database error leaves the former units.
   Transaction tx(*db);
   db->run("DELETE FROM unidades_producto WHERE producto_id = ?1", producto);
@@ -220,6 +220,14 @@ Result<json> guardar_unidades_producto(Context& ctx, GuardarUnidadesProductoArgs
     }
   }
   tx.commit();
+  return {};
+}
+
+namespace {
+
+Result<json> guardar_unidades_producto(Context& ctx, GuardarUnidadesProductoArgs args) {
+  auto db = ctx.db->lock();
+  if (auto r = reemplazar_unidades_producto(*db, args.producto_id, args.unidades); !r) return fail(r.error());
   return json(nullptr);
 }
 
@@ -262,10 +270,11 @@ struct GuardarPresentacionesProductoArgs {
   POS_RECORD(GuardarPresentacionesProductoArgs, POS_ALL, POS_REQ(producto_id), POS_REQ(presentaciones))
 };
 
-Result<std::vector<ProductoPresentacion>> guardar_presentaciones_producto(Context& ctx, GuardarPresentacionesProductoArgs args) {
-  auto& producto = args.producto_id;
-  auto& lista = args.presentaciones;
-  auto db = ctx.db->lock();
+}  // namespace
+
+Result<void> reemplazar_presentaciones_producto(Conn& c, int64_t producto,
+                                                const std::vector<ProductoPresentacion>& lista) {
+  Conn* db = &c;
   int posicion = 0;
   for (const auto& p : lista) {
     ++posicion;
@@ -302,7 +311,16 @@ Result<std::vector<ProductoPresentacion>> guardar_presentaciones_producto(Contex
     }
   }
   tx.commit();
-  return presentaciones_de(*db, producto);
+  return {};
+}
+
+namespace {
+
+Result<std::vector<ProductoPresentacion>> guardar_presentaciones_producto(Context& ctx, GuardarPresentacionesProductoArgs args) {
+  auto db = ctx.db->lock();
+  if (auto r = reemplazar_presentaciones_producto(*db, args.producto_id, args.presentaciones); !r)
+    return fail(r.error());
+  return presentaciones_de(*db, args.producto_id);
 }
 
 Result<std::vector<PresentacionUnica>> listar_presentaciones_unicas(Context& ctx, SinArgs) {

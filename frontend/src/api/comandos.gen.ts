@@ -435,6 +435,11 @@ export interface EstadoSri {
   ultimo_secuencial_nc?: number | null;
 }
 
+export interface EstructuraCombo {
+  grupos: ComboGrupo[];
+  componentes: ComboComponente[];
+}
+
 export interface EventoCaja {
   id: number;
   evento: string;
@@ -493,6 +498,15 @@ export interface GuardarPreciosProductoArgs {
 export interface GuardarPresentacionesProductoArgs {
   productoId: number;
   presentaciones: ProductoPresentacion[];
+}
+
+export interface GuardarProductoCompletoArgs {
+  producto: Producto;
+  precios?: PrecioProducto[] | null;
+  unidades?: unknown[] | null;
+  presentaciones?: ProductoPresentacion[] | null;
+  lotes?: LotePendiente[] | null;
+  combo?: EstructuraCombo | null;
 }
 
 export interface GuardarUnidadesProductoArgs {
@@ -715,6 +729,13 @@ export interface ListarVentasDiaArgs {
   fecha: string;
 }
 
+export interface LotePendiente {
+  lote?: string | null;
+  fecha_elaboracion?: string | null;
+  fecha_caducidad: string;
+  cantidad: number;
+}
+
 export interface MarcarSerieVendidaArgs {
   serieId: number;
   ventaId: number;
@@ -866,6 +887,11 @@ export interface Producto {
   no_controla_stock?: boolean;
   tipo_producto?: string;
   destino_preparacion?: string;
+}
+
+export interface ProductoGuardado {
+  id: number;
+  avisos: string[];
 }
 
 export interface ProductoPresentacion {
@@ -1275,6 +1301,7 @@ export interface Comandos {
   guardar_imagen_producto_b64: { args: GuardarImagenProductoB64Args; result: unknown };
   guardar_precios_producto: { args: GuardarPreciosProductoArgs; result: null };
   guardar_presentaciones_producto: { args: GuardarPresentacionesProductoArgs; result: ProductoPresentacion[] };
+  guardar_producto_completo: { args: GuardarProductoCompletoArgs; result: ProductoGuardado };
   guardar_unidades_producto: { args: GuardarUnidadesProductoArgs; result: unknown };
   guardar_vehiculo: { args: GuardarVehiculoArgs; result: unknown };
   guia_cambiar_despacho: { args: GuiaCambiarDespachoArgs; result: unknown };
@@ -1316,6 +1343,7 @@ export interface Comandos {
   listar_presentaciones_producto: { args: ListarPresentacionesProductoArgs; result: ProductoPresentacion[] };
   listar_presentaciones_unicas: { args: SinArgs; result: PresentacionUnica[] };
   listar_productos: { args: ListarProductosArgs; result: ProductoResumen[] };
+  listar_productos_catalogo: { args: SinArgs; result: unknown };
   listar_productos_tactil: { args: SinArgs; result: ProductoTactil[] };
   listar_puntos_emision: { args: ListarPuntosEmisionArgs; result: PuntoEmision[] };
   listar_retiros_caja: { args: ListarRetirosCajaArgs; result: MovimientoCaja[] };

@@ -87,7 +87,7 @@ export const PANTALLAS: readonly Pantalla[] = [
     menu: { grupo: 'ventas', icono: ShoppingCart },
     componente: lazy(() => import('../screens/PuntoDeVenta/PuntoDeVentaPage')),
   },
-  { path: '/caja', acceso: 'todos', titulo: 'Caja', icono: '💵', tecla: 'F5' },
+  { path: '/caja', acceso: 'todos', titulo: 'Caja', icono: '💵', tecla: 'F5', componente: lazy(() => import('../screens/Caja/CajaPage')) },
   { path: '/ventas', acceso: 'todos', titulo: 'Ventas', icono: '🧾', tecla: 'F4', menu: { grupo: 'ventas', icono: Receipt } },
   { path: '/cuentas', acceso: 'todos', titulo: 'Cobrar', icono: '💰', tecla: 'F8', menu: { grupo: 'ventas', icono: HandCoins } },
   {
@@ -105,6 +105,7 @@ export const PANTALLAS: readonly Pantalla[] = [
     tecla: 'F2',
     teclaSalvoCajero: true,
     menu: { grupo: 'gestion', icono: Package },
+    componente: lazy(() => import('../screens/Productos/Productos')),
   },
   {
     path: '/clientes',
@@ -114,6 +115,7 @@ export const PANTALLAS: readonly Pantalla[] = [
     tecla: 'F3',
     teclaSalvoCajero: true,
     menu: { grupo: 'gestion', icono: Users },
+    componente: lazy(() => import('../screens/Clientes/Clientes')),
   },
   {
     path: '/inventario',
@@ -128,6 +130,7 @@ export const PANTALLAS: readonly Pantalla[] = [
     titulo: 'Series',
     icono: '🔢',
     menu: { grupo: 'gestion', icono: Hash, modulo: 'modulo_series_activo' },
+    componente: lazy(() => import('../screens/Series/SeriesPage')),
   },
   {
     path: '/caducidad',
@@ -135,6 +138,7 @@ export const PANTALLAS: readonly Pantalla[] = [
     titulo: 'Caducidad',
     icono: '📅',
     menu: { grupo: 'gestion', icono: CalendarClock, modulo: 'modulo_caducidad' },
+    componente: lazy(() => import('../screens/Caducidad/CaducidadPage')),
   },
   {
     path: '/compras',

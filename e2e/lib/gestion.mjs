@@ -1,0 +1,104 @@
+// Helpers of the back-office browser tests: signing in, going to a screen,
+// reading notices, and small files the tests upload.
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { entrarConPin, ipc } from './app.mjs';
+
+// A 2×2 PNG picture.
+export const PNG_2X2 = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEElEQVR4nGP4z8AARAwQCgAf7gP9i18U1AAAAABJRU5ErkJggg==',
+  'base64',
+);
+
+export function carpetaTemporal(prefijo = 'pos-e2e-archivos-') {
+  return mkdtempSync(join(tmpdir(), prefijo));
+}
+
+export function escribirArchivo(dir, nombre, contenido) {
+  const ruta = join(dir, nombre);
+  writeFileSync(ruta, contenido);
+  return ruta;
+}
+
+// Debian's Python, the one its python3-openpyxl package serves (another
+// python3 may come first on the PATH).
+const PYTHON = existsSync('/usr/bin/python3') ? '/usr/bin/python3' : 'python3';
+
+// Runs a short Python program (openpyxl) and answers its standard output.
+export function python(programa, args = []) {
+  return execFileSync(PYTHON, ['-c', programa, ...args], { encoding: 'utf8' });
+}
+
+// Writes an XLSX file with one sheet of `filas` (the first row holds the headers).
+export function escribirXlsx(ruta, hoja, filas) {
+  python(
+    `import json, sys
+from openpyxl import Workbook
+wb = Workbook(); ws = wb.active; ws.title = sys.argv[2]
+for f in json.loads(sys.argv[3]): ws.append(f)
+wb.save(sys.argv[1])`,
+    [ruta, hoja, JSON.stringify(filas)],
+  );
+}
+
+// The rows of the first sheet of an XLSX file, as openpyxl reads them.
+export function leerXlsx(ruta) {
+  return JSON.parse(
+    python(
+      `import json, sys
+from openpyxl import load_workbook
+ws = load_workbook(sys.argv[1]).worksheets[0]
+print(json.dumps([[c for c in r] for r in ws.iter_rows(values_only=True)], default=str))`,
+      [ruta],
+    ),
+  );
+}
+
+export async function entrar(page, app, pin = '8526') {
+  await page.goto(app.url);
+  await page.getByText('Ingrese su PIN para iniciar sesion').waitFor();
+  await entrarConPin(page, pin);
+  await page.getByTestId('frame').waitFor();
+}
+
+export async function irA(page, app, ruta) {
+  await page.goto(`${app.base}${ruta}`);
+  await page.locator(`.tab-panel[data-panel="${ruta}"]:not([hidden]), .tab-panel:not([data-panel])`).first().waitFor();
+}
+
+// The panel of the screen on view.
+export function panel(page, ruta) {
+  return page.locator(`[data-panel="${ruta}"]`);
+}
+
+// Waits for a notice holding `texto` and answers it.
+export async function aviso(page, texto) {
+  const t = page.getByTestId('toast').filter({ hasText: texto }).first();
+  await t.waitFor({ timeout: 10_000 });
+  return t;
+}
+
+// Types into a money field and leaves it, as a person does.
+export async function llenarDecimal(campo, valor) {
+  await campo.click();
+  await campo.fill(String(valor));
+  await campo.press('Tab');
+}
+
+// Waits until a field holds `valor` (fields filled by a reply that comes later).
+export async function esperarValor(campo, valor, ms = 10_000) {
+  const fin = Date.now() + ms;
+  let v;
+  while ((v = await campo.inputValue()) !== valor) {
+    if (Date.now() > fin) throw new Error(`el campo vale "${v}", se esperaba "${valor}"`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+// The product catalogue as rows (the back end sends one array per field).
+export async function catalogo(app) {
+  const c = await ipc(app, 'listar_productos_catalogo');
+  return (c.id ?? []).map((_, i) => Object.fromEntries(Object.keys(c).map((k) => [k, c[k][i]])));
+}

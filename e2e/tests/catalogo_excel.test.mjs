@@ -1,0 +1,72 @@
+// Importing products from a spreadsheet and exporting them back.
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { abrirNavegador, captura, iniciarApp, ipc } from '../lib/app.mjs';
+import { aviso, carpetaTemporal, catalogo, entrar, escribirXlsx, irA, leerXlsx, panel } from '../lib/gestion.mjs';
+
+describe('productos en hojas de cálculo', () => {
+  let app;
+  let nav;
+  const dir = carpetaTemporal();
+  const P = () => panel(nav.page, '/productos');
+
+  before(async () => {
+    app = await iniciarApp();
+    nav = await abrirNavegador();
+    await entrar(nav.page, app);
+    await irA(nav.page, app, '/productos');
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await app?.detener();
+  });
+
+  it('importa productos desde un XLSX y los muestra en la lista', async () => {
+    const { page } = nav;
+    const archivo = join(dir, 'productos.xlsx');
+    escribirXlsx(archivo, 'Productos', [
+      ['codigo', 'codigo_barras', 'nombre', 'categoria', 'precio_costo', 'precio_venta', 'iva_porcentaje', 'stock_actual'],
+      ['IMP-1', '990001', 'Arroz Flor 2kg', 'Granos', 1.2, 2.1, 0, 40],
+      ['IMP-2', '990002', 'Azúcar Valdez 1kg', 'Granos', 0.8, 1.15, 0, 25],
+      ['IMP-3', null, 'Aceite Girasol 1L', 'Aceites', 2.5, 3.4, 15, 12],
+    ]);
+    await P().getByTestId('importar-productos').setInputFiles(archivo);
+    await aviso(page, 'Importación: 3 creados, 0 actualizados, 0 errores');
+    await P().getByPlaceholder('Filtrar productos...').fill('imp-');
+    await P().getByRole('row').filter({ hasText: 'Aceite Girasol 1L' }).waitFor();
+    assert.match(await P().getByTestId('cuenta-productos').textContent(), /^3 de 3 producto\(s\)$/);
+    await P().getByLabel('Categoría').selectOption({ label: 'Granos' });
+    assert.match(await P().getByTestId('cuenta-productos').textContent(), /^2 de 3/);
+    await P().getByLabel('Categoría').selectOption({ label: 'Todas las categorías' });
+    await P().getByPlaceholder('Filtrar productos...').fill('');
+    await P().getByRole('button', { name: 'Vista Normal' }).click();
+    await P().getByRole('button', { name: 'Expandir todas' }).click();
+    await P().getByText('Total: $112.75 · Stock: 65').waitFor();
+    await captura(page, 'productos-agrupados');
+    await P().getByRole('button', { name: 'Vista Agrupada' }).click();
+  });
+
+  it('exporta el catálogo a un XLSX que openpyxl lee con sus filas', async () => {
+    const { page } = nav;
+    const [descarga] = await Promise.all([page.waitForEvent('download'), P().getByRole('button', { name: 'Exportar Excel' }).click()]);
+    assert.match(descarga.suggestedFilename(), /^productos_\d{4}-\d{2}-\d{2}\.xlsx$/);
+    const ruta = join(dir, 'exportado.xlsx');
+    await descarga.saveAs(ruta);
+    await aviso(page, 'Productos exportados');
+    const filas = leerXlsx(ruta);
+    const cab = filas[0];
+    const col = (n) => cab.indexOf(n);
+    assert.ok(col('codigo') >= 0 && col('nombre') >= 0 && col('precio_venta') >= 0, `cabeceras: ${cab}`);
+    const porCodigo = new Map(filas.slice(1).map((f) => [f[col('codigo')], f]));
+    assert.equal(porCodigo.get('IMP-1')[col('nombre')], 'Arroz Flor 2kg');
+    assert.equal(Number(porCodigo.get('IMP-2')[col('precio_venta')]), 1.15);
+    assert.equal(porCodigo.get('IMP-3')[col('categoria')], 'Aceites');
+    assert.equal(filas.length - 1, (await catalogo(app)).length);
+
+    const [plantilla] = await Promise.all([page.waitForEvent('download'), P().getByRole('button', { name: 'Plantilla Excel' }).click()]);
+    assert.equal(plantilla.suggestedFilename(), 'plantilla_productos.xlsx');
+    await aviso(page, 'Plantilla descargada');
+    assert.deepEqual(nav.errores, []);
+  });
+});

@@ -1,0 +1,36 @@
+// Customers, their categories, delivery addresses and spreadsheets.
+import { smartInvoke } from '../bridge';
+import type { CategoriaCliente, Cliente } from './comandos.gen';
+
+export type { CategoriaCliente, Cliente };
+
+export interface DireccionCliente {
+  id: number;
+  direccion: string;
+  etiqueta?: string | null;
+  contacto_nombre?: string | null;
+  contacto_telefono?: string | null;
+  referencia?: string | null;
+}
+
+export const listarClientes = async () => ((await smartInvoke('listar_clientes')) ?? []) as Cliente[];
+export const crearCliente = (cliente: Cliente) => smartInvoke('crear_cliente', { cliente });
+export const actualizarCliente = (cliente: Cliente) => smartInvoke('actualizar_cliente', { cliente });
+export const consultarIdentificacion = async (identificacion: string) =>
+  (await smartInvoke('consultar_identificacion', { identificacion })) as Cliente;
+
+export const listarCategoriasClientes = async () => ((await smartInvoke('listar_categorias_clientes')) ?? []) as CategoriaCliente[];
+export const crearCategoriaCliente = (categoria: CategoriaCliente) => smartInvoke('crear_categoria_cliente', { categoria });
+export const actualizarCategoriaCliente = (categoria: CategoriaCliente) => smartInvoke('actualizar_categoria_cliente', { categoria });
+export const eliminarCategoriaCliente = (id: number) => smartInvoke('eliminar_categoria_cliente', { id });
+
+export const listarDireccionesCliente = async (clienteId: number) =>
+  ((await smartInvoke('listar_direcciones_cliente', { clienteId })) ?? []) as DireccionCliente[];
+export const guardarDireccionCliente = (clienteId: number, direccion: string, etiqueta: string | null) =>
+  smartInvoke('guardar_direccion_cliente', { clienteId, direccion, etiqueta });
+export const eliminarDireccionCliente = (id: number) => smartInvoke('eliminar_direccion_cliente', { id });
+
+export const exportarPlantillaClientes = async () => (await smartInvoke('exportar_plantilla_clientes')) as number[];
+export const exportarClientesExcel = async () => (await smartInvoke('exportar_clientes_excel')) as number[];
+export const importarClientesExcel = async (archivoBytes: number[]) =>
+  (await smartInvoke('importar_clientes_excel', { archivoBytes })) as { creados: number; actualizados: number; errores: number; mensajes?: string[] };

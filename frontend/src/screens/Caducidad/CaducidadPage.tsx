@@ -1,0 +1,262 @@
+// Expiry batches: the batches in alert, all batches with filters, quantity
+// corrections, deletion, the repair of dates stored as spreadsheet day
+// numbers, and a CSV of the rows shown.
+import { useCallback, useEffect, useState } from 'react';
+import {
+  ajustarCantidadLote,
+  alertasCaducidad,
+  eliminarLoteCaducidad,
+  listarTodosLotes,
+  repararFechasCaducidad,
+  type LoteCaducidad,
+  type ResumenLotes,
+} from '../../api/productos';
+import { mensajeError } from '../../bridge';
+import { descargarArchivo } from '../../components/archivos';
+import { fechaUTC } from '../../components/formato';
+import '../../components/gestion.css';
+import { useToast } from '../../components/Toast';
+import { useDialogos } from '../../components/useDialogos';
+import { csvLotes, textoDias } from './caducidad';
+
+type Modo = 'alertas' | 'todos';
+const ESTADOS: Record<string, [string, string]> = { VENCIDO: ['Vencido', 'roja'], POR_VENCER: ['Por vencer', 'ambar'], OK: ['OK', 'verde'] };
+const ETIQUETA_FILTRO: Record<string, string> = { TODOS: 'Todos', VENCIDO: 'Vencidos', POR_VENCER: 'Por vencer', OK: 'OK' };
+
+export default function CaducidadPage() {
+  const { toastExito, toastError } = useToast();
+  const { confirmar, dialogo } = useDialogos();
+  const [modo, setModo] = useState<Modo>('alertas');
+  const [filtro, setFiltro] = useState('TODOS');
+  const [busqueda, setBusqueda] = useState('');
+  const [datos, setDatos] = useState<ResumenLotes>({ lotes: [], vencidos: 0, por_vencer: 0, ok: 0, total_unidades: 0, dias_alerta: 7 });
+  const [editando, setEditando] = useState<{ id: number; valor: string } | null>(null);
+
+  const cargar = useCallback(async () => {
+    try {
+      if (modo === 'alertas') {
+        const r = await alertasCaducidad();
+        setDatos({ ...r, ok: 0, total_unidades: 0 });
+      } else setDatos(await listarTodosLotes(filtro, busqueda.trim() || null));
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    }
+  }, [modo, filtro, busqueda, toastError]);
+  useEffect(() => void cargar(), [cargar]);
+
+  const filas: LoteCaducidad[] = modo === 'alertas' && filtro !== 'TODOS' ? datos.lotes.filter((l) => l.estado === filtro) : datos.lotes;
+  const excel = filas.some((l) => l.dias_restantes < -100000);
+
+  const cambiarModo = (m: Modo) => {
+    setModo(m);
+    setFiltro('TODOS');
+  };
+
+  const ajustar = async () => {
+    if (!editando) return;
+    const n = Number(editando.valor);
+    if (editando.valor.trim() === '' || !Number.isFinite(n) || n < 0) {
+      toastError('Cantidad inválida');
+      return;
+    }
+    try {
+      await ajustarCantidadLote(editando.id, n);
+      toastExito('Cantidad ajustada');
+      setEditando(null);
+      void cargar();
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    }
+  };
+
+  const reparar = async () => {
+    const si = await confirmar({
+      titulo: 'Reparar fechas',
+      mensaje:
+        'Esto detecta lotes cuya fecha de caducidad quedó mal guardada como número Excel (ej: "46265" en vez de "2026-06-28") y los corrige automáticamente.\n\nOperación segura e idempotente. ¿Continuar?',
+    });
+    if (!si) return;
+    try {
+      const r = await repararFechasCaducidad();
+      toastExito(r.reparados > 0 ? `Reparados ${r.reparados} de ${r.revisados} lotes ✓` : `Revisados ${r.revisados} lotes — no había nada que reparar.`);
+      void cargar();
+    } catch (e) {
+      toastError(`Error reparando fechas: ${mensajeError(e)}`);
+    }
+  };
+
+  const exportar = () => {
+    try {
+      descargarArchivo(`caducidad_${fechaUTC()}.csv`, `\ufeff${csvLotes(filas)}`, 'text/csv;charset=utf-8');
+      toastExito(`Exportados ${filas.length} lotes`);
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    }
+  };
+
+  const filtros = modo === 'todos' ? ['TODOS', 'OK', 'POR_VENCER', 'VENCIDO'] : ['TODOS', 'VENCIDO', 'POR_VENCER'];
+  const unidades = filas.reduce((s, l) => s + l.cantidad, 0);
+
+  return (
+    <div className="gs-pagina">
+      <div className="gs-cabecera">
+        <div className="gs-acciones">
+          <h1 className="gs-titulo">Control de Caducidad</h1>
+          <div className="gs-pestanas">
+            <button type="button" className={`gs-pestana${modo === 'alertas' ? ' activa' : ''}`} onClick={() => cambiarModo('alertas')}>
+              🔔 Alertas (próximos {datos.dias_alerta} días + vencidos)
+            </button>
+            <button type="button" className={`gs-pestana${modo === 'todos' ? ' activa' : ''}`} onClick={() => cambiarModo('todos')}>
+              📋 Todos los lotes
+            </button>
+          </div>
+        </div>
+        <div className="gs-acciones">
+          <button type="button" className="btn btn-secundario gs-chico" onClick={() => void cargar()}>
+            Actualizar
+          </button>
+          <button
+            type="button"
+            className={`btn gs-chico ${excel ? 'btn-peligro' : 'btn-secundario'}`}
+            title="Repara lotes con fechas guardadas como número Excel (bug de import)"
+            onClick={() => void reparar()}
+          >
+            {excel ? '🔧 Reparar fechas Excel ⚠' : '🔧 Reparar fechas'}
+          </button>
+          <button type="button" className="btn btn-secundario gs-chico" disabled={filas.length === 0} title={filas.length === 0 ? 'Sin lotes para exportar' : 'Exportar a CSV'} onClick={exportar}>
+            📥 Exportar CSV
+          </button>
+        </div>
+      </div>
+      <div className="gs-cifras">
+        <div className="gs-cifra roja">
+          <div className="etiqueta">Vencidos</div>
+          <div className="valor" data-testid="cifra-vencidos">
+            {datos.vencidos}
+          </div>
+        </div>
+        <div className="gs-cifra ambar">
+          <div className="etiqueta">Por vencer</div>
+          <div className="valor" data-testid="cifra-por-vencer">
+            {datos.por_vencer}
+          </div>
+        </div>
+        {modo === 'todos' && (
+          <div className="gs-cifra verde">
+            <div className="etiqueta">OK</div>
+            <div className="valor">{datos.ok ?? 0}</div>
+          </div>
+        )}
+        <div className="gs-cifra azul">
+          <div className="etiqueta">Lotes mostrados</div>
+          <div className="valor">{filas.length}</div>
+        </div>
+        {modo === 'todos' && (
+          <div className="gs-cifra">
+            <div className="etiqueta">Unidades en lotes</div>
+            <div className="valor">{unidades.toFixed(0)}</div>
+          </div>
+        )}
+      </div>
+      <div className="gs-barra">
+        {filtros.map((f) => (
+          <button key={f} type="button" className={`btn gs-chico ${filtro === f ? 'btn-primario' : 'btn-secundario'}`} onClick={() => setFiltro(f)}>
+            {ETIQUETA_FILTRO[f]}
+          </button>
+        ))}
+        {modo === 'todos' && <input className="gs-input gs-buscar" placeholder="Buscar producto o código..." value={busqueda} onChange={(e) => setBusqueda(e.target.value)} />}
+        {(busqueda || filtro !== 'TODOS') && (
+          <button
+            type="button"
+            className="btn btn-fantasma gs-chico"
+            onClick={() => {
+              setBusqueda('');
+              setFiltro('TODOS');
+            }}
+          >
+            Limpiar
+          </button>
+        )}
+      </div>
+      <div className="gs-marco-tabla">
+        <table className="gs-tabla">
+          <thead>
+            <tr>
+              <th>Producto</th>
+              <th>Lote</th>
+              <th className="num">Cantidad</th>
+              <th>Elaboración</th>
+              <th>Caducidad</th>
+              <th className="num">Días restantes</th>
+              <th>Estado</th>
+              <th />
+            </tr>
+          </thead>
+          <tbody>
+            {filas.length === 0 && (
+              <tr>
+                <td colSpan={8} className="gs-vacio">
+                  {modo === 'alertas' ? 'No hay lotes en alerta' : busqueda || filtro !== 'TODOS' ? 'Sin coincidencias con los filtros' : 'No hay lotes registrados'}
+                </td>
+              </tr>
+            )}
+            {filas.map((l) => {
+              const [et, color] = ESTADOS[l.estado] ?? [l.estado, ''];
+              return (
+                <tr key={l.id}>
+                  <td>
+                    <b>{l.producto_nombre}</b>
+                    <div className="gs-nota">{l.producto_codigo}</div>
+                  </td>
+                  <td>{l.lote || '-'}</td>
+                  <td className="num">
+                    {editando?.id === l.id ? (
+                      <span className="gs-acciones" style={{ justifyContent: 'flex-end' }}>
+                        <input className="gs-input" style={{ width: 80 }} type="number" autoFocus value={editando.valor} onChange={(e) => setEditando({ id: l.id, valor: e.target.value })} />
+                        <button type="button" className="btn btn-primario gs-chico" onClick={() => void ajustar()}>
+                          OK
+                        </button>
+                        <button type="button" className="btn btn-secundario gs-chico" onClick={() => setEditando(null)}>
+                          X
+                        </button>
+                      </span>
+                    ) : (
+                      <button type="button" className="btn btn-fantasma gs-chico" title="Click para ajustar" onClick={() => setEditando({ id: l.id, valor: String(l.cantidad) })}>
+                        {l.cantidad} {l.producto_unidad}
+                      </button>
+                    )}
+                  </td>
+                  <td>{l.fecha_elaboracion || '—'}</td>
+                  <td>{l.fecha_caducidad}</td>
+                  <td className={`num ${l.estado === 'VENCIDO' ? 'gs-peligro' : l.estado === 'POR_VENCER' ? 'gs-advertencia' : ''}`}>{textoDias(l.dias_restantes)}</td>
+                  <td>
+                    <span className={`gs-insignia ${color}`}>{et}</span>
+                  </td>
+                  <td className="num">
+                    <button
+                      type="button"
+                      className="btn btn-borde-peligro gs-chico"
+                      onClick={async () => {
+                        if (!(await confirmar({ titulo: 'Eliminar lote', mensaje: `¿Eliminar este lote de "${l.producto_nombre}"?`, peligro: true }))) return;
+                        try {
+                          await eliminarLoteCaducidad(l.id);
+                          toastExito('Lote eliminado');
+                          void cargar();
+                        } catch (e) {
+                          toastError(`Error: ${mensajeError(e)}`);
+                        }
+                      }}
+                    >
+                      Eliminar
+                    </button>
+                  </td>
+                </tr>
+              );
+            })}
+          </tbody>
+        </table>
+      </div>
+      {dialogo}
+    </div>
+  );
+}

@@ -1,0 +1,170 @@
+// The unit types: base units and grouped units with their default factor.
+import { useState } from 'react';
+import { actualizarTipoUnidad, crearTipoUnidad, eliminarTipoUnidad, type TipoUnidad } from '../../api/productos';
+import { mensajeError } from '../../bridge';
+import { useToast } from '../../components/Toast';
+import { useDialogos } from '../../components/useDialogos';
+
+interface Edicion {
+  id: number;
+  nombre: string;
+  abreviatura: string;
+  factor: string;
+  agrupada: boolean;
+}
+
+export default function Unidades({ tipos, onCambio }: { tipos: TipoUnidad[]; onCambio: () => void }) {
+  const { toastExito, toastError } = useToast();
+  const { confirmar, dialogo } = useDialogos();
+  const [nombre, setNombre] = useState('');
+  const [abrev, setAbrev] = useState('');
+  const [factor, setFactor] = useState('1');
+  const [agrupada, setAgrupada] = useState(false);
+  const [ed, setEd] = useState<Edicion | null>(null);
+
+  const agregar = async () => {
+    const f = Number(factor);
+    try {
+      await crearTipoUnidad(nombre.trim(), abrev.trim(), agrupada && f ? f : 1, agrupada);
+      toastExito('Unidad creada');
+      setNombre('');
+      setAbrev('');
+      setFactor('1');
+      setAgrupada(false);
+      onCambio();
+    } catch (e) {
+      toastError(mensajeError(e));
+    }
+  };
+  const guardar = async () => {
+    if (!ed) return;
+    try {
+      await actualizarTipoUnidad(ed.id, ed.nombre, ed.abreviatura, ed.agrupada ? Number(ed.factor) || 1 : 1, ed.agrupada);
+      toastExito('Actualizado');
+      setEd(null);
+      onCambio();
+    } catch (e) {
+      toastError(mensajeError(e));
+    }
+  };
+  const eliminar = async (t: TipoUnidad) => {
+    if (!(await confirmar({ titulo: 'Eliminar', mensaje: '¿Eliminar tipo de unidad?', peligro: true, textoConfirmar: 'Eliminar' }))) return;
+    try {
+      await eliminarTipoUnidad(t.id);
+      toastExito('Eliminado');
+      onCambio();
+    } catch (e) {
+      toastError(mensajeError(e));
+    }
+  };
+
+  return (
+    <div className="gs-tarjeta">
+      <h3>Tipos de Unidad ({tipos.length})</h3>
+      <p className="gs-nota" style={{ marginBottom: 14 }}>
+        Las unidades base (UND, KG, LT...) son la unidad minima de venta. Las unidades <b>agrupadas</b> (SIXPACK, JABA, CAJA...) contienen varias
+        unidades base — se usa el factor para saber cuantas unidades base descontar del stock. Al editar un producto podras asignarle las unidades que
+        vende, con su precio propio.
+      </p>
+      <div className="gs-barra" style={{ marginBottom: 14 }}>
+        <input className="gs-input" placeholder="Nombre (ej: Sixpack)" value={nombre} onChange={(e) => setNombre(e.target.value)} />
+        <input className="gs-input" style={{ width: 130 }} placeholder="Abrev. (6PK)" value={abrev} onChange={(e) => setAbrev(e.target.value)} />
+        <input
+          className="gs-input"
+          style={{ width: 110 }}
+          type="number"
+          step="0.01"
+          min="1"
+          placeholder="Factor (6)"
+          disabled={!agrupada}
+          value={factor}
+          onChange={(e) => setFactor(e.target.value)}
+        />
+        <label className="gs-marca">
+          <input
+            type="checkbox"
+            checked={agrupada}
+            onChange={(e) => {
+              setAgrupada(e.target.checked);
+              if (!e.target.checked) setFactor('1');
+            }}
+          />
+          Agrupada
+        </label>
+        <button type="button" className="btn btn-primario" disabled={!nombre.trim() || !abrev.trim()} onClick={() => void agregar()}>
+          + Agregar
+        </button>
+      </div>
+      <div className="gs-marco-tabla">
+        <table className="gs-tabla">
+          <thead>
+            <tr>
+              <th>Nombre</th>
+              <th>Abreviatura</th>
+              <th>Factor</th>
+              <th>Tipo</th>
+              <th className="num">Acciones</th>
+            </tr>
+          </thead>
+          <tbody>
+            {tipos.map((t) =>
+              ed?.id === t.id ? (
+                <tr key={t.id}>
+                  <td>
+                    <input className="gs-input" value={ed.nombre} onChange={(e) => setEd({ ...ed, nombre: e.target.value })} />
+                  </td>
+                  <td>
+                    <input className="gs-input" value={ed.abreviatura} onChange={(e) => setEd({ ...ed, abreviatura: e.target.value })} />
+                  </td>
+                  <td>
+                    <input className="gs-input" type="number" disabled={!ed.agrupada} value={ed.factor} onChange={(e) => setEd({ ...ed, factor: e.target.value })} />
+                  </td>
+                  <td>
+                    <label className="gs-marca">
+                      <input type="checkbox" checked={ed.agrupada} onChange={(e) => setEd({ ...ed, agrupada: e.target.checked, factor: e.target.checked ? ed.factor : '1' })} />
+                      Agrupada
+                    </label>
+                  </td>
+                  <td className="num">
+                    <span className="pr-acciones">
+                      <button type="button" className="btn btn-primario gs-chico" onClick={() => void guardar()}>
+                        Guardar
+                      </button>
+                      <button type="button" className="btn btn-secundario gs-chico" onClick={() => setEd(null)}>
+                        Cancelar
+                      </button>
+                    </span>
+                  </td>
+                </tr>
+              ) : (
+                <tr key={t.id} style={t.es_agrupada ? { background: 'rgba(37, 99, 235, 0.04)' } : undefined}>
+                  <td>
+                    <b>{t.nombre}</b>
+                  </td>
+                  <td>{t.abreviatura}</td>
+                  <td>{t.es_agrupada ? `×${t.factor_default}` : '—'}</td>
+                  <td>{t.es_agrupada ? <span className="gs-insignia azul">Agrupada</span> : <span className="gs-insignia">Base</span>}</td>
+                  <td className="num">
+                    <span className="pr-acciones">
+                      <button
+                        type="button"
+                        className="btn btn-secundario gs-chico"
+                        onClick={() => setEd({ id: t.id, nombre: t.nombre, abreviatura: t.abreviatura, factor: String(t.factor_default), agrupada: t.es_agrupada })}
+                      >
+                        Editar
+                      </button>
+                      <button type="button" className="btn btn-borde-peligro gs-chico" onClick={() => void eliminar(t)}>
+                        Eliminar
+                      </button>
+                    </span>
+                  </td>
+                </tr>
+              ),
+            )}
+          </tbody>
+        </table>
+      </div>
+      {dialogo}
+    </div>
+  );
+}

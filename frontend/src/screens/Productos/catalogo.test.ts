@@ -1,0 +1,97 @@
+import { describe, expect, it } from 'vitest';
+import type { ProductoCatalogo } from '../../api/productos';
+import { filtrar, htmlListaImprimible, margen, ordenar, pasaTipo, textoBusqueda, textoErrorEliminar, textoErrorGuardar, type FiltroTipo } from './catalogo';
+
+function prod(id: number, nombre: string, extra: Partial<ProductoCatalogo> = {}): ProductoCatalogo {
+  return {
+    id,
+    nombre,
+    codigo: `P${id}`,
+    codigo_barras: null,
+    descripcion: null,
+    precio_venta: 1,
+    precio_costo: 0.5,
+    precio_minimo: 0,
+    iva_porcentaje: 15,
+    incluye_iva: true,
+    stock_actual: 5,
+    stock_minimo: 0,
+    categoria_nombre: null,
+    unidad_medida: 'UND',
+    tiene_imagen: false,
+    tipo_producto: 'SIMPLE',
+    es_servicio: false,
+    no_controla_stock: false,
+    ...extra,
+  };
+}
+
+describe('lista imprimible', () => {
+  it('escribe nombres, códigos y categorías como texto, nunca como marcado', () => {
+    const html = htmlListaImprimible(
+      [prod(1, '<img src=x onerror=alert(1)>', { codigo: '"><script>x</script>', categoria_nombre: 'A&B <b>' })],
+      'TODOS',
+      '1/1/2026',
+    );
+    expect(html).not.toContain('<img');
+    expect(html).not.toContain('<script>');
+    expect(html).not.toContain('<b>');
+    expect(html).toContain('&lt;img src=x onerror=alert(1)&gt;');
+    expect(html).toContain('A&amp;B &lt;b&gt;');
+    expect(html).toContain('1 producto(s) · 1/1/2026');
+  });
+});
+
+describe('filtros por tipo', () => {
+  const servicio = prod(1, 'Instalación', { es_servicio: true, no_controla_stock: true, stock_actual: 0 });
+  const combo = prod(2, 'Kit', { tipo_producto: 'COMBO_FIJO', stock_actual: 0 });
+  const granel = prod(3, 'Arena', { no_controla_stock: true, stock_actual: -2 });
+  const agotado = prod(4, 'Leche', { stock_actual: 0 });
+  const negativo = prod(5, 'Pan', { stock_actual: -1 });
+  const bajo = prod(6, 'Azúcar', { stock_actual: 2, stock_minimo: 3 });
+  const normal = prod(7, 'Sal', { stock_actual: 10, stock_minimo: 3 });
+  const todos = [servicio, combo, granel, agotado, negativo, bajo, normal];
+  const casos: [FiltroTipo, number[]][] = [
+    ['TODOS', [1, 2, 3, 4, 5, 6, 7]],
+    ['SERVICIO', [1]],
+    ['COMBO', [2]],
+    ['SIMPLE', [3, 4, 5, 6, 7]],
+    ['SIN_STOCK', [4, 5]],
+    ['STOCK_NEGATIVO', [5]],
+    ['STOCK_BAJO', [6]],
+  ];
+  for (const [f, ids] of casos)
+    it(`${f} deja ${ids.join(',')}`, () => {
+      expect(todos.filter((p) => pasaTipo(p, f)).map((p) => p.id)).toEqual(ids);
+    });
+});
+
+describe('búsqueda y orden', () => {
+  it('busca en nombre, código, código de barras y descripción sin mayúsculas, en el orden ya dado', () => {
+    const l = ordenar(
+      [prod(1, 'Zanahoria'), prod(2, 'agua', { codigo_barras: '786' }), prod(3, 'Ñame', { descripcion: 'Tubérculo AGUA' })],
+      'nombre_asc',
+    );
+    expect(l.map((p) => p.nombre)).toEqual(['agua', 'Ñame', 'Zanahoria']);
+    const textos = l.map(textoBusqueda);
+    expect(filtrar(l, textos, { texto: '  AGUA ', categoria: null, tipo: 'TODOS' }).map((p) => p.id)).toEqual([2, 3]);
+    expect(filtrar(l, textos, { texto: '786', categoria: null, tipo: 'TODOS' }).map((p) => p.id)).toEqual([2]);
+  });
+
+  it('el margen es "-" sin costo o sin precio, y toma color por tramo', () => {
+    expect(margen({ precio_venta: 10, precio_costo: 0 }).texto).toBe('-');
+    expect(margen({ precio_venta: 10, precio_costo: 9 })).toEqual({ texto: '10.0%', clase: 'gs-advertencia' });
+    expect(margen({ precio_venta: 10, precio_costo: 12 }).clase).toBe('gs-peligro');
+    expect(margen({ precio_venta: 10, precio_costo: 5 }).clase).toBe('gs-exito');
+  });
+});
+
+describe('textos de error', () => {
+  it('traduce los rechazos de guardar y eliminar', () => {
+    expect(textoErrorGuardar('DUPLICATE_BARCODE:789:Agua: 1L, Otra')).toBe('El código de barras "789" ya está asignado a: Agua: 1L, Otra');
+    expect(textoErrorGuardar('DUPLICATE_BARCODE:789:')).toBe('El código de barras "789" ya está asignado a: otro producto');
+    expect(textoErrorGuardar('UNIQUE constraint failed: productos.codigo')).toBe('Ya existe otro producto con ese código. Use un código diferente.');
+    expect(textoErrorGuardar('boom')).toBe('Error: boom');
+    expect(textoErrorEliminar('BLOCK_DELETE_STOCK:12.5')).toContain('aún tiene 12.5 en stock');
+  });
+});

@@ -1,0 +1,199 @@
+// The catalogue list's own rules: filters by text, category and type, the
+// sorts, the margin, the grouped view and the printable page. Pure functions
+// of the loaded rows, so a list of 100,000 products filters without waiting
+// on the back end.
+import type { ProductoCatalogo } from '../../api/productos';
+
+export type FiltroTipo = 'TODOS' | 'SIMPLE' | 'SERVICIO' | 'COMBO' | 'SIN_STOCK' | 'STOCK_NEGATIVO' | 'STOCK_BAJO';
+export type Orden = 'nombre_asc' | 'nombre_desc' | 'precio_asc' | 'precio_desc' | 'stock_asc' | 'stock_desc' | 'recientes';
+
+export const FILTROS_TIPO: [FiltroTipo, string][] = [
+  ['TODOS', 'Todos los tipos'],
+  ['SIMPLE', '📦 Solo productos'],
+  ['SERVICIO', '🛎 Solo servicios'],
+  ['COMBO', '🎁 Solo combos'],
+  ['SIN_STOCK', '⛔ Sin stock (0 o negativo)'],
+  ['STOCK_NEGATIVO', '🔴 Stock negativo'],
+  ['STOCK_BAJO', '⚠ Stock bajo (bajo el mínimo)'],
+];
+
+export const ORDENES: [Orden, string][] = [
+  ['nombre_asc', 'Nombre A-Z'],
+  ['nombre_desc', 'Nombre Z-A'],
+  ['precio_asc', 'Precio menor'],
+  ['precio_desc', 'Precio mayor'],
+  ['stock_asc', 'Menor stock'],
+  ['stock_desc', 'Mayor stock'],
+  ['recientes', 'Más recientes'],
+];
+
+export const TITULOS_IMPRESION: Record<FiltroTipo, string> = {
+  TODOS: 'Todos los productos',
+  SIMPLE: 'Productos',
+  SERVICIO: 'Servicios',
+  COMBO: 'Combos',
+  SIN_STOCK: 'Productos SIN STOCK (0 o negativo)',
+  STOCK_NEGATIVO: 'Productos con STOCK NEGATIVO',
+  STOCK_BAJO: 'Productos con STOCK BAJO',
+};
+
+export function esFiltroTipo(v: string | null): v is FiltroTipo {
+  return FILTROS_TIPO.some(([k]) => k === v);
+}
+
+const tipoDe = (p: ProductoCatalogo) => p.tipo_producto || 'SIMPLE';
+const controlaStock = (p: ProductoCatalogo) => tipoDe(p) === 'SIMPLE' && !p.es_servicio && !p.no_controla_stock;
+
+export function pasaTipo(p: ProductoCatalogo, f: FiltroTipo): boolean {
+  const tipo = tipoDe(p);
+  switch (f) {
+    case 'TODOS':
+      return true;
+    case 'SERVICIO':
+      return p.es_servicio;
+    case 'COMBO':
+      return tipo === 'COMBO_FIJO' || tipo === 'COMBO_FLEXIBLE';
+    case 'SIMPLE':
+      return tipo === 'SIMPLE' && !p.es_servicio;
+    case 'SIN_STOCK':
+      return controlaStock(p) && p.stock_actual <= 0;
+    case 'STOCK_NEGATIVO':
+      return controlaStock(p) && p.stock_actual < 0;
+    case 'STOCK_BAJO': {
+      const min = p.stock_minimo || 0;
+      return controlaStock(p) && p.stock_actual > 0 && min > 0 && p.stock_actual <= min;
+    }
+  }
+}
+
+const collator = new Intl.Collator('es');
+
+// The rows sorted once per load and sort key; filtering keeps this order, so
+// typing in the search box never sorts again.
+export function ordenar(productos: readonly ProductoCatalogo[], orden: Orden): ProductoCatalogo[] {
+  const l = [...productos];
+  switch (orden) {
+    case 'nombre_asc':
+      return l.sort((a, b) => collator.compare(a.nombre, b.nombre));
+    case 'nombre_desc':
+      return l.sort((a, b) => collator.compare(b.nombre, a.nombre));
+    case 'precio_asc':
+      return l.sort((a, b) => a.precio_venta - b.precio_venta);
+    case 'precio_desc':
+      return l.sort((a, b) => b.precio_venta - a.precio_venta);
+    case 'stock_asc':
+      return l.sort((a, b) => a.stock_actual - b.stock_actual);
+    case 'stock_desc':
+      return l.sort((a, b) => b.stock_actual - a.stock_actual);
+    case 'recientes':
+      return l.sort((a, b) => b.id - a.id);
+  }
+}
+
+// The lower-cased text a search is matched against, built once per row.
+export function textoBusqueda(p: ProductoCatalogo): string {
+  return [p.nombre, p.codigo ?? '', p.codigo_barras ?? '', p.descripcion ?? ''].join('\u0001').toLowerCase();
+}
+
+export interface Criterios {
+  texto: string;
+  categoria: string | null;
+  tipo: FiltroTipo;
+}
+
+export function filtrar(ordenados: readonly ProductoCatalogo[], textos: readonly string[], c: Criterios): ProductoCatalogo[] {
+  const t = c.texto.trim().toLowerCase();
+  const out: ProductoCatalogo[] = [];
+  for (let i = 0; i < ordenados.length; i++) {
+    const p = ordenados[i];
+    if (t && !textos[i].includes(t)) continue;
+    if (c.categoria !== null && (p.categoria_nombre ?? '') !== c.categoria) continue;
+    if (c.tipo !== 'TODOS' && !pasaTipo(p, c.tipo)) continue;
+    out.push(p);
+  }
+  return out;
+}
+
+// "(price − cost) ÷ price × 100" with one decimal, or "-" without both.
+export function margen(p: { precio_venta: number; precio_costo: number }): { texto: string; clase: string } {
+  if (!p.precio_venta || !p.precio_costo) return { texto: '-', clase: '' };
+  const m = ((p.precio_venta - p.precio_costo) / p.precio_venta) * 100;
+  return { texto: `${m.toFixed(1)}%`, clase: m < 0 ? 'gs-peligro' : m < 15 ? 'gs-advertencia' : 'gs-exito' };
+}
+
+export interface Grupo {
+  nombre: string;
+  productos: ProductoCatalogo[];
+  total: number;
+  stock: number;
+}
+
+export function agrupar(productos: readonly ProductoCatalogo[]): Grupo[] {
+  const m = new Map<string, ProductoCatalogo[]>();
+  for (const p of productos) {
+    const n = p.categoria_nombre || 'Sin categoría';
+    let l = m.get(n);
+    if (!l) m.set(n, (l = []));
+    l.push(p);
+  }
+  return [...m.entries()]
+    .sort((a, b) => collator.compare(a[0], b[0]))
+    .map(([nombre, l]) => ({
+      nombre,
+      productos: l,
+      total: l.reduce((s, p) => s + p.stock_actual * p.precio_venta, 0),
+      stock: l.reduce((s, p) => s + p.stock_actual, 0),
+    }));
+}
+
+// Every text written into the printable page goes through here: a product's
+// name, code or category is data, never markup.
+export function escaparHtml(v: unknown): string {
+  return String(v ?? '')
+    .replace(/&/g, '&amp;')
+    .replace(/</g, '&lt;')
+    .replace(/>/g, '&gt;')
+    .replace(/"/g, '&quot;')
+    .replace(/'/g, '&#39;');
+}
+
+export function htmlListaImprimible(productos: readonly ProductoCatalogo[], tipo: FiltroTipo, ahora: string): string {
+  const titulo = escaparHtml(TITULOS_IMPRESION[tipo]);
+  const filas = productos
+    .map(
+      (p) =>
+        `<tr><td>${escaparHtml(p.codigo ?? '')}</td><td>${escaparHtml(p.nombre)}</td><td>${escaparHtml(p.categoria_nombre ?? '')}</td>` +
+        `<td class="n">${escaparHtml(p.stock_actual)}</td><td class="n">${escaparHtml(p.stock_minimo ?? 0)}</td></tr>`,
+    )
+    .join('');
+  return `<!DOCTYPE html><html><head><meta charset="utf-8"><title>${titulo}</title><style>
+body{font-family:Arial,sans-serif;font-size:12px;margin:16px}h1{font-size:16px;margin:0 0 4px}
+p{margin:0 0 10px;color:#555}table{border-collapse:collapse;width:100%}
+th,td{border:1px solid #ccc;padding:4px 6px;text-align:left}th{background:#eee}.n{text-align:right}
+</style></head><body><h1>${titulo}</h1><p>${productos.length} producto(s) · ${escaparHtml(ahora)}</p>
+<table><thead><tr><th>Código</th><th>Nombre</th><th>Categoría</th><th class="n">Stock</th><th class="n">Mínimo</th></tr></thead>
+<tbody>${filas}</tbody></table></body></html>`;
+}
+
+// The notice of a refused deletion.
+export function textoErrorEliminar(error: string): string {
+  const m = /BLOCK_DELETE_STOCK:([-0-9.]+)/.exec(error);
+  if (m)
+    return `No se puede eliminar: el producto aún tiene ${m[1]} en stock. Ajusta el stock a 0 primero (queda registrado en el kardex) y vuelve a intentar.`;
+  return `Error: ${error}`;
+}
+
+// The notice of a refused save.
+export function textoErrorGuardar(error: string): string {
+  const i = error.indexOf('DUPLICATE_BARCODE:');
+  if (i >= 0) {
+    const [codigo, ...resto] = error.slice(i + 'DUPLICATE_BARCODE:'.length).split(':');
+    const titular = resto.join(':') || 'otro producto';
+    return `El código de barras "${codigo}" ya está asignado a: ${titular}`;
+  }
+  if (error.includes('UNIQUE constraint failed: productos.codigo_barras'))
+    return 'Ya existe otro producto con ese código de barras (puede estar inactivo). Use un código diferente o desactive el duplicado.';
+  if (error.includes('UNIQUE constraint failed: productos.codigo')) return 'Ya existe otro producto con ese código. Use un código diferente.';
+  if (error.startsWith('Error guardando combo:')) return error;
+  return `Error: ${error}`;
+}

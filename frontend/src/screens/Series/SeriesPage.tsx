@@ -1,0 +1,136 @@
+// Serial numbers: find a serial, list a product's serials, return a sold one to stock.
+import { useState } from 'react';
+import { buscarSerie, devolverSerie, listarSeriesProducto, type Serie } from '../../api/productos';
+import { mensajeError } from '../../bridge';
+import '../../components/gestion.css';
+import { useToast } from '../../components/Toast';
+import { useDialogos } from '../../components/useDialogos';
+
+const COLOR: Record<string, string> = { DISPONIBLE: 'verde', VENDIDO: 'azul', DEVUELTO: 'ambar' };
+
+export default function SeriesPage() {
+  const { toastExito, toastError } = useToast();
+  const { confirmar, dialogo } = useDialogos();
+  const [texto, setTexto] = useState('');
+  const [filas, setFilas] = useState<Serie[]>([]);
+  const [buscando, setBuscando] = useState(false);
+  const [producto, setProducto] = useState<{ id: number; nombre: string } | null>(null);
+
+  const buscar = async () => {
+    if (!texto.trim()) return;
+    setBuscando(true);
+    try {
+      setFilas(await buscarSerie(texto));
+      setProducto(null);
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    } finally {
+      setBuscando(false);
+    }
+  };
+  const porProducto = async (id: number, nombre: string) => {
+    try {
+      const l = await listarSeriesProducto(id);
+      setFilas(l.map((s) => ({ ...s, producto_id: id, producto_nombre: nombre })));
+      setProducto({ id, nombre });
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    }
+  };
+  const devolver = async (s: Serie) => {
+    if (!(await confirmar({ titulo: 'Devolver serie', mensaje: 'Devolver esta serie a estado DISPONIBLE?' }))) return;
+    try {
+      await devolverSerie(s.id);
+      toastExito('Serie devuelta');
+      if (producto) await porProducto(producto.id, producto.nombre);
+      else if (texto.trim()) await buscar();
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    }
+  };
+
+  return (
+    <div className="gs-pagina">
+      <div className="gs-cabecera">
+        <h1 className="gs-titulo">Numeros de Serie</h1>
+      </div>
+      <div className="gs-tarjeta">
+        <div className="gs-barra">
+          <input
+            className="gs-input gs-buscar"
+            placeholder="Buscar por numero de serie..."
+            value={texto}
+            onChange={(e) => setTexto(e.target.value)}
+            onKeyDown={(e) => e.key === 'Enter' && void buscar()}
+          />
+          <button type="button" className="btn btn-primario" disabled={buscando || !texto.trim()} onClick={() => void buscar()}>
+            {buscando ? 'Buscando...' : 'Buscar'}
+          </button>
+        </div>
+        {producto && (
+          <div className="gs-aviso info gs-barra" style={{ marginTop: 12 }}>
+            Filtrando por producto: <b>{producto.nombre}</b>
+            <button
+              type="button"
+              className="btn btn-secundario gs-chico"
+              onClick={() => {
+                setProducto(null);
+                setFilas([]);
+              }}
+            >
+              Quitar filtro
+            </button>
+          </div>
+        )}
+      </div>
+      <div className="gs-marco-tabla">
+        <table className="gs-tabla">
+          <thead>
+            <tr>
+              <th>Serial</th>
+              <th>Producto</th>
+              <th>Estado</th>
+              <th>Cliente</th>
+              <th>F. Ingreso</th>
+              <th>F. Venta</th>
+              <th />
+            </tr>
+          </thead>
+          <tbody>
+            {filas.length === 0 && (
+              <tr>
+                <td colSpan={7} className="gs-vacio">
+                  {texto.trim() || producto ? 'No se encontraron resultados' : 'Busque un numero de serie para ver resultados'}
+                </td>
+              </tr>
+            )}
+            {filas.map((s) => (
+              <tr key={s.id}>
+                <td style={{ fontFamily: 'monospace', fontWeight: 700 }}>{s.serial}</td>
+                <td>
+                  <button type="button" className="btn btn-fantasma gs-chico" onClick={() => s.producto_id && void porProducto(s.producto_id, s.producto_nombre ?? '')}>
+                    {s.producto_nombre}
+                  </button>
+                </td>
+                <td>
+                  <span className={`gs-insignia ${COLOR[s.estado] ?? ''}`}>{s.estado}</span>
+                </td>
+                <td>{s.cliente_nombre || '-'}</td>
+                <td>{s.fecha_ingreso?.slice(0, 10) || '-'}</td>
+                <td>{s.fecha_venta?.slice(0, 10) || '-'}</td>
+                <td className="num">
+                  {s.estado === 'VENDIDO' && (
+                    <button type="button" className="btn btn-secundario gs-chico" onClick={() => void devolver(s)}>
+                      Devolver
+                    </button>
+                  )}
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+      {dialogo}
+    </div>
+  );
+}
