@@ -16,7 +16,7 @@ class FacturasTest : public PosTest {
  protected:
   FacturasTest() {
     sesion_admin();
-    pdf::fijar_abridor_documentos([this](const std::string& r) {
+    pdf::fijar_abridor_documentos(ctx_, [this](const std::string& r) {
       abiertos_.push_back(r);
       return true;
     });
@@ -28,7 +28,7 @@ class FacturasTest : public PosTest {
            INSERT INTO productos (id, codigo, nombre, precio_venta) VALUES
              (1, 'MART-01', 'Martillo de uña', 8.5), (2, NULL, 'Clavos de acero', 0.05);)");
   }
-  ~FacturasTest() override { pdf::fijar_abridor_documentos(nullptr); }
+  ~FacturasTest() override { pdf::fijar_abridor_documentos(ctx_, nullptr); }
 
   static std::string clave(int secuencial) {
     char s[16];

@@ -303,7 +303,7 @@ TEST_F(Guias, VehiculosChoferesYSugerencias) {
 class GuiaPdf : public Guias {
  protected:
   GuiaPdf() {
-    pdf::fijar_abridor_documentos([this](const std::string& r) {
+    pdf::fijar_abridor_documentos(ctx_, [this](const std::string& r) {
       abiertos_.push_back(r);
       return true;
     });
@@ -311,7 +311,7 @@ class GuiaPdf : public Guias {
            ('ruc', '1790012345001'), ('direccion', 'Av. Amazonas'), ('telefono', '022345678'))");
     sql("UPDATE clientes SET direccion = 'Calle 5', telefono = '0999' WHERE id = " + std::to_string(cliente_));
   }
-  ~GuiaPdf() override { pdf::fijar_abridor_documentos(nullptr); }
+  ~GuiaPdf() override { pdf::fijar_abridor_documentos(ctx_, nullptr); }
 
   std::string imprimir(int64_t id) {
     auto ruta = ok("imprimir_guia_remision_pdf", json{{"ventaId", id}});

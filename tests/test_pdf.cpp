@@ -308,14 +308,24 @@ TEST(PdfMotor, GuardaConNombreUnicoYAbreSinShell) {
   EXPECT_FALSE(pdf::guardar_pdf_temporal(dir.ruta() / "no-existe", "X", datos));
   EXPECT_EQ(pdf::nombre_archivo_seguro("a/b\\c:d\ne"), "a-b-c-d-e");
 
-  std::vector<std::string> abiertos;
-  pdf::fijar_abridor_documentos([&](const std::string& r) {
+  // The opener belongs to one installation: another keeps the desktop's.
+  Context ctx, otra;
+  std::vector<std::string> abiertos, del_escritorio;
+  auto escritorio = [&](const std::string& r) {
+    del_escritorio.push_back(r);
+    return true;
+  };
+  pdf::fijar_abridor_documentos(ctx, [&](const std::string& r) {
     abiertos.push_back(r);
     return true;
   });
-  EXPECT_TRUE(pdf::abrir_documento(*b));
-  pdf::fijar_abridor_documentos(nullptr);
+  EXPECT_TRUE(pdf::abrir_documento(ctx, *b, escritorio));
+  EXPECT_TRUE(pdf::abrir_documento(otra, *b, escritorio));
+  EXPECT_FALSE(pdf::abrir_documento(otra, *b, {}));
+  pdf::fijar_abridor_documentos(ctx, nullptr);
+  EXPECT_TRUE(pdf::abrir_documento(ctx, *b, escritorio));
   EXPECT_EQ(abiertos, std::vector<std::string>{b->string()});
+  EXPECT_EQ(del_escritorio, (std::vector<std::string>{b->string(), b->string()}));
 }
 
 // ------------------------------------------------------------ ticket PDF

@@ -56,7 +56,7 @@ class ComandosImpresion : public PosTest {
   ComandosImpresion() {
     impresora_ = std::make_shared<ImpresoraDePrueba>();
     impresion::fijar_servicio_impresion(ctx_, impresora_);
-    pdf::fijar_abridor_documentos([this](const std::string& r) {
+    pdf::fijar_abridor_documentos(ctx_, [this](const std::string& r) {
       abiertos_.push_back(r);
       return abrir_ok_;
     });
@@ -79,7 +79,7 @@ class ComandosImpresion : public PosTest {
   }
   ~ComandosImpresion() override {
     impresion::fijar_servicio_impresion(ctx_, nullptr);
-    pdf::fijar_abridor_documentos(nullptr);
+    pdf::fijar_abridor_documentos(ctx_, nullptr);
   }
 
   void caja_abierta() {

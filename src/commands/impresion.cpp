@@ -39,7 +39,7 @@ Result<json> guardar_y_abrir(const Context& ctx, const std::string& base, const 
                              const std::string& prefijo_error) {
   auto ruta = pdf::guardar_pdf_temporal(carpeta_temporal(ctx.data_dir), base, bytes);
   if (!ruta) return fail(prefijo_error + ruta.error());
-  if (!pdf::abrir_documento(*ruta, abrir_con_programa_predeterminado)) return fail("Error abriendo PDF: no se pudo iniciar el visor de documentos");
+  if (!pdf::abrir_documento(ctx, *ruta, abrir_con_programa_predeterminado)) return fail("Error abriendo PDF: no se pudo iniciar el visor de documentos");
   return json(ruta->string());
 }
 

@@ -10,6 +10,7 @@
 
 #include "db/filas.hpp"
 #include "pdf/salida.hpp"
+#include "platform/abrir.hpp"
 #include "platform/data_dir.hpp"
 #include "sri/obligado_contabilidad.hpp"
 #include "sri/ride.hpp"
@@ -174,7 +175,7 @@ Result<std::string> generar_ride_pdf(Context& ctx, RideVentaArgs a) {
 Result<std::string> imprimir_ride(Context& ctx, RideVentaArgs a) {
   auto ruta = generar_ride_pdf(ctx, a);
   if (!ruta) return ruta;
-  if (!pdf::abrir_documento(*ruta)) return fail("Error abriendo PDF: no se pudo iniciar el visor de documentos");
+  if (!pdf::abrir_documento(ctx, *ruta, abrir_con_programa_predeterminado)) return fail("Error abriendo PDF: no se pudo iniciar el visor de documentos");
   return ruta;
 }
 
@@ -259,7 +260,7 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
   if (!pdf) return fail(pdf.error());
   auto ruta = guardar(ctx, "RIDE-NC-" + pdf::nombre_archivo_seguro(nota.numero_factura.value_or(nota.numero)), *pdf);
   if (!ruta) return fail(ruta.error());
-  if (!pdf::abrir_documento(*ruta)) return fail("Error abriendo PDF: no se pudo iniciar el visor de documentos");
+  if (!pdf::abrir_documento(ctx, *ruta, abrir_con_programa_predeterminado)) return fail("Error abriendo PDF: no se pudo iniciar el visor de documentos");
   return ruta->string();
 }
 

@@ -138,8 +138,16 @@ void leer(const Stmt& st, R& r, Rigor rigor, std::initializer_list<Predeterminad
             using M = std::remove_cvref_t<decltype(r.*(campo.member))>;
             if constexpr (rec::is_optional<M>::value) {
               using T = typename M::value_type;
-              if constexpr (std::is_same_v<T, int64_t> || std::is_same_v<T, double> || std::is_same_v<T, std::string>)
+              if constexpr (std::is_same_v<T, bool>) {
+                auto v = opcional<int64_t>(st, col, rigor);
+                r.*(campo.member) = v ? std::optional<bool>(*v != 0) : std::nullopt;
+              } else if constexpr (std::is_same_v<T, int64_t> || std::is_same_v<T, double> ||
+                                   std::is_same_v<T, std::string>) {
                 r.*(campo.member) = opcional<T>(st, col, rigor);
+              }
+            } else if constexpr (std::is_same_v<M, bool>) {
+              // Flags are stored as 0/1 integers.
+              r.*(campo.member) = requerida<int64_t>(st, col, rigor) != 0;
             } else if constexpr (std::is_same_v<M, int64_t> || std::is_same_v<M, double> ||
                                  std::is_same_v<M, std::string>) {
               if constexpr (std::is_same_v<M, std::string>) {

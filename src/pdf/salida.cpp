@@ -11,8 +11,11 @@ namespace pos::pdf {
 
 namespace {
 
-std::mutex g_mu;
-std::function<bool(const std::string&)> g_abridor;
+// The opener an installation replaced, a service of its Context.
+struct AbridorDocumentos {
+  std::mutex mu;
+  std::function<bool(const std::string&)> abridor;
+};
 
 // Earlier copies are exactly "<base>-" + six characters + ".pdf"; a longer
 // document number that merely starts like this one is not touched.
@@ -62,19 +65,22 @@ Result<std::filesystem::path> guardar_pdf_temporal(const std::filesystem::path& 
   return nuevo;
 }
 
-bool abrir_documento(const std::filesystem::path& ruta, const std::function<bool(const std::string&)>& predeterminado) {
+bool abrir_documento(const Context& ctx, const std::filesystem::path& ruta,
+                     const std::function<bool(const std::string&)>& predeterminado) {
+  auto& s = ctx.servicio<AbridorDocumentos>();
   std::function<bool(const std::string&)> f;
   {
-    std::lock_guard l(g_mu);
-    f = g_abridor;
+    std::lock_guard l(s.mu);
+    f = s.abridor;
   }
   if (f) return f(ruta.string());
   return predeterminado && predeterminado(ruta.string());
 }
 
-void fijar_abridor_documentos(std::function<bool(const std::string&)> abridor) {
-  std::lock_guard l(g_mu);
-  g_abridor = std::move(abridor);
+void fijar_abridor_documentos(const Context& ctx, std::function<bool(const std::string&)> abridor) {
+  auto& s = ctx.servicio<AbridorDocumentos>();
+  std::lock_guard l(s.mu);
+  s.abridor = std::move(abridor);
 }
 
 }  // namespace pos::pdf

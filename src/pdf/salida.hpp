@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/context.hpp"
 #include "app/json.hpp"
 
 namespace pos::pdf {
@@ -24,14 +25,16 @@ std::string nombre_archivo_seguro(std::string_view numero);
 Result<std::filesystem::path> guardar_pdf_temporal(const std::filesystem::path& carpeta, std::string_view base,
                                                    std::span<const uint8_t> bytes);
 
-// Opens `ruta` with the opener set by fijar_abridor_documentos, else with
-// `predeterminado` (the caller's desktop opener: this layer starts no
-// program itself); false when neither is given or the opener failed.
-bool abrir_documento(const std::filesystem::path& ruta,
-                     const std::function<bool(const std::string&)>& predeterminado = {});
+// Opens `ruta` with the opener set for this installation by
+// fijar_abridor_documentos, else with `predeterminado` (the caller's desktop
+// opener: this layer starts no program itself); false when neither is given
+// or the opener failed.
+bool abrir_documento(const Context& ctx, const std::filesystem::path& ruta,
+                     const std::function<bool(const std::string&)>& predeterminado);
 
-// Replaces the caller's opener (tests record paths instead of starting a
-// viewer); an empty function gives it back. Thread-safe.
-void fijar_abridor_documentos(std::function<bool(const std::string&)> abridor);
+// Replaces the opener of the installation `ctx` belongs to (tests record
+// paths instead of starting a viewer); an empty function gives it back.
+// Thread-safe.
+void fijar_abridor_documentos(const Context& ctx, std::function<bool(const std::string&)> abridor);
 
 }  // namespace pos::pdf
