@@ -15,7 +15,7 @@ inline std::string huella_db(Database& db) {
       "precios_producto", "unidades_producto",      "precios_unidad_lista",  "tipos_unidad",
       "producto_presentaciones", "producto_componentes", "producto_componente_grupos", "lotes_caducidad",
       "stock_establecimiento", "numeros_serie",     "categorias",            "clientes",
-      "categorias_clientes", "listas_precios",
+      "categorias_clientes", "listas_precios",       "gastos",
   };
   auto c = db.lock();
   std::string out;

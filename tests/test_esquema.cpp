@@ -65,12 +65,16 @@ const Lista kIndices = {
 // commands a person waits for read through on a large database.
 const Lista kIndicesPropios = {
     "idx_pos_caja_abierta",          "idx_pos_cuentas_creada",         "idx_pos_cuentas_venta",
+    "idx_pos_gastos_caja",           "idx_pos_gastos_fecha",
     "idx_pos_mov_inv_referencia",    "idx_pos_nc_detalles_nota",       "idx_pos_notas_credito_fecha",
     "idx_pos_notas_credito_venta",   "idx_pos_pagos_cuenta_cuenta",    "idx_pos_pagos_cuenta_fecha",
-    "idx_pos_pagos_venta_por_verificar", "idx_pos_productos_codigo_p", "idx_pos_productos_sin_costo_promedio",
+    "idx_pos_pagos_cuenta_estado",
+    "idx_pos_pagos_venta_por_verificar", "idx_pos_pagos_venta_registrados", "idx_pos_pagos_venta_transferencias",
+    "idx_pos_productos_codigo_p", "idx_pos_productos_sin_costo_promedio",
     "idx_pos_ventas_anuladas",       "idx_pos_ventas_creada",          "idx_pos_ventas_guias",
-    "idx_pos_ventas_nota_venta",     "idx_pos_ventas_numero_factura",
-    "idx_pos_ventas_pago_por_verificar", "idx_pos_ventas_sin_caja",    "idx_pos_ventas_transferencia",
+    "idx_pos_ventas_nota_venta",     "idx_pos_ventas_numero_factura",  "idx_pos_ventas_pago_por_verificar",
+    "idx_pos_ventas_pago_registrado", "idx_pos_ventas_sin_caja",       "idx_pos_ventas_transferencia",
+    "idx_pos_ventas_transferencias",
     "idx_pos_vendido_por_producto_orden",
 };
 
@@ -611,15 +615,17 @@ TEST_F(Esquema, BaseLegadaConservaSusDatosYLosRepara) {
   EXPECT_EQ(textos(c, "SELECT id || '|' || costo_promedio FROM productos ORDER BY id"),
             (Lista{"1|4.0", "2|0.0", "3|0.0"}));
 
-  // Sales: period assigned by date, credit stored as transfer, transfer verification.
+  // Sales: period assigned by date, credit stored as transfer, transfer verification:
+  // the credit sale has nothing to verify, and the transfer part nobody vouched
+  // for (no seller recorded) waits for an administrator.
   EXPECT_EQ(textos(c, R"(SELECT id || '|' || COALESCE(caja_id, 'NULL') || '|' || forma_pago || '|' || pago_estado
                                 || '|' || estado_sri || '|' || tipo_estado || '|' || establecimiento
                            FROM ventas ORDER BY id)"),
-            (Lista{"1|1|EFECTIVO|NO_APLICA|NO_APLICA|COMPLETADA|001", "2|2|CREDITO|VERIFICADO|NO_APLICA|COMPLETADA|001",
+            (Lista{"1|1|EFECTIVO|NO_APLICA|NO_APLICA|COMPLETADA|001", "2|2|CREDITO|NO_APLICA|NO_APLICA|COMPLETADA|001",
                    "3|2|EFECTIVO|NO_APLICA|NO_APLICA|COMPLETADA|001",
                    "4|NULL|EFECTIVO|NO_APLICA|NO_APLICA|COMPLETADA|001"}));
   EXPECT_EQ(textos(c, "SELECT id || '|' || pago_estado FROM pagos_venta ORDER BY id"),
-            (Lista{"1|VERIFICADO", "2|NO_APLICA"}));
+            (Lista{"1|REGISTRADO", "2|NO_APLICA"}));
   // Receivable lowered by the withholding: 100 - 20 - 30.
   EXPECT_EQ(textos(c, "SELECT saldo || '|' || estado FROM cuentas_por_cobrar"), Lista{"50.0|PENDIENTE"});
   EXPECT_NE(c.scalar_text("SELECT updated_at FROM cuentas_por_cobrar"), "2023-01-03 00:00:00");

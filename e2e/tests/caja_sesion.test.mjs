@@ -30,20 +30,14 @@ describe('caja: apertura, movimientos, cierre con PIN, depósito e historial', (
     // The last closing counted $100.00.
     await ipc(app, 'abrir_caja', { montoInicial: 100, motivoDiferencia: null, desglose: null });
     await ipc(app, 'cerrar_caja', { montoReal: 100, observacion: null, motivoDescuadre: null, desglose: null, pinSupervisor: null });
+    // The shop's bank account, created by the administrator through its command.
+    bancoId = (
+      await ipc(app, 'crear_cuenta_banco', {
+        cuenta: { nombre: 'Banco Pichincha', tipo_cuenta: 'AHORROS', numero_cuenta: '2200112233', titular: 'Tienda', activa: true },
+      })
+    ).id;
     await ipc(app, 'cerrar_sesion');
-    const db = join(app.dataDir, 'zarquentovila-pos.db');
-    bancoId = Number(
-      execFileSync(
-        'sqlite3',
-        [db, "INSERT INTO cuentas_banco (nombre, tipo_cuenta, numero_cuenta, titular) VALUES ('Banco Pichincha', 'AHORROS', '2200112233', 'Tienda'); SELECT last_insert_rowid();"],
-        { encoding: 'utf8' },
-      ).trim(),
-    );
     nav = await abrirNavegador();
-    // The bank accounts' own command belongs to another area of the back end.
-    await nav.page.route('**/ipc/listar_cuentas_banco', (r) =>
-      r.fulfill({ json: { ok: true, data: [{ id: bancoId, nombre: 'Banco Pichincha', numero_cuenta: '2200112233', activa: true }] } }),
-    );
   });
   after(async () => {
     await nav?.cerrar();

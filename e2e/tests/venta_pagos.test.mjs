@@ -2,23 +2,17 @@
 // refusals of the back end (stock taken meanwhile, a price under the minimum)
 // shown with its own text while nothing is registered.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { after, before, describe, it } from 'node:test';
 import { captura, ipc } from '../lib/app.mjs';
 import { abrirPuntoDeVenta, capturaLimpia, aviso, escanear, lineaDe, stockDe, tiendaAbierta, totalEnPantalla, ventasDelDia } from '../lib/punto_venta.mjs';
 
-// The bank-account commands belong to an area not built yet: the account is
-// written straight into the shop's database, and the page gets the list the
-// way `listar_cuentas_banco` answers it.
-async function cuentaBancaria(app, page) {
-  const db = await ipc(app, 'obtener_ruta_db');
-  execFileSync('sqlite3', [db, "INSERT INTO cuentas_banco (nombre, tipo_cuenta, numero_cuenta, activa) VALUES ('Banco Pichincha', 'Ahorros', '2205678901', 1)"]);
-  await page.route('**/ipc/listar_cuentas_banco', (r) =>
-    r.fulfill({
-      contentType: 'application/json',
-      body: JSON.stringify({ ok: true, data: [{ id: 1, nombre: 'Banco Pichincha', tipo_cuenta: 'Ahorros', numero_cuenta: '2205678901', activa: true }] }),
-    }),
-  );
+// The shop's bank account, created by the administrator through its command
+// before the sale screen loads the list.
+async function cuentaBancaria(app) {
+  const cuenta = await ipc(app, 'crear_cuenta_banco', {
+    cuenta: { nombre: 'Banco Pichincha', tipo_cuenta: 'Ahorros', numero_cuenta: '2205678901', titular: null, activa: true },
+  });
+  assert.equal(cuenta.id, 1);
 }
 
 async function agregarPago(page, boton, monto) {
@@ -40,7 +34,7 @@ describe('pago mixto y venta a crédito', () => {
       cliente: { tipo_identificacion: 'CEDULA', identificacion: '1712345678', nombre: 'PEDRO CREDITO', activo: true, permite_credito: true, limite_credito: 500 },
     });
     nav = await abrirPuntoDeVenta(tienda.app);
-    await cuentaBancaria(tienda.app, nav.page);
+    await cuentaBancaria(tienda.app);
     await nav.page.reload();
     await nav.page.getByPlaceholder('Buscar producto... (Ctrl+B)').waitFor();
   });

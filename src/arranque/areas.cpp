@@ -6,16 +6,20 @@
 #include "commands/combos.hpp"
 #include "commands/config.hpp"
 #include "commands/correo_facturas.hpp"
+#include "commands/cuentas_banco.hpp"
+#include "commands/cuentas_cobrar.hpp"
 #include "commands/demo.hpp"
 #include "commands/establecimientos.hpp"
 #include "commands/guias.hpp"
 #include "commands/facturacion.hpp"
+#include "commands/gastos.hpp"
 #include "commands/impresion.hpp"
 #include "commands/listas_precios.hpp"
 #include "commands/notas_credito.hpp"
 #include "commands/productos.hpp"
 #include "commands/respaldo.hpp"
 #include "commands/sri_estado.hpp"
+#include "commands/transferencias.hpp"
 #include "commands/ride.hpp"
 #include "commands/usuarios.hpp"
 #include "commands/ventas.hpp"
@@ -44,6 +48,10 @@ void register_all(CommandRegistry& reg) {
   register_correo_facturas(reg);
   register_facturacion(reg);
   register_certificado(reg);
+  register_cuentas_banco(reg);
+  register_cuentas_cobrar(reg);
+  register_gastos(reg);
+  register_transferencias(reg);
 }
 
 }  // namespace pos

@@ -27,6 +27,12 @@ class Consulta {
     st_.bind_all(a...);
     return *this;
   }
+  // Binds one parameter by number (statements whose parameters vary).
+  template <class T>
+  Consulta& bind(int i, const T& v) {
+    st_.bind(i, v);
+    return *this;
+  }
   // Advances one row; true when a row is available. Throws DbError.
   bool step() { return st_.step(); }
 

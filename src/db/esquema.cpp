@@ -814,6 +814,48 @@ void caja_de_ventas_anuladas(Conn& c) {
   log_info("[Migración v2.5.63] Compensación completada.");
 }
 
+// ---------------------------------------------------------------- transfers without a state
+
+// Sales and mixed-payment parts that have no verification state (written
+// before transfers were verified, or by a path that wrote none) get one.
+// Nothing is marked verified that nobody checked: only a transfer recorded
+// by a user who may confirm his own transfers (an administrator, or a holder
+// of autoconfirmar_transferencias, the rule a sale applies when it records
+// one) needs no check; any other transfer waits for an administrator. A
+// voided sale, a credit sale older versions stored as a transfer (it has a
+// receivable) and whatever is no transfer have nothing to verify. The
+// statements keep the conditions of the partial indexes that hold the rows
+// still without a state, word for word, so only those rows are read.
+void estado_de_transferencias(Conn& c) {
+  const std::string confirma = R"((u.rol = 'ADMIN' OR (json_valid(u.permisos)
+        AND json_extract(u.permisos, '$.autoconfirmar_transferencias') = 1)))";
+  // Older files may not know the seller yet; then nobody vouches for the transfer.
+  const bool con_vendedor = c.column_exists("ventas", "usuario_id") && c.column_exists("usuarios", "permisos");
+  const std::string vendedor_confirma =
+      con_vendedor ? "EXISTS (SELECT 1 FROM usuarios u WHERE u.id = ventas.usuario_id AND " + confirma + ")" : "0";
+  c.try_exec(R"(
+UPDATE ventas SET pago_estado = CASE
+    WHEN NOT (UPPER(COALESCE(forma_pago, '')) IN ('TRANSFER', 'TRANSFERENCIA')) OR anulada = 1
+         OR EXISTS (SELECT 1 FROM cuentas_por_cobrar k WHERE k.venta_id = ventas.id AND k.estado != 'ANULADA')
+      THEN 'NO_APLICA'
+    WHEN )" + vendedor_confirma + R"( THEN 'VERIFICADO'
+    ELSE 'REGISTRADO' END
+ WHERE pago_estado IS NULL OR pago_estado = ''
+    OR (UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') AND pago_estado = 'NO_APLICA')
+)");
+  const std::string vendedor_de_la_venta =
+      con_vendedor ? "EXISTS (SELECT 1 FROM ventas v JOIN usuarios u ON u.id = v.usuario_id WHERE v.id = "
+                     "pagos_venta.venta_id AND " + confirma + ")"
+                   : "0";
+  c.try_exec(R"(
+UPDATE pagos_venta SET pago_estado = CASE
+    WHEN NOT EXISTS (SELECT 1 FROM ventas v WHERE v.id = pagos_venta.venta_id AND v.anulada = 0) THEN 'NO_APLICA'
+    WHEN )" + vendedor_de_la_venta + R"( THEN 'VERIFICADO'
+    ELSE 'REGISTRADO' END
+ WHERE UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') AND (pago_estado IS NULL OR pago_estado = 'NO_APLICA')
+)");
+}
+
 // ---------------------------------------------------------------- indexes of the commands
 
 // What the commands a person waits for look up: the next sales-note number and
@@ -839,6 +881,19 @@ void indices_de_consultas(Conn& c) {
                  "CREATE INDEX IF NOT EXISTS idx_pos_notas_credito_fecha ON notas_credito(fecha)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_nc_detalles_nota ON nota_credito_detalles(nota_credito_id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_ventas_guias ON ventas(tipo_estado, fecha)",
+                 // Payments waiting for an administrator, expenses by day and by
+                 // cash session, and the transfers of the verification screen
+                 // (their conditions are the listings' own, word for word).
+                 "CREATE INDEX IF NOT EXISTS idx_pos_pagos_cuenta_estado ON pagos_cuenta(estado, fecha)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_gastos_fecha ON gastos(fecha)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_gastos_caja ON gastos(caja_id)",
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_ventas_transferencias ON ventas(fecha)
+                      WHERE UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA'))",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_ventas_pago_registrado ON ventas(fecha) WHERE pago_estado = 'REGISTRADO'",
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_pagos_venta_transferencias ON pagos_venta(venta_id)
+                      WHERE UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA'))",
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_pagos_venta_registrados ON pagos_venta(venta_id)
+                      WHERE pago_estado = 'REGISTRADO')",
              });
 }
 
@@ -1099,12 +1154,8 @@ CREATE TABLE IF NOT EXISTS transferencias_stock (
              });
   ventas_sin_caja(c);
 
-  // 15
-  c.try_exec(R"(
-UPDATE ventas SET pago_estado = 'VERIFICADO'
- WHERE pago_estado IS NULL OR pago_estado = ''
-    OR (UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') AND pago_estado = 'NO_APLICA')
-)");
+  // 15: the sales' verification states are settled once every column they
+  // read exists (estado_de_transferencias, at the end of the pass).
 
   // 16
   sembrar(c,
@@ -1671,10 +1722,6 @@ CREATE INDEX IF NOT EXISTS idx_pagos_venta_venta ON pagos_venta(venta_id);
   // 39
   c.try_exec(R"(CREATE INDEX IF NOT EXISTS idx_pos_pagos_venta_por_verificar ON pagos_venta(id)
  WHERE UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') AND (pago_estado IS NULL OR pago_estado = 'NO_APLICA'))");
-  c.try_exec(R"(
-UPDATE pagos_venta SET pago_estado = 'VERIFICADO'
- WHERE UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') AND (pago_estado IS NULL OR pago_estado = 'NO_APLICA')
-)");
 
   // 40
   c.try_exec(R"(
@@ -2038,6 +2085,7 @@ UPDATE cuentas_por_cobrar
   // 52
   caja_de_ventas_anuladas(c);
 
+  estado_de_transferencias(c);
   indices_de_consultas(c);
   vendido_por_producto(c);
 }

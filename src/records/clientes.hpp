@@ -111,6 +111,24 @@ struct CuentaPorCobrarDetalle {
              POS_REQ(pagos))
 };
 
+// One customer who owes: the sum of the balances of its open receivables.
+struct ResumenDeudor {
+  int64_t cliente_id = 0;
+  std::string cliente_nombre;
+  double total_deuda = 0;
+  int64_t num_cuentas = 0;
+  POS_RECORD(ResumenDeudor, POS_ALL, POS_REQ(cliente_id), POS_REQ(cliente_nombre), POS_REQ(total_deuda),
+             POS_REQ(num_cuentas))
+};
+
+// An open receivable with the names its list shows.
+struct CuentaPorCobrarConCliente {
+  CuentaPorCobrar cuenta;
+  std::string cliente_nombre;
+  std::string venta_numero;
+  POS_RECORD(CuentaPorCobrarConCliente, POS_ALL, POS_REQ(cuenta), POS_REQ(cliente_nombre), POS_REQ(venta_numero))
+};
+
 // ---------------------------------------------------------------- outside registries
 // Keys are the services' own camelCase names; every field may be missing.
 

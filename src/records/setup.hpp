@@ -1,5 +1,6 @@
 #pragma once
-// Records of the set-up screens: establishments, emission points and users.
+// Records of the set-up screens: establishments, emission points, users and
+// the business's bank accounts.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,6 +51,20 @@ struct Usuario {
   bool activo = true;
   std::string permisos;  // the permission document as text, not an embedded object
   POS_RECORD(Usuario, POS_ALL, POS_REQ(id), POS_REQ(nombre), POS_REQ(rol), POS_REQ(activo), POS_REQ(permisos))
+};
+
+// One of the business's own bank accounts (or a similar destination of
+// non-cash money); argument of the create and update commands and element of
+// the listing.
+struct CuentaBanco {
+  std::optional<int64_t> id;
+  std::string nombre;
+  std::optional<std::string> tipo_cuenta;
+  std::optional<std::string> numero_cuenta;  // text, so leading zeros survive
+  std::optional<std::string> titular;
+  bool activa = true;
+  POS_RECORD(CuentaBanco, POS_ALL, POS_OPT(id), POS_REQ(nombre), POS_OPT(tipo_cuenta), POS_OPT(numero_cuenta),
+             POS_OPT(titular), POS_REQ(activa))
 };
 
 }  // namespace pos

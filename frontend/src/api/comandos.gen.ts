@@ -28,6 +28,11 @@ export interface ActualizarClienteArgs {
   cliente: Cliente;
 }
 
+export interface ActualizarCuentaBancoArgs {
+  id: number;
+  cuenta: CuentaBanco;
+}
+
 export interface ActualizarEstablecimientoArgs {
   establecimiento: Establecimiento;
 }
@@ -270,6 +275,10 @@ export interface CrearClienteArgs {
   cliente: Cliente;
 }
 
+export interface CrearCuentaBancoArgs {
+  cuenta: CuentaBanco;
+}
+
 export interface CrearDevolucionInternaArgs {
   ventaId: number;
   motivo: string;
@@ -278,6 +287,10 @@ export interface CrearDevolucionInternaArgs {
 
 export interface CrearEstablecimientoArgs {
   establecimiento: Establecimiento;
+}
+
+export interface CrearGastoArgs {
+  gasto: Gasto;
 }
 
 export interface CrearListaPrecioArgs {
@@ -303,6 +316,44 @@ export interface CrearUsuarioArgs {
   usuario: NuevoUsuario;
 }
 
+export interface CuentaBanco {
+  id?: number | null;
+  nombre: string;
+  tipo_cuenta?: string | null;
+  numero_cuenta?: string | null;
+  titular?: string | null;
+  activa: boolean;
+}
+
+export interface CuentaPorCobrar {
+  id?: number | null;
+  cliente_id: number;
+  venta_id: number;
+  monto_total: number;
+  monto_pagado: number;
+  saldo: number;
+  estado: string;
+  fecha_vencimiento?: string | null;
+  created_at?: string | null;
+}
+
+export interface CuentaPorCobrarConCliente {
+  cuenta: CuentaPorCobrar;
+  cliente_nombre: string;
+  venta_numero: string;
+}
+
+export interface CuentaPorCobrarDetalle {
+  cuenta: CuentaPorCobrar;
+  cliente_nombre: string;
+  venta_numero: string;
+  pagos: PagoCuenta[];
+}
+
+export interface DecidirPagoArgs {
+  pagoId: number;
+}
+
 export interface DepositoEnTransito {
   banco_id?: number | null;
   banco_nombre?: string | null;
@@ -320,6 +371,10 @@ export interface DepositoEnTransito {
 
 export interface DepositoRegistrado {
   estado: string;
+  id: number;
+}
+
+export interface DesactivarCuentaBancoArgs {
   id: number;
 }
 
@@ -377,6 +432,10 @@ export interface EliminarCategoriaClienteArgs {
 }
 
 export interface EliminarDireccionClienteArgs {
+  id: number;
+}
+
+export interface EliminarGastoArgs {
   id: number;
 }
 
@@ -450,6 +509,44 @@ export interface EventoCaja {
   motivo?: string | null;
   metadatos?: string | null;
   timestamp: string;
+}
+
+export interface ForzarVerificacionArgs {
+  origen: string;
+  id: number;
+  motivo: string;
+}
+
+export interface Gasto {
+  id?: number | null;
+  descripcion: string;
+  monto: number;
+  categoria?: string | null;
+  fecha?: string | null;
+  caja_id?: number | null;
+  observacion?: string | null;
+  es_recurrente?: boolean;
+  usuario_id?: number | null;
+  usuario_nombre?: string | null;
+  caja_estado?: string | null;
+}
+
+export interface GastoPorCategoria {
+  categoria: string;
+  total: number;
+  count: number;
+}
+
+export interface GastoPorDia {
+  dia: string;
+  total: number;
+  count: number;
+}
+
+export interface GastoPorUsuario {
+  usuario: string;
+  total: number;
+  count: number;
 }
 
 export interface GuardarBorradorArgs {
@@ -649,6 +746,10 @@ export interface ListarComboGruposArgs {
   productoPadreId: number;
 }
 
+export interface ListarCuentasPendientesArgs {
+  clienteId?: number | null;
+}
+
 export interface ListarDireccionesClienteArgs {
   clienteId: number;
 }
@@ -659,6 +760,19 @@ export interface ListarDocumentosRecientesArgs {
 
 export interface ListarEventosCajaArgs {
   cajaId: number;
+}
+
+export interface ListarGastosDiaArgs {
+  fecha: string;
+}
+
+export interface ListarGastosRangoArgs {
+  fechaDesde: string;
+  fechaHasta: string;
+  categoria?: string | null;
+  usuarioId?: number | null;
+  soloRecurrentes?: boolean | null;
+  busqueda?: string | null;
 }
 
 export interface ListarGuiasRemisionArgs {
@@ -719,6 +833,12 @@ export interface ListarTodosLotesArgs {
   filtroEstado?: string | null;
   busquedaProducto?: string | null;
   incluirAgotados?: boolean | null;
+}
+
+export interface ListarTransferenciasArgs {
+  soloPendientes?: boolean | null;
+  fechaDesde?: string | null;
+  fechaHasta?: string | null;
 }
 
 export interface ListarUnidadesProductoArgs {
@@ -812,6 +932,10 @@ export interface NuevoUsuario {
   permisos?: string | null;
 }
 
+export interface ObtenerCuentaDetalleArgs {
+  id: number;
+}
+
 export interface ObtenerNotaCreditoArgs {
   ncId: number;
 }
@@ -830,6 +954,22 @@ export interface ObtenerResumenCajaArgs {
 
 export interface ObtenerVentaArgs {
   id: number;
+}
+
+export interface PagoCuenta {
+  id?: number | null;
+  cuenta_id: number;
+  monto: number;
+  fecha?: string | null;
+  observacion?: string | null;
+  forma_pago: string;
+  banco_id?: number | null;
+  numero_comprobante?: string | null;
+  comprobante_imagen?: string | null;
+  banco_nombre?: string | null;
+  estado?: string | null;
+  confirmado_por?: number | null;
+  fecha_confirmacion?: string | null;
 }
 
 export interface PagoMixto {
@@ -955,6 +1095,11 @@ export interface PuntoEmision {
   activo: boolean;
 }
 
+export interface RechazarPagoArgs {
+  pagoId: number;
+  motivo?: string | null;
+}
+
 export interface RegistrarDepositoCierreArgs {
   cajaId: number;
   monto: number;
@@ -980,6 +1125,10 @@ export interface RegistrarLoteCaducidadArgs {
 
 export interface RegistrarNotaCreditoArgs {
   nota: NuevaNotaCredito;
+}
+
+export interface RegistrarPagoCuentaArgs {
+  pago: PagoCuenta;
 }
 
 export interface RegistrarRetiroArgs {
@@ -1041,6 +1190,13 @@ export interface ResumenCaja {
   total_retiros: number;
 }
 
+export interface ResumenDeudor {
+  cliente_id: number;
+  cliente_nombre: string;
+  total_deuda: number;
+  num_cuentas: number;
+}
+
 export interface ResumenDiario {
   total_ventas: number;
   num_ventas: number;
@@ -1050,6 +1206,20 @@ export interface ResumenDiario {
   utilidad_bruta: number;
   total_notas_credito: number;
   num_notas_credito: number;
+}
+
+export interface ResumenGastos {
+  total: number;
+  count: number;
+  promedio: number;
+  por_categoria: GastoPorCategoria[];
+  por_dia: GastoPorDia[];
+  por_usuario: GastoPorUsuario[];
+}
+
+export interface ResumenGastosRangoArgs {
+  fechaDesde: string;
+  fechaHasta: string;
 }
 
 export interface ResumenGuias {
@@ -1127,6 +1297,26 @@ export interface SugerirPorChoferArgs {
 
 export interface SugerirPorPlacaArgs {
   placa: string;
+}
+
+export interface TransferenciaVerificacion {
+  origen: string;
+  origen_id: number;
+  venta_id: number;
+  venta_numero: string;
+  fecha: string;
+  cliente_nombre?: string | null;
+  cajero?: string | null;
+  monto: number;
+  banco_id?: number | null;
+  banco_nombre?: string | null;
+  referencia?: string | null;
+  comprobante_imagen?: string | null;
+  pago_estado: string;
+  verificado_por?: number | null;
+  verificado_por_nombre?: string | null;
+  fecha_verificacion?: string | null;
+  motivo_verificacion?: string | null;
 }
 
 export interface UltimoCierre {
@@ -1223,6 +1413,13 @@ export interface VerificarPinAdminArgs {
   pin: string;
 }
 
+export interface VerificarTransferenciaArgs {
+  origen: string;
+  origenId: number;
+  aprobar: boolean;
+  motivo?: string | null;
+}
+
 export interface VerificarUpdateCanalArgs {
   canal: string;
 }
@@ -1233,6 +1430,7 @@ export interface Comandos {
   actualizar_categoria: { args: ActualizarCategoriaArgs; result: null };
   actualizar_categoria_cliente: { args: ActualizarCategoriaClienteArgs; result: null };
   actualizar_cliente: { args: ActualizarClienteArgs; result: null };
+  actualizar_cuenta_banco: { args: ActualizarCuentaBancoArgs; result: null };
   actualizar_establecimiento: { args: ActualizarEstablecimientoArgs; result: null };
   actualizar_lista_precio: { args: ActualizarListaPrecioArgs; result: null };
   actualizar_producto: { args: ActualizarProductoArgs; result: null };
@@ -1256,23 +1454,31 @@ export interface Comandos {
   cerrar_caja: { args: CerrarCajaArgs; result: ResumenCaja };
   cerrar_sesion: { args: SinArgs; result: null };
   confirmar_deposito: { args: ConfirmarDepositoArgs; result: null };
+  confirmar_pago_cuenta: { args: DecidirPagoArgs; result: CuentaPorCobrarDetalle };
   consultar_identificacion: { args: ConsultarIdentificacionArgs; result: unknown };
+  contar_pagos_pendientes: { args: SinArgs; result: number };
+  contar_transferencias_pendientes: { args: SinArgs; result: number };
   convertir_guia_a_venta: { args: ConvertirGuiaAVentaArgs; result: VentaCompleta };
   crear_categoria: { args: CrearCategoriaArgs; result: number };
   crear_categoria_cliente: { args: CrearCategoriaClienteArgs; result: unknown };
   crear_cliente: { args: CrearClienteArgs; result: number };
+  crear_cuenta_banco: { args: CrearCuentaBancoArgs; result: CuentaBanco };
   crear_devolucion_interna: { args: CrearDevolucionInternaArgs; result: unknown };
   crear_establecimiento: { args: CrearEstablecimientoArgs; result: Establecimiento };
+  crear_gasto: { args: CrearGastoArgs; result: Gasto };
   crear_lista_precio: { args: CrearListaPrecioArgs; result: number };
   crear_producto: { args: CrearProductoArgs; result: unknown };
   crear_punto_emision: { args: CrearPuntoEmisionArgs; result: PuntoEmision };
   crear_tipo_unidad: { args: CrearTipoUnidadArgs; result: number };
   crear_usuario: { args: CrearUsuarioArgs; result: Usuario };
+  desactivar_cuenta_banco: { args: DesactivarCuentaBancoArgs; result: null };
+  detalle_transferencias_pendientes: { args: SinArgs; result: unknown };
   devolver_serie: { args: DevolverSerieArgs; result: null };
   eliminar_borrador: { args: EliminarBorradorArgs; result: null };
   eliminar_categoria: { args: EliminarCategoriaArgs; result: unknown };
   eliminar_categoria_cliente: { args: EliminarCategoriaClienteArgs; result: null };
   eliminar_direccion_cliente: { args: EliminarDireccionClienteArgs; result: null };
+  eliminar_gasto: { args: EliminarGastoArgs; result: null };
   eliminar_imagen_producto: { args: EliminarImagenProductoArgs; result: null };
   eliminar_logo_negocio: { args: SinArgs; result: unknown };
   eliminar_lote_caducidad: { args: EliminarLoteCaducidadArgs; result: null };
@@ -1288,6 +1494,7 @@ export interface Comandos {
   exportar_plantilla_clientes: { args: SinArgs; result: unknown };
   exportar_plantilla_productos: { args: SinArgs; result: unknown };
   exportar_productos_excel: { args: SinArgs; result: unknown };
+  forzar_marcar_transferencia_verificada: { args: ForzarVerificacionArgs; result: null };
   generar_ride_nc_pdf: { args: RideNcArgs; result: string };
   generar_ride_pdf: { args: RideVentaArgs; result: string };
   generar_token_servidor: { args: SinArgs; result: unknown };
@@ -1326,11 +1533,15 @@ export interface Comandos {
   listar_clientes: { args: SinArgs; result: Cliente[] };
   listar_combo_componentes: { args: ListarComboComponentesArgs; result: ComboComponente[] };
   listar_combo_grupos: { args: ListarComboGruposArgs; result: ComboGrupo[] };
+  listar_cuentas_banco: { args: SinArgs; result: CuentaBanco[] };
+  listar_cuentas_pendientes: { args: ListarCuentasPendientesArgs; result: CuentaPorCobrarConCliente[] };
   listar_depositos_en_transito: { args: SinArgs; result: DepositoEnTransito[] };
   listar_direcciones_cliente: { args: ListarDireccionesClienteArgs; result: DireccionCliente[] };
   listar_documentos_recientes: { args: ListarDocumentosRecientesArgs; result: DocumentoReciente[] };
   listar_establecimientos: { args: SinArgs; result: Establecimiento[] };
   listar_eventos_caja: { args: ListarEventosCajaArgs; result: EventoCaja[] };
+  listar_gastos_dia: { args: ListarGastosDiaArgs; result: Gasto[] };
+  listar_gastos_rango: { args: ListarGastosRangoArgs; result: Gasto[] };
   listar_guias_remision: { args: ListarGuiasRemisionArgs; result: Venta[] };
   listar_impresoras: { args: SinArgs; result: unknown };
   listar_impresoras_cached: { args: SinArgs; result: unknown };
@@ -1339,6 +1550,7 @@ export interface Comandos {
   listar_notas_credito: { args: ListarNotasCreditoArgs; result: unknown };
   listar_notas_credito_dia: { args: ListarNotasCreditoDiaArgs; result: NotaCredito[] };
   listar_notas_credito_sesion_caja: { args: SinArgs; result: NotaCredito[] };
+  listar_pagos_pendientes_confirmacion: { args: SinArgs; result: unknown };
   listar_pagos_venta: { args: ListarPagosVentaArgs; result: unknown };
   listar_presentaciones_producto: { args: ListarPresentacionesProductoArgs; result: ProductoPresentacion[] };
   listar_presentaciones_unicas: { args: SinArgs; result: PresentacionUnica[] };
@@ -1351,6 +1563,7 @@ export interface Comandos {
   listar_sesiones_caja: { args: ListarSesionesCajaArgs; result: SesionCajaHistorial[] };
   listar_tipos_unidad: { args: SinArgs; result: unknown };
   listar_todos_lotes: { args: ListarTodosLotesArgs; result: unknown };
+  listar_transferencias_verificacion: { args: ListarTransferenciasArgs; result: TransferenciaVerificacion[] };
   listar_unidades_producto: { args: ListarUnidadesProductoArgs; result: unknown };
   listar_usuarios: { args: SinArgs; result: Usuario[] };
   listar_usuarios_login: { args: SinArgs; result: [number, string][] };
@@ -1361,6 +1574,7 @@ export interface Comandos {
   marcar_serie_vendida: { args: MarcarSerieVendidaArgs; result: null };
   obtener_caja_abierta: { args: SinArgs; result: Caja | null };
   obtener_config: { args: SinArgs; result: Record<string, string> };
+  obtener_cuenta_detalle: { args: ObtenerCuentaDetalleArgs; result: CuentaPorCobrarDetalle };
   obtener_emails_pendientes: { args: SinArgs; result: number };
   obtener_estado_sri: { args: SinArgs; result: EstadoSri };
   obtener_nota_credito: { args: ObtenerNotaCreditoArgs; result: unknown };
@@ -1378,11 +1592,13 @@ export interface Comandos {
   procesar_emails_pendientes: { args: SinArgs; result: unknown };
   process_restart: { args: SinArgs; result: null };
   productos_mas_vendidos: { args: ProductosMasVendidosArgs; result: ProductoResumen[] };
+  rechazar_pago_cuenta: { args: RechazarPagoArgs; result: CuentaPorCobrarDetalle };
   refrescar_impresoras: { args: SinArgs; result: unknown };
   registrar_deposito_cierre: { args: RegistrarDepositoCierreArgs; result: DepositoRegistrado };
   registrar_ingreso_caja: { args: RegistrarIngresoCajaArgs; result: IngresoRegistrado };
   registrar_lote_caducidad: { args: RegistrarLoteCaducidadArgs; result: number };
   registrar_nota_credito: { args: RegistrarNotaCreditoArgs; result: NotaCredito };
+  registrar_pago_cuenta: { args: RegistrarPagoCuentaArgs; result: CuentaPorCobrar };
   registrar_retiro: { args: RegistrarRetiroArgs; result: RetiroRegistrado };
   registrar_series: { args: RegistrarSeriesArgs; result: SeriesRegistradas };
   registrar_venta: { args: RegistrarVentaArgs; result: unknown };
@@ -1390,6 +1606,8 @@ export interface Comandos {
   reparar_fechas_caducidad: { args: SinArgs; result: unknown };
   resetear_base_datos: { args: ResetearBaseDatosArgs; result: unknown };
   resolver_precio_producto: { args: ResolverPrecioProductoArgs; result: unknown };
+  resumen_deudores: { args: SinArgs; result: ResumenDeudor[] };
+  resumen_gastos_rango: { args: ResumenGastosRangoArgs; result: ResumenGastos };
   resumen_guias_remision: { args: ResumenGuiasRemisionArgs; result: ResumenGuias };
   resumen_sesion_caja: { args: SinArgs; result: ResumenDiario };
   salir_demo: { args: SinArgs; result: null };
@@ -1401,5 +1619,6 @@ export interface Comandos {
   updater_download_and_install: { args: SinArgs; result: null };
   verificar_anulacion: { args: VerificarAnulacionArgs; result: unknown };
   verificar_pin_admin: { args: VerificarPinAdminArgs; result: unknown };
+  verificar_transferencia: { args: VerificarTransferenciaArgs; result: null };
   verificar_update_canal: { args: VerificarUpdateCanalArgs; result: string | null };
 }

@@ -3,9 +3,9 @@
 // command declarations (comandos.gen.ts), so a wrong name, a missing argument
 // or a misread reply fails the type check. Only what is not a command type is
 // written here.
-import type { ActualizacionDisponible, Comandos as ComandosDeclarados, SesionConPermisos, SinArgs } from './comandos.gen';
+import type { ActualizacionDisponible, Comandos as ComandosDeclarados, CuentaBanco, SesionConPermisos, SinArgs } from './comandos.gen';
 
-export type { ActualizacionDisponible, SinArgs };
+export type { ActualizacionDisponible, CuentaBanco, SinArgs };
 
 // The signed-in user as the sign-in and current-session commands answer it:
 // `permisos` is the stored permission document (shown, never interpreted by
@@ -21,26 +21,12 @@ export type EventoDescarga =
   | { event: 'Progress'; data: { chunkLength: number } }
   | { event: 'Finished' };
 
-// A bank account for transfer payments.
-export interface CuentaBanco {
-  id?: number | null;
-  nombre: string;
-  tipo_cuenta?: string | null;
-  numero_cuenta?: string | null;
-  titular?: string | null;
-  activa: boolean;
-}
-
 // Commands the page calls that the back end does not declare yet (the client
-// terminal's offline queue, bank accounts, the signing certificate); each
+// terminal's offline queue, the signing certificate); each
 // entry goes once its command is declared there.
 interface ComandosPlaneados {
   encolar_operacion: { args: { comando: string; paramsJson: string }; result: number };
   contar_cola_offline: { args: SinArgs; result: number };
-  listar_cuentas_banco: { args: SinArgs; result: CuentaBanco[] };
-  crear_cuenta_banco: { args: { cuenta: CuentaBanco }; result: unknown };
-  actualizar_cuenta_banco: { args: { id: number; cuenta: CuentaBanco }; result: unknown };
-  desactivar_cuenta_banco: { args: { id: number }; result: unknown };
 }
 
 export interface Comandos extends ComandosDeclarados, ComandosPlaneados {}

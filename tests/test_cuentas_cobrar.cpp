@@ -1,0 +1,481 @@
+// Receivables: the balance rule, the account detail, payments registered,
+// confirmed and rejected (their balance and state after each), the cash they
+// bring into the open session, the listings, and failures part-way that
+// leave nothing written.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/cuentas_cobrar.hpp"
+#include "huella_db.hpp"
+#include "test_ventas_fixture.hpp"
+
+namespace pos::test {
+namespace {
+
+class CuentasCobrar : public VentasTest {
+ protected:
+  // A credit sale of `monto` to customer `cliente_id` with its receivable, as
+  // the sales area leaves it. Returns the receivable's id.
+  int64_t cuenta(double monto, int64_t cliente_id = 0, const std::string& creada = "") {
+    if (cliente_id == 0) cliente_id = cliente_unico();
+    sql(fmt::format("INSERT INTO ventas (numero, cliente_id, total, forma_pago, fecha) VALUES ('NV-{:06}', {}, {}, "
+                    "'CREDITO', '2026-03-01 10:00:00')",
+                    ++ventas_, cliente_id, num(monto)));
+    const int64_t venta = sql_int("SELECT MAX(id) FROM ventas");
+    sql(fmt::format("INSERT INTO cuentas_por_cobrar (cliente_id, venta_id, monto_total, saldo{}) VALUES ({}, {}, {}, "
+                    "{}{})",
+                    creada.empty() ? "" : ", created_at", cliente_id, venta, num(monto), num(monto),
+                    creada.empty() ? "" : ", '" + creada + "'"));
+    return sql_int("SELECT MAX(id) FROM cuentas_por_cobrar");
+  }
+  int64_t cliente_unico() {
+    if (!cliente_) cliente_ = cliente("MARIA");
+    return cliente_;
+  }
+  int64_t venta_de(int64_t cuenta_id) {
+    return sql_int("SELECT venta_id FROM cuentas_por_cobrar WHERE id = " + std::to_string(cuenta_id));
+  }
+
+  static json pago(int64_t cuenta_id, double monto, const std::string& forma = "EFECTIVO") {
+    return json{{"cuenta_id", cuenta_id}, {"monto", monto}, {"forma_pago", forma}};
+  }
+  Result<json> pagar(int64_t cuenta_id, double monto, const std::string& forma = "EFECTIVO") {
+    return invoke("registrar_pago_cuenta", {{"pago", pago(cuenta_id, monto, forma)}});
+  }
+  void cajero() { sesion_como(7, "CAJERA ANA", "CAJERO"); }
+
+  double saldo(int64_t id) { return sql_num("SELECT saldo FROM cuentas_por_cobrar WHERE id = " + std::to_string(id)); }
+  std::string estado(int64_t id) {
+    return sql_text("SELECT estado FROM cuentas_por_cobrar WHERE id = " + std::to_string(id));
+  }
+  int64_t ultimo_pago() { return sql_int("SELECT MAX(id) FROM pagos_cuenta"); }
+
+  int ventas_ = 0;
+  int64_t cliente_ = 0;
+};
+
+// ---------------------------------------------------------------- balance rule
+
+TEST_F(CuentasCobrar, ElSaldoSeRecalculaDesdeLosPagosConfirmadosYLasRetenciones) {
+  struct Caso {
+    const char* nombre;
+    std::vector<std::pair<double, const char*>> pagos;  // amount, state
+    std::vector<double> retenciones;
+    double saldo;
+    double pagado;
+    const char* estado;
+  };
+  const Caso casos[] = {
+      {"parcial", {{30, "CONFIRMADO"}, {20, "CONFIRMADO"}}, {}, 50, 50, "PENDIENTE"},
+      {"un pendiente no cuenta", {{30, "CONFIRMADO"}, {20, "CONFIRMADO"}, {50, "PENDIENTE"}}, {}, 50, 50, "PENDIENTE"},
+      {"un rechazado no cuenta", {{60, "CONFIRMADO"}, {40, "RECHAZADO"}}, {}, 40, 60, "PENDIENTE"},
+      {"medio centavo queda pagado", {{90, "CONFIRMADO"}}, {9.995}, 0.005, 90, "PAGADA"},
+      {"dos centavos quedan pendientes", {{90, "CONFIRMADO"}}, {9.98}, 0.02, 90, "PENDIENTE"},
+      {"un centavo exacto queda pagado", {{99.99, "CONFIRMADO"}}, {}, 0.01, 99.99, "PAGADA"},
+      {"nunca bajo cero", {{60, "CONFIRMADO"}}, {50}, 0, 60, "PAGADA"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const int64_t id = cuenta(100);
+    const int64_t venta = venta_de(id);
+    for (auto [monto, est] : c.pagos)
+      sql(fmt::format("INSERT INTO pagos_cuenta (cuenta_id, monto, estado) VALUES ({}, {}, '{}')", id, num(monto), est));
+    for (double r : c.retenciones)
+      sql(fmt::format(R"(INSERT INTO retenciones_recibidas (venta_id, tipo, codigo_sri, base_imponible, porcentaje, valor,
+                         numero_comprobante, fecha_emision) VALUES ({}, 'RENTA', '312', 100, 1, {}, '001-001-1', '2026-03-01'))",
+                      venta, num(r)));
+    {
+      auto db = ctx_.db->lock();
+      recalcular_cuenta_por_cobrar(*db, venta);
+    }
+    EXPECT_NEAR(saldo(id), c.saldo, 1e-9);
+    EXPECT_NEAR(sql_num("SELECT monto_pagado FROM cuentas_por_cobrar WHERE id = " + std::to_string(id)), c.pagado, 1e-9);
+    EXPECT_EQ(estado(id), c.estado);
+  }
+}
+
+TEST_F(CuentasCobrar, UnaRetencionBorradaDevuelveLaCuentaAPendiente) {
+  const int64_t id = cuenta(100);
+  const int64_t venta = venta_de(id);
+  sql("INSERT INTO pagos_cuenta (cuenta_id, monto) VALUES (" + std::to_string(id) + ", 90)");
+  sql(fmt::format(R"(INSERT INTO retenciones_recibidas (venta_id, tipo, codigo_sri, base_imponible, porcentaje, valor,
+                     numero_comprobante, fecha_emision) VALUES ({}, 'IVA', '725', 100, 10, 10, '1', '2026-03-01'))",
+                  venta));
+  auto db_recalcular = [&] {
+    auto db = ctx_.db->lock();
+    recalcular_cuenta_por_cobrar(*db, venta);
+  };
+  db_recalcular();
+  EXPECT_EQ(estado(id), "PAGADA");
+  sql("DELETE FROM retenciones_recibidas");
+  db_recalcular();
+  EXPECT_EQ(estado(id), "PENDIENTE");
+  EXPECT_DOUBLE_EQ(saldo(id), 10);
+}
+
+TEST_F(CuentasCobrar, SinCuentaOAnuladaNoCambiaNada) {
+  const int64_t id = cuenta(100);
+  sql("UPDATE cuentas_por_cobrar SET estado = 'ANULADA', saldo = 77 WHERE id = " + std::to_string(id));
+  sql("INSERT INTO pagos_cuenta (cuenta_id, monto) VALUES (" + std::to_string(id) + ", 10)");
+  const int64_t venta = venta_de(id);
+  auto db = ctx_.db->lock();
+  EXPECT_NO_THROW(recalcular_cuenta_por_cobrar(*db, venta));
+  EXPECT_NO_THROW(recalcular_cuenta_por_cobrar(*db, 999));
+  EXPECT_EQ(db->scalar_num("SELECT saldo FROM cuentas_por_cobrar"), 77);
+}
+
+// ---------------------------------------------------------------- detail
+
+TEST_F(CuentasCobrar, DetalleConTodosSusPagosElMasNuevoPrimero) {
+  const int64_t id = cuenta(100);
+  EXPECT_EQ(ok("obtener_cuenta_detalle", {{"id", id}})["pagos"], json::array());
+  ok("crear_cuenta_banco", {{"cuenta", {{"nombre", "Banco Pichincha"}, {"activa", true}}}});
+  sql(fmt::format(R"(INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, forma_pago, estado, banco_id) VALUES
+      ({0}, 10, '2026-03-02 09:00:00', 'EFECTIVO', 'CONFIRMADO', NULL),
+      ({0}, 20, '2026-03-04 09:00:00', 'TRANSFERENCIA', 'RECHAZADO', 1),
+      ({0}, 30, '2026-03-03 09:00:00', 'TRANSFERENCIA', 'PENDIENTE', 1))",
+                  id));
+  auto d = ok("obtener_cuenta_detalle", {{"id", id}});
+  EXPECT_EQ(d["cliente_nombre"], "MARIA");
+  EXPECT_EQ(d["venta_numero"], "NV-000001");
+  EXPECT_EQ(d["cuenta"]["id"], id);
+  EXPECT_EQ(d["cuenta"]["monto_total"], 100.0);
+  std::vector<std::string> vistos;
+  for (const auto& p : d["pagos"])
+    vistos.push_back(p["estado"].get<std::string>() + " " + (p["banco_nombre"].is_null() ? "-" : p["banco_nombre"].get<std::string>()));
+  EXPECT_EQ(vistos, (std::vector<std::string>{"RECHAZADO Banco Pichincha", "PENDIENTE Banco Pichincha", "CONFIRMADO -"}));
+  EXPECT_EQ(d["pagos"][0].size(), 13u);
+  EXPECT_EQ(err("obtener_cuenta_detalle", {{"id", 999}}), "Query returned no rows");
+}
+
+// ---------------------------------------------------------------- payments
+
+// Each step acts on the receivable of 50.00 left by the step before.
+TEST_F(CuentasCobrar, PagosParcialExactoExcedidoYTransferenciasConfirmadasORechazadas) {
+  struct Paso {
+    const char* nombre;
+    const char* rol;     // who acts: "CAJERO" or "ADMIN"
+    const char* accion;  // "pagar", "confirmar" or "rechazar" (the last pending payment)
+    const char* forma;
+    double monto;
+    const char* error;  // empty when it succeeds
+    double saldo;
+    const char* estado;
+  };
+  const Paso pasos[] = {
+      {"efectivo parcial", "CAJERO", "pagar", "EFECTIVO", 20, "", 30, "PENDIENTE"},
+      {"efectivo sobre el saldo", "CAJERO", "pagar", "EFECTIVO", 30.02, "El monto ($30.02) excede el saldo disponible ($30.00)", 30, "PENDIENTE"},
+      {"monto cero", "CAJERO", "pagar", "EFECTIVO", 0, "El monto debe ser mayor a 0", 30, "PENDIENTE"},
+      {"monto negativo", "CAJERO", "pagar", "TRANSFERENCIA", -5, "El monto debe ser mayor a 0", 30, "PENDIENTE"},
+      {"transferencia queda pendiente", "CAJERO", "pagar", "TRANSFERENCIA", 25, "", 30, "PENDIENTE"},
+      {"lo pendiente reserva su monto", "CAJERO", "pagar", "TRANSFERENCIA", 5.02, "El monto ($5.02) excede el saldo disponible ($5.00)", 30, "PENDIENTE"},
+      {"rechazada", "ADMIN", "rechazar", "", 0, "", 30, "PENDIENTE"},
+      {"rechazar dos veces", "ADMIN", "rechazar", "", 0, "Pago no encontrado o ya procesado", 30, "PENDIENTE"},
+      {"rechazada ya no reserva", "CAJERO", "pagar", "TRANSFERENCIA", 30, "", 30, "PENDIENTE"},
+      {"confirmada", "ADMIN", "confirmar", "", 0, "", 0, "PAGADA"},
+      {"confirmar dos veces", "ADMIN", "confirmar", "", 0, "Pago no encontrado o ya procesado", 0, "PAGADA"},
+      {"cuenta pagada", "CAJERO", "pagar", "EFECTIVO", 1, "Cuenta no encontrada o ya pagada", 0, "PAGADA"},
+  };
+  const int64_t id = cuenta(50);
+  int64_t pendiente = 0;
+  for (const auto& p : pasos) {
+    SCOPED_TRACE(p.nombre);
+    if (std::string(p.rol) == "ADMIN") sesion_admin();
+    else cajero();
+    Result<json> r;
+    const std::string accion = p.accion;
+    if (accion == "pagar") {
+      r = pagar(id, p.monto, p.forma);
+      if (r && std::string(p.forma) != "EFECTIVO") pendiente = ultimo_pago();
+    } else {
+      json args = {{"pagoId", pendiente}};
+      if (accion == "rechazar") args["motivo"] = "No llegó al banco";
+      r = invoke(accion == "confirmar" ? "confirmar_pago_cuenta" : "rechazar_pago_cuenta", args);
+    }
+    if (*p.error) {
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error(), p.error);
+    } else {
+      ASSERT_TRUE(r.has_value()) << r.error();
+      const json& cuenta_r = accion == "pagar" ? *r : (*r)["cuenta"];
+      EXPECT_NEAR(cuenta_r["saldo"].get<double>(), p.saldo, 1e-9);
+      EXPECT_EQ(cuenta_r["estado"], p.estado);
+    }
+    EXPECT_NEAR(saldo(id), p.saldo, 1e-9);
+    EXPECT_EQ(estado(id), p.estado);
+  }
+  EXPECT_EQ(sql_text("SELECT group_concat(forma_pago || ' ' || monto || ' ' || estado, '; ') FROM pagos_cuenta"),
+            "EFECTIVO 20.0 CONFIRMADO; TRANSFERENCIA 25.0 RECHAZADO; TRANSFERENCIA 30.0 CONFIRMADO");
+  // The decisions record the administrator of the session, and the reason.
+  EXPECT_EQ(sql_text("SELECT group_concat(COALESCE(confirmado_por, '-') || ' ' || COALESCE(observacion, '-'), '; ') "
+                     "FROM pagos_cuenta"),
+            "- -; 1 No llegó al banco; 1 -");
+}
+
+TEST_F(CuentasCobrar, ExactoYUnCentavoDeMasSeAceptanDosCentavosNo) {
+  struct Caso {
+    double monto;
+    const char* error;
+  };
+  for (const auto& c : {Caso{50, ""}, Caso{50.01, ""}, Caso{50.02, "El monto ($50.02) excede el saldo disponible ($50.00)"}}) {
+    SCOPED_TRACE(c.monto);
+    const int64_t id = cuenta(50);
+    auto r = pagar(id, c.monto);
+    if (*c.error) {
+      EXPECT_EQ(r.error(), c.error);
+      EXPECT_EQ(estado(id), "PENDIENTE");
+    } else {
+      ASSERT_TRUE(r) << r.error();
+      EXPECT_EQ((*r)["saldo"], 0.0);
+      EXPECT_EQ((*r)["estado"], "PAGADA");
+    }
+  }
+}
+
+TEST_F(CuentasCobrar, ConfirmarUnaTransferenciaSobreUnaCuentaYaPagadaSeRechaza) {
+  const int64_t id = cuenta(50);
+  cajero();
+  ASSERT_TRUE(pagar(id, 30, "TRANSFERENCIA"));
+  const int64_t transferencia = ultimo_pago();
+  // Pending transfers do not limit cash: the customer pays it all at the counter.
+  ASSERT_TRUE(pagar(id, 50));
+  EXPECT_EQ(estado(id), "PAGADA");
+  EXPECT_EQ(ok("contar_pagos_pendientes"), 1);
+  sesion_admin();
+  auto antes = huella_db(*ctx_.db);
+  EXPECT_EQ(err("confirmar_pago_cuenta", {{"pagoId", transferencia}}),
+            "El monto del pago ($30.00) excede el saldo pendiente de la cuenta ($0.00); la cuenta ya no lo admite, "
+            "rechace el pago");
+  EXPECT_TRUE(huella_db(*ctx_.db) == antes);
+  auto d = ok("rechazar_pago_cuenta", {{"pagoId", transferencia}, {"motivo", ""}});
+  EXPECT_EQ(d["cuenta"]["saldo"], 0.0);
+  EXPECT_EQ(d["cuenta"]["monto_pagado"], 50.0);
+  // Both payments share their second: the newest id comes first.
+  EXPECT_EQ(d["pagos"][1]["id"], transferencia);
+  EXPECT_EQ(d["pagos"][1]["estado"], "RECHAZADO");
+  EXPECT_EQ(d["pagos"][1]["observacion"], "");
+  EXPECT_EQ(ok("contar_pagos_pendientes"), 0);
+}
+
+TEST_F(CuentasCobrar, UnAdministradorRegistraLaTransferenciaYaConfirmadaSinTocarLaCaja) {
+  const int64_t caja = abrir_caja();
+  const int64_t id = cuenta(80);
+  ASSERT_TRUE(pagar(id, 30, "TRANSFERENCIA"));
+  EXPECT_EQ(sql_text("SELECT estado FROM pagos_cuenta"), "CONFIRMADO");
+  EXPECT_DOUBLE_EQ(saldo(id), 50);
+  EXPECT_EQ(sql_num("SELECT monto_esperado FROM caja WHERE id = " + std::to_string(caja)), 0);
+  // An empty payment form is cash; "efectivo" in lower case is not.
+  cajero();
+  ASSERT_TRUE(pagar(id, 5, ""));
+  ASSERT_TRUE(pagar(id, 5, "efectivo"));
+  EXPECT_EQ(sql_text("SELECT group_concat(forma_pago || ' ' || estado, '; ') FROM pagos_cuenta"),
+            "TRANSFERENCIA CONFIRMADO; EFECTIVO CONFIRMADO; efectivo PENDIENTE");
+  EXPECT_EQ(sql_num("SELECT monto_esperado FROM caja WHERE id = " + std::to_string(caja)), 5);
+}
+
+TEST_F(CuentasCobrar, LosPagosYLasDecisionesPidenSesionYLasDecisionesUnAdministrador) {
+  const int64_t id = cuenta(50);
+  cajero();
+  ASSERT_TRUE(pagar(id, 10, "TRANSFERENCIA"));
+  const int64_t p = ultimo_pago();
+  for (const char* comando : {"confirmar_pago_cuenta", "rechazar_pago_cuenta"})
+    EXPECT_EQ(err(comando, {{"pagoId", p}}), "Se requiere permisos de administrador") << comando;
+  sin_sesion();
+  EXPECT_EQ(pagar(id, 10).error(), "Debe iniciar sesión");
+  for (const char* comando : {"confirmar_pago_cuenta", "rechazar_pago_cuenta"})
+    EXPECT_EQ(err(comando, {{"pagoId", p}}), "Debe iniciar sesión") << comando;
+  EXPECT_EQ(sql_text("SELECT estado FROM pagos_cuenta"), "PENDIENTE");
+  // A request cannot say who the payment's decision was made by.
+  sesion_admin();
+  auto args = pago(id, 10, "TRANSFERENCIA");
+  args["estado"] = "CONFIRMADO";
+  args["confirmado_por"] = 42;
+  cajero();
+  ASSERT_TRUE(invoke("registrar_pago_cuenta", {{"pago", args}}));
+  EXPECT_EQ(sql_text("SELECT estado || ' ' || COALESCE(confirmado_por, '-') FROM pagos_cuenta WHERE id = " +
+                     std::to_string(ultimo_pago())),
+            "PENDIENTE -");
+}
+
+TEST_F(CuentasCobrar, UnBancoQueNoExisteNoGuardaNada) {
+  const int64_t id = cuenta(50);
+  auto args = pago(id, 10, "TRANSFERENCIA");
+  args["banco_id"] = 99;
+  auto e = err("registrar_pago_cuenta", {{"pago", args}});
+  EXPECT_NE(e.find("FOREIGN KEY"), std::string::npos) << e;
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pagos_cuenta"), 0);
+  EXPECT_DOUBLE_EQ(saldo(id), 50);
+}
+
+// A credit sale made at the counter leaves a receivable the customer pays.
+TEST_F(CuentasCobrar, LaVentaACreditoSePagaConSusComandos) {
+  abrir_caja();
+  const int64_t prod = producto("ARROZ");
+  const int64_t cli = cliente("PEDRO");
+  json v = pedido(json::array({linea(prod, 2, 10)}), "CREDITO");
+  v["es_fiado"] = true;
+  v["cliente_id"] = cli;
+  vender(v);
+  auto deudores = ok("resumen_deudores");
+  ASSERT_EQ(deudores.size(), 1u);
+  EXPECT_EQ(deudores[0].dump(), fmt::format(R"({{"cliente_id":{},"cliente_nombre":"PEDRO","total_deuda":20.0,"num_cuentas":1}})", cli));
+  const int64_t id = ok("listar_cuentas_pendientes", {{"clienteId", cli}})[0]["cuenta"]["id"];
+  ASSERT_TRUE(pagar(id, 20));
+  EXPECT_EQ(estado(id), "PAGADA");
+  EXPECT_EQ(ok("resumen_deudores"), json::array());
+}
+
+// ---------------------------------------------------------------- expected cash
+
+// A cash collection and an expense enter the open session's expected cash
+// once each, as the cash commands compute it and as the closing counts it.
+TEST_F(CuentasCobrar, ElCobroEnEfectivoYElGastoCuentanUnaVezEnLaCaja) {
+  ASSERT_TRUE(invoke("abrir_caja", {{"montoInicial", 100}}));
+  const int64_t id = cuenta(80);
+  cajero();
+  ASSERT_TRUE(pagar(id, 30));
+  ASSERT_TRUE(pagar(id, 20, "TRANSFERENCIA"));  // pending: no cash
+  sesion_admin();
+  ASSERT_TRUE(pagar(id, 10, "TRANSFERENCIA"));  // confirmed, but no cash
+  ASSERT_TRUE(invoke("crear_gasto", {{"gasto", {{"descripcion", "Fundas"}, {"monto", 12.5}}}}));
+  EXPECT_DOUBLE_EQ(ok("obtener_caja_abierta")["monto_esperado"].get<double>(), 117.5);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja WHERE estado = 'ABIERTA'"), 117.5);
+  // Confirming the pending transfer moves no cash.
+  ok("confirmar_pago_cuenta", {{"pagoId", sql_int("SELECT id FROM pagos_cuenta WHERE estado = 'PENDIENTE'")}});
+  auto r = ok("cerrar_caja", {{"montoReal", 117.5}});
+  EXPECT_DOUBLE_EQ(r["caja"]["monto_esperado"].get<double>(), 117.5);
+  EXPECT_DOUBLE_EQ(r["caja"]["diferencia"].get<double>(), 0);
+  EXPECT_DOUBLE_EQ(r["total_cobros_efectivo"].get<double>(), 30);
+  EXPECT_DOUBLE_EQ(r["total_cobros_banco"].get<double>(), 30);
+  EXPECT_DOUBLE_EQ(r["total_gastos"].get<double>(), 12.5);
+}
+
+TEST_F(CuentasCobrar, SinCajaAbiertaElCobroEnEfectivoSeRegistraSinTocarCajas) {
+  sql("INSERT INTO caja (estado, monto_esperado) VALUES ('CERRADA', 40)");
+  const int64_t id = cuenta(50);
+  ASSERT_TRUE(pagar(id, 10));
+  EXPECT_EQ(sql_num("SELECT monto_esperado FROM caja"), 40);
+  EXPECT_DOUBLE_EQ(saldo(id), 40);
+}
+
+// ---------------------------------------------------------------- listings
+
+TEST_F(CuentasCobrar, DeudoresYCuentasPendientesPorCliente) {
+  EXPECT_EQ(ok("resumen_deudores"), json::array());
+  EXPECT_EQ(ok("listar_cuentas_pendientes"), json::array());
+  const int64_t zoila = cliente("Zoila");
+  const int64_t ana = cliente("ana");
+  const int64_t beto = cliente("Beto");
+  cuenta(10.5, zoila, "2026-03-01 08:00:00");
+  cuenta(4.5, zoila, "2026-03-02 08:00:00");
+  const int64_t pagada = cuenta(7, zoila);
+  sql("UPDATE cuentas_por_cobrar SET estado = 'PAGADA', saldo = 0 WHERE id = " + std::to_string(pagada));
+  cuenta(30, ana);
+  cuenta(1, beto);
+  std::vector<std::string> deudores;
+  for (const auto& d : ok("resumen_deudores"))
+    deudores.push_back(fmt::format("{} {} {}", d["cliente_nombre"].get<std::string>(), d["total_deuda"].get<double>(),
+                                   d["num_cuentas"].get<int64_t>()));
+  EXPECT_EQ(deudores, (std::vector<std::string>{"ana 30 1", "Zoila 15 2", "Beto 1 1"}));
+
+  // Byte order of the names: capitals first; newest first within a customer.
+  std::vector<std::string> todas;
+  for (const auto& c : ok("listar_cuentas_pendientes", {{"clienteId", nullptr}}))
+    todas.push_back(c["cliente_nombre"].get<std::string>() + " " + std::to_string(c["cuenta"]["saldo"].get<double>()));
+  EXPECT_EQ(todas, (std::vector<std::string>{"Beto 1.000000", "Zoila 4.500000", "Zoila 10.500000", "ana 30.000000"}));
+  auto de_zoila = ok("listar_cuentas_pendientes", {{"clienteId", zoila}});
+  ASSERT_EQ(de_zoila.size(), 2u);
+  EXPECT_EQ(de_zoila[0]["cuenta"]["created_at"], "2026-03-02 08:00:00");
+  EXPECT_EQ(de_zoila[0]["venta_numero"], "NV-000002");
+  EXPECT_EQ(ok("listar_cuentas_pendientes", {{"clienteId", cliente("SIN DEUDA")}}), json::array());
+}
+
+TEST_F(CuentasCobrar, LaColaDePagosPorConfirmar) {
+  EXPECT_EQ(ok("listar_pagos_pendientes_confirmacion"), json::array());
+  EXPECT_EQ(ok("contar_pagos_pendientes"), 0);
+  ok("crear_cuenta_banco", {{"cuenta", {{"nombre", "Banco Pichincha"}, {"activa", true}}}});
+  const int64_t id = cuenta(100);
+  cajero();
+  auto con_banco = pago(id, 40, "TRANSFERENCIA");
+  con_banco["banco_id"] = 1;
+  con_banco["numero_comprobante"] = "REF-9";
+  ok("registrar_pago_cuenta", {{"pago", con_banco}});
+  sql("UPDATE pagos_cuenta SET fecha = '2026-03-05 10:00:00'");
+  ASSERT_TRUE(pagar(id, 10, "CHEQUE"));
+  auto cola = ok("listar_pagos_pendientes_confirmacion");
+  ASSERT_EQ(cola.size(), 2u);
+  EXPECT_EQ(cola[0]["forma_pago"], "CHEQUE");
+  EXPECT_TRUE(cola[0]["banco_id"].is_null());
+  EXPECT_TRUE(cola[0]["banco_nombre"].is_null());
+  EXPECT_EQ(cola[1].dump(),
+            fmt::format(R"({{"banco_id":1,"banco_nombre":"Banco Pichincha","cliente_identificacion":"MARIA-id","cliente_nombre":"MARIA","comprobante_imagen":null,"cuenta_id":{0},"cuenta_saldo":100.0,"cuenta_total":100.0,"fecha":"2026-03-05 10:00:00","forma_pago":"TRANSFERENCIA","monto":40.0,"numero_comprobante":"REF-9","observacion":null,"pago_id":1,"venta_fecha":"2026-03-01 10:00:00","venta_numero":"NV-000001"}})",
+                        id));
+  // A waiting payment whose customer row is gone is counted, not listed.
+  sql("PRAGMA foreign_keys = OFF");
+  sql("UPDATE cuentas_por_cobrar SET cliente_id = 999");
+  EXPECT_EQ(ok("listar_pagos_pendientes_confirmacion"), json::array());
+  EXPECT_EQ(ok("contar_pagos_pendientes"), 2);
+}
+
+// ---------------------------------------------------------------- atomicity
+
+// A statement that fails part-way through a command (here a trigger on the
+// last table the command writes) leaves every row as it was.
+TEST_F(CuentasCobrar, UnFalloAMitadDeComandoNoDejaNadaEscrito) {
+  abrir_caja();
+  const int64_t id = cuenta(50);
+  cajero();
+  ASSERT_TRUE(pagar(id, 20, "TRANSFERENCIA"));
+  const int64_t pendiente = ultimo_pago();
+  sesion_admin();
+  struct Caso {
+    const char* nombre;
+    const char* disparador;
+    const char* comando;
+    json args;
+  };
+  const Caso casos[] = {
+      {"cobro en efectivo, al subir la caja", "BEFORE UPDATE ON caja", "registrar_pago_cuenta",
+       {{"pago", pago(id, 10)}}},
+      {"cobro confirmado, al recalcular el saldo", "BEFORE UPDATE ON cuentas_por_cobrar", "registrar_pago_cuenta",
+       {{"pago", pago(id, 10, "TRANSFERENCIA")}}},
+      {"confirmación, al recalcular el saldo", "BEFORE UPDATE ON cuentas_por_cobrar", "confirmar_pago_cuenta",
+       {{"pagoId", pendiente}}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    sql(std::string("CREATE TRIGGER falla_a_mitad ") + c.disparador + " BEGIN SELECT RAISE(ABORT, 'fallo provocado'); END");
+    auto antes = huella_db(*ctx_.db);
+    EXPECT_EQ(err(c.comando, c.args), "fallo provocado");
+    EXPECT_TRUE(huella_db(*ctx_.db) == antes);
+    sql("DROP TRIGGER falla_a_mitad");
+  }
+  EXPECT_EQ(sql_text("SELECT group_concat(monto || ' ' || estado) FROM pagos_cuenta"), "20.0 PENDIENTE");
+}
+
+// ---------------------------------------------------------------- indexes
+
+TEST_F(CuentasCobrar, LasConsultasDeLasPantallasUsanIndices) {
+  const char* consultas[] = {
+      "SELECT * FROM pagos_cuenta p WHERE p.estado = 'PENDIENTE' ORDER BY p.fecha DESC, p.id DESC",
+      "SELECT COUNT(*) FROM pagos_cuenta WHERE estado = 'PENDIENTE'",
+      "SELECT * FROM cuentas_por_cobrar k WHERE k.estado = 'PENDIENTE'",
+      "SELECT * FROM cuentas_por_cobrar k WHERE k.cliente_id = 1 AND k.estado = 'PENDIENTE'",
+      "SELECT * FROM pagos_cuenta p WHERE p.cuenta_id = 1",
+      "SELECT id, monto_total FROM cuentas_por_cobrar WHERE venta_id = 1 AND estado != 'ANULADA'",
+  };
+  for (const char* q : consultas) {
+    auto db = ctx_.db->lock();
+    auto st = db->prepare(std::string("EXPLAIN QUERY PLAN ") + q);
+    while (st.step()) {
+      EXPECT_FALSE(st.text(3).starts_with("SCAN")) << q << "\n" << st.text(3);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pos::test

@@ -1,0 +1,229 @@
+// Expenses: recorded against the open cash session (refused when its drawer
+// cannot cover them), deleted only while that session is open, listed by day
+// and by range with filters, and summed by category, day and user.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+#include "huella_db.hpp"
+#include "test_ventas_fixture.hpp"
+
+namespace pos::test {
+namespace {
+
+class Gastos : public VentasTest {
+ protected:
+  static json gasto(const std::string& descripcion, double monto) {
+    return json{{"descripcion", descripcion}, {"monto", monto}};
+  }
+  Result<json> crear(const json& g) { return invoke("crear_gasto", {{"gasto", g}}); }
+
+  // An expense row as stored, with its own date.
+  void gasto_sql(const std::string& descripcion, double monto, const std::string& fecha, const std::string& categoria,
+                 const std::string& usuario = "NULL", const std::string& extra_col = "", const std::string& extra_val = "") {
+    sql(fmt::format("INSERT INTO gastos (descripcion, monto, fecha, categoria, usuario_id{}) VALUES ('{}', {}, '{}', {}, {}{})",
+                    extra_col.empty() ? "" : ", " + extra_col, descripcion, num(monto), fecha,
+                    categoria == "NULL" ? "NULL" : "'" + categoria + "'", usuario,
+                    extra_val.empty() ? "" : ", " + extra_val));
+  }
+  std::vector<std::string> descripciones(const json& lista) {
+    std::vector<std::string> out;
+    for (const auto& g : lista) out.push_back(g["descripcion"]);
+    return out;
+  }
+};
+
+// ---------------------------------------------------------------- recording
+
+TEST_F(Gastos, SinCajaAbiertaSeGuardaSinCajaNiControl) {
+  auto r = crear(gasto("Luz", 1000));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_TRUE((*r)["caja_id"].is_null());
+  EXPECT_TRUE((*r)["caja_estado"].is_null());
+  EXPECT_EQ((*r)["es_recurrente"], false);
+  EXPECT_TRUE((*r)["categoria"].is_null());
+  EXPECT_EQ((*r)["usuario_id"], 1);
+  EXPECT_EQ((*r)["usuario_nombre"], "ADMINISTRADOR");
+  EXPECT_EQ((*r).size(), 11u);
+}
+
+TEST_F(Gastos, ConCajaAbiertaElEfectivoDisponibleDebeCubrirlo) {
+  ASSERT_TRUE(invoke("abrir_caja", {{"montoInicial", 50}}));
+  auto antes = huella_db(*ctx_.db);
+  EXPECT_EQ(crear(gasto("Fundas", 50.02)).error(),
+            "No hay efectivo suficiente en caja. Disponible: $50.00. No puede registrar un gasto de $50.02.");
+  EXPECT_TRUE(huella_db(*ctx_.db) == antes);
+  auto r = crear(gasto("Fundas", 50.01));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ((*r)["caja_estado"], "ABIERTA");
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), 50 - 50.01);
+  EXPECT_EQ(crear(gasto("Otro", 1)).error(),
+            "No hay efectivo suficiente en caja. Disponible: $-0.01. No puede registrar un gasto de $1.00.");
+}
+
+TEST_F(Gastos, LoQueLlegaEnLaPeticionNoDecideUsuarioCajaNiFecha) {
+  const int64_t caja = abrir_caja();
+  sql("UPDATE caja SET monto_inicial = 100 WHERE id = " + std::to_string(caja));
+  sesion_como(7, "CAJERA ANA", "CAJERO");
+  json g = gasto("Taxi", 5);
+  g["id"] = 99;
+  g["fecha"] = "2001-01-01 00:00:00";
+  g["caja_id"] = 42;
+  g["usuario_id"] = 1;
+  g["usuario_nombre"] = "ADMINISTRADOR";
+  g["caja_estado"] = "CERRADA";
+  g["es_recurrente"] = true;
+  g["categoria"] = "";
+  g["observacion"] = "ida y vuelta";
+  auto r = ok("crear_gasto", {{"gasto", g}});
+  EXPECT_EQ(r["id"], 1);
+  EXPECT_NE(r["fecha"], "2001-01-01 00:00:00");
+  EXPECT_EQ(r["caja_id"], caja);
+  EXPECT_EQ(r["usuario_id"], 7);
+  EXPECT_EQ(r["usuario_nombre"], "CAJERA ANA");
+  EXPECT_EQ(r["caja_estado"], "ABIERTA");
+  EXPECT_EQ(r["es_recurrente"], true);
+  EXPECT_EQ(r["categoria"], "");
+  // The name kept at recording stays when the user is renamed.
+  sql("INSERT INTO usuarios (id, nombre, pin_hash, pin_salt, rol) VALUES (7, 'ANA R', 'h', 's', 'CAJERO')");
+  EXPECT_EQ(ok("listar_gastos_dia", {{"fecha", r["fecha"]}})[0]["usuario_nombre"], "CAJERA ANA");
+}
+
+TEST_F(Gastos, UnGastoDebeSerPositivoYTenerQuienLoRegistre) {
+  for (double monto : {0.0, -5.0}) {
+    SCOPED_TRACE(monto);
+    EXPECT_EQ(crear(gasto("Ajuste", monto)).error(), "El monto del gasto debe ser mayor a 0");
+  }
+  sin_sesion();
+  EXPECT_EQ(crear(gasto("Ajuste", 5)).error(), "Debe iniciar sesión");
+  EXPECT_EQ(err("eliminar_gasto", {{"id", 1}}), "Debe iniciar sesión");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM gastos"), 0);
+  // A record without its amount never reaches the command.
+  sesion_admin();
+  EXPECT_NE(err("crear_gasto", {{"gasto", {{"descripcion", "x"}}}}).find("monto"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- deletion
+
+TEST_F(Gastos, BorrarDevuelveElMontoSoloMientrasLaCajaSigueAbierta) {
+  ASSERT_TRUE(invoke("abrir_caja", {{"montoInicial", 100}}));
+  const int64_t id = ok("crear_gasto", {{"gasto", gasto("Fundas", 30)}})["id"];
+  EXPECT_DOUBLE_EQ(ok("obtener_caja_abierta")["monto_esperado"].get<double>(), 70);
+  EXPECT_TRUE(ok("eliminar_gasto", {{"id", id}}).is_null());
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), 100);
+  EXPECT_DOUBLE_EQ(ok("obtener_caja_abierta")["monto_esperado"].get<double>(), 100);
+  EXPECT_EQ(err("eliminar_gasto", {{"id", id}}), "Gasto no encontrado");
+
+  sql("INSERT INTO caja (id, estado) VALUES (7, 'CERRADA')");
+  sql("INSERT INTO gastos (descripcion, monto, caja_id) VALUES ('Viejo', 5, 7)");
+  EXPECT_EQ(err("eliminar_gasto", {{"id", sql_int("SELECT MAX(id) FROM gastos")}}),
+            "No se puede eliminar este gasto: pertenece a la caja #7 que ya fue cerrada. Para corregir un gasto "
+            "incorrecto en una caja cerrada, registra un nuevo gasto/ingreso de compensacion en la caja actual.");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM gastos"), 1);
+  // An imported invoice's expense belongs to no session and goes without touching one.
+  sql("INSERT INTO gastos (descripcion, monto, clave_acceso) VALUES ('Factura', 8, '123')");
+  ok("eliminar_gasto", {{"id", sql_int("SELECT MAX(id) FROM gastos")}});
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja WHERE estado = 'ABIERTA'"), 100);
+}
+
+TEST_F(Gastos, UnFalloAMitadDeComandoNoDejaNadaEscrito) {
+  ASSERT_TRUE(invoke("abrir_caja", {{"montoInicial", 100}}));
+  const int64_t id = ok("crear_gasto", {{"gasto", gasto("Fundas", 30)}})["id"];
+  sql("CREATE TRIGGER falla_a_mitad BEFORE UPDATE ON caja BEGIN SELECT RAISE(ABORT, 'fallo provocado'); END");
+  auto antes = huella_db(*ctx_.db);
+  EXPECT_EQ(crear(gasto("Taxi", 5)).error(), "fallo provocado");
+  EXPECT_EQ(err("eliminar_gasto", {{"id", id}}), "fallo provocado");
+  EXPECT_TRUE(huella_db(*ctx_.db) == antes);
+}
+
+// ---------------------------------------------------------------- listings
+
+TEST_F(Gastos, ListaDelDiaPorFechaConOSinHora) {
+  gasto_sql("Temprano", 1, "2026-03-07 00:00:00", "NULL");
+  gasto_sql("Tarde", 2, "2026-03-07 23:59:59", "NULL");
+  gasto_sql("Otro dia", 3, "2026-03-08 00:00:00", "NULL");
+  for (const char* fecha : {"2026-03-07", "2026-03-07 15:00:00"})
+    EXPECT_EQ(descripciones(ok("listar_gastos_dia", {{"fecha", fecha}})), (std::vector<std::string>{"Tarde", "Temprano"}))
+        << fecha;
+  EXPECT_EQ(ok("listar_gastos_dia", {{"fecha", "2026-03-09"}}), json::array());
+  EXPECT_EQ(ok("listar_gastos_dia", {{"fecha", "07/03/2026"}}), json::array());
+}
+
+TEST_F(Gastos, ListaDelRangoConSusFiltros) {
+  sql("INSERT INTO usuarios (id, nombre, pin_hash, pin_salt, rol) VALUES (7, 'ANA', 'h', 's', 'CAJERO')");
+  gasto_sql("ARRIENDO local", 500, "2026-03-01 09:00:00", "Arriendo", "1", "es_recurrente", "1");
+  gasto_sql("Fundas 10% extra", 10, "2026-03-02 09:00:00", "Insumos", "7");
+  gasto_sql("Taxi", 5, "2026-03-03 09:00:00", "insumos", "7");
+  gasto_sql("Almuerzo", 8, "2026-03-31 23:59:59", "NULL", "NULL", "observacion", "'pago del 10 de marzo'");
+  gasto_sql("Abril", 1, "2026-04-01 00:00:00", "Insumos");
+  struct Caso {
+    const char* nombre;
+    json filtros;
+    std::vector<std::string> esperados;
+  };
+  const Caso casos[] = {
+      {"sin filtros, el último día entero", json::object(), {"Almuerzo", "Taxi", "Fundas 10% extra", "ARRIENDO local"}},
+      {"categoría exacta", {{"categoria", "Insumos"}}, {"Fundas 10% extra"}},
+      {"categoría en blanco no filtra", {{"categoria", "   "}}, {"Almuerzo", "Taxi", "Fundas 10% extra", "ARRIENDO local"}},
+      {"categoría con espacio delante", {{"categoria", " Insumos"}}, {}},
+      {"usuario", {{"usuarioId", 7}}, {"Taxi", "Fundas 10% extra"}},
+      {"solo recurrentes", {{"soloRecurrentes", true}}, {"ARRIENDO local"}},
+      {"recurrentes nulo no filtra", {{"soloRecurrentes", nullptr}}, {"Almuerzo", "Taxi", "Fundas 10% extra", "ARRIENDO local"}},
+      {"búsqueda sin mayúsculas", {{"busqueda", "arriendo"}}, {"ARRIENDO local"}},
+      {"búsqueda en la observación", {{"busqueda", "marzo"}}, {"Almuerzo"}},
+      {"el porcentaje es comodín", {{"busqueda", "10%"}}, {"Almuerzo", "Fundas 10% extra"}},
+      {"los cuatro filtros", {{"categoria", "Insumos"}, {"usuarioId", 7}, {"soloRecurrentes", false}, {"busqueda", "fundas"}}, {"Fundas 10% extra"}},
+      {"solo búsqueda con la categoría en blanco", {{"categoria", ""}, {"busqueda", "taxi"}}, {"Taxi"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    json args = c.filtros;
+    args["fechaDesde"] = "2026-03-01";
+    args["fechaHasta"] = "2026-03-31";
+    EXPECT_EQ(descripciones(ok("listar_gastos_rango", args)), c.esperados);
+  }
+  EXPECT_EQ(ok("listar_gastos_rango", {{"fechaDesde", "2026-03-31"}, {"fechaHasta", "2026-03-01"}}), json::array());
+}
+
+TEST_F(Gastos, ResumenPorCategoriaDiaYUsuario) {
+  sql("INSERT INTO usuarios (id, nombre, pin_hash, pin_salt, rol) VALUES (7, 'ANA', 'h', 's', 'CAJERO')");
+  gasto_sql("a", 10, "2026-03-02 09:00:00", "Insumos", "7");
+  gasto_sql("b", 5, "2026-03-01 09:00:00", "Insumos", "7");
+  gasto_sql("c", 5, "2026-03-02 18:00:00", "NULL", "7");
+  gasto_sql("fuera", 99, "2026-04-02 18:00:00", "NULL", "7");
+  auto r = ok("resumen_gastos_rango", {{"fechaDesde", "2026-03-01"}, {"fechaHasta", "2026-03-31"}});
+  EXPECT_EQ(r["total"], 20.0);
+  EXPECT_EQ(r["count"], 3);
+  EXPECT_DOUBLE_EQ(r["promedio"].get<double>(), 20.0 / 3);
+  EXPECT_EQ(r["por_categoria"].dump(),
+            R"([{"categoria":"Insumos","total":15.0,"count":2},{"categoria":"Sin categoria","total":5.0,"count":1}])");
+  EXPECT_EQ(r["por_dia"].dump(),
+            R"([{"dia":"2026-03-01","total":5.0,"count":1},{"dia":"2026-03-02","total":15.0,"count":2}])");
+  EXPECT_EQ(r["por_usuario"].dump(), R"([{"usuario":"ANA","total":20.0,"count":3}])");
+
+  // Expenses of nobody are grouped apart; an empty range sums nothing.
+  gasto_sql("d", 1, "2026-03-03 09:00:00", "", "NULL");
+  auto r2 = ok("resumen_gastos_rango", {{"fechaDesde", "2026-03-03"}, {"fechaHasta", "2026-03-03"}});
+  EXPECT_EQ(r2["por_usuario"].dump(), R"([{"usuario":"Sin usuario","total":1.0,"count":1}])");
+  EXPECT_EQ(r2["por_categoria"][0]["categoria"], "");
+  EXPECT_EQ(ok("resumen_gastos_rango", {{"fechaDesde", "2026-03-31"}, {"fechaHasta", "2026-03-01"}}).dump(),
+            R"({"total":0.0,"count":0,"promedio":0.0,"por_categoria":[],"por_dia":[],"por_usuario":[]})");
+}
+
+TEST_F(Gastos, LasListasLeenPorIndice) {
+  const char* consultas[] = {
+      "SELECT * FROM gastos g WHERE g.fecha >= date('2026-03-01') AND g.fecha < date('2026-03-31', '+1 day')",
+      "SELECT COALESCE(SUM(monto), 0) FROM gastos WHERE caja_id = 3",
+  };
+  for (const char* q : consultas) {
+    auto db = ctx_.db->lock();
+    auto st = db->prepare(std::string("EXPLAIN QUERY PLAN ") + q);
+    while (st.step()) EXPECT_FALSE(st.text(3).starts_with("SCAN")) << q << "\n" << st.text(3);
+  }
+}
+
+}  // namespace
+}  // namespace pos::test
