@@ -7,8 +7,13 @@
 #include "commands/config.hpp"
 #include "commands/correo_facturas.hpp"
 #include "commands/demo.hpp"
+#include "commands/documentos_venta.hpp"
 #include "commands/establecimientos.hpp"
+#include "commands/etiquetas.hpp"
 #include "commands/guias.hpp"
+#include "commands/inventario_kardex.hpp"
+#include "commands/inventario_movimientos.hpp"
+#include "commands/transferencias.hpp"
 #include "commands/facturacion.hpp"
 #include "commands/impresion.hpp"
 #include "commands/listas_precios.hpp"
@@ -44,6 +49,11 @@ void register_all(CommandRegistry& reg) {
   register_correo_facturas(reg);
   register_facturacion(reg);
   register_certificado(reg);
+  register_inventario_movimientos(reg);
+  register_inventario_kardex(reg);
+  register_transferencias(reg);
+  register_etiquetas(reg);
+  register_documentos_venta(reg);
 }
 
 }  // namespace pos

@@ -839,6 +839,10 @@ void indices_de_consultas(Conn& c) {
                  "CREATE INDEX IF NOT EXISTS idx_pos_notas_credito_fecha ON notas_credito(fecha)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_nc_detalles_nota ON nota_credito_detalles(nota_credito_id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_ventas_guias ON ventas(tipo_estado, fecha)",
+                 // The kardex of one product, or of one movement type, newest first.
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_mov_inv_producto_fecha
+                      ON movimientos_inventario(producto_id, created_at))",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_mov_inv_tipo_fecha ON movimientos_inventario(tipo, created_at)",
              });
 }
 
