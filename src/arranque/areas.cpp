@@ -9,8 +9,13 @@
 #include "commands/cuentas_banco.hpp"
 #include "commands/cuentas_cobrar.hpp"
 #include "commands/demo.hpp"
+#include "commands/documentos_venta.hpp"
 #include "commands/establecimientos.hpp"
+#include "commands/etiquetas.hpp"
 #include "commands/guias.hpp"
+#include "commands/inventario_kardex.hpp"
+#include "commands/inventario_movimientos.hpp"
+#include "commands/transferencias_inventario.hpp"
 #include "commands/facturacion.hpp"
 #include "commands/gastos.hpp"
 #include "commands/impresion.hpp"
@@ -52,6 +57,11 @@ void register_all(CommandRegistry& reg) {
   register_cuentas_cobrar(reg);
   register_gastos(reg);
   register_transferencias(reg);
+  register_inventario_movimientos(reg);
+  register_inventario_kardex(reg);
+  register_transferencias_inventario(reg);
+  register_etiquetas(reg);
+  register_documentos_venta(reg);
 }
 
 }  // namespace pos

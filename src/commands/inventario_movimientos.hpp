@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/database.hpp"
+#include "app/registry.hpp"
 
 namespace pos {
 
@@ -38,5 +39,13 @@ void sumar_stock_producto(Conn& c, int64_t producto_id, double delta);
 // exists; never creates it. Throws DbError, or ImporteInvalido when `delta`
 // is not a valid amount. Caller holds the lock.
 void sumar_stock_establecimiento(Conn& c, int64_t producto_id, int64_t establecimiento_id, double delta);
+
+// The product's stock, or nothing when the product does not exist or its
+// stock is not a number. Caller holds the lock.
+std::optional<double> leer_stock_producto(Conn& c, int64_t producto_id);
+
+// registrar_movimiento and ajustar_stock_lote: stock entered by hand, each in
+// one transaction, by the signed-in user.
+void register_inventario_movimientos(CommandRegistry& reg);
 
 }  // namespace pos

@@ -894,6 +894,10 @@ void indices_de_consultas(Conn& c) {
                       WHERE UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA'))",
                  R"(CREATE INDEX IF NOT EXISTS idx_pos_pagos_venta_registrados ON pagos_venta(venta_id)
                       WHERE pago_estado = 'REGISTRADO')",
+                 // The kardex of one product, or of one movement type, newest first.
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_mov_inv_producto_fecha
+                      ON movimientos_inventario(producto_id, created_at))",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_mov_inv_tipo_fecha ON movimientos_inventario(tipo, created_at)",
              });
 }
 

@@ -1,7 +1,6 @@
 // The product catalogue: products, categories, unit types, price lists,
 // presentations, combos, serial numbers, expiry batches and spreadsheets.
 import { smartInvoke } from '../bridge';
-import { invocarSinDeclarar } from './sinDeclarar';
 import type {
   Categoria,
   ComboComponente,
@@ -214,8 +213,7 @@ export const listarComboGrupos = async (productoPadreId: number) =>
 export const listarComboComponentes = async (productoPadreId: number) =>
   ((await smartInvoke('listar_combo_componentes', { productoPadreId })) ?? []) as ComboComponente[];
 
-export const registrarMovimiento = (productoId: number, tipo: string, cantidad: number, motivo: string, costoUnitario: number, usuario: string) =>
-  invocarSinDeclarar('registrar_movimiento', { productoId, tipo, cantidad, motivo, costoUnitario, usuario });
+export { registrarMovimiento } from './inventario';
 
 export const cargarImagenProducto = async (id: number, imagenPath: string) =>
   String(await smartInvoke('cargar_imagen_producto', { id, imagenPath }));

@@ -122,7 +122,9 @@ export const PANTALLAS: readonly Pantalla[] = [
     acceso: ['gestionar_inventario'],
     titulo: 'Inventario',
     icono: '📊',
+    encabezado: 'Inventario / Kardex',
     menu: { grupo: 'gestion', icono: Warehouse },
+    componente: lazy(() => import('../screens/Inventario/InventarioPage')),
   },
   {
     path: '/series',

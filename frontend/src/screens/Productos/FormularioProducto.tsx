@@ -5,6 +5,7 @@
 // half-saved product behind a form that still says "new".
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { obtenerConfig } from '../../api/config';
+import { unidadesDeCantidad } from '../Inventario/kardex';
 import {
   cargarImagenProducto,
   eliminarImagenProducto,
@@ -758,7 +759,7 @@ interface UnidadAjuste {
   factor: number;
 }
 
-function DialogoAjusteStock({ producto, usuario, onCerrar, onAjustado }: { producto: Producto; usuario: string; onCerrar: () => void; onAjustado: (n: number) => void }) {
+function DialogoAjusteStock({ producto, onCerrar, onAjustado }: { producto: Producto; usuario: string; onCerrar: () => void; onAjustado: (n: number) => void }) {
   const [unidades, setUnidades] = useState<UnidadAjuste[]>([]);
   const [unidad, setUnidad] = useState<UnidadAjuste | null>(null);
   const [cantidad, setCantidad] = useState(producto.stock_actual);
@@ -769,12 +770,7 @@ function DialogoAjusteStock({ producto, usuario, onCerrar, onAjustado }: { produ
   useEffect(() => {
     const id = producto.id!;
     void Promise.allSettled([listarPresentacionesProducto(id), listarUnidadesProducto(id)]).then(([pr, un]) => {
-      const ventas = (un.status === 'fulfilled' ? un.value : []).filter((u) => !u.es_base && u.activa !== false).map((u) => ({ nombre: u.nombre, factor: u.factor }));
-      const nombres = new Set(ventas.map((u) => u.nombre.trim().toLowerCase()));
-      const compras = (pr.status === 'fulfilled' ? pr.value : [])
-        .filter((x) => x.activo !== false && !nombres.has(x.nombre.trim().toLowerCase()))
-        .map((x) => ({ nombre: x.nombre, factor: x.factor }));
-      setUnidades([...ventas, ...compras]);
+      setUnidades(unidadesDeCantidad(un.status === 'fulfilled' ? un.value : [], pr.status === 'fulfilled' ? pr.value : []));
     });
   }, [producto.id]);
 
@@ -789,7 +785,7 @@ function DialogoAjusteStock({ producto, usuario, onCerrar, onAjustado }: { produ
     setOcupado(true);
     try {
       const m = unidad ? `${motivo} [${cantidad} × ${unidad.nombre}]` : motivo.trim();
-      await registrarMovimiento(producto.id!, 'AJUSTE', nuevo, m, producto.precio_costo, usuario);
+      await registrarMovimiento(producto.id!, 'AJUSTE', nuevo, m, producto.precio_costo);
       onAjustado(nuevo);
     } catch (e) {
       window.alert(`No se pudo ajustar el stock: ${mensajeError(e)}`);

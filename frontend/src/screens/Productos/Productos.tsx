@@ -19,6 +19,7 @@ import {
   type TipoUnidad,
 } from '../../api/productos';
 import { useSesion } from '../../app/sesion';
+import DialogoEtiquetas from './DialogoEtiquetas';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { mensajeError } from '../../bridge';
 import { bytesDeArchivo, descargarArchivo } from '../../components/archivos';
@@ -62,6 +63,7 @@ export default function Productos() {
   const [productos, setProductos] = useState<ProductoCatalogo[]>([]);
   const [categorias, setCategorias] = useState<Categoria[]>([]);
   const [listas, setListas] = useState<ListaPrecio[]>([]);
+  const [etiquetas, setEtiquetas] = useState(false);
   const [tipos, setTipos] = useState<TipoUnidad[]>([]);
   const [cargado, setCargado] = useState(false);
   const [texto, setTexto] = useState('');
@@ -360,6 +362,7 @@ export default function Productos() {
           ))}
         </div>
       </div>
+      {etiquetas && <DialogoEtiquetas productos={filtrados} listas={listas} onCerrar={() => setEtiquetas(false)} />}
       {pestana === 'productos' && !formulario && (
         <div className="gs-acciones">
           <button type="button" className="btn btn-secundario gs-chico" onClick={() => void plantilla()}>
@@ -375,6 +378,9 @@ export default function Productos() {
             {importando ? 'Importando...' : 'Importar Excel'}
           </button>
           <input ref={archivo} type="file" accept=".xlsx,.xls" hidden data-testid="importar-productos" onChange={(e) => void importar(e.target.files?.[0])} />
+          <button type="button" className="btn btn-secundario gs-chico" onClick={() => setEtiquetas(true)}>
+            Etiquetas
+          </button>
           <button type="button" className="btn btn-primario" data-action="nuevo" onClick={() => setFormulario({ producto: null })}>
             + Nuevo Producto
           </button>

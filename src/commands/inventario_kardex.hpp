@@ -1,0 +1,26 @@
+#pragma once
+// The kardex and the inventory figures: read-only commands over the movement
+// rows and the products.
+#include <string>
+#include <string_view>
+
+#include "app/registry.hpp"
+
+namespace pos {
+
+// The kardex listing's statement for the filters present, in the order
+// product, first day, last day, type; the limit is the last parameter.
+// Each filter is served by an index, and so is the newest-first order.
+std::string sql_listar_movimientos(bool producto, bool desde, bool hasta, bool tipo);
+
+// One text cell of the kardex CSV: quoted when it holds a comma, a double
+// quote or a line feed (inner quotes doubled), and led by an apostrophe when
+// it starts with "=", "+", "-" or "@", so a spreadsheet never reads it as a
+// formula.
+std::string campo_csv_kardex(std::string_view campo);
+
+// listar_movimientos, resumen_inventario, exportar_kardex_csv,
+// listar_productos_stock_negativo.
+void register_inventario_kardex(CommandRegistry& reg);
+
+}  // namespace pos

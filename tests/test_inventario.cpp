@@ -1,0 +1,529 @@
+// Stock entered by hand, the kardex and its figures, stock per establishment
+// and transfers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "commands/inventario_kardex.hpp"
+#include "test_ventas_fixture.hpp"
+
+namespace pos::test {
+namespace {
+
+class Inventario : public VentasTest {
+ protected:
+  int64_t establecimiento(const std::string& codigo, const std::string& nombre, bool activo = true) {
+    sql("INSERT INTO establecimientos (codigo, nombre, activo) VALUES ('" + codigo + "', '" + nombre + "', " +
+        (activo ? "1" : "0") + ")");
+    return sql_int("SELECT MAX(id) FROM establecimientos");
+  }
+  void stock_en(int64_t producto, int64_t est, double cantidad, double minimo = 0) {
+    sql("INSERT INTO stock_establecimiento (producto_id, establecimiento_id, stock_actual, stock_minimo) VALUES (" +
+        std::to_string(producto) + ", " + std::to_string(est) + ", " + num(cantidad) + ", " + num(minimo) + ")");
+  }
+  double stock_de(int64_t producto, int64_t est) {
+    return sql_num("SELECT COALESCE((SELECT stock_actual FROM stock_establecimiento WHERE producto_id = " +
+                   std::to_string(producto) + " AND establecimiento_id = " + std::to_string(est) + "), -999)");
+  }
+  json mover(int64_t producto, const std::string& tipo, double cantidad, json extra = json::object()) {
+    extra["productoId"] = producto;
+    extra["tipo"] = tipo;
+    extra["cantidad"] = cantidad;
+    return extra;
+  }
+  json kardex(json args = json::object()) { return ok("listar_movimientos", args); }
+  // A purchase as the purchases area records it: the row, the stock raised and
+  // one INGRESO_COMPRA movement per product pointing at the purchase.
+  int64_t compra(int64_t producto, double cantidad, double costo, const std::string& factura,
+                 const std::string& proveedor = "Distribuidora Andina") {
+    sql("INSERT INTO proveedores (nombre) VALUES ('" + proveedor + "')");
+    int64_t prov = sql_int("SELECT MAX(id) FROM proveedores");
+    sql("INSERT INTO compras (numero, proveedor_id, numero_factura, total) VALUES ('C-" +
+        std::to_string(contar("compras") + 1) + "', " + std::to_string(prov) + ", '" + factura + "', " +
+        num(cantidad * costo) + ")");
+    int64_t id = sql_int("SELECT MAX(id) FROM compras");
+    double antes = stock(producto);
+    sql("INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, costo_unitario, "
+        "referencia_id, usuario) VALUES (" +
+        std::to_string(producto) + ", 'INGRESO_COMPRA', " + num(cantidad) + ", " + num(antes) + ", " +
+        num(antes + cantidad) + ", " + num(costo) + ", " + std::to_string(id) + ", 'admin')");
+    sql("UPDATE productos SET stock_actual = stock_actual + " + num(cantidad) + " WHERE id = " +
+        std::to_string(producto));
+    return id;
+  }
+};
+
+TEST_F(Inventario, MovimientoManualSegunSuTipo) {
+  struct Caso {
+    std::string tipo;
+    double cantidad;
+    double guardada;
+    double stock_nuevo;
+  };
+  const Caso casos[] = {
+      {"ENTRADA", 5, 5, 15},   {"ENTRADA", -3, 3, 13},   {"DEVOLUCION", 2, 2, 12}, {"SALIDA", -3, -3, 7},
+      {"SALIDA", 15, -15, -5}, {"VENTA", 4, -4, 6},      {"AJUSTE", 4, -6, 4},     {"AJUSTE", -2, -12, -2},
+      {"ENTRADA", 0, 0, 10},
+  };
+  for (const auto& c : casos) {
+    int64_t p = producto("P" + c.tipo + std::to_string(c.cantidad), 10);
+    auto m = ok("registrar_movimiento", mover(p, c.tipo, c.cantidad, {{"motivo", "conteo"}, {"usuario", "intruso"}}));
+    SCOPED_TRACE(c.tipo + " " + std::to_string(c.cantidad));
+    EXPECT_DOUBLE_EQ(m["cantidad"].get<double>(), c.guardada);
+    EXPECT_DOUBLE_EQ(m["stock_anterior"].get<double>(), 10);
+    EXPECT_DOUBLE_EQ(m["stock_nuevo"].get<double>(), c.stock_nuevo);
+    EXPECT_DOUBLE_EQ(stock(p), c.stock_nuevo);
+    // The user is the signed-in one, never the name the request carries.
+    EXPECT_EQ(m["usuario"], "ADMINISTRADOR");
+    EXPECT_TRUE(m["producto_nombre"].is_null());
+    EXPECT_TRUE(m["created_at"].is_null());
+    EXPECT_TRUE(m["costo_unitario"].is_null());
+    EXPECT_EQ(sql_text("SELECT tipo || '|' || cantidad || '|' || stock_nuevo || '|' || usuario || '|' || motivo "
+                       "FROM movimientos_inventario WHERE id = " +
+                       std::to_string(m["id"].get<int64_t>())),
+              c.tipo + "|" + sql_text("SELECT CAST(" + num(c.guardada) + " AS REAL)") + "|" +
+                  sql_text("SELECT CAST(" + num(c.stock_nuevo) + " AS REAL)") + "|ADMINISTRADOR|conteo");
+  }
+  int64_t p = producto("Con costo", 1);
+  auto m = ok("registrar_movimiento", mover(p, "ENTRADA", 2, {{"costoUnitario", 1.25}}));
+  EXPECT_DOUBLE_EQ(m["costo_unitario"].get<double>(), 1.25);
+  // The product's own costs are not touched.
+  EXPECT_DOUBLE_EQ(sql_num("SELECT precio_costo FROM productos WHERE id = " + std::to_string(p)), 1);
+}
+
+TEST_F(Inventario, MovimientoManualRechazado) {
+  int64_t p = producto("Arroz", 10);
+  int64_t antes = contar("movimientos_inventario");
+  EXPECT_EQ(err("registrar_movimiento", mover(p, "venta", 1)), "Tipo de movimiento no valido: venta");
+  EXPECT_EQ(err("registrar_movimiento", mover(p, "TRASLADO", 1)), "Tipo de movimiento no valido: TRASLADO");
+  // The product is checked before the type.
+  EXPECT_EQ(err("registrar_movimiento", mover(9999, "venta", 1)), "Producto no encontrado");
+  sin_sesion();
+  EXPECT_EQ(err("registrar_movimiento", mover(p, "ENTRADA", 1)), "Debe iniciar sesión");
+  EXPECT_EQ(contar("movimientos_inventario"), antes);
+  EXPECT_DOUBLE_EQ(stock(p), 10);
+}
+
+TEST_F(Inventario, ConteoDeStockPorLote) {
+  int64_t a = producto("A", -3);
+  int64_t b = producto("B", 0);
+  int64_t c = producto("C", 5);
+  json items = json::array({{{"producto_id", a}, {"stock_real", 2}},
+                            {{"producto_id", 9999}, {"stock_real", 1}},
+                            {{"producto_id", b}, {"stock_real", 0.00005}},
+                            {{"producto_id", c}, {"stock_real", 5}},
+                            {{"producto_id", a}, {"stock_real", 4}}});
+  EXPECT_EQ(ok("ajustar_stock_lote", {{"items", items}, {"motivo", "  "}}), 2);
+  EXPECT_DOUBLE_EQ(stock(a), 4);
+  EXPECT_DOUBLE_EQ(stock(b), 0);
+  // A product listed twice is compared the second time with what the first set.
+  EXPECT_EQ(sql_text("SELECT group_concat(cantidad || ':' || stock_anterior || ':' || stock_nuevo || ':' || motivo || "
+                     "':' || usuario, '|') FROM movimientos_inventario WHERE tipo = 'AJUSTE'"),
+            "5.0:-3.0:2.0:Corrección de stock negativo:ADMINISTRADOR|2.0:2.0:4.0:Corrección de stock negativo:ADMINISTRADOR");
+  // A difference of exactly the threshold is adjusted.
+  EXPECT_EQ(ok("ajustar_stock_lote", {{"items", json::array({{{"producto_id", b}, {"stock_real", 0.0001}}})},
+                                      {"motivo", " toma fisica "}}),
+            1);
+  EXPECT_EQ(sql_text("SELECT motivo FROM movimientos_inventario ORDER BY id DESC LIMIT 1"), "toma fisica");
+  EXPECT_EQ(err("ajustar_stock_lote", {{"items", json::array()}, {"motivo", ""}}), "No hay productos para ajustar");
+  sin_sesion();
+  EXPECT_EQ(err("ajustar_stock_lote", {{"items", items}, {"motivo", ""}}), "Debe iniciar sesión");
+}
+
+// One count is one unit: a failure on its last product leaves every product as it was.
+TEST_F(Inventario, ConteoQueFallaNoDejaNadaAMedias) {
+  int64_t a = producto("A", 1);
+  int64_t b = producto("B", 1);
+  sql("CREATE TRIGGER falla_b BEFORE INSERT ON movimientos_inventario WHEN NEW.producto_id = " + std::to_string(b) +
+      " BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+  json items = json::array({{{"producto_id", a}, {"stock_real", 7}}, {{"producto_id", b}, {"stock_real", 7}}});
+  EXPECT_EQ(err("ajustar_stock_lote", {{"items", items}, {"motivo", "x"}}),
+            "Error registrando movimiento: disco lleno");
+  EXPECT_DOUBLE_EQ(stock(a), 1);
+  EXPECT_EQ(contar("movimientos_inventario"), 0);
+  // The same for a single movement: no stock change without its row.
+  EXPECT_NE(invoke("registrar_movimiento", mover(b, "ENTRADA", 3)).has_value(), true);
+  EXPECT_DOUBLE_EQ(stock(b), 1);
+}
+
+TEST_F(Inventario, ListadoFiltraPorProductoFechaTipoYLimite) {
+  int64_t p = producto("Leche", 10);
+  int64_t q = producto("Pan", 10);
+  for (int i = 0; i < 3; ++i) ok("registrar_movimiento", mover(p, "ENTRADA", 1));
+  ok("registrar_movimiento", mover(q, "SALIDA", 1));
+  sql("UPDATE movimientos_inventario SET created_at = '2026-03-05 23:59:00' WHERE id = 1");
+  sql("UPDATE movimientos_inventario SET created_at = '2026-03-06 00:00:00' WHERE id = 2");
+  struct Caso {
+    json args;
+    std::vector<int64_t> ids;
+  };
+  const Caso casos[] = {
+      {json::object(), {4, 3, 2, 1}},
+      {{{"productoId", p}}, {3, 2, 1}},
+      {{{"productoId", q}, {"tipo", "SALIDA"}}, {4}},
+      {{{"tipo", "salida"}}, {}},
+      {{{"fechaInicio", "2026-03-05"}, {"fechaFin", "2026-03-05"}}, {1}},
+      {{{"fechaInicio", "2026-03-06"}, {"fechaFin", "2026-03-06"}}, {2}},
+      {{{"fechaInicio", ""}}, {}},
+      {{{"fechaInicio", "no es fecha"}}, {}},
+      {{{"limite", 2}}, {4, 3}},
+      {{{"limite", 0}}, {}},
+      {{{"limite", -1}}, {4, 3, 2, 1}},
+      {{{"productoId", nullptr}, {"tipo", nullptr}}, {4, 3, 2, 1}},
+  };
+  for (const auto& c : casos) {
+    std::vector<int64_t> ids;
+    for (const auto& m : kardex(c.args)) ids.push_back(m["id"].get<int64_t>());
+    EXPECT_EQ(ids, c.ids) << c.args.dump();
+  }
+  auto uno = kardex({{"productoId", q}})[0];
+  EXPECT_EQ(uno["producto_nombre"], "Pan");
+  EXPECT_TRUE(uno["motivo"].is_null());
+}
+
+// Every row follows from the one before it, and the last one is the stock the
+// product has, through sales, voids, purchases, counts and transfers.
+TEST_F(Inventario, KardexSaldoCorridoIgualAlStock) {
+  abrir_caja();
+  int64_t matriz = establecimiento("101", "Matriz");
+  int64_t bodega = establecimiento("102", "Bodega");
+  sql("INSERT INTO productos (nombre, codigo, precio_venta, precio_costo, stock_actual) VALUES ('Aceite', 'ACE', 3, 2, 0)");
+  int64_t p = sql_int("SELECT MAX(id) FROM productos");
+  int64_t c1 = compra(p, 40, 2.1, "001-001-000123");
+  ok("actualizar_stock_establecimiento",
+     {{"productoId", p}, {"establecimientoId", matriz}, {"stockActual", 30}, {"stockMinimo", 2}});
+  int64_t v1 = vender_id(pedido(json::array({linea(p, 3, 3)})));
+  int64_t v2 = vender_id(pedido(json::array({linea(p, 2, 3)})));
+  ok("anular_venta", {{"ventaId", v2}, {"motivo", "cliente desistio"}});
+  ok("registrar_movimiento", mover(p, "ENTRADA", 5, {{"motivo", "regalo de proveedor"}}));
+  auto t = ok("crear_transferencia", {{"productoId", p},
+                                      {"origenEstablecimientoId", matriz},
+                                      {"destinoEstablecimientoId", bodega},
+                                      {"cantidad", 10}});
+  ok("recibir_transferencia", {{"id", t["id"]}});
+  compra(p, 12, 2.3, "", "Aceites del Sur");
+  ok("registrar_movimiento", mover(p, "AJUSTE", 70));
+  ok("ajustar_stock_lote", {{"items", json::array({{{"producto_id", p}, {"stock_real", 69.5}}})}, {"motivo", "merma"}});
+
+  auto filas = kardex({{"productoId", p}});
+  ASSERT_EQ(filas.size(), 11u);
+  std::vector<std::string> tipos;
+  double saldo = 0;
+  for (auto it = filas.rbegin(); it != filas.rend(); ++it) {
+    const auto& m = *it;
+    tipos.push_back(m["tipo"].get<std::string>());
+    EXPECT_NEAR(m["stock_anterior"].get<double>(), saldo, 1e-9) << m.dump();
+    EXPECT_NEAR(m["stock_nuevo"].get<double>(), m["stock_anterior"].get<double>() + m["cantidad"].get<double>(), 1e-9)
+        << m.dump();
+    saldo = m["stock_nuevo"].get<double>();
+  }
+  EXPECT_EQ(tipos, (std::vector<std::string>{"INGRESO_COMPRA", "AJUSTE", "VENTA", "VENTA", "ANULACION_VENTA", "ENTRADA",
+                                             "TRANSFERENCIA_SALIDA", "TRANSFERENCIA_ENTRADA", "INGRESO_COMPRA", "AJUSTE",
+                                             "AJUSTE"}));
+  EXPECT_DOUBLE_EQ(saldo, stock(p));
+  EXPECT_DOUBLE_EQ(stock(p), 69.5);
+
+  // Reasons name the documents behind the rows; purchases are joined by the type really written.
+  auto motivo = [&](size_t desde_el_final) { return filas[filas.size() - 1 - desde_el_final]["motivo"]; };
+  EXPECT_EQ(motivo(0), "Compra 001-001-000123 - Distribuidora Andina");
+  EXPECT_EQ(motivo(8), "Compra C-2 - Aceites del Sur");
+  std::string numero1 = sql_text("SELECT numero FROM ventas WHERE id = " + std::to_string(v1));
+  std::string numero2 = sql_text("SELECT numero FROM ventas WHERE id = " + std::to_string(v2));
+  EXPECT_EQ(motivo(2), "Venta " + numero1);
+  EXPECT_EQ(motivo(3), "Venta " + numero2);
+  EXPECT_EQ(motivo(1), "Ajuste de stock en 101 Matriz: de 0 a 30");
+  EXPECT_EQ(motivo(6), "Transferencia " + std::to_string(t["id"].get<int64_t>()) + ": 10 de 101 Matriz a 102 Bodega");
+  EXPECT_EQ(motivo(10), "merma");
+  EXPECT_EQ(filas[0]["usuario"], "ADMINISTRADOR");
+  EXPECT_EQ(c1, sql_int("SELECT referencia_id FROM movimientos_inventario WHERE tipo = 'INGRESO_COMPRA' ORDER BY id LIMIT 1"));
+}
+
+TEST_F(Inventario, MotivoDeDocumentosSinMotivoGuardado) {
+  int64_t p = producto("Sal", 10);
+  int64_t compra_id = compra(p, 1, 1, "F-9", "Salinas");
+  sql("INSERT INTO ventas (numero, numero_factura, total) VALUES ('NV-7', '', 1), ('NV-8', '001-001-8', 1)");
+  struct Caso {
+    std::string tipo;
+    std::string ref;
+    std::string motivo;  // stored
+    json esperado;
+  };
+  std::string nv7 = std::to_string(sql_int("SELECT id FROM ventas WHERE numero = 'NV-7'"));
+  std::string nv8 = std::to_string(sql_int("SELECT id FROM ventas WHERE numero = 'NV-8'"));
+  std::string cp = std::to_string(compra_id);
+  const Caso casos[] = {
+      {"VENTA", nv7, "", "Venta NV-7"},
+      {"VENTA", nv8, "", "Venta 001-001-8"},
+      {"VENTA_COMBO", nv8, "", "Venta 001-001-8"},
+      {"GUIA_REMISION", nv7, "", "Nota de Entrega NV-7"},
+      {"NOTA_CREDITO", nv7, "", "NC referida a NV-7"},
+      {"ANULACION_VENTA", nv7, "", "Anulacion NV-7"},
+      {"ANULACION_VENTA", nv7, "Anulada por error", "Anulada por error"},
+      {"INGRESO_COMPRA", cp, "", "Compra F-9 - Salinas"},
+      {"ANULACION_COMPRA", cp, "", "Compra F-9 - Salinas"},
+      {"DEVOLUCION_COMPRA", cp, "", "Devolucion compra - Prov: Salinas"},
+      {"AJUSTE_PRECIO_NC", cp, "Precio", "Precio - Prov: Salinas"},
+      // A manual or transfer row carries no document of a sale even when its
+      // reference happens to be a sale's id.
+      {"ENTRADA", nv7, "", nullptr},
+      {"TRANSFERENCIA_SALIDA", nv7, "", nullptr},
+  };
+  for (const auto& c : casos) {
+    sql("DELETE FROM movimientos_inventario");
+    sql("INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, referencia_id, "
+        "motivo) VALUES (" +
+        std::to_string(p) + ", '" + c.tipo + "', 0, 10, 10, " + c.ref + ", '" + c.motivo + "')");
+    EXPECT_EQ(kardex()[0]["motivo"], c.esperado) << c.tipo;
+  }
+}
+
+TEST_F(Inventario, ResumenDelMesDesdeElPrimerDiaLocal) {
+  int64_t p = producto("Azucar", 10, 2);
+  producto("Inactivo", 50, 3, "activo = 0");
+  producto("Servicio", 50, 3, "es_servicio = 1");
+  producto("Negativo", -2, 1);
+  auto fila = [&](const std::string& tipo, double cantidad, const std::string& cuando) {
+    sql("INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, created_at) "
+        "VALUES (" +
+        std::to_string(p) + ", '" + tipo + "', " + num(cantidad) + ", 0, 0, " + cuando + ")");
+  };
+  const std::string inicio = "datetime('now', 'localtime', 'start of month')";
+  const std::string ultimo_del_anterior = "datetime('now', 'localtime', 'start of month', '-1 minute')";
+  fila("ENTRADA", 5, inicio);
+  fila("ENTRADA", 100, ultimo_del_anterior);
+  fila("INGRESO_COMPRA", 7, inicio);
+  fila("SALIDA", -3, inicio);
+  fila("VENTA", -2, "datetime('now', 'localtime')");
+  fila("VENTA_COMBO", -9, inicio);
+  fila("VENTA", -100, ultimo_del_anterior);
+  fila("AJUSTE", 1, inicio);
+  fila("AJUSTE", 1, ultimo_del_anterior);
+  auto r = ok("resumen_inventario");
+  EXPECT_EQ(r, (json{{"total_productos", 2},
+                     {"total_entradas_mes", 5.0},
+                     {"total_salidas_mes", 5.0},
+                     {"total_ajustes_mes", 1},
+                     {"valor_inventario", 18.0}}));
+}
+
+TEST_F(Inventario, ProductosConStockNegativo) {
+  producto("Cero", 0);
+  producto("Menos uno", -1, 2);
+  producto("Menos cinco", -5, 0, "activo = 0, codigo = 'M5'");
+  producto("Servicio", -9, 0, "es_servicio = 1");
+  producto("Sin costo", -2, 0);
+  auto l = ok("listar_productos_stock_negativo");
+  std::vector<std::string> nombres;
+  for (const auto& f : l) nombres.push_back(f["nombre"]);
+  EXPECT_EQ(nombres, (std::vector<std::string>{"Menos cinco", "Sin costo", "Menos uno"}));
+  EXPECT_EQ(l[0]["codigo"], "M5");
+  EXPECT_TRUE(l[1]["codigo"].is_null());
+  EXPECT_DOUBLE_EQ(l[1]["precio_costo"].get<double>(), 0);
+}
+
+TEST(KardexCsv, CampoEscapadoYNeutralizado) {
+  const std::pair<std::string, std::string> casos[] = {
+      {"", ""},
+      {"Arroz", "Arroz"},
+      {"Arroz, grano largo", "\"Arroz, grano largo\""},
+      {"Tubo 1/2\"", "\"Tubo 1/2\"\"\""},
+      {"a\nb", "\"a\nb\""},
+      {"a\rb", "a\rb"},
+      {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+      {"+1", "'+1"},
+      {"-2", "'-2"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"a=b", "a=b"},
+  };
+  for (const auto& [entrada, salida] : casos) EXPECT_EQ(campo_csv_kardex(entrada), salida) << entrada;
+}
+
+TEST_F(Inventario, KardexCsv) {
+  sql("INSERT INTO productos (nombre, codigo, precio_venta, stock_actual) VALUES ('Arroz, grano largo', '=1+1', 1, 0)");
+  int64_t p = sql_int("SELECT MAX(id) FROM productos");
+  int64_t q = producto("Pan", 0);
+  sql("INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, costo_unitario, "
+      "referencia_id, usuario, created_at) VALUES "
+      "(" + std::to_string(p) + ", 'ENTRADA', 2.5, 0, 2.5, 1.005, 7, 'ana', '2026-03-05 10:00:00'),"
+      "(" + std::to_string(p) + ", 'SALIDA', -1, 2.5, 1.5, NULL, NULL, NULL, '2026-03-06 23:59:00'),"
+      "(" + std::to_string(q) + ", 'ENTRADA', 3, 0, 3, 0.125, NULL, '@bob', '2026-03-06 08:00:00'),"
+      "(" + std::to_string(q) + ", 'ENTRADA', 3, 3, 6, 0.125, NULL, 'x', '2026-03-07 00:00:00')");
+  const std::string cabecera =
+      "Fecha,Codigo,Producto,Tipo,Cantidad,Stock Anterior,Stock Nuevo,Costo Unitario,Referencia ID,Usuario\n";
+  EXPECT_EQ(ok("exportar_kardex_csv", {{"fechaDesde", "2026-03-05"}, {"fechaHasta", "2026-03-06"}}),
+            cabecera +
+                "2026-03-06 23:59:00,'=1+1,\"Arroz, grano largo\",SALIDA,-1,2.5,1.5,0.00,0,\n"
+                "2026-03-06 08:00:00,,Pan,ENTRADA,3,0,3,0.12,0,'@bob\n"
+                "2026-03-05 10:00:00,'=1+1,\"Arroz, grano largo\",ENTRADA,2.5,0,2.5,1.00,7,ana\n");
+  EXPECT_EQ(ok("exportar_kardex_csv", {{"fechaDesde", "2026-03-05"}, {"fechaHasta", "2026-03-07"}, {"productoId", q}}),
+            cabecera +
+                "2026-03-07 00:00:00,,Pan,ENTRADA,3,3,6,0.12,0,x\n"
+                "2026-03-06 08:00:00,,Pan,ENTRADA,3,0,3,0.12,0,'@bob\n");
+  EXPECT_EQ(ok("exportar_kardex_csv", {{"fechaDesde", "2027-01-01"}, {"fechaHasta", "2027-01-31"}}), cabecera);
+}
+
+// Three million movements: every listing the screen asks for reads an index,
+// and none sorts the whole table for its newest-first order.
+TEST_F(Inventario, ListadoUsaIndices) {
+  for (int mask = 0; mask < 16; ++mask) {
+    std::string sql_texto = sql_listar_movimientos(mask & 1, mask & 2, mask & 4, mask & 8);
+    std::string plan;
+    {
+      auto db = ctx_.db->lock();
+      auto st = db->prepare("EXPLAIN QUERY PLAN " + sql_texto);
+      while (st.step()) plan += st.text(3) + "\n";
+    }
+    SCOPED_TRACE(plan);
+    EXPECT_EQ(plan.find("SCAN m\n"), std::string::npos) << mask;
+    EXPECT_EQ(plan.find("SCAN movimientos_inventario\n"), std::string::npos) << mask;
+    if (mask == 0 || mask == 1 || mask == 8) EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << mask;
+  }
+}
+
+class Transferencias : public Inventario {
+ protected:
+  Transferencias() {
+    matriz = establecimiento("101", "Matriz");
+    bodega = establecimiento("102", "Bodega");
+    p = producto("Cemento", 20);
+    stock_en(p, matriz, 12, 4);
+  }
+  json transferir(double cantidad, int64_t origen, int64_t destino) {
+    return {{"productoId", p},
+            {"origenEstablecimientoId", origen},
+            {"destinoEstablecimientoId", destino},
+            {"cantidad", cantidad}};
+  }
+  int64_t matriz = 0, bodega = 0, p = 0;
+};
+
+TEST_F(Transferencias, Rechazos) {
+  struct Caso {
+    json args;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {transferir(0, matriz, matriz), "La cantidad debe ser mayor a 0"},
+      {transferir(-1, matriz, bodega), "La cantidad debe ser mayor a 0"},
+      {transferir(2, matriz, matriz), "Origen y destino no pueden ser el mismo establecimiento"},
+      {transferir(12.5, matriz, bodega), "Stock insuficiente en origen. Disponible: 12.00"},
+      {transferir(1, bodega, matriz), "Stock insuficiente en origen. Disponible: 0.00"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(err("crear_transferencia", c.args), c.error) << c.args.dump();
+  EXPECT_EQ(err("recibir_transferencia", {{"id", 99}}), "Transferencia no encontrada");
+  sin_sesion();
+  EXPECT_EQ(err("crear_transferencia", transferir(1, matriz, bodega)), "Debe iniciar sesión");
+  EXPECT_EQ(contar("transferencias_stock"), 0);
+  EXPECT_EQ(contar("movimientos_inventario"), 0);
+  EXPECT_DOUBLE_EQ(stock_de(p, matriz), 12);
+}
+
+TEST_F(Transferencias, EnviarYRecibirUnaVez) {
+  auto t = ok("crear_transferencia", transferir(5, matriz, bodega));
+  EXPECT_EQ(t["estado"], "PENDIENTE");
+  EXPECT_EQ(t["usuario"], "ADMINISTRADOR");
+  EXPECT_TRUE(t["producto_nombre"].is_null());
+  EXPECT_TRUE(t["created_at"].is_null());
+  EXPECT_DOUBLE_EQ(stock_de(p, matriz), 7);
+  EXPECT_DOUBLE_EQ(stock_de(p, bodega), -999);  // no row yet
+  EXPECT_DOUBLE_EQ(stock(p), 20);
+  int64_t id = t["id"];
+  EXPECT_TRUE(ok("recibir_transferencia", {{"id", id}}).is_null());
+  EXPECT_EQ(err("recibir_transferencia", {{"id", id}}), "Esta transferencia ya fue procesada");
+  EXPECT_DOUBLE_EQ(stock_de(p, bodega), 5);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT stock_minimo FROM stock_establecimiento WHERE establecimiento_id = " +
+                           std::to_string(bodega)),
+                   0);
+  EXPECT_DOUBLE_EQ(stock(p), 20);
+  // The whole figure may leave; reception into an existing row keeps its minimum.
+  ok("crear_transferencia", transferir(7, matriz, bodega));
+  EXPECT_DOUBLE_EQ(stock_de(p, matriz), 0);
+  auto t2 = ok("crear_transferencia", transferir(2, bodega, matriz));
+  ok("recibir_transferencia", {{"id", t2["id"]}});
+  EXPECT_DOUBLE_EQ(sql_num("SELECT stock_minimo FROM stock_establecimiento WHERE establecimiento_id = " +
+                           std::to_string(matriz)),
+                   4);
+  // Each step writes one kardex row that leaves the product's stock as it is.
+  EXPECT_EQ(sql_text("SELECT group_concat(tipo || ':' || cantidad || ':' || stock_nuevo || ':' || establecimiento_id || "
+                     "':' || usuario, '|') FROM movimientos_inventario"),
+            "TRANSFERENCIA_SALIDA:0.0:20.0:" + std::to_string(matriz) + ":ADMINISTRADOR|TRANSFERENCIA_ENTRADA:0.0:20.0:" +
+                std::to_string(bodega) + ":ADMINISTRADOR|TRANSFERENCIA_SALIDA:0.0:20.0:" + std::to_string(matriz) +
+                ":ADMINISTRADOR|TRANSFERENCIA_SALIDA:0.0:20.0:" + std::to_string(bodega) +
+                ":ADMINISTRADOR|TRANSFERENCIA_ENTRADA:0.0:20.0:" + std::to_string(matriz) + ":ADMINISTRADOR");
+
+  auto todas = ok("listar_transferencias");
+  ASSERT_EQ(todas.size(), 3u);
+  EXPECT_EQ(todas[0]["id"], t2["id"]);
+  EXPECT_EQ(todas[0]["origen_nombre"], "Bodega");
+  EXPECT_EQ(todas[0]["producto_nombre"], "Cemento");
+  EXPECT_EQ(ok("listar_transferencias", {{"estado", "PENDIENTE"}}).size(), 1u);
+  EXPECT_EQ(ok("listar_transferencias", {{"estado", "pendiente"}}).size(), 0u);
+  int64_t otra = establecimiento("103", "Otra");
+  EXPECT_EQ(ok("listar_transferencias", {{"establecimientoId", bodega}}).size(), 3u);
+  EXPECT_EQ(ok("listar_transferencias", {{"establecimientoId", otra}}).size(), 0u);
+}
+
+// The origin is never lowered without its transfer row, nor the transfer
+// received without the destination raised.
+TEST_F(Transferencias, UnaSolaTransaccion) {
+  sql("CREATE TRIGGER falla BEFORE INSERT ON movimientos_inventario BEGIN SELECT RAISE(ABORT, 'sin espacio'); END");
+  EXPECT_EQ(err("crear_transferencia", transferir(5, matriz, bodega)), "sin espacio");
+  EXPECT_DOUBLE_EQ(stock_de(p, matriz), 12);
+  EXPECT_EQ(contar("transferencias_stock"), 0);
+  sql("DROP TRIGGER falla");
+  auto t = ok("crear_transferencia", transferir(5, matriz, bodega));
+  sql("CREATE TRIGGER falla BEFORE INSERT ON movimientos_inventario BEGIN SELECT RAISE(ABORT, 'sin espacio'); END");
+  EXPECT_EQ(err("recibir_transferencia", {{"id", t["id"]}}), "sin espacio");
+  EXPECT_DOUBLE_EQ(stock_de(p, bodega), -999);
+  EXPECT_EQ(sql_text("SELECT estado FROM transferencias_stock"), "PENDIENTE");
+}
+
+TEST_F(Transferencias, StockPorEstablecimientoYSuAjuste) {
+  establecimiento("100", "Cerrado", false);
+  // Every active establishment by code (the first one of the installation,
+  // 001, among them), with 0 where the product has no row.
+  auto l = ok("stock_por_establecimiento", {{"productoId", p}});
+  std::vector<std::string> codigos;
+  for (const auto& e : l) codigos.push_back(e["establecimiento_codigo"]);
+  EXPECT_EQ(codigos, (std::vector<std::string>{"001", "101", "102"}));
+  EXPECT_EQ(l[1], (json{{"establecimiento_id", matriz},
+                        {"establecimiento_nombre", "Matriz"},
+                        {"establecimiento_codigo", "101"},
+                        {"stock_actual", 12.0},
+                        {"stock_minimo", 4.0}}));
+  EXPECT_DOUBLE_EQ(l[2]["stock_actual"].get<double>(), 0);
+  EXPECT_DOUBLE_EQ(l[2]["stock_minimo"].get<double>(), 0);
+
+  // The total (20, of which 8 never split by establishment) moves by the
+  // difference of the figure set: never overwritten by the sum of the rows.
+  struct Paso {
+    int64_t est;
+    double stock;
+    double minimo;
+    double total;
+  };
+  const Paso pasos[] = {{matriz, 15, 4, 23}, {bodega, 3, 1, 26}, {bodega, -2, 1, 21}, {matriz, 15, 9, 21}};
+  for (const auto& s : pasos) {
+    EXPECT_TRUE(ok("actualizar_stock_establecimiento", {{"productoId", p},
+                                                        {"establecimientoId", s.est},
+                                                        {"stockActual", s.stock},
+                                                        {"stockMinimo", s.minimo}})
+                    .is_null());
+    EXPECT_DOUBLE_EQ(stock_de(p, s.est), s.stock);
+    EXPECT_DOUBLE_EQ(stock(p), s.total);
+  }
+  EXPECT_EQ(sql_text("SELECT group_concat(tipo || ':' || cantidad || ':' || stock_anterior || ':' || stock_nuevo || ':' "
+                     "|| establecimiento_id, '|') FROM movimientos_inventario"),
+            "AJUSTE:3.0:20.0:23.0:" + std::to_string(matriz) + "|AJUSTE:3.0:23.0:26.0:" + std::to_string(bodega) +
+                "|AJUSTE:-5.0:26.0:21.0:" + std::to_string(bodega));
+  EXPECT_EQ(err("actualizar_stock_establecimiento",
+                {{"productoId", 999}, {"establecimientoId", matriz}, {"stockActual", 1}, {"stockMinimo", 0}}),
+            "Producto no encontrado");
+  sin_sesion();
+  EXPECT_EQ(err("actualizar_stock_establecimiento",
+                {{"productoId", p}, {"establecimientoId", matriz}, {"stockActual", 1}, {"stockMinimo", 0}}),
+            "Debe iniciar sesión");
+}
+
+}  // namespace
+}  // namespace pos::test
