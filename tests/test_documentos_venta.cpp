@@ -18,7 +18,7 @@ class DocumentosVenta : public PosTest {
  protected:
   DocumentosVenta() {
     sesion_admin();
-    pdf::fijar_abridor_documentos([this](const std::string& r) {
+    pdf::fijar_abridor_documentos(ctx_, [this](const std::string& r) {
       abiertos.push_back(r);
       return true;
     });
@@ -32,7 +32,7 @@ class DocumentosVenta : public PosTest {
              (1, 'MART-01', 'Martillo de uña', 8.5), (2, NULL, 'Clavos de acero', 0.05),
              (3, 'PINT-5', 'Pintura látex blanca 1 galón', 14.0);)");
   }
-  ~DocumentosVenta() override { pdf::fijar_abridor_documentos(nullptr); }
+  ~DocumentosVenta() override { pdf::fijar_abridor_documentos(ctx_, nullptr); }
 
   // A sale row with its lines: {producto, cantidad, precio, descuento, iva, subtotal, info}.
   int64_t venta(const std::string& numero, const std::string& tipo, const std::string& forma,

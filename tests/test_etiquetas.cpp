@@ -133,12 +133,12 @@ TEST(Etiquetas, SimboloSegunElCodigo) {
 class EtiquetasPdf : public PosTest {
  protected:
   EtiquetasPdf() {
-    pdf::fijar_abridor_documentos([this](const std::string& r) {
+    pdf::fijar_abridor_documentos(ctx_, [this](const std::string& r) {
       abiertos.push_back(r);
       return true;
     });
   }
-  ~EtiquetasPdf() override { pdf::fijar_abridor_documentos(nullptr); }
+  ~EtiquetasPdf() override { pdf::fijar_abridor_documentos(ctx_, nullptr); }
 
   int64_t producto(const std::string& nombre, const std::string& codigo, const std::string& barras, double precio) {
     auto q = [](const std::string& s) { return s == "NULL" ? s : "'" + s + "'"; };

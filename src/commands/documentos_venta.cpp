@@ -217,7 +217,7 @@ Result<std::string> guardar_y_abrir(Context& ctx, const std::string& base, const
                                     bool abrir_obligatorio) {
   auto ruta = pdf::guardar_pdf_temporal(carpeta_temporal(ctx.data_dir), base, bytes);
   if (!ruta) return fail("Error guardando PDF: " + ruta.error());
-  if (!pdf::abrir_documento(*ruta, abrir_con_programa_predeterminado) && abrir_obligatorio)
+  if (!pdf::abrir_documento(ctx, *ruta, abrir_con_programa_predeterminado) && abrir_obligatorio)
     return fail("Error abriendo PDF: no se pudo iniciar el visor de documentos");
   return ruta->string();
 }

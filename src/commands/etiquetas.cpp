@@ -90,7 +90,7 @@ Result<std::string> generar_etiquetas_pdf(Context& ctx, GenerarEtiquetasPdfArgs 
   if (!bytes) return fail("Error generando PDF: " + bytes.error());
   auto ruta = pdf::guardar_pdf_temporal(carpeta_temporal(ctx.data_dir), "Etiquetas_" + marca_de_tiempo(), *bytes);
   if (!ruta) return fail("Error generando PDF: " + ruta.error());
-  pdf::abrir_documento(*ruta, abrir_con_programa_predeterminado);  // a viewer that does not start leaves the file and its path
+  pdf::abrir_documento(ctx, *ruta, abrir_con_programa_predeterminado);  // a viewer that does not start leaves the file and its path
   return ruta->string();
 }
 

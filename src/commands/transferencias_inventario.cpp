@@ -121,13 +121,13 @@ Result<std::nullptr_t> recibir_transferencia(Context& ctx, RecibirTransferenciaA
   return nullptr;
 }
 
-struct ListarTransferenciasArgs {
+struct ListarTransferenciasStockArgs {
   std::optional<int64_t> establecimiento_id;
   std::optional<std::string> estado;
-  POS_RECORD(ListarTransferenciasArgs, POS_ALL, POS_OPT(establecimiento_id), POS_OPT(estado))
+  POS_RECORD(ListarTransferenciasStockArgs, POS_ALL, POS_OPT(establecimiento_id), POS_OPT(estado))
 };
 
-Result<std::vector<TransferenciaInventario>> listar_transferencias(Context& ctx, ListarTransferenciasArgs a) {
+Result<std::vector<TransferenciaInventario>> listar_transferencias(Context& ctx, ListarTransferenciasStockArgs a) {
   std::string sql = R"(SELECT t.id, t.producto_id, p.nombre, t.origen_establecimiento_id, eo.nombre,
        t.destino_establecimiento_id, ed.nombre, t.cantidad, t.estado, t.usuario, t.created_at, t.recibida_at
   FROM transferencias_stock t

@@ -56,6 +56,13 @@ export interface ActualizarSecuencialArgs {
   secuencial: number;
 }
 
+export interface ActualizarStockEstablecimientoArgs {
+  productoId: number;
+  establecimientoId: number;
+  stockActual: number;
+  stockMinimo: number;
+}
+
 export interface ActualizarTipoUnidadArgs {
   id: number;
   nombre: string;
@@ -76,6 +83,16 @@ export interface ActualizarUsuarioArgs {
 export interface AjustarCantidadLoteArgs {
   loteId: number;
   cantidad: number;
+}
+
+export interface AjustarStockLoteArgs {
+  items: AjusteLoteItem[];
+  motivo: string;
+}
+
+export interface AjusteLoteItem {
+  producto_id: number;
+  stock_real: number;
 }
 
 export interface AnularVentaArgs {
@@ -312,6 +329,13 @@ export interface CrearTipoUnidadArgs {
   esAgrupada?: boolean | null;
 }
 
+export interface CrearTransferenciaArgs {
+  productoId: number;
+  origenEstablecimientoId: number;
+  destinoEstablecimientoId: number;
+  cantidad: number;
+}
+
 export interface CrearUsuarioArgs {
   usuario: NuevoUsuario;
 }
@@ -407,6 +431,10 @@ export interface DireccionCliente {
   referencia?: string | null;
 }
 
+export interface DocumentoArgs {
+  ventaId: number;
+}
+
 export interface DocumentoReciente {
   id: number;
   numero: string;
@@ -499,6 +527,20 @@ export interface EstructuraCombo {
   componentes: ComboComponente[];
 }
 
+export interface EtiquetaConfig {
+  producto_ids: number[];
+  cantidad_por_producto: number;
+  columnas: number;
+  mostrar_precio: boolean;
+  mostrar_codigo: boolean;
+  lista_precio_id?: number | null;
+  preset?: string | null;
+  ancho_mm?: number | null;
+  alto_mm?: number | null;
+  margen_top_mm?: number | null;
+  margen_left_mm?: number | null;
+}
+
 export interface EventoCaja {
   id: number;
   evento: string;
@@ -509,6 +551,12 @@ export interface EventoCaja {
   motivo?: string | null;
   metadatos?: string | null;
   timestamp: string;
+}
+
+export interface ExportarKardexCsvArgs {
+  fechaDesde: string;
+  fechaHasta: string;
+  productoId?: number | null;
 }
 
 export interface ForzarVerificacionArgs {
@@ -547,6 +595,10 @@ export interface GastoPorUsuario {
   usuario: string;
   total: number;
   count: number;
+}
+
+export interface GenerarEtiquetasPdfArgs {
+  config: EtiquetaConfig;
 }
 
 export interface GuardarBorradorArgs {
@@ -786,6 +838,14 @@ export interface ListarLotesProductoArgs {
   productoId: number;
 }
 
+export interface ListarMovimientosArgs {
+  productoId?: number | null;
+  fechaInicio?: string | null;
+  fechaFin?: string | null;
+  tipo?: string | null;
+  limite?: number | null;
+}
+
 export interface ListarNotasCreditoArgs {
   fechaDesde: string;
   fechaHasta: string;
@@ -841,6 +901,11 @@ export interface ListarTransferenciasArgs {
   fechaHasta?: string | null;
 }
 
+export interface ListarTransferenciasStockArgs {
+  establecimientoId?: number | null;
+  estado?: string | null;
+}
+
 export interface ListarUnidadesProductoArgs {
   productoId: number;
 }
@@ -878,6 +943,22 @@ export interface MovimientoCaja {
   tipo: string;
   usuario: string;
   usuario_id?: number | null;
+}
+
+export interface MovimientoInventario {
+  id?: number | null;
+  producto_id: number;
+  producto_nombre?: string | null;
+  producto_codigo?: string | null;
+  tipo: string;
+  cantidad: number;
+  stock_anterior: number;
+  stock_nuevo: number;
+  costo_unitario?: number | null;
+  referencia_id?: number | null;
+  motivo?: string | null;
+  usuario?: string | null;
+  created_at?: string | null;
 }
 
 export interface NotaCredito {
@@ -1064,6 +1145,14 @@ export interface ProductoResumen {
   no_controla_stock: boolean;
 }
 
+export interface ProductoStockNegativo {
+  id: number;
+  codigo?: string | null;
+  nombre: string;
+  stock_actual: number;
+  precio_costo: number;
+}
+
 export interface ProductoTactil {
   id: number;
   nombre: string;
@@ -1100,6 +1189,10 @@ export interface RechazarPagoArgs {
   motivo?: string | null;
 }
 
+export interface RecibirTransferenciaArgs {
+  id: number;
+}
+
 export interface RegistrarDepositoCierreArgs {
   cajaId: number;
   monto: number;
@@ -1121,6 +1214,14 @@ export interface RegistrarLoteCaducidadArgs {
   compraId?: number | null;
   observacion?: string | null;
   fechaElaboracion?: string | null;
+}
+
+export interface RegistrarMovimientoArgs {
+  productoId: number;
+  tipo: string;
+  cantidad: number;
+  motivo?: string | null;
+  costoUnitario?: number | null;
 }
 
 export interface RegistrarNotaCreditoArgs {
@@ -1234,6 +1335,14 @@ export interface ResumenGuiasRemisionArgs {
   fechaHasta: string;
 }
 
+export interface ResumenInventario {
+  total_productos: number;
+  total_entradas_mes: number;
+  total_salidas_mes: number;
+  total_ajustes_mes: number;
+  valor_inventario: number;
+}
+
 export interface RetiroRegistrado {
   estado: string;
   fecha: string;
@@ -1291,12 +1400,39 @@ export interface StockComboArgs {
   productoPadreId: number;
 }
 
+export interface StockEstablecimiento {
+  establecimiento_id: number;
+  establecimiento_nombre: string;
+  establecimiento_codigo: string;
+  stock_actual: number;
+  stock_minimo: number;
+}
+
+export interface StockPorEstablecimientoArgs {
+  productoId: number;
+}
+
 export interface SugerirPorChoferArgs {
   chofer: string;
 }
 
 export interface SugerirPorPlacaArgs {
   placa: string;
+}
+
+export interface TransferenciaInventario {
+  id?: number | null;
+  producto_id: number;
+  producto_nombre?: string | null;
+  origen_establecimiento_id: number;
+  origen_nombre?: string | null;
+  destino_establecimiento_id: number;
+  destino_nombre?: string | null;
+  cantidad: number;
+  estado: string;
+  usuario?: string | null;
+  created_at?: string | null;
+  recibida_at?: string | null;
 }
 
 export interface TransferenciaVerificacion {
@@ -1436,9 +1572,11 @@ export interface Comandos {
   actualizar_producto: { args: ActualizarProductoArgs; result: null };
   actualizar_punto_emision: { args: ActualizarPuntoEmisionArgs; result: null };
   actualizar_secuencial: { args: ActualizarSecuencialArgs; result: null };
+  actualizar_stock_establecimiento: { args: ActualizarStockEstablecimientoArgs; result: null };
   actualizar_tipo_unidad: { args: ActualizarTipoUnidadArgs; result: null };
   actualizar_usuario: { args: ActualizarUsuarioArgs; result: Usuario };
   ajustar_cantidad_lote: { args: AjustarCantidadLoteArgs; result: null };
+  ajustar_stock_lote: { args: AjustarStockLoteArgs; result: number };
   alertas_caducidad: { args: SinArgs; result: unknown };
   anular_venta: { args: AnularVentaArgs; result: null };
   aprender_placa_chofer: { args: AprenderPlacaChoferArgs; result: unknown };
@@ -1470,6 +1608,7 @@ export interface Comandos {
   crear_producto: { args: CrearProductoArgs; result: unknown };
   crear_punto_emision: { args: CrearPuntoEmisionArgs; result: PuntoEmision };
   crear_tipo_unidad: { args: CrearTipoUnidadArgs; result: number };
+  crear_transferencia: { args: CrearTransferenciaArgs; result: TransferenciaInventario };
   crear_usuario: { args: CrearUsuarioArgs; result: Usuario };
   desactivar_cuenta_banco: { args: DesactivarCuentaBancoArgs; result: null };
   detalle_transferencias_pendientes: { args: SinArgs; result: unknown };
@@ -1491,10 +1630,14 @@ export interface Comandos {
   es_demo: { args: SinArgs; result: boolean };
   establecer_lista_default: { args: EstablecerListaDefaultArgs; result: null };
   exportar_clientes_excel: { args: SinArgs; result: unknown };
+  exportar_kardex_csv: { args: ExportarKardexCsvArgs; result: string };
   exportar_plantilla_clientes: { args: SinArgs; result: unknown };
   exportar_plantilla_productos: { args: SinArgs; result: unknown };
   exportar_productos_excel: { args: SinArgs; result: unknown };
   forzar_marcar_transferencia_verificada: { args: ForzarVerificacionArgs; result: null };
+  generar_cotizacion_pdf: { args: DocumentoArgs; result: string };
+  generar_etiquetas_pdf: { args: GenerarEtiquetasPdfArgs; result: string };
+  generar_nota_venta_pdf: { args: DocumentoArgs; result: string };
   generar_ride_nc_pdf: { args: RideNcArgs; result: string };
   generar_ride_pdf: { args: RideVentaArgs; result: string };
   generar_token_servidor: { args: SinArgs; result: unknown };
@@ -1547,6 +1690,7 @@ export interface Comandos {
   listar_impresoras_cached: { args: SinArgs; result: unknown };
   listar_listas_precios: { args: SinArgs; result: ListaPrecio[] };
   listar_lotes_producto: { args: ListarLotesProductoArgs; result: unknown };
+  listar_movimientos: { args: ListarMovimientosArgs; result: MovimientoInventario[] };
   listar_notas_credito: { args: ListarNotasCreditoArgs; result: unknown };
   listar_notas_credito_dia: { args: ListarNotasCreditoDiaArgs; result: NotaCredito[] };
   listar_notas_credito_sesion_caja: { args: SinArgs; result: NotaCredito[] };
@@ -1556,6 +1700,7 @@ export interface Comandos {
   listar_presentaciones_unicas: { args: SinArgs; result: PresentacionUnica[] };
   listar_productos: { args: ListarProductosArgs; result: ProductoResumen[] };
   listar_productos_catalogo: { args: SinArgs; result: unknown };
+  listar_productos_stock_negativo: { args: SinArgs; result: ProductoStockNegativo[] };
   listar_productos_tactil: { args: SinArgs; result: ProductoTactil[] };
   listar_puntos_emision: { args: ListarPuntosEmisionArgs; result: PuntoEmision[] };
   listar_retiros_caja: { args: ListarRetirosCajaArgs; result: MovimientoCaja[] };
@@ -1563,6 +1708,7 @@ export interface Comandos {
   listar_sesiones_caja: { args: ListarSesionesCajaArgs; result: SesionCajaHistorial[] };
   listar_tipos_unidad: { args: SinArgs; result: unknown };
   listar_todos_lotes: { args: ListarTodosLotesArgs; result: unknown };
+  listar_transferencias: { args: ListarTransferenciasStockArgs; result: TransferenciaInventario[] };
   listar_transferencias_verificacion: { args: ListarTransferenciasArgs; result: TransferenciaVerificacion[] };
   listar_unidades_producto: { args: ListarUnidadesProductoArgs; result: unknown };
   listar_usuarios: { args: SinArgs; result: Usuario[] };
@@ -1593,10 +1739,12 @@ export interface Comandos {
   process_restart: { args: SinArgs; result: null };
   productos_mas_vendidos: { args: ProductosMasVendidosArgs; result: ProductoResumen[] };
   rechazar_pago_cuenta: { args: RechazarPagoArgs; result: CuentaPorCobrarDetalle };
+  recibir_transferencia: { args: RecibirTransferenciaArgs; result: null };
   refrescar_impresoras: { args: SinArgs; result: unknown };
   registrar_deposito_cierre: { args: RegistrarDepositoCierreArgs; result: DepositoRegistrado };
   registrar_ingreso_caja: { args: RegistrarIngresoCajaArgs; result: IngresoRegistrado };
   registrar_lote_caducidad: { args: RegistrarLoteCaducidadArgs; result: number };
+  registrar_movimiento: { args: RegistrarMovimientoArgs; result: MovimientoInventario };
   registrar_nota_credito: { args: RegistrarNotaCreditoArgs; result: NotaCredito };
   registrar_pago_cuenta: { args: RegistrarPagoCuentaArgs; result: CuentaPorCobrar };
   registrar_retiro: { args: RegistrarRetiroArgs; result: RetiroRegistrado };
@@ -1609,10 +1757,12 @@ export interface Comandos {
   resumen_deudores: { args: SinArgs; result: ResumenDeudor[] };
   resumen_gastos_rango: { args: ResumenGastosRangoArgs; result: ResumenGastos };
   resumen_guias_remision: { args: ResumenGuiasRemisionArgs; result: ResumenGuias };
+  resumen_inventario: { args: SinArgs; result: ResumenInventario };
   resumen_sesion_caja: { args: SinArgs; result: ResumenDiario };
   salir_demo: { args: SinArgs; result: null };
   series_disponibles: { args: SeriesDisponiblesArgs; result: unknown };
   stock_combo: { args: StockComboArgs; result: unknown };
+  stock_por_establecimiento: { args: StockPorEstablecimientoArgs; result: StockEstablecimiento[] };
   sugerir_por_chofer: { args: SugerirPorChoferArgs; result: unknown };
   sugerir_por_placa: { args: SugerirPorPlacaArgs; result: unknown };
   updater_check: { args: SinArgs; result: ActualizacionDisponible | null };
