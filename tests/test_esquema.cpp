@@ -66,6 +66,7 @@ const Lista kIndices = {
 const Lista kIndicesPropios = {
     "idx_pos_caja_abierta",          "idx_pos_cuentas_creada",         "idx_pos_cuentas_venta",
     "idx_pos_mov_inv_referencia",    "idx_pos_nc_detalles_nota",       "idx_pos_notas_credito_fecha",
+    "idx_pos_notas_credito_numero_nc",
     "idx_pos_notas_credito_venta",   "idx_pos_pagos_cuenta_cuenta",    "idx_pos_pagos_cuenta_fecha",
     "idx_pos_pagos_venta_por_verificar", "idx_pos_productos_codigo_p", "idx_pos_productos_sin_costo_promedio",
     "idx_pos_ventas_anuladas",       "idx_pos_ventas_creada",          "idx_pos_ventas_guias",
