@@ -21,13 +21,14 @@ void register_guias(CommandRegistry& reg);
 
 namespace guias {
 
-// Another sale row (not ?2) holding the guide number ?1 in the environment
-// ?3. Invoices keep their numbers in the same column; the document code of
-// the key tells them apart.
+// Another guide (not ?2) holding the guide number ?1 in the environment ?3.
+// Invoices keep their numbers in the same column; the document code of the
+// key tells them apart (a guide's number is always stored with its key, so
+// a number without one is an invoice's).
 inline constexpr const char* kSqlNumeroDeOtraGuia =
     R"(SELECT 1 FROM ventas
        WHERE numero_factura = ?1 AND id <> ?2
-         AND (clave_acceso IS NULL OR (substr(clave_acceso, 24, 1) = ?3 AND substr(clave_acceso, 9, 2) = '06'))
+         AND substr(clave_acceso, 24, 1) = ?3 AND substr(clave_acceso, 9, 2) = '06'
        LIMIT 1)";
 
 // Where a guide's goods leave from: the terminal's establishment when
