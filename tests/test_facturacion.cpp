@@ -13,24 +13,22 @@
 
 #include "commands/facturacion.hpp"
 #include "commands/facturacion_datos.hpp"
-#include "fakes/fake_sri.hpp"
 #include "sri/soap/cliente_sri.hpp"
-#include "support/certificados_prueba.hpp"
-#include "support/proceso.hpp"
-#include "test_ventas_fixture.hpp"
-#include "util/imagen.hpp"
+#include "test_emision_fixture.hpp"
 
 namespace pos {
 namespace {
 
 namespace fs = std::filesystem;
 using test::AccionSri;
+using test::clave_consultada;
+using test::documento_enviado;
 using test::FakeSri;
 
-const std::string kPassword = "clave de prueba 123";
-const std::string kRecepcion = "/comprobantes-electronicos-ws/RecepcionComprobantesOffline";
-const std::string kAutorizacion = "/comprobantes-electronicos-ws/AutorizacionComprobantesOffline";
-const std::string kFechaAut = "2026-12-16T10:21:33-05:00";
+const std::string kPassword = test::kPasswordCertificado;
+const std::string kRecepcion = test::kRutaRecepcion;
+const std::string kAutorizacion = test::kRutaAutorizacion;
+const std::string kFechaAut = test::kFechaAutorizacion;
 
 std::string leer(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
@@ -39,66 +37,19 @@ std::string leer(const fs::path& p) {
   return ss.str();
 }
 
-// The signed document a reception request carried.
-std::string documento_enviado(const test::PeticionSri& p) {
-  auto a = p.cuerpo.find("<xml>"), b = p.cuerpo.find("</xml>");
-  if (a == std::string::npos || b == std::string::npos) return "";
-  auto xml = decodificar_base64(std::string_view(p.cuerpo).substr(a + 5, b - a - 5));
-  return xml ? *xml : "";
-}
-
-// The access key an authorisation request asked about.
-std::string clave_consultada(const test::PeticionSri& p) {
-  const std::string tag = "<claveAccesoComprobante>";
-  auto a = p.cuerpo.find(tag), b = p.cuerpo.find("</claveAccesoComprobante>");
-  return a == std::string::npos ? "" : p.cuerpo.substr(a + tag.size(), b - a - tag.size());
-}
-
-class Facturacion : public test::VentasTest {
+class Facturacion : public test::EmisionSriTest {
  protected:
-  static void SetUpTestSuite() {
-    certificados_ = new test::TempDir();
-    cert_ = new test::CertificadoPrueba(test::crear_certificado(certificados_->path(), "firma", kPassword));
-  }
-  static void TearDownTestSuite() {
-    delete cert_;
-    delete certificados_;
-  }
-
   Facturacion() {
-    // No pauses between tries, short limits: the fake answers at once or never.
-    ajustar_servicios_sri([](ServiciosSri& s) {
-      s.esperar = [](std::chrono::seconds) {};
-      s.limite_envio = std::chrono::seconds(5);
-      s.limite_consulta = std::chrono::seconds(5);
-    });
-    config("sri_url_pruebas", sri_.url());
-    config("sri_url_produccion", sri_.url());
-    config("sri_ca_archivo", sri_.archivo_ca());
-    config("ruc", "1790012345001");
-    config("nombre_negocio", "Comercial Ñandú & Cía.");
-    config("direccion", "Av. Amazonas N34-45");
-    // The schema copy that checks signatures predates the popular-business legend.
-    config("regimen", "RIMPE_EMPRENDEDOR");
-    config("terminal_establecimiento", "001");
-    config("terminal_punto_emision", "002");
-    ok("cargar_certificado_sri", {{"p12Path", cert_->p12}, {"password", kPassword}});
     abrir_caja();
     pan_ = producto("Pan <integral>", 100, 0.2, "codigo = 'PAN-1'");
     leche_ = producto("Leche", 100, 0.5, "codigo = 'LEC-2'");
   }
-  ~Facturacion() override { ajustar_servicios_sri(nullptr); }
 
   // A sale of two lines (15 % and 0 %), as an invoice or a sales note.
   int64_t venta(const std::string& tipo = "FACTURA", double descuento = 0) {
     json p = pedido(json::array({linea(pan_, 2, 10, 15, 1), linea(leche_, 1, 10, 0)}), "EFECTIVO", 0, descuento);
     p["tipo_documento"] = tipo;
     return vender_id(p);
-  }
-
-  void autorizar_siguiente(const std::string& numero = "1612202601179001234500110010020000000011234567811") {
-    sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
-    sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", numero, kFechaAut)));
   }
 
   json emitir(int64_t id, json extra = json::object()) {
@@ -110,25 +61,12 @@ class Facturacion : public test::VentasTest {
     return sql_text("SELECT COALESCE(" + columna + ", '<null>') FROM ventas WHERE id = " + std::to_string(id));
   }
   int64_t contador(const std::string& tipo = "FACTURA_PRUEBAS", const std::string& pto = "002") {
-    return sql_int("SELECT COALESCE((SELECT secuencial FROM secuenciales WHERE establecimiento_codigo = '001' AND "
-                   "punto_emision_codigo = '" + pto + "' AND tipo_documento = '" + tipo + "'), 0)");
+    return EmisionSriTest::contador(tipo, pto);
   }
-
-  // xmllint against the published schema and xmlsec1 against the certificate.
   void validar_y_verificar(const std::string& xml) {
-    auto ruta = dir_.path() / "enviado.xml";
-    std::ofstream(ruta, std::ios::binary) << xml;
-    auto x = test::ejecutar({"xmllint", "--noout", "--nonet", "--schema",
-                             std::string(POS_SOURCE_DIR) + "/tests/xsd/factura_V2.0.0.xsd", ruta.string()});
-    EXPECT_EQ(x.codigo, 0) << x.salida;
-    auto v = test::ejecutar(
-        {"xmlsec1", "--verify", "--id-attr:id", "factura", "--trusted-pem", cert_->cert_pem, ruta.string()});
-    EXPECT_EQ(v.codigo, 0) << v.salida;
+    EmisionSriTest::validar_y_verificar(xml, "factura_V2.0.0.xsd", "factura");
   }
 
-  static inline test::TempDir* certificados_ = nullptr;
-  static inline test::CertificadoPrueba* cert_ = nullptr;
-  FakeSri sri_;
   int64_t pan_ = 0, leche_ = 0;
 };
 

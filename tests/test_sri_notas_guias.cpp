@@ -181,7 +181,7 @@ TEST(FechasSri, FechaAlmacenadaADiaMesAnio) {
   EXPECT_EQ(fecha_iso_a_sri("2024-3-5").value_or("?"), "5/3/2024");
   EXPECT_EQ(fecha_iso_a_sri("15/03/2024").error(), "Formato de fecha invalido: 15/03/2024");
   EXPECT_EQ(leyenda_rimpe("rimpe_popular"), std::nullopt);
-  EXPECT_EQ(tipo_identificacion_sri("cedula"), "07");
+  EXPECT_EQ(tipo_identificacion_sri("1712345678", "cedula"), "07");
 }
 
 }  // namespace

@@ -184,8 +184,6 @@ constexpr EntradaCatalogo kPlan[] = {
     {"estado_backup_cloud", false, 27},
     {"guardar_gdrive_tokens", false, 27},
     {"desconectar_gdrive", false, 27},
-    {"emitir_nota_credito_sri", true, 14},
-    {"emitir_guia_remision_sri", true, 14},
     {"contabilidad_enviar_email_doc", true, 20},
     {"contabilidad_procesar_emails_doc", true, 20},
     {"validar_clave_acceso_sri", true, 16},

@@ -4,9 +4,6 @@
 
 #include <fmt/format.h>
 
-#include <condition_variable>
-#include <mutex>
-#include <set>
 #include <utility>
 
 #include "app/config_store.hpp"
@@ -28,48 +25,6 @@ namespace {
 
 constexpr const char* kSinCertificado = "No hay certificado digital cargado. Cargue un P12 primero.";
 constexpr const char* kYaAutorizada = "Esta venta ya fue autorizada por el SRI (es Factura)";
-
-// Emissions of one sale run one after another: the second sees what the
-// first recorded (an authorisation, or a pending key to ask about) instead of
-// sending the same number under a second key.
-class TurnoDeVenta {
- public:
-  TurnoDeVenta(const void* db, int64_t venta_id) : clave_{db, venta_id} {
-    std::unique_lock l(estado().mu);
-    estado().cv.wait(l, [&] { return !estado().en_curso.contains(clave_); });
-    estado().en_curso.insert(clave_);
-  }
-  ~TurnoDeVenta() {
-    {
-      std::lock_guard l(estado().mu);
-      estado().en_curso.erase(clave_);
-    }
-    estado().cv.notify_all();
-  }
-  TurnoDeVenta(const TurnoDeVenta&) = delete;
-  TurnoDeVenta& operator=(const TurnoDeVenta&) = delete;
-
- private:
-  struct Estado {
-    std::mutex mu;
-    std::condition_variable cv;
-    std::set<std::pair<const void*, int64_t>> en_curso;
-  };
-  static Estado& estado() {
-    static Estado e;
-    return e;
-  }
-  std::pair<const void*, int64_t> clave_;
-};
-
-std::mutex& mu_ajuste() {
-  static std::mutex mu;
-  return mu;
-}
-std::function<void(ServiciosSri&)>& ajuste_servicios() {
-  static std::function<void(ServiciosSri&)> f;
-  return f;
-}
 
 // What an emission reads in its one lock hold before any exchange.
 struct Entradas {
@@ -105,7 +60,7 @@ Result<ResultadoEmisionSri> emitir_factura_demo(Conn& c, int64_t venta_id) {
 
   NumeroFactura n;
   try {
-    n = numerar_factura(c, venta_id, *v, serie, ruc, *fecha);
+    n = emision::numerar(c, kFactura, venta_id, estado_guardado(*v), serie, ruc, *fecha);
   } catch (const DbError& e) {
     return fail(std::string("Error obteniendo secuencial: ") + e.what());
   }
@@ -130,49 +85,13 @@ Result<ResultadoEmisionSri> emitir_factura_demo(Conn& c, int64_t venta_id) {
   return r;
 }
 
-// Records an exchange's answer in its own transaction.
-Result<ResultadoEmisionSri> registrar(Context& ctx, int64_t venta_id, const RespuestaSri& r, const std::string& clave,
-                                      const std::string& xml, const std::string& numero_trabajo,
-                                      const std::optional<std::string>& numero_guardado) {
-  auto db = ctx.db->lock();
-  try {
-    Transaction tx(*db);
-    auto out = registrar_resultado_factura(*db, venta_id, r, clave, xml, numero_trabajo, numero_guardado);
-    tx.commit();
-    return out;
-  } catch (const DbError& e) {
-    return fail(std::string("Error actualizando venta: ") + e.what());
-  }
-}
-
-// A sale left pending keeps its key and signed XML: ask the authority about
-// that key first, and send the same document again only when it is not
-// authorised. No new number, no new key, no new signature.
-Result<ResultadoEmisionSri> reenviar_factura_pendiente(Context& ctx, int64_t venta_id, const Entradas& e,
-                                                       const SerieFactura& serie) {
-  const std::string clave = *e.venta.clave_acceso;
-  const std::string xml = *e.venta.xml_firmado;
-  escribir_log_sri(ctx.data_dir, "=== REENVIO: Factura PENDIENTE, consultando clave previa: " + clave + " ===");
-  auto consulta = consultar_autorizacion_sri(e.servicios, clave, serie.ambiente);
-  RespuestaSri respuesta;
-  if (consulta && consulta->autorizado) {
-    respuesta = std::move(*consulta);
-  } else {
-    escribir_log_sri(ctx.data_dir, "Clave previa no autorizada, reenviando XML firmado...");
-    auto envio = enviar_comprobante_sri(e.servicios, xml, clave, serie.ambiente, true);
-    if (!envio) return fail(envio.error());
-    respuesta = std::move(*envio);
-  }
-  return registrar(ctx, venta_id, respuesta, clave, xml, e.venta.numero_factura.value_or(""), e.venta.numero_factura);
-}
-
 }  // namespace
 
 Result<ResultadoEmisionSri> emitir_factura_sri(Context& ctx, int64_t venta_id,
                                                const std::optional<std::string>& forma_pago_credito) {
   auto sesion = requerir_sesion(ctx);
   if (!sesion) return fail(sesion.error());
-  TurnoDeVenta turno(ctx.db.get(), venta_id);
+  emision::Turno turno(ctx.db.get(), kFactura, venta_id);
   escribir_log_sri(ctx.data_dir, fmt::format("Emision de factura de la venta {} solicitada por {} (usuario {})",
                                              venta_id, sesion->nombre, sesion->usuario_id));
 
@@ -202,25 +121,21 @@ Result<ResultadoEmisionSri> emitir_factura_sri(Context& ctx, int64_t venta_id,
     auto comprador = leer_cliente_factura(c, e.venta.cliente_id);
     if (!comprador) return fail(comprador.error());
     e.comprador = std::move(*comprador);
-    auto config = cargar_config_emision(c);
+    auto config = cargar_configuracion_sri(c);
     if (!config) return fail(config.error());
     e.config = std::move(*config);
     auto certificado = leer_certificado_p12(c, ctx.data_dir);
     if (!certificado) return fail(kSinCertificado);
     e.certificado = std::move(*certificado);
-    e.servicios = servicios_sri_de_config(c, ctx.data_dir);
-  }
-  {
-    std::lock_guard l(mu_ajuste());
-    if (ajuste_servicios()) ajuste_servicios()(e.servicios);
+    e.servicios = emision::servicios(c, ctx.data_dir);
   }
 
   const std::string ruc = valor_config_cargada(e.config, "ruc");
   if (ruc.size() != 13) return fail("Configure el RUC del negocio (13 digitos) antes de emitir facturas");
   const SerieFactura serie = serie_de_config(e.config);
 
-  if (e.venta.estado_sri == "PENDIENTE" && e.venta.clave_acceso && e.venta.xml_firmado)
-    return reenviar_factura_pendiente(ctx, venta_id, e, serie);
+  if (emision::pendiente_con_documento(e.venta.estado_sri, estado_guardado(e.venta)))
+    return emision::reenviar_pendiente(ctx, kFactura, venta_id, estado_guardado(e.venta), serie, e.servicios);
 
   // Whatever stops the invoice for good is found before it takes a number.
   auto fecha = fecha_iso_a_sri(e.venta.fecha);
@@ -237,7 +152,7 @@ Result<ResultadoEmisionSri> emitir_factura_sri(Context& ctx, int64_t venta_id,
     try {
       Transaction tx(c);
       try {
-        n = numerar_factura(c, venta_id, e.venta, serie, ruc, *fecha);
+        n = emision::numerar(c, kFactura, venta_id, estado_guardado(e.venta), serie, ruc, *fecha);
       } catch (const DbError& err) {
         return fail(std::string("Error obteniendo secuencial: ") + err.what());
       }
@@ -272,41 +187,8 @@ Result<ResultadoEmisionSri> emitir_factura_sri(Context& ctx, int64_t venta_id,
   const std::string xml = generar_xml_factura(*factura);
   escribir_log_sri(ctx.data_dir, "XML sin firma generado (" + std::to_string(xml.size()) + " bytes):\n" + xml);
 
-  OpcionesFirma opciones;
-  opciones.carpeta_privada = carpeta_temporal(ctx.data_dir);
-  opciones.carpeta_log = ctx.data_dir;
-  auto firmado = firmar_xml_sri(xml, e.certificado.p12_data, e.certificado.password, "factura", opciones);
-  if (!firmado) return fail(firmado.error());
-
-  // Key and signed document are on the sale before they leave: should the
-  // process end while the authority holds the document, the next emission
-  // asks about this key instead of sending the number under another.
-  try {
-    auto db = ctx.db->lock();
-    db->run("UPDATE ventas SET estado_sri = 'PENDIENTE', xml_firmado = ?1 WHERE id = ?2", *firmado, venta_id);
-  } catch (const DbError& err) {
-    return fail(std::string("Error actualizando venta: ") + err.what());
-  }
-
-  auto respuesta = enviar_comprobante_sri(e.servicios, *firmado, n.clave_acceso, serie.ambiente);
-  if (!respuesta) {
-    // The document certainly did not reach the authority: the sale goes back
-    // to its state, keeping its number and key for the next try.
-    try {
-      auto db = ctx.db->lock();
-      db->run("UPDATE ventas SET estado_sri = COALESCE(?1, estado_sri), xml_firmado = ?2 WHERE id = ?3",
-              e.venta.estado_sri_guardado, e.venta.xml_firmado, venta_id);
-    } catch (const DbError&) {
-      // left pending with its key: the next emission asks before sending
-    }
-    return fail(respuesta.error());
-  }
-  return registrar(ctx, venta_id, *respuesta, n.clave_acceso, *firmado, n.numero, e.venta.numero_factura);
-}
-
-void ajustar_servicios_sri(std::function<void(ServiciosSri&)> ajuste) {
-  std::lock_guard l(mu_ajuste());
-  ajuste_servicios() = std::move(ajuste);
+  return emision::firmar_y_enviar(ctx, kFactura, venta_id, estado_guardado(e.venta), serie, e.servicios, xml, n,
+                                 e.certificado);
 }
 
 Result<ResultadoLoteSri> emitir_facturas_lote_sri(Context& ctx, const std::vector<int64_t>& venta_ids,

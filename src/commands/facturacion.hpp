@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/context.hpp"
+#include "commands/emision_sri.hpp"
 #include "records/sri.hpp"
 
 namespace pos {
@@ -32,11 +33,6 @@ Result<ResultadoEmisionSri> emitir_factura_sri(Context& ctx, int64_t venta_id,
 // database cannot be reached for a label.
 Result<ResultadoLoteSri> emitir_facturas_lote_sri(Context& ctx, const std::vector<int64_t>& venta_ids,
                                                   const std::optional<std::string>& forma_pago_credito);
-
-// Applied to the tax authority's client before each emission of this
-// process; tests shorten its waits and time limits with it. Unset (empty) in
-// the application.
-void ajustar_servicios_sri(std::function<void(ServiciosSri&)> ajuste);
 
 // emitir_factura_sri and emitir_facturas_lote_sri.
 void register_facturacion(CommandRegistry& reg);

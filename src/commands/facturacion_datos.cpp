@@ -4,8 +4,6 @@
 #include <sqlite3.h>
 
 #include "db/filas.hpp"
-#include "reglas/numeracion.hpp"
-#include "sri/clave_acceso.hpp"
 
 namespace pos::facturacion {
 
@@ -19,61 +17,28 @@ constexpr const char* kSinFilas = "Query returned no rows";
 
 std::optional<std::string> texto_opcional(const Stmt& st, int col) { return opcional<std::string>(st, col, Rigor::TipadaEstricta); }
 
-std::string nueve_digitos(int64_t n) { return fmt::format("{:09}", n); }
-
-// The secuencial of the sale's number when the number is one of this serie:
-// "EEE-PPP-" of the serie, and a stored key of the same environment, serie
-// and secuencial (the key written when the number was taken). A number of
-// another environment or point, or one without its key, is not the sale's
-// number in this serie.
-std::optional<std::string> secuencial_propio(const VentaEmision& v, const SerieFactura& s) {
-  if (!v.numero_factura || !v.clave_acceso) return std::nullopt;
-  const std::string prefijo = s.establecimiento + "-" + s.punto_emision + "-";
-  const std::string& n = *v.numero_factura;
-  if (!n.starts_with(prefijo) || n.size() == prefijo.size()) return std::nullopt;
-  std::string sec = n.substr(prefijo.size());
-  if (sec.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  const std::string& k = *v.clave_acceso;
-  const std::string serie = s.establecimiento + s.punto_emision + sec;
-  if (k.size() < 24 + serie.size() || k.substr(8, 2) != "01" || k.substr(23, 1) != s.ambiente ||
-      k.compare(24, serie.size(), serie) != 0)
-    return std::nullopt;
-  return sec;
-}
-
-// Whether another sale of this environment holds the number.
-bool numero_de_otra_venta(Conn& c, const std::string& numero, int64_t venta_id, const std::string& ambiente) {
-  return c.scalar_i64(kSqlNumeroDeOtraVenta, numero, venta_id, ambiente).has_value();
-}
-
 }  // namespace
 
+const emision::DocumentoSri kFactura{
+    .cod_doc = "01",
+    .raiz = "factura",
+    .tabla = "ventas",
+    .columna_numero = "numero_factura",
+    .guarda_fecha_autorizacion = true,
+    // a sales note becomes an invoice once authorised
+    .al_autorizar = "tipo_documento = 'FACTURA', ",
+    .sql_numero_de_otro = kSqlNumeroDeOtraVenta,
+    .error_actualizar = "Error actualizando venta: ",
+    .mensaje_autorizada = "Factura autorizada correctamente",
+    .log_reenvio = "=== REENVIO: Factura PENDIENTE, consultando clave previa: ",
+    .log_no_autorizada = "Clave previa no autorizada, reenviando XML firmado...",
+};
+
 std::string valor_config_cargada(const ConfigEmision& config, std::string_view clave) {
-  auto it = config.find(std::string(clave));
-  return it == config.end() ? std::string() : it->second;
+  return valor_config_sri(config, clave);
 }
 
-Result<ConfigEmision> cargar_config_emision(Conn& c) {
-  try {
-    ConfigEmision config;
-    auto st = c.prepare("SELECT key, value FROM config");
-    while (st.step()) config[requerida<std::string>(st, 0, Rigor::Tipada)] = requerida<std::string>(st, 1, Rigor::Tipada);
-    return config;
-  } catch (const DbError& e) {
-    return fail(e.what());
-  }
-}
-
-SerieFactura serie_de_config(const ConfigEmision& config) {
-  SerieFactura s;
-  s.ambiente = valor_config_cargada(config, "sri_ambiente") == "produccion" ? "2" : "1";
-  s.establecimiento = valor_config_cargada(config, "terminal_establecimiento");
-  if (s.establecimiento.empty()) s.establecimiento = valor_config_cargada(config, "establecimiento");
-  s.punto_emision = valor_config_cargada(config, "terminal_punto_emision");
-  if (s.punto_emision.empty()) s.punto_emision = valor_config_cargada(config, "punto_emision");
-  s.tipo = s.ambiente == "1" ? "FACTURA_PRUEBAS" : "FACTURA";
-  return s;
-}
+SerieFactura serie_de_config(const ConfigEmision& config) { return emision::serie_de_config(config, "FACTURA"); }
 
 Result<VentaEmision> leer_venta_emision(Conn& c, int64_t venta_id) {
   try {
@@ -154,61 +119,8 @@ std::vector<FilaPagoVenta> leer_pagos_factura(Conn& c, int64_t venta_id) {
   return pagos;
 }
 
-NumeroFactura numerar_factura(Conn& c, int64_t venta_id, const VentaEmision& v, const SerieFactura& s,
-                              std::string_view ruc, std::string_view fecha_sri) {
-  NumeroFactura n;
-  if (auto propio = secuencial_propio(v, s)) {
-    n.secuencial = *propio;
-    n.numero = *v.numero_factura;
-  } else {
-    for (;;) {
-      n.secuencial = nueve_digitos(numeracion::leer_secuencial(c, s.establecimiento, s.punto_emision, s.tipo));
-      numeracion::avanzar_secuencial(c, s.establecimiento, s.punto_emision, s.tipo);
-      n.numero = s.establecimiento + "-" + s.punto_emision + "-" + n.secuencial;
-      // A sequence set back by hand must not hand out a number in use.
-      if (!numero_de_otra_venta(c, n.numero, venta_id, s.ambiente)) break;
-    }
-  }
-  n.clave_acceso = generar_clave_acceso({std::string(fecha_sri), "01", std::string(ruc), s.ambiente,
-                                         s.establecimiento, s.punto_emision, n.secuencial, "1"});
-  c.run("UPDATE ventas SET numero_factura = ?1, clave_acceso = ?2 WHERE id = ?3", n.numero, n.clave_acceso, venta_id);
-  return n;
-}
-
-ResultadoEmisionSri registrar_resultado_factura(Conn& c, int64_t venta_id, const RespuestaSri& r,
-                                                const std::string& clave, const std::string& xml_firmado,
-                                                const std::string& numero_trabajo,
-                                                const std::optional<std::string>& numero_guardado) {
-  const bool en_proceso = !r.autorizado && r.estado == "EN_PROCESO";
-  const std::string estado = r.autorizado ? "AUTORIZADA" : en_proceso ? "PENDIENTE" : "RECHAZADA";
-  std::optional<std::string> xml;
-  if (r.autorizado || en_proceso) xml = xml_firmado;
-  std::optional<std::string> numero = numero_trabajo.empty() ? numero_guardado : std::optional(numero_trabajo);
-  if (r.autorizado) {
-    c.run(R"(UPDATE ventas SET tipo_documento = 'FACTURA',
-               estado_sri = ?1, clave_acceso = ?2,
-               autorizacion_sri = ?3, xml_firmado = ?4, fecha_autorizacion = ?5,
-               numero_factura = ?6
-             WHERE id = ?7)",
-          estado, clave, r.numero_autorizacion, xml, r.fecha_autorizacion, numero, venta_id);
-  } else {
-    c.run(R"(UPDATE ventas SET estado_sri = ?1, clave_acceso = ?2,
-               autorizacion_sri = ?3, xml_firmado = ?4, fecha_autorizacion = ?5,
-               numero_factura = ?6
-             WHERE id = ?7)",
-          estado, clave, r.numero_autorizacion, xml, nullptr, numero, venta_id);
-  }
-  ResultadoEmisionSri out;
-  out.exito = r.autorizado;
-  out.estado_sri = r.estado;
-  out.clave_acceso = clave;
-  if (r.autorizado) {
-    out.numero_autorizacion = r.numero_autorizacion;
-    out.fecha_autorizacion = r.fecha_autorizacion;
-  }
-  out.mensaje = r.mensaje;
-  if (!numero_trabajo.empty()) out.numero_factura = numero_trabajo;
-  return out;
+emision::EstadoGuardado estado_guardado(const VentaEmision& v) {
+  return {v.estado_sri_guardado, v.clave_acceso, v.xml_firmado, v.numero_factura};
 }
 
 ResultadoEmisionSri resultado_ya_autorizada(const VentaEmision& v, std::string mensaje) {

@@ -14,6 +14,8 @@
 #include "app/json.hpp"
 #include "records/sri.hpp"
 #include "sri/factura_venta.hpp"
+#include "commands/emision_sri.hpp"
+#include "sri/datos_comprobante.hpp"
 #include "sri/soap/cliente_sri.hpp"
 
 namespace pos::facturacion {
@@ -37,14 +39,20 @@ inline constexpr const char* kSqlLineasFactura =
        ORDER BY d.id)";
 inline constexpr const char* kSqlPagosFactura =
     "SELECT forma_pago, monto FROM pagos_venta WHERE venta_id = ?1 ORDER BY id";
+// Another sale holding an invoice number of this environment. Delivery
+// guides keep their own numbers in the same column; the document code of
+// the key tells them apart.
 inline constexpr const char* kSqlNumeroDeOtraVenta =
     R"(SELECT 1 FROM ventas
        WHERE numero_factura = ?1 AND id <> ?2
-         AND (clave_acceso IS NULL OR substr(clave_acceso, 24, 1) = ?3)
+         AND (clave_acceso IS NULL OR (substr(clave_acceso, 24, 1) = ?3 AND substr(clave_acceso, 9, 2) = '01'))
        LIMIT 1)";
 
+// How an invoice keeps its electronic state on its sale.
+extern const emision::DocumentoSri kFactura;
+
 // Every setting, read once per emission; a missing key reads as "".
-using ConfigEmision = std::unordered_map<std::string, std::string>;
+using ConfigEmision = ConfiguracionSri;
 
 // The sale as the emission reads it.
 struct VentaEmision {
@@ -63,29 +71,14 @@ struct VentaEmision {
   std::optional<std::string> fecha_autorizacion;
 };
 
-// The sequence an invoice number comes from: one per establishment, emission
-// point and environment.
-struct SerieFactura {
-  std::string ambiente;         // "1" tests, "2" production
-  std::string establecimiento;  // terminal_establecimiento, else establecimiento
-  std::string punto_emision;    // terminal_punto_emision, else punto_emision
-  std::string tipo;             // "FACTURA_PRUEBAS" or "FACTURA"
-};
-
-// The number a sale carries and the access key it is sent under.
-struct NumeroFactura {
-  std::string secuencial;  // nine digits, or all of a longer number
-  std::string numero;      // establishment-point-secuencial
-  std::string clave_acceso;
-};
+using SerieFactura = emision::Serie;
+using NumeroFactura = emision::NumeroDocumento;
 
 // The value under `clave`, or "".
 std::string valor_config_cargada(const ConfigEmision& config, std::string_view clave);
 
-// Every row of `config`. Fails with the database's text.
-Result<ConfigEmision> cargar_config_emision(Conn& c);
-
-// The serie the settings name: environment "2" only for exactly "produccion".
+// The invoice serie the settings name: environment "2" only for exactly
+// "produccion".
 SerieFactura serie_de_config(const ConfigEmision& config);
 
 // The sale. Fails with "Venta no encontrada: {}".
@@ -102,24 +95,8 @@ Result<CompradorFactura> leer_cliente_factura(Conn& c, int64_t cliente_id);
 // Throws DbError when the query cannot run.
 std::vector<FilaPagoVenta> leer_pagos_factura(Conn& c, int64_t venta_id);
 
-// Gives the sale its invoice number and a new access key, inside the
-// caller's transaction. A sale that already holds a number of this serie
-// (taken by an earlier emission that was rejected or failed) keeps it;
-// otherwise the serie's next number is taken and the sequence moved on at
-// once, skipping any number another sale of the same environment holds. So
-// a number belongs to the one sale that first took it, whatever the
-// authority answers later. Writes numero_factura and clave_acceso. Throws
-// DbError.
-NumeroFactura numerar_factura(Conn& c, int64_t venta_id, const VentaEmision& v, const SerieFactura& s,
-                              std::string_view ruc, std::string_view fecha_sri);
-
-// Writes the outcome of an exchange onto the sale (state, key, authorisation,
-// signed XML, number) and builds the result. An empty working number keeps
-// the stored one. Moves no sequence. Throws DbError.
-ResultadoEmisionSri registrar_resultado_factura(Conn& c, int64_t venta_id, const RespuestaSri& r,
-                                                const std::string& clave, const std::string& xml_firmado,
-                                                const std::string& numero_trabajo,
-                                                const std::optional<std::string>& numero_guardado);
+// The electronic state of the sale as stored.
+emision::EstadoGuardado estado_guardado(const VentaEmision& v);
 
 // The answer for a sale that is already authorised: its stored authorisation.
 ResultadoEmisionSri resultado_ya_autorizada(const VentaEmision& v, std::string mensaje);

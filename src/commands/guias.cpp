@@ -368,6 +368,7 @@ void register_guias(CommandRegistry& reg) {
   guias::agregar_conversion(reg);
   guias::agregar_datos(reg);
   guias::agregar_impresion(reg);
+  guias::agregar_emision(reg);
 }
 
 }  // namespace pos

@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 
+#include "app/context.hpp"
 #include "app/database.hpp"
 #include "app/registry.hpp"
+#include "records/sri.hpp"
 
 namespace pos {
 
@@ -18,6 +20,16 @@ namespace pos {
 void register_guias(CommandRegistry& reg);
 
 namespace guias {
+
+// Another guide (not ?2) holding the guide number ?1 in the environment ?3.
+// Invoices keep their numbers in the same column; the document code of the
+// key tells them apart (a guide's number is always stored with its key, so
+// a number without one is an invoice's).
+inline constexpr const char* kSqlNumeroDeOtraGuia =
+    R"(SELECT 1 FROM ventas
+       WHERE numero_factura = ?1 AND id <> ?2
+         AND substr(clave_acceso, 24, 1) = ?3 AND substr(clave_acceso, 9, 2) = '06'
+       LIMIT 1)";
 
 // Where a guide's goods leave from: the terminal's establishment when
 // multi-warehouse stock is on ("1") and that establishment exists.
@@ -38,9 +50,20 @@ void sacar_stock(Conn& c, int64_t producto_id, double cantidad, int64_t guia_id,
 void aprender_placa(Conn& c, const std::string& placa, const std::string& chofer,
                     const std::optional<std::string>& ruc, const std::optional<std::string>& nombre);
 
+// Emits the guide `guia_id` as an electronic delivery guide and records the
+// outcome on it. An outcome of the authority (authorised, pending, rejected)
+// is a result; an error text means the emission stopped before or during the
+// exchange and the guide is as it was, apart from a number it took, which it
+// keeps for its next try. Emissions of one guide run one after another;
+// emissions of different guides never take the same number. Blocks the
+// calling thread; takes the Database lock itself, per step, never while
+// signing or waiting on the authority.
+Result<ResultadoEmisionSri> emitir_guia_remision_sri(Context& ctx, int64_t guia_id);
+
 // The command groups, each in its own file.
 void agregar_conversion(CommandRegistry& reg);
 void agregar_datos(CommandRegistry& reg);
+void agregar_emision(CommandRegistry& reg);
 void agregar_impresion(CommandRegistry& reg);
 
 }  // namespace guias

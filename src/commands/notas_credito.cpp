@@ -204,15 +204,17 @@ void reponer(Conn& c, const LineaNota& l, const Contexto& k, int64_t nota_id, co
 // --- Numbering ----------------------------------------------------------------
 
 // The next credit-note number of the terminal, "<est>-<pto>-" and nine
-// digits. A number already held by a note (a sequence set back by hand) is
-// passed over, so every note keeps its own. The sequence moves on in the
-// same transaction that stores the note.
+// digits, from the production serie of credit notes. A number already held
+// by a note, as its registration number or as the electronic number an
+// emission in production gave it (a sequence set back by hand), is passed
+// over, so every note keeps its own. The sequence moves on in the same
+// transaction that stores the note.
 std::string tomar_numero(Conn& c, const std::string& est, const std::string& pto) {
   int64_t sec = numeracion::leer_secuencial(c, est, pto, "NOTA_CREDITO");
   std::string numero;
   while (true) {
     numero = fmt::format("{}-{}-{:09}", est, pto, sec);
-    if (!c.scalar_i64("SELECT 1 FROM notas_credito WHERE numero = ?1", numero)) break;
+    if (!c.scalar_i64(kSqlNumeroDeNotaRegistrada, numero)) break;
     ++sec;
   }
   c.run(R"(UPDATE secuenciales SET secuencial = ?1
@@ -555,11 +557,13 @@ ReembolsoVenta aplicar_reembolso_venta(Conn& c, int64_t venta_id, int64_t nota_i
 }
 
 void agregar_listados_notas_credito(CommandRegistry& reg);
+void agregar_emision_notas_credito(CommandRegistry& reg);
 
 void register_notas_credito(CommandRegistry& reg) {
   reg.add({"registrar_nota_credito", Modo::Sync, 13}, registrar_nota_credito);
   reg.add({"crear_devolucion_interna", Modo::Sync, 13}, crear_devolucion_interna);
   agregar_listados_notas_credito(reg);
+  agregar_emision_notas_credito(reg);
 }
 
 }  // namespace pos

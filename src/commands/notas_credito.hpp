@@ -7,14 +7,44 @@
 #include <optional>
 #include <string>
 
+#include "app/context.hpp"
 #include "app/database.hpp"
 #include "app/registry.hpp"
 #include "records/record.hpp"
+#include "records/sri.hpp"
 
 namespace pos {
 
-// Adds the credit-note and return commands and their listings to the registry.
+// Another note (not ?2) holding the number ?1 in the environment ?3 ("1"
+// tests, "2" production): as its electronic number, or, in production, as the
+// registration number the same counter gave it.
+inline constexpr const char* kSqlNumeroDeOtraNota =
+    R"(SELECT 1 FROM notas_credito
+       WHERE id <> ?2
+         AND ((numero_factura_nc = ?1 AND (clave_acceso IS NULL OR substr(clave_acceso, 24, 1) = ?3))
+              OR (numero = ?1 AND ?3 = '2'))
+       LIMIT 1)";
+
+// A note holding ?1 as its registration number or as its production
+// electronic number: the numbers registration passes over.
+inline constexpr const char* kSqlNumeroDeNotaRegistrada =
+    R"(SELECT 1 FROM notas_credito WHERE numero = ?1
+       OR (numero_factura_nc = ?1 AND (clave_acceso IS NULL OR substr(clave_acceso, 24, 1) = '2')))";
+
+// Adds the credit-note and return commands, their listings and their
+// electronic emission to the registry.
 void register_notas_credito(CommandRegistry& reg);
+
+// Emits the registered note `nc_id` as an electronic credit note and records
+// the outcome on it; in demonstration mode ("demo_activo" is "1") marks it
+// authorised without contacting the authority. An outcome of the authority
+// (authorised, pending, rejected) is a result; an error text means the
+// emission stopped before or during the exchange and the note is as it was,
+// apart from a number it took, which it keeps for its next try. Emissions of
+// one note run one after another; emissions of different notes never take
+// the same number. Blocks the calling thread; takes the Database lock itself,
+// per step, never while signing or waiting on the authority.
+Result<ResultadoEmisionSri> emitir_nota_credito_sri(Context& ctx, int64_t nc_id);
 
 // How a note's amount went back to the customer.
 struct ReembolsoVenta {

@@ -879,6 +879,9 @@ void indices_de_consultas(Conn& c) {
                       WHERE numero_factura IS NOT NULL)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_notas_credito_venta ON notas_credito(venta_id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_notas_credito_fecha ON notas_credito(fecha)",
+                 // The electronic number of a credit note, looked up when a note is numbered.
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_notas_credito_numero_nc ON notas_credito(numero_factura_nc)
+                      WHERE numero_factura_nc IS NOT NULL)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_nc_detalles_nota ON nota_credito_detalles(nota_credito_id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_ventas_guias ON ventas(tipo_estado, fecha)",
                  // Payments waiting for an administrator, expenses by day and by

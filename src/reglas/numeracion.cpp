@@ -59,22 +59,28 @@ namespace {
 
 // Where the numbers of a sequence end up: a text column holding
 // "<est>-<pto>-<number>", and for the electronic documents the environment
-// digit its access key must carry ("1" tests, "2" production).
+// digit and the document code its access key must carry ("1" tests, "2"
+// production; "01" invoice, "04" credit note, "06" delivery guide). Invoices
+// and delivery guides share the sales' number column.
 struct Fuente {
   std::string_view tipo;
   std::string_view tabla;
   std::string_view columna;
   std::string_view ambiente;  // empty: any document counts
+  std::string_view cod_doc;
+  bool sin_clave_cuenta;  // a number without a readable key counts (guides always carry theirs)
 };
 
 // A credit note is numbered from the production counter when it is
 // registered, so its own number counts for that counter whatever its key.
 constexpr Fuente kFuentes[] = {
-    {"FACTURA", "ventas", "numero_factura", "2"},
-    {"FACTURA_PRUEBAS", "ventas", "numero_factura", "1"},
-    {"NOTA_CREDITO", "notas_credito", "numero", ""},
-    {"NOTA_CREDITO", "notas_credito", "numero_factura_nc", "2"},
-    {"NOTA_CREDITO_PRUEBAS", "notas_credito", "numero_factura_nc", "1"},
+    {"FACTURA", "ventas", "numero_factura", "2", "01", true},
+    {"FACTURA_PRUEBAS", "ventas", "numero_factura", "1", "01", true},
+    {"GUIA_REMISION", "ventas", "numero_factura", "2", "06", false},
+    {"GUIA_REMISION_PRUEBAS", "ventas", "numero_factura", "1", "06", false},
+    {"NOTA_CREDITO", "notas_credito", "numero", "", "04", true},
+    {"NOTA_CREDITO", "notas_credito", "numero_factura_nc", "2", "04", true},
+    {"NOTA_CREDITO_PRUEBAS", "notas_credito", "numero_factura_nc", "1", "04", true},
 };
 
 std::optional<int64_t> ultimo_en(Conn& c, const Fuente& f, const std::string& prefijo) {
@@ -85,14 +91,16 @@ std::optional<int64_t> ultimo_en(Conn& c, const Fuente& f, const std::string& pr
   std::string sql = fmt::format(
       R"(SELECT SUBSTR({0}, ?3) FROM {1}
          WHERE {0} >= ?1 AND {0} < ?2 AND SUBSTR({0}, ?3) != '' AND SUBSTR({0}, ?3) NOT GLOB '*[^0-9]*'
-           AND (?4 = '' OR clave_acceso IS NULL OR LENGTH(clave_acceso) < 24 OR SUBSTR(clave_acceso, 24, 1) = ?4)
+           AND (?4 = '' OR (?6 AND (clave_acceso IS NULL OR LENGTH(clave_acceso) < 24))
+                OR (SUBSTR(clave_acceso, 24, 1) = ?4 AND SUBSTR(clave_acceso, 9, 2) = ?5))
          ORDER BY {0} DESC LIMIT 1)",
       f.columna, f.tabla);
   // The range's end: the prefix with its last character ("-") raised by one.
   std::string fin = prefijo;
   fin.back() = static_cast<char>(fin.back() + 1);
   auto st = c.prepare(sql);
-  st.bind_all(prefijo, fin, static_cast<int64_t>(prefijo.size() + 1), f.ambiente);
+  st.bind_all(prefijo, fin, static_cast<int64_t>(prefijo.size() + 1), f.ambiente, f.cod_doc,
+              static_cast<int64_t>(f.sin_clave_cuenta));
   if (!st.step()) return std::nullopt;
   auto cola = st.text(0);
   // Longer than any counter can reach: not a number this system gave.

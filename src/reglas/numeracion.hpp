@@ -1,8 +1,8 @@
 #pragma once
 // Document numbering: the sequence of each (establishment, emission point,
 // document type) kept in `secuenciales`, and the text of a document number.
-// Every kind of document (sales notes, quotations and drafts today, the
-// electronic documents next) takes its number here. The caller holds the
+// Every kind of document (sales notes, quotations, drafts, the electronic
+// documents) takes its number here. The caller holds the
 // Database lock, inside the transaction that stores the document, so that a
 // failed save takes no number.
 #include <cstdint>
@@ -35,9 +35,9 @@ int64_t secuencial_nota_venta(Conn& c, std::string_view est, std::string_view pt
 // The highest number already given to a document counted by the sequence
 // (est, pto, tipo), read from the documents themselves; nothing when none was
 // issued or the type's documents are not kept in this database. Electronic
-// invoices and credit notes are told apart by environment through the digit
-// of their access key; a document without a readable key counts for both
-// environments. Reads through indexes. Throws DbError.
+// invoices, delivery guides and credit notes are told apart by environment
+// and kind through their access key; a document without a readable key
+// counts for both environments. Reads through indexes. Throws DbError.
 std::optional<int64_t> ultimo_numero_emitido(Conn& c, std::string_view est, std::string_view pto, std::string_view tipo);
 
 // "<prefijo>-" and the value with leading zeros up to `digitos` digits.

@@ -1,5 +1,6 @@
 #include "sri/datos_comprobante.hpp"
 
+#include "db/filas.hpp"
 #include "sri/obligado_contabilidad.hpp"
 
 #include <vector>
@@ -11,6 +12,24 @@ namespace pos {
 std::string valor_config_sri(const ConfiguracionSri& cfg, std::string_view clave) {
   auto it = cfg.find(std::string(clave));
   return it == cfg.end() ? std::string() : it->second;
+}
+
+Result<ConfiguracionSri> cargar_configuracion_sri(Conn& c) {
+  try {
+    ConfiguracionSri cfg;
+    auto st = c.prepare("SELECT key, value FROM config");
+    while (st.step())
+      cfg[filas::requerida<std::string>(st, 0, filas::Rigor::Tipada)] =
+          filas::requerida<std::string>(st, 1, filas::Rigor::Tipada);
+    return cfg;
+  } catch (const DbError& e) {
+    return fail(e.what());
+  }
+}
+
+EmisorSri emisor_de_config(const ConfiguracionSri& cfg) {
+  return {valor_config_sri(cfg, "nombre_negocio"), valor_config_sri(cfg, "ruc"), valor_config_sri(cfg, "direccion"),
+          valor_config_sri(cfg, "regimen")};
 }
 
 std::string obligado_contabilidad(Conn& c) {

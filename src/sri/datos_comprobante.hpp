@@ -1,8 +1,7 @@
 #pragma once
-// What the credit-note and delivery-guide documents take from the settings
-// and from the emission that numbers them: the values of the access key, the
-// business's obligation to keep accounts, the RIMPE legend and stored dates
-// written the authority's way.
+// What the electronic documents take from the settings: every setting read
+// once per emission, the issuing business, and the business's obligation to
+// keep accounts.
 #include <map>
 #include <optional>
 #include <string>
@@ -11,25 +10,22 @@
 #include "app/database.hpp"
 #include "app/json.hpp"
 #include "sri/factura_venta.hpp"
+#include "sri/info_tributaria.hpp"
 
 namespace pos {
 
 // Every `config` row, key to value; a missing key reads as the empty text.
 using ConfiguracionSri = std::map<std::string, std::string>;
 
-// The values an emission fixes before the document is written: the
-// environment digit ("1" tests, "2" production), the access key and the
-// number's three parts.
-struct ValoresEmisionSri {
-  std::string ambiente;
-  std::string clave_acceso;
-  std::string estab;
-  std::string pto_emi;
-  std::string secuencial;  // nine digits
-};
-
 // The value of `clave`, or the empty text.
 std::string valor_config_sri(const ConfiguracionSri& cfg, std::string_view clave);
+
+// Every row of `config`, read once per emission. Fails with the database's
+// text. Caller holds the lock.
+Result<ConfiguracionSri> cargar_configuracion_sri(Conn& c);
+
+// The issuing business: `nombre_negocio`, `ruc`, `direccion`, `regimen`.
+EmisorSri emisor_de_config(const ConfiguracionSri& cfg);
 
 // "SI" when the accounting settings say the business is obliged to keep
 // accounts, else "NO" (also when they cannot be read). Caller holds the lock.

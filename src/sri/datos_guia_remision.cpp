@@ -23,7 +23,7 @@ GuiaPorEmitir leer_guia_por_emitir(Conn& c, int64_t guia_id) {
       COALESCE(guia_dir_partida,''), COALESCE(guia_fecha_inicio_transporte,''), COALESCE(guia_fecha_fin_transporte,''),
       COALESCE(guia_motivo_traslado,''), COALESCE(guia_ruta,''), COALESCE(guia_cod_doc_sustento,''),
       COALESCE(guia_num_doc_sustento,''), COALESCE(guia_num_aut_sustento,''), COALESCE(guia_fecha_emision_sustento,''),
-      COALESCE(guia_direccion_destino,''), COALESCE(tipo_estado,'') FROM ventas WHERE id = ?1)");
+      COALESCE(guia_direccion_destino,''), COALESCE(tipo_estado,''), numero_factura FROM ventas WHERE id = ?1)");
   st.bind_all(guia_id);
   if (!st.step()) throw DbError(0, "Query returned no rows");
   GuiaPorEmitir g;
@@ -37,6 +37,7 @@ GuiaPorEmitir leer_guia_por_emitir(Conn& c, int64_t guia_id) {
                            &g.ruta, &g.cod_doc_sustento, &g.num_doc_sustento, &g.num_aut_sustento,
                            &g.fecha_emision_sustento, &g.direccion_destino, &g.tipo_estado};
   for (int i = 0; i < 15; ++i) *campos[i] = texto(st, 5 + i);
+  g.numero_factura = filas::opcional<std::string>(st, 20, Rigor::Tipada);
   return g;
 }
 
@@ -73,19 +74,9 @@ GuiaRemisionSri construir_guia_remision_sri(const GuiaPorEmitir& g, const std::v
                                              const ValoresEmisionSri& emision, const FechasTransporte& fechas,
                                              const std::string& obligado) {
   GuiaRemisionSri r;
-  auto& it = r.infoTributaria;
-  it.ambiente = emision.ambiente;
-  it.tipoEmision = "1";
-  it.razonSocial = it.nombreComercial = valor_config_sri(cfg, "nombre_negocio");
-  it.ruc = valor_config_sri(cfg, "ruc");
-  it.claveAcceso = emision.clave_acceso;
-  it.estab = emision.estab;
-  it.ptoEmi = emision.pto_emi;
-  it.secuencial = emision.secuencial;
-  it.dirMatriz = valor_config_sri(cfg, "direccion");
-  it.contribuyenteRimpe = leyenda_rimpe(valor_config_sri(cfg, "regimen"));
+  r.infoTributaria = info_tributaria_sri(emisor_de_config(cfg), emision);
 
-  r.dirEstablecimiento = it.dirMatriz;
+  r.dirEstablecimiento = r.infoTributaria.dirMatriz;
   r.dirPartida = g.dir_partida;
   r.razonSocialTransportista = g.transportista;
   if (!en_blanco(g.tipo_id_transportista))

@@ -20,6 +20,7 @@ struct GuiaPorEmitir {
   std::string estado_sri = "NO_APLICA";
   std::optional<std::string> clave_acceso;
   std::optional<std::string> xml_firmado;
+  std::optional<std::string> numero_factura;  // the electronic number, once numbered
   std::string placa, transportista, ruc_transportista, tipo_id_transportista, dir_partida;
   std::string fecha_inicio_transporte, fecha_fin_transporte, motivo_traslado, ruta;
   std::string cod_doc_sustento, num_doc_sustento, num_aut_sustento, fecha_emision_sustento;

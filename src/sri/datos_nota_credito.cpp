@@ -65,13 +65,6 @@ std::vector<LineaComprobanteSri> leer_lineas_nota_credito(Conn& c, int64_t nc_id
   return out;
 }
 
-std::string tipo_identificacion_sri(const std::string& tipo) {
-  if (tipo == "RUC") return "04";
-  if (tipo == "CEDULA") return "05";
-  if (tipo == "PASAPORTE") return "06";
-  return "07";
-}
-
 Result<NotaCreditoSri> construir_nota_credito_sri(const NotaCreditoPorEmitir& nota, const FacturaModificada& factura,
                                                   const CompradorNotaCredito& comprador,
                                                   const std::vector<LineaComprobanteSri>& lineas,
@@ -87,23 +80,13 @@ Result<NotaCreditoSri> construir_nota_credito_sri(const NotaCreditoPorEmitir& no
   if (!importes) return fail(importes.error());
 
   NotaCreditoSri n;
-  auto& it = n.infoTributaria;
-  it.ambiente = emision.ambiente;
-  it.tipoEmision = "1";
-  it.razonSocial = it.nombreComercial = valor_config_sri(cfg, "nombre_negocio");
-  it.ruc = valor_config_sri(cfg, "ruc");
-  it.claveAcceso = emision.clave_acceso;
-  it.estab = emision.estab;
-  it.ptoEmi = emision.pto_emi;
-  it.secuencial = emision.secuencial;
-  it.dirMatriz = valor_config_sri(cfg, "direccion");
-  it.contribuyenteRimpe = leyenda_rimpe(valor_config_sri(cfg, "regimen"));
+  n.infoTributaria = info_tributaria_sri(emisor_de_config(cfg), emision);
 
   n.fechaEmision = *fecha;
-  n.dirEstablecimiento = it.dirMatriz;
-  n.tipoIdentificacionComprador = tipo_identificacion_sri(comprador.tipo_identificacion);
+  n.dirEstablecimiento = n.infoTributaria.dirMatriz;
+  n.identificacionComprador = identificacion_o_consumidor_final(comprador.identificacion);
+  n.tipoIdentificacionComprador = tipo_identificacion_sri(n.identificacionComprador, comprador.tipo_identificacion);
   n.razonSocialComprador = comprador.nombre;
-  n.identificacionComprador = comprador.identificacion.value_or("9999999999999");
   n.obligadoContabilidad = obligado;
   n.codDocModificado = "01";
   n.numDocModificado = factura.numero;

@@ -35,13 +35,8 @@ struct FacturaModificada {
   std::string fecha;
 };
 
-struct CompradorNotaCredito {
-  std::string tipo_identificacion;
-  std::optional<std::string> identificacion;
-  std::string nombre;
-  std::optional<std::string> direccion;
-  std::optional<std::string> email;
-};
+// The buyer, as the invoice emission reads it.
+using CompradorNotaCredito = CompradorFactura;
 
 // Readers; the caller holds the Database lock. Each throws DbError ("Query
 // returned no rows" for a missing row, the column's error for a NULL where a
@@ -51,10 +46,6 @@ FacturaModificada leer_factura_modificada(Conn& c, int64_t venta_id);
 CompradorNotaCredito leer_comprador_nota_credito(Conn& c, int64_t cliente_id);
 // The note's lines whose product still exists, each at its own VAT rate.
 std::vector<LineaComprobanteSri> leer_lineas_nota_credito(Conn& c, int64_t nc_id);
-
-// The buyer's identification type code: "04" RUC, "05" CEDULA, "06"
-// PASAPORTE, "07" anything else.
-std::string tipo_identificacion_sri(const std::string& tipo);
 
 // The document record of the note. Each line is declared at its own VAT rate
 // under that rate's code. `obligado` is obligado_contabilidad()'s "SI" or

@@ -1,5 +1,6 @@
 #include "sri/factura_venta.hpp"
 
+#include "sri/info_tributaria.hpp"
 #include "util/money.hpp"
 
 namespace pos {
@@ -72,18 +73,8 @@ Result<FacturaSri> componer_factura_sri(const DatosFacturaVenta& d) {
   if (!importes) return fail(importes.error());
 
   FacturaSri f;
-  auto& it = f.infoTributaria;
-  it.ambiente = d.ambiente;
-  it.tipoEmision = "1";
-  it.razonSocial = d.nombre_negocio;
-  it.nombreComercial = d.nombre_negocio;
-  it.ruc = d.ruc;
-  it.claveAcceso = d.clave_acceso;
-  it.estab = d.establecimiento;
-  it.ptoEmi = d.punto_emision;
-  it.secuencial = d.secuencial;
-  it.dirMatriz = d.direccion_negocio;
-  it.contribuyenteRimpe = leyenda_rimpe(d.regimen);
+  f.infoTributaria = info_tributaria_sri({d.nombre_negocio, d.ruc, d.direccion_negocio, d.regimen},
+                                         {d.ambiente, d.clave_acceso, d.establecimiento, d.punto_emision, d.secuencial});
   f.codDoc = "01";
   f.fechaEmision = d.fecha_emision;
   f.dirEstablecimiento = d.direccion_negocio;

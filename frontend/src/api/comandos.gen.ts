@@ -497,6 +497,14 @@ export interface EmitirFacturasLoteSriArgs {
   formaPagoCreditoSri?: string | null;
 }
 
+export interface EmitirGuiaRemisionSriArgs {
+  guiaId: number;
+}
+
+export interface EmitirNotaCreditoSriArgs {
+  ncId: number;
+}
+
 export interface EstablecerListaDefaultArgs {
   id: number;
 }
@@ -1626,6 +1634,8 @@ export interface Comandos {
   eliminar_usuario: { args: EliminarUsuarioArgs; result: null };
   emitir_factura_sri: { args: EmitirFacturaSriArgs; result: ResultadoEmisionSri };
   emitir_facturas_lote_sri: { args: EmitirFacturasLoteSriArgs; result: ResultadoLoteSri };
+  emitir_guia_remision_sri: { args: EmitirGuiaRemisionSriArgs; result: ResultadoEmisionSri };
+  emitir_nota_credito_sri: { args: EmitirNotaCreditoSriArgs; result: ResultadoEmisionSri };
   enviar_notificacion_sri: { args: NotificacionArgs; result: string };
   es_demo: { args: SinArgs; result: boolean };
   establecer_lista_default: { args: EstablecerListaDefaultArgs; result: null };

@@ -1,0 +1,515 @@
+// Electronic emission of credit notes and delivery guides through the command
+// boundary, against the fake tax authority on 127.0.0.1 and the real signing
+// script: the signed documents against their schemas, every outcome the
+// authority can give, the resend of a pending document, numbering (also under
+// concurrent emissions, and beside the invoices of the same terminal) and the
+// simulation of demonstration mode.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <future>
+#include <set>
+
+#include "commands/guias.hpp"
+#include "commands/notas_credito.hpp"
+#include "test_emision_fixture.hpp"
+
+namespace pos::test {
+namespace {
+
+class EmisionNotasGuias : public EmisionSriTest {
+ protected:
+  EmisionNotasGuias() {
+    abrir_caja();
+    // The credit-note schema that checks signatures predates the RIMPE legends.
+    config("regimen", "GENERAL");
+    martillo_ = producto("Martillo <uña>", 100, 3, "codigo = 'MAR-1'");
+    clavos_ = producto("Clavos", 100, 0.01);
+    cliente_ = cliente("Constructora Pérez");
+    sql("UPDATE clientes SET tipo_identificacion = 'RUC', identificacion = '1790011111001', direccion = 'Calle Sur', "
+        "email = 'compras@perez.ec' WHERE id = " + std::to_string(cliente_));
+  }
+
+  // A note crediting part of an authorised invoice: one hammer at 15 % and
+  // twenty nails at 0 %.
+  int64_t nota() {
+    json v = pedido(json::array({linea(martillo_, 2, 10, 15, 1), linea(clavos_, 50, 0.1)}));
+    v["tipo_documento"] = "FACTURA";
+    v["cliente_id"] = cliente_;
+    int64_t f = vender_id(v);
+    sql("UPDATE ventas SET estado_sri = 'AUTORIZADA', numero_factura = '001-002-000000045' WHERE id = " +
+        std::to_string(f));
+    json n = ok("registrar_nota_credito",
+                json{{"nota", {{"venta_id", f},
+                               {"motivo", "Devolución por falla"},
+                               {"items", json::array({{{"producto_id", martillo_}, {"cantidad", 1}},
+                                                      {{"producto_id", clavos_}, {"cantidad", 20}}})}}}});
+    return n["id"].get<int64_t>();
+  }
+
+  // A guide of both products with its carrier and transport data.
+  int64_t guia() {
+    json v = pedido(json::array({linea(martillo_, 3, 10, 15), linea(clavos_, 2.5, 0.1)}));
+    v["cliente_id"] = cliente_;
+    v["guia_placa"] = "PBC-0123";
+    int64_t g = ok("guardar_guia_remision", json{{"venta", v}})["venta"]["id"];
+    ok("guia_guardar_datos_sri",
+       json{{"guiaId", g},
+            {"datos", {{"transportista", "Transportes Andinos & Cía"}, {"ruc_transportista", "0912345678"},
+                       {"dir_partida", "Bodega central"}, {"motivo_traslado", "Venta"}}}});
+    return g;
+  }
+
+  json emitir_nota(int64_t id) { return ok("emitir_nota_credito_sri", {{"ncId", id}}); }
+  json emitir_guia(int64_t id) { return ok("emitir_guia_remision_sri", {{"guiaId", id}}); }
+
+  std::string nc(int64_t id, const std::string& col) {
+    return sql_text("SELECT COALESCE(" + col + ", '<null>') FROM notas_credito WHERE id = " + std::to_string(id));
+  }
+  std::string venta(int64_t id, const std::string& col) {
+    return sql_text("SELECT COALESCE(" + col + ", '<null>') FROM ventas WHERE id = " + std::to_string(id));
+  }
+
+  int64_t martillo_ = 0, clavos_ = 0, cliente_ = 0;
+};
+
+// Each kind of document as the tests below drive it.
+struct Tipo {
+  std::string nombre, comando, argumento, tabla, columna_numero, contador, esquema, raiz, mensaje_autorizada;
+};
+const Tipo kNota{"nota de credito",      "emitir_nota_credito_sri",
+                 "ncId",                 "notas_credito",
+                 "numero_factura_nc",    "NOTA_CREDITO_PRUEBAS",
+                 "NotaCredito_V1.1.0.xsd", "notaCredito",
+                 "Nota de credito autorizada correctamente"};
+const Tipo kGuia{"guia de remision",        "emitir_guia_remision_sri",
+                 "guiaId",                  "ventas",
+                 "numero_factura",          "GUIA_REMISION_PRUEBAS",
+                 "GuiaRemision_V1.1.0.xsd", "guiaRemision",
+                 "Guía de remisión autorizada correctamente"};
+
+class PorTipo : public EmisionNotasGuias {
+ protected:
+  int64_t documento(const Tipo& t) { return t.raiz == "notaCredito" ? nota() : guia(); }
+  json emitir(const Tipo& t, int64_t id) { return ok(t.comando, {{t.argumento, id}}); }
+  std::string col(const Tipo& t, int64_t id, const std::string& c) {
+    return sql_text("SELECT COALESCE(" + c + ", '<null>') FROM " + t.tabla + " WHERE id = " + std::to_string(id));
+  }
+};
+
+TEST_F(PorTipo, AutorizadoConDocumentoFirmadoQueCumpleElEsquema) {
+  for (const Tipo* t : {&kNota, &kGuia}) {
+    SCOPED_TRACE(t->nombre);
+    int64_t id = documento(*t);
+    const auto antes = sri_.peticiones().size();
+    autorizar_siguiente("999");
+    json r = emitir(*t, id);
+    EXPECT_EQ(r["exito"], true);
+    EXPECT_EQ(r["estado_sri"], "AUTORIZADO");
+    EXPECT_EQ(r["mensaje"], t->mensaje_autorizada);
+    EXPECT_EQ(r["numero_autorizacion"], "999");
+    EXPECT_EQ(r["fecha_autorizacion"], kFechaAutorizacion);
+    EXPECT_EQ(r["numero_factura"], "001-002-000000001");
+    const std::string clave = r["clave_acceso"];
+    ASSERT_EQ(clave.size(), 49u);
+    EXPECT_EQ(clave.substr(8, 2), t->raiz == "notaCredito" ? "04" : "06");
+    EXPECT_EQ(clave.substr(23, 1), "1");
+    EXPECT_EQ(clave.substr(24, 15), "001002000000001");
+
+    EXPECT_EQ(col(*t, id, "estado_sri"), "AUTORIZADA");
+    EXPECT_EQ(col(*t, id, "clave_acceso"), clave);
+    EXPECT_EQ(col(*t, id, "autorizacion_sri"), "999");
+    EXPECT_EQ(col(*t, id, t->columna_numero), "001-002-000000001");
+    EXPECT_EQ(contador(t->contador), 2);
+
+    ASSERT_EQ(sri_.peticiones().size(), antes + 2);
+    std::string xml = documento_enviado(sri_.peticiones()[antes]);
+    EXPECT_EQ(col(*t, id, "xml_firmado"), xml);
+    validar_y_verificar(xml, t->esquema, t->raiz);
+    EXPECT_NE(xml.find("<claveAcceso>" + clave + "</claveAcceso>"), std::string::npos);
+    EXPECT_NE(xml.find("<razonSocial>Comercial Ñandú &amp; Cía.</razonSocial>"), std::string::npos) << xml;
+
+    // Authorised once is authorised for good.
+    EXPECT_NE(err(t->comando, {{t->argumento, id}}), "");
+    EXPECT_EQ(sri_.peticiones().size(), antes + 2);
+  }
+}
+
+TEST_F(EmisionNotasGuias, NotaDeCreditoDeclaraLaFacturaYCadaLineaASuTarifa) {
+  sql("UPDATE contabilidad_config SET obligado_contabilidad = 1");
+  int64_t id = nota();
+  autorizar_siguiente();
+  emitir_nota(id);
+  std::string xml = documento_enviado(sri_.peticiones()[0]);
+  for (const char* parte : {"<codDocModificado>01</codDocModificado>",
+                            "<numDocModificado>001-002-000000045</numDocModificado>",
+                            "<motivo>Devolución por falla</motivo>",
+                            "<obligadoContabilidad>SI</obligadoContabilidad>",
+                            "<tipoIdentificacionComprador>04</tipoIdentificacionComprador>",
+                            "<codigoInterno>MAR-1</codigoInterno>", "<codigoInterno>SIN-COD</codigoInterno>",
+                            // 1 x 10 at 15 % (discount credited in proportion) and 20 x 0.10 at 0 %
+                            "<codigoPorcentaje>4</codigoPorcentaje>", "<codigoPorcentaje>0</codigoPorcentaje>"})
+    EXPECT_NE(xml.find(parte), std::string::npos) << parte << "\n" << xml;
+}
+
+TEST_F(EmisionNotasGuias, GuiaDeclaraTransportistaDestinatarioYMercaderia) {
+  int64_t id = guia();
+  autorizar_siguiente();
+  emitir_guia(id);
+  std::string xml = documento_enviado(sri_.peticiones()[0]);
+  for (const char* parte : {"<razonSocialTransportista>Transportes Andinos &amp; Cía</razonSocialTransportista>",
+                            "<rucTransportista>0912345678</rucTransportista>", "<placa>PBC-0123</placa>",
+                            "<dirPartida>Bodega central</dirPartida>", "<motivoTraslado>Venta</motivoTraslado>",
+                            "<identificacionDestinatario>1790011111001</identificacionDestinatario>",
+                            "<dirDestinatario>Calle Sur</dirDestinatario>", "<codigoInterno>MAR-1</codigoInterno>",
+                            "<cantidad>2.500000</cantidad>"})
+    EXPECT_NE(xml.find(parte), std::string::npos) << parte << "\n" << xml;
+}
+
+TEST_F(PorTipo, CadaRespuestaDelSriQuedaEnElDocumento) {
+  struct Caso {
+    std::string nombre;
+    std::vector<AccionSri> recepcion, autorizacion;
+    bool exito;
+    std::string estado_resultado, estado_guardado, mensaje;
+    bool xml_guardado;
+  };
+  const std::string rechazo = "<ns2:mensaje><ns2:identificador>56</ns2:identificador><ns2:mensaje>ERROR EN "
+                              "DIFERENCIAS</ns2:mensaje><ns2:tipo>ERROR</ns2:tipo></ns2:mensaje>";
+  const Caso casos[] = {
+      {"devuelta",
+       {AccionSri::responder(FakeSri::respuesta_devuelta("35", "ARCHIVO NO CUMPLE ESTRUCTURA XML", "falta motivo"))},
+       {},
+       false, "DEVUELTA", "RECHAZADA", "ARCHIVO NO CUMPLE ESTRUCTURA XML", false},
+      {"no autorizada",
+       {AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA"))},
+       {AccionSri::responder(FakeSri::respuesta_autorizacion("NO AUTORIZADO", "", "", rechazo))},
+       false, "NO AUTORIZADO", "RECHAZADA", "ERROR EN DIFERENCIAS", false},
+      {"en proceso",
+       {AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA"))},
+       std::vector<AccionSri>(8, AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", ""))),
+       false, "EN_PROCESO", "PENDIENTE", "", true},
+  };
+  for (const Tipo* t : {&kNota, &kGuia}) {
+    int64_t esperado = 1;
+    for (const auto& c : casos) {
+      SCOPED_TRACE(t->nombre + ": " + c.nombre);
+      for (const auto& a : c.recepcion) sri_.recepcion(a);
+      for (const auto& a : c.autorizacion) sri_.autorizacion(a);
+      int64_t id = documento(*t);
+      json r = emitir(*t, id);
+      EXPECT_EQ(r["exito"], c.exito);
+      EXPECT_EQ(r["estado_sri"], c.estado_resultado);
+      EXPECT_TRUE(r["numero_autorizacion"].is_null());
+      if (!c.mensaje.empty())
+        EXPECT_NE(r["mensaje"].get<std::string>().find(c.mensaje), std::string::npos) << r["mensaje"];
+      EXPECT_FALSE(r["mensaje"].get<std::string>().empty());
+      const std::string numero = fmt::format("001-002-{:09}", esperado);
+      EXPECT_EQ(r["numero_factura"], numero);
+      EXPECT_EQ(col(*t, id, "estado_sri"), c.estado_guardado);
+      EXPECT_EQ(col(*t, id, "clave_acceso"), r["clave_acceso"]);
+      EXPECT_EQ(col(*t, id, "xml_firmado") != "<null>", c.xml_guardado);
+      // Whatever the outcome the document keeps its number; the next takes the next one.
+      EXPECT_EQ(col(*t, id, t->columna_numero), numero);
+      EXPECT_EQ(contador(t->contador), ++esperado);
+    }
+  }
+}
+
+TEST_F(PorTipo, PendienteSeReenviaYSeAutorizaConElMismoNumeroYClave) {
+  for (const Tipo* t : {&kNota, &kGuia}) {
+    SCOPED_TRACE(t->nombre);
+    sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
+    sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")), 8);
+    int64_t id = documento(*t);
+    json r1 = emitir(*t, id);
+    ASSERT_EQ(col(*t, id, "estado_sri"), "PENDIENTE");
+    const std::string clave = r1["clave_acceso"], xml = col(*t, id, "xml_firmado");
+    const int64_t contador_antes = contador(t->contador);
+    const auto antes = sri_.peticiones().size();
+
+    // The key is not known yet: the stored document goes again byte for
+    // byte, and is authorised.
+    sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")));
+    sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("43", "CLAVE ACCESO REGISTRADA", "")));
+    sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "777", kFechaAutorizacion)));
+    json r2 = emitir(*t, id);
+    auto pet = sri_.peticiones();
+    ASSERT_EQ(pet.size(), antes + 3);
+    EXPECT_EQ(pet[antes].ruta, kRutaAutorizacion);
+    EXPECT_EQ(clave_consultada(pet[antes]), clave);
+    EXPECT_EQ(pet[antes + 1].ruta, kRutaRecepcion);
+    EXPECT_EQ(documento_enviado(pet[antes + 1]), xml);
+    EXPECT_EQ(r2["exito"], true);
+    EXPECT_EQ(r2["clave_acceso"], clave);
+    EXPECT_EQ(r2["numero_factura"], r1["numero_factura"]);
+    EXPECT_EQ(col(*t, id, "estado_sri"), "AUTORIZADA");
+    EXPECT_EQ(col(*t, id, "autorizacion_sri"), "777");
+    EXPECT_EQ(col(*t, id, t->columna_numero), r1["numero_factura"]);
+    EXPECT_EQ(col(*t, id, "xml_firmado"), xml);
+    EXPECT_EQ(contador(t->contador), contador_antes);
+  }
+}
+
+TEST_F(PorTipo, RechazadoOSinRespuestaConservaSuNumeroConClaveNueva) {
+  for (const Tipo* t : {&kNota, &kGuia}) {
+    SCOPED_TRACE(t->nombre);
+    sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "ARCHIVO NO CUMPLE", "")));
+    int64_t rechazado = documento(*t);
+    json r1 = emitir(*t, rechazado);
+    ASSERT_EQ(col(*t, rechazado, "estado_sri"), "RECHAZADA");
+
+    // Another document meanwhile takes the next number, never the rejected one's.
+    autorizar_siguiente();
+    EXPECT_EQ(emitir(*t, documento(*t))["numero_factura"], "001-002-000000002");
+
+    // Nobody listens: the document goes back to its state, keeping its number.
+    config("sri_url_pruebas", "https://127.0.0.1:1");
+    std::string e = err(t->comando, {{t->argumento, rechazado}});
+    EXPECT_TRUE(e.starts_with("Error enviando al SRI (recepcion): ")) << e;
+    EXPECT_EQ(col(*t, rechazado, "estado_sri"), "RECHAZADA");
+    EXPECT_EQ(col(*t, rechazado, "xml_firmado"), "<null>");
+    config("sri_url_pruebas", sri_.url());
+
+    autorizar_siguiente();
+    json r2 = emitir(*t, rechazado);
+    EXPECT_EQ(r2["exito"], true);
+    EXPECT_EQ(r2["numero_factura"], "001-002-000000001");
+    EXPECT_NE(r2["clave_acceso"], r1["clave_acceso"]);
+    EXPECT_EQ(contador(t->contador), 3);
+  }
+}
+
+TEST_F(PorTipo, EmisionesSimultaneasTomanNumerosDistintos) {
+  constexpr int kHilos = 3, kPorHilo = 3;
+  constexpr int kTotal = 2 * kHilos * kPorHilo;
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")), kTotal);
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "1", kFechaAutorizacion)),
+                    kTotal);
+  // Notes and guides of one terminal, emitted side by side from several threads.
+  std::vector<std::pair<const Tipo*, int64_t>> docs;
+  for (int i = 0; i < kTotal; ++i) {
+    const Tipo* t = i % 2 ? &kNota : &kGuia;
+    docs.emplace_back(t, documento(*t));
+  }
+  std::vector<std::future<std::vector<std::string>>> hilos;
+  for (int h = 0; h < 2 * kHilos; ++h)
+    hilos.push_back(std::async(std::launch::async, [&, h] {
+      std::vector<std::string> numeros;
+      for (int k = 0; k < kPorHilo; ++k) {
+        auto [t, id] = docs[h * kPorHilo + k];
+        auto r = invoke(t->comando, {{t->argumento, id}});
+        numeros.push_back(t->nombre + " " + (r ? (*r)["numero_factura"].get<std::string>() : "error: " + r.error()));
+      }
+      return numeros;
+    }));
+  std::set<std::string> emitidos;
+  for (auto& h : hilos)
+    for (const auto& n : h.get()) EXPECT_TRUE(emitidos.insert(n).second) << "repetido: " << n;
+
+  for (const Tipo* t : {&kNota, &kGuia}) {
+    std::set<std::string> guardados, esperados;
+    for (auto [tipo, id] : docs)
+      if (tipo == t) guardados.insert(col(*t, id, t->columna_numero));
+    for (int i = 1; i <= kTotal / 2; ++i) esperados.insert(fmt::format("001-002-{:09}", i));
+    EXPECT_EQ(guardados, esperados) << t->nombre;
+    EXPECT_EQ(contador(t->contador), kTotal / 2 + 1) << t->nombre;
+  }
+}
+
+TEST_F(EmisionNotasGuias, FacturaYGuiaNumeranCadaUnaEnSuSerie) {
+  // An invoice and a guide of the same terminal both take number 1 of their
+  // own serie: an invoice number does not hold a guide number back.
+  json v = pedido(json::array({linea(martillo_, 1, 10)}));
+  v["tipo_documento"] = "FACTURA";
+  int64_t f = vender_id(v);
+  autorizar_siguiente();
+  EXPECT_EQ(ok("emitir_factura_sri", {{"ventaId", f}})["numero_factura"], "001-002-000000001");
+  int64_t g = guia();
+  autorizar_siguiente();
+  EXPECT_EQ(emitir_guia(g)["numero_factura"], "001-002-000000001");
+  int64_t f2 = vender_id(v);
+  autorizar_siguiente();
+  EXPECT_EQ(ok("emitir_factura_sri", {{"ventaId", f2}})["numero_factura"], "001-002-000000002");
+  EXPECT_EQ(contador("FACTURA_PRUEBAS"), 3);
+  EXPECT_EQ(contador("GUIA_REMISION_PRUEBAS"), 2);
+  // The settings still refuse to set the guide counter back over its number.
+  EXPECT_NE(err("actualizar_secuencial", {{"establecimiento", "001"},
+                                          {"puntoEmision", "002"},
+                                          {"tipoDocumento", "GUIA_REMISION_PRUEBAS"},
+                                          {"secuencial", 1}}),
+            "");
+}
+
+TEST_F(EmisionNotasGuias, NotaEnProduccionUsaSuNumeroDeRegistro) {
+  config("sri_ambiente", "produccion");
+  int64_t a = nota();
+  EXPECT_EQ(nc(a, "numero"), "001-002-000000001");
+  EXPECT_EQ(contador("NOTA_CREDITO"), 2);
+  // Registration took the number from the production serie: the emission
+  // keeps it and takes no other.
+  autorizar_siguiente();
+  json r = emitir_nota(a);
+  EXPECT_EQ(r["numero_factura"], "001-002-000000001");
+  EXPECT_EQ(r["clave_acceso"].get<std::string>().substr(23, 16), "2001002000000001");
+  EXPECT_EQ(nc(a, "numero_factura_nc"), "001-002-000000001");
+  EXPECT_EQ(contador("NOTA_CREDITO"), 2);
+
+  // Emitted under another emission point, a note takes a number of that
+  // point's serie, and that point's next registration comes after it.
+  int64_t b = nota();
+  EXPECT_EQ(nc(b, "numero"), "001-002-000000002");
+  config("terminal_punto_emision", "003");
+  autorizar_siguiente();
+  EXPECT_EQ(emitir_nota(b)["numero_factura"], "001-003-000000001");
+  EXPECT_EQ(contador("NOTA_CREDITO", "003"), 2);
+  EXPECT_EQ(nc(nota(), "numero"), "001-003-000000002");
+}
+
+TEST_F(EmisionNotasGuias, RechazosAntesDeEnviarNoTomanNumero) {
+  struct Caso {
+    std::string nombre;
+    std::function<json()> preparar;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {"nota inexistente", [] { return json{{"ncId", 777777}}; },
+       "Nota de credito no encontrada: Query returned no rows"},
+      {"nota sin certificado",
+       [&] {
+         int64_t id = nota();
+         sql("DELETE FROM sri_certificado");
+         return json{{"ncId", id}};
+       },
+       "No hay certificado digital cargado."},
+      {"nota con ruc corto",
+       [&] {
+         config("ruc", "179001234500");
+         return json{{"ncId", nota()}};
+       },
+       "Configure el RUC del negocio antes de emitir notas de credito"},
+      {"nota con tarifa sin codigo",
+       [&] {
+         int64_t id = nota();
+         sql("UPDATE nota_credito_detalles SET iva_porcentaje = 7 WHERE nota_credito_id = " + std::to_string(id));
+         return json{{"ncId", id}};
+       },
+       "Tarifa de IVA de 7% sin codigo del SRI (producto Martillo <uña>)"},
+      {"venta que no es guia",
+       [&] { return json{{"guiaId", vender_id(pedido(json::array({linea(martillo_, 1, 10)})))}}; },
+       "Este documento no es una guía de remisión"},
+      {"guia inexistente", [] { return json{{"guiaId", 888888}}; }, "Guía no encontrada: Query returned no rows"},
+      {"guia sin transportista",
+       [&] {
+         int64_t g = guia();
+         sql("UPDATE ventas SET guia_transportista = '  ' WHERE id = " + std::to_string(g));
+         return json{{"guiaId", g}};
+       },
+       "Falta el transportista (razón social e identificación) en la guía"},
+      {"guia sin partida",
+       [&] {
+         int64_t g = guia();
+         sql("UPDATE ventas SET guia_dir_partida = NULL WHERE id = " + std::to_string(g));
+         return json{{"guiaId", g}};
+       },
+       "Falta la dirección de partida en la guía"},
+      {"guia sin motivo",
+       [&] {
+         int64_t g = guia();
+         sql("UPDATE ventas SET guia_motivo_traslado = '' WHERE id = " + std::to_string(g));
+         return json{{"guiaId", g}};
+       },
+       "Falta el motivo del traslado en la guía"},
+      {"guia con ruc de 14",
+       [&] {
+         config("ruc", "1790012345001 ");
+         return json{{"guiaId", guia()}};
+       },
+       "Configure el RUC del negocio (13 dígitos) antes de emitir guías"},
+      {"guia sin productos",
+       [&] {
+         int64_t g = guia();
+         sql("DELETE FROM venta_detalles WHERE venta_id = " + std::to_string(g));
+         return json{{"guiaId", g}};
+       },
+       "La guía no tiene productos para transportar"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    config("ruc", "1790012345001");
+    ok("cargar_certificado_sri", {{"p12Path", cert_->p12}, {"password", kPasswordCertificado}});
+    json args = c.preparar();
+    const std::string comando = args.contains("ncId") ? "emitir_nota_credito_sri" : "emitir_guia_remision_sri";
+    EXPECT_EQ(err(comando, args), c.error);
+  }
+  EXPECT_EQ(contador("NOTA_CREDITO_PRUEBAS"), 0);
+  EXPECT_EQ(contador("GUIA_REMISION_PRUEBAS"), 0);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM notas_credito WHERE numero_factura_nc IS NOT NULL"), 0);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas WHERE clave_acceso IS NOT NULL"), 0);
+  EXPECT_TRUE(sri_.peticiones().empty());
+  for (const auto& [comando, args, clave] :
+       {std::tuple{"emitir_nota_credito_sri", json{{"ncId", "12"}}, "ncId"},
+        std::tuple{"emitir_guia_remision_sri", json::object(), "guiaId"}}) {
+    std::string e = err(comando, args);
+    EXPECT_NE(e.find(std::string("`") + clave + "`"), std::string::npos) << e;
+  }
+}
+
+TEST_F(EmisionNotasGuias, ModoDemoSimulaLaNotaSinContactarAlSri) {
+  config("demo_activo", "1");
+  config("sri_ambiente", "produccion");
+  int64_t id = nota();
+  json r = emitir_nota(id);
+  EXPECT_EQ(r["exito"], true);
+  EXPECT_EQ(r["estado_sri"], "AUTORIZADA");
+  EXPECT_EQ(r["mensaje"], "Nota de credito autorizada correctamente (demo)");
+  EXPECT_EQ(r["numero_factura"], "001-002-000000001");
+  EXPECT_EQ(r["numero_autorizacion"], r["clave_acceso"]);
+  EXPECT_FALSE(r["fecha_autorizacion"].is_null());
+  const std::string clave = r["clave_acceso"];
+  EXPECT_EQ(clave.substr(23, 1), "1");  // always the test environment
+  EXPECT_EQ(clave.substr(8, 2), "04");
+  EXPECT_EQ(nc(id, "estado_sri"), "AUTORIZADA");
+  EXPECT_EQ(nc(id, "autorizacion_sri"), clave);
+  EXPECT_EQ(nc(id, "numero_factura_nc"), "001-002-000000001");
+  EXPECT_EQ(nc(id, "xml_firmado"), "<null>");
+  EXPECT_EQ(contador("NOTA_CREDITO_PRUEBAS"), 2);
+  EXPECT_EQ(err("emitir_nota_credito_sri", {{"ncId", id}}), "Esta nota de credito ya fue autorizada");
+  EXPECT_EQ(contador("NOTA_CREDITO_PRUEBAS"), 2);
+  EXPECT_TRUE(sri_.peticiones().empty());
+
+  // Only exactly "1" is demonstration mode.
+  for (const char* valor : {"true", " 1", "0"}) {
+    config("demo_activo", valor);
+    sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "X", "")));
+    EXPECT_EQ(emitir_nota(nota())["estado_sri"], "DEVUELTA") << valor;
+  }
+}
+
+// A shop has a million sales: the number checks go through indexes.
+TEST_F(EmisionNotasGuias, ComprobacionesDeNumeroUsanIndices) {
+  struct Caso {
+    const char* sql;
+    std::string indice;
+  };
+  const Caso casos[] = {
+      {kSqlNumeroDeOtraNota, "idx_pos_notas_credito_numero_nc"},
+      {kSqlNumeroDeNotaRegistrada, "idx_pos_notas_credito_numero_nc"},
+      {guias::kSqlNumeroDeOtraGuia, "idx_pos_ventas_numero_factura"},
+  };
+  for (const auto& c : casos) {
+    std::string plan;
+    {
+      auto db = ctx_.db->lock();
+      auto st = db->prepare(std::string("EXPLAIN QUERY PLAN ") + c.sql);
+      while (st.step()) plan += st.text(3) + "\n";
+    }
+    EXPECT_NE(plan.find(c.indice), std::string::npos) << c.sql << "\n" << plan;
+    EXPECT_EQ(plan.find("SCAN notas_credito"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("SCAN ventas"), std::string::npos) << plan;
+  }
+}
+
+}  // namespace
+}  // namespace pos::test
