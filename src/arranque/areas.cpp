@@ -4,6 +4,7 @@
 #include "commands/certificado.hpp"
 #include "commands/clientes.hpp"
 #include "commands/combos.hpp"
+#include "commands/compras.hpp"
 #include "commands/config.hpp"
 #include "commands/correo_facturas.hpp"
 #include "commands/demo.hpp"
@@ -44,6 +45,7 @@ void register_all(CommandRegistry& reg) {
   register_correo_facturas(reg);
   register_facturacion(reg);
   register_certificado(reg);
+  register_compras(reg);
 }
 
 }  // namespace pos
