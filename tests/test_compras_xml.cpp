@@ -242,6 +242,17 @@ TEST_F(ComprasXml, ImportaFacturaNoAutorizadaComoNotaDeVenta) {
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM cuentas_por_pagar"), 0);
 }
 
+// A refusal after new products and expenses were written takes them back too.
+TEST_F(ComprasXml, ImportacionRechazadaNoDejaNada) {
+  const std::string xml = en_sobre(factura_, "AUTORIZADO");
+  EXPECT_EQ(err("importar_xml_compra", entrada(preview(xml), xml, "TRANSFERENCIA")),
+            "Debe seleccionar una cuenta bancaria para esta forma de pago");
+  for (const char* t : {"compras", "gastos", "movimientos_inventario", "cuentas_por_pagar"})
+    EXPECT_EQ(sql_int(std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM productos"), 1);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT stock_actual FROM productos WHERE id = 10"), 2);
+}
+
 TEST_F(ComprasXml, NotaDeCreditoOfrecidaComoFactura) {
   const std::string xml = en_sobre(nota_, "AUTORIZADO");
   const std::string texto = "El XML no es una factura SRI (codDoc != 01)";

@@ -73,6 +73,12 @@ export interface AjustarCantidadLoteArgs {
   cantidad: number;
 }
 
+export interface AnularCompraArgs {
+  id: number;
+  motivo?: string | null;
+  forzarStockNegativo?: boolean | null;
+}
+
 export interface AnularVentaArgs {
   ventaId: number;
   motivo: string;
@@ -238,6 +244,51 @@ export interface ComboSeleccion {
   grupo_id?: number | null;
 }
 
+export interface Compra {
+  id?: number | null;
+  numero: string;
+  proveedor_id: number;
+  fecha?: string | null;
+  numero_factura?: string | null;
+  subtotal: number;
+  iva: number;
+  total: number;
+  estado: string;
+  forma_pago: string;
+  es_credito: boolean;
+  observacion?: string | null;
+  proveedor_nombre?: string | null;
+  banco_id?: number | null;
+  referencia_pago?: string | null;
+  banco_nombre?: string | null;
+  tipo_documento?: string | null;
+  estado_sri?: string | null;
+  clave_acceso?: string | null;
+  fecha_emision?: string | null;
+  total_devuelto: number;
+}
+
+export interface CompraConDetalles {
+  compra: Compra;
+  detalles: CompraDetalle[];
+}
+
+export interface CompraDetalle {
+  id?: number | null;
+  compra_id?: number | null;
+  producto_id?: number | null;
+  descripcion?: string | null;
+  cantidad: number;
+  precio_unitario: number;
+  subtotal: number;
+  nombre_producto?: string | null;
+  cantidad_devuelta: number;
+  presentacion_id?: number | null;
+  presentacion_nombre?: string | null;
+  presentacion_factor?: number | null;
+  cantidad_presentacion?: number | null;
+}
+
 export interface ConfirmarDepositoArgs {
   retiroId: number;
   referencia: string;
@@ -337,6 +388,25 @@ export interface DetalleLoteSri {
   exito: boolean;
   mensaje: string;
   clave_acceso?: string | null;
+}
+
+export interface DevolucionCompra {
+  id: number;
+  compra_id: number;
+  numero: string;
+  fecha: string;
+  motivo?: string | null;
+  subtotal: number;
+  iva: number;
+  total: number;
+  es_total: boolean;
+  usuario?: string | null;
+  observacion?: string | null;
+  numero_nc?: string | null;
+  clave_acceso_nc?: string | null;
+  estado_sri_nc?: string | null;
+  fecha_emision_nc?: string | null;
+  tipo_nc: string;
 }
 
 export interface DevolverSerieArgs {
@@ -573,6 +643,25 @@ export interface ImportarProductosExcelArgs {
   archivoBytes: number[];
 }
 
+export interface ImportarXmlArgs {
+  input: ImportarXmlInput;
+}
+
+export interface ImportarXmlInput {
+  proveedor_id: number;
+  numero_factura: string;
+  fecha_emision: string;
+  items_mapeados: ItemMapeado[];
+  forma_pago: string;
+  dias_credito?: number | null;
+  banco_id?: number | null;
+  referencia_pago?: string | null;
+  autorizada?: boolean;
+  estado_sri_xml?: string | null;
+  clave_acceso?: string | null;
+  xml_contenido?: string | null;
+}
+
 export interface ImprimirGuiaRemisionPdfArgs {
   ventaId: number;
 }
@@ -617,11 +706,53 @@ export interface IniciarSesionArgs {
   usuarioId?: number | null;
 }
 
+export interface ItemCompra {
+  producto_id?: number | null;
+  descripcion?: string | null;
+  cantidad: number;
+  precio_unitario: number;
+  iva_porcentaje: number;
+  lote_numero?: string | null;
+  lote_fecha_caducidad?: string | null;
+  lote_fecha_elaboracion?: string | null;
+  presentacion_id?: number | null;
+  cantidad_presentacion?: number | null;
+}
+
+export interface ItemDevolucion {
+  compra_detalle_id: number;
+  cantidad: number;
+}
+
+export interface ItemMapeado {
+  accion: string;
+  producto_id?: number | null;
+  producto_nuevo?: NuevoProductoSimple | null;
+  gasto_categoria?: string | null;
+  descripcion: string;
+  cantidad: number;
+  precio_unitario: number;
+  iva_porcentaje: number;
+  subtotal: number;
+}
+
 export interface ItemOverride {
   producto_id: number;
   precio_unitario: number;
   descuento: number;
   cantidad?: number | null;
+}
+
+export interface ItemPreviewXml {
+  codigo_principal?: string | null;
+  descripcion: string;
+  cantidad: number;
+  precio_unitario: number;
+  descuento: number;
+  iva_porcentaje: number;
+  subtotal: number;
+  producto_existente_id?: number | null;
+  producto_existente_nombre?: string | null;
 }
 
 export interface ItemRecibido {
@@ -647,6 +778,15 @@ export interface ListarComboComponentesArgs {
 
 export interface ListarComboGruposArgs {
   productoPadreId: number;
+}
+
+export interface ListarComprasArgs {
+  fechaDesde?: string | null;
+  fechaHasta?: string | null;
+}
+
+export interface ListarDevolucionesArgs {
+  compraId: number;
 }
 
 export interface ListarDireccionesClienteArgs {
@@ -779,6 +919,36 @@ export interface NotificacionArgs {
   email: string;
 }
 
+export interface NuevaCompra {
+  proveedor_id: number;
+  numero_factura?: string | null;
+  items: ItemCompra[];
+  forma_pago: string;
+  es_credito: boolean;
+  observacion?: string | null;
+  dias_credito?: number | null;
+  banco_id?: number | null;
+  referencia_pago?: string | null;
+  tipo_documento?: string | null;
+  fecha_emision?: string | null;
+  clave_acceso?: string | null;
+}
+
+export interface NuevaDevolucionCompra {
+  compra_id: number;
+  items: ItemDevolucion[];
+  motivo?: string | null;
+  observacion?: string | null;
+  devolver_todo?: boolean;
+  numero_nc?: string | null;
+  clave_acceso_nc?: string | null;
+  fecha_emision_nc?: string | null;
+  estado_sri_nc?: string | null;
+  xml_nc_firmado?: string | null;
+  tipo_nc?: string | null;
+  forzar_stock_negativo?: boolean;
+}
+
 export interface NuevaNotaCredito {
   venta_id: number;
   motivo: string;
@@ -805,11 +975,22 @@ export interface NuevaVenta {
   pagos?: PagoMixto[] | null;
 }
 
+export interface NuevoProductoSimple {
+  codigo?: string | null;
+  nombre: string;
+  categoria_id?: number | null;
+  iva_porcentaje: number;
+}
+
 export interface NuevoUsuario {
   nombre: string;
   pin: string;
   rol: string;
   permisos?: string | null;
+}
+
+export interface ObtenerCompraArgs {
+  id: number;
 }
 
 export interface ObtenerNotaCreditoArgs {
@@ -857,6 +1038,44 @@ export interface PresentacionUnica {
   nombre: string;
   factor: number;
   usos: number;
+}
+
+export interface PreviewXmlArgs {
+  xmlContenido: string;
+}
+
+export interface PreviewXmlCompra {
+  proveedor_ruc: string;
+  proveedor_nombre: string;
+  proveedor_existe: boolean;
+  proveedor_id?: number | null;
+  numero_factura: string;
+  fecha_emision: string;
+  clave_acceso: string;
+  subtotal_0: number;
+  subtotal_15: number;
+  iva: number;
+  total: number;
+  items: ItemPreviewXml[];
+  autorizada: boolean;
+  estado_sri?: string | null;
+  compra_duplicada_id?: number | null;
+}
+
+export interface PreviewXmlNcCompra {
+  numero: string;
+  clave_acceso: string;
+  fecha_emision: string;
+  clave_factura_referenciada?: string | null;
+  numero_factura_referenciada?: string | null;
+  razon_modificacion?: string | null;
+  total: number;
+  autorizada: boolean;
+  proveedor_ruc: string;
+  proveedor_nombre: string;
+  compra_id_sugerida?: number | null;
+  compra_numero_sugerida?: string | null;
+  xml_firmado: string;
 }
 
 export interface ProbarConexionServidorArgs {
@@ -955,12 +1174,20 @@ export interface PuntoEmision {
   activo: boolean;
 }
 
+export interface RegistrarCompraArgs {
+  compra: NuevaCompra;
+}
+
 export interface RegistrarDepositoCierreArgs {
   cajaId: number;
   monto: number;
   bancoId: number;
   referencia?: string | null;
   comprobanteImagen?: string | null;
+}
+
+export interface RegistrarDevolucionArgs {
+  input: NuevaDevolucionCompra;
 }
 
 export interface RegistrarIngresoCajaArgs {
@@ -1242,6 +1469,7 @@ export interface Comandos {
   actualizar_usuario: { args: ActualizarUsuarioArgs; result: Usuario };
   ajustar_cantidad_lote: { args: AjustarCantidadLoteArgs; result: null };
   alertas_caducidad: { args: SinArgs; result: unknown };
+  anular_compra: { args: AnularCompraArgs; result: unknown };
   anular_venta: { args: AnularVentaArgs; result: null };
   aprender_placa_chofer: { args: AprenderPlacaChoferArgs; result: unknown };
   buscar_clientes: { args: BuscarClientesArgs; result: Cliente[] };
@@ -1310,6 +1538,7 @@ export interface Comandos {
   historial_descuadres_caja: { args: HistorialDescuadresCajaArgs; result: HistorialDescuadres };
   importar_clientes_excel: { args: ImportarClientesExcelArgs; result: unknown };
   importar_productos_excel: { args: ImportarProductosExcelArgs; result: unknown };
+  importar_xml_compra: { args: ImportarXmlArgs; result: unknown };
   imprimir_guia_remision_pdf: { args: ImprimirGuiaRemisionPdfArgs; result: unknown };
   imprimir_reporte_caja: { args: ImprimirReporteCajaArgs; result: unknown };
   imprimir_reporte_caja_pdf: { args: ImprimirReporteCajaPdfArgs; result: unknown };
@@ -1326,7 +1555,9 @@ export interface Comandos {
   listar_clientes: { args: SinArgs; result: Cliente[] };
   listar_combo_componentes: { args: ListarComboComponentesArgs; result: ComboComponente[] };
   listar_combo_grupos: { args: ListarComboGruposArgs; result: ComboGrupo[] };
+  listar_compras: { args: ListarComprasArgs; result: Compra[] };
   listar_depositos_en_transito: { args: SinArgs; result: DepositoEnTransito[] };
+  listar_devoluciones_compra: { args: ListarDevolucionesArgs; result: DevolucionCompra[] };
   listar_direcciones_cliente: { args: ListarDireccionesClienteArgs; result: DireccionCliente[] };
   listar_documentos_recientes: { args: ListarDocumentosRecientesArgs; result: DocumentoReciente[] };
   listar_establecimientos: { args: SinArgs; result: Establecimiento[] };
@@ -1360,6 +1591,7 @@ export interface Comandos {
   listar_ventas_sin_autorizar: { args: VentasSinAutorizarArgs; result: unknown };
   marcar_serie_vendida: { args: MarcarSerieVendidaArgs; result: null };
   obtener_caja_abierta: { args: SinArgs; result: Caja | null };
+  obtener_compra: { args: ObtenerCompraArgs; result: CompraConDetalles };
   obtener_config: { args: SinArgs; result: Record<string, string> };
   obtener_emails_pendientes: { args: SinArgs; result: number };
   obtener_estado_sri: { args: SinArgs; result: EstadoSri };
@@ -1374,12 +1606,16 @@ export interface Comandos {
   obtener_ultimo_cierre: { args: SinArgs; result: UltimoCierre | null };
   obtener_venta: { args: ObtenerVentaArgs; result: VentaCompleta };
   obtener_xml_firmado: { args: RideVentaArgs; result: string };
+  preview_xml_compra: { args: PreviewXmlArgs; result: PreviewXmlCompra };
+  preview_xml_nc_compra: { args: PreviewXmlArgs; result: PreviewXmlNcCompra };
   probar_conexion_servidor: { args: ProbarConexionServidorArgs; result: unknown };
   procesar_emails_pendientes: { args: SinArgs; result: unknown };
   process_restart: { args: SinArgs; result: null };
   productos_mas_vendidos: { args: ProductosMasVendidosArgs; result: ProductoResumen[] };
   refrescar_impresoras: { args: SinArgs; result: unknown };
+  registrar_compra: { args: RegistrarCompraArgs; result: CompraConDetalles };
   registrar_deposito_cierre: { args: RegistrarDepositoCierreArgs; result: DepositoRegistrado };
+  registrar_devolucion_compra: { args: RegistrarDevolucionArgs; result: unknown };
   registrar_ingreso_caja: { args: RegistrarIngresoCajaArgs; result: IngresoRegistrado };
   registrar_lote_caducidad: { args: RegistrarLoteCaducidadArgs; result: number };
   registrar_nota_credito: { args: RegistrarNotaCreditoArgs; result: NotaCredito };
