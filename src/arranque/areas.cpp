@@ -4,6 +4,7 @@
 #include "commands/certificado.hpp"
 #include "commands/clientes.hpp"
 #include "commands/combos.hpp"
+#include "commands/compras.hpp"
 #include "commands/config.hpp"
 #include "commands/correo_facturas.hpp"
 #include "commands/cuentas_banco.hpp"
@@ -62,6 +63,7 @@ void register_all(CommandRegistry& reg) {
   register_transferencias_inventario(reg);
   register_etiquetas(reg);
   register_documentos_venta(reg);
+  register_compras(reg);
 }
 
 }  // namespace pos

@@ -904,6 +904,21 @@ void indices_de_consultas(Conn& c) {
              });
 }
 
+// Purchases: the next purchase number (the greatest in use, read from the end
+// of an expression index), the history by date, a purchase's lines, payable
+// and batches, and the look-ups of supplier documents by number and key.
+void indices_de_compras(Conn& c) {
+  tolerar(c, {
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_compras_numero ON compras(CAST(SUBSTR(numero, 6) AS INTEGER))
+                      WHERE numero LIKE 'COMP-%')",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_compras_fecha ON compras(fecha)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_compras_numero_factura ON compras(numero_factura)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_compra_detalles_compra ON compra_detalles(compra_id)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_cxp_compra ON cuentas_por_pagar(compra_id)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_lotes_compra ON lotes_caducidad(compra_id, producto_id)",
+             });
+}
+
 // ---------------------------------------------------------------- sold per product
 
 // The running totals of what each product sold (the best sellers): one row per
@@ -2094,6 +2109,7 @@ UPDATE cuentas_por_cobrar
 
   estado_de_transferencias(c);
   indices_de_consultas(c);
+  indices_de_compras(c);
   vendido_por_producto(c);
 }
 

@@ -1,0 +1,95 @@
+#pragma once
+// Purchases from suppliers: registration by hand and from the supplier's
+// electronic invoice, voiding, returns and price-only credit notes, with
+// their effect on stock, moving-average cost, expiry batches and the payable.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/context.hpp"
+#include "app/database.hpp"
+#include "app/registry.hpp"
+
+namespace pos {
+
+// The statements of the purchase history and of the look-ups a purchase
+// makes, named so that their query plans can be checked.
+namespace compras_sql {
+
+// A purchase header with its supplier's and bank account's names and the
+// total of its returns; the callers add the condition and the order.
+inline constexpr const char* kSelectCompra = R"(SELECT c.id, c.numero, c.proveedor_id, c.fecha, c.numero_factura,
+    c.subtotal, c.iva, c.total, c.estado, c.forma_pago, c.es_credito,
+    c.observacion, p.nombre, c.banco_id, c.referencia_pago, b.nombre AS banco_nombre,
+    COALESCE(c.tipo_documento, 'INFORMAL'), c.estado_sri, c.clave_acceso, c.fecha_emision,
+    COALESCE((SELECT SUM(total) FROM compra_devoluciones WHERE compra_id = c.id), 0)
+    FROM compras c
+    JOIN proveedores p ON c.proveedor_id = p.id
+    LEFT JOIN cuentas_banco b ON c.banco_id = b.id)";
+// The purchases of a date range, newest first: the outer bounds on the
+// stored text let the date index narrow the rows; date() on both sides keeps
+// whole days whatever form the date was stored in.
+inline constexpr const char* kEntreFechas = R"(
+    WHERE c.fecha >= date(?1, '-1 day') AND c.fecha < date(?2, '+2 day')
+      AND date(c.fecha) >= date(?1) AND date(c.fecha) <= date(?2)
+    ORDER BY c.fecha DESC)";
+inline constexpr const char* kUltimas = " ORDER BY c.fecha DESC LIMIT 100";
+inline constexpr const char* kDetalles = R"(SELECT cd.id, cd.compra_id, cd.producto_id, cd.descripcion, cd.cantidad,
+    cd.precio_unitario, cd.subtotal, p.nombre, COALESCE(cd.cantidad_devuelta, 0), cd.presentacion_id,
+    cd.presentacion_nombre, cd.presentacion_factor, cd.cantidad_presentacion
+    FROM compra_detalles cd LEFT JOIN productos p ON cd.producto_id = p.id
+    WHERE cd.compra_id = ?1 ORDER BY cd.id)";
+inline constexpr const char* kSiguienteNumero = R"(SELECT COALESCE(MAX(CAST(SUBSTR(numero, 6) AS INTEGER)), 0) + 1
+    FROM compras WHERE numero LIKE 'COMP-%')";
+// The literal conditions match the partial unique indexes, which serve the look-ups.
+inline constexpr const char* kCompraPorClave = R"(SELECT id FROM compras WHERE clave_acceso = ?1
+    AND clave_acceso != '' AND estado != 'ANULADA' LIMIT 1)";
+inline constexpr const char* kCompraPorDocumento = R"(SELECT COALESCE(numero, '') FROM compras
+    WHERE proveedor_id = ?1 AND tipo_documento = ?2 AND numero_factura = ?3 AND estado != 'ANULADA' LIMIT 1)";
+inline constexpr const char* kDevoluciones = R"(SELECT id, compra_id, numero, fecha, motivo, subtotal, iva, total,
+    es_total, usuario, observacion, numero_nc, clave_acceso_nc, estado_sri_nc, fecha_emision_nc,
+    COALESCE(tipo_nc, 'MERCANCIA') FROM compra_devoluciones WHERE compra_id = ?1 ORDER BY id DESC)";
+
+}  // namespace compras_sql
+
+
+// Adds the purchase commands (registration, listing, voiding, returns and the
+// supplier XML previews and import) to the registry.
+void register_compras(CommandRegistry& reg);
+
+// The signed-in user's name, "ADMIN" when nobody is signed in. Takes the
+// session lock only while it copies the name.
+std::string nombre_usuario_sesion(const Context& ctx);
+
+// A supplier document's date: day/month/year becomes "yyyy-mm-dd 00:00:00",
+// any other text comes back trimmed, an empty one as nothing.
+std::optional<std::string> normalizar_fecha_documento(std::string_view texto);
+
+// The next internal purchase number ("COMP-" and nine digits), one past the
+// greatest stored; keeps `secuencial_compra` one ahead. Never fails. Caller
+// holds the lock.
+std::string siguiente_numero_compra(Conn& c);
+
+// The refusal of a supplier document already recorded (same 49-digit access
+// key on a purchase or an expense, or same supplier, type and number on a
+// purchase not voided), or nothing. Caller holds the lock.
+std::optional<std::string> verificar_compra_duplicada(Conn& c, int64_t proveedor_id,
+                                                      const std::optional<std::string>& numero,
+                                                      std::string_view tipo_documento,
+                                                      const std::optional<std::string>& clave);
+
+// The moving-average cost after `cantidad` units at `costo` enter a product
+// that held `stock` units at average `promedio`: the purchase's cost when
+// the product held nothing (or less), the weighted average otherwise.
+double costo_promedio_tras_compra(double stock, double promedio, double cantidad, double costo);
+
+// Raises a product's stock by a purchase line, sets its last and average cost
+// and writes the "INGRESO_COMPRA" movement with `motivo`. The cost the
+// average starts from is the stored average, or the last cost when no average
+// was ever kept (0). Throws DbError / ImporteInvalido. Caller holds the lock
+// inside the purchase's transaction.
+void ingresar_compra_producto(Conn& c, int64_t producto_id, double cantidad, double costo, int64_t compra_id,
+                              const std::string& usuario, const std::string& motivo);
+
+}  // namespace pos

@@ -1,0 +1,446 @@
+// Purchases entered by hand: stock, moving-average cost, packs, batches and
+// the payable they raise; voiding and returns that take them back; the
+// history's listings and the indexes they read through.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/compras.hpp"
+#include "huella_db.hpp"
+#include "support/fixture.hpp"
+
+namespace pos::test {
+namespace {
+
+class Compras : public PosTest {
+ protected:
+  Compras() {
+    sesion_admin();
+    sql("INSERT INTO proveedores (id, ruc, nombre) VALUES (1, '1790012345001', 'Distribuidora Sur')");
+  }
+
+  // A product with its stock and costs as a catalogue might hold them.
+  int64_t producto(const std::string& nombre, double stock, double precio_costo, double costo_promedio = 0) {
+    sql("INSERT INTO productos (codigo, nombre, precio_costo, costo_promedio, precio_venta, stock_actual) VALUES ('" +
+        nombre + "', '" + nombre + "', " + std::to_string(precio_costo) + ", " + std::to_string(costo_promedio) +
+        ", 10, " + std::to_string(stock) + ")");
+    return sql_int("SELECT MAX(id) FROM productos");
+  }
+
+  // One returned line.
+  static json dev(int64_t linea, double cantidad) { return {{"compra_detalle_id", linea}, {"cantidad", cantidad}}; }
+
+  static json item(int64_t producto_id, double cantidad, double precio, double iva = 15) {
+    return {{"producto_id", producto_id}, {"cantidad", cantidad}, {"precio_unitario", precio}, {"iva_porcentaje", iva}};
+  }
+
+  json compra(const std::vector<json>& items, json extra = json::object()) {
+    json c = {{"proveedor_id", 1}, {"items", json(items)}, {"forma_pago", "EFECTIVO"}, {"es_credito", false}};
+    for (auto& [k, v] : extra.items()) c[k] = v;
+    return c;
+  }
+
+  json registrar(const std::vector<json>& items, json extra = json::object()) {
+    return ok("registrar_compra", {{"compra", compra(items, std::move(extra))}});
+  }
+
+  double stock(int64_t p) { return sql_num("SELECT stock_actual FROM productos WHERE id = " + std::to_string(p)); }
+  double promedio(int64_t p) { return sql_num("SELECT costo_promedio FROM productos WHERE id = " + std::to_string(p)); }
+  double lote(int64_t compra) {
+    return sql_num("SELECT COALESCE(SUM(cantidad), 0) FROM lotes_caducidad WHERE compra_id = " + std::to_string(compra));
+  }
+  double saldo(int64_t compra) {
+    return sql_num("SELECT saldo FROM cuentas_por_pagar WHERE compra_id = " + std::to_string(compra));
+  }
+  std::string estado_cuenta(int64_t compra) {
+    return sql_text("SELECT estado FROM cuentas_por_pagar WHERE compra_id = " + std::to_string(compra));
+  }
+};
+
+TEST_F(Compras, CostoPromedioMovilEnComprasSucesivas) {
+  // A catalogue product that never kept an average (stored 0) but has stock at a known cost.
+  const int64_t con_stock = producto("Arroz", 10, 2.0);
+  const int64_t nuevo = producto("Azucar", 0, 0);
+  const int64_t negativo = producto("Sal", -3, 5, 5);
+  struct Paso {
+    int64_t producto;
+    double cantidad, costo, stock, promedio;
+  };
+  const Paso pasos[] = {
+      {con_stock, 5, 3.2, 15, 2.4},             // averages against its last cost, not against 0
+      {con_stock, 15, 4.0, 30, 3.2},            // (2.4 * 15 + 4 * 15) / 30
+      {nuevo, 4, 5, 4, 5},                      // the first purchase takes its own cost
+      {nuevo, 6, 2, 10, 3.2},                   // (5 * 4 + 2 * 6) / 10
+      {negativo, 2, 4, -1, 4},                  // nothing on hand: the purchase's cost
+      {negativo, 3, 6, 2, 6},                   // still nothing on hand before it
+  };
+  for (const auto& p : pasos) {
+    double antes = stock(p.producto);
+    auto r = registrar({item(p.producto, p.cantidad, p.costo)});
+    const int64_t id = r["compra"]["id"].get<int64_t>();
+    EXPECT_DOUBLE_EQ(stock(p.producto), p.stock);
+    EXPECT_NEAR(promedio(p.producto), p.promedio, 1e-9) << p.producto << " " << p.cantidad;
+    EXPECT_DOUBLE_EQ(sql_num("SELECT precio_costo FROM productos WHERE id = " + std::to_string(p.producto)), p.costo);
+    auto mov = "SELECT stock_anterior || '|' || stock_nuevo || '|' || costo_unitario FROM movimientos_inventario "
+               "WHERE tipo = 'INGRESO_COMPRA' AND referencia_id = " + std::to_string(id);
+    EXPECT_EQ(sql_text(mov), sql_text("SELECT " + std::to_string(antes) + " || '|' || " + std::to_string(p.stock) +
+                                      " || '|' || " + std::to_string(p.costo)));
+  }
+  EXPECT_EQ(sql_text("SELECT numero FROM compras ORDER BY id LIMIT 1"), "COMP-000000001");
+  EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'secuencial_compra'"), "7");
+}
+
+TEST_F(Compras, PresentacionCuentaIgualEnCabeceraLineasLoteYCuenta) {
+  const int64_t p = producto("Agua", 0, 0);
+  sql("INSERT INTO producto_presentaciones (id, producto_id, nombre, factor) VALUES (7, " + std::to_string(p) +
+      ", 'Paca x12', 12)");
+  // One pack typed as the quantity, three packs as the presentation count: the packs decide.
+  json linea = item(p, 1, 24);
+  linea["presentacion_id"] = 7;
+  linea["cantidad_presentacion"] = 3;
+  linea["lote_fecha_caducidad"] = "2027-01-31";
+  auto r = registrar({linea}, {{"es_credito", true}, {"dias_credito", 30}});
+  const int64_t id = r["compra"]["id"].get<int64_t>();
+  const auto& d = r["detalles"][0];
+  EXPECT_DOUBLE_EQ(d["cantidad"].get<double>(), 36);
+  EXPECT_DOUBLE_EQ(d["precio_unitario"].get<double>(), 2);
+  EXPECT_DOUBLE_EQ(d["subtotal"].get<double>(), 72);
+  EXPECT_EQ(d["presentacion_nombre"], "Paca x12");
+  EXPECT_DOUBLE_EQ(r["compra"]["subtotal"].get<double>(), 72);
+  EXPECT_NEAR(r["compra"]["iva"].get<double>(), 10.8, 1e-9);
+  EXPECT_NEAR(r["compra"]["total"].get<double>(), 82.8, 1e-9);
+  EXPECT_NEAR(saldo(id), 82.8, 1e-9);
+  EXPECT_NEAR(sql_num("SELECT monto_total FROM cuentas_por_pagar WHERE compra_id = " + std::to_string(id)), 82.8, 1e-9);
+  EXPECT_EQ(sql_int("SELECT julianday(date(fecha_vencimiento)) - julianday(date('now','localtime')) FROM "
+                    "cuentas_por_pagar"),
+            30);
+  EXPECT_DOUBLE_EQ(stock(p), 36);
+  EXPECT_DOUBLE_EQ(promedio(p), 2);
+  EXPECT_DOUBLE_EQ(lote(id), 36);
+  EXPECT_EQ(sql_text("SELECT lote FROM lotes_caducidad"),
+            sql_text("SELECT 'LOT-' || strftime('%Y%m%d','now','localtime') || '-" + std::to_string(id) + "'"));
+  // The stored purchase reads back the same.
+  auto leida = ok("obtener_compra", {{"id", id}});
+  EXPECT_EQ(leida["compra"], r["compra"]);
+  EXPECT_EQ(leida["detalles"], r["detalles"]);
+}
+
+TEST_F(Compras, DocumentoYFormaDePago) {
+  const int64_t p = producto("Te", 0, 0);
+  auto r = registrar({item(p, 1, 1)}, {{"tipo_documento", " factura "}, {"numero_factura", " 001-001-9 "},
+                                       {"fecha_emision", "07/02/2025"}});
+  EXPECT_EQ(r["compra"]["tipo_documento"], "FACTURA");
+  EXPECT_EQ(r["compra"]["numero_factura"], "001-001-9");
+  EXPECT_EQ(r["compra"]["fecha_emision"], "2025-02-07 00:00:00");
+  struct Caso {
+    json extra;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {{{"tipo_documento", "boleta"}},
+       "tipo_documento invalido 'BOLETA' (esperado: FACTURA, NOTA_VENTA o INFORMAL)"},
+      {{{"tipo_documento", "FACTURA"}, {"numero_factura", "001-001-9"}},
+       "Ya existe una compra de este proveedor con número de factura '001-001-9' (compra interna COMP-000000001). Si "
+       "fue anulada puede registrar otra; de lo contrario verifique el número."},
+      {{{"forma_pago", "CHEQUE"}}, "Debe seleccionar una cuenta bancaria para esta forma de pago"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(err("registrar_compra", {{"compra", compra({item(p, 1, 1)}, c.extra)}}), c.error);
+  // The same number on a sales note, or on an informal document, is another document.
+  registrar({item(p, 1, 1)}, {{"tipo_documento", "NOTA_VENTA"}, {"numero_factura", "001-001-9"}});
+  auto informal = registrar({item(p, 1, 1)}, {{"numero_factura", "001-001-9"}});
+  EXPECT_TRUE(informal["compra"]["numero_factura"].is_null());
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM compras"), 3);
+}
+
+TEST_F(Compras, CompraEnFormaDeArreglo) {
+  // Up to the days of credit the array form needs every field; the rest may be left out.
+  auto r = ok("registrar_compra", {{"compra", {1, nullptr, json::array(), "EFECTIVO", false, nullptr, nullptr}}});
+  EXPECT_DOUBLE_EQ(r["compra"]["total"].get<double>(), 0);
+  EXPECT_TRUE(r["detalles"].empty());
+  std::string e = err("registrar_compra", {{"compra", {1, nullptr, json::array(), "EFECTIVO", false, nullptr}}});
+  EXPECT_EQ(e.rfind("invalid args `compra` for command `registrar_compra`", 0), 0u) << e;
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM compras"), 1);
+}
+
+TEST_F(Compras, UnFalloDejaLaCompraSinEscribir) {
+  const int64_t p = producto("Cafe", 4, 3, 3);
+  const std::string antes = huella_db(*ctx_.db);
+  // The second line names a product that does not exist: nothing of the first may stay.
+  std::string e = err("registrar_compra", {{"compra", compra({item(p, 5, 2), item(999, 1, 1)}, {{"es_credito", true}})}});
+  EXPECT_NE(e.find("FOREIGN KEY"), std::string::npos) << e;
+  EXPECT_EQ(huella_db(*ctx_.db), antes);
+  EXPECT_DOUBLE_EQ(stock(p), 4);
+  EXPECT_DOUBLE_EQ(promedio(p), 3);
+  for (const char* t : {"compras", "compra_detalles", "movimientos_inventario", "cuentas_por_pagar"})
+    EXPECT_EQ(sql_int(std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
+  EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'secuencial_compra'"), "1");
+}
+
+TEST_F(Compras, UsuarioDeLaSesion) {
+  sesion_como(1, "Ana Cajera", "ADMIN");
+  const int64_t p = producto("Miel", 0, 0);
+  auto r = registrar({item(p, 2, 1)});
+  const int64_t id = r["compra"]["id"].get<int64_t>();
+  EXPECT_EQ(sql_text("SELECT usuario FROM compras"), "Ana Cajera");
+  EXPECT_EQ(sql_text("SELECT usuario FROM movimientos_inventario"), "Ana Cajera");
+  sin_sesion();
+  ok("anular_compra", {{"id", id}});
+  EXPECT_EQ(sql_text("SELECT usuario FROM movimientos_inventario WHERE tipo = 'ANULACION_COMPRA'"), "ADMIN");
+}
+
+// A purchase on credit followed step by step: a partial return, a voiding
+// refused while returns exist, the return of the rest.
+TEST_F(Compras, CompraDevolucionParcialYAnulacion) {
+  const int64_t p = producto("Aceite", 0, 0);
+  json l = item(p, 10, 3);
+  l["lote_numero"] = "L-77";
+  l["lote_fecha_caducidad"] = "2027-06-30";
+  auto r = registrar({l}, {{"es_credito", true}});
+  const int64_t id = r["compra"]["id"].get<int64_t>();
+  const int64_t linea = r["detalles"][0]["id"].get<int64_t>();
+  EXPECT_DOUBLE_EQ(stock(p), 10);
+  EXPECT_DOUBLE_EQ(lote(id), 10);
+  EXPECT_DOUBLE_EQ(promedio(p), 3);
+  EXPECT_NEAR(saldo(id), 34.5, 1e-9);
+
+  auto d = ok("registrar_devolucion_compra",
+              {{"input", {{"compra_id", id}, {"items", json::array({dev(linea, 4)})},
+                          {"motivo", "Envase roto"}}}});
+  EXPECT_EQ(d["numero"], "ND-COMP-000000001-1");
+  EXPECT_FALSE(d["es_total"].get<bool>());
+  EXPECT_NEAR(d["total"].get<double>(), 13.8, 1e-9);
+  EXPECT_DOUBLE_EQ(stock(p), 6);
+  EXPECT_DOUBLE_EQ(lote(id), 6);
+  EXPECT_DOUBLE_EQ(promedio(p), 3);
+  EXPECT_NEAR(saldo(id), 20.7, 1e-9);
+  EXPECT_EQ(estado_cuenta(id), "PENDIENTE");
+  EXPECT_EQ(sql_text("SELECT cantidad || '|' || motivo FROM movimientos_inventario WHERE tipo = 'DEVOLUCION_COMPRA'"),
+            "-4.0|Devolucion compra ND-COMP-000000001-1 - Aceite (motivo: Envase roto)");
+
+  EXPECT_EQ(err("anular_compra", {{"id", id}}),
+            "No se puede anular: esta compra ya tiene devoluciones aplicadas por $13.80. Reverse las devoluciones "
+            "primero o use Devolver Total en su lugar.");
+  EXPECT_DOUBLE_EQ(stock(p), 6);
+  EXPECT_DOUBLE_EQ(lote(id), 6);
+  EXPECT_NEAR(saldo(id), 20.7, 1e-9);
+
+  d = ok("registrar_devolucion_compra", {{"input", {{"compra_id", id}, {"items", json::array()}, {"devolver_todo", true}}}});
+  EXPECT_TRUE(d["es_total"].get<bool>());
+  EXPECT_DOUBLE_EQ(stock(p), 0);
+  EXPECT_DOUBLE_EQ(lote(id), 0);
+  EXPECT_NEAR(saldo(id), 0, 1e-9);
+  EXPECT_EQ(estado_cuenta(id), "PAGADA");
+  auto leida = ok("obtener_compra", {{"id", id}});
+  EXPECT_EQ(leida["compra"]["estado"], "DEVUELTA");
+  EXPECT_NEAR(leida["compra"]["total_devuelto"].get<double>(), 34.5, 1e-9);
+  EXPECT_DOUBLE_EQ(leida["detalles"][0]["cantidad_devuelta"].get<double>(), 10);
+  EXPECT_EQ(err("registrar_devolucion_compra", {{"input", {{"compra_id", id}, {"items", json::array()}, {"devolver_todo", true}}}}),
+            "No hay items para devolver");
+  auto lista = ok("listar_devoluciones_compra", {{"compraId", id}});
+  ASSERT_EQ(lista.size(), 2u);
+  EXPECT_EQ(lista[0]["numero"], "ND-COMP-000000001-2");
+  EXPECT_EQ(lista[1]["motivo"], "Envase roto");
+  EXPECT_EQ(lista[1]["tipo_nc"], "MERCANCIA");
+}
+
+// Voiding after part of the goods was sold: refused, then forced by an
+// administrator; stock, batches and payable go back, cost stays.
+TEST_F(Compras, AnulacionForzadaDevuelveStockLotesYCuenta) {
+  const int64_t p = producto("Harina", 0, 0);
+  json l = item(p, 10, 2, 0);
+  l["lote_fecha_caducidad"] = "2027-01-01";
+  auto r = registrar({l}, {{"es_credito", true}, {"observacion", "pago parcial"}, {"tipo_documento", "FACTURA"},
+                           {"numero_factura", "9"}});
+  const int64_t id = r["compra"]["id"].get<int64_t>();
+  sql("UPDATE productos SET stock_actual = 6 WHERE id = " + std::to_string(p));  // 4 sold
+  sql("UPDATE lotes_caducidad SET cantidad = 6");
+
+  std::string e = err("anular_compra", {{"id", id}});
+  EXPECT_EQ(e.substr(0, e.find("\n\n")),
+            "TRAZABILIDAD: No se puede anular completa porque algunos items YA SE VENDIERON:\n"
+            "  - Harina: vendiste 4 unidad(es), solo puedes devolver 6");
+  EXPECT_DOUBLE_EQ(stock(p), 6);
+
+  // A cashier's force counts for nothing.
+  sesion_como(2, "cajero", "CAJERO");
+  EXPECT_EQ(err("anular_compra", {{"id", id}, {"forzarStockNegativo", true}}), e);
+  sesion_admin();
+  auto a = ok("anular_compra", {{"id", id}, {"motivo", "error de digitación"}, {"forzarStockNegativo", true}});
+  EXPECT_EQ(a, json({{"advertencia", "Anulación forzada: 1 producto(s) quedó/quedaron con stock negativo porque ya se "
+                                     "habían vendido. Revisa el kardex."},
+                     {"anulada", true},
+                     {"items_con_stock_negativo", 1}}));
+  EXPECT_DOUBLE_EQ(stock(p), -4);
+  EXPECT_DOUBLE_EQ(lote(id), 0);
+  EXPECT_DOUBLE_EQ(promedio(p), 2);
+  EXPECT_EQ(estado_cuenta(id), "ANULADA");
+  EXPECT_EQ(sql_text("SELECT estado || '|' || observacion FROM compras"),
+            "ANULADA|pago parcial · ANULADA: error de digitación");
+  EXPECT_EQ(sql_text("SELECT motivo FROM movimientos_inventario WHERE tipo = 'ANULACION_COMPRA'"),
+            "Anulacion compra COMP-000000001 - error de digitación ⚠ STOCK NEGATIVO (items vendidos)");
+  EXPECT_EQ(err("anular_compra", {{"id", id}}), "La compra ya está anulada");
+  EXPECT_EQ(err("anular_compra", {{"id", 999}}), "Compra no encontrada");
+  // A voided purchase no longer blocks its document number.
+  registrar({item(p, 1, 1)}, {{"tipo_documento", "FACTURA"}, {"numero_factura", "9"}});
+}
+
+// Two lines of one product take from the same stock: the guard weighs them together.
+TEST_F(Compras, GuardaDeStockSumaLasLineasDeUnProducto) {
+  const int64_t p = producto("Leche", 0, 0);
+  auto r = registrar({item(p, 5, 1), item(p, 5, 1)});
+  const int64_t id = r["compra"]["id"].get<int64_t>();
+  sql("UPDATE productos SET stock_actual = 7 WHERE id = " + std::to_string(p));  // 3 sold
+
+  std::string e = err("anular_compra", {{"id", id}});
+  EXPECT_NE(e.find("  - Leche: vendiste 3 unidad(es), solo puedes devolver 7"), std::string::npos) << e;
+
+  json items = json::array();
+  for (const auto& d : r["detalles"]) items.push_back({{"compra_detalle_id", d["id"]}, {"cantidad", 5}});
+  e = err("registrar_devolucion_compra", {{"input", {{"compra_id", id}, {"items", items}}}});
+  EXPECT_EQ(e.substr(0, e.find("\n\n")),
+            "TRAZABILIDAD: Las cantidades exceden el stock disponible:\n"
+            "  - Leche: pides devolver 10, pero solo hay 7 en stock (ya vendiste algunas)");
+  EXPECT_DOUBLE_EQ(stock(p), 7);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM compra_devoluciones"), 0);
+
+  // The setting lets both go below zero.
+  sql("UPDATE config SET value = '1' WHERE key = 'permitir_anulacion_stock_negativo'");
+  ok("registrar_devolucion_compra", {{"input", {{"compra_id", id}, {"items", items}}}});
+  EXPECT_DOUBLE_EQ(stock(p), -3);
+}
+
+TEST_F(Compras, CantidadesDeUnaDevolucion) {
+  const int64_t p = producto("Jabon", 0, 0);
+  auto r = registrar({item(p, 5, 2)});
+  const int64_t id = r["compra"]["id"].get<int64_t>();
+  const int64_t linea = r["detalles"][0]["id"].get<int64_t>();
+  auto devolver = [&](json items) {
+    return invoke("registrar_devolucion_compra", {{"input", {{"compra_id", id}, {"items", items}}}});
+  };
+  ok("registrar_devolucion_compra",
+     {{"input", {{"compra_id", id}, {"items", json::array({dev(linea, 2.5)})}}}});
+  struct Caso {
+    json items;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {json::array({dev(999, 0)}), "Item de devolucion invalido (detalle 999)"},
+      {json::array({dev(linea, 0)}), "No hay items para devolver"},
+      {json::array({dev(linea, 2.5002)}),
+       "Cantidad a devolver (2.5002) excede lo pendiente (2.5) en 'Jabon'"},
+      // Two items of one line add up.
+      {json::array({dev(linea, 2), dev(linea, 1)}),
+       "Cantidad a devolver (3) excede lo pendiente (2.5) en 'Jabon'"},
+  };
+  for (const auto& c : casos) {
+    auto res = devolver(c.items);
+    ASSERT_FALSE(res.has_value()) << c.items;
+    EXPECT_EQ(res.error(), c.error);
+  }
+  auto res = devolver(json::array({dev(linea, 2.50005)}));
+  ASSERT_TRUE(res.has_value()) << res.error();
+  EXPECT_TRUE((*res)["es_total"].get<bool>());
+}
+
+TEST_F(Compras, AjusteDePrecioBajaCostoYCuenta) {
+  const int64_t p = producto("Vino", 30, 3, 3);
+  auto r = registrar({item(p, 10, 3, 0)}, {{"es_credito", true}});
+  const int64_t id = r["compra"]["id"].get<int64_t>();
+  const int64_t linea = r["detalles"][0]["id"].get<int64_t>();
+  ASSERT_DOUBLE_EQ(promedio(p), 3);
+  const std::string clave(49, '7');
+  auto nc = [&](const std::string& k) {
+    return invoke("registrar_devolucion_compra",
+                  {{"input", {{"compra_id", id}, {"items", json::array({dev(linea, 5)})},
+                              {"tipo_nc", "ajuste_precio"}, {"clave_acceso_nc", k}}}});
+  };
+  ASSERT_TRUE(nc(clave).has_value());
+  // 5 units credited at the line's price of 3: 15 spread over the 40 on hand.
+  EXPECT_NEAR(promedio(p), (3.0 * 40 - 15) / 40, 1e-9);
+  EXPECT_NEAR(sql_num("SELECT precio_costo FROM productos WHERE id = " + std::to_string(p)), 2.625, 1e-9);
+  EXPECT_DOUBLE_EQ(stock(p), 40);
+  EXPECT_NEAR(saldo(id), 15, 1e-9);
+  EXPECT_EQ(estado_cuenta(id), "PENDIENTE");
+  EXPECT_EQ(sql_text("SELECT tipo_nc FROM compra_devoluciones"), "AJUSTE_PRECIO");
+  EXPECT_EQ(sql_text("SELECT cantidad || '|' || motivo FROM movimientos_inventario WHERE tipo = 'AJUSTE_PRECIO_NC'"),
+            "0.0|Ajuste precio compra ND-COMP-000000001-1 - NC $15.00 (motivo: Sin motivo)");
+  // The same note again, with blanks around its key, is refused before anything is written.
+  auto otra = nc(" " + clave + " ");
+  ASSERT_FALSE(otra.has_value());
+  EXPECT_EQ(otra.error(), "Esta NC ya fue importada anteriormente (clave SRI: 77777777777777777777…)");
+  EXPECT_NEAR(saldo(id), 15, 1e-9);
+}
+
+TEST_F(Compras, ListadoPorFechas) {
+  const int64_t p = producto("Pan", 0, 0);
+  for (int i = 0; i < 3; ++i) registrar({item(p, 1, 1)});
+  sql("UPDATE compras SET fecha = '2025-03-01 23:59:59' WHERE id = 1");
+  sql("UPDATE compras SET fecha = '2025-03-02 00:00:00', fecha_emision = '2025-02-01 00:00:00' WHERE id = 2");
+  sql("UPDATE compras SET fecha = '2025-03-05 10:00:00', estado = 'ANULADA' WHERE id = 3");
+  struct Caso {
+    json args;
+    std::vector<int64_t> ids;
+  };
+  const Caso casos[] = {
+      {{{"fechaDesde", "2025-03-01"}, {"fechaHasta", "2025-03-01"}}, {1}},
+      {{{"fechaDesde", "2025-03-01 18:00:00"}, {"fechaHasta", "2025-03-05 08:00"}}, {3, 2, 1}},
+      {{{"fechaDesde", "2025-02-01"}, {"fechaHasta", "2025-02-28"}}, {}},
+      {{{"fechaDesde", "2025-03-05"}, {"fechaHasta", "2025-03-01"}}, {}},
+      {{{"fechaDesde", "31/01/2025"}, {"fechaHasta", "2025-03-31"}}, {}},
+      {{{"fechaDesde", "2025-03-02"}}, {3, 2, 1}},
+      {json::object(), {3, 2, 1}},
+  };
+  for (const auto& c : casos) {
+    auto lista = ok("listar_compras", c.args);
+    std::vector<int64_t> ids;
+    for (const auto& x : lista) ids.push_back(x["id"].get<int64_t>());
+    EXPECT_EQ(ids, c.ids) << c.args;
+  }
+  auto lista = ok("listar_compras");
+  EXPECT_EQ(lista[0]["estado"], "ANULADA");
+  EXPECT_EQ(lista[0]["proveedor_nombre"], "Distribuidora Sur");
+  EXPECT_TRUE(lista[0]["banco_nombre"].is_null());
+  EXPECT_DOUBLE_EQ(lista[0]["total_devuelto"].get<double>(), 0);
+  EXPECT_EQ(err("obtener_compra", {{"id", 99}}), "Compra no encontrada");
+}
+
+// A shop keeps years of purchases: the history, a purchase's lines, the
+// numbering and the duplicate look-ups go through indexes.
+TEST_F(Compras, ConsultasUsanIndices) {
+  using namespace compras_sql;
+  struct Caso {
+    std::string sql;
+    std::string indice;
+  };
+  const std::vector<Caso> casos = {
+      {std::string(kSelectCompra) + kEntreFechas, "idx_pos_compras_fecha"},
+      {std::string(kSelectCompra) + kUltimas, "idx_pos_compras_fecha"},
+      {std::string(kSelectCompra) + " WHERE c.id = ?1", "INTEGER PRIMARY KEY"},
+      {kDetalles, "idx_pos_compra_detalles_compra"},
+      {kSiguienteNumero, "idx_pos_compras_numero"},
+      {kCompraPorClave, "idx_compras_clave_acceso_unique"},
+      {kCompraPorDocumento, "idx_pos_compras_numero_factura"},
+      {kDevoluciones, "idx_compra_dev_compra"},
+      {"SELECT id, cantidad FROM lotes_caducidad WHERE compra_id = ?1 AND producto_id = ?2 ORDER BY id",
+       "idx_pos_lotes_compra"},
+      {"SELECT id, saldo FROM cuentas_por_pagar WHERE compra_id = ?1 AND estado != 'ANULADA' ORDER BY id LIMIT 1",
+       "idx_pos_cxp_compra"},
+  };
+  for (const auto& c : casos) {
+    std::string plan;
+    {
+      auto db = ctx_.db->lock();
+      auto st = db->prepare("EXPLAIN QUERY PLAN " + c.sql);
+      while (st.step()) plan += st.text(3) + "\n";
+    }
+    EXPECT_NE(plan.find(c.indice), std::string::npos) << c.sql << "\n" << plan;
+    EXPECT_EQ(plan.find("SCAN c\n"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("SCAN compras\n"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("SCAN cd\n"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("SCAN compra_devoluciones\n"), std::string::npos) << plan;
+  }
+}
+
+}  // namespace
+}  // namespace pos::test

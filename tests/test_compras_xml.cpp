@@ -1,0 +1,321 @@
+// Suppliers' electronic documents: real invoices and credit notes written by
+// our own document writers, signed, bare or inside the authority's
+// authorisation envelope; their preview, the import of an invoice as a
+// purchase, and the credit-note preview of a return.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <pugixml.hpp>
+#include <sstream>
+
+#include "sri/comprobantes.hpp"
+#include "sri/firma.hpp"
+#include "support/certificados_prueba.hpp"
+#include "support/documentos_sri.hpp"
+#include "support/fixture.hpp"
+
+namespace pos::test {
+namespace {
+
+const std::string kClaveCert = "clave de prueba 123";
+const std::string kClaveFactura(49, '3');
+const std::string kClaveNota(49, '5');
+
+std::string leer(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+FacturaSri factura_proveedor() {
+  FacturaSri f = factura_prueba();
+  f.infoTributaria = info_prueba(kClaveFactura);
+  f.detalles.push_back(linea_prueba("NUEVO-9", "Queso", 3, 4, 0, 0));
+  f.totalSinImpuestos = 31;
+  f.totalConImpuestos = {{"2", "4", 19, 2.85}, {"2", "0", 12, 0}};
+  f.importeTotal = 33.85;
+  f.pagos = {{"01", 33.85}};
+  return f;
+}
+
+// The invoice's XML with some element texts replaced, as a supplier's faulty
+// program might write them.
+std::string con_textos(const std::string& xml, const std::vector<std::pair<std::string, std::string>>& cambios) {
+  pugi::xml_document doc;
+  doc.load_string(xml.c_str());
+  for (const auto& [ruta, texto] : cambios) doc.select_node(ruta.c_str()).node().text().set(texto.c_str());
+  std::ostringstream out;
+  doc.save(out, "", pugi::format_raw);
+  return out.str();
+}
+
+enum class Forma { Cdata, Escapado };
+
+// The authority's authorisation reply around a signed document.
+std::string en_sobre(const std::string& firmado, const std::string& estado, Forma forma = Forma::Cdata) {
+  pugi::xml_document doc;
+  auto a = doc.append_child("autorizacion");
+  a.append_child("estado").text().set(estado.c_str());
+  a.append_child("numeroAutorizacion").text().set(kClaveFactura.c_str());
+  a.append_child("fechaAutorizacion").text().set("2026-12-16T10:00:00-05:00");
+  a.append_child("ambiente").text().set("PRUEBAS");
+  auto c = a.append_child("comprobante");
+  c.append_child(forma == Forma::Cdata ? pugi::node_cdata : pugi::node_pcdata).set_value(firmado.c_str());
+  std::ostringstream out;
+  doc.save(out);
+  return out.str();
+}
+
+class ComprasXml : public PosTest {
+ protected:
+  static void SetUpTestSuite() {
+    certificados_ = new TempDir();
+    auto cert = crear_certificado(certificados_->path(), "proveedor", kClaveCert);
+    const std::string p12 = leer(cert.p12);
+    OpcionesFirma o;
+    o.carpeta_privada = certificados_->path() / "privado";
+    o.carpeta_log = certificados_->path() / "log";
+    auto firmar = [&](const std::string& xml, const char* raiz) {
+      auto r = firmar_xml_sri(xml, p12, kClaveCert, raiz, o);
+      EXPECT_TRUE(r.has_value()) << r.error();
+      return r.value_or("");
+    };
+    const std::string factura = generar_xml_factura(factura_proveedor());
+    factura_ = firmar(factura, "factura");
+    factura_nan_ = firmar(con_textos(factura, {{"/factura/detalles/detalle[1]/cantidad", "nan"},
+                                               {"/factura/detalles/detalle[1]/precioUnitario", "inf"},
+                                               {"/factura/infoFactura/importeTotal", "NaN"}}),
+                          "factura");
+    NotaCreditoSri n = nota_credito_prueba();
+    n.infoTributaria = info_prueba(kClaveNota);
+    nota_ = firmar(generar_xml_nota_credito(n), "notaCredito");
+  }
+  static void TearDownTestSuite() {
+    delete certificados_;
+    certificados_ = nullptr;
+  }
+
+  ComprasXml() {
+    sesion_admin();
+    sql("INSERT INTO proveedores (id, ruc, nombre) VALUES (1, '1790012345001', 'Comercial Ñandú')");
+    sql("INSERT INTO productos (id, codigo, nombre, precio_costo, costo_promedio, precio_venta, stock_actual) "
+        "VALUES (10, 'A&B-1', 'Pan integral', 8, 8, 12, 2)");
+  }
+
+  json preview(const std::string& xml) { return ok("preview_xml_compra", {{"xmlContenido", xml}}); }
+
+  // The import as the screen sends it after the preview: the first line to
+  // the product it matched, the second to a new product, a freight line as an expense.
+  json entrada(const json& p, const std::string& xml, const std::string& forma_pago = "CREDITO") {
+    json items = json::array();
+    const auto& l0 = p["items"][0];
+    items.push_back({{"accion", "producto_existente"}, {"producto_id", l0["producto_existente_id"]},
+                     {"descripcion", l0["descripcion"]}, {"cantidad", l0["cantidad"]},
+                     {"precio_unitario", l0["precio_unitario"]}, {"iva_porcentaje", l0["iva_porcentaje"]},
+                     {"subtotal", l0["subtotal"]}});
+    const auto& l1 = p["items"][1];
+    items.push_back({{"accion", "producto_nuevo"}, {"producto_nuevo", {{"nombre", ""}, {"iva_porcentaje", 0}}},
+                     {"descripcion", l1["descripcion"]}, {"cantidad", l1["cantidad"]},
+                     {"precio_unitario", l1["precio_unitario"]}, {"iva_porcentaje", l1["iva_porcentaje"]},
+                     {"subtotal", l1["subtotal"]}});
+    items.push_back({{"accion", "gasto"}, {"descripcion", "Flete"}, {"cantidad", 1}, {"precio_unitario", 5},
+                     {"iva_porcentaje", 15}, {"subtotal", 5}});
+    return {{"input",
+             {{"proveedor_id", 1}, {"numero_factura", p["numero_factura"]}, {"fecha_emision", p["fecha_emision"]},
+              {"items_mapeados", items}, {"forma_pago", forma_pago}, {"autorizada", p["autorizada"]},
+              {"estado_sri_xml", p["estado_sri"]}, {"clave_acceso", p["clave_acceso"]}, {"xml_contenido", xml}}}};
+  }
+
+  static inline TempDir* certificados_ = nullptr;
+  static inline std::string factura_, factura_nan_, nota_;
+};
+
+TEST_F(ComprasXml, VistaPreviaDeFacturaAutorizada) {
+  const std::string cdata = en_sobre(factura_, "AUTORIZADO");
+  auto p = preview(cdata);
+  EXPECT_EQ(p["proveedor_ruc"], "1790012345001");
+  EXPECT_EQ(p["proveedor_nombre"], "Comercial Ñandú & Cía.");
+  EXPECT_EQ(p["proveedor_existe"], true);
+  EXPECT_EQ(p["proveedor_id"], 1);
+  EXPECT_EQ(p["numero_factura"], "001-002-000000123");
+  EXPECT_EQ(p["fecha_emision"], "16/12/2026");
+  EXPECT_EQ(p["clave_acceso"], kClaveFactura);
+  EXPECT_DOUBLE_EQ(p["subtotal_15"].get<double>(), 19);
+  EXPECT_DOUBLE_EQ(p["subtotal_0"].get<double>(), 12);
+  EXPECT_NEAR(p["iva"].get<double>(), 2.85, 1e-9);
+  EXPECT_DOUBLE_EQ(p["total"].get<double>(), 33.85);
+  EXPECT_EQ(p["autorizada"], true);
+  EXPECT_EQ(p["estado_sri"], "AUTORIZADO");
+  EXPECT_TRUE(p["compra_duplicada_id"].is_null());
+  ASSERT_EQ(p["items"].size(), 2u);
+  EXPECT_EQ(p["items"][0], json({{"codigo_principal", "A&B-1"},
+                                 {"descripcion", "Pan <integral>"},
+                                 {"cantidad", 2.0},
+                                 {"precio_unitario", 10.0},
+                                 {"descuento", 1.0},
+                                 {"iva_porcentaje", 15.0},
+                                 {"subtotal", 19.0},
+                                 {"producto_existente_id", 10},
+                                 {"producto_existente_nombre", "Pan integral"}}));
+  EXPECT_TRUE(p["items"][1]["producto_existente_id"].is_null());
+  // The same invoice written as escaped text inside the envelope reads the same.
+  EXPECT_EQ(preview(en_sobre(factura_, "AUTORIZADO", Forma::Escapado)), p);
+}
+
+// Only the envelope's AUTORIZADO makes a document authorised; a document
+// received or in process is not, whatever its access key.
+TEST_F(ComprasXml, AutorizadaSoloConSobreAutorizado) {
+  struct Caso {
+    std::string xml;
+    bool autorizada;
+    json estado;
+  };
+  const Caso casos[] = {
+      {en_sobre(factura_, "AUTORIZADO"), true, "AUTORIZADO"},
+      {en_sobre(factura_, " autorizado "), true, "autorizado"},
+      {en_sobre(factura_, "EN PROCESO"), false, "EN PROCESO"},
+      {en_sobre(factura_, "RECIBIDA"), false, "RECIBIDA"},
+      {en_sobre(factura_, "NO AUTORIZADO"), false, "NO AUTORIZADO"},
+      {factura_, false, nullptr},
+  };
+  for (const auto& c : casos) {
+    auto p = preview(c.xml);
+    EXPECT_EQ(p["autorizada"], c.autorizada) << c.estado;
+    EXPECT_EQ(p["estado_sri"], c.estado);
+    EXPECT_EQ(p["numero_factura"], "001-002-000000123");
+  }
+}
+
+TEST_F(ComprasXml, ImportaFacturaAutorizadaACredito) {
+  const std::string xml = en_sobre(factura_, "AUTORIZADO");
+  auto r = ok("importar_xml_compra", entrada(preview(xml), xml));
+  EXPECT_EQ(r, json({{"compra_id", 1}, {"gastos_creados", 1}, {"items_compra", 2}, {"productos_creados", 1}}));
+  EXPECT_EQ(sql_text("SELECT tipo_documento || '|' || estado_sri || '|' || forma_pago || '|' || es_credito || '|' || "
+                     "fecha || '|' || fecha_emision || '|' || observacion || '|' || clave_acceso FROM compras"),
+            "FACTURA|AUTORIZADA|EFECTIVO|1|2026-12-16 00:00:00|2026-12-16 00:00:00|Importado desde XML SRI "
+            "autorizado|" + kClaveFactura);
+  EXPECT_NEAR(sql_num("SELECT total FROM compras"), 33.85, 1e-9);
+  EXPECT_NEAR(sql_num("SELECT saldo FROM cuentas_por_pagar WHERE compra_id = 1"), 33.85, 1e-9);
+  EXPECT_EQ(sql_int("SELECT julianday(date(fecha_vencimiento)) - julianday(date('now','localtime')) FROM "
+                    "cuentas_por_pagar"),
+            30);
+  // The matched product averages its 2 units at 8 with the 2 bought at 10.
+  EXPECT_DOUBLE_EQ(sql_num("SELECT stock_actual FROM productos WHERE id = 10"), 4);
+  EXPECT_NEAR(sql_num("SELECT costo_promedio FROM productos WHERE id = 10"), (8.0 * 2 + 10 * 2) / 4, 1e-9);
+  EXPECT_EQ(sql_text("SELECT codigo || '|' || nombre || '|' || stock_actual || '|' || costo_promedio || '|' || "
+                     "precio_venta FROM productos WHERE id != 10"),
+            "P0001|Queso|3.0|4.0|5.2");
+  EXPECT_EQ(sql_text("SELECT motivo FROM movimientos_inventario WHERE producto_id != 10"),
+            "Compra COMP-000000001 - Queso (XML SRI autorizada)");
+  EXPECT_EQ(sql_text("SELECT monto || '|' || categoria || '|' || clave_acceso FROM gastos"),
+            "5.75|Compra proveedor|" + kClaveFactura);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM gastos WHERE caja_id IS NOT NULL"), 0);
+
+  EXPECT_EQ(err("importar_xml_compra", entrada(preview(xml), xml)),
+            "Esta factura ya fue importada (clave de acceso SRI duplicada: 33333333333333333333…)");
+  EXPECT_EQ(preview(xml)["compra_duplicada_id"], 1);
+}
+
+// What the screen says about authorisation is not trusted: the file decides.
+TEST_F(ComprasXml, ImportaFacturaNoAutorizadaComoNotaDeVenta) {
+  struct Caso {
+    std::string xml;
+    std::string estado;
+  };
+  const Caso casos[] = {{en_sobre(factura_, "NO AUTORIZADO"), "NO AUTORIZADO"}, {factura_, "(ninguno)"}};
+  for (const auto& c : casos) {
+    json in = entrada(preview(c.xml), c.xml, "EFECTIVO");
+    in["input"]["autorizada"] = true;
+    in["input"]["estado_sri_xml"] = "AUTORIZADO";
+    ok("importar_xml_compra", in);
+    EXPECT_EQ(sql_text("SELECT tipo_documento || '|' || COALESCE(estado_sri, '(ninguno)') || '|' || observacion "
+                       "FROM compras ORDER BY id DESC LIMIT 1"),
+              "NOTA_VENTA|" + c.estado + "|Importado desde XML (no autorizado por SRI)");
+    EXPECT_EQ(sql_text("SELECT motivo FROM movimientos_inventario ORDER BY id DESC LIMIT 1"),
+              "Compra " + sql_text("SELECT numero FROM compras ORDER BY id DESC LIMIT 1") +
+                  " - Queso (XML SRI sin autorizar)");
+    // Clear the way for the same invoice in its other form.
+    sql("UPDATE compras SET estado = 'ANULADA', clave_acceso = NULL");
+    sql("DELETE FROM gastos");
+  }
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM cuentas_por_pagar"), 0);
+}
+
+// A refusal after new products and expenses were written takes them back too.
+TEST_F(ComprasXml, ImportacionRechazadaNoDejaNada) {
+  const std::string xml = en_sobre(factura_, "AUTORIZADO");
+  EXPECT_EQ(err("importar_xml_compra", entrada(preview(xml), xml, "TRANSFERENCIA")),
+            "Debe seleccionar una cuenta bancaria para esta forma de pago");
+  for (const char* t : {"compras", "gastos", "movimientos_inventario", "cuentas_por_pagar"})
+    EXPECT_EQ(sql_int(std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM productos"), 1);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT stock_actual FROM productos WHERE id = 10"), 2);
+}
+
+TEST_F(ComprasXml, NotaDeCreditoOfrecidaComoFactura) {
+  const std::string xml = en_sobre(nota_, "AUTORIZADO");
+  const std::string texto = "El XML no es una factura SRI (codDoc != 01)";
+  EXPECT_EQ(err("preview_xml_compra", {{"xmlContenido", xml}}), texto);
+  json in = entrada(preview(en_sobre(factura_, "AUTORIZADO")), xml);
+  EXPECT_EQ(err("importar_xml_compra", in), texto);
+  for (const char* t : {"compras", "gastos", "movimientos_inventario"})
+    EXPECT_EQ(sql_int(std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM productos"), 1);
+}
+
+// "nan" and "inf" are words, not numbers: they read as 0 and never reach a total.
+TEST_F(ComprasXml, ArchivoConNanNoDaNumeros) {
+  const std::string xml = en_sobre(factura_nan_, "AUTORIZADO");
+  auto p = preview(xml);
+  const auto& l = p["items"][0];
+  EXPECT_EQ(l["cantidad"], 0.0);
+  EXPECT_EQ(l["precio_unitario"], 0.0);
+  EXPECT_EQ(l["subtotal"], 19.0);
+  // The unreadable total is ignored: the lines' own total stands.
+  EXPECT_NEAR(p["total"].get<double>(), 19 + 12 + 2.85, 1e-9);
+  for (const char* k : {"subtotal_0", "subtotal_15", "iva", "total"}) EXPECT_TRUE(p[k].is_number()) << k;
+
+  ok("importar_xml_compra", entrada(p, xml, "EFECTIVO"));
+  EXPECT_DOUBLE_EQ(sql_num("SELECT stock_actual FROM productos WHERE id = 10"), 2);
+  EXPECT_NEAR(sql_num("SELECT total FROM compras"), 33.85, 1e-9);
+  // A figure no shop has is refused before anything is written.
+  json in = entrada(p, xml, "EFECTIVO");
+  in["input"]["items_mapeados"][0]["cantidad"] = 1e300;
+  sql("UPDATE compras SET clave_acceso = NULL");
+  EXPECT_NE(err("importar_xml_compra", in).find("supera el máximo permitido"), std::string::npos);
+}
+
+TEST_F(ComprasXml, VistaPreviaDeNotaDeCredito) {
+  sql("INSERT INTO compras (id, numero, proveedor_id, numero_factura, tipo_documento) "
+      "VALUES (4, 'COMP-000000004', 1, '001-002-000000045', 'FACTURA')");
+  const std::string xml = en_sobre(nota_, "AUTORIZADO", Forma::Escapado);
+  auto p = ok("preview_xml_nc_compra", {{"xmlContenido", xml}});
+  EXPECT_EQ(p["numero"], "001-002-000000123");
+  EXPECT_EQ(p["clave_acceso"], kClaveNota);
+  EXPECT_EQ(p["fecha_emision"], "16/12/2026");
+  EXPECT_EQ(p["numero_factura_referenciada"], "001-002-000000045");
+  EXPECT_EQ(p["razon_modificacion"], "Devolución & cambio <talla>");
+  EXPECT_TRUE(p["clave_factura_referenciada"].is_null());
+  EXPECT_EQ(p["autorizada"], true);
+  EXPECT_EQ(p["proveedor_ruc"], "1790012345001");
+  EXPECT_EQ(p["compra_id_sugerida"], 4);
+  EXPECT_EQ(p["compra_numero_sugerida"], "COMP-000000004");
+  EXPECT_EQ(p["xml_firmado"], xml);
+  EXPECT_GT(p["total"].get<double>(), 0);
+  EXPECT_EQ(ok("preview_xml_nc_compra", {{"xmlContenido", nota_}})["autorizada"], false);
+
+  // An invoice has an access key too, but it is not a credit note.
+  EXPECT_EQ(err("preview_xml_nc_compra", {{"xmlContenido", en_sobre(factura_, "AUTORIZADO")}}),
+            "El XML no parece ser una Nota de Crédito SRI (codDoc != 04)");
+  EXPECT_EQ(err("preview_xml_nc_compra", {{"xmlContenido", ""}}),
+            "El XML no parece ser una Nota de Crédito SRI (codDoc != 04)");
+
+  sql("INSERT INTO compra_devoluciones (compra_id, numero, clave_acceso_nc) VALUES (4, 'ND-COMP-000000004-1', '" +
+      kClaveNota + "')");
+  EXPECT_EQ(err("preview_xml_nc_compra", {{"xmlContenido", xml}}),
+            "Esta NC ya fue importada anteriormente (clave SRI: 55555555555555555555…)");
+}
+
+}  // namespace
+}  // namespace pos::test
