@@ -65,11 +65,14 @@ const Lista kIndices = {
 // commands a person waits for read through on a large database.
 const Lista kIndicesPropios = {
     "idx_pos_caja_abierta",          "idx_pos_cuentas_creada",         "idx_pos_cuentas_venta",
+    "idx_pos_cxp_pendientes",        "idx_pos_cxp_vencimiento",
     "idx_pos_mov_inv_referencia",    "idx_pos_nc_detalles_nota",       "idx_pos_notas_credito_fecha",
     "idx_pos_notas_credito_venta",   "idx_pos_pagos_cuenta_cuenta",    "idx_pos_pagos_cuenta_fecha",
+    "idx_pos_pagos_proveedor_banco", "idx_pos_pagos_proveedor_cuenta",
     "idx_pos_pagos_venta_por_verificar", "idx_pos_productos_codigo_p", "idx_pos_productos_sin_costo_promedio",
-    "idx_pos_ventas_anuladas",       "idx_pos_ventas_creada",          "idx_pos_ventas_guias",
-    "idx_pos_ventas_nota_venta",     "idx_pos_ventas_numero_factura",
+    "idx_pos_proveedores_activos",   "idx_pos_retiros_banco",
+    "idx_pos_ventas_anuladas",       "idx_pos_ventas_banco",           "idx_pos_ventas_creada",
+    "idx_pos_ventas_guias",          "idx_pos_ventas_nota_venta",      "idx_pos_ventas_numero_factura",
     "idx_pos_ventas_pago_por_verificar", "idx_pos_ventas_sin_caja",    "idx_pos_ventas_transferencia",
     "idx_pos_vendido_por_producto_orden",
 };

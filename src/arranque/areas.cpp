@@ -5,7 +5,9 @@
 #include "commands/clientes.hpp"
 #include "commands/combos.hpp"
 #include "commands/config.hpp"
+#include "commands/consulta_clave_sri.hpp"
 #include "commands/correo_facturas.hpp"
+#include "commands/cuentas_pagar.hpp"
 #include "commands/demo.hpp"
 #include "commands/establecimientos.hpp"
 #include "commands/guias.hpp"
@@ -14,7 +16,9 @@
 #include "commands/listas_precios.hpp"
 #include "commands/notas_credito.hpp"
 #include "commands/productos.hpp"
+#include "commands/proveedores.hpp"
 #include "commands/respaldo.hpp"
+#include "commands/retenciones.hpp"
 #include "commands/sri_estado.hpp"
 #include "commands/ride.hpp"
 #include "commands/usuarios.hpp"
@@ -44,6 +48,11 @@ void register_all(CommandRegistry& reg) {
   register_correo_facturas(reg);
   register_facturacion(reg);
   register_certificado(reg);
+  register_proveedores(reg);
+  register_cuentas_pagar(reg);
+  register_movimientos_bancarios(reg);
+  register_retenciones(reg);
+  register_consulta_clave_sri(reg);
 }
 
 }  // namespace pos

@@ -40,6 +40,11 @@ export interface ActualizarProductoArgs {
   producto: Producto;
 }
 
+export interface ActualizarProveedorArgs {
+  id: number;
+  proveedor: Proveedor;
+}
+
 export interface ActualizarPuntoEmisionArgs {
   punto: PuntoEmision;
 }
@@ -93,6 +98,10 @@ export interface BuscarClientesArgs {
 export interface BuscarProductosArgs {
   termino: string;
   listaPrecioId?: number | null;
+}
+
+export interface BuscarProveedoresArgs {
+  termino: string;
 }
 
 export interface BuscarSerieArgs {
@@ -288,6 +297,10 @@ export interface CrearProductoArgs {
   producto: Producto;
 }
 
+export interface CrearProveedorArgs {
+  proveedor: Proveedor;
+}
+
 export interface CrearPuntoEmisionArgs {
   punto: PuntoEmision;
 }
@@ -301,6 +314,21 @@ export interface CrearTipoUnidadArgs {
 
 export interface CrearUsuarioArgs {
   usuario: NuevoUsuario;
+}
+
+export interface CuentaPorPagar {
+  id?: number | null;
+  proveedor_id: number;
+  compra_id?: number | null;
+  monto_total: number;
+  monto_pagado: number;
+  saldo: number;
+  estado: string;
+  fecha_vencimiento?: string | null;
+  observacion?: string | null;
+  created_at?: string | null;
+  proveedor_nombre?: string | null;
+  compra_numero?: string | null;
 }
 
 export interface DepositoEnTransito {
@@ -390,6 +418,14 @@ export interface EliminarLoteCaducidadArgs {
 
 export interface EliminarProductoArgs {
   id: number;
+}
+
+export interface EliminarProveedorArgs {
+  id: number;
+}
+
+export interface EliminarRetencionArgs {
+  retencionId: number;
 }
 
 export interface EliminarTipoUnidadArgs {
@@ -565,6 +601,10 @@ export interface HistorialDescuadresCajaArgs {
   fechaHasta?: string | null;
 }
 
+export interface HistorialPagosProveedorArgs {
+  cuentaId: number;
+}
+
 export interface ImportarClientesExcelArgs {
   archivoBytes: number[];
 }
@@ -649,6 +689,10 @@ export interface ListarComboGruposArgs {
   productoPadreId: number;
 }
 
+export interface ListarCuentasPagarArgs {
+  proveedorId?: number | null;
+}
+
 export interface ListarDireccionesClienteArgs {
   clienteId: number;
 }
@@ -670,6 +714,12 @@ export interface ListarGuiasRemisionArgs {
 
 export interface ListarLotesProductoArgs {
   productoId: number;
+}
+
+export interface ListarMovimientosBancariosArgs {
+  bancoId?: number | null;
+  fechaDesde: string;
+  fechaHasta: string;
 }
 
 export interface ListarNotasCreditoArgs {
@@ -812,6 +862,11 @@ export interface NuevoUsuario {
   permisos?: string | null;
 }
 
+export interface ObtenerDetalleMovimientoBancarioArgs {
+  tipo: string;
+  origenId: number;
+}
+
 export interface ObtenerNotaCreditoArgs {
   ncId: number;
 }
@@ -838,6 +893,18 @@ export interface PagoMixto {
   banco_id?: number | null;
   referencia?: string | null;
   comprobante_imagen?: string | null;
+  banco_nombre?: string | null;
+}
+
+export interface PagoProveedor {
+  id?: number | null;
+  cuenta_id: number;
+  monto: number;
+  fecha?: string | null;
+  forma_pago: string;
+  numero_comprobante?: string | null;
+  observacion?: string | null;
+  banco_id?: number | null;
   banco_nombre?: string | null;
 }
 
@@ -947,6 +1014,18 @@ export interface ProductosMasVendidosArgs {
   limite: number;
 }
 
+export interface Proveedor {
+  id?: number | null;
+  ruc?: string | null;
+  nombre: string;
+  direccion?: string | null;
+  telefono?: string | null;
+  email?: string | null;
+  contacto?: string | null;
+  dias_credito: number;
+  activo: boolean;
+}
+
 export interface PuntoEmision {
   id?: number | null;
   establecimiento_id: number;
@@ -980,6 +1059,27 @@ export interface RegistrarLoteCaducidadArgs {
 
 export interface RegistrarNotaCreditoArgs {
   nota: NuevaNotaCredito;
+}
+
+export interface RegistrarPagoProveedorArgs {
+  cuentaId: number;
+  monto: number;
+  formaPago: string;
+  numeroComprobante?: string | null;
+  observacion?: string | null;
+  bancoId?: number | null;
+}
+
+export interface RegistrarRetencionArgs {
+  ventaId: number;
+  tipo: string;
+  codigoSri: string;
+  baseImponible: number;
+  porcentaje: number;
+  valor: number;
+  numeroComprobante: string;
+  fechaEmision: string;
+  observacion?: string | null;
 }
 
 export interface RegistrarRetiroArgs {
@@ -1030,6 +1130,21 @@ export interface ResultadoLoteSri {
   detalles: DetalleLoteSri[];
 }
 
+export interface ResultadoValidacionClave {
+  autorizado: boolean;
+  estado: string;
+  numero_autorizacion?: string | null;
+  fecha_autorizacion?: string | null;
+  mensaje: string;
+}
+
+export interface ResumenAcreedor {
+  proveedor_id: number;
+  proveedor_nombre: string;
+  total_deuda: number;
+  num_cuentas: number;
+}
+
 export interface ResumenCaja {
   caja: Caja;
   total_ventas: number;
@@ -1062,6 +1177,25 @@ export interface ResumenGuias {
 export interface ResumenGuiasRemisionArgs {
   fechaDesde: string;
   fechaHasta: string;
+}
+
+export interface RetencionRecibida {
+  id?: number | null;
+  venta_id: number;
+  tipo: string;
+  codigo_sri: string;
+  base_imponible: number;
+  porcentaje: number;
+  valor: number;
+  numero_comprobante: string;
+  fecha_emision: string;
+  fecha_registro?: string | null;
+  usuario?: string | null;
+  observacion?: string | null;
+}
+
+export interface RetencionesVentaArgs {
+  ventaId: number;
 }
 
 export interface RetiroRegistrado {
@@ -1129,6 +1263,13 @@ export interface SugerirPorPlacaArgs {
   placa: string;
 }
 
+export interface TotalesRetenciones {
+  total_renta: number;
+  total_iva: number;
+  total: number;
+  cantidad: number;
+}
+
 export interface UltimoCierre {
   caja_id: number;
   monto_real: number;
@@ -1145,6 +1286,10 @@ export interface Usuario {
   rol: string;
   activo: boolean;
   permisos: string;
+}
+
+export interface ValidarClaveAccesoSriArgs {
+  claveAcceso: string;
 }
 
 export interface Venta {
@@ -1236,16 +1381,19 @@ export interface Comandos {
   actualizar_establecimiento: { args: ActualizarEstablecimientoArgs; result: null };
   actualizar_lista_precio: { args: ActualizarListaPrecioArgs; result: null };
   actualizar_producto: { args: ActualizarProductoArgs; result: null };
+  actualizar_proveedor: { args: ActualizarProveedorArgs; result: null };
   actualizar_punto_emision: { args: ActualizarPuntoEmisionArgs; result: null };
   actualizar_secuencial: { args: ActualizarSecuencialArgs; result: null };
   actualizar_tipo_unidad: { args: ActualizarTipoUnidadArgs; result: null };
   actualizar_usuario: { args: ActualizarUsuarioArgs; result: Usuario };
   ajustar_cantidad_lote: { args: AjustarCantidadLoteArgs; result: null };
   alertas_caducidad: { args: SinArgs; result: unknown };
+  alertas_pagos_vencidos: { args: SinArgs; result: unknown };
   anular_venta: { args: AnularVentaArgs; result: null };
   aprender_placa_chofer: { args: AprenderPlacaChoferArgs; result: unknown };
   buscar_clientes: { args: BuscarClientesArgs; result: Cliente[] };
   buscar_productos: { args: BuscarProductosArgs; result: ProductoResumen[] };
+  buscar_proveedores: { args: BuscarProveedoresArgs; result: Proveedor[] };
   buscar_serie: { args: BuscarSerieArgs; result: unknown };
   cambiar_ambiente_sri: { args: CambiarAmbienteSriArgs; result: unknown };
   cambiar_estado_guia: { args: CambiarEstadoGuiaArgs; result: unknown };
@@ -1265,6 +1413,7 @@ export interface Comandos {
   crear_establecimiento: { args: CrearEstablecimientoArgs; result: Establecimiento };
   crear_lista_precio: { args: CrearListaPrecioArgs; result: number };
   crear_producto: { args: CrearProductoArgs; result: unknown };
+  crear_proveedor: { args: CrearProveedorArgs; result: Proveedor };
   crear_punto_emision: { args: CrearPuntoEmisionArgs; result: PuntoEmision };
   crear_tipo_unidad: { args: CrearTipoUnidadArgs; result: number };
   crear_usuario: { args: CrearUsuarioArgs; result: Usuario };
@@ -1277,6 +1426,8 @@ export interface Comandos {
   eliminar_logo_negocio: { args: SinArgs; result: unknown };
   eliminar_lote_caducidad: { args: EliminarLoteCaducidadArgs; result: null };
   eliminar_producto: { args: EliminarProductoArgs; result: null };
+  eliminar_proveedor: { args: EliminarProveedorArgs; result: null };
+  eliminar_retencion: { args: EliminarRetencionArgs; result: null };
   eliminar_tipo_unidad: { args: EliminarTipoUnidadArgs; result: null };
   eliminar_usuario: { args: EliminarUsuarioArgs; result: null };
   emitir_factura_sri: { args: EmitirFacturaSriArgs; result: ResultadoEmisionSri };
@@ -1308,6 +1459,7 @@ export interface Comandos {
   guia_guardar_datos_sri: { args: GuiaGuardarDatosSriArgs; result: unknown };
   guia_obtener_datos_sri: { args: GuiaObtenerDatosSriArgs; result: unknown };
   historial_descuadres_caja: { args: HistorialDescuadresCajaArgs; result: HistorialDescuadres };
+  historial_pagos_proveedor: { args: HistorialPagosProveedorArgs; result: PagoProveedor[] };
   importar_clientes_excel: { args: ImportarClientesExcelArgs; result: unknown };
   importar_productos_excel: { args: ImportarProductosExcelArgs; result: unknown };
   imprimir_guia_remision_pdf: { args: ImprimirGuiaRemisionPdfArgs; result: unknown };
@@ -1326,6 +1478,7 @@ export interface Comandos {
   listar_clientes: { args: SinArgs; result: Cliente[] };
   listar_combo_componentes: { args: ListarComboComponentesArgs; result: ComboComponente[] };
   listar_combo_grupos: { args: ListarComboGruposArgs; result: ComboGrupo[] };
+  listar_cuentas_pagar: { args: ListarCuentasPagarArgs; result: CuentaPorPagar[] };
   listar_depositos_en_transito: { args: SinArgs; result: DepositoEnTransito[] };
   listar_direcciones_cliente: { args: ListarDireccionesClienteArgs; result: DireccionCliente[] };
   listar_documentos_recientes: { args: ListarDocumentosRecientesArgs; result: DocumentoReciente[] };
@@ -1336,6 +1489,7 @@ export interface Comandos {
   listar_impresoras_cached: { args: SinArgs; result: unknown };
   listar_listas_precios: { args: SinArgs; result: ListaPrecio[] };
   listar_lotes_producto: { args: ListarLotesProductoArgs; result: unknown };
+  listar_movimientos_bancarios: { args: ListarMovimientosBancariosArgs; result: unknown };
   listar_notas_credito: { args: ListarNotasCreditoArgs; result: unknown };
   listar_notas_credito_dia: { args: ListarNotasCreditoDiaArgs; result: NotaCredito[] };
   listar_notas_credito_sesion_caja: { args: SinArgs; result: NotaCredito[] };
@@ -1345,7 +1499,9 @@ export interface Comandos {
   listar_productos: { args: ListarProductosArgs; result: ProductoResumen[] };
   listar_productos_catalogo: { args: SinArgs; result: unknown };
   listar_productos_tactil: { args: SinArgs; result: ProductoTactil[] };
+  listar_proveedores: { args: SinArgs; result: Proveedor[] };
   listar_puntos_emision: { args: ListarPuntosEmisionArgs; result: PuntoEmision[] };
+  listar_retenciones_venta: { args: RetencionesVentaArgs; result: RetencionRecibida[] };
   listar_retiros_caja: { args: ListarRetirosCajaArgs; result: MovimientoCaja[] };
   listar_series_producto: { args: ListarSeriesProductoArgs; result: unknown };
   listar_sesiones_caja: { args: ListarSesionesCajaArgs; result: SesionCajaHistorial[] };
@@ -1361,6 +1517,7 @@ export interface Comandos {
   marcar_serie_vendida: { args: MarcarSerieVendidaArgs; result: null };
   obtener_caja_abierta: { args: SinArgs; result: Caja | null };
   obtener_config: { args: SinArgs; result: Record<string, string> };
+  obtener_detalle_movimiento_bancario: { args: ObtenerDetalleMovimientoBancarioArgs; result: unknown };
   obtener_emails_pendientes: { args: SinArgs; result: number };
   obtener_estado_sri: { args: SinArgs; result: EstadoSri };
   obtener_nota_credito: { args: ObtenerNotaCreditoArgs; result: unknown };
@@ -1383,6 +1540,8 @@ export interface Comandos {
   registrar_ingreso_caja: { args: RegistrarIngresoCajaArgs; result: IngresoRegistrado };
   registrar_lote_caducidad: { args: RegistrarLoteCaducidadArgs; result: number };
   registrar_nota_credito: { args: RegistrarNotaCreditoArgs; result: NotaCredito };
+  registrar_pago_proveedor: { args: RegistrarPagoProveedorArgs; result: CuentaPorPagar };
+  registrar_retencion: { args: RegistrarRetencionArgs; result: number };
   registrar_retiro: { args: RegistrarRetiroArgs; result: RetiroRegistrado };
   registrar_series: { args: RegistrarSeriesArgs; result: SeriesRegistradas };
   registrar_venta: { args: RegistrarVentaArgs; result: unknown };
@@ -1390,6 +1549,7 @@ export interface Comandos {
   reparar_fechas_caducidad: { args: SinArgs; result: unknown };
   resetear_base_datos: { args: ResetearBaseDatosArgs; result: unknown };
   resolver_precio_producto: { args: ResolverPrecioProductoArgs; result: unknown };
+  resumen_acreedores: { args: SinArgs; result: ResumenAcreedor[] };
   resumen_guias_remision: { args: ResumenGuiasRemisionArgs; result: ResumenGuias };
   resumen_sesion_caja: { args: SinArgs; result: ResumenDiario };
   salir_demo: { args: SinArgs; result: null };
@@ -1397,8 +1557,10 @@ export interface Comandos {
   stock_combo: { args: StockComboArgs; result: unknown };
   sugerir_por_chofer: { args: SugerirPorChoferArgs; result: unknown };
   sugerir_por_placa: { args: SugerirPorPlacaArgs; result: unknown };
+  total_retenciones_venta: { args: RetencionesVentaArgs; result: TotalesRetenciones };
   updater_check: { args: SinArgs; result: ActualizacionDisponible | null };
   updater_download_and_install: { args: SinArgs; result: null };
+  validar_clave_acceso_sri: { args: ValidarClaveAccesoSriArgs; result: ResultadoValidacionClave };
   verificar_anulacion: { args: VerificarAnulacionArgs; result: unknown };
   verificar_pin_admin: { args: VerificarPinAdminArgs; result: unknown };
   verificar_update_canal: { args: VerificarUpdateCanalArgs; result: string | null };
