@@ -408,8 +408,8 @@ TEST_F(SoapSri, ConsultaDeAutorizacionPorClave) {
        false, "RECHAZADO", "", "] CONSULTA: RECHAZADO - \n"},
       {"rechazado_sin_nada", ok(FakeSri::respuesta_autorizacion("RECHAZADO", "", "")), false, "RECHAZADO",
        "Comprobante no autorizado", "] CONSULTA: RECHAZADO - Comprobante no autorizado\n"},
-      {"pagina_de_error", pagina_500(), false, "EN_PROCESO", "Comprobante aun en procesamiento",
-       "] CONSULTA: Estado '' - no autorizada aun\n"},
+      {"en_proceso", en_proceso(), false, "EN_PROCESO", "Comprobante aun en procesamiento",
+       "] CONSULTA: Estado 'EN PROCESO' - no autorizada aun\n"},
       {"minusculas", ok(FakeSri::respuesta_autorizacion(" autorizado ", "", "")), false, "EN_PROCESO",
        "Comprobante aun en procesamiento", "] CONSULTA: Estado 'autorizado' - no autorizada aun\n"},
       {"prefijado", autorizado("ns2"), true, "AUTORIZADO", "Factura autorizada correctamente", "Respuesta consulta:\n"},
@@ -444,6 +444,44 @@ TEST_F(SoapSri, ConsultaDeAutorizacionPorClave) {
   r = consultar_autorizacion_sri(servicios(), kClave, "pruebas");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().rfind("Error leyendo respuesta: ", 0), 0u) << r.error();
+}
+
+// A fault, an error status or a key the authority does not know says nothing
+// about the document: each is an error, never "still processing".
+TEST_F(SoapSri, ConsultaSinRespuestaSobreElDocumentoEsUnError) {
+  struct Caso {
+    std::string nombre;
+    AccionSri respuesta;
+    std::string error, en_log;
+  };
+  const Caso casos[] = {
+      {"fallo_soap",
+       AccionSri::responder(FakeSri::respuesta_fallo_soap("soap:Server", "Error interno &amp; reintente"), 500),
+       "El SRI rechazó la consulta: Error interno & reintente",
+       "] ERROR consultando autorizacion: fallo SOAP: Error interno & reintente\n"},
+      {"fallo_soap_sin_texto", AccionSri::responder(FakeSri::respuesta_fallo_soap("soap:Client", ""), 500),
+       "El SRI rechazó la consulta: soap:Client", "fallo SOAP: soap:Client\n"},
+      {"fallo_soap_con_200", ok(FakeSri::respuesta_fallo_soap("soap:Server", "caido")),
+       "El SRI rechazó la consulta: caido", "fallo SOAP: caido\n"},
+      {"pagina_500", pagina_500(), "Error consultando autorizacion SRI: HTTP 500 Internal Server Error",
+       "] ERROR consultando autorizacion: HTTP 500 Internal Server Error\n"},
+      {"autorizado_con_503", AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", kClave, kFecha), 503),
+       "Error consultando autorizacion SRI: HTTP 503 Service Unavailable", "HTTP 503 Service Unavailable\n"},
+      {"clave_desconocida", ok(FakeSri::respuesta_clave_desconocida(kClave)),
+       "El SRI no tiene registrado ningún comprobante con la clave de acceso " + kClave,
+       "] CONSULTA: clave no registrada en el SRI\n"},
+      {"clave_desconocida_sin_prefijo", ok(FakeSri::respuesta_clave_desconocida(kClave, "")),
+       "El SRI no tiene registrado ningún comprobante con la clave de acceso " + kClave,
+       "] CONSULTA: clave no registrada en el SRI\n"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    sri_.autorizacion(c.respuesta);
+    auto r = consultar_autorizacion_sri(servicios(), kClave, "pruebas");
+    ASSERT_FALSE(r) << r->estado;
+    EXPECT_EQ(r.error(), c.error);
+    EXPECT_NE(log().find(c.en_log), std::string::npos) << log();
+  }
 }
 
 class ServiciosSriConfig : public test::PosTest {};

@@ -6,9 +6,11 @@
 #include "commands/combos.hpp"
 #include "commands/compras.hpp"
 #include "commands/config.hpp"
+#include "commands/consulta_clave_sri.hpp"
 #include "commands/correo_facturas.hpp"
 #include "commands/cuentas_banco.hpp"
 #include "commands/cuentas_cobrar.hpp"
+#include "commands/cuentas_pagar.hpp"
 #include "commands/demo.hpp"
 #include "commands/documentos_venta.hpp"
 #include "commands/establecimientos.hpp"
@@ -23,7 +25,9 @@
 #include "commands/listas_precios.hpp"
 #include "commands/notas_credito.hpp"
 #include "commands/productos.hpp"
+#include "commands/proveedores.hpp"
 #include "commands/respaldo.hpp"
+#include "commands/retenciones.hpp"
 #include "commands/sri_estado.hpp"
 #include "commands/transferencias.hpp"
 #include "commands/ride.hpp"
@@ -64,6 +68,11 @@ void register_all(CommandRegistry& reg) {
   register_etiquetas(reg);
   register_documentos_venta(reg);
   register_compras(reg);
+  register_proveedores(reg);
+  register_cuentas_pagar(reg);
+  register_movimientos_bancarios(reg);
+  register_retenciones(reg);
+  register_consulta_clave_sri(reg);
 }
 
 }  // namespace pos

@@ -318,27 +318,26 @@ void eliminar_cuentas_de_venta(Conn& c, int64_t venta_id) {
 }
 
 void recalcular_cuenta_por_cobrar(Conn& c, int64_t venta_id) {
-  int64_t id = 0;
+  int64_t cuenta_id = 0;
   double monto_total = 0;
-  try {
-    auto st = c.prepare("SELECT id, monto_total FROM cuentas_por_cobrar WHERE venta_id = ?1 AND estado != 'ANULADA'");
-    st.bind_all(venta_id);
-    if (!st.step() || st.is_null(0) || st.is_null(1)) return;
-    id = st.i64(0);
+  {
+    auto st = c.prepare("SELECT id, monto_total FROM cuentas_por_cobrar WHERE venta_id = ?1 AND estado != 'ANULADA' LIMIT 1");
+    st.bind(1, venta_id);
+    if (!st.step()) return;
+    cuenta_id = st.i64(0);
     monto_total = st.num(1);
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-    return;
   }
-  const double pagado = suma_o_cero(
-      c, "SELECT COALESCE(SUM(monto), 0) FROM pagos_cuenta WHERE cuenta_id = ?1 AND estado = 'CONFIRMADO'", id);
+  const double pagado =
+      c.scalar_num("SELECT COALESCE(SUM(monto), 0) FROM pagos_cuenta WHERE cuenta_id = ?1 AND estado = 'CONFIRMADO'",
+                   cuenta_id)
+          .value_or(0.0);
   const double retenido =
-      suma_o_cero(c, "SELECT COALESCE(SUM(valor), 0) FROM retenciones_recibidas WHERE venta_id = ?1", venta_id);
+      c.scalar_num("SELECT COALESCE(SUM(valor), 0) FROM retenciones_recibidas WHERE venta_id = ?1", venta_id)
+          .value_or(0.0);
   const double saldo = std::max(monto_total - pagado - retenido, 0.0);
-  const char* estado = saldo <= kCentavo + kEps ? "PAGADA" : "PENDIENTE";
   c.run(R"(UPDATE cuentas_por_cobrar SET monto_pagado = ?1, saldo = ?2, estado = ?3,
            updated_at = datetime('now','localtime') WHERE id = ?4)",
-        pagado, saldo, estado, id);
+        pagado, saldo, saldo <= kCentavo + kEps ? "PAGADA" : "PENDIENTE", cuenta_id);
 }
 
 void register_cuentas_cobrar(CommandRegistry& reg) {

@@ -20,12 +20,13 @@ int64_t crear_cuenta_por_cobrar(Conn& c, int64_t cliente_id, int64_t venta_id, d
 // the lock.
 void eliminar_cuentas_de_venta(Conn& c, int64_t venta_id);
 
-// Recomputes the receivable of sale `venta_id` from scratch: saldo = monto_total
-// − confirmed payments − the sale's received withholdings, never below 0;
-// "PAGADA" when at most one cent remains, else "PENDIENTE". A sale without a
-// receivable (other than "ANULADA") is no error and changes nothing; a sum
-// that cannot be read counts 0. Throws DbError when the update fails (or the
-// caller's transaction was lost). Opens no transaction; caller holds the lock.
+// Recomputes the balance of the sale's receivable (its first one not
+// "ANULADA") from scratch: what is owed less its confirmed payments and the
+// sale's received withholdings, never below zero; "PAGADA" once no more than
+// a cent is left, "PENDIENTE" otherwise, so it may reopen a settled one. A
+// sale without a receivable is left alone. Throws DbError when a read or the
+// update fails, so that the caller's transaction never keeps a balance
+// computed from a failed sum. Caller holds the lock.
 void recalcular_cuenta_por_cobrar(Conn& c, int64_t venta_id);
 
 // Adds the receivable commands: account detail, payments (registration,

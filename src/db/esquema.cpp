@@ -919,6 +919,25 @@ void indices_de_compras(Conn& c) {
              });
 }
 
+// What the payable, supplier and bank-ledger screens look up: the open
+// payables (by supplier and date, by due date), a payable's payments, the
+// active suppliers by name, and the movements of the bank accounts by date
+// (only rows that name an account, which are few among all sales).
+void indices_de_pagos_y_bancos(Conn& c) {
+  tolerar(c, {
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_cxp_pendientes ON cuentas_por_pagar(proveedor_id, created_at)
+                      WHERE estado = 'PENDIENTE')",
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_cxp_vencimiento ON cuentas_por_pagar(fecha_vencimiento)
+                      WHERE estado = 'PENDIENTE')",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_pagos_proveedor_cuenta ON pagos_proveedor(cuenta_id, fecha)",
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_pagos_proveedor_banco ON pagos_proveedor(fecha)
+                      WHERE banco_id IS NOT NULL)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_proveedores_activos ON proveedores(nombre) WHERE activo = 1",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_ventas_banco ON ventas(fecha) WHERE banco_id IS NOT NULL",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_retiros_banco ON retiros_caja(fecha) WHERE banco_id IS NOT NULL",
+             });
+}
+
 // ---------------------------------------------------------------- sold per product
 
 // The running totals of what each product sold (the best sellers): one row per
@@ -2111,6 +2130,7 @@ UPDATE cuentas_por_cobrar
   indices_de_consultas(c);
   indices_de_compras(c);
   vendido_por_producto(c);
+  indices_de_pagos_y_bancos(c);
 }
 
 }  // namespace pos

@@ -334,4 +334,17 @@ std::string FakeSri::respuesta_autorizacion(const std::string& estado, const std
                          el(prefijo, "autorizaciones", el(prefijo, "autorizacion", a))));
 }
 
+std::string FakeSri::respuesta_clave_desconocida(const std::string& clave, const std::string& prefijo) {
+  return envolver("autorizacionComprobanteResponse", "http://ec.gob.sri.ws.autorizacion",
+                  el(prefijo, "RespuestaAutorizacionComprobante",
+                     el(prefijo, "claveAccesoConsultada", clave) + el(prefijo, "numeroComprobantes", "0") +
+                         "<autorizaciones/>"));
+}
+
+std::string FakeSri::respuesta_fallo_soap(const std::string& codigo, const std::string& texto) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope "
+         "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault><faultcode>" +
+         codigo + "</faultcode><faultstring>" + texto + "</faultstring></soap:Fault></soap:Body></soap:Envelope>";
+}
+
 }  // namespace pos::test

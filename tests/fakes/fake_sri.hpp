@@ -84,6 +84,10 @@ class FakeSri {
   static std::string respuesta_autorizacion(const std::string& estado, const std::string& numero,
                                             const std::string& fecha, const std::string& mensajes = "",
                                             const std::string& prefijo = "ns2");
+  // The authorisation reply for a key the authority does not know: no document listed.
+  static std::string respuesta_clave_desconocida(const std::string& clave, const std::string& prefijo = "ns2");
+  // A SOAP 1.1 fault (sent with status 500, as the authority's server does).
+  static std::string respuesta_fallo_soap(const std::string& codigo, const std::string& texto);
 
  private:
   void servir();

@@ -160,6 +160,22 @@ std::optional<RespuestaSri> respuesta_definitiva(std::string_view cuerpo, const 
   return std::nullopt;
 }
 
+// The reason of a SOAP fault reply (its faultstring, else its faultcode),
+// or nothing when the reply is no fault.
+std::optional<std::string> fallo_soap(std::string_view cuerpo) {
+  if (!extraer_valor_tag_xml(cuerpo, "Fault")) return std::nullopt;
+  if (auto t = legible(cuerpo, "faultstring"); t && !t->empty()) return *t;
+  if (auto c = legible(cuerpo, "faultcode"); c && !c->empty()) return *c;
+  return std::string("sin detalle");
+}
+
+// True for an authorisation reply that lists no document: the authority does
+// not know the key.
+bool sin_comprobantes(std::string_view cuerpo) {
+  if (!extraer_valor_tag_xml(cuerpo, "RespuestaAutorizacionComprobante")) return false;
+  return extraer_valor_tag_xml(cuerpo, "numeroComprobantes") == "0" || !extraer_valor_tag_xml(cuerpo, "autorizacion");
+}
+
 }  // namespace
 
 ServiciosSri servicios_sri_de_config(Conn& c, const std::filesystem::path& carpeta_log) {
@@ -312,6 +328,17 @@ Result<RespuestaSri> consultar_autorizacion_sri(const ServiciosSri& s, std::stri
   }
   if (!r.ok) return fail("Error leyendo respuesta: " + r.error);
   log("Respuesta consulta:\n" + r.cuerpo);
+  // A fault, an error status or a key the authority does not know is no
+  // answer about the document: saying "still processing" would have the user
+  // wait for an authorisation that is not coming.
+  if (auto fallo = fallo_soap(r.cuerpo)) {
+    log("ERROR consultando autorizacion: fallo SOAP: " + *fallo);
+    return fail("El SRI rechazó la consulta: " + *fallo);
+  }
+  if (r.estado < 200 || r.estado > 299) {
+    log("ERROR consultando autorizacion: HTTP " + estado_http(r.estado));
+    return fail("Error consultando autorizacion SRI: HTTP " + estado_http(r.estado));
+  }
   const std::string est = extraer_valor_tag_xml(r.cuerpo, "estado").value_or("");
   if (auto fin = respuesta_definitiva(r.cuerpo, est, clave, "Comprobante no autorizado")) {
     if (fin->autorizado)
@@ -319,6 +346,10 @@ Result<RespuestaSri> consultar_autorizacion_sri(const ServiciosSri& s, std::stri
     else
       log("CONSULTA: RECHAZADO - " + fin->mensaje);
     return *std::move(fin);
+  }
+  if (sin_comprobantes(r.cuerpo)) {
+    log("CONSULTA: clave no registrada en el SRI");
+    return fail("El SRI no tiene registrado ningún comprobante con la clave de acceso " + std::string(clave));
   }
   log("CONSULTA: Estado '" + est + "' - no autorizada aun");
   return pendiente(clave, "Comprobante aun en procesamiento");

@@ -65,7 +65,10 @@ Result<RespuestaSri> enviar_comprobante_sri(const ServiciosSri& s, std::string_v
 
 // Asks once what became of the document with this access key. Fails with
 // "Error consultando autorizacion SRI: {}" or "Error leyendo respuesta: {}"
-// when no answer could be read. Blocks the calling thread; holds no lock.
+// when no answer could be read, and also when the reply is a SOAP fault, has
+// an HTTP error status or lists no document for the key; only a reply about
+// the document that is neither authorised nor rejected is "EN_PROCESO".
+// Blocks the calling thread; holds no lock.
 Result<RespuestaSri> consultar_autorizacion_sri(const ServiciosSri& s, std::string_view clave_acceso,
                                                 std::string_view ambiente);
 

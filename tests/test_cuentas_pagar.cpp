@@ -1,0 +1,578 @@
+// Payables through their commands: the creditors' summary, the open payables,
+// the overdue ones, supplier payments (partial, exact, within and above the
+// tolerance, refused) with their history; and the ledger of the bank
+// accounts with the sign of each kind of movement and its detail.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "support/fixture.hpp"
+#include "support/planes_consulta.hpp"
+
+namespace pos {
+namespace {
+
+std::string s(int64_t v) { return std::to_string(v); }
+std::string n(double v) { return json(v).dump(); }
+
+class CuentasPagar : public test::PosTest {
+ protected:
+  int64_t proveedor(const std::string& nombre) {
+    return ok("crear_proveedor",
+              {{"proveedor", {{"nombre", nombre}, {"ruc", "1790012345001"}, {"dias_credito", 30}, {"activo", true}}}})
+        ["id"]
+            .get<int64_t>();
+  }
+  int64_t compra(int64_t proveedor_id, const std::string& numero, const std::string& factura = "001-001-000000123") {
+    sql("INSERT INTO compras (numero, proveedor_id, numero_factura, total, es_credito, fecha) VALUES ('" + numero +
+        "', " + s(proveedor_id) + ", '" + factura + "', 100, 1, '2026-03-01 09:00:00')");
+    return sql_int("SELECT MAX(id) FROM compras");
+  }
+  // A payable as a credit purchase leaves it; `mas` sets further columns.
+  int64_t cuenta(int64_t proveedor_id, double saldo, std::optional<int64_t> compra_id = std::nullopt,
+                 const std::string& mas = "") {
+    sql("INSERT INTO cuentas_por_pagar (proveedor_id, compra_id, monto_total, saldo) VALUES (" + s(proveedor_id) +
+        ", " + (compra_id ? s(*compra_id) : "NULL") + ", " + n(saldo) + ", " + n(saldo) + ")");
+    int64_t id = sql_int("SELECT MAX(id) FROM cuentas_por_pagar");
+    if (!mas.empty()) sql("UPDATE cuentas_por_pagar SET " + mas + " WHERE id = " + s(id));
+    return id;
+  }
+  int64_t banco(const std::string& nombre) {
+    sql("INSERT INTO cuentas_banco (nombre) VALUES ('" + nombre + "')");
+    return sql_int("SELECT MAX(id) FROM cuentas_banco");
+  }
+  json pagar(int64_t cuenta_id, double monto, json mas = json::object()) {
+    json a{{"cuentaId", cuenta_id}, {"monto", monto}, {"formaPago", "EFECTIVO"}};
+    for (auto& [k, v] : mas.items()) a[k] = v;
+    return ok("registrar_pago_proveedor", a);
+  }
+  std::string rechazo_pago(int64_t cuenta_id, double monto) {
+    return err("registrar_pago_proveedor", {{"cuentaId", cuenta_id}, {"monto", monto}, {"formaPago", "EFECTIVO"}});
+  }
+  double col(int64_t cuenta_id, const std::string& c) {
+    return sql_num("SELECT " + c + " FROM cuentas_por_pagar WHERE id = " + s(cuenta_id));
+  }
+  std::string estado(int64_t cuenta_id) {
+    return sql_text("SELECT estado FROM cuentas_por_pagar WHERE id = " + s(cuenta_id));
+  }
+};
+
+TEST_F(CuentasPagar, SinCuentasAbiertasLasTresListasEstanVacias) {
+  int64_t p = proveedor("Pagado");
+  cuenta(p, 0, std::nullopt, "estado = 'PAGADA'");
+  cuenta(p, 5, std::nullopt, "estado = 'ANULADA', fecha_vencimiento = '2020-01-01'");
+  EXPECT_EQ(ok("resumen_acreedores"), json::array());
+  EXPECT_EQ(ok("listar_cuentas_pagar"), json::array());
+  EXPECT_EQ(ok("alertas_pagos_vencidos"), json::array());
+}
+
+TEST_F(CuentasPagar, ResumenDeAcreedoresSoloCuentaLasPendientes) {
+  int64_t a = proveedor("Alfa");
+  int64_t b = proveedor("Beta");
+  cuenta(a, 10.50);
+  cuenta(a, 5.25);
+  cuenta(a, 100, std::nullopt, "estado = 'PAGADA'");
+  cuenta(a, 50, std::nullopt, "estado = 'ANULADA'");
+  cuenta(b, 30);
+  // A payable whose supplier row is gone is owed to nobody the list can name.
+  sql("PRAGMA foreign_keys = OFF");
+  sql("INSERT INTO cuentas_por_pagar (proveedor_id, monto_total, saldo) VALUES (777, 999, 999)");
+  sql("PRAGMA foreign_keys = ON");
+  json r = ok("resumen_acreedores");
+  EXPECT_EQ(r.dump(), json::array({{{"proveedor_id", b}, {"proveedor_nombre", "Beta"}, {"total_deuda", 30.0},
+                                    {"num_cuentas", 1}},
+                                   {{"proveedor_id", a}, {"proveedor_nombre", "Alfa"}, {"total_deuda", 15.75},
+                                    {"num_cuentas", 2}}})
+                          .dump());
+}
+
+TEST_F(CuentasPagar, CuentasAbiertasPorProveedorYFecha) {
+  int64_t beta = proveedor("Beta");
+  int64_t alfa = proveedor("Alfa");
+  int64_t c1 = compra(alfa, "COMP-000001");
+  int64_t a_vieja = cuenta(alfa, 10, c1, "created_at = '2026-01-01 08:00:00'");
+  int64_t a_nueva = cuenta(alfa, 20, std::nullopt, "created_at = '2026-02-01 08:00:00'");
+  int64_t b_vieja = cuenta(beta, 30, std::nullopt, "created_at = '2025-12-01 08:00:00'");
+  int64_t b_nueva = cuenta(beta, 40, std::nullopt, "created_at = '2026-03-01 08:00:00'");
+  cuenta(alfa, 50, std::nullopt, "estado = 'PAGADA'");
+
+  auto ids = [](const json& l) {
+    std::vector<int64_t> v;
+    for (const auto& c : l) v.push_back(c["id"].get<int64_t>());
+    return v;
+  };
+  EXPECT_EQ(ids(ok("listar_cuentas_pagar")), (std::vector<int64_t>{a_nueva, a_vieja, b_nueva, b_vieja}));
+  EXPECT_EQ(ids(ok("listar_cuentas_pagar", {{"proveedorId", beta}})), (std::vector<int64_t>{b_nueva, b_vieja}));
+  EXPECT_EQ(ids(ok("listar_cuentas_pagar", {{"proveedorId", nullptr}})).size(), 4u);
+  EXPECT_EQ(ok("listar_cuentas_pagar", {{"proveedorId", 4242}}), json::array());
+
+  json l = ok("listar_cuentas_pagar", {{"proveedorId", alfa}});
+  EXPECT_EQ(l[1].dump(), json({{"id", a_vieja},
+                               {"proveedor_id", alfa},
+                               {"compra_id", c1},
+                               {"monto_total", 10.0},
+                               {"monto_pagado", 0.0},
+                               {"saldo", 10.0},
+                               {"estado", "PENDIENTE"},
+                               {"fecha_vencimiento", nullptr},
+                               {"observacion", nullptr},
+                               {"created_at", "2026-01-01 08:00:00"},
+                               {"proveedor_nombre", "Alfa"},
+                               {"compra_numero", "COMP-000001"}})
+                             .dump());
+  // Without a purchase, its number is null.
+  EXPECT_TRUE(l[0]["compra_id"].is_null());
+  EXPECT_TRUE(l[0]["compra_numero"].is_null());
+}
+
+TEST_F(CuentasPagar, AlertasDeLasVencidasDesdeElDiaSiguiente) {
+  int64_t p = proveedor("Vencido");
+  int64_t c1 = compra(p, "COMP-000009");
+  auto dia = [&](int desde_hoy) {
+    return sql_text("SELECT date('now', 'localtime', '" + std::to_string(desde_hoy) + " days')");
+  };
+  int64_t ayer_tarde = cuenta(p, 10, c1, "fecha_vencimiento = '" + dia(-1) + " 14:00:00', monto_pagado = 2.5");
+  int64_t ayer = cuenta(p, 20, std::nullopt, "fecha_vencimiento = '" + dia(-1) + "'");
+  int64_t hace_diez = cuenta(p, 30, std::nullopt, "fecha_vencimiento = '" + dia(-10) + " 00:00:00'");
+  cuenta(p, 40, std::nullopt, "fecha_vencimiento = '" + dia(0) + " 09:00:00'");  // due today: not yet
+  cuenta(p, 50, std::nullopt, "fecha_vencimiento = '" + dia(5) + "'");
+  cuenta(p, 60);                                                                     // no due date: never
+  cuenta(p, 70, std::nullopt, "fecha_vencimiento = '" + dia(-3) + "', estado = 'PAGADA'");
+
+  json r = ok("alertas_pagos_vencidos");
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0]["id"], hace_diez);
+  EXPECT_EQ(r[1]["id"], ayer);
+  EXPECT_EQ(r[2]["id"], ayer_tarde);
+  EXPECT_DOUBLE_EQ(r[0]["dias_vencido"].get<double>(), 10.0);
+  EXPECT_DOUBLE_EQ(r[1]["dias_vencido"].get<double>(), 1.0);
+  EXPECT_NEAR(r[2]["dias_vencido"].get<double>(), 10.0 / 24.0, 1e-6);
+  // Keys in byte order; `total` and `pagado` rather than the column names.
+  EXPECT_EQ(r[2].dump(), json({{"dias_vencido", r[2]["dias_vencido"]},
+                               {"fecha_vencimiento", dia(-1) + " 14:00:00"},
+                               {"id", ayer_tarde},
+                               {"numero_compra", "COMP-000009"},
+                               {"pagado", 2.5},
+                               {"proveedor_nombre", "Vencido"},
+                               {"saldo", 10.0},
+                               {"total", 10.0}})
+                             .dump());
+  EXPECT_TRUE(r[1]["numero_compra"].is_null());
+}
+
+TEST_F(CuentasPagar, PagosParcialExactoYSobreElSaldo) {
+  int64_t p = proveedor("Acreedor");
+  struct Caso {
+    const char* nombre;
+    double saldo, monto;
+    std::string error;  // empty: accepted
+    double saldo_nuevo;
+    const char* estado;
+  };
+  const Caso casos[] = {
+      {"parcial", 100, 30, "", 70, "PENDIENTE"},
+      {"exacto", 100, 100, "", 0, "PAGADA"},
+      {"un_centavo_de_mas", 100, 100.01, "", 0, "PAGADA"},
+      {"dos_centavos_de_mas", 100, 100.02, "El monto ($100.02) excede el saldo pendiente ($100.00)", 100, "PENDIENTE"},
+      {"muy_por_encima", 80.5, 500, "El monto ($500.00) excede el saldo pendiente ($80.50)", 80.5, "PENDIENTE"},
+      {"resto_de_medio_centavo", 50, 49.995, "", 50 - 49.995, "PAGADA"},
+      {"resto_apenas_sobre_un_centavo", 100, 99.99, "", 100 - 99.99, "PENDIENTE"},
+      {"cero", 100, 0, "El monto debe ser mayor a 0", 100, "PENDIENTE"},
+      {"negativo", 100, -5, "El monto debe ser mayor a 0", 100, "PENDIENTE"},
+      {"fuera_de_rango", 100, 1e13,
+       "El monto no es un número válido o supera el máximo permitido (1,000,000,000,000)", 100, "PENDIENTE"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    int64_t id = cuenta(p, c.saldo, std::nullopt, "monto_pagado = 1");
+    auto antes = sql_int("SELECT COUNT(*) FROM pagos_proveedor");
+    if (c.error.empty()) {
+      json r = pagar(id, c.monto);
+      EXPECT_EQ(r["id"], id);
+      EXPECT_DOUBLE_EQ(r["saldo"].get<double>(), c.saldo_nuevo);
+      EXPECT_EQ(r["estado"], c.estado);
+      EXPECT_DOUBLE_EQ(r["monto_pagado"].get<double>(), 1 + c.monto);  // the whole amount counts as paid
+      EXPECT_EQ(r["proveedor_nombre"], "Acreedor");
+      EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pagos_proveedor"), antes + 1);
+      EXPECT_DOUBLE_EQ(sql_num("SELECT monto FROM pagos_proveedor WHERE id = (SELECT MAX(id) FROM pagos_proveedor)"),
+                       c.monto);
+    } else {
+      EXPECT_EQ(rechazo_pago(id, c.monto), c.error);
+      EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pagos_proveedor"), antes);
+      EXPECT_DOUBLE_EQ(col(id, "monto_pagado"), 1);
+    }
+    EXPECT_DOUBLE_EQ(col(id, "saldo"), c.saldo_nuevo);
+    EXPECT_EQ(estado(id), c.estado);
+  }
+}
+
+TEST_F(CuentasPagar, UnaCuentaSaldadaOAnuladaNoAdmitePagos) {
+  int64_t p = proveedor("Acreedor");
+  int64_t id = cuenta(p, 60);
+  pagar(id, 25);
+  EXPECT_DOUBLE_EQ(col(id, "saldo"), 35);
+  pagar(id, 35);
+  EXPECT_EQ(estado(id), "PAGADA");
+  // The payable is looked up first: a zero amount on a settled one is told as such.
+  EXPECT_EQ(rechazo_pago(id, 1), "Cuenta no encontrada o ya pagada");
+  EXPECT_EQ(rechazo_pago(id, 0), "Cuenta no encontrada o ya pagada");
+  int64_t anulada = cuenta(p, 10, std::nullopt, "estado = 'ANULADA'");
+  EXPECT_EQ(rechazo_pago(anulada, 5), "Cuenta no encontrada o ya pagada");
+  EXPECT_EQ(rechazo_pago(4242, 5), "Cuenta no encontrada o ya pagada");
+  EXPECT_DOUBLE_EQ(col(id, "monto_pagado"), 60);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pagos_proveedor"), 2);
+}
+
+// The payment row and the payable's balance are one change: when the payable
+// cannot be updated, no payment stays behind.
+TEST_F(CuentasPagar, UnPagoQueNoPuedeBajarLaCuentaNoQuedaGuardado) {
+  int64_t id = cuenta(proveedor("Acreedor"), 100);
+  sql(R"(CREATE TRIGGER falla_cxp BEFORE UPDATE ON cuentas_por_pagar
+         BEGIN SELECT RAISE(ABORT, 'fallo inyectado'); END)");
+  EXPECT_EQ(rechazo_pago(id, 40), "fallo inyectado");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pagos_proveedor"), 0);
+  EXPECT_DOUBLE_EQ(col(id, "saldo"), 100);
+  sql("DROP TRIGGER falla_cxp");
+  EXPECT_DOUBLE_EQ(pagar(id, 40)["saldo"].get<double>(), 60);
+}
+
+TEST_F(CuentasPagar, HistorialDePagosDelMasNuevoAlMasViejo) {
+  int64_t id = cuenta(proveedor("Acreedor"), 100);
+  int64_t pichincha = banco("Pichincha");
+  int64_t cerrado = banco("Cerrado");
+  pagar(id, 10);
+  pagar(id, 20, {{"formaPago", "TRANSFERENCIA"}, {"bancoId", pichincha}, {"numeroComprobante", "TR-1"},
+                 {"observacion", "abono"}});
+  pagar(id, 30, {{"formaPago", "TRANSFERENCIA"}, {"bancoId", cerrado}});
+  sql("UPDATE pagos_proveedor SET fecha = '2026-03-0' || id || ' 10:00:00'");
+  sql("DELETE FROM cuentas_banco WHERE id = " + s(cerrado));
+
+  json h = ok("historial_pagos_proveedor", {{"cuentaId", id}});
+  ASSERT_EQ(h.size(), 3u);
+  EXPECT_DOUBLE_EQ(h[0]["monto"].get<double>(), 30);
+  EXPECT_EQ(h[0]["banco_id"], cerrado);
+  EXPECT_TRUE(h[0]["banco_nombre"].is_null());  // the account no longer exists
+  EXPECT_EQ(h[1].dump(), json({{"id", h[1]["id"]},
+                               {"cuenta_id", id},
+                               {"monto", 20.0},
+                               {"fecha", "2026-03-02 10:00:00"},
+                               {"forma_pago", "TRANSFERENCIA"},
+                               {"numero_comprobante", "TR-1"},
+                               {"observacion", "abono"},
+                               {"banco_id", pichincha},
+                               {"banco_nombre", "Pichincha"}})
+                             .dump());
+  EXPECT_TRUE(h[2]["banco_id"].is_null());
+  EXPECT_EQ(ok("historial_pagos_proveedor", {{"cuentaId", 4242}}), json::array());
+}
+
+// ---------------------------------------------------------------- bank ledger
+
+class LibroBancos : public CuentasPagar {
+ protected:
+  LibroBancos() {
+    pichincha_ = banco("Pichincha");
+    guayaquil_ = banco("Guayaquil");
+    sql("INSERT INTO clientes (nombre, identificacion, telefono, email) VALUES ('Ana', '0102030405', '099', 'a@x.ec')");
+    ana_ = sql_int("SELECT MAX(id) FROM clientes");
+    sql("INSERT INTO caja (estado, usuario) VALUES ('ABIERTA', 'admin')");
+    caja_ = sql_int("SELECT MAX(id) FROM caja");
+  }
+
+  // A sale row; `mas` sets further columns.
+  int64_t venta(const std::string& numero, double total, const std::string& forma, std::optional<int64_t> banco_id,
+                const std::string& fecha, const std::string& mas = "") {
+    sql("INSERT INTO ventas (numero, total, forma_pago, banco_id, fecha) VALUES ('" + numero + "', " + n(total) +
+        ", '" + forma + "', " + (banco_id ? s(*banco_id) : "NULL") + ", '" + fecha + "')");
+    int64_t id = sql_int("SELECT MAX(id) FROM ventas");
+    if (!mas.empty()) sql("UPDATE ventas SET " + mas + " WHERE id = " + s(id));
+    return id;
+  }
+  int64_t pago_venta(int64_t venta_id, const std::string& forma, double monto, std::optional<int64_t> banco_id) {
+    sql("INSERT INTO pagos_venta (venta_id, forma_pago, monto, banco_id, referencia) VALUES (" + s(venta_id) + ", '" +
+        forma + "', " + n(monto) + ", " + (banco_id ? s(*banco_id) : "NULL") + ", 'REF-PV')");
+    return sql_int("SELECT MAX(id) FROM pagos_venta");
+  }
+  int64_t deposito(double monto, std::optional<int64_t> banco_id, const std::string& fecha,
+                   const char* referencia = "DEP-1") {
+    sql("INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, fecha) VALUES (" +
+        s(caja_) + ", " + n(monto) + ", 'Depósito del día', " + (banco_id ? s(*banco_id) : "NULL") + ", " +
+        (referencia ? "'" + std::string(referencia) + "'" : "NULL") + ", 'admin', '" + fecha + "')");
+    return sql_int("SELECT MAX(id) FROM retiros_caja");
+  }
+  int64_t cobro(double monto, const std::string& forma, std::optional<int64_t> banco_id, const std::string& fecha,
+                const std::string& estado = "CONFIRMADO") {
+    int64_t v = venta("CRED-" + fecha, 500, "CREDITO", std::nullopt, fecha, "cliente_id = " + s(ana_));
+    sql("INSERT INTO cuentas_por_cobrar (cliente_id, venta_id, monto_total, saldo) VALUES (" + s(ana_) + ", " + s(v) +
+        ", 500, 480)");
+    int64_t cc = sql_int("SELECT MAX(id) FROM cuentas_por_cobrar");
+    sql("INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, forma_pago, banco_id, numero_comprobante, estado) VALUES (" +
+        s(cc) + ", " + n(monto) + ", '" + fecha + "', '" + forma + "', " + (banco_id ? s(*banco_id) : "NULL") +
+        ", 'COB-1', '" + estado + "')");
+    return sql_int("SELECT MAX(id) FROM pagos_cuenta");
+  }
+  // A supplier payment made through its command, dated afterwards.
+  int64_t pago_proveedor(double monto, const std::string& forma, std::optional<int64_t> banco_id,
+                         const std::string& fecha) {
+    int64_t p = proveedor("Molinos del Sur");
+    int64_t id = cuenta(p, 1000, compra(p, "COMP-" + fecha));
+    json a{{"formaPago", forma}, {"numeroComprobante", "TRF-99"}};
+    if (banco_id) a["bancoId"] = *banco_id;
+    pagar(id, monto, a);
+    int64_t pago = sql_int("SELECT MAX(id) FROM pagos_proveedor");
+    sql("UPDATE pagos_proveedor SET fecha = '" + fecha + "' WHERE id = " + s(pago));
+    return pago;
+  }
+  json libro(const std::string& desde, const std::string& hasta, std::optional<int64_t> banco_id = std::nullopt) {
+    json a{{"fechaDesde", desde}, {"fechaHasta", hasta}};
+    if (banco_id) a["bancoId"] = *banco_id;
+    return ok("listar_movimientos_bancarios", a);
+  }
+
+  int64_t pichincha_ = 0, guayaquil_ = 0, ana_ = 0, caja_ = 0;
+};
+
+TEST_F(LibroBancos, IngresosPositivosPagosAProveedoresNegativosYSaldoCorrido) {
+  const std::string d = "2026-03-10 ";
+  venta("NV-1", 100, "TRANSFER", pichincha_, d + "08:00:00", "cliente_id = " + s(ana_));
+  int64_t mixta = venta("NV-2", 90, "MIXTO", std::nullopt, d + "09:00:00");
+  pago_venta(mixta, "EFECTIVO", 50, std::nullopt);
+  pago_venta(mixta, "TRANSFERENCIA", 40, pichincha_);
+  deposito(200, pichincha_, d + "10:00:00");
+  cobro(20, "TRANSFERENCIA", pichincha_, d + "11:00:00");
+  pago_proveedor(250, "TRANSFERENCIA", pichincha_, d + "12:00:00");
+
+  json l = libro("2026-03-10", "2026-03-10");
+  struct Esperado {
+    const char* tipo;
+    double monto, saldo;
+  };
+  // Oldest first, the balance of the account after each movement.
+  const Esperado esperado[] = {{"VENTA", 100, 100},
+                               {"PAGO_VENTA", 40, 140},
+                               {"RETIRO_CAJA", 200, 340},
+                               {"COBRO_CREDITO", 20, 360},
+                               {"PAGO_PROVEEDOR", -250, 110}};
+  ASSERT_EQ(l.size(), std::size(esperado));
+  double saldo = 0;
+  for (size_t i = 0; i < l.size(); ++i) {
+    const json& m = l[l.size() - 1 - i];  // the list comes newest first
+    SCOPED_TRACE(esperado[i].tipo);
+    EXPECT_EQ(m["tipo"], esperado[i].tipo);
+    EXPECT_DOUBLE_EQ(m["monto"].get<double>(), esperado[i].monto);
+    saldo += m["monto"].get<double>();
+    EXPECT_DOUBLE_EQ(saldo, esperado[i].saldo);
+    EXPECT_EQ(m["banco_nombre"], "Pichincha");
+    EXPECT_FALSE(m.contains("banco_id"));
+  }
+  // The supplier payment keeps its own amount; only the ledger shows it leaving.
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto FROM pagos_proveedor"), 250);
+}
+
+TEST_F(LibroBancos, QueMovimientosEntranYComoSeMuestran) {
+  const std::string d = "2026-03-10 ";
+  int64_t v1 = venta("NV-10", 100, "Transferencia", pichincha_, d + "08:00:00", "comprobante_imagen = 'img.png'");
+  venta("NV-11", 11, "TRANSFER", pichincha_, d + "08:01:00", "anulada = 1");
+  venta("NV-12", 12, "TRANSFER", pichincha_, d + "08:02:00", "tipo_estado = 'COTIZACION'");
+  venta("NV-13", 13, "TRANSFER", pichincha_, d + "08:03:00", "tipo_documento = 'GUIA_REMISION'");
+  venta("NV-14", 14, "TRANSFER", std::nullopt, d + "08:04:00");
+  venta("NV-15", 15, "EFECTIVO", pichincha_, d + "08:05:00");
+  int64_t v6 = venta("FAC-16", 16, "TRANSFER", guayaquil_, d + "08:06:00",
+                     "tipo_documento = 'FACTURA', cliente_id = " + s(ana_) + ", pago_estado = 'VERIFICADO'");
+  int64_t mixta = venta("NV-17", 70, "MIXTO", std::nullopt, d + "09:00:00", "cliente_id = " + s(ana_));
+  int64_t pv = pago_venta(mixta, "transfer", 30, guayaquil_);
+  pago_venta(mixta, "TRANSFERENCIA", 40, std::nullopt);
+  int64_t anulada = venta("NV-18", 70, "MIXTO", std::nullopt, d + "09:01:00", "anulada = 1");
+  pago_venta(anulada, "TRANSFERENCIA", 70, guayaquil_);
+  int64_t dep = deposito(200, pichincha_, d + "10:00:00", nullptr);
+  deposito(300, std::nullopt, d + "10:01:00");
+  int64_t rechazado = cobro(20, "TRANSFERENCIA", pichincha_, d + "11:00:00", "RECHAZADO");
+  cobro(21, "Transferencia", pichincha_, d + "11:01:00");
+  cobro(22, "TRANSFERENCIA", std::nullopt, d + "11:02:00");
+  int64_t pp = pago_proveedor(250, "TRANSFERENCIA", guayaquil_, d + "12:00:00");
+  pago_proveedor(251, "Transferencia", guayaquil_, d + "12:01:00");
+  pago_proveedor(252, "TRANSFERENCIA", std::nullopt, d + "12:02:00");
+
+  json l = libro("2026-03-10", "2026-03-10");
+  std::map<std::string, json> por_tipo_y_origen;
+  for (const auto& m : l) por_tipo_y_origen[m["tipo"].get<std::string>() + s(m["origen_id"].get<int64_t>())] = m;
+  ASSERT_EQ(l.size(), 6u) << l.dump(1);
+
+  EXPECT_EQ(por_tipo_y_origen["VENTA" + s(v1)].dump(), json({{"banco_nombre", "Pichincha"},
+                                                             {"detalle", "Consumidor Final"},
+                                                             {"fecha", d + "08:00:00"},
+                                                             {"monto", 100.0},
+                                                             {"origen_id", v1},
+                                                             {"pago_estado", "NO_APLICA"},
+                                                             {"referencia", "NV-10"},
+                                                             {"tiene_comprobante", true},
+                                                             {"tipo", "VENTA"}})
+                                                           .dump());
+  EXPECT_EQ(por_tipo_y_origen["VENTA" + s(v6)]["detalle"], "Ana");
+  EXPECT_EQ(por_tipo_y_origen["VENTA" + s(v6)]["pago_estado"], "VERIFICADO");
+  json m = por_tipo_y_origen["PAGO_VENTA" + s(pv)];
+  EXPECT_EQ(m["detalle"], "Ana (mixto)");
+  EXPECT_EQ(m["referencia"], "NV-17");
+  EXPECT_EQ(m["fecha"], d + "09:00:00");
+  EXPECT_EQ(m["tiene_comprobante"], false);
+  m = por_tipo_y_origen["RETIRO_CAJA" + s(dep)];
+  EXPECT_EQ(m["referencia"], "Depósito del día");  // without a reference, its reason
+  EXPECT_EQ(m["detalle"], "Depósito del día");
+  m = por_tipo_y_origen["COBRO_CREDITO" + s(rechazado)];  // a rejected transfer is still listed
+  EXPECT_EQ(m["detalle"], "Ana");
+  EXPECT_EQ(m["referencia"], "COB-1");
+  m = por_tipo_y_origen["PAGO_PROVEEDOR" + s(pp)];
+  EXPECT_DOUBLE_EQ(m["monto"].get<double>(), -250);
+  EXPECT_EQ(m["detalle"], "Molinos del Sur");
+  EXPECT_EQ(m["referencia"], "TRF-99");
+  EXPECT_EQ(m["tiene_comprobante"], false);
+  EXPECT_EQ(m["banco_nombre"], "Guayaquil");
+
+  // Newest first.
+  for (size_t i = 1; i < l.size(); ++i) EXPECT_GE(l[i - 1]["fecha"].get<std::string>(), l[i]["fecha"].get<std::string>());
+
+  // One account only.
+  json g = libro("2026-03-10", "2026-03-10", guayaquil_);
+  ASSERT_EQ(g.size(), 3u);
+  for (const auto& x : g) EXPECT_EQ(x["banco_nombre"], "Guayaquil");
+}
+
+TEST_F(LibroBancos, ElPeriodoIncluyeLosDiasEnterosDeAmbosExtremos) {
+  deposito(1, pichincha_, "2026-03-09 23:59:59");
+  deposito(2, pichincha_, "2026-03-10 00:00:00");
+  deposito(3, pichincha_, "2026-03-10 23:59:59");
+  deposito(4, pichincha_, "2026-03-11 00:00:00");
+  deposito(5, pichincha_, "2026-03-12 12:00:00");
+  auto montos = [&](const std::string& desde, const std::string& hasta) {
+    std::vector<double> v;
+    for (const auto& m : libro(desde, hasta)) v.push_back(m["monto"].get<double>());
+    return v;
+  };
+  EXPECT_EQ(montos("2026-03-10", "2026-03-10"), (std::vector<double>{3, 2}));
+  EXPECT_EQ(montos("2026-03-10 18:00:00", "2026-03-11 01:00:00"), (std::vector<double>{4, 3, 2}));
+  EXPECT_EQ(montos("2026-03-01", "2026-03-31"), (std::vector<double>{5, 4, 3, 2, 1}));
+  EXPECT_TRUE(montos("2026-03-11", "2026-03-10").empty());
+  EXPECT_TRUE(montos("no es fecha", "2026-03-31").empty());
+}
+
+TEST_F(LibroBancos, DetalleDeCadaTipoDeMovimiento) {
+  sql("INSERT INTO productos (nombre, precio_venta) VALUES ('Harina', 2)");
+  int64_t harina = sql_int("SELECT MAX(id) FROM productos");
+  int64_t v = venta("FAC-1", 11.5, "TRANSFER", pichincha_, "2026-03-10 08:00:00",
+                    "cliente_id = " + s(ana_) + ", tipo_documento = 'FACTURA', verificado_por = 1, " +
+                        "pago_estado = NULL, referencia_pago = 'REF-9', subtotal_sin_iva = 10, iva = 1.5");
+  sql("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal) VALUES (" + s(v) + ", " +
+      s(harina) + ", 5, 2, 10)");
+  sql("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal) VALUES (" + s(v) +
+      ", NULL, 1, 1.5, 1.5)");
+  json d = ok("obtener_detalle_movimiento_bancario", {{"tipo", "VENTA"}, {"origenId", v}});
+  EXPECT_EQ(d.size(), 27u);
+  EXPECT_EQ(d["pago_estado"], "NO_APLICA");
+  EXPECT_EQ(d["verificador_nombre"], sql_text("SELECT nombre FROM usuarios WHERE id = 1"));
+  EXPECT_EQ(d["cliente_cedula"], "0102030405");
+  EXPECT_EQ(d["banco_nombre"], "Pichincha");
+  EXPECT_EQ(d["items"].dump(),
+            json::array({{{"cantidad", 5.0}, {"nombre", "Harina"}, {"precio_unitario", 2.0}, {"subtotal", 10.0}}})
+                .dump());
+  std::vector<std::string> claves;
+  for (auto& [k, x] : d.items()) claves.push_back(k);
+  EXPECT_TRUE(std::is_sorted(claves.begin(), claves.end()));
+
+  int64_t mixta = venta("NV-5", 70, "MIXTO", std::nullopt, "2026-03-10 09:00:00", "usuario = 'cajera'");
+  int64_t pv = pago_venta(mixta, "TRANSFERENCIA", 30, guayaquil_);
+  d = ok("obtener_detalle_movimiento_bancario", {{"tipo", "PAGO_VENTA"}, {"origenId", pv}});
+  EXPECT_EQ(d.size(), 18u);
+  EXPECT_EQ(d["cajero"], "cajera");
+  EXPECT_EQ(d["venta_numero"], "NV-5");
+  EXPECT_EQ(d["referencia"], "REF-PV");
+  EXPECT_TRUE(d["cliente_nombre"].is_null());
+
+  int64_t dep = deposito(200, pichincha_, "2026-03-10 10:00:00");
+  d = ok("obtener_detalle_movimiento_bancario", {{"tipo", "RETIRO_CAJA"}, {"origenId", dep}});
+  EXPECT_EQ(d.size(), 11u);
+  EXPECT_EQ(d["estado"], "SIN_DEPOSITO");
+  EXPECT_EQ(d["caja_id"], caja_);
+
+  int64_t cb = cobro(20, "TRANSFERENCIA", pichincha_, "2026-03-10 11:00:00");
+  d = ok("obtener_detalle_movimiento_bancario", {{"tipo", "COBRO_CREDITO"}, {"origenId", cb}});
+  EXPECT_EQ(d.size(), 17u);
+  EXPECT_DOUBLE_EQ(d["credito_total"].get<double>(), 500);
+  EXPECT_DOUBLE_EQ(d["credito_saldo"].get<double>(), 480);
+  EXPECT_EQ(d["cliente_nombre"], "Ana");
+
+  int64_t pp = pago_proveedor(250, "TRANSFERENCIA", guayaquil_, "2026-03-10 12:00:00");
+  d = ok("obtener_detalle_movimiento_bancario", {{"tipo", "PAGO_PROVEEDOR"}, {"origenId", pp}});
+  EXPECT_EQ(d.size(), 14u);
+  EXPECT_DOUBLE_EQ(d["monto"].get<double>(), 250);  // the stored amount, not the ledger's sign
+  EXPECT_EQ(d["proveedor_nombre"], "Molinos del Sur");
+  EXPECT_EQ(d["proveedor_ruc"], "1790012345001");
+  EXPECT_EQ(d["factura_numero"], "001-001-000000123");
+  EXPECT_EQ(d["fecha_factura"], "2026-03-01 09:00:00");
+  EXPECT_DOUBLE_EQ(d["factura_total"].get<double>(), 1000);
+
+  // A sale whose lines name no product shows no items.
+  int64_t sin_lineas = venta("NV-6", 5, "TRANSFER", pichincha_, "2026-03-10 13:00:00");
+  EXPECT_EQ(ok("obtener_detalle_movimiento_bancario", {{"tipo", "VENTA"}, {"origenId", sin_lineas}})["items"],
+            json::array());
+}
+
+TEST_F(LibroBancos, DetalleDeUnMovimientoQueNoExiste) {
+  struct Caso {
+    const char* tipo;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {"VENTA", "Venta no encontrada: Query returned no rows"},
+      {"PAGO_VENTA", "Pago no encontrado: Query returned no rows"},
+      {"RETIRO_CAJA", "Retiro no encontrado: Query returned no rows"},
+      {"COBRO_CREDITO", "Cobro no encontrado: Query returned no rows"},
+      {"PAGO_PROVEEDOR", "Pago a proveedor no encontrado: Query returned no rows"},
+      {"venta", "Tipo de movimiento no soportado: venta"},
+      {"GASTO", "Tipo de movimiento no soportado: GASTO"},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(err("obtener_detalle_movimiento_bancario", {{"tipo", c.tipo}, {"origenId", 4242}}), c.error) << c.tipo;
+}
+
+// A shop keeps a million sales: the ledger reads the rows of the period, and
+// a payable's payments, through indexes, never a whole table of sales or
+// payments; the open payables are walked only through the index that holds
+// the open ones.
+TEST_F(LibroBancos, LasListasSeLeenPorIndices) {
+  int64_t p = proveedor("Alfa");
+  int64_t id = cuenta(p, 10);
+  struct Caso {
+    const char* comando;
+    json args;
+    std::vector<std::string> sin_recorrer;  // aliases of tables never read from end to end
+    const char* indice;                     // an index the plan must use
+  };
+  const Caso casos[] = {
+      {"listar_movimientos_bancarios",
+       {{"fechaDesde", "2026-03-01"}, {"fechaHasta", "2026-03-31"}},
+       {"v", "pv", "r", "pp", "pc"},
+       "idx_pos_ventas_banco"},
+      {"listar_movimientos_bancarios",
+       {{"fechaDesde", "2026-03-01"}, {"fechaHasta", "2026-03-31"}, {"bancoId", pichincha_}},
+       {"v", "pv", "r", "pp", "pc"},
+       "idx_pos_pagos_proveedor_banco"},
+      {"listar_cuentas_pagar", {{"proveedorId", p}}, {"cp"}, "idx_pos_cxp_pendientes"},
+      {"alertas_pagos_vencidos", json::object(), {"cp"}, "idx_pos_cxp_vencimiento"},
+      {"historial_pagos_proveedor", {{"cuentaId", id}}, {"pp"}, "idx_pos_pagos_proveedor_cuenta"},
+      {"listar_cuentas_pagar", json::object(), {}, "idx_pos_cxp_"},
+      {"resumen_acreedores", json::object(), {}, "idx_pos_cxp_"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.comando) + " " + c.args.dump());
+    auto sentencias = test::sentencias_de(*ctx_.db, [&] { ok(c.comando, c.args); });
+    ASSERT_EQ(sentencias.size(), 1u);
+    std::string plan = test::plan_de(*ctx_.db, sentencias[0]);
+    for (const auto& a : c.sin_recorrer) EXPECT_FALSE(test::recorre_entera(plan, a)) << a << "\n" << plan;
+    EXPECT_EQ(plan.find("SCAN cp\n"), std::string::npos) << plan;
+    EXPECT_NE(plan.find(c.indice), std::string::npos) << plan;
+  }
+}
+
+}  // namespace
+}  // namespace pos
