@@ -14,6 +14,7 @@
 #include "commands/listas_precios.hpp"
 #include "commands/notas_credito.hpp"
 #include "commands/productos.hpp"
+#include "commands/reportes_ventas.hpp"
 #include "commands/respaldo.hpp"
 #include "commands/sri_estado.hpp"
 #include "commands/ride.hpp"
@@ -44,6 +45,7 @@ void register_all(CommandRegistry& reg) {
   register_correo_facturas(reg);
   register_facturacion(reg);
   register_certificado(reg);
+  register_reportes_ventas(reg);
 }
 
 }  // namespace pos

@@ -2,6 +2,7 @@
 #include "commands/guias.hpp"
 #include "db/filas_ventas.hpp"
 #include "pdf/salida.hpp"
+#include "platform/abrir.hpp"
 #include "platform/data_dir.hpp"
 #include "printing/guia_remision_pdf.hpp"
 #include "printing/lectura_ticket.hpp"
@@ -72,7 +73,7 @@ Result<json> imprimir_guia_remision_pdf(Context& ctx, ImprimirGuiaRemisionPdfArg
   auto ruta = pdf::guardar_pdf_temporal(carpeta_temporal(ctx.data_dir),
                                         "GuiaRemision-" + pdf::nombre_archivo_seguro(guia.numero), *bytes);
   if (!ruta) return fail("Error guardando PDF: " + ruta.error());
-  if (!pdf::abrir_documento(*ruta)) return fail("Error abriendo PDF: no se pudo iniciar el visor de documentos");
+  if (!pdf::abrir_documento(*ruta, abrir_con_programa_predeterminado)) return fail("Error abriendo PDF: no se pudo iniciar el visor de documentos");
   return json(ruta->string());
 }
 

@@ -10,6 +10,7 @@
 
 #include "db/filas.hpp"
 #include "pdf/salida.hpp"
+#include "platform/abrir.hpp"
 #include "platform/data_dir.hpp"
 #include "sri/obligado_contabilidad.hpp"
 #include "sri/ride.hpp"
@@ -26,6 +27,7 @@ constexpr const char* kNoEsNotaCreditoAutorizada =
 constexpr const char* kFacturaNoAutorizada =
     "La factura no está autorizada por el SRI (estado: {}): su RIDE se genera cuando el SRI la autorice";
 constexpr const char* kSinXmlFirmado = "No se encontro XML firmado para esta venta";
+constexpr const char* kSinXmlFirmadoNc = "No se encontro XML firmado para esta nota de credito";
 
 std::string con_estado(std::string_view plantilla, std::string_view estado) {
   std::string s(plantilla);
@@ -174,7 +176,7 @@ Result<std::string> generar_ride_pdf(Context& ctx, RideVentaArgs a) {
 Result<std::string> imprimir_ride(Context& ctx, RideVentaArgs a) {
   auto ruta = generar_ride_pdf(ctx, a);
   if (!ruta) return ruta;
-  if (!pdf::abrir_documento(*ruta)) return fail("Error abriendo PDF: no se pudo iniciar el visor de documentos");
+  if (!pdf::abrir_documento(*ruta, abrir_con_programa_predeterminado)) return fail("Error abriendo PDF: no se pudo iniciar el visor de documentos");
   return ruta;
 }
 
@@ -259,7 +261,7 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
   if (!pdf) return fail(pdf.error());
   auto ruta = guardar(ctx, "RIDE-NC-" + pdf::nombre_archivo_seguro(nota.numero_factura.value_or(nota.numero)), *pdf);
   if (!ruta) return fail(ruta.error());
-  if (!pdf::abrir_documento(*ruta)) return fail("Error abriendo PDF: no se pudo iniciar el visor de documentos");
+  if (!pdf::abrir_documento(*ruta, abrir_con_programa_predeterminado)) return fail("Error abriendo PDF: no se pudo iniciar el visor de documentos");
   return ruta->string();
 }
 
@@ -272,6 +274,20 @@ Result<std::string> obtener_xml_firmado(Context& ctx, RideVentaArgs a) {
     return st.text(0);
   } catch (const DbError&) {
     return fail(kSinXmlFirmado);
+  }
+}
+
+// A credit note's own signed XML (not its invoice's): what the note's "XML"
+// download saves.
+Result<std::string> obtener_xml_firmado_nc(Context& ctx, RideNcArgs a) {
+  auto db = ctx.db->lock();
+  try {
+    auto st = db->prepare("SELECT xml_firmado FROM notas_credito WHERE id = ?1 AND xml_firmado IS NOT NULL");
+    st.bind(1, a.nc_id);
+    if (!st.step() || st.tipo(0) != SQLITE_TEXT) return fail(kSinXmlFirmadoNc);
+    return st.text(0);
+  } catch (const DbError&) {
+    return fail(kSinXmlFirmadoNc);
   }
 }
 
@@ -340,6 +356,7 @@ void register_ride(CommandRegistry& reg) {
   reg.add({"imprimir_ride", Modo::Sync, 14}, imprimir_ride);
   reg.add({"generar_ride_nc_pdf", Modo::Sync, 14}, generar_ride_nc_pdf);
   reg.add({"obtener_xml_firmado", Modo::Sync, 14}, obtener_xml_firmado);
+  reg.add({"obtener_xml_firmado_nc", Modo::Sync, 14}, obtener_xml_firmado_nc);
 }
 
 }  // namespace pos

@@ -744,6 +744,12 @@ export interface MarcarSerieVendidaArgs {
   clienteNombre?: string | null;
 }
 
+export interface MasVendidosArgs {
+  fechaInicio: string;
+  fechaFin: string;
+  limite?: number | null;
+}
+
 export interface MovimientoCaja {
   banco_id?: number | null;
   banco_nombre?: string | null;
@@ -943,6 +949,12 @@ export interface ProductoTactil {
   codigo_barras?: string | null;
 }
 
+export interface ProductoVendido {
+  nombre: string;
+  cantidad_total: number;
+  total_vendido: number;
+}
+
 export interface ProductosMasVendidosArgs {
   limite: number;
 }
@@ -953,6 +965,11 @@ export interface PuntoEmision {
   codigo: string;
   nombre?: string | null;
   activo: boolean;
+}
+
+export interface RangoArgs {
+  fechaInicio: string;
+  fechaFin: string;
 }
 
 export interface RegistrarDepositoCierreArgs {
@@ -1052,6 +1069,10 @@ export interface ResumenDiario {
   num_notas_credito: number;
 }
 
+export interface ResumenDiarioArgs {
+  fecha: string;
+}
+
 export interface ResumenGuias {
   abiertas: number;
   cerradas: number;
@@ -1062,6 +1083,19 @@ export interface ResumenGuias {
 export interface ResumenGuiasRemisionArgs {
   fechaDesde: string;
   fechaHasta: string;
+}
+
+export interface ResumenPeriodo {
+  total_ventas: number;
+  num_ventas: number;
+  total_efectivo: number;
+  total_transferencia: number;
+  total_fiado: number;
+  utilidad_bruta: number;
+  total_notas_credito: number;
+  num_notas_credito: number;
+  total_gastos: number;
+  promedio_por_venta: number;
 }
 
 export interface RetiroRegistrado {
@@ -1117,6 +1151,14 @@ export interface SesionConPermisos {
   permisos_efectivos: string[];
 }
 
+export interface StockBajo {
+  id: number;
+  codigo?: string | null;
+  nombre: string;
+  stock_actual: number;
+  stock_minimo: number;
+}
+
 export interface StockComboArgs {
   productoPadreId: number;
 }
@@ -1127,6 +1169,10 @@ export interface SugerirPorChoferArgs {
 
 export interface SugerirPorPlacaArgs {
   placa: string;
+}
+
+export interface UltimasVentasArgs {
+  limite?: number | null;
 }
 
 export interface UltimoCierre {
@@ -1209,6 +1255,21 @@ export interface VentaDetalle {
   cantidad_presentacion?: number | null;
 }
 
+export interface VentaReciente {
+  id: number;
+  numero: string;
+  hora: string;
+  cliente_nombre: string;
+  total: number;
+  forma_pago: string;
+}
+
+export interface VentasDelDia {
+  fecha: string;
+  total: number;
+  num_ventas: number;
+}
+
 export interface VentasSinAutorizarArgs {
   fechaDesde: string;
   fechaHasta: string;
@@ -1242,6 +1303,7 @@ export interface Comandos {
   actualizar_usuario: { args: ActualizarUsuarioArgs; result: Usuario };
   ajustar_cantidad_lote: { args: AjustarCantidadLoteArgs; result: null };
   alertas_caducidad: { args: SinArgs; result: unknown };
+  alertas_stock_bajo: { args: SinArgs; result: StockBajo[] };
   anular_venta: { args: AnularVentaArgs; result: null };
   aprender_placa_chofer: { args: AprenderPlacaChoferArgs; result: unknown };
   buscar_clientes: { args: BuscarClientesArgs; result: Cliente[] };
@@ -1356,6 +1418,7 @@ export interface Comandos {
   listar_usuarios_login: { args: SinArgs; result: [number, string][] };
   listar_vehiculos: { args: SinArgs; result: unknown };
   listar_ventas_dia: { args: ListarVentasDiaArgs; result: Venta[] };
+  listar_ventas_periodo: { args: RangoArgs; result: Venta[] };
   listar_ventas_sesion_caja: { args: SinArgs; result: Venta[] };
   listar_ventas_sin_autorizar: { args: VentasSinAutorizarArgs; result: unknown };
   marcar_serie_vendida: { args: MarcarSerieVendidaArgs; result: null };
@@ -1374,10 +1437,12 @@ export interface Comandos {
   obtener_ultimo_cierre: { args: SinArgs; result: UltimoCierre | null };
   obtener_venta: { args: ObtenerVentaArgs; result: VentaCompleta };
   obtener_xml_firmado: { args: RideVentaArgs; result: string };
+  obtener_xml_firmado_nc: { args: RideNcArgs; result: string };
   probar_conexion_servidor: { args: ProbarConexionServidorArgs; result: unknown };
   procesar_emails_pendientes: { args: SinArgs; result: unknown };
   process_restart: { args: SinArgs; result: null };
   productos_mas_vendidos: { args: ProductosMasVendidosArgs; result: ProductoResumen[] };
+  productos_mas_vendidos_reporte: { args: MasVendidosArgs; result: ProductoVendido[] };
   refrescar_impresoras: { args: SinArgs; result: unknown };
   registrar_deposito_cierre: { args: RegistrarDepositoCierreArgs; result: DepositoRegistrado };
   registrar_ingreso_caja: { args: RegistrarIngresoCajaArgs; result: IngresoRegistrado };
@@ -1390,15 +1455,21 @@ export interface Comandos {
   reparar_fechas_caducidad: { args: SinArgs; result: unknown };
   resetear_base_datos: { args: ResetearBaseDatosArgs; result: unknown };
   resolver_precio_producto: { args: ResolverPrecioProductoArgs; result: unknown };
+  resumen_diario: { args: ResumenDiarioArgs; result: ResumenDiario };
+  resumen_diario_ayer: { args: SinArgs; result: ResumenDiario };
+  resumen_fiados_pendientes: { args: SinArgs; result: number };
   resumen_guias_remision: { args: ResumenGuiasRemisionArgs; result: ResumenGuias };
+  resumen_periodo: { args: RangoArgs; result: ResumenPeriodo };
   resumen_sesion_caja: { args: SinArgs; result: ResumenDiario };
   salir_demo: { args: SinArgs; result: null };
   series_disponibles: { args: SeriesDisponiblesArgs; result: unknown };
   stock_combo: { args: StockComboArgs; result: unknown };
   sugerir_por_chofer: { args: SugerirPorChoferArgs; result: unknown };
   sugerir_por_placa: { args: SugerirPorPlacaArgs; result: unknown };
+  ultimas_ventas_dia: { args: UltimasVentasArgs; result: VentaReciente[] };
   updater_check: { args: SinArgs; result: ActualizacionDisponible | null };
   updater_download_and_install: { args: SinArgs; result: null };
+  ventas_por_dia: { args: RangoArgs; result: VentasDelDia[] };
   verificar_anulacion: { args: VerificarAnulacionArgs; result: unknown };
   verificar_pin_admin: { args: VerificarPinAdminArgs; result: unknown };
   verificar_update_canal: { args: VerificarUpdateCanalArgs; result: string | null };
