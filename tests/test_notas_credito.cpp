@@ -195,6 +195,42 @@ TEST_F(NotasCredito, SoloVuelveAlStockLoQueSalio) {
   EXPECT_EQ(contar("movimientos_inventario", "tipo = 'DEVOLUCION'"), 1);
 }
 
+// A partial return takes back only the returned share of a line's discount:
+// 1 of 3 units at 10 with a discount of 3 credits 10 - 1, never 10 - 3 nor
+// the full line; the refund follows the credited amount.
+TEST_F(NotasCredito, ParcialDevuelveSoloLaParteDelDescuentoDeLaLinea) {
+  struct Caso {
+    const char* nombre;
+    bool factura;
+    double devuelve;
+    double iva;
+    double descuento_nc;
+    double total_nc;
+  } casos[] = {
+      {"nota de credito 1 de 3", true, 1, 0, 1, 9},
+      {"devolucion interna 1 de 3", false, 1, 0, 1, 9},
+      {"devolucion interna 2 de 3 con IVA", false, 2, 15, 2, 20.7},
+      {"nota de credito completa", true, 3, 0, 3, 27},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    int64_t p = producto(std::string("Desc") + c.nombre, 10);
+    json venta = pedido(json::array({linea(p, 3, 10, c.iva, 3)}));
+    int64_t v = c.factura ? factura(venta) : vender_id(venta);
+    double esperado = caja("monto_esperado");
+    json r = c.factura ? ok("registrar_nota_credito", nota(v, json::array({item(p, c.devuelve)})))
+                       : ok("crear_devolucion_interna", devolucion(v, json::array({item(p, c.devuelve)})));
+    int64_t id = r["id"];
+    EXPECT_NEAR(r["total"].get<double>(), c.total_nc, 1e-9);
+    EXPECT_NEAR(sql_num("SELECT descuento FROM nota_credito_detalles WHERE nota_credito_id = " + std::to_string(id)),
+                c.descuento_nc, 1e-9);
+    EXPECT_NEAR(sql_num("SELECT subtotal FROM nota_credito_detalles WHERE nota_credito_id = " + std::to_string(id)),
+                c.devuelve * 10 - c.descuento_nc, 1e-9);
+    EXPECT_NEAR(nc(id, "monto_efectivo_devuelto"), c.total_nc, 1e-9);
+    EXPECT_NEAR(caja("monto_esperado"), esperado - c.total_nc, 1e-9);
+  }
+}
+
 TEST_F(NotasCredito, UnaFallaNoDejaNadaEscritoNiNumeroUsado) {
   int64_t p = producto("Vino", 10);
   int64_t f = factura(pedido(json::array({linea(p, 2, 10)})));

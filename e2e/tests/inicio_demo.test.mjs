@@ -48,6 +48,10 @@ describe('inicio de sesión con los datos de demostración', () => {
     await entrarConPin(page, pinAdmin);
     await page.getByTestId('frame').waitFor();
     assert.equal(await page.getByTestId('usuario-nombre').textContent(), 'Admin');
+    // The demonstration's cash session was opened a week ago and never closed.
+    const aviso = page.getByRole('dialog', { name: 'Caja sin cerrar' });
+    await aviso.waitFor();
+    await aviso.getByRole('button', { name: 'Después' }).click();
     await page.getByRole('button', { name: 'Salir', exact: true }).click();
   });
 

@@ -48,7 +48,7 @@ describe('inicio de sesión con PIN y marco de la aplicación', () => {
     assert.equal(await page.getByTestId('usuario-nombre').textContent(), 'ADMINISTRADOR');
     assert.equal(await page.getByTestId('titulo-pantalla').textContent(), 'Inicio');
     await page.getByText('v2.6.33').waitFor();
-    await page.getByTestId('no-disponible').waitFor();
+    await page.getByTestId('dashboard').waitFor();
     await captura(page, 'marco');
     assert.deepEqual(nav.errores, []);
   });

@@ -45,7 +45,7 @@ describe('venta en efectivo de principio a fin', () => {
 
   it('sin caja abierta pide abrirla, y al abrirse muestra la pantalla de venta', async () => {
     const { page } = nav;
-    await page.getByText('Caja Cerrada').waitFor();
+    await page.getByRole('heading', { name: 'Caja Cerrada' }).waitFor();
     await page.getByText('Debe abrir la caja antes de comenzar a vender.').waitFor();
     await capturaLimpia(page, 'venta-caja-cerrada');
     await ipc(tienda.app, 'abrir_caja', { montoInicial: 20, motivoDiferencia: null, desglose: null });

@@ -26,6 +26,7 @@
 #include "commands/notas_credito.hpp"
 #include "commands/productos.hpp"
 #include "commands/proveedores.hpp"
+#include "commands/reportes_ventas.hpp"
 #include "commands/respaldo.hpp"
 #include "commands/retenciones.hpp"
 #include "commands/sri_estado.hpp"
@@ -73,6 +74,7 @@ void register_all(CommandRegistry& reg) {
   register_movimientos_bancarios(reg);
   register_retenciones(reg);
   register_consulta_clave_sri(reg);
+  register_reportes_ventas(reg);
 }
 
 }  // namespace pos

@@ -9,15 +9,6 @@ namespace {
 // The commands not built yet: name, whether it waits on outside services, and
 // its business area. A command leaves this table when its area declares it.
 constexpr EntradaCatalogo kPlan[] = {
-    {"resumen_diario", false, 18},
-    {"productos_mas_vendidos_reporte", false, 18},
-    {"alertas_stock_bajo", false, 18},
-    {"resumen_fiados_pendientes", false, 18},
-    {"resumen_periodo", false, 18},
-    {"listar_ventas_periodo", false, 18},
-    {"ventas_por_dia", false, 18},
-    {"resumen_diario_ayer", false, 18},
-    {"ultimas_ventas_dia", false, 18},
     {"reporte_utilidad", false, 18},
     {"reporte_balance", false, 18},
     {"reporte_productos_rentabilidad", false, 18},

@@ -27,6 +27,7 @@ constexpr const char* kNoEsNotaCreditoAutorizada =
 constexpr const char* kFacturaNoAutorizada =
     "La factura no está autorizada por el SRI (estado: {}): su RIDE se genera cuando el SRI la autorice";
 constexpr const char* kSinXmlFirmado = "No se encontro XML firmado para esta venta";
+constexpr const char* kSinXmlFirmadoNc = "No se encontro XML firmado para esta nota de credito";
 
 std::string con_estado(std::string_view plantilla, std::string_view estado) {
   std::string s(plantilla);
@@ -276,6 +277,20 @@ Result<std::string> obtener_xml_firmado(Context& ctx, RideVentaArgs a) {
   }
 }
 
+// A credit note's own signed XML (not its invoice's): what the note's "XML"
+// download saves.
+Result<std::string> obtener_xml_firmado_nc(Context& ctx, RideNcArgs a) {
+  auto db = ctx.db->lock();
+  try {
+    auto st = db->prepare("SELECT xml_firmado FROM notas_credito WHERE id = ?1 AND xml_firmado IS NOT NULL");
+    st.bind(1, a.nc_id);
+    if (!st.step() || st.tipo(0) != SQLITE_TEXT) return fail(kSinXmlFirmadoNc);
+    return st.text(0);
+  } catch (const DbError&) {
+    return fail(kSinXmlFirmadoNc);
+  }
+}
+
 struct VentasSinAutorizarArgs {
   std::string fecha_desde;
   std::string fecha_hasta;
@@ -341,6 +356,7 @@ void register_ride(CommandRegistry& reg) {
   reg.add({"imprimir_ride", Modo::Sync, 14}, imprimir_ride);
   reg.add({"generar_ride_nc_pdf", Modo::Sync, 14}, generar_ride_nc_pdf);
   reg.add({"obtener_xml_firmado", Modo::Sync, 14}, obtener_xml_firmado);
+  reg.add({"obtener_xml_firmado_nc", Modo::Sync, 14}, obtener_xml_firmado_nc);
 }
 
 }  // namespace pos

@@ -77,7 +77,14 @@ export interface Pantalla {
 
 // In side-bar order within each group.
 export const PANTALLAS: readonly Pantalla[] = [
-  { path: '/', acceso: 'todos', titulo: 'Inicio', icono: '🏠', menu: { grupo: 'principal', icono: House } },
+  {
+    path: '/',
+    acceso: 'todos',
+    titulo: 'Inicio',
+    icono: '🏠',
+    menu: { grupo: 'principal', icono: House },
+    componente: lazy(() => import('../screens/Dashboard/DashboardPage')),
+  },
   {
     path: '/pos',
     acceso: 'todos',
@@ -88,7 +95,15 @@ export const PANTALLAS: readonly Pantalla[] = [
     componente: lazy(() => import('../screens/PuntoDeVenta/PuntoDeVentaPage')),
   },
   { path: '/caja', acceso: 'todos', titulo: 'Caja', icono: '💵', tecla: 'F5', componente: lazy(() => import('../screens/Caja/CajaPage')) },
-  { path: '/ventas', acceso: 'todos', titulo: 'Ventas', icono: '🧾', tecla: 'F4', menu: { grupo: 'ventas', icono: Receipt } },
+  {
+    path: '/ventas',
+    acceso: 'todos',
+    titulo: 'Ventas',
+    icono: '🧾',
+    tecla: 'F4',
+    menu: { grupo: 'ventas', icono: Receipt },
+    componente: lazy(() => import('../screens/Ventas/VentasDia')),
+  },
   { path: '/cuentas', acceso: 'todos', titulo: 'Cobrar', icono: '💰', tecla: 'F8', menu: { grupo: 'ventas', icono: HandCoins } },
   {
     path: '/guias',
@@ -96,6 +111,7 @@ export const PANTALLAS: readonly Pantalla[] = [
     titulo: 'Notas de Entrega',
     icono: '🚚',
     menu: { grupo: 'ventas', icono: Truck },
+    componente: lazy(() => import('../screens/Guias/GuiasRemisionPage')),
   },
   {
     path: '/productos',

@@ -23,6 +23,9 @@ interface Props<T> {
   vacio?: ReactNode;
   claseFila?: (fila: T) => string | undefined;
   etiqueta?: string;
+  // A click on a row (controls inside a cell stop their own clicks).
+  alPulsarFila?: (fila: T) => void;
+  tituloFila?: string;
 }
 
 const MARGEN_FILAS = 8;
@@ -36,6 +39,8 @@ export default function TablaVirtual<T>({
   vacio,
   claseFila,
   etiqueta,
+  alPulsarFila,
+  tituloFila,
 }: Props<T>) {
   const cuerpo = useRef<HTMLDivElement>(null);
   const [scroll, setScroll] = useState(0);
@@ -82,6 +87,8 @@ export default function TablaVirtual<T>({
                 role="row"
                 aria-rowindex={desde + i + 2}
                 className={`tv-fila ${claseFila?.(f) ?? ''}`}
+                onClick={alPulsarFila ? () => alPulsarFila(f) : undefined}
+                title={tituloFila}
                 style={{ gridTemplateColumns: plantilla, height: altoFila, transform: `translateY(${(desde + i) * altoFila}px)` }}
               >
                 {columnas.map((c) => (

@@ -1,0 +1,74 @@
+// The start screen's figures are today's real sales: cash and transfer sales
+// made in the test, with a quotation, a draft, a delivery note and a voided
+// sale beside them that must not count.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { abrirNavegador, entrarConPin, ipc } from '../lib/app.mjs';
+import { PIN_ADMIN, capturaLimpia, tiendaAbierta } from '../lib/punto_venta.mjs';
+
+const venta = (productoId, cantidad, precio, forma = 'EFECTIVO', extra = {}) => ({
+  venta: {
+    cliente_id: 1,
+    items: [{ producto_id: productoId, cantidad, precio_unitario: precio, descuento: 0, iva_porcentaje: 0, subtotal: cantidad * precio }],
+    forma_pago: forma,
+    monto_recibido: forma === 'EFECTIVO' ? cantidad * precio : 0,
+    descuento: 0,
+    tipo_documento: 'NOTA_VENTA',
+    es_fiado: false,
+    ...extra,
+  },
+});
+
+describe('inicio: las cifras del día', () => {
+  let app;
+  let visor;
+  let nav;
+
+  before(async () => {
+    let ids;
+    ({ app, visor, ids } = await tiendaAbierta({ productos: { Cafe: { precio_venta: 4, precio_costo: 1 }, Pan: { precio_venta: 0.5, precio_costo: 0.2 } } }));
+    const { Cafe: cafe, Pan: pan } = ids;
+    await ipc(app, 'registrar_venta', venta(cafe, 3, 4)); // $12 cash
+    await ipc(app, 'registrar_venta', venta(pan, 10, 0.5, 'TRANSFER', { referencia_pago: 'REF-1' })); // $5 transfer
+    await ipc(app, 'registrar_venta', venta(cafe, 1, 4)); // $4 cash
+    const anulada = (await ipc(app, 'registrar_venta', venta(cafe, 5, 4))).venta;
+    await ipc(app, 'anular_venta', { ventaId: anulada.id, motivo: 'error', efectivoDevuelto: true });
+    await ipc(app, 'guardar_cotizacion', venta(cafe, 50, 4));
+    await ipc(app, 'guardar_borrador', venta(pan, 70, 0.5));
+    await ipc(app, 'cerrar_sesion');
+    nav = await abrirNavegador();
+    await nav.page.goto(app.url);
+    await entrarConPin(nav.page, PIN_ADMIN);
+    await nav.page.getByTestId('frame').waitFor();
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await app?.detener();
+    visor?.borrar();
+  });
+
+  it('muestra el total, las transacciones, el efectivo y la transferencia de hoy', async () => {
+    const { page } = nav;
+    const tablero = page.getByTestId('dashboard');
+    await tablero.getByTestId('ventas-hoy').waitFor();
+    assert.equal((await tablero.getByTestId('total-hoy').textContent()).trim(), '$21.00');
+    assert.match(await tablero.getByTestId('transacciones-hoy').textContent(), /^3 transacc\. · ticket promedio \$7\.00 · utilidad \$/);
+    assert.match(await tablero.getByTestId('cifra-Efectivo').textContent(), /\$16\.00↑ 100% vs ayer/);
+    assert.match(await tablero.getByTestId('cifra-Transferencia').textContent(), /\$5\.00↑ 100% vs ayer/);
+    // Best sellers and the last sales: only the real ones.
+    const top = tablero.getByTestId('top-productos');
+    await top.getByText('Cafe').waitFor();
+    assert.match(await top.textContent(), /Cafe\$16\.00.*4 uds/);
+    assert.match(await top.textContent(), /Pan\$5\.00.*10 uds/);
+    assert.equal(await tablero.getByTestId('ultimas-ventas').locator('tbody tr').count(), 3);
+
+    // The same figures as the sales list of the day.
+    await page.goto(`${app.base}/ventas`);
+    await page.getByTestId('cifra-Total Ventas').getByText('$21.00').waitFor();
+    assert.equal(await page.getByTestId('cifra-Num. Ventas').locator('.vd-valor').textContent(), '3');
+    await page.goto(`${app.base}/`);
+    await tablero.getByTestId('total-hoy').waitFor();
+    await capturaLimpia(page, 'dashboard-hoy');
+    assert.deepEqual(nav.errores, []);
+  });
+});

@@ -1,0 +1,204 @@
+// The sales list: yesterday's sales found by date, one opened and voided with
+// its reason, a pending invoice emitted against a stand-in tax authority
+// with its signed XML downloaded and its RIDE opened, a partial credit note
+// of that invoice and a partial return of another sale, each taking back
+// only the returned share of the line's discount.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { abrirNavegador, entrarConPin, ipc } from '../lib/app.mjs';
+import { PIN_ADMIN, aviso, capturaLimpia, tiendaAbierta } from '../lib/punto_venta.mjs';
+import { crearFirma, iniciarSriFalso } from '../lib/sri_falso.mjs';
+
+const CLAVE_P12 = 'clave-de-prueba';
+
+function ayer() {
+  const d = new Date(Date.now() - 86_400_000);
+  return d.toLocaleDateString('en-CA', { timeZone: 'America/Guayaquil' });
+}
+
+const venta = (productoId, cantidad, { tipo = 'NOTA_VENTA', descuento = 0, forma = 'EFECTIVO' } = {}) => ({
+  venta: {
+    cliente_id: 1,
+    items: [{ producto_id: productoId, cantidad, precio_unitario: 10, descuento, iva_porcentaje: 0, subtotal: cantidad * 10 - descuento }],
+    forma_pago: forma,
+    monto_recibido: cantidad * 10 - descuento,
+    descuento: 0,
+    tipo_documento: tipo,
+    es_fiado: false,
+  },
+});
+
+describe('lista de ventas: anular, facturar, nota de crédito y devolución', () => {
+  let app;
+  let visor;
+  let nav;
+  let sri;
+  let carpeta;
+  const v = {};
+
+  before(async () => {
+    sri = await iniciarSriFalso();
+    carpeta = mkdtempSync(join(tmpdir(), 'pos-e2e-firma-'));
+    ({ app, visor } = await tiendaAbierta({
+      config: {
+        ruc: '1790012345001',
+        nombre_negocio: 'Ferretería El Cóndor',
+        direccion: 'Av. Colón 123',
+        sri_ambiente: 'pruebas',
+        sri_modulo_activo: '1',
+        sri_url_pruebas: sri.url,
+        sri_url_produccion: sri.url,
+        sri_ca_archivo: sri.ca,
+      },
+    }));
+    const arroz = await ipc(app, 'crear_producto', {
+      producto: {
+        nombre: 'Arroz',
+        precio_costo: 5,
+        precio_venta: 10,
+        precio_minimo: 0,
+        iva_porcentaje: 0,
+        incluye_iva: false,
+        stock_actual: 100,
+        stock_minimo: 0,
+        unidad_medida: 'UND',
+        es_servicio: false,
+        activo: true,
+      },
+    });
+    await ipc(app, 'cargar_certificado_sri', { p12Path: crearFirma(carpeta, CLAVE_P12), password: CLAVE_P12 });
+    v.anular = (await ipc(app, 'registrar_venta', venta(arroz, 2))).venta;
+    v.devolver = (await ipc(app, 'registrar_venta', venta(arroz, 3, { descuento: 3 }))).venta;
+    v.factura = (await ipc(app, 'registrar_venta', venta(arroz, 3, { tipo: 'FACTURA', descuento: 3 }))).venta;
+    // All three were sold yesterday.
+    const db = await ipc(app, 'obtener_ruta_db');
+    execFileSync('sqlite3', [db, `UPDATE ventas SET fecha = '${ayer()} 10:00:00'`]);
+    await ipc(app, 'cerrar_sesion');
+    nav = await abrirNavegador();
+    await nav.page.goto(app.url);
+    await entrarConPin(nav.page, PIN_ADMIN);
+    await nav.page.getByTestId('frame').waitFor();
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await app?.detener();
+    visor?.borrar();
+    await sri?.detener();
+    if (carpeta) rmSync(carpeta, { recursive: true, force: true });
+  });
+
+  const fila = (numero) => nav.page.getByRole('row').filter({ hasText: numero });
+
+  it('encuentra las ventas de ayer y abre una', async () => {
+    const { page } = nav;
+    await page.goto(`${app.base}/ventas`);
+    await page.getByRole('heading', { name: 'Ventas del Dia' }).waitFor();
+    await page.getByText('No hay ventas para esta fecha').waitFor();
+    await page.getByLabel('Desde').fill(ayer());
+    await page.getByLabel('Hasta').fill(ayer());
+    for (const x of Object.values(v)) await fila(x.numero).waitFor();
+    assert.equal(await page.getByTestId('cifra-Total Ventas').locator('.vd-valor').textContent(), '$74.00');
+    await capturaLimpia(page, 'ventas-ayer');
+
+    await fila(v.anular.numero).getByText(v.anular.numero).click();
+    const detalle = page.getByRole('dialog', { name: `Detalle de Venta ${v.anular.numero}` });
+    await detalle.getByText('Arroz').waitFor();
+    await detalle.getByText('TOTAL:').waitFor();
+    assert.match(await detalle.textContent(), /Nota de Venta/);
+    await capturaLimpia(page, 'ventas-detalle');
+    await detalle.getByRole('button', { name: 'Cerrar' }).click();
+    assert.deepEqual(nav.errores, []);
+  });
+
+  it('anula una venta con su motivo', async () => {
+    const { page } = nav;
+    await fila(v.anular.numero).getByRole('button', { name: '🗑 Anular' }).click();
+    const dialogo = page.getByRole('dialog', { name: `⚠ Anular Venta ${v.anular.numero}` });
+    const confirmar = dialogo.getByRole('button', { name: 'Confirmar anulación' });
+    assert.equal(await confirmar.isDisabled(), true);
+    await dialogo.getByLabel('Motivo de la anulación').fill('Venta duplicada');
+    await capturaLimpia(page, 'ventas-anular');
+    await confirmar.click();
+    await aviso(page, `Venta ${v.anular.numero} anulada`);
+    await fila(v.anular.numero).getByText('🗑 Anulada').waitFor();
+    const d = await ipc(app, 'obtener_venta', { id: v.anular.id });
+    assert.equal(d.venta.anulada, 1);
+    assert.equal(d.venta.observacion?.includes('Venta duplicada') ?? true, true);
+    assert.equal(await page.getByTestId('cifra-Total Ventas').locator('.vd-valor').textContent(), '$54.00');
+  });
+
+  it('devuelve una parte de otra venta con solo su parte del descuento', async () => {
+    const { page } = nav;
+    await fila(v.devolver.numero).getByRole('button', { name: '↩ Devolver' }).click();
+    const dialogo = page.getByRole('dialog', { name: 'Devolucion' });
+    await dialogo.getByLabel('Cantidad Arroz').fill('1');
+    // 1 of 3 at $10 with a $3 line discount: $10 - $1.
+    assert.equal((await dialogo.getByTestId('total-devolucion').textContent()).replace(/\s+/g, ''), 'TOTALDEVOLUCION:$9.00');
+    await dialogo.getByLabel('Motivo').fill('Producto defectuoso');
+    await dialogo.getByRole('button', { name: 'Crear Devolucion' }).click();
+    // A cash sale with the cash session open: the refund leaves the drawer.
+    const mensaje = page.getByTestId('mensaje-devolucion');
+    await mensaje.waitFor();
+    assert.match(await mensaje.textContent(), /^✓ Devolución \S+ creada por \$9\.00\s+💵 Se descontó \$9\.00 de la caja automáticamente/);
+    await capturaLimpia(page, 'ventas-devolucion');
+    await page.getByRole('button', { name: 'Aceptar' }).click();
+    const notas = await ipc(app, 'listar_notas_credito', { fechaDesde: '2000-01-01', fechaHasta: '2100-01-01', estado: null });
+    const devolucion = notas.find((n) => n.venta_id === v.devolver.id);
+    assert.equal(devolucion.total, 9);
+    assert.equal(devolucion.estado_sri, 'NO_APLICA');
+  });
+
+  it('emite la factura pendiente y descarga su XML y su RIDE', async () => {
+    const { page } = nav;
+    await fila(v.factura.numero).getByRole('button', { name: 'SRI', exact: true }).click();
+    await aviso(page, 'Factura autorizada por el SRI');
+    assert.equal(sri.recibidos.length, 1);
+    const emitida = (await ipc(app, 'obtener_venta', { id: v.factura.id })).venta;
+    assert.equal(emitida.estado_sri, 'AUTORIZADA');
+    await fila(v.factura.numero).getByText('AUTORIZADA').waitFor();
+
+    const descarga = page.waitForEvent('download');
+    await fila(v.factura.numero).getByRole('button', { name: 'XML', exact: true }).click();
+    const xml = await descarga;
+    assert.equal(xml.suggestedFilename(), `factura-${emitida.numero_factura.replaceAll('/', '-')}.xml`);
+    const texto = readFileSync(await xml.path(), 'utf8');
+    assert.match(texto, new RegExp(`<claveAcceso>${emitida.clave_acceso}</claveAcceso>`));
+    assert.match(texto, /Signature/);
+    await aviso(page, 'XML guardado');
+
+    await fila(v.factura.numero).getByRole('button', { name: 'RIDE', exact: true }).click();
+    await aviso(page, 'RIDE abierto');
+    const abierto = visor.abiertos().at(-1);
+    assert.ok(abierto?.endsWith('.pdf'), abierto);
+    assert.equal(readFileSync(abierto).subarray(0, 5).toString(), '%PDF-');
+    await capturaLimpia(page, 'ventas-factura-emitida');
+  });
+
+  it('crea una nota de crédito parcial de la factura autorizada', async () => {
+    const { page } = nav;
+    await fila(v.factura.numero).getByRole('button', { name: 'NC', exact: true }).click();
+    const dialogo = page.getByRole('dialog', { name: 'Nota de Credito' });
+    await dialogo.getByLabel('Cantidad Arroz').fill('1');
+    assert.equal((await dialogo.getByTestId('total-devolucion').textContent()).replace(/\s+/g, ''), 'TOTALNC:$9.00');
+    await dialogo.getByLabel('Motivo').fill('Error en facturacion');
+    await capturaLimpia(page, 'ventas-nota-credito');
+    await dialogo.getByRole('button', { name: 'Crear Nota de Credito' }).click();
+    await aviso(page, /Nota de credito .* creada/);
+    const notas = await ipc(app, 'listar_notas_credito', { fechaDesde: '2000-01-01', fechaHasta: '2100-01-01', estado: null });
+    const nc = notas.find((n) => n.venta_id === v.factura.id);
+    assert.equal(nc.total, 9);
+    // Whatever the tax authority's answer, the note stays; the side list and
+    // the tab show the notes of the dates on view, and these were made today.
+    await page.getByRole('button', { name: 'Hoy', exact: true }).click();
+    await page.getByTestId('notas-credito-dia').getByText('Error en facturacion').waitFor();
+    await page.getByTestId('notas-credito-dia').getByText('Producto defectuoso').waitFor();
+    await page.getByRole('tab', { name: 'N. Crédito' }).click();
+    await page.getByTestId('pestana-nc').getByText('Error en facturacion').waitFor();
+    await capturaLimpia(page, 'ventas-pestana-nc');
+    assert.deepEqual(nav.errores, []);
+  });
+});

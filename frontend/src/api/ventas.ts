@@ -1,0 +1,212 @@
+// The sales list and the dashboard: sale rows of a day, a range or the cash
+// session, their summaries, voids, credit notes and returns, electronic
+// invoicing after the fact and the documents of an invoice.
+import { invokeLocal, smartInvoke } from '../bridge';
+import type { NotaCredito, ResultadoEmisionSri, ResultadoLoteSri, ResumenDiario, Venta, VentaCompleta, VentaDetalle } from './comandos.gen';
+import { invocarSinDeclarar } from './sinDeclarar';
+
+export type { NotaCredito, ResultadoEmisionSri, ResultadoLoteSri, ResumenDiario, Venta, VentaCompleta, VentaDetalle };
+
+export interface ResumenPeriodo extends ResumenDiario {
+  total_gastos: number;
+  promedio_por_venta: number;
+}
+
+export interface VentasDelDia {
+  fecha: string;
+  total: number;
+  num_ventas: number;
+}
+
+export interface ProductoVendido {
+  nombre: string;
+  cantidad_total: number;
+  total_vendido: number;
+}
+
+export interface StockBajo {
+  id: number;
+  codigo?: string | null;
+  nombre: string;
+  stock_actual: number;
+  stock_minimo: number;
+}
+
+export interface VentaReciente {
+  id: number;
+  numero: string;
+  hora: string;
+  cliente_nombre: string;
+  total: number;
+  forma_pago: string;
+}
+
+export interface NotaCreditoFila extends NotaCredito {
+  venta_numero?: string | null;
+  cliente_nombre?: string | null;
+}
+
+export interface LineaNotaCredito {
+  id: number;
+  nombre_producto?: string | null;
+  cantidad: number;
+  precio_unitario: number;
+  subtotal: number;
+}
+
+export interface NotaCreditoDetalle extends NotaCreditoFila {
+  usuario?: string | null;
+  cliente_identificacion?: string | null;
+  venta_tipo?: string | null;
+  venta_total?: number | null;
+  venta_forma_pago?: string | null;
+  tipo_devolucion?: string | null;
+  monto_efectivo_devuelto?: number | null;
+  monto_transfer_devuelto?: number | null;
+  monto_credito_devuelto?: number | null;
+  retiro_caja_id?: number | null;
+  detalles?: LineaNotaCredito[];
+  items?: LineaNotaCredito[];
+}
+
+export interface ResultadoDevolucion {
+  id: number;
+  numero: string;
+  total: number;
+  monto_efectivo_devuelto?: number | null;
+  monto_transfer_devuelto?: number | null;
+  monto_credito_devuelto?: number | null;
+  retiro_caja_creado_id?: number | null;
+}
+
+export interface ItemNota {
+  producto_id: number;
+  nombre_producto: string;
+  cantidad: number;
+  precio_unitario: number;
+  descuento: number;
+  iva_porcentaje: number;
+  subtotal: number;
+  devolver_stock: boolean;
+}
+
+export interface VentaSinAutorizar {
+  id: number;
+  numero: string;
+  fecha: string;
+  cliente_nombre?: string | null;
+  estado_sri: string;
+  total: number;
+}
+
+export interface ResultadoEmisionNc {
+  exito: boolean;
+  mensaje: string;
+}
+
+export interface Abono {
+  fecha: string;
+  forma_pago: string;
+  banco_nombre?: string | null;
+  monto: number;
+}
+
+export interface TotalesRetencion {
+  cantidad: number;
+  total: number;
+  total_renta: number;
+  total_iva: number;
+}
+
+async function lista<T>(p: Promise<unknown>): Promise<T[]> {
+  const r = await p;
+  return Array.isArray(r) ? (r as T[]) : [];
+}
+
+// --- Loading of the list and its figures ---------------------------------------------
+
+export const listarVentasDia = (fecha: string) => smartInvoke('listar_ventas_dia', { fecha });
+export const listarVentasSesionCaja = () => smartInvoke('listar_ventas_sesion_caja');
+export const resumenSesionCaja = () => smartInvoke('resumen_sesion_caja');
+export const listarVentasPeriodo = (fechaInicio: string, fechaFin: string) =>
+  lista<Venta>(invocarSinDeclarar('listar_ventas_periodo', { fechaInicio, fechaFin }));
+export const resumenDiario = async (fecha: string) => (await invocarSinDeclarar('resumen_diario', { fecha })) as ResumenDiario;
+export const resumenDiarioAyer = async () => (await invocarSinDeclarar('resumen_diario_ayer')) as ResumenDiario;
+export const resumenPeriodo = async (fechaInicio: string, fechaFin: string) =>
+  (await invocarSinDeclarar('resumen_periodo', { fechaInicio, fechaFin })) as ResumenPeriodo;
+export const ventasPorDia = (fechaInicio: string, fechaFin: string) =>
+  lista<VentasDelDia>(invocarSinDeclarar('ventas_por_dia', { fechaInicio, fechaFin }));
+export const productosMasVendidos = (fechaInicio: string, fechaFin: string, limite = 10) =>
+  lista<ProductoVendido>(invocarSinDeclarar('productos_mas_vendidos_reporte', { fechaInicio, fechaFin, limite }));
+export const alertasStockBajo = () => lista<StockBajo>(invocarSinDeclarar('alertas_stock_bajo'));
+export const ultimasVentasDia = (limite = 5) => lista<VentaReciente>(invocarSinDeclarar('ultimas_ventas_dia', { limite }));
+export const resumenFiadosPendientes = async () => Number(await invocarSinDeclarar('resumen_fiados_pendientes')) || 0;
+
+export const listarNotasCreditoDia = (fecha: string) => lista<NotaCreditoFila>(smartInvoke('listar_notas_credito_dia', { fecha }));
+export const listarNotasCreditoSesion = () => lista<NotaCreditoFila>(smartInvoke('listar_notas_credito_sesion_caja'));
+export const listarNotasCredito = (fechaDesde: string, fechaHasta: string, estado: string | null) =>
+  lista<NotaCreditoFila>(smartInvoke('listar_notas_credito', { fechaDesde, fechaHasta, estado }));
+export const obtenerNotaCredito = async (ncId: number) => (await smartInvoke('obtener_nota_credito', { ncId })) as NotaCreditoDetalle;
+
+export const obtenerVenta = (id: number) => smartInvoke('obtener_venta', { id });
+
+// Reads of other areas the detail dialog shows; a failure is the caller's.
+export const abonosPorVenta = (ventaId: number) => lista<Abono>(invocarSinDeclarar('st_abonos_por_venta', { ventaId }));
+export const totalRetencionesVenta = async (ventaId: number) =>
+  (await invocarSinDeclarar('total_retenciones_venta', { ventaId })) as TotalesRetencion;
+
+// --- Voids, credit notes and returns ---------------------------------------------------
+
+export const anularVenta = (ventaId: number, motivo: string, efectivoDevuelto: boolean) =>
+  smartInvoke('anular_venta', { ventaId, motivo, efectivoDevuelto });
+export const crearDevolucionInterna = async (ventaId: number, motivo: string, items: ItemNota[]) =>
+  (await smartInvoke('crear_devolucion_interna', {
+    ventaId,
+    motivo,
+    items: items.map((i) => ({
+      producto_id: i.producto_id,
+      cantidad: i.cantidad,
+      precio_unitario: i.precio_unitario,
+      descuento: i.descuento,
+      iva_porcentaje: i.iva_porcentaje,
+      devolver_stock: i.devolver_stock,
+    })),
+  } as never)) as ResultadoDevolucion;
+export const registrarNotaCredito = async (venta_id: number, motivo: string, items: ItemNota[]) =>
+  (await smartInvoke('registrar_nota_credito', {
+    nota: {
+      venta_id,
+      motivo,
+      items: items.map((i) => ({
+        producto_id: i.producto_id,
+        nombre_producto: i.nombre_producto,
+        cantidad: i.cantidad,
+        precio_unitario: i.precio_unitario,
+        descuento: i.descuento,
+        iva_porcentaje: i.iva_porcentaje,
+        subtotal: i.subtotal,
+      })),
+    },
+  } as never)) as NotaCreditoFila;
+// Sends a credit note to the tax authority (built by the credit-note area).
+export const emitirNotaCreditoSri = async (ncId: number) =>
+  (await invocarSinDeclarar('emitir_nota_credito_sri', { ncId })) as ResultadoEmisionNc;
+
+// --- Electronic invoicing ----------------------------------------------------------------
+
+export const emitirFacturaSri = (ventaId: number, formaPagoCreditoSri?: string) =>
+  smartInvoke('emitir_factura_sri', formaPagoCreditoSri ? { ventaId, formaPagoCreditoSri } : { ventaId });
+export const emitirFacturasLote = (ventaIds: number[]) => smartInvoke('emitir_facturas_lote_sri', { ventaIds });
+export const listarVentasSinAutorizar = (fechaDesde: string, fechaHasta: string, incluirRechazadas: boolean) =>
+  lista<VentaSinAutorizar>(smartInvoke('listar_ventas_sin_autorizar', { fechaDesde, fechaHasta, incluirRechazadas }));
+export const obtenerXmlFirmado = (ventaId: number) => smartInvoke('obtener_xml_firmado', { ventaId });
+export const obtenerXmlFirmadoNc = async (ncId: number) => String(await invocarSinDeclarar('obtener_xml_firmado_nc', { ncId }));
+export const procesarEmailsPendientes = () => smartInvoke('procesar_emails_pendientes');
+export const enviarNotificacionSri = (ventaId: number, email: string) => smartInvoke('enviar_notificacion_sri', { ventaId, email });
+
+// Documents open on this machine, also on a client terminal.
+export const imprimirRide = (ventaId: number) => invokeLocal('imprimir_ride', { ventaId });
+export const generarRideNcPdf = (ncId: number) => invokeLocal('generar_ride_nc_pdf', { ncId });
+export const imprimirTicket = (ventaId: number) => invokeLocal('imprimir_ticket', { ventaId });
+export const imprimirTicketPdf = (ventaId: number) => invokeLocal('imprimir_ticket_pdf', { ventaId });
+export const imprimirTicketNc = (ncId: number) => invokeLocal('imprimir_ticket_nc', { ncId });

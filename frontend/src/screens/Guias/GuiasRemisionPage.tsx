@@ -1,0 +1,825 @@
+// Delivery notes: goods dispatched to a customer before the sale. Created in
+// transit without touching stock, received in full or in part (the stock
+// leaves then), converted into a paid or credit sale, or rejected.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { invokeLocal, smartInvoke } from '../../bridge';
+import { mensajeError } from '../../bridge';
+import { listarCuentasBanco, type CuentaBanco } from '../../api/caja';
+import type { Cliente, ProductoResumen, Venta, VentaCompleta } from '../../api/comandos.gen';
+import { dinero, fechaHoraLocal, fechaLocalISO, horaDe } from '../../components/formato';
+import '../../components/gestion.css';
+import { useToast } from '../../components/Toast';
+import { useDialogos } from '../../components/useDialogos';
+import '../Ventas/Ventas.css';
+import { haceDias, inicioDeMes, plural } from '../Ventas/reglasVentas';
+import { lecturasGuia, lineaGuia, type LineaGuia, type Presentacion } from './reglasGuias';
+
+const FILTROS: [string, string | null][] = [
+  ['Todas', null],
+  ['Pendientes', 'PENDIENTE'],
+  ['Entregadas', 'ENTREGADA'],
+  ['Facturadas', 'FACTURADA'],
+  ['Rechazadas', 'RECHAZADA'],
+  ['Cerradas', 'COMPLETADA'],
+];
+
+function insignia(estado: string) {
+  const e = estado.toUpperCase();
+  if (e === 'PENDIENTE') return <span className="gs-insignia ambar">EN TRÁNSITO</span>;
+  if (e === 'ENTREGADA') return <span className="gs-insignia verde">ENTREGADA</span>;
+  if (e === 'FACTURADA') return <span className="gs-insignia azul">FACTURADA</span>;
+  if (e === 'RECHAZADA') return <span className="gs-insignia roja">RECHAZADA</span>;
+  return <span className="gs-insignia azul">CERRADA</span>;
+}
+
+const COLOR: Record<string, string> = { peligro: 'roja', exito: 'verde', primario: 'azul', advertencia: 'ambar', neutro: '' };
+
+function Dialogo({ titulo, ancho, onCerrar, children }: { titulo: string; ancho: number; onCerrar: () => void; children: React.ReactNode }) {
+  return (
+    <div className="modal-fondo" onClick={onCerrar}>
+      <div className="modal vd-modal" role="dialog" aria-modal="true" aria-label={titulo} style={{ width: `min(${ancho}px, 100%)` }} onClick={(e) => e.stopPropagation()}>
+        <div className="modal-cabecera">
+          <h2 className="modal-titulo">{titulo}</h2>
+          <button type="button" className="btn-x" aria-label="Cerrar" onClick={onCerrar}>
+            ×
+          </button>
+        </div>
+        {children}
+      </div>
+    </div>
+  );
+}
+
+function TablaProductos({ datos, marcarNoRecibido }: { datos: VentaCompleta; marcarNoRecibido?: boolean }) {
+  return (
+    <table className="gs-tabla">
+      <thead>
+        <tr>
+          <th>Producto</th>
+          <th className="num">Cant.</th>
+          <th className="num">P.Unit</th>
+          <th className="num">Subtotal</th>
+        </tr>
+      </thead>
+      <tbody>
+        {datos.detalles.map((d, i) => {
+          const no = marcarNoRecibido && Number(d.cantidad ?? 0) <= 0;
+          return (
+            <tr key={d.id ?? i} style={no ? { background: 'var(--danger-soft)' } : undefined}>
+              <td>
+                {d.nombre_producto || `#${d.producto_id}`} {no && <span className="gs-insignia roja">NO RECIBIDO</span>}
+              </td>
+              <td className="num">{d.cantidad}</td>
+              <td className="num">{dinero(d.precio_unitario)}</td>
+              <td className="num">{dinero(d.subtotal)}</td>
+            </tr>
+          );
+        })}
+      </tbody>
+    </table>
+  );
+}
+
+export default function GuiasRemisionPage() {
+  const { toastExito, toastError } = useToast();
+  const { confirmar, dialogo } = useDialogos();
+  const hoy = fechaLocalISO();
+  const [desde, setDesde] = useState(hoy);
+  const [hasta, setHasta] = useState(hoy);
+  const [filtro, setFiltro] = useState<string | null>(null);
+  const [filas, setFilas] = useState<Venta[]>([]);
+  const [resumen, setResumen] = useState<{ abiertas: number; total_pendiente: number; cerradas: number; total_cerrado: number } | null>(null);
+  const [bancos, setBancos] = useState<CuentaBanco[]>([]);
+  const [recibir, setRecibir] = useState<Venta | null>(null);
+  const [ver, setVer] = useState<Venta | null>(null);
+  const [convertir, setConvertir] = useState<Venta | null>(null);
+  const [nueva, setNueva] = useState(false);
+
+  const cargar = useCallback(async () => {
+    try {
+      const [l, r] = await Promise.all([
+        smartInvoke('listar_guias_remision', filtro ? { fechaDesde: desde, fechaHasta: hasta, estado: filtro } : { fechaDesde: desde, fechaHasta: hasta }),
+        smartInvoke('resumen_guias_remision', { fechaDesde: desde, fechaHasta: hasta }),
+      ]);
+      setFilas(l);
+      setResumen(r);
+    } catch (e) {
+      toastError(`Error al cargar guias: ${mensajeError(e)}`);
+    }
+  }, [desde, hasta, filtro, toastError]);
+  useEffect(() => {
+    void cargar();
+  }, [cargar]);
+  useEffect(() => {
+    void listarCuentasBanco().then(setBancos);
+  }, []);
+
+  const rechazar = async (g: Venta) => {
+    if (!(await confirmar({ titulo: 'Rechazar', mensaje: 'Rechazar nota de entrega? No se movió stock (aún no recibida), no hay nada que devolver.', peligro: true }))) return;
+    try {
+      await smartInvoke('cambiar_estado_guia', { guiaId: g.id!, nuevoEstado: 'RECHAZADA', itemsRecibidos: null });
+      toastExito('Nota rechazada');
+      void cargar();
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    }
+  };
+  const pdf = async (g: Venta) => {
+    try {
+      await invokeLocal('imprimir_guia_remision_pdf', { ventaId: g.id! });
+      toastExito('PDF generado');
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    }
+  };
+
+  return (
+    <div className="gs-pagina" data-testid="guias">
+      <div className="gs-cabecera">
+        <h1 className="gs-titulo">Notas de Entrega</h1>
+        <div className="gs-acciones">
+          <button
+            type="button"
+            className="btn btn-primario btn-pequeno"
+            title="Crear una nueva nota de entrega (con soporte de presentaciones x12, six-pack, etc.)"
+            onClick={() => setNueva(true)}
+          >
+            + Nueva
+          </button>
+          <span className="gs-secundario">|</span>
+          <button type="button" className="btn btn-secundario btn-pequeno" onClick={() => (setDesde(hoy), setHasta(hoy))}>
+            Hoy
+          </button>
+          <button type="button" className="btn btn-secundario btn-pequeno" onClick={() => (setDesde(haceDias(6)), setHasta(hoy))}>
+            7 dias
+          </button>
+          <button type="button" className="btn btn-secundario btn-pequeno" onClick={() => (setDesde(inicioDeMes()), setHasta(hoy))}>
+            Este mes
+          </button>
+          <span className="gs-secundario">|</span>
+          <input type="date" className="gs-input" aria-label="Desde" value={desde} onChange={(e) => e.target.value && setDesde(e.target.value)} />
+          <span>a</span>
+          <input type="date" className="gs-input" aria-label="Hasta" value={hasta} onChange={(e) => e.target.value && setHasta(e.target.value)} />
+        </div>
+      </div>
+      <div className="gs-pestanas">
+        {FILTROS.map(([t, e]) => (
+          <button key={t} type="button" className={`gs-pestana ${filtro === e ? 'activa' : ''}`} onClick={() => setFiltro(e)}>
+            {t}
+          </button>
+        ))}
+      </div>
+      {resumen && (
+        <div className="vd-tarjetas">
+          <div className="vd-tarjeta">
+            <div className="gs-nota">Pendientes</div>
+            <div className="vd-valor gs-advertencia">
+              {resumen.abiertas} · {dinero(resumen.total_pendiente)}
+            </div>
+          </div>
+          <div className="vd-tarjeta">
+            <div className="gs-nota">Cerradas</div>
+            <div className="vd-valor gs-exito">
+              {resumen.cerradas} · {dinero(resumen.total_cerrado)}
+            </div>
+          </div>
+        </div>
+      )}
+      <div className="gs-tarjeta">
+        <h3>
+          Notas de Entrega <span className="gs-secundario">{plural(filas.length, 'registro')}</span>
+        </h3>
+        {filas.length === 0 ? (
+          <p className="gs-vacio">No hay notas de entrega para este periodo</p>
+        ) : (
+          <table className="gs-tabla">
+            <thead>
+              <tr>
+                <th>Numero</th>
+                <th>Fecha</th>
+                <th>Cliente</th>
+                <th className="num">Total</th>
+                <th>Estado</th>
+                <th />
+              </tr>
+            </thead>
+            <tbody>
+              {filas.map((g) => {
+                const e = (g.estado ?? '').toUpperCase();
+                const op = lecturasGuia(g).operativo;
+                return (
+                  <tr key={g.id}>
+                    <td className="gs-negrita">{g.numero}</td>
+                    <td>{g.fecha ? `${g.fecha.slice(8, 10)}/${g.fecha.slice(5, 7)} ${horaDe(g.fecha)}` : '-'}</td>
+                    <td>{g.cliente_nombre || 'Consumidor Final'}</td>
+                    <td className="num">{dinero(g.total)}</td>
+                    <td>
+                      {insignia(e)} {g.despacho_estado && <span className={`gs-insignia ${COLOR[op.color]}`}>{op.texto}</span>}
+                    </td>
+                    <td className="vd-acciones">
+                      {(e === 'PENDIENTE' || e === 'ENTREGADA') && (
+                        <button
+                          type="button"
+                          className="btn btn-exito btn-pequeno"
+                          title="Convertir esta nota en una venta cobrada. Si aún no fue recibida, el stock se descuenta al facturar."
+                          onClick={() => setConvertir(g)}
+                        >
+                          💰 Facturar
+                        </button>
+                      )}
+                      {e === 'PENDIENTE' && (
+                        <>
+                          <button
+                            type="button"
+                            className="btn btn-secundario btn-pequeno"
+                            title="Registrar la recepción del cliente. Descuenta stock (soporta recepción parcial)."
+                            onClick={() => setRecibir(g)}
+                          >
+                            Recibir
+                          </button>
+                          <button type="button" className="btn btn-borde-peligro btn-pequeno" onClick={() => void rechazar(g)}>
+                            Rechazada
+                          </button>
+                        </>
+                      )}
+                      <button type="button" className="btn btn-fantasma btn-pequeno" onClick={() => setVer(g)}>
+                        Ver
+                      </button>
+                      <button type="button" className="btn btn-fantasma btn-pequeno" onClick={() => void pdf(g)}>
+                        PDF
+                      </button>
+                      {(g.estado_sri ?? '').toUpperCase() === 'AUTORIZADA' && (
+                        <span className="gs-exito" title="Esta nota tiene una Guia de Remision autorizada por el SRI (ver en Contabilidad)">
+                          ✓ Guía SRI
+                        </span>
+                      )}
+                    </td>
+                  </tr>
+                );
+              })}
+            </tbody>
+          </table>
+        )}
+      </div>
+      {recibir && (
+        <DialogoRecibir
+          guia={recibir}
+          onCerrar={() => setRecibir(null)}
+          onHecho={() => {
+            setRecibir(null);
+            void cargar();
+          }}
+        />
+      )}
+      {ver && <DialogoDetalle guia={ver} onCerrar={() => setVer(null)} />}
+      {convertir && (
+        <DialogoConvertir
+          guia={convertir}
+          bancos={bancos}
+          onCerrar={() => setConvertir(null)}
+          onHecho={() => {
+            setConvertir(null);
+            void cargar();
+          }}
+        />
+      )}
+      {nueva && (
+        <DialogoNueva
+          onCerrar={() => setNueva(false)}
+          onHecho={() => {
+            setNueva(false);
+            void cargar();
+          }}
+        />
+      )}
+      {dialogo}
+    </div>
+  );
+}
+
+function useGuia(id: number, prefijo: string, onFallo: () => void) {
+  const { toastError } = useToast();
+  const [datos, setDatos] = useState<VentaCompleta | null>(null);
+  useEffect(() => {
+    smartInvoke('obtener_venta', { id }).then(setDatos, (e) => {
+      toastError(`${prefijo}${mensajeError(e)}`);
+      onFallo();
+    });
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [id]);
+  return datos;
+}
+
+function DialogoRecibir({ guia, onCerrar, onHecho }: { guia: Venta; onCerrar: () => void; onHecho: () => void }) {
+  const { toastExito, toastError } = useToast();
+  const datos = useGuia(guia.id!, 'Error al cargar items: ', () => {});
+  const [recibido, setRecibido] = useState<Record<number, string>>({});
+  const [trabajando, setTrabajando] = useState(false);
+  const lineas = (datos?.detalles ?? []).filter((d) => d.producto_id != null);
+
+  const enviar = async (todo: boolean) => {
+    setTrabajando(true);
+    try {
+      const items = todo
+        ? null
+        : lineas.map((d, i) => {
+            const n = Number(recibido[i] ?? d.cantidad);
+            const enviado = Number(d.cantidad ?? 0);
+            return { producto_id: d.producto_id!, cantidad: Math.min(Math.max(Number.isFinite(n) ? n : 0, 0), enviado) };
+          });
+      await smartInvoke('cambiar_estado_guia', { guiaId: guia.id!, nuevoEstado: 'ENTREGADA', itemsRecibidos: items });
+      toastExito(todo ? 'Recepción registrada (completa)' : 'Recepción registrada');
+      onHecho();
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    } finally {
+      setTrabajando(false);
+    }
+  };
+
+  return (
+    <Dialogo titulo={`Recibir nota ${guia.numero}`} ancho={520} onCerrar={() => !trabajando && onCerrar()}>
+      <p className="gs-nota">Confirme las cantidades realmente recibidas por el cliente. El stock se descontará al confirmar.</p>
+      <table className="gs-tabla">
+        <thead>
+          <tr>
+            <th>Producto</th>
+            <th className="num">Enviado</th>
+            <th>Recibido</th>
+          </tr>
+        </thead>
+        <tbody>
+          {lineas.map((d, i) => (
+            <tr key={d.id ?? i}>
+              <td>{d.nombre_producto || `#${d.producto_id}`}</td>
+              <td className="num">{d.cantidad}</td>
+              <td>
+                <input
+                  type="number"
+                  className="gs-input vd-cantidad"
+                  aria-label={`Recibido ${d.nombre_producto ?? ''}`}
+                  min={0}
+                  max={d.cantidad}
+                  step="any"
+                  value={recibido[i] ?? String(d.cantidad ?? 0)}
+                  onChange={(e) => setRecibido((r) => ({ ...r, [i]: e.target.value }))}
+                />
+              </td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+      <div className="modal-botones">
+        <button type="button" className="btn btn-secundario" onClick={onCerrar}>
+          Cancelar
+        </button>
+        <button type="button" className="btn btn-secundario" disabled={trabajando} onClick={() => void enviar(true)}>
+          Recibir todo
+        </button>
+        <button type="button" className="btn btn-primario" disabled={trabajando} onClick={() => void enviar(false)}>
+          Confirmar recepción
+        </button>
+      </div>
+    </Dialogo>
+  );
+}
+
+function DialogoDetalle({ guia, onCerrar }: { guia: Venta; onCerrar: () => void }) {
+  const datos = useGuia(guia.id!, 'Error al cargar detalle: ', onCerrar);
+  if (!datos) return null;
+  const v = datos.venta;
+  const l = lecturasGuia({ estado: v.estado, estado_sri: v.estado_sri, anulada: v.anulada });
+  return (
+    <Dialogo titulo={`Nota de Entrega ${v.numero}`} ancho={550} onCerrar={onCerrar}>
+      <div className="vd-rejilla">
+        <div>Fecha: {fechaHoraLocal(v.fecha)}</div>
+        <div>Cliente: {datos.cliente_nombre || 'Consumidor Final'}</div>
+      </div>
+      <div className="gs-acciones vd-bloque">
+        {(
+          [
+            ['Operativo', l.operativo],
+            ['Comercial', l.comercial],
+            ['Tributario', l.tributario],
+          ] as const
+        ).map(([n, x]) => (
+          <span key={n}>
+            <span className="gs-nota">{n}</span> <span className={`gs-insignia ${COLOR[x.color]}`}>{x.texto}</span>
+          </span>
+        ))}
+      </div>
+      <h4 className="vd-subtitulo">Productos</h4>
+      <TablaProductos datos={datos} marcarNoRecibido />
+      <div className="vd-totales">
+        <div className="gs-linea">
+          <span>Subtotal sin IVA:</span>
+          <span>{dinero(v.subtotal_sin_iva)}</span>
+        </div>
+        <div className="gs-linea">
+          <span>Subtotal con IVA:</span>
+          <span>{dinero(v.subtotal_con_iva)}</span>
+        </div>
+        <div className="gs-linea">
+          <span>IVA:</span>
+          <span>{dinero(v.iva)}</span>
+        </div>
+        <div className="gs-linea gs-negrita">
+          <span>TOTAL:</span>
+          <span>{dinero(v.total)}</span>
+        </div>
+      </div>
+    </Dialogo>
+  );
+}
+
+function DialogoConvertir({ guia, bancos, onCerrar, onHecho }: { guia: Venta; bancos: CuentaBanco[]; onCerrar: () => void; onHecho: () => void }) {
+  const { toastExito, toastError } = useToast();
+  const datos = useGuia(guia.id!, 'Error al cargar guia: ', onCerrar);
+  const [forma, setForma] = useState<'EFECTIVO' | 'TRANSFERENCIA'>('EFECTIVO');
+  const [credito, setCredito] = useState(false);
+  const [monto, setMonto] = useState('');
+  const [banco, setBanco] = useState('');
+  const [referencia, setReferencia] = useState('');
+  const [trabajando, setTrabajando] = useState(false);
+  if (!datos) return null;
+  const total = datos.venta.total;
+
+  const convertirla = async () => {
+    setTrabajando(true);
+    try {
+      const r = await smartInvoke('convertir_guia_a_venta', {
+        guiaId: guia.id!,
+        formaPago: forma,
+        montoRecibido: forma === 'EFECTIVO' ? Number(monto) || 0 : total,
+        esFiado: credito,
+        ...(forma === 'TRANSFERENCIA' && banco ? { bancoId: Number(banco) } : {}),
+        ...(forma === 'TRANSFERENCIA' && referencia ? { referenciaPago: referencia } : {}),
+      });
+      toastExito(`Venta ${r.venta.numero} creada desde guia`);
+      onHecho();
+    } catch (e) {
+      toastError(`Error al convertir: ${mensajeError(e)}`);
+    } finally {
+      setTrabajando(false);
+    }
+  };
+
+  return (
+    <Dialogo titulo={`Convertir Nota ${guia.numero} a Venta`} ancho={550} onCerrar={onCerrar}>
+      <TablaProductos datos={datos} />
+      <div className="gs-linea gs-negrita">
+        <span>TOTAL:</span>
+        <span>{dinero(total)}</span>
+      </div>
+      <h4 className="vd-subtitulo">Forma de Pago</h4>
+      <div className="gs-acciones">
+        <button type="button" className={`btn btn-pequeno ${forma === 'EFECTIVO' && !credito ? 'btn-primario' : 'btn-secundario'}`} onClick={() => (setForma('EFECTIVO'), setCredito(false))}>
+          Efectivo
+        </button>
+        <button type="button" className={`btn btn-pequeno ${forma === 'TRANSFERENCIA' ? 'btn-primario' : 'btn-secundario'}`} onClick={() => (setForma('TRANSFERENCIA'), setCredito(false))}>
+          Transfer.
+        </button>
+        <button type="button" className={`btn btn-pequeno ${credito ? 'btn-primario' : 'btn-secundario'}`} onClick={() => (setForma('EFECTIVO'), setCredito(true))}>
+          Credito
+        </button>
+      </div>
+      {forma === 'EFECTIVO' && !credito && (
+        <label className="gs-campo">
+          <span>Monto recibido</span>
+          <input className="gs-input" type="number" placeholder={dinero(total)} value={monto} onChange={(e) => setMonto(e.target.value)} />
+        </label>
+      )}
+      {forma === 'TRANSFERENCIA' && (
+        <>
+          <label className="gs-campo">
+            <span>Cuenta bancaria</span>
+            <select className="gs-select" value={banco} onChange={(e) => setBanco(e.target.value)}>
+              <option value="">Seleccionar...</option>
+              {bancos.map((b) => (
+                <option key={b.id} value={b.id}>
+                  {b.nombre} {b.numero_cuenta ? ` - ${b.numero_cuenta}` : ''}
+                </option>
+              ))}
+            </select>
+          </label>
+          <label className="gs-campo">
+            <span>Referencia</span>
+            <input className="gs-input" placeholder="Nro. comprobante" value={referencia} onChange={(e) => setReferencia(e.target.value)} />
+          </label>
+        </>
+      )}
+      <div className="modal-botones">
+        <button type="button" className="btn btn-secundario" onClick={onCerrar}>
+          Cancelar
+        </button>
+        <button type="button" className="btn btn-primario" disabled={trabajando} onClick={() => void convertirla()}>
+          {trabajando ? 'Convirtiendo...' : 'Convertir a Venta'}
+        </button>
+      </div>
+    </Dialogo>
+  );
+}
+
+// Searches 200 ms after the last keystroke, from 2 characters on.
+function useBusqueda<T>(texto: string, activo: boolean, buscar: (t: string) => Promise<T[]>): T[] {
+  const [r, setR] = useState<T[]>([]);
+  const ref = useRef(buscar);
+  ref.current = buscar;
+  useEffect(() => {
+    const t = texto.trim();
+    if (!activo || t.length < 2) {
+      setR([]);
+      return;
+    }
+    const h = window.setTimeout(() => {
+      ref.current(t).then(
+        (x) => setR(x.slice(0, 8)),
+        () => setR([]),
+      );
+    }, 200);
+    return () => window.clearTimeout(h);
+  }, [texto, activo]);
+  return r;
+}
+
+let claves = 0;
+
+function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: () => void }) {
+  const { toastExito, toastError } = useToast();
+  const [cliente, setCliente] = useState<Cliente | null>(null);
+  const [textoCliente, setTextoCliente] = useState('');
+  const [textoProducto, setTextoProducto] = useState('');
+  const [lineas, setLineas] = useState<LineaGuia[]>([]);
+  const [presentaciones, setPresentaciones] = useState<Record<number, Presentacion[]>>({});
+  const [destino, setDestino] = useState('');
+  const [placa, setPlaca] = useState('');
+  const [chofer, setChofer] = useState('');
+  const [transportista, setTransportista] = useState('');
+  const [choferes, setChoferes] = useState<string[]>([]);
+  const [placas, setPlacas] = useState<string[]>([]);
+  const [trabajando, setTrabajando] = useState(false);
+  const clientes = useBusqueda(textoCliente, !cliente, (t) => smartInvoke('buscar_clientes', { termino: t }));
+  const productos = useBusqueda(textoProducto, true, (t) => smartInvoke('buscar_productos', { termino: t, listaPrecioId: null }));
+
+  useEffect(() => {
+    smartInvoke('listar_choferes').then(
+      (r) => setChoferes(Array.isArray(r) ? r.map((c: { nombre?: string }) => c.nombre ?? '').filter(Boolean) : []),
+      () => {},
+    );
+    smartInvoke('listar_vehiculos').then(
+      (r) => setPlacas(Array.isArray(r) ? r.map((c: { placa?: string }) => c.placa ?? '').filter(Boolean) : []),
+      () => {},
+    );
+  }, []);
+
+  const agregar = (p: ProductoResumen) => {
+    const precio = Number(p.precio_venta ?? 0);
+    setLineas((ls) => [
+      ...ls,
+      lineaGuia({
+        clave: ++claves,
+        producto_id: p.id,
+        nombre: p.nombre,
+        cantidad: 1,
+        precio_tecleado: precio,
+        precio_unitario: precio,
+        iva_porcentaje: Number(p.iva_porcentaje ?? 0),
+        presentacion_id: null,
+        cantidad_presentacion: null,
+      }, []),
+    ]);
+    setTextoProducto('');
+    if (!presentaciones[p.id]) {
+      Promise.all([
+        smartInvoke('listar_unidades_producto', { productoId: p.id }).catch(() => []),
+        smartInvoke('listar_presentaciones_producto', { productoId: p.id }).catch(() => []),
+      ]).then(([u, pr]) => {
+        const unidades = (Array.isArray(u) ? u : [])
+          .filter((x: { es_base?: unknown; activa?: unknown }) => !x.es_base && (x.activa === 1 || x.activa === true))
+          .map((x: { id: number; nombre: string; factor: number; orden?: number }) => ({ id: x.id, nombre: x.nombre, factor: Number(x.factor), orden: x.orden ?? 0 }));
+        const nombres = new Set(unidades.map((x) => x.nombre.trim().toLowerCase()));
+        const extra = (Array.isArray(pr) ? pr : [])
+          .filter((x: { activa?: unknown; activo?: unknown; nombre: string }) => (x.activa ?? x.activo ?? 1) && !nombres.has(x.nombre.trim().toLowerCase()))
+          .map((x: { id?: number | null; nombre: string; factor?: number; cantidad?: number }) => ({ id: Number(x.id), nombre: x.nombre, factor: Number(x.factor ?? x.cantidad ?? 1), orden: 0 }));
+        setPresentaciones((m) => ({ ...m, [p.id]: [...unidades, ...extra] }));
+      });
+    }
+  };
+  const cambiar = (clave: number, cambio: Partial<LineaGuia>) =>
+    setLineas((ls) => ls.map((l) => (l.clave === clave ? lineaGuia({ ...l, ...cambio }, presentaciones[l.producto_id] ?? []) : l)));
+
+  const subtotal = lineas.reduce((s, l) => s + (l.presentacion_id ? (l.cantidad_presentacion ?? 0) * l.precio_tecleado : l.cantidad * l.precio_tecleado), 0);
+  const iva = lineas.reduce(
+    (s, l) => s + ((l.presentacion_id ? (l.cantidad_presentacion ?? 0) * l.precio_tecleado : l.cantidad * l.precio_tecleado) * l.iva_porcentaje) / 100,
+    0,
+  );
+
+  const crear = async () => {
+    if (!cliente) return toastError('Seleccione un cliente');
+    if (lineas.length === 0) return toastError('Agregue al menos un item');
+    const mala = lineas.findIndex((l) => !(l.cantidad > 0));
+    if (mala >= 0) return toastError(`Item #${mala + 1}: cantidad debe ser mayor a 0`);
+    const t = (s: string) => s.trim() || null;
+    setTrabajando(true);
+    try {
+      const r = await smartInvoke('guardar_guia_remision', {
+        venta: {
+          cliente_id: cliente.id ?? 1,
+          items: lineas.map((l) => ({
+            producto_id: l.producto_id,
+            cantidad: l.cantidad,
+            precio_unitario: l.precio_unitario,
+            descuento: 0,
+            iva_porcentaje: l.iva_porcentaje,
+            subtotal: l.presentacion_id ? (l.cantidad_presentacion ?? 0) * l.precio_tecleado : l.cantidad * l.precio_tecleado,
+            info_adicional: null,
+            presentacion_id: l.presentacion_id,
+            cantidad_presentacion: l.cantidad_presentacion,
+          })),
+          forma_pago: 'EFECTIVO',
+          monto_recibido: 0,
+          descuento: 0,
+          tipo_documento: 'NOTA_VENTA',
+          es_fiado: false,
+          guia_placa: t(placa),
+          guia_chofer: t(chofer),
+          guia_transportista: t(transportista),
+          guia_direccion_destino: t(destino),
+        },
+      } as never);
+      toastExito(`Nota de Entrega ${r.venta.numero} creada (en tránsito)`);
+      if (t(chofer)) void smartInvoke('guardar_chofer', { nombre: chofer.trim(), placa: t(placa) }).catch(() => {});
+      if (t(placa) && t(chofer))
+        void smartInvoke('aprender_placa_chofer', { placa: placa.trim(), chofer: chofer.trim(), ...(t(transportista) ? { transportistaNombre: transportista.trim() } : {}) }).catch(() => {});
+      if (t(placa)) void smartInvoke('guardar_vehiculo', { placa: placa.trim(), descripcion: null }).catch(() => {});
+      onHecho();
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    } finally {
+      setTrabajando(false);
+    }
+  };
+
+  return (
+    <Dialogo titulo="🚚 Nueva Nota de Entrega" ancho={1100} onCerrar={onCerrar}>
+      <p className="gs-nota">Despacho de mercadería al cliente. El stock NO se descuenta hasta que el cliente RECIBA (cambio de estado a Entregada).</p>
+      <h4 className="vd-subtitulo">Cliente</h4>
+      {cliente ? (
+        <div className="gs-acciones">
+          <strong>{cliente.nombre}</strong>
+          <button type="button" className="btn btn-secundario btn-pequeno" onClick={() => (setCliente(null), setTextoCliente(''))}>
+            Cambiar
+          </button>
+        </div>
+      ) : (
+        <>
+          <input className="gs-input" autoFocus placeholder="Buscar por cédula, RUC, nombre..." value={textoCliente} onChange={(e) => setTextoCliente(e.target.value)} />
+          {clientes.map((c) => (
+            <button key={c.id} type="button" className="btn btn-fantasma db-alerta-linea" onClick={() => setCliente(c)}>
+              {c.nombre} ({c.identificacion})
+            </button>
+          ))}
+        </>
+      )}
+      <h4 className="vd-subtitulo">Datos del transporte (opcional)</h4>
+      <div className="gs-rejilla">
+        <label className="gs-campo">
+          <span>Dirección destino</span>
+          <input className="gs-input" value={destino} onChange={(e) => setDestino(e.target.value)} />
+        </label>
+        <label className="gs-campo">
+          <span>Placa</span>
+          <input className="gs-input" list="guias-placas" value={placa} onChange={(e) => setPlaca(e.target.value.toUpperCase())} />
+        </label>
+        <label className="gs-campo">
+          <span>Chofer</span>
+          <input className="gs-input" list="guias-choferes" value={chofer} onChange={(e) => setChofer(e.target.value)} />
+        </label>
+        <label className="gs-campo">
+          <span>Transportista</span>
+          <input className="gs-input" value={transportista} onChange={(e) => setTransportista(e.target.value)} />
+        </label>
+        <datalist id="guias-placas">
+          {placas.map((p) => (
+            <option key={p} value={p} />
+          ))}
+        </datalist>
+        <datalist id="guias-choferes">
+          {choferes.map((p) => (
+            <option key={p} value={p} />
+          ))}
+        </datalist>
+      </div>
+      <h4 className="vd-subtitulo">Items</h4>
+      <input className="gs-input" placeholder="Buscar producto por código, nombre, barcode..." value={textoProducto} onChange={(e) => setTextoProducto(e.target.value)} />
+      {productos.map((p) => (
+        <button key={p.id} type="button" className="btn btn-fantasma db-alerta-linea" onClick={() => agregar(p)}>
+          {p.nombre} ({p.codigo}) Stock: {p.stock_actual}
+        </button>
+      ))}
+      {lineas.length > 0 && (
+        <table className="gs-tabla">
+          <thead>
+            <tr>
+              <th>Producto</th>
+              <th>Presentación</th>
+              <th>Cantidad</th>
+              <th>Precio Unit.</th>
+              <th>IVA %</th>
+              <th className="num">Subtotal</th>
+              <th />
+            </tr>
+          </thead>
+          <tbody>
+            {lineas.map((l) => {
+              const ps = presentaciones[l.producto_id] ?? [];
+              const sub = l.presentacion_id ? (l.cantidad_presentacion ?? 0) * l.precio_tecleado : l.cantidad * l.precio_tecleado;
+              return (
+                <tr key={l.clave}>
+                  <td>{l.nombre}</td>
+                  <td>
+                    {ps.length === 0 ? (
+                      'Unidad'
+                    ) : (
+                      <select
+                        className="gs-select"
+                        value={l.presentacion_id ?? ''}
+                        onChange={(e) =>
+                          cambiar(l.clave, e.target.value ? { presentacion_id: Number(e.target.value), cantidad_presentacion: 1 } : { presentacion_id: null, cantidad_presentacion: null })
+                        }
+                      >
+                        <option value="">Unidad base (1)</option>
+                        {ps.map((p) => (
+                          <option key={p.id} value={p.id}>
+                            {p.nombre} (x{p.factor})
+                          </option>
+                        ))}
+                      </select>
+                    )}
+                  </td>
+                  <td>
+                    <input
+                      className="gs-input vd-cantidad"
+                      type="number"
+                      min={0.01}
+                      step={0.01}
+                      value={l.presentacion_id ? (l.cantidad_presentacion ?? 0) : l.cantidad}
+                      onChange={(e) => {
+                        const n = Number(e.target.value) || 0;
+                        cambiar(l.clave, l.presentacion_id ? { cantidad_presentacion: n } : { cantidad: n });
+                      }}
+                    />
+                    {l.presentacion_id && <div className="gs-nota">= {Math.round(l.cantidad)} und</div>}
+                  </td>
+                  <td>
+                    <input
+                      className="gs-input vd-cantidad"
+                      type="number"
+                      title={l.presentacion_id ? 'Precio POR presentacion (jaba). El backend lo divide entre el factor.' : 'Precio por unidad'}
+                      value={l.precio_tecleado}
+                      onChange={(e) => cambiar(l.clave, { precio_tecleado: Number(e.target.value) || 0 })}
+                    />
+                  </td>
+                  <td>
+                    <select className="gs-select" value={l.iva_porcentaje} onChange={(e) => cambiar(l.clave, { iva_porcentaje: Number(e.target.value) })}>
+                      <option value={0}>0%</option>
+                      <option value={15}>15%</option>
+                    </select>
+                  </td>
+                  <td className="num">{dinero(sub)}</td>
+                  <td>
+                    <button type="button" className="btn btn-fantasma btn-pequeno" onClick={() => setLineas((ls) => ls.filter((x) => x.clave !== l.clave))}>
+                      ×
+                    </button>
+                  </td>
+                </tr>
+              );
+            })}
+          </tbody>
+        </table>
+      )}
+      <div className="vd-totales">
+        <div className="gs-linea">
+          <span>Subtotal:</span>
+          <span>{dinero(subtotal)}</span>
+        </div>
+        <div className="gs-linea">
+          <span>IVA:</span>
+          <span>{dinero(iva)}</span>
+        </div>
+        <div className="gs-linea gs-negrita">
+          <span>Total:</span>
+          <span>{dinero(subtotal + iva)}</span>
+        </div>
+      </div>
+      <div className="modal-botones">
+        <button type="button" className="btn btn-secundario" onClick={onCerrar}>
+          Cancelar
+        </button>
+        <button type="button" className="btn btn-primario" disabled={trabajando || lineas.length === 0 || !cliente} onClick={() => void crear()}>
+          {trabajando ? 'Guardando...' : 'Crear Nota de Entrega'}
+        </button>
+      </div>
+    </Dialogo>
+  );
+}

@@ -1,0 +1,118 @@
+// The sales list's own rules: payment-form labels, date shortcuts, the
+// amount of a returned line and the totals of a credit note or return.
+import { fechaLocalISO } from '../../components/formato';
+
+export function etiquetaPago(forma: string | null | undefined): string {
+  const f = (forma ?? '').toUpperCase();
+  switch (f) {
+    case 'EFECTIVO':
+      return 'Efectivo';
+    case 'TRANSFER':
+    case 'TRANSFERENCIA':
+      return 'Transferencia';
+    case 'TARJETA':
+      return 'Tarjeta';
+    case 'CHEQUE':
+      return 'Cheque';
+    case 'CREDITO':
+    case 'FIADO':
+      return 'Fiado';
+    case 'MIXTO':
+      return 'Mixto';
+    default:
+      return forma ?? '';
+  }
+}
+
+export function haceDias(n: number, hoy = new Date()): string {
+  const d = new Date(hoy);
+  d.setDate(d.getDate() - n);
+  return fechaLocalISO(d);
+}
+
+export function inicioDeMes(hoy = new Date()): string {
+  return fechaLocalISO(new Date(hoy.getFullYear(), hoy.getMonth(), 1));
+}
+
+export function plural(n: number, palabra: string): string {
+  return `${n} ${palabra}${n === 1 ? '' : 's'}`;
+}
+
+// One line of a credit note or return as the dialog holds it.
+export interface LineaDevolucion {
+  incluido: boolean;
+  producto_id: number;
+  nombre_producto: string;
+  cantidad_original: number;
+  cantidad: number;
+  precio_unitario: number;
+  // The sale line's whole discount.
+  descuento: number;
+  iva_porcentaje: number;
+  devolver_stock: boolean;
+}
+
+// The discount that goes back with `cantidad` of the line: its share of the
+// line's discount, never the whole discount for part of the goods.
+export function descuentoDevuelto(l: LineaDevolucion): number {
+  if (!(l.cantidad_original > 0)) return 0;
+  return (l.descuento * l.cantidad) / l.cantidad_original;
+}
+
+export function montoLinea(l: LineaDevolucion): number {
+  return l.cantidad * l.precio_unitario - descuentoDevuelto(l);
+}
+
+// Clamps a typed quantity to 0.01..original; what is not a number counts 0.
+export function acotarCantidad(texto: string, original: number): number {
+  const n = Number(texto);
+  const v = Number.isFinite(n) ? n : 0;
+  return Math.min(Math.max(v, 0.01), original);
+}
+
+export function totalesDevolucion(lineas: readonly LineaDevolucion[]) {
+  let sub0 = 0;
+  let subIva = 0;
+  let iva = 0;
+  for (const l of lineas) {
+    if (!l.incluido) continue;
+    const m = montoLinea(l);
+    if (l.iva_porcentaje > 0) {
+      subIva += m;
+      iva += (m * l.iva_porcentaje) / 100;
+    } else {
+      sub0 += m;
+    }
+  }
+  return { sub0, subIva, iva, total: sub0 + subIva + iva };
+}
+
+// "/", "\" and ":" of a document number become "-" in a file name.
+export function nombreSeguro(numero: string): string {
+  return numero.replace(/[/\\:]/g, '-');
+}
+
+// The refund lines of a return, as the user reads them.
+export function mensajesDevolucion(r: {
+  numero: string;
+  total: number;
+  monto_efectivo_devuelto?: number | null;
+  monto_transfer_devuelto?: number | null;
+  monto_credito_devuelto?: number | null;
+  retiro_caja_creado_id?: number | null;
+}): string[] {
+  const out = [`✓ Devolución ${r.numero} creada por $${Number(r.total).toFixed(2)}`];
+  const ef = Number(r.monto_efectivo_devuelto ?? 0);
+  const tr = Number(r.monto_transfer_devuelto ?? 0);
+  const cr = Number(r.monto_credito_devuelto ?? 0);
+  if (ef > 0.01)
+    out.push(
+      r.retiro_caja_creado_id
+        ? `💵 Se descontó $${ef.toFixed(2)} de la caja automáticamente (entregaste el efectivo al cliente).`
+        : `⚠ $${ef.toFixed(2)} en efectivo a devolver — pero no hay caja abierta para descontarlo.`,
+    );
+  if (tr > 0.01)
+    out.push(`🏦 $${tr.toFixed(2)} fue por transferencia — debes hacer la devolución al cliente desde la app del banco. La caja no se modifica.`);
+  if (cr > 0.01) out.push(`📋 $${cr.toFixed(2)} era a crédito — el saldo del cliente se reduce solo, no se devuelve dinero.`);
+  return out;
+}

@@ -1,0 +1,125 @@
+// The back office's sales figures: what a day, a range and the dashboard
+// count, which documents never count, and a credit note's own signed XML.
+#include <gtest/gtest.h>
+
+#include "test_ventas_fixture.hpp"
+
+namespace pos::test {
+namespace {
+
+class ReportesVentas : public VentasTest {
+ protected:
+  ReportesVentas() { abrir_caja(); }
+
+  std::string hoy() { return sql_text("SELECT date('now','localtime')"); }
+  std::string ayer() { return sql_text("SELECT date('now','localtime','-1 day')"); }
+
+  // Moves sale `id` to `fecha` ("YYYY-MM-DD HH:MM:SS").
+  void fechar(int64_t id, const std::string& fecha) {
+    sql("UPDATE ventas SET fecha = '" + fecha + "' WHERE id = " + std::to_string(id));
+  }
+  json resumen(const std::string& fecha) { return ok("resumen_diario", json{{"fecha", fecha}}); }
+};
+
+TEST_F(ReportesVentas, SoloCuentanLasVentasReales) {
+  int64_t pan = producto("Pan", 100, 0.4), leche = producto("Leche", 100, 1);
+  vender(pedido(json::array({linea(pan, 5, 1)})));                          // 5, cash
+  vender(pedido(json::array({linea(leche, 2, 3)}), "TRANSFER"));            // 6, transfer
+  vender(json{{"items", json::array({linea(pan, 10, 1)})},                  // 10, mixed 4 cash + 6 transfer
+              {"forma_pago", "MIXTO"},
+              {"monto_recibido", 0},
+              {"descuento", 0},
+              {"es_fiado", false},
+              {"tipo_documento", "NOTA_VENTA"},
+              {"pagos", json::array({{{"forma_pago", "EFECTIVO"}, {"monto", 4}},
+                                     {{"forma_pago", "TRANSFERENCIA"}, {"monto", 6}}})}});
+  int64_t anulada = vender_id(pedido(json::array({linea(pan, 7, 1)})));
+  ok("anular_venta", json{{"ventaId", anulada}, {"motivo", "error"}, {"efectivoDevuelto", true}});
+  // Rows the sales table also keeps and that are not sales.
+  int64_t cot = vender_id(pedido(json::array({linea(pan, 20, 1)})));
+  sql("UPDATE ventas SET tipo_estado = 'COTIZACION', tipo_documento = 'COTIZACION' WHERE id = " + std::to_string(cot));
+  int64_t borrador = vender_id(pedido(json::array({linea(pan, 30, 1)})));
+  sql("UPDATE ventas SET tipo_estado = 'BORRADOR' WHERE id = " + std::to_string(borrador));
+  int64_t guia = vender_id(pedido(json::array({linea(leche, 40, 1)})));
+  sql("UPDATE ventas SET tipo_estado = 'GUIA_REMISION' WHERE id = " + std::to_string(guia));
+  // A sale of yesterday counts only for yesterday.
+  int64_t vieja = vender_id(pedido(json::array({linea(leche, 1, 100)})));
+  fechar(vieja, ayer() + " 10:00:00");
+
+  json r = resumen(hoy());
+  EXPECT_DOUBLE_EQ(r["total_ventas"].get<double>(), 21);
+  EXPECT_EQ(r["num_ventas"], 3);
+  EXPECT_DOUBLE_EQ(r["total_efectivo"].get<double>(), 9);
+  EXPECT_DOUBLE_EQ(r["total_transferencia"].get<double>(), 12);
+  // Pan costs 0.4 (15 sold for 15), leche 1 (2 sold for 6).
+  EXPECT_NEAR(r["utilidad_bruta"].get<double>(), 15 - 6 + 6 - 2, 1e-9);
+  EXPECT_DOUBLE_EQ(ok("resumen_diario_ayer", json::object())["total_ventas"].get<double>(), 100);
+
+  json p = ok("resumen_periodo", json{{"fechaInicio", ayer()}, {"fechaFin", hoy()}});
+  EXPECT_DOUBLE_EQ(p["total_ventas"].get<double>(), 121);
+  EXPECT_EQ(p["num_ventas"], 4);
+  EXPECT_DOUBLE_EQ(p["promedio_por_venta"].get<double>(), 121.0 / 4);
+
+  json dias = ok("ventas_por_dia", json{{"fechaInicio", ayer()}, {"fechaFin", hoy()}});
+  ASSERT_EQ(dias.size(), 2u);
+  EXPECT_EQ(dias[0]["fecha"], ayer());
+  EXPECT_DOUBLE_EQ(dias[1]["total"].get<double>(), 21);
+  EXPECT_EQ(dias[1]["num_ventas"], 3);
+
+  json top = ok("productos_mas_vendidos_reporte", json{{"fechaInicio", hoy()}, {"fechaFin", hoy()}, {"limite", 10}});
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_EQ(top[0]["nombre"], "Pan");
+  EXPECT_DOUBLE_EQ(top[0]["cantidad_total"].get<double>(), 15);
+  EXPECT_DOUBLE_EQ(top[1]["total_vendido"].get<double>(), 6);
+
+  json ultimas = ok("ultimas_ventas_dia", json{{"limite", 2}});
+  ASSERT_EQ(ultimas.size(), 2u);
+  EXPECT_DOUBLE_EQ(ultimas[0]["total"].get<double>(), 10);
+  EXPECT_EQ(ultimas[0]["cliente_nombre"], "CONSUMIDOR FINAL");  // the seeded final consumer
+  EXPECT_EQ(ultimas[0]["forma_pago"], "MIXTO");
+
+  // The range list leaves out the voided sale and keeps the other rows for their tabs.
+  json lista = ok("listar_ventas_periodo", json{{"fechaInicio", hoy()}, {"fechaFin", hoy()}});
+  EXPECT_EQ(lista.size(), 6u);
+  for (const auto& v : lista) EXPECT_NE(v["id"], anulada);
+}
+
+TEST_F(ReportesVentas, FiadosYStockBajo) {
+  int64_t c = cliente("Ana");
+  int64_t p = producto("Saco", 3);
+  sql("UPDATE productos SET stock_minimo = 5 WHERE id = " + std::to_string(p));
+  int64_t q = producto("Clavo", 10);
+  sql("UPDATE productos SET stock_minimo = 10 WHERE id = " + std::to_string(q));
+  producto("Sin minimo", 0);
+  producto("Servicio", 0, 1, "es_servicio = 1, stock_minimo = 5");
+  json venta = pedido(json::array({linea(p, 1, 30)}), "CREDITO");
+  venta["es_fiado"] = true;
+  venta["cliente_id"] = c;
+  vender(venta);
+  EXPECT_DOUBLE_EQ(resumen(hoy())["total_fiado"].get<double>(), 30);
+  EXPECT_DOUBLE_EQ(ok("resumen_fiados_pendientes", json::object()).get<double>(), 30);
+
+  json bajo = ok("alertas_stock_bajo", json::object());
+  ASSERT_EQ(bajo.size(), 2u);
+  EXPECT_EQ(bajo[0]["nombre"], "Saco");  // 2 of 5: the furthest below
+  EXPECT_DOUBLE_EQ(bajo[0]["stock_actual"].get<double>(), 2);
+  EXPECT_EQ(bajo[1]["nombre"], "Clavo");
+}
+
+TEST_F(ReportesVentas, ElXmlDeUnaNotaDeCreditoEsElSuyo) {
+  int64_t p = producto("Vaso");
+  json venta = pedido(json::array({linea(p, 2, 5)}));
+  venta["tipo_documento"] = "FACTURA";
+  int64_t f = vender_id(venta);
+  sql("UPDATE ventas SET estado_sri = 'AUTORIZADA', xml_firmado = '<factura/>' WHERE id = " + std::to_string(f));
+  json nc = ok("registrar_nota_credito",
+               json{{"nota", {{"venta_id", f}, {"motivo", "roto"}, {"items", json::array({{{"producto_id", p}, {"cantidad", 1}}})}}}});
+  std::string id = std::to_string(nc["id"].get<int64_t>());
+  EXPECT_EQ(err("obtener_xml_firmado_nc", json{{"ncId", nc["id"]}}), "No se encontro XML firmado para esta nota de credito");
+  sql("UPDATE notas_credito SET xml_firmado = '<notaCredito/>' WHERE id = " + id);
+  EXPECT_EQ(ok("obtener_xml_firmado_nc", json{{"ncId", nc["id"]}}), "<notaCredito/>");
+  EXPECT_EQ(ok("obtener_xml_firmado", json{{"ventaId", f}}), "<factura/>");
+}
+
+}  // namespace
+}  // namespace pos::test
