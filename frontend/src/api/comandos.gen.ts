@@ -943,6 +943,27 @@ export interface ProductoTactil {
   codigo_barras?: string | null;
 }
 
+export interface ProductosCatalogoColumnas {
+  id: number[];
+  codigo: (string | null)[];
+  codigo_barras: (string | null)[];
+  nombre: string[];
+  descripcion: (string | null)[];
+  precio_venta: number[];
+  precio_costo: number[];
+  precio_minimo: number[];
+  iva_porcentaje: number[];
+  incluye_iva: boolean[];
+  stock_actual: number[];
+  stock_minimo: number[];
+  categoria_nombre: (string | null)[];
+  unidad_medida: (string | null)[];
+  tiene_imagen: boolean[];
+  tipo_producto: string[];
+  es_servicio: boolean[];
+  no_controla_stock: boolean[];
+}
+
 export interface ProductosMasVendidosArgs {
   limite: number;
 }
@@ -1343,7 +1364,7 @@ export interface Comandos {
   listar_presentaciones_producto: { args: ListarPresentacionesProductoArgs; result: ProductoPresentacion[] };
   listar_presentaciones_unicas: { args: SinArgs; result: PresentacionUnica[] };
   listar_productos: { args: ListarProductosArgs; result: ProductoResumen[] };
-  listar_productos_catalogo: { args: SinArgs; result: unknown };
+  listar_productos_catalogo: { args: SinArgs; result: ProductosCatalogoColumnas };
   listar_productos_tactil: { args: SinArgs; result: ProductoTactil[] };
   listar_puntos_emision: { args: ListarPuntosEmisionArgs; result: PuntoEmision[] };
   listar_retiros_caja: { args: ListarRetirosCajaArgs; result: MovimientoCaja[] };
