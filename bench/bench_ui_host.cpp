@@ -8,7 +8,9 @@
 // many calls failed (a call that gets no reply within 2 s fails).
 // A last case fetches the touch grid's listing of 100,000 products (tens of
 // megabytes of JSON) the way the page does, from the request to the last byte
-// of the reply, and prints the reply's size.
+// of the reply, and prints the reply's size; beside it, the same listing in
+// process: the command alone, with the dump of its value, and with its text
+// written straight from the typed rows.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -237,12 +239,36 @@ void BM_ListadoGrandeEnProceso(benchmark::State& state, bool volcar) {
 void BM_ListadoGrandeComando(benchmark::State& state) { BM_ListadoGrandeEnProceso(state, false); }
 void BM_ListadoGrandeComandoYVolcado(benchmark::State& state) { BM_ListadoGrandeEnProceso(state, true); }
 
+// The command with its reply written straight as text, as the host sends it.
+void BM_ListadoGrandeComandoTextoDirecto(benchmark::State& state, const char* comando) {
+  auto& a = anfitrion_con_catalogo();
+  size_t bytes = 0;
+  for (auto _ : state) {
+    auto r = a.reg.invoke_texto(a.ctx, comando, pos::json::object(), R"({"ok":true,"data":)");
+    if (!r) {
+      state.SkipWithError(r.error().c_str());
+      break;
+    }
+    bytes = r->size();
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+void BM_ListadoGrandeTextoDirecto(benchmark::State& state) {
+  BM_ListadoGrandeComandoTextoDirecto(state, "listar_productos_tactil");
+}
+void BM_CatalogoGrandeTextoDirecto(benchmark::State& state) {
+  BM_ListadoGrandeComandoTextoDirecto(state, "listar_productos_catalogo");
+}
+
 BENCHMARK(BM_IpcConexionMantenida)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IpcConexionNueva)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IpcMantenidaConMilOcupadas)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IpcNuevaConMilOcupadas)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListadoGrandeComando)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListadoGrandeComandoYVolcado)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListadoGrandeTextoDirecto)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogoGrandeTextoDirecto)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IpcListadoGrande)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

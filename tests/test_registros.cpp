@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "records/record.hpp"
 
@@ -153,6 +154,84 @@ TEST(Registros, FormaEscrita) {
   EXPECT_EQ(rec::write(again.items[0]).dump(), R"({"producto_id":null,"cantidad":2.5,"nota":null})");
   EXPECT_EQ(rec::write(0.1).dump(), "0.1");
   EXPECT_EQ(rec::write(std::numeric_limits<double>::infinity()).dump(), "null");
+}
+
+// Every kind of member the direct text writer has a case for, and some it
+// hands to the value writer.
+struct Todo {
+  int64_t grande = 0;
+  int32_t chico = 0;
+  uint8_t byte = 0;
+  bool si = false;
+  double d = 0;
+  std::string texto;
+  std::optional<std::string> nota;
+  std::optional<double> talvez;
+  std::vector<bool> marcas;
+  std::vector<Linea> lineas;
+  json libre;
+  rec::Diccionario<std::string> dic;
+  std::map<std::string, std::string> mapa;
+  POS_RECORD(Todo, POS_ALL, POS_REQ(grande), POS_REQ(chico), POS_REQ(byte), POS_REQ(si), POS_REQ(d), POS_REQ(texto),
+             POS_OPT(nota), POS_OPT(talvez), POS_REQ(marcas), POS_REQ(lineas), POS_REQ(libre), POS_REQ(dic),
+             POS_REQ(mapa))
+};
+
+// The text written straight from a record is byte for byte the dump of its
+// written value, whatever the text or number inside.
+TEST(Registros, TextoDirectoIgualAlVolcado) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> numeros = {0.0, -0.0, 10.0, 0.1, 2.675, -1.5e-7, 1e21, 1e300, 123456789.125,
+                                       std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
+                                       std::numeric_limits<double>::denorm_min(), nan, inf, -inf};
+  const std::vector<std::string> textos = {
+      "",
+      "Arroz 500g",
+      "ñandú \"x\" \\ barra",
+      "tab\tnl\ncr\rbs\bff\f",
+      std::string("nul\0medio", 9),
+      "\x01\x1f\x7f fin",
+      "€ 😀 日本",
+      "\xff suelto",           // not UTF-8
+      "corte \xc3",            // sequence cut at the end
+      "\xc0\xaf larga",        // overlong form
+      "\xed\xa0\x80 mitad",    // a surrogate
+      "\xf4\x90\x80\x80 fuera", // past U+10FFFF
+      "bien \xc3\xb1 mal \xe2\x82 y bien",
+  };
+  auto igual = [](const auto& v) {
+    std::string directo = "prefijo:";
+    rec::write_text(v, directo);
+    EXPECT_EQ(directo, "prefijo:" + rec::write(v).dump(-1, ' ', false, json::error_handler_t::replace));
+  };
+  for (double d : numeros) {
+    igual(d);
+    igual(std::optional<double>(d));
+  }
+  for (const auto& t : textos) {
+    igual(t);
+    igual(std::optional<std::string>(t));
+  }
+  for (int64_t i : {int64_t{0}, int64_t{-1}, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()})
+    igual(i);
+  Todo t;
+  t.grande = std::numeric_limits<int64_t>::min();
+  t.chico = -7;
+  t.byte = 255;
+  t.si = true;
+  t.d = 1.0;
+  t.texto = textos[3];
+  t.talvez = 0.3;
+  t.marcas = {true, false, true};
+  t.lineas = {Linea{1, 2.5, textos[6]}, Linea{std::nullopt, nan, std::nullopt}};
+  t.libre = json{{"z", 1}, {"a", {1.5, "\xff"}}};
+  t.dic.entradas = {{"b", "uno"}, {"a", "dos"}};
+  t.mapa = {{"k", "v"}};
+  igual(t);
+  igual(std::vector<Todo>{t, Todo{}});
+  igual(std::vector<Todo>{});
+  igual(json(nullptr));
 }
 
 }  // namespace

@@ -28,6 +28,15 @@ struct Eco {
   POS_RECORD(Eco, POS_ALL, POS_REQ(texto))
 };
 
+struct Fila {
+  int64_t id = 0;
+  std::string nombre;
+  std::optional<std::string> nota;
+  double precio = 0;
+  bool activo = false;
+  POS_RECORD(Fila, POS_ALL, POS_REQ(id), POS_REQ(nombre), POS_OPT(nota), POS_REQ(precio), POS_REQ(activo))
+};
+
 using test::SocketCrudo;
 using namespace std::chrono_literals;
 
@@ -299,6 +308,34 @@ TEST_F(UiHostTest, RutasDesconocidasSirvenLaPagina) {
   EXPECT_EQ(raiz->status, ruta->status);
   EXPECT_EQ(raiz->body, ruta->body);
   if (raiz->status == 200) EXPECT_NE(raiz->body.find("<div id=\"root\">"), std::string::npos);
+}
+
+// The page's files are stored compressed: a browser that offers every
+// encoding gets them compressed once, as stored.
+TEST_F(UiHostTest, PaginaSaleComprimidaUnaSolaVez) {
+  SocketCrudo s(host.port());
+  ASSERT_TRUE(s.enviar("GET / HTTP/1.1\r\n" + host_hdr() + "Accept-Encoding: gzip, deflate, br, zstd\r\n\r\n"));
+  auto r = s.respuesta();
+  ASSERT_TRUE(r);
+  if (test::estado_http(*r) != 200) GTEST_SKIP() << "interfaz no incluida en esta compilación";
+  auto cabecera = r->substr(0, r->find("\r\n\r\n"));
+  EXPECT_NE(cabecera.find("Content-Encoding: gzip"), std::string::npos) << cabecera;
+  EXPECT_EQ(cabecera.find("Content-Encoding", cabecera.find("Content-Encoding") + 1), std::string::npos) << cabecera;
+  EXPECT_EQ(cabecera.find("br"), std::string::npos) << cabecera;
+}
+
+// A reply of several megabytes leaves byte for byte as its value's dump, text
+// of every kind included.
+TEST_F(UiHostTest, RespuestaGrandeIgualAlVolcadoDeSuValor) {
+  std::vector<Fila> filas;
+  for (int i = 0; i < 60000; ++i)
+    filas.push_back({i, "Producto \"ñ\" " + std::to_string(i), i % 3 ? std::optional<std::string>("a\tb\xff") : std::nullopt,
+                     i / 7.0, i % 2 == 0});
+  reg.add<SinArgs, std::vector<Fila>>({"filas"}, [&filas](Context&, SinArgs) -> Result<std::vector<Fila>> { return filas; });
+  auto r = post("/ipc/filas", "{}", {{"X-Pos-Key", host.key()}});
+  ASSERT_TRUE(r);
+  EXPECT_GT(r->body.size(), 2u << 20);
+  EXPECT_EQ(r->body, json({{"ok", true}, {"data", rec::write(filas)}}).dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 TEST_F(UiHostTest, ArchivoSubidoQuedaEnCopiaPrivada) {

@@ -123,6 +123,9 @@ try {
 
   const marcas = () => page.evaluate(() => window.__marcas);
   const escaneos = [];
+  const hastaBusqueda = [];
+  const hastaUltimaRespuesta = [];
+  const llamadas = [];
   const cobros = [];
   const tickets = [];
   const nEsc = Number(values.escaneos);
@@ -140,7 +143,14 @@ try {
     const mk = await marcas();
     const enter = mk.teclas.filter(([t]) => t === 'Enter').at(-1)[1];
     escaneos.push(mk.items.at(-1)[1] - enter);
-    if (process.env.DETALLE) console.error(`escaneo ${i}: ${escaneos.at(-1).toFixed(1)} ms`);
+    // Where the scan's time went: the answers that came between the Enter and the line.
+    const tras = mk.respuestas.filter(([, t]) => t > enter && t <= mk.items.at(-1)[1]);
+    const busqueda = tras.find(([u]) => u.includes('/ipc/buscar_productos'));
+    if (busqueda) hastaBusqueda.push(busqueda[1] - enter);
+    if (tras.length) hastaUltimaRespuesta.push(tras.at(-1)[1] - enter);
+    llamadas.push(tras.length);
+    if (process.env.DETALLE)
+      console.error(`escaneo ${i}: ${escaneos.at(-1).toFixed(1)} ms; ${tras.map(([u, t]) => `${u.split('/').pop()} +${(t - enter).toFixed(1)}`).join(', ')}`);
     await page.waitForTimeout(30);
   }
   await page.keyboard.press('F10');
@@ -167,6 +177,9 @@ try {
   }
 
   console.log(`escaneo (Enter → línea en pantalla): ${resumen(escaneos)}`);
+  if (hastaBusqueda.length) console.log(`  Enter → respuesta de la búsqueda: ${resumen(hastaBusqueda)}`);
+  if (hastaUltimaRespuesta.length) console.log(`  Enter → última respuesta antes de la línea: ${resumen(hastaUltimaRespuesta)}`);
+  console.log(`  llamadas por escaneo: mediana ${mediana(llamadas)}`);
   console.log(`cobro (F9 → venta completada en pantalla): ${resumen(cobros)}`);
   console.log(`cobro (F9 → ticket PDF escrito y abierto): ${resumen(tickets)}`);
   console.log(`tickets abiertos por el visor: ${visor.abiertos().length}`);

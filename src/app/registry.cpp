@@ -13,10 +13,11 @@ namespace {
 constexpr std::size_t kTrabajadores = 4;
 constexpr std::size_t kColaMaxima = 64;
 
-Result<json> run_guarded(const std::function<Result<json>(Context&, const json&)>& run, Context& ctx,
-                         const std::string& name, const json& payload) {
+template <class Run, class... Out>
+auto run_guarded(const Run& run, Context& ctx, const std::string& name, const json& payload, Out&... out)
+    -> decltype(run(ctx, payload, out...)) {
   try {
-    return run(ctx, payload);
+    return run(ctx, payload, out...);
   } catch (const DbError& e) {
     return fail(e.what());
   } catch (const std::exception& e) {
@@ -77,6 +78,21 @@ Result<json> CommandRegistry::invoke(Context& ctx, const std::string& name, cons
   auto fut = done->get_future();
   dispatch(ctx, name, payload, [done](Result<json> r) { done->set_value(std::move(r)); });
   return fut.get();
+}
+
+Result<std::string> CommandRegistry::invoke_texto(Context& ctx, const std::string& name, const json& payload,
+                                                  std::string inicio) const {
+  auto it = map_.find(name);
+  if (it == map_.end() || it->second.modo != Modo::Sync) {
+    // Unknown names and asynchronous commands take the usual way.
+    auto r = invoke(ctx, name, payload);
+    if (!r) return std::unexpected(std::move(r.error()));
+    rec::write_text(*r, inicio);
+    return inicio;
+  }
+  auto r = run_guarded(it->second.run_texto, ctx, name, payload, inicio);
+  if (!r) return std::unexpected(std::move(r.error()));
+  return inicio;
 }
 
 void CommandRegistry::stop() { tasks_->stop(); }

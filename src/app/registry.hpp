@@ -77,11 +77,18 @@ class CommandRegistry {
     Entry e;
     e.modo = d.modo;
     e.area = d.area;
-    e.run = [handler = std::move(handler), name](Context& c, const json& payload) -> Result<json> {
-      Result<R> r = handler(c, rec::read_args<A>(payload, name));
+    auto h = std::make_shared<F>(std::move(handler));
+    e.run = [h, name](Context& c, const json& payload) -> Result<json> {
+      Result<R> r = (*h)(c, rec::read_args<A>(payload, name));
       if (!r) return std::unexpected(std::move(r.error()));
       if constexpr (std::is_same_v<R, json>) return std::move(*r);
       else return rec::write(*r);
+    };
+    e.run_texto = [h, name](Context& c, const json& payload, std::string& out) -> Result<void> {
+      Result<R> r = (*h)(c, rec::read_args<A>(payload, name));
+      if (!r) return std::unexpected(std::move(r.error()));
+      rec::write_text(*r, out);
+      return {};
     };
     e.args_ts = [](rec::TsTypes& t) { return t.args_type<A>(); };
     e.result_ts = [](rec::TsTypes& t) { return t.type<R>(); };
@@ -105,6 +112,13 @@ class CommandRegistry {
   // Convenience for tests and callers that can wait: dispatch and wait for the reply.
   Result<json> invoke(Context& ctx, const std::string& name, const json& payload = json::object()) const;
 
+  // invoke() for a caller that sends the reply on as text: returns `inicio`
+  // followed by the reply's JSON text, written straight from the command's
+  // typed result (the same bytes as the reply's compact dump), so a listing of
+  // tens of megabytes is never built as a JSON value.
+  Result<std::string> invoke_texto(Context& ctx, const std::string& name, const json& payload,
+                                   std::string inicio) const;
+
   // Waits for the asynchronous tasks already accepted; later ones are refused.
   void stop();
 
@@ -115,6 +129,7 @@ class CommandRegistry {
  private:
   struct Entry {
     std::function<Result<json>(Context&, const json&)> run;
+    std::function<Result<void>(Context&, const json&, std::string&)> run_texto;
     Modo modo = Modo::Sync;
     int area = 0;
     std::string (*args_ts)(rec::TsTypes&) = nullptr;

@@ -337,7 +337,33 @@ Result<std::vector<ProductoResumen>> listar_productos(Context& ctx, ListarProduc
 // per field ({"id": [...], "nombre": [...], ...}, the i-th product at index i
 // of each): arrays of plain values cost far less to build and to parse than
 // as many objects as there are products.
-Result<json> listar_productos_catalogo(Context& ctx, SinArgs) {
+struct ProductosCatalogoColumnas {
+  std::vector<int64_t> id;
+  std::vector<std::optional<std::string>> codigo;
+  std::vector<std::optional<std::string>> codigo_barras;
+  std::vector<std::string> nombre;
+  std::vector<std::optional<std::string>> descripcion;
+  std::vector<double> precio_venta;
+  std::vector<double> precio_costo;
+  std::vector<double> precio_minimo;
+  std::vector<double> iva_porcentaje;
+  std::vector<bool> incluye_iva;
+  std::vector<double> stock_actual;
+  std::vector<double> stock_minimo;
+  std::vector<std::optional<std::string>> categoria_nombre;
+  std::vector<std::optional<std::string>> unidad_medida;
+  std::vector<bool> tiene_imagen;
+  std::vector<std::string> tipo_producto;
+  std::vector<bool> es_servicio;
+  std::vector<bool> no_controla_stock;
+  POS_RECORD(ProductosCatalogoColumnas, POS_ALL, POS_REQ(id), POS_REQ(codigo), POS_REQ(codigo_barras), POS_REQ(nombre),
+             POS_REQ(descripcion), POS_REQ(precio_venta), POS_REQ(precio_costo), POS_REQ(precio_minimo),
+             POS_REQ(iva_porcentaje), POS_REQ(incluye_iva), POS_REQ(stock_actual), POS_REQ(stock_minimo),
+             POS_REQ(categoria_nombre), POS_REQ(unidad_medida), POS_REQ(tiene_imagen), POS_REQ(tipo_producto),
+             POS_REQ(es_servicio), POS_REQ(no_controla_stock))
+};
+
+Result<ProductosCatalogoColumnas> listar_productos_catalogo(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT p.id, p.codigo, p.codigo_barras, p.nombre, p.descripcion, p.precio_venta,
       p.precio_costo, COALESCE(p.precio_minimo, 0), p.iva_porcentaje, p.incluye_iva, p.stock_actual, p.stock_minimo,
@@ -345,34 +371,28 @@ Result<json> listar_productos_catalogo(Context& ctx, SinArgs) {
       COALESCE(p.tipo_producto, 'SIMPLE'), COALESCE(p.es_servicio, 0), COALESCE(p.no_controla_stock, 0)
       FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id
       WHERE p.activo = 1 ORDER BY p.nombre)");
-  enum Tipo { Entero, Texto, TextoNulo, Numero, Logico };
-  struct Columna {
-    const char* nombre;
-    Tipo tipo;
-  };
-  static constexpr Columna kColumnas[] = {
-      {"id", Entero},          {"codigo", TextoNulo},       {"codigo_barras", TextoNulo}, {"nombre", Texto},
-      {"descripcion", TextoNulo}, {"precio_venta", Numero}, {"precio_costo", Numero},      {"precio_minimo", Numero},
-      {"iva_porcentaje", Numero}, {"incluye_iva", Logico},  {"stock_actual", Numero},      {"stock_minimo", Numero},
-      {"categoria_nombre", TextoNulo}, {"unidad_medida", TextoNulo}, {"tiene_imagen", Logico},
-      {"tipo_producto", Texto}, {"es_servicio", Logico},    {"no_controla_stock", Logico},
-  };
-  constexpr int n = static_cast<int>(std::size(kColumnas));
-  std::vector<json> cols(n, json::array());
+  ProductosCatalogoColumnas c;
   while (st.step()) {
-    for (int i = 0; i < n; ++i) {
-      switch (kColumnas[i].tipo) {
-        case Entero: cols[i].push_back(st.i64(i)); break;
-        case Texto: cols[i].push_back(st.text(i)); break;
-        case TextoNulo: cols[i].push_back(st.is_null(i) ? json(nullptr) : json(st.text(i))); break;
-        case Numero: cols[i].push_back(st.num(i)); break;
-        case Logico: cols[i].push_back(st.i64(i) != 0); break;
-      }
-    }
+    c.id.push_back(st.i64(0));
+    c.codigo.push_back(st.opt_text(1));
+    c.codigo_barras.push_back(st.opt_text(2));
+    c.nombre.push_back(st.text(3));
+    c.descripcion.push_back(st.opt_text(4));
+    c.precio_venta.push_back(st.num(5));
+    c.precio_costo.push_back(st.num(6));
+    c.precio_minimo.push_back(st.num(7));
+    c.iva_porcentaje.push_back(st.num(8));
+    c.incluye_iva.push_back(st.i64(9) != 0);
+    c.stock_actual.push_back(st.num(10));
+    c.stock_minimo.push_back(st.num(11));
+    c.categoria_nombre.push_back(st.opt_text(12));
+    c.unidad_medida.push_back(st.opt_text(13));
+    c.tiene_imagen.push_back(st.i64(14) != 0);
+    c.tipo_producto.push_back(st.text(15));
+    c.es_servicio.push_back(st.i64(16) != 0);
+    c.no_controla_stock.push_back(st.i64(17) != 0);
   }
-  json out = json::object();
-  for (int i = 0; i < n; ++i) out[kColumnas[i].nombre] = std::move(cols[i]);
-  return out;
+  return c;
 }
 
 Result<std::vector<ProductoTactil>> listar_productos_tactil(Context& ctx, SinArgs) {

@@ -65,6 +65,10 @@ void servir_archivo(const ArchivoEmbebido& f, const httplib::Request& req, httpl
   res.set_header("Cache-Control", hashed ? "public, max-age=31536000, immutable" : "no-cache");
   res.set_header("X-Content-Type-Options", "nosniff");
   if (req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos) {
+    // The file leaves as it is stored, compressed once at build: without the
+    // offer the HTTP library would compress it again (brotli over gzip) at
+    // every request.
+    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
     res.set_header("Content-Encoding", "gzip");
     res.set_content(reinterpret_cast<const char*>(f.gzip), f.gzip_len, std::string(f.mime).c_str());
   } else {
@@ -224,9 +228,13 @@ UiHost::UiHost(Context& ctx, const CommandRegistry& reg) : ctx_(ctx), reg_(reg),
       }
       payload = std::move(*leido);
     }
-    auto r = reg_.invoke(ctx_, name, payload);
+    // The reply's text is written once, straight into the body that leaves.
+    auto r = reg_.invoke_texto(ctx_, name, payload, R"({"ok":true,"data":)");
     if (r) {
-      responder_json(res, json{{"ok", true}, {"data", std::move(*r)}});
+      r->push_back('}');
+      res.status = 200;
+      res.body = std::move(*r);
+      res.set_header("Content-Type", "application/json; charset=utf-8");
     } else {
       responder_json(res, json{{"ok", false}, {"error", r.error()}});
     }

@@ -154,6 +154,93 @@ std::string camel_case(std::string_view snake) {
   return out;
 }
 
+void write_json_text(const json& v, std::string& out) {
+  out += v.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+void write_number_text(double v, std::string& out) {
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  // The library's own shortest round-trip form, with its ".0" on whole numbers.
+  char buf[64];
+  char* fin = nlohmann::detail::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, fin);
+}
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at s[i], or 0 when it is not one
+// (overlong forms, surrogates and code points past U+10FFFF are not).
+std::size_t largo_utf8(std::string_view s, std::size_t i) {
+  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = b(i);
+  std::size_t resta = s.size() - i;
+  auto cont = [&](std::size_t k, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+    return k < s.size() && b(k) >= lo && b(k) <= hi;
+  };
+  if (c >= 0xC2 && c <= 0xDF) return resta >= 2 && cont(i + 1) ? 2 : 0;
+  if (c == 0xE0) return cont(i + 1, 0xA0, 0xBF) && cont(i + 2) ? 3 : 0;
+  if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return cont(i + 1) && cont(i + 2) ? 3 : 0;
+  if (c == 0xED) return cont(i + 1, 0x80, 0x9F) && cont(i + 2) ? 3 : 0;
+  if (c == 0xF0) return cont(i + 1, 0x90, 0xBF) && cont(i + 2) && cont(i + 3) ? 4 : 0;
+  if (c >= 0xF1 && c <= 0xF3) return cont(i + 1) && cont(i + 2) && cont(i + 3) ? 4 : 0;
+  if (c == 0xF4) return cont(i + 1, 0x80, 0x8F) && cont(i + 2) && cont(i + 3) ? 4 : 0;
+  return 0;
+}
+
+}  // namespace
+
+void write_string_text(std::string_view v, std::string& out) {
+  static const char* hex = "0123456789abcdef";
+  std::size_t inicio = out.size();
+  out.reserve(inicio + v.size() + 2);
+  out += '"';
+  std::size_t i = 0;
+  while (i < v.size()) {
+    // Runs of plain characters are copied whole.
+    std::size_t j = i;
+    while (j < v.size()) {
+      unsigned char c = static_cast<unsigned char>(v[j]);
+      if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;
+      ++j;
+    }
+    out.append(v.data() + i, j - i);
+    i = j;
+    if (i == v.size()) break;
+    unsigned char c = static_cast<unsigned char>(v[i]);
+    if (c >= 0x80) {
+      std::size_t n = largo_utf8(v, i);
+      if (n == 0) {
+        // Invalid UTF-8 is replaced exactly as the library's dump replaces it.
+        out.resize(inicio);
+        write_json_text(json(std::string(v)), out);
+        return;
+      }
+      out.append(v.data() + i, n);
+      i += n;
+      continue;
+    }
+    out += '\\';
+    switch (c) {
+      case '"': out += '"'; break;
+      case '\\': out += '\\'; break;
+      case '\b': out += 'b'; break;
+      case '\t': out += 't'; break;
+      case '\n': out += 'n'; break;
+      case '\f': out += 'f'; break;
+      case '\r': out += 'r'; break;
+      default:
+        out += "u00";
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+    ++i;
+  }
+  out += '"';
+}
+
 void type_error(const json& v, std::string_view expected) {
   throw ReadError("invalid type: " + describe(v) + ", expected " + std::string(expected));
 }

@@ -25,6 +25,7 @@
 // fields, spelled in camelCase on the wire (monto_inicial: "montoInicial").
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -125,6 +126,13 @@ template <class T>
 struct Diccionario {
   std::vector<std::pair<std::string, T>> entradas;
 };
+
+// Pieces of the direct text writer (see write_text): a value dumped compactly
+// with invalid UTF-8 replaced; a number as that dump writes it (null when not
+// finite); a string quoted and escaped as that dump does.
+void write_json_text(const json& v, std::string& out);
+void write_number_text(double v, std::string& out);
+void write_string_text(std::string_view v, std::string& out);
 
 namespace detail {
 
@@ -363,6 +371,71 @@ struct Writer<R> {
   }
 };
 
+// The reply form written straight as compact JSON text, for replies too large
+// to build as a value first: the same bytes as Writer<T>::write(v) dumped with
+// invalid UTF-8 replaced. Types without a case of their own go through Writer.
+template <class T>
+struct TextWriter {
+  static void write(const T& v, std::string& out) {
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+      char buf[24];
+      auto r = std::to_chars(buf, buf + sizeof buf, v);
+      out.append(buf, r.ptr);
+    } else {
+      write_json_text(Writer<T>::write(v), out);
+    }
+  }
+};
+template <>
+struct TextWriter<bool> {
+  static void write(bool v, std::string& out) { out += v ? "true" : "false"; }
+};
+template <>
+struct TextWriter<double> {
+  static void write(double v, std::string& out) { write_number_text(v, out); }
+};
+template <>
+struct TextWriter<std::string> {
+  static void write(const std::string& v, std::string& out) { write_string_text(v, out); }
+};
+template <>
+struct TextWriter<json> {
+  static void write(const json& v, std::string& out) { write_json_text(v, out); }
+};
+template <class T>
+struct TextWriter<std::optional<T>> {
+  static void write(const std::optional<T>& v, std::string& out) {
+    if (v) TextWriter<T>::write(*v, out);
+    else out += "null";
+  }
+};
+template <class T>
+struct TextWriter<std::vector<T>> {
+  static void write(const std::vector<T>& v, std::string& out) {
+    out += '[';
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (i) out += ',';
+      TextWriter<T>::write(v[i], out);
+    }
+    out += ']';
+  }
+};
+template <IsRecord R>
+struct TextWriter<R> {
+  static void write(const R& r, std::string& out) {
+    out += '{';
+    bool primero = true;
+    std::apply(
+        [&](const auto&... f) {
+          ((out += primero ? "\"" : ",\"", primero = false, out.append(f.key), out += "\":",
+            TextWriter<std::remove_cvref_t<decltype(r.*(f.member))>>::write(r.*(f.member), out)),
+           ...);
+        },
+        R::record_fields());
+    out += '}';
+  }
+};
+
 }  // namespace detail
 
 // Reads a value of type T (a record, a list, an optional, a scalar). Throws ReadError.
@@ -449,6 +522,13 @@ struct SinArgs {
 template <class T>
 json write(const T& v) {
   return detail::Writer<T>::write(v);
+}
+
+// Appends the reply form of v to `out` as compact JSON text, byte for byte what
+// write(v) dumps (invalid UTF-8 replaced), without building the value.
+template <class T>
+void write_text(const T& v, std::string& out) {
+  detail::TextWriter<T>::write(v, out);
 }
 
 }  // namespace pos::rec

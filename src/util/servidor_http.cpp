@@ -169,6 +169,12 @@ class ServidorHttp::CanalConexion : public httplib::Stream {
   }
 
   ssize_t write(const char* ptr, size_t size) override {
+    if (size > kSalidaRetenida) {
+      // A large body leaves from where it lies, right behind what is kept,
+      // rather than being copied beside it first.
+      if (!enviar_todo() || !enviar_desde(ptr, size)) return -1;
+      return static_cast<ssize_t>(size);
+    }
     c_.salida.append(ptr, size);
     if (c_.salida.size() - c_.enviado > kSalidaRetenida && !enviar_todo()) return -1;
     return static_cast<ssize_t>(size);
@@ -197,6 +203,26 @@ class ServidorHttp::CanalConexion : public httplib::Stream {
     }
     c_.salida.clear();
     c_.enviado = 0;
+    return true;
+  }
+
+  // Sends `size` bytes at `ptr`, waiting for the peer as enviar_todo() does.
+  bool enviar_desde(const char* ptr, size_t size) {
+    size_t hecho = 0;
+    while (hecho < size) {
+      ssize_t n = ::send(c_.fd, ptr + hecho, size - hecho, MSG_NOSIGNAL);
+      if (n > 0) {
+        hecho += static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd p{c_.fd, POLLOUT, 0};
+        if (::poll(&p, 1, static_cast<int>(s_.op_.espera_envio.count())) > 0) continue;
+      }
+      c_.cerrar = true;
+      return false;
+    }
     return true;
   }
 

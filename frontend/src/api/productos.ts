@@ -160,7 +160,7 @@ export interface LotePendiente {
 // the types and flags it lacks.
 export async function listarProductosCatalogo(): Promise<ProductoCatalogo[]> {
   try {
-    return filasDeColumnas(((await smartInvoke('listar_productos_catalogo')) ?? {}) as Record<string, unknown[]>);
+    return filasDeColumnas(((await smartInvoke('listar_productos_catalogo')) ?? {}) as unknown as Record<string, unknown[]>);
   } catch (e) {
     if (!String(e).includes('listar_productos_catalogo')) throw e;
     const l = ((await smartInvoke('listar_productos', { soloActivos: true, listaPrecioId: null })) ?? []) as ProductoCatalogo[];

@@ -22,7 +22,7 @@ import {
   type DireccionCliente,
 } from '../../api/clientes';
 import { listarListasPrecios, type ListaPrecio } from '../../api/productos';
-import { useRefrescarAlActivar } from '../../app/tabs';
+import { useEsVisible } from '../../app/tabs';
 import { mensajeError } from '../../bridge';
 import { bytesDeArchivo, descargarArchivo } from '../../components/archivos';
 import { dinero, fechaUTC, MIME_XLSX } from '../../components/formato';
@@ -51,10 +51,18 @@ function limpiar(c: Cliente): Cliente {
   return { ...c, identificacion: o(c.identificacion), direccion: o(c.direccion), telefono: o(c.telefono), email: o(c.email) };
 }
 
-export function filtrarClientes(clientes: readonly Cliente[], texto: string): Cliente[] {
+// The lower-cased text a search is matched against, built once per load: a
+// keystroke then walks 50,000 customers without lower-casing any of them.
+export function textoBusquedaCliente(c: Cliente): string {
+  return [c.nombre, c.identificacion ?? '', c.email ?? '', c.telefono ?? ''].join('\u0001').toLowerCase();
+}
+
+export function filtrarClientes(clientes: readonly Cliente[], texto: string, textos: readonly string[] = clientes.map(textoBusquedaCliente)): Cliente[] {
   const t = texto.trim().toLowerCase();
-  if (!t) return [...clientes];
-  return clientes.filter((c) => [c.nombre, c.identificacion, c.email, c.telefono].some((v) => (v ?? '').toLowerCase().includes(t)));
+  if (!t) return clientes as Cliente[];
+  const out: Cliente[] = [];
+  for (let i = 0; i < clientes.length; i++) if (textos[i].includes(t)) out.push(clientes[i]);
+  return out;
 }
 
 export default function Clientes() {
@@ -80,14 +88,18 @@ export default function Clientes() {
     setCargado(true);
   }, []);
 
+  // The list is read each time the screen comes into view (a tab kept behind
+  // another reads nothing), once per activation.
+  const visible = useEsVisible('/clientes');
   useEffect(() => {
+    if (!visible) return;
     void cargar();
     buscador.current?.focus();
-  }, [cargar]);
-  useRefrescarAlActivar('/clientes', () => void cargar());
+  }, [visible, cargar]);
 
   const diferido = useDeferredValue(texto);
-  const filtrados = useMemo(() => filtrarClientes(clientes, diferido), [clientes, diferido]);
+  const textos = useMemo(() => clientes.map(textoBusquedaCliente), [clientes]);
+  const filtrados = useMemo(() => filtrarClientes(clientes, diferido, textos), [clientes, diferido, textos]);
 
   const guardar = async () => {
     if (!form) return;

@@ -20,7 +20,7 @@ import {
 } from '../../api/productos';
 import { useSesion } from '../../app/sesion';
 import DialogoEtiquetas from './DialogoEtiquetas';
-import { useRefrescarAlActivar } from '../../app/tabs';
+import { useEsVisible } from '../../app/tabs';
 import { mensajeError } from '../../bridge';
 import { bytesDeArchivo, descargarArchivo } from '../../components/archivos';
 import { dinero, fechaUTC, MIME_XLSX } from '../../components/formato';
@@ -104,8 +104,19 @@ export default function Productos() {
     }
   }, []);
 
+  // The catalogue is read each time the screen comes into view (a tab kept
+  // behind another reads nothing), once per activation: tens of megabytes
+  // with a large shop.
+  const visible = useEsVisible('/productos');
+  const visibleRef = useRef(visible);
+  visibleRef.current = visible;
   useEffect(() => {
+    if (!visible) return;
     void cargar();
+    aplicarFiltroGuardado();
+  }, [visible, cargar, aplicarFiltroGuardado]);
+
+  useEffect(() => {
     const edit = new URLSearchParams(window.location.search).get('edit');
     if (edit && /^-?\d+$/.test(edit)) {
       obtenerProducto(Number(edit)).then(
@@ -116,8 +127,10 @@ export default function Productos() {
         () => {},
       );
     }
-    aplicarFiltroGuardado();
-    const recargar = () => void cargar();
+    // Out of view, the next activation reads the changes.
+    const recargar = () => {
+      if (visibleRef.current) void cargar();
+    };
     window.addEventListener('zarquentovila:compra-cambio', recargar);
     window.addEventListener('zarquentovila:venta-completada', recargar);
     return () => {
@@ -126,10 +139,6 @@ export default function Productos() {
     };
   }, [cargar, aplicarFiltroGuardado]);
 
-  useRefrescarAlActivar('/productos', () => {
-    void cargar();
-    aplicarFiltroGuardado();
-  });
 
   // Sorted once per load and sort key; the search text of each row once per load.
   const ordenados = useMemo(() => ordenar(productos, orden), [productos, orden]);

@@ -1,7 +1,7 @@
 // The touch grid: a category bar and one tile per product, filtered by the
 // search text in memory. A large catalogue draws only its first tiles; the
 // search narrows the rest.
-import { memo, useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { CategoriaProducto, ProductoTactil } from '../../api/puntoVenta';
 import { dinero } from './carrito';
 
@@ -133,16 +133,19 @@ export default function CatalogoTactil({ productos, categorias, texto, politica,
     [productos, claves, categoria, sinStock, politica, textoGrid],
   );
 
-  const tocar = useMemo(
-    () => (p: ProductoTactil) => {
-      const u = ultimoToque.current;
-      const ahora = Date.now();
-      if (u && u.id === p.id && ahora - u.t < 500) return;
-      ultimoToque.current = { id: p.id, t: ahora };
-      onTocar(p);
-    },
-    [onTocar],
-  );
+  // The screen's handlers are new functions at each of its renders; the tiles
+  // hold these stable ones, which call the latest, so a line added to the cart
+  // or a key typed in the search does not draw 120 tiles again.
+  const manejadores = useRef({ onTocar, onDetalle });
+  manejadores.current = { onTocar, onDetalle };
+  const tocar = useCallback((p: ProductoTactil) => {
+    const u = ultimoToque.current;
+    const ahora = Date.now();
+    if (u && u.id === p.id && ahora - u.t < 500) return;
+    ultimoToque.current = { id: p.id, t: ahora };
+    manejadores.current.onTocar(p);
+  }, []);
+  const detalle = useCallback((p: ProductoTactil) => manejadores.current.onDetalle(p), []);
 
   return (
     <div className="pv-catalogo">
@@ -179,7 +182,7 @@ export default function CatalogoTactil({ productos, categorias, texto, politica,
       ) : (
         <div className="pv-grid" aria-label="Productos">
           {lista.slice(0, MAX_TILES).map((p) => (
-            <Tile key={p.id} p={p} esAdmin={esAdmin} onTocar={tocar} onDetalle={onDetalle} />
+            <Tile key={p.id} p={p} esAdmin={esAdmin} onTocar={tocar} onDetalle={detalle} />
           ))}
           {lista.length > MAX_TILES && (
             <div className="pv-grid-mas">
