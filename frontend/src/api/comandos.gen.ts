@@ -45,6 +45,11 @@ export interface ActualizarProductoArgs {
   producto: Producto;
 }
 
+export interface ActualizarProveedorArgs {
+  id: number;
+  proveedor: Proveedor;
+}
+
 export interface ActualizarPuntoEmisionArgs {
   punto: PuntoEmision;
 }
@@ -95,6 +100,12 @@ export interface AjusteLoteItem {
   stock_real: number;
 }
 
+export interface AnularCompraArgs {
+  id: number;
+  motivo?: string | null;
+  forzarStockNegativo?: boolean | null;
+}
+
 export interface AnularVentaArgs {
   ventaId: number;
   motivo: string;
@@ -115,6 +126,10 @@ export interface BuscarClientesArgs {
 export interface BuscarProductosArgs {
   termino: string;
   listaPrecioId?: number | null;
+}
+
+export interface BuscarProveedoresArgs {
+  termino: string;
 }
 
 export interface BuscarSerieArgs {
@@ -260,6 +275,51 @@ export interface ComboSeleccion {
   grupo_id?: number | null;
 }
 
+export interface Compra {
+  id?: number | null;
+  numero: string;
+  proveedor_id: number;
+  fecha?: string | null;
+  numero_factura?: string | null;
+  subtotal: number;
+  iva: number;
+  total: number;
+  estado: string;
+  forma_pago: string;
+  es_credito: boolean;
+  observacion?: string | null;
+  proveedor_nombre?: string | null;
+  banco_id?: number | null;
+  referencia_pago?: string | null;
+  banco_nombre?: string | null;
+  tipo_documento?: string | null;
+  estado_sri?: string | null;
+  clave_acceso?: string | null;
+  fecha_emision?: string | null;
+  total_devuelto: number;
+}
+
+export interface CompraConDetalles {
+  compra: Compra;
+  detalles: CompraDetalle[];
+}
+
+export interface CompraDetalle {
+  id?: number | null;
+  compra_id?: number | null;
+  producto_id?: number | null;
+  descripcion?: string | null;
+  cantidad: number;
+  precio_unitario: number;
+  subtotal: number;
+  nombre_producto?: string | null;
+  cantidad_devuelta: number;
+  presentacion_id?: number | null;
+  presentacion_nombre?: string | null;
+  presentacion_factor?: number | null;
+  cantidad_presentacion?: number | null;
+}
+
 export interface ConfirmarDepositoArgs {
   retiroId: number;
   referencia: string;
@@ -318,6 +378,10 @@ export interface CrearProductoArgs {
   producto: Producto;
 }
 
+export interface CrearProveedorArgs {
+  proveedor: Proveedor;
+}
+
 export interface CrearPuntoEmisionArgs {
   punto: PuntoEmision;
 }
@@ -374,6 +438,21 @@ export interface CuentaPorCobrarDetalle {
   pagos: PagoCuenta[];
 }
 
+export interface CuentaPorPagar {
+  id?: number | null;
+  proveedor_id: number;
+  compra_id?: number | null;
+  monto_total: number;
+  monto_pagado: number;
+  saldo: number;
+  estado: string;
+  fecha_vencimiento?: string | null;
+  observacion?: string | null;
+  created_at?: string | null;
+  proveedor_nombre?: string | null;
+  compra_numero?: string | null;
+}
+
 export interface DecidirPagoArgs {
   pagoId: number;
 }
@@ -416,6 +495,25 @@ export interface DetalleLoteSri {
   exito: boolean;
   mensaje: string;
   clave_acceso?: string | null;
+}
+
+export interface DevolucionCompra {
+  id: number;
+  compra_id: number;
+  numero: string;
+  fecha: string;
+  motivo?: string | null;
+  subtotal: number;
+  iva: number;
+  total: number;
+  es_total: boolean;
+  usuario?: string | null;
+  observacion?: string | null;
+  numero_nc?: string | null;
+  clave_acceso_nc?: string | null;
+  estado_sri_nc?: string | null;
+  fecha_emision_nc?: string | null;
+  tipo_nc: string;
 }
 
 export interface DevolverSerieArgs {
@@ -477,6 +575,14 @@ export interface EliminarLoteCaducidadArgs {
 
 export interface EliminarProductoArgs {
   id: number;
+}
+
+export interface EliminarProveedorArgs {
+  id: number;
+}
+
+export interface EliminarRetencionArgs {
+  retencionId: number;
 }
 
 export interface EliminarTipoUnidadArgs {
@@ -722,12 +828,35 @@ export interface HistorialDescuadresCajaArgs {
   fechaHasta?: string | null;
 }
 
+export interface HistorialPagosProveedorArgs {
+  cuentaId: number;
+}
+
 export interface ImportarClientesExcelArgs {
   archivoBytes: number[];
 }
 
 export interface ImportarProductosExcelArgs {
   archivoBytes: number[];
+}
+
+export interface ImportarXmlArgs {
+  input: ImportarXmlInput;
+}
+
+export interface ImportarXmlInput {
+  proveedor_id: number;
+  numero_factura: string;
+  fecha_emision: string;
+  items_mapeados: ItemMapeado[];
+  forma_pago: string;
+  dias_credito?: number | null;
+  banco_id?: number | null;
+  referencia_pago?: string | null;
+  autorizada?: boolean;
+  estado_sri_xml?: string | null;
+  clave_acceso?: string | null;
+  xml_contenido?: string | null;
 }
 
 export interface ImprimirGuiaRemisionPdfArgs {
@@ -774,11 +903,53 @@ export interface IniciarSesionArgs {
   usuarioId?: number | null;
 }
 
+export interface ItemCompra {
+  producto_id?: number | null;
+  descripcion?: string | null;
+  cantidad: number;
+  precio_unitario: number;
+  iva_porcentaje: number;
+  lote_numero?: string | null;
+  lote_fecha_caducidad?: string | null;
+  lote_fecha_elaboracion?: string | null;
+  presentacion_id?: number | null;
+  cantidad_presentacion?: number | null;
+}
+
+export interface ItemDevolucion {
+  compra_detalle_id: number;
+  cantidad: number;
+}
+
+export interface ItemMapeado {
+  accion: string;
+  producto_id?: number | null;
+  producto_nuevo?: NuevoProductoSimple | null;
+  gasto_categoria?: string | null;
+  descripcion: string;
+  cantidad: number;
+  precio_unitario: number;
+  iva_porcentaje: number;
+  subtotal: number;
+}
+
 export interface ItemOverride {
   producto_id: number;
   precio_unitario: number;
   descuento: number;
   cantidad?: number | null;
+}
+
+export interface ItemPreviewXml {
+  codigo_principal?: string | null;
+  descripcion: string;
+  cantidad: number;
+  precio_unitario: number;
+  descuento: number;
+  iva_porcentaje: number;
+  subtotal: number;
+  producto_existente_id?: number | null;
+  producto_existente_nombre?: string | null;
 }
 
 export interface ItemRecibido {
@@ -806,8 +977,21 @@ export interface ListarComboGruposArgs {
   productoPadreId: number;
 }
 
+export interface ListarComprasArgs {
+  fechaDesde?: string | null;
+  fechaHasta?: string | null;
+}
+
+export interface ListarCuentasPagarArgs {
+  proveedorId?: number | null;
+}
+
 export interface ListarCuentasPendientesArgs {
   clienteId?: number | null;
+}
+
+export interface ListarDevolucionesArgs {
+  compraId: number;
 }
 
 export interface ListarDireccionesClienteArgs {
@@ -852,6 +1036,12 @@ export interface ListarMovimientosArgs {
   fechaFin?: string | null;
   tipo?: string | null;
   limite?: number | null;
+}
+
+export interface ListarMovimientosBancariosArgs {
+  bancoId?: number | null;
+  fechaDesde: string;
+  fechaHasta: string;
 }
 
 export interface ListarNotasCreditoArgs {
@@ -937,6 +1127,12 @@ export interface MarcarSerieVendidaArgs {
   clienteNombre?: string | null;
 }
 
+export interface MasVendidosArgs {
+  fechaInicio: string;
+  fechaFin: string;
+  limite?: number | null;
+}
+
 export interface MovimientoCaja {
   banco_id?: number | null;
   banco_nombre?: string | null;
@@ -988,6 +1184,36 @@ export interface NotificacionArgs {
   email: string;
 }
 
+export interface NuevaCompra {
+  proveedor_id: number;
+  numero_factura?: string | null;
+  items: ItemCompra[];
+  forma_pago: string;
+  es_credito: boolean;
+  observacion?: string | null;
+  dias_credito?: number | null;
+  banco_id?: number | null;
+  referencia_pago?: string | null;
+  tipo_documento?: string | null;
+  fecha_emision?: string | null;
+  clave_acceso?: string | null;
+}
+
+export interface NuevaDevolucionCompra {
+  compra_id: number;
+  items: ItemDevolucion[];
+  motivo?: string | null;
+  observacion?: string | null;
+  devolver_todo?: boolean;
+  numero_nc?: string | null;
+  clave_acceso_nc?: string | null;
+  fecha_emision_nc?: string | null;
+  estado_sri_nc?: string | null;
+  xml_nc_firmado?: string | null;
+  tipo_nc?: string | null;
+  forzar_stock_negativo?: boolean;
+}
+
 export interface NuevaNotaCredito {
   venta_id: number;
   motivo: string;
@@ -1014,6 +1240,13 @@ export interface NuevaVenta {
   pagos?: PagoMixto[] | null;
 }
 
+export interface NuevoProductoSimple {
+  codigo?: string | null;
+  nombre: string;
+  categoria_id?: number | null;
+  iva_porcentaje: number;
+}
+
 export interface NuevoUsuario {
   nombre: string;
   pin: string;
@@ -1021,8 +1254,17 @@ export interface NuevoUsuario {
   permisos?: string | null;
 }
 
+export interface ObtenerCompraArgs {
+  id: number;
+}
+
 export interface ObtenerCuentaDetalleArgs {
   id: number;
+}
+
+export interface ObtenerDetalleMovimientoBancarioArgs {
+  tipo: string;
+  origenId: number;
 }
 
 export interface ObtenerNotaCreditoArgs {
@@ -1070,6 +1312,18 @@ export interface PagoMixto {
   banco_nombre?: string | null;
 }
 
+export interface PagoProveedor {
+  id?: number | null;
+  cuenta_id: number;
+  monto: number;
+  fecha?: string | null;
+  forma_pago: string;
+  numero_comprobante?: string | null;
+  observacion?: string | null;
+  banco_id?: number | null;
+  banco_nombre?: string | null;
+}
+
 export interface PrecioListaProducto {
   lista_precio_id: number;
   lista_nombre: string;
@@ -1086,6 +1340,44 @@ export interface PresentacionUnica {
   nombre: string;
   factor: number;
   usos: number;
+}
+
+export interface PreviewXmlArgs {
+  xmlContenido: string;
+}
+
+export interface PreviewXmlCompra {
+  proveedor_ruc: string;
+  proveedor_nombre: string;
+  proveedor_existe: boolean;
+  proveedor_id?: number | null;
+  numero_factura: string;
+  fecha_emision: string;
+  clave_acceso: string;
+  subtotal_0: number;
+  subtotal_15: number;
+  iva: number;
+  total: number;
+  items: ItemPreviewXml[];
+  autorizada: boolean;
+  estado_sri?: string | null;
+  compra_duplicada_id?: number | null;
+}
+
+export interface PreviewXmlNcCompra {
+  numero: string;
+  clave_acceso: string;
+  fecha_emision: string;
+  clave_factura_referenciada?: string | null;
+  numero_factura_referenciada?: string | null;
+  razon_modificacion?: string | null;
+  total: number;
+  autorizada: boolean;
+  proveedor_ruc: string;
+  proveedor_nombre: string;
+  compra_id_sugerida?: number | null;
+  compra_numero_sugerida?: string | null;
+  xml_firmado: string;
 }
 
 export interface ProbarConexionServidorArgs {
@@ -1180,8 +1472,47 @@ export interface ProductoTactil {
   codigo_barras?: string | null;
 }
 
+export interface ProductoVendido {
+  nombre: string;
+  cantidad_total: number;
+  total_vendido: number;
+}
+
+export interface ProductosCatalogoColumnas {
+  id: number[];
+  codigo: (string | null)[];
+  codigo_barras: (string | null)[];
+  nombre: string[];
+  descripcion: (string | null)[];
+  precio_venta: number[];
+  precio_costo: number[];
+  precio_minimo: number[];
+  iva_porcentaje: number[];
+  incluye_iva: boolean[];
+  stock_actual: number[];
+  stock_minimo: number[];
+  categoria_nombre: (string | null)[];
+  unidad_medida: (string | null)[];
+  tiene_imagen: boolean[];
+  tipo_producto: string[];
+  es_servicio: boolean[];
+  no_controla_stock: boolean[];
+}
+
 export interface ProductosMasVendidosArgs {
   limite: number;
+}
+
+export interface Proveedor {
+  id?: number | null;
+  ruc?: string | null;
+  nombre: string;
+  direccion?: string | null;
+  telefono?: string | null;
+  email?: string | null;
+  contacto?: string | null;
+  dias_credito: number;
+  activo: boolean;
 }
 
 export interface PuntoEmision {
@@ -1190,6 +1521,11 @@ export interface PuntoEmision {
   codigo: string;
   nombre?: string | null;
   activo: boolean;
+}
+
+export interface RangoArgs {
+  fechaInicio: string;
+  fechaFin: string;
 }
 
 export interface RechazarPagoArgs {
@@ -1201,12 +1537,20 @@ export interface RecibirTransferenciaArgs {
   id: number;
 }
 
+export interface RegistrarCompraArgs {
+  compra: NuevaCompra;
+}
+
 export interface RegistrarDepositoCierreArgs {
   cajaId: number;
   monto: number;
   bancoId: number;
   referencia?: string | null;
   comprobanteImagen?: string | null;
+}
+
+export interface RegistrarDevolucionArgs {
+  input: NuevaDevolucionCompra;
 }
 
 export interface RegistrarIngresoCajaArgs {
@@ -1238,6 +1582,27 @@ export interface RegistrarNotaCreditoArgs {
 
 export interface RegistrarPagoCuentaArgs {
   pago: PagoCuenta;
+}
+
+export interface RegistrarPagoProveedorArgs {
+  cuentaId: number;
+  monto: number;
+  formaPago: string;
+  numeroComprobante?: string | null;
+  observacion?: string | null;
+  bancoId?: number | null;
+}
+
+export interface RegistrarRetencionArgs {
+  ventaId: number;
+  tipo: string;
+  codigoSri: string;
+  baseImponible: number;
+  porcentaje: number;
+  valor: number;
+  numeroComprobante: string;
+  fechaEmision: string;
+  observacion?: string | null;
 }
 
 export interface RegistrarRetiroArgs {
@@ -1288,6 +1653,21 @@ export interface ResultadoLoteSri {
   detalles: DetalleLoteSri[];
 }
 
+export interface ResultadoValidacionClave {
+  autorizado: boolean;
+  estado: string;
+  numero_autorizacion?: string | null;
+  fecha_autorizacion?: string | null;
+  mensaje: string;
+}
+
+export interface ResumenAcreedor {
+  proveedor_id: number;
+  proveedor_nombre: string;
+  total_deuda: number;
+  num_cuentas: number;
+}
+
 export interface ResumenCaja {
   caja: Caja;
   total_ventas: number;
@@ -1315,6 +1695,10 @@ export interface ResumenDiario {
   utilidad_bruta: number;
   total_notas_credito: number;
   num_notas_credito: number;
+}
+
+export interface ResumenDiarioArgs {
+  fecha: string;
 }
 
 export interface ResumenGastos {
@@ -1349,6 +1733,38 @@ export interface ResumenInventario {
   total_salidas_mes: number;
   total_ajustes_mes: number;
   valor_inventario: number;
+}
+
+export interface ResumenPeriodo {
+  total_ventas: number;
+  num_ventas: number;
+  total_efectivo: number;
+  total_transferencia: number;
+  total_fiado: number;
+  utilidad_bruta: number;
+  total_notas_credito: number;
+  num_notas_credito: number;
+  total_gastos: number;
+  promedio_por_venta: number;
+}
+
+export interface RetencionRecibida {
+  id?: number | null;
+  venta_id: number;
+  tipo: string;
+  codigo_sri: string;
+  base_imponible: number;
+  porcentaje: number;
+  valor: number;
+  numero_comprobante: string;
+  fecha_emision: string;
+  fecha_registro?: string | null;
+  usuario?: string | null;
+  observacion?: string | null;
+}
+
+export interface RetencionesVentaArgs {
+  ventaId: number;
 }
 
 export interface RetiroRegistrado {
@@ -1404,6 +1820,14 @@ export interface SesionConPermisos {
   permisos_efectivos: string[];
 }
 
+export interface StockBajo {
+  id: number;
+  codigo?: string | null;
+  nombre: string;
+  stock_actual: number;
+  stock_minimo: number;
+}
+
 export interface StockComboArgs {
   productoPadreId: number;
 }
@@ -1426,6 +1850,13 @@ export interface SugerirPorChoferArgs {
 
 export interface SugerirPorPlacaArgs {
   placa: string;
+}
+
+export interface TotalesRetenciones {
+  total_renta: number;
+  total_iva: number;
+  total: number;
+  cantidad: number;
 }
 
 export interface TransferenciaInventario {
@@ -1463,6 +1894,10 @@ export interface TransferenciaVerificacion {
   motivo_verificacion?: string | null;
 }
 
+export interface UltimasVentasArgs {
+  limite?: number | null;
+}
+
 export interface UltimoCierre {
   caja_id: number;
   monto_real: number;
@@ -1479,6 +1914,10 @@ export interface Usuario {
   rol: string;
   activo: boolean;
   permisos: string;
+}
+
+export interface ValidarClaveAccesoSriArgs {
+  claveAcceso: string;
 }
 
 export interface Venta {
@@ -1543,6 +1982,21 @@ export interface VentaDetalle {
   cantidad_presentacion?: number | null;
 }
 
+export interface VentaReciente {
+  id: number;
+  numero: string;
+  hora: string;
+  cliente_nombre: string;
+  total: number;
+  forma_pago: string;
+}
+
+export interface VentasDelDia {
+  fecha: string;
+  total: number;
+  num_ventas: number;
+}
+
 export interface VentasSinAutorizarArgs {
   fechaDesde: string;
   fechaHasta: string;
@@ -1578,6 +2032,7 @@ export interface Comandos {
   actualizar_establecimiento: { args: ActualizarEstablecimientoArgs; result: null };
   actualizar_lista_precio: { args: ActualizarListaPrecioArgs; result: null };
   actualizar_producto: { args: ActualizarProductoArgs; result: null };
+  actualizar_proveedor: { args: ActualizarProveedorArgs; result: null };
   actualizar_punto_emision: { args: ActualizarPuntoEmisionArgs; result: null };
   actualizar_secuencial: { args: ActualizarSecuencialArgs; result: null };
   actualizar_stock_establecimiento: { args: ActualizarStockEstablecimientoArgs; result: null };
@@ -1586,10 +2041,14 @@ export interface Comandos {
   ajustar_cantidad_lote: { args: AjustarCantidadLoteArgs; result: null };
   ajustar_stock_lote: { args: AjustarStockLoteArgs; result: number };
   alertas_caducidad: { args: SinArgs; result: unknown };
+  alertas_pagos_vencidos: { args: SinArgs; result: unknown };
+  alertas_stock_bajo: { args: SinArgs; result: StockBajo[] };
+  anular_compra: { args: AnularCompraArgs; result: unknown };
   anular_venta: { args: AnularVentaArgs; result: null };
   aprender_placa_chofer: { args: AprenderPlacaChoferArgs; result: unknown };
   buscar_clientes: { args: BuscarClientesArgs; result: Cliente[] };
   buscar_productos: { args: BuscarProductosArgs; result: ProductoResumen[] };
+  buscar_proveedores: { args: BuscarProveedoresArgs; result: Proveedor[] };
   buscar_serie: { args: BuscarSerieArgs; result: unknown };
   cambiar_ambiente_sri: { args: CambiarAmbienteSriArgs; result: unknown };
   cambiar_estado_guia: { args: CambiarEstadoGuiaArgs; result: unknown };
@@ -1614,6 +2073,7 @@ export interface Comandos {
   crear_gasto: { args: CrearGastoArgs; result: Gasto };
   crear_lista_precio: { args: CrearListaPrecioArgs; result: number };
   crear_producto: { args: CrearProductoArgs; result: unknown };
+  crear_proveedor: { args: CrearProveedorArgs; result: Proveedor };
   crear_punto_emision: { args: CrearPuntoEmisionArgs; result: PuntoEmision };
   crear_tipo_unidad: { args: CrearTipoUnidadArgs; result: number };
   crear_transferencia: { args: CrearTransferenciaArgs; result: TransferenciaInventario };
@@ -1630,6 +2090,8 @@ export interface Comandos {
   eliminar_logo_negocio: { args: SinArgs; result: unknown };
   eliminar_lote_caducidad: { args: EliminarLoteCaducidadArgs; result: null };
   eliminar_producto: { args: EliminarProductoArgs; result: null };
+  eliminar_proveedor: { args: EliminarProveedorArgs; result: null };
+  eliminar_retencion: { args: EliminarRetencionArgs; result: null };
   eliminar_tipo_unidad: { args: EliminarTipoUnidadArgs; result: null };
   eliminar_usuario: { args: EliminarUsuarioArgs; result: null };
   emitir_factura_sri: { args: EmitirFacturaSriArgs; result: ResultadoEmisionSri };
@@ -1668,8 +2130,10 @@ export interface Comandos {
   guia_guardar_datos_sri: { args: GuiaGuardarDatosSriArgs; result: unknown };
   guia_obtener_datos_sri: { args: GuiaObtenerDatosSriArgs; result: unknown };
   historial_descuadres_caja: { args: HistorialDescuadresCajaArgs; result: HistorialDescuadres };
+  historial_pagos_proveedor: { args: HistorialPagosProveedorArgs; result: PagoProveedor[] };
   importar_clientes_excel: { args: ImportarClientesExcelArgs; result: unknown };
   importar_productos_excel: { args: ImportarProductosExcelArgs; result: unknown };
+  importar_xml_compra: { args: ImportarXmlArgs; result: unknown };
   imprimir_guia_remision_pdf: { args: ImprimirGuiaRemisionPdfArgs; result: unknown };
   imprimir_reporte_caja: { args: ImprimirReporteCajaArgs; result: unknown };
   imprimir_reporte_caja_pdf: { args: ImprimirReporteCajaPdfArgs; result: unknown };
@@ -1686,9 +2150,12 @@ export interface Comandos {
   listar_clientes: { args: SinArgs; result: Cliente[] };
   listar_combo_componentes: { args: ListarComboComponentesArgs; result: ComboComponente[] };
   listar_combo_grupos: { args: ListarComboGruposArgs; result: ComboGrupo[] };
+  listar_compras: { args: ListarComprasArgs; result: Compra[] };
   listar_cuentas_banco: { args: SinArgs; result: CuentaBanco[] };
+  listar_cuentas_pagar: { args: ListarCuentasPagarArgs; result: CuentaPorPagar[] };
   listar_cuentas_pendientes: { args: ListarCuentasPendientesArgs; result: CuentaPorCobrarConCliente[] };
   listar_depositos_en_transito: { args: SinArgs; result: DepositoEnTransito[] };
+  listar_devoluciones_compra: { args: ListarDevolucionesArgs; result: DevolucionCompra[] };
   listar_direcciones_cliente: { args: ListarDireccionesClienteArgs; result: DireccionCliente[] };
   listar_documentos_recientes: { args: ListarDocumentosRecientesArgs; result: DocumentoReciente[] };
   listar_establecimientos: { args: SinArgs; result: Establecimiento[] };
@@ -1701,6 +2168,7 @@ export interface Comandos {
   listar_listas_precios: { args: SinArgs; result: ListaPrecio[] };
   listar_lotes_producto: { args: ListarLotesProductoArgs; result: unknown };
   listar_movimientos: { args: ListarMovimientosArgs; result: MovimientoInventario[] };
+  listar_movimientos_bancarios: { args: ListarMovimientosBancariosArgs; result: unknown };
   listar_notas_credito: { args: ListarNotasCreditoArgs; result: unknown };
   listar_notas_credito_dia: { args: ListarNotasCreditoDiaArgs; result: NotaCredito[] };
   listar_notas_credito_sesion_caja: { args: SinArgs; result: NotaCredito[] };
@@ -1709,10 +2177,12 @@ export interface Comandos {
   listar_presentaciones_producto: { args: ListarPresentacionesProductoArgs; result: ProductoPresentacion[] };
   listar_presentaciones_unicas: { args: SinArgs; result: PresentacionUnica[] };
   listar_productos: { args: ListarProductosArgs; result: ProductoResumen[] };
-  listar_productos_catalogo: { args: SinArgs; result: unknown };
+  listar_productos_catalogo: { args: SinArgs; result: ProductosCatalogoColumnas };
   listar_productos_stock_negativo: { args: SinArgs; result: ProductoStockNegativo[] };
   listar_productos_tactil: { args: SinArgs; result: ProductoTactil[] };
+  listar_proveedores: { args: SinArgs; result: Proveedor[] };
   listar_puntos_emision: { args: ListarPuntosEmisionArgs; result: PuntoEmision[] };
+  listar_retenciones_venta: { args: RetencionesVentaArgs; result: RetencionRecibida[] };
   listar_retiros_caja: { args: ListarRetirosCajaArgs; result: MovimientoCaja[] };
   listar_series_producto: { args: ListarSeriesProductoArgs; result: unknown };
   listar_sesiones_caja: { args: ListarSesionesCajaArgs; result: SesionCajaHistorial[] };
@@ -1725,12 +2195,15 @@ export interface Comandos {
   listar_usuarios_login: { args: SinArgs; result: [number, string][] };
   listar_vehiculos: { args: SinArgs; result: unknown };
   listar_ventas_dia: { args: ListarVentasDiaArgs; result: Venta[] };
+  listar_ventas_periodo: { args: RangoArgs; result: Venta[] };
   listar_ventas_sesion_caja: { args: SinArgs; result: Venta[] };
   listar_ventas_sin_autorizar: { args: VentasSinAutorizarArgs; result: unknown };
   marcar_serie_vendida: { args: MarcarSerieVendidaArgs; result: null };
   obtener_caja_abierta: { args: SinArgs; result: Caja | null };
+  obtener_compra: { args: ObtenerCompraArgs; result: CompraConDetalles };
   obtener_config: { args: SinArgs; result: Record<string, string> };
   obtener_cuenta_detalle: { args: ObtenerCuentaDetalleArgs; result: CuentaPorCobrarDetalle };
+  obtener_detalle_movimiento_bancario: { args: ObtenerDetalleMovimientoBancarioArgs; result: unknown };
   obtener_emails_pendientes: { args: SinArgs; result: number };
   obtener_estado_sri: { args: SinArgs; result: EstadoSri };
   obtener_nota_credito: { args: ObtenerNotaCreditoArgs; result: unknown };
@@ -1744,19 +2217,27 @@ export interface Comandos {
   obtener_ultimo_cierre: { args: SinArgs; result: UltimoCierre | null };
   obtener_venta: { args: ObtenerVentaArgs; result: VentaCompleta };
   obtener_xml_firmado: { args: RideVentaArgs; result: string };
+  obtener_xml_firmado_nc: { args: RideNcArgs; result: string };
+  preview_xml_compra: { args: PreviewXmlArgs; result: PreviewXmlCompra };
+  preview_xml_nc_compra: { args: PreviewXmlArgs; result: PreviewXmlNcCompra };
   probar_conexion_servidor: { args: ProbarConexionServidorArgs; result: unknown };
   procesar_emails_pendientes: { args: SinArgs; result: unknown };
   process_restart: { args: SinArgs; result: null };
   productos_mas_vendidos: { args: ProductosMasVendidosArgs; result: ProductoResumen[] };
+  productos_mas_vendidos_reporte: { args: MasVendidosArgs; result: ProductoVendido[] };
   rechazar_pago_cuenta: { args: RechazarPagoArgs; result: CuentaPorCobrarDetalle };
   recibir_transferencia: { args: RecibirTransferenciaArgs; result: null };
   refrescar_impresoras: { args: SinArgs; result: unknown };
+  registrar_compra: { args: RegistrarCompraArgs; result: CompraConDetalles };
   registrar_deposito_cierre: { args: RegistrarDepositoCierreArgs; result: DepositoRegistrado };
+  registrar_devolucion_compra: { args: RegistrarDevolucionArgs; result: unknown };
   registrar_ingreso_caja: { args: RegistrarIngresoCajaArgs; result: IngresoRegistrado };
   registrar_lote_caducidad: { args: RegistrarLoteCaducidadArgs; result: number };
   registrar_movimiento: { args: RegistrarMovimientoArgs; result: MovimientoInventario };
   registrar_nota_credito: { args: RegistrarNotaCreditoArgs; result: NotaCredito };
   registrar_pago_cuenta: { args: RegistrarPagoCuentaArgs; result: CuentaPorCobrar };
+  registrar_pago_proveedor: { args: RegistrarPagoProveedorArgs; result: CuentaPorPagar };
+  registrar_retencion: { args: RegistrarRetencionArgs; result: number };
   registrar_retiro: { args: RegistrarRetiroArgs; result: RetiroRegistrado };
   registrar_series: { args: RegistrarSeriesArgs; result: SeriesRegistradas };
   registrar_venta: { args: RegistrarVentaArgs; result: unknown };
@@ -1764,10 +2245,15 @@ export interface Comandos {
   reparar_fechas_caducidad: { args: SinArgs; result: unknown };
   resetear_base_datos: { args: ResetearBaseDatosArgs; result: unknown };
   resolver_precio_producto: { args: ResolverPrecioProductoArgs; result: unknown };
+  resumen_acreedores: { args: SinArgs; result: ResumenAcreedor[] };
   resumen_deudores: { args: SinArgs; result: ResumenDeudor[] };
+  resumen_diario: { args: ResumenDiarioArgs; result: ResumenDiario };
+  resumen_diario_ayer: { args: SinArgs; result: ResumenDiario };
+  resumen_fiados_pendientes: { args: SinArgs; result: number };
   resumen_gastos_rango: { args: ResumenGastosRangoArgs; result: ResumenGastos };
   resumen_guias_remision: { args: ResumenGuiasRemisionArgs; result: ResumenGuias };
   resumen_inventario: { args: SinArgs; result: ResumenInventario };
+  resumen_periodo: { args: RangoArgs; result: ResumenPeriodo };
   resumen_sesion_caja: { args: SinArgs; result: ResumenDiario };
   salir_demo: { args: SinArgs; result: null };
   series_disponibles: { args: SeriesDisponiblesArgs; result: unknown };
@@ -1775,8 +2261,12 @@ export interface Comandos {
   stock_por_establecimiento: { args: StockPorEstablecimientoArgs; result: StockEstablecimiento[] };
   sugerir_por_chofer: { args: SugerirPorChoferArgs; result: unknown };
   sugerir_por_placa: { args: SugerirPorPlacaArgs; result: unknown };
+  total_retenciones_venta: { args: RetencionesVentaArgs; result: TotalesRetenciones };
+  ultimas_ventas_dia: { args: UltimasVentasArgs; result: VentaReciente[] };
   updater_check: { args: SinArgs; result: ActualizacionDisponible | null };
   updater_download_and_install: { args: SinArgs; result: null };
+  validar_clave_acceso_sri: { args: ValidarClaveAccesoSriArgs; result: ResultadoValidacionClave };
+  ventas_por_dia: { args: RangoArgs; result: VentasDelDia[] };
   verificar_anulacion: { args: VerificarAnulacionArgs; result: unknown };
   verificar_pin_admin: { args: VerificarPinAdminArgs; result: unknown };
   verificar_transferencia: { args: VerificarTransferenciaArgs; result: null };
