@@ -705,9 +705,11 @@ export default function PuntoDeVentaPage() {
   const despuesDeRegistrar = async (r: VentaCompleta) => {
     const id = r.venta.id as number;
     const auto = config.auto_imprimir === '1';
-    // The ticket is asked for first: the reloads that the other screens and
-    // the grid start on a sale queue behind it, not ahead of it.
-    if (auto) imprimir(id).catch(() => {});
+    // The ticket goes first: the reloads that other screens start on a sale
+    // wait for it (half a second at most), instead of holding the database
+    // ahead of it.
+    const ticket = auto ? imprimir(id).then(() => {}, () => {}) : Promise.resolve();
+    const trasTicket = Promise.race([ticket, new Promise<void>((fin) => window.setTimeout(fin, 500))]);
     const clienteVenta = cliente;
     clienteVentaRef.current = clienteVenta;
     setCompletada({ venta: r, enviandoSri: false, emisionFallida: false });
@@ -716,7 +718,9 @@ export default function PuntoDeVentaPage() {
     setCliente(null);
     // The completion view takes the grid's place: the next sale's grid reads
     // its tiles again, with the new stock.
-    window.dispatchEvent(new CustomEvent('zarquentovila:venta-completada', { detail: { ventaId: r.venta.id, total: r.venta.total } }));
+    void trasTicket.then(() =>
+      window.dispatchEvent(new CustomEvent('zarquentovila:venta-completada', { detail: { ventaId: r.venta.id, total: r.venta.total } })),
+    );
     let autorizada = false;
     if (r.venta.tipo_documento === 'FACTURA' && facturacion && config.sri_emision_automatica === '1') {
       autorizada = await emitir(id);
@@ -728,13 +732,15 @@ export default function PuntoDeVentaPage() {
     }
     if (config.auto_imprimir_sri === '1' && autorizada) imprimir(id).catch(() => {});
     setTipoDocumento(tipoPorDefecto);
-    alertasStockBajo().then(
-      (l) => {
-        if (l.length === 0) return;
-        const tres = l.slice(0, 3).map((p) => `${p.nombre} (${p.stock_actual})`).join(', ');
-        toastWarning(`Stock bajo: ${tres}${l.length > 3 ? ` y ${l.length - 3} mas...` : ''}`);
-      },
-      () => {},
+    void trasTicket.then(() =>
+      alertasStockBajo().then(
+        (l) => {
+          if (l.length === 0) return;
+          const tres = l.slice(0, 3).map((p) => `${p.nombre} (${p.stock_actual})`).join(', ');
+          toastWarning(`Stock bajo: ${tres}${l.length > 3 ? ` y ${l.length - 3} mas...` : ''}`);
+        },
+        () => {},
+      ),
     );
   };
 
