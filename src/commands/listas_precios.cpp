@@ -114,10 +114,10 @@ struct ObtenerPreciosProductoArgs {
   POS_RECORD(ObtenerPreciosProductoArgs, POS_ALL, POS_REQ(producto_id))
 };
 
-Result<std::vector<PrecioListaProducto>> obtener_precios_producto(Context& ctx, ObtenerPreciosProductoArgs args) {
-  auto& producto = args.producto_id;
-  auto db = ctx.db->lock();
-  auto st = db->prepare(R"(SELECT pp.lista_precio_id, lp.nombre, pp.precio
+}  // namespace
+
+std::vector<PrecioListaProducto> precios_lista_producto(Conn& c, int64_t producto) {
+  auto st = c.prepare(R"(SELECT pp.lista_precio_id, lp.nombre, pp.precio
                            FROM precios_producto pp JOIN listas_precios lp ON lp.id = pp.lista_precio_id
                            WHERE pp.producto_id = ?1 AND lp.activo = 1
                            ORDER BY lp.es_default DESC, lp.nombre)");
@@ -131,6 +131,13 @@ Result<std::vector<PrecioListaProducto>> obtener_precios_producto(Context& ctx, 
     out.push_back(std::move(p));
   }
   return out;
+}
+
+namespace {
+
+Result<std::vector<PrecioListaProducto>> obtener_precios_producto(Context& ctx, ObtenerPreciosProductoArgs args) {
+  auto db = ctx.db->lock();
+  return precios_lista_producto(*db, args.producto_id);
 }
 
 struct ResolverPrecioProductoArgs {

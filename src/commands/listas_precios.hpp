@@ -22,4 +22,8 @@ std::optional<double> precio_para_cliente(Conn& c, int64_t producto_id, std::opt
 // amount. One transaction (a savepoint inside the caller's). Caller holds the lock.
 Result<void> reemplazar_precios_producto(Conn& c, int64_t producto, const std::vector<PrecioProducto>& precios);
 
+// A product's prices in the active lists (obtener_precios_producto): the
+// default list first, then by list name. Caller holds the Database lock.
+std::vector<PrecioListaProducto> precios_lista_producto(Conn& c, int64_t producto);
+
 }  // namespace pos

@@ -64,6 +64,10 @@ Result<void> actualizar_fila_producto(Conn& c, const Producto& p);
 // para <nombre>" or an amount's refusal. One transaction. Caller holds the lock.
 Result<void> reemplazar_unidades_producto(Conn& c, int64_t producto, const std::vector<json>& unidades);
 
+// A product's active sale units (listar_unidades_producto), by order then
+// factor, each with its prices per list. Caller holds the lock.
+json unidades_venta_producto(Conn& c, int64_t producto);
+
 // Stores a product's purchase presentations: those not sent are deleted,
 // those with an id updated, the others inserted. Fails before writing with
 // "Presentacion #<n>: el nombre es obligatorio" or "Presentacion '<nombre>':

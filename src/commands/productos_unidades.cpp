@@ -103,9 +103,10 @@ struct ListarUnidadesProductoArgs {
   POS_RECORD(ListarUnidadesProductoArgs, POS_ALL, POS_REQ(producto_id))
 };
 
-Result<json> listar_unidades_producto(Context& ctx, ListarUnidadesProductoArgs args) {
-  auto& producto = args.producto_id;
-  auto db = ctx.db->lock();
+}  // namespace
+
+json unidades_venta_producto(Conn& c, int64_t producto) {
+  Conn* db = &c;
   std::vector<json> unidades;
   std::vector<int64_t> ids;
   {
@@ -144,6 +145,13 @@ Result<json> listar_unidades_producto(Context& ctx, ListarUnidadesProductoArgs a
   json out = json::array();
   for (auto& u : unidades) out.push_back(std::move(u));
   return out;
+}
+
+namespace {
+
+Result<json> listar_unidades_producto(Context& ctx, ListarUnidadesProductoArgs args) {
+  auto db = ctx.db->lock();
+  return unidades_venta_producto(*db, args.producto_id);
 }
 
 // A JSON integer within the signed 64-bit range, else nothing.

@@ -869,6 +869,8 @@ void indices_de_consultas(Conn& c) {
                       WHERE numero LIKE 'NV-%')",
                  R"(CREATE INDEX IF NOT EXISTS idx_pos_productos_codigo_p
                       ON productos(CAST(REPLACE(codigo, 'P', '') AS INTEGER)) WHERE codigo LIKE 'P%')",
+                 // The touch grid of one category, a page at a time in name order.
+                 "CREATE INDEX IF NOT EXISTS idx_pos_productos_categoria_nombre ON productos(categoria_id, nombre)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_ventas_creada ON ventas(created_at)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_caja_abierta ON caja(id) WHERE estado = 'ABIERTA'",
                  "CREATE INDEX IF NOT EXISTS idx_pos_pagos_cuenta_cuenta ON pagos_cuenta(cuenta_id)",

@@ -1,15 +1,16 @@
 #include "platform/abrir.hpp"
 
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "platform/data_dir.hpp"
 
@@ -35,23 +36,34 @@ std::string en_path(const std::string& prog) {
 
 bool lanzar_programa(const std::vector<std::string>& args) {
   if (args.empty()) return false;
+  // Looked up here: the child below only execs or exits.
+  const std::string programa = args[0].find('/') == std::string::npos ? en_path(args[0]) : args[0];
+  if (programa.empty()) return false;
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  // Double fork so that the child is not left as a zombie of this process.
-  pid_t mid = fork();
-  if (mid < 0) return false;
-  if (mid == 0) {
+  // Files the user saves from a started program keep the user's own mask.
+  const auto mascara = static_cast<mode_t>(mascara_original());
+  // vfork: the child borrows this process's memory until it execs. A fork
+  // copied the page tables of the whole process and made every later write
+  // of the parent fault, which cost most of the time of a ticket PDF.
+  volatile int error_exec = 0;
+  pid_t pid = vfork();
+  if (pid < 0) return false;
+  if (pid == 0) {
     setsid();
-    // Files the user saves from a started program keep the user's own mask.
-    ::umask(static_cast<mode_t>(mascara_original()));
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
-    _exit(rc == 0 ? 0 : 127);
+    ::umask(mascara);
+    execve(programa.c_str(), argv.data(), environ);
+    error_exec = errno;
+    _exit(127);
   }
-  int status = 0;
-  waitpid(mid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  // Reaped apart, so that the program never stays a zombie of this process.
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return error_exec == 0;
 }
 
 std::string url_de_archivo(const std::filesystem::path& ruta) {

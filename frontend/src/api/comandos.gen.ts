@@ -1067,6 +1067,16 @@ export interface ListarProductosArgs {
   listaPrecioId?: number | null;
 }
 
+export interface ListarProductosTactilArgs {
+  categoriaId?: number | null;
+  sinStock?: boolean | null;
+  ocultarSinStock?: boolean | null;
+  texto?: string | null;
+  despuesNombre?: string | null;
+  despuesId?: number | null;
+  limite?: number | null;
+}
+
 export interface ListarPuntosEmisionArgs {
   establecimientoId: number;
 }
@@ -1410,6 +1420,14 @@ export interface Producto {
   destino_preparacion?: string;
 }
 
+export interface ProductoEscaneado {
+  producto: ProductoResumen;
+  tipo_producto: string;
+  requiere_caducidad: boolean;
+  unidades: unknown;
+  precios: PrecioListaProducto[];
+}
+
 export interface ProductoGuardado {
   id: number;
   avisos: string[];
@@ -1643,6 +1661,11 @@ export interface ResultadoEmisionSri {
   fecha_autorizacion?: string | null;
   mensaje: string;
   numero_factura?: string | null;
+}
+
+export interface ResultadoEscaneo {
+  resultados: ProductoResumen[];
+  exacto: ProductoEscaneado | null;
 }
 
 export interface ResultadoLoteSri {
@@ -2100,6 +2123,7 @@ export interface Comandos {
   emitir_nota_credito_sri: { args: EmitirNotaCreditoSriArgs; result: ResultadoEmisionSri };
   enviar_notificacion_sri: { args: NotificacionArgs; result: string };
   es_demo: { args: SinArgs; result: boolean };
+  escanear_producto: { args: BuscarProductosArgs; result: ResultadoEscaneo };
   establecer_lista_default: { args: EstablecerListaDefaultArgs; result: null };
   exportar_clientes_excel: { args: SinArgs; result: unknown };
   exportar_kardex_csv: { args: ExportarKardexCsvArgs; result: string };
@@ -2179,7 +2203,7 @@ export interface Comandos {
   listar_productos: { args: ListarProductosArgs; result: ProductoResumen[] };
   listar_productos_catalogo: { args: SinArgs; result: ProductosCatalogoColumnas };
   listar_productos_stock_negativo: { args: SinArgs; result: ProductoStockNegativo[] };
-  listar_productos_tactil: { args: SinArgs; result: ProductoTactil[] };
+  listar_productos_tactil: { args: ListarProductosTactilArgs; result: ProductoTactil[] };
   listar_proveedores: { args: SinArgs; result: Proveedor[] };
   listar_puntos_emision: { args: ListarPuntosEmisionArgs; result: PuntoEmision[] };
   listar_retenciones_venta: { args: RetencionesVentaArgs; result: RetencionRecibida[] };

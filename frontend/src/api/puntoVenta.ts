@@ -109,7 +109,47 @@ export interface ListaPrecios {
 
 export const buscarProductos = (termino: string, listaPrecioId: number | null, opciones?: Opciones) =>
   smartInvoke('buscar_productos', { termino, listaPrecioId }, opciones) as Promise<ProductoBusqueda[]>;
-export const listarProductosTactil = () => smartInvoke('listar_productos_tactil') as Promise<ProductoTactil[]>;
+
+// What a sale line needs of the one product whose code or barcode was
+// scanned, beside the search results (escanear_producto).
+export interface ProductoEscaneado {
+  producto: ProductoBusqueda;
+  tipo_producto: string;
+  requiere_caducidad: boolean;
+  unidades: PresentacionVenta[];
+  precios: PrecioListaVenta[];
+}
+export interface ResultadoEscaneo {
+  resultados: ProductoBusqueda[];
+  exacto: ProductoEscaneado | null;
+}
+export const escanearProducto = (termino: string, listaPrecioId: number | null, opciones?: Opciones) =>
+  smartInvoke('escanear_producto', { termino, listaPrecioId }, opciones) as Promise<ResultadoEscaneo>;
+
+// One page of the touch grid: the tiles after `despues` (the last tile of the
+// previous page) that pass the filters, in the grid's order.
+export interface PaginaTactil {
+  categoriaId: number | null;
+  sinStock: boolean;
+  ocultarSinStock: boolean;
+  texto: string;
+  despues: { nombre: string; id: number } | null;
+  limite: number;
+}
+export const listarProductosTactil = (p: PaginaTactil, opciones?: Opciones) =>
+  smartInvoke(
+    'listar_productos_tactil',
+    {
+      categoriaId: p.categoriaId,
+      sinStock: p.sinStock,
+      ocultarSinStock: p.ocultarSinStock,
+      texto: p.texto === '' ? null : p.texto,
+      despuesNombre: p.despues?.nombre ?? null,
+      despuesId: p.despues?.id ?? null,
+      limite: p.limite,
+    },
+    opciones,
+  ) as Promise<ProductoTactil[]>;
 export const listarCategorias = () => smartInvoke('listar_categorias') as Promise<CategoriaProducto[]>;
 export const obtenerProducto = (id: number): Promise<Producto> => smartInvoke('obtener_producto', { id });
 export const listarUnidadesProducto = (productoId: number) =>

@@ -31,9 +31,9 @@ import { useDialogos } from '../../components/useDialogos';
 import {
   agrupar,
   esFiltroTipo,
-  filtrar,
   FILTROS_TIPO,
   htmlListaImprimible,
+  indicesFiltrados,
   margen,
   ORDENES,
   ordenar,
@@ -145,10 +145,17 @@ export default function Productos() {
   const textos = useMemo(() => ordenados.map(textoBusqueda), [ordenados]);
   const textoDiferido = useDeferredValue(texto);
   const categoriaNombre = categorias.find((c) => c.id === categoriaId)?.nombre ?? null;
-  const filtrados = useMemo(
-    () => filtrar(ordenados, textos, { texto: textoDiferido, categoria: categoriaNombre, tipo }),
-    [ordenados, textos, textoDiferido, categoriaNombre, tipo],
-  );
+  // A text that extends the last one, with the same rows, category and type,
+  // narrows the last result.
+  const ultimoFiltro = useRef<{ ordenados: ProductoCatalogo[]; texto: string; categoria: string | null; tipo: FiltroTipo; indices: number[] } | null>(null);
+  const filtrados = useMemo(() => {
+    const t = textoDiferido.trim().toLowerCase();
+    const u = ultimoFiltro.current;
+    const entre = u && u.ordenados === ordenados && u.categoria === categoriaNombre && u.tipo === tipo && t.startsWith(u.texto) ? u.indices : undefined;
+    const indices = indicesFiltrados(ordenados, textos, { texto: t, categoria: categoriaNombre, tipo }, entre);
+    ultimoFiltro.current = { ordenados, texto: t, categoria: categoriaNombre, tipo, indices };
+    return indices.map((i) => ordenados[i]);
+  }, [ordenados, textos, textoDiferido, categoriaNombre, tipo]);
   const grupos = useMemo(() => (agrupada ? agrupar(filtrados) : []), [agrupada, filtrados]);
 
   const abrirEdicion = async (id: number) => {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { ProductoCatalogo } from '../../api/productos';
-import { filtrar, htmlListaImprimible, margen, ordenar, pasaTipo, textoBusqueda, textoErrorEliminar, textoErrorGuardar, type FiltroTipo } from './catalogo';
+import { filtrar, htmlListaImprimible, indicesFiltrados, margen, ordenar, pasaTipo, textoBusqueda, textoErrorEliminar, textoErrorGuardar, type FiltroTipo } from './catalogo';
 
 function prod(id: number, nombre: string, extra: Partial<ProductoCatalogo> = {}): ProductoCatalogo {
   return {
@@ -76,6 +76,28 @@ describe('búsqueda y orden', () => {
     const textos = l.map(textoBusqueda);
     expect(filtrar(l, textos, { texto: '  AGUA ', categoria: null, tipo: 'TODOS' }).map((p) => p.id)).toEqual([2, 3]);
     expect(filtrar(l, textos, { texto: '786', categoria: null, tipo: 'TODOS' }).map((p) => p.id)).toEqual([2]);
+  });
+
+  it('al seguir escribiendo, filtrar el resultado anterior da lo mismo que filtrar todo', () => {
+    const l = ordenar(
+      Array.from({ length: 60 }, (_, i) =>
+        prod(i + 1, `${['Agua', 'Aguacate', 'Leche'][i % 3]} ${i}`, { categoria_nombre: i % 2 ? 'Bebidas' : 'Frutas', stock_actual: (i % 5) - 1 }),
+      ),
+      'nombre_asc',
+    );
+    const textos = l.map(textoBusqueda);
+    for (const categoria of [null, 'Bebidas']) {
+      for (const tipo of ['TODOS', 'SIN_STOCK'] as FiltroTipo[]) {
+        let previos: number[] | undefined;
+        for (const texto of ['a', 'ag', 'agua', 'aguac', 'aguaca 1']) {
+          const c = { texto, categoria, tipo };
+          const todos = indicesFiltrados(l, textos, c);
+          const angostado = indicesFiltrados(l, textos, c, previos);
+          expect(angostado).toEqual(todos);
+          previos = angostado;
+        }
+      }
+    }
   });
 
   it('el margen es "-" sin costo o sin precio, y toma color por tramo', () => {

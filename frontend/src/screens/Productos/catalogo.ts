@@ -101,17 +101,32 @@ export interface Criterios {
   tipo: FiltroTipo;
 }
 
-export function filtrar(ordenados: readonly ProductoCatalogo[], textos: readonly string[], c: Criterios): ProductoCatalogo[] {
+// Positions in `ordenados` of the rows that pass, ascending. With `entre`
+// (the positions that passed a text this one extends, with the same
+// category and type) only those are looked at again: typing forward narrows
+// the last result instead of walking the whole catalogue.
+export function indicesFiltrados(
+  ordenados: readonly ProductoCatalogo[],
+  textos: readonly string[],
+  c: Criterios,
+  entre?: readonly number[],
+): number[] {
   const t = c.texto.trim().toLowerCase();
-  const out: ProductoCatalogo[] = [];
-  for (let i = 0; i < ordenados.length; i++) {
+  const out: number[] = [];
+  const n = entre ? entre.length : ordenados.length;
+  for (let k = 0; k < n; k++) {
+    const i = entre ? entre[k] : k;
     const p = ordenados[i];
     if (t && !textos[i].includes(t)) continue;
     if (c.categoria !== null && (p.categoria_nombre ?? '') !== c.categoria) continue;
     if (c.tipo !== 'TODOS' && !pasaTipo(p, c.tipo)) continue;
-    out.push(p);
+    out.push(i);
   }
   return out;
+}
+
+export function filtrar(ordenados: readonly ProductoCatalogo[], textos: readonly string[], c: Criterios): ProductoCatalogo[] {
+  return indicesFiltrados(ordenados, textos, c).map((i) => ordenados[i]);
 }
 
 // "(price − cost) ÷ price × 100" with one decimal, or "-" without both.

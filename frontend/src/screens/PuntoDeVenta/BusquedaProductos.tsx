@@ -7,8 +7,11 @@
 // up 140 ms after the last key, and an exact code adds itself then too (at
 // most once a second for the same product, so a slow scanner without Enter
 // does not add twice).
+//
+// The look-up answers with the results and, for a code that is exactly one
+// product's, everything its line needs: a scan is one call to the back end.
 import { forwardRef, useEffect, useImperativeHandle, useRef, useState } from 'react';
-import { buscarProductos, type ProductoBusqueda } from '../../api/puntoVenta';
+import { escanearProducto, type ProductoBusqueda, type ProductoEscaneado } from '../../api/puntoVenta';
 import { esCancelacion } from '../../bridge';
 import { dinero } from './carrito';
 
@@ -22,16 +25,13 @@ interface Props {
   setTexto: (t: string) => void;
   listaPrecioId: number | null;
   // `escaneo` is true for Enter: the product is added even if it was just added.
-  onAgregar: (p: ProductoBusqueda, escaneo: boolean) => void;
+  // `datos` is what the line needs, read with the search.
+  onAgregar: (p: ProductoBusqueda, escaneo: boolean, datos?: ProductoEscaneado) => void;
   // Last time each product went into the cart (the duplicate guard of the step that adds).
   ultimoAgregado: () => { id: number; t: number } | null;
 }
 
 const ESPERA_MS = 140;
-
-function exactos(lista: ProductoBusqueda[], t: string): ProductoBusqueda[] {
-  return lista.filter((p) => p.codigo === t || p.codigo_barras === t);
-}
 
 const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaProductos(
   { texto, setTexto, listaPrecioId, onAgregar, ultimoAgregado },
@@ -74,21 +74,22 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
     const ctrl = new AbortController();
     enCurso.current = ctrl;
     let lista: ProductoBusqueda[];
+    let exacto: ProductoEscaneado | null;
     try {
-      lista = await buscarProductos(t, listaPrecioId, { signal: ctrl.signal });
+      ({ resultados: lista, exacto } = await escanearProducto(t, listaPrecioId, { signal: ctrl.signal }));
     } catch (e) {
       if (!esCancelacion(e)) console.warn('búsqueda de productos', e);
       return;
     }
     if (ctrl.signal.aborted) return;
     enCurso.current = null;
-    const ex = exactos(lista, t);
-    if (ex.length === 1) {
+    // The one product whose code or barcode the text is.
+    if (exacto) {
       const u = ultimoAgregado();
-      if (!porEnter && u && u.id === ex[0].id && Date.now() - u.t < 1000) return;
+      if (!porEnter && u && u.id === exacto.producto.id && Date.now() - u.t < 1000) return;
       setTexto('');
       setResultados([]);
-      onAgregar(ex[0], porEnter);
+      onAgregar(exacto.producto, porEnter, exacto);
       return;
     }
     // Text that is no code: it comes back to the field (unless the next scan

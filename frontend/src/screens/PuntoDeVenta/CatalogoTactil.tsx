@@ -1,70 +1,30 @@
-// The touch grid: a category bar and one tile per product, filtered by the
-// search text in memory. A large catalogue draws only its first tiles; the
-// search narrows the rest.
-import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import type { CategoriaProducto, ProductoTactil } from '../../api/puntoVenta';
+// The touch grid: a category bar and one tile per product. The back end
+// sends the grid a page at a time, already filtered by category, stock and
+// the search text and in the grid's order; more tiles are asked for as the
+// person scrolls near the end, so a large catalogue is never read whole. A
+// grid out of view reads nothing.
+import { memo, useCallback, useEffect, useRef, useState } from 'react';
+import { listarProductosTactil, type CategoriaProducto, type ProductoTactil } from '../../api/puntoVenta';
+import { esCancelacion } from '../../bridge';
 import { dinero } from './carrito';
 
-const MAX_TILES = 120;
+export const TILES_POR_PAGINA = 60;
 const ESPERA_FILTRO_MS = 150;
 
 interface Props {
-  productos: ProductoTactil[];
   categorias: CategoriaProducto[];
   texto: string;
   politica: string;
   esAdmin: boolean;
+  // False while the screen's tab is out of view.
+  activo: boolean;
   onTocar: (p: ProductoTactil) => void;
   onDetalle: (p: ProductoTactil) => void;
 }
 
 const sinControl = (p: ProductoTactil) => !!p.es_servicio || !!p.no_controla_stock;
-const esCombo = (p: ProductoTactil) => p.tipo_producto === 'COMBO_FIJO' || p.tipo_producto === 'COMBO_FLEXIBLE';
 export const stockDeTile = (p: ProductoTactil) =>
   p.tipo_producto === 'COMBO_FIJO' ? (p.stock_combo ?? 0) : (p.stock_actual ?? 0);
-
-// The searchable texts of a product, lower-cased once per list.
-interface Claves {
-  nombre: string;
-  codigos: string;
-  descripcion: string;
-}
-
-export function clavesDe(productos: readonly ProductoTactil[]): Claves[] {
-  return productos.map((p) => ({
-    nombre: p.nombre.toLowerCase(),
-    codigos: `${(p.codigo ?? '').toLowerCase()}\u0000${(p.codigo_barras ?? '').toLowerCase()}`,
-    descripcion: (p.descripcion ?? '').toLowerCase(),
-  }));
-}
-
-export function filtrarCatalogo(
-  productos: readonly ProductoTactil[],
-  claves: readonly Claves[],
-  categoria: number | null,
-  soloSinStock: boolean,
-  politica: string,
-  texto: string,
-): ProductoTactil[] {
-  const t = texto.trim().toLowerCase();
-  const grupos: ProductoTactil[][] = [[], [], []];
-  for (let i = 0; i < productos.length; i++) {
-    const p = productos[i];
-    if (categoria !== null && p.categoria_id !== categoria) continue;
-    if (soloSinStock) {
-      if (sinControl(p) || esCombo(p) || (p.stock_actual ?? 0) > 0) continue;
-    } else if (politica === 'BLOQUEAR_OCULTAR' && !sinControl(p) && !((p.stock_actual ?? 0) > 0)) continue;
-    if (!t) {
-      grupos[0].push(p);
-      continue;
-    }
-    const k = claves[i];
-    if (k.nombre.includes(t)) grupos[0].push(p);
-    else if (k.codigos.includes(t)) grupos[1].push(p);
-    else if (k.descripcion.includes(t)) grupos[2].push(p);
-  }
-  return grupos[1].length || grupos[2].length ? grupos.flat() : grupos[0];
-}
 
 const Tile = memo(function Tile({
   p,
@@ -111,31 +71,101 @@ const Tile = memo(function Tile({
   );
 });
 
-export default function CatalogoTactil({ productos, categorias, texto, politica, esAdmin, onTocar, onDetalle }: Props) {
+export default function CatalogoTactil({ categorias, texto, politica, esAdmin, activo, onTocar, onDetalle }: Props) {
   const [categoria, setCategoria] = useState<number | null>(null);
   const [sinStock, setSinStock] = useState(false);
+  const [lista, setLista] = useState<ProductoTactil[]>([]);
+  const [hayMas, setHayMas] = useState(false);
+  const [cargado, setCargado] = useState(false);
   const barra = useRef<HTMLDivElement>(null);
+  const grid = useRef<HTMLDivElement>(null);
+  const fin = useRef<HTMLDivElement>(null);
   const ultimoToque = useRef<{ id: number; t: number } | null>(null);
   // The grid follows the text once typing pauses: a scanner's burst of
-  // digits, cleared by its Enter, never makes it walk a large catalogue.
-  const [textoGrid, setTextoGrid] = useState(texto);
+  // digits, cleared by its Enter, never makes it query the back end.
+  const [textoGrid, setTextoGrid] = useState(texto.trim());
   useEffect(() => {
-    if (texto === '') {
+    const t = texto.trim();
+    if (t === '') {
       setTextoGrid('');
       return;
     }
-    const t = window.setTimeout(() => setTextoGrid(texto), ESPERA_FILTRO_MS);
-    return () => window.clearTimeout(t);
+    const h = window.setTimeout(() => setTextoGrid(t), ESPERA_FILTRO_MS);
+    return () => window.clearTimeout(h);
   }, [texto]);
-  const claves = useMemo(() => clavesDe(productos), [productos]);
-  const lista = useMemo(
-    () => filtrarCatalogo(productos, claves, categoria, sinStock, politica, textoGrid),
-    [productos, claves, categoria, sinStock, politica, textoGrid],
-  );
+
+  // One read at a time: a new filter cancels the read under way, and a page
+  // that comes back after the filter changed is dropped.
+  const enCurso = useRef<AbortController | null>(null);
+  const estado = useRef({ lista, hayMas, cargando: false });
+  estado.current.lista = lista;
+  estado.current.hayMas = hayMas;
+  const filtro = { categoriaId: categoria, sinStock, ocultarSinStock: politica === 'BLOQUEAR_OCULTAR', texto: textoGrid };
+  const filtroRef = useRef(filtro);
+  filtroRef.current = filtro;
+
+  const leer = useCallback(async (despues: ProductoTactil | null, limite: number) => {
+    enCurso.current?.abort();
+    const ctrl = new AbortController();
+    enCurso.current = ctrl;
+    estado.current.cargando = true;
+    try {
+      const pagina = await listarProductosTactil(
+        { ...filtroRef.current, despues: despues ? { nombre: despues.nombre, id: despues.id } : null, limite },
+        { signal: ctrl.signal },
+      );
+      if (ctrl.signal.aborted) return;
+      if (despues) {
+        const vistos = new Set(estado.current.lista.map((p) => p.id));
+        setLista((l) => [...l, ...pagina.filter((p) => !vistos.has(p.id))]);
+      } else {
+        setLista(pagina);
+      }
+      setHayMas(pagina.length === limite);
+      setCargado(true);
+    } catch (e) {
+      if (esCancelacion(e)) return;
+      // A failed first page leaves the grid empty; a failed further page stops loading.
+      if (!despues) setLista([]);
+      setHayMas(false);
+      setCargado(true);
+    } finally {
+      if (enCurso.current === ctrl) {
+        enCurso.current = null;
+        estado.current.cargando = false;
+      }
+    }
+  }, []);
+
+  // The first page, again on every change of a filter and each time the
+  // screen comes into view (the stock may have moved meanwhile).
+  useEffect(() => {
+    if (!activo) return;
+    grid.current?.scrollTo({ top: 0 });
+    void leer(null, TILES_POR_PAGINA);
+  }, [activo, categoria, sinStock, politica, textoGrid, leer]);
+  useEffect(() => () => enCurso.current?.abort(), []);
+
+  // The next page when the end of the grid comes near.
+  const siguiente = useCallback(() => {
+    const e = estado.current;
+    if (e.cargando || !e.hayMas || e.lista.length === 0) return;
+    void leer(e.lista[e.lista.length - 1], TILES_POR_PAGINA);
+  }, [leer]);
+  useEffect(() => {
+    const raiz = grid.current;
+    const marca = fin.current;
+    if (!activo || !raiz || !marca || !hayMas) return;
+    const obs = new IntersectionObserver((es) => {
+      if (es.some((x) => x.isIntersecting)) siguiente();
+    }, { root: raiz, rootMargin: '0px 0px 400px 0px' });
+    obs.observe(marca);
+    return () => obs.disconnect();
+  }, [activo, hayMas, lista, siguiente]);
 
   // The screen's handlers are new functions at each of its renders; the tiles
   // hold these stable ones, which call the latest, so a line added to the cart
-  // or a key typed in the search does not draw 120 tiles again.
+  // or a key typed in the search does not draw the tiles again.
   const manejadores = useRef({ onTocar, onDetalle });
   manejadores.current = { onTocar, onDetalle };
   const tocar = useCallback((p: ProductoTactil) => {
@@ -175,18 +205,18 @@ export default function CatalogoTactil({ productos, categorias, texto, politica,
           ▶
         </button>
       </div>
-      {lista.length === 0 ? (
+      {cargado && lista.length === 0 ? (
         <div className="pv-grid-vacio">
           {sinStock ? '🎉 No hay productos sin stock' : `No hay productos ${categoria !== null ? 'en esta categoria' : ''}`}
         </div>
       ) : (
-        <div className="pv-grid" aria-label="Productos">
-          {lista.slice(0, MAX_TILES).map((p) => (
+        <div className="pv-grid" aria-label="Productos" ref={grid} data-tiles={lista.length}>
+          {lista.map((p) => (
             <Tile key={p.id} p={p} esAdmin={esAdmin} onTocar={tocar} onDetalle={detalle} />
           ))}
-          {lista.length > MAX_TILES && (
-            <div className="pv-grid-mas">
-              y {lista.length - MAX_TILES} productos más: escriba en la búsqueda para encontrarlos
+          {hayMas && (
+            <div className="pv-grid-mas" ref={fin}>
+              Cargando más productos...
             </div>
           )}
         </div>

@@ -25,7 +25,6 @@ import {
   listarCuentasBanco,
   listarListasPrecios,
   listarLotesProducto,
-  listarProductosTactil,
   listarUnidadesProducto,
   obtenerCajaAbierta,
   obtenerPreciosProducto,
@@ -43,6 +42,7 @@ import {
   type PresentacionVenta,
   type PrecioListaVenta,
   type ProductoBusqueda,
+  type ProductoEscaneado,
   type ProductoTactil,
   type VentaCompleta,
 } from '../../api/puntoVenta';
@@ -120,12 +120,14 @@ interface PagoParte {
 type Metodo = 'EFECTIVO' | 'TRANSFER' | 'TARJETA' | 'CHEQUE' | 'CREDITO';
 
 const EPS = 1e-9;
-const LIMITE_RELECTURA_TACTIL = 5000;
 const PAGO_COLOR: Record<string, string> = { EFECTIVO: '#16a34a', TRANSFER: '#2563eb', CREDITO: '#d97706' };
 const PAGO_NOMBRE: Record<string, string> = { EFECTIVO: 'Efectivo', TRANSFER: 'Transfer', CREDITO: 'Fiado', TARJETA: 'Tarjeta', CHEQUE: 'Cheque' };
 
 const esComboTipo = (t?: string | null) => t === 'COMBO_FIJO' || t === 'COMBO_FLEXIBLE';
 const dosDec = (x: number) => x.toFixed(2);
+
+// What adding a line reads of the product itself.
+type DatosDeLinea = Pick<Producto, 'es_servicio' | 'no_controla_stock' | 'tipo_producto' | 'stock_actual' | 'requiere_caducidad'>;
 
 function politicaDe(v: string | undefined): string {
   return v === 'BLOQUEAR' || v === 'BLOQUEAR_OCULTAR' ? v : 'PERMITIR';
@@ -160,7 +162,6 @@ export default function PuntoDeVentaPage() {
   const carritoRef = useRef<LineaCarrito[]>([]);
   const [panelCerrado, setPanelCerrado] = useState(false);
   const [texto, setTexto] = useState('');
-  const [tactil, setTactil] = useState<ProductoTactil[]>([]);
   const [categorias, setCategorias] = useState<CategoriaProducto[]>([]);
   const [listas, setListas] = useState<ListaPrecios[]>([]);
   const [cuentas, setCuentas] = useState<CuentaBanco[]>([]);
@@ -227,35 +228,8 @@ export default function PuntoDeVentaPage() {
       () => setCaja(null),
     ).finally(() => setCargandoCaja(false));
   }, []);
-  const cargarTactil = useCallback(() => {
-    listarProductosTactil().then(setTactil, () => setTactil([]));
-  }, []);
-  // After a sale the tiles show the new stock. A small catalogue is read
-  // again; a large one (reading it holds the database for seconds) takes the
-  // sold quantities off the plain products it already holds.
-  const refrescarTactilTrasVenta = (r: VentaCompleta) => {
-    if (tactil.length <= LIMITE_RELECTURA_TACTIL) {
-      cargarTactil();
-      return;
-    }
-    const vendido = new Map<number, number>();
-    r.detalles.forEach((d, i) => {
-      const l = carritoRef.current[i];
-      if (d.producto_id == null) return;
-      const f = l && l.producto_id === d.producto_id ? factorDe(l) : 1;
-      vendido.set(d.producto_id, (vendido.get(d.producto_id) ?? 0) + (d.cantidad ?? 0) * f);
-    });
-    setTactil((lista) =>
-      lista.map((p) =>
-        vendido.has(p.id) && !esComboTipo(p.tipo_producto) && !p.es_servicio && !p.no_controla_stock
-          ? { ...p, stock_actual: (p.stock_actual ?? 0) - (vendido.get(p.id) ?? 0) }
-          : p,
-      ),
-    );
-  };
-
+  // The grid reads its own tiles, a page at a time, while the screen is in view.
   const cargarListas = useCallback(() => {
-    listarProductosTactil().then(setTactil, () => setTactil([]));
     listarCategorias().then(setCategorias, () => setCategorias([]));
     listarListasPrecios().then((l) => setListas(l.filter((x) => x.activo)), () => setListas([]));
   }, []);
@@ -346,6 +320,7 @@ export default function PuntoDeVentaPage() {
     combo?: SeleccionCombo[] | null,
     extra = 0,
     escaneo = false,
+    datos?: ProductoEscaneado,
   ) => {
     const primera = pres === undefined && lote === undefined && combo === undefined;
     if (primera && !escaneo) {
@@ -357,12 +332,27 @@ export default function PuntoDeVentaPage() {
     }
     ultimoAgregado.current = { id: rec.id, t: Date.now() };
 
-    // The reads this step may need go out together: one round trip for a scan.
-    const [prod, unidades, precios] = await Promise.all([
-      obtenerProducto(rec.id).catch(() => null),
-      pres === undefined ? listarUnidadesProducto(rec.id).catch(() => [] as PresentacionVenta[]) : Promise.resolve([] as PresentacionVenta[]),
-      obtenerPreciosProducto(rec.id).catch(() => [] as PrecioListaVenta[]),
-    ]);
+    // A scan brings what this step reads; otherwise the reads go out together.
+    let prod: DatosDeLinea | null;
+    let unidades: PresentacionVenta[];
+    let precios: PrecioListaVenta[];
+    if (datos) {
+      prod = {
+        es_servicio: !!datos.producto.es_servicio,
+        no_controla_stock: !!datos.producto.no_controla_stock,
+        tipo_producto: datos.tipo_producto,
+        stock_actual: datos.producto.stock_actual ?? 0,
+        requiere_caducidad: datos.requiere_caducidad,
+      };
+      unidades = pres === undefined ? datos.unidades : [];
+      precios = datos.precios;
+    } else {
+      [prod, unidades, precios] = await Promise.all([
+        obtenerProducto(rec.id).catch(() => null),
+        pres === undefined ? listarUnidadesProducto(rec.id).catch(() => [] as PresentacionVenta[]) : Promise.resolve([] as PresentacionVenta[]),
+        obtenerPreciosProducto(rec.id).catch(() => [] as PrecioListaVenta[]),
+      ]);
+    }
 
     let exento = false;
     if (politica !== 'PERMITIR' && prod) {
@@ -477,7 +467,8 @@ export default function PuntoDeVentaPage() {
     }
   };
 
-  const desdeBusqueda = (p: ProductoBusqueda, escaneo: boolean) => void agregarAlCarrito(p, undefined, undefined, undefined, 0, escaneo);
+  const desdeBusqueda = (p: ProductoBusqueda, escaneo: boolean, datos?: ProductoEscaneado) =>
+    void agregarAlCarrito(p, undefined, undefined, undefined, 0, escaneo, datos);
   const desdeTile = useCallback(
     (p: ProductoTactil) =>
       void agregarAlCarrito({
@@ -712,17 +703,24 @@ export default function PuntoDeVentaPage() {
   };
 
   const despuesDeRegistrar = async (r: VentaCompleta) => {
-    refrescarTactilTrasVenta(r);
+    const id = r.venta.id as number;
+    const auto = config.auto_imprimir === '1';
+    // The ticket goes first: the reloads that other screens start on a sale
+    // wait for it (half a second at most), instead of holding the database
+    // ahead of it.
+    const ticket = auto ? imprimir(id).then(() => {}, () => {}) : Promise.resolve();
+    const trasTicket = Promise.race([ticket, new Promise<void>((fin) => window.setTimeout(fin, 500))]);
     const clienteVenta = cliente;
     clienteVentaRef.current = clienteVenta;
     setCompletada({ venta: r, enviandoSri: false, emisionFallida: false });
     setCarrito(() => []);
     reiniciarPago();
     setCliente(null);
-    window.dispatchEvent(new CustomEvent('zarquentovila:venta-completada', { detail: { ventaId: r.venta.id, total: r.venta.total } }));
-    const id = r.venta.id as number;
-    const auto = config.auto_imprimir === '1';
-    if (auto) imprimir(id).catch(() => {});
+    // The completion view takes the grid's place: the next sale's grid reads
+    // its tiles again, with the new stock.
+    void trasTicket.then(() =>
+      window.dispatchEvent(new CustomEvent('zarquentovila:venta-completada', { detail: { ventaId: r.venta.id, total: r.venta.total } })),
+    );
     let autorizada = false;
     if (r.venta.tipo_documento === 'FACTURA' && facturacion && config.sri_emision_automatica === '1') {
       autorizada = await emitir(id);
@@ -734,13 +732,15 @@ export default function PuntoDeVentaPage() {
     }
     if (config.auto_imprimir_sri === '1' && autorizada) imprimir(id).catch(() => {});
     setTipoDocumento(tipoPorDefecto);
-    alertasStockBajo().then(
-      (l) => {
-        if (l.length === 0) return;
-        const tres = l.slice(0, 3).map((p) => `${p.nombre} (${p.stock_actual})`).join(', ');
-        toastWarning(`Stock bajo: ${tres}${l.length > 3 ? ` y ${l.length - 3} mas...` : ''}`);
-      },
-      () => {},
+    void trasTicket.then(() =>
+      alertasStockBajo().then(
+        (l) => {
+          if (l.length === 0) return;
+          const tres = l.slice(0, 3).map((p) => `${p.nombre} (${p.stock_actual})`).join(', ');
+          toastWarning(`Stock bajo: ${tres}${l.length > 3 ? ` y ${l.length - 3} mas...` : ''}`);
+        },
+        () => {},
+      ),
     );
   };
 
@@ -1139,7 +1139,15 @@ export default function PuntoDeVentaPage() {
           onAgregar={desdeBusqueda}
           ultimoAgregado={() => ultimoAgregado.current}
         />
-        <CatalogoTactil productos={tactil} categorias={categorias} texto={texto} politica={politica} esAdmin={esAdmin} onTocar={desdeTile} onDetalle={verDetalle} />
+        <CatalogoTactil
+          categorias={categorias}
+          texto={texto}
+          politica={politica}
+          esAdmin={esAdmin}
+          activo={visible}
+          onTocar={desdeTile}
+          onDetalle={verDetalle}
+        />
         <div className="pv-acciones">
           <button type="button" className="btn btn-secundario" onClick={() => void guardarDocumento('borrador')}>
             📝 Borrador
