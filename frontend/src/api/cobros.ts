@@ -42,3 +42,6 @@ export const listarCuentasBanco = () => smartInvoke('listar_cuentas_banco');
 export const crearCuentaBanco = (cuenta: CuentaBanco) => smartInvoke('crear_cuenta_banco', { cuenta });
 export const actualizarCuentaBanco = (id: number, cuenta: CuentaBanco) => smartInvoke('actualizar_cuenta_banco', { id, cuenta });
 export const desactivarCuentaBanco = (id: number) => smartInvoke('desactivar_cuenta_banco', { id });
+
+// Sales paid by transfer (whole or in part) still waiting for verification.
+export const contarTransferenciasPendientes = () => smartInvoke('contar_transferencias_pendientes');
