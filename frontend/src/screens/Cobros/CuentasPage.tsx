@@ -658,7 +658,7 @@ export default function CuentasPage() {
                         <div className="gs-secundario cc-chico">{p.cliente_identificacion ?? ''}</div>
                       </td>
                       <td>
-                        <div>{p.venta_numero ?? `Cuenta #${p.cuenta_id}`}</div>
+                        <div className="cc-nowrap">{p.venta_numero ?? `Cuenta #${p.cuenta_id}`}</div>
                         <div className="gs-secundario cc-chico">{(p.venta_fecha ?? '').slice(0, 10)}</div>
                       </td>
                       <td className="num gs-negrita cc-primario">{dinero(p.monto)}</td>

@@ -148,8 +148,8 @@ export default function GastosPage() {
 
   const columnas: ColumnaVirtual<Gasto>[] = [
     { clave: 'hora', titulo: 'Hora', ancho: '70px', celda: (g) => horaDe(g.fecha) || '-' },
-    { clave: 'desc', titulo: 'Descripcion', ancho: 'minmax(160px, 2fr)', celda: (g) => <span className="gs-negrita">{g.descripcion}</span> },
-    { clave: 'cat', titulo: 'Categoria', ancho: 'minmax(110px, 1fr)', celda: (g) => g.categoria || '-' },
+    { clave: 'desc', titulo: 'Descripcion', ancho: 'minmax(150px, 2fr)', celda: (g) => <span className="gs-negrita">{g.descripcion}</span> },
+    { clave: 'cat', titulo: 'Categoria', ancho: 'minmax(100px, 1fr)', celda: (g) => g.categoria || '-' },
     {
       clave: 'sesion',
       titulo: 'Sesión',
@@ -167,9 +167,9 @@ export default function GastosPage() {
           </span>
         ),
     },
-    { clave: 'usuario', titulo: 'Usuario', ancho: 'minmax(90px, 1fr)', celda: (g) => g.usuario_nombre || '—' },
-    { clave: 'obs', titulo: 'Observacion', ancho: 'minmax(110px, 1.4fr)', celda: (g) => <span title={g.observacion ?? undefined}>{g.observacion || '-'}</span> },
-    { clave: 'rec', titulo: 'Recurrente', ancho: '104px', celda: (g) => (g.es_recurrente ? <span className="gs-insignia azul">Recurrente</span> : '-') },
+    { clave: 'usuario', titulo: 'Usuario', ancho: 'minmax(120px, 1fr)', celda: (g) => g.usuario_nombre || '—' },
+    { clave: 'obs', titulo: 'Observacion', ancho: 'minmax(100px, 1.2fr)', celda: (g) => <span title={g.observacion ?? undefined}>{g.observacion || '-'}</span> },
+    { clave: 'rec', titulo: 'Recurrente', ancho: '124px', celda: (g) => (g.es_recurrente ? <span className="gs-insignia azul">Recurrente</span> : '-') },
     { clave: 'monto', titulo: 'Monto', ancho: '100px', alinear: 'derecha', celda: (g) => <span className="gs-peligro gs-negrita">{dinero(g.monto)}</span> },
     {
       clave: 'x',
