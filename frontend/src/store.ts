@@ -87,11 +87,14 @@ export function setSidebarExpandido(expandido: boolean): void {
 window.addEventListener('popstate', () => setEstado({ ruta: window.location.pathname || '/' }));
 
 // Moves the window to `ruta` (a new history entry, or in place with replace).
+// A query after the path (a screen's starting filters) stays in the window's
+// address for the screen to read; the shared path is the screen's alone.
 export function navegar(ruta: string, opciones: { replace?: boolean } = {}): void {
-  if (ruta === window.location.pathname && ruta === estado.ruta) return;
+  const path = ruta.split('?')[0] || '/';
+  if (ruta === window.location.pathname + window.location.search && path === estado.ruta) return;
   if (opciones.replace) history.replaceState(null, '', ruta);
   else history.pushState(null, '', ruta);
-  setEstado({ ruta });
+  setEstado({ ruta: path });
 }
 
 export function useRuta(): string {

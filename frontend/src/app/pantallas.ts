@@ -104,7 +104,15 @@ export const PANTALLAS: readonly Pantalla[] = [
     menu: { grupo: 'ventas', icono: Receipt },
     componente: lazy(() => import('../screens/Ventas/VentasDia')),
   },
-  { path: '/cuentas', acceso: 'todos', titulo: 'Cobrar', icono: '💰', tecla: 'F8', menu: { grupo: 'ventas', icono: HandCoins } },
+  {
+    path: '/cuentas',
+    acceso: 'todos',
+    titulo: 'Cobrar',
+    icono: '💰',
+    tecla: 'F8',
+    menu: { grupo: 'ventas', icono: HandCoins },
+    componente: lazy(() => import('../screens/Cobros/CuentasPage')),
+  },
   {
     path: '/guias',
     acceso: ['ver_guias'],
@@ -178,6 +186,7 @@ export const PANTALLAS: readonly Pantalla[] = [
     titulo: 'Bancos',
     icono: '🏦',
     menu: { grupo: 'compras', icono: Landmark },
+    componente: lazy(() => import('../screens/Bancos/MovimientosBancariosPage')),
   },
   {
     path: '/gastos',
@@ -187,6 +196,7 @@ export const PANTALLAS: readonly Pantalla[] = [
     tecla: 'F7',
     teclaSalvoCajero: true,
     menu: { grupo: 'operaciones', icono: Banknote },
+    componente: lazy(() => import('../screens/Gastos/GastosPage')),
   },
   {
     path: '/servicio-tecnico',

@@ -4,6 +4,7 @@
 // welcome that sends them to sell or to open the cash register.
 import { useCallback, useEffect, useState } from 'react';
 import { obtenerCajaAbierta } from '../../api/caja';
+import { contarTransferenciasPendientes, resumenDeudores } from '../../api/cobros';
 import { invocarSinDeclarar } from '../../api/sinDeclarar';
 import {
   alertasStockBajo,
@@ -101,7 +102,7 @@ export default function DashboardPage() {
   const verStock = verInventario || tienePermiso('gestionar_productos');
 
   const contarTransferencias = useCallback(() => {
-    invocarSinDeclarar('contar_transferencias_pendientes').then(
+    contarTransferenciasPendientes().then(
       (n) => setTransferencias(Number(n) || 0),
       () => {},
     );
@@ -127,7 +128,7 @@ export default function DashboardPage() {
       o(ventasPorDia(haceDias(6), hoy), [] as VentasDelDia[]),
       o(productosMasVendidos(hoy, hoy, 10), [] as ProductoVendido[]),
       o(ultimasVentasDia(5), [] as VentaReciente[]),
-      lista<Deudor>(invocarSinDeclarar('resumen_deudores')),
+      o<Deudor[]>(resumenDeudores(), []),
     ]);
     setDatos({ hoy: rHoy, ayer: rAyer, porCobrar, stock, caja, dias, top, ultimas, deudores });
     setCajaVieja(!!caja && (caja.fecha_apertura ?? '').slice(0, 10) < hoy);

@@ -1,0 +1,93 @@
+// The bank movements screen's own rules: the periods, the starting filters
+// read from the address, the type and state filters, and the figures.
+import { fechaLocalISO } from '../../components/formato';
+
+export interface MovimientoBancario {
+  tipo: string;
+  origen_id: number;
+  fecha: string;
+  referencia?: string | null;
+  detalle?: string | null;
+  monto: number;
+  banco_nombre?: string | null;
+  pago_estado?: string | null;
+  tiene_comprobante?: boolean | number | null;
+}
+
+export type PeriodoBanco = 'hoy' | '7dias' | 'mes' | 'custom';
+export type FiltroTipo = '' | 'ventas' | 'RETIRO_CAJA' | 'PAGO_PROVEEDOR' | 'COBRO_CREDITO';
+
+export const claveMovimiento = (m: Pick<MovimientoBancario, 'tipo' | 'origen_id'>) => `${m.tipo}:${m.origen_id}`;
+
+export function fechasPeriodoBanco(p: PeriodoBanco, hoy = new Date()): { desde: string; hasta: string } | null {
+  const h = fechaLocalISO(hoy);
+  switch (p) {
+    case 'hoy':
+      return { desde: h, hasta: h };
+    case '7dias':
+      return { desde: fechaLocalISO(new Date(hoy.getFullYear(), hoy.getMonth(), hoy.getDate() - 7)), hasta: h };
+    case 'mes':
+      return { desde: fechaLocalISO(new Date(hoy.getFullYear(), hoy.getMonth(), 1)), hasta: h };
+    case 'custom':
+      return null;
+  }
+}
+
+// The screen's starting period, dates and state filter from the address's
+// query (`desde`, `hasta`, `estado`), as the dashboard links here.
+export function filtrosDeConsulta(search: string, hoy = new Date()): { periodo: PeriodoBanco; desde: string; hasta: string; estado: string } {
+  const q = new URLSearchParams(search);
+  const mes = fechasPeriodoBanco('mes', hoy)!;
+  const desde = q.get('desde');
+  return {
+    periodo: desde ? 'custom' : 'mes',
+    desde: desde || mes.desde,
+    hasta: q.get('hasta') || mes.hasta,
+    estado: q.get('estado') ?? '',
+  };
+}
+
+export function pasaFiltros(m: MovimientoBancario, tipo: FiltroTipo, estado: string): boolean {
+  if (tipo === 'ventas' && m.tipo !== 'VENTA' && m.tipo !== 'PAGO_VENTA') return false;
+  if (tipo !== '' && tipo !== 'ventas' && m.tipo !== tipo) return false;
+  if (estado !== '' && m.pago_estado !== estado) return false;
+  return true;
+}
+
+// Money in is 0 or more, money out negative (supplier payments).
+export function cifrasMovimientos(l: readonly MovimientoBancario[]) {
+  let ingresos = 0;
+  let egresos = 0;
+  for (const m of l) {
+    const v = Number(m.monto) || 0;
+    if (v >= 0) ingresos += v;
+    else egresos += -v;
+  }
+  return { ingresos, egresos, neto: ingresos - egresos, cuenta: l.length };
+}
+
+export const TIPOS: Record<string, { etiqueta: string; clase: string }> = {
+  VENTA: { etiqueta: 'Venta', clase: 'verde' },
+  PAGO_VENTA: { etiqueta: 'Venta (mixto)', clase: 'verde' },
+  RETIRO_CAJA: { etiqueta: 'Retiro Caja', clase: 'naranja' },
+  PAGO_PROVEEDOR: { etiqueta: 'Pago Proveedor', clase: 'roja' },
+  COBRO_CREDITO: { etiqueta: 'Cobro Credito', clase: 'azul' },
+};
+
+export const ESTADOS: Record<string, { etiqueta: string; clase: string; filtro: string }> = {
+  REGISTRADO: { etiqueta: '⏱ Por verificar', clase: 'ambar', filtro: '⏱ Por verificar' },
+  VERIFICADO: { etiqueta: '✓ Verificada', clase: 'verde', filtro: '✓ Verificadas' },
+  RECHAZADO: { etiqueta: '✗ Rechazada', clase: 'roja', filtro: '✗ Rechazadas' },
+};
+
+// "+$12.00" for money in, "$-12.00" for money out.
+export function montoConSigno(v: number): string {
+  const n = Number(v) || 0;
+  return `${n >= 0 ? '+' : ''}$${n.toFixed(2)}`;
+}
+
+// day/month/year hours:minutes of a stored local date-time.
+export function fechaCorta(f: string | null | undefined): string {
+  const m = /^(\d{4})-(\d{2})-(\d{2})[ T](\d{2}):(\d{2})/.exec(f ?? '');
+  return m ? `${m[3]}/${m[2]}/${m[1]} ${m[4]}:${m[5]}` : f || '-';
+}

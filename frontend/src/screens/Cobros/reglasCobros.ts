@@ -1,0 +1,32 @@
+// The receivables screen's own rules: the typed amount of a payment, how a
+// bank account reads in a list, and a remark cut for a narrow column.
+import { leerNumero } from '../../components/formato';
+import type { CuentaBanco } from '../../api/cobros';
+
+// The amount to send, to cents; null when it is empty or not above zero.
+export function montoDePago(texto: string): number | null {
+  const n = leerNumero(texto);
+  if (!Number.isFinite(n) || n <= 0) return null;
+  return Math.round(n * 100 + Number.EPSILON * 100) / 100;
+}
+
+export function etiquetaBanco(b: CuentaBanco): string {
+  return b.numero_cuenta ? `${b.nombre} - ${b.numero_cuenta}` : b.nombre;
+}
+
+export function recortarObservacion(t: string, max = 30): string {
+  return t.length > max ? `${t.slice(0, max)}...` : t;
+}
+
+// The account form's texts as the back end takes them: trimmed, empty ones absent.
+export function cuentaDeFormulario(f: { nombre: string; tipo: string; numero: string; titular: string }): CuentaBanco {
+  const o = (v: string) => (v.trim() ? v.trim() : undefined);
+  const c: CuentaBanco = { nombre: f.nombre.trim(), activa: true };
+  const tipo = o(f.tipo);
+  const numero = o(f.numero);
+  const titular = o(f.titular);
+  if (tipo) c.tipo_cuenta = tipo;
+  if (numero) c.numero_cuenta = numero;
+  if (titular) c.titular = titular;
+  return c;
+}

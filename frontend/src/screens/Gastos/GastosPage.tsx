@@ -1,0 +1,407 @@
+// Expenses: the list of a period with search and filters, its totals and
+// averages, recording an expense paid from the drawer, deleting one while its
+// cash session is still open, and the period as CSV.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { crearGasto, eliminarGasto, listarGastosRango, resumenGastosRango, type Gasto, type ResumenGastos } from '../../api/gastos';
+import { useRefrescarAlActivar } from '../../app/tabs';
+import { mensajeError } from '../../bridge';
+import { descargarArchivo } from '../../components/archivos';
+import { dinero, horaDe } from '../../components/formato';
+import '../../components/gestion.css';
+import TablaVirtual, { type ColumnaVirtual } from '../../components/TablaVirtual';
+import { useToast } from '../../components/Toast';
+import { useDialogos } from '../../components/useDialogos';
+import { categoriasOfrecidas, csvGastos, etiquetaPeriodo, fechasDePeriodo, montoDeGasto, PERIODOS, textoCuenta, type Periodo } from './reglasGastos';
+import './Gastos.css';
+
+const FORM_VACIO = { descripcion: '', monto: '', categoria: 'Otro', observacion: '', recurrente: false };
+
+export default function GastosPage() {
+  const { toastExito, toastError } = useToast();
+  const { confirmar, dialogo } = useDialogos();
+  const inicial = fechasDePeriodo('hoy')!;
+  const [periodo, setPeriodo] = useState<Periodo>('hoy');
+  const [desde, setDesde] = useState(inicial.desde);
+  const [hasta, setHasta] = useState(inicial.hasta);
+  const [categoria, setCategoria] = useState('');
+  const [soloRecurrentes, setSoloRecurrentes] = useState(false);
+  const [busqueda, setBusqueda] = useState('');
+  const [masFiltros, setMasFiltros] = useState(false);
+  const [gastos, setGastos] = useState<Gasto[]>([]);
+  const [resumen, setResumen] = useState<ResumenGastos | null>(null);
+  const [cargando, setCargando] = useState(true);
+  const [formAbierto, setFormAbierto] = useState(false);
+  const [form, setForm] = useState(FORM_VACIO);
+  const [propias, setPropias] = useState<string[]>([]);
+  const [nuevaCategoria, setNuevaCategoria] = useState<string | null>(null);
+  const [guardando, setGuardando] = useState(false);
+  const vuelta = useRef(0);
+
+  const cargar = useCallback(async () => {
+    const mia = ++vuelta.current;
+    setCargando(true);
+    try {
+      const t = busqueda.trim();
+      const [l, r] = await Promise.all([
+        listarGastosRango({
+          fechaDesde: desde,
+          fechaHasta: hasta,
+          categoria: categoria || null,
+          usuarioId: null,
+          soloRecurrentes: soloRecurrentes ? true : null,
+          busqueda: t || null,
+        }),
+        resumenGastosRango(desde, hasta),
+      ]);
+      if (mia !== vuelta.current) return;
+      setGastos(l);
+      setResumen(r);
+    } catch (e) {
+      if (mia === vuelta.current) toastError(`Error cargando gastos: ${mensajeError(e)}`);
+    } finally {
+      if (mia === vuelta.current) setCargando(false);
+    }
+  }, [desde, hasta, categoria, soloRecurrentes, busqueda, toastError]);
+
+  useEffect(() => {
+    void cargar();
+  }, [cargar]);
+  useRefrescarAlActivar('/gastos', () => void cargar());
+
+  const elegirPeriodo = (p: Periodo) => {
+    setPeriodo(p);
+    const f = fechasDePeriodo(p);
+    if (f) {
+      setDesde(f.desde);
+      setHasta(f.hasta);
+    }
+  };
+
+  const categorias = useMemo(() => categoriasOfrecidas(propias, gastos), [propias, gastos]);
+  const totalLista = useMemo(() => gastos.reduce((s, g) => s + (Number(g.monto) || 0), 0), [gastos]);
+  const hayFiltros = categoria !== '' || soloRecurrentes || busqueda !== '';
+  const etiqueta = etiquetaPeriodo(periodo, desde, hasta);
+
+  const agregarCategoria = () => {
+    const c = (nuevaCategoria ?? '').trim();
+    if (!c) return;
+    if (!categorias.includes(c)) setPropias((l) => [...l, c]);
+    setForm((f) => ({ ...f, categoria: c }));
+    setNuevaCategoria(null);
+  };
+
+  const registrar = async () => {
+    const m = montoDeGasto(form.descripcion, form.monto);
+    if ('error' in m) {
+      toastError(m.error);
+      return;
+    }
+    setGuardando(true);
+    try {
+      const obs = form.observacion.trim();
+      await crearGasto({
+        descripcion: form.descripcion.trim(),
+        monto: m.monto,
+        categoria: form.categoria,
+        ...(obs ? { observacion: obs } : {}),
+        es_recurrente: form.recurrente,
+      });
+      toastExito('Gasto registrado');
+      setForm(FORM_VACIO);
+      setFormAbierto(false);
+      void cargar();
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    } finally {
+      setGuardando(false);
+    }
+  };
+
+  const borrar = async (g: Gasto) => {
+    const ok = await confirmar({
+      titulo: 'Eliminar Gasto',
+      mensaje: '¿Está seguro que desea eliminar este gasto?',
+      peligro: true,
+      textoConfirmar: 'Sí, eliminar',
+      textoCancelar: 'Cancelar',
+    });
+    if (!ok || g.id == null) return;
+    try {
+      await eliminarGasto(g.id);
+      toastExito('Gasto eliminado');
+      void cargar();
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    }
+  };
+
+  // The whole period, whatever the filters on view.
+  const exportar = async () => {
+    try {
+      const todos = await listarGastosRango({ fechaDesde: desde, fechaHasta: hasta, categoria: null, usuarioId: null, soloRecurrentes: null, busqueda: null });
+      descargarArchivo(`gastos-${desde}_${hasta}.csv`, csvGastos(todos), 'text/csv;charset=utf-8');
+      toastExito(`${todos.length} gastos exportados`);
+    } catch (e) {
+      toastError(`Error al exportar: ${mensajeError(e)}`);
+    }
+  };
+
+  const columnas: ColumnaVirtual<Gasto>[] = [
+    { clave: 'hora', titulo: 'Hora', ancho: '70px', celda: (g) => horaDe(g.fecha) || '-' },
+    { clave: 'desc', titulo: 'Descripcion', ancho: 'minmax(150px, 2fr)', celda: (g) => <span className="gs-negrita">{g.descripcion}</span> },
+    { clave: 'cat', titulo: 'Categoria', ancho: 'minmax(100px, 1fr)', celda: (g) => g.categoria || '-' },
+    {
+      clave: 'sesion',
+      titulo: 'Sesión',
+      ancho: '96px',
+      celda: (g) =>
+        g.caja_id == null ? (
+          '—'
+        ) : g.caja_estado === 'CERRADA' ? (
+          <span className="gs-insignia" title="Caja cerrada — gasto bloqueado">
+            #{g.caja_id} 🔒
+          </span>
+        ) : (
+          <span className="gs-insignia verde" title="Caja abierta">
+            #{g.caja_id} 🟢
+          </span>
+        ),
+    },
+    { clave: 'usuario', titulo: 'Usuario', ancho: 'minmax(120px, 1fr)', celda: (g) => g.usuario_nombre || '—' },
+    { clave: 'obs', titulo: 'Observacion', ancho: 'minmax(100px, 1.2fr)', celda: (g) => <span title={g.observacion ?? undefined}>{g.observacion || '-'}</span> },
+    { clave: 'rec', titulo: 'Recurrente', ancho: '124px', celda: (g) => (g.es_recurrente ? <span className="gs-insignia azul">Recurrente</span> : '-') },
+    { clave: 'monto', titulo: 'Monto', ancho: '100px', alinear: 'derecha', celda: (g) => <span className="gs-peligro gs-negrita">{dinero(g.monto)}</span> },
+    {
+      clave: 'x',
+      titulo: '',
+      ancho: '52px',
+      alinear: 'centro',
+      celda: (g) => {
+        const cerrada = g.caja_estado === 'CERRADA';
+        return (
+          <button
+            type="button"
+            className="btn btn-borde-peligro gs-chico gt-borrar"
+            disabled={cerrada}
+            title={cerrada ? 'No se puede eliminar — pertenece a caja cerrada. Usa + Ingreso a Caja para compensar.' : 'Eliminar gasto'}
+            aria-label={`Eliminar ${g.descripcion}`}
+            onClick={(e) => {
+              e.stopPropagation();
+              void borrar(g);
+            }}
+          >
+            x
+          </button>
+        );
+      },
+    },
+  ];
+
+  const top = resumen?.por_categoria[0];
+  const dias = resumen?.por_dia.length ?? 0;
+
+  return (
+    <div className="gs-pagina llena gt-pagina" data-testid="gastos">
+      <div className="gs-cabecera">
+        <h1 className="gs-titulo">Gastos</h1>
+        <div className="gs-acciones">
+          <button type="button" className="btn btn-secundario" title="Exportar el rango actual a CSV" onClick={() => void exportar()}>
+            ⬇ CSV
+          </button>
+          <button type="button" className="btn btn-primario" onClick={() => setFormAbierto((v) => !v)}>
+            + Nuevo Gasto
+          </button>
+        </div>
+      </div>
+
+      <div className="gs-tarjeta gt-filtros">
+        <div className="gt-periodos">
+          <div className="gs-pestanas" role="group" aria-label="Período">
+            {PERIODOS.map((p) => (
+              <button key={p.clave} type="button" className={`gs-pestana${periodo === p.clave ? ' activa' : ''}`} aria-pressed={periodo === p.clave} onClick={() => elegirPeriodo(p.clave)}>
+                {p.boton}
+              </button>
+            ))}
+          </div>
+          <span className="gs-secundario">
+            Período: <b data-testid="periodo">{etiqueta}</b>
+          </span>
+        </div>
+        {periodo === 'rango' && (
+          <div className="gs-barra">
+            <label className="gt-fecha">
+              Desde: <input className="gs-input" type="date" value={desde} onChange={(e) => setDesde(e.target.value)} />
+            </label>
+            <label className="gt-fecha">
+              Hasta: <input className="gs-input" type="date" value={hasta} onChange={(e) => setHasta(e.target.value)} />
+            </label>
+          </div>
+        )}
+        <div className="gs-barra">
+          <input
+            className="gs-input gs-buscar"
+            aria-label="Buscar gastos"
+            placeholder="🔍 Buscar en descripción u observación..."
+            value={busqueda}
+            onChange={(e) => setBusqueda(e.target.value)}
+          />
+          <button type="button" className="btn btn-fantasma" onClick={() => setMasFiltros((v) => !v)}>
+            {masFiltros ? '▲ Menos filtros' : '▼ Más filtros'}
+          </button>
+          {hayFiltros && (
+            <button
+              type="button"
+              className="btn btn-fantasma"
+              onClick={() => {
+                setCategoria('');
+                setSoloRecurrentes(false);
+                setBusqueda('');
+              }}
+            >
+              ✕ Limpiar filtros
+            </button>
+          )}
+        </div>
+        {masFiltros && (
+          <div className="gs-barra">
+            <label className="gt-fecha">
+              Categoría:{' '}
+              <select className="gs-select" value={categoria} onChange={(e) => setCategoria(e.target.value)}>
+                <option value="">Todas</option>
+                {categorias.map((c) => (
+                  <option key={c} value={c}>
+                    {c}
+                  </option>
+                ))}
+              </select>
+            </label>
+            <label className="gs-marca">
+              <input type="checkbox" checked={soloRecurrentes} onChange={(e) => setSoloRecurrentes(e.target.checked)} />
+              Solo recurrentes 🔁
+            </label>
+          </div>
+        )}
+      </div>
+
+      <div className="gs-cifras" data-testid="cifras-gastos">
+        <div className="gs-cifra roja">
+          <div className="etiqueta">Total {etiqueta.toLowerCase()}</div>
+          <div className="valor gs-peligro">{dinero(totalLista)}</div>
+          <div className="gs-nota">{textoCuenta(gastos.length)}</div>
+        </div>
+        {resumen && resumen.count > 0 && (
+          <div className="gs-cifra azul">
+            <div className="etiqueta">Promedio por gasto</div>
+            <div className="valor">{dinero(resumen.promedio)}</div>
+            <div className="gs-nota">basado en {resumen.count} registros</div>
+          </div>
+        )}
+        {top && (
+          <div className="gs-cifra ambar">
+            <div className="etiqueta">Top categoría</div>
+            <div className="valor gt-top">{top.categoria}</div>
+            <div className="gs-nota">
+              {dinero(top.total)} ({top.count} gastos)
+            </div>
+          </div>
+        )}
+        {resumen && dias > 1 && (
+          <div className="gs-cifra verde">
+            <div className="etiqueta">Promedio diario</div>
+            <div className="valor">{dinero(resumen.total / dias)}</div>
+            <div className="gs-nota">en {dias} días con gastos</div>
+          </div>
+        )}
+      </div>
+
+      {formAbierto && (
+        <div className="gs-tarjeta" data-testid="form-gasto">
+          <h3>Registrar Gasto</h3>
+          <div className="gt-form">
+            <label className="gs-campo gt-ancho">
+              Descripcion *
+              <input className="gs-input" autoFocus placeholder="Ej: Compra de arroz" value={form.descripcion} onChange={(e) => setForm({ ...form, descripcion: e.target.value })} />
+            </label>
+            <label className="gs-campo">
+              Monto *
+              <input
+                className="gs-input"
+                type="number"
+                step="0.01"
+                min="0.01"
+                placeholder="0.00"
+                value={form.monto}
+                onChange={(e) => setForm({ ...form, monto: e.target.value })}
+                onKeyDown={(e) => {
+                  if (e.key === 'Enter') void registrar();
+                }}
+              />
+            </label>
+            <div className="gs-campo">
+              <label htmlFor="gasto-categoria">Categoria</label>
+              <div className="gt-categoria">
+                <select id="gasto-categoria" className="gs-select" value={form.categoria} onChange={(e) => setForm({ ...form, categoria: e.target.value })}>
+                  {categorias.map((c) => (
+                    <option key={c} value={c}>
+                      {c}
+                    </option>
+                  ))}
+                </select>
+                <button type="button" className="btn btn-secundario gs-chico" title="Agregar nueva categoría" onClick={() => setNuevaCategoria('')}>
+                  +
+                </button>
+              </div>
+              {nuevaCategoria !== null && (
+                <div className="gt-categoria">
+                  <input
+                    className="gs-input"
+                    autoFocus
+                    placeholder="Nueva categoría..."
+                    value={nuevaCategoria}
+                    onChange={(e) => setNuevaCategoria(e.target.value)}
+                    onKeyDown={(e) => {
+                      if (e.key === 'Enter') agregarCategoria();
+                    }}
+                  />
+                  <button type="button" className="btn btn-primario gs-chico" onClick={agregarCategoria}>
+                    OK
+                  </button>
+                  <button type="button" className="btn btn-secundario gs-chico" onClick={() => setNuevaCategoria(null)}>
+                    x
+                  </button>
+                </div>
+              )}
+            </div>
+            <label className="gs-campo gt-ancho">
+              Observacion
+              <input className="gs-input" placeholder="Opcional" value={form.observacion} onChange={(e) => setForm({ ...form, observacion: e.target.value })} />
+            </label>
+          </div>
+          <label className="gs-marca gt-recurrente">
+            <input type="checkbox" checked={form.recurrente} onChange={(e) => setForm({ ...form, recurrente: e.target.checked })} />
+            Es un gasto recurrente (mensual, trimestral, etc.)
+          </label>
+          <div className="gs-botones">
+            <button type="button" className="btn btn-secundario" onClick={() => setFormAbierto(false)}>
+              Cancelar
+            </button>
+            <button type="button" className="btn btn-primario" disabled={guardando} onClick={() => void registrar()}>
+              Registrar Gasto
+            </button>
+          </div>
+        </div>
+      )}
+
+      <div className="gt-lista">
+        <TablaVirtual
+          etiqueta="Gastos del período"
+          filas={gastos}
+          columnas={columnas}
+          claveFila={(g) => g.id ?? `${g.fecha}-${g.descripcion}`}
+          vacio={cargando ? 'Cargando...' : 'No hay gastos registrados para esta fecha'}
+        />
+      </div>
+      {dialogo}
+    </div>
+  );
+}
