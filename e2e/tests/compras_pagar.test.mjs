@@ -184,6 +184,31 @@ describe('compras: a mano, XML del proveedor, devolución y pago', () => {
     assert.deepEqual(nav.errores, []);
   });
 
+  it('lista y edita los proveedores', async () => {
+    const { page } = nav;
+    await page.locator('.gs-pestanas').getByRole('tab', { name: 'Proveedores' }).click();
+    const fila = page.getByRole('row').filter({ hasText: 'Lácteos Andinos S.A.' });
+    await fila.getByText(RUC_NUEVO).waitFor();
+    await page.getByRole('row').filter({ hasText: 'Distribuidora Sur' }).waitFor();
+    await fila.getByRole('button', { name: 'Editar' }).click();
+    const form = page.getByTestId('form-proveedor');
+    await form.getByRole('heading', { name: 'Editar Proveedor' }).waitFor();
+    assert.equal(await form.getByPlaceholder('Nombre del proveedor').inputValue(), 'Lácteos Andinos S.A.');
+    await form.getByPlaceholder('Persona de contacto').fill('Marta Quishpe');
+    await form.getByPlaceholder('0991234567').fill('0987654321');
+    await capturaLimpia(page, 'compras-proveedores');
+    await form.getByRole('button', { name: 'Actualizar' }).click();
+    await aviso(page, 'Proveedor actualizado');
+    await fila.getByText('Marta Quishpe').waitFor();
+    const [p] = await ipc(app, 'buscar_proveedores', { termino: RUC_NUEVO });
+    assert.equal(p.telefono, '0987654321');
+    // Searching narrows the list.
+    await page.getByPlaceholder('Buscar proveedor por nombre o RUC...').fill('Distri');
+    await fila.waitFor({ state: 'detached' });
+    await page.locator('.gs-pestanas').getByRole('tab', { name: 'Compras' }).click();
+    assert.deepEqual(nav.errores, []);
+  });
+
   it('devuelve parte de la compra a mano', async () => {
     const { page } = nav;
     const c = (await compras()).find((x) => x.tipo_documento === 'INFORMAL');

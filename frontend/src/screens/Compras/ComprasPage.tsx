@@ -235,22 +235,22 @@ export default function ComprasPage() {
                   const [tipo, color] = insigniaTipo(c.tipo_documento, c.estado_sri);
                   return (
                     <tr key={c.id ?? c.numero} data-testid={`compra-${c.numero}`}>
-                      <td className="gs-negrita">{c.numero}</td>
+                      <td className="gs-negrita cp-nowrap">{c.numero}</td>
                       <td>{fechaCorta(c.fecha)}</td>
                       <td>{c.proveedor_nombre || '-'}</td>
                       <td>
                         <span className={`gs-insignia ${color}`}>{tipo}</span>
                       </td>
                       <td>{c.numero_factura || '-'}</td>
-                      <td className="num">
+                      <td className="num cp-nowrap">
                         {dinero(c.total)}
                         {c.total_devuelto > 0 && c.estado !== 'DEVUELTA' && <div className="cp-total-devuelto">-{dinero(c.total_devuelto)} devuelto</div>}
                       </td>
                       <td>
                         <span className={`gs-insignia ${colorEstado(c.estado)}`}>{c.estado}</span>
                       </td>
-                      <td className="num">
-                        <span className="gs-acciones" style={{ justifyContent: 'flex-end' }}>
+                      <td className="num cp-encoger">
+                        <span className="gs-acciones" style={{ justifyContent: 'flex-end', flexWrap: 'nowrap' }}>
                           <button type="button" className="btn btn-secundario gs-chico" onClick={() => void verCompra(c.id ?? 0)}>
                             Ver
                           </button>

@@ -245,7 +245,7 @@ export default function ImportarXml({
               <th className="num">P. Unit.</th>
               <th className="num">IVA %</th>
               <th className="num">Subtotal</th>
-              <th style={{ width: 150 }}>Accion</th>
+              <th style={{ width: 190 }}>Accion</th>
               <th style={{ width: 260 }}>Destino</th>
             </tr>
           </thead>

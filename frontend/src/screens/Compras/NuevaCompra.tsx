@@ -195,11 +195,11 @@ export default function NuevaCompra({
         <table className="gs-tabla cp-lineas">
           <thead>
             <tr>
-              <th style={{ width: '34%' }}>Producto / Descripcion</th>
+              <th style={{ width: '32%' }}>Producto / Descripcion</th>
               <th title="Presentacion de compra (jaba, six-pack, etc.). Configurable en cada producto.">Presentacion</th>
               <th style={{ width: 110 }}>Cantidad</th>
               <th style={{ width: 120 }}>Precio Unit.</th>
-              <th style={{ width: 90 }}>IVA %</th>
+              <th style={{ width: 112 }}>IVA %</th>
               <th className="num" style={{ width: 100 }}>
                 Subtotal
               </th>

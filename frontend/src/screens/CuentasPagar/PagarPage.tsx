@@ -14,7 +14,7 @@ import {
 } from '../../api/compras';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { mensajeError } from '../../bridge';
-import { dinero, fechaHoraLocal } from '../../components/formato';
+import { dinero } from '../../components/formato';
 import '../../components/gestion.css';
 import { useToast } from '../../components/Toast';
 import '../Compras/Compras.css';
@@ -36,6 +36,12 @@ const fecha = (t: string | null | undefined) => {
   if (!t) return '-';
   const d = new Date(t.length <= 10 ? `${t}T00:00:00` : t.replace(' ', 'T'));
   return Number.isNaN(d.getTime()) ? t : d.toLocaleDateString('es-EC');
+};
+// Day/month/year hours:minutes.
+const fechaHora = (t: string | null | undefined) => {
+  if (!t) return '-';
+  const d = new Date(t.replace(' ', 'T'));
+  return Number.isNaN(d.getTime()) ? t : d.toLocaleString('es-EC', { day: '2-digit', month: '2-digit', year: 'numeric', hour: '2-digit', minute: '2-digit' });
 };
 const vencida = (t: string) => new Date(t.length <= 10 ? `${t}T00:00:00` : t.replace(' ', 'T')).getTime() < Date.now();
 
@@ -168,7 +174,7 @@ export default function PagarPage() {
                 )}
                 {historial.pagos.map((p) => (
                   <tr key={p.id ?? `${p.fecha}-${p.monto}`}>
-                    <td>{p.fecha ? fechaHoraLocal(p.fecha) : '-'}</td>
+                    <td>{fechaHora(p.fecha)}</td>
                     <td className="num gs-negrita">{dinero(p.monto)}</td>
                     <td>
                       <span className={`gs-insignia ${p.forma_pago === 'EFECTIVO' ? 'verde' : 'azul'}`}>{p.forma_pago}</span>
