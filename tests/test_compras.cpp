@@ -126,6 +126,66 @@ TEST_F(Compras, PresentacionCuentaIgualEnCabeceraLineasLoteYCuenta) {
   EXPECT_EQ(leida["detalles"], r["detalles"]);
 }
 
+TEST_F(Compras, PresentacionAjenaNoConvierteLaLinea) {
+  const int64_t p = producto("Gaseosa", 0, 0);
+  const int64_t otro = producto("Cerveza", 0, 0);
+  // A pack of another product, and a sale unit whose id is no pack at all.
+  sql("INSERT INTO producto_presentaciones (id, producto_id, nombre, factor) VALUES (9, " + std::to_string(otro) +
+      ", 'Jaba x24', 24)");
+  sql("INSERT INTO unidades_producto (id, producto_id, nombre, factor, precio, es_base, activa) VALUES (31, " +
+      std::to_string(p) + ", 'Six pack', 6, 5, 0, 1)");
+  // The page sends a sale unit as base units at the unit's price spread over
+  // its factor: 2 six-packs at 4.80 each are 12 units at 0.80.
+  struct Caso {
+    const char* que;
+    int64_t presentacion;
+    double cantidad, precio, stock, costo;
+  };
+  const Caso casos[] = {
+      {"pack of another product", 9, 12, 0.8, 12, 0.8},
+      {"sale unit id", 31, 12, 0.8, 24, 0.8},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.que);
+    json linea = item(p, k.cantidad, k.precio);
+    linea["presentacion_id"] = k.presentacion;
+    linea["cantidad_presentacion"] = 2;
+    auto r = registrar({linea});
+    const auto& d = r["detalles"][0];
+    EXPECT_DOUBLE_EQ(d["cantidad"].get<double>(), k.cantidad);
+    EXPECT_DOUBLE_EQ(d["precio_unitario"].get<double>(), k.precio);
+    EXPECT_TRUE(d["presentacion_id"].is_null());
+    EXPECT_NEAR(r["compra"]["subtotal"].get<double>(), 9.6, 1e-9);
+    EXPECT_DOUBLE_EQ(stock(p), k.stock);
+    EXPECT_NEAR(promedio(p), k.costo, 1e-9);
+  }
+  EXPECT_DOUBLE_EQ(stock(otro), 0);
+}
+
+TEST_F(Compras, PagoACreditoCreaLaCuentaPorPagar) {
+  const int64_t p = producto("Harina", 0, 0);
+  struct Caso {
+    const char* forma;
+    bool casilla;
+    bool cuenta;
+  };
+  const Caso casos[] = {
+      {"CREDITO", false, true},
+      {"CREDITO", true, true},
+      {"EFECTIVO", true, true},
+      {"EFECTIVO", false, false},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(std::string(k.forma) + (k.casilla ? " con casilla" : " sin casilla"));
+    auto r = registrar({item(p, 2, 5, 0)}, {{"forma_pago", k.forma}, {"es_credito", k.casilla}, {"dias_credito", 15}});
+    const int64_t id = r["compra"]["id"].get<int64_t>();
+    EXPECT_EQ(r["compra"]["es_credito"].get<bool>(), k.cuenta);
+    EXPECT_EQ(ok("obtener_compra", {{"id", id}})["compra"]["es_credito"].get<bool>(), k.cuenta);
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM cuentas_por_pagar WHERE compra_id = " + std::to_string(id)), k.cuenta ? 1 : 0);
+    if (k.cuenta) EXPECT_NEAR(saldo(id), 10, 1e-9);
+  }
+}
+
 TEST_F(Compras, DocumentoYFormaDePago) {
   const int64_t p = producto("Te", 0, 0);
   auto r = registrar({item(p, 1, 1)}, {{"tipo_documento", " factura "}, {"numero_factura", " 001-001-9 "},

@@ -178,8 +178,12 @@ LineaCompra en_unidades_base(Conn& c, const ItemCompra& it) {
   if (!it.presentacion_id || !it.cantidad_presentacion) return l;
   std::optional<std::pair<std::string, double>> pres;
   ignorar_fallo([&] {
-    auto st = c.prepare("SELECT nombre, factor FROM producto_presentaciones WHERE id = ?1 AND activo = 1");
-    st.bind_all(*it.presentacion_id);
+    // Only a purchase pack of the line's own product converts the line: an id
+    // from elsewhere (another product's pack, a sale unit) would count the
+    // quantity at a factor that is not this product's.
+    auto st = c.prepare(R"(SELECT nombre, factor FROM producto_presentaciones
+                           WHERE id = ?1 AND producto_id = ?2 AND activo = 1)");
+    st.bind_all(*it.presentacion_id, it.producto_id);
     if (st.step() && !st.is_null(1)) pres = std::make_pair(st.text(0), st.num(1));
   });
   if (!pres || !(pres->second > 0)) return l;
@@ -206,6 +210,8 @@ std::optional<std::string> importes_invalidos(const NuevaCompra& n) {
 Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) {
   const NuevaCompra& n = a.compra;
   if (auto e = importes_invalidos(n)) return fail(*e);
+  // Paid "on credit" is owed whatever the tick box said.
+  const bool es_credito = n.es_credito || n.forma_pago == "CREDITO";
 
   auto db = ctx.db->lock();
   Conn& c = *db;
@@ -241,7 +247,7 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
     c.run(R"(INSERT INTO compras (numero, proveedor_id, numero_factura, subtotal, iva, total, forma_pago, es_credito,
              observacion, banco_id, referencia_pago, tipo_documento, estado_sri, clave_acceso, fecha_emision, usuario)
              VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, NULL, ?13, ?14, ?15))",
-          numero, n.proveedor_id, numero_doc, subtotal, iva, total, n.forma_pago, n.es_credito ? 1 : 0, n.observacion,
+          numero, n.proveedor_id, numero_doc, subtotal, iva, total, n.forma_pago, es_credito ? 1 : 0, n.observacion,
           n.banco_id, n.referencia_pago, tipo, clave, fecha_emision, usuario);
   } catch (const DbError& e) {
     std::string m = e.what();
@@ -297,7 +303,7 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
     }
   }
 
-  if (n.es_credito)
+  if (es_credito)
     c.run(R"(INSERT INTO cuentas_por_pagar (proveedor_id, compra_id, monto_total, saldo, fecha_vencimiento)
              VALUES (?1, ?2, ?3, ?3, CASE WHEN ?4 IS NULL THEN NULL
                                           ELSE datetime('now','localtime','+'||?4||' days') END))",
@@ -319,7 +325,7 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
   h.total = total;
   h.estado = "REGISTRADA";
   h.forma_pago = n.forma_pago;
-  h.es_credito = n.es_credito;
+  h.es_credito = es_credito;
   h.observacion = n.observacion;
   h.banco_id = n.banco_id;
   h.referencia_pago = n.referencia_pago;

@@ -171,14 +171,18 @@ export const PANTALLAS: readonly Pantalla[] = [
     acceso: ['gestionar_compras'],
     titulo: 'Compras',
     icono: '🛍',
+    encabezado: 'Compras / Proveedores',
     menu: { grupo: 'compras', icono: ShoppingBag },
+    componente: lazy(() => import('../screens/Compras/ComprasPage')),
   },
   {
     path: '/pagar',
     acceso: ['gestionar_compras'],
     titulo: 'Pagar',
     icono: '💳',
+    encabezado: 'Cuentas por Pagar',
     menu: { grupo: 'compras', icono: CreditCard },
+    componente: lazy(() => import('../screens/CuentasPagar/PagarPage')),
   },
   {
     path: '/movimientos-bancarios',

@@ -1,0 +1,110 @@
+// Purchases, suppliers and payables: purchases entered by hand or read from a
+// supplier's invoice XML, their voids and returns, the suppliers, and what is
+// owed to them with its payments.
+import { smartInvoke } from '../bridge';
+import type {
+  Compra,
+  CompraConDetalles,
+  CompraDetalle,
+  CuentaBanco,
+  CuentaPorPagar,
+  ImportarXmlInput,
+  ItemCompra,
+  ItemMapeado,
+  ItemPreviewXml,
+  NuevaCompra,
+  NuevaDevolucionCompra,
+  PagoProveedor,
+  PreviewXmlCompra,
+  PreviewXmlNcCompra,
+  Proveedor,
+  ResultadoValidacionClave,
+  ResumenAcreedor,
+} from './comandos.gen';
+
+export type {
+  Compra,
+  CompraConDetalles,
+  CompraDetalle,
+  CuentaBanco,
+  CuentaPorPagar,
+  ImportarXmlInput,
+  ItemCompra,
+  ItemMapeado,
+  ItemPreviewXml,
+  NuevaCompra,
+  NuevaDevolucionCompra,
+  PagoProveedor,
+  PreviewXmlCompra,
+  PreviewXmlNcCompra,
+  Proveedor,
+  ResultadoValidacionClave,
+  ResumenAcreedor,
+};
+
+export interface ResultadoImportacionXml {
+  compra_id?: number | null;
+  productos_creados?: number;
+  gastos_creados?: number;
+}
+
+export interface ResultadoDevolucionCompra {
+  devolucion_id: number;
+  numero: string;
+  subtotal: number;
+  iva: number;
+  total: number;
+  es_total: boolean;
+}
+
+export interface DatosIdentificacion {
+  nombre?: string | null;
+  direccion?: string | null;
+  telefono?: string | null;
+  email?: string | null;
+}
+
+// --- Purchases ---------------------------------------------------------------------
+
+export const listarCompras = async (fechaDesde: string, fechaHasta: string) =>
+  (await smartInvoke('listar_compras', { fechaDesde, fechaHasta })) ?? [];
+export const obtenerCompra = (id: number) => smartInvoke('obtener_compra', { id });
+export const registrarCompra = (compra: NuevaCompra) => smartInvoke('registrar_compra', { compra });
+export const anularCompra = (id: number, motivo: string | null) => smartInvoke('anular_compra', { id, motivo });
+
+export const previewXmlCompra = (xmlContenido: string) => smartInvoke('preview_xml_compra', { xmlContenido });
+export const importarXmlCompra = async (input: ImportarXmlInput) =>
+  ((await smartInvoke('importar_xml_compra', { input })) ?? {}) as ResultadoImportacionXml;
+export const validarClaveAccesoSri = (claveAcceso: string) => smartInvoke('validar_clave_acceso_sri', { claveAcceso });
+
+export const previewXmlNcCompra = (xmlContenido: string) => smartInvoke('preview_xml_nc_compra', { xmlContenido });
+export const registrarDevolucionCompra = async (input: NuevaDevolucionCompra) =>
+  (await smartInvoke('registrar_devolucion_compra', { input })) as ResultadoDevolucionCompra;
+
+// --- Suppliers ---------------------------------------------------------------------
+
+export const listarProveedores = async () => (await smartInvoke('listar_proveedores')) ?? [];
+export const buscarProveedores = async (termino: string) => (await smartInvoke('buscar_proveedores', { termino })) ?? [];
+export const crearProveedor = (proveedor: Proveedor) => smartInvoke('crear_proveedor', { proveedor });
+export const actualizarProveedor = (proveedor: Proveedor) => smartInvoke('actualizar_proveedor', { id: proveedor.id ?? 0, proveedor });
+export const eliminarProveedor = (id: number) => smartInvoke('eliminar_proveedor', { id });
+export const consultarIdentificacionProveedor = async (identificacion: string) =>
+  ((await smartInvoke('consultar_identificacion', { identificacion })) ?? {}) as DatosIdentificacion;
+
+export const listarCuentasBancoCompras = async () => (await smartInvoke('listar_cuentas_banco')) ?? [];
+
+// --- Payables ----------------------------------------------------------------------
+
+export const resumenAcreedores = async () => (await smartInvoke('resumen_acreedores')) ?? [];
+export const listarCuentasPagar = async (proveedorId: number | null) =>
+  (await smartInvoke('listar_cuentas_pagar', { proveedorId })) ?? [];
+export const historialPagosProveedor = async (cuentaId: number) =>
+  (await smartInvoke('historial_pagos_proveedor', { cuentaId })) ?? [];
+export const registrarPagoProveedor = (args: {
+  cuentaId: number;
+  monto: number;
+  formaPago: string;
+  numeroComprobante: string | null;
+  observacion: string | null;
+  bancoId: number | null;
+}) => smartInvoke('registrar_pago_proveedor', args);

@@ -1,0 +1,401 @@
+// Purchases and suppliers: the purchases of a date range with their detail,
+// voids and returns, the entry of a purchase by hand, the import of a
+// supplier's invoice XML, and the suppliers.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import {
+  anularCompra,
+  crearProveedor,
+  listarCompras,
+  listarCuentasBancoCompras,
+  listarProveedores,
+  obtenerCompra,
+  previewXmlCompra,
+  type Compra,
+  type CompraConDetalles,
+  type CuentaBanco,
+  type Proveedor,
+} from '../../api/compras';
+import type { Categoria } from '../../api/comandos.gen';
+import { listarCategorias } from '../../api/productos';
+import { useRefrescarAlActivar } from '../../app/tabs';
+import { mensajeError } from '../../bridge';
+import { dinero, fechaLocalISO } from '../../components/formato';
+import '../../components/gestion.css';
+import { useToast } from '../../components/Toast';
+import { navegar } from '../../store';
+import './Compras.css';
+import { Dialogo } from './Comunes';
+import DevolucionCompra from './DevolucionCompra';
+import ImportarXml, { type InicioImportacion } from './ImportarXml';
+import NuevaCompra from './NuevaCompra';
+import Proveedores from './Proveedores';
+import { colorEstado, fechaCorta, formaPago, insigniaTipo, lineaNueva, type LineaCompra } from './reglasCompras';
+
+const haceDias = (n: number) => {
+  const d = new Date();
+  d.setDate(d.getDate() - n);
+  return fechaLocalISO(d);
+};
+
+export default function ComprasPage() {
+  const { toastExito, toastError } = useToast();
+  const [pestana, setPestana] = useState<'compras' | 'proveedores'>('compras');
+  const [desde, setDesde] = useState(fechaLocalISO());
+  const [hasta, setHasta] = useState(fechaLocalISO());
+  const [compras, setCompras] = useState<Compra[]>([]);
+  const [cargado, setCargado] = useState(false);
+  const [proveedores, setProveedores] = useState<Proveedor[]>([]);
+  const [cuentas, setCuentas] = useState<CuentaBanco[]>([]);
+  const [categorias, setCategorias] = useState<Categoria[]>([]);
+  const [formLineas, setFormLineas] = useState<LineaCompra[] | null>(null);
+  const [detalle, setDetalle] = useState<CompraConDetalles | null>(null);
+  const [anular, setAnular] = useState<Compra | null>(null);
+  const [motivo, setMotivo] = useState('');
+  const [devolver, setDevolver] = useState<number | null>(null);
+  const [importacion, setImportacion] = useState<InicioImportacion | null>(null);
+  const [nuevoProveedor, setNuevoProveedor] = useState(0);
+  const archivoXml = useRef<HTMLInputElement>(null);
+
+  const cargarProveedores = useCallback(() => listarProveedores().then(setProveedores, () => {}), []);
+  const cargar = useCallback(async () => {
+    void cargarProveedores();
+    try {
+      setCompras(await listarCompras(desde, hasta));
+    } catch (e) {
+      toastError(`Error cargando compras: ${mensajeError(e)}`);
+    } finally {
+      setCargado(true);
+    }
+  }, [desde, hasta, cargarProveedores, toastError]);
+
+  useEffect(() => {
+    if (pestana === 'compras') void cargar();
+  }, [pestana, cargar]);
+  useRefrescarAlActivar('/compras', () => void cargar());
+
+  const rango = (dias: number) => {
+    setDesde(haceDias(dias));
+    setHasta(fechaLocalISO());
+  };
+
+  const alternarFormulario = () => {
+    if (formLineas) {
+      setFormLineas(null);
+      return;
+    }
+    setFormLineas([lineaNueva()]);
+    listarCuentasBancoCompras().then(setCuentas, () => {});
+  };
+
+  const verCompra = async (id: number) => {
+    try {
+      setDetalle(await obtenerCompra(id));
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    }
+  };
+
+  const confirmarAnulacion = async () => {
+    if (!anular?.id) return;
+    try {
+      await anularCompra(anular.id, motivo.trim() || null);
+      toastExito('Compra anulada');
+      setAnular(null);
+      window.dispatchEvent(new CustomEvent('zarquentovila:compra-cambio', { detail: { tipo: 'anular' } }));
+      void cargar();
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    }
+  };
+
+  const leerXml = async (f: File | undefined) => {
+    if (!f) return;
+    try {
+      const xml = await f.text();
+      const preview = await previewXmlCompra(xml);
+      let proveedorId = preview.proveedor_id ?? null;
+      if (!preview.proveedor_existe && preview.proveedor_ruc) {
+        try {
+          const nombre = preview.proveedor_nombre || 'Proveedor XML';
+          const r = await crearProveedor({ ruc: preview.proveedor_ruc, nombre, dias_credito: 30, activo: true });
+          if (r?.id) {
+            proveedorId = r.id;
+            preview.proveedor_existe = true;
+            await cargarProveedores();
+            toastExito(`Proveedor "${nombre}" creado automáticamente`);
+          }
+        } catch (e) {
+          console.warn('[Compras] No se pudo crear el proveedor del XML', e);
+        }
+      }
+      void listarCategorias().then(setCategorias, () => {});
+      void listarCuentasBancoCompras().then(setCuentas, () => {});
+      setImportacion({ preview, xml, proveedorId });
+    } catch (e) {
+      toastError(`Error al leer XML: ${mensajeError(e)}`);
+    } finally {
+      if (archivoXml.current) archivoXml.current.value = '';
+    }
+  };
+
+  const irAReporte = () => {
+    sessionStorage.setItem('reportes_tab', 'compras');
+    window.dispatchEvent(new CustomEvent('zarquentovila:reportes-tab', { detail: 'compras' }));
+    navegar('/reportes');
+  };
+
+  return (
+    <div className="gs-pagina">
+      <div className="gs-cabecera">
+        <div className="gs-acciones">
+          <h1 className="gs-titulo">Compras / Proveedores</h1>
+          <div className="gs-pestanas" role="tablist">
+            <button type="button" role="tab" aria-selected={pestana === 'compras'} className={`gs-pestana${pestana === 'compras' ? ' activa' : ''}`} onClick={() => setPestana('compras')}>
+              Compras
+            </button>
+            <button type="button" role="tab" aria-selected={pestana === 'proveedores'} className={`gs-pestana${pestana === 'proveedores' ? ' activa' : ''}`} onClick={() => setPestana('proveedores')}>
+              Proveedores
+            </button>
+          </div>
+        </div>
+        <div className="gs-acciones">
+          {pestana === 'compras' ? (
+            <>
+              <button type="button" className="btn btn-secundario" title="Ver el reporte de compras (por fecha y proveedor)" onClick={irAReporte}>
+                📊 Reporte de Compras
+              </button>
+              <button type="button" className="btn btn-secundario" title="Importar factura desde XML del SRI" onClick={() => archivoXml.current?.click()}>
+                Importar XML
+              </button>
+              <input ref={archivoXml} type="file" accept=".xml" hidden data-testid="archivo-xml-compra" onChange={(e) => void leerXml(e.target.files?.[0])} />
+              <button type="button" className="btn btn-primario" onClick={alternarFormulario}>
+                + Nueva Compra
+              </button>
+            </>
+          ) : (
+            <button type="button" className="btn btn-primario" onClick={() => setNuevoProveedor((n) => n + 1)}>
+              + Nuevo Proveedor
+            </button>
+          )}
+        </div>
+      </div>
+
+      {pestana === 'compras' && formLineas && (
+        <NuevaCompra
+          proveedores={proveedores}
+          cuentas={cuentas}
+          lineasIniciales={formLineas}
+          onCerrar={() => setFormLineas(null)}
+          onGuardada={() => {
+            setFormLineas(null);
+            void cargar();
+          }}
+        />
+      )}
+
+      {pestana === 'compras' && (
+        <div className="gs-tarjeta">
+          <div className="cp-filtros" style={{ marginBottom: 12 }}>
+            <button type="button" className="btn btn-secundario gs-chico" onClick={() => rango(0)}>
+              Hoy
+            </button>
+            <button type="button" className="btn btn-secundario gs-chico" onClick={() => rango(7)}>
+              7 dias
+            </button>
+            <button type="button" className="btn btn-secundario gs-chico" onClick={() => rango(30)}>
+              30 dias
+            </button>
+            <input className="gs-input" type="date" aria-label="Desde" value={desde} onChange={(e) => setDesde(e.target.value)} />
+            <span>a</span>
+            <input className="gs-input" type="date" aria-label="Hasta" value={hasta} onChange={(e) => setHasta(e.target.value)} />
+          </div>
+          <div className="gs-marco-tabla">
+            <table className="gs-tabla" data-testid="lista-compras">
+              <thead>
+                <tr>
+                  <th>Numero</th>
+                  <th>Fecha</th>
+                  <th>Proveedor</th>
+                  <th>Tipo</th>
+                  <th>Factura #</th>
+                  <th className="num">Total</th>
+                  <th>Estado</th>
+                  <th />
+                </tr>
+              </thead>
+              <tbody>
+                {cargado && compras.length === 0 && (
+                  <tr>
+                    <td colSpan={8} className="gs-vacio">
+                      No hay compras registradas en este periodo
+                    </td>
+                  </tr>
+                )}
+                {compras.map((c) => {
+                  const [tipo, color] = insigniaTipo(c.tipo_documento, c.estado_sri);
+                  return (
+                    <tr key={c.id ?? c.numero} data-testid={`compra-${c.numero}`}>
+                      <td className="gs-negrita cp-nowrap">{c.numero}</td>
+                      <td>{fechaCorta(c.fecha)}</td>
+                      <td>{c.proveedor_nombre || '-'}</td>
+                      <td>
+                        <span className={`gs-insignia ${color}`}>{tipo}</span>
+                      </td>
+                      <td>{c.numero_factura || '-'}</td>
+                      <td className="num cp-nowrap">
+                        {dinero(c.total)}
+                        {c.total_devuelto > 0 && c.estado !== 'DEVUELTA' && <div className="cp-total-devuelto">-{dinero(c.total_devuelto)} devuelto</div>}
+                      </td>
+                      <td>
+                        <span className={`gs-insignia ${colorEstado(c.estado)}`}>{c.estado}</span>
+                      </td>
+                      <td className="num cp-encoger">
+                        <span className="gs-acciones" style={{ justifyContent: 'flex-end', flexWrap: 'nowrap' }}>
+                          <button type="button" className="btn btn-secundario gs-chico" onClick={() => void verCompra(c.id ?? 0)}>
+                            Ver
+                          </button>
+                          {c.estado !== 'ANULADA' && c.estado !== 'DEVUELTA' && (
+                            <button type="button" className="btn btn-secundario gs-chico" title="Devolver al proveedor (total o parcial)" onClick={() => setDevolver(c.id ?? 0)}>
+                              Devolver
+                            </button>
+                          )}
+                          {c.estado !== 'ANULADA' && !(c.total_devuelto > 0) && (
+                            <button
+                              type="button"
+                              className="btn btn-borde-peligro gs-chico"
+                              onClick={() => {
+                                setMotivo('');
+                                setAnular(c);
+                              }}
+                            >
+                              Anular
+                            </button>
+                          )}
+                        </span>
+                      </td>
+                    </tr>
+                  );
+                })}
+              </tbody>
+            </table>
+          </div>
+        </div>
+      )}
+
+      {pestana === 'proveedores' && <Proveedores nuevo={nuevoProveedor} onCambio={() => void cargarProveedores()} />}
+
+      {detalle && <DetalleCompra datos={detalle} onCerrar={() => setDetalle(null)} />}
+
+      {anular && (
+        <Dialogo titulo="Anular compra" clase="medio" onCerrar={() => setAnular(null)}>
+          <p className="modal-mensaje">
+            Esta acción revertirá el stock de los productos y marcará la compra como anulada. <b>Solo se puede anular si no tiene devoluciones aplicadas.</b>
+          </p>
+          <label className="gs-campo">
+            Motivo de anulación
+            <input className="gs-input" autoFocus placeholder="Ej: error de digitación, factura repetida..." value={motivo} onChange={(e) => setMotivo(e.target.value)} />
+          </label>
+          <div className="modal-botones" style={{ marginTop: 16 }}>
+            <button type="button" className="btn btn-secundario" onClick={() => setAnular(null)}>
+              Cancelar
+            </button>
+            <button type="button" className="btn btn-peligro" onClick={() => void confirmarAnulacion()}>
+              Sí, anular
+            </button>
+          </div>
+        </Dialogo>
+      )}
+
+      {devolver !== null && (
+        <DevolucionCompra
+          compraId={devolver}
+          onCerrar={() => setDevolver(null)}
+          onHecha={() => {
+            setDevolver(null);
+            void cargar();
+          }}
+        />
+      )}
+
+      {importacion && (
+        <ImportarXml
+          inicio={importacion}
+          proveedores={proveedores}
+          categorias={categorias}
+          cuentas={cuentas}
+          onProveedores={setProveedores}
+          onCerrar={() => setImportacion(null)}
+          onImportada={() => {
+            setImportacion(null);
+            void cargar();
+          }}
+        />
+      )}
+    </div>
+  );
+}
+
+function DetalleCompra({ datos, onCerrar }: { datos: CompraConDetalles; onCerrar: () => void }) {
+  const { compra: c, detalles } = datos;
+  const dato = (etiqueta: string, valor: React.ReactNode) => (
+    <div>
+      <span className="gs-secundario">{etiqueta}</span> <b>{valor}</b>
+    </div>
+  );
+  return (
+    <Dialogo titulo={`Compra #${c.numero}`} clase="medio" onCerrar={onCerrar}>
+      <div className="cp-datos">
+        {dato('Proveedor:', c.proveedor_nombre || '-')}
+        {dato('Fecha:', fechaCorta(c.fecha))}
+        {dato('Factura #:', c.numero_factura || '-')}
+        {dato('Forma pago:', formaPago(c.forma_pago).codigo === c.forma_pago ? formaPago(c.forma_pago).etiqueta : c.forma_pago)}
+        {dato('Estado:', <span className={c.estado === 'ANULADA' ? 'gs-peligro' : 'gs-exito'}>{c.estado}</span>)}
+        {dato('Credito:', c.es_credito ? 'Si' : 'No')}
+        {c.observacion && <div className="gs-ancho" style={{ gridColumn: '1 / -1' }}>{dato('Observacion:', c.observacion)}</div>}
+      </div>
+      <div className="gs-marco-tabla">
+        <table className="gs-tabla">
+          <thead>
+            <tr>
+              <th>Producto</th>
+              <th className="num">Cant.</th>
+              <th className="num">P. Unit.</th>
+              <th className="num">Subtotal</th>
+            </tr>
+          </thead>
+          <tbody>
+            {detalles.map((d, i) => (
+              <tr key={d.id ?? i}>
+                <td>
+                  {d.nombre_producto || d.descripcion || '-'}
+                  {d.presentacion_id != null && d.cantidad_presentacion != null && (
+                    <div className="gs-nota">
+                      📦 {d.cantidad_presentacion} × {d.presentacion_nombre} (= {(d.cantidad_presentacion * (d.presentacion_factor ?? 1)).toFixed(0)} und)
+                    </div>
+                  )}
+                </td>
+                <td className="num">{d.cantidad}</td>
+                <td className="num">{dinero(d.precio_unitario)}</td>
+                <td className="num">{dinero(d.subtotal)}</td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+      <div className="cp-totales" style={{ marginTop: 12 }}>
+        <div className="gs-linea">
+          <span>Subtotal:</span>
+          <span>{dinero(c.subtotal)}</span>
+        </div>
+        <div className="gs-linea">
+          <span>IVA:</span>
+          <span>{dinero(c.iva)}</span>
+        </div>
+        <div className="gs-linea total">
+          <span>Total:</span>
+          <span>{dinero(c.total)}</span>
+        </div>
+      </div>
+    </Dialogo>
+  );
+}

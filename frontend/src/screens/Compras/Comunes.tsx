@@ -1,0 +1,175 @@
+// Pieces the purchase entry form and the XML import share: the dialog frame,
+// the payment form with its bank box, and the product search of a line.
+import { useEffect, useRef, useState, type ReactNode } from 'react';
+import type { CuentaBanco } from '../../api/compras';
+import { buscarProductos, type ProductoBusqueda } from '../../api/productos';
+import { dinero } from '../../components/formato';
+import { FORMAS_PAGO_COMPRA, formaPago, muestraBanco } from './reglasCompras';
+
+export function Dialogo({
+  titulo,
+  clase = '',
+  onCerrar,
+  children,
+}: {
+  titulo: ReactNode;
+  clase?: string;
+  onCerrar: () => void;
+  children: ReactNode;
+}) {
+  return (
+    <div className="modal-fondo" onClick={onCerrar}>
+      <div className={`modal cp-modal ${clase}`} role="dialog" aria-modal="true" aria-label={typeof titulo === 'string' ? titulo : undefined} onClick={(e) => e.stopPropagation()}>
+        <div className="modal-cabecera">
+          <h2 className="modal-titulo">{titulo}</h2>
+          <button type="button" className="btn-x" aria-label="Cerrar" onClick={onCerrar}>
+            ×
+          </button>
+        </div>
+        {children}
+      </div>
+    </div>
+  );
+}
+
+interface PagoProps {
+  forma: string;
+  bancoId: number | null;
+  referencia: string;
+  cuentas: readonly CuentaBanco[];
+  // A change of form clears the account and the reference.
+  onForma: (forma: string) => void;
+  onBanco: (id: number | null) => void;
+  onReferencia: (texto: string) => void;
+}
+
+export function FormaPagoCompra({ forma, bancoId, referencia, cuentas, onForma, onBanco, onReferencia }: PagoProps) {
+  const f = formaPago(forma);
+  return (
+    <>
+      <label className="gs-campo">
+        <span>
+          Forma de pago <small>(según SRI)</small>
+        </span>
+        <select className="gs-select" aria-label="Forma de pago" value={forma} onChange={(e) => onForma(e.target.value)}>
+          {FORMAS_PAGO_COMPRA.map((p) => (
+            <option key={p.codigo} value={p.codigo}>
+              {p.simbolo} {p.etiqueta} · SRI {p.sri}
+            </option>
+          ))}
+        </select>
+        <span className="gs-nota">
+          Código SRI <b>{f.sri}</b>: {f.descripcion}
+        </span>
+      </label>
+      {muestraBanco(forma) && (
+        <div className="cp-banco gs-ancho gs-rejilla">
+          <label className="gs-campo">
+            Cuenta bancaria *
+            <select className="gs-select" aria-label="Cuenta bancaria" value={bancoId ?? ''} onChange={(e) => onBanco(e.target.value ? Number(e.target.value) : null)}>
+              <option value="">— Seleccione cuenta —</option>
+              {cuentas.map((c) => (
+                <option key={c.id ?? c.nombre} value={c.id ?? ''}>
+                  {c.nombre}
+                  {c.numero_cuenta ? ` · ${c.numero_cuenta}` : ''}
+                  {c.tipo_cuenta ? ` (${c.tipo_cuenta})` : ''}
+                </option>
+              ))}
+            </select>
+          </label>
+          <label className="gs-campo">
+            Referencia / N° transacción
+            <input className="gs-input" placeholder="Opcional" value={referencia} onChange={(e) => onReferencia(e.target.value)} />
+          </label>
+          {cuentas.length === 0 && (
+            <p className="gs-nota gs-advertencia gs-ancho">⚠ No hay cuentas bancarias registradas. Cree una en Configuración → Cuentas Bancarias.</p>
+          )}
+        </div>
+      )}
+    </>
+  );
+}
+
+// A search field over the catalogue: 300 ms after the last keystroke, with
+// two characters or more; the list closes 200 ms after the field loses focus.
+export function BuscadorProducto({
+  valor,
+  placeholder,
+  onTexto,
+  onElegir,
+  conPrecio = true,
+}: {
+  valor: string;
+  placeholder: string;
+  onTexto: (t: string) => void;
+  onElegir: (p: ProductoBusqueda) => void;
+  conPrecio?: boolean;
+}) {
+  const [resultados, setResultados] = useState<ProductoBusqueda[]>([]);
+  const [abierto, setAbierto] = useState(false);
+  const turno = useRef(0);
+  const temporizador = useRef<number | undefined>(undefined);
+
+  useEffect(() => () => window.clearTimeout(temporizador.current), []);
+
+  const escribir = (t: string) => {
+    onTexto(t);
+    window.clearTimeout(temporizador.current);
+    const n = ++turno.current;
+    if (t.trim().length < 2) {
+      setResultados([]);
+      return;
+    }
+    temporizador.current = window.setTimeout(() => {
+      buscarProductos(t.trim()).then(
+        (r) => {
+          if (n !== turno.current) return;
+          setResultados(r);
+          setAbierto(true);
+        },
+        () => {
+          if (n === turno.current) setResultados([]);
+        },
+      );
+    }, 300);
+  };
+
+  return (
+    <div className="cp-buscador">
+      <input
+        className="gs-input"
+        placeholder={placeholder}
+        aria-label={placeholder}
+        value={valor}
+        onChange={(e) => escribir(e.target.value)}
+        onFocus={() => setAbierto(true)}
+        onBlur={() => window.setTimeout(() => setAbierto(false), 200)}
+      />
+      {abierto && resultados.length > 0 && (
+        <div className="cp-sugerencias" role="listbox">
+          {resultados.map((p) => (
+            <button
+              key={p.id}
+              type="button"
+              role="option"
+              aria-selected={false}
+              className="cp-sugerencia"
+              onMouseDown={(e) => e.preventDefault()}
+              onClick={() => {
+                setAbierto(false);
+                setResultados([]);
+                onElegir(p);
+              }}
+            >
+              <b>{p.nombre}</b>
+              <small>
+                {p.codigo ? `${p.codigo} | ` : ''}
+                {conPrecio ? `${dinero(p.precio_venta)} | ` : ''}Stock: {p.stock_actual}
+              </small>
+            </button>
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,369 @@
+// Importing a supplier's electronic invoice XML: each invoice line becomes an
+// existing product, a new product, an expense or nothing; then the supplier
+// and the payment, and the purchase is registered from the file.
+import { useState } from 'react';
+import {
+  crearProveedor,
+  importarXmlCompra,
+  listarProveedores,
+  validarClaveAccesoSri,
+  type CuentaBanco,
+  type ItemMapeado,
+  type ItemPreviewXml,
+  type PreviewXmlCompra,
+  type Proveedor,
+} from '../../api/compras';
+import type { Categoria } from '../../api/comandos.gen';
+import { mensajeError } from '../../bridge';
+import { dinero } from '../../components/formato';
+import { useToast } from '../../components/Toast';
+import { BuscadorProducto, Dialogo, FormaPagoCompra } from './Comunes';
+import { mensajeImportacion, requiereBanco } from './reglasCompras';
+
+type Accion = 'producto_existente' | 'producto_nuevo' | 'gasto' | 'ignorar';
+
+interface LineaMapeada {
+  accion: Accion;
+  producto_id: number | null;
+  producto_nombre: string;
+  busqueda: string;
+  producto_nuevo_codigo: string;
+  producto_nuevo_nombre: string;
+  producto_nuevo_categoria: number | null;
+  gasto_categoria: string;
+  item: ItemPreviewXml;
+}
+
+export function mapearItem(item: ItemPreviewXml): LineaMapeada {
+  return {
+    accion: item.producto_existente_id ? 'producto_existente' : 'producto_nuevo',
+    producto_id: item.producto_existente_id ?? null,
+    producto_nombre: item.producto_existente_nombre ?? '',
+    busqueda: '',
+    producto_nuevo_codigo: item.codigo_principal ?? '',
+    producto_nuevo_nombre: item.descripcion,
+    producto_nuevo_categoria: null,
+    gasto_categoria: 'Compra proveedor',
+    item,
+  };
+}
+
+function paraEnvio(l: LineaMapeada): ItemMapeado {
+  const it = l.item;
+  return {
+    accion: l.accion,
+    producto_id: l.accion === 'producto_existente' ? l.producto_id : null,
+    producto_nuevo:
+      l.accion === 'producto_nuevo'
+        ? { codigo: l.producto_nuevo_codigo.trim() || null, nombre: l.producto_nuevo_nombre.trim(), categoria_id: l.producto_nuevo_categoria, iva_porcentaje: it.iva_porcentaje }
+        : null,
+    gasto_categoria: l.accion === 'gasto' ? l.gasto_categoria : null,
+    descripcion: it.descripcion,
+    cantidad: it.cantidad,
+    precio_unitario: it.precio_unitario,
+    iva_porcentaje: it.iva_porcentaje,
+    subtotal: it.subtotal,
+  };
+}
+
+export interface InicioImportacion {
+  preview: PreviewXmlCompra;
+  xml: string;
+  proveedorId: number | null;
+}
+
+export default function ImportarXml({
+  inicio,
+  proveedores,
+  categorias,
+  cuentas,
+  onProveedores,
+  onCerrar,
+  onImportada,
+}: {
+  inicio: InicioImportacion;
+  proveedores: readonly Proveedor[];
+  categorias: readonly Categoria[];
+  cuentas: readonly CuentaBanco[];
+  onProveedores: (l: Proveedor[]) => void;
+  onCerrar: () => void;
+  onImportada: () => void;
+}) {
+  const { toastExito, toastError } = useToast();
+  const [preview, setPreview] = useState(inicio.preview);
+  const [proveedorId, setProveedorId] = useState<number | null>(inicio.proveedorId);
+  const [lineas, setLineas] = useState<LineaMapeada[]>(() => inicio.preview.items.map(mapearItem));
+  const [forma, setForma] = useState('EFECTIVO');
+  const [dias, setDias] = useState('30');
+  const [bancoId, setBancoId] = useState<number | null>(null);
+  const [referencia, setReferencia] = useState('');
+  const [procesando, setProcesando] = useState(false);
+  const [consultando, setConsultando] = useState(false);
+
+  const estado = (preview.estado_sri ?? '').toUpperCase();
+  const pendiente = preview.autorizada && ['PENDIENTE', 'EN_PROCESO', 'RECIBIDA'].includes(estado);
+  const duplicada = preview.compra_duplicada_id != null;
+  const cambiar = (i: number, c: Partial<LineaMapeada>) => setLineas((ls) => ls.map((l, j) => (j === i ? { ...l, ...c } : l)));
+
+  const crear = async () => {
+    try {
+      const r = await crearProveedor({ ruc: preview.proveedor_ruc || null, nombre: preview.proveedor_nombre || 'Proveedor XML', dias_credito: 30, activo: true });
+      const lista = await listarProveedores();
+      onProveedores(lista);
+      const id = r?.id ?? lista.find((p) => p.ruc === preview.proveedor_ruc)?.id ?? null;
+      if (id) setProveedorId(id);
+      setPreview({ ...preview, proveedor_existe: true });
+      toastExito('Proveedor creado');
+    } catch (e) {
+      toastError(`Error creando proveedor: ${mensajeError(e)}`);
+    }
+  };
+
+  const validar = async () => {
+    setConsultando(true);
+    try {
+      const r = await validarClaveAccesoSri(preview.clave_acceso);
+      if (r.autorizado) {
+        setPreview({ ...preview, autorizada: true, estado_sri: 'AUTORIZADO' });
+        toastExito(`✅ SRI confirma: AUTORIZADO${r.numero_autorizacion ? ` (aut. ${r.numero_autorizacion})` : ''}`);
+      } else {
+        setPreview({ ...preview, estado_sri: r.estado });
+        toastError(`SRI responde: ${r.estado}. ${r.mensaje}`);
+      }
+    } catch (e) {
+      toastError(`No se pudo consultar SRI: ${mensajeError(e)}`);
+    } finally {
+      setConsultando(false);
+    }
+  };
+
+  const procesar = async () => {
+    if (!proveedorId) return toastError('Seleccione un proveedor');
+    const sinProducto = lineas.find((l) => l.accion === 'producto_existente' && !l.producto_id);
+    if (sinProducto) return toastError(`Seleccione un producto existente para: ${sinProducto.item.descripcion}`);
+    const sinNombre = lineas.find((l) => l.accion === 'producto_nuevo' && !l.producto_nuevo_nombre.trim());
+    if (sinNombre) return toastError(`Ingrese nombre del nuevo producto: ${sinNombre.item.descripcion}`);
+    if (requiereBanco(forma) && !bancoId) return toastError('Seleccione una cuenta bancaria para esta forma de pago');
+    const d = Number.parseInt(dias, 10);
+    setProcesando(true);
+    try {
+      const r = await importarXmlCompra({
+        proveedor_id: proveedorId,
+        numero_factura: preview.numero_factura,
+        fecha_emision: preview.fecha_emision,
+        items_mapeados: lineas.map(paraEnvio),
+        forma_pago: forma,
+        dias_credito: forma === 'CREDITO' ? (Number.isFinite(d) ? d : 30) : null,
+        banco_id: requiereBanco(forma) ? bancoId : null,
+        referencia_pago: requiereBanco(forma) && referencia.trim() ? referencia.trim() : null,
+        autorizada: preview.autorizada,
+        estado_sri_xml: preview.estado_sri ?? null,
+        clave_acceso: preview.clave_acceso || null,
+        // The back end reads the authorisation and the access key from the file itself.
+        xml_contenido: inicio.xml,
+      });
+      toastExito(mensajeImportacion(r));
+      window.dispatchEvent(new CustomEvent('zarquentovila:compra-cambio', { detail: { tipo: 'importar_xml' } }));
+      onImportada();
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    } finally {
+      setProcesando(false);
+    }
+  };
+
+  const [claseEstado, textoEstado] = pendiente
+    ? ['info', `⏳ XML válido — SRI todavía está procesando (${estado}). Se registrará como FACTURA con clave de acceso.`]
+    : preview.autorizada
+      ? ['exito', '✅ Factura SRI AUTORIZADA — se registrará como FACTURA con clave de acceso']
+      : ['advertencia', '⚠ XML sin firma SRI — se registrará como NOTA DE VENTA'];
+
+  return (
+    <Dialogo titulo="Importar factura XML (SRI)" onCerrar={() => !procesando && onCerrar()}>
+      <div className={`gs-aviso ${claseEstado}`} data-testid="estado-xml">
+        <div className="gs-negrita">{textoEstado}</div>
+        <div style={{ fontSize: 12, marginTop: 4 }}>
+          Estado XML: {preview.estado_sri || 'no detectado'} · Clave de acceso: {preview.clave_acceso ? `${preview.clave_acceso.length} dig` : 'ninguna'}
+        </div>
+      </div>
+      {pendiente && (
+        <div className="gs-barra" style={{ marginTop: 8 }}>
+          <span className="gs-nota">ℹ El SRI puede tardar minutos en autorizar. Podés consultar el estado actual ahora:</span>
+          <button type="button" className="btn btn-secundario gs-chico" disabled={consultando || !preview.clave_acceso} onClick={() => void validar()}>
+            {consultando ? '⏳ Consultando SRI...' : '🔄 Validar con SRI ahora'}
+          </button>
+        </div>
+      )}
+      {duplicada && (
+        <div className="gs-aviso peligro" style={{ marginTop: 8 }}>
+          🚫 Esta factura ya fue importada previamente (compra interna #{preview.compra_duplicada_id}). No se puede registrar de nuevo.
+        </div>
+      )}
+
+      <div className="gs-rejilla" style={{ marginTop: 14 }}>
+        <div className="gs-campo">
+          Proveedor del XML
+          <span style={{ color: 'var(--text)', fontWeight: 700 }}>{preview.proveedor_nombre || '-'}</span>
+          <span className="gs-nota">RUC: {preview.proveedor_ruc || '-'}</span>
+        </div>
+        <label className="gs-campo">
+          Proveedor a usar *
+          <span className="gs-barra">
+            <select className="gs-select" style={{ flex: 1 }} aria-label="Proveedor a usar" value={proveedorId ?? ''} onChange={(e) => setProveedorId(e.target.value ? Number(e.target.value) : null)}>
+              <option value="">Seleccione proveedor...</option>
+              {proveedores.map((p) => (
+                <option key={p.id ?? p.nombre} value={p.id ?? ''}>
+                  {p.nombre} ({p.ruc ?? ''})
+                </option>
+              ))}
+            </select>
+            {!preview.proveedor_existe && (
+              <button type="button" className="btn btn-secundario gs-chico" onClick={() => void crear()}>
+                + Crear
+              </button>
+            )}
+          </span>
+        </label>
+        <div className="gs-campo">
+          Numero factura<span style={{ color: 'var(--text)' }}>{preview.numero_factura || '-'}</span>
+        </div>
+        <div className="gs-campo">
+          Fecha emision<span style={{ color: 'var(--text)' }}>{preview.fecha_emision || '-'}</span>
+        </div>
+        <div className="gs-campo gs-ancho">
+          Clave de acceso<span className="cp-mono" style={{ color: 'var(--text)', wordBreak: 'break-all' }}>{preview.clave_acceso || '-'}</span>
+        </div>
+      </div>
+
+      <h4 style={{ margin: '16px 0 8px' }}>Items ({lineas.length})</h4>
+      <div className="gs-marco-tabla" style={{ overflow: 'visible' }}>
+        <table className="gs-tabla cp-lineas">
+          <thead>
+            <tr>
+              <th>Descripcion XML</th>
+              <th className="num">Cant.</th>
+              <th className="num">P. Unit.</th>
+              <th className="num">IVA %</th>
+              <th className="num">Subtotal</th>
+              <th style={{ width: 190 }}>Accion</th>
+              <th style={{ width: 260 }}>Destino</th>
+            </tr>
+          </thead>
+          <tbody>
+            {lineas.map((l, i) => (
+              <tr key={i} data-testid={`linea-xml-${i}`}>
+                <td>
+                  <b>{l.item.descripcion}</b>
+                  {l.item.codigo_principal && <div className="gs-nota">Cod: {l.item.codigo_principal}</div>}
+                </td>
+                <td className="num">{l.item.cantidad}</td>
+                <td className="num">{dinero(l.item.precio_unitario)}</td>
+                <td className="num">{l.item.iva_porcentaje}%</td>
+                <td className="num">{dinero(l.item.subtotal)}</td>
+                <td>
+                  <select className="gs-select" aria-label="Accion" value={l.accion} onChange={(e) => cambiar(i, { accion: e.target.value as Accion })}>
+                    <option value="producto_nuevo">Producto nuevo</option>
+                    <option value="producto_existente">Producto existente</option>
+                    <option value="gasto">Gasto</option>
+                    <option value="ignorar">Ignorar</option>
+                  </select>
+                </td>
+                <td>
+                  {l.accion === 'producto_nuevo' && (
+                    <div style={{ display: 'grid', gap: 4 }}>
+                      <input className="gs-input" aria-label="Nombre producto" placeholder="Nombre producto" value={l.producto_nuevo_nombre} onChange={(e) => cambiar(i, { producto_nuevo_nombre: e.target.value })} />
+                      <input className="gs-input" aria-label="Codigo (auto)" placeholder="Codigo (auto)" value={l.producto_nuevo_codigo} onChange={(e) => cambiar(i, { producto_nuevo_codigo: e.target.value })} />
+                      <select className="gs-select" aria-label="Categoria" value={l.producto_nuevo_categoria ?? ''} onChange={(e) => cambiar(i, { producto_nuevo_categoria: e.target.value ? Number(e.target.value) : null })}>
+                        <option value="">(Sin categoria)</option>
+                        {categorias.map((c) => (
+                          <option key={c.id ?? c.nombre} value={c.id ?? ''}>
+                            {c.nombre}
+                          </option>
+                        ))}
+                      </select>
+                    </div>
+                  )}
+                  {l.accion === 'producto_existente' &&
+                    (l.producto_id ? (
+                      <span className="gs-barra">
+                        <span className="gs-insignia azul">{l.producto_nombre}</span>
+                        <button type="button" className="btn-x" aria-label="Quitar producto" onClick={() => cambiar(i, { producto_id: null, producto_nombre: '' })}>
+                          ×
+                        </button>
+                      </span>
+                    ) : (
+                      <BuscadorProducto
+                        valor={l.busqueda}
+                        placeholder="Buscar producto..."
+                        conPrecio={false}
+                        onTexto={(t) => cambiar(i, { busqueda: t })}
+                        onElegir={(p) => cambiar(i, { producto_id: p.id, producto_nombre: p.nombre, busqueda: '' })}
+                      />
+                    ))}
+                  {l.accion === 'gasto' && <input className="gs-input" aria-label="Categoria gasto" placeholder="Categoria gasto" value={l.gasto_categoria} onChange={(e) => cambiar(i, { gasto_categoria: e.target.value })} />}
+                  {l.accion === 'ignorar' && <span className="gs-secundario">No se importa</span>}
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+
+      <div className="gs-rejilla" style={{ marginTop: 14 }}>
+        <FormaPagoCompra
+          forma={forma}
+          bancoId={bancoId}
+          referencia={referencia}
+          cuentas={cuentas}
+          onForma={(f) => {
+            setForma(f);
+            setBancoId(null);
+            setReferencia('');
+          }}
+          onBanco={setBancoId}
+          onReferencia={setReferencia}
+        />
+        {forma === 'CREDITO' ? (
+          <label className="gs-campo">
+            Dias credito
+            <input className="gs-input" type="number" min="1" value={dias} onChange={(e) => setDias(e.target.value)} />
+          </label>
+        ) : (
+          <span />
+        )}
+        <div className="cp-totales gs-ancho">
+          <div className="gs-linea">
+            <span>Subtotal 0%:</span>
+            <span>{dinero(preview.subtotal_0)}</span>
+          </div>
+          <div className="gs-linea">
+            <span>Subtotal 15%:</span>
+            <span>{dinero(preview.subtotal_15)}</span>
+          </div>
+          <div className="gs-linea">
+            <span>IVA:</span>
+            <span>{dinero(preview.iva)}</span>
+          </div>
+          <div className="gs-linea total">
+            <span>Total XML:</span>
+            <span>{dinero(preview.total)}</span>
+          </div>
+        </div>
+      </div>
+      <div className="modal-botones">
+        <button type="button" className="btn btn-secundario" disabled={procesando} onClick={onCerrar}>
+          Cancelar
+        </button>
+        <button
+          type="button"
+          className="btn btn-primario"
+          disabled={procesando || duplicada}
+          title={duplicada ? 'Esta factura ya fue importada' : undefined}
+          onClick={() => void procesar()}
+        >
+          {duplicada ? 'Factura duplicada — no se puede importar' : procesando ? 'Procesando...' : 'Procesar Importacion'}
+        </button>
+      </div>
+    </Dialogo>
+  );
+}

@@ -1,0 +1,344 @@
+// Entering a purchase by hand: the supplier's document, the payment, credit
+// and the lines with their packs and expiry batches.
+import { useRef, useState } from 'react';
+import { registrarCompra, type CuentaBanco, type Proveedor } from '../../api/compras';
+import { listarPresentacionesProducto, listarUnidadesProducto, obtenerProducto, type ProductoBusqueda } from '../../api/productos';
+import { mensajeError } from '../../bridge';
+import { dinero } from '../../components/formato';
+import { useToast } from '../../components/Toast';
+import { BuscadorProducto, FormaPagoCompra } from './Comunes';
+import {
+  compraParaEnvio,
+  conCantidad,
+  conPresentacion,
+  errorCompra,
+  FORMULARIO_VACIO,
+  lineaNueva,
+  numeroO0,
+  subtotalLinea,
+  totalesCompra,
+  type FormularioCompra,
+  type LineaCompra,
+  type PresentacionLinea,
+} from './reglasCompras';
+
+const TIPOS: [FormularioCompra['tipo_documento'], string, string][] = [
+  ['FACTURA', '📄 Factura SRI', 'Factura electrónica del SRI con clave de acceso'],
+  ['NOTA_VENTA', '📋 Nota de venta', 'Nota de venta (RIMPE) sin autorización SRI completa'],
+  ['INFORMAL', '🧾 Compra informal', 'Sin documento tributario formal — recibo, ticket o nada'],
+];
+
+// The units a product can be bought in: its sale units other than the base
+// first, then its purchase packs whose name is not already among them.
+async function presentacionesDe(productoId: number): Promise<PresentacionLinea[]> {
+  const [u, p] = await Promise.all([listarUnidadesProducto(productoId).catch(() => []), listarPresentacionesProducto(productoId).catch(() => [])]);
+  const out: PresentacionLinea[] = [];
+  for (const x of u) {
+    if (x.es_base || x.activa === false || x.id == null) continue;
+    out.push({ id: x.id, nombre: x.nombre, factor: x.factor, costo: null, origen: 'venta' });
+  }
+  const nombres = new Set(out.map((x) => x.nombre.trim().toLowerCase()));
+  for (const x of p) {
+    if (x.activo === false || x.id == null || nombres.has(x.nombre.trim().toLowerCase())) continue;
+    out.push({ id: x.id, nombre: x.nombre, factor: x.factor, costo: x.precio_costo ?? null, origen: 'compra' });
+  }
+  return out;
+}
+
+export default function NuevaCompra({
+  proveedores,
+  cuentas,
+  lineasIniciales,
+  onCerrar,
+  onGuardada,
+}: {
+  proveedores: readonly Proveedor[];
+  cuentas: readonly CuentaBanco[];
+  lineasIniciales: LineaCompra[];
+  onCerrar: () => void;
+  onGuardada: () => void;
+}) {
+  const { toastExito, toastError } = useToast();
+  const [f, setF] = useState<FormularioCompra>(FORMULARIO_VACIO);
+  const [lineas, setLineas] = useState<LineaCompra[]>(lineasIniciales);
+  const [presentaciones, setPresentaciones] = useState<Record<number, PresentacionLinea[]>>({});
+  const [guardando, setGuardando] = useState(false);
+  const pedidas = useRef(new Set<number>());
+
+  const cambiarLinea = (clave: number, cambio: (l: LineaCompra) => LineaCompra) => setLineas((ls) => ls.map((l) => (l.clave === clave ? cambio(l) : l)));
+
+  const cargarPresentaciones = (productoId: number) => {
+    if (pedidas.current.has(productoId)) return;
+    pedidas.current.add(productoId);
+    void presentacionesDe(productoId).then((p) => setPresentaciones((m) => ({ ...m, [productoId]: p })));
+  };
+
+  const elegirProducto = async (clave: number, p: ProductoBusqueda) => {
+    let caduca = false;
+    let iva = 15;
+    try {
+      const completo = await obtenerProducto(p.id);
+      caduca = !!completo.requiere_caducidad;
+      iva = completo.iva_porcentaje;
+    } catch {
+      // Without the full record the line keeps the usual rate and no expiry.
+    }
+    cambiarLinea(clave, (l) => ({
+      ...l,
+      producto_id: p.id,
+      nombre: p.nombre,
+      descripcion: p.nombre,
+      precio_unitario: p.precio_costo || 0,
+      iva_porcentaje: iva,
+      requiere_caducidad: caduca,
+      presentacion: null,
+      cantidad_presentacion: null,
+    }));
+    cargarPresentaciones(p.id);
+  };
+
+  const guardar = async () => {
+    const error = errorCompra(f, lineas);
+    if (error) {
+      toastError(error);
+      return;
+    }
+    setGuardando(true);
+    try {
+      const r = await registrarCompra(compraParaEnvio(f, lineas));
+      toastExito(`Compra ${r?.compra?.numero ?? 'registrada'} exitosamente`);
+      window.dispatchEvent(new CustomEvent('zarquentovila:compra-cambio', { detail: { tipo: 'crear' } }));
+      onGuardada();
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    } finally {
+      setGuardando(false);
+    }
+  };
+
+  const t = totalesCompra(lineas);
+  const informal = f.tipo_documento === 'INFORMAL';
+
+  return (
+    <div className="gs-tarjeta" data-testid="nueva-compra">
+      <h3>Registrar Compra</h3>
+      <div className="gs-rejilla">
+        <div className="gs-campo gs-ancho">
+          Tipo de documento del proveedor *
+          <div className="cp-tipos">
+            {TIPOS.map(([codigo, texto, pista]) => (
+              <button key={codigo} type="button" title={pista} className={`cp-tipo${f.tipo_documento === codigo ? ' activo' : ''}`} onClick={() => setF({ ...f, tipo_documento: codigo })}>
+                {texto}
+              </button>
+            ))}
+          </div>
+        </div>
+        <label className="gs-campo">
+          Proveedor *
+          <select className="gs-select" aria-label="Proveedor" value={f.proveedor_id ?? ''} onChange={(e) => setF({ ...f, proveedor_id: e.target.value ? Number(e.target.value) : null })}>
+            <option value="">Seleccione proveedor...</option>
+            {proveedores.map((p) => (
+              <option key={p.id ?? p.nombre} value={p.id ?? ''}>
+                {p.nombre}
+                {p.ruc ? ` (${p.ruc})` : ''}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label className="gs-campo">
+          {informal ? 'Referencia / Nota (opcional)' : f.tipo_documento === 'FACTURA' ? 'N° factura del proveedor *' : 'N° nota de venta del proveedor *'}
+          <input
+            className="gs-input"
+            aria-label="Número de documento"
+            disabled={informal}
+            placeholder={informal ? 'Ticket #12, sin documento, etc.' : '001-001-000001234'}
+            value={f.numero_factura}
+            onChange={(e) => setF({ ...f, numero_factura: e.target.value })}
+          />
+          {!informal && <span className="gs-nota">🔒 No se permiten duplicados para este proveedor</span>}
+        </label>
+        <FormaPagoCompra
+          forma={f.forma_pago}
+          bancoId={f.banco_id}
+          referencia={f.referencia_pago}
+          cuentas={cuentas}
+          // Paid on credit is owed: the form ticks the box (the back end records the payable either way).
+          onForma={(forma) => setF({ ...f, forma_pago: forma, banco_id: null, referencia_pago: '', es_credito: forma === 'CREDITO' ? true : f.es_credito })}
+          onBanco={(id) => setF({ ...f, banco_id: id })}
+          onReferencia={(r) => setF({ ...f, referencia_pago: r })}
+        />
+        <div className="gs-campo">
+          <label className="gs-marca">
+            <input type="checkbox" checked={f.es_credito} onChange={(e) => setF({ ...f, es_credito: e.target.checked })} />
+            Compra a credito
+          </label>
+          {f.es_credito && (
+            <label className="gs-campo">
+              Dias credito
+              <input className="gs-input" type="number" min="1" value={f.dias_credito} onChange={(e) => setF({ ...f, dias_credito: e.target.value })} />
+            </label>
+          )}
+        </div>
+        <label className="gs-campo">
+          Observacion
+          <input className="gs-input" placeholder="Opcional" value={f.observacion} onChange={(e) => setF({ ...f, observacion: e.target.value })} />
+        </label>
+      </div>
+
+      <div className="gs-cabecera" style={{ marginTop: 18, marginBottom: 8 }}>
+        <h4 style={{ margin: 0 }}>Items de compra</h4>
+        <button type="button" className="btn btn-secundario gs-chico" onClick={() => setLineas((l) => [...l, lineaNueva()])}>
+          + Agregar item
+        </button>
+      </div>
+      <div className="gs-marco-tabla" style={{ overflow: 'visible' }}>
+        <table className="gs-tabla cp-lineas">
+          <thead>
+            <tr>
+              <th style={{ width: '32%' }}>Producto / Descripcion</th>
+              <th title="Presentacion de compra (jaba, six-pack, etc.). Configurable en cada producto.">Presentacion</th>
+              <th style={{ width: 110 }}>Cantidad</th>
+              <th style={{ width: 120 }}>Precio Unit.</th>
+              <th style={{ width: 112 }}>IVA %</th>
+              <th className="num" style={{ width: 100 }}>
+                Subtotal
+              </th>
+              <th style={{ width: 40 }} />
+            </tr>
+          </thead>
+          <tbody>
+            {lineas.length === 0 && (
+              <tr>
+                <td colSpan={7} className="gs-vacio">
+                  Agregue items a la compra
+                </td>
+              </tr>
+            )}
+            {lineas.map((l, i) => {
+              const pres = l.producto_id ? presentaciones[l.producto_id] : undefined;
+              const base = l.presentacion ? (l.cantidad_presentacion ?? 0) * l.presentacion.factor : l.cantidad;
+              return [
+                <tr key={l.clave} data-testid={`linea-compra-${i}`}>
+                  <td>
+                    <BuscadorProducto
+                      valor={l.nombre}
+                      placeholder="Buscar producto o escribir descripcion..."
+                      onTexto={(t) => cambiarLinea(l.clave, (x) => ({ ...x, descripcion: t, nombre: t, producto_id: null, presentacion: null, cantidad_presentacion: null, requiere_caducidad: false }))}
+                      onElegir={(p) => void elegirProducto(l.clave, p)}
+                    />
+                  </td>
+                  <td>
+                    {!l.producto_id ? (
+                      '—'
+                    ) : !pres || pres.length === 0 ? (
+                      <span className="gs-secundario" title="Sin presentaciones definidas para este producto">
+                        Unidad
+                      </span>
+                    ) : (
+                      <select
+                        className="gs-select"
+                        aria-label="Presentacion"
+                        value={l.presentacion ? `${l.presentacion.origen}-${l.presentacion.id}` : ''}
+                        onChange={(e) => cambiarLinea(l.clave, (x) => conPresentacion(x, pres.find((p) => `${p.origen}-${p.id}` === e.target.value) ?? null))}
+                      >
+                        <option value="">Unidad base (1)</option>
+                        {pres.map((p) => (
+                          <option key={`${p.origen}-${p.id}`} value={`${p.origen}-${p.id}`}>
+                            {p.nombre} (x{p.factor})
+                          </option>
+                        ))}
+                      </select>
+                    )}
+                  </td>
+                  <td>
+                    <input
+                      className="gs-input"
+                      type="number"
+                      min="0.01"
+                      step="0.01"
+                      aria-label="Cantidad"
+                      title={l.presentacion ? `= ${base} unidades` : undefined}
+                      value={l.presentacion ? (l.cantidad_presentacion ?? 0) : l.cantidad}
+                      onChange={(e) => cambiarLinea(l.clave, (x) => conCantidad(x, numeroO0(e.target.value)))}
+                    />
+                    {l.presentacion && <div className="cp-equivale">= {base.toFixed(0)} und</div>}
+                  </td>
+                  <td>
+                    <input
+                      className="gs-input"
+                      type="number"
+                      min="0"
+                      step="0.01"
+                      aria-label="Precio Unit."
+                      title={l.presentacion ? 'Precio POR presentacion (jaba). El backend lo divide entre el factor.' : 'Precio por unidad'}
+                      value={l.precio_unitario}
+                      onChange={(e) => cambiarLinea(l.clave, (x) => ({ ...x, precio_unitario: numeroO0(e.target.value) }))}
+                    />
+                  </td>
+                  <td>
+                    <select className="gs-select" aria-label="IVA %" value={l.iva_porcentaje} onChange={(e) => cambiarLinea(l.clave, (x) => ({ ...x, iva_porcentaje: Number(e.target.value) }))}>
+                      <option value={0}>0%</option>
+                      <option value={15}>15%</option>
+                    </select>
+                  </td>
+                  <td className="num gs-negrita">{dinero(subtotalLinea(l))}</td>
+                  <td>
+                    <button type="button" className="btn-x" aria-label="Quitar item" onClick={() => setLineas((ls) => ls.filter((x) => x.clave !== l.clave))}>
+                      ×
+                    </button>
+                  </td>
+                </tr>,
+                l.requiere_caducidad && (
+                  <tr key={`${l.clave}-lote`} className="cp-caducidad">
+                    <td colSpan={7}>
+                      <div className="gs-barra">
+                        <b>🕐 Caducidad:</b>
+                        <label className="gs-campo">
+                          Nro. Lote (auto si vacio)
+                          <input className="gs-input" placeholder="LOT-001" value={l.lote_numero} onChange={(e) => cambiarLinea(l.clave, (x) => ({ ...x, lote_numero: e.target.value }))} />
+                        </label>
+                        <label className="gs-campo">
+                          Fecha elaboracion
+                          <input className="gs-input" type="date" value={l.lote_fecha_elaboracion} onChange={(e) => cambiarLinea(l.clave, (x) => ({ ...x, lote_fecha_elaboracion: e.target.value }))} />
+                        </label>
+                        <label className="gs-campo">
+                          Fecha caducidad *
+                          <input className="gs-input" type="date" value={l.lote_fecha_caducidad} onChange={(e) => cambiarLinea(l.clave, (x) => ({ ...x, lote_fecha_caducidad: e.target.value }))} />
+                        </label>
+                      </div>
+                    </td>
+                  </tr>
+                ),
+              ];
+            })}
+          </tbody>
+        </table>
+      </div>
+
+      <div className="gs-barra" style={{ marginTop: 14, alignItems: 'flex-start' }}>
+        <div className="cp-totales">
+          <div className="gs-linea">
+            <span>Subtotal:</span>
+            <span>{dinero(t.subtotal)}</span>
+          </div>
+          <div className="gs-linea">
+            <span>IVA:</span>
+            <span>{dinero(t.iva)}</span>
+          </div>
+          <div className="gs-linea total">
+            <span>Total:</span>
+            <span data-testid="total-compra">{dinero(t.total)}</span>
+          </div>
+        </div>
+      </div>
+      <div className="gs-botones" style={{ marginTop: 12 }}>
+        <button type="button" className="btn btn-secundario" onClick={onCerrar}>
+          Cancelar
+        </button>
+        <button type="button" className="btn btn-primario" disabled={guardando} onClick={() => void guardar()}>
+          Registrar Compra
+        </button>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,269 @@
+// The suppliers tab: search, the supplier form with the identity look-up,
+// and removal (suppliers are only marked inactive).
+import { useCallback, useEffect, useState } from 'react';
+import {
+  actualizarProveedor,
+  buscarProveedores,
+  consultarIdentificacionProveedor,
+  crearProveedor,
+  eliminarProveedor,
+  listarProveedores,
+  type Proveedor,
+} from '../../api/compras';
+import { mensajeError } from '../../bridge';
+import Modal from '../../components/Modal';
+import { useToast } from '../../components/Toast';
+
+interface Form {
+  id?: number | null;
+  ruc: string;
+  nombre: string;
+  contacto: string;
+  direccion: string;
+  telefono: string;
+  email: string;
+  dias_credito: string;
+}
+
+const VACIO: Form = { ruc: '', nombre: '', contacto: '', direccion: '', telefono: '', email: '', dias_credito: '30' };
+const esIdentificacion = (t: string) => /^(\d{10}|\d{13})$/.test(t.trim());
+const o = (t: string) => (t.trim() === '' ? null : t.trim());
+
+// `nuevo` counts the presses of the header's "+ Nuevo Proveedor": each opens an empty form.
+export default function Proveedores({ nuevo, onCambio }: { nuevo: number; onCambio: () => void }) {
+  const { toastExito, toastError } = useToast();
+  const [texto, setTexto] = useState('');
+  const [lista, setLista] = useState<Proveedor[]>([]);
+  const [form, setForm] = useState<Form>(VACIO);
+  const [borrar, setBorrar] = useState<Proveedor | null>(null);
+  const [formAbierto, setFormAbierto] = useState(false);
+
+  const cargar = useCallback(
+    async (t: string) => {
+      try {
+        setLista(t.trim() ? await buscarProveedores(t.trim()) : await listarProveedores());
+      } catch (e) {
+        toastError(`Error cargando proveedores: ${mensajeError(e)}`);
+      }
+    },
+    [toastError],
+  );
+  useEffect(() => void cargar(''), [cargar]);
+
+  useEffect(() => {
+    if (nuevo === 0) return;
+    setForm(VACIO);
+    setFormAbierto(true);
+  }, [nuevo]);
+
+  const consultar = async (manual: boolean) => {
+    const id = form.ruc.trim();
+    if (!esIdentificacion(id)) {
+      if (manual) toastError('Ingrese un RUC o cédula válida');
+      return;
+    }
+    try {
+      const r = await consultarIdentificacionProveedor(id);
+      setForm((f) => ({
+        ...f,
+        nombre: r.nombre || f.nombre,
+        direccion: r.direccion || f.direccion,
+        telefono: r.telefono || f.telefono,
+        email: r.email || f.email,
+      }));
+      toastExito('Datos encontrados en SRI');
+    } catch (e) {
+      if (manual) toastError(`No se encontró: ${mensajeError(e)}`);
+    }
+  };
+
+  const guardar = async () => {
+    if (!form.nombre.trim()) {
+      toastError('El nombre es requerido');
+      return;
+    }
+    const dias = Number.parseInt(form.dias_credito, 10);
+    const p: Proveedor = {
+      ...(form.id ? { id: form.id } : {}),
+      ruc: o(form.ruc),
+      nombre: form.nombre.trim(),
+      direccion: o(form.direccion),
+      telefono: o(form.telefono),
+      email: o(form.email),
+      contacto: o(form.contacto),
+      // The record needs a number; an empty field counts as none.
+      dias_credito: Number.isFinite(dias) ? dias : 0,
+      activo: true,
+    };
+    try {
+      if (form.id) await actualizarProveedor(p);
+      else await crearProveedor(p);
+      toastExito(form.id ? 'Proveedor actualizado' : 'Proveedor creado');
+      setForm(VACIO);
+      setFormAbierto(false);
+      void cargar(texto);
+      onCambio();
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    }
+  };
+
+  const confirmarBorrado = async () => {
+    if (!borrar?.id) return;
+    const id = borrar.id;
+    setBorrar(null);
+    try {
+      await eliminarProveedor(id);
+      toastExito('Proveedor eliminado');
+      void cargar(texto);
+      onCambio();
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    }
+  };
+
+  const campo = (clave: keyof Form, etiqueta: string, placeholder: string, extra: Record<string, unknown> = {}) => (
+    <label className="gs-campo">
+      {etiqueta}
+      <input className="gs-input" placeholder={placeholder} value={String(form[clave] ?? '')} onChange={(e) => setForm({ ...form, [clave]: e.target.value })} {...extra} />
+    </label>
+  );
+
+  return (
+    <>
+      {formAbierto && (
+        <div className="gs-tarjeta" data-testid="form-proveedor">
+          <h3>{form.id ? 'Editar Proveedor' : 'Nuevo Proveedor'}</h3>
+          <form
+            className="gs-rejilla"
+            onSubmit={(e) => {
+              e.preventDefault();
+              void guardar();
+            }}
+          >
+            <label className="gs-campo">
+              RUC / Identificacion
+              <span className="gs-barra">
+                <input
+                  className="gs-input"
+                  style={{ flex: 1 }}
+                  placeholder="1790012345001"
+                  value={form.ruc}
+                  onChange={(e) => setForm({ ...form, ruc: e.target.value })}
+                  onBlur={() => {
+                    if (!form.nombre.trim() && esIdentificacion(form.ruc)) void consultar(false);
+                  }}
+                />
+                <button type="button" className="btn btn-secundario gs-chico" title="Consultar en SRI" onClick={() => void consultar(true)}>
+                  SRI
+                </button>
+              </span>
+            </label>
+            {campo('nombre', 'Nombre *', 'Nombre del proveedor', { autoFocus: true })}
+            {campo('contacto', 'Contacto', 'Persona de contacto')}
+            {campo('direccion', 'Direccion', 'Direccion')}
+            {campo('telefono', 'Telefono', '0991234567')}
+            {campo('email', 'Email', 'proveedor@correo.com')}
+            {campo('dias_credito', 'Dias credito', '30', { type: 'number', min: 0 })}
+            <div className="gs-botones gs-ancho">
+              <button
+                type="button"
+                className="btn btn-secundario"
+                onClick={() => {
+                  setForm(VACIO);
+                  setFormAbierto(false);
+                }}
+              >
+                Cancelar
+              </button>
+              <button type="submit" className="btn btn-primario">
+                {form.id ? 'Actualizar' : 'Crear Proveedor'}
+              </button>
+            </div>
+          </form>
+        </div>
+      )}
+      <div className="gs-tarjeta">
+        <input
+          className="gs-input"
+          style={{ width: '100%', marginBottom: 12 }}
+          placeholder="Buscar proveedor por nombre o RUC..."
+          value={texto}
+          onChange={(e) => {
+            setTexto(e.target.value);
+            void cargar(e.target.value);
+          }}
+        />
+        <div className="gs-marco-tabla">
+          <table className="gs-tabla">
+            <thead>
+              <tr>
+                <th>RUC</th>
+                <th>Nombre</th>
+                <th>Contacto</th>
+                <th>Telefono</th>
+                <th>Email</th>
+                <th style={{ textAlign: 'center' }}>Dias Credito</th>
+                <th />
+              </tr>
+            </thead>
+            <tbody>
+              {lista.length === 0 && (
+                <tr>
+                  <td colSpan={7} className="gs-vacio">
+                    No hay proveedores registrados
+                  </td>
+                </tr>
+              )}
+              {lista.map((p) => (
+                <tr key={p.id ?? p.nombre}>
+                  <td>{p.ruc || '-'}</td>
+                  <td className="gs-negrita">{p.nombre}</td>
+                  <td>{p.contacto || '-'}</td>
+                  <td>{p.telefono || '-'}</td>
+                  <td>{p.email || '-'}</td>
+                  <td style={{ textAlign: 'center' }}>{p.dias_credito || '-'}</td>
+                  <td className="num">
+                    <span className="gs-acciones" style={{ justifyContent: 'flex-end' }}>
+                      <button
+                        type="button"
+                        className="btn btn-secundario gs-chico"
+                        onClick={() => {
+                          setForm({
+                            id: p.id,
+                            ruc: p.ruc ?? '',
+                            nombre: p.nombre,
+                            contacto: p.contacto ?? '',
+                            direccion: p.direccion ?? '',
+                            telefono: p.telefono ?? '',
+                            email: p.email ?? '',
+                            dias_credito: String(p.dias_credito || 30),
+                          });
+                          setFormAbierto(true);
+                        }}
+                      >
+                        Editar
+                      </button>
+                      <button type="button" className="btn btn-borde-peligro gs-chico" aria-label={`Eliminar ${p.nombre}`} onClick={() => setBorrar(p)}>
+                        ×
+                      </button>
+                    </span>
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+      </div>
+      <Modal
+        abierto={borrar !== null}
+        titulo="Eliminar Proveedor"
+        mensaje="¿Esta seguro que desea eliminar este proveedor?"
+        tipo="peligro"
+        textoConfirmar="Si, eliminar"
+        onConfirmar={() => void confirmarBorrado()}
+        onCancelar={() => setBorrar(null)}
+      />
+    </>
+  );
+}

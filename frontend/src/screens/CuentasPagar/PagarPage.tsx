@@ -1,0 +1,399 @@
+// What is owed to suppliers: the debt of each creditor, the open payables of
+// one supplier with the payment form, and the payments of one payable.
+import { useCallback, useEffect, useState } from 'react';
+import {
+  historialPagosProveedor,
+  listarCuentasBancoCompras,
+  listarCuentasPagar,
+  registrarPagoProveedor,
+  resumenAcreedores,
+  type CuentaBanco,
+  type CuentaPorPagar,
+  type PagoProveedor,
+  type ResumenAcreedor,
+} from '../../api/compras';
+import { useRefrescarAlActivar } from '../../app/tabs';
+import { mensajeError } from '../../bridge';
+import { dinero } from '../../components/formato';
+import '../../components/gestion.css';
+import { useToast } from '../../components/Toast';
+import '../Compras/Compras.css';
+
+type Vista = 'resumen' | 'detalle' | 'historial';
+
+interface FormPago {
+  monto: string;
+  forma: string;
+  comprobante: string;
+  observacion: string;
+  bancoId: number | null;
+}
+
+const PAGO_VACIO: FormPago = { monto: '', forma: 'EFECTIVO', comprobante: '', observacion: '', bancoId: null };
+
+export const etiquetaCuenta = (c: CuentaPorPagar) => (c.compra_id ? `Compra #${c.compra_numero ?? ''}` : `Cuenta #${c.id}`);
+const fecha = (t: string | null | undefined) => {
+  if (!t) return '-';
+  const d = new Date(t.length <= 10 ? `${t}T00:00:00` : t.replace(' ', 'T'));
+  return Number.isNaN(d.getTime()) ? t : d.toLocaleDateString('es-EC');
+};
+// Day/month/year hours:minutes.
+const fechaHora = (t: string | null | undefined) => {
+  if (!t) return '-';
+  const d = new Date(t.replace(' ', 'T'));
+  return Number.isNaN(d.getTime()) ? t : d.toLocaleString('es-EC', { day: '2-digit', month: '2-digit', year: 'numeric', hour: '2-digit', minute: '2-digit' });
+};
+const vencida = (t: string) => new Date(t.length <= 10 ? `${t}T00:00:00` : t.replace(' ', 'T')).getTime() < Date.now();
+
+export default function PagarPage() {
+  const { toastExito, toastError } = useToast();
+  const [vista, setVista] = useState<Vista>('resumen');
+  const [acreedores, setAcreedores] = useState<ResumenAcreedor[]>([]);
+  const [proveedor, setProveedor] = useState<{ id: number; nombre: string } | null>(null);
+  const [cuentas, setCuentas] = useState<CuentaPorPagar[]>([]);
+  const [pagando, setPagando] = useState<number | null>(null);
+  const [pago, setPago] = useState<FormPago>(PAGO_VACIO);
+  const [historial, setHistorial] = useState<{ cuenta: CuentaPorPagar; pagos: PagoProveedor[] } | null>(null);
+  const [bancos, setBancos] = useState<CuentaBanco[]>([]);
+  const [guardando, setGuardando] = useState(false);
+
+  const cargarResumen = useCallback(async () => {
+    try {
+      setAcreedores(await resumenAcreedores());
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    }
+  }, [toastError]);
+
+  useEffect(() => {
+    void cargarResumen();
+    listarCuentasBancoCompras().then(setBancos, () => {});
+  }, [cargarResumen]);
+  useRefrescarAlActivar('/pagar', () => void cargarResumen());
+
+  const verCuentas = async (id: number, nombre: string) => {
+    try {
+      setCuentas(await listarCuentasPagar(id));
+      setProveedor({ id, nombre });
+      setVista('detalle');
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    }
+  };
+
+  const verPagos = async (c: CuentaPorPagar) => {
+    try {
+      setHistorial({ cuenta: c, pagos: await historialPagosProveedor(c.id ?? 0) });
+      setVista('historial');
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    }
+  };
+
+  const registrar = async (c: CuentaPorPagar) => {
+    const monto = Number(pago.monto.replace(',', '.'));
+    if (pago.monto.trim() === '' || !Number.isFinite(monto) || monto <= 0) {
+      toastError('Ingrese un monto valido');
+      return;
+    }
+    setGuardando(true);
+    try {
+      await registrarPagoProveedor({
+        cuentaId: c.id ?? 0,
+        monto,
+        formaPago: pago.forma,
+        numeroComprobante: pago.comprobante.trim() || null,
+        observacion: pago.observacion.trim() || null,
+        bancoId: pago.forma === 'TRANSFERENCIA' ? pago.bancoId : null,
+      });
+      toastExito('Pago registrado');
+      setPagando(null);
+      setPago(PAGO_VACIO);
+      if (proveedor) {
+        const restantes = await listarCuentasPagar(proveedor.id).catch(() => cuentas);
+        setCuentas(restantes);
+        if (restantes.length === 0) setVista('resumen');
+      }
+      void cargarResumen();
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    } finally {
+      setGuardando(false);
+    }
+  };
+
+  const totalDeuda = acreedores.reduce((s, a) => s + a.total_deuda, 0);
+
+  if (vista === 'historial' && historial) {
+    const c = historial.cuenta;
+    return (
+      <div className="gs-pagina">
+        <div className="gs-cabecera">
+          <div>
+            <h1 className="gs-titulo">Historial de pagos - {etiquetaCuenta(c)}</h1>
+            <div className="gs-subtitulo">{proveedor?.nombre}</div>
+          </div>
+          <button type="button" className="btn btn-secundario" onClick={() => setVista('detalle')}>
+            ← Volver
+          </button>
+        </div>
+        <div className="gs-cifras">
+          <div className="gs-cifra azul">
+            <div className="etiqueta">Total</div>
+            <div className="valor">{dinero(c.monto_total)}</div>
+          </div>
+          <div className="gs-cifra verde">
+            <div className="etiqueta">Pagado</div>
+            <div className="valor gs-exito">{dinero(c.monto_pagado)}</div>
+          </div>
+          <div className={`gs-cifra ${c.saldo > 0 ? 'roja' : 'verde'}`}>
+            <div className="etiqueta">Saldo</div>
+            <div className={`valor ${c.saldo > 0 ? 'gs-peligro' : 'gs-exito'}`}>{dinero(c.saldo)}</div>
+          </div>
+        </div>
+        <div className="gs-tarjeta">
+          <div className="gs-marco-tabla">
+            <table className="gs-tabla">
+              <thead>
+                <tr>
+                  <th>Fecha</th>
+                  <th className="num">Monto</th>
+                  <th>Forma de pago</th>
+                  <th>Banco</th>
+                  <th>Comprobante</th>
+                  <th>Observacion</th>
+                </tr>
+              </thead>
+              <tbody>
+                {historial.pagos.length === 0 && (
+                  <tr>
+                    <td colSpan={6} className="gs-vacio">
+                      Sin pagos registrados
+                    </td>
+                  </tr>
+                )}
+                {historial.pagos.map((p) => (
+                  <tr key={p.id ?? `${p.fecha}-${p.monto}`}>
+                    <td>{fechaHora(p.fecha)}</td>
+                    <td className="num gs-negrita">{dinero(p.monto)}</td>
+                    <td>
+                      <span className={`gs-insignia ${p.forma_pago === 'EFECTIVO' ? 'verde' : 'azul'}`}>{p.forma_pago}</span>
+                    </td>
+                    <td>{p.banco_nombre || '-'}</td>
+                    <td>{p.numero_comprobante || '-'}</td>
+                    <td>{p.observacion || '-'}</td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          </div>
+        </div>
+      </div>
+    );
+  }
+
+  if (vista === 'detalle' && proveedor) {
+    const deuda = cuentas.reduce((s, c) => s + c.saldo, 0);
+    return (
+      <div className="gs-pagina">
+        <div className="gs-cabecera">
+          <div className="gs-acciones">
+            <button
+              type="button"
+              className="btn btn-secundario"
+              onClick={() => {
+                setVista('resumen');
+                setPagando(null);
+                void cargarResumen();
+              }}
+            >
+              ← Volver
+            </button>
+            <h1 className="gs-titulo">Cuentas por pagar - {proveedor.nombre}</h1>
+          </div>
+          <span className="gs-titulo gs-peligro" style={{ fontSize: 18 }}>
+            Deuda: {dinero(deuda)}
+          </span>
+        </div>
+        {cuentas.length === 0 && <div className="gs-tarjeta gs-vacio">Este proveedor no tiene cuentas pendientes</div>}
+        {cuentas.map((c) => (
+          <div key={c.id} className="gs-tarjeta cp-tarjeta-cuenta" data-testid={`cuenta-pagar-${c.id}`}>
+            <div className="cp-fila-cuenta">
+              <div>
+                <div className="gs-negrita">{etiquetaCuenta(c)}</div>
+                <div className="gs-nota">{fecha(c.created_at)}</div>
+                {c.fecha_vencimiento && (
+                  <span className={`gs-insignia ${vencida(c.fecha_vencimiento) ? 'roja' : 'ambar'}`} style={{ marginTop: 6 }}>
+                    Vence: {fecha(c.fecha_vencimiento)}
+                  </span>
+                )}
+              </div>
+              <div style={{ textAlign: 'right' }}>
+                <div className="gs-nota" style={{ marginTop: 0 }}>
+                  Total: {dinero(c.monto_total)} | Pagado: {dinero(c.monto_pagado)}
+                </div>
+                <div className="cp-saldo">Saldo: {dinero(c.saldo)}</div>
+              </div>
+            </div>
+            <div className="gs-acciones">
+              <button
+                type="button"
+                className="btn btn-primario gs-chico"
+                onClick={() => {
+                  setPagando(c.id ?? null);
+                  setPago(PAGO_VACIO);
+                }}
+              >
+                Pagar
+              </button>
+              {c.monto_pagado > 0 && (
+                <button type="button" className="btn btn-secundario gs-chico" onClick={() => void verPagos(c)}>
+                  Ver pagos
+                </button>
+              )}
+            </div>
+            {pagando === c.id && (
+              <div className="cp-form-pago gs-rejilla-3">
+                <label className="gs-campo">
+                  Monto
+                  <input
+                    className="gs-input"
+                    type="number"
+                    step="0.01"
+                    min="0.01"
+                    max={c.saldo}
+                    autoFocus
+                    placeholder={`Max: ${dinero(c.saldo)}`}
+                    value={pago.monto}
+                    onChange={(e) => setPago({ ...pago, monto: e.target.value })}
+                    onKeyDown={(e) => {
+                      if (e.key === 'Enter') void registrar(c);
+                    }}
+                  />
+                </label>
+                <label className="gs-campo">
+                  Forma de pago
+                  <select
+                    className="gs-select"
+                    value={pago.forma}
+                    onChange={(e) => setPago({ ...pago, forma: e.target.value, bancoId: e.target.value === 'TRANSFERENCIA' ? pago.bancoId : null })}
+                  >
+                    <option value="EFECTIVO">Efectivo</option>
+                    <option value="TRANSFERENCIA">Transferencia</option>
+                    <option value="CHEQUE">Cheque</option>
+                  </select>
+                </label>
+                {pago.forma === 'TRANSFERENCIA' && bancos.length > 0 ? (
+                  <label className="gs-campo">
+                    Cuenta bancaria
+                    <select className="gs-select" value={pago.bancoId ?? ''} onChange={(e) => setPago({ ...pago, bancoId: e.target.value ? Number(e.target.value) : null })}>
+                      <option value="">-- Seleccionar --</option>
+                      {bancos
+                        .filter((b) => b.activa)
+                        .map((b) => (
+                          <option key={b.id ?? b.nombre} value={b.id ?? ''}>
+                            {b.nombre}
+                            {b.numero_cuenta ? ` (${b.numero_cuenta})` : ''}
+                          </option>
+                        ))}
+                    </select>
+                  </label>
+                ) : (
+                  <span />
+                )}
+                <label className="gs-campo">
+                  N. comprobante
+                  <input className="gs-input" placeholder="Opcional" value={pago.comprobante} onChange={(e) => setPago({ ...pago, comprobante: e.target.value })} />
+                </label>
+                <label className="gs-campo" style={{ gridColumn: 'span 2' }}>
+                  Observacion
+                  <input className="gs-input" placeholder="Opcional" value={pago.observacion} onChange={(e) => setPago({ ...pago, observacion: e.target.value })} />
+                </label>
+                <div className="gs-botones" style={{ gridColumn: '1 / -1' }}>
+                  <button type="button" className="btn btn-secundario" onClick={() => setPago({ ...pago, monto: c.saldo.toFixed(2) })}>
+                    Pagar todo ({dinero(c.saldo)})
+                  </button>
+                  <button
+                    type="button"
+                    className="btn btn-secundario"
+                    onClick={() => {
+                      setPagando(null);
+                      setPago(PAGO_VACIO);
+                    }}
+                  >
+                    Cancelar
+                  </button>
+                  <button type="button" className="btn btn-exito" disabled={guardando} onClick={() => void registrar(c)}>
+                    Registrar Pago
+                  </button>
+                </div>
+              </div>
+            )}
+          </div>
+        ))}
+      </div>
+    );
+  }
+
+  return (
+    <div className="gs-pagina">
+      <div className="gs-cabecera">
+        <h1 className="gs-titulo">Cuentas por Pagar</h1>
+        {totalDeuda > 0 && (
+          <span className="gs-titulo gs-peligro" style={{ fontSize: 18 }}>
+            Total pendiente: {dinero(totalDeuda)}
+          </span>
+        )}
+      </div>
+      <div className="gs-cifras">
+        <div className="gs-cifra roja">
+          <div className="etiqueta">Total deuda</div>
+          <div className="valor gs-peligro">{dinero(totalDeuda)}</div>
+        </div>
+        <div className="gs-cifra ambar">
+          <div className="etiqueta">Cuentas pendientes</div>
+          <div className="valor">{acreedores.reduce((s, a) => s + a.num_cuentas, 0)}</div>
+        </div>
+        <div className="gs-cifra azul">
+          <div className="etiqueta">Proveedores</div>
+          <div className="valor">{acreedores.length}</div>
+        </div>
+      </div>
+      <div className="gs-tarjeta">
+        <div className="gs-marco-tabla">
+          <table className="gs-tabla" data-testid="acreedores">
+            <thead>
+              <tr>
+                <th>Proveedor</th>
+                <th style={{ textAlign: 'center' }}>Cuentas</th>
+                <th className="num">Total Deuda</th>
+                <th />
+              </tr>
+            </thead>
+            <tbody>
+              {acreedores.length === 0 && (
+                <tr>
+                  <td colSpan={4} className="gs-vacio">
+                    No hay cuentas pendientes con proveedores
+                  </td>
+                </tr>
+              )}
+              {acreedores.map((a) => (
+                <tr key={a.proveedor_id}>
+                  <td className="gs-negrita">{a.proveedor_nombre}</td>
+                  <td style={{ textAlign: 'center' }}>{a.num_cuentas}</td>
+                  <td className="num gs-peligro">{dinero(a.total_deuda)}</td>
+                  <td className="num">
+                    <button type="button" className="btn btn-secundario gs-chico" onClick={() => void verCuentas(a.proveedor_id, a.proveedor_nombre)}>
+                      Ver cuentas
+                    </button>
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+      </div>
+    </div>
+  );
+}
