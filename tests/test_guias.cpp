@@ -69,6 +69,15 @@ TEST_F(Guias, CicloDeVidaConElStockEnCadaPaso) {
   EXPECT_EQ(d["placa"], "abc-123");
   EXPECT_EQ(d["estado_sri"], "NO_APLICA");
   EXPECT_EQ(d["fecha_inicio_transporte"], "");
+  {
+    std::vector<std::string> claves;
+    for (auto it = d.begin(); it != d.end(); ++it) claves.push_back(it.key());
+    EXPECT_EQ(claves, (std::vector<std::string>{"transportista", "ruc_transportista", "tipo_id_transportista",
+                                                "dir_partida", "fecha_inicio_transporte", "fecha_fin_transporte",
+                                                "motivo_traslado", "ruta", "cod_doc_sustento", "num_doc_sustento",
+                                                "num_aut_sustento", "fecha_emision_sustento", "placa", "chofer",
+                                                "direccion_destino", "estado_sri", "numero_sri"}));
+  }
   EXPECT_EQ(sql_text("SELECT transportista_ruc || '|' || veces FROM placa_chofer_asoc"), "1790012345001|2");
   EXPECT_EQ(err("guia_obtener_datos_sri", json{{"guiaId", 999}}), "Guía no encontrada: Query returned no rows");
   EXPECT_DOUBLE_EQ(stock(a), 100);

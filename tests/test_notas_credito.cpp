@@ -335,5 +335,43 @@ TEST_F(NotasCredito, ListadosYDetalle) {
   EXPECT_EQ(err("obtener_nota_credito", json{{"ncId", 999}}), "Nota de crédito no encontrada");
 }
 
+// The keys of an object in the order the reply holds them.
+std::vector<std::string> claves(const json& o) {
+  std::vector<std::string> k;
+  for (auto it = o.begin(); it != o.end(); ++it) k.push_back(it.key());
+  return k;
+}
+
+// The front end reads these replies by key; their keys, order and null
+// values are part of the reply.
+TEST_F(NotasCredito, FormaDeLasRespuestasDeDevolucionYDetalle) {
+  int64_t p = producto("Miel");
+  int64_t nv = vender_id(pedido(json::array({linea(p, 2, 3)})));
+  auto r = ok("crear_devolucion_interna", devolucion(nv, json::array({item(p, 1)})));
+  EXPECT_EQ(claves(r), (std::vector<std::string>{"id", "numero", "venta_id", "venta_numero", "motivo", "total",
+                                                 "estado_sri", "monto_efectivo_devuelto", "monto_transfer_devuelto",
+                                                 "monto_credito_devuelto", "retiro_caja_creado_id", "metodo_reembolso",
+                                                 "tipo_devolucion", "venta_forma_pago"}));
+  EXPECT_EQ(r["venta_id"], nv);
+  EXPECT_TRUE(r["total"].is_number_float());
+
+  auto d = ok("obtener_nota_credito", json{{"ncId", r["id"]}});
+  EXPECT_EQ(claves(d), (std::vector<std::string>{"header", "items"}));
+  EXPECT_EQ(claves(d["header"]),
+            (std::vector<std::string>{"autorizacion_sri", "clave_acceso", "cliente_id", "cliente_identificacion",
+                                      "cliente_nombre", "establecimiento", "estado_sri", "fecha", "id", "iva",
+                                      "metodo_reembolso", "monto_credito_devuelto", "monto_efectivo_devuelto",
+                                      "monto_transfer_devuelto", "motivo", "numero", "numero_factura_nc",
+                                      "punto_emision", "retiro_caja_id", "subtotal_con_iva", "subtotal_sin_iva",
+                                      "tipo_devolucion", "total", "usuario", "venta_fecha", "venta_forma_pago",
+                                      "venta_id", "venta_numero", "venta_tipo", "venta_total"}));
+  EXPECT_TRUE(d["header"]["autorizacion_sri"].is_null());
+  EXPECT_EQ(d["header"]["cliente_nombre"], "CONSUMIDOR FINAL");
+  EXPECT_EQ(d["header"]["tipo_devolucion"], "PARCIAL");
+  // A state that is not a text (here a blob) reads as not applicable.
+  sql("UPDATE notas_credito SET estado_sri = x'4e' WHERE id = " + std::to_string(r["id"].get<int64_t>()));
+  EXPECT_EQ(ok("obtener_nota_credito", json{{"ncId", r["id"]}})["header"]["estado_sri"], "NO_APLICA");
+}
+
 }  // namespace
 }  // namespace pos::test

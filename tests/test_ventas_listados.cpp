@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "commands/ventas_filas.hpp"
+#include "db/filas_guias.hpp"
 #include "test_ventas_fixture.hpp"
 
 namespace pos::test {
@@ -263,7 +264,7 @@ class FilasListados : public VentasTest {
     auto db = ctx_.db->lock();
     Consulta q(*db, consulta);
     json out = json::array();
-    while (q.step()) out.push_back(fila(q));
+    while (q.step()) out.push_back(rec::write(fila(q)));
     return out;
   }
 };
@@ -374,7 +375,10 @@ TEST_F(FilasListados, DireccionesVehiculosYSugerencias) {
   EXPECT_EQ(dirs[1]["etiqueta"], "Casa");
 
   sql("INSERT INTO vehiculos_transporte (placa, descripcion) VALUES ('PBB-2', NULL), ('ABC-1', 'Camion')");
-  auto veh = leer("SELECT id, placa, descripcion FROM vehiculos_transporte ORDER BY placa", fila_vehiculo);
+  auto veh = leer("SELECT id, placa, descripcion FROM vehiculos_transporte ORDER BY placa", [](const Consulta& q) {
+    auto v = filas::leer_vehiculo(q.stmt(), filas::Rigor::TipadaEstricta);
+    return std::make_tuple(v.id, v.placa, v.descripcion);
+  });
   EXPECT_EQ(veh[0][1], "ABC-1");
   EXPECT_EQ(veh[1].size(), 3u);
   EXPECT_TRUE(veh[1][2].is_null());
@@ -383,7 +387,9 @@ TEST_F(FilasListados, DireccionesVehiculosYSugerencias) {
       "('PBB-3', 'Mario', 3, '2030-02-01'), ('PBB-4', 'Rosa', 5, '2029-01-01')");
   auto sug = leer("SELECT placa, chofer, transportista_ruc, transportista_nombre, veces FROM placa_chofer_asoc WHERE "
                   "placa LIKE 'PBB' || '%' ORDER BY veces DESC, ultima_vez DESC LIMIT 10",
-                  fila_sugerencia_transporte);
+                  [](const Consulta& q) {
+                    return filas::leer_sugerencia_transporte(q.stmt(), filas::Rigor::TipadaEstricta);
+                  });
   ASSERT_EQ(sug.size(), 3u);
   EXPECT_EQ(sug[0]["chofer"], "Rosa");
   EXPECT_EQ(sug[1]["chofer"], "Mario");

@@ -213,7 +213,7 @@ struct CambiarAmbienteSriArgs {
   POS_RECORD(CambiarAmbienteSriArgs, POS_ALL, POS_REQ(ambiente))
 };
 
-Result<json> cambiar_ambiente_sri(Context& ctx, CambiarAmbienteSriArgs a) {
+Result<std::nullptr_t> cambiar_ambiente_sri(Context& ctx, CambiarAmbienteSriArgs a) {
   if (a.ambiente != "pruebas" && a.ambiente != "produccion")
     return fail("Ambiente invalido. Use 'pruebas' o 'produccion'");
   auto c = ctx.db->lock();
@@ -222,7 +222,7 @@ Result<json> cambiar_ambiente_sri(Context& ctx, CambiarAmbienteSriArgs a) {
   } catch (const DbError& e) {
     return fail(std::string("Error actualizando ambiente: ") + e.what());
   }
-  return json(nullptr);
+  return nullptr;
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include <fmt/format.h>
 
 #include "app/config_store.hpp"
-#include "commands/ventas_filas.hpp"
+#include "db/filas_config.hpp"
 #include "reglas/numeracion.hpp"
 #include "util/archivo_de_usuario.hpp"
 #include "util/http_client.hpp"
@@ -33,8 +33,11 @@ Result<rec::Diccionario<std::string>> obtener_config(Context& ctx, SinArgs) {
   rec::Diccionario<std::string> out;
   // Values are passed as stored: a value another program wrote as a blob is
   // a database failure, never its bytes read as text.
-  Consulta q(*c, "SELECT key, value FROM config");
-  while (q.step()) out.entradas.emplace_back(q.texto(0), q.texto(1));
+  auto st = c->prepare(filas::kSelectAjustes);
+  while (st.step()) {
+    auto a = filas::leer_ajuste(st, filas::Rigor::Tipada);
+    out.entradas.emplace_back(std::move(a.key), std::move(a.value));
+  }
   return out;
 }
 
@@ -100,7 +103,7 @@ struct ResetearBaseDatosArgs {
 
 // Empties the business movements and restarts the internal counters, all or
 // nothing: any failing step rolls the whole reset back and is reported.
-Result<json> resetear_base_datos(Context& ctx, ResetearBaseDatosArgs a) {
+Result<std::string> resetear_base_datos(Context& ctx, ResetearBaseDatosArgs a) {
   auto& confirmacion = a.confirmacion;
   auto s = ctx.sesion->get();
   if (!s) return fail("No hay sesion activa");
@@ -150,25 +153,35 @@ Result<json> resetear_base_datos(Context& ctx, ResetearBaseDatosArgs a) {
   }
   c->try_exec("PRAGMA foreign_keys = ON");
   if (!errores.empty()) return fail("Errores al resetear: " + unir(errores, "; "));
-  return json("Base de datos reseteada exitosamente");
+  return std::string("Base de datos reseteada exitosamente");
 }
 
 // ---------------------------------------------------------------- document sequences
 
-Result<json> obtener_secuenciales(Context& ctx, SinArgs) {
+// Keys are made of each counter's establishment, point and document type,
+// so the reply is a map of whatever counters exist.
+Result<rec::Diccionario<int64_t>> obtener_secuenciales(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
-  json out = json::object();
-  auto st = c->prepare(
-      "SELECT establecimiento_codigo, punto_emision_codigo, tipo_documento, secuencial FROM secuenciales ORDER BY id");
+  rec::Diccionario<int64_t> out;
+  // A key written again keeps its first place and takes the later number.
+  auto poner = [&](std::string clave, int64_t n) {
+    for (auto& [k, v] : out.entradas)
+      if (k == clave) {
+        v = n;
+        return;
+      }
+    out.entradas.emplace_back(std::move(clave), n);
+  };
+  auto st = c->prepare(std::string("SELECT ") + filas::kColumnasSecuencial + " FROM secuenciales ORDER BY id");
   while (st.step()) {
-    auto tipo = st.text(2);
-    int64_t n = st.i64(3);
-    out[st.text(0) + "_" + st.text(1) + "_" + tipo + "_secuencial"] = n;
+    auto s = filas::leer_secuencial(st, filas::Rigor::Libre);
+    poner(s.establecimiento_codigo + "_" + s.punto_emision_codigo + "_" + s.tipo_documento + "_secuencial",
+          s.secuencial);
     // The row read last (highest id) gives the screen's invoice and credit-note numbers.
-    if (tipo == "NOTA_CREDITO") {
-      out["secuencial_nc"] = n;
-    } else if (tipo == "FACTURA") {
-      out["secuencial_factura"] = n;
+    if (s.tipo_documento == "NOTA_CREDITO") {
+      poner("secuencial_nc", s.secuencial);
+    } else if (s.tipo_documento == "FACTURA") {
+      poner("secuencial_factura", s.secuencial);
     }
   }
   return out;
@@ -256,20 +269,20 @@ struct CargarLogoNegocioArgs {
   POS_RECORD(CargarLogoNegocioArgs, POS_ALL, POS_REQ(logo_path))
 };
 
-Result<json> cargar_logo_negocio(Context& ctx, CargarLogoNegocioArgs a) {
+Result<std::string> cargar_logo_negocio(Context& ctx, CargarLogoNegocioArgs a) {
   auto& ruta = a.logo_path;
   auto datos = leer_logo(ruta, ctx.db->path());
   if (!datos) return fail(datos.error());
   auto texto = codificar_base64(*datos);
   auto c = ctx.db->lock();
   guardar_config_valor(*c, "logo_negocio", texto);
-  return json("Logo cargado correctamente");
+  return std::string("Logo cargado correctamente");
 }
 
-Result<json> eliminar_logo_negocio(Context& ctx, SinArgs) {
+Result<std::string> eliminar_logo_negocio(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
   c->run("DELETE FROM config WHERE key = 'logo_negocio'");
-  return json("Logo eliminado");
+  return std::string("Logo eliminado");
 }
 
 // ---------------------------------------------------------------- LAN server token
@@ -291,11 +304,11 @@ std::string nuevo_token() {
   return t;
 }
 
-Result<json> generar_token_servidor(Context& ctx, SinArgs) {
+Result<std::string> generar_token_servidor(Context& ctx, SinArgs) {
   auto token = nuevo_token();
   auto c = ctx.db->lock();
   guardar_config_valor(*c, "servidor_token", token);
-  return json(token);
+  return token;
 }
 
 std::atomic<long> g_timeout_prueba_ms{5000};
@@ -307,7 +320,7 @@ struct ProbarConexionServidorArgs {
 };
 
 // The LAN server's ping route names the system; nothing else counts as a server.
-Result<json> probar_conexion_servidor(Context&, ProbarConexionServidorArgs a) {
+Result<std::string> probar_conexion_servidor(Context&, ProbarConexionServidorArgs a) {
   auto& url = a.url;
   auto& token = a.token;
   HttpPeticion p;
@@ -318,7 +331,7 @@ Result<json> probar_conexion_servidor(Context&, ProbarConexionServidorArgs a) {
   p.timeout_conexion_ms = p.timeout_ms;
   auto r = http_request(p);
   if (!r.ok) return fail("No se pudo conectar: " + r.error);
-  if (r.cuerpo == "zarquentovila-pos-server") return json("Conexión exitosa");
+  if (r.cuerpo == "zarquentovila-pos-server") return std::string("Conexión exitosa");
   return fail("Respuesta inesperada: " + r.cuerpo);
 }
 

@@ -248,13 +248,37 @@ Result<std::vector<CuentaPorCobrarConCliente>> listar_cuentas_pendientes(Context
   return out;
 }
 
-// The queue of payments an administrator still has to confirm or reject:
-// free-form objects, keys in ascending order.
-Result<json> listar_pagos_pendientes_confirmacion(Context& ctx, SinArgs) {
+// A payment waiting for an administrator's confirmation (keys in ascending order).
+struct PagoPorConfirmar {
+  std::optional<int64_t> banco_id;
+  std::optional<std::string> banco_nombre;
+  std::optional<std::string> cliente_identificacion;
+  std::string cliente_nombre;
+  std::optional<std::string> comprobante_imagen;
+  int64_t cuenta_id = 0;
+  double cuenta_saldo = 0;
+  double cuenta_total = 0;
+  std::string fecha;
+  std::string forma_pago;
+  double monto = 0;
+  std::optional<std::string> numero_comprobante;
+  std::optional<std::string> observacion;
+  int64_t pago_id = 0;
+  std::optional<std::string> venta_fecha;
+  std::optional<std::string> venta_numero;
+  POS_RECORD(PagoPorConfirmar, POS_ALL, POS_OPT(banco_id), POS_OPT(banco_nombre), POS_OPT(cliente_identificacion),
+             POS_REQ(cliente_nombre), POS_OPT(comprobante_imagen), POS_REQ(cuenta_id), POS_REQ(cuenta_saldo),
+             POS_REQ(cuenta_total), POS_REQ(fecha), POS_REQ(forma_pago), POS_REQ(monto), POS_OPT(numero_comprobante),
+             POS_OPT(observacion), POS_REQ(pago_id), POS_OPT(venta_fecha), POS_OPT(venta_numero))
+};
+
+// The queue of payments an administrator still has to confirm or reject.
+Result<std::vector<PagoPorConfirmar>> listar_pagos_pendientes_confirmacion(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
-  Consulta q(*db, R"(SELECT p.id, p.cuenta_id, p.monto, p.fecha, p.forma_pago, p.observacion, p.numero_comprobante,
-      p.banco_id, p.comprobante_imagen, cb.nombre, k.saldo, k.monto_total, cl.nombre, cl.identificacion, v.numero,
-      v.fecha
+  Consulta q(*db, R"(SELECT p.id AS pago_id, p.cuenta_id, p.monto, p.fecha, p.forma_pago, p.observacion,
+      p.numero_comprobante, p.banco_id, p.comprobante_imagen, cb.nombre AS banco_nombre, k.saldo AS cuenta_saldo,
+      k.monto_total AS cuenta_total, cl.nombre AS cliente_nombre, cl.identificacion AS cliente_identificacion,
+      v.numero AS venta_numero, v.fecha AS venta_fecha
       FROM pagos_cuenta p
       JOIN cuentas_por_cobrar k ON k.id = p.cuenta_id
       JOIN clientes cl ON cl.id = k.cliente_id
@@ -262,30 +286,8 @@ Result<json> listar_pagos_pendientes_confirmacion(Context& ctx, SinArgs) {
       LEFT JOIN cuentas_banco cb ON cb.id = p.banco_id
       WHERE p.estado = 'PENDIENTE'
       ORDER BY p.fecha DESC, p.id DESC)");
-  auto o_nulo = [](const auto& v) { return v ? json(*v) : json(nullptr); };
-  json out = json::array();
-  while (q.step()) {
-    std::map<std::string, json> m;
-    m["pago_id"] = q.entero(0);
-    m["cuenta_id"] = q.entero(1);
-    m["monto"] = rec::write(q.numero(2));
-    m["fecha"] = q.texto(3);
-    m["forma_pago"] = q.texto(4);
-    m["observacion"] = o_nulo(q.texto_o_nulo(5));
-    m["numero_comprobante"] = o_nulo(q.texto_o_nulo(6));
-    m["banco_id"] = o_nulo(q.entero_o_nulo(7));
-    m["comprobante_imagen"] = o_nulo(q.texto_o_nulo(8));
-    m["banco_nombre"] = o_nulo(q.texto_o_nulo(9));
-    m["cuenta_saldo"] = rec::write(q.numero(10));
-    m["cuenta_total"] = rec::write(q.numero(11));
-    m["cliente_nombre"] = q.texto(12);
-    m["cliente_identificacion"] = o_nulo(q.texto_o_nulo(13));
-    m["venta_numero"] = o_nulo(q.texto_o_nulo(14));
-    m["venta_fecha"] = o_nulo(q.texto_o_nulo(15));
-    json o = json::object();
-    for (auto& [k, v] : m) o[k] = std::move(v);
-    out.push_back(std::move(o));
-  }
+  std::vector<PagoPorConfirmar> out;
+  while (q.step()) out.push_back(filas::leer<PagoPorConfirmar>(q.stmt(), filas::Rigor::TipadaEstricta));
   return out;
 }
 

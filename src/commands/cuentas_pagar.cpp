@@ -72,32 +72,33 @@ Result<std::vector<CuentaPorPagar>> listar_cuentas_pagar(Context& ctx, ListarCue
 
 // A payable is overdue from the day after its due date: the due date-time is
 // compared as text with today's date, so one due today at any hour is not.
-Result<json> alertas_pagos_vencidos(Context& ctx, SinArgs) {
+// A payable past its due date (keys in ascending order).
+struct PagoVencido {
+  double dias_vencido = 0;
+  std::optional<std::string> fecha_vencimiento;
+  int64_t id = 0;
+  std::optional<std::string> numero_compra;
+  double pagado = 0;
+  std::string proveedor_nombre;
+  double saldo = 0;
+  double total = 0;
+  POS_RECORD(PagoVencido, POS_ALL, POS_REQ(dias_vencido), POS_OPT(fecha_vencimiento), POS_REQ(id),
+             POS_OPT(numero_compra), POS_REQ(pagado), POS_REQ(proveedor_nombre), POS_REQ(saldo), POS_REQ(total))
+};
+
+Result<std::vector<PagoVencido>> alertas_pagos_vencidos(Context& ctx, SinArgs) {
   const std::string hoy = ahora_local().substr(0, 10);
   auto c = ctx.db->lock();
-  auto st = c->prepare(R"(SELECT cp.id, c.numero, p.nombre, cp.monto_total, cp.monto_pagado, cp.saldo,
-         cp.fecha_vencimiento, julianday(?1) - julianday(cp.fecha_vencimiento) AS dias_vencido
+  auto st = c->prepare(R"(SELECT cp.id, c.numero AS numero_compra, p.nombre AS proveedor_nombre,
+         cp.monto_total AS total, cp.monto_pagado AS pagado, cp.saldo, cp.fecha_vencimiento, julianday(?1) - julianday(cp.fecha_vencimiento) AS dias_vencido
     FROM cuentas_por_pagar cp
     JOIN proveedores p ON cp.proveedor_id = p.id
     LEFT JOIN compras c ON cp.compra_id = c.id
    WHERE cp.estado = 'PENDIENTE' AND cp.fecha_vencimiento < ?1
    ORDER BY cp.fecha_vencimiento ASC, cp.id ASC)");
   st.bind(1, hoy);
-  json out = json::array();
-  constexpr auto R = Rigor::TipadaEstricta;
-  auto texto_o_nulo = [](std::optional<std::string> v) { return v ? json(std::move(*v)) : json(nullptr); };
-  while (st.step()) {
-    json o = json::object();
-    o["dias_vencido"] = rec::write(filas::requerida<double>(st, 7, R));
-    o["fecha_vencimiento"] = texto_o_nulo(filas::opcional<std::string>(st, 6, R));
-    o["id"] = filas::requerida<int64_t>(st, 0, R);
-    o["numero_compra"] = texto_o_nulo(filas::opcional<std::string>(st, 1, R));
-    o["pagado"] = rec::write(filas::requerida<double>(st, 4, R));
-    o["proveedor_nombre"] = filas::requerida<std::string>(st, 2, R);
-    o["saldo"] = rec::write(filas::requerida<double>(st, 5, R));
-    o["total"] = rec::write(filas::requerida<double>(st, 3, R));
-    out.push_back(std::move(o));
-  }
+  std::vector<PagoVencido> out;
+  while (st.step()) out.push_back(filas::leer<PagoVencido>(st, Rigor::TipadaEstricta));
   return out;
 }
 

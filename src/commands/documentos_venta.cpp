@@ -6,8 +6,7 @@
 #include <stdexcept>
 
 #include "pdf/salida.hpp"
-#include "platform/abrir.hpp"
-#include "platform/data_dir.hpp"
+#include "commands/guardar_pdf.hpp"
 #include "printing/documentos_venta_pdf.hpp"
 #include "printing/lectura_ticket.hpp"
 
@@ -213,15 +212,6 @@ std::pair<std::string, std::string> leer_cliente_nota(Conn& c, std::optional<int
   }
 }
 
-Result<std::string> guardar_y_abrir(Context& ctx, const std::string& base, const std::vector<uint8_t>& bytes,
-                                    bool abrir_obligatorio) {
-  auto ruta = pdf::guardar_pdf_temporal(carpeta_temporal(ctx.data_dir), base, bytes);
-  if (!ruta) return fail("Error guardando PDF: " + ruta.error());
-  if (!pdf::abrir_documento(ctx, *ruta, abrir_con_programa_predeterminado) && abrir_obligatorio)
-    return fail("Error abriendo PDF: no se pudo iniciar el visor de documentos");
-  return ruta->string();
-}
-
 Result<std::string> generar_cotizacion_pdf(Context& ctx, DocumentoArgs a) {
   CotizacionPdf q;
   std::vector<DetalleCotizacionPdf> lineas;
@@ -242,7 +232,8 @@ Result<std::string> generar_cotizacion_pdf(Context& ctx, DocumentoArgs a) {
   }
   auto bytes = impresion::renderizar_cotizacion_pdf(q, lineas, cliente, cfg);
   if (!bytes) return fail(bytes.error());
-  return guardar_y_abrir(ctx, "Cotizacion-" + pdf::nombre_archivo_seguro(q.numero), *bytes, true);
+  return guardar_y_abrir_pdf(ctx, "Cotizacion-" + pdf::nombre_archivo_seguro(q.numero), *bytes, "Error guardando PDF: ",
+                             AbrirPdf::Obligatorio);
 }
 
 Result<std::string> generar_nota_venta_pdf(Context& ctx, DocumentoArgs a) {
@@ -267,7 +258,9 @@ Result<std::string> generar_nota_venta_pdf(Context& ctx, DocumentoArgs a) {
   }
   auto bytes = impresion::renderizar_nota_venta_pdf(v, lineas, cliente.first, cliente.second, cfg);
   if (!bytes) return fail(bytes.error());
-  return guardar_y_abrir(ctx, "NotaVenta-" + pdf::nombre_archivo_seguro(v.numero), *bytes, false);
+  // A viewer that does not start still answers the file's path.
+  return guardar_y_abrir_pdf(ctx, "NotaVenta-" + pdf::nombre_archivo_seguro(v.numero), *bytes, "Error guardando PDF: ",
+                             AbrirPdf::SiSePuede);
 }
 
 }  // namespace

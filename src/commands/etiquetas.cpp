@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "pdf/salida.hpp"
-#include "platform/abrir.hpp"
-#include "platform/data_dir.hpp"
+#include "commands/guardar_pdf.hpp"
+#include "db/filas.hpp"
 #include "printing/etiquetas_pdf.hpp"
 #include "records/catalogo.hpp"
 
@@ -25,15 +25,27 @@ struct ProductoEtiqueta {
   double precio = 0;
 };
 
+// A product as stored, for its label.
+struct FilaProductoEtiqueta {
+  std::string nombre;
+  std::string codigo;
+  std::optional<std::string> codigo_barras;
+  double precio_venta = 0;
+  POS_RECORD(FilaProductoEtiqueta, POS_ALL, POS_REQ(nombre), POS_REQ(codigo), POS_OPT(codigo_barras),
+             POS_REQ(precio_venta))
+};
+
 Result<ProductoEtiqueta> leer_producto(Conn& c, int64_t id, std::optional<int64_t> lista) {
   ProductoEtiqueta p;
-  auto st = c.prepare("SELECT nombre, COALESCE(codigo, ''), codigo_barras, precio_venta FROM productos WHERE id = ?1");
+  auto st = c.prepare(
+      "SELECT nombre, COALESCE(codigo, '') AS codigo, codigo_barras, precio_venta FROM productos WHERE id = ?1");
   st.bind_all(id);
   if (!st.step()) return fail("Query returned no rows");
-  p.nombre = st.text(0);
-  auto barras = st.opt_text(2);
-  p.codigo = barras && !barras->empty() ? *barras : st.text(1);
-  p.precio = st.num(3);
+  auto f = filas::leer<FilaProductoEtiqueta>(st, filas::Rigor::Libre);
+  p.nombre = std::move(f.nombre);
+  const auto& barras = f.codigo_barras;
+  p.codigo = barras && !barras->empty() ? *barras : f.codigo;
+  p.precio = f.precio_venta;
   if (lista) {
     auto precio = c.scalar_num("SELECT precio FROM precios_producto WHERE producto_id = ?1 AND lista_precio_id = ?2", id,
                                *lista);
@@ -88,10 +100,8 @@ Result<std::string> generar_etiquetas_pdf(Context& ctx, GenerarEtiquetasPdfArgs 
   if (auto fam = pdf::Familia::cargar(fuentes); !fam) return fail("No se encontro fuente para etiquetas: " + fam.error());
   auto bytes = impresion::renderizar_etiquetas_pdf(pagina, etiquetas, fuentes);
   if (!bytes) return fail("Error generando PDF: " + bytes.error());
-  auto ruta = pdf::guardar_pdf_temporal(carpeta_temporal(ctx.data_dir), "Etiquetas_" + marca_de_tiempo(), *bytes);
-  if (!ruta) return fail("Error generando PDF: " + ruta.error());
-  pdf::abrir_documento(ctx, *ruta, abrir_con_programa_predeterminado);  // a viewer that does not start leaves the file and its path
-  return ruta->string();
+  return guardar_y_abrir_pdf(ctx, "Etiquetas_" + marca_de_tiempo(), *bytes, "Error generando PDF: ",
+                             AbrirPdf::SiSePuede);
 }
 
 }  // namespace

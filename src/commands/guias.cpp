@@ -32,19 +32,33 @@ std::optional<int64_t> establecimiento_de_stock(Conn& c) {
   return id;
 }
 
+namespace {
+
+// What taking a product out of stock needs to know of it.
+struct ProductoParaSalida {
+  double stock_actual = 0;
+  int64_t no_controla = 0;  // services and products without stock control
+  double precio_costo = 0;
+  POS_RECORD(ProductoParaSalida, POS_ALL, POS_REQ(stock_actual), POS_REQ(no_controla), POS_REQ(precio_costo))
+};
+
+}  // namespace
+
 void sacar_stock(Conn& c, int64_t producto_id, double cantidad, int64_t guia_id, const std::string& usuario,
                  std::optional<int64_t> establecimiento_id) {
   if (!(cantidad > 0)) return;
   double stock = 0, costo = 0;
   bool controla = true;
   ignorar_fallo([&] {
-    auto st = c.prepare(R"(SELECT COALESCE(stock_actual, 0), COALESCE(es_servicio, 0) + COALESCE(no_controla_stock, 0),
-                           COALESCE(precio_costo, 0) FROM productos WHERE id = ?1)");
+    auto st = c.prepare(R"(SELECT COALESCE(stock_actual, 0) AS stock_actual,
+                           COALESCE(es_servicio, 0) + COALESCE(no_controla_stock, 0) AS no_controla,
+                           COALESCE(precio_costo, 0) AS precio_costo FROM productos WHERE id = ?1)");
     st.bind_all(producto_id);
     if (st.step()) {
-      stock = st.num(0);
-      controla = st.i64(1) == 0;
-      costo = st.num(2);
+      auto p = filas::leer<ProductoParaSalida>(st, filas::Rigor::Libre);
+      stock = p.stock_actual;
+      controla = p.no_controla == 0;
+      costo = p.precio_costo;
     }
   });
   if (!controla) return;
@@ -83,6 +97,13 @@ struct LineaGuia {
   std::optional<double> presentacion_factor;
 };
 
+// A product's presentation: its name and how many base units it holds.
+struct Presentacion {
+  std::optional<std::string> nombre;
+  std::optional<double> factor;
+  POS_RECORD(Presentacion, POS_ALL, POS_OPT(nombre), POS_OPT(factor))
+};
+
 // A line entered in a presentation is stored in base units: its quantity
 // times the presentation's factor at its price divided by the factor.
 LineaGuia convertir(Conn& c, const VentaDetalle& d) {
@@ -94,14 +115,16 @@ LineaGuia convertir(Conn& c, const VentaDetalle& d) {
   ignorar_fallo([&] {
     auto st = c.prepare("SELECT nombre, factor FROM producto_presentaciones WHERE id = ?1 AND activo = 1");
     st.bind_all(*d.presentacion_id);
-    if (!st.step() || st.is_null(1)) return;
-    double factor = st.num(1);
+    if (!st.step()) return;
+    auto p = filas::leer<Presentacion>(st, filas::Rigor::Libre);
+    if (!p.factor) return;
+    double factor = *p.factor;
     if (!(factor > 0)) return;
     l.d.cantidad = *d.cantidad_presentacion * factor;
     l.d.precio_unitario = d.precio_unitario / factor;
     l.d.presentacion_id = d.presentacion_id;
     l.d.cantidad_presentacion = d.cantidad_presentacion;
-    l.presentacion_nombre = st.opt_text(0);
+    l.presentacion_nombre = p.nombre;
     l.presentacion_factor = factor;
   });
   return l;
@@ -246,7 +269,34 @@ struct LineaEntrega {
   double cantidad = 0, precio_unitario = 0, descuento = 0, iva_porcentaje = 0, subtotal = 0;
 };
 
-Result<json> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a) {
+// A guide line as stored; amounts that do not read as numbers count as 0.
+struct FilaLineaEntrega {
+  int64_t id = 0;
+  std::optional<int64_t> producto_id;
+  double cantidad = 0;
+  double precio_unitario = 0;
+  std::optional<double> descuento;
+  std::optional<double> iva_porcentaje;
+  std::optional<double> subtotal;
+  POS_RECORD(FilaLineaEntrega, POS_ALL, POS_REQ(id), POS_OPT(producto_id), POS_REQ(cantidad), POS_REQ(precio_unitario),
+             POS_OPT(descuento), POS_OPT(iva_porcentaje), POS_OPT(subtotal))
+};
+
+// The product of a guide line: NULL or an integer.
+struct ProductoDeLinea {
+  std::optional<int64_t> producto_id;
+  POS_RECORD(ProductoDeLinea, POS_ALL, POS_OPT(producto_id))
+};
+
+// The state of a guide; a void mark or discount that does not read counts as none.
+struct EstadoGuia {
+  std::string estado;
+  std::optional<int64_t> anulada;
+  std::optional<double> descuento;
+  POS_RECORD(EstadoGuia, POS_ALL, POS_REQ(estado), POS_OPT(anulada), POS_OPT(descuento))
+};
+
+Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a) {
   auto s = ctx.sesion->get();
   if (!s) return fail("Debe iniciar sesión");
   if (a.nuevo_estado != "ENTREGADA" && a.nuevo_estado != "RECHAZADA")
@@ -262,13 +312,14 @@ Result<json> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a) {
   int64_t anulada = 0;
   double descuento_guia = 0;
   try {
-    Consulta q(c, R"(SELECT estado, COALESCE(anulada, 0), descuento FROM ventas
+    Consulta q(c, R"(SELECT estado, COALESCE(anulada, 0) AS anulada, descuento FROM ventas
                      WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION')");
     q.bind_all(a.guia_id);
     if (!q.step()) return fail("Guía de remisión no encontrada");
-    estado = q.texto(0);
-    anulada = q.entero_legible(1).value_or(0);
-    descuento_guia = q.numero_legible(2).value_or(0);
+    auto g = filas::leer<EstadoGuia>(q.stmt(), filas::Rigor::Tipada);
+    estado = std::move(g.estado);
+    anulada = g.anulada.value_or(0);
+    descuento_guia = g.descuento.value_or(0);
   } catch (const DbError& e) {
     tolerar_fallo(e);
     return fail("Guía de remisión no encontrada");
@@ -289,9 +340,13 @@ Result<json> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a) {
       Consulta q(c, R"(SELECT id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje, subtotal
                        FROM venta_detalles WHERE venta_id = ?1 ORDER BY id)");
       q.bind_all(a.guia_id);
-      while (q.step())
-        lineas.push_back({q.entero(0), q.entero_o_nulo(1), q.numero(2), q.numero(3), q.numero_legible(4).value_or(0),
-                          q.numero_legible(5).value_or(0), q.numero_legible(6).value_or(0)});
+      while (q.step()) {
+        auto f = filas::leer<FilaLineaEntrega>(q.stmt(), filas::Rigor::Tipada);
+        // A product that is neither NULL nor an integer fails the delivery.
+        f.producto_id = filas::leer<ProductoDeLinea>(q.stmt(), filas::Rigor::TipadaEstricta).producto_id;
+        lineas.push_back({f.id, f.producto_id, f.cantidad, f.precio_unitario, f.descuento.value_or(0),
+                          f.iva_porcentaje.value_or(0), f.subtotal.value_or(0)});
+      }
     }
     for (auto& l : lineas) {
       double r = l.cantidad;
@@ -326,7 +381,7 @@ Result<json> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a) {
   }
   c.run("UPDATE ventas SET estado = ?1 WHERE id = ?2 AND tipo_estado = 'GUIA_REMISION'", a.nuevo_estado, a.guia_id);
   tx.commit();
-  return json(nullptr);
+  return nullptr;
 }
 
 // --- Dispatch -------------------------------------------------------------------
@@ -338,7 +393,7 @@ struct GuiaCambiarDespachoArgs {
   POS_RECORD(GuiaCambiarDespachoArgs, POS_ALL, POS_REQ(guia_id), POS_REQ(nuevo_estado), POS_OPT(observacion))
 };
 
-Result<json> guia_cambiar_despacho(Context& ctx, GuiaCambiarDespachoArgs a) {
+Result<std::nullptr_t> guia_cambiar_despacho(Context& ctx, GuiaCambiarDespachoArgs a) {
   const std::string estado = a_mayusculas(recortar_blancos(a.nuevo_estado));
   if (estado != "PREPARANDO" && estado != "EN_TRANSITO" && estado != "ENTREGADO" && estado != "PARCIAL" &&
       estado != "DEVUELTO")
@@ -355,7 +410,7 @@ Result<json> guia_cambiar_despacho(Context& ctx, GuiaCambiarDespachoArgs a) {
                                          THEN datetime('now','localtime') ELSE despacho_fecha_entrega END
            WHERE id = ?3)",
         estado, a.observacion, a.guia_id);
-  return json(nullptr);
+  return nullptr;
 }
 
 }  // namespace

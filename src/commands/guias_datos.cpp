@@ -4,6 +4,7 @@
 
 #include "commands/guias.hpp"
 #include "commands/ventas_filas.hpp"
+#include "db/filas_guias.hpp"
 #include "records/guias.hpp"
 #include "records/ventas.hpp"
 #include "util/texto.hpp"
@@ -63,16 +64,16 @@ struct ResumenGuiasRemisionArgs {
 Result<ResumenGuias> resumen_guias_remision(Context& ctx, ResumenGuiasRemisionArgs a) {
   auto db = ctx.db->lock();
   Consulta q(*db, R"(SELECT
-      COALESCE(SUM(CASE WHEN estado = 'PENDIENTE' THEN 1 ELSE 0 END), 0),
-      COALESCE(SUM(CASE WHEN estado = 'COMPLETADA' THEN 1 ELSE 0 END), 0),
-      COALESCE(SUM(CASE WHEN estado = 'PENDIENTE' THEN total ELSE 0 END), 0.0),
-      COALESCE(SUM(CASE WHEN estado = 'COMPLETADA' THEN total ELSE 0 END), 0.0)
+      COALESCE(SUM(CASE WHEN estado = 'PENDIENTE' THEN 1 ELSE 0 END), 0) AS abiertas,
+      COALESCE(SUM(CASE WHEN estado = 'COMPLETADA' THEN 1 ELSE 0 END), 0) AS cerradas,
+      COALESCE(SUM(CASE WHEN estado = 'PENDIENTE' THEN total ELSE 0 END), 0.0) AS total_pendiente,
+      COALESCE(SUM(CASE WHEN estado = 'COMPLETADA' THEN total ELSE 0 END), 0.0) AS total_cerrado
       FROM ventas
       WHERE tipo_estado = 'GUIA_REMISION' AND fecha >= date(?1) AND fecha < date(?2, '+1 day')
         AND date(fecha) >= date(?1) AND date(fecha) <= date(?2))");
   q.bind_all(a.fecha_desde, a.fecha_hasta);
   q.step();
-  return ResumenGuias{q.entero(0), q.entero(1), q.numero(2), q.numero(3)};
+  return filas::leer<ResumenGuias>(q.stmt(), filas::Rigor::Tipada);
 }
 
 // --- Transport data -------------------------------------------------------------
@@ -83,7 +84,7 @@ struct GuiaGuardarDatosSriArgs {
   POS_RECORD(GuiaGuardarDatosSriArgs, POS_ALL, POS_REQ(guia_id), POS_REQ(datos))
 };
 
-Result<json> guia_guardar_datos_sri(Context& ctx, GuiaGuardarDatosSriArgs a) {
+Result<std::nullptr_t> guia_guardar_datos_sri(Context& ctx, GuiaGuardarDatosSriArgs a) {
   const auto& d = a.datos;
   // The columns come from this fixed table, never from the request.
   const std::pair<const char*, const std::optional<std::string>*> campos[] = {
@@ -127,7 +128,7 @@ Result<json> guia_guardar_datos_sri(Context& ctx, GuiaGuardarDatosSriArgs a) {
     aprender_placa(c, *d.placa, chofer, d.ruc_transportista, d.transportista);
   }
   tx.commit();
-  return json(nullptr);
+  return nullptr;
 }
 
 struct GuiaObtenerDatosSriArgs {
@@ -135,40 +136,14 @@ struct GuiaObtenerDatosSriArgs {
   POS_RECORD(GuiaObtenerDatosSriArgs, POS_ALL, POS_REQ(guia_id))
 };
 
-Result<json> guia_obtener_datos_sri(Context& ctx, GuiaObtenerDatosSriArgs a) {
-  static const char* const kClaves[] = {"transportista",
-                                        "ruc_transportista",
-                                        "tipo_id_transportista",
-                                        "dir_partida",
-                                        "fecha_inicio_transporte",
-                                        "fecha_fin_transporte",
-                                        "motivo_traslado",
-                                        "ruta",
-                                        "cod_doc_sustento",
-                                        "num_doc_sustento",
-                                        "num_aut_sustento",
-                                        "fecha_emision_sustento",
-                                        "placa",
-                                        "chofer",
-                                        "direccion_destino",
-                                        "estado_sri",
-                                        "numero_sri"};
+Result<GuiaDatosSriGuardados> guia_obtener_datos_sri(Context& ctx, GuiaObtenerDatosSriArgs a) {
   auto db = ctx.db->lock();
   try {
-    Consulta q(*db, R"(SELECT COALESCE(guia_transportista,''), COALESCE(guia_ruc_transportista,''),
-        COALESCE(guia_tipo_id_transportista,''), COALESCE(guia_dir_partida,''),
-        COALESCE(guia_fecha_inicio_transporte,''), COALESCE(guia_fecha_fin_transporte,''),
-        COALESCE(guia_motivo_traslado,''), COALESCE(guia_ruta,''),
-        COALESCE(guia_cod_doc_sustento,''), COALESCE(guia_num_doc_sustento,''),
-        COALESCE(guia_num_aut_sustento,''), COALESCE(guia_fecha_emision_sustento,''),
-        COALESCE(guia_placa,''), COALESCE(guia_chofer,''), COALESCE(guia_direccion_destino,''),
-        COALESCE(estado_sri,''), COALESCE(numero_factura,'')
-        FROM ventas WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION')");
+    Consulta q(*db, std::string("SELECT ") + filas::kColumnasGuiaDatosSri +
+                        " FROM ventas WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION'");
     q.bind_all(a.guia_id);
     if (!q.step()) return fail("Guía no encontrada: Query returned no rows");
-    json out = json::object();
-    for (int i = 0; i < 17; ++i) out[kClaves[i]] = q.texto(i);
-    return out;
+    return filas::leer_guia_datos_sri(q.stmt(), filas::Rigor::Tipada);
   } catch (const DbError& e) {
     tolerar_fallo(e);
     return fail(std::string("Guía no encontrada: ") + e.what());
@@ -183,7 +158,7 @@ struct GuardarVehiculoArgs {
   POS_RECORD(GuardarVehiculoArgs, POS_ALL, POS_REQ(placa), POS_OPT(descripcion))
 };
 
-Result<json> guardar_vehiculo(Context& ctx, GuardarVehiculoArgs a) {
+Result<std::nullptr_t> guardar_vehiculo(Context& ctx, GuardarVehiculoArgs a) {
   const std::string placa = a_mayusculas(recortar_blancos(a.placa));
   if (placa.empty()) return fail("Placa vacia");
   std::optional<std::string> descripcion;
@@ -197,14 +172,20 @@ Result<json> guardar_vehiculo(Context& ctx, GuardarVehiculoArgs a) {
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }
-  return json(nullptr);
+  return nullptr;
 }
 
-Result<json> listar_vehiculos(Context& ctx, SinArgs) {
+// A vehicle as the three-element array [id, placa, descripcion].
+using VehiculoEnLista = std::tuple<int64_t, std::string, std::optional<std::string>>;
+
+Result<std::vector<VehiculoEnLista>> listar_vehiculos(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
-  Consulta q(*db, "SELECT id, placa, descripcion FROM vehiculos_transporte ORDER BY placa");
-  json out = json::array();
-  while (q.step()) out.push_back(fila_vehiculo(q));
+  Consulta q(*db, std::string("SELECT ") + filas::kColumnasVehiculo + " FROM vehiculos_transporte ORDER BY placa");
+  std::vector<VehiculoEnLista> out;
+  while (q.step()) {
+    auto v = filas::leer_vehiculo(q.stmt(), filas::Rigor::TipadaEstricta);
+    out.emplace_back(v.id, std::move(v.placa), std::move(v.descripcion));
+  }
   return out;
 }
 
@@ -217,11 +198,11 @@ struct AprenderPlacaChoferArgs {
              POS_OPT(transportista_nombre))
 };
 
-Result<json> aprender_placa_chofer(Context& ctx, AprenderPlacaChoferArgs a) {
-  if (recortar_blancos(a.placa).empty() || recortar_blancos(a.chofer).empty()) return json(nullptr);
+Result<std::nullptr_t> aprender_placa_chofer(Context& ctx, AprenderPlacaChoferArgs a) {
+  if (recortar_blancos(a.placa).empty() || recortar_blancos(a.chofer).empty()) return nullptr;
   auto db = ctx.db->lock();
   aprender_placa(*db, a.placa, a.chofer, a.transportista_ruc, a.transportista_nombre);
-  return json(nullptr);
+  return nullptr;
 }
 
 struct SugerirPorPlacaArgs {
@@ -229,20 +210,19 @@ struct SugerirPorPlacaArgs {
   POS_RECORD(SugerirPorPlacaArgs, POS_ALL, POS_REQ(placa))
 };
 
-Result<json> sugerir(Context& ctx, const std::string& sql, const std::string& patron) {
+Result<std::vector<SugerenciaTransporte>> sugerir(Context& ctx, const std::string& donde, const std::string& patron) {
   auto db = ctx.db->lock();
-  Consulta q(*db, sql);
+  Consulta q(*db, std::string("SELECT ") + filas::kColumnasSugerenciaTransporte + " FROM placa_chofer_asoc " + donde);
   q.bind_all(patron);
-  json out = json::array();
-  while (q.step()) out.push_back(fila_sugerencia_transporte(q));
+  std::vector<SugerenciaTransporte> out;
+  while (q.step()) out.push_back(filas::leer_sugerencia_transporte(q.stmt(), filas::Rigor::TipadaEstricta));
   return out;
 }
 
-Result<json> sugerir_por_placa(Context& ctx, SugerirPorPlacaArgs a) {
+Result<std::vector<SugerenciaTransporte>> sugerir_por_placa(Context& ctx, SugerirPorPlacaArgs a) {
   const std::string placa = a_mayusculas(recortar_blancos(a.placa));
-  if (placa.empty()) return json::array();
-  return sugerir(ctx, R"(SELECT placa, chofer, transportista_ruc, transportista_nombre, veces FROM placa_chofer_asoc
-                         WHERE placa LIKE ?1 ORDER BY veces DESC, ultima_vez DESC LIMIT 10)",
+  if (placa.empty()) return std::vector<SugerenciaTransporte>{};
+  return sugerir(ctx, "WHERE placa LIKE ?1 ORDER BY veces DESC, ultima_vez DESC LIMIT 10",
                  placa + "%");
 }
 
@@ -251,11 +231,10 @@ struct SugerirPorChoferArgs {
   POS_RECORD(SugerirPorChoferArgs, POS_ALL, POS_REQ(chofer))
 };
 
-Result<json> sugerir_por_chofer(Context& ctx, SugerirPorChoferArgs a) {
+Result<std::vector<SugerenciaTransporte>> sugerir_por_chofer(Context& ctx, SugerirPorChoferArgs a) {
   const std::string chofer = recortar_blancos(a.chofer);
-  if (chofer.empty()) return json::array();
-  return sugerir(ctx, R"(SELECT placa, chofer, transportista_ruc, transportista_nombre, veces FROM placa_chofer_asoc
-                         WHERE chofer LIKE ?1 ORDER BY veces DESC, ultima_vez DESC LIMIT 10)",
+  if (chofer.empty()) return std::vector<SugerenciaTransporte>{};
+  return sugerir(ctx, "WHERE chofer LIKE ?1 ORDER BY veces DESC, ultima_vez DESC LIMIT 10",
                  "%" + chofer + "%");
 }
 

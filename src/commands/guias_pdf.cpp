@@ -1,9 +1,8 @@
 // The printed delivery guide: gathered under the lock, drawn and opened after it.
 #include "commands/guias.hpp"
+#include "commands/guardar_pdf.hpp"
 #include "db/filas_ventas.hpp"
 #include "pdf/salida.hpp"
-#include "platform/abrir.hpp"
-#include "platform/data_dir.hpp"
 #include "printing/guia_remision_pdf.hpp"
 #include "printing/lectura_ticket.hpp"
 
@@ -38,17 +37,14 @@ ClienteGuiaPdf leer_cliente_guia(Conn& c, int64_t cliente_id) {
     auto st = c.prepare("SELECT nombre, identificacion, direccion, telefono FROM clientes WHERE id = ?1");
     st.bind_all(cliente_id);
     if (!st.step() || st.is_null(0)) return k;
-    k.nombre = st.text(0);
-    k.identificacion = st.opt_text(1);
-    k.direccion = st.opt_text(2);
-    k.telefono = st.opt_text(3);
+    k = filas::leer<ClienteGuiaPdf>(st, filas::Rigor::Convertida);
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }
   return k;
 }
 
-Result<json> imprimir_guia_remision_pdf(Context& ctx, ImprimirGuiaRemisionPdfArgs a) {
+Result<std::string> imprimir_guia_remision_pdf(Context& ctx, ImprimirGuiaRemisionPdfArgs a) {
   Venta guia;
   std::vector<VentaDetalle> lineas;
   impresion::Configuracion cfg;
@@ -70,11 +66,8 @@ Result<json> imprimir_guia_remision_pdf(Context& ctx, ImprimirGuiaRemisionPdfArg
   }
   auto bytes = impresion::renderizar_guia_remision_pdf(guia, lineas, cfg, cliente);
   if (!bytes) return fail(bytes.error());
-  auto ruta = pdf::guardar_pdf_temporal(carpeta_temporal(ctx.data_dir),
-                                        "GuiaRemision-" + pdf::nombre_archivo_seguro(guia.numero), *bytes);
-  if (!ruta) return fail("Error guardando PDF: " + ruta.error());
-  if (!pdf::abrir_documento(ctx, *ruta, abrir_con_programa_predeterminado)) return fail("Error abriendo PDF: no se pudo iniciar el visor de documentos");
-  return json(ruta->string());
+  return guardar_y_abrir_pdf(ctx, "GuiaRemision-" + pdf::nombre_archivo_seguro(guia.numero), *bytes,
+                             "Error guardando PDF: ", AbrirPdf::Obligatorio);
 }
 
 }  // namespace

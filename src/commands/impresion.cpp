@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "app/config_store.hpp"
-#include "pdf/salida.hpp"
-#include "platform/abrir.hpp"
-#include "platform/data_dir.hpp"
+#include "commands/guardar_pdf.hpp"
 #include "printing/impresora.hpp"
 #include "printing/lectura_ticket.hpp"
 #include "printing/reporte_caja_pdf.hpp"
@@ -32,17 +30,6 @@ std::optional<std::string> impresora_configurada(const Configuracion& cfg) {
   return it->second;
 }
 
-// Writes a generated PDF to the user's private temporary folder under a new
-// name that starts with `base`, opens it with the desktop's viewer and
-// answers its full path.
-Result<json> guardar_y_abrir(const Context& ctx, const std::string& base, const std::vector<uint8_t>& bytes,
-                             const std::string& prefijo_error) {
-  auto ruta = pdf::guardar_pdf_temporal(carpeta_temporal(ctx.data_dir), base, bytes);
-  if (!ruta) return fail(prefijo_error + ruta.error());
-  if (!pdf::abrir_documento(ctx, *ruta, abrir_con_programa_predeterminado)) return fail("Error abriendo PDF: no se pudo iniciar el visor de documentos");
-  return json(ruta->string());
-}
-
 struct ImprimirTicketArgs {
   int64_t venta_id{};
   POS_RECORD(ImprimirTicketArgs, POS_ALL, POS_REQ(venta_id))
@@ -50,7 +37,7 @@ struct ImprimirTicketArgs {
 
 // Printing runs after the database lock is released: a slow or absent
 // printer never holds other terminals back.
-Result<json> imprimir_ticket(Context& ctx, ImprimirTicketArgs a) {
+Result<std::string> imprimir_ticket(Context& ctx, ImprimirTicketArgs a) {
   auto& venta_id = a.venta_id;
   VentaParaImprimir v;
   Configuracion cfg;
@@ -67,7 +54,7 @@ Result<json> imprimir_ticket(Context& ctx, ImprimirTicketArgs a) {
   auto impresora = impresora_configurada(cfg);
   if (!impresora) return fail(kSinImpresora);
   if (auto r = enviar_raw_impresora(ctx, *impresora, bytes); !r) return fail(r.error());
-  return json("Ticket impreso correctamente");
+  return std::string("Ticket impreso correctamente");
 }
 
 struct ImprimirTicketNcArgs {
@@ -75,7 +62,7 @@ struct ImprimirTicketNcArgs {
   POS_RECORD(ImprimirTicketNcArgs, POS_ALL, POS_REQ(nc_id))
 };
 
-Result<json> imprimir_ticket_nc(Context& ctx, ImprimirTicketNcArgs a) {
+Result<std::string> imprimir_ticket_nc(Context& ctx, ImprimirTicketNcArgs a) {
   auto& nc_id = a.nc_id;
   DatosTicket datos;
   Configuracion cfg;
@@ -92,7 +79,7 @@ Result<json> imprimir_ticket_nc(Context& ctx, ImprimirTicketNcArgs a) {
   auto impresora = impresora_configurada(cfg);
   if (!impresora) return fail(kSinImpresoraNc);
   if (auto r = enviar_raw_impresora(ctx, *impresora, bytes); !r) return fail(r.error());
-  return json("Nota de crédito impresa correctamente");
+  return std::string("Nota de crédito impresa correctamente");
 }
 
 struct ImprimirTicketPdfArgs {
@@ -100,7 +87,7 @@ struct ImprimirTicketPdfArgs {
   POS_RECORD(ImprimirTicketPdfArgs, POS_ALL, POS_REQ(venta_id))
 };
 
-Result<json> imprimir_ticket_pdf(Context& ctx, ImprimirTicketPdfArgs a) {
+Result<std::string> imprimir_ticket_pdf(Context& ctx, ImprimirTicketPdfArgs a) {
   auto& venta_id = a.venta_id;
   VentaParaImprimir v;
   Configuracion cfg;
@@ -115,7 +102,8 @@ Result<json> imprimir_ticket_pdf(Context& ctx, ImprimirTicketPdfArgs a) {
   }
   auto bytes = renderizar_ticket_pdf(v.datos, cfg, v.pagos);
   if (!bytes) return fail(bytes.error());
-  return guardar_y_abrir(ctx, "Ticket-" + v.datos.venta.numero, *bytes, "Error guardando ticket PDF: ");
+  return guardar_y_abrir_pdf(ctx, "Ticket-" + v.datos.venta.numero, *bytes, "Error guardando ticket PDF: ",
+                             AbrirPdf::Obligatorio);
 }
 
 struct ObtenerResumenCajaArgs {
@@ -123,12 +111,12 @@ struct ObtenerResumenCajaArgs {
   POS_RECORD(ObtenerResumenCajaArgs, POS_ALL, POS_REQ(caja_id))
 };
 
-Result<json> obtener_resumen_caja(Context& ctx, ObtenerResumenCajaArgs a) {
+Result<ResumenCierreCaja> obtener_resumen_caja(Context& ctx, ObtenerResumenCajaArgs a) {
   auto& caja_id = a.caja_id;
   auto db = ctx.db->lock();
   auto r = construir_resumen_cierre_caja(*db, caja_id);
   if (!r) return fail(r.error());
-  return rec::write(*r);
+  return std::move(*r);
 }
 
 struct ImprimirReporteCajaArgs {
@@ -137,7 +125,7 @@ struct ImprimirReporteCajaArgs {
   POS_RECORD(ImprimirReporteCajaArgs, POS_ALL, POS_REQ(caja_id), POS_OPT(detallado))
 };
 
-Result<json> imprimir_reporte_caja(Context& ctx, ImprimirReporteCajaArgs a) {
+Result<std::string> imprimir_reporte_caja(Context& ctx, ImprimirReporteCajaArgs a) {
   auto& caja_id = a.caja_id;
   bool detallado = a.detallado.value_or(false);
   ReporteCierreCaja reporte;
@@ -152,7 +140,7 @@ Result<json> imprimir_reporte_caja(Context& ctx, ImprimirReporteCajaArgs a) {
   if (impresora.empty()) return fail(kSinImpresora);
   auto bytes = generar_reporte_caja_texto(reporte, detallado);
   if (auto r = enviar_raw_impresora(ctx, impresora, bytes); !r) return fail(r.error());
-  return json("Reporte de caja impreso correctamente");
+  return std::string("Reporte de caja impreso correctamente");
 }
 
 struct ImprimirReporteCajaPdfArgs {
@@ -160,7 +148,7 @@ struct ImprimirReporteCajaPdfArgs {
   POS_RECORD(ImprimirReporteCajaPdfArgs, POS_ALL, POS_REQ(caja_id))
 };
 
-Result<json> imprimir_reporte_caja_pdf(Context& ctx, ImprimirReporteCajaPdfArgs a) {
+Result<std::string> imprimir_reporte_caja_pdf(Context& ctx, ImprimirReporteCajaPdfArgs a) {
   auto& caja_id = a.caja_id;
   ReporteCierreCaja reporte;
   {
@@ -171,7 +159,8 @@ Result<json> imprimir_reporte_caja_pdf(Context& ctx, ImprimirReporteCajaPdfArgs 
   }
   auto bytes = renderizar_reporte_cierre_caja_pdf(reporte);
   if (!bytes) return fail(bytes.error());
-  return guardar_y_abrir(ctx, "ReporteCaja-" + std::to_string(caja_id), *bytes, "Error guardando PDF: ");
+  return guardar_y_abrir_pdf(ctx, "ReporteCaja-" + std::to_string(caja_id), *bytes, "Error guardando PDF: ",
+                             AbrirPdf::Obligatorio);
 }
 
 // ------------------------------------------------------------ printers
@@ -192,25 +181,25 @@ void guardar_cache_impresoras(Conn& c, const std::string& unidos) {
 }
 
 // Asks CUPS (without the lock) and stores the answer.
-Result<json> refrescar(Context& ctx) {
+Result<std::vector<std::string>> refrescar(Context& ctx) {
   auto nombres = listar_impresoras(ctx);
   if (!nombres) return fail(nombres.error());
   {
     auto db = ctx.db->lock();
     guardar_cache_impresoras(*db, unir(*nombres));
   }
-  return json(*nombres);
+  return std::move(*nombres);
 }
 
-Result<json> refrescar_impresoras(Context& ctx, SinArgs) { return refrescar(ctx); }
+Result<std::vector<std::string>> refrescar_impresoras(Context& ctx, SinArgs) { return refrescar(ctx); }
 
-Result<json> listar_impresoras_cmd(Context& ctx, SinArgs) {
+Result<std::vector<std::string>> listar_impresoras_cmd(Context& ctx, SinArgs) {
   auto nombres = listar_impresoras(ctx);
   if (!nombres) return fail(nombres.error());
-  return json(*nombres);
+  return std::move(*nombres);
 }
 
-Result<json> listar_impresoras_cached(Context& ctx, SinArgs) {
+Result<std::vector<std::string>> listar_impresoras_cached(Context& ctx, SinArgs) {
   std::optional<std::string> cache;
   {
     auto db = ctx.db->lock();
@@ -229,7 +218,7 @@ Result<json> listar_impresoras_cached(Context& ctx, SinArgs) {
       if (j == std::string::npos) break;
       i = j + 1;
     }
-    return json(nombres);
+    return nombres;
   }
   return refrescar(ctx);
 }

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "db/filas.hpp"
 #include "records/inventario.hpp"
 #include "records/ventas.hpp"
 #include "util/xlsx_reader.hpp"
@@ -26,7 +27,7 @@ constexpr const char* kTiposDeCompra = "('INGRESO_COMPRA','ANULACION_COMPRA','DE
 // [date(d), date(d, '+1 day')) for d = 2026-03-05), so the time index serves
 // the range; a date that date() cannot read gives NULL and matches nothing.
 std::string sql_listar_movimientos(bool producto, bool desde, bool hasta, bool tipo) {
-  std::string sql = fmt::format(R"(SELECT m.id, m.producto_id, p.nombre, p.codigo, m.tipo, m.cantidad, m.stock_anterior,
+  std::string sql = fmt::format(R"(SELECT m.id, m.producto_id, p.nombre AS producto_nombre, p.codigo AS producto_codigo, m.tipo, m.cantidad, m.stock_anterior,
        m.stock_nuevo, m.costo_unitario, m.referencia_id,
        CASE
          WHEN m.tipo IN ('DEVOLUCION_COMPRA', 'AJUSTE_PRECIO_NC')
@@ -96,23 +97,7 @@ Result<std::vector<MovimientoInventario>> listar_movimientos(Context& ctx, Lista
   if (a.tipo) st.bind(++n, *a.tipo);
   st.bind(++n, a.limite.value_or(200));
   std::vector<MovimientoInventario> out;
-  while (st.step()) {
-    MovimientoInventario m;
-    m.id = st.opt_i64(0);
-    m.producto_id = st.i64(1);
-    m.producto_nombre = st.opt_text(2);
-    m.producto_codigo = st.opt_text(3);
-    m.tipo = st.text(4);
-    m.cantidad = st.num(5);
-    m.stock_anterior = st.num(6);
-    m.stock_nuevo = st.num(7);
-    m.costo_unitario = st.opt_num(8);
-    m.referencia_id = st.opt_i64(9);
-    m.motivo = st.opt_text(10);
-    m.usuario = st.opt_text(11);
-    m.created_at = st.opt_text(12);
-    out.push_back(std::move(m));
-  }
+  while (st.step()) out.push_back(filas::leer<MovimientoInventario>(st, filas::Rigor::Libre));
   return out;
 }
 
@@ -149,9 +134,27 @@ struct ExportarKardexCsvArgs {
   POS_RECORD(ExportarKardexCsvArgs, POS_ALL, POS_REQ(fecha_desde), POS_REQ(fecha_hasta), POS_OPT(producto_id))
 };
 
+// A movement as the kardex file writes it.
+struct FilaKardexCsv {
+  std::string created_at;
+  std::string codigo;
+  std::string nombre;
+  std::string tipo;
+  double cantidad = 0;
+  double stock_anterior = 0;
+  double stock_nuevo = 0;
+  double costo_unitario = 0;
+  int64_t referencia_id = 0;
+  std::string usuario;
+  POS_RECORD(FilaKardexCsv, POS_ALL, POS_REQ(created_at), POS_REQ(codigo), POS_REQ(nombre), POS_REQ(tipo),
+             POS_REQ(cantidad), POS_REQ(stock_anterior), POS_REQ(stock_nuevo), POS_REQ(costo_unitario),
+             POS_REQ(referencia_id), POS_REQ(usuario))
+};
+
 Result<std::string> exportar_kardex_csv(Context& ctx, ExportarKardexCsvArgs a) {
-  std::string sql = R"(SELECT m.created_at, COALESCE(p.codigo, ''), p.nombre, m.tipo, m.cantidad, m.stock_anterior,
-       m.stock_nuevo, COALESCE(m.costo_unitario, 0), COALESCE(m.referencia_id, 0), COALESCE(m.usuario, '')
+  std::string sql = R"(SELECT m.created_at, COALESCE(p.codigo, '') AS codigo, p.nombre, m.tipo, m.cantidad,
+       m.stock_anterior, m.stock_nuevo, COALESCE(m.costo_unitario, 0) AS costo_unitario,
+       COALESCE(m.referencia_id, 0) AS referencia_id, COALESCE(m.usuario, '') AS usuario
   FROM movimientos_inventario m
   JOIN productos p ON m.producto_id = p.id
  WHERE m.created_at >= date(?1) AND m.created_at < date(?2, '+1 day'))";
@@ -163,29 +166,24 @@ Result<std::string> exportar_kardex_csv(Context& ctx, ExportarKardexCsvArgs a) {
   if (a.producto_id) st.bind(3, *a.producto_id);
   std::string out = "Fecha,Codigo,Producto,Tipo,Cantidad,Stock Anterior,Stock Nuevo,Costo Unitario,Referencia ID,Usuario\n";
   while (st.step()) {
-    out += fmt::format("{},{},{},{},{},{},{},{:.2f},{},{}\n", st.text(0), campo_csv_kardex(st.text(1)),
-                       campo_csv_kardex(st.text(2)), st.text(3), decimal_corto(st.num(4)), decimal_corto(st.num(5)),
-                       decimal_corto(st.num(6)), st.num(7), st.i64(8), campo_csv_kardex(st.text(9)));
+    auto f = filas::leer<FilaKardexCsv>(st, filas::Rigor::Libre);
+    out += fmt::format("{},{},{},{},{},{},{},{:.2f},{},{}\n", f.created_at, campo_csv_kardex(f.codigo),
+                       campo_csv_kardex(f.nombre), f.tipo, decimal_corto(f.cantidad), decimal_corto(f.stock_anterior),
+                       decimal_corto(f.stock_nuevo), f.costo_unitario, f.referencia_id, campo_csv_kardex(f.usuario));
   }
   return out;
 }
 
 Result<std::vector<ProductoStockNegativo>> listar_productos_stock_negativo(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
-  auto st = db->prepare(R"(SELECT id, codigo, nombre, stock_actual, COALESCE(precio_costo, 0)
+  // A code that is not a text reads as none.
+  auto st = db->prepare(R"(SELECT id, CASE WHEN typeof(codigo) = 'text' THEN codigo END AS codigo, nombre,
+       stock_actual, COALESCE(precio_costo, 0) AS precio_costo
   FROM productos
  WHERE stock_actual < 0 AND COALESCE(es_servicio, 0) = 0
  ORDER BY stock_actual ASC)");
   std::vector<ProductoStockNegativo> out;
-  while (st.step()) {
-    ProductoStockNegativo p;
-    p.id = st.i64(0);
-    if (st.tipo(1) == SQLITE_TEXT) p.codigo = st.text(1);
-    p.nombre = st.text(2);
-    p.stock_actual = st.num(3);
-    p.precio_costo = st.num(4);
-    out.push_back(std::move(p));
-  }
+  while (st.step()) out.push_back(filas::leer<ProductoStockNegativo>(st, filas::Rigor::Libre));
   return out;
 }
 

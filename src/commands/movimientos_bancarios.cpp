@@ -106,6 +106,22 @@ json en_orden(std::map<std::string, json> m) {
   return o;
 }
 
+// A movement of the ledger (keys in ascending order). The amount is signed:
+// money out of the account is negative.
+struct MovimientoBancario {
+  std::optional<std::string> banco_nombre;
+  std::optional<std::string> detalle;
+  std::string fecha;
+  double monto = 0;
+  int64_t origen_id = 0;
+  std::string pago_estado;
+  std::string referencia;
+  bool tiene_comprobante = false;
+  std::string tipo;
+  POS_RECORD(MovimientoBancario, POS_ALL, POS_OPT(banco_nombre), POS_OPT(detalle), POS_REQ(fecha), POS_REQ(monto),
+             POS_REQ(origen_id), POS_REQ(pago_estado), POS_REQ(referencia), POS_REQ(tiene_comprobante), POS_REQ(tipo))
+};
+
 struct ListarMovimientosBancariosArgs {
   std::optional<int64_t> banco_id;
   std::string fecha_desde;
@@ -113,26 +129,16 @@ struct ListarMovimientosBancariosArgs {
   POS_RECORD(ListarMovimientosBancariosArgs, POS_ALL, POS_OPT(banco_id), POS_REQ(fecha_desde), POS_REQ(fecha_hasta))
 };
 
-Result<json> listar_movimientos_bancarios(Context& ctx, ListarMovimientosBancariosArgs a) {
+Result<std::vector<MovimientoBancario>> listar_movimientos_bancarios(Context& ctx, ListarMovimientosBancariosArgs a) {
   auto c = ctx.db->lock();
   auto st = c->prepare(consulta_movimientos(a.banco_id.has_value()));
   st.bind(1, a.fecha_desde).bind(2, a.fecha_hasta);
   if (a.banco_id) st.bind(3, *a.banco_id);
-  json out = json::array();
+  std::vector<MovimientoBancario> out;
   while (st.step()) {
-    std::string tipo = filas::requerida<std::string>(st, 0, R);
-    double monto = filas::requerida<double>(st, 2, R);
-    std::map<std::string, json> m;
-    m["banco_nombre"] = texto_o_nulo(filas::opcional<std::string>(st, 4, R));
-    m["detalle"] = texto_o_nulo(filas::opcional<std::string>(st, 5, R));
-    m["fecha"] = filas::requerida<std::string>(st, 3, R);
-    m["monto"] = rec::write(es_ingreso(tipo) ? monto : -monto);
-    m["origen_id"] = filas::requerida<int64_t>(st, 7, R);
-    m["pago_estado"] = filas::requerida<std::string>(st, 8, R);
-    m["referencia"] = filas::requerida<std::string>(st, 1, R);
-    m["tiene_comprobante"] = filas::requerida<int64_t>(st, 9, R) != 0;
-    m["tipo"] = std::move(tipo);
-    out.push_back(en_orden(std::move(m)));
+    auto m = filas::leer<MovimientoBancario>(st, R);
+    if (!es_ingreso(m.tipo)) m.monto = -m.monto;
+    out.push_back(std::move(m));
   }
   return out;
 }

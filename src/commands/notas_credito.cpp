@@ -46,6 +46,28 @@ struct LineaVendida {
   double pendiente = 0;  // not yet credited by earlier notes
 };
 
+// A product line of a sale as stored; amounts that do not read take their
+// neutral value and a lot that does not read counts as none.
+struct FilaLineaVendida {
+  int64_t id = 0;
+  int64_t producto_id = 0;
+  double cantidad = 0;
+  double precio_unitario = 0;
+  std::optional<double> descuento;
+  std::optional<double> iva_porcentaje;
+  std::optional<double> factor;
+  std::optional<int64_t> lote_id;
+  POS_RECORD(FilaLineaVendida, POS_ALL, POS_REQ(id), POS_REQ(producto_id), POS_REQ(cantidad), POS_REQ(precio_unitario),
+             POS_OPT(descuento), POS_OPT(iva_porcentaje), POS_OPT(factor), POS_OPT(lote_id))
+};
+
+// What earlier notes credited of a product of a sale.
+struct Acreditado {
+  int64_t producto_id = 0;
+  std::optional<double> acreditado;
+  POS_RECORD(Acreditado, POS_ALL, POS_REQ(producto_id), POS_OPT(acreditado))
+};
+
 // The sale's product lines, each with what earlier notes left uncredited. A
 // note's line names a product, not a sale line: the quantities earlier notes
 // credited of a product are taken from its lines in line order.
@@ -53,30 +75,32 @@ std::vector<LineaVendida> lineas_por_acreditar(Conn& c, int64_t venta_id) {
   std::vector<LineaVendida> out;
   {
     Consulta q(c, R"(SELECT id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje,
-                     COALESCE(factor_unidad, 1), lote_id
+                     COALESCE(factor_unidad, 1) AS factor, lote_id
                      FROM venta_detalles WHERE venta_id = ?1 AND producto_id IS NOT NULL ORDER BY id)");
     q.bind_all(venta_id);
     while (q.step()) {
+      auto f = filas::leer<FilaLineaVendida>(q.stmt(), filas::Rigor::Tipada);
       LineaVendida l;
-      l.id = q.entero(0);
-      l.producto_id = q.entero(1);
-      l.cantidad = q.numero(2);
-      l.precio_unitario = q.numero(3);
-      l.descuento = q.numero_legible(4).value_or(0);
-      l.iva_porcentaje = q.numero_legible(5).value_or(0);
-      l.factor = q.numero_legible(6).value_or(1);
-      l.lote_id = q.entero_legible(7);
+      l.id = f.id;
+      l.producto_id = f.producto_id;
+      l.cantidad = f.cantidad;
+      l.precio_unitario = f.precio_unitario;
+      l.descuento = f.descuento.value_or(0);
+      l.iva_porcentaje = f.iva_porcentaje.value_or(0);
+      l.factor = f.factor.value_or(1);
+      l.lote_id = f.lote_id;
       l.pendiente = std::max(l.cantidad, 0.0);
       out.push_back(l);
     }
   }
-  Consulta q(c, R"(SELECT d.producto_id, SUM(d.cantidad) FROM notas_credito n
+  Consulta q(c, R"(SELECT d.producto_id, SUM(d.cantidad) AS acreditado FROM notas_credito n
                    JOIN nota_credito_detalles d ON d.nota_credito_id = n.id
                    WHERE n.venta_id = ?1 GROUP BY d.producto_id)");
   q.bind_all(venta_id);
   while (q.step()) {
-    int64_t producto = q.entero(0);
-    double acreditado = q.numero_legible(1).value_or(0);
+    auto a = filas::leer<Acreditado>(q.stmt(), filas::Rigor::Tipada);
+    int64_t producto = a.producto_id;
+    double acreditado = a.acreditado.value_or(0);
     for (auto& l : out) {
       if (l.producto_id != producto || acreditado <= kEps) continue;
       double toma = std::min(l.pendiente, acreditado);
@@ -153,16 +177,33 @@ struct ProductoStock {
   bool controla = true;  // neither a service nor a product that keeps no stock
 };
 
+// A product's stock, cost and whether it keeps no stock, as stored.
+struct FilaProductoStock {
+  double stock_actual = 0;
+  double precio_costo = 0;
+  int64_t sin_control = 0;
+  POS_RECORD(FilaProductoStock, POS_ALL, POS_REQ(stock_actual), POS_REQ(precio_costo), POS_REQ(sin_control))
+};
+
+// A component a combo line took out of stock.
+struct ComponenteVendido {
+  int64_t producto_hijo_id = 0;
+  double cantidad = 0;
+  POS_RECORD(ComponenteVendido, POS_ALL, POS_REQ(producto_hijo_id), POS_REQ(cantidad))
+};
+
 ProductoStock producto_stock(Conn& c, int64_t id) {
   ProductoStock p;
   ignorar_fallo([&] {
-    auto st = c.prepare(R"(SELECT COALESCE(stock_actual, 0), COALESCE(precio_costo, 0),
-                           COALESCE(es_servicio, 0) + COALESCE(no_controla_stock, 0) FROM productos WHERE id = ?1)");
+    auto st = c.prepare(R"(SELECT COALESCE(stock_actual, 0) AS stock_actual, COALESCE(precio_costo, 0) AS precio_costo,
+                           COALESCE(es_servicio, 0) + COALESCE(no_controla_stock, 0) AS sin_control
+                           FROM productos WHERE id = ?1)");
     st.bind_all(id);
     if (st.step()) {
-      p.stock = st.num(0);
-      p.costo = st.num(1);
-      p.controla = st.i64(2) == 0;
+      auto f = filas::leer<FilaProductoStock>(st, filas::Rigor::Libre);
+      p.stock = f.stock_actual;
+      p.costo = f.precio_costo;
+      p.controla = f.sin_control == 0;
     }
   });
   return p;
@@ -184,8 +225,10 @@ void reponer(Conn& c, const LineaNota& l, const Contexto& k, int64_t nota_id, co
   ignorar_fallo([&] {
     auto st = c.prepare("SELECT producto_hijo_id, cantidad FROM venta_detalle_combo WHERE venta_detalle_id = ?1 ORDER BY id");
     st.bind_all(v.id);
-    while (st.step())
-      if (v.cantidad > 0) partes.push_back({st.i64(0), st.num(1) * l.cantidad / v.cantidad, std::nullopt});
+    while (st.step()) {
+      auto k = filas::leer<ComponenteVendido>(st, filas::Rigor::Libre);
+      if (v.cantidad > 0) partes.push_back({k.producto_hijo_id, k.cantidad * l.cantidad / v.cantidad, std::nullopt});
+    }
   });
   if (partes.empty()) partes.push_back({v.producto_id, l.cantidad * v.factor, v.lote_id});
   for (const auto& p : partes) {
@@ -231,6 +274,45 @@ struct VentaAcreditable {
   int64_t cliente_id = 1;
   double total = 0;
   std::string forma_pago;
+  POS_RECORD(VentaAcreditable, POS_ALL, POS_REQ(id), POS_REQ(numero), POS_REQ(cliente_id), POS_REQ(total),
+             POS_REQ(forma_pago))
+};
+
+// A sale an internal return may give back: a total that does not read counts
+// as 0 and a document type that does not read as none.
+struct VentaDevolvible {
+  int64_t id = 0;
+  std::string numero;
+  int64_t cliente_id = 1;
+  std::optional<double> total;
+  std::string forma_pago;
+  std::optional<std::string> tipo_documento;
+  std::string estado_sri;
+  std::string tipo_estado;
+  POS_RECORD(VentaDevolvible, POS_ALL, POS_REQ(id), POS_REQ(numero), POS_REQ(cliente_id), POS_OPT(total),
+             POS_REQ(forma_pago), POS_OPT(tipo_documento), POS_REQ(estado_sri), POS_REQ(tipo_estado))
+};
+
+// The reply of an internal return.
+struct DevolucionInterna {
+  int64_t id = 0;
+  std::string numero;
+  int64_t venta_id = 0;
+  std::string venta_numero;
+  std::string motivo;
+  double total = 0;
+  std::string estado_sri;
+  double monto_efectivo_devuelto = 0;
+  double monto_transfer_devuelto = 0;
+  double monto_credito_devuelto = 0;
+  std::optional<int64_t> retiro_caja_creado_id;
+  std::string metodo_reembolso;
+  std::string tipo_devolucion;
+  std::string venta_forma_pago;
+  POS_RECORD(DevolucionInterna, POS_ALL, POS_REQ(id), POS_REQ(numero), POS_REQ(venta_id), POS_REQ(venta_numero),
+             POS_REQ(motivo), POS_REQ(total), POS_REQ(estado_sri), POS_REQ(monto_efectivo_devuelto),
+             POS_REQ(monto_transfer_devuelto), POS_REQ(monto_credito_devuelto), POS_OPT(retiro_caja_creado_id),
+             POS_REQ(metodo_reembolso), POS_REQ(tipo_devolucion), POS_REQ(venta_forma_pago))
 };
 
 struct Totales {
@@ -335,11 +417,12 @@ Result<NotaCredito> registrar_nota_credito(Context& ctx, RegistrarNotaCreditoArg
 
   VentaAcreditable v;
   try {
-    Consulta q(c, R"(SELECT id, numero, COALESCE(cliente_id, 1), total, COALESCE(forma_pago, 'EFECTIVO') FROM ventas
+    Consulta q(c, R"(SELECT id, numero, COALESCE(cliente_id, 1) AS cliente_id, total,
+                     COALESCE(forma_pago, 'EFECTIVO') AS forma_pago FROM ventas
                      WHERE id = ?1 AND tipo_documento = 'FACTURA' AND estado_sri = 'AUTORIZADA' AND anulada = 0)");
     q.bind_all(nota.venta_id);
     if (!q.step()) return fail("La venta no existe, no es factura o no está autorizada por el SRI");
-    v = {q.entero(0), q.texto(1), q.entero(2), q.numero(3), q.texto(4)};
+    v = filas::leer<VentaAcreditable>(q.stmt(), filas::Rigor::Tipada);
   } catch (const DbError& e) {
     tolerar_fallo(e);
     return fail("La venta no existe, no es factura o no está autorizada por el SRI");
@@ -391,7 +474,7 @@ Pedido leer_item_devolucion(const json& e) {
   return p;
 }
 
-Result<json> crear_devolucion_interna(Context& ctx, CrearDevolucionInternaArgs a) {
+Result<DevolucionInterna> crear_devolucion_interna(Context& ctx, CrearDevolucionInternaArgs a) {
   auto s = ctx.sesion->get();
   if (!s) return fail("Debe iniciar sesión");
   if (!tiene_permiso(s, "crear_nota_credito")) return fail("No tiene permisos para crear notas de crédito");
@@ -406,15 +489,17 @@ Result<json> crear_devolucion_interna(Context& ctx, CrearDevolucionInternaArgs a
   VentaAcreditable v;
   std::string tipo_documento, estado_sri, tipo_estado;
   try {
-    Consulta q(c, R"(SELECT id, numero, COALESCE(cliente_id, 1), total, COALESCE(forma_pago, 'EFECTIVO'), tipo_documento,
-                     COALESCE(estado_sri, 'NO_APLICA'), COALESCE(tipo_estado, 'COMPLETADA')
+    Consulta q(c, R"(SELECT id, numero, COALESCE(cliente_id, 1) AS cliente_id, total,
+                     COALESCE(forma_pago, 'EFECTIVO') AS forma_pago, tipo_documento,
+                     COALESCE(estado_sri, 'NO_APLICA') AS estado_sri, COALESCE(tipo_estado, 'COMPLETADA') AS tipo_estado
                      FROM ventas WHERE id = ?1 AND anulada = 0)");
     q.bind_all(a.venta_id);
     if (!q.step()) return fail("Venta no encontrada o anulada");
-    v = {q.entero(0), q.texto(1), q.entero(2), q.numero_legible(3).value_or(0), q.texto(4)};
-    tipo_documento = q.texto_legible(5).value_or("");
-    estado_sri = q.texto(6);
-    tipo_estado = q.texto(7);
+    auto f = filas::leer<VentaDevolvible>(q.stmt(), filas::Rigor::Tipada);
+    v = {f.id, std::move(f.numero), f.cliente_id, f.total.value_or(0), std::move(f.forma_pago)};
+    tipo_documento = f.tipo_documento.value_or("");
+    estado_sri = std::move(f.estado_sri);
+    tipo_estado = std::move(f.tipo_estado);
   } catch (const DbError& e) {
     tolerar_fallo(e);
     return fail("Venta no encontrada o anulada");
@@ -435,27 +520,47 @@ Result<json> crear_devolucion_interna(Context& ctx, CrearDevolucionInternaArgs a
   if (!n) return fail(n.error());
   tx.commit();
 
-  json out = json::object();
-  out["id"] = n->id;
-  out["numero"] = n->numero;
-  out["venta_id"] = a.venta_id;
-  out["venta_numero"] = v.numero;
-  out["motivo"] = motivo;
-  out["total"] = rec::write(n->totales.total);
-  out["estado_sri"] = "NO_APLICA";
-  out["monto_efectivo_devuelto"] = rec::write(n->reembolso.monto_efectivo);
-  out["monto_transfer_devuelto"] = rec::write(n->reembolso.monto_transfer);
-  out["monto_credito_devuelto"] = rec::write(n->reembolso.monto_credito);
-  out["retiro_caja_creado_id"] = rec::write(n->reembolso.retiro_caja_id);
-  out["metodo_reembolso"] = n->reembolso.metodo_reembolso;
-  out["tipo_devolucion"] = n->tipo_devolucion;
-  out["venta_forma_pago"] = v.forma_pago;
+  DevolucionInterna out;
+  out.id = n->id;
+  out.numero = n->numero;
+  out.venta_id = a.venta_id;
+  out.venta_numero = v.numero;
+  out.motivo = motivo;
+  out.total = n->totales.total;
+  out.estado_sri = "NO_APLICA";
+  out.monto_efectivo_devuelto = n->reembolso.monto_efectivo;
+  out.monto_transfer_devuelto = n->reembolso.monto_transfer;
+  out.monto_credito_devuelto = n->reembolso.monto_credito;
+  out.retiro_caja_creado_id = n->reembolso.retiro_caja_id;
+  out.metodo_reembolso = n->reembolso.metodo_reembolso;
+  out.tipo_devolucion = n->tipo_devolucion;
+  out.venta_forma_pago = v.forma_pago;
   return out;
 }
 
 }  // namespace
 
 // --- Refund split -------------------------------------------------------------
+
+namespace {
+
+// What earlier notes of a sale gave back in each way.
+struct DevueltoAntes {
+  double monto_efectivo_devuelto = 0;
+  double monto_transfer_devuelto = 0;
+  double monto_credito_devuelto = 0;
+  POS_RECORD(DevueltoAntes, POS_ALL, POS_REQ(monto_efectivo_devuelto), POS_REQ(monto_transfer_devuelto),
+             POS_REQ(monto_credito_devuelto))
+};
+
+// A receivable of a sale and what is still owed on it.
+struct SaldoCuenta {
+  int64_t id = 0;
+  double saldo = 0;
+  POS_RECORD(SaldoCuenta, POS_ALL, POS_REQ(id), POS_REQ(saldo))
+};
+
+}  // namespace
 
 ReembolsoVenta aplicar_reembolso_venta(Conn& c, int64_t venta_id, int64_t nota_id, const std::string& forma_pago,
                                        double total_venta, double monto, const std::string& numero,
@@ -499,13 +604,16 @@ ReembolsoVenta aplicar_reembolso_venta(Conn& c, int64_t venta_id, int64_t nota_i
 
   // Never more in any way than the sale took in it, less what earlier notes gave back.
   ignorar_fallo([&] {
-    auto st = c.prepare(R"(SELECT COALESCE(SUM(monto_efectivo_devuelto), 0), COALESCE(SUM(monto_transfer_devuelto), 0),
-                           COALESCE(SUM(monto_credito_devuelto), 0) FROM notas_credito WHERE venta_id = ?1 AND id != ?2)");
+    auto st = c.prepare(R"(SELECT COALESCE(SUM(monto_efectivo_devuelto), 0) AS monto_efectivo_devuelto,
+                           COALESCE(SUM(monto_transfer_devuelto), 0) AS monto_transfer_devuelto,
+                           COALESCE(SUM(monto_credito_devuelto), 0) AS monto_credito_devuelto
+                           FROM notas_credito WHERE venta_id = ?1 AND id != ?2)");
     st.bind_all(venta_id, nota_id);
     if (st.step()) {
-      pagado_efectivo -= st.num(0);
-      pagado_transfer -= st.num(1);
-      pagado_credito -= st.num(2);
+      auto d = filas::leer<DevueltoAntes>(st, filas::Rigor::Libre);
+      pagado_efectivo -= d.monto_efectivo_devuelto;
+      pagado_transfer -= d.monto_transfer_devuelto;
+      pagado_credito -= d.monto_credito_devuelto;
     }
   });
   r.monto_efectivo = std::clamp(r.monto_efectivo, 0.0, std::max(pagado_efectivo, 0.0));
@@ -521,7 +629,10 @@ ReembolsoVenta aplicar_reembolso_venta(Conn& c, int64_t venta_id, int64_t nota_i
       auto st = c.prepare(R"(SELECT id, saldo FROM cuentas_por_cobrar
                              WHERE venta_id = ?1 AND saldo > 0 AND estado != 'ANULADA' ORDER BY id)");
       st.bind_all(venta_id);
-      while (st.step()) cuentas.emplace_back(st.i64(0), st.num(1));
+      while (st.step()) {
+        auto k = filas::leer<SaldoCuenta>(st, filas::Rigor::Libre);
+        cuentas.emplace_back(k.id, k.saldo);
+      }
     });
     for (const auto& [id, saldo] : cuentas) {
       if (resta <= kEps) break;

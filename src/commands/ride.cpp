@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "commands/guardar_pdf.hpp"
 #include "db/filas.hpp"
+#include "db/filas_config.hpp"
 #include "pdf/salida.hpp"
-#include "platform/abrir.hpp"
-#include "platform/data_dir.hpp"
 #include "sri/obligado_contabilidad.hpp"
 #include "sri/ride.hpp"
 
@@ -35,6 +35,21 @@ std::string con_estado(std::string_view plantilla, std::string_view estado) {
   return s;
 }
 
+// A customer's details as the RIDE prints them: empty when absent.
+struct DatosComprador {
+  std::string identificacion;
+  std::string direccion;
+  std::string email;
+  std::string telefono;
+  POS_RECORD(DatosComprador, POS_ALL, POS_REQ(identificacion), POS_REQ(direccion), POS_REQ(email), POS_REQ(telefono))
+};
+
+// A customer's name, when it is a text.
+struct NombreComprador {
+  std::optional<std::string> nombre;
+  POS_RECORD(NombreComprador, POS_ALL, POS_OPT(nombre))
+};
+
 // The buyer's name and details of customer `id`; "CONSUMIDOR FINAL" and
 // empty details when there is none or it cannot be read. Lock held.
 sri::CompradorRide leer_comprador(Conn& c, std::optional<int64_t> id) {
@@ -44,19 +59,22 @@ sri::CompradorRide leer_comprador(Conn& c, std::optional<int64_t> id) {
   try {
     auto st = c.prepare("SELECT nombre FROM clientes WHERE id = ?1");
     st.bind(1, *id);
-    if (st.step() && st.tipo(0) == SQLITE_TEXT) r.nombre = st.text(0);
+    if (st.step()) {
+      if (auto n = filas::leer<NombreComprador>(st, filas::Rigor::Tipada).nombre) r.nombre = *n;
+    }
   } catch (const DbError&) {
   }
   try {
     auto st = c.prepare(
-        "SELECT COALESCE(identificacion,''), COALESCE(direccion,''), COALESCE(email,''), COALESCE(telefono,'') "
-        "FROM clientes WHERE id = ?1");
+        "SELECT COALESCE(identificacion,'') AS identificacion, COALESCE(direccion,'') AS direccion, "
+        "COALESCE(email,'') AS email, COALESCE(telefono,'') AS telefono FROM clientes WHERE id = ?1");
     st.bind(1, *id);
     if (st.step()) {
-      r.identificacion = st.text(0);
-      r.direccion = st.text(1);
-      r.email = st.text(2);
-      r.telefono = st.text(3);
+      auto d = filas::leer<DatosComprador>(st, filas::Rigor::Libre);
+      r.identificacion = std::move(d.identificacion);
+      r.direccion = std::move(d.direccion);
+      r.email = std::move(d.email);
+      r.telefono = std::move(d.telefono);
     }
   } catch (const DbError&) {
   }
@@ -66,10 +84,46 @@ sri::CompradorRide leer_comprador(Conn& c, std::optional<int64_t> id) {
 // Every setting, key to value. Lock held; throws DbError.
 sri::Configuracion leer_configuracion(Conn& c) {
   sri::Configuracion m;
-  auto st = c.prepare("SELECT key, value FROM config");
-  while (st.step()) m[st.text(0)] = st.text(1);
+  auto st = c.prepare(filas::kSelectAjustes);
+  while (st.step()) {
+    auto a = filas::leer_ajuste(st, filas::Rigor::Libre);
+    m[std::move(a.key)] = std::move(a.value);
+  }
   return m;
 }
+
+// A line of an invoice or a credit note as stored, for its RIDE line.
+struct FilaLineaRide {
+  double cantidad = 0;
+  double precio_unitario = 0;
+  double descuento = 0;
+  double iva_porcentaje = 0;
+  std::optional<std::string> codigo;
+  std::optional<std::string> nombre;
+  std::optional<std::string> unidad_nombre;
+  double factor_unidad = 1;
+  POS_RECORD(FilaLineaRide, POS_ALL, POS_REQ(cantidad), POS_REQ(precio_unitario), POS_REQ(descuento),
+             POS_REQ(iva_porcentaje), POS_OPT(codigo), POS_OPT(nombre), POS_OPT(unidad_nombre), POS_REQ(factor_unidad))
+};
+
+// The authorisation date of an invoice, when it is a text.
+struct FechaAutorizacion {
+  std::optional<std::string> fecha_autorizacion;
+  POS_RECORD(FechaAutorizacion, POS_ALL, POS_OPT(fecha_autorizacion))
+};
+
+// The sale a credit note returns.
+struct VentaDeNota {
+  int64_t venta_id = 0;
+  POS_RECORD(VentaDeNota, POS_ALL, POS_REQ(venta_id))
+};
+
+// The invoice a credit note modifies, as stored.
+struct FacturaModificada {
+  std::string numero;
+  std::string fecha;
+  POS_RECORD(FacturaModificada, POS_ALL, POS_REQ(numero), POS_REQ(fecha))
+};
 
 // A stored "YYYY-MM-DD[ hh:mm:ss]" as DD/MM/YYYY; any other text unchanged.
 std::string fecha_ddmmaaaa(const std::string& f) {
@@ -83,14 +137,6 @@ std::string factor_corto(double f) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.15g", f);
   return buf;
-}
-
-// Writes the RIDE to a new private file whose name starts with `base` and
-// answers the path.
-Result<std::filesystem::path> guardar(const Context& ctx, const std::string& base, const std::vector<uint8_t>& pdf) {
-  auto ruta = pdf::guardar_pdf_temporal(carpeta_temporal(ctx.data_dir), base, pdf);
-  if (!ruta) return fail("Error guardando PDF: " + ruta.error());
-  return *ruta;
 }
 
 }  // namespace
@@ -118,7 +164,7 @@ Result<RideFactura> ride_de_factura(Context& ctx, int64_t venta_id) {
       st.bind(1, venta_id);
       if (!st.step()) return fail(std::string("Venta no encontrada: ") + kSinFilas);
       venta = filas::leer<Venta>(st, filas::Rigor::Tipada, {{"estado_sri", "NO_APLICA"}});
-      if (st.tipo(21) == SQLITE_TEXT) fecha_autorizacion = st.text(21);
+      fecha_autorizacion = filas::leer<FechaAutorizacion>(st, filas::Rigor::Tipada).fecha_autorizacion;
     } catch (const std::exception& e) {
       return fail(std::string("Venta no encontrada: ") + e.what());
     }
@@ -130,15 +176,16 @@ Result<RideFactura> ride_de_factura(Context& ctx, int64_t venta_id) {
           FROM venta_detalles d JOIN productos p ON d.producto_id = p.id WHERE d.venta_id = ?1 ORDER BY d.id)");
       st.bind(1, venta_id);
       while (st.step()) {
+        auto f = filas::leer<FilaLineaRide>(st, filas::Rigor::Libre);
         sri::LineaRide l;
-        l.cantidad = st.num(0);
-        l.precio_unitario = st.num(1);
-        l.descuento = st.num(2);
-        l.iva_porcentaje = st.num(3);
-        l.codigo = st.text(4);
-        l.descripcion = st.is_null(5) ? "?" : st.text(5);
-        auto unidad = st.opt_text(6);
-        double factor = st.num(7);
+        l.cantidad = f.cantidad;
+        l.precio_unitario = f.precio_unitario;
+        l.descuento = f.descuento;
+        l.iva_porcentaje = f.iva_porcentaje;
+        l.codigo = f.codigo.value_or("");
+        l.descripcion = f.nombre.value_or("?");
+        const auto& unidad = f.unidad_nombre;
+        double factor = f.factor_unidad;
         if (unidad && !unidad->empty())
           l.descripcion += factor > 1 ? " (" + *unidad + " x" + factor_corto(factor) + ")" : " (" + *unidad + ")";
         l.subtotal = l.cantidad * l.precio_unitario - l.descuento;
@@ -168,16 +215,15 @@ struct RideVentaArgs {
 Result<std::string> generar_ride_pdf(Context& ctx, RideVentaArgs a) {
   auto r = ride_de_factura(ctx, a.venta_id);
   if (!r) return fail(r.error());
-  auto ruta = guardar(ctx, "RIDE-" + pdf::nombre_archivo_seguro(r->numero), r->pdf);
-  if (!ruta) return fail(ruta.error());
-  return ruta->string();
+  return guardar_y_abrir_pdf(ctx, "RIDE-" + pdf::nombre_archivo_seguro(r->numero), r->pdf, "Error guardando PDF: ",
+                             AbrirPdf::No);
 }
 
 Result<std::string> imprimir_ride(Context& ctx, RideVentaArgs a) {
-  auto ruta = generar_ride_pdf(ctx, a);
-  if (!ruta) return ruta;
-  if (!pdf::abrir_documento(ctx, *ruta, abrir_con_programa_predeterminado)) return fail("Error abriendo PDF: no se pudo iniciar el visor de documentos");
-  return ruta;
+  auto r = ride_de_factura(ctx, a.venta_id);
+  if (!r) return fail(r.error());
+  return guardar_y_abrir_pdf(ctx, "RIDE-" + pdf::nombre_archivo_seguro(r->numero), r->pdf, "Error guardando PDF: ",
+                             AbrirPdf::Obligatorio);
 }
 
 struct RideNcArgs {
@@ -196,25 +242,18 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
     auto db = ctx.db->lock();
     int64_t venta_id = 0;
     try {
-      auto st = db->prepare(R"(SELECT numero, venta_id, motivo, fecha, cliente_id, estado_sri, autorizacion_sri,
-          clave_acceso, total, subtotal_sin_iva, subtotal_con_iva, iva, numero_factura_nc
+      // A note without a text SRI state was never sent; its reason is never null.
+      auto st = db->prepare(R"(SELECT numero, venta_id, COALESCE(motivo, '') AS observacion, fecha,
+          COALESCE(cliente_id, 0) AS cliente_id,
+          CASE WHEN typeof(estado_sri) = 'text' THEN estado_sri ELSE 'PENDIENTE' END AS estado_sri,
+          autorizacion_sri, clave_acceso, total, subtotal_sin_iva, subtotal_con_iva, iva,
+          numero_factura_nc AS numero_factura
           FROM notas_credito WHERE id = ?1)");
       st.bind(1, a.nc_id);
       if (!st.step()) return fail(std::string("Nota de credito no encontrada: ") + kSinFilas);
+      nota = filas::leer<Venta>(st, filas::Rigor::Libre);
       nota.id = a.nc_id;
-      nota.numero = st.text(0);
-      venta_id = st.i64(1);
-      nota.observacion = st.text(2);
-      nota.fecha = st.text(3);
-      nota.cliente_id = st.i64(4);
-      nota.estado_sri = st.tipo(5) == SQLITE_TEXT ? st.text(5) : "PENDIENTE";
-      nota.autorizacion_sri = st.opt_text(6);
-      nota.clave_acceso = st.opt_text(7);
-      nota.total = st.num(8);
-      nota.subtotal_sin_iva = st.num(9);
-      nota.subtotal_con_iva = st.num(10);
-      nota.iva = st.num(11);
-      nota.numero_factura = st.opt_text(12);
+      venta_id = filas::leer<VentaDeNota>(st, filas::Rigor::Libre).venta_id;
       nota.estado = "COMPLETADA";
       nota.tipo_documento = "NOTA_CREDITO";
     } catch (const std::exception& e) {
@@ -222,12 +261,13 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
     }
     if (nota.estado_sri != "AUTORIZADA") return fail(con_estado(kNoEsNotaCreditoAutorizada, nota.estado_sri));
     try {
-      auto st = db->prepare("SELECT COALESCE(numero_factura, numero), fecha FROM ventas WHERE id = ?1");
+      auto st = db->prepare("SELECT COALESCE(numero_factura, numero) AS numero, fecha FROM ventas WHERE id = ?1");
       st.bind(1, venta_id);
       if (!st.step()) return fail(std::string("Factura original no encontrada: ") + kSinFilas);
+      auto f = filas::leer<FacturaModificada>(st, filas::Rigor::Libre);
       modificado.cod_doc_modificado = "01";
-      modificado.num_doc_modificado = st.text(0);
-      modificado.fecha_doc_modificado = fecha_ddmmaaaa(st.text(1));
+      modificado.num_doc_modificado = f.numero;
+      modificado.fecha_doc_modificado = fecha_ddmmaaaa(f.fecha);
       modificado.motivo = nota.observacion.value_or("");
     } catch (const std::exception& e) {
       return fail(std::string("Factura original no encontrada: ") + e.what());
@@ -238,13 +278,14 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
           WHERE d.nota_credito_id = ?1 ORDER BY d.id)");
       st.bind(1, a.nc_id);
       while (st.step()) {
+        auto f = filas::leer<FilaLineaRide>(st, filas::Rigor::Libre);
         sri::LineaRide l;
-        l.codigo = st.opt_text(0).value_or("SIN-COD");
-        l.descripcion = st.text(1);
-        l.cantidad = st.num(2);
-        l.precio_unitario = st.num(3);
-        l.descuento = st.num(4);
-        l.iva_porcentaje = st.num(5);
+        l.codigo = f.codigo.value_or("SIN-COD");
+        l.descripcion = f.nombre.value_or("");
+        l.cantidad = f.cantidad;
+        l.precio_unitario = f.precio_unitario;
+        l.descuento = f.descuento;
+        l.iva_porcentaje = f.iva_porcentaje;
         l.subtotal = l.cantidad * l.precio_unitario - l.descuento;
         lineas.push_back(std::move(l));
       }
@@ -259,10 +300,8 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
   auto pdf = sri::renderizar_ride_factura_nc(nota, lineas, comprador, config, std::nullopt, "NOTA DE CREDITO",
                                              modificado, obligado);
   if (!pdf) return fail(pdf.error());
-  auto ruta = guardar(ctx, "RIDE-NC-" + pdf::nombre_archivo_seguro(nota.numero_factura.value_or(nota.numero)), *pdf);
-  if (!ruta) return fail(ruta.error());
-  if (!pdf::abrir_documento(ctx, *ruta, abrir_con_programa_predeterminado)) return fail("Error abriendo PDF: no se pudo iniciar el visor de documentos");
-  return ruta->string();
+  return guardar_y_abrir_pdf(ctx, "RIDE-NC-" + pdf::nombre_archivo_seguro(nota.numero_factura.value_or(nota.numero)),
+                             *pdf, "Error guardando PDF: ", AbrirPdf::Obligatorio);
 }
 
 Result<std::string> obtener_xml_firmado(Context& ctx, RideVentaArgs a) {
@@ -291,6 +330,20 @@ Result<std::string> obtener_xml_firmado_nc(Context& ctx, RideNcArgs a) {
   }
 }
 
+// A sale not authorised by the tax authority (keys in ascending order, as the
+// front end has always received them).
+struct VentaSinAutorizar {
+  std::string cliente_nombre;
+  std::string estado_sri;
+  std::string fecha;
+  int64_t id = 0;
+  std::string numero;
+  std::string tipo_documento;
+  double total = 0;
+  POS_RECORD(VentaSinAutorizar, POS_ALL, POS_REQ(cliente_nombre), POS_REQ(estado_sri), POS_REQ(fecha), POS_REQ(id),
+             POS_REQ(numero), POS_REQ(tipo_documento), POS_REQ(total))
+};
+
 struct VentasSinAutorizarArgs {
   std::string fecha_desde;
   std::string fecha_hasta;
@@ -301,18 +354,18 @@ struct VentasSinAutorizarArgs {
 // The day range is compared on the stored text from the start of the first
 // day to the start of the day after the last, so the date index serves it
 // (and the state, true of nearly every sale, is kept off the index choice).
-Result<json> listar_ventas_sin_autorizar(Context& ctx, VentasSinAutorizarArgs a) {
+Result<std::vector<VentaSinAutorizar>> listar_ventas_sin_autorizar(Context& ctx, VentasSinAutorizarArgs a) {
   static constexpr const char* kConRechazadas = R"(SELECT v.id, v.numero, v.fecha, v.total,
-      COALESCE(v.tipo_documento, 'NOTA_VENTA') AS td, COALESCE(v.estado_sri, 'NO_APLICA') AS es,
-      COALESCE(c.nombre, '') AS cliente
+      COALESCE(v.tipo_documento, 'NOTA_VENTA') AS tipo_documento, COALESCE(v.estado_sri, 'NO_APLICA') AS estado_sri,
+      COALESCE(c.nombre, '') AS cliente_nombre
       FROM ventas v LEFT JOIN clientes c ON v.cliente_id = c.id
       WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day')
         AND +v.estado = 'COMPLETADA'
         AND NOT (v.tipo_documento = 'FACTURA' AND v.estado_sri = 'AUTORIZADA')
       ORDER BY v.fecha ASC)";
   static constexpr const char* kSinRechazadas = R"(SELECT v.id, v.numero, v.fecha, v.total,
-      COALESCE(v.tipo_documento, 'NOTA_VENTA') AS td, COALESCE(v.estado_sri, 'NO_APLICA') AS es,
-      COALESCE(c.nombre, '') AS cliente
+      COALESCE(v.tipo_documento, 'NOTA_VENTA') AS tipo_documento, COALESCE(v.estado_sri, 'NO_APLICA') AS estado_sri,
+      COALESCE(c.nombre, '') AS cliente_nombre
       FROM ventas v LEFT JOIN clientes c ON v.cliente_id = c.id
       WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day')
         AND +v.estado = 'COMPLETADA'
@@ -320,27 +373,17 @@ Result<json> listar_ventas_sin_autorizar(Context& ctx, VentasSinAutorizarArgs a)
         AND COALESCE(v.estado_sri, 'NO_APLICA') != 'RECHAZADA'
       ORDER BY v.fecha ASC)";
   auto db = ctx.db->lock();
-  json lista = json::array();
+  std::vector<VentaSinAutorizar> lista;
   auto st = db->prepare(a.incluir_rechazadas ? kConRechazadas : kSinRechazadas);
   st.bind(1, a.fecha_desde);
   st.bind(2, a.fecha_hasta);
   try {
     while (st.step()) {
-      if (st.tipo(0) != SQLITE_INTEGER || st.tipo(1) != SQLITE_TEXT || st.tipo(2) != SQLITE_TEXT ||
-          (st.tipo(3) != SQLITE_INTEGER && st.tipo(3) != SQLITE_FLOAT) || st.tipo(4) != SQLITE_TEXT ||
-          st.tipo(5) != SQLITE_TEXT || st.tipo(6) != SQLITE_TEXT)
+      try {
+        lista.push_back(filas::leer<VentaSinAutorizar>(st, filas::Rigor::Tipada));
+      } catch (const DbError&) {
         continue;  // a row that cannot be read is left out
-      double total = st.num(3);
-      // Keys in ascending order, as the front end has always received them.
-      json fila = json::object();
-      fila["cliente_nombre"] = st.text(6);
-      fila["estado_sri"] = st.text(5);
-      fila["fecha"] = st.text(2);
-      fila["id"] = st.i64(0);
-      fila["numero"] = st.text(1);
-      fila["tipo_documento"] = st.text(4);
-      fila["total"] = std::isfinite(total) ? json(total) : json(nullptr);
-      lista.push_back(std::move(fila));
+      }
     }
   } catch (const DbError&) {
     // A failure while stepping ends the list with the rows read so far.

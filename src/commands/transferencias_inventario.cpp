@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands/inventario_movimientos.hpp"
+#include "db/filas.hpp"
 #include "records/inventario.hpp"
 #include "util/money.hpp"
 #include "util/xlsx_reader.hpp"
@@ -101,11 +102,12 @@ Result<std::nullptr_t> recibir_transferencia(Context& ctx, RecibirTransferenciaA
                              FROM transferencias_stock WHERE id = ?1)");
     st.bind_all(a.id);
     if (!st.step()) return fail("Transferencia no encontrada");
-    producto_id = st.i64(0);
-    origen = st.i64(1);
-    destino = st.i64(2);
-    cantidad = st.num(3);
-    estado = st.text(4);
+    auto t = filas::leer<TransferenciaInventario>(st, filas::Rigor::Libre);
+    producto_id = t.producto_id;
+    origen = t.origen_establecimiento_id;
+    destino = t.destino_establecimiento_id;
+    cantidad = t.cantidad;
+    estado = std::move(t.estado);
   }
   if (estado != "PENDIENTE") return fail("Esta transferencia ya fue procesada");
   c.run(R"(INSERT INTO stock_establecimiento (producto_id, establecimiento_id, stock_actual, stock_minimo)
@@ -128,8 +130,9 @@ struct ListarTransferenciasStockArgs {
 };
 
 Result<std::vector<TransferenciaInventario>> listar_transferencias(Context& ctx, ListarTransferenciasStockArgs a) {
-  std::string sql = R"(SELECT t.id, t.producto_id, p.nombre, t.origen_establecimiento_id, eo.nombre,
-       t.destino_establecimiento_id, ed.nombre, t.cantidad, t.estado, t.usuario, t.created_at, t.recibida_at
+  std::string sql = R"(SELECT t.id, t.producto_id, p.nombre AS producto_nombre, t.origen_establecimiento_id,
+       eo.nombre AS origen_nombre, t.destino_establecimiento_id, ed.nombre AS destino_nombre, t.cantidad, t.estado,
+       t.usuario, t.created_at, t.recibida_at
   FROM transferencias_stock t
   JOIN productos p ON t.producto_id = p.id
   JOIN establecimientos eo ON t.origen_establecimiento_id = eo.id
@@ -148,22 +151,7 @@ Result<std::vector<TransferenciaInventario>> listar_transferencias(Context& ctx,
   if (a.establecimiento_id) st.bind(++n, *a.establecimiento_id);
   if (a.estado) st.bind(++n, *a.estado);
   std::vector<TransferenciaInventario> out;
-  while (st.step()) {
-    TransferenciaInventario t;
-    t.id = st.opt_i64(0);
-    t.producto_id = st.i64(1);
-    t.producto_nombre = st.opt_text(2);
-    t.origen_establecimiento_id = st.i64(3);
-    t.origen_nombre = st.opt_text(4);
-    t.destino_establecimiento_id = st.i64(5);
-    t.destino_nombre = st.opt_text(6);
-    t.cantidad = st.num(7);
-    t.estado = st.text(8);
-    t.usuario = st.opt_text(9);
-    t.created_at = st.opt_text(10);
-    t.recibida_at = st.opt_text(11);
-    out.push_back(std::move(t));
-  }
+  while (st.step()) out.push_back(filas::leer<TransferenciaInventario>(st, filas::Rigor::Libre));
   return out;
 }
 
@@ -174,14 +162,16 @@ struct StockPorEstablecimientoArgs {
 
 Result<std::vector<StockEstablecimiento>> stock_por_establecimiento(Context& ctx, StockPorEstablecimientoArgs a) {
   auto db = ctx.db->lock();
-  auto st = db->prepare(R"(SELECT e.id, e.nombre, e.codigo, COALESCE(se.stock_actual, 0), COALESCE(se.stock_minimo, 0)
+  auto st = db->prepare(R"(SELECT e.id AS establecimiento_id, e.nombre AS establecimiento_nombre,
+       e.codigo AS establecimiento_codigo, COALESCE(se.stock_actual, 0) AS stock_actual,
+       COALESCE(se.stock_minimo, 0) AS stock_minimo
   FROM establecimientos e
   LEFT JOIN stock_establecimiento se ON se.establecimiento_id = e.id AND se.producto_id = ?1
  WHERE e.activo = 1
  ORDER BY e.codigo)");
   st.bind_all(a.producto_id);
   std::vector<StockEstablecimiento> out;
-  while (st.step()) out.push_back({st.i64(0), st.text(1), st.text(2), st.num(3), st.num(4)});
+  while (st.step()) out.push_back(filas::leer<StockEstablecimiento>(st, filas::Rigor::Libre));
   return out;
 }
 

@@ -13,6 +13,7 @@
 #include "commands/cuentas_cobrar.hpp"
 #include "commands/inventario_movimientos.hpp"
 #include "commands/ventas_comun.hpp"
+#include "db/filas.hpp"
 #include "reglas/ventas.hpp"
 #include "util/fecha_local.hpp"
 #include "util/money.hpp"
@@ -77,11 +78,40 @@ struct Componente {
   double cantidad;  // per combo unit
 };
 
+// A row of `producto_componentes`: a component and its quantity per combo unit.
+struct FilaComponente {
+  int64_t producto_hijo_id = 0;
+  double cantidad = 0;
+  POS_RECORD(FilaComponente, POS_ALL, POS_REQ(producto_hijo_id), POS_REQ(cantidad))
+};
+
+// What registering a sale reads of a product. Each query names only the
+// columns it needs; a column that is NULL reads as no value.
+struct ProductoEnVenta {
+  std::optional<double> precio_costo;
+  std::optional<int64_t> requiere_caducidad;
+  std::optional<double> stock_actual;
+  std::optional<int64_t> es_servicio;
+  std::optional<int64_t> no_controla_stock;
+  std::optional<std::string> tipo_producto;
+  std::optional<std::string> nombre;
+  std::optional<int64_t> componentes;
+  POS_RECORD(ProductoEnVenta, POS_ALL, POS_OPT(precio_costo), POS_OPT(requiere_caducidad), POS_OPT(stock_actual),
+             POS_OPT(es_servicio), POS_OPT(no_controla_stock), POS_OPT(tipo_producto), POS_OPT(nombre),
+             POS_OPT(componentes))
+};
+
+// The product row of the current step, every value converted as stored.
+ProductoEnVenta leer_producto_en_venta(const Stmt& st) { return filas::leer<ProductoEnVenta>(st, filas::Rigor::Libre); }
+
 std::vector<Componente> componentes_fijos(Conn& c, int64_t combo_id) {
   std::vector<Componente> out;
   auto st = c.prepare("SELECT producto_hijo_id, cantidad FROM producto_componentes WHERE producto_padre_id = ?1");
   st.bind_all(combo_id);
-  while (st.step()) out.push_back({st.i64(0), st.num(1)});
+  while (st.step()) {
+    auto f = filas::leer<FilaComponente>(st, filas::Rigor::Libre);
+    out.push_back({f.producto_hijo_id, f.cantidad});
+  }
   return out;
 }
 
@@ -120,13 +150,14 @@ std::optional<std::string> verificar_stock(Conn& c, const std::vector<VentaDetal
     std::string tipo = "SIMPLE";
     int64_t comps = 0;
     try {
-      auto st = c.prepare(R"(SELECT COALESCE(tipo_producto, 'SIMPLE'),
-          (SELECT COUNT(*) FROM producto_componentes WHERE producto_padre_id = productos.id)
+      auto st = c.prepare(R"(SELECT COALESCE(tipo_producto, 'SIMPLE') AS tipo_producto,
+          (SELECT COUNT(*) FROM producto_componentes WHERE producto_padre_id = productos.id) AS componentes
           FROM productos WHERE id = ?1)");
       st.bind_all(*d.producto_id);
       if (st.step()) {
-        tipo = st.text(0);
-        comps = st.i64(1);
+        auto p = leer_producto_en_venta(st);
+        tipo = p.tipo_producto.value_or("");
+        comps = p.componentes.value_or(0);
       }
     } catch (const DbError& e) {
       tolerar_fallo(e);
@@ -147,12 +178,15 @@ std::optional<std::string> verificar_stock(Conn& c, const std::vector<VentaDetal
     std::optional<double> stock;
     bool controla = true;
     try {
-      auto st = c.prepare(
-          "SELECT stock_actual, COALESCE(es_servicio,0), COALESCE(no_controla_stock,0) FROM productos WHERE id = ?1");
+      auto st = c.prepare(R"(SELECT stock_actual, COALESCE(es_servicio,0) AS es_servicio,
+          COALESCE(no_controla_stock,0) AS no_controla_stock FROM productos WHERE id = ?1)");
       st.bind_all(id);
-      if (st.step() && !st.is_null(0)) {
-        stock = st.num(0);
-        controla = st.i64(1) == 0 && st.i64(2) == 0;
+      if (st.step()) {
+        auto p = leer_producto_en_venta(st);
+        if (p.stock_actual) {
+          stock = p.stock_actual;
+          controla = p.es_servicio.value_or(0) == 0 && p.no_controla_stock.value_or(0) == 0;
+        }
       }
     } catch (const DbError& e) {
       tolerar_fallo(e);
@@ -191,22 +225,24 @@ struct EstadoProducto {
 EstadoProducto leer_producto(Conn& c, int64_t id) {
   EstadoProducto e;
   try {
-    auto st = c.prepare(R"(SELECT precio_costo, COALESCE(requiere_caducidad, 0), stock_actual, es_servicio,
-        COALESCE(no_controla_stock, 0), COALESCE(tipo_producto, 'SIMPLE'), nombre,
-        (SELECT COUNT(*) FROM producto_componentes WHERE producto_padre_id = productos.id)
+    auto st = c.prepare(R"(SELECT precio_costo, COALESCE(requiere_caducidad, 0) AS requiere_caducidad, stock_actual,
+        es_servicio, COALESCE(no_controla_stock, 0) AS no_controla_stock,
+        COALESCE(tipo_producto, 'SIMPLE') AS tipo_producto, nombre,
+        (SELECT COUNT(*) FROM producto_componentes WHERE producto_padre_id = productos.id) AS componentes
         FROM productos WHERE id = ?1)");
     st.bind_all(id);
     if (!st.step()) return e;
-    if (!st.is_null(0)) e.costo = st.num(0);
-    e.caducidad = st.i64(1) != 0;
+    auto p = leer_producto_en_venta(st);
+    if (p.precio_costo) e.costo = *p.precio_costo;
+    e.caducidad = p.requiere_caducidad.value_or(0) != 0;
     // An unreadable state counts as a plain product that controls stock.
-    if (!st.is_null(2) && !st.is_null(3)) {
-      e.stock = st.num(2);
-      e.controla = st.i64(3) == 0 && st.i64(4) == 0;
-      e.tipo = st.text(5);
+    if (p.stock_actual && p.es_servicio) {
+      e.stock = *p.stock_actual;
+      e.controla = *p.es_servicio == 0 && p.no_controla_stock.value_or(0) == 0;
+      e.tipo = p.tipo_producto.value_or("");
     }
-    e.nombre = st.opt_text(6);
-    e.componentes = st.i64(7);
+    e.nombre = p.nombre;
+    e.componentes = p.componentes.value_or(0);
   } catch (const DbError& err) {
     tolerar_fallo(err);
   }
@@ -313,13 +349,15 @@ Result<LineaRegistrada> registrar_linea(Conn& c, const VentaDetalle& d, double s
     double s0 = 0, costo = 0;
     bool controla = true;
     ignorar_fallo([&] {
-      auto st = c.prepare(R"(SELECT stock_actual, COALESCE(es_servicio,0), COALESCE(no_controla_stock,0), precio_costo
+      auto st = c.prepare(R"(SELECT stock_actual, COALESCE(es_servicio,0) AS es_servicio,
+                             COALESCE(no_controla_stock,0) AS no_controla_stock, precio_costo
                              FROM productos WHERE id = ?1)");
       st.bind_all(k.producto_id);
       if (st.step()) {
-        s0 = st.num(0);
-        controla = st.i64(1) == 0 && st.i64(2) == 0;
-        costo = st.num(3);
+        auto p = leer_producto_en_venta(st);
+        s0 = p.stock_actual.value_or(0);
+        controla = p.es_servicio.value_or(0) == 0 && p.no_controla_stock.value_or(0) == 0;
+        costo = p.precio_costo.value_or(0);
       }
     });
     if (controla) {
@@ -425,12 +463,7 @@ struct RegistrarVentaArgs {
   POS_RECORD(RegistrarVentaArgs, POS_ALL, POS_REQ(venta))
 };
 
-Result<json> cmd_registrar_venta(Context& ctx, RegistrarVentaArgs a) {
-  auto& venta = a.venta;
-  auto r = registrar_venta(ctx, venta);
-  if (!r) return fail(r.error());
-  return rec::write(*r);
-}
+Result<VentaCompleta> cmd_registrar_venta(Context& ctx, RegistrarVentaArgs a) { return registrar_venta(ctx, a.venta); }
 
 }  // namespace
 

@@ -25,6 +25,15 @@ struct LineaVendida {
   double cantidad = 0;
   double factor = 1;
   std::optional<int64_t> lote_id;
+  POS_RECORD(LineaVendida, POS_ALL, POS_REQ(id), POS_REQ(producto_id), POS_REQ(cantidad), POS_REQ(factor),
+             POS_OPT(lote_id))
+};
+
+// A component a combo line took out of stock.
+struct ComponenteVendido {
+  int64_t producto_hijo_id = 0;
+  double cantidad = 0;
+  POS_RECORD(ComponenteVendido, POS_ALL, POS_REQ(producto_hijo_id), POS_REQ(cantidad))
 };
 
 // What a sale line took out of stock and a voiding gives back: the line's
@@ -56,7 +65,10 @@ std::vector<Reintegro> reintegros_de(Conn& c, int64_t venta_id, const LineaVendi
     auto st = c.prepare(
         "SELECT producto_hijo_id, cantidad FROM venta_detalle_combo WHERE venta_detalle_id = ?1 ORDER BY id");
     st.bind_all(l.id);
-    while (st.step()) out.push_back({st.i64(0), st.num(1), 1.0, std::nullopt, false});
+    while (st.step()) {
+      auto k = filas::leer<ComponenteVendido>(st, filas::Rigor::Libre);
+      out.push_back({k.producto_hijo_id, k.cantidad, 1.0, std::nullopt, false});
+    }
   } catch (const DbError& e) {
     tolerar_fallo(e);
     out.clear();
@@ -70,12 +82,12 @@ std::vector<Reintegro> reintegros_de(Conn& c, int64_t venta_id, const LineaVendi
 // The sale's lines that name a product, in line order; unreadable rows are skipped.
 std::vector<LineaVendida> lineas_de_venta(Conn& c, int64_t venta_id) {
   std::vector<LineaVendida> out;
-  Consulta q(c, R"(SELECT id, producto_id, cantidad, COALESCE(factor_unidad, 1), lote_id
+  Consulta q(c, R"(SELECT id, producto_id, cantidad, COALESCE(factor_unidad, 1) AS factor, lote_id
                    FROM venta_detalles WHERE venta_id = ?1 ORDER BY id)");
   q.bind_all(venta_id);
   while (q.step()) {
     try {
-      out.push_back({q.entero(0), q.entero(1), q.numero(2), q.numero(3), q.entero_o_nulo(4)});
+      out.push_back(filas::leer<LineaVendida>(q.stmt(), filas::Rigor::TipadaEstricta));
     } catch (const DbError& e) {
       tolerar_fallo(e);
     }
@@ -118,6 +130,15 @@ struct VentaAnulable {
   std::string estado_sri, numero, estado, tipo_estado, forma_pago;
   int64_t anulada = 0;
   double total = 0;
+  POS_RECORD(VentaAnulable, POS_ALL, POS_REQ(estado_sri), POS_REQ(numero), POS_REQ(estado), POS_REQ(tipo_estado),
+             POS_REQ(forma_pago), POS_REQ(anulada), POS_REQ(total))
+};
+
+// A payment part of a sale as stored; NULL reads as no form and no amount.
+struct PagoGuardado {
+  std::string forma_pago;
+  double monto = 0;
+  POS_RECORD(PagoGuardado, POS_ALL, POS_REQ(forma_pago), POS_REQ(monto))
 };
 
 // The cash the sale put into the open session's expected cash
@@ -132,8 +153,9 @@ double parte_en_efectivo(Conn& c, int64_t venta_id, const VentaAnulable& v) {
       st.bind_all(venta_id);
       std::vector<double> montos;
       while (st.step()) {
-        formas.push_back(st.is_null(0) ? std::string() : st.text(0));
-        montos.push_back(st.is_null(1) ? 0.0 : st.num(1));
+        auto p = filas::leer<PagoGuardado>(st, filas::Rigor::Libre);
+        formas.push_back(std::move(p.forma_pago));
+        montos.push_back(p.monto);
       }
       for (size_t i = 0; i < formas.size(); ++i) partes.push_back({formas[i], montos[i]});
     }
@@ -176,17 +198,12 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
 
   VentaAnulable v;
   try {
-    Consulta q(c, R"(SELECT COALESCE(estado_sri, 'NO_APLICA'), anulada, numero, total, COALESCE(estado, ''),
-                     COALESCE(tipo_estado, 'COMPLETADA'), COALESCE(forma_pago, 'EFECTIVO') FROM ventas WHERE id = ?1)");
+    Consulta q(c, R"(SELECT COALESCE(estado_sri, 'NO_APLICA') AS estado_sri, anulada, numero, total,
+                     COALESCE(estado, '') AS estado, COALESCE(tipo_estado, 'COMPLETADA') AS tipo_estado,
+                     COALESCE(forma_pago, 'EFECTIVO') AS forma_pago FROM ventas WHERE id = ?1)");
     q.bind_all(venta_id);
     if (!q.step()) return fail("Venta no encontrada");
-    v.estado_sri = q.texto(0);
-    v.anulada = q.entero(1);
-    v.numero = q.texto(2);
-    v.total = q.numero(3);
-    v.estado = q.texto(4);
-    v.tipo_estado = q.texto(5);
-    v.forma_pago = q.texto(6);
+    v = filas::leer<VentaAnulable>(q.stmt(), filas::Rigor::Tipada);
   } catch (const DbError& e) {
     tolerar_fallo(e);
     return fail("Venta no encontrada");
@@ -300,6 +317,14 @@ struct LineaAuditada {
   bool servicio = false;
 };
 
+// A product as a voiding audit reads it; what does not read counts as unknown.
+struct ProductoAuditado {
+  std::optional<std::string> nombre;
+  std::optional<double> stock_actual;
+  std::optional<int64_t> sin_control;
+  POS_RECORD(ProductoAuditado, POS_ALL, POS_OPT(nombre), POS_OPT(stock_actual), POS_OPT(sin_control))
+};
+
 // Each line, or each component of a combo line, whose stock a voiding had to
 // put back. Drafts and quotations never took stock and give none.
 std::vector<LineaAuditada> lineas_auditadas(Conn& c, int64_t venta_id, const std::string& tipo_estado) {
@@ -313,13 +338,15 @@ std::vector<LineaAuditada> lineas_auditadas(Conn& c, int64_t venta_id, const std
       a.factor = r.factor;
       a.lote_id = r.lote_id;
       try {
-        Consulta q(c, R"(SELECT COALESCE(nombre, '?'), stock_actual,
-                         COALESCE(es_servicio, 0) + COALESCE(no_controla_stock, 0) FROM productos WHERE id = ?1)");
+        Consulta q(c, R"(SELECT COALESCE(nombre, '?') AS nombre, stock_actual,
+                         COALESCE(es_servicio, 0) + COALESCE(no_controla_stock, 0) AS sin_control
+                         FROM productos WHERE id = ?1)");
         q.bind_all(r.producto_id);
         if (q.step()) {
-          a.nombre = q.texto_legible(0).value_or("?");
-          a.stock = q.numero_legible(1);
-          a.servicio = q.entero_legible(2).value_or(0) > 0;
+          auto p = filas::leer<ProductoAuditado>(q.stmt(), filas::Rigor::Tipada);
+          a.nombre = p.nombre.value_or("?");
+          a.stock = p.stock_actual;
+          a.servicio = p.sin_control.value_or(0) > 0;
         }
       } catch (const DbError& e) {
         tolerar_fallo(e);
@@ -336,14 +363,15 @@ struct VentaAnulada {
   std::string numero;
   std::string tipo_estado;
   int64_t anulada = 0;
+  POS_RECORD(VentaAnulada, POS_ALL, POS_REQ(numero), POS_REQ(tipo_estado), POS_REQ(anulada))
 };
 
 std::optional<VentaAnulada> leer_venta_anulada(Conn& c, int64_t venta_id) {
   try {
-    Consulta q(c, "SELECT numero, anulada, COALESCE(tipo_estado, 'COMPLETADA') FROM ventas WHERE id = ?1");
+    Consulta q(c, "SELECT numero, anulada, COALESCE(tipo_estado, 'COMPLETADA') AS tipo_estado FROM ventas WHERE id = ?1");
     q.bind_all(venta_id);
     if (!q.step()) return std::nullopt;
-    return VentaAnulada{q.texto(0), q.texto_legible(2).value_or("COMPLETADA"), q.entero(1)};
+    return filas::leer<VentaAnulada>(q.stmt(), filas::Rigor::Tipada, {{"tipo_estado", "COMPLETADA"}});
   } catch (const DbError& e) {
     tolerar_fallo(e);
     return std::nullopt;
@@ -355,7 +383,7 @@ struct VerificarAnulacionArgs {
   POS_RECORD(VerificarAnulacionArgs, POS_ALL, POS_REQ(venta_id))
 };
 
-Result<json> verificar_anulacion(Context& ctx, VerificarAnulacionArgs a) {
+Result<VerificacionAnulacion> verificar_anulacion(Context& ctx, VerificarAnulacionArgs a) {
   auto& venta_id = a.venta_id;
   auto db = ctx.db->lock();
   Conn& c = *db;
@@ -380,7 +408,7 @@ Result<json> verificar_anulacion(Context& ctx, VerificarAnulacionArgs a) {
     if (item.necesita_reparacion) out.todo_correcto = false;
     out.items.push_back(std::move(item));
   }
-  return rec::write(out);
+  return out;
 }
 
 struct RepararAnulacionVentaArgs {
@@ -388,7 +416,7 @@ struct RepararAnulacionVentaArgs {
   POS_RECORD(RepararAnulacionVentaArgs, POS_ALL, POS_REQ(venta_id))
 };
 
-Result<json> reparar_anulacion_venta(Context& ctx, RepararAnulacionVentaArgs a) {
+Result<ReparacionAnulacion> reparar_anulacion_venta(Context& ctx, RepararAnulacionVentaArgs a) {
   auto& venta_id = a.venta_id;
   auto s = ctx.sesion->get();
   if (!s) return fail("Debe iniciar sesion");
@@ -430,7 +458,7 @@ Result<json> reparar_anulacion_venta(Context& ctx, RepararAnulacionVentaArgs a) 
     out.items_reparados.push_back({l.producto_id, l.nombre, q, antes, antes + q});
   }
   tx.commit();
-  return rec::write(out);
+  return out;
 }
 
 }  // namespace

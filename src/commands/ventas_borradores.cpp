@@ -101,11 +101,8 @@ struct GuardarBorradorArgs {
   POS_RECORD(GuardarBorradorArgs, POS_ALL, POS_REQ(venta))
 };
 
-Result<json> guardar_borrador(Context& ctx, GuardarBorradorArgs a) {
-  auto& v = a.venta;
-  auto r = guardar_documento_sin_efectos(ctx, v, "BORRADOR", "BR");
-  if (!r) return fail(r.error());
-  return rec::write(*r);
+Result<VentaCompleta> guardar_borrador(Context& ctx, GuardarBorradorArgs a) {
+  return guardar_documento_sin_efectos(ctx, a.venta, "BORRADOR", "BR");
 }
 
 struct GuardarCotizacionArgs {
@@ -113,11 +110,8 @@ struct GuardarCotizacionArgs {
   POS_RECORD(GuardarCotizacionArgs, POS_ALL, POS_REQ(venta))
 };
 
-Result<json> guardar_cotizacion(Context& ctx, GuardarCotizacionArgs a) {
-  auto& v = a.venta;
-  auto r = guardar_documento_sin_efectos(ctx, v, "COTIZACION", "COT");
-  if (!r) return fail(r.error());
-  return rec::write(*r);
+Result<VentaCompleta> guardar_cotizacion(Context& ctx, GuardarCotizacionArgs a) {
+  return guardar_documento_sin_efectos(ctx, a.venta, "COTIZACION", "COT");
 }
 
 struct EliminarBorradorArgs {

@@ -25,16 +25,25 @@ Result<std::nullptr_t> guardar_chofer(Context& ctx, GuardarChoferArgs a) {
   return nullptr;
 }
 
-// Every driver as [id, nombre, placa], by name in byte order.
-Result<json> listar_choferes(Context& ctx, SinArgs) {
+// A row of `choferes`.
+struct Chofer {
+  int64_t id = 0;
+  std::string nombre;
+  std::optional<std::string> placa;
+  POS_RECORD(Chofer, POS_ALL, POS_REQ(id), POS_REQ(nombre), POS_OPT(placa))
+};
+
+// A driver as the three-element array [id, nombre, placa].
+using ChoferEnLista = std::tuple<int64_t, std::string, std::optional<std::string>>;
+
+// Every driver, by name in byte order.
+Result<std::vector<ChoferEnLista>> listar_choferes(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   Consulta q(*db, "SELECT id, nombre, placa FROM choferes ORDER BY nombre");
-  json out = json::array();
+  std::vector<ChoferEnLista> out;
   while (q.step()) {
-    auto id = q.entero(0);
-    auto nombre = q.texto(1);
-    auto placa = q.texto_o_nulo(2);
-    out.push_back(json::array({id, nombre, placa ? json(*placa) : json(nullptr)}));
+    auto c = filas::leer<Chofer>(q.stmt(), filas::Rigor::TipadaEstricta);
+    out.emplace_back(c.id, std::move(c.nombre), std::move(c.placa));
   }
   return out;
 }

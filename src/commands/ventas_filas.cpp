@@ -36,12 +36,16 @@ json o_nulo(const std::optional<std::string>& v) { return v ? json(*v) : json(nu
 
 }  // namespace
 
-json fila_nota_credito_resumen(const Consulta& q) {
-  return rec::write(filas::leer<NotaCreditoResumen>(q.stmt(), Rigor::TipadaEstricta, {{"estado_sri", "PENDIENTE"}}));
+NotaCreditoResumen fila_nota_credito_resumen(const Consulta& q) {
+  return filas::leer<NotaCreditoResumen>(q.stmt(), Rigor::TipadaEstricta, {{"estado_sri", "PENDIENTE"}});
 }
 
-json fila_nota_credito_item(const Consulta& q) {
-  return rec::write(filas::leer<NotaCreditoLinea>(q.stmt(), Rigor::TipadaEstricta));
+NotaCreditoLinea fila_nota_credito_item(const Consulta& q) {
+  return filas::leer<NotaCreditoLinea>(q.stmt(), Rigor::TipadaEstricta);
+}
+
+NotaCreditoDetalle fila_nota_credito_detalle(const Consulta& q) {
+  return filas::leer<NotaCreditoDetalle>(q.stmt(), Rigor::TipadaEstricta, {{"estado_sri", "NO_APLICA"}});
 }
 
 NotaCredito fila_nota_credito_periodo(const Consulta& q) {
@@ -81,23 +85,6 @@ json fila_direccion_cliente(const Consulta& q) {
   o["contacto_nombre"] = o_nulo(q.texto_o_nulo(3));
   o["contacto_telefono"] = o_nulo(q.texto_o_nulo(4));
   o["referencia"] = o_nulo(q.texto_o_nulo(5));
-  return o;
-}
-
-json fila_vehiculo(const Consulta& q) {
-  auto id = q.entero(0);
-  auto placa = q.texto(1);
-  auto descripcion = q.texto_o_nulo(2);
-  return json::array({id, placa, o_nulo(descripcion)});
-}
-
-json fila_sugerencia_transporte(const Consulta& q) {
-  json o = json::object();
-  o["placa"] = q.texto(0);
-  o["chofer"] = q.texto(1);
-  o["transportista_ruc"] = o_nulo(q.texto_o_nulo(2));
-  o["transportista_nombre"] = o_nulo(q.texto_o_nulo(3));
-  o["veces"] = q.entero(4);
   return o;
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/database.hpp"
 #include "app/json.hpp"
@@ -106,6 +107,70 @@ struct NotaCreditoLinea {
              POS_REQ(nombre_producto), POS_REQ(precio_unitario), POS_REQ(producto_id), POS_REQ(subtotal))
 };
 
+// A credit note with its customer and sale, as its detail shows it (keys in
+// ascending order).
+struct NotaCreditoDetalle {
+  std::optional<std::string> autorizacion_sri;
+  std::optional<std::string> clave_acceso;
+  std::optional<int64_t> cliente_id;
+  std::string cliente_identificacion;
+  std::string cliente_nombre;
+  std::optional<std::string> establecimiento;
+  std::string estado_sri;
+  std::string fecha;
+  int64_t id = 0;
+  double iva = 0;
+  std::string metodo_reembolso;
+  double monto_credito_devuelto = 0;
+  double monto_efectivo_devuelto = 0;
+  double monto_transfer_devuelto = 0;
+  std::string motivo;
+  std::string numero;
+  std::optional<std::string> numero_factura_nc;
+  std::optional<std::string> punto_emision;
+  std::optional<int64_t> retiro_caja_id;
+  double subtotal_con_iva = 0;
+  double subtotal_sin_iva = 0;
+  std::string tipo_devolucion;
+  double total = 0;
+  std::optional<std::string> usuario;
+  std::optional<std::string> venta_fecha;
+  std::string venta_forma_pago;
+  int64_t venta_id = 0;
+  std::string venta_numero;
+  std::optional<std::string> venta_tipo;
+  std::optional<double> venta_total;
+  POS_RECORD(NotaCreditoDetalle, POS_ALL, POS_OPT(autorizacion_sri), POS_OPT(clave_acceso), POS_OPT(cliente_id),
+             POS_REQ(cliente_identificacion), POS_REQ(cliente_nombre), POS_OPT(establecimiento), POS_REQ(estado_sri),
+             POS_REQ(fecha), POS_REQ(id), POS_REQ(iva), POS_REQ(metodo_reembolso), POS_REQ(monto_credito_devuelto),
+             POS_REQ(monto_efectivo_devuelto), POS_REQ(monto_transfer_devuelto), POS_REQ(motivo), POS_REQ(numero),
+             POS_OPT(numero_factura_nc), POS_OPT(punto_emision), POS_OPT(retiro_caja_id), POS_REQ(subtotal_con_iva),
+             POS_REQ(subtotal_sin_iva), POS_REQ(tipo_devolucion), POS_REQ(total), POS_OPT(usuario),
+             POS_OPT(venta_fecha), POS_REQ(venta_forma_pago), POS_REQ(venta_id), POS_REQ(venta_numero),
+             POS_OPT(venta_tipo), POS_OPT(venta_total))
+};
+
+// A credit note's detail and its lines.
+struct NotaCreditoConLineas {
+  NotaCreditoDetalle header;
+  std::vector<NotaCreditoLinea> items;
+  POS_RECORD(NotaCreditoConLineas, POS_ALL, POS_REQ(header), POS_REQ(items))
+};
+
+// The columns of a credit note's detail, `notas_credito nc` with its customer
+// `cl` and sale `v` (kDesdeNotaCredito).
+inline constexpr const char* kColumnasNotaCreditoDetalle = R"(nc.id, nc.numero, nc.venta_id, nc.cliente_id, nc.motivo,
+    nc.fecha, nc.subtotal_sin_iva, nc.subtotal_con_iva, nc.iva, nc.total, nc.estado_sri, nc.autorizacion_sri,
+    nc.clave_acceso, nc.numero_factura_nc, nc.usuario, nc.establecimiento, nc.punto_emision,
+    COALESCE(nc.tipo_devolucion, 'TOTAL') AS tipo_devolucion,
+    COALESCE(nc.monto_efectivo_devuelto, 0) AS monto_efectivo_devuelto,
+    COALESCE(nc.monto_transfer_devuelto, 0) AS monto_transfer_devuelto,
+    COALESCE(nc.monto_credito_devuelto, 0) AS monto_credito_devuelto,
+    COALESCE(nc.metodo_reembolso, 'EFECTIVO') AS metodo_reembolso, nc.retiro_caja_id,
+    COALESCE(cl.nombre, 'CONSUMIDOR FINAL') as cliente_nombre, COALESCE(cl.identificacion, '') as cliente_identificacion,
+    COALESCE(v.numero_factura, v.numero) as venta_numero, COALESCE(v.forma_pago, 'EFECTIVO') as venta_forma_pago,
+    v.fecha as venta_fecha, v.total as venta_total, v.tipo_documento as venta_tipo)";
+
 // The columns of the summary list, `notas_credito nc` with its sale `v` and
 // customer `cl` (kDesdeNotaCredito).
 inline constexpr const char* kColumnasNotaCreditoResumen = R"(nc.id, nc.numero, nc.venta_id, nc.motivo, nc.total,
@@ -128,11 +193,14 @@ inline constexpr const char* kColumnasNotaCreditoPeriodo = R"(nc.id, nc.numero, 
 inline constexpr const char* kColumnasLineaNotaCredito = R"(d.id, d.producto_id, p.nombre AS nombre_producto,
     d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, d.subtotal)";
 
-// A summary row (kColumnasNotaCreditoResumen) as its object. A note without
-// a readable SRI state reads as "PENDIENTE": it was never sent.
-json fila_nota_credito_resumen(const Consulta& q);
-// A line row (kColumnasLineaNotaCredito) as its object.
-json fila_nota_credito_item(const Consulta& q);
+// A summary row (kColumnasNotaCreditoResumen). A note without a readable SRI
+// state reads as "PENDIENTE": it was never sent.
+NotaCreditoResumen fila_nota_credito_resumen(const Consulta& q);
+// A line row (kColumnasLineaNotaCredito).
+NotaCreditoLinea fila_nota_credito_item(const Consulta& q);
+// A detail row (kColumnasNotaCreditoDetalle). A note without a readable SRI
+// state reads as "NO_APLICA" here, as its detail has always shown it.
+NotaCreditoDetalle fila_nota_credito_detalle(const Consulta& q);
 // A period row (kColumnasNotaCreditoPeriodo); the SRI state as in the summary.
 NotaCredito fila_nota_credito_periodo(const Consulta& q);
 
@@ -163,9 +231,5 @@ VentaDetalle fila_detalle_venta_convertida(const Consulta& q);
 
 // A customer's delivery address (6 columns) as an object.
 json fila_direccion_cliente(const Consulta& q);
-// A vehicle as the three-element array [id, placa, descripcion].
-json fila_vehiculo(const Consulta& q);
-// A plate-and-driver suggestion (5 columns) as an object in field order.
-json fila_sugerencia_transporte(const Consulta& q);
 
 }  // namespace pos

@@ -21,6 +21,7 @@ struct ClienteGuiaPdf {
   std::optional<std::string> identificacion;
   std::optional<std::string> direccion;
   std::optional<std::string> telefono;
+  POS_RECORD(ClienteGuiaPdf, POS_ALL, POS_OPT(nombre), POS_OPT(identificacion), POS_OPT(direccion), POS_OPT(telefono))
 };
 
 // The PDF bytes of the guide `guia` with its `lineas`, the business data of

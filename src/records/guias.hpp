@@ -32,6 +32,52 @@ struct GuiaDatosSri {
              POS_OPT(num_aut_sustento), POS_OPT(fecha_emision_sustento), POS_OPT(placa), POS_OPT(direccion_destino))
 };
 
+// The transport data stored on a guide, every field as text ("" when unset),
+// with its SRI state and number.
+struct GuiaDatosSriGuardados {
+  std::string transportista;
+  std::string ruc_transportista;
+  std::string tipo_id_transportista;
+  std::string dir_partida;
+  std::string fecha_inicio_transporte;
+  std::string fecha_fin_transporte;
+  std::string motivo_traslado;
+  std::string ruta;
+  std::string cod_doc_sustento;
+  std::string num_doc_sustento;
+  std::string num_aut_sustento;
+  std::string fecha_emision_sustento;
+  std::string placa;
+  std::string chofer;
+  std::string direccion_destino;
+  std::string estado_sri;
+  std::string numero_sri;
+  POS_RECORD(GuiaDatosSriGuardados, POS_ALL, POS_REQ(transportista), POS_REQ(ruc_transportista),
+             POS_REQ(tipo_id_transportista), POS_REQ(dir_partida), POS_REQ(fecha_inicio_transporte),
+             POS_REQ(fecha_fin_transporte), POS_REQ(motivo_traslado), POS_REQ(ruta), POS_REQ(cod_doc_sustento),
+             POS_REQ(num_doc_sustento), POS_REQ(num_aut_sustento), POS_REQ(fecha_emision_sustento), POS_REQ(placa),
+             POS_REQ(chofer), POS_REQ(direccion_destino), POS_REQ(estado_sri), POS_REQ(numero_sri))
+};
+
+// A known vehicle.
+struct VehiculoTransporte {
+  int64_t id = 0;
+  std::string placa;
+  std::optional<std::string> descripcion;
+  POS_RECORD(VehiculoTransporte, POS_ALL, POS_REQ(id), POS_REQ(placa), POS_OPT(descripcion))
+};
+
+// A plate and driver seen together on earlier guides, and how often.
+struct SugerenciaTransporte {
+  std::string placa;
+  std::string chofer;
+  std::optional<std::string> transportista_ruc;
+  std::optional<std::string> transportista_nombre;
+  int64_t veces = 0;
+  POS_RECORD(SugerenciaTransporte, POS_ALL, POS_REQ(placa), POS_REQ(chofer), POS_OPT(transportista_ruc),
+             POS_OPT(transportista_nombre), POS_REQ(veces))
+};
+
 // The quantity of a product the customer received when the guide was delivered.
 struct ItemRecibido {
   int64_t producto_id = 0;

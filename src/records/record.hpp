@@ -353,6 +353,15 @@ struct Writer<std::vector<T>> {
     return a;
   }
 };
+// A fixed-length array of values of different types ([id, placa, descripcion]).
+template <class... T>
+struct Writer<std::tuple<T...>> {
+  static json write(const std::tuple<T...>& v) {
+    json a = json::array();
+    std::apply([&](const auto&... e) { (a.push_back(Writer<std::remove_cvref_t<decltype(e)>>::write(e)), ...); }, v);
+    return a;
+  }
+};
 template <class T>
 struct Writer<Diccionario<T>> {
   static json write(const Diccionario<T>& d) {

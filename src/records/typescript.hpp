@@ -102,6 +102,14 @@ template <class A, class B>
 struct TsName<std::pair<A, B>> {
   static std::string get(TsTypes& t) { return "[" + t.type<A>() + ", " + t.type<B>() + "]"; }
 };
+template <class... T>
+struct TsName<std::tuple<T...>> {
+  static std::string get(TsTypes& t) {
+    std::string s;
+    ((s += (s.empty() ? "" : ", ") + t.type<T>()), ...);
+    return "[" + s + "]";
+  }
+};
 template <IsRecord R>
 struct TsName<R> {
   static std::string get(TsTypes& t) { return std::string(R::record_name); }

@@ -78,7 +78,8 @@ export interface EventoCaja {
 
 export const obtenerCajaAbierta = () => smartInvoke('obtener_caja_abierta');
 export const obtenerUltimoCierre = () => smartInvoke('obtener_ultimo_cierre');
-export const obtenerResumenCaja = async (cajaId: number) => (await smartInvoke('obtener_resumen_caja', { cajaId })) as ResumenCierreCaja;
+// The screen's own view of the summary names its withdrawals with the session's movement type.
+export const obtenerResumenCaja = async (cajaId: number) => (await smartInvoke('obtener_resumen_caja', { cajaId })) as unknown as ResumenCierreCaja;
 export const listarRetirosCaja = async (cajaId: number) => ((await smartInvoke('listar_retiros_caja', { cajaId })) ?? []) as MovimientoCaja[];
 export const abrirCaja = (montoInicial: number, motivoDiferencia: string | null) =>
   smartInvoke('abrir_caja', { montoInicial, motivoDiferencia, desglose: null });

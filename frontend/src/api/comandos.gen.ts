@@ -241,6 +241,14 @@ export interface Cliente {
   descuento_pct?: number | null;
 }
 
+export interface CobroResumenCaja {
+  fecha: string;
+  cliente_nombre: string;
+  forma_pago: string;
+  monto: number;
+  banco_nombre?: string | null;
+}
+
 export interface ComboComponente {
   id?: number | null;
   producto_padre_id: number;
@@ -477,6 +485,14 @@ export interface DepositoRegistrado {
   id: number;
 }
 
+export interface DepositoResumenCaja {
+  monto: number;
+  banco_nombre?: string | null;
+  referencia?: string | null;
+  estado: string;
+  fecha: string;
+}
+
 export interface DesactivarCuentaBancoArgs {
   id: number;
 }
@@ -514,6 +530,23 @@ export interface DevolucionCompra {
   estado_sri_nc?: string | null;
   fecha_emision_nc?: string | null;
   tipo_nc: string;
+}
+
+export interface DevolucionInterna {
+  id: number;
+  numero: string;
+  venta_id: number;
+  venta_numero: string;
+  motivo: string;
+  total: number;
+  estado_sri: string;
+  monto_efectivo_devuelto: number;
+  monto_transfer_devuelto: number;
+  monto_credito_devuelto: number;
+  retiro_caja_creado_id?: number | null;
+  metodo_reembolso: string;
+  tipo_devolucion: string;
+  venta_forma_pago: string;
 }
 
 export interface DevolverSerieArgs {
@@ -667,6 +700,13 @@ export interface EventoCaja {
   timestamp: string;
 }
 
+export interface EventoResumenCaja {
+  timestamp: string;
+  evento: string;
+  usuario?: string | null;
+  motivo?: string | null;
+}
+
 export interface ExportarKardexCsvArgs {
   fechaDesde: string;
   fechaHasta: string;
@@ -709,6 +749,14 @@ export interface GastoPorUsuario {
   usuario: string;
   total: number;
   count: number;
+}
+
+export interface GastoResumenCaja {
+  fecha: string;
+  categoria: string;
+  descripcion: string;
+  monto: number;
+  usuario?: string | null;
 }
 
 export interface GenerarEtiquetasPdfArgs {
@@ -803,6 +851,26 @@ export interface GuiaDatosSri {
   fecha_emision_sustento?: string | null;
   placa?: string | null;
   direccion_destino?: string | null;
+}
+
+export interface GuiaDatosSriGuardados {
+  transportista: string;
+  ruc_transportista: string;
+  tipo_id_transportista: string;
+  dir_partida: string;
+  fecha_inicio_transporte: string;
+  fecha_fin_transporte: string;
+  motivo_traslado: string;
+  ruta: string;
+  cod_doc_sustento: string;
+  num_doc_sustento: string;
+  num_aut_sustento: string;
+  fecha_emision_sustento: string;
+  placa: string;
+  chofer: string;
+  direccion_destino: string;
+  estado_sri: string;
+  numero_sri: string;
 }
 
 export interface GuiaGuardarDatosSriArgs {
@@ -959,6 +1027,26 @@ export interface ItemRecibido {
 
 export interface LeerImagenArchivoArgs {
   imagenPath: string;
+}
+
+export interface LineaReparadaAnulacion {
+  producto_id: number;
+  producto_nombre: string;
+  cantidad_sumada: number;
+  stock_antes: number;
+  stock_despues: number;
+}
+
+export interface LineaVerificacionAnulacion {
+  producto_id: number;
+  producto_nombre: string;
+  cantidad_vendida: number;
+  factor_unidad: number;
+  cantidad_base: number;
+  stock_actual_ahora: number;
+  es_servicio_o_no_controla: boolean;
+  tiene_movimiento_anulacion: boolean;
+  necesita_reparacion: boolean;
 }
 
 export interface ListaPrecio {
@@ -1143,6 +1231,18 @@ export interface MasVendidosArgs {
   limite?: number | null;
 }
 
+export interface MovimientoBancario {
+  banco_nombre?: string | null;
+  detalle?: string | null;
+  fecha: string;
+  monto: number;
+  origen_id: number;
+  pago_estado: string;
+  referencia: string;
+  tiene_comprobante: boolean;
+  tipo: string;
+}
+
 export interface MovimientoCaja {
   banco_id?: number | null;
   banco_nombre?: string | null;
@@ -1187,6 +1287,76 @@ export interface NotaCredito {
   autorizacion_sri?: string | null;
   clave_acceso?: string | null;
   numero_factura_nc?: string | null;
+}
+
+export interface NotaCreditoConLineas {
+  header: NotaCreditoDetalle;
+  items: NotaCreditoLinea[];
+}
+
+export interface NotaCreditoDetalle {
+  autorizacion_sri?: string | null;
+  clave_acceso?: string | null;
+  cliente_id?: number | null;
+  cliente_identificacion: string;
+  cliente_nombre: string;
+  establecimiento?: string | null;
+  estado_sri: string;
+  fecha: string;
+  id: number;
+  iva: number;
+  metodo_reembolso: string;
+  monto_credito_devuelto: number;
+  monto_efectivo_devuelto: number;
+  monto_transfer_devuelto: number;
+  motivo: string;
+  numero: string;
+  numero_factura_nc?: string | null;
+  punto_emision?: string | null;
+  retiro_caja_id?: number | null;
+  subtotal_con_iva: number;
+  subtotal_sin_iva: number;
+  tipo_devolucion: string;
+  total: number;
+  usuario?: string | null;
+  venta_fecha?: string | null;
+  venta_forma_pago: string;
+  venta_id: number;
+  venta_numero: string;
+  venta_tipo?: string | null;
+  venta_total?: number | null;
+}
+
+export interface NotaCreditoLinea {
+  cantidad: number;
+  descuento: number;
+  id: number;
+  iva_porcentaje: number;
+  nombre_producto: string;
+  precio_unitario: number;
+  producto_id: number;
+  subtotal: number;
+}
+
+export interface NotaCreditoResumen {
+  autorizacion_sri?: string | null;
+  clave_acceso?: string | null;
+  cliente_nombre: string;
+  estado_sri: string;
+  fecha: string;
+  id: number;
+  metodo_reembolso: string;
+  monto_credito_devuelto: number;
+  monto_efectivo_devuelto: number;
+  monto_transfer_devuelto: number;
+  motivo: string;
+  numero: string;
+  numero_factura_nc?: string | null;
+  retiro_caja_id?: number | null;
+  tipo_devolucion: string;
+  total: number;
+  venta_id: number;
+  venta_numero: string;
 }
 
 export interface NotificacionArgs {
@@ -1322,6 +1492,25 @@ export interface PagoMixto {
   banco_nombre?: string | null;
 }
 
+export interface PagoPorConfirmar {
+  banco_id?: number | null;
+  banco_nombre?: string | null;
+  cliente_identificacion?: string | null;
+  cliente_nombre: string;
+  comprobante_imagen?: string | null;
+  cuenta_id: number;
+  cuenta_saldo: number;
+  cuenta_total: number;
+  fecha: string;
+  forma_pago: string;
+  monto: number;
+  numero_comprobante?: string | null;
+  observacion?: string | null;
+  pago_id: number;
+  venta_fecha?: string | null;
+  venta_numero?: string | null;
+}
+
 export interface PagoProveedor {
   id?: number | null;
   cuenta_id: number;
@@ -1332,6 +1521,17 @@ export interface PagoProveedor {
   observacion?: string | null;
   banco_id?: number | null;
   banco_nombre?: string | null;
+}
+
+export interface PagoVencido {
+  dias_vencido: number;
+  fecha_vencimiento?: string | null;
+  id: number;
+  numero_compra?: string | null;
+  pagado: number;
+  proveedor_nombre: string;
+  saldo: number;
+  total: number;
 }
 
 export interface PrecioListaProducto {
@@ -1640,6 +1840,13 @@ export interface RegistrarVentaArgs {
   venta: NuevaVenta;
 }
 
+export interface ReparacionAnulacion {
+  venta_numero: string;
+  items_reparados: LineaReparadaAnulacion[];
+  items_ya_correctos: number;
+  items_omitidos_servicio: number;
+}
+
 export interface RepararAnulacionVentaArgs {
   ventaId: number;
 }
@@ -1700,6 +1907,43 @@ export interface ResumenCaja {
   total_cobros_efectivo: number;
   total_cobros_banco: number;
   total_retiros: number;
+}
+
+export interface ResumenCierreCaja {
+  caja: Caja;
+  total_ventas: number;
+  num_ventas: number;
+  total_efectivo: number;
+  total_transferencia: number;
+  total_fiado: number;
+  total_gastos: number;
+  total_cobros_efectivo: number;
+  total_cobros_banco: number;
+  total_retiros: number;
+  total_ingresos: number;
+  total_notas_credito: number;
+  num_notas_credito: number;
+  nombre_negocio: string;
+  ruc: string;
+  direccion: string;
+  ventas_por_categoria: [string, number][];
+  motivo_diferencia_apertura?: string | null;
+  motivo_descuadre?: string | null;
+  usuario_cierre?: string | null;
+  caja_anterior_id?: number | null;
+  monto_cierre_anterior?: number | null;
+  eventos: EventoResumenCaja[];
+  depositos: DepositoResumenCaja[];
+  total_credito: number;
+  total_tarjeta: number;
+  total_cheque: number;
+  total_otros: number;
+  num_ventas_credito: number;
+  num_ventas_transfer: number;
+  retiros: RetiroResumenCaja[];
+  ventas_lista: VentaResumenCaja[];
+  gastos_lista: GastoResumenCaja[];
+  cobros_lista: CobroResumenCaja[];
 }
 
 export interface ResumenDeudor {
@@ -1799,6 +2043,17 @@ export interface RetiroRegistrado {
   usuario: string;
 }
 
+export interface RetiroResumenCaja {
+  id: number;
+  monto: number;
+  motivo: string;
+  usuario: string;
+  fecha: string;
+  banco_nombre?: string | null;
+  referencia?: string | null;
+  estado: string;
+}
+
 export interface RideNcArgs {
   ncId: number;
 }
@@ -1865,6 +2120,14 @@ export interface StockEstablecimiento {
 
 export interface StockPorEstablecimientoArgs {
   productoId: number;
+}
+
+export interface SugerenciaTransporte {
+  placa: string;
+  chofer: string;
+  transportista_ruc?: string | null;
+  transportista_nombre?: string | null;
+  veces: number;
 }
 
 export interface SugerirPorChoferArgs {
@@ -2014,6 +2277,28 @@ export interface VentaReciente {
   forma_pago: string;
 }
 
+export interface VentaResumenCaja {
+  numero: string;
+  fecha: string;
+  cliente_nombre?: string | null;
+  forma_pago: string;
+  total: number;
+  desglose_pagos?: string | null;
+  tipo_documento: string;
+  anulada: number;
+  usuario?: string | null;
+}
+
+export interface VentaSinAutorizar {
+  cliente_nombre: string;
+  estado_sri: string;
+  fecha: string;
+  id: number;
+  numero: string;
+  tipo_documento: string;
+  total: number;
+}
+
 export interface VentasDelDia {
   fecha: string;
   total: number;
@@ -2024,6 +2309,14 @@ export interface VentasSinAutorizarArgs {
   fechaDesde: string;
   fechaHasta: string;
   incluirRechazadas: boolean;
+}
+
+export interface VerificacionAnulacion {
+  venta_numero: string;
+  anulada: boolean;
+  fecha_anulacion?: string | null;
+  items: LineaVerificacionAnulacion[];
+  todo_correcto: boolean;
 }
 
 export interface VerificarAnulacionArgs {
@@ -2064,21 +2357,21 @@ export interface Comandos {
   ajustar_cantidad_lote: { args: AjustarCantidadLoteArgs; result: null };
   ajustar_stock_lote: { args: AjustarStockLoteArgs; result: number };
   alertas_caducidad: { args: SinArgs; result: unknown };
-  alertas_pagos_vencidos: { args: SinArgs; result: unknown };
+  alertas_pagos_vencidos: { args: SinArgs; result: PagoVencido[] };
   alertas_stock_bajo: { args: SinArgs; result: StockBajo[] };
   anular_compra: { args: AnularCompraArgs; result: unknown };
   anular_venta: { args: AnularVentaArgs; result: null };
-  aprender_placa_chofer: { args: AprenderPlacaChoferArgs; result: unknown };
+  aprender_placa_chofer: { args: AprenderPlacaChoferArgs; result: null };
   buscar_clientes: { args: BuscarClientesArgs; result: Cliente[] };
   buscar_productos: { args: BuscarProductosArgs; result: ProductoResumen[] };
   buscar_proveedores: { args: BuscarProveedoresArgs; result: Proveedor[] };
   buscar_serie: { args: BuscarSerieArgs; result: unknown };
-  cambiar_ambiente_sri: { args: CambiarAmbienteSriArgs; result: unknown };
-  cambiar_estado_guia: { args: CambiarEstadoGuiaArgs; result: unknown };
+  cambiar_ambiente_sri: { args: CambiarAmbienteSriArgs; result: null };
+  cambiar_estado_guia: { args: CambiarEstadoGuiaArgs; result: null };
   cambiar_password: { args: CambiarPasswordArgs; result: null };
   cargar_certificado_sri: { args: CargarCertificadoSriArgs; result: string };
   cargar_imagen_producto: { args: CargarImagenProductoArgs; result: unknown };
-  cargar_logo_negocio: { args: CargarLogoNegocioArgs; result: unknown };
+  cargar_logo_negocio: { args: CargarLogoNegocioArgs; result: string };
   cerrar_caja: { args: CerrarCajaArgs; result: ResumenCaja };
   cerrar_sesion: { args: SinArgs; result: null };
   confirmar_deposito: { args: ConfirmarDepositoArgs; result: null };
@@ -2091,7 +2384,7 @@ export interface Comandos {
   crear_categoria_cliente: { args: CrearCategoriaClienteArgs; result: unknown };
   crear_cliente: { args: CrearClienteArgs; result: number };
   crear_cuenta_banco: { args: CrearCuentaBancoArgs; result: CuentaBanco };
-  crear_devolucion_interna: { args: CrearDevolucionInternaArgs; result: unknown };
+  crear_devolucion_interna: { args: CrearDevolucionInternaArgs; result: DevolucionInterna };
   crear_establecimiento: { args: CrearEstablecimientoArgs; result: Establecimiento };
   crear_gasto: { args: CrearGastoArgs; result: Gasto };
   crear_lista_precio: { args: CrearListaPrecioArgs; result: number };
@@ -2110,7 +2403,7 @@ export interface Comandos {
   eliminar_direccion_cliente: { args: EliminarDireccionClienteArgs; result: null };
   eliminar_gasto: { args: EliminarGastoArgs; result: null };
   eliminar_imagen_producto: { args: EliminarImagenProductoArgs; result: null };
-  eliminar_logo_negocio: { args: SinArgs; result: unknown };
+  eliminar_logo_negocio: { args: SinArgs; result: string };
   eliminar_lote_caducidad: { args: EliminarLoteCaducidadArgs; result: null };
   eliminar_producto: { args: EliminarProductoArgs; result: null };
   eliminar_proveedor: { args: EliminarProveedorArgs; result: null };
@@ -2136,12 +2429,12 @@ export interface Comandos {
   generar_nota_venta_pdf: { args: DocumentoArgs; result: string };
   generar_ride_nc_pdf: { args: RideNcArgs; result: string };
   generar_ride_pdf: { args: RideVentaArgs; result: string };
-  generar_token_servidor: { args: SinArgs; result: unknown };
-  guardar_borrador: { args: GuardarBorradorArgs; result: unknown };
+  generar_token_servidor: { args: SinArgs; result: string };
+  guardar_borrador: { args: GuardarBorradorArgs; result: VentaCompleta };
   guardar_chofer: { args: GuardarChoferArgs; result: null };
   guardar_combo_estructura: { args: GuardarComboEstructuraArgs; result: null };
   guardar_config: { args: GuardarConfigArgs; result: null };
-  guardar_cotizacion: { args: GuardarCotizacionArgs; result: unknown };
+  guardar_cotizacion: { args: GuardarCotizacionArgs; result: VentaCompleta };
   guardar_direccion_cliente: { args: GuardarDireccionClienteArgs; result: unknown };
   guardar_guia_remision: { args: GuardarGuiaRemisionArgs; result: VentaCompleta };
   guardar_imagen_producto_b64: { args: GuardarImagenProductoB64Args; result: unknown };
@@ -2149,28 +2442,28 @@ export interface Comandos {
   guardar_presentaciones_producto: { args: GuardarPresentacionesProductoArgs; result: ProductoPresentacion[] };
   guardar_producto_completo: { args: GuardarProductoCompletoArgs; result: ProductoGuardado };
   guardar_unidades_producto: { args: GuardarUnidadesProductoArgs; result: unknown };
-  guardar_vehiculo: { args: GuardarVehiculoArgs; result: unknown };
-  guia_cambiar_despacho: { args: GuiaCambiarDespachoArgs; result: unknown };
-  guia_guardar_datos_sri: { args: GuiaGuardarDatosSriArgs; result: unknown };
-  guia_obtener_datos_sri: { args: GuiaObtenerDatosSriArgs; result: unknown };
+  guardar_vehiculo: { args: GuardarVehiculoArgs; result: null };
+  guia_cambiar_despacho: { args: GuiaCambiarDespachoArgs; result: null };
+  guia_guardar_datos_sri: { args: GuiaGuardarDatosSriArgs; result: null };
+  guia_obtener_datos_sri: { args: GuiaObtenerDatosSriArgs; result: GuiaDatosSriGuardados };
   historial_descuadres_caja: { args: HistorialDescuadresCajaArgs; result: HistorialDescuadres };
   historial_pagos_proveedor: { args: HistorialPagosProveedorArgs; result: PagoProveedor[] };
   importar_clientes_excel: { args: ImportarClientesExcelArgs; result: unknown };
   importar_productos_excel: { args: ImportarProductosExcelArgs; result: unknown };
   importar_xml_compra: { args: ImportarXmlArgs; result: unknown };
-  imprimir_guia_remision_pdf: { args: ImprimirGuiaRemisionPdfArgs; result: unknown };
-  imprimir_reporte_caja: { args: ImprimirReporteCajaArgs; result: unknown };
-  imprimir_reporte_caja_pdf: { args: ImprimirReporteCajaPdfArgs; result: unknown };
+  imprimir_guia_remision_pdf: { args: ImprimirGuiaRemisionPdfArgs; result: string };
+  imprimir_reporte_caja: { args: ImprimirReporteCajaArgs; result: string };
+  imprimir_reporte_caja_pdf: { args: ImprimirReporteCajaPdfArgs; result: string };
   imprimir_ride: { args: RideVentaArgs; result: string };
-  imprimir_ticket: { args: ImprimirTicketArgs; result: unknown };
-  imprimir_ticket_nc: { args: ImprimirTicketNcArgs; result: unknown };
-  imprimir_ticket_pdf: { args: ImprimirTicketPdfArgs; result: unknown };
+  imprimir_ticket: { args: ImprimirTicketArgs; result: string };
+  imprimir_ticket_nc: { args: ImprimirTicketNcArgs; result: string };
+  imprimir_ticket_pdf: { args: ImprimirTicketPdfArgs; result: string };
   info_combo_resumen: { args: InfoComboResumenArgs; result: unknown };
   iniciar_sesion: { args: IniciarSesionArgs; result: SesionConPermisos };
   leer_imagen_archivo: { args: LeerImagenArchivoArgs; result: unknown };
   listar_categorias: { args: SinArgs; result: Categoria[] };
   listar_categorias_clientes: { args: SinArgs; result: CategoriaCliente[] };
-  listar_choferes: { args: SinArgs; result: unknown };
+  listar_choferes: { args: SinArgs; result: ([number, string, string | null])[] };
   listar_clientes: { args: SinArgs; result: Cliente[] };
   listar_combo_componentes: { args: ListarComboComponentesArgs; result: ComboComponente[] };
   listar_combo_grupos: { args: ListarComboGruposArgs; result: ComboGrupo[] };
@@ -2187,16 +2480,16 @@ export interface Comandos {
   listar_gastos_dia: { args: ListarGastosDiaArgs; result: Gasto[] };
   listar_gastos_rango: { args: ListarGastosRangoArgs; result: Gasto[] };
   listar_guias_remision: { args: ListarGuiasRemisionArgs; result: Venta[] };
-  listar_impresoras: { args: SinArgs; result: unknown };
-  listar_impresoras_cached: { args: SinArgs; result: unknown };
+  listar_impresoras: { args: SinArgs; result: string[] };
+  listar_impresoras_cached: { args: SinArgs; result: string[] };
   listar_listas_precios: { args: SinArgs; result: ListaPrecio[] };
   listar_lotes_producto: { args: ListarLotesProductoArgs; result: unknown };
   listar_movimientos: { args: ListarMovimientosArgs; result: MovimientoInventario[] };
-  listar_movimientos_bancarios: { args: ListarMovimientosBancariosArgs; result: unknown };
-  listar_notas_credito: { args: ListarNotasCreditoArgs; result: unknown };
+  listar_movimientos_bancarios: { args: ListarMovimientosBancariosArgs; result: MovimientoBancario[] };
+  listar_notas_credito: { args: ListarNotasCreditoArgs; result: NotaCreditoResumen[] };
   listar_notas_credito_dia: { args: ListarNotasCreditoDiaArgs; result: NotaCredito[] };
   listar_notas_credito_sesion_caja: { args: SinArgs; result: NotaCredito[] };
-  listar_pagos_pendientes_confirmacion: { args: SinArgs; result: unknown };
+  listar_pagos_pendientes_confirmacion: { args: SinArgs; result: PagoPorConfirmar[] };
   listar_pagos_venta: { args: ListarPagosVentaArgs; result: unknown };
   listar_presentaciones_producto: { args: ListarPresentacionesProductoArgs; result: ProductoPresentacion[] };
   listar_presentaciones_unicas: { args: SinArgs; result: PresentacionUnica[] };
@@ -2217,11 +2510,11 @@ export interface Comandos {
   listar_unidades_producto: { args: ListarUnidadesProductoArgs; result: unknown };
   listar_usuarios: { args: SinArgs; result: Usuario[] };
   listar_usuarios_login: { args: SinArgs; result: [number, string][] };
-  listar_vehiculos: { args: SinArgs; result: unknown };
+  listar_vehiculos: { args: SinArgs; result: ([number, string, string | null])[] };
   listar_ventas_dia: { args: ListarVentasDiaArgs; result: Venta[] };
   listar_ventas_periodo: { args: RangoArgs; result: Venta[] };
   listar_ventas_sesion_caja: { args: SinArgs; result: Venta[] };
-  listar_ventas_sin_autorizar: { args: VentasSinAutorizarArgs; result: unknown };
+  listar_ventas_sin_autorizar: { args: VentasSinAutorizarArgs; result: VentaSinAutorizar[] };
   marcar_serie_vendida: { args: MarcarSerieVendidaArgs; result: null };
   obtener_caja_abierta: { args: SinArgs; result: Caja | null };
   obtener_compra: { args: ObtenerCompraArgs; result: CompraConDetalles };
@@ -2230,13 +2523,13 @@ export interface Comandos {
   obtener_detalle_movimiento_bancario: { args: ObtenerDetalleMovimientoBancarioArgs; result: unknown };
   obtener_emails_pendientes: { args: SinArgs; result: number };
   obtener_estado_sri: { args: SinArgs; result: EstadoSri };
-  obtener_nota_credito: { args: ObtenerNotaCreditoArgs; result: unknown };
+  obtener_nota_credito: { args: ObtenerNotaCreditoArgs; result: NotaCreditoConLineas };
   obtener_permisos_disponibles: { args: SinArgs; result: unknown };
   obtener_precios_producto: { args: ObtenerPreciosProductoArgs; result: PrecioListaProducto[] };
   obtener_producto: { args: ObtenerProductoArgs; result: Producto };
-  obtener_resumen_caja: { args: ObtenerResumenCajaArgs; result: unknown };
+  obtener_resumen_caja: { args: ObtenerResumenCajaArgs; result: ResumenCierreCaja };
   obtener_ruta_db: { args: SinArgs; result: string };
-  obtener_secuenciales: { args: SinArgs; result: unknown };
+  obtener_secuenciales: { args: SinArgs; result: Record<string, number> };
   obtener_sesion_actual: { args: SinArgs; result: SesionConPermisos | null };
   obtener_ultimo_cierre: { args: SinArgs; result: UltimoCierre | null };
   obtener_venta: { args: ObtenerVentaArgs; result: VentaCompleta };
@@ -2244,14 +2537,14 @@ export interface Comandos {
   obtener_xml_firmado_nc: { args: RideNcArgs; result: string };
   preview_xml_compra: { args: PreviewXmlArgs; result: PreviewXmlCompra };
   preview_xml_nc_compra: { args: PreviewXmlArgs; result: PreviewXmlNcCompra };
-  probar_conexion_servidor: { args: ProbarConexionServidorArgs; result: unknown };
+  probar_conexion_servidor: { args: ProbarConexionServidorArgs; result: string };
   procesar_emails_pendientes: { args: SinArgs; result: unknown };
   process_restart: { args: SinArgs; result: null };
   productos_mas_vendidos: { args: ProductosMasVendidosArgs; result: ProductoResumen[] };
   productos_mas_vendidos_reporte: { args: MasVendidosArgs; result: ProductoVendido[] };
   rechazar_pago_cuenta: { args: RechazarPagoArgs; result: CuentaPorCobrarDetalle };
   recibir_transferencia: { args: RecibirTransferenciaArgs; result: null };
-  refrescar_impresoras: { args: SinArgs; result: unknown };
+  refrescar_impresoras: { args: SinArgs; result: string[] };
   registrar_compra: { args: RegistrarCompraArgs; result: CompraConDetalles };
   registrar_deposito_cierre: { args: RegistrarDepositoCierreArgs; result: DepositoRegistrado };
   registrar_devolucion_compra: { args: RegistrarDevolucionArgs; result: unknown };
@@ -2264,10 +2557,10 @@ export interface Comandos {
   registrar_retencion: { args: RegistrarRetencionArgs; result: number };
   registrar_retiro: { args: RegistrarRetiroArgs; result: RetiroRegistrado };
   registrar_series: { args: RegistrarSeriesArgs; result: SeriesRegistradas };
-  registrar_venta: { args: RegistrarVentaArgs; result: unknown };
-  reparar_anulacion_venta: { args: RepararAnulacionVentaArgs; result: unknown };
+  registrar_venta: { args: RegistrarVentaArgs; result: VentaCompleta };
+  reparar_anulacion_venta: { args: RepararAnulacionVentaArgs; result: ReparacionAnulacion };
   reparar_fechas_caducidad: { args: SinArgs; result: unknown };
-  resetear_base_datos: { args: ResetearBaseDatosArgs; result: unknown };
+  resetear_base_datos: { args: ResetearBaseDatosArgs; result: string };
   resolver_precio_producto: { args: ResolverPrecioProductoArgs; result: unknown };
   resumen_acreedores: { args: SinArgs; result: ResumenAcreedor[] };
   resumen_deudores: { args: SinArgs; result: ResumenDeudor[] };
@@ -2283,15 +2576,15 @@ export interface Comandos {
   series_disponibles: { args: SeriesDisponiblesArgs; result: unknown };
   stock_combo: { args: StockComboArgs; result: unknown };
   stock_por_establecimiento: { args: StockPorEstablecimientoArgs; result: StockEstablecimiento[] };
-  sugerir_por_chofer: { args: SugerirPorChoferArgs; result: unknown };
-  sugerir_por_placa: { args: SugerirPorPlacaArgs; result: unknown };
+  sugerir_por_chofer: { args: SugerirPorChoferArgs; result: SugerenciaTransporte[] };
+  sugerir_por_placa: { args: SugerirPorPlacaArgs; result: SugerenciaTransporte[] };
   total_retenciones_venta: { args: RetencionesVentaArgs; result: TotalesRetenciones };
   ultimas_ventas_dia: { args: UltimasVentasArgs; result: VentaReciente[] };
   updater_check: { args: SinArgs; result: ActualizacionDisponible | null };
   updater_download_and_install: { args: SinArgs; result: null };
   validar_clave_acceso_sri: { args: ValidarClaveAccesoSriArgs; result: ResultadoValidacionClave };
   ventas_por_dia: { args: RangoArgs; result: VentasDelDia[] };
-  verificar_anulacion: { args: VerificarAnulacionArgs; result: unknown };
+  verificar_anulacion: { args: VerificarAnulacionArgs; result: VerificacionAnulacion };
   verificar_pin_admin: { args: VerificarPinAdminArgs; result: unknown };
   verificar_transferencia: { args: VerificarTransferenciaArgs; result: null };
   verificar_update_canal: { args: VerificarUpdateCanalArgs; result: string | null };

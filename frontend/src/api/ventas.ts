@@ -146,7 +146,11 @@ export const listarNotasCreditoDia = (fecha: string) => lista<NotaCreditoFila>(s
 export const listarNotasCreditoSesion = () => lista<NotaCreditoFila>(smartInvoke('listar_notas_credito_sesion_caja'));
 export const listarNotasCredito = (fechaDesde: string, fechaHasta: string, estado: string | null) =>
   lista<NotaCreditoFila>(smartInvoke('listar_notas_credito', { fechaDesde, fechaHasta, estado }));
-export const obtenerNotaCredito = async (ncId: number) => (await smartInvoke('obtener_nota_credito', { ncId })) as NotaCreditoDetalle;
+// The reply holds the note's header and its lines apart; the viewer reads them as one object.
+export const obtenerNotaCredito = async (ncId: number): Promise<NotaCreditoDetalle> => {
+  const r = await smartInvoke('obtener_nota_credito', { ncId });
+  return { ...r.header, factura_numero: r.header.venta_numero, items: r.items } as NotaCreditoDetalle;
+};
 
 export const obtenerVenta = (id: number) => smartInvoke('obtener_venta', { id });
 

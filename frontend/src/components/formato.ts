@@ -41,3 +41,15 @@ export function leerNumero(texto: string): number {
 }
 
 export const MIME_XLSX = 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet';
+
+// The local date `n` days before `hoy`, as YYYY-MM-DD.
+export function haceDias(n: number, hoy = new Date()): string {
+  const d = new Date(hoy);
+  d.setDate(d.getDate() - n);
+  return fechaLocalISO(d);
+}
+
+// The first day of the month of `hoy`, as YYYY-MM-DD.
+export function inicioDeMes(hoy = new Date()): string {
+  return fechaLocalISO(new Date(hoy.getFullYear(), hoy.getMonth(), 1));
+}

@@ -5,13 +5,16 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { invokeLocal, smartInvoke } from '../../bridge';
 import { mensajeError } from '../../bridge';
 import { listarCuentasBanco, type CuentaBanco } from '../../api/caja';
-import type { Cliente, ProductoResumen, Venta, VentaCompleta } from '../../api/comandos.gen';
+import type { Cliente, ProductoResumen, Venta, VentaCompleta, VentaDetalle } from '../../api/comandos.gen';
+import Dialogo from '../../components/Dialogo';
 import { dinero, fechaHoraLocal, fechaLocalISO, horaDe } from '../../components/formato';
 import '../../components/gestion.css';
+import SelectorPeriodo from '../../components/SelectorPeriodo';
+import TablaProductosVenta from '../../components/TablaProductosVenta';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import '../Ventas/Ventas.css';
-import { haceDias, inicioDeMes, plural } from '../Ventas/reglasVentas';
+import { plural } from '../Ventas/reglasVentas';
 import { lecturasGuia, lineaGuia, type LineaGuia, type Presentacion } from './reglasGuias';
 
 const FILTROS: [string, string | null][] = [
@@ -34,49 +37,20 @@ function insignia(estado: string) {
 
 const COLOR: Record<string, string> = { peligro: 'roja', exito: 'verde', primario: 'azul', advertencia: 'ambar', neutro: '' };
 
-function Dialogo({ titulo, ancho, onCerrar, children }: { titulo: string; ancho: number; onCerrar: () => void; children: React.ReactNode }) {
-  return (
-    <div className="modal-fondo" onClick={onCerrar}>
-      <div className="modal vd-modal" role="dialog" aria-modal="true" aria-label={titulo} style={{ width: `min(${ancho}px, 100%)` }} onClick={(e) => e.stopPropagation()}>
-        <div className="modal-cabecera">
-          <h2 className="modal-titulo">{titulo}</h2>
-          <button type="button" className="btn-x" aria-label="Cerrar" onClick={onCerrar}>
-            ×
-          </button>
-        </div>
-        {children}
-      </div>
-    </div>
-  );
-}
+// A line the customer did not receive (quantity 0 after a partial delivery).
+const noRecibido = (d: VentaDetalle) => Number(d.cantidad ?? 0) <= 0;
 
 function TablaProductos({ datos, marcarNoRecibido }: { datos: VentaCompleta; marcarNoRecibido?: boolean }) {
   return (
-    <table className="gs-tabla">
-      <thead>
-        <tr>
-          <th>Producto</th>
-          <th className="num">Cant.</th>
-          <th className="num">P.Unit</th>
-          <th className="num">Subtotal</th>
-        </tr>
-      </thead>
-      <tbody>
-        {datos.detalles.map((d, i) => {
-          const no = marcarNoRecibido && Number(d.cantidad ?? 0) <= 0;
-          return (
-            <tr key={d.id ?? i} style={no ? { background: 'var(--danger-soft)' } : undefined}>
-              <td>
-                {d.nombre_producto || `#${d.producto_id}`} {no && <span className="gs-insignia roja">NO RECIBIDO</span>}
-              </td>
-              <td className="num">{d.cantidad}</td>
-              <td className="num">{dinero(d.precio_unitario)}</td>
-              <td className="num">{dinero(d.subtotal)}</td>
-            </tr>
-          );
-        })}
-      </tbody>
-    </table>
+    <TablaProductosVenta
+      detalles={datos.detalles}
+      resaltar={marcarNoRecibido ? noRecibido : undefined}
+      producto={(d) => (
+        <>
+          {d.nombre_producto || `#${d.producto_id}`} {marcarNoRecibido && noRecibido(d) && <span className="gs-insignia roja">NO RECIBIDO</span>}
+        </>
+      )}
+    />
   );
 }
 
@@ -147,19 +121,7 @@ export default function GuiasRemisionPage() {
             + Nueva
           </button>
           <span className="gs-secundario">|</span>
-          <button type="button" className="btn btn-secundario btn-pequeno" onClick={() => (setDesde(hoy), setHasta(hoy))}>
-            Hoy
-          </button>
-          <button type="button" className="btn btn-secundario btn-pequeno" onClick={() => (setDesde(haceDias(6)), setHasta(hoy))}>
-            7 dias
-          </button>
-          <button type="button" className="btn btn-secundario btn-pequeno" onClick={() => (setDesde(inicioDeMes()), setHasta(hoy))}>
-            Este mes
-          </button>
-          <span className="gs-secundario">|</span>
-          <input type="date" className="gs-input" aria-label="Desde" value={desde} onChange={(e) => e.target.value && setDesde(e.target.value)} />
-          <span>a</span>
-          <input type="date" className="gs-input" aria-label="Hasta" value={hasta} onChange={(e) => e.target.value && setHasta(e.target.value)} />
+          <SelectorPeriodo desde={desde} hasta={hasta} onCambio={(d, h) => (setDesde(d), setHasta(h))} />
         </div>
       </div>
       <div className="gs-pestanas">
@@ -563,11 +525,13 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
 
   useEffect(() => {
     smartInvoke('listar_choferes').then(
-      (r) => setChoferes(Array.isArray(r) ? r.map((c: { nombre?: string }) => c.nombre ?? '').filter(Boolean) : []),
+      // Each driver is [id, nombre, placa].
+      (r) => setChoferes(Array.isArray(r) ? r.map((c) => c[1] ?? '').filter(Boolean) : []),
       () => {},
     );
     smartInvoke('listar_vehiculos').then(
-      (r) => setPlacas(Array.isArray(r) ? r.map((c: { placa?: string }) => c.placa ?? '').filter(Boolean) : []),
+      // Each vehicle is [id, placa, descripcion].
+      (r) => setPlacas(Array.isArray(r) ? r.map((c) => c[1] ?? '').filter(Boolean) : []),
       () => {},
     );
   }, []);

@@ -22,26 +22,12 @@ import {
 } from '../../api/ventas';
 import { mensajeError } from '../../bridge';
 import { descargarArchivo } from '../../components/archivos';
+import Dialogo from '../../components/Dialogo';
 import { dinero, fechaHoraLocal } from '../../components/formato';
+import TablaProductosVenta from '../../components/TablaProductosVenta';
 import { useToast } from '../../components/Toast';
 import ModalRetenciones from './ModalRetenciones';
 import { acotarCantidad, etiquetaPago, mensajesDevolucion, montoLinea, nombreSeguro, totalesDevolucion, type LineaDevolucion } from './reglasVentas';
-
-function Dialogo({ titulo, ancho, onCerrar, children }: { titulo: string; ancho: number; onCerrar: () => void; children: React.ReactNode }) {
-  return (
-    <div className="modal-fondo" onClick={onCerrar}>
-      <div className="modal vd-modal" role="dialog" aria-modal="true" aria-label={titulo} style={{ width: `min(${ancho}px, 100%)` }} onClick={(e) => e.stopPropagation()}>
-        <div className="modal-cabecera">
-          <h2 className="modal-titulo">{titulo}</h2>
-          <button type="button" className="btn-x" aria-label="Cerrar" onClick={onCerrar}>
-            ×
-          </button>
-        </div>
-        {children}
-      </div>
-    </div>
-  );
-}
 
 // --- Sale detail -----------------------------------------------------------------------
 
@@ -166,33 +152,19 @@ export function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: () => voi
         </div>
       )}
       <h4 className="vd-subtitulo">Productos</h4>
-      <table className="gs-tabla">
-        <thead>
-          <tr>
-            <th>Producto</th>
-            <th className="num">Cant.</th>
-            <th className="num">P.Unit</th>
-            <th className="num">Subtotal</th>
-          </tr>
-        </thead>
-        <tbody>
-          {datos.detalles.map((d, i) => {
-            const info = (d.info_adicional ?? '').trim();
-            const nombre = d.nombre_producto || info || (d.producto_id ? `Producto #${d.producto_id}` : 'Servicio');
-            return (
-              <tr key={d.id ?? i}>
-                <td>
-                  {nombre}
-                  {d.nombre_producto && info && <div className="gs-nota">{info}</div>}
-                </td>
-                <td className="num">{d.cantidad}</td>
-                <td className="num">{dinero(d.precio_unitario)}</td>
-                <td className="num">{dinero(d.subtotal)}</td>
-              </tr>
-            );
-          })}
-        </tbody>
-      </table>
+      <TablaProductosVenta
+        detalles={datos.detalles}
+        producto={(d) => {
+          const info = (d.info_adicional ?? '').trim();
+          const nombre = d.nombre_producto || info || (d.producto_id ? `Producto #${d.producto_id}` : 'Servicio');
+          return (
+            <>
+              {nombre}
+              {d.nombre_producto && info && <div className="gs-nota">{info}</div>}
+            </>
+          );
+        }}
+      />
       <div className="vd-totales">
         <div className="gs-linea">
           <span>Subtotal sin IVA:</span>

@@ -47,11 +47,12 @@ import { descargarArchivo } from '../../components/archivos';
 import { dinero, fechaLocalISO, horaDe } from '../../components/formato';
 import '../../components/gestion.css';
 import { GraficoAnillo, GraficoBarrasH, GraficoSerie } from '../../components/Graficos';
+import SelectorPeriodo from '../../components/SelectorPeriodo';
 import TablaVirtual, { type ColumnaVirtual } from '../../components/TablaVirtual';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import { DetalleVenta, DialogoAnular, DialogoFormaPagoSri, DialogoNotaCredito, VisorNotaCredito, descargarXmlNc } from './DialogosVenta';
-import { etiquetaPago, haceDias, inicioDeMes, nombreSeguro, plural } from './reglasVentas';
+import { etiquetaPago, nombreSeguro, plural } from './reglasVentas';
 import './Ventas.css';
 
 type Pestana = 'COMPLETADA' | 'sin_autorizar' | 'BORRADOR' | 'COTIZACION' | 'GUIA_REMISION' | 'nc' | 'TODOS';
@@ -479,19 +480,7 @@ export default function VentasDia() {
         <h1 className="gs-titulo">{esAdmin && rango ? 'Reporte de Ventas' : 'Ventas del Dia'}</h1>
         {esAdmin && (
           <div className="gs-acciones">
-            <button type="button" className="btn btn-secundario btn-pequeno" onClick={() => (setDesde(hoy), setHasta(hoy))}>
-              Hoy
-            </button>
-            <button type="button" className="btn btn-secundario btn-pequeno" onClick={() => (setDesde(haceDias(6)), setHasta(hoy))}>
-              7 dias
-            </button>
-            <button type="button" className="btn btn-secundario btn-pequeno" onClick={() => (setDesde(inicioDeMes()), setHasta(hoy))}>
-              Este mes
-            </button>
-            <span className="gs-secundario">|</span>
-            <input type="date" className="gs-input" aria-label="Desde" value={desde} onChange={(e) => e.target.value && setDesde(e.target.value)} />
-            <span>a</span>
-            <input type="date" className="gs-input" aria-label="Hasta" value={hasta} onChange={(e) => e.target.value && setHasta(e.target.value)} />
+            <SelectorPeriodo desde={desde} hasta={hasta} onCambio={(d, h) => (setDesde(d), setHasta(h))} />
           </div>
         )}
       </div>

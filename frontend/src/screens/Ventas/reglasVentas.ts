@@ -1,6 +1,5 @@
 // The sales list's own rules: payment-form labels, date shortcuts, the
 // amount of a returned line and the totals of a credit note or return.
-import { fechaLocalISO } from '../../components/formato';
 
 export function etiquetaPago(forma: string | null | undefined): string {
   const f = (forma ?? '').toUpperCase();
@@ -24,15 +23,8 @@ export function etiquetaPago(forma: string | null | undefined): string {
   }
 }
 
-export function haceDias(n: number, hoy = new Date()): string {
-  const d = new Date(hoy);
-  d.setDate(d.getDate() - n);
-  return fechaLocalISO(d);
-}
-
-export function inicioDeMes(hoy = new Date()): string {
-  return fechaLocalISO(new Date(hoy.getFullYear(), hoy.getMonth(), 1));
-}
+// The date shortcuts are shared with other listings.
+export { haceDias, inicioDeMes } from '../../components/formato';
 
 export function plural(n: number, palabra: string): string {
   return `${n} ${palabra}${n === 1 ? '' : 's'}`;
