@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "db/filas_clientes.hpp"
 #include "records/clientes.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
@@ -56,10 +57,11 @@ DefaultsCategoria resolver_categoria_cliente(Conn& c, std::optional<int64_t> cat
         "SELECT permite_credito, dias_credito, limite_credito, descuento_pct FROM categorias_clientes WHERE id = ?1");
     st.bind_all(*categoria_id);
     if (st.step()) {
-      d.permite_credito = st.i64(0) != 0;
-      d.dias_credito = st.i64(1);
-      d.limite_credito = st.num(2);
-      d.descuento_pct = st.num(3);
+      auto cat = filas::leer_categoria_cliente(st);
+      d.permite_credito = cat.permite_credito;
+      d.dias_credito = cat.dias_credito;
+      d.limite_credito = cat.limite_credito;
+      d.descuento_pct = cat.descuento_pct;
     }
   } catch (const DbError&) {
     d = DefaultsCategoria{};
@@ -124,17 +126,6 @@ Result<std::nullptr_t> actualizar_cliente(Context& ctx, ActualizarClienteArgs a)
   return nullptr;
 }
 
-// Reads the 15 columns of the search and list queries.
-Cliente leer_cliente(const Stmt& st) {
-  Cliente c = leer_cliente_basico(st);
-  c.categoria_id = st.opt_i64(10);
-  c.permite_credito = st.i64(11) != 0;
-  c.dias_credito = st.i64(12);
-  c.limite_credito = st.num(13);
-  c.descuento_pct = st.num(14);
-  return c;
-}
-
 struct BuscarClientesArgs {
   std::string termino{};
   POS_RECORD(BuscarClientesArgs, POS_ALL, POS_REQ(termino))
@@ -143,32 +134,22 @@ struct BuscarClientesArgs {
 Result<std::vector<Cliente>> buscar_clientes(Context& ctx, BuscarClientesArgs a) {
   auto& termino = a.termino;
   auto db = ctx.db->lock();
-  auto st = db->prepare(R"(SELECT c.id, c.tipo_identificacion, c.identificacion, c.nombre, c.direccion, c.telefono,
-                c.email, c.activo, c.lista_precio_id, lp.nombre, c.categoria_id,
-                COALESCE(c.permite_credito, 0), COALESCE(c.dias_credito, 0),
-                COALESCE(c.limite_credito, 0), COALESCE(c.descuento_pct, 0)
-         FROM clientes c
-         LEFT JOIN listas_precios lp ON lp.id = c.lista_precio_id
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasCliente + " " + filas::kDesdeCliente + R"(
          WHERE c.activo = 1
            AND (c.nombre LIKE ?1 OR c.identificacion LIKE ?1)
          ORDER BY c.nombre LIMIT 30)");
   st.bind_all("%" + termino + "%");
   std::vector<Cliente> lista;
-  while (st.step()) lista.push_back(leer_cliente(st));
+  while (st.step()) lista.push_back(filas::leer_cliente(st));
   return lista;
 }
 
 Result<std::vector<Cliente>> listar_clientes(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
-  auto st = db->prepare(R"(SELECT c.id, c.tipo_identificacion, c.identificacion, c.nombre, c.direccion, c.telefono,
-                c.email, c.activo, c.lista_precio_id, lp.nombre, c.categoria_id,
-                COALESCE(c.permite_credito, 0), COALESCE(c.dias_credito, 0),
-                COALESCE(c.limite_credito, 0), COALESCE(c.descuento_pct, 0)
-         FROM clientes c
-         LEFT JOIN listas_precios lp ON lp.id = c.lista_precio_id
-         WHERE c.activo = 1 ORDER BY c.nombre)");
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasCliente + " " + filas::kDesdeCliente +
+                        " WHERE c.activo = 1 ORDER BY c.nombre");
   std::vector<Cliente> lista;
-  while (st.step()) lista.push_back(leer_cliente(st));
+  while (st.step()) lista.push_back(filas::leer_cliente(st));
   return lista;
 }
 
@@ -182,7 +163,7 @@ struct CrearCategoriaClienteArgs {
 // Clearing the other rows' default flag and saving the category are one unit:
 // a save that fails (a duplicate name) leaves the previous default in place,
 // so there is never a moment, or an outcome, without exactly one default.
-Result<json> crear_categoria_cliente(Context& ctx, CrearCategoriaClienteArgs a) {
+Result<int64_t> crear_categoria_cliente(Context& ctx, CrearCategoriaClienteArgs a) {
   auto& cat = a.categoria;
   if (auto e = importes_de_credito(cat.limite_credito, cat.descuento_pct)) return fail(*e);
   auto db = ctx.db->lock();
@@ -200,7 +181,7 @@ Result<json> crear_categoria_cliente(Context& ctx, CrearCategoriaClienteArgs a) 
   }
   int64_t id = db->last_insert_id();
   tx.commit();
-  return json(id);
+  return id;
 }
 
 struct ActualizarCategoriaClienteArgs {
@@ -252,25 +233,10 @@ Result<std::nullptr_t> eliminar_categoria_cliente(Context& ctx, EliminarCategori
 
 Result<std::vector<CategoriaCliente>> listar_categorias_clientes(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
-  auto st = db->prepare(R"(SELECT id, nombre, descripcion, permite_credito, dias_credito, limite_credito, descuento_pct,
-                lista_precio_id, requiere_ruc, es_default, activo
-         FROM categorias_clientes WHERE activo = 1 ORDER BY es_default DESC, nombre ASC)");
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasCategoriaCliente +
+                        " FROM categorias_clientes WHERE activo = 1 ORDER BY es_default DESC, nombre ASC");
   std::vector<CategoriaCliente> lista;
-  while (st.step()) {
-    CategoriaCliente c;
-    c.id = st.i64(0);
-    c.nombre = st.text(1);
-    c.descripcion = st.opt_text(2);
-    c.permite_credito = st.i64(3) != 0;
-    c.dias_credito = st.i64(4);
-    c.limite_credito = st.num(5);
-    c.descuento_pct = st.num(6);
-    c.lista_precio_id = st.opt_i64(7);
-    c.requiere_ruc = st.i64(8) != 0;
-    c.es_default = st.i64(9) != 0;
-    c.activo = st.i64(10) != 0;
-    lista.push_back(std::move(c));
-  }
+  while (st.step()) lista.push_back(filas::leer_categoria_cliente(st));
   return lista;
 }
 
@@ -283,7 +249,7 @@ struct GuardarDireccionClienteArgs {
   POS_RECORD(GuardarDireccionClienteArgs, POS_ALL, POS_REQ(cliente_id), POS_REQ(direccion), POS_OPT(etiqueta))
 };
 
-Result<json> guardar_direccion_cliente(Context& ctx, GuardarDireccionClienteArgs a) {
+Result<int64_t> guardar_direccion_cliente(Context& ctx, GuardarDireccionClienteArgs a) {
   auto& cliente_id = a.cliente_id;
   auto& direccion = a.direccion;
   auto& etiqueta = a.etiqueta;
@@ -308,10 +274,10 @@ Result<json> guardar_direccion_cliente(Context& ctx, GuardarDireccionClienteArgs
       } catch (const DbError&) {
       }
     }
-    return json(*existente);
+    return *existente;
   }
   db->run("INSERT INTO direcciones_cliente (cliente_id, direccion, etiqueta) VALUES (?1, ?2, ?3)", cliente_id, dir, etq);
-  return json(db->last_insert_id());
+  return db->last_insert_id();
 }
 
 struct EliminarDireccionClienteArgs {
@@ -334,20 +300,11 @@ struct ListarDireccionesClienteArgs {
 Result<std::vector<DireccionCliente>> listar_direcciones_cliente(Context& ctx, ListarDireccionesClienteArgs a) {
   auto& cliente_id = a.cliente_id;
   auto db = ctx.db->lock();
-  auto st = db->prepare(R"(SELECT id, direccion, etiqueta, contacto_nombre, contacto_telefono, referencia
-         FROM direcciones_cliente WHERE cliente_id = ?1 ORDER BY id DESC)");
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasDireccionCliente +
+                        " FROM direcciones_cliente WHERE cliente_id = ?1 ORDER BY id DESC");
   st.bind_all(cliente_id);
   std::vector<DireccionCliente> lista;
-  while (st.step()) {
-    DireccionCliente d;
-    d.id = st.i64(0);
-    d.direccion = st.text(1);
-    d.etiqueta = st.opt_text(2);
-    d.contacto_nombre = st.opt_text(3);
-    d.contacto_telefono = st.opt_text(4);
-    d.referencia = st.opt_text(5);
-    lista.push_back(std::move(d));
-  }
+  while (st.step()) lista.push_back(filas::leer_direccion_cliente(st));
   return lista;
 }
 

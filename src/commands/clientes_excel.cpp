@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "commands/clientes.hpp"
+#include "db/filas_clientes.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 #include "util/xlsx_anchos.hpp"
@@ -90,12 +91,31 @@ constexpr const char* kColumnas[] = {"tipo_identificacion", "identificacion", "n
                                      "direccion",           "telefono",       "email",          "permite_credito",
                                      "dias_credito",        "limite_credito", "descuento_pct"};
 
-Result<json> exportar_clientes_excel(Context& ctx, SinArgs) {
+// A customer as the exported sheet writes it: an empty cell for what it lacks.
+struct ClienteEnHoja {
+  std::string tipo_identificacion;
+  std::string identificacion;
+  std::string nombre;
+  std::string categoria;
+  std::string direccion;
+  std::string telefono;
+  std::string email;
+  int64_t permite_credito = 0;
+  int64_t dias_credito = 0;
+  double limite_credito = 0;
+  double descuento_pct = 0;
+  POS_RECORD(ClienteEnHoja, POS_ALL, POS_REQ(tipo_identificacion), POS_REQ(identificacion), POS_REQ(nombre),
+             POS_REQ(categoria), POS_REQ(direccion), POS_REQ(telefono), POS_REQ(email), POS_REQ(permite_credito),
+             POS_REQ(dias_credito), POS_REQ(limite_credito), POS_REQ(descuento_pct))
+};
+
+Result<std::vector<uint8_t>> exportar_clientes_excel(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
-  auto st = db->prepare(R"(SELECT c.tipo_identificacion, COALESCE(c.identificacion, ''), c.nombre,
-                COALESCE(cc.nombre, '') as categoria, COALESCE(c.direccion, ''), COALESCE(c.telefono, ''),
-                COALESCE(c.email, ''), COALESCE(c.permite_credito, 0), COALESCE(c.dias_credito, 0),
-                COALESCE(c.limite_credito, 0), COALESCE(c.descuento_pct, 0)
+  auto st = db->prepare(R"(SELECT c.tipo_identificacion, COALESCE(c.identificacion, '') AS identificacion, c.nombre,
+                COALESCE(cc.nombre, '') as categoria, COALESCE(c.direccion, '') AS direccion,
+                COALESCE(c.telefono, '') AS telefono, COALESCE(c.email, '') AS email,
+                COALESCE(c.permite_credito, 0) AS permite_credito, COALESCE(c.dias_credito, 0) AS dias_credito,
+                COALESCE(c.limite_credito, 0) AS limite_credito, COALESCE(c.descuento_pct, 0) AS descuento_pct
          FROM clientes c
          LEFT JOIN categorias_clientes cc ON cc.id = c.categoria_id
          WHERE c.activo = 1 ORDER BY c.nombre)");
@@ -106,11 +126,14 @@ Result<json> exportar_clientes_excel(Context& ctx, SinArgs) {
   for (lxw_col_t col = 0; col < 11; ++col) worksheet_write_string(*ws, 0, col, kColumnas[col], enc);
   lxw_row_t fila = 1;
   while (st.step()) {
-    for (lxw_col_t col = 0; col < 7; ++col) worksheet_write_string(*ws, fila, col, st.text(col).c_str(), nullptr);
-    worksheet_write_number(*ws, fila, 7, static_cast<double>(static_cast<int32_t>(st.i64(7))), nullptr);
-    worksheet_write_number(*ws, fila, 8, static_cast<double>(st.i64(8)), nullptr);
-    worksheet_write_number(*ws, fila, 9, st.num(9), nullptr);
-    worksheet_write_number(*ws, fila, 10, st.num(10), nullptr);
+    auto c = filas::leer<ClienteEnHoja>(st, filas::Rigor::Libre);
+    const std::string* textos[] = {&c.tipo_identificacion, &c.identificacion, &c.nombre, &c.categoria,
+                                   &c.direccion,           &c.telefono,       &c.email};
+    for (lxw_col_t col = 0; col < 7; ++col) worksheet_write_string(*ws, fila, col, textos[col]->c_str(), nullptr);
+    worksheet_write_number(*ws, fila, 7, static_cast<double>(static_cast<int32_t>(c.permite_credito)), nullptr);
+    worksheet_write_number(*ws, fila, 8, static_cast<double>(c.dias_credito), nullptr);
+    worksheet_write_number(*ws, fila, 9, c.limite_credito, nullptr);
+    worksheet_write_number(*ws, fila, 10, c.descuento_pct, nullptr);
     ++fila;
   }
   std::vector<double> anchos(11, 18);
@@ -119,10 +142,10 @@ Result<json> exportar_clientes_excel(Context& ctx, SinArgs) {
   fijar_anchos_columnas(*ws, anchos);
   auto bytes = libro.cerrar();
   if (!bytes) return fail(bytes.error());
-  return bytes_a_json(*bytes);
+  return std::vector<uint8_t>(bytes->begin(), bytes->end());
 }
 
-Result<json> exportar_plantilla_clientes(Context& ctx, SinArgs) {
+Result<std::vector<uint8_t>> exportar_plantilla_clientes(Context& ctx, SinArgs) {
   std::vector<std::string> categorias;
   {
     auto db = ctx.db->lock();
@@ -176,10 +199,20 @@ Result<json> exportar_plantilla_clientes(Context& ctx, SinArgs) {
 
   auto bytes = libro.cerrar();
   if (!bytes) return fail(bytes.error());
-  return bytes_a_json(*bytes);
+  return std::vector<uint8_t>(bytes->begin(), bytes->end());
 }
 
 // ---------------------------------------------------------------- import
+
+// What an import did: customers created and updated, rows refused and why.
+struct ImportacionClientes {
+  int64_t creados = 0;
+  int64_t actualizados = 0;
+  int64_t errores = 0;
+  std::vector<std::string> mensajes;
+  POS_RECORD(ImportacionClientes, POS_ALL, POS_REQ(creados), POS_REQ(actualizados), POS_REQ(errores),
+             POS_REQ(mensajes))
+};
 
 struct CategoriaImport {
   int64_t id = 0;
@@ -221,7 +254,7 @@ struct ImportarClientesExcelArgs {
   POS_RECORD(ImportarClientesExcelArgs, POS_ALL, POS_REQ(archivo_bytes))
 };
 
-Result<json> importar_clientes_excel(Context& ctx, ImportarClientesExcelArgs a) {
+Result<ImportacionClientes> importar_clientes_excel(Context& ctx, ImportarClientesExcelArgs a) {
   auto& bytes = a.archivo_bytes;
   auto db = ctx.db->lock();
 
@@ -257,17 +290,17 @@ Result<json> importar_clientes_excel(Context& ctx, ImportarClientesExcelArgs a) 
 
   std::map<std::string, CategoriaImport> categorias;
   {
-    auto st = db->prepare(R"(SELECT id, nombre, permite_credito, dias_credito, limite_credito, descuento_pct, lista_precio_id
-         FROM categorias_clientes WHERE activo = 1)");
+    auto st = db->prepare(std::string("SELECT ") + filas::kColumnasCategoriaCliente +
+                          " FROM categorias_clientes WHERE activo = 1 AND nombre IS NOT NULL");
     while (st.step()) {
-      if (st.is_null(1)) continue;
+      auto cat = filas::leer_categoria_cliente(st);
       CategoriaImport c;
-      c.id = st.i64(0);
-      c.permite_credito = st.i64(2) != 0;
-      c.dias_credito = st.i64(3);
-      c.limite_credito = st.num(4);
-      c.descuento_pct = st.num(5);
-      categorias[a_minusculas(st.text(1))] = c;
+      c.id = cat.id.value_or(0);
+      c.permite_credito = cat.permite_credito;
+      c.dias_credito = cat.dias_credito;
+      c.limite_credito = cat.limite_credito;
+      c.descuento_pct = cat.descuento_pct;
+      categorias[a_minusculas(cat.nombre)] = c;
     }
   }
   std::optional<int64_t> defecto;
@@ -277,7 +310,7 @@ Result<json> importar_clientes_excel(Context& ctx, ImportarClientesExcelArgs a) 
   }
 
   int64_t creados = 0, actualizados = 0, errores = 0;
-  json mensajes = json::array();
+  std::vector<std::string> mensajes;
   for (size_t r = 1; r < filas->size(); ++r) {
     const FilaHoja& fila = (*filas)[r];
     const std::string n = std::to_string(r + 1);
@@ -381,12 +414,7 @@ Result<json> importar_clientes_excel(Context& ctx, ImportarClientesExcelArgs a) 
     }
   }
 
-  json r = json::object();
-  r["creados"] = creados;
-  r["actualizados"] = actualizados;
-  r["errores"] = errores;
-  r["mensajes"] = mensajes;
-  return r;
+  return ImportacionClientes{creados, actualizados, errores, std::move(mensajes)};
 }
 
 }  // namespace

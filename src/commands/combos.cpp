@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "db/filas_productos.hpp"
 #include "records/catalogo.hpp"
 #include "util/money.hpp"
 #include "util/xlsx_reader.hpp"
@@ -20,20 +21,11 @@ struct ListarComboGruposArgs {
 Result<std::vector<ComboGrupo>> listar_combo_grupos(Context& ctx, ListarComboGruposArgs args) {
   auto& padre = args.producto_padre_id;
   auto db = ctx.db->lock();
-  auto st = db->prepare(R"(SELECT id, producto_padre_id, nombre, minimo, maximo, orden
-                           FROM producto_componente_grupos WHERE producto_padre_id = ?1 ORDER BY orden, id)");
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasComboGrupo +
+                        " FROM producto_componente_grupos WHERE producto_padre_id = ?1 ORDER BY orden, id");
   st.bind(1, padre);
   std::vector<ComboGrupo> out;
-  while (st.step()) {
-    ComboGrupo g;
-    g.id = st.i64(0);
-    g.producto_padre_id = st.i64(1);
-    g.nombre = st.text(2);
-    g.minimo = st.i64(3);
-    g.maximo = st.i64(4);
-    g.orden = st.i64(5);
-    out.push_back(std::move(g));
-  }
+  while (st.step()) out.push_back(filas::leer_combo_grupo(st));
   return out;
 }
 
@@ -46,35 +38,12 @@ Result<std::vector<ComboComponente>> listar_combo_componentes(Context& ctx, List
   auto& padre = args.producto_padre_id;
   auto db = ctx.db->lock();
   // Components outside any group first (NULL sorts first), then by group id.
-  auto st = db->prepare(R"(SELECT pc.id, pc.producto_padre_id, pc.producto_hijo_id, pc.cantidad, pc.grupo_id,
-      pc.orden, COALESCE(pc.precio_extra, 0), pc.etiqueta, p.nombre, p.codigo, p.precio_venta, p.precio_costo,
-      p.stock_actual, p.unidad_medida,
-      CASE WHEN typeof(p.no_controla_stock) = 'integer' THEN p.no_controla_stock END,
-      CASE WHEN typeof(p.es_servicio) = 'integer' THEN p.es_servicio END
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasComboComponente + R"(
       FROM producto_componentes pc INNER JOIN productos p ON p.id = pc.producto_hijo_id
       WHERE pc.producto_padre_id = ?1 ORDER BY pc.grupo_id, pc.orden, pc.id)");
   st.bind(1, padre);
   std::vector<ComboComponente> out;
-  while (st.step()) {
-    ComboComponente k;
-    k.id = st.i64(0);
-    k.producto_padre_id = st.i64(1);
-    k.producto_hijo_id = st.i64(2);
-    k.cantidad = st.num(3);
-    k.grupo_id = st.opt_i64(4);
-    k.orden = st.i64(5);
-    k.precio_extra = st.num(6);
-    k.etiqueta = st.opt_text(7);
-    k.hijo_nombre = st.opt_text(8);
-    k.hijo_codigo = st.opt_text(9);
-    k.hijo_precio_venta = st.opt_num(10);
-    k.hijo_precio_costo = st.opt_num(11);
-    k.hijo_stock_actual = st.opt_num(12);
-    k.hijo_unidad_medida = st.opt_text(13);
-    if (auto v = st.opt_i64(14)) k.hijo_no_controla_stock = *v != 0;
-    if (auto v = st.opt_i64(15)) k.hijo_es_servicio = *v != 0;
-    out.push_back(std::move(k));
-  }
+  while (st.step()) out.push_back(filas::leer_combo_componente(st));
   return out;
 }
 
@@ -104,12 +73,10 @@ struct StockComboArgs {
   POS_RECORD(StockComboArgs, POS_ALL, POS_REQ(producto_padre_id))
 };
 
-Result<json> stock_combo(Context& ctx, StockComboArgs args) {
+Result<std::optional<double>> stock_combo(Context& ctx, StockComboArgs args) {
   auto& padre = args.producto_padre_id;
   auto db = ctx.db->lock();
-  auto s = calcular_stock_combo(*db, padre);
-  if (!s) return fail(s.error());
-  return *s ? json(**s) : json(nullptr);
+  return calcular_stock_combo(*db, padre);
 }
 
 struct InfoComboResumenArgs {
@@ -117,7 +84,7 @@ struct InfoComboResumenArgs {
   POS_RECORD(InfoComboResumenArgs, POS_ALL, POS_REQ(producto_id))
 };
 
-Result<json> info_combo_resumen(Context& ctx, InfoComboResumenArgs args) {
+Result<ResumenCombo> info_combo_resumen(Context& ctx, InfoComboResumenArgs args) {
   auto& id = args.producto_id;
   auto db = ctx.db->lock();
   std::string tipo = tipo_de_producto(*db, id);
@@ -129,12 +96,8 @@ Result<json> info_combo_resumen(Context& ctx, InfoComboResumenArgs args) {
   } catch (const DbError&) {
     total = 0;
   }
-  json out = json::object();
-  out["tipo_producto"] = tipo;
-  out["es_combo"] = tipo == "COMBO_FIJO" || tipo == "COMBO_FLEXIBLE";
-  out["stock_calculado"] = *s ? json(**s) : json(nullptr);
-  out["total_componentes"] = total;
-  return out;
+  bool es_combo = tipo == "COMBO_FIJO" || tipo == "COMBO_FLEXIBLE";
+  return ResumenCombo{tipo, es_combo, *s, total};
 }
 
 }  // namespace
@@ -180,21 +143,38 @@ Result<void> reemplazar_estructura_combo(Conn& c, int64_t padre, const std::vect
   return {};
 }
 
+namespace {
+
+// One component product of a fixed combo: how much of it one combo takes and
+// what there is of it.
+struct ComponenteEnStock {
+  double cantidad = 0;
+  double stock_actual = 0;
+  bool no_controla_stock = false;
+  bool es_servicio = false;
+  POS_RECORD(ComponenteEnStock, POS_ALL, POS_REQ(cantidad), POS_REQ(stock_actual), POS_REQ(no_controla_stock),
+             POS_REQ(es_servicio))
+};
+
+}  // namespace
+
 Result<std::optional<double>> calcular_stock_combo(Conn& c, int64_t producto_id) {
   try {
     if (tipo_de_producto(c, producto_id) != "COMBO_FIJO") return std::optional<double>();
     // A product listed in several rows of the combo is taken from stock once per
     // row on each sale, so its rows are summed before dividing.
-    auto st = c.prepare(R"(SELECT SUM(pc.cantidad), p.stock_actual, COALESCE(p.no_controla_stock, 0),
-                           COALESCE(p.es_servicio, 0)
+    auto st = c.prepare(R"(SELECT SUM(pc.cantidad) AS cantidad, p.stock_actual,
+                           COALESCE(p.no_controla_stock, 0) AS no_controla_stock,
+                           COALESCE(p.es_servicio, 0) AS es_servicio
                            FROM producto_componentes pc INNER JOIN productos p ON p.id = pc.producto_hijo_id
                            WHERE pc.producto_padre_id = ?1 AND pc.cantidad > 0
                            GROUP BY pc.producto_hijo_id)");
     st.bind(1, producto_id);
     std::optional<double> menor;
     while (st.step()) {
-      if (st.i64(2) != 0 || st.i64(3) != 0) continue;
-      double candidato = std::floor(st.num(1) / st.num(0));
+      auto k = filas::leer<ComponenteEnStock>(st, filas::Rigor::Libre);
+      if (k.no_controla_stock || k.es_servicio) continue;
+      double candidato = std::floor(k.stock_actual / k.cantidad);
       if (!menor || candidato < *menor) menor = candidato;
     }
     return std::optional<double>(menor.value_or(0.0) + 0.0);

@@ -2,6 +2,7 @@
 // product's price for a customer.
 #include "commands/listas_precios.hpp"
 
+#include "db/filas_productos.hpp"
 #include "records/catalogo.hpp"
 #include "util/money.hpp"
 
@@ -50,18 +51,10 @@ Result<int64_t> crear_lista_precio(Context& ctx, CrearListaPrecioArgs args) {
 
 Result<std::vector<ListaPrecio>> listar_listas_precios(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
-  auto st = db->prepare(R"(SELECT id, nombre, descripcion, es_default, activo FROM listas_precios
-                           WHERE activo = 1 ORDER BY es_default DESC, nombre)");
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasListaPrecio +
+                        " FROM listas_precios WHERE activo = 1 ORDER BY es_default DESC, nombre");
   std::vector<ListaPrecio> out;
-  while (st.step()) {
-    ListaPrecio l;
-    l.id = st.i64(0);
-    l.nombre = st.text(1);
-    l.descripcion = st.opt_text(2);
-    l.es_default = st.i64(3) != 0;
-    l.activo = st.i64(4) != 0;
-    out.push_back(std::move(l));
-  }
+  while (st.step()) out.push_back(filas::leer_lista_precio(st));
   return out;
 }
 
@@ -117,19 +110,13 @@ struct ObtenerPreciosProductoArgs {
 }  // namespace
 
 std::vector<PrecioListaProducto> precios_lista_producto(Conn& c, int64_t producto) {
-  auto st = c.prepare(R"(SELECT pp.lista_precio_id, lp.nombre, pp.precio
+  auto st = c.prepare(std::string("SELECT ") + filas::kColumnasPrecioLista + R"(
                            FROM precios_producto pp JOIN listas_precios lp ON lp.id = pp.lista_precio_id
                            WHERE pp.producto_id = ?1 AND lp.activo = 1
                            ORDER BY lp.es_default DESC, lp.nombre)");
   st.bind(1, producto);
   std::vector<PrecioListaProducto> out;
-  while (st.step()) {
-    PrecioListaProducto p;
-    p.lista_precio_id = st.i64(0);
-    p.lista_nombre = st.text(1);
-    p.precio = st.num(2);
-    out.push_back(std::move(p));
-  }
+  while (st.step()) out.push_back(filas::leer_precio_lista(st));
   return out;
 }
 
@@ -146,14 +133,14 @@ struct ResolverPrecioProductoArgs {
   POS_RECORD(ResolverPrecioProductoArgs, POS_ALL, POS_REQ(producto_id), POS_OPT(cliente_id))
 };
 
-Result<json> resolver_precio_producto(Context& ctx, ResolverPrecioProductoArgs args) {
+Result<double> resolver_precio_producto(Context& ctx, ResolverPrecioProductoArgs args) {
   auto& producto = args.producto_id;
   auto& cliente = args.cliente_id;
   auto db = ctx.db->lock();
   auto precio = precio_para_cliente(*db, producto, cliente);
   // No price anywhere: the value is NULL, never 0.
   if (!precio) return fail("Invalid column type Null at index: 0, name: precio_final");
-  return json(*precio);
+  return *precio;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/guards.hpp"
+#include "db/filas_productos.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 #include "records/catalogo.hpp"
@@ -92,11 +93,9 @@ struct CrearProductoArgs {
   POS_RECORD(CrearProductoArgs, POS_ALL, POS_REQ(producto))
 };
 
-Result<json> crear_producto(Context& ctx, CrearProductoArgs args) {
+Result<int64_t> crear_producto(Context& ctx, CrearProductoArgs args) {
   auto db = ctx.db->lock();
-  auto id = insertar_producto(*db, args.producto);
-  if (!id) return fail(id.error());
-  return json(*id);
+  return insertar_producto(*db, args.producto);
 }
 
 struct ActualizarProductoArgs {
@@ -118,37 +117,10 @@ struct ObtenerProductoArgs {
 Result<Producto> obtener_producto(Context& ctx, ObtenerProductoArgs args) {
   auto& id = args.id;
   auto db = ctx.db->lock();
-  auto st = db->prepare(R"(SELECT id, codigo, codigo_barras, nombre, descripcion, categoria_id, precio_costo,
-      precio_venta, COALESCE(precio_minimo, 0), iva_porcentaje, incluye_iva, stock_actual, stock_minimo,
-      unidad_medida, es_servicio, activo, imagen, requiere_serie, requiere_caducidad, no_controla_stock,
-      COALESCE(tipo_producto, 'SIMPLE'), COALESCE(destino_preparacion, 'COCINA')
-      FROM productos WHERE id = ?1)");
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasProducto + " FROM productos WHERE id = ?1");
   st.bind(1, id);
   if (!st.step()) return fail("Query returned no rows");
-  Producto p;
-  p.id = st.i64(0);
-  p.codigo = st.opt_text(1);
-  p.codigo_barras = st.opt_text(2);
-  p.nombre = st.text(3);
-  p.descripcion = st.opt_text(4);
-  p.categoria_id = st.opt_i64(5);
-  p.precio_costo = st.num(6);
-  p.precio_venta = st.num(7);
-  p.precio_minimo = st.num(8);
-  p.iva_porcentaje = st.num(9);
-  p.incluye_iva = st.i64(10) != 0;
-  p.stock_actual = st.num(11);
-  p.stock_minimo = st.num(12);
-  p.unidad_medida = st.text(13);
-  p.es_servicio = st.i64(14) != 0;
-  p.activo = st.i64(15) != 0;
-  p.imagen = st.opt_text(16);
-  p.requiere_serie = st.i64(17) != 0;
-  p.requiere_caducidad = st.i64(18) != 0;
-  p.no_controla_stock = st.i64(19) != 0;
-  p.tipo_producto = st.text(20);
-  p.destino_preparacion = st.text(21);
-  return p;
+  return filas::leer_producto(st);
 }
 
 struct EliminarProductoArgs {
@@ -163,13 +135,13 @@ Result<std::nullptr_t> eliminar_producto(Context& ctx, EliminarProductoArgs args
   double stock = 0;
   bool sin_control = false, servicio = false;
   try {
-    auto st = db->prepare(R"(SELECT COALESCE(stock_actual, 0), COALESCE(no_controla_stock, 0),
-                             COALESCE(es_servicio, 0) FROM productos WHERE id = ?1)");
+    auto st = db->prepare(std::string("SELECT ") + filas::kColumnasExistencia + " FROM productos WHERE id = ?1");
     st.bind(1, id);
     if (!st.step()) return fail("Producto no encontrado");
-    stock = st.num(0);
-    sin_control = st.i64(1) != 0;
-    servicio = st.i64(2) != 0;
+    auto e = filas::leer_existencia(st);
+    stock = e.stock_actual;
+    sin_control = e.no_controla_stock;
+    servicio = e.es_servicio;
   } catch (const DbError&) {
     return fail("Producto no encontrado");
   }

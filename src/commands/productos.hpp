@@ -66,7 +66,7 @@ Result<void> reemplazar_unidades_producto(Conn& c, int64_t producto, const std::
 
 // A product's active sale units (listar_unidades_producto), by order then
 // factor, each with its prices per list. Caller holds the lock.
-json unidades_venta_producto(Conn& c, int64_t producto);
+std::vector<UnidadProducto> unidades_venta_producto(Conn& c, int64_t producto);
 
 // Stores a product's purchase presentations: those not sent are deleted,
 // those with an id updated, the others inserted. Fails before writing with

@@ -353,7 +353,7 @@ struct ProductoEscaneado {
   ProductoResumen producto;
   std::string tipo_producto = "SIMPLE";
   bool requiere_caducidad = false;
-  json unidades = json::array();
+  std::vector<UnidadProducto> unidades;
   std::vector<PrecioListaProducto> precios;
   POS_RECORD(ProductoEscaneado, POS_ALL, POS_REQ(producto), POS_REQ(tipo_producto), POS_REQ(requiere_caducidad),
              POS_REQ(unidades), POS_REQ(precios))

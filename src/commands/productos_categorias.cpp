@@ -2,6 +2,7 @@
 // their products.
 #include "app/guards.hpp"
 #include "commands/productos.hpp"
+#include "db/filas_productos.hpp"
 #include "util/texto.hpp"
 #include "records/catalogo.hpp"
 
@@ -28,16 +29,10 @@ Result<int64_t> crear_categoria(Context& ctx, CrearCategoriaArgs args) {
 
 Result<std::vector<Categoria>> listar_categorias(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
-  auto st = db->prepare("SELECT id, nombre, descripcion, activo FROM categorias WHERE activo = 1 ORDER BY nombre");
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasCategoria +
+                        " FROM categorias WHERE activo = 1 ORDER BY nombre");
   std::vector<Categoria> out;
-  while (st.step()) {
-    Categoria c;
-    c.id = st.i64(0);
-    c.nombre = st.text(1);
-    c.descripcion = st.opt_text(2);
-    c.activo = st.i64(3) != 0;
-    out.push_back(std::move(c));
-  }
+  while (st.step()) out.push_back(filas::leer_categoria(st));
   return out;
 }
 
@@ -96,20 +91,16 @@ Result<json> eliminar_categoria(Context& ctx, EliminarCategoriaArgs args) {
       }
       db->run("UPDATE productos SET categoria_id = ?1 WHERE categoria_id = ?2", *destino, id);
     } else if (accion == "eliminar_productos") {
-      struct Prod {
-        int64_t id;
-        double stock;
-        bool sin_control, servicio;
-      };
-      std::vector<Prod> lista;
-      auto st = db->prepare(R"(SELECT id, COALESCE(stock_actual, 0), COALESCE(no_controla_stock, 0),
-                               COALESCE(es_servicio, 0) FROM productos WHERE categoria_id = ?1)");
+      std::vector<filas::ExistenciaProducto> lista;
+      auto st = db->prepare(std::string("SELECT ") + filas::kColumnasExistencia +
+                            " FROM productos WHERE categoria_id = ?1");
       st.bind(1, id);
-      while (st.step()) lista.push_back({st.i64(0), st.num(1), st.i64(2) != 0, st.i64(3) != 0});
+      while (st.step()) lista.push_back(filas::leer_existencia(st));
       // The rule of deleting one product holds for each: one that still holds
       // stock stops the whole deletion.
       for (const auto& p : lista)
-        if (auto r = regla_eliminar_con_stock(p.stock, p.sin_control, p.servicio); !r) return fail(r.error());
+        if (auto r = regla_eliminar_con_stock(p.stock_actual, p.no_controla_stock, p.es_servicio); !r)
+          return fail(r.error());
       for (const auto& p : lista)
         if (auto r = eliminar_o_desactivar_producto(*db, p.id); !r) return fail(r.error());
     } else {

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "commands/productos.hpp"
+#include "db/filas_productos.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 #include "util/xlsx_anchos.hpp"
@@ -85,19 +86,19 @@ const char* const kColumnasFijas[] = {"codigo",        "codigo_barras",  "nombre
                                       "fecha_caducidad"};
 constexpr int kNumFijas = 17;
 
+// A price list that has a column of its own in the sheet.
 struct ListaColumna {
-  int64_t id;
+  int64_t id = 0;
   std::string nombre;
+  POS_RECORD(ListaColumna, POS_ALL, POS_REQ(id), POS_REQ(nombre))
 };
 
-// Active lists other than the default, in ascending id. Unreadable rows are skipped.
+// Active lists other than the default, in ascending id. Lists without a name are skipped.
 std::vector<ListaColumna> listas_para_columnas(Conn& c) {
   std::vector<ListaColumna> out;
-  auto st = c.prepare("SELECT id, nombre FROM listas_precios WHERE activo = 1 AND es_default = 0 ORDER BY id");
-  while (st.step()) {
-    if (st.is_null(1)) continue;
-    out.push_back({st.i64(0), st.text(1)});
-  }
+  auto st = c.prepare(R"(SELECT id, nombre FROM listas_precios
+                         WHERE activo = 1 AND es_default = 0 AND nombre IS NOT NULL ORDER BY id)");
+  while (st.step()) out.push_back(filas::leer<ListaColumna>(st, filas::Rigor::Libre));
   return out;
 }
 
@@ -130,60 +131,59 @@ void anchos(lxw_worksheet* ws, size_t listas, double ancho_nombre) {
   fijar_anchos_columnas(ws, a);
 }
 
-Result<json> exportar_productos_excel(Context& ctx, SinArgs) {
+// A product as the exported sheet writes it, with the first batch in stock.
+struct ProductoEnHoja {
+  int64_t id = 0;
+  std::optional<std::string> codigo;
+  std::optional<std::string> codigo_barras;
+  std::string nombre;
+  std::optional<std::string> descripcion;
+  std::string categoria;
+  double precio_costo = 0;
+  double precio_venta = 0;
+  double iva_porcentaje = 0;
+  int64_t incluye_iva = 0;
+  double stock_actual = 0;
+  double stock_minimo = 0;
+  std::optional<std::string> unidad_medida;
+  std::optional<int64_t> es_servicio;
+  std::optional<int64_t> requiere_serie;
+  std::optional<int64_t> requiere_caducidad;
+  std::optional<std::string> lote;
+  std::optional<std::string> fecha_caducidad;
+  POS_RECORD(ProductoEnHoja, POS_ALL, POS_REQ(id), POS_OPT(codigo), POS_OPT(codigo_barras), POS_REQ(nombre),
+             POS_OPT(descripcion), POS_REQ(categoria), POS_REQ(precio_costo), POS_REQ(precio_venta),
+             POS_REQ(iva_porcentaje), POS_REQ(incluye_iva), POS_REQ(stock_actual), POS_REQ(stock_minimo),
+             POS_OPT(unidad_medida), POS_OPT(es_servicio), POS_OPT(requiere_serie), POS_OPT(requiere_caducidad),
+             POS_OPT(lote), POS_OPT(fecha_caducidad))
+};
+
+Result<std::vector<uint8_t>> exportar_productos_excel(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   auto listas = listas_para_columnas(*db);
   std::map<std::pair<int64_t, int64_t>, double> precios;
   {
-    auto st = db->prepare("SELECT producto_id, lista_precio_id, precio FROM precios_producto");
-    while (st.step())
-      if (!st.is_null(2)) precios[{st.i64(0), st.i64(1)}] = st.num(2);
+    auto st = db->prepare("SELECT producto_id, lista_precio_id, precio FROM precios_producto WHERE precio IS NOT NULL");
+    while (st.step()) {
+      auto p = filas::leer<PrecioProducto>(st, filas::Rigor::Libre);
+      precios[{p.producto_id, p.lista_precio_id}] = p.precio;
+    }
   }
-  struct Fila {
-    int64_t id;
-    std::string textos[7];  // codigo, barras, nombre, descripcion, categoria, unidad, lote
-    std::string fecha;
-    double numeros[5];  // costo, venta, iva, stock, minimo
-    int64_t flags[4];   // incluye_iva, es_servicio, requiere_serie, requiere_caducidad
-  };
-  std::vector<Fila> filas;
+  std::vector<ProductoEnHoja> filas;
   {
-    auto st = db->prepare(R"(SELECT p.id, p.codigo, p.codigo_barras, p.nombre, p.descripcion, COALESCE(c.nombre, ''),
-        p.precio_costo, p.precio_venta, p.iva_porcentaje, COALESCE(p.incluye_iva, 0), p.stock_actual, p.stock_minimo,
-        p.unidad_medida, p.es_servicio, p.requiere_serie, p.requiere_caducidad,
-        (SELECT lote FROM lotes_caducidad WHERE producto_id = p.id AND cantidad > 0 ORDER BY fecha_caducidad ASC LIMIT 1),
+    // A product without a name, a price, a rate or a stock level stops the
+    // export, naming the column (the required fields, read Convertida).
+    auto st = db->prepare(R"(SELECT p.id, p.codigo, p.codigo_barras, p.nombre, p.descripcion,
+        COALESCE(c.nombre, '') AS categoria, p.precio_costo, p.precio_venta, p.iva_porcentaje,
+        COALESCE(p.incluye_iva, 0) AS incluye_iva, p.stock_actual, p.stock_minimo, p.unidad_medida, p.es_servicio,
+        p.requiere_serie, p.requiere_caducidad,
+        (SELECT lote FROM lotes_caducidad WHERE producto_id = p.id AND cantidad > 0 ORDER BY fecha_caducidad ASC LIMIT 1)
+          AS lote,
         (SELECT fecha_caducidad FROM lotes_caducidad WHERE producto_id = p.id AND cantidad > 0
-           ORDER BY fecha_caducidad ASC LIMIT 1)
+           ORDER BY fecha_caducidad ASC LIMIT 1) AS fecha_caducidad
         FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id
         WHERE p.activo = 1 ORDER BY p.nombre)");
-    while (st.step()) {
-      for (int col : {3, 6, 7, 8, 10, 11})
-        if (st.is_null(col)) {
-          static const char* nombres[] = {"", "", "", "nombre", "", "", "precio_costo", "precio_venta",
-                                          "iva_porcentaje", "", "stock_actual", "stock_minimo"};
-          return fail("Invalid column type Null at index: " + std::to_string(col) + ", name: " + nombres[col]);
-        }
-      Fila f;
-      f.id = st.i64(0);
-      f.textos[0] = st.text(1);
-      f.textos[1] = st.text(2);
-      f.textos[2] = st.text(3);
-      f.textos[3] = st.text(4);
-      f.textos[4] = st.text(5);
-      f.textos[5] = st.text(12);
-      f.textos[6] = st.text(16);
-      f.fecha = st.text(17);
-      f.numeros[0] = st.num(6);
-      f.numeros[1] = st.num(7);
-      f.numeros[2] = st.num(8);
-      f.numeros[3] = st.num(10);
-      f.numeros[4] = st.num(11);
-      f.flags[0] = st.i64(9);
-      f.flags[1] = st.i64(13);
-      f.flags[2] = st.i64(14);
-      f.flags[3] = st.i64(15);
-      filas.push_back(std::move(f));
-    }
+    while (st.step()) filas.push_back(filas::leer<ProductoEnHoja>(st, filas::Rigor::Convertida));
   }
   auto bytes = libro_en_bytes([&](lxw_workbook* wb) -> Result<void> {
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Productos");
@@ -195,23 +195,23 @@ Result<json> exportar_productos_excel(Context& ctx, SinArgs) {
     auto texto = [&](lxw_col_t col, const std::string& v) { worksheet_write_string(ws, fila, col, v.c_str(), nullptr); };
     auto numero = [&](lxw_col_t col, double v, lxw_format* f) { worksheet_write_number(ws, fila, col, v, f); };
     for (const auto& f : filas) {
-      texto(0, f.textos[0]);
-      texto(1, f.textos[1]);
-      texto(2, f.textos[2]);
-      texto(3, f.textos[3]);
-      texto(4, f.textos[4]);
-      numero(5, f.numeros[0], fmt.dinero);
-      numero(6, f.numeros[1], fmt.dinero);
-      numero(7, f.numeros[2], nullptr);
-      numero(8, static_cast<double>(f.flags[0]), nullptr);
-      numero(9, f.numeros[3], nullptr);
-      numero(10, f.numeros[4], nullptr);
-      texto(11, f.textos[5]);
-      numero(12, static_cast<double>(f.flags[1]), nullptr);
-      numero(13, static_cast<double>(f.flags[2]), nullptr);
-      numero(14, static_cast<double>(f.flags[3]), nullptr);
-      texto(15, f.textos[6]);
-      texto(16, f.fecha);
+      texto(0, f.codigo.value_or(""));
+      texto(1, f.codigo_barras.value_or(""));
+      texto(2, f.nombre);
+      texto(3, f.descripcion.value_or(""));
+      texto(4, f.categoria);
+      numero(5, f.precio_costo, fmt.dinero);
+      numero(6, f.precio_venta, fmt.dinero);
+      numero(7, f.iva_porcentaje, nullptr);
+      numero(8, static_cast<double>(f.incluye_iva), nullptr);
+      numero(9, f.stock_actual, nullptr);
+      numero(10, f.stock_minimo, nullptr);
+      texto(11, f.unidad_medida.value_or(""));
+      numero(12, static_cast<double>(f.es_servicio.value_or(0)), nullptr);
+      numero(13, static_cast<double>(f.requiere_serie.value_or(0)), nullptr);
+      numero(14, static_cast<double>(f.requiere_caducidad.value_or(0)), nullptr);
+      texto(15, f.lote.value_or(""));
+      texto(16, f.fecha_caducidad.value_or(""));
       for (size_t k = 0; k < listas.size(); ++k) {
         auto it = precios.find({f.id, listas[k].id});
         if (it != precios.end()) numero(static_cast<lxw_col_t>(kNumFijas + k), it->second, fmt.dinero);
@@ -222,10 +222,10 @@ Result<json> exportar_productos_excel(Context& ctx, SinArgs) {
     return {};
   });
   if (!bytes) return fail(bytes.error());
-  return bytes_a_json(*bytes);
+  return std::vector<uint8_t>(bytes->begin(), bytes->end());
 }
 
-Result<json> exportar_plantilla_productos(Context& ctx, SinArgs) {
+Result<std::vector<uint8_t>> exportar_plantilla_productos(Context& ctx, SinArgs) {
   std::vector<ListaColumna> listas;
   {
     auto db = ctx.db->lock();
@@ -288,10 +288,23 @@ Result<json> exportar_plantilla_productos(Context& ctx, SinArgs) {
     return {};
   });
   if (!bytes) return fail(bytes.error());
-  return bytes_a_json(*bytes);
+  return std::vector<uint8_t>(bytes->begin(), bytes->end());
 }
 
 // ---------------------------------------------------------------- import
+
+// What an import did: products created and updated, rows refused and why,
+// batches registered, and the products kept in batches whose row gave no date.
+struct ImportacionProductos {
+  int64_t creados = 0;
+  int64_t actualizados = 0;
+  int64_t errores = 0;
+  int64_t lotes_creados = 0;
+  std::vector<std::string> warnings_caducidad;
+  std::vector<std::string> mensajes;
+  POS_RECORD(ImportacionProductos, POS_ALL, POS_REQ(creados), POS_REQ(actualizados), POS_REQ(errores),
+             POS_REQ(lotes_creados), POS_REQ(warnings_caducidad), POS_REQ(mensajes))
+};
 
 // The columns the import reads, by header name.
 struct Columnas {
@@ -390,7 +403,7 @@ struct ImportarProductosExcelArgs {
   POS_RECORD(ImportarProductosExcelArgs, POS_ALL, POS_REQ(archivo_bytes))
 };
 
-Result<json> importar_productos_excel(Context& ctx, ImportarProductosExcelArgs args) {
+Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProductosExcelArgs args) {
   auto& bytes_v = args.archivo_bytes;
   std::string bytes(bytes_v.begin(), bytes_v.end());
   std::optional<std::string> usuario;
@@ -414,18 +427,14 @@ Result<json> importar_productos_excel(Context& ctx, ImportarProductosExcelArgs a
 
   std::vector<std::pair<int64_t, std::string>> listas;  // (list id, its column header)
   {
-    auto st = db->prepare("SELECT id, nombre FROM listas_precios WHERE activo = 1 AND es_default = 0 ORDER BY id");
-    while (st.step()) {
-      if (st.is_null(1)) continue;
-      std::string clave;
-      for (char c : st.text(1)) clave += (c == ' ') ? '_' : c;
-      std::string col = "precio_" + a_minusculas(clave);
-      if (cols.tiene(col)) listas.emplace_back(st.i64(0), col);
+    for (const auto& l : listas_para_columnas(*db)) {
+      std::string col = a_minusculas(cabecera_lista(l.nombre));
+      if (cols.tiene(col)) listas.emplace_back(l.id, col);
     }
   }
 
   int64_t creados = 0, actualizados = 0, errores = 0, lotes_creados = 0;
-  json avisos = json::array(), mensajes = json::array();
+  std::vector<std::string> avisos, mensajes;
 
   // One transaction for the file; each row in a savepoint of its own, so a
   // refused row leaves nothing of itself and the rest of the file goes on.
@@ -480,9 +489,10 @@ Result<json> importar_productos_excel(Context& ctx, ImportarProductosExcelArgs a
           auto st = db->prepare("SELECT id, stock_actual, requiere_caducidad FROM productos WHERE codigo = ?1");
           st.bind(1, codigo);
           if (st.step()) {
-            existente = st.i64(0);
-            stock_anterior = st.num(1);
-            if (!presente("requiere_caducidad")) caducidad = st.i64(2) != 0;
+            auto p = filas::leer<Producto>(st, filas::Rigor::Libre);
+            existente = p.id.value_or(0);
+            stock_anterior = p.stock_actual;
+            if (!presente("requiere_caducidad")) caducidad = p.requiere_caducidad;
           }
         } catch (const DbError& e) {
           tolerar_fallo(e);
@@ -607,14 +617,7 @@ Result<json> importar_productos_excel(Context& ctx, ImportarProductosExcelArgs a
   }
   tx.commit();
 
-  json out = json::object();
-  out["creados"] = creados;
-  out["actualizados"] = actualizados;
-  out["errores"] = errores;
-  out["lotes_creados"] = lotes_creados;
-  out["warnings_caducidad"] = std::move(avisos);
-  out["mensajes"] = std::move(mensajes);
-  return out;
+  return ImportacionProductos{creados, actualizados, errores, lotes_creados, std::move(avisos), std::move(mensajes)};
 }
 
 }  // namespace

@@ -47,10 +47,10 @@ Result<std::string> imagen_de_archivo(const std::string& ruta, const std::filesy
   return codificar_base64(*opt);
 }
 
-Result<json> guardar_en_producto(Context& ctx, int64_t id, const std::string& b64) {
+Result<std::string> guardar_en_producto(Context& ctx, int64_t id, const std::string& b64) {
   auto db = ctx.db->lock();
   db->run("UPDATE productos SET imagen = ?1, updated_at = datetime('now','localtime') WHERE id = ?2", b64, id);
-  return json(b64);
+  return b64;
 }
 
 struct LeerImagenArchivoArgs {
@@ -58,11 +58,11 @@ struct LeerImagenArchivoArgs {
   POS_RECORD(LeerImagenArchivoArgs, POS_ALL, POS_REQ(imagen_path))
 };
 
-Result<json> leer_imagen_archivo(Context& ctx, LeerImagenArchivoArgs args) {
+Result<std::string> leer_imagen_archivo(Context& ctx, LeerImagenArchivoArgs args) {
   auto& ruta = args.imagen_path;
   auto b64 = imagen_de_archivo(ruta, ctx.db->path());
   if (!b64) return fail(b64.error());
-  return json(*b64);
+  return *b64;
 }
 
 struct CargarImagenProductoArgs {
@@ -71,7 +71,7 @@ struct CargarImagenProductoArgs {
   POS_RECORD(CargarImagenProductoArgs, POS_ALL, POS_REQ(id), POS_REQ(imagen_path))
 };
 
-Result<json> cargar_imagen_producto(Context& ctx, CargarImagenProductoArgs args) {
+Result<std::string> cargar_imagen_producto(Context& ctx, CargarImagenProductoArgs args) {
   auto& id = args.id;
   auto& ruta = args.imagen_path;
   auto b64 = imagen_de_archivo(ruta, ctx.db->path());
@@ -97,7 +97,7 @@ struct GuardarImagenProductoB64Args {
   POS_RECORD(GuardarImagenProductoB64Args, POS_ALL, POS_REQ(id), POS_REQ(base64))
 };
 
-Result<json> guardar_imagen_producto_b64(Context& ctx, GuardarImagenProductoB64Args args) {
+Result<std::string> guardar_imagen_producto_b64(Context& ctx, GuardarImagenProductoB64Args args) {
   auto& id = args.id;
   auto& texto = args.base64;
   // A data URL ("data:image/png;base64,...") keeps only what follows its comma.

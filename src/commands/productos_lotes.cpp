@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "commands/productos.hpp"
+#include "db/filas_productos.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 
@@ -55,8 +56,6 @@ bool es_fecha_iso(std::string_view t) {
 
 namespace {
 
-json texto_o_null(Stmt& st, int col) { return st.is_null(col) ? json(nullptr) : json(st.text(col)); }
-
 std::string sin_decimales(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.0f", v);
@@ -68,26 +67,14 @@ struct ListarLotesProductoArgs {
   POS_RECORD(ListarLotesProductoArgs, POS_ALL, POS_REQ(producto_id))
 };
 
-Result<json> listar_lotes_producto(Context& ctx, ListarLotesProductoArgs args) {
+Result<std::vector<LoteProducto>> listar_lotes_producto(Context& ctx, ListarLotesProductoArgs args) {
   auto& producto = args.producto_id;
   auto db = ctx.db->lock();
-  auto st = db->prepare(R"(SELECT id, lote, fecha_caducidad, cantidad, cantidad_inicial, observacion, fecha_ingreso,
-                           fecha_elaboracion FROM lotes_caducidad
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasLote + R"( FROM lotes_caducidad
                            WHERE producto_id = ?1 AND cantidad > 0 ORDER BY fecha_caducidad ASC, id ASC)");
   st.bind(1, producto);
-  json out = json::array();
-  while (st.step()) {
-    json l = json::object();
-    l["id"] = st.i64(0);
-    l["lote"] = texto_o_null(st, 1);
-    l["fecha_caducidad"] = st.text(2);
-    l["cantidad"] = st.num(3);
-    l["cantidad_inicial"] = st.num(4);
-    l["observacion"] = texto_o_null(st, 5);
-    l["fecha_ingreso"] = st.text(6);
-    l["fecha_elaboracion"] = texto_o_null(st, 7);
-    out.push_back(std::move(l));
-  }
+  std::vector<LoteProducto> out;
+  while (st.step()) out.push_back(filas::leer_lote(st));
   return out;
 }
 
@@ -192,7 +179,7 @@ Result<int64_t> registrar_lote_caducidad(Context& ctx, RegistrarLoteCaducidadArg
   return *id;
 }
 
-Result<json> reparar_fechas_caducidad(Context& ctx, SinArgs) {
+Result<ReparacionFechasLotes> reparar_fechas_caducidad(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   struct Lote {
     int64_t id;
@@ -200,12 +187,15 @@ Result<json> reparar_fechas_caducidad(Context& ctx, SinArgs) {
   };
   std::vector<Lote> lotes;
   {
-    auto st = db->prepare("SELECT id, fecha_caducidad, COALESCE(fecha_elaboracion, '') FROM lotes_caducidad");
-    while (st.step()) lotes.push_back({st.i64(0), st.text(1), st.text(2)});
+    auto st = db->prepare(std::string("SELECT ") + filas::kColumnasLote + " FROM lotes_caducidad");
+    while (st.step()) {
+      auto l = filas::leer_lote(st);
+      lotes.push_back({l.id, l.fecha_caducidad, l.fecha_elaboracion.value_or("")});
+    }
   }
   Transaction tx(*db);
   int64_t reparados = 0;
-  json ejemplos = json::array();
+  std::vector<FechasLoteReparadas> ejemplos;
   for (const auto& l : lotes) {
     std::optional<std::string> nueva_cad, nueva_ela;
     if (auto n = serial_excel_de_texto(l.caducidad)) nueva_cad = serial_excel_a_fecha(*n);
@@ -225,22 +215,10 @@ Result<json> reparar_fechas_caducidad(Context& ctx, SinArgs) {
       continue;  // this batch stays as it was; the pass goes on
     }
     ++reparados;
-    if (ejemplos.size() < 10) {
-      json e = json::object();
-      e["id"] = l.id;
-      e["fecha_caducidad_antes"] = l.caducidad;
-      e["fecha_caducidad_despues"] = nueva_cad ? json(*nueva_cad) : json(nullptr);
-      e["fecha_elaboracion_antes"] = l.elaboracion;
-      e["fecha_elaboracion_despues"] = nueva_ela ? json(*nueva_ela) : json(nullptr);
-      ejemplos.push_back(std::move(e));
-    }
+    if (ejemplos.size() < 10) ejemplos.push_back({l.id, l.caducidad, nueva_cad, l.elaboracion, nueva_ela});
   }
   tx.commit();
-  json out = json::object();
-  out["revisados"] = static_cast<int64_t>(lotes.size());
-  out["reparados"] = reparados;
-  out["ejemplos"] = std::move(ejemplos);
-  return out;
+  return ReparacionFechasLotes{static_cast<int64_t>(lotes.size()), reparados, std::move(ejemplos)};
 }
 
 // The alert window: `caducidad_dias_alerta` when it is a whole decimal number
@@ -275,7 +253,7 @@ struct ListarTodosLotesArgs {
   POS_RECORD(ListarTodosLotesArgs, POS_ALL, POS_OPT(filtro_estado), POS_OPT(busqueda_producto), POS_OPT(incluir_agotados))
 };
 
-Result<json> listar_todos_lotes(Context& ctx, ListarTodosLotesArgs args) {
+Result<ListadoLotes> listar_todos_lotes(Context& ctx, ListarTodosLotesArgs args) {
   auto& filtro = args.filtro_estado;
   auto& busqueda = args.busqueda_producto;
   auto agotados = args.incluir_agotados.value_or(false);
@@ -284,88 +262,50 @@ Result<json> listar_todos_lotes(Context& ctx, ListarTodosLotesArgs args) {
   std::string estado_pedido = filtro ? a_mayusculas(*filtro) : "TODOS";
   std::string texto = busqueda ? a_minusculas(recortar_blancos(*busqueda)) : "";
 
-  auto st = db->prepare(std::string(R"(SELECT l.id, l.lote, l.fecha_caducidad, l.cantidad, l.cantidad_inicial,
-      p.id, p.nombre, p.codigo, p.unidad_medida, )") + kEstadoLote + R"(, l.fecha_elaboracion, l.fecha_ingreso,
-      l.observacion, l.compra_id
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasLoteConProducto + ", " + kEstadoLote + R"(
       FROM lotes_caducidad l JOIN productos p ON p.id = l.producto_id
       WHERE (?2 = 1 OR l.cantidad > 0) ORDER BY l.fecha_caducidad ASC, l.id ASC)");
   st.bind_all(modificador_dias(n), agotados);
-  json lotes = json::array();
-  int64_t vencidos = 0, por_vencer = 0, ok = 0;
-  double total = 0;
+  // A batch whose expiry is no date has no days left to show: the listing
+  // fails, in the words it always has.
+  const int col_dias = filas::columna(st, "dias_restantes");
+  ListadoLotes out;
+  out.dias_alerta = n;
   while (st.step()) {
-    if (st.is_null(10)) return fail("Invalid column type Null at index: 10, name: dias_restantes");
-    std::string estado = st.text(9);
-    if (estado_pedido != "TODOS" && estado != estado_pedido) continue;
+    if (st.is_null(col_dias))
+      return fail("Invalid column type Null at index: 10, name: dias_restantes");
+    auto l = filas::leer_lote_con_estado(st);
+    if (estado_pedido != "TODOS" && l.estado != estado_pedido) continue;
     if (!texto.empty()) {
-      std::string nombre = a_minusculas(st.text(6));
-      std::string codigo = a_minusculas(st.text(7));
+      std::string nombre = a_minusculas(l.producto_nombre);
+      std::string codigo = a_minusculas(l.producto_codigo.value_or(""));
       if (nombre.find(texto) == std::string::npos && codigo.find(texto) == std::string::npos) continue;
     }
-    json l = json::object();
-    l["id"] = st.i64(0);
-    l["lote"] = texto_o_null(st, 1);
-    l["fecha_caducidad"] = st.text(2);
-    l["cantidad"] = st.num(3);
-    l["cantidad_inicial"] = st.num(4);
-    l["producto_id"] = st.i64(5);
-    l["producto_nombre"] = st.text(6);
-    l["producto_codigo"] = texto_o_null(st, 7);
-    l["producto_unidad"] = texto_o_null(st, 8);
-    l["estado"] = estado;
-    l["dias_restantes"] = st.i64(10);
-    l["fecha_elaboracion"] = texto_o_null(st, 11);
-    l["fecha_ingreso"] = st.text(12);
-    l["observacion"] = texto_o_null(st, 13);
-    l["compra_id"] = st.is_null(14) ? json(nullptr) : json(st.i64(14));
-    if (estado == "VENCIDO") ++vencidos;
-    else if (estado == "POR_VENCER") ++por_vencer;
-    else ++ok;
-    total += st.num(3);
-    lotes.push_back(std::move(l));
+    if (l.estado == "VENCIDO") ++out.vencidos;
+    else if (l.estado == "POR_VENCER") ++out.por_vencer;
+    else ++out.ok;
+    out.total_unidades += l.cantidad;
+    out.lotes.push_back(std::move(l));
   }
-  json out = json::object();
-  out["lotes"] = std::move(lotes);
-  out["vencidos"] = vencidos;
-  out["por_vencer"] = por_vencer;
-  out["ok"] = ok;
-  out["total_unidades"] = total;
-  out["dias_alerta"] = n;
   return out;
 }
 
-Result<json> alertas_caducidad(Context& ctx, SinArgs) {
+Result<AlertasCaducidad> alertas_caducidad(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   int64_t n = dias_alerta(*db);
-  auto st = db->prepare(std::string(R"(SELECT l.id, l.lote, l.fecha_caducidad, l.cantidad, p.id, p.nombre, p.codigo,
-      )") + kEstadoLote + R"(, l.fecha_elaboracion
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasLoteConProducto + ", " + kEstadoLote + R"(
       FROM lotes_caducidad l JOIN productos p ON p.id = l.producto_id
       WHERE l.cantidad > 0 AND date(l.fecha_caducidad) <= date('now','localtime', ?1)
       ORDER BY l.fecha_caducidad ASC, l.id ASC)");
   st.bind(1, modificador_dias(n));
-  json lotes = json::array();
-  int64_t vencidos = 0, por_vencer = 0;
+  AlertasCaducidad out;
+  out.dias_alerta = n;
   while (st.step()) {
-    json l = json::object();
-    l["id"] = st.i64(0);
-    l["lote"] = texto_o_null(st, 1);
-    l["fecha_caducidad"] = st.text(2);
-    l["cantidad"] = st.num(3);
-    l["producto_id"] = st.i64(4);
-    l["producto_nombre"] = st.text(5);
-    l["producto_codigo"] = texto_o_null(st, 6);
-    l["estado"] = st.text(7);
-    l["dias_restantes"] = st.i64(8);
-    l["fecha_elaboracion"] = texto_o_null(st, 9);
-    if (st.text(7) == "VENCIDO") ++vencidos;
-    else ++por_vencer;
-    lotes.push_back(std::move(l));
+    auto l = filas::leer_alerta_lote(st);
+    if (l.estado == "VENCIDO") ++out.vencidos;
+    else ++out.por_vencer;
+    out.lotes.push_back(std::move(l));
   }
-  json out = json::object();
-  out["lotes"] = std::move(lotes);
-  out["vencidos"] = vencidos;
-  out["por_vencer"] = por_vencer;
-  out["dias_alerta"] = n;
   return out;
 }
 

@@ -1,13 +1,11 @@
 // Serial numbers of products whose units are told apart one by one.
 #include "commands/productos.hpp"
+#include "db/filas_productos.hpp"
 #include "util/texto.hpp"
 
 namespace pos {
 
 namespace {
-
-json texto_o_null(Stmt& st, int col) { return st.is_null(col) ? json(nullptr) : json(st.text(col)); }
-json entero_o_null(Stmt& st, int col) { return st.is_null(col) ? json(nullptr) : json(st.i64(col)); }
 
 // Serials are compared trimmed and in upper case (full Unicode mapping).
 std::string serial_normalizado(std::string_view s) { return a_mayusculas(recortar_blancos(s)); }
@@ -56,29 +54,16 @@ struct ListarSeriesProductoArgs {
   POS_RECORD(ListarSeriesProductoArgs, POS_ALL, POS_REQ(producto_id), POS_OPT(estado))
 };
 
-Result<json> listar_series_producto(Context& ctx, ListarSeriesProductoArgs args) {
+Result<std::vector<SerieProducto>> listar_series_producto(Context& ctx, ListarSeriesProductoArgs args) {
   auto& producto = args.producto_id;
   auto& estado = args.estado;
   auto db = ctx.db->lock();
-  auto st = db->prepare(R"(SELECT id, serial, estado, compra_id, venta_id, cliente_nombre, fecha_ingreso, fecha_venta,
-                           observacion FROM numeros_serie
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasSerie + R"( FROM numeros_serie
                            WHERE producto_id = ?1 AND (?2 IS NULL OR estado = ?2)
                            ORDER BY fecha_ingreso DESC, id DESC)");
   st.bind_all(producto, estado);
-  json out = json::array();
-  while (st.step()) {
-    json s = json::object();
-    s["id"] = st.i64(0);
-    s["serial"] = st.text(1);
-    s["estado"] = st.text(2);
-    s["compra_id"] = entero_o_null(st, 3);
-    s["venta_id"] = entero_o_null(st, 4);
-    s["cliente_nombre"] = texto_o_null(st, 5);
-    s["fecha_ingreso"] = st.text(6);
-    s["fecha_venta"] = texto_o_null(st, 7);
-    s["observacion"] = texto_o_null(st, 8);
-    out.push_back(std::move(s));
-  }
+  std::vector<SerieProducto> out;
+  while (st.step()) out.push_back(filas::leer_serie(st));
   return out;
 }
 
@@ -87,19 +72,14 @@ struct SeriesDisponiblesArgs {
   POS_RECORD(SeriesDisponiblesArgs, POS_ALL, POS_REQ(producto_id))
 };
 
-Result<json> series_disponibles(Context& ctx, SeriesDisponiblesArgs args) {
+Result<std::vector<SerieDisponible>> series_disponibles(Context& ctx, SeriesDisponiblesArgs args) {
   auto& producto = args.producto_id;
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT id, serial FROM numeros_serie
                            WHERE producto_id = ?1 AND estado = 'DISPONIBLE' ORDER BY serial)");
   st.bind(1, producto);
-  json out = json::array();
-  while (st.step()) {
-    json s = json::object();
-    s["id"] = st.i64(0);
-    s["serial"] = st.text(1);
-    out.push_back(std::move(s));
-  }
+  std::vector<SerieDisponible> out;
+  while (st.step()) out.push_back(filas::leer_serie_disponible(st));
   return out;
 }
 
@@ -132,28 +112,15 @@ struct BuscarSerieArgs {
   POS_RECORD(BuscarSerieArgs, POS_ALL, POS_REQ(serial))
 };
 
-Result<json> buscar_serie(Context& ctx, BuscarSerieArgs args) {
+Result<std::vector<SerieEncontrada>> buscar_serie(Context& ctx, BuscarSerieArgs args) {
   auto& serial = args.serial;
   auto db = ctx.db->lock();
-  auto st = db->prepare(R"(SELECT ns.id, ns.serial, ns.estado, ns.fecha_ingreso, ns.fecha_venta, ns.cliente_nombre,
-                           ns.observacion, p.nombre, p.id
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasSerieConProducto + R"(
                            FROM numeros_serie ns JOIN productos p ON p.id = ns.producto_id
                            WHERE ns.serial LIKE ?1 ORDER BY ns.fecha_ingreso DESC, ns.id DESC LIMIT 50)");
   st.bind(1, "%" + serial_normalizado(serial) + "%");
-  json out = json::array();
-  while (st.step()) {
-    json s = json::object();
-    s["id"] = st.i64(0);
-    s["serial"] = st.text(1);
-    s["estado"] = st.text(2);
-    s["fecha_ingreso"] = st.text(3);
-    s["fecha_venta"] = texto_o_null(st, 4);
-    s["cliente_nombre"] = texto_o_null(st, 5);
-    s["observacion"] = texto_o_null(st, 6);
-    s["producto_nombre"] = st.text(7);
-    s["producto_id"] = st.i64(8);
-    out.push_back(std::move(s));
-  }
+  std::vector<SerieEncontrada> out;
+  while (st.step()) out.push_back(filas::leer_serie_encontrada(st));
   return out;
 }
 

@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "commands/productos.hpp"
+#include "db/filas_productos.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 #include "records/catalogo.hpp"
@@ -12,20 +13,12 @@ namespace {
 
 // ---------------------------------------------------------------- unit types
 
-Result<json> listar_tipos_unidad(Context& ctx, SinArgs) {
+Result<std::vector<TipoDeUnidad>> listar_tipos_unidad(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
-  auto st = db->prepare(R"(SELECT id, nombre, abreviatura, COALESCE(factor_default, 1), COALESCE(es_agrupada, 0)
-                           FROM tipos_unidad ORDER BY es_agrupada, nombre)");
-  json out = json::array();
-  while (st.step()) {
-    json t = json::object();
-    t["id"] = st.i64(0);
-    t["nombre"] = st.text(1);
-    t["abreviatura"] = st.text(2);
-    t["factor_default"] = st.num(3);
-    t["es_agrupada"] = st.i64(4) != 0;
-    out.push_back(std::move(t));
-  }
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasTipoUnidad +
+                        " FROM tipos_unidad ORDER BY es_agrupada, nombre");
+  std::vector<TipoDeUnidad> out;
+  while (st.step()) out.push_back(filas::leer_tipo_unidad(st));
   return out;
 }
 
@@ -105,51 +98,28 @@ struct ListarUnidadesProductoArgs {
 
 }  // namespace
 
-json unidades_venta_producto(Conn& c, int64_t producto) {
+std::vector<UnidadProducto> unidades_venta_producto(Conn& c, int64_t producto) {
   Conn* db = &c;
-  std::vector<json> unidades;
-  std::vector<int64_t> ids;
+  std::vector<UnidadProducto> unidades;
   {
-    auto st = db->prepare(R"(SELECT id, nombre, abreviatura, factor, precio, es_base, orden, activa,
-                             COALESCE(tipo_unidad_id, 0) AS tipo_unidad_id
-                             FROM unidades_producto WHERE producto_id = ?1 AND activa = 1 ORDER BY orden, factor)");
+    auto st = db->prepare(std::string("SELECT ") + filas::kColumnasUnidadProducto +
+                          " FROM unidades_producto WHERE producto_id = ?1 AND activa = 1 ORDER BY orden, factor");
     st.bind(1, producto);
-    while (st.step()) {
-      // Keys in ascending byte order, as every free-form object of the catalogue.
-      json u = json::object();
-      u["abreviatura"] = st.is_null(2) ? json(nullptr) : json(st.text(2));
-      u["activa"] = st.i64(7) != 0;
-      u["es_base"] = st.i64(5) != 0;
-      u["factor"] = st.num(3);
-      u["id"] = st.i64(0);
-      u["nombre"] = st.text(1);
-      u["orden"] = st.i64(6);
-      u["precio"] = st.num(4);
-      u["precios_lista"] = json::array();
-      int64_t tipo = st.i64(8);
-      u["tipo_unidad_id"] = tipo == 0 ? json(nullptr) : json(tipo);
-      ids.push_back(st.i64(0));
-      unidades.push_back(std::move(u));
-    }
+    while (st.step()) unidades.push_back(filas::leer_unidad_producto(st));
   }
-  for (size_t i = 0; i < unidades.size(); ++i) {
-    auto pl = db->prepare("SELECT lista_precio_id, precio FROM precios_unidad_lista WHERE unidad_id = ?1");
-    pl.bind(1, ids[i]);
-    while (pl.step()) {
-      json p = json::object();
-      p["lista_precio_id"] = pl.i64(0);
-      p["precio"] = pl.num(1);
-      unidades[i]["precios_lista"].push_back(std::move(p));
-    }
+  const std::string precios_sql =
+      std::string("SELECT ") + filas::kColumnasPrecioUnidad + " FROM precios_unidad_lista WHERE unidad_id = ?1";
+  for (auto& u : unidades) {
+    auto pl = db->prepare(precios_sql);
+    pl.bind(1, u.id);
+    while (pl.step()) u.precios_lista.push_back(filas::leer_precio_unidad(pl));
   }
-  json out = json::array();
-  for (auto& u : unidades) out.push_back(std::move(u));
-  return out;
+  return unidades;
 }
 
 namespace {
 
-Result<json> listar_unidades_producto(Context& ctx, ListarUnidadesProductoArgs args) {
+Result<std::vector<UnidadProducto>> listar_unidades_producto(Context& ctx, ListarUnidadesProductoArgs args) {
   auto db = ctx.db->lock();
   return unidades_venta_producto(*db, args.producto_id);
 }
@@ -233,31 +203,20 @@ Result<void> reemplazar_unidades_producto(Conn& c, int64_t producto, const std::
 
 namespace {
 
-Result<json> guardar_unidades_producto(Context& ctx, GuardarUnidadesProductoArgs args) {
+Result<std::nullptr_t> guardar_unidades_producto(Context& ctx, GuardarUnidadesProductoArgs args) {
   auto db = ctx.db->lock();
   if (auto r = reemplazar_unidades_producto(*db, args.producto_id, args.unidades); !r) return fail(r.error());
-  return json(nullptr);
+  return nullptr;
 }
 
 // ---------------------------------------------------------------- presentations
 
 std::vector<ProductoPresentacion> presentaciones_de(Conn& c, int64_t producto) {
-  auto st = c.prepare(R"(SELECT id, producto_id, nombre, factor, precio_costo, codigo_barras, activo, orden
-                         FROM producto_presentaciones WHERE producto_id = ?1 ORDER BY orden ASC, id ASC)");
+  auto st = c.prepare(std::string("SELECT ") + filas::kColumnasPresentacion +
+                      " FROM producto_presentaciones WHERE producto_id = ?1 ORDER BY orden ASC, id ASC");
   st.bind(1, producto);
   std::vector<ProductoPresentacion> out;
-  while (st.step()) {
-    ProductoPresentacion p;
-    p.id = st.i64(0);
-    p.producto_id = st.i64(1);
-    p.nombre = st.text(2);
-    p.factor = st.num(3);
-    p.precio_costo = st.opt_num(4);
-    p.codigo_barras = st.opt_text(5);
-    p.activo = st.i64(6) != 0;
-    p.orden = st.i64(7);
-    out.push_back(std::move(p));
-  }
+  while (st.step()) out.push_back(filas::leer_presentacion(st));
   return out;
 }
 
@@ -344,13 +303,7 @@ Result<std::vector<PresentacionUnica>> listar_presentaciones_unicas(Context& ctx
           WHERE COALESCE(es_agrupada, 0) = 1 AND TRIM(nombre) != '' AND factor_default > 1)
       GROUP BY LOWER(nombre), factor ORDER BY usos DESC, nombre ASC LIMIT 100)");
   std::vector<PresentacionUnica> out;
-  while (st.step()) {
-    PresentacionUnica p;
-    p.nombre = st.text(0);
-    p.factor = st.num(1);
-    p.usos = st.i64(2);
-    out.push_back(std::move(p));
-  }
+  while (st.step()) out.push_back(filas::leer<PresentacionUnica>(st, filas::Rigor::Libre));
   return out;
 }
 

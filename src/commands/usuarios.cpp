@@ -5,6 +5,7 @@
 
 #include "app/config_store.hpp"
 #include "app/guards.hpp"
+#include "db/filas.hpp"
 #include "records/setup.hpp"
 #include "util/credencial.hpp"
 #include "util/texto.hpp"
@@ -92,11 +93,31 @@ std::optional<SesionActiva> restaurar(Conn& c, SesionState& estado) {
   return s;
 }
 
-struct Candidato {
-  int64_t id;
-  std::string nombre, pin_hash, pin_salt, rol, permisos;
-  std::optional<std::string> password_hash, password_salt;
+
+// ---------------------------------------------------------------- user rows
+
+// A user with what signs them in.
+struct Credenciales {
+  int64_t id = 0;
+  std::string nombre;
+  std::string pin_hash;
+  std::string pin_salt;
+  std::string rol;
+  std::string permisos;
+  std::optional<std::string> password_hash;
+  std::optional<std::string> password_salt;
+  POS_RECORD(Credenciales, POS_ALL, POS_REQ(id), POS_REQ(nombre), POS_REQ(pin_hash), POS_REQ(pin_salt), POS_REQ(rol),
+             POS_REQ(permisos), POS_OPT(password_hash), POS_OPT(password_salt))
 };
+
+// A `usuarios` row named without prefix, with its credentials.
+constexpr const char* kColumnasCredenciales =
+    "id, nombre, pin_hash, pin_salt, rol, permisos, password_hash, password_salt";
+Credenciales leer_credenciales(const Stmt& st) { return filas::leer<Credenciales>(st, filas::Rigor::Libre); }
+
+// A `usuarios` row as the user screens show it. In service means exactly 1.
+constexpr const char* kColumnasUsuario = "id, nombre, rol, CAST(activo AS INTEGER) = 1 AS activo, permisos";
+Usuario leer_fila_usuario(const Stmt& st) { return filas::leer<Usuario>(st, filas::Rigor::Libre); }
 
 struct IniciarSesionArgs {
   std::string pin{};
@@ -115,17 +136,13 @@ Result<SesionConPermisos> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
   auto c = ctx.db->lock();
   // Compared byte for byte: "Pin" is neither "pin" nor "ambos".
   std::string modo = leer_config(*c, "modo_login", "pin");
-  std::vector<Candidato> candidatos;
+  std::vector<Credenciales> candidatos;
   {
-    auto st = c->prepare(
-        "SELECT id, nombre, pin_hash, pin_salt, rol, permisos, password_hash, password_salt "
-        "FROM usuarios WHERE activo = 1 ORDER BY id");
-    while (st.step())
-      candidatos.push_back({st.i64(0), st.text(1), st.text(2), st.text(3), st.text(4), st.text(5), st.opt_text(6),
-                            st.opt_text(7)});
+    auto st = c->prepare(std::string("SELECT ") + kColumnasCredenciales + " FROM usuarios WHERE activo = 1 ORDER BY id");
+    while (st.step()) candidatos.push_back(leer_credenciales(st));
   }
 
-  const Candidato* elegido = nullptr;
+  const Credenciales* elegido = nullptr;
   if ((modo == "pin" || modo == "ambos") && !pin.empty()) {
     for (const auto& u : candidatos) {
       if (coincide(u.pin_salt, pin, u.pin_hash)) {
@@ -158,7 +175,10 @@ Result<std::vector<std::pair<int64_t, std::string>>> listar_usuarios_login(Conte
   auto c = ctx.db->lock();
   std::vector<std::pair<int64_t, std::string>> out;
   auto st = c->prepare("SELECT id, nombre FROM usuarios WHERE activo = 1 ORDER BY nombre");
-  while (st.step()) out.emplace_back(st.i64(0), st.text(1));
+  while (st.step()) {
+    auto u = leer_credenciales(st);
+    out.emplace_back(u.id, std::move(u.nombre));
+  }
   return out;
 }
 
@@ -229,9 +249,10 @@ constexpr PermisoDisponible kPermisos[] = {
     {"cancelar_orden_servicio", "Cancelar órdenes de servicio (devuelve abonos)", "SERVICIO_TECNICO"},
 };
 
-Result<json> obtener_permisos_disponibles(Context&, SinArgs) {
-  json out = json::array();
-  for (const auto& p : kPermisos) out.push_back(json::array({p.clave, p.etiqueta, p.grupo}));
+// Each permission as [key, label, group].
+Result<std::vector<std::vector<std::string>>> obtener_permisos_disponibles(Context&, SinArgs) {
+  std::vector<std::vector<std::string>> out;
+  for (const auto& p : kPermisos) out.push_back({p.clave, p.etiqueta, p.grupo});
   return out;
 }
 
@@ -241,13 +262,14 @@ struct VerificarPinAdminArgs {
 };
 
 // Any administrator in service approves with their PIN; the answer names them.
-Result<json> verificar_pin_admin(Context& ctx, VerificarPinAdminArgs a) {
+Result<std::string> verificar_pin_admin(Context& ctx, VerificarPinAdminArgs a) {
   auto& pin = a.pin;
   auto c = ctx.db->lock();
   auto st = c->prepare(
       "SELECT id, nombre, pin_hash, pin_salt FROM usuarios WHERE activo = 1 AND rol = 'ADMIN' ORDER BY id");
   while (st.step()) {
-    if (coincide(st.text(3), pin, st.text(2))) return json(st.text(1));
+    auto u = leer_credenciales(st);
+    if (coincide(u.pin_salt, pin, u.pin_hash)) return u.nombre;
   }
   return fail("PIN de administrador incorrecto");
 }
@@ -255,10 +277,10 @@ Result<json> verificar_pin_admin(Context& ctx, VerificarPinAdminArgs a) {
 // ---------------------------------------------------------------- user management
 
 Usuario leer_usuario(Conn& c, int64_t id) {
-  auto st = c.prepare("SELECT id, nombre, rol, activo, permisos FROM usuarios WHERE id = ?1");
+  auto st = c.prepare(std::string("SELECT ") + kColumnasUsuario + " FROM usuarios WHERE id = ?1");
   st.bind_all(id);
   if (!st.step()) throw DbError(0, "Query returned no rows");
-  return Usuario{st.i64(0), st.text(1), st.text(2), st.i64(3) == 1, st.text(4)};
+  return leer_fila_usuario(st);
 }
 
 // Other users (in service or not) already named `nombre`; a failed count is
@@ -313,8 +335,8 @@ Result<std::vector<Usuario>> listar_usuarios(Context& ctx, SinArgs) {
   if (auto g = requerir_admin(ctx); !g) return fail(g.error());
   auto c = ctx.db->lock();
   std::vector<Usuario> out;
-  auto st = c->prepare("SELECT id, nombre, rol, activo, permisos FROM usuarios ORDER BY id");
-  while (st.step()) out.push_back(Usuario{st.i64(0), st.text(1), st.text(2), st.i64(3) == 1, st.text(4)});
+  auto st = c->prepare(std::string("SELECT ") + kColumnasUsuario + " FROM usuarios ORDER BY id");
+  while (st.step()) out.push_back(leer_fila_usuario(st));
   return out;
 }
 
@@ -343,11 +365,12 @@ Result<Usuario> actualizar_usuario(Context& ctx, ActualizarUsuarioArgs a) {
   std::string rol_actual;
   bool activo_actual = false;
   try {
-    auto st = c->prepare("SELECT rol, activo FROM usuarios WHERE id = ?1");
+    auto st = c->prepare(std::string("SELECT ") + kColumnasUsuario + " FROM usuarios WHERE id = ?1");
     st.bind_all(id);
     if (!st.step()) return fail(kUsuarioNoEncontrado);
-    rol_actual = st.text(0);
-    activo_actual = st.i64(1) == 1;
+    auto actual = leer_fila_usuario(st);
+    rol_actual = actual.rol;
+    activo_actual = actual.activo;
   } catch (const DbError&) {
     return fail(kUsuarioNoEncontrado);
   }
@@ -383,7 +406,8 @@ Result<Usuario> actualizar_usuario(Context& ctx, ActualizarUsuarioArgs a) {
       auto st = c->prepare("SELECT pin_salt, pin_hash FROM usuarios WHERE id = ?1");
       st.bind_all(id);
       if (st.step()) {
-        auto propio = pin_guardado(st.text(0), st.text(1));
+        auto u = leer_credenciales(st);
+        auto propio = pin_guardado(u.pin_salt, u.pin_hash);
         if (propio && pin_en_uso(*c, *propio, id)) return fail(kPinEnUso);
       }
     }
@@ -492,8 +516,9 @@ std::optional<SesionActiva> leer_sesion_activa(std::string_view texto) {
 std::optional<std::string> pin_en_uso(Conn& c, std::string_view pin, std::optional<int64_t> excluir) {
   auto st = c.prepare("SELECT id, nombre, pin_hash, pin_salt FROM usuarios WHERE activo = 1 ORDER BY id");
   while (st.step()) {
-    if (excluir && st.i64(0) == *excluir) continue;
-    if (coincide(st.text(3), pin, st.text(2))) return st.text(1);
+    auto u = leer_credenciales(st);
+    if (excluir && u.id == *excluir) continue;
+    if (coincide(u.pin_salt, pin, u.pin_hash)) return u.nombre;
   }
   return std::nullopt;
 }

@@ -221,4 +221,183 @@ struct ProductoTactil {
              POS_OPT(stock_combo), POS_OPT(descripcion), POS_OPT(codigo), POS_OPT(codigo_barras))
 };
 
+// ---------------------------------------------------------------- rows the catalogue commands answer with
+
+// A unit type (unit, dozen, box...) with the factor a new unit takes from it.
+struct TipoDeUnidad {
+  int64_t id = 0;
+  std::string nombre;
+  std::string abreviatura;
+  double factor_default = 1;
+  bool es_agrupada = false;
+  POS_RECORD(TipoDeUnidad, POS_ALL, POS_REQ(id), POS_REQ(nombre), POS_REQ(abreviatura), POS_REQ(factor_default),
+             POS_REQ(es_agrupada))
+};
+
+// The price of a sale unit in one price list.
+struct PrecioUnidadLista {
+  int64_t lista_precio_id = 0;
+  double precio = 0;
+  POS_RECORD(PrecioUnidadLista, POS_ALL, POS_REQ(lista_precio_id), POS_REQ(precio))
+};
+
+// A unit a product is sold in, with its prices per list.
+struct UnidadProducto {
+  std::optional<std::string> abreviatura;
+  bool activa = true;
+  bool es_base = false;
+  double factor = 0;
+  int64_t id = 0;
+  std::string nombre;
+  int64_t orden = 0;
+  double precio = 0;
+  std::vector<PrecioUnidadLista> precios_lista;
+  std::optional<int64_t> tipo_unidad_id;
+  POS_RECORD(UnidadProducto, POS_ALL, POS_OPT(abreviatura), POS_REQ(activa), POS_REQ(es_base), POS_REQ(factor),
+             POS_REQ(id), POS_REQ(nombre), POS_REQ(orden), POS_REQ(precio), POS_REQ(precios_lista),
+             POS_OPT(tipo_unidad_id))
+};
+
+// An expiry batch of one product.
+struct LoteProducto {
+  int64_t id = 0;
+  std::optional<std::string> lote;
+  std::string fecha_caducidad;
+  double cantidad = 0;
+  double cantidad_inicial = 0;
+  std::optional<std::string> observacion;
+  std::string fecha_ingreso;
+  std::optional<std::string> fecha_elaboracion;
+  POS_RECORD(LoteProducto, POS_ALL, POS_REQ(id), POS_OPT(lote), POS_REQ(fecha_caducidad), POS_REQ(cantidad),
+             POS_REQ(cantidad_inicial), POS_OPT(observacion), POS_REQ(fecha_ingreso), POS_OPT(fecha_elaboracion))
+};
+
+// A batch of any product with its expiry state (VENCIDO, POR_VENCER, OK).
+struct LoteConEstado {
+  int64_t id = 0;
+  std::optional<std::string> lote;
+  std::string fecha_caducidad;
+  double cantidad = 0;
+  double cantidad_inicial = 0;
+  int64_t producto_id = 0;
+  std::string producto_nombre;
+  std::optional<std::string> producto_codigo;
+  std::optional<std::string> producto_unidad;
+  std::string estado;
+  int64_t dias_restantes = 0;
+  std::optional<std::string> fecha_elaboracion;
+  std::string fecha_ingreso;
+  std::optional<std::string> observacion;
+  std::optional<int64_t> compra_id;
+  POS_RECORD(LoteConEstado, POS_ALL, POS_REQ(id), POS_OPT(lote), POS_REQ(fecha_caducidad), POS_REQ(cantidad),
+             POS_REQ(cantidad_inicial), POS_REQ(producto_id), POS_REQ(producto_nombre), POS_OPT(producto_codigo),
+             POS_OPT(producto_unidad), POS_REQ(estado), POS_REQ(dias_restantes), POS_OPT(fecha_elaboracion),
+             POS_REQ(fecha_ingreso), POS_OPT(observacion), POS_OPT(compra_id))
+};
+
+// The batch listing with its counts per state.
+struct ListadoLotes {
+  std::vector<LoteConEstado> lotes;
+  int64_t vencidos = 0;
+  int64_t por_vencer = 0;
+  int64_t ok = 0;
+  double total_unidades = 0;
+  int64_t dias_alerta = 0;
+  POS_RECORD(ListadoLotes, POS_ALL, POS_REQ(lotes), POS_REQ(vencidos), POS_REQ(por_vencer), POS_REQ(ok),
+             POS_REQ(total_unidades), POS_REQ(dias_alerta))
+};
+
+// A batch in stock that has expired or is about to.
+struct AlertaLote {
+  int64_t id = 0;
+  std::optional<std::string> lote;
+  std::string fecha_caducidad;
+  double cantidad = 0;
+  int64_t producto_id = 0;
+  std::string producto_nombre;
+  std::optional<std::string> producto_codigo;
+  std::string estado;
+  int64_t dias_restantes = 0;
+  std::optional<std::string> fecha_elaboracion;
+  POS_RECORD(AlertaLote, POS_ALL, POS_REQ(id), POS_OPT(lote), POS_REQ(fecha_caducidad), POS_REQ(cantidad),
+             POS_REQ(producto_id), POS_REQ(producto_nombre), POS_OPT(producto_codigo), POS_REQ(estado),
+             POS_REQ(dias_restantes), POS_OPT(fecha_elaboracion))
+};
+
+struct AlertasCaducidad {
+  std::vector<AlertaLote> lotes;
+  int64_t vencidos = 0;
+  int64_t por_vencer = 0;
+  int64_t dias_alerta = 0;
+  POS_RECORD(AlertasCaducidad, POS_ALL, POS_REQ(lotes), POS_REQ(vencidos), POS_REQ(por_vencer), POS_REQ(dias_alerta))
+};
+
+// One batch whose spreadsheet day numbers were turned into dates.
+struct FechasLoteReparadas {
+  int64_t id = 0;
+  std::string fecha_caducidad_antes;
+  std::optional<std::string> fecha_caducidad_despues;
+  std::string fecha_elaboracion_antes;
+  std::optional<std::string> fecha_elaboracion_despues;
+  POS_RECORD(FechasLoteReparadas, POS_ALL, POS_REQ(id), POS_REQ(fecha_caducidad_antes), POS_OPT(fecha_caducidad_despues),
+             POS_REQ(fecha_elaboracion_antes), POS_OPT(fecha_elaboracion_despues))
+};
+
+// The outcome of the repair: batches looked at, batches changed, the first ten changed.
+struct ReparacionFechasLotes {
+  int64_t revisados = 0;
+  int64_t reparados = 0;
+  std::vector<FechasLoteReparadas> ejemplos;
+  POS_RECORD(ReparacionFechasLotes, POS_ALL, POS_REQ(revisados), POS_REQ(reparados), POS_REQ(ejemplos))
+};
+
+// A serial number of a product and what became of it.
+struct SerieProducto {
+  int64_t id = 0;
+  std::string serial;
+  std::string estado;
+  std::optional<int64_t> compra_id;
+  std::optional<int64_t> venta_id;
+  std::optional<std::string> cliente_nombre;
+  std::string fecha_ingreso;
+  std::optional<std::string> fecha_venta;
+  std::optional<std::string> observacion;
+  POS_RECORD(SerieProducto, POS_ALL, POS_REQ(id), POS_REQ(serial), POS_REQ(estado), POS_OPT(compra_id),
+             POS_OPT(venta_id), POS_OPT(cliente_nombre), POS_REQ(fecha_ingreso), POS_OPT(fecha_venta),
+             POS_OPT(observacion))
+};
+
+// A serial still available for sale.
+struct SerieDisponible {
+  int64_t id = 0;
+  std::string serial;
+  POS_RECORD(SerieDisponible, POS_ALL, POS_REQ(id), POS_REQ(serial))
+};
+
+// A serial found by the search, with its product.
+struct SerieEncontrada {
+  int64_t id = 0;
+  std::string serial;
+  std::string estado;
+  std::string fecha_ingreso;
+  std::optional<std::string> fecha_venta;
+  std::optional<std::string> cliente_nombre;
+  std::optional<std::string> observacion;
+  std::string producto_nombre;
+  int64_t producto_id = 0;
+  POS_RECORD(SerieEncontrada, POS_ALL, POS_REQ(id), POS_REQ(serial), POS_REQ(estado), POS_REQ(fecha_ingreso),
+             POS_OPT(fecha_venta), POS_OPT(cliente_nombre), POS_OPT(observacion), POS_REQ(producto_nombre),
+             POS_REQ(producto_id))
+};
+
+// What the product form shows of a combo.
+struct ResumenCombo {
+  std::string tipo_producto;
+  bool es_combo = false;
+  std::optional<double> stock_calculado;
+  int64_t total_componentes = 0;
+  POS_RECORD(ResumenCombo, POS_ALL, POS_REQ(tipo_producto), POS_REQ(es_combo), POS_OPT(stock_calculado),
+             POS_REQ(total_componentes))
+};
+
 }  // namespace pos

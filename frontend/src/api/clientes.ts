@@ -30,7 +30,6 @@ export const guardarDireccionCliente = (clienteId: number, direccion: string, et
   smartInvoke('guardar_direccion_cliente', { clienteId, direccion, etiqueta });
 export const eliminarDireccionCliente = (id: number) => smartInvoke('eliminar_direccion_cliente', { id });
 
-export const exportarPlantillaClientes = async () => (await smartInvoke('exportar_plantilla_clientes')) as number[];
-export const exportarClientesExcel = async () => (await smartInvoke('exportar_clientes_excel')) as number[];
-export const importarClientesExcel = async (archivoBytes: number[]) =>
-  (await smartInvoke('importar_clientes_excel', { archivoBytes })) as { creados: number; actualizados: number; errores: number; mensajes?: string[] };
+export const exportarPlantillaClientes = () => smartInvoke('exportar_plantilla_clientes');
+export const exportarClientesExcel = () => smartInvoke('exportar_clientes_excel');
+export const importarClientesExcel = (archivoBytes: number[]) => smartInvoke('importar_clientes_excel', { archivoBytes });

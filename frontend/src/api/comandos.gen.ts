@@ -100,6 +100,26 @@ export interface AjusteLoteItem {
   stock_real: number;
 }
 
+export interface AlertaLote {
+  id: number;
+  lote?: string | null;
+  fecha_caducidad: string;
+  cantidad: number;
+  producto_id: number;
+  producto_nombre: string;
+  producto_codigo?: string | null;
+  estado: string;
+  dias_restantes: number;
+  fecha_elaboracion?: string | null;
+}
+
+export interface AlertasCaducidad {
+  lotes: AlertaLote[];
+  vencidos: number;
+  por_vencer: number;
+  dias_alerta: number;
+}
+
 export interface AnularCompraArgs {
   id: number;
   motivo?: string | null;
@@ -713,6 +733,14 @@ export interface ExportarKardexCsvArgs {
   productoId?: number | null;
 }
 
+export interface FechasLoteReparadas {
+  id: number;
+  fecha_caducidad_antes: string;
+  fecha_caducidad_despues?: string | null;
+  fecha_elaboracion_antes: string;
+  fecha_elaboracion_despues?: string | null;
+}
+
 export interface ForzarVerificacionArgs {
   origen: string;
   id: number;
@@ -900,6 +928,22 @@ export interface HistorialPagosProveedorArgs {
   cuentaId: number;
 }
 
+export interface ImportacionClientes {
+  creados: number;
+  actualizados: number;
+  errores: number;
+  mensajes: string[];
+}
+
+export interface ImportacionProductos {
+  creados: number;
+  actualizados: number;
+  errores: number;
+  lotes_creados: number;
+  warnings_caducidad: string[];
+  mensajes: string[];
+}
+
 export interface ImportarClientesExcelArgs {
   archivoBytes: number[];
 }
@@ -1057,6 +1101,15 @@ export interface ListaPrecio {
   activo: boolean;
 }
 
+export interface ListadoLotes {
+  lotes: LoteConEstado[];
+  vencidos: number;
+  por_vencer: number;
+  ok: number;
+  total_unidades: number;
+  dias_alerta: number;
+}
+
 export interface ListarComboComponentesArgs {
   productoPadreId: number;
 }
@@ -1210,11 +1263,40 @@ export interface ListarVentasDiaArgs {
   fecha: string;
 }
 
+export interface LoteConEstado {
+  id: number;
+  lote?: string | null;
+  fecha_caducidad: string;
+  cantidad: number;
+  cantidad_inicial: number;
+  producto_id: number;
+  producto_nombre: string;
+  producto_codigo?: string | null;
+  producto_unidad?: string | null;
+  estado: string;
+  dias_restantes: number;
+  fecha_elaboracion?: string | null;
+  fecha_ingreso: string;
+  observacion?: string | null;
+  compra_id?: number | null;
+}
+
 export interface LotePendiente {
   lote?: string | null;
   fecha_elaboracion?: string | null;
   fecha_caducidad: string;
   cantidad: number;
+}
+
+export interface LoteProducto {
+  id: number;
+  lote?: string | null;
+  fecha_caducidad: string;
+  cantidad: number;
+  cantidad_inicial: number;
+  observacion?: string | null;
+  fecha_ingreso: string;
+  fecha_elaboracion?: string | null;
 }
 
 export interface MarcarSerieVendidaArgs {
@@ -1546,6 +1628,11 @@ export interface PrecioProducto {
   precio: number;
 }
 
+export interface PrecioUnidadLista {
+  lista_precio_id: number;
+  precio: number;
+}
+
 export interface PresentacionUnica {
   nombre: string;
   factor: number;
@@ -1624,7 +1711,7 @@ export interface ProductoEscaneado {
   producto: ProductoResumen;
   tipo_producto: string;
   requiere_caducidad: boolean;
-  unidades: unknown;
+  unidades: UnidadProducto[];
   precios: PrecioListaProducto[];
 }
 
@@ -1847,6 +1934,12 @@ export interface ReparacionAnulacion {
   items_omitidos_servicio: number;
 }
 
+export interface ReparacionFechasLotes {
+  revisados: number;
+  reparados: number;
+  ejemplos: FechasLoteReparadas[];
+}
+
 export interface RepararAnulacionVentaArgs {
   ventaId: number;
 }
@@ -1944,6 +2037,13 @@ export interface ResumenCierreCaja {
   ventas_lista: VentaResumenCaja[];
   gastos_lista: GastoResumenCaja[];
   cobros_lista: CobroResumenCaja[];
+}
+
+export interface ResumenCombo {
+  tipo_producto: string;
+  es_combo: boolean;
+  stock_calculado?: number | null;
+  total_componentes: number;
 }
 
 export interface ResumenDeudor {
@@ -2062,6 +2162,35 @@ export interface RideVentaArgs {
   ventaId: number;
 }
 
+export interface SerieDisponible {
+  id: number;
+  serial: string;
+}
+
+export interface SerieEncontrada {
+  id: number;
+  serial: string;
+  estado: string;
+  fecha_ingreso: string;
+  fecha_venta?: string | null;
+  cliente_nombre?: string | null;
+  observacion?: string | null;
+  producto_nombre: string;
+  producto_id: number;
+}
+
+export interface SerieProducto {
+  id: number;
+  serial: string;
+  estado: string;
+  compra_id?: number | null;
+  venta_id?: number | null;
+  cliente_nombre?: string | null;
+  fecha_ingreso: string;
+  fecha_venta?: string | null;
+  observacion?: string | null;
+}
+
 export interface SeriesDisponiblesArgs {
   productoId: number;
 }
@@ -2138,6 +2267,14 @@ export interface SugerirPorPlacaArgs {
   placa: string;
 }
 
+export interface TipoDeUnidad {
+  id: number;
+  nombre: string;
+  abreviatura: string;
+  factor_default: number;
+  es_agrupada: boolean;
+}
+
 export interface TotalesRetenciones {
   total_renta: number;
   total_iva: number;
@@ -2192,6 +2329,19 @@ export interface UltimoCierre {
   cerrada_at?: string | null;
   usuario_cierre?: string | null;
   diferencia_cierre?: number | null;
+}
+
+export interface UnidadProducto {
+  abreviatura?: string | null;
+  activa: boolean;
+  es_base: boolean;
+  factor: number;
+  id: number;
+  nombre: string;
+  orden: number;
+  precio: number;
+  precios_lista: PrecioUnidadLista[];
+  tipo_unidad_id?: number | null;
 }
 
 export interface Usuario {
@@ -2356,7 +2506,7 @@ export interface Comandos {
   actualizar_usuario: { args: ActualizarUsuarioArgs; result: Usuario };
   ajustar_cantidad_lote: { args: AjustarCantidadLoteArgs; result: null };
   ajustar_stock_lote: { args: AjustarStockLoteArgs; result: number };
-  alertas_caducidad: { args: SinArgs; result: unknown };
+  alertas_caducidad: { args: SinArgs; result: AlertasCaducidad };
   alertas_pagos_vencidos: { args: SinArgs; result: PagoVencido[] };
   alertas_stock_bajo: { args: SinArgs; result: StockBajo[] };
   anular_compra: { args: AnularCompraArgs; result: unknown };
@@ -2365,12 +2515,12 @@ export interface Comandos {
   buscar_clientes: { args: BuscarClientesArgs; result: Cliente[] };
   buscar_productos: { args: BuscarProductosArgs; result: ProductoResumen[] };
   buscar_proveedores: { args: BuscarProveedoresArgs; result: Proveedor[] };
-  buscar_serie: { args: BuscarSerieArgs; result: unknown };
+  buscar_serie: { args: BuscarSerieArgs; result: SerieEncontrada[] };
   cambiar_ambiente_sri: { args: CambiarAmbienteSriArgs; result: null };
   cambiar_estado_guia: { args: CambiarEstadoGuiaArgs; result: null };
   cambiar_password: { args: CambiarPasswordArgs; result: null };
   cargar_certificado_sri: { args: CargarCertificadoSriArgs; result: string };
-  cargar_imagen_producto: { args: CargarImagenProductoArgs; result: unknown };
+  cargar_imagen_producto: { args: CargarImagenProductoArgs; result: string };
   cargar_logo_negocio: { args: CargarLogoNegocioArgs; result: string };
   cerrar_caja: { args: CerrarCajaArgs; result: ResumenCaja };
   cerrar_sesion: { args: SinArgs; result: null };
@@ -2381,14 +2531,14 @@ export interface Comandos {
   contar_transferencias_pendientes: { args: SinArgs; result: number };
   convertir_guia_a_venta: { args: ConvertirGuiaAVentaArgs; result: VentaCompleta };
   crear_categoria: { args: CrearCategoriaArgs; result: number };
-  crear_categoria_cliente: { args: CrearCategoriaClienteArgs; result: unknown };
+  crear_categoria_cliente: { args: CrearCategoriaClienteArgs; result: number };
   crear_cliente: { args: CrearClienteArgs; result: number };
   crear_cuenta_banco: { args: CrearCuentaBancoArgs; result: CuentaBanco };
   crear_devolucion_interna: { args: CrearDevolucionInternaArgs; result: DevolucionInterna };
   crear_establecimiento: { args: CrearEstablecimientoArgs; result: Establecimiento };
   crear_gasto: { args: CrearGastoArgs; result: Gasto };
   crear_lista_precio: { args: CrearListaPrecioArgs; result: number };
-  crear_producto: { args: CrearProductoArgs; result: unknown };
+  crear_producto: { args: CrearProductoArgs; result: number };
   crear_proveedor: { args: CrearProveedorArgs; result: Proveedor };
   crear_punto_emision: { args: CrearPuntoEmisionArgs; result: PuntoEmision };
   crear_tipo_unidad: { args: CrearTipoUnidadArgs; result: number };
@@ -2418,11 +2568,11 @@ export interface Comandos {
   es_demo: { args: SinArgs; result: boolean };
   escanear_producto: { args: BuscarProductosArgs; result: ResultadoEscaneo };
   establecer_lista_default: { args: EstablecerListaDefaultArgs; result: null };
-  exportar_clientes_excel: { args: SinArgs; result: unknown };
+  exportar_clientes_excel: { args: SinArgs; result: number[] };
   exportar_kardex_csv: { args: ExportarKardexCsvArgs; result: string };
-  exportar_plantilla_clientes: { args: SinArgs; result: unknown };
-  exportar_plantilla_productos: { args: SinArgs; result: unknown };
-  exportar_productos_excel: { args: SinArgs; result: unknown };
+  exportar_plantilla_clientes: { args: SinArgs; result: number[] };
+  exportar_plantilla_productos: { args: SinArgs; result: number[] };
+  exportar_productos_excel: { args: SinArgs; result: number[] };
   forzar_marcar_transferencia_verificada: { args: ForzarVerificacionArgs; result: null };
   generar_cotizacion_pdf: { args: DocumentoArgs; result: string };
   generar_etiquetas_pdf: { args: GenerarEtiquetasPdfArgs; result: string };
@@ -2435,21 +2585,21 @@ export interface Comandos {
   guardar_combo_estructura: { args: GuardarComboEstructuraArgs; result: null };
   guardar_config: { args: GuardarConfigArgs; result: null };
   guardar_cotizacion: { args: GuardarCotizacionArgs; result: VentaCompleta };
-  guardar_direccion_cliente: { args: GuardarDireccionClienteArgs; result: unknown };
+  guardar_direccion_cliente: { args: GuardarDireccionClienteArgs; result: number };
   guardar_guia_remision: { args: GuardarGuiaRemisionArgs; result: VentaCompleta };
-  guardar_imagen_producto_b64: { args: GuardarImagenProductoB64Args; result: unknown };
+  guardar_imagen_producto_b64: { args: GuardarImagenProductoB64Args; result: string };
   guardar_precios_producto: { args: GuardarPreciosProductoArgs; result: null };
   guardar_presentaciones_producto: { args: GuardarPresentacionesProductoArgs; result: ProductoPresentacion[] };
   guardar_producto_completo: { args: GuardarProductoCompletoArgs; result: ProductoGuardado };
-  guardar_unidades_producto: { args: GuardarUnidadesProductoArgs; result: unknown };
+  guardar_unidades_producto: { args: GuardarUnidadesProductoArgs; result: null };
   guardar_vehiculo: { args: GuardarVehiculoArgs; result: null };
   guia_cambiar_despacho: { args: GuiaCambiarDespachoArgs; result: null };
   guia_guardar_datos_sri: { args: GuiaGuardarDatosSriArgs; result: null };
   guia_obtener_datos_sri: { args: GuiaObtenerDatosSriArgs; result: GuiaDatosSriGuardados };
   historial_descuadres_caja: { args: HistorialDescuadresCajaArgs; result: HistorialDescuadres };
   historial_pagos_proveedor: { args: HistorialPagosProveedorArgs; result: PagoProveedor[] };
-  importar_clientes_excel: { args: ImportarClientesExcelArgs; result: unknown };
-  importar_productos_excel: { args: ImportarProductosExcelArgs; result: unknown };
+  importar_clientes_excel: { args: ImportarClientesExcelArgs; result: ImportacionClientes };
+  importar_productos_excel: { args: ImportarProductosExcelArgs; result: ImportacionProductos };
   importar_xml_compra: { args: ImportarXmlArgs; result: unknown };
   imprimir_guia_remision_pdf: { args: ImprimirGuiaRemisionPdfArgs; result: string };
   imprimir_reporte_caja: { args: ImprimirReporteCajaArgs; result: string };
@@ -2458,9 +2608,9 @@ export interface Comandos {
   imprimir_ticket: { args: ImprimirTicketArgs; result: string };
   imprimir_ticket_nc: { args: ImprimirTicketNcArgs; result: string };
   imprimir_ticket_pdf: { args: ImprimirTicketPdfArgs; result: string };
-  info_combo_resumen: { args: InfoComboResumenArgs; result: unknown };
+  info_combo_resumen: { args: InfoComboResumenArgs; result: ResumenCombo };
   iniciar_sesion: { args: IniciarSesionArgs; result: SesionConPermisos };
-  leer_imagen_archivo: { args: LeerImagenArchivoArgs; result: unknown };
+  leer_imagen_archivo: { args: LeerImagenArchivoArgs; result: string };
   listar_categorias: { args: SinArgs; result: Categoria[] };
   listar_categorias_clientes: { args: SinArgs; result: CategoriaCliente[] };
   listar_choferes: { args: SinArgs; result: ([number, string, string | null])[] };
@@ -2483,7 +2633,7 @@ export interface Comandos {
   listar_impresoras: { args: SinArgs; result: string[] };
   listar_impresoras_cached: { args: SinArgs; result: string[] };
   listar_listas_precios: { args: SinArgs; result: ListaPrecio[] };
-  listar_lotes_producto: { args: ListarLotesProductoArgs; result: unknown };
+  listar_lotes_producto: { args: ListarLotesProductoArgs; result: LoteProducto[] };
   listar_movimientos: { args: ListarMovimientosArgs; result: MovimientoInventario[] };
   listar_movimientos_bancarios: { args: ListarMovimientosBancariosArgs; result: MovimientoBancario[] };
   listar_notas_credito: { args: ListarNotasCreditoArgs; result: NotaCreditoResumen[] };
@@ -2501,13 +2651,13 @@ export interface Comandos {
   listar_puntos_emision: { args: ListarPuntosEmisionArgs; result: PuntoEmision[] };
   listar_retenciones_venta: { args: RetencionesVentaArgs; result: RetencionRecibida[] };
   listar_retiros_caja: { args: ListarRetirosCajaArgs; result: MovimientoCaja[] };
-  listar_series_producto: { args: ListarSeriesProductoArgs; result: unknown };
+  listar_series_producto: { args: ListarSeriesProductoArgs; result: SerieProducto[] };
   listar_sesiones_caja: { args: ListarSesionesCajaArgs; result: SesionCajaHistorial[] };
-  listar_tipos_unidad: { args: SinArgs; result: unknown };
-  listar_todos_lotes: { args: ListarTodosLotesArgs; result: unknown };
+  listar_tipos_unidad: { args: SinArgs; result: TipoDeUnidad[] };
+  listar_todos_lotes: { args: ListarTodosLotesArgs; result: ListadoLotes };
   listar_transferencias: { args: ListarTransferenciasStockArgs; result: TransferenciaInventario[] };
   listar_transferencias_verificacion: { args: ListarTransferenciasArgs; result: TransferenciaVerificacion[] };
-  listar_unidades_producto: { args: ListarUnidadesProductoArgs; result: unknown };
+  listar_unidades_producto: { args: ListarUnidadesProductoArgs; result: UnidadProducto[] };
   listar_usuarios: { args: SinArgs; result: Usuario[] };
   listar_usuarios_login: { args: SinArgs; result: [number, string][] };
   listar_vehiculos: { args: SinArgs; result: ([number, string, string | null])[] };
@@ -2524,7 +2674,7 @@ export interface Comandos {
   obtener_emails_pendientes: { args: SinArgs; result: number };
   obtener_estado_sri: { args: SinArgs; result: EstadoSri };
   obtener_nota_credito: { args: ObtenerNotaCreditoArgs; result: NotaCreditoConLineas };
-  obtener_permisos_disponibles: { args: SinArgs; result: unknown };
+  obtener_permisos_disponibles: { args: SinArgs; result: string[][] };
   obtener_precios_producto: { args: ObtenerPreciosProductoArgs; result: PrecioListaProducto[] };
   obtener_producto: { args: ObtenerProductoArgs; result: Producto };
   obtener_resumen_caja: { args: ObtenerResumenCajaArgs; result: ResumenCierreCaja };
@@ -2559,9 +2709,9 @@ export interface Comandos {
   registrar_series: { args: RegistrarSeriesArgs; result: SeriesRegistradas };
   registrar_venta: { args: RegistrarVentaArgs; result: VentaCompleta };
   reparar_anulacion_venta: { args: RepararAnulacionVentaArgs; result: ReparacionAnulacion };
-  reparar_fechas_caducidad: { args: SinArgs; result: unknown };
+  reparar_fechas_caducidad: { args: SinArgs; result: ReparacionFechasLotes };
   resetear_base_datos: { args: ResetearBaseDatosArgs; result: string };
-  resolver_precio_producto: { args: ResolverPrecioProductoArgs; result: unknown };
+  resolver_precio_producto: { args: ResolverPrecioProductoArgs; result: number };
   resumen_acreedores: { args: SinArgs; result: ResumenAcreedor[] };
   resumen_deudores: { args: SinArgs; result: ResumenDeudor[] };
   resumen_diario: { args: ResumenDiarioArgs; result: ResumenDiario };
@@ -2573,8 +2723,8 @@ export interface Comandos {
   resumen_periodo: { args: RangoArgs; result: ResumenPeriodo };
   resumen_sesion_caja: { args: SinArgs; result: ResumenDiario };
   salir_demo: { args: SinArgs; result: null };
-  series_disponibles: { args: SeriesDisponiblesArgs; result: unknown };
-  stock_combo: { args: StockComboArgs; result: unknown };
+  series_disponibles: { args: SeriesDisponiblesArgs; result: SerieDisponible[] };
+  stock_combo: { args: StockComboArgs; result: number | null };
   stock_por_establecimiento: { args: StockPorEstablecimientoArgs; result: StockEstablecimiento[] };
   sugerir_por_chofer: { args: SugerirPorChoferArgs; result: SugerenciaTransporte[] };
   sugerir_por_placa: { args: SugerirPorPlacaArgs; result: SugerenciaTransporte[] };
@@ -2585,7 +2735,7 @@ export interface Comandos {
   validar_clave_acceso_sri: { args: ValidarClaveAccesoSriArgs; result: ResultadoValidacionClave };
   ventas_por_dia: { args: RangoArgs; result: VentasDelDia[] };
   verificar_anulacion: { args: VerificarAnulacionArgs; result: VerificacionAnulacion };
-  verificar_pin_admin: { args: VerificarPinAdminArgs; result: unknown };
+  verificar_pin_admin: { args: VerificarPinAdminArgs; result: string };
   verificar_transferencia: { args: VerificarTransferenciaArgs; result: null };
   verificar_update_canal: { args: VerificarUpdateCanalArgs; result: string | null };
 }

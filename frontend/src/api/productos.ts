@@ -216,10 +216,10 @@ export const listarComboComponentes = async (productoPadreId: number) =>
 export { registrarMovimiento } from './inventario';
 
 export const cargarImagenProducto = async (id: number, imagenPath: string) =>
-  String(await smartInvoke('cargar_imagen_producto', { id, imagenPath }));
-export const leerImagenArchivo = async (imagenPath: string) => String(await smartInvoke('leer_imagen_archivo', { imagenPath }));
+  await smartInvoke('cargar_imagen_producto', { id, imagenPath });
+export const leerImagenArchivo = async (imagenPath: string) => await smartInvoke('leer_imagen_archivo', { imagenPath });
 export const guardarImagenProductoB64 = async (id: number, base64: string) =>
-  String(await smartInvoke('guardar_imagen_producto_b64', { id, base64 }));
+  await smartInvoke('guardar_imagen_producto_b64', { id, base64 });
 export const eliminarImagenProducto = (id: number) => smartInvoke('eliminar_imagen_producto', { id });
 
 export const listarSeriesProducto = async (productoId: number) =>
@@ -246,10 +246,9 @@ export const ajustarCantidadLote = (loteId: number, cantidad: number) => smartIn
 export const alertasCaducidad = async () => (await smartInvoke('alertas_caducidad')) as ResumenLotes;
 export const listarTodosLotes = async (filtroEstado: string, busquedaProducto: string | null) =>
   (await smartInvoke('listar_todos_lotes', { filtroEstado, busquedaProducto, incluirAgotados: false })) as ResumenLotes;
-export const repararFechasCaducidad = async () =>
-  (await smartInvoke('reparar_fechas_caducidad')) as { reparados: number; revisados: number };
+export const repararFechasCaducidad = () => smartInvoke('reparar_fechas_caducidad');
 
-export const exportarPlantillaProductos = async () => (await smartInvoke('exportar_plantilla_productos')) as number[];
-export const exportarProductosExcel = async () => (await smartInvoke('exportar_productos_excel')) as number[];
+export const exportarPlantillaProductos = () => smartInvoke('exportar_plantilla_productos');
+export const exportarProductosExcel = () => smartInvoke('exportar_productos_excel');
 export const importarProductosExcel = async (archivoBytes: number[]) =>
   (await smartInvoke('importar_productos_excel', { archivoBytes })) as ResultadoImportacion;

@@ -167,7 +167,7 @@ export const listarListasPrecios = () => smartInvoke('listar_listas_precios') as
 export const obtenerPreciosProducto = (productoId: number) =>
   smartInvoke('obtener_precios_producto', { productoId }) as Promise<PrecioListaVenta[]>;
 export const resolverPrecioProducto = (productoId: number, clienteId: number | null) =>
-  smartInvoke('resolver_precio_producto', { productoId, clienteId }) as Promise<number>;
+  smartInvoke('resolver_precio_producto', { productoId, clienteId });
 
 // ---------------------------------------------------------------- customers
 
