@@ -667,6 +667,17 @@ export interface EventoCaja {
   timestamp: string;
 }
 
+export interface ExportarInventarioArgs {
+  ruta: string;
+  categoriaNombre?: string | null;
+  busqueda?: string | null;
+  estadoFiltro?: string | null;
+}
+
+export interface ExportarInventarioCsvArgs {
+  ruta: string;
+}
+
 export interface ExportarKardexCsvArgs {
   fechaDesde: string;
   fechaHasta: string;
@@ -1954,6 +1965,7 @@ export interface Venta {
   guia_direccion_destino?: string | null;
   anulada?: number | null;
   despacho_estado?: string | null;
+  email_enviado?: number | null;
 }
 
 export interface VentaCompleta {
@@ -2102,6 +2114,9 @@ export interface Comandos {
   es_demo: { args: SinArgs; result: boolean };
   establecer_lista_default: { args: EstablecerListaDefaultArgs; result: null };
   exportar_clientes_excel: { args: SinArgs; result: unknown };
+  exportar_inventario_csv: { args: ExportarInventarioCsvArgs; result: string };
+  exportar_inventario_pdf: { args: ExportarInventarioArgs; result: null };
+  exportar_inventario_xlsx: { args: ExportarInventarioArgs; result: null };
   exportar_kardex_csv: { args: ExportarKardexCsvArgs; result: string };
   exportar_plantilla_clientes: { args: SinArgs; result: unknown };
   exportar_plantilla_productos: { args: SinArgs; result: unknown };
