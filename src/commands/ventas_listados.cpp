@@ -58,8 +58,8 @@ Result<std::vector<Venta>> listar_ventas_dia(Context& ctx, ListarVentasDiaArgs a
   // The range finds the day's sales through idx_ventas_fecha; date() keeps
   // exactly the rows whose date is that day.
   Consulta q(*db, std::string("SELECT ") + kColumnasVenta + R"(,
-      COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, COALESCE(v.anulada, 0) as anulada, v.caja_id, )" +
-                      filas::kColumnasListadoVenta + " " + filas::kDesdeVentaConCliente + R"(
+      COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, COALESCE(v.anulada, 0) as anulada, v.caja_id
+      FROM ventas v LEFT JOIN cuentas_banco cb ON v.banco_id = cb.id
       WHERE v.fecha >= date(?1) AND v.fecha < date(?1, '+1 day') AND date(v.fecha) = date(?1)
       ORDER BY v.anulada ASC, v.fecha DESC)");
   q.bind_all(fecha);
@@ -118,8 +118,8 @@ Result<std::vector<Venta>> listar_ventas_sesion_caja(Context& ctx, SinArgs) {
   // The lower bound on fecha, implied by the condition after it, lets
   // idx_ventas_fecha read only the session's sales, newest first.
   Consulta q(c, std::string("SELECT ") + kColumnasVenta + R"(,
-      COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, v.caja_id, )" +
-                    filas::kColumnasListadoVenta + " " + filas::kDesdeVentaConCliente + R"(
+      COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, v.caja_id, c.nombre as cliente_nombre
+      FROM ventas v LEFT JOIN cuentas_banco cb ON v.banco_id = cb.id LEFT JOIN clientes c ON v.cliente_id = c.id
       WHERE v.fecha >= MIN(?1, date('now','localtime'))
         AND (v.fecha >= ?1 OR date(v.fecha) = date('now','localtime')) AND COALESCE(v.anulada, 0) = 0
       ORDER BY v.fecha DESC, v.id DESC)");

@@ -17,14 +17,6 @@ inline constexpr const char* kColumnasVenta = R"(v.id, v.numero, v.cliente_id, v
     v.establecimiento, v.punto_emision, v.banco_id, v.referencia_pago, cb.nombre as banco_nombre)";
 inline constexpr const char* kDesdeVenta = "FROM ventas v LEFT JOIN cuentas_banco cb ON v.banco_id = cb.id";
 
-// What the sale listings show beside a sale's columns: its customer's name
-// (NULL without a customer row) and whether its invoice e-mail went out (0
-// or 1). They read `clientes c` as kDesdeVentaConCliente joins it.
-inline constexpr const char* kColumnasListadoVenta =
-    "c.nombre AS cliente_nombre, COALESCE(v.email_enviado, 0) AS email_enviado";
-inline constexpr const char* kDesdeVentaConCliente =
-    "FROM ventas v LEFT JOIN cuentas_banco cb ON v.banco_id = cb.id LEFT JOIN clientes c ON v.cliente_id = c.id";
-
 // A sale row into a Venta: every column whose name is a field of Venta. A
 // sale without an SRI state (NULL, or unreadable under Rigor::Tipada) reads
 // as "NO_APLICA": sales that are not electronic documents never had one.

@@ -127,7 +127,6 @@ struct Venta {
   std::optional<std::string> guia_direccion_destino;
   std::optional<int64_t> anulada;
   std::optional<std::string> despacho_estado;
-  std::optional<int64_t> email_enviado;  // 1 once the invoice e-mail went out; the listings fill it
   POS_RECORD(Venta, POS_ALL, POS_OPT(id), POS_REQ(numero), POS_OPT(cliente_id), POS_OPT(fecha),
              POS_REQ(subtotal_sin_iva), POS_REQ(subtotal_con_iva), POS_REQ(descuento), POS_REQ(iva), POS_REQ(total),
              POS_REQ(forma_pago), POS_REQ(monto_recibido), POS_REQ(cambio), POS_REQ(estado), POS_REQ(tipo_documento),
@@ -135,7 +134,7 @@ struct Venta {
              POS_OPT(numero_factura), POS_OPT(establecimiento), POS_OPT(punto_emision), POS_OPT(banco_id),
              POS_OPT(referencia_pago), POS_OPT(banco_nombre), POS_OPT(comprobante_imagen), POS_OPT(caja_id),
              POS_OPT(cliente_nombre), POS_OPT(tipo_estado), POS_OPT(guia_placa), POS_OPT(guia_chofer),
-             POS_OPT(guia_direccion_destino), POS_OPT(anulada), POS_OPT(despacho_estado), POS_OPT(email_enviado))
+             POS_OPT(guia_direccion_destino), POS_OPT(anulada), POS_OPT(despacho_estado))
 };
 
 // A sale with its lines and its customer's name: the reply of registering,

@@ -1965,7 +1965,6 @@ export interface Venta {
   guia_direccion_destino?: string | null;
   anulada?: number | null;
   despacho_estado?: string | null;
-  email_enviado?: number | null;
 }
 
 export interface VentaCompleta {

@@ -265,7 +265,7 @@ export default function VentasDia() {
       await procesarEmailsPendientes();
       const lista = rango ? await listarVentasPeriodo(desde, hasta) : esAdmin ? await listarVentasDia(desde) : await listarVentasSesionCaja();
       setFilas(lista);
-      enviado = lista.find((x) => x.id === v.id)?.email_enviado === 1;
+      enviado = (lista.find((x) => x.id === v.id) as { email_enviado?: number } | undefined)?.email_enviado === 1;
     } catch {
       enviado = false;
     } finally {
@@ -402,7 +402,7 @@ export default function VentasDia() {
             )}
             {autorizada && (
               <>
-                {v.email_enviado === 1 ? (
+                {(v as { email_enviado?: number }).email_enviado === 1 ? (
                   <span className="gs-insignia verde" title="Email enviado">
                     Enviado
                   </span>
