@@ -384,9 +384,16 @@ TEST_F(UiHostTest, SoloSeDescarganArchivosGenerados) {
             std::string::npos)
       << *d;
 
+  // An export saved by its bare name is downloaded by that name.
+  auto por_nombre = descarga("Cierre \"caja\"; ñandú.pdf");
+  ASSERT_TRUE(por_nombre);
+  EXPECT_EQ(por_nombre->status, 200);
+  EXPECT_EQ(por_nombre->body, "%PDF-1.4");
+
   for (const auto& fuera : {std::string("/etc/passwd"), (datos.path() / "zarquentovila-pos.db").string(),
                             (carpeta_generados(datos.path()) / ".." / "zarquentovila-pos.db").string(),
-                            (datos.path() / ".." / "x").string()}) {
+                            (datos.path() / ".." / "x").string(), std::string("../zarquentovila-pos.db"),
+                            std::string("")}) {
     SCOPED_TRACE(fuera);
     auto r = descarga(fuera);
     ASSERT_TRUE(r);

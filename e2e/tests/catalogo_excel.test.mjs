@@ -1,5 +1,7 @@
-// Importing products from a spreadsheet and exporting them back.
+// Importing products from a spreadsheet, exporting them back, and the
+// inventory CSV saved under the name the person gives.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { abrirNavegador, captura, iniciarApp, ipc } from '../lib/app.mjs';
@@ -67,6 +69,48 @@ describe('productos en hojas de cálculo', () => {
     const [plantilla] = await Promise.all([page.waitForEvent('download'), P().getByRole('button', { name: 'Plantilla Excel' }).click()]);
     assert.equal(plantilla.suggestedFilename(), 'plantilla_productos.xlsx');
     await aviso(page, 'Plantilla descargada');
+    assert.deepEqual(nav.errores, []);
+  });
+
+  it('guarda el CSV de inventario con el nombre elegido y lo descarga', async () => {
+    const { page } = nav;
+    await ipc(app, 'crear_producto', {
+      producto: {
+        codigo: '=CMD',
+        nombre: 'Cable; "plano"',
+        precio_costo: 1,
+        precio_venta: 2.5,
+        iva_porcentaje: 15,
+        incluye_iva: false,
+        stock_actual: 7,
+        stock_minimo: 2,
+        unidad_medida: 'UND',
+        es_servicio: false,
+        activo: true,
+      },
+    });
+    // Cancelling the dialog writes nothing.
+    await P().getByRole('button', { name: 'CSV Inventario' }).click();
+    const dialogo = page.getByRole('dialog', { name: 'Guardar archivo' });
+    assert.equal(await dialogo.getByRole('textbox').inputValue(), 'inventario.csv');
+    await captura(page, 'productos-guardar-csv');
+    await dialogo.getByRole('button', { name: 'Cancelar' }).click();
+    await dialogo.waitFor({ state: 'detached' });
+
+    await P().getByRole('button', { name: 'CSV Inventario' }).click();
+    await dialogo.getByRole('textbox').fill('stock de hoy');
+    const [descarga] = await Promise.all([page.waitForEvent('download'), dialogo.getByRole('button', { name: 'Guardar' }).click()]);
+    assert.equal(descarga.suggestedFilename(), 'stock de hoy.csv');
+    const total = (await catalogo(app)).length;
+    await aviso(page, `${total} productos exportados`);
+    const ruta = join(dir, 'inventario.csv');
+    await descarga.saveAs(ruta);
+    const texto = readFileSync(ruta, 'utf8');
+    assert.ok(texto.startsWith('\ufeffCodigo;Nombre;Categoria;P. Costo;P. Venta;IVA %;Stock Actual;Stock Minimo;Unidad;Es Servicio\n'), texto.slice(0, 120));
+    const lineas = texto.slice(1).trimEnd().split('\n');
+    assert.equal(lineas.length - 1, total);
+    assert.ok(lineas.includes(`'=CMD;"Cable; ""plano""";;1.00;2.50;15;7.00;2.00;UND;No`), lineas.join('\n'));
+    assert.ok(lineas.some((l) => l.startsWith('IMP-3;Aceite Girasol 1L;Aceites;2.50;3.40;15;12.00;')));
     assert.deepEqual(nav.errores, []);
   });
 });

@@ -16,6 +16,7 @@
 #include "commands/establecimientos.hpp"
 #include "commands/etiquetas.hpp"
 #include "commands/guias.hpp"
+#include "commands/inventario_exportar.hpp"
 #include "commands/inventario_kardex.hpp"
 #include "commands/inventario_movimientos.hpp"
 #include "commands/transferencias_inventario.hpp"
@@ -65,6 +66,7 @@ void register_all(CommandRegistry& reg) {
   register_transferencias(reg);
   register_inventario_movimientos(reg);
   register_inventario_kardex(reg);
+  register_inventario_exportar(reg);
   register_transferencias_inventario(reg);
   register_etiquetas(reg);
   register_documentos_venta(reg);

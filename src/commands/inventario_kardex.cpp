@@ -9,6 +9,7 @@
 #include "db/filas.hpp"
 #include "records/inventario.hpp"
 #include "records/ventas.hpp"
+#include "util/csv.hpp"
 #include "util/xlsx_reader.hpp"
 
 namespace pos {
@@ -61,18 +62,7 @@ std::string sql_listar_movimientos(bool producto, bool desde, bool hasta, bool t
   return sql;
 }
 
-std::string campo_csv_kardex(std::string_view campo) {
-  std::string s(campo);
-  if (!s.empty() && (s[0] == '=' || s[0] == '+' || s[0] == '-' || s[0] == '@')) s.insert(0, "'");
-  if (s.find_first_of(",\"\n") == std::string::npos) return s;
-  std::string out = "\"";
-  for (char ch : s) {
-    if (ch == '"') out += '"';
-    out += ch;
-  }
-  out += '"';
-  return out;
-}
+std::string campo_csv_kardex(std::string_view campo) { return campo_csv(campo, ','); }
 
 namespace {
 

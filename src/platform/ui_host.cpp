@@ -127,7 +127,10 @@ std::optional<std::filesystem::path> dentro_de(const std::filesystem::path& base
   std::error_code ec;
   auto b = std::filesystem::weakly_canonical(base, ec);
   if (ec) return std::nullopt;
-  auto r = std::filesystem::weakly_canonical(std::filesystem::path(ruta), ec);
+  // A bare name is one of the folder's own files (the exports written by name).
+  std::filesystem::path p(ruta);
+  if (p.is_relative()) p = b / p;
+  auto r = std::filesystem::weakly_canonical(p, ec);
   if (ec || ruta.empty()) return std::nullopt;
   auto rel = r.lexically_relative(b);
   if (rel.empty() || *rel.begin() == "..") return std::nullopt;

@@ -79,7 +79,8 @@ size_t limite_subida();
 // Removes the uploaded copies a former run left behind.
 void borrar_subidas(const std::filesystem::path& data_dir);
 
-// The canonical path of `ruta` when it names a regular file inside `base`.
+// The canonical path of `ruta` when it names a regular file inside `base`; a
+// relative `ruta` is taken from `base`.
 std::optional<std::filesystem::path> dentro_de(const std::filesystem::path& base, const std::string& ruta);
 
 // The Content-Disposition value of a download named `nombre`: a plain ASCII

@@ -727,6 +727,17 @@ export interface EventoResumenCaja {
   motivo?: string | null;
 }
 
+export interface ExportarInventarioArgs {
+  ruta: string;
+  categoriaNombre?: string | null;
+  busqueda?: string | null;
+  estadoFiltro?: string | null;
+}
+
+export interface ExportarInventarioCsvArgs {
+  ruta: string;
+}
+
 export interface ExportarKardexCsvArgs {
   fechaDesde: string;
   fechaHasta: string;
@@ -2569,6 +2580,9 @@ export interface Comandos {
   escanear_producto: { args: BuscarProductosArgs; result: ResultadoEscaneo };
   establecer_lista_default: { args: EstablecerListaDefaultArgs; result: null };
   exportar_clientes_excel: { args: SinArgs; result: number[] };
+  exportar_inventario_csv: { args: ExportarInventarioCsvArgs; result: string };
+  exportar_inventario_pdf: { args: ExportarInventarioArgs; result: null };
+  exportar_inventario_xlsx: { args: ExportarInventarioArgs; result: null };
   exportar_kardex_csv: { args: ExportarKardexCsvArgs; result: string };
   exportar_plantilla_clientes: { args: SinArgs; result: number[] };
   exportar_plantilla_productos: { args: SinArgs; result: number[] };

@@ -18,6 +18,9 @@ export const resumenInventario = async () => (await smartInvoke('resumen_inventa
 export const exportarKardexCsv = async (fechaDesde: string, fechaHasta: string, productoId: number | null) =>
   String(await smartInvoke('exportar_kardex_csv', { fechaDesde, fechaHasta, productoId }));
 
+// Written on this machine, also on a client terminal; the reply is the text to show.
+export const exportarInventarioCsv = async (ruta: string) => String(await invokeLocal('exportar_inventario_csv', { ruta }));
+
 // The user recorded is the signed-in one; the back end takes it from the session.
 export const registrarMovimiento = (productoId: number, tipo: 'ENTRADA' | 'AJUSTE', cantidad: number, motivo: string | null, costoUnitario: number | null) =>
   smartInvoke('registrar_movimiento', { productoId, tipo, cantidad, motivo, costoUnitario });

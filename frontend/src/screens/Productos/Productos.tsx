@@ -22,12 +22,14 @@ import { useSesion } from '../../app/sesion';
 import DialogoEtiquetas from './DialogoEtiquetas';
 import { useEsVisible } from '../../app/tabs';
 import { mensajeError } from '../../bridge';
-import { bytesDeArchivo, descargarArchivo } from '../../components/archivos';
+import { exportarInventarioCsv } from '../../api/inventario';
+import { bytesDeArchivo, descargarArchivo, descargarRuta } from '../../components/archivos';
 import { dinero, fechaUTC, MIME_XLSX } from '../../components/formato';
 import '../../components/gestion.css';
 import TablaVirtual, { type ColumnaVirtual } from '../../components/TablaVirtual';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
+import { useGuardarComo } from '../../components/useGuardarComo';
 import {
   agrupar,
   esFiltroTipo,
@@ -56,6 +58,7 @@ export default function Productos() {
   const { esAdmin, tienePermiso, sesion } = useSesion();
   const { toastExito, toastError } = useToast();
   const { confirmar, dialogo } = useDialogos();
+  const { guardarComo, dialogoGuardar } = useGuardarComo();
   const verCostos = esAdmin || tienePermiso('ver_costos');
   const puedeEliminar = esAdmin || tienePermiso('eliminar_productos');
 
@@ -243,6 +246,18 @@ export default function Productos() {
       toastError(`Error: ${mensajeError(e)}`);
     }
   };
+  // The back end writes the file under the chosen name; the browser then saves it.
+  const csvInventario = async () => {
+    const nombre = await guardarComo({ nombre: 'inventario.csv', filtros: [{ nombre: 'CSV', extensiones: ['csv'] }] });
+    if (!nombre) return;
+    try {
+      const msg = await exportarInventarioCsv(nombre);
+      descargarRuta(nombre);
+      toastExito(msg);
+    } catch (e) {
+      toastError(`Error al exportar: ${mensajeError(e)}`);
+    }
+  };
   const importar = async (f: File | undefined) => {
     if (!f) return;
     setImportando(true);
@@ -381,6 +396,9 @@ export default function Productos() {
       {etiquetas && <DialogoEtiquetas productos={filtrados} listas={listas} onCerrar={() => setEtiquetas(false)} />}
       {pestana === 'productos' && !formulario && (
         <div className="gs-acciones">
+          <button type="button" className="btn btn-secundario gs-chico" onClick={() => setEtiquetas(true)}>
+            Etiquetas
+          </button>
           <button type="button" className="btn btn-secundario gs-chico" onClick={() => void plantilla()}>
             Plantilla Excel
           </button>
@@ -394,8 +412,8 @@ export default function Productos() {
             {importando ? 'Importando...' : 'Importar Excel'}
           </button>
           <input ref={archivo} type="file" accept=".xlsx,.xls" hidden data-testid="importar-productos" onChange={(e) => void importar(e.target.files?.[0])} />
-          <button type="button" className="btn btn-secundario gs-chico" onClick={() => setEtiquetas(true)}>
-            Etiquetas
+          <button type="button" className="btn btn-secundario gs-chico" onClick={() => void csvInventario()}>
+            CSV Inventario
           </button>
           <button type="button" className="btn btn-primario" data-action="nuevo" onClick={() => setFormulario({ producto: null })}>
             + Nuevo Producto
@@ -527,6 +545,7 @@ export default function Productos() {
         />
       )}
       {dialogo}
+      {dialogoGuardar}
     </div>
   );
 }
