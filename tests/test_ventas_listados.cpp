@@ -97,10 +97,52 @@ TEST_F(ListadosVenta, VentasDelDiaConAnuladasAlFinal) {
   EXPECT_EQ(ids(ok("listar_ventas_dia", json{{"fecha", "2030-05-10 18:30:00"}})), ids(dia));
   EXPECT_EQ(dia[3]["anulada"], 1);
   EXPECT_EQ(dia[2]["tipo_estado"], "BORRADOR");
-  EXPECT_TRUE(dia[0]["cliente_nombre"].is_null());
+  EXPECT_EQ(dia[0]["cliente_nombre"], "CONSUMIDOR FINAL");  // a sale without a chosen customer
+  EXPECT_EQ(dia[0]["email_enviado"], 0);
   EXPECT_TRUE(dia[0]["comprobante_imagen"].is_null());
   EXPECT_TRUE(dia[0]["caja_id"].is_number_integer());
   EXPECT_EQ(ok("listar_ventas_dia", json{{"fecha", "ayer"}}), json::array());
+}
+
+// The sales list shows each sale's customer and whether its invoice e-mail
+// went out, in the day's list and in the cash session's alike.
+TEST_F(ListadosVenta, ListadosLlevanClienteYCorreoEnviado) {
+  int64_t p = producto("Agua");
+  int64_t ana = cliente("Ana");
+  auto con_ana = pedido(json::array({linea(p, 1, 1)}));
+  con_ana["cliente_id"] = ana;
+  int64_t enviada = vender_id(con_ana);
+  int64_t sin_envio = vender_id(con_ana);
+  int64_t sin_cliente = vender_id(pedido(json::array({linea(p, 1, 2)})));
+  int64_t cliente_borrado = vender_id(pedido(json::array({linea(p, 1, 3)})));
+  sql("UPDATE ventas SET email_enviado = 1 WHERE id = " + std::to_string(enviada));
+  sql("UPDATE ventas SET cliente_id = NULL WHERE id = " + std::to_string(sin_cliente));
+  sql("PRAGMA foreign_keys = OFF");
+  sql("UPDATE ventas SET cliente_id = 4242 WHERE id = " + std::to_string(cliente_borrado));
+
+  struct Esperado {
+    int64_t id;
+    json cliente;
+    int enviado;
+  };
+  const std::vector<Esperado> esperados = {
+      {enviada, "Ana", 1}, {sin_envio, "Ana", 0}, {sin_cliente, nullptr, 0}, {cliente_borrado, nullptr, 0}};
+  const std::string hoy = sql_text("SELECT date('now', 'localtime')");
+  for (const auto& [comando, args] : {std::pair{"listar_ventas_dia", json{{"fecha", hoy}}},
+                                      std::pair{"listar_ventas_sesion_caja", json::object()},
+                                      std::pair{"listar_ventas_periodo", json{{"fechaInicio", hoy}, {"fechaFin", hoy}}}}) {
+    SCOPED_TRACE(comando);
+    auto lista = ok(comando, args);
+    ASSERT_EQ(lista.size(), esperados.size());
+    for (const auto& e : esperados) {
+      auto it = std::find_if(lista.begin(), lista.end(), [&](const json& v) { return v["id"] == e.id; });
+      ASSERT_NE(it, lista.end()) << e.id;
+      EXPECT_EQ((*it)["cliente_nombre"], e.cliente) << e.id;
+      EXPECT_EQ((*it)["email_enviado"], e.enviado) << e.id;
+      // The keys the list always had are still there, in their place.
+      EXPECT_EQ((*it)["numero"], sql_text("SELECT numero FROM ventas WHERE id = " + std::to_string(e.id)));
+    }
+  }
 }
 
 TEST_F(ListadosVenta, VentasDeLaSesionDeCaja) {

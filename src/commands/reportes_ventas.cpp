@@ -131,17 +131,16 @@ Result<ResumenPeriodo> resumen_periodo(Context& ctx, RangoArgs a) {
 // The non-voided sales of the range, newest first. Drafts, quotations and
 // delivery notes stay in the list (the screen files them under their own
 // tabs); only the figures leave them out.
-Result<std::vector<Venta>> listar_ventas_periodo(Context& ctx, RangoArgs a) {
+Result<std::vector<VentaListada>> listar_ventas_periodo(Context& ctx, RangoArgs a) {
   auto db = ctx.db->lock();
   Consulta q(*db, std::string("SELECT ") + filas::kColumnasVenta + R"(,
-      COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, COALESCE(v.anulada, 0) as anulada, v.caja_id,
-      c.nombre as cliente_nombre
-      FROM ventas v LEFT JOIN cuentas_banco cb ON v.banco_id = cb.id LEFT JOIN clientes c ON v.cliente_id = c.id
+      COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, COALESCE(v.anulada, 0) as anulada, v.caja_id, )" +
+                      filas::kColumnasListadoVenta + " " + filas::kDesdeVentaConCliente + R"(
       WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND COALESCE(v.anulada, 0) = 0
       ORDER BY v.fecha DESC, v.id DESC)");
   q.bind_all(a.fecha_inicio, a.fecha_fin);
-  std::vector<Venta> out;
-  while (q.step()) out.push_back(leer_venta_comun(q));
+  std::vector<VentaListada> out;
+  while (q.step()) out.push_back(filas::leer_venta_listada(q.stmt(), filas::Rigor::Tipada));
   return out;
 }
 

@@ -52,20 +52,20 @@ struct ListarVentasDiaArgs {
   POS_RECORD(ListarVentasDiaArgs, POS_ALL, POS_REQ(fecha))
 };
 
-Result<std::vector<Venta>> listar_ventas_dia(Context& ctx, ListarVentasDiaArgs a) {
+Result<std::vector<VentaListada>> listar_ventas_dia(Context& ctx, ListarVentasDiaArgs a) {
   auto& fecha = a.fecha;
   auto db = ctx.db->lock();
   // The range finds the day's sales through idx_ventas_fecha; date() keeps
   // exactly the rows whose date is that day.
   Consulta q(*db, std::string("SELECT ") + kColumnasVenta + R"(,
-      COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, COALESCE(v.anulada, 0) as anulada, v.caja_id
-      FROM ventas v LEFT JOIN cuentas_banco cb ON v.banco_id = cb.id
+      COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, COALESCE(v.anulada, 0) as anulada, v.caja_id, )" +
+                      filas::kColumnasListadoVenta + " " + filas::kDesdeVentaConCliente + R"(
       WHERE v.fecha >= date(?1) AND v.fecha < date(?1, '+1 day') AND date(v.fecha) = date(?1)
       ORDER BY v.anulada ASC, v.fecha DESC)");
   q.bind_all(fecha);
-  std::vector<Venta> out;
+  std::vector<VentaListada> out;
   while (q.step()) {
-    out.push_back(leer_venta_comun(q));
+    out.push_back(filas::leer_venta_listada(q.stmt(), filas::Rigor::Tipada));
   }
   return out;
 }
@@ -106,7 +106,7 @@ Result<json> listar_pagos_venta(Context& ctx, ListarPagosVentaArgs a) {
   return out;
 }
 
-Result<std::vector<Venta>> listar_ventas_sesion_caja(Context& ctx, SinArgs) {
+Result<std::vector<VentaListada>> listar_ventas_sesion_caja(Context& ctx, SinArgs) {
   auto s = ctx.sesion->get();
   if (!s) return fail("Debe iniciar sesión");
   auto db = ctx.db->lock();
@@ -118,15 +118,15 @@ Result<std::vector<Venta>> listar_ventas_sesion_caja(Context& ctx, SinArgs) {
   // The lower bound on fecha, implied by the condition after it, lets
   // idx_ventas_fecha read only the session's sales, newest first.
   Consulta q(c, std::string("SELECT ") + kColumnasVenta + R"(,
-      COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, v.caja_id, c.nombre as cliente_nombre
-      FROM ventas v LEFT JOIN cuentas_banco cb ON v.banco_id = cb.id LEFT JOIN clientes c ON v.cliente_id = c.id
+      COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, v.caja_id, )" +
+                    filas::kColumnasListadoVenta + " " + filas::kDesdeVentaConCliente + R"(
       WHERE v.fecha >= MIN(?1, date('now','localtime'))
         AND (v.fecha >= ?1 OR date(v.fecha) = date('now','localtime')) AND COALESCE(v.anulada, 0) = 0
       ORDER BY v.fecha DESC, v.id DESC)");
   q.bind_all(inicio);
-  std::vector<Venta> out;
+  std::vector<VentaListada> out;
   while (q.step()) {
-    out.push_back(leer_venta_comun(q));
+    out.push_back(filas::leer_venta_listada(q.stmt(), filas::Rigor::Tipada));
   }
   return out;
 }

@@ -24,6 +24,18 @@ inline Venta leer_venta(const Stmt& st, Rigor rigor) {
   return leer<Venta>(st, rigor, {{"estado_sri", "NO_APLICA"}});
 }
 
+// What the sales lists add to a sale's columns: its customer's name (NULL
+// without a customer row) and whether its invoice e-mail went out. They read
+// `clientes c` as kDesdeVentaConCliente joins it.
+inline constexpr const char* kColumnasListadoVenta =
+    "c.nombre AS cliente_nombre, COALESCE(v.email_enviado, 0) AS email_enviado";
+inline constexpr const char* kDesdeVentaConCliente =
+    "FROM ventas v LEFT JOIN cuentas_banco cb ON v.banco_id = cb.id LEFT JOIN clientes c ON v.cliente_id = c.id";
+
+inline VentaListada leer_venta_listada(const Stmt& st, Rigor rigor) {
+  return leer<VentaListada>(st, rigor, {{"estado_sri", "NO_APLICA"}});
+}
+
 // The lines of sale ?1 with their product's name (NULL when the product row
 // is gone), in the order the database gives them.
 inline constexpr const char* kSelectLineasVenta =

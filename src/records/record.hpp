@@ -63,9 +63,11 @@ constexpr Field<R, M> field(std::string_view k, M R::*m, Presence p) {
   return {k, m, p};
 }
 
-#define POS_REQ(m) ::pos::rec::field(#m, &Self::m, ::pos::rec::Presence::Required)
-#define POS_OPT(m) ::pos::rec::field(#m, &Self::m, ::pos::rec::Presence::Optional)
-#define POS_DEF(m) ::pos::rec::field(#m, &Self::m, ::pos::rec::Presence::Default)
+// The field belongs to the record being declared even when the member is
+// inherited, so that a record may extend another one with a few fields.
+#define POS_REQ(m) ::pos::rec::field<Self, decltype(Self::m)>(#m, &Self::m, ::pos::rec::Presence::Required)
+#define POS_OPT(m) ::pos::rec::field<Self, decltype(Self::m)>(#m, &Self::m, ::pos::rec::Presence::Optional)
+#define POS_DEF(m) ::pos::rec::field<Self, decltype(Self::m)>(#m, &Self::m, ::pos::rec::Presence::Default)
 // Cut: how many leading fields the array form must hold (0: may stop anywhere);
 // use POS_ALL for a record without a cut point.
 #define POS_RECORD(Type, Cut, ...)                                                  \

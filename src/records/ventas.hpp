@@ -91,6 +91,16 @@ struct NuevaNotaCredito {
   POS_RECORD(NuevaNotaCredito, POS_ALL, POS_REQ(venta_id), POS_REQ(motivo), POS_REQ(items))
 };
 
+// The fields of a sale row, shared by the records that extend it.
+#define POS_CAMPOS_VENTA POS_OPT(id), POS_REQ(numero), POS_OPT(cliente_id), POS_OPT(fecha), \
+    POS_REQ(subtotal_sin_iva), POS_REQ(subtotal_con_iva), POS_REQ(descuento), POS_REQ(iva), POS_REQ(total), \
+    POS_REQ(forma_pago), POS_REQ(monto_recibido), POS_REQ(cambio), POS_REQ(estado), POS_REQ(tipo_documento), \
+    POS_REQ(estado_sri), POS_OPT(autorizacion_sri), POS_OPT(clave_acceso), POS_OPT(observacion), \
+    POS_OPT(numero_factura), POS_OPT(establecimiento), POS_OPT(punto_emision), POS_OPT(banco_id), \
+    POS_OPT(referencia_pago), POS_OPT(banco_nombre), POS_OPT(comprobante_imagen), POS_OPT(caja_id), \
+    POS_OPT(cliente_nombre), POS_OPT(tipo_estado), POS_OPT(guia_placa), POS_OPT(guia_chofer), \
+    POS_OPT(guia_direccion_destino), POS_OPT(anulada), POS_OPT(despacho_estado)
+
 // One stored sale, draft, quotation or delivery guide as the front end sees it.
 // Each producer says which of the optional fields it fills.
 struct Venta {
@@ -127,14 +137,14 @@ struct Venta {
   std::optional<std::string> guia_direccion_destino;
   std::optional<int64_t> anulada;
   std::optional<std::string> despacho_estado;
-  POS_RECORD(Venta, POS_ALL, POS_OPT(id), POS_REQ(numero), POS_OPT(cliente_id), POS_OPT(fecha),
-             POS_REQ(subtotal_sin_iva), POS_REQ(subtotal_con_iva), POS_REQ(descuento), POS_REQ(iva), POS_REQ(total),
-             POS_REQ(forma_pago), POS_REQ(monto_recibido), POS_REQ(cambio), POS_REQ(estado), POS_REQ(tipo_documento),
-             POS_REQ(estado_sri), POS_OPT(autorizacion_sri), POS_OPT(clave_acceso), POS_OPT(observacion),
-             POS_OPT(numero_factura), POS_OPT(establecimiento), POS_OPT(punto_emision), POS_OPT(banco_id),
-             POS_OPT(referencia_pago), POS_OPT(banco_nombre), POS_OPT(comprobante_imagen), POS_OPT(caja_id),
-             POS_OPT(cliente_nombre), POS_OPT(tipo_estado), POS_OPT(guia_placa), POS_OPT(guia_chofer),
-             POS_OPT(guia_direccion_destino), POS_OPT(anulada), POS_OPT(despacho_estado))
+  POS_RECORD(Venta, POS_ALL, POS_CAMPOS_VENTA)
+};
+
+// A sale row of the sales lists: the sale and whether its invoice e-mail
+// went out (1 once the relay accepted it).
+struct VentaListada : Venta {
+  int64_t email_enviado = 0;
+  POS_RECORD(VentaListada, POS_ALL, POS_CAMPOS_VENTA, POS_REQ(email_enviado))
 };
 
 // A sale with its lines and its customer's name: the reply of registering,

@@ -2429,6 +2429,43 @@ export interface VentaDetalle {
   cantidad_presentacion?: number | null;
 }
 
+export interface VentaListada {
+  id?: number | null;
+  numero: string;
+  cliente_id?: number | null;
+  fecha?: string | null;
+  subtotal_sin_iva: number;
+  subtotal_con_iva: number;
+  descuento: number;
+  iva: number;
+  total: number;
+  forma_pago: string;
+  monto_recibido: number;
+  cambio: number;
+  estado: string;
+  tipo_documento: string;
+  estado_sri: string;
+  autorizacion_sri?: string | null;
+  clave_acceso?: string | null;
+  observacion?: string | null;
+  numero_factura?: string | null;
+  establecimiento?: string | null;
+  punto_emision?: string | null;
+  banco_id?: number | null;
+  referencia_pago?: string | null;
+  banco_nombre?: string | null;
+  comprobante_imagen?: string | null;
+  caja_id?: number | null;
+  cliente_nombre?: string | null;
+  tipo_estado?: string | null;
+  guia_placa?: string | null;
+  guia_chofer?: string | null;
+  guia_direccion_destino?: string | null;
+  anulada?: number | null;
+  despacho_estado?: string | null;
+  email_enviado: number;
+}
+
 export interface VentaReciente {
   id: number;
   numero: string;
@@ -2675,9 +2712,9 @@ export interface Comandos {
   listar_usuarios: { args: SinArgs; result: Usuario[] };
   listar_usuarios_login: { args: SinArgs; result: [number, string][] };
   listar_vehiculos: { args: SinArgs; result: ([number, string, string | null])[] };
-  listar_ventas_dia: { args: ListarVentasDiaArgs; result: Venta[] };
-  listar_ventas_periodo: { args: RangoArgs; result: Venta[] };
-  listar_ventas_sesion_caja: { args: SinArgs; result: Venta[] };
+  listar_ventas_dia: { args: ListarVentasDiaArgs; result: VentaListada[] };
+  listar_ventas_periodo: { args: RangoArgs; result: VentaListada[] };
+  listar_ventas_sesion_caja: { args: SinArgs; result: VentaListada[] };
   listar_ventas_sin_autorizar: { args: VentasSinAutorizarArgs; result: VentaSinAutorizar[] };
   marcar_serie_vendida: { args: MarcarSerieVendidaArgs; result: null };
   obtener_caja_abierta: { args: SinArgs; result: Caja | null };

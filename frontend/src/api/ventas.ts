@@ -2,10 +2,10 @@
 // session, their summaries, voids, credit notes and returns, electronic
 // invoicing after the fact and the documents of an invoice.
 import { invokeLocal, smartInvoke } from '../bridge';
-import type { NotaCredito, ResultadoEmisionSri, ResultadoLoteSri, ResumenDiario, Venta, VentaCompleta, VentaDetalle } from './comandos.gen';
+import type { NotaCredito, ResultadoEmisionSri, ResultadoLoteSri, ResumenDiario, Venta, VentaCompleta, VentaDetalle, VentaListada } from './comandos.gen';
 import { invocarSinDeclarar } from './sinDeclarar';
 
-export type { NotaCredito, ResultadoEmisionSri, ResultadoLoteSri, ResumenDiario, Venta, VentaCompleta, VentaDetalle };
+export type { NotaCredito, ResultadoEmisionSri, ResultadoLoteSri, ResumenDiario, Venta, VentaCompleta, VentaDetalle, VentaListada };
 
 export interface ResumenPeriodo extends ResumenDiario {
   total_gastos: number;
@@ -129,7 +129,7 @@ export const listarVentasDia = (fecha: string) => smartInvoke('listar_ventas_dia
 export const listarVentasSesionCaja = () => smartInvoke('listar_ventas_sesion_caja');
 export const resumenSesionCaja = () => smartInvoke('resumen_sesion_caja');
 export const listarVentasPeriodo = (fechaInicio: string, fechaFin: string) =>
-  lista<Venta>(invocarSinDeclarar('listar_ventas_periodo', { fechaInicio, fechaFin }));
+  lista<VentaListada>(invocarSinDeclarar('listar_ventas_periodo', { fechaInicio, fechaFin }));
 export const resumenDiario = async (fecha: string) => (await invocarSinDeclarar('resumen_diario', { fecha })) as ResumenDiario;
 export const resumenDiarioAyer = async () => (await invocarSinDeclarar('resumen_diario_ayer')) as ResumenDiario;
 export const resumenPeriodo = async (fechaInicio: string, fechaFin: string) =>

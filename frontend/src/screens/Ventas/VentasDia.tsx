@@ -37,6 +37,7 @@ import {
   type ResumenPeriodo,
   type StockBajo,
   type Venta,
+  type VentaListada,
   type VentasDelDia,
   type VentaSinAutorizar,
 } from '../../api/ventas';
@@ -93,7 +94,7 @@ export default function VentasDia() {
   const [desde, setDesde] = useState(hoy);
   const [hasta, setHasta] = useState(hoy);
   const rango = desde !== hasta;
-  const [filas, setFilas] = useState<Venta[]>([]);
+  const [filas, setFilas] = useState<VentaListada[]>([]);
   const [resumen, setResumen] = useState<ResumenDiario | null>(null);
   const [periodo, setPeriodo] = useState<ResumenPeriodo | null>(null);
   const [masVendidos, setMasVendidos] = useState<ProductoVendido[]>([]);
@@ -266,7 +267,7 @@ export default function VentasDia() {
       await procesarEmailsPendientes();
       const lista = rango ? await listarVentasPeriodo(desde, hasta) : esAdmin ? await listarVentasDia(desde) : await listarVentasSesionCaja();
       setFilas(lista);
-      enviado = (lista.find((x) => x.id === v.id) as { email_enviado?: number } | undefined)?.email_enviado === 1;
+      enviado = lista.find((x) => x.id === v.id)?.email_enviado === 1;
     } catch {
       enviado = false;
     } finally {
@@ -302,7 +303,7 @@ export default function VentasDia() {
     }
   };
 
-  const columnas: ColumnaVirtual<Venta>[] = [
+  const columnas: ColumnaVirtual<VentaListada>[] = [
     {
       clave: 'exp',
       titulo: '',
@@ -403,7 +404,7 @@ export default function VentasDia() {
             )}
             {autorizada && (
               <>
-                {(v as { email_enviado?: number }).email_enviado === 1 ? (
+                {v.email_enviado === 1 ? (
                   <span className="gs-insignia verde" title="Email enviado">
                     Enviado
                   </span>
