@@ -466,8 +466,10 @@ TEST_F(LibroBancos, DetalleDeCadaTipoDeMovimiento) {
       s(harina) + ", 5, 2, 10)");
   sql("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal) VALUES (" + s(v) +
       ", NULL, 1, 1.5, 1.5)");
+  // Every type answers the same keys (those of the other types null), and a sale its lines.
+  constexpr std::size_t kClaves = 47;
   json d = ok("obtener_detalle_movimiento_bancario", {{"tipo", "VENTA"}, {"origenId", v}});
-  EXPECT_EQ(d.size(), 27u);
+  EXPECT_EQ(d.size(), kClaves);
   EXPECT_EQ(d["pago_estado"], "NO_APLICA");
   EXPECT_EQ(d["verificador_nombre"], sql_text("SELECT nombre FROM usuarios WHERE id = 1"));
   EXPECT_EQ(d["cliente_cedula"], "0102030405");
@@ -482,7 +484,7 @@ TEST_F(LibroBancos, DetalleDeCadaTipoDeMovimiento) {
   int64_t mixta = venta("NV-5", 70, "MIXTO", std::nullopt, "2026-03-10 09:00:00", "usuario = 'cajera'");
   int64_t pv = pago_venta(mixta, "TRANSFERENCIA", 30, guayaquil_);
   d = ok("obtener_detalle_movimiento_bancario", {{"tipo", "PAGO_VENTA"}, {"origenId", pv}});
-  EXPECT_EQ(d.size(), 18u);
+  EXPECT_EQ(d.size(), kClaves);
   EXPECT_EQ(d["cajero"], "cajera");
   EXPECT_EQ(d["venta_numero"], "NV-5");
   EXPECT_EQ(d["referencia"], "REF-PV");
@@ -490,20 +492,20 @@ TEST_F(LibroBancos, DetalleDeCadaTipoDeMovimiento) {
 
   int64_t dep = deposito(200, pichincha_, "2026-03-10 10:00:00");
   d = ok("obtener_detalle_movimiento_bancario", {{"tipo", "RETIRO_CAJA"}, {"origenId", dep}});
-  EXPECT_EQ(d.size(), 11u);
+  EXPECT_EQ(d.size(), kClaves);
   EXPECT_EQ(d["estado"], "SIN_DEPOSITO");
   EXPECT_EQ(d["caja_id"], caja_);
 
   int64_t cb = cobro(20, "TRANSFERENCIA", pichincha_, "2026-03-10 11:00:00");
   d = ok("obtener_detalle_movimiento_bancario", {{"tipo", "COBRO_CREDITO"}, {"origenId", cb}});
-  EXPECT_EQ(d.size(), 17u);
+  EXPECT_EQ(d.size(), kClaves);
   EXPECT_DOUBLE_EQ(d["credito_total"].get<double>(), 500);
   EXPECT_DOUBLE_EQ(d["credito_saldo"].get<double>(), 480);
   EXPECT_EQ(d["cliente_nombre"], "Ana");
 
   int64_t pp = pago_proveedor(250, "TRANSFERENCIA", guayaquil_, "2026-03-10 12:00:00");
   d = ok("obtener_detalle_movimiento_bancario", {{"tipo", "PAGO_PROVEEDOR"}, {"origenId", pp}});
-  EXPECT_EQ(d.size(), 14u);
+  EXPECT_EQ(d.size(), kClaves);
   EXPECT_DOUBLE_EQ(d["monto"].get<double>(), 250);  // the stored amount, not the ledger's sign
   EXPECT_EQ(d["proveedor_nombre"], "Molinos del Sur");
   EXPECT_EQ(d["proveedor_ruc"], "1790012345001");

@@ -227,7 +227,7 @@ TEST_F(Transferencias, LaListaCortaDeLasQueEsperan) {
   const int64_t p = pago(m, "TRANSFER", "REGISTRADO", 3);
   auto r = ok("detalle_transferencias_pendientes");
   ASSERT_EQ(r.size(), 2u);
-  EXPECT_EQ(r[0].dump(), fmt::format(R"({{"anulada":1,"cliente":"CONSUMIDOR FINAL","fecha":"2020-01-01 10:00:00","forma_pago":"TRANSFERENCIA","id":{},"monto":10.0,"numero":"NV-000001","origen":"VENTA","pago_estado":"REGISTRADO"}})", vieja));
+  EXPECT_EQ(r[0].dump(), fmt::format(R"({{"anulada":1,"cliente":"CONSUMIDOR FINAL","fecha":"2020-01-01 10:00:00","forma_pago":"TRANSFERENCIA","id":{},"monto":10.0,"numero":"NV-000001","origen":"VENTA","pago_estado":"REGISTRADO","venta_id":null}})", vieja));
   EXPECT_EQ(r[1].dump(), fmt::format(R"({{"anulada":0,"cliente":"CONSUMIDOR FINAL","fecha":"2025-03-07 10:00:00","forma_pago":"TRANSFER","id":{},"monto":3.0,"numero":"NV-000003","origen":"PAGO_MIXTO","pago_estado":"REGISTRADO","venta_id":{}}})", p, m));
 }
 

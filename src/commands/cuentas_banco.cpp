@@ -4,6 +4,7 @@
 
 #include "app/guards.hpp"
 #include "commands/ventas_filas.hpp"
+#include "db/filas.hpp"
 #include "records/setup.hpp"
 
 namespace pos {
@@ -32,8 +33,7 @@ Result<std::vector<CuentaBanco>> listar_cuentas_banco(Context& ctx, SinArgs) {
   Consulta q(*db, R"(SELECT id, nombre, tipo_cuenta, numero_cuenta, titular, activa FROM cuentas_banco
                      WHERE activa = 1 ORDER BY nombre)");
   std::vector<CuentaBanco> out;
-  while (q.step())
-    out.push_back({q.entero(0), q.texto(1), q.texto_o_nulo(2), q.texto_o_nulo(3), q.texto_o_nulo(4), q.entero(5) != 0});
+  while (q.step()) out.push_back(filas::leer<CuentaBanco>(q.stmt(), filas::Rigor::TipadaEstricta));
   return out;
 }
 

@@ -78,6 +78,13 @@ Result<CuentaPorCobrarDetalle> obtener_cuenta_detalle(Context& ctx, ObtenerCuent
 
 // ---------------------------------------------------------------- payments
 
+// An open receivable's balance and sale, as stored.
+struct SaldoCuenta {
+  std::optional<double> saldo;
+  std::optional<int64_t> venta_id;
+  POS_RECORD(SaldoCuenta, POS_ALL, POS_OPT(saldo), POS_OPT(venta_id))
+};
+
 struct RegistrarPagoCuentaArgs {
   PagoCuenta pago{};
   POS_RECORD(RegistrarPagoCuentaArgs, POS_ALL, POS_REQ(pago))
@@ -102,9 +109,11 @@ Result<CuentaPorCobrar> registrar_pago_cuenta(Context& ctx, RegistrarPagoCuentaA
   {
     auto st = c.prepare("SELECT saldo, venta_id FROM cuentas_por_cobrar WHERE id = ?1 AND estado = 'PENDIENTE'");
     st.bind_all(p.cuenta_id);
-    if (!st.step() || st.is_null(0) || st.is_null(1)) return fail("Cuenta no encontrada o ya pagada");
-    saldo = st.num(0);
-    venta_id = st.i64(1);
+    if (!st.step()) return fail("Cuenta no encontrada o ya pagada");
+    const auto k = filas::leer<SaldoCuenta>(st, filas::Rigor::Libre);
+    if (!k.saldo || !k.venta_id) return fail("Cuenta no encontrada o ya pagada");
+    saldo = *k.saldo;
+    venta_id = *k.venta_id;
   }
   if (!(p.monto > 0)) return fail("El monto debe ser mayor a 0");
   if (auto e = importe_invalido("El monto del pago", p.monto)) return fail(*e);
@@ -150,15 +159,17 @@ struct PagoEnEspera {
   double monto = 0;
   std::string estado_cuenta;
   double saldo = 0;
+  POS_RECORD(PagoEnEspera, POS_ALL, POS_REQ(cuenta_id), POS_REQ(venta_id), POS_REQ(monto), POS_REQ(estado_cuenta),
+             POS_REQ(saldo))
 };
 
 std::optional<PagoEnEspera> pago_en_espera(Conn& c, int64_t pago_id) {
-  auto st = c.prepare(R"(SELECT p.cuenta_id, k.venta_id, p.monto, k.estado, k.saldo
+  auto st = c.prepare(R"(SELECT p.cuenta_id, k.venta_id, p.monto, k.estado AS estado_cuenta, k.saldo
       FROM pagos_cuenta p JOIN cuentas_por_cobrar k ON k.id = p.cuenta_id
       WHERE p.id = ?1 AND p.estado = 'PENDIENTE')");
   st.bind_all(pago_id);
   if (!st.step()) return std::nullopt;
-  return PagoEnEspera{st.i64(0), st.i64(1), st.num(2), st.text(3), st.num(4)};
+  return filas::leer<PagoEnEspera>(st, filas::Rigor::Libre);
 }
 
 // Confirming counts the payment towards the balance. A receivable that was
@@ -319,27 +330,36 @@ void eliminar_cuentas_de_venta(Conn& c, int64_t venta_id) {
   }
 }
 
-void recalcular_cuenta_por_cobrar(Conn& c, int64_t venta_id) {
-  int64_t cuenta_id = 0;
+namespace {
+
+// The receivable of a sale and the amount it was opened for.
+struct CuentaDeVenta {
+  int64_t id = 0;
   double monto_total = 0;
+  POS_RECORD(CuentaDeVenta, POS_ALL, POS_REQ(id), POS_REQ(monto_total))
+};
+
+}  // namespace
+
+void recalcular_cuenta_por_cobrar(Conn& c, int64_t venta_id) {
+  CuentaDeVenta k;
   {
     auto st = c.prepare("SELECT id, monto_total FROM cuentas_por_cobrar WHERE venta_id = ?1 AND estado != 'ANULADA' LIMIT 1");
     st.bind(1, venta_id);
     if (!st.step()) return;
-    cuenta_id = st.i64(0);
-    monto_total = st.num(1);
+    k = filas::leer<CuentaDeVenta>(st, filas::Rigor::Libre);
   }
   const double pagado =
       c.scalar_num("SELECT COALESCE(SUM(monto), 0) FROM pagos_cuenta WHERE cuenta_id = ?1 AND estado = 'CONFIRMADO'",
-                   cuenta_id)
+                   k.id)
           .value_or(0.0);
   const double retenido =
       c.scalar_num("SELECT COALESCE(SUM(valor), 0) FROM retenciones_recibidas WHERE venta_id = ?1", venta_id)
           .value_or(0.0);
-  const double saldo = std::max(monto_total - pagado - retenido, 0.0);
+  const double saldo = std::max(k.monto_total - pagado - retenido, 0.0);
   c.run(R"(UPDATE cuentas_por_cobrar SET monto_pagado = ?1, saldo = ?2, estado = ?3,
            updated_at = datetime('now','localtime') WHERE id = ?4)",
-        pagado, saldo, saldo <= kCentavo + kEps ? "PAGADA" : "PENDIENTE", cuenta_id);
+        pagado, saldo, saldo <= kCentavo + kEps ? "PAGADA" : "PENDIENTE", k.id);
 }
 
 void register_cuentas_cobrar(CommandRegistry& reg) {

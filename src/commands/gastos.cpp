@@ -7,6 +7,7 @@
 #include "app/guards.hpp"
 #include "commands/caja.hpp"
 #include "commands/ventas_filas.hpp"
+#include "db/filas.hpp"
 #include "records/caja.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
@@ -19,7 +20,8 @@ namespace {
 // at recording, else the user's current one, and the state of the paying
 // session.
 constexpr const char* kLecturaGasto = R"(SELECT g.id, g.descripcion, g.monto, g.categoria, g.fecha, g.caja_id,
-    g.observacion, COALESCE(g.es_recurrente, 0), g.usuario_id, COALESCE(g.usuario_nombre, u.nombre), c.estado
+    g.observacion, COALESCE(g.es_recurrente, 0) AS es_recurrente, g.usuario_id,
+    COALESCE(g.usuario_nombre, u.nombre) AS usuario_nombre, c.estado AS caja_estado
     FROM gastos g LEFT JOIN usuarios u ON g.usuario_id = u.id LEFT JOIN caja c ON g.caja_id = c.id )";
 
 // The date conditions narrow `fecha` by its text first, so idx_pos_gastos_fecha
@@ -28,20 +30,45 @@ constexpr const char* kLecturaGasto = R"(SELECT g.id, g.descripcion, g.monto, g.
 constexpr const char* kEnRango = R"(g.fecha >= date(?1) AND g.fecha < date(?2, '+1 day')
     AND date(g.fecha) >= date(?1) AND date(g.fecha) <= date(?2))";
 
+// The expense's own columns: a value of another class fails the listing, and
+// a NULL where the expense must have a value as well.
+struct GastoFila {
+  int64_t id = 0;
+  std::string descripcion;
+  double monto = 0;
+  std::optional<std::string> categoria;
+  std::optional<std::string> fecha;
+  std::optional<int64_t> caja_id;
+  std::optional<std::string> observacion;
+  POS_RECORD(GastoFila, POS_ALL, POS_REQ(id), POS_REQ(descripcion), POS_REQ(monto), POS_OPT(categoria), POS_OPT(fecha),
+             POS_OPT(caja_id), POS_OPT(observacion))
+};
+
+// The columns added later or joined: a value that cannot be read is nothing.
+struct GastoFilaAnadida {
+  std::optional<double> es_recurrente;
+  std::optional<int64_t> usuario_id;
+  std::optional<std::string> usuario_nombre;
+  std::optional<std::string> caja_estado;
+  POS_RECORD(GastoFilaAnadida, POS_ALL, POS_OPT(es_recurrente), POS_OPT(usuario_id), POS_OPT(usuario_nombre),
+             POS_OPT(caja_estado))
+};
+
+// A row of kLecturaGasto.
 Gasto leer_gasto(const Consulta& q) {
-  Gasto g;
-  g.id = q.entero(0);
-  g.descripcion = q.texto(1);
-  g.monto = q.numero(2);
-  g.categoria = q.texto_o_nulo(3);
-  g.fecha = q.texto_o_nulo(4);
-  g.caja_id = q.entero_o_nulo(5);
-  g.observacion = q.texto_o_nulo(6);
-  g.es_recurrente = q.numero_legible(7).value_or(0) != 0;
-  g.usuario_id = q.entero_legible(8);
-  g.usuario_nombre = q.texto_legible(9);
-  g.caja_estado = q.texto_legible(10);
-  return g;
+  const auto f = filas::leer<GastoFila>(q.stmt(), filas::Rigor::TipadaEstricta);
+  const auto a = filas::leer<GastoFilaAnadida>(q.stmt(), filas::Rigor::Tipada);
+  return Gasto{.id = f.id,
+               .descripcion = f.descripcion,
+               .monto = f.monto,
+               .categoria = f.categoria,
+               .fecha = f.fecha,
+               .caja_id = f.caja_id,
+               .observacion = f.observacion,
+               .es_recurrente = a.es_recurrente.value_or(0) != 0,
+               .usuario_id = a.usuario_id,
+               .usuario_nombre = a.usuario_nombre,
+               .caja_estado = a.caja_estado};
 }
 
 std::optional<int64_t> caja_abierta(Conn& c) {
@@ -93,6 +120,13 @@ Result<Gasto> crear_gasto(Context& ctx, CrearGastoArgs a) {
   return out;
 }
 
+// What an expense took and from which session.
+struct GastoPagado {
+  double monto = 0;
+  std::optional<int64_t> caja_id;
+  POS_RECORD(GastoPagado, POS_ALL, POS_REQ(monto), POS_OPT(caja_id))
+};
+
 struct EliminarGastoArgs {
   int64_t id{};
   POS_RECORD(EliminarGastoArgs, POS_ALL, POS_REQ(id))
@@ -106,32 +140,30 @@ Result<std::nullptr_t> eliminar_gasto(Context& ctx, EliminarGastoArgs a) {
   auto db = ctx.db->lock();
   Conn& c = *db;
   Transaction tx(c);
-  double monto = 0;
-  std::optional<int64_t> caja_id;
+  GastoPagado g;
   try {
     auto st = c.prepare("SELECT monto, caja_id FROM gastos WHERE id = ?1");
     st.bind_all(a.id);
     if (!st.step()) return fail("Gasto no encontrado");
-    monto = st.num(0);
-    caja_id = st.opt_i64(1);
+    g = filas::leer<GastoPagado>(st, filas::Rigor::Libre);
   } catch (const DbError& e) {
     tolerar_fallo(e);
     return fail("Gasto no encontrado");
   }
-  if (caja_id) {
+  if (g.caja_id) {
     std::optional<std::string> estado;
     try {
-      estado = c.scalar_text("SELECT estado FROM caja WHERE id = ?1", *caja_id);
+      estado = c.scalar_text("SELECT estado FROM caja WHERE id = ?1", *g.caja_id);
     } catch (const DbError& e) {
       tolerar_fallo(e);
     }
     if (estado != std::optional<std::string>("ABIERTA"))
-      return fail("No se puede eliminar este gasto: pertenece a la caja #" + std::to_string(*caja_id) +
+      return fail("No se puede eliminar este gasto: pertenece a la caja #" + std::to_string(*g.caja_id) +
                   " que ya fue cerrada. Para corregir un gasto incorrecto en una caja cerrada, registra un nuevo "
                   "gasto/ingreso de compensacion en la caja actual.");
   }
   c.run("DELETE FROM gastos WHERE id = ?1", a.id);
-  if (caja_id) c.run("UPDATE caja SET monto_esperado = monto_esperado + ?1 WHERE id = ?2", monto, *caja_id);
+  if (g.caja_id) c.run("UPDATE caja SET monto_esperado = monto_esperado + ?1 WHERE id = ?2", g.monto, *g.caja_id);
   tx.commit();
   return nullptr;
 }
@@ -200,8 +232,9 @@ struct ResumenGastosRangoArgs {
   POS_RECORD(ResumenGastosRangoArgs, POS_ALL, POS_REQ(fecha_desde), POS_REQ(fecha_hasta))
 };
 
-// One group list of the summary: a row that cannot be read is left out, and a
-// failure while stepping ends the list with what was read.
+// One group list of the summary, its rows read by column name: a row that
+// cannot be read is left out, and a failure while stepping ends the list with
+// what was read.
 template <class G>
 std::vector<G> grupos(Conn& c, const std::string& sql, const std::string& desde, const std::string& hasta) {
   Consulta q(c, sql);
@@ -210,7 +243,7 @@ std::vector<G> grupos(Conn& c, const std::string& sql, const std::string& desde,
   try {
     while (q.step()) {
       try {
-        out.push_back(G{q.texto(0), q.numero(1), q.entero(2)});
+        out.push_back(filas::leer<G>(q.stmt(), filas::Rigor::Tipada));
       } catch (const DbError& e) {
         tolerar_fallo(e);
       }
@@ -226,12 +259,10 @@ Result<ResumenGastos> resumen_gastos_rango(Context& ctx, ResumenGastosRangoArgs 
   Conn& c = *db;
   ResumenGastos r;
   try {
-    auto st = c.prepare(std::string("SELECT COALESCE(SUM(g.monto), 0), COUNT(*) FROM gastos g WHERE ") + kEnRango);
+    auto st = c.prepare(std::string("SELECT COALESCE(SUM(g.monto), 0) AS total, COUNT(*) AS count FROM gastos g WHERE ") +
+                        kEnRango);
     st.bind_all(a.fecha_desde, a.fecha_hasta);
-    if (st.step()) {
-      r.total = st.num(0);
-      r.count = st.i64(1);
-    }
+    if (st.step()) filas::leer(st, r, filas::Rigor::Libre);
   } catch (const DbError& e) {
     tolerar_fallo(e);
     r.total = 0;
@@ -240,20 +271,21 @@ Result<ResumenGastos> resumen_gastos_rango(Context& ctx, ResumenGastosRangoArgs 
   r.promedio = r.count > 0 ? r.total / static_cast<double>(r.count) : 0.0;
   r.por_categoria = grupos<GastoPorCategoria>(
       c,
-      std::string("SELECT COALESCE(g.categoria, 'Sin categoria') AS grupo, COALESCE(SUM(g.monto), 0) AS suma, "
-                  "COUNT(*) FROM gastos g WHERE ") +
-          kEnRango + " GROUP BY grupo ORDER BY suma DESC",
+      std::string("SELECT COALESCE(g.categoria, 'Sin categoria') AS categoria, COALESCE(SUM(g.monto), 0) AS total, "
+                  "COUNT(*) AS count FROM gastos g WHERE ") +
+          kEnRango + " GROUP BY COALESCE(g.categoria, 'Sin categoria') ORDER BY total DESC",
       a.fecha_desde, a.fecha_hasta);
   r.por_dia = grupos<GastoPorDia>(
       c,
-      std::string("SELECT date(g.fecha) AS dia, COALESCE(SUM(g.monto), 0), COUNT(*) FROM gastos g WHERE ") +
+      std::string("SELECT date(g.fecha) AS dia, COALESCE(SUM(g.monto), 0) AS total, COUNT(*) AS count FROM gastos g "
+                  "WHERE ") +
           kEnRango + " GROUP BY dia ORDER BY dia",
       a.fecha_desde, a.fecha_hasta);
   r.por_usuario = grupos<GastoPorUsuario>(
       c,
-      std::string("SELECT COALESCE(g.usuario_nombre, u.nombre, 'Sin usuario') AS grupo, COALESCE(SUM(g.monto), 0) "
-                  "AS suma, COUNT(*) FROM gastos g LEFT JOIN usuarios u ON u.id = g.usuario_id WHERE ") +
-          kEnRango + " GROUP BY grupo ORDER BY suma DESC",
+      std::string("SELECT COALESCE(g.usuario_nombre, u.nombre, 'Sin usuario') AS usuario, COALESCE(SUM(g.monto), 0) "
+                  "AS total, COUNT(*) AS count FROM gastos g LEFT JOIN usuarios u ON u.id = g.usuario_id WHERE ") +
+          kEnRango + " GROUP BY COALESCE(g.usuario_nombre, u.nombre, 'Sin usuario') ORDER BY total DESC",
       a.fecha_desde, a.fecha_hasta);
   return r;
 }

@@ -1,9 +1,11 @@
 // The ledger of the shop's bank accounts: no table of its own, it gathers the
 // money that the sales, cash-register, receivable and payable areas recorded
 // as moving through an account.
-#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "commands/cuentas_pagar.hpp"
@@ -95,17 +97,6 @@ std::string consulta_movimientos(bool por_banco) {
   return sql + " ORDER BY fecha DESC";
 }
 
-json texto_o_nulo(std::optional<std::string> v) { return v ? json(std::move(*v)) : json(nullptr); }
-json entero_o_nulo(std::optional<int64_t> v) { return v ? json(*v) : json(nullptr); }
-json numero_o_nulo(std::optional<double> v) { return v ? rec::write(*v) : json(nullptr); }
-
-// Free-form objects carry their keys in ascending byte order.
-json en_orden(std::map<std::string, json> m) {
-  json o = json::object();
-  for (auto& [k, v] : m) o[k] = std::move(v);
-  return o;
-}
-
 // A movement of the ledger (keys in ascending order). The amount is signed:
 // money out of the account is negative.
 struct MovimientoBancario {
@@ -145,188 +136,307 @@ Result<std::vector<MovimientoBancario>> listar_movimientos_bancarios(Context& ct
 
 // ---------------------------------------------------------------- detail
 
-// How a detail column becomes its value: a required or nullable integer,
-// number or text.
-enum class Valor { Entero, EnteroNulo, Numero, NumeroNulo, Texto, TextoNulo };
-
-struct Columna {
-  const char* clave;
-  Valor valor;
+// A line of a sale's detail.
+struct LineaMovimientoVenta {
+  double cantidad = 0;
+  std::string nombre;
+  double precio_unitario = 0;
+  double subtotal = 0;
+  POS_RECORD(LineaMovimientoVenta, POS_ALL, POS_REQ(cantidad), POS_REQ(nombre), POS_REQ(precio_unitario),
+             POS_REQ(subtotal))
 };
 
-// One row read into a free-form object by its column list, in order.
-std::map<std::string, json> leer_detalle(const Stmt& st, const std::vector<Columna>& cols) {
-  std::map<std::string, json> m;
-  int i = 0;
-  for (const auto& col : cols) {
-    json v;
-    switch (col.valor) {
-      case Valor::Entero: v = filas::requerida<int64_t>(st, i, R); break;
-      case Valor::EnteroNulo: v = entero_o_nulo(filas::opcional<int64_t>(st, i, R)); break;
-      case Valor::Numero: v = rec::write(filas::requerida<double>(st, i, R)); break;
-      case Valor::NumeroNulo: v = numero_o_nulo(filas::opcional<double>(st, i, R)); break;
-      case Valor::Texto: v = filas::requerida<std::string>(st, i, R); break;
-      case Valor::TextoNulo: v = texto_o_nulo(filas::opcional<std::string>(st, i, R)); break;
-    }
-    m[col.clave] = std::move(v);
-    ++i;
-  }
-  return m;
+// The detail of one movement (keys in ascending order). Each type fills its
+// own keys; the keys of the other types are null. Only a sale has lines.
+struct DetalleMovimientoBancario {
+  std::optional<int64_t> banco_id;
+  std::optional<std::string> banco_nombre;
+  std::optional<int64_t> caja_id;
+  std::optional<std::string> cajero;
+  std::optional<std::string> cliente_cedula;
+  std::optional<std::string> cliente_email;
+  std::optional<std::string> cliente_nombre;
+  std::optional<std::string> cliente_telefono;
+  std::optional<std::string> comprobante_imagen;
+  std::optional<double> credito_saldo;
+  std::optional<double> credito_total;
+  std::optional<int64_t> cuenta_id;
+  std::optional<double> descuento;
+  std::optional<std::string> estado;
+  std::optional<std::string> estado_sri;
+  std::optional<std::string> factura_numero;
+  std::optional<double> factura_total;
+  std::optional<std::string> fecha;
+  std::optional<std::string> fecha_factura;
+  std::optional<std::string> fecha_verificacion;
+  std::optional<std::string> forma_pago;
+  int64_t id = 0;
+  std::optional<std::vector<LineaMovimientoVenta>> items;
+  std::optional<double> iva;
+  std::optional<double> monto;
+  std::optional<std::string> motivo;
+  std::optional<std::string> motivo_verificacion;
+  std::optional<std::string> numero;
+  std::optional<std::string> numero_comprobante;
+  std::optional<std::string> observacion;
+  std::optional<std::string> pago_estado;
+  std::optional<std::string> proveedor_nombre;
+  std::optional<std::string> proveedor_ruc;
+  std::optional<std::string> proveedor_telefono;
+  std::optional<std::string> referencia;
+  std::optional<std::string> referencia_pago;
+  std::optional<double> subtotal_con_iva;
+  std::optional<double> subtotal_sin_iva;
+  std::optional<std::string> tipo_documento;
+  std::optional<double> total;
+  std::optional<std::string> usuario;
+  std::optional<std::string> venta_fecha;
+  std::optional<int64_t> venta_id;
+  std::optional<std::string> venta_numero;
+  std::optional<double> venta_total;
+  std::optional<int64_t> verificado_por;
+  std::optional<std::string> verificador_nombre;
+  POS_RECORD(DetalleMovimientoBancario, POS_ALL, POS_OPT(banco_id), POS_OPT(banco_nombre), POS_OPT(caja_id),
+             POS_OPT(cajero), POS_OPT(cliente_cedula), POS_OPT(cliente_email), POS_OPT(cliente_nombre),
+             POS_OPT(cliente_telefono), POS_OPT(comprobante_imagen), POS_OPT(credito_saldo), POS_OPT(credito_total),
+             POS_OPT(cuenta_id), POS_OPT(descuento), POS_OPT(estado), POS_OPT(estado_sri), POS_OPT(factura_numero),
+             POS_OPT(factura_total), POS_OPT(fecha), POS_OPT(fecha_factura), POS_OPT(fecha_verificacion),
+             POS_OPT(forma_pago), POS_REQ(id), POS_OPT(items), POS_OPT(iva), POS_OPT(monto), POS_OPT(motivo),
+             POS_OPT(motivo_verificacion), POS_OPT(numero), POS_OPT(numero_comprobante), POS_OPT(observacion),
+             POS_OPT(pago_estado), POS_OPT(proveedor_nombre), POS_OPT(proveedor_ruc), POS_OPT(proveedor_telefono),
+             POS_OPT(referencia), POS_OPT(referencia_pago), POS_OPT(subtotal_con_iva), POS_OPT(subtotal_sin_iva),
+             POS_OPT(tipo_documento), POS_OPT(total), POS_OPT(usuario), POS_OPT(venta_fecha), POS_OPT(venta_id),
+             POS_OPT(venta_numero), POS_OPT(venta_total), POS_OPT(verificado_por), POS_OPT(verificador_nombre))
+};
+
+// The row of each type, with what that type requires: a NULL in a required
+// column fails the detail, as a value of another class does in any column.
+
+struct DetalleVentaFila {
+  int64_t id = 0;
+  std::string numero;
+  std::string fecha;
+  double subtotal_sin_iva = 0;
+  double subtotal_con_iva = 0;
+  double iva = 0;
+  double descuento = 0;
+  double total = 0;
+  std::string forma_pago;
+  std::string tipo_documento;
+  std::optional<std::string> estado_sri;
+  std::optional<std::string> observacion;
+  std::optional<std::string> usuario;
+  std::optional<int64_t> banco_id;
+  std::optional<std::string> banco_nombre;
+  std::optional<std::string> referencia_pago;
+  std::optional<std::string> comprobante_imagen;
+  std::string pago_estado;
+  std::optional<int64_t> verificado_por;
+  std::optional<std::string> verificador_nombre;
+  std::optional<std::string> fecha_verificacion;
+  std::optional<std::string> motivo_verificacion;
+  std::optional<std::string> cliente_nombre;
+  std::optional<std::string> cliente_cedula;
+  std::optional<std::string> cliente_telefono;
+  std::optional<std::string> cliente_email;
+  POS_RECORD(DetalleVentaFila, POS_ALL, POS_REQ(id), POS_REQ(numero), POS_REQ(fecha), POS_REQ(subtotal_sin_iva),
+             POS_REQ(subtotal_con_iva), POS_REQ(iva), POS_REQ(descuento), POS_REQ(total), POS_REQ(forma_pago),
+             POS_REQ(tipo_documento), POS_OPT(estado_sri), POS_OPT(observacion), POS_OPT(usuario), POS_OPT(banco_id),
+             POS_OPT(banco_nombre), POS_OPT(referencia_pago), POS_OPT(comprobante_imagen), POS_REQ(pago_estado),
+             POS_OPT(verificado_por), POS_OPT(verificador_nombre), POS_OPT(fecha_verificacion),
+             POS_OPT(motivo_verificacion), POS_OPT(cliente_nombre), POS_OPT(cliente_cedula), POS_OPT(cliente_telefono),
+             POS_OPT(cliente_email))
+};
+
+struct DetallePagoVentaFila {
+  int64_t id = 0;
+  int64_t venta_id = 0;
+  std::string venta_numero;
+  std::string venta_fecha;
+  double venta_total = 0;
+  double monto = 0;
+  std::string forma_pago;
+  std::optional<int64_t> banco_id;
+  std::optional<std::string> banco_nombre;
+  std::optional<std::string> referencia;
+  std::optional<std::string> comprobante_imagen;
+  std::string pago_estado;
+  std::optional<int64_t> verificado_por;
+  std::optional<std::string> verificador_nombre;
+  std::optional<std::string> fecha_verificacion;
+  std::optional<std::string> motivo_verificacion;
+  std::optional<std::string> cliente_nombre;
+  std::optional<std::string> cajero;
+  POS_RECORD(DetallePagoVentaFila, POS_ALL, POS_REQ(id), POS_REQ(venta_id), POS_REQ(venta_numero), POS_REQ(venta_fecha),
+             POS_REQ(venta_total), POS_REQ(monto), POS_REQ(forma_pago), POS_OPT(banco_id), POS_OPT(banco_nombre),
+             POS_OPT(referencia), POS_OPT(comprobante_imagen), POS_REQ(pago_estado), POS_OPT(verificado_por),
+             POS_OPT(verificador_nombre), POS_OPT(fecha_verificacion), POS_OPT(motivo_verificacion),
+             POS_OPT(cliente_nombre), POS_OPT(cajero))
+};
+
+struct DetalleRetiroFila {
+  int64_t id = 0;
+  int64_t caja_id = 0;
+  std::string fecha;
+  double monto = 0;
+  std::optional<std::string> motivo;
+  std::optional<std::string> usuario;
+  std::optional<int64_t> banco_id;
+  std::optional<std::string> banco_nombre;
+  std::optional<std::string> referencia;
+  std::optional<std::string> comprobante_imagen;
+  std::string estado;
+  POS_RECORD(DetalleRetiroFila, POS_ALL, POS_REQ(id), POS_REQ(caja_id), POS_REQ(fecha), POS_REQ(monto), POS_OPT(motivo),
+             POS_OPT(usuario), POS_OPT(banco_id), POS_OPT(banco_nombre), POS_OPT(referencia),
+             POS_OPT(comprobante_imagen), POS_REQ(estado))
+};
+
+struct DetalleCobroFila {
+  int64_t id = 0;
+  std::optional<int64_t> cuenta_id;
+  std::string fecha;
+  double monto = 0;
+  std::string forma_pago;
+  std::optional<std::string> numero_comprobante;
+  std::optional<int64_t> banco_id;
+  std::optional<std::string> banco_nombre;
+  std::optional<std::string> comprobante_imagen;
+  std::optional<std::string> observacion;
+  std::optional<std::string> cliente_nombre;
+  std::optional<std::string> cliente_cedula;
+  std::optional<std::string> cliente_telefono;
+  std::optional<int64_t> venta_id;
+  std::optional<std::string> venta_numero;
+  std::optional<double> credito_total;
+  std::optional<double> credito_saldo;
+  POS_RECORD(DetalleCobroFila, POS_ALL, POS_REQ(id), POS_OPT(cuenta_id), POS_REQ(fecha), POS_REQ(monto),
+             POS_REQ(forma_pago), POS_OPT(numero_comprobante), POS_OPT(banco_id), POS_OPT(banco_nombre),
+             POS_OPT(comprobante_imagen), POS_OPT(observacion), POS_OPT(cliente_nombre), POS_OPT(cliente_cedula),
+             POS_OPT(cliente_telefono), POS_OPT(venta_id), POS_OPT(venta_numero), POS_OPT(credito_total),
+             POS_OPT(credito_saldo))
+};
+
+struct DetallePagoProveedorFila {
+  int64_t id = 0;
+  std::optional<int64_t> cuenta_id;
+  std::string fecha;
+  double monto = 0;
+  std::string forma_pago;
+  std::optional<std::string> numero_comprobante;
+  std::optional<int64_t> banco_id;
+  std::optional<std::string> banco_nombre;
+  std::optional<std::string> proveedor_nombre;
+  std::optional<std::string> proveedor_ruc;
+  std::optional<std::string> proveedor_telefono;
+  std::optional<std::string> factura_numero;
+  std::optional<std::string> fecha_factura;
+  std::optional<double> factura_total;
+  POS_RECORD(DetallePagoProveedorFila, POS_ALL, POS_REQ(id), POS_OPT(cuenta_id), POS_REQ(fecha), POS_REQ(monto),
+             POS_REQ(forma_pago), POS_OPT(numero_comprobante), POS_OPT(banco_id), POS_OPT(banco_nombre),
+             POS_OPT(proveedor_nombre), POS_OPT(proveedor_ruc), POS_OPT(proveedor_telefono), POS_OPT(factura_numero),
+             POS_OPT(fecha_factura), POS_OPT(factura_total))
+};
+
+// Puts `v` in the field of `d` keyed `clave`, which holds its type or its
+// optional.
+template <class V>
+void poner(DetalleMovimientoBancario& d, std::string_view clave, const V& v) {
+  std::apply(
+      [&](const auto&... campo) {
+        auto uno = [&](const auto& c) {
+          using D = std::remove_cvref_t<decltype(d.*(c.member))>;
+          if constexpr (std::is_same_v<D, V> || std::is_same_v<D, std::optional<V>>)
+            if (c.key == clave) d.*(c.member) = v;
+        };
+        (uno(campo), ...);
+      },
+      DetalleMovimientoBancario::record_fields());
+}
+
+// The current row read as the row of its type, its fields carried over by key.
+template <class Fila>
+DetalleMovimientoBancario leer_detalle(const Stmt& st) {
+  const Fila f = filas::leer<Fila>(st, R);
+  DetalleMovimientoBancario d;
+  std::apply([&](const auto&... campo) { (poner(d, campo.key, f.*(campo.member)), ...); }, Fila::record_fields());
+  return d;
 }
 
 struct Detalle {
   const char* tipo;
   const char* no_encontrado;
   const char* sql;
-  std::vector<Columna> columnas;
+  DetalleMovimientoBancario (*leer)(const Stmt&);
 };
-
-using V = Valor;
 
 const Detalle kDetalles[] = {
     {"VENTA", "Venta no encontrada: ",
      R"(SELECT v.id, v.numero, v.fecha, v.subtotal_sin_iva, v.subtotal_con_iva, v.iva, v.descuento, v.total,
-               v.forma_pago, v.tipo_documento, v.estado_sri, v.observacion, v.usuario, v.banco_id, cb.nombre,
-               v.referencia_pago, v.comprobante_imagen, COALESCE(v.pago_estado, 'NO_APLICA'), v.verificado_por,
-               u.nombre, v.fecha_verificacion, v.motivo_verificacion, cl.nombre, cl.identificacion, cl.telefono,
-               cl.email
+               v.forma_pago, v.tipo_documento, v.estado_sri, v.observacion, v.usuario, v.banco_id,
+               cb.nombre AS banco_nombre, v.referencia_pago, v.comprobante_imagen,
+               COALESCE(v.pago_estado, 'NO_APLICA') AS pago_estado, v.verificado_por, u.nombre AS verificador_nombre,
+               v.fecha_verificacion, v.motivo_verificacion, cl.nombre AS cliente_nombre,
+               cl.identificacion AS cliente_cedula, cl.telefono AS cliente_telefono, cl.email AS cliente_email
           FROM ventas v
           LEFT JOIN cuentas_banco cb ON v.banco_id = cb.id
           LEFT JOIN clientes cl ON v.cliente_id = cl.id
           LEFT JOIN usuarios u ON v.verificado_por = u.id
          WHERE v.id = ?1)",
-     {{"id", V::Entero},
-      {"numero", V::Texto},
-      {"fecha", V::Texto},
-      {"subtotal_sin_iva", V::Numero},
-      {"subtotal_con_iva", V::Numero},
-      {"iva", V::Numero},
-      {"descuento", V::Numero},
-      {"total", V::Numero},
-      {"forma_pago", V::Texto},
-      {"tipo_documento", V::Texto},
-      {"estado_sri", V::TextoNulo},
-      {"observacion", V::TextoNulo},
-      {"usuario", V::TextoNulo},
-      {"banco_id", V::EnteroNulo},
-      {"banco_nombre", V::TextoNulo},
-      {"referencia_pago", V::TextoNulo},
-      {"comprobante_imagen", V::TextoNulo},
-      {"pago_estado", V::Texto},
-      {"verificado_por", V::EnteroNulo},
-      {"verificador_nombre", V::TextoNulo},
-      {"fecha_verificacion", V::TextoNulo},
-      {"motivo_verificacion", V::TextoNulo},
-      {"cliente_nombre", V::TextoNulo},
-      {"cliente_cedula", V::TextoNulo},
-      {"cliente_telefono", V::TextoNulo},
-      {"cliente_email", V::TextoNulo}}},
+     leer_detalle<DetalleVentaFila>},
     {"PAGO_VENTA", "Pago no encontrado: ",
-     R"(SELECT pv.id, pv.venta_id, v.numero, v.fecha, v.total, pv.monto, pv.forma_pago, pv.banco_id, cb.nombre,
-               pv.referencia, pv.comprobante_imagen, COALESCE(pv.pago_estado, 'NO_APLICA'), pv.verificado_por,
-               u.nombre, pv.fecha_verificacion, pv.motivo_verificacion, cl.nombre, v.usuario
+     R"(SELECT pv.id, pv.venta_id, v.numero AS venta_numero, v.fecha AS venta_fecha, v.total AS venta_total, pv.monto,
+               pv.forma_pago, pv.banco_id, cb.nombre AS banco_nombre, pv.referencia, pv.comprobante_imagen,
+               COALESCE(pv.pago_estado, 'NO_APLICA') AS pago_estado, pv.verificado_por, u.nombre AS verificador_nombre,
+               pv.fecha_verificacion, pv.motivo_verificacion, cl.nombre AS cliente_nombre, v.usuario AS cajero
           FROM pagos_venta pv
           JOIN ventas v ON v.id = pv.venta_id
           LEFT JOIN cuentas_banco cb ON pv.banco_id = cb.id
           LEFT JOIN clientes cl ON v.cliente_id = cl.id
           LEFT JOIN usuarios u ON pv.verificado_por = u.id
          WHERE pv.id = ?1)",
-     {{"id", V::Entero},
-      {"venta_id", V::Entero},
-      {"venta_numero", V::Texto},
-      {"venta_fecha", V::Texto},
-      {"venta_total", V::Numero},
-      {"monto", V::Numero},
-      {"forma_pago", V::Texto},
-      {"banco_id", V::EnteroNulo},
-      {"banco_nombre", V::TextoNulo},
-      {"referencia", V::TextoNulo},
-      {"comprobante_imagen", V::TextoNulo},
-      {"pago_estado", V::Texto},
-      {"verificado_por", V::EnteroNulo},
-      {"verificador_nombre", V::TextoNulo},
-      {"fecha_verificacion", V::TextoNulo},
-      {"motivo_verificacion", V::TextoNulo},
-      {"cliente_nombre", V::TextoNulo},
-      {"cajero", V::TextoNulo}}},
+     leer_detalle<DetallePagoVentaFila>},
     {"RETIRO_CAJA", "Retiro no encontrado: ",
-     R"(SELECT r.id, r.caja_id, r.fecha, r.monto, r.motivo, r.usuario, r.banco_id, cb.nombre, r.referencia,
-               r.comprobante_imagen, COALESCE(r.estado, 'SIN_DEPOSITO')
+     R"(SELECT r.id, r.caja_id, r.fecha, r.monto, r.motivo, r.usuario, r.banco_id, cb.nombre AS banco_nombre,
+               r.referencia, r.comprobante_imagen, COALESCE(r.estado, 'SIN_DEPOSITO') AS estado
           FROM retiros_caja r
           LEFT JOIN cuentas_banco cb ON r.banco_id = cb.id
          WHERE r.id = ?1)",
-     {{"id", V::Entero},
-      {"caja_id", V::Entero},
-      {"fecha", V::Texto},
-      {"monto", V::Numero},
-      {"motivo", V::TextoNulo},
-      {"usuario", V::TextoNulo},
-      {"banco_id", V::EnteroNulo},
-      {"banco_nombre", V::TextoNulo},
-      {"referencia", V::TextoNulo},
-      {"comprobante_imagen", V::TextoNulo},
-      {"estado", V::Texto}}},
+     leer_detalle<DetalleRetiroFila>},
     {"COBRO_CREDITO", "Cobro no encontrado: ",
-     R"(SELECT pc.id, pc.cuenta_id, pc.fecha, pc.monto, pc.forma_pago, pc.numero_comprobante, pc.banco_id, cb.nombre,
-               pc.comprobante_imagen, pc.observacion, cl.nombre, cl.identificacion, cl.telefono, cc.venta_id,
-               vv.numero, cc.monto_total, cc.saldo
+     R"(SELECT pc.id, pc.cuenta_id, pc.fecha, pc.monto, pc.forma_pago, pc.numero_comprobante, pc.banco_id,
+               cb.nombre AS banco_nombre, pc.comprobante_imagen, pc.observacion, cl.nombre AS cliente_nombre,
+               cl.identificacion AS cliente_cedula, cl.telefono AS cliente_telefono, cc.venta_id,
+               vv.numero AS venta_numero, cc.monto_total AS credito_total, cc.saldo AS credito_saldo
           FROM pagos_cuenta pc
           LEFT JOIN cuentas_banco cb ON pc.banco_id = cb.id
           LEFT JOIN cuentas_por_cobrar cc ON pc.cuenta_id = cc.id
           LEFT JOIN clientes cl ON cc.cliente_id = cl.id
           LEFT JOIN ventas vv ON cc.venta_id = vv.id
          WHERE pc.id = ?1)",
-     {{"id", V::Entero},
-      {"cuenta_id", V::EnteroNulo},
-      {"fecha", V::Texto},
-      {"monto", V::Numero},
-      {"forma_pago", V::Texto},
-      {"numero_comprobante", V::TextoNulo},
-      {"banco_id", V::EnteroNulo},
-      {"banco_nombre", V::TextoNulo},
-      {"comprobante_imagen", V::TextoNulo},
-      {"observacion", V::TextoNulo},
-      {"cliente_nombre", V::TextoNulo},
-      {"cliente_cedula", V::TextoNulo},
-      {"cliente_telefono", V::TextoNulo},
-      {"venta_id", V::EnteroNulo},
-      {"venta_numero", V::TextoNulo},
-      {"credito_total", V::NumeroNulo},
-      {"credito_saldo", V::NumeroNulo}}},
+     leer_detalle<DetalleCobroFila>},
     {"PAGO_PROVEEDOR", "Pago a proveedor no encontrado: ",
-     R"(SELECT pp.id, pp.cuenta_id, pp.fecha, pp.monto, pp.forma_pago, pp.numero_comprobante, pp.banco_id, cb.nombre,
-               pr.nombre, pr.ruc, pr.telefono, co.numero_factura, co.fecha, cp.monto_total
+     R"(SELECT pp.id, pp.cuenta_id, pp.fecha, pp.monto, pp.forma_pago, pp.numero_comprobante, pp.banco_id,
+               cb.nombre AS banco_nombre, pr.nombre AS proveedor_nombre, pr.ruc AS proveedor_ruc,
+               pr.telefono AS proveedor_telefono, co.numero_factura AS factura_numero, co.fecha AS fecha_factura,
+               cp.monto_total AS factura_total
           FROM pagos_proveedor pp
           LEFT JOIN cuentas_banco cb ON pp.banco_id = cb.id
           LEFT JOIN cuentas_por_pagar cp ON pp.cuenta_id = cp.id
           LEFT JOIN proveedores pr ON cp.proveedor_id = pr.id
           LEFT JOIN compras co ON cp.compra_id = co.id
          WHERE pp.id = ?1)",
-     {{"id", V::Entero},
-      {"cuenta_id", V::EnteroNulo},
-      {"fecha", V::Texto},
-      {"monto", V::Numero},
-      {"forma_pago", V::Texto},
-      {"numero_comprobante", V::TextoNulo},
-      {"banco_id", V::EnteroNulo},
-      {"banco_nombre", V::TextoNulo},
-      {"proveedor_nombre", V::TextoNulo},
-      {"proveedor_ruc", V::TextoNulo},
-      {"proveedor_telefono", V::TextoNulo},
-      {"factura_numero", V::TextoNulo},
-      {"fecha_factura", V::TextoNulo},
-      {"factura_total", V::NumeroNulo}}},
+     leer_detalle<DetallePagoProveedorFila>},
 };
 
 // The lines of a sale that still name a product. A line that cannot be read
 // leaves the list empty; the sale is shown all the same.
-json lineas_de_venta(Conn& c, int64_t venta_id) {
+std::vector<LineaMovimientoVenta> lineas_de_venta(Conn& c, int64_t venta_id) {
   auto st = c.prepare(R"(SELECT p.nombre, vd.cantidad, vd.precio_unitario, vd.subtotal
                            FROM venta_detalles vd
                            JOIN productos p ON p.id = vd.producto_id
                           WHERE vd.venta_id = ?1)");
   st.bind(1, venta_id);
-  json items = json::array();
+  std::vector<LineaMovimientoVenta> items;
   bool primera = true;
   for (;;) {
     bool hay;
@@ -338,18 +448,15 @@ json lineas_de_venta(Conn& c, int64_t venta_id) {
         hay = st.step();
       } catch (const DbError& e) {
         tolerar_fallo(e);
-        return json::array();
+        return {};
       }
     }
     if (!hay) break;
     try {
-      items.push_back(en_orden({{"cantidad", rec::write(filas::requerida<double>(st, 1, R))},
-                                {"nombre", filas::requerida<std::string>(st, 0, R)},
-                                {"precio_unitario", rec::write(filas::requerida<double>(st, 2, R))},
-                                {"subtotal", rec::write(filas::requerida<double>(st, 3, R))}}));
+      items.push_back(filas::leer<LineaMovimientoVenta>(st, R));
     } catch (const DbError& e) {
       tolerar_fallo(e);
-      return json::array();
+      return {};
     }
   }
   return items;
@@ -361,25 +468,26 @@ struct ObtenerDetalleMovimientoBancarioArgs {
   POS_RECORD(ObtenerDetalleMovimientoBancarioArgs, POS_ALL, POS_REQ(tipo), POS_REQ(origen_id))
 };
 
-Result<json> obtener_detalle_movimiento_bancario(Context& ctx, ObtenerDetalleMovimientoBancarioArgs a) {
+Result<DetalleMovimientoBancario> obtener_detalle_movimiento_bancario(Context& ctx,
+                                                                     ObtenerDetalleMovimientoBancarioArgs a) {
   const Detalle* d = nullptr;
   for (const auto& k : kDetalles)
     if (a.tipo == k.tipo) d = &k;
   if (!d) return fail("Tipo de movimiento no soportado: " + a.tipo);
 
   auto c = ctx.db->lock();
-  std::map<std::string, json> m;
+  DetalleMovimientoBancario out;
   try {
     auto st = c->prepare(d->sql);
     st.bind(1, a.origen_id);
     if (!st.step()) return fail(std::string(d->no_encontrado) + "Query returned no rows");
-    m = leer_detalle(st, d->columnas);
+    out = d->leer(st);
   } catch (const DbError& e) {
     tolerar_fallo(e);
     return fail(std::string(d->no_encontrado) + e.what());
   }
-  if (std::string_view(d->tipo) == "VENTA") m["items"] = lineas_de_venta(*c, a.origen_id);
-  return en_orden(std::move(m));
+  if (std::string_view(d->tipo) == "VENTA") out.items = lineas_de_venta(*c, a.origen_id);
+  return out;
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <iterator>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "commands/ventas_filas.hpp"
+#include "db/filas.hpp"
 #include "util/fecha_local.hpp"
 
 namespace pos {
@@ -196,6 +196,25 @@ struct ListarTransferenciasArgs {
 // hold it), then compared by calendar day.
 #define POS_EN_RANGO "v.fecha >= DATE(?1) AND v.fecha < DATE(?2, '+1 day') AND DATE(v.fecha) BETWEEN DATE(?1) AND DATE(?2)"
 
+// The columns of a sale's transfer, `ventas v` with its customer `cl`, account
+// `cb` and verifier `u`.
+constexpr const char* kColumnasTransferenciaVenta = R"('VENTA' AS origen, v.id AS origen_id, v.id AS venta_id,
+    v.numero AS venta_numero, v.fecha, cl.nombre AS cliente_nombre, v.usuario AS cajero, v.total AS monto, v.banco_id,
+    cb.nombre AS banco_nombre, v.referencia_pago AS referencia, v.comprobante_imagen, v.pago_estado, v.verificado_por,
+    u.nombre AS verificado_por_nombre, v.fecha_verificacion, v.motivo_verificacion)";
+// The columns of a mixed sale's transfer payment, `pagos_venta p` with its sale
+// `v`, the sale's customer `cl`, the payment's account `cb` and verifier `u`.
+constexpr const char* kColumnasTransferenciaPago = R"('PAGO_MIXTO' AS origen, p.id AS origen_id, p.venta_id,
+    v.numero AS venta_numero, v.fecha, cl.nombre AS cliente_nombre, v.usuario AS cajero, p.monto, p.banco_id,
+    cb.nombre AS banco_nombre, p.referencia, p.comprobante_imagen, p.pago_estado, p.verificado_por,
+    u.nombre AS verificado_por_nombre, p.fecha_verificacion, p.motivo_verificacion)";
+
+// The rows of one half of a transfer listing, each read as R by column name.
+template <class R>
+void leer_filas(Consulta& q, filas::Rigor rigor, std::vector<R>& out) {
+  leer_mitad(q, [&] { out.push_back(filas::leer<R>(q.stmt(), rigor)); });
+}
+
 Result<std::vector<TransferenciaVerificacion>> listar_transferencias_verificacion(Context& ctx,
                                                                                  ListarTransferenciasArgs a) {
   const std::string desde = a.fecha_desde.value_or("1970-01-01");
@@ -204,64 +223,25 @@ Result<std::vector<TransferenciaVerificacion>> listar_transferencias_verificacio
   auto db = ctx.db->lock();
   Conn& c = *db;
   std::vector<TransferenciaVerificacion> ventas, pagos;
+  // A text where a number belongs leaves the row out; a nullable column of
+  // another class as well.
+  constexpr auto rigor = filas::Rigor::TipadaEstricta;
 
-  Consulta qv(c, std::string(R"(SELECT v.id, v.numero, v.fecha, cl.nombre, v.usuario, v.total, v.banco_id,
-      cb.nombre, v.referencia_pago, v.comprobante_imagen, v.pago_estado, v.verificado_por, u.nombre,
-      v.fecha_verificacion, v.motivo_verificacion
+  Consulta qv(c, std::string("SELECT ") + kColumnasTransferenciaVenta + R"(
       FROM ventas v LEFT JOIN clientes cl ON cl.id = v.cliente_id LEFT JOIN cuentas_banco cb ON cb.id = v.banco_id
       LEFT JOIN usuarios u ON u.id = v.verificado_por
-      WHERE )" POS_ES_TRANSFERENCIA("v.") " AND v.anulada = 0 AND " POS_EN_RANGO " AND v.pago_estado ") +
+      WHERE )" POS_ES_TRANSFERENCIA("v.") " AND v.anulada = 0 AND " POS_EN_RANGO " AND v.pago_estado " +
                         filtro + " ORDER BY v.fecha DESC");
   qv.bind_all(desde, hasta);
-  leer_mitad(qv, [&] {
-    TransferenciaVerificacion t{"VENTA",
-                                qv.entero(0),
-                                qv.entero(0),
-                                qv.texto(1),
-                                qv.texto(2),
-                                qv.texto_o_nulo(3),
-                                qv.texto_o_nulo(4),
-                                qv.numero(5),
-                                qv.entero_o_nulo(6),
-                                qv.texto_o_nulo(7),
-                                qv.texto_o_nulo(8),
-                                qv.texto_o_nulo(9),
-                                qv.texto(10),
-                                qv.entero_o_nulo(11),
-                                qv.texto_o_nulo(12),
-                                qv.texto_o_nulo(13),
-                                qv.texto_o_nulo(14)};
-    ventas.push_back(std::move(t));
-  });
+  leer_filas(qv, rigor, ventas);
 
-  Consulta qp(c, std::string(R"(SELECT p.id, p.venta_id, v.numero, v.fecha, cl.nombre, v.usuario, p.monto,
-      p.banco_id, cb.nombre, p.referencia, p.comprobante_imagen, p.pago_estado, p.verificado_por, u.nombre,
-      p.fecha_verificacion, p.motivo_verificacion
+  Consulta qp(c, std::string("SELECT ") + kColumnasTransferenciaPago + R"(
       FROM pagos_venta p CROSS JOIN ventas v ON v.id = p.venta_id LEFT JOIN clientes cl ON cl.id = v.cliente_id
       LEFT JOIN cuentas_banco cb ON cb.id = p.banco_id LEFT JOIN usuarios u ON u.id = p.verificado_por
-      WHERE )" POS_ES_TRANSFERENCIA("p.") " AND v.anulada = 0 AND " POS_EN_RANGO " AND p.pago_estado ") +
+      WHERE )" POS_ES_TRANSFERENCIA("p.") " AND v.anulada = 0 AND " POS_EN_RANGO " AND p.pago_estado " +
                         filtro + " ORDER BY v.fecha DESC");
   qp.bind_all(desde, hasta);
-  leer_mitad(qp, [&] {
-    TransferenciaVerificacion t{"PAGO_MIXTO",
-                                qp.entero(0),
-                                qp.entero(1),
-                                qp.texto(2),
-                                qp.texto(3),
-                                qp.texto_o_nulo(4),
-                                qp.texto_o_nulo(5),
-                                qp.numero(6),
-                                qp.entero_o_nulo(7),
-                                qp.texto_o_nulo(8),
-                                qp.texto_o_nulo(9),
-                                qp.texto_o_nulo(10),
-                                qp.texto(11),
-                                qp.entero_o_nulo(12),
-                                qp.texto_o_nulo(13),
-                                qp.texto_o_nulo(14),
-                                qp.texto_o_nulo(15)};
-    pagos.push_back(std::move(t));
-  });
+  leer_filas(qp, rigor, pagos);
 
   // Newest first; among equal dates the sales stay before the payments.
   ventas.insert(ventas.end(), std::make_move_iterator(pagos.begin()), std::make_move_iterator(pagos.end()));
@@ -270,54 +250,43 @@ Result<std::vector<TransferenciaVerificacion>> listar_transferencias_verificacio
   return ventas;
 }
 
-// Every transfer still waiting, of any age, voided sales included: free-form
-// objects, keys in ascending order, the sales before the payments.
-Result<json> detalle_transferencias_pendientes(Context& ctx, SinArgs) {
+// A transfer still waiting, as the short list shows it (keys in ascending
+// order). Only a payment of a mixed sale names its sale.
+struct TransferenciaPendiente {
+  int64_t anulada = 0;
+  std::string cliente;
+  std::string fecha;
+  std::string forma_pago;
+  int64_t id = 0;
+  double monto = 0;
+  std::string numero;
+  std::string origen;
+  std::string pago_estado;
+  std::optional<int64_t> venta_id;
+  POS_RECORD(TransferenciaPendiente, POS_ALL, POS_REQ(anulada), POS_REQ(cliente), POS_REQ(fecha), POS_REQ(forma_pago),
+             POS_REQ(id), POS_REQ(monto), POS_REQ(numero), POS_REQ(origen), POS_REQ(pago_estado), POS_OPT(venta_id))
+};
+
+// Every transfer still waiting, of any age, voided sales included, the sales
+// before the payments.
+Result<std::vector<TransferenciaPendiente>> detalle_transferencias_pendientes(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   Conn& c = *db;
-  json out = json::array();
-  auto objeto = [](std::map<std::string, json>& m) {
-    json o = json::object();
-    for (auto& [k, v] : m) o[k] = std::move(v);
-    return o;
-  };
+  std::vector<TransferenciaPendiente> out;
+  // A row with a value of another class is left out.
+  constexpr auto rigor = filas::Rigor::Tipada;
 
-  Consulta qv(c, R"(SELECT v.id, v.numero, v.fecha, v.total, v.forma_pago, COALESCE(cl.nombre, 'CONSUMIDOR FINAL'),
-      v.anulada
+  Consulta qv(c, R"(SELECT 'VENTA' AS origen, v.id, v.numero, v.fecha, v.total AS monto, v.forma_pago,
+      COALESCE(cl.nombre, 'CONSUMIDOR FINAL') AS cliente, v.anulada, 'REGISTRADO' AS pago_estado
       FROM ventas v LEFT JOIN clientes cl ON cl.id = v.cliente_id
       WHERE v.pago_estado = 'REGISTRADO' AND )" POS_ES_TRANSFERENCIA("v.") " ORDER BY v.fecha DESC");
-  leer_mitad(qv, [&] {
-    std::map<std::string, json> m;
-    m["origen"] = "VENTA";
-    m["id"] = qv.entero(0);
-    m["numero"] = qv.texto(1);
-    m["fecha"] = qv.texto(2);
-    m["monto"] = rec::write(qv.numero(3));
-    m["forma_pago"] = qv.texto(4);
-    m["cliente"] = qv.texto(5);
-    m["pago_estado"] = "REGISTRADO";
-    m["anulada"] = qv.entero(6);
-    out.push_back(objeto(m));
-  });
+  leer_filas(qv, rigor, out);
 
-  Consulta qp(c, R"(SELECT p.id, v.numero, v.fecha, p.monto, p.forma_pago, COALESCE(cl.nombre, 'CONSUMIDOR FINAL'),
-      v.anulada, v.id
+  Consulta qp(c, R"(SELECT 'PAGO_MIXTO' AS origen, p.id, v.numero, v.fecha, p.monto, p.forma_pago,
+      COALESCE(cl.nombre, 'CONSUMIDOR FINAL') AS cliente, v.anulada, 'REGISTRADO' AS pago_estado, v.id AS venta_id
       FROM pagos_venta p CROSS JOIN ventas v ON v.id = p.venta_id LEFT JOIN clientes cl ON cl.id = v.cliente_id
       WHERE p.pago_estado = 'REGISTRADO' AND )" POS_ES_TRANSFERENCIA("p.") " ORDER BY v.fecha DESC");
-  leer_mitad(qp, [&] {
-    std::map<std::string, json> m;
-    m["origen"] = "PAGO_MIXTO";
-    m["id"] = qp.entero(0);
-    m["numero"] = qp.texto(1);
-    m["fecha"] = qp.texto(2);
-    m["monto"] = rec::write(qp.numero(3));
-    m["forma_pago"] = qp.texto(4);
-    m["cliente"] = qp.texto(5);
-    m["pago_estado"] = "REGISTRADO";
-    m["anulada"] = qp.entero(6);
-    m["venta_id"] = qp.entero(7);
-    out.push_back(objeto(m));
-  });
+  leer_filas(qp, rigor, out);
   return out;
 }
 

@@ -2,29 +2,12 @@
 // the administrator's confirmation, the queue of transfers waiting for it,
 // and the shop's bank accounts.
 import { smartInvoke } from '../bridge';
-import type { CuentaBanco, CuentaPorCobrar, CuentaPorCobrarConCliente, CuentaPorCobrarDetalle, PagoCuenta, ResumenDeudor } from './comandos.gen';
+import type { CuentaBanco, CuentaPorCobrar, CuentaPorCobrarConCliente, CuentaPorCobrarDetalle, PagoCuenta, PagoPorConfirmar, ResumenDeudor } from './comandos.gen';
 
-export type { CuentaBanco, CuentaPorCobrar, CuentaPorCobrarConCliente, CuentaPorCobrarDetalle, PagoCuenta, ResumenDeudor };
+export type { CuentaBanco, CuentaPorCobrar, CuentaPorCobrarConCliente, CuentaPorCobrarDetalle, PagoCuenta, PagoPorConfirmar, ResumenDeudor };
 
 // A payment waiting for an administrator, with its receivable and customer.
-export interface PagoPendienteConfirmacion {
-  pago_id: number;
-  cuenta_id: number;
-  monto: number;
-  fecha: string;
-  forma_pago: string;
-  observacion?: string | null;
-  numero_comprobante?: string | null;
-  banco_id?: number | null;
-  comprobante_imagen?: string | null;
-  banco_nombre?: string | null;
-  cuenta_saldo: number;
-  cuenta_total: number;
-  cliente_nombre: string;
-  cliente_identificacion?: string | null;
-  venta_numero?: string | null;
-  venta_fecha?: string | null;
-}
+export type PagoPendienteConfirmacion = PagoPorConfirmar;
 
 export const resumenDeudores = () => smartInvoke('resumen_deudores');
 export const listarCuentasPendientes = (clienteId: number | null) => smartInvoke('listar_cuentas_pendientes', { clienteId });
@@ -33,10 +16,7 @@ export const registrarPagoCuenta = (pago: PagoCuenta) => smartInvoke('registrar_
 export const confirmarPagoCuenta = (pagoId: number) => smartInvoke('confirmar_pago_cuenta', { pagoId });
 export const rechazarPagoCuenta = (pagoId: number, motivo: string | null) => smartInvoke('rechazar_pago_cuenta', { pagoId, motivo });
 export const contarPagosPendientes = () => smartInvoke('contar_pagos_pendientes');
-export const listarPagosPendientesConfirmacion = async () => {
-  const r = await smartInvoke('listar_pagos_pendientes_confirmacion');
-  return Array.isArray(r) ? (r as PagoPendienteConfirmacion[]) : [];
-};
+export const listarPagosPendientesConfirmacion = () => smartInvoke('listar_pagos_pendientes_confirmacion');
 
 export const listarCuentasBanco = () => smartInvoke('listar_cuentas_banco');
 export const crearCuentaBanco = (cuenta: CuentaBanco) => smartInvoke('crear_cuenta_banco', { cuenta });

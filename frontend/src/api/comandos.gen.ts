@@ -533,6 +533,56 @@ export interface DetalleLoteSri {
   clave_acceso?: string | null;
 }
 
+export interface DetalleMovimientoBancario {
+  banco_id?: number | null;
+  banco_nombre?: string | null;
+  caja_id?: number | null;
+  cajero?: string | null;
+  cliente_cedula?: string | null;
+  cliente_email?: string | null;
+  cliente_nombre?: string | null;
+  cliente_telefono?: string | null;
+  comprobante_imagen?: string | null;
+  credito_saldo?: number | null;
+  credito_total?: number | null;
+  cuenta_id?: number | null;
+  descuento?: number | null;
+  estado?: string | null;
+  estado_sri?: string | null;
+  factura_numero?: string | null;
+  factura_total?: number | null;
+  fecha?: string | null;
+  fecha_factura?: string | null;
+  fecha_verificacion?: string | null;
+  forma_pago?: string | null;
+  id: number;
+  items?: LineaMovimientoVenta[] | null;
+  iva?: number | null;
+  monto?: number | null;
+  motivo?: string | null;
+  motivo_verificacion?: string | null;
+  numero?: string | null;
+  numero_comprobante?: string | null;
+  observacion?: string | null;
+  pago_estado?: string | null;
+  proveedor_nombre?: string | null;
+  proveedor_ruc?: string | null;
+  proveedor_telefono?: string | null;
+  referencia?: string | null;
+  referencia_pago?: string | null;
+  subtotal_con_iva?: number | null;
+  subtotal_sin_iva?: number | null;
+  tipo_documento?: string | null;
+  total?: number | null;
+  usuario?: string | null;
+  venta_fecha?: string | null;
+  venta_id?: number | null;
+  venta_numero?: string | null;
+  venta_total?: number | null;
+  verificado_por?: number | null;
+  verificador_nombre?: string | null;
+}
+
 export interface DevolucionCompra {
   id: number;
   compra_id: number;
@@ -1082,6 +1132,13 @@ export interface ItemRecibido {
 
 export interface LeerImagenArchivoArgs {
   imagenPath: string;
+}
+
+export interface LineaMovimientoVenta {
+  cantidad: number;
+  nombre: string;
+  precio_unitario: number;
+  subtotal: number;
 }
 
 export interface LineaReparadaAnulacion {
@@ -2308,6 +2365,19 @@ export interface TransferenciaInventario {
   recibida_at?: string | null;
 }
 
+export interface TransferenciaPendiente {
+  anulada: number;
+  cliente: string;
+  fecha: string;
+  forma_pago: string;
+  id: number;
+  monto: number;
+  numero: string;
+  origen: string;
+  pago_estado: string;
+  venta_id?: number | null;
+}
+
 export interface TransferenciaVerificacion {
   origen: string;
   origen_id: number;
@@ -2593,7 +2663,7 @@ export interface Comandos {
   crear_transferencia: { args: CrearTransferenciaArgs; result: TransferenciaInventario };
   crear_usuario: { args: CrearUsuarioArgs; result: Usuario };
   desactivar_cuenta_banco: { args: DesactivarCuentaBancoArgs; result: null };
-  detalle_transferencias_pendientes: { args: SinArgs; result: unknown };
+  detalle_transferencias_pendientes: { args: SinArgs; result: TransferenciaPendiente[] };
   devolver_serie: { args: DevolverSerieArgs; result: null };
   eliminar_borrador: { args: EliminarBorradorArgs; result: null };
   eliminar_categoria: { args: EliminarCategoriaArgs; result: unknown };
@@ -2721,7 +2791,7 @@ export interface Comandos {
   obtener_compra: { args: ObtenerCompraArgs; result: CompraConDetalles };
   obtener_config: { args: SinArgs; result: Record<string, string> };
   obtener_cuenta_detalle: { args: ObtenerCuentaDetalleArgs; result: CuentaPorCobrarDetalle };
-  obtener_detalle_movimiento_bancario: { args: ObtenerDetalleMovimientoBancarioArgs; result: unknown };
+  obtener_detalle_movimiento_bancario: { args: ObtenerDetalleMovimientoBancarioArgs; result: DetalleMovimientoBancario };
   obtener_emails_pendientes: { args: SinArgs; result: number };
   obtener_estado_sri: { args: SinArgs; result: EstadoSri };
   obtener_nota_credito: { args: ObtenerNotaCreditoArgs; result: NotaCreditoConLineas };

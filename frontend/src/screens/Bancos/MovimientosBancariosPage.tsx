@@ -4,7 +4,7 @@
 // into its detail with the voucher, and the verification of sale transfers.
 import { Fragment, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { listarCuentasBanco, type CuentaBanco } from '../../api/cobros';
-import { detalleMovimientoBancario, listarMovimientosBancarios, verificarTransferencia, type DetalleMovimiento } from '../../api/bancos';
+import { detalleMovimientoBancario, listarMovimientosBancarios, verificarTransferencia, type DetalleMovimientoBancario } from '../../api/bancos';
 import { useSesion } from '../../app/sesion';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { mensajeError } from '../../bridge';
@@ -74,6 +74,151 @@ function Bloque({ titulo, children }: { titulo: string; children: ReactNode }) {
   );
 }
 
+type Detalle = DetalleMovimientoBancario;
+
+// A line of a detail block: its label and the value it shows of the detail.
+type Campo = readonly [etiqueta: string, valor: (d: Detalle) => unknown];
+const campo = (etiqueta: string, clave: keyof Detalle): Campo => [etiqueta, (d) => d[clave]];
+const importe = (etiqueta: string, clave: keyof Detalle): Campo => [etiqueta, (d) => monto(d[clave])];
+
+function Lineas({ d, campos }: { d: Detalle; campos: readonly Campo[] }) {
+  return (
+    <>
+      {campos.map(([etiqueta, valor]) => (
+        <Linea key={etiqueta} etiqueta={etiqueta} valor={valor(d)} />
+      ))}
+    </>
+  );
+}
+
+const CAMPOS_VENTA: readonly Campo[] = [
+  campo('Número', 'numero'),
+  campo('Fecha', 'fecha'),
+  campo('Documento', 'tipo_documento'),
+  campo('Cajero', 'usuario'),
+  importe('Total', 'total'),
+  campo('Forma pago', 'forma_pago'),
+  campo('Banco', 'banco_nombre'),
+  campo('Referencia', 'referencia_pago'),
+  campo('Estado SRI', 'estado_sri'),
+];
+const CAMPOS_CLIENTE: readonly Campo[] = [
+  campo('Nombre', 'cliente_nombre'),
+  campo('Cédula/RUC', 'cliente_cedula'),
+  campo('Teléfono', 'cliente_telefono'),
+  campo('Email', 'cliente_email'),
+];
+
+// The one block of every other type of movement: its title and lines, and
+// what follows the lines.
+const BLOQUES: Record<string, { titulo: string; campos: readonly Campo[]; pie?: (d: Detalle) => ReactNode }> = {
+  PAGO_VENTA: {
+    titulo: 'COMPONENTE TRANSFER DE VENTA MIXTA',
+    campos: [
+      campo('Venta Nº', 'venta_numero'),
+      importe('Total venta', 'venta_total'),
+      importe('Monto este pago', 'monto'),
+      campo('Cliente', 'cliente_nombre'),
+      campo('Cajero', 'cajero'),
+      campo('Banco', 'banco_nombre'),
+      campo('Referencia', 'referencia'),
+    ],
+  },
+  RETIRO_CAJA: {
+    titulo: 'RETIRO DE CAJA',
+    campos: [
+      ['Caja Nº', (d) => (d.caja_id != null ? `#${texto(d.caja_id)}` : '')],
+      campo('Fecha', 'fecha'),
+      importe('Monto', 'monto'),
+      campo('Usuario', 'usuario'),
+      campo('Banco destino', 'banco_nombre'),
+      campo('Referencia', 'referencia'),
+      campo('Estado', 'estado'),
+    ],
+    pie: (d) => texto(d.motivo) && <div className="mb-linea">Motivo: {texto(d.motivo)}</div>,
+  },
+  PAGO_PROVEEDOR: {
+    titulo: 'PAGO A PROVEEDOR',
+    campos: [
+      campo('Proveedor', 'proveedor_nombre'),
+      campo('RUC', 'proveedor_ruc'),
+      campo('Teléfono', 'proveedor_telefono'),
+      campo('Factura Nº', 'factura_numero'),
+      campo('Fecha factura', 'fecha_factura'),
+      importe('Total factura', 'factura_total'),
+      importe('Monto pagado', 'monto'),
+      campo('Fecha pago', 'fecha'),
+      campo('Forma pago', 'forma_pago'),
+      campo('Banco origen', 'banco_nombre'),
+      campo('Nº comprobante', 'numero_comprobante'),
+    ],
+  },
+  COBRO_CREDITO: {
+    titulo: 'COBRO DE CRÉDITO',
+    campos: [
+      campo('Cliente', 'cliente_nombre'),
+      campo('Cédula/RUC', 'cliente_cedula'),
+      campo('Teléfono', 'cliente_telefono'),
+      campo('Venta original', 'venta_numero'),
+      importe('Crédito total', 'credito_total'),
+      importe('Saldo restante', 'credito_saldo'),
+      importe('Monto cobrado', 'monto'),
+      campo('Fecha cobro', 'fecha'),
+      campo('Forma pago', 'forma_pago'),
+      campo('Banco', 'banco_nombre'),
+      campo('Nº comprobante', 'numero_comprobante'),
+      campo('Observación', 'observacion'),
+    ],
+  },
+};
+
+// A sale: the sale and its customer side by side, then its lines.
+function DetalleVenta({ d }: { d: Detalle }) {
+  const items = d.items ?? [];
+  return (
+    <>
+      <div className="mb-columnas">
+        <Bloque titulo="VENTA">
+          <Lineas d={d} campos={CAMPOS_VENTA} />
+        </Bloque>
+        <Bloque titulo="CLIENTE">
+          <Lineas d={d} campos={CAMPOS_CLIENTE} />
+          {texto(d.observacion) && (
+            <>
+              <div className="mb-bloque-titulo mb-espacio">OBSERVACIÓN</div>
+              <div>{texto(d.observacion)}</div>
+            </>
+          )}
+        </Bloque>
+      </div>
+      {items.length > 0 && (
+        <Bloque titulo={`ITEMS (${items.length})`}>
+          <table className="gs-tabla mb-items">
+            <thead>
+              <tr>
+                <th>Producto</th>
+                <th className="num">Cant.</th>
+                <th className="num">P.Unit.</th>
+                <th className="num">Subtotal</th>
+              </tr>
+            </thead>
+            <tbody>
+              {items.map((it, i) => (
+                <tr key={i}>
+                  <td>{texto(it.nombre)}</td>
+                  <td className="num">{texto(it.cantidad)}</td>
+                  <td className="num">{dinero(Number(it.precio_unitario))}</td>
+                  <td className="num">{dinero(Number(it.subtotal))}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </Bloque>
+      )}
+    </>
+  );
+}
+
 export default function MovimientosBancariosPage() {
   const { esAdmin } = useSesion();
   const { toastExito, toastError } = useToast();
@@ -90,7 +235,7 @@ export default function MovimientosBancariosPage() {
   const [movs, setMovs] = useState<MovimientoBancario[]>([]);
   const [cargando, setCargando] = useState(true);
   const [abierto, setAbierto] = useState<string | null>(null);
-  const [detalles, setDetalles] = useState<Record<string, DetalleMovimiento>>({});
+  const [detalles, setDetalles] = useState<Record<string, Detalle>>({});
   const [imagen, setImagen] = useState<string | null>(null);
   const vuelta = useRef(0);
 
@@ -179,7 +324,7 @@ export default function MovimientosBancariosPage() {
     }
   };
 
-  const comprobante = (d: DetalleMovimiento) => {
+  const comprobante = (d: Detalle) => {
     const src = direccionImagen(texto(d.comprobante_imagen));
     if (!src) return null;
     return (
@@ -198,7 +343,7 @@ export default function MovimientosBancariosPage() {
     );
   };
 
-  const verificacion = (m: MovimientoBancario, d: DetalleMovimiento) => {
+  const verificacion = (m: MovimientoBancario, d: Detalle) => {
     const e = texto(d.pago_estado);
     if (!e || e === 'NO_APLICA') return null;
     const est = ESTADOS[e];
@@ -228,137 +373,26 @@ export default function MovimientosBancariosPage() {
     );
   };
 
-  const contenidoDetalle = (m: MovimientoBancario, d: DetalleMovimiento) => {
-    switch (m.tipo) {
-      case 'VENTA': {
-        const items = Array.isArray(d.items) ? (d.items as Record<string, unknown>[]) : [];
-        return (
-          <>
-            <div className="mb-columnas">
-              <Bloque titulo="VENTA">
-                <Linea etiqueta="Número" valor={d.numero} />
-                <Linea etiqueta="Fecha" valor={d.fecha} />
-                <Linea etiqueta="Documento" valor={d.tipo_documento} />
-                <Linea etiqueta="Cajero" valor={d.usuario} />
-                <Linea etiqueta="Total" valor={monto(d.total)} />
-                <Linea etiqueta="Forma pago" valor={d.forma_pago} />
-                <Linea etiqueta="Banco" valor={d.banco_nombre} />
-                <Linea etiqueta="Referencia" valor={d.referencia_pago} />
-                <Linea etiqueta="Estado SRI" valor={d.estado_sri} />
-              </Bloque>
-              <Bloque titulo="CLIENTE">
-                <Linea etiqueta="Nombre" valor={d.cliente_nombre} />
-                <Linea etiqueta="Cédula/RUC" valor={d.cliente_cedula} />
-                <Linea etiqueta="Teléfono" valor={d.cliente_telefono} />
-                <Linea etiqueta="Email" valor={d.cliente_email} />
-                {texto(d.observacion) && (
-                  <>
-                    <div className="mb-bloque-titulo mb-espacio">OBSERVACIÓN</div>
-                    <div>{texto(d.observacion)}</div>
-                  </>
-                )}
-              </Bloque>
-            </div>
-            {items.length > 0 && (
-              <Bloque titulo={`ITEMS (${items.length})`}>
-                <table className="gs-tabla mb-items">
-                  <thead>
-                    <tr>
-                      <th>Producto</th>
-                      <th className="num">Cant.</th>
-                      <th className="num">P.Unit.</th>
-                      <th className="num">Subtotal</th>
-                    </tr>
-                  </thead>
-                  <tbody>
-                    {items.map((it, i) => (
-                      <tr key={i}>
-                        <td>{texto(it.nombre)}</td>
-                        <td className="num">{texto(it.cantidad)}</td>
-                        <td className="num">{dinero(Number(it.precio_unitario))}</td>
-                        <td className="num">{dinero(Number(it.subtotal))}</td>
-                      </tr>
-                    ))}
-                  </tbody>
-                </table>
-              </Bloque>
-            )}
-            {verificacion(m, d)}
-            {comprobante(d)}
-          </>
-        );
-      }
-      case 'PAGO_VENTA':
-        return (
-          <>
-            <Bloque titulo="COMPONENTE TRANSFER DE VENTA MIXTA">
-              <Linea etiqueta="Venta Nº" valor={d.venta_numero} />
-              <Linea etiqueta="Total venta" valor={monto(d.venta_total)} />
-              <Linea etiqueta="Monto este pago" valor={monto(d.monto)} />
-              <Linea etiqueta="Cliente" valor={d.cliente_nombre} />
-              <Linea etiqueta="Cajero" valor={d.cajero} />
-              <Linea etiqueta="Banco" valor={d.banco_nombre} />
-              <Linea etiqueta="Referencia" valor={d.referencia} />
-            </Bloque>
-            {verificacion(m, d)}
-            {comprobante(d)}
-          </>
-        );
-      case 'RETIRO_CAJA':
-        return (
-          <>
-            <Bloque titulo="RETIRO DE CAJA">
-              <Linea etiqueta="Caja Nº" valor={d.caja_id != null ? `#${texto(d.caja_id)}` : ''} />
-              <Linea etiqueta="Fecha" valor={d.fecha} />
-              <Linea etiqueta="Monto" valor={monto(d.monto)} />
-              <Linea etiqueta="Usuario" valor={d.usuario} />
-              <Linea etiqueta="Banco destino" valor={d.banco_nombre} />
-              <Linea etiqueta="Referencia" valor={d.referencia} />
-              <Linea etiqueta="Estado" valor={d.estado} />
-              {texto(d.motivo) && <div className="mb-linea">Motivo: {texto(d.motivo)}</div>}
-            </Bloque>
-            {comprobante(d)}
-          </>
-        );
-      case 'PAGO_PROVEEDOR':
-        return (
-          <Bloque titulo="PAGO A PROVEEDOR">
-            <Linea etiqueta="Proveedor" valor={d.proveedor_nombre} />
-            <Linea etiqueta="RUC" valor={d.proveedor_ruc} />
-            <Linea etiqueta="Teléfono" valor={d.proveedor_telefono} />
-            <Linea etiqueta="Factura Nº" valor={d.factura_numero} />
-            <Linea etiqueta="Fecha factura" valor={d.fecha_factura} />
-            <Linea etiqueta="Total factura" valor={monto(d.factura_total)} />
-            <Linea etiqueta="Monto pagado" valor={monto(d.monto)} />
-            <Linea etiqueta="Fecha pago" valor={d.fecha} />
-            <Linea etiqueta="Forma pago" valor={d.forma_pago} />
-            <Linea etiqueta="Banco origen" valor={d.banco_nombre} />
-            <Linea etiqueta="Nº comprobante" valor={d.numero_comprobante} />
+  // Only a sale's transfers carry a verification state, and a supplier
+  // payment no voucher: the detail of any other type holds them as null, and
+  // neither part shows.
+  const contenidoDetalle = (m: MovimientoBancario, d: Detalle) => {
+    const bloque = BLOQUES[m.tipo];
+    if (m.tipo !== 'VENTA' && !bloque) return <div>Tipo no soportado: {m.tipo}</div>;
+    return (
+      <>
+        {bloque ? (
+          <Bloque titulo={bloque.titulo}>
+            <Lineas d={d} campos={bloque.campos} />
+            {bloque.pie?.(d)}
           </Bloque>
-        );
-      case 'COBRO_CREDITO':
-        return (
-          <>
-            <Bloque titulo="COBRO DE CRÉDITO">
-              <Linea etiqueta="Cliente" valor={d.cliente_nombre} />
-              <Linea etiqueta="Cédula/RUC" valor={d.cliente_cedula} />
-              <Linea etiqueta="Teléfono" valor={d.cliente_telefono} />
-              <Linea etiqueta="Venta original" valor={d.venta_numero} />
-              <Linea etiqueta="Crédito total" valor={monto(d.credito_total)} />
-              <Linea etiqueta="Saldo restante" valor={monto(d.credito_saldo)} />
-              <Linea etiqueta="Monto cobrado" valor={monto(d.monto)} />
-              <Linea etiqueta="Fecha cobro" valor={d.fecha} />
-              <Linea etiqueta="Forma pago" valor={d.forma_pago} />
-              <Linea etiqueta="Banco" valor={d.banco_nombre} />
-              <Linea etiqueta="Nº comprobante" valor={d.numero_comprobante} />
-              <Linea etiqueta="Observación" valor={d.observacion} />
-            </Bloque>
-            {comprobante(d)}
-          </>
-        );
-      default:
-        return <div>Tipo no soportado: {m.tipo}</div>;
-    }
+        ) : (
+          <DetalleVenta d={d} />
+        )}
+        {verificacion(m, d)}
+        {comprobante(d)}
+      </>
+    );
   };
 
   const estadoFiltro = estado ? (ESTADOS[estado]?.filtro ?? estado) : '';
