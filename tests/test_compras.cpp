@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/compras.hpp"
+#include "db/filas_compras.hpp"
 #include "huella_db.hpp"
 #include "support/fixture.hpp"
 
@@ -474,14 +475,14 @@ TEST_F(Compras, ConsultasUsanIndices) {
     std::string indice;
   };
   const std::vector<Caso> casos = {
-      {std::string(kSelectCompra) + kEntreFechas, "idx_pos_compras_fecha"},
-      {std::string(kSelectCompra) + kUltimas, "idx_pos_compras_fecha"},
-      {std::string(kSelectCompra) + " WHERE c.id = ?1", "INTEGER PRIMARY KEY"},
-      {kDetalles, "idx_pos_compra_detalles_compra"},
+      {filas::kSelectCompra + kEntreFechas, "idx_pos_compras_fecha"},
+      {filas::kSelectCompra + kUltimas, "idx_pos_compras_fecha"},
+      {filas::kSelectCompra + " WHERE c.id = ?1", "INTEGER PRIMARY KEY"},
+      {filas::kSelectDetallesCompra, "idx_pos_compra_detalles_compra"},
       {kSiguienteNumero, "idx_pos_compras_numero"},
       {kCompraPorClave, "idx_compras_clave_acceso_unique"},
       {kCompraPorDocumento, "idx_pos_compras_numero_factura"},
-      {kDevoluciones, "idx_compra_dev_compra"},
+      {filas::kSelectDevolucionesCompra, "idx_compra_dev_compra"},
       {"SELECT id, cantidad FROM lotes_caducidad WHERE compra_id = ?1 AND producto_id = ?2 ORDER BY id",
        "idx_pos_lotes_compra"},
       {"SELECT id, saldo FROM cuentas_por_pagar WHERE compra_id = ?1 AND estado != 'ANULADA' ORDER BY id LIMIT 1",

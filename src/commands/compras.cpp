@@ -15,6 +15,7 @@
 #include "app/guards.hpp"
 #include "commands/inventario_movimientos.hpp"
 #include "db/filas.hpp"
+#include "db/filas_compras.hpp"
 #include "records/compras.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
@@ -55,101 +56,73 @@ double stock_de(Conn& c, int64_t producto_id) {
   return s;
 }
 
+// An expiry batch a purchase raised, with what it still holds.
+struct LoteDeCompra {
+  int64_t id = 0;
+  double cantidad = 0;
+  POS_RECORD(LoteDeCompra, POS_ALL, POS_REQ(id), POS_REQ(cantidad))
+};
+constexpr const char* kLotesDeCompra =
+    "SELECT id, cantidad FROM lotes_caducidad WHERE compra_id = ?1 AND producto_id = ?2 ORDER BY id";
+
 // Takes `cantidad` back out of the expiry batches the purchase raised for the
 // product, oldest batch first, never below what a batch still holds.
 void bajar_lotes_compra(Conn& c, int64_t compra_id, int64_t producto_id, double cantidad) {
-  std::vector<std::pair<int64_t, double>> lotes;
+  std::vector<LoteDeCompra> lotes;
   {
-    auto st = c.prepare("SELECT id, cantidad FROM lotes_caducidad WHERE compra_id = ?1 AND producto_id = ?2 ORDER BY id");
+    auto st = c.prepare(kLotesDeCompra);
     st.bind_all(compra_id, producto_id);
-    while (st.step()) lotes.emplace_back(st.i64(0), st.num(1));
+    while (st.step()) lotes.push_back(filas::leer<LoteDeCompra>(st, Rigor::Libre));
   }
   double resta = cantidad;
-  for (const auto& [id, queda] : lotes) {
+  for (const auto& lote : lotes) {
     if (resta <= kEps) break;
-    double baja = std::min(resta, std::max(queda, 0.0));
+    double baja = std::min(resta, std::max(lote.cantidad, 0.0));
     if (baja <= 0) continue;
-    c.run("UPDATE lotes_caducidad SET cantidad = cantidad - ?1 WHERE id = ?2", baja, id);
+    c.run("UPDATE lotes_caducidad SET cantidad = cantidad - ?1 WHERE id = ?2", baja, lote.id);
     resta -= baja;
   }
 }
 
 // Lowers the balance of the purchase's payable that is not voided by `monto`;
 // settled at 0.01 or less. A purchase paid in cash has none.
-void bajar_cuenta_por_pagar(Conn& c, int64_t compra_id, double monto) {
+struct SaldoPorPagar {
   int64_t id = 0;
   double saldo = 0;
+  POS_RECORD(SaldoPorPagar, POS_ALL, POS_REQ(id), POS_REQ(saldo))
+};
+
+void bajar_cuenta_por_pagar(Conn& c, int64_t compra_id, double monto) {
+  SaldoPorPagar cuenta;
   {
     auto st = c.prepare(
         "SELECT id, saldo FROM cuentas_por_pagar WHERE compra_id = ?1 AND estado != 'ANULADA' ORDER BY id LIMIT 1");
     st.bind_all(compra_id);
     if (!st.step()) return;
-    id = st.i64(0);
-    saldo = std::max(st.num(1) - monto, 0.0);
+    cuenta = filas::leer<SaldoPorPagar>(st, Rigor::Libre);
   }
+  const double saldo = std::max(cuenta.saldo - monto, 0.0);
   c.run("UPDATE cuentas_por_pagar SET saldo = ?1, estado = ?2 WHERE id = ?3", saldo,
-        saldo <= 0.01 ? "PAGADA" : "PENDIENTE", id);
+        saldo <= 0.01 ? "PAGADA" : "PENDIENTE", cuenta.id);
 }
 
-// --- Rows into records ---------------------------------------------------------
+// A product's stock and the cost its average starts from: the stored
+// average, or the last cost when no average was ever kept.
+struct CostoDeProducto {
+  std::optional<double> stock_actual;
+  std::optional<double> costo;
+  POS_RECORD(CostoDeProducto, POS_ALL, POS_OPT(stock_actual), POS_OPT(costo))
+};
+constexpr const char* kCostoDeProducto = R"(SELECT stock_actual, CASE WHEN costo_promedio > 0 THEN costo_promedio
+    ELSE precio_costo END AS costo FROM productos WHERE id = ?1)";
 
-using compras_sql::kSelectCompra;
-
-// strict: the field's class or a row error; nullable: NULL is null, another
-// class an error; lenient: anything unreadable is null.
-Compra compra_de_fila(const Stmt& st) {
-  using filas::opcional;
-  using filas::requerida;
-  Compra r;
-  r.id = requerida<int64_t>(st, 0, Rigor::Tipada);
-  r.numero = requerida<std::string>(st, 1, Rigor::Tipada);
-  r.proveedor_id = requerida<int64_t>(st, 2, Rigor::Tipada);
-  r.fecha = opcional<std::string>(st, 3, Rigor::TipadaEstricta);
-  r.numero_factura = opcional<std::string>(st, 4, Rigor::TipadaEstricta);
-  r.subtotal = requerida<double>(st, 5, Rigor::Tipada);
-  r.iva = requerida<double>(st, 6, Rigor::Tipada);
-  r.total = requerida<double>(st, 7, Rigor::Tipada);
-  r.estado = requerida<std::string>(st, 8, Rigor::Tipada);
-  r.forma_pago = requerida<std::string>(st, 9, Rigor::Tipada);
-  r.es_credito = requerida<int64_t>(st, 10, Rigor::Tipada) != 0;
-  r.observacion = opcional<std::string>(st, 11, Rigor::TipadaEstricta);
-  r.proveedor_nombre = opcional<std::string>(st, 12, Rigor::TipadaEstricta);
-  r.banco_id = opcional<int64_t>(st, 13, Rigor::Tipada);
-  r.referencia_pago = opcional<std::string>(st, 14, Rigor::Tipada);
-  r.banco_nombre = opcional<std::string>(st, 15, Rigor::Tipada);
-  r.tipo_documento = requerida<std::string>(st, 16, Rigor::Tipada);
-  r.estado_sri = opcional<std::string>(st, 17, Rigor::Tipada);
-  r.clave_acceso = opcional<std::string>(st, 18, Rigor::Tipada);
-  r.fecha_emision = opcional<std::string>(st, 19, Rigor::Tipada);
-  r.total_devuelto = opcional<double>(st, 20, Rigor::Tipada).value_or(0);
-  return r;
-}
-
-CompraDetalle detalle_de_fila(const Stmt& st) {
-  using filas::opcional;
-  using filas::requerida;
-  CompraDetalle d;
-  d.id = requerida<int64_t>(st, 0, Rigor::Tipada);
-  d.compra_id = opcional<int64_t>(st, 1, Rigor::TipadaEstricta);
-  d.producto_id = opcional<int64_t>(st, 2, Rigor::TipadaEstricta);
-  d.descripcion = opcional<std::string>(st, 3, Rigor::TipadaEstricta);
-  d.cantidad = requerida<double>(st, 4, Rigor::Tipada);
-  d.precio_unitario = requerida<double>(st, 5, Rigor::Tipada);
-  d.subtotal = requerida<double>(st, 6, Rigor::Tipada);
-  d.nombre_producto = opcional<std::string>(st, 7, Rigor::TipadaEstricta);
-  d.cantidad_devuelta = opcional<double>(st, 8, Rigor::Tipada).value_or(0);
-  d.presentacion_id = opcional<int64_t>(st, 9, Rigor::Tipada);
-  d.presentacion_nombre = opcional<std::string>(st, 10, Rigor::Tipada);
-  d.presentacion_factor = opcional<double>(st, 11, Rigor::Tipada);
-  d.cantidad_presentacion = opcional<double>(st, 12, Rigor::Tipada);
-  return d;
-}
+using filas::kSelectCompra;
 
 std::vector<CompraDetalle> detalles_de_compra(Conn& c, int64_t compra_id) {
   std::vector<CompraDetalle> out;
-  auto st = c.prepare(compras_sql::kDetalles);
+  auto st = c.prepare(filas::kSelectDetallesCompra);
   st.bind_all(compra_id);
-  while (st.step()) out.push_back(detalle_de_fila(st));
+  while (st.step()) out.push_back(filas::leer_detalle_compra(st));
   return out;
 }
 
@@ -173,10 +146,17 @@ struct LineaCompra {
   double subtotal() const { return cantidad * costo; }
 };
 
+// A purchase pack; one without a factor converts nothing.
+struct PresentacionDeCompra {
+  std::string nombre;
+  std::optional<double> factor;
+  POS_RECORD(PresentacionDeCompra, POS_ALL, POS_REQ(nombre), POS_OPT(factor))
+};
+
 LineaCompra en_unidades_base(Conn& c, const ItemCompra& it) {
   LineaCompra l{&it, it.cantidad, it.precio_unitario};
   if (!it.presentacion_id || !it.cantidad_presentacion) return l;
-  std::optional<std::pair<std::string, double>> pres;
+  std::optional<PresentacionDeCompra> pres;
   ignorar_fallo([&] {
     // Only a purchase pack of the line's own product converts the line: an id
     // from elsewhere (another product's pack, a sale unit) would count the
@@ -184,14 +164,15 @@ LineaCompra en_unidades_base(Conn& c, const ItemCompra& it) {
     auto st = c.prepare(R"(SELECT nombre, factor FROM producto_presentaciones
                            WHERE id = ?1 AND producto_id = ?2 AND activo = 1)");
     st.bind_all(*it.presentacion_id, it.producto_id);
-    if (st.step() && !st.is_null(1)) pres = std::make_pair(st.text(0), st.num(1));
+    if (st.step()) pres = filas::leer<PresentacionDeCompra>(st, Rigor::Libre);
   });
-  if (!pres || !(pres->second > 0)) return l;
-  l.cantidad = *it.cantidad_presentacion * pres->second;
-  l.costo = it.precio_unitario / pres->second;
+  if (!pres || !pres->factor || !(*pres->factor > 0)) return l;
+  const double factor = *pres->factor;
+  l.cantidad = *it.cantidad_presentacion * factor;
+  l.costo = it.precio_unitario / factor;
   l.presentacion_id = it.presentacion_id;
-  l.presentacion_nombre = pres->first;
-  l.presentacion_factor = pres->second;
+  l.presentacion_nombre = pres->nombre;
+  l.presentacion_factor = factor;
   l.cantidad_presentacion = it.cantidad_presentacion;
   return l;
 }
@@ -351,12 +332,12 @@ Result<std::vector<Compra>> listar_compras(Context& ctx, ListarComprasArgs a) {
   if (a.fecha_desde && a.fecha_hasta) {
     // The outer bounds on the stored text let the date index narrow the
     // rows; date() on both sides keeps whole days whatever the stored form.
-    auto st = c.prepare(std::string(kSelectCompra) + compras_sql::kEntreFechas);
+    auto st = c.prepare(kSelectCompra + compras_sql::kEntreFechas);
     st.bind_all(*a.fecha_desde, *a.fecha_hasta);
-    while (st.step()) out.push_back(compra_de_fila(st));
+    while (st.step()) out.push_back(filas::leer_compra(st));
   } else {
-    auto st = c.prepare(std::string(kSelectCompra) + compras_sql::kUltimas);
-    while (st.step()) out.push_back(compra_de_fila(st));
+    auto st = c.prepare(kSelectCompra + compras_sql::kUltimas);
+    while (st.step()) out.push_back(filas::leer_compra(st));
   }
   return out;
 }
@@ -371,10 +352,10 @@ Result<CompraConDetalles> obtener_compra(Context& ctx, ObtenerCompraArgs a) {
   Conn& c = *db;
   CompraConDetalles out;
   try {
-    auto st = c.prepare(std::string(kSelectCompra) + " WHERE c.id = ?1");
+    auto st = c.prepare(kSelectCompra + " WHERE c.id = ?1");
     st.bind_all(a.id);
     if (!st.step()) return fail("Compra no encontrada");
-    out.compra = compra_de_fila(st);
+    out.compra = filas::leer_compra(st);
   } catch (const std::exception&) {
     return fail("Compra no encontrada");
   }
@@ -391,14 +372,33 @@ struct AnularCompraArgs {
   POS_RECORD(AnularCompraArgs, POS_ALL, POS_REQ(id), POS_OPT(motivo), POS_OPT(forzar_stock_negativo))
 };
 
+// The purchase as its voiding checks it: its state, its number and what its
+// returns already credited.
+struct CompraAnulable {
+  std::string estado;
+  std::string numero;
+  double devuelto = 0;
+  POS_RECORD(CompraAnulable, POS_ALL, POS_REQ(estado), POS_REQ(numero), POS_REQ(devuelto))
+};
+constexpr const char* kCompraAnulable = R"(SELECT estado, numero,
+    COALESCE((SELECT SUM(total) FROM compra_devoluciones WHERE compra_id = c.id), 0) AS devuelto
+    FROM compras c WHERE id = ?1)";
+
+// A line of a product, with what was already returned of it; a product no
+// longer on file is named "?".
 struct LineaAnulable {
   int64_t producto_id = 0;
   double cantidad = 0;
   double devuelta = 0;
   std::string nombre;
+  POS_RECORD(LineaAnulable, POS_ALL, POS_REQ(producto_id), POS_REQ(cantidad), POS_REQ(devuelta), POS_REQ(nombre))
 };
+constexpr const char* kLineasAnulables = R"(SELECT cd.producto_id, cd.cantidad,
+    COALESCE(cd.cantidad_devuelta, 0) AS devuelta, COALESCE(p.nombre, '?') AS nombre
+    FROM compra_detalles cd LEFT JOIN productos p ON p.id = cd.producto_id
+    WHERE cd.compra_id = ?1 AND cd.producto_id IS NOT NULL ORDER BY cd.id)";
 
-Result<json> anular_compra(Context& ctx, AnularCompraArgs a) {
+Result<CompraAnulada> anular_compra(Context& ctx, AnularCompraArgs a) {
   // Only an administrator may force goods already sold out of stock.
   const bool forzar = a.forzar_stock_negativo.value_or(false) && requerir_admin(ctx).has_value();
 
@@ -407,22 +407,19 @@ Result<json> anular_compra(Context& ctx, AnularCompraArgs a) {
   const std::string usuario = nombre_usuario_sesion(ctx);
   Transaction tx(c);
 
-  std::string estado, numero;
-  double devuelto = 0;
+  CompraAnulable compra;
   try {
-    auto st = c.prepare(R"(SELECT estado, numero,
-        COALESCE((SELECT SUM(total) FROM compra_devoluciones WHERE compra_id = c.id), 0)
-        FROM compras c WHERE id = ?1)");
+    auto st = c.prepare(kCompraAnulable);
     st.bind_all(a.id);
     if (!st.step()) return fail("Compra no encontrada");
-    estado = filas::requerida<std::string>(st, 0, Rigor::Tipada);
-    numero = filas::requerida<std::string>(st, 1, Rigor::Tipada);
-    devuelto = filas::requerida<double>(st, 2, Rigor::Tipada);
+    compra = filas::leer<CompraAnulable>(st, Rigor::Tipada);
   } catch (const DbError& e) {
     tolerar_fallo(e);
     return fail("Compra no encontrada");
   }
-  if (estado == "ANULADA") return fail("La compra ya está anulada");
+  const std::string& numero = compra.numero;
+  const double devuelto = compra.devuelto;
+  if (compra.estado == "ANULADA") return fail("La compra ya está anulada");
   if (devuelto > kTolAnulacion)
     return fail(fmt::format("No se puede anular: esta compra ya tiene devoluciones aplicadas por ${}. Reverse las "
                             "devoluciones primero o use Devolver Total en su lugar.",
@@ -430,11 +427,9 @@ Result<json> anular_compra(Context& ctx, AnularCompraArgs a) {
 
   std::vector<LineaAnulable> lineas;
   {
-    auto st = c.prepare(R"(SELECT cd.producto_id, cd.cantidad, COALESCE(cd.cantidad_devuelta, 0), COALESCE(p.nombre, '?')
-        FROM compra_detalles cd LEFT JOIN productos p ON p.id = cd.producto_id
-        WHERE cd.compra_id = ?1 AND cd.producto_id IS NOT NULL ORDER BY cd.id)");
+    auto st = c.prepare(kLineasAnulables);
     st.bind_all(a.id);
-    while (st.step()) lineas.push_back({st.i64(0), st.num(1), st.num(2), st.text(3)});
+    while (st.step()) lineas.push_back(filas::leer<LineaAnulable>(st, Rigor::Libre));
   }
 
   // Two lines of one product take from the same stock: the guard weighs what
@@ -484,13 +479,12 @@ Result<json> anular_compra(Context& ctx, AnularCompraArgs a) {
   c.run("UPDATE cuentas_por_pagar SET estado = 'ANULADA' WHERE compra_id = ?1 AND estado = 'PENDIENTE'", a.id);
   tx.commit();
 
-  json out = json::object();
-  out["advertencia"] = negativos > 0 ? fmt::format("Anulación forzada: {} producto(s) quedó/quedaron con stock negativo "
-                                                   "porque ya se habían vendido. Revisa el kardex.",
-                                                   negativos)
-                                     : "";
-  out["anulada"] = true;
-  out["items_con_stock_negativo"] = negativos;
+  CompraAnulada out;
+  if (negativos > 0)
+    out.advertencia = fmt::format("Anulación forzada: {} producto(s) quedó/quedaron con stock negativo porque ya se "
+                                  "habían vendido. Revisa el kardex.",
+                                  negativos);
+  out.items_con_stock_negativo = negativos;
   return out;
 }
 
@@ -501,13 +495,32 @@ struct RegistrarDevolucionArgs {
   POS_RECORD(RegistrarDevolucionArgs, POS_ALL, POS_REQ(input))
 };
 
+// The purchase as a return reads it; amounts that are not numbers count as 0.
+struct CompraDevolvible {
+  std::string numero;
+  std::string estado;
+  std::optional<double> subtotal;
+  std::optional<double> iva;
+  POS_RECORD(CompraDevolvible, POS_ALL, POS_REQ(numero), POS_REQ(estado), POS_OPT(subtotal), POS_OPT(iva))
+};
+
+// A line of the purchase and what of it is still to return.
 struct LineaDevolvible {
   int64_t id = 0;
   std::optional<int64_t> producto_id;
   std::optional<std::string> descripcion;
+  double cantidad = 0;
   double precio_unitario = 0;
-  double pendiente = 0;
+  double cantidad_devuelta = 0;
+  double pendiente = 0;  // not a column: what was bought less what was returned, never below 0
+  POS_RECORD(LineaDevolvible, POS_ALL, POS_REQ(id), POS_OPT(producto_id), POS_OPT(descripcion), POS_REQ(cantidad),
+             POS_REQ(precio_unitario), POS_REQ(cantidad_devuelta))
 };
+constexpr const char* kLineasDevolvibles = R"(SELECT cd.id, cd.producto_id,
+    COALESCE(cd.descripcion, p.nombre) AS descripcion, cd.cantidad, cd.precio_unitario,
+    COALESCE(cd.cantidad_devuelta, 0) AS cantidad_devuelta
+    FROM compra_detalles cd LEFT JOIN productos p ON p.id = cd.producto_id
+    WHERE cd.compra_id = ?1 ORDER BY cd.id)";
 
 struct LineaDevuelta {
   const LineaDevolvible* linea = nullptr;
@@ -515,7 +528,7 @@ struct LineaDevuelta {
   double subtotal() const { return cantidad * linea->precio_unitario; }
 };
 
-Result<json> registrar_devolucion_compra(Context& ctx, RegistrarDevolucionArgs a) {
+Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, RegistrarDevolucionArgs a) {
   const NuevaDevolucionCompra& d = a.input;
   for (const auto& it : d.items)
     if (auto e = importe_invalido("La cantidad a devolver", it.cantidad)) return fail(*e);
@@ -531,10 +544,11 @@ Result<json> registrar_devolucion_compra(Context& ctx, RegistrarDevolucionArgs a
     auto st = c.prepare("SELECT numero, estado, subtotal, iva FROM compras WHERE id = ?1");
     st.bind_all(d.compra_id);
     if (!st.step()) return fail("Compra no encontrada");
-    numero_compra = filas::requerida<std::string>(st, 0, Rigor::Tipada);
-    estado = filas::requerida<std::string>(st, 1, Rigor::Tipada);
-    compra_subtotal = filas::opcional<double>(st, 2, Rigor::Tipada).value_or(0);
-    compra_iva = filas::opcional<double>(st, 3, Rigor::Tipada).value_or(0);
+    auto compra = filas::leer<CompraDevolvible>(st, Rigor::Tipada);
+    numero_compra = compra.numero;
+    estado = compra.estado;
+    compra_subtotal = compra.subtotal.value_or(0);
+    compra_iva = compra.iva.value_or(0);
   } catch (const DbError& e) {
     tolerar_fallo(e);
     return fail("Compra no encontrada");
@@ -543,14 +557,13 @@ Result<json> registrar_devolucion_compra(Context& ctx, RegistrarDevolucionArgs a
 
   std::vector<LineaDevolvible> lineas;
   {
-    auto st = c.prepare(R"(SELECT cd.id, cd.producto_id, COALESCE(cd.descripcion, p.nombre), cd.cantidad,
-        cd.precio_unitario, COALESCE(cd.cantidad_devuelta, 0)
-        FROM compra_detalles cd LEFT JOIN productos p ON p.id = cd.producto_id
-        WHERE cd.compra_id = ?1 ORDER BY cd.id)");
+    auto st = c.prepare(kLineasDevolvibles);
     st.bind_all(d.compra_id);
-    while (st.step())
-      lineas.push_back({st.i64(0), st.is_null(1) ? std::nullopt : std::optional(st.i64(1)), st.opt_text(2),
-                        st.num(4), std::max(st.num(3) - st.num(5), 0.0)});
+    while (st.step()) {
+      auto l = filas::leer<LineaDevolvible>(st, Rigor::Libre);
+      l.pendiente = std::max(l.cantidad - l.cantidad_devuelta, 0.0);
+      lineas.push_back(std::move(l));
+    }
   }
 
   // Several items of one line add up: together they never take more than the
@@ -667,12 +680,12 @@ Result<json> registrar_devolucion_compra(Context& ctx, RegistrarDevolucionArgs a
       // nothing to spread it over.
       double stock = 0, costo = 0;
       ignorar_fallo([&] {
-        auto st = c.prepare(R"(SELECT stock_actual, CASE WHEN costo_promedio > 0 THEN costo_promedio
-                               ELSE precio_costo END FROM productos WHERE id = ?1)");
+        auto st = c.prepare(kCostoDeProducto);
         st.bind_all(p);
         if (st.step()) {
-          stock = st.num(0);
-          costo = st.num(1);
+          auto f = filas::leer<CostoDeProducto>(st, Rigor::Libre);
+          stock = f.stock_actual.value_or(0);
+          costo = f.costo.value_or(0);
         }
       });
       if (stock > 0 && costo > 0) {
@@ -703,14 +716,14 @@ Result<json> registrar_devolucion_compra(Context& ctx, RegistrarDevolucionArgs a
   if (es_total) c.run("UPDATE compras SET estado = 'DEVUELTA' WHERE id = ?1 AND estado != 'ANULADA'", d.compra_id);
   tx.commit();
 
-  json out = json::object();
-  out["devolucion_id"] = devolucion_id;
-  out["es_total"] = es_total;
-  out["items"] = static_cast<int64_t>(devolver.size());
-  out["iva"] = rec::write(iva);
-  out["numero"] = numero;
-  out["subtotal"] = rec::write(subtotal);
-  out["total"] = rec::write(total);
+  DevolucionCompraRegistrada out;
+  out.devolucion_id = devolucion_id;
+  out.es_total = es_total;
+  out.items = static_cast<int64_t>(devolver.size());
+  out.iva = iva;
+  out.numero = numero;
+  out.subtotal = subtotal;
+  out.total = total;
   return out;
 }
 
@@ -723,30 +736,9 @@ Result<std::vector<DevolucionCompra>> listar_devoluciones_compra(Context& ctx, L
   auto db = ctx.db->lock();
   Conn& c = *db;
   std::vector<DevolucionCompra> out;
-  auto st = c.prepare(compras_sql::kDevoluciones);
+  auto st = c.prepare(filas::kSelectDevolucionesCompra);
   st.bind_all(a.compra_id);
-  using filas::opcional;
-  using filas::requerida;
-  while (st.step()) {
-    DevolucionCompra r;
-    r.id = requerida<int64_t>(st, 0, Rigor::Tipada);
-    r.compra_id = requerida<int64_t>(st, 1, Rigor::Tipada);
-    r.numero = requerida<std::string>(st, 2, Rigor::Tipada);
-    r.fecha = requerida<std::string>(st, 3, Rigor::Tipada);
-    r.motivo = opcional<std::string>(st, 4, Rigor::TipadaEstricta);
-    r.subtotal = requerida<double>(st, 5, Rigor::Tipada);
-    r.iva = requerida<double>(st, 6, Rigor::Tipada);
-    r.total = requerida<double>(st, 7, Rigor::Tipada);
-    r.es_total = requerida<int64_t>(st, 8, Rigor::Tipada) != 0;
-    r.usuario = opcional<std::string>(st, 9, Rigor::TipadaEstricta);
-    r.observacion = opcional<std::string>(st, 10, Rigor::TipadaEstricta);
-    r.numero_nc = opcional<std::string>(st, 11, Rigor::TipadaEstricta);
-    r.clave_acceso_nc = opcional<std::string>(st, 12, Rigor::TipadaEstricta);
-    r.estado_sri_nc = opcional<std::string>(st, 13, Rigor::TipadaEstricta);
-    r.fecha_emision_nc = opcional<std::string>(st, 14, Rigor::TipadaEstricta);
-    r.tipo_nc = requerida<std::string>(st, 15, Rigor::Tipada);
-    out.push_back(std::move(r));
-  }
+  while (st.step()) out.push_back(filas::leer_devolucion_compra(st));
   return out;
 }
 
@@ -830,12 +822,13 @@ void ingresar_compra_producto(Conn& c, int64_t producto_id, double cantidad, dou
                               const std::string& usuario, const std::string& motivo) {
   double stock = 0, promedio = costo;
   ignorar_fallo([&] {
-    auto st = c.prepare(R"(SELECT stock_actual, CASE WHEN costo_promedio > 0 THEN costo_promedio
-                           ELSE precio_costo END FROM productos WHERE id = ?1)");
+    auto st = c.prepare(kCostoDeProducto);
     st.bind_all(producto_id);
-    if (st.step() && !st.is_null(0) && !st.is_null(1)) {
-      stock = st.num(0);
-      promedio = st.num(1);
+    if (!st.step()) return;
+    auto f = filas::leer<CostoDeProducto>(st, Rigor::Libre);
+    if (f.stock_actual && f.costo) {
+      stock = *f.stock_actual;
+      promedio = *f.costo;
     }
   });
   const double nuevo = exigir_importe("El costo promedio", costo_promedio_tras_compra(stock, promedio, cantidad, costo));

@@ -14,19 +14,10 @@
 namespace pos {
 
 // The statements of the purchase history and of the look-ups a purchase
-// makes, named so that their query plans can be checked.
+// makes, named so that their query plans can be checked. The rows they read
+// in full are in db/filas_compras.hpp.
 namespace compras_sql {
 
-// A purchase header with its supplier's and bank account's names and the
-// total of its returns; the callers add the condition and the order.
-inline constexpr const char* kSelectCompra = R"(SELECT c.id, c.numero, c.proveedor_id, c.fecha, c.numero_factura,
-    c.subtotal, c.iva, c.total, c.estado, c.forma_pago, c.es_credito,
-    c.observacion, p.nombre, c.banco_id, c.referencia_pago, b.nombre AS banco_nombre,
-    COALESCE(c.tipo_documento, 'INFORMAL'), c.estado_sri, c.clave_acceso, c.fecha_emision,
-    COALESCE((SELECT SUM(total) FROM compra_devoluciones WHERE compra_id = c.id), 0)
-    FROM compras c
-    JOIN proveedores p ON c.proveedor_id = p.id
-    LEFT JOIN cuentas_banco b ON c.banco_id = b.id)";
 // The purchases of a date range, newest first: the outer bounds on the
 // stored text let the date index narrow the rows; date() on both sides keeps
 // whole days whatever form the date was stored in.
@@ -35,11 +26,6 @@ inline constexpr const char* kEntreFechas = R"(
       AND date(c.fecha) >= date(?1) AND date(c.fecha) <= date(?2)
     ORDER BY c.fecha DESC)";
 inline constexpr const char* kUltimas = " ORDER BY c.fecha DESC LIMIT 100";
-inline constexpr const char* kDetalles = R"(SELECT cd.id, cd.compra_id, cd.producto_id, cd.descripcion, cd.cantidad,
-    cd.precio_unitario, cd.subtotal, p.nombre, COALESCE(cd.cantidad_devuelta, 0), cd.presentacion_id,
-    cd.presentacion_nombre, cd.presentacion_factor, cd.cantidad_presentacion
-    FROM compra_detalles cd LEFT JOIN productos p ON cd.producto_id = p.id
-    WHERE cd.compra_id = ?1 ORDER BY cd.id)";
 inline constexpr const char* kSiguienteNumero = R"(SELECT COALESCE(MAX(CAST(SUBSTR(numero, 6) AS INTEGER)), 0) + 1
     FROM compras WHERE numero LIKE 'COMP-%')";
 // The literal conditions match the partial unique indexes, which serve the look-ups.
@@ -47,10 +33,6 @@ inline constexpr const char* kCompraPorClave = R"(SELECT id FROM compras WHERE c
     AND clave_acceso != '' AND estado != 'ANULADA' LIMIT 1)";
 inline constexpr const char* kCompraPorDocumento = R"(SELECT COALESCE(numero, '') FROM compras
     WHERE proveedor_id = ?1 AND tipo_documento = ?2 AND numero_factura = ?3 AND estado != 'ANULADA' LIMIT 1)";
-inline constexpr const char* kDevoluciones = R"(SELECT id, compra_id, numero, fecha, motivo, subtotal, iva, total,
-    es_total, usuario, observacion, numero_nc, clave_acceso_nc, estado_sri_nc, fecha_emision_nc,
-    COALESCE(tipo_nc, 'MERCANCIA') FROM compra_devoluciones WHERE compra_id = ?1 ORDER BY id DESC)";
-
 }  // namespace compras_sql
 
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/compras.hpp"
+#include "db/filas.hpp"
 #include "records/compras.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
@@ -199,6 +200,13 @@ Result<FacturaLeida> leer_factura(const ArchivoSri& a) {
   return l.f;
 }
 
+// The product a line's code names, as the preview shows it beside the line.
+struct ProductoPorCodigo {
+  int64_t id = 0;
+  std::optional<std::string> nombre;
+  POS_RECORD(ProductoPorCodigo, POS_ALL, POS_REQ(id), POS_OPT(nombre))
+};
+
 struct PreviewXmlArgs {
   std::string xml_contenido;
   POS_RECORD(PreviewXmlArgs, POS_ALL, POS_REQ(xml_contenido))
@@ -236,8 +244,9 @@ Result<PreviewXmlCompra> preview_xml_compra(Context& ctx, PreviewXmlArgs a) {
       auto st = c.prepare("SELECT id, nombre FROM productos WHERE codigo = ?1 OR codigo_barras = ?1 LIMIT 1");
       st.bind_all(*l.codigo_principal);
       if (st.step()) {
-        l.producto_existente_id = st.i64(0);
-        l.producto_existente_nombre = st.opt_text(1);
+        auto p = filas::leer<ProductoPorCodigo>(st, filas::Rigor::Libre);
+        l.producto_existente_id = p.id;
+        l.producto_existente_nombre = p.nombre;
       }
     });
   }
@@ -278,7 +287,7 @@ std::optional<std::string> importes_invalidos(const ImportarXmlInput& in) {
   return std::nullopt;
 }
 
-Result<json> importar_xml_compra(Context& ctx, ImportarXmlArgs a) {
+Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a) {
   const ImportarXmlInput& in = a.input;
   if (auto e = importes_invalidos(in)) return fail(*e);
 
@@ -408,15 +417,22 @@ Result<json> importar_xml_compra(Context& ctx, ImportarXmlArgs a) {
   }
   tx.commit();
 
-  json out = json::object();
-  out["compra_id"] = rec::write(compra_id);
-  out["gastos_creados"] = gastos_creados;
-  out["items_compra"] = static_cast<int64_t>(lineas.size());
-  out["productos_creados"] = productos_creados;
+  ImportacionXmlCompra out;
+  out.compra_id = compra_id;
+  out.gastos_creados = gastos_creados;
+  out.items_compra = static_cast<int64_t>(lineas.size());
+  out.productos_creados = productos_creados;
   return out;
 }
 
 // --- preview_xml_nc_compra ---------------------------------------------------------
+
+// The purchase a credit note refers to, suggested for its return.
+struct CompraSugerida {
+  int64_t id = 0;
+  std::optional<std::string> numero;
+  POS_RECORD(CompraSugerida, POS_ALL, POS_REQ(id), POS_OPT(numero))
+};
 
 struct NotaLeida {
   std::string ruc, nombre, estab, pto_emi, secuencial, clave, cod_doc, fecha, num_doc_mod, motivo, valor;
@@ -482,8 +498,9 @@ Result<PreviewXmlNcCompra> preview_xml_nc_compra(Context& ctx, PreviewXmlArgs a)
       auto st = c.prepare(sql);
       st.bind_all(args...);
       if (st.step()) {
-        p.compra_id_sugerida = st.i64(0);
-        p.compra_numero_sugerida = st.opt_text(1);
+        auto compra = filas::leer<CompraSugerida>(st, filas::Rigor::Libre);
+        p.compra_id_sugerida = compra.id;
+        p.compra_numero_sugerida = compra.numero;
       }
     });
   };

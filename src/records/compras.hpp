@@ -156,6 +156,29 @@ struct DevolucionCompra {
              POS_OPT(fecha_emision_nc), POS_REQ(tipo_nc))
 };
 
+// What a voided purchase answers: the warning (empty when none) about
+// products left below zero because their goods were already sold.
+struct CompraAnulada {
+  std::string advertencia;
+  bool anulada = true;
+  int64_t items_con_stock_negativo = 0;
+  POS_RECORD(CompraAnulada, POS_ALL, POS_REQ(advertencia), POS_REQ(anulada), POS_REQ(items_con_stock_negativo))
+};
+
+// What a registered return answers: its number, how many lines it took back,
+// its amounts and whether it returned the whole purchase.
+struct DevolucionCompraRegistrada {
+  int64_t devolucion_id = 0;
+  bool es_total = false;
+  int64_t items = 0;
+  double iva = 0;
+  std::string numero;
+  double subtotal = 0;
+  double total = 0;
+  POS_RECORD(DevolucionCompraRegistrada, POS_ALL, POS_REQ(devolucion_id), POS_REQ(es_total), POS_REQ(items),
+             POS_REQ(iva), POS_REQ(numero), POS_REQ(subtotal), POS_REQ(total))
+};
+
 // --- Supplier invoice XML ----------------------------------------------------
 
 struct ItemPreviewXml {
@@ -239,6 +262,17 @@ struct ImportarXmlInput {
              POS_REQ(items_mapeados), POS_REQ(forma_pago), POS_OPT(dias_credito), POS_OPT(banco_id),
              POS_OPT(referencia_pago), POS_DEF(autorizada), POS_OPT(estado_sri_xml), POS_OPT(clave_acceso),
              POS_OPT(xml_contenido))
+};
+
+// What the import of an invoice answers: the purchase it registered (null
+// when every line went to expenses or was left out) and what it created.
+struct ImportacionXmlCompra {
+  std::optional<int64_t> compra_id;
+  int64_t gastos_creados = 0;
+  int64_t items_compra = 0;
+  int64_t productos_creados = 0;
+  POS_RECORD(ImportacionXmlCompra, POS_ALL, POS_OPT(compra_id), POS_REQ(gastos_creados), POS_REQ(items_compra),
+             POS_REQ(productos_creados))
 };
 
 // --- Supplier credit-note XML ------------------------------------------------

@@ -327,6 +327,12 @@ export interface Compra {
   total_devuelto: number;
 }
 
+export interface CompraAnulada {
+  advertencia: string;
+  anulada: boolean;
+  items_con_stock_negativo: number;
+}
+
 export interface CompraConDetalles {
   compra: Compra;
   detalles: CompraDetalle[];
@@ -600,6 +606,16 @@ export interface DevolucionCompra {
   estado_sri_nc?: string | null;
   fecha_emision_nc?: string | null;
   tipo_nc: string;
+}
+
+export interface DevolucionCompraRegistrada {
+  devolucion_id: number;
+  es_total: boolean;
+  items: number;
+  iva: number;
+  numero: string;
+  subtotal: number;
+  total: number;
 }
 
 export interface DevolucionInterna {
@@ -1003,6 +1019,13 @@ export interface ImportacionProductos {
   lotes_creados: number;
   warnings_caducidad: string[];
   mensajes: string[];
+}
+
+export interface ImportacionXmlCompra {
+  compra_id?: number | null;
+  gastos_creados: number;
+  items_compra: number;
+  productos_creados: number;
 }
 
 export interface ImportarClientesExcelArgs {
@@ -2627,7 +2650,7 @@ export interface Comandos {
   alertas_caducidad: { args: SinArgs; result: AlertasCaducidad };
   alertas_pagos_vencidos: { args: SinArgs; result: PagoVencido[] };
   alertas_stock_bajo: { args: SinArgs; result: StockBajo[] };
-  anular_compra: { args: AnularCompraArgs; result: unknown };
+  anular_compra: { args: AnularCompraArgs; result: CompraAnulada };
   anular_venta: { args: AnularVentaArgs; result: null };
   aprender_placa_chofer: { args: AprenderPlacaChoferArgs; result: null };
   buscar_clientes: { args: BuscarClientesArgs; result: Cliente[] };
@@ -2721,7 +2744,7 @@ export interface Comandos {
   historial_pagos_proveedor: { args: HistorialPagosProveedorArgs; result: PagoProveedor[] };
   importar_clientes_excel: { args: ImportarClientesExcelArgs; result: ImportacionClientes };
   importar_productos_excel: { args: ImportarProductosExcelArgs; result: ImportacionProductos };
-  importar_xml_compra: { args: ImportarXmlArgs; result: unknown };
+  importar_xml_compra: { args: ImportarXmlArgs; result: ImportacionXmlCompra };
   imprimir_guia_remision_pdf: { args: ImprimirGuiaRemisionPdfArgs; result: string };
   imprimir_reporte_caja: { args: ImprimirReporteCajaArgs; result: string };
   imprimir_reporte_caja_pdf: { args: ImprimirReporteCajaPdfArgs; result: string };
@@ -2818,7 +2841,7 @@ export interface Comandos {
   refrescar_impresoras: { args: SinArgs; result: string[] };
   registrar_compra: { args: RegistrarCompraArgs; result: CompraConDetalles };
   registrar_deposito_cierre: { args: RegistrarDepositoCierreArgs; result: DepositoRegistrado };
-  registrar_devolucion_compra: { args: RegistrarDevolucionArgs; result: unknown };
+  registrar_devolucion_compra: { args: RegistrarDevolucionArgs; result: DevolucionCompraRegistrada };
   registrar_ingreso_caja: { args: RegistrarIngresoCajaArgs; result: IngresoRegistrado };
   registrar_lote_caducidad: { args: RegistrarLoteCaducidadArgs; result: number };
   registrar_movimiento: { args: RegistrarMovimientoArgs; result: MovimientoInventario };

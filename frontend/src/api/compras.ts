@@ -2,12 +2,17 @@
 // supplier's invoice XML, their voids and returns, the suppliers, and what is
 // owed to them with its payments.
 import { smartInvoke } from '../bridge';
-import type {
+import type { ImportarXmlInput, NuevaCompra, NuevaDevolucionCompra, Proveedor } from './comandos.gen';
+
+export type {
   Compra,
+  CompraAnulada,
   CompraConDetalles,
   CompraDetalle,
   CuentaBanco,
   CuentaPorPagar,
+  DevolucionCompraRegistrada,
+  ImportacionXmlCompra,
   ImportarXmlInput,
   ItemCompra,
   ItemMapeado,
@@ -21,41 +26,6 @@ import type {
   ResultadoValidacionClave,
   ResumenAcreedor,
 } from './comandos.gen';
-
-export type {
-  Compra,
-  CompraConDetalles,
-  CompraDetalle,
-  CuentaBanco,
-  CuentaPorPagar,
-  ImportarXmlInput,
-  ItemCompra,
-  ItemMapeado,
-  ItemPreviewXml,
-  NuevaCompra,
-  NuevaDevolucionCompra,
-  PagoProveedor,
-  PreviewXmlCompra,
-  PreviewXmlNcCompra,
-  Proveedor,
-  ResultadoValidacionClave,
-  ResumenAcreedor,
-};
-
-export interface ResultadoImportacionXml {
-  compra_id?: number | null;
-  productos_creados?: number;
-  gastos_creados?: number;
-}
-
-export interface ResultadoDevolucionCompra {
-  devolucion_id: number;
-  numero: string;
-  subtotal: number;
-  iva: number;
-  total: number;
-  es_total: boolean;
-}
 
 export interface DatosIdentificacion {
   nombre?: string | null;
@@ -73,13 +43,12 @@ export const registrarCompra = (compra: NuevaCompra) => smartInvoke('registrar_c
 export const anularCompra = (id: number, motivo: string | null) => smartInvoke('anular_compra', { id, motivo });
 
 export const previewXmlCompra = (xmlContenido: string) => smartInvoke('preview_xml_compra', { xmlContenido });
-export const importarXmlCompra = async (input: ImportarXmlInput) =>
-  ((await smartInvoke('importar_xml_compra', { input })) ?? {}) as ResultadoImportacionXml;
+export const importarXmlCompra = (input: ImportarXmlInput) => smartInvoke('importar_xml_compra', { input });
 export const validarClaveAccesoSri = (claveAcceso: string) => smartInvoke('validar_clave_acceso_sri', { claveAcceso });
 
 export const previewXmlNcCompra = (xmlContenido: string) => smartInvoke('preview_xml_nc_compra', { xmlContenido });
-export const registrarDevolucionCompra = async (input: NuevaDevolucionCompra) =>
-  (await smartInvoke('registrar_devolucion_compra', { input })) as ResultadoDevolucionCompra;
+export const registrarDevolucionCompra = (input: NuevaDevolucionCompra) =>
+  smartInvoke('registrar_devolucion_compra', { input });
 
 // --- Suppliers ---------------------------------------------------------------------
 

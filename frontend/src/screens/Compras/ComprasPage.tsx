@@ -19,8 +19,10 @@ import type { Categoria } from '../../api/comandos.gen';
 import { listarCategorias } from '../../api/productos';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { mensajeError } from '../../bridge';
+import { cerrarYRecargar } from '../../components/cerrarYRecargar';
 import { dinero, fechaLocalISO } from '../../components/formato';
 import '../../components/gestion.css';
+import LineasTotales from '../../components/LineasTotales';
 import { useToast } from '../../components/Toast';
 import { navegar } from '../../store';
 import './Compras.css';
@@ -186,10 +188,7 @@ export default function ComprasPage() {
           cuentas={cuentas}
           lineasIniciales={formLineas}
           onCerrar={() => setFormLineas(null)}
-          onGuardada={() => {
-            setFormLineas(null);
-            void cargar();
-          }}
+          onGuardada={cerrarYRecargar(() => setFormLineas(null), cargar)}
         />
       )}
 
@@ -310,10 +309,7 @@ export default function ComprasPage() {
         <DevolucionCompra
           compraId={devolver}
           onCerrar={() => setDevolver(null)}
-          onHecha={() => {
-            setDevolver(null);
-            void cargar();
-          }}
+          onHecha={cerrarYRecargar(() => setDevolver(null), cargar)}
         />
       )}
 
@@ -325,10 +321,7 @@ export default function ComprasPage() {
           cuentas={cuentas}
           onProveedores={setProveedores}
           onCerrar={() => setImportacion(null)}
-          onImportada={() => {
-            setImportacion(null);
-            void cargar();
-          }}
+          onImportada={cerrarYRecargar(() => setImportacion(null), cargar)}
         />
       )}
     </div>
@@ -382,20 +375,16 @@ function DetalleCompra({ datos, onCerrar }: { datos: CompraConDetalles; onCerrar
           </tbody>
         </table>
       </div>
-      <div className="cp-totales" style={{ marginTop: 12 }}>
-        <div className="gs-linea">
-          <span>Subtotal:</span>
-          <span>{dinero(c.subtotal)}</span>
-        </div>
-        <div className="gs-linea">
-          <span>IVA:</span>
-          <span>{dinero(c.iva)}</span>
-        </div>
-        <div className="gs-linea total">
-          <span>Total:</span>
-          <span>{dinero(c.total)}</span>
-        </div>
-      </div>
+      <LineasTotales
+        clase="cp-totales"
+        claseTotal="total"
+        style={{ marginTop: 12 }}
+        importes={[
+          { etiqueta: 'Subtotal:', monto: c.subtotal },
+          { etiqueta: 'IVA:', monto: c.iva },
+          { etiqueta: 'Total:', monto: c.total },
+        ]}
+      />
     </Dialogo>
   );
 }

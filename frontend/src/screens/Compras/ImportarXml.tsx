@@ -16,6 +16,7 @@ import {
 import type { Categoria } from '../../api/comandos.gen';
 import { mensajeError } from '../../bridge';
 import { dinero } from '../../components/formato';
+import LineasTotales from '../../components/LineasTotales';
 import { useToast } from '../../components/Toast';
 import { BuscadorProducto, Dialogo, FormaPagoCompra } from './Comunes';
 import { mensajeImportacion, requiereBanco } from './reglasCompras';
@@ -331,24 +332,16 @@ export default function ImportarXml({
         ) : (
           <span />
         )}
-        <div className="cp-totales gs-ancho">
-          <div className="gs-linea">
-            <span>Subtotal 0%:</span>
-            <span>{dinero(preview.subtotal_0)}</span>
-          </div>
-          <div className="gs-linea">
-            <span>Subtotal 15%:</span>
-            <span>{dinero(preview.subtotal_15)}</span>
-          </div>
-          <div className="gs-linea">
-            <span>IVA:</span>
-            <span>{dinero(preview.iva)}</span>
-          </div>
-          <div className="gs-linea total">
-            <span>Total XML:</span>
-            <span>{dinero(preview.total)}</span>
-          </div>
-        </div>
+        <LineasTotales
+          clase="cp-totales gs-ancho"
+          claseTotal="total"
+          importes={[
+            { etiqueta: 'Subtotal 0%:', monto: preview.subtotal_0 },
+            { etiqueta: 'Subtotal 15%:', monto: preview.subtotal_15 },
+            { etiqueta: 'IVA:', monto: preview.iva },
+            { etiqueta: 'Total XML:', monto: preview.total },
+          ]}
+        />
       </div>
       <div className="modal-botones">
         <button type="button" className="btn btn-secundario" disabled={procesando} onClick={onCerrar}>

@@ -5,6 +5,7 @@ import { registrarCompra, type CuentaBanco, type Proveedor } from '../../api/com
 import { listarPresentacionesProducto, listarUnidadesProducto, obtenerProducto, type ProductoBusqueda } from '../../api/productos';
 import { mensajeError } from '../../bridge';
 import { dinero } from '../../components/formato';
+import LineasTotales from '../../components/LineasTotales';
 import { useToast } from '../../components/Toast';
 import { BuscadorProducto, FormaPagoCompra } from './Comunes';
 import {
@@ -316,20 +317,15 @@ export default function NuevaCompra({
       </div>
 
       <div className="gs-barra" style={{ marginTop: 14, alignItems: 'flex-start' }}>
-        <div className="cp-totales">
-          <div className="gs-linea">
-            <span>Subtotal:</span>
-            <span>{dinero(t.subtotal)}</span>
-          </div>
-          <div className="gs-linea">
-            <span>IVA:</span>
-            <span>{dinero(t.iva)}</span>
-          </div>
-          <div className="gs-linea total">
-            <span>Total:</span>
-            <span data-testid="total-compra">{dinero(t.total)}</span>
-          </div>
-        </div>
+        <LineasTotales
+          clase="cp-totales"
+          claseTotal="total"
+          importes={[
+            { etiqueta: 'Subtotal:', monto: t.subtotal },
+            { etiqueta: 'IVA:', monto: t.iva },
+            { etiqueta: 'Total:', monto: t.total, testId: 'total-compra' },
+          ]}
+        />
       </div>
       <div className="gs-botones" style={{ marginTop: 12 }}>
         <button type="button" className="btn btn-secundario" onClick={onCerrar}>

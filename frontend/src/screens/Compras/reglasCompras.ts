@@ -1,7 +1,7 @@
 // The rules of the purchases screen that do not depend on the page: payment
 // forms, the lines of a purchase and what is sent for them, totals, the
 // checks before sending, and the limits of a return.
-import type { ItemCompra, NuevaCompra } from '../../api/compras';
+import type { ImportacionXmlCompra, ItemCompra, NuevaCompra } from '../../api/compras';
 
 export interface FormaPagoCompra {
   codigo: string;
@@ -233,7 +233,7 @@ export function colorEstado(estado: string): string {
 }
 
 // The message after an import.
-export function mensajeImportacion(r: { compra_id?: number | null; productos_creados?: number; gastos_creados?: number }): string {
+export function mensajeImportacion(r: Pick<ImportacionXmlCompra, 'compra_id' | 'productos_creados' | 'gastos_creados'>): string {
   const partes: string[] = [];
   if ((r.productos_creados ?? 0) > 0) partes.push(`${r.productos_creados} producto(s) creado(s)`);
   if ((r.gastos_creados ?? 0) > 0) partes.push(`${r.gastos_creados} gasto(s) creado(s)`);

@@ -6,9 +6,11 @@ import { invokeLocal, smartInvoke } from '../../bridge';
 import { mensajeError } from '../../bridge';
 import { listarCuentasBanco, type CuentaBanco } from '../../api/caja';
 import type { Cliente, ProductoResumen, Venta, VentaCompleta, VentaDetalle } from '../../api/comandos.gen';
+import { cerrarYRecargar } from '../../components/cerrarYRecargar';
 import Dialogo from '../../components/Dialogo';
 import { dinero, fechaHoraLocal, fechaLocalISO, horaDe } from '../../components/formato';
 import '../../components/gestion.css';
+import LineasTotales from '../../components/LineasTotales';
 import SelectorPeriodo from '../../components/SelectorPeriodo';
 import TablaProductosVenta from '../../components/TablaProductosVenta';
 import { useToast } from '../../components/Toast';
@@ -227,10 +229,7 @@ export default function GuiasRemisionPage() {
         <DialogoRecibir
           guia={recibir}
           onCerrar={() => setRecibir(null)}
-          onHecho={() => {
-            setRecibir(null);
-            void cargar();
-          }}
+          onHecho={cerrarYRecargar(() => setRecibir(null), cargar)}
         />
       )}
       {ver && <DialogoDetalle guia={ver} onCerrar={() => setVer(null)} />}
@@ -239,19 +238,13 @@ export default function GuiasRemisionPage() {
           guia={convertir}
           bancos={bancos}
           onCerrar={() => setConvertir(null)}
-          onHecho={() => {
-            setConvertir(null);
-            void cargar();
-          }}
+          onHecho={cerrarYRecargar(() => setConvertir(null), cargar)}
         />
       )}
       {nueva && (
         <DialogoNueva
           onCerrar={() => setNueva(false)}
-          onHecho={() => {
-            setNueva(false);
-            void cargar();
-          }}
+          onHecho={cerrarYRecargar(() => setNueva(false), cargar)}
         />
       )}
       {dialogo}
@@ -372,24 +365,16 @@ function DialogoDetalle({ guia, onCerrar }: { guia: Venta; onCerrar: () => void 
       </div>
       <h4 className="vd-subtitulo">Productos</h4>
       <TablaProductos datos={datos} marcarNoRecibido />
-      <div className="vd-totales">
-        <div className="gs-linea">
-          <span>Subtotal sin IVA:</span>
-          <span>{dinero(v.subtotal_sin_iva)}</span>
-        </div>
-        <div className="gs-linea">
-          <span>Subtotal con IVA:</span>
-          <span>{dinero(v.subtotal_con_iva)}</span>
-        </div>
-        <div className="gs-linea">
-          <span>IVA:</span>
-          <span>{dinero(v.iva)}</span>
-        </div>
-        <div className="gs-linea gs-negrita">
-          <span>TOTAL:</span>
-          <span>{dinero(v.total)}</span>
-        </div>
-      </div>
+      <LineasTotales
+        clase="vd-totales"
+        claseTotal="gs-negrita"
+        importes={[
+          { etiqueta: 'Subtotal sin IVA:', monto: v.subtotal_sin_iva },
+          { etiqueta: 'Subtotal con IVA:', monto: v.subtotal_con_iva },
+          { etiqueta: 'IVA:', monto: v.iva },
+          { etiqueta: 'TOTAL:', monto: v.total },
+        ]}
+      />
     </Dialogo>
   );
 }
@@ -762,20 +747,15 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
           </tbody>
         </table>
       )}
-      <div className="vd-totales">
-        <div className="gs-linea">
-          <span>Subtotal:</span>
-          <span>{dinero(subtotal)}</span>
-        </div>
-        <div className="gs-linea">
-          <span>IVA:</span>
-          <span>{dinero(iva)}</span>
-        </div>
-        <div className="gs-linea gs-negrita">
-          <span>Total:</span>
-          <span>{dinero(subtotal + iva)}</span>
-        </div>
-      </div>
+      <LineasTotales
+        clase="vd-totales"
+        claseTotal="gs-negrita"
+        importes={[
+          { etiqueta: 'Subtotal:', monto: subtotal },
+          { etiqueta: 'IVA:', monto: iva },
+          { etiqueta: 'Total:', monto: subtotal + iva },
+        ]}
+      />
       <div className="modal-botones">
         <button type="button" className="btn btn-secundario" onClick={onCerrar}>
           Cancelar
