@@ -7,38 +7,10 @@
 #include <vector>
 
 #include "support/fixture.hpp"
+#include "support/forma_json.hpp"
 
 namespace pos::test {
 namespace {
-
-// The form of a value: {key:form,...} for an object, [form of the first
-// element] for an array ([] when empty), i for an integer, f for a decimal
-// number, s for a text, b for a flag, null.
-std::string forma(const json& v) {
-  if (v.is_object()) {
-    std::string out = "{";
-    bool primero = true;
-    for (auto it = v.begin(); it != v.end(); ++it) {
-      if (!primero) out += ",";
-      primero = false;
-      out += it.key() + ":" + forma(it.value());
-    }
-    return out + "}";
-  }
-  if (v.is_array()) return v.empty() ? "[]" : "[" + forma(v[0]) + "]";
-  if (v.is_number_integer()) return "i";
-  if (v.is_number_float()) return "f";
-  if (v.is_string()) return "s";
-  if (v.is_boolean()) return "b";
-  if (v.is_null()) return "null";
-  return "?";
-}
-
-struct Caso {
-  const char* comando;
-  json args;
-  const char* forma;
-};
 
 class FormasCatalogo : public PosTest {
  protected:
@@ -96,7 +68,7 @@ class FormasCatalogo : public PosTest {
 
 TEST_F(FormasCatalogo, CadaRespuestaConservaSusClavesYTipos) {
   sembrar();
-  const std::vector<Caso> casos = {
+  const std::vector<CasoForma> casos = {
       {"crear_producto",
        {{"producto",
          {{"nombre", "Otro"}, {"precio_costo", 1.0}, {"precio_venta", 2.0}, {"iva_porcentaje", 0.0}, {"incluye_iva", false},
