@@ -80,6 +80,29 @@ struct Grupos {
              POS_REQ(cheque), POS_REQ(otros))
 };
 
+// The columns of a Grupos: the sum of `monto` by the payment form in
+// `forma`, whatever its letter case; "otros" leaves out the named forms and
+// those listed in `fuera_de_otros` (", 'X'").
+#define GRUPOS_DE_PAGO(forma, monto, fuera_de_otros)                                                              \
+  "COALESCE(SUM(CASE WHEN UPPER(" forma ") = 'EFECTIVO' THEN " monto " END), 0) AS efectivo, "                     \
+  "COALESCE(SUM(CASE WHEN UPPER(" forma ") IN ('TRANSFER', 'TRANSFERENCIA') THEN " monto " END), 0) AS transferencia, " \
+  "COALESCE(SUM(CASE WHEN UPPER(" forma ") IN ('CREDITO', 'FIADO') THEN " monto " END), 0) AS credito, "           \
+  "COALESCE(SUM(CASE WHEN UPPER(" forma ") = 'TARJETA' THEN " monto " END), 0) AS tarjeta, "                       \
+  "COALESCE(SUM(CASE WHEN UPPER(" forma ") = 'CHEQUE' THEN " monto " END), 0) AS cheque, "                         \
+  "COALESCE(SUM(CASE WHEN UPPER(" forma ") NOT IN ('EFECTIVO', 'TRANSFER', 'TRANSFERENCIA', 'CREDITO', 'FIADO', "  \
+  "'TARJETA', 'CHEQUE'" fuera_de_otros ") THEN " monto " END), 0) AS otros"
+
+// The groups of one query (bound to the period); zeros when it fails.
+Grupos grupos(Conn& c, std::string_view sql, const std::string& desde, const std::optional<std::string>& hasta) {
+  try {
+    auto st = c.prepare(sql);
+    st.bind_all(desde, hasta);
+    if (st.step()) return filas::leer<Grupos>(st, filas::Rigor::Libre);
+  } catch (const std::exception&) {
+  }
+  return {};
+}
+
 // How the session was opened and closed, beyond its own row.
 struct Trazabilidad {
   std::optional<std::string> motivo_diferencia_apertura;
@@ -131,38 +154,16 @@ Result<ResumenCierreCaja> construir_resumen_cierre_caja(Conn& c, int64_t caja_id
   r.total_ventas = suma(c, "SELECT COALESCE(SUM(v.total), 0) FROM ventas v WHERE " EN_PERIODO("v.created_at") " AND " VENTA_REAL,
                         desde, hasta);
   r.num_ventas = cuenta(c, "SELECT COUNT(*) FROM ventas v WHERE " EN_PERIODO("v.created_at") " AND " VENTA_REAL, desde, hasta);
-  Grupos directo, partes;
-  try {
-    auto st = c.prepare(R"(SELECT
-  COALESCE(SUM(CASE WHEN UPPER(v.forma_pago) = 'EFECTIVO' THEN v.total END), 0) AS efectivo,
-  COALESCE(SUM(CASE WHEN UPPER(v.forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') THEN v.total END), 0) AS transferencia,
-  COALESCE(SUM(CASE WHEN UPPER(v.forma_pago) IN ('CREDITO', 'FIADO') THEN v.total END), 0) AS credito,
-  COALESCE(SUM(CASE WHEN UPPER(v.forma_pago) = 'TARJETA' THEN v.total END), 0) AS tarjeta,
-  COALESCE(SUM(CASE WHEN UPPER(v.forma_pago) = 'CHEQUE' THEN v.total END), 0) AS cheque,
-  COALESCE(SUM(CASE WHEN UPPER(v.forma_pago) NOT IN ('EFECTIVO', 'TRANSFER', 'TRANSFERENCIA', 'CREDITO', 'FIADO',
-                                                    'TARJETA', 'CHEQUE', 'MIXTO') THEN v.total END), 0) AS otros
+  // A mixed sale's own total is in none of the groups: its parts are.
+  const Grupos directo = grupos(c, "SELECT " GRUPOS_DE_PAGO("v.forma_pago", "v.total", ", 'MIXTO'") R"(
 FROM ventas v
-WHERE )" EN_PERIODO("v.created_at") " AND " VENTA_REAL);
-    st.bind_all(desde, hasta);
-    if (st.step()) directo = filas::leer<Grupos>(st, filas::Rigor::Libre);
-  } catch (const std::exception&) {
-  }
-  try {
-    auto st = c.prepare(R"(SELECT
-  COALESCE(SUM(CASE WHEN UPPER(pv.forma_pago) = 'EFECTIVO' THEN pv.monto END), 0) AS efectivo,
-  COALESCE(SUM(CASE WHEN UPPER(pv.forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') THEN pv.monto END), 0) AS transferencia,
-  COALESCE(SUM(CASE WHEN UPPER(pv.forma_pago) IN ('CREDITO', 'FIADO') THEN pv.monto END), 0) AS credito,
-  COALESCE(SUM(CASE WHEN UPPER(pv.forma_pago) = 'TARJETA' THEN pv.monto END), 0) AS tarjeta,
-  COALESCE(SUM(CASE WHEN UPPER(pv.forma_pago) = 'CHEQUE' THEN pv.monto END), 0) AS cheque,
-  COALESCE(SUM(CASE WHEN UPPER(pv.forma_pago) NOT IN ('EFECTIVO', 'TRANSFER', 'TRANSFERENCIA', 'CREDITO', 'FIADO',
-                                                     'TARJETA', 'CHEQUE') THEN pv.monto END), 0) AS otros
+WHERE )" EN_PERIODO("v.created_at") " AND " VENTA_REAL,
+                                desde, hasta);
+  const Grupos partes = grupos(c, "SELECT " GRUPOS_DE_PAGO("pv.forma_pago", "pv.monto", "") R"(
 FROM pagos_venta pv
 JOIN ventas v ON v.id = pv.venta_id
-WHERE UPPER(v.forma_pago) = 'MIXTO' AND )" EN_PERIODO("v.created_at") " AND " VENTA_REAL);
-    st.bind_all(desde, hasta);
-    if (st.step()) partes = filas::leer<Grupos>(st, filas::Rigor::Libre);
-  } catch (const std::exception&) {
-  }
+WHERE UPPER(v.forma_pago) = 'MIXTO' AND )" EN_PERIODO("v.created_at") " AND " VENTA_REAL,
+                               desde, hasta);
   r.total_efectivo = directo.efectivo + partes.efectivo;
   r.total_transferencia = directo.transferencia + partes.transferencia;
   r.total_fiado = directo.credito + partes.credito;
