@@ -12,12 +12,6 @@
 namespace pos::test {
 namespace {
 
-struct Caso {
-  const char* comando;
-  json args;
-  const char* forma;
-};
-
 class FormasCatalogo : public PosTest {
  protected:
   FormasCatalogo() { sesion_admin(); }
@@ -74,7 +68,7 @@ class FormasCatalogo : public PosTest {
 
 TEST_F(FormasCatalogo, CadaRespuestaConservaSusClavesYTipos) {
   sembrar();
-  const std::vector<Caso> casos = {
+  const std::vector<CasoForma> casos = {
       {"crear_producto",
        {{"producto",
          {{"nombre", "Otro"}, {"precio_costo", 1.0}, {"precio_venta", 2.0}, {"iva_porcentaje", 0.0}, {"incluye_iva", false},

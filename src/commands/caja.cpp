@@ -105,6 +105,46 @@ double depositos_post_cierre(Conn& c, int64_t caja_id, const std::optional<std::
                      caja_id, *cerrada);
 }
 
+// The newest closing with a count: the reference of the next opening.
+// Libre: the cash register reads its own rows as SQLite converts them.
+struct CierreAnterior : UltimoCierre {
+  std::optional<std::string> motivo_descuadre;
+  POS_RECORD(CierreAnterior, POS_ALL, POS_REQ(caja_id), POS_REQ(monto_real), POS_OPT(cerrada_at),
+             POS_OPT(usuario_cierre), POS_OPT(diferencia_cierre), POS_OPT(motivo_descuadre))
+};
+
+// The last closing with a count and the cash still available from it;
+// nothing when no session was closed with a count. Throws DbError.
+std::optional<CierreAnterior> ultimo_cierre(Conn& c) {
+  auto st = c.prepare(R"(SELECT id AS caja_id, monto_real, COALESCE(cerrada_at, fecha_cierre) as cerrada_at,
+                COALESCE(usuario_cierre, usuario) AS usuario_cierre, diferencia AS diferencia_cierre,
+                motivo_descuadre
+         FROM caja
+         WHERE estado = 'CERRADA' AND monto_real IS NOT NULL
+         ORDER BY id DESC LIMIT 1)");
+  if (!st.step()) return std::nullopt;
+  auto u = filas::leer<CierreAnterior>(st, filas::Rigor::Libre);
+  u.depositos_post_cierre = depositos_post_cierre(c, u.caja_id, u.cerrada_at);
+  u.monto_disponible = std::max(u.monto_real - u.depositos_post_cierre, 0.0);
+  return u;
+}
+
+// A movement amount: more than zero and a usable figure. `que` names it
+// ("El monto del retiro").
+std::optional<std::string> monto_de_movimiento_invalido(std::string_view que, double monto) {
+  if (!(monto > 0)) return std::string(que) + " debe ser mayor a 0";
+  return importe_invalido(que, monto);
+}
+
+// A withdrawal or a cash-in moves the session's expected cash by `delta`.
+void mover_esperado(Conn& c, int64_t caja_id, double delta) {
+  try {
+    c.run("UPDATE caja SET monto_esperado = monto_esperado + ?1 WHERE id = ?2", delta, caja_id);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+}
+
 // ---------------------------------------------------------------- opening
 
 constexpr const char* kContinuacion = "Continuación tras cierre con descuadre ya justificado";
@@ -138,20 +178,10 @@ Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
   double esperado_apertura = 0;
   bool anterior_justificado = true;
   try {
-    auto st = db->prepare(R"(SELECT id, COALESCE(monto_real, 0), COALESCE(cerrada_at, fecha_cierre),
-                COALESCE(diferencia, 0), motivo_descuadre FROM caja
-         WHERE estado = 'CERRADA' AND monto_real IS NOT NULL
-         ORDER BY id DESC LIMIT 1)");
-    if (st.step()) {
-      int64_t id = st.i64(0);
-      double contado = st.num(1);
-      auto cerrada = st.opt_text(2);
-      double dif = st.num(3);
-      auto motivo_prev = st.opt_text(4);
-      double sacado = depositos_post_cierre(*db, id, cerrada);
-      esperado_apertura = std::max(contado - sacado, 0.0);
-      anterior_justificado = descuadre(dif) && !en_blanco(motivo_prev);
-      anterior_id = id;
+    if (auto prev = ultimo_cierre(*db)) {
+      esperado_apertura = prev->monto_disponible;
+      anterior_justificado = descuadre(prev->diferencia_cierre.value_or(0.0)) && !en_blanco(prev->motivo_descuadre);
+      anterior_id = prev->caja_id;
     }
   } catch (const DbError& e) {
     tolerar_fallo(e);
@@ -207,14 +237,22 @@ Result<std::optional<Caja>> obtener_caja_abierta(Context& ctx, SinArgs) {
 
 // ---------------------------------------------------------------- closing
 
+// An administrator's stored PIN.
+struct PinGuardado {
+  std::optional<std::string> pin_hash;
+  std::optional<std::string> pin_salt;
+  POS_RECORD(PinGuardado, POS_ALL, POS_OPT(pin_hash), POS_OPT(pin_salt))
+};
+
 // Whether `pin` (blanks around it ignored) is the PIN of an active administrator.
 Result<bool> pin_supervisor_valido(Conn& c, const std::string& pin) {
   std::string p = recortar_blancos(pin);
   try {
     auto st = c.prepare("SELECT pin_hash, pin_salt FROM usuarios WHERE activo = 1 AND rol = 'ADMIN'");
     while (st.step()) {
-      if (st.is_null(0) || st.is_null(1)) return fail("Invalid column type Null");
-      if (iguales_en_tiempo_constante(hash_credencial(st.text(1), p), st.text(0))) return true;
+      auto k = filas::leer<PinGuardado>(st, filas::Rigor::Libre);
+      if (!k.pin_hash || !k.pin_salt) return fail("Invalid column type Null");
+      if (iguales_en_tiempo_constante(hash_credencial(*k.pin_salt, p), *k.pin_hash)) return true;
     }
   } catch (const DbError& e) {
     return fail(e.what());
@@ -405,15 +443,9 @@ struct RetiroRegistrado {
 };
 
 Result<RetiroRegistrado> registrar_retiro(Context& ctx, RegistrarRetiroArgs a) {
-  auto& monto = a.monto;
-  auto& motivo = a.motivo;
-  auto& banco_id = a.banco_id;
-  auto& referencia = a.referencia;
-
   auto u = ctx.sesion->get();
   if (!u) return fail("Debe iniciar sesión para registrar un retiro");
-  if (!(monto > 0)) return fail("El monto del retiro debe ser mayor a 0");
-  if (auto e = importe_invalido("El monto del retiro", monto)) return fail(*e);
+  if (auto e = monto_de_movimiento_invalido("El monto del retiro", a.monto)) return fail(*e);
 
   auto db = ctx.db->lock();
   // The withdrawal and the lower expected cash are one change.
@@ -423,23 +455,19 @@ Result<RetiroRegistrado> registrar_retiro(Context& ctx, RegistrarRetiroArgs a) {
 
   // One cent of tolerance, compared in cents so that 10.01 out of 10.00 passes.
   double disponible = calcular_efectivo_esperado_caja(*db, *caja);
-  if (round_cents(monto - disponible) > 0.01)
+  if (round_cents(a.monto - disponible) > 0.01)
     return fail("Solo hay $" + dos_decimales_sin_cero_negativo(disponible) + " disponibles en caja, no se puede retirar $" +
-                dos_decimales_sin_cero_negativo(monto) +
+                dos_decimales_sin_cero_negativo(a.monto) +
                 ". Si necesita registrar un faltante, hagalo al cerrar la caja con motivo del descuadre.");
 
-  std::string estado = !banco_id ? "SIN_DEPOSITO" : (u->rol == "ADMIN" ? "DEPOSITADO" : "EN_TRANSITO");
+  std::string estado = !a.banco_id ? "SIN_DEPOSITO" : (u->rol == "ADMIN" ? "DEPOSITADO" : "EN_TRANSITO");
   db->run(R"(INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, usuario_id, estado)
          VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
-          *caja, monto, motivo, banco_id, referencia, u->nombre, u->usuario_id, estado);
+          *caja, a.monto, a.motivo, a.banco_id, a.referencia, u->nombre, u->usuario_id, estado);
   int64_t id = db->last_insert_id();
-  try {
-    db->run("UPDATE caja SET monto_esperado = monto_esperado - ?1 WHERE id = ?2", monto, *caja);
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-  }
+  mover_esperado(*db, *caja, -a.monto);
   tx.commit();
-  return RetiroRegistrado{estado, fecha_de_movimiento(*db, id), id, monto, motivo, u->nombre};
+  return RetiroRegistrado{estado, fecha_de_movimiento(*db, id), id, a.monto, a.motivo, u->nombre};
 }
 
 struct RegistrarIngresoCajaArgs {
@@ -467,8 +495,7 @@ Result<IngresoRegistrado> registrar_ingreso_caja(Context& ctx, RegistrarIngresoC
   auto u = ctx.sesion->get();
   if (!u) return fail("Debe iniciar sesión");
   if (u->rol != "ADMIN") return fail("Solo administradores pueden registrar ingresos manuales a caja");
-  if (!(monto > 0)) return fail("El monto del ingreso debe ser mayor a 0");
-  if (auto e = importe_invalido("El monto del ingreso", monto)) return fail(*e);
+  if (auto e = monto_de_movimiento_invalido("El monto del ingreso", monto)) return fail(*e);
   std::string razon = recortar_blancos(motivo);
   if (contar_caracteres(razon) < 5) return fail("Debe explicar el motivo del ingreso (minimo 5 caracteres)");
 
@@ -481,14 +508,17 @@ Result<IngresoRegistrado> registrar_ingreso_caja(Context& ctx, RegistrarIngresoC
          VALUES (?1, ?2, ?3, NULL, NULL, ?4, ?5, 'CONFIRMADO', 'INGRESO'))",
           *caja, monto, razon, u->nombre, u->usuario_id);
   int64_t id = db->last_insert_id();
-  try {
-    db->run("UPDATE caja SET monto_esperado = monto_esperado + ?1 WHERE id = ?2", monto, *caja);
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-  }
+  mover_esperado(*db, *caja, monto);
   tx.commit();
   return IngresoRegistrado{fecha_de_movimiento(*db, id), id, monto, razon, "INGRESO", u->nombre};
 }
+
+// A cash movement (`retiros_caja r`) with its bank's name, as the movement
+// lists read it.
+constexpr const char* kColumnasMovimiento = R"(r.id, r.caja_id, r.monto, r.motivo, r.banco_id, r.referencia,
+    r.usuario, r.usuario_id, r.fecha, cb.nombre AS banco_nombre, r.comprobante_imagen,
+    COALESCE(r.tipo, 'RETIRO') AS tipo)";
+constexpr const char* kDesdeMovimiento = "FROM retiros_caja r LEFT JOIN cuentas_banco cb ON cb.id = r.banco_id";
 
 struct ListarRetirosCajaArgs {
   int64_t caja_id{};
@@ -498,13 +528,8 @@ struct ListarRetirosCajaArgs {
 Result<std::vector<MovimientoCaja>> listar_retiros_caja(Context& ctx, ListarRetirosCajaArgs a) {
   auto& caja_id = a.caja_id;
   auto db = ctx.db->lock();
-  auto st = db->prepare(R"(SELECT r.id, r.caja_id, r.monto, r.motivo, r.banco_id, r.referencia, r.usuario,
-                r.usuario_id, r.fecha, cb.nombre AS banco_nombre, r.estado, r.comprobante_imagen,
-                COALESCE(r.tipo, 'RETIRO') AS tipo
-         FROM retiros_caja r
-         LEFT JOIN cuentas_banco cb ON cb.id = r.banco_id
-         WHERE r.caja_id = ?1
-         ORDER BY r.fecha DESC)");
+  auto st = db->prepare(std::string("SELECT ") + kColumnasMovimiento + ", r.estado " + kDesdeMovimiento +
+                        " WHERE r.caja_id = ?1 ORDER BY r.fecha DESC");
   st.bind_all(caja_id);
   std::vector<MovimientoCaja> lista;
   while (st.step()) {
@@ -533,40 +558,33 @@ struct DepositoRegistrado {
 };
 
 Result<DepositoRegistrado> registrar_deposito_cierre(Context& ctx, RegistrarDepositoCierreArgs a) {
-  auto& caja_id = a.caja_id;
-  auto& monto = a.monto;
-  auto& banco_id = a.banco_id;
-  auto& referencia = a.referencia;
-  auto& imagen = a.comprobante_imagen;
-
   auto u = ctx.sesion->get();
   if (!u) return fail("Debe iniciar sesión");
-  if (!(monto > 0)) return fail("El monto del depósito debe ser mayor a 0");
-  if (auto e = importe_invalido("El monto del depósito", monto)) return fail(*e);
+  if (auto e = monto_de_movimiento_invalido("El monto del depósito", a.monto)) return fail(*e);
 
   auto db = ctx.db->lock();
   // The deposit and its event are written together or not at all.
   Transaction tx(*db);
   std::optional<int64_t> existe;
   try {
-    existe = db->scalar_i64("SELECT id FROM caja WHERE id = ?1", caja_id);
+    existe = db->scalar_i64("SELECT id FROM caja WHERE id = ?1", a.caja_id);
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }
   if (!existe) return fail("Caja no encontrada");
 
-  std::string estado = referencia && imagen ? "DEPOSITADO" : "EN_TRANSITO";
-  std::string motivo = "Depósito a banco (cierre caja #" + std::to_string(caja_id) + ")";
+  std::string estado = a.referencia && a.comprobante_imagen ? "DEPOSITADO" : "EN_TRANSITO";
+  std::string motivo = "Depósito a banco (cierre caja #" + std::to_string(a.caja_id) + ")";
   db->run(R"(INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, usuario_id, estado, comprobante_imagen)
          VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9))",
-          caja_id, monto, motivo, banco_id, referencia, u->nombre, u->usuario_id, estado, imagen);
+          a.caja_id, a.monto, motivo, a.banco_id, a.referencia, u->nombre, u->usuario_id, estado, a.comprobante_imagen);
   int64_t id = db->last_insert_id();
 
-  nlohmann::json nuevo = {{"banco_id", banco_id},
+  nlohmann::json nuevo = {{"banco_id", a.banco_id},
                           {"estado", estado},
-                          {"monto", monto},
-                          {"referencia", referencia ? nlohmann::json(*referencia) : nlohmann::json(nullptr)}};
-  registrar_evento(*db, caja_id, "DEPOSITO", *u, std::nullopt, json_compacto(nuevo), motivo);
+                          {"monto", a.monto},
+                          {"referencia", a.referencia ? nlohmann::json(*a.referencia) : nlohmann::json(nullptr)}};
+  registrar_evento(*db, a.caja_id, "DEPOSITO", *u, std::nullopt, json_compacto(nuevo), motivo);
   tx.commit();
 
   return DepositoRegistrado{estado, id};
@@ -574,13 +592,8 @@ Result<DepositoRegistrado> registrar_deposito_cierre(Context& ctx, RegistrarDepo
 
 Result<std::vector<DepositoEnTransito>> listar_depositos_en_transito(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
-  auto st = db->prepare(R"(SELECT r.id, r.caja_id, r.monto, r.motivo, r.banco_id, r.referencia, r.usuario,
-                r.usuario_id, r.fecha, cb.nombre AS banco_nombre, r.comprobante_imagen,
-                COALESCE(r.tipo, 'RETIRO') AS tipo
-         FROM retiros_caja r
-         LEFT JOIN cuentas_banco cb ON cb.id = r.banco_id
-         WHERE r.estado = 'EN_TRANSITO'
-         ORDER BY r.fecha DESC)");
+  auto st = db->prepare(std::string("SELECT ") + kColumnasMovimiento + " " + kDesdeMovimiento +
+                        " WHERE r.estado = 'EN_TRANSITO' ORDER BY r.fecha DESC");
   std::vector<DepositoEnTransito> lista;
   while (st.step()) {
     lista.push_back(filas::leer<DepositoEnTransito>(st, filas::Rigor::Libre));
@@ -731,16 +744,9 @@ Result<std::vector<EventoCaja>> listar_eventos_caja(Context& ctx, ListarEventosC
 
 Result<std::optional<UltimoCierre>> obtener_ultimo_cierre(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
-  auto st = db->prepare(R"(SELECT id AS caja_id, monto_real, COALESCE(cerrada_at, fecha_cierre) as cerrada_at,
-                COALESCE(usuario_cierre, usuario) AS usuario_cierre, diferencia AS diferencia_cierre
-         FROM caja
-         WHERE estado = 'CERRADA' AND monto_real IS NOT NULL
-         ORDER BY id DESC LIMIT 1)");
-  if (!st.step()) return std::nullopt;
-  UltimoCierre u = filas::leer<UltimoCierre>(st, filas::Rigor::Libre);
-  u.depositos_post_cierre = depositos_post_cierre(*db, u.caja_id, u.cerrada_at);
-  u.monto_disponible = std::max(u.monto_real - u.depositos_post_cierre, 0.0);
-  return u;
+  auto u = ultimo_cierre(*db);
+  if (!u) return std::nullopt;
+  return std::optional<UltimoCierre>(std::move(*u));
 }
 
 // ---------------------------------------------------------------- session summary

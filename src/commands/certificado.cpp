@@ -5,7 +5,6 @@
 #include <openssl/pkcs12.h>
 #include <openssl/provider.h>
 #include <openssl/x509.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <mutex>
 
 #include "app/registry.hpp"
+#include "db/filas.hpp"
 #include "platform/secretos.hpp"
 #include "util/archivo_de_usuario.hpp"
 
@@ -266,38 +266,52 @@ Result<CertificadoAbierto> abrir_p12(std::string_view p12, std::string_view pass
   return r;
 }
 
-std::optional<CertificadoFirma> leer_certificado_p12(Conn& c, const std::filesystem::path& data_dir) {
+namespace {
+
+// The stored certificate row. It is read only when every column holds its
+// own kind of value (the file as bytes, the rest as text): a row written
+// any other way is no certificate.
+struct CertificadoGuardado {
+  std::vector<uint8_t> p12_data;
+  std::string password;
+  std::string nombre;
+  std::string fecha_expiracion;
+  POS_RECORD(CertificadoGuardado, POS_ALL, POS_REQ(p12_data), POS_REQ(password), POS_REQ(nombre),
+             POS_REQ(fecha_expiracion))
+};
+
+// The certificate row with the columns named, or nothing when there is no
+// row or a column holds another kind of value.
+std::optional<CertificadoGuardado> certificado_guardado(Conn& c, const char* columnas) {
   try {
-    auto st = c.prepare("SELECT p12_data, password FROM sri_certificado WHERE id = 1");
-    if (!st.step() || st.tipo(0) != SQLITE_BLOB || st.tipo(1) != SQLITE_TEXT) return std::nullopt;
-    auto bytes = st.blob(0);
-    auto password = password_en_claro(st.text(1), data_dir);
-    if (!password) return std::nullopt;
-    return CertificadoFirma{std::string(bytes.begin(), bytes.end()), std::move(*password)};
+    auto st = c.prepare(std::string("SELECT ") + columnas + " FROM sri_certificado WHERE id = 1");
+    if (!st.step()) return std::nullopt;
+    return filas::leer<CertificadoGuardado>(st, filas::Rigor::Tipada);
   } catch (const DbError&) {
     return std::nullopt;
   }
 }
 
+}  // namespace
+
+std::optional<CertificadoFirma> leer_certificado_p12(Conn& c, const std::filesystem::path& data_dir) {
+  auto g = certificado_guardado(c, "p12_data, password");
+  if (!g) return std::nullopt;
+  auto password = password_en_claro(g->password, data_dir);
+  if (!password) return std::nullopt;
+  return CertificadoFirma{std::string(g->p12_data.begin(), g->p12_data.end()), std::move(*password)};
+}
+
 std::optional<ResumenCertificado> resumen_certificado_sri(Conn& c, const std::filesystem::path& data_dir,
                                                           std::time_t ahora) {
-  std::string p12, guardada;
+  auto g = certificado_guardado(c, "p12_data, password, nombre, fecha_expiracion");
+  if (!g) return std::nullopt;
   ResumenCertificado r;
-  try {
-    auto st = c.prepare("SELECT p12_data, password, nombre, fecha_expiracion FROM sri_certificado WHERE id = 1");
-    if (!st.step() || st.tipo(0) != SQLITE_BLOB || st.tipo(1) != SQLITE_TEXT || st.tipo(2) != SQLITE_TEXT ||
-        st.tipo(3) != SQLITE_TEXT)
-      return std::nullopt;
-    auto bytes = st.blob(0);
-    p12.assign(bytes.begin(), bytes.end());
-    guardada = st.text(1);
-    r.nombre = st.text(2);
-    r.fecha_expiracion = st.text(3);
-  } catch (const DbError&) {
-    return std::nullopt;
-  }
-  auto password = password_en_claro(guardada, data_dir);
+  r.nombre = std::move(g->nombre);
+  r.fecha_expiracion = std::move(g->fecha_expiracion);
+  auto password = password_en_claro(g->password, data_dir);
   if (!password) return r;
+  const std::string p12(g->p12_data.begin(), g->p12_data.end());
   auto cert = abrir_p12(p12, *password);
   if (!cert) return r;
   if (cert->nombre_comun) r.nombre = *cert->nombre_comun;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "app/config_store.hpp"
@@ -30,6 +32,29 @@ std::optional<std::string> impresora_configurada(const Configuracion& cfg) {
   return it->second;
 }
 
+// What `reunir` reads for a ticket, with the settings, under the lock; the
+// lock is released before anything is printed.
+template <class F>
+auto leer_con_configuracion(Context& ctx, F&& reunir)
+    -> Result<std::pair<typename std::invoke_result_t<F, Conn&>::value_type, Configuracion>> {
+  auto db = ctx.db->lock();
+  auto leida = reunir(*db);
+  if (!leida) return fail(leida.error());
+  auto cfg = leer_configuracion_impresion(*db);
+  if (!cfg) return fail(cfg.error());
+  return std::pair{std::move(*leida), std::move(*cfg)};
+}
+
+// Sends a text ticket to the configured printer; `sin_impresora` is the
+// refusal when none is set, `hecho` the answer once it is sent.
+Result<std::string> enviar_ticket(Context& ctx, const Configuracion& cfg, const std::vector<uint8_t>& bytes,
+                                  const char* sin_impresora, const char* hecho) {
+  auto impresora = impresora_configurada(cfg);
+  if (!impresora) return fail(sin_impresora);
+  if (auto r = enviar_raw_impresora(ctx, *impresora, bytes); !r) return fail(r.error());
+  return std::string(hecho);
+}
+
 struct ImprimirTicketArgs {
   int64_t venta_id{};
   POS_RECORD(ImprimirTicketArgs, POS_ALL, POS_REQ(venta_id))
@@ -38,23 +63,11 @@ struct ImprimirTicketArgs {
 // Printing runs after the database lock is released: a slow or absent
 // printer never holds other terminals back.
 Result<std::string> imprimir_ticket(Context& ctx, ImprimirTicketArgs a) {
-  auto& venta_id = a.venta_id;
-  VentaParaImprimir v;
-  Configuracion cfg;
-  {
-    auto db = ctx.db->lock();
-    auto leida = reunir_venta_para_imprimir(*db, venta_id, true);
-    if (!leida) return fail(leida.error());
-    v = std::move(*leida);
-    auto c = leer_configuracion_impresion(*db);
-    if (!c) return fail(c.error());
-    cfg = std::move(*c);
-  }
+  auto leida = leer_con_configuracion(ctx, [&](Conn& c) { return reunir_venta_para_imprimir(c, a.venta_id, true); });
+  if (!leida) return fail(leida.error());
+  const auto& [v, cfg] = *leida;
   auto bytes = generar_ticket_texto(v.datos, cfg, v.pagos, v.combos);
-  auto impresora = impresora_configurada(cfg);
-  if (!impresora) return fail(kSinImpresora);
-  if (auto r = enviar_raw_impresora(ctx, *impresora, bytes); !r) return fail(r.error());
-  return std::string("Ticket impreso correctamente");
+  return enviar_ticket(ctx, cfg, bytes, kSinImpresora, "Ticket impreso correctamente");
 }
 
 struct ImprimirTicketNcArgs {
@@ -63,23 +76,11 @@ struct ImprimirTicketNcArgs {
 };
 
 Result<std::string> imprimir_ticket_nc(Context& ctx, ImprimirTicketNcArgs a) {
-  auto& nc_id = a.nc_id;
-  DatosTicket datos;
-  Configuracion cfg;
-  {
-    auto db = ctx.db->lock();
-    auto leida = reunir_nota_credito_para_imprimir(*db, nc_id);
-    if (!leida) return fail(leida.error());
-    datos = std::move(*leida);
-    auto c = leer_configuracion_impresion(*db);
-    if (!c) return fail(c.error());
-    cfg = std::move(*c);
-  }
+  auto leida = leer_con_configuracion(ctx, [&](Conn& c) { return reunir_nota_credito_para_imprimir(c, a.nc_id); });
+  if (!leida) return fail(leida.error());
+  const auto& [datos, cfg] = *leida;
   auto bytes = generar_ticket_texto(datos, cfg, {}, {});
-  auto impresora = impresora_configurada(cfg);
-  if (!impresora) return fail(kSinImpresoraNc);
-  if (auto r = enviar_raw_impresora(ctx, *impresora, bytes); !r) return fail(r.error());
-  return std::string("Nota de crédito impresa correctamente");
+  return enviar_ticket(ctx, cfg, bytes, kSinImpresoraNc, "Nota de crédito impresa correctamente");
 }
 
 struct ImprimirTicketPdfArgs {
@@ -88,18 +89,9 @@ struct ImprimirTicketPdfArgs {
 };
 
 Result<std::string> imprimir_ticket_pdf(Context& ctx, ImprimirTicketPdfArgs a) {
-  auto& venta_id = a.venta_id;
-  VentaParaImprimir v;
-  Configuracion cfg;
-  {
-    auto db = ctx.db->lock();
-    auto leida = reunir_venta_para_imprimir(*db, venta_id, false);
-    if (!leida) return fail(leida.error());
-    v = std::move(*leida);
-    auto c = leer_configuracion_impresion(*db);
-    if (!c) return fail(c.error());
-    cfg = std::move(*c);
-  }
+  auto leida = leer_con_configuracion(ctx, [&](Conn& c) { return reunir_venta_para_imprimir(c, a.venta_id, false); });
+  if (!leida) return fail(leida.error());
+  const auto& [v, cfg] = *leida;
   auto bytes = renderizar_ticket_pdf(v.datos, cfg, v.pagos);
   if (!bytes) return fail(bytes.error());
   return guardar_y_abrir_pdf(ctx, "Ticket-" + v.datos.venta.numero, *bytes, "Error guardando ticket PDF: ",
@@ -125,20 +117,22 @@ struct ImprimirReporteCajaArgs {
   POS_RECORD(ImprimirReporteCajaArgs, POS_ALL, POS_REQ(caja_id), POS_OPT(detallado))
 };
 
+// The closing report of session `caja_id` (and, when asked, the configured
+// printer) read under the lock, which is released before it is printed.
+Result<ReporteCierreCaja> leer_reporte(Context& ctx, int64_t caja_id, std::string* impresora = nullptr) {
+  auto db = ctx.db->lock();
+  auto r = construir_reporte_cierre_caja(*db, caja_id);
+  if (!r) return fail(r.error());
+  if (impresora) *impresora = leer_config(*db, "impresora", "");
+  return r;
+}
+
 Result<std::string> imprimir_reporte_caja(Context& ctx, ImprimirReporteCajaArgs a) {
-  auto& caja_id = a.caja_id;
-  bool detallado = a.detallado.value_or(false);
-  ReporteCierreCaja reporte;
   std::string impresora;
-  {
-    auto db = ctx.db->lock();
-    auto r = construir_reporte_cierre_caja(*db, caja_id);
-    if (!r) return fail(r.error());
-    reporte = std::move(*r);
-    impresora = leer_config(*db, "impresora", "");
-  }
+  auto reporte = leer_reporte(ctx, a.caja_id, &impresora);
+  if (!reporte) return fail(reporte.error());
   if (impresora.empty()) return fail(kSinImpresora);
-  auto bytes = generar_reporte_caja_texto(reporte, detallado);
+  auto bytes = generar_reporte_caja_texto(*reporte, a.detallado.value_or(false));
   if (auto r = enviar_raw_impresora(ctx, impresora, bytes); !r) return fail(r.error());
   return std::string("Reporte de caja impreso correctamente");
 }
@@ -149,17 +143,11 @@ struct ImprimirReporteCajaPdfArgs {
 };
 
 Result<std::string> imprimir_reporte_caja_pdf(Context& ctx, ImprimirReporteCajaPdfArgs a) {
-  auto& caja_id = a.caja_id;
-  ReporteCierreCaja reporte;
-  {
-    auto db = ctx.db->lock();
-    auto r = construir_reporte_cierre_caja(*db, caja_id);
-    if (!r) return fail(r.error());
-    reporte = std::move(*r);
-  }
-  auto bytes = renderizar_reporte_cierre_caja_pdf(reporte);
+  auto reporte = leer_reporte(ctx, a.caja_id);
+  if (!reporte) return fail(reporte.error());
+  auto bytes = renderizar_reporte_cierre_caja_pdf(*reporte);
   if (!bytes) return fail(bytes.error());
-  return guardar_y_abrir_pdf(ctx, "ReporteCaja-" + std::to_string(caja_id), *bytes, "Error guardando PDF: ",
+  return guardar_y_abrir_pdf(ctx, "ReporteCaja-" + std::to_string(a.caja_id), *bytes, "Error guardando PDF: ",
                              AbrirPdf::Obligatorio);
 }
 

@@ -52,26 +52,15 @@ std::string entero(std::optional<double> v) { return fmt::format("{:.0f}", sin_m
 // are the shop's own and may start like a formula; numbers are ours.
 void linea_csv_inventario(const FilaCsvInventario& f, std::string& linea) {
   auto texto = [](const std::optional<std::string>& t) { return campo_csv(t.value_or(""), ';'); };
+  const std::string campos[] = {texto(f.codigo),         texto(f.nombre),         texto(f.categoria),
+                                dos_decimales(f.precio_costo), dos_decimales(f.precio_venta), entero(f.iva_porcentaje),
+                                dos_decimales(f.stock_actual), dos_decimales(f.stock_minimo), texto(f.unidad_medida),
+                                texto(f.es_servicio)};
   linea.clear();
-  linea += texto(f.codigo);
-  linea += ';';
-  linea += texto(f.nombre);
-  linea += ';';
-  linea += texto(f.categoria);
-  linea += ';';
-  linea += dos_decimales(f.precio_costo);
-  linea += ';';
-  linea += dos_decimales(f.precio_venta);
-  linea += ';';
-  linea += entero(f.iva_porcentaje);
-  linea += ';';
-  linea += dos_decimales(f.stock_actual);
-  linea += ';';
-  linea += dos_decimales(f.stock_minimo);
-  linea += ';';
-  linea += texto(f.unidad_medida);
-  linea += ';';
-  linea += texto(f.es_servicio);
+  for (std::size_t i = 0; i < std::size(campos); ++i) {
+    if (i) linea += ';';
+    linea += campos[i];
+  }
   linea += '\n';
 }
 
@@ -196,13 +185,12 @@ Result<void> llenar_libro_inventario(lxw_workbook* wb, const InventarioValorizad
     worksheet_write_string(ws, fila, 0, p.codigo.c_str(), nullptr);
     worksheet_write_string(ws, fila, 1, p.nombre.c_str(), nullptr);
     worksheet_write_string(ws, fila, 2, p.categoria.c_str(), nullptr);
-    worksheet_write_number(ws, fila, 3, p.stock_actual, f.cantidad);
-    worksheet_write_number(ws, fila, 4, p.stock_minimo, f.cantidad);
-    worksheet_write_number(ws, fila, 5, p.precio_costo, f.dinero);
-    worksheet_write_number(ws, fila, 6, p.precio_venta, f.dinero);
-    worksheet_write_number(ws, fila, 7, p.valor_costo, f.dinero);
-    worksheet_write_number(ws, fila, 8, p.valor_venta, f.dinero);
-    worksheet_write_number(ws, fila, 9, p.utilidad_potencial, f.dinero);
+    const std::pair<double, lxw_format*> cifras[] = {
+        {p.stock_actual, f.cantidad}, {p.stock_minimo, f.cantidad}, {p.precio_costo, f.dinero},
+        {p.precio_venta, f.dinero},   {p.valor_costo, f.dinero},    {p.valor_venta, f.dinero},
+        {p.utilidad_potencial, f.dinero}};
+    for (lxw_col_t c = 0; c < std::size(cifras); ++c)
+      worksheet_write_number(ws, fila, 3 + c, cifras[c].first, cifras[c].second);
     if (p.estado_stock == "SIN_STOCK") worksheet_write_string(ws, fila, 10, "Sin stock", f.sin_stock);
     else if (p.estado_stock == "BAJO") worksheet_write_string(ws, fila, 10, "Bajo", f.bajo);
     else worksheet_write_string(ws, fila, 10, "OK", f.negrita);

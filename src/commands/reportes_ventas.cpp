@@ -6,6 +6,7 @@
 
 #include "app/guards.hpp"
 #include "commands/ventas_filas.hpp"
+#include "db/filas.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "records/caja.hpp"
 #include "records/ventas.hpp"
@@ -19,21 +20,11 @@ namespace {
 // the table's own date index) reads only the range.
 constexpr const char* kEnRango = "fecha >= date(?1) AND fecha < date(?2, '+1 day')";
 
-struct ResumenPeriodo {
-  double total_ventas = 0;
-  int64_t num_ventas = 0;
-  double total_efectivo = 0;
-  double total_transferencia = 0;
-  double total_fiado = 0;
-  double utilidad_bruta = 0;
-  double total_notas_credito = 0;
-  int64_t num_notas_credito = 0;
+// A period's sales totals with its expenses and the average sale.
+struct ResumenPeriodo : ResumenDiario {
   double total_gastos = 0;
   double promedio_por_venta = 0;
-  POS_RECORD(ResumenPeriodo, POS_ALL, POS_REQ(total_ventas), POS_REQ(num_ventas), POS_REQ(total_efectivo),
-             POS_REQ(total_transferencia), POS_REQ(total_fiado), POS_REQ(utilidad_bruta),
-             POS_REQ(total_notas_credito), POS_REQ(num_notas_credito), POS_REQ(total_gastos),
-             POS_REQ(promedio_por_venta))
+  POS_RECORD(ResumenPeriodo, POS_ALL, POS_CAMPOS_RESUMEN_DIARIO, POS_REQ(total_gastos), POS_REQ(promedio_por_venta))
 };
 
 int64_t contar_o_cero(Conn& c, std::string_view sql, const std::string& desde, const std::string& hasta) {
@@ -112,16 +103,8 @@ struct RangoArgs {
 
 Result<ResumenPeriodo> resumen_periodo(Context& ctx, RangoArgs a) {
   auto db = ctx.db->lock();
-  ResumenDiario d = resumen_de(*db, a.fecha_inicio, a.fecha_fin);
   ResumenPeriodo r;
-  r.total_ventas = d.total_ventas;
-  r.num_ventas = d.num_ventas;
-  r.total_efectivo = d.total_efectivo;
-  r.total_transferencia = d.total_transferencia;
-  r.total_fiado = d.total_fiado;
-  r.utilidad_bruta = d.utilidad_bruta;
-  r.total_notas_credito = d.total_notas_credito;
-  r.num_notas_credito = d.num_notas_credito;
+  static_cast<ResumenDiario&>(r) = resumen_de(*db, a.fecha_inicio, a.fecha_fin);
   r.total_gastos = suma_o_cero(*db, std::string("SELECT COALESCE(SUM(monto), 0) FROM gastos WHERE ") + kEnRango,
                                a.fecha_inicio, a.fecha_fin);
   r.promedio_por_venta = r.num_ventas > 0 ? r.total_ventas / static_cast<double>(r.num_ventas) : 0;
@@ -153,11 +136,12 @@ struct VentasDelDia {
 
 Result<std::vector<VentasDelDia>> ventas_por_dia(Context& ctx, RangoArgs a) {
   auto db = ctx.db->lock();
-  auto st = db->prepare(std::string("SELECT date(fecha) AS dia, COALESCE(SUM(total), 0), COUNT(*) FROM ventas WHERE ") + kEnRango +
-                        " AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO("") " GROUP BY dia ORDER BY dia");
+  auto st = db->prepare(std::string("SELECT date(fecha) AS fecha, COALESCE(SUM(total), 0) AS total, COUNT(*) AS num_ventas "
+                                    "FROM ventas WHERE ") +
+                        kEnRango + " AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO("") " GROUP BY 1 ORDER BY 1");
   st.bind_all(a.fecha_inicio, a.fecha_fin);
   std::vector<VentasDelDia> out;
-  while (st.step()) out.push_back({st.text(0), st.num(1), st.i64(2)});
+  while (st.step()) out.push_back(filas::leer<VentasDelDia>(st, filas::Rigor::Libre));
   return out;
 }
 
@@ -177,14 +161,14 @@ struct ProductoVendido {
 
 Result<std::vector<ProductoVendido>> productos_mas_vendidos_reporte(Context& ctx, MasVendidosArgs a) {
   auto db = ctx.db->lock();
-  auto st = db->prepare(R"(SELECT p.nombre, SUM(vd.cantidad) AS cantidad, SUM(vd.subtotal)
+  auto st = db->prepare(R"(SELECT p.nombre, SUM(vd.cantidad) AS cantidad_total, SUM(vd.subtotal) AS total_vendido
       FROM ventas v CROSS JOIN venta_detalles vd ON vd.venta_id = v.id JOIN productos p ON p.id = vd.producto_id
       WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_VENDIDA("v.") R"(
         AND v.tipo_documento NOT IN ('COTIZACION', 'BORRADOR')
-      GROUP BY vd.producto_id ORDER BY cantidad DESC, p.nombre LIMIT ?3)");
+      GROUP BY vd.producto_id ORDER BY cantidad_total DESC, p.nombre LIMIT ?3)");
   st.bind_all(a.fecha_inicio, a.fecha_fin, a.limite.value_or(10));
   std::vector<ProductoVendido> out;
-  while (st.step()) out.push_back({st.text(0), st.num(1), st.num(2)});
+  while (st.step()) out.push_back(filas::leer<ProductoVendido>(st, filas::Rigor::Libre));
   return out;
 }
 
@@ -201,12 +185,13 @@ struct StockBajo {
 // below first. A product with no minimum set is never "low".
 Result<std::vector<StockBajo>> alertas_stock_bajo(Context& ctx, rec::SinArgs) {
   auto db = ctx.db->lock();
-  auto st = db->prepare(R"(SELECT id, codigo, nombre, COALESCE(stock_actual, 0), COALESCE(stock_minimo, 0) FROM productos
+  auto st = db->prepare(R"(SELECT id, codigo, nombre, COALESCE(stock_actual, 0) AS stock_actual,
+      COALESCE(stock_minimo, 0) AS stock_minimo FROM productos
       WHERE COALESCE(activo, 1) = 1 AND COALESCE(es_servicio, 0) = 0 AND COALESCE(no_controla_stock, 0) = 0
         AND COALESCE(stock_minimo, 0) > 0 AND COALESCE(stock_actual, 0) <= COALESCE(stock_minimo, 0)
       ORDER BY COALESCE(stock_actual, 0) - COALESCE(stock_minimo, 0), nombre)");
   std::vector<StockBajo> out;
-  while (st.step()) out.push_back({st.i64(0), st.opt_text(1), st.text(2), st.num(3), st.num(4)});
+  while (st.step()) out.push_back(filas::leer<StockBajo>(st, filas::Rigor::Libre));
   return out;
 }
 
@@ -228,14 +213,15 @@ struct VentaReciente {
 
 Result<std::vector<VentaReciente>> ultimas_ventas_dia(Context& ctx, UltimasVentasArgs a) {
   auto db = ctx.db->lock();
-  auto st = db->prepare(R"(SELECT v.id, v.numero, strftime('%H:%M', v.fecha), COALESCE(c.nombre, 'Consumidor Final'), v.total,
-      COALESCE(v.forma_pago, '') FROM ventas v LEFT JOIN clientes c ON c.id = v.cliente_id
+  auto st = db->prepare(R"(SELECT v.id, v.numero, strftime('%H:%M', v.fecha) AS hora,
+      COALESCE(c.nombre, 'Consumidor Final') AS cliente_nombre, v.total, COALESCE(v.forma_pago, '') AS forma_pago
+      FROM ventas v LEFT JOIN clientes c ON c.id = v.cliente_id
       WHERE v.fecha >= date('now', 'localtime') AND v.fecha < date('now', 'localtime', '+1 day') AND )"
                         POS_VENTA_QUE_CUENTA_SIN_ESTADO("v.") R"(
       ORDER BY v.fecha DESC, v.id DESC LIMIT ?1)");
   st.bind_all(a.limite.value_or(5));
   std::vector<VentaReciente> out;
-  while (st.step()) out.push_back({st.i64(0), st.text(1), st.text(2), st.text(3), st.num(4), st.text(5)});
+  while (st.step()) out.push_back(filas::leer<VentaReciente>(st, filas::Rigor::Libre));
   return out;
 }
 

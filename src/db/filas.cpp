@@ -13,6 +13,8 @@ bool encaja(const Stmt& st, int col, Clase k) {
       return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
     case Clase::Texto:
       return t == SQLITE_TEXT;
+    case Clase::Bytes:
+      return t == SQLITE_BLOB;
   }
   return false;
 }

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <vector>
 
 #include "app/database.hpp"
 #include "records/record.hpp"
@@ -34,7 +35,7 @@ namespace filas {
 
 enum class Rigor {
   // A value must have its field's storage class: INTEGER for an integer,
-  // INTEGER or REAL for a number, TEXT for a text. A required column fails
+  // INTEGER or REAL for a number, TEXT for a text, BLOB for bytes. A required column fails
   // (DbError, SQLITE_MISMATCH) on NULL or another class; an optional one
   // reads as null then. The listings read this way: a listing fails whole
   // instead of showing a number where a name belongs.
@@ -53,7 +54,7 @@ enum class Rigor {
   Libre,
 };
 
-enum class Clase { Entero, Numero, Texto };
+enum class Clase { Entero, Numero, Texto, Bytes };
 
 // True when the value of column `col` has the storage class of `k`.
 bool encaja(const Stmt& st, int col, Clase k);
@@ -68,6 +69,8 @@ constexpr Clase clase_de() {
     return Clase::Entero;
   else if constexpr (std::is_same_v<T, double>)
     return Clase::Numero;
+  else if constexpr (std::is_same_v<T, std::vector<uint8_t>>)
+    return Clase::Bytes;
   else
     return Clase::Texto;
 }
@@ -78,12 +81,14 @@ T valor_de(const Stmt& st, int col) {
     return st.i64(col);
   else if constexpr (std::is_same_v<T, double>)
     return st.num(col);
+  else if constexpr (std::is_same_v<T, std::vector<uint8_t>>)
+    return st.blob(col);
   else
     return st.text(col);
 }
 
-// The value of column `col` of the current row as T (int64_t, double or
-// std::string), required.
+// The value of column `col` of the current row as T (int64_t, double,
+// std::string or the bytes of a BLOB), required.
 template <class T>
 T requerida(const Stmt& st, int col, Rigor r) {
   switch (r) {
@@ -149,7 +154,7 @@ void leer(const Stmt& st, R& r, Rigor rigor, std::initializer_list<Predeterminad
               // Flags are stored as 0/1 integers.
               r.*(campo.member) = requerida<int64_t>(st, col, rigor) != 0;
             } else if constexpr (std::is_same_v<M, int64_t> || std::is_same_v<M, double> ||
-                                 std::is_same_v<M, std::string>) {
+                                 std::is_same_v<M, std::string> || std::is_same_v<M, std::vector<uint8_t>>) {
               if constexpr (std::is_same_v<M, std::string>) {
                 for (const auto& p : predeterminados)
                   if (p.campo == nombre) {

@@ -1,11 +1,90 @@
 #include "printing/lectura_ticket.hpp"
 
+#include "db/filas.hpp"
+#include "db/filas_config.hpp"
 #include "db/filas_ventas.hpp"
 #include "db/nombres.hpp"
-#include "printing/columnas.hpp"
 #include "printing/formato.hpp"
 
 namespace pos::impresion {
+
+namespace {
+
+// One part of a mixed payment as stored; a part without a form or an amount
+// is not printed.
+struct ParteDePago {
+  std::optional<std::string> forma_pago;
+  std::optional<double> monto;
+  std::optional<std::string> banco_nombre;
+  std::optional<std::string> referencia;
+  POS_RECORD(ParteDePago, POS_ALL, POS_OPT(forma_pago), POS_OPT(monto), POS_OPT(banco_nombre), POS_OPT(referencia))
+};
+
+// One component of a combo; one without a name or a quantity is not printed.
+struct ComponenteDeCombo {
+  std::optional<std::string> nombre;
+  std::optional<double> cantidad;
+  POS_RECORD(ComponenteDeCombo, POS_ALL, POS_OPT(nombre), POS_OPT(cantidad))
+};
+
+// A credit note's row as its ticket prints it. The sale it refers to must be
+// there even though the ticket does not print it.
+struct NotaCreditoTicket {
+  std::string numero;
+  int64_t venta_id = 0;
+  std::string motivo;
+  std::string fecha;
+  int64_t cliente_id = 0;
+  std::string estado_sri;
+  std::optional<std::string> autorizacion_sri;
+  std::optional<std::string> clave_acceso;
+  double total = 0;
+  double subtotal_sin_iva = 0;
+  double subtotal_con_iva = 0;
+  double iva = 0;
+  std::string metodo_reembolso;
+  double monto_efectivo_devuelto = 0;
+  double monto_transfer_devuelto = 0;
+  double monto_credito_devuelto = 0;
+  POS_RECORD(NotaCreditoTicket, POS_ALL, POS_REQ(numero), POS_REQ(venta_id), POS_REQ(motivo), POS_REQ(fecha),
+             POS_REQ(cliente_id), POS_REQ(estado_sri), POS_OPT(autorizacion_sri), POS_OPT(clave_acceso),
+             POS_REQ(total), POS_REQ(subtotal_sin_iva), POS_REQ(subtotal_con_iva), POS_REQ(iva),
+             POS_REQ(metodo_reembolso), POS_REQ(monto_efectivo_devuelto), POS_REQ(monto_transfer_devuelto),
+             POS_REQ(monto_credito_devuelto))
+};
+
+constexpr const char* kSelectNotaCreditoTicket = R"(SELECT numero, venta_id, motivo, fecha,
+       COALESCE(cliente_id, 1) AS cliente_id, COALESCE(estado_sri, 'NO_APLICA') AS estado_sri, autorizacion_sri,
+       clave_acceso, total, subtotal_sin_iva, subtotal_con_iva, iva,
+       COALESCE(metodo_reembolso, 'EFECTIVO') AS metodo_reembolso,
+       COALESCE(monto_efectivo_devuelto, 0) AS monto_efectivo_devuelto,
+       COALESCE(monto_transfer_devuelto, 0) AS monto_transfer_devuelto,
+       COALESCE(monto_credito_devuelto, 0) AS monto_credito_devuelto
+FROM notas_credito WHERE id = ?1)";
+
+// A line of a credit note with its product's name, every figure required.
+struct LineaNotaCreditoTicket {
+  int64_t id = 0;
+  std::optional<int64_t> producto_id;
+  std::string nombre_producto;
+  double cantidad = 0;
+  double precio_unitario = 0;
+  double descuento = 0;
+  double iva_porcentaje = 0;
+  double subtotal = 0;
+  POS_RECORD(LineaNotaCreditoTicket, POS_ALL, POS_REQ(id), POS_OPT(producto_id), POS_REQ(nombre_producto),
+             POS_REQ(cantidad), POS_REQ(precio_unitario), POS_REQ(descuento), POS_REQ(iva_porcentaje),
+             POS_REQ(subtotal))
+};
+
+// The lines of credit note ?1 whose product still exists.
+constexpr const char* kSelectLineasNotaCreditoTicket = R"(SELECT d.id, d.nota_credito_id, d.producto_id,
+p.nombre AS nombre_producto, d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, d.subtotal
+FROM nota_credito_detalles d
+JOIN productos p ON d.producto_id = p.id
+WHERE d.nota_credito_id = ?1)";
+
+}  // namespace
 
 Result<Venta> leer_venta_impresion(Conn& c, int64_t id) {
   try {
@@ -36,9 +115,12 @@ Result<std::vector<VentaDetalle>> leer_detalles_venta_impresion(Conn& c, int64_t
 
 Result<Configuracion> leer_configuracion_impresion(Conn& c) {
   try {
-    auto st = c.prepare("SELECT key, value FROM config");
+    auto st = c.prepare(filas::kSelectAjustes);
     Configuracion out;
-    while (st.step()) out[texto_requerido(st, 0)] = texto_requerido(st, 1);
+    while (st.step()) {
+      auto a = filas::leer_ajuste(st, filas::Rigor::Convertida);
+      out[std::move(a.key)] = std::move(a.value);
+    }
     return out;
   } catch (const std::exception& e) {
     return fail(e.what());
@@ -48,15 +130,18 @@ Result<Configuracion> leer_configuracion_impresion(Conn& c) {
 Result<std::vector<PagoMixto>> leer_pagos_venta_impresion(Conn& c, int64_t venta_id) {
   std::vector<PagoMixto> out;
   try {
-    auto st = c.prepare(R"(SELECT pv.forma_pago, pv.monto, b.nombre, pv.referencia
+    auto st = c.prepare(R"(SELECT pv.forma_pago, pv.monto, b.nombre AS banco_nombre, pv.referencia
 FROM pagos_venta pv
 LEFT JOIN cuentas_banco b ON pv.banco_id = b.id
 WHERE pv.venta_id = ?1 ORDER BY pv.id ASC)");
     st.bind_all(venta_id);
     while (st.step()) {
-      if (st.is_null(0) || st.is_null(1)) continue;
-      out.push_back(
-          {.forma_pago = st.text(0), .monto = st.num(1), .referencia = st.opt_text(3), .banco_nombre = st.opt_text(2)});
+      auto p = filas::leer<ParteDePago>(st, filas::Rigor::Convertida);
+      if (!p.forma_pago || !p.monto) continue;
+      out.push_back({.forma_pago = std::move(*p.forma_pago),
+                     .monto = *p.monto,
+                     .referencia = std::move(p.referencia),
+                     .banco_nombre = std::move(p.banco_nombre)});
     }
   } catch (const std::exception& e) {
     return fail(e.what());
@@ -83,8 +168,9 @@ INNER JOIN productos p ON c.producto_hijo_id = p.id
 WHERE c.producto_padre_id = ?1 ORDER BY c.orden ASC, c.id ASC)");
     st.bind_all(producto_id);
     while (st.step()) {
-      if (st.is_null(0) || st.is_null(1)) continue;
-      out.push_back({st.text(0), st.num(1)});
+      auto k = filas::leer<ComponenteDeCombo>(st, filas::Rigor::Convertida);
+      if (!k.nombre || !k.cantidad) continue;
+      out.push_back({std::move(*k.nombre), *k.cantidad});
     }
   } catch (const std::exception& e) {
     return fail(e.what());
@@ -122,30 +208,26 @@ Result<DatosTicket> reunir_nota_credito_para_imprimir(Conn& c, int64_t nc_id) {
   Venta& v = d.venta;
   Devolucion dev;
   try {
-    auto st = c.prepare(R"(SELECT numero, venta_id, motivo, fecha, COALESCE(cliente_id, 1),
-       COALESCE(estado_sri, 'NO_APLICA'), autorizacion_sri, clave_acceso, total, subtotal_sin_iva,
-       subtotal_con_iva, iva, COALESCE(metodo_reembolso, 'EFECTIVO'), COALESCE(monto_efectivo_devuelto, 0),
-       COALESCE(monto_transfer_devuelto, 0), COALESCE(monto_credito_devuelto, 0)
-FROM notas_credito WHERE id = ?1)");
+    auto st = c.prepare(kSelectNotaCreditoTicket);
     st.bind_all(nc_id);
     if (!st.step()) return fail("Nota de crédito no encontrada");
+    auto nc = filas::leer<NotaCreditoTicket>(st, filas::Rigor::Convertida);
     v.id = nc_id;
-    v.numero = texto_requerido(st, 0);
-    entero_requerido(st, 1);
-    dev.motivo = texto_requerido(st, 2);
-    v.fecha = texto_requerido(st, 3);
-    v.cliente_id = entero_requerido(st, 4);
-    v.estado_sri = texto_requerido(st, 5);
-    v.autorizacion_sri = st.opt_text(6);
-    v.clave_acceso = st.opt_text(7);
-    v.total = numero_requerido(st, 8);
-    v.subtotal_sin_iva = numero_requerido(st, 9);
-    v.subtotal_con_iva = numero_requerido(st, 10);
-    v.iva = numero_requerido(st, 11);
-    dev.metodo = texto_requerido(st, 12);
-    dev.efectivo = numero_requerido(st, 13);
-    dev.transferencia = numero_requerido(st, 14);
-    dev.credito = numero_requerido(st, 15);
+    v.numero = std::move(nc.numero);
+    dev.motivo = std::move(nc.motivo);
+    v.fecha = std::move(nc.fecha);
+    v.cliente_id = nc.cliente_id;
+    v.estado_sri = std::move(nc.estado_sri);
+    v.autorizacion_sri = std::move(nc.autorizacion_sri);
+    v.clave_acceso = std::move(nc.clave_acceso);
+    v.total = nc.total;
+    v.subtotal_sin_iva = nc.subtotal_sin_iva;
+    v.subtotal_con_iva = nc.subtotal_con_iva;
+    v.iva = nc.iva;
+    dev.metodo = std::move(nc.metodo_reembolso);
+    dev.efectivo = nc.monto_efectivo_devuelto;
+    dev.transferencia = nc.monto_transfer_devuelto;
+    dev.credito = nc.monto_credito_devuelto;
   } catch (const std::exception&) {
     return fail("Nota de crédito no encontrada");
   }
@@ -159,23 +241,20 @@ FROM notas_credito WHERE id = ?1)");
                   " / transfer $" + dos_decimales(dev.transferencia) + " / credito $" + dos_decimales(dev.credito);
   d.devolucion = std::move(dev);
   try {
-    auto st = c.prepare(R"(SELECT d.id, d.nota_credito_id, d.producto_id, p.nombre, d.cantidad,
-d.precio_unitario, d.descuento, d.iva_porcentaje, d.subtotal
-FROM nota_credito_detalles d
-JOIN productos p ON d.producto_id = p.id
-WHERE d.nota_credito_id = ?1)");
+    auto st = c.prepare(kSelectLineasNotaCreditoTicket);
     st.bind_all(nc_id);
     while (st.step()) {
+      auto f = filas::leer<LineaNotaCreditoTicket>(st, filas::Rigor::Convertida);
       VentaDetalle l;
-      l.id = entero_requerido(st, 0);
+      l.id = f.id;
       l.venta_id = nc_id;
-      l.producto_id = st.opt_i64(2);
-      l.nombre_producto = texto_requerido(st, 3);
-      l.cantidad = numero_requerido(st, 4);
-      l.precio_unitario = numero_requerido(st, 5);
-      l.descuento = numero_requerido(st, 6);
-      l.iva_porcentaje = numero_requerido(st, 7);
-      l.subtotal = numero_requerido(st, 8);
+      l.producto_id = f.producto_id;
+      l.nombre_producto = std::move(f.nombre_producto);
+      l.cantidad = f.cantidad;
+      l.precio_unitario = f.precio_unitario;
+      l.descuento = f.descuento;
+      l.iva_porcentaje = f.iva_porcentaje;
+      l.subtotal = f.subtotal;
       d.detalles.push_back(std::move(l));
     }
   } catch (const std::exception& e) {

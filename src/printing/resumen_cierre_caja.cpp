@@ -1,14 +1,14 @@
 #include "printing/resumen_cierre_caja.hpp"
 
-#include <functional>
 #include <string>
 
 #include "app/config_store.hpp"
 #include "reglas/caja.hpp"
+#include "db/filas.hpp"
 #include "db/filas_caja.hpp"
-#include "printing/columnas.hpp"
 #include "printing/formato.hpp"
 #include "printing/lectura_ticket.hpp"
+#include "records/ventas.hpp"
 #include "reglas/ventas.hpp"
 
 namespace pos::impresion {
@@ -42,12 +42,11 @@ int64_t cuenta(Conn& c, std::string_view sql, const A&... a) {
   }
 }
 
-// Reads one list: a query that cannot be prepared or bound fails the
-// summary; a row that cannot be read (a NULL where a value is required)
-// leaves the list empty.
+// Reads one list, each row into its record as stored (Rigor::Convertida): a
+// query that cannot be prepared or bound fails the summary; a row that cannot
+// be read (a NULL where a value is required) leaves the list empty.
 template <class T, class... A>
-Result<std::vector<T>> lista(Conn& c, std::string_view sql, const std::function<T(const Stmt&)>& fila,
-                             const A&... a) {
+Result<std::vector<T>> lista(Conn& c, std::string_view sql, const A&... a) {
   std::optional<Stmt> st;
   try {
     st.emplace(c.prepare(sql));
@@ -57,15 +56,77 @@ Result<std::vector<T>> lista(Conn& c, std::string_view sql, const std::function<
   }
   std::vector<T> out;
   try {
-    while (st->step()) out.push_back(fila(*st));
+    while (st->step()) out.push_back(filas::leer<T>(*st, filas::Rigor::Convertida));
   } catch (const std::exception&) {
     return std::vector<T>{};
   }
   return out;
 }
 
+// Fills `destino` with lista(); the error text when the query fails.
+template <class T, class... A>
+std::optional<std::string> llenar(std::vector<T>& destino, Conn& c, std::string_view sql, const A&... a) {
+  auto l = lista<T>(c, sql, a...);
+  if (!l) return l.error();
+  destino = std::move(*l);
+  return std::nullopt;
+}
+
+// The sales of the period by payment group, whole sales or the parts of
+// mixed ones.
 struct Grupos {
   double efectivo = 0, transferencia = 0, credito = 0, tarjeta = 0, cheque = 0, otros = 0;
+  POS_RECORD(Grupos, POS_ALL, POS_REQ(efectivo), POS_REQ(transferencia), POS_REQ(credito), POS_REQ(tarjeta),
+             POS_REQ(cheque), POS_REQ(otros))
+};
+
+// The columns of a Grupos: the sum of `monto` by the payment form in
+// `forma`, whatever its letter case; "otros" leaves out the named forms and
+// those listed in `fuera_de_otros` (", 'X'").
+#define GRUPOS_DE_PAGO(forma, monto, fuera_de_otros)                                                              \
+  "COALESCE(SUM(CASE WHEN UPPER(" forma ") = 'EFECTIVO' THEN " monto " END), 0) AS efectivo, "                     \
+  "COALESCE(SUM(CASE WHEN UPPER(" forma ") IN ('TRANSFER', 'TRANSFERENCIA') THEN " monto " END), 0) AS transferencia, " \
+  "COALESCE(SUM(CASE WHEN UPPER(" forma ") IN ('CREDITO', 'FIADO') THEN " monto " END), 0) AS credito, "           \
+  "COALESCE(SUM(CASE WHEN UPPER(" forma ") = 'TARJETA' THEN " monto " END), 0) AS tarjeta, "                       \
+  "COALESCE(SUM(CASE WHEN UPPER(" forma ") = 'CHEQUE' THEN " monto " END), 0) AS cheque, "                         \
+  "COALESCE(SUM(CASE WHEN UPPER(" forma ") NOT IN ('EFECTIVO', 'TRANSFER', 'TRANSFERENCIA', 'CREDITO', 'FIADO', "  \
+  "'TARJETA', 'CHEQUE'" fuera_de_otros ") THEN " monto " END), 0) AS otros"
+
+// The groups of one query (bound to the period); zeros when it fails.
+Grupos grupos(Conn& c, std::string_view sql, const std::string& desde, const std::optional<std::string>& hasta) {
+  try {
+    auto st = c.prepare(sql);
+    st.bind_all(desde, hasta);
+    if (st.step()) return filas::leer<Grupos>(st, filas::Rigor::Libre);
+  } catch (const std::exception&) {
+  }
+  return {};
+}
+
+// How the session was opened and closed, beyond its own row.
+struct Trazabilidad {
+  std::optional<std::string> motivo_diferencia_apertura;
+  std::optional<std::string> motivo_descuadre;
+  std::optional<std::string> usuario_cierre;
+  std::optional<int64_t> caja_anterior_id;
+  POS_RECORD(Trazabilidad, POS_ALL, POS_OPT(motivo_diferencia_apertura), POS_OPT(motivo_descuadre),
+             POS_OPT(usuario_cierre), POS_OPT(caja_anterior_id))
+};
+
+// A category with the sum of its line subtotals.
+struct CategoriaVendida {
+  std::string cat;
+  double total = 0;
+  POS_RECORD(CategoriaVendida, POS_ALL, POS_REQ(cat), POS_REQ(total))
+};
+
+// A listed sale with what its line needs from elsewhere: its id for the
+// parts of a mixed payment, its user for the name.
+struct VentaListadaResumen : VentaResumenCaja {
+  int64_t id = 0;
+  std::optional<int64_t> usuario_id;
+  POS_RECORD(VentaListadaResumen, POS_ALL, POS_REQ(id), POS_REQ(numero), POS_REQ(fecha), POS_OPT(cliente_nombre),
+             POS_REQ(forma_pago), POS_REQ(total), POS_REQ(tipo_documento), POS_REQ(anulada), POS_OPT(usuario_id))
 };
 
 }  // namespace
@@ -93,38 +154,16 @@ Result<ResumenCierreCaja> construir_resumen_cierre_caja(Conn& c, int64_t caja_id
   r.total_ventas = suma(c, "SELECT COALESCE(SUM(v.total), 0) FROM ventas v WHERE " EN_PERIODO("v.created_at") " AND " VENTA_REAL,
                         desde, hasta);
   r.num_ventas = cuenta(c, "SELECT COUNT(*) FROM ventas v WHERE " EN_PERIODO("v.created_at") " AND " VENTA_REAL, desde, hasta);
-  Grupos directo, partes;
-  try {
-    auto st = c.prepare(R"(SELECT
-  COALESCE(SUM(CASE WHEN UPPER(v.forma_pago) = 'EFECTIVO' THEN v.total END), 0),
-  COALESCE(SUM(CASE WHEN UPPER(v.forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') THEN v.total END), 0),
-  COALESCE(SUM(CASE WHEN UPPER(v.forma_pago) IN ('CREDITO', 'FIADO') THEN v.total END), 0),
-  COALESCE(SUM(CASE WHEN UPPER(v.forma_pago) = 'TARJETA' THEN v.total END), 0),
-  COALESCE(SUM(CASE WHEN UPPER(v.forma_pago) = 'CHEQUE' THEN v.total END), 0),
-  COALESCE(SUM(CASE WHEN UPPER(v.forma_pago) NOT IN ('EFECTIVO', 'TRANSFER', 'TRANSFERENCIA', 'CREDITO', 'FIADO',
-                                                    'TARJETA', 'CHEQUE', 'MIXTO') THEN v.total END), 0)
+  // A mixed sale's own total is in none of the groups: its parts are.
+  const Grupos directo = grupos(c, "SELECT " GRUPOS_DE_PAGO("v.forma_pago", "v.total", ", 'MIXTO'") R"(
 FROM ventas v
-WHERE )" EN_PERIODO("v.created_at") " AND " VENTA_REAL);
-    st.bind_all(desde, hasta);
-    if (st.step()) directo = {st.num(0), st.num(1), st.num(2), st.num(3), st.num(4), st.num(5)};
-  } catch (const std::exception&) {
-  }
-  try {
-    auto st = c.prepare(R"(SELECT
-  COALESCE(SUM(CASE WHEN UPPER(pv.forma_pago) = 'EFECTIVO' THEN pv.monto END), 0),
-  COALESCE(SUM(CASE WHEN UPPER(pv.forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') THEN pv.monto END), 0),
-  COALESCE(SUM(CASE WHEN UPPER(pv.forma_pago) IN ('CREDITO', 'FIADO') THEN pv.monto END), 0),
-  COALESCE(SUM(CASE WHEN UPPER(pv.forma_pago) = 'TARJETA' THEN pv.monto END), 0),
-  COALESCE(SUM(CASE WHEN UPPER(pv.forma_pago) = 'CHEQUE' THEN pv.monto END), 0),
-  COALESCE(SUM(CASE WHEN UPPER(pv.forma_pago) NOT IN ('EFECTIVO', 'TRANSFER', 'TRANSFERENCIA', 'CREDITO', 'FIADO',
-                                                     'TARJETA', 'CHEQUE') THEN pv.monto END), 0)
+WHERE )" EN_PERIODO("v.created_at") " AND " VENTA_REAL,
+                                desde, hasta);
+  const Grupos partes = grupos(c, "SELECT " GRUPOS_DE_PAGO("pv.forma_pago", "pv.monto", "") R"(
 FROM pagos_venta pv
 JOIN ventas v ON v.id = pv.venta_id
-WHERE UPPER(v.forma_pago) = 'MIXTO' AND )" EN_PERIODO("v.created_at") " AND " VENTA_REAL);
-    st.bind_all(desde, hasta);
-    if (st.step()) partes = {st.num(0), st.num(1), st.num(2), st.num(3), st.num(4), st.num(5)};
-  } catch (const std::exception&) {
-  }
+WHERE UPPER(v.forma_pago) = 'MIXTO' AND )" EN_PERIODO("v.created_at") " AND " VENTA_REAL,
+                               desde, hasta);
   r.total_efectivo = directo.efectivo + partes.efectivo;
   r.total_transferencia = directo.transferencia + partes.transferencia;
   r.total_fiado = directo.credito + partes.credito;
@@ -169,10 +208,11 @@ WHERE )" EN_PERIODO("v.created_at") " AND " VENTA_REAL R"( AND (UPPER(v.forma_pa
         "SELECT motivo_diferencia_apertura, motivo_descuadre, usuario_cierre, caja_anterior_id FROM caja WHERE id = ?1");
     st.bind_all(caja_id);
     if (st.step()) {
-      r.motivo_diferencia_apertura = st.opt_text(0);
-      r.motivo_descuadre = st.opt_text(1);
-      r.usuario_cierre = st.opt_text(2);
-      r.caja_anterior_id = st.opt_i64(3);
+      auto t = filas::leer<Trazabilidad>(st, filas::Rigor::Convertida);
+      r.motivo_diferencia_apertura = std::move(t.motivo_diferencia_apertura);
+      r.motivo_descuadre = std::move(t.motivo_descuadre);
+      r.usuario_cierre = std::move(t.usuario_cierre);
+      r.caja_anterior_id = t.caja_anterior_id;
     }
   } catch (const std::exception&) {
   }
@@ -184,7 +224,7 @@ WHERE )" EN_PERIODO("v.created_at") " AND " VENTA_REAL R"( AND (UPPER(v.forma_pa
   }
 
   // The lists.
-  auto categorias = lista<std::pair<std::string, double>>(
+  auto categorias = lista<CategoriaVendida>(
       c,
       R"(SELECT COALESCE(c.nombre, 'Sin categoria') as cat, COALESCE(SUM(vd.subtotal), 0) as total
 FROM ventas v
@@ -193,85 +233,51 @@ LEFT JOIN productos p ON vd.producto_id = p.id
 LEFT JOIN categorias c ON p.categoria_id = c.id
 WHERE )" EN_PERIODO("v.created_at") " AND " VENTA_REAL R"(
 GROUP BY cat ORDER BY total DESC)",
-      [](const Stmt& s) {
-        return std::pair{texto_requerido(s, 0), numero_requerido(s, 1)};
-      },
       desde, hasta);
   if (!categorias) return fail(categorias.error());
-  r.ventas_por_categoria = std::move(*categorias);
+  for (auto& k : *categorias) r.ventas_por_categoria.emplace_back(std::move(k.cat), k.total);
 
-  auto eventos = lista<EventoResumenCaja>(
-      c, "SELECT timestamp, evento, usuario, motivo FROM caja_eventos WHERE caja_id = ?1 ORDER BY timestamp ASC",
-      [](const Stmt& s) {
-        return EventoResumenCaja{texto_requerido(s, 0), texto_requerido(s, 1), s.opt_text(2), s.opt_text(3)};
-      },
-      caja_id);
-  if (!eventos) return fail(eventos.error());
-  r.eventos = std::move(*eventos);
+  if (auto e = llenar(r.eventos, c,
+                      "SELECT timestamp, evento, usuario, motivo FROM caja_eventos WHERE caja_id = ?1 ORDER BY timestamp ASC",
+                      caja_id))
+    return fail(*e);
 
-  auto depositos = lista<DepositoResumenCaja>(
-      c,
-      R"(SELECT r.monto, cb.nombre, r.referencia, COALESCE(r.estado, 'SIN_DEPOSITO'), r.fecha
+  if (auto e = llenar(
+          r.depositos, c,
+      R"(SELECT r.monto, cb.nombre AS banco_nombre, r.referencia, COALESCE(r.estado, 'SIN_DEPOSITO') AS estado, r.fecha
 FROM retiros_caja r
 LEFT JOIN cuentas_banco cb ON r.banco_id = cb.id
 WHERE r.caja_id = ?1 AND r.banco_id IS NOT NULL
 ORDER BY r.fecha ASC)",
-      [](const Stmt& s) {
-        return DepositoResumenCaja{numero_requerido(s, 0), s.opt_text(1), s.opt_text(2), texto_requerido(s, 3),
-                                   texto_requerido(s, 4)};
-      },
-      caja_id);
-  if (!depositos) return fail(depositos.error());
-  r.depositos = std::move(*depositos);
+          caja_id))
+    return fail(*e);
 
-  auto retiros = lista<RetiroResumenCaja>(
-      c,
+  if (auto e = llenar(
+          r.retiros, c,
       R"(SELECT r.id, r.monto, r.motivo, r.usuario, r.fecha, cb.nombre as banco_nombre,
 r.referencia, COALESCE(r.estado, 'SIN_DEPOSITO') as estado
 FROM retiros_caja r
 LEFT JOIN cuentas_banco cb ON r.banco_id = cb.id
 WHERE r.caja_id = ?1
 ORDER BY r.fecha ASC)",
-      [](const Stmt& s) {
-        return RetiroResumenCaja{entero_requerido(s, 0), numero_requerido(s, 1), texto_requerido(s, 2),
-                                 texto_requerido(s, 3),  texto_requerido(s, 4),  s.opt_text(5),
-                                 s.opt_text(6),          texto_requerido(s, 7)};
-      },
-      caja_id);
-  if (!retiros) return fail(retiros.error());
-  r.retiros = std::move(*retiros);
+          caja_id))
+    return fail(*e);
 
   // Every real sale of the period, voided ones included (marked as such);
   // sales of the same second in the order they were made.
-  struct FilaVenta {
-    int64_t id;
-    VentaResumenCaja v;
-    std::optional<int64_t> usuario_id;
-  };
-  auto ventas = lista<FilaVenta>(
+  auto ventas = lista<VentaListadaResumen>(
       c,
       R"(SELECT v.id, v.numero, v.fecha, c.nombre as cliente_nombre,
-v.forma_pago, v.total, v.tipo_documento, COALESCE(v.anulada, 0),
+v.forma_pago, v.total, v.tipo_documento, COALESCE(v.anulada, 0) AS anulada,
 v.usuario_id
 FROM ventas v
 LEFT JOIN clientes c ON v.cliente_id = c.id
 WHERE )" EN_PERIODO("v.created_at") " AND " VENTA_DOCUMENTO R"(
 ORDER BY v.fecha ASC, v.id ASC)",
-      [](const Stmt& s) {
-        FilaVenta f{entero_requerido(s, 0), {}, s.opt_i64(8)};
-        f.v.numero = texto_requerido(s, 1);
-        f.v.fecha = texto_requerido(s, 2);
-        f.v.cliente_nombre = s.opt_text(3);
-        f.v.forma_pago = texto_requerido(s, 4);
-        f.v.total = numero_requerido(s, 5);
-        f.v.tipo_documento = texto_requerido(s, 6);
-        f.v.anulada = entero_requerido(s, 7);
-        return f;
-      },
       desde, hasta);
   if (!ventas) return fail(ventas.error());
   for (auto& f : *ventas) {
-    if (es_pago_mixto(f.v.forma_pago)) {
+    if (es_pago_mixto(f.forma_pago)) {
       std::optional<Stmt> st;
       try {
         st.emplace(c.prepare("SELECT forma_pago, monto FROM pagos_venta WHERE venta_id = ?1 ORDER BY id ASC"));
@@ -283,52 +289,45 @@ ORDER BY v.fecha ASC, v.id ASC)",
         std::string desglose;
         while (st->step()) {
           if (!desglose.empty()) desglose += " + ";
-          desglose += texto_requerido(*st, 0) + ":$" + dos_decimales(numero_requerido(*st, 1));
+          const auto p = filas::leer<PagoMixto>(*st, filas::Rigor::Convertida);
+          desglose += p.forma_pago + ":$" + dos_decimales(p.monto);
         }
-        if (!desglose.empty()) f.v.desglose_pagos = std::move(desglose);
+        if (!desglose.empty()) f.desglose_pagos = std::move(desglose);
       } catch (const std::exception&) {
-        f.v.desglose_pagos.reset();
+        f.desglose_pagos.reset();
       }
     }
     if (f.usuario_id) {
       try {
-        f.v.usuario = c.scalar_text("SELECT nombre FROM usuarios WHERE id = ?1", *f.usuario_id);
+        f.usuario = c.scalar_text("SELECT nombre FROM usuarios WHERE id = ?1", *f.usuario_id);
       } catch (const std::exception&) {
       }
     }
-    r.ventas_lista.push_back(std::move(f.v));
+    r.ventas_lista.push_back(std::move(static_cast<VentaResumenCaja&>(f)));
   }
 
-  auto gastos = lista<GastoResumenCaja>(
-      c,
-      R"(SELECT g.fecha, COALESCE(g.categoria, 'Otros'), COALESCE(g.descripcion, ''), g.monto
+  if (auto e = llenar(
+          r.gastos_lista, c,
+      R"(SELECT g.fecha, COALESCE(g.categoria, 'Otros') AS categoria, COALESCE(g.descripcion, '') AS descripcion,
+g.monto
 FROM gastos g
 WHERE g.caja_id = ?1
 ORDER BY g.fecha ASC)",
-      [](const Stmt& s) {
-        return GastoResumenCaja{texto_requerido(s, 0), texto_requerido(s, 1), texto_requerido(s, 2),
-                                numero_requerido(s, 3), std::nullopt};
-      },
-      caja_id);
-  if (!gastos) return fail(gastos.error());
-  r.gastos_lista = std::move(*gastos);
+          caja_id))
+    return fail(*e);
 
-  auto cobros = lista<CobroResumenCaja>(
-      c,
-      R"(SELECT pc.fecha, COALESCE(c.nombre, 'Cliente'), pc.forma_pago, pc.monto, cb.nombre
+  if (auto e = llenar(
+          r.cobros_lista, c,
+      R"(SELECT pc.fecha, COALESCE(c.nombre, 'Cliente') AS cliente_nombre, pc.forma_pago, pc.monto,
+cb.nombre AS banco_nombre
 FROM pagos_cuenta pc
 JOIN cuentas_por_cobrar cxc ON pc.cuenta_id = cxc.id
 LEFT JOIN clientes c ON cxc.cliente_id = c.id
 LEFT JOIN cuentas_banco cb ON pc.banco_id = cb.id
 WHERE )" EN_PERIODO("pc.fecha") R"( AND pc.estado = 'CONFIRMADO'
 ORDER BY pc.fecha ASC)",
-      [](const Stmt& s) {
-        return CobroResumenCaja{texto_requerido(s, 0), texto_requerido(s, 1), texto_requerido(s, 2),
-                                numero_requerido(s, 3), s.opt_text(4)};
-      },
-      desde, hasta);
-  if (!cobros) return fail(cobros.error());
-  r.cobros_lista = std::move(*cobros);
+          desde, hasta))
+    return fail(*e);
   return r;
 }
 

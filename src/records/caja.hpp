@@ -46,6 +46,11 @@ struct ResumenCaja {
              POS_REQ(total_gastos), POS_REQ(total_cobros_efectivo), POS_REQ(total_cobros_banco), POS_REQ(total_retiros))
 };
 
+// The fields of a period's sales totals, shared by the records that extend it.
+#define POS_CAMPOS_RESUMEN_DIARIO POS_REQ(total_ventas), POS_REQ(num_ventas), POS_REQ(total_efectivo), \
+    POS_REQ(total_transferencia), POS_REQ(total_fiado), POS_REQ(utilidad_bruta), POS_REQ(total_notas_credito), \
+    POS_REQ(num_notas_credito)
+
 // Sales totals of a period (the cashier's working period, or a day).
 struct ResumenDiario {
   double total_ventas = 0;
@@ -56,33 +61,17 @@ struct ResumenDiario {
   double utilidad_bruta = 0;
   double total_notas_credito = 0;
   int64_t num_notas_credito = 0;
-  POS_RECORD(ResumenDiario, POS_ALL, POS_REQ(total_ventas), POS_REQ(num_ventas), POS_REQ(total_efectivo),
-             POS_REQ(total_transferencia), POS_REQ(total_fiado), POS_REQ(utilidad_bruta), POS_REQ(total_notas_credito),
-             POS_REQ(num_notas_credito))
+  POS_RECORD(ResumenDiario, POS_ALL, POS_CAMPOS_RESUMEN_DIARIO)
 };
 
-// One row of `retiros_caja` as the session's movement list shows it (keys in
-// ascending order).
-struct MovimientoCaja {
-  std::optional<int64_t> banco_id;
-  std::optional<std::string> banco_nombre;
-  int64_t caja_id = 0;
-  std::optional<std::string> comprobante_imagen;
-  std::string estado;
-  std::string fecha;
-  int64_t id = 0;
-  double monto = 0;
-  std::string motivo;
-  std::optional<std::string> referencia;
-  std::string tipo;
-  std::string usuario;
-  std::optional<int64_t> usuario_id;
-  POS_RECORD(MovimientoCaja, POS_ALL, POS_OPT(banco_id), POS_OPT(banco_nombre), POS_REQ(caja_id),
-             POS_OPT(comprobante_imagen), POS_REQ(estado), POS_REQ(fecha), POS_REQ(id), POS_REQ(monto), POS_REQ(motivo),
-             POS_OPT(referencia), POS_REQ(tipo), POS_REQ(usuario), POS_OPT(usuario_id))
-};
+// The fields of a row of `retiros_caja` in ascending key order; the state
+// field given (with its trailing comma) goes where its key sorts.
+#define POS_CAMPOS_MOVIMIENTO_CAJA(...) POS_OPT(banco_id), POS_OPT(banco_nombre), POS_REQ(caja_id), \
+    POS_OPT(comprobante_imagen), __VA_ARGS__ POS_REQ(fecha), POS_REQ(id), POS_REQ(monto), POS_REQ(motivo), \
+    POS_OPT(referencia), POS_REQ(tipo), POS_REQ(usuario), POS_OPT(usuario_id)
 
-// A deposit still in transit (every listed row is, so no state key).
+// A deposit still in transit: a cash movement without its state (every
+// listed row is in transit, so no state key).
 struct DepositoEnTransito {
   std::optional<int64_t> banco_id;
   std::optional<std::string> banco_nombre;
@@ -96,9 +85,14 @@ struct DepositoEnTransito {
   std::string tipo;
   std::string usuario;
   std::optional<int64_t> usuario_id;
-  POS_RECORD(DepositoEnTransito, POS_ALL, POS_OPT(banco_id), POS_OPT(banco_nombre), POS_REQ(caja_id),
-             POS_OPT(comprobante_imagen), POS_REQ(fecha), POS_REQ(id), POS_REQ(monto), POS_REQ(motivo),
-             POS_OPT(referencia), POS_REQ(tipo), POS_REQ(usuario), POS_OPT(usuario_id))
+  POS_RECORD(DepositoEnTransito, POS_ALL, POS_CAMPOS_MOVIMIENTO_CAJA())
+};
+
+// One row of `retiros_caja` as the session's movement list shows it: the
+// movement and its deposit state.
+struct MovimientoCaja : DepositoEnTransito {
+  std::string estado;
+  POS_RECORD(MovimientoCaja, POS_ALL, POS_CAMPOS_MOVIMIENTO_CAJA(POS_REQ(estado),))
 };
 
 // A past or current session in the history list.

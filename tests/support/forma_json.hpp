@@ -1,15 +1,16 @@
 #pragma once
-// The form of a reply, for the tests that pin what the front end reads: which
-// keys in which order, and what kind of value each holds.
+// The form of a reply, for tests that pin what the front end reads: which
+// keys, in which order, and what kind of value each holds (an integer is not
+// a decimal number, null is not a missing key).
 #include <string>
 
 #include "app/json.hpp"
 
 namespace pos::test {
 
-// {key:form,...} for an object, [form of the first element] for an array ([]
-// when empty), i for an integer, f for a decimal number, s for a text, b for
-// a flag, null.
+// {key:form,...} for an object, [form of the first element] for an array
+// ([] when empty), i for an integer, f for a decimal number, s for a text,
+// b for a flag, null.
 inline std::string forma(const json& v) {
   if (v.is_object()) {
     std::string out = "{";
@@ -29,5 +30,12 @@ inline std::string forma(const json& v) {
   if (v.is_null()) return "null";
   return "?";
 }
+
+// A command, its arguments and the form its reply must keep.
+struct CasoForma {
+  const char* comando;
+  json args;
+  const char* forma;
+};
 
 }  // namespace pos::test

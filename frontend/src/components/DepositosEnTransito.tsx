@@ -3,7 +3,7 @@
 // administrators and holders of confirmar_depositos only; used by the cash
 // register screen and by any screen that follows bank money.
 import { useCallback, useEffect, useState } from 'react';
-import { confirmarDeposito, listarDepositosEnTransito, type MovimientoCaja } from '../api/caja';
+import { confirmarDeposito, listarDepositosEnTransito, type DepositoEnTransito } from '../api/caja';
 import { useSesion } from '../app/sesion';
 import { mensajeError } from '../bridge';
 import { elegirArchivo } from './archivos';
@@ -17,7 +17,7 @@ export default function DepositosEnTransito({ compacto = false, recarga = 0 }: {
   const { esAdmin, tienePermiso } = useSesion();
   const puede = esAdmin || tienePermiso('confirmar_depositos');
   const { toastExito, toastError } = useToast();
-  const [filas, setFilas] = useState<MovimientoCaja[] | null>(null);
+  const [filas, setFilas] = useState<DepositoEnTransito[] | null>(null);
   const [abierta, setAbierta] = useState<{ id: number; referencia: string; imagen: string | null } | null>(null);
   const [guardando, setGuardando] = useState(false);
 
@@ -100,7 +100,7 @@ export default function DepositosEnTransito({ compacto = false, recarga = 0 }: {
 }
 
 interface PropsFila {
-  f: MovimientoCaja;
+  f: DepositoEnTransito;
   abierta: { referencia: string; imagen: string | null } | null;
   guardando: boolean;
   onAbrir: () => void;

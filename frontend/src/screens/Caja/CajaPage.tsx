@@ -396,7 +396,7 @@ export default function CajaPage() {
       </div>
     );
 
-  const r = resumen ?? {};
+  const r: Partial<ResumenCierreCaja> = resumen ?? {};
   const sumaDesglose =
     (caja?.monto_inicial ?? 0) + (r.total_efectivo ?? 0) + (r.total_cobros_efectivo ?? 0) + (r.total_ingresos ?? 0) - (r.total_gastos ?? 0) - (r.total_retiros ?? 0);
   const numVentas = r.num_ventas ?? 0;

@@ -1,7 +1,7 @@
 // The history of cash sessions and of closings with a difference, in a panel
 // that slides in from the right, with each session's audit log and reprints.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { historialDescuadresCaja, imprimirReporteCajaPdf, listarEventosCaja, listarSesionesCaja, type EventoCaja, type HistorialDescuadres, type SesionCaja } from '../../api/caja';
+import { historialDescuadresCaja, imprimirReporteCajaPdf, listarEventosCaja, listarSesionesCaja, type EventoCaja, type HistorialDescuadres, type SesionCajaHistorial } from '../../api/caja';
 import { mensajeError } from '../../bridge';
 import { dinero, fechaLocalISO } from '../../components/formato';
 import { useToast } from '../../components/Toast';
@@ -15,7 +15,7 @@ export default function HistorialCaja({ onCerrar, onReimprimir }: { onCerrar: ()
   const [desde, setDesde] = useState(fechaLocalISO(new Date(hoy.getFullYear(), hoy.getMonth(), hoy.getDate() - 30)));
   const [hasta, setHasta] = useState(fechaLocalISO(hoy));
   const [tab, setTab] = useState<'sesiones' | 'descuadres'>('sesiones');
-  const [sesiones, setSesiones] = useState<SesionCaja[]>([]);
+  const [sesiones, setSesiones] = useState<SesionCajaHistorial[]>([]);
   const [descuadres, setDescuadres] = useState<HistorialDescuadres | null>(null);
   const [abierta, setAbierta] = useState<number | null>(null);
   const [eventos, setEventos] = useState<Record<number, EventoCaja[] | 'cargando'>>({});

@@ -2,7 +2,16 @@ import { describe, expect, it } from 'vitest';
 import type { MovimientoCaja } from '../../api/caja';
 import { efectivoRestante, leerErrorCierre, motivoApertura, trasDosPuntos } from './reglasCaja';
 
-const mov = (id: number, fecha: string, monto: number, tipo = 'RETIRO'): MovimientoCaja => ({ id, caja_id: 1, fecha, monto, tipo });
+const mov = (id: number, fecha: string, monto: number, tipo = 'RETIRO'): MovimientoCaja => ({
+  id,
+  caja_id: 1,
+  fecha,
+  monto,
+  tipo,
+  estado: 'SIN_DEPOSITO',
+  motivo: '',
+  usuario: 'A',
+});
 
 describe('efectivo restante tras el cierre', () => {
   it('resta solo los retiros hechos después del conteo', () => {
