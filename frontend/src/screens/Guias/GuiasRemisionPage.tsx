@@ -15,6 +15,7 @@ import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import '../Ventas/Ventas.css';
 import { plural } from '../Ventas/reglasVentas';
+import Totales, { TotalesVenta } from '../Ventas/Totales';
 import { lecturasGuia, lineaGuia, type LineaGuia, type Presentacion } from './reglasGuias';
 
 const FILTROS: [string, string | null][] = [
@@ -372,24 +373,7 @@ function DialogoDetalle({ guia, onCerrar }: { guia: Venta; onCerrar: () => void 
       </div>
       <h4 className="vd-subtitulo">Productos</h4>
       <TablaProductos datos={datos} marcarNoRecibido />
-      <div className="vd-totales">
-        <div className="gs-linea">
-          <span>Subtotal sin IVA:</span>
-          <span>{dinero(v.subtotal_sin_iva)}</span>
-        </div>
-        <div className="gs-linea">
-          <span>Subtotal con IVA:</span>
-          <span>{dinero(v.subtotal_con_iva)}</span>
-        </div>
-        <div className="gs-linea">
-          <span>IVA:</span>
-          <span>{dinero(v.iva)}</span>
-        </div>
-        <div className="gs-linea gs-negrita">
-          <span>TOTAL:</span>
-          <span>{dinero(v.total)}</span>
-        </div>
-      </div>
+      <TotalesVenta v={v} />
     </Dialogo>
   );
 }
@@ -762,20 +746,13 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
           </tbody>
         </table>
       )}
-      <div className="vd-totales">
-        <div className="gs-linea">
-          <span>Subtotal:</span>
-          <span>{dinero(subtotal)}</span>
-        </div>
-        <div className="gs-linea">
-          <span>IVA:</span>
-          <span>{dinero(iva)}</span>
-        </div>
-        <div className="gs-linea gs-negrita">
-          <span>Total:</span>
-          <span>{dinero(subtotal + iva)}</span>
-        </div>
-      </div>
+      <Totales
+        filas={[
+          ['Subtotal:', dinero(subtotal)],
+          ['IVA:', dinero(iva)],
+        ]}
+        total={['Total:', dinero(subtotal + iva)]}
+      />
       <div className="modal-botones">
         <button type="button" className="btn btn-secundario" onClick={onCerrar}>
           Cancelar
