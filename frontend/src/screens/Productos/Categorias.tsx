@@ -69,7 +69,7 @@ export default function Categorias({ categorias, puedeEliminar, onCambio }: { ca
 
   return (
     <ListaEnTarjeta
-      titulo={`Categorías (${categorias.length})`}
+      titulo={<>Categorías ({categorias.length})</>}
       alta={
         <>
           <input

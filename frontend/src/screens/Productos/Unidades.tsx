@@ -61,7 +61,7 @@ export default function Unidades({ tipos, onCambio }: { tipos: TipoUnidad[]; onC
 
   return (
     <ListaEnTarjeta
-      titulo={`Tipos de Unidad (${tipos.length})`}
+      titulo={<>Tipos de Unidad ({tipos.length})</>}
       nota={
         <p className="gs-nota" style={{ marginBottom: 14 }}>
           Las unidades base (UND, KG, LT...) son la unidad minima de venta. Las unidades <b>agrupadas</b> (SIXPACK, JABA, CAJA...) contienen varias

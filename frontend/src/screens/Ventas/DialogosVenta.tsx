@@ -512,7 +512,7 @@ export function DialogoNotaCredito({
               ['Subtotal IVA:', dinero(t.subIva)],
               ['IVA:', dinero(t.iva)],
             ]}
-            total={[`TOTAL ${dev ? 'DEVOLUCION' : 'NC'}:`, dinero(t.total)]}
+            total={[<>TOTAL {dev ? 'DEVOLUCION' : 'NC'}:</>, dinero(t.total)]}
             claseTotal="gs-peligro"
             testIdTotal="total-devolucion"
           />

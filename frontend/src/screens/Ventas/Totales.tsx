@@ -34,7 +34,7 @@ export function TotalesVenta({ v, conDescuento = false, claseTotal }: { v: Pick<
       filas={[
         ['Subtotal sin IVA:', dinero(v.subtotal_sin_iva)],
         ['Subtotal con IVA:', dinero(v.subtotal_con_iva)],
-        conDescuento && v.descuento > 0 && ['Descuento:', `-${dinero(v.descuento)}`],
+        conDescuento && v.descuento > 0 && ['Descuento:', <>-{dinero(v.descuento)}</>],
         ['IVA:', dinero(v.iva)],
       ]}
       total={['TOTAL:', dinero(v.total)]}
