@@ -113,7 +113,7 @@ describe('compras: a mano, XML del proveedor, devolución y pago', () => {
     await l1.getByLabel('Precio Unit.').fill('9');
     await l1.getByText('= 24 und').waitFor();
     await l1.getByText('$18.00').waitFor();
-    assert.equal(await form.getByTestId('total-compra').textContent(), '$37.95');
+    assert.equal((await form.getByTestId('total-compra').textContent()).replace(/\s+/g, ''), 'Total:$37.95');
     await capturaLimpia(page, 'compras-nueva');
 
     await form.getByRole('button', { name: 'Registrar Compra' }).click();

@@ -40,6 +40,12 @@ export function leerNumero(texto: string): number {
   return Number(t);
 }
 
+// An amount typed by a person that can be paid: a number above zero, else null.
+export function leerMonto(texto: string): number | null {
+  const n = leerNumero(texto);
+  return Number.isFinite(n) && n > 0 ? n : null;
+}
+
 export const MIME_XLSX = 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet';
 
 // The local date `n` days before `hoy`, as YYYY-MM-DD.

@@ -25,7 +25,9 @@ import { listarListasPrecios, type ListaPrecio } from '../../api/productos';
 import { useEsVisible } from '../../app/tabs';
 import { mensajeError } from '../../bridge';
 import { bytesDeArchivo, descargarArchivo } from '../../components/archivos';
+import FilaVacia from '../../components/FilaVacia';
 import { dinero, fechaUTC, MIME_XLSX } from '../../components/formato';
+import FormularioEnTarjeta from '../../components/FormularioEnTarjeta';
 import '../../components/gestion.css';
 import TablaVirtual, { type ColumnaVirtual } from '../../components/TablaVirtual';
 import { useToast } from '../../components/Toast';
@@ -275,130 +277,118 @@ export default function Clientes() {
 
       {pestana === 'clientes' && form && (
         <div className="cl-form-fila">
-          <div className="gs-tarjeta">
-            <h3>{form.id ? 'Editar Cliente' : 'Nuevo Cliente'}</h3>
-            <form
-              className="gs-rejilla"
-              onSubmit={(e) => {
-                e.preventDefault();
-                void guardar();
-              }}
-            >
-              <label className="gs-campo">
-                Tipo ID
-                <select className="gs-select" value={form.tipo_identificacion} onChange={(e) => setForm({ ...form, tipo_identificacion: e.target.value })}>
-                  <option value="CEDULA">Cédula</option>
-                  <option value="RUC">RUC</option>
-                  <option value="PASAPORTE">Pasaporte</option>
-                </select>
-              </label>
-              <label className="gs-campo">
-                Identificación
-                <span className="gs-barra">
-                  <input className="gs-input" style={{ flex: 1 }} value={form.identificacion ?? ''} onChange={(e) => setForm({ ...form, identificacion: e.target.value })} />
-                  {sriVisible && (
-                    <button type="button" className="btn btn-secundario gs-chico" disabled={buscandoSri} onClick={() => void buscarSri()}>
-                      {buscandoSri ? '...' : '🔍 SRI'}
-                    </button>
-                  )}
-                </span>
-              </label>
-              <label className="gs-campo gs-ancho">
-                Nombre *
-                <input className="gs-input" required value={form.nombre} onChange={(e) => setForm({ ...form, nombre: e.target.value })} />
-              </label>
-              <label className="gs-campo">
-                Teléfono
-                <input className="gs-input" value={form.telefono ?? ''} onChange={(e) => setForm({ ...form, telefono: e.target.value })} />
-              </label>
-              <label className="gs-campo">
-                Email
-                <input className="gs-input" type="email" value={form.email ?? ''} onChange={(e) => setForm({ ...form, email: e.target.value })} />
-              </label>
-              <label className="gs-campo gs-ancho">
-                Dirección
-                <input className="gs-input" value={form.direccion ?? ''} onChange={(e) => setForm({ ...form, direccion: e.target.value })} />
-              </label>
-              <label className="gs-campo">
-                Lista de precios
-                <select className="gs-select" value={form.lista_precio_id ?? ''} onChange={(e) => setForm({ ...form, lista_precio_id: e.target.value ? Number(e.target.value) : null })}>
-                  <option value="">Por defecto</option>
-                  {listas.map((l) => (
-                    <option key={l.id ?? l.nombre} value={l.id ?? ''}>
-                      {l.nombre}
-                      {l.es_default ? ' (defecto)' : ''}
-                    </option>
-                  ))}
-                </select>
-              </label>
-              <label className="gs-campo">
-                Categoría
-                <select className="gs-select" value={form.categoria_id ?? ''} onChange={(e) => elegirCategoria(e.target.value ? Number(e.target.value) : null)}>
-                  <option value="">— Sin categoría —</option>
-                  {categorias.map((c) => (
-                    <option key={c.id ?? c.nombre} value={c.id ?? ''}>
-                      {c.nombre}
-                      {c.es_default ? ' (default)' : ''}
-                    </option>
-                  ))}
-                </select>
-                <span className="gs-nota">Al elegir categoría, se auto-llenan crédito, días, descuento. Puedes overridear abajo.</span>
-              </label>
-              <div className="gs-seccion gs-ancho">
-                <h4>Configuración de crédito (heredada de categoría — overrideable)</h4>
-                <div className="gs-rejilla">
-                  <label className="gs-marca">
-                    <input type="checkbox" checked={!!form.permite_credito} onChange={(e) => setForm({ ...form, permite_credito: e.target.checked })} />
-                    Permite crédito
-                  </label>
-                  <span />
-                  <label className="gs-campo">
-                    Días crédito
-                    <input
-                      className="gs-input"
-                      type="number"
-                      min="0"
-                      disabled={!form.permite_credito}
-                      value={form.dias_credito ?? 0}
-                      onChange={(e) => setForm({ ...form, dias_credito: Math.trunc(Number(e.target.value) || 0) })}
-                    />
-                  </label>
-                  <label className="gs-campo">
-                    Límite crédito ($)
-                    <input
-                      className="gs-input"
-                      type="number"
-                      min="0"
-                      step="0.01"
-                      disabled={!form.permite_credito}
-                      value={form.limite_credito ?? 0}
-                      onChange={(e) => setForm({ ...form, limite_credito: Number(e.target.value) || 0 })}
-                    />
-                  </label>
-                  <label className="gs-campo">
-                    Descuento (%)
-                    <input
-                      className="gs-input"
-                      type="number"
-                      min="0"
-                      max="100"
-                      step="0.1"
-                      value={form.descuento_pct ?? 0}
-                      onChange={(e) => setForm({ ...form, descuento_pct: Number(e.target.value) || 0 })}
-                    />
-                  </label>
-                </div>
+          <FormularioEnTarjeta
+            titulo={form.id ? 'Editar Cliente' : 'Nuevo Cliente'}
+            textoGuardar={form.id ? 'Actualizar' : 'Guardar'}
+            onCancelar={() => setForm(null)}
+            onGuardar={() => void guardar()}
+          >
+            <label className="gs-campo">
+              Tipo ID
+              <select className="gs-select" value={form.tipo_identificacion} onChange={(e) => setForm({ ...form, tipo_identificacion: e.target.value })}>
+                <option value="CEDULA">Cédula</option>
+                <option value="RUC">RUC</option>
+                <option value="PASAPORTE">Pasaporte</option>
+              </select>
+            </label>
+            <label className="gs-campo">
+              Identificación
+              <span className="gs-barra">
+                <input className="gs-input" style={{ flex: 1 }} value={form.identificacion ?? ''} onChange={(e) => setForm({ ...form, identificacion: e.target.value })} />
+                {sriVisible && (
+                  <button type="button" className="btn btn-secundario gs-chico" disabled={buscandoSri} onClick={() => void buscarSri()}>
+                    {buscandoSri ? '...' : '🔍 SRI'}
+                  </button>
+                )}
+              </span>
+            </label>
+            <label className="gs-campo gs-ancho">
+              Nombre *
+              <input className="gs-input" required value={form.nombre} onChange={(e) => setForm({ ...form, nombre: e.target.value })} />
+            </label>
+            <label className="gs-campo">
+              Teléfono
+              <input className="gs-input" value={form.telefono ?? ''} onChange={(e) => setForm({ ...form, telefono: e.target.value })} />
+            </label>
+            <label className="gs-campo">
+              Email
+              <input className="gs-input" type="email" value={form.email ?? ''} onChange={(e) => setForm({ ...form, email: e.target.value })} />
+            </label>
+            <label className="gs-campo gs-ancho">
+              Dirección
+              <input className="gs-input" value={form.direccion ?? ''} onChange={(e) => setForm({ ...form, direccion: e.target.value })} />
+            </label>
+            <label className="gs-campo">
+              Lista de precios
+              <select className="gs-select" value={form.lista_precio_id ?? ''} onChange={(e) => setForm({ ...form, lista_precio_id: e.target.value ? Number(e.target.value) : null })}>
+                <option value="">Por defecto</option>
+                {listas.map((l) => (
+                  <option key={l.id ?? l.nombre} value={l.id ?? ''}>
+                    {l.nombre}
+                    {l.es_default ? ' (defecto)' : ''}
+                  </option>
+                ))}
+              </select>
+            </label>
+            <label className="gs-campo">
+              Categoría
+              <select className="gs-select" value={form.categoria_id ?? ''} onChange={(e) => elegirCategoria(e.target.value ? Number(e.target.value) : null)}>
+                <option value="">— Sin categoría —</option>
+                {categorias.map((c) => (
+                  <option key={c.id ?? c.nombre} value={c.id ?? ''}>
+                    {c.nombre}
+                    {c.es_default ? ' (default)' : ''}
+                  </option>
+                ))}
+              </select>
+              <span className="gs-nota">Al elegir categoría, se auto-llenan crédito, días, descuento. Puedes overridear abajo.</span>
+            </label>
+            <div className="gs-seccion gs-ancho">
+              <h4>Configuración de crédito (heredada de categoría — overrideable)</h4>
+              <div className="gs-rejilla">
+                <label className="gs-marca">
+                  <input type="checkbox" checked={!!form.permite_credito} onChange={(e) => setForm({ ...form, permite_credito: e.target.checked })} />
+                  Permite crédito
+                </label>
+                <span />
+                <label className="gs-campo">
+                  Días crédito
+                  <input
+                    className="gs-input"
+                    type="number"
+                    min="0"
+                    disabled={!form.permite_credito}
+                    value={form.dias_credito ?? 0}
+                    onChange={(e) => setForm({ ...form, dias_credito: Math.trunc(Number(e.target.value) || 0) })}
+                  />
+                </label>
+                <label className="gs-campo">
+                  Límite crédito ($)
+                  <input
+                    className="gs-input"
+                    type="number"
+                    min="0"
+                    step="0.01"
+                    disabled={!form.permite_credito}
+                    value={form.limite_credito ?? 0}
+                    onChange={(e) => setForm({ ...form, limite_credito: Number(e.target.value) || 0 })}
+                  />
+                </label>
+                <label className="gs-campo">
+                  Descuento (%)
+                  <input
+                    className="gs-input"
+                    type="number"
+                    min="0"
+                    max="100"
+                    step="0.1"
+                    value={form.descuento_pct ?? 0}
+                    onChange={(e) => setForm({ ...form, descuento_pct: Number(e.target.value) || 0 })}
+                  />
+                </label>
               </div>
-              <div className="gs-botones gs-ancho">
-                <button type="button" className="btn btn-secundario" onClick={() => setForm(null)}>
-                  Cancelar
-                </button>
-                <button type="submit" className="btn btn-primario">
-                  {form.id ? 'Actualizar' : 'Guardar'}
-                </button>
-              </div>
-            </form>
-          </div>
+            </div>
+          </FormularioEnTarjeta>
           {form.id ? <DireccionesEntrega clienteId={form.id} /> : null}
         </div>
       )}
@@ -449,13 +439,7 @@ export default function Clientes() {
                   </tr>
                 </thead>
                 <tbody>
-                  {categorias.length === 0 && (
-                    <tr>
-                      <td colSpan={6} className="gs-vacio">
-                        No hay categorías. Crea la primera con "+ Nueva Categoría".
-                      </td>
-                    </tr>
-                  )}
+                  {categorias.length === 0 && <FilaVacia columnas={6}>No hay categorías. Crea la primera con "+ Nueva Categoría".</FilaVacia>}
                   {categorias.map((c) => (
                     <tr key={c.id ?? c.nombre}>
                       <td>
@@ -484,79 +468,62 @@ export default function Clientes() {
               </table>
             </div>
           </div>
-          <div className="gs-tarjeta">
-            <h3>{cat.id ? `Editar: ${cat.nombre}` : 'Nueva categoría'}</h3>
-            <form
-              className="gs-rejilla"
-              onSubmit={(e) => {
-                e.preventDefault();
-                void guardarCategoria();
-              }}
-            >
-              <label className="gs-campo gs-ancho">
-                Nombre *
-                <input className="gs-input" required value={cat.nombre} onChange={(e) => setCat({ ...cat, nombre: e.target.value })} />
+          <FormularioEnTarjeta
+            titulo={cat.id ? `Editar: ${cat.nombre}` : 'Nueva categoría'}
+            textoCancelar={cat.id ? 'Cancelar' : 'Limpiar'}
+            textoGuardar={cat.id ? 'Actualizar' : 'Crear'}
+            onCancelar={() => setCat(CATEGORIA_NUEVA)}
+            onGuardar={() => void guardarCategoria()}
+          >
+            <label className="gs-campo gs-ancho">
+              Nombre *
+              <input className="gs-input" required value={cat.nombre} onChange={(e) => setCat({ ...cat, nombre: e.target.value })} />
+            </label>
+            <label className="gs-campo gs-ancho">
+              Descripción
+              <input className="gs-input" value={cat.descripcion ?? ''} onChange={(e) => setCat({ ...cat, descripcion: e.target.value })} />
+            </label>
+            <label className="gs-campo gs-ancho">
+              Lista de precios por defecto
+              <select className="gs-select" value={cat.lista_precio_id ?? ''} onChange={(e) => setCat({ ...cat, lista_precio_id: e.target.value ? Number(e.target.value) : null })}>
+                <option value="">— Default del sistema —</option>
+                {listas.map((l) => (
+                  <option key={l.id ?? l.nombre} value={l.id ?? ''}>
+                    {l.nombre}
+                  </option>
+                ))}
+              </select>
+            </label>
+            <div className="gs-seccion gs-ancho">
+              <label className="gs-marca">
+                <input type="checkbox" checked={cat.permite_credito} onChange={(e) => setCat({ ...cat, permite_credito: e.target.checked })} />
+                Permite crédito por defecto
               </label>
-              <label className="gs-campo gs-ancho">
-                Descripción
-                <input className="gs-input" value={cat.descripcion ?? ''} onChange={(e) => setCat({ ...cat, descripcion: e.target.value })} />
-              </label>
-              <label className="gs-campo gs-ancho">
-                Lista de precios por defecto
-                <select className="gs-select" value={cat.lista_precio_id ?? ''} onChange={(e) => setCat({ ...cat, lista_precio_id: e.target.value ? Number(e.target.value) : null })}>
-                  <option value="">— Default del sistema —</option>
-                  {listas.map((l) => (
-                    <option key={l.id ?? l.nombre} value={l.id ?? ''}>
-                      {l.nombre}
-                    </option>
-                  ))}
-                </select>
-              </label>
-              <div className="gs-seccion gs-ancho">
-                <label className="gs-marca">
-                  <input type="checkbox" checked={cat.permite_credito} onChange={(e) => setCat({ ...cat, permite_credito: e.target.checked })} />
-                  Permite crédito por defecto
+              <div className="gs-rejilla" style={{ marginTop: 8 }}>
+                <label className="gs-campo">
+                  Días crédito
+                  <input className="gs-input" type="number" min="0" disabled={!cat.permite_credito} value={cat.dias_credito} onChange={(e) => setCat({ ...cat, dias_credito: Math.trunc(Number(e.target.value) || 0) })} />
                 </label>
-                <div className="gs-rejilla" style={{ marginTop: 8 }}>
-                  <label className="gs-campo">
-                    Días crédito
-                    <input className="gs-input" type="number" min="0" disabled={!cat.permite_credito} value={cat.dias_credito} onChange={(e) => setCat({ ...cat, dias_credito: Math.trunc(Number(e.target.value) || 0) })} />
-                  </label>
-                  <label className="gs-campo">
-                    Límite ($)
-                    <input className="gs-input" type="number" min="0" step="0.01" disabled={!cat.permite_credito} value={cat.limite_credito} onChange={(e) => setCat({ ...cat, limite_credito: Number(e.target.value) || 0 })} />
-                  </label>
-                </div>
+                <label className="gs-campo">
+                  Límite ($)
+                  <input className="gs-input" type="number" min="0" step="0.01" disabled={!cat.permite_credito} value={cat.limite_credito} onChange={(e) => setCat({ ...cat, limite_credito: Number(e.target.value) || 0 })} />
+                </label>
               </div>
-              <label className="gs-campo">
-                Descuento default (%)
-                <input className="gs-input" type="number" min="0" max="100" step="0.1" value={cat.descuento_pct} onChange={(e) => setCat({ ...cat, descuento_pct: Number(e.target.value) || 0 })} />
-              </label>
-              <span />
-              <label className="gs-marca gs-ancho">
-                <input type="checkbox" checked={cat.requiere_ruc} onChange={(e) => setCat({ ...cat, requiere_ruc: e.target.checked })} />
-                Requiere RUC (no acepta cédula simple)
-              </label>
-              <label className="gs-marca gs-ancho">
-                <input type="checkbox" checked={cat.es_default} onChange={(e) => setCat({ ...cat, es_default: e.target.checked })} />
-                Categoría por defecto del sistema
-              </label>
-              <div className="gs-botones gs-ancho">
-                {cat.id ? (
-                  <button type="button" className="btn btn-secundario" onClick={() => setCat(CATEGORIA_NUEVA)}>
-                    Cancelar
-                  </button>
-                ) : (
-                  <button type="button" className="btn btn-secundario" onClick={() => setCat(CATEGORIA_NUEVA)}>
-                    Limpiar
-                  </button>
-                )}
-                <button type="submit" className="btn btn-primario">
-                  {cat.id ? 'Actualizar' : 'Crear'}
-                </button>
-              </div>
-            </form>
-          </div>
+            </div>
+            <label className="gs-campo">
+              Descuento default (%)
+              <input className="gs-input" type="number" min="0" max="100" step="0.1" value={cat.descuento_pct} onChange={(e) => setCat({ ...cat, descuento_pct: Number(e.target.value) || 0 })} />
+            </label>
+            <span />
+            <label className="gs-marca gs-ancho">
+              <input type="checkbox" checked={cat.requiere_ruc} onChange={(e) => setCat({ ...cat, requiere_ruc: e.target.checked })} />
+              Requiere RUC (no acepta cédula simple)
+            </label>
+            <label className="gs-marca gs-ancho">
+              <input type="checkbox" checked={cat.es_default} onChange={(e) => setCat({ ...cat, es_default: e.target.checked })} />
+              Categoría por defecto del sistema
+            </label>
+          </FormularioEnTarjeta>
         </div>
       )}
       {dialogo}

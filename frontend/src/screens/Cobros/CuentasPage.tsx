@@ -26,9 +26,11 @@ import { useSesion } from '../../app/sesion';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { mensajeError } from '../../bridge';
 import { elegirArchivo } from '../../components/archivos';
+import FilaVacia from '../../components/FilaVacia';
 import { dinero, fechaHoraLocal } from '../../components/formato';
 import '../../components/gestion.css';
 import { direccionImagen } from '../../components/imagenComprobante';
+import { BotonesPago, BotonPagarTodo, CampoFormaPago, CampoMonto, CampoOpcional, CifrasCuenta, CifrasDeuda, useFormPago } from '../../components/PagoDeCuenta';
 import { reducirComprobante } from '../../components/reducirComprobante';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
@@ -48,6 +50,7 @@ interface FormPago {
   imagen: string | null;
 }
 
+const FORMAS: readonly FormPago['forma'][] = ['EFECTIVO', 'TRANSFERENCIA'];
 const FORM_VACIO: FormPago = { monto: '', forma: 'EFECTIVO', observacion: '', bancoId: null, comprobante: '', imagen: null };
 const SIN_RETENCIONES: TotalesRetencion = { cantidad: 0, total: 0, total_renta: 0, total_iva: 0 };
 
@@ -63,8 +66,7 @@ export default function CuentasPage() {
   const [retenciones, setRetenciones] = useState<TotalesRetencion>(SIN_RETENCIONES);
   const [montosVenta, setMontosVenta] = useState<{ subtotal: number; iva: number; total: number } | null>(null);
   const [verRetenciones, setVerRetenciones] = useState(false);
-  const [formCuenta, setFormCuenta] = useState<number | null>(null);
-  const [form, setForm] = useState<FormPago>(FORM_VACIO);
+  const { cuentaId: formCuenta, form, abrir: abrirForm, cerrar: cerrarForm, cambiar } = useFormPago(FORM_VACIO);
   const [bancos, setBancos] = useState<CuentaBanco[]>([]);
   const [pendientes, setPendientes] = useState(0);
   const [panel, setPanel] = useState<PagoPendienteConfirmacion[] | null>(null);
@@ -118,8 +120,7 @@ export default function CuentasPage() {
     try {
       await leerCuentasCliente(d.cliente_id);
       setCliente({ id: d.cliente_id, nombre: d.cliente_nombre });
-      setFormCuenta(null);
-      setForm(FORM_VACIO);
+      cerrarForm();
       setVista('cliente');
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
@@ -156,17 +157,12 @@ export default function CuentasPage() {
     }
   };
 
-  const abrirForm = (cuentaId: number) => {
-    setFormCuenta(cuentaId);
-    setForm(FORM_VACIO);
-  };
-
   const elegirImagen = async () => {
     try {
       const f = await elegirArchivo('.png,.jpg,.jpeg,.webp,image/png,image/jpeg,image/webp');
       if (!f) return;
       const imagen = await reducirComprobante(f);
-      setForm((x) => ({ ...x, imagen }));
+      cambiar({ imagen });
     } catch (e) {
       toastError(`Error al seleccionar imagen: ${mensajeError(e)}`);
     }
@@ -200,8 +196,7 @@ export default function CuentasPage() {
       toastExito(
         transferencia ? (esAdmin ? 'Transferencia registrada y confirmada' : 'Transferencia registrada - pendiente de confirmacion del administrador') : 'Pago registrado',
       );
-      setFormCuenta(null);
-      setForm(FORM_VACIO);
+      cerrarForm();
       void leerPendientes();
       if (cliente) {
         const quedan = await leerCuentasCliente(cliente.id).catch(() => cuentas);
@@ -301,19 +296,14 @@ export default function CuentasPage() {
           )}
         </div>
       </div>
-      <div className="gs-cifras" data-testid="cifras-cobrar">
-        <div className="gs-cifra roja">
-          <div className="etiqueta">Total deuda</div>
-          <div className="valor gs-peligro">{dinero(totalDeuda)}</div>
-        </div>
-        <div className="gs-cifra azul">
-          <div className="etiqueta">Cuentas pendientes</div>
-          <div className="valor">{deudores.reduce((s, d) => s + (Number(d.num_cuentas) || 0), 0)}</div>
-        </div>
-        <div className="gs-cifra">
-          <div className="etiqueta">Deudores</div>
-          <div className="valor">{deudores.length}</div>
-        </div>
+      <CifrasDeuda
+        total={totalDeuda}
+        cuentas={deudores.reduce((s, d) => s + (Number(d.num_cuentas) || 0), 0)}
+        colorCuentas="azul"
+        etiquetaPersonas="Deudores"
+        personas={deudores.length}
+        testId="cifras-cobrar"
+      >
         {esAdmin && pendientes > 0 && (
           <button type="button" className="gs-cifra ambar cc-cifra-boton" title="Click para revisar y confirmar/rechazar" onClick={() => void abrirPanel()}>
             <div className="etiqueta">⚠ Transferencias pendientes</div>
@@ -321,7 +311,7 @@ export default function CuentasPage() {
             <div className="gs-nota">Click para revisar →</div>
           </button>
         )}
-      </div>
+      </CifrasDeuda>
       <div className="gs-marco-tabla">
         <table className="gs-tabla" data-testid="tabla-deudores">
           <thead>
@@ -334,11 +324,7 @@ export default function CuentasPage() {
           </thead>
           <tbody>
             {deudores.length === 0 ? (
-              <tr>
-                <td colSpan={4} className="gs-vacio">
-                  No hay cuentas pendientes
-                </td>
-              </tr>
+              <FilaVacia columnas={4}>No hay cuentas pendientes</FilaVacia>
             ) : (
               deudores.map((d) => (
                 <tr key={d.cliente_id}>
@@ -364,47 +350,19 @@ export default function CuentasPage() {
     return (
       <div className="cc-form" data-testid="form-pago">
         <div className="cc-form-fila">
-          <label className="gs-campo">
-            Monto
-            <input
-              className="gs-input"
-              type="number"
-              step="0.01"
-              min="0.01"
-              max={saldo}
-              autoFocus
-              placeholder={`Max: ${dinero(saldo)}`}
-              value={form.monto}
-              onChange={(e) => setForm({ ...form, monto: e.target.value })}
-              onKeyDown={(e) => {
-                if (e.key === 'Enter') void registrar(c);
-              }}
-            />
-          </label>
-          <label className="gs-campo">
-            Forma de pago
-            <select
-              className="gs-select"
-              value={form.forma}
-              onChange={(e) => {
-                const forma = e.target.value as FormPago['forma'];
-                setForm(forma === 'EFECTIVO' ? { ...form, forma, bancoId: null, comprobante: '', imagen: null } : { ...form, forma });
-              }}
-            >
-              <option value="EFECTIVO">Efectivo</option>
-              <option value="TRANSFERENCIA">Transferencia</option>
-            </select>
-          </label>
-          <label className="gs-campo">
-            Observacion
-            <input className="gs-input" placeholder="Opcional" value={form.observacion} onChange={(e) => setForm({ ...form, observacion: e.target.value })} />
-          </label>
+          <CampoMonto saldo={saldo} valor={form.monto} onValor={(monto) => cambiar({ monto })} onEnter={() => void registrar(c)} />
+          <CampoFormaPago
+            formas={FORMAS}
+            valor={form.forma}
+            onForma={(forma) => cambiar(forma === 'EFECTIVO' ? { forma, bancoId: null, comprobante: '', imagen: null } : { forma })}
+          />
+          <CampoOpcional etiqueta="Observacion" valor={form.observacion} onValor={(observacion) => cambiar({ observacion })} />
         </div>
         {form.forma === 'TRANSFERENCIA' && (
           <div className="cc-form-fila">
             <label className="gs-campo">
               Banco *
-              <select className="gs-select" value={form.bancoId ?? ''} onChange={(e) => setForm({ ...form, bancoId: e.target.value ? Number(e.target.value) : null })}>
+              <select className="gs-select" value={form.bancoId ?? ''} onChange={(e) => cambiar({ bancoId: e.target.value ? Number(e.target.value) : null })}>
                 <option value="">Seleccione banco...</option>
                 {bancos.map((b) => (
                   <option key={b.id} value={b.id ?? ''}>
@@ -413,10 +371,7 @@ export default function CuentasPage() {
                 ))}
               </select>
             </label>
-            <label className="gs-campo">
-              N. comprobante
-              <input className="gs-input" placeholder="Opcional" value={form.comprobante} onChange={(e) => setForm({ ...form, comprobante: e.target.value })} />
-            </label>
+            <CampoOpcional etiqueta="N. comprobante" valor={form.comprobante} onValor={(comprobante) => cambiar({ comprobante })} />
             <div className="gs-campo">
               <span>Imagen</span>
               <div className="cc-adjunto">
@@ -434,24 +389,8 @@ export default function CuentasPage() {
           </div>
         )}
         <div className="cc-form-botones">
-          <button type="button" className="btn btn-fantasma" onClick={() => setForm({ ...form, monto: saldo.toFixed(2) })}>
-            Pagar todo ({dinero(saldo)})
-          </button>
-          <div className="gs-botones">
-            <button
-              type="button"
-              className="btn btn-secundario"
-              onClick={() => {
-                setFormCuenta(null);
-                setForm(FORM_VACIO);
-              }}
-            >
-              Cancelar
-            </button>
-            <button type="button" className="btn btn-primario" disabled={enviando} onClick={() => void registrar(c)}>
-              Registrar Pago
-            </button>
-          </div>
+          <BotonPagarTodo saldo={saldo} clase="btn-fantasma" onClick={() => cambiar({ monto: saldo.toFixed(2) })} />
+          <BotonesPago enviando={enviando} claseRegistrar="btn-primario" onCancelar={cerrarForm} onRegistrar={() => void registrar(c)} />
         </div>
       </div>
     );
@@ -519,23 +458,19 @@ export default function CuentasPage() {
           </div>
         </div>
       </div>
-      <div className="gs-cifras" data-testid="cifras-historial">
-        <div className="gs-cifra">
-          <div className="etiqueta">Total</div>
-          <div className="valor">{dinero(detalle.cuenta.monto_total)}</div>
-        </div>
-        <div className="gs-cifra verde">
-          <div className="etiqueta">Pagado</div>
-          <div className="valor gs-exito">{dinero(detalle.cuenta.monto_pagado)}</div>
-        </div>
-        <div className={`gs-cifra ${detalle.cuenta.saldo > 0 ? 'roja' : 'verde'}`}>
-          <div className="etiqueta">Saldo pendiente</div>
-          <div className={`valor ${detalle.cuenta.saldo > 0 ? 'gs-peligro' : 'gs-exito'}`}>{dinero(detalle.cuenta.saldo)}</div>
-          {retenciones.total > 0 && <div className="gs-nota">(ya descontadas retenciones)</div>}
-          {detalle.cuenta.estado === 'PAGADA' && retenciones.total > 0 && detalle.cuenta.monto_total - detalle.cuenta.monto_pagado > 0.01 && (
-            <div className="gs-nota gs-exito">✓ Saldado parcial/total por retención</div>
-          )}
-        </div>
+      <CifrasCuenta
+        cuenta={detalle.cuenta}
+        etiquetaSaldo="Saldo pendiente"
+        testId="cifras-historial"
+        notasSaldo={
+          <>
+            {retenciones.total > 0 && <div className="gs-nota">(ya descontadas retenciones)</div>}
+            {detalle.cuenta.estado === 'PAGADA' && retenciones.total > 0 && detalle.cuenta.monto_total - detalle.cuenta.monto_pagado > 0.01 && (
+              <div className="gs-nota gs-exito">✓ Saldado parcial/total por retención</div>
+            )}
+          </>
+        }
+      >
         <div className="gs-cifra azul">
           <div className="etiqueta">Retenciones SRI</div>
           <div className="valor">
@@ -545,7 +480,7 @@ export default function CuentasPage() {
             📋 {retenciones.cantidad > 0 ? 'Gestionar' : 'Registrar'}
           </button>
         </div>
-      </div>
+      </CifrasCuenta>
       <div className="gs-marco-tabla">
         <table className="gs-tabla" data-testid="tabla-pagos">
           <thead>
@@ -561,11 +496,7 @@ export default function CuentasPage() {
           </thead>
           <tbody>
             {detalle.pagos.length === 0 ? (
-              <tr>
-                <td colSpan={esAdmin ? 7 : 6} className="gs-vacio">
-                  Sin pagos registrados
-                </td>
-              </tr>
+              <FilaVacia columnas={esAdmin ? 7 : 6}>Sin pagos registrados</FilaVacia>
             ) : (
               detalle.pagos.map((p) => (
                 <tr key={p.id}>

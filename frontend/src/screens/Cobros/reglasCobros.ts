@@ -1,13 +1,12 @@
 // The receivables screen's own rules: the typed amount of a payment, how a
 // bank account reads in a list, and a remark cut for a narrow column.
-import { leerNumero } from '../../components/formato';
+import { leerMonto, redondearCentavos } from '../../components/formato';
 import type { CuentaBanco } from '../../api/cobros';
 
 // The amount to send, to cents; null when it is empty or not above zero.
 export function montoDePago(texto: string): number | null {
-  const n = leerNumero(texto);
-  if (!Number.isFinite(n) || n <= 0) return null;
-  return Math.round(n * 100 + Number.EPSILON * 100) / 100;
+  const n = leerMonto(texto);
+  return n === null ? null : redondearCentavos(n);
 }
 
 export function etiquetaBanco(b: CuentaBanco): string {

@@ -22,7 +22,7 @@ import { mensajeError } from '../../bridge';
 import { cerrarYRecargar } from '../../components/cerrarYRecargar';
 import { dinero, fechaLocalISO } from '../../components/formato';
 import '../../components/gestion.css';
-import LineasTotales from '../../components/LineasTotales';
+import Totales from '../../components/Totales';
 import { useToast } from '../../components/Toast';
 import { navegar } from '../../store';
 import './Compras.css';
@@ -375,15 +375,15 @@ function DetalleCompra({ datos, onCerrar }: { datos: CompraConDetalles; onCerrar
           </tbody>
         </table>
       </div>
-      <LineasTotales
+      <Totales
         clase="cp-totales"
         claseTotal="total"
         style={{ marginTop: 12 }}
-        importes={[
-          { etiqueta: 'Subtotal:', monto: c.subtotal },
-          { etiqueta: 'IVA:', monto: c.iva },
-          { etiqueta: 'Total:', monto: c.total },
+        filas={[
+          ['Subtotal:', dinero(c.subtotal)],
+          ['IVA:', dinero(c.iva)],
         ]}
+        total={['Total:', dinero(c.total)]}
       />
     </Dialogo>
   );

@@ -16,7 +16,7 @@ import {
 import type { Categoria } from '../../api/comandos.gen';
 import { mensajeError } from '../../bridge';
 import { dinero } from '../../components/formato';
-import LineasTotales from '../../components/LineasTotales';
+import Totales from '../../components/Totales';
 import { useToast } from '../../components/Toast';
 import { BuscadorProducto, Dialogo, FormaPagoCompra } from './Comunes';
 import { mensajeImportacion, requiereBanco } from './reglasCompras';
@@ -332,15 +332,15 @@ export default function ImportarXml({
         ) : (
           <span />
         )}
-        <LineasTotales
+        <Totales
           clase="cp-totales gs-ancho"
           claseTotal="total"
-          importes={[
-            { etiqueta: 'Subtotal 0%:', monto: preview.subtotal_0 },
-            { etiqueta: 'Subtotal 15%:', monto: preview.subtotal_15 },
-            { etiqueta: 'IVA:', monto: preview.iva },
-            { etiqueta: 'Total XML:', monto: preview.total },
+          filas={[
+            ['Subtotal 0%:', dinero(preview.subtotal_0)],
+            ['Subtotal 15%:', dinero(preview.subtotal_15)],
+            ['IVA:', dinero(preview.iva)],
           ]}
+          total={['Total XML:', dinero(preview.total)]}
         />
       </div>
       <div className="modal-botones">

@@ -5,7 +5,7 @@ import { registrarCompra, type CuentaBanco, type Proveedor } from '../../api/com
 import { listarPresentacionesProducto, listarUnidadesProducto, obtenerProducto, type ProductoBusqueda } from '../../api/productos';
 import { mensajeError } from '../../bridge';
 import { dinero } from '../../components/formato';
-import LineasTotales from '../../components/LineasTotales';
+import Totales from '../../components/Totales';
 import { useToast } from '../../components/Toast';
 import { BuscadorProducto, FormaPagoCompra } from './Comunes';
 import {
@@ -317,14 +317,15 @@ export default function NuevaCompra({
       </div>
 
       <div className="gs-barra" style={{ marginTop: 14, alignItems: 'flex-start' }}>
-        <LineasTotales
+        <Totales
           clase="cp-totales"
           claseTotal="total"
-          importes={[
-            { etiqueta: 'Subtotal:', monto: t.subtotal },
-            { etiqueta: 'IVA:', monto: t.iva },
-            { etiqueta: 'Total:', monto: t.total, testId: 'total-compra' },
+          testIdTotal="total-compra"
+          filas={[
+            ['Subtotal:', dinero(t.subtotal)],
+            ['IVA:', dinero(t.iva)],
           ]}
+          total={['Total:', dinero(t.total)]}
         />
       </div>
       <div className="gs-botones" style={{ marginTop: 12 }}>

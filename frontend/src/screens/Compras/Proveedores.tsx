@@ -11,6 +11,8 @@ import {
   type Proveedor,
 } from '../../api/compras';
 import { mensajeError } from '../../bridge';
+import FilaVacia from '../../components/FilaVacia';
+import FormularioEnTarjeta from '../../components/FormularioEnTarjeta';
 import Modal from '../../components/Modal';
 import { useToast } from '../../components/Toast';
 
@@ -132,56 +134,41 @@ export default function Proveedores({ nuevo, onCambio }: { nuevo: number; onCamb
   return (
     <>
       {formAbierto && (
-        <div className="gs-tarjeta" data-testid="form-proveedor">
-          <h3>{form.id ? 'Editar Proveedor' : 'Nuevo Proveedor'}</h3>
-          <form
-            className="gs-rejilla"
-            onSubmit={(e) => {
-              e.preventDefault();
-              void guardar();
-            }}
-          >
-            <label className="gs-campo">
-              RUC / Identificacion
-              <span className="gs-barra">
-                <input
-                  className="gs-input"
-                  style={{ flex: 1 }}
-                  placeholder="1790012345001"
-                  value={form.ruc}
-                  onChange={(e) => setForm({ ...form, ruc: e.target.value })}
-                  onBlur={() => {
-                    if (!form.nombre.trim() && esIdentificacion(form.ruc)) void consultar(false);
-                  }}
-                />
-                <button type="button" className="btn btn-secundario gs-chico" title="Consultar en SRI" onClick={() => void consultar(true)}>
-                  SRI
-                </button>
-              </span>
-            </label>
-            {campo('nombre', 'Nombre *', 'Nombre del proveedor', { autoFocus: true })}
-            {campo('contacto', 'Contacto', 'Persona de contacto')}
-            {campo('direccion', 'Direccion', 'Direccion')}
-            {campo('telefono', 'Telefono', '0991234567')}
-            {campo('email', 'Email', 'proveedor@correo.com')}
-            {campo('dias_credito', 'Dias credito', '30', { type: 'number', min: 0 })}
-            <div className="gs-botones gs-ancho">
-              <button
-                type="button"
-                className="btn btn-secundario"
-                onClick={() => {
-                  setForm(VACIO);
-                  setFormAbierto(false);
+        <FormularioEnTarjeta
+          titulo={form.id ? 'Editar Proveedor' : 'Nuevo Proveedor'}
+          testId="form-proveedor"
+          textoGuardar={form.id ? 'Actualizar' : 'Crear Proveedor'}
+          onCancelar={() => {
+            setForm(VACIO);
+            setFormAbierto(false);
+          }}
+          onGuardar={() => void guardar()}
+        >
+          <label className="gs-campo">
+            RUC / Identificacion
+            <span className="gs-barra">
+              <input
+                className="gs-input"
+                style={{ flex: 1 }}
+                placeholder="1790012345001"
+                value={form.ruc}
+                onChange={(e) => setForm({ ...form, ruc: e.target.value })}
+                onBlur={() => {
+                  if (!form.nombre.trim() && esIdentificacion(form.ruc)) void consultar(false);
                 }}
-              >
-                Cancelar
+              />
+              <button type="button" className="btn btn-secundario gs-chico" title="Consultar en SRI" onClick={() => void consultar(true)}>
+                SRI
               </button>
-              <button type="submit" className="btn btn-primario">
-                {form.id ? 'Actualizar' : 'Crear Proveedor'}
-              </button>
-            </div>
-          </form>
-        </div>
+            </span>
+          </label>
+          {campo('nombre', 'Nombre *', 'Nombre del proveedor', { autoFocus: true })}
+          {campo('contacto', 'Contacto', 'Persona de contacto')}
+          {campo('direccion', 'Direccion', 'Direccion')}
+          {campo('telefono', 'Telefono', '0991234567')}
+          {campo('email', 'Email', 'proveedor@correo.com')}
+          {campo('dias_credito', 'Dias credito', '30', { type: 'number', min: 0 })}
+        </FormularioEnTarjeta>
       )}
       <div className="gs-tarjeta">
         <input
@@ -208,13 +195,7 @@ export default function Proveedores({ nuevo, onCambio }: { nuevo: number; onCamb
               </tr>
             </thead>
             <tbody>
-              {lista.length === 0 && (
-                <tr>
-                  <td colSpan={7} className="gs-vacio">
-                    No hay proveedores registrados
-                  </td>
-                </tr>
-              )}
+              {lista.length === 0 && <FilaVacia columnas={7}>No hay proveedores registrados</FilaVacia>}
               {lista.map((p) => (
                 <tr key={p.id ?? p.nombre}>
                   <td>{p.ruc || '-'}</td>

@@ -1,31 +1,16 @@
 // Price lists (retail, wholesale...) that customers can be given.
 import { Tags } from 'lucide-react';
-import { useCallback, useEffect, useState } from 'react';
+import { useState } from 'react';
 import type { ListaPrecio } from '../../api/comandos.gen';
 import { actualizarListaPrecio, crearListaPrecio, establecerListaDefault, listarListasPrecios } from '../../api/ajustes';
 import Tarjeta from '../../components/Tarjeta';
-import { textoError, type PropsTarjeta } from './comun';
+import BotonesEdicion from './BotonesEdicion';
+import { useListaTarjeta, type PropsTarjeta } from './comun';
 
 export default function TarjetaListasPrecios({ avisos }: PropsTarjeta) {
-  const [listas, setListas] = useState<ListaPrecio[]>([]);
+  const { filas: listas, accion } = useListaTarjeta<ListaPrecio>(listarListasPrecios, avisos);
   const [nombre, setNombre] = useState('');
   const [editando, setEditando] = useState<{ lista: ListaPrecio; nombre: string; descripcion: string } | null>(null);
-
-  const recargar = useCallback(() => {
-    listarListasPrecios().then(setListas, () => setListas([]));
-  }, []);
-  useEffect(recargar, [recargar]);
-
-  const accion = async (fn: () => Promise<unknown>, mensaje: string, despues?: () => void) => {
-    try {
-      await fn();
-      despues?.();
-      recargar();
-      avisos.toastExito(mensaje);
-    } catch (e) {
-      avisos.toastError(textoError(e));
-    }
-  };
 
   const agregar = () => {
     const n = nombre.trim();
@@ -68,10 +53,8 @@ export default function TarjetaListasPrecios({ avisos }: PropsTarjeta) {
                   value={editando.descripcion}
                   onChange={(e) => setEditando({ ...editando, descripcion: e.target.value })}
                 />
-                <button
-                  type="button"
-                  className="btn btn-primario btn-chico"
-                  onClick={() =>
+                <BotonesEdicion
+                  onAceptar={() =>
                     void accion(
                       () =>
                         actualizarListaPrecio({
@@ -85,12 +68,8 @@ export default function TarjetaListasPrecios({ avisos }: PropsTarjeta) {
                       () => setEditando(null),
                     )
                   }
-                >
-                  OK
-                </button>
-                <button type="button" className="btn-x" aria-label="Cancelar" onClick={() => setEditando(null)}>
-                  x
-                </button>
+                  onCancelar={() => setEditando(null)}
+                />
               </li>
             ) : (
               <li key={l.id} className="cfg-item">

@@ -1,13 +1,14 @@
 // How the sale screen takes money: the payment buttons, the rules for bank
 // transfers, the bank accounts, and the discounts by form of payment.
 import { Landmark, Percent } from 'lucide-react';
-import { useCallback, useEffect, useState } from 'react';
+import { useState } from 'react';
 import type { CuentaBanco } from '../../api';
 import { actualizarCuentaBanco, crearCuentaBanco, desactivarCuentaBanco, listarCuentasBanco } from '../../api/ajustes';
 import Interruptor from '../../components/Interruptor';
 import Tarjeta from '../../components/Tarjeta';
+import BotonesEdicion from './BotonesEdicion';
 import CampoAlSalir from './CampoAlSalir';
-import { encendido, textoError, useGuardarYa, type PropsTarjeta } from './comun';
+import { encendido, useGuardarYa, useListaTarjeta, type PropsTarjeta } from './comun';
 
 interface FormaCuenta {
   nombre: string;
@@ -52,25 +53,9 @@ function CamposCuenta({ f, onCambio, conMarcadores }: { f: FormaCuenta; onCambio
 export function TarjetaCuentasBanco(props: PropsTarjeta) {
   const { aj, avisos } = props;
   const guardarYa = useGuardarYa(props);
-  const [cuentas, setCuentas] = useState<CuentaBanco[]>([]);
+  const { filas: cuentas, accion } = useListaTarjeta<CuentaBanco>(listarCuentasBanco, avisos);
   const [nueva, setNueva] = useState<FormaCuenta>(VACIA);
   const [editando, setEditando] = useState<{ id: number; f: FormaCuenta } | null>(null);
-
-  const recargar = useCallback(() => {
-    listarCuentasBanco().then(setCuentas, () => setCuentas([]));
-  }, []);
-  useEffect(recargar, [recargar]);
-
-  const accion = async (fn: () => Promise<unknown>, mensaje: string, despues?: () => void) => {
-    try {
-      await fn();
-      despues?.();
-      recargar();
-      avisos.toastExito(mensaje);
-    } catch (e) {
-      avisos.toastError(textoError(e));
-    }
-  };
 
   const sw = (clave: string, salvoCero = false) => ({
     activo: encendido(aj.valor(clave), salvoCero),
@@ -118,18 +103,10 @@ export function TarjetaCuentasBanco(props: PropsTarjeta) {
             editando && editando.id === c.id ? (
               <li key={c.id} className="cfg-fila-cuenta">
                 <CamposCuenta f={editando.f} onCambio={(f) => setEditando({ id: editando.id, f })} conMarcadores={false} />
-                <button
-                  type="button"
-                  className="btn btn-primario btn-chico"
-                  onClick={() =>
-                    void accion(() => actualizarCuentaBanco(editando.id, cuentaDe(editando.f)), 'Cuenta actualizada', () => setEditando(null))
-                  }
-                >
-                  OK
-                </button>
-                <button type="button" className="btn-x" aria-label="Cancelar" onClick={() => setEditando(null)}>
-                  x
-                </button>
+                <BotonesEdicion
+                  onAceptar={() => void accion(() => actualizarCuentaBanco(editando.id, cuentaDe(editando.f)), 'Cuenta actualizada', () => setEditando(null))}
+                  onCancelar={() => setEditando(null)}
+                />
               </li>
             ) : (
               <li key={c.id} className="cfg-item">

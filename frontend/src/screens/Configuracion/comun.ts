@@ -1,6 +1,6 @@
 // What every card of the settings screen shares: the settings, the
 // notifications and whether the installation is the demonstration shop.
-import { useCallback } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { mensajeError } from '../../bridge';
 import type { ToastValor } from '../../components/Toast';
 import type { Ajustes } from './useAjustes';
@@ -31,4 +31,27 @@ export function useGuardarYa({ aj, avisos }: PropsTarjeta) {
     },
     [aj, avisos],
   );
+}
+
+// A card's list as the back end has it (empty when it cannot be read), and
+// `accion`, which runs one change, tidies the card with `despues`, reads the
+// list again and tells the person. `leer` must keep its identity.
+export function useListaTarjeta<T>(leer: () => Promise<T[]>, avisos: ToastValor) {
+  const [filas, setFilas] = useState<T[]>([]);
+  const recargar = useCallback(() => {
+    leer().then(setFilas, () => setFilas([]));
+  }, [leer]);
+  useEffect(recargar, [recargar]);
+
+  const accion = async (fn: () => Promise<unknown>, mensaje: string, despues?: () => void) => {
+    try {
+      await fn();
+      despues?.();
+      recargar();
+      avisos.toastExito(mensaje);
+    } catch (e) {
+      avisos.toastError(textoError(e));
+    }
+  };
+  return { filas, accion };
 }

@@ -14,8 +14,10 @@ import {
 } from '../../api/compras';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { mensajeError } from '../../bridge';
-import { dinero } from '../../components/formato';
+import FilaVacia from '../../components/FilaVacia';
+import { dinero, leerMonto } from '../../components/formato';
 import '../../components/gestion.css';
+import { BotonesPago, BotonPagarTodo, CampoFormaPago, CampoMonto, CampoOpcional, CifrasCuenta, CifrasDeuda, useFormPago } from '../../components/PagoDeCuenta';
 import { useToast } from '../../components/Toast';
 import '../Compras/Compras.css';
 
@@ -29,6 +31,7 @@ interface FormPago {
   bancoId: number | null;
 }
 
+const FORMAS = ['EFECTIVO', 'TRANSFERENCIA', 'CHEQUE'];
 const PAGO_VACIO: FormPago = { monto: '', forma: 'EFECTIVO', comprobante: '', observacion: '', bancoId: null };
 
 export const etiquetaCuenta = (c: CuentaPorPagar) => (c.compra_id ? `Compra #${c.compra_numero ?? ''}` : `Cuenta #${c.id}`);
@@ -51,8 +54,7 @@ export default function PagarPage() {
   const [acreedores, setAcreedores] = useState<ResumenAcreedor[]>([]);
   const [proveedor, setProveedor] = useState<{ id: number; nombre: string } | null>(null);
   const [cuentas, setCuentas] = useState<CuentaPorPagar[]>([]);
-  const [pagando, setPagando] = useState<number | null>(null);
-  const [pago, setPago] = useState<FormPago>(PAGO_VACIO);
+  const { cuentaId: pagando, form: pago, abrir: abrirPago, cerrar: cerrarPago, cambiar } = useFormPago(PAGO_VACIO);
   const [historial, setHistorial] = useState<{ cuenta: CuentaPorPagar; pagos: PagoProveedor[] } | null>(null);
   const [bancos, setBancos] = useState<CuentaBanco[]>([]);
   const [guardando, setGuardando] = useState(false);
@@ -91,8 +93,8 @@ export default function PagarPage() {
   };
 
   const registrar = async (c: CuentaPorPagar) => {
-    const monto = Number(pago.monto.replace(',', '.'));
-    if (pago.monto.trim() === '' || !Number.isFinite(monto) || monto <= 0) {
+    const monto = leerMonto(pago.monto);
+    if (monto === null) {
       toastError('Ingrese un monto valido');
       return;
     }
@@ -107,8 +109,7 @@ export default function PagarPage() {
         bancoId: pago.forma === 'TRANSFERENCIA' ? pago.bancoId : null,
       });
       toastExito('Pago registrado');
-      setPagando(null);
-      setPago(PAGO_VACIO);
+      cerrarPago();
       if (proveedor) {
         const restantes = await listarCuentasPagar(proveedor.id).catch(() => cuentas);
         setCuentas(restantes);
@@ -137,20 +138,7 @@ export default function PagarPage() {
             ← Volver
           </button>
         </div>
-        <div className="gs-cifras">
-          <div className="gs-cifra azul">
-            <div className="etiqueta">Total</div>
-            <div className="valor">{dinero(c.monto_total)}</div>
-          </div>
-          <div className="gs-cifra verde">
-            <div className="etiqueta">Pagado</div>
-            <div className="valor gs-exito">{dinero(c.monto_pagado)}</div>
-          </div>
-          <div className={`gs-cifra ${c.saldo > 0 ? 'roja' : 'verde'}`}>
-            <div className="etiqueta">Saldo</div>
-            <div className={`valor ${c.saldo > 0 ? 'gs-peligro' : 'gs-exito'}`}>{dinero(c.saldo)}</div>
-          </div>
-        </div>
+        <CifrasCuenta cuenta={c} colorTotal="azul" etiquetaSaldo="Saldo" />
         <div className="gs-tarjeta">
           <div className="gs-marco-tabla">
             <table className="gs-tabla">
@@ -165,13 +153,7 @@ export default function PagarPage() {
                 </tr>
               </thead>
               <tbody>
-                {historial.pagos.length === 0 && (
-                  <tr>
-                    <td colSpan={6} className="gs-vacio">
-                      Sin pagos registrados
-                    </td>
-                  </tr>
-                )}
+                {historial.pagos.length === 0 && <FilaVacia columnas={6}>Sin pagos registrados</FilaVacia>}
                 {historial.pagos.map((p) => (
                   <tr key={p.id ?? `${p.fecha}-${p.monto}`}>
                     <td>{fechaHora(p.fecha)}</td>
@@ -203,7 +185,7 @@ export default function PagarPage() {
               className="btn btn-secundario"
               onClick={() => {
                 setVista('resumen');
-                setPagando(null);
+                cerrarPago();
                 void cargarResumen();
               }}
             >
@@ -236,14 +218,7 @@ export default function PagarPage() {
               </div>
             </div>
             <div className="gs-acciones">
-              <button
-                type="button"
-                className="btn btn-primario gs-chico"
-                onClick={() => {
-                  setPagando(c.id ?? null);
-                  setPago(PAGO_VACIO);
-                }}
-              >
+              <button type="button" className="btn btn-primario gs-chico" onClick={() => abrirPago(c.id ?? null)}>
                 Pagar
               </button>
               {c.monto_pagado > 0 && (
@@ -254,39 +229,12 @@ export default function PagarPage() {
             </div>
             {pagando === c.id && (
               <div className="cp-form-pago gs-rejilla-3">
-                <label className="gs-campo">
-                  Monto
-                  <input
-                    className="gs-input"
-                    type="number"
-                    step="0.01"
-                    min="0.01"
-                    max={c.saldo}
-                    autoFocus
-                    placeholder={`Max: ${dinero(c.saldo)}`}
-                    value={pago.monto}
-                    onChange={(e) => setPago({ ...pago, monto: e.target.value })}
-                    onKeyDown={(e) => {
-                      if (e.key === 'Enter') void registrar(c);
-                    }}
-                  />
-                </label>
-                <label className="gs-campo">
-                  Forma de pago
-                  <select
-                    className="gs-select"
-                    value={pago.forma}
-                    onChange={(e) => setPago({ ...pago, forma: e.target.value, bancoId: e.target.value === 'TRANSFERENCIA' ? pago.bancoId : null })}
-                  >
-                    <option value="EFECTIVO">Efectivo</option>
-                    <option value="TRANSFERENCIA">Transferencia</option>
-                    <option value="CHEQUE">Cheque</option>
-                  </select>
-                </label>
+                <CampoMonto saldo={c.saldo} valor={pago.monto} onValor={(monto) => cambiar({ monto })} onEnter={() => void registrar(c)} />
+                <CampoFormaPago formas={FORMAS} valor={pago.forma} onForma={(forma) => cambiar({ forma, bancoId: forma === 'TRANSFERENCIA' ? pago.bancoId : null })} />
                 {pago.forma === 'TRANSFERENCIA' && bancos.length > 0 ? (
                   <label className="gs-campo">
                     Cuenta bancaria
-                    <select className="gs-select" value={pago.bancoId ?? ''} onChange={(e) => setPago({ ...pago, bancoId: e.target.value ? Number(e.target.value) : null })}>
+                    <select className="gs-select" value={pago.bancoId ?? ''} onChange={(e) => cambiar({ bancoId: e.target.value ? Number(e.target.value) : null })}>
                       <option value="">-- Seleccionar --</option>
                       {bancos
                         .filter((b) => b.activa)
@@ -301,32 +249,11 @@ export default function PagarPage() {
                 ) : (
                   <span />
                 )}
-                <label className="gs-campo">
-                  N. comprobante
-                  <input className="gs-input" placeholder="Opcional" value={pago.comprobante} onChange={(e) => setPago({ ...pago, comprobante: e.target.value })} />
-                </label>
-                <label className="gs-campo" style={{ gridColumn: 'span 2' }}>
-                  Observacion
-                  <input className="gs-input" placeholder="Opcional" value={pago.observacion} onChange={(e) => setPago({ ...pago, observacion: e.target.value })} />
-                </label>
-                <div className="gs-botones" style={{ gridColumn: '1 / -1' }}>
-                  <button type="button" className="btn btn-secundario" onClick={() => setPago({ ...pago, monto: c.saldo.toFixed(2) })}>
-                    Pagar todo ({dinero(c.saldo)})
-                  </button>
-                  <button
-                    type="button"
-                    className="btn btn-secundario"
-                    onClick={() => {
-                      setPagando(null);
-                      setPago(PAGO_VACIO);
-                    }}
-                  >
-                    Cancelar
-                  </button>
-                  <button type="button" className="btn btn-exito" disabled={guardando} onClick={() => void registrar(c)}>
-                    Registrar Pago
-                  </button>
-                </div>
+                <CampoOpcional etiqueta="N. comprobante" valor={pago.comprobante} onValor={(comprobante) => cambiar({ comprobante })} />
+                <CampoOpcional etiqueta="Observacion" valor={pago.observacion} onValor={(observacion) => cambiar({ observacion })} style={{ gridColumn: 'span 2' }} />
+                <BotonesPago enviando={guardando} claseRegistrar="btn-exito" onCancelar={cerrarPago} onRegistrar={() => void registrar(c)} style={{ gridColumn: '1 / -1' }}>
+                  <BotonPagarTodo saldo={c.saldo} clase="btn-secundario" onClick={() => cambiar({ monto: c.saldo.toFixed(2) })} />
+                </BotonesPago>
               </div>
             )}
           </div>
@@ -345,20 +272,14 @@ export default function PagarPage() {
           </span>
         )}
       </div>
-      <div className="gs-cifras">
-        <div className="gs-cifra roja">
-          <div className="etiqueta">Total deuda</div>
-          <div className="valor gs-peligro">{dinero(totalDeuda)}</div>
-        </div>
-        <div className="gs-cifra ambar">
-          <div className="etiqueta">Cuentas pendientes</div>
-          <div className="valor">{acreedores.reduce((s, a) => s + a.num_cuentas, 0)}</div>
-        </div>
-        <div className="gs-cifra azul">
-          <div className="etiqueta">Proveedores</div>
-          <div className="valor">{acreedores.length}</div>
-        </div>
-      </div>
+      <CifrasDeuda
+        total={totalDeuda}
+        cuentas={acreedores.reduce((s, a) => s + a.num_cuentas, 0)}
+        colorCuentas="ambar"
+        etiquetaPersonas="Proveedores"
+        personas={acreedores.length}
+        colorPersonas="azul"
+      />
       <div className="gs-tarjeta">
         <div className="gs-marco-tabla">
           <table className="gs-tabla" data-testid="acreedores">
@@ -371,13 +292,7 @@ export default function PagarPage() {
               </tr>
             </thead>
             <tbody>
-              {acreedores.length === 0 && (
-                <tr>
-                  <td colSpan={4} className="gs-vacio">
-                    No hay cuentas pendientes con proveedores
-                  </td>
-                </tr>
-              )}
+              {acreedores.length === 0 && <FilaVacia columnas={4}>No hay cuentas pendientes con proveedores</FilaVacia>}
               {acreedores.map((a) => (
                 <tr key={a.proveedor_id}>
                   <td className="gs-negrita">{a.proveedor_nombre}</td>

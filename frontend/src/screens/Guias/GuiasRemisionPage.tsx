@@ -10,13 +10,13 @@ import { cerrarYRecargar } from '../../components/cerrarYRecargar';
 import Dialogo from '../../components/Dialogo';
 import { dinero, fechaHoraLocal, fechaLocalISO, horaDe } from '../../components/formato';
 import '../../components/gestion.css';
-import LineasTotales from '../../components/LineasTotales';
 import SelectorPeriodo from '../../components/SelectorPeriodo';
 import TablaProductosVenta from '../../components/TablaProductosVenta';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import '../Ventas/Ventas.css';
 import { plural } from '../Ventas/reglasVentas';
+import Totales, { TotalesVenta } from '../../components/Totales';
 import { lecturasGuia, lineaGuia, type LineaGuia, type Presentacion } from './reglasGuias';
 
 const FILTROS: [string, string | null][] = [
@@ -365,16 +365,7 @@ function DialogoDetalle({ guia, onCerrar }: { guia: Venta; onCerrar: () => void 
       </div>
       <h4 className="vd-subtitulo">Productos</h4>
       <TablaProductos datos={datos} marcarNoRecibido />
-      <LineasTotales
-        clase="vd-totales"
-        claseTotal="gs-negrita"
-        importes={[
-          { etiqueta: 'Subtotal sin IVA:', monto: v.subtotal_sin_iva },
-          { etiqueta: 'Subtotal con IVA:', monto: v.subtotal_con_iva },
-          { etiqueta: 'IVA:', monto: v.iva },
-          { etiqueta: 'TOTAL:', monto: v.total },
-        ]}
-      />
+      <TotalesVenta v={v} />
     </Dialogo>
   );
 }
@@ -747,14 +738,12 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
           </tbody>
         </table>
       )}
-      <LineasTotales
-        clase="vd-totales"
-        claseTotal="gs-negrita"
-        importes={[
-          { etiqueta: 'Subtotal:', monto: subtotal },
-          { etiqueta: 'IVA:', monto: iva },
-          { etiqueta: 'Total:', monto: subtotal + iva },
+      <Totales
+        filas={[
+          ['Subtotal:', dinero(subtotal)],
+          ['IVA:', dinero(iva)],
         ]}
+        total={['Total:', dinero(subtotal + iva)]}
       />
       <div className="modal-botones">
         <button type="button" className="btn btn-secundario" onClick={onCerrar}>

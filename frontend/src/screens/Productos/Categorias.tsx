@@ -5,6 +5,7 @@ import { actualizarCategoria, crearCategoria, eliminarCategoria, type Categoria 
 import { mensajeError } from '../../bridge';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
+import ListaEnTarjeta, { AccionesFila } from './ListaEnTarjeta';
 
 export default function Categorias({ categorias, puedeEliminar, onCambio }: { categorias: Categoria[]; puedeEliminar: boolean; onCambio: () => void }) {
   const { toastExito, toastError } = useToast();
@@ -67,73 +68,49 @@ export default function Categorias({ categorias, puedeEliminar, onCambio }: { ca
   };
 
   return (
-    <div className="gs-tarjeta">
-      <h3>Categorías ({categorias.length})</h3>
-      <div className="gs-barra" style={{ marginBottom: 14 }}>
-        <input
-          className="gs-input gs-buscar"
-          placeholder="Nueva categoría..."
-          value={nueva}
-          onChange={(e) => setNueva(e.target.value)}
-          onKeyDown={(e) => e.key === 'Enter' && void agregar()}
-        />
-        <button type="button" className="btn btn-primario" disabled={!nueva.trim()} onClick={() => void agregar()}>
-          + Agregar
-        </button>
-      </div>
-      <div className="gs-marco-tabla">
-        <table className="gs-tabla">
-          <thead>
-            <tr>
-              <th>Nombre</th>
-              <th className="num">Acciones</th>
-            </tr>
-          </thead>
-          <tbody>
-            {categorias.map((c) => (
-              <tr key={c.id ?? c.nombre}>
-                <td>
-                  {editando?.id === c.id ? (
-                    <input
-                      className="gs-input"
-                      autoFocus
-                      value={editando?.nombre ?? ''}
-                      onChange={(e) => setEditando({ id: c.id!, nombre: e.target.value })}
-                      onKeyDown={(e) => e.key === 'Enter' && void guardar()}
-                    />
-                  ) : (
-                    <b>{c.nombre}</b>
-                  )}
-                </td>
-                <td className="num">
-                  <span className="pr-acciones">
-                    {editando?.id === c.id ? (
-                      <>
-                        <button type="button" className="btn btn-primario gs-chico" onClick={() => void guardar()}>
-                          Guardar
-                        </button>
-                        <button type="button" className="btn btn-secundario gs-chico" onClick={() => setEditando(null)}>
-                          Cancelar
-                        </button>
-                      </>
-                    ) : (
-                      <button type="button" className="btn btn-secundario gs-chico" onClick={() => setEditando({ id: c.id!, nombre: c.nombre })}>
-                        Editar
-                      </button>
-                    )}
-                    {puedeEliminar && (
-                      <button type="button" className="btn btn-borde-peligro gs-chico" onClick={() => void eliminar(c)}>
-                        Eliminar
-                      </button>
-                    )}
-                  </span>
-                </td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
-      </div>
-      {dialogo}
-    </div>
+    <ListaEnTarjeta
+      titulo={<>Categorías ({categorias.length})</>}
+      alta={
+        <>
+          <input
+            className="gs-input gs-buscar"
+            placeholder="Nueva categoría..."
+            value={nueva}
+            onChange={(e) => setNueva(e.target.value)}
+            onKeyDown={(e) => e.key === 'Enter' && void agregar()}
+          />
+          <button type="button" className="btn btn-primario" disabled={!nueva.trim()} onClick={() => void agregar()}>
+            + Agregar
+          </button>
+        </>
+      }
+      columnas={['Nombre']}
+      pie={dialogo}
+    >
+      {categorias.map((c) => (
+        <tr key={c.id ?? c.nombre}>
+          <td>
+            {editando?.id === c.id ? (
+              <input
+                className="gs-input"
+                autoFocus
+                value={editando?.nombre ?? ''}
+                onChange={(e) => setEditando({ id: c.id!, nombre: e.target.value })}
+                onKeyDown={(e) => e.key === 'Enter' && void guardar()}
+              />
+            ) : (
+              <b>{c.nombre}</b>
+            )}
+          </td>
+          <td className="num">
+            <AccionesFila
+              edicion={editando?.id === c.id ? { onGuardar: () => void guardar(), onCancelar: () => setEditando(null) } : null}
+              onEditar={() => setEditando({ id: c.id!, nombre: c.nombre })}
+              onEliminar={puedeEliminar ? () => void eliminar(c) : undefined}
+            />
+          </td>
+        </tr>
+      ))}
+    </ListaEnTarjeta>
   );
 }

@@ -4,6 +4,7 @@ import { actualizarTipoUnidad, crearTipoUnidad, eliminarTipoUnidad, type TipoUni
 import { mensajeError } from '../../bridge';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
+import ListaEnTarjeta, { AccionesFila } from './ListaEnTarjeta';
 
 interface Edicion {
   id: number;
@@ -59,112 +60,88 @@ export default function Unidades({ tipos, onCambio }: { tipos: TipoUnidad[]; onC
   };
 
   return (
-    <div className="gs-tarjeta">
-      <h3>Tipos de Unidad ({tipos.length})</h3>
-      <p className="gs-nota" style={{ marginBottom: 14 }}>
-        Las unidades base (UND, KG, LT...) son la unidad minima de venta. Las unidades <b>agrupadas</b> (SIXPACK, JABA, CAJA...) contienen varias
-        unidades base — se usa el factor para saber cuantas unidades base descontar del stock. Al editar un producto podras asignarle las unidades que
-        vende, con su precio propio.
-      </p>
-      <div className="gs-barra" style={{ marginBottom: 14 }}>
-        <input className="gs-input" placeholder="Nombre (ej: Sixpack)" value={nombre} onChange={(e) => setNombre(e.target.value)} />
-        <input className="gs-input" style={{ width: 130 }} placeholder="Abrev. (6PK)" value={abrev} onChange={(e) => setAbrev(e.target.value)} />
-        <input
-          className="gs-input"
-          style={{ width: 110 }}
-          type="number"
-          step="0.01"
-          min="1"
-          placeholder="Factor (6)"
-          disabled={!agrupada}
-          value={factor}
-          onChange={(e) => setFactor(e.target.value)}
-        />
-        <label className="gs-marca">
+    <ListaEnTarjeta
+      titulo={<>Tipos de Unidad ({tipos.length})</>}
+      nota={
+        <p className="gs-nota" style={{ marginBottom: 14 }}>
+          Las unidades base (UND, KG, LT...) son la unidad minima de venta. Las unidades <b>agrupadas</b> (SIXPACK, JABA, CAJA...) contienen varias
+          unidades base — se usa el factor para saber cuantas unidades base descontar del stock. Al editar un producto podras asignarle las unidades que
+          vende, con su precio propio.
+        </p>
+      }
+      alta={
+        <>
+          <input className="gs-input" placeholder="Nombre (ej: Sixpack)" value={nombre} onChange={(e) => setNombre(e.target.value)} />
+          <input className="gs-input" style={{ width: 130 }} placeholder="Abrev. (6PK)" value={abrev} onChange={(e) => setAbrev(e.target.value)} />
           <input
-            type="checkbox"
-            checked={agrupada}
-            onChange={(e) => {
-              setAgrupada(e.target.checked);
-              if (!e.target.checked) setFactor('1');
-            }}
+            className="gs-input"
+            style={{ width: 110 }}
+            type="number"
+            step="0.01"
+            min="1"
+            placeholder="Factor (6)"
+            disabled={!agrupada}
+            value={factor}
+            onChange={(e) => setFactor(e.target.value)}
           />
-          Agrupada
-        </label>
-        <button type="button" className="btn btn-primario" disabled={!nombre.trim() || !abrev.trim()} onClick={() => void agregar()}>
-          + Agregar
-        </button>
-      </div>
-      <div className="gs-marco-tabla">
-        <table className="gs-tabla">
-          <thead>
-            <tr>
-              <th>Nombre</th>
-              <th>Abreviatura</th>
-              <th>Factor</th>
-              <th>Tipo</th>
-              <th className="num">Acciones</th>
-            </tr>
-          </thead>
-          <tbody>
-            {tipos.map((t) =>
-              ed?.id === t.id ? (
-                <tr key={t.id}>
-                  <td>
-                    <input className="gs-input" value={ed.nombre} onChange={(e) => setEd({ ...ed, nombre: e.target.value })} />
-                  </td>
-                  <td>
-                    <input className="gs-input" value={ed.abreviatura} onChange={(e) => setEd({ ...ed, abreviatura: e.target.value })} />
-                  </td>
-                  <td>
-                    <input className="gs-input" type="number" disabled={!ed.agrupada} value={ed.factor} onChange={(e) => setEd({ ...ed, factor: e.target.value })} />
-                  </td>
-                  <td>
-                    <label className="gs-marca">
-                      <input type="checkbox" checked={ed.agrupada} onChange={(e) => setEd({ ...ed, agrupada: e.target.checked, factor: e.target.checked ? ed.factor : '1' })} />
-                      Agrupada
-                    </label>
-                  </td>
-                  <td className="num">
-                    <span className="pr-acciones">
-                      <button type="button" className="btn btn-primario gs-chico" onClick={() => void guardar()}>
-                        Guardar
-                      </button>
-                      <button type="button" className="btn btn-secundario gs-chico" onClick={() => setEd(null)}>
-                        Cancelar
-                      </button>
-                    </span>
-                  </td>
-                </tr>
-              ) : (
-                <tr key={t.id} style={t.es_agrupada ? { background: 'rgba(37, 99, 235, 0.04)' } : undefined}>
-                  <td>
-                    <b>{t.nombre}</b>
-                  </td>
-                  <td>{t.abreviatura}</td>
-                  <td>{t.es_agrupada ? `×${t.factor_default}` : '—'}</td>
-                  <td>{t.es_agrupada ? <span className="gs-insignia azul">Agrupada</span> : <span className="gs-insignia">Base</span>}</td>
-                  <td className="num">
-                    <span className="pr-acciones">
-                      <button
-                        type="button"
-                        className="btn btn-secundario gs-chico"
-                        onClick={() => setEd({ id: t.id, nombre: t.nombre, abreviatura: t.abreviatura, factor: String(t.factor_default), agrupada: t.es_agrupada })}
-                      >
-                        Editar
-                      </button>
-                      <button type="button" className="btn btn-borde-peligro gs-chico" onClick={() => void eliminar(t)}>
-                        Eliminar
-                      </button>
-                    </span>
-                  </td>
-                </tr>
-              ),
-            )}
-          </tbody>
-        </table>
-      </div>
-      {dialogo}
-    </div>
+          <label className="gs-marca">
+            <input
+              type="checkbox"
+              checked={agrupada}
+              onChange={(e) => {
+                setAgrupada(e.target.checked);
+                if (!e.target.checked) setFactor('1');
+              }}
+            />
+            Agrupada
+          </label>
+          <button type="button" className="btn btn-primario" disabled={!nombre.trim() || !abrev.trim()} onClick={() => void agregar()}>
+            + Agregar
+          </button>
+        </>
+      }
+      columnas={['Nombre', 'Abreviatura', 'Factor', 'Tipo']}
+      pie={dialogo}
+    >
+      {tipos.map((t) =>
+        ed?.id === t.id ? (
+          <tr key={t.id}>
+            <td>
+              <input className="gs-input" value={ed.nombre} onChange={(e) => setEd({ ...ed, nombre: e.target.value })} />
+            </td>
+            <td>
+              <input className="gs-input" value={ed.abreviatura} onChange={(e) => setEd({ ...ed, abreviatura: e.target.value })} />
+            </td>
+            <td>
+              <input className="gs-input" type="number" disabled={!ed.agrupada} value={ed.factor} onChange={(e) => setEd({ ...ed, factor: e.target.value })} />
+            </td>
+            <td>
+              <label className="gs-marca">
+                <input type="checkbox" checked={ed.agrupada} onChange={(e) => setEd({ ...ed, agrupada: e.target.checked, factor: e.target.checked ? ed.factor : '1' })} />
+                Agrupada
+              </label>
+            </td>
+            <td className="num">
+              <AccionesFila edicion={{ onGuardar: () => void guardar(), onCancelar: () => setEd(null) }} />
+            </td>
+          </tr>
+        ) : (
+          <tr key={t.id} style={t.es_agrupada ? { background: 'rgba(37, 99, 235, 0.04)' } : undefined}>
+            <td>
+              <b>{t.nombre}</b>
+            </td>
+            <td>{t.abreviatura}</td>
+            <td>{t.es_agrupada ? `×${t.factor_default}` : '—'}</td>
+            <td>{t.es_agrupada ? <span className="gs-insignia azul">Agrupada</span> : <span className="gs-insignia">Base</span>}</td>
+            <td className="num">
+              <AccionesFila
+                onEditar={() => setEd({ id: t.id, nombre: t.nombre, abreviatura: t.abreviatura, factor: String(t.factor_default), agrupada: t.es_agrupada })}
+                onEliminar={() => void eliminar(t)}
+              />
+            </td>
+          </tr>
+        ),
+      )}
+    </ListaEnTarjeta>
   );
 }

@@ -27,6 +27,7 @@ import { dinero, fechaHoraLocal } from '../../components/formato';
 import TablaProductosVenta from '../../components/TablaProductosVenta';
 import { useToast } from '../../components/Toast';
 import ModalRetenciones from './ModalRetenciones';
+import Totales, { TotalesVenta } from '../../components/Totales';
 import { acotarCantidad, etiquetaPago, mensajesDevolucion, montoLinea, nombreSeguro, totalesDevolucion, type LineaDevolucion } from './reglasVentas';
 
 // --- Sale detail -----------------------------------------------------------------------
@@ -165,30 +166,7 @@ export function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: () => voi
           );
         }}
       />
-      <div className="vd-totales">
-        <div className="gs-linea">
-          <span>Subtotal sin IVA:</span>
-          <span>{dinero(v.subtotal_sin_iva)}</span>
-        </div>
-        <div className="gs-linea">
-          <span>Subtotal con IVA:</span>
-          <span>{dinero(v.subtotal_con_iva)}</span>
-        </div>
-        {v.descuento > 0 && (
-          <div className="gs-linea">
-            <span>Descuento:</span>
-            <span>-{dinero(v.descuento)}</span>
-          </div>
-        )}
-        <div className="gs-linea">
-          <span>IVA:</span>
-          <span>{dinero(v.iva)}</span>
-        </div>
-        <div className="gs-linea gs-negrita gs-exito">
-          <span>TOTAL:</span>
-          <span>{dinero(v.total)}</span>
-        </div>
-      </div>
+      <TotalesVenta v={v} conDescuento claseTotal="gs-exito" />
       {retenciones && (
         <ModalRetenciones
           ventaId={v.id ?? id}
@@ -528,24 +506,16 @@ export function DialogoNotaCredito({
               </tbody>
             </table>
           </div>
-          <div className="vd-totales">
-            <div className="gs-linea">
-              <span>Subtotal 0%:</span>
-              <span>{dinero(t.sub0)}</span>
-            </div>
-            <div className="gs-linea">
-              <span>Subtotal IVA:</span>
-              <span>{dinero(t.subIva)}</span>
-            </div>
-            <div className="gs-linea">
-              <span>IVA:</span>
-              <span>{dinero(t.iva)}</span>
-            </div>
-            <div className="gs-linea gs-negrita gs-peligro" data-testid="total-devolucion">
-              <span>TOTAL {dev ? 'DEVOLUCION' : 'NC'}:</span>
-              <span>{dinero(t.total)}</span>
-            </div>
-          </div>
+          <Totales
+            filas={[
+              ['Subtotal 0%:', dinero(t.sub0)],
+              ['Subtotal IVA:', dinero(t.subIva)],
+              ['IVA:', dinero(t.iva)],
+            ]}
+            total={[<>TOTAL {dev ? 'DEVOLUCION' : 'NC'}:</>, dinero(t.total)]}
+            claseTotal="gs-peligro"
+            testIdTotal="total-devolucion"
+          />
           {dev && <p className="gs-nota">
             <em>Esta devolucion es interna (no se envia al SRI).</em>
           </p>}
