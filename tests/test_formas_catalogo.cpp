@@ -7,32 +7,10 @@
 #include <vector>
 
 #include "support/fixture.hpp"
+#include "support/forma_json.hpp"
 
 namespace pos::test {
 namespace {
-
-// The form of a value: {key:form,...} for an object, [form of the first
-// element] for an array ([] when empty), i for an integer, f for a decimal
-// number, s for a text, b for a flag, null.
-std::string forma(const json& v) {
-  if (v.is_object()) {
-    std::string out = "{";
-    bool primero = true;
-    for (auto it = v.begin(); it != v.end(); ++it) {
-      if (!primero) out += ",";
-      primero = false;
-      out += it.key() + ":" + forma(it.value());
-    }
-    return out + "}";
-  }
-  if (v.is_array()) return v.empty() ? "[]" : "[" + forma(v[0]) + "]";
-  if (v.is_number_integer()) return "i";
-  if (v.is_number_float()) return "f";
-  if (v.is_string()) return "s";
-  if (v.is_boolean()) return "b";
-  if (v.is_null()) return "null";
-  return "?";
-}
 
 struct Caso {
   const char* comando;
@@ -215,8 +193,11 @@ TEST_F(FormasCatalogo, EliminarCategoriaPideDecisionOConfirmaLoHecho) {
             {"incluye_iva", false},     {"stock_actual", 0.0}, {"stock_minimo", 0.0},      {"unidad_medida", "UND"},
             {"es_servicio", false},     {"activo", true},      {"categoria_id", cat}};
   ok("crear_producto", {{"producto", p}});
-  EXPECT_EQ(forma(ok("eliminar_categoria", {{"id", cat}})), "{requiere_accion:b,productos:i}");
-  EXPECT_EQ(forma(ok("eliminar_categoria", {{"id", cat}, {"accion", "mover"}})), "{eliminada:b,productos_afectados:i}");
+  // One record answers both cases; the keys of the other case stay null.
+  EXPECT_EQ(forma(ok("eliminar_categoria", {{"id", cat}})),
+            "{requiere_accion:b,productos:i,eliminada:null,productos_afectados:null}");
+  EXPECT_EQ(forma(ok("eliminar_categoria", {{"id", cat}, {"accion", "mover"}})),
+            "{requiere_accion:null,productos:null,eliminada:b,productos_afectados:i}");
 }
 
 TEST_F(FormasCatalogo, LasImportacionesCuentanLoHecho) {
