@@ -183,11 +183,11 @@ TEST_F(CorreoFacturas, ModoDemoNoEnviaNiEncola) {
   sql("INSERT OR REPLACE INTO config (key, value) VALUES ('demo_activo', '1')");
   EXPECT_EQ(err("enviar_notificacion_sri", {{"ventaId", id}, {"email", "pedro@correo.ec"}}),
             "Envio de email no disponible en modo demo");
-  EXPECT_EQ(ok("procesar_emails_pendientes").dump(), R"({"procesados":0,"exitosos":0})");
+  EXPECT_EQ(ok("procesar_emails_pendientes").dump(), R"({"total":0,"enviados":0,"fallidos":0,"procesados":0,"exitosos":0})");
   EXPECT_EQ(ok("obtener_emails_pendientes"), 1);
   EXPECT_TRUE(relay_.peticiones().empty());
   sql("UPDATE config SET value = '1 ' WHERE key = 'demo_activo'");
-  EXPECT_EQ(ok("procesar_emails_pendientes").dump(), R"({"total":1,"enviados":1,"fallidos":0})");
+  EXPECT_EQ(ok("procesar_emails_pendientes").dump(), R"({"total":1,"enviados":1,"fallidos":0,"procesados":null,"exitosos":null})");
 }
 
 TEST_F(CorreoFacturas, ReintentosHastaRendirse) {
@@ -200,20 +200,20 @@ TEST_F(CorreoFacturas, ReintentosHastaRendirse) {
   };
   EXPECT_EQ(fila(), "PENDIENTE 2 primero@correo.ec Error enviando email: ocupado");
   EXPECT_EQ(ok("obtener_emails_pendientes"), 1);
-  EXPECT_EQ(ok("procesar_emails_pendientes").dump(), R"({"total":1,"enviados":0,"fallidos":1})");
+  EXPECT_EQ(ok("procesar_emails_pendientes").dump(), R"({"total":1,"enviados":0,"fallidos":1,"procesados":null,"exitosos":null})");
   EXPECT_EQ(fila(), "PENDIENTE 3 primero@correo.ec Error enviando email: ocupado");
   EXPECT_EQ(relay_.peticiones().back().json()["destinatario"], "primero@correo.ec");
-  EXPECT_EQ(ok("procesar_emails_pendientes").dump(), R"({"total":1,"enviados":0,"fallidos":1})");
+  EXPECT_EQ(ok("procesar_emails_pendientes").dump(), R"({"total":1,"enviados":0,"fallidos":1,"procesados":null,"exitosos":null})");
   EXPECT_EQ(fila(), "ERROR 4 primero@correo.ec Error enviando email: ocupado");
   EXPECT_EQ(ok("obtener_emails_pendientes"), 0);
-  EXPECT_EQ(ok("procesar_emails_pendientes").dump(), R"({"total":0,"enviados":0,"fallidos":0})");
+  EXPECT_EQ(ok("procesar_emails_pendientes").dump(), R"({"total":0,"enviados":0,"fallidos":0,"procesados":null,"exitosos":null})");
   EXPECT_EQ(relay_.peticiones().size(), 4u);
 
   // A queued mail that goes through on retry is marked sent.
   int64_t otra = venta(83, "FACTURA", "AUTORIZADA");
   en_cola(otra, "pedro@correo.ec", 1, "2026-12-16 10:00:00");
   relay_.por_defecto(AccionRelay::responder(200, "{}"));
-  EXPECT_EQ(ok("procesar_emails_pendientes").dump(), R"({"total":1,"enviados":1,"fallidos":0})");
+  EXPECT_EQ(ok("procesar_emails_pendientes").dump(), R"({"total":1,"enviados":1,"fallidos":0,"procesados":null,"exitosos":null})");
   EXPECT_EQ(sql_text("SELECT estado FROM email_log WHERE venta_id = " + std::to_string(otra)), "ENVIADO");
   EXPECT_FALSE(sql_text("SELECT enviado_at FROM email_log WHERE venta_id = " + std::to_string(otra)).empty());
   EXPECT_EQ(sql_int("SELECT email_enviado FROM ventas WHERE id = " + std::to_string(otra)), 1);
@@ -233,7 +233,7 @@ TEST_F(CorreoFacturas, UnaRondaEnviaLasCincoMasAntiguas) {
   for (int i = 0; i < 6; ++i)
     filas.push_back(en_cola(venta(400 + i, "FACTURA", "AUTORIZADA"), "c" + std::to_string(i) + "@correo.ec", 1,
                             "2026-12-16 10:0" + std::to_string(5 - i) + ":00"));
-  EXPECT_EQ(ok("procesar_emails_pendientes").dump(), R"({"total":5,"enviados":5,"fallidos":0})");
+  EXPECT_EQ(ok("procesar_emails_pendientes").dump(), R"({"total":5,"enviados":5,"fallidos":0,"procesados":null,"exitosos":null})");
   // The newest row (the first inserted, created last) waits for the next run.
   EXPECT_EQ(sql_text("SELECT estado FROM email_log WHERE id = " + std::to_string(filas[0])), "PENDIENTE");
   EXPECT_EQ(ok("obtener_emails_pendientes"), 1);
@@ -257,7 +257,7 @@ TEST_F(CorreoFacturas, DosRondasALaVezEnvianCadaCorreoUnaVez) {
   for (const auto& p : ps) destinos.insert(p.json()["destinatario"].get<std::string>());
   EXPECT_EQ(destinos.size(), 4u);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM email_log WHERE estado = 'ENVIADO'"), 4);
-  EXPECT_EQ(ok("procesar_emails_pendientes").dump(), R"({"total":0,"enviados":0,"fallidos":0})");
+  EXPECT_EQ(ok("procesar_emails_pendientes").dump(), R"({"total":0,"enviados":0,"fallidos":0,"procesados":null,"exitosos":null})");
   EXPECT_EQ(relay_.peticiones().size(), 4u);
 }
 

@@ -186,6 +186,44 @@ TEST_F(DocumentosVenta, NotaDeVentaSegunLaFormaDePago) {
   }
 }
 
+// A value of another kind than its column's (here a blob): the columns each
+// document prints as stored refuse the sale, the rest read as none.
+TEST_F(DocumentosVenta, ValoresDeOtraClase) {
+  struct Caso {
+    const char* comando;
+    const char* en_venta;
+    const char* en_lineas;
+    const char* error;  // the start of the refusal; nullptr when it prints
+  };
+  const Caso casos[] = {
+      {"generar_nota_venta_pdf", "establecimiento = x'01', punto_emision = x'01', referencia_pago = x'01'", "",
+       nullptr},
+      {"generar_nota_venta_pdf", "estado_sri = x'01'", "", nullptr},
+      {"generar_nota_venta_pdf", "", "info_adicional = x'01'", nullptr},
+      {"generar_nota_venta_pdf", "observacion = x'01'", "", "Venta no encontrada: Invalid column type Blob"},
+      {"generar_nota_venta_pdf", "fecha = x'01'", "", "Venta no encontrada: Invalid column type Blob"},
+      {"generar_nota_venta_pdf", "numero_factura = x'01'", "", "Venta no encontrada: Invalid column type Blob"},
+      {"generar_nota_venta_pdf", "total = 'mucho'", "", "Venta no encontrada: Invalid column type Text"},
+      {"generar_nota_venta_pdf", "", "cantidad = 'dos'", "Invalid column type Text"},
+      {"generar_cotizacion_pdf", "establecimiento = x'01', forma_pago = x'01'", "", nullptr},
+      {"generar_cotizacion_pdf", "observacion = x'01'", "", "Cotizacion no encontrada: Invalid column type Blob"},
+      {"generar_cotizacion_pdf", "", "info_adicional = x'01'", "Invalid column type Blob"},
+  };
+  int n = 0;
+  for (const auto& c : casos) {
+    int64_t id = venta("NV-9" + std::to_string(++n), "NOTA_VENTA", "EFECTIVO", "2", c.en_venta);
+    if (*c.en_lineas)
+      sql(std::string("UPDATE venta_detalles SET ") + c.en_lineas + " WHERE venta_id = " + std::to_string(id));
+    if (c.error) {
+      auto e = err(c.comando, {{"ventaId", id}});
+      EXPECT_TRUE(e.starts_with(c.error)) << c.comando << " " << c.en_venta << c.en_lineas << ": " << e;
+    } else {
+      EXPECT_NE(texto_pdf(generar(c.comando, id)).find("NV-9" + std::to_string(n)), std::string::npos)
+          << c.comando << " " << c.en_venta << c.en_lineas;
+    }
+  }
+}
+
 TEST(FormaDePago, Etiqueta) {
   const std::pair<std::string, std::string> casos[] = {
       {"EFECTIVO", "Efectivo"},        {"efectivo", "Efectivo"},     {"Transfer", "Depósito/Transferencia"},

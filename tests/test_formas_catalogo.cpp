@@ -187,8 +187,11 @@ TEST_F(FormasCatalogo, EliminarCategoriaPideDecisionOConfirmaLoHecho) {
             {"incluye_iva", false},     {"stock_actual", 0.0}, {"stock_minimo", 0.0},      {"unidad_medida", "UND"},
             {"es_servicio", false},     {"activo", true},      {"categoria_id", cat}};
   ok("crear_producto", {{"producto", p}});
-  EXPECT_EQ(forma(ok("eliminar_categoria", {{"id", cat}})), "{requiere_accion:b,productos:i}");
-  EXPECT_EQ(forma(ok("eliminar_categoria", {{"id", cat}, {"accion", "mover"}})), "{eliminada:b,productos_afectados:i}");
+  // One record answers both cases; the keys of the other case stay null.
+  EXPECT_EQ(forma(ok("eliminar_categoria", {{"id", cat}})),
+            "{requiere_accion:b,productos:i,eliminada:null,productos_afectados:null}");
+  EXPECT_EQ(forma(ok("eliminar_categoria", {{"id", cat}, {"accion", "mover"}})),
+            "{requiere_accion:null,productos:null,eliminada:b,productos_afectados:i}");
 }
 
 TEST_F(FormasCatalogo, LasImportacionesCuentanLoHecho) {

@@ -292,6 +292,15 @@ TEST_F(Categorias, CrearListarYRenombrar) {
   EXPECT_NE(err("crear_categoria", {{"categoria", {{"nombre", "x"}}}}).find("missing field `activo`"), std::string::npos);
 }
 
+// The two answers of a deletion: the products need a decision first, or the
+// category is gone. The other answer's keys stay null.
+json pide_accion(int64_t productos) {
+  return {{"requiere_accion", true}, {"productos", productos}, {"eliminada", nullptr}, {"productos_afectados", nullptr}};
+}
+json eliminada(int64_t afectados) {
+  return {{"requiere_accion", nullptr}, {"productos", nullptr}, {"eliminada", true}, {"productos_afectados", afectados}};
+}
+
 TEST_F(Categorias, EliminarPideAccionCuandoTieneProductos) {
   sesion_admin();
   int64_t c = categoria("Lacteos");
@@ -302,20 +311,19 @@ TEST_F(Categorias, EliminarPideAccionCuandoTieneProductos) {
   for (json accion : {json(nullptr), json("MOVER"), json("mover "), json("otra")}) {
     json args = {{"id", c}};
     if (!accion.is_null()) args["accion"] = accion;
-    EXPECT_EQ(ok("eliminar_categoria", args), json({{"requiere_accion", true}, {"productos", 3}})) << accion;
+    EXPECT_EQ(ok("eliminar_categoria", args), pide_accion(3)) << accion;
   }
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM categorias WHERE id = " + std::to_string(c)), 1);
   int64_t vacia = categoria("Vacia");
-  EXPECT_EQ(ok("eliminar_categoria", {{"id", vacia}, {"accion", "eliminar_productos"}}),
-            json({{"eliminada", true}, {"productos_afectados", 0}}));
-  EXPECT_EQ(ok("eliminar_categoria", {{"id", 9999}}), json({{"eliminada", true}, {"productos_afectados", 0}}));
+  EXPECT_EQ(ok("eliminar_categoria", {{"id", vacia}, {"accion", "eliminar_productos"}}), eliminada(0));
+  EXPECT_EQ(ok("eliminar_categoria", {{"id", 9999}}), eliminada(0));
 }
 
 TEST_F(Categorias, MoverSinDestinoUsaOCreaGeneral) {
   sesion_admin();
   int64_t a = categoria("A");
   int64_t pa = en_categoria(a);
-  EXPECT_EQ(ok("eliminar_categoria", {{"id", a}, {"accion", "mover"}}), json({{"eliminada", true}, {"productos_afectados", 1}}));
+  EXPECT_EQ(ok("eliminar_categoria", {{"id", a}, {"accion", "mover"}}), eliminada(1));
   int64_t general = sql_int("SELECT id FROM categorias WHERE nombre = 'General'");
   EXPECT_GT(general, 0);
   EXPECT_EQ(sql_int("SELECT categoria_id FROM productos WHERE id = " + std::to_string(pa)), general);
@@ -345,8 +353,7 @@ TEST_F(Categorias, EliminarProductosAplicaLaReglaDeStockACadaUno) {
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM categorias WHERE id = " + std::to_string(c)), 1);
 
   sql("UPDATE productos SET stock_actual = 0 WHERE id = " + std::to_string(con_stock));
-  EXPECT_EQ(ok("eliminar_categoria", {{"id", c}, {"accion", "eliminar_productos"}}),
-            json({{"eliminada", true}, {"productos_afectados", 3}}));
+  EXPECT_EQ(ok("eliminar_categoria", {{"id", c}, {"accion", "eliminar_productos"}}), eliminada(3));
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM productos WHERE id = " + std::to_string(libre)), 0);
   EXPECT_EQ(sql_text("SELECT activo || '|' || COALESCE(categoria_id, 'NULL') FROM productos WHERE id = " +
                      std::to_string(con_historia)),

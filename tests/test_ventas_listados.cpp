@@ -390,9 +390,8 @@ TEST_F(FilasListados, GuiasDeRemision) {
   auto entrega = leer("SELECT id, producto_id, cantidad, precio_unitario, descuento FROM venta_detalles WHERE venta_id = 1",
                       [](const Consulta& q) { return fila_linea_guia_entrega(q).cantidad; });
   EXPECT_EQ(entrega.dump(), "[3.0]");
-  auto devueltas = leer(R"(SELECT vd.id, vd.venta_id, vd.producto_id, p.nombre, vd.cantidad, vd.precio_unitario,
-      vd.descuento, vd.iva_porcentaje, vd.subtotal, vd.info_adicional FROM venta_detalles vd
-      LEFT JOIN productos p ON vd.producto_id = p.id WHERE vd.venta_id = 1)",
+  auto devueltas = leer(std::string("SELECT ") + kColumnasDetalleVentaConvertida + R"( FROM venta_detalles d
+      LEFT JOIN productos p ON d.producto_id = p.id WHERE d.venta_id = 1)",
                         [](const Consulta& q) { return rec::write(fila_detalle_venta_convertida(q)); });
   EXPECT_EQ(devueltas[0]["nombre_producto"], "Saco");
   EXPECT_TRUE(devueltas[0]["lote_id"].is_null());

@@ -33,6 +33,13 @@ describe('catálogo de productos', () => {
     await aviso(page, 'Categoría creada');
     await P().getByRole('cell', { name: 'Bebidas' }).waitFor();
     await captura(page, 'productos-categorias');
+    // A category without products goes at once.
+    await P().getByPlaceholder('Nueva categoría...').fill('Temporal');
+    await P().getByRole('button', { name: '+ Agregar' }).click();
+    await P().getByRole('cell', { name: 'Temporal' }).waitFor();
+    await P().getByRole('row').filter({ hasText: 'Temporal' }).getByRole('button', { name: 'Eliminar' }).click();
+    await aviso(page, 'Categoría eliminada');
+    await P().getByRole('cell', { name: 'Temporal' }).waitFor({ state: 'detached' });
 
     await P().getByRole('tab', { name: 'Unidades' }).click();
     await P().getByPlaceholder('Nombre (ej: Sixpack)').fill('Paca');

@@ -10,21 +10,6 @@
 
 namespace pos {
 
-Cliente leer_cliente_basico(const Stmt& st) {
-  Cliente c;
-  c.id = st.i64(0);
-  c.tipo_identificacion = st.text(1);
-  c.identificacion = st.opt_text(2);
-  c.nombre = st.text(3);
-  c.direccion = st.opt_text(4);
-  c.telefono = st.opt_text(5);
-  c.email = st.opt_text(6);
-  c.activo = st.i64(7) != 0;
-  c.lista_precio_id = st.opt_i64(8);
-  c.lista_precio_nombre = st.opt_text(9);
-  return c;
-}
-
 namespace {
 
 // ---------------------------------------------------------------- customers

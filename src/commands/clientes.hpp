@@ -16,9 +16,4 @@ void register_clientes(CommandRegistry& reg);
 void register_clientes_excel(CommandRegistry& reg);  // clientes_excel.cpp
 void register_identidad(CommandRegistry& reg);       // identidad.cpp
 
-// The first 10 columns of a customer row (id, tipo_identificacion,
-// identificacion, nombre, direccion, telefono, email, activo, lista_precio_id,
-// the price list's name) as a Cliente; the category and credit fields stay null.
-Cliente leer_cliente_basico(const Stmt& st);
-
 }  // namespace pos

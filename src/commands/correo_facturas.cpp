@@ -12,6 +12,7 @@
 #include "platform/config_secreta.hpp"
 #include "app/config_store.hpp"
 #include "commands/ride.hpp"
+#include "db/filas.hpp"
 #include "pdf/salida.hpp"
 #include "util/http_client.hpp"
 #include "util/imagen.hpp"
@@ -44,15 +45,26 @@ struct CuentaRemitente {
   std::optional<std::string> from_name;
 };
 
+// An `oauth_email_cuentas` row; an account without address or token is no account.
+struct FilaCuentaRemitente {
+  int64_t id = 0;
+  std::optional<std::string> email;
+  std::optional<std::string> refresh_token;
+  std::optional<std::string> from_name;
+  POS_RECORD(FilaCuentaRemitente, POS_ALL, POS_REQ(id), POS_OPT(email), POS_OPT(refresh_token), POS_OPT(from_name))
+};
+constexpr const char* kColumnasCuentaRemitente = "id, email, refresh_token, from_name";
+
 std::optional<CuentaRemitente> cuenta_remitente(Conn& c, const SecretProtector& p) {
   try {
-    auto st = c.prepare(
-        "SELECT id, email, refresh_token, from_name FROM oauth_email_cuentas WHERE activa = 1 ORDER BY id LIMIT 1");
-    if (!st.step() || st.is_null(1) || st.is_null(2)) return std::nullopt;
-    int64_t id = st.i64(0);
-    CuentaRemitente r{st.text(1), st.text(2), st.opt_text(3)};
+    auto st = c.prepare(std::string("SELECT ") + kColumnasCuentaRemitente +
+                        " FROM oauth_email_cuentas WHERE activa = 1 ORDER BY id LIMIT 1");
+    if (!st.step()) return std::nullopt;
+    auto fila = filas::leer<FilaCuentaRemitente>(st, filas::Rigor::Libre);
+    if (!fila.email || !fila.refresh_token) return std::nullopt;
+    CuentaRemitente r{std::move(*fila.email), std::move(*fila.refresh_token), std::move(fila.from_name)};
     auto token = revelar_o_proteger(p, r.refresh_token, [&](const std::string& protegido) {
-      c.run("UPDATE oauth_email_cuentas SET refresh_token = ?1 WHERE id = ?2", protegido, id);
+      c.run("UPDATE oauth_email_cuentas SET refresh_token = ?1 WHERE id = ?2", protegido, fila.id);
     });
     if (!token) return std::nullopt;
     r.refresh_token = std::move(*token);
@@ -87,6 +99,19 @@ std::string sin_secretos(std::string texto, const std::vector<std::string>& secr
   return texto;
 }
 
+// The sale as its invoice mail needs it.
+struct VentaCorreo {
+  std::string numero;
+  std::optional<std::string> xml_firmado;
+  std::optional<std::string> numero_factura;
+  std::string tipo_documento;
+  std::string estado_sri;
+  POS_RECORD(VentaCorreo, POS_ALL, POS_REQ(numero), POS_OPT(xml_firmado), POS_OPT(numero_factura),
+             POS_REQ(tipo_documento), POS_REQ(estado_sri))
+};
+constexpr const char* kColumnasVentaCorreo = R"(numero, xml_firmado, numero_factura, tipo_documento,
+          COALESCE(estado_sri, 'NO_APLICA') AS estado_sri)";
+
 }  // namespace
 
 void fijar_espera_relay_ms(long ms) { g_espera_ms = ms > 0 ? ms : 30000; }
@@ -97,8 +122,7 @@ std::expected<std::string, FalloCorreo> enviar_factura_email(Context& ctx, int64
   };
   SecretProtector protector(ctx.data_dir);
   std::string url, clave, negocio;
-  std::string numero, tipo_documento, estado_sri;
-  std::optional<std::string> xml_firmado, numero_factura;
+  VentaCorreo venta;
   std::optional<CuentaRemitente> cuenta;
   {
     auto db = ctx.db->lock();
@@ -109,22 +133,17 @@ std::expected<std::string, FalloCorreo> enviar_factura_email(Context& ctx, int64
     clave = std::move(*k);
     if (url.empty() || clave.empty()) return fallo(kNoConfigurado);
     try {
-      auto st = db->prepare(R"(SELECT numero, xml_firmado, numero_factura, tipo_documento,
-          COALESCE(estado_sri, 'NO_APLICA') FROM ventas WHERE id = ?1)");
+      auto st = db->prepare(std::string("SELECT ") + kColumnasVentaCorreo + " FROM ventas WHERE id = ?1");
       st.bind(1, venta_id);
       if (!st.step()) return fallo("Venta no encontrada: Query returned no rows");
-      numero = st.text(0);
-      xml_firmado = st.opt_text(1);
-      numero_factura = st.opt_text(2);
-      tipo_documento = st.text(3);
-      estado_sri = st.text(4);
+      venta = filas::leer<VentaCorreo>(st, filas::Rigor::Libre);
     } catch (const DbError& e) {
       return fallo(std::string("Venta no encontrada: ") + e.what());
     }
-    if (auto no = negativa_ride_factura(tipo_documento, estado_sri)) return fallo(*no, true);
+    if (auto no = negativa_ride_factura(venta.tipo_documento, venta.estado_sri)) return fallo(*no, true);
     cuenta = cuenta_remitente(*db, protector);
   }
-  const std::string mostrado = numero_factura.value_or(numero);
+  const std::string mostrado = venta.numero_factura.value_or(venta.numero);
   const std::string en_archivo = pdf::nombre_archivo_seguro(mostrado);
 
   auto ride = ride_de_factura(ctx, venta_id);
@@ -136,9 +155,9 @@ std::expected<std::string, FalloCorreo> enviar_factura_email(Context& ctx, int64
                       {"contenido_base64", codificar_base64(std::string_view(
                                                reinterpret_cast<const char*>(ride->pdf.data()), ride->pdf.size()))},
                       {"tipo", "application/pdf"}});
-  if (xml_firmado)
+  if (venta.xml_firmado)
     adjuntos.push_back({{"nombre", "factura-" + en_archivo + ".xml"},
-                        {"contenido_base64", codificar_base64(*xml_firmado)},
+                        {"contenido_base64", codificar_base64(*venta.xml_firmado)},
                         {"tipo", "application/xml"}});
   nlohmann::json cuerpo = {{"destinatario", email},
                            {"asunto", "Factura Electronica " + mostrado + " - " + negocio},
@@ -214,31 +233,46 @@ Result<std::string> enviar_notificacion_sri(Context& ctx, NotificacionArgs a) {
   return fail(kEncolado + r.error().texto);
 }
 
+// What one retry run did. In demo mode nothing is sent and the run answers
+// with procesados and exitosos at 0 as well; a real run leaves them null.
 struct RondaCorreos {
   int64_t total = 0;
-  int enviados = 0;
-  int fallidos = 0;
-  POS_RECORD(RondaCorreos, POS_ALL, POS_REQ(total), POS_REQ(enviados), POS_REQ(fallidos))
+  int64_t enviados = 0;
+  int64_t fallidos = 0;
+  std::optional<int64_t> procesados;
+  std::optional<int64_t> exitosos;
+  POS_RECORD(RondaCorreos, POS_ALL, POS_REQ(total), POS_REQ(enviados), POS_REQ(fallidos), POS_OPT(procesados),
+             POS_OPT(exitosos))
 };
+
+// A queued mail; rows missing any of these are left alone.
+struct CorreoEnCola {
+  std::optional<int64_t> id;
+  std::optional<int64_t> venta_id;
+  std::optional<std::string> email;
+  std::optional<int64_t> intentos;
+  POS_RECORD(CorreoEnCola, POS_ALL, POS_OPT(id), POS_OPT(venta_id), POS_OPT(email), POS_OPT(intentos))
+};
+constexpr const char* kColumnasCorreoEnCola = "id, venta_id, email, intentos";
 
 // One retry run at a time in this process; a run that finds another one
 // going answers at once with nothing done, and the next tick tries again.
 std::mutex g_ronda;
 
-Result<json> procesar_emails_pendientes(Context& ctx, rec::SinArgs) {
+Result<RondaCorreos> procesar_emails_pendientes(Context& ctx, rec::SinArgs) {
   {
     auto db = ctx.db->lock();
-    if (demo_activo(*db)) return json{{"procesados", 0}, {"exitosos", 0}};
+    if (demo_activo(*db)) return RondaCorreos{.procesados = 0, .exitosos = 0};
   }
   std::unique_lock ronda(g_ronda, std::try_to_lock);
-  if (!ronda.owns_lock()) return rec::write(RondaCorreos{});
+  if (!ronda.owns_lock()) return RondaCorreos{};
 
   struct Fila {
     int64_t id, venta_id;
     std::string email;
     int64_t intentos;
   };
-  std::vector<Fila> filas;
+  std::vector<Fila> pendientes;
   {
     auto db = ctx.db->lock();
     // A mail left claimed belongs to a run that ended without finishing it
@@ -248,18 +282,19 @@ Result<json> procesar_emails_pendientes(Context& ctx, rec::SinArgs) {
     } catch (const DbError&) {
     }
     try {
-      auto st = db->prepare(R"(SELECT id, venta_id, email, intentos FROM email_log
+      auto st = db->prepare(std::string("SELECT ") + kColumnasCorreoEnCola + R"( FROM email_log
           WHERE estado = 'PENDIENTE' AND intentos < 4 ORDER BY created_at ASC, id ASC LIMIT 5)");
       while (st.step()) {
-        if (st.is_null(0) || st.is_null(1) || st.is_null(2) || st.is_null(3)) continue;
-        filas.push_back({st.i64(0), st.i64(1), st.text(2), st.i64(3)});
+        auto f = filas::leer<CorreoEnCola>(st, filas::Rigor::Libre);
+        if (!f.id || !f.venta_id || !f.email || !f.intentos) continue;
+        pendientes.push_back({*f.id, *f.venta_id, std::move(*f.email), *f.intentos});
       }
     } catch (const DbError& e) {
       return fail(e.what());
     }
   }
   RondaCorreos r;
-  for (const auto& f : filas) {
+  for (const auto& f : pendientes) {
     {
       // Claimed before it is sent: a mail someone else took is not sent twice.
       auto db = ctx.db->lock();
@@ -290,7 +325,7 @@ Result<json> procesar_emails_pendientes(Context& ctx, rec::SinArgs) {
       else ++r.fallidos;
     }
   }
-  return rec::write(r);
+  return r;
 }
 
 Result<int64_t> obtener_emails_pendientes(Context& ctx, rec::SinArgs) {

@@ -1,12 +1,11 @@
 // Both documents are read under the lock and drawn, written and opened after it.
 #include "commands/documentos_venta.hpp"
 
-#include <sqlite3.h>
-
 #include <stdexcept>
 
 #include "pdf/salida.hpp"
 #include "commands/guardar_pdf.hpp"
+#include "db/filas_ventas.hpp"
 #include "printing/documentos_venta_pdf.hpp"
 #include "printing/lectura_ticket.hpp"
 
@@ -18,66 +17,97 @@ using impresion::ClienteCotizacionPdf;
 using impresion::CotizacionPdf;
 using impresion::DetalleCotizacionPdf;
 
-// Strict column reads: a NULL or a value of another kind refuses the row.
-struct Lector {
-  const Stmt& st;
-  void exigir(int col, bool ok) const {
-    if (!ok) throw std::runtime_error("Invalid column type at index " + std::to_string(col));
-  }
-  int64_t entero(int col) const {
-    exigir(col, st.tipo(col) == SQLITE_INTEGER);
-    return st.i64(col);
-  }
-  std::optional<int64_t> entero_opt(int col) const {
-    if (st.tipo(col) == SQLITE_NULL) return std::nullopt;
-    return entero(col);
-  }
-  double real(int col) const {
-    int t = st.tipo(col);
-    exigir(col, t == SQLITE_INTEGER || t == SQLITE_FLOAT);
-    return st.num(col);
-  }
-  std::string texto(int col) const {
-    exigir(col, st.tipo(col) == SQLITE_TEXT);
-    return st.text(col);
-  }
-  std::optional<std::string> texto_opt(int col) const {
-    if (st.tipo(col) == SQLITE_NULL) return std::nullopt;
-    return texto(col);
-  }
-  // NULL and values of another kind are both absent.
-  std::optional<std::string> texto_tolerante(int col) const {
-    if (st.tipo(col) != SQLITE_TEXT) return std::nullopt;
-    return st.text(col);
-  }
-};
+using filas::Rigor;
 
 struct DocumentoArgs {
   int64_t venta_id{};
   POS_RECORD(DocumentoArgs, POS_ALL, POS_REQ(venta_id))
 };
 
+// Both documents print what is stored and refuse a row that holds a NULL where
+// a value belongs or a value of another kind (Rigor::TipadaEstricta), except
+// where a column says otherwise below.
+
+// The columns of its sale `v` the quotation prints.
+constexpr const char* kColumnasCotizacion = R"(v.id, v.numero, v.cliente_id, v.fecha, v.subtotal_sin_iva,
+    v.subtotal_con_iva, v.descuento, v.iva, v.total, v.observacion)";
+
+// The sales note reads the whole sale row (filas::kColumnasVenta) leniently
+// (Rigor::Tipada): its SRI state, establishment, emission point, bank and
+// payment reference read as none when they hold a value of another kind.
+// These optional columns it prints as stored, so a value of another kind in
+// them refuses the sale; a bank account without a name prints none.
+struct ValoresEstrictosNotaVenta {
+  std::optional<int64_t> cliente_id;
+  std::optional<std::string> fecha;
+  std::optional<std::string> observacion;
+  std::optional<std::string> autorizacion_sri;
+  std::optional<std::string> clave_acceso;
+  std::optional<std::string> numero_factura;
+  std::optional<std::string> banco_nombre;
+  POS_RECORD(ValoresEstrictosNotaVenta, POS_ALL, POS_OPT(cliente_id), POS_OPT(fecha), POS_OPT(observacion),
+             POS_OPT(autorizacion_sri), POS_OPT(clave_acceso), POS_OPT(numero_factura), POS_OPT(banco_nombre))
+};
+
+// A quotation line: `venta_detalles d` with its product `p`, whose code is the
+// product's id when it has none. A line whose product is gone is not quoted.
+struct LineaCotizacion {
+  std::string codigo;
+  std::string nombre;
+  double cantidad = 0;
+  double precio_unitario = 0;
+  double descuento = 0;
+  double iva_porcentaje = 0;
+  double subtotal = 0;
+  std::optional<std::string> info_adicional;
+  POS_RECORD(LineaCotizacion, POS_ALL, POS_REQ(codigo), POS_REQ(nombre), POS_REQ(cantidad), POS_REQ(precio_unitario),
+             POS_REQ(descuento), POS_REQ(iva_porcentaje), POS_REQ(subtotal), POS_OPT(info_adicional))
+};
+constexpr const char* kColumnasLineaCotizacion = R"(COALESCE(p.codigo, CAST(d.producto_id AS TEXT)) AS codigo,
+    p.nombre AS nombre, d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, d.subtotal, d.info_adicional)";
+
+// A sales-note line: `venta_detalles d` with its product `p` when it still
+// exists. The line reads into a VentaDetalle leniently (extra text that is not
+// text reads as none); its product, the product's name and code it prints as
+// stored.
+struct ValoresEstrictosLineaNota {
+  std::optional<int64_t> producto_id;
+  std::optional<std::string> nombre_producto;
+  std::string codigo;
+  POS_RECORD(ValoresEstrictosLineaNota, POS_ALL, POS_OPT(producto_id), POS_OPT(nombre_producto), POS_REQ(codigo))
+};
+constexpr const char* kColumnasLineaNotaVenta = R"(d.id, d.venta_id, d.producto_id, p.nombre AS nombre_producto,
+    d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, d.subtotal, COALESCE(p.codigo, '') AS codigo,
+    d.info_adicional)";
+
+// The customer block of either document: `clientes`, each query choosing what
+// an empty value prints as.
+struct ClienteDocumento {
+  std::string nombre;
+  std::string identificacion;
+  std::string direccion;
+  std::string telefono;
+  std::string email;
+  POS_RECORD(ClienteDocumento, POS_ALL, POS_REQ(nombre), POS_REQ(identificacion), POS_REQ(direccion),
+             POS_REQ(telefono), POS_REQ(email))
+};
+
+// The row of sale `id` selected by `columnas` (of `ventas v` and its bank
+// account `cb`), with the statement left on it. Fails with "Query returned no rows".
+Result<Stmt> fila_de_venta(Conn& c, int64_t id, const char* columnas) {
+  auto st = c.prepare(std::string("SELECT ") + columnas + " " + filas::kDesdeVenta + " WHERE v.id = ?1");
+  st.bind_all(id);
+  if (!st.step()) return fail(impresion::kSinFilas);
+  return st;
+}
+
 Result<CotizacionPdf> leer_cotizacion(Conn& c, int64_t id) {
   try {
-    auto st = c.prepare(R"(SELECT id, numero, cliente_id, fecha, subtotal_sin_iva, subtotal_con_iva,
-descuento, iva, total, forma_pago, monto_recibido, cambio, estado,
-tipo_documento, observacion, establecimiento, punto_emision
-FROM ventas WHERE id = ?1)");
-    st.bind_all(id);
-    if (!st.step()) return fail(impresion::kSinFilas);
-    Lector l{st};
-    CotizacionPdf q;
-    q.id = l.entero(0);
-    q.numero = l.texto(1);
-    q.cliente_id = l.entero_opt(2);
-    q.fecha = l.texto_opt(3).value_or("");
-    q.subtotal_sin_iva = l.real(4);
-    q.subtotal_con_iva = l.real(5);
-    q.descuento = l.real(6);
-    q.iva = l.real(7);
-    q.total = l.real(8);
-    q.observacion = l.texto_opt(14);
-    return q;
+    auto st = fila_de_venta(c, id, kColumnasCotizacion);
+    if (!st) return fail(st.error());
+    Venta h = filas::leer<Venta>(*st, Rigor::TipadaEstricta);
+    return CotizacionPdf{h.id.value_or(id), std::move(h.numero), h.cliente_id, h.fecha.value_or(""), h.subtotal_sin_iva,
+                         h.subtotal_con_iva, h.descuento, h.iva, h.total, std::move(h.observacion)};
   } catch (const std::exception& e) {
     return fail(e.what());
   }
@@ -85,18 +115,16 @@ FROM ventas WHERE id = ?1)");
 
 Result<std::vector<DetalleCotizacionPdf>> leer_lineas_cotizacion(Conn& c, int64_t id) {
   try {
-    auto st = c.prepare(R"(SELECT d.producto_id, p.nombre, d.cantidad, d.precio_unitario,
-d.descuento, d.iva_porcentaje, d.subtotal,
-COALESCE(p.codigo, CAST(d.producto_id AS TEXT)) as codigo,
-d.info_adicional
+    auto st = c.prepare(std::string("SELECT ") + kColumnasLineaCotizacion + R"(
 FROM venta_detalles d
 JOIN productos p ON d.producto_id = p.id
 WHERE d.venta_id = ?1)");
     st.bind_all(id);
     std::vector<DetalleCotizacionPdf> out;
     while (st.step()) {
-      Lector l{st};
-      out.push_back({l.texto(7), l.texto(1), l.real(2), l.real(3), l.real(4), l.real(5), l.real(6), l.texto_opt(8)});
+      auto l = filas::leer<LineaCotizacion>(st, Rigor::TipadaEstricta);
+      out.push_back({std::move(l.codigo), std::move(l.nombre), l.cantidad, l.precio_unitario, l.descuento,
+                     l.iva_porcentaje, l.subtotal, std::move(l.info_adicional)});
     }
     return out;
   } catch (const std::exception& e) {
@@ -108,13 +136,14 @@ WHERE d.venta_id = ?1)");
 ClienteCotizacionPdf leer_cliente_cotizacion(Conn& c, std::optional<int64_t> cliente_id) {
   if (!cliente_id) return {};
   try {
-    auto st = c.prepare(R"(SELECT nombre, COALESCE(identificacion,''), COALESCE(direccion,''),
-COALESCE(telefono,''), COALESCE(email,'')
+    auto st = c.prepare(R"(SELECT nombre, COALESCE(identificacion,'') AS identificacion,
+COALESCE(direccion,'') AS direccion, COALESCE(telefono,'') AS telefono, COALESCE(email,'') AS email
 FROM clientes WHERE id = ?1)");
     st.bind_all(*cliente_id);
     if (!st.step()) return {};
-    Lector l{st};
-    return {l.texto(0), l.texto(1), l.texto(2), l.texto(3), l.texto(4)};
+    auto k = filas::leer<ClienteDocumento>(st, Rigor::TipadaEstricta);
+    return {std::move(k.nombre), std::move(k.identificacion), std::move(k.direccion), std::move(k.telefono),
+            std::move(k.email)};
   } catch (const std::exception&) {
     return {};
   }
@@ -122,43 +151,11 @@ FROM clientes WHERE id = ?1)");
 
 Result<Venta> leer_nota_venta(Conn& c, int64_t id) {
   try {
-    auto st = c.prepare(R"(SELECT v.id, v.numero, v.cliente_id, v.fecha, v.subtotal_sin_iva, v.subtotal_con_iva,
-v.descuento, v.iva, v.total, v.forma_pago, v.monto_recibido, v.cambio, v.estado,
-v.tipo_documento, v.estado_sri, v.autorizacion_sri, v.clave_acceso, v.observacion,
-v.numero_factura, v.establecimiento, v.punto_emision,
-v.banco_id, v.referencia_pago,
-COALESCE(cb.nombre, '') as banco_nombre
-FROM ventas v
-LEFT JOIN cuentas_banco cb ON v.banco_id = cb.id
-WHERE v.id = ?1)");
-    st.bind_all(id);
-    if (!st.step()) return fail(impresion::kSinFilas);
-    Lector l{st};
-    Venta v;
-    v.id = l.entero(0);
-    v.numero = l.texto(1);
-    v.cliente_id = l.entero_opt(2);
-    v.fecha = l.texto_opt(3);
-    v.subtotal_sin_iva = l.real(4);
-    v.subtotal_con_iva = l.real(5);
-    v.descuento = l.real(6);
-    v.iva = l.real(7);
-    v.total = l.real(8);
-    v.forma_pago = l.texto(9);
-    v.monto_recibido = l.real(10);
-    v.cambio = l.real(11);
-    v.estado = l.texto(12);
-    v.tipo_documento = l.texto(13);
-    v.estado_sri = l.texto_tolerante(14).value_or("NO_APLICA");
-    v.autorizacion_sri = l.texto_opt(15);
-    v.clave_acceso = l.texto_opt(16);
-    v.observacion = l.texto_opt(17);
-    v.numero_factura = l.texto_opt(18);
-    v.establecimiento = l.texto_tolerante(19);
-    v.punto_emision = l.texto_tolerante(20);
-    if (st.tipo(21) == SQLITE_INTEGER) v.banco_id = st.i64(21);
-    v.referencia_pago = l.texto_tolerante(22);
-    if (auto b = l.texto(23); !b.empty()) v.banco_nombre = b;
+    auto st = fila_de_venta(c, id, filas::kColumnasVenta);
+    if (!st) return fail(st.error());
+    filas::leer<ValoresEstrictosNotaVenta>(*st, Rigor::TipadaEstricta);
+    Venta v = filas::leer_venta(*st, Rigor::Tipada);
+    if (v.banco_nombre && v.banco_nombre->empty()) v.banco_nombre.reset();
     return v;
   } catch (const std::exception& e) {
     return fail(e.what());
@@ -167,29 +164,15 @@ WHERE v.id = ?1)");
 
 Result<std::vector<std::pair<VentaDetalle, std::string>>> leer_lineas_nota(Conn& c, int64_t id) {
   try {
-    auto st = c.prepare(R"(SELECT d.id, d.venta_id, d.producto_id, p.nombre, d.cantidad,
-d.precio_unitario, d.descuento, d.iva_porcentaje, d.subtotal,
-COALESCE(p.codigo, '') as codigo,
-d.info_adicional
+    auto st = c.prepare(std::string("SELECT ") + kColumnasLineaNotaVenta + R"(
 FROM venta_detalles d
 LEFT JOIN productos p ON d.producto_id = p.id
 WHERE d.venta_id = ?1)");
     st.bind_all(id);
     std::vector<std::pair<VentaDetalle, std::string>> out;
     while (st.step()) {
-      Lector l{st};
-      VentaDetalle d;
-      d.id = l.entero(0);
-      d.venta_id = l.entero(1);
-      d.producto_id = l.entero_opt(2);
-      d.nombre_producto = l.texto_opt(3);
-      d.cantidad = l.real(4);
-      d.precio_unitario = l.real(5);
-      d.descuento = l.real(6);
-      d.iva_porcentaje = l.real(7);
-      d.subtotal = l.real(8);
-      d.info_adicional = l.texto_tolerante(10);
-      out.emplace_back(std::move(d), l.texto(9));
+      auto l = filas::leer<ValoresEstrictosLineaNota>(st, Rigor::TipadaEstricta);
+      out.emplace_back(filas::leer_linea_venta(st, Rigor::Tipada), std::move(l.codigo));
     }
     return out;
   } catch (const std::exception& e) {
@@ -201,12 +184,12 @@ std::pair<std::string, std::string> leer_cliente_nota(Conn& c, std::optional<int
   std::pair<std::string, std::string> defecto{"CONSUMIDOR FINAL", "9999999999999"};
   if (!cliente_id) return defecto;
   try {
-    auto st = c.prepare(
-        "SELECT COALESCE(nombre, 'CONSUMIDOR FINAL'), COALESCE(identificacion, '9999999999999') FROM clientes WHERE id = ?1");
+    auto st = c.prepare(R"(SELECT COALESCE(nombre, 'CONSUMIDOR FINAL') AS nombre,
+COALESCE(identificacion, '9999999999999') AS identificacion FROM clientes WHERE id = ?1)");
     st.bind_all(*cliente_id);
     if (!st.step()) return defecto;
-    Lector l{st};
-    return {l.texto(0), l.texto(1)};
+    auto k = filas::leer<ClienteDocumento>(st, Rigor::TipadaEstricta);
+    return {std::move(k.nombre), std::move(k.identificacion)};
   } catch (const std::exception&) {
     return defecto;
   }

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/filas.hpp"
 #include "records/setup.hpp"
 
 namespace pos {
@@ -21,15 +22,17 @@ bool codigo_valido(std::string_view codigo) {
   return true;
 }
 
+// The rows as stored, read the way SQLite converts them (a NULL flag reads as 0).
+constexpr const char* kColumnasEstablecimiento = "id, codigo, nombre, direccion, telefono, es_propio, activo";
+constexpr const char* kColumnasPuntoEmision = "id, establecimiento_id, codigo, nombre, activo";
+
 bool es_unicidad(const DbError& e) { return std::string_view(e.what()).find("UNIQUE") != std::string_view::npos; }
 
 Result<std::vector<Establecimiento>> listar_establecimientos(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
   std::vector<Establecimiento> out;
-  auto st = c->prepare(
-      "SELECT id, codigo, nombre, direccion, telefono, es_propio, activo FROM establecimientos ORDER BY codigo");
-  while (st.step())
-    out.push_back({st.i64(0), st.text(1), st.text(2), st.opt_text(3), st.opt_text(4), st.i64(5) != 0, st.i64(6) != 0});
+  auto st = c->prepare(std::string("SELECT ") + kColumnasEstablecimiento + " FROM establecimientos ORDER BY codigo");
+  while (st.step()) out.push_back(filas::leer<Establecimiento>(st, filas::Rigor::Libre));
   return out;
 }
 
@@ -80,11 +83,10 @@ Result<std::vector<PuntoEmision>> listar_puntos_emision(Context& ctx, ListarPunt
   auto& establecimiento_id = a.establecimiento_id;
   auto c = ctx.db->lock();
   std::vector<PuntoEmision> out;
-  auto st = c->prepare(
-      "SELECT id, establecimiento_id, codigo, nombre, activo FROM puntos_emision "
-      "WHERE establecimiento_id = ?1 ORDER BY codigo");
+  auto st = c->prepare(std::string("SELECT ") + kColumnasPuntoEmision +
+                       " FROM puntos_emision WHERE establecimiento_id = ?1 ORDER BY codigo");
   st.bind_all(establecimiento_id);
-  while (st.step()) out.push_back({st.i64(0), st.i64(1), st.text(2), st.opt_text(3), st.i64(4) != 0});
+  while (st.step()) out.push_back(filas::leer<PuntoEmision>(st, filas::Rigor::Libre));
   return out;
 }
 

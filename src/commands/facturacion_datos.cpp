@@ -1,21 +1,68 @@
 #include "commands/facturacion_datos.hpp"
 
 #include <fmt/format.h>
-#include <sqlite3.h>
 
 #include "db/filas.hpp"
+#include "records/clientes.hpp"
 
 namespace pos::facturacion {
 
 namespace {
 
-using filas::opcional;
-using filas::requerida;
 using filas::Rigor;
 
 constexpr const char* kSinFilas = "Query returned no rows";
 
-std::optional<std::string> texto_opcional(const Stmt& st, int col) { return opcional<std::string>(st, col, Rigor::TipadaEstricta); }
+// The sale as its emission reads it (kSqlVentaEmision), leniently: a stored
+// state or authorisation that is not text reads as none, a NULL customer as
+// the final consumer.
+struct FilaVentaEmision {
+  std::string numero;
+  int64_t cliente_id = 1;
+  std::string fecha;
+  double descuento = 0;
+  std::string forma_pago;
+  std::string tipo_documento;
+  std::optional<std::string> estado_sri;
+  std::optional<std::string> autorizacion_sri;
+  std::optional<std::string> fecha_autorizacion;
+  POS_RECORD(FilaVentaEmision, POS_ALL, POS_REQ(numero), POS_REQ(cliente_id), POS_REQ(fecha), POS_REQ(descuento),
+             POS_REQ(forma_pago), POS_REQ(tipo_documento), POS_OPT(estado_sri), POS_OPT(autorizacion_sri),
+             POS_OPT(fecha_autorizacion))
+};
+
+// What an earlier attempt left on the sale, read strictly: the key, the
+// signed XML and the number are put back as they are, so a value of another
+// kind refuses the sale.
+struct ComprobanteGuardado {
+  std::optional<std::string> clave_acceso;
+  std::optional<std::string> xml_firmado;
+  std::optional<std::string> numero_factura;
+  POS_RECORD(ComprobanteGuardado, POS_ALL, POS_OPT(clave_acceso), POS_OPT(xml_firmado), POS_OPT(numero_factura))
+};
+
+// A line of kSqlLineasFactura.
+struct FilaLineaFactura {
+  std::string codigo;
+  std::string nombre;
+  double cantidad = 0;
+  double precio_unitario = 0;
+  double descuento = 0;
+  double iva_porcentaje = 0;
+  POS_RECORD(FilaLineaFactura, POS_ALL, POS_REQ(codigo), POS_REQ(nombre), POS_REQ(cantidad), POS_REQ(precio_unitario),
+             POS_REQ(descuento), POS_REQ(iva_porcentaje))
+};
+
+// The buyer's columns of `clientes`, read into a Cliente.
+constexpr const char* kColumnasComprador = "tipo_identificacion, identificacion, nombre, direccion, email";
+
+// A payment part of kSqlPagosFactura; one without a text form or a number
+// amount is left out.
+struct PagoFactura {
+  std::optional<std::string> forma_pago;
+  std::optional<double> monto;
+  POS_RECORD(PagoFactura, POS_ALL, POS_OPT(forma_pago), POS_OPT(monto))
+};
 
 }  // namespace
 
@@ -45,21 +92,23 @@ Result<VentaEmision> leer_venta_emision(Conn& c, int64_t venta_id) {
     auto st = c.prepare(kSqlVentaEmision);
     st.bind(1, venta_id);
     if (!st.step()) return fail(std::string("Venta no encontrada: ") + kSinFilas);
-    VentaEmision v;
-    v.numero = requerida<std::string>(st, 0, Rigor::Tipada);
-    v.cliente_id = st.is_null(1) ? 1 : requerida<int64_t>(st, 1, Rigor::Tipada);
-    v.fecha = requerida<std::string>(st, 2, Rigor::Tipada);
-    v.descuento = requerida<double>(st, 3, Rigor::Tipada);
-    v.forma_pago = requerida<std::string>(st, 4, Rigor::Tipada);
-    v.tipo_documento = requerida<std::string>(st, 5, Rigor::Tipada);
-    v.estado_sri_guardado = st.tipo(6) == SQLITE_TEXT ? std::optional(st.text(6)) : std::nullopt;
-    v.estado_sri = v.estado_sri_guardado.value_or("PENDIENTE");
-    v.clave_acceso = texto_opcional(st, 7);
-    v.xml_firmado = texto_opcional(st, 8);
-    v.numero_factura = texto_opcional(st, 9);
-    v.autorizacion_sri = opcional<std::string>(st, 10, Rigor::Tipada);
-    v.fecha_autorizacion = opcional<std::string>(st, 11, Rigor::Tipada);
-    return v;
+    auto v = filas::leer<FilaVentaEmision>(st, Rigor::Tipada);
+    auto guardado = filas::leer<ComprobanteGuardado>(st, Rigor::TipadaEstricta);
+    VentaEmision out;
+    out.numero = std::move(v.numero);
+    out.cliente_id = v.cliente_id;
+    out.fecha = std::move(v.fecha);
+    out.descuento = v.descuento;
+    out.forma_pago = std::move(v.forma_pago);
+    out.tipo_documento = std::move(v.tipo_documento);
+    out.estado_sri_guardado = std::move(v.estado_sri);
+    out.estado_sri = out.estado_sri_guardado.value_or("PENDIENTE");
+    out.clave_acceso = std::move(guardado.clave_acceso);
+    out.xml_firmado = std::move(guardado.xml_firmado);
+    out.numero_factura = std::move(guardado.numero_factura);
+    out.autorizacion_sri = std::move(v.autorizacion_sri);
+    out.fecha_autorizacion = std::move(v.fecha_autorizacion);
+    return out;
   } catch (const DbError& e) {
     return fail(std::string("Venta no encontrada: ") + e.what());
   }
@@ -71,14 +120,9 @@ Result<std::vector<LineaComprobanteSri>> leer_lineas_factura(Conn& c, int64_t ve
     st.bind(1, venta_id);
     std::vector<LineaComprobanteSri> lineas;
     while (st.step()) {
-      LineaComprobanteSri l;
-      l.codigo = requerida<std::string>(st, 0, Rigor::Tipada);
-      l.descripcion = requerida<std::string>(st, 1, Rigor::Tipada);
-      l.cantidad = requerida<double>(st, 2, Rigor::Tipada);
-      l.precio_unitario = requerida<double>(st, 3, Rigor::Tipada);
-      l.descuento = requerida<double>(st, 4, Rigor::Tipada);
-      l.iva_porcentaje = requerida<double>(st, 5, Rigor::Tipada);
-      lineas.push_back(std::move(l));
+      auto l = filas::leer<FilaLineaFactura>(st, Rigor::Tipada);
+      lineas.push_back({std::move(l.codigo), std::move(l.nombre), l.cantidad, l.precio_unitario, l.descuento,
+                        l.iva_porcentaje});
     }
     return lineas;
   } catch (const DbError& e) {
@@ -88,16 +132,12 @@ Result<std::vector<LineaComprobanteSri>> leer_lineas_factura(Conn& c, int64_t ve
 
 Result<CompradorFactura> leer_cliente_factura(Conn& c, int64_t cliente_id) {
   try {
-    auto st = c.prepare("SELECT tipo_identificacion, identificacion, nombre, direccion, email FROM clientes WHERE id = ?1");
+    auto st = c.prepare(std::string("SELECT ") + kColumnasComprador + " FROM clientes WHERE id = ?1");
     st.bind(1, cliente_id);
     if (!st.step()) return fail(std::string("Cliente no encontrado: ") + kSinFilas);
-    CompradorFactura b;
-    b.tipo_identificacion = requerida<std::string>(st, 0, Rigor::Tipada);
-    b.identificacion = texto_opcional(st, 1);
-    b.nombre = requerida<std::string>(st, 2, Rigor::Tipada);
-    b.direccion = texto_opcional(st, 3);
-    b.email = texto_opcional(st, 4);
-    return b;
+    auto k = filas::leer<Cliente>(st, Rigor::TipadaEstricta);
+    return CompradorFactura{std::move(k.tipo_identificacion), std::move(k.identificacion), std::move(k.nombre),
+                            std::move(k.direccion), std::move(k.email)};
   } catch (const DbError& e) {
     return fail(std::string("Cliente no encontrado: ") + e.what());
   }
@@ -113,8 +153,9 @@ std::vector<FilaPagoVenta> leer_pagos_factura(Conn& c, int64_t venta_id) {
     } catch (const DbError&) {
       break;  // a failing step ends the list where it is
     }
-    if (st.tipo(0) != SQLITE_TEXT || (st.tipo(1) != SQLITE_INTEGER && st.tipo(1) != SQLITE_FLOAT)) continue;
-    pagos.push_back({st.text(0), st.num(1)});
+    auto p = filas::leer<PagoFactura>(st, Rigor::Tipada);
+    if (!p.forma_pago || !p.monto) continue;
+    pagos.push_back({std::move(*p.forma_pago), *p.monto});
   }
   return pagos;
 }

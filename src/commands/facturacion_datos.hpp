@@ -24,7 +24,7 @@ namespace pos::facturacion {
 // their query plans can be checked: each reads through an index, whatever
 // the number of sales.
 inline constexpr const char* kSqlVentaEmision =
-    R"(SELECT numero, cliente_id, fecha, descuento, forma_pago, tipo_documento, estado_sri,
+    R"(SELECT numero, COALESCE(cliente_id, 1) AS cliente_id, fecha, descuento, forma_pago, tipo_documento, estado_sri,
               clave_acceso, xml_firmado, numero_factura, autorizacion_sri, fecha_autorizacion
        FROM ventas WHERE id = ?1)";
 // An outer join: a line whose product row no longer exists is still part of

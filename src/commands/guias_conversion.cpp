@@ -33,14 +33,19 @@ struct ConvertirGuiaAVentaArgs {
              POS_OPT(es_fiado), POS_OPT(banco_id), POS_OPT(referencia_pago), POS_OPT(items_override))
 };
 
+// The guide as its conversion reads it; "PENDIENTE" while its goods have not
+// left stock yet.
 struct GuiaAConvertir {
   std::string numero;
   int64_t cliente_id = 0;
   double descuento = 0;
   std::string tipo_documento;
   std::optional<std::string> observacion;
-  bool pendiente = true;  // "PENDIENTE": its goods have not left stock yet
+  std::string estado;
+  POS_RECORD(GuiaAConvertir, POS_ALL, POS_REQ(numero), POS_REQ(cliente_id), POS_REQ(descuento), POS_REQ(tipo_documento),
+             POS_OPT(observacion), POS_REQ(estado))
 };
+constexpr const char* kColumnasGuiaAConvertir = "numero, cliente_id, descuento, tipo_documento, observacion, estado";
 
 Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaArgs a) {
   auto s = ctx.sesion->get();
@@ -64,21 +69,17 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
 
   GuiaAConvertir g;
   try {
-    Consulta q(c, R"(SELECT numero, cliente_id, descuento, tipo_documento, observacion, estado FROM ventas
+    Consulta q(c, std::string("SELECT ") + kColumnasGuiaAConvertir + R"( FROM ventas
                      WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION' AND estado IN ('PENDIENTE', 'ENTREGADA')
                        AND COALESCE(anulada, 0) = 0)");
     q.bind_all(a.guia_id);
     if (!q.step()) return fail("Guía no encontrada, ya fue facturada, o fue rechazada");
-    g.numero = q.texto(0);
-    g.cliente_id = q.entero(1);
-    g.descuento = q.numero(2);
-    g.tipo_documento = q.texto(3);
-    g.observacion = q.texto_o_nulo(4);
-    g.pendiente = q.texto(5) == "PENDIENTE";
+    g = filas::leer<GuiaAConvertir>(q.stmt(), filas::Rigor::TipadaEstricta);
   } catch (const DbError& e) {
     tolerar_fallo(e);
     return fail("Guía no encontrada, ya fue facturada, o fue rechazada");
   }
+  const bool pendiente = g.estado == "PENDIENTE";
 
   const std::string est = leer_config(c, "terminal_establecimiento", "001");
   const std::string pto = leer_config(c, "terminal_punto_emision", "001");
@@ -100,8 +101,8 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
   bool cambia_cantidades = false;
   double sin_iva = 0, con_iva = 0, iva = 0;
   {
-    Consulta q(c, R"(SELECT producto_id, cantidad, precio_unitario, descuento, iva_porcentaje, info_adicional
-                     FROM venta_detalles WHERE venta_id = ?1 ORDER BY id)");
+    Consulta q(c, std::string("SELECT ") + kColumnasLineaGuiaCopia +
+                      " FROM venta_detalles WHERE venta_id = ?1 ORDER BY id");
     q.bind_all(a.guia_id);
     while (q.step()) {
       auto l = fila_linea_guia_copia(q);
@@ -109,10 +110,10 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
       if (auto it = cambios.find(l.producto_id); it != cambios.end()) {
         precio = it->second.precio_unitario;
         descuento = it->second.descuento;
-        if (g.pendiente && it->second.cantidad) cantidad = *it->second.cantidad;
+        if (pendiente && it->second.cantidad) cantidad = *it->second.cantidad;
       }
       if (!(cantidad > 0)) continue;
-      if (g.pendiente && std::fabs(cantidad - l.cantidad) > 0.0001) cambia_cantidades = true;
+      if (pendiente && std::fabs(cantidad - l.cantidad) > 0.0001) cambia_cantidades = true;
       VentaDetalle d;
       d.producto_id = l.producto_id;
       d.cantidad = cantidad;
@@ -136,7 +137,7 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
   const double total = round_cents(sin_iva + con_iva + iva - g.descuento);
   if (auto e = primer_importe_invalido({{"El total", total}})) return fail(*e);
 
-  if (g.pendiente) {
+  if (pendiente) {
     const auto establecimiento = establecimiento_de_stock(c);
     for (const auto& d : lineas) sacar_stock(c, *d.producto_id, d.cantidad, a.guia_id, s->nombre, establecimiento);
   }
@@ -197,8 +198,7 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
     out.venta.caja_id = caja_id;
   }
   {
-    Consulta q(c, R"(SELECT d.id, d.venta_id, d.producto_id, p.nombre, d.cantidad, d.precio_unitario, d.descuento,
-                     d.iva_porcentaje, d.subtotal, d.info_adicional
+    Consulta q(c, std::string("SELECT ") + kColumnasDetalleVentaConvertida + R"(
                      FROM venta_detalles d LEFT JOIN productos p ON d.producto_id = p.id WHERE d.venta_id = ?1 ORDER BY d.id)");
     q.bind_all(venta_id);
     while (q.step()) out.detalles.push_back(fila_detalle_venta_convertida(q));

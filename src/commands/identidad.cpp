@@ -7,6 +7,7 @@
 
 #include "app/config_store.hpp"
 #include "commands/clientes.hpp"
+#include "db/filas_clientes.hpp"
 #include "records/clientes.hpp"
 #include "util/http_client.hpp"
 #include "util/texto.hpp"
@@ -113,9 +114,14 @@ struct ConsultarIdentificacionArgs {
   POS_RECORD(ConsultarIdentificacionArgs, POS_ALL, POS_REQ(identificacion))
 };
 
+// The stored customer as the look-up answers it: the category and credit
+// fields stay null.
+constexpr const char* kColumnasClienteEncontrado = R"(c.id, c.tipo_identificacion, c.identificacion, c.nombre,
+    c.direccion, c.telefono, c.email, c.activo, c.lista_precio_id, lp.nombre AS lista_precio_nombre)";
+
 // Runs on its own task: the database lock is taken only for the stored-customer
 // query and for the insert, never while a registry is being asked.
-Result<json> consultar_identificacion(Context& ctx, ConsultarIdentificacionArgs a) {
+Result<Cliente> consultar_identificacion(Context& ctx, ConsultarIdentificacionArgs a) {
   auto& entrada = a.identificacion;
   std::string numero = recortar_blancos(entrada);
   if (!es_numero_valido(numero)) return fail("Ingrese una cédula (10 dígitos) o RUC (13 dígitos) válido");
@@ -123,14 +129,10 @@ Result<json> consultar_identificacion(Context& ctx, ConsultarIdentificacionArgs 
   std::string base_catastro, base_registro;
   {
     auto db = ctx.db->lock();
-    auto st = db->prepare(R"(SELECT c.id, c.tipo_identificacion, c.identificacion, c.nombre, c.direccion,
-                c.telefono, c.email, c.activo, c.lista_precio_id, lp.nombre
-         FROM clientes c
-         LEFT JOIN listas_precios lp ON lp.id = c.lista_precio_id
-         WHERE c.identificacion = ?1 AND c.activo = 1
-         LIMIT 1)");
+    auto st = db->prepare(std::string("SELECT ") + kColumnasClienteEncontrado + " " + filas::kDesdeCliente +
+                          " WHERE c.identificacion = ?1 AND c.activo = 1 LIMIT 1");
     st.bind_all(numero);
-    if (st.step()) return rec::write(leer_cliente_basico(st));
+    if (st.step()) return filas::leer_cliente(st);
     base_catastro = leer_config(*db, kClaveCatastro, kCatastroDefecto);
     base_registro = leer_config(*db, kClaveRegistroCivil, kRegistroCivilDefecto);
   }
@@ -162,7 +164,7 @@ Result<json> consultar_identificacion(Context& ctx, ConsultarIdentificacionArgs 
     }
     c.id = db->last_insert_id();
   }
-  return rec::write(c);
+  return c;
 }
 
 }  // namespace

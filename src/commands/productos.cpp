@@ -38,6 +38,14 @@ std::string siguiente_codigo_producto(Conn& c) {
   return codigo_con_numero(n);
 }
 
+// A product holding a barcode, read as SQLite converts it.
+struct TitularCodigoBarras {
+  int64_t id = 0;
+  std::string nombre;
+  bool activo = false;
+  POS_RECORD(TitularCodigoBarras, POS_ALL, POS_REQ(id), POS_REQ(nombre), POS_REQ(activo))
+};
+
 // A barcode belongs to at most one product in service. Returns the trimmed
 // barcode to store (nothing for none), takes it from products out of service,
 // or fails with "DUPLICATE_BARCODE:" when a product in service holds it.
@@ -47,17 +55,12 @@ Result<std::optional<std::string>> reclamar_codigo_barras(Conn& c, const std::op
   std::string codigo = recortar_blancos(*enviado);
   if (codigo.empty()) return std::optional<std::string>();
 
-  struct Titular {
-    int64_t id;
-    std::string nombre;
-    bool activo;
-  };
-  std::vector<Titular> titulares;
+  std::vector<TitularCodigoBarras> titulares;
   auto st = propio_id ? c.prepare("SELECT id, nombre, activo FROM productos WHERE codigo_barras = ?1 AND id != ?2")
                       : c.prepare("SELECT id, nombre, activo FROM productos WHERE codigo_barras = ?1");
   st.bind(1, codigo);
   if (propio_id) st.bind(2, *propio_id);
-  while (st.step()) titulares.push_back({st.i64(0), st.text(1), st.i64(2) != 0});
+  while (st.step()) titulares.push_back(filas::leer<TitularCodigoBarras>(st, filas::Rigor::Libre));
 
   std::string en_servicio;
   for (const auto& t : titulares) {

@@ -57,7 +57,19 @@ struct EliminarCategoriaArgs {
   POS_RECORD(EliminarCategoriaArgs, POS_ALL, POS_REQ(id), POS_OPT(accion), POS_OPT(mover_a))
 };
 
-Result<json> eliminar_categoria(Context& ctx, EliminarCategoriaArgs args) {
+// The answer of a deletion: either the category still has products and the
+// caller must choose what becomes of them (requiere_accion, productos), or it
+// is gone (eliminada, productos_afectados). The other pair stays null.
+struct EliminacionCategoria {
+  std::optional<bool> requiere_accion;
+  std::optional<int64_t> productos;
+  std::optional<bool> eliminada;
+  std::optional<int64_t> productos_afectados;
+  POS_RECORD(EliminacionCategoria, POS_ALL, POS_OPT(requiere_accion), POS_OPT(productos), POS_OPT(eliminada),
+             POS_OPT(productos_afectados))
+};
+
+Result<EliminacionCategoria> eliminar_categoria(Context& ctx, EliminarCategoriaArgs args) {
   auto& id = args.id;
   auto& accion = args.accion;
   auto& mover_a = args.mover_a;
@@ -104,10 +116,7 @@ Result<json> eliminar_categoria(Context& ctx, EliminarCategoriaArgs args) {
       for (const auto& p : lista)
         if (auto r = eliminar_o_desactivar_producto(*db, p.id); !r) return fail(r.error());
     } else {
-      json out = json::object();
-      out["requiere_accion"] = true;
-      out["productos"] = productos;
-      return out;
+      return EliminacionCategoria{.requiere_accion = true, .productos = productos};
     }
   }
   try {
@@ -127,10 +136,7 @@ Result<json> eliminar_categoria(Context& ctx, EliminarCategoriaArgs args) {
     }
   }
   tx.commit();
-  json out = json::object();
-  out["eliminada"] = true;
-  out["productos_afectados"] = productos;
-  return out;
+  return EliminacionCategoria{.eliminada = true, .productos_afectados = productos};
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "app/config_store.hpp"
 #include "commands/certificado.hpp"
+#include "db/filas.hpp"
 
 namespace pos {
 
@@ -25,6 +26,13 @@ struct EstadoSri {
   POS_RECORD(EstadoSri, POS_ALL, POS_REQ(certificado_cargado), POS_REQ(modulo_activo), POS_REQ(ambiente),
              POS_OPT(firma_nombre), POS_OPT(firma_vencimiento), POS_OPT(firma_dias_restantes),
              POS_OPT(ultimo_secuencial_factura), POS_OPT(ultimo_secuencial_nc))
+};
+
+// What is stored of the certificate when its file cannot be read.
+struct CertificadoGuardado {
+  std::optional<std::string> nombre;
+  std::optional<std::string> fecha_expiracion;
+  POS_RECORD(CertificadoGuardado, POS_ALL, POS_OPT(nombre), POS_OPT(fecha_expiracion))
 };
 
 // The number at the end of "<est>-<pto>-<number>"; nothing for another form.
@@ -70,8 +78,9 @@ Result<EstadoSri> obtener_estado_sri(Context& ctx, SinArgs) {
   } else {
     auto st = c->prepare("SELECT nombre, fecha_expiracion FROM sri_certificado WHERE id = 1");
     if (st.step()) {
-      e.firma_nombre = st.opt_text(0);
-      if (auto texto = st.opt_text(1)) {
+      auto guardado = filas::leer<CertificadoGuardado>(st, filas::Rigor::Libre);
+      e.firma_nombre = guardado.nombre;
+      if (auto texto = guardado.fecha_expiracion) {
         if (auto v = leer_vencimiento_firma(*texto, std::chrono::system_clock::now())) {
           e.firma_vencimiento = v->fecha;
           e.firma_dias_restantes = v->dias_restantes;

@@ -1,7 +1,5 @@
 #include "commands/ventas_filas.hpp"
 
-#include <sqlite3.h>
-
 namespace pos {
 
 Consulta::Consulta(Conn& c, std::string_view sql) : st_(c.prepare(sql)) {}
@@ -30,12 +28,6 @@ std::optional<std::string> Consulta::texto_legible(int col) const {
 
 Venta leer_venta_comun(const Consulta& q) { return filas::leer_venta(q.stmt(), Rigor::Tipada); }
 
-namespace {
-
-json o_nulo(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
-
-}  // namespace
-
 NotaCreditoResumen fila_nota_credito_resumen(const Consulta& q) {
   return filas::leer<NotaCreditoResumen>(q.stmt(), Rigor::TipadaEstricta, {{"estado_sri", "PENDIENTE"}});
 }
@@ -55,37 +47,19 @@ NotaCredito fila_nota_credito_periodo(const Consulta& q) {
 Venta fila_guia_listado(const Consulta& q) { return filas::leer_venta(q.stmt(), Rigor::Tipada); }
 
 LineaGuiaEntrega fila_linea_guia_entrega(const Consulta& q) {
-  return {q.entero(0), q.entero(1), q.numero(2), q.numero(3), q.numero(4)};
+  return filas::leer<LineaGuiaEntrega>(q.stmt(), Rigor::Tipada);
 }
 
 LineaGuiaCopia fila_linea_guia_copia(const Consulta& q) {
-  return {q.entero(0), q.numero(1), q.numero(2), q.numero(3), q.numero(4), q.texto_o_nulo(5)};
+  return filas::leer<LineaGuiaCopia>(q.stmt(), Rigor::TipadaEstricta);
 }
 
 VentaDetalle fila_detalle_venta_convertida(const Consulta& q) {
-  VentaDetalle d;
-  d.id = q.entero_o_nulo(0);
-  d.venta_id = q.entero_o_nulo(1);
-  d.producto_id = q.entero_o_nulo(2);
-  d.nombre_producto = q.texto_o_nulo(3);
-  d.cantidad = q.numero(4);
-  d.precio_unitario = q.numero(5);
-  d.descuento = q.numero(6);
-  d.iva_porcentaje = q.numero(7);
-  d.subtotal = q.numero(8);
-  d.info_adicional = q.texto_o_nulo(9);
-  return d;
+  return filas::leer_linea_venta(q.stmt(), Rigor::TipadaEstricta);
 }
 
-json fila_direccion_cliente(const Consulta& q) {
-  json o = json::object();
-  o["id"] = q.entero(0);
-  o["direccion"] = q.texto(1);
-  o["etiqueta"] = o_nulo(q.texto_o_nulo(2));
-  o["contacto_nombre"] = o_nulo(q.texto_o_nulo(3));
-  o["contacto_telefono"] = o_nulo(q.texto_o_nulo(4));
-  o["referencia"] = o_nulo(q.texto_o_nulo(5));
-  return o;
+DireccionCliente fila_direccion_cliente(const Consulta& q) {
+  return filas::leer<DireccionCliente>(q.stmt(), Rigor::TipadaEstricta);
 }
 
 }  // namespace pos

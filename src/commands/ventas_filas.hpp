@@ -14,6 +14,7 @@
 #include "app/json.hpp"
 #include "db/filas.hpp"
 #include "db/filas_ventas.hpp"
+#include "records/clientes.hpp"
 #include "records/ventas.hpp"
 
 namespace pos {
@@ -207,16 +208,21 @@ NotaCredito fila_nota_credito_periodo(const Consulta& q);
 // A row of the delivery-guide listing: the sale row and the guide's own
 // columns (tipo_estado, cliente_nombre, despacho_estado), by column name.
 Venta fila_guia_listado(const Consulta& q);
-// A guide line read when the guide is delivered.
+// A guide line read when the guide is delivered: `venta_detalles` columns
+// named without prefix.
 struct LineaGuiaEntrega {
   int64_t id = 0;
   int64_t producto_id = 0;
   double cantidad = 0;
   double precio_unitario = 0;
   double descuento = 0;
+  POS_RECORD(LineaGuiaEntrega, POS_ALL, POS_REQ(id), POS_REQ(producto_id), POS_REQ(cantidad), POS_REQ(precio_unitario),
+             POS_REQ(descuento))
 };
+inline constexpr const char* kColumnasLineaGuiaEntrega = "id, producto_id, cantidad, precio_unitario, descuento";
 LineaGuiaEntrega fila_linea_guia_entrega(const Consulta& q);
-// A guide line copied into the sale a guide becomes.
+// A guide line copied into the sale a guide becomes: `venta_detalles`
+// columns named without prefix.
 struct LineaGuiaCopia {
   int64_t producto_id = 0;
   double cantidad = 0;
@@ -224,12 +230,20 @@ struct LineaGuiaCopia {
   double descuento = 0;
   double iva_porcentaje = 0;
   std::optional<std::string> info_adicional;
+  POS_RECORD(LineaGuiaCopia, POS_ALL, POS_REQ(producto_id), POS_REQ(cantidad), POS_REQ(precio_unitario),
+             POS_REQ(descuento), POS_REQ(iva_porcentaje), POS_OPT(info_adicional))
 };
+inline constexpr const char* kColumnasLineaGuiaCopia =
+    "producto_id, cantidad, precio_unitario, descuento, iva_porcentaje, info_adicional";
 LineaGuiaCopia fila_linea_guia_copia(const Consulta& q);
-// A line of the sale converted from a guide, read back for the reply (10 columns).
+// A line of the sale converted from a guide, read back for the reply:
+// `venta_detalles d` with its product `p` (NULL name when the product is gone).
+inline constexpr const char* kColumnasDetalleVentaConvertida = R"(d.id, d.venta_id, d.producto_id,
+    p.nombre AS nombre_producto, d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, d.subtotal,
+    d.info_adicional)";
 VentaDetalle fila_detalle_venta_convertida(const Consulta& q);
 
-// A customer's delivery address (6 columns) as an object.
-json fila_direccion_cliente(const Consulta& q);
+// A customer's delivery address (filas::kColumnasDireccionCliente).
+DireccionCliente fila_direccion_cliente(const Consulta& q);
 
 }  // namespace pos

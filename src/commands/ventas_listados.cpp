@@ -75,34 +75,31 @@ struct ListarPagosVentaArgs {
   POS_RECORD(ListarPagosVentaArgs, POS_ALL, POS_REQ(venta_id))
 };
 
-Result<json> listar_pagos_venta(Context& ctx, ListarPagosVentaArgs a) {
+// One payment part of a sale with its bank's name (keys in ascending order).
+struct PagoVentaListado {
+  std::optional<int64_t> banco_id;
+  std::optional<std::string> banco_nombre;
+  std::optional<std::string> comprobante_imagen;
+  std::string forma_pago;
+  int64_t id = 0;
+  double monto = 0;
+  std::optional<std::string> referencia;
+  POS_RECORD(PagoVentaListado, POS_ALL, POS_OPT(banco_id), POS_OPT(banco_nombre), POS_OPT(comprobante_imagen),
+             POS_REQ(forma_pago), POS_REQ(id), POS_REQ(monto), POS_OPT(referencia))
+};
+// `pagos_venta pv` with its bank account `cb` joined.
+constexpr const char* kColumnasPagoVenta = R"(pv.id, pv.forma_pago, pv.monto, pv.banco_id, pv.referencia,
+    pv.comprobante_imagen, cb.nombre as banco_nombre)";
+
+Result<std::vector<PagoVentaListado>> listar_pagos_venta(Context& ctx, ListarPagosVentaArgs a) {
   auto& venta_id = a.venta_id;
   auto db = ctx.db->lock();
-  Consulta q(*db, R"(SELECT pv.id, pv.forma_pago, pv.monto, pv.banco_id, pv.referencia, pv.comprobante_imagen,
-      cb.nombre as banco_nombre FROM pagos_venta pv LEFT JOIN cuentas_banco cb ON pv.banco_id = cb.id
+  Consulta q(*db, std::string("SELECT ") + kColumnasPagoVenta + R"(
+      FROM pagos_venta pv LEFT JOIN cuentas_banco cb ON pv.banco_id = cb.id
       WHERE pv.venta_id = ?1 ORDER BY pv.id)");
   q.bind_all(venta_id);
-  auto o_nulo = [](const auto& v) { return v ? json(*v) : json(nullptr); };
-  json out = json::array();
-  while (q.step()) {
-    auto id = q.entero(0);
-    auto forma = q.texto(1);
-    auto monto = q.numero(2);
-    auto banco_id = q.entero_o_nulo(3);
-    auto referencia = q.texto_o_nulo(4);
-    auto comprobante = q.texto_o_nulo(5);
-    auto banco_nombre = q.texto_o_nulo(6);
-    // A key/value map: its keys come out in ascending order.
-    json p = json::object();
-    p["banco_id"] = o_nulo(banco_id);
-    p["banco_nombre"] = o_nulo(banco_nombre);
-    p["comprobante_imagen"] = o_nulo(comprobante);
-    p["forma_pago"] = forma;
-    p["id"] = id;
-    p["monto"] = rec::write(monto);
-    p["referencia"] = o_nulo(referencia);
-    out.push_back(std::move(p));
-  }
+  std::vector<PagoVentaListado> out;
+  while (q.step()) out.push_back(filas::leer<PagoVentaListado>(q.stmt(), filas::Rigor::TipadaEstricta));
   return out;
 }
 
@@ -136,18 +133,19 @@ struct ListarDocumentosRecientesArgs {
   POS_RECORD(ListarDocumentosRecientesArgs, POS_ALL, POS_OPT(limite))
 };
 
+// `ventas v` with its customer `c` joined; a document without a date reads as now.
+constexpr const char* kColumnasDocumentoReciente = R"(v.id, v.numero,
+    COALESCE(v.tipo_estado, 'COMPLETADA') AS tipo_estado, v.tipo_documento, c.nombre AS cliente_nombre, v.total,
+    COALESCE(v.fecha, datetime('now','localtime')) AS fecha)";
+
 Result<std::vector<DocumentoReciente>> listar_documentos_recientes(Context& ctx, ListarDocumentosRecientesArgs a) {
   auto limite = a.limite.value_or(15);
   auto db = ctx.db->lock();
-  Consulta q(*db, R"(SELECT v.id, v.numero, COALESCE(v.tipo_estado, 'COMPLETADA'), v.tipo_documento, c.nombre, v.total,
-      COALESCE(v.fecha, datetime('now','localtime'))
+  Consulta q(*db, std::string("SELECT ") + kColumnasDocumentoReciente + R"(
       FROM ventas v LEFT JOIN clientes c ON v.cliente_id = c.id ORDER BY v.id DESC LIMIT ?1)");
   q.bind_all(limite);
   std::vector<DocumentoReciente> out;
-  while (q.step()) {
-    out.push_back(DocumentoReciente{q.entero(0), q.texto(1), q.texto(2), q.texto(3), q.texto_o_nulo(4), q.numero(5),
-                                    q.texto(6)});
-  }
+  while (q.step()) out.push_back(filas::leer<DocumentoReciente>(q.stmt(), filas::Rigor::TipadaEstricta));
   return out;
 }
 

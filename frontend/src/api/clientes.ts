@@ -16,8 +16,7 @@ export interface DireccionCliente {
 export const listarClientes = async () => ((await smartInvoke('listar_clientes')) ?? []) as Cliente[];
 export const crearCliente = (cliente: Cliente) => smartInvoke('crear_cliente', { cliente });
 export const actualizarCliente = (cliente: Cliente) => smartInvoke('actualizar_cliente', { cliente });
-export const consultarIdentificacion = async (identificacion: string) =>
-  (await smartInvoke('consultar_identificacion', { identificacion })) as Cliente;
+export const consultarIdentificacion = (identificacion: string) => smartInvoke('consultar_identificacion', { identificacion });
 
 export const listarCategoriasClientes = async () => ((await smartInvoke('listar_categorias_clientes')) ?? []) as CategoriaCliente[];
 export const crearCategoriaCliente = (categoria: CategoriaCliente) => smartInvoke('crear_categoria_cliente', { categoria });

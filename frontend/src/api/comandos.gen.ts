@@ -662,6 +662,13 @@ export interface DocumentoReciente {
   fecha: string;
 }
 
+export interface EliminacionCategoria {
+  requiere_accion?: boolean | null;
+  productos?: number | null;
+  eliminada?: boolean | null;
+  productos_afectados?: number | null;
+}
+
 export interface EliminarBorradorArgs {
   id: number;
 }
@@ -1707,6 +1714,16 @@ export interface PagoVencido {
   total: number;
 }
 
+export interface PagoVentaListado {
+  banco_id?: number | null;
+  banco_nombre?: string | null;
+  comprobante_imagen?: string | null;
+  forma_pago: string;
+  id: number;
+  monto: number;
+  referencia?: string | null;
+}
+
 export interface PrecioListaProducto {
   lista_precio_id: number;
   lista_nombre: string;
@@ -2253,6 +2270,14 @@ export interface RideVentaArgs {
   ventaId: number;
 }
 
+export interface RondaCorreos {
+  total: number;
+  enviados: number;
+  fallidos: number;
+  procesados?: number | null;
+  exitosos?: number | null;
+}
+
 export interface SerieDisponible {
   id: number;
   serial: string;
@@ -2667,7 +2692,7 @@ export interface Comandos {
   cerrar_sesion: { args: SinArgs; result: null };
   confirmar_deposito: { args: ConfirmarDepositoArgs; result: null };
   confirmar_pago_cuenta: { args: DecidirPagoArgs; result: CuentaPorCobrarDetalle };
-  consultar_identificacion: { args: ConsultarIdentificacionArgs; result: unknown };
+  consultar_identificacion: { args: ConsultarIdentificacionArgs; result: Cliente };
   contar_pagos_pendientes: { args: SinArgs; result: number };
   contar_transferencias_pendientes: { args: SinArgs; result: number };
   convertir_guia_a_venta: { args: ConvertirGuiaAVentaArgs; result: VentaCompleta };
@@ -2689,7 +2714,7 @@ export interface Comandos {
   detalle_transferencias_pendientes: { args: SinArgs; result: TransferenciaPendiente[] };
   devolver_serie: { args: DevolverSerieArgs; result: null };
   eliminar_borrador: { args: EliminarBorradorArgs; result: null };
-  eliminar_categoria: { args: EliminarCategoriaArgs; result: unknown };
+  eliminar_categoria: { args: EliminarCategoriaArgs; result: EliminacionCategoria };
   eliminar_categoria_cliente: { args: EliminarCategoriaClienteArgs; result: null };
   eliminar_direccion_cliente: { args: EliminarDireccionClienteArgs; result: null };
   eliminar_gasto: { args: EliminarGastoArgs; result: null };
@@ -2784,7 +2809,7 @@ export interface Comandos {
   listar_notas_credito_dia: { args: ListarNotasCreditoDiaArgs; result: NotaCredito[] };
   listar_notas_credito_sesion_caja: { args: SinArgs; result: NotaCredito[] };
   listar_pagos_pendientes_confirmacion: { args: SinArgs; result: PagoPorConfirmar[] };
-  listar_pagos_venta: { args: ListarPagosVentaArgs; result: unknown };
+  listar_pagos_venta: { args: ListarPagosVentaArgs; result: PagoVentaListado[] };
   listar_presentaciones_producto: { args: ListarPresentacionesProductoArgs; result: ProductoPresentacion[] };
   listar_presentaciones_unicas: { args: SinArgs; result: PresentacionUnica[] };
   listar_productos: { args: ListarProductosArgs; result: ProductoResumen[] };
@@ -2832,7 +2857,7 @@ export interface Comandos {
   preview_xml_compra: { args: PreviewXmlArgs; result: PreviewXmlCompra };
   preview_xml_nc_compra: { args: PreviewXmlArgs; result: PreviewXmlNcCompra };
   probar_conexion_servidor: { args: ProbarConexionServidorArgs; result: string };
-  procesar_emails_pendientes: { args: SinArgs; result: unknown };
+  procesar_emails_pendientes: { args: SinArgs; result: RondaCorreos };
   process_restart: { args: SinArgs; result: null };
   productos_mas_vendidos: { args: ProductosMasVendidosArgs; result: ProductoResumen[] };
   productos_mas_vendidos_reporte: { args: MasVendidosArgs; result: ProductoVendido[] };

@@ -186,8 +186,8 @@ export const guardarProductoCompleto = (args: {
 export const listarCategorias = async () => ((await smartInvoke('listar_categorias')) ?? []) as Categoria[];
 export const crearCategoria = (nombre: string) => smartInvoke('crear_categoria', { categoria: { nombre, activo: true } });
 export const actualizarCategoria = (id: number, nombre: string) => smartInvoke('actualizar_categoria', { id, nombre });
-export const eliminarCategoria = async (id: number, accion: string | null = null) =>
-  (await smartInvoke('eliminar_categoria', { id, accion, moverA: null })) as { requiere_accion?: boolean; productos?: number } | null;
+export const eliminarCategoria = (id: number, accion: string | null = null) =>
+  smartInvoke('eliminar_categoria', { id, accion, moverA: null });
 
 export const listarListasPrecios = async () => ((await smartInvoke('listar_listas_precios')) ?? []) as ListaPrecio[];
 export const obtenerPreciosProducto = async (productoId: number) =>

@@ -173,7 +173,7 @@ export const resolverPrecioProducto = (productoId: number, clienteId: number | n
 
 export const buscarClientes = (termino: string) => smartInvoke('buscar_clientes', { termino }) as Promise<Cliente[]>;
 export const consultarIdentificacion = (identificacion: string) =>
-  smartInvoke('consultar_identificacion', { identificacion }) as Promise<Cliente>;
+  smartInvoke('consultar_identificacion', { identificacion });
 export const crearCliente = (cliente: Cliente) => smartInvoke('crear_cliente', { cliente }) as Promise<number>;
 export const actualizarCliente = (cliente: Cliente) => smartInvoke('actualizar_cliente', { cliente });
 
@@ -269,5 +269,5 @@ export interface ResultadoEmision {
 export const emitirFacturaSri = (ventaId: number) => llamar<ResultadoEmision>('emitir_factura_sri', { ventaId });
 export const enviarNotificacionSri = (ventaId: number, email: string) =>
   llamar<unknown>('enviar_notificacion_sri', { ventaId, email });
-export const procesarEmailsPendientes = () => llamar<{ enviados: number }>('procesar_emails_pendientes');
+export const procesarEmailsPendientes = () => smartInvoke('procesar_emails_pendientes');
 export const cambiarAmbienteSri = (ambiente: string) => llamar<unknown>('cambiar_ambiente_sri', { ambiente });
