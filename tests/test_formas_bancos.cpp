@@ -7,36 +7,13 @@
 #include <vector>
 
 #include "support/fixture.hpp"
+#include "support/forma_json.hpp"
 
 namespace pos::test {
 namespace {
 
-// The form of a value: {key:form,...} for an object, [form,form,...] for an
-// array (every element, so that rows of different kinds show apart), i for an
-// integer, f for a decimal number, s for a text, b for a flag, null.
-std::string forma(const json& v) {
-  if (v.is_object()) {
-    std::string out = "{";
-    bool primero = true;
-    for (auto it = v.begin(); it != v.end(); ++it) {
-      if (!primero) out += ",";
-      primero = false;
-      out += it.key() + ":" + forma(it.value());
-    }
-    return out + "}";
-  }
-  if (v.is_array()) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < v.size(); ++i) out += (i ? "," : "") + forma(v[i]);
-    return out + "]";
-  }
-  if (v.is_number_integer()) return "i";
-  if (v.is_number_float()) return "f";
-  if (v.is_string()) return "s";
-  if (v.is_boolean()) return "b";
-  if (v.is_null()) return "null";
-  return "?";
-}
+// Every element of a list is shown, so that rows of different kinds show apart.
+std::string forma_filas(const json& v) { return forma(v, true); }
 
 struct Caso {
   const char* comando;
@@ -238,7 +215,7 @@ TEST_F(FormasBancos, CadaRespuestaConservaSusClavesYTipos) {
     SCOPED_TRACE(std::string(c.comando) + " " + c.args.dump());
     auto r = invoke(c.comando, c.args);
     ASSERT_TRUE(r.has_value()) << r.error();
-    EXPECT_EQ(forma(*r), c.forma);
+    EXPECT_EQ(forma_filas(*r), c.forma);
   }
 }
 
@@ -246,23 +223,23 @@ TEST_F(FormasBancos, CadaRespuestaConservaSusClavesYTipos) {
 // and a receivable after each decision on its payments.
 TEST_F(FormasBancos, LasEscriturasRespondenLoGuardado) {
   sembrar();
-  EXPECT_EQ(forma(ok("crear_gasto", {{"gasto", {{"descripcion", "Taxi"}, {"monto", 2.0}}}})),
+  EXPECT_EQ(forma_filas(ok("crear_gasto", {{"gasto", {{"descripcion", "Taxi"}, {"monto", 2.0}}}})),
             "{id:i,descripcion:s,monto:f,categoria:null,fecha:s,caja_id:null,observacion:null,es_recurrente:b,"
             "usuario_id:i,usuario_nombre:s,caja_estado:null}");
-  EXPECT_EQ(forma(ok("crear_cuenta_banco", {{"cuenta", {{"nombre", "Produbanco"}, {"activa", false}}}})),
+  EXPECT_EQ(forma_filas(ok("crear_cuenta_banco", {{"cuenta", {{"nombre", "Produbanco"}, {"activa", false}}}})),
             "{id:i,nombre:s,tipo_cuenta:null,numero_cuenta:null,titular:null,activa:b}");
   const std::string pago = std::string("{") + kCuenta + "}";
-  EXPECT_EQ(forma(ok("registrar_pago_cuenta",
+  EXPECT_EQ(forma_filas(ok("registrar_pago_cuenta",
                      {{"pago", {{"cuenta_id", cuenta_}, {"monto", 1.0}, {"forma_pago", "EFECTIVO"}}}})),
             pago);
   const std::string detalle = std::string("{cuenta:{") + kCuenta + "},cliente_nombre:s,venta_numero:s,pagos:[";
   auto r = ok("confirmar_pago_cuenta", {{"pagoId", en_espera_}});
-  EXPECT_EQ(forma(r).substr(0, detalle.size()), detalle);
+  EXPECT_EQ(forma_filas(r).substr(0, detalle.size()), detalle);
   EXPECT_EQ(r["pagos"].size(), 3u);
   const int64_t otro = insertar("INSERT INTO pagos_cuenta (cuenta_id, monto, forma_pago, estado) VALUES (" +
                                 std::to_string(cuenta_) + ", 1, 'TRANSFERENCIA', 'PENDIENTE')");
   r = ok("rechazar_pago_cuenta", {{"pagoId", otro}, {"motivo", "no llegó"}});
-  EXPECT_EQ(forma(r).substr(0, detalle.size()), detalle);
+  EXPECT_EQ(forma_filas(r).substr(0, detalle.size()), detalle);
   EXPECT_EQ(r["pagos"][0]["estado"], "RECHAZADO");
 }
 

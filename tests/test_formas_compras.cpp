@@ -39,12 +39,6 @@ class FormasCompras : public PosTest {
   }
 };
 
-struct Caso {
-  const char* comando;
-  json args;
-  const char* forma;
-};
-
 TEST_F(FormasCompras, CadaRespuestaConservaSusClavesYTipos) {
   const int64_t anulable = comprar(4)["compra"]["id"].get<int64_t>();
   const json devolvible = comprar(2);
@@ -59,7 +53,7 @@ TEST_F(FormasCompras, CadaRespuestaConservaSusClavesYTipos) {
       "{id:i,compra_id:i,producto_id:i,descripcion:s,cantidad:f,precio_unitario:f,subtotal:f,nombre_producto:s,"
       "cantidad_devuelta:f,presentacion_id:null,presentacion_nombre:null,presentacion_factor:null,"
       "cantidad_presentacion:null}";
-  const std::vector<Caso> casos = {
+  const std::vector<CasoForma> casos = {
       {"registrar_devolucion_compra",
        {{"input", {{"compra_id", compra}, {"items", {{{"compra_detalle_id", linea}, {"cantidad", 1.0}}}},
                    {"motivo", "Dañado"}}}},

@@ -12,12 +12,6 @@
 namespace pos::test {
 namespace {
 
-struct Caso {
-  const char* comando;
-  json args;
-  const char* forma;
-};
-
 class FormasDocumentos : public VentasTest {
  protected:
   FormasDocumentos() { abrir_caja(); }
@@ -35,7 +29,7 @@ TEST_F(FormasDocumentos, CadaRespuestaConservaSusClavesYTipos) {
       "VALUES ('CEDULA', '0102030405', 'ANA', 1)");
   int64_t est = sql_int("SELECT id FROM establecimientos ORDER BY codigo LIMIT 1");
 
-  const std::vector<Caso> casos = {
+  const std::vector<CasoForma> casos = {
       {"listar_pagos_venta", {{"ventaId", venta}},
        "[{banco_id:null,banco_nombre:null,comprobante_imagen:null,forma_pago:s,id:i,monto:f,referencia:null}]"},
       {"listar_documentos_recientes", json::object(),
