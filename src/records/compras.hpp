@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "records/catalogo.hpp"  // NuevoProductoSimple
 #include "records/record.hpp"
 
 namespace pos {
@@ -216,15 +217,6 @@ struct PreviewXmlCompra {
              POS_OPT(proveedor_id), POS_REQ(numero_factura), POS_REQ(fecha_emision), POS_REQ(clave_acceso),
              POS_REQ(subtotal_0), POS_REQ(subtotal_15), POS_REQ(iva), POS_REQ(total), POS_REQ(items),
              POS_REQ(autorizada), POS_OPT(estado_sri), POS_OPT(compra_duplicada_id))
-};
-
-struct NuevoProductoSimple {
-  std::optional<std::string> codigo;
-  std::string nombre;
-  std::optional<int64_t> categoria_id;
-  double iva_porcentaje = 0;
-  POS_RECORD(NuevoProductoSimple, POS_ALL, POS_OPT(codigo), POS_REQ(nombre), POS_OPT(categoria_id),
-             POS_REQ(iva_porcentaje))
 };
 
 struct ItemMapeado {

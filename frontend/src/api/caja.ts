@@ -2,6 +2,7 @@
 // and the closing report.
 import { invokeLocal, smartInvoke } from '../bridge';
 import type {
+  CuentaBanco as CuentaBancoGuardada,
   Caja,
   DepositoEnTransito,
   EventoCaja,
@@ -12,15 +13,11 @@ import type {
   SesionCajaHistorial,
   UltimoCierre,
 } from './comandos.gen';
-import { invocarSinDeclarar } from './sinDeclarar';
 
 export type { Caja, DepositoEnTransito, EventoCaja, HistorialDescuadres, MovimientoCaja, ResumenCaja, ResumenCierreCaja, SesionCajaHistorial, UltimoCierre };
 
-export interface CuentaBanco {
-  id: number;
-  nombre: string;
-  numero_cuenta?: string | null;
-}
+// A stored account always has its id (the generated record serves creation too).
+export type CuentaBanco = CuentaBancoGuardada & { id: number };
 
 export const obtenerCajaAbierta = () => smartInvoke('obtener_caja_abierta');
 export const obtenerUltimoCierre = () => smartInvoke('obtener_ultimo_cierre');
@@ -51,7 +48,7 @@ export const imprimirReporteCajaPdf = async (cajaId: number) => String(await inv
 // Commands of other areas the screen reads; a failure counts as an empty list.
 export const listarCuentasBanco = async () => {
   try {
-    const r = await invocarSinDeclarar('listar_cuentas_banco');
+    const r = await smartInvoke('listar_cuentas_banco');
     return Array.isArray(r) ? (r as CuentaBanco[]) : [];
   } catch {
     return [];

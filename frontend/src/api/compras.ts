@@ -27,13 +27,6 @@ export type {
   ResumenAcreedor,
 } from './comandos.gen';
 
-export interface DatosIdentificacion {
-  nombre?: string | null;
-  direccion?: string | null;
-  telefono?: string | null;
-  email?: string | null;
-}
-
 // --- Purchases ---------------------------------------------------------------------
 
 export const listarCompras = async (fechaDesde: string, fechaHasta: string) =>
@@ -57,8 +50,7 @@ export const buscarProveedores = async (termino: string) => (await smartInvoke('
 export const crearProveedor = (proveedor: Proveedor) => smartInvoke('crear_proveedor', { proveedor });
 export const actualizarProveedor = (proveedor: Proveedor) => smartInvoke('actualizar_proveedor', { id: proveedor.id ?? 0, proveedor });
 export const eliminarProveedor = (id: number) => smartInvoke('eliminar_proveedor', { id });
-export const consultarIdentificacionProveedor = async (identificacion: string) =>
-  ((await smartInvoke('consultar_identificacion', { identificacion })) ?? {}) as DatosIdentificacion;
+export const consultarIdentificacionProveedor = (identificacion: string) => smartInvoke('consultar_identificacion', { identificacion });
 
 export const listarCuentasBancoCompras = async () => (await smartInvoke('listar_cuentas_banco')) ?? [];
 

@@ -2,44 +2,40 @@
 // session, their summaries, voids, credit notes and returns, electronic
 // invoicing after the fact and the documents of an invoice.
 import { invokeLocal, smartInvoke } from '../bridge';
-import type { NotaCredito, ResultadoEmisionSri, ResultadoLoteSri, ResumenDiario, Venta, VentaCompleta, VentaDetalle, VentaListada } from './comandos.gen';
+import type {
+  NotaCredito,
+  ProductoVendido,
+  ResultadoEmisionSri,
+  ResultadoLoteSri,
+  ResumenDiario,
+  ResumenPeriodo,
+  StockBajo,
+  TotalesRetenciones,
+  Venta,
+  VentaCompleta,
+  VentaDetalle,
+  VentaListada,
+  VentaReciente,
+  VentasDelDia,
+} from './comandos.gen';
 import { invocarSinDeclarar } from './sinDeclarar';
 
-export type { NotaCredito, ResultadoEmisionSri, ResultadoLoteSri, ResumenDiario, Venta, VentaCompleta, VentaDetalle, VentaListada };
-
-export interface ResumenPeriodo extends ResumenDiario {
-  total_gastos: number;
-  promedio_por_venta: number;
-}
-
-export interface VentasDelDia {
-  fecha: string;
-  total: number;
-  num_ventas: number;
-}
-
-export interface ProductoVendido {
-  nombre: string;
-  cantidad_total: number;
-  total_vendido: number;
-}
-
-export interface StockBajo {
-  id: number;
-  codigo?: string | null;
-  nombre: string;
-  stock_actual: number;
-  stock_minimo: number;
-}
-
-export interface VentaReciente {
-  id: number;
-  numero: string;
-  hora: string;
-  cliente_nombre: string;
-  total: number;
-  forma_pago: string;
-}
+export type {
+  NotaCredito,
+  ProductoVendido,
+  ResultadoEmisionSri,
+  ResultadoLoteSri,
+  ResumenDiario,
+  ResumenPeriodo,
+  StockBajo,
+  Venta,
+  VentaCompleta,
+  VentaDetalle,
+  VentaListada,
+  VentaReciente,
+  VentasDelDia,
+};
+export type TotalesRetencion = TotalesRetenciones;
 
 export interface NotaCreditoFila extends NotaCredito {
   venta_numero?: string | null;
@@ -99,23 +95,11 @@ export interface VentaSinAutorizar {
   total: number;
 }
 
-export interface ResultadoEmisionNc {
-  exito: boolean;
-  mensaje: string;
-}
-
 export interface Abono {
   fecha: string;
   forma_pago: string;
   banco_nombre?: string | null;
   monto: number;
-}
-
-export interface TotalesRetencion {
-  cantidad: number;
-  total: number;
-  total_renta: number;
-  total_iva: number;
 }
 
 async function lista<T>(p: Promise<unknown>): Promise<T[]> {
@@ -128,19 +112,16 @@ async function lista<T>(p: Promise<unknown>): Promise<T[]> {
 export const listarVentasDia = (fecha: string) => smartInvoke('listar_ventas_dia', { fecha });
 export const listarVentasSesionCaja = () => smartInvoke('listar_ventas_sesion_caja');
 export const resumenSesionCaja = () => smartInvoke('resumen_sesion_caja');
-export const listarVentasPeriodo = (fechaInicio: string, fechaFin: string) =>
-  lista<VentaListada>(invocarSinDeclarar('listar_ventas_periodo', { fechaInicio, fechaFin }));
-export const resumenDiario = async (fecha: string) => (await invocarSinDeclarar('resumen_diario', { fecha })) as ResumenDiario;
-export const resumenDiarioAyer = async () => (await invocarSinDeclarar('resumen_diario_ayer')) as ResumenDiario;
-export const resumenPeriodo = async (fechaInicio: string, fechaFin: string) =>
-  (await invocarSinDeclarar('resumen_periodo', { fechaInicio, fechaFin })) as ResumenPeriodo;
-export const ventasPorDia = (fechaInicio: string, fechaFin: string) =>
-  lista<VentasDelDia>(invocarSinDeclarar('ventas_por_dia', { fechaInicio, fechaFin }));
+export const listarVentasPeriodo = (fechaInicio: string, fechaFin: string) => smartInvoke('listar_ventas_periodo', { fechaInicio, fechaFin });
+export const resumenDiario = (fecha: string) => smartInvoke('resumen_diario', { fecha });
+export const resumenDiarioAyer = () => smartInvoke('resumen_diario_ayer');
+export const resumenPeriodo = (fechaInicio: string, fechaFin: string) => smartInvoke('resumen_periodo', { fechaInicio, fechaFin });
+export const ventasPorDia = (fechaInicio: string, fechaFin: string) => smartInvoke('ventas_por_dia', { fechaInicio, fechaFin });
 export const productosMasVendidos = (fechaInicio: string, fechaFin: string, limite = 10) =>
-  lista<ProductoVendido>(invocarSinDeclarar('productos_mas_vendidos_reporte', { fechaInicio, fechaFin, limite }));
-export const alertasStockBajo = () => lista<StockBajo>(invocarSinDeclarar('alertas_stock_bajo'));
-export const ultimasVentasDia = (limite = 5) => lista<VentaReciente>(invocarSinDeclarar('ultimas_ventas_dia', { limite }));
-export const resumenFiadosPendientes = async () => Number(await invocarSinDeclarar('resumen_fiados_pendientes')) || 0;
+  smartInvoke('productos_mas_vendidos_reporte', { fechaInicio, fechaFin, limite });
+export const alertasStockBajo = () => smartInvoke('alertas_stock_bajo');
+export const ultimasVentasDia = (limite = 5) => smartInvoke('ultimas_ventas_dia', { limite });
+export const resumenFiadosPendientes = () => smartInvoke('resumen_fiados_pendientes');
 
 export const listarNotasCreditoDia = (fecha: string) => lista<NotaCreditoFila>(smartInvoke('listar_notas_credito_dia', { fecha }));
 export const listarNotasCreditoSesion = () => lista<NotaCreditoFila>(smartInvoke('listar_notas_credito_sesion_caja'));
@@ -156,8 +137,7 @@ export const obtenerVenta = (id: number) => smartInvoke('obtener_venta', { id })
 
 // Reads of other areas the detail dialog shows; a failure is the caller's.
 export const abonosPorVenta = (ventaId: number) => lista<Abono>(invocarSinDeclarar('st_abonos_por_venta', { ventaId }));
-export const totalRetencionesVenta = async (ventaId: number) =>
-  (await invocarSinDeclarar('total_retenciones_venta', { ventaId })) as TotalesRetencion;
+export const totalRetencionesVenta = (ventaId: number) => smartInvoke('total_retenciones_venta', { ventaId });
 
 // --- Voids, credit notes and returns ---------------------------------------------------
 
@@ -192,9 +172,8 @@ export const registrarNotaCredito = async (venta_id: number, motivo: string, ite
       })),
     },
   } as never)) as NotaCreditoFila;
-// Sends a credit note to the tax authority (built by the credit-note area).
-export const emitirNotaCreditoSri = async (ncId: number) =>
-  (await invocarSinDeclarar('emitir_nota_credito_sri', { ncId })) as ResultadoEmisionNc;
+// Sends a credit note to the tax authority.
+export const emitirNotaCreditoSri = (ncId: number) => smartInvoke('emitir_nota_credito_sri', { ncId });
 
 // --- Electronic invoicing ----------------------------------------------------------------
 
@@ -204,7 +183,7 @@ export const emitirFacturasLote = (ventaIds: number[]) => smartInvoke('emitir_fa
 export const listarVentasSinAutorizar = (fechaDesde: string, fechaHasta: string, incluirRechazadas: boolean) =>
   lista<VentaSinAutorizar>(smartInvoke('listar_ventas_sin_autorizar', { fechaDesde, fechaHasta, incluirRechazadas }));
 export const obtenerXmlFirmado = (ventaId: number) => smartInvoke('obtener_xml_firmado', { ventaId });
-export const obtenerXmlFirmadoNc = async (ncId: number) => String(await invocarSinDeclarar('obtener_xml_firmado_nc', { ncId }));
+export const obtenerXmlFirmadoNc = (ncId: number) => smartInvoke('obtener_xml_firmado_nc', { ncId });
 export const procesarEmailsPendientes = () => smartInvoke('procesar_emails_pendientes');
 export const enviarNotificacionSri = (ventaId: number, email: string) => smartInvoke('enviar_notificacion_sri', { ventaId, email });
 

@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { obtenerCajaAbierta } from '../../api/caja';
 import { contarTransferenciasPendientes, resumenDeudores } from '../../api/cobros';
-import { invocarSinDeclarar } from '../../api/sinDeclarar';
+import type { PagoVencido, TransferenciaPendiente } from '../../api/comandos.gen';
 import {
   alertasStockBajo,
   productosMasVendidos,
@@ -22,7 +22,7 @@ import {
 } from '../../api/ventas';
 import { useSesion } from '../../app/sesion';
 import { useRefrescarAlActivar } from '../../app/tabs';
-import { mensajeError } from '../../bridge';
+import { mensajeError, smartInvoke } from '../../bridge';
 import { dinero, fechaLocalISO } from '../../components/formato';
 import '../../components/gestion.css';
 import { GraficoSerie } from '../../components/Graficos';
@@ -46,20 +46,7 @@ interface Deudor {
   num_cuentas: number;
   total_deuda: number;
 }
-interface PagoVencido {
-  id: number;
-  proveedor_nombre: string;
-  saldo: number;
-  dias_vencido: number;
-}
-interface Transferencia {
-  origen: string;
-  id: number;
-  numero: string;
-  fecha?: string | null;
-  cliente?: string | null;
-  monto: number;
-}
+type Transferencia = TransferenciaPendiente;
 
 interface Datos {
   hoy: ResumenDiario | null;
@@ -110,12 +97,9 @@ export default function DashboardPage() {
 
   const cargar = useCallback(async () => {
     const hoy = fechaLocalISO();
-    if (verCompras) void lista<PagoVencido>(invocarSinDeclarar('alertas_pagos_vencidos')).then(setVencidos);
-    invocarSinDeclarar('alertas_caducidad').then(
-      (r) => {
-        const a = (r ?? {}) as { vencidos?: number; por_vencer?: number };
-        setCaducidad({ vencidos: Number(a.vencidos) || 0, por_vencer: Number(a.por_vencer) || 0 });
-      },
+    if (verCompras) void lista<PagoVencido>(smartInvoke('alertas_pagos_vencidos')).then(setVencidos);
+    smartInvoke('alertas_caducidad').then(
+      (a) => setCaducidad({ vencidos: Number(a?.vencidos) || 0, por_vencer: Number(a?.por_vencer) || 0 }),
       () => {},
     );
     contarTransferencias();
@@ -522,8 +506,8 @@ function DialogoTransferencias({ onCerrar, onForzada, esAdmin }: { onCerrar: () 
   const leer = useCallback(async () => {
     setLista(null);
     try {
-      const r = await invocarSinDeclarar('detalle_transferencias_pendientes');
-      setLista(Array.isArray(r) ? (r as Transferencia[]) : []);
+      const r = await smartInvoke('detalle_transferencias_pendientes');
+      setLista(Array.isArray(r) ? r : []);
     } catch (e) {
       setLista([]);
       toastError(`Error: ${mensajeError(e)}`);
@@ -544,7 +528,7 @@ function DialogoTransferencias({ onCerrar, onForzada, esAdmin }: { onCerrar: () 
     if (!motivo.trim()) return;
     setForzando(`${t.origen}-${t.id}`);
     try {
-      await invocarSinDeclarar('forzar_marcar_transferencia_verificada', { origen: t.origen, id: t.id, motivo });
+      await smartInvoke('forzar_marcar_transferencia_verificada', { origen: t.origen, id: t.id, motivo });
       toastExito('Transferencia marcada como verificada');
       await leer();
       onForzada();

@@ -1,22 +1,14 @@
 // The withholdings a customer applied to one of our invoices: the list, the
 // figures of what is left to collect and the form of a new one.
 import { useEffect, useState } from 'react';
-import { invocarSinDeclarar } from '../../api/sinDeclarar';
-import { mensajeError } from '../../bridge';
+import type { RetencionRecibida } from '../../api/comandos.gen';
+import { mensajeError, smartInvoke } from '../../bridge';
 import { dinero, fechaLocalISO } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 
-interface Retencion {
-  id: number;
-  tipo: string;
-  codigo_sri: string;
-  base_imponible: number;
-  porcentaje: number;
-  valor: number;
-  numero_comprobante: string;
-  fecha_emision: string;
-}
+// A stored withholding always has its id.
+type Retencion = RetencionRecibida & { id: number };
 
 type Tipo = 'IVA' | 'RENTA';
 
@@ -74,7 +66,7 @@ export default function ModalRetenciones(props: {
 
   const leer = async () => {
     try {
-      const r = await invocarSinDeclarar('listar_retenciones_venta', { ventaId });
+      const r = await smartInvoke('listar_retenciones_venta', { ventaId });
       setLista(Array.isArray(r) ? (r as Retencion[]) : []);
     } catch (e) {
       setLista([]);
@@ -113,7 +105,7 @@ export default function ModalRetenciones(props: {
     if (!comprobante.trim()) return toastError('Ingresa el número del comprobante de retención');
     if (!fecha) return toastError('Ingresa la fecha de emisión');
     try {
-      await invocarSinDeclarar('registrar_retencion', {
+      await smartInvoke('registrar_retencion', {
         ventaId,
         tipo,
         codigoSri: codigo,
@@ -141,7 +133,7 @@ export default function ModalRetenciones(props: {
     if (!(await confirmar({ titulo: 'Eliminar retención', mensaje: `¿Eliminar retención ${r.tipo} de $${Number(r.valor).toFixed(2)} (comp. ${r.numero_comprobante})?`, peligro: true })))
       return;
     try {
-      await invocarSinDeclarar('eliminar_retencion', { retencionId: r.id });
+      await smartInvoke('eliminar_retencion', { retencionId: r.id });
       toastExito('Retención eliminada');
       await leer();
       onCambio();
