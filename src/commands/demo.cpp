@@ -12,6 +12,7 @@
 
 #include "app/config_store.hpp"
 #include "commands/usuarios.hpp"
+#include "db/filas.hpp"
 #include "reglas/numeracion.hpp"
 #include "util/credencial.hpp"
 #include "util/money.hpp"
@@ -199,14 +200,30 @@ std::optional<int64_t> lista_mayorista(Conn& c) {
   }
 }
 
+// A product and one of its figures (price or stock).
+struct CifraProducto {
+  int64_t id{};
+  double valor{};
+  POS_RECORD(CifraProducto, POS_ALL, POS_REQ(id), POS_REQ(valor))
+};
+
+std::vector<std::pair<int64_t, double>> cifras(Stmt& st) {
+  std::vector<std::pair<int64_t, double>> out;
+  while (st.step()) {
+    auto f = filas::leer<CifraProducto>(st, filas::Rigor::Libre);
+    out.emplace_back(f.id, f.valor);
+  }
+  return out;
+}
+
 // Every active product, sample or not, gets 85% of its sale price in the
 // wholesale list. A query that cannot be prepared stops the activation.
 void precios_mayoristas(Conn& c, int64_t lista) {
   std::vector<std::pair<int64_t, double>> productos;
   {
-    auto st = c.prepare("SELECT id, precio_venta FROM productos WHERE activo = 1");
+    auto st = c.prepare("SELECT id, precio_venta AS valor FROM productos WHERE activo = 1");
     try {
-      while (st.step()) productos.emplace_back(st.i64(0), st.num(1));
+      productos = cifras(st);
     } catch (const DbError&) {
     }
   }
@@ -220,15 +237,16 @@ void precios_mayoristas(Conn& c, int64_t lista) {
 }
 
 struct PrecioIva {
-  double precio;
-  double iva;
+  double precio{};
+  double iva{};
+  POS_RECORD(PrecioIva, POS_ALL, POS_REQ(precio), POS_REQ(iva))
 };
 
 PrecioIva precio_de(Conn& c, int64_t producto, double precio_defecto) {
   try {
-    auto st = c.prepare("SELECT precio_venta, iva_porcentaje FROM productos WHERE id = ?1");
+    auto st = c.prepare("SELECT precio_venta AS precio, iva_porcentaje AS iva FROM productos WHERE id = ?1");
     st.bind_all(producto);
-    if (st.step()) return {st.num(0), st.num(1)};
+    if (st.step()) return filas::leer<PrecioIva>(st, filas::Rigor::Libre);
   } catch (const DbError&) {
   }
   return {precio_defecto, 0.0};
@@ -316,8 +334,9 @@ void ventas_de_la_semana(Conn& c) {
 void repartir_stock(Conn& c, int64_t principal, int64_t sucursal) {
   std::vector<std::pair<int64_t, double>> productos;
   try {
-    auto st = c.prepare("SELECT id, stock_actual FROM productos WHERE activo = 1 AND es_servicio = 0 AND stock_actual > 0");
-    while (st.step()) productos.emplace_back(st.i64(0), st.num(1));
+    auto st = c.prepare(
+        "SELECT id, stock_actual AS valor FROM productos WHERE activo = 1 AND es_servicio = 0 AND stock_actual > 0");
+    productos = cifras(st);
   } catch (const DbError&) {
   }
   constexpr const char* kStock =

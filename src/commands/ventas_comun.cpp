@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "db/filas.hpp"
 #include "util/money.hpp"
 
 namespace pos::ventas {
@@ -36,17 +37,28 @@ static double factor_de_linea(Conn& c, const VentaDetalle& d) {
   return 1.0;
 }
 
+namespace {
+
+struct PrecioMinimo {
+  std::string nombre;
+  double minimo{};
+  POS_RECORD(PrecioMinimo, POS_ALL, POS_REQ(nombre), POS_REQ(minimo))
+};
+
+}  // namespace
+
 std::optional<std::string> validar_precio_minimo(Conn& c, const std::vector<VentaDetalle>& items) {
   for (const auto& d : items) {
     if (!d.producto_id) continue;
     std::string nombre;
     double minimo = 0;
     try {
-      auto st = c.prepare("SELECT nombre, COALESCE(precio_minimo, 0) FROM productos WHERE id = ?1");
+      auto st = c.prepare("SELECT nombre, COALESCE(precio_minimo, 0) AS minimo FROM productos WHERE id = ?1");
       st.bind_all(*d.producto_id);
       if (!st.step() || st.is_null(0)) continue;
-      nombre = st.text(0);
-      minimo = st.num(1);
+      auto p = filas::leer<PrecioMinimo>(st, filas::Rigor::Libre);
+      nombre = std::move(p.nombre);
+      minimo = p.minimo;
     } catch (const DbError& e) {
       tolerar_fallo(e);
       continue;  // an unreadable product never refuses a sale

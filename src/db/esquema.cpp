@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/servicios.hpp"
+#include "db/filas.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "util/registro.hpp"
 
@@ -623,10 +624,17 @@ DROP TABLE IF EXISTS zer_adezudiz_config;
 
 // ---------------------------------------------------------------- step 14
 
+struct VentaSinCaja {
+  int64_t id{};
+  std::string fecha;
+  POS_RECORD(VentaSinCaja, POS_ALL, POS_REQ(id), POS_REQ(fecha))
+};
+
 struct SesionDeCaja {
-  int64_t id;
+  int64_t id{};
   std::string apertura;
   std::optional<std::string> cierre;
+  POS_RECORD(SesionDeCaja, POS_ALL, POS_REQ(id), POS_REQ(apertura), POS_OPT(cierre))
 };
 
 // A sale without a cash session goes to the session that was open at its time:
@@ -643,11 +651,15 @@ void ventas_sin_caja(Conn& c) {
   try {
     {
       auto st = c.prepare("SELECT id, fecha FROM ventas WHERE caja_id IS NULL AND fecha IS NOT NULL");
-      while (st.step()) ventas.emplace_back(st.text(1), st.i64(0));
+      while (st.step()) {
+        auto v = filas::leer<VentaSinCaja>(st, filas::Rigor::Libre);
+        ventas.emplace_back(std::move(v.fecha), v.id);
+      }
     }
     if (ventas.empty()) return;
-    auto st = c.prepare("SELECT id, fecha_apertura, fecha_cierre FROM caja WHERE fecha_apertura IS NOT NULL");
-    while (st.step()) sesiones.push_back({st.i64(0), st.text(1), st.opt_text(2)});
+    auto st = c.prepare(
+        "SELECT id, fecha_apertura AS apertura, fecha_cierre AS cierre FROM caja WHERE fecha_apertura IS NOT NULL");
+    while (st.step()) sesiones.push_back(filas::leer<SesionDeCaja>(st, filas::Rigor::Libre));
   } catch (const DbError&) {
     return;
   }
@@ -688,12 +700,14 @@ void ventas_sin_caja(Conn& c) {
 // ---------------------------------------------------------------- step 51
 
 struct LineaSinReversion {
-  int64_t venta_id;
-  int64_t producto_id;
-  double cantidad;
-  double factor;
+  int64_t venta_id{};
+  int64_t producto_id{};
+  double cantidad{};
+  double factor{};
   std::optional<int64_t> lote_id;
   std::string numero;
+  POS_RECORD(LineaSinReversion, POS_ALL, POS_REQ(venta_id), POS_REQ(producto_id), POS_REQ(cantidad), POS_REQ(factor),
+             POS_OPT(lote_id), POS_REQ(numero))
 };
 
 // Voided sales of earlier versions whose stock never went back. Each line is
@@ -715,10 +729,10 @@ void stock_de_ventas_anuladas(Conn& c) {
   std::vector<LineaSinReversion> lineas;
   try {
     auto st = c.prepare(R"(
-      SELECT vd.venta_id, COALESCE(k.producto_hijo_id, vd.producto_id),
-             CASE WHEN k.id IS NULL THEN vd.cantidad ELSE k.cantidad END,
-             CASE WHEN k.id IS NULL THEN COALESCE(vd.factor_unidad, 1) ELSE 1 END,
-             CASE WHEN k.id IS NULL THEN vd.lote_id END, v.numero
+      SELECT vd.venta_id, COALESCE(k.producto_hijo_id, vd.producto_id) AS producto_id,
+             CASE WHEN k.id IS NULL THEN vd.cantidad ELSE k.cantidad END AS cantidad,
+             CASE WHEN k.id IS NULL THEN COALESCE(vd.factor_unidad, 1) ELSE 1 END AS factor,
+             CASE WHEN k.id IS NULL THEN vd.lote_id END AS lote_id, v.numero
         FROM ventas v
        CROSS JOIN venta_detalles vd ON vd.venta_id = v.id
         LEFT JOIN venta_detalle_combo k ON k.venta_detalle_id = vd.id
@@ -734,7 +748,7 @@ void stock_de_ventas_anuladas(Conn& c) {
                                            CASE WHEN k.id IS NULL THEN 'VENTA_COMBO_VACIO' END))
        ORDER BY vd.id, k.id)");
     while (st.step()) {
-      lineas.push_back({st.i64(0), st.i64(1), st.num(2), st.num(3), st.opt_i64(4), st.text(5)});
+      lineas.push_back(filas::leer<LineaSinReversion>(st, filas::Rigor::Libre));
     }
   } catch (const DbError&) {
     // A query that cannot run skips the repair; rows read before a failure
@@ -774,10 +788,11 @@ void stock_de_ventas_anuladas(Conn& c) {
 // ---------------------------------------------------------------- step 52
 
 struct VentaACompensar {
-  int64_t id;
+  int64_t id{};
   std::string numero;
-  double total;
-  int64_t caja_id;
+  double total{};
+  int64_t caja_id{};
+  POS_RECORD(VentaACompensar, POS_ALL, POS_REQ(id), POS_REQ(numero), POS_REQ(total), POS_REQ(caja_id))
 };
 
 // Voided cash sales of earlier versions were not taken off the open register.
@@ -795,7 +810,7 @@ void caja_de_ventas_anuladas(Conn& c) {
           JOIN caja c ON c.id = v.caja_id
          WHERE v.anulada = 1 AND v.forma_pago = 'EFECTIVO' AND c.estado = 'ABIERTA'
          ORDER BY v.id)");
-      while (st.step()) ventas.push_back({st.i64(0), st.text(1), st.num(2), st.i64(3)});
+      while (st.step()) ventas.push_back(filas::leer<VentaACompensar>(st, filas::Rigor::Libre));
     }
     for (const auto& v : ventas) {
       c.run("UPDATE caja SET monto_esperado = monto_esperado - ?1, monto_ventas = monto_ventas - ?1 WHERE id = ?2",
