@@ -212,7 +212,37 @@ struct DetalleMovimientoBancario {
 // The row of each type, with what that type requires: a NULL in a required
 // column fails the detail, as a value of another class does in any column.
 
-struct DetalleVentaFila {
+// The bank and verification columns of a sale or a sale's payment part.
+struct VerificacionFila {
+  std::optional<int64_t> banco_id;
+  std::optional<std::string> banco_nombre;
+  std::optional<std::string> comprobante_imagen;
+  std::string pago_estado;
+  std::optional<int64_t> verificado_por;
+  std::optional<std::string> verificador_nombre;
+  std::optional<std::string> fecha_verificacion;
+  std::optional<std::string> motivo_verificacion;
+};
+#define POS_CAMPOS_VERIFICACION                                                                               \
+  POS_OPT(banco_id), POS_OPT(banco_nombre), POS_OPT(comprobante_imagen), POS_REQ(pago_estado),                \
+      POS_OPT(verificado_por), POS_OPT(verificador_nombre), POS_OPT(fecha_verificacion), POS_OPT(motivo_verificacion)
+
+// The columns of a payment on an account, a customer's or a supplier's.
+struct PagoDeCuentaFila {
+  int64_t id = 0;
+  std::optional<int64_t> cuenta_id;
+  std::string fecha;
+  double monto = 0;
+  std::string forma_pago;
+  std::optional<std::string> numero_comprobante;
+  std::optional<int64_t> banco_id;
+  std::optional<std::string> banco_nombre;
+};
+#define POS_CAMPOS_PAGO_DE_CUENTA                                                                             \
+  POS_REQ(id), POS_OPT(cuenta_id), POS_REQ(fecha), POS_REQ(monto), POS_REQ(forma_pago), POS_OPT(numero_comprobante), \
+      POS_OPT(banco_id), POS_OPT(banco_nombre)
+
+struct DetalleVentaFila : VerificacionFila {
   int64_t id = 0;
   std::string numero;
   std::string fecha;
@@ -226,29 +256,19 @@ struct DetalleVentaFila {
   std::optional<std::string> estado_sri;
   std::optional<std::string> observacion;
   std::optional<std::string> usuario;
-  std::optional<int64_t> banco_id;
-  std::optional<std::string> banco_nombre;
   std::optional<std::string> referencia_pago;
-  std::optional<std::string> comprobante_imagen;
-  std::string pago_estado;
-  std::optional<int64_t> verificado_por;
-  std::optional<std::string> verificador_nombre;
-  std::optional<std::string> fecha_verificacion;
-  std::optional<std::string> motivo_verificacion;
   std::optional<std::string> cliente_nombre;
   std::optional<std::string> cliente_cedula;
   std::optional<std::string> cliente_telefono;
   std::optional<std::string> cliente_email;
   POS_RECORD(DetalleVentaFila, POS_ALL, POS_REQ(id), POS_REQ(numero), POS_REQ(fecha), POS_REQ(subtotal_sin_iva),
              POS_REQ(subtotal_con_iva), POS_REQ(iva), POS_REQ(descuento), POS_REQ(total), POS_REQ(forma_pago),
-             POS_REQ(tipo_documento), POS_OPT(estado_sri), POS_OPT(observacion), POS_OPT(usuario), POS_OPT(banco_id),
-             POS_OPT(banco_nombre), POS_OPT(referencia_pago), POS_OPT(comprobante_imagen), POS_REQ(pago_estado),
-             POS_OPT(verificado_por), POS_OPT(verificador_nombre), POS_OPT(fecha_verificacion),
-             POS_OPT(motivo_verificacion), POS_OPT(cliente_nombre), POS_OPT(cliente_cedula), POS_OPT(cliente_telefono),
-             POS_OPT(cliente_email))
+             POS_REQ(tipo_documento), POS_OPT(estado_sri), POS_OPT(observacion), POS_OPT(usuario),
+             POS_OPT(referencia_pago), POS_CAMPOS_VERIFICACION, POS_OPT(cliente_nombre), POS_OPT(cliente_cedula),
+             POS_OPT(cliente_telefono), POS_OPT(cliente_email))
 };
 
-struct DetallePagoVentaFila {
+struct DetallePagoVentaFila : VerificacionFila {
   int64_t id = 0;
   int64_t venta_id = 0;
   std::string venta_numero;
@@ -256,21 +276,11 @@ struct DetallePagoVentaFila {
   double venta_total = 0;
   double monto = 0;
   std::string forma_pago;
-  std::optional<int64_t> banco_id;
-  std::optional<std::string> banco_nombre;
   std::optional<std::string> referencia;
-  std::optional<std::string> comprobante_imagen;
-  std::string pago_estado;
-  std::optional<int64_t> verificado_por;
-  std::optional<std::string> verificador_nombre;
-  std::optional<std::string> fecha_verificacion;
-  std::optional<std::string> motivo_verificacion;
   std::optional<std::string> cliente_nombre;
   std::optional<std::string> cajero;
   POS_RECORD(DetallePagoVentaFila, POS_ALL, POS_REQ(id), POS_REQ(venta_id), POS_REQ(venta_numero), POS_REQ(venta_fecha),
-             POS_REQ(venta_total), POS_REQ(monto), POS_REQ(forma_pago), POS_OPT(banco_id), POS_OPT(banco_nombre),
-             POS_OPT(referencia), POS_OPT(comprobante_imagen), POS_REQ(pago_estado), POS_OPT(verificado_por),
-             POS_OPT(verificador_nombre), POS_OPT(fecha_verificacion), POS_OPT(motivo_verificacion),
+             POS_REQ(venta_total), POS_REQ(monto), POS_REQ(forma_pago), POS_OPT(referencia), POS_CAMPOS_VERIFICACION,
              POS_OPT(cliente_nombre), POS_OPT(cajero))
 };
 
@@ -291,15 +301,7 @@ struct DetalleRetiroFila {
              POS_OPT(comprobante_imagen), POS_REQ(estado))
 };
 
-struct DetalleCobroFila {
-  int64_t id = 0;
-  std::optional<int64_t> cuenta_id;
-  std::string fecha;
-  double monto = 0;
-  std::string forma_pago;
-  std::optional<std::string> numero_comprobante;
-  std::optional<int64_t> banco_id;
-  std::optional<std::string> banco_nombre;
+struct DetalleCobroFila : PagoDeCuentaFila {
   std::optional<std::string> comprobante_imagen;
   std::optional<std::string> observacion;
   std::optional<std::string> cliente_nombre;
@@ -309,31 +311,19 @@ struct DetalleCobroFila {
   std::optional<std::string> venta_numero;
   std::optional<double> credito_total;
   std::optional<double> credito_saldo;
-  POS_RECORD(DetalleCobroFila, POS_ALL, POS_REQ(id), POS_OPT(cuenta_id), POS_REQ(fecha), POS_REQ(monto),
-             POS_REQ(forma_pago), POS_OPT(numero_comprobante), POS_OPT(banco_id), POS_OPT(banco_nombre),
-             POS_OPT(comprobante_imagen), POS_OPT(observacion), POS_OPT(cliente_nombre), POS_OPT(cliente_cedula),
+  POS_RECORD(DetalleCobroFila, POS_ALL, POS_CAMPOS_PAGO_DE_CUENTA, POS_OPT(comprobante_imagen), POS_OPT(observacion), POS_OPT(cliente_nombre), POS_OPT(cliente_cedula),
              POS_OPT(cliente_telefono), POS_OPT(venta_id), POS_OPT(venta_numero), POS_OPT(credito_total),
              POS_OPT(credito_saldo))
 };
 
-struct DetallePagoProveedorFila {
-  int64_t id = 0;
-  std::optional<int64_t> cuenta_id;
-  std::string fecha;
-  double monto = 0;
-  std::string forma_pago;
-  std::optional<std::string> numero_comprobante;
-  std::optional<int64_t> banco_id;
-  std::optional<std::string> banco_nombre;
+struct DetallePagoProveedorFila : PagoDeCuentaFila {
   std::optional<std::string> proveedor_nombre;
   std::optional<std::string> proveedor_ruc;
   std::optional<std::string> proveedor_telefono;
   std::optional<std::string> factura_numero;
   std::optional<std::string> fecha_factura;
   std::optional<double> factura_total;
-  POS_RECORD(DetallePagoProveedorFila, POS_ALL, POS_REQ(id), POS_OPT(cuenta_id), POS_REQ(fecha), POS_REQ(monto),
-             POS_REQ(forma_pago), POS_OPT(numero_comprobante), POS_OPT(banco_id), POS_OPT(banco_nombre),
-             POS_OPT(proveedor_nombre), POS_OPT(proveedor_ruc), POS_OPT(proveedor_telefono), POS_OPT(factura_numero),
+  POS_RECORD(DetallePagoProveedorFila, POS_ALL, POS_CAMPOS_PAGO_DE_CUENTA, POS_OPT(proveedor_nombre), POS_OPT(proveedor_ruc), POS_OPT(proveedor_telefono), POS_OPT(factura_numero),
              POS_OPT(fecha_factura), POS_OPT(factura_total))
 };
 

@@ -2,22 +2,7 @@
 // session, their summaries, voids, credit notes and returns, electronic
 // invoicing after the fact and the documents of an invoice.
 import { invokeLocal, smartInvoke } from '../bridge';
-import type {
-  NotaCredito,
-  ProductoVendido,
-  ResultadoEmisionSri,
-  ResultadoLoteSri,
-  ResumenDiario,
-  ResumenPeriodo,
-  StockBajo,
-  TotalesRetenciones,
-  Venta,
-  VentaCompleta,
-  VentaDetalle,
-  VentaListada,
-  VentaReciente,
-  VentasDelDia,
-} from './comandos.gen';
+import type { NotaCredito, TotalesRetenciones } from './comandos.gen';
 import { invocarSinDeclarar } from './sinDeclarar';
 
 export type {
@@ -34,7 +19,7 @@ export type {
   VentaListada,
   VentaReciente,
   VentasDelDia,
-};
+} from './comandos.gen';
 export type TotalesRetencion = TotalesRetenciones;
 
 export interface NotaCreditoFila extends NotaCredito {
