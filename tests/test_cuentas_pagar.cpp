@@ -422,6 +422,7 @@ TEST_F(LibroBancos, QueMovimientosEntranYComoSeMuestran) {
   m = por_tipo_y_origen["COBRO_CREDITO" + s(rechazado)];  // a rejected transfer is still listed
   EXPECT_EQ(m["detalle"], "Ana");
   EXPECT_EQ(m["referencia"], "COB-1");
+  EXPECT_EQ(m["pago_estado"], "RECHAZADO");  // marked, so that the figures leave it out
   m = por_tipo_y_origen["PAGO_PROVEEDOR" + s(pp)];
   EXPECT_DOUBLE_EQ(m["monto"].get<double>(), -250);
   EXPECT_EQ(m["detalle"], "Molinos del Sur");

@@ -85,7 +85,7 @@ std::string consulta_movimientos(bool por_banco) {
                     en_periodo("pp.fecha") + R"(
   UNION ALL
   SELECT 'COBRO_CREDITO', COALESCE(pc.numero_comprobante, ''), pc.monto, pc.fecha, cb.nombre, cl.nombre, pc.banco_id,
-         pc.id, 'NO_APLICA',
+         pc.id, CASE WHEN pc.estado = 'RECHAZADO' THEN 'RECHAZADO' ELSE 'NO_APLICA' END,
          CASE WHEN pc.comprobante_imagen IS NOT NULL AND pc.comprobante_imagen != '' THEN 1 ELSE 0 END
     FROM pagos_cuenta pc
     LEFT JOIN cuentas_por_cobrar cc ON pc.cuenta_id = cc.id

@@ -26,6 +26,10 @@ describe('movimientos bancarios', () => {
     expect(cifrasMovimientos(l)).toEqual({ ingresos: 140, egresos: 250, neto: -110, cuenta: 4 });
     expect(['+$100.00', '$-250.00', '+$0.00']).toEqual([100, -250, 0].map(montoConSigno));
   });
+  it('una transferencia rechazada se lista pero no suma', () => {
+    const l = [mov('VENTA', 100, 'RECHAZADO'), mov('PAGO_VENTA', 30, 'REGISTRADO'), mov('COBRO_CREDITO', 20, 'RECHAZADO'), mov('COBRO_CREDITO', 21)];
+    expect(cifrasMovimientos(l)).toEqual({ ingresos: 51, egresos: 0, neto: 51, cuenta: 4 });
+  });
   it('"Ventas" toma las ventas y sus partes mixtas; el estado filtra aparte', () => {
     const l = [mov('VENTA', 1, 'REGISTRADO'), mov('PAGO_VENTA', 1, 'VERIFICADO'), mov('RETIRO_CAJA', 1), mov('PAGO_PROVEEDOR', -1)];
     const tipos = (t: Parameters<typeof pasaFiltros>[1], e = '') => l.filter((m) => pasaFiltros(m, t, e)).map((m) => m.tipo);

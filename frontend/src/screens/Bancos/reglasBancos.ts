@@ -54,11 +54,13 @@ export function pasaFiltros(m: MovimientoBancario, tipo: FiltroTipo, estado: str
   return true;
 }
 
-// Money in is 0 or more, money out negative (supplier payments).
+// Money in is 0 or more, money out negative (supplier payments). A transfer
+// the bank rejected stays in the list but never reached the account.
 export function cifrasMovimientos(l: readonly MovimientoBancario[]) {
   let ingresos = 0;
   let egresos = 0;
   for (const m of l) {
+    if (m.pago_estado === 'RECHAZADO') continue;
     const v = Number(m.monto) || 0;
     if (v >= 0) ingresos += v;
     else egresos += -v;
