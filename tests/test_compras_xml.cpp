@@ -193,7 +193,7 @@ TEST_F(ComprasXml, ImportaFacturaAutorizadaACredito) {
   EXPECT_EQ(r, json({{"compra_id", 1}, {"gastos_creados", 1}, {"items_compra", 2}, {"productos_creados", 1}}));
   EXPECT_EQ(sql_text("SELECT tipo_documento || '|' || estado_sri || '|' || forma_pago || '|' || es_credito || '|' || "
                      "fecha || '|' || fecha_emision || '|' || observacion || '|' || clave_acceso FROM compras"),
-            "FACTURA|AUTORIZADA|EFECTIVO|1|2026-12-16 00:00:00|2026-12-16 00:00:00|Importado desde XML SRI "
+            "FACTURA|AUTORIZADA|CREDITO|1|2026-12-16 00:00:00|2026-12-16 00:00:00|Importado desde XML SRI "
             "autorizado|" + kClaveFactura);
   EXPECT_NEAR(sql_num("SELECT total FROM compras"), 33.85, 1e-9);
   EXPECT_NEAR(sql_num("SELECT saldo FROM cuentas_por_pagar WHERE compra_id = 1"), 33.85, 1e-9);

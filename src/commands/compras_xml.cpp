@@ -379,8 +379,10 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
     const double total = subtotal + iva;
     if (auto e = primer_importe_invalido({{"El subtotal", subtotal}, {"El IVA", iva}, {"El total", total}}))
       return fail(*e);
+    // Stored as a purchase entered by hand is: a credit purchase says so, it
+    // was not paid in cash.
     const bool credito = in.forma_pago == "CREDITO";
-    const std::string forma_pago = credito ? "EFECTIVO" : in.forma_pago;
+    const std::string& forma_pago = in.forma_pago;
     if ((forma_pago == "TRANSFERENCIA" || forma_pago == "DEBITO" || forma_pago == "CHEQUE") && !in.banco_id)
       return fail("Debe seleccionar una cuenta bancaria para esta forma de pago");
     try {
