@@ -252,6 +252,36 @@ TEST_F(Compras, UsuarioDeLaSesion) {
 
 // A purchase on credit followed step by step: a partial return, a voiding
 // refused while returns exist, the return of the rest.
+// A purchase mixing 0% and 15% goods: each returned line carries its own
+// VAT; a line stored without a rate (older versions) the purchase's average.
+TEST_F(Compras, DevolucionConElIvaDeCadaLinea) {
+  const int64_t pan = producto("Pan", 0, 0);
+  const int64_t jabon = producto("Jabon", 0, 0);
+  auto r = registrar({item(pan, 10, 1, 0), item(jabon, 10, 1, 15)});
+  const int64_t id = r["compra"]["id"].get<int64_t>();
+  const int64_t l_pan = r["detalles"][0]["id"].get<int64_t>();
+  const int64_t l_jabon = r["detalles"][1]["id"].get<int64_t>();
+  struct Caso {
+    const char* que;
+    json items;
+    double subtotal, iva;
+  };
+  const Caso casos[] = {
+      {"solo la linea al 0%", json::array({dev(l_pan, 4)}), 4, 0},
+      {"solo la linea al 15%", json::array({dev(l_jabon, 2)}), 2, 0.3},
+      {"las dos", json::array({dev(l_pan, 1), dev(l_jabon, 1)}), 2, 0.15},
+  };
+  for (const auto& c : casos) {
+    auto d = ok("registrar_devolucion_compra", {{"input", {{"compra_id", id}, {"items", c.items}}}});
+    EXPECT_NEAR(d["subtotal"].get<double>(), c.subtotal, 1e-9) << c.que;
+    EXPECT_NEAR(d["iva"].get<double>(), c.iva, 1e-9) << c.que;
+  }
+  // A line of an older version has no rate: the purchase's average (1.5 / 20).
+  sql("UPDATE compra_detalles SET iva_porcentaje = NULL WHERE id = " + std::to_string(l_pan));
+  auto d = ok("registrar_devolucion_compra", {{"input", {{"compra_id", id}, {"items", json::array({dev(l_pan, 2)})}}}});
+  EXPECT_NEAR(d["iva"].get<double>(), 2 * 0.075, 1e-9);
+}
+
 TEST_F(Compras, CompraDevolucionParcialYAnulacion) {
   const int64_t p = producto("Aceite", 0, 0);
   json l = item(p, 10, 3);

@@ -254,10 +254,10 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
       descripcion = nombre;
     }
     c.run(R"(INSERT INTO compra_detalles (compra_id, producto_id, descripcion, cantidad, precio_unitario, subtotal,
-             presentacion_id, presentacion_nombre, presentacion_factor, cantidad_presentacion)
-             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10))",
+             presentacion_id, presentacion_nombre, presentacion_factor, cantidad_presentacion, iva_porcentaje)
+             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11))",
           compra_id, it.producto_id, descripcion, l.cantidad, l.costo, l.subtotal(), l.presentacion_id,
-          l.presentacion_nombre, l.presentacion_factor, l.cantidad_presentacion);
+          l.presentacion_nombre, l.presentacion_factor, l.cantidad_presentacion, it.iva_porcentaje);
     CompraDetalle d;
     d.id = c.last_insert_id();
     d.compra_id = compra_id;
@@ -512,13 +512,14 @@ struct LineaDevolvible {
   double cantidad = 0;
   double precio_unitario = 0;
   double cantidad_devuelta = 0;
+  std::optional<double> iva_porcentaje;  // none on lines of older versions
   double pendiente = 0;  // not a column: what was bought less what was returned, never below 0
   POS_RECORD(LineaDevolvible, POS_ALL, POS_REQ(id), POS_OPT(producto_id), POS_OPT(descripcion), POS_REQ(cantidad),
-             POS_REQ(precio_unitario), POS_REQ(cantidad_devuelta))
+             POS_REQ(precio_unitario), POS_REQ(cantidad_devuelta), POS_OPT(iva_porcentaje))
 };
 constexpr const char* kLineasDevolvibles = R"(SELECT cd.id, cd.producto_id,
     COALESCE(cd.descripcion, p.nombre) AS descripcion, cd.cantidad, cd.precio_unitario,
-    COALESCE(cd.cantidad_devuelta, 0) AS cantidad_devuelta
+    COALESCE(cd.cantidad_devuelta, 0) AS cantidad_devuelta, cd.iva_porcentaje
     FROM compra_detalles cd LEFT JOIN productos p ON p.id = cd.producto_id
     WHERE cd.compra_id = ?1 ORDER BY cd.id)";
 
@@ -638,9 +639,15 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
     n = c.scalar_i64("SELECT COUNT(*) FROM compra_devoluciones WHERE compra_id = ?1", d.compra_id).value_or(0) + 1;
   });
   const std::string numero = fmt::format("ND-{}-{}", numero_compra, n);
+  // Each line's VAT at its own rate; a line stored without one (older
+  // versions) at the purchase's average rate.
+  const double tasa_media = compra_subtotal > 0 ? compra_iva / compra_subtotal : 0.0;
   double subtotal = 0;
-  for (const auto& l : devolver) subtotal += l.subtotal();
-  const double iva = compra_subtotal > 0 ? subtotal * (compra_iva / compra_subtotal) : 0.0;
+  double iva = 0;
+  for (const auto& l : devolver) {
+    subtotal += l.subtotal();
+    iva += l.subtotal() * (l.linea->iva_porcentaje ? *l.linea->iva_porcentaje / 100.0 : tasa_media);
+  }
   const double total = subtotal + iva;
   bool es_total = d.devolver_todo;
   if (!es_total) {

@@ -405,9 +405,9 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
     compra_id = c.last_insert_id();
     const std::string fin = autorizada ? " (XML SRI autorizada)" : " (XML SRI sin autorizar)";
     for (const auto& l : lineas) {
-      c.run(R"(INSERT INTO compra_detalles (compra_id, producto_id, descripcion, cantidad, precio_unitario, subtotal)
-               VALUES (?1, ?2, ?3, ?4, ?5, ?6))",
-            *compra_id, l.producto_id, l.descripcion, l.cantidad, l.precio_unitario, l.subtotal);
+      c.run(R"(INSERT INTO compra_detalles (compra_id, producto_id, descripcion, cantidad, precio_unitario, subtotal,
+               iva_porcentaje) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))",
+            *compra_id, l.producto_id, l.descripcion, l.cantidad, l.precio_unitario, l.subtotal, l.iva_porcentaje);
       ingresar_compra_producto(c, l.producto_id, l.cantidad, l.precio_unitario, *compra_id, usuario,
                                "Compra " + numero + " - " + l.descripcion + fin);
     }

@@ -1853,6 +1853,9 @@ CREATE TABLE IF NOT EXISTS precios_unidad_lista (
 
   // 43
   c.try_exec("ALTER TABLE compra_detalles ADD COLUMN cantidad_devuelta REAL NOT NULL DEFAULT 0");
+  // The line's own VAT rate, so that a partial return charges the VAT of what
+  // goes back; lines of older versions have none.
+  c.try_exec("ALTER TABLE compra_detalles ADD COLUMN iva_porcentaje REAL");
   c.try_exec(R"(
 CREATE TABLE IF NOT EXISTS compra_devoluciones (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
