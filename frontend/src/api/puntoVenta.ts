@@ -2,18 +2,14 @@
 // registration, drafts and quotations, tickets and invoice emission, with the
 // records the screen reads from their replies.
 import { invokeLocal, smartInvoke, type Opciones } from '../bridge';
-import type { Cliente, NuevaVenta, Producto, VentaCompleta } from './comandos.gen';
+import type { CuentaBanco } from './caja';
+import type { Cliente, ConvertirGuiaAVentaArgs, NuevaVenta, Producto, VentaCompleta } from './comandos.gen';
 
 export type { Cliente, NuevaVenta, VentaCompleta };
 
 // Commands whose declarations the command map does not carry yet (areas still
 // being built): they go over the same bridge by name, and their error text,
 // such as the back end's "Command … not found", reaches the user unchanged.
-function llamar<T>(nombre: string, args: Record<string, unknown> = {}, local = false): Promise<T> {
-  const f = (local ? invokeLocal : smartInvoke) as unknown as (n: string, a: unknown) => Promise<unknown>;
-  return f(nombre, args) as Promise<T>;
-}
-
 // ---------------------------------------------------------------- products
 
 // A search result (buscar_productos).
@@ -181,15 +177,9 @@ export const actualizarCliente = (cliente: Cliente) => smartInvoke('actualizar_c
 
 export const obtenerCajaAbierta = () => smartInvoke('obtener_caja_abierta');
 
-export interface CuentaBanco {
-  id: number;
-  nombre: string;
-  tipo_cuenta?: string | null;
-  numero_cuenta?: string | null;
-  activa?: boolean | null;
-}
+export type { CuentaBanco } from './caja';
 
-export const listarCuentasBanco = () => llamar<CuentaBanco[]>('listar_cuentas_banco');
+export const listarCuentasBanco = async () => (await smartInvoke('listar_cuentas_banco')) as CuentaBanco[];
 
 // ---------------------------------------------------------------- sales and documents
 
@@ -197,23 +187,23 @@ export const registrarVenta = async (venta: NuevaVenta) => (await smartInvoke('r
 export const guardarBorrador = (venta: NuevaVenta) => smartInvoke('guardar_borrador', { venta }) as Promise<VentaCompleta>;
 export const guardarCotizacion = (venta: NuevaVenta) =>
   smartInvoke('guardar_cotizacion', { venta }) as Promise<VentaCompleta>;
-export const guardarGuiaRemision = (venta: NuevaVenta) => llamar<VentaCompleta>('guardar_guia_remision', { venta });
-export const convertirGuiaAVenta = (args: Record<string, unknown>) => llamar<VentaCompleta>('convertir_guia_a_venta', args);
+export const guardarGuiaRemision = (venta: NuevaVenta) => smartInvoke('guardar_guia_remision', { venta });
+export const convertirGuiaAVenta = (args: ConvertirGuiaAVentaArgs) => smartInvoke('convertir_guia_a_venta', args);
 
 // Remembered transport data of delivery notes.
 export const listarChoferes = () => smartInvoke('listar_choferes') as Promise<unknown[]>;
-export const listarVehiculos = () => llamar<unknown[]>('listar_vehiculos');
+export const listarVehiculos = () => smartInvoke('listar_vehiculos');
 export interface SugerenciaPlaca {
   placa: string;
   chofer: string;
   transportista_nombre?: string | null;
   veces: number;
 }
-export const sugerirPorPlaca = (placa: string) => llamar<SugerenciaPlaca[]>('sugerir_por_placa', { placa });
+export const sugerirPorPlaca = (placa: string) => smartInvoke('sugerir_por_placa', { placa });
 export const guardarChofer = (nombre: string, placa: string | null) => smartInvoke('guardar_chofer', { nombre, placa });
 export const aprenderPlacaChofer = (placa: string, chofer: string, transportistaNombre?: string) =>
-  llamar<unknown>('aprender_placa_chofer', transportistaNombre ? { placa, chofer, transportistaNombre } : { placa, chofer });
-export const guardarVehiculo = (placa: string) => llamar<unknown>('guardar_vehiculo', { placa, descripcion: null });
+  smartInvoke('aprender_placa_chofer', transportistaNombre ? { placa, chofer, transportistaNombre } : { placa, chofer });
+export const guardarVehiculo = (placa: string) => smartInvoke('guardar_vehiculo', { placa, descripcion: null });
 export interface DireccionGuardada {
   id: number;
   direccion: string;
@@ -245,16 +235,16 @@ export interface ProductoStockBajo {
   stock_actual: number;
 }
 
-export const alertasStockBajo = () => llamar<ProductoStockBajo[]>('alertas_stock_bajo');
+export const alertasStockBajo = () => smartInvoke('alertas_stock_bajo');
 
 // ---------------------------------------------------------------- printing (always this machine)
 
 export const imprimirTicket = (ventaId: number) => invokeLocal('imprimir_ticket', { ventaId }) as Promise<string>;
 export const imprimirTicketPdf = (ventaId: number) => invokeLocal('imprimir_ticket_pdf', { ventaId }) as Promise<string>;
-export const generarNotaVentaPdf = (ventaId: number) => llamar<string>('generar_nota_venta_pdf', { ventaId }, true);
-export const generarCotizacionPdf = (ventaId: number) => llamar<string>('generar_cotizacion_pdf', { ventaId }, true);
-export const imprimirRide = (ventaId: number) => llamar<string>('imprimir_ride', { ventaId }, true);
-export const imprimirGuiaRemisionPdf = (ventaId: number) => llamar<string>('imprimir_guia_remision_pdf', { ventaId }, true);
+export const generarNotaVentaPdf = (ventaId: number) => invokeLocal('generar_nota_venta_pdf', { ventaId });
+export const generarCotizacionPdf = (ventaId: number) => invokeLocal('generar_cotizacion_pdf', { ventaId });
+export const imprimirRide = (ventaId: number) => invokeLocal('imprimir_ride', { ventaId });
+export const imprimirGuiaRemisionPdf = (ventaId: number) => invokeLocal('imprimir_guia_remision_pdf', { ventaId });
 
 // ---------------------------------------------------------------- electronic invoice
 
@@ -266,8 +256,8 @@ export interface ResultadoEmision {
   mensaje?: string | null;
 }
 
-export const emitirFacturaSri = (ventaId: number) => llamar<ResultadoEmision>('emitir_factura_sri', { ventaId });
+export const emitirFacturaSri = (ventaId: number) => smartInvoke('emitir_factura_sri', { ventaId });
 export const enviarNotificacionSri = (ventaId: number, email: string) =>
-  llamar<unknown>('enviar_notificacion_sri', { ventaId, email });
+  smartInvoke('enviar_notificacion_sri', { ventaId, email });
 export const procesarEmailsPendientes = () => smartInvoke('procesar_emails_pendientes');
-export const cambiarAmbienteSri = (ambiente: string) => llamar<unknown>('cambiar_ambiente_sri', { ambiente });
+export const cambiarAmbienteSri = (ambiente: string) => smartInvoke('cambiar_ambiente_sri', { ambiente });

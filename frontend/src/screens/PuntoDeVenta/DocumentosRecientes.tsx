@@ -17,6 +17,7 @@ import {
   type DocumentoReciente,
   type VentaCompleta,
 } from '../../api/puntoVenta';
+import type { ConvertirGuiaAVentaArgs } from '../../api/comandos.gen';
 import { mensajeError } from '../../bridge';
 import Modal from '../../components/Modal';
 import { useToast } from '../../components/Toast';
@@ -290,8 +291,8 @@ function FacturarNota({
       );
     });
     const m = leerDecimal(monto);
-    const args: Record<string, unknown> = {
-      guiaId: nota.venta.id,
+    const args: ConvertirGuiaAVentaArgs = {
+      guiaId: nota.venta.id as number, // a stored delivery note always has its id
       formaPago: metodo === 'TRANSFERENCIA' ? 'TRANSFER' : 'EFECTIVO',
       montoRecibido: metodo === 'EFECTIVO' && !credito && m !== 0 ? m : total,
       esFiado: credito,
