@@ -1,10 +1,12 @@
 // Starts the real executable on a fresh data folder and drives it with
 // Debian's Chromium through playwright-core.
+import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { isDeepStrictEqual } from 'node:util';
 import { chromium } from 'playwright-core';
 
 const aqui = dirname(fileURLToPath(import.meta.url));
@@ -136,4 +138,17 @@ export async function captura(page, nombre) {
 export async function entrarConPin(page, pin) {
   for (const d of pin) await page.getByRole('button', { name: d, exact: true }).click();
   await page.getByRole('button', { name: 'OK', exact: true }).click();
+}
+
+// Asserts that `leer()` comes to answer `esperado` (deep equality): a screen
+// updates after the event that changed it, not with it, and a loaded machine
+// (tests run side by side) may take a while. Polls; gives up after `ms`.
+export async function esperarIgual(leer, esperado, { ms = 10_000 } = {}) {
+  const fin = Date.now() + ms;
+  let valor = await leer();
+  while (!isDeepStrictEqual(valor, esperado) && Date.now() < fin) {
+    await new Promise((r) => setTimeout(r, 25));
+    valor = await leer();
+  }
+  assert.deepEqual(valor, esperado);
 }

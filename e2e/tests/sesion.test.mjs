@@ -1,7 +1,7 @@
 // Signing in with the PIN, the frame, its tabs and keys, and signing out.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, captura, entrarConPin, iniciarApp, ipc } from '../lib/app.mjs';
+import { abrirNavegador, captura, entrarConPin, esperarIgual, iniciarApp, ipc } from '../lib/app.mjs';
 
 async function textosMenu(page) {
   return (await page.locator('nav.sidebar a.sb-item').evaluateAll((l) => l.map((a) => a.getAttribute('aria-label'))));
@@ -59,8 +59,8 @@ describe('inicio de sesión con PIN y marco de la aplicación', () => {
     await page.waitForURL(/\/pos$/);
     await page.getByRole('link', { name: 'Ventas', exact: true }).click();
     await page.waitForURL(/\/ventas$/);
-    assert.deepEqual(await pestanas(page), ['Inicio', 'Venta', 'Ventas']);
-    assert.equal(await page.locator('.tab.activa .tab-titulo').textContent(), 'Ventas');
+    await esperarIgual(() => pestanas(page), ['Inicio', 'Venta', 'Ventas']);
+    await esperarIgual(() => page.locator('.tab.activa .tab-titulo').textContent(), 'Ventas');
     await page.getByRole('button', { name: 'Expandir menú' }).click();
     await page.getByText('PRINCIPAL', { exact: true }).waitFor();
     await captura(page, 'marco-pestanas');
@@ -69,22 +69,22 @@ describe('inicio de sesión con PIN y marco de la aplicación', () => {
     // A screen whose tab exists only switches to it.
     await page.keyboard.press('F1');
     await page.waitForURL(/\/pos$/);
-    assert.deepEqual(await pestanas(page), ['Inicio', 'Venta', 'Ventas']);
-    assert.equal(await page.locator('.tab.activa .tab-titulo').textContent(), 'Venta');
+    await esperarIgual(() => pestanas(page), ['Inicio', 'Venta', 'Ventas']);
+    await esperarIgual(() => page.locator('.tab.activa .tab-titulo').textContent(), 'Venta');
     await page.locator('[data-panel="/pos"]').getByText('Punto de Venta', { exact: true }).waitFor();
 
     // Closing a tab that is not active leaves the active one.
     await page.locator('.tab[data-path="/ventas"] .tab-cerrar').click();
-    assert.deepEqual(await pestanas(page), ['Inicio', 'Venta']);
-    assert.equal(await page.locator('.tab.activa .tab-titulo').textContent(), 'Venta');
+    await esperarIgual(() => pestanas(page), ['Inicio', 'Venta']);
+    await esperarIgual(() => page.locator('.tab.activa .tab-titulo').textContent(), 'Venta');
 
     // Closing the active tab lands on home.
     await page.getByRole('link', { name: 'Cobrar', exact: true }).click();
     await page.waitForURL(/\/cuentas$/);
     await page.locator('.tab[data-path="/cuentas"] .tab-cerrar').click();
     await page.waitForURL((u) => new URL(u).pathname === '/');
-    assert.equal(await page.locator('.tab.activa').getAttribute('data-path'), '/');
-    assert.deepEqual(await pestanas(page), ['Inicio', 'Venta']);
+    await esperarIgual(() => page.locator('.tab.activa').getAttribute('data-path'), '/');
+    await esperarIgual(() => pestanas(page), ['Inicio', 'Venta']);
   });
 
   it('con 8 pestañas abiertas la siguiente reemplaza la última que no está activa', async () => {
@@ -93,18 +93,18 @@ describe('inicio de sesión con PIN y marco de la aplicación', () => {
       await page.goto(`${app.base}${ruta}`);
       await page.locator(`.tab.activa[data-path="${ruta}"]`).waitFor();
     }
-    assert.deepEqual(await pestanas(page), ['Inicio', 'Venta', 'Caja', 'Ventas', 'Cobrar', 'Productos', 'Clientes', 'Inventario']);
+    await esperarIgual(() => pestanas(page), ['Inicio', 'Venta', 'Caja', 'Ventas', 'Cobrar', 'Productos', 'Clientes', 'Inventario']);
     await page.getByRole('link', { name: 'Compras', exact: true }).click();
     await page.locator('.tab.activa[data-path="/compras"]').waitFor();
-    assert.deepEqual(await pestanas(page), ['Inicio', 'Venta', 'Caja', 'Ventas', 'Cobrar', 'Productos', 'Compras', 'Inventario']);
+    await esperarIgual(() => pestanas(page), ['Inicio', 'Venta', 'Caja', 'Ventas', 'Cobrar', 'Productos', 'Compras', 'Inventario']);
     for (const ruta of ['/caja', '/ventas', '/cuentas', '/productos', '/compras', '/inventario', '/pos']) {
       await page.locator(`.tab[data-path="${ruta}"] .tab-cerrar`).click();
     }
     // Home alone: no tab bar.
-    assert.deepEqual(await pestanas(page), []);
+    await esperarIgual(() => pestanas(page), []);
     assert.equal(await page.locator('.tab-panel:not([hidden])').getAttribute('data-panel'), '/');
     await page.getByRole('link', { name: 'Venta', exact: true }).click();
-    assert.deepEqual(await pestanas(page), ['Inicio', 'Venta']);
+    await esperarIgual(() => pestanas(page), ['Inicio', 'Venta']);
   });
 
   it('al recargar en una ruta sigue en la aplicación y en esa pantalla', async () => {
@@ -112,8 +112,8 @@ describe('inicio de sesión con PIN y marco de la aplicación', () => {
     await page.goto(`${app.base}/pos`);
     await page.getByTestId('frame').waitFor();
     assert.equal(await page.getByTestId('titulo-pantalla').textContent(), 'Venta');
-    assert.equal(await page.locator('.tab.activa').getAttribute('data-path'), '/pos');
-    assert.deepEqual(await pestanas(page), ['Inicio', 'Venta']);
+    await esperarIgual(() => page.locator('.tab.activa').getAttribute('data-path'), '/pos');
+    await esperarIgual(() => pestanas(page), ['Inicio', 'Venta']);
 
     await page.goto(`${app.base}/caja`);
     await page.getByTestId('frame').waitFor();
@@ -195,29 +195,29 @@ describe('acceso según el rol', () => {
     const { page } = nav;
     await page.getByRole('link', { name: 'Cocina', exact: true }).click();
     await page.waitForURL(/\/cocina$/);
-    assert.deepEqual(await pestanas(page), ['Inicio', 'Cocina']);
+    await esperarIgual(() => pestanas(page), ['Inicio', 'Cocina']);
     await page.getByRole('button', { name: 'Salir' }).click();
 
     // The administrator starts on the screen the window showed, in tabs of their own.
     await entrarConPin(page, '8526');
     await page.getByTestId('frame').waitFor();
     await page.getByRole('link', { name: 'Series', exact: true }).waitFor();
-    assert.deepEqual(await pestanas(page), ['Inicio', 'Cocina']);
+    await esperarIgual(() => pestanas(page), ['Inicio', 'Cocina']);
     await page.getByRole('link', { name: 'Productos', exact: true }).click();
     await page.waitForURL(/\/productos$/);
-    assert.deepEqual(await pestanas(page), ['Inicio', 'Cocina', 'Productos']);
+    await esperarIgual(() => pestanas(page), ['Inicio', 'Cocina', 'Productos']);
     await page.getByRole('button', { name: 'Salir' }).click();
 
     // The cashier may not open /productos: home, and the cashier's own tabs.
     await entrarConPin(page, '4455');
     await page.getByTestId('frame').waitFor();
     await page.waitForURL((u) => new URL(u).pathname === '/');
-    assert.deepEqual(await pestanas(page), ['Inicio', 'Cocina']);
+    await esperarIgual(() => pestanas(page), ['Inicio', 'Cocina']);
     await page.getByRole('button', { name: 'Salir' }).click();
 
     await entrarConPin(page, '8526');
     await page.getByTestId('frame').waitFor();
-    assert.deepEqual(await pestanas(page), ['Inicio', 'Cocina', 'Productos']);
+    await esperarIgual(() => pestanas(page), ['Inicio', 'Cocina', 'Productos']);
   });
 });
 
