@@ -37,9 +37,18 @@ class ServiciosCompartidos {
   std::unordered_map<std::type_index, std::shared_ptr<void>> servicios_;
 };
 
+// Who is calling: this machine's window, a terminal of the shop's network or
+// a phone. A command not declared for the network answers only the window.
+enum class Llamante { Ventana, Terminal, Movil };
+
+// One caller's view of the installation. Each caller has a Context of its own
+// whose `sesion` is that caller's signed-in user (the window's, a terminal's
+// token's, a phone's): copies share the database and services, never a
+// session unless made from the same Context.
 struct Context {
   std::shared_ptr<Database> db;
   std::shared_ptr<SesionState> sesion;
+  Llamante llamante = Llamante::Ventana;
   std::shared_ptr<OfflineDb> offline;  // null unless modo_red is "cliente"
   std::filesystem::path data_dir;      // per-user folder of the installation
   // Sends an event to the page (UI host event stream); no-op without a window.

@@ -4,14 +4,14 @@ namespace pos {
 
 Result<SesionActiva> requerir_sesion(const Context& ctx) {
   auto s = ctx.sesion->get();
-  if (!s) return fail("Debe iniciar sesión");
+  if (!s) return fail(TipoError::SinSesion, "Debe iniciar sesión");
   return *s;
 }
 
 Result<SesionActiva> requerir_admin(const Context& ctx) {
   auto s = ctx.sesion->get();
-  if (!s) return fail("Debe iniciar sesión");
-  if (s->rol != "ADMIN") return fail("Se requiere permisos de administrador");
+  if (!s) return fail(TipoError::SinSesion, "Debe iniciar sesión");
+  if (s->rol != "ADMIN") return fail(TipoError::Prohibido, "Se requiere permisos de administrador");
   return *s;
 }
 

@@ -2,6 +2,8 @@
 // Common vocabulary of the command boundary: JSON values and results.
 #include <expected>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -11,10 +13,60 @@ namespace pos {
 // system is an ordered object.
 using json = nlohmann::ordered_json;
 
-// A business operation yields a value or the text the user sees.
-template <class T>
-using Result = std::expected<T, std::string>;
+// What kind of failure a command met. The caller acts on the kind (a network
+// endpoint picks its HTTP status from it; the page asks for a supervisor PIN
+// on `RequierePinSupervisor`); people read the text.
+enum class TipoError {
+  Invalido,               // the input cannot be accepted as it is (the usual business refusal)
+  SinSesion,              // nobody is signed in
+  Prohibido,              // the user lacks the permission, or the caller may not call it
+  NoEncontrado,           // the command or the thing it names does not exist
+  Conflicto,              // the data changed under the caller, or the state forbids it now
+  Interno,                // a fault of ours (database, file system)
+  RequierePinSupervisor,  // closing the cash register needs a supervisor's PIN
+  RequierePinDescuadre,   // a cash difference over the threshold needs a supervisor's PIN
+  DescuadreCierre,        // a cash difference needs its reason
+  CodigoDuplicado,        // a barcode another product already holds
+};
 
-inline std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
+// The name of a kind on the wire ("invalido", "sin_sesion", ...).
+std::string_view nombre_tipo_error(TipoError t);
+
+// A failure: the text the person sees, unchanged from what the command wrote,
+// and its kind. It is a string, so everything that reads a failure as text
+// keeps doing so.
+struct Error : std::string {
+  TipoError tipo = TipoError::Invalido;
+
+  Error() = default;
+  Error(std::string texto, TipoError t = TipoError::Invalido) : std::string(std::move(texto)), tipo(t) {}
+  Error(const char* texto, TipoError t = TipoError::Invalido) : std::string(texto), tipo(t) {}
+  const std::string& texto() const { return *this; }
+};
+
+// A business operation yields a value or the failure the user sees.
+template <class T>
+using Result = std::expected<T, Error>;
+
+inline std::unexpected<Error> fail(std::string text) { return std::unexpected(Error(std::move(text))); }
+inline std::unexpected<Error> fail(TipoError tipo, std::string text) {
+  return std::unexpected(Error(std::move(text), tipo));
+}
+
+inline std::string_view nombre_tipo_error(TipoError t) {
+  switch (t) {
+    case TipoError::Invalido: return "invalido";
+    case TipoError::SinSesion: return "sin_sesion";
+    case TipoError::Prohibido: return "prohibido";
+    case TipoError::NoEncontrado: return "no_encontrado";
+    case TipoError::Conflicto: return "conflicto";
+    case TipoError::Interno: return "interno";
+    case TipoError::RequierePinSupervisor: return "requiere_pin_supervisor";
+    case TipoError::RequierePinDescuadre: return "requiere_pin_descuadre";
+    case TipoError::DescuadreCierre: return "descuadre_cierre";
+    case TipoError::CodigoDuplicado: return "codigo_duplicado";
+  }
+  return "invalido";
+}
 
 }  // namespace pos

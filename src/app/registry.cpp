@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/guards.hpp"
 #include "util/registro.hpp"
 
 namespace pos {
@@ -18,12 +19,14 @@ auto run_guarded(const Run& run, Context& ctx, const std::string& name, const js
     -> decltype(run(ctx, payload, out...)) {
   try {
     return run(ctx, payload, out...);
+  } catch (const CommandError& e) {
+    return fail(e.what());
   } catch (const DbError& e) {
-    return fail(e.what());
+    return fail(TipoError::Interno, e.what());
   } catch (const std::exception& e) {
-    return fail(e.what());
+    return fail(TipoError::Interno, e.what());
   } catch (...) {
-    return fail("error interno del comando " + name);
+    return fail(TipoError::Interno, "error interno del comando " + name);
   }
 }
 
@@ -52,14 +55,34 @@ int CommandRegistry::area(std::string_view name) const {
   return it == map_.end() ? 0 : it->second.area;
 }
 
+bool CommandRegistry::de_red(std::string_view name) const {
+  auto it = map_.find(std::string(name));
+  return it != map_.end() && it->second.red;
+}
+
+Result<void> CommandRegistry::admitir(const Entry& e, const Context& ctx, const std::string& name) const {
+  if (ctx.llamante != Llamante::Ventana && !e.red)
+    return fail(TipoError::Prohibido, "Comando '" + name + "' no disponible en modo red");
+  if (e.acceso == Acceso::Libre) return {};
+  auto s = ctx.sesion ? ctx.sesion->get() : std::nullopt;
+  if (!s) return fail(TipoError::SinSesion, e.sin_sesion);
+  if (e.acceso == Acceso::Admin && s->rol != "ADMIN") return fail(TipoError::Prohibido, e.sin_permiso);
+  if (e.acceso == Acceso::Permiso && !tiene_permiso(s, e.permiso)) return fail(TipoError::Prohibido, e.sin_permiso);
+  return {};
+}
+
 void CommandRegistry::dispatch(Context& ctx, const std::string& name, const json& payload,
                                std::function<void(Result<json>)> reply) const {
   auto it = map_.find(name);
   if (it == map_.end()) {
-    reply(fail("Command " + name + " not found"));
+    reply(fail(TipoError::NoEncontrado, "Command " + name + " not found"));
     return;
   }
   const Entry& e = it->second;
+  if (auto admitido = admitir(e, ctx, name); !admitido) {
+    reply(std::unexpected(std::move(admitido.error())));
+    return;
+  }
   if (e.modo == Modo::Sync) {
     reply(run_guarded(e.run, ctx, name, payload));
     return;
@@ -70,7 +93,7 @@ void CommandRegistry::dispatch(Context& ctx, const std::string& name, const json
   bool queued = tasks_->submit([&e, ctx, name, payload, shared_reply]() mutable {
     (*shared_reply)(run_guarded(e.run, ctx, name, payload));
   });
-  if (!queued) (*shared_reply)(fail("Hay demasiadas tareas en curso; intente de nuevo en un momento"));
+  if (!queued) (*shared_reply)(fail(TipoError::Conflicto, "Hay demasiadas tareas en curso; intente de nuevo en un momento"));
 }
 
 Result<json> CommandRegistry::invoke(Context& ctx, const std::string& name, const json& payload) const {
@@ -90,6 +113,7 @@ Result<std::string> CommandRegistry::invoke_texto(Context& ctx, const std::strin
     rec::write_text(*r, inicio);
     return inicio;
   }
+  if (auto admitido = admitir(it->second, ctx, name); !admitido) return std::unexpected(std::move(admitido.error()));
   auto r = run_guarded(it->second.run_texto, ctx, name, payload, inicio);
   if (!r) return std::unexpected(std::move(r.error()));
   return inicio;
@@ -101,18 +125,22 @@ std::string CommandRegistry::typescript() const {
   rec::TsTypes types;
   std::vector<std::string> names = order_;
   std::sort(names.begin(), names.end());
-  std::string map;
+  std::string map, red;
   for (const auto& n : names) {
     const Entry& e = map_.at(n);
     std::string args = e.args_ts(types);
     std::string result = e.result_ts(types);
     map += "  " + n + ": { args: " + args + "; result: " + result + " };\n";
+    if (e.red) red += "  '" + n + "',\n";
   }
   return "// Generated from the command declarations of the back end; do not edit.\n"
          "// Rebuild and run `ninja -C build actualizar_comandos_ts` after changing a declaration.\n\n"
          "// A command that takes no arguments.\n"
          "export type SinArgs = Record<string, never>;\n\n" +
-         types.interfaces() + "export interface Comandos {\n" + map + "}\n";
+         types.interfaces() + "export interface Comandos {\n" + map + "}\n\n" +
+         "// The commands another machine of the shop's network may call: on a client\n"
+         "// terminal these go to the server, every other command runs here.\n"
+         "export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([\n" + red + "]);\n";
 }
 
 }  // namespace pos

@@ -33,13 +33,60 @@ using rec::SinArgs;
 // replies later (commands that wait on outside services).
 enum class Modo { Sync, Async };
 
-// What the catalogue says of a command: its exact name, its mode and the
-// number of its business area.
+// Who may run a command: anyone (the sign-in screen's commands), a signed-in
+// user, a user holding a permission, or an administrator.
+enum class Acceso { Libre, Sesion, Permiso, Admin };
+
+// What the catalogue says of a command: its exact name, its mode, the number
+// of its business area, and what it needs before its handler runs. The
+// registry enforces the needs, so a handler never checks them again:
+//
+//   reg.add(Declaracion{"abrir_caja", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para abrir la caja").desde_red(),
+//           abrir_caja);
 struct Declaracion {
   std::string_view nombre;
   Modo modo = Modo::Sync;
   int area = 0;
+  Acceso acceso = Acceso::Libre;
+  std::string_view permiso{};      // the key a user must hold (Acceso::Permiso)
+  bool red = false;                // another machine (terminal, phone) may call it
+  std::string_view sin_sesion{};   // the refusal when nobody is signed in
+  std::string_view sin_permiso{};  // the refusal when the user lacks the need
+
+  // Needs a signed-in user; `texto` is the refusal without one.
+  constexpr Declaracion con_sesion(std::string_view texto = {}) const {
+    Declaracion d = *this;
+    d.acceso = Acceso::Sesion;
+    d.sin_sesion = texto;
+    return d;
+  }
+  // Needs a user holding `clave` (administrators hold every key).
+  constexpr Declaracion con_permiso(std::string_view clave, std::string_view texto = {}) const {
+    Declaracion d = *this;
+    d.acceso = Acceso::Permiso;
+    d.permiso = clave;
+    d.sin_permiso = texto;
+    return d;
+  }
+  // Needs an administrator.
+  constexpr Declaracion solo_admin(std::string_view texto = {}) const {
+    Declaracion d = *this;
+    d.acceso = Acceso::Admin;
+    d.sin_permiso = texto;
+    return d;
+  }
+  // May be called from another machine of the shop's network.
+  constexpr Declaracion desde_red() const {
+    Declaracion d = *this;
+    d.red = true;
+    return d;
+  }
 };
+
+// The default refusals of the needs.
+inline constexpr std::string_view kTextoSinSesion = "Debe iniciar sesión";
+inline constexpr std::string_view kTextoSoloAdmin = "Se requiere permisos de administrador";
+inline constexpr std::string_view kTextoSinPermiso = "No tiene permiso para esta operación";
 
 // A command declares itself once, where its area registers it:
 //
@@ -77,6 +124,13 @@ class CommandRegistry {
     Entry e;
     e.modo = d.modo;
     e.area = d.area;
+    e.acceso = d.acceso;
+    e.permiso = std::string(d.permiso);
+    e.red = d.red;
+    e.sin_sesion = std::string(d.sin_sesion.empty() ? kTextoSinSesion : d.sin_sesion);
+    e.sin_permiso = std::string(!d.sin_permiso.empty()  ? d.sin_permiso
+                                : d.acceso == Acceso::Admin ? kTextoSoloAdmin
+                                                            : kTextoSinPermiso);
     auto h = std::make_shared<F>(std::move(handler));
     e.run = [h, name](Context& c, const json& payload) -> Result<json> {
       Result<R> r = (*h)(c, rec::read_args<A>(payload, name));
@@ -100,12 +154,16 @@ class CommandRegistry {
   const std::vector<std::string>& names() const { return order_; }
   Modo modo(std::string_view name) const;
   int area(std::string_view name) const;
+  // Whether another machine may call it (false for unknown names).
+  bool de_red(std::string_view name) const;
 
   // Runs one call and hands its one reply to `reply`: synchronously for a sync
   // command, as a task of the bounded runner for an async one (a full queue
   // answers at once with an error). Unknown names answer "Command <name> not
-  // found". Never throws; the database stays usable after a failing command
-  // (its transaction rolls back, its lock is released).
+  // found"; a call whose caller lacks what the command needs (a signed-in user,
+  // a permission, this machine's window) is refused before the handler runs.
+  // Never throws; the database stays usable after a failing command (its
+  // transaction rolls back, its lock is released).
   void dispatch(Context& ctx, const std::string& name, const json& payload,
                 std::function<void(Result<json>)> reply) const;
 
@@ -132,10 +190,17 @@ class CommandRegistry {
     std::function<Result<void>(Context&, const json&, std::string&)> run_texto;
     Modo modo = Modo::Sync;
     int area = 0;
+    Acceso acceso = Acceso::Libre;
+    std::string permiso;
+    bool red = false;
+    std::string sin_sesion;
+    std::string sin_permiso;
     std::string (*args_ts)(rec::TsTypes&) = nullptr;
     std::string (*result_ts)(rec::TsTypes&) = nullptr;
   };
   void insert(std::string name, Entry e);
+  // The refusal of a call whose caller lacks what the command needs.
+  Result<void> admitir(const Entry& e, const Context& ctx, const std::string& name) const;
 
   std::unordered_map<std::string, Entry> map_;
   std::vector<std::string> order_;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/endpoint.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/embedded.hpp"
 #include "util/archivo_de_usuario.hpp"
@@ -214,90 +215,77 @@ UiHost::UiHost(Context& ctx, const CommandRegistry& reg) : ctx_(ctx), reg_(reg),
     return A::admitir();
   });
 
-  svr_->Post(R"(/ipc/([A-Za-z0-9_]+))", [this](const httplib::Request& req, httplib::Response& res) {
-    // Chunked bodies are cut at the transport with some room for framing; the
-    // limit itself holds here.
-    if (req.body.size() > kLimiteCuerpoIpc) {
-      responder_json(res, json{{"ok", false}, {"error", "El cuerpo de la petición es demasiado grande"}}, 413);
-      return;
-    }
-    std::string name = req.matches[1];
-    json payload = json::object();
-    if (!req.body.empty()) {
-      auto leido = rec::leer_json(req.body);
-      if (!leido) {
-        responder_json(res, json{{"ok", false}, {"error", leido.error()}});
-        return;
-      }
-      payload = std::move(*leido);
-    }
-    // The reply's text is written once, straight into the body that leaves.
-    auto r = reg_.invoke_texto(ctx_, name, payload, R"({"ok":true,"data":)");
-    if (r) {
-      r->push_back('}');
-      res.status = 200;
-      res.body = std::move(*r);
-      res.set_header("Content-Type", "application/json; charset=utf-8");
-    } else {
-      responder_json(res, json{{"ok", false}, {"error", r.error()}});
-    }
-  });
+  // The routes of the window's host, in the order they are tried.
+  montar_rutas(*svr_, std::vector<Ruta>{
+      {Ruta::Metodo::Post, R"(/ipc/([A-Za-z0-9_]+))", [this](const httplib::Request& req, httplib::Response& res) {
+        // Chunked bodies are cut at the transport with some room for framing; the
+        // limit itself holds here.
+        if (req.body.size() > kLimiteCuerpoIpc) {
+          responder_json(res, json{{"ok", false}, {"error", "El cuerpo de la petición es demasiado grande"}}, 413);
+          return;
+        }
+        auto r = llamar_comando(reg_, ctx_, req.matches[1], req.body, EstadosHttp::SiempreOk);
+        res.status = r.estado;
+        res.body = std::move(r.cuerpo);
+        res.set_header("Content-Type", "application/json; charset=utf-8");
+      }},
 
-  // A file the user picked in the page travels here first; commands that
-  // take a file path get the path of this private copy.
-  svr_->Post("/subir", [this](const httplib::Request& req, httplib::Response& res) {
-    if (req.body.size() > limite_subida()) {
-      responder_json(res, json{{"ok", false}, {"error", "El cuerpo de la petición es demasiado grande"}}, 413);
-      return;
-    }
-    auto ruta = guardar_subida(ctx_.data_dir, req.get_param_value("nombre"), req.body);
-    if (!ruta) {
-      responder_json(res, json{{"ok", false}, {"error", ruta.error()}});
-      return;
-    }
-    responder_json(res, json{{"ok", true}, {"data", ruta->string()}});
-  });
+      // A file the user picked in the page travels here first; commands that
+      // take a file path get the path of this private copy.
+      {Ruta::Metodo::Post, "/subir", [this](const httplib::Request& req, httplib::Response& res) {
+        if (req.body.size() > limite_subida()) {
+          responder_json(res, json{{"ok", false}, {"error", "El cuerpo de la petición es demasiado grande"}}, 413);
+          return;
+        }
+        auto ruta = guardar_subida(ctx_.data_dir, req.get_param_value("nombre"), req.body);
+        if (!ruta) {
+          responder_json(res, json{{"ok", false}, {"error", ruta.error()}});
+          return;
+        }
+        responder_json(res, json{{"ok", true}, {"data", ruta->string()}});
+      }},
 
-  // Generated files (PDF, XLSX, CSV) can be downloaded by the page; nothing
-  // else of the data folder can.
-  svr_->Get("/archivo", [this](const httplib::Request& req, httplib::Response& res) {
-    auto ruta = dentro_de(carpeta_generados(ctx_.data_dir), req.get_param_value("ruta"));
-    int fd = ruta ? abrir_archivo_de_usuario(ruta->string(), archivos_de_base(ctx_.db ? ctx_.db->path() : ""))
-                  : -1;
-    struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      if (fd >= 0) ::close(fd);
-      res.status = 404;
-      return;
-    }
-    std::string datos;
-    char buf[65536];
-    for (;;) {
-      ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      datos.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    res.set_header("Content-Disposition", disposicion_adjunto(ruta->filename().string()));
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_content(std::move(datos), "application/octet-stream");
-  });
+      // Generated files (PDF, XLSX, CSV) can be downloaded by the page; nothing
+      // else of the data folder can.
+      {Ruta::Metodo::Get, "/archivo", [this](const httplib::Request& req, httplib::Response& res) {
+        auto ruta = dentro_de(carpeta_generados(ctx_.data_dir), req.get_param_value("ruta"));
+        int fd = ruta ? abrir_archivo_de_usuario(ruta->string(), archivos_de_base(ctx_.db ? ctx_.db->path() : ""))
+                      : -1;
+        struct stat info {};
+        if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+          if (fd >= 0) ::close(fd);
+          res.status = 404;
+          return;
+        }
+        std::string datos;
+        char buf[65536];
+        for (;;) {
+          ssize_t n = ::read(fd, buf, sizeof buf);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) break;
+          datos.append(buf, static_cast<size_t>(n));
+        }
+        ::close(fd);
+        res.set_header("Content-Disposition", disposicion_adjunto(ruta->filename().string()));
+        res.set_header("X-Content-Type-Options", "nosniff");
+        res.set_content(std::move(datos), "application/octet-stream");
+      }},
 
-  // The stream is held by the server's watching thread, not by a worker.
-  svr_->Get("/events", [this](const httplib::Request&, httplib::Response& res) { svr_->abrir_flujo(res); });
+      // The stream is held by the server's watching thread, not by a worker.
+      {Ruta::Metodo::Get, "/events", [this](const httplib::Request&, httplib::Response& res) { svr_->abrir_flujo(res); }},
 
-  svr_->Get(".*", [](const httplib::Request& req, httplib::Response& res) {
-    std::string path = req.path == "/" ? "/index.html" : req.path;
-    const ArchivoEmbebido* f = buscar_archivo(path);
-    // Screens are client-side routes: any other path is the application page.
-    if (!f) f = buscar_archivo("/index.html");
-    if (!f) {
-      res.status = 404;
-      res.set_content("Interfaz no incluida en esta compilación", "text/plain; charset=utf-8");
-      return;
-    }
-    servir_archivo(*f, req, res);
+      {Ruta::Metodo::Get, ".*", [](const httplib::Request& req, httplib::Response& res) {
+        std::string path = req.path == "/" ? "/index.html" : req.path;
+        const ArchivoEmbebido* f = buscar_archivo(path);
+        // Screens are client-side routes: any other path is the application page.
+        if (!f) f = buscar_archivo("/index.html");
+        if (!f) {
+          res.status = 404;
+          res.set_content("Interfaz no incluida en esta compilación", "text/plain; charset=utf-8");
+          return;
+        }
+        servir_archivo(*f, req, res);
+      }},
   });
 }
 

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "app/json.hpp"
+
 namespace pos {
 
 enum class Nivel { Info, Aviso, Error };
@@ -26,3 +28,11 @@ void log_error(fmt::format_string<A...> f, A&&... a) {
 }
 
 }  // namespace pos
+
+// A failure prints as its text.
+template <>
+struct fmt::formatter<pos::Error> : fmt::formatter<std::string_view> {
+  auto format(const pos::Error& e, fmt::format_context& ctx) const {
+    return fmt::formatter<std::string_view>::format(std::string_view(e), ctx);
+  }
+};

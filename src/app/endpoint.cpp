@@ -1,0 +1,67 @@
+#include "app/endpoint.hpp"
+
+#include "records/record.hpp"
+
+namespace pos {
+
+int estado_http(TipoError tipo) {
+  switch (tipo) {
+    case TipoError::Invalido: return 400;
+    case TipoError::SinSesion: return 401;
+    case TipoError::Prohibido: return 403;
+    case TipoError::NoEncontrado: return 404;
+    case TipoError::Conflicto:
+    case TipoError::RequierePinSupervisor:
+    case TipoError::RequierePinDescuadre:
+    case TipoError::DescuadreCierre:
+    case TipoError::CodigoDuplicado: return 409;
+    case TipoError::Interno: return 500;
+  }
+  return 500;
+}
+
+std::string cuerpo_error(const Error& e) {
+  json j{{"ok", false}, {"error", e.texto()}, {"tipo", nombre_tipo_error(e.tipo)}};
+  return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+namespace {
+
+RespuestaHttp fallo(const Error& e, EstadosHttp estados) {
+  return {estados == EstadosHttp::PorTipo ? estado_http(e.tipo) : 200, cuerpo_error(e)};
+}
+
+RespuestaHttp ejecutar(const CommandRegistry& reg, Context& ctx, const std::string& nombre, const json& args,
+                       EstadosHttp estados) {
+  // The reply's text is written once, straight into the body that leaves.
+  auto r = reg.invoke_texto(ctx, nombre, args, R"({"ok":true,"data":)");
+  if (!r) return fallo(r.error(), estados);
+  r->push_back('}');
+  return {200, std::move(*r)};
+}
+
+}  // namespace
+
+RespuestaHttp llamar_comando(const CommandRegistry& reg, Context& ctx, const std::string& nombre,
+                             std::string_view argumentos, EstadosHttp estados) {
+  json args = json::object();
+  if (!argumentos.empty()) {
+    auto leido = rec::leer_json(argumentos);
+    if (!leido) return fallo(leido.error(), estados);
+    args = std::move(*leido);
+  }
+  return ejecutar(reg, ctx, nombre, args, estados);
+}
+
+RespuestaHttp llamar_invocacion(const CommandRegistry& reg, Context& ctx, std::string_view cuerpo,
+                                EstadosHttp estados) {
+  auto leido = rec::leer_json(cuerpo);
+  if (!leido) return fallo(leido.error(), estados);
+  const json& j = *leido;
+  if (!j.is_object() || !j.contains("command") || !j["command"].is_string())
+    return fallo(Error("Falta el nombre del comando"), estados);
+  json args = j.contains("args") && !j["args"].is_null() ? j["args"] : json::object();
+  return ejecutar(reg, ctx, j["command"].get<std::string>(), args, estados);
+}
+
+}  // namespace pos

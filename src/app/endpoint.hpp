@@ -1,0 +1,69 @@
+#pragma once
+// The one command endpoint: the body of an HTTP request becomes the argument
+// record of a command, the registry runs it under the caller's Context, and
+// its reply becomes the HTTP reply. The window's bridge mounts it today; the
+// LAN terminals' and the phones' routes mount the same endpoint.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/context.hpp"
+#include "app/json.hpp"
+#include "app/registry.hpp"
+
+namespace httplib {
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace pos {
+
+// How a failure reaches the caller's HTTP status. The window's page reads only
+// the body (`ok`, `error`, `tipo`), so its bridge always answers 200; a
+// network caller gets the status of the failure's kind as well.
+enum class EstadosHttp { SiempreOk, PorTipo };
+
+// The HTTP status of a failure's kind: 400 invalid, 401 not signed in, 403
+// forbidden, 404 not found, 409 conflict and the refusals a person resolves
+// (a PIN, a reason), 500 our own fault.
+int estado_http(TipoError tipo);
+
+// The body of a failed call: {"ok":false,"error":<text>,"tipo":<kind>}.
+std::string cuerpo_error(const Error& e);
+
+struct RespuestaHttp {
+  int estado = 200;
+  std::string cuerpo;  // JSON text
+};
+
+// Runs `nombre` with the JSON object text `argumentos` (empty: no arguments)
+// for the caller of `ctx`, and answers {"ok":true,"data":...} written once,
+// straight from the command's typed reply, or the failure's body. Blocks until
+// an asynchronous command has answered.
+RespuestaHttp llamar_comando(const CommandRegistry& reg, Context& ctx, const std::string& nombre,
+                             std::string_view argumentos, EstadosHttp estados);
+
+// The same for a body that names the command itself: {"command": <name>,
+// "args": {...}} (a network terminal's call).
+RespuestaHttp llamar_invocacion(const CommandRegistry& reg, Context& ctx, std::string_view cuerpo,
+                                EstadosHttp estados);
+
+// One route of a listener: method, path pattern (a regular expression, as the
+// HTTP library takes it) and its handler.
+struct Ruta {
+  enum class Metodo { Get, Post } metodo;
+  std::string patron;
+  std::function<void(const httplib::Request&, httplib::Response&)> manejar;
+};
+
+// Puts `rutas` on the server `svr` (any HTTP library server), in order.
+template <class Servidor>
+void montar_rutas(Servidor& svr, const std::vector<Ruta>& rutas) {
+  for (const auto& r : rutas) {
+    if (r.metodo == Ruta::Metodo::Get) svr.Get(r.patron, r.manejar);
+    else svr.Post(r.patron, r.manejar);
+  }
+}
+
+}  // namespace pos
