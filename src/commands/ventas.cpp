@@ -507,6 +507,8 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& v) {
 
   // Amount received: an empty amount on a cash or card sale means exact payment.
   const bool con_partes = v.pagos && !v.pagos->empty();
+  // A sale on credit is stored as credit whatever form the request named.
+  const std::string forma_pago = con_partes ? v.forma_pago : reglas::forma_pago_guardada(v.forma_pago, v.es_fiado);
   const std::string forma = a_mayusculas(v.forma_pago);
   const bool efectivo_o_tarjeta = !con_partes && !v.es_fiado && (forma == "EFECTIVO" || forma == "TARJETA");
   double recibido = v.monto_recibido;
@@ -522,7 +524,7 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& v) {
   }
 
   const std::string estado_sri = v.tipo_documento == "FACTURA" ? "PENDIENTE" : "NO_APLICA";
-  bool transferencia = es_transferencia(v.forma_pago);
+  bool transferencia = es_transferencia(forma_pago);
   if (con_partes)
     for (const auto& p : *v.pagos) transferencia = transferencia || es_transferencia(p.forma_pago);
   const std::string ahora = ahora_local();
@@ -535,7 +537,7 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& v) {
       fecha_verificacion, caja_id)
       VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22,
       ?23, ?24, ?25))");
-  ins.bind_all(numero, cliente_id, t.sin_iva, t.con_iva, v.descuento, t.iva, t.total, v.forma_pago, recibido, cambio,
+  ins.bind_all(numero, cliente_id, t.sin_iva, t.con_iva, v.descuento, t.iva, t.total, forma_pago, recibido, cambio,
                "COMPLETADA", v.tipo_documento, estado_sri, v.observacion, s.nombre, s.usuario_id, est, pto,
                v.banco_id, v.referencia_pago, v.comprobante_imagen, conf.pago_estado, conf.verificado_por,
                conf.fecha_verificacion, *caja_id);
@@ -569,7 +571,7 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& v) {
   std::vector<reglas::ParteDePago> partes;
   if (con_partes)
     for (const auto& p : *v.pagos) partes.push_back({p.forma_pago, p.monto});
-  const double efectivo = reglas::parte_en_efectivo(partes, v.forma_pago, v.es_fiado, t.total);
+  const double efectivo = reglas::parte_en_efectivo(partes, forma_pago, v.es_fiado, t.total);
   ignorar_fallo([&] {
     c.run(R"(UPDATE caja SET monto_ventas = monto_ventas + ?1, monto_esperado = monto_esperado + ?2
              WHERE estado = 'ABIERTA')",
@@ -595,7 +597,7 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& v) {
   r.descuento = v.descuento;
   r.iva = t.iva;
   r.total = t.total;
-  r.forma_pago = v.forma_pago;
+  r.forma_pago = forma_pago;
   r.monto_recibido = v.monto_recibido;
   r.cambio = cambio;
   r.estado = "COMPLETADA";
