@@ -342,6 +342,20 @@ TEST_F(Caja, PartesEnEfectivoDeVentasMixtasReales) {
   }
 }
 
+// Amounts stored with a fraction of a cent (rows of earlier versions) never
+// reach the expected cash or the closing's difference: both are cents.
+TEST_F(Caja, EsperadoYDiferenciaEnCentavos) {
+  abrir(0);
+  sql("UPDATE caja SET fecha_apertura = '2024-05-01 08:00:00'");
+  venta("A", 10.125, "EFECTIVO", "2024-05-01 09:00:00");
+  EXPECT_EQ(ok("obtener_caja_abierta")["monto_esperado"].dump(), "10.13");
+  auto r = ok("cerrar_caja", {{"montoReal", 25.13}, {"motivoDescuadre", "sobrante sin explicar"}});
+  EXPECT_EQ(r["caja"]["monto_esperado"].dump(), "10.13");
+  EXPECT_EQ(r["caja"]["diferencia"].dump(), "15.0");
+  EXPECT_EQ(r["total_efectivo"].dump(), "10.13");
+  EXPECT_EQ(sql_text("SELECT monto_esperado || '|' || diferencia || '|' || monto_ventas FROM caja"), "10.13|15.0|10.13");
+}
+
 // ---------------------------------------------------------------- closing
 
 TEST_F(Caja, CierreOrdenDeComprobaciones) {

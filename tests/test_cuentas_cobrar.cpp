@@ -73,7 +73,8 @@ TEST_F(CuentasCobrar, ElSaldoSeRecalculaDesdeLosPagosConfirmadosYLasRetenciones)
       {"parcial", {{30, "CONFIRMADO"}, {20, "CONFIRMADO"}}, {}, 50, 50, "PENDIENTE"},
       {"un pendiente no cuenta", {{30, "CONFIRMADO"}, {20, "CONFIRMADO"}, {50, "PENDIENTE"}}, {}, 50, 50, "PENDIENTE"},
       {"un rechazado no cuenta", {{60, "CONFIRMADO"}, {40, "RECHAZADO"}}, {}, 40, 60, "PENDIENTE"},
-      {"medio centavo queda pagado", {{90, "CONFIRMADO"}}, {9.995}, 0.005, 90, "PAGADA"},
+      // The balance is kept in cents: half a cent left rounds to one, and a cent is paid.
+      {"medio centavo queda pagado", {{90, "CONFIRMADO"}}, {9.995}, 0.01, 90, "PAGADA"},
       {"dos centavos quedan pendientes", {{90, "CONFIRMADO"}}, {9.98}, 0.02, 90, "PENDIENTE"},
       {"un centavo exacto queda pagado", {{99.99, "CONFIRMADO"}}, {}, 0.01, 99.99, "PAGADA"},
       {"nunca bajo cero", {{60, "CONFIRMADO"}}, {50}, 0, 60, "PAGADA"},
@@ -352,6 +353,20 @@ TEST_F(CuentasCobrar, ElCobroEnEfectivoYElGastoCuentanUnaVezEnLaCaja) {
   EXPECT_DOUBLE_EQ(r["total_cobros_efectivo"].get<double>(), 30);
   EXPECT_DOUBLE_EQ(r["total_cobros_banco"].get<double>(), 30);
   EXPECT_DOUBLE_EQ(r["total_gastos"].get<double>(), 12.5);
+}
+
+// A payment is stored in cents, and the session's stored and recomputed
+// expected cash take the same amount.
+TEST_F(CuentasCobrar, UnPagoConFraccionDeCentavoSeGuardaEnCentavos) {
+  ASSERT_TRUE(invoke("abrir_caja", {{"montoInicial", 0}}));
+  const int64_t id = cuenta(40);
+  auto r = pagar(id, 10.125);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(sql_text("SELECT monto FROM pagos_cuenta"), "10.13");
+  EXPECT_EQ((*r)["saldo"].dump(), "29.87");
+  EXPECT_EQ(sql_text("SELECT monto_esperado FROM caja WHERE estado = 'ABIERTA'"), "10.13");
+  EXPECT_EQ(ok("obtener_caja_abierta")["monto_esperado"].dump(), "10.13");
+  EXPECT_EQ(err("registrar_pago_cuenta", {{"pago", pago(id, 0.004)}}), "El monto debe ser mayor a 0");
 }
 
 TEST_F(CuentasCobrar, SinCajaAbiertaElCobroEnEfectivoSeRegistraSinTocarCajas) {

@@ -190,7 +190,7 @@ Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
     anterior_justificado = true;
   }
 
-  double diferencia = monto - esperado_apertura;
+  double diferencia = round_cents(monto - esperado_apertura);
   std::optional<std::string> motivo_guardado = motivo;
   if (descuadre(diferencia)) {
     if (anterior_justificado) {
@@ -314,10 +314,10 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
   if (!id_abierta) return fail("No hay caja abierta");
   int64_t id = *id_abierta;
 
-  double total_ventas = suma_o_cero(*db, R"(SELECT COALESCE(SUM(total), 0) FROM ventas
+  double total_ventas = round_cents(suma_o_cero(*db, R"(SELECT COALESCE(SUM(total), 0) FROM ventas
              WHERE created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
              AND )" POS_VENTA_QUE_CUENTA(""),
-                                    id);
+                                    id));
   int64_t num_ventas = cuenta_o_cero(*db, R"(SELECT COUNT(*) FROM ventas
              WHERE created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
              AND )" POS_VENTA_QUE_CUENTA(""),
@@ -325,7 +325,7 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
   const reglas::TerminosEfectivo t = reglas::leer_terminos_efectivo(*db, id);
   double cobros_banco = reglas::cobros_confirmados(*db, id, "TRANSFERENCIA");
   double esperado = t.esperado();
-  double diferencia = monto_real - esperado;
+  double diferencia = round_cents(monto_real - esperado);
   if (auto e = primer_importe_invalido(
           {{"El total de ventas de la caja", total_ventas}, {"El monto esperado de la caja", esperado}}))
     return fail(*e);
