@@ -10,7 +10,7 @@ double parte_en_efectivo(const std::vector<ParteDePago>& partes, std::string_vie
     double efectivo = 0;
     for (const auto& p : partes)
       if (p.forma_pago == "EFECTIVO") efectivo += p.monto;
-    return efectivo;
+    return round_cents(efectivo);
   }
   return forma_pago == "EFECTIVO" && !a_credito ? total : 0.0;
 }
