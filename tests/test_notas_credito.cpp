@@ -106,12 +106,14 @@ TEST_F(NotasCredito, FacturaAutorizadaSesionPermisoYMotivo) {
 
 TEST_F(NotasCredito, ElReembolsoNuncaSuperaLoPagado) {
   int64_t p = producto("Queso");
-  // 2 x 10 with a document discount of 2: the customer paid 18.
+  // 2 x 10 with a document discount of 2: the customer paid 18, and a full
+  // note credits the invoice, no more.
   int64_t f = factura(pedido(json::array({linea(p, 2, 10)}), "EFECTIVO", 0, 2));
   double esperado = caja("monto_esperado");
   auto n = ok("registrar_nota_credito", nota(f, json::array({item(p, 2)})));
   int64_t id = n["id"];
-  EXPECT_DOUBLE_EQ(nc(id, "total"), 20);
+  EXPECT_DOUBLE_EQ(nc(id, "total"), 18);
+  EXPECT_EQ(nc_texto(id, "tipo_devolucion"), "TOTAL");
   EXPECT_DOUBLE_EQ(nc(id, "monto_efectivo_devuelto"), 18);
   EXPECT_EQ(nc_texto(id, "metodo_reembolso"), "EFECTIVO");
   EXPECT_DOUBLE_EQ(sql_num("SELECT monto FROM retiros_caja WHERE id = " + nc_texto(id, "retiro_caja_id")), 18);
