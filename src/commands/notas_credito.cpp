@@ -146,8 +146,9 @@ struct LineaNota {
   int64_t iva = 0;
   bool devolver_stock = true;
   double subtotal() const { return static_cast<double>(base) / 100.0; }
-  // What came off quantity x price: the line's own discount and the sale's, to the cent.
-  double descuento() const { return round_cents(cantidad * venta->precio_unitario - subtotal()); }
+  // What came off quantity x price: the line's own discount and the sale's, to
+  // the cent (never below 0: a share of a line of a cent or two can round up).
+  double descuento() const { return std::max(round_cents(cantidad * venta->precio_unitario - subtotal()), 0.0); }
 };
 
 // The cents of `total` that go with `parte` of `de`: all of them for the
