@@ -572,6 +572,68 @@ Result<DevolucionInterna> crear_devolucion_interna(Context& ctx, CrearDevolucion
   return out;
 }
 
+// --- calcular_devolucion ----------------------------------------------------------
+
+// What is left to give back of a product of a sale.
+struct PendienteDevolucion {
+  int64_t producto_id = 0;
+  double cantidad = 0;
+  POS_RECORD(PendienteDevolucion, POS_ALL, POS_REQ(producto_id), POS_REQ(cantidad))
+};
+
+// The amounts a note or return of the given items would credit, computed as
+// registering it computes them, and what is left to give back of each product.
+struct CalculoDevolucion {
+  double subtotal_sin_iva = 0;
+  double subtotal_con_iva = 0;
+  double iva = 0;
+  double total = 0;
+  std::vector<PendienteDevolucion> pendientes;
+  POS_RECORD(CalculoDevolucion, POS_ALL, POS_REQ(subtotal_sin_iva), POS_REQ(subtotal_con_iva), POS_REQ(iva),
+             POS_REQ(total), POS_REQ(pendientes))
+};
+
+struct CalcularDevolucionArgs {
+  int64_t venta_id{};
+  std::vector<json> items{};
+  POS_RECORD(CalcularDevolucionArgs, POS_ALL, POS_REQ(venta_id), POS_REQ(items))
+};
+
+Result<CalculoDevolucion> calcular_devolucion(Context& ctx, CalcularDevolucionArgs a) {
+  auto s = ctx.sesion->get();
+  if (!s) return fail("Debe iniciar sesión");
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  std::optional<double> total;
+  try {
+    total = c.scalar_num("SELECT COALESCE(total, 0) FROM ventas WHERE id = ?1 AND anulada = 0", a.venta_id);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+  if (!total) return fail("Venta no encontrada o anulada");
+  auto vendidas = lineas_por_acreditar(c, a.venta_id, *total);
+  CalculoDevolucion out;
+  for (const auto& l : vendidas) {
+    auto it = std::find_if(out.pendientes.begin(), out.pendientes.end(),
+                           [&](const auto& p) { return p.producto_id == l.producto_id; });
+    if (it == out.pendientes.end()) {
+      out.pendientes.push_back({l.producto_id, 0});
+      it = std::prev(out.pendientes.end());
+    }
+    it->cantidad += l.pendiente;
+  }
+  std::vector<Pedido> pedidos;
+  for (const auto& e : a.items) pedidos.push_back(leer_item_devolucion(e));
+  auto lineas = repartir(vendidas, pedidos);
+  if (!lineas) return fail(lineas.error());
+  auto t = totales_de(*lineas);
+  out.subtotal_sin_iva = t.sin_iva;
+  out.subtotal_con_iva = t.con_iva;
+  out.iva = t.iva;
+  out.total = t.total;
+  return out;
+}
+
 }  // namespace
 
 // --- Refund split -------------------------------------------------------------
@@ -733,6 +795,7 @@ void agregar_emision_notas_credito(CommandRegistry& reg);
 void register_notas_credito(CommandRegistry& reg) {
   reg.add({"registrar_nota_credito", Modo::Sync, 13}, registrar_nota_credito);
   reg.add({"crear_devolucion_interna", Modo::Sync, 13}, crear_devolucion_interna);
+  reg.add({"calcular_devolucion", Modo::Sync, 13}, calcular_devolucion);
   agregar_listados_notas_credito(reg);
   agregar_emision_notas_credito(reg);
 }
