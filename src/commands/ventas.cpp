@@ -34,6 +34,7 @@ constexpr double kEps = 1e-9;
 struct Totales {
   std::vector<double> subtotales;  // per line, cent-rounded, before the sale discount
   double sin_iva = 0, con_iva = 0, iva = 0, descuento = 0, total = 0;
+  double iva_lineas = 0;  // the lines' VAT before the sale discount
 };
 
 // Cent rounding at each step the business rounds: the line, its VAT, the sums
@@ -53,6 +54,8 @@ Totales calcular_totales(const std::vector<VentaDetalle>& items, double descuent
     int64_t sin = 0, con = 0, iva = 0, rebaja = 0;
     for (size_t i = 0; i < items.size(); ++i) {
       const auto& r = (*reparto)[i];
+      if (items[i].iva_porcentaje > 0)
+        t.iva_lineas += round_cents(items[i].iva_porcentaje / 100.0 * t.subtotales[i]);
       (items[i].iva_porcentaje > 0 ? con : sin) += r.base;
       iva += r.iva;
       rebaja += r.rebaja;
@@ -76,7 +79,7 @@ Totales calcular_totales(const std::vector<VentaDetalle>& items, double descuent
   }
   t.sin_iva = round_cents(sin);
   t.con_iva = round_cents(con);
-  t.iva = round_cents(iva);
+  t.iva = t.iva_lineas = round_cents(iva);
   t.descuento = round_cents(descuento);
   t.total = round_cents(t.iva + (t.con_iva + t.sin_iva) - descuento);
   return t;
@@ -501,7 +504,7 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& v) {
   Totales t = calcular_totales(v.items, v.descuento);
   if (auto e = validar_importes(v, t.total)) return fail(*e);
   if (auto e = primer_importe_invalido({{"El subtotal sin IVA", t.sin_iva}, {"El subtotal con IVA", t.con_iva},
-                                        {"El IVA", t.iva}}))
+                                        {"El IVA", t.iva}, {"El IVA", t.iva_lineas}}))
     return fail(*e);
 
   auto db = ctx.db->lock();
