@@ -140,7 +140,10 @@ Result<ResultadoEmisionSri> emitir_factura_sri(Context& ctx, int64_t venta_id,
   // Whatever stops the invoice for good is found before it takes a number.
   auto fecha = fecha_iso_a_sri(e.venta.fecha);
   if (!fecha) return fail(fecha.error());
-  if (auto importes = calcular_importes_sri(e.lineas, e.venta.descuento); !importes) return fail(importes.error());
+  // The sale discount as it came off the customer's total: the invoice spreads
+  // it over the lines by the rule the sale row was stored by.
+  const double descuento_documento = descuento_documento_de(e.lineas, e.venta.total);
+  if (auto importes = calcular_importes_sri(e.lineas, descuento_documento); !importes) return fail(importes.error());
 
   // The number, taken and the sequence moved on in one transaction.
   NumeroFactura n;
@@ -166,7 +169,7 @@ Result<ResultadoEmisionSri> emitir_factura_sri(Context& ctx, int64_t venta_id,
 
   DatosFacturaVenta d;
   d.forma_pago = e.venta.forma_pago;
-  d.descuento = e.venta.descuento;
+  d.descuento = descuento_documento;
   d.lineas = std::move(e.lineas);
   d.pagos = std::move(pagos);
   d.comprador = e.comprador;

@@ -24,7 +24,7 @@ namespace pos::facturacion {
 // their query plans can be checked: each reads through an index, whatever
 // the number of sales.
 inline constexpr const char* kSqlVentaEmision =
-    R"(SELECT numero, COALESCE(cliente_id, 1) AS cliente_id, fecha, descuento, forma_pago, tipo_documento, estado_sri,
+    R"(SELECT numero, COALESCE(cliente_id, 1) AS cliente_id, fecha, descuento, total, forma_pago, tipo_documento, estado_sri,
               clave_acceso, xml_firmado, numero_factura, autorizacion_sri, fecha_autorizacion
        FROM ventas WHERE id = ?1)";
 // An outer join: a line whose product row no longer exists is still part of
@@ -59,7 +59,8 @@ struct VentaEmision {
   std::string numero;
   int64_t cliente_id = 1;  // the final consumer when the column is NULL
   std::string fecha;
-  double descuento = 0;
+  double descuento = 0;  // as stored: the part of the sale discount taken off the bases
+  double total = 0;      // what the customer was charged
   std::string forma_pago;
   std::string tipo_documento;
   std::string estado_sri;                         // "PENDIENTE" when NULL or not text
