@@ -13,6 +13,7 @@
 #include "app/database.hpp"
 #include "app/json.hpp"
 #include "records/sri.hpp"
+#include "reglas/numeracion.hpp"
 #include "sri/factura_venta.hpp"
 #include "commands/emision_sri.hpp"
 #include "sri/datos_comprobante.hpp"
@@ -41,11 +42,13 @@ inline constexpr const char* kSqlPagosFactura =
     "SELECT forma_pago, monto FROM pagos_venta WHERE venta_id = ?1 ORDER BY id";
 // Another sale holding an invoice number of this environment. Delivery
 // guides keep their own numbers in the same column; the document code of
-// the key tells them apart.
+// the key tells them apart. A number without a key, or with a key that
+// cannot be read by position, is held in both environments.
 inline constexpr const char* kSqlNumeroDeOtraVenta =
     R"(SELECT 1 FROM ventas
        WHERE numero_factura = ?1 AND id <> ?2
-         AND (clave_acceso IS NULL OR (substr(clave_acceso, 24, 1) = ?3 AND substr(clave_acceso, 9, 2) = '01'))
+         AND (clave_acceso IS NULL OR NOT )" POS_SQL_CLAVE_LEGIBLE("clave_acceso", "?1") R"(
+              OR (substr(clave_acceso, 24, 1) = ?3 AND substr(clave_acceso, 9, 2) = '01'))
        LIMIT 1)";
 
 // How an invoice keeps its electronic state on its sale.
