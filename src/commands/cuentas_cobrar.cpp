@@ -10,6 +10,7 @@
 #include "commands/ventas_filas.hpp"
 #include "db/filas.hpp"
 #include "records/clientes.hpp"
+#include "util/imagen.hpp"
 #include "util/money.hpp"
 
 namespace pos {
@@ -100,6 +101,10 @@ Result<CuentaPorCobrar> registrar_pago_cuenta(Context& ctx, RegistrarPagoCuentaA
   p.monto = round_cents(p.monto);
   auto s = requerir_sesion(ctx);
   if (!s) return fail(s.error());
+  // A transfer voucher is kept only as a picture, checked by its content.
+  auto comprobante = comprobante_de_pago(p.comprobante_imagen);
+  if (!comprobante) return fail(comprobante.error());
+  p.comprobante_imagen = std::move(*comprobante);
   const bool es_admin = s->rol == "ADMIN";
 
   auto db = ctx.db->lock();

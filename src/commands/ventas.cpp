@@ -17,6 +17,7 @@
 #include "reglas/ventas.hpp"
 #include "sri/importes.hpp"
 #include "util/fecha_local.hpp"
+#include "util/imagen.hpp"
 #include "util/money.hpp"
 #include "util/registro.hpp"
 #include "util/texto.hpp"
@@ -495,7 +496,20 @@ Result<VentaCompleta> cmd_registrar_venta(Context& ctx, RegistrarVentaArgs a) { 
 
 }  // namespace
 
-Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& v) {
+Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) {
+  // Transfer vouchers are kept only as pictures, checked by their content.
+  NuevaVenta v = recibida;
+  {
+    auto c = comprobante_de_pago(v.comprobante_imagen);
+    if (!c) return fail(c.error());
+    v.comprobante_imagen = std::move(*c);
+    if (v.pagos)
+      for (auto& p : *v.pagos) {
+        auto cp = comprobante_de_pago(p.comprobante_imagen);
+        if (!cp) return fail(cp.error());
+        p.comprobante_imagen = std::move(*cp);
+      }
+  }
   auto sesion = ctx.sesion->get();
   if (!sesion) return fail("Debe iniciar sesión para registrar ventas");
   const SesionActiva& s = *sesion;
