@@ -198,12 +198,11 @@ struct ActualizarStockEstablecimientoArgs {
              POS_REQ(stock_actual), POS_REQ(stock_minimo))
 };
 
-// The product's total is what its establishments hold, inactive ones
-// included, plus what is on its way between two of them (a transfer sent and
-// not yet received has left the origin and reached no destination). Sales,
-// voids and transfers move the total and an establishment's figure together,
-// so the two agree; setting a figure by hand recomputes the total from them:
-// 100 units counted as 70 in one establishment and 30 in another stay 100.
+// Setting a figure by hand makes the product's total what its establishments
+// hold, inactive ones included, plus what is on its way between two of them (a
+// transfer sent and not yet received has left the origin and reached no
+// destination): 100 units counted as 70 in one establishment and 30 in
+// another stay 100, where adding each difference to the total made 200.
 constexpr const char* kStockRepartido = R"(SELECT
     COALESCE((SELECT SUM(stock_actual) FROM stock_establecimiento WHERE producto_id = ?1), 0)
   + COALESCE((SELECT SUM(cantidad) FROM transferencias_stock WHERE producto_id = ?1 AND estado = 'PENDIENTE'), 0))";
