@@ -182,8 +182,7 @@ TEST_F(Clientes, IdentificacionConDigitoVerificadorErradoRechazada) {
       {"CEDULA", "1712345678", kCedula},
       {"RUC", "1712345678001",
        "El RUC 1712345678001 no es válido: sus diez primeros dígitos no son una cédula válida. Revise el número."},
-      {"RUC", "0992345678001",
-       "El RUC 0992345678001 no es válido: el dígito verificador no corresponde a los anteriores. Revise el número."},
+      {"RUC", "0992345675000", "El RUC 0992345675000 no es válido: termina en 000 (debe ser 001 o mayor). Revise el número."},
       {"CEDULA", "171234567", "La cédula debe tener 10 dígitos (sin guiones ni espacios); se ingresó '171234567'"},
   };
   const std::string antes = sql_text("SELECT group_concat(id || ':' || nombre || ':' || COALESCE(identificacion, ''))"

@@ -155,11 +155,11 @@ TEST(ReglaIdentificacion, CedulaYRuc) {
       {"RUC", "1712345678001",
        "El RUC 1712345678001 no es válido: sus diez primeros dígitos no son una cédula válida. Revise el número."},
       {"RUC", "1712345675000", "El RUC 1712345675000 no es válido: termina en 000 (debe ser 001 o mayor). Revise el número."},
-      {"RUC", "0992345678001",
-       "El RUC 0992345678001 no es válido: el dígito verificador no corresponde a los anteriores. Revise el número."},
+      // Companies and public bodies: the SRI has issued valid numbers that fail
+      // the modulo-11 digit, so only their shape is checked.
+      {"RUC", "0992345678001", ""},
       {"RUC", "0992345675000", "El RUC 0992345675000 no es válido: termina en 000 (debe ser 001 o mayor). Revise el número."},
-      {"RUC", "1760001540001",
-       "El RUC 1760001540001 no es válido: el dígito verificador no corresponde a los anteriores. Revise el número."},
+      {"RUC", "1760001540001", ""},
       {"RUC", "1760001550000",
        "El RUC 1760001550000 no es válido: termina en 0000 (debe ser 0001 o mayor). Revise el número."},
       {"RUC", "1782345678001", "El RUC 1782345678001 no es válido: su tercer dígito debe ser de 0 a 6, o 9. Revise el número."},
@@ -202,10 +202,10 @@ TEST_F(Identidad, DigitoVerificadorErradoNoConsultaNiGuarda) {
   EXPECT_EQ(r.error(),
             "La cédula 1712345678 no es válida: el último dígito (verificador) no corresponde a los anteriores. Revise "
             "el número.");
-  r = consultar("0992345678001");
+  r = consultar("1712345678001");
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error(),
-            "El RUC 0992345678001 no es válido: el dígito verificador no corresponde a los anteriores. Revise el "
+            "El RUC 1712345678001 no es válido: sus diez primeros dígitos no son una cédula válida. Revise el "
             "número.");
   EXPECT_EQ(pedidos(), 0);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM clientes"), antes);

@@ -117,8 +117,7 @@ TEST_F(Proveedores, CedulaORucConDigitoVerificadorErradoRechazado) {
   const Caso casos[] = {
       {"1712345678", "La cédula 1712345678 no es válida: el último dígito (verificador) no corresponde a los "
                      "anteriores. Revise el número."},
-      {"1790012345001", "El RUC 1790012345001 no es válido: el dígito verificador no corresponde a los anteriores. "
-                        "Revise el número."},
+      {"1712345675000", "El RUC 1712345675000 no es válido: termina en 000 (debe ser 001 o mayor). Revise el número."},
       {"1712345678001", "El RUC 1712345678001 no es válido: sus diez primeros dígitos no son una cédula válida. "
                         "Revise el número."},
   };

@@ -1,7 +1,5 @@
 #include "reglas/identificacion.hpp"
 
-#include <array>
-
 #include "util/texto.hpp"
 
 namespace pos {
@@ -31,17 +29,6 @@ bool verificador_modulo_10(std::string_view s) {
     suma += v > 9 ? v - 9 : v;
   }
   return (10 - suma % 10) % 10 == digito(s, 9);
-}
-
-// Modulo 11 over the digits before the check digit with the given weights:
-// 11 less the remainder, a remainder of 0 giving 0 (1 gives no valid digit).
-template <size_t N>
-bool verificador_modulo_11(std::string_view s, const std::array<int, N>& pesos) {
-  int suma = 0;
-  for (size_t i = 0; i < N; ++i) suma += digito(s, i) * pesos[i];
-  const int r = suma % 11;
-  const int verificador = r == 0 ? 0 : 11 - r;
-  return verificador < 10 && verificador == digito(s, N);
 }
 
 std::string revise(std::string_view que, std::string_view numero, std::string_view porque) {
@@ -80,17 +67,14 @@ std::optional<std::string> ruc_invalido(std::string_view numero) {
     if (numero.substr(10) == "000") return revise("El RUC", numero, "termina en 000 (debe ser 001 o mayor)");
     return std::nullopt;
   }
+  // Public bodies (6) and companies (9) carry a modulo-11 check digit, but the
+  // SRI has issued valid company RUCs that fail it: only their shape is
+  // checked, so a real supplier or customer is never refused.
   if (tercero == 6) {
-    // A public body: the check digit is the ninth, four digits of establishment follow.
-    if (!verificador_modulo_11(numero, std::array{3, 2, 7, 6, 5, 4, 3, 2}))
-      return revise("El RUC", numero, "el dígito verificador no corresponde a los anteriores");
     if (numero.substr(9) == "0000") return revise("El RUC", numero, "termina en 0000 (debe ser 0001 o mayor)");
     return std::nullopt;
   }
   if (tercero == 9) {
-    // A company: the check digit is the tenth.
-    if (!verificador_modulo_11(numero, std::array{4, 3, 2, 7, 6, 5, 4, 3, 2}))
-      return revise("El RUC", numero, "el dígito verificador no corresponde a los anteriores");
     if (numero.substr(10) == "000") return revise("El RUC", numero, "termina en 000 (debe ser 001 o mayor)");
     return std::nullopt;
   }
