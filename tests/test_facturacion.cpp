@@ -501,7 +501,7 @@ TEST_F(Facturacion, EmisionesSimultaneasTomanNumerosDistintos) {
 TEST_F(Facturacion, OtroComandoRespondeMientrasElLoteEsperaAlSri) {
   // The held request must outlast the other commands, however busy the machine.
   ajustar_servicios_sri([](ServiciosSri& s) {
-    s.esperar = [](std::chrono::seconds) {};
+    s.esperar = [](std::chrono::seconds, std::function<void()> seguir) { seguir(); };
     s.limite_envio = std::chrono::seconds(120);
   });
   sri_.recepcion(AccionSri::retener(FakeSri::respuesta_recepcion("RECIBIDA")));
@@ -529,6 +529,113 @@ TEST_F(Facturacion, OtroComandoRespondeMientrasElLoteEsperaAlSri) {
   auto r = lote.get();
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ((*r)["exitosas"], 2);
+}
+
+// A slow authority delays only its own documents. Four emissions whose
+// reception the authority holds, more than a handful, leave the workers free:
+// a fifth invoice is authorised and another background command answers while
+// they wait, and the four end authorised once the authority answers.
+TEST_F(Facturacion, UnSriLentoSoloDemoraSusDocumentos) {
+  ajustar_servicios_sri([](ServiciosSri& s) {
+    s.esperar = [](std::chrono::seconds, std::function<void()> seguir) { seguir(); };
+    s.limite_envio = std::chrono::seconds(600);
+  });
+  constexpr int kRetenidas = 4;
+  sri_.recepcion(AccionSri::retener(FakeSri::respuesta_recepcion("RECIBIDA")), kRetenidas);
+  std::vector<int64_t> retenidas;
+  std::vector<std::future<Result<json>>> esperando;
+  for (int i = 0; i < kRetenidas; ++i) {
+    retenidas.push_back(venta());
+    esperando.push_back(std::async(std::launch::async, [this, id = retenidas.back()] {
+      return invoke("emitir_factura_sri", {{"ventaId", id}});
+    }));
+  }
+  ASSERT_TRUE(sri_.esperar_peticiones(kRecepcion, kRetenidas));
+
+  autorizar_siguiente();
+  int64_t quinta = venta();
+  auto r = std::async(std::launch::async, [&] { return invoke("emitir_factura_sri", {{"ventaId", quinta}}); });
+  auto otro = std::async(std::launch::async, [&] { return invoke("procesar_emails_pendientes"); });
+  const bool quinta_lista = r.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  const bool otro_listo = otro.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  EXPECT_TRUE(quinta_lista) << "la quinta factura esperó a las retenidas";
+  EXPECT_TRUE(otro_listo) << "otro comando en segundo plano esperó a las retenidas";
+  if (quinta_lista) {
+    auto v = r.get();
+    ASSERT_TRUE(v) << v.error();
+    EXPECT_EQ((*v)["exito"], true);
+    EXPECT_EQ(col(quinta, "estado_sri"), "AUTORIZADA");
+  }
+  if (otro_listo) EXPECT_TRUE(otro.get());
+  for (int64_t id : retenidas) EXPECT_EQ(col(id, "estado_sri"), "PENDIENTE");
+
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "1", kFechaAut)), kRetenidas);
+  sri_.soltar();
+  for (auto& f : esperando) {
+    auto v = f.get();
+    ASSERT_TRUE(v) << v.error();
+    EXPECT_EQ((*v)["exito"], true);
+  }
+  for (int64_t id : retenidas) EXPECT_EQ(col(id, "estado_sri"), "AUTORIZADA");
+}
+
+// The pause between two polls of the authorisation is a scheduled step, not a
+// sleeping worker: with four documents paused (more than a handful) a fifth
+// is authorised, and each paused one goes on when its pause ends.
+TEST_F(Facturacion, LaPausaEntreConsultasNoRetieneTrabajadores) {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<std::function<void()>> pausas;
+  ajustar_servicios_sri([&](ServiciosSri& s) {
+    s.esperar = [&](std::chrono::seconds, std::function<void()> seguir) {
+      {
+        std::lock_guard l(mu);
+        pausas.push_back(std::move(seguir));
+      }
+      cv.notify_all();
+    };
+    s.limite_envio = std::chrono::seconds(60);
+  });
+  constexpr int kPausadas = 4;
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")), kPausadas);
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")), kPausadas);
+  std::vector<int64_t> pausadas;
+  std::vector<std::future<Result<json>>> esperando;
+  for (int i = 0; i < kPausadas; ++i) {
+    pausadas.push_back(venta());
+    esperando.push_back(std::async(std::launch::async, [this, id = pausadas.back()] {
+      return invoke("emitir_factura_sri", {{"ventaId", id}});
+    }));
+  }
+  {
+    std::unique_lock l(mu);
+    ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(60), [&] { return pausas.size() == kPausadas; }));
+  }
+
+  autorizar_siguiente();
+  int64_t quinta = venta();
+  auto r = std::async(std::launch::async, [&] { return invoke("emitir_factura_sri", {{"ventaId", quinta}}); });
+  const bool quinta_lista = r.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  EXPECT_TRUE(quinta_lista) << "la quinta factura esperó a las pausadas";
+
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "1", kFechaAut)), kPausadas);
+  std::vector<std::function<void()>> seguir;
+  {
+    std::lock_guard l(mu);
+    seguir.swap(pausas);
+  }
+  for (auto& f : seguir) f();
+  if (quinta_lista) {
+    auto v = r.get();
+    ASSERT_TRUE(v) << v.error();
+    EXPECT_EQ((*v)["exito"], true);
+  }
+  for (auto& f : esperando) {
+    auto v = f.get();
+    ASSERT_TRUE(v) << v.error();
+    EXPECT_EQ((*v)["exito"], true);
+  }
+  for (int64_t id : pausadas) EXPECT_EQ(col(id, "estado_sri"), "AUTORIZADA");
 }
 
 TEST_F(Facturacion, LoteCuentaYEtiquetaCadaVenta) {
