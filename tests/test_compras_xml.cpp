@@ -284,6 +284,68 @@ TEST_F(ComprasXml, ArchivoConNanNoDaNumeros) {
   in["input"]["items_mapeados"][0]["cantidad"] = 1e300;
   sql("UPDATE compras SET clave_acceso = NULL");
   EXPECT_NE(err("importar_xml_compra", in).find("supera el máximo permitido"), std::string::npos);
+
+  // As a purchase entered by hand: no negative quantity, price, rate or
+  // subtotal, on any line; nothing is written.
+  const std::string kNegativo = " no puede ser un valor negativo; ingrese 0 o un valor mayor";
+  struct Caso {
+    size_t linea;
+    const char* campo;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {0, "cantidad", "Item #1: la cantidad" + kNegativo},
+      {0, "precio_unitario", "Item #1: el precio unitario" + kNegativo},
+      {1, "iva_porcentaje", "Item #2: el porcentaje de IVA" + kNegativo},
+      {1, "subtotal", "Item #2: el subtotal" + kNegativo},
+  };
+  const auto compras = sql_int("SELECT COUNT(*) FROM compras");
+  const auto stock = sql_num("SELECT stock_actual FROM productos WHERE id = 10");
+  for (const auto& c : casos) {
+    json neg = entrada(p, xml, "EFECTIVO");
+    ASSERT_GT(neg["input"]["items_mapeados"].size(), c.linea);
+    neg["input"]["items_mapeados"][c.linea][c.campo] = -5.0;
+    EXPECT_EQ(err("importar_xml_compra", neg), c.error) << c.campo;
+  }
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM compras"), compras);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT stock_actual FROM productos WHERE id = 10"), stock);
+}
+
+// A file nested tens of thousands of levels deep is refused by every reader,
+// bare, as the envelope itself, or inside a well-formed envelope, and nothing is stored.
+TEST_F(ComprasXml, ArchivoDemasiadoProfundoSeRechaza) {
+  auto anidado = [](const char* raiz, size_t niveles) {
+    std::string x = std::string("<") + raiz + ">";
+    for (size_t i = 0; i < niveles; ++i) x += "<a>";
+    for (size_t i = 0; i < niveles; ++i) x += "</a>";
+    return x + "</" + raiz + ">";
+  };
+  const std::string profunda = anidado("factura", 50000);
+  const std::string sobre_profundo = anidado("autorizacion", 50000);
+  const std::string nota_profunda = anidado("notaCredito", 50000);
+  const json valida = preview(en_sobre(factura_, "AUTORIZADO"));
+  struct Caso {
+    const char* comando;
+    std::string xml;
+  };
+  const std::vector<Caso> casos = {
+      {"preview_xml_compra", profunda},
+      {"preview_xml_compra", sobre_profundo},
+      {"preview_xml_compra", en_sobre(profunda, "AUTORIZADO")},
+      {"importar_xml_compra", profunda},
+      {"importar_xml_compra", en_sobre(profunda, "AUTORIZADO")},
+      {"preview_xml_nc_compra", nota_profunda},
+      {"preview_xml_nc_compra", sobre_profundo},
+      {"preview_xml_nc_compra", en_sobre(nota_profunda, "AUTORIZADO")},
+  };
+  for (const auto& c : casos) {
+    const json args = std::string(c.comando) == "importar_xml_compra" ? entrada(valida, c.xml)
+                                                                       : json{{"xmlContenido", c.xml}};
+    EXPECT_NE(err(c.comando, args).find("niveles de anidamiento"), std::string::npos) << c.comando;
+  }
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM compras"), 0);
+  // A real file still reads, its envelope and all.
+  EXPECT_EQ(valida["proveedor_ruc"], "1790012345001");
 }
 
 TEST_F(ComprasXml, VistaPreviaDeNotaDeCredito) {

@@ -25,6 +25,7 @@ namespace {
 
 constexpr const char* kSinCertificado = "No hay certificado digital cargado. Cargue un P12 primero.";
 constexpr const char* kYaAutorizada = "Esta venta ya fue autorizada por el SRI (es Factura)";
+constexpr const char* kSinRuc = "Configure el RUC del negocio (13 digitos) antes de emitir facturas";
 
 // What an emission reads in its one lock hold before any exchange.
 struct Entradas {
@@ -48,6 +49,7 @@ Result<ResultadoEmisionSri> emitir_factura_demo(Conn& c, int64_t venta_id) {
     return resultado_ya_autorizada(*v, "Esta factura ya fue autorizada");
 
   const std::string ruc = leer_config(c, "ruc", "");
+  if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
   SerieFactura serie;
   serie.ambiente = "1";
   serie.tipo = "FACTURA_PRUEBAS";
@@ -87,13 +89,13 @@ Result<ResultadoEmisionSri> emitir_factura_demo(Conn& c, int64_t venta_id) {
 
 }  // namespace
 
-Result<ResultadoEmisionSri> emitir_factura_sri(Context& ctx, int64_t venta_id,
-                                               const std::optional<std::string>& forma_pago_credito) {
-  auto sesion = requerir_sesion(ctx);
-  if (!sesion) return fail(sesion.error());
-  emision::Turno turno(ctx.db.get(), kFactura, venta_id);
+// The emission once the invoice's turn is taken: everything up to the
+// sending, then the sending as a Tarea.
+static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t venta_id,
+                                                          const std::optional<std::string>& forma_pago_credito,
+                                                          const SesionActiva& sesion) {
   escribir_log_sri(ctx.data_dir, fmt::format("Emision de factura de la venta {} solicitada por {} (usuario {})",
-                                             venta_id, sesion->nombre, sesion->usuario_id));
+                                             venta_id, sesion.nombre, sesion.usuario_id));
 
   // The sale and everything it is composed from, in one lock hold.
   Entradas e;
@@ -131,7 +133,7 @@ Result<ResultadoEmisionSri> emitir_factura_sri(Context& ctx, int64_t venta_id,
   }
 
   const std::string ruc = valor_config_cargada(e.config, "ruc");
-  if (ruc.size() != 13) return fail("Configure el RUC del negocio (13 digitos) antes de emitir facturas");
+  if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
   const SerieFactura serie = serie_de_config(e.config);
 
   if (emision::pendiente_con_documento(e.venta.estado_sri, estado_guardado(e.venta)))
@@ -140,7 +142,10 @@ Result<ResultadoEmisionSri> emitir_factura_sri(Context& ctx, int64_t venta_id,
   // Whatever stops the invoice for good is found before it takes a number.
   auto fecha = fecha_iso_a_sri(e.venta.fecha);
   if (!fecha) return fail(fecha.error());
-  if (auto importes = calcular_importes_sri(e.lineas, e.venta.descuento); !importes) return fail(importes.error());
+  // The sale discount as it came off the customer's total: the invoice spreads
+  // it over the lines by the rule the sale row was stored by.
+  const double descuento_documento = descuento_documento_de(e.lineas, e.venta.total);
+  if (auto importes = calcular_importes_sri(e.lineas, descuento_documento); !importes) return fail(importes.error());
 
   // The number, taken and the sequence moved on in one transaction.
   NumeroFactura n;
@@ -166,7 +171,7 @@ Result<ResultadoEmisionSri> emitir_factura_sri(Context& ctx, int64_t venta_id,
 
   DatosFacturaVenta d;
   d.forma_pago = e.venta.forma_pago;
-  d.descuento = e.venta.descuento;
+  d.descuento = descuento_documento;
   d.lineas = std::move(e.lineas);
   d.pagos = std::move(pagos);
   d.comprador = e.comprador;
@@ -191,14 +196,22 @@ Result<ResultadoEmisionSri> emitir_factura_sri(Context& ctx, int64_t venta_id,
                                  e.certificado);
 }
 
-Result<ResultadoLoteSri> emitir_facturas_lote_sri(Context& ctx, const std::vector<int64_t>& venta_ids,
-                                                  const std::optional<std::string>& forma_pago_credito) {
-  if (venta_ids.empty()) return fail("No hay ventas seleccionadas");
+Tarea<Result<ResultadoEmisionSri>> emitir_factura_sri(Context& ctx, int64_t venta_id,
+                                                      std::optional<std::string> forma_pago_credito) {
+  auto sesion = requerir_sesion(ctx);
+  if (!sesion) co_return fail(sesion.error());
+  auto turno = co_await emision::tomar_turno(ctx.db.get(), kFactura, venta_id);
+  co_return co_await emitir_en_turno(ctx, venta_id, forma_pago_credito, *sesion);
+}
+
+Tarea<Result<ResultadoLoteSri>> emitir_facturas_lote_sri(Context& ctx, std::vector<int64_t> venta_ids,
+                                                         std::optional<std::string> forma_pago_credito) {
+  if (venta_ids.empty()) co_return fail("No hay ventas seleccionadas");
   if (venta_ids.size() > 50)
-    return fail("Máximo 50 ventas por lote (recibidas: " + std::to_string(venta_ids.size()) +
+    co_return fail("Máximo 50 ventas por lote (recibidas: " + std::to_string(venta_ids.size()) +
                 "). Procesa en varios lotes.");
   auto sesion = requerir_sesion(ctx);
-  if (!sesion) return fail(sesion.error());
+  if (!sesion) co_return fail(sesion.error());
 
   ResultadoLoteSri lote;
   lote.total = static_cast<uint32_t>(venta_ids.size());
@@ -212,9 +225,9 @@ Result<ResultadoLoteSri> emitir_facturas_lote_sri(Context& ctx, const std::vecto
       }
     }
     if (numero.empty()) numero = "#" + std::to_string(id);
-    anotar_en_lote(lote, id, std::move(numero), emitir_factura_sri(ctx, id, forma_pago_credito));
+    anotar_en_lote(lote, id, std::move(numero), co_await emitir_factura_sri(ctx, id, forma_pago_credito));
   }
-  return lote;
+  co_return lote;
 }
 
 namespace {
@@ -225,7 +238,7 @@ struct EmitirFacturaSriArgs {
   POS_RECORD(EmitirFacturaSriArgs, POS_ALL, POS_REQ(venta_id), POS_OPT(forma_pago_credito_sri))
 };
 
-Result<ResultadoEmisionSri> cmd_emitir_factura_sri(Context& ctx, EmitirFacturaSriArgs a) {
+Tarea<Result<ResultadoEmisionSri>> cmd_emitir_factura_sri(Context& ctx, EmitirFacturaSriArgs a) {
   return emitir_factura_sri(ctx, a.venta_id, a.forma_pago_credito_sri);
 }
 
@@ -235,7 +248,7 @@ struct EmitirFacturasLoteSriArgs {
   POS_RECORD(EmitirFacturasLoteSriArgs, POS_ALL, POS_REQ(venta_ids), POS_OPT(forma_pago_credito_sri))
 };
 
-Result<ResultadoLoteSri> cmd_emitir_facturas_lote_sri(Context& ctx, EmitirFacturasLoteSriArgs a) {
+Tarea<Result<ResultadoLoteSri>> cmd_emitir_facturas_lote_sri(Context& ctx, EmitirFacturasLoteSriArgs a) {
   return emitir_facturas_lote_sri(ctx, a.venta_ids, a.forma_pago_credito_sri);
 }
 

@@ -44,8 +44,9 @@ struct Entradas {
 
 namespace guias {
 
-Result<ResultadoEmisionSri> emitir_guia_remision_sri(Context& ctx, int64_t guia_id) {
-  emision::Turno turno(ctx.db.get(), kGuiaRemision, guia_id);
+// The emission once the guide's turn is taken: everything up to the sending,
+// then the sending as a Tarea.
+static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t guia_id) {
   Entradas e;
   {
     auto db = ctx.db->lock();
@@ -79,7 +80,7 @@ Result<ResultadoEmisionSri> emitir_guia_remision_sri(Context& ctx, int64_t guia_
   }
 
   const std::string ruc = valor_config_sri(e.config, "ruc");
-  if (ruc.size() != 13) return fail("Configure el RUC del negocio (13 dígitos) antes de emitir guías");
+  if (!emision::ruc_para_emitir(ruc)) return fail("Configure el RUC del negocio (13 dígitos) antes de emitir guías");
   if (en_blanco(e.guia.transportista) || en_blanco(e.guia.ruc_transportista))
     return fail("Falta el transportista (razón social e identificación) en la guía");
   if (en_blanco(e.guia.dir_partida)) return fail("Falta la dirección de partida en la guía");
@@ -92,6 +93,14 @@ Result<ResultadoEmisionSri> emitir_guia_remision_sri(Context& ctx, int64_t guia_
   const emision::EstadoGuardado guardado = estado_de(e.guia);
   if (emision::pendiente_con_documento(e.guia.estado_sri, guardado))
     return emision::reenviar_pendiente(ctx, kGuiaRemision, guia_id, guardado, serie, e.servicios);
+
+  // The document needs where the goods go and the vehicle that takes them;
+  // without them the authority refuses it, so no number is taken.
+  if (en_blanco(e.guia.direccion_destino) && en_blanco(e.destinatario.direccion))
+    return fail("Falta la dirección de destino en la guía: escríbala en los datos de la guía o en la ficha del "
+                "cliente y vuelva a emitirla");
+  if (en_blanco(e.guia.placa))
+    return fail("Falta la placa del vehículo en la guía: escríbala en los datos de la guía y vuelva a emitirla");
 
   emision::NumeroDocumento n;
   {
@@ -113,6 +122,11 @@ Result<ResultadoEmisionSri> emitir_guia_remision_sri(Context& ctx, int64_t guia_
   return emision::firmar_y_enviar(ctx, kGuiaRemision, guia_id, guardado, serie, e.servicios, xml, n, e.certificado);
 }
 
+Tarea<Result<ResultadoEmisionSri>> emitir_guia_remision_sri(Context& ctx, int64_t guia_id) {
+  auto turno = co_await emision::tomar_turno(ctx.db.get(), kGuiaRemision, guia_id);
+  co_return co_await emitir_en_turno(ctx, guia_id);
+}
+
 namespace {
 
 struct EmitirGuiaRemisionSriArgs {
@@ -120,7 +134,7 @@ struct EmitirGuiaRemisionSriArgs {
   POS_RECORD(EmitirGuiaRemisionSriArgs, POS_ALL, POS_REQ(guia_id))
 };
 
-Result<ResultadoEmisionSri> cmd_emitir_guia_remision_sri(Context& ctx, EmitirGuiaRemisionSriArgs a) {
+Tarea<Result<ResultadoEmisionSri>> cmd_emitir_guia_remision_sri(Context& ctx, EmitirGuiaRemisionSriArgs a) {
   return emitir_guia_remision_sri(ctx, a.guia_id);
 }
 

@@ -37,6 +37,7 @@ const emision::DocumentoSri kNotaCredito{
 };
 
 constexpr const char* kNoEncontrada = "Nota de credito no encontrada: ";
+constexpr const char* kSinRuc = "Configure el RUC del negocio antes de emitir notas de credito";
 
 emision::EstadoGuardado estado_de(const NotaCreditoPorEmitir& n) {
   return {n.estado_sri, n.clave_acceso, n.xml_firmado, n.numero_factura_nc};
@@ -63,6 +64,7 @@ Result<ResultadoEmisionSri> emitir_nota_credito_demo(Conn& c, int64_t nc_id) {
   if (nota.estado_sri == "AUTORIZADA") return fail("Esta nota de credito ya fue autorizada");
 
   const std::string ruc = leer_config(c, "ruc", "");
+  if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
   emision::Serie serie;
   serie.ambiente = "1";
   serie.tipo = "NOTA_CREDITO_PRUEBAS";
@@ -116,10 +118,10 @@ struct Entradas {
 // Emits the note `nc_id`. An outcome of the authority is a result; an error
 // text means the emission stopped before or during the exchange, with the
 // note as it was (apart from a number it took, which it keeps). Emissions of
-// one note run one after another. Blocks the calling thread; takes the
-// Database lock itself, per step.
-Result<ResultadoEmisionSri> emitir_nota_credito_sri(Context& ctx, int64_t nc_id) {
-  emision::Turno turno(ctx.db.get(), kNotaCredito, nc_id);
+// one note run one after another. Takes the Database lock itself, per step.
+// This is the emission once the note's turn is taken: everything up to the
+// sending, then the sending as a Tarea.
+static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t nc_id) {
   Entradas e;
   {
     auto db = ctx.db->lock();
@@ -164,7 +166,7 @@ Result<ResultadoEmisionSri> emitir_nota_credito_sri(Context& ctx, int64_t nc_id)
   }
 
   const std::string ruc = valor_config_sri(e.config, "ruc");
-  if (ruc.size() != 13) return fail("Configure el RUC del negocio antes de emitir notas de credito");
+  if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
   const emision::Serie serie = emision::serie_de_config(e.config, "NOTA_CREDITO");
   const emision::EstadoGuardado guardado = estado_de(e.nota);
   if (emision::pendiente_con_documento(e.nota.estado_sri, guardado))
@@ -200,6 +202,11 @@ Result<ResultadoEmisionSri> emitir_nota_credito_sri(Context& ctx, int64_t nc_id)
   return emision::firmar_y_enviar(ctx, kNotaCredito, nc_id, guardado, serie, e.servicios, xml, n, e.certificado);
 }
 
+Tarea<Result<ResultadoEmisionSri>> emitir_nota_credito_sri(Context& ctx, int64_t nc_id) {
+  auto turno = co_await emision::tomar_turno(ctx.db.get(), kNotaCredito, nc_id);
+  co_return co_await emitir_en_turno(ctx, nc_id);
+}
+
 namespace {
 
 struct EmitirNotaCreditoSriArgs {
@@ -207,7 +214,7 @@ struct EmitirNotaCreditoSriArgs {
   POS_RECORD(EmitirNotaCreditoSriArgs, POS_ALL, POS_REQ(nc_id))
 };
 
-Result<ResultadoEmisionSri> cmd_emitir_nota_credito_sri(Context& ctx, EmitirNotaCreditoSriArgs a) {
+Tarea<Result<ResultadoEmisionSri>> cmd_emitir_nota_credito_sri(Context& ctx, EmitirNotaCreditoSriArgs a) {
   return emitir_nota_credito_sri(ctx, a.nc_id);
 }
 

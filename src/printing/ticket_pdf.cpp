@@ -18,6 +18,11 @@ using pdf::negrita;
 using pdf::regular;
 using pdf::Texto;
 
+// The resolution of the thermal heads tickets are printed on, and the
+// narrowest bar they print that scanners still read.
+constexpr double kPuntosPorPulgadaTermica = 203;
+constexpr int kPuntosMinimosPorModulo = 2;
+
 std::string descripcion(const VentaDetalle& d) {
   std::string nombre = d.nombre_producto.value_or("?");
   if (!presente(d.unidad_nombre)) return nombre;
@@ -135,14 +140,17 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
                     (valor_configuracion(config, "sri_ambiente") == "produccion" ? "PRODUCCION" : "PRUEBAS"),
                 regular(8));
     if (presente(v.clave_acceso)) {
-      // The shortest symbol: on 80 mm paper a 49-digit key then gets bars
-      // of 0.21 mm, wider than one dot of a 203 dpi thermal printer.
+      // The shortest symbol, its modules whole dots of a 203 dpi thermal
+      // head: a module of 1.7 dots would print some bars one dot wide and
+      // others two, and a one-dot module is too thin to scan. A 49-digit key
+      // does not fit 80 mm paper at two dots a module, so it runs down the
+      // ticket.
       if (auto barras = pdf::codificar_code128_compacto(*v.clave_acceso)) {
-        // One module per pixel at 300 dpi, 2.5 times as wide and twice as
-        // tall; narrowed to the paper when the key does not fit.
+        // At most 2.5 pixels per module at 300 dpi; bars as long as 160 of them.
         double ancho = (barras->modulos.size() + 10) / 300.0 * 72.0 * 2.5;
         double alto = 80 / 300.0 * 72.0 * 2.0;
-        doc.codigo_barras(barras->modulos, 5, ancho, alto, Alinear::Centro);
+        doc.codigo_barras_en_puntos(barras->modulos, 5, ancho, alto, Alinear::Centro, kPuntosPorPulgadaTermica,
+                                    kPuntosMinimosPorModulo);
       } else {
         log_warn("Warning: barcode Code128 falló en ticket: {}", barras.error());
       }

@@ -62,7 +62,9 @@ std::string frase(int estado) {
   switch (estado) {
     case 200: return "OK";
     case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
     case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
     default: return "Status";
   }
 }
@@ -103,6 +105,20 @@ AccionSri AccionSri::responder(std::string cuerpo, int estado, std::string conte
   a.content_type = std::move(content_type);
   a.cuerpo = std::move(cuerpo);
   return a;
+}
+
+AccionSri AccionSri::basura() {
+  std::string cuerpo = "\x1f\x8b\x08garbled <<estado>RECIBIDA? %%";
+  cuerpo.push_back('\0');
+  cuerpo += "\xff\r\n} ] > not soap";
+  return responder(std::move(cuerpo));
+}
+
+AccionSri AccionSri::pagina_html(int estado) {
+  const std::string titulo = std::to_string(estado) + " " + frase(estado);
+  return responder("<!DOCTYPE html>\n<html><head><title>" + titulo + "</title></head><body><center><h1>" + titulo +
+                       "</h1></center><hr><center>nginx</center></body></html>\n",
+                   estado, "text/html");
 }
 
 std::optional<std::string> PeticionSri::cabecera(const std::string& nombre) const {
@@ -152,6 +168,7 @@ FakeSri::FakeSri() {
 FakeSri::~FakeSri() {
   parar_ = true;
   if (hilo_.joinable()) hilo_.join();
+  for (auto& h : conexiones_) h.join();
   ::close(escucha_);
   SSL_CTX_free(static_cast<SSL_CTX*>(ctx_));
   std::error_code ec;
@@ -194,6 +211,14 @@ std::size_t FakeSri::peticiones_a(const std::string& ruta) const {
       std::count_if(peticiones_.begin(), peticiones_.end(), [&](const auto& p) { return p.ruta == ruta; }));
 }
 
+bool FakeSri::esperar_peticiones(const std::string& ruta, std::size_t n) const {
+  std::unique_lock l(mu_);
+  return llegada_cv_.wait_for(l, std::chrono::seconds(60), [&] {
+    return static_cast<std::size_t>(std::count_if(peticiones_.begin(), peticiones_.end(),
+                                                  [&](const auto& p) { return p.ruta == ruta; })) >= n;
+  });
+}
+
 void FakeSri::servir() {
   while (!parar_) {
     pollfd p{escucha_, POLLIN, 0};
@@ -203,8 +228,10 @@ void FakeSri::servir() {
     timeval espera{5, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &espera, sizeof espera);
-    atender(fd);
-    ::close(fd);
+    conexiones_.emplace_back([this, fd] {
+      atender(fd);
+      ::close(fd);
+    });
   }
 }
 
@@ -263,6 +290,7 @@ void FakeSri::atender(int fd) {
     }
     peticiones_.push_back(pet);
   }
+  llegada_cv_.notify_all();
 
   if (accion.tipo == AccionSri::Tipo::Retener) {
     std::unique_lock l(mu_);
