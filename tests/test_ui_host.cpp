@@ -78,11 +78,14 @@ TEST_F(UiHostTest, LlamadaConClaveRespondeOkODatos) {
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(json::parse(r->body).dump(), R"({"ok":true,"data":"hola"})");
 
+  // A failure carries its kind beside its text; the window's page reads the body, so the status stays 200.
   r = post("/ipc/falla", "{}", {{"X-Pos-Key", host.key()}});
-  EXPECT_EQ(json::parse(r->body).dump(), R"({"ok":false,"error":"REQUIERE_PIN_SUPERVISOR:cierre"})");
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(json::parse(r->body).dump(), R"({"ok":false,"error":"REQUIERE_PIN_SUPERVISOR:cierre","tipo":"invalido"})");
 
   r = post("/ipc/no_existe", "{}", {{"X-Pos-Key", host.key()}});
   EXPECT_EQ(json::parse(r->body)["error"], "Command no_existe not found");
+  EXPECT_EQ(json::parse(r->body)["tipo"], "no_encontrado");
 
   // No body reads as no arguments; a body that is JSON but not an object lacks every one.
   r = post("/ipc/eco", "", {{"X-Pos-Key", host.key()}});

@@ -2,11 +2,13 @@
 //
 // `invokeLocal` is the plain local call: POST /ipc/<command> to the process
 // that served this page, with the key this window was opened with.
-// `smartInvoke` routes a command to the LAN server when this terminal is a
-// client, and falls back to the offline store when the server is gone.
+// `smartInvoke` sends a command the back end declares callable from another
+// machine to the LAN server when this terminal is a client, and falls back to
+// the offline store when the server is gone; every other command runs here.
 // Both take their types from the command map (api/comandos.ts); screens call
 // the wrappers under api/, never fetch directly.
 import type { NombreComando, ParametrosDe, ResultadoDe, RespuestaRuteada } from './api/comandos';
+import { COMANDOS_DE_RED } from './api/comandos.gen';
 import { encolarOperacion, esComandoEncolable, setOnline } from './offline';
 
 const KEY_STORAGE = 'pos-ui-key';
@@ -28,12 +30,34 @@ export function claveVentana(): string {
   return key;
 }
 
+// The kinds of failure the back end names (see its error kinds): a screen
+// acts on the kind, never on the wording of the text.
+export type TipoError =
+  | 'invalido'
+  | 'sin_sesion'
+  | 'prohibido'
+  | 'no_encontrado'
+  | 'conflicto'
+  | 'interno'
+  | 'requiere_pin_supervisor'
+  | 'requiere_pin_descuadre'
+  | 'descuadre_cierre'
+  | 'descuadre_apertura'
+  | 'codigo_duplicado'
+  | 'con_stock';
+
 // A rejected command. Its text is the back end's, unchanged; String(e) gives
 // that text alone, so a screen's "Error: " + e reads as the user expects.
+// `tipo` is the kind of failure and `datos` the figures of a refusal the
+// screen acts on (a PIN to ask for, a difference to explain).
 export class CommandError extends Error {
-  constructor(message: string) {
+  readonly tipo: TipoError;
+  readonly datos: Record<string, string>;
+  constructor(message: string, tipo: TipoError = 'invalido', datos: Record<string, string> = {}) {
     super(message);
     this.name = 'CommandError';
+    this.tipo = tipo;
+    this.datos = datos;
   }
   override toString(): string {
     return this.message;
@@ -41,6 +65,19 @@ export class CommandError extends Error {
 }
 
 // The text of any rejection, as screens show it after their prefix.
+// The kind of a rejection; null for anything that is not a command's failure.
+export function tipoError(e: unknown): TipoError | null {
+  return e instanceof CommandError ? e.tipo : null;
+}
+
+// A failure as the back end answers it in a reply's body.
+function errorDeCuerpo(body: { error?: unknown; tipo?: unknown; datos?: unknown }, porDefecto: string): CommandError {
+  const texto = typeof body.error === 'string' && body.error !== '' ? body.error : porDefecto;
+  const tipo = typeof body.tipo === 'string' ? (body.tipo as TipoError) : 'invalido';
+  const datos = body.datos !== null && typeof body.datos === 'object' ? (body.datos as Record<string, string>) : {};
+  return new CommandError(texto, tipo, datos);
+}
+
 export function mensajeError(e: unknown): string {
   if (e instanceof Error) return e.message;
   if (typeof e === 'string') return e;
@@ -80,7 +117,7 @@ async function llamarLocal(command: string, args: Args, signal?: AbortSignal): P
     if (c) throw c;
     throw new CommandError(`No se pudo contactar la aplicación: ${mensajeError(e)}`);
   }
-  let body: { ok?: boolean; data?: unknown; error?: string | null };
+  let body: { ok?: boolean; data?: unknown; error?: string | null; tipo?: unknown; datos?: unknown };
   try {
     body = await res.json();
   } catch {
@@ -88,7 +125,7 @@ async function llamarLocal(command: string, args: Args, signal?: AbortSignal): P
     if (c) throw c;
     throw new CommandError(`Respuesta inválida de la aplicación (${res.status})`);
   }
-  if (body.ok !== true) throw new CommandError(body.error ?? 'Error desconocido');
+  if (body.ok !== true) throw errorDeCuerpo(body, 'Error desconocido');
   return body.data;
 }
 
@@ -132,7 +169,10 @@ export function smartInvoke<K extends NombreComando>(
 
 async function llamarRuteado(command: string, args: Args, signal?: AbortSignal): Promise<unknown> {
   const { modo, url, token } = enlace;
-  if (!(modo === 'cliente' && url !== '')) return llamarLocal(command, args, signal);
+  // Only what the back end declares callable from another machine goes to the
+  // server (and what the offline queue replays there); the rest runs here.
+  const alServidor = COMANDOS_DE_RED.has(command) || esComandoEncolable(command);
+  if (!(modo === 'cliente' && url !== '' && alServidor)) return llamarLocal(command, args, signal);
 
   let respuesta: unknown;
   const ctrl = new AbortController();
@@ -160,10 +200,9 @@ async function llamarRuteado(command: string, args: Args, signal?: AbortSignal):
   }
 
   // Only the body decides, never the HTTP status.
-  const r = (respuesta ?? {}) as { ok?: unknown; data?: unknown; error?: unknown };
+  const r = (respuesta ?? {}) as { ok?: unknown; data?: unknown; error?: unknown; tipo?: unknown; datos?: unknown };
   if (r.ok === true) return r.data;
-  const texto = typeof r.error === 'string' && r.error !== '' ? r.error : 'Error en servidor remoto';
-  throw new CommandError(texto);
+  throw errorDeCuerpo(r, 'Error en servidor remoto');
 }
 
 // The server could not be reached: queue what can wait, search the product

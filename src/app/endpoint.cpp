@@ -14,7 +14,9 @@ int estado_http(TipoError tipo) {
     case TipoError::RequierePinSupervisor:
     case TipoError::RequierePinDescuadre:
     case TipoError::DescuadreCierre:
-    case TipoError::CodigoDuplicado: return 409;
+    case TipoError::DescuadreApertura:
+    case TipoError::CodigoDuplicado:
+    case TipoError::ConStock: return 409;
     case TipoError::Interno: return 500;
   }
   return 500;
@@ -22,6 +24,7 @@ int estado_http(TipoError tipo) {
 
 std::string cuerpo_error(const Error& e) {
   json j{{"ok", false}, {"error", e.texto()}, {"tipo", nombre_tipo_error(e.tipo)}};
+  if (!e.datos.is_null()) j["datos"] = e.datos;
   return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 

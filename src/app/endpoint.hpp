@@ -29,7 +29,8 @@ enum class EstadosHttp { SiempreOk, PorTipo };
 // (a PIN, a reason), 500 our own fault.
 int estado_http(TipoError tipo);
 
-// The body of a failed call: {"ok":false,"error":<text>,"tipo":<kind>}.
+// The body of a failed call: {"ok":false,"error":<text>,"tipo":<kind>} and,
+// for a refusal the screen acts on, "datos".
 std::string cuerpo_error(const Error& e);
 
 struct RespuestaHttp {

@@ -1,6 +1,7 @@
 #pragma once
 // Common vocabulary of the command boundary: JSON values and results.
 #include <expected>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,21 +26,26 @@ enum class TipoError {
   Interno,                // a fault of ours (database, file system)
   RequierePinSupervisor,  // closing the cash register needs a supervisor's PIN
   RequierePinDescuadre,   // a cash difference over the threshold needs a supervisor's PIN
-  DescuadreCierre,        // a cash difference needs its reason
+  DescuadreCierre,        // a cash difference at closing needs its reason
+  DescuadreApertura,      // an opening amount that differs from the last closing needs its reason
   CodigoDuplicado,        // a barcode another product already holds
+  ConStock,               // a product still in stock cannot be deleted
 };
 
 // The name of a kind on the wire ("invalido", "sin_sesion", ...).
 std::string_view nombre_tipo_error(TipoError t);
 
 // A failure: the text the person sees, unchanged from what the command wrote,
-// and its kind. It is a string, so everything that reads a failure as text
-// keeps doing so.
+// its kind, and for the refusals a screen acts on, their figures (`datos`, a
+// JSON object; null otherwise). It is a string, so everything that reads a
+// failure as text keeps doing so.
 struct Error : std::string {
   TipoError tipo = TipoError::Invalido;
+  json datos;
 
   Error() = default;
-  Error(std::string texto, TipoError t = TipoError::Invalido) : std::string(std::move(texto)), tipo(t) {}
+  Error(std::string texto, TipoError t = TipoError::Invalido, json d = nullptr)
+      : std::string(std::move(texto)), tipo(t), datos(std::move(d)) {}
   Error(const char* texto, TipoError t = TipoError::Invalido) : std::string(texto), tipo(t) {}
   const std::string& texto() const { return *this; }
 };
@@ -53,6 +59,23 @@ inline std::unexpected<Error> fail(TipoError tipo, std::string text) {
   return std::unexpected(Error(std::move(text), tipo));
 }
 
+// A refusal a screen acts on: its text is `CLAVE:valor:...:mensaje` (as peers
+// of older versions read it) and its data the same values by name, with the
+// message under "mensaje".
+inline std::unexpected<Error> rechazo(TipoError tipo, std::string_view clave,
+                                      std::initializer_list<std::pair<const char*, std::string>> valores,
+                                      std::string mensaje) {
+  std::string texto(clave);
+  json datos = json::object();
+  for (const auto& [nombre, valor] : valores) {
+    texto += ":" + valor;
+    datos[nombre] = valor;
+  }
+  texto += ":" + mensaje;
+  datos["mensaje"] = std::move(mensaje);
+  return std::unexpected(Error(std::move(texto), tipo, std::move(datos)));
+}
+
 inline std::string_view nombre_tipo_error(TipoError t) {
   switch (t) {
     case TipoError::Invalido: return "invalido";
@@ -64,7 +87,9 @@ inline std::string_view nombre_tipo_error(TipoError t) {
     case TipoError::RequierePinSupervisor: return "requiere_pin_supervisor";
     case TipoError::RequierePinDescuadre: return "requiere_pin_descuadre";
     case TipoError::DescuadreCierre: return "descuadre_cierre";
+    case TipoError::DescuadreApertura: return "descuadre_apertura";
     case TipoError::CodigoDuplicado: return "codigo_duplicado";
+    case TipoError::ConStock: return "con_stock";
   }
   return "invalido";
 }

@@ -65,14 +65,20 @@ bool CommandRegistry::de_red(std::string_view name) const {
   return it != map_.end() && it->second.red;
 }
 
-Result<void> CommandRegistry::admitir(const Entry& e, const Context& ctx, const std::string& name) const {
+Result<void> admitir_necesidades(const Necesidades& n, const Context& ctx) {
+  if (n.acceso == Acceso::Libre) return {};
+  auto s = ctx.sesion ? ctx.sesion->get() : std::nullopt;
+  if (!s) return fail(TipoError::SinSesion, n.sin_sesion);
+  if (n.acceso == Acceso::Admin && s->rol != "ADMIN") return fail(TipoError::Prohibido, n.sin_permiso);
+  if (n.acceso == Acceso::Permiso && !tiene_permiso(s, n.permiso)) return fail(TipoError::Prohibido, n.sin_permiso);
+  return {};
+}
+
+Result<void> CommandRegistry::admitir_llamante(const Entry& e, const Context& ctx, const std::string& name) const {
+  // Checked before the arguments are read: a caller from another machine
+  // learns nothing of a command that is not for it.
   if (ctx.llamante != Llamante::Ventana && !e.red)
     return fail(TipoError::Prohibido, "Comando '" + name + "' no disponible en modo red");
-  if (e.acceso == Acceso::Libre) return {};
-  auto s = ctx.sesion ? ctx.sesion->get() : std::nullopt;
-  if (!s) return fail(TipoError::SinSesion, e.sin_sesion);
-  if (e.acceso == Acceso::Admin && s->rol != "ADMIN") return fail(TipoError::Prohibido, e.sin_permiso);
-  if (e.acceso == Acceso::Permiso && !tiene_permiso(s, e.permiso)) return fail(TipoError::Prohibido, e.sin_permiso);
   return {};
 }
 
@@ -84,7 +90,7 @@ void CommandRegistry::dispatch(Context& ctx, const std::string& name, const json
     return;
   }
   const Entry& e = it->second;
-  if (auto admitido = admitir(e, ctx, name); !admitido) {
+  if (auto admitido = admitir_llamante(e, ctx, name); !admitido) {
     reply(std::unexpected(std::move(admitido.error())));
     return;
   }
@@ -145,7 +151,7 @@ Result<std::string> CommandRegistry::invoke_texto(Context& ctx, const std::strin
     rec::write_text(*r, inicio);
     return inicio;
   }
-  if (auto admitido = admitir(it->second, ctx, name); !admitido) return std::unexpected(std::move(admitido.error()));
+  if (auto admitido = admitir_llamante(it->second, ctx, name); !admitido) return std::unexpected(std::move(admitido.error()));
   auto r = run_guarded(it->second.run_texto, ctx, name, payload, inicio);
   if (!r) return std::unexpected(std::move(r.error()));
   return inicio;

@@ -88,6 +88,20 @@ inline constexpr std::string_view kTextoSinSesion = "Debe iniciar sesión";
 inline constexpr std::string_view kTextoSoloAdmin = "Se requiere permisos de administrador";
 inline constexpr std::string_view kTextoSinPermiso = "No tiene permiso para esta operación";
 
+// What a command needs of its caller, as the registry checks it once the
+// arguments are read (an argument error is answered first, as the handler
+// would have).
+struct Necesidades {
+  Acceso acceso = Acceso::Libre;
+  std::string permiso;
+  std::string sin_sesion;
+  std::string sin_permiso;
+};
+
+// Nothing when the caller of `ctx` has what `n` asks; otherwise the refusal
+// (kind SinSesion or Prohibido, with the declared text). Takes the session lock.
+Result<void> admitir_necesidades(const Necesidades& n, const Context& ctx);
+
 // A command declares itself once, where its area registers it:
 //
 //   struct AbrirCajaArgs {
@@ -122,11 +136,9 @@ class CommandRegistry {
     static_assert(rec::IsRecord<Args>, "the arguments of a command are a record");
     std::string name(d.nombre);
     if (d.modo != Modo::Async) abortar_registro("un comando que espera en la red es asíncrono: " + name);
-    Entry e;
-    e.modo = d.modo;
-    e.area = d.area;
-    e.run_tarea = [handler, name](Context& c, const json& payload) {
-      return correr_tarea<Args, R>(handler, name, c, payload);
+    Entry e = entrada(d);
+    e.run_tarea = [handler, name, nec = e.nec](Context& c, const json& payload) {
+      return correr_tarea<Args, R>(handler, name, nec, c, payload);
     };
     e.args_ts = [](rec::TsTypes& t) { return t.args_type<Args>(); };
     e.result_ts = [](rec::TsTypes& t) { return t.type<R>(); };
@@ -143,25 +155,20 @@ class CommandRegistry {
   void add(Declaracion d, F handler) {
     static_assert(rec::IsRecord<A>, "the arguments of a command are a record");
     std::string name(d.nombre);
-    Entry e;
-    e.modo = d.modo;
-    e.area = d.area;
-    e.acceso = d.acceso;
-    e.permiso = std::string(d.permiso);
-    e.red = d.red;
-    e.sin_sesion = std::string(d.sin_sesion.empty() ? kTextoSinSesion : d.sin_sesion);
-    e.sin_permiso = std::string(!d.sin_permiso.empty()  ? d.sin_permiso
-                                : d.acceso == Acceso::Admin ? kTextoSoloAdmin
-                                                            : kTextoSinPermiso);
+    Entry e = entrada(d);
     auto h = std::make_shared<F>(std::move(handler));
-    e.run = [h, name](Context& c, const json& payload) -> Result<json> {
-      Result<R> r = (*h)(c, rec::read_args<A>(payload, name));
+    e.run = [h, name, nec = e.nec](Context& c, const json& payload) -> Result<json> {
+      A args = rec::read_args<A>(payload, name);
+      if (auto admitido = admitir_necesidades(*nec, c); !admitido) return std::unexpected(std::move(admitido.error()));
+      Result<R> r = (*h)(c, std::move(args));
       if (!r) return std::unexpected(std::move(r.error()));
       if constexpr (std::is_same_v<R, json>) return std::move(*r);
       else return rec::write(*r);
     };
-    e.run_texto = [h, name](Context& c, const json& payload, std::string& out) -> Result<void> {
-      Result<R> r = (*h)(c, rec::read_args<A>(payload, name));
+    e.run_texto = [h, name, nec = e.nec](Context& c, const json& payload, std::string& out) -> Result<void> {
+      A args = rec::read_args<A>(payload, name);
+      if (auto admitido = admitir_necesidades(*nec, c); !admitido) return std::unexpected(std::move(admitido.error()));
+      Result<R> r = (*h)(c, std::move(args));
       if (!r) return std::unexpected(std::move(r.error()));
       rec::write_text(*r, out);
       return {};
@@ -208,8 +215,11 @@ class CommandRegistry {
 
  private:
   template <class Args, class R, class H>
-  static Tarea<Result<json>> correr_tarea(H handler, std::string name, Context& c, json payload) {
-    Result<R> r = co_await handler(c, rec::read_args<Args>(payload, name));
+  static Tarea<Result<json>> correr_tarea(H handler, std::string name, std::shared_ptr<const Necesidades> nec,
+                                          Context& c, json payload) {
+    Args args = rec::read_args<Args>(payload, name);
+    if (auto admitido = admitir_necesidades(*nec, c); !admitido) co_return std::unexpected(std::move(admitido.error()));
+    Result<R> r = co_await handler(c, std::move(args));
     if (!r) co_return std::unexpected(std::move(r.error()));
     if constexpr (std::is_same_v<R, json>) co_return std::move(*r);
     else co_return rec::write(*r);
@@ -222,17 +232,27 @@ class CommandRegistry {
     std::function<Result<void>(Context&, const json&, std::string&)> run_texto;
     Modo modo = Modo::Sync;
     int area = 0;
-    Acceso acceso = Acceso::Libre;
-    std::string permiso;
     bool red = false;
-    std::string sin_sesion;
-    std::string sin_permiso;
+    std::shared_ptr<const Necesidades> nec;
     std::string (*args_ts)(rec::TsTypes&) = nullptr;
     std::string (*result_ts)(rec::TsTypes&) = nullptr;
   };
   void insert(std::string name, Entry e);
-  // The refusal of a call whose caller lacks what the command needs.
-  Result<void> admitir(const Entry& e, const Context& ctx, const std::string& name) const;
+  // An entry with what the declaration says (mode, area, needs), no handler yet.
+  static Entry entrada(const Declaracion& d) {
+    Entry e;
+    e.modo = d.modo;
+    e.area = d.area;
+    e.red = d.red;
+    e.nec = std::make_shared<const Necesidades>(Necesidades{
+        d.acceso, std::string(d.permiso), std::string(d.sin_sesion.empty() ? kTextoSinSesion : d.sin_sesion),
+        std::string(!d.sin_permiso.empty()       ? d.sin_permiso
+                    : d.acceso == Acceso::Admin ? kTextoSoloAdmin
+                                                : kTextoSinPermiso)});
+    return e;
+  }
+  // The refusal of a call from another machine to a command of this one's window.
+  Result<void> admitir_llamante(const Entry& e, const Context& ctx, const std::string& name) const;
 
   std::unordered_map<std::string, Entry> map_;
   std::vector<std::string> order_;

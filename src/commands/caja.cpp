@@ -162,7 +162,6 @@ Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
   auto& desglose = a.desglose;
 
   auto u = ctx.sesion->get();
-  if (!u) return fail("Debe iniciar sesión para abrir la caja");
   if (monto < 0) return fail("Monto inicial no puede ser negativo");
   if (auto e = importe_invalido("El monto inicial", monto)) return fail(*e);
 
@@ -196,8 +195,10 @@ Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
     if (anterior_justificado) {
       motivo_guardado = en_blanco(motivo) ? std::optional<std::string>(kContinuacion) : motivo;
     } else if (!motivo_suficiente(motivo)) {
-      return fail("DESCUADRE_APERTURA:" + dos_decimales_sin_cero_negativo(esperado_apertura) + ":" + dos_decimales_sin_cero_negativo(monto) +
-                  ":El monto inicial difiere del cierre anterior. Cierre anterior: $" + dos_decimales_sin_cero_negativo(esperado_apertura) +
+      return rechazo(TipoError::DescuadreApertura, "DESCUADRE_APERTURA",
+                     {{"esperado", dos_decimales_sin_cero_negativo(esperado_apertura)},
+                      {"monto", dos_decimales_sin_cero_negativo(monto)}},
+                  "El monto inicial difiere del cierre anterior. Cierre anterior: $" + dos_decimales_sin_cero_negativo(esperado_apertura) +
                   ", apertura intentada: $" + dos_decimales_sin_cero_negativo(monto) + ", diferencia: $" + dos_decimales_sin_cero_negativo(diferencia) +
                   ". Debe justificar la diferencia (mínimo 5 caracteres).");
     }
@@ -276,8 +277,13 @@ double umbral_pct(Conn& c) {
 bool config_activa(Conn& c, std::string_view key) { return leer_config_opt(c, key) == std::optional<std::string>("1"); }
 
 const char* kSinPermisoCierre =
-    "REQUIERE_PIN_SUPERVISOR:Su rol no tiene permiso para cerrar caja. Solicite a un administrador o supervisor su PIN "
-    "para autorizar el cierre.";
+    "Su rol no tiene permiso para cerrar caja. Solicite a un administrador o supervisor su PIN para autorizar el "
+    "cierre.";
+
+// The refusals that make the screen ask for a supervisor's PIN.
+auto pide_pin_supervisor(std::string mensaje) {
+  return rechazo(TipoError::RequierePinSupervisor, "REQUIERE_PIN_SUPERVISOR", {}, std::move(mensaje));
+}
 
 struct CerrarCajaArgs {
   double monto_real{};
@@ -296,7 +302,6 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
   auto& pin = a.pin_supervisor;
 
   auto u = ctx.sesion->get();
-  if (!u) return fail("Debe iniciar sesión para cerrar la caja");
   if (auto e = importe_invalido("El monto contado", monto_real)) return fail(*e);
   bool es_admin = u->rol == "ADMIN";
 
@@ -304,10 +309,10 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
 
   // Who may close comes before anything about the session.
   if (!es_admin && !tiene_permiso(u, "cerrar_caja")) {
-    if (en_blanco(pin)) return fail(kSinPermisoCierre);
+    if (en_blanco(pin)) return pide_pin_supervisor(kSinPermisoCierre);
     auto ok = pin_supervisor_valido(*db, *pin);
     if (!ok) return fail(ok.error());
-    if (!*ok) return fail("REQUIERE_PIN_SUPERVISOR:PIN de supervisor incorrecto.");
+    if (!*ok) return pide_pin_supervisor("PIN de supervisor incorrecto.");
   }
 
   auto id_abierta = caja_abierta_id(*db);
@@ -336,8 +341,10 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
   if (descuadre(diferencia)) {
     if (es_admin || forzar_cuadre) {
       if (!motivo_suficiente(motivo))
-        return fail("DESCUADRE_CIERRE:" + dos_decimales_sin_cero_negativo(esperado) + ":" + dos_decimales_sin_cero_negativo(monto_real) +
-                    ":Hay un descuadre de $" + dos_decimales_sin_cero_negativo(diferencia) + " (esperado $" + dos_decimales_sin_cero_negativo(esperado) +
+        return rechazo(TipoError::DescuadreCierre, "DESCUADRE_CIERRE",
+                       {{"esperado", dos_decimales_sin_cero_negativo(esperado)},
+                        {"contado", dos_decimales_sin_cero_negativo(monto_real)}},
+                       "Hay un descuadre de $" + dos_decimales_sin_cero_negativo(diferencia) + " (esperado $" + dos_decimales_sin_cero_negativo(esperado) +
                     ", contado $" + dos_decimales_sin_cero_negativo(monto_real) + "). Debe explicar el motivo (mínimo 5 caracteres).");
       double pct = umbral_pct(*db);
       bool requiere_pin = config_activa(*db, "caja_requiere_pin_descuadre");
@@ -348,12 +355,16 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
         bool pin_validado = false;
         if (!es_admin && !tiene_permiso(u, "aprobar_descuadre") && requiere_pin) {
           if (en_blanco(pin))
-            return fail("REQUIERE_PIN_DESCUADRE:" + dos_decimales_sin_cero_negativo(umbral_monto) + ":" + dos_decimales_sin_cero_negativo(abs_dif) +
-                        ":Descuadre de $" + dos_decimales_sin_cero_negativo(abs_dif) + " (" + un_decimal(pct_real) +
+            return rechazo(TipoError::RequierePinDescuadre, "REQUIERE_PIN_DESCUADRE",
+                           {{"umbral", dos_decimales_sin_cero_negativo(umbral_monto)},
+                            {"diferencia", dos_decimales_sin_cero_negativo(abs_dif)}},
+                           "Descuadre de $" + dos_decimales_sin_cero_negativo(abs_dif) + " (" + un_decimal(pct_real) +
                         "%) supera el umbral del " + un_decimal(pct) + "%. Requiere autorización con PIN de supervisor.");
           auto ok = pin_supervisor_valido(*db, *pin);
           if (!ok) return fail(ok.error());
-          if (!*ok) return fail("REQUIERE_PIN_DESCUADRE:PIN de supervisor incorrecto para autorizar descuadre.");
+          if (!*ok)
+            return rechazo(TipoError::RequierePinDescuadre, "REQUIERE_PIN_DESCUADRE", {},
+                           "PIN de supervisor incorrecto para autorizar descuadre.");
           pin_validado = true;
         }
         descuadre_grave = nlohmann::json{{"diferencia", diferencia},
@@ -444,7 +455,6 @@ struct RetiroRegistrado {
 
 Result<RetiroRegistrado> registrar_retiro(Context& ctx, RegistrarRetiroArgs a) {
   auto u = ctx.sesion->get();
-  if (!u) return fail("Debe iniciar sesión para registrar un retiro");
   if (auto e = monto_de_movimiento_invalido("El monto del retiro", a.monto)) return fail(*e);
 
   auto db = ctx.db->lock();
@@ -493,8 +503,6 @@ Result<IngresoRegistrado> registrar_ingreso_caja(Context& ctx, RegistrarIngresoC
   auto& motivo = a.motivo;
 
   auto u = ctx.sesion->get();
-  if (!u) return fail("Debe iniciar sesión");
-  if (u->rol != "ADMIN") return fail("Solo administradores pueden registrar ingresos manuales a caja");
   if (auto e = monto_de_movimiento_invalido("El monto del ingreso", monto)) return fail(*e);
   std::string razon = recortar_blancos(motivo);
   if (contar_caracteres(razon) < 5) return fail("Debe explicar el motivo del ingreso (minimo 5 caracteres)");
@@ -559,7 +567,6 @@ struct DepositoRegistrado {
 
 Result<DepositoRegistrado> registrar_deposito_cierre(Context& ctx, RegistrarDepositoCierreArgs a) {
   auto u = ctx.sesion->get();
-  if (!u) return fail("Debe iniciar sesión");
   if (auto e = monto_de_movimiento_invalido("El monto del depósito", a.monto)) return fail(*e);
 
   auto db = ctx.db->lock();
@@ -614,8 +621,6 @@ Result<std::nullptr_t> confirmar_deposito(Context& ctx, ConfirmarDepositoArgs a)
   auto& imagen = a.comprobante_imagen;
 
   auto u = ctx.sesion->get();
-  if (!u) return fail("Debe iniciar sesión para confirmar depósitos");
-  if (!tiene_permiso(u, "confirmar_depositos")) return fail("No tiene permiso para confirmar depósitos.");
 
   auto db = ctx.db->lock();
   // A confirmation without a new picture keeps the voucher already stored.
@@ -753,7 +758,6 @@ Result<std::optional<UltimoCierre>> obtener_ultimo_cierre(Context& ctx, SinArgs)
 
 Result<ResumenDiario> resumen_sesion_caja(Context& ctx, SinArgs) {
   auto u = ctx.sesion->get();
-  if (!u) return fail("Debe iniciar sesión");
 
   auto db = ctx.db->lock();
   const std::string desde = reglas::inicio_caja_del_usuario(*db, u->usuario_id);
@@ -790,20 +794,27 @@ Result<ResumenDiario> resumen_sesion_caja(Context& ctx, SinArgs) {
 double calcular_efectivo_esperado_caja(Conn& c, int64_t caja_id) { return reglas::efectivo_esperado(c, caja_id); }
 
 void register_caja(CommandRegistry& reg) {
-  reg.add({"abrir_caja", Modo::Sync, 6}, abrir_caja);
-  reg.add({"obtener_caja_abierta", Modo::Sync, 6}, obtener_caja_abierta);
-  reg.add({"cerrar_caja", Modo::Sync, 6}, cerrar_caja);
-  reg.add({"registrar_retiro", Modo::Sync, 6}, registrar_retiro);
-  reg.add({"registrar_ingreso_caja", Modo::Sync, 6}, registrar_ingreso_caja);
+  reg.add(Declaracion{"abrir_caja", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para abrir la caja").desde_red(),
+          abrir_caja);
+  reg.add(Declaracion{"obtener_caja_abierta", Modo::Sync, 6}.desde_red(), obtener_caja_abierta);
+  reg.add(Declaracion{"cerrar_caja", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para cerrar la caja"),
+          cerrar_caja);
+  reg.add(Declaracion{"registrar_retiro", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para registrar un retiro"),
+          registrar_retiro);
+  reg.add(Declaracion{"registrar_ingreso_caja", Modo::Sync, 6}.solo_admin("Solo administradores pueden registrar ingresos manuales a caja"),
+          registrar_ingreso_caja);
   reg.add({"listar_retiros_caja", Modo::Sync, 6}, listar_retiros_caja);
-  reg.add({"registrar_deposito_cierre", Modo::Sync, 6}, registrar_deposito_cierre);
+  reg.add(Declaracion{"registrar_deposito_cierre", Modo::Sync, 6}.con_sesion(),
+          registrar_deposito_cierre);
   reg.add({"listar_depositos_en_transito", Modo::Sync, 6}, listar_depositos_en_transito);
-  reg.add({"confirmar_deposito", Modo::Sync, 6}, confirmar_deposito);
+  reg.add(Declaracion{"confirmar_deposito", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para confirmar depósitos").con_permiso("confirmar_depositos", "No tiene permiso para confirmar depósitos."),
+          confirmar_deposito);
   reg.add({"listar_sesiones_caja", Modo::Sync, 6}, listar_sesiones_caja);
   reg.add({"historial_descuadres_caja", Modo::Sync, 6}, historial_descuadres_caja);
   reg.add({"listar_eventos_caja", Modo::Sync, 6}, listar_eventos_caja);
   reg.add({"obtener_ultimo_cierre", Modo::Sync, 6}, obtener_ultimo_cierre);
-  reg.add({"resumen_sesion_caja", Modo::Sync, 6}, resumen_sesion_caja);
+  reg.add(Declaracion{"resumen_sesion_caja", Modo::Sync, 6}.con_sesion(),
+          resumen_sesion_caja);
 }
 
 }  // namespace pos

@@ -302,8 +302,8 @@ Result<std::vector<DireccionCliente>> listar_direcciones_cliente(Context& ctx, L
 void register_clientes(CommandRegistry& reg) {
   reg.add({"crear_cliente", Modo::Sync, 7}, crear_cliente);
   reg.add({"actualizar_cliente", Modo::Sync, 7}, actualizar_cliente);
-  reg.add({"buscar_clientes", Modo::Sync, 7}, buscar_clientes);
-  reg.add({"listar_clientes", Modo::Sync, 7}, listar_clientes);
+  reg.add(Declaracion{"buscar_clientes", Modo::Sync, 7}.desde_red(), buscar_clientes);
+  reg.add(Declaracion{"listar_clientes", Modo::Sync, 7}.desde_red(), listar_clientes);
   reg.add({"crear_categoria_cliente", Modo::Sync, 7}, crear_categoria_cliente);
   reg.add({"actualizar_categoria_cliente", Modo::Sync, 7}, actualizar_categoria_cliente);
   reg.add({"eliminar_categoria_cliente", Modo::Sync, 7}, eliminar_categoria_cliente);

@@ -116,8 +116,6 @@ struct ResetearBaseDatosArgs {
 Result<std::string> resetear_base_datos(Context& ctx, ResetearBaseDatosArgs a) {
   auto& confirmacion = a.confirmacion;
   auto s = ctx.sesion->get();
-  if (!s) return fail("No hay sesion activa");
-  if (s->rol != "ADMIN") return fail("Solo el administrador puede resetear la base de datos");
   if (confirmacion != "RESETEAR") return fail("Debe escribir RESETEAR para confirmar");
 
   auto c = ctx.db->lock();
@@ -350,9 +348,10 @@ Result<std::string> probar_conexion_servidor(Context&, ProbarConexionServidorArg
 void fijar_timeout_prueba_conexion(std::chrono::milliseconds t) { g_timeout_prueba_ms = static_cast<long>(t.count()); }
 
 void register_config(CommandRegistry& reg) {
-  reg.add({"obtener_config", Modo::Sync, 3}, obtener_config);
-  reg.add({"guardar_config", Modo::Sync, 3}, guardar_config);
-  reg.add({"resetear_base_datos", Modo::Sync, 3}, resetear_base_datos);
+  reg.add(Declaracion{"obtener_config", Modo::Sync, 3}.desde_red(), obtener_config);
+  reg.add(Declaracion{"guardar_config", Modo::Sync, 3}.desde_red(), guardar_config);
+  reg.add(Declaracion{"resetear_base_datos", Modo::Sync, 3}.con_sesion("No hay sesion activa").solo_admin("Solo el administrador puede resetear la base de datos"),
+          resetear_base_datos);
   reg.add({"obtener_secuenciales", Modo::Sync, 3}, obtener_secuenciales);
   reg.add({"actualizar_secuencial", Modo::Sync, 3}, actualizar_secuencial);
   reg.add({"cargar_logo_negocio", Modo::Sync, 3}, cargar_logo_negocio);

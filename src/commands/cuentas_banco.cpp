@@ -18,8 +18,6 @@ struct CrearCuentaBancoArgs {
 
 // A new account is always active, whatever the record says.
 Result<CuentaBanco> crear_cuenta_banco(Context& ctx, CrearCuentaBancoArgs a) {
-  auto admin = requerir_admin(ctx);
-  if (!admin) return fail(admin.error());
   auto db = ctx.db->lock();
   db->run("INSERT INTO cuentas_banco (nombre, tipo_cuenta, numero_cuenta, titular) VALUES (?1, ?2, ?3, ?4)",
           a.cuenta.nombre, a.cuenta.tipo_cuenta, a.cuenta.numero_cuenta, a.cuenta.titular);
@@ -46,8 +44,6 @@ struct ActualizarCuentaBancoArgs {
 // Changes the texts only: an absent optional text clears the column, and the
 // active flag is left as it is (an inactive account stays out of the list).
 Result<std::nullptr_t> actualizar_cuenta_banco(Context& ctx, ActualizarCuentaBancoArgs a) {
-  auto admin = requerir_admin(ctx);
-  if (!admin) return fail(admin.error());
   auto db = ctx.db->lock();
   db->run("UPDATE cuentas_banco SET nombre = ?1, tipo_cuenta = ?2, numero_cuenta = ?3, titular = ?4 WHERE id = ?5",
           a.cuenta.nombre, a.cuenta.tipo_cuenta, a.cuenta.numero_cuenta, a.cuenta.titular, a.id);
@@ -60,8 +56,6 @@ struct DesactivarCuentaBancoArgs {
 };
 
 Result<std::nullptr_t> desactivar_cuenta_banco(Context& ctx, DesactivarCuentaBancoArgs a) {
-  auto admin = requerir_admin(ctx);
-  if (!admin) return fail(admin.error());
   auto db = ctx.db->lock();
   db->run("UPDATE cuentas_banco SET activa = 0 WHERE id = ?1", a.id);
   return nullptr;
@@ -70,10 +64,13 @@ Result<std::nullptr_t> desactivar_cuenta_banco(Context& ctx, DesactivarCuentaBan
 }  // namespace
 
 void register_cuentas_banco(CommandRegistry& reg) {
-  reg.add({"crear_cuenta_banco", Modo::Sync, 15}, crear_cuenta_banco);
+  reg.add(Declaracion{"crear_cuenta_banco", Modo::Sync, 15}.solo_admin(),
+          crear_cuenta_banco);
   reg.add({"listar_cuentas_banco", Modo::Sync, 15}, listar_cuentas_banco);
-  reg.add({"actualizar_cuenta_banco", Modo::Sync, 15}, actualizar_cuenta_banco);
-  reg.add({"desactivar_cuenta_banco", Modo::Sync, 15}, desactivar_cuenta_banco);
+  reg.add(Declaracion{"actualizar_cuenta_banco", Modo::Sync, 15}.solo_admin(),
+          actualizar_cuenta_banco);
+  reg.add(Declaracion{"desactivar_cuenta_banco", Modo::Sync, 15}.solo_admin(),
+          desactivar_cuenta_banco);
 }
 
 }  // namespace pos

@@ -99,8 +99,7 @@ Result<CuentaPorCobrar> registrar_pago_cuenta(Context& ctx, RegistrarPagoCuentaA
   // A payment is money in cents: a fraction of a cent typed in is rounded away.
   PagoCuenta p = std::move(a.pago);
   p.monto = round_cents(p.monto);
-  auto s = requerir_sesion(ctx);
-  if (!s) return fail(s.error());
+  auto s = ctx.sesion->get();
   // A transfer voucher is kept only as a picture, checked by its content.
   auto comprobante = comprobante_de_pago(p.comprobante_imagen);
   if (!comprobante) return fail(comprobante.error());
@@ -183,8 +182,7 @@ std::optional<PagoEnEspera> pago_en_espera(Conn& c, int64_t pago_id) {
 // settled meanwhile (a cash payment, a withholding) cannot take it: confirming
 // would record money the customer did not owe, so the payment must be rejected.
 Result<CuentaPorCobrarDetalle> confirmar_pago_cuenta(Context& ctx, DecidirPagoArgs a) {
-  auto admin = requerir_admin(ctx);
-  if (!admin) return fail(admin.error());
+  auto admin = ctx.sesion->get();
   auto db = ctx.db->lock();
   Conn& c = *db;
   Transaction tx(c);
@@ -212,8 +210,7 @@ struct RechazarPagoArgs {
 // A rejected payment never counted, so the balance is not recomputed; its
 // reserved amount is free again for further non-cash payments.
 Result<CuentaPorCobrarDetalle> rechazar_pago_cuenta(Context& ctx, RechazarPagoArgs a) {
-  auto admin = requerir_admin(ctx);
-  if (!admin) return fail(admin.error());
+  auto admin = ctx.sesion->get();
   auto db = ctx.db->lock();
   Conn& c = *db;
   Transaction tx(c);
@@ -371,9 +368,12 @@ void recalcular_cuenta_por_cobrar(Conn& c, int64_t venta_id) {
 
 void register_cuentas_cobrar(CommandRegistry& reg) {
   reg.add({"obtener_cuenta_detalle", Modo::Sync, 15}, obtener_cuenta_detalle);
-  reg.add({"registrar_pago_cuenta", Modo::Sync, 15}, registrar_pago_cuenta);
-  reg.add({"confirmar_pago_cuenta", Modo::Sync, 15}, confirmar_pago_cuenta);
-  reg.add({"rechazar_pago_cuenta", Modo::Sync, 15}, rechazar_pago_cuenta);
+  reg.add(Declaracion{"registrar_pago_cuenta", Modo::Sync, 15}.con_sesion(),
+          registrar_pago_cuenta);
+  reg.add(Declaracion{"confirmar_pago_cuenta", Modo::Sync, 15}.solo_admin(),
+          confirmar_pago_cuenta);
+  reg.add(Declaracion{"rechazar_pago_cuenta", Modo::Sync, 15}.solo_admin(),
+          rechazar_pago_cuenta);
   reg.add({"resumen_deudores", Modo::Sync, 15}, resumen_deudores);
   reg.add({"listar_cuentas_pendientes", Modo::Sync, 15}, listar_cuentas_pendientes);
   reg.add({"listar_pagos_pendientes_confirmacion", Modo::Sync, 15}, listar_pagos_pendientes_confirmacion);

@@ -140,10 +140,10 @@ Result<std::nullptr_t> actualizar_punto_emision(Context& ctx, ActualizarPuntoEmi
 }  // namespace
 
 void register_establecimientos(CommandRegistry& reg) {
-  reg.add({"listar_establecimientos", Modo::Sync, 3}, listar_establecimientos);
+  reg.add(Declaracion{"listar_establecimientos", Modo::Sync, 3}.desde_red(), listar_establecimientos);
   reg.add({"crear_establecimiento", Modo::Sync, 3}, crear_establecimiento);
   reg.add({"actualizar_establecimiento", Modo::Sync, 3}, actualizar_establecimiento);
-  reg.add({"listar_puntos_emision", Modo::Sync, 3}, listar_puntos_emision);
+  reg.add(Declaracion{"listar_puntos_emision", Modo::Sync, 3}.desde_red(), listar_puntos_emision);
   reg.add({"crear_punto_emision", Modo::Sync, 3}, crear_punto_emision);
   reg.add({"actualizar_punto_emision", Modo::Sync, 3}, actualizar_punto_emision);
 }

@@ -198,8 +198,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
 
 Tarea<Result<ResultadoEmisionSri>> emitir_factura_sri(Context& ctx, int64_t venta_id,
                                                       std::optional<std::string> forma_pago_credito) {
-  auto sesion = requerir_sesion(ctx);
-  if (!sesion) co_return fail(sesion.error());
+  auto sesion = ctx.sesion->get();
   auto turno = co_await emision::tomar_turno(ctx.db.get(), kFactura, venta_id);
   co_return co_await emitir_en_turno(ctx, venta_id, forma_pago_credito, *sesion);
 }
@@ -210,8 +209,7 @@ Tarea<Result<ResultadoLoteSri>> emitir_facturas_lote_sri(Context& ctx, std::vect
   if (venta_ids.size() > 50)
     co_return fail("Máximo 50 ventas por lote (recibidas: " + std::to_string(venta_ids.size()) +
                 "). Procesa en varios lotes.");
-  auto sesion = requerir_sesion(ctx);
-  if (!sesion) co_return fail(sesion.error());
+  auto sesion = ctx.sesion->get();
 
   ResultadoLoteSri lote;
   lote.total = static_cast<uint32_t>(venta_ids.size());
@@ -255,8 +253,10 @@ Tarea<Result<ResultadoLoteSri>> cmd_emitir_facturas_lote_sri(Context& ctx, Emiti
 }  // namespace
 
 void register_facturacion(CommandRegistry& reg) {
-  reg.add({"emitir_factura_sri", Modo::Async, 11}, cmd_emitir_factura_sri);
-  reg.add({"emitir_facturas_lote_sri", Modo::Async, 11}, cmd_emitir_facturas_lote_sri);
+  reg.add(Declaracion{"emitir_factura_sri", Modo::Async, 11}.con_sesion().desde_red(),
+          cmd_emitir_factura_sri);
+  reg.add(Declaracion{"emitir_facturas_lote_sri", Modo::Async, 11}.con_sesion(),
+          cmd_emitir_facturas_lote_sri);
 }
 
 }  // namespace pos

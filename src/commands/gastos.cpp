@@ -92,8 +92,7 @@ struct CrearGastoArgs {
 // session's running expected cash. The row and that change are one write.
 Result<Gasto> crear_gasto(Context& ctx, CrearGastoArgs a) {
   const Gasto& g = a.gasto;
-  auto s = requerir_sesion(ctx);
-  if (!s) return fail(s.error());
+  auto s = ctx.sesion->get();
   if (!(g.monto > 0)) return fail("El monto del gasto debe ser mayor a 0");
   if (auto e = importe_invalido("El monto del gasto", g.monto)) return fail(*e);
 
@@ -135,8 +134,7 @@ struct EliminarGastoArgs {
 // Only an expense of no session, or of the session still open, may go; the
 // open session gets its amount back. A closed session's count is final.
 Result<std::nullptr_t> eliminar_gasto(Context& ctx, EliminarGastoArgs a) {
-  auto s = requerir_sesion(ctx);
-  if (!s) return fail(s.error());
+  auto s = ctx.sesion->get();
   auto db = ctx.db->lock();
   Conn& c = *db;
   Transaction tx(c);
@@ -293,8 +291,10 @@ Result<ResumenGastos> resumen_gastos_rango(Context& ctx, ResumenGastosRangoArgs 
 }  // namespace
 
 void register_gastos(CommandRegistry& reg) {
-  reg.add({"crear_gasto", Modo::Sync, 15}, crear_gasto);
-  reg.add({"eliminar_gasto", Modo::Sync, 15}, eliminar_gasto);
+  reg.add(Declaracion{"crear_gasto", Modo::Sync, 15}.con_sesion(),
+          crear_gasto);
+  reg.add(Declaracion{"eliminar_gasto", Modo::Sync, 15}.con_sesion(),
+          eliminar_gasto);
   reg.add({"listar_gastos_dia", Modo::Sync, 15}, listar_gastos_dia);
   reg.add({"listar_gastos_rango", Modo::Sync, 15}, listar_gastos_rango);
   reg.add({"resumen_gastos_rango", Modo::Sync, 15}, resumen_gastos_rango);

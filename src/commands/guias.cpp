@@ -156,7 +156,6 @@ struct GuardarGuiaRemisionArgs {
 Result<VentaCompleta> guardar_guia_remision(Context& ctx, GuardarGuiaRemisionArgs a) {
   const NuevaVenta& v = a.venta;
   auto s = ctx.sesion->get();
-  if (!s) return fail("Debe iniciar sesion");
   if (!v.cliente_id) return fail("La nota de entrega debe tener un cliente. No se permite Consumidor Final.");
   if (*v.cliente_id == 1)
     return fail("La nota de entrega no puede ser a nombre de Consumidor Final. Seleccione un cliente.");
@@ -298,7 +297,6 @@ struct EstadoGuia {
 
 Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a) {
   auto s = ctx.sesion->get();
-  if (!s) return fail("Debe iniciar sesión");
   if (a.nuevo_estado != "ENTREGADA" && a.nuevo_estado != "RECHAZADA")
     return fail("Estado no válido. Use ENTREGADA o RECHAZADA");
 
@@ -417,8 +415,10 @@ Result<std::nullptr_t> guia_cambiar_despacho(Context& ctx, GuiaCambiarDespachoAr
 }  // namespace guias
 
 void register_guias(CommandRegistry& reg) {
-  reg.add({"guardar_guia_remision", Modo::Sync, 13}, guias::guardar_guia_remision);
-  reg.add({"cambiar_estado_guia", Modo::Sync, 13}, guias::cambiar_estado_guia);
+  reg.add(Declaracion{"guardar_guia_remision", Modo::Sync, 13}.con_sesion("Debe iniciar sesion"),
+          guias::guardar_guia_remision);
+  reg.add(Declaracion{"cambiar_estado_guia", Modo::Sync, 13}.con_sesion(),
+          guias::cambiar_estado_guia);
   reg.add({"guia_cambiar_despacho", Modo::Sync, 13}, guias::guia_cambiar_despacho);
   guias::agregar_conversion(reg);
   guias::agregar_datos(reg);

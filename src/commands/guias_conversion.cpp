@@ -50,7 +50,6 @@ constexpr const char* kColumnasGuiaAConvertir = "numero, cliente_id, descuento, 
 
 Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaArgs a) {
   auto s = ctx.sesion->get();
-  if (!s) return fail("Debe iniciar sesion");
   const bool es_fiado = a.es_fiado.value_or(false);
   if (auto e = importe_invalido("El monto recibido", a.monto_recibido)) return fail(*e);
 
@@ -217,7 +216,8 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
 }  // namespace
 
 void agregar_conversion(CommandRegistry& reg) {
-  reg.add({"convertir_guia_a_venta", Modo::Sync, 13}, convertir_guia_a_venta);
+  reg.add(Declaracion{"convertir_guia_a_venta", Modo::Sync, 13}.con_sesion("Debe iniciar sesion"),
+          convertir_guia_a_venta);
 }
 
 }  // namespace pos::guias

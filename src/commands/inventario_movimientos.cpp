@@ -69,7 +69,6 @@ struct RegistrarMovimientoArgs {
 // The user is the signed-in one: a name sent with the request is not trusted.
 Result<MovimientoInventario> registrar_movimiento(Context& ctx, RegistrarMovimientoArgs a) {
   auto s = ctx.sesion->get();
-  if (!s) return fail("Debe iniciar sesión");
   if (auto e = primer_importe_invalido({{"La cantidad", a.cantidad}})) return fail(*e);
   if (a.costo_unitario)
     if (auto e = importe_invalido("El costo unitario", *a.costo_unitario)) return fail(*e);
@@ -121,7 +120,6 @@ struct AjustarStockLoteArgs {
 // A stock count: every counted product is set to its count, all or none.
 Result<int64_t> ajustar_stock_lote(Context& ctx, AjustarStockLoteArgs a) {
   auto s = ctx.sesion->get();
-  if (!s) return fail("Debe iniciar sesión");
   if (a.items.empty()) return fail("No hay productos para ajustar");
   for (const auto& it : a.items)
     if (auto e = importe_invalido("El stock contado", it.stock_real)) return fail(*e);
@@ -157,8 +155,10 @@ Result<int64_t> ajustar_stock_lote(Context& ctx, AjustarStockLoteArgs a) {
 }  // namespace
 
 void register_inventario_movimientos(CommandRegistry& reg) {
-  reg.add({"registrar_movimiento", Modo::Sync, 17}, registrar_movimiento);
-  reg.add({"ajustar_stock_lote", Modo::Sync, 17}, ajustar_stock_lote);
+  reg.add(Declaracion{"registrar_movimiento", Modo::Sync, 17}.con_sesion(),
+          registrar_movimiento);
+  reg.add(Declaracion{"ajustar_stock_lote", Modo::Sync, 17}.con_sesion(),
+          ajustar_stock_lote);
 }
 
 }  // namespace pos

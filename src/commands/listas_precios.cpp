@@ -152,7 +152,7 @@ void register_listas_precios(CommandRegistry& reg) {
   reg.add({"establecer_lista_default", Modo::Sync, 4}, establecer_lista_default);
   reg.add({"guardar_precios_producto", Modo::Sync, 4}, guardar_precios_producto);
   reg.add({"obtener_precios_producto", Modo::Sync, 4}, obtener_precios_producto);
-  reg.add({"resolver_precio_producto", Modo::Sync, 4}, resolver_precio_producto);
+  reg.add(Declaracion{"resolver_precio_producto", Modo::Sync, 4}.desde_red(), resolver_precio_producto);
 }
 
 }  // namespace pos

@@ -440,8 +440,6 @@ struct RegistrarNotaCreditoArgs {
 Result<NotaCredito> registrar_nota_credito(Context& ctx, RegistrarNotaCreditoArgs a) {
   const auto& nota = a.nota;
   auto s = ctx.sesion->get();
-  if (!s) return fail("Debe iniciar sesión");
-  if (!tiene_permiso(s, "crear_nota_credito")) return fail("No tiene permisos para crear notas de crédito");
 
   auto db = ctx.db->lock();
   Conn& c = *db;
@@ -510,8 +508,6 @@ Pedido leer_item_devolucion(const json& e) {
 
 Result<DevolucionInterna> crear_devolucion_interna(Context& ctx, CrearDevolucionInternaArgs a) {
   auto s = ctx.sesion->get();
-  if (!s) return fail("Debe iniciar sesión");
-  if (!tiene_permiso(s, "crear_nota_credito")) return fail("No tiene permisos para crear notas de crédito");
   if (a.items.empty()) return fail("Debe seleccionar al menos un item para la devolución");
   const std::string motivo = recortar_blancos(a.motivo);
   if (motivo.empty()) return fail("Debe ingresar un motivo para la devolución");
@@ -601,7 +597,6 @@ struct CalcularDevolucionArgs {
 
 Result<CalculoDevolucion> calcular_devolucion(Context& ctx, CalcularDevolucionArgs a) {
   auto s = ctx.sesion->get();
-  if (!s) return fail("Debe iniciar sesión");
   auto db = ctx.db->lock();
   Conn& c = *db;
   std::optional<double> total;
@@ -793,9 +788,12 @@ void agregar_listados_notas_credito(CommandRegistry& reg);
 void agregar_emision_notas_credito(CommandRegistry& reg);
 
 void register_notas_credito(CommandRegistry& reg) {
-  reg.add({"registrar_nota_credito", Modo::Sync, 13}, registrar_nota_credito);
-  reg.add({"crear_devolucion_interna", Modo::Sync, 13}, crear_devolucion_interna);
-  reg.add({"calcular_devolucion", Modo::Sync, 13}, calcular_devolucion);
+  reg.add(Declaracion{"registrar_nota_credito", Modo::Sync, 13}.con_permiso("crear_nota_credito", "No tiene permisos para crear notas de crédito"),
+          registrar_nota_credito);
+  reg.add(Declaracion{"crear_devolucion_interna", Modo::Sync, 13}.con_permiso("crear_nota_credito", "No tiene permisos para crear notas de crédito"),
+          crear_devolucion_interna);
+  reg.add(Declaracion{"calcular_devolucion", Modo::Sync, 13}.con_sesion(),
+          calcular_devolucion);
   agregar_listados_notas_credito(reg);
   agregar_emision_notas_credito(reg);
 }

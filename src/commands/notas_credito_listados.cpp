@@ -79,7 +79,6 @@ Result<std::vector<NotaCredito>> listar_notas_credito_dia(Context& ctx, ListarNo
 
 Result<std::vector<NotaCredito>> listar_notas_credito_sesion_caja(Context& ctx, SinArgs) {
   auto s = ctx.sesion->get();
-  if (!s) return fail("Debe iniciar sesión");
   auto db = ctx.db->lock();
   Conn& c = *db;
   // From the opening of the user's latest session open or opened today.
@@ -97,7 +96,8 @@ void agregar_listados_notas_credito(CommandRegistry& reg) {
   reg.add({"listar_notas_credito", Modo::Sync, 13}, listar_notas_credito);
   reg.add({"obtener_nota_credito", Modo::Sync, 13}, obtener_nota_credito);
   reg.add({"listar_notas_credito_dia", Modo::Sync, 13}, listar_notas_credito_dia);
-  reg.add({"listar_notas_credito_sesion_caja", Modo::Sync, 13}, listar_notas_credito_sesion_caja);
+  reg.add(Declaracion{"listar_notas_credito_sesion_caja", Modo::Sync, 13}.con_sesion(),
+          listar_notas_credito_sesion_caja);
 }
 
 }  // namespace pos

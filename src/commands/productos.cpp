@@ -68,7 +68,9 @@ Result<std::optional<std::string>> reclamar_codigo_barras(Conn& c, const std::op
     if (!en_servicio.empty()) en_servicio += ", ";
     en_servicio += t.nombre;
   }
-  if (!en_servicio.empty()) return fail("DUPLICATE_BARCODE:" + codigo + ":" + en_servicio);
+  if (!en_servicio.empty())
+    return std::unexpected(Error("DUPLICATE_BARCODE:" + codigo + ":" + en_servicio, TipoError::CodigoDuplicado,
+                                 json{{"codigo", codigo}, {"titulares", en_servicio}}));
 
   for (const auto& t : titulares) c.run("UPDATE productos SET codigo_barras = NULL WHERE id = ?1", t.id);
   return std::optional<std::string>(codigo);
@@ -163,7 +165,8 @@ Result<std::nullptr_t> eliminar_producto(Context& ctx, EliminarProductoArgs args
 Result<void> regla_eliminar_con_stock(double stock, bool no_controla_stock, bool es_servicio) {
   // Within a ten-thousandth of zero counts as no stock; negative stock blocks too.
   if (!no_controla_stock && !es_servicio && std::fabs(stock) > 0.0001)
-    return fail("BLOCK_DELETE_STOCK:" + decimal_corto(stock));
+    return std::unexpected(Error("BLOCK_DELETE_STOCK:" + decimal_corto(stock), TipoError::ConStock,
+                                  json{{"stock", decimal_corto(stock)}}));
   return {};
 }
 

@@ -144,7 +144,7 @@ Result<EliminacionCategoria> eliminar_categoria(Context& ctx, EliminarCategoriaA
 namespace detalle {
 void register_categorias(CommandRegistry& reg) {
   reg.add({"crear_categoria", Modo::Sync, 4}, crear_categoria);
-  reg.add({"listar_categorias", Modo::Sync, 4}, listar_categorias);
+  reg.add(Declaracion{"listar_categorias", Modo::Sync, 4}.desde_red(), listar_categorias);
   reg.add({"actualizar_categoria", Modo::Sync, 4}, actualizar_categoria);
   reg.add({"eliminar_categoria", Modo::Sync, 4}, eliminar_categoria);
 }

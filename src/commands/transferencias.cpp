@@ -42,8 +42,6 @@ struct VerificarTransferenciaArgs {
 // takes that payment's decision.
 Result<std::nullptr_t> verificar_transferencia(Context& ctx, VerificarTransferenciaArgs a) {
   auto s = ctx.sesion->get();
-  if (!s) return fail("Debe iniciar sesion");
-  if (s->rol != "ADMIN") return fail("Solo administradores pueden verificar transferencias");
   auto db = ctx.db->lock();
   Conn& c = *db;
   const std::string estado = a.aprobar ? "VERIFICADO" : "RECHAZADO";
@@ -83,8 +81,6 @@ struct ForzarVerificacionArgs {
 // forced; nothing is carried over.
 Result<std::nullptr_t> forzar_marcar_transferencia_verificada(Context& ctx, ForzarVerificacionArgs a) {
   auto s = ctx.sesion->get();
-  if (!s) return fail("Debe iniciar sesión");
-  if (s->rol != "ADMIN") return fail("Solo administradores pueden forzar verificación");
   auto db = ctx.db->lock();
   auto tabla = tabla_de(a.origen);
   if (!tabla) return fail("Origen invalido");
@@ -293,8 +289,10 @@ Result<std::vector<TransferenciaPendiente>> detalle_transferencias_pendientes(Co
 }  // namespace
 
 void register_transferencias(CommandRegistry& reg) {
-  reg.add({"verificar_transferencia", Modo::Sync, 15}, verificar_transferencia);
-  reg.add({"forzar_marcar_transferencia_verificada", Modo::Sync, 15}, forzar_marcar_transferencia_verificada);
+  reg.add(Declaracion{"verificar_transferencia", Modo::Sync, 15}.con_sesion("Debe iniciar sesion").solo_admin("Solo administradores pueden verificar transferencias"),
+          verificar_transferencia);
+  reg.add(Declaracion{"forzar_marcar_transferencia_verificada", Modo::Sync, 15}.solo_admin("Solo administradores pueden forzar verificación"),
+          forzar_marcar_transferencia_verificada);
   reg.add({"contar_transferencias_pendientes", Modo::Sync, 15}, contar_transferencias_pendientes);
   reg.add({"listar_transferencias_verificacion", Modo::Sync, 15}, listar_transferencias_verificacion);
   reg.add({"detalle_transferencias_pendientes", Modo::Sync, 15}, detalle_transferencias_pendientes);

@@ -55,7 +55,6 @@ struct CrearTransferenciaArgs {
 // The quantity leaves the origin now and reaches the destination on reception.
 Result<TransferenciaInventario> crear_transferencia(Context& ctx, CrearTransferenciaArgs a) {
   auto s = ctx.sesion->get();
-  if (!s) return fail("Debe iniciar sesión");
   if (!(a.cantidad > 0)) return fail("La cantidad debe ser mayor a 0");
   if (auto e = importe_invalido("La cantidad", a.cantidad)) return fail(*e);
   if (a.origen_establecimiento_id == a.destino_establecimiento_id)
@@ -103,7 +102,6 @@ struct RecibirTransferenciaArgs {
 
 Result<std::nullptr_t> recibir_transferencia(Context& ctx, RecibirTransferenciaArgs a) {
   auto s = ctx.sesion->get();
-  if (!s) return fail("Debe iniciar sesión");
   auto db = ctx.db->lock();
   Conn& c = *db;
   Transaction tx(c);
@@ -209,7 +207,6 @@ constexpr const char* kStockRepartido = R"(SELECT
 
 Result<std::nullptr_t> actualizar_stock_establecimiento(Context& ctx, ActualizarStockEstablecimientoArgs a) {
   auto s = ctx.sesion->get();
-  if (!s) return fail("Debe iniciar sesión");
   if (auto e = primer_importe_invalido({{"El stock", a.stock_actual}, {"El stock mínimo", a.stock_minimo}}))
     return fail(*e);
   auto db = ctx.db->lock();
@@ -245,11 +242,14 @@ Result<std::nullptr_t> actualizar_stock_establecimiento(Context& ctx, Actualizar
 }  // namespace
 
 void register_transferencias_inventario(CommandRegistry& reg) {
-  reg.add({"crear_transferencia", Modo::Sync, 17}, crear_transferencia);
-  reg.add({"recibir_transferencia", Modo::Sync, 17}, recibir_transferencia);
+  reg.add(Declaracion{"crear_transferencia", Modo::Sync, 17}.con_sesion(),
+          crear_transferencia);
+  reg.add(Declaracion{"recibir_transferencia", Modo::Sync, 17}.con_sesion(),
+          recibir_transferencia);
   reg.add({"listar_transferencias", Modo::Sync, 17}, listar_transferencias);
   reg.add({"stock_por_establecimiento", Modo::Sync, 17}, stock_por_establecimiento);
-  reg.add({"actualizar_stock_establecimiento", Modo::Sync, 17}, actualizar_stock_establecimiento);
+  reg.add(Declaracion{"actualizar_stock_establecimiento", Modo::Sync, 17}.con_sesion(),
+          actualizar_stock_establecimiento);
 }
 
 }  // namespace pos

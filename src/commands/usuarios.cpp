@@ -314,7 +314,6 @@ struct CrearUsuarioArgs {
 
 Result<Usuario> crear_usuario(Context& ctx, CrearUsuarioArgs a) {
   auto& u = a.usuario;
-  if (auto g = requerir_admin(ctx); !g) return fail(g.error());
   if (!pin_valido(u.pin)) return fail(kPinInvalido);
   if (!rol_valido(u.rol)) return fail(kRolInvalido);
   auto nombre = recortar_blancos(u.nombre);
@@ -332,7 +331,6 @@ Result<Usuario> crear_usuario(Context& ctx, CrearUsuarioArgs a) {
 }
 
 Result<std::vector<Usuario>> listar_usuarios(Context& ctx, SinArgs) {
-  if (auto g = requerir_admin(ctx); !g) return fail(g.error());
   auto c = ctx.db->lock();
   std::vector<Usuario> out;
   auto st = c->prepare(std::string("SELECT ") + kColumnasUsuario + " FROM usuarios ORDER BY id");
@@ -359,7 +357,6 @@ Result<Usuario> actualizar_usuario(Context& ctx, ActualizarUsuarioArgs a) {
   auto& rol = a.rol;
   auto& activo = a.activo;
   auto& permisos = a.permisos;
-  if (auto g = requerir_admin(ctx); !g) return fail(g.error());
 
   auto c = ctx.db->lock();
   std::string rol_actual;
@@ -428,7 +425,6 @@ struct EliminarUsuarioArgs {
 // Takes a user out of service; rows are never deleted.
 Result<std::nullptr_t> eliminar_usuario(Context& ctx, EliminarUsuarioArgs a) {
   auto& id = a.id;
-  if (auto g = requerir_admin(ctx); !g) return fail(g.error());
   auto c = ctx.db->lock();
   std::string rol;
   try {
@@ -452,7 +448,6 @@ struct CambiarPasswordArgs {
 Result<std::nullptr_t> cambiar_password(Context& ctx, CambiarPasswordArgs a) {
   auto& usuario_id = a.usuario_id;
   auto& password = a.password;
-  if (auto g = requerir_admin(ctx); !g) return fail(g.error());
   if (contar_caracteres(password) < 6) return fail("La contraseña debe tener al menos 6 caracteres");
   auto c = ctx.db->lock();
   try {
@@ -524,17 +519,22 @@ std::optional<std::string> pin_en_uso(Conn& c, std::string_view pin, std::option
 }
 
 void register_usuarios(CommandRegistry& reg) {
-  reg.add({"iniciar_sesion", Modo::Sync, 3}, iniciar_sesion);
+  reg.add(Declaracion{"iniciar_sesion", Modo::Sync, 3}.desde_red(), iniciar_sesion);
   reg.add({"listar_usuarios_login", Modo::Sync, 3}, listar_usuarios_login);
-  reg.add({"obtener_sesion_actual", Modo::Sync, 3}, obtener_sesion_actual);
-  reg.add({"cerrar_sesion", Modo::Sync, 3}, cerrar_sesion);
+  reg.add(Declaracion{"obtener_sesion_actual", Modo::Sync, 3}.desde_red(), obtener_sesion_actual);
+  reg.add(Declaracion{"cerrar_sesion", Modo::Sync, 3}.desde_red(), cerrar_sesion);
   reg.add({"obtener_permisos_disponibles", Modo::Sync, 3}, obtener_permisos_disponibles);
   reg.add({"verificar_pin_admin", Modo::Sync, 3}, verificar_pin_admin);
-  reg.add({"crear_usuario", Modo::Sync, 3}, crear_usuario);
-  reg.add({"listar_usuarios", Modo::Sync, 3}, listar_usuarios);
-  reg.add({"actualizar_usuario", Modo::Sync, 3}, actualizar_usuario);
-  reg.add({"eliminar_usuario", Modo::Sync, 3}, eliminar_usuario);
-  reg.add({"cambiar_password", Modo::Sync, 3}, cambiar_password);
+  reg.add(Declaracion{"crear_usuario", Modo::Sync, 3}.solo_admin(),
+          crear_usuario);
+  reg.add(Declaracion{"listar_usuarios", Modo::Sync, 3}.solo_admin(),
+          listar_usuarios);
+  reg.add(Declaracion{"actualizar_usuario", Modo::Sync, 3}.solo_admin(),
+          actualizar_usuario);
+  reg.add(Declaracion{"eliminar_usuario", Modo::Sync, 3}.solo_admin(),
+          eliminar_usuario);
+  reg.add(Declaracion{"cambiar_password", Modo::Sync, 3}.solo_admin(),
+          cambiar_password);
 }
 
 }  // namespace pos

@@ -511,7 +511,6 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) 
       }
   }
   auto sesion = ctx.sesion->get();
-  if (!sesion) return fail("Debe iniciar sesión para registrar ventas");
   const SesionActiva& s = *sesion;
   const std::string estado_usuario = estado_transferencia_usuario(s);
 
@@ -653,7 +652,8 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) 
 }
 
 void register_ventas(CommandRegistry& reg) {
-  reg.add({"registrar_venta", Modo::Sync, 5}, cmd_registrar_venta);
+  reg.add(Declaracion{"registrar_venta", Modo::Sync, 5}.con_sesion("Debe iniciar sesión para registrar ventas").desde_red(),
+          cmd_registrar_venta);
   agregar_anulacion(reg);
   agregar_borradores(reg);
   agregar_listados(reg);

@@ -202,7 +202,6 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
   auto efectivo_devuelto = a.efectivo_devuelto.value_or(true);
 
   auto s = ctx.sesion->get();
-  if (!s) return fail("Debe iniciar sesion");
   // Voiding reverses a sale like a credit note does, so that key grants it;
   // permission sets stored with the catalogue's own voiding key keep working.
   if (!tiene_permiso(s, "crear_nota_credito") && !tiene_permiso(s, "anular_ventas"))
@@ -449,8 +448,6 @@ struct RepararAnulacionVentaArgs {
 Result<ReparacionAnulacion> reparar_anulacion_venta(Context& ctx, RepararAnulacionVentaArgs a) {
   auto& venta_id = a.venta_id;
   auto s = ctx.sesion->get();
-  if (!s) return fail("Debe iniciar sesion");
-  if (s->rol != "ADMIN") return fail("Solo el administrador puede reparar anulaciones");
 
   auto db = ctx.db->lock();
   Conn& c = *db;
@@ -494,9 +491,11 @@ Result<ReparacionAnulacion> reparar_anulacion_venta(Context& ctx, RepararAnulaci
 }  // namespace
 
 void agregar_anulacion(CommandRegistry& reg) {
-  reg.add({"anular_venta", Modo::Sync, 5}, anular_venta);
+  reg.add(Declaracion{"anular_venta", Modo::Sync, 5}.con_sesion("Debe iniciar sesion"),
+          anular_venta);
   reg.add({"verificar_anulacion", Modo::Sync, 5}, verificar_anulacion);
-  reg.add({"reparar_anulacion_venta", Modo::Sync, 5}, reparar_anulacion_venta);
+  reg.add(Declaracion{"reparar_anulacion_venta", Modo::Sync, 5}.con_sesion("Debe iniciar sesion").solo_admin("Solo el administrador puede reparar anulaciones"),
+          reparar_anulacion_venta);
 }
 
 }  // namespace pos::ventas

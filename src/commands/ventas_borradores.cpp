@@ -13,7 +13,6 @@ namespace {
 Result<VentaCompleta> guardar_documento_sin_efectos(Context& ctx, const NuevaVenta& v, const std::string& tipo_estado,
                                                     const std::string& prefijo) {
   auto s = ctx.sesion->get();
-  if (!s) return fail("Debe iniciar sesion");
 
   std::vector<double> subtotales;
   double sin = 0, con = 0, iva = 0;
@@ -141,8 +140,10 @@ Result<std::nullptr_t> eliminar_borrador(Context& ctx, EliminarBorradorArgs a) {
 }  // namespace
 
 void agregar_borradores(CommandRegistry& reg) {
-  reg.add({"guardar_borrador", Modo::Sync, 5}, guardar_borrador);
-  reg.add({"guardar_cotizacion", Modo::Sync, 5}, guardar_cotizacion);
+  reg.add(Declaracion{"guardar_borrador", Modo::Sync, 5}.con_sesion("Debe iniciar sesion"),
+          guardar_borrador);
+  reg.add(Declaracion{"guardar_cotizacion", Modo::Sync, 5}.con_sesion("Debe iniciar sesion"),
+          guardar_cotizacion);
   reg.add({"eliminar_borrador", Modo::Sync, 5}, eliminar_borrador);
 }
 

@@ -105,7 +105,6 @@ Result<std::vector<PagoVentaListado>> listar_pagos_venta(Context& ctx, ListarPag
 
 Result<std::vector<VentaListada>> listar_ventas_sesion_caja(Context& ctx, SinArgs) {
   auto s = ctx.sesion->get();
-  if (!s) return fail("Debe iniciar sesión");
   auto db = ctx.db->lock();
   Conn& c = *db;
 
@@ -153,9 +152,10 @@ Result<std::vector<DocumentoReciente>> listar_documentos_recientes(Context& ctx,
 
 void agregar_listados(CommandRegistry& reg) {
   reg.add({"obtener_venta", Modo::Sync, 5}, obtener_venta);
-  reg.add({"listar_ventas_dia", Modo::Sync, 5}, listar_ventas_dia);
+  reg.add(Declaracion{"listar_ventas_dia", Modo::Sync, 5}.desde_red(), listar_ventas_dia);
   reg.add({"listar_pagos_venta", Modo::Sync, 5}, listar_pagos_venta);
-  reg.add({"listar_ventas_sesion_caja", Modo::Sync, 5}, listar_ventas_sesion_caja);
+  reg.add(Declaracion{"listar_ventas_sesion_caja", Modo::Sync, 5}.con_sesion(),
+          listar_ventas_sesion_caja);
   reg.add({"listar_documentos_recientes", Modo::Sync, 5}, listar_documentos_recientes);
 }
 

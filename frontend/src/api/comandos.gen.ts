@@ -2927,3 +2927,26 @@ export interface Comandos {
   verificar_transferencia: { args: VerificarTransferenciaArgs; result: null };
   verificar_update_canal: { args: VerificarUpdateCanalArgs; result: string | null };
 }
+
+// The commands another machine of the shop's network may call: on a client
+// terminal these go to the server, every other command runs here.
+export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
+  'abrir_caja',
+  'buscar_clientes',
+  'buscar_productos',
+  'cerrar_sesion',
+  'emitir_factura_sri',
+  'guardar_config',
+  'iniciar_sesion',
+  'listar_categorias',
+  'listar_clientes',
+  'listar_establecimientos',
+  'listar_productos',
+  'listar_puntos_emision',
+  'listar_ventas_dia',
+  'obtener_caja_abierta',
+  'obtener_config',
+  'obtener_sesion_actual',
+  'registrar_venta',
+  'resolver_precio_producto',
+]);

@@ -30,7 +30,7 @@ import { obtenerConfig } from '../../api/config';
 import { invocarSinDeclarar } from '../../api/sinDeclarar';
 import { useSesion } from '../../app/sesion';
 import { useRefrescarAlActivar } from '../../app/tabs';
-import { mensajeError } from '../../bridge';
+import { mensajeError, tipoError } from '../../bridge';
 import { elegirArchivo } from '../../components/archivos';
 import DepositosEnTransito from '../../components/DepositosEnTransito';
 import DialogoPinSupervisor from '../../components/DialogoPinSupervisor';
@@ -42,7 +42,7 @@ import { useDialogos } from '../../components/useDialogos';
 import { navegar } from '../../store';
 import './Caja.css';
 import HistorialCaja from './HistorialCaja';
-import { efectivoRestante, hayDiferencia, leerErrorCierre, motivoApertura, trasDosPuntos } from './reglasCaja';
+import { efectivoRestante, hayDiferencia, leerErrorCierre, mensajeDeRechazo, motivoApertura } from './reglasCaja';
 
 interface Holding {
   abono_id?: number;
@@ -234,8 +234,7 @@ export default function CajaPage() {
       window.dispatchEvent(new CustomEvent('zarquentovila:caja-cambio', { detail: { evento: 'apertura', caja_id: c.id } }));
       toastExito('Caja abierta correctamente');
     } catch (e) {
-      const t = mensajeError(e);
-      toastError(t.includes('DESCUADRE_APERTURA') ? trasDosPuntos(t, 3) : `Error: ${t}`);
+      toastError(tipoError(e) === 'descuadre_apertura' ? mensajeDeRechazo(e) : `Error: ${mensajeError(e)}`);
     }
   };
 
@@ -285,7 +284,7 @@ export default function CajaPage() {
       toastExito('Caja cerrada correctamente');
       return true;
     } catch (e) {
-      const a = leerErrorCierre(mensajeError(e));
+      const a = leerErrorCierre(e);
       if (a.tipo === 'pin') setPin({ clase: a.clase, mensaje: a.mensaje });
       else toastError(a.mensaje);
       return false;

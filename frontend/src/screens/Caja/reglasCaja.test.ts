@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { MovimientoCaja } from '../../api/caja';
-import { efectivoRestante, leerErrorCierre, motivoApertura, trasDosPuntos } from './reglasCaja';
+import { CommandError, type TipoError } from '../../bridge';
+import { efectivoRestante, leerErrorCierre, motivoApertura } from './reglasCaja';
 
 const mov = (id: number, fecha: string, monto: number, tipo = 'RETIRO'): MovimientoCaja => ({
   id,
@@ -27,19 +28,38 @@ describe('efectivo restante tras el cierre', () => {
 });
 
 describe('rechazos del cierre', () => {
-  it('abre el PIN o avisa según el prefijo', () => {
-    expect(leerErrorCierre('REQUIERE_PIN_SUPERVISOR:PIN de supervisor incorrecto.')).toEqual({ tipo: 'pin', clase: 'permiso', mensaje: 'PIN de supervisor incorrecto.' });
-    expect(leerErrorCierre('REQUIERE_PIN_DESCUADRE:0.50:40.00:Descuadre de $40.00 (40.0%) supera el umbral del 0.5%.')).toEqual({
-      tipo: 'pin',
-      clase: 'descuadre',
-      mensaje: 'Descuadre de $40.00 (40.0%) supera el umbral del 0.5%.',
+  const rechazo = (texto: string, tipo: TipoError, datos: Record<string, string> = {}) => new CommandError(texto, tipo, datos);
+  it('abre el PIN o avisa según el tipo del rechazo, con su mensaje', () => {
+    expect(
+      leerErrorCierre(
+        rechazo('REQUIERE_PIN_SUPERVISOR:PIN de supervisor incorrecto.', 'requiere_pin_supervisor', { mensaje: 'PIN de supervisor incorrecto.' }),
+      ),
+    ).toEqual({ tipo: 'pin', clase: 'permiso', mensaje: 'PIN de supervisor incorrecto.' });
+    expect(
+      leerErrorCierre(
+        rechazo('REQUIERE_PIN_DESCUADRE:0.50:40.00:Descuadre de $40.00 (40.0%) supera el umbral del 0.5%.', 'requiere_pin_descuadre', {
+          umbral: '0.50',
+          diferencia: '40.00',
+          mensaje: 'Descuadre de $40.00 (40.0%) supera el umbral del 0.5%.',
+        }),
+      ),
+    ).toEqual({ tipo: 'pin', clase: 'descuadre', mensaje: 'Descuadre de $40.00 (40.0%) supera el umbral del 0.5%.' });
+    expect(
+      leerErrorCierre(
+        rechazo('REQUIERE_PIN_DESCUADRE:PIN de supervisor incorrecto para autorizar descuadre.', 'requiere_pin_descuadre', {
+          mensaje: 'PIN de supervisor incorrecto para autorizar descuadre.',
+        }),
+      ).mensaje,
+    ).toBe('PIN de supervisor incorrecto para autorizar descuadre.');
+    expect(
+      leerErrorCierre(rechazo('DESCUADRE_CIERRE:1.00:2.00:Hay un descuadre', 'descuadre_cierre', { mensaje: 'Hay un descuadre' })),
+    ).toEqual({ tipo: 'aviso', mensaje: 'Hay un descuadre' });
+    // A text that only looks like a refusal is an ordinary failure.
+    expect(leerErrorCierre(rechazo('REQUIERE_PIN_SUPERVISOR:falso', 'invalido'))).toEqual({
+      tipo: 'aviso',
+      mensaje: 'Error: REQUIERE_PIN_SUPERVISOR:falso',
     });
-    expect(leerErrorCierre('REQUIERE_PIN_DESCUADRE:PIN de supervisor incorrecto para autorizar descuadre.').mensaje).toBe(
-      'REQUIERE_PIN_DESCUADRE:PIN de supervisor incorrecto para autorizar descuadre.',
-    );
-    expect(leerErrorCierre('DESCUADRE_CIERRE:1.00:2.00:Hay un descuadre')).toEqual({ tipo: 'aviso', mensaje: 'Hay un descuadre' });
-    expect(leerErrorCierre('No hay caja abierta')).toEqual({ tipo: 'aviso', mensaje: 'Error: No hay caja abierta' });
-    expect(trasDosPuntos('DESCUADRE_APERTURA:1:2:', 3)).toBe('DESCUADRE_APERTURA:1:2:');
+    expect(leerErrorCierre(rechazo('No hay caja abierta', 'conflicto'))).toEqual({ tipo: 'aviso', mensaje: 'Error: No hay caja abierta' });
   });
 });
 

@@ -1,31 +1,34 @@
 // The cash screen's own rules: the reason sent at opening, the reading of the
-// back end's prefixed refusals, and the cash left after a closing.
+// back end's refusals by their kind, and the cash left after a closing.
 import type { MovimientoCaja } from '../../api/caja';
+import { CommandError, mensajeError, tipoError } from '../../bridge';
 
 // A difference counts only beyond one cent.
 export const hayDiferencia = (d: number) => Math.abs(d) > 0.01;
-
-// The text after the n-th ":" of a refusal, trimmed; the whole text when empty.
-export function trasDosPuntos(error: string, n: number): string {
-  let i = -1;
-  for (let k = 0; k < n; k++) {
-    i = error.indexOf(':', i + 1);
-    if (i < 0) return error;
-  }
-  const t = error.slice(i + 1).trim();
-  return t === '' ? error : t;
-}
 
 export type RespuestaCierre =
   | { tipo: 'pin'; clase: 'permiso' | 'descuadre'; mensaje: string }
   | { tipo: 'aviso'; mensaje: string };
 
-// What the screen does with a refused closing.
-export function leerErrorCierre(error: string): RespuestaCierre {
-  if (error.includes('REQUIERE_PIN_SUPERVISOR')) return { tipo: 'pin', clase: 'permiso', mensaje: trasDosPuntos(error, 1) };
-  if (error.includes('REQUIERE_PIN_DESCUADRE')) return { tipo: 'pin', clase: 'descuadre', mensaje: trasDosPuntos(error, 3) };
-  if (error.includes('DESCUADRE_CIERRE')) return { tipo: 'aviso', mensaje: trasDosPuntos(error, 3) };
-  return { tipo: 'aviso', mensaje: `Error: ${error}` };
+// The message of a refusal the back end sent with its figures; the whole
+// text for any other failure.
+export function mensajeDeRechazo(e: unknown): string {
+  if (e instanceof CommandError && typeof e.datos.mensaje === 'string' && e.datos.mensaje !== '') return e.datos.mensaje;
+  return mensajeError(e);
+}
+
+// What the screen does with a refused closing, by the kind of the refusal.
+export function leerErrorCierre(e: unknown): RespuestaCierre {
+  switch (tipoError(e)) {
+    case 'requiere_pin_supervisor':
+      return { tipo: 'pin', clase: 'permiso', mensaje: mensajeDeRechazo(e) };
+    case 'requiere_pin_descuadre':
+      return { tipo: 'pin', clase: 'descuadre', mensaje: mensajeDeRechazo(e) };
+    case 'descuadre_cierre':
+      return { tipo: 'aviso', mensaje: mensajeDeRechazo(e) };
+    default:
+      return { tipo: 'aviso', mensaje: `Error: ${mensajeError(e)}` };
+  }
 }
 
 // The reason of an opening whose amount differs from the cash left at the

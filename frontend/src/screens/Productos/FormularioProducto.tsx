@@ -270,7 +270,7 @@ export default function FormularioProducto({ producto, categorias, listas, tipos
       setLotesPendientes([]);
       onGuardado();
     } catch (e) {
-      toastError(textoErrorGuardar(mensajeError(e)));
+      toastError(textoErrorGuardar(e));
     } finally {
       setGuardando(false);
     }

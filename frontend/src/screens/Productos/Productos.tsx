@@ -21,7 +21,7 @@ import {
 import { useSesion } from '../../app/sesion';
 import DialogoEtiquetas from './DialogoEtiquetas';
 import { useEsVisible } from '../../app/tabs';
-import { mensajeError } from '../../bridge';
+import { mensajeError, tipoError } from '../../bridge';
 import { exportarInventarioCsv } from '../../api/inventario';
 import { bytesDeArchivo, descargarArchivo, descargarRuta } from '../../components/archivos';
 import { dinero, fechaUTC, MIME_XLSX } from '../../components/formato';
@@ -177,7 +177,7 @@ export default function Productos() {
       toastExito(agrupada ? 'Eliminado' : 'Producto eliminado');
       void cargar();
     } catch (e) {
-      toastError(textoErrorEliminar(mensajeError(e)));
+      toastError(textoErrorEliminar(e));
     }
   };
 
@@ -189,7 +189,7 @@ export default function Productos() {
         await eliminarProducto(id);
         bien++;
       } catch (e) {
-        if (mensajeError(e).includes('BLOCK_DELETE_STOCK')) conStock++;
+        if (tipoError(e) === 'con_stock') conStock++;
       }
     }
     if (bien > 0) toastExito(`${bien} producto(s) eliminado(s)`);

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { ProductoCatalogo } from '../../api/productos';
+import { CommandError } from '../../bridge';
 import { filtrar, htmlListaImprimible, indicesFiltrados, margen, ordenar, pasaTipo, textoBusqueda, textoErrorEliminar, textoErrorGuardar, type FiltroTipo } from './catalogo';
 
 function prod(id: number, nombre: string, extra: Partial<ProductoCatalogo> = {}): ProductoCatalogo {
@@ -109,11 +110,18 @@ describe('búsqueda y orden', () => {
 });
 
 describe('textos de error', () => {
-  it('traduce los rechazos de guardar y eliminar', () => {
-    expect(textoErrorGuardar('DUPLICATE_BARCODE:789:Agua: 1L, Otra')).toBe('El código de barras "789" ya está asignado a: Agua: 1L, Otra');
-    expect(textoErrorGuardar('DUPLICATE_BARCODE:789:')).toBe('El código de barras "789" ya está asignado a: otro producto');
-    expect(textoErrorGuardar('UNIQUE constraint failed: productos.codigo')).toBe('Ya existe otro producto con ese código. Use un código diferente.');
-    expect(textoErrorGuardar('boom')).toBe('Error: boom');
-    expect(textoErrorEliminar('BLOCK_DELETE_STOCK:12.5')).toContain('aún tiene 12.5 en stock');
+  it('traduce los rechazos de guardar y eliminar por su tipo', () => {
+    const duplicado = (titulares: string) =>
+      new CommandError(`DUPLICATE_BARCODE:789:${titulares}`, 'codigo_duplicado', { codigo: '789', titulares });
+    expect(textoErrorGuardar(duplicado('Agua: 1L, Otra'))).toBe('El código de barras "789" ya está asignado a: Agua: 1L, Otra');
+    expect(textoErrorGuardar(duplicado(''))).toBe('El código de barras "789" ya está asignado a: otro producto');
+    expect(textoErrorGuardar(new CommandError('UNIQUE constraint failed: productos.codigo', 'interno'))).toBe(
+      'Ya existe otro producto con ese código. Use un código diferente.',
+    );
+    expect(textoErrorGuardar(new CommandError('boom'))).toBe('Error: boom');
+    // Only the kind counts: a text that looks like a refusal is an ordinary failure.
+    expect(textoErrorGuardar(new CommandError('DUPLICATE_BARCODE:789:x', 'invalido'))).toBe('Error: DUPLICATE_BARCODE:789:x');
+    expect(textoErrorEliminar(new CommandError('BLOCK_DELETE_STOCK:12.5', 'con_stock', { stock: '12.5' }))).toContain('aún tiene 12.5 en stock');
+    expect(textoErrorEliminar(new CommandError('BLOCK_DELETE_STOCK:12.5'))).toBe('Error: BLOCK_DELETE_STOCK:12.5');
   });
 });

@@ -3,6 +3,7 @@
 // of the loaded rows, so a list of 100,000 products filters without waiting
 // on the back end.
 import type { ProductoCatalogo } from '../../api/productos';
+import { CommandError, mensajeError } from '../../bridge';
 
 export type FiltroTipo = 'TODOS' | 'SIMPLE' | 'SERVICIO' | 'COMBO' | 'SIN_STOCK' | 'STOCK_NEGATIVO' | 'STOCK_BAJO';
 export type Orden = 'nombre_asc' | 'nombre_desc' | 'precio_asc' | 'precio_desc' | 'stock_asc' | 'stock_desc' | 'recientes';
@@ -191,21 +192,19 @@ th,td{border:1px solid #ccc;padding:4px 6px;text-align:left}th{background:#eee}.
 }
 
 // The notice of a refused deletion.
-export function textoErrorEliminar(error: string): string {
-  const m = /BLOCK_DELETE_STOCK:([-0-9.]+)/.exec(error);
-  if (m)
-    return `No se puede eliminar: el producto aún tiene ${m[1]} en stock. Ajusta el stock a 0 primero (queda registrado en el kardex) y vuelve a intentar.`;
-  return `Error: ${error}`;
+export function textoErrorEliminar(e: unknown): string {
+  if (e instanceof CommandError && e.tipo === 'con_stock')
+    return `No se puede eliminar: el producto aún tiene ${e.datos.stock ?? ''} en stock. Ajusta el stock a 0 primero (queda registrado en el kardex) y vuelve a intentar.`;
+  return `Error: ${mensajeError(e)}`;
 }
 
 // The notice of a refused save.
-export function textoErrorGuardar(error: string): string {
-  const i = error.indexOf('DUPLICATE_BARCODE:');
-  if (i >= 0) {
-    const [codigo, ...resto] = error.slice(i + 'DUPLICATE_BARCODE:'.length).split(':');
-    const titular = resto.join(':') || 'otro producto';
-    return `El código de barras "${codigo}" ya está asignado a: ${titular}`;
+export function textoErrorGuardar(e: unknown): string {
+  if (e instanceof CommandError && e.tipo === 'codigo_duplicado') {
+    const titular = e.datos.titulares || 'otro producto';
+    return `El código de barras "${e.datos.codigo ?? ''}" ya está asignado a: ${titular}`;
   }
+  const error = mensajeError(e);
   if (error.includes('UNIQUE constraint failed: productos.codigo_barras'))
     return 'Ya existe otro producto con ese código de barras (puede estar inactivo). Use un código diferente o desactive el duplicado.';
   if (error.includes('UNIQUE constraint failed: productos.codigo')) return 'Ya existe otro producto con ese código. Use un código diferente.';
