@@ -21,6 +21,9 @@ auto run_guarded(const Run& run, Context& ctx, const std::string& name, const js
     return run(ctx, payload, out...);
   } catch (const CommandError& e) {
     return fail(e.what());
+  } catch (const rec::ArgsError& e) {
+    // Arguments that do not read as the command's record.
+    return fail(e.what());
   } catch (const DbError& e) {
     return fail(TipoError::Interno, e.what());
   } catch (const std::exception& e) {

@@ -167,7 +167,9 @@ Result<SesionConPermisos> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
 
   SesionActiva s{elegido->id, elegido->nombre, elegido->rol, elegido->permisos};
   ctx.sesion->set(s);
-  persistir_sesion(*c, s);
+  // The kept copy that survives a restart is the window's session; a
+  // terminal's or a phone's session lives only with its caller.
+  if (ctx.llamante == Llamante::Ventana) persistir_sesion(*c, s);
   return sesion_con_permisos(s);
 }
 
@@ -185,6 +187,7 @@ Result<std::vector<std::pair<int64_t, std::string>>> listar_usuarios_login(Conte
 Result<std::optional<SesionConPermisos>> obtener_sesion_actual(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
   if (auto s = ctx.sesion->get()) return sesion_con_permisos(*s);
+  if (ctx.llamante != Llamante::Ventana) return std::nullopt;
   auto s = restaurar(*c, *ctx.sesion);
   if (!s) return std::nullopt;
   return sesion_con_permisos(*s);
@@ -193,8 +196,8 @@ Result<std::optional<SesionConPermisos>> obtener_sesion_actual(Context& ctx, Sin
 Result<std::nullptr_t> cerrar_sesion(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
   ctx.sesion->set(std::nullopt);
-  // The kept copy goes too, whatever sesion_persistente says.
-  borrar_sesion_guardada(*c);
+  // The window's kept copy goes too, whatever sesion_persistente says.
+  if (ctx.llamante == Llamante::Ventana) borrar_sesion_guardada(*c);
   return nullptr;
 }
 
