@@ -596,51 +596,49 @@ export default function CuentasPage() {
                 </tr>
               </thead>
               <tbody>
-                {panel.map((p) => {
-                  return (
-                    <tr key={p.pago_id}>
-                      <td className="cc-nowrap">{(p.fecha ?? '').slice(0, 16).replace('T', ' ')}</td>
-                      <td>
-                        <div className="gs-negrita">{p.cliente_nombre}</div>
-                        <div className="gs-secundario cc-chico">{p.cliente_identificacion ?? ''}</div>
-                      </td>
-                      <td>
-                        <div className="cc-nowrap">{p.venta_numero ?? `Cuenta #${p.cuenta_id}`}</div>
-                        <div className="gs-secundario cc-chico">{(p.venta_fecha ?? '').slice(0, 10)}</div>
-                      </td>
-                      <td className="num gs-negrita cc-primario">{dinero(p.monto)}</td>
-                      <td className="cc-chico">
-                        <div>{p.forma_pago}</div>
-                        {p.banco_nombre && <div>🏦 {p.banco_nombre}</div>}
-                        {p.numero_comprobante && (
-                          <div>
-                            Ref: <code>{p.numero_comprobante}</code>
-                          </div>
-                        )}
-                        {p.observacion && <div title={p.observacion}>{recortarObservacion(p.observacion)}</div>}
-                      </td>
-                      <td>
-                        {p.tiene_comprobante ? (
-                          <button type="button" className="btn btn-secundario gs-chico cc-nowrap" title="Click para ampliar" onClick={() => void verComprobante(p.pago_id)}>
-                            📎 Ver comprobante
-                          </button>
-                        ) : (
-                          <span className="gs-secundario cc-chico">(sin imagen)</span>
-                        )}
-                      </td>
-                      <td>
-                        <span className="cc-acciones">
-                          <button type="button" className="btn btn-exito gs-chico" onClick={() => void confirmarDesdePanel(p)}>
-                            ✓ Confirmar
-                          </button>
-                          <button type="button" className="btn btn-borde-peligro gs-chico" onClick={() => void rechazarDesdePanel(p)}>
-                            ✗ Rechazar
-                          </button>
-                        </span>
-                      </td>
-                    </tr>
-                  );
-                })}
+                {panel.map((p) => (
+                  <tr key={p.pago_id}>
+                    <td className="cc-nowrap">{(p.fecha ?? '').slice(0, 16).replace('T', ' ')}</td>
+                    <td>
+                      <div className="gs-negrita">{p.cliente_nombre}</div>
+                      <div className="gs-secundario cc-chico">{p.cliente_identificacion ?? ''}</div>
+                    </td>
+                    <td>
+                      <div className="cc-nowrap">{p.venta_numero ?? `Cuenta #${p.cuenta_id}`}</div>
+                      <div className="gs-secundario cc-chico">{(p.venta_fecha ?? '').slice(0, 10)}</div>
+                    </td>
+                    <td className="num gs-negrita cc-primario">{dinero(p.monto)}</td>
+                    <td className="cc-chico">
+                      <div>{p.forma_pago}</div>
+                      {p.banco_nombre && <div>🏦 {p.banco_nombre}</div>}
+                      {p.numero_comprobante && (
+                        <div>
+                          Ref: <code>{p.numero_comprobante}</code>
+                        </div>
+                      )}
+                      {p.observacion && <div title={p.observacion}>{recortarObservacion(p.observacion)}</div>}
+                    </td>
+                    <td>
+                      {p.tiene_comprobante ? (
+                        <button type="button" className="btn btn-secundario gs-chico cc-nowrap" title="Click para ampliar" onClick={() => void verComprobante(p.pago_id)}>
+                          📎 Ver comprobante
+                        </button>
+                      ) : (
+                        <span className="gs-secundario cc-chico">(sin imagen)</span>
+                      )}
+                    </td>
+                    <td>
+                      <span className="cc-acciones">
+                        <button type="button" className="btn btn-exito gs-chico" onClick={() => void confirmarDesdePanel(p)}>
+                          ✓ Confirmar
+                        </button>
+                        <button type="button" className="btn btn-borde-peligro gs-chico" onClick={() => void rechazarDesdePanel(p)}>
+                          ✗ Rechazar
+                        </button>
+                      </span>
+                    </td>
+                  </tr>
+                ))}
               </tbody>
             </table>
           )}
