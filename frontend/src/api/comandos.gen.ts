@@ -181,6 +181,7 @@ export interface CalculoDevolucion {
   subtotal_con_iva: number;
   iva: number;
   total: number;
+  lineas: LineaDevolucionCalculada[];
   pendientes: PendienteDevolucion[];
 }
 
@@ -1177,6 +1178,14 @@ export interface ItemRecibido {
 
 export interface LeerImagenArchivoArgs {
   imagenPath: string;
+}
+
+export interface LineaDevolucionCalculada {
+  producto_id: number;
+  cantidad: number;
+  subtotal: number;
+  descuento: number;
+  iva: number;
 }
 
 export interface LineaMovimientoVenta {
