@@ -468,7 +468,7 @@ TEST_F(LibroBancos, DetalleDeCadaTipoDeMovimiento) {
   sql("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal) VALUES (" + s(v) +
       ", NULL, 1, 1.5, 1.5)");
   // Every type answers the same keys (those of the other types null), and a sale its lines.
-  constexpr std::size_t kClaves = 47;
+  constexpr std::size_t kClaves = 48;
   json d = ok("obtener_detalle_movimiento_bancario", {{"tipo", "VENTA"}, {"origenId", v}});
   EXPECT_EQ(d.size(), kClaves);
   EXPECT_EQ(d["pago_estado"], "NO_APLICA");

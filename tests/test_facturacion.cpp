@@ -716,6 +716,80 @@ TEST_F(Facturacion, LineaSinProductoYDescuentoDeLaVentaLlegan) {
   EXPECT_NE(xml.find("<codigoPorcentaje>0</codigoPorcentaje>"), std::string::npos);
 }
 
+// The texts of every <tag> inside `xml`, in order.
+std::vector<std::string> valores(const std::string& xml, const std::string& tag) {
+  std::vector<std::string> out;
+  const std::string abre = "<" + tag + ">", cierra = "</" + tag + ">";
+  for (auto a = xml.find(abre); a != std::string::npos; a = xml.find(abre, a + 1)) {
+    auto b = xml.find(cierra, a);
+    if (b == std::string::npos) break;
+    out.push_back(xml.substr(a + abre.size(), b - a - abre.size()));
+  }
+  return out;
+}
+
+// A delivery guide charged as an invoice stores the amounts its invoice
+// states: the guide's discount spread over the lines as a sale spreads it.
+TEST_F(Facturacion, GuiaConvertidaGuardaLosImportesDeSuFactura) {
+  struct Caso {
+    std::string nombre;
+    json items;
+    double descuento;
+    json cambios;  // price overrides at conversion, or null
+  };
+  const Caso casos[] = {
+      {"tarifa 15 y 0 con descuento de la guia", json::array({linea(pan_, 2, 10, 15, 1), linea(leche_, 1, 10, 0)}), 2.0,
+       nullptr},
+      {"una linea con IVA y precio cambiado al facturar", json::array({linea(pan_, 2, 10, 15)}), 3.77,
+       json::array({{{"producto_id", pan_}, {"precio_unitario", 15.37}, {"descuento", 0}}})},
+  };
+  const int64_t ferreteria = cliente("Ferreteria");
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    json g = pedido(c.items, "EFECTIVO", 0, c.descuento);
+    g["cliente_id"] = ferreteria;
+    g["tipo_documento"] = "FACTURA";
+    const int64_t guia = ok("guardar_guia_remision", {{"venta", g}})["venta"]["id"];
+    json args{{"guiaId", guia}, {"formaPago", "EFECTIVO"}, {"montoRecibido", 0}};
+    if (!c.cambios.is_null()) args["itemsOverride"] = c.cambios;
+    const json v = ok("convertir_guia_a_venta", args)["venta"];
+    const int64_t id = v["id"];
+
+    autorizar_siguiente();
+    const auto enviadas = sri_.peticiones().size();
+    emitir(id);
+    ASSERT_GT(sri_.peticiones().size(), enviadas);
+    const std::string xml = documento_enviado(sri_.peticiones()[enviadas]);
+    validar_y_verificar(xml);
+
+    auto fila = [&](const std::string& columna) {
+      return fmt::format("{:.2f}", sql_num("SELECT " + columna + " FROM ventas WHERE id = " + std::to_string(id)));
+    };
+    const auto a = xml.find("<totalConImpuestos>"), b = xml.find("</totalConImpuestos>");
+    ASSERT_NE(a, std::string::npos);
+    const std::string totales = xml.substr(a, b - a);
+    const auto codigos = valores(totales, "codigoPorcentaje"), bases = valores(totales, "baseImponible"),
+               ivas = valores(totales, "valor");
+    double base_0 = 0, base_iva = 0, iva = 0;
+    for (size_t i = 0; i < codigos.size(); ++i) {
+      (codigos[i] == "0" ? base_0 : base_iva) += std::stod(bases[i]);
+      iva += std::stod(ivas[i]);
+    }
+    EXPECT_EQ(fila("subtotal_sin_iva"), fmt::format("{:.2f}", base_0)) << xml;
+    EXPECT_EQ(fila("subtotal_con_iva"), fmt::format("{:.2f}", base_iva)) << xml;
+    EXPECT_EQ(fila("iva"), fmt::format("{:.2f}", iva)) << xml;
+    EXPECT_EQ(fila("subtotal_sin_iva + subtotal_con_iva"), valores(xml, "totalSinImpuestos").at(0));
+    EXPECT_EQ(fila("total"), valores(xml, "importeTotal").at(0));
+    // Its discount is the part of the guide's taken off the bases; the
+    // invoice's adds the lines' own.
+    EXPECT_EQ(fila("descuento + (SELECT SUM(descuento) FROM venta_detalles WHERE venta_id = ventas.id)"),
+              valores(xml, "totalDescuento").at(0));
+    // The reply is the stored row.
+    EXPECT_EQ(fmt::format("{:.2f}", v["subtotal_con_iva"].get<double>()), fila("subtotal_con_iva"));
+    EXPECT_EQ(fmt::format("{:.2f}", v["descuento"].get<double>()), fila("descuento"));
+  }
+}
+
 TEST_F(Facturacion, RechazosAntesDeEnviarNoTomanNumero) {
   struct Caso {
     std::string nombre;

@@ -101,11 +101,21 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
     if (!(valor > 0)) return {};
     return totales.fila({{etiqueta, regular(8)}, {dos_decimales(valor), regular(8, Alinear::Derecha)}});
   };
-  for (auto r : {total_fila("Subtotal 0%:", v.subtotal_sin_iva),
-                 total_fila(tasas.empty() ? "Subtotal IVA:" : "Subtotal " + tasas + ":", v.subtotal_con_iva),
-                 total_fila(tasas.empty() ? "IVA:" : "IVA " + tasas + ":", v.iva), total_fila("Descuento:", v.descuento),
-                 totales.fila({{"TOTAL:", negrita(11)}, {monto(v.total), negrita(11, Alinear::Derecha)}})})
+  for (const auto& f : filas_totales_venta(v.subtotal_sin_iva, v.subtotal_con_iva, v.descuento, v.iva, v.total)) {
+    Result<void> r;
+    switch (f.concepto) {
+      case ConceptoTotal::Subtotal: r = total_fila("Subtotal:", f.valor); break;
+      case ConceptoTotal::Descuento: r = total_fila("Descuento:", f.valor); break;
+      case ConceptoTotal::Base0: r = total_fila("Subtotal 0%:", f.valor); break;
+      case ConceptoTotal::BaseIva:
+        r = total_fila(tasas.empty() ? "Subtotal IVA:" : "Subtotal " + tasas + ":", f.valor);
+        break;
+      case ConceptoTotal::Iva: r = total_fila(tasas.empty() ? "IVA:" : "IVA " + tasas + ":", f.valor); break;
+    }
     if (!r) return fail("Error: " + r.error());
+  }
+  if (auto r = totales.fila({{"TOTAL:", negrita(11)}, {monto(v.total), negrita(11, Alinear::Derecha)}}); !r)
+    return fail("Error: " + r.error());
   doc.tabla(totales);
   doc.separador(regular(7));
   doc.espacio(0.2);

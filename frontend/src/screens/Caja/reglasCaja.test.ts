@@ -12,6 +12,7 @@ const mov = (id: number, fecha: string, monto: number, tipo = 'RETIRO'): Movimie
   estado: 'SIN_DEPOSITO',
   motivo: '',
   usuario: 'A',
+  tiene_comprobante: false,
 });
 
 describe('efectivo restante tras el cierre', () => {
