@@ -64,10 +64,13 @@ describe('puente de comandos', () => {
     assert.equal(bien.body.ok, true);
   });
 
-  it('devuelve el texto de error del comando sin cambios', async () => {
+  it('devuelve el texto de error del comando sin cambios, con su tipo', async () => {
     const r = await ipcRaw(app, 'iniciar_sesion', { pin: '0000', password: null, usuarioId: null });
-    assert.deepEqual(r.body, { ok: false, error: 'PIN incorrecto' });
+    assert.deepEqual(r.body, { ok: false, error: 'PIN incorrecto', tipo: 'invalido' });
     const nada = await ipcRaw(app, 'no_existe');
-    assert.deepEqual(nada.body, { ok: false, error: 'Command no_existe not found' });
+    assert.deepEqual(nada.body, { ok: false, error: 'Command no_existe not found', tipo: 'no_encontrado' });
+    const sinSesion = await ipcRaw(app, 'abrir_caja', { montoInicial: 5 });
+    assert.equal(sinSesion.status, 200);
+    assert.deepEqual(sinSesion.body, { ok: false, error: 'Debe iniciar sesión para abrir la caja', tipo: 'sin_sesion' });
   });
 });

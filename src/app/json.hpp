@@ -55,6 +55,10 @@ template <class T>
 using Result = std::expected<T, Error>;
 
 inline std::unexpected<Error> fail(std::string text) { return std::unexpected(Error(std::move(text))); }
+inline std::unexpected<Error> fail(const char* text) { return std::unexpected(Error(text)); }
+// Passes on a failure met further down with its kind and figures.
+inline std::unexpected<Error> fail(const Error& e) { return std::unexpected(e); }
+inline std::unexpected<Error> fail(Error&& e) { return std::unexpected(std::move(e)); }
 inline std::unexpected<Error> fail(TipoError tipo, std::string text) {
   return std::unexpected(Error(std::move(text), tipo));
 }

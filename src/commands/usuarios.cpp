@@ -523,7 +523,7 @@ std::optional<std::string> pin_en_uso(Conn& c, std::string_view pin, std::option
 
 void register_usuarios(CommandRegistry& reg) {
   reg.add(Declaracion{"iniciar_sesion", Modo::Sync, 3}.desde_red(), iniciar_sesion);
-  reg.add({"listar_usuarios_login", Modo::Sync, 3}, listar_usuarios_login);
+  reg.add(Declaracion{"listar_usuarios_login", Modo::Sync, 3}.desde_red(), listar_usuarios_login);
   reg.add(Declaracion{"obtener_sesion_actual", Modo::Sync, 3}.desde_red(), obtener_sesion_actual);
   reg.add(Declaracion{"cerrar_sesion", Modo::Sync, 3}.desde_red(), cerrar_sesion);
   reg.add({"obtener_permisos_disponibles", Modo::Sync, 3}, obtener_permisos_disponibles);

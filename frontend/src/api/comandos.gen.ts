@@ -2965,6 +2965,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'listar_establecimientos',
   'listar_productos',
   'listar_puntos_emision',
+  'listar_usuarios_login',
   'listar_ventas_dia',
   'obtener_caja_abierta',
   'obtener_config',
