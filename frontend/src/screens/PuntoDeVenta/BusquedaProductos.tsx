@@ -10,6 +10,10 @@
 //
 // The look-up answers with the results and, for a code that is exactly one
 // product's, everything its line needs: a scan is one call to the back end.
+//
+// While the list of results of the text in the field is open, the arrow keys
+// move through it and Enter adds the marked result (the first one until an
+// arrow moves the mark).
 import { forwardRef, useEffect, useImperativeHandle, useRef, useState } from 'react';
 import { escanearProducto, type ProductoBusqueda, type ProductoEscaneado } from '../../api/puntoVenta';
 import { esCancelacion } from '../../bridge';
@@ -38,7 +42,15 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
   ref,
 ) {
   const campo = useRef<HTMLInputElement>(null);
-  const [resultados, setResultados] = useState<ProductoBusqueda[]>([]);
+  const [resultados, setResultadosEstado] = useState<ProductoBusqueda[]>([]);
+  // The text the results belong to, and the marked row.
+  const [textoResultados, setTextoResultados] = useState('');
+  const [marcado, setMarcado] = useState(0);
+  const setResultados = (l: ProductoBusqueda[], de = '') => {
+    setResultadosEstado(l);
+    setTextoResultados(de);
+    setMarcado(0);
+  };
   const timer = useRef<number | undefined>(undefined);
   const enCurso = useRef<AbortController | null>(null);
   const ultimoClic = useRef<{ id: number; t: number } | null>(null);
@@ -98,7 +110,7 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
       if (campo.current && campo.current.value !== '') return;
       setTexto(t);
     }
-    setResultados(lista);
+    setResultados(lista, t);
   };
 
   const cambiar = (t: string) => {
@@ -121,6 +133,9 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
     onAgregar(p, false);
   };
 
+  const listaAbierta = texto.trim() !== '' && resultados.length > 0;
+  const listaDelTexto = listaAbierta && textoResultados === texto;
+
   return (
     <div className="pv-busqueda">
       <span className="pv-busqueda-icono" aria-hidden="true">
@@ -136,10 +151,22 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
         value={texto}
         onChange={(e) => cambiar(e.target.value)}
         onKeyDown={(e) => {
-          if (e.key === 'Enter') {
+          const lista = listaDelTexto ? resultados : [];
+          if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+            if (!listaAbierta) return;
+            e.preventDefault();
+            const n = resultados.length;
+            const paso = e.key === 'ArrowDown' ? 1 : -1;
+            setMarcado((m) => (m + paso + n) % n);
+          } else if (e.key === 'Enter') {
             e.preventDefault();
             const t = texto;
             if (t.trim() === '') return;
+            // The list on view is this text's: Enter takes its marked row.
+            if (lista.length > 0) {
+              elegir(lista[Math.min(marcado, lista.length - 1)]);
+              return;
+            }
             // The field is free for the next scan at once.
             setTexto('');
             void buscar(t, true);
@@ -148,11 +175,17 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
           }
         }}
       />
-      {texto.trim() !== '' && resultados.length > 0 && (
+      {listaAbierta && (
         <ul className="pv-resultados" role="listbox" aria-label="Resultados">
-          {resultados.map((p) => (
-            <li key={p.id} role="option" aria-selected={false}>
-              <button type="button" onClick={() => elegir(p)}>
+          {resultados.map((p, i) => (
+            <li
+              key={p.id}
+              role="option"
+              aria-selected={i === marcado}
+              className={i === marcado ? 'marcado' : undefined}
+              ref={i === marcado ? (el) => el?.scrollIntoView({ block: 'nearest' }) : undefined}
+            >
+              <button type="button" tabIndex={-1} onClick={() => elegir(p)}>
                 <span className="pv-resultado-nombre">{p.nombre}</span>
                 <span className="pv-resultado-codigo">{p.codigo_barras || p.codigo || ''}</span>
                 <span className="pv-resultado-precio">{dinero(p.precio_venta)}</span>

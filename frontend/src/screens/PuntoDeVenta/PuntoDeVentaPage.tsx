@@ -2,6 +2,7 @@
 // cart, choose the customer and the payment, register the sale and go on to
 // the next one.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 import { guardarConfig, recargarConfig } from '../../api/config';
 import {
   actualizarCliente,
@@ -64,6 +65,7 @@ import {
   diasHasta,
   dinero,
   factorDe,
+  importeLinea,
   leerDecimal,
   limpiarMonto,
   lineaParaEnvio,
@@ -257,6 +259,17 @@ export default function PuntoDeVentaPage() {
     return () => window.clearTimeout(t);
   }, [cargarCaja, cargarListas]);
 
+  // Whenever the screen comes into view (its tab activated again, the next
+  // sale begun, the cash session read) the search field takes the focus, so
+  // that the next scan lands in it.
+  const conCaja = caja !== null;
+  useEffect(() => {
+    if (!visible || completada) return;
+    busqueda.current?.enfocar();
+    const t = window.setTimeout(() => busqueda.current?.enfocar(), 100);
+    return () => window.clearTimeout(t);
+  }, [visible, completada, conCaja]);
+
   // The first activation is the entry itself, which has just loaded all this.
   const activadaAntes = useRef(false);
   useRefrescarAlActivar('/pos', () => {
@@ -285,9 +298,16 @@ export default function PuntoDeVentaPage() {
 
   // ------------------------------------------------------------ totals
   const pagoMixto = mixto && pagos.length > 0;
-  const metodoClase = credito ? 'CREDITO' : pagoMixto ? 'MIXTO' : metodo;
+  // Mixed payment earns no payment-method discount from the moment it is
+  // chosen, so its total does not change when the first part is added.
+  const metodoClase = credito ? 'CREDITO' : mixto ? 'MIXTO' : metodo;
   const base = useMemo(() => totalesDe(carrito, 0), [carrito]);
   const descFP = useMemo(() => descuentoFormaPago(ajustesDesc, metodoClase, base.subtotal, base.bruto), [ajustesDesc, metodoClase, base]);
+  // The discount the single method would earn: told in mixed mode, where it is lost.
+  const descSimple = useMemo(
+    () => (mixto && !credito ? descuentoFormaPago(ajustesDesc, metodo, base.subtotal, base.bruto) : null),
+    [mixto, credito, ajustesDesc, metodo, base],
+  );
   const totales = useMemo(() => totalesDe(carrito, descFP?.monto ?? 0), [carrito, descFP]);
   const total = totales.total;
   const items = carrito.reduce((s, l) => s + l.cantidad, 0);
@@ -497,12 +517,13 @@ export default function PuntoDeVentaPage() {
   );
 
   // ------------------------------------------------------------ lines
-  const cambiarCantidad = (clave: number, nueva: number) => {
+  // True when the line took the quantity (or went away at 0).
+  const cambiarCantidad = (clave: number, nueva: number): boolean => {
     const l = carritoRef.current.find((x) => x.clave === clave);
-    if (!l) return;
+    if (!l) return false;
     if (!(nueva > 0)) {
       setCarrito((c) => c.filter((x) => x.clave !== clave));
-      return;
+      return true;
     }
     const f = factorDe(l);
     const disp = l.lote_cantidad_disponible;
@@ -510,16 +531,33 @@ export default function PuntoDeVentaPage() {
       toastError(
         `El lote ${l.lote_numero || `#${l.lote_id}`} solo tiene ${disp} unidades disponibles${f > 1 ? ` (máx ${Math.floor(disp / f)} en esta presentación)` : ''}. Para vender más, agregue otra línea con lote diferente o "Sin lote".`,
       );
-      return;
+      return false;
     }
     if (politica !== 'PERMITIR' && !l.exento_stock && !l.combo_seleccion && l.stock_disponible !== null) {
       const otras = carritoRef.current.filter((x) => x.producto_id === l.producto_id && x.clave !== clave).reduce((s, x) => s + x.cantidad * factorDe(x), 0);
       if (otras + nueva * f > l.stock_disponible + EPS) {
         toastError(`Sin stock: ${l.nombre}. Disponible: ${l.stock_disponible}, ya en otras líneas: ${dosDec(otras)}.`);
-        return;
+        return false;
       }
     }
     setCarrito((c) => c.map((x) => (x.clave === clave ? recalcular({ ...x, cantidad: nueva }) : x)));
+    return true;
+  };
+
+  // Quantities typed in the cart and not yet confirmed (see CampoCantidad).
+  const edicionesPendientes = useRef(new Map<number, () => ResultadoEdicion>());
+  // Applies them all before the sale is charged, and draws the screen again at
+  // once so that the charge sees the cart as the cashier left it. False when
+  // one of them was refused: the sale is then not registered.
+  const aplicarEdiciones = (): boolean => {
+    const pendientes = [...edicionesPendientes.current.values()];
+    if (pendientes.length === 0) return true;
+    let todas = true;
+    flushSync(() => {
+      for (const aplicar of pendientes) if (aplicar() === 'rechazada') todas = false;
+    });
+    if (!todas) toastError('La cantidad escrita en el carrito no se pudo aplicar. Corríjala y vuelva a cobrar: la venta no se registró.');
+    return todas;
   };
 
   const aplicarPrecio = (clave: number, precio: number) => {
@@ -1013,8 +1051,22 @@ export default function PuntoDeVentaPage() {
   };
 
   // ------------------------------------------------------------ window events
-  const acciones = useRef({ cobrarVenta, montoExacto, nuevaVenta, guardarDocumento, abrirNotaEntrega, cargarCaja });
-  acciones.current = { cobrarVenta, montoExacto, nuevaVenta, guardarDocumento, abrirNotaEntrega, cargarCaja };
+  const acciones = useRef({ cobrarVenta, montoExacto, nuevaVenta, guardarDocumento, abrirNotaEntrega, cargarCaja, aplicarEdiciones });
+  acciones.current = { cobrarVenta, montoExacto, nuevaVenta, guardarDocumento, abrirNotaEntrega, cargarCaja, aplicarEdiciones };
+  // Every way of charging applies the quantities still being typed first;
+  // the charge then runs with the screen as it is after them.
+  const cobrar = (recibidoTexto?: string) => {
+    if (!acciones.current.aplicarEdiciones()) return;
+    void acciones.current.cobrarVenta(recibidoTexto);
+  };
+  const exacto = () => {
+    if (!acciones.current.aplicarEdiciones()) return;
+    acciones.current.montoExacto();
+  };
+  const cobrarRef = useRef(cobrar);
+  cobrarRef.current = cobrar;
+  const exactoRef = useRef(exacto);
+  exactoRef.current = exacto;
   const visibleRef = useRef(visible);
   visibleRef.current = visible;
   useEffect(() => {
@@ -1023,8 +1075,8 @@ export default function PuntoDeVentaPage() {
       if (visibleRef.current) f();
     };
     const mapa: [string, () => void][] = [
-      ['pos-cobrar', si(() => void acciones.current.cobrarVenta())],
-      ['pos-monto-exacto', si(() => acciones.current.montoExacto())],
+      ['pos-cobrar', si(() => cobrarRef.current())],
+      ['pos-monto-exacto', si(() => exactoRef.current())],
       ['pos-nueva-venta', si(() => acciones.current.nuevaVenta())],
       ['pos-guardar-borrador', si(() => void acciones.current.guardarDocumento('borrador'))],
       ['pos-guardar-cotizacion', si(() => void acciones.current.guardarDocumento('cotizacion'))],
@@ -1271,12 +1323,19 @@ export default function PuntoDeVentaPage() {
                     <button type="button" aria-label="Menos" onClick={() => cambiarCantidad(l.clave, l.cantidad - 1)}>
                       -
                     </button>
-                    <CampoCantidad valor={l.cantidad} nombre={l.nombre} onCambiar={(n) => cambiarCantidad(l.clave, n)} onListo={() => busqueda.current?.enfocar()} />
+                    <CampoCantidad
+                      clave={l.clave}
+                      valor={l.cantidad}
+                      nombre={l.nombre}
+                      pendientes={edicionesPendientes.current}
+                      onCambiar={(n) => cambiarCantidad(l.clave, n)}
+                      onListo={() => busqueda.current?.enfocar()}
+                    />
                     <button type="button" aria-label="Más" onClick={() => cambiarCantidad(l.clave, l.cantidad + 1)}>
                       +
                     </button>
                   </div>
-                  <span className="pv-linea-subtotal">{dinero(l.subtotal)}</span>
+                  <ImporteLinea linea={l} />
                   <button type="button" className="pv-linea-quitar" title="Eliminar" aria-label={`Eliminar ${l.nombre}`} onClick={() => setCarrito((c) => c.filter((x) => x.clave !== l.clave))}>
                     ×
                   </button>
@@ -1426,7 +1485,7 @@ export default function PuntoDeVentaPage() {
                         onKeyDown={(e) => {
                           if (e.key === 'Enter') {
                             e.preventDefault();
-                            void cobrarVenta();
+                            cobrar();
                           }
                         }}
                       />
@@ -1438,7 +1497,7 @@ export default function PuntoDeVentaPage() {
                         ))}
                       </div>
                     </div>
-                    <button type="button" className="btn btn-secundario pv-exacto" title="Monto exacto - presione F8" disabled={carrito.length === 0} onClick={montoExacto}>
+                    <button type="button" className="btn btn-secundario pv-exacto" title="Monto exacto - presione F8" disabled={carrito.length === 0} onClick={exacto}>
                       Exacto <kbd>F8</kbd>
                     </button>
                   </div>
@@ -1454,6 +1513,11 @@ export default function PuntoDeVentaPage() {
 
           {mixto && (
             <div className="pv-mixto">
+              {descSimple && (
+                <div className="pv-texto-ayuda" data-testid="mixto-sin-descuento">
+                  El pago mixto no tiene descuento por forma de pago ({descSimple.etiqueta.replace(/^Descuento /, '')}). Para aplicarlo, cobre con un solo método.
+                </div>
+              )}
               {pagos.length === 0 && <div className="pv-texto-ayuda">Sin pagos. Agregue al menos uno.</div>}
               {pagos.map((p, i) => (
                 <div key={i} className="pv-pago-parte">
@@ -1498,7 +1562,7 @@ export default function PuntoDeVentaPage() {
 
         </div>
         <div className="pv-carrito-pie">
-          <button type="button" className="pv-cobrar" data-action="cobrar" disabled={!puedeCobrar} onClick={() => void cobrarVenta()}>
+          <button type="button" className="pv-cobrar" data-action="cobrar" disabled={!puedeCobrar} onClick={() => cobrar()}>
             <span>{mixto ? 'Cobrar mixto' : credito ? 'Credito' : 'Cobrar'}</span>
             <span className="pv-cobrar-total">{dinero(total)}</span>
             <kbd>F9</kbd>
@@ -1847,15 +1911,54 @@ export default function PuntoDeVentaPage() {
   );
 }
 
-// The quantity of a line, typed: Enter or leaving the field applies it.
-function CampoCantidad({ valor, nombre, onCambiar, onListo }: { valor: number; nombre: string; onCambiar: (n: number) => void; onListo: () => void }) {
-  const [texto, setTexto] = useState<string | null>(null);
-  const aplicar = () => {
-    if (texto === null) return;
-    const n = Number.parseFloat(texto.replace(',', '.'));
-    setTexto(null);
-    if (Number.isFinite(n) && n !== valor) onCambiar(n);
+// The quantity of a line, typed: Enter or leaving the field applies it. While
+// a typed quantity waits to be applied, the field leaves its way of applying
+// it in `pendientes`, so that charging the sale applies it first (F9 and F8
+// do not take the focus away from the field).
+type ResultadoEdicion = 'aplicada' | 'rechazada';
+
+function CampoCantidad({
+  clave,
+  valor,
+  nombre,
+  pendientes,
+  onCambiar,
+  onListo,
+}: {
+  clave: number;
+  valor: number;
+  nombre: string;
+  pendientes: Map<number, () => ResultadoEdicion>;
+  onCambiar: (n: number) => boolean;
+  onListo: () => void;
+}) {
+  const [texto, setTextoEstado] = useState<string | null>(null);
+  const textoRef = useRef<string | null>(null);
+  const setTexto = (t: string | null) => {
+    textoRef.current = t;
+    setTextoEstado(t);
   };
+  const aplicar = (): ResultadoEdicion => {
+    const t = textoRef.current;
+    if (t === null) return 'aplicada';
+    setTexto(null);
+    const n = Number.parseFloat(t.replace(',', '.'));
+    if (!Number.isFinite(n)) return 'rechazada';
+    if (n === valor) return 'aplicada';
+    return onCambiar(n) ? 'aplicada' : 'rechazada';
+  };
+  const aplicarRef = useRef(aplicar);
+  aplicarRef.current = aplicar;
+  useEffect(() => {
+    if (texto === null) {
+      pendientes.delete(clave);
+      return;
+    }
+    pendientes.set(clave, () => aplicarRef.current());
+    return () => {
+      pendientes.delete(clave);
+    };
+  }, [texto, clave, pendientes]);
   return (
     <input
       className="pv-cantidad-campo"
@@ -1864,7 +1967,7 @@ function CampoCantidad({ valor, nombre, onCambiar, onListo }: { valor: number; n
       value={texto ?? String(valor)}
       onFocus={(e) => e.target.select()}
       onChange={(e) => setTexto(e.target.value)}
-      onBlur={aplicar}
+      onBlur={() => void aplicar()}
       onKeyDown={(e) => {
         if (e.key === 'Enter') {
           e.preventDefault();
@@ -1876,6 +1979,28 @@ function CampoCantidad({ valor, nombre, onCambiar, onListo }: { valor: number; n
         }
       }}
     />
+  );
+}
+
+// A line's amount: what it adds to the sale. When that differs from quantity
+// × price (a price with VAT goes out as a base and a VAT each rounded to the
+// cent) the line says so on hover.
+function ImporteLinea({ linea }: { linea: LineaCarrito }) {
+  const importe = importeLinea(linea);
+  const bruto = linea.subtotal;
+  const difiere = Math.abs(importe - bruto) >= 0.005;
+  return (
+    <span
+      className={`pv-linea-subtotal${difiere ? ' ajustado' : ''}`}
+      data-testid="importe-linea"
+      title={
+        difiere
+          ? `${linea.cantidad} × ${dinero(linea.precio_unitario)}${linea.descuento > 0 ? ` − ${dinero(linea.descuento)}` : ''} = ${dinero(bruto)}. Se registra como base sin IVA más IVA, cada uno redondeado al centavo: ${dinero(importe)}.`
+          : undefined
+      }
+    >
+      {dinero(importe)}
+    </span>
   );
 }
 
