@@ -10,8 +10,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include "db/abrir_db.hpp"
+#include "platform/archivo_exportado.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/ui_host.hpp"
 #include "support/fixture.hpp"
@@ -118,6 +121,81 @@ TEST_F(ArchivosDeBase, LeerLaBaseDesdeLaAppNoPierdeVentas) {
                       {db(), generados.string()});
   ASSERT_TRUE(copia);
   EXPECT_EQ(*copia, "2\n");
+}
+
+std::string contenido_de(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// An export never writes over a file the app keeps in its data folder: not
+// when named directly, nor when the chosen folder is swapped for a link to the
+// data folder before it is opened or while the file is being written.
+TEST_F(ArchivosDeBase, ExportarNuncaReemplazaArchivosDeLaApp) {
+  const auto datos = dir_.path();
+  const auto carpeta = datos / "exportes";
+  const auto apartada = datos / "exportes.original";
+  std::filesystem::create_directory(carpeta);
+  const std::vector<std::string> propios = {"zarquentovila-pos.db", "zarquentovila-pos.db-wal", "clave-secretos.bin",
+                                            "sri_debug.log", "instancia.lock", "abrir-ventana.html"};
+  for (const auto& n : propios)
+    if (!n.starts_with("zarquentovila-pos.db")) std::ofstream(datos / n) << "propio " << n;
+  ASSERT_TRUE(std::filesystem::exists(datos / "zarquentovila-pos.db-wal"));
+  std::map<std::string, std::string> antes;
+  for (const auto& n : propios) antes[n] = contenido_de(datos / n);
+  const std::string cabecera_db = antes["zarquentovila-pos.db"].substr(0, 16);
+  ASSERT_EQ(cabecera_db, std::string("SQLite format 3\0", 16));
+
+  auto cambiar = [&] {
+    std::filesystem::rename(carpeta, apartada);
+    std::filesystem::create_directory_symlink(datos, carpeta);
+  };
+  auto restaurar = [&] {
+    std::filesystem::remove(carpeta);
+    std::filesystem::rename(apartada, carpeta);
+  };
+  auto intactos = [&] {
+    for (const auto& n : propios)
+      if (n != "zarquentovila-pos.db" && n != "zarquentovila-pos.db-wal") EXPECT_EQ(contenido_de(datos / n), antes[n]) << n;
+    EXPECT_EQ(contenido_de(datos / "zarquentovila-pos.db").substr(0, 16), cabecera_db);
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM config WHERE key = 'antes'"), 1);
+  };
+  const std::string db_path = ctx_.db->path().string();
+
+  for (const auto& n : propios) {
+    SCOPED_TRACE(n);
+    // Named directly, or through the data folder with any name.
+    for (const auto& ruta : {(datos / n).string(), (carpeta / ".." / n).string(), (datos / "otro.csv").string()})
+      EXPECT_EQ(ArchivoExportado::preparar(datos, db_path, ruta).error(), "Permission denied (os error 13)") << ruta;
+
+    // Swapped between resolving the folder and opening it: refused.
+    auto r = ArchivoExportado::preparar(datos, db_path, (carpeta / n).string(), cambiar);
+    EXPECT_FALSE(r.has_value());
+    restaurar();
+    intactos();
+
+    // Swapped after it was opened, written by stream and by path: the file
+    // lands in the folder that was chosen.
+    for (bool por_ruta : {false, true}) {
+      auto a = ArchivoExportado::preparar(datos, db_path, (carpeta / n).string());
+      ASSERT_TRUE(a.has_value()) << a.error();
+      cambiar();
+      if (por_ruta) {
+        std::ofstream(a->temporal(), std::ios::binary) << "codigo;nombre\n";
+      } else {
+        std::fputs("codigo;nombre\n", a->flujo());
+      }
+      auto c = a->completar();
+      EXPECT_TRUE(c.has_value()) << (c ? "" : c.error());
+      EXPECT_EQ(contenido_de(apartada / n), "codigo;nombre\n");
+      restaurar();
+      intactos();
+      std::filesystem::remove(carpeta / n);
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(carpeta));
 }
 
 TEST(ArchivoDeUsuario, AbreLoDemasYRechazaLaBase) {

@@ -342,6 +342,20 @@ TEST_F(Caja, PartesEnEfectivoDeVentasMixtasReales) {
   }
 }
 
+// Amounts stored with a fraction of a cent (rows of earlier versions) never
+// reach the expected cash or the closing's difference: both are cents.
+TEST_F(Caja, EsperadoYDiferenciaEnCentavos) {
+  abrir(0);
+  sql("UPDATE caja SET fecha_apertura = '2024-05-01 08:00:00'");
+  venta("A", 10.125, "EFECTIVO", "2024-05-01 09:00:00");
+  EXPECT_EQ(ok("obtener_caja_abierta")["monto_esperado"].dump(), "10.13");
+  auto r = ok("cerrar_caja", {{"montoReal", 25.13}, {"motivoDescuadre", "sobrante sin explicar"}});
+  EXPECT_EQ(r["caja"]["monto_esperado"].dump(), "10.13");
+  EXPECT_EQ(r["caja"]["diferencia"].dump(), "15.0");
+  EXPECT_EQ(r["total_efectivo"].dump(), "10.13");
+  EXPECT_EQ(sql_text("SELECT monto_esperado || '|' || diferencia || '|' || monto_ventas FROM caja"), "10.13|15.0|10.13");
+}
+
 // ---------------------------------------------------------------- closing
 
 TEST_F(Caja, CierreOrdenDeComprobaciones) {
@@ -1008,9 +1022,34 @@ TEST_F(Caja, ResumenSesionSoloVentasReales) {
   EXPECT_EQ(r["total_fiado"].get<double>(), 0.0) << "the other cashier has no session today: since midnight";
   sesion_admin();
   r = ok("resumen_sesion_caja");
+  // Transfers stored either way (B and C) are transfers.
   EXPECT_EQ(r.dump(),
-            "{\"total_ventas\":42.0,\"num_ventas\":4,\"total_efectivo\":10.0,\"total_transferencia\":20.0,"
+            "{\"total_ventas\":42.0,\"num_ventas\":4,\"total_efectivo\":10.0,\"total_transferencia\":25.0,"
             "\"total_fiado\":12.0,\"utilidad_bruta\":5.0,\"total_notas_credito\":3.0,\"num_notas_credito\":1}");
+}
+
+// The running summary of the session and the day's summary take cash and
+// transfers by one rule: whole sales of that form and the parts of that form
+// of split payments, a transfer stored either way.
+TEST_F(Caja, ResumenSesionYDiarioCuentanLasPartesDeLosPagosMixtos) {
+  abrir(0);
+  sql("UPDATE caja SET fecha_apertura = '2024-05-01 08:00:00'");
+  venta("A", 10, "EFECTIVO", "2024-05-01 09:00:00");
+  venta("T", 5, "TRANSFERENCIA", "2024-05-01 09:05:00");
+  venta("M", 35.96, "MIXTO", "2024-05-01 09:10:00");
+  venta("X", 50, "MIXTO", "2024-05-01 09:20:00", "COMPLETADA", "ANULADA", 1);  // voided: none of its parts
+  const int64_t m = sql_int("SELECT id FROM ventas WHERE numero = 'M'");
+  const int64_t x = sql_int("SELECT id FROM ventas WHERE numero = 'X'");
+  sql(fmt::format("INSERT INTO pagos_venta (venta_id, forma_pago, monto) VALUES ({0}, 'EFECTIVO', 12.45), "
+                  "({0}, 'TRANSFER', 20), ({0}, 'CREDITO', 3.51), ({1}, 'EFECTIVO', 50)",
+                  m, x));
+  auto sesion = ok("resumen_sesion_caja");
+  EXPECT_DOUBLE_EQ(sesion["total_efectivo"].get<double>(), 22.45);
+  EXPECT_DOUBLE_EQ(sesion["total_transferencia"].get<double>(), 25);
+  auto dia = ok("resumen_diario", {{"fecha", "2024-05-01"}});
+  EXPECT_DOUBLE_EQ(dia["total_efectivo"].get<double>(), sesion["total_efectivo"].get<double>());
+  EXPECT_DOUBLE_EQ(dia["total_transferencia"].get<double>(), sesion["total_transferencia"].get<double>());
+  EXPECT_DOUBLE_EQ(dia["total_ventas"].get<double>(), sesion["total_ventas"].get<double>());
 }
 
 TEST_F(Caja, ResumenSesionDesdeLaAperturaDeHoyODesdeMedianoche) {

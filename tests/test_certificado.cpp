@@ -1,6 +1,7 @@
 // The signing certificate and the SRI environment through the command
 // boundary, with throw-away PKCS#12 files made by openssl: a good file, a
-// wrong password, a file without a private key, an expired certificate; the
+// wrong password, a file without a private key, an expired certificate (each
+// refused in Spanish, saying what to do, the earlier certificate kept); the
 // password kept only in protected form; and the summary of the loaded file.
 #include <gtest/gtest.h>
 
@@ -26,12 +27,25 @@ std::string leer(const fs::path& p) {
   return ss.str();
 }
 
+// The bytes as an SQL blob literal.
+std::string blob_sql(const std::string& datos) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "X'";
+  for (unsigned char c : datos) {
+    out.push_back(kHex[c >> 4]);
+    out.push_back(kHex[c & 15]);
+  }
+  return out + "'";
+}
+
 class Certificado : public test::PosTest {
  protected:
   static void SetUpTestSuite() {
     dir_cert_ = new test::TempDir();
     valido_ = test::crear_certificado(dir_cert_->path(), "valido", kPassword, test::TipoCertificado::Valido,
                                       "TITULAR DE PRUEBA");
+    otro_valido_ = test::crear_certificado(dir_cert_->path(), "renovado", kPassword, test::TipoCertificado::Valido,
+                                           "TITULAR RENOVADO");
     sin_llave_ = test::crear_certificado(dir_cert_->path(), "sin_llave", kPassword, test::TipoCertificado::SinLlave);
     expirado_ = test::crear_certificado(dir_cert_->path(), "expirado", kPassword, test::TipoCertificado::Expirado);
   }
@@ -46,7 +60,7 @@ class Certificado : public test::PosTest {
   }
 
   static inline test::TempDir* dir_cert_ = nullptr;
-  static inline test::CertificadoPrueba valido_, sin_llave_, expirado_;
+  static inline test::CertificadoPrueba valido_, otro_valido_, sin_llave_, expirado_;
 };
 
 TEST_F(Certificado, CargaUnP12ValidoConSuPasswordProtegida) {
@@ -88,36 +102,92 @@ TEST_F(Certificado, CargaUnP12ValidoConSuPasswordProtegida) {
   EXPECT_EQ(firma->p12_data, leer(valido_.p12));
 }
 
+// Every refusal is Spanish and says what to do; none carries the reader's
+// own English texts; the certificate loaded before stays.
 TEST_F(Certificado, ArchivosQueNoSirvenDejanElAnterior) {
   ASSERT_TRUE(cargar(valido_.p12, kPassword));
-  const std::string antes = sql_text("SELECT fecha_expiracion || password FROM sri_certificado");
+  const std::string antes = sql_text("SELECT fecha_expiracion || password || nombre FROM sri_certificado");
+  const std::string basura = (dir_cert_->path() / "basura.p12").string();
+  std::ofstream(basura, std::ios::binary) << std::string("\x30\x82\x01\x00 esto no es un certificado", 30);
   struct Caso {
-    std::string ruta, password, error;
+    std::string nombre, ruta, password, error;
   };
   const Caso casos[] = {
-      {valido_.p12, "otra", "Password incorrecta o P12 invalido: mac verify failure"},
-      {sin_llave_.p12, kPassword, "El P12 no contiene llave privada y certificado"},
-      {valido_.cert_pem, kPassword, "Password incorrecta o P12 invalido: "},
-      {(dir_cert_->path() / "no_existe.p12").string(), kPassword, "Error leyendo archivo P12: No such file or directory"},
-      {"relativo.p12", kPassword, "Error leyendo archivo P12: No such file or directory"},
-      {dir_cert_->path().string(), kPassword, "Error leyendo archivo P12: Is a directory"},
+      {"contraseña equivocada", valido_.p12, "otra",
+       "Password incorrecta o P12 invalido: la contraseña no corresponde a este certificado. Escriba la contraseña "
+       "que recibió con su firma electrónica (distingue mayúsculas y minúsculas) e intente de nuevo."},
+      {"sin llave privada", sin_llave_.p12, kPassword,
+       "El P12 no contiene llave privada y certificado. Seleccione el archivo .p12 de su firma electrónica (el que "
+       "incluye la llave privada) que le entregó su entidad certificadora."},
+      {"un PEM en lugar del P12", valido_.cert_pem, kPassword,
+       "Password incorrecta o P12 invalido: el archivo no es un certificado de firma electrónica (.p12 o .pfx) o "
+       "está dañado. Seleccione el archivo .p12 que le entregó su entidad certificadora."},
+      {"bytes dañados", basura, kPassword,
+       "Password incorrecta o P12 invalido: el archivo no es un certificado de firma electrónica (.p12 o .pfx) o "
+       "está dañado. Seleccione el archivo .p12 que le entregó su entidad certificadora."},
+      {"vencido", expirado_.p12, kPassword, "El certificado venció el "},
+      {"no existe", (dir_cert_->path() / "no_existe.p12").string(), kPassword,
+       "Error leyendo archivo P12: el archivo no existe. Seleccione de nuevo el archivo .p12 de su firma "
+       "electrónica."},
+      {"ruta relativa", "relativo.p12", kPassword,
+       "Error leyendo archivo P12: el archivo no existe. Seleccione de nuevo el archivo .p12 de su firma "
+       "electrónica."},
+      {"carpeta", dir_cert_->path().string(), kPassword,
+       "Error leyendo archivo P12: lo elegido es una carpeta. Seleccione el archivo .p12 que está dentro de ella."},
   };
   for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
     auto r = cargar(c.ruta, c.password);
     ASSERT_FALSE(r) << c.ruta;
     EXPECT_TRUE(r.error().starts_with(c.error)) << r.error();
     EXPECT_EQ(r.error().find(c.password), std::string::npos);
+    for (const char* ingles : {"asn1", "mac verify", "error:", "No such file", "directory", "failure", "decode"})
+      EXPECT_EQ(r.error().find(ingles), std::string::npos) << r.error();
   }
-  EXPECT_EQ(sql_text("SELECT fecha_expiracion || password FROM sri_certificado"), antes);
+  EXPECT_EQ(sql_text("SELECT fecha_expiracion || password || nombre FROM sri_certificado"), antes);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM sri_certificado"), 1);
+}
+
+// An expired certificate never replaces a valid one: the refusal names the
+// date it expired and what to do, and signing goes on with the valid one.
+TEST_F(Certificado, CertificadoVencidoNoReemplazaAlVigente) {
+  ASSERT_TRUE(cargar(valido_.p12, kPassword));
+  const std::string p12_antes = sql_text("SELECT hex(p12_data) FROM sri_certificado");
+  auto r = cargar(expirado_.p12, kPassword);
+  ASSERT_FALSE(r);
+  std::time_t ayer = std::time(nullptr) - 86400;
+  std::tm t{};
+  gmtime_r(&ayer, &t);
+  char fecha[16];
+  std::strftime(fecha, sizeof fecha, "%Y-%m-%d", &t);
+  // Made a moment ago and valid until a day before that.
+  EXPECT_TRUE(r.error().starts_with("El certificado venció el ")) << r.error();
+  EXPECT_NE(r.error().find("Renueve su firma electrónica con su entidad certificadora y cargue el archivo .p12 nuevo"),
+            std::string::npos)
+      << r.error();
+  EXPECT_NE(r.error().find(fecha), std::string::npos) << r.error() << " / " << fecha;
+  EXPECT_EQ(sql_text("SELECT hex(p12_data) FROM sri_certificado"), p12_antes);
+  EXPECT_EQ(sql_text("SELECT nombre FROM sri_certificado"), "valido.p12");
+  auto c = ctx_.db->lock();
+  auto firma = leer_certificado_p12(*c, ctx_.data_dir);
+  ASSERT_TRUE(firma);
+  EXPECT_EQ(firma->p12_data, leer(valido_.p12));
+}
+
+TEST_F(Certificado, VencidoSinCertificadoAnteriorNoGuardaNada) {
+  auto r = cargar(expirado_.p12, kPassword);
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("El certificado venció el ")) << r.error();
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM sri_certificado"), 0);
+  EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'sri_certificado_cargado'"), "0");
 }
 
 TEST_F(Certificado, OtraCargaReemplazaLaPrimera) {
   ASSERT_TRUE(cargar(valido_.p12, kPassword));
   sql("UPDATE sri_certificado SET fecha_carga = '2000-01-01 00:00:00'");
-  ASSERT_TRUE(cargar(expirado_.p12, kPassword));
+  ASSERT_TRUE(cargar(otro_valido_.p12, kPassword));
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM sri_certificado"), 1);
-  EXPECT_EQ(sql_text("SELECT nombre FROM sri_certificado"), "expirado.p12");
+  EXPECT_EQ(sql_text("SELECT nombre FROM sri_certificado"), "renovado.p12");
   EXPECT_NE(sql_text("SELECT fecha_carga FROM sri_certificado"), "2000-01-01 00:00:00");
 }
 
@@ -138,8 +208,9 @@ TEST_F(Certificado, ResumenConTitularVencimientoYDias) {
   EXPECT_GE(r->dias_restantes, 29);
   EXPECT_LE(r->dias_restantes, 30);
 
-  // An expired certificate loads like any other; its days are below zero.
-  ASSERT_TRUE(cargar(expirado_.p12, kPassword));
+  // A stored certificate that has expired since it was loaded: its days are
+  // below zero.
+  sql("UPDATE sri_certificado SET p12_data = " + blob_sql(leer(expirado_.p12)) + ", nombre = 'expirado.p12'");
   r = resumen();
   ASSERT_TRUE(r);
   EXPECT_EQ(r->dias_restantes, -1);

@@ -286,6 +286,43 @@ TEST_F(ComprasXml, ArchivoConNanNoDaNumeros) {
   EXPECT_NE(err("importar_xml_compra", in).find("supera el máximo permitido"), std::string::npos);
 }
 
+// A file nested tens of thousands of levels deep is refused by every reader,
+// bare, as the envelope itself, or inside a well-formed envelope, and nothing is stored.
+TEST_F(ComprasXml, ArchivoDemasiadoProfundoSeRechaza) {
+  auto anidado = [](const char* raiz, size_t niveles) {
+    std::string x = std::string("<") + raiz + ">";
+    for (size_t i = 0; i < niveles; ++i) x += "<a>";
+    for (size_t i = 0; i < niveles; ++i) x += "</a>";
+    return x + "</" + raiz + ">";
+  };
+  const std::string profunda = anidado("factura", 50000);
+  const std::string sobre_profundo = anidado("autorizacion", 50000);
+  const std::string nota_profunda = anidado("notaCredito", 50000);
+  const json valida = preview(en_sobre(factura_, "AUTORIZADO"));
+  struct Caso {
+    const char* comando;
+    std::string xml;
+  };
+  const std::vector<Caso> casos = {
+      {"preview_xml_compra", profunda},
+      {"preview_xml_compra", sobre_profundo},
+      {"preview_xml_compra", en_sobre(profunda, "AUTORIZADO")},
+      {"importar_xml_compra", profunda},
+      {"importar_xml_compra", en_sobre(profunda, "AUTORIZADO")},
+      {"preview_xml_nc_compra", nota_profunda},
+      {"preview_xml_nc_compra", sobre_profundo},
+      {"preview_xml_nc_compra", en_sobre(nota_profunda, "AUTORIZADO")},
+  };
+  for (const auto& c : casos) {
+    const json args = std::string(c.comando) == "importar_xml_compra" ? entrada(valida, c.xml)
+                                                                       : json{{"xmlContenido", c.xml}};
+    EXPECT_NE(err(c.comando, args).find("niveles de anidamiento"), std::string::npos) << c.comando;
+  }
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM compras"), 0);
+  // A real file still reads, its envelope and all.
+  EXPECT_EQ(valida["proveedor_ruc"], "1790012345001");
+}
+
 TEST_F(ComprasXml, VistaPreviaDeNotaDeCredito) {
   sql("INSERT INTO compras (id, numero, proveedor_id, numero_factura, tipo_documento) "
       "VALUES (4, 'COMP-000000004', 1, '001-002-000000045', 'FACTURA')");

@@ -280,11 +280,15 @@ TEST_F(Config, ActualizarSecuencialRechazaNumerosMenoresAUno) {
                   .starts_with("invalid args `secuencial`"));
 }
 
-// An access key whose environment digit (the 24th character) is `ambiente`.
-std::string clave_de_ambiente(char ambiente) {
+// The access key of an invoice numbered `numero` ("EEE-PPP-secuencial") whose
+// environment digit (the 24th character) is `ambiente`: the number's digits
+// follow it, as in every key the system makes.
+std::string clave_de_ambiente(char ambiente, std::string numero) {
   std::string k = "1512202401" "1790012345001";
   k += ambiente;
-  k += std::string(49 - k.size(), '7');
+  std::erase(numero, '-');
+  k += numero;
+  if (k.size() < 49) k += std::string(49 - k.size(), '7');
   return k;
 }
 
@@ -292,16 +296,19 @@ std::string clave_de_ambiente(char ambiente) {
 // never back onto or below one of them, in its own establishment, emission
 // point, type and environment only.
 TEST_F(Config, ActualizarSecuencialNoVuelveAUnNumeroEmitido) {
-  const auto prod = clave_de_ambiente('2');
-  const auto pruebas = clave_de_ambiente('1');
+  auto prod = [](const char* n) { return clave_de_ambiente('2', n); };
+  // A key that cannot be read by position (made without the business's RUC):
+  // it names no environment and no kind.
+  const std::string sin_ruc = std::string("1512202401") + "1" + "001003000000060" + "123456781" + "7";
   sql("INSERT INTO ventas (numero, numero_factura, clave_acceso) VALUES "
-      "('NV-00000001', '001-001-000000120', '" + prod + "'), "
-      "('NV-00000002', '001-001-000000007', '" + prod + "'), "
-      "('NV-00000003', '001-001-000000450', '" + pruebas + "'), "
-      "('NV-00000004', '001-002-000000900', '" + prod + "'), "
+      "('NV-00000001', '001-001-000000120', '" + prod("001-001-000000120") + "'), "
+      "('NV-00000002', '001-001-000000007', '" + prod("001-001-000000007") + "'), "
+      "('NV-00000003', '001-001-000000450', '" + clave_de_ambiente('1', "001-001-000000450") + "'), "
+      "('NV-00000004', '001-002-000000900', '" + prod("001-002-000000900") + "'), "
       "('NV-00000005', '001-001-000000130', NULL), "
-      "('NV-00000006', '001-001-ABC', '" + prod + "'), "
-      "('NV-00000007', NULL, NULL)");
+      "('NV-00000006', '001-001-ABC', '" + prod("001-001-ABC") + "'), "
+      "('NV-00000007', NULL, NULL), "
+      "('NV-00000008', '001-003-000000060', '" + sin_ruc + "')");
   sql("INSERT INTO notas_credito (numero, venta_id, cliente_id, motivo) VALUES "
       "('001-001-000000015', 1, 1, 'Devolución'), ('002-001-000000040', 1, 1, 'Devolución')");
 
@@ -332,7 +339,15 @@ TEST_F(Config, ActualizarSecuencialNoVuelveAUnNumeroEmitido) {
       {"001", "002", "FACTURA", 900,
        "No se puede poner el secuencial en 900: el número 001-002-000000900 ya se usó en una factura. "
        "El secuencial debe ser 901 o mayor."},
-      {"001", "003", "FACTURA", 1, nullptr},
+      // A number whose key cannot be read counts in both environments.
+      {"001", "003", "FACTURA", 61, nullptr},
+      {"001", "003", "FACTURA", 60,
+       "No se puede poner el secuencial en 60: el número 001-003-000000060 ya se usó en una factura. "
+       "El secuencial debe ser 61 o mayor."},
+      {"001", "003", "FACTURA_PRUEBAS", 1,
+       "No se puede poner el secuencial en 1: el número 001-003-000000060 ya se usó en una factura. "
+       "El secuencial debe ser 61 o mayor."},
+      {"001", "004", "FACTURA", 1, nullptr},
       {"002", "001", "FACTURA", 1, nullptr},
       // Credit notes count their own numbers, not the invoices'.
       {"001", "001", "NOTA_CREDITO", 16, nullptr},

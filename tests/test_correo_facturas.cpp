@@ -1,7 +1,9 @@
 // The e-mail of authorised invoices through a fake relay on 127.0.0.1: the
 // request it receives, its refusals, stalls and dropped connections, the
 // retry queue and two retry runs at once.
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <set>
 
 #include "commands/correo_facturas.hpp"
@@ -152,6 +154,82 @@ TEST_F(CorreoFacturas, FallosDelRelaySeEncolanSinSecretos) {
     EXPECT_EQ(sql_int("SELECT email_enviado FROM ventas WHERE id = " + std::to_string(id)), 0);
   }
   EXPECT_EQ(relay_.peticiones().size(), 4u);
+}
+
+// Only one well-formed address reaches the relay: a line break with a header,
+// a second address or a text that is no address is refused for good, typed
+// now or found in the queue, and nothing is sent.
+TEST_F(CorreoFacturas, DireccionInvalidaNoLlegaAlRelay) {
+  const std::string texto =
+      "La dirección de correo no es válida. Corrija el e-mail del cliente (por ejemplo nombre@dominio.com).";
+  int n = 400;
+  for (const std::string& email : std::vector<std::string>{"pedro@correo.ec\r\nBcc: espia@malo.ec", "pedro@correo.ec\nBcc: espia@malo.ec", "pedro", "pedro@correo",
+        "pedro@correo.ec, espia@malo.ec", "pedro@correo.ec;espia@malo.ec", "Pedro <pedro@correo.ec>",
+        "pe dro@correo.ec", "pedro@@correo.ec", "pedro@correo..ec", "pedro@-correo.ec", ".pedro@correo.ec",
+        "@correo.ec", "", std::string(250, 'a') + "@correo.ec"}) {
+    SCOPED_TRACE(email);
+    int64_t id = venta(++n, "FACTURA", "AUTORIZADA");
+    EXPECT_EQ(err("enviar_notificacion_sri", {{"ventaId", id}, {"email", email}}), texto);
+  }
+  EXPECT_TRUE(relay_.peticiones().empty());
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM email_log"), 0);
+
+  // A queued mail to such an address gives up at once.
+  int64_t id = venta(++n, "FACTURA", "AUTORIZADA");
+  int64_t fila = en_cola(id, "pedro@correo.ec\r\nBcc: espia@malo.ec", 0, "2026-12-16 10:00:00");
+  EXPECT_EQ(ok("procesar_emails_pendientes")["fallidos"], 1);
+  EXPECT_EQ(sql_text("SELECT estado FROM email_log WHERE id = " + std::to_string(fila)), "ERROR");
+  EXPECT_TRUE(relay_.peticiones().empty());
+
+  // Addresses as people write them are sent; blanks around one are trimmed.
+  for (const auto& [email, enviado] : std::vector<std::pair<std::string, std::string>>{
+           {"maría.pérez+facturas@correo.com.ec", "maría.pérez+facturas@correo.com.ec"},
+           {"o'brien@sub-dominio.ec", "o'brien@sub-dominio.ec"},
+           {" a@b.co\t", "a@b.co"}}) {
+    SCOPED_TRACE(email);
+    EXPECT_EQ(ok("enviar_notificacion_sri", {{"ventaId", id}, {"email", email}}), "Email enviado correctamente");
+    EXPECT_EQ(relay_.peticiones().back().json()["destinatario"], enviado);
+  }
+}
+
+// The business name is text in the mail's HTML, never markup.
+TEST_F(CorreoFacturas, NombreDelNegocioEscapadoEnElCuerpo) {
+  int64_t id = venta(90, "FACTURA", "AUTORIZADA");
+  sql("UPDATE config SET value = 'Tienda <img src=x onerror=alert(1)> \"A&B\" O''Neil' WHERE key = 'nombre_negocio'");
+  ok("enviar_notificacion_sri", {{"ventaId", id}, {"email", "pedro@correo.ec"}});
+  auto b = relay_.peticiones().at(0).json();
+  std::string html = b["cuerpo_html"];
+  EXPECT_NE(html.find("<h2 style=\"color:#1e40af\">Tienda &lt;img src=x onerror=alert(1)&gt; &quot;A&amp;B&quot; "
+                      "O&#39;Neil</h2>"),
+            std::string::npos)
+      << html;
+  EXPECT_EQ(html.find("<img"), std::string::npos);
+  // The subject is plain text and keeps the name as written.
+  EXPECT_EQ(b["asunto"], "Factura Electronica 001-002-000000090 - Tienda <img src=x onerror=alert(1)> \"A&B\" O'Neil");
+}
+
+// The relay's key is encrypted when it is saved: the clear text never
+// reaches the database file or its journal, and mail goes out with it.
+TEST_F(CorreoFacturas, ClaveDelRelayCifradaAlGuardar) {
+  const std::string nueva = "clave-nueva-escrita-por-el-admin";
+  ok("guardar_config", {{"configs", {{"email_service_api_key", nueva}, {"nombre_negocio", "Ferretería El Cóndor"}}}});
+  auto guardada = sql_text("SELECT value FROM config WHERE key = 'email_service_api_key'");
+  EXPECT_TRUE(SecretProtector::es_protegido(guardada)) << guardada;
+  for (const char* sufijo : {"", "-wal", "-journal"}) {
+    std::ifstream f(ctx_.db->path().string() + sufijo, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find(nueva), std::string::npos) << sufijo;
+  }
+  // What the settings screen read and sends back is kept as it is.
+  ok("guardar_config", {{"configs", {{"email_service_api_key", guardada}}}});
+  EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'email_service_api_key'"), guardada);
+
+  int64_t id = venta(91, "FACTURA", "AUTORIZADA");
+  ok("enviar_notificacion_sri", {{"ventaId", id}, {"email", "pedro@correo.ec"}});
+  EXPECT_EQ(relay_.peticiones().at(0).cabecera("authorization"), "Bearer " + nueva);
+  // Emptied, it is stored empty (the default comes back at the next start).
+  ok("guardar_config", {{"configs", {{"email_service_api_key", ""}}}});
+  EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'email_service_api_key'"), "");
 }
 
 TEST_F(CorreoFacturas, SoloSeEnviaUnaFacturaAutorizada) {

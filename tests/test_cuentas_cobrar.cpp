@@ -12,6 +12,7 @@
 #include "commands/cuentas_cobrar.hpp"
 #include "huella_db.hpp"
 #include "test_ventas_fixture.hpp"
+#include "util/imagen.hpp"
 
 namespace pos::test {
 namespace {
@@ -73,7 +74,8 @@ TEST_F(CuentasCobrar, ElSaldoSeRecalculaDesdeLosPagosConfirmadosYLasRetenciones)
       {"parcial", {{30, "CONFIRMADO"}, {20, "CONFIRMADO"}}, {}, 50, 50, "PENDIENTE"},
       {"un pendiente no cuenta", {{30, "CONFIRMADO"}, {20, "CONFIRMADO"}, {50, "PENDIENTE"}}, {}, 50, 50, "PENDIENTE"},
       {"un rechazado no cuenta", {{60, "CONFIRMADO"}, {40, "RECHAZADO"}}, {}, 40, 60, "PENDIENTE"},
-      {"medio centavo queda pagado", {{90, "CONFIRMADO"}}, {9.995}, 0.005, 90, "PAGADA"},
+      // The balance is kept in cents: half a cent left rounds to one, and a cent is paid.
+      {"medio centavo queda pagado", {{90, "CONFIRMADO"}}, {9.995}, 0.01, 90, "PAGADA"},
       {"dos centavos quedan pendientes", {{90, "CONFIRMADO"}}, {9.98}, 0.02, 90, "PENDIENTE"},
       {"un centavo exacto queda pagado", {{99.99, "CONFIRMADO"}}, {}, 0.01, 99.99, "PAGADA"},
       {"nunca bajo cero", {{60, "CONFIRMADO"}}, {50}, 0, 60, "PAGADA"},
@@ -311,6 +313,75 @@ TEST_F(CuentasCobrar, UnBancoQueNoExisteNoGuardaNada) {
   EXPECT_DOUBLE_EQ(saldo(id), 50);
 }
 
+// A transfer voucher is kept only when it is a picture (checked by its bytes,
+// whatever type it claims) under the size limit, for a collection and for a
+// sale's transfer, whole or one part of a mixed payment; nothing is stored
+// for one refused.
+TEST_F(CuentasCobrar, ElComprobanteDeTransferenciaSoloEsUnaImagen) {
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(40, '\0');
+  const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(40, 'j');
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"><script>alert(1)</script></svg>";
+  const std::string no_imagen =
+      "El comprobante debe ser una foto o imagen (PNG, JPEG, GIF, WebP o BMP). Elija la imagen del comprobante otra "
+      "vez.";
+  const std::string grande = "El comprobante pesa más de 3 MB. Tome la foto de nuevo o elija una imagen más liviana.";
+  struct Caso {
+    std::string valor;
+    std::string error;    // empty: accepted
+    std::string guardado;  // what is stored when accepted
+  };
+  const std::vector<Caso> casos = {
+      {"data:image/svg+xml;base64," + codificar_base64(svg), no_imagen, ""},
+      {"data:image/png;base64," + codificar_base64(svg), no_imagen, ""},
+      {"data:text/html;base64," + codificar_base64("<script>alert(1)</script>"), no_imagen, ""},
+      {"data:text/html,<script>alert(1)</script>", no_imagen, ""},
+      {"javascript:alert(1)", no_imagen, ""},
+      {"https://ejemplo.test/c.png", no_imagen, ""},
+      {"/home/ana/comprobante.png", no_imagen, ""},
+      {"data:image/png;base64," + std::string(15 * 1024 * 1024, 'A'), grande, ""},
+      {"data:image/png;base64," + codificar_base64(png + std::string(3 * 1024 * 1024, '\0')), grande, ""},
+      {"data:image/png;base64," + codificar_base64(png), "", "data:image/png;base64," + codificar_base64(png)},
+      // A stored form of older versions and of the mobile app: bare base64.
+      {codificar_base64(jpeg), "", "data:image/jpeg;base64," + codificar_base64(jpeg)},
+      {"data:application/octet-stream;base64," + codificar_base64(jpeg), "",
+       "data:image/jpeg;base64," + codificar_base64(jpeg)},
+  };
+  abrir_caja();
+  const int64_t prod = producto("ARROZ");
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.valor.substr(0, 60));
+    // A collection of a receivable.
+    const int64_t id = cuenta(50);
+    auto args = pago(id, 10, "TRANSFERENCIA");
+    args["comprobante_imagen"] = c.valor;
+    const int64_t pagos_antes = sql_int("SELECT COUNT(*) FROM pagos_cuenta");
+    // A sale paid by transfer, and one whose second part is a transfer.
+    json v = pedido(json::array({linea(prod, 1, 10)}), "TRANSFERENCIA");
+    v["comprobante_imagen"] = c.valor;
+    json m = pedido(json::array({linea(prod, 1, 10)}), "MIXTO");
+    m["pagos"] = json::array({{{"forma_pago", "EFECTIVO"}, {"monto", 4}},
+                              {{"forma_pago", "TRANSFERENCIA"}, {"monto", 6}, {"comprobante_imagen", c.valor}}});
+    const int64_t ventas_antes = contar("ventas");
+    if (c.error.empty()) {
+      ok("registrar_pago_cuenta", {{"pago", args}});
+      EXPECT_EQ(sql_text("SELECT comprobante_imagen FROM pagos_cuenta WHERE id = " + std::to_string(ultimo_pago())),
+                c.guardado);
+      const int64_t venta = vender_id(v);
+      EXPECT_EQ(sql_text("SELECT comprobante_imagen FROM ventas WHERE id = " + std::to_string(venta)), c.guardado);
+      const int64_t mixta = vender_id(m);
+      EXPECT_EQ(sql_text("SELECT comprobante_imagen FROM pagos_venta WHERE forma_pago = 'TRANSFERENCIA' AND venta_id = " +
+                         std::to_string(mixta)),
+                c.guardado);
+    } else {
+      EXPECT_EQ(err("registrar_pago_cuenta", {{"pago", args}}), c.error);
+      EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pagos_cuenta"), pagos_antes);
+      EXPECT_EQ(rechazo(v), c.error);
+      EXPECT_EQ(rechazo(m), c.error);
+      EXPECT_EQ(contar("ventas"), ventas_antes);
+    }
+  }
+}
+
 // A credit sale made at the counter leaves a receivable the customer pays.
 TEST_F(CuentasCobrar, LaVentaACreditoSePagaConSusComandos) {
   abrir_caja();
@@ -352,6 +423,20 @@ TEST_F(CuentasCobrar, ElCobroEnEfectivoYElGastoCuentanUnaVezEnLaCaja) {
   EXPECT_DOUBLE_EQ(r["total_cobros_efectivo"].get<double>(), 30);
   EXPECT_DOUBLE_EQ(r["total_cobros_banco"].get<double>(), 30);
   EXPECT_DOUBLE_EQ(r["total_gastos"].get<double>(), 12.5);
+}
+
+// A payment is stored in cents, and the session's stored and recomputed
+// expected cash take the same amount.
+TEST_F(CuentasCobrar, UnPagoConFraccionDeCentavoSeGuardaEnCentavos) {
+  ASSERT_TRUE(invoke("abrir_caja", {{"montoInicial", 0}}));
+  const int64_t id = cuenta(40);
+  auto r = pagar(id, 10.125);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(sql_text("SELECT monto FROM pagos_cuenta"), "10.13");
+  EXPECT_EQ((*r)["saldo"].dump(), "29.87");
+  EXPECT_EQ(sql_text("SELECT monto_esperado FROM caja WHERE estado = 'ABIERTA'"), "10.13");
+  EXPECT_EQ(ok("obtener_caja_abierta")["monto_esperado"].dump(), "10.13");
+  EXPECT_EQ(err("registrar_pago_cuenta", {{"pago", pago(id, 0.004)}}), "El monto debe ser mayor a 0");
 }
 
 TEST_F(CuentasCobrar, SinCajaAbiertaElCobroEnEfectivoSeRegistraSinTocarCajas) {

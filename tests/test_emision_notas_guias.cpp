@@ -13,6 +13,7 @@
 
 #include "commands/guias.hpp"
 #include "commands/notas_credito.hpp"
+#include "sri/clave_acceso.hpp"
 #include "test_emision_fixture.hpp"
 
 namespace pos::test {
@@ -252,32 +253,95 @@ TEST_F(PorTipo, PendienteSeReenviaYSeAutorizaConElMismoNumeroYClave) {
   }
 }
 
-TEST_F(PorTipo, RechazadoOSinRespuestaConservaSuNumeroConClaveNueva) {
+class ConservaSuNumero : public PorTipo, public ::testing::WithParamInterface<std::string> {};
+
+// In either environment a rejected document, and one the authority never
+// heard, keeps its number on the next try; the key's environment digit says
+// whose number it is.
+TEST_P(ConservaSuNumero, RechazadoOSinRespuestaConservaSuNumeroConClaveNueva) {
+  const bool produccion = GetParam() == "produccion";
+  const std::string ajuste_url = produccion ? "sri_url_produccion" : "sri_url_pruebas";
+  config("sri_ambiente", GetParam());
   for (const Tipo* t : {&kNota, &kGuia}) {
     SCOPED_TRACE(t->nombre);
+    const std::string serie = produccion ? t->contador.substr(0, t->contador.size() - 8) : t->contador;
     sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "ARCHIVO NO CUMPLE", "")));
     int64_t rechazado = documento(*t);
     json r1 = emitir(*t, rechazado);
     ASSERT_EQ(col(*t, rechazado, "estado_sri"), "RECHAZADA");
+    EXPECT_EQ(r1["clave_acceso"].get<std::string>().substr(23, 1), produccion ? "2" : "1");
 
     // Another document meanwhile takes the next number, never the rejected one's.
     autorizar_siguiente();
     EXPECT_EQ(emitir(*t, documento(*t))["numero_factura"], "001-002-000000002");
 
     // Nobody listens: the document goes back to its state, keeping its number.
-    config("sri_url_pruebas", "https://127.0.0.1:1");
+    config(ajuste_url, "https://127.0.0.1:1");
     std::string e = err(t->comando, {{t->argumento, rechazado}});
     EXPECT_TRUE(e.starts_with("Error enviando al SRI (recepcion): ")) << e;
     EXPECT_EQ(col(*t, rechazado, "estado_sri"), "RECHAZADA");
     EXPECT_EQ(col(*t, rechazado, "xml_firmado"), "<null>");
-    config("sri_url_pruebas", sri_.url());
+    EXPECT_EQ(col(*t, rechazado, t->columna_numero), "001-002-000000001");
+    config(ajuste_url, sri_.url());
 
     autorizar_siguiente();
     json r2 = emitir(*t, rechazado);
     EXPECT_EQ(r2["exito"], true);
     EXPECT_EQ(r2["numero_factura"], "001-002-000000001");
     EXPECT_NE(r2["clave_acceso"], r1["clave_acceso"]);
-    EXPECT_EQ(contador(t->contador), 3);
+    EXPECT_EQ(r2["clave_acceso"].get<std::string>().substr(23, 16),
+              std::string(produccion ? "2" : "1") + "001002000000001");
+    EXPECT_EQ(contador(serie), 3);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ambientes, ConservaSuNumero, ::testing::Values("pruebas", "produccion"));
+
+// A reply that is not the authority's answer (an error page, garbage) may
+// come after the document arrived: it stays pending with its key and signed
+// XML, and the next emission asks about that key first.
+TEST_F(PorTipo, RespuestaIlegibleTrasEnviarQuedaPendienteConSuClave) {
+  for (const Tipo* t : {&kNota, &kGuia}) {
+    for (const auto& [nombre, respuesta] :
+         {std::pair{"pagina HTML 502", AccionSri::pagina_html()}, std::pair{"basura con 200", AccionSri::basura()}}) {
+      SCOPED_TRACE(t->nombre + ": " + nombre);
+      sri_.recepcion(respuesta, 3);
+      int64_t id = documento(*t);
+      json r1 = emitir(*t, id);
+      EXPECT_EQ(r1["exito"], false);
+      EXPECT_EQ(r1["estado_sri"], "EN_PROCESO");
+      const std::string clave = r1["clave_acceso"];
+      EXPECT_EQ(col(*t, id, "estado_sri"), "PENDIENTE");
+      EXPECT_EQ(col(*t, id, "clave_acceso"), clave);
+      EXPECT_EQ(col(*t, id, "xml_firmado"), documento_enviado(sri_.peticiones().back()));
+      const int64_t contador_antes = contador(t->contador);
+
+      const auto antes = sri_.peticiones().size();
+      sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", clave, kFechaAutorizacion)));
+      json r2 = emitir(*t, id);
+      ASSERT_EQ(sri_.peticiones().size(), antes + 1);
+      EXPECT_EQ(clave_consultada(sri_.peticiones().back()), clave);
+      EXPECT_EQ(r2["exito"], true);
+      EXPECT_EQ(r2["clave_acceso"], clave);
+      EXPECT_EQ(r2["numero_factura"], r1["numero_factura"]);
+      EXPECT_EQ(col(*t, id, "estado_sri"), "AUTORIZADA");
+      EXPECT_EQ(contador(t->contador), contador_antes);
+    }
+  }
+}
+
+// A number held by a document whose key cannot be read by position (made
+// without the business's RUC) is held in both environments.
+TEST_F(PorTipo, NumeroConClaveIlegibleNoSeRepite) {
+  for (const Tipo* t : {&kNota, &kGuia}) {
+    SCOPED_TRACE(t->nombre);
+    const std::string cod = t->raiz == "notaCredito" ? "04" : "06";
+    const std::string corta = generar_clave_acceso({"16122026", cod, "", "1", "001", "002", "000000001", "1"});
+    int64_t otro = documento(*t);
+    sql("UPDATE " + t->tabla + " SET estado_sri = 'AUTORIZADA', " + t->columna_numero + " = '001-002-000000001', " +
+        "clave_acceso = '" + corta + "' WHERE id = " + std::to_string(otro));
+    autorizar_siguiente();
+    EXPECT_EQ(emitir(*t, documento(*t))["numero_factura"], "001-002-000000002");
   }
 }
 
@@ -427,6 +491,22 @@ TEST_F(EmisionNotasGuias, RechazosAntesDeEnviarNoTomanNumero) {
          return json{{"guiaId", guia()}};
        },
        "Configure el RUC del negocio (13 dígitos) antes de emitir guías"},
+      {"guia sin direccion de destino",
+       [&] {
+         int64_t g = guia();
+         sql("UPDATE clientes SET direccion = ' ' WHERE id = " + std::to_string(cliente_));
+         sql("UPDATE ventas SET guia_direccion_destino = NULL WHERE id = " + std::to_string(g));
+         return json{{"guiaId", g}};
+       },
+       "Falta la dirección de destino en la guía: escríbala en los datos de la guía o en la ficha del cliente y "
+       "vuelva a emitirla"},
+      {"guia sin placa",
+       [&] {
+         int64_t g = guia();
+         sql("UPDATE ventas SET guia_placa = '' WHERE id = " + std::to_string(g));
+         return json{{"guiaId", g}};
+       },
+       "Falta la placa del vehículo en la guía: escríbala en los datos de la guía y vuelva a emitirla"},
       {"guia sin productos",
        [&] {
          int64_t g = guia();
@@ -438,6 +518,7 @@ TEST_F(EmisionNotasGuias, RechazosAntesDeEnviarNoTomanNumero) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     config("ruc", "1790012345001");
+    sql("UPDATE clientes SET direccion = 'Calle Sur' WHERE id = " + std::to_string(cliente_));
     ok("cargar_certificado_sri", {{"p12Path", cert_->p12}, {"password", kPasswordCertificado}});
     json args = c.preparar();
     const std::string comando = args.contains("ncId") ? "emitir_nota_credito_sri" : "emitir_guia_remision_sri";
@@ -478,6 +559,20 @@ TEST_F(EmisionNotasGuias, ModoDemoSimulaLaNotaSinContactarAlSri) {
   EXPECT_EQ(err("emitir_nota_credito_sri", {{"ncId", id}}), "Esta nota de credito ya fue autorizada");
   EXPECT_EQ(contador("NOTA_CREDITO_PRUEBAS"), 2);
   EXPECT_TRUE(sri_.peticiones().empty());
+
+  // Without a RUC of thirteen digits the note is not simulated either, and
+  // takes no number.
+  const int64_t sin_ruc = nota();
+  for (const char* ruc : {"", "179001234500", "17900123450A1"}) {
+    config("ruc", ruc);
+    EXPECT_EQ(err("emitir_nota_credito_sri", {{"ncId", sin_ruc}}),
+              "Configure el RUC del negocio antes de emitir notas de credito")
+        << ruc;
+  }
+  EXPECT_EQ(nc(sin_ruc, "numero_factura_nc"), "<null>");
+  EXPECT_EQ(nc(sin_ruc, "clave_acceso"), "<null>");
+  EXPECT_EQ(contador("NOTA_CREDITO_PRUEBAS"), 2);
+  config("ruc", "1790012345001");
 
   // Only exactly "1" is demonstration mode.
   for (const char* valor : {"true", " 1", "0"}) {

@@ -233,6 +233,16 @@ TEST_F(EtiquetasPdf, LineasSegunLaConfiguracion) {
   EXPECT_EQ(texto({{"cantidad_por_producto", 0}}).find("Detergente"), std::string::npos);
 }
 
+// Sheets made one after another, within the same second, each keep a file
+// of their own: none replaces another that may still be open.
+TEST_F(EtiquetasPdf, HojasSeguidasNoSeReemplazan) {
+  int64_t p = producto("Sal", "S", "NULL", 1);
+  std::set<std::string> rutas;
+  for (int i = 0; i < 5; ++i) rutas.insert(ok("generar_etiquetas_pdf", config(json::array({p}))).get<std::string>());
+  EXPECT_EQ(rutas.size(), 5u);
+  for (const auto& r : rutas) EXPECT_TRUE(std::filesystem::exists(r)) << r;
+}
+
 TEST_F(EtiquetasPdf, ProductoInexistenteNoEscribeNada) {
   int64_t p = producto("Sal", "S", "NULL", 1);
   EXPECT_EQ(err("generar_etiquetas_pdf", config(json::array({p, 999}))), "Producto 999 no encontrado: Query returned no rows");

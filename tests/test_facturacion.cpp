@@ -13,6 +13,7 @@
 
 #include "commands/facturacion.hpp"
 #include "commands/facturacion_datos.hpp"
+#include "sri/clave_acceso.hpp"
 #include "sri/soap/cliente_sri.hpp"
 #include "test_emision_fixture.hpp"
 
@@ -241,6 +242,119 @@ TEST_F(Facturacion, RespuestaPerdidaGuardaClaveYDocumento) {
   EXPECT_EQ(r2["exito"], true);
   EXPECT_EQ(sri_.peticiones().size(), antes + 1);
   EXPECT_EQ(clave_consultada(sri_.peticiones().back()), r["clave_acceso"]);
+}
+
+// A reply that is not the authority's answer may come after the authority has
+// received the invoice (a proxy's error page, garbage): the sale stays pending
+// with its key and signed XML, and the next emission asks about that key
+// instead of sending the number again under a new one.
+TEST_F(Facturacion, RespuestaIlegibleTrasEnviarQuedaPendienteConSuClave) {
+  struct Caso {
+    std::string nombre;
+    AccionSri respuesta;
+  };
+  const Caso casos[] = {{"basura con HTTP 200", AccionSri::basura()},
+                        {"pagina HTML 502", AccionSri::pagina_html(502)},
+                        {"pagina HTML 504", AccionSri::pagina_html(504)}};
+  int64_t numero = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ++numero;
+    sri_.recepcion(c.respuesta, 3);
+    int64_t id = venta("NOTA_VENTA");
+    json r = emitir(id);
+    EXPECT_EQ(r["exito"], false);
+    EXPECT_EQ(r["estado_sri"], "EN_PROCESO");
+    EXPECT_NE(r["mensaje"].get<std::string>().find("Quedo pendiente"), std::string::npos) << r["mensaje"];
+    const std::string clave = r["clave_acceso"];
+    EXPECT_EQ(col(id, "estado_sri"), "PENDIENTE");
+    EXPECT_EQ(col(id, "clave_acceso"), clave);
+    EXPECT_EQ(col(id, "xml_firmado"), documento_enviado(sri_.peticiones().back()));
+    EXPECT_EQ(col(id, "numero_factura"), fmt::format("001-002-{:09}", numero));
+
+    // The authority did receive it and authorised it under that key.
+    const auto antes = sri_.peticiones().size();
+    sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", clave, kFechaAut)));
+    json r2 = emitir(id);
+    ASSERT_EQ(sri_.peticiones().size(), antes + 1);
+    EXPECT_EQ(sri_.peticiones().back().ruta, kAutorizacion);
+    EXPECT_EQ(clave_consultada(sri_.peticiones().back()), clave);
+    EXPECT_EQ(r2["exito"], true);
+    EXPECT_EQ(r2["clave_acceso"], clave);
+    EXPECT_EQ(r2["numero_factura"], fmt::format("001-002-{:09}", numero));
+    EXPECT_EQ(col(id, "estado_sri"), "AUTORIZADA");
+    EXPECT_EQ(contador(), numero + 1);
+  }
+}
+
+// The number a sale keeps is told by its key's environment digit: in
+// production ("2") as in the test environment.
+TEST_F(Facturacion, EnProduccionRechazadaOSinRespuestaConservaSuNumero) {
+  config("sri_ambiente", "produccion");
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "ARCHIVO NO CUMPLE", "")));
+  int64_t rechazada = venta();
+  json r1 = emitir(rechazada);
+  ASSERT_EQ(col(rechazada, "estado_sri"), "RECHAZADA");
+  EXPECT_EQ(r1["numero_factura"], "001-002-000000001");
+  EXPECT_EQ(r1["clave_acceso"].get<std::string>().substr(23, 1), "2");
+
+  autorizar_siguiente();
+  EXPECT_EQ(emitir(venta())["numero_factura"], "001-002-000000002");
+
+  // Nobody listens: the sale goes back to its state, keeping its number.
+  config("sri_url_produccion", "https://127.0.0.1:1");
+  std::string e = err("emitir_factura_sri", {{"ventaId", rechazada}});
+  EXPECT_TRUE(e.starts_with("Error enviando al SRI (recepcion): ")) << e;
+  EXPECT_EQ(col(rechazada, "estado_sri"), "RECHAZADA");
+  EXPECT_EQ(col(rechazada, "numero_factura"), "001-002-000000001");
+  config("sri_url_produccion", sri_.url());
+
+  autorizar_siguiente();
+  json r2 = emitir(rechazada);
+  EXPECT_EQ(r2["exito"], true);
+  EXPECT_EQ(r2["numero_factura"], "001-002-000000001");
+  EXPECT_NE(r2["clave_acceso"], r1["clave_acceso"]);
+  EXPECT_EQ(r2["clave_acceso"].get<std::string>().substr(23, 16), "2001002000000001");
+  EXPECT_EQ(contador("FACTURA"), 3);
+  EXPECT_EQ(contador("FACTURA_PRUEBAS"), 0);
+}
+
+// A number held by a sale whose key cannot be read by position (an empty
+// RUC gave a 36-character key, a hand edit left letters) is held in both
+// environments: no other invoice takes it, and the counter cannot be set
+// back onto it.
+TEST_F(Facturacion, NumeroConClaveIlegibleNoSeRepite) {
+  const std::string corta = generar_clave_acceso({"16122026", "01", "", "1", "001", "002", "000000001", "1"});
+  ASSERT_EQ(corta.size(), 36u);
+  std::string con_letras = generar_clave_acceso({"16122026", "01", "1790012345001", "1", "001", "002", "000000001", "1"});
+  con_letras.replace(30, 3, "ABC");
+  struct Caso {
+    std::string nombre, clave, ambiente, contador;
+  };
+  const Caso casos[] = {
+      {"clave corta, pruebas", corta, "pruebas", "FACTURA_PRUEBAS"},
+      {"clave corta, produccion", corta, "produccion", "FACTURA"},
+      {"clave con letras, pruebas", con_letras, "pruebas", "FACTURA_PRUEBAS"},
+      {"clave con letras, produccion", con_letras, "produccion", "FACTURA"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    sql("DELETE FROM secuenciales");
+    sql("UPDATE ventas SET numero_factura = NULL, clave_acceso = NULL");
+    config("sri_ambiente", c.ambiente);
+    int64_t otra = venta();
+    sql("UPDATE ventas SET tipo_documento = 'FACTURA', estado_sri = 'AUTORIZADA', numero_factura = "
+        "'001-002-000000001', clave_acceso = '" + c.clave + "' WHERE id = " + std::to_string(otra));
+    EXPECT_NE(err("actualizar_secuencial", {{"establecimiento", "001"},
+                                            {"puntoEmision", "002"},
+                                            {"tipoDocumento", c.contador},
+                                            {"secuencial", 1}}),
+              "");
+    autorizar_siguiente();
+    int64_t id = venta();
+    EXPECT_EQ(emitir(id)["numero_factura"], "001-002-000000002");
+    EXPECT_EQ(contador(c.contador), 3);
+  }
 }
 
 TEST_F(Facturacion, SinRespuestaDelSriLaVentaVuelveASuEstadoYConservaSuNumero) {
@@ -515,6 +629,12 @@ TEST_F(Facturacion, RechazosAntesDeEnviarNoTomanNumero) {
          return venta();
        },
        "Configure el RUC del negocio (13 digitos) antes de emitir facturas"},
+      {"ruc con letras",
+       [&] {
+         config("ruc", "17900123450A1");
+         return venta();
+       },
+       "Configure el RUC del negocio (13 digitos) antes de emitir facturas"},
       {"fecha con barras",
        [&] {
          int64_t id = venta();
@@ -595,6 +715,32 @@ TEST_F(Facturacion, ModoDemoNoFirmaNiEnvia) {
     sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "X", "")));
     EXPECT_EQ(emitir(venta())["estado_sri"], "DEVUELTA") << valor;
   }
+}
+
+// The simulated invoice needs the business's RUC as much as a real one: a
+// key without it is not an access key, and its number would be handed out
+// again.
+TEST_F(Facturacion, ModoDemoSinRucValidoNoEmite) {
+  config("demo_activo", "1");
+  for (const char* ruc : {"", "179001234500", "17900123450011", "17900123450A1"}) {
+    SCOPED_TRACE(std::string("ruc '") + ruc + "'");
+    config("ruc", ruc);
+    int64_t id = venta();
+    const std::string estado = col(id, "estado_sri");
+    EXPECT_EQ(err("emitir_factura_sri", {{"ventaId", id}}),
+              "Configure el RUC del negocio (13 digitos) antes de emitir facturas");
+    EXPECT_EQ(col(id, "estado_sri"), estado);
+    EXPECT_EQ(col(id, "numero_factura"), "<null>");
+    EXPECT_EQ(col(id, "clave_acceso"), "<null>");
+  }
+  EXPECT_EQ(contador(), 0);
+  // With the RUC in place, one sale after another takes its own number.
+  config("ruc", "1790012345001");
+  json a = emitir(venta()), b = emitir(venta());
+  EXPECT_EQ(a["numero_factura"], "001-002-000000001");
+  EXPECT_EQ(b["numero_factura"], "001-002-000000002");
+  EXPECT_EQ(a["clave_acceso"].get<std::string>().size(), 49u);
+  EXPECT_TRUE(sri_.peticiones().empty());
 }
 
 // A shop has a million sales: numbering and reading a sale go through

@@ -166,6 +166,37 @@ TEST_F(Guias, ConversionDeUnaGuiaPendienteTomaElStockUnaVez) {
   EXPECT_DOUBLE_EQ(stock(a), 92);
 }
 
+// A guide charged on credit, as the screens send it (cash form, credit flag,
+// nothing received): stored as a credit sale, owed and never counted as cash,
+// so every command answers the same expected cash for the session.
+TEST_F(Guias, ConversionACreditoSeGuardaComoCreditoYNoEntraAlEfectivo) {
+  int64_t a = producto("Clavo", 100);
+  int64_t g = registrar_id(guia(json::array({linea(a, 3, 5.65)})));  // 16.95
+  ASSERT_TRUE(invoke("abrir_caja", {{"montoInicial", 50}}));
+  const int64_t caja = sql_int("SELECT id FROM caja WHERE estado = 'ABIERTA'");
+  vender(pedido(json::array({linea(a, 1, 21.69)})));
+  json args = convertir(g);
+  args["esFiado"] = true;
+  auto s = ok("convertir_guia_a_venta", args);
+  const int64_t venta = s["venta"]["id"];
+  EXPECT_EQ(s["venta"]["forma_pago"], "CREDITO");
+  EXPECT_EQ(col(venta, "forma_pago"), "CREDITO");
+  EXPECT_DOUBLE_EQ(num_col(venta, "monto_recibido"), 0);
+  EXPECT_DOUBLE_EQ(num_col(venta, "cambio"), 0);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT saldo FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(venta)), 16.95);
+
+  const double esperado = 71.69;
+  EXPECT_DOUBLE_EQ(ok("obtener_caja_abierta")["monto_esperado"].get<double>(), esperado);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), esperado);
+  auto r = ok("obtener_resumen_caja", {{"cajaId", caja}});
+  EXPECT_DOUBLE_EQ(r["total_efectivo"].get<double>(), 21.69);
+  EXPECT_DOUBLE_EQ(r["total_credito"].get<double>(), 16.95);
+  auto cierre = ok("cerrar_caja", {{"montoReal", esperado}});
+  EXPECT_DOUBLE_EQ(cierre["caja"]["monto_esperado"].get<double>(), esperado);
+  EXPECT_DOUBLE_EQ(cierre["caja"]["diferencia"].get<double>(), 0);
+  EXPECT_DOUBLE_EQ(cierre["total_efectivo"].get<double>(), 21.69);
+}
+
 TEST_F(Guias, UnaEntregaOConversionFallidaNoMueveNadaYSePuedeReintentar) {
   int64_t a = producto("Perno", 40), b = producto("Tuerca", 40);
   abrir_caja();

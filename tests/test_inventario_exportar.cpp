@@ -179,12 +179,13 @@ TEST_F(ExportarInventario, CsvEscribeCadaProductoActivoConSusCeldas) {
   EXPECT_EQ(por_codigo["'+5"][1], "'@SUM(A1)");
   EXPECT_EQ(por_codigo["'+5"][8], "'-UND");
 
-  // The raw bytes: quoting only where a separator, a quote or a line feed is.
+  // The raw bytes: quoting only where a separator, a quote, a line feed or a
+  // carriage return is.
   std::string crudo = leer_archivo(ruta);
   EXPECT_NE(crudo.find("\nA-1;\"Arroz; grano largo\";"), std::string::npos);
   EXPECT_NE(crudo.find(";\"Aceite \"\"El Sol\"\"\";"), std::string::npos);
   EXPECT_NE(crudo.find(";\"Linea\npartida\";"), std::string::npos);
-  EXPECT_NE(crudo.find(";Retorno\rsolo;"), std::string::npos);
+  EXPECT_NE(crudo.find(";\"Retorno\rsolo\";"), std::string::npos);
   EXPECT_EQ(crudo.find("\r\n"), std::string::npos);
 }
 

@@ -3,6 +3,8 @@
 // receivable, numbering, one transaction per note, and the listings.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "test_ventas_fixture.hpp"
 
 namespace pos::test {
@@ -106,12 +108,14 @@ TEST_F(NotasCredito, FacturaAutorizadaSesionPermisoYMotivo) {
 
 TEST_F(NotasCredito, ElReembolsoNuncaSuperaLoPagado) {
   int64_t p = producto("Queso");
-  // 2 x 10 with a document discount of 2: the customer paid 18.
+  // 2 x 10 with a document discount of 2: the customer paid 18, and a full
+  // note credits the invoice, no more.
   int64_t f = factura(pedido(json::array({linea(p, 2, 10)}), "EFECTIVO", 0, 2));
   double esperado = caja("monto_esperado");
   auto n = ok("registrar_nota_credito", nota(f, json::array({item(p, 2)})));
   int64_t id = n["id"];
-  EXPECT_DOUBLE_EQ(nc(id, "total"), 20);
+  EXPECT_DOUBLE_EQ(nc(id, "total"), 18);
+  EXPECT_EQ(nc_texto(id, "tipo_devolucion"), "TOTAL");
   EXPECT_DOUBLE_EQ(nc(id, "monto_efectivo_devuelto"), 18);
   EXPECT_EQ(nc_texto(id, "metodo_reembolso"), "EFECTIVO");
   EXPECT_DOUBLE_EQ(sql_num("SELECT monto FROM retiros_caja WHERE id = " + nc_texto(id, "retiro_caja_id")), 18);
@@ -129,6 +133,97 @@ TEST_F(NotasCredito, ElReembolsoNuncaSuperaLoPagado) {
   EXPECT_DOUBLE_EQ(nc(m["id"], "monto_efectivo_devuelto"), 30);
   EXPECT_DOUBLE_EQ(nc(m["id"], "monto_transfer_devuelto"), 20);
   EXPECT_EQ(nc_texto(m["id"], "metodo_reembolso"), "MIXTO");
+}
+
+// A sale paid part cash, part transfer: every note gives back each part in
+// proportion to what the notes of the sale have credited so far, so a second
+// (and last) note gives back the rest of each part, to the cent.
+TEST_F(NotasCredito, CadaNotaDeUnPagoMixtoDevuelveCadaParteEnProporcion) {
+  struct Nota {
+    double cantidad, efectivo, transferencia;
+  };
+  struct Caso {
+    const char* nombre;
+    double efectivo, transferencia;  // of a sale of 10 x 10
+    std::vector<Nota> notas;
+  };
+  const Caso casos[] = {
+      {"sesenta y cuarenta", 60, 40, {{3, 18, 12}, {3, 18, 12}, {4, 24, 16}}},
+      {"partes con centavos", 33.33, 66.67, {{1, 3.33, 6.67}, {1, 3.34, 6.66}, {8, 26.66, 53.34}}},
+      {"segunda nota de dos", 25, 75, {{5, 12.5, 37.5}, {5, 12.5, 37.5}}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    int64_t p = producto("Mixto");
+    int64_t f = factura(json{{"items", json::array({linea(p, 10, 10)})},
+                             {"forma_pago", "MIXTO"},
+                             {"monto_recibido", 0},
+                             {"descuento", 0},
+                             {"es_fiado", false},
+                             {"pagos", json::array({{{"forma_pago", "EFECTIVO"}, {"monto", c.efectivo}},
+                                                    {{"forma_pago", "TRANSFERENCIA"}, {"monto", c.transferencia}}})}});
+    double esperado = caja("monto_esperado");
+    for (const auto& n : c.notas) {
+      int64_t id = ok("registrar_nota_credito", nota(f, json::array({item(p, n.cantidad)})))["id"];
+      EXPECT_DOUBLE_EQ(nc(id, "monto_efectivo_devuelto"), n.efectivo);
+      EXPECT_DOUBLE_EQ(nc(id, "monto_transfer_devuelto"), n.transferencia);
+      EXPECT_DOUBLE_EQ(sql_num("SELECT monto FROM retiros_caja WHERE id = " + nc_texto(id, "retiro_caja_id")),
+                       n.efectivo);
+      esperado -= n.efectivo;
+      EXPECT_NEAR(caja("monto_esperado"), esperado, 1e-9);
+    }
+  }
+}
+
+// Every amount a note stores is in cents, and what it gives back is what the
+// sale charged: a cash refund takes out of the drawer the cents that came in.
+TEST_F(NotasCredito, CadaImporteGuardadoEsEnCentavosYSeDevuelveLoCobrado) {
+  struct Caso {
+    const char* nombre;
+    double cantidad, precio, iva, descuento_venta;
+    double total;
+  };
+  const Caso casos[] = {
+      {"diez centavos con IVA", 1, 0.10, 15, 0, 0.12},
+      {"nueve cincuenta con IVA", 1, 9.50, 15, 0, 10.93},
+      {"suma con cola binaria", 3, 2.13, 0, 0, 6.39},
+      {"descuento de venta sobre IVA", 3, 3.33, 15, 0.5, 10.99},
+  };
+  auto en_centavos = [](double v) { return std::fabs(v * 100 - std::round(v * 100)) < 1e-6; };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    int64_t p = producto("Centavos");
+    for (bool es_factura : {false, true}) {
+      json venta = pedido(json::array({linea(p, c.cantidad, c.precio, c.iva)}), "EFECTIVO", 0, c.descuento_venta);
+      int64_t v = es_factura ? factura(venta) : vender_id(venta);
+      EXPECT_DOUBLE_EQ(sql_num("SELECT total FROM ventas WHERE id = " + std::to_string(v)), c.total);
+      double esperado = caja("monto_esperado");
+      json r = es_factura ? ok("registrar_nota_credito", nota(v, json::array({item(p, c.cantidad)})))
+                          : ok("crear_devolucion_interna", devolucion(v, json::array({item(p, c.cantidad)})));
+      int64_t id = r["id"];
+      EXPECT_DOUBLE_EQ(r["total"].get<double>(), c.total);
+      for (const char* col : {"subtotal_sin_iva", "subtotal_con_iva", "iva", "total", "monto_efectivo_devuelto"})
+        EXPECT_TRUE(en_centavos(nc(id, col))) << col << " " << nc(id, col);
+      for (const char* col : {"subtotal", "descuento"})
+        EXPECT_TRUE(en_centavos(sql_num(std::string("SELECT ") + col +
+                                        " FROM nota_credito_detalles WHERE nota_credito_id = " + std::to_string(id))))
+            << col;
+      EXPECT_DOUBLE_EQ(nc(id, "total"), c.total);
+      EXPECT_DOUBLE_EQ(nc(id, "monto_efectivo_devuelto"), c.total);
+      EXPECT_EQ(nc_texto(id, "tipo_devolucion"), "TOTAL");
+      EXPECT_DOUBLE_EQ(sql_num("SELECT monto FROM retiros_caja WHERE id = " + nc_texto(id, "retiro_caja_id")),
+                       c.total);
+      EXPECT_NEAR(caja("monto_esperado"), esperado - c.total, 1e-9);
+    }
+  }
+  // Three sales of 0.12 and their three refunds leave the drawer as it was.
+  int64_t p = producto("Chicle");
+  double antes = caja("monto_esperado");
+  for (int i = 0; i < 3; ++i) {
+    int64_t v = vender_id(pedido(json::array({linea(p, 1, 0.10, 15)})));
+    ok("crear_devolucion_interna", devolucion(v, json::array({item(p, 1)})));
+  }
+  EXPECT_NEAR(caja("monto_esperado"), antes, 1e-9);
 }
 
 TEST_F(NotasCredito, LaParteACreditoBajaLaCuentaPorCobrar) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "test_ventas_fixture.hpp"
+#include "util/money.hpp"
 
 namespace pos {
 namespace {
@@ -128,6 +129,68 @@ TEST_F(Retenciones, NoSuperanElTotalDeLaFactura) {
   EXPECT_NE(err("registrar_retencion", retencion(v, "IVA", 1)).find("máximo permitido: $0.00"), std::string::npos);
 }
 
+// On a sale with a receivable a withholding lowers what is still owed, so it
+// can never be more than that: beyond it, the excess would vanish from the
+// balance. A voided sale takes none.
+TEST_F(Retenciones, NoSuperanLoQueAunSeDebeNiVanAUnaVentaAnulada) {
+  // Sold for 100: 60 in cash and 40 on account.
+  auto pago = [](const char* forma, double monto) { return json{{"forma_pago", forma}, {"monto", monto}}; };
+  auto mixta = pedido(json::array({linea(producto_, 1, 100)}), "MIXTO", 100);
+  mixta["pagos"] = json::array({pago("EFECTIVO", 60), pago("CREDITO", 40)});
+  mixta["cliente_id"] = cliente("Mixto");
+  const int64_t mixto = vender_id(mixta);
+  ASSERT_DOUBLE_EQ(cxc(mixto, "saldo"), 40);
+  const int64_t fiado = venta(40, true);
+  const int64_t abonado = venta(40, true);  // 15 already paid in cash
+  ASSERT_TRUE(invoke("registrar_pago_cuenta",
+                     {{"pago", {{"cuenta_id", sql_int("SELECT id FROM cuentas_por_cobrar WHERE venta_id = " + s(abonado))},
+                                {"monto", 15},
+                                {"forma_pago", "EFECTIVO"}}}}));
+
+  struct Caso {
+    const char* nombre;
+    int64_t venta;
+    double excesivo, maximo;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {"mixta", mixto, 60, 40,
+       "El valor de retención ($60.00) excede el saldo por cobrar de la venta. Por cobrar: $40.00, ya retenido: "
+       "$0.00, máximo permitido: $40.00"},
+      // Nothing paid yet: what is owed is the whole total, which refuses first.
+      {"a_credito", fiado, 40.01, 40,
+       "El valor de retención ($40.01) excede el saldo de la factura. Total: $40.00, ya retenido: $0.00, máximo "
+       "permitido: $40.00"},
+      {"con_abono", abonado, 30, 25,
+       "El valor de retención ($30.00) excede el saldo por cobrar de la venta. Por cobrar: $25.00, ya retenido: "
+       "$0.00, máximo permitido: $25.00"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(err("registrar_retencion", retencion(c.venta, "RENTA", c.excesivo)), c.error);
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retenciones_recibidas WHERE venta_id = " + s(c.venta)), 0);
+    // In two withholdings, the second bounded by what the first left.
+    retener(c.venta, "RENTA", c.maximo - 5);
+    EXPECT_NE(err("registrar_retencion", retencion(c.venta, "IVA", 5.01)).find("ya retenido: $" + dos_decimales(c.maximo - 5)),
+              std::string::npos);
+    retener(c.venta, "IVA", 5);
+    EXPECT_DOUBLE_EQ(cxc(c.venta, "saldo"), 0);
+    EXPECT_EQ(cxc_estado(c.venta), "PAGADA");
+  }
+
+  // A voided sale, on account or paid, takes no withholding.
+  const int64_t contado = venta(30, false);
+  const int64_t credito = venta(30, true);
+  for (int64_t v : {contado, credito}) {
+    ok("anular_venta", {{"ventaId", v}, {"motivo", "error de cobro"}});
+    EXPECT_EQ(err("registrar_retencion", retencion(v, "RENTA", 1)),
+              "No se puede registrar una retención en una venta anulada (" +
+                  sql_text("SELECT numero FROM ventas WHERE id = " + s(v)) + ")");
+  }
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retenciones_recibidas WHERE venta_id IN (" + s(contado) + ", " + s(credito) + ")"),
+            0);
+}
+
 TEST_F(Retenciones, ListaYTotalesPorTipo) {
   int64_t v = venta(100, false);
   int64_t renta1 = retener(v, "RENTA", 1);
@@ -175,7 +238,8 @@ TEST_F(Retenciones, BajanYDevuelvenElSaldoDeLaCuentaPorCobrar) {
   int64_t renta = 0, iva = 0;
   const Paso pasos[] = {
       {"renta", [&] { renta = retener(v, "RENTA", 10); }, 70, 20, "PENDIENTE"},
-      {"iva_cubre_el_resto", [&] { iva = retener(v, "IVA", 69.995); }, 0.005, 20, "PAGADA"},
+      // What is left, less than a cent, is kept in cents.
+      {"iva_cubre_el_resto", [&] { iva = retener(v, "IVA", 69.995); }, 0, 20, "PAGADA"},
       {"borrar_iva_reabre", [&] { ok("eliminar_retencion", {{"retencionId", iva}}); }, 70, 20, "PENDIENTE"},
       {"borrar_renta", [&] { ok("eliminar_retencion", {{"retencionId", renta}}); }, 80, 20, "PENDIENTE"},
   };

@@ -1,8 +1,13 @@
 // The electronic-document status of the settings screen.
+#include <fmt/format.h>
+
 #include <chrono>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "commands/certificado.hpp"
 #include "commands/sri_estado.hpp"
 #include "platform/secretos.hpp"
 #include "support/certificados_prueba.hpp"
@@ -115,13 +120,27 @@ TEST_F(EstadoSri, TitularYVencimientoSalenDelCertificadoCargado) {
     int64_t dias_min, dias_max;
   };
   // The valid file runs thirty days from its making: thirty whole days within
-  // its first second, twenty-nine after. The expired one ran out yesterday.
+  // its first second, twenty-nine after. The expired one ran out yesterday;
+  // loading refuses it, so it stands for a loaded certificate that has
+  // expired since: its file and texts replace the stored ones.
   const Caso casos[] = {{valido.p12, "MARÍA TITULAR", fecha_en_dias(30), 29, 30},
                         {expirado.p12, "PEDRO VENCIDO", fecha_en_dias(-1), -1, -1}};
   for (const auto& k : casos) {
     SCOPED_TRACE(k.ruta);
     auto r = invoke("cargar_certificado_sri", {{"p12Path", k.ruta}, {"password", clave}});
-    ASSERT_TRUE(r) << r.error();
+    if (k.ruta == expirado.p12) {
+      ASSERT_FALSE(r);
+      std::ifstream f(k.ruta, std::ios::binary);
+      const std::string datos((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      auto abierto = abrir_p12(datos, clave);
+      ASSERT_TRUE(abierto) << abierto.error();
+      std::string hex;
+      for (unsigned char c : datos) hex += fmt::format("{:02X}", c);
+      sql("UPDATE sri_certificado SET p12_data = X'" + hex + "', nombre = 'firma_vencida.p12', fecha_expiracion = '" +
+          abierto->no_despues + "'");
+    } else {
+      ASSERT_TRUE(r) << r.error();
+    }
     auto e = ok("obtener_estado_sri");
     EXPECT_EQ(e["certificado_cargado"], true);
     EXPECT_EQ(e["firma_nombre"], k.titular);

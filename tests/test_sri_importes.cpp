@@ -74,7 +74,8 @@ TEST(ImportesSri, LineasYTotalesPorTarifaReal) {
 }
 
 // Sales registered through the command boundary: the document built from
-// their stored lines and discount states exactly the stored total.
+// their stored lines and total states exactly the stored total, and the sale
+// row stores the document's bases per rate, VAT and discount.
 class ImportesVenta : public test::VentasTest {};
 
 TEST_F(ImportesVenta, ImporteTotalEsLoCobradoConDescuentoDeVenta) {
@@ -114,8 +115,23 @@ TEST_F(ImportesVenta, ImporteTotalEsLoCobradoConDescuentoDeVenta) {
       st.bind_all(id);
       while (st.step()) lineas.push_back({"C", "p", st.num(0), st.num(1), st.num(2), st.num(3)});
     }
-    auto r = calcular_importes_sri(lineas, sql_num("SELECT descuento FROM ventas WHERE id = " + venta));
+    const double total = sql_num("SELECT total FROM ventas WHERE id = " + venta);
+    EXPECT_NEAR(descuento_documento_de(lineas, total), c.descuento, 1e-9);
+    auto r = calcular_importes_sri(lineas, descuento_documento_de(lineas, total));
     ASSERT_TRUE(r) << r.error();
+
+    double base_0 = 0, base_iva = 0, iva = 0;
+    for (const auto& g : r->totalConImpuestos) {
+      (g.codigoPorcentaje == "0" ? base_0 : base_iva) += g.baseImponible;
+      iva += g.valor;
+    }
+    double descuentos_de_linea = 0;
+    for (const auto& l : c.lineas) descuentos_de_linea += l.descuento;
+    EXPECT_NEAR(sql_num("SELECT subtotal_sin_iva FROM ventas WHERE id = " + venta), base_0, 1e-9);
+    EXPECT_NEAR(sql_num("SELECT subtotal_con_iva FROM ventas WHERE id = " + venta), base_iva, 1e-9);
+    EXPECT_NEAR(sql_num("SELECT iva FROM ventas WHERE id = " + venta), iva, 1e-9);
+    EXPECT_NEAR(sql_num("SELECT descuento FROM ventas WHERE id = " + venta), r->totalDescuento - descuentos_de_linea,
+                1e-9);
 
     EXPECT_DOUBLE_EQ(r->importeTotal, sql_num("SELECT total FROM ventas WHERE id = " + venta));
     double bases = 0, valores = 0, descuentos = 0;

@@ -7,6 +7,7 @@
 #include "support/proceso.hpp"
 #include "sri/datos_guia_remision.hpp"
 #include "sri/datos_nota_credito.hpp"
+#include "sri/importes.hpp"
 #include "test_ventas_fixture.hpp"
 
 namespace pos::test {
@@ -43,6 +44,113 @@ class DocumentosSri : public VentasTest {
     return cfg;
   }
 };
+
+// An invoice with a sale discount and its credit notes: a full note states
+// the invoice's amounts (and is TOTAL); notes returning it in parts credit,
+// all together, exactly the invoice, each a valid document.
+TEST_F(DocumentosSri, NotaDeCreditoDeFacturaConDescuentoDeVentaNoSuperaLaFactura) {
+  struct Linea {
+    double cantidad, precio, iva, descuento;
+  };
+  struct Caso {
+    const char* nombre;
+    std::vector<Linea> lineas;
+    double descuento;
+  };
+  const Caso casos[] = {
+      {"diez a un dolar con descuento de dos", {{10, 1, 0, 0}}, 2},
+      {"diez a un dolar con IVA y descuento de dos", {{10, 1.2, 15, 0}, {1, 0.01, 15, 0}}, 2},
+      {"quince y cero con descuento de linea", {{3, 2.99, 15, 0}, {2, 1.5, 0, 0.2}, {1, 7.77, 5, 0}}, 1.37},
+      {"el ultimo centimo en el IVA", {{1, 0.04, 15, 0}}, 0.01},
+  };
+  auto cfg = configuracion();
+  int numero = 0;
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    std::vector<int64_t> productos;
+    json items = json::array();
+    for (const auto& l : caso.lineas) {
+      productos.push_back(producto("Art"));
+      items.push_back(linea(productos.back(), l.cantidad, l.precio, l.iva, l.descuento));
+    }
+    auto facturar = [&] {
+      json v = pedido(items, "EFECTIVO", 0, caso.descuento);
+      v["tipo_documento"] = "FACTURA";
+      int64_t f = vender_id(v);
+      sql("UPDATE ventas SET estado_sri = 'AUTORIZADA', numero_factura = '001-001-000000" + std::to_string(100 + ++numero) +
+          "' WHERE id = " + std::to_string(f));
+      return f;
+    };
+    // What the invoice of the sale states.
+    auto factura_de = [&](int64_t f) {
+      std::vector<LineaComprobanteSri> lineas;
+      auto db = ctx_.db->lock();
+      auto st = db->prepare(
+          "SELECT cantidad, precio_unitario, descuento, iva_porcentaje FROM venta_detalles WHERE venta_id = ?1 "
+          "ORDER BY id");
+      st.bind_all(f);
+      while (st.step()) lineas.push_back({"C", "p", st.num(0), st.num(1), st.num(2), st.num(3)});
+      auto total = db->scalar_num("SELECT total FROM ventas WHERE id = ?1", f).value_or(0);
+      auto r = calcular_importes_sri(lineas, descuento_documento_de(lineas, total));
+      EXPECT_TRUE(r) << r.error();
+      return *r;
+    };
+    auto documento = [&](int64_t nc_id) {
+      auto db = ctx_.db->lock();
+      Conn& k = *db;
+      auto nota = leer_nota_credito_por_emitir(k, nc_id);
+      auto hecho = construir_nota_credito_sri(nota, leer_factura_modificada(k, nota.venta_id),
+                                              leer_comprador_nota_credito(k, nota.cliente_id),
+                                              leer_lineas_nota_credito(k, nc_id), cfg, kEmision, "NO");
+      EXPECT_TRUE(hecho) << hecho.error();
+      return *hecho;
+    };
+    auto nota = [&](int64_t f, double fraccion) {
+      json lista = json::array();
+      for (size_t i = 0; i < productos.size(); ++i)
+        lista.push_back({{"producto_id", productos[i]}, {"cantidad", caso.lineas[i].cantidad * fraccion}});
+      return ok("registrar_nota_credito",
+                json{{"nota", {{"venta_id", f}, {"motivo", "Devolución"}, {"items", lista}}}})["id"]
+          .get<int64_t>();
+    };
+
+    // Everything in one note.
+    int64_t f = facturar();
+    auto fac = factura_de(f);
+    EXPECT_NEAR(fac.importeTotal, sql_num("SELECT total FROM ventas WHERE id = " + std::to_string(f)), 1e-9);
+    int64_t n = nota(f, 1);
+    auto doc = documento(n);
+    EXPECT_DOUBLE_EQ(doc.valorModificacion, fac.importeTotal);
+    EXPECT_DOUBLE_EQ(doc.totalSinImpuestos, fac.totalSinImpuestos);
+    ASSERT_EQ(doc.totalConImpuestos.size(), fac.totalConImpuestos.size());
+    for (size_t i = 0; i < doc.totalConImpuestos.size(); ++i) {
+      EXPECT_DOUBLE_EQ(doc.totalConImpuestos[i].baseImponible, fac.totalConImpuestos[i].baseImponible);
+      EXPECT_DOUBLE_EQ(doc.totalConImpuestos[i].valor, fac.totalConImpuestos[i].valor);
+    }
+    const std::string id = std::to_string(n);
+    EXPECT_DOUBLE_EQ(sql_num("SELECT total FROM notas_credito WHERE id = " + id), fac.importeTotal);
+    EXPECT_EQ(sql_text("SELECT tipo_devolucion FROM notas_credito WHERE id = " + id), "TOTAL");
+    EXPECT_DOUBLE_EQ(sql_num("SELECT monto_efectivo_devuelto FROM notas_credito WHERE id = " + id), fac.importeTotal);
+    validar("NotaCredito_V1.1.0.OCA.xsd", {{"total", generar_xml_nota_credito(doc)}});
+
+    // The same invoice returned in three notes.
+    int64_t g = facturar();
+    double acreditado = 0, devuelto = 0;
+    std::vector<std::pair<std::string, std::string>> xmls;
+    for (double fraccion : {0.3, 0.2, 0.5}) {
+      int64_t m = nota(g, fraccion);
+      auto d = documento(m);
+      acreditado += d.valorModificacion;
+      devuelto += sql_num("SELECT monto_efectivo_devuelto FROM notas_credito WHERE id = " + std::to_string(m));
+      EXPECT_DOUBLE_EQ(d.valorModificacion, sql_num("SELECT total FROM notas_credito WHERE id = " + std::to_string(m)));
+      EXPECT_EQ(sql_text("SELECT tipo_devolucion FROM notas_credito WHERE id = " + std::to_string(m)), "PARCIAL");
+      xmls.push_back({"parte" + std::to_string(xmls.size()), generar_xml_nota_credito(d)});
+    }
+    EXPECT_NEAR(acreditado, factura_de(g).importeTotal, 1e-9);
+    EXPECT_NEAR(devuelto, factura_de(g).importeTotal, 1e-9);
+    validar("NotaCredito_V1.1.0.OCA.xsd", xmls);
+  }
+}
 
 TEST_F(DocumentosSri, NotaDeCreditoCadaLineaASuTarifaYValidaContraElEsquema) {
   int64_t a = producto("Pan <integral>"), b = producto("Leche"), c = producto("Agua");

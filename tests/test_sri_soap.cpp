@@ -265,8 +265,37 @@ TEST_F(SoapSri, CadaRespuestaDelSri) {
        {ok(FakeSri::respuesta_autorizacion("EN PROCESO", "", "") + FakeSri::respuesta_autorizacion("AUTORIZADO", kClave, kFecha)),
         autorizado()},
        "pruebas", true, "AUTORIZADO", "Factura autorizada correctamente", {3}, 2},
-      {"pagina_500_en_recepcion", {pagina_500()}, {}, "pruebas", false, "", "Estado SRI: ", {}, 0,
-       {"] Respuesta HTTP recepcion: 500 Internal Server Error\n", "] Estado recepcion: ''\n"}},
+      // A reply that is not the reception service's answer says nothing about
+      // the document: tried again, and when no try is readable the document
+      // may be with the authority, so it stays pending under its key.
+      {"pagina_500_en_recepcion", veces(pagina_500(), 3), {}, "pruebas", false, "EN_PROCESO",
+       "La respuesta del SRI no se pudo leer despues de enviar el comprobante (Respuesta ilegible del SRI "
+       "(recepcion): HTTP 500 Internal Server Error); puede haberlo recibido. Quedo pendiente: se consultara con la "
+       "misma clave de acceso antes de reenviarlo.",
+       {3, 5}, 0,
+       {"] Respuesta HTTP recepcion: 500 Internal Server Error\n", "] Body recepcion ilegible:\n<html>",
+        "] RECEPCION INCIERTA: "}},
+      {"basura_con_200_en_recepcion", veces(AccionSri::basura(), 3), {}, "pruebas", false, "EN_PROCESO",
+       "La respuesta del SRI no se pudo leer despues de enviar el comprobante (Respuesta ilegible del SRI "
+       "(recepcion): HTTP 200 OK); puede haberlo recibido. Quedo pendiente: se consultara con la misma clave de "
+       "acceso antes de reenviarlo.",
+       {3, 5}, 0, {"] Respuesta HTTP recepcion: 200 OK\n", "] RECEPCION INCIERTA: "}},
+      {"pagina_502_en_recepcion_produccion", veces(AccionSri::pagina_html(), 3), {}, "2", false, "EN_PROCESO", "",
+       {3, 5}, 0, {"] Respuesta HTTP recepcion: 502 Bad Gateway\n", "<title>502 Bad Gateway</title>"}},
+      {"fallo_soap_en_recepcion",
+       veces(AccionSri::responder(FakeSri::respuesta_fallo_soap("soap:Server", "caido"), 500), 3), {}, "pruebas",
+       false, "EN_PROCESO", "", {3, 5}, 0, {"] Respuesta ilegible del SRI (recepcion): HTTP 500 Internal Server "
+                                            "Error, fallo SOAP: caido\n"}},
+      {"pagina_502_y_luego_recibida", {AccionSri::pagina_html(), recibida()}, {autorizado()}, "pruebas", true,
+       "AUTORIZADO", "Factura autorizada correctamente", {3}, 1},
+      // The unreadable reply came after the document arrived: the second try
+      // hears "key already registered", and the authorisation is asked for.
+      {"basura_y_luego_clave_registrada",
+       {AccionSri::basura(), ok(FakeSri::respuesta_devuelta("43", "CLAVE ACCESO REGISTRADA", ""))}, {autorizado()},
+       "pruebas", true, "AUTORIZADO", "Factura autorizada correctamente", {3}, 1},
+      {"pagina_502_y_luego_devuelta",
+       {AccionSri::pagina_html(), ok(FakeSri::respuesta_devuelta("35", "ARCHIVO NO CUMPLE ESTRUCTURA XML", ""))}, {},
+       "pruebas", false, "DEVUELTA", "Error 35 - ARCHIVO NO CUMPLE ESTRUCTURA XML", {3}, 0},
       {"pagina_500_en_autorizacion", {recibida()}, {pagina_500(), autorizado()}, "pruebas", true, "AUTORIZADO",
        "Factura autorizada correctamente", {3}, 2, {"] HTTP status autorizacion: 500 Internal Server Error\n"}},
       {"sin_autorizaciones_aun", {recibida()},

@@ -50,7 +50,9 @@ class RegistrarVenta : public VentasTest {
   }
 };
 
-TEST_F(RegistrarVenta, TotalesRedondeanEnCadaPasoYElDescuentoSoloBajaElTotal) {
+// The sale discount comes off the bases the way the invoice spreads it: the
+// row's subtotals, VAT and discount (the part off the bases) are the invoice's.
+TEST_F(RegistrarVenta, TotalesRedondeanEnCadaPasoYElDescuentoSeRepartePorLasLineas) {
   int64_t p = producto("Arroz");
   struct Caso {
     const char* nombre;
@@ -58,18 +60,23 @@ TEST_F(RegistrarVenta, TotalesRedondeanEnCadaPasoYElDescuentoSoloBajaElTotal) {
     double descuento;
     double sin_iva, con_iva, iva, total;
     std::vector<double> subtotales;
+    double descuento_guardado;
   } casos[] = {
       {"dos lineas con y sin IVA y descuento de venta",
-       {linea(p, 2, 10.555, 15), linea(p, 1, 5.00, 0, 0.50)}, 1.00, 4.50, 21.11, 3.17, 27.78, {21.11, 4.50}},
-      {"IVA negativo cuenta como sin IVA", {linea(p, 1, 10, -5)}, 0, 10, 0, 0, 10, {10}},
+       {linea(p, 2, 10.555, 15), linea(p, 1, 5.00, 0, 0.50)}, 1.00, 4.34, 20.38, 3.06, 27.78, {21.11, 4.50}, 0.89},
+      {"IVA negativo cuenta como sin IVA", {linea(p, 1, 10, -5)}, 0, 10, 0, 0, 10, {10}, 0},
       {"mitad hacia arriba en el subtotal de linea", {linea(p, 1, 0.125), linea(p, 3, 0.125)}, 0, 0.51, 0, 0, 0.51,
-       {0.13, 0.38}},
+       {0.13, 0.38}, 0},
       // 15 / 100 x 1.50 x 100 is 22.4999..., so the VAT is 0.22, not 0.23.
-      {"IVA en el orden de la formula", {linea(p, 1, 1.50, 15)}, 0, 0, 1.50, 0.22, 1.72, {1.50}},
+      {"IVA en el orden de la formula", {linea(p, 1, 1.50, 15)}, 0, 0, 1.50, 0.22, 1.72, {1.50}, 0},
       {"IVA redondeado por linea antes de sumar", {linea(p, 1, 0.10, 15), linea(p, 1, 0.10, 15)}, 0, 0, 0.20, 0.04,
-       0.24, {0.10, 0.10}},
-      {"sin lineas", json::array(), 0, 0, 0, 0, 0, {}},
-      {"descuento de venta igual al total", {linea(p, 2, 1.25)}, 2.50, 2.50, 0, 0, 0, {2.50}},
+       0.24, {0.10, 0.10}, 0},
+      {"sin lineas", json::array(), 0, 0, 0, 0, 0, {}, 0},
+      {"descuento de venta igual al total", {linea(p, 2, 1.25)}, 2.50, 0, 0, 0, 0, {2.50}, 2.50},
+      // 15 % base 30.74 (VAT 4.61, 35.35 with it) and a discount of 3.77 off
+      // the total: base 27.46, VAT 4.12, 3.28 off the base.
+      {"descuento de venta sobre una linea con IVA", {linea(p, 2, 15.37, 15)}, 3.77, 0, 27.46, 4.12, 31.58, {30.74},
+       3.28},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -86,7 +93,10 @@ TEST_F(RegistrarVenta, TotalesRedondeanEnCadaPasoYElDescuentoSoloBajaElTotal) {
     auto id = std::to_string(v["id"].get<int64_t>());
     EXPECT_DOUBLE_EQ(sql_num("SELECT total FROM ventas WHERE id = " + id), c.total);
     EXPECT_DOUBLE_EQ(sql_num("SELECT iva FROM ventas WHERE id = " + id), c.iva);
-    EXPECT_DOUBLE_EQ(sql_num("SELECT descuento FROM ventas WHERE id = " + id), c.descuento);
+    EXPECT_DOUBLE_EQ(sql_num("SELECT descuento FROM ventas WHERE id = " + id), c.descuento_guardado);
+    EXPECT_DOUBLE_EQ(sql_num("SELECT subtotal_con_iva FROM ventas WHERE id = " + id), c.con_iva);
+    EXPECT_DOUBLE_EQ(sql_num("SELECT subtotal_sin_iva FROM ventas WHERE id = " + id), c.sin_iva);
+    EXPECT_DOUBLE_EQ(v["descuento"].get<double>(), c.descuento_guardado);
   }
 }
 

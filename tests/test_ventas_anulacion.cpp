@@ -258,13 +258,13 @@ TEST_F(AnularVenta, CajaAbiertaPierdeElTotalYElEfectivoQueEntro) {
     EXPECT_EQ(contar("cuentas_por_cobrar", "venta_id = " + std::to_string(id)), 0);
   }
 
-  // The receivable goes with its payments.
+  // A receivable with a payment on it keeps the sale: the money received stays.
   int64_t id = vender_id(fiado);
   int64_t cuenta = sql_int("SELECT id FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(id));
   sql("INSERT INTO pagos_cuenta (cuenta_id, monto) VALUES (" + std::to_string(cuenta) + ", 5)");
-  ok("anular_venta", anular(id));
-  EXPECT_EQ(contar("pagos_cuenta"), 0);
-  EXPECT_EQ(contar("cuentas_por_cobrar"), 0);
+  EXPECT_NE(err("anular_venta", anular(id)).find("el cliente ya abonó $5.00"), std::string::npos);
+  EXPECT_EQ(contar("pagos_cuenta"), 1);
+  EXPECT_EQ(contar("cuentas_por_cobrar"), 1);
 
   // No open session: the voiding still goes through and no session changes.
   id = vender_id(efectivo);
@@ -272,6 +272,69 @@ TEST_F(AnularVenta, CajaAbiertaPierdeElTotalYElEfectivoQueEntro) {
   double cerrada = sql_num("SELECT monto_ventas FROM caja");
   ok("anular_venta", anular(id));
   EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja"), cerrada);
+}
+
+// Money the customer already paid on a credit sale never vanishes: while its
+// receivable holds payments (confirmed or waiting for confirmation) the sale
+// is not voided, and the session's stored and recomputed expected cash stay
+// equal, so the closing finds no difference.
+TEST_F(AnularVenta, UnaVentaACreditoConAbonosNoSeAnula) {
+  sql("DELETE FROM caja");
+  ASSERT_TRUE(invoke("abrir_caja", {{"montoInicial", 20}}));
+  int64_t p = producto("Saco de arroz");
+  auto a_credito = [&] {
+    auto v = pedido(json::array({linea(p, 1, 40)}), "CREDITO");
+    v["es_fiado"] = true;
+    v["cliente_id"] = cliente("Cliente " + std::to_string(contar("clientes")));
+    int64_t id = vender_id(v);
+    return std::pair{id, sql_int("SELECT id FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(id))};
+  };
+  auto pagar = [&](int64_t cuenta, double monto, const char* forma) {
+    ok("registrar_pago_cuenta", {{"pago", {{"cuenta_id", cuenta}, {"monto", monto}, {"forma_pago", forma}}}});
+  };
+
+  struct Caso {
+    const char* nombre;
+    std::vector<std::pair<double, const char*>> pagos;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {"un abono en efectivo", {{15, "EFECTIVO"}},
+       "No se puede anular la venta {}: el cliente ya abonó $15.00 a su cuenta (1 abono). Para revertirla registre "
+       "una devolución (nota de crédito), que rebaja lo que aún debe y devuelve lo abonado."},
+      {"abonos en efectivo y por transferencia", {{10, "EFECTIVO"}, {5.5, "TRANSFERENCIA"}},
+       "No se puede anular la venta {}: el cliente ya abonó $15.50 a su cuenta (2 abonos). Para revertirla registre "
+       "una devolución (nota de crédito), que rebaja lo que aún debe y devuelve lo abonado."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    auto [venta, cuenta] = a_credito();
+    for (const auto& [monto, forma] : c.pagos) pagar(cuenta, monto, forma);
+    const double esperado = ok("obtener_caja_abierta")["monto_esperado"].get<double>();
+    std::string error = c.error;
+    error.replace(error.find("{}"), 2, venta_col(venta, "numero"));
+    EXPECT_EQ(err("anular_venta", anular(venta)), error);
+    EXPECT_EQ(venta_col(venta, "anulada"), "0");
+    EXPECT_EQ(contar("pagos_cuenta", "cuenta_id = " + std::to_string(cuenta)), static_cast<int64_t>(c.pagos.size()));
+    EXPECT_EQ(contar("cuentas_por_cobrar", "id = " + std::to_string(cuenta)), 1);
+    EXPECT_DOUBLE_EQ(ok("obtener_caja_abierta")["monto_esperado"].get<double>(), esperado);
+    EXPECT_DOUBLE_EQ(caja("monto_esperado"), esperado);
+  }
+
+  // A payment rejected by the administrator brought nothing: the sale is voided.
+  auto [venta, cuenta] = a_credito();
+  sesion_como(7, "CAJERA ANA", "CAJERO");
+  pagar(cuenta, 8, "TRANSFERENCIA");
+  sesion_admin();
+  ok("rechazar_pago_cuenta", {{"pagoId", sql_int("SELECT MAX(id) FROM pagos_cuenta")}});
+  ok("anular_venta", anular(venta));
+  EXPECT_EQ(venta_col(venta, "anulada"), "1");
+
+  // The closing counts what the drawer holds: 20 to start and 25 paid in cash.
+  EXPECT_DOUBLE_EQ(ok("obtener_caja_abierta")["monto_esperado"].get<double>(), 45);
+  EXPECT_DOUBLE_EQ(caja("monto_esperado"), 45);
+  auto cierre = ok("cerrar_caja", {{"montoReal", 45}});
+  EXPECT_DOUBLE_EQ(cierre["caja"]["diferencia"].get<double>(), 0);
 }
 
 TEST_F(AnularVenta, BorradoresCotizacionesYGuiasSinEntregarNoTocanStockNiCaja) {

@@ -92,6 +92,13 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
   });
 
   const fila = (numero) => nav.page.getByRole('row').filter({ hasText: numero });
+  // The dialog's total, once the back end has computed it for what is on screen.
+  const totalDevolucion = async (texto) => {
+    await nav.page
+      .waitForFunction((t) => document.querySelector('[data-testid="total-devolucion"]')?.textContent.replace(/\s+/g, '') === t, texto, { timeout: 5000 })
+      .catch(() => {});
+    return (await nav.page.getByTestId('total-devolucion').textContent()).replace(/\s+/g, '');
+  };
 
   it('encuentra las ventas de ayer y abre una', async () => {
     const { page } = nav;
@@ -137,7 +144,7 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     const dialogo = page.getByRole('dialog', { name: 'Devolucion' });
     await dialogo.getByLabel('Cantidad Arroz').fill('1');
     // 1 of 3 at $10 with a $3 line discount: $10 - $1.
-    assert.equal((await dialogo.getByTestId('total-devolucion').textContent()).replace(/\s+/g, ''), 'TOTALDEVOLUCION:$9.00');
+    assert.equal(await totalDevolucion('TOTALDEVOLUCION:$9.00'), 'TOTALDEVOLUCION:$9.00');
     await dialogo.getByLabel('Motivo').fill('Producto defectuoso');
     await dialogo.getByRole('button', { name: 'Crear Devolucion' }).click();
     // A cash sale with the cash session open: the refund leaves the drawer.
@@ -150,6 +157,72 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     const devolucion = notas.find((n) => n.venta_id === v.devolver.id);
     assert.equal(devolucion.total, 9);
     assert.equal(devolucion.estado_sri, 'NO_APLICA');
+  });
+
+  it('devuelve el resto de una venta con descuento devuelta en parte, con el total que cobró', async () => {
+    const { page } = nav;
+    const cola = await ipc(app, 'crear_producto', {
+      producto: {
+        nombre: 'Cola',
+        precio_costo: 1,
+        precio_venta: 10.05,
+        precio_minimo: 0,
+        iva_porcentaje: 15,
+        incluye_iva: false,
+        stock_actual: 100,
+        stock_minimo: 0,
+        unidad_medida: 'UND',
+        es_servicio: false,
+        activo: true,
+      },
+    });
+    const hoy = (
+      await ipc(app, 'registrar_venta', {
+        venta: {
+          cliente_id: 1,
+          items: [{ producto_id: cola, cantidad: 7, precio_unitario: 10.05, descuento: 0, iva_porcentaje: 15, subtotal: 70.35 }],
+          forma_pago: 'EFECTIVO',
+          monto_recibido: 0,
+          descuento: 1.23,
+          tipo_documento: 'NOTA_VENTA',
+          es_fiado: false,
+        },
+      })
+    ).venta;
+    await page.getByRole('button', { name: 'Hoy', exact: true }).click();
+    await fila(hoy.numero).getByRole('button', { name: '↩ Devolver' }).click();
+    let dialogo = page.getByRole('dialog', { name: 'Devolucion' });
+    // Everything back: the preview is what the sale charged, its discount included.
+    const todo = `TOTALDEVOLUCION:$${hoy.total.toFixed(2)}`;
+    assert.equal(await totalDevolucion(todo), todo);
+    await dialogo.getByLabel('Cantidad Cola').fill('3');
+    await dialogo.getByLabel('Motivo').fill('Tres botellas rotas');
+    await dialogo.getByRole('button', { name: 'Crear Devolucion' }).click();
+    await page.getByTestId('mensaje-devolucion').waitFor();
+    await page.getByRole('button', { name: 'Aceptar' }).click();
+    const primera = (await ipc(app, 'listar_notas_credito', { fechaDesde: '2000-01-01', fechaHasta: '2100-01-01', estado: null })).find(
+      (n) => n.venta_id === hoy.id,
+    );
+
+    // Part of it is left: it can still be returned, and only that part.
+    await fila(hoy.numero).getByRole('button', { name: '↩ Devolver' }).click();
+    dialogo = page.getByRole('dialog', { name: 'Devolucion' });
+    await dialogo.getByText('/ 4').waitFor();
+    const resto = `TOTALDEVOLUCION:$${(Math.round((hoy.total - primera.total) * 100) / 100).toFixed(2)}`;
+    assert.equal(await totalDevolucion(resto), resto);
+    await dialogo.getByLabel('Motivo').fill('El cliente devuelve el resto');
+    await dialogo.getByRole('button', { name: 'Crear Devolucion' }).click();
+    await page.getByTestId('mensaje-devolucion').waitFor();
+    await page.getByRole('button', { name: 'Aceptar' }).click();
+    await fila(hoy.numero).getByText('↩ Devuelto').waitFor();
+    const notas = (await ipc(app, 'listar_notas_credito', { fechaDesde: '2000-01-01', fechaHasta: '2100-01-01', estado: null })).filter(
+      (n) => n.venta_id === hoy.id,
+    );
+    assert.equal(Math.round(notas.reduce((s, n) => s + n.total, 0) * 100), Math.round(hoy.total * 100));
+    await page.getByLabel('Desde').fill(ayer());
+    await page.getByLabel('Hasta').fill(ayer());
+    await fila(v.factura.numero).waitFor();
+    assert.deepEqual(nav.errores, []);
   });
 
   it('emite la factura pendiente y descarga su XML y su RIDE', async () => {
@@ -183,7 +256,7 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     await fila(v.factura.numero).getByRole('button', { name: 'NC', exact: true }).click();
     const dialogo = page.getByRole('dialog', { name: 'Nota de Credito' });
     await dialogo.getByLabel('Cantidad Arroz').fill('1');
-    assert.equal((await dialogo.getByTestId('total-devolucion').textContent()).replace(/\s+/g, ''), 'TOTALNC:$9.00');
+    assert.equal(await totalDevolucion('TOTALNC:$9.00'), 'TOTALNC:$9.00');
     await dialogo.getByLabel('Motivo').fill('Error en facturacion');
     await capturaLimpia(page, 'ventas-nota-credito');
     await dialogo.getByRole('button', { name: 'Crear Nota de Credito' }).click();

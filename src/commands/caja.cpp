@@ -190,7 +190,7 @@ Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
     anterior_justificado = true;
   }
 
-  double diferencia = monto - esperado_apertura;
+  double diferencia = round_cents(monto - esperado_apertura);
   std::optional<std::string> motivo_guardado = motivo;
   if (descuadre(diferencia)) {
     if (anterior_justificado) {
@@ -314,10 +314,10 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
   if (!id_abierta) return fail("No hay caja abierta");
   int64_t id = *id_abierta;
 
-  double total_ventas = suma_o_cero(*db, R"(SELECT COALESCE(SUM(total), 0) FROM ventas
+  double total_ventas = round_cents(suma_o_cero(*db, R"(SELECT COALESCE(SUM(total), 0) FROM ventas
              WHERE created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
              AND )" POS_VENTA_QUE_CUENTA(""),
-                                    id);
+                                    id));
   int64_t num_ventas = cuenta_o_cero(*db, R"(SELECT COUNT(*) FROM ventas
              WHERE created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
              AND )" POS_VENTA_QUE_CUENTA(""),
@@ -325,7 +325,7 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
   const reglas::TerminosEfectivo t = reglas::leer_terminos_efectivo(*db, id);
   double cobros_banco = reglas::cobros_confirmados(*db, id, "TRANSFERENCIA");
   double esperado = t.esperado();
-  double diferencia = monto_real - esperado;
+  double diferencia = round_cents(monto_real - esperado);
   if (auto e = primer_importe_invalido(
           {{"El total de ventas de la caja", total_ventas}, {"El monto esperado de la caja", esperado}}))
     return fail(*e);
@@ -756,15 +756,7 @@ Result<ResumenDiario> resumen_sesion_caja(Context& ctx, SinArgs) {
   if (!u) return fail("Debe iniciar sesión");
 
   auto db = ctx.db->lock();
-  std::optional<std::string> inicio;
-  try {
-    inicio = db->scalar_text(R"(SELECT fecha_apertura FROM caja
-         WHERE usuario_id = ?1 AND (estado = 'ABIERTA' OR date(fecha_apertura) = date('now','localtime'))
-         ORDER BY id DESC LIMIT 1)",
-                             u->usuario_id);
-  } catch (const DbError&) {
-  }
-  std::string desde = inicio.value_or(medianoche_hoy());
+  const std::string desde = reglas::inicio_caja_del_usuario(*db, u->usuario_id);
 
   // Only real sales count as sold: drafts, quotations and delivery guides kept
   // in the same table are not money in.
@@ -773,12 +765,10 @@ Result<ResumenDiario> resumen_sesion_caja(Context& ctx, SinArgs) {
                                desde);
   r.num_ventas = cuenta_o_cero(*db, R"(SELECT COUNT(*) FROM ventas WHERE fecha >= ?1 AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO(""),
                                desde);
-  r.total_efectivo = suma_o_cero(*db, R"(SELECT COALESCE(SUM(total), 0) FROM ventas
-         WHERE fecha >= ?1 AND forma_pago = 'EFECTIVO' AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO(""),
-                                 desde);
-  r.total_transferencia = suma_o_cero(*db, R"(SELECT COALESCE(SUM(total), 0) FROM ventas
-         WHERE fecha >= ?1 AND forma_pago = 'TRANSFER' AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO(""),
-                                      desde);
+  // Cash and transfers with the parts of split payments, as the daily summary takes them.
+  const auto cobrado = reglas::cobrado_por_forma(*db, desde, std::nullopt);
+  r.total_efectivo = cobrado.efectivo;
+  r.total_transferencia = cobrado.transferencia;
   r.total_fiado =
       suma_o_cero(*db, "SELECT COALESCE(SUM(monto_total), 0) FROM cuentas_por_cobrar WHERE created_at >= ?1", desde);
   // From the period's sales to their lines (CROSS JOIN keeps that order), not

@@ -2,6 +2,7 @@
 #include "commands/certificado.hpp"
 
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/pkcs12.h>
 #include <openssl/provider.h>
 #include <openssl/x509.h>
@@ -17,6 +18,7 @@
 #include "db/filas.hpp"
 #include "platform/secretos.hpp"
 #include "util/archivo_de_usuario.hpp"
+#include "util/registro.hpp"
 
 namespace pos {
 
@@ -39,21 +41,43 @@ void cargar_proveedores() {
   });
 }
 
-// The reason of OpenSSL's last error, and the queue emptied.
-std::string error_openssl() {
-  unsigned long e = ERR_peek_last_error();
-  std::string texto;
-  if (e == 0) {
-    texto = "error desconocido";
-  } else if (const char* r = ERR_reason_error_string(e)) {
-    texto = r;
-  } else {
+// Why OpenSSL could not open the file, as the person loading it reads it:
+// what is wrong and what to do. The queue of errors is emptied; its own
+// texts ("mac verify failure", "nested asn1 error"...) go to the log only.
+enum class FalloP12 { NoEsP12, Password, Cifrado };
+std::string explicar_fallo(FalloP12 fallo) {
+  int motivo = 0;
+  std::string detalle;
+  for (unsigned long e; (e = ERR_get_error()) != 0;) {
+    if (ERR_GET_LIB(e) == ERR_LIB_PKCS12 && ERR_GET_REASON(e) == PKCS12_R_MAC_VERIFY_FAILURE) motivo = 1;
+    if (ERR_GET_REASON(e) == ERR_R_UNSUPPORTED || ERR_GET_REASON(e) == EVP_R_UNSUPPORTED_ALGORITHM)
+      motivo = motivo ? motivo : 2;
     char buf[256];
     ERR_error_string_n(e, buf, sizeof buf);
-    texto = buf;
+    detalle += (detalle.empty() ? "" : "; ") + std::string(buf);
   }
+  if (!detalle.empty()) log_warn("Certificado P12 no se pudo abrir: {}", detalle);
+  if (motivo == 1) fallo = FalloP12::Password;
+  if (motivo == 2) fallo = FalloP12::Cifrado;
+  switch (fallo) {
+    case FalloP12::Password:
+      return "la contraseña no corresponde a este certificado. Escriba la contraseña que recibió con su firma "
+             "electrónica (distingue mayúsculas y minúsculas) e intente de nuevo.";
+    case FalloP12::Cifrado:
+      return "el archivo está protegido con un cifrado que este equipo no puede abrir. Pida a su entidad "
+             "certificadora el certificado en un archivo .p12 actualizado y cárguelo.";
+    case FalloP12::NoEsP12:
+      break;
+  }
+  return "el archivo no es un certificado de firma electrónica (.p12 o .pfx) o está dañado. Seleccione el archivo "
+         ".p12 que le entregó su entidad certificadora.";
+}
+
+// A certificate inside the file that cannot be read back.
+std::string certificado_danado() {
   ERR_clear_error();
-  return texto;
+  return "Error parseando certificado: el certificado del archivo está dañado. Pida a su entidad certificadora un "
+         "nuevo archivo .p12 y cárguelo.";
 }
 
 std::string utf8_con_reemplazo(std::string_view s) {
@@ -136,7 +160,37 @@ std::string texto_instante(const std::tm& t) {
   return buf;
 }
 
-std::string error_lectura(int err) { return std::string("Error leyendo archivo P12: ") + std::strerror(err); }
+std::string error_lectura(int err) {
+  std::string motivo;
+  switch (err) {
+    case ENOENT: motivo = "el archivo no existe. Seleccione de nuevo el archivo .p12 de su firma electrónica."; break;
+    case EISDIR: motivo = "lo elegido es una carpeta. Seleccione el archivo .p12 que está dentro de ella."; break;
+    case EFBIG:
+      motivo = "el archivo es demasiado grande para ser un certificado. Seleccione el archivo .p12 de su firma "
+               "electrónica.";
+      break;
+    case EACCES:
+    case EPERM:
+      motivo = "no hay permiso para leer ese archivo. Copie el archivo .p12 a una carpeta suya (por ejemplo "
+               "Documentos) y selecciónelo desde allí.";
+      break;
+    case EINVAL:
+      motivo = "lo elegido no es un archivo común. Seleccione el archivo .p12 de su firma electrónica.";
+      break;
+    default:
+      motivo = "no se pudo leer el archivo (error del sistema " + std::to_string(err) +
+               "). Copie el archivo .p12 a otra carpeta y selecciónelo desde allí.";
+  }
+  return "Error leyendo archivo P12: " + motivo;
+}
+
+// "2026-03-05": a certificate instant as a date, universal time.
+std::string fecha_de(std::time_t t) {
+  std::tm tm{};
+  char buf[16];
+  if (!gmtime_r(&t, &tm) || std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm) == 0) return "";
+  return buf;
+}
 
 // The picked file: an absolute path to a regular file, never one of the
 // database's own files, no larger than a certificate can be.
@@ -185,10 +239,22 @@ Result<std::string> cargar_certificado_sri(Context& ctx, CargarCertificadoSriArg
   if (!datos) return fail(datos.error());
   auto cert = abrir_p12(*datos, a.password);
   if (!cert) return fail(cert.error());
+  // A certificate that cannot sign today never replaces the one stored.
+  const std::time_t ahora = std::time(nullptr);
+  if (cert->expira <= ahora)
+    return fail("El certificado venció el " + fecha_de(cert->expira) +
+                " y no se cargó; se mantiene el certificado anterior. Renueve su firma electrónica con su entidad "
+                "certificadora y cargue el archivo .p12 nuevo.");
+  // An hour of grace for a clock a little behind the issuer's.
+  if (cert->valido_desde > ahora + 3600)
+    return fail("El certificado todavía no es válido (lo será desde el " + fecha_de(cert->valido_desde) +
+                ") y no se cargó. Revise que la fecha y la hora de este equipo sean correctas e intente de nuevo.");
   const std::string nombre = utf8_con_reemplazo(std::filesystem::path(a.p12_path).filename().string());
   // Nothing is written unless the password can be kept protected.
   auto protegida = SecretProtector(ctx.data_dir).proteger(a.password);
-  if (!protegida) return fail("No se pudo proteger la contraseña del certificado: " + protegida.error());
+  if (!protegida)
+    return fail("No se pudo proteger la contraseña del certificado: " + protegida.error() +
+                ". Revise que la carpeta de datos del programa permita escribir y vuelva a cargar el certificado.");
 
   auto c = ctx.db->lock();
   try {
@@ -198,12 +264,16 @@ Result<std::string> cargar_certificado_sri(Context& ctx, CargarCertificadoSriArg
     st.bind(2, *protegida).bind(3, nombre).bind(4, cert->no_despues);
     st.run();
   } catch (const DbError& e) {
-    return fail(std::string("Error guardando certificado: ") + e.what());
+    log_warn("Error guardando certificado: {}", e.what());
+    return fail("Error guardando certificado: la base de datos no aceptó el archivo. Cierre otras ventanas del "
+                "programa y vuelva a cargar el certificado.");
   }
   try {
     c->run("UPDATE config SET value = '1' WHERE key = 'sri_certificado_cargado'");
   } catch (const DbError& e) {
-    return fail(std::string("Error actualizando config: ") + e.what());
+    log_warn("Error actualizando config: {}", e.what());
+    return fail("Error actualizando config: el certificado quedó guardado pero no se pudo marcar como cargado. "
+                "Vuelva a cargar el certificado.");
   }
   return "Certificado cargado: " + cert->sujeto + " (expira: " + cert->no_despues + ")";
 }
@@ -232,37 +302,43 @@ Result<CertificadoAbierto> abrir_p12(std::string_view p12, std::string_view pass
   ERR_clear_error();
   const auto* p = reinterpret_cast<const unsigned char*>(p12.data());
   P12Ptr archivo(d2i_PKCS12(nullptr, &p, static_cast<long>(p12.size())), &PKCS12_free);
-  if (!archivo) return fail("Password incorrecta o P12 invalido: " + error_openssl());
+  if (!archivo) return fail("Password incorrecta o P12 invalido: " + explicar_fallo(FalloP12::NoEsP12));
   const std::string clave(password);
   EVP_PKEY* pkey = nullptr;
   X509* x = nullptr;
   STACK_OF(X509)* cadena = nullptr;
   if (PKCS12_parse(archivo.get(), clave.c_str(), &pkey, &x, &cadena) != 1)
-    return fail("Password incorrecta o P12 invalido: " + error_openssl());
+    return fail("Password incorrecta o P12 invalido: " + explicar_fallo(FalloP12::NoEsP12));
   ClavePtr llave(pkey, &EVP_PKEY_free);
   X509Ptr cert(x, &X509_free);
   sk_X509_pop_free(cadena, X509_free);
   ERR_clear_error();
-  if (!llave) return fail("El P12 no contiene llave privada y certificado");
-  if (!cert) return fail("El P12 no contiene un certificado X509");
+  if (!llave)
+    return fail("El P12 no contiene llave privada y certificado. Seleccione el archivo .p12 de su firma "
+                "electrónica (el que incluye la llave privada) que le entregó su entidad certificadora.");
+  if (!cert)
+    return fail("El P12 no contiene un certificado X509. Seleccione el archivo .p12 de su firma electrónica que le "
+                "entregó su entidad certificadora.");
 
   // The certificate as the file carries it (DER), read back on its own.
   unsigned char* der = nullptr;
   int largo = i2d_X509(cert.get(), &der);
-  if (largo <= 0) return fail("Error parseando certificado: " + error_openssl());
+  if (largo <= 0) return fail(certificado_danado());
   const unsigned char* q = der;
   X509Ptr leido(d2i_X509(nullptr, &q, largo), &X509_free);
   OPENSSL_free(der);
-  if (!leido) return fail("Error parseando certificado: " + error_openssl());
+  if (!leido) return fail(certificado_danado());
 
   CertificadoAbierto r;
   r.sujeto = texto_sujeto(X509_get_subject_name(leido.get()));
   r.nombre_comun = nombre_comun(X509_get_subject_name(leido.get()));
   std::tm t{};
-  if (ASN1_TIME_to_tm(X509_get0_notAfter(leido.get()), &t) != 1)
-    return fail("Error parseando certificado: " + error_openssl());
+  if (ASN1_TIME_to_tm(X509_get0_notAfter(leido.get()), &t) != 1) return fail(certificado_danado());
   r.no_despues = texto_instante(t);
   r.expira = timegm(&t);
+  std::tm desde{};
+  if (ASN1_TIME_to_tm(X509_get0_notBefore(leido.get()), &desde) != 1) return fail(certificado_danado());
+  r.valido_desde = timegm(&desde);
   return r;
 }
 

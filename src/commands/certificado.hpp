@@ -30,13 +30,17 @@ struct CertificadoAbierto {
   std::optional<std::string> nombre_comun;  // first CN when it is readable text
   std::string no_despues;                  // "Mar  5 14:30:00 2026 +00:00"
   std::time_t expira = 0;                  // the not-after instant
+  std::time_t valido_desde = 0;            // the not-before instant
 };
 
 // Opens a PKCS#12 file with its password and takes its first private key with
 // the certificate of that key. Fails with "Password incorrecta o P12 invalido:
-// {}", "El P12 no contiene llave privada y certificado", "El P12 no contiene
-// un certificado X509" or "Error parseando certificado: {}"; the password is
-// never part of a text. Takes no lock.
+// " and what is wrong (a wrong password, a file that is no certificate, a
+// cipher this machine cannot open), "El P12 no contiene llave privada y
+// certificado...", "El P12 no contiene un certificado X509..." or "Error
+// parseando certificado: ...", each in Spanish and saying what to do; the
+// password is never part of a text, OpenSSL's own texts go to the log only.
+// Takes no lock.
 Result<CertificadoAbierto> abrir_p12(std::string_view p12, std::string_view password);
 
 // The stored certificate with its password revealed (a value not in the

@@ -65,6 +65,49 @@ bool es_utf8_valido(std::string_view s) {
 
 constexpr unsigned kOpcionesXml = pugi::parse_default & ~pugi::parse_doctype;
 
+// Deepest nesting of elements a supplier file may have. The authority's
+// documents, even inside their envelope, stay below twenty; the readers below
+// walk the tree recursively, so a deeper file is refused before they see it.
+constexpr size_t kProfundidadMaximaXml = 256;
+
+// Whether any node of the document lies deeper than kProfundidadMaximaXml,
+// found by walking the tree without recursion.
+bool demasiado_profundo(const pugi::xml_node& raiz) {
+  size_t nivel = 0;
+  pugi::xml_node n = raiz.first_child();
+  if (n) nivel = 1;
+  while (n && n != raiz) {
+    if (nivel > kProfundidadMaximaXml) return true;
+    if (auto h = n.first_child()) {
+      n = h;
+      ++nivel;
+      continue;
+    }
+    while (n && n != raiz && !n.next_sibling()) {
+      n = n.parent();
+      --nivel;
+    }
+    if (n && n != raiz) n = n.next_sibling();
+  }
+  return false;
+}
+
+const std::string kXmlDemasiadoProfundo = fmt::format(
+    "El XML tiene más de {} niveles de anidamiento y no es un comprobante del SRI. Pida al proveedor el archivo "
+    "original.",
+    kProfundidadMaximaXml);
+
+// Loads outside XML into `doc`; a file nested too deep is refused. The parse
+// result is kept for the readers that report where a malformed file breaks.
+Result<pugi::xml_parse_result> cargar_xml(pugi::xml_document& doc, const std::string& xml) {
+  auto r = doc.load_buffer(xml.data(), xml.size(), kOpcionesXml);
+  if (demasiado_profundo(doc)) {
+    doc.reset();
+    return fail(kXmlDemasiadoProfundo);
+  }
+  return r;
+}
+
 // A supplier file as received: the authorisation state of its envelope (if
 // any) and the document itself, unwrapped from the envelope's `comprobante`.
 struct ArchivoSri {
@@ -86,10 +129,10 @@ void juntar_estado(const pugi::xml_node& n, bool en_autorizacion, std::string& b
   }
 }
 
-ArchivoSri abrir_archivo_sri(const std::string& xml, std::string_view raiz) {
+Result<ArchivoSri> abrir_archivo_sri(const std::string& xml, std::string_view raiz) {
   ArchivoSri a{std::nullopt, xml};
   pugi::xml_document doc;
-  doc.load_buffer(xml.data(), xml.size(), kOpcionesXml);
+  if (auto r = cargar_xml(doc, xml); !r) return fail(r.error());
   std::string estado;
   juntar_estado(doc, false, estado);
   estado = recortar_blancos(estado);
@@ -187,7 +230,9 @@ struct LectorFactura {
 // offered as an invoice).
 Result<FacturaLeida> leer_factura(const ArchivoSri& a) {
   pugi::xml_document doc;
-  auto r = doc.load_buffer(a.documento.data(), a.documento.size(), kOpcionesXml);
+  auto carga = cargar_xml(doc, a.documento);
+  if (!carga) return fail(carga.error());
+  const auto& r = *carga;
   if (!r) return fail(fmt::format("Error parseando XML: {} (posición {})", r.description(), r.offset));
   LectorFactura l;
   for (auto e : doc.children())
@@ -213,7 +258,9 @@ struct PreviewXmlArgs {
 };
 
 Result<PreviewXmlCompra> preview_xml_compra(Context& ctx, PreviewXmlArgs a) {
-  const ArchivoSri archivo = abrir_archivo_sri(a.xml_contenido, "factura");
+  auto abierto = abrir_archivo_sri(a.xml_contenido, "factura");
+  if (!abierto) return fail(abierto.error());
+  const ArchivoSri& archivo = *abierto;
   auto f = leer_factura(archivo);
   if (!f) return fail(f.error());
 
@@ -298,7 +345,9 @@ Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a
   std::optional<std::string> clave;
   if (auto k = in.clave_acceso ? recortar_blancos(*in.clave_acceso) : ""; !k.empty()) clave = k;
   if (in.xml_contenido) {
-    const ArchivoSri archivo = abrir_archivo_sri(*in.xml_contenido, "factura");
+    auto abierto = abrir_archivo_sri(*in.xml_contenido, "factura");
+    if (!abierto) return fail(abierto.error());
+    const ArchivoSri& archivo = *abierto;
     auto f = leer_factura(archivo);
     if (!f) return fail(f.error());
     autorizada = archivo.autorizado();
@@ -471,10 +520,12 @@ void leer_nota(const pugi::xml_node& e, const std::string& ruta_padre, NotaLeida
 }
 
 Result<PreviewXmlNcCompra> preview_xml_nc_compra(Context& ctx, PreviewXmlArgs a) {
-  const ArchivoSri archivo = abrir_archivo_sri(a.xml_contenido, "notaCredito");
+  auto abierto = abrir_archivo_sri(a.xml_contenido, "notaCredito");
+  if (!abierto) return fail(abierto.error());
+  const ArchivoSri& archivo = *abierto;
   pugi::xml_document doc;
   // A fault in the file ends the reading there: what was read before it counts.
-  doc.load_buffer(archivo.documento.data(), archivo.documento.size(), kOpcionesXml);
+  if (auto r = cargar_xml(doc, archivo.documento); !r) return fail(r.error());
   NotaLeida n;
   for (auto e : doc.children())
     if (e.type() == pugi::node_element) leer_nota(e, "", n);

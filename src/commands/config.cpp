@@ -17,6 +17,7 @@
 
 #include "app/config_store.hpp"
 #include "db/filas_config.hpp"
+#include "platform/config_secreta.hpp"
 #include "reglas/numeracion.hpp"
 #include "util/archivo_de_usuario.hpp"
 #include "util/http_client.hpp"
@@ -49,8 +50,17 @@ struct GuardarConfigArgs {
 // A session comes only from a sign-in: a kept `sesion_activa` written here
 // would be restored as the signed-in user at the next start, so the key is
 // left out of any batch (the settings screen may send back what it read).
+// Secret settings (the e-mail relay's key) are stored encrypted from the
+// first save on.
 Result<std::nullptr_t> guardar_config(Context& ctx, GuardarConfigArgs a) {
   auto& configs = a.configs;
+  const SecretProtector protector(ctx.data_dir);
+  for (auto& [key, value] : configs) {
+    if (!es_config_secreta(key)) continue;
+    auto guardable = config_secreta_para_guardar(protector, value);
+    if (!guardable) return fail(guardable.error());
+    value = std::move(*guardable);
+  }
   auto c = ctx.db->lock();
   for (const auto& [key, value] : configs) {
     if (key == "sesion_activa") continue;

@@ -16,6 +16,7 @@
 #include "pdf/salida.hpp"
 #include "util/http_client.hpp"
 #include "util/imagen.hpp"
+#include "util/texto.hpp"
 
 namespace pos {
 
@@ -25,6 +26,8 @@ constexpr const char* kEnviado = "Email enviado correctamente";
 constexpr const char* kNoConfigurado = "Servicio de email no configurado.";
 constexpr const char* kModoDemo = "Envio de email no disponible en modo demo";
 constexpr const char* kEncolado = "ENCOLADO:";
+constexpr const char* kDireccionInvalida =
+    "La dirección de correo no es válida. Corrija el e-mail del cliente (por ejemplo nombre@dominio.com).";
 constexpr int kIntentosMaximos = 4;
 
 std::atomic<long> g_espera_ms{30000};
@@ -74,8 +77,25 @@ std::optional<CuentaRemitente> cuenta_remitente(Conn& c, const SecretProtector& 
   }
 }
 
-// The message body: the business name and the document number as stored.
-std::string cuerpo_html(const std::string& negocio, const std::string& numero) {
+std::string escapar_html(std::string_view t) {
+  std::string out;
+  out.reserve(t.size());
+  for (char ch : t) {
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += ch;
+    }
+  }
+  return out;
+}
+
+// The message body: the business name and the document number, escaped.
+std::string cuerpo_html(const std::string& negocio_texto, const std::string& numero_texto) {
+  const std::string negocio = escapar_html(negocio_texto), numero = escapar_html(numero_texto);
   const std::string s8(8, ' '), s12(12, ' ');
   return "<div style=\"font-family:Arial,sans-serif;max-width:600px;margin:0 auto\">\n" + s8 +
          "<h2 style=\"color:#1e40af\">" + negocio + "</h2>\n" + s8 + "<p>Estimado cliente,</p>\n" + s8 +
@@ -116,10 +136,53 @@ constexpr const char* kColumnasVentaCorreo = R"(numero, xml_firmado, numero_fact
 
 void fijar_espera_relay_ms(long ms) { g_espera_ms = ms > 0 ? ms : 30000; }
 
-std::expected<std::string, FalloCorreo> enviar_factura_email(Context& ctx, int64_t venta_id, const std::string& email) {
+namespace {
+
+// One mailbox address as people write it: a local part of letters, digits
+// and the usual signs, one "@", and a domain of two labels or more. No
+// blanks, line breaks, commas or angle brackets: nothing that could carry a
+// second address or a header line.
+bool es_direccion_correo(std::string_view d) {
+  if (d.size() > 254) return false;
+  const auto arroba = d.find('@');
+  if (arroba == std::string_view::npos || d.find('@', arroba + 1) != std::string_view::npos) return false;
+  const auto local = d.substr(0, arroba), dominio = d.substr(arroba + 1);
+  if (local.empty() || local.size() > 64 || local.front() == '.' || local.back() == '.' ||
+      local.find("..") != std::string_view::npos)
+    return false;
+  constexpr std::string_view kSignosLocal = "!#$%&'*+/=?^_`{|}~.-";
+  auto alfanumerico = [](unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 0x80;
+  };
+  for (unsigned char c : local)
+    if (!alfanumerico(c) && kSignosLocal.find(static_cast<char>(c)) == std::string_view::npos) return false;
+  // The domain: two labels or more of letters, digits and inner hyphens.
+  size_t etiquetas = 0;
+  for (size_t i = 0; i <= dominio.size();) {
+    auto fin = dominio.find('.', i);
+    if (fin == std::string_view::npos) fin = dominio.size();
+    auto e = dominio.substr(i, fin - i);
+    if (e.empty() || e.size() > 63 || e.front() == '-' || e.back() == '-') return false;
+    for (unsigned char c : e)
+      if (!alfanumerico(c) && c != '-') return false;
+    ++etiquetas;
+    i = fin + 1;
+  }
+  return etiquetas >= 2;
+}
+
+}  // namespace
+
+std::expected<std::string, FalloCorreo> enviar_factura_email(Context& ctx, int64_t venta_id,
+                                                             const std::string& email_recibido) {
   auto fallo = [](std::string t, bool definitivo = false) {
     return std::unexpected(FalloCorreo{std::move(t), definitivo});
   };
+  // Only one well-formed address ever reaches the relay: a line break or a
+  // second address would add recipients the person never chose.
+  const std::string email = recortar_blancos(email_recibido);
+  if (!es_direccion_correo(email))
+    return fallo(kDireccionInvalida, true);
   SecretProtector protector(ctx.data_dir);
   std::string url, clave, negocio;
   VentaCorreo venta;

@@ -10,6 +10,7 @@
 #include "commands/ventas_filas.hpp"
 #include "db/filas.hpp"
 #include "records/clientes.hpp"
+#include "util/imagen.hpp"
 #include "util/money.hpp"
 
 namespace pos {
@@ -95,9 +96,15 @@ struct RegistrarPagoCuentaArgs {
 // its amount against further non-cash payments. The payment, the balance and
 // the open cash session's running expected cash change together or not at all.
 Result<CuentaPorCobrar> registrar_pago_cuenta(Context& ctx, RegistrarPagoCuentaArgs a) {
-  const PagoCuenta& p = a.pago;
+  // A payment is money in cents: a fraction of a cent typed in is rounded away.
+  PagoCuenta p = std::move(a.pago);
+  p.monto = round_cents(p.monto);
   auto s = requerir_sesion(ctx);
   if (!s) return fail(s.error());
+  // A transfer voucher is kept only as a picture, checked by its content.
+  auto comprobante = comprobante_de_pago(p.comprobante_imagen);
+  if (!comprobante) return fail(comprobante.error());
+  p.comprobante_imagen = std::move(*comprobante);
   const bool es_admin = s->rol == "ADMIN";
 
   auto db = ctx.db->lock();
@@ -349,14 +356,14 @@ void recalcular_cuenta_por_cobrar(Conn& c, int64_t venta_id) {
     if (!st.step()) return;
     k = filas::leer<CuentaDeVenta>(st, filas::Rigor::Libre);
   }
-  const double pagado =
+  const double pagado = round_cents(
       c.scalar_num("SELECT COALESCE(SUM(monto), 0) FROM pagos_cuenta WHERE cuenta_id = ?1 AND estado = 'CONFIRMADO'",
                    k.id)
-          .value_or(0.0);
+          .value_or(0.0));
   const double retenido =
       c.scalar_num("SELECT COALESCE(SUM(valor), 0) FROM retenciones_recibidas WHERE venta_id = ?1", venta_id)
           .value_or(0.0);
-  const double saldo = std::max(k.monto_total - pagado - retenido, 0.0);
+  const double saldo = round_cents(std::max(k.monto_total - pagado - retenido, 0.0));
   c.run(R"(UPDATE cuentas_por_cobrar SET monto_pagado = ?1, saldo = ?2, estado = ?3,
            updated_at = datetime('now','localtime') WHERE id = ?4)",
         pagado, saldo, saldo <= kCentavo + kEps ? "PAGADA" : "PENDIENTE", k.id);

@@ -114,6 +114,10 @@ Serie serie_de_config(const ConfiguracionSri& cfg, std::string_view tipo, std::s
   return s;
 }
 
+bool ruc_para_emitir(std::string_view ruc) {
+  return ruc.size() == 13 && ruc.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 bool pendiente_con_documento(const std::string& estado, const EstadoGuardado& g) {
   return estado == "PENDIENTE" && g.clave_acceso && g.xml_firmado;
 }

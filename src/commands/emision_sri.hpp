@@ -67,6 +67,11 @@ struct EstadoGuardado {
   std::optional<std::string> numero;  // the electronic number
 };
 
+// Whether `ruc` can head an access key: exactly thirteen digits. Every
+// emission, the simulated one of demonstration mode included, refuses to
+// take a number without it.
+bool ruc_para_emitir(std::string_view ruc);
+
 // Whether a document left pending with the authority is to be asked about
 // and resent instead of numbered: state "PENDIENTE" with its key and XML.
 bool pendiente_con_documento(const std::string& estado, const EstadoGuardado& g);

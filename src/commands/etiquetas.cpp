@@ -1,6 +1,10 @@
 #include "commands/etiquetas.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <vector>
 
@@ -54,13 +58,19 @@ Result<ProductoEtiqueta> leer_producto(Conn& c, int64_t id, std::optional<int64_
   return p;
 }
 
-std::string marca_de_tiempo() {
-  std::time_t t = std::time(nullptr);
+// The name of one sheet: its time down to the millisecond and a number no
+// other sheet of this run has, so two sheets made together never share a
+// name (the later one would replace the earlier, perhaps still open, file).
+std::string nombre_de_hoja() {
+  static std::atomic<uint64_t> siguiente{1};
+  const auto ahora = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(ahora);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(ahora.time_since_epoch()).count() % 1000;
   std::tm tm{};
   localtime_r(&t, &tm);
   char b[32];
   std::strftime(b, sizeof b, "%Y%m%d_%H%M%S", &tm);
-  return b;
+  return fmt::format("Etiquetas_{}{:03}_{}", b, ms, siguiente.fetch_add(1));
 }
 
 // The sheet is written among the user's private documents and opened there;
@@ -100,7 +110,7 @@ Result<std::string> generar_etiquetas_pdf(Context& ctx, GenerarEtiquetasPdfArgs 
   if (auto fam = pdf::Familia::cargar(fuentes); !fam) return fail("No se encontro fuente para etiquetas: " + fam.error());
   auto bytes = impresion::renderizar_etiquetas_pdf(pagina, etiquetas, fuentes);
   if (!bytes) return fail("Error generando PDF: " + bytes.error());
-  return guardar_y_abrir_pdf(ctx, "Etiquetas_" + marca_de_tiempo(), *bytes, "Error generando PDF: ",
+  return guardar_y_abrir_pdf(ctx, nombre_de_hoja(), *bytes, "Error generando PDF: ",
                              AbrirPdf::SiSePuede);
 }
 

@@ -25,6 +25,7 @@ namespace {
 
 constexpr const char* kSinCertificado = "No hay certificado digital cargado. Cargue un P12 primero.";
 constexpr const char* kYaAutorizada = "Esta venta ya fue autorizada por el SRI (es Factura)";
+constexpr const char* kSinRuc = "Configure el RUC del negocio (13 digitos) antes de emitir facturas";
 
 // What an emission reads in its one lock hold before any exchange.
 struct Entradas {
@@ -48,6 +49,7 @@ Result<ResultadoEmisionSri> emitir_factura_demo(Conn& c, int64_t venta_id) {
     return resultado_ya_autorizada(*v, "Esta factura ya fue autorizada");
 
   const std::string ruc = leer_config(c, "ruc", "");
+  if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
   SerieFactura serie;
   serie.ambiente = "1";
   serie.tipo = "FACTURA_PRUEBAS";
@@ -131,7 +133,7 @@ Result<ResultadoEmisionSri> emitir_factura_sri(Context& ctx, int64_t venta_id,
   }
 
   const std::string ruc = valor_config_cargada(e.config, "ruc");
-  if (ruc.size() != 13) return fail("Configure el RUC del negocio (13 digitos) antes de emitir facturas");
+  if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
   const SerieFactura serie = serie_de_config(e.config);
 
   if (emision::pendiente_con_documento(e.venta.estado_sri, estado_guardado(e.venta)))
@@ -140,7 +142,10 @@ Result<ResultadoEmisionSri> emitir_factura_sri(Context& ctx, int64_t venta_id,
   // Whatever stops the invoice for good is found before it takes a number.
   auto fecha = fecha_iso_a_sri(e.venta.fecha);
   if (!fecha) return fail(fecha.error());
-  if (auto importes = calcular_importes_sri(e.lineas, e.venta.descuento); !importes) return fail(importes.error());
+  // The sale discount as it came off the customer's total: the invoice spreads
+  // it over the lines by the rule the sale row was stored by.
+  const double descuento_documento = descuento_documento_de(e.lineas, e.venta.total);
+  if (auto importes = calcular_importes_sri(e.lineas, descuento_documento); !importes) return fail(importes.error());
 
   // The number, taken and the sequence moved on in one transaction.
   NumeroFactura n;
@@ -166,7 +171,7 @@ Result<ResultadoEmisionSri> emitir_factura_sri(Context& ctx, int64_t venta_id,
 
   DatosFacturaVenta d;
   d.forma_pago = e.venta.forma_pago;
-  d.descuento = e.venta.descuento;
+  d.descuento = descuento_documento;
   d.lineas = std::move(e.lineas);
   d.pagos = std::move(pagos);
   d.comprador = e.comprador;

@@ -21,12 +21,13 @@ struct FilaVentaEmision {
   int64_t cliente_id = 1;
   std::string fecha;
   double descuento = 0;
+  double total = 0;
   std::string forma_pago;
   std::string tipo_documento;
   std::optional<std::string> estado_sri;
   std::optional<std::string> autorizacion_sri;
   std::optional<std::string> fecha_autorizacion;
-  POS_RECORD(FilaVentaEmision, POS_ALL, POS_REQ(numero), POS_REQ(cliente_id), POS_REQ(fecha), POS_REQ(descuento),
+  POS_RECORD(FilaVentaEmision, POS_ALL, POS_REQ(numero), POS_REQ(cliente_id), POS_REQ(fecha), POS_REQ(descuento), POS_REQ(total),
              POS_REQ(forma_pago), POS_REQ(tipo_documento), POS_OPT(estado_sri), POS_OPT(autorizacion_sri),
              POS_OPT(fecha_autorizacion))
 };
@@ -99,6 +100,7 @@ Result<VentaEmision> leer_venta_emision(Conn& c, int64_t venta_id) {
     out.cliente_id = v.cliente_id;
     out.fecha = std::move(v.fecha);
     out.descuento = v.descuento;
+    out.total = v.total;
     out.forma_pago = std::move(v.forma_pago);
     out.tipo_documento = std::move(v.tipo_documento);
     out.estado_sri_guardado = std::move(v.estado_sri);

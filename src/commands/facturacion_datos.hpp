@@ -13,6 +13,7 @@
 #include "app/database.hpp"
 #include "app/json.hpp"
 #include "records/sri.hpp"
+#include "reglas/numeracion.hpp"
 #include "sri/factura_venta.hpp"
 #include "commands/emision_sri.hpp"
 #include "sri/datos_comprobante.hpp"
@@ -24,7 +25,7 @@ namespace pos::facturacion {
 // their query plans can be checked: each reads through an index, whatever
 // the number of sales.
 inline constexpr const char* kSqlVentaEmision =
-    R"(SELECT numero, COALESCE(cliente_id, 1) AS cliente_id, fecha, descuento, forma_pago, tipo_documento, estado_sri,
+    R"(SELECT numero, COALESCE(cliente_id, 1) AS cliente_id, fecha, descuento, total, forma_pago, tipo_documento, estado_sri,
               clave_acceso, xml_firmado, numero_factura, autorizacion_sri, fecha_autorizacion
        FROM ventas WHERE id = ?1)";
 // An outer join: a line whose product row no longer exists is still part of
@@ -41,11 +42,13 @@ inline constexpr const char* kSqlPagosFactura =
     "SELECT forma_pago, monto FROM pagos_venta WHERE venta_id = ?1 ORDER BY id";
 // Another sale holding an invoice number of this environment. Delivery
 // guides keep their own numbers in the same column; the document code of
-// the key tells them apart.
+// the key tells them apart. A number without a key, or with a key that
+// cannot be read by position, is held in both environments.
 inline constexpr const char* kSqlNumeroDeOtraVenta =
     R"(SELECT 1 FROM ventas
        WHERE numero_factura = ?1 AND id <> ?2
-         AND (clave_acceso IS NULL OR (substr(clave_acceso, 24, 1) = ?3 AND substr(clave_acceso, 9, 2) = '01'))
+         AND (clave_acceso IS NULL OR NOT )" POS_SQL_CLAVE_LEGIBLE("clave_acceso", "?1") R"(
+              OR (substr(clave_acceso, 24, 1) = ?3 AND substr(clave_acceso, 9, 2) = '01'))
        LIMIT 1)";
 
 // How an invoice keeps its electronic state on its sale.
@@ -59,7 +62,8 @@ struct VentaEmision {
   std::string numero;
   int64_t cliente_id = 1;  // the final consumer when the column is NULL
   std::string fecha;
-  double descuento = 0;
+  double descuento = 0;  // as stored: the part of the sale discount taken off the bases
+  double total = 0;      // what the customer was charged
   std::string forma_pago;
   std::string tipo_documento;
   std::string estado_sri;                         // "PENDIENTE" when NULL or not text

@@ -13,6 +13,7 @@
 #include "app/database.hpp"
 #include "app/registry.hpp"
 #include "records/sri.hpp"
+#include "reglas/numeracion.hpp"
 
 namespace pos {
 
@@ -24,11 +25,13 @@ namespace guias {
 // Another guide (not ?2) holding the guide number ?1 in the environment ?3.
 // Invoices keep their numbers in the same column; the document code of the
 // key tells them apart (a guide's number is always stored with its key, so
-// a number without one is an invoice's).
+// a number without one is an invoice's). A key that cannot be read by
+// position names no kind and no environment: its number is held.
 inline constexpr const char* kSqlNumeroDeOtraGuia =
     R"(SELECT 1 FROM ventas
-       WHERE numero_factura = ?1 AND id <> ?2
-         AND substr(clave_acceso, 24, 1) = ?3 AND substr(clave_acceso, 9, 2) = '06'
+       WHERE numero_factura = ?1 AND id <> ?2 AND clave_acceso IS NOT NULL
+         AND (NOT )" POS_SQL_CLAVE_LEGIBLE("clave_acceso", "?1") R"(
+              OR (substr(clave_acceso, 24, 1) = ?3 AND substr(clave_acceso, 9, 2) = '06'))
        LIMIT 1)";
 
 // Where a guide's goods leave from: the terminal's establishment when

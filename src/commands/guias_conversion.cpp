@@ -13,6 +13,7 @@
 #include "records/guias.hpp"
 #include "records/ventas.hpp"
 #include "reglas/numeracion.hpp"
+#include "reglas/ventas.hpp"
 #include "util/fecha_local.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
@@ -146,8 +147,12 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
       c.run("UPDATE venta_detalles SET cantidad = ?1 WHERE venta_id = ?2 AND producto_id = ?3", d.cantidad, a.guia_id,
             *d.producto_id);
 
-  const double cambio = a.monto_recibido > total ? a.monto_recibido - total : 0.0;
-  const std::string forma = a_mayusculas(a.forma_pago);
+  // On credit nothing was received: the sale is stored as credit, with no
+  // amount received and no change, whatever form the screen had selected.
+  const std::string forma_pago = reglas::forma_pago_guardada(a.forma_pago, es_fiado);
+  const double recibido = es_fiado ? 0.0 : a.monto_recibido;
+  const double cambio = recibido > total ? round_cents(recibido - total) : 0.0;
+  const std::string forma = a_mayusculas(forma_pago);
   std::string pago_estado = "NO_APLICA";
   std::optional<int64_t> verificado_por;
   std::optional<std::string> fecha_verificacion;
@@ -170,7 +175,7 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
            tipo_estado, guia_origen_id)
            VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 'COMPLETADA', ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19,
            ?20, ?21, ?22, ?23, 'COMPLETADA', ?24))",
-        numero, g.cliente_id, sin_iva, con_iva, g.descuento, iva, total, a.forma_pago, a.monto_recibido, cambio,
+        numero, g.cliente_id, sin_iva, con_iva, g.descuento, iva, total, forma_pago, recibido, cambio,
         g.tipo_documento, estado_sri, observacion, s->nombre, s->usuario_id, est, pto, a.banco_id, a.referencia_pago,
         pago_estado, verificado_por, fecha_verificacion, *caja_id, a.guia_id);
   const int64_t venta_id = c.last_insert_id();
@@ -183,7 +188,8 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
   c.run(R"(UPDATE secuenciales SET secuencial = ?1
            WHERE establecimiento_codigo = ?2 AND punto_emision_codigo = ?3 AND tipo_documento = 'NOTA_VENTA')",
         sec + 1, est, pto);
-  const double efectivo = forma == "EFECTIVO" && !es_fiado ? total : 0.0;
+  // The cash rule reads the form as stored, as the expected cash recomputes it.
+  const double efectivo = reglas::parte_en_efectivo({}, forma_pago, es_fiado, total);
   c.run(R"(UPDATE caja SET monto_ventas = monto_ventas + ?1, monto_esperado = monto_esperado + ?2 WHERE id = ?3)", total,
         efectivo, *caja_id);
   if (es_fiado) crear_cuenta_por_cobrar(c, g.cliente_id, venta_id, total);

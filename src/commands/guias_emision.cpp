@@ -79,7 +79,7 @@ Result<ResultadoEmisionSri> emitir_guia_remision_sri(Context& ctx, int64_t guia_
   }
 
   const std::string ruc = valor_config_sri(e.config, "ruc");
-  if (ruc.size() != 13) return fail("Configure el RUC del negocio (13 dígitos) antes de emitir guías");
+  if (!emision::ruc_para_emitir(ruc)) return fail("Configure el RUC del negocio (13 dígitos) antes de emitir guías");
   if (en_blanco(e.guia.transportista) || en_blanco(e.guia.ruc_transportista))
     return fail("Falta el transportista (razón social e identificación) en la guía");
   if (en_blanco(e.guia.dir_partida)) return fail("Falta la dirección de partida en la guía");
@@ -92,6 +92,14 @@ Result<ResultadoEmisionSri> emitir_guia_remision_sri(Context& ctx, int64_t guia_
   const emision::EstadoGuardado guardado = estado_de(e.guia);
   if (emision::pendiente_con_documento(e.guia.estado_sri, guardado))
     return emision::reenviar_pendiente(ctx, kGuiaRemision, guia_id, guardado, serie, e.servicios);
+
+  // The document needs where the goods go and the vehicle that takes them;
+  // without them the authority refuses it, so no number is taken.
+  if (en_blanco(e.guia.direccion_destino) && en_blanco(e.destinatario.direccion))
+    return fail("Falta la dirección de destino en la guía: escríbala en los datos de la guía o en la ficha del "
+                "cliente y vuelva a emitirla");
+  if (en_blanco(e.guia.placa))
+    return fail("Falta la placa del vehículo en la guía: escríbala en los datos de la guía y vuelva a emitirla");
 
   emision::NumeroDocumento n;
   {

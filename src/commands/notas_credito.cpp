@@ -16,6 +16,7 @@
 #include "commands/inventario_movimientos.hpp"
 #include "commands/ventas_filas.hpp"
 #include "reglas/numeracion.hpp"
+#include "sri/importes.hpp"
 #include "records/ventas.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
@@ -44,6 +45,10 @@ struct LineaVendida {
   double factor = 1;
   std::optional<int64_t> lote_id;
   double pendiente = 0;  // not yet credited by earlier notes
+  // The line as the sale charged it, the sale discount spread over it as the
+  // invoice spread it: its base and VAT, in cents.
+  int64_t base = 0;
+  int64_t iva = 0;
 };
 
 // A product line of a sale as stored; amounts that do not read take their
@@ -71,12 +76,14 @@ struct Acreditado {
 // The sale's product lines, each with what earlier notes left uncredited. A
 // note's line names a product, not a sale line: the quantities earlier notes
 // credited of a product are taken from its lines in line order.
-std::vector<LineaVendida> lineas_por_acreditar(Conn& c, int64_t venta_id) {
-  std::vector<LineaVendida> out;
+std::vector<LineaVendida> lineas_por_acreditar(Conn& c, int64_t venta_id, double total_venta) {
+  std::vector<LineaVendida> todas;
+  std::vector<LineaComprobanteSri> importes;
   {
-    Consulta q(c, R"(SELECT id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje,
-                     COALESCE(factor_unidad, 1) AS factor, lote_id
-                     FROM venta_detalles WHERE venta_id = ?1 AND producto_id IS NOT NULL ORDER BY id)");
+    // Every line, those without product too: the sale discount was spread over all of them.
+    Consulta q(c, R"(SELECT id, COALESCE(producto_id, 0) AS producto_id, cantidad, precio_unitario, descuento,
+                     iva_porcentaje, COALESCE(factor_unidad, 1) AS factor, lote_id
+                     FROM venta_detalles WHERE venta_id = ?1 ORDER BY id)");
     q.bind_all(venta_id);
     while (q.step()) {
       auto f = filas::leer<FilaLineaVendida>(q.stmt(), filas::Rigor::Tipada);
@@ -90,8 +97,19 @@ std::vector<LineaVendida> lineas_por_acreditar(Conn& c, int64_t venta_id) {
       l.factor = f.factor.value_or(1);
       l.lote_id = f.lote_id;
       l.pendiente = std::max(l.cantidad, 0.0);
-      out.push_back(l);
+      todas.push_back(l);
+      importes.push_back({"", "", l.cantidad, l.precio_unitario, l.descuento, l.iva_porcentaje, std::nullopt});
     }
+  }
+  auto reparto = repartir_descuento_documento(importes, descuento_documento_de(importes, total_venta));
+  if (!reparto) reparto = repartir_descuento_documento(importes, 0);
+  std::vector<LineaVendida> out;
+  for (size_t i = 0; i < todas.size(); ++i) {
+    if (reparto) {
+      todas[i].base = (*reparto)[i].base;
+      todas[i].iva = (*reparto)[i].iva;
+    }
+    if (todas[i].producto_id != 0) out.push_back(todas[i]);
   }
   Consulta q(c, R"(SELECT d.producto_id, SUM(d.cantidad) AS acreditado FROM notas_credito n
                    JOIN nota_credito_detalles d ON d.nota_credito_id = n.id
@@ -118,15 +136,30 @@ struct Pedido {
   bool devolver_stock = true;
 };
 
-// One line of the note: a part of one sale line, at the sale's own price,
-// VAT rate and (in proportion) discount.
+// One line of the note: a part of one sale line, at the sale's own price and
+// VAT rate, with its share of the line's base and VAT as the sale charged them
+// (its own discount and the sale discount in proportion), in cents.
 struct LineaNota {
   const LineaVendida* venta = nullptr;
   double cantidad = 0;
-  double descuento = 0;
+  int64_t base = 0;
+  int64_t iva = 0;
   bool devolver_stock = true;
-  double subtotal() const { return cantidad * venta->precio_unitario - descuento; }
+  double subtotal() const { return static_cast<double>(base) / 100.0; }
+  // What came off quantity x price: the line's own discount and the sale's, to
+  // the cent (never below 0: a share of a line of a cent or two can round up).
+  double descuento() const { return std::max(round_cents(cantidad * venta->precio_unitario - subtotal()), 0.0); }
 };
+
+// The cents of `total` that go with `parte` of `de`: all of them for the
+// whole, in proportion (rounded) otherwise. Shares taken one after another
+// add up to the whole: a line returned in several notes gives back exactly
+// what it charged.
+int64_t parte_de(int64_t total, double parte, double de) {
+  if (!(de > 0) || parte >= de - kEps) return total;
+  if (parte <= kEps) return 0;
+  return std::llround(static_cast<double>(total) * parte / de);
+}
 
 // The note's lines for the request, or the refusal of the first line that
 // names no product of the sale, a quantity that is not positive, or more
@@ -154,10 +187,12 @@ Result<std::vector<LineaNota>> repartir(std::vector<LineaVendida>& vendidas, con
       if (l.producto_id != *p.producto_id || l.pendiente <= kEps || falta <= kEps) continue;
       double q = std::min(l.pendiente, falta);
       if (falta - q <= kEps) q = falta;
+      const double antes = l.cantidad - l.pendiente;  // credited by earlier notes (and lines of this one)
       l.pendiente = std::max(l.pendiente - q, 0.0);
       falta -= q;
-      double descuento = l.cantidad > 0 ? l.descuento * q / l.cantidad : 0.0;
-      out.push_back({&l, q, descuento, p.devolver_stock});
+      const double despues = l.cantidad - l.pendiente;
+      out.push_back({&l, q, parte_de(l.base, despues, l.cantidad) - parte_de(l.base, antes, l.cantidad),
+                     parte_de(l.iva, despues, l.cantidad) - parte_de(l.iva, antes, l.cantidad), p.devolver_stock});
     }
   }
   return out;
@@ -320,17 +355,16 @@ struct Totales {
 };
 
 Totales totales_de(const std::vector<LineaNota>& lineas) {
-  Totales t;
+  int64_t sin = 0, con = 0, iva = 0;
   for (const auto& l : lineas) {
-    double monto = l.subtotal();
-    if (l.venta->iva_porcentaje > 0) {
-      t.con_iva += monto;
-      t.iva += l.venta->iva_porcentaje / 100.0 * monto;
-    } else {
-      t.sin_iva += monto;
-    }
+    (l.venta->iva_porcentaje > 0 ? con : sin) += l.base;
+    iva += l.iva;
   }
-  t.total = t.iva + (t.con_iva + t.sin_iva);
+  Totales t;
+  t.sin_iva = static_cast<double>(sin) / 100.0;
+  t.con_iva = static_cast<double>(con) / 100.0;
+  t.iva = static_cast<double>(iva) / 100.0;
+  t.total = static_cast<double>(sin + con + iva) / 100.0;
   return t;
 }
 
@@ -374,7 +408,7 @@ Result<NotaRegistrada> registrar(Conn& c, const SesionActiva& s, const VentaAcre
   for (const auto& l : *lineas) {
     c.run(R"(INSERT INTO nota_credito_detalles (nota_credito_id, producto_id, cantidad, precio_unitario, descuento,
              iva_porcentaje, subtotal) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))",
-          n.id, l.venta->producto_id, l.cantidad, l.venta->precio_unitario, l.descuento, l.venta->iva_porcentaje,
+          n.id, l.venta->producto_id, l.cantidad, l.venta->precio_unitario, l.descuento(), l.venta->iva_porcentaje,
           l.subtotal());
     if (l.devolver_stock) reponer(c, l, k, n.id, tipo_mov, texto_mov);
   }
@@ -427,7 +461,7 @@ Result<NotaCredito> registrar_nota_credito(Context& ctx, RegistrarNotaCreditoArg
     tolerar_fallo(e);
     return fail("La venta no existe, no es factura o no está autorizada por el SRI");
   }
-  auto vendidas = lineas_por_acreditar(c, v.id);
+  auto vendidas = lineas_por_acreditar(c, v.id, v.total);
   if (todo_acreditado(vendidas)) return fail("Ya existe una nota de credito para esta factura");
   if (nota.items.empty()) return fail("Debe seleccionar al menos un item para la nota de crédito");
   const std::string motivo = recortar_blancos(nota.motivo);
@@ -509,7 +543,7 @@ Result<DevolucionInterna> crear_devolucion_interna(Context& ctx, CrearDevolucion
     return fail("Venta no encontrada o anulada");
   if (tipo_documento == "FACTURA" && estado_sri == "AUTORIZADA")
     return fail("Esta factura ya fue autorizada por el SRI. Debe crear una Nota de Credito electronica.");
-  auto vendidas = lineas_por_acreditar(c, v.id);
+  auto vendidas = lineas_por_acreditar(c, v.id, v.total);
   if (todo_acreditado(vendidas)) return fail("Ya existe una devolución para esta venta");
 
   std::vector<Pedido> pedidos;
@@ -538,19 +572,82 @@ Result<DevolucionInterna> crear_devolucion_interna(Context& ctx, CrearDevolucion
   return out;
 }
 
+// --- calcular_devolucion ----------------------------------------------------------
+
+// What is left to give back of a product of a sale.
+struct PendienteDevolucion {
+  int64_t producto_id = 0;
+  double cantidad = 0;
+  POS_RECORD(PendienteDevolucion, POS_ALL, POS_REQ(producto_id), POS_REQ(cantidad))
+};
+
+// The amounts a note or return of the given items would credit, computed as
+// registering it computes them, and what is left to give back of each product.
+struct CalculoDevolucion {
+  double subtotal_sin_iva = 0;
+  double subtotal_con_iva = 0;
+  double iva = 0;
+  double total = 0;
+  std::vector<PendienteDevolucion> pendientes;
+  POS_RECORD(CalculoDevolucion, POS_ALL, POS_REQ(subtotal_sin_iva), POS_REQ(subtotal_con_iva), POS_REQ(iva),
+             POS_REQ(total), POS_REQ(pendientes))
+};
+
+struct CalcularDevolucionArgs {
+  int64_t venta_id{};
+  std::vector<json> items{};
+  POS_RECORD(CalcularDevolucionArgs, POS_ALL, POS_REQ(venta_id), POS_REQ(items))
+};
+
+Result<CalculoDevolucion> calcular_devolucion(Context& ctx, CalcularDevolucionArgs a) {
+  auto s = ctx.sesion->get();
+  if (!s) return fail("Debe iniciar sesión");
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  std::optional<double> total;
+  try {
+    total = c.scalar_num("SELECT COALESCE(total, 0) FROM ventas WHERE id = ?1 AND anulada = 0", a.venta_id);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+  if (!total) return fail("Venta no encontrada o anulada");
+  auto vendidas = lineas_por_acreditar(c, a.venta_id, *total);
+  CalculoDevolucion out;
+  for (const auto& l : vendidas) {
+    auto it = std::find_if(out.pendientes.begin(), out.pendientes.end(),
+                           [&](const auto& p) { return p.producto_id == l.producto_id; });
+    if (it == out.pendientes.end()) {
+      out.pendientes.push_back({l.producto_id, 0});
+      it = std::prev(out.pendientes.end());
+    }
+    it->cantidad += l.pendiente;
+  }
+  std::vector<Pedido> pedidos;
+  for (const auto& e : a.items) pedidos.push_back(leer_item_devolucion(e));
+  auto lineas = repartir(vendidas, pedidos);
+  if (!lineas) return fail(lineas.error());
+  auto t = totales_de(*lineas);
+  out.subtotal_sin_iva = t.sin_iva;
+  out.subtotal_con_iva = t.con_iva;
+  out.iva = t.iva;
+  out.total = t.total;
+  return out;
+}
+
 }  // namespace
 
 // --- Refund split -------------------------------------------------------------
 
 namespace {
 
-// What earlier notes of a sale gave back in each way.
+// What earlier notes of a sale gave back in each way, and credited in all.
 struct DevueltoAntes {
   double monto_efectivo_devuelto = 0;
   double monto_transfer_devuelto = 0;
   double monto_credito_devuelto = 0;
+  double total = 0;
   POS_RECORD(DevueltoAntes, POS_ALL, POS_REQ(monto_efectivo_devuelto), POS_REQ(monto_transfer_devuelto),
-             POS_REQ(monto_credito_devuelto))
+             POS_REQ(monto_credito_devuelto), POS_REQ(total))
 };
 
 // A receivable of a sale and what is still owed on it.
@@ -579,17 +676,14 @@ ReembolsoVenta aplicar_reembolso_venta(Conn& c, int64_t venta_id, int64_t nota_i
 
   // What the sale took in each way.
   double pagado_efectivo = 0, pagado_transfer = 0, pagado_credito = 0;
-  if (forma_pago == "MIXTO") {
-    double proporcion = total_venta > 0.01 ? monto / total_venta : 1.0;
-    pagado_efectivo = suma_pagos(R"(SELECT COALESCE(SUM(monto), 0) FROM pagos_venta
-                                    WHERE venta_id = ?1 AND UPPER(forma_pago) = 'EFECTIVO')");
-    pagado_transfer = suma_pagos(R"(SELECT COALESCE(SUM(monto), 0) FROM pagos_venta
-                                    WHERE venta_id = ?1 AND UPPER(forma_pago) IN ('TRANSFER','TRANSFERENCIA'))");
-    pagado_credito = suma_pagos(R"(SELECT COALESCE(SUM(monto), 0) FROM pagos_venta
-                                   WHERE venta_id = ?1 AND UPPER(forma_pago) IN ('CREDITO','FIADO'))");
-    r.monto_efectivo = pagado_efectivo * proporcion;
-    r.monto_transfer = pagado_transfer * proporcion;
-    r.monto_credito = pagado_credito * proporcion;
+  const bool mixto = forma_pago == "MIXTO";
+  if (mixto) {
+    pagado_efectivo = round_cents(suma_pagos(R"(SELECT COALESCE(SUM(monto), 0) FROM pagos_venta
+                                    WHERE venta_id = ?1 AND UPPER(forma_pago) = 'EFECTIVO')"));
+    pagado_transfer = round_cents(suma_pagos(R"(SELECT COALESCE(SUM(monto), 0) FROM pagos_venta
+                                    WHERE venta_id = ?1 AND UPPER(forma_pago) IN ('TRANSFER','TRANSFERENCIA'))"));
+    pagado_credito = round_cents(suma_pagos(R"(SELECT COALESCE(SUM(monto), 0) FROM pagos_venta
+                                   WHERE venta_id = ?1 AND UPPER(forma_pago) IN ('CREDITO','FIADO'))"));
   } else if (forma == "FIADO" || forma == "CREDITO" || con_cuenta) {
     // A sale on account, whatever word its payment form carries, left a receivable.
     pagado_credito = total_venta;
@@ -603,22 +697,50 @@ ReembolsoVenta aplicar_reembolso_venta(Conn& c, int64_t venta_id, int64_t nota_i
   }
 
   // Never more in any way than the sale took in it, less what earlier notes gave back.
+  DevueltoAntes antes;
   ignorar_fallo([&] {
     auto st = c.prepare(R"(SELECT COALESCE(SUM(monto_efectivo_devuelto), 0) AS monto_efectivo_devuelto,
                            COALESCE(SUM(monto_transfer_devuelto), 0) AS monto_transfer_devuelto,
-                           COALESCE(SUM(monto_credito_devuelto), 0) AS monto_credito_devuelto
+                           COALESCE(SUM(monto_credito_devuelto), 0) AS monto_credito_devuelto,
+                           COALESCE(SUM(total), 0) AS total
                            FROM notas_credito WHERE venta_id = ?1 AND id != ?2)");
     st.bind_all(venta_id, nota_id);
-    if (st.step()) {
-      auto d = filas::leer<DevueltoAntes>(st, filas::Rigor::Libre);
-      pagado_efectivo -= d.monto_efectivo_devuelto;
-      pagado_transfer -= d.monto_transfer_devuelto;
-      pagado_credito -= d.monto_credito_devuelto;
-    }
+    if (st.step()) antes = filas::leer<DevueltoAntes>(st, filas::Rigor::Libre);
   });
-  r.monto_efectivo = std::clamp(r.monto_efectivo, 0.0, std::max(pagado_efectivo, 0.0));
-  r.monto_transfer = std::clamp(r.monto_transfer, 0.0, std::max(pagado_transfer, 0.0));
-  r.monto_credito = std::clamp(r.monto_credito, 0.0, std::max(pagado_credito, 0.0));
+  const double resto_efectivo = std::max(round_cents(pagado_efectivo - antes.monto_efectivo_devuelto), 0.0);
+  const double resto_transfer = std::max(round_cents(pagado_transfer - antes.monto_transfer_devuelto), 0.0);
+  const double resto_credito = std::max(round_cents(pagado_credito - antes.monto_credito_devuelto), 0.0);
+
+  if (mixto) {
+    // Each part in proportion to what all notes of the sale credit so far,
+    // less what earlier notes gave back of it: the notes of a sale, one after
+    // another, give back each part to the cent.
+    const double proporcion =
+        total_venta > 0.01 ? std::min((antes.total + monto) / total_venta, 1.0) : 1.0;
+    auto parte = [&](double pagado, double devuelto, double resto) {
+      return std::clamp(round_cents(round_cents(pagado * proporcion) - devuelto), 0.0, resto);
+    };
+    r.monto_efectivo = parte(pagado_efectivo, antes.monto_efectivo_devuelto, resto_efectivo);
+    r.monto_transfer = parte(pagado_transfer, antes.monto_transfer_devuelto, resto_transfer);
+    r.monto_credito = parte(pagado_credito, antes.monto_credito_devuelto, resto_credito);
+    // A cent the rounding of the parts left over, or took too many, goes to
+    // (or comes from) the largest part that can take it.
+    double* partes[] = {&r.monto_efectivo, &r.monto_transfer, &r.monto_credito};
+    const double restos[] = {resto_efectivo, resto_transfer, resto_credito};
+    double diferencia = round_cents(monto - (r.monto_efectivo + r.monto_transfer + r.monto_credito));
+    if (std::fabs(diferencia) <= 0.03 + kEps) {
+      int mejor = -1;
+      for (int k = 0; k < 3; ++k) {
+        double nuevo = *partes[k] + diferencia;
+        if (nuevo < -kEps || nuevo > restos[k] + kEps) continue;
+        if (mejor < 0 || *partes[k] > *partes[mejor]) mejor = k;
+      }
+      if (mejor >= 0) *partes[mejor] = round_cents(*partes[mejor] + diferencia);
+    }
+  }
+  r.monto_efectivo = std::clamp(round_cents(r.monto_efectivo), 0.0, resto_efectivo);
+  r.monto_transfer = std::clamp(round_cents(r.monto_transfer), 0.0, resto_transfer);
+  r.monto_credito = std::clamp(round_cents(r.monto_credito), 0.0, resto_credito);
 
   // The credit share lowers what the customer still owes; what of it the
   // customer already paid goes back in cash.
@@ -636,16 +758,16 @@ ReembolsoVenta aplicar_reembolso_venta(Conn& c, int64_t venta_id, int64_t nota_i
     });
     for (const auto& [id, saldo] : cuentas) {
       if (resta <= kEps) break;
-      double baja = std::min(resta, saldo);
+      double baja = round_cents(std::min(resta, saldo));
       c.run(R"(UPDATE cuentas_por_cobrar SET monto_total = monto_total - ?1, saldo = saldo - ?1,
                estado = CASE WHEN saldo - ?1 <= 0.01 THEN 'PAGADA' ELSE estado END,
                updated_at = datetime('now','localtime') WHERE id = ?2)",
             baja, id);
-      resta -= baja;
+      resta = round_cents(resta - baja);
     }
     if (resta > kEps) {
-      r.monto_credito -= resta;
-      r.monto_efectivo += resta;
+      r.monto_credito = round_cents(r.monto_credito - resta);
+      r.monto_efectivo = round_cents(r.monto_efectivo + resta);
     }
   }
 
@@ -673,6 +795,7 @@ void agregar_emision_notas_credito(CommandRegistry& reg);
 void register_notas_credito(CommandRegistry& reg) {
   reg.add({"registrar_nota_credito", Modo::Sync, 13}, registrar_nota_credito);
   reg.add({"crear_devolucion_interna", Modo::Sync, 13}, crear_devolucion_interna);
+  reg.add({"calcular_devolucion", Modo::Sync, 13}, calcular_devolucion);
   agregar_listados_notas_credito(reg);
   agregar_emision_notas_credito(reg);
 }

@@ -37,6 +37,7 @@ const emision::DocumentoSri kNotaCredito{
 };
 
 constexpr const char* kNoEncontrada = "Nota de credito no encontrada: ";
+constexpr const char* kSinRuc = "Configure el RUC del negocio antes de emitir notas de credito";
 
 emision::EstadoGuardado estado_de(const NotaCreditoPorEmitir& n) {
   return {n.estado_sri, n.clave_acceso, n.xml_firmado, n.numero_factura_nc};
@@ -63,6 +64,7 @@ Result<ResultadoEmisionSri> emitir_nota_credito_demo(Conn& c, int64_t nc_id) {
   if (nota.estado_sri == "AUTORIZADA") return fail("Esta nota de credito ya fue autorizada");
 
   const std::string ruc = leer_config(c, "ruc", "");
+  if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
   emision::Serie serie;
   serie.ambiente = "1";
   serie.tipo = "NOTA_CREDITO_PRUEBAS";
@@ -164,7 +166,7 @@ Result<ResultadoEmisionSri> emitir_nota_credito_sri(Context& ctx, int64_t nc_id)
   }
 
   const std::string ruc = valor_config_sri(e.config, "ruc");
-  if (ruc.size() != 13) return fail("Configure el RUC del negocio antes de emitir notas de credito");
+  if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
   const emision::Serie serie = emision::serie_de_config(e.config, "NOTA_CREDITO");
   const emision::EstadoGuardado guardado = estado_de(e.nota);
   if (emision::pendiente_con_documento(e.nota.estado_sri, guardado))

@@ -10,6 +10,7 @@
 #include "db/ventas_que_cuentan.hpp"
 #include "records/caja.hpp"
 #include "records/ventas.hpp"
+#include "reglas/ventas.hpp"
 
 namespace pos {
 
@@ -37,9 +38,7 @@ int64_t contar_o_cero(Conn& c, std::string_view sql, const std::string& desde, c
 }
 
 // The summary of the sales of the days from `desde` to `hasta`. Cash and
-// transfer take a mixed sale's parts of that form; a transfer is stored as
-// "TRANSFER" by the sale screen and as "TRANSFERENCIA" by older rows and
-// conversions.
+// transfer take a mixed sale's parts of that form (reglas::cobrado_por_forma).
 ResumenDiario resumen_de(Conn& c, const std::string& desde, const std::string& hasta) {
   const std::string rango = kEnRango;
   const std::string v_rango = "v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day')";
@@ -48,20 +47,19 @@ ResumenDiario resumen_de(Conn& c, const std::string& desde, const std::string& h
                                desde, hasta);
   r.num_ventas = contar_o_cero(c, "SELECT COUNT(*) FROM ventas WHERE " + rango + " AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO(""), desde,
                                hasta);
-  auto por_forma = [&](const char* formas) {
-    double enteras = suma_o_cero(c,
-                                 "SELECT COALESCE(SUM(total), 0) FROM ventas WHERE " + rango + " AND UPPER(forma_pago) IN (" + formas +
-                                     ") AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO(""),
-                                 desde, hasta);
-    double partes = suma_o_cero(c,
-                                "SELECT COALESCE(SUM(pv.monto), 0) FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id "
-                                "WHERE " + v_rango + " AND UPPER(v.forma_pago) = 'MIXTO' AND UPPER(pv.forma_pago) IN (" + formas +
-                                    ") AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO("v."),
-                                desde, hasta);
-    return enteras + partes;
-  };
-  r.total_efectivo = por_forma("'EFECTIVO'");
-  r.total_transferencia = por_forma("'TRANSFER', 'TRANSFERENCIA'");
+  // Cash and transfers by the one rule the session summary applies too.
+  std::optional<std::string> inicio, fin;
+  try {
+    inicio = c.scalar_text("SELECT date(?1)", desde);
+    fin = c.scalar_text("SELECT date(?1, '+1 day')", hasta);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+  if (inicio && fin) {
+    const auto cobrado = reglas::cobrado_por_forma(c, *inicio, fin);
+    r.total_efectivo = cobrado.efectivo;
+    r.total_transferencia = cobrado.transferencia;
+  }
   // Receivables born in the range, of sales that still count.
   r.total_fiado = suma_o_cero(c,
                               "SELECT COALESCE(SUM(cc.monto_total), 0) FROM cuentas_por_cobrar cc JOIN ventas v ON v.id = cc.venta_id "

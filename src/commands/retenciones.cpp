@@ -36,6 +36,14 @@ struct RegistrarRetencionArgs {
              POS_REQ(fecha_emision), POS_OPT(observacion))
 };
 
+// The sale a withholding is recorded on.
+struct VentaRetenida {
+  std::optional<double> total;
+  std::optional<std::string> numero;
+  int64_t anulada = 0;
+  POS_RECORD(VentaRetenida, POS_ALL, POS_OPT(total), POS_OPT(numero), POS_REQ(anulada))
+};
+
 // The row and the receivable's new balance are written together: a
 // withholding that could not lower the receivable is not recorded.
 Result<int64_t> registrar_retencion(Context& ctx, RegistrarRetencionArgs a) {
@@ -56,15 +64,37 @@ Result<int64_t> registrar_retencion(Context& ctx, RegistrarRetencionArgs a) {
 
   auto c = ctx.db->lock();
   Transaction tx(*c);
-  auto total = c->scalar_num("SELECT total FROM ventas WHERE id = ?1", a.venta_id);
-  if (!total) return fail("Venta no encontrada");
+  VentaRetenida v;
+  {
+    auto st = c->prepare(R"(SELECT total, numero, COALESCE(anulada, 0) = 1 OR COALESCE(estado, '') = 'ANULADA' AS anulada
+                              FROM ventas WHERE id = ?1)");
+    st.bind_all(a.venta_id);
+    if (!st.step()) return fail("Venta no encontrada");
+    v = filas::leer<VentaRetenida>(st, Rigor::Libre);
+  }
+  if (!v.total) return fail("Venta no encontrada");
+  if (v.anulada != 0)
+    return fail("No se puede registrar una retención en una venta anulada (" + v.numero.value_or("") + ")");
+  const double total = *v.total;
   const double retenido =
       c->scalar_num("SELECT COALESCE(SUM(valor), 0) FROM retenciones_recibidas WHERE venta_id = ?1", a.venta_id)
           .value_or(0.0);
-  if (a.valor + retenido > *total + kToleranciaTotal)
+  if (a.valor + retenido > total + kToleranciaTotal)
     return fail("El valor de retención ($" + dos_decimales(a.valor) + ") excede el saldo de la factura. Total: $" +
-                dos_decimales(*total) + ", ya retenido: $" + dos_decimales(retenido) + ", máximo permitido: $" +
-                dos_decimales(std::max(*total - retenido, 0.0)));
+                dos_decimales(total) + ", ya retenido: $" + dos_decimales(retenido) + ", máximo permitido: $" +
+                dos_decimales(std::max(total - retenido, 0.0)));
+  // On a sale with a receivable the withholding lowers what is still owed
+  // (its balance already less the payments and earlier withholdings): more
+  // than that would be taken off nothing.
+  if (auto saldo = c->scalar_num(R"(SELECT saldo FROM cuentas_por_cobrar WHERE venta_id = ?1 AND estado != 'ANULADA'
+                                    ORDER BY id LIMIT 1)",
+                                 a.venta_id)) {
+    const double maximo = std::max(*saldo, 0.0);
+    if (a.valor > maximo + kToleranciaTotal)
+      return fail("El valor de retención ($" + dos_decimales(a.valor) + ") excede el saldo por cobrar de la venta. Por cobrar: $" +
+                  dos_decimales(maximo) + ", ya retenido: $" + dos_decimales(retenido) + ", máximo permitido: $" +
+                  dos_decimales(maximo));
+  }
 
   c->run(R"(INSERT INTO retenciones_recibidas (venta_id, tipo, codigo_sri, base_imponible, porcentaje, valor,
                                                  numero_comprobante, fecha_emision, usuario, observacion)

@@ -15,7 +15,9 @@
 #include "commands/ventas_comun.hpp"
 #include "db/filas.hpp"
 #include "reglas/ventas.hpp"
+#include "sri/importes.hpp"
 #include "util/fecha_local.hpp"
+#include "util/imagen.hpp"
 #include "util/money.hpp"
 #include "util/registro.hpp"
 #include "util/texto.hpp"
@@ -31,28 +33,55 @@ constexpr double kEps = 1e-9;
 // --- Totals -----------------------------------------------------------------
 
 struct Totales {
-  std::vector<double> subtotales;  // per line, cent-rounded
-  double sin_iva = 0, con_iva = 0, iva = 0, total = 0;
+  std::vector<double> subtotales;  // per line, cent-rounded, before the sale discount
+  double sin_iva = 0, con_iva = 0, iva = 0, descuento = 0, total = 0;
+  double iva_lineas = 0;  // the lines' VAT before the sale discount
 };
 
 // Cent rounding at each step the business rounds: the line, its VAT, the sums
-// and the total; the sale discount lowers only the total.
+// and the total. The sale discount is spread over the lines as the invoice
+// spreads it (repartir_descuento_documento), so the row's subtotals per rate,
+// VAT and discount (the part of it taken off the bases) are the invoice's; a
+// discount the lines cannot take lowers only the total.
 Totales calcular_totales(const std::vector<VentaDetalle>& items, double descuento) {
   Totales t;
-  double sin = 0, con = 0, iva = 0;
+  std::vector<LineaComprobanteSri> lineas;
   for (const auto& d : items) {
     double sub = round_cents(d.cantidad * d.precio_unitario - d.descuento);
     t.subtotales.push_back(sub);
+    lineas.push_back({"", "", d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, sub});
+  }
+  if (auto reparto = repartir_descuento_documento(lineas, descuento)) {
+    int64_t sin = 0, con = 0, iva = 0, rebaja = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+      const auto& r = (*reparto)[i];
+      if (items[i].iva_porcentaje > 0)
+        t.iva_lineas += round_cents(items[i].iva_porcentaje / 100.0 * t.subtotales[i]);
+      (items[i].iva_porcentaje > 0 ? con : sin) += r.base;
+      iva += r.iva;
+      rebaja += r.rebaja;
+    }
+    t.sin_iva = static_cast<double>(sin) / 100.0;
+    t.con_iva = static_cast<double>(con) / 100.0;
+    t.iva = static_cast<double>(iva) / 100.0;
+    t.descuento = static_cast<double>(rebaja) / 100.0;
+    t.total = static_cast<double>(sin + con + iva) / 100.0;
+    return t;
+  }
+  double sin = 0, con = 0, iva = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const auto& d = items[i];
     if (d.iva_porcentaje > 0) {
-      con += sub;
-      iva += round_cents(d.iva_porcentaje / 100.0 * sub);
+      con += t.subtotales[i];
+      iva += round_cents(d.iva_porcentaje / 100.0 * t.subtotales[i]);
     } else {
-      sin += sub;
+      sin += t.subtotales[i];
     }
   }
   t.sin_iva = round_cents(sin);
   t.con_iva = round_cents(con);
-  t.iva = round_cents(iva);
+  t.iva = t.iva_lineas = round_cents(iva);
+  t.descuento = round_cents(descuento);
   t.total = round_cents(t.iva + (t.con_iva + t.sin_iva) - descuento);
   return t;
 }
@@ -467,7 +496,20 @@ Result<VentaCompleta> cmd_registrar_venta(Context& ctx, RegistrarVentaArgs a) { 
 
 }  // namespace
 
-Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& v) {
+Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) {
+  // Transfer vouchers are kept only as pictures, checked by their content.
+  NuevaVenta v = recibida;
+  {
+    auto c = comprobante_de_pago(v.comprobante_imagen);
+    if (!c) return fail(c.error());
+    v.comprobante_imagen = std::move(*c);
+    if (v.pagos)
+      for (auto& p : *v.pagos) {
+        auto cp = comprobante_de_pago(p.comprobante_imagen);
+        if (!cp) return fail(cp.error());
+        p.comprobante_imagen = std::move(*cp);
+      }
+  }
   auto sesion = ctx.sesion->get();
   if (!sesion) return fail("Debe iniciar sesión para registrar ventas");
   const SesionActiva& s = *sesion;
@@ -476,7 +518,7 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& v) {
   Totales t = calcular_totales(v.items, v.descuento);
   if (auto e = validar_importes(v, t.total)) return fail(*e);
   if (auto e = primer_importe_invalido({{"El subtotal sin IVA", t.sin_iva}, {"El subtotal con IVA", t.con_iva},
-                                        {"El IVA", t.iva}}))
+                                        {"El IVA", t.iva}, {"El IVA", t.iva_lineas}}))
     return fail(*e);
 
   auto db = ctx.db->lock();
@@ -507,6 +549,8 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& v) {
 
   // Amount received: an empty amount on a cash or card sale means exact payment.
   const bool con_partes = v.pagos && !v.pagos->empty();
+  // A sale on credit is stored as credit whatever form the request named.
+  const std::string forma_pago = con_partes ? v.forma_pago : reglas::forma_pago_guardada(v.forma_pago, v.es_fiado);
   const std::string forma = a_mayusculas(v.forma_pago);
   const bool efectivo_o_tarjeta = !con_partes && !v.es_fiado && (forma == "EFECTIVO" || forma == "TARJETA");
   double recibido = v.monto_recibido;
@@ -522,7 +566,7 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& v) {
   }
 
   const std::string estado_sri = v.tipo_documento == "FACTURA" ? "PENDIENTE" : "NO_APLICA";
-  bool transferencia = es_transferencia(v.forma_pago);
+  bool transferencia = es_transferencia(forma_pago);
   if (con_partes)
     for (const auto& p : *v.pagos) transferencia = transferencia || es_transferencia(p.forma_pago);
   const std::string ahora = ahora_local();
@@ -535,7 +579,7 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& v) {
       fecha_verificacion, caja_id)
       VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22,
       ?23, ?24, ?25))");
-  ins.bind_all(numero, cliente_id, t.sin_iva, t.con_iva, v.descuento, t.iva, t.total, v.forma_pago, recibido, cambio,
+  ins.bind_all(numero, cliente_id, t.sin_iva, t.con_iva, t.descuento, t.iva, t.total, forma_pago, recibido, cambio,
                "COMPLETADA", v.tipo_documento, estado_sri, v.observacion, s.nombre, s.usuario_id, est, pto,
                v.banco_id, v.referencia_pago, v.comprobante_imagen, conf.pago_estado, conf.verificado_por,
                conf.fecha_verificacion, *caja_id);
@@ -569,7 +613,7 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& v) {
   std::vector<reglas::ParteDePago> partes;
   if (con_partes)
     for (const auto& p : *v.pagos) partes.push_back({p.forma_pago, p.monto});
-  const double efectivo = reglas::parte_en_efectivo(partes, v.forma_pago, v.es_fiado, t.total);
+  const double efectivo = reglas::parte_en_efectivo(partes, forma_pago, v.es_fiado, t.total);
   ignorar_fallo([&] {
     c.run(R"(UPDATE caja SET monto_ventas = monto_ventas + ?1, monto_esperado = monto_esperado + ?2
              WHERE estado = 'ABIERTA')",
@@ -592,10 +636,10 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& v) {
   r.cliente_id = v.cliente_id;
   r.subtotal_sin_iva = t.sin_iva;
   r.subtotal_con_iva = t.con_iva;
-  r.descuento = v.descuento;
+  r.descuento = t.descuento;
   r.iva = t.iva;
   r.total = t.total;
-  r.forma_pago = v.forma_pago;
+  r.forma_pago = forma_pago;
   r.monto_recibido = v.monto_recibido;
   r.cambio = cambio;
   r.estado = "COMPLETADA";

@@ -169,6 +169,26 @@ double parte_en_efectivo(Conn& c, int64_t venta_id, const VentaAnulable& v) {
   }
 }
 
+// The payments on a sale's receivables that count or may still count:
+// confirmed, or waiting for an administrator. Rejected ones never brought
+// money. Throws DbError.
+struct AbonosDeVenta {
+  int64_t cantidad = 0;
+  double monto = 0;
+  POS_RECORD(AbonosDeVenta, POS_ALL, POS_REQ(cantidad), POS_REQ(monto))
+};
+
+AbonosDeVenta abonos_de_venta(Conn& c, int64_t venta_id) {
+  Consulta q(c, R"(SELECT COUNT(*) AS cantidad, COALESCE(SUM(p.monto), 0) AS monto
+                   FROM cuentas_por_cobrar k JOIN pagos_cuenta p ON p.cuenta_id = k.id
+                   WHERE k.venta_id = ?1 AND p.estado != 'RECHAZADO')");
+  q.bind_all(venta_id);
+  if (!q.step()) return {};
+  auto a = filas::leer<AbonosDeVenta>(q.stmt(), filas::Rigor::Libre);
+  a.monto = round_cents(a.monto);
+  return a;
+}
+
 struct AnularVentaArgs {
   int64_t venta_id{};
   std::string motivo{};
@@ -223,6 +243,16 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
         "No se puede anular esta venta — ya tiene {} nota(s) de credito (devolucion). La devolucion ya revirtio el "
         "stock y el dinero. Si necesitas hacer mas ajustes, registra otra devolucion (NC) en lugar de anular.",
         notas));
+
+  // What the customer paid on the sale's receivable is money received: the
+  // voiding would delete it with the receivable. A return (credit note) takes
+  // the sale back instead, lowering what is owed and refunding what was paid.
+  const auto abonos = abonos_de_venta(c, venta_id);
+  if (abonos.cantidad > 0)
+    return fail(fmt::format(
+        "No se puede anular la venta {}: el cliente ya abonó ${} a su cuenta ({} {}). Para revertirla registre una "
+        "devolución (nota de crédito), que rebaja lo que aún debe y devuelve lo abonado.",
+        v.numero, dos_decimales(abonos.monto), abonos.cantidad, abonos.cantidad == 1 ? "abono" : "abonos"));
 
   std::optional<int64_t> establecimiento_id;
   if (leer_config(c, "multi_almacen_activo", "0") == "1") {

@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <utility>
 
 #include "platform/data_dir.hpp"
+#include "platform/secretos.hpp"
 #include "util/archivo_de_usuario.hpp"
 
 namespace pos {
@@ -19,22 +22,57 @@ std::string texto_error_so(int err) {
 
 namespace {
 
-bool es_archivo_de_base(const std::filesystem::path& destino, const std::filesystem::path& db) {
-  if (db.empty()) return false;
-  std::error_code ec;
-  for (const auto& f : archivos_de_base(db)) {
-    auto canon = std::filesystem::weakly_canonical(f, ec);
-    if (!ec && canon == destino) return true;
-    // Another name of the same file (a hard link) is the database all the same.
-    if (std::filesystem::equivalent(f, destino, ec) && !ec) return true;
+// Every file the app keeps in its data folder, and the database's files
+// wherever the database lies.
+std::vector<std::filesystem::path> archivos_propios(const std::filesystem::path& data_dir,
+                                                    const std::filesystem::path& db) {
+  auto r = archivos_de_base(db);
+  if (!data_dir.empty()) {
+    r.push_back(SecretProtector(data_dir).archivo_clave());
+    for (const char* n : {"sri_debug.log", "instancia.lock", "abrir-ventana.html", "instalacion.conf"})
+      r.push_back(data_dir / n);
+  }
+  return r;
+}
+
+bool mismo(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether `nombre` inside the folder open at `dir_fd` is one of the app's own
+// files: the folder is the data folder itself, or the one holding the
+// database under one of its names, or the name leads (links followed, hard
+// links found by their inode) to one of those files.
+bool es_archivo_propio(int dir_fd, const std::string& nombre, const std::filesystem::path& data_dir,
+                       const std::filesystem::path& db) {
+  struct stat carpeta {};
+  if (::fstat(dir_fd, &carpeta) != 0) return true;
+  struct stat otra {};
+  if (!data_dir.empty() && ::stat(data_dir.c_str(), &otra) == 0 && mismo(carpeta, otra)) return true;
+  struct stat objetivo {};
+  const bool existe = ::fstatat(dir_fd, nombre.c_str(), &objetivo, 0) == 0;
+  for (const auto& f : archivos_propios(data_dir, db)) {
+    if (f.filename() == nombre && ::stat(f.parent_path().c_str(), &otra) == 0 && mismo(carpeta, otra)) return true;
+    if (existe && ::stat(f.c_str(), &otra) == 0 && mismo(objetivo, otra)) return true;
   }
   return false;
+}
+
+std::string nombre_temporal(const std::string& nombre) {
+  static thread_local std::random_device rd;
+  static constexpr char kLetras[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string r = "." + nombre + ".";
+  for (int i = 0; i < 10; ++i) r += kLetras[rd() % (sizeof kLetras - 1)];
+  return r;
+}
+
+std::filesystem::path por_descriptor(int dir_fd, const std::string& nombre) {
+  return std::filesystem::path("/proc/self/fd") / std::to_string(dir_fd) / nombre;
 }
 
 }  // namespace
 
 Result<ArchivoExportado> ArchivoExportado::preparar(const std::filesystem::path& data_dir,
-                                                    const std::filesystem::path& db, const std::string& ruta) {
+                                                    const std::filesystem::path& db, const std::string& ruta,
+                                                    const std::function<void()>& tras_resolver) {
   std::filesystem::path p(ruta);
   std::filesystem::path carpeta;
   std::string nombre = p.filename().string();
@@ -49,18 +87,41 @@ Result<ArchivoExportado> ArchivoExportado::preparar(const std::filesystem::path&
   std::error_code ec;
   auto canon = std::filesystem::canonical(carpeta, ec);
   if (ec) return fail(texto_error_so(ec.value() ? ec.value() : ENOENT));
-  if (!std::filesystem::is_directory(canon, ec)) return fail(texto_error_so(ENOTDIR));
-  auto destino = canon / nombre;
-  if (es_archivo_de_base(destino, db)) return fail(texto_error_so(EACCES));
+  if (tras_resolver) tras_resolver();
+  // From here on the folder is this handle, whatever its path comes to name.
+  int dir_fd = ::open(canon.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir_fd < 0) return fail(texto_error_so(errno));
+  auto cerrar = [&](int err) {
+    ::close(dir_fd);
+    return fail(texto_error_so(err));
+  };
+  if (es_archivo_propio(dir_fd, nombre, data_dir, db)) return cerrar(EACCES);
 
-  std::string plantilla = (canon / ("." + nombre + ".XXXXXX")).string();
-  int fd = ::mkostemp(plantilla.data(), O_CLOEXEC);
-  if (fd < 0) return fail(texto_error_so(errno));
-  return ArchivoExportado(destino, plantilla, fd);
+  std::string temporal;
+  int fd = -1;
+  for (int intento = 0; intento < 100 && fd < 0; ++intento) {
+    temporal = nombre_temporal(nombre);
+    fd = ::openat(dir_fd, temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return cerrar(errno);
+  return ArchivoExportado(dir_fd, nombre, temporal, canon / nombre, fd);
 }
 
+ArchivoExportado::ArchivoExportado(int dir_fd, std::string nombre, std::string nombre_temporal,
+                                   std::filesystem::path destino, int fd)
+    : dir_fd_(dir_fd),
+      nombre_(std::move(nombre)),
+      nombre_temporal_(std::move(nombre_temporal)),
+      destino_(std::move(destino)),
+      temporal_(por_descriptor(dir_fd, nombre_temporal_)),
+      fd_(fd) {}
+
 ArchivoExportado::ArchivoExportado(ArchivoExportado&& o) noexcept
-    : destino_(std::move(o.destino_)),
+    : dir_fd_(std::exchange(o.dir_fd_, -1)),
+      nombre_(std::move(o.nombre_)),
+      nombre_temporal_(std::move(o.nombre_temporal_)),
+      destino_(std::move(o.destino_)),
       temporal_(std::move(o.temporal_)),
       fd_(std::exchange(o.fd_, -1)),
       flujo_(std::exchange(o.flujo_, nullptr)),
@@ -69,10 +130,8 @@ ArchivoExportado::ArchivoExportado(ArchivoExportado&& o) noexcept
 ArchivoExportado::~ArchivoExportado() {
   if (flujo_) std::fclose(flujo_);
   else if (fd_ >= 0) ::close(fd_);
-  if (!completo_ && !temporal_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(temporal_, ec);
-  }
+  if (!completo_ && dir_fd_ >= 0) ::unlinkat(dir_fd_, nombre_temporal_.c_str(), 0);
+  if (dir_fd_ >= 0) ::close(dir_fd_);
 }
 
 std::FILE* ArchivoExportado::flujo() {
@@ -97,7 +156,9 @@ Result<void> ArchivoExportado::completar() {
     fd_ = -1;
   }
   if (err) return fail(texto_error_so(err));
-  if (::rename(temporal_.c_str(), destino_.c_str()) != 0) return fail(texto_error_so(errno));
+  // Both names relative to the folder's handle: a link standing at the final
+  // name is replaced, never followed, and a swapped folder is not followed either.
+  if (::renameat(dir_fd_, nombre_temporal_.c_str(), dir_fd_, nombre_.c_str()) != 0) return fail(texto_error_so(errno));
   completo_ = true;
   return {};
 }

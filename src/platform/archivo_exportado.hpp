@@ -2,10 +2,15 @@
 // Files exported for the person at the path they chose: written as a hidden
 // temporary file beside the final name and put in its place only when
 // complete, so nothing lands outside the chosen folder and a failed export
-// leaves the former file as it was.
+// leaves the former file as it was. The chosen folder is opened once and
+// every later step (the temporary file, its writing, the final rename) goes
+// through that handle, so a folder swapped for a link meanwhile changes
+// nothing about where the file lands.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/json.hpp"
 
@@ -19,17 +24,24 @@ class ArchivoExportado {
   // Prepares the export to `ruta`. An absolute path names the file in its
   // folder, which must exist; a bare file name ("inventario.csv") goes to the
   // folder of generated files that the window downloads from. A relative
-  // path with folders, a name that is not a file name, or one of the files of
-  // the database at `db` is refused. Fails with texto_error_so().
+  // path with folders, a name that is not a file name, any file directly in
+  // the data folder (everything there is the app's own: the database and its
+  // journals, the secrets key, the logs, the lock, the launcher page), or
+  // another name of one of them, is refused. A folder whose last component is
+  // a link is refused too. Fails with texto_error_so().
+  // `tras_resolver`, when given, runs after the folder's path is resolved and
+  // before it is opened: the point where another process may swap it.
   static Result<ArchivoExportado> preparar(const std::filesystem::path& data_dir, const std::filesystem::path& db,
-                                           const std::string& ruta);
+                                           const std::string& ruta,
+                                           const std::function<void()>& tras_resolver = {});
 
   ArchivoExportado(ArchivoExportado&& o) noexcept;
   ArchivoExportado& operator=(ArchivoExportado&&) = delete;
   // Removes the temporary file unless the export was completed.
   ~ArchivoExportado();
 
-  // The temporary file, for writers that open a path themselves.
+  // The temporary file, for writers that open a path themselves: a path
+  // through the handle of the folder, which no later swap can redirect.
   const std::filesystem::path& temporal() const { return temporal_; }
   const std::filesystem::path& destino() const { return destino_; }
   // A buffered stream over the temporary file (opened on first use); null
@@ -40,9 +52,11 @@ class ArchivoExportado {
   Result<void> completar();
 
  private:
-  ArchivoExportado(std::filesystem::path destino, std::filesystem::path temporal, int fd)
-      : destino_(std::move(destino)), temporal_(std::move(temporal)), fd_(fd) {}
+  ArchivoExportado(int dir_fd, std::string nombre, std::string nombre_temporal, std::filesystem::path destino, int fd);
 
+  int dir_fd_ = -1;
+  std::string nombre_;
+  std::string nombre_temporal_;
   std::filesystem::path destino_;
   std::filesystem::path temporal_;
   int fd_ = -1;

@@ -8,6 +8,17 @@ namespace {
 constexpr const char* kNoLegible = "No se pudo leer un dato protegido de la configuración";
 }
 
+bool es_config_secreta(std::string_view key) { return key == "email_service_api_key"; }
+
+Result<std::string> config_secreta_para_guardar(const SecretProtector& p, const std::string& valor) {
+  if (valor.empty() || SecretProtector::es_protegido(valor)) return valor;
+  auto protegido = p.proteger(valor);
+  if (!protegido)
+    return fail("No se pudo proteger un dato de la configuración. Revise los permisos de la carpeta de datos y "
+                "vuelva a guardar.");
+  return *protegido;
+}
+
 Result<std::string> revelar_o_proteger(const SecretProtector& p, const std::string& valor,
                                        const std::function<void(const std::string&)>& guardar) {
   if (valor.empty()) return std::string();

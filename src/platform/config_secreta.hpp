@@ -19,6 +19,16 @@ namespace pos {
 // cannot be decrypted (another installation's key file). Caller holds the lock.
 Result<std::string> leer_config_secreta(Conn& c, const SecretProtector& p, std::string_view key);
 
+// Whether setting `key` holds a secret kept encrypted at rest.
+bool es_config_secreta(std::string_view key);
+
+// What to store for secret setting `valor` as given by a person: encrypted at
+// once, so the clear text never reaches the database or its journal. An empty
+// value or one already protected is kept as it is. Fails with
+// "No se pudo proteger un dato de la configuración…" when the key file cannot
+// be read or created.
+Result<std::string> config_secreta_para_guardar(const SecretProtector& p, const std::string& valor);
+
 // The clear text of a protected value `valor`, encrypting a value in clear
 // with `guardar` (which writes the protected text back). Same failure.
 Result<std::string> revelar_o_proteger(const SecretProtector& p, const std::string& valor,

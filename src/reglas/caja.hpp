@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/database.hpp"
+#include "util/money.hpp"
 
 namespace pos::reglas {
 
@@ -21,8 +22,12 @@ struct TerminosEfectivo {
   double gastos = 0;
   double retiros = 0;
 
-  double total_efectivo() const { return ventas_efectivo + mixto_efectivo; }
-  double esperado() const { return total_efectivo() + inicial + cobros_efectivo + ingresos - gastos - retiros; }
+  // Both rounded to cents: stored amounts of earlier versions may carry
+  // fractions of a cent, and a sum of binary amounts drifts below the cent.
+  double total_efectivo() const { return round_cents(ventas_efectivo + mixto_efectivo); }
+  double esperado() const {
+    return round_cents(ventas_efectivo + mixto_efectivo + inicial + cobros_efectivo + ingresos - gastos - retiros);
+  }
 };
 
 // The terms of session `caja_id`, recomputed from the movement tables, never

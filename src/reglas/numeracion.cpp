@@ -68,7 +68,7 @@ struct Fuente {
   std::string_view columna;
   std::string_view ambiente;  // empty: any document counts
   std::string_view cod_doc;
-  bool sin_clave_cuenta;  // a number without a readable key counts (guides always carry theirs)
+  bool sin_clave_cuenta;  // a number without a key counts (guides always carry theirs)
 };
 
 // A credit note is numbered from the production counter when it is
@@ -87,11 +87,13 @@ std::optional<int64_t> ultimo_en(Conn& c, const Fuente& f, const std::string& pr
   if (!c.column_exists(f.tabla, f.columna)) return std::nullopt;
   // Walks the column's index downward from the top of the prefix's range: the
   // numbers have a fixed width, so the first row whose tail is all digits
-  // (and whose key names the environment) holds the highest number.
+  // (and whose key names the environment) holds the highest number. A key
+  // that cannot be read by position names every environment and kind.
   std::string sql = fmt::format(
       R"(SELECT SUBSTR({0}, ?3) FROM {1}
          WHERE {0} >= ?1 AND {0} < ?2 AND SUBSTR({0}, ?3) != '' AND SUBSTR({0}, ?3) NOT GLOB '*[^0-9]*'
-           AND (?4 = '' OR (?6 AND (clave_acceso IS NULL OR LENGTH(clave_acceso) < 24))
+           AND (?4 = '' OR (?6 AND clave_acceso IS NULL)
+                OR (clave_acceso IS NOT NULL AND NOT )" POS_SQL_CLAVE_LEGIBLE("clave_acceso", "{0}") R"()
                 OR (SUBSTR(clave_acceso, 24, 1) = ?4 AND SUBSTR(clave_acceso, 9, 2) = ?5))
          ORDER BY {0} DESC LIMIT 1)",
       f.columna, f.tabla);

@@ -12,6 +12,17 @@
 
 #include "app/database.hpp"
 
+// SQL: whether the access key `clave` of a document numbered `numero`
+// ("EEE-PPP-secuencial") can be read by position: all digits, with the
+// number's digits right after the environment digit (position 24), so that
+// the document code (9-10) and the environment (24) are where they belong.
+// A key of any other shape (an empty RUC, a hand edit) names no environment
+// and no kind: a number it goes with is held in every environment. Both
+// arguments are SQL expressions given as string literals.
+#define POS_SQL_CLAVE_LEGIBLE(clave, numero)                                                       \
+  "(" clave " NOT GLOB '*[^0-9]*' AND LENGTH(" numero ") > 2 AND substr(" clave ", 25, LENGTH(" numero \
+  ") - 2) = replace(" numero ", '-', ''))"
+
 namespace pos::numeracion {
 
 // The `secuenciales` value of (establishment, emission point, type), creating
@@ -36,8 +47,10 @@ int64_t secuencial_nota_venta(Conn& c, std::string_view est, std::string_view pt
 // (est, pto, tipo), read from the documents themselves; nothing when none was
 // issued or the type's documents are not kept in this database. Electronic
 // invoices, delivery guides and credit notes are told apart by environment
-// and kind through their access key; a document without a readable key
-// counts for both environments. Reads through indexes. Throws DbError.
+// and kind through their access key; an invoice or credit note without a key
+// counts for both environments, and a document whose key cannot be read by
+// position (POS_SQL_CLAVE_LEGIBLE) for every kind and environment. Reads
+// through indexes. Throws DbError.
 std::optional<int64_t> ultimo_numero_emitido(Conn& c, std::string_view est, std::string_view pto, std::string_view tipo);
 
 // "<prefijo>-" and the value with leading zeros up to `digitos` digits.

@@ -1,5 +1,7 @@
 #include "reglas/ventas.hpp"
 
+#include "util/money.hpp"
+
 namespace pos::reglas {
 
 double parte_en_efectivo(const std::vector<ParteDePago>& partes, std::string_view forma_pago, bool a_credito,
@@ -8,9 +10,56 @@ double parte_en_efectivo(const std::vector<ParteDePago>& partes, std::string_vie
     double efectivo = 0;
     for (const auto& p : partes)
       if (p.forma_pago == "EFECTIVO") efectivo += p.monto;
-    return efectivo;
+    return round_cents(efectivo);
   }
   return forma_pago == "EFECTIVO" && !a_credito ? total : 0.0;
+}
+
+namespace {
+
+// The two columns of a CobradoPorForma: the sum of `monto` by the payment
+// form in `forma`.
+#define POS_POR_FORMA(forma, monto)                                                            \
+  "COALESCE(SUM(CASE WHEN UPPER(" forma ") = 'EFECTIVO' THEN " monto " END), 0) AS efectivo, " \
+  "COALESCE(SUM(CASE WHEN UPPER(" forma ") IN ('TRANSFER', 'TRANSFERENCIA') THEN " monto " END), 0) AS transferencia"
+
+// The period of a CobradoPorForma: ?1 its start, ?2 its end or NULL. A NULL
+// end leaves the range open (every date text sorts below a blob), so both
+// bounds reach the date's index.
+#define POS_EN_PERIODO(col) col " >= ?1 AND " col " < COALESCE(?2, x'')"
+
+struct Sumas {
+  double efectivo = 0;
+  double transferencia = 0;
+};
+
+Sumas sumas_o_cero(Conn& c, std::string_view sql, const std::string& desde, const std::optional<std::string>& hasta) {
+  try {
+    auto st = c.prepare(sql);
+    st.bind_all(desde, hasta);
+    if (st.step()) return {st.opt_num(0).value_or(0.0), st.opt_num(1).value_or(0.0)};
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+  return {};
+}
+
+}  // namespace
+
+CobradoPorForma cobrado_por_forma(Conn& c, const std::string& desde, const std::optional<std::string>& hasta) {
+  const Sumas enteras = sumas_o_cero(c, "SELECT " POS_POR_FORMA("forma_pago", "total") R"(
+      FROM ventas WHERE )" POS_EN_PERIODO("fecha") " AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO(""),
+                                     desde, hasta);
+  // From the period's split sales to their parts (CROSS JOIN keeps that order).
+  const Sumas partes = sumas_o_cero(c, "SELECT " POS_POR_FORMA("pv.forma_pago", "pv.monto") R"(
+      FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id
+      WHERE )" POS_EN_PERIODO("v.fecha") " AND UPPER(v.forma_pago) = 'MIXTO' AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO("v."),
+                                    desde, hasta);
+  return {round_cents(enteras.efectivo + partes.efectivo), round_cents(enteras.transferencia + partes.transferencia)};
+}
+
+std::string forma_pago_guardada(std::string_view forma_pago, bool a_credito) {
+  return a_credito ? std::string("CREDITO") : std::string(forma_pago);
 }
 
 }  // namespace pos::reglas

@@ -6,6 +6,7 @@
 // query, "v." or "" (an empty literal).
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,5 +28,28 @@ struct ParteDePago {
 // being written, voiding to the stored sale to take the same amount back.
 double parte_en_efectivo(const std::vector<ParteDePago>& partes, std::string_view forma_pago, bool a_credito,
                          double total);
+
+// What the sales that count took in cash and by transfer: the whole total of
+// a sale stored with that form and the parts of that form of a split (MIXTO)
+// sale, whatever the letter case; a transfer is stored as "TRANSFER" by the
+// sale screen and as "TRANSFERENCIA" by older rows and conversions.
+struct CobradoPorForma {
+  double efectivo = 0;
+  double transferencia = 0;
+};
+
+// CobradoPorForma of the sales dated (`fecha`) from `desde` up to, not
+// including, `hasta` (no end when there is none), that count by
+// POS_VENTA_QUE_CUENTA_SIN_ESTADO: the running session summary and the
+// daily summaries. A sum whose statement fails counts 0. Caller holds the
+// Database lock.
+CobradoPorForma cobrado_por_forma(Conn& c, const std::string& desde, const std::optional<std::string>& hasta);
+
+// The payment form a sale without split parts is stored with: a sale on
+// credit is stored as "CREDITO" whatever form the request named (the screens
+// send their selected form alongside the credit mark), so that nothing that
+// reads the form (the expected cash, the summaries' payment groups) takes
+// money still owed for money received. Any other sale keeps `forma_pago`.
+std::string forma_pago_guardada(std::string_view forma_pago, bool a_credito);
 
 }  // namespace pos::reglas

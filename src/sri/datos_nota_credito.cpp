@@ -1,6 +1,10 @@
 #include "sri/datos_nota_credito.hpp"
 
+#include <cmath>
+#include <cstdlib>
+
 #include "db/filas.hpp"
+#include "util/money.hpp"
 
 namespace pos {
 
@@ -13,11 +17,34 @@ std::optional<std::string> texto_o_nulo(const Stmt& st, int col) {
   return filas::opcional<std::string>(st, col, Rigor::TipadaEstricta);
 }
 
+int64_t centavos(double v) { return std::llround(round_cents(v) * 100.0); }
+
+// The note credits each line's share of the VAT the sale charged, which can
+// be a cent away from the line's base x rate (the sale's last cent of its
+// discount sat on a VAT). The document states what the note credited: the
+// cents of difference go on the VAT of the largest taxed line, as the sale did.
+void ajustar_iva_a_la_nota(ImportesSri& r, const std::optional<double>& iva_nota) {
+  if (!iva_nota || !std::isfinite(*iva_nota)) return;
+  int64_t suma = 0;
+  for (const auto& d : r.detalles) suma += centavos(d.valor);
+  const int64_t diferencia = centavos(*iva_nota) - suma;
+  if (diferencia == 0 || std::llabs(diferencia) > static_cast<int64_t>(r.detalles.size())) return;
+  DetalleSri* mayor = nullptr;
+  for (auto& d : r.detalles)
+    if (d.tarifa > 0 && (!mayor || d.baseImponible > mayor->baseImponible)) mayor = &d;
+  if (!mayor || centavos(mayor->valor) + diferencia < 0) return;
+  mayor->valor = static_cast<double>(centavos(mayor->valor) + diferencia) / 100.0;
+  for (auto& g : r.totalConImpuestos)
+    if (g.codigoPorcentaje == mayor->codigoPorcentaje)
+      g.valor = static_cast<double>(centavos(g.valor) + diferencia) / 100.0;
+  r.importeTotal = static_cast<double>(centavos(r.importeTotal) + diferencia) / 100.0;
+}
+
 }  // namespace
 
 NotaCreditoPorEmitir leer_nota_credito_por_emitir(Conn& c, int64_t nc_id) {
   auto st = c.prepare(R"(SELECT numero, venta_id, motivo, fecha, cliente_id, estado_sri, clave_acceso, xml_firmado,
-      numero_factura_nc FROM notas_credito WHERE id = ?1)");
+      numero_factura_nc, iva FROM notas_credito WHERE id = ?1)");
   st.bind_all(nc_id);
   if (!st.step()) throw DbError(0, "Query returned no rows");
   NotaCreditoPorEmitir n;
@@ -30,6 +57,7 @@ NotaCreditoPorEmitir leer_nota_credito_por_emitir(Conn& c, int64_t nc_id) {
   n.clave_acceso = texto_o_nulo(st, 6);
   n.xml_firmado = texto_o_nulo(st, 7);
   n.numero_factura_nc = filas::opcional<std::string>(st, 8, Rigor::Tipada);
+  n.iva = filas::opcional<double>(st, 9, Rigor::Tipada);
   return n;
 }
 
@@ -48,8 +76,8 @@ CompradorNotaCredito leer_comprador_nota_credito(Conn& c, int64_t cliente_id) {
 }
 
 std::vector<LineaComprobanteSri> leer_lineas_nota_credito(Conn& c, int64_t nc_id) {
-  auto st = c.prepare(R"(SELECT p.codigo, p.nombre, d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje
-      FROM nota_credito_detalles d JOIN productos p ON d.producto_id = p.id WHERE d.nota_credito_id = ?1 ORDER BY d.id)");
+  auto st = c.prepare(R"(SELECT p.codigo, p.nombre, d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje,
+      d.subtotal FROM nota_credito_detalles d JOIN productos p ON d.producto_id = p.id WHERE d.nota_credito_id = ?1 ORDER BY d.id)");
   st.bind_all(nc_id);
   std::vector<LineaComprobanteSri> out;
   while (st.step()) {
@@ -60,6 +88,7 @@ std::vector<LineaComprobanteSri> leer_lineas_nota_credito(Conn& c, int64_t nc_id
     l.precio_unitario = filas::requerida<double>(st, 3, Rigor::TipadaEstricta);
     l.descuento = filas::requerida<double>(st, 4, Rigor::TipadaEstricta);
     l.iva_porcentaje = filas::requerida<double>(st, 5, Rigor::TipadaEstricta);
+    l.base = filas::opcional<double>(st, 6, Rigor::Tipada);
     out.push_back(std::move(l));
   }
   return out;
@@ -78,6 +107,7 @@ Result<NotaCreditoSri> construir_nota_credito_sri(const NotaCreditoPorEmitir& no
   // computed them, grouped by code in the totals.
   auto importes = calcular_importes_sri(lineas, 0);
   if (!importes) return fail(importes.error());
+  ajustar_iva_a_la_nota(*importes, nota.iva);
 
   NotaCreditoSri n;
   n.infoTributaria = info_tributaria_sri(emisor_de_config(cfg), emision);

@@ -26,6 +26,9 @@ struct NotaCreditoPorEmitir {
   std::optional<std::string> clave_acceso;
   std::optional<std::string> xml_firmado;
   std::optional<std::string> numero_factura_nc;
+  // The VAT the note credited, as stored: each of its lines carries its share
+  // of the sale's VAT, which can differ by a cent from the line's base x rate.
+  std::optional<double> iva;
 };
 
 // The invoice a note modifies: its electronic number (its own number when it
@@ -44,7 +47,8 @@ using CompradorNotaCredito = CompradorFactura;
 NotaCreditoPorEmitir leer_nota_credito_por_emitir(Conn& c, int64_t nc_id);
 FacturaModificada leer_factura_modificada(Conn& c, int64_t venta_id);
 CompradorNotaCredito leer_comprador_nota_credito(Conn& c, int64_t cliente_id);
-// The note's lines whose product still exists, each at its own VAT rate.
+// The note's lines whose product still exists, each at its own VAT rate and
+// its stored amount before VAT.
 std::vector<LineaComprobanteSri> leer_lineas_nota_credito(Conn& c, int64_t nc_id);
 
 // The document record of the note. Each line is declared at its own VAT rate

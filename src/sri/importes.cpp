@@ -77,21 +77,18 @@ std::optional<double> tarifa_de_codigo_porcentaje_iva(std::string_view codigo) {
   return std::nullopt;
 }
 
-Result<ImportesSri> calcular_importes_sri(const std::vector<LineaComprobanteSri>& lineas, double descuento_documento) {
+Result<std::vector<LineaConDescuento>> repartir_descuento_documento(const std::vector<LineaComprobanteSri>& lineas,
+                                                                    double descuento_documento) {
   if (!std::isfinite(descuento_documento)) return fail("Descuento del comprobante invalido");
   std::vector<LineaCalculo> calc(lineas.size());
-  std::vector<std::string> codigos(lineas.size());
   std::vector<int64_t> base_original(lineas.size());
   for (std::size_t i = 0; i < lineas.size(); ++i) {
     const auto& l = lineas[i];
     if (!std::isfinite(l.cantidad) || !std::isfinite(l.precio_unitario) || !std::isfinite(l.descuento) ||
-        !std::isfinite(l.iva_porcentaje))
+        !std::isfinite(l.iva_porcentaje) || (l.base && !std::isfinite(*l.base)))
       return fail("Importe invalido en el producto " + l.descripcion);
-    auto codigo = codigo_porcentaje_iva(l.iva_porcentaje);
-    if (!codigo) return fail(codigo.error() + " (producto " + l.descripcion + ")");
-    codigos[i] = *codigo;
     calc[i].tarifa = l.iva_porcentaje;
-    calc[i].base = base_original[i] = a_centavos(l.cantidad * l.precio_unitario - l.descuento);
+    calc[i].base = base_original[i] = a_centavos(l.base ? *l.base : l.cantidad * l.precio_unitario - l.descuento);
     calc[i].iva = iva_de(calc[i].base, calc[i].tarifa);
   }
 
@@ -100,7 +97,6 @@ Result<ImportesSri> calcular_importes_sri(const std::vector<LineaComprobanteSri>
   int64_t bruto_total = 0;
   for (const auto& c : calc) bruto_total += std::max<int64_t>(0, c.base + c.iva);
   if (descuento > bruto_total) return fail("El descuento del comprobante supera su total");
-
   if (descuento > 0) {
     // Shares in proportion to each line's amount with VAT (largest remainder),
     // then each share taken off the line's base so that base plus VAT drops by
@@ -155,6 +151,37 @@ Result<ImportesSri> calcular_importes_sri(const std::vector<LineaComprobanteSri>
       if (it != calc.end()) it->iva = std::max<int64_t>(0, it->iva - arrastre);
     }
   }
+
+  std::vector<LineaConDescuento> out;
+  out.reserve(calc.size());
+  for (std::size_t i = 0; i < calc.size(); ++i)
+    out.push_back({base_original[i], calc[i].base, calc[i].iva, calc[i].rebaja});
+  return out;
+}
+
+double descuento_documento_de(const std::vector<LineaComprobanteSri>& lineas, double total) {
+  int64_t bruto = 0;
+  for (const auto& l : lineas) {
+    int64_t base = a_centavos(l.base ? *l.base : l.cantidad * l.precio_unitario - l.descuento);
+    bruto += std::max<int64_t>(0, base + iva_de(base, l.iva_porcentaje));
+  }
+  return static_cast<double>(std::max<int64_t>(0, bruto - a_centavos(total))) / 100.0;
+}
+
+Result<ImportesSri> calcular_importes_sri(const std::vector<LineaComprobanteSri>& lineas, double descuento_documento) {
+  std::vector<std::string> codigos(lineas.size());
+  for (std::size_t i = 0; i < lineas.size(); ++i) {
+    const auto& l = lineas[i];
+    if (!std::isfinite(l.cantidad) || !std::isfinite(l.precio_unitario) || !std::isfinite(l.descuento) ||
+        !std::isfinite(l.iva_porcentaje))
+      return fail("Importe invalido en el producto " + l.descripcion);
+    auto codigo = codigo_porcentaje_iva(l.iva_porcentaje);
+    if (!codigo) return fail(codigo.error() + " (producto " + l.descripcion + ")");
+    codigos[i] = *codigo;
+  }
+  auto reparto = repartir_descuento_documento(lineas, descuento_documento);
+  if (!reparto) return fail(reparto.error());
+  const auto& calc = *reparto;
 
   ImportesSri r;
   struct Grupo {

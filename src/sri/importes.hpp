@@ -2,6 +2,7 @@
 // VAT rate codes of the tax authority and the amounts of a document's lines
 // and totals, so that every emitter reports each line at its real rate and
 // the document's total is what the customer was charged.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +31,34 @@ struct LineaComprobanteSri {
   double precio_unitario = 0;
   double descuento = 0;        // the line's own discount
   double iva_porcentaje = 0;   // the line's real VAT rate
+  // The amount before VAT the document stored for the line, to the cent,
+  // when it stored one; otherwise quantity x price - discount, to the cent.
+  std::optional<double> base;
 };
+
+// How a document-level discount, taken off the customer's total after VAT,
+// lands on one line: all in cents.
+struct LineaConDescuento {
+  int64_t base_original = 0;  // before the document discount
+  int64_t base = 0;           // after it
+  int64_t iva = 0;
+  int64_t rebaja = 0;  // what the document discount took off the base
+};
+
+// The one rule for spreading a sale's discount over its lines, used by the
+// sale row, its invoice and its credit notes and returns: shares in
+// proportion to each line's amount with VAT, each taken off the line's base
+// so that base plus VAT drops by it, and the sum of the lines with VAT is the
+// customer's total to the cent. Needs no rate code. Fails for a non-finite
+// amount, a negative discount or one above the lines' total.
+Result<std::vector<LineaConDescuento>> repartir_descuento_documento(const std::vector<LineaComprobanteSri>& lineas,
+                                                                    double descuento_documento);
+
+// The document discount (after VAT) of a stored sale whose lines and total
+// are given: the lines with VAT minus the total, to the cent, never below 0.
+// It holds whether the sale row kept the discount off its bases or only off
+// its total.
+double descuento_documento_de(const std::vector<LineaComprobanteSri>& lineas, double total);
 
 // The lines and totals a document carries.
 struct ImportesSri {

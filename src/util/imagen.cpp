@@ -365,3 +365,50 @@ Result<std::string> decodificar_base64(std::string_view t) {
 }
 
 }  // namespace pos
+
+namespace pos {
+
+std::optional<std::string> tipo_de_imagen(std::string_view b) {
+  if (b.starts_with("\x89PNG\r\n\x1a\n")) return "image/png";
+  if (b.starts_with("\xFF\xD8\xFF")) return "image/jpeg";
+  if (b.starts_with("GIF87a") || b.starts_with("GIF89a")) return "image/gif";
+  if (b.size() >= 12 && b.starts_with("RIFF") && b.substr(8, 4) == "WEBP") return "image/webp";
+  if (b.size() >= 26 && b.starts_with("BM")) return "image/bmp";
+  return std::nullopt;
+}
+
+Result<std::optional<std::string>> comprobante_de_pago(const std::optional<std::string>& valor) {
+  const std::string kNoImagen =
+      "El comprobante debe ser una foto o imagen (PNG, JPEG, GIF, WebP o BMP). Elija la imagen del comprobante "
+      "otra vez.";
+  if (!valor) return std::optional<std::string>();
+  std::string_view v = *valor;
+  auto blanco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!v.empty() && blanco(v.front())) v.remove_prefix(1);
+  while (!v.empty() && blanco(v.back())) v.remove_suffix(1);
+  if (v.empty()) return std::optional<std::string>();
+  // Base64 takes four characters for three bytes: a text far longer than the
+  // limit is refused before it is decoded.
+  if (v.size() > kMaxComprobantePago / 3 * 4 + 4096)
+    return fail("El comprobante pesa más de 3 MB. Tome la foto de nuevo o elija una imagen más liviana.");
+  if (v.size() >= 5 && (v.substr(0, 5) == "data:" || v.substr(0, 5) == "DATA:")) {
+    auto coma = v.find(',');
+    if (coma == std::string_view::npos) return fail(kNoImagen);
+    auto cabecera = v.substr(0, coma);
+    if (cabecera.size() < 7 || cabecera.substr(cabecera.size() - 7) != ";base64") return fail(kNoImagen);
+    v.remove_prefix(coma + 1);
+  }
+  std::string b64;
+  b64.reserve(v.size());
+  for (char c : v)
+    if (!blanco(c)) b64 += c;
+  auto bytes = decodificar_base64(b64);
+  if (!bytes) return fail(kNoImagen);
+  if (bytes->size() > kMaxComprobantePago)
+    return fail("El comprobante pesa más de 3 MB. Tome la foto de nuevo o elija una imagen más liviana.");
+  auto tipo = tipo_de_imagen(*bytes);
+  if (!tipo) return fail(kNoImagen);
+  return std::optional<std::string>("data:" + *tipo + ";base64," + b64);
+}
+
+}  // namespace pos

@@ -45,6 +45,21 @@ Result<std::string> optimizar_imagen(std::string_view bytes, size_t limite = kMa
 // above 5 MiB, else nothing.
 std::optional<std::string> error_tamano_imagen(size_t bytes);
 
+// Largest payment voucher picture accepted (3 MiB of image bytes); the sale
+// and payment screens send a photo reduced to 1600 pixels, far below it.
+inline constexpr size_t kMaxComprobantePago = 3145728;
+
+// A payment voucher as given by a screen (a data address or bare base64, as
+// older versions stored it) checked by its content: a PNG, JPEG, GIF, WebP or
+// BMP picture of at most kMaxComprobantePago bytes. Answers it as
+// "data:image/<type>;base64,<bytes>", nothing for an absent or blank value,
+// and fails with a text for the person for anything else (another kind of
+// file, a script, a web address, a picture too large).
+Result<std::optional<std::string>> comprobante_de_pago(const std::optional<std::string>& valor);
+
+// The picture type of voucher bytes ("image/png", ...), by their first bytes.
+std::optional<std::string> tipo_de_imagen(std::string_view bytes);
+
 // Standard base64 (RFC 4648 section 4) with "=" fill, on one line.
 std::string codificar_base64(std::string_view bytes);
 

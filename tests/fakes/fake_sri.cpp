@@ -62,7 +62,9 @@ std::string frase(int estado) {
   switch (estado) {
     case 200: return "OK";
     case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
     case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
     default: return "Status";
   }
 }
@@ -103,6 +105,20 @@ AccionSri AccionSri::responder(std::string cuerpo, int estado, std::string conte
   a.content_type = std::move(content_type);
   a.cuerpo = std::move(cuerpo);
   return a;
+}
+
+AccionSri AccionSri::basura() {
+  std::string cuerpo = "\x1f\x8b\x08garbled <<estado>RECIBIDA? %%";
+  cuerpo.push_back('\0');
+  cuerpo += "\xff\r\n} ] > not soap";
+  return responder(std::move(cuerpo));
+}
+
+AccionSri AccionSri::pagina_html(int estado) {
+  const std::string titulo = std::to_string(estado) + " " + frase(estado);
+  return responder("<!DOCTYPE html>\n<html><head><title>" + titulo + "</title></head><body><center><h1>" + titulo +
+                       "</h1></center><hr><center>nginx</center></body></html>\n",
+                   estado, "text/html");
 }
 
 std::optional<std::string> PeticionSri::cabecera(const std::string& nombre) const {

@@ -37,6 +37,10 @@ struct AccionSri {
   static AccionSri cortar() { return {Tipo::Cortar}; }
   static AccionSri demorar() { return {Tipo::Demorar}; }
   static AccionSri cuerpo_cortado() { return {Tipo::CuerpoCortado}; }
+  // Status 200 and a SOAP content type, with a body that is no SOAP at all.
+  static AccionSri basura();
+  // The HTML error page a proxy in front of the service answers (502 Bad Gateway by default).
+  static AccionSri pagina_html(int estado = 502);
   static AccionSri retener(std::string cuerpo) {
     AccionSri a = responder(std::move(cuerpo));
     a.tipo = Tipo::Retener;

@@ -171,6 +171,19 @@ export interface Caja {
   observacion?: string | null;
 }
 
+export interface CalcularDevolucionArgs {
+  ventaId: number;
+  items: unknown[];
+}
+
+export interface CalculoDevolucion {
+  subtotal_sin_iva: number;
+  subtotal_con_iva: number;
+  iva: number;
+  total: number;
+  pendientes: PendienteDevolucion[];
+}
+
 export interface CambiarAmbienteSriArgs {
   ambiente: string;
 }
@@ -1724,6 +1737,11 @@ export interface PagoVentaListado {
   referencia?: string | null;
 }
 
+export interface PendienteDevolucion {
+  producto_id: number;
+  cantidad: number;
+}
+
 export interface PrecioListaProducto {
   lista_precio_id: number;
   lista_nombre: string;
@@ -2682,6 +2700,7 @@ export interface Comandos {
   buscar_productos: { args: BuscarProductosArgs; result: ProductoResumen[] };
   buscar_proveedores: { args: BuscarProveedoresArgs; result: Proveedor[] };
   buscar_serie: { args: BuscarSerieArgs; result: SerieEncontrada[] };
+  calcular_devolucion: { args: CalcularDevolucionArgs; result: CalculoDevolucion };
   cambiar_ambiente_sri: { args: CambiarAmbienteSriArgs; result: null };
   cambiar_estado_guia: { args: CambiarEstadoGuiaArgs; result: null };
   cambiar_password: { args: CambiarPasswordArgs; result: null };

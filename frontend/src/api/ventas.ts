@@ -129,6 +129,11 @@ export const totalRetencionesVenta = (ventaId: number) => smartInvoke('total_ret
 
 export const anularVenta = (ventaId: number, motivo: string, efectivoDevuelto: boolean) =>
   smartInvoke('anular_venta', { ventaId, motivo, efectivoDevuelto });
+// What a note or return of `items` would credit, as registering it computes it
+// (the sale's discount spread as its invoice spread it), and what is left to
+// give back of each product.
+export const calcularDevolucion = (ventaId: number, items: { producto_id: number; cantidad: number }[]) =>
+  smartInvoke('calcular_devolucion', { ventaId, items });
 export const crearDevolucionInterna = async (ventaId: number, motivo: string, items: ItemNota[]) =>
   (await smartInvoke('crear_devolucion_interna', {
     ventaId,

@@ -169,6 +169,23 @@ std::optional<std::string> fallo_soap(std::string_view cuerpo) {
   return std::string("sin detalle");
 }
 
+// Whether a reception reply is the service's answer about the document: a
+// RespuestaRecepcionComprobante whose estado is RECIBIDA or DEVUELTA. Anything
+// else (an error page of a proxy, a SOAP fault, text that is no SOAP at all)
+// says nothing about whether the document arrived.
+bool respuesta_recepcion_legible(std::string_view cuerpo) {
+  if (!extraer_valor_tag_xml(cuerpo, "RespuestaRecepcionComprobante")) return false;
+  const auto estado = extraer_valor_tag_xml(cuerpo, "estado");
+  return estado == "RECIBIDA" || estado == "DEVUELTA";
+}
+
+// What the log keeps of a reply that could not be read: its start.
+std::string inicio_de(std::string_view cuerpo) {
+  constexpr std::size_t kMaximo = 2000;
+  if (cuerpo.size() <= kMaximo) return std::string(cuerpo);
+  return std::string(cuerpo.substr(0, kMaximo)) + "... (" + std::to_string(cuerpo.size()) + " bytes)";
+}
+
 // True for an authorisation reply that lists no document: the authority does
 // not know the key.
 bool sin_comprobantes(std::string_view cuerpo) {
@@ -210,8 +227,9 @@ Result<RespuestaSri> enviar_comprobante_sri(const ServiciosSri& s, std::string_v
   log("PASO 1: Enviando a recepcion: " + url_recepcion);
 
   // Whether the document may already be with the authority: a request that
-  // went out whole and whose answer was lost.
+  // went out whole and whose answer was lost or could not be read.
   bool posible_entrega = false;
+  bool respuesta_ilegible = false;  // the last try was answered, with something unreadable
   std::string ultimo_error;
   std::optional<std::string> cuerpo;
   for (int n = 1; n <= 3 && !cuerpo; ++n) {
@@ -231,14 +249,31 @@ Result<RespuestaSri> enviar_comprobante_sri(const ServiciosSri& s, std::string_v
       ultimo_error = "Error leyendo respuesta SRI recepcion: " + r.error;
       log(ultimo_error);
       posible_entrega = true;
+      respuesta_ilegible = false;
+      continue;
+    }
+    // The request reached someone who answered, but not with the service's
+    // answer: the document may have been received all the same.
+    if (!respuesta_recepcion_legible(r.cuerpo)) {
+      std::string detalle = "HTTP " + estado_http(r.estado);
+      if (auto f = fallo_soap(r.cuerpo)) detalle += ", fallo SOAP: " + *f;
+      ultimo_error = "Respuesta ilegible del SRI (recepcion): " + detalle;
+      log(ultimo_error);
+      log("Body recepcion ilegible:\n" + inicio_de(r.cuerpo));
+      posible_entrega = true;
+      respuesta_ilegible = true;
       continue;
     }
     cuerpo = std::move(r.cuerpo);
   }
   if (!cuerpo) {
     if (!posible_entrega) return fail(ultimo_error);
-    log("RECEPCION INCIERTA: el envio salio completo y no hubo respuesta; queda PENDIENTE");
-    return pendiente(clave, "No se obtuvo respuesta del SRI despues de enviar el comprobante (" + ultimo_error +
+    log("RECEPCION INCIERTA: el envio salio completo y no hubo respuesta legible; queda PENDIENTE");
+    const std::string que_paso = respuesta_ilegible ? "La respuesta del SRI no se pudo leer despues de enviar el "
+                                                      "comprobante ("
+                                                    : "No se obtuvo respuesta del SRI despues de enviar el "
+                                                      "comprobante (";
+    return pendiente(clave, que_paso + ultimo_error +
                                 "); puede haberlo recibido. Quedo pendiente: se consultara con la misma clave de "
                                 "acceso antes de reenviarlo.");
   }

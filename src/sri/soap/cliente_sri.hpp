@@ -55,8 +55,9 @@ ServiciosSri servicios_sri_de_config(Conn& c, const std::filesystem::path& carpe
 // service. An authorised, rejected, returned or still-processing document is
 // an answer; an error text means the document certainly did not reach the
 // authority. Once it may have reached it (received, or a reply lost after the
-// request went out), a failure gives estado "EN_PROCESO" instead, never an
-// error. `reenvio` says the same document was sent before under this key, so
+// request went out, or a reply that is not the reception service's answer:
+// an error page, a SOAP fault, unreadable text), a failure gives estado
+// "EN_PROCESO" instead, never an error nor a rejection. `reenvio` says the same document was sent before under this key, so
 // "key already registered" (43) means it is with the authority and its
 // authorisation is polled. Blocks the calling thread; holds no lock.
 Result<RespuestaSri> enviar_comprobante_sri(const ServiciosSri& s, std::string_view xml_firmado,

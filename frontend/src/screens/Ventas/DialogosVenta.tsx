@@ -5,6 +5,7 @@ import { useEffect, useState } from 'react';
 import {
   abonosPorVenta,
   anularVenta,
+  calcularDevolucion,
   crearDevolucionInterna,
   emitirNotaCreditoSri,
   generarRideNcPdf,
@@ -28,7 +29,7 @@ import TablaProductosVenta from '../../components/TablaProductosVenta';
 import { useToast } from '../../components/Toast';
 import ModalRetenciones from './ModalRetenciones';
 import Totales, { TotalesVenta } from '../../components/Totales';
-import { acotarCantidad, etiquetaPago, mensajesDevolucion, montoLinea, nombreSeguro, totalesDevolucion, type LineaDevolucion } from './reglasVentas';
+import { acotarCantidad, etiquetaPago, mensajesDevolucion, montoLinea, nombreSeguro, type LineaDevolucion } from './reglasVentas';
 
 // --- Sale detail -----------------------------------------------------------------------
 
@@ -333,23 +334,35 @@ export function DialogoNotaCredito({
   const titulo = dev ? 'Devolucion' : 'Nota de Credito';
 
   useEffect(() => {
-    obtenerVenta(ventaId).then(
-      (d) =>
-        setLineas(
-          d.detalles
-            .filter((l) => l.producto_id != null)
-            .map((l) => ({
-              incluido: true,
-              producto_id: l.producto_id!,
-              nombre_producto: l.nombre_producto || `Producto #${l.producto_id}`,
-              cantidad_original: Number(l.cantidad ?? 0),
-              cantidad: Number(l.cantidad ?? 0),
-              precio_unitario: Number(l.precio_unitario ?? 0),
-              descuento: Number(l.descuento ?? 0),
-              iva_porcentaje: Number(l.iva_porcentaje ?? 0),
-              devolver_stock: true,
-            })),
-        ),
+    // One line per product with what is left to give back of it: after a
+    // partial return, the rest of the sale.
+    Promise.all([obtenerVenta(ventaId), calcularDevolucion(ventaId, [])]).then(
+      ([d, calculo]) => {
+        const vistos = new Set<number>();
+        const nuevas: LineaDevolucion[] = [];
+        for (const l of d.detalles) {
+          if (l.producto_id == null || vistos.has(l.producto_id)) continue;
+          vistos.add(l.producto_id);
+          const pendiente = calculo.pendientes.find((p) => p.producto_id === l.producto_id)?.cantidad ?? 0;
+          if (!(pendiente > 0)) continue;
+          const vendido = d.detalles.filter((x) => x.producto_id === l.producto_id);
+          const cantidad = vendido.reduce((s, x) => s + Number(x.cantidad ?? 0), 0);
+          const descuento = vendido.reduce((s, x) => s + Number(x.descuento ?? 0), 0);
+          nuevas.push({
+            incluido: true,
+            producto_id: l.producto_id,
+            nombre_producto: l.nombre_producto || `Producto #${l.producto_id}`,
+            cantidad_original: pendiente,
+            cantidad: pendiente,
+            precio_unitario: Number(l.precio_unitario ?? 0),
+            // The share of the line discount that goes with what is left.
+            descuento: cantidad > 0 ? (descuento * pendiente) / cantidad : 0,
+            iva_porcentaje: Number(l.iva_porcentaje ?? 0),
+            devolver_stock: true,
+          });
+        }
+        setLineas(nuevas);
+      },
       (e) => {
         toastError(`Error cargando venta: ${mensajeError(e)}`);
         onCerrar();
@@ -359,8 +372,23 @@ export function DialogoNotaCredito({
   }, [ventaId]);
 
   const cambiar = (i: number, cambio: Partial<LineaDevolucion>) => setLineas((ls) => ls && ls.map((l, j) => (j === i ? { ...l, ...cambio } : l)));
-  const t = totalesDevolucion(lineas ?? []);
   const incluidas = (lineas ?? []).filter((l) => l.incluido);
+  // The amounts as the note or return will store them, computed by the
+  // back end with the sale's discount and its rounding.
+  const [t, setT] = useState({ sub0: 0, subIva: 0, iva: 0, total: 0 });
+  const pedido = JSON.stringify(incluidas.map((l) => ({ producto_id: l.producto_id, cantidad: l.cantidad })));
+  useEffect(() => {
+    if (!lineas) return;
+    let vigente = true;
+    calcularDevolucion(ventaId, JSON.parse(pedido)).then(
+      (c) => vigente && setT({ sub0: c.subtotal_sin_iva, subIva: c.subtotal_con_iva, iva: c.iva, total: c.total }),
+      (e) => vigente && setError(mensajeError(e)),
+    );
+    return () => {
+      vigente = false;
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [ventaId, pedido, lineas == null]);
 
   const confirmar = async () => {
     if (!motivo.trim()) {
@@ -429,6 +457,10 @@ export function DialogoNotaCredito({
     <Dialogo titulo={titulo} ancho={720} onCerrar={onCerrar}>
       {!lineas ? (
         <p className="gs-secundario">Cargando datos de la venta...</p>
+      ) : lineas.length === 0 ? (
+        <p className="gs-secundario" data-testid="nada-por-devolver">
+          Todo lo vendido en {numero} ya fue devuelto. No queda nada por {dev ? 'devolver' : 'incluir en una nota de crédito'}.
+        </p>
       ) : (
         <>
           <p className="gs-secundario">

@@ -205,7 +205,10 @@ export default function VentasDia() {
     return fs;
   }, [filas, pestana, soloSesion, cajaId]);
 
-  const tieneNc = (ventaId: number | null | undefined) => ncsDia.some((n) => n.venta_id === ventaId);
+  // Fully given back: the notes of the sale credit its whole total. Until
+  // then the rest of the sale can still be returned or credited.
+  const devueltaToda = (v: { id?: number | null; total: number }) =>
+    ncsDia.some((n) => n.venta_id === v.id) && ncsDia.filter((n) => n.venta_id === v.id).reduce((s, n) => s + n.total, 0) >= v.total - 0.005;
 
   // --- Electronic invoicing of one row ---
   const emitir = async (v: Venta, codigo?: string) => {
@@ -417,8 +420,8 @@ export default function VentasDia() {
                   RIDE
                 </button>
                 {puedeNc &&
-                  (tieneNc(v.id) ? (
-                    <span className="gs-insignia roja" title="Ya tiene nota de credito">
+                  (devueltaToda(v) ? (
+                    <span className="gs-insignia roja" title="Ya tiene nota de credito por el total">
                       NC
                     </span>
                   ) : (
@@ -438,8 +441,8 @@ export default function VentasDia() {
                 <button type="button" className="btn btn-borde-peligro btn-pequeno" title="Anular la venta completa y reintegrar stock" onClick={parar(() => setAnular(v))}>
                   🗑 Anular
                 </button>
-                {tieneNc(v.id) ? (
-                  <span className="gs-insignia ambar" title="Esta venta ya tiene una devolucion registrada">
+                {devueltaToda(v) ? (
+                  <span className="gs-insignia ambar" title="Todo lo vendido en esta venta ya fue devuelto">
                     ↩ Devuelto
                   </span>
                 ) : (
