@@ -420,13 +420,19 @@ TEST(MensajesDeRed, CadaFalloDeLaRedSeExplicaEnEspanol) {
   EXPECT_EQ(mensaje_estado_http(401), "El servidor rechazó el acceso (estado 401). Revise las credenciales en Configuración.");
 }
 
-// Without a network the check answers in Spanish and says what to do; no text
-// of the HTTP library reaches the page.
-TEST_F(Actualizador, SinRedLaConsultaLoDiceEnEspanol) {
+// A failed check answers in Spanish and says what to do; no text of the HTTP
+// library reaches the page, which puts "No se pudo verificar
+// actualizaciones: " before it.
+TEST_F(Actualizador, UnaConsultaFallidaLoDiceEnEspanol) {
   ok("guardar_config", {{"configs", {{"email_service_url", "http://127.0.0.1:9"}}}});
   EXPECT_EQ(err("updater_check"),
-            "No se pudo consultar si hay actualizaciones. No se pudo conectar con el servidor. Revise la conexión a "
-            "internet y vuelva a intentar en unos minutos.");
+            "No se pudo conectar con el servidor. Revise la conexión a internet y vuelva a intentar en unos minutos.");
+
+  iniciar_feed();
+  servir("/api/public/update-manifest", json("no es un manifiesto"));
+  EXPECT_EQ(err("updater_check"),
+            "El manifiesto de actualización no es JSON válido. Vuelva a intentar más tarde; si se repite, avise a "
+            "soporte.");
 }
 
 TEST_F(Actualizador, UnaEntregaConFirmaAjenaSeRechazaYNoSeInstala) {
@@ -466,8 +472,7 @@ TEST_F(Actualizador, UnaDescargaFallidaDevuelveSuError) {
 TEST_F(Actualizador, CanalEstableDelServicioOfreceEInstalaConProgreso) {
   iniciar_feed();
   EXPECT_EQ(err("updater_check"),
-            "No se pudo consultar si hay actualizaciones. El servidor no tiene lo pedido (estado 404). Revise la "
-            "dirección configurada.");
+            "El servidor no tiene lo pedido (estado 404). Revise la dirección configurada.");
   EXPECT_EQ(pedidos_, std::vector<std::string>{"/api/public/update-manifest?canal=stable"});
   servir("/api/public/update-manifest", release("2.6.33", "igual"));
   EXPECT_EQ(ok("updater_check"), nullptr);

@@ -257,14 +257,14 @@ Result<std::optional<Release>> consultar(const std::string& url) {
   HttpPeticion p;
   p.url = url;
   p.timeout_ms = 30000;
+  // The screen puts "No se pudo verificar actualizaciones: " before these;
+  // they say what went wrong and what to do.
   auto r = http_request(p);
-  if (!r.ok)
-    return fail("No se pudo consultar si hay actualizaciones. " +
-                (r.error.empty() ? std::string("El servidor no respondió. Vuelva a intentar más tarde.") : r.error));
+  if (!r.ok) return fail(r.error.empty() ? std::string("El servidor no respondió. Vuelva a intentar más tarde.") : r.error);
   if (r.estado == 204) return std::optional<Release>{};
-  if (r.estado < 200 || r.estado >= 300) return fail("No se pudo consultar si hay actualizaciones. " + mensaje_estado_http(r.estado));
+  if (r.estado < 200 || r.estado >= 300) return fail(mensaje_estado_http(r.estado));
   auto rel = leer_manifiesto(r.cuerpo, plataforma_actual());
-  if (!rel) return fail(rel.error());
+  if (!rel) return fail(rel.error() + ". Vuelva a intentar más tarde; si se repite, avise a soporte.");
   if (parsear_version(rel->version) <= parsear_version(kVersionApp)) return std::optional<Release>{};
   return std::optional<Release>(std::move(*rel));
 }

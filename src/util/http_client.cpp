@@ -41,7 +41,7 @@ HttpRespuesta http_request(const HttpPeticion& p) {
   HttpRespuesta r;
   CURL* c = curl_easy_init();
   if (!c) {
-    r.error = "no se pudo iniciar el cliente HTTP";
+    r.error = "No se pudo preparar la conexión con el servidor. Cierre y vuelva a abrir Zarquentovila.";
     return r;
   }
   curl_slist* hs = nullptr;
