@@ -62,7 +62,7 @@ function visible<T extends Element>(selector: string): T | null {
 // Escape closes the dialog on top, as a click beside it does (every dialog
 // sits on a backdrop that closes or cancels it). It is caught before the
 // screens see it, so that one press closes one dialog.
-const FONDOS = '.modal-fondo, .cj-cajon-fondo, .cc-panel-fondo, .pv-imagen-grande';
+const FONDOS = '.modal-fondo, .cj-cajon-fondo, .cc-panel-fondo, .pv-recientes-fondo, .pv-imagen-grande';
 
 export function cerrarDialogoConEscape(e: KeyboardEvent): void {
   if (e.key !== 'Escape' || e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
