@@ -175,6 +175,19 @@ describe('pantalla de venta a 1366×768', () => {
     tienda?.visor.borrar();
   });
 
+  // The element is inside the window and nothing covers its left part.
+  const aLaVista = async (page, el, etiqueta) => {
+    const caja = await el.boundingBox();
+    assert.ok(caja, `${etiqueta} no se ve`);
+    assert.ok(caja.y >= 0 && caja.y + caja.height <= 768, `${etiqueta} fuera de la ventana: ${JSON.stringify(caja)}`);
+    const arriba = await el.evaluate((e) => {
+      const r = e.getBoundingClientRect();
+      const x = document.elementFromPoint(r.left + 8, r.top + r.height / 2);
+      return x === e || e.contains(x);
+    });
+    assert.ok(arriba, `${etiqueta} queda tapado`);
+  };
+
   it('con cinco líneas el monto recibido y el botón de cobro quedan a la vista y sin tapar', async () => {
     const { page } = nav;
     for (const codigo of ['A1', 'A2', 'A3', 'A4', 'A5']) await escanear(page, codigo);
@@ -184,49 +197,66 @@ describe('pantalla de venta a 1366×768', () => {
       await page.keyboard.press('Enter');
     }
     await capturaLimpia(page, 'venta-1366-cinco-lineas');
-    for (const etiqueta of ['Monto recibido', 'cobrar']) {
-      const el = etiqueta === 'cobrar' ? page.locator('[data-action="cobrar"]') : page.locator('#pv-recibido');
-      const caja = await el.boundingBox();
-      assert.ok(caja, `${etiqueta} no se ve`);
-      assert.ok(caja.y >= 0 && caja.y + caja.height <= 768, `${etiqueta} fuera de la ventana: ${JSON.stringify(caja)}`);
-      const arriba = await el.evaluate((e) => {
-        const r = e.getBoundingClientRect();
-        const x = document.elementFromPoint(r.left + 8, r.top + r.height / 2);
-        return x === e || e.contains(x);
-      });
-      assert.ok(arriba, `${etiqueta} queda tapado`);
-    }
+    await aLaVista(page, page.locator('#pv-recibido'), 'Monto recibido');
+    await aLaVista(page, page.locator('[data-action="cobrar"]'), 'El botón de cobro');
   });
 
-  it('los importes de las líneas suman el total que se registra', async () => {
+  it('los importes de las líneas suman el total bruto que se registra', async () => {
     const { page } = nav;
-    // Mixed payment: no cash discount, the total is the plain sum.
-    await page.getByRole('button', { name: '+ Pago mixto' }).click();
     const importes = await page.getByTestId('importe-linea').allTextContents();
     const suma = importes.reduce((s, t) => s + Math.round(Number(t.replace('$', '')) * 100), 0) / 100;
-    const total = await totalEnPantalla(page);
-    assert.equal(`$${suma.toFixed(2)}`, total);
-    await page.getByRole('button', { name: '← Pago simple' }).click();
+    const bruto = (await page.getByTestId('total-bruto').textContent()).trim();
+    assert.equal(`$${suma.toFixed(2)}`, bruto);
   });
 
-  it('el total del pago mixto no cambia al agregar la primera parte y dice por qué no hay descuento', async () => {
+  it('el pago mixto anuncia el total sin descuento y la primera parte se cuenta contra ese total', async () => {
     const { page } = nav;
+    const bruto = (await page.getByTestId('total-bruto').textContent()).trim();
     const conDescuento = await totalEnPantalla(page);
+    assert.notEqual(bruto, conDescuento);
     await page.getByRole('button', { name: '+ Pago mixto' }).click();
-    const mixto = await totalEnPantalla(page);
-    assert.notEqual(mixto, conDescuento);
-    await page.getByTestId('mixto-sin-descuento').waitFor();
-    assert.match(await page.getByTestId('mixto-sin-descuento').textContent(), /no tiene descuento por forma de pago \(-5% por pago en EFECTIVO\)/);
+    // Without parts the method's discount still holds, and the panel says
+    // what the first part does to the total.
+    assert.equal(await totalEnPantalla(page), conDescuento);
+    const nota = page.getByTestId('mixto-sin-descuento');
+    assert.equal(
+      (await nota.textContent()).trim(),
+      `El pago mixto no tiene descuento por forma de pago: al agregar el primer pago se quita el descuento (-5% por pago en EFECTIVO) y el total pasa a ${bruto}.`,
+    );
+    assert.equal((await page.getByTestId('mixto-falta').textContent()).replace(/\s+/g, ''), `Falta:${bruto}`);
+    // The first part is offered for the whole of that total; once a part is
+    // added the total is the one announced and the rest is counted against it.
     await page.getByRole('button', { name: '+ Efectivo' }).click();
+    assert.equal(await page.getByRole('spinbutton').inputValue(), bruto.replace('$', ''));
     await page.getByRole('spinbutton').fill('10');
     await page.getByRole('button', { name: 'Agregar pago' }).click();
-    assert.equal(await totalEnPantalla(page), mixto);
+    assert.equal(await totalEnPantalla(page), bruto);
+    const falta = Math.round(Number(bruto.replace('$', '')) * 100 - 1000) / 100;
+    assert.equal((await page.getByTestId('mixto-falta').textContent()).replace(/\s+/g, ''), `Falta:$${falta.toFixed(2)}`);
+    assert.match(await nota.textContent(), /no tiene descuento por forma de pago \(-5% por pago en EFECTIVO\)\. Para aplicarlo, cobre con un solo método\./);
     await page.getByRole('button', { name: '+ Transfer' }).click();
     await page.getByRole('button', { name: 'Agregar pago' }).waitFor();
     await capturaLimpia(page, 'venta-1366-mixto');
     await page.keyboard.press('Escape');
     await page.getByRole('button', { name: 'Agregar pago' }).waitFor({ state: 'detached' });
-    await page.getByRole('button', { name: '+ Fiado' }).waitFor();
+    // Four more parts of a dollar: the panel of parts scrolls, the charge
+    // button stays in view.
+    for (let i = 0; i < 4; i++) {
+      await page.getByRole('button', { name: '+ Efectivo' }).click();
+      await page.getByRole('spinbutton').fill('1');
+      await page.getByRole('button', { name: 'Agregar pago' }).click();
+    }
+    await aLaVista(page, page.locator('[data-action="cobrar"]'), 'El botón de cobro');
+    // The rest in cash completes the payment, and the sale registers the
+    // total on screen.
+    await page.getByRole('button', { name: '+ Efectivo' }).click();
+    assert.equal(await page.getByRole('spinbutton').inputValue(), (falta - 4).toFixed(2));
+    await page.getByRole('button', { name: 'Agregar pago' }).click();
+    await page.getByText('✓ Pago completo').waitFor();
+    await page.keyboard.press('F9');
+    await page.getByTestId('venta-completada').waitFor();
+    const vs = await ventasDelDia(tienda.app);
+    assert.equal(`$${vs.reduce((a, b) => (b.id > a.id ? b : a)).total.toFixed(2)}`, bruto);
     assert.deepEqual(nav.errores, []);
   });
 });

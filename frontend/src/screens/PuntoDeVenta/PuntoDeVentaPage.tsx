@@ -297,17 +297,20 @@ export default function PuntoDeVentaPage() {
   );
 
   // ------------------------------------------------------------ totals
+  // A mixed payment is mixed mode with at least one part: until the first
+  // part is added the sale keeps the chosen method's discount, and the
+  // mixed-mode panel says that the first part takes it away.
   const pagoMixto = mixto && pagos.length > 0;
-  // Mixed payment earns no payment-method discount from the moment it is
-  // chosen, so its total does not change when the first part is added.
-  const metodoClase = credito ? 'CREDITO' : mixto ? 'MIXTO' : metodo;
+  const metodoClase = credito ? 'CREDITO' : pagoMixto ? 'MIXTO' : metodo;
   const base = useMemo(() => totalesDe(carrito, 0), [carrito]);
   const descFP = useMemo(() => descuentoFormaPago(ajustesDesc, metodoClase, base.subtotal, base.bruto), [ajustesDesc, metodoClase, base]);
-  // The discount the single method would earn: told in mixed mode, where it is lost.
+  // The discount the single method earns, which a mixed payment loses.
   const descSimple = useMemo(
     () => (mixto && !credito ? descuentoFormaPago(ajustesDesc, metodo, base.subtotal, base.bruto) : null),
     [mixto, credito, ajustesDesc, metodo, base],
   );
+  // What a mixed payment adds up to: the total without the method's discount.
+  const totalMixto = base.total;
   const totales = useMemo(() => totalesDe(carrito, descFP?.monto ?? 0), [carrito, descFP]);
   const total = totales.total;
   const items = carrito.reduce((s, l) => s + l.cantidad, 0);
@@ -658,7 +661,9 @@ export default function PuntoDeVentaPage() {
   };
 
   const sumaPagos = pagos.reduce((s, p) => s + p.monto, 0);
-  const restante = total - sumaPagos;
+  // The parts of a mixed payment are counted against the total they will
+  // pay, also before the first one is added (when the discount still shows).
+  const restanteMixto = round2(totalMixto - sumaPagos);
   const recibidoNum = round2(leerDecimal(recibido));
   const cambio = recibidoNum - total;
   const efectivoSimple = !mixto && !credito && metodo === 'EFECTIVO';
@@ -1360,7 +1365,7 @@ export default function PuntoDeVentaPage() {
             <>
               <div className="pv-fila tenue">
                 <span>Total bruto:</span>
-                <s>{dinero(totales.bruto)}</s>
+                <s data-testid="total-bruto">{dinero(totales.bruto)}</s>
               </div>
               <div className="pv-fila exito">
                 <span>✨ {descFP.etiqueta}</span>
@@ -1515,7 +1520,9 @@ export default function PuntoDeVentaPage() {
             <div className="pv-mixto">
               {descSimple && (
                 <div className="pv-texto-ayuda" data-testid="mixto-sin-descuento">
-                  El pago mixto no tiene descuento por forma de pago ({descSimple.etiqueta.replace(/^Descuento /, '')}). Para aplicarlo, cobre con un solo método.
+                  {pagos.length === 0
+                    ? `El pago mixto no tiene descuento por forma de pago: al agregar el primer pago se quita el descuento (${descSimple.etiqueta.replace(/^Descuento /, '')}) y el total pasa a ${dinero(totalMixto)}.`
+                    : `El pago mixto no tiene descuento por forma de pago (${descSimple.etiqueta.replace(/^Descuento /, '')}). Para aplicarlo, cobre con un solo método.`}
                 </div>
               )}
               {pagos.length === 0 && <div className="pv-texto-ayuda">Sin pagos. Agregue al menos uno.</div>}
@@ -1532,13 +1539,13 @@ export default function PuntoDeVentaPage() {
               <div className="pv-fila">
                 <span>Pagado:</span>
                 <span>
-                  {dinero(sumaPagos)} de {dinero(total)}
+                  {dinero(sumaPagos)} de {dinero(totalMixto)}
                 </span>
               </div>
-              {Math.abs(restante) > 0.01 ? (
-                <div className={`pv-fila ${restante > 0 ? 'aviso' : 'peligro'}`}>
-                  <span>{restante > 0 ? 'Falta:' : 'Excede por:'}</span>
-                  <span>{dinero(Math.abs(restante))}</span>
+              {Math.abs(restanteMixto) > 0.01 ? (
+                <div className={`pv-fila ${restanteMixto > 0 ? 'aviso' : 'peligro'}`} data-testid="mixto-falta">
+                  <span>{restanteMixto > 0 ? 'Falta:' : 'Excede por:'}</span>
+                  <span>{dinero(Math.abs(restanteMixto))}</span>
                 </div>
               ) : (
                 <div className="pv-fila exito">✓ Pago completo</div>
@@ -1550,7 +1557,7 @@ export default function PuntoDeVentaPage() {
                     type="button"
                     className="btn btn-secundario pv-btn-chico"
                     onClick={() =>
-                      setAgregarPago({ forma: f, monto: restante > 0 ? dosDec(restante) : '', cuenta: f === 'TRANSFER' ? (cuentas[0]?.id ?? null) : null, referencia: '', comprobante: null })
+                      setAgregarPago({ forma: f, monto: restanteMixto > 0 ? dosDec(restanteMixto) : '', cuenta: f === 'TRANSFER' ? (cuentas[0]?.id ?? null) : null, referencia: '', comprobante: null })
                     }
                   >
                     + {f === 'EFECTIVO' ? 'Efectivo' : f === 'TRANSFER' ? 'Transfer' : 'Fiado'}
@@ -1788,7 +1795,7 @@ export default function PuntoDeVentaPage() {
           }
         >
           <p className="pv-texto-ayuda">
-            Total venta: {dinero(total)} · Ya pagado: {dinero(sumaPagos)} · Falta: <span className="aviso">{dinero(restante)}</span>
+            Total venta: {dinero(totalMixto)} · Ya pagado: {dinero(sumaPagos)} · Falta: <span className="aviso">{dinero(restanteMixto)}</span>
           </p>
           <label className="campo">
             <span>Monto</span>
