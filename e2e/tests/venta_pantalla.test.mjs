@@ -260,3 +260,45 @@ describe('pantalla de venta a 1366×768', () => {
     assert.deepEqual(nav.errores, []);
   });
 });
+
+describe('pantalla de venta abierta mientras se cambia el ambiente de facturación', () => {
+  let tienda;
+  let nav;
+  before(async () => {
+    tienda = await tiendaAbierta({
+      config: { regimen: 'GENERAL', sri_modulo_activo: '1', sri_certificado_cargado: '1', sri_ambiente: 'pruebas', sri_ambiente_confirmado: '1' },
+      productos: { PAN: { codigo: 'PAN', precio_venta: 1.5 } },
+    });
+    nav = await abrirPuntoDeVenta(tienda.app);
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await tienda?.app.detener();
+    tienda?.visor.borrar();
+  });
+
+  it('el cambio a producción llega a la venta abierta, que pide confirmarlo antes de facturar', async () => {
+    const { page } = nav;
+    await escanear(page, 'PAN');
+    await lineaDe(page, 'PAN').waitFor();
+    const ambiente = page.locator('.pv-ambiente');
+    assert.equal((await ambiente.textContent()).trim(), 'Ambiente: · PRUEBAS');
+
+    await page.keyboard.press('F6');
+    await page.getByTestId('configuracion').waitFor();
+    await page.getByLabel('Ambiente', { exact: true }).selectOption('produccion');
+    await page.getByRole('button', { name: 'Sí, cambiar a PRODUCCION' }).click();
+    await aviso(page, 'Ambiente cambiado a PRODUCCION');
+
+    await page.keyboard.press('F1');
+    await page.locator('.tab.activa[data-path="/pos"]').waitFor();
+    await ambiente.getByText('(sin confirmar)').waitFor();
+    assert.equal((await ambiente.textContent()).trim(), 'Ambiente: · PRODUCCION (sin confirmar)');
+    const antes = (await ventasDelDia(tienda.app)).length;
+    await page.keyboard.press('F9');
+    const dialogo = page.getByRole('dialog', { name: 'Confirmar Ambiente SRI' });
+    await dialogo.getByText('PRODUCCION', { exact: true }).waitFor();
+    assert.equal((await ventasDelDia(tienda.app)).length, antes);
+    assert.deepEqual(nav.errores, []);
+  });
+});

@@ -152,6 +152,11 @@ export default function PuntoDeVentaPage() {
   const chequeVisible = config.forma_pago_cheque_activa === '1' || esAdmin;
   const requiereReferencia = config.transferencia_requiere_referencia === '1';
   const requiereComprobante = config.transferencia_requiere_comprobante === '1';
+  // The invoicing environment and its confirmation come from the shared
+  // settings: a change made on the settings screen (which asks for the
+  // confirmation again) holds here at once.
+  const ambiente = config.sri_ambiente ?? null;
+  const ambienteConfirmado = config.sri_ambiente_confirmado === '1';
   const ajustesDesc = useMemo(() => ajustesDescuentoFP(config), [config]);
   const puedeListas = esAdmin || tienePermiso('cambiar_lista_precio');
   const puedeManual = tienePermiso('editar_precio');
@@ -182,8 +187,6 @@ export default function PuntoDeVentaPage() {
   const [dialogoTransfer, setDialogoTransfer] = useState(false);
   const [imagenGrande, setImagenGrande] = useState<string | null>(null);
   const [tipoDocumento, setTipoDocumento] = useState<string>(tipoPorDefecto);
-  const [ambiente, setAmbiente] = useState<string | null>(null);
-  const [ambienteConfirmado, setAmbienteConfirmado] = useState(false);
   const [dialogoAmbiente, setDialogoAmbiente] = useState(false);
   const [cambiandoAmbiente, setCambiandoAmbiente] = useState(false);
   const [cobrando, setCobrando] = useState(false);
@@ -243,8 +246,6 @@ export default function PuntoDeVentaPage() {
     recargarConfig().then(
       (c) => {
         setTipoDocumento(c.regimen !== undefined && c.regimen !== 'RIMPE_POPULAR' ? 'FACTURA' : 'NOTA_VENTA');
-        setAmbiente(c.sri_ambiente ?? null);
-        setAmbienteConfirmado(c.sri_ambiente_confirmado === '1');
         cargarListas();
       },
       () => {},
@@ -1864,7 +1865,6 @@ export default function PuntoDeVentaPage() {
                 onClick={async () => {
                   try {
                     await guardarConfig({ sri_ambiente_confirmado: '1' });
-                    setAmbienteConfirmado(true);
                     setDialogoAmbiente(false);
                     toastExito(`Ambiente confirmado: ${(ambiente ?? '').toUpperCase()}`);
                   } catch (e) {
@@ -1900,7 +1900,7 @@ export default function PuntoDeVentaPage() {
                 setCambiandoAmbiente(true);
                 try {
                   await cambiarAmbienteSri(otro);
-                  setAmbiente(otro);
+                  await recargarConfig().catch(() => {});
                   toastExito(`Ambiente cambiado a ${otro.toUpperCase()}`);
                 } catch (e) {
                   toastError(`Error: ${mensajeError(e)}`);
