@@ -83,14 +83,43 @@ describe('pantalla de venta con el teclado y el carrito', () => {
 
   it('al volver a la pantalla de venta la búsqueda tiene el foco y el escáner agrega', async () => {
     const { page } = nav;
-    await page.keyboard.press('F5');
-    await page.locator('.tab.activa[data-path="/caja"]').waitFor();
-    await page.keyboard.press('F1');
-    await page.locator('.tab.activa[data-path="/pos"]').waitFor();
-    await esperarFoco(page);
-    await page.keyboard.type('7860000003002');
+    // Back with its key, then with a click on its tab.
+    const volver = [() => page.keyboard.press('F1'), () => page.locator('.tab[data-path="/pos"]').click()];
+    for (const [i, vuelve] of volver.entries()) {
+      await page.keyboard.press('F5');
+      await page.locator('.tab.activa[data-path="/caja"]').waitFor();
+      await vuelve();
+      await page.locator('.tab.activa[data-path="/pos"]').waitFor();
+      await esperarFoco(page);
+      await page.keyboard.type('7860000003002');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction((n) => document.querySelector('[data-testid="linea"] .pv-cantidad-campo')?.value === String(n), i + 1);
+    }
+    await lineaDe(page, 'AZUCAR').waitFor();
+    await page.keyboard.press('F10');
+    await page.waitForFunction(() => document.querySelectorAll('[data-testid="linea"]').length === 0);
+  });
+
+  it('el escaneo siguiente, escrito mientras el anterior tarda en responder, no se pierde ni lo pierde', async () => {
+    const { page } = nav;
+    // The first scan's look-up is held, as on a slow network, while the
+    // next code is typed into the field.
+    let soltar;
+    const suelto = new Promise((r) => (soltar = r));
+    await page.route('**/ipc/escanear_producto', async (route) => {
+      if (JSON.parse(route.request().postData() ?? '{}').termino === '7860000003001') await suelto;
+      await route.continue().catch(() => {});
+    });
+    await escanear(page, '7860000003001');
+    await page.keyboard.type('7860000003002', { delay: 5 });
+    soltar();
+    await lineaDe(page, 'ARROZ').waitFor();
+    assert.equal(await campoBusqueda(page).inputValue(), '7860000003002');
     await page.keyboard.press('Enter');
     await lineaDe(page, 'AZUCAR').waitFor();
+    assert.equal(await lineas(page).count(), 2);
+    assert.equal(await campoBusqueda(page).inputValue(), '');
+    await page.unroute('**/ipc/escanear_producto');
     await page.keyboard.press('F10');
     await page.waitForFunction(() => document.querySelectorAll('[data-testid="linea"]').length === 0);
   });

@@ -52,7 +52,11 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
     setMarcado(0);
   };
   const timer = useRef<number | undefined>(undefined);
+  // The look-up of the text being typed, which the next key replaces.
   const enCurso = useRef<AbortController | null>(null);
+  // Look-ups of texts entered with Enter: the next scan, typed while one is
+  // still on its way (a slow network), does not cancel it.
+  const escaneos = useRef(new Set<AbortController>());
   const ultimoClic = useRef<{ id: number; t: number } | null>(null);
 
   const cancelar = () => {
@@ -79,12 +83,19 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
     limpiar,
   }));
 
-  useEffect(() => () => cancelar(), []);
+  useEffect(
+    () => () => {
+      cancelar();
+      for (const c of escaneos.current) c.abort();
+    },
+    [],
+  );
 
   const buscar = async (t: string, porEnter: boolean) => {
     cancelar();
     const ctrl = new AbortController();
-    enCurso.current = ctrl;
+    if (porEnter) escaneos.current.add(ctrl);
+    else enCurso.current = ctrl;
     let lista: ProductoBusqueda[];
     let exacto: ProductoEscaneado | null;
     try {
@@ -92,15 +103,20 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
     } catch (e) {
       if (!esCancelacion(e)) console.warn('búsqueda de productos', e);
       return;
+    } finally {
+      escaneos.current.delete(ctrl);
     }
     if (ctrl.signal.aborted) return;
-    enCurso.current = null;
+    if (enCurso.current === ctrl) enCurso.current = null;
     // The one product whose code or barcode the text is.
     if (exacto) {
       const u = ultimoAgregado();
       if (!porEnter && u && u.id === exacto.producto.id && Date.now() - u.t < 1000) return;
-      setTexto('');
-      setResultados([]);
+      // A scan answered while the next one is being typed leaves that text be.
+      if (!porEnter || !campo.current || campo.current.value === '') {
+        setTexto('');
+        setResultados([]);
+      }
       onAgregar(exacto.producto, porEnter, exacto);
       return;
     }

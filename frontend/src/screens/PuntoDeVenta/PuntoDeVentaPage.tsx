@@ -221,11 +221,6 @@ export default function PuntoDeVentaPage() {
     setCarritoEstado(n);
   }, []);
 
-  const enfocarBusqueda = useCallback(() => {
-    busqueda.current?.limpiar();
-    busqueda.current?.enfocar();
-  }, []);
-
   // ------------------------------------------------------------ loading
   const cargarCaja = useCallback(() => {
     obtenerCajaAbierta().then(
@@ -345,12 +340,23 @@ export default function PuntoDeVentaPage() {
     extra = 0,
     escaneo = false,
     datos?: ProductoEscaneado,
+    desdeLaBusqueda = false,
   ) => {
+    // The search field is cleared for the next product. One from the search
+    // itself left it empty when it was entered, and what is in it now is the
+    // next scan, typed while this one was being added: it stays.
+    const listo = () => {
+      if (!desdeLaBusqueda) busqueda.current?.limpiar();
+      busqueda.current?.enfocar();
+    };
+    const soltarBusqueda = () => {
+      if (!desdeLaBusqueda) busqueda.current?.limpiar();
+    };
     const primera = pres === undefined && lote === undefined && combo === undefined;
     if (primera && !escaneo) {
       const u = ultimoAgregado.current;
       if (u && u.id === rec.id && Date.now() - u.t < 500) {
-        enfocarBusqueda();
+        listo();
         return;
       }
     }
@@ -387,7 +393,7 @@ export default function PuntoDeVentaPage() {
         const agrega = pres && pres.factor > 0 ? pres.factor : 1;
         if (enCarrito + agrega > stock + EPS) {
           toastError(`Sin stock: ${rec.nombre}. Disponible: ${dosDec(Math.max(0, stock - enCarrito))}, ya en carrito: ${dosDec(enCarrito)}.`);
-          enfocarBusqueda();
+          listo();
           return;
         }
       }
@@ -395,7 +401,7 @@ export default function PuntoDeVentaPage() {
 
     if (pres === undefined && unidades.length > 0) {
       setPickPresentacion({ rec, unidades });
-      busqueda.current?.limpiar();
+      soltarBusqueda();
       return;
     }
     const presentacion = pres ?? null;
@@ -409,7 +415,7 @@ export default function PuntoDeVentaPage() {
           return;
         }
         setPickCombo({ rec, pres: presentacion, grupos, componentes });
-        busqueda.current?.limpiar();
+        soltarBusqueda();
         return;
       } catch {
         // Added without a choice.
@@ -426,7 +432,7 @@ export default function PuntoDeVentaPage() {
           toastWarning(`${rec.nombre}: sin lotes registrados. Agregue en Productos.`);
         } else {
           setPickLote({ rec, pres: presentacion, combo: combo ?? null, extra, lotes, stock: prod.stock_actual ?? rec.stock_actual ?? 0 });
-          busqueda.current?.limpiar();
+          soltarBusqueda();
           return;
         }
       } catch {
@@ -448,7 +454,7 @@ export default function PuntoDeVentaPage() {
       if (existente.lote_id !== null && disp !== null && disp > 0 && (existente.cantidad + cantidad) * factorDe(existente) > disp + EPS) {
         const nombreLote = existente.lote_numero || `#${existente.lote_id}`;
         toastError(`El lote ${nombreLote} solo tiene ${disp} unidades disponibles. Ya tienes ${existente.cantidad * factorDe(existente)} en carrito.`);
-        enfocarBusqueda();
+        listo();
         return;
       }
       setCarrito((c) => c.map((x) => (x.clave === existente.clave ? recalcular({ ...x, cantidad: x.cantidad + cantidad }) : x)));
@@ -484,7 +490,7 @@ export default function PuntoDeVentaPage() {
       });
       setCarrito((c) => [...c, nueva]);
     }
-    enfocarBusqueda();
+    listo();
     if (l && dias !== null) {
       if (dias < 0) toastWarning(`⚠ Lote ${l.lote ?? ''} esta VENCIDO (hace ${-dias} dias)`);
       else if (dias <= 7) toastWarning(`🕐 Lote ${l.lote ?? ''} vence en ${dias} dia(s)`);
@@ -492,7 +498,7 @@ export default function PuntoDeVentaPage() {
   };
 
   const desdeBusqueda = (p: ProductoBusqueda, escaneo: boolean, datos?: ProductoEscaneado) =>
-    void agregarAlCarrito(p, undefined, undefined, undefined, 0, escaneo, datos);
+    void agregarAlCarrito(p, undefined, undefined, undefined, 0, escaneo, datos, true);
   const desdeTile = useCallback(
     (p: ProductoTactil) =>
       void agregarAlCarrito({
