@@ -59,6 +59,8 @@ describe('pantalla de venta con el teclado y el carrito', () => {
       await page.getByTestId('venta-completada').waitFor();
       const v = await ultimaVenta(tienda.app);
       assert.equal(v.total, 3.75, `${tecla}: se cobró ${v.total}`);
+      // F8 takes the total after the quantity as the amount received.
+      if (tecla === 'F8') assert.deepEqual([v.monto_recibido, v.cambio], [3.75, 0]);
       const detalle = await ipc(tienda.app, 'obtener_venta', { id: v.id });
       assert.equal(detalle.detalles[0].cantidad, 3);
       await page.keyboard.press('F10');
