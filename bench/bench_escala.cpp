@@ -316,10 +316,13 @@ void sembrar_tienda_nueva(Banco& b) {
             {"es_servicio", false},
             {"activo", true}}}});
   }
+  // Cédulas with a valid check digit.
+  const char* cedulas[] = {"1300000013", "1300000021", "1300000039", "1300000047", "1300000054",
+                           "1300000062", "1300000070", "1300000088", "1300000096", "1300000104"};
   for (int i = 1; i <= 10; ++i)
     b.ok("crear_cliente", {{"cliente",
                             {{"tipo_identificacion", "CEDULA"},
-                             {"identificacion", fmt::format("13000000{:02d}", i)},
+                             {"identificacion", cedulas[i - 1]},
                              {"nombre", fmt::format("MARIA CLIENTE {}", i)},
                              {"activo", true}}}});
   b.ok("abrir_caja", {{"montoInicial", 100}});

@@ -11,6 +11,7 @@
 #include "records/caja.hpp"
 #include "support/fixture.hpp"
 #include "util/credencial.hpp"
+#include "util/imagen.hpp"
 
 namespace pos::test {
 namespace {
@@ -665,8 +666,8 @@ TEST_F(Caja, RetiroEstadoSegunBancoYRol) {
   std::vector<std::string> claves;
   for (auto it = lista[0].begin(); it != lista[0].end(); ++it) claves.push_back(it.key());
   EXPECT_EQ(claves, (std::vector<std::string>{"banco_id", "banco_nombre", "caja_id", "comprobante_imagen", "estado",
-                                               "fecha", "id", "monto", "motivo", "referencia", "tipo", "usuario",
-                                               "usuario_id"}));
+                                               "fecha", "id", "monto", "motivo", "referencia", "tiene_comprobante",
+                                               "tipo", "usuario", "usuario_id"}));
   EXPECT_EQ(lista[0]["tipo"], "RETIRO");
   EXPECT_TRUE(ok("listar_retiros_caja", {{"cajaId", 9999}}).empty());
 }
@@ -715,6 +716,12 @@ TEST_F(Caja, IngresoManualSoloAdministradorYConMotivo) {
 
 // ---------------------------------------------------------------- deposits
 
+// A deposit voucher picture as a screen sends it: a PNG named `nombre` in its
+// bytes, so that two vouchers differ.
+std::string foto(const std::string& nombre) {
+  return "data:image/png;base64," + codificar_base64(std::string("\x89PNG\r\n\x1a\n", 8) + nombre);
+}
+
 TEST_F(Caja, DepositoDeCierre) {
   EXPECT_EQ(err("registrar_deposito_cierre", {{"cajaId", 1}, {"monto", 5}, {"bancoId", 1}}), "Debe iniciar sesión");
   cajero();
@@ -730,8 +737,8 @@ TEST_F(Caja, DepositoDeCierre) {
   };
   std::vector<Caso> casos = {{std::nullopt, std::nullopt, "EN_TRANSITO"},
                              {"DEP-1", std::nullopt, "EN_TRANSITO"},
-                             {std::nullopt, "data:image/png;base64,AAA", "EN_TRANSITO"},
-                             {"DEP-2", "data:image/png;base64,BBB", "DEPOSITADO"},
+                             {std::nullopt, foto("AAA"), "EN_TRANSITO"},
+                             {"DEP-2", foto("BBB"), "DEPOSITADO"},
                              {"", "", "DEPOSITADO"}};
   for (const auto& c : casos) {
     json args = {{"cajaId", caja}, {"monto", 30}, {"bancoId", 4}};
@@ -758,8 +765,8 @@ TEST_F(Caja, DepositoDeCierre) {
   std::vector<std::string> claves;
   for (auto it = transito[0].begin(); it != transito[0].end(); ++it) claves.push_back(it.key());
   EXPECT_EQ(claves, (std::vector<std::string>{"banco_id", "banco_nombre", "caja_id", "comprobante_imagen", "fecha",
-                                               "id", "monto", "motivo", "referencia", "tipo", "usuario",
-                                               "usuario_id"}));
+                                               "id", "monto", "motivo", "referencia", "tiene_comprobante", "tipo",
+                                               "usuario", "usuario_id"}));
 }
 
 TEST_F(Caja, DepositosEnTransitoDeTodasLasSesionesRecientesPrimero) {
@@ -785,7 +792,7 @@ TEST_F(Caja, ConfirmarDepositoPermisosYUnaSolaVez) {
     if (imagen) args["comprobanteImagen"] = *imagen;
     return ok("registrar_deposito_cierre", args)["id"].get<int64_t>();
   };
-  int64_t d1 = nuevo("data:image/png;base64,ORIGINAL");
+  int64_t d1 = nuevo(foto("ORIGINAL"));
   sin_sesion();
   EXPECT_EQ(err("confirmar_deposito", {{"retiroId", d1}, {"referencia", "R"}}),
             "Debe iniciar sesión para confirmar depósitos");
@@ -803,17 +810,16 @@ TEST_F(Caja, ConfirmarDepositoPermisosYUnaSolaVez) {
   EXPECT_EQ(sql_text(fmt::format("SELECT estado || '|' || referencia || '|' || comprobante_imagen FROM retiros_caja "
                                  "WHERE id = {}",
                                  d1)),
-            "DEPOSITADO|BANCO-77|data:image/png;base64,ORIGINAL");
+            "DEPOSITADO|BANCO-77|" + foto("ORIGINAL"));
   EXPECT_EQ(err("confirmar_deposito", {{"retiroId", d1}, {"referencia", "otra"}}),
             "No se encontró el retiro en tránsito");
   EXPECT_EQ(sql_text(fmt::format("SELECT referencia FROM retiros_caja WHERE id = {}", d1)), "BANCO-77");
 
   // A new picture replaces the old one.
-  int64_t d2 = nuevo("data:image/png;base64,A");
+  int64_t d2 = nuevo(foto("A"));
   sesion_admin();
-  ok("confirmar_deposito", {{"retiroId", d2}, {"referencia", "X"}, {"comprobanteImagen", "data:image/png;base64,B"}});
-  EXPECT_EQ(sql_text(fmt::format("SELECT comprobante_imagen FROM retiros_caja WHERE id = {}", d2)),
-            "data:image/png;base64,B");
+  ok("confirmar_deposito", {{"retiroId", d2}, {"referencia", "X"}, {"comprobanteImagen", foto("B")}});
+  EXPECT_EQ(sql_text(fmt::format("SELECT comprobante_imagen FROM retiros_caja WHERE id = {}", d2)), foto("B"));
 
   // Rows that are not in transit, and unknown ids, are refused the same way.
   auto sin_deposito = ok("registrar_retiro", {{"monto", 1}, {"motivo", "x"}})["id"];

@@ -45,7 +45,7 @@ class Clientes : public PosTest {
 
 TEST_F(Clientes, CrearBuscarYListar) {
   int64_t id = crear({{"tipo_identificacion", "RUC"},
-                      {"identificacion", "0992345678001"},
+                      {"identificacion", "0992345675001"},
                       {"nombre", "Ferretería Núñez"},
                       {"direccion", "Av. Quito"},
                       {"telefono", "042000000"},
@@ -54,7 +54,7 @@ TEST_F(Clientes, CrearBuscarYListar) {
                       {"lista_precio_nombre", "ignorado"}});
   auto r = ok("buscar_clientes", {{"termino", "núñez"}});
   ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0].dump(), fmt::format("{{\"id\":{},\"tipo_identificacion\":\"RUC\",\"identificacion\":\"0992345678001\","
+  EXPECT_EQ(r[0].dump(), fmt::format("{{\"id\":{},\"tipo_identificacion\":\"RUC\",\"identificacion\":\"0992345675001\","
                                      "\"nombre\":\"Ferretería Núñez\",\"direccion\":\"Av. Quito\",\"telefono\":"
                                      "\"042000000\",\"email\":\"f@n.ec\",\"activo\":true,\"lista_precio_id\":null,"
                                      "\"lista_precio_nombre\":null,\"categoria_id\":{},\"permite_credito\":false,"
@@ -135,7 +135,7 @@ TEST_F(Clientes, CreditoQueHeredaDeSuCategoria) {
 TEST_F(Clientes, ActualizarEsReemplazoCompleto) {
   int64_t vip = crear_categoria(categoria("VIP", true, 30, 500, 5));
   int64_t otra = crear_categoria(categoria("Otra", false, 10, 50, 0));
-  json c = cliente("Ana", "0912345678");
+  json c = cliente("Ana", "0912345675");
   c["direccion"] = "Centro";
   c["telefono"] = "0999";
   c["categoria_id"] = vip;
@@ -166,17 +166,54 @@ TEST_F(Clientes, ActualizarEsReemplazoCompleto) {
   EXPECT_TRUE(ok("actualizar_cliente", {{"cliente", u}}).is_null());
 }
 
+// A cédula or RUC with a wrong check digit is refused on creation and on
+// update, with the rule's own text; nothing is written.
+TEST_F(Clientes, IdentificacionConDigitoVerificadorErradoRechazada) {
+  const int64_t id = crear(cliente("Ana", "1712345675"));
+  const std::string kCedula =
+      "La cédula 1712345678 no es válida: el último dígito (verificador) no corresponde a los anteriores. Revise el "
+      "número.";
+  struct Caso {
+    const char* tipo;
+    const char* numero;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {"CEDULA", "1712345678", kCedula},
+      {"RUC", "1712345678001",
+       "El RUC 1712345678001 no es válido: sus diez primeros dígitos no son una cédula válida. Revise el número."},
+      {"RUC", "0992345675000", "El RUC 0992345675000 no es válido: termina en 000 (debe ser 001 o mayor). Revise el número."},
+      {"CEDULA", "171234567", "La cédula debe tener 10 dígitos (sin guiones ni espacios); se ingresó '171234567'"},
+  };
+  const std::string antes = sql_text("SELECT group_concat(id || ':' || nombre || ':' || COALESCE(identificacion, ''))"
+                                     " FROM clientes");
+  for (const auto& c : casos) {
+    json nuevo = cliente("Nuevo", c.numero);
+    nuevo["tipo_identificacion"] = c.tipo;
+    EXPECT_EQ(err("crear_cliente", {{"cliente", nuevo}}), c.error) << c.numero;
+    json cambio = nuevo;
+    cambio["id"] = id;
+    EXPECT_EQ(err("actualizar_cliente", {{"cliente", cambio}}), c.error) << c.numero;
+  }
+  EXPECT_EQ(sql_text("SELECT group_concat(id || ':' || nombre || ':' || COALESCE(identificacion, '')) FROM clientes"),
+            antes);
+  // A passport is no cédula: its number is not checked.
+  json pasaporte = cliente("Turista", "1712345678");
+  pasaporte["tipo_identificacion"] = "PASAPORTE";
+  crear(pasaporte);
+}
+
 TEST_F(Clientes, RechazosDeLaBaseYDelRegistro) {
-  crear(cliente("Uno", "0911111111"));
-  std::string dup = err("crear_cliente", {{"cliente", cliente("Dos", "0911111111")}});
+  crear(cliente("Uno", "0911111110"));
+  std::string dup = err("crear_cliente", {{"cliente", cliente("Dos", "0911111110")}});
   EXPECT_NE(dup.find("UNIQUE constraint failed: clientes.identificacion"), std::string::npos) << dup;
   crear(cliente("Vacío 1", ""));
   EXPECT_NE(err("crear_cliente", {{"cliente", cliente("Vacío 2", "")}}).find("UNIQUE"), std::string::npos);
   crear(cliente("Sin número 1"));
   crear(cliente("Sin número 2"));  // any number of customers without identification
 
-  int64_t dos = crear(cliente("Dos", "0922222222"));
-  json u = cliente("Dos", "0911111111");
+  int64_t dos = crear(cliente("Dos", "0922222229"));
+  json u = cliente("Dos", "0911111110");
   u["id"] = dos;
   EXPECT_NE(err("actualizar_cliente", {{"cliente", u}}).find("UNIQUE"), std::string::npos);
 
@@ -195,7 +232,7 @@ TEST_F(Clientes, RechazosDeLaBaseYDelRegistro) {
   tipo_malo["dias_credito"] = 2.5;
   EXPECT_NE(err("crear_cliente", {{"cliente", tipo_malo}}).find("invalid args `cliente`"), std::string::npos);
   // The array form may stop after the price-list name.
-  json corto = json::array({nullptr, "CEDULA", "0933333333", "Array", nullptr, nullptr, nullptr, true, nullptr, nullptr});
+  json corto = json::array({nullptr, "CEDULA", "0933333338", "Array", nullptr, nullptr, nullptr, true, nullptr, nullptr});
   EXPECT_GT(ok("crear_cliente", {{"cliente", corto}}).get<int64_t>(), 0);
   corto.erase(9);
   EXPECT_EQ(err("crear_cliente", {{"cliente", corto}}),
@@ -352,7 +389,7 @@ TEST_F(Clientes, DireccionesDeEntrega) {
 TEST(RegistrosClientes, PagoCuentaYRespuestasDeServicios) {
   auto p = rec::read<PagoCuenta>(json{{"cuenta_id", 4}, {"monto", 20}, {"forma_pago", "EFECTIVO"}});
   EXPECT_EQ(rec::write(p)["monto"].dump(), "20.0");
-  EXPECT_EQ(rec::write(p).size(), 13u);
+  EXPECT_EQ(rec::write(p).size(), 14u);
   EXPECT_THROW(rec::read<PagoCuenta>(json{{"cuenta_id", 20.5}, {"monto", 1}, {"forma_pago", "X"}}), rec::ReadError);
 
   auto persona = rec::read<SecapPersona>(rec::parse_json(R"({"respuesta":1,"nombreCompleto":"A","fechaNacimiento":"x"})"));

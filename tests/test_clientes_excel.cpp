@@ -138,7 +138,7 @@ TEST_F(ClientesExcel, ExportacionConEstilosTiposYAnchos) {
   int64_t vip = categoria("VIP", true, 30, 250.5, 4);
   sql(fmt::format("INSERT INTO clientes (tipo_identificacion, identificacion, nombre, direccion, telefono, email, "
                   "categoria_id, permite_credito, dias_credito, limite_credito, descuento_pct) VALUES "
-                  "('CEDULA', '0912345678', 'Ana Núñez', 'Malecón 1', '0999', 'ana@x.ec', {}, 1, 30, 250.5, 4), "
+                  "('CEDULA', '0912345675', 'Ana Núñez', 'Malecón 1', '0999', 'ana@x.ec', {}, 1, 30, 250.5, 4), "
                   "('PASAPORTE', NULL, 'Bob', NULL, NULL, NULL, NULL, 0, 0, 0, 0)",
                   vip));
   sql("INSERT INTO clientes (nombre, activo) VALUES ('Retirado', 0)");
@@ -164,7 +164,7 @@ TEST_F(ClientesExcel, ExportacionConEstilosTiposYAnchos) {
     return v;
   };
   auto ana = valores(1);
-  EXPECT_EQ(json(ana).dump(), "[\"CEDULA\",\"0912345678\",\"Ana Núñez\",\"VIP\",\"Malecón 1\",\"0999\",\"ana@x.ec\",1,30,"
+  EXPECT_EQ(json(ana).dump(), "[\"CEDULA\",\"0912345675\",\"Ana Núñez\",\"VIP\",\"Malecón 1\",\"0999\",\"ana@x.ec\",1,30,"
                               "250.5,4]");
   EXPECT_EQ(filas[1][1]["t"], "s");  // identification as text keeps its zero
   EXPECT_EQ(filas[1][7]["t"], "n");
@@ -243,14 +243,14 @@ TEST_F(ClientesExcel, IdaYVuelta) {
   int64_t vip = categoria("VIP", true, 30, 250.5, 4);
   sql(fmt::format("INSERT INTO clientes (tipo_identificacion, identificacion, nombre, direccion, telefono, email, "
                   "categoria_id, permite_credito, dias_credito, limite_credito, descuento_pct) VALUES "
-                  "('CEDULA', '0912345678', 'Ana Núñez', 'Malecón 1', '0999', 'ana@x.ec', {}, 1, 30, 250.5, 4), "
+                  "('CEDULA', '0912345675', 'Ana Núñez', 'Malecón 1', '0999', 'ana@x.ec', {}, 1, 30, 250.5, 4), "
                   "('PASAPORTE', NULL, 'Bob', NULL, NULL, NULL, NULL, 0, 0, 0, 0)",
                   vip));
-  std::string antes = fila("0912345678");
+  std::string antes = fila("0912345675");
   auto r = importar(ok("exportar_clientes_excel"));
   // Customers with an identification are updated; those without one come in again.
   EXPECT_EQ(r.dump(), "{\"creados\":1,\"actualizados\":2,\"errores\":0,\"mensajes\":[]}");
-  EXPECT_EQ(fila("0912345678"), antes);
+  EXPECT_EQ(fila("0912345675"), antes);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM clientes WHERE nombre = 'Bob'"), 2);
   EXPECT_EQ(fila("9999999999999"), fmt::format("CEDULA|CONSUMIDOR FINAL||||{}|0|0|0.0|0.0", general()));
 }
@@ -293,29 +293,33 @@ TEST_F(ClientesExcel, FilasCategoriasYCredito) {
       {S("  NOMBRE "), S("Identificacion"), S("categoria"), S("permite_credito"), S("dias_credito"),
        S("limite_credito"), S("nombre")},
       {S("Ana"), S("0900000001"), S("clientes vip"), std::monostate{}, std::monostate{}, std::monostate{}, S("ignorada")},
-      {S(""), S("0900000002"), S("VIP"), S("si"), 1.0, 1.0, S("")},                      // no name: skipped
-      {S("Beto"), S("0900000003"), S(" Clientes VIP "), S("SI"), S("30"), S("12.5"), S("")},
-      {S("Caro"), S("0900000004"), S("Clientes  VIP"), S("1"), 7.9, S("abc"), S("")},   // inner blank: unknown
-      {S("Dani"), S("0900000005"), std::monostate{}, 1.0, S("no es numero"), -2.0, S("")},
-      {S("Eva"), S("0900000006"), S(""), S("sí"), 7.9, std::monostate{}, S("")},
-      {S("Fito"), S("0900000007"), S(""), S("True"), 1e30, std::monostate{}, S("")},
+      {S(""), S("0900000027"), S("VIP"), S("si"), 1.0, 1.0, S("")},                      // no name: skipped
+      {S("Beto"), S("0900000035"), S(" Clientes VIP "), S("SI"), S("30"), S("12.5"), S("")},
+      {S("Caro"), S("0900000043"), S("Clientes  VIP"), S("1"), 7.9, S("abc"), S("")},   // inner blank: unknown
+      {S("Dani"), S("0900000050"), std::monostate{}, 1.0, S("no es numero"), 2.0, S("")},
+      {S("Dani bis"), S("0900000084"), std::monostate{}, 1.0, std::monostate{}, -2.0, S("")},  // negative limit
+      {S("Eva"), S("0900000068"), S(""), S("sí"), 7.9, std::monostate{}, S("")},
+      {S("Fito"), S("0900000076"), S(""), S("True"), 1e30, std::monostate{}, S("")},
   };
   auto r = importar(libro(f));
   EXPECT_EQ(r["creados"].get<int64_t>(), 5);
-  EXPECT_EQ(r["errores"].get<int64_t>(), 1);
-  EXPECT_EQ(r["mensajes"], json::array({"Fila 5: categoria 'Clientes  VIP' no existe"}));
+  EXPECT_EQ(r["errores"].get<int64_t>(), 2);
+  EXPECT_EQ(r["mensajes"], json::array({"Fila 5: categoria 'Clientes  VIP' no existe",
+                                        "Fila 7: limite_credito no puede ser un valor negativo; ingrese 0 o un valor "
+                                        "mayor"}));
   // A present credit column decides even when its cell is empty; absent columns keep the category's values.
   EXPECT_EQ(fila("0900000001"), fmt::format("CEDULA|Ana||||{}|0|45|300.0|5.0", vip));
-  EXPECT_EQ(fila("0900000003"), fmt::format("CEDULA|Beto||||{}|1|30|12.5|5.0", vip));
-  EXPECT_EQ(fila("0900000005"), fmt::format("CEDULA|Dani||||{}|1|0|-2.0|0.0", general()));
-  EXPECT_EQ(fila("0900000006"), fmt::format("CEDULA|Eva||||{}|0|7|0.0|0.0", general()));
-  EXPECT_EQ(fila("0900000007"), fmt::format("CEDULA|Fito||||{}|1|9223372036854775807|0.0|0.0", general()));
-  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM clientes WHERE identificacion = '0900000002'"), 0);
+  EXPECT_EQ(fila("0900000035"), fmt::format("CEDULA|Beto||||{}|1|30|12.5|5.0", vip));
+  EXPECT_EQ(fila("0900000050"), fmt::format("CEDULA|Dani||||{}|1|0|2.0|0.0", general()));
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM clientes WHERE identificacion = '0900000084'"), 0);
+  EXPECT_EQ(fila("0900000068"), fmt::format("CEDULA|Eva||||{}|0|7|0.0|0.0", general()));
+  EXPECT_EQ(fila("0900000076"), fmt::format("CEDULA|Fito||||{}|1|9223372036854775807|0.0|0.0", general()));
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM clientes WHERE identificacion = '0900000027'"), 0);
 
   // A duplicate identification is a row error, not the end of the import.
   Filas g = {{S("nombre"), S("identificacion"), S("tipo_identificacion")},
              {S("Gabi"), S(""), S("ruc")},
-             {S("Hugo"), S("0900000003"), S("")}};
+             {S("Hugo"), S("0900000035"), S("")}};
   sql("CREATE TRIGGER sin_hugo BEFORE UPDATE ON clientes WHEN NEW.nombre = 'Hugo' BEGIN SELECT RAISE(ABORT, 'no Hugo'); END");
   r = importar(libro(g));
   EXPECT_EQ(r.dump(), "{\"creados\":1,\"actualizados\":0,\"errores\":1,\"mensajes\":[\"Fila 3: no Hugo\"]}");
@@ -329,45 +333,52 @@ TEST_F(ClientesExcel, ColumnasAusentesNoBorranDatos) {
   int64_t vip = categoria("VIP", true, 30, 250, 4);
   sql(fmt::format("INSERT INTO clientes (tipo_identificacion, identificacion, nombre, direccion, telefono, email, "
                   "categoria_id, permite_credito, dias_credito, limite_credito, descuento_pct, activo) VALUES "
-                  "('RUC', '0912345678001', 'Vieja', 'Malecón 1', '0999', 'a@x.ec', {}, 1, 30, 250, 4, 0)",
+                  "('RUC', '0912345675001', 'Vieja', 'Malecón 1', '0999', 'a@x.ec', {}, 1, 30, 250, 4, 0)",
                   vip));
-  auto r = importar(libro({{S("nombre"), S("identificacion")}, {S("Nueva Razón"), S("0912345678001")}}));
+  auto r = importar(libro({{S("nombre"), S("identificacion")}, {S("Nueva Razón"), S("0912345675001")}}));
   EXPECT_EQ(r["actualizados"].get<int64_t>(), 1);
-  EXPECT_EQ(fila("0912345678001"), fmt::format("RUC|Nueva Razón|Malecón 1|0999|a@x.ec|{}|1|30|250.0|4.0", vip));
-  EXPECT_EQ(sql_int("SELECT activo FROM clientes WHERE identificacion = '0912345678001'"), 0);  // stays retired
+  EXPECT_EQ(fila("0912345675001"), fmt::format("RUC|Nueva Razón|Malecón 1|0999|a@x.ec|{}|1|30|250.0|4.0", vip));
+  EXPECT_EQ(sql_int("SELECT activo FROM clientes WHERE identificacion = '0912345675001'"), 0);  // stays retired
 
   // Present but empty columns do write: the user emptied them.
   importar(libro({{S("nombre"), S("identificacion"), S("telefono"), S("categoria")},
-                  {S("Nueva Razón"), S("0912345678001"), S(""), S("")}}));
-  EXPECT_EQ(fila("0912345678001"), fmt::format("RUC|Nueva Razón|Malecón 1||a@x.ec|{}|0|0|0.0|0.0", general()));
+                  {S("Nueva Razón"), S("0912345675001"), S(""), S("")}}));
+  EXPECT_EQ(fila("0912345675001"), fmt::format("RUC|Nueva Razón|Malecón 1||a@x.ec|{}|0|0|0.0|0.0", general()));
 }
 
 // An identification typed as a number loses its one leading zero in the cell;
-// the import puts back that zero, and only that one.
+// the import puts back that zero, and only that one. A cédula or RUC of any
+// other length is refused as read, never padded further.
 TEST_F(ClientesExcel, IdentificacionNumericaConservaElCero) {
   Filas f = {{S("nombre"), S("identificacion"), S("tipo_identificacion")},
-             {S("Cédula"), 912345678.0, S("CEDULA")},
-             {S("Cédula sin tipo"), 102030405.0, std::monostate{}},
-             {S("RUC"), 992345678001.0, S("RUC")},
-             {S("RUC sin tipo"), 991111111001.0, S("")},
+             {S("Cédula"), 912345675.0, S("CEDULA")},
+             {S("Cédula sin tipo"), 102030400.0, std::monostate{}},
+             {S("RUC"), 992345675001.0, S("RUC")},
+             {S("RUC sin tipo"), 991111115001.0, S("")},
              {S("Pasaporte"), 12345.0, S("PASAPORTE")},
              {S("Texto"), S("0987654321"), S("CEDULA")},
-             // Shorter or odd lengths are kept as read: one dropped zero
-             // cannot explain them.
+             // Shorter or odd lengths are not padded: one dropped zero cannot
+             // explain them, and as read they are no cédula or RUC.
              {S("Cédula corta"), 12345678.0, S("CEDULA")},
              {S("Cédula de once"), 17234567890.0, S("CEDULA")},
              {S("RUC corto"), 4567.0, S("RUC")},
              {S("RUC de once"), 99234567800.0, S("RUC")},
              {S("Pasaporte de nueve"), 123456789.0, S("PASAPORTE")}};
   auto r = importar(libro(f));
-  EXPECT_EQ(r.dump(), "{\"creados\":11,\"actualizados\":0,\"errores\":0,\"mensajes\":[]}");
-  for (std::string id : {"0912345678", "0102030405", "0992345678001", "0991111111001", "12345", "0987654321",
-                         "12345678", "17234567890", "4567", "99234567800", "123456789"})
+  EXPECT_EQ(r["creados"].get<int64_t>(), 6);
+  EXPECT_EQ(r["errores"].get<int64_t>(), 5);
+  EXPECT_EQ(r["mensajes"],
+            json({"Fila 7: La cédula 0987654321 no es válida: su tercer dígito debe ser de 0 a 5. Revise el número.",
+                  "Fila 8: La cédula debe tener 10 dígitos (sin guiones ni espacios); se ingresó '12345678'",
+                  "Fila 9: La cédula debe tener 10 dígitos (sin guiones ni espacios); se ingresó '17234567890'",
+                  "Fila 10: El RUC debe tener 13 dígitos (sin guiones ni espacios); se ingresó '4567'",
+                  "Fila 11: El RUC debe tener 13 dígitos (sin guiones ni espacios); se ingresó '99234567800'"}));
+  for (std::string id : {"0912345675", "0102030400", "0992345675001", "0991111115001", "12345", "123456789"})
     EXPECT_EQ(sql_int("SELECT COUNT(*) FROM clientes WHERE identificacion = '" + id + "'"), 1) << id;
   // The number cell of an existing customer finds it.
-  EXPECT_EQ(importar(libro({{S("nombre"), S("identificacion")}, {S("Otra"), 912345678.0}}))["actualizados"].get<int64_t>(),
+  EXPECT_EQ(importar(libro({{S("nombre"), S("identificacion")}, {S("Otra"), 912345675.0}}))["actualizados"].get<int64_t>(),
             1);
-  EXPECT_EQ(sql_text("SELECT nombre FROM clientes WHERE identificacion = '0912345678'"), "Otra");
+  EXPECT_EQ(sql_text("SELECT nombre FROM clientes WHERE identificacion = '0912345675'"), "Otra");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "fakes/fake_server.hpp"
+#include "reglas/identificacion.hpp"
 #include "support/fixture.hpp"
 
 namespace pos::test {
@@ -122,9 +123,67 @@ class Identidad : public PosTest {
   std::string ultimo_target_, ultimo_form_, ultimo_content_type_;
 };
 
+// The one rule for cédulas and RUCs: province, kind and check digit.
+TEST(ReglaIdentificacion, CedulaYRuc) {
+  const std::string kVerificador = "el último dígito (verificador) no corresponde a los anteriores";
+  struct Caso {
+    const char* tipo;
+    const char* numero;
+    std::string error;  // empty: valid
+  };
+  const Caso casos[] = {
+      {"CEDULA", "1710034065", ""},
+      {"CEDULA", "1712345675", ""},
+      {"CEDULA", "3000000004", ""},  // registered abroad
+      {"CEDULA", " 1712345675 ", ""},
+      {"CEDULA", "1712345678", "La cédula 1712345678 no es válida: " + kVerificador + ". Revise el número."},
+      {"cedula", "1712345678", "La cédula 1712345678 no es válida: " + kVerificador + ". Revise el número."},
+      {"CEDULA", "2512345678",
+       "La cédula 2512345678 no es válida: sus dos primeros dígitos no son una provincia (01 a 24, o 30). Revise el "
+       "número."},
+      {"CEDULA", "0012345678",
+       "La cédula 0012345678 no es válida: sus dos primeros dígitos no son una provincia (01 a 24, o 30). Revise el "
+       "número."},
+      {"CEDULA", "1762345678", "La cédula 1762345678 no es válida: su tercer dígito debe ser de 0 a 5. Revise el número."},
+      {"CEDULA", "171234567", "La cédula debe tener 10 dígitos (sin guiones ni espacios); se ingresó '171234567'"},
+      {"CEDULA", "17123456-5", "La cédula debe tener 10 dígitos (sin guiones ni espacios); se ingresó '17123456-5'"},
+      {"RUC", "1712345675001", ""},     // a person's
+      {"RUC", "0992345675001", ""},     // a company's
+      {"RUC", "1760001550001", ""},     // a public body's
+      {"RUC", "9999999999999", ""},     // the final consumer
+      {"CEDULA", "9999999999999", ""},  // the installation's own final-consumer row says CEDULA
+      {"RUC", "1712345678001",
+       "El RUC 1712345678001 no es válido: sus diez primeros dígitos no son una cédula válida. Revise el número."},
+      {"RUC", "1712345675000", "El RUC 1712345675000 no es válido: termina en 000 (debe ser 001 o mayor). Revise el número."},
+      // Companies and public bodies: the SRI has issued valid numbers that fail
+      // the modulo-11 digit, so only their shape is checked.
+      {"RUC", "0992345678001", ""},
+      {"RUC", "0992345675000", "El RUC 0992345675000 no es válido: termina en 000 (debe ser 001 o mayor). Revise el número."},
+      {"RUC", "1760001540001", ""},
+      {"RUC", "1760001550000",
+       "El RUC 1760001550000 no es válido: termina en 0000 (debe ser 0001 o mayor). Revise el número."},
+      {"RUC", "1782345678001", "El RUC 1782345678001 no es válido: su tercer dígito debe ser de 0 a 6, o 9. Revise el número."},
+      {"RUC", "1712345675", "El RUC debe tener 13 dígitos (sin guiones ni espacios); se ingresó '1712345675'"},
+      // Without a kind the length tells; other kinds and other forms are not checked.
+      {"", "1712345678", "La cédula 1712345678 no es válida: " + kVerificador + ". Revise el número."},
+      {"", "1712345678001",
+       "El RUC 1712345678001 no es válido: sus diez primeros dígitos no son una cédula válida. Revise el número."},
+      {"", "1712345675", ""},
+      {"", "12345", ""},
+      {"", "AB-1712345678", ""},
+      {"PASAPORTE", "1712345678", ""},
+      {"CEDULA", "", ""},
+      {"RUC", "   ", ""},
+  };
+  for (const auto& c : casos) {
+    auto e = identificacion_invalida(c.tipo, c.numero);
+    EXPECT_EQ(e.value_or(""), c.error) << c.tipo << " " << c.numero;
+  }
+}
+
 TEST_F(Identidad, NumeroInvalidoNoConsultaNada) {
   for (std::string n : {"", "   ", "09123456789", "091234567", "09123456A8", "0912-45678", "٠٩١٢٣٤٥٦٧٨",
-                        "09123456780012", "0912345678 001"}) {
+                        "09123456780012", "0912345675 001"}) {
     auto r = consultar(n);
     ASSERT_FALSE(r.has_value()) << n;
     EXPECT_EQ(r.error(), kInvalido) << n;
@@ -132,16 +191,42 @@ TEST_F(Identidad, NumeroInvalidoNoConsultaNada) {
   EXPECT_EQ(pedidos(), 0);
 }
 
+// A wrong check digit is a typing slip: the registries are not asked and no
+// customer is saved. A customer stored under such a number before is still found.
+TEST_F(Identidad, DigitoVerificadorErradoNoConsultaNiGuarda) {
+  contribuyente("1712345678001", R"({"razonSocial":"NO DEBE USARSE"})");
+  persona("1712345678", R"({"respuesta":1,"nombreCompleto":"NO DEBE USARSE"})");
+  const int64_t antes = sql_int("SELECT COUNT(*) FROM clientes");
+  auto r = consultar("1712345678");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(),
+            "La cédula 1712345678 no es válida: el último dígito (verificador) no corresponde a los anteriores. Revise "
+            "el número.");
+  r = consultar("1712345678001");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(),
+            "El RUC 1712345678001 no es válido: sus diez primeros dígitos no son una cédula válida. Revise el "
+            "número.");
+  EXPECT_EQ(pedidos(), 0);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM clientes"), antes);
+
+  sql("INSERT INTO clientes (tipo_identificacion, identificacion, nombre, activo) VALUES ('CEDULA', '1712345678', "
+      "'ANTIGUO', 1)");
+  r = consultar("1712345678");
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ((*r)["nombre"], "ANTIGUO");
+}
+
 TEST_F(Identidad, ClienteActivoGuardadoSinConsultar) {
   sql("INSERT INTO listas_precios (nombre) VALUES ('Mayorista')");
   int64_t lista = sql_int("SELECT MAX(id) FROM listas_precios");
   sql(fmt::format("INSERT INTO clientes (tipo_identificacion, identificacion, nombre, direccion, lista_precio_id, "
-                  "permite_credito, dias_credito) VALUES ('CEDULA', '0912345678', 'ANA', 'Centro', {}, 1, 30)",
+                  "permite_credito, dias_credito) VALUES ('CEDULA', '0912345675', 'ANA', 'Centro', {}, 1, 30)",
                   lista));
   int64_t id = sql_int("SELECT MAX(id) FROM clientes");
-  auto r = consultar("  0912345678\t");
+  auto r = consultar("  0912345675\t");
   ASSERT_TRUE(r.has_value()) << r.error();
-  EXPECT_EQ(r->dump(), fmt::format("{{\"id\":{},\"tipo_identificacion\":\"CEDULA\",\"identificacion\":\"0912345678\","
+  EXPECT_EQ(r->dump(), fmt::format("{{\"id\":{},\"tipo_identificacion\":\"CEDULA\",\"identificacion\":\"0912345675\","
                                    "\"nombre\":\"ANA\",\"direccion\":\"Centro\",\"telefono\":null,\"email\":null,"
                                    "\"activo\":true,\"lista_precio_id\":{},\"lista_precio_nombre\":\"Mayorista\","
                                    "\"categoria_id\":null,\"permite_credito\":null,\"dias_credito\":null,"
@@ -151,15 +236,15 @@ TEST_F(Identidad, ClienteActivoGuardadoSinConsultar) {
 }
 
 TEST_F(Identidad, CedulaEncontradaEnElCatastro) {
-  contribuyente("0912345678001", R"({"razonSocial":"  josé ñandú straße ","nombreComercial":"X","fechaNacimiento":"1990"})");
-  establecimientos("0912345678001",
+  contribuyente("0912345675001", R"({"razonSocial":"  josé ñandú straße ","nombreComercial":"X","fechaNacimiento":"1990"})");
+  establecimientos("0912345675001",
                    R"([{"numeroEstablecimiento":"002","calle":"Otra"},
                        {"numeroEstablecimiento":"001","calle":"Av. 9 de Octubre","numero":"","descripcionCanton":"GUAYAQUIL",
                         "descripcionProvincia":"GUAYAS","barrio":"Centro","direccionCompleta":"no se usa"}])");
-  auto r = consultar("0912345678");
+  auto r = consultar("0912345675");
   ASSERT_TRUE(r.has_value()) << r.error();
   int64_t id = (*r)["id"].get<int64_t>();
-  EXPECT_EQ(r->dump(), fmt::format("{{\"id\":{},\"tipo_identificacion\":\"CEDULA\",\"identificacion\":\"0912345678\","
+  EXPECT_EQ(r->dump(), fmt::format("{{\"id\":{},\"tipo_identificacion\":\"CEDULA\",\"identificacion\":\"0912345675\","
                                    "\"nombre\":\"JOSÉ ÑANDÚ STRASSE\",\"direccion\":\"Av. 9 de Octubre GUAYAQUIL GUAYAS\","
                                    "\"telefono\":null,\"email\":null,\"activo\":true,\"lista_precio_id\":null,"
                                    "\"lista_precio_nombre\":null,\"categoria_id\":null,\"permite_credito\":null,"
@@ -167,7 +252,7 @@ TEST_F(Identidad, CedulaEncontradaEnElCatastro) {
                                    id));
   EXPECT_EQ(pedidos_registro(), 0);
   EXPECT_EQ(ultimo_target_, std::string(kRutaCatastro) +
-                                "/ConsolidadoContribuyente/obtenerPorNumerosRuc?=&ruc=0912345678001");
+                                "/ConsolidadoContribuyente/obtenerPorNumerosRuc?=&ruc=0912345675001");
   // Stored without the default category and with zero credit.
   EXPECT_EQ(sql_text(fmt::format("SELECT tipo_identificacion || '|' || nombre || '|' || COALESCE(categoria_id, 'NULL') "
                                  "|| '|' || permite_credito || '|' || dias_credito FROM clientes WHERE id = {}",
@@ -175,7 +260,7 @@ TEST_F(Identidad, CedulaEncontradaEnElCatastro) {
             "CEDULA|JOSÉ ÑANDÚ STRASSE|NULL|0|0");
   // The next look-up of the same number answers the stored customer.
   int antes = pedidos();
-  EXPECT_EQ((*consultar("0912345678"))["id"].get<int64_t>(), id);
+  EXPECT_EQ((*consultar("0912345675"))["id"].get<int64_t>(), id);
   EXPECT_EQ(pedidos(), antes);
 }
 
@@ -187,17 +272,17 @@ TEST_F(Identidad, CedulaDesconocidaEnElCatastroVaAlRegistroCivil) {
     std::string resultado;  // name, or the error
   };
   std::vector<Caso> casos = {
-      {"0100000001", "", R"({"respuesta":1,"nombreCompleto":"pérez luis","nombres":"LUIS"})", "PÉREZ LUIS"},
-      {"0100000002", "[]", R"({"respuesta":1,"nombreCompleto":"ANA"})", "ANA"},
-      {"0100000003", "<html>error</html>", R"({"respuesta":1,"nombreCompleto":"MALFORMADO"})", "MALFORMADO"},
-      {"0100000004", R"({"razonSocial":5})", R"({"respuesta":1,"nombreCompleto":"TIPO MALO"})", "TIPO MALO"},
-      {"0100000005", "", R"({"respuesta":0,"nombreCompleto":"NO"})", kNoEncontrado},
-      {"0100000006", "", R"({"nombreCompleto":"SIN RESPUESTA"})", kNoEncontrado},
-      {"0100000007", "", R"({"respuesta":"1","nombreCompleto":"TEXTO"})", kNoEncontrado},
-      {"0100000008", "", R"({"respuesta":1,"respuesta":1,"nombreCompleto":"DUPLICADO"})", kNoEncontrado},
+      {"0100000017", "", R"({"respuesta":1,"nombreCompleto":"pérez luis","nombres":"LUIS"})", "PÉREZ LUIS"},
+      {"0100000025", "[]", R"({"respuesta":1,"nombreCompleto":"ANA"})", "ANA"},
+      {"0100000033", "<html>error</html>", R"({"respuesta":1,"nombreCompleto":"MALFORMADO"})", "MALFORMADO"},
+      {"0100000041", R"({"razonSocial":5})", R"({"respuesta":1,"nombreCompleto":"TIPO MALO"})", "TIPO MALO"},
+      {"0100000058", "", R"({"respuesta":0,"nombreCompleto":"NO"})", kNoEncontrado},
+      {"0100000066", "", R"({"nombreCompleto":"SIN RESPUESTA"})", kNoEncontrado},
+      {"0100000074", "", R"({"respuesta":"1","nombreCompleto":"TEXTO"})", kNoEncontrado},
+      {"0100000082", "", R"({"respuesta":1,"respuesta":1,"nombreCompleto":"DUPLICADO"})", kNoEncontrado},
       {"0100000009", "", R"({"respuesta":1})", kNoEncontrado},
-      {"0100000010", "", "no json", kNoEncontrado},
-      {"0100000011", "", "", kNoEncontrado},  // the registry does not know the number (404)
+      {"0100000108", "", "no json", kNoEncontrado},
+      {"0100000116", "", "", kNoEncontrado},  // the registry does not know the number (404)
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.cedula);
@@ -216,30 +301,30 @@ TEST_F(Identidad, CedulaDesconocidaEnElCatastroVaAlRegistroCivil) {
       EXPECT_TRUE((*r)["direccion"].is_null());
     }
   }
-  EXPECT_EQ(ultimo_form_, "documento=0100000011&tipo=1");
+  EXPECT_EQ(ultimo_form_, "documento=0100000116&tipo=1");
   EXPECT_EQ(ultimo_content_type_, "application/x-www-form-urlencoded");
 }
 
 TEST_F(Identidad, RucEnElCatastroONoEncontrado) {
-  contribuyente("0992345678001", R"([{"razonSocial":"Empresa Uno S.A."},{"razonSocial":"Otra"}])");
-  establecimientos("0992345678001", R"([{"numeroEstablecimiento":"002","calle":"Calle A","interseccion":"Calle B"},
+  contribuyente("0992345675001", R"([{"razonSocial":"Empresa Uno S.A."},{"razonSocial":"Otra"}])");
+  establecimientos("0992345675001", R"([{"numeroEstablecimiento":"002","calle":"Calle A","interseccion":"Calle B"},
                                         {"numeroEstablecimiento":"003","calle":"Calle C"}])");
-  auto r = consultar("0992345678001");
+  auto r = consultar("0992345675001");
   ASSERT_TRUE(r.has_value()) << r.error();
   EXPECT_EQ((*r)["tipo_identificacion"], "RUC");
   EXPECT_EQ((*r)["nombre"], "EMPRESA UNO S.A.");
   EXPECT_EQ((*r)["direccion"], "Calle A Calle B");
 
-  contribuyente("1790000000001", R"({"razonSocial":"Sin Dirección"})");
-  establecimientos("1790000000001", R"([{"numeroEstablecimiento":"001","calle":"","direccionCompleta":"Quito, centro"}])");
-  EXPECT_EQ((*consultar("1790000000001"))["direccion"], "Quito, centro");
-  contribuyente("1790000000002", R"({"razonSocial":"Sin Nada"})");
-  establecimientos("1790000000002", R"([{"numeroEstablecimiento":"001"}])");
-  EXPECT_TRUE((*consultar("1790000000002"))["direccion"].is_null());
+  contribuyente("1790000001001", R"({"razonSocial":"Sin Dirección"})");
+  establecimientos("1790000001001", R"([{"numeroEstablecimiento":"001","calle":"","direccionCompleta":"Quito, centro"}])");
+  EXPECT_EQ((*consultar("1790000001001"))["direccion"], "Quito, centro");
+  contribuyente("1790000001002", R"({"razonSocial":"Sin Nada"})");
+  establecimientos("1790000001002", R"([{"numeroEstablecimiento":"001"}])");
+  EXPECT_TRUE((*consultar("1790000001002"))["direccion"].is_null());
 
   // A RUC the catalogue does not know: the civil registry is never asked.
-  persona("1799999999001", R"({"respuesta":1,"nombreCompleto":"NO DEBE USARSE"})");
-  for (std::string ruc : {"1799999999001", "1799999999002"}) {
+  persona("1799999990001", R"({"respuesta":1,"nombreCompleto":"NO DEBE USARSE"})");
+  for (std::string ruc : {"1799999990001", "1799999990002"}) {
     if (ruc.back() == '2') contribuyente(ruc, "[]");
     auto e = consultar(ruc);
     ASSERT_FALSE(e.has_value());
@@ -249,23 +334,23 @@ TEST_F(Identidad, RucEnElCatastroONoEncontrado) {
 }
 
 TEST_F(Identidad, NombreEnBlancoDelCatastroNoPreguntaAlRegistro) {
-  contribuyente("0911111111001", R"({"razonSocial":"   "})");
-  persona("0911111111", R"({"respuesta":1,"nombreCompleto":"NO DEBE USARSE"})");
-  auto r = consultar("0911111111");
+  contribuyente("0911111110001", R"({"razonSocial":"   "})");
+  persona("0911111110", R"({"respuesta":1,"nombreCompleto":"NO DEBE USARSE"})");
+  auto r = consultar("0911111110");
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error(), kNoEncontrado);
   EXPECT_EQ(pedidos_registro(), 0);
   // An error status is no answer at all: then the registry is asked.
-  contribuyente("0922222222001", R"({"razonSocial":"IGNORADO"})", 500);
-  persona("0922222222", R"({"respuesta":1,"nombreCompleto":"Del Registro"})");
-  EXPECT_EQ((*consultar("0922222222"))["nombre"], "DEL REGISTRO");
+  contribuyente("0922222229001", R"({"razonSocial":"IGNORADO"})", 500);
+  persona("0922222229", R"({"respuesta":1,"nombreCompleto":"Del Registro"})");
+  EXPECT_EQ((*consultar("0922222229"))["nombre"], "DEL REGISTRO");
 }
 
 TEST_F(Identidad, SoloUnClienteRetiradoConElNumero) {
-  sql("INSERT INTO clientes (tipo_identificacion, identificacion, nombre, activo) VALUES ('CEDULA', '0933333333', "
+  sql("INSERT INTO clientes (tipo_identificacion, identificacion, nombre, activo) VALUES ('CEDULA', '0933333338', "
       "'RETIRADO', 0)");
-  persona("0933333333", R"({"respuesta":1,"nombreCompleto":"Nuevo"})");
-  auto r = consultar("0933333333");
+  persona("0933333338", R"({"respuesta":1,"nombreCompleto":"Nuevo"})");
+  auto r = consultar("0933333338");
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error(), "Error guardando cliente: UNIQUE constraint failed: clientes.identificacion");
   EXPECT_EQ(pedidos_registro(), 1);
@@ -275,10 +360,10 @@ TEST_F(Identidad, SoloUnClienteRetiradoConElNumero) {
 // goes on with the other sources and finds the person in the civil registry.
 TEST_F(Identidad, RespuestaMasLentaQueElTiempoLimite) {
   demorar_contribuyente_ = true;
-  contribuyente("0944444444001", R"({"razonSocial":"LLEGA TARDE"})");
-  establecimientos("0944444444001", R"([{"numeroEstablecimiento":"001","calle":"Malecón"}])");
-  persona("0944444444", R"({"respuesta":1,"nombreCompleto":"Persona Registrada"})");
-  auto r = consultar("0944444444");
+  contribuyente("0944444447001", R"({"razonSocial":"LLEGA TARDE"})");
+  establecimientos("0944444447001", R"([{"numeroEstablecimiento":"001","calle":"Malecón"}])");
+  persona("0944444447", R"({"respuesta":1,"nombreCompleto":"Persona Registrada"})");
+  auto r = consultar("0944444447");
   ASSERT_TRUE(r.has_value()) << r.error();
   EXPECT_EQ((*r)["nombre"], "PERSONA REGISTRADA");
   EXPECT_EQ((*r)["direccion"], "Malecón");
@@ -288,8 +373,8 @@ TEST_F(Identidad, RespuestaMasLentaQueElTiempoLimite) {
 // the fake catalogue itself takes the database lock before it answers.
 TEST_F(Identidad, NoRetieneLaBaseMientrasEspera) {
   bloquear_db_en_catastro_ = true;
-  contribuyente("0955555555001", R"({"razonSocial":"Con La Base Libre"})");
-  auto r = consultar("0955555555");
+  contribuyente("0955555552001", R"({"razonSocial":"Con La Base Libre"})");
+  auto r = consultar("0955555552");
   ASSERT_TRUE(r.has_value()) << r.error();
   EXPECT_EQ((*r)["nombre"], "CON LA BASE LIBRE");
   EXPECT_EQ(pedidos_registro(), 0);

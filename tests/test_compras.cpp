@@ -336,7 +336,8 @@ TEST_F(Compras, CompraDevolucionParcialYAnulacion) {
 }
 
 // Voiding after part of the goods was sold: refused, then forced by an
-// administrator; stock, batches and payable go back, cost stays.
+// administrator; stock, batches and payable go back. The average, which this
+// purchase alone set (nothing was on hand before it), stays.
 TEST_F(Compras, AnulacionForzadaDevuelveStockLotesYCuenta) {
   const int64_t p = producto("Harina", 0, 0);
   json l = item(p, 10, 2, 0);
@@ -461,6 +462,161 @@ TEST_F(Compras, AjusteDePrecioBajaCostoYCuenta) {
   ASSERT_FALSE(otra.has_value());
   EXPECT_EQ(otra.error(), "Esta NC ya fue importada anteriormente (clave SRI: 77777777777777777777…)");
   EXPECT_NEAR(saldo(id), 15, 1e-9);
+}
+
+// A purchase brings goods in at a cost: a negative quantity, price or rate
+// is refused, naming the line, before anything is written; so is a negative
+// quantity to return.
+TEST_F(Compras, CantidadesYPreciosNegativosRechazados) {
+  const int64_t p = producto("Arroz", 10, 2, 2);
+  const std::string kNegativo = " no puede ser un valor negativo; ingrese 0 o un valor mayor";
+  auto con = [](json o, const char* k, json v) {
+    o[k] = std::move(v);
+    return o;
+  };
+  struct Caso {
+    std::vector<json> items;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {{item(p, -5, 1)}, "Item #1: la cantidad" + kNegativo},
+      {{item(p, 5, -5)}, "Item #1: el precio unitario" + kNegativo},
+      {{item(p, 5, 1, -15)}, "Item #1: el porcentaje de IVA" + kNegativo},
+      {{item(p, 1, 1), con(con(item(p, 1, 24), "presentacion_id", 1), "cantidad_presentacion", -2)},
+       "Item #2: la cantidad de presentaciones" + kNegativo},
+      {{item(p, 1, 1), item(p, -0.5, 1)}, "Item #2: la cantidad" + kNegativo},
+  };
+  const auto antes = huella_db(*ctx_.db);
+  for (const auto& c : casos) {
+    EXPECT_EQ(err("registrar_compra", {{"compra", compra(c.items, {{"es_credito", true}})}}), c.error);
+    EXPECT_EQ(huella_db(*ctx_.db), antes);
+  }
+  EXPECT_DOUBLE_EQ(stock(p), 10);
+  EXPECT_DOUBLE_EQ(promedio(p), 2);
+
+  auto r = registrar({item(p, 5, 2)});
+  const int64_t id = r["compra"]["id"].get<int64_t>();
+  const int64_t linea = r["detalles"][0]["id"].get<int64_t>();
+  const auto tras_compra = huella_db(*ctx_.db);
+  EXPECT_EQ(err("registrar_devolucion_compra",
+                {{"input", {{"compra_id", id}, {"items", json::array({dev(linea, 1), dev(linea, -3)})}}}}),
+            "Item #2: la cantidad a devolver" + kNegativo);
+  EXPECT_EQ(huella_db(*ctx_.db), tras_compra);
+  EXPECT_DOUBLE_EQ(stock(p), 15);
+}
+
+// Voiding a purchase takes it out of the average cost as if it had never been
+// received: the remaining units carry the average of the other purchases.
+// Sales in between leave an average as it is, so they do not change the
+// answer; a purchase received later is averaged in again over the stock it
+// would have found.
+TEST_F(Compras, AnularRevierteElCostoPromedio) {
+  struct Paso {
+    char tipo;  // 'C' purchase of `cantidad` at `costo`; 'V' sale of `cantidad`
+    double cantidad;
+    double costo;
+  };
+  struct Caso {
+    const char* nombre;
+    double stock_inicial, costo_inicial;
+    std::vector<Paso> pasos;
+    int anulada;  // which purchase of the steps, from 1
+    double stock, promedio;
+  };
+  const Caso casos[] = {
+      {"la segunda de dos", 0, 0, {{'C', 10, 1}, {'C', 10, 3}}, 2, 10, 1},
+      {"con ventas entre medio", 0, 0, {{'C', 10, 1}, {'C', 10, 3}, {'V', 5, 0}}, 2, 5, 1},
+      {"la primera de dos", 0, 0, {{'C', 10, 1}, {'C', 10, 3}}, 1, 10, 3},
+      {"con una compra posterior", 0, 0, {{'C', 10, 1}, {'C', 10, 3}, {'C', 10, 5}}, 2, 20, 3},
+      // Without the voided 10, the 15 sold would have left -5 on hand: the
+      // later purchase starts the average at its own cost.
+      {"ventas y compra posterior", 0, 0, {{'C', 10, 1}, {'C', 10, 3}, {'V', 15, 0}, {'C', 10, 5}}, 2, 5, 5},
+      {"ventas parciales y compra posterior", 0, 0, {{'C', 10, 1}, {'C', 10, 3}, {'V', 5, 0}, {'C', 10, 5}}, 2, 15,
+       (5 * 1 + 10 * 5) / 15.0},
+      {"sobre el costo del catalogo", 10, 2, {{'C', 5, 3.2}}, 1, 10, 2},
+      {"la unica, sin nada antes", 0, 0, {{'C', 10, 3}}, 1, 0, 3},
+      {"sobre stock negativo", -3, 5, {{'C', 10, 4}, {'C', 5, 6}}, 1, 2, 6},
+  };
+  int n = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const int64_t p = producto("P" + std::to_string(++n), c.stock_inicial, c.costo_inicial, c.costo_inicial);
+    std::vector<int64_t> compras;
+    for (const auto& s : c.pasos) {
+      if (s.tipo == 'C')
+        compras.push_back(registrar({item(p, s.cantidad, s.costo)})["compra"]["id"].get<int64_t>());
+      else
+        sql("UPDATE productos SET stock_actual = stock_actual - " + std::to_string(s.cantidad) +
+            " WHERE id = " + std::to_string(p));
+    }
+    ok("anular_compra", {{"id", compras.at(c.anulada - 1)}, {"forzarStockNegativo", true}});
+    EXPECT_DOUBLE_EQ(stock(p), c.stock);
+    EXPECT_NEAR(promedio(p), c.promedio, 1e-6);
+  }
+
+  // Two lines of one product in the voided purchase go out together.
+  const int64_t p = producto("Dos lineas", 0, 0);
+  registrar({item(p, 10, 1)});
+  const int64_t id = registrar({item(p, 5, 3), item(p, 5, 5)})["compra"]["id"].get<int64_t>();
+  EXPECT_DOUBLE_EQ(promedio(p), 2.5);
+  ok("anular_compra", {{"id", id}});
+  EXPECT_DOUBLE_EQ(promedio(p), 1);
+}
+
+// A supplier's price credit after the voided purchase is not in the kardex as
+// an amount: the voided units are then taken out at their own cost.
+TEST_F(Compras, AnularConUnAjusteDePrecioPosterior) {
+  const int64_t p = producto("Cafe", 0, 0);
+  registrar({item(p, 10, 1, 0)});
+  const int64_t anulada = registrar({item(p, 10, 3, 0)})["compra"]["id"].get<int64_t>();
+  auto r = registrar({item(p, 10, 2, 0)});
+  EXPECT_NEAR(promedio(p), 2, 1e-9);
+  ok("registrar_devolucion_compra",
+     {{"input", {{"compra_id", r["compra"]["id"]},
+                 {"items", json::array({dev(r["detalles"][0]["id"].get<int64_t>(), 10)})},
+                 {"tipo_nc", "AJUSTE_PRECIO"}}}});
+  // A credit of 20 spread over 30 units.
+  EXPECT_NEAR(promedio(p), (2.0 * 30 - 20) / 30, 1e-9);
+  ok("anular_compra", {{"id", anulada}});
+  // 10 at 1 and 10 at 2, less the credit of 20: 10 over 20 units.
+  EXPECT_DOUBLE_EQ(stock(p), 20);
+  EXPECT_NEAR(promedio(p), 0.5, 1e-6);
+}
+
+// The rule itself, on the events as the kardex gives them.
+TEST(CostoPromedioSinCompra, Reglas) {
+  using T = EventoDeCosto::Tipo;
+  auto ingreso = [](double s, double q, double c, bool anulado = false) {
+    return EventoDeCosto{T::Ingreso, s, q, c, anulado};
+  };
+  struct Caso {
+    const char* nombre;
+    double promedio, stock;
+    std::vector<EventoDeCosto> eventos;
+    double esperado;
+  };
+  const Caso casos[] = {
+      {"nada anulado", 2, 20, {ingreso(10, 10, 3)}, 2},
+      {"sin eventos", 2, 20, {}, 2},
+      {"la ultima compra", 2, 20, {ingreso(10, 10, 3, true)}, 1},
+      {"con ventas despues", 2, 5, {ingreso(10, 10, 3, true)}, 1},
+      {"compra posterior", 3, 30, {ingreso(10, 10, 3, true), ingreso(20, 10, 5)}, 3},
+      {"compra posterior sin stock previo", 4, 15, {ingreso(10, 10, 3, true), ingreso(5, 10, 5)}, 5},
+      {"anulada sin stock previo", 3, 10, {ingreso(0, 10, 3, true)}, 3},
+      {"anulada sin stock previo, compra despues", 4, 20, {ingreso(0, 10, 3, true), ingreso(10, 10, 5)}, 5},
+      {"reinicio posterior no anulado", 4, 10, {ingreso(10, 10, 3, true), ingreso(-2, 12, 4)}, 4},
+      {"con ajuste de precio: por valor", 4.0 / 3, 30,
+       {ingreso(10, 10, 3, true), ingreso(20, 10, 2), {T::AjustePrecio, 30, 0, 2, false}}, 0.5},
+      {"con ajuste y nada que quede", 2, 10, {ingreso(10, 10, 3, true), {T::AjustePrecio, 20, 0, 2, false}}, 2},
+      // A value that cannot be (an average kept by hand below what the
+      // purchase alone explains) leaves the average as it is.
+      {"resultado negativo", 0.5, 20, {ingreso(10, 10, 3, true)}, 0.5},
+      {"ruido de las divisiones", 7.0 / 3, 30, {ingreso(20, 10, 3.0, true)}, 2},
+  };
+  for (const auto& c : casos)
+    EXPECT_NEAR(costo_promedio_sin_compra(c.promedio, c.stock, c.eventos), c.esperado, 1e-9) << c.nombre;
+  // Rounded to six decimals: no trailing noise from undoing the divisions.
+  EXPECT_EQ(costo_promedio_sin_compra(7.0 / 3, 30, {ingreso(20, 10, 3.0, true)}), 2.0);
 }
 
 TEST_F(Compras, ListadoPorFechas) {

@@ -284,6 +284,31 @@ TEST_F(ComprasXml, ArchivoConNanNoDaNumeros) {
   in["input"]["items_mapeados"][0]["cantidad"] = 1e300;
   sql("UPDATE compras SET clave_acceso = NULL");
   EXPECT_NE(err("importar_xml_compra", in).find("supera el máximo permitido"), std::string::npos);
+
+  // As a purchase entered by hand: no negative quantity, price, rate or
+  // subtotal, on any line; nothing is written.
+  const std::string kNegativo = " no puede ser un valor negativo; ingrese 0 o un valor mayor";
+  struct Caso {
+    size_t linea;
+    const char* campo;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {0, "cantidad", "Item #1: la cantidad" + kNegativo},
+      {0, "precio_unitario", "Item #1: el precio unitario" + kNegativo},
+      {1, "iva_porcentaje", "Item #2: el porcentaje de IVA" + kNegativo},
+      {1, "subtotal", "Item #2: el subtotal" + kNegativo},
+  };
+  const auto compras = sql_int("SELECT COUNT(*) FROM compras");
+  const auto stock = sql_num("SELECT stock_actual FROM productos WHERE id = 10");
+  for (const auto& c : casos) {
+    json neg = entrada(p, xml, "EFECTIVO");
+    ASSERT_GT(neg["input"]["items_mapeados"].size(), c.linea);
+    neg["input"]["items_mapeados"][c.linea][c.campo] = -5.0;
+    EXPECT_EQ(err("importar_xml_compra", neg), c.error) << c.campo;
+  }
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM compras"), compras);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT stock_actual FROM productos WHERE id = 10"), stock);
 }
 
 // A file nested tens of thousands of levels deep is refused by every reader,

@@ -150,7 +150,7 @@ TEST_F(CuentasCobrar, DetalleConTodosSusPagosElMasNuevoPrimero) {
   for (const auto& p : d["pagos"])
     vistos.push_back(p["estado"].get<std::string>() + " " + (p["banco_nombre"].is_null() ? "-" : p["banco_nombre"].get<std::string>()));
   EXPECT_EQ(vistos, (std::vector<std::string>{"RECHAZADO Banco Pichincha", "PENDIENTE Banco Pichincha", "CONFIRMADO -"}));
-  EXPECT_EQ(d["pagos"][0].size(), 13u);
+  EXPECT_EQ(d["pagos"][0].size(), 14u);
   EXPECT_EQ(err("obtener_cuenta_detalle", {{"id", 999}}), "Query returned no rows");
 }
 
@@ -497,7 +497,7 @@ TEST_F(CuentasCobrar, LaColaDePagosPorConfirmar) {
   EXPECT_TRUE(cola[0]["banco_id"].is_null());
   EXPECT_TRUE(cola[0]["banco_nombre"].is_null());
   EXPECT_EQ(cola[1].dump(),
-            fmt::format(R"({{"banco_id":1,"banco_nombre":"Banco Pichincha","cliente_identificacion":"MARIA-id","cliente_nombre":"MARIA","comprobante_imagen":null,"cuenta_id":{0},"cuenta_saldo":100.0,"cuenta_total":100.0,"fecha":"2026-03-05 10:00:00","forma_pago":"TRANSFERENCIA","monto":40.0,"numero_comprobante":"REF-9","observacion":null,"pago_id":1,"venta_fecha":"2026-03-01 10:00:00","venta_numero":"NV-000001"}})",
+            fmt::format(R"({{"banco_id":1,"banco_nombre":"Banco Pichincha","cliente_identificacion":"MARIA-id","cliente_nombre":"MARIA","comprobante_imagen":null,"cuenta_id":{0},"cuenta_saldo":100.0,"cuenta_total":100.0,"fecha":"2026-03-05 10:00:00","forma_pago":"TRANSFERENCIA","monto":40.0,"numero_comprobante":"REF-9","observacion":null,"pago_id":1,"tiene_comprobante":false,"venta_fecha":"2026-03-01 10:00:00","venta_numero":"NV-000001"}})",
                         id));
   // A waiting payment whose customer row is gone is counted, not listed.
   sql("PRAGMA foreign_keys = OFF");

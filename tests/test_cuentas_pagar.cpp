@@ -20,7 +20,7 @@ class CuentasPagar : public test::PosTest {
  protected:
   int64_t proveedor(const std::string& nombre) {
     return ok("crear_proveedor",
-              {{"proveedor", {{"nombre", nombre}, {"ruc", "1790012345001"}, {"dias_credito", 30}, {"activo", true}}}})
+              {{"proveedor", {{"nombre", nombre}, {"ruc", "1790012344001"}, {"dias_credito", 30}, {"activo", true}}}})
         ["id"]
             .get<int64_t>();
   }
@@ -468,7 +468,7 @@ TEST_F(LibroBancos, DetalleDeCadaTipoDeMovimiento) {
   sql("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal) VALUES (" + s(v) +
       ", NULL, 1, 1.5, 1.5)");
   // Every type answers the same keys (those of the other types null), and a sale its lines.
-  constexpr std::size_t kClaves = 47;
+  constexpr std::size_t kClaves = 48;
   json d = ok("obtener_detalle_movimiento_bancario", {{"tipo", "VENTA"}, {"origenId", v}});
   EXPECT_EQ(d.size(), kClaves);
   EXPECT_EQ(d["pago_estado"], "NO_APLICA");
@@ -509,7 +509,7 @@ TEST_F(LibroBancos, DetalleDeCadaTipoDeMovimiento) {
   EXPECT_EQ(d.size(), kClaves);
   EXPECT_DOUBLE_EQ(d["monto"].get<double>(), 250);  // the stored amount, not the ledger's sign
   EXPECT_EQ(d["proveedor_nombre"], "Molinos del Sur");
-  EXPECT_EQ(d["proveedor_ruc"], "1790012345001");
+  EXPECT_EQ(d["proveedor_ruc"], "1790012344001");
   EXPECT_EQ(d["factura_numero"], "001-001-000000123");
   EXPECT_EQ(d["fecha_factura"], "2026-03-01 09:00:00");
   EXPECT_DOUBLE_EQ(d["factura_total"].get<double>(), 1000);

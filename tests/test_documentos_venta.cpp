@@ -159,6 +159,46 @@ TEST_F(DocumentosVenta, NotaDeVentaImpresa) {
   EXPECT_EQ(t.find("COTIZACION"), std::string::npos);
 }
 
+// Quotations, drafts and delivery notes share the sales table but are no sale
+// the customer paid for: they are not printed as a sales note. A voided sale
+// prints, marked as voided and without the thanks.
+TEST_F(DocumentosVenta, SoloUnaVentaCobradaEsNotaDeVenta) {
+  struct Caso {
+    std::string extra, error;
+  };
+  int n = 0;
+  for (const auto& c :
+       {Caso{"tipo_estado = 'COTIZACION', estado = 'PENDIENTE'",
+             "Esta venta es una cotización, no una Nota de Venta: imprímala como cotización (botón A4 de la cotización)"},
+        Caso{"tipo_estado = 'BORRADOR', estado = 'PENDIENTE'",
+             "Esta venta es un borrador sin cobrar, no una Nota de Venta: ábralo y cóbrelo para imprimir su nota de "
+             "venta"},
+        Caso{"tipo_estado = 'GUIA_REMISION', estado = 'PENDIENTE'",
+             "Esta venta es una nota de entrega sin cobrar, no una Nota de Venta: imprima su PDF de nota de entrega o "
+             "cóbrela con «Facturar»"}}) {
+    int64_t id = venta("DOC-" + std::to_string(++n), "NOTA_VENTA", "EFECTIVO", "2", c.extra);
+    EXPECT_EQ(err("generar_nota_venta_pdf", {{"ventaId", id}}), c.error) << c.extra;
+  }
+  EXPECT_TRUE(abiertos.empty());
+
+  struct Impresa {
+    std::string extra;
+    bool anulada;
+  };
+  for (const auto& c : {Impresa{"tipo_estado = 'COMPLETADA'", false}, Impresa{"", false},
+                        Impresa{"anulada = 1, estado = 'ANULADA'", true}, Impresa{"anulada = 1", true},
+                        Impresa{"estado = 'ANULADA'", true}}) {
+    int64_t id = venta("NV-7" + std::to_string(++n), "NOTA_VENTA", "EFECTIVO", "2", c.extra);
+    auto ruta = generar("generar_nota_venta_pdf", id);
+    auto t = texto_pdf(ruta);
+    EXPECT_NE(t.find("NOTA DE VENTA"), std::string::npos) << c.extra;
+    EXPECT_EQ(t.find("ANULADA - SIN VALOR") != std::string::npos, c.anulada) << c.extra << "\n" << t;
+    EXPECT_EQ(t.find("VENTA ANULADA - ESTE DOCUMENTO NO TIENE VALOR") != std::string::npos, c.anulada) << c.extra;
+    EXPECT_EQ(t.find("Gracias por su compra") != std::string::npos, !c.anulada) << c.extra;
+    EXPECT_EQ(test_impresion::info_pdf(ruta).find("Nota de Venta ANULADA") != std::string::npos, c.anulada);
+  }
+}
+
 TEST_F(DocumentosVenta, NotaDeVentaSegunLaFormaDePago) {
   struct Caso {
     std::string forma;

@@ -51,7 +51,7 @@ class EmisionSriTest : public VentasTest {
   EmisionSriTest() {
     // No pauses between tries, short limits: the fake answers at once or never.
     ajustar_servicios_sri([](ServiciosSri& s) {
-      s.esperar = [](std::chrono::seconds) {};
+      s.esperar = [](std::chrono::seconds, std::function<void()> seguir) { seguir(); };
       s.limite_envio = std::chrono::seconds(5);
       s.limite_consulta = std::chrono::seconds(5);
     });

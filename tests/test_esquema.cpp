@@ -74,6 +74,7 @@ const Lista kIndicesPropios = {
     "idx_pos_pagos_proveedor_banco", "idx_pos_pagos_proveedor_cuenta", "idx_pos_pagos_venta_por_verificar",
     "idx_pos_pagos_venta_registrados", "idx_pos_pagos_venta_transferencias", "idx_pos_productos_categoria_nombre", "idx_pos_productos_codigo_p",
     "idx_pos_productos_sin_costo_promedio", "idx_pos_proveedores_activos", "idx_pos_retiros_banco",
+    "idx_pos_transferencias_pendientes",
     "idx_pos_ventas_anuladas", "idx_pos_ventas_banco", "idx_pos_ventas_creada", "idx_pos_ventas_guias",
     "idx_pos_ventas_nota_venta", "idx_pos_ventas_numero_factura", "idx_pos_ventas_pago_por_verificar",
     "idx_pos_ventas_pago_registrado", "idx_pos_ventas_sin_caja", "idx_pos_ventas_transferencia",

@@ -501,7 +501,7 @@ TEST_F(Facturacion, EmisionesSimultaneasTomanNumerosDistintos) {
 TEST_F(Facturacion, OtroComandoRespondeMientrasElLoteEsperaAlSri) {
   // The held request must outlast the other commands, however busy the machine.
   ajustar_servicios_sri([](ServiciosSri& s) {
-    s.esperar = [](std::chrono::seconds) {};
+    s.esperar = [](std::chrono::seconds, std::function<void()> seguir) { seguir(); };
     s.limite_envio = std::chrono::seconds(120);
   });
   sri_.recepcion(AccionSri::retener(FakeSri::respuesta_recepcion("RECIBIDA")));
@@ -529,6 +529,113 @@ TEST_F(Facturacion, OtroComandoRespondeMientrasElLoteEsperaAlSri) {
   auto r = lote.get();
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ((*r)["exitosas"], 2);
+}
+
+// A slow authority delays only its own documents. Four emissions whose
+// reception the authority holds, more than a handful, leave the workers free:
+// a fifth invoice is authorised and another background command answers while
+// they wait, and the four end authorised once the authority answers.
+TEST_F(Facturacion, UnSriLentoSoloDemoraSusDocumentos) {
+  ajustar_servicios_sri([](ServiciosSri& s) {
+    s.esperar = [](std::chrono::seconds, std::function<void()> seguir) { seguir(); };
+    s.limite_envio = std::chrono::seconds(600);
+  });
+  constexpr int kRetenidas = 4;
+  sri_.recepcion(AccionSri::retener(FakeSri::respuesta_recepcion("RECIBIDA")), kRetenidas);
+  std::vector<int64_t> retenidas;
+  std::vector<std::future<Result<json>>> esperando;
+  for (int i = 0; i < kRetenidas; ++i) {
+    retenidas.push_back(venta());
+    esperando.push_back(std::async(std::launch::async, [this, id = retenidas.back()] {
+      return invoke("emitir_factura_sri", {{"ventaId", id}});
+    }));
+  }
+  ASSERT_TRUE(sri_.esperar_peticiones(kRecepcion, kRetenidas));
+
+  autorizar_siguiente();
+  int64_t quinta = venta();
+  auto r = std::async(std::launch::async, [&] { return invoke("emitir_factura_sri", {{"ventaId", quinta}}); });
+  auto otro = std::async(std::launch::async, [&] { return invoke("procesar_emails_pendientes"); });
+  const bool quinta_lista = r.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  const bool otro_listo = otro.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  EXPECT_TRUE(quinta_lista) << "la quinta factura esperó a las retenidas";
+  EXPECT_TRUE(otro_listo) << "otro comando en segundo plano esperó a las retenidas";
+  if (quinta_lista) {
+    auto v = r.get();
+    ASSERT_TRUE(v) << v.error();
+    EXPECT_EQ((*v)["exito"], true);
+    EXPECT_EQ(col(quinta, "estado_sri"), "AUTORIZADA");
+  }
+  if (otro_listo) EXPECT_TRUE(otro.get());
+  for (int64_t id : retenidas) EXPECT_EQ(col(id, "estado_sri"), "PENDIENTE");
+
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "1", kFechaAut)), kRetenidas);
+  sri_.soltar();
+  for (auto& f : esperando) {
+    auto v = f.get();
+    ASSERT_TRUE(v) << v.error();
+    EXPECT_EQ((*v)["exito"], true);
+  }
+  for (int64_t id : retenidas) EXPECT_EQ(col(id, "estado_sri"), "AUTORIZADA");
+}
+
+// The pause between two polls of the authorisation is a scheduled step, not a
+// sleeping worker: with four documents paused (more than a handful) a fifth
+// is authorised, and each paused one goes on when its pause ends.
+TEST_F(Facturacion, LaPausaEntreConsultasNoRetieneTrabajadores) {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<std::function<void()>> pausas;
+  ajustar_servicios_sri([&](ServiciosSri& s) {
+    s.esperar = [&](std::chrono::seconds, std::function<void()> seguir) {
+      {
+        std::lock_guard l(mu);
+        pausas.push_back(std::move(seguir));
+      }
+      cv.notify_all();
+    };
+    s.limite_envio = std::chrono::seconds(60);
+  });
+  constexpr int kPausadas = 4;
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")), kPausadas);
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")), kPausadas);
+  std::vector<int64_t> pausadas;
+  std::vector<std::future<Result<json>>> esperando;
+  for (int i = 0; i < kPausadas; ++i) {
+    pausadas.push_back(venta());
+    esperando.push_back(std::async(std::launch::async, [this, id = pausadas.back()] {
+      return invoke("emitir_factura_sri", {{"ventaId", id}});
+    }));
+  }
+  {
+    std::unique_lock l(mu);
+    ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(60), [&] { return pausas.size() == kPausadas; }));
+  }
+
+  autorizar_siguiente();
+  int64_t quinta = venta();
+  auto r = std::async(std::launch::async, [&] { return invoke("emitir_factura_sri", {{"ventaId", quinta}}); });
+  const bool quinta_lista = r.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  EXPECT_TRUE(quinta_lista) << "la quinta factura esperó a las pausadas";
+
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "1", kFechaAut)), kPausadas);
+  std::vector<std::function<void()>> seguir;
+  {
+    std::lock_guard l(mu);
+    seguir.swap(pausas);
+  }
+  for (auto& f : seguir) f();
+  if (quinta_lista) {
+    auto v = r.get();
+    ASSERT_TRUE(v) << v.error();
+    EXPECT_EQ((*v)["exito"], true);
+  }
+  for (auto& f : esperando) {
+    auto v = f.get();
+    ASSERT_TRUE(v) << v.error();
+    EXPECT_EQ((*v)["exito"], true);
+  }
+  for (int64_t id : pausadas) EXPECT_EQ(col(id, "estado_sri"), "AUTORIZADA");
 }
 
 TEST_F(Facturacion, LoteCuentaYEtiquetaCadaVenta) {
@@ -607,6 +714,80 @@ TEST_F(Facturacion, LineaSinProductoYDescuentoDeLaVentaLlegan) {
   EXPECT_NE(xml.find("<importeTotal>29.85</importeTotal>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<codigoPorcentaje>4</codigoPorcentaje>"), std::string::npos);
   EXPECT_NE(xml.find("<codigoPorcentaje>0</codigoPorcentaje>"), std::string::npos);
+}
+
+// The texts of every <tag> inside `xml`, in order.
+std::vector<std::string> valores(const std::string& xml, const std::string& tag) {
+  std::vector<std::string> out;
+  const std::string abre = "<" + tag + ">", cierra = "</" + tag + ">";
+  for (auto a = xml.find(abre); a != std::string::npos; a = xml.find(abre, a + 1)) {
+    auto b = xml.find(cierra, a);
+    if (b == std::string::npos) break;
+    out.push_back(xml.substr(a + abre.size(), b - a - abre.size()));
+  }
+  return out;
+}
+
+// A delivery guide charged as an invoice stores the amounts its invoice
+// states: the guide's discount spread over the lines as a sale spreads it.
+TEST_F(Facturacion, GuiaConvertidaGuardaLosImportesDeSuFactura) {
+  struct Caso {
+    std::string nombre;
+    json items;
+    double descuento;
+    json cambios;  // price overrides at conversion, or null
+  };
+  const Caso casos[] = {
+      {"tarifa 15 y 0 con descuento de la guia", json::array({linea(pan_, 2, 10, 15, 1), linea(leche_, 1, 10, 0)}), 2.0,
+       nullptr},
+      {"una linea con IVA y precio cambiado al facturar", json::array({linea(pan_, 2, 10, 15)}), 3.77,
+       json::array({{{"producto_id", pan_}, {"precio_unitario", 15.37}, {"descuento", 0}}})},
+  };
+  const int64_t ferreteria = cliente("Ferreteria");
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    json g = pedido(c.items, "EFECTIVO", 0, c.descuento);
+    g["cliente_id"] = ferreteria;
+    g["tipo_documento"] = "FACTURA";
+    const int64_t guia = ok("guardar_guia_remision", {{"venta", g}})["venta"]["id"];
+    json args{{"guiaId", guia}, {"formaPago", "EFECTIVO"}, {"montoRecibido", 0}};
+    if (!c.cambios.is_null()) args["itemsOverride"] = c.cambios;
+    const json v = ok("convertir_guia_a_venta", args)["venta"];
+    const int64_t id = v["id"];
+
+    autorizar_siguiente();
+    const auto enviadas = sri_.peticiones().size();
+    emitir(id);
+    ASSERT_GT(sri_.peticiones().size(), enviadas);
+    const std::string xml = documento_enviado(sri_.peticiones()[enviadas]);
+    validar_y_verificar(xml);
+
+    auto fila = [&](const std::string& columna) {
+      return fmt::format("{:.2f}", sql_num("SELECT " + columna + " FROM ventas WHERE id = " + std::to_string(id)));
+    };
+    const auto a = xml.find("<totalConImpuestos>"), b = xml.find("</totalConImpuestos>");
+    ASSERT_NE(a, std::string::npos);
+    const std::string totales = xml.substr(a, b - a);
+    const auto codigos = valores(totales, "codigoPorcentaje"), bases = valores(totales, "baseImponible"),
+               ivas = valores(totales, "valor");
+    double base_0 = 0, base_iva = 0, iva = 0;
+    for (size_t i = 0; i < codigos.size(); ++i) {
+      (codigos[i] == "0" ? base_0 : base_iva) += std::stod(bases[i]);
+      iva += std::stod(ivas[i]);
+    }
+    EXPECT_EQ(fila("subtotal_sin_iva"), fmt::format("{:.2f}", base_0)) << xml;
+    EXPECT_EQ(fila("subtotal_con_iva"), fmt::format("{:.2f}", base_iva)) << xml;
+    EXPECT_EQ(fila("iva"), fmt::format("{:.2f}", iva)) << xml;
+    EXPECT_EQ(fila("subtotal_sin_iva + subtotal_con_iva"), valores(xml, "totalSinImpuestos").at(0));
+    EXPECT_EQ(fila("total"), valores(xml, "importeTotal").at(0));
+    // Its discount is the part of the guide's taken off the bases; the
+    // invoice's adds the lines' own.
+    EXPECT_EQ(fila("descuento + (SELECT SUM(descuento) FROM venta_detalles WHERE venta_id = ventas.id)"),
+              valores(xml, "totalDescuento").at(0));
+    // The reply is the stored row.
+    EXPECT_EQ(fmt::format("{:.2f}", v["subtotal_con_iva"].get<double>()), fila("subtotal_con_iva"));
+    EXPECT_EQ(fmt::format("{:.2f}", v["descuento"].get<double>()), fila("descuento"));
+  }
 }
 
 TEST_F(Facturacion, RechazosAntesDeEnviarNoTomanNumero) {

@@ -105,12 +105,12 @@ class FormasBancos : public PosTest {
 // Every type of movement answers the same keys; those of the other types are null.
 constexpr const char* kDetalleVenta =
     "{banco_id:i,banco_nombre:s,caja_id:null,cajero:null,cliente_cedula:s,cliente_email:s,cliente_nombre:s,"
-    "cliente_telefono:s,comprobante_imagen:s,credito_saldo:null,credito_total:null,cuenta_id:null,descuento:f,"
+    "cliente_telefono:s,comprobante_imagen:null,credito_saldo:null,credito_total:null,cuenta_id:null,descuento:f,"
     "estado:null,estado_sri:s,factura_numero:null,factura_total:null,fecha:s,fecha_factura:null,"
     "fecha_verificacion:null,forma_pago:s,id:i,items:[{cantidad:f,nombre:s,precio_unitario:f,subtotal:f}],iva:f,"
     "monto:null,motivo:null,motivo_verificacion:null,numero:s,numero_comprobante:null,observacion:null,pago_estado:s,"
     "proveedor_nombre:null,proveedor_ruc:null,proveedor_telefono:null,referencia:null,referencia_pago:s,"
-    "subtotal_con_iva:f,subtotal_sin_iva:f,tipo_documento:s,total:f,usuario:s,venta_fecha:null,venta_id:null,"
+    "subtotal_con_iva:f,subtotal_sin_iva:f,tiene_comprobante:b,tipo_documento:s,total:f,usuario:s,venta_fecha:null,venta_id:null,"
     "venta_numero:null,venta_total:null,verificado_por:null,verificador_nombre:null}";
 constexpr const char* kDetallePagoVenta =
     "{banco_id:i,banco_nombre:s,caja_id:null,cajero:s,cliente_cedula:null,cliente_email:null,cliente_nombre:s,"
@@ -119,7 +119,7 @@ constexpr const char* kDetallePagoVenta =
     "fecha_factura:null,fecha_verificacion:null,forma_pago:s,id:i,items:null,iva:null,monto:f,motivo:null,"
     "motivo_verificacion:null,numero:null,numero_comprobante:null,observacion:null,pago_estado:s,"
     "proveedor_nombre:null,proveedor_ruc:null,proveedor_telefono:null,referencia:s,referencia_pago:null,"
-    "subtotal_con_iva:null,subtotal_sin_iva:null,tipo_documento:null,total:null,usuario:null,venta_fecha:s,"
+    "subtotal_con_iva:null,subtotal_sin_iva:null,tiene_comprobante:b,tipo_documento:null,total:null,usuario:null,venta_fecha:s,"
     "venta_id:i,venta_numero:s,venta_total:f,verificado_por:null,verificador_nombre:null}";
 constexpr const char* kDetalleRetiro =
     "{banco_id:i,banco_nombre:s,caja_id:i,cajero:null,cliente_cedula:null,cliente_email:null,cliente_nombre:null,"
@@ -128,7 +128,7 @@ constexpr const char* kDetalleRetiro =
     "fecha_verificacion:null,forma_pago:null,id:i,items:null,iva:null,monto:f,motivo:s,motivo_verificacion:null,"
     "numero:null,numero_comprobante:null,observacion:null,pago_estado:null,proveedor_nombre:null,"
     "proveedor_ruc:null,proveedor_telefono:null,referencia:s,referencia_pago:null,subtotal_con_iva:null,"
-    "subtotal_sin_iva:null,tipo_documento:null,total:null,usuario:s,venta_fecha:null,venta_id:null,"
+    "subtotal_sin_iva:null,tiene_comprobante:b,tipo_documento:null,total:null,usuario:s,venta_fecha:null,venta_id:null,"
     "venta_numero:null,venta_total:null,verificado_por:null,verificador_nombre:null}";
 constexpr const char* kDetalleCobro =
     "{banco_id:i,banco_nombre:s,caja_id:null,cajero:null,cliente_cedula:s,cliente_email:null,cliente_nombre:s,"
@@ -137,7 +137,7 @@ constexpr const char* kDetalleCobro =
     "fecha_verificacion:null,forma_pago:s,id:i,items:null,iva:null,monto:f,motivo:null,motivo_verificacion:null,"
     "numero:null,numero_comprobante:s,observacion:null,pago_estado:null,proveedor_nombre:null,proveedor_ruc:null,"
     "proveedor_telefono:null,referencia:null,referencia_pago:null,subtotal_con_iva:null,subtotal_sin_iva:null,"
-    "tipo_documento:null,total:null,usuario:null,venta_fecha:null,venta_id:i,venta_numero:s,venta_total:null,"
+    "tiene_comprobante:b,tipo_documento:null,total:null,usuario:null,venta_fecha:null,venta_id:i,venta_numero:s,venta_total:null,"
     "verificado_por:null,verificador_nombre:null}";
 constexpr const char* kDetallePagoProveedor =
     "{banco_id:i,banco_nombre:s,caja_id:null,cajero:null,cliente_cedula:null,cliente_email:null,"
@@ -146,7 +146,7 @@ constexpr const char* kDetallePagoProveedor =
     "fecha_factura:s,fecha_verificacion:null,forma_pago:s,id:i,items:null,iva:null,monto:f,motivo:null,"
     "motivo_verificacion:null,numero:null,numero_comprobante:s,observacion:null,pago_estado:null,"
     "proveedor_nombre:s,proveedor_ruc:s,proveedor_telefono:s,referencia:null,referencia_pago:null,"
-    "subtotal_con_iva:null,subtotal_sin_iva:null,tipo_documento:null,total:null,usuario:null,venta_fecha:null,"
+    "subtotal_con_iva:null,subtotal_sin_iva:null,tiene_comprobante:b,tipo_documento:null,total:null,usuario:null,venta_fecha:null,"
     "venta_id:null,venta_numero:null,venta_total:null,verificado_por:null,verificador_nombre:null}";
 
 constexpr const char* kGasto =
@@ -161,7 +161,7 @@ constexpr const char* kCuenta =
     "id:i,cliente_id:i,venta_id:i,monto_total:f,monto_pagado:f,saldo:f,estado:s,fecha_vencimiento:null,created_at:s";
 constexpr const char* kPagoCuenta =
     "{id:i,cuenta_id:i,monto:f,fecha:s,observacion:null,forma_pago:s,banco_id:i,numero_comprobante:s,"
-    "comprobante_imagen:null,banco_nombre:s,estado:s,confirmado_por:null,fecha_confirmacion:null}";
+    "comprobante_imagen:null,tiene_comprobante:b,banco_nombre:s,estado:s,confirmado_por:null,fecha_confirmacion:null}";
 
 TEST_F(FormasBancos, CadaRespuestaConservaSusClavesYTipos) {
   sembrar();
@@ -180,13 +180,13 @@ TEST_F(FormasBancos, CadaRespuestaConservaSusClavesYTipos) {
       {"listar_transferencias_verificacion", json::object(),
        "[{origen:s,origen_id:i,venta_id:i,venta_numero:s,fecha:s,cliente_nombre:s,cajero:s,monto:f,banco_id:i,"
        "banco_nombre:s,referencia:s,comprobante_imagen:null,pago_estado:s,verificado_por:null,"
-       "verificado_por_nombre:null,fecha_verificacion:null,motivo_verificacion:null},"
+       "verificado_por_nombre:null,fecha_verificacion:null,motivo_verificacion:null,tiene_comprobante:b},"
        "{origen:s,origen_id:i,venta_id:i,venta_numero:s,fecha:s,cliente_nombre:s,cajero:s,monto:f,banco_id:i,"
-       "banco_nombre:s,referencia:s,comprobante_imagen:s,pago_estado:s,verificado_por:null,"
-       "verificado_por_nombre:null,fecha_verificacion:null,motivo_verificacion:null},"
+       "banco_nombre:s,referencia:s,comprobante_imagen:null,pago_estado:s,verificado_por:null,"
+       "verificado_por_nombre:null,fecha_verificacion:null,motivo_verificacion:null,tiene_comprobante:b},"
        "{origen:s,origen_id:i,venta_id:i,venta_numero:s,fecha:s,cliente_nombre:null,cajero:null,monto:f,banco_id:i,"
        "banco_nombre:s,referencia:null,comprobante_imagen:null,pago_estado:s,verificado_por:i,"
-       "verificado_por_nombre:s,fecha_verificacion:s,motivo_verificacion:s}]"},
+       "verificado_por_nombre:s,fecha_verificacion:s,motivo_verificacion:s,tiene_comprobante:b}]"},
       {"contar_transferencias_pendientes", json::object(), "i"},
       {"obtener_detalle_movimiento_bancario", detalle("VENTA", venta_), kDetalleVenta},
       {"obtener_detalle_movimiento_bancario", detalle("PAGO_VENTA", pago_venta_), kDetallePagoVenta},
@@ -208,7 +208,7 @@ TEST_F(FormasBancos, CadaRespuestaConservaSusClavesYTipos) {
       {"listar_pagos_pendientes_confirmacion", json::object(),
        "[{banco_id:i,banco_nombre:s,cliente_identificacion:s,cliente_nombre:s,comprobante_imagen:null,cuenta_id:i,"
        "cuenta_saldo:f,cuenta_total:f,fecha:s,forma_pago:s,monto:f,numero_comprobante:s,observacion:null,pago_id:i,"
-       "venta_fecha:s,venta_numero:s}]"},
+       "tiene_comprobante:b,venta_fecha:s,venta_numero:s}]"},
       {"contar_pagos_pendientes", json::object(), "i"},
   };
   for (const auto& c : casos) {

@@ -66,7 +66,7 @@ constexpr const char* kCaja =
     "diferencia:null,estado:s,usuario:s,usuario_id:i,observacion:null}";
 constexpr const char* kMovimientos =
     "[{banco_id:i,banco_nombre:s,caja_id:i,comprobante_imagen:null,estado:s,fecha:s,id:i,monto:f,motivo:s,"
-    "referencia:s,tipo:s,usuario:s,usuario_id:i}]";
+    "referencia:s,tiene_comprobante:b,tipo:s,usuario:s,usuario_id:i}]";
 // The lists of the summary, one row each.
 constexpr const char* kListasResumen =
     "eventos:[{timestamp:s,evento:s,usuario:s,motivo:null}],depositos:[{monto:f,banco_nombre:s,referencia:s,estado:s,"
@@ -105,7 +105,7 @@ TEST_F(FormasCaja, CadaRespuestaDeLaCajaConservaSusClavesYTipos) {
        "diferencia_cierre:f}"},
       {"listar_depositos_en_transito", json::object(),
        "[{banco_id:i,banco_nombre:s,caja_id:i,comprobante_imagen:null,fecha:s,id:i,monto:f,motivo:s,referencia:null,"
-       "tipo:s,usuario:s,usuario_id:i}]"},
+       "tiene_comprobante:b,tipo:s,usuario:s,usuario_id:i}]"},
       {"listar_sesiones_caja", json::object(),
        "[{id:i,fecha_apertura:s,fecha_cierre:s,monto_inicial:f,monto_ventas:f,monto_esperado:f,monto_real:f,"
        "diferencia:f,estado:s,usuario_apertura:s,usuario_id:i,usuario_cierre:s,observacion:null,"

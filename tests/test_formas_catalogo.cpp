@@ -58,7 +58,7 @@ class FormasCatalogo : public PosTest {
                          {"descuento_pct", 0.0}, {"requiere_ruc", false}, {"es_default", false}, {"activo", true}}}})
                        .get<int64_t>();
     cliente_ = ok("crear_cliente", {{"cliente",
-                                     {{"tipo_identificacion", "CEDULA"}, {"identificacion", "0102030405"},
+                                     {{"tipo_identificacion", "CEDULA"}, {"identificacion", "0102030400"},
                                       {"nombre", "Ana"}, {"activo", true}, {"lista_precio_id", lista_}}}})
                    .get<int64_t>();
   }

@@ -31,7 +31,8 @@ TEST_F(FormasDocumentos, CadaRespuestaConservaSusClavesYTipos) {
 
   const std::vector<CasoForma> casos = {
       {"listar_pagos_venta", {{"ventaId", venta}},
-       "[{banco_id:null,banco_nombre:null,comprobante_imagen:null,forma_pago:s,id:i,monto:f,referencia:null}]"},
+       "[{banco_id:null,banco_nombre:null,comprobante_imagen:null,forma_pago:s,id:i,monto:f,referencia:null,"
+       "tiene_comprobante:b}]"},
       {"listar_documentos_recientes", json::object(),
        "[{id:i,numero:s,tipo_estado:s,tipo_documento:s,cliente_nombre:s,total:f,fecha:s}]"},
       // A stored customer: the category and credit fields stay null.
@@ -51,7 +52,8 @@ TEST_F(FormasDocumentos, CadaRespuestaConservaSusClavesYTipos) {
 
   // The second payment part carries its bank and reference.
   EXPECT_EQ(forma(ok("listar_pagos_venta", {{"ventaId", venta}})[1]),
-            "{banco_id:i,banco_nombre:s,comprobante_imagen:null,forma_pago:s,id:i,monto:f,referencia:s}");
+            "{banco_id:i,banco_nombre:s,comprobante_imagen:null,forma_pago:s,id:i,monto:f,referencia:s,"
+            "tiene_comprobante:b}");
   // In demo mode a run sends nothing and says so with its own two counts as well.
   config("demo_activo", "1");
   EXPECT_EQ(ok("procesar_emails_pendientes").dump(),

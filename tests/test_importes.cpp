@@ -44,6 +44,23 @@ TEST(ImporteValido, LimitesDelRango) {
   EXPECT_EQ(exigir_importe("X", 7.5), 7.5);
 }
 
+const std::string kNegativo = " no puede ser un valor negativo; ingrese 0 o un valor mayor";
+
+TEST(ImporteValido, NoNegativo) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Caso {
+    double v;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {0, ""}, {2.5, ""}, {1e12, ""}, {-0.0, ""}, {-0.01, "El precio" + kNegativo}, {-5, "El precio" + kNegativo},
+      {-inf, "El precio" + kFueraDeRango}, {1e13, "El precio" + kFueraDeRango},
+  };
+  for (const auto& c : casos) EXPECT_EQ(importe_no_negativo_invalido("El precio", c.v).value_or(""), c.error) << c.v;
+  EXPECT_EQ(primer_importe_no_negativo_invalido({{"A", 1}, {"B", -1}, {"C", inf}}), "B" + kNegativo);
+  EXPECT_FALSE(primer_importe_no_negativo_invalido({{"A", 0}, {"B", 3}}));
+}
+
 class ImportesFueraDeRango : public VentasTest {
  protected:
   ImportesFueraDeRango() { caja_ = abrir_caja(); }
@@ -255,6 +272,71 @@ TEST_F(ImportesFueraDeRango, CatalogoYClientes) {
     EXPECT_EQ(err(c.comando, c.args), c.error) << c.comando << " " << c.args.dump();
     EXPECT_EQ(huella(), antes) << c.comando;
   }
+}
+
+// Prices, rates and credit terms are 0 or more, as a sale's are: a negative
+// one is refused with a text that names it, and nothing is written. Stock
+// levels may be negative.
+TEST_F(ImportesFueraDeRango, PreciosYLimitesNegativos) {
+  json base = {{"nombre", "Base"},       {"precio_costo", 1.0}, {"precio_venta", 2.0},  {"iva_porcentaje", 0.0},
+               {"incluye_iva", false},   {"stock_actual", 0.0}, {"stock_minimo", 0.0}, {"unidad_medida", "UND"},
+               {"es_servicio", false},   {"activo", true}};
+  int64_t p = ok("crear_producto", {{"producto", base}}).get<int64_t>();
+  json mayorista = {{"nombre", "Mayorista"}, {"es_default", false}, {"activo", true}};
+  int64_t lista = ok("crear_lista_precio", {{"lista", mayorista}}).get<int64_t>();
+  json cliente = {{"tipo_identificacion", "CEDULA"}, {"nombre", "Ana"}, {"activo", true}};
+  int64_t cliente_id = ok("crear_cliente", {{"cliente", cliente}}).get<int64_t>();
+  json categoria = {{"nombre", "Mayoristas"},   {"descripcion", nullptr},   {"permite_credito", true},
+                    {"dias_credito", 30},       {"limite_credito", 100.0},  {"descuento_pct", 0.0},
+                    {"lista_precio_id", nullptr}, {"requiere_ruc", false},  {"es_default", false},
+                    {"activo", true}};
+  int64_t categoria_id = ok("crear_categoria_cliente", {{"categoria", categoria}}).get<int64_t>();
+  auto con = [](json o, const char* k, json v) {
+    o[k] = std::move(v);
+    return o;
+  };
+  json existente = con(base, "id", p);
+  struct Caso {
+    const char* comando;
+    json args;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {"crear_producto", {{"producto", con(base, "precio_costo", -1)}}, "El precio de costo" + kNegativo},
+      {"crear_producto", {{"producto", con(base, "precio_venta", -5)}}, "El precio de venta" + kNegativo},
+      {"crear_producto", {{"producto", con(base, "precio_minimo", -0.5)}}, "El precio mínimo" + kNegativo},
+      {"crear_producto", {{"producto", con(base, "iva_porcentaje", -15)}}, "El porcentaje de IVA" + kNegativo},
+      {"actualizar_producto", {{"producto", con(existente, "precio_venta", -5)}}, "El precio de venta" + kNegativo},
+      {"actualizar_producto", {{"producto", con(existente, "precio_costo", -5)}}, "El precio de costo" + kNegativo},
+      {"guardar_producto_completo", {{"producto", con(existente, "precio_venta", -5)}},
+       "El precio de venta" + kNegativo},
+      {"guardar_precios_producto",
+       {{"productoId", p}, {"precios", {{{"lista_precio_id", lista}, {"producto_id", p}, {"precio", -3}}}}},
+       "El precio de la lista" + kNegativo},
+      {"guardar_unidades_producto",
+       {{"productoId", p}, {"unidades", {{{"nombre", "Caja"}, {"factor", 12}, {"precio", -1}}}}},
+       "El precio de la unidad" + kNegativo},
+      {"guardar_presentaciones_producto",
+       {{"productoId", p},
+        {"presentaciones", {{{"producto_id", p}, {"nombre", "Caja"}, {"factor", 12}, {"precio_costo", -2}}}}},
+       "Presentacion 'Caja': el precio de costo" + kNegativo},
+      {"crear_cliente", {{"cliente", con(cliente, "limite_credito", -100)}}, "El límite de crédito" + kNegativo},
+      {"actualizar_cliente", {{"cliente", con(con(cliente, "id", cliente_id), "limite_credito", -1)}},
+       "El límite de crédito" + kNegativo},
+      {"actualizar_cliente", {{"cliente", con(con(cliente, "id", cliente_id), "descuento_pct", -10)}},
+       "El porcentaje de descuento" + kNegativo},
+      {"crear_categoria_cliente", {{"categoria", con(con(categoria, "nombre", "Otra"), "limite_credito", -50)}},
+       "El límite de crédito" + kNegativo},
+      {"actualizar_categoria_cliente", {{"categoria", con(con(categoria, "id", categoria_id), "limite_credito", -50)}},
+       "El límite de crédito" + kNegativo},
+  };
+  for (const auto& c : casos) {
+    auto antes = huella();
+    EXPECT_EQ(err(c.comando, c.args), c.error) << c.comando << " " << c.args.dump();
+    EXPECT_EQ(huella(), antes) << c.comando;
+  }
+  // Stock on hand may be below zero (sold before it was entered); 0 is a valid price.
+  ok("crear_producto", {{"producto", con(con(con(base, "nombre", "Vendido antes"), "stock_actual", -3), "precio_venta", 0)}});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "commands/inventario_kardex.hpp"
 #include "test_ventas_fixture.hpp"
@@ -497,15 +498,15 @@ TEST_F(Transferencias, StockPorEstablecimientoYSuAjuste) {
   EXPECT_DOUBLE_EQ(l[2]["stock_actual"].get<double>(), 0);
   EXPECT_DOUBLE_EQ(l[2]["stock_minimo"].get<double>(), 0);
 
-  // The total (20, of which 8 never split by establishment) moves by the
-  // difference of the figure set: never overwritten by the sum of the rows.
+  // The total (20, of which 8 never split by establishment) becomes what the
+  // establishments hold once a figure is set; the movement records the change.
   struct Paso {
     int64_t est;
     double stock;
     double minimo;
     double total;
   };
-  const Paso pasos[] = {{matriz, 15, 4, 23}, {bodega, 3, 1, 26}, {bodega, -2, 1, 21}, {matriz, 15, 9, 21}};
+  const Paso pasos[] = {{matriz, 15, 4, 15}, {bodega, 3, 1, 18}, {bodega, -2, 1, 13}, {matriz, 15, 9, 13}};
   for (const auto& s : pasos) {
     EXPECT_TRUE(ok("actualizar_stock_establecimiento", {{"productoId", p},
                                                         {"establecimientoId", s.est},
@@ -517,8 +518,8 @@ TEST_F(Transferencias, StockPorEstablecimientoYSuAjuste) {
   }
   EXPECT_EQ(sql_text("SELECT group_concat(tipo || ':' || cantidad || ':' || stock_anterior || ':' || stock_nuevo || ':' "
                      "|| establecimiento_id, '|') FROM movimientos_inventario"),
-            "AJUSTE:3.0:20.0:23.0:" + std::to_string(matriz) + "|AJUSTE:3.0:23.0:26.0:" + std::to_string(bodega) +
-                "|AJUSTE:-5.0:26.0:21.0:" + std::to_string(bodega));
+            "AJUSTE:-5.0:20.0:15.0:" + std::to_string(matriz) + "|AJUSTE:3.0:15.0:18.0:" + std::to_string(bodega) +
+                "|AJUSTE:-5.0:18.0:13.0:" + std::to_string(bodega));
   EXPECT_EQ(err("actualizar_stock_establecimiento",
                 {{"productoId", 999}, {"establecimientoId", matriz}, {"stockActual", 1}, {"stockMinimo", 0}}),
             "Producto no encontrado");
@@ -526,6 +527,70 @@ TEST_F(Transferencias, StockPorEstablecimientoYSuAjuste) {
   EXPECT_EQ(err("actualizar_stock_establecimiento",
                 {{"productoId", p}, {"establecimientoId", matriz}, {"stockActual", 1}, {"stockMinimo", 0}}),
             "Debe iniciar sesión");
+}
+
+// The total is the sum of the establishments' figures (inactive ones too)
+// plus the goods in transit: splitting 100 units as 70 and 30 keeps 100.
+TEST_F(Transferencias, ElTotalEsLaSumaDeLosEstablecimientos) {
+  const int64_t cemento = producto("Cal", 100);
+  const int64_t cerrado = establecimiento("103", "Cerrado", false);
+  auto fijar = [&](int64_t prod, int64_t est, double stock) {
+    ok("actualizar_stock_establecimiento",
+       {{"productoId", prod}, {"establecimientoId", est}, {"stockActual", stock}, {"stockMinimo", 0}});
+  };
+  struct Paso {
+    const char* que;
+    std::function<void()> hacer;
+    double total;
+  };
+  const Paso pasos[] = {
+      {"70 en la matriz", [&] { fijar(cemento, matriz, 70); }, 70},
+      {"30 en la bodega", [&] { fijar(cemento, bodega, 30); }, 100},
+      {"la bodega vuelve a contar 30", [&] { fijar(cemento, bodega, 30); }, 100},
+      {"5 en un establecimiento inactivo", [&] { fijar(cemento, cerrado, 5); }, 105},
+      {"10 en camino de la matriz a la bodega",
+       [&] {
+         ok("crear_transferencia", {{"productoId", cemento},
+                                    {"origenEstablecimientoId", matriz},
+                                    {"destinoEstablecimientoId", bodega},
+                                    {"cantidad", 10}});
+       },
+       105},
+      {"la matriz cuenta 60 con la transferencia en camino", [&] { fijar(cemento, matriz, 60); }, 105},
+      {"la bodega recibe", [&] { ok("recibir_transferencia", {{"id", sql_int("SELECT MAX(id) FROM transferencias_stock")}}); },
+       105},
+      {"la bodega cuenta 38", [&] { fijar(cemento, bodega, 38); }, 103},
+  };
+  for (const auto& s : pasos) {
+    s.hacer();
+    EXPECT_DOUBLE_EQ(stock(cemento), s.total) << s.que;
+  }
+  EXPECT_DOUBLE_EQ(stock_de(cemento, matriz), 60);
+  EXPECT_DOUBLE_EQ(stock_de(cemento, bodega), 38);
+}
+
+// Goods sent to an inactive establishment would vanish from the stock per
+// establishment: neither sent nor received there.
+TEST_F(Transferencias, DestinoInactivoRechazado) {
+  const int64_t cerrado = establecimiento("103", "Cerrado", false);
+  EXPECT_EQ(err("crear_transferencia", transferir(5, matriz, cerrado)),
+            "El establecimiento destino 103 Cerrado está inactivo; actívelo en Configuración o elija otro destino");
+  EXPECT_EQ(err("crear_transferencia", transferir(5, matriz, 999)), "El establecimiento destino no existe");
+  EXPECT_DOUBLE_EQ(stock_de(p, matriz), 12);
+  EXPECT_EQ(contar("transferencias_stock"), 0);
+
+  // Sent while active, the destination closed before it arrived.
+  auto t = ok("crear_transferencia", transferir(5, matriz, bodega));
+  sql("UPDATE establecimientos SET activo = 0 WHERE id = " + std::to_string(bodega));
+  EXPECT_EQ(err("recibir_transferencia", {{"id", t["id"]}}),
+            "El establecimiento destino 102 Bodega está inactivo; actívelo en Configuración o elija otro destino");
+  EXPECT_EQ(sql_text("SELECT estado FROM transferencias_stock"), "PENDIENTE");
+  sql("UPDATE establecimientos SET activo = 1 WHERE id = " + std::to_string(bodega));
+  ok("recibir_transferencia", {{"id", t["id"]}});
+  EXPECT_DOUBLE_EQ(stock_de(p, bodega), 5);
+  // Out of an inactive establishment is how its goods are recovered.
+  sql("UPDATE establecimientos SET activo = 0 WHERE id = " + std::to_string(bodega));
+  ok("crear_transferencia", transferir(5, bodega, matriz));
 }
 
 }  // namespace

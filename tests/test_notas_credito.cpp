@@ -326,6 +326,50 @@ TEST_F(NotasCredito, ParcialDevuelveSoloLaParteDelDescuentoDeLaLinea) {
   }
 }
 
+// The preview answers each requested item's amount as the note will store
+// its lines, the sale's discount included: the items add up to the preview's
+// subtotals, and registering the same request stores them.
+TEST_F(NotasCredito, LaVistaPreviaDaCadaLineaComoLaGuardaLaNota) {
+  struct Caso {
+    const char* nombre;
+    double descuento_venta;
+    double devuelve_a, devuelve_b;
+  } casos[] = {
+      {"descuento de venta, todo", 1.23, 7, 4},
+      {"descuento de venta, una parte", 1.23, 3, 1},
+      {"sin descuento de venta, una parte", 0, 2, 3},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    int64_t a = producto(std::string("Cola ") + c.nombre), b = producto(std::string("Pan ") + c.nombre);
+    int64_t v = vender_id(pedido(json::array({linea(a, 7, 10.05, 15), linea(b, 4, 0.35, 0, 0.2)}), "EFECTIVO", 0,
+                                 c.descuento_venta));
+    json pedido_nota = json::array({item(a, c.devuelve_a), item(b, c.devuelve_b)});
+    json calculo = ok("calcular_devolucion", {{"ventaId", v}, {"items", pedido_nota}});
+    ASSERT_EQ(calculo["lineas"].size(), 2u);
+    int64_t sin = 0, con = 0, iva = 0;
+    auto cents = [](const json& x) { return std::llround(x.get<double>() * 100); };
+    for (const auto& l : calculo["lineas"]) {
+      (l["producto_id"] == a ? con : sin) += cents(l["subtotal"]);
+      iva += cents(l["iva"]);
+    }
+    EXPECT_EQ(calculo["lineas"][0]["producto_id"], a);
+    EXPECT_EQ(calculo["lineas"][1]["cantidad"].get<double>(), c.devuelve_b);
+    EXPECT_EQ(sin, cents(calculo["subtotal_sin_iva"]));
+    EXPECT_EQ(con, cents(calculo["subtotal_con_iva"]));
+    EXPECT_EQ(iva, cents(calculo["iva"]));
+    EXPECT_EQ(sin + con + iva, cents(calculo["total"]));
+
+    int64_t id = ok("crear_devolucion_interna", devolucion(v, pedido_nota))["id"];
+    for (const auto& l : calculo["lineas"]) {
+      const std::string donde = " FROM nota_credito_detalles WHERE nota_credito_id = " + std::to_string(id) +
+                                " AND producto_id = " + std::to_string(l["producto_id"].get<int64_t>());
+      EXPECT_EQ(std::llround(sql_num("SELECT subtotal" + donde) * 100), cents(l["subtotal"]));
+      EXPECT_EQ(std::llround(sql_num("SELECT descuento" + donde) * 100), cents(l["descuento"]));
+    }
+  }
+}
+
 TEST_F(NotasCredito, UnaFallaNoDejaNadaEscritoNiNumeroUsado) {
   int64_t p = producto("Vino", 10);
   int64_t f = factura(pedido(json::array({linea(p, 2, 10)})));

@@ -429,6 +429,33 @@ TEST(TicketPdf, FacturaAutorizadaConCodigoDeBarrasYPagoMixto) {
   }
 }
 
+// A thermal head prints whole dots, black or white: rendered like that (203
+// dpi, one bit per pixel) the ticket's access key still scans, whatever its
+// digits, because every bar is a whole number of dots wide (and at least two).
+TEST(TicketPdf, LaClaveSeLeeComoLaImprimeUnaCabezaTermica) {
+  Carpeta dir;
+  int n = 0;
+  for (std::string clave : {"0103202501179001234500120010010000001231234567811",
+                            "1612202601179001234500110010020000000011234567811",
+                            "3112202601099999999900120019990999999999999999990",
+                            "0101202601170000000000010010010000000000000000001"}) {
+    auto d = venta_pdf();
+    d.venta.tipo_documento = "FACTURA";
+    d.venta.estado_sri = "AUTORIZADA";
+    d.venta.clave_acceso = clave;
+    d.venta.autorizacion_sri = clave;
+    auto b = impresion::renderizar_ticket_pdf(d, {{"sri_ambiente", "produccion"}}, {});
+    ASSERT_TRUE(b) << b.error();
+    auto nombre = "termica" + std::to_string(++n);
+    auto p = guardar(dir, nombre + ".pdf", *b);
+    auto base = (dir.ruta() / nombre).string();
+    test_impresion::ejecutar({"pdftoppm", "-r", "203", "-mono", "-singlefile", p.string(), base});
+    ASSERT_TRUE(std::filesystem::exists(base + ".pbm")) << base;
+    auto leido = test_impresion::ejecutar({"zbarimg", "--quiet", "--nodbus", "--raw", base + ".pbm"});
+    EXPECT_EQ(leido, clave + "\n") << clave;
+  }
+}
+
 TEST(TicketPdf, VentaAnuladaDiceAnulada) {
   Carpeta dir;
   struct Caso {

@@ -424,6 +424,23 @@ TEST_F(ProductosExcel, CambioDeStockQuedaEnElKardex) {
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM movimientos_inventario"), n);
 }
 
+// A negative price or rate refuses its row with the text of the product's
+// form; the other rows go on. Stock may be negative.
+TEST_F(ProductosExcel, PreciosNegativosRechazanLaFila) {
+  auto r = importar(libro({{"codigo", "nombre", "precio_costo", "precio_venta", "iva_porcentaje", "stock_actual"},
+                           {"N1", "Costo negativo", -1, 2, 15, 1},
+                           {"N2", "Venta negativa", 1, -2, 15, 1},
+                           {"N3", "IVA negativo", 1, 2, -15, 1},
+                           {"N4", "Stock negativo", 1, 2, 15, -3}}));
+  const std::string kNegativo = " no puede ser un valor negativo; ingrese 0 o un valor mayor";
+  EXPECT_EQ(r["creados"], 1);
+  EXPECT_EQ(r["errores"], 3);
+  EXPECT_EQ(r["mensajes"], json({"Fila 2: precio_costo" + kNegativo, "Fila 3: precio_venta" + kNegativo,
+                                 "Fila 4: iva_porcentaje" + kNegativo}));
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM productos WHERE codigo IN ('N1', 'N2', 'N3')"), 0);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT stock_actual FROM productos WHERE codigo = 'N4'"), -3);
+}
+
 TEST_F(ProductosExcel, FechasDeCaducidadYLotes) {
   std::vector<json> filas = {{"codigo", "nombre", "requiere_caducidad", "stock_actual", "lote", "fecha_caducidad"},
                              {"C1", "Celda fecha", 1, 20, "L1", {{"fecha", "2026-12-31"}}},

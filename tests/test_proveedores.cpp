@@ -30,7 +30,7 @@ class Proveedores : public test::PosTest {
 
 TEST_F(Proveedores, CrearDevuelveElRegistroTalComoLlegoConSuIdNuevo) {
   json p = proveedor("  Distribuidora Ñandú  ", {{"id", 999},
-                                                  {"ruc", "1790012345001"},
+                                                  {"ruc", "1790012344001"},
                                                   {"direccion", "Av. 10 de Agosto"},
                                                   {"telefono", "022222222"},
                                                   {"email", "ventas@nandu.ec"},
@@ -40,7 +40,7 @@ TEST_F(Proveedores, CrearDevuelveElRegistroTalComoLlegoConSuIdNuevo) {
   const int64_t id = r["id"].get<int64_t>();
   EXPECT_NE(id, 999);
   EXPECT_EQ(r.dump(), json({{"id", id},
-                            {"ruc", "1790012345001"},
+                            {"ruc", "1790012344001"},
                             {"nombre", "  Distribuidora Ñandú  "},
                             {"direccion", "Av. 10 de Agosto"},
                             {"telefono", "022222222"},
@@ -78,7 +78,7 @@ TEST_F(Proveedores, SoloNombreDiasYActivoSonObligatorios) {
       {"dias_30_0", {{"nombre", "X"}, {"dias_credito", 30.0}, {"activo", true}}, "floating point `30.0`"},
       {"sin_activo", {{"nombre", "X"}, {"dias_credito", 0}}, "missing field `activo`"},
       {"activo_numero", {{"nombre", "X"}, {"dias_credito", 0}, {"activo", 1}}, "expected a boolean"},
-      {"ruc_numero", {{"nombre", "X"}, {"ruc", 1790012345001}, {"dias_credito", 0}, {"activo", true}},
+      {"ruc_numero", {{"nombre", "X"}, {"ruc", 1790012344001}, {"dias_credito", 0}, {"activo", true}},
        "expected a string"},
       {"texto", "Proveedor X", "expected struct Proveedor"},
       {"lista_corta", json::array({nullptr, nullptr, "X"}), "struct Proveedor with 9 elements"},
@@ -93,16 +93,45 @@ TEST_F(Proveedores, SoloNombreDiasYActivoSonObligatorios) {
   EXPECT_NE(err("crear_proveedor").find("proveedor"), std::string::npos);
 }
 
-// The taxpayer number is stored as typed: no length, digit, check-digit or
-// uniqueness rule. Two suppliers may share one (branches of one taxpayer).
-TEST_F(Proveedores, ElRucYLaCedulaNoSeValidanNiSonUnicos) {
-  const char* rucs[] = {"1790012345001", "1790012345001", "1710034065", "12345", "ABC-123", ""};
+// The taxpayer number is stored as typed and need not be unique: two
+// suppliers may share one (branches of one taxpayer). A foreign or empty
+// number is kept as it is; a cédula or RUC is checked (below).
+TEST_F(Proveedores, ElRucNoEsUnicoNiSeExigeSuFormato) {
+  const char* rucs[] = {"1790012344001", "1790012344001", "1710034065", "12345", "ABC-123", ""};
   int n = 0;
   for (const char* ruc : rucs) crear("Proveedor " + std::to_string(++n), {{"ruc", ruc}});
   EXPECT_EQ(ok("listar_proveedores").size(), 6u);
-  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM proveedores WHERE ruc = '1790012345001'"), 2);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM proveedores WHERE ruc = '1790012344001'"), 2);
   EXPECT_EQ(sql_text("SELECT ruc FROM proveedores WHERE nombre = 'Proveedor 5'"), "ABC-123");
-  EXPECT_EQ(buscar("1790012345001"), (std::vector<std::string>{"Proveedor 1", "Proveedor 2"}));
+  EXPECT_EQ(buscar("1790012344001"), (std::vector<std::string>{"Proveedor 1", "Proveedor 2"}));
+}
+
+// A number of 10 or 13 digits must be a valid cédula or RUC, on creation and
+// on update alike; nothing is written when it is not.
+TEST_F(Proveedores, CedulaORucConDigitoVerificadorErradoRechazado) {
+  const int64_t id = crear("Original", {{"ruc", "1790012344001"}});
+  struct Caso {
+    const char* ruc;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {"1712345678", "La cédula 1712345678 no es válida: el último dígito (verificador) no corresponde a los "
+                     "anteriores. Revise el número."},
+      {"1712345675000", "El RUC 1712345675000 no es válido: termina en 000 (debe ser 001 o mayor). Revise el número."},
+      {"1712345678001", "El RUC 1712345678001 no es válido: sus diez primeros dígitos no son una cédula válida. "
+                        "Revise el número."},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(err("crear_proveedor", {{"proveedor", {{"nombre", "Nuevo"}, {"ruc", c.ruc}, {"dias_credito", 0},
+                                                     {"activo", true}}}}),
+              c.error);
+    EXPECT_EQ(err("actualizar_proveedor", {{"id", id}, {"proveedor", {{"nombre", "Otro"}, {"ruc", c.ruc},
+                                                                      {"dias_credito", 0}, {"activo", true}}}}),
+              c.error);
+  }
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM proveedores"), 1);
+  EXPECT_EQ(sql_text("SELECT nombre || '|' || ruc FROM proveedores"), "Original|1790012344001");
+  crear("Persona", {{"ruc", "1712345675"}});
 }
 
 TEST_F(Proveedores, ListasEnOrdenDeBytesYSoloActivos) {
@@ -118,9 +147,9 @@ TEST_F(Proveedores, ListasEnOrdenDeBytesYSoloActivos) {
 }
 
 TEST_F(Proveedores, BusquedaPorNombreRucOContacto) {
-  crear("Abc Comercial", {{"ruc", "0990011122001"}, {"contacto", "Luisa Pérez"}});
+  crear("Abc Comercial", {{"ruc", "0990011125001"}, {"contacto", "Luisa Pérez"}});
   crear("Distribuidora Sur",
-        {{"ruc", "0102030405001"}, {"email", "abc@sur.ec"}, {"telefono", "555-ABC"}, {"direccion", "Calle abc"}});
+        {{"ruc", "0102030400001"}, {"email", "abc@sur.ec"}, {"telefono", "555-ABC"}, {"direccion", "Calle abc"}});
   crear("Otro abc", {{"activo", false}});
   struct Caso {
     const char* termino;
@@ -153,7 +182,7 @@ TEST_F(Proveedores, LaBusquedaDevuelveComoMucho50) {
 }
 
 TEST_F(Proveedores, ActualizarSobrescribeTodoYReactiva) {
-  const int64_t id = crear("Original", {{"ruc", "1790012345001"}, {"email", "a@b.ec"}});
+  const int64_t id = crear("Original", {{"ruc", "1790012344001"}, {"email", "a@b.ec"}});
   // The row is chosen by the argument; the record's own id is ignored.
   EXPECT_TRUE(ok("actualizar_proveedor",
                  {{"id", id}, {"proveedor", proveedor("Cambiado", {{"id", id + 50}, {"dias_credito", 45}})}})

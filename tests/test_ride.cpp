@@ -6,11 +6,16 @@
 
 #include <cmath>
 #include <future>
+#include <map>
 #include <regex>
+#include <sstream>
+#include <tuple>
 #include <thread>
 
 #include "pdf/imagen.hpp"
 #include "sri/clave_acceso.hpp"
+#include "sri/factura_venta.hpp"
+#include "sri/info_tributaria.hpp"
 #include "sri/ride.hpp"
 #include "test_pdf_herramientas.hpp"
 #include "util/imagen.hpp"
@@ -244,6 +249,234 @@ TEST(RideFactura, ElAmbienteEsElDeLaClaveDelDocumento) {
   ASSERT_TRUE(pdf) << pdf.error();
   auto l = leer_pdf(dir, "pruebas", *pdf);
   esperar_textos(l.texto, {"AMBIENTE: PRUEBAS"});
+}
+
+// The amount printed right after `etiqueta` on one line of pdftotext's
+// layout ("SUBTOTAL 5%      20.00"); empty when no line has it.
+std::string monto_de(const std::string& layout, const std::string& etiqueta) {
+  std::string escapada;
+  for (char c : etiqueta) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) escapada += '\\';
+    escapada += c;
+  }
+  std::smatch m;
+  std::regex re("(^|\\s)" + escapada + "\\s+(-?[0-9]+\\.[0-9]{2})(\\s|$)");
+  std::istringstream in(layout);
+  std::string linea;
+  while (std::getline(in, linea))
+    if (std::regex_search(linea, m, re)) return m[2];
+  return "";
+}
+
+std::string dos(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.2f", v);
+  return b;
+}
+
+// Each VAT rate prints its own base and tax: a 5 % line is not a 15 % one,
+// and the subtotal without tax adds every base.
+TEST(RideFactura, CadaTarifaConSuBaseYSuIva) {
+  Carpeta dir;
+  auto f = factura(0);
+  f.venta.descuento = 0;
+  for (auto [cod, tarifa, subtotal] : {std::tuple{"A", 15.0, 10.0}, std::tuple{"B", 5.0, 20.0}, std::tuple{"C", 0.0, 5.0}}) {
+    sri::LineaRide l;
+    l.codigo = cod;
+    l.descripcion = std::string("Producto ") + cod;
+    l.cantidad = 1;
+    l.precio_unitario = subtotal;
+    l.iva_porcentaje = tarifa;
+    l.subtotal = subtotal;
+    f.lineas.push_back(l);
+  }
+  f.venta.iva = 2.5;
+  f.venta.total = 37.5;
+  auto pdf = sri::renderizar_ride_factura_nc(f.venta, f.lineas, f.comprador, config_negocio(), std::nullopt, "FACTURA",
+                                             std::nullopt, false);
+  ASSERT_TRUE(pdf) << pdf.error();
+  leer_pdf(dir, "tarifas", *pdf);
+  auto layout = test_impresion::texto_pdf(dir.ruta() / "tarifas.pdf");
+  struct Fila {
+    std::string etiqueta, monto;
+  };
+  for (const auto& c : {Fila{"SUBTOTAL 15%", "10.00"}, Fila{"SUBTOTAL 5%", "20.00"}, Fila{"SUBTOTAL IVA 0%", "5.00"},
+                        Fila{"SUBTOTAL SIN IMPUESTO", "35.00"}, Fila{"IVA 15%", "1.50"}, Fila{"IVA 5%", "1.00"},
+                        Fila{"VALOR TOTAL", "37.50"}})
+    EXPECT_EQ(monto_de(layout, c.etiqueta), c.monto) << c.etiqueta << "\n" << layout;
+}
+
+// A sale at 15 %, 5 % and 0 % with a discount on the whole sale, paid in
+// cash and by card, of a RIMPE business: composed, written and signed as the
+// emission does it. `f` receives the composed invoice.
+std::string xml_factura_firmada(FacturaSri* f) {
+  DatosFacturaVenta d;
+  d.forma_pago = "MIXTO";
+  d.descuento = 3;
+  d.lineas = {{"TAL-1", "Taladro percutor", 2, 15, 1, 15},
+              {"GUA-2", "Guantes de cuero", 1, 10, 0, 5},
+              {"CLA-3", "Clavos de acero", 4, 0.5, 0, 0}};
+  d.pagos = {{"EFECTIVO", 22.85}, {"TARJETA", 20}};
+  d.comprador = {"CEDULA", "1712345678", "José Peñafiel Muñoz", "Calle Sucre 4-56, Cuenca", "jose@correo.ec"};
+  d.nombre_negocio = "Comercial Ñandú & Cía.";
+  d.direccion_negocio = "Av. Amazonas N34-45";
+  d.regimen = "RIMPE_EMPRENDEDOR";
+  d.obligado_contabilidad = "SI";
+  d.ambiente = "2";
+  d.ruc = "1790012345001";
+  d.clave_acceso = clave("01", "000000321");
+  d.establecimiento = "001";
+  d.punto_emision = "002";
+  d.secuencial = "000000321";
+  d.fecha_emision = "16/12/2026";
+  auto compuesta = componer_factura_sri(d);
+  EXPECT_TRUE(compuesta) << compuesta.error();
+  *f = *compuesta;
+  std::string xml = generar_xml_factura(*f);
+  // The signature the signing script puts last inside the root.
+  xml.insert(xml.rfind("</factura>"),
+             "<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"Signature1\"><ds:SignedInfo>"
+             "<ds:Reference URI=\"#comprobante\"/></ds:SignedInfo><ds:SignatureValue>AAAA</ds:SignatureValue>"
+             "</ds:Signature>");
+  return xml;
+}
+
+// The business as it is today, after the document was authorised.
+Configuracion config_cambiada() {
+  auto c = config_negocio();
+  c["nombre_negocio"] = "Nuevo Nombre S.A.";
+  c["direccion"] = "Calle Nueva 99";
+  c["regimen"] = "GENERAL";
+  return c;
+}
+
+const sri::ImpuestoRide* impuesto_de(const sri::DocumentoRide& d, const std::string& codigo_porcentaje) {
+  for (const auto& i : d.impuestos)
+    if (i.codigo == "2" && i.codigo_porcentaje == codigo_porcentaje) return &i;
+  return nullptr;
+}
+
+// The RIDE of a signed invoice says what the invoice says: the issuer as it
+// was, each rate's base and tax after the sale's discount, every payment.
+TEST(RideDesdeXml, FacturaFirmadaTalComoSeAutorizo) {
+  Carpeta dir;
+  FacturaSri f;
+  auto xml = xml_factura_firmada(&f);
+  auto d = sri::documento_ride_de_xml(xml, config_cambiada());
+  ASSERT_TRUE(d) << d.error();
+  d->numero_autorizacion = d->clave_acceso;
+  d->fecha_autorizacion = "2026-12-16T10:21:33-05:00";
+
+  // The document's own figures, as the writer put them in the XML.
+  std::map<std::string, const ImpuestoSri*> por_codigo;
+  for (const auto& i : f.totalConImpuestos) por_codigo[i.codigoPorcentaje] = &i;
+  ASSERT_TRUE(por_codigo.count("4") && por_codigo.count("5") && por_codigo.count("0"));
+  // The sale's discount is inside the bases: 29.00 at 15 % is not what was taxed.
+  EXPECT_NE(dos(por_codigo["4"]->baseImponible), "29.00");
+  ASSERT_NE(impuesto_de(*d, "5"), nullptr);
+  EXPECT_EQ(impuesto_de(*d, "5")->tarifa, 5);
+
+  auto pdf = sri::renderizar_ride(*d, config_cambiada());
+  ASSERT_TRUE(pdf) << pdf.error();
+  auto l = leer_pdf(dir, "firmada", *pdf);
+  auto layout = test_impresion::texto_pdf(dir.ruta() / "firmada.pdf");
+  struct Fila {
+    std::string etiqueta;
+    double monto;
+  };
+  for (const auto& c : {Fila{"SUBTOTAL 15%", por_codigo["4"]->baseImponible},
+                        Fila{"SUBTOTAL 5%", por_codigo["5"]->baseImponible},
+                        Fila{"SUBTOTAL IVA 0%", por_codigo["0"]->baseImponible},
+                        Fila{"SUBTOTAL SIN IMPUESTO", f.totalSinImpuestos}, Fila{"DESCUENTO", f.totalDescuento},
+                        Fila{"IVA 15%", por_codigo["4"]->valor}, Fila{"IVA 5%", por_codigo["5"]->valor},
+                        Fila{"VALOR TOTAL", f.importeTotal}, Fila{"SIN UTILIZACION DEL SISTEMA FINANCIERO", 22.85},
+                        Fila{"TARJETA DE CREDITO", 20}})
+    EXPECT_EQ(monto_de(layout, c.etiqueta), dos(c.monto)) << c.etiqueta << "\n" << layout;
+  for (const auto& det : f.detalles)
+    EXPECT_NE(colapsar(l.texto).find(det.descripcion), std::string::npos) << det.descripcion;
+  esperar_textos(l.texto, {"Comercial Ñandú & Cía.", "Direccion Matriz: Av. Amazonas N34-45",
+                           "Direccion Sucursal: Av. Amazonas N34-45", "CONTRIBUYENTE RÉGIMEN RIMPE",
+                           "OBLIGADO A LLEVAR CONTABILIDAD: SI", "No. 001-002-000000321",
+                           "Razon Social / Nombres Apellidos: José Peñafiel Muñoz", "Cedula: 1712345678",
+                           "Fecha de emision: 16/12/2026", "Email: jose@correo.ec",
+                           "Direccion: Calle Sucre 4-56, Cuenca", "2026-12-16T10:21:33-05:00", "AMBIENTE: PRODUCCION",
+                           "TAL-1", dos(f.detalles[0].descuento), dos(f.detalles[0].precioTotalSinImpuesto)});
+  for (std::string hoy : {"Nuevo Nombre", "Calle Nueva", "REGIMEN GENERAL"})
+    EXPECT_EQ(l.texto.find(hoy), std::string::npos) << hoy << " no estaba en el documento autorizado";
+  EXPECT_EQ(l.barras, d->clave_acceso + "\n");
+}
+
+// A credit note prints from its own XML: the invoice it modifies, its reason,
+// its lines and taxes; it has no payments.
+TEST(RideDesdeXml, NotaDeCreditoFirmada) {
+  Carpeta dir;
+  NotaCreditoSri n;
+  n.infoTributaria = info_tributaria_sri({"Comercial Ñandú & Cía.", "1790012345001", "Av. Amazonas N34-45", ""},
+                                         {"1", clave("04", "000000007", "1"), "001", "002", "000000007"});
+  n.fechaEmision = "17/12/2026";
+  n.dirEstablecimiento = "Av. Amazonas N34-45";
+  n.tipoIdentificacionComprador = "05";
+  n.razonSocialComprador = "José Peñafiel Muñoz";
+  n.identificacionComprador = "1712345678";
+  n.obligadoContabilidad = "NO";
+  n.codDocModificado = "01";
+  n.numDocModificado = "001-002-000000321";
+  n.fechaEmisionDocSustento = "16/12/2026";
+  n.totalSinImpuestos = 14.5;
+  n.valorModificacion = 16.68;
+  n.totalConImpuestos = {{"2", "4", 14.5, 2.18}};
+  n.motivo = "Devolución por falla";
+  n.detalles = {{"TAL-1", "Taladro percutor", 1, 15, 0.5, 14.5, "4", 15, 14.5, 2.18}};
+  auto d = sri::documento_ride_de_xml(generar_xml_nota_credito(n), {});
+  ASSERT_TRUE(d) << d.error();
+  auto pdf = sri::renderizar_ride(*d, config_cambiada());
+  ASSERT_TRUE(pdf) << pdf.error();
+  auto l = leer_pdf(dir, "nc_firmada", *pdf);
+  auto layout = test_impresion::texto_pdf(dir.ruta() / "nc_firmada.pdf");
+  esperar_textos(l.texto, {"NOTA DE CREDITO", "No. 001-002-000000007", "COMPROBANTE QUE SE MODIFICA: FACTURA",
+                           "No. 001-002-000000321 Fecha: 16/12/2026", "RAZON DE MODIFICACION: Devolución por falla",
+                           "Comercial Ñandú & Cía.", "Taladro percutor", "AMBIENTE: PRUEBAS",
+                           "OBLIGADO A LLEVAR CONTABILIDAD: NO"});
+  struct Fila {
+    std::string etiqueta, monto;
+  };
+  for (const auto& c : {Fila{"SUBTOTAL 15%", "14.50"}, Fila{"IVA 15%", "2.18"}, Fila{"DESCUENTO", "0.50"},
+                        Fila{"SUBTOTAL SIN IMPUESTO", "14.50"}, Fila{"VALOR TOTAL", "16.68"}})
+    EXPECT_EQ(monto_de(layout, c.etiqueta), c.monto) << c.etiqueta << "\n" << layout;
+  EXPECT_EQ(l.texto.find("Forma de Pago"), std::string::npos);
+  EXPECT_EQ(l.texto.find("Nuevo Nombre"), std::string::npos);
+  EXPECT_EQ(l.texto.find("REGIMEN"), std::string::npos) << "sin régimen en el documento ni en los ajustes";
+  EXPECT_EQ(l.barras, d->clave_acceso + "\n");
+}
+
+// What is read as the document, and what is not one.
+TEST(RideDesdeXml, SoloUnaFacturaOUnaNotaDeCredito) {
+  FacturaSri f;
+  auto xml = xml_factura_firmada(&f);
+  // The authority's reply carries the document as the text of `comprobante`.
+  auto respuesta = "<autorizacion><estado>AUTORIZADO</estado><comprobante><![CDATA[" + xml +
+                   "]]></comprobante></autorizacion>";
+  for (const auto& bueno : {xml, respuesta}) {
+    auto d = sri::documento_ride_de_xml(bueno, config_negocio());
+    ASSERT_TRUE(d) << d.error();
+    EXPECT_EQ(d->titulo, "FACTURA");
+    EXPECT_EQ(d->numero, "001-002-000000321");
+    EXPECT_EQ(d->pagos.size(), 2u);
+    EXPECT_EQ(d->lineas.size(), 3u);
+  }
+  struct Caso {
+    std::string xml, error;
+  };
+  for (const auto& c :
+       {Caso{"", "El XML firmado no se puede leer"}, Caso{"<factura><sin cerrar>", "El XML firmado no se puede leer"},
+        Caso{"<notaDebito id=\"comprobante\"><infoTributaria/></notaDebito>",
+             "El XML firmado no es una factura ni una nota de crédito"},
+        Caso{"<factura id=\"comprobante\"><claveAcceso>" + clave("01", "000000001") + "</claveAcceso></factura>",
+             "El XML firmado no tiene los datos del comprobante"}}) {
+    auto d = sri::documento_ride_de_xml(c.xml, config_negocio());
+    ASSERT_FALSE(d) << c.xml;
+    EXPECT_EQ(d.error(), c.error) << c.xml;
+  }
 }
 
 // Logos of several kinds and sizes keep their proportions inside the 84 x 35

@@ -176,5 +176,78 @@ TEST_F(ServidorHttpTest, RespondeAQuienYaCerroSuLado) {
   EXPECT_EQ(test::cuerpo_http(*r), "hola");
 }
 
+// Bodies arrive at the watching thread, not at a worker: clients that never
+// finish theirs (more of them than there are workers) do not keep the next
+// call waiting, and each body still reaches its handler whole once it is
+// complete, however it was cut, announced or framed.
+TEST_F(ServidorHttpTest, CuerposLentosNoRetienenTrabajadores) {
+  ServidorHttp::Opciones op;
+  op.hilos = 2;
+  op.limite_cuerpo = 1024;
+  op.espera_lectura = std::chrono::hours(1);
+  iniciar(op);
+
+  struct Caso {
+    std::string cabecera;    // sent first, with the first piece
+    std::string primera;     // the part of the body sent at once
+    std::string resto;       // sent once the next call is answered
+    std::string eco;         // what the handler receives
+    bool continuar = false;  // the client asks to be told to go on
+  };
+  const Caso casos[] = {
+      {"Content-Length: 10\r\n", "01234", "56789", "0123456789"},
+      {"Content-Length: 4\r\n", "", "hola", "hola"},
+      {"Transfer-Encoding: chunked\r\n", "3\r\nabc\r\n", "4;x=y\r\ndefg\r\n0\r\n\r\n", "abcdefg"},
+      {"Transfer-Encoding: chunked\r\n", "2\r\nx", "y\r\n0\r\n\r\n", "xy"},
+      {"Content-Length: 3\r\nExpect: 100-continue\r\n", "", "uno", "uno", true},
+  };
+  std::vector<std::unique_ptr<SocketCrudo>> lentos;
+  for (const auto& c : casos) {
+    lentos.push_back(std::make_unique<SocketCrudo>(puerto));
+    ASSERT_TRUE(lentos.back()->enviar("POST /eco HTTP/1.1\r\nHost: x\r\n" + c.cabecera + "\r\n" + c.primera));
+  }
+  // More unfinished bodies than workers.
+  std::vector<std::unique_ptr<SocketCrudo>> nunca;
+  for (int i = 0; i < 6; ++i) {
+    nunca.push_back(std::make_unique<SocketCrudo>(puerto));
+    ASSERT_TRUE(nunca.back()->enviar("POST /eco HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\nabc"));
+  }
+
+  SocketCrudo siguiente(puerto);
+  ASSERT_TRUE(siguiente.enviar(get("/hola")));
+  auto r = siguiente.respuesta();
+  ASSERT_TRUE(r) << "una llamada quedó detrás de cuerpos que no terminan";
+  EXPECT_EQ(test::cuerpo_http(*r), "hola");
+
+  for (size_t i = 0; i < std::size(casos); ++i) {
+    const Caso& c = casos[i];
+    SocketCrudo& s = *lentos[i];
+    if (c.continuar) {
+      auto sigue = s.respuesta();
+      ASSERT_TRUE(sigue) << i;
+      EXPECT_EQ(test::estado_http(*sigue), 100) << *sigue;
+    }
+    ASSERT_TRUE(s.enviar(c.resto)) << i;
+    auto eco = s.respuesta();
+    ASSERT_TRUE(eco) << i;
+    EXPECT_EQ(test::estado_http(*eco), 200) << i << *eco;
+    EXPECT_EQ(test::cuerpo_http(*eco), c.eco) << i;
+    // Only one interim answer: the request is not told to go on twice.
+    EXPECT_EQ(s.recibido().find("100 Continue"), std::string::npos) << i;
+  }
+}
+
+// A body that stops arriving is given up once the time between two of its
+// pieces runs out, as a header is; its connection is closed.
+TEST_F(ServidorHttpTest, CuerpoDetenidoSeCierraASuPlazo) {
+  ServidorHttp::Opciones op;
+  op.limite_cuerpo = 1024;
+  op.espera_lectura = 300ms;
+  iniciar(op);
+  SocketCrudo s(puerto);
+  ASSERT_TRUE(s.enviar("POST /eco HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\nabc"));
+  EXPECT_TRUE(s.cerrado_por_el_otro(10s));
+}
+
 }  // namespace
 }  // namespace pos

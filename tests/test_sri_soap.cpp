@@ -124,7 +124,10 @@ class SoapSri : public ::testing::Test {
     s.archivo_ca = sri_.archivo_ca();
     s.limite_envio = std::chrono::milliseconds(3000);
     s.limite_consulta = std::chrono::milliseconds(3000);
-    s.esperar = [this](std::chrono::seconds d) { esperas_.push_back(static_cast<int>(d.count())); };
+    s.esperar = [this](std::chrono::seconds d, std::function<void()> seguir) {
+      esperas_.push_back(static_cast<int>(d.count()));
+      seguir();
+    };
     s.carpeta_log = dir_.path();
     return s;
   }
@@ -341,7 +344,10 @@ TEST_F(SoapSri, CadaRespuestaDelSri) {
     s.url_pruebas = s.url_produccion = sri.url();
     s.archivo_ca = sri.archivo_ca();
     s.limite_envio = std::chrono::milliseconds(e.limite_ms);
-    s.esperar = [&](std::chrono::seconds d) { esperas.push_back(static_cast<int>(d.count())); };
+    s.esperar = [&](std::chrono::seconds d, std::function<void()> seguir) {
+      esperas.push_back(static_cast<int>(d.count()));
+      seguir();
+    };
     s.carpeta_log = dir.path();
 
     auto r = enviar_comprobante_sri(s, kFirmado, kClave, e.ambiente);

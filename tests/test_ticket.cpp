@@ -179,8 +179,14 @@ std::vector<uint8_t> ticket(const DatosTicket& d, Configuracion cfg = {}, std::v
 
 TEST(TicketTexto, GoldenVentaEfectivoConLogoComboYDescuento) {
   DatosTicket d;
+  // The lines make 10.00 at 15 % and 2.50 at 0 %; the sale discount took
+  // 0.40 off the taxed base, as a sale row stores it.
   d.venta = venta_base();
-  d.venta.descuento = 0.50;
+  d.venta.subtotal_con_iva = 9.60;
+  d.venta.iva = 1.44;
+  d.venta.descuento = 0.40;
+  d.venta.total = 13.54;
+  d.venta.cambio = 6.46;
   d.nombre_cliente = "José Peñafiel";
   auto cafe = linea("Café molido de altura tostado", 2, 2.50, 15, 0.50);
   cafe.producto_id = 10;
@@ -495,6 +501,52 @@ TEST(TicketTexto, NotaDeCreditoConTituloYReembolso) {
   EXPECT_TRUE(tiene_linea(t, "NOTA DE CREDITO ELECTRONICA AUTORIZADA"));
   EXPECT_EQ(texto(t).find("NOTA DE VENTA"), std::string::npos);
   EXPECT_EQ(texto(t).find("Pagado:"), std::string::npos);
+}
+
+// The totals under the lines add up as they are read: a sale keeps its
+// discount inside its bases (Subtotal - Descuento is the bases), a quotation
+// took it off the total after VAT (it comes last), and without a discount
+// only the bases and VAT are there.
+TEST(TicketTexto, TotalesSumanComoSeLeen) {
+  struct Caso {
+    const char* nombre;
+    std::string tipo_estado;
+    double sin_iva, con_iva, descuento, iva, total;
+    std::vector<std::pair<std::string, double>> filas;  // label and amount, in order
+  };
+  const Caso casos[] = {
+      {"venta con descuento", "COMPLETADA", 2.50, 9.60, 0.40, 1.44, 13.54,
+       {{"Subtotal:", 12.50}, {"Descuento:", 0.40}, {"Subtotal 0%:", 2.50}, {"Subtotal IVA:", 9.60},
+        {"IVA 15%:", 1.44}}},
+      {"cotizacion con descuento sobre el total", "COTIZACION", 2.50, 10.00, 0.50, 1.50, 13.50,
+       {{"Subtotal 0%:", 2.50}, {"Subtotal IVA:", 10.00}, {"IVA 15%:", 1.50}, {"Descuento:", 0.50}}},
+      {"sin descuento", "COMPLETADA", 2.50, 10.00, 0, 1.50, 14.00,
+       {{"Subtotal 0%:", 2.50}, {"Subtotal IVA:", 10.00}, {"IVA 15%:", 1.50}}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    DatosTicket d;
+    d.venta = venta_base();
+    d.venta.tipo_estado = c.tipo_estado;
+    d.venta.subtotal_sin_iva = c.sin_iva;
+    d.venta.subtotal_con_iva = c.con_iva;
+    d.venta.descuento = c.descuento;
+    d.venta.iva = c.iva;
+    d.venta.total = c.total;
+    d.detalles = {linea("Pan", 1, 2.50, 0), linea("Queso", 1, 10)};
+    // The rows between the rule under the lines and the total.
+    auto ls = lineas(ticket(d));
+    auto total = std::find_if(ls.begin(), ls.end(), [](const auto& l) { return l.starts_with("TOTAL:"); });
+    ASSERT_NE(total, ls.end());
+    auto regla = std::find(std::make_reverse_iterator(total), ls.rend(), std::string(42, '='));
+    ASSERT_NE(regla, ls.rend());
+    std::vector<std::string> esperadas;
+    for (const auto& [etiqueta, valor] : c.filas) {
+      auto l = linea_total_ticket(etiqueta, valor, 42);
+      esperadas.push_back(l.substr(0, l.size() - 1));
+    }
+    EXPECT_EQ(std::vector<std::string>(regla.base(), total), esperadas);
+  }
 }
 
 TEST(TicketTexto, LineasAuxiliares) {

@@ -139,6 +139,70 @@ TEST_F(ComandosImpresion, ComboRepetidoYPagoMixtoEnMinusculas) {
   EXPECT_NE(t.find("  + Pan de yuca x2\n  + Caf\x82 pasado x1\n"), std::string::npos);
 }
 
+// The cents of the last amount on the first line of `t` holding `etiqueta`
+// (a "$" before it or not); nothing when no line holds it.
+std::optional<int64_t> centavos_en(const std::string& t, const std::string& etiqueta) {
+  auto p = t.find(etiqueta);
+  if (p == std::string::npos) return std::nullopt;
+  std::string resto = t.substr(p + etiqueta.size(), t.find('\n', p) - p - etiqueta.size());
+  auto inicio = resto.find_last_of(" $");
+  if (inicio == std::string::npos) return std::nullopt;
+  return std::llround(std::stod(resto.substr(inicio + 1)) * 100);
+}
+
+// A sale with a discount of its own prints totals that add up as a person
+// reads them and state its invoice's bases and VAT: Subtotal (the sum of
+// the printed lines) less Descuento gives the two bases, and the bases plus
+// VAT the total. On the printer and in the PDF.
+TEST_F(ComandosImpresion, VentaConDescuentoImprimeTotalesQueSuman) {
+  caja_abierta();
+  json venta{{"items", json::array({{{"producto_id", 2}, {"cantidad", 3}, {"precio_unitario", 2.35},
+                                     {"descuento", 0}, {"iva_porcentaje", 15}},
+                                    {{"producto_id", 1}, {"cantidad", 4}, {"precio_unitario", 0.25},
+                                     {"descuento", 0.10}, {"iva_porcentaje", 0}}})},
+             {"forma_pago", "EFECTIVO"},
+             {"monto_recibido", 0},
+             {"descuento", 1.00},
+             {"tipo_documento", "NOTA_VENTA"},
+             {"es_fiado", false}};
+  const int64_t id = ok("registrar_venta", {{"venta", venta}})["venta"]["id"];
+  auto fila = [&](const std::string& columna) {
+    return std::llround(sql_num("SELECT " + columna + " FROM ventas WHERE id = " + std::to_string(id)) * 100);
+  };
+  const int64_t lineas =
+      std::llround(sql_num("SELECT SUM(subtotal) FROM venta_detalles WHERE venta_id = " + std::to_string(id)) * 100);
+  ASSERT_GT(fila("descuento"), 0);
+
+  struct Impreso {
+    std::string nombre, texto, subtotal_iva;
+  };
+  ok("imprimir_ticket", {{"ventaId", id}});
+  const std::string pdf = ok("imprimir_ticket_pdf", {{"ventaId", id}}).get<std::string>();
+  const Impreso impresos[] = {
+      {"impresora", texto(impresora_->trabajos.at(0).datos), "Subtotal IVA:"},
+      {"pdf", texto_pdf(pdf), "Subtotal 15%:"},
+  };
+  for (const auto& i : impresos) {
+    SCOPED_TRACE(i.nombre);
+    const auto& t = i.texto;
+    auto subtotal = centavos_en(t, "Subtotal:"), descuento = centavos_en(t, "Descuento:"),
+         base0 = centavos_en(t, "Subtotal 0%:"), base_iva = centavos_en(t, i.subtotal_iva),
+         iva = centavos_en(t, "IVA 15%:"), total = centavos_en(t, "TOTAL:");
+    ASSERT_TRUE(subtotal && descuento && base0 && base_iva && iva && total) << t;
+    // In the order they are read: the subtotal and its discount above the bases.
+    EXPECT_LT(t.find("Subtotal:"), t.find("Descuento:")) << t;
+    EXPECT_LT(t.find("Descuento:"), t.find("Subtotal 0%:")) << t;
+    EXPECT_EQ(*subtotal, lineas);
+    EXPECT_EQ(*subtotal - *descuento, *base0 + *base_iva);
+    EXPECT_EQ(*base0 + *base_iva + *iva, *total);
+    EXPECT_EQ(*descuento, fila("descuento"));
+    EXPECT_EQ(*base0, fila("subtotal_sin_iva"));
+    EXPECT_EQ(*base_iva, fila("subtotal_con_iva"));
+    EXPECT_EQ(*iva, fila("iva"));
+    EXPECT_EQ(*total, fila("total"));
+  }
+}
+
 TEST_F(ComandosImpresion, SinImpresoraOVentaInexistente) {
   for (const char* q : {"DELETE FROM config WHERE key = 'impresora'",
                         "INSERT OR REPLACE INTO config (key, value) VALUES ('impresora', '')"}) {

@@ -209,7 +209,7 @@ TEST_F(Transferencias, LaListaDeVerificacion) {
   auto todos = ok("listar_transferencias_verificacion", json::object());
   EXPECT_EQ(todos[0]["cliente_nombre"], "LUIS");
   EXPECT_EQ(todos[0]["banco_nombre"], "Banco Pichincha");
-  EXPECT_EQ(todos[0].size(), 17u);
+  EXPECT_EQ(todos[0].size(), 18u);
   // The payment shows its sale's number, date, customer and cashier, and its own amount and reference.
   EXPECT_EQ(todos[1]["venta_id"], m);
   EXPECT_EQ(todos[1]["monto"], 4.0);

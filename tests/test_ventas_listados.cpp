@@ -205,7 +205,7 @@ TEST_F(ListadosVenta, DocumentosRecientesYPagosDeUnaVenta) {
   ASSERT_EQ(pagos.size(), 2u);
   EXPECT_EQ(pagos[1].dump(),
             R"({"banco_id":)" + std::to_string(banco) + R"(,"banco_nombre":"Pichincha","comprobante_imagen":null,"forma_pago":"TRANSFERENCIA","id":)" +
-                std::to_string(pagos[1]["id"].get<int64_t>()) + R"(,"monto":6.0,"referencia":"T-9"})");
+                std::to_string(pagos[1]["id"].get<int64_t>()) + R"(,"monto":6.0,"referencia":"T-9","tiene_comprobante":false})");
   EXPECT_EQ(ok("listar_pagos_venta", json{{"ventaId", 12345}}), json::array());
 }
 

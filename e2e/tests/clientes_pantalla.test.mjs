@@ -39,7 +39,7 @@ describe('pantalla de clientes', () => {
 
     await C().getByRole('tab', { name: 'Clientes' }).click();
     await C().getByRole('button', { name: '+ Nuevo Cliente' }).click();
-    await C().getByLabel('Identificación').fill('1712345678');
+    await C().getByLabel('Identificación').fill('1712345675');
     await C().getByRole('button', { name: '🔍 SRI' }).waitFor();
     await C().getByLabel('Nombre *').fill('Comercial Andrade');
     await C().getByLabel('Teléfono').fill('0991234567');
@@ -52,7 +52,7 @@ describe('pantalla de clientes', () => {
     await C().getByRole('button', { name: 'Guardar' }).click();
     await aviso(page, 'Cliente creado');
     const c = await clientePorNombre('Comercial Andrade');
-    assert.equal(c.identificacion, '1712345678');
+    assert.equal(c.identificacion, '1712345675');
     assert.equal(c.permite_credito, true);
     assert.equal(c.dias_credito, 30);
     assert.equal(c.limite_credito, 500);
@@ -102,8 +102,8 @@ describe('pantalla de clientes', () => {
     const archivo = join(dir, 'clientes.xlsx');
     escribirXlsx(archivo, 'Clientes', [
       ['tipo_identificacion', 'identificacion', 'nombre', 'categoria', 'direccion', 'telefono', 'email'],
-      ['CEDULA', '0102030405', 'María Quispe', 'Mayoristas', 'Cuenca', '0987654321', 'maria@correo.ec'],
-      ['RUC', '1790012345001', 'Distribuidora Norte S.A.', '', 'Quito', '022345678', null],
+      ['CEDULA', '0102030400', 'María Quispe', 'Mayoristas', 'Cuenca', '0987654321', 'maria@correo.ec'],
+      ['RUC', '1790012344001', 'Distribuidora Norte S.A.', '', 'Quito', '022345678', null],
     ]);
     await C().getByTestId('importar-clientes').setInputFiles(archivo);
     await aviso(page, 'Importación: 2 creados, 0 actualizados');

@@ -1,8 +1,8 @@
 // Receivables: a cashier collects part of a credit sale in cash and part by
 // bank transfer with its voucher picture; the transfer waits, and the
-// balance falls only once the administrator confirms it. Vouchers stored as
-// a data address or as bare base-64 both show, in the queue of pending
-// transfers and in the bank movements.
+// balance falls only once the administrator confirms it. Vouchers sent as a
+// data address or as bare base-64 both open, from the queue of pending
+// transfers, the payment history and the bank movements.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { abrirNavegador, captura, iniciarApp, ipc } from '../lib/app.mjs';
@@ -167,18 +167,27 @@ describe('cobros: pago en efectivo y por transferencia, confirmación y saldo', 
     const deLuis = filas.filter({ hasText: 'Luis Andrade' });
     await deMaria.getByText('TRF-7788').waitFor();
     await deMaria.getByText('🏦 Banco Pichincha').waitFor();
-    // Both vouchers show: the data address sent by this page and the bare
-    // base-64 kept by the older payment.
-    assert.ok(await cargada(deMaria.getByRole('img')), 'el comprobante guardado como dirección de datos se ve');
-    assert.ok(await cargada(deLuis.getByRole('img')), 'el comprobante guardado como base-64 se ve');
+    // The queue carries no pictures, only whether each payment has one; a
+    // voucher is fetched when it is opened, the one sent by this page as a
+    // data address and the one sent as bare base-64 alike.
+    const cola = await ipc(app, 'listar_pagos_pendientes_confirmacion');
+    assert.deepEqual(
+      cola.map((p) => [p.comprobante_imagen, p.tiene_comprobante]),
+      [
+        [null, true],
+        [null, true],
+      ],
+    );
+    assert.equal(await lado.getByRole('img').count(), 0);
     await captura(page, 'cobros-transferencias-pendientes');
-
-    await deMaria.getByRole('img').click();
     const visor = page.getByRole('img', { name: 'Comprobante completo' });
-    await visor.waitFor();
-    assert.ok(await cargada(visor));
-    await visor.click();
-    await visor.waitFor({ state: 'detached' });
+    for (const fila of [deMaria, deLuis]) {
+      await fila.getByRole('button', { name: '📎 Ver comprobante' }).click();
+      await visor.waitFor();
+      assert.ok(await cargada(visor), 'el comprobante abierto se ve');
+      await visor.click();
+      await visor.waitFor({ state: 'detached' });
+    }
 
     await deMaria.getByRole('button', { name: '✓ Confirmar' }).click();
     await aviso(page, 'Pago de $40.00 confirmado');
@@ -213,6 +222,12 @@ describe('cobros: pago en efectivo y por transferencia, confirmación y saldo', 
     assert.equal(await pagos.count(), 2);
     await pagos.filter({ hasText: 'Transferencia' }).getByText('Confirmado').waitFor();
     await pagos.filter({ hasText: 'Transferencia' }).getByText('Banco Pichincha #TRF-7788').waitFor();
+    // The history opens the transfer's voucher too.
+    await pagos.filter({ hasText: 'Transferencia' }).getByRole('button', { name: 'Ver comprobante' }).click();
+    await page.getByRole('img', { name: 'Comprobante completo' }).waitFor();
+    assert.ok(await cargada(page.getByRole('img', { name: 'Comprobante completo' })));
+    await page.getByRole('img', { name: 'Comprobante completo' }).click();
+    await page.getByRole('img', { name: 'Comprobante completo' }).waitFor({ state: 'detached' });
     await pagos.filter({ hasText: 'Efectivo' }).getByText('$30.00').waitFor();
     await C().getByTestId('cifras-historial').getByText('$70.00').waitFor();
     await captura(page, 'cobros-historial');

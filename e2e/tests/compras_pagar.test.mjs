@@ -10,7 +10,7 @@ import { after, before, describe, it } from 'node:test';
 import { abrirNavegador, entrarConPin, ipc } from '../lib/app.mjs';
 import { PIN_ADMIN, aviso, capturaLimpia, crearProducto, stockDe, tiendaAbierta } from '../lib/punto_venta.mjs';
 
-const RUC_NUEVO = '0990011223001';
+const RUC_NUEVO = '0990011222001';
 const centavos = (x) => Math.round(x * 100) / 100;
 
 // The check digit of an access key (modulo 11 over weights 2..7).
@@ -56,7 +56,7 @@ describe('compras: a mano, XML del proveedor, devolución y pago', () => {
       productoId: ids.agua,
       presentaciones: [{ producto_id: ids.agua, nombre: 'Paca x12', factor: 12, precio_costo: 5.5, activo: true, orden: 0 }],
     });
-    ids.proveedor = (await ipc(app, 'crear_proveedor', { proveedor: { ruc: '1790012345001', nombre: 'Distribuidora Sur', dias_credito: 30, activo: true } })).id;
+    ids.proveedor = (await ipc(app, 'crear_proveedor', { proveedor: { ruc: '1790012344001', nombre: 'Distribuidora Sur', dias_credito: 30, activo: true } })).id;
     carpeta = mkdtempSync(join(tmpdir(), 'pos-e2e-xml-'));
     writeFileSync(join(carpeta, 'factura-lacteos.xml'), FACTURA);
     await ipc(app, 'cerrar_sesion');
@@ -91,7 +91,7 @@ describe('compras: a mano, XML del proveedor, devolución y pago', () => {
     await page.getByText('No hay compras registradas en este periodo').waitFor();
     await page.getByRole('button', { name: '+ Nueva Compra' }).click();
     const form = page.getByTestId('nueva-compra');
-    await form.getByRole('combobox', { name: 'Proveedor' }).selectOption({ label: 'Distribuidora Sur (1790012345001)' });
+    await form.getByRole('combobox', { name: 'Proveedor' }).selectOption({ label: 'Distribuidora Sur (1790012344001)' });
     await form.getByRole('combobox', { name: 'Forma de pago' }).selectOption('CREDITO');
     // Paying on credit ticks the box and asks for the days.
     assert.equal(await form.getByLabel('Compra a credito').isChecked(), true);

@@ -64,7 +64,7 @@ describe('gastos y movimientos bancarios', () => {
     });
     await ipc(app, 'iniciar_sesion', { pin: '8526', password: null, usuarioId: null });
     // A supplier paid by transfer from the same account.
-    const proveedor = (await ipc(app, 'crear_proveedor', { proveedor: { nombre: 'Pinturas Cóndor', ruc: '1790012345001', dias_credito: 30, activo: true } })).id;
+    const proveedor = (await ipc(app, 'crear_proveedor', { proveedor: { nombre: 'Pinturas Cóndor', ruc: '1790012344001', dias_credito: 30, activo: true } })).id;
     const db = await ipc(app, 'obtener_ruta_db');
     execFileSync('sqlite3', [db, `INSERT INTO cuentas_por_pagar (proveedor_id, monto_total, saldo) VALUES (${proveedor}, 80, 80)`]);
     const [cuenta] = await ipc(app, 'listar_cuentas_pagar', { proveedorId: proveedor });

@@ -33,7 +33,7 @@ describe('venta en efectivo de principio a fin', () => {
       },
     });
     await ipc(tienda.app, 'crear_cliente', {
-      cliente: { tipo_identificacion: 'CEDULA', identificacion: '0912345674', nombre: 'MARIA LOPEZ', activo: true },
+      cliente: { tipo_identificacion: 'CEDULA', identificacion: '0912345675', nombre: 'MARIA LOPEZ', activo: true },
     });
     nav = await abrirPuntoDeVenta(tienda.app, undefined, { cajaAbierta: false });
   });
@@ -107,7 +107,7 @@ describe('venta en efectivo de principio a fin', () => {
 
     await page.getByRole('button', { name: 'Quitar cliente', exact: true }).click();
     await page.getByRole('button', { name: '👤 Consumidor Final' }).click();
-    await page.getByLabel('Buscar cliente').fill('0912345674');
+    await page.getByLabel('Buscar cliente').fill('0912345675');
     await aviso(page, 'Cliente seleccionado: MARIA LOPEZ');
     await page.getByTestId('cliente-elegido').filter({ hasText: 'MARIA LOPEZ' }).waitFor();
   });

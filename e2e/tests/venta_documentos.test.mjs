@@ -17,7 +17,7 @@ describe('borradores, cotizaciones y documentos recientes', () => {
       },
     });
     await ipc(tienda.app, 'crear_cliente', {
-      cliente: { tipo_identificacion: 'CEDULA', identificacion: '0102030405', nombre: 'ESCUELA CENTRAL', activo: true },
+      cliente: { tipo_identificacion: 'CEDULA', identificacion: '0102030400', nombre: 'ESCUELA CENTRAL', activo: true },
     });
     nav = await abrirPuntoDeVenta(tienda.app);
   });

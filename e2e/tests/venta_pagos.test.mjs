@@ -31,7 +31,7 @@ describe('pago mixto y venta a crédito', () => {
       productos: { 'ARROZ 5KG': { codigo_barras: '7860000000051', precio_venta: 15, stock_actual: 30 } },
     });
     await ipc(tienda.app, 'crear_cliente', {
-      cliente: { tipo_identificacion: 'CEDULA', identificacion: '1712345678', nombre: 'PEDRO CREDITO', activo: true, permite_credito: true, limite_credito: 500 },
+      cliente: { tipo_identificacion: 'CEDULA', identificacion: '1712345675', nombre: 'PEDRO CREDITO', activo: true, permite_credito: true, limite_credito: 500 },
     });
     nav = await abrirPuntoDeVenta(tienda.app);
     await cuentaBancaria(tienda.app);

@@ -2,7 +2,9 @@
 // its reason, a pending invoice emitted against a stand-in tax authority
 // with its signed XML downloaded and its RIDE opened, a partial credit note
 // of that invoice and a partial return of another sale, each taking back
-// only the returned share of the line's discount.
+// only the returned share of the line's discount, line by line as the back
+// end credits it; and a discounted invoice's detail, whose totals add up as
+// read and whose withholding base is its bases.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -38,6 +40,7 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
   let nav;
   let sri;
   let carpeta;
+  let arroz;
   const v = {};
 
   before(async () => {
@@ -55,7 +58,7 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
         sri_ca_archivo: sri.ca,
       },
     }));
-    const arroz = await ipc(app, 'crear_producto', {
+    arroz = await ipc(app, 'crear_producto', {
       producto: {
         nombre: 'Arroz',
         precio_costo: 5,
@@ -100,6 +103,10 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     return (await nav.page.getByTestId('total-devolucion').textContent()).replace(/\s+/g, '');
   };
 
+  // The amount of the totals row labelled `etiqueta` in `dentro`.
+  const filaTotal = async (dentro, etiqueta) =>
+    (await dentro.locator('.gs-linea').filter({ has: nav.page.getByText(etiqueta, { exact: true }) }).locator('span').nth(1).textContent()).trim();
+
   it('encuentra las ventas de ayer y abre una', async () => {
     const { page } = nav;
     await page.goto(`${app.base}/ventas`);
@@ -143,8 +150,9 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     await fila(v.devolver.numero).getByRole('button', { name: '↩ Devolver' }).click();
     const dialogo = page.getByRole('dialog', { name: 'Devolucion' });
     await dialogo.getByLabel('Cantidad Arroz').fill('1');
-    // 1 of 3 at $10 with a $3 line discount: $10 - $1.
+    // 1 of 3 at $10 with a $3 line discount: $10 - $1, on the line and in the total.
     assert.equal(await totalDevolucion('TOTALDEVOLUCION:$9.00'), 'TOTALDEVOLUCION:$9.00');
+    assert.equal(await dialogo.getByTestId(/^subtotal-linea-/).textContent(), '$9.00');
     await dialogo.getByLabel('Motivo').fill('Producto defectuoso');
     await dialogo.getByRole('button', { name: 'Crear Devolucion' }).click();
     // A cash sale with the cash session open: the refund leaves the drawer.
@@ -195,6 +203,10 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     // Everything back: the preview is what the sale charged, its discount included.
     const todo = `TOTALDEVOLUCION:$${hoy.total.toFixed(2)}`;
     assert.equal(await totalDevolucion(todo), todo);
+    // The line's amount is the one the return credits, the sale discount
+    // taken off: it is the base shown under it, not 7 x $10.05.
+    assert.equal(await dialogo.getByTestId(`subtotal-linea-${cola}`).textContent(), `$${hoy.subtotal_con_iva.toFixed(2)}`);
+    assert.equal(await filaTotal(dialogo, 'Subtotal IVA:'), `$${hoy.subtotal_con_iva.toFixed(2)}`);
     await dialogo.getByLabel('Cantidad Cola').fill('3');
     await dialogo.getByLabel('Motivo').fill('Tres botellas rotas');
     await dialogo.getByRole('button', { name: 'Crear Devolucion' }).click();
@@ -219,6 +231,67 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
       (n) => n.venta_id === hoy.id,
     );
     assert.equal(Math.round(notas.reduce((s, n) => s + n.total, 0) * 100), Math.round(hoy.total * 100));
+    await page.getByLabel('Desde').fill(ayer());
+    await page.getByLabel('Hasta').fill(ayer());
+    await fila(v.factura.numero).waitFor();
+    assert.deepEqual(nav.errores, []);
+  });
+
+  it('el detalle de una factura con descuento suma como se lee y retiene sobre sus bases', async () => {
+    const { page } = nav;
+    const aceite = await ipc(app, 'crear_producto', {
+      producto: {
+        nombre: 'Aceite',
+        precio_costo: 1,
+        precio_venta: 10.05,
+        precio_minimo: 0,
+        iva_porcentaje: 15,
+        incluye_iva: false,
+        stock_actual: 100,
+        stock_minimo: 0,
+        unidad_medida: 'UND',
+        es_servicio: false,
+        activo: true,
+      },
+    });
+    const f = (
+      await ipc(app, 'registrar_venta', {
+        venta: {
+          cliente_id: 1,
+          items: [
+            { producto_id: aceite, cantidad: 3, precio_unitario: 10.05, descuento: 0, iva_porcentaje: 15, subtotal: 30.15 },
+            { producto_id: arroz, cantidad: 1, precio_unitario: 10, descuento: 0, iva_porcentaje: 0, subtotal: 10 },
+          ],
+          forma_pago: 'EFECTIVO',
+          monto_recibido: 0,
+          descuento: 1.23,
+          tipo_documento: 'FACTURA',
+          es_fiado: false,
+        },
+      })
+    ).venta;
+    assert.ok(f.descuento > 0);
+    await page.getByRole('button', { name: 'Hoy', exact: true }).click();
+    await fila(f.numero).getByText(f.numero).click();
+    const detalle = page.getByRole('dialog', { name: `Detalle de Venta ${f.numero}` });
+    await detalle.getByText('TOTAL:', { exact: true }).waitFor();
+    const cents = async (etiqueta) => Math.round(Number((await filaTotal(detalle, etiqueta)).replace(/[$-]/g, '')) * 100);
+    // Read down: Subtotal - Descuento is the two bases, and the bases plus IVA the total.
+    const [subtotal, descuento, sin, con, iva, total] = await Promise.all(
+      ['Subtotal:', 'Descuento:', 'Subtotal sin IVA:', 'Subtotal con IVA:', 'IVA:', 'TOTAL:'].map(cents),
+    );
+    assert.equal(subtotal, 4015); // the lines: 30.15 + 10.00
+    assert.equal(subtotal - descuento, sin + con);
+    assert.equal(sin + con + iva, total);
+    assert.equal(total, Math.round(f.total * 100));
+    // The income-tax withholding is on the invoice's bases, already net of the discount.
+    await detalle.getByRole('button', { name: /Retenciones SRI/ }).click();
+    const modal = page.getByRole('dialog', { name: 'Retenciones recibidas' });
+    await modal.getByRole('button', { name: 'Retención de Renta (Tabla 304)' }).click();
+    const base = modal.getByRole('spinbutton', { name: /Base imponible/ });
+    assert.equal(await base.inputValue(), (f.subtotal_sin_iva + f.subtotal_con_iva).toFixed(2));
+    await modal.getByRole('button', { name: 'Cerrar' }).click();
+    await detalle.getByRole('button', { name: 'Cerrar' }).click();
     await page.getByLabel('Desde').fill(ayer());
     await page.getByLabel('Hasta').fill(ayer());
     await fila(v.factura.numero).waitFor();

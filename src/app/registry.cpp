@@ -33,6 +33,11 @@ CommandRegistry::CommandRegistry() : tasks_(std::make_unique<TaskRunner>(kTrabaj
 
 CommandRegistry::~CommandRegistry() { stop(); }
 
+void CommandRegistry::abortar_registro(const std::string& motivo) {
+  log_error("{}", motivo);
+  std::abort();
+}
+
 void CommandRegistry::insert(std::string name, Entry e) {
   if (map_.contains(name)) {
     log_error("comando registrado dos veces: {}", name);
@@ -67,6 +72,33 @@ void CommandRegistry::dispatch(Context& ctx, const std::string& name, const json
   // The task owns copies of what it needs (the entry outlives it: stop() in
   // the destructor waits for every task), so the caller is free at once.
   auto shared_reply = std::make_shared<std::function<void(Result<json>)>>(std::move(reply));
+  if (e.run_tarea) {
+    // The command's Context lives until its last step: the task's copy is
+    // gone once the first step suspends.
+    auto c = std::make_shared<Context>(ctx);
+    TaskRunner* runner = tasks_.get();
+    bool queued = tasks_->submit([&e, c, name, payload, shared_reply, runner]() {
+      runner->empieza_tarea();
+      auto fin = [c, name, shared_reply, runner](std::optional<Result<json>> r, std::exception_ptr error) {
+        if (error) {
+          r = run_guarded([&](Context&, const json&) -> Result<json> { std::rethrow_exception(error); }, *c, name,
+                          json());
+        }
+        (*shared_reply)(std::move(*r));
+        runner->termina_tarea();
+      };
+      Tarea<Result<json>> t;
+      try {
+        t = e.run_tarea(*c, payload);
+      } catch (...) {
+        fin(std::nullopt, std::current_exception());
+        return;
+      }
+      std::move(t).arrancar(*runner, std::move(fin));
+    });
+    if (!queued) (*shared_reply)(fail("Hay demasiadas tareas en curso; intente de nuevo en un momento"));
+    return;
+  }
   bool queued = tasks_->submit([&e, ctx, name, payload, shared_reply]() mutable {
     (*shared_reply)(run_guarded(e.run, ctx, name, payload));
   });

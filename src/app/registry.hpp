@@ -64,6 +64,28 @@ class CommandRegistry {
   CommandRegistry(const CommandRegistry&) = delete;
   CommandRegistry& operator=(const CommandRegistry&) = delete;
 
+  // An asynchronous command that waits on the network as a Tarea: it holds a
+  // worker only while it computes, never while it waits.
+  //
+  //   Tarea<Result<ResultadoEmisionSri>> emitir(Context& ctx, EmitirArgs a);
+  //   reg.add({"emitir", Modo::Async, 11}, emitir);
+  template <class A, class R>
+  void add(Declaracion d, Tarea<Result<R>> (*handler)(Context&, A)) {
+    using Args = std::remove_cvref_t<A>;
+    static_assert(rec::IsRecord<Args>, "the arguments of a command are a record");
+    std::string name(d.nombre);
+    if (d.modo != Modo::Async) abortar_registro("un comando que espera en la red es asíncrono: " + name);
+    Entry e;
+    e.modo = d.modo;
+    e.area = d.area;
+    e.run_tarea = [handler, name](Context& c, const json& payload) {
+      return correr_tarea<Args, R>(handler, name, c, payload);
+    };
+    e.args_ts = [](rec::TsTypes& t) { return t.args_type<Args>(); };
+    e.result_ts = [](rec::TsTypes& t) { return t.type<R>(); };
+    insert(std::move(name), std::move(e));
+  }
+
   template <class A, class R>
   void add(Declaracion d, Result<R> (*handler)(Context&, A)) {
     add<std::remove_cvref_t<A>, R>(d, [handler](Context& c, std::remove_cvref_t<A>&& a) { return handler(c, std::move(a)); });
@@ -127,8 +149,18 @@ class CommandRegistry {
   std::string typescript() const;
 
  private:
+  template <class Args, class R, class H>
+  static Tarea<Result<json>> correr_tarea(H handler, std::string name, Context& c, json payload) {
+    Result<R> r = co_await handler(c, rec::read_args<Args>(payload, name));
+    if (!r) co_return std::unexpected(std::move(r.error()));
+    if constexpr (std::is_same_v<R, json>) co_return std::move(*r);
+    else co_return rec::write(*r);
+  }
+  [[noreturn]] static void abortar_registro(const std::string& motivo);
+
   struct Entry {
     std::function<Result<json>(Context&, const json&)> run;
+    std::function<Tarea<Result<json>>(Context&, const json&)> run_tarea;  // a command that waits as a Tarea
     std::function<Result<void>(Context&, const json&, std::string&)> run_texto;
     Modo modo = Modo::Sync;
     int area = 0;

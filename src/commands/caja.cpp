@@ -12,12 +12,14 @@
 
 #include "app/config_store.hpp"
 #include "app/guards.hpp"
+#include "db/filas.hpp"
 #include "db/filas_caja.hpp"
 #include "records/caja.hpp"
 #include "reglas/caja.hpp"
 #include "reglas/ventas.hpp"
 #include "util/credencial.hpp"
 #include "util/fecha_local.hpp"
+#include "util/imagen.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 
@@ -513,11 +515,11 @@ Result<IngresoRegistrado> registrar_ingreso_caja(Context& ctx, RegistrarIngresoC
   return IngresoRegistrado{fecha_de_movimiento(*db, id), id, monto, razon, "INGRESO", u->nombre};
 }
 
-// A cash movement (`retiros_caja r`) with its bank's name, as the movement
-// lists read it.
+// A cash movement (`retiros_caja r`) with its bank's name and whether it has
+// a voucher, as the movement lists read it.
 constexpr const char* kColumnasMovimiento = R"(r.id, r.caja_id, r.monto, r.motivo, r.banco_id, r.referencia,
-    r.usuario, r.usuario_id, r.fecha, cb.nombre AS banco_nombre, r.comprobante_imagen,
-    COALESCE(r.tipo, 'RETIRO') AS tipo)";
+    r.usuario, r.usuario_id, r.fecha, cb.nombre AS banco_nombre,
+    )" POS_TIENE_COMPROBANTE("r.comprobante_imagen") R"( AS tiene_comprobante, COALESCE(r.tipo, 'RETIRO') AS tipo)";
 constexpr const char* kDesdeMovimiento = "FROM retiros_caja r LEFT JOIN cuentas_banco cb ON cb.id = r.banco_id";
 
 struct ListarRetirosCajaArgs {
@@ -573,11 +575,14 @@ Result<DepositoRegistrado> registrar_deposito_cierre(Context& ctx, RegistrarDepo
   }
   if (!existe) return fail("Caja no encontrada");
 
+  // The voucher is kept only as a picture, checked by its content.
+  auto comprobante = comprobante_de_pago(a.comprobante_imagen);
+  if (!comprobante) return fail(comprobante.error());
   std::string estado = a.referencia && a.comprobante_imagen ? "DEPOSITADO" : "EN_TRANSITO";
   std::string motivo = "Depósito a banco (cierre caja #" + std::to_string(a.caja_id) + ")";
   db->run(R"(INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, usuario_id, estado, comprobante_imagen)
          VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9))",
-          a.caja_id, a.monto, motivo, a.banco_id, a.referencia, u->nombre, u->usuario_id, estado, a.comprobante_imagen);
+          a.caja_id, a.monto, motivo, a.banco_id, a.referencia, u->nombre, u->usuario_id, estado, *comprobante);
   int64_t id = db->last_insert_id();
 
   nlohmann::json nuevo = {{"banco_id", a.banco_id},
@@ -611,18 +616,19 @@ struct ConfirmarDepositoArgs {
 Result<std::nullptr_t> confirmar_deposito(Context& ctx, ConfirmarDepositoArgs a) {
   auto& retiro_id = a.retiro_id;
   auto& referencia = a.referencia;
-  auto& imagen = a.comprobante_imagen;
 
   auto u = ctx.sesion->get();
   if (!u) return fail("Debe iniciar sesión para confirmar depósitos");
   if (!tiene_permiso(u, "confirmar_depositos")) return fail("No tiene permiso para confirmar depósitos.");
+  auto imagen = comprobante_de_pago(a.comprobante_imagen);
+  if (!imagen) return fail(imagen.error());
 
   auto db = ctx.db->lock();
   // A confirmation without a new picture keeps the voucher already stored.
   int n = db->run(R"(UPDATE retiros_caja SET estado = 'DEPOSITADO', referencia = ?1,
                 comprobante_imagen = COALESCE(?2, comprobante_imagen)
          WHERE id = ?3 AND estado = 'EN_TRANSITO')",
-                  referencia, imagen, retiro_id);
+                  referencia, *imagen, retiro_id);
   if (n == 0) return fail("No se encontró el retiro en tránsito");
   return nullptr;
 }

@@ -5,6 +5,7 @@
 
 #include "db/filas_clientes.hpp"
 #include "records/clientes.hpp"
+#include "reglas/identificacion.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 
@@ -55,9 +56,10 @@ DefaultsCategoria resolver_categoria_cliente(Conn& c, std::optional<int64_t> cat
   return d;
 }
 
-// The refusal of a credit limit or discount that is not a valid amount.
+// The refusal of a credit limit or discount that is not a valid amount or is
+// below zero.
 std::optional<std::string> importes_de_credito(std::optional<double> limite, std::optional<double> descuento) {
-  return primer_importe_invalido(
+  return primer_importe_no_negativo_invalido(
       {{"El límite de crédito", limite.value_or(0)}, {"El porcentaje de descuento", descuento.value_or(0)}});
 }
 
@@ -77,6 +79,7 @@ struct CrearClienteArgs {
 
 Result<int64_t> crear_cliente(Context& ctx, CrearClienteArgs a) {
   auto& cl = a.cliente;
+  if (auto e = identificacion_invalida(cl.tipo_identificacion, cl.identificacion.value_or(""))) return fail(*e);
   if (auto e = importes_de_credito(cl.limite_credito, cl.descuento_pct)) return fail(*e);
   auto db = ctx.db->lock();
   completar_credito(cl, resolver_categoria_cliente(*db, cl.categoria_id));
@@ -98,6 +101,7 @@ Result<std::nullptr_t> actualizar_cliente(Context& ctx, ActualizarClienteArgs a)
   auto& cl = a.cliente;
   auto db = ctx.db->lock();
   if (!cl.id) return fail("ID requerido para actualizar");
+  if (auto e = identificacion_invalida(cl.tipo_identificacion, cl.identificacion.value_or(""))) return fail(*e);
   if (auto e = importes_de_credito(cl.limite_credito, cl.descuento_pct)) return fail(*e);
   completar_credito(cl, resolver_categoria_cliente(*db, cl.categoria_id));
   // A full replacement: null contact data clears what was stored.

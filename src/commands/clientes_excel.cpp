@@ -16,6 +16,7 @@
 
 #include "commands/clientes.hpp"
 #include "db/filas_clientes.hpp"
+#include "reglas/identificacion.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 #include "util/xlsx_anchos.hpp"
@@ -333,6 +334,16 @@ Result<ImportacionClientes> importar_clientes_excel(Context& ctx, ImportarClient
       std::string t = identificacion_de_celda(*c, tipo);
       if (!t.empty()) ident = t;
     }
+    // The same rule as the customer's form; without a kind in the sheet the
+    // number's length tells a cédula from a RUC.
+    if (ident) {
+      const std::string tipo_dado = a_mayusculas(texto(col_tipo).value_or(""));
+      if (auto e = identificacion_invalida(tipo_dado, *ident)) {
+        mensajes.push_back("Fila " + n + ": " + *e);
+        ++errores;
+        continue;
+      }
+    }
     // Contact columns: nullopt when the sheet has no such column.
     auto direccion = texto(col_direccion);
     auto telefono = texto(col_telefono);
@@ -368,7 +379,7 @@ Result<ImportacionClientes> importar_clientes_excel(Context& ctx, ImportarClient
     if (auto v = numero(col_dias)) dias = a_entero(*v);
     double limite = numero(col_limite).value_or(def.limite_credito);
     double descuento = numero(col_descuento).value_or(def.descuento_pct);
-    if (auto e = primer_importe_invalido({{"limite_credito", limite}, {"descuento_pct", descuento}})) {
+    if (auto e = primer_importe_no_negativo_invalido({{"limite_credito", limite}, {"descuento_pct", descuento}})) {
       mensajes.push_back("Fila " + n + ": " + *e);
       ++errores;
       continue;

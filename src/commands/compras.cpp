@@ -177,13 +177,16 @@ LineaCompra en_unidades_base(Conn& c, const ItemCompra& it) {
   return l;
 }
 
+// A purchase only brings goods in at a cost: a negative quantity, price or
+// rate would take stock out and pull the average cost with it.
 std::optional<std::string> importes_invalidos(const NuevaCompra& n) {
-  for (const auto& it : n.items) {
-    auto e = primer_importe_invalido({{"La cantidad", it.cantidad},
-                                      {"El precio unitario", it.precio_unitario},
-                                      {"El porcentaje de IVA", it.iva_porcentaje},
-                                      {"La cantidad de presentaciones", it.cantidad_presentacion.value_or(0)}});
-    if (e) return e;
+  for (size_t i = 0; i < n.items.size(); ++i) {
+    const auto& it = n.items[i];
+    auto e = primer_importe_no_negativo_invalido({{"la cantidad", it.cantidad},
+                                                  {"el precio unitario", it.precio_unitario},
+                                                  {"el porcentaje de IVA", it.iva_porcentaje},
+                                                  {"la cantidad de presentaciones", it.cantidad_presentacion.value_or(0)}});
+    if (e) return fmt::format("Item #{}: {}", i + 1, *e);
   }
   return std::nullopt;
 }
@@ -398,6 +401,60 @@ constexpr const char* kLineasAnulables = R"(SELECT cd.producto_id, cd.cantidad,
     FROM compra_detalles cd LEFT JOIN productos p ON p.id = cd.producto_id
     WHERE cd.compra_id = ?1 AND cd.producto_id IS NOT NULL ORDER BY cd.id)";
 
+// A product's cost events from the purchase's first receipt of it on, oldest
+// first, each receipt of the purchase marked; found through the purchase's
+// own movements, then the product's.
+struct FilaEventoDeCosto {
+  std::string tipo;
+  double stock_anterior = 0;
+  double cantidad = 0;
+  double costo = 0;
+  int64_t anulado = 0;
+  POS_RECORD(FilaEventoDeCosto, POS_ALL, POS_REQ(tipo), POS_REQ(stock_anterior), POS_REQ(cantidad), POS_REQ(costo),
+             POS_REQ(anulado))
+};
+constexpr const char* kEventosDeCosto = R"(SELECT tipo, stock_anterior, cantidad, COALESCE(costo_unitario, 0) AS costo,
+    tipo = 'INGRESO_COMPRA' AND referencia_id = ?2 AS anulado
+    FROM movimientos_inventario
+    WHERE producto_id = ?1 AND tipo IN ('INGRESO_COMPRA', 'AJUSTE_PRECIO_NC')
+      AND id >= (SELECT MIN(id) FROM movimientos_inventario
+                 WHERE referencia_id = ?2 AND producto_id = ?1 AND tipo = 'INGRESO_COMPRA')
+    ORDER BY id)";
+
+// Takes the voided purchase out of the product's average cost (see
+// costo_promedio_sin_compra). A product whose receipt the kardex does not
+// hold keeps its average.
+void revertir_costo_promedio(Conn& c, int64_t compra_id, int64_t producto_id) {
+  std::vector<EventoDeCosto> eventos;
+  {
+    auto st = c.prepare(kEventosDeCosto);
+    st.bind_all(producto_id, compra_id);
+    while (st.step()) {
+      auto f = filas::leer<FilaEventoDeCosto>(st, Rigor::Libre);
+      EventoDeCosto e;
+      e.tipo = f.tipo == "AJUSTE_PRECIO_NC" ? EventoDeCosto::Tipo::AjustePrecio : EventoDeCosto::Tipo::Ingreso;
+      e.stock_anterior = f.stock_anterior;
+      e.cantidad = f.cantidad;
+      e.costo = f.costo;
+      e.anulado = f.anulado != 0;
+      eventos.push_back(e);
+    }
+  }
+  if (eventos.empty()) return;
+  CostoDeProducto actual;
+  {
+    auto st = c.prepare(kCostoDeProducto);
+    st.bind_all(producto_id);
+    if (!st.step()) return;
+    actual = filas::leer<CostoDeProducto>(st, Rigor::Libre);
+  }
+  if (!actual.stock_actual || !actual.costo) return;
+  const double nuevo = exigir_importe(
+      "El costo promedio", costo_promedio_sin_compra(*actual.costo, *actual.stock_actual, eventos));
+  c.run("UPDATE productos SET costo_promedio = ?1, updated_at = datetime('now','localtime') WHERE id = ?2", nuevo,
+        producto_id);
+}
+
 Result<CompraAnulada> anular_compra(Context& ctx, AnularCompraArgs a) {
   // Only an administrator may force goods already sold out of stock.
   const bool forzar = a.forzar_stock_negativo.value_or(false) && requerir_admin(ctx).has_value();
@@ -457,6 +514,9 @@ Result<CompraAnulada> anular_compra(Context& ctx, AnularCompraArgs a) {
          "anulación con stock negativo' en Configuración (admin)\n  3) Reenvía con la opción 'Forzar' marcada (admin)";
     return fail(m);
   }
+
+  // The average cost first, from the stock the purchase is taken out of.
+  for (int64_t p : orden) revertir_costo_promedio(c, a.id, p);
 
   const std::string motivo = a.motivo.value_or("Sin motivo");
   int64_t negativos = 0;
@@ -531,8 +591,9 @@ struct LineaDevuelta {
 
 Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, RegistrarDevolucionArgs a) {
   const NuevaDevolucionCompra& d = a.input;
-  for (const auto& it : d.items)
-    if (auto e = importe_invalido("La cantidad a devolver", it.cantidad)) return fail(*e);
+  for (size_t i = 0; i < d.items.size(); ++i)
+    if (auto e = importe_no_negativo_invalido("la cantidad a devolver", d.items[i].cantidad))
+      return fail(fmt::format("Item #{}: {}", i + 1, *e));
 
   auto db = ctx.db->lock();
   Conn& c = *db;
@@ -823,6 +884,58 @@ std::optional<std::string> verificar_compra_duplicada(Conn& c, int64_t proveedor
 double costo_promedio_tras_compra(double stock, double promedio, double cantidad, double costo) {
   if (stock <= 0 || stock + cantidad <= 0) return costo;
   return (promedio * stock + costo * cantidad) / (stock + cantidad);
+}
+
+double costo_promedio_sin_compra(double promedio, double stock, const std::vector<EventoDeCosto>& eventos) {
+  using Tipo = EventoDeCosto::Tipo;
+  double anulado = 0, valor_anulado = 0;
+  bool con_ajuste = false;
+  for (const auto& e : eventos) {
+    if (e.tipo == Tipo::AjustePrecio) con_ajuste = true;
+    if (e.tipo == Tipo::Ingreso && e.anulado) {
+      anulado += e.cantidad;
+      valor_anulado += e.cantidad * e.costo;
+    }
+  }
+  if (anulado <= 0) return promedio;
+  auto sensato = [&](double v) { return std::isfinite(v) && v >= 0 ? round_to(v, 6) : promedio; };
+  if (con_ajuste) {
+    const double resto = stock - anulado;
+    if (resto <= kTolCantidad) return promedio;
+    return sensato((promedio * stock - valor_anulado) / resto);
+  }
+  auto sin_stock = [](const EventoDeCosto& e) { return e.stock_anterior <= 0 || e.stock_anterior + e.cantidad <= 0; };
+
+  // Where the replay starts: after the last receipt that found no stock, at
+  // its cost; or else at the average before the first event, undone from now.
+  size_t desde = 0;
+  double media = promedio;
+  size_t ultimo_sin_stock = eventos.size();
+  for (size_t i = eventos.size(); i-- > 0;)
+    if (sin_stock(eventos[i])) {
+      ultimo_sin_stock = i;
+      break;
+    }
+  if (ultimo_sin_stock < eventos.size()) {
+    desde = ultimo_sin_stock + 1;
+    media = eventos[ultimo_sin_stock].costo;
+  } else {
+    for (size_t i = eventos.size(); i-- > 0;) {
+      const auto& e = eventos[i];
+      media = (media * (e.stock_anterior + e.cantidad) - e.costo * e.cantidad) / e.stock_anterior;
+    }
+  }
+  double anulado_antes = 0;
+  for (size_t i = 0; i < eventos.size(); ++i) {
+    const auto& e = eventos[i];
+    if (e.anulado) {
+      anulado_antes += e.cantidad;
+      continue;
+    }
+    if (i < desde) continue;
+    media = costo_promedio_tras_compra(e.stock_anterior - anulado_antes, media, e.cantidad, e.costo);
+  }
+  return sensato(media);
 }
 
 void ingresar_compra_producto(Conn& c, int64_t producto_id, double cantidad, double costo, int64_t compra_id,

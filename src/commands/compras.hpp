@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/context.hpp"
 #include "app/database.hpp"
@@ -65,6 +66,47 @@ std::optional<std::string> verificar_compra_duplicada(Conn& c, int64_t proveedor
 // that held `stock` units at average `promedio`: the purchase's cost when
 // the product held nothing (or less), the weighted average otherwise.
 double costo_promedio_tras_compra(double stock, double promedio, double cantidad, double costo);
+
+// An event of the kardex that moved a product's average cost: a purchase line
+// received (the stock it found, its quantity and unit cost), marked when it
+// belongs to the purchase being voided, or a supplier's price credit spread
+// over the stock on hand (its amount is not kept in the kardex).
+struct EventoDeCosto {
+  enum class Tipo { Ingreso, AjustePrecio };
+  Tipo tipo = Tipo::Ingreso;
+  double stock_anterior = 0;
+  double cantidad = 0;
+  double costo = 0;
+  bool anulado = false;
+};
+
+// The average cost of a product once the purchase lines marked `anulado` are
+// taken out, as if they had never been received. `eventos` are the product's
+// cost events from the first of those lines on, oldest first; `promedio` and
+// `stock` are the product's figures now, before the voiding.
+//
+// The rule. Sales and other stock moves leave a moving average as it is, so
+// the average the remaining units carry is the one the product would have
+// without the voided lines:
+//  - the average before the first voided line is recovered by undoing, newest
+//    first, each receipt since then (before = (after x (s + q) - p x q) / s);
+//  - the receipts that were not voided are then averaged in again in order,
+//    each over the stock it found less the voided units received before it;
+//    one that found no stock (0 or less) starts the average at its own cost,
+//    and so does the replay from the last such receipt on;
+//  - a price credit after the voided line cannot be replayed (its amount is
+//    not in the kardex): then the voided units are taken out at their own
+//    cost, (promedio x stock - p x q) / (stock - q);
+//  - a voided line that found no stock gave the average its own cost and
+//    nothing earlier can be recovered: the replay starts from that cost, which
+//    is what any units that came in since without a cost of their own (a
+//    count, a voided sale) were valued at;
+//  - when nothing sensible comes out (no units left to carry a value, a
+//    negative figure) the average stays as it is.
+// Bought 10 at 1.00 and 10 at 3.00 (average 2.00), voiding the second gives
+// 1.00, whether or not units were sold in between. The result is rounded to
+// six decimals, which drops the noise of undoing and redoing the divisions.
+double costo_promedio_sin_compra(double promedio, double stock, const std::vector<EventoDeCosto>& eventos);
 
 // Raises a product's stock by a purchase line, sets its last and average cost
 // and writes the "INGRESO_COMPRA" movement with `motivo`. The cost the

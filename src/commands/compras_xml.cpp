@@ -321,15 +321,18 @@ struct LineaImportada {
   double cantidad = 0, precio_unitario = 0, iva_porcentaje = 0, subtotal = 0;
 };
 
+// As a purchase entered by hand: no line brings goods in at a negative
+// quantity, price, rate or subtotal.
 std::optional<std::string> importes_invalidos(const ImportarXmlInput& in) {
-  for (const auto& it : in.items_mapeados) {
-    auto e = primer_importe_invalido({{"La cantidad", it.cantidad},
-                                      {"El precio unitario", it.precio_unitario},
-                                      {"El porcentaje de IVA", it.iva_porcentaje},
-                                      {"El subtotal", it.subtotal}});
-    if (e) return e;
-    if (it.producto_nuevo)
-      if (auto e2 = importe_invalido("El porcentaje de IVA", it.producto_nuevo->iva_porcentaje)) return e2;
+  for (size_t i = 0; i < in.items_mapeados.size(); ++i) {
+    const auto& it = in.items_mapeados[i];
+    auto e = primer_importe_no_negativo_invalido({{"la cantidad", it.cantidad},
+                                                  {"el precio unitario", it.precio_unitario},
+                                                  {"el porcentaje de IVA", it.iva_porcentaje},
+                                                  {"el subtotal", it.subtotal}});
+    if (!e && it.producto_nuevo)
+      e = importe_no_negativo_invalido("el porcentaje de IVA", it.producto_nuevo->iva_porcentaje);
+    if (e) return fmt::format("Item #{}: {}", i + 1, *e);
   }
   return std::nullopt;
 }

@@ -22,18 +22,19 @@ struct ValidarClaveAccesoSriArgs {
 
 // The key's environment digit (24th) picks the service, whatever the shop's
 // own setting: a supplier may send a document issued in either. The lock is
-// held only while the service's address is read, never during the request.
-Result<ResultadoValidacionClave> validar_clave_acceso_sri(Context& ctx, ValidarClaveAccesoSriArgs a) {
+// held only while the service's address is read, never during the request,
+// and no worker waits for the answer.
+Tarea<Result<ResultadoValidacionClave>> validar_clave_acceso_sri(Context& ctx, ValidarClaveAccesoSriArgs a) {
   const std::string clave = recortar_blancos(a.clave_acceso);
-  if (!clave_valida(clave)) return fail("Clave de acceso inválida (deben ser 49 dígitos numéricos)");
+  if (!clave_valida(clave)) co_return fail("Clave de acceso inválida (deben ser 49 dígitos numéricos)");
   ServiciosSri servicios;
   {
     auto c = ctx.db->lock();
     servicios = servicios_sri_de_config(*c, ctx.data_dir);
   }
-  auto r = consultar_autorizacion_sri(servicios, clave, clave[23] == '2' ? "2" : "1");
-  if (!r) return fail(r.error());
-  return ResultadoValidacionClave{r->autorizado, r->estado, r->numero_autorizacion, r->fecha_autorizacion,
+  auto r = co_await consultar_autorizacion_sri_tarea(servicios, clave, clave[23] == '2' ? "2" : "1");
+  if (!r) co_return fail(r.error());
+  co_return ResultadoValidacionClave{r->autorizado, r->estado, r->numero_autorizacion, r->fecha_autorizacion,
                                   r->mensaje};
 }
 

@@ -27,8 +27,8 @@ constexpr const char* kColumnasCuenta =
     "k.created_at";
 
 constexpr const char* kColumnasPago = R"(p.id, p.cuenta_id, p.monto, p.fecha, p.observacion, p.forma_pago, p.banco_id,
-    p.numero_comprobante, p.comprobante_imagen, cb.nombre AS banco_nombre, p.estado, p.confirmado_por,
-    p.fecha_confirmacion)";
+    p.numero_comprobante, )" POS_TIENE_COMPROBANTE("p.comprobante_imagen") R"( AS tiene_comprobante,
+    cb.nombre AS banco_nombre, p.estado, p.confirmado_por, p.fecha_confirmacion)";
 
 CuentaPorCobrar leer_cuenta(const Stmt& st) { return filas::leer<CuentaPorCobrar>(st, filas::Rigor::TipadaEstricta); }
 
@@ -266,7 +266,9 @@ Result<std::vector<CuentaPorCobrarConCliente>> listar_cuentas_pendientes(Context
   return out;
 }
 
-// A payment waiting for an administrator's confirmation (keys in ascending order).
+// A payment waiting for an administrator's confirmation (keys in ascending
+// order). The voucher picture stays out (null); `tiene_comprobante` says
+// whether there is one.
 struct PagoPorConfirmar {
   std::optional<int64_t> banco_id;
   std::optional<std::string> banco_nombre;
@@ -282,19 +284,22 @@ struct PagoPorConfirmar {
   std::optional<std::string> numero_comprobante;
   std::optional<std::string> observacion;
   int64_t pago_id = 0;
+  bool tiene_comprobante = false;
   std::optional<std::string> venta_fecha;
   std::optional<std::string> venta_numero;
   POS_RECORD(PagoPorConfirmar, POS_ALL, POS_OPT(banco_id), POS_OPT(banco_nombre), POS_OPT(cliente_identificacion),
              POS_REQ(cliente_nombre), POS_OPT(comprobante_imagen), POS_REQ(cuenta_id), POS_REQ(cuenta_saldo),
              POS_REQ(cuenta_total), POS_REQ(fecha), POS_REQ(forma_pago), POS_REQ(monto), POS_OPT(numero_comprobante),
-             POS_OPT(observacion), POS_REQ(pago_id), POS_OPT(venta_fecha), POS_OPT(venta_numero))
+             POS_OPT(observacion), POS_REQ(pago_id), POS_REQ(tiene_comprobante), POS_OPT(venta_fecha),
+             POS_OPT(venta_numero))
 };
 
 // The queue of payments an administrator still has to confirm or reject.
 Result<std::vector<PagoPorConfirmar>> listar_pagos_pendientes_confirmacion(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   Consulta q(*db, R"(SELECT p.id AS pago_id, p.cuenta_id, p.monto, p.fecha, p.forma_pago, p.observacion,
-      p.numero_comprobante, p.banco_id, p.comprobante_imagen, cb.nombre AS banco_nombre, k.saldo AS cuenta_saldo,
+      p.numero_comprobante, p.banco_id, )" POS_TIENE_COMPROBANTE("p.comprobante_imagen") R"( AS tiene_comprobante,
+      cb.nombre AS banco_nombre, k.saldo AS cuenta_saldo,
       k.monto_total AS cuenta_total, cl.nombre AS cliente_nombre, cl.identificacion AS cliente_identificacion,
       v.numero AS venta_numero, v.fecha AS venta_fecha
       FROM pagos_cuenta p

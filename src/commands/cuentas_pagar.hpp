@@ -10,7 +10,8 @@ namespace pos {
 // registrar_pago_proveedor, historial_pagos_proveedor.
 void register_cuentas_pagar(CommandRegistry& reg);
 
-// listar_movimientos_bancarios, obtener_detalle_movimiento_bancario.
+// listar_movimientos_bancarios, obtener_detalle_movimiento_bancario,
+// obtener_comprobante_pago (the voucher picture of one payment).
 void register_movimientos_bancarios(CommandRegistry& reg);
 
 }  // namespace pos

@@ -149,9 +149,12 @@ FROM clientes WHERE id = ?1)");
   }
 }
 
+// The sale's columns with its document state and void mark.
+const std::string kColumnasNotaVenta = std::string(filas::kColumnasVenta) + ", v.tipo_estado, v.anulada";
+
 Result<Venta> leer_nota_venta(Conn& c, int64_t id) {
   try {
-    auto st = fila_de_venta(c, id, filas::kColumnasVenta);
+    auto st = fila_de_venta(c, id, kColumnasNotaVenta.c_str());
     if (!st) return fail(st.error());
     filas::leer<ValoresEstrictosNotaVenta>(*st, Rigor::TipadaEstricta);
     Venta v = filas::leer_venta(*st, Rigor::Tipada);
@@ -195,6 +198,20 @@ COALESCE(identificacion, '9999999999999') AS identificacion FROM clientes WHERE 
   }
 }
 
+// Why a stored document of this state is not printed as a sales note, or
+// nothing when it is one: quotations, drafts and delivery notes share the
+// sales table, and none of them is a sale the customer paid for.
+std::optional<std::string> negativa_nota_venta(std::string_view tipo_estado) {
+  if (tipo_estado == "COTIZACION")
+    return "Esta venta es una cotización, no una Nota de Venta: imprímala como cotización (botón A4 de la cotización)";
+  if (tipo_estado == "BORRADOR")
+    return "Esta venta es un borrador sin cobrar, no una Nota de Venta: ábralo y cóbrelo para imprimir su nota de venta";
+  if (tipo_estado == "GUIA_REMISION")
+    return "Esta venta es una nota de entrega sin cobrar, no una Nota de Venta: imprima su PDF de nota de entrega o "
+           "cóbrela con «Facturar»";
+  return std::nullopt;
+}
+
 Result<std::string> generar_cotizacion_pdf(Context& ctx, DocumentoArgs a) {
   CotizacionPdf q;
   std::vector<DetalleCotizacionPdf> lineas;
@@ -231,6 +248,7 @@ Result<std::string> generar_nota_venta_pdf(Context& ctx, DocumentoArgs a) {
     v = std::move(*h);
     if (v.tipo_documento != "NOTA_VENTA")
       return fail("Esta venta es de tipo '" + v.tipo_documento + "', no es una Nota de Venta");
+    if (auto no = negativa_nota_venta(v.tipo_estado.value_or(""))) return fail(*no);
     auto l = leer_lineas_nota(*db, a.venta_id);
     if (!l) return fail(l.error());
     lineas = std::move(*l);

@@ -2,10 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <condition_variable>
+#include <deque>
+#include <map>
 #include <mutex>
-#include <set>
-#include <tuple>
 
 #include "platform/data_dir.hpp"
 #include "reglas/numeracion.hpp"
@@ -74,11 +73,11 @@ bool numero_de_otro(Conn& c, const DocumentoSri& d, const std::string& numero, i
   return c.scalar_i64(d.sql_numero_de_otro, numero, id, ambiente).has_value();
 }
 
-// The set of documents in emission, shared by every Turno.
+// The documents in emission, each with the emissions waiting for its turn,
+// shared by every Turno.
 struct EnCurso {
   std::mutex mu;
-  std::condition_variable cv;
-  std::set<std::tuple<const void*, const void*, int64_t>> claves;
+  std::map<Turno::Clave, std::deque<std::function<void()>>> ocupados;
 };
 EnCurso& en_curso() {
   static EnCurso e;
@@ -186,21 +185,46 @@ ResultadoEmisionSri registrar_resultado(Conn& c, const DocumentoSri& d, int64_t 
   return out;
 }
 
-Turno::Turno(const void* db, const DocumentoSri& d, int64_t id) : clave_{db, &d, id} {
+Tarea<Turno> tomar_turno(const void* db, const DocumentoSri& d, int64_t id) {
+  const Turno::Clave k{db, &d, id};
   auto& e = en_curso();
-  std::unique_lock l(e.mu);
-  auto k = std::tuple(clave_.db, clave_.documento, clave_.id);
-  e.cv.wait(l, [&] { return !e.claves.contains(k); });
-  e.claves.insert(k);
+  bool libre = false;
+  {
+    std::lock_guard l(e.mu);
+    libre = e.ocupados.try_emplace(k).second;
+  }
+  if (!libre) {
+    // Queued behind the emission under way; its Turno hands over the turn.
+    co_await suspender([&e, k](std::function<void()> seguir) {
+      std::unique_lock l(e.mu);
+      auto [it, nuevo] = e.ocupados.try_emplace(k);
+      if (!nuevo) {
+        it->second.push_back(std::move(seguir));
+        return;
+      }
+      l.unlock();
+      seguir();
+    });
+  }
+  co_return Turno(k);
 }
 
 Turno::~Turno() {
+  if (!vale_) return;
   auto& e = en_curso();
+  std::function<void()> siguiente;
   {
     std::lock_guard l(e.mu);
-    e.claves.erase(std::tuple(clave_.db, clave_.documento, clave_.id));
+    auto it = e.ocupados.find(clave_);
+    if (it == e.ocupados.end()) return;
+    if (it->second.empty()) {
+      e.ocupados.erase(it);
+      return;
+    }
+    siguiente = std::move(it->second.front());
+    it->second.pop_front();
   }
-  e.cv.notify_all();
+  siguiente();  // the turn passes on, still taken
 }
 
 ServiciosSri servicios(Conn& c, const std::filesystem::path& data_dir) {
@@ -210,42 +234,42 @@ ServiciosSri servicios(Conn& c, const std::filesystem::path& data_dir) {
   return s;
 }
 
-Result<ResultadoEmisionSri> reenviar_pendiente(Context& ctx, const DocumentoSri& d, int64_t id, const EstadoGuardado& g,
-                                               const Serie& s, const ServiciosSri& servicios) {
+Tarea<Result<ResultadoEmisionSri>> reenviar_pendiente(Context& ctx, const DocumentoSri& d, int64_t id, EstadoGuardado g,
+                                                      Serie s, ServiciosSri servicios) {
   const std::string clave = *g.clave_acceso;
   const std::string xml = *g.xml_firmado;
   escribir_log_sri(ctx.data_dir, std::string(d.log_reenvio) + clave + " ===");
-  auto consulta = consultar_autorizacion_sri(servicios, clave, s.ambiente);
+  auto consulta = co_await consultar_autorizacion_sri_tarea(servicios, clave, s.ambiente);
   RespuestaSri respuesta;
   if (consulta && consulta->autorizado) {
     respuesta = std::move(*consulta);
   } else {
     if (!d.log_no_autorizada.empty()) escribir_log_sri(ctx.data_dir, d.log_no_autorizada);
-    auto envio = enviar_comprobante_sri(servicios, xml, clave, s.ambiente, true);
-    if (!envio) return fail(envio.error());
+    auto envio = co_await enviar_comprobante_sri_tarea(servicios, xml, clave, s.ambiente, true);
+    if (!envio) co_return fail(envio.error());
     respuesta = std::move(*envio);
   }
-  return registrar(ctx, d, id, respuesta, clave, xml, g.numero.value_or(""), g.numero);
+  co_return registrar(ctx, d, id, respuesta, clave, xml, g.numero.value_or(""), g.numero);
 }
 
-Result<ResultadoEmisionSri> firmar_y_enviar(Context& ctx, const DocumentoSri& d, int64_t id, const EstadoGuardado& g,
-                                            const Serie& s, const ServiciosSri& servicios, const std::string& xml,
-                                            const NumeroDocumento& n, const CertificadoFirma& certificado) {
+Tarea<Result<ResultadoEmisionSri>> firmar_y_enviar(Context& ctx, const DocumentoSri& d, int64_t id, EstadoGuardado g,
+                                                   Serie s, ServiciosSri servicios, std::string xml,
+                                                   NumeroDocumento n, CertificadoFirma certificado) {
   OpcionesFirma opciones;
   opciones.carpeta_privada = carpeta_temporal(ctx.data_dir);
   opciones.carpeta_log = ctx.data_dir;
   auto firmado = firmar_xml_sri(xml, certificado.p12_data, certificado.password, std::string(d.raiz), opciones);
-  if (!firmado) return fail(firmado.error());
+  if (!firmado) co_return fail(firmado.error());
 
   try {
     auto db = ctx.db->lock();
     db->run(fmt::format("UPDATE {} SET estado_sri = 'PENDIENTE', xml_firmado = ?1 WHERE id = ?2", d.tabla), *firmado,
             id);
   } catch (const DbError& err) {
-    return fail(std::string(d.error_actualizar) + err.what());
+    co_return fail(std::string(d.error_actualizar) + err.what());
   }
 
-  auto respuesta = enviar_comprobante_sri(servicios, *firmado, n.clave_acceso, s.ambiente);
+  auto respuesta = co_await enviar_comprobante_sri_tarea(servicios, *firmado, n.clave_acceso, s.ambiente);
   if (!respuesta) {
     try {
       auto db = ctx.db->lock();
@@ -255,9 +279,9 @@ Result<ResultadoEmisionSri> firmar_y_enviar(Context& ctx, const DocumentoSri& d,
     } catch (const DbError&) {
       // left pending with its key: the next emission asks before sending
     }
-    return fail(respuesta.error());
+    co_return fail(respuesta.error());
   }
-  return registrar(ctx, d, id, *respuesta, n.clave_acceso, *firmado, n.numero, g.numero);
+  co_return registrar(ctx, d, id, *respuesta, n.clave_acceso, *firmado, n.numero, g.numero);
 }
 
 }  // namespace pos::emision

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/context.hpp"
 #include "app/database.hpp"
@@ -106,23 +107,28 @@ ResultadoEmisionSri registrar_resultado(Conn& c, const DocumentoSri& d, int64_t 
 // Emissions of one document run one after another: the second sees what the
 // first recorded (an authorisation, or a pending key to ask about) instead of
 // sending the same number under a second key. Different documents run side
-// by side.
+// by side. A Turno is the right to emit one document, held until it dies.
 class Turno {
  public:
-  Turno(const void* db, const DocumentoSri& d, int64_t id);
-  ~Turno();
-  Turno(const Turno&) = delete;
-  Turno& operator=(const Turno&) = delete;
-
- private:
   struct Clave {
     const void* db;
     const void* documento;
     int64_t id;
     auto operator<=>(const Clave&) const = default;
   };
+  explicit Turno(Clave k) : clave_(k) {}
+  Turno(Turno&& o) noexcept : clave_(o.clave_), vale_(std::exchange(o.vale_, false)) {}
+  Turno& operator=(Turno&&) = delete;
+  ~Turno();
+
+ private:
   Clave clave_;
+  bool vale_ = true;
 };
+
+// The turn of the document `id`, once no other emission of it is under way;
+// the wait holds no worker.
+Tarea<Turno> tomar_turno(const void* db, const DocumentoSri& d, int64_t id);
 
 // The authority's services as the settings name them, with the adjustment
 // of ajustar_servicios_sri applied. Caller holds the lock.
@@ -132,19 +138,20 @@ ServiciosSri servicios(Conn& c, const std::filesystem::path& data_dir);
 // about that key first, and sends the same document again only when it is
 // not authorised; then records the answer. No new number, key or signature.
 // Fails with the sending's text (nothing written) or the write's. Takes the
-// Database lock itself, only to record.
-Result<ResultadoEmisionSri> reenviar_pendiente(Context& ctx, const DocumentoSri& d, int64_t id, const EstadoGuardado& g,
-                                               const Serie& s, const ServiciosSri& servicios);
+// Database lock itself, only to record. `d` is a constant of the emitter.
+Tarea<Result<ResultadoEmisionSri>> reenviar_pendiente(Context& ctx, const DocumentoSri& d, int64_t id, EstadoGuardado g,
+                                                      Serie s, ServiciosSri servicios);
 
 // Signs the numbered document's XML and sends it. Key and signed XML are on
 // the document, state "PENDIENTE", before they leave, so that should the
 // process end while the authority holds them the next emission asks about
 // this key; when the document certainly did not reach the authority the row
 // goes back to its state (keeping number and key). Records the answer.
-// Takes the Database lock itself, per step, never while signing or waiting.
-Result<ResultadoEmisionSri> firmar_y_enviar(Context& ctx, const DocumentoSri& d, int64_t id, const EstadoGuardado& g,
-                                            const Serie& s, const ServiciosSri& servicios, const std::string& xml,
-                                            const NumeroDocumento& n, const CertificadoFirma& certificado);
+// Takes the Database lock itself, per step, never while signing or waiting;
+// holds no worker while the authority is waited for.
+Tarea<Result<ResultadoEmisionSri>> firmar_y_enviar(Context& ctx, const DocumentoSri& d, int64_t id, EstadoGuardado g,
+                                                   Serie s, ServiciosSri servicios, std::string xml,
+                                                   NumeroDocumento n, CertificadoFirma certificado);
 
 }  // namespace pos::emision
 

@@ -89,13 +89,13 @@ Result<ResultadoEmisionSri> emitir_factura_demo(Conn& c, int64_t venta_id) {
 
 }  // namespace
 
-Result<ResultadoEmisionSri> emitir_factura_sri(Context& ctx, int64_t venta_id,
-                                               const std::optional<std::string>& forma_pago_credito) {
-  auto sesion = requerir_sesion(ctx);
-  if (!sesion) return fail(sesion.error());
-  emision::Turno turno(ctx.db.get(), kFactura, venta_id);
+// The emission once the invoice's turn is taken: everything up to the
+// sending, then the sending as a Tarea.
+static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t venta_id,
+                                                          const std::optional<std::string>& forma_pago_credito,
+                                                          const SesionActiva& sesion) {
   escribir_log_sri(ctx.data_dir, fmt::format("Emision de factura de la venta {} solicitada por {} (usuario {})",
-                                             venta_id, sesion->nombre, sesion->usuario_id));
+                                             venta_id, sesion.nombre, sesion.usuario_id));
 
   // The sale and everything it is composed from, in one lock hold.
   Entradas e;
@@ -196,14 +196,22 @@ Result<ResultadoEmisionSri> emitir_factura_sri(Context& ctx, int64_t venta_id,
                                  e.certificado);
 }
 
-Result<ResultadoLoteSri> emitir_facturas_lote_sri(Context& ctx, const std::vector<int64_t>& venta_ids,
-                                                  const std::optional<std::string>& forma_pago_credito) {
-  if (venta_ids.empty()) return fail("No hay ventas seleccionadas");
+Tarea<Result<ResultadoEmisionSri>> emitir_factura_sri(Context& ctx, int64_t venta_id,
+                                                      std::optional<std::string> forma_pago_credito) {
+  auto sesion = requerir_sesion(ctx);
+  if (!sesion) co_return fail(sesion.error());
+  auto turno = co_await emision::tomar_turno(ctx.db.get(), kFactura, venta_id);
+  co_return co_await emitir_en_turno(ctx, venta_id, forma_pago_credito, *sesion);
+}
+
+Tarea<Result<ResultadoLoteSri>> emitir_facturas_lote_sri(Context& ctx, std::vector<int64_t> venta_ids,
+                                                         std::optional<std::string> forma_pago_credito) {
+  if (venta_ids.empty()) co_return fail("No hay ventas seleccionadas");
   if (venta_ids.size() > 50)
-    return fail("Máximo 50 ventas por lote (recibidas: " + std::to_string(venta_ids.size()) +
+    co_return fail("Máximo 50 ventas por lote (recibidas: " + std::to_string(venta_ids.size()) +
                 "). Procesa en varios lotes.");
   auto sesion = requerir_sesion(ctx);
-  if (!sesion) return fail(sesion.error());
+  if (!sesion) co_return fail(sesion.error());
 
   ResultadoLoteSri lote;
   lote.total = static_cast<uint32_t>(venta_ids.size());
@@ -217,9 +225,9 @@ Result<ResultadoLoteSri> emitir_facturas_lote_sri(Context& ctx, const std::vecto
       }
     }
     if (numero.empty()) numero = "#" + std::to_string(id);
-    anotar_en_lote(lote, id, std::move(numero), emitir_factura_sri(ctx, id, forma_pago_credito));
+    anotar_en_lote(lote, id, std::move(numero), co_await emitir_factura_sri(ctx, id, forma_pago_credito));
   }
-  return lote;
+  co_return lote;
 }
 
 namespace {
@@ -230,7 +238,7 @@ struct EmitirFacturaSriArgs {
   POS_RECORD(EmitirFacturaSriArgs, POS_ALL, POS_REQ(venta_id), POS_OPT(forma_pago_credito_sri))
 };
 
-Result<ResultadoEmisionSri> cmd_emitir_factura_sri(Context& ctx, EmitirFacturaSriArgs a) {
+Tarea<Result<ResultadoEmisionSri>> cmd_emitir_factura_sri(Context& ctx, EmitirFacturaSriArgs a) {
   return emitir_factura_sri(ctx, a.venta_id, a.forma_pago_credito_sri);
 }
 
@@ -240,7 +248,7 @@ struct EmitirFacturasLoteSriArgs {
   POS_RECORD(EmitirFacturasLoteSriArgs, POS_ALL, POS_REQ(venta_ids), POS_OPT(forma_pago_credito_sri))
 };
 
-Result<ResultadoLoteSri> cmd_emitir_facturas_lote_sri(Context& ctx, EmitirFacturasLoteSriArgs a) {
+Tarea<Result<ResultadoLoteSri>> cmd_emitir_facturas_lote_sri(Context& ctx, EmitirFacturasLoteSriArgs a) {
   return emitir_facturas_lote_sri(ctx, a.venta_ids, a.forma_pago_credito_sri);
 }
 

@@ -23,16 +23,16 @@ struct ServiciosSri;
 // error text means the emission stopped before or during the exchange. Needs
 // a signed-in user ("Debe iniciar sesión"). Emissions of one sale run one
 // after another; emissions of different sales run side by side and never
-// take the same number. Blocks the calling thread; takes the Database lock
-// itself, per step.
-Result<ResultadoEmisionSri> emitir_factura_sri(Context& ctx, int64_t venta_id,
-                                               const std::optional<std::string>& forma_pago_credito);
+// take the same number. Takes the Database lock itself, per step; holds no
+// worker while it waits for its turn or for the authority.
+Tarea<Result<ResultadoEmisionSri>> emitir_factura_sri(Context& ctx, int64_t venta_id,
+                                                      std::optional<std::string> forma_pago_credito);
 
 // Emits up to 50 sales one after another; one entry per id, in order. Fails
 // only for an empty or too long list, without a session, or when the
 // database cannot be reached for a label.
-Result<ResultadoLoteSri> emitir_facturas_lote_sri(Context& ctx, const std::vector<int64_t>& venta_ids,
-                                                  const std::optional<std::string>& forma_pago_credito);
+Tarea<Result<ResultadoLoteSri>> emitir_facturas_lote_sri(Context& ctx, std::vector<int64_t> venta_ids,
+                                                         std::optional<std::string> forma_pago_credito);
 
 // emitir_factura_sri and emitir_facturas_lote_sri.
 void register_facturacion(CommandRegistry& reg);

@@ -58,10 +58,10 @@ void aprender_placa(Conn& c, const std::string& placa, const std::string& chofer
 // is a result; an error text means the emission stopped before or during the
 // exchange and the guide is as it was, apart from a number it took, which it
 // keeps for its next try. Emissions of one guide run one after another;
-// emissions of different guides never take the same number. Blocks the
-// calling thread; takes the Database lock itself, per step, never while
-// signing or waiting on the authority.
-Result<ResultadoEmisionSri> emitir_guia_remision_sri(Context& ctx, int64_t guia_id);
+// emissions of different guides never take the same number. Takes the
+// Database lock itself, per step, never while signing or waiting on the
+// authority; holds no worker while it waits.
+Tarea<Result<ResultadoEmisionSri>> emitir_guia_remision_sri(Context& ctx, int64_t guia_id);
 
 // The command groups, each in its own file.
 void agregar_conversion(CommandRegistry& reg);

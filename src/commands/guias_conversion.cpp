@@ -100,7 +100,6 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
 
   std::vector<VentaDetalle> lineas;
   bool cambia_cantidades = false;
-  double sin_iva = 0, con_iva = 0, iva = 0;
   {
     Consulta q(c, std::string("SELECT ") + kColumnasLineaGuiaCopia +
                       " FROM venta_detalles WHERE venta_id = ?1 ORDER BY id");
@@ -121,22 +120,19 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
       d.precio_unitario = precio;
       d.descuento = descuento;
       d.iva_porcentaje = l.iva_porcentaje;
-      d.subtotal = round_cents(precio * cantidad - descuento);
       d.info_adicional = l.info_adicional;
-      if (d.iva_porcentaje > 0) {
-        con_iva += d.subtotal;
-        iva += round_cents(d.iva_porcentaje / 100.0 * d.subtotal);
-      } else {
-        sin_iva += d.subtotal;
-      }
       lineas.push_back(std::move(d));
     }
   }
-  sin_iva = round_cents(sin_iva);
-  con_iva = round_cents(con_iva);
-  iva = round_cents(iva);
-  const double total = round_cents(sin_iva + con_iva + iva - g.descuento);
-  if (auto e = primer_importe_invalido({{"El total", total}})) return fail(*e);
+  // The guide's discount came off its total after VAT: the sale spreads it
+  // over the lines and stores what registering a sale of these lines stores,
+  // so its row is its invoice's.
+  const ventas::TotalesVenta t = ventas::calcular_totales(lineas, g.descuento);
+  for (size_t i = 0; i < lineas.size(); ++i) lineas[i].subtotal = t.subtotales[i];
+  const double total = t.total;
+  if (auto e = primer_importe_invalido({{"El subtotal sin IVA", t.sin_iva}, {"El subtotal con IVA", t.con_iva},
+                                        {"El IVA", t.iva}, {"El IVA", t.iva_lineas}, {"El total", total}}))
+    return fail(*e);
 
   if (pendiente) {
     const auto establecimiento = establecimiento_de_stock(c);
@@ -175,7 +171,7 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
            tipo_estado, guia_origen_id)
            VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 'COMPLETADA', ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19,
            ?20, ?21, ?22, ?23, 'COMPLETADA', ?24))",
-        numero, g.cliente_id, sin_iva, con_iva, g.descuento, iva, total, forma_pago, recibido, cambio,
+        numero, g.cliente_id, t.sin_iva, t.con_iva, t.descuento, t.iva, total, forma_pago, recibido, cambio,
         g.tipo_documento, estado_sri, observacion, s->nombre, s->usuario_id, est, pto, a.banco_id, a.referencia_pago,
         pago_estado, verificado_por, fecha_verificacion, *caja_id, a.guia_id);
   const int64_t venta_id = c.last_insert_id();

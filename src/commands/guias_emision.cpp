@@ -44,8 +44,9 @@ struct Entradas {
 
 namespace guias {
 
-Result<ResultadoEmisionSri> emitir_guia_remision_sri(Context& ctx, int64_t guia_id) {
-  emision::Turno turno(ctx.db.get(), kGuiaRemision, guia_id);
+// The emission once the guide's turn is taken: everything up to the sending,
+// then the sending as a Tarea.
+static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t guia_id) {
   Entradas e;
   {
     auto db = ctx.db->lock();
@@ -121,6 +122,11 @@ Result<ResultadoEmisionSri> emitir_guia_remision_sri(Context& ctx, int64_t guia_
   return emision::firmar_y_enviar(ctx, kGuiaRemision, guia_id, guardado, serie, e.servicios, xml, n, e.certificado);
 }
 
+Tarea<Result<ResultadoEmisionSri>> emitir_guia_remision_sri(Context& ctx, int64_t guia_id) {
+  auto turno = co_await emision::tomar_turno(ctx.db.get(), kGuiaRemision, guia_id);
+  co_return co_await emitir_en_turno(ctx, guia_id);
+}
+
 namespace {
 
 struct EmitirGuiaRemisionSriArgs {
@@ -128,7 +134,7 @@ struct EmitirGuiaRemisionSriArgs {
   POS_RECORD(EmitirGuiaRemisionSriArgs, POS_ALL, POS_REQ(guia_id))
 };
 
-Result<ResultadoEmisionSri> cmd_emitir_guia_remision_sri(Context& ctx, EmitirGuiaRemisionSriArgs a) {
+Tarea<Result<ResultadoEmisionSri>> cmd_emitir_guia_remision_sri(Context& ctx, EmitirGuiaRemisionSriArgs a) {
   return emitir_guia_remision_sri(ctx, a.guia_id);
 }
 

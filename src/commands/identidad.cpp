@@ -9,6 +9,7 @@
 #include "commands/clientes.hpp"
 #include "db/filas_clientes.hpp"
 #include "records/clientes.hpp"
+#include "reglas/identificacion.hpp"
 #include "util/http_client.hpp"
 #include "util/texto.hpp"
 
@@ -136,6 +137,10 @@ Result<Cliente> consultar_identificacion(Context& ctx, ConsultarIdentificacionAr
     base_catastro = leer_config(*db, kClaveCatastro, kCatastroDefecto);
     base_registro = leer_config(*db, kClaveRegistroCivil, kRegistroCivilDefecto);
   }
+  // A number that is no valid cédula or RUC (a wrong check digit: a typing
+  // slip) is not asked about, nor saved as a customer; one stored before the
+  // rule is still found above.
+  if (auto e = identificacion_invalida("", numero)) return fail(*e);
 
   bool es_cedula = numero.size() == 10;
   std::string ruc = es_cedula ? numero + "001" : numero;

@@ -22,7 +22,7 @@ std::optional<double> precio_para_cliente(Conn& c, int64_t producto_id, std::opt
 
 Result<void> reemplazar_precios_producto(Conn& c, int64_t producto, const std::vector<PrecioProducto>& precios) {
   for (const auto& p : precios)
-    if (auto e = importe_invalido("El precio de la lista", p.precio)) return fail(*e);
+    if (auto e = importe_no_negativo_invalido("El precio de la lista", p.precio)) return fail(*e);
   Conn* db = &c;
   // The product's prices are replaced as a whole or not at all.
   Transaction tx(*db);

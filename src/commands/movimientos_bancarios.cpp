@@ -8,9 +8,11 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/guards.hpp"
 #include "commands/cuentas_pagar.hpp"
 #include "db/filas.hpp"
 #include "records/record.hpp"
+#include "util/imagen.hpp"
 
 namespace pos {
 
@@ -48,7 +50,7 @@ std::string consulta_movimientos(bool por_banco) {
   SELECT 'VENTA' AS tipo, v.numero AS referencia, v.total AS monto, v.fecha AS fecha, cb.nombre AS banco_nombre,
          COALESCE(cl.nombre, 'Consumidor Final') AS detalle, v.banco_id AS banco_id, v.id AS origen_id,
          COALESCE(v.pago_estado, 'NO_APLICA') AS pago_estado,
-         CASE WHEN v.comprobante_imagen IS NOT NULL AND v.comprobante_imagen != '' THEN 1 ELSE 0 END
+         )" POS_TIENE_COMPROBANTE("v.comprobante_imagen") R"(
            AS tiene_comprobante
     FROM ventas v
     LEFT JOIN cuentas_banco cb ON v.banco_id = cb.id
@@ -59,7 +61,7 @@ std::string consulta_movimientos(bool por_banco) {
   SELECT 'PAGO_VENTA', v.numero, pv.monto, v.fecha, cb.nombre,
          COALESCE(cl.nombre, 'Consumidor Final') || ' (mixto)', pv.banco_id, pv.id,
          COALESCE(pv.pago_estado, 'NO_APLICA'),
-         CASE WHEN pv.comprobante_imagen IS NOT NULL AND pv.comprobante_imagen != '' THEN 1 ELSE 0 END
+         )" POS_TIENE_COMPROBANTE("pv.comprobante_imagen") R"(
     FROM pagos_venta pv
     JOIN ventas v ON v.id = pv.venta_id
     LEFT JOIN cuentas_banco cb ON pv.banco_id = cb.id
@@ -69,7 +71,7 @@ std::string consulta_movimientos(bool por_banco) {
   UNION ALL
   SELECT 'RETIRO_CAJA', COALESCE(r.referencia, r.motivo), r.monto, r.fecha, cb.nombre, r.motivo, r.banco_id, r.id,
          'NO_APLICA',
-         CASE WHEN r.comprobante_imagen IS NOT NULL AND r.comprobante_imagen != '' THEN 1 ELSE 0 END
+         )" POS_TIENE_COMPROBANTE("r.comprobante_imagen") R"(
     FROM retiros_caja r
     LEFT JOIN cuentas_banco cb ON r.banco_id = cb.id
    WHERE r.banco_id IS NOT NULL AND )" +
@@ -86,7 +88,7 @@ std::string consulta_movimientos(bool por_banco) {
   UNION ALL
   SELECT 'COBRO_CREDITO', COALESCE(pc.numero_comprobante, ''), pc.monto, pc.fecha, cb.nombre, cl.nombre, pc.banco_id,
          pc.id, CASE WHEN pc.estado = 'RECHAZADO' THEN 'RECHAZADO' ELSE 'NO_APLICA' END,
-         CASE WHEN pc.comprobante_imagen IS NOT NULL AND pc.comprobante_imagen != '' THEN 1 ELSE 0 END
+         )" POS_TIENE_COMPROBANTE("pc.comprobante_imagen") R"(
     FROM pagos_cuenta pc
     LEFT JOIN cuentas_por_cobrar cc ON pc.cuenta_id = cc.id
     LEFT JOIN clientes cl ON cc.cliente_id = cl.id
@@ -147,7 +149,9 @@ struct LineaMovimientoVenta {
 };
 
 // The detail of one movement (keys in ascending order). Each type fills its
-// own keys; the keys of the other types are null. Only a sale has lines.
+// own keys; the keys of the other types are null. Only a sale has lines. The
+// voucher picture stays out (`comprobante_imagen` is null): `tiene_comprobante`
+// says whether there is one, and obtener_comprobante_pago answers it.
 struct DetalleMovimientoBancario {
   std::optional<int64_t> banco_id;
   std::optional<std::string> banco_nombre;
@@ -187,6 +191,7 @@ struct DetalleMovimientoBancario {
   std::optional<std::string> referencia_pago;
   std::optional<double> subtotal_con_iva;
   std::optional<double> subtotal_sin_iva;
+  bool tiene_comprobante = false;
   std::optional<std::string> tipo_documento;
   std::optional<double> total;
   std::optional<std::string> usuario;
@@ -205,7 +210,7 @@ struct DetalleMovimientoBancario {
              POS_OPT(motivo_verificacion), POS_OPT(numero), POS_OPT(numero_comprobante), POS_OPT(observacion),
              POS_OPT(pago_estado), POS_OPT(proveedor_nombre), POS_OPT(proveedor_ruc), POS_OPT(proveedor_telefono),
              POS_OPT(referencia), POS_OPT(referencia_pago), POS_OPT(subtotal_con_iva), POS_OPT(subtotal_sin_iva),
-             POS_OPT(tipo_documento), POS_OPT(total), POS_OPT(usuario), POS_OPT(venta_fecha), POS_OPT(venta_id),
+             POS_REQ(tiene_comprobante), POS_OPT(tipo_documento), POS_OPT(total), POS_OPT(usuario), POS_OPT(venta_fecha), POS_OPT(venta_id),
              POS_OPT(venta_numero), POS_OPT(venta_total), POS_OPT(verificado_por), POS_OPT(verificador_nombre))
 };
 
@@ -216,7 +221,7 @@ struct DetalleMovimientoBancario {
 struct VerificacionFila {
   std::optional<int64_t> banco_id;
   std::optional<std::string> banco_nombre;
-  std::optional<std::string> comprobante_imagen;
+  bool tiene_comprobante = false;
   std::string pago_estado;
   std::optional<int64_t> verificado_por;
   std::optional<std::string> verificador_nombre;
@@ -224,7 +229,7 @@ struct VerificacionFila {
   std::optional<std::string> motivo_verificacion;
 };
 #define POS_CAMPOS_VERIFICACION                                                                               \
-  POS_OPT(banco_id), POS_OPT(banco_nombre), POS_OPT(comprobante_imagen), POS_REQ(pago_estado),                \
+  POS_OPT(banco_id), POS_OPT(banco_nombre), POS_REQ(tiene_comprobante), POS_REQ(pago_estado),                 \
       POS_OPT(verificado_por), POS_OPT(verificador_nombre), POS_OPT(fecha_verificacion), POS_OPT(motivo_verificacion)
 
 // The columns of a payment on an account, a customer's or a supplier's.
@@ -294,15 +299,15 @@ struct DetalleRetiroFila {
   std::optional<int64_t> banco_id;
   std::optional<std::string> banco_nombre;
   std::optional<std::string> referencia;
-  std::optional<std::string> comprobante_imagen;
+  bool tiene_comprobante = false;
   std::string estado;
   POS_RECORD(DetalleRetiroFila, POS_ALL, POS_REQ(id), POS_REQ(caja_id), POS_REQ(fecha), POS_REQ(monto), POS_OPT(motivo),
              POS_OPT(usuario), POS_OPT(banco_id), POS_OPT(banco_nombre), POS_OPT(referencia),
-             POS_OPT(comprobante_imagen), POS_REQ(estado))
+             POS_REQ(tiene_comprobante), POS_REQ(estado))
 };
 
 struct DetalleCobroFila : PagoDeCuentaFila {
-  std::optional<std::string> comprobante_imagen;
+  bool tiene_comprobante = false;
   std::optional<std::string> observacion;
   std::optional<std::string> cliente_nombre;
   std::optional<std::string> cliente_cedula;
@@ -311,7 +316,7 @@ struct DetalleCobroFila : PagoDeCuentaFila {
   std::optional<std::string> venta_numero;
   std::optional<double> credito_total;
   std::optional<double> credito_saldo;
-  POS_RECORD(DetalleCobroFila, POS_ALL, POS_CAMPOS_PAGO_DE_CUENTA, POS_OPT(comprobante_imagen), POS_OPT(observacion), POS_OPT(cliente_nombre), POS_OPT(cliente_cedula),
+  POS_RECORD(DetalleCobroFila, POS_ALL, POS_CAMPOS_PAGO_DE_CUENTA, POS_REQ(tiene_comprobante), POS_OPT(observacion), POS_OPT(cliente_nombre), POS_OPT(cliente_cedula),
              POS_OPT(cliente_telefono), POS_OPT(venta_id), POS_OPT(venta_numero), POS_OPT(credito_total),
              POS_OPT(credito_saldo))
 };
@@ -363,7 +368,8 @@ const Detalle kDetalles[] = {
     {"VENTA", "Venta no encontrada: ",
      R"(SELECT v.id, v.numero, v.fecha, v.subtotal_sin_iva, v.subtotal_con_iva, v.iva, v.descuento, v.total,
                v.forma_pago, v.tipo_documento, v.estado_sri, v.observacion, v.usuario, v.banco_id,
-               cb.nombre AS banco_nombre, v.referencia_pago, v.comprobante_imagen,
+               cb.nombre AS banco_nombre, v.referencia_pago,
+               )" POS_TIENE_COMPROBANTE("v.comprobante_imagen") R"( AS tiene_comprobante,
                COALESCE(v.pago_estado, 'NO_APLICA') AS pago_estado, v.verificado_por, u.nombre AS verificador_nombre,
                v.fecha_verificacion, v.motivo_verificacion, cl.nombre AS cliente_nombre,
                cl.identificacion AS cliente_cedula, cl.telefono AS cliente_telefono, cl.email AS cliente_email
@@ -375,7 +381,8 @@ const Detalle kDetalles[] = {
      leer_detalle<DetalleVentaFila>},
     {"PAGO_VENTA", "Pago no encontrado: ",
      R"(SELECT pv.id, pv.venta_id, v.numero AS venta_numero, v.fecha AS venta_fecha, v.total AS venta_total, pv.monto,
-               pv.forma_pago, pv.banco_id, cb.nombre AS banco_nombre, pv.referencia, pv.comprobante_imagen,
+               pv.forma_pago, pv.banco_id, cb.nombre AS banco_nombre, pv.referencia,
+               )" POS_TIENE_COMPROBANTE("pv.comprobante_imagen") R"( AS tiene_comprobante,
                COALESCE(pv.pago_estado, 'NO_APLICA') AS pago_estado, pv.verificado_por, u.nombre AS verificador_nombre,
                pv.fecha_verificacion, pv.motivo_verificacion, cl.nombre AS cliente_nombre, v.usuario AS cajero
           FROM pagos_venta pv
@@ -387,14 +394,16 @@ const Detalle kDetalles[] = {
      leer_detalle<DetallePagoVentaFila>},
     {"RETIRO_CAJA", "Retiro no encontrado: ",
      R"(SELECT r.id, r.caja_id, r.fecha, r.monto, r.motivo, r.usuario, r.banco_id, cb.nombre AS banco_nombre,
-               r.referencia, r.comprobante_imagen, COALESCE(r.estado, 'SIN_DEPOSITO') AS estado
+               r.referencia, )" POS_TIENE_COMPROBANTE("r.comprobante_imagen") R"( AS tiene_comprobante,
+               COALESCE(r.estado, 'SIN_DEPOSITO') AS estado
           FROM retiros_caja r
           LEFT JOIN cuentas_banco cb ON r.banco_id = cb.id
          WHERE r.id = ?1)",
      leer_detalle<DetalleRetiroFila>},
     {"COBRO_CREDITO", "Cobro no encontrado: ",
      R"(SELECT pc.id, pc.cuenta_id, pc.fecha, pc.monto, pc.forma_pago, pc.numero_comprobante, pc.banco_id,
-               cb.nombre AS banco_nombre, pc.comprobante_imagen, pc.observacion, cl.nombre AS cliente_nombre,
+               cb.nombre AS banco_nombre, )" POS_TIENE_COMPROBANTE("pc.comprobante_imagen") R"( AS tiene_comprobante,
+               pc.observacion, cl.nombre AS cliente_nombre,
                cl.identificacion AS cliente_cedula, cl.telefono AS cliente_telefono, cc.venta_id,
                vv.numero AS venta_numero, cc.monto_total AS credito_total, cc.saldo AS credito_saldo
           FROM pagos_cuenta pc
@@ -480,11 +489,69 @@ Result<DetalleMovimientoBancario> obtener_detalle_movimiento_bancario(Context& c
   return out;
 }
 
+// ---------------------------------------------------------------- vouchers
+
+// The owners of a payment voucher: a sale paid by transfer, a transfer part
+// of a mixed sale (the verification list calls it PAGO_MIXTO), a receivable
+// payment, a cash withdrawal or deposit. The names are the movement types.
+struct DuenoComprobante {
+  const char* tipo;
+  const char* no_encontrado;
+  const char* sql;
+};
+
+const DuenoComprobante kDuenosComprobante[] = {
+    {"VENTA", "No se encontró la venta #", "SELECT comprobante_imagen FROM ventas WHERE id = ?1"},
+    {"PAGO_VENTA", "No se encontró el pago #", "SELECT comprobante_imagen FROM pagos_venta WHERE id = ?1"},
+    {"PAGO_MIXTO", "No se encontró el pago #", "SELECT comprobante_imagen FROM pagos_venta WHERE id = ?1"},
+    {"COBRO_CREDITO", "No se encontró el cobro #", "SELECT comprobante_imagen FROM pagos_cuenta WHERE id = ?1"},
+    {"RETIRO_CAJA", "No se encontró el movimiento de caja #",
+     "SELECT comprobante_imagen FROM retiros_caja WHERE id = ?1"},
+};
+
+struct ObtenerComprobantePagoArgs {
+  std::string tipo;
+  int64_t id{};
+  POS_RECORD(ObtenerComprobantePagoArgs, POS_ALL, POS_REQ(tipo), POS_REQ(id))
+};
+
+// The voucher picture of one payment as an image address
+// ("data:image/png;base64,..."), for the screens that show it when a person
+// opens it; the listings only say whether there is one. A voucher kept by an
+// older version (bare base64, a data address of another declared type) is
+// answered in the same form; a stored value that is not a picture is not.
+Result<std::string> obtener_comprobante_pago(Context& ctx, ObtenerComprobantePagoArgs a) {
+  auto s = requerir_sesion(ctx);
+  if (!s) return fail(s.error());
+  const DuenoComprobante* d = nullptr;
+  for (const auto& k : kDuenosComprobante)
+    if (a.tipo == k.tipo) d = &k;
+  if (!d) return fail("Tipo de comprobante no soportado: " + a.tipo);
+
+  std::optional<std::string> guardado;
+  {
+    auto c = ctx.db->lock();
+    auto st = c->prepare(d->sql);
+    st.bind(1, a.id);
+    if (!st.step()) return fail(std::string(d->no_encontrado) + std::to_string(a.id));
+    if (!st.is_null(0)) guardado = st.text(0);
+  }
+  if (!guardado || guardado->find_first_not_of(" \t\r\n") == std::string::npos)
+    return fail("Este pago no tiene imagen de comprobante.");
+  auto imagen = comprobante_para_mostrar(*guardado);
+  if (!imagen)
+    return fail(
+        "El comprobante guardado no es una imagen que se pueda mostrar (PNG, JPEG, GIF, WebP o BMP). Revise el pago "
+        "con el número de referencia.");
+  return std::move(*imagen);
+}
+
 }  // namespace
 
 void register_movimientos_bancarios(CommandRegistry& reg) {
   reg.add({"listar_movimientos_bancarios", Modo::Sync, 16}, listar_movimientos_bancarios);
   reg.add({"obtener_detalle_movimiento_bancario", Modo::Sync, 16}, obtener_detalle_movimiento_bancario);
+  reg.add({"obtener_comprobante_pago", Modo::Sync, 16}, obtener_comprobante_pago);
 }
 
 }  // namespace pos

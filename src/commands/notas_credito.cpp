@@ -145,6 +145,7 @@ struct LineaNota {
   int64_t base = 0;
   int64_t iva = 0;
   bool devolver_stock = true;
+  std::size_t pedido = 0;  // the request line it answers, from 0
   double subtotal() const { return static_cast<double>(base) / 100.0; }
   // What came off quantity x price: the line's own discount and the sale's, to
   // the cent (never below 0: a share of a line of a cent or two can round up).
@@ -192,7 +193,7 @@ Result<std::vector<LineaNota>> repartir(std::vector<LineaVendida>& vendidas, con
       falta -= q;
       const double despues = l.cantidad - l.pendiente;
       out.push_back({&l, q, parte_de(l.base, despues, l.cantidad) - parte_de(l.base, antes, l.cantidad),
-                     parte_de(l.iva, despues, l.cantidad) - parte_de(l.iva, antes, l.cantidad), p.devolver_stock});
+                     parte_de(l.iva, despues, l.cantidad) - parte_de(l.iva, antes, l.cantidad), p.devolver_stock, i});
     }
   }
   return out;
@@ -581,16 +582,32 @@ struct PendienteDevolucion {
   POS_RECORD(PendienteDevolucion, POS_ALL, POS_REQ(producto_id), POS_REQ(cantidad))
 };
 
+// What one requested item would credit, as the note stores its lines: the
+// amount before VAT (`subtotal`), what came off quantity x price (the line's
+// own discount and its share of the sale's) and the VAT, to the cent.
+struct LineaDevolucionCalculada {
+  int64_t producto_id = 0;
+  double cantidad = 0;
+  double subtotal = 0;
+  double descuento = 0;
+  double iva = 0;
+  POS_RECORD(LineaDevolucionCalculada, POS_ALL, POS_REQ(producto_id), POS_REQ(cantidad), POS_REQ(subtotal),
+             POS_REQ(descuento), POS_REQ(iva))
+};
+
 // The amounts a note or return of the given items would credit, computed as
-// registering it computes them, and what is left to give back of each product.
+// registering it computes them: one entry of `lineas` per requested item, in
+// the request's order, their subtotals adding up to the two subtotals; and
+// what is left to give back of each product.
 struct CalculoDevolucion {
   double subtotal_sin_iva = 0;
   double subtotal_con_iva = 0;
   double iva = 0;
   double total = 0;
+  std::vector<LineaDevolucionCalculada> lineas;
   std::vector<PendienteDevolucion> pendientes;
   POS_RECORD(CalculoDevolucion, POS_ALL, POS_REQ(subtotal_sin_iva), POS_REQ(subtotal_con_iva), POS_REQ(iva),
-             POS_REQ(total), POS_REQ(pendientes))
+             POS_REQ(total), POS_REQ(lineas), POS_REQ(pendientes))
 };
 
 struct CalcularDevolucionArgs {
@@ -626,6 +643,19 @@ Result<CalculoDevolucion> calcular_devolucion(Context& ctx, CalcularDevolucionAr
   for (const auto& e : a.items) pedidos.push_back(leer_item_devolucion(e));
   auto lineas = repartir(vendidas, pedidos);
   if (!lineas) return fail(lineas.error());
+  // A request line may take from several sale lines of its product.
+  for (std::size_t i = 0; i < pedidos.size(); ++i) {
+    int64_t base = 0, iva = 0;
+    double descuento = 0;
+    for (const auto& l : *lineas) {
+      if (l.pedido != i) continue;
+      base += l.base;
+      iva += l.iva;
+      descuento += l.descuento();
+    }
+    out.lineas.push_back({pedidos[i].producto_id.value_or(0), pedidos[i].cantidad, static_cast<double>(base) / 100.0,
+                          round_cents(descuento), static_cast<double>(iva) / 100.0});
+  }
   auto t = totales_de(*lineas);
   out.subtotal_sin_iva = t.sin_iva;
   out.subtotal_con_iva = t.con_iva;

@@ -46,9 +46,9 @@ void register_notas_credito(CommandRegistry& reg);
 // emission stopped before or during the exchange and the note is as it was,
 // apart from a number it took, which it keeps for its next try. Emissions of
 // one note run one after another; emissions of different notes never take
-// the same number. Blocks the calling thread; takes the Database lock itself,
-// per step, never while signing or waiting on the authority.
-Result<ResultadoEmisionSri> emitir_nota_credito_sri(Context& ctx, int64_t nc_id);
+// the same number. Takes the Database lock itself, per step, never while
+// signing or waiting on the authority; holds no worker while it waits.
+Tarea<Result<ResultadoEmisionSri>> emitir_nota_credito_sri(Context& ctx, int64_t nc_id);
 
 // How a note's amount went back to the customer.
 struct ReembolsoVenta {

@@ -118,10 +118,10 @@ struct Entradas {
 // Emits the note `nc_id`. An outcome of the authority is a result; an error
 // text means the emission stopped before or during the exchange, with the
 // note as it was (apart from a number it took, which it keeps). Emissions of
-// one note run one after another. Blocks the calling thread; takes the
-// Database lock itself, per step.
-Result<ResultadoEmisionSri> emitir_nota_credito_sri(Context& ctx, int64_t nc_id) {
-  emision::Turno turno(ctx.db.get(), kNotaCredito, nc_id);
+// one note run one after another. Takes the Database lock itself, per step.
+// This is the emission once the note's turn is taken: everything up to the
+// sending, then the sending as a Tarea.
+static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t nc_id) {
   Entradas e;
   {
     auto db = ctx.db->lock();
@@ -202,6 +202,11 @@ Result<ResultadoEmisionSri> emitir_nota_credito_sri(Context& ctx, int64_t nc_id)
   return emision::firmar_y_enviar(ctx, kNotaCredito, nc_id, guardado, serie, e.servicios, xml, n, e.certificado);
 }
 
+Tarea<Result<ResultadoEmisionSri>> emitir_nota_credito_sri(Context& ctx, int64_t nc_id) {
+  auto turno = co_await emision::tomar_turno(ctx.db.get(), kNotaCredito, nc_id);
+  co_return co_await emitir_en_turno(ctx, nc_id);
+}
+
 namespace {
 
 struct EmitirNotaCreditoSriArgs {
@@ -209,7 +214,7 @@ struct EmitirNotaCreditoSriArgs {
   POS_RECORD(EmitirNotaCreditoSriArgs, POS_ALL, POS_REQ(nc_id))
 };
 
-Result<ResultadoEmisionSri> cmd_emitir_nota_credito_sri(Context& ctx, EmitirNotaCreditoSriArgs a) {
+Tarea<Result<ResultadoEmisionSri>> cmd_emitir_nota_credito_sri(Context& ctx, EmitirNotaCreditoSriArgs a) {
   return emitir_nota_credito_sri(ctx, a.nc_id);
 }
 

@@ -81,14 +81,17 @@ std::string tipo_normalizado(const std::string& t) {
 std::string destino_normalizado(const std::string& d) { return (d == "BARRA" || d == "DIRECTO") ? d : "COCINA"; }
 
 // The refusal of the first price, rate or stock level of the record that is
-// not a valid amount; the stock on hand counts only where it is written.
+// not a valid amount, or of a price or rate below zero; the stock on hand
+// counts only where it is written, and may be negative (goods sold before
+// they were entered).
 std::optional<std::string> importes_de_producto(const Producto& p, bool con_stock) {
-  return primer_importe_invalido({{"El precio de costo", p.precio_costo},
-                                  {"El precio de venta", p.precio_venta},
-                                  {"El precio mínimo", p.precio_minimo},
-                                  {"El porcentaje de IVA", p.iva_porcentaje},
-                                  {"El stock actual", con_stock ? p.stock_actual : 0.0},
-                                  {"El stock mínimo", p.stock_minimo}});
+  if (auto e = primer_importe_no_negativo_invalido({{"El precio de costo", p.precio_costo},
+                                                    {"El precio de venta", p.precio_venta},
+                                                    {"El precio mínimo", p.precio_minimo},
+                                                    {"El porcentaje de IVA", p.iva_porcentaje}}))
+    return e;
+  return primer_importe_invalido(
+      {{"El stock actual", con_stock ? p.stock_actual : 0.0}, {"El stock mínimo", p.stock_minimo}});
 }
 
 struct CrearProductoArgs {

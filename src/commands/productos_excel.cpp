@@ -456,7 +456,8 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
       double v = numero(cols.celda(f, col));
       if (v > 0) precios_lista.emplace_back(lista, v);
     }
-    double venta = numero(cols.celda(f, "precio_venta"));
+    const double venta_hoja = numero(cols.celda(f, "precio_venta"));
+    double venta = venta_hoja;
     if (!(venta > 0)) venta = precios_lista.empty() ? 0 : precios_lista.front().second;
     double iva = numero(cols.celda(f, "iva_porcentaje"));
     double stock = numero(cols.celda(f, "stock_actual"));
@@ -471,12 +472,14 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
     std::string fecha = fecha_caducidad_de(cols.celda(f, "fecha_caducidad"));
 
     try {
-      // A figure no shop has (a slip of the keyboard, 1e300) refuses the row.
-      std::vector<std::pair<std::string_view, double>> importes = {
-          {"precio_costo", costo}, {"precio_venta", venta},        {"iva_porcentaje", iva},
-          {"stock_actual", stock}, {"stock_minimo", stock_min}};
-      for (const auto& [lista, col] : listas) importes.emplace_back(col, numero(cols.celda(f, col)));
-      for (const auto& [que, v] : importes)
+      // A figure no shop has (a slip of the keyboard, 1e300) refuses the row,
+      // and so does a negative price or rate, as on the product's form.
+      std::vector<std::pair<std::string_view, double>> precios = {
+          {"precio_costo", costo}, {"precio_venta", venta_hoja}, {"precio_venta", venta}, {"iva_porcentaje", iva}};
+      for (const auto& [lista, col] : listas) precios.emplace_back(col, numero(cols.celda(f, col)));
+      for (const auto& [que, v] : precios)
+        if (auto e = importe_no_negativo_invalido(que, v)) throw CommandError(*e);
+      for (const auto& [que, v] : {std::pair<std::string_view, double>{"stock_actual", stock}, {"stock_minimo", stock_min}})
         if (auto e = importe_invalido(que, v)) throw CommandError(*e);
 
       Transaction fila_tx(*db);

@@ -171,7 +171,7 @@ Result<void> reemplazar_unidades_producto(Conn& c, int64_t producto, const std::
     v = campo("tipo_unidad_id");
     std::optional<int64_t> tipo = v ? entero_json(*v) : std::nullopt;
     if (factor <= 0) return fail("Factor invalido para " + nombre);
-    if (auto e = primer_importe_invalido({{"El factor de la unidad", factor}, {"El precio de la unidad", precio}}))
+    if (auto e = primer_importe_no_negativo_invalido({{"El factor de la unidad", factor}, {"El precio de la unidad", precio}}))
       return fail(*e);
 
     db->run(R"(INSERT INTO unidades_producto
@@ -248,7 +248,8 @@ Result<void> reemplazar_presentaciones_producto(Conn& c, int64_t producto,
     if (recortar_blancos(p.nombre).empty())
       return fail("Presentacion #" + std::to_string(posicion) + ": el nombre es obligatorio");
     if (p.factor <= 0) return fail("Presentacion '" + p.nombre + "': el factor debe ser mayor a 0");
-    if (auto e = primer_importe_invalido({{"el factor", p.factor}, {"el precio de costo", p.precio_costo.value_or(0)}}))
+    if (auto e = primer_importe_no_negativo_invalido(
+            {{"el factor", p.factor}, {"el precio de costo", p.precio_costo.value_or(0)}}))
       return fail("Presentacion '" + p.nombre + "': " + *e);
   }
   Transaction tx(*db);

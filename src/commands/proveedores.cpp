@@ -5,6 +5,7 @@
 
 #include "db/filas.hpp"
 #include "records/proveedores.hpp"
+#include "reglas/identificacion.hpp"
 
 namespace pos {
 
@@ -34,10 +35,12 @@ struct CrearProveedorArgs {
   POS_RECORD(CrearProveedorArgs, POS_ALL, POS_REQ(proveedor))
 };
 
-// No field is checked: a RUC may repeat (branches of one taxpayer are
-// separate suppliers) and its form is the supplier's own business.
+// A RUC may repeat (branches of one taxpayer are separate suppliers), but a
+// number of 10 or 13 digits must be a valid cédula or RUC; any other form (a
+// foreign supplier's number) is kept as typed.
 Result<Proveedor> crear_proveedor(Context& ctx, CrearProveedorArgs a) {
   auto& p = a.proveedor;
+  if (auto e = identificacion_invalida("", p.ruc.value_or(""))) return fail(*e);
   auto c = ctx.db->lock();
   c->run(R"(INSERT INTO proveedores (ruc, nombre, direccion, telefono, email, contacto, dias_credito, activo)
             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
@@ -56,6 +59,7 @@ struct ActualizarProveedorArgs {
 // column. Setting `activo` again is how a withdrawn supplier comes back.
 Result<std::nullptr_t> actualizar_proveedor(Context& ctx, ActualizarProveedorArgs a) {
   const auto& p = a.proveedor;
+  if (auto e = identificacion_invalida("", p.ruc.value_or(""))) return fail(*e);
   auto c = ctx.db->lock();
   c->run(R"(UPDATE proveedores SET ruc = ?1, nombre = ?2, direccion = ?3, telefono = ?4,
                    email = ?5, contacto = ?6, dias_credito = ?7, activo = ?8

@@ -14,6 +14,8 @@
 #include "pdf/salida.hpp"
 #include "sri/obligado_contabilidad.hpp"
 #include "sri/ride.hpp"
+#include "util/money.hpp"
+#include "util/registro.hpp"
 
 namespace pos {
 
@@ -125,6 +127,38 @@ struct FacturaModificada {
   POS_RECORD(FacturaModificada, POS_ALL, POS_REQ(numero), POS_REQ(fecha))
 };
 
+// The signed XML stored with a document, when it is a text.
+struct XmlFirmado {
+  std::optional<std::string> xml_firmado;
+  POS_RECORD(XmlFirmado, POS_ALL, POS_OPT(xml_firmado))
+};
+
+// One stored part of a sale paid several ways.
+struct ParteDePago {
+  std::string forma_pago;
+  double monto = 0;
+  POS_RECORD(ParteDePago, POS_ALL, POS_REQ(forma_pago), POS_REQ(monto))
+};
+
+// The document the signed XML states, with the authorisation the authority
+// gave it; nothing when there is no XML or it holds no invoice or credit
+// note (the RIDE is then printed from the stored rows).
+std::optional<sri::DocumentoRide> documento_autorizado(const std::optional<std::string>& xml,
+                                                       const sri::Configuracion& config,
+                                                       const std::optional<std::string>& autorizacion,
+                                                       const std::optional<std::string>& fecha_autorizacion,
+                                                       std::string_view que) {
+  if (!xml || xml->empty()) return std::nullopt;
+  auto d = sri::documento_ride_de_xml(*xml, config);
+  if (!d) {
+    log_warn("RIDE de {} impreso desde los datos guardados: {}", que, d.error());
+    return std::nullopt;
+  }
+  d->numero_autorizacion = autorizacion.value_or(d->clave_acceso);
+  d->fecha_autorizacion = fecha_autorizacion.value_or("-");
+  return std::move(*d);
+}
+
 // A stored "YYYY-MM-DD[ hh:mm:ss]" as DD/MM/YYYY; any other text unchanged.
 std::string fecha_ddmmaaaa(const std::string& f) {
   std::string d = f.substr(0, f.find(' '));
@@ -150,9 +184,12 @@ std::optional<std::string> negativa_ride_factura(std::string_view tipo_documento
 Result<RideFactura> ride_de_factura(Context& ctx, int64_t venta_id) {
   Venta venta;
   std::optional<std::string> fecha_autorizacion;
+  std::optional<std::string> xml;
   std::vector<sri::LineaRide> lineas;
+  std::vector<sri::PagoRide> partes;
   sri::CompradorRide comprador;
   sri::Configuracion config;
+  std::optional<sri::DocumentoRide> autorizado;
   bool obligado = false;
   {
     auto db = ctx.db->lock();
@@ -160,47 +197,67 @@ Result<RideFactura> ride_de_factura(Context& ctx, int64_t venta_id) {
       auto st = db->prepare(R"(SELECT id, numero, cliente_id, fecha, subtotal_sin_iva, subtotal_con_iva,
           descuento, iva, total, forma_pago, monto_recibido, cambio, estado, tipo_documento, estado_sri,
           autorizacion_sri, clave_acceso, observacion, numero_factura, establecimiento, punto_emision,
-          fecha_autorizacion FROM ventas WHERE id = ?1)");
+          fecha_autorizacion, xml_firmado FROM ventas WHERE id = ?1)");
       st.bind(1, venta_id);
       if (!st.step()) return fail(std::string("Venta no encontrada: ") + kSinFilas);
       venta = filas::leer<Venta>(st, filas::Rigor::Tipada, {{"estado_sri", "NO_APLICA"}});
       fecha_autorizacion = filas::leer<FechaAutorizacion>(st, filas::Rigor::Tipada).fecha_autorizacion;
+      xml = filas::leer<XmlFirmado>(st, filas::Rigor::Libre).xml_firmado;
     } catch (const std::exception& e) {
       return fail(std::string("Venta no encontrada: ") + e.what());
     }
     if (auto no = negativa_ride_factura(venta.tipo_documento, venta.estado_sri)) return fail(*no);
     try {
-      auto st = db->prepare(R"(SELECT d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje,
-          COALESCE(p.codigo, CAST(d.producto_id AS TEXT)) AS codigo, p.nombre, d.unidad_nombre,
-          COALESCE(d.factor_unidad, 1) AS factor_unidad
-          FROM venta_detalles d JOIN productos p ON d.producto_id = p.id WHERE d.venta_id = ?1 ORDER BY d.id)");
-      st.bind(1, venta_id);
-      while (st.step()) {
-        auto f = filas::leer<FilaLineaRide>(st, filas::Rigor::Libre);
-        sri::LineaRide l;
-        l.cantidad = f.cantidad;
-        l.precio_unitario = f.precio_unitario;
-        l.descuento = f.descuento;
-        l.iva_porcentaje = f.iva_porcentaje;
-        l.codigo = f.codigo.value_or("");
-        l.descripcion = f.nombre.value_or("?");
-        const auto& unidad = f.unidad_nombre;
-        double factor = f.factor_unidad;
-        if (unidad && !unidad->empty())
-          l.descripcion += factor > 1 ? " (" + *unidad + " x" + factor_corto(factor) + ")" : " (" + *unidad + ")";
-        l.subtotal = l.cantidad * l.precio_unitario - l.descuento;
-        lineas.push_back(std::move(l));
-      }
-      comprador = leer_comprador(*db, venta.cliente_id);
-      comprador.observacion = venta.observacion.value_or("");
       config = leer_configuracion(*db);
-      obligado = sri::obligado_contabilidad(*db);
+      // The authorised document prints as it was signed, whatever changed since.
+      autorizado = documento_autorizado(xml, config, venta.autorizacion_sri, fecha_autorizacion, "la factura");
+      if (!autorizado) {
+        // No usable XML: the stored rows.
+        auto st = db->prepare(R"(SELECT d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje,
+            COALESCE(p.codigo, CAST(d.producto_id AS TEXT)) AS codigo, p.nombre, d.unidad_nombre,
+            COALESCE(d.factor_unidad, 1) AS factor_unidad
+            FROM venta_detalles d JOIN productos p ON d.producto_id = p.id WHERE d.venta_id = ?1 ORDER BY d.id)");
+        st.bind(1, venta_id);
+        while (st.step()) {
+          auto f = filas::leer<FilaLineaRide>(st, filas::Rigor::Libre);
+          sri::LineaRide l;
+          l.cantidad = f.cantidad;
+          l.precio_unitario = f.precio_unitario;
+          l.descuento = f.descuento;
+          l.iva_porcentaje = f.iva_porcentaje;
+          l.codigo = f.codigo.value_or("");
+          l.descripcion = f.nombre.value_or("?");
+          const auto& unidad = f.unidad_nombre;
+          double factor = f.factor_unidad;
+          if (unidad && !unidad->empty())
+            l.descripcion += factor > 1 ? " (" + *unidad + " x" + factor_corto(factor) + ")" : " (" + *unidad + ")";
+          l.subtotal = l.cantidad * l.precio_unitario - l.descuento;
+          lineas.push_back(std::move(l));
+        }
+        comprador = leer_comprador(*db, venta.cliente_id);
+        comprador.observacion = venta.observacion.value_or("");
+        obligado = sri::obligado_contabilidad(*db);
+        auto p = db->prepare("SELECT forma_pago, monto FROM pagos_venta WHERE venta_id = ?1 ORDER BY id");
+        p.bind(1, venta_id);
+        while (p.step()) {
+          auto parte = filas::leer<ParteDePago>(p, filas::Rigor::Libre);
+          partes.push_back({sri::etiqueta_forma_pago(parte.forma_pago), round_cents(parte.monto)});
+        }
+      }
     } catch (const DbError& e) {
       return fail(e.what());
     }
   }
-  auto pdf = sri::renderizar_ride_factura_nc(venta, lineas, comprador, config, fecha_autorizacion, "FACTURA",
-                                             std::nullopt, obligado);
+  if (autorizado) {
+    auto pdf = sri::renderizar_ride(*autorizado, config);
+    if (!pdf) return fail(pdf.error());
+    return RideFactura{std::move(*pdf), venta.numero_factura.value_or(venta.numero)};
+  }
+  auto documento = sri::documento_ride_de_filas(venta, lineas, comprador, config, fecha_autorizacion, "FACTURA",
+                                                std::nullopt, obligado);
+  // A sale paid several ways shows each part.
+  if (!partes.empty()) documento.pagos = std::move(partes);
+  auto pdf = sri::renderizar_ride(documento, config);
   if (!pdf) return fail(pdf.error());
   return RideFactura{std::move(*pdf), venta.numero_factura.value_or(venta.numero)};
 }
@@ -233,9 +290,11 @@ struct RideNcArgs {
 
 Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
   Venta nota;
+  std::optional<std::string> xml;
   std::vector<sri::LineaRide> lineas;
   sri::CompradorRide comprador;
   sri::Configuracion config;
+  std::optional<sri::DocumentoRide> autorizado;
   sri::DocumentoModificadoRide modificado;
   bool obligado = false;
   {
@@ -247,13 +306,14 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
           COALESCE(cliente_id, 0) AS cliente_id,
           CASE WHEN typeof(estado_sri) = 'text' THEN estado_sri ELSE 'PENDIENTE' END AS estado_sri,
           autorizacion_sri, clave_acceso, total, subtotal_sin_iva, subtotal_con_iva, iva,
-          numero_factura_nc AS numero_factura
+          numero_factura_nc AS numero_factura, xml_firmado
           FROM notas_credito WHERE id = ?1)");
       st.bind(1, a.nc_id);
       if (!st.step()) return fail(std::string("Nota de credito no encontrada: ") + kSinFilas);
       nota = filas::leer<Venta>(st, filas::Rigor::Libre);
       nota.id = a.nc_id;
       venta_id = filas::leer<VentaDeNota>(st, filas::Rigor::Libre).venta_id;
+      xml = filas::leer<XmlFirmado>(st, filas::Rigor::Libre).xml_firmado;
       nota.estado = "COMPLETADA";
       nota.tipo_documento = "NOTA_CREDITO";
     } catch (const std::exception& e) {
@@ -273,32 +333,38 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
       return fail(std::string("Factura original no encontrada: ") + e.what());
     }
     try {
-      auto st = db->prepare(R"(SELECT p.codigo, p.nombre, d.cantidad, d.precio_unitario, d.descuento,
-          d.iva_porcentaje FROM nota_credito_detalles d JOIN productos p ON d.producto_id = p.id
-          WHERE d.nota_credito_id = ?1 ORDER BY d.id)");
-      st.bind(1, a.nc_id);
-      while (st.step()) {
-        auto f = filas::leer<FilaLineaRide>(st, filas::Rigor::Libre);
-        sri::LineaRide l;
-        l.codigo = f.codigo.value_or("SIN-COD");
-        l.descripcion = f.nombre.value_or("");
-        l.cantidad = f.cantidad;
-        l.precio_unitario = f.precio_unitario;
-        l.descuento = f.descuento;
-        l.iva_porcentaje = f.iva_porcentaje;
-        l.subtotal = l.cantidad * l.precio_unitario - l.descuento;
-        lineas.push_back(std::move(l));
-      }
-      comprador = leer_comprador(*db, nota.cliente_id);
-      comprador.observacion = nota.observacion.value_or("");
       config = leer_configuracion(*db);
-      obligado = sri::obligado_contabilidad(*db);
+      // The note keeps no authorisation date of its own: its date stands in.
+      autorizado = documento_autorizado(xml, config, nota.autorizacion_sri, nota.fecha, "la nota de crédito");
+      if (!autorizado) {
+        // No usable XML: the stored rows.
+        auto st = db->prepare(R"(SELECT p.codigo, p.nombre, d.cantidad, d.precio_unitario, d.descuento,
+            d.iva_porcentaje FROM nota_credito_detalles d JOIN productos p ON d.producto_id = p.id
+            WHERE d.nota_credito_id = ?1 ORDER BY d.id)");
+        st.bind(1, a.nc_id);
+        while (st.step()) {
+          auto f = filas::leer<FilaLineaRide>(st, filas::Rigor::Libre);
+          sri::LineaRide l;
+          l.codigo = f.codigo.value_or("SIN-COD");
+          l.descripcion = f.nombre.value_or("");
+          l.cantidad = f.cantidad;
+          l.precio_unitario = f.precio_unitario;
+          l.descuento = f.descuento;
+          l.iva_porcentaje = f.iva_porcentaje;
+          l.subtotal = l.cantidad * l.precio_unitario - l.descuento;
+          lineas.push_back(std::move(l));
+        }
+        comprador = leer_comprador(*db, nota.cliente_id);
+        comprador.observacion = nota.observacion.value_or("");
+        obligado = sri::obligado_contabilidad(*db);
+      }
     } catch (const DbError& e) {
       return fail(e.what());
     }
   }
-  auto pdf = sri::renderizar_ride_factura_nc(nota, lineas, comprador, config, std::nullopt, "NOTA DE CREDITO",
-                                             modificado, obligado);
+  auto pdf = autorizado ? sri::renderizar_ride(*autorizado, config)
+                        : sri::renderizar_ride_factura_nc(nota, lineas, comprador, config, std::nullopt,
+                                                          "NOTA DE CREDITO", modificado, obligado);
   if (!pdf) return fail(pdf.error());
   return guardar_y_abrir_pdf(ctx, "RIDE-NC-" + pdf::nombre_archivo_seguro(nota.numero_factura.value_or(nota.numero)),
                              *pdf, "Error guardando PDF: ", AbrirPdf::Obligatorio);

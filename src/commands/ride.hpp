@@ -25,7 +25,9 @@ struct RideFactura {
 std::optional<std::string> negativa_ride_factura(std::string_view tipo_documento, std::string_view estado_sri);
 
 // Loads sale `venta_id` under the database lock, releases it and renders its
-// RIDE. Refuses a sale that is not an invoice or that the SRI has not
+// RIDE: the document as its signed XML states it (issuer, buyer, lines, taxes
+// by rate, discount, payments, additional information), with the stored
+// authorisation; from the stored rows only when there is no usable XML. Refuses a sale that is not an invoice or that the SRI has not
 // authorised (the texts say which); a missing sale fails with
 // "Venta no encontrada: Query returned no rows". Caller must not hold the lock.
 Result<RideFactura> ride_de_factura(Context& ctx, int64_t venta_id);

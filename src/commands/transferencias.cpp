@@ -138,7 +138,8 @@ Result<int64_t> contar_transferencias_pendientes(Context& ctx, SinArgs) {
 
 // ---------------------------------------------------------------- listings
 
-// One transfer of the verification list.
+// One transfer of the verification list. The voucher picture stays out
+// (null); `tiene_comprobante` says whether there is one.
 struct TransferenciaVerificacion {
   std::string origen;
   int64_t origen_id = 0;
@@ -157,11 +158,12 @@ struct TransferenciaVerificacion {
   std::optional<std::string> verificado_por_nombre;
   std::optional<std::string> fecha_verificacion;
   std::optional<std::string> motivo_verificacion;
+  bool tiene_comprobante = false;
   POS_RECORD(TransferenciaVerificacion, POS_ALL, POS_REQ(origen), POS_REQ(origen_id), POS_REQ(venta_id),
              POS_REQ(venta_numero), POS_REQ(fecha), POS_OPT(cliente_nombre), POS_OPT(cajero), POS_REQ(monto),
              POS_OPT(banco_id), POS_OPT(banco_nombre), POS_OPT(referencia), POS_OPT(comprobante_imagen),
              POS_REQ(pago_estado), POS_OPT(verificado_por), POS_OPT(verificado_por_nombre),
-             POS_OPT(fecha_verificacion), POS_OPT(motivo_verificacion))
+             POS_OPT(fecha_verificacion), POS_OPT(motivo_verificacion), POS_REQ(tiene_comprobante))
 };
 
 // The payments halves walk the transfer payments first (CROSS JOIN keeps that
@@ -200,13 +202,15 @@ struct ListarTransferenciasArgs {
 // `cb` and verifier `u`.
 constexpr const char* kColumnasTransferenciaVenta = R"('VENTA' AS origen, v.id AS origen_id, v.id AS venta_id,
     v.numero AS venta_numero, v.fecha, cl.nombre AS cliente_nombre, v.usuario AS cajero, v.total AS monto, v.banco_id,
-    cb.nombre AS banco_nombre, v.referencia_pago AS referencia, v.comprobante_imagen, v.pago_estado, v.verificado_por,
+    cb.nombre AS banco_nombre, v.referencia_pago AS referencia,
+    )" POS_TIENE_COMPROBANTE("v.comprobante_imagen") R"( AS tiene_comprobante, v.pago_estado, v.verificado_por,
     u.nombre AS verificado_por_nombre, v.fecha_verificacion, v.motivo_verificacion)";
 // The columns of a mixed sale's transfer payment, `pagos_venta p` with its sale
 // `v`, the sale's customer `cl`, the payment's account `cb` and verifier `u`.
 constexpr const char* kColumnasTransferenciaPago = R"('PAGO_MIXTO' AS origen, p.id AS origen_id, p.venta_id,
     v.numero AS venta_numero, v.fecha, cl.nombre AS cliente_nombre, v.usuario AS cajero, p.monto, p.banco_id,
-    cb.nombre AS banco_nombre, p.referencia, p.comprobante_imagen, p.pago_estado, p.verificado_por,
+    cb.nombre AS banco_nombre, p.referencia,
+    )" POS_TIENE_COMPROBANTE("p.comprobante_imagen") R"( AS tiene_comprobante, p.pago_estado, p.verificado_por,
     u.nombre AS verificado_por_nombre, p.fecha_verificacion, p.motivo_verificacion)";
 
 // The rows of one half of a transfer listing, each read as R by column name.

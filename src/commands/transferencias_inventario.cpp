@@ -31,6 +31,18 @@ std::string nombre_establecimiento(Conn& c, int64_t id) {
   return st.step() ? st.text(0) : std::to_string(id);
 }
 
+// Why goods cannot be sent to or received in the establishment, or nothing:
+// an inactive one is not listed with the stock per establishment, so what it
+// received would vanish from view.
+std::optional<std::string> destino_no_disponible(Conn& c, int64_t id) {
+  auto activo = c.scalar_i64("SELECT activo FROM establecimientos WHERE id = ?1", id);
+  if (!activo) return std::string("El establecimiento destino no existe");
+  if (*activo == 0)
+    return "El establecimiento destino " + nombre_establecimiento(c, id) +
+           " está inactivo; actívelo en Configuración o elija otro destino";
+  return std::nullopt;
+}
+
 struct CrearTransferenciaArgs {
   int64_t producto_id{};
   int64_t origen_establecimiento_id{};
@@ -52,6 +64,7 @@ Result<TransferenciaInventario> crear_transferencia(Context& ctx, CrearTransfere
   auto db = ctx.db->lock();
   Conn& c = *db;
   Transaction tx(c);
+  if (auto e = destino_no_disponible(c, a.destino_establecimiento_id)) return fail(*e);
   double disponible = 0;
   {
     auto st = c.prepare("SELECT stock_actual FROM stock_establecimiento WHERE producto_id = ?1 AND establecimiento_id = ?2");
@@ -110,6 +123,7 @@ Result<std::nullptr_t> recibir_transferencia(Context& ctx, RecibirTransferenciaA
     estado = std::move(t.estado);
   }
   if (estado != "PENDIENTE") return fail("Esta transferencia ya fue procesada");
+  if (auto e = destino_no_disponible(c, destino)) return fail(*e);
   c.run(R"(INSERT INTO stock_establecimiento (producto_id, establecimiento_id, stock_actual, stock_minimo)
            VALUES (?1, ?2, ?3, 0)
            ON CONFLICT(producto_id, establecimiento_id) DO UPDATE SET stock_actual = stock_actual + excluded.stock_actual)",
@@ -184,9 +198,15 @@ struct ActualizarStockEstablecimientoArgs {
              POS_REQ(stock_actual), POS_REQ(stock_minimo))
 };
 
-// Setting one establishment's figure moves the product's total by the same
-// difference: the total also holds goods in transit and stock never split by
-// establishment, which a sum over the establishment rows would drop.
+// Setting a figure by hand makes the product's total what its establishments
+// hold, inactive ones included, plus what is on its way between two of them (a
+// transfer sent and not yet received has left the origin and reached no
+// destination): 100 units counted as 70 in one establishment and 30 in
+// another stay 100, where adding each difference to the total made 200.
+constexpr const char* kStockRepartido = R"(SELECT
+    COALESCE((SELECT SUM(stock_actual) FROM stock_establecimiento WHERE producto_id = ?1), 0)
+  + COALESCE((SELECT SUM(cantidad) FROM transferencias_stock WHERE producto_id = ?1 AND estado = 'PENDIENTE'), 0))";
+
 Result<std::nullptr_t> actualizar_stock_establecimiento(Context& ctx, ActualizarStockEstablecimientoArgs a) {
   auto s = ctx.sesion->get();
   if (!s) return fail("Debe iniciar sesión");
@@ -208,9 +228,9 @@ Result<std::nullptr_t> actualizar_stock_establecimiento(Context& ctx, Actualizar
            ON CONFLICT(producto_id, establecimiento_id)
            DO UPDATE SET stock_actual = excluded.stock_actual, stock_minimo = excluded.stock_minimo)",
         a.producto_id, a.establecimiento_id, a.stock_actual, a.stock_minimo);
-  const double d = a.stock_actual - antes;
+  const double nuevo = exigir_importe("El stock resultante", c.scalar_num(kStockRepartido, a.producto_id).value_or(0));
+  const double d = nuevo - *total;
   if (d != 0) {
-    const double nuevo = exigir_importe("El stock resultante", *total + d);
     insertar_movimiento(c, {a.producto_id, "AJUSTE", d, *total, nuevo, std::nullopt, std::nullopt, s->nombre,
                             a.establecimiento_id,
                             fmt::format("Ajuste de stock en {}: de {} a {}",

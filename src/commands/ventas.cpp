@@ -30,62 +30,6 @@ namespace {
 
 constexpr double kEps = 1e-9;
 
-// --- Totals -----------------------------------------------------------------
-
-struct Totales {
-  std::vector<double> subtotales;  // per line, cent-rounded, before the sale discount
-  double sin_iva = 0, con_iva = 0, iva = 0, descuento = 0, total = 0;
-  double iva_lineas = 0;  // the lines' VAT before the sale discount
-};
-
-// Cent rounding at each step the business rounds: the line, its VAT, the sums
-// and the total. The sale discount is spread over the lines as the invoice
-// spreads it (repartir_descuento_documento), so the row's subtotals per rate,
-// VAT and discount (the part of it taken off the bases) are the invoice's; a
-// discount the lines cannot take lowers only the total.
-Totales calcular_totales(const std::vector<VentaDetalle>& items, double descuento) {
-  Totales t;
-  std::vector<LineaComprobanteSri> lineas;
-  for (const auto& d : items) {
-    double sub = round_cents(d.cantidad * d.precio_unitario - d.descuento);
-    t.subtotales.push_back(sub);
-    lineas.push_back({"", "", d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, sub});
-  }
-  if (auto reparto = repartir_descuento_documento(lineas, descuento)) {
-    int64_t sin = 0, con = 0, iva = 0, rebaja = 0;
-    for (size_t i = 0; i < items.size(); ++i) {
-      const auto& r = (*reparto)[i];
-      if (items[i].iva_porcentaje > 0)
-        t.iva_lineas += round_cents(items[i].iva_porcentaje / 100.0 * t.subtotales[i]);
-      (items[i].iva_porcentaje > 0 ? con : sin) += r.base;
-      iva += r.iva;
-      rebaja += r.rebaja;
-    }
-    t.sin_iva = static_cast<double>(sin) / 100.0;
-    t.con_iva = static_cast<double>(con) / 100.0;
-    t.iva = static_cast<double>(iva) / 100.0;
-    t.descuento = static_cast<double>(rebaja) / 100.0;
-    t.total = static_cast<double>(sin + con + iva) / 100.0;
-    return t;
-  }
-  double sin = 0, con = 0, iva = 0;
-  for (size_t i = 0; i < items.size(); ++i) {
-    const auto& d = items[i];
-    if (d.iva_porcentaje > 0) {
-      con += t.subtotales[i];
-      iva += round_cents(d.iva_porcentaje / 100.0 * t.subtotales[i]);
-    } else {
-      sin += t.subtotales[i];
-    }
-  }
-  t.sin_iva = round_cents(sin);
-  t.con_iva = round_cents(con);
-  t.iva = t.iva_lineas = round_cents(iva);
-  t.descuento = round_cents(descuento);
-  t.total = round_cents(t.iva + (t.con_iva + t.sin_iva) - descuento);
-  return t;
-}
-
 // --- Kinds of product line ----------------------------------------------------
 
 enum class TipoLinea { Simple, ComboFijo, ComboFlexible };
@@ -496,6 +440,49 @@ Result<VentaCompleta> cmd_registrar_venta(Context& ctx, RegistrarVentaArgs a) { 
 
 }  // namespace
 
+TotalesVenta ventas::calcular_totales(const std::vector<VentaDetalle>& items, double descuento) {
+  TotalesVenta t;
+  std::vector<LineaComprobanteSri> lineas;
+  for (const auto& d : items) {
+    double sub = round_cents(d.cantidad * d.precio_unitario - d.descuento);
+    t.subtotales.push_back(sub);
+    lineas.push_back({"", "", d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, sub});
+  }
+  if (auto reparto = repartir_descuento_documento(lineas, descuento)) {
+    int64_t sin = 0, con = 0, iva = 0, rebaja = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+      const auto& r = (*reparto)[i];
+      if (items[i].iva_porcentaje > 0)
+        t.iva_lineas += round_cents(items[i].iva_porcentaje / 100.0 * t.subtotales[i]);
+      (items[i].iva_porcentaje > 0 ? con : sin) += r.base;
+      iva += r.iva;
+      rebaja += r.rebaja;
+    }
+    t.sin_iva = static_cast<double>(sin) / 100.0;
+    t.con_iva = static_cast<double>(con) / 100.0;
+    t.iva = static_cast<double>(iva) / 100.0;
+    t.descuento = static_cast<double>(rebaja) / 100.0;
+    t.total = static_cast<double>(sin + con + iva) / 100.0;
+    return t;
+  }
+  double sin = 0, con = 0, iva = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const auto& d = items[i];
+    if (d.iva_porcentaje > 0) {
+      con += t.subtotales[i];
+      iva += round_cents(d.iva_porcentaje / 100.0 * t.subtotales[i]);
+    } else {
+      sin += t.subtotales[i];
+    }
+  }
+  t.sin_iva = round_cents(sin);
+  t.con_iva = round_cents(con);
+  t.iva = t.iva_lineas = round_cents(iva);
+  t.descuento = round_cents(descuento);
+  t.total = round_cents(t.iva + (t.con_iva + t.sin_iva) - descuento);
+  return t;
+}
+
 Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) {
   // Transfer vouchers are kept only as pictures, checked by their content.
   NuevaVenta v = recibida;
@@ -515,7 +502,7 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) 
   const SesionActiva& s = *sesion;
   const std::string estado_usuario = estado_transferencia_usuario(s);
 
-  Totales t = calcular_totales(v.items, v.descuento);
+  TotalesVenta t = calcular_totales(v.items, v.descuento);
   if (auto e = validar_importes(v, t.total)) return fail(*e);
   if (auto e = primer_importe_invalido({{"El subtotal sin IVA", t.sin_iva}, {"El subtotal con IVA", t.con_iva},
                                         {"El IVA", t.iva}, {"El IVA", t.iva_lineas}}))

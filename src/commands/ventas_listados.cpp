@@ -76,6 +76,8 @@ struct ListarPagosVentaArgs {
 };
 
 // One payment part of a sale with its bank's name (keys in ascending order).
+// The voucher picture stays out (null); `tiene_comprobante` says whether
+// there is one.
 struct PagoVentaListado {
   std::optional<int64_t> banco_id;
   std::optional<std::string> banco_nombre;
@@ -84,12 +86,13 @@ struct PagoVentaListado {
   int64_t id = 0;
   double monto = 0;
   std::optional<std::string> referencia;
+  bool tiene_comprobante = false;
   POS_RECORD(PagoVentaListado, POS_ALL, POS_OPT(banco_id), POS_OPT(banco_nombre), POS_OPT(comprobante_imagen),
-             POS_REQ(forma_pago), POS_REQ(id), POS_REQ(monto), POS_OPT(referencia))
+             POS_REQ(forma_pago), POS_REQ(id), POS_REQ(monto), POS_OPT(referencia), POS_REQ(tiene_comprobante))
 };
 // `pagos_venta pv` with its bank account `cb` joined.
 constexpr const char* kColumnasPagoVenta = R"(pv.id, pv.forma_pago, pv.monto, pv.banco_id, pv.referencia,
-    pv.comprobante_imagen, cb.nombre as banco_nombre)";
+    )" POS_TIENE_COMPROBANTE("pv.comprobante_imagen") R"( AS tiene_comprobante, cb.nombre as banco_nombre)";
 
 Result<std::vector<PagoVentaListado>> listar_pagos_venta(Context& ctx, ListarPagosVentaArgs a) {
   auto& venta_id = a.venta_id;

@@ -918,6 +918,10 @@ void indices_de_consultas(Conn& c) {
                  R"(CREATE INDEX IF NOT EXISTS idx_pos_mov_inv_producto_fecha
                       ON movimientos_inventario(producto_id, created_at))",
                  "CREATE INDEX IF NOT EXISTS idx_pos_mov_inv_tipo_fecha ON movimientos_inventario(tipo, created_at)",
+                 // A product's goods in transit, counted in its total when one
+                 // establishment's figure is set.
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_transferencias_pendientes ON transferencias_stock(producto_id)
+                      WHERE estado = 'PENDIENTE')",
              });
 }
 

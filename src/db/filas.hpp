@@ -181,3 +181,9 @@ R leer(const Stmt& st, Rigor rigor, std::initializer_list<Predeterminado> predet
 
 }  // namespace filas
 }  // namespace pos
+
+// Whether the payment-voucher column `col` (a text literal naming it) holds a
+// voucher: an SQL expression of 0 or 1. The listings answer this, as
+// `tiene_comprobante`, instead of the picture; obtener_comprobante_pago
+// answers the picture of one payment.
+#define POS_TIENE_COMPROBANTE(col) "(" col " IS NOT NULL AND " col " != '')"

@@ -462,6 +462,78 @@ void Documento::codigo_barras(const std::vector<bool>& modulos, int zona, double
   y_ += alto_pt;
 }
 
+void Documento::codigo_barras_en_puntos(const std::vector<bool>& modulos, int zona, double ancho_pt, double alto_pt,
+                                        Alinear alinear, double ppp, int minimo) {
+  zona = std::max(zona, 0);
+  minimo = std::max(minimo, 1);
+  const long total = static_cast<long>(modulos.size()) + 2L * zona;
+  if (total == 0 || !(ppp > 0)) return;
+  const double punto = 72.0 / ppp;  // one printer dot, in points
+  // Each bar is drawn a twentieth of a dot inside its dots: the file keeps
+  // coordinates to a thousandth of a point, and a bar edge rounded onto the
+  // next dot would blacken it.
+  constexpr double kHolgura = 0.05;
+  // The whole dots inside the text width, from the first grid line at its left.
+  const long primero = static_cast<long>(std::ceil(izq_ / punto - 1e-9));
+  const long ultimo = static_cast<long>(std::floor((izq_ + ancho_util()) / punto + 1e-9));
+  const long disponibles = ultimo - primero;
+  long por_modulo = static_cast<long>(std::floor(std::min(ancho_pt, ancho_util()) / punto / total + 1e-9));
+  por_modulo = std::min(std::max(por_modulo, static_cast<long>(minimo)), disponibles / total);
+  // The runs of dark modules as [first, end) module indexes.
+  std::vector<std::pair<long, long>> barras;
+  for (long i = 0; i < static_cast<long>(modulos.size());) {
+    if (!modulos[i]) {
+      ++i;
+      continue;
+    }
+    long j = i;
+    while (j < static_cast<long>(modulos.size()) && modulos[j]) ++j;
+    barras.emplace_back(zona + i, zona + j);
+    i = j;
+  }
+
+  if (por_modulo >= minimo) {
+    const long ocupados = por_modulo * total;
+    long inicio = primero;
+    if (alinear == Alinear::Centro) inicio += (disponibles - ocupados) / 2;
+    if (alinear == Alinear::Derecha) inicio += disponibles - ocupados;
+    asegurar(alto_pt);
+    cairo_save(cr_);
+    cairo_set_source_rgb(cr_, 0, 0, 0);
+    for (auto [desde, hasta] : barras)
+      cairo_rectangle(cr_, (inicio + desde * por_modulo + kHolgura) * punto, y_,
+                      ((hasta - desde) * por_modulo - 2 * kHolgura) * punto, alto_pt);
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+    y_ += alto_pt;
+    return;
+  }
+
+  // Too long for the width at `minimo` dots a module: the symbol runs down
+  // the paper, its bars across it, `alto_pt` long, with quiet zones of at
+  // least ten modules between it and the lines above and below.
+  const long extra = std::max(zona, 10) - zona;
+  const long alto_modulos = total + 2 * extra;
+  const double alto_simbolo = static_cast<double>(minimo * alto_modulos) * punto;
+  if (alto_simbolo + punto > alto_ - arriba_ - abajo_ || alto_pt > ancho_util()) {
+    codigo_barras(modulos, zona, ancho_pt, alto_pt, alinear);
+    return;
+  }
+  asegurar(alto_simbolo + punto);
+  const long arriba = static_cast<long>(std::ceil(y_ / punto - 1e-9));
+  double x0 = izq_;
+  if (alinear == Alinear::Centro) x0 += (ancho_util() - alto_pt) / 2;
+  if (alinear == Alinear::Derecha) x0 += ancho_util() - alto_pt;
+  cairo_save(cr_);
+  cairo_set_source_rgb(cr_, 0, 0, 0);
+  for (auto [desde, hasta] : barras)
+    cairo_rectangle(cr_, x0, (arriba + (extra + desde) * minimo + kHolgura) * punto, alto_pt,
+                    ((hasta - desde) * minimo - 2 * kHolgura) * punto);
+  cairo_fill(cr_);
+  cairo_restore(cr_);
+  y_ = (arriba + minimo * alto_modulos) * punto;
+}
+
 void Documento::bloque(double alto_pt, const std::function<void(cairo_t*, double, double, double)>& dibujar) {
   asegurar(alto_pt);
   cairo_save(cr_);

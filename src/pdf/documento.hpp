@@ -150,6 +150,16 @@ class Documento {
   // when wider) and `alto_pt` high.
   void codigo_barras(const std::vector<bool>& modulos, int zona_modulos, double ancho_pt, double alto_pt,
                      Alinear alinear);
+  // The same barcode for a printer of `puntos_por_pulgada` dots per inch:
+  // every module is a whole number of the printer's dots and every bar edge
+  // lies on the printer's dot grid (counted from the page's edges), so that
+  // the head prints all bars and spaces of one width alike. A module takes as
+  // many dots as `ancho_pt` allows, never fewer than `puntos_minimos`; a
+  // symbol too long for the text width at that size is turned to run down
+  // the page (bars `alto_pt` long, across it), which scanners read as well.
+  // Drawn as codigo_barras when it fits neither way.
+  void codigo_barras_en_puntos(const std::vector<bool>& modulos, int zona_modulos, double ancho_pt, double alto_pt,
+                               Alinear alinear, double puntos_por_pulgada, int puntos_minimos);
   // A block drawn by the caller: `alto_pt` is reserved (on a new page when it
   // does not fit) and `dibujar` receives the cairo context, the block's top
   // left corner and the text width, all in points.

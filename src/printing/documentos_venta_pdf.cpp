@@ -231,7 +231,9 @@ Result<std::vector<uint8_t>> renderizar_nota_venta_pdf(const Venta& v,
                                                        const Configuracion& cfg, const std::filesystem::path& fuentes) {
   auto fam = fuentes_documento(fuentes);
   if (!fam) return fail(fam.error());
-  pdf::Documento doc(pdf::kA4, pdf::Margenes::iguales(15), *fam, "Nota de Venta");
+  // A voided sale still prints, for the records, but says so everywhere.
+  const bool anulada = venta_anulada(v);
+  pdf::Documento doc(pdf::kA4, pdf::Margenes::iguales(15), *fam, anulada ? "Nota de Venta ANULADA" : "Nota de Venta");
   Maqueta m(doc, **fam);
   const std::string negocio = nombre_negocio(cfg);
   const std::string ruc = valor(cfg, "ruc"), direccion = valor(cfg, "direccion"), telefono = valor(cfg, "telefono");
@@ -256,10 +258,12 @@ Result<std::vector<uint8_t>> renderizar_nota_venta_pdf(const Venta& v,
       a.push_back(izq(leyenda, estilo(8, true)));
     }
     a.push_back(Espacio{0.5});
-    Pila b{Espacio{2},       izq("NOTA DE VENTA", estilo(16, true)),
-           Espacio{0.5},     izq("No. " + v.numero, estilo(12)),
+    Pila b{Espacio{2}, izq("NOTA DE VENTA", estilo(16, true))};
+    if (anulada) b.push_back(izq("ANULADA - SIN VALOR", estilo(14, true)));
+    for (auto& e : Pila{Espacio{0.5},     izq("No. " + v.numero, estilo(12)),
            Espacio{0.5},     izq("Fecha: " + v.fecha.value_or("-"), estilo(9, true)),
-           Espacio{0.3},     izq("Forma de Pago: " + forma, estilo(9))};
+           Espacio{0.3},     izq("Forma de Pago: " + forma, estilo(9))})
+      b.push_back(std::move(e));
     if (v.banco_nombre && !v.banco_nombre->empty()) b.push_back(izq("Banco: " + *v.banco_nombre, estilo(9)));
     if (v.referencia_pago && !v.referencia_pago->empty()) b.push_back(izq("Ref: " + *v.referencia_pago, estilo(9)));
     b.push_back(Espacio{0.5});
@@ -322,7 +326,9 @@ Result<std::vector<uint8_t>> renderizar_nota_venta_pdf(const Venta& v,
     m.pila(p);
   }
   doc.espacio(2);
-  m.pila({texto("Gracias por su compra", estilo(9, true, Alinear::Centro)), Espacio{0.3},
+  m.pila({texto(anulada ? "VENTA ANULADA - ESTE DOCUMENTO NO TIENE VALOR" : "Gracias por su compra",
+                estilo(9, true, Alinear::Centro)),
+          Espacio{0.3},
           texto(negocio, estilo(9, false, Alinear::Centro)), Espacio{0.5},
           gris(texto("Generado por Zarquentovila POS", estilo(7, false, Alinear::Centro)), kGris128)});
   return terminar(doc, "Error generando PDF: ");

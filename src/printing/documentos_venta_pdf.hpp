@@ -57,7 +57,10 @@ std::string etiqueta_forma_pago(std::string_view forma_pago);
 
 // The sales note: business header with "NOTA DE VENTA" and the payment data,
 // customer box, lines with their code, the tax bases summed from the lines,
-// the stored VAT, discount and total, the payment block and footer. Fails
+// the stored VAT, discount and total, the payment block and footer. A voided
+// sale (venta_anulada) is marked "ANULADA - SIN VALOR" under the title and
+// closes with "VENTA ANULADA - ESTE DOCUMENTO NO TIENE VALOR" instead of the
+// thanks. Fails
 // with "Error cargando fuentes: ..." or "Error generando PDF: ...".
 Result<std::vector<uint8_t>> renderizar_nota_venta_pdf(
     const Venta& v, const std::vector<std::pair<VentaDetalle, std::string>>& lineas, const std::string& cliente_nombre,

@@ -53,6 +53,30 @@ std::string mayusculas_ascii(std::string_view s);
 // neither gives one.
 std::string etiqueta_tasas_iva(const std::vector<double>& tasas_lineas, double base_con_iva, double iva);
 
+// One amount of the totals printed under a sale's lines.
+enum class ConceptoTotal {
+  Subtotal,   // the lines before the sale discount
+  Descuento,  // the sale discount, subtracted
+  Base0,      // the base at 0 %
+  BaseIva,    // the base with VAT
+  Iva,
+};
+struct FilaTotal {
+  ConceptoTotal concepto;
+  double valor = 0;
+};
+
+// The totals a person reads under a stored sale's lines, in printing order
+// (the total itself follows them), so that they add up to its total as read
+// down. A sale stores its bases net of the sale discount and, as `descuento`,
+// the part of the discount taken off them: Subtotal - Descuento gives the two
+// bases, and the bases plus VAT the total. A row whose discount came off the
+// total after VAT (drafts, quotations, guides and sales stored before the
+// discount was spread over the lines) is read as it was stored: bases plus
+// VAT less the discount. Without a discount: the bases and the VAT.
+std::vector<FilaTotal> filas_totales_venta(double subtotal_sin_iva, double subtotal_con_iva, double descuento,
+                                           double iva, double total);
+
 // Word wrap for printer text: splits at every run of Unicode white space and
 // fills lines greedily while a line stays within `ancho` - 2 characters (the
 // caller indents wrapped lines by two spaces). A longer word takes a line of

@@ -169,11 +169,18 @@ std::vector<uint8_t> generar_ticket_texto(const DatosTicket& datos, const Config
 
   // Totals.
   fila(linea_doble_ticket(ancho));
-  fila(linea_total_ticket("Subtotal 0%:", v.subtotal_sin_iva, ancho));
-  fila(linea_total_ticket("Subtotal IVA:", v.subtotal_con_iva, ancho));
-  std::string tasas = tasas_de(datos);
-  fila(linea_total_ticket(tasas.empty() ? "IVA:" : "IVA " + tasas + ":", v.iva, ancho));
-  if (v.descuento > 0) fila(linea_total_ticket("Descuento:", v.descuento, ancho));
+  const std::string tasas = tasas_de(datos);
+  for (const auto& f : filas_totales_venta(v.subtotal_sin_iva, v.subtotal_con_iva, v.descuento, v.iva, v.total)) {
+    switch (f.concepto) {
+      case ConceptoTotal::Subtotal: fila(linea_total_ticket("Subtotal:", f.valor, ancho)); break;
+      case ConceptoTotal::Descuento: fila(linea_total_ticket("Descuento:", f.valor, ancho)); break;
+      case ConceptoTotal::Base0: fila(linea_total_ticket("Subtotal 0%:", f.valor, ancho)); break;
+      case ConceptoTotal::BaseIva: fila(linea_total_ticket("Subtotal IVA:", f.valor, ancho)); break;
+      case ConceptoTotal::Iva:
+        fila(linea_total_ticket(tasas.empty() ? "IVA:" : "IVA " + tasas + ":", f.valor, ancho));
+        break;
+    }
+  }
   t.cmd(escpos::kNegritaSi).cmd(escpos::kGrande).cmd(escpos::kCentro);
   t.linea("TOTAL: " + monto(v.total));
   t.cmd(escpos::kNormal).cmd(escpos::kNegritaNo).cmd(escpos::kIzquierda);

@@ -18,6 +18,11 @@ using pdf::negrita;
 using pdf::regular;
 using pdf::Texto;
 
+// The resolution of the thermal heads tickets are printed on, and the
+// narrowest bar they print that scanners still read.
+constexpr double kPuntosPorPulgadaTermica = 203;
+constexpr int kPuntosMinimosPorModulo = 2;
+
 std::string descripcion(const VentaDetalle& d) {
   std::string nombre = d.nombre_producto.value_or("?");
   if (!presente(d.unidad_nombre)) return nombre;
@@ -96,11 +101,21 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
     if (!(valor > 0)) return {};
     return totales.fila({{etiqueta, regular(8)}, {dos_decimales(valor), regular(8, Alinear::Derecha)}});
   };
-  for (auto r : {total_fila("Subtotal 0%:", v.subtotal_sin_iva),
-                 total_fila(tasas.empty() ? "Subtotal IVA:" : "Subtotal " + tasas + ":", v.subtotal_con_iva),
-                 total_fila(tasas.empty() ? "IVA:" : "IVA " + tasas + ":", v.iva), total_fila("Descuento:", v.descuento),
-                 totales.fila({{"TOTAL:", negrita(11)}, {monto(v.total), negrita(11, Alinear::Derecha)}})})
+  for (const auto& f : filas_totales_venta(v.subtotal_sin_iva, v.subtotal_con_iva, v.descuento, v.iva, v.total)) {
+    Result<void> r;
+    switch (f.concepto) {
+      case ConceptoTotal::Subtotal: r = total_fila("Subtotal:", f.valor); break;
+      case ConceptoTotal::Descuento: r = total_fila("Descuento:", f.valor); break;
+      case ConceptoTotal::Base0: r = total_fila("Subtotal 0%:", f.valor); break;
+      case ConceptoTotal::BaseIva:
+        r = total_fila(tasas.empty() ? "Subtotal IVA:" : "Subtotal " + tasas + ":", f.valor);
+        break;
+      case ConceptoTotal::Iva: r = total_fila(tasas.empty() ? "IVA:" : "IVA " + tasas + ":", f.valor); break;
+    }
     if (!r) return fail("Error: " + r.error());
+  }
+  if (auto r = totales.fila({{"TOTAL:", negrita(11)}, {monto(v.total), negrita(11, Alinear::Derecha)}}); !r)
+    return fail("Error: " + r.error());
   doc.tabla(totales);
   doc.separador(regular(7));
   doc.espacio(0.2);
@@ -135,14 +150,17 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
                     (valor_configuracion(config, "sri_ambiente") == "produccion" ? "PRODUCCION" : "PRUEBAS"),
                 regular(8));
     if (presente(v.clave_acceso)) {
-      // The shortest symbol: on 80 mm paper a 49-digit key then gets bars
-      // of 0.21 mm, wider than one dot of a 203 dpi thermal printer.
+      // The shortest symbol, its modules whole dots of a 203 dpi thermal
+      // head: a module of 1.7 dots would print some bars one dot wide and
+      // others two, and a one-dot module is too thin to scan. A 49-digit key
+      // does not fit 80 mm paper at two dots a module, so it runs down the
+      // ticket.
       if (auto barras = pdf::codificar_code128_compacto(*v.clave_acceso)) {
-        // One module per pixel at 300 dpi, 2.5 times as wide and twice as
-        // tall; narrowed to the paper when the key does not fit.
+        // At most 2.5 pixels per module at 300 dpi; bars as long as 160 of them.
         double ancho = (barras->modulos.size() + 10) / 300.0 * 72.0 * 2.5;
         double alto = 80 / 300.0 * 72.0 * 2.0;
-        doc.codigo_barras(barras->modulos, 5, ancho, alto, Alinear::Centro);
+        doc.codigo_barras_en_puntos(barras->modulos, 5, ancho, alto, Alinear::Centro, kPuntosPorPulgadaTermica,
+                                    kPuntosMinimosPorModulo);
       } else {
         log_warn("Warning: barcode Code128 falló en ticket: {}", barras.error());
       }

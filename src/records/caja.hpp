@@ -68,10 +68,11 @@ struct ResumenDiario {
 // field given (with its trailing comma) goes where its key sorts.
 #define POS_CAMPOS_MOVIMIENTO_CAJA(...) POS_OPT(banco_id), POS_OPT(banco_nombre), POS_REQ(caja_id), \
     POS_OPT(comprobante_imagen), __VA_ARGS__ POS_REQ(fecha), POS_REQ(id), POS_REQ(monto), POS_REQ(motivo), \
-    POS_OPT(referencia), POS_REQ(tipo), POS_REQ(usuario), POS_OPT(usuario_id)
+    POS_OPT(referencia), POS_REQ(tiene_comprobante), POS_REQ(tipo), POS_REQ(usuario), POS_OPT(usuario_id)
 
 // A deposit still in transit: a cash movement without its state (every
-// listed row is in transit, so no state key).
+// listed row is in transit, so no state key). The voucher picture stays out
+// of the lists (null); `tiene_comprobante` says whether there is one.
 struct DepositoEnTransito {
   std::optional<int64_t> banco_id;
   std::optional<std::string> banco_nombre;
@@ -82,6 +83,7 @@ struct DepositoEnTransito {
   double monto = 0;
   std::string motivo;
   std::optional<std::string> referencia;
+  bool tiene_comprobante = false;
   std::string tipo;
   std::string usuario;
   std::optional<int64_t> usuario_id;

@@ -66,7 +66,9 @@ struct DireccionCliente {
 
 // ---------------------------------------------------------------- receivables
 
-// One payment on a receivable.
+// One payment on a receivable. A screen sends its voucher picture in
+// `comprobante_imagen`; a receivable's detail leaves the picture out (null)
+// and says in `tiene_comprobante` whether there is one.
 struct PagoCuenta {
   std::optional<int64_t> id;
   int64_t cuenta_id = 0;
@@ -77,13 +79,14 @@ struct PagoCuenta {
   std::optional<int64_t> banco_id;
   std::optional<std::string> numero_comprobante;
   std::optional<std::string> comprobante_imagen;
+  std::optional<bool> tiene_comprobante;
   std::optional<std::string> banco_nombre;
   std::optional<std::string> estado;
   std::optional<int64_t> confirmado_por;
   std::optional<std::string> fecha_confirmacion;
   POS_RECORD(PagoCuenta, POS_ALL, POS_OPT(id), POS_REQ(cuenta_id), POS_REQ(monto), POS_OPT(fecha), POS_OPT(observacion),
              POS_REQ(forma_pago), POS_OPT(banco_id), POS_OPT(numero_comprobante), POS_OPT(comprobante_imagen),
-             POS_OPT(banco_nombre), POS_OPT(estado), POS_OPT(confirmado_por), POS_OPT(fecha_confirmacion))
+             POS_OPT(tiene_comprobante), POS_OPT(banco_nombre), POS_OPT(estado), POS_OPT(confirmado_por), POS_OPT(fecha_confirmacion))
 };
 
 // A receivable.

@@ -44,13 +44,94 @@ struct DocumentoModificadoRide {
   std::string motivo;
 };
 
-// The RIDE of an invoice (`titulo` "FACTURA") or a credit note ("NOTA DE
-// CREDITO", with the modified invoice). Of `venta` it reads numero,
+// One tax total of the document: the tax kind ("2" VAT, "3" ICE, "5"
+// IRBPNR), the authority's rate code ("6" not subject to VAT, "7" exempt),
+// the rate in percent, the base and the tax.
+struct ImpuestoRide {
+  std::string codigo = "2";
+  std::string codigo_porcentaje;
+  double tarifa = 0;
+  double base = 0;
+  double valor = 0;
+};
+
+// One payment row: its printed form and amount.
+struct PagoRide {
+  std::string forma;
+  double total = 0;
+};
+
+// One line of the additional information: label and value.
+struct CampoAdicionalRide {
+  std::string nombre;
+  std::string valor;
+};
+
+// Everything the RIDE of an invoice or a credit note prints, as the document
+// was authorised; only the business telephone and logo come from the
+// settings at printing time.
+struct DocumentoRide {
+  std::string titulo;  // "FACTURA" or "NOTA DE CREDITO"
+  std::string razon_social;
+  std::string nombre_comercial;  // printed under the name when it differs
+  std::string ruc;
+  std::string direccion_matriz;
+  std::string direccion_establecimiento;
+  std::string leyenda_regimen;  // empty: none
+  bool obligado_contabilidad = false;
+  std::string numero;         // 001-002-000000123
+  std::string fecha_emision;  // as the document states it
+  std::string clave_acceso;
+  std::string numero_autorizacion;
+  std::string fecha_autorizacion;
+  std::string ambiente;  // environment digit, used when the key has none
+  CompradorRide comprador;  // only nombre, identificacion and direccion are used
+  std::vector<LineaRide> lineas;
+  std::vector<ImpuestoRide> impuestos;  // the document's tax totals, one per kind and rate
+  double total_sin_impuestos = 0;
+  double descuento = 0;
+  double propina = 0;
+  double total = 0;
+  std::vector<PagoRide> pagos;  // no payment table when empty
+  std::vector<CampoAdicionalRide> info_adicional;
+  std::optional<DocumentoModificadoRide> modificado;
+};
+
+// The RIDE of `d`. Of `config` it reads telefono and logo_negocio. Every
+// VAT rate the document carries gets its own base and tax rows ("SUBTOTAL
+// 15%" and "IVA 15%", "SUBTOTAL 5%" and "IVA 5%" always; 12 %, 13 % ... when
+// present), next to the 0 %, not-subject and exempt bases. Fails with
+// "Error cargando fuentes: ..." or "Error generando PDF: ..." and the
+// writer's message.
+Result<std::vector<uint8_t>> renderizar_ride(const DocumentoRide& d, const Configuracion& config);
+
+// The document of an authorised invoice ("factura") or credit note
+// ("notaCredito") read from its signed XML: issuer, buyer, lines, tax totals,
+// discount, payments, additional information and key, exactly as signed. The
+// authorisation number and date are not part of the signed document and are
+// left for the caller. Of `config` it reads only `regimen`: a document
+// without the RIMPE legend prints "REGIMEN GENERAL" when that is the
+// business's regime. Fails with a text saying why when the XML does not
+// parse or holds neither document.
+Result<DocumentoRide> documento_ride_de_xml(std::string_view xml, const Configuracion& config);
+
+// The document of an invoice or credit note built from its stored rows, for
+// documents without a usable signed XML. Of `venta` it reads numero,
 // numero_factura, fecha, autorizacion_sri, clave_acceso, forma_pago,
-// descuento, iva and total; of `config` the business keys, sri_ambiente and
-// logo_negocio. `obligado_contabilidad` is the accounting setting the XML
-// carries too. Fails with "Error cargando fuentes: ..." or "Error generando
-// PDF: ..." and the writer's message.
+// descuento, iva and total; of `config` the business keys and sri_ambiente.
+// The lines are grouped by their VAT rate; the stored VAT goes to the only
+// taxed rate, and is worked out per rate when there are several. The payment
+// row is the sale's forma_pago and total; the buyer's address, e-mail,
+// telephone and observation are the additional information.
+DocumentoRide documento_ride_de_filas(const Venta& venta, const std::vector<LineaRide>& lineas,
+                                      const CompradorRide& comprador, const Configuracion& config,
+                                      const std::optional<std::string>& fecha_autorizacion, const std::string& titulo,
+                                      const std::optional<DocumentoModificadoRide>& modificado,
+                                      bool obligado_contabilidad);
+
+// The RIDE of an invoice (`titulo` "FACTURA") or a credit note ("NOTA DE
+// CREDITO", with the modified invoice) from its stored rows:
+// renderizar_ride of documento_ride_de_filas.
 Result<std::vector<uint8_t>> renderizar_ride_factura_nc(const Venta& venta, const std::vector<LineaRide>& lineas,
                                                         const CompradorRide& comprador, const Configuracion& config,
                                                         const std::optional<std::string>& fecha_autorizacion,
@@ -63,6 +144,12 @@ Result<std::vector<uint8_t>> renderizar_ride_factura_nc(const Venta& venta, cons
 // "OTROS CON UTILIZACION DEL SISTEMA FINANCIERO", anything else as
 // "SIN UTILIZACION DEL SISTEMA FINANCIERO".
 std::string etiqueta_forma_pago(std::string_view forma_pago);
+
+// The printed payment form of an authority payment code ("01" "SIN
+// UTILIZACION DEL SISTEMA FINANCIERO", "16" "TARJETA DE DEBITO", "19"
+// "TARJETA DE CREDITO", "20" "OTROS CON UTILIZACION DEL SISTEMA FINANCIERO"
+// ...); an unknown code as "FORMA DE PAGO " and the code.
+std::string etiqueta_codigo_forma_pago(std::string_view codigo);
 
 // ---------------------------------------------------------------- purchase settlement and debit note
 

@@ -374,12 +374,14 @@ void cabecera(Maqueta& m, const Cabecera& c) {
   else izq.push_back(espacio(8));
   izq.push_back(espacio(0.3));
   izq.push_back(celda(c.nombre_negocio, negrita(14)));
+  if (!c.nombre_comercial.empty() && c.nombre_comercial != c.nombre_negocio)
+    izq.push_back(celda(c.nombre_comercial, regular(10)));
   izq.push_back(espacio(0.3));
-  if (!c.direccion.empty()) {
+  if (!c.direccion.empty())
     izq.push_back(celda((A ? "Dirección Matriz: " : "Direccion Matriz: ") + c.direccion, regular(9)));
-    if (c.direccion_sucursal)
-      izq.push_back(celda((A ? "Dirección Sucursal: " : "Direccion Sucursal: ") + c.direccion, regular(9)));
-  }
+  const std::string& sucursal = c.direccion_establecimiento.empty() ? c.direccion : c.direccion_establecimiento;
+  if (c.direccion_sucursal && !sucursal.empty())
+    izq.push_back(celda((A ? "Dirección Sucursal: " : "Direccion Sucursal: ") + sucursal, regular(9)));
   if (!c.telefono.empty()) izq.push_back(celda("Tel: " + c.telefono, regular(9)));
   izq.push_back(espacio(0.3));
   izq.push_back(celda(std::string("OBLIGADO A LLEVAR CONTABILIDAD: ") + (c.obligado_contabilidad ? "SI" : "NO"),

@@ -102,6 +102,8 @@ struct Cabecera {
   bool obligado_contabilidad = false;
   std::optional<std::string> resolucion_agente;  // withholding agent line
   bool direccion_sucursal = false;               // also print the branch-address line
+  std::string direccion_establecimiento;         // the branch address; empty: `direccion`
+  std::string nombre_comercial;                  // printed under the name when it differs
   std::string titulo;
   std::string numero;
   std::string numero_autorizacion;

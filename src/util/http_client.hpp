@@ -1,8 +1,12 @@
 #pragma once
 // Outgoing HTTP(S) requests (libcurl), certificate checks always on.
+#include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "util/tarea.hpp"
 
 namespace pos {
 
@@ -27,8 +31,26 @@ struct HttpRespuesta {
   bool peticion_enviada = false;    // the whole request went out: the server may have acted on it
 };
 
-// Performs one request; never throws. Safe to call from several threads at once.
+// Performs one request; never throws. Safe to call from several threads at
+// once. Blocks the calling thread until the answer or the time-out.
 HttpRespuesta http_request(const HttpPeticion& p);
+
+// The same request without a thread of the caller waiting for it: it runs on
+// the process's network thread, which calls `fin` with the answer. `fin` must
+// not wait on anything (it hands the answer on).
+void http_request_async(HttpPeticion p, std::function<void(HttpRespuesta)> fin);
+
+// The request as a step of a Tarea: the task is suspended, holding no
+// thread, until the answer is in.
+Tarea<HttpRespuesta> http_request_tarea(HttpPeticion p);
+
+// Calls `fn` on the network thread once `espera` has passed.
+void al_cabo_de(std::chrono::milliseconds espera, std::function<void()> fn);
+
+// A pause of a Tarea: the task is suspended, holding no thread, for `espera`.
+inline auto pausa(std::chrono::milliseconds espera) {
+  return suspender([espera](std::function<void()> seguir) { al_cabo_de(espera, std::move(seguir)); });
+}
 
 // A transport failure of libcurl (its CURLcode) as a Spanish sentence that
 // says what happened and what to do; libcurl's own texts are English and

@@ -377,38 +377,73 @@ std::optional<std::string> tipo_de_imagen(std::string_view b) {
   return std::nullopt;
 }
 
-Result<std::optional<std::string>> comprobante_de_pago(const std::optional<std::string>& valor) {
-  const std::string kNoImagen =
-      "El comprobante debe ser una foto o imagen (PNG, JPEG, GIF, WebP o BMP). Elija la imagen del comprobante "
-      "otra vez.";
-  if (!valor) return std::optional<std::string>();
-  std::string_view v = *valor;
-  auto blanco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+namespace {
+
+bool blanco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view sin_blancos_extremos(std::string_view v) {
   while (!v.empty() && blanco(v.front())) v.remove_prefix(1);
   while (!v.empty() && blanco(v.back())) v.remove_suffix(1);
-  if (v.empty()) return std::optional<std::string>();
-  // Base64 takes four characters for three bytes: a text far longer than the
-  // limit is refused before it is decoded.
-  if (v.size() > kMaxComprobantePago / 3 * 4 + 4096)
-    return fail("El comprobante pesa más de 3 MB. Tome la foto de nuevo o elija una imagen más liviana.");
+  return v;
+}
+
+// The base64 text of a voucher given as a data address or as bare base64,
+// without its blanks; nothing when it is a data address of another encoding.
+std::optional<std::string> base64_del_comprobante(std::string_view v) {
   if (v.size() >= 5 && (v.substr(0, 5) == "data:" || v.substr(0, 5) == "DATA:")) {
     auto coma = v.find(',');
-    if (coma == std::string_view::npos) return fail(kNoImagen);
+    if (coma == std::string_view::npos) return std::nullopt;
     auto cabecera = v.substr(0, coma);
-    if (cabecera.size() < 7 || cabecera.substr(cabecera.size() - 7) != ";base64") return fail(kNoImagen);
+    if (cabecera.size() < 7 || cabecera.substr(cabecera.size() - 7) != ";base64") return std::nullopt;
     v.remove_prefix(coma + 1);
   }
   std::string b64;
   b64.reserve(v.size());
   for (char c : v)
     if (!blanco(c)) b64 += c;
-  auto bytes = decodificar_base64(b64);
+  return b64;
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> comprobante_de_pago(const std::optional<std::string>& valor) {
+  const std::string kNoImagen =
+      "El comprobante debe ser una foto o imagen (PNG, JPEG, GIF, WebP o BMP). Elija la imagen del comprobante "
+      "otra vez.";
+  if (!valor) return std::optional<std::string>();
+  std::string_view v = sin_blancos_extremos(*valor);
+  if (v.empty()) return std::optional<std::string>();
+  // Base64 takes four characters for three bytes: a text far longer than the
+  // limit is refused before it is decoded.
+  if (v.size() > kMaxComprobantePago / 3 * 4 + 4096)
+    return fail("El comprobante pesa más de 3 MB. Tome la foto de nuevo o elija una imagen más liviana.");
+  auto b64 = base64_del_comprobante(v);
+  if (!b64) return fail(kNoImagen);
+  auto bytes = decodificar_base64(*b64);
   if (!bytes) return fail(kNoImagen);
   if (bytes->size() > kMaxComprobantePago)
     return fail("El comprobante pesa más de 3 MB. Tome la foto de nuevo o elija una imagen más liviana.");
   auto tipo = tipo_de_imagen(*bytes);
   if (!tipo) return fail(kNoImagen);
-  return std::optional<std::string>("data:" + *tipo + ";base64," + b64);
+  return std::optional<std::string>("data:" + *tipo + ";base64," + *b64);
+}
+
+std::optional<std::string> comprobante_para_mostrar(std::string_view guardado) {
+  std::string_view v = sin_blancos_extremos(guardado);
+  if (v.empty()) return std::nullopt;
+  auto b64 = base64_del_comprobante(v);
+  if (!b64) return std::nullopt;
+  // Older versions also kept the URL-safe alphabet and left the "=" fill out.
+  for (char& c : *b64) {
+    if (c == '-') c = '+';
+    else if (c == '_') c = '/';
+  }
+  while (b64->size() % 4 != 0) *b64 += '=';
+  auto bytes = decodificar_base64(*b64);
+  if (!bytes) return std::nullopt;
+  auto tipo = tipo_de_imagen(*bytes);
+  if (!tipo) return std::nullopt;
+  return "data:" + *tipo + ";base64," + *b64;
 }
 
 }  // namespace pos

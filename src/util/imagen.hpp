@@ -57,6 +57,13 @@ inline constexpr size_t kMaxComprobantePago = 3145728;
 // file, a script, a web address, a picture too large).
 Result<std::optional<std::string>> comprobante_de_pago(const std::optional<std::string>& valor);
 
+// A voucher as stored by this or an older version (a data address of any
+// declared type, or bare base64, possibly in the URL-safe alphabet or without
+// its "=" fill) as "data:image/<type>;base64,<bytes>" when its content is a
+// PNG, JPEG, GIF, WebP or BMP picture, of whatever size it was kept with;
+// nothing for anything else (a blank, a file path, a web address, a script).
+std::optional<std::string> comprobante_para_mostrar(std::string_view guardado);
+
 // The picture type of voucher bytes ("image/png", ...), by their first bytes.
 std::optional<std::string> tipo_de_imagen(std::string_view bytes);
 

@@ -28,6 +28,19 @@ std::optional<std::string> primer_importe_invalido(
   return std::nullopt;
 }
 
+std::optional<std::string> importe_no_negativo_invalido(std::string_view que, double v) {
+  if (auto e = importe_invalido(que, v)) return e;
+  if (v < 0) return std::string(que) + " no puede ser un valor negativo; ingrese 0 o un valor mayor";
+  return std::nullopt;
+}
+
+std::optional<std::string> primer_importe_no_negativo_invalido(
+    std::initializer_list<std::pair<std::string_view, double>> importes) {
+  for (const auto& [que, v] : importes)
+    if (auto e = importe_no_negativo_invalido(que, v)) return e;
+  return std::nullopt;
+}
+
 double exigir_importe(std::string_view que, double v) {
   if (auto e = importe_invalido(que, v)) throw ImporteInvalido(*e);
   return v;

@@ -53,6 +53,15 @@ std::optional<std::string> importe_invalido(std::string_view que, double v);
 std::optional<std::string> primer_importe_invalido(
     std::initializer_list<std::pair<std::string_view, double>> importes);
 
+// The refusal of `v` as the value of `que` ("El precio de venta") when it is
+// not a valid amount or is below zero: a price, quantity bought or returned,
+// or credit limit that can only be 0 or more. Nothing when it is fine.
+std::optional<std::string> importe_no_negativo_invalido(std::string_view que, double v);
+
+// importe_no_negativo_invalido of the first pair that is refused, or nothing.
+std::optional<std::string> primer_importe_no_negativo_invalido(
+    std::initializer_list<std::pair<std::string_view, double>> importes);
+
 // An amount computed deep inside a command that turned out of range; the
 // dispatcher answers its text and the command's transaction rolls back.
 class ImporteInvalido : public std::runtime_error {

@@ -76,10 +76,117 @@ void direccion_de(int fd, bool remota, std::string& ip, int& puerto) {
   ip = texto;
 }
 
+// The framing of a request's body, read from its header and its admission.
+struct Veredicto {
+  int rechazo = 0;  // HTTP status of a refusal, 0 when the body may come
+  std::string cuerpo, tipo;
+  bool sin_cuerpo = false;  // neither length nor chunks: the body is empty
+  bool trozos = false;      // chunked
+  size_t limite = 0;        // body bytes it may send, framing included
+};
+
+Veredicto examinar(const ServidorHttp::Admision& a, const httplib::Request& req) {
+  Veredicto v;
+  auto rechazar = [&](int status, std::string cuerpo, std::string tipo = "text/plain; charset=utf-8") {
+    v.rechazo = status;
+    v.cuerpo = std::move(cuerpo);
+    v.tipo = tipo.empty() ? "text/plain; charset=utf-8" : std::move(tipo);
+    return v;
+  };
+  if (a.rechazo) return rechazar(a.rechazo, a.cuerpo, a.tipo);
+  std::string te = req.get_header_value("Transfer-Encoding");
+  std::string ce = req.get_header_value("Content-Encoding");
+  bool trozos = req.has_header("Transfer-Encoding");
+  if (req.get_header_value_count("Transfer-Encoding") > 1 || req.get_header_value_count("Content-Length") > 1 ||
+      (trozos && req.has_header("Content-Length")))
+    return rechazar(400, "Longitud del cuerpo ambigua");
+  if (trozos && ::strcasecmp(te.c_str(), "chunked") != 0)
+    return rechazar(501, "Codificación de transferencia no admitida");
+  // A compressed body would grow past its limit once inflated.
+  if (!ce.empty() && ::strcasecmp(ce.c_str(), "identity") != 0)
+    return rechazar(415, "Codificación del cuerpo no admitida");
+  size_t largo = 0;
+  if (req.has_header("Content-Length")) {
+    std::string cl = req.get_header_value("Content-Length");
+    if (!solo_digitos(cl)) return rechazar(400, "Longitud del cuerpo no válida");
+    largo = std::stoull(cl);
+  }
+  if (largo > a.limite_cuerpo || (trozos && a.limite_cuerpo == 0))
+    return rechazar(413, "El cuerpo de la petición es demasiado grande");
+  v.sin_cuerpo = !trozos && !req.has_header("Content-Length");
+  v.trozos = trozos;
+  v.limite = trozos ? a.limite_cuerpo + a.limite_cuerpo / kHolguraTrozosFraccion + kHolguraTrozos : largo;
+  return v;
+}
+
+// The request line and header fields of `cabecera`, as far as admission
+// needs them (method, path, query parameters, fields). False when they
+// cannot be read; the worker then answers the request as it is.
+bool leer_peticion(std::string_view cabecera, httplib::Request& req) {
+  auto fin_linea = [&](size_t desde) {
+    size_t f = cabecera.find('\n', desde);
+    return f == std::string_view::npos ? cabecera.size() : f;
+  };
+  size_t f = fin_linea(0);
+  std::string_view linea = cabecera.substr(0, f);
+  if (!linea.empty() && linea.back() == '\r') linea.remove_suffix(1);
+  size_t e1 = linea.find(' '), e2 = linea.rfind(' ');
+  if (e1 == std::string_view::npos || e2 == e1) return false;
+  req.method = std::string(linea.substr(0, e1));
+  req.target = std::string(linea.substr(e1 + 1, e2 - e1 - 1));
+  size_t q = req.target.find('?');
+  req.path = httplib::detail::decode_url(req.target.substr(0, q), false);
+  if (q != std::string::npos) httplib::detail::parse_query_text(req.target.substr(q + 1), req.params);
+  for (size_t i = f + 1; i < cabecera.size();) {
+    size_t g = fin_linea(i);
+    std::string_view campo = cabecera.substr(i, g - i);
+    i = g + 1;
+    if (!campo.empty() && campo.back() == '\r') campo.remove_suffix(1);
+    if (campo.empty()) break;
+    size_t dp = campo.find(':');
+    if (dp == std::string_view::npos) return false;
+    req.headers.emplace(std::string(campo.substr(0, dp)), httplib::detail::trim_copy(std::string(campo.substr(dp + 1))));
+  }
+  return true;
+}
+
+// Where a chunked body that starts at `desde` ends in `b` (past its last
+// chunk and trailer), 0 while it has not all arrived, npos when its framing
+// is broken. `pos` keeps the chunks already walked over between calls.
+size_t fin_de_trozos(const std::string& b, size_t& pos) {
+  for (;;) {
+    size_t f = b.find('\n', pos);
+    if (f == std::string::npos) return 0;
+    std::string_view linea(b.data() + pos, f - pos);
+    size_t fin_tam = linea.find_first_not_of("0123456789abcdefABCDEF");
+    if (fin_tam == 0 || linea.empty()) return std::string::npos;
+    std::string_view tam = linea.substr(0, fin_tam == std::string_view::npos ? linea.size() : fin_tam);
+    if (tam.size() > 15) return std::string::npos;
+    size_t n = std::stoull(std::string(tam), nullptr, 16);
+    if (n == 0) {
+      // The trailer: field lines up to an empty one.
+      for (size_t i = f + 1;;) {
+        size_t g = b.find('\n', i);
+        if (g == std::string::npos) return 0;
+        if (g == i || (g == i + 1 && b[i] == '\r')) return g + 1;
+        i = g + 1;
+      }
+    }
+    size_t fin = f + 1 + n;
+    if (b.size() < fin + 1) return 0;
+    if (b[fin] == '\r') ++fin;
+    if (b.size() < fin + 1) return 0;
+    if (b[fin] != '\n') return std::string::npos;
+    pos = fin + 1;
+  }
+}
+
 }  // namespace
 
 struct ServidorHttp::Conexion {
-  enum class Estado { Esperando, EnTrabajo, Enviando, Flujo };
+  // Esperando: for a request's header. Cuerpo: an admitted request's body is
+  // arriving; the watching thread reads it whole before a worker takes it.
+  enum class Estado { Esperando, Cuerpo, EnTrabajo, Enviando, Flujo };
 
   int fd = -1;
   Estado estado = Estado::Esperando;
@@ -97,6 +204,12 @@ struct ServidorHttp::Conexion {
   bool sin_cuerpo = false;  // neither length nor chunks: the body is empty
   size_t limite_cuerpo = 0; // body bytes it may still send, framing included
   size_t cuerpo_leido = 0;
+
+  // While the body arrives (Estado::Cuerpo).
+  bool en_trozos = false;    // chunked: `fin_cuerpo` is found by walking the chunks
+  size_t trozos_pos = 0;     // first chunk not yet walked over
+  size_t fin_cuerpo = 0;     // where the body ends in `entrada` (known length)
+  size_t tope_cuerpo = 0;    // where `entrada` may end at most while the body is read
 
   std::string salida;  // reply bytes not yet accepted by the peer
   size_t enviado = 0;
@@ -383,6 +496,9 @@ void ServidorHttp::bucle() {
         case Conexion::Estado::Esperando:
           leer_cabecera(c);
           break;
+        case Conexion::Estado::Cuerpo:
+          leer_cuerpo(c);
+          break;
         case Conexion::Estado::Enviando:
           enviar(c);
           break;
@@ -456,7 +572,9 @@ void ServidorHttp::aceptar() {
 bool ServidorHttp::desalojar_el_mas_viejo() {
   Conexion* viejo = nullptr;
   for (auto& [fd, c] : conexiones_)
-    if (c->estado == Conexion::Estado::Esperando && (!viejo || c->desde < viejo->desde)) viejo = c.get();
+    if ((c->estado == Conexion::Estado::Esperando || c->estado == Conexion::Estado::Cuerpo) &&
+        (!viejo || c->desde < viejo->desde))
+      viejo = c.get();
   if (!viejo) return false;
   cerrar(*viejo);
   return true;
@@ -486,7 +604,7 @@ bool ServidorHttp::leer_cabecera(Conexion& c) {
   }
   c.fin_cabecera = fin_de_cabecera(c.entrada, antes > 2 ? antes - 2 : 0);
   if (c.fin_cabecera) {
-    encolar(c);
+    cabecera_completa(c);
     return true;
   }
   if (c.entrada.size() >= op_.cabecera_maxima) {
@@ -518,7 +636,97 @@ void ServidorHttp::esperar_peticion(Conexion& c) {
   vigilar(c, EPOLLIN | EPOLLRDHUP);
   // A request sent right behind the last one may be here already.
   c.fin_cabecera = fin_de_cabecera(c.entrada, 0);
-  if (c.fin_cabecera) encolar(c);
+  if (c.fin_cabecera) cabecera_completa(c);
+}
+
+// A worker takes a request only once its body is here too: a client that
+// sends its body slowly, or never finishes it, holds a connection, never a
+// worker. A refused request, or one without body, goes on at once (its body
+// is never read).
+void ServidorHttp::cabecera_completa(Conexion& c) {
+  httplib::Request req;
+  if (!leer_peticion(std::string_view(c.entrada).substr(0, c.fin_cabecera), req)) {
+    encolar(c);
+    return;
+  }
+  Veredicto v = examinar(admisor_ ? admisor_(req) : Admision::admitir(op_.limite_cuerpo), req);
+  if (v.rechazo || v.sin_cuerpo || (!v.trozos && v.limite == 0)) {
+    encolar(c);
+    return;
+  }
+  c.en_trozos = v.trozos;
+  c.trozos_pos = c.fin_cabecera;
+  c.fin_cuerpo = v.trozos ? 0 : c.fin_cabecera + v.limite;
+  c.tope_cuerpo = c.fin_cabecera + v.limite;
+  if (req.get_header_value("Expect") == "100-continue") {
+    // The client waits for this before its body. The worker must not send it
+    // a second time, so the field leaves the header it will read.
+    static const char kContinuar[] = "HTTP/1.1 100 Continue\r\n\r\n";
+    if (::send(c.fd, kContinuar, sizeof kContinuar - 1, MSG_NOSIGNAL | MSG_DONTWAIT) !=
+        static_cast<ssize_t>(sizeof kContinuar - 1)) {
+      cerrar(c);
+      return;
+    }
+    quitar_campo(c, "expect");
+  }
+  c.estado = Conexion::Estado::Cuerpo;
+  c.desde = Reloj::now();
+  vigilar(c, EPOLLIN | EPOLLRDHUP);
+  cuerpo_recibido(c);
+}
+
+// Drops the header field `nombre` (lower case) from the request in hand.
+void ServidorHttp::quitar_campo(Conexion& c, std::string_view nombre) {
+  size_t i = c.entrada.find('\n');
+  while (i != std::string::npos && i + 1 < c.fin_cabecera) {
+    size_t inicio = i + 1;
+    size_t f = c.entrada.find('\n', inicio);
+    if (f == std::string::npos || f >= c.fin_cabecera) return;
+    if (f - inicio > nombre.size() && c.entrada[inicio + nombre.size()] == ':' &&
+        ::strncasecmp(c.entrada.data() + inicio, nombre.data(), nombre.size()) == 0) {
+      size_t largo = f + 1 - inicio;
+      c.entrada.erase(inicio, largo);
+      c.fin_cabecera -= largo;
+      if (c.trozos_pos >= inicio + largo) c.trozos_pos -= largo;
+      if (c.fin_cuerpo >= inicio + largo) c.fin_cuerpo -= largo;
+      if (c.tope_cuerpo >= inicio + largo) c.tope_cuerpo -= largo;
+      continue;
+    }
+    i = f;
+  }
+}
+
+void ServidorHttp::leer_cuerpo(Conexion& c) {
+  char buf[16384];
+  for (;;) {
+    ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+    if (n > 0) {
+      c.entrada.append(buf, static_cast<size_t>(n));
+      c.desde = Reloj::now();
+      if (cuerpo_recibido(c)) return;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    // The peer closed, or the connection broke, before the body was whole.
+    cerrar(c);
+    return;
+  }
+}
+
+// Hands the request to a worker when its body has all arrived, or when it has
+// grown past its limit (the worker reads up to the limit and refuses it).
+bool ServidorHttp::cuerpo_recibido(Conexion& c) {
+  bool listo = false;
+  if (c.en_trozos) {
+    size_t fin = fin_de_trozos(c.entrada, c.trozos_pos);
+    listo = fin != 0 || c.entrada.size() > c.tope_cuerpo;
+  } else {
+    listo = c.entrada.size() >= c.fin_cuerpo;
+  }
+  if (!listo) return false;
+  encolar(c);
+  return true;
 }
 
 void ServidorHttp::enviar(Conexion& c) {
@@ -624,6 +832,9 @@ void ServidorHttp::revisar_plazos() {
         if (ahora - c->desde > plazo) vencidas.push_back(c.get());
         break;
       }
+      case Conexion::Estado::Cuerpo:
+        if (ahora - c->desde > op_.espera_lectura) vencidas.push_back(c.get());
+        break;
       case Conexion::Estado::Enviando:
         if (ahora - c->desde > op_.espera_envio) vencidas.push_back(c.get());
         break;
@@ -715,32 +926,11 @@ httplib::Server::HandlerResponse ServidorHttp::antes_de_rutear(const httplib::Re
     res.set_content(cuerpo, tipo.c_str());
     return HandlerResponse::Handled;
   };
-  Admision a = admisor_ ? admisor_(req) : Admision::admitir(op_.limite_cuerpo);
-  if (a.rechazo) return rechazar(a.rechazo, a.cuerpo, a.tipo.empty() ? "text/plain; charset=utf-8" : a.tipo);
-
-  const std::string texto = "text/plain; charset=utf-8";
-  std::string te = req.get_header_value("Transfer-Encoding");
-  std::string ce = req.get_header_value("Content-Encoding");
-  bool trozos = req.has_header("Transfer-Encoding");
-  if (req.get_header_value_count("Transfer-Encoding") > 1 || req.get_header_value_count("Content-Length") > 1 ||
-      (trozos && req.has_header("Content-Length")))
-    return rechazar(400, "Longitud del cuerpo ambigua", texto);
-  if (trozos && ::strcasecmp(te.c_str(), "chunked") != 0)
-    return rechazar(501, "Codificación de transferencia no admitida", texto);
-  // A compressed body would grow past its limit once inflated.
-  if (!ce.empty() && ::strcasecmp(ce.c_str(), "identity") != 0)
-    return rechazar(415, "Codificación del cuerpo no admitida", texto);
-  size_t largo = 0;
-  if (req.has_header("Content-Length")) {
-    std::string cl = req.get_header_value("Content-Length");
-    if (!solo_digitos(cl)) return rechazar(400, "Longitud del cuerpo no válida", texto);
-    largo = std::stoull(cl);
-  }
-  if (largo > a.limite_cuerpo || (trozos && a.limite_cuerpo == 0))
-    return rechazar(413, "El cuerpo de la petición es demasiado grande", texto);
+  Veredicto v = examinar(admisor_ ? admisor_(req) : Admision::admitir(op_.limite_cuerpo), req);
+  if (v.rechazo) return rechazar(v.rechazo, v.cuerpo, v.tipo);
   if (c) {
-    c->sin_cuerpo = !trozos && !req.has_header("Content-Length");
-    c->limite_cuerpo = trozos ? a.limite_cuerpo + a.limite_cuerpo / kHolguraTrozosFraccion + kHolguraTrozos : largo;
+    c->sin_cuerpo = v.sin_cuerpo;
+    c->limite_cuerpo = v.limite;
   }
   return HandlerResponse::Unhandled;
 }

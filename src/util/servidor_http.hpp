@@ -3,8 +3,8 @@
 // server, the mobile API). Requests are handled by cpp-httplib (routes,
 // handlers, Request and Response); connections are held by a layer of our own:
 //  - one thread watches every connection (epoll); a request reaches a worker
-//    only once its whole header has arrived, so idle or half-open connections
-//    never hold a worker;
+//    only once its whole header and body have arrived, so idle, half-open or
+//    slowly sending connections never hold a worker;
 //  - a header must arrive within a short time of its first byte; idle
 //    connections are closed after a while, and the oldest waiting one makes
 //    room when the connection limit is reached;
@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -42,7 +43,7 @@ class ServidorHttp : public httplib::Server {
     size_t cabecera_maxima = 32 * 1024; // request line and headers
     std::chrono::milliseconds espera_cabecera{5000};  // from a request's first byte to its header's end
     std::chrono::milliseconds espera_inactiva{60000}; // a kept-alive connection with nothing to say
-    std::chrono::milliseconds espera_lectura{10000};  // between two reads of an admitted body
+    std::chrono::milliseconds espera_lectura{10000};  // between two pieces of an admitted body
     std::chrono::milliseconds espera_envio{10000};    // between two writes the peer accepts
     std::chrono::milliseconds latido_flujo{15000};    // comment line sent on a quiet event stream
     size_t flujos_maximos = 64;                       // the oldest stream closes beyond this
@@ -106,6 +107,10 @@ class ServidorHttp : public httplib::Server {
   void aceptar();
   bool leer_cabecera(Conexion& c);
   void encolar(Conexion& c);
+  void cabecera_completa(Conexion& c);
+  void quitar_campo(Conexion& c, std::string_view nombre);
+  void leer_cuerpo(Conexion& c);
+  bool cuerpo_recibido(Conexion& c);
   void esperar_peticion(Conexion& c);
   void enviar(Conexion& c);
   void cerrar(Conexion& c);

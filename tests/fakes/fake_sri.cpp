@@ -168,6 +168,7 @@ FakeSri::FakeSri() {
 FakeSri::~FakeSri() {
   parar_ = true;
   if (hilo_.joinable()) hilo_.join();
+  for (auto& h : conexiones_) h.join();
   ::close(escucha_);
   SSL_CTX_free(static_cast<SSL_CTX*>(ctx_));
   std::error_code ec;
@@ -210,6 +211,14 @@ std::size_t FakeSri::peticiones_a(const std::string& ruta) const {
       std::count_if(peticiones_.begin(), peticiones_.end(), [&](const auto& p) { return p.ruta == ruta; }));
 }
 
+bool FakeSri::esperar_peticiones(const std::string& ruta, std::size_t n) const {
+  std::unique_lock l(mu_);
+  return llegada_cv_.wait_for(l, std::chrono::seconds(60), [&] {
+    return static_cast<std::size_t>(std::count_if(peticiones_.begin(), peticiones_.end(),
+                                                  [&](const auto& p) { return p.ruta == ruta; })) >= n;
+  });
+}
+
 void FakeSri::servir() {
   while (!parar_) {
     pollfd p{escucha_, POLLIN, 0};
@@ -219,8 +228,10 @@ void FakeSri::servir() {
     timeval espera{5, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &espera, sizeof espera);
-    atender(fd);
-    ::close(fd);
+    conexiones_.emplace_back([this, fd] {
+      atender(fd);
+      ::close(fd);
+    });
   }
 }
 
@@ -279,6 +290,7 @@ void FakeSri::atender(int fd) {
     }
     peticiones_.push_back(pet);
   }
+  llegada_cv_.notify_all();
 
   if (accion.tipo == AccionSri::Tipo::Retener) {
     std::unique_lock l(mu_);

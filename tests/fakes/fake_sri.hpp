@@ -2,7 +2,9 @@
 // A fake of the tax authority's offline web services on 127.0.0.1, over
 // HTTPS with a certificate of a test authority made at start (give
 // `archivo_ca()` to the client). Each service answers from its own script of
-// actions, one per request, and every request is recorded.
+// actions, one per request in the order they arrive, and every request is
+// recorded. Connections are served side by side: a held answer holds only
+// its own.
 //
 //   FakeSri sri;
 //   sri.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
@@ -79,6 +81,9 @@ class FakeSri {
 
   std::vector<PeticionSri> peticiones() const;
   std::size_t peticiones_a(const std::string& ruta) const;
+  // Waits until `n` requests to `ruta` have arrived; false if they do not
+  // within a long guard (the client never sent them).
+  bool esperar_peticiones(const std::string& ruta, std::size_t n) const;
 
   // Reply bodies shaped as the authority's, with `prefijo` on the
   // service's elements ("" for none).
@@ -104,7 +109,9 @@ class FakeSri {
   int puerto_ = 0;
   std::atomic<bool> parar_{false};
   std::thread hilo_;
+  std::vector<std::thread> conexiones_;  // one per connection, joined at the end
   mutable std::mutex mu_;
+  mutable std::condition_variable llegada_cv_;
   std::condition_variable soltado_cv_;
   bool soltado_ = false;
   std::deque<AccionSri> recepcion_, autorizacion_;

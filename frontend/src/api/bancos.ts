@@ -12,3 +12,10 @@ export const listarMovimientosBancarios = (bancoId: number | null, fechaDesde: s
 export const detalleMovimientoBancario = (tipo: string, origenId: number) => smartInvoke('obtener_detalle_movimiento_bancario', { tipo, origenId });
 export const verificarTransferencia = (origen: 'VENTA' | 'PAGO_MIXTO', origenId: number, aprobar: boolean, motivo: string | null) =>
   smartInvoke('verificar_transferencia', { origen, origenId, aprobar, motivo });
+// The owners of a payment voucher, by the movement types' names; the
+// verification list names a mixed sale's transfer part PAGO_MIXTO.
+export type DuenoComprobante = 'VENTA' | 'PAGO_VENTA' | 'PAGO_MIXTO' | 'COBRO_CREDITO' | 'RETIRO_CAJA';
+// The voucher picture of one payment as an image address. The listings only
+// say whether there is one (`tiene_comprobante`); a screen asks for the
+// picture when the person opens it.
+export const obtenerComprobantePago = (tipo: DuenoComprobante, id: number) => smartInvoke('obtener_comprobante_pago', { tipo, id });

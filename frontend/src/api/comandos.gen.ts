@@ -181,6 +181,7 @@ export interface CalculoDevolucion {
   subtotal_con_iva: number;
   iva: number;
   total: number;
+  lineas: LineaDevolucionCalculada[];
   pendientes: PendienteDevolucion[];
 }
 
@@ -514,6 +515,7 @@ export interface DepositoEnTransito {
   monto: number;
   motivo: string;
   referencia?: string | null;
+  tiene_comprobante: boolean;
   tipo: string;
   usuario: string;
   usuario_id?: number | null;
@@ -591,6 +593,7 @@ export interface DetalleMovimientoBancario {
   referencia_pago?: string | null;
   subtotal_con_iva?: number | null;
   subtotal_sin_iva?: number | null;
+  tiene_comprobante: boolean;
   tipo_documento?: string | null;
   total?: number | null;
   usuario?: string | null;
@@ -1177,6 +1180,14 @@ export interface LeerImagenArchivoArgs {
   imagenPath: string;
 }
 
+export interface LineaDevolucionCalculada {
+  producto_id: number;
+  cantidad: number;
+  subtotal: number;
+  descuento: number;
+  iva: number;
+}
+
 export interface LineaMovimientoVenta {
   cantidad: number;
   nombre: string;
@@ -1447,6 +1458,7 @@ export interface MovimientoCaja {
   monto: number;
   motivo: string;
   referencia?: string | null;
+  tiene_comprobante: boolean;
   tipo: string;
   usuario: string;
   usuario_id?: number | null;
@@ -1631,6 +1643,11 @@ export interface ObtenerCompraArgs {
   id: number;
 }
 
+export interface ObtenerComprobantePagoArgs {
+  tipo: string;
+  id: number;
+}
+
 export interface ObtenerCuentaDetalleArgs {
   id: number;
 }
@@ -1670,6 +1687,7 @@ export interface PagoCuenta {
   banco_id?: number | null;
   numero_comprobante?: string | null;
   comprobante_imagen?: string | null;
+  tiene_comprobante?: boolean | null;
   banco_nombre?: string | null;
   estado?: string | null;
   confirmado_por?: number | null;
@@ -1700,6 +1718,7 @@ export interface PagoPorConfirmar {
   numero_comprobante?: string | null;
   observacion?: string | null;
   pago_id: number;
+  tiene_comprobante: boolean;
   venta_fecha?: string | null;
   venta_numero?: string | null;
 }
@@ -1735,6 +1754,7 @@ export interface PagoVentaListado {
   id: number;
   monto: number;
   referencia?: string | null;
+  tiene_comprobante: boolean;
 }
 
 export interface PendienteDevolucion {
@@ -2462,6 +2482,7 @@ export interface TransferenciaVerificacion {
   verificado_por_nombre?: string | null;
   fecha_verificacion?: string | null;
   motivo_verificacion?: string | null;
+  tiene_comprobante: boolean;
 }
 
 export interface UltimasVentasArgs {
@@ -2856,6 +2877,7 @@ export interface Comandos {
   marcar_serie_vendida: { args: MarcarSerieVendidaArgs; result: null };
   obtener_caja_abierta: { args: SinArgs; result: Caja | null };
   obtener_compra: { args: ObtenerCompraArgs; result: CompraConDetalles };
+  obtener_comprobante_pago: { args: ObtenerComprobantePagoArgs; result: string };
   obtener_config: { args: SinArgs; result: Record<string, string> };
   obtener_cuenta_detalle: { args: ObtenerCuentaDetalleArgs; result: CuentaPorCobrarDetalle };
   obtener_detalle_movimiento_bancario: { args: ObtenerDetalleMovimientoBancarioArgs; result: DetalleMovimientoBancario };

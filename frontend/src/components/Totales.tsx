@@ -1,8 +1,8 @@
 // The totals under a document's lines: one row per amount, the total last
 // and in bold.
 import type { CSSProperties, ReactNode } from 'react';
-import type { Venta } from '../api/comandos.gen';
 import { dinero } from './formato';
+import { filasTotalesVenta, type ConceptoTotal, type ImportesVenta } from './totalesVenta';
 
 type Fila = readonly [etiqueta: ReactNode, monto: ReactNode];
 
@@ -41,16 +41,20 @@ export default function Totales({
   );
 }
 
-// A saved sale's totals; with `conDescuento` its discount too, when it has one.
-export function TotalesVenta({ v, conDescuento = false, claseTotal }: { v: Pick<Venta, 'subtotal_sin_iva' | 'subtotal_con_iva' | 'descuento' | 'iva' | 'total'>; conDescuento?: boolean; claseTotal?: string }) {
+// A saved sale's totals; with `conDescuento` its discount too, when it has
+// one, laid out so that the rows add up to the total (filasTotalesVenta).
+export function TotalesVenta({ v, conDescuento = false, claseTotal }: { v: ImportesVenta; conDescuento?: boolean; claseTotal?: string }) {
+  const etiqueta: Record<ConceptoTotal, string> = {
+    subtotal: 'Subtotal:',
+    descuento: 'Descuento:',
+    base0: 'Subtotal sin IVA:',
+    baseIva: 'Subtotal con IVA:',
+    iva: 'IVA:',
+  };
+  const filas = conDescuento ? filasTotalesVenta(v) : filasTotalesVenta({ ...v, descuento: 0 });
   return (
     <Totales
-      filas={[
-        ['Subtotal sin IVA:', dinero(v.subtotal_sin_iva)],
-        ['Subtotal con IVA:', dinero(v.subtotal_con_iva)],
-        conDescuento && v.descuento > 0 && ['Descuento:', <>-{dinero(v.descuento)}</>],
-        ['IVA:', dinero(v.iva)],
-      ]}
+      filas={filas.map((f) => [etiqueta[f.concepto], f.concepto === 'descuento' ? <>-{dinero(f.valor)}</> : dinero(f.valor)] as const)}
       total={['TOTAL:', dinero(v.total)]}
       claseTotal={claseTotal}
     />

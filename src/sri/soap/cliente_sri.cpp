@@ -1,6 +1,5 @@
 #include "sri/soap/cliente_sri.hpp"
 
-#include <thread>
 #include <vector>
 
 #include "app/config_store.hpp"
@@ -54,8 +53,8 @@ std::optional<std::string> error_cliente(const std::string& base) {
   return std::nullopt;
 }
 
-HttpRespuesta post_soap(const ServiciosSri& s, const std::string& url, const std::string& sobre,
-                        std::chrono::milliseconds limite) {
+Tarea<HttpRespuesta> post_soap(const ServiciosSri& s, const std::string& url, const std::string& sobre,
+                               std::chrono::milliseconds limite) {
   HttpPeticion p;
   p.metodo = "POST";
   p.url = url;
@@ -64,7 +63,18 @@ HttpRespuesta post_soap(const ServiciosSri& s, const std::string& url, const std
   p.timeout_ms = static_cast<long>(limite.count());
   p.timeout_conexion_ms = p.timeout_ms;
   p.archivo_ca = s.archivo_ca;
-  return http_request(p);
+  return http_request_tarea(std::move(p));
+}
+
+// The wait between two tries, holding no thread: the injected one when the
+// services have one, else a timer of the network thread.
+auto esperar_entre_intentos(const ServiciosSri& s, int segundos) {
+  return suspender([ps = &s, segundos](std::function<void()> seguir) {
+    if (ps->esperar)
+      ps->esperar(std::chrono::seconds(segundos), std::move(seguir));
+    else
+      al_cabo_de(std::chrono::seconds(segundos), std::move(seguir));
+  });
 }
 
 std::string_view frase_estado(long c) {
@@ -204,23 +214,17 @@ ServiciosSri servicios_sri_de_config(Conn& c, const std::filesystem::path& carpe
   return s;
 }
 
-Result<RespuestaSri> enviar_comprobante_sri(const ServiciosSri& s, std::string_view xml_firmado,
-                                            std::string_view clave, std::string_view ambiente, bool reenvio) {
+Tarea<Result<RespuestaSri>> enviar_comprobante_sri_tarea(ServiciosSri s, std::string xml_firmado, std::string clave,
+                                                        std::string ambiente, bool reenvio) {
   const auto carpeta_log = s.carpeta_log.empty() ? carpeta_datos() : s.carpeta_log;
   auto log = [&](std::string_view m) { escribir_log_sri(carpeta_log, m); };
-  auto esperar = [&](int seg) {
-    if (s.esperar)
-      s.esperar(std::chrono::seconds(seg));
-    else
-      std::this_thread::sleep_for(std::chrono::seconds(seg));
-  };
 
   log("========== INICIO EMISION SRI ==========");
   log("Clave acceso: " + std::string(clave));
   log("Ambiente: " + std::string(ambiente));
   log("XML firmado longitud: " + std::to_string(xml_firmado.size()) + " bytes");
   const std::string& base = base_de(s, ambiente);
-  if (auto e = error_cliente(base)) return fail("Error creando cliente HTTP: " + *e);
+  if (auto e = error_cliente(base)) co_return fail("Error creando cliente HTTP: " + *e);
 
   const std::string sobre = sobre_recepcion(xml_firmado);
   const std::string url_recepcion = base + kSriRutaRecepcion;
@@ -235,9 +239,9 @@ Result<RespuestaSri> enviar_comprobante_sri(const ServiciosSri& s, std::string_v
   for (int n = 1; n <= 3 && !cuerpo; ++n) {
     if (int espera = kEsperasRecepcion[n - 1]; espera > 0) {
       log("Reintentando recepcion (intento " + std::to_string(n) + "/3) en " + std::to_string(espera) + "s...");
-      esperar(espera);
+      co_await esperar_entre_intentos(s, espera);
     }
-    auto r = post_soap(s, url_recepcion, sobre, s.limite_envio);
+    auto r = co_await post_soap(s, url_recepcion, sobre, s.limite_envio);
     if (!r.ok && !r.respuesta_iniciada) {
       ultimo_error = "Error enviando al SRI (recepcion): " + r.error;
       log(ultimo_error);
@@ -267,13 +271,13 @@ Result<RespuestaSri> enviar_comprobante_sri(const ServiciosSri& s, std::string_v
     cuerpo = std::move(r.cuerpo);
   }
   if (!cuerpo) {
-    if (!posible_entrega) return fail(ultimo_error);
+    if (!posible_entrega) co_return fail(ultimo_error);
     log("RECEPCION INCIERTA: el envio salio completo y no hubo respuesta legible; queda PENDIENTE");
     const std::string que_paso = respuesta_ilegible ? "La respuesta del SRI no se pudo leer despues de enviar el "
                                                       "comprobante ("
                                                     : "No se obtuvo respuesta del SRI despues de enviar el "
                                                       "comprobante (";
-    return pendiente(clave, que_paso + ultimo_error +
+    co_return pendiente(clave, que_paso + ultimo_error +
                                 "); puede haberlo recibido. Quedo pendiente: se consultara con la misma clave de "
                                 "acceso antes de reenviarlo.");
   }
@@ -295,7 +299,7 @@ Result<RespuestaSri> enviar_comprobante_sri(const ServiciosSri& s, std::string_v
       std::string mensaje;
       for (const auto& p : partes) mensaje += (mensaje.empty() ? "" : " - ") + p;
       if (partes.empty()) mensaje = "Estado SRI: " + estado;
-      return RespuestaSri{false, estado, std::string(clave), std::nullopt, std::nullopt, mensaje};
+      co_return RespuestaSri{false, estado, std::string(clave), std::nullopt, std::nullopt, mensaje};
     }
   }
 
@@ -311,19 +315,19 @@ Result<RespuestaSri> enviar_comprobante_sri(const ServiciosSri& s, std::string_v
     if (k >= 2) {
       int espera = kEsperasAutorizacion[k - 1];
       log("Esperando " + std::to_string(espera) + " segundos antes de reintento " + std::to_string(k) + "...");
-      esperar(espera);
+      co_await esperar_entre_intentos(s, espera);
     }
     log("Intento autorizacion " + std::to_string(k) + "/8: " + url_aut);
-    auto r = post_soap(s, url_aut, sobre_aut, s.limite_envio);
+    auto r = co_await post_soap(s, url_aut, sobre_aut, s.limite_envio);
     if (!r.ok && !r.respuesta_iniciada) {
       log("ERROR HTTP autorizacion intento " + std::to_string(k) + ": " + r.error);
       if (k < 8) continue;
-      return recibido_sin_respuesta("Error consultando autorizacion SRI: " + r.error);
+      co_return recibido_sin_respuesta("Error consultando autorizacion SRI: " + r.error);
     }
     log("HTTP status autorizacion: " + estado_http(r.estado));
     if (!r.ok) {
       log("ERROR leyendo respuesta autorizacion: " + r.error);
-      return recibido_sin_respuesta("Error leyendo respuesta autorizacion: " + r.error);
+      co_return recibido_sin_respuesta("Error leyendo respuesta autorizacion: " + r.error);
     }
     log("Body autorizacion intento " + std::to_string(k) + ":\n" + r.cuerpo);
     const std::string est = extraer_valor_tag_xml(r.cuerpo, "estado").value_or("");
@@ -334,45 +338,44 @@ Result<RespuestaSri> enviar_comprobante_sri(const ServiciosSri& s, std::string_v
             ", Fecha: " + depuracion(fin->fecha_autorizacion));
       else
         log("RECHAZADO/NO AUTORIZADO: " + fin->mensaje);
-      return *std::move(fin);
+      co_return *std::move(fin);
     }
     log("Estado '" + est + "' - en proceso, reintentando...");
   }
   log("TIMEOUT: Agotamos reintentos, queda PENDIENTE");
   bool pruebas = ambiente == "pruebas" || ambiente == "1";
-  return pendiente(clave, pruebas ? "Comprobante en procesamiento en el SRI (ambiente de pruebas). Esto es normal "
+  co_return pendiente(clave, pruebas ? "Comprobante en procesamiento en el SRI (ambiente de pruebas). Esto es normal "
                                     "\u2014 el formato es correcto pero el SRI de pruebas puede tardar en autorizar. "
                                     "Reintente mas tarde."
                                   : "El SRI no respondio a tiempo. El comprobante quedo en procesamiento. Reintente "
                                     "mas tarde.");
 }
 
-Result<RespuestaSri> consultar_autorizacion_sri(const ServiciosSri& s, std::string_view clave,
-                                                std::string_view ambiente) {
+Tarea<Result<RespuestaSri>> consultar_autorizacion_sri_tarea(ServiciosSri s, std::string clave, std::string ambiente) {
   const auto carpeta_log = s.carpeta_log.empty() ? carpeta_datos() : s.carpeta_log;
   auto log = [&](std::string_view m) { escribir_log_sri(carpeta_log, m); };
   log("=== CONSULTA AUTORIZACION: clave=" + std::string(clave) + " ===");
   const std::string& base = base_de(s, ambiente);
-  if (auto e = error_cliente(base)) return fail("Error creando cliente HTTP: " + *e);
+  if (auto e = error_cliente(base)) co_return fail("Error creando cliente HTTP: " + *e);
   const std::string url = base + kSriRutaAutorizacion;
   log("Consultando: " + url);
-  auto r = post_soap(s, url, sobre_autorizacion(clave), s.limite_consulta);
+  auto r = co_await post_soap(s, url, sobre_autorizacion(clave), s.limite_consulta);
   if (!r.ok && !r.respuesta_iniciada) {
     log("ERROR consultando autorizacion: " + r.error);
-    return fail("Error consultando autorizacion SRI: " + r.error);
+    co_return fail("Error consultando autorizacion SRI: " + r.error);
   }
-  if (!r.ok) return fail("Error leyendo respuesta: " + r.error);
+  if (!r.ok) co_return fail("Error leyendo respuesta: " + r.error);
   log("Respuesta consulta:\n" + r.cuerpo);
   // A fault, an error status or a key the authority does not know is no
   // answer about the document: saying "still processing" would have the user
   // wait for an authorisation that is not coming.
   if (auto fallo = fallo_soap(r.cuerpo)) {
     log("ERROR consultando autorizacion: fallo SOAP: " + *fallo);
-    return fail("El SRI rechazó la consulta: " + *fallo);
+    co_return fail("El SRI rechazó la consulta: " + *fallo);
   }
   if (r.estado < 200 || r.estado > 299) {
     log("ERROR consultando autorizacion: HTTP " + estado_http(r.estado));
-    return fail("Error consultando autorizacion SRI: HTTP " + estado_http(r.estado));
+    co_return fail("Error consultando autorizacion SRI: HTTP " + estado_http(r.estado));
   }
   const std::string est = extraer_valor_tag_xml(r.cuerpo, "estado").value_or("");
   if (auto fin = respuesta_definitiva(r.cuerpo, est, clave, "Comprobante no autorizado")) {
@@ -380,14 +383,25 @@ Result<RespuestaSri> consultar_autorizacion_sri(const ServiciosSri& s, std::stri
       log("CONSULTA: AUTORIZADO! Aut: " + depuracion(fin->numero_autorizacion));
     else
       log("CONSULTA: RECHAZADO - " + fin->mensaje);
-    return *std::move(fin);
+    co_return *std::move(fin);
   }
   if (sin_comprobantes(r.cuerpo)) {
     log("CONSULTA: clave no registrada en el SRI");
-    return fail("El SRI no tiene registrado ningún comprobante con la clave de acceso " + std::string(clave));
+    co_return fail("El SRI no tiene registrado ningún comprobante con la clave de acceso " + std::string(clave));
   }
   log("CONSULTA: Estado '" + est + "' - no autorizada aun");
-  return pendiente(clave, "Comprobante aun en procesamiento");
+  co_return pendiente(clave, "Comprobante aun en procesamiento");
+}
+
+Result<RespuestaSri> enviar_comprobante_sri(const ServiciosSri& s, std::string_view xml_firmado,
+                                            std::string_view clave, std::string_view ambiente, bool reenvio) {
+  return completar(enviar_comprobante_sri_tarea(s, std::string(xml_firmado), std::string(clave), std::string(ambiente),
+                                                reenvio));
+}
+
+Result<RespuestaSri> consultar_autorizacion_sri(const ServiciosSri& s, std::string_view clave,
+                                                std::string_view ambiente) {
+  return completar(consultar_autorizacion_sri_tarea(s, std::string(clave), std::string(ambiente)));
 }
 
 }  // namespace pos

@@ -11,6 +11,7 @@
 
 #include "app/database.hpp"
 #include "app/json.hpp"
+#include "util/tarea.hpp"
 
 namespace pos {
 
@@ -39,8 +40,9 @@ struct ServiciosSri {
   std::string archivo_ca;  // PEM of the authorities to trust instead of the system's; empty: the system's
   std::chrono::milliseconds limite_envio{60000};     // each request of a sending
   std::chrono::milliseconds limite_consulta{30000};  // the single authorisation query
-  // The waits between tries; sleeps the thread when empty.
-  std::function<void(std::chrono::seconds)> esperar;
+  // The waits between tries: starts one and calls `seguir` once it is over
+  // (tests shorten or hold them). Empty: a timer; no thread sleeps.
+  std::function<void(std::chrono::seconds, std::function<void()> seguir)> esperar;
   std::filesystem::path carpeta_log;  // folder of sri_debug.log
 };
 
@@ -59,7 +61,12 @@ ServiciosSri servicios_sri_de_config(Conn& c, const std::filesystem::path& carpe
 // an error page, a SOAP fault, unreadable text), a failure gives estado
 // "EN_PROCESO" instead, never an error nor a rejection. `reenvio` says the same document was sent before under this key, so
 // "key already registered" (43) means it is with the authority and its
-// authorisation is polled. Blocks the calling thread; holds no lock.
+// authorisation is polled. Holds no lock, and no thread while a request is
+// out or between tries.
+Tarea<Result<RespuestaSri>> enviar_comprobante_sri_tarea(ServiciosSri s, std::string xml_firmado,
+                                                        std::string clave_acceso, std::string ambiente,
+                                                        bool reenvio = false);
+// The same for a caller that can wait: blocks the calling thread.
 Result<RespuestaSri> enviar_comprobante_sri(const ServiciosSri& s, std::string_view xml_firmado,
                                             std::string_view clave_acceso, std::string_view ambiente,
                                             bool reenvio = false);
@@ -69,7 +76,10 @@ Result<RespuestaSri> enviar_comprobante_sri(const ServiciosSri& s, std::string_v
 // when no answer could be read, and also when the reply is a SOAP fault, has
 // an HTTP error status or lists no document for the key; only a reply about
 // the document that is neither authorised nor rejected is "EN_PROCESO".
-// Blocks the calling thread; holds no lock.
+// Holds no lock, and no thread while the request is out.
+Tarea<Result<RespuestaSri>> consultar_autorizacion_sri_tarea(ServiciosSri s, std::string clave_acceso,
+                                                            std::string ambiente);
+// The same for a caller that can wait: blocks the calling thread.
 Result<RespuestaSri> consultar_autorizacion_sri(const ServiciosSri& s, std::string_view clave_acceso,
                                                 std::string_view ambiente);
 

@@ -4,7 +4,7 @@
 // into its detail with the voucher, and the verification of sale transfers.
 import { Fragment, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { listarCuentasBanco, type CuentaBanco } from '../../api/cobros';
-import { detalleMovimientoBancario, listarMovimientosBancarios, verificarTransferencia, type DetalleMovimientoBancario } from '../../api/bancos';
+import { detalleMovimientoBancario, listarMovimientosBancarios, obtenerComprobantePago, verificarTransferencia, type DetalleMovimientoBancario, type DuenoComprobante } from '../../api/bancos';
 import { useSesion } from '../../app/sesion';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { mensajeError } from '../../bridge';
@@ -236,6 +236,8 @@ export default function MovimientosBancariosPage() {
   const [cargando, setCargando] = useState(true);
   const [abierto, setAbierto] = useState<string | null>(null);
   const [detalles, setDetalles] = useState<Record<string, Detalle>>({});
+  // The voucher pictures of the details opened, fetched when each opens.
+  const [comprobantes, setComprobantes] = useState<Record<string, string | null>>({});
   const [imagen, setImagen] = useState<string | null>(null);
   const vuelta = useRef(0);
 
@@ -297,8 +299,18 @@ export default function MovimientosBancariosPage() {
     try {
       const d = await detalleMovimientoBancario(m.tipo, m.origen_id);
       setDetalles((x) => ({ ...x, [k]: d }));
+      if (d.tiene_comprobante) void leerComprobante(m, k);
     } catch (e) {
       toastError(`Error cargando detalle: ${mensajeError(e)}`);
+    }
+  };
+
+  const leerComprobante = async (m: MovimientoBancario, k: string) => {
+    try {
+      const img = direccionImagen(await obtenerComprobantePago(m.tipo as DuenoComprobante, m.origen_id));
+      setComprobantes((x) => ({ ...x, [k]: img }));
+    } catch (e) {
+      toastError(`Error cargando comprobante: ${mensajeError(e)}`);
     }
   };
 
@@ -324,8 +336,9 @@ export default function MovimientosBancariosPage() {
     }
   };
 
-  const comprobante = (d: Detalle) => {
-    const src = direccionImagen(texto(d.comprobante_imagen));
+  const comprobante = (m: MovimientoBancario, d: Detalle) => {
+    if (!d.tiene_comprobante) return null;
+    const src = comprobantes[claveMovimiento(m)];
     if (!src) return null;
     return (
       <div className="mb-comprobante">
@@ -390,7 +403,7 @@ export default function MovimientosBancariosPage() {
           <DetalleVenta d={d} />
         )}
         {verificacion(m, d)}
-        {comprobante(d)}
+        {comprobante(m, d)}
       </>
     );
   };

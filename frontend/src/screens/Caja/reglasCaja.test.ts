@@ -11,6 +11,7 @@ const mov = (id: number, fecha: string, monto: number, tipo = 'RETIRO'): Movimie
   estado: 'SIN_DEPOSITO',
   motivo: '',
   usuario: 'A',
+  tiene_comprobante: false,
 });
 
 describe('efectivo restante tras el cierre', () => {

@@ -21,6 +21,7 @@ import {
   type PagoPendienteConfirmacion,
   type ResumenDeudor,
 } from '../../api/cobros';
+import { obtenerComprobantePago } from '../../api/bancos';
 import { obtenerVenta, totalRetencionesVenta, type TotalesRetencion } from '../../api/ventas';
 import { useSesion } from '../../app/sesion';
 import { useRefrescarAlActivar } from '../../app/tabs';
@@ -221,6 +222,17 @@ export default function CuentasPage() {
       toastExito(aprobar ? 'Pago confirmado' : 'Pago rechazado');
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
+    }
+  };
+
+  // A payment's voucher picture, fetched when the person opens it.
+  const verComprobante = async (pagoId: number) => {
+    try {
+      const img = direccionImagen(await obtenerComprobantePago('COBRO_CREDITO', pagoId));
+      if (img) setImagenGrande(img);
+      else toastError('El comprobante guardado no es una imagen que se pueda mostrar.');
+    } catch (e) {
+      toastError(`Error al abrir el comprobante: ${mensajeError(e)}`);
     }
   };
 
@@ -515,6 +527,11 @@ export default function CuentasPage() {
                   <td>
                     {p.banco_nombre ?? ''}
                     {p.numero_comprobante ? ` #${p.numero_comprobante}` : ''}
+                    {p.tiene_comprobante && p.id != null && (
+                      <button type="button" className="btn btn-fantasma gs-chico" title="Ver comprobante" aria-label="Ver comprobante" onClick={() => void verComprobante(p.id!)}>
+                        📎
+                      </button>
+                    )}
                   </td>
                   <td>{p.observacion || '-'}</td>
                   {esAdmin && (
@@ -579,50 +596,49 @@ export default function CuentasPage() {
                 </tr>
               </thead>
               <tbody>
-                {panel.map((p) => {
-                  const img = direccionImagen(p.comprobante_imagen);
-                  return (
-                    <tr key={p.pago_id}>
-                      <td className="cc-nowrap">{(p.fecha ?? '').slice(0, 16).replace('T', ' ')}</td>
-                      <td>
-                        <div className="gs-negrita">{p.cliente_nombre}</div>
-                        <div className="gs-secundario cc-chico">{p.cliente_identificacion ?? ''}</div>
-                      </td>
-                      <td>
-                        <div className="cc-nowrap">{p.venta_numero ?? `Cuenta #${p.cuenta_id}`}</div>
-                        <div className="gs-secundario cc-chico">{(p.venta_fecha ?? '').slice(0, 10)}</div>
-                      </td>
-                      <td className="num gs-negrita cc-primario">{dinero(p.monto)}</td>
-                      <td className="cc-chico">
-                        <div>{p.forma_pago}</div>
-                        {p.banco_nombre && <div>🏦 {p.banco_nombre}</div>}
-                        {p.numero_comprobante && (
-                          <div>
-                            Ref: <code>{p.numero_comprobante}</code>
-                          </div>
-                        )}
-                        {p.observacion && <div title={p.observacion}>{recortarObservacion(p.observacion)}</div>}
-                      </td>
-                      <td>
-                        {img ? (
-                          <img className="cc-miniatura-panel" src={img} alt={`Comprobante de ${p.cliente_nombre}`} title="Click para ampliar" onClick={() => setImagenGrande(img)} />
-                        ) : (
-                          <span className="gs-secundario cc-chico">(sin imagen)</span>
-                        )}
-                      </td>
-                      <td>
-                        <span className="cc-acciones">
-                          <button type="button" className="btn btn-exito gs-chico" onClick={() => void confirmarDesdePanel(p)}>
-                            ✓ Confirmar
-                          </button>
-                          <button type="button" className="btn btn-borde-peligro gs-chico" onClick={() => void rechazarDesdePanel(p)}>
-                            ✗ Rechazar
-                          </button>
-                        </span>
-                      </td>
-                    </tr>
-                  );
-                })}
+                {panel.map((p) => (
+                  <tr key={p.pago_id}>
+                    <td className="cc-nowrap">{(p.fecha ?? '').slice(0, 16).replace('T', ' ')}</td>
+                    <td>
+                      <div className="gs-negrita">{p.cliente_nombre}</div>
+                      <div className="gs-secundario cc-chico">{p.cliente_identificacion ?? ''}</div>
+                    </td>
+                    <td>
+                      <div className="cc-nowrap">{p.venta_numero ?? `Cuenta #${p.cuenta_id}`}</div>
+                      <div className="gs-secundario cc-chico">{(p.venta_fecha ?? '').slice(0, 10)}</div>
+                    </td>
+                    <td className="num gs-negrita cc-primario">{dinero(p.monto)}</td>
+                    <td className="cc-chico">
+                      <div>{p.forma_pago}</div>
+                      {p.banco_nombre && <div>🏦 {p.banco_nombre}</div>}
+                      {p.numero_comprobante && (
+                        <div>
+                          Ref: <code>{p.numero_comprobante}</code>
+                        </div>
+                      )}
+                      {p.observacion && <div title={p.observacion}>{recortarObservacion(p.observacion)}</div>}
+                    </td>
+                    <td>
+                      {p.tiene_comprobante ? (
+                        <button type="button" className="btn btn-secundario gs-chico cc-nowrap" title="Click para ampliar" onClick={() => void verComprobante(p.pago_id)}>
+                          📎 Ver comprobante
+                        </button>
+                      ) : (
+                        <span className="gs-secundario cc-chico">(sin imagen)</span>
+                      )}
+                    </td>
+                    <td>
+                      <span className="cc-acciones">
+                        <button type="button" className="btn btn-exito gs-chico" onClick={() => void confirmarDesdePanel(p)}>
+                          ✓ Confirmar
+                        </button>
+                        <button type="button" className="btn btn-borde-peligro gs-chico" onClick={() => void rechazarDesdePanel(p)}>
+                          ✗ Rechazar
+                        </button>
+                      </span>
+                    </td>
+                  </tr>
+                ))}
               </tbody>
             </table>
           )}

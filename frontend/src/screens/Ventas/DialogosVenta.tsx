@@ -29,7 +29,8 @@ import TablaProductosVenta from '../../components/TablaProductosVenta';
 import { useToast } from '../../components/Toast';
 import ModalRetenciones from './ModalRetenciones';
 import Totales, { TotalesVenta } from '../../components/Totales';
-import { acotarCantidad, etiquetaPago, mensajesDevolucion, montoLinea, nombreSeguro, type LineaDevolucion } from './reglasVentas';
+import { baseImponibleVenta } from '../../components/totalesVenta';
+import { acotarCantidad, etiquetaPago, mensajesDevolucion, nombreSeguro, type LineaDevolucion } from './reglasVentas';
 
 // --- Sale detail -----------------------------------------------------------------------
 
@@ -173,7 +174,7 @@ export function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: () => voi
           ventaId={v.id ?? id}
           numero={v.numero}
           total={v.total}
-          subtotal={v.subtotal_sin_iva + v.subtotal_con_iva - v.descuento}
+          subtotal={baseImponibleVenta(v)}
           iva={v.iva}
           cobrado={cobrado}
           onCerrar={() => setRetenciones(false)}
@@ -345,9 +346,6 @@ export function DialogoNotaCredito({
           vistos.add(l.producto_id);
           const pendiente = calculo.pendientes.find((p) => p.producto_id === l.producto_id)?.cantidad ?? 0;
           if (!(pendiente > 0)) continue;
-          const vendido = d.detalles.filter((x) => x.producto_id === l.producto_id);
-          const cantidad = vendido.reduce((s, x) => s + Number(x.cantidad ?? 0), 0);
-          const descuento = vendido.reduce((s, x) => s + Number(x.descuento ?? 0), 0);
           nuevas.push({
             incluido: true,
             producto_id: l.producto_id,
@@ -355,8 +353,6 @@ export function DialogoNotaCredito({
             cantidad_original: pendiente,
             cantidad: pendiente,
             precio_unitario: Number(l.precio_unitario ?? 0),
-            // The share of the line discount that goes with what is left.
-            descuento: cantidad > 0 ? (descuento * pendiente) / cantidad : 0,
             iva_porcentaje: Number(l.iva_porcentaje ?? 0),
             devolver_stock: true,
           });
@@ -374,14 +370,20 @@ export function DialogoNotaCredito({
   const cambiar = (i: number, cambio: Partial<LineaDevolucion>) => setLineas((ls) => ls && ls.map((l, j) => (j === i ? { ...l, ...cambio } : l)));
   const incluidas = (lineas ?? []).filter((l) => l.incluido);
   // The amounts as the note or return will store them, computed by the
-  // back end with the sale's discount and its rounding.
+  // back end with the sale's discount and its rounding: the totals, and each
+  // line's amount before VAT and what came off it, by product.
   const [t, setT] = useState({ sub0: 0, subIva: 0, iva: 0, total: 0 });
+  const [porLinea, setPorLinea] = useState<Map<number, { subtotal: number; descuento: number }>>(new Map());
   const pedido = JSON.stringify(incluidas.map((l) => ({ producto_id: l.producto_id, cantidad: l.cantidad })));
   useEffect(() => {
     if (!lineas) return;
     let vigente = true;
     calcularDevolucion(ventaId, JSON.parse(pedido)).then(
-      (c) => vigente && setT({ sub0: c.subtotal_sin_iva, subIva: c.subtotal_con_iva, iva: c.iva, total: c.total }),
+      (c) => {
+        if (!vigente) return;
+        setT({ sub0: c.subtotal_sin_iva, subIva: c.subtotal_con_iva, iva: c.iva, total: c.total });
+        setPorLinea(new Map(c.lineas.map((l) => [l.producto_id, { subtotal: l.subtotal, descuento: l.descuento }])));
+      },
       (e) => vigente && setError(mensajeError(e)),
     );
     return () => {
@@ -404,9 +406,9 @@ export function DialogoNotaCredito({
       nombre_producto: l.nombre_producto,
       cantidad: l.cantidad,
       precio_unitario: l.precio_unitario,
-      descuento: l.descuento * (l.cantidad_original > 0 ? l.cantidad / l.cantidad_original : 0),
+      descuento: porLinea.get(l.producto_id)?.descuento ?? 0,
       iva_porcentaje: l.iva_porcentaje,
-      subtotal: montoLinea(l),
+      subtotal: porLinea.get(l.producto_id)?.subtotal ?? 0,
       devolver_stock: l.devolver_stock,
     }));
     setTrabajando(true);
@@ -532,7 +534,9 @@ export function DialogoNotaCredito({
                         {!l.devolver_stock && l.incluido && <div className="gs-nota">solo $$</div>}
                       </td>
                     )}
-                    <td className="num">{l.incluido ? dinero(montoLinea(l)) : '-'}</td>
+                    <td className="num" data-testid={`subtotal-linea-${l.producto_id}`}>
+                      {l.incluido ? dinero(porLinea.get(l.producto_id)?.subtotal) : '-'}
+                    </td>
                   </tr>
                 ))}
               </tbody>

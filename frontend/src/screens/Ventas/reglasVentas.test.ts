@@ -1,41 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { acotarCantidad, etiquetaPago, mensajesDevolucion, montoLinea, nombreSeguro, totalesDevolucion, type LineaDevolucion } from './reglasVentas';
-
-const linea = (d: Partial<LineaDevolucion>): LineaDevolucion => ({
-  incluido: true,
-  producto_id: 1,
-  nombre_producto: 'X',
-  cantidad_original: 3,
-  cantidad: 3,
-  precio_unitario: 10,
-  descuento: 3,
-  iva_porcentaje: 0,
-  devolver_stock: true,
-  ...d,
-});
+import { acotarCantidad, etiquetaPago, mensajesDevolucion, nombreSeguro } from './reglasVentas';
 
 describe('devoluciones', () => {
-  it('una devolución parcial descuenta solo su parte del descuento de la línea', () => {
-    const casos: [number, number][] = [
-      [1, 9],
-      [2, 18],
-      [3, 27],
-    ];
-    for (const [cantidad, monto] of casos) expect(montoLinea(linea({ cantidad }))).toBeCloseTo(monto, 10);
-  });
-
-  it('los totales separan tarifa 0 y gravada y dejan fuera lo excluido', () => {
-    const t = totalesDevolucion([
-      linea({ cantidad: 1 }),
-      linea({ cantidad: 2, iva_porcentaje: 15 }),
-      linea({ incluido: false, cantidad: 3 }),
-    ]);
-    expect(t.sub0).toBeCloseTo(9, 10);
-    expect(t.subIva).toBeCloseTo(18, 10);
-    expect(t.iva).toBeCloseTo(2.7, 10);
-    expect(t.total).toBeCloseTo(29.7, 10);
-  });
-
   it('la cantidad escrita queda entre 0.01 y lo vendido', () => {
     expect(acotarCantidad('5', 3)).toBe(3);
     expect(acotarCantidad('0', 3)).toBe(0.01);

@@ -1,5 +1,6 @@
 // The sales list's own rules: payment-form labels, date shortcuts, the
-// amount of a returned line and the totals of a credit note or return.
+// quantity of a returned line and the messages of a return. What a note or
+// return credits is the back end's (calcular_devolucion).
 
 export function etiquetaPago(forma: string | null | undefined): string {
   const f = (forma ?? '').toUpperCase();
@@ -38,21 +39,8 @@ export interface LineaDevolucion {
   cantidad_original: number;
   cantidad: number;
   precio_unitario: number;
-  // The sale line's whole discount.
-  descuento: number;
   iva_porcentaje: number;
   devolver_stock: boolean;
-}
-
-// The discount that goes back with `cantidad` of the line: its share of the
-// line's discount, never the whole discount for part of the goods.
-export function descuentoDevuelto(l: LineaDevolucion): number {
-  if (!(l.cantidad_original > 0)) return 0;
-  return (l.descuento * l.cantidad) / l.cantidad_original;
-}
-
-export function montoLinea(l: LineaDevolucion): number {
-  return l.cantidad * l.precio_unitario - descuentoDevuelto(l);
 }
 
 // Clamps a typed quantity to 0.01..original; what is not a number counts 0.
@@ -60,23 +48,6 @@ export function acotarCantidad(texto: string, original: number): number {
   const n = Number(texto);
   const v = Number.isFinite(n) ? n : 0;
   return Math.min(Math.max(v, 0.01), original);
-}
-
-export function totalesDevolucion(lineas: readonly LineaDevolucion[]) {
-  let sub0 = 0;
-  let subIva = 0;
-  let iva = 0;
-  for (const l of lineas) {
-    if (!l.incluido) continue;
-    const m = montoLinea(l);
-    if (l.iva_porcentaje > 0) {
-      subIva += m;
-      iva += (m * l.iva_porcentaje) / 100;
-    } else {
-      sub0 += m;
-    }
-  }
-  return { sub0, subIva, iva, total: sub0 + subIva + iva };
 }
 
 // "/", "\" and ":" of a document number become "-" in a file name.
