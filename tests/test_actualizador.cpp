@@ -9,9 +9,12 @@
 #include <iterator>
 #include <mutex>
 
+#include <curl/curl.h>
+
 #include "fakes/fake_server.hpp"
 #include "platform/actualizador.hpp"
 #include "support/fixture.hpp"
+#include "util/http_client.hpp"
 
 namespace pos {
 namespace {
@@ -388,6 +391,50 @@ TEST_F(Actualizador, SinRedOManifiestoRotoRespondeNull) {
   EXPECT_EQ(ok("verificar_update_canal", {{"canal", "beta"}}), nullptr);
 }
 
+// Every failure of the HTTP library reads as a Spanish sentence with what to
+// do, never as the library's own English text.
+TEST(MensajesDeRed, CadaFalloDeLaRedSeExplicaEnEspanol) {
+  struct Caso {
+    CURLcode codigo;
+    const char* empieza;
+  };
+  const Caso casos[] = {
+      {CURLE_COULDNT_RESOLVE_HOST, "No se encontró el servidor. Revise la conexión a internet"},
+      {CURLE_COULDNT_CONNECT, "No se pudo conectar con el servidor."},
+      {CURLE_OPERATION_TIMEDOUT, "El servidor no respondió a tiempo."},
+      {CURLE_PEER_FAILED_VERIFICATION, "No se pudo establecer una conexión segura"},
+      {CURLE_SSL_CONNECT_ERROR, "No se pudo establecer una conexión segura"},
+      {CURLE_RECV_ERROR, "La conexión con el servidor se cortó"},
+      {CURLE_GOT_NOTHING, "La conexión con el servidor se cortó"},
+      {CURLE_URL_MALFORMAT, "La dirección del servidor no es válida. Revísela en Configuración."},
+      {CURLE_TOO_MANY_REDIRECTS, "El servidor redirige sin fin."},
+      {CURLE_FTP_WEIRD_PASV_REPLY, "Falló la comunicación con el servidor (código 13)."},
+  };
+  for (const auto& c : casos) {
+    std::string m = mensaje_error_red(c.codigo);
+    EXPECT_TRUE(m.starts_with(c.empieza)) << c.codigo << ": " << m;
+    EXPECT_EQ(m.find(curl_easy_strerror(c.codigo)), std::string::npos) << m;
+    EXPECT_TRUE(m.ends_with(".")) << m;
+  }
+  EXPECT_EQ(mensaje_estado_http(503), "El servidor tuvo un problema (estado 503). Intente de nuevo en unos minutos.");
+  EXPECT_EQ(mensaje_estado_http(401), "El servidor rechazó el acceso (estado 401). Revise las credenciales en Configuración.");
+}
+
+// A failed check answers in Spanish and says what to do; no text of the HTTP
+// library reaches the page, which puts "No se pudo verificar
+// actualizaciones: " before it.
+TEST_F(Actualizador, UnaConsultaFallidaLoDiceEnEspanol) {
+  ok("guardar_config", {{"configs", {{"email_service_url", "http://127.0.0.1:9"}}}});
+  EXPECT_EQ(err("updater_check"),
+            "No se pudo conectar con el servidor. Revise la conexión a internet y vuelva a intentar en unos minutos.");
+
+  iniciar_feed();
+  servir("/api/public/update-manifest", json("no es un manifiesto"));
+  EXPECT_EQ(err("updater_check"),
+            "El manifiesto de actualización no es JSON válido. Vuelva a intentar más tarde; si se repite, avise a "
+            "soporte.");
+}
+
 TEST_F(Actualizador, UnaEntregaConFirmaAjenaSeRechazaYNoSeInstala) {
   servir(kEstable, release("2.7.0", "estable", 1000, /*firmar_bien=*/false));
   iniciar_feed();
@@ -417,13 +464,15 @@ TEST_F(Actualizador, UnaDescargaFallidaDevuelveSuError) {
   servir(kEstable, m);
   iniciar_feed();
   EXPECT_EQ(err("verificar_update_canal", {{"canal", "stable"}}),
-            "Error al descargar la actualización: el servidor respondió con estado 404");
+            "No se pudo descargar la actualización. El servidor no tiene lo pedido (estado 404). Revise la dirección "
+            "configurada.");
   EXPECT_EQ(leer(exe_), "version instalada");
 }
 
 TEST_F(Actualizador, CanalEstableDelServicioOfreceEInstalaConProgreso) {
   iniciar_feed();
-  EXPECT_EQ(err("updater_check"), "el servidor respondió con estado 404");
+  EXPECT_EQ(err("updater_check"),
+            "El servidor no tiene lo pedido (estado 404). Revise la dirección configurada.");
   EXPECT_EQ(pedidos_, std::vector<std::string>{"/api/public/update-manifest?canal=stable"});
   servir("/api/public/update-manifest", release("2.6.33", "igual"));
   EXPECT_EQ(ok("updater_check"), nullptr);

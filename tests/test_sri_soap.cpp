@@ -314,9 +314,9 @@ TEST_F(SoapSri, CadaRespuestaDelSri) {
        "AUTORIZADO", "Factura autorizada correctamente", {3}, 2, {"] ERROR HTTP autorizacion intento 1: "}},
       // The document may be with the authority: pending with its key, never "not sent".
       {"tres_cortes_tras_enviar", veces(AccionSri::cortar(), 3), {}, "pruebas", false, "EN_PROCESO",
-       "No se obtuvo respuesta del SRI despues de enviar el comprobante (Error enviando al SRI (recepcion): Server "
-       "returned nothing (no headers, no data)); puede haberlo recibido. Quedo pendiente: se consultara con la "
-       "misma clave de acceso antes de reenviarlo.",
+       "No se obtuvo respuesta del SRI despues de enviar el comprobante (Error enviando al SRI (recepcion): La "
+       "conexión con el servidor se cortó antes de terminar. Vuelva a intentar.); puede haberlo recibido. Quedo "
+       "pendiente: se consultara con la misma clave de acceso antes de reenviarlo.",
        {3, 5}, 0, {"] RECEPCION INCIERTA: "}},
       {"recepcion_demorada", veces(AccionSri::demorar(), 3), {}, "pruebas", false, "EN_PROCESO", "", {3, 5}, 0, {},
        std::nullopt, 1000},
@@ -390,7 +390,7 @@ TEST_F(SoapSri, ErroresCuandoElDocumentoNoSalio) {
   s.archivo_ca.clear();
   r = enviar_comprobante_sri(s, kFirmado, kClave, "pruebas");
   ASSERT_FALSE(r);
-  EXPECT_NE(r.error().find("certificate"), std::string::npos) << r.error();
+  EXPECT_NE(r.error().find("No se pudo establecer una conexión segura"), std::string::npos) << r.error();
   s = servicios();
   s.url_pruebas = "https://localhost:" + sri_.url().substr(sri_.url().rfind(':') + 1);
   r = enviar_comprobante_sri(s, kFirmado, kClave, "pruebas");

@@ -75,6 +75,22 @@ describe('puente en modo cliente', () => {
   });
 });
 
+describe('textos de fallo del puente', () => {
+  // What the browser says of a failed request is English and technical; the
+  // cashier reads Spanish and what to do.
+  it.each([
+    ['local sin la aplicación', 'local', (): 'caido' => 'caido', /^No se pudo contactar la aplicación\. Revise que Zarquentovila siga abierto/],
+    ['cliente sin servidor', 'cliente', (): 'caido' => 'caido', /^Sin conexion al servidor\. Revise la red y que el equipo servidor esté encendido\.$/],
+  ] as const)('%s', async (_n, modo, responder, texto) => {
+    if (modo === 'cliente') configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+    simularRed(responder);
+    const e = await smartInvoke('obtener_config').catch((x: unknown) => x);
+    expect(e).toBeInstanceOf(CommandError);
+    expect(String(e)).toMatch(texto);
+    expect(String(e)).not.toMatch(/Failed to fetch/);
+  });
+});
+
 describe('tipos del puente', () => {
   it('la marca de encolado figura solo en el resultado de los comandos encolables', () => {
     expectTypeOf<ConMarca<'registrar_venta', number>>().toEqualTypeOf<number | MarcaEncolada>();

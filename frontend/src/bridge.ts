@@ -115,7 +115,8 @@ async function llamarLocal(command: string, args: Args, signal?: AbortSignal): P
   } catch (e) {
     const c = cancelada(signal);
     if (c) throw c;
-    throw new CommandError(`No se pudo contactar la aplicación: ${mensajeError(e)}`);
+    // The browser's own text ("Failed to fetch") says nothing to a cashier.
+    throw new CommandError('No se pudo contactar la aplicación. Revise que Zarquentovila siga abierto y vuelva a cargar la página.');
   }
   let body: { ok?: boolean; data?: unknown; error?: string | null; tipo?: unknown; datos?: unknown };
   try {
@@ -123,7 +124,7 @@ async function llamarLocal(command: string, args: Args, signal?: AbortSignal): P
   } catch {
     const c = cancelada(signal);
     if (c) throw c;
-    throw new CommandError(`Respuesta inválida de la aplicación (${res.status})`);
+    throw new CommandError(`Respuesta inválida de la aplicación (estado ${res.status}). Vuelva a cargar la página; si se repite, reinicie Zarquentovila.`);
   }
   if (body.ok !== true) throw errorDeCuerpo(body, 'Error desconocido');
   return body.data;
@@ -146,6 +147,7 @@ interface Enlace {
 let enlace: Enlace = { modo: 'local', url: '', token: '' };
 
 const TIMEOUT_REMOTO_MS = 10_000;
+const AGOTADO = 'Tiempo de espera agotado: el servidor no respondió en 10 segundos.';
 
 // Sets the link to the LAN server. Only "cliente" with a URL routes commands.
 export function configurarModoRed(modo: string, url?: string | null, token?: string | null): void {
@@ -176,7 +178,7 @@ async function llamarRuteado(command: string, args: Args, signal?: AbortSignal):
 
   let respuesta: unknown;
   const ctrl = new AbortController();
-  const timer = setTimeout(() => ctrl.abort(new Error('Tiempo de espera agotado')), TIMEOUT_REMOTO_MS);
+  const timer = setTimeout(() => ctrl.abort(new Error(AGOTADO)), TIMEOUT_REMOTO_MS);
   const soltar = () => ctrl.abort(cancelada(signal));
   signal?.addEventListener('abort', soltar, { once: true });
   try {
@@ -216,8 +218,10 @@ async function sinServidor(command: string, args: Args, e: unknown): Promise<unk
     const termino = typeof args.termino === 'string' ? args.termino : '';
     return llamarLocal('buscar_productos_offline', { termino });
   }
-  const causa = e instanceof Error ? e.message : e == null ? '' : String(e);
-  throw new CommandError(`Sin conexion al servidor. ${causa}`);
+  // The browser's texts (a failed fetch, a reply that is not JSON) are
+  // English and technical: only the time-out is told, then what to do.
+  const agotado = e instanceof Error && e.message === AGOTADO;
+  throw new CommandError(`Sin conexion al servidor. ${agotado ? `${AGOTADO} ` : ''}Revise la red y que el equipo servidor esté encendido.`);
 }
 
 // ---------------------------------------------------------------- events

@@ -257,12 +257,14 @@ Result<std::optional<Release>> consultar(const std::string& url) {
   HttpPeticion p;
   p.url = url;
   p.timeout_ms = 30000;
+  // The screen puts "No se pudo verificar actualizaciones: " before these;
+  // they say what went wrong and what to do.
   auto r = http_request(p);
-  if (!r.ok) return fail(r.error.empty() ? "sin respuesta" : r.error);
+  if (!r.ok) return fail(r.error.empty() ? std::string("El servidor no respondió. Vuelva a intentar más tarde.") : r.error);
   if (r.estado == 204) return std::optional<Release>{};
-  if (r.estado < 200 || r.estado >= 300) return fail("el servidor respondió con estado " + std::to_string(r.estado));
+  if (r.estado < 200 || r.estado >= 300) return fail(mensaje_estado_http(r.estado));
   auto rel = leer_manifiesto(r.cuerpo, plataforma_actual());
-  if (!rel) return fail(rel.error());
+  if (!rel) return fail(rel.error() + ". Vuelva a intentar más tarde; si se repite, avise a soporte.");
   if (parsear_version(rel->version) <= parsear_version(kVersionApp)) return std::optional<Release>{};
   return std::optional<Release>(std::move(*rel));
 }
@@ -304,9 +306,8 @@ Result<std::string> descargar(const std::string& url, std::function<void(size_t,
   long estado = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &estado);
   curl_easy_cleanup(c);
-  if (rc != CURLE_OK) return fail(std::string("Error al descargar la actualización: ") + curl_easy_strerror(rc));
-  if (estado < 200 || estado >= 300)
-    return fail("Error al descargar la actualización: el servidor respondió con estado " + std::to_string(estado));
+  if (rc != CURLE_OK) return fail("No se pudo descargar la actualización. " + mensaje_error_red(rc));
+  if (estado < 200 || estado >= 300) return fail("No se pudo descargar la actualización. " + mensaje_estado_http(estado));
   return std::move(d.datos);
 }
 

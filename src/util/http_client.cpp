@@ -51,7 +51,7 @@ struct Transferencia {
     init_curl_once();
     c = curl_easy_init();
     if (!c) {
-      r.error = "no se pudo iniciar el cliente HTTP";
+      r.error = "No se pudo preparar la conexión con el servidor. Cierre y vuelva a abrir Zarquentovila.";
       return;
     }
     for (const auto& [k, v] : p.cabeceras) hs = curl_slist_append(hs, (k + ": " + v).c_str());
@@ -91,7 +91,7 @@ struct Transferencia {
       r.ok = true;
       curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.estado);
     } else {
-      r.error = curl_easy_strerror(rc);
+      r.error = mensaje_error_red(rc);
       r.timeout = rc == CURLE_OPERATION_TIMEDOUT;
     }
     long codigo = 0;
@@ -246,6 +246,60 @@ Tarea<HttpRespuesta> http_request_tarea(HttpPeticion p) {
     });
   });
   co_return r;
+}
+
+std::string mensaje_error_red(int codigo_curl) {
+  switch (static_cast<CURLcode>(codigo_curl)) {
+    case CURLE_OK:
+      return "";
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return "No se encontró el servidor. Revise la conexión a internet del equipo y vuelva a intentar.";
+    case CURLE_COULDNT_CONNECT:
+      return "No se pudo conectar con el servidor. Revise la conexión a internet y vuelva a intentar en unos minutos.";
+    case CURLE_OPERATION_TIMEDOUT:
+      return "El servidor no respondió a tiempo. Revise la conexión a internet y vuelva a intentar.";
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      return "No se pudo establecer una conexión segura con el servidor. Revise que la fecha y la hora del equipo "
+             "sean correctas y vuelva a intentar.";
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      return "La conexión con el servidor se cortó antes de terminar. Vuelva a intentar.";
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return "La dirección del servidor no es válida. Revísela en Configuración.";
+    case CURLE_TOO_MANY_REDIRECTS:
+      return "El servidor redirige sin fin. Revise la dirección configurada o intente más tarde.";
+    case CURLE_ABORTED_BY_CALLBACK:
+      return "La operación se canceló.";
+    case CURLE_OUT_OF_MEMORY:
+      return "El equipo se quedó sin memoria durante la conexión. Cierre otros programas y vuelva a intentar.";
+    case CURLE_WRITE_ERROR:
+      return "No se pudo guardar lo recibido del servidor. Revise el espacio libre en disco y vuelva a intentar.";
+    default:
+      return "Falló la comunicación con el servidor (código " + std::to_string(codigo_curl) +
+             "). Revise la conexión a internet y vuelva a intentar.";
+  }
+}
+
+std::string mensaje_estado_http(long estado) {
+  std::string e = std::to_string(estado);
+  if (estado == 401 || estado == 403) return "El servidor rechazó el acceso (estado " + e + "). Revise las credenciales en Configuración.";
+  if (estado == 404) return "El servidor no tiene lo pedido (estado 404). Revise la dirección configurada.";
+  if (estado == 429) return "El servidor está recibiendo demasiadas peticiones (estado 429). Espere unos minutos y vuelva a intentar.";
+  if (estado >= 500) return "El servidor tuvo un problema (estado " + e + "). Intente de nuevo en unos minutos.";
+  return "El servidor respondió con un error (estado " + e + "). Intente de nuevo en unos minutos.";
 }
 
 std::string url_encode(const std::string& s) {

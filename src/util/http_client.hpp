@@ -52,6 +52,15 @@ inline auto pausa(std::chrono::milliseconds espera) {
   return suspender([espera](std::function<void()> seguir) { al_cabo_de(espera, std::move(seguir)); });
 }
 
+// A transport failure of libcurl (its CURLcode) as a Spanish sentence that
+// says what happened and what to do; libcurl's own texts are English and
+// technical, and they reach people through the screens.
+std::string mensaje_error_red(int codigo_curl);
+
+// An HTTP status other than success, the same way ("El servidor respondió con
+// un error (estado 503). Intente de nuevo en unos minutos.").
+std::string mensaje_estado_http(long estado);
+
 // Percent-encodes a text for a URL query or form value.
 std::string url_encode(const std::string& s);
 

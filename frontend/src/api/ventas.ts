@@ -3,7 +3,7 @@
 // invoicing after the fact and the documents of an invoice.
 import { invokeLocal, smartInvoke } from '../bridge';
 import type { NotaCredito, TotalesRetenciones } from './comandos.gen';
-import { invocarSinDeclarar } from './sinDeclarar';
+import { estaConstruido, invocarSinDeclarar } from './sinDeclarar';
 
 export type {
   NotaCredito,
@@ -121,7 +121,8 @@ export const obtenerNotaCredito = async (ncId: number): Promise<NotaCreditoDetal
 export const obtenerVenta = (id: number) => smartInvoke('obtener_venta', { id });
 
 // Reads of other areas the detail dialog shows; a failure is the caller's.
-export const abonosPorVenta = (ventaId: number) => lista<Abono>(invocarSinDeclarar('st_abonos_por_venta', { ventaId }));
+export const abonosPorVenta = (ventaId: number): Promise<Abono[]> =>
+  estaConstruido('st_abonos_por_venta') ? lista<Abono>(invocarSinDeclarar('st_abonos_por_venta', { ventaId })) : Promise.resolve([]);
 export const totalRetencionesVenta = (ventaId: number) => smartInvoke('total_retenciones_venta', { ventaId });
 
 // --- Voids, credit notes and returns ---------------------------------------------------

@@ -59,6 +59,21 @@ function visible<T extends Element>(selector: string): T | null {
   return todos.find((el) => !el.closest('[hidden]')) ?? null;
 }
 
+// Escape closes the dialog on top, as a click beside it does (every dialog
+// sits on a backdrop that closes or cancels it). It is caught before the
+// screens see it, so that one press closes one dialog.
+const FONDOS = '.modal-fondo, .cj-cajon-fondo, .cc-panel-fondo, .pv-recientes-fondo, .pv-imagen-grande';
+
+export function cerrarDialogoConEscape(e: KeyboardEvent): void {
+  if (e.key !== 'Escape' || e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
+  const fondos = Array.from(document.querySelectorAll<HTMLElement>(FONDOS)).filter((el) => !el.closest('[hidden]'));
+  const arriba = fondos[fondos.length - 1];
+  if (!arriba) return;
+  e.preventDefault();
+  e.stopPropagation();
+  arriba.click();
+}
+
 export function useAtajosGlobales(sesion: SesionActiva | null): void {
   useEffect(() => {
     if (!sesion) return;
@@ -74,7 +89,11 @@ export function useAtajosGlobales(sesion: SesionActiva | null): void {
       a.accion();
     };
     window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
+    window.addEventListener('keydown', cerrarDialogoConEscape, true);
+    return () => {
+      window.removeEventListener('keydown', onKey);
+      window.removeEventListener('keydown', cerrarDialogoConEscape, true);
+    };
   }, [sesion]);
 }
 

@@ -1,7 +1,8 @@
 // The signed-in frame: header, update prompt, demo bar, side bar and the
 // screens, built afresh for each signed-in user. The settings it shows come
 // from the store, read afresh at each sign-in (sesion.tsx).
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
+import { recargarConfig } from '../api/config';
 import { useEstado } from '../store';
 import { DialogoAtajos, useAtajosGlobales } from './Atajos';
 import Contenido from './Contenido';
@@ -18,6 +19,19 @@ export default function Frame({ tabsEnabled }: { tabsEnabled: boolean }) {
   const [atajos, setAtajos] = useState(false);
   const expandido = useEstado((s) => s.sidebarExpandido);
   useAtajosGlobales(sesion);
+  // Settings saved in another window (or on the server, for a client
+  // terminal) reach this one's screens when it comes back to the front.
+  useEffect(() => {
+    const releer = () => {
+      if (document.visibilityState !== 'hidden') recargarConfig().catch(() => {});
+    };
+    window.addEventListener('focus', releer);
+    document.addEventListener('visibilitychange', releer);
+    return () => {
+      window.removeEventListener('focus', releer);
+      document.removeEventListener('visibilitychange', releer);
+    };
+  }, []);
 
   if (!sesion) return null;
   return (

@@ -26,8 +26,8 @@ import {
   type UltimoCierre,
 } from '../../api/caja';
 import { esMarcaEncolada } from '../../api/comandos';
-import { obtenerConfig } from '../../api/config';
-import { invocarSinDeclarar } from '../../api/sinDeclarar';
+import { recargarConfig } from '../../api/config';
+import { estaConstruido, invocarSinDeclarar } from '../../api/sinDeclarar';
 import { useSesion } from '../../app/sesion';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { mensajeError, tipoError } from '../../bridge';
@@ -39,7 +39,7 @@ import '../../components/gestion.css';
 import { reducirComprobante } from '../../components/reducirComprobante';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
-import { navegar } from '../../store';
+import { navegar, useConfig } from '../../store';
 import './Caja.css';
 import HistorialCaja from './HistorialCaja';
 import { efectivoRestante, hayDiferencia, leerErrorCierre, mensajeDeRechazo, motivoApertura } from './reglasCaja';
@@ -79,7 +79,8 @@ export default function CajaPage() {
   const { confirmar, dialogo } = useDialogos();
   const puedeConfirmar = esAdmin || tienePermiso('confirmar_depositos');
 
-  const [config, setConfig] = useState<Record<string, string>>({});
+  // The shared settings: a change saved on another screen shows here at once.
+  const config = useConfig();
   const [cargando, setCargando] = useState(true);
   const [caja, setCaja] = useState<Caja | null>(null);
   const [anterior, setAnterior] = useState<UltimoCierre | null>(null);
@@ -113,10 +114,19 @@ export default function CajaPage() {
   const servicioTecnico = config.modulo_servicio_tecnico === '1';
 
   useEffect(() => {
-    obtenerConfig().then(
-      (c) => setConfig(c ?? {}),
-      () => {},
-    );
+    recargarConfig().catch(() => {});
+  }, []);
+
+  // The session's movements and summary: read again on every load, since a
+  // sale made on another screen changes the figures but not the session.
+  const leerSesion = useCallback(async (id: number | null | undefined) => {
+    if (!id) {
+      setResumen(null);
+      return;
+    }
+    setMovimientos(await lista<MovimientoCaja>(listarRetirosCaja(id)));
+    listarCuentasBanco().then(setBancos, () => {});
+    obtenerResumenCaja(id).then(setResumen, () => setResumen(null));
   }, []);
 
   const cargar = useCallback(async () => {
@@ -129,9 +139,19 @@ export default function CajaPage() {
         abierta = null;
       }
       setCaja(abierta);
+      void leerSesion(abierta?.id);
       if (abierta?.id) {
-        setHoldings(servicioTecnico ? await lista<Holding>(invocarSinDeclarar('st_listar_holdings_caja', { cajaId: abierta.id })) : []);
-        setAbonosMesa(await lista<AbonoMesa>(invocarSinDeclarar('rest_listar_abonos_holding_caja', { cajaId: abierta.id })));
+        // Holdings of areas this version does not build are never asked for.
+        setHoldings(
+          servicioTecnico && estaConstruido('st_listar_holdings_caja')
+            ? await lista<Holding>(invocarSinDeclarar('st_listar_holdings_caja', { cajaId: abierta.id }))
+            : [],
+        );
+        setAbonosMesa(
+          estaConstruido('rest_listar_abonos_holding_caja')
+            ? await lista<AbonoMesa>(invocarSinDeclarar('rest_listar_abonos_holding_caja', { cajaId: abierta.id }))
+            : [],
+        );
       } else {
         try {
           const u = await obtenerUltimoCierre();
@@ -149,20 +169,9 @@ export default function CajaPage() {
     } finally {
       setCargando(false);
     }
-  }, [servicioTecnico, toastError]);
-
-  const leerSesion = useCallback(async (id: number | null | undefined) => {
-    if (!id) {
-      setResumen(null);
-      return;
-    }
-    setMovimientos(await lista<MovimientoCaja>(listarRetirosCaja(id)));
-    listarCuentasBanco().then(setBancos, () => {});
-    obtenerResumenCaja(id).then(setResumen, () => setResumen(null));
-  }, []);
+  }, [servicioTecnico, toastError, leerSesion]);
 
   useEffect(() => void cargar(), [cargar]);
-  useEffect(() => void leerSesion(caja?.id), [caja?.id, leerSesion]);
   useRefrescarAlActivar('/caja', () => void cargar());
   useEffect(() => {
     const alVender = () => void cargar();
@@ -271,6 +280,7 @@ export default function CajaPage() {
       }
       setCierre(r);
       setCaja(null);
+      setResumen(null);
       setMontoReal('');
       setObservacion('');
       setMotivoDesc('');
@@ -396,8 +406,12 @@ export default function CajaPage() {
     );
 
   const r: Partial<ResumenCierreCaja> = resumen ?? {};
+  // The breakdown and the expected amount it adds up to come from the same
+  // reading, so one never shows beside a staler copy of the other.
+  const cajaDesglose = resumen?.caja ?? caja;
+  const esperadoDesglose = cajaDesglose?.monto_esperado ?? 0;
   const sumaDesglose =
-    (caja?.monto_inicial ?? 0) + (r.total_efectivo ?? 0) + (r.total_cobros_efectivo ?? 0) + (r.total_ingresos ?? 0) - (r.total_gastos ?? 0) - (r.total_retiros ?? 0);
+    (cajaDesglose?.monto_inicial ?? 0) + (r.total_efectivo ?? 0) + (r.total_cobros_efectivo ?? 0) + (r.total_ingresos ?? 0) - (r.total_gastos ?? 0) - (r.total_retiros ?? 0);
   const numVentas = r.num_ventas ?? 0;
 
   return (
@@ -507,7 +521,7 @@ export default function CajaPage() {
               <div className="cj-desglose" data-testid="desglose-caja">
                 <div className="gs-linea">
                   <span>Monto inicial:</span>
-                  <span>+{dinero(caja.monto_inicial)}</span>
+                  <span>+{dinero(cajaDesglose?.monto_inicial ?? 0)}</span>
                 </div>
                 <div className="gs-linea">
                   <span>
@@ -566,11 +580,11 @@ export default function CajaPage() {
                 )}
                 <div className="gs-linea total">
                   <span>= Monto esperado (efectivo):</span>
-                  <span data-testid="monto-esperado">{dinero(caja.monto_esperado)}</span>
+                  <span data-testid="monto-esperado">{dinero(esperadoDesglose)}</span>
                 </div>
-                {resumen && hayDiferencia(sumaDesglose - caja.monto_esperado) && (
+                {resumen && hayDiferencia(sumaDesglose - esperadoDesglose) && (
                   <p className="gs-aviso advertencia">
-                    ⚠ El desglose suma {dinero(sumaDesglose)} pero el sistema espera {dinero(caja.monto_esperado)} (diferencia {dinero(sumaDesglose - caja.monto_esperado)}).
+                    ⚠ El desglose suma {dinero(sumaDesglose)} pero el sistema espera {dinero(esperadoDesglose)} (diferencia {dinero(sumaDesglose - esperadoDesglose)}).
                     Avisa a soporte con una captura: indica una desincronización de la caja.
                   </p>
                 )}

@@ -4,7 +4,8 @@
 // stores all of it in a single back-end command, so a failure never leaves a
 // half-saved product behind a form that still says "new".
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
-import { obtenerConfig } from '../../api/config';
+import { recargarConfig } from '../../api/config';
+import { useConfig } from '../../store';
 import { unidadesDeCantidad } from '../Inventario/kardex';
 import {
   cargarImagenProducto,
@@ -91,7 +92,7 @@ export default function FormularioProducto({ producto, categorias, listas, tipos
   const { toastExito, toastError } = useToast();
   const existente = producto?.id != null;
   const [p, setP] = useState<Producto>(() => producto ?? nuevoProducto(false));
-  const [config, setConfig] = useState<Record<string, string>>({});
+  const config = useConfig();
   const [precios, setPrecios] = useState<Record<number, string>>({});
   const [presentaciones, setPresentaciones] = useState<FilaPresentacion[]>([]);
   const [grupos, setGrupos] = useState<ComboGrupo[]>([]);
@@ -109,9 +110,8 @@ export default function FormularioProducto({ producto, categorias, listas, tipos
   const cambiar = useCallback((c: Partial<Producto>) => setP((x) => ({ ...x, ...c })), []);
 
   useEffect(() => {
-    obtenerConfig().then(
+    recargarConfig().then(
       (c) => {
-        setConfig(c ?? {});
         if (!existente && c?.producto_incluye_iva_default === '1') setP((x) => ({ ...x, incluye_iva: true }));
       },
       () => {},

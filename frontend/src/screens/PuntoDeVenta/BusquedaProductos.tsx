@@ -10,6 +10,10 @@
 //
 // The look-up answers with the results and, for a code that is exactly one
 // product's, everything its line needs: a scan is one call to the back end.
+//
+// While the list of results of the text in the field is open, the arrow keys
+// move through it and Enter adds the marked result (the first one until an
+// arrow moves the mark).
 import { forwardRef, useEffect, useImperativeHandle, useRef, useState } from 'react';
 import { escanearProducto, type ProductoBusqueda, type ProductoEscaneado } from '../../api/puntoVenta';
 import { esCancelacion } from '../../bridge';
@@ -38,9 +42,21 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
   ref,
 ) {
   const campo = useRef<HTMLInputElement>(null);
-  const [resultados, setResultados] = useState<ProductoBusqueda[]>([]);
+  const [resultados, setResultadosEstado] = useState<ProductoBusqueda[]>([]);
+  // The text the results belong to, and the marked row.
+  const [textoResultados, setTextoResultados] = useState('');
+  const [marcado, setMarcado] = useState(0);
+  const setResultados = (l: ProductoBusqueda[], de = '') => {
+    setResultadosEstado(l);
+    setTextoResultados(de);
+    setMarcado(0);
+  };
   const timer = useRef<number | undefined>(undefined);
+  // The look-up of the text being typed, which the next key replaces.
   const enCurso = useRef<AbortController | null>(null);
+  // Look-ups of texts entered with Enter: the next scan, typed while one is
+  // still on its way (a slow network), does not cancel it.
+  const escaneos = useRef(new Set<AbortController>());
   const ultimoClic = useRef<{ id: number; t: number } | null>(null);
 
   const cancelar = () => {
@@ -67,12 +83,19 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
     limpiar,
   }));
 
-  useEffect(() => () => cancelar(), []);
+  useEffect(
+    () => () => {
+      cancelar();
+      for (const c of escaneos.current) c.abort();
+    },
+    [],
+  );
 
   const buscar = async (t: string, porEnter: boolean) => {
     cancelar();
     const ctrl = new AbortController();
-    enCurso.current = ctrl;
+    if (porEnter) escaneos.current.add(ctrl);
+    else enCurso.current = ctrl;
     let lista: ProductoBusqueda[];
     let exacto: ProductoEscaneado | null;
     try {
@@ -80,15 +103,20 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
     } catch (e) {
       if (!esCancelacion(e)) console.warn('búsqueda de productos', e);
       return;
+    } finally {
+      escaneos.current.delete(ctrl);
     }
     if (ctrl.signal.aborted) return;
-    enCurso.current = null;
+    if (enCurso.current === ctrl) enCurso.current = null;
     // The one product whose code or barcode the text is.
     if (exacto) {
       const u = ultimoAgregado();
       if (!porEnter && u && u.id === exacto.producto.id && Date.now() - u.t < 1000) return;
-      setTexto('');
-      setResultados([]);
+      // A scan answered while the next one is being typed leaves that text be.
+      if (!porEnter || !campo.current || campo.current.value === '') {
+        setTexto('');
+        setResultados([]);
+      }
       onAgregar(exacto.producto, porEnter, exacto);
       return;
     }
@@ -98,7 +126,7 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
       if (campo.current && campo.current.value !== '') return;
       setTexto(t);
     }
-    setResultados(lista);
+    setResultados(lista, t);
   };
 
   const cambiar = (t: string) => {
@@ -121,6 +149,9 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
     onAgregar(p, false);
   };
 
+  const listaAbierta = texto.trim() !== '' && resultados.length > 0;
+  const listaDelTexto = listaAbierta && textoResultados === texto;
+
   return (
     <div className="pv-busqueda">
       <span className="pv-busqueda-icono" aria-hidden="true">
@@ -136,10 +167,22 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
         value={texto}
         onChange={(e) => cambiar(e.target.value)}
         onKeyDown={(e) => {
-          if (e.key === 'Enter') {
+          const lista = listaDelTexto ? resultados : [];
+          if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+            if (!listaAbierta) return;
+            e.preventDefault();
+            const n = resultados.length;
+            const paso = e.key === 'ArrowDown' ? 1 : -1;
+            setMarcado((m) => (m + paso + n) % n);
+          } else if (e.key === 'Enter') {
             e.preventDefault();
             const t = texto;
             if (t.trim() === '') return;
+            // The list on view is this text's: Enter takes its marked row.
+            if (lista.length > 0) {
+              elegir(lista[Math.min(marcado, lista.length - 1)]);
+              return;
+            }
             // The field is free for the next scan at once.
             setTexto('');
             void buscar(t, true);
@@ -148,11 +191,17 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
           }
         }}
       />
-      {texto.trim() !== '' && resultados.length > 0 && (
+      {listaAbierta && (
         <ul className="pv-resultados" role="listbox" aria-label="Resultados">
-          {resultados.map((p) => (
-            <li key={p.id} role="option" aria-selected={false}>
-              <button type="button" onClick={() => elegir(p)}>
+          {resultados.map((p, i) => (
+            <li
+              key={p.id}
+              role="option"
+              aria-selected={i === marcado}
+              className={i === marcado ? 'marcado' : undefined}
+              ref={i === marcado ? (el) => el?.scrollIntoView({ block: 'nearest' }) : undefined}
+            >
+              <button type="button" tabIndex={-1} onClick={() => elegir(p)}>
                 <span className="pv-resultado-nombre">{p.nombre}</span>
                 <span className="pv-resultado-codigo">{p.codigo_barras || p.codigo || ''}</span>
                 <span className="pv-resultado-precio">{dinero(p.precio_venta)}</span>

@@ -2,6 +2,7 @@
 // cart, choose the customer and the payment, register the sale and go on to
 // the next one.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 import { guardarConfig, recargarConfig } from '../../api/config';
 import {
   actualizarCliente,
@@ -64,6 +65,7 @@ import {
   diasHasta,
   dinero,
   factorDe,
+  importeLinea,
   leerDecimal,
   limpiarMonto,
   lineaParaEnvio,
@@ -150,6 +152,11 @@ export default function PuntoDeVentaPage() {
   const chequeVisible = config.forma_pago_cheque_activa === '1' || esAdmin;
   const requiereReferencia = config.transferencia_requiere_referencia === '1';
   const requiereComprobante = config.transferencia_requiere_comprobante === '1';
+  // The invoicing environment and its confirmation come from the shared
+  // settings: a change made on the settings screen (which asks for the
+  // confirmation again) holds here at once.
+  const ambiente = config.sri_ambiente ?? null;
+  const ambienteConfirmado = config.sri_ambiente_confirmado === '1';
   const ajustesDesc = useMemo(() => ajustesDescuentoFP(config), [config]);
   const puedeListas = esAdmin || tienePermiso('cambiar_lista_precio');
   const puedeManual = tienePermiso('editar_precio');
@@ -180,8 +187,6 @@ export default function PuntoDeVentaPage() {
   const [dialogoTransfer, setDialogoTransfer] = useState(false);
   const [imagenGrande, setImagenGrande] = useState<string | null>(null);
   const [tipoDocumento, setTipoDocumento] = useState<string>(tipoPorDefecto);
-  const [ambiente, setAmbiente] = useState<string | null>(null);
-  const [ambienteConfirmado, setAmbienteConfirmado] = useState(false);
   const [dialogoAmbiente, setDialogoAmbiente] = useState(false);
   const [cambiandoAmbiente, setCambiandoAmbiente] = useState(false);
   const [cobrando, setCobrando] = useState(false);
@@ -216,11 +221,6 @@ export default function PuntoDeVentaPage() {
     setCarritoEstado(n);
   }, []);
 
-  const enfocarBusqueda = useCallback(() => {
-    busqueda.current?.limpiar();
-    busqueda.current?.enfocar();
-  }, []);
-
   // ------------------------------------------------------------ loading
   const cargarCaja = useCallback(() => {
     obtenerCajaAbierta().then(
@@ -241,8 +241,6 @@ export default function PuntoDeVentaPage() {
     recargarConfig().then(
       (c) => {
         setTipoDocumento(c.regimen !== undefined && c.regimen !== 'RIMPE_POPULAR' ? 'FACTURA' : 'NOTA_VENTA');
-        setAmbiente(c.sri_ambiente ?? null);
-        setAmbienteConfirmado(c.sri_ambiente_confirmado === '1');
         cargarListas();
       },
       () => {},
@@ -256,6 +254,17 @@ export default function PuntoDeVentaPage() {
     );
     return () => window.clearTimeout(t);
   }, [cargarCaja, cargarListas]);
+
+  // Whenever the screen comes into view (its tab activated again, the next
+  // sale begun, the cash session read) the search field takes the focus, so
+  // that the next scan lands in it.
+  const conCaja = caja !== null;
+  useEffect(() => {
+    if (!visible || completada) return;
+    busqueda.current?.enfocar();
+    const t = window.setTimeout(() => busqueda.current?.enfocar(), 100);
+    return () => window.clearTimeout(t);
+  }, [visible, completada, conCaja]);
 
   // The first activation is the entry itself, which has just loaded all this.
   const activadaAntes = useRef(false);
@@ -284,10 +293,20 @@ export default function PuntoDeVentaPage() {
   );
 
   // ------------------------------------------------------------ totals
+  // A mixed payment is mixed mode with at least one part: until the first
+  // part is added the sale keeps the chosen method's discount, and the
+  // mixed-mode panel says that the first part takes it away.
   const pagoMixto = mixto && pagos.length > 0;
   const metodoClase = credito ? 'CREDITO' : pagoMixto ? 'MIXTO' : metodo;
   const base = useMemo(() => totalesDe(carrito, 0), [carrito]);
   const descFP = useMemo(() => descuentoFormaPago(ajustesDesc, metodoClase, base.subtotal, base.bruto), [ajustesDesc, metodoClase, base]);
+  // The discount the single method earns, which a mixed payment loses.
+  const descSimple = useMemo(
+    () => (mixto && !credito ? descuentoFormaPago(ajustesDesc, metodo, base.subtotal, base.bruto) : null),
+    [mixto, credito, ajustesDesc, metodo, base],
+  );
+  // What a mixed payment adds up to: the total without the method's discount.
+  const totalMixto = base.total;
   const totales = useMemo(() => totalesDe(carrito, descFP?.monto ?? 0), [carrito, descFP]);
   const total = totales.total;
   const items = carrito.reduce((s, l) => s + l.cantidad, 0);
@@ -321,12 +340,23 @@ export default function PuntoDeVentaPage() {
     extra = 0,
     escaneo = false,
     datos?: ProductoEscaneado,
+    desdeLaBusqueda = false,
   ) => {
+    // The search field is cleared for the next product. One from the search
+    // itself left it empty when it was entered, and what is in it now is the
+    // next scan, typed while this one was being added: it stays.
+    const listo = () => {
+      if (!desdeLaBusqueda) busqueda.current?.limpiar();
+      busqueda.current?.enfocar();
+    };
+    const soltarBusqueda = () => {
+      if (!desdeLaBusqueda) busqueda.current?.limpiar();
+    };
     const primera = pres === undefined && lote === undefined && combo === undefined;
     if (primera && !escaneo) {
       const u = ultimoAgregado.current;
       if (u && u.id === rec.id && Date.now() - u.t < 500) {
-        enfocarBusqueda();
+        listo();
         return;
       }
     }
@@ -363,7 +393,7 @@ export default function PuntoDeVentaPage() {
         const agrega = pres && pres.factor > 0 ? pres.factor : 1;
         if (enCarrito + agrega > stock + EPS) {
           toastError(`Sin stock: ${rec.nombre}. Disponible: ${dosDec(Math.max(0, stock - enCarrito))}, ya en carrito: ${dosDec(enCarrito)}.`);
-          enfocarBusqueda();
+          listo();
           return;
         }
       }
@@ -371,7 +401,7 @@ export default function PuntoDeVentaPage() {
 
     if (pres === undefined && unidades.length > 0) {
       setPickPresentacion({ rec, unidades });
-      busqueda.current?.limpiar();
+      soltarBusqueda();
       return;
     }
     const presentacion = pres ?? null;
@@ -385,7 +415,7 @@ export default function PuntoDeVentaPage() {
           return;
         }
         setPickCombo({ rec, pres: presentacion, grupos, componentes });
-        busqueda.current?.limpiar();
+        soltarBusqueda();
         return;
       } catch {
         // Added without a choice.
@@ -402,7 +432,7 @@ export default function PuntoDeVentaPage() {
           toastWarning(`${rec.nombre}: sin lotes registrados. Agregue en Productos.`);
         } else {
           setPickLote({ rec, pres: presentacion, combo: combo ?? null, extra, lotes, stock: prod.stock_actual ?? rec.stock_actual ?? 0 });
-          busqueda.current?.limpiar();
+          soltarBusqueda();
           return;
         }
       } catch {
@@ -424,7 +454,7 @@ export default function PuntoDeVentaPage() {
       if (existente.lote_id !== null && disp !== null && disp > 0 && (existente.cantidad + cantidad) * factorDe(existente) > disp + EPS) {
         const nombreLote = existente.lote_numero || `#${existente.lote_id}`;
         toastError(`El lote ${nombreLote} solo tiene ${disp} unidades disponibles. Ya tienes ${existente.cantidad * factorDe(existente)} en carrito.`);
-        enfocarBusqueda();
+        listo();
         return;
       }
       setCarrito((c) => c.map((x) => (x.clave === existente.clave ? recalcular({ ...x, cantidad: x.cantidad + cantidad }) : x)));
@@ -460,7 +490,7 @@ export default function PuntoDeVentaPage() {
       });
       setCarrito((c) => [...c, nueva]);
     }
-    enfocarBusqueda();
+    listo();
     if (l && dias !== null) {
       if (dias < 0) toastWarning(`⚠ Lote ${l.lote ?? ''} esta VENCIDO (hace ${-dias} dias)`);
       else if (dias <= 7) toastWarning(`🕐 Lote ${l.lote ?? ''} vence en ${dias} dia(s)`);
@@ -468,7 +498,7 @@ export default function PuntoDeVentaPage() {
   };
 
   const desdeBusqueda = (p: ProductoBusqueda, escaneo: boolean, datos?: ProductoEscaneado) =>
-    void agregarAlCarrito(p, undefined, undefined, undefined, 0, escaneo, datos);
+    void agregarAlCarrito(p, undefined, undefined, undefined, 0, escaneo, datos, true);
   const desdeTile = useCallback(
     (p: ProductoTactil) =>
       void agregarAlCarrito({
@@ -497,12 +527,13 @@ export default function PuntoDeVentaPage() {
   );
 
   // ------------------------------------------------------------ lines
-  const cambiarCantidad = (clave: number, nueva: number) => {
+  // True when the line took the quantity (or went away at 0).
+  const cambiarCantidad = (clave: number, nueva: number): boolean => {
     const l = carritoRef.current.find((x) => x.clave === clave);
-    if (!l) return;
+    if (!l) return false;
     if (!(nueva > 0)) {
       setCarrito((c) => c.filter((x) => x.clave !== clave));
-      return;
+      return true;
     }
     const f = factorDe(l);
     const disp = l.lote_cantidad_disponible;
@@ -510,16 +541,33 @@ export default function PuntoDeVentaPage() {
       toastError(
         `El lote ${l.lote_numero || `#${l.lote_id}`} solo tiene ${disp} unidades disponibles${f > 1 ? ` (máx ${Math.floor(disp / f)} en esta presentación)` : ''}. Para vender más, agregue otra línea con lote diferente o "Sin lote".`,
       );
-      return;
+      return false;
     }
     if (politica !== 'PERMITIR' && !l.exento_stock && !l.combo_seleccion && l.stock_disponible !== null) {
       const otras = carritoRef.current.filter((x) => x.producto_id === l.producto_id && x.clave !== clave).reduce((s, x) => s + x.cantidad * factorDe(x), 0);
       if (otras + nueva * f > l.stock_disponible + EPS) {
         toastError(`Sin stock: ${l.nombre}. Disponible: ${l.stock_disponible}, ya en otras líneas: ${dosDec(otras)}.`);
-        return;
+        return false;
       }
     }
     setCarrito((c) => c.map((x) => (x.clave === clave ? recalcular({ ...x, cantidad: nueva }) : x)));
+    return true;
+  };
+
+  // Quantities typed in the cart and not yet confirmed (see CampoCantidad).
+  const edicionesPendientes = useRef(new Map<number, () => ResultadoEdicion>());
+  // Applies them all before the sale is charged, and draws the screen again at
+  // once so that the charge sees the cart as the cashier left it. False when
+  // one of them was refused: the sale is then not registered.
+  const aplicarEdiciones = (): boolean => {
+    const pendientes = [...edicionesPendientes.current.values()];
+    if (pendientes.length === 0) return true;
+    let todas = true;
+    flushSync(() => {
+      for (const aplicar of pendientes) if (aplicar() === 'rechazada') todas = false;
+    });
+    if (!todas) toastError('La cantidad escrita en el carrito no se pudo aplicar. Corríjala y vuelva a cobrar: la venta no se registró.');
+    return todas;
   };
 
   const aplicarPrecio = (clave: number, precio: number) => {
@@ -620,7 +668,9 @@ export default function PuntoDeVentaPage() {
   };
 
   const sumaPagos = pagos.reduce((s, p) => s + p.monto, 0);
-  const restante = total - sumaPagos;
+  // The parts of a mixed payment are counted against the total they will
+  // pay, also before the first one is added (when the discount still shows).
+  const restanteMixto = round2(totalMixto - sumaPagos);
   const recibidoNum = round2(leerDecimal(recibido));
   const cambio = recibidoNum - total;
   const efectivoSimple = !mixto && !credito && metodo === 'EFECTIVO';
@@ -1013,8 +1063,22 @@ export default function PuntoDeVentaPage() {
   };
 
   // ------------------------------------------------------------ window events
-  const acciones = useRef({ cobrarVenta, montoExacto, nuevaVenta, guardarDocumento, abrirNotaEntrega, cargarCaja });
-  acciones.current = { cobrarVenta, montoExacto, nuevaVenta, guardarDocumento, abrirNotaEntrega, cargarCaja };
+  const acciones = useRef({ cobrarVenta, montoExacto, nuevaVenta, guardarDocumento, abrirNotaEntrega, cargarCaja, aplicarEdiciones });
+  acciones.current = { cobrarVenta, montoExacto, nuevaVenta, guardarDocumento, abrirNotaEntrega, cargarCaja, aplicarEdiciones };
+  // Every way of charging applies the quantities still being typed first;
+  // the charge then runs with the screen as it is after them.
+  const cobrar = (recibidoTexto?: string) => {
+    if (!acciones.current.aplicarEdiciones()) return;
+    void acciones.current.cobrarVenta(recibidoTexto);
+  };
+  const exacto = () => {
+    if (!acciones.current.aplicarEdiciones()) return;
+    acciones.current.montoExacto();
+  };
+  const cobrarRef = useRef(cobrar);
+  cobrarRef.current = cobrar;
+  const exactoRef = useRef(exacto);
+  exactoRef.current = exacto;
   const visibleRef = useRef(visible);
   visibleRef.current = visible;
   useEffect(() => {
@@ -1023,8 +1087,8 @@ export default function PuntoDeVentaPage() {
       if (visibleRef.current) f();
     };
     const mapa: [string, () => void][] = [
-      ['pos-cobrar', si(() => void acciones.current.cobrarVenta())],
-      ['pos-monto-exacto', si(() => acciones.current.montoExacto())],
+      ['pos-cobrar', si(() => cobrarRef.current())],
+      ['pos-monto-exacto', si(() => exactoRef.current())],
       ['pos-nueva-venta', si(() => acciones.current.nuevaVenta())],
       ['pos-guardar-borrador', si(() => void acciones.current.guardarDocumento('borrador'))],
       ['pos-guardar-cotizacion', si(() => void acciones.current.guardarDocumento('cotizacion'))],
@@ -1271,12 +1335,19 @@ export default function PuntoDeVentaPage() {
                     <button type="button" aria-label="Menos" onClick={() => cambiarCantidad(l.clave, l.cantidad - 1)}>
                       -
                     </button>
-                    <CampoCantidad valor={l.cantidad} nombre={l.nombre} onCambiar={(n) => cambiarCantidad(l.clave, n)} onListo={() => busqueda.current?.enfocar()} />
+                    <CampoCantidad
+                      clave={l.clave}
+                      valor={l.cantidad}
+                      nombre={l.nombre}
+                      pendientes={edicionesPendientes.current}
+                      onCambiar={(n) => cambiarCantidad(l.clave, n)}
+                      onListo={() => busqueda.current?.enfocar()}
+                    />
                     <button type="button" aria-label="Más" onClick={() => cambiarCantidad(l.clave, l.cantidad + 1)}>
                       +
                     </button>
                   </div>
-                  <span className="pv-linea-subtotal">{dinero(l.subtotal)}</span>
+                  <ImporteLinea linea={l} />
                   <button type="button" className="pv-linea-quitar" title="Eliminar" aria-label={`Eliminar ${l.nombre}`} onClick={() => setCarrito((c) => c.filter((x) => x.clave !== l.clave))}>
                     ×
                   </button>
@@ -1301,7 +1372,7 @@ export default function PuntoDeVentaPage() {
             <>
               <div className="pv-fila tenue">
                 <span>Total bruto:</span>
-                <s>{dinero(totales.bruto)}</s>
+                <s data-testid="total-bruto">{dinero(totales.bruto)}</s>
               </div>
               <div className="pv-fila exito">
                 <span>✨ {descFP.etiqueta}</span>
@@ -1426,7 +1497,7 @@ export default function PuntoDeVentaPage() {
                         onKeyDown={(e) => {
                           if (e.key === 'Enter') {
                             e.preventDefault();
-                            void cobrarVenta();
+                            cobrar();
                           }
                         }}
                       />
@@ -1438,7 +1509,7 @@ export default function PuntoDeVentaPage() {
                         ))}
                       </div>
                     </div>
-                    <button type="button" className="btn btn-secundario pv-exacto" title="Monto exacto - presione F8" disabled={carrito.length === 0} onClick={montoExacto}>
+                    <button type="button" className="btn btn-secundario pv-exacto" title="Monto exacto - presione F8" disabled={carrito.length === 0} onClick={exacto}>
                       Exacto <kbd>F8</kbd>
                     </button>
                   </div>
@@ -1454,6 +1525,13 @@ export default function PuntoDeVentaPage() {
 
           {mixto && (
             <div className="pv-mixto">
+              {descSimple && (
+                <div className="pv-texto-ayuda" data-testid="mixto-sin-descuento">
+                  {pagos.length === 0
+                    ? `El pago mixto no tiene descuento por forma de pago: al agregar el primer pago se quita el descuento (${descSimple.etiqueta.replace(/^Descuento /, '')}) y el total pasa a ${dinero(totalMixto)}.`
+                    : `El pago mixto no tiene descuento por forma de pago (${descSimple.etiqueta.replace(/^Descuento /, '')}). Para aplicarlo, cobre con un solo método.`}
+                </div>
+              )}
               {pagos.length === 0 && <div className="pv-texto-ayuda">Sin pagos. Agregue al menos uno.</div>}
               {pagos.map((p, i) => (
                 <div key={i} className="pv-pago-parte">
@@ -1468,13 +1546,13 @@ export default function PuntoDeVentaPage() {
               <div className="pv-fila">
                 <span>Pagado:</span>
                 <span>
-                  {dinero(sumaPagos)} de {dinero(total)}
+                  {dinero(sumaPagos)} de {dinero(totalMixto)}
                 </span>
               </div>
-              {Math.abs(restante) > 0.01 ? (
-                <div className={`pv-fila ${restante > 0 ? 'aviso' : 'peligro'}`}>
-                  <span>{restante > 0 ? 'Falta:' : 'Excede por:'}</span>
-                  <span>{dinero(Math.abs(restante))}</span>
+              {Math.abs(restanteMixto) > 0.01 ? (
+                <div className={`pv-fila ${restanteMixto > 0 ? 'aviso' : 'peligro'}`} data-testid="mixto-falta">
+                  <span>{restanteMixto > 0 ? 'Falta:' : 'Excede por:'}</span>
+                  <span>{dinero(Math.abs(restanteMixto))}</span>
                 </div>
               ) : (
                 <div className="pv-fila exito">✓ Pago completo</div>
@@ -1486,7 +1564,7 @@ export default function PuntoDeVentaPage() {
                     type="button"
                     className="btn btn-secundario pv-btn-chico"
                     onClick={() =>
-                      setAgregarPago({ forma: f, monto: restante > 0 ? dosDec(restante) : '', cuenta: f === 'TRANSFER' ? (cuentas[0]?.id ?? null) : null, referencia: '', comprobante: null })
+                      setAgregarPago({ forma: f, monto: restanteMixto > 0 ? dosDec(restanteMixto) : '', cuenta: f === 'TRANSFER' ? (cuentas[0]?.id ?? null) : null, referencia: '', comprobante: null })
                     }
                   >
                     + {f === 'EFECTIVO' ? 'Efectivo' : f === 'TRANSFER' ? 'Transfer' : 'Fiado'}
@@ -1498,7 +1576,7 @@ export default function PuntoDeVentaPage() {
 
         </div>
         <div className="pv-carrito-pie">
-          <button type="button" className="pv-cobrar" data-action="cobrar" disabled={!puedeCobrar} onClick={() => void cobrarVenta()}>
+          <button type="button" className="pv-cobrar" data-action="cobrar" disabled={!puedeCobrar} onClick={() => cobrar()}>
             <span>{mixto ? 'Cobrar mixto' : credito ? 'Credito' : 'Cobrar'}</span>
             <span className="pv-cobrar-total">{dinero(total)}</span>
             <kbd>F9</kbd>
@@ -1724,7 +1802,7 @@ export default function PuntoDeVentaPage() {
           }
         >
           <p className="pv-texto-ayuda">
-            Total venta: {dinero(total)} · Ya pagado: {dinero(sumaPagos)} · Falta: <span className="aviso">{dinero(restante)}</span>
+            Total venta: {dinero(totalMixto)} · Ya pagado: {dinero(sumaPagos)} · Falta: <span className="aviso">{dinero(restanteMixto)}</span>
           </p>
           <label className="campo">
             <span>Monto</span>
@@ -1793,7 +1871,6 @@ export default function PuntoDeVentaPage() {
                 onClick={async () => {
                   try {
                     await guardarConfig({ sri_ambiente_confirmado: '1' });
-                    setAmbienteConfirmado(true);
                     setDialogoAmbiente(false);
                     toastExito(`Ambiente confirmado: ${(ambiente ?? '').toUpperCase()}`);
                   } catch (e) {
@@ -1829,7 +1906,7 @@ export default function PuntoDeVentaPage() {
                 setCambiandoAmbiente(true);
                 try {
                   await cambiarAmbienteSri(otro);
-                  setAmbiente(otro);
+                  await recargarConfig().catch(() => {});
                   toastExito(`Ambiente cambiado a ${otro.toUpperCase()}`);
                 } catch (e) {
                   toastError(`Error: ${mensajeError(e)}`);
@@ -1847,15 +1924,54 @@ export default function PuntoDeVentaPage() {
   );
 }
 
-// The quantity of a line, typed: Enter or leaving the field applies it.
-function CampoCantidad({ valor, nombre, onCambiar, onListo }: { valor: number; nombre: string; onCambiar: (n: number) => void; onListo: () => void }) {
-  const [texto, setTexto] = useState<string | null>(null);
-  const aplicar = () => {
-    if (texto === null) return;
-    const n = Number.parseFloat(texto.replace(',', '.'));
-    setTexto(null);
-    if (Number.isFinite(n) && n !== valor) onCambiar(n);
+// The quantity of a line, typed: Enter or leaving the field applies it. While
+// a typed quantity waits to be applied, the field leaves its way of applying
+// it in `pendientes`, so that charging the sale applies it first (F9 and F8
+// do not take the focus away from the field).
+type ResultadoEdicion = 'aplicada' | 'rechazada';
+
+function CampoCantidad({
+  clave,
+  valor,
+  nombre,
+  pendientes,
+  onCambiar,
+  onListo,
+}: {
+  clave: number;
+  valor: number;
+  nombre: string;
+  pendientes: Map<number, () => ResultadoEdicion>;
+  onCambiar: (n: number) => boolean;
+  onListo: () => void;
+}) {
+  const [texto, setTextoEstado] = useState<string | null>(null);
+  const textoRef = useRef<string | null>(null);
+  const setTexto = (t: string | null) => {
+    textoRef.current = t;
+    setTextoEstado(t);
   };
+  const aplicar = (): ResultadoEdicion => {
+    const t = textoRef.current;
+    if (t === null) return 'aplicada';
+    setTexto(null);
+    const n = Number.parseFloat(t.replace(',', '.'));
+    if (!Number.isFinite(n)) return 'rechazada';
+    if (n === valor) return 'aplicada';
+    return onCambiar(n) ? 'aplicada' : 'rechazada';
+  };
+  const aplicarRef = useRef(aplicar);
+  aplicarRef.current = aplicar;
+  useEffect(() => {
+    if (texto === null) {
+      pendientes.delete(clave);
+      return;
+    }
+    pendientes.set(clave, () => aplicarRef.current());
+    return () => {
+      pendientes.delete(clave);
+    };
+  }, [texto, clave, pendientes]);
   return (
     <input
       className="pv-cantidad-campo"
@@ -1864,7 +1980,7 @@ function CampoCantidad({ valor, nombre, onCambiar, onListo }: { valor: number; n
       value={texto ?? String(valor)}
       onFocus={(e) => e.target.select()}
       onChange={(e) => setTexto(e.target.value)}
-      onBlur={aplicar}
+      onBlur={() => void aplicar()}
       onKeyDown={(e) => {
         if (e.key === 'Enter') {
           e.preventDefault();
@@ -1876,6 +1992,28 @@ function CampoCantidad({ valor, nombre, onCambiar, onListo }: { valor: number; n
         }
       }}
     />
+  );
+}
+
+// A line's amount: what it adds to the sale. When that differs from quantity
+// × price (a price with VAT goes out as a base and a VAT each rounded to the
+// cent) the line says so on hover.
+function ImporteLinea({ linea }: { linea: LineaCarrito }) {
+  const importe = importeLinea(linea);
+  const bruto = linea.subtotal;
+  const difiere = Math.abs(importe - bruto) >= 0.005;
+  return (
+    <span
+      className={`pv-linea-subtotal${difiere ? ' ajustado' : ''}`}
+      data-testid="importe-linea"
+      title={
+        difiere
+          ? `${linea.cantidad} × ${dinero(linea.precio_unitario)}${linea.descuento > 0 ? ` − ${dinero(linea.descuento)}` : ''} = ${dinero(bruto)}. Se registra como base sin IVA más IVA, cada uno redondeado al centavo: ${dinero(importe)}.`
+          : undefined
+      }
+    >
+      {dinero(importe)}
+    </span>
   );
 }
 

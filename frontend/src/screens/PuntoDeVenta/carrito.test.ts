@@ -3,6 +3,7 @@ import {
   ajustesDescuentoFP,
   descuentoFormaPago,
   escribirInfoAdicional,
+  importeLinea,
   leerInfoAdicional,
   limpiarMonto,
   lineaParaEnvio,
@@ -91,6 +92,20 @@ describe('línea para enviar y totales de la venta', () => {
       ],
       totales: { subtotal: 8.3, iva: 0.75, bruto: 9.05, total: 9.05 },
     },
+    {
+      // Each line's VAT is 0.0165, rounded to 0.02 on its own, as the back end
+      // registers it: 0.26, not the 0.25 of the VAT of the sum.
+      nombre: 'dos líneas de 0.11 con IVA 15 % aparte',
+      lineas: [
+        { producto_id: 1, precio_unitario: 0.11, incluye_iva: false, iva_porcentaje: 15 },
+        { producto_id: 2, precio_unitario: 0.11, incluye_iva: false, iva_porcentaje: 15 },
+      ],
+      envio: [
+        { precio_unitario: 0.11, subtotal: 0.11 },
+        { precio_unitario: 0.11, subtotal: 0.11 },
+      ],
+      totales: { subtotal: 0.22, iva: 0.04, bruto: 0.26, total: 0.26 },
+    },
   ];
   it.each(casos)('$nombre', ({ lineas, envio, totales }) => {
     const ls = lineas.map(linea);
@@ -101,6 +116,37 @@ describe('línea para enviar y totales de la venta', () => {
   it('el descuento por forma de pago baja solo el total', () => {
     const ls = [linea({ precio_unitario: 23, cantidad: 1, incluye_iva: false, iva_porcentaje: 15 })];
     expect(totalesDe(ls, 1.15)).toEqual({ subtotal: 23, iva: 3.45, bruto: 26.45, total: 25.3 });
+  });
+});
+
+describe('importe de cada línea en pantalla', () => {
+  // Prices with VAT whose quantity × price adds up to a cent more or less than
+  // the registered total: the lines show what they add to the sale.
+  const casos: { nombre: string; lineas: Partial<LineaCarrito>[]; importes: number[] }[] = [
+    { nombre: '10 × 0.99 con IVA incluido', lineas: [{ precio_unitario: 0.99, cantidad: 10 }], importes: [9.89] },
+    {
+      nombre: 'cuatro precios con IVA incluido',
+      lineas: [
+        { producto_id: 1, precio_unitario: 19.99, cantidad: 1 },
+        { producto_id: 2, precio_unitario: 2.59, cantidad: 3 },
+        { producto_id: 3, precio_unitario: 0.5, cantidad: 7 },
+        { producto_id: 4, precio_unitario: 45.45, cantidad: 1 },
+      ],
+      importes: [19.99, 7.76, 3.46, 45.45],
+    },
+    {
+      nombre: 'sin IVA incluido la línea muestra su base',
+      lineas: [{ precio_unitario: 0.11, incluye_iva: false, iva_porcentaje: 15 }],
+      importes: [0.11],
+    },
+    { nombre: 'con IVA 0 %', lineas: [{ precio_unitario: 1.125, cantidad: 3, incluye_iva: true, iva_porcentaje: 0 }], importes: [3.39] },
+  ];
+  it.each(casos)('$nombre', ({ lineas, importes }) => {
+    const ls = lineas.map(linea);
+    expect(ls.map(importeLinea)).toEqual(importes);
+    if (ls.every((l) => l.incluye_iva || l.iva_porcentaje === 0)) {
+      expect(round2(ls.map(importeLinea).reduce((a, b) => a + b, 0))).toBe(totalesDe(ls).total);
+    }
   });
 });
 

@@ -121,18 +121,33 @@ export interface Totales {
 // line net of VAT in cents, its VAT in cents, the sums in cents, and the
 // payment-method discount off the total. What the screen shows is what the
 // sale will say, to the cent.
+// A line in cents as the back end registers it: its base net of VAT and its VAT.
+export function centavosLinea(l: LineaCarrito): { base: number; iva: number } {
+  const e = lineaParaEnvio(l);
+  const base = round2(e.cantidad * e.precio_unitario - e.descuento);
+  return { base, iva: e.iva_porcentaje > 0 ? round2((e.iva_porcentaje / 100) * base) : 0 };
+}
+
+// What a line adds to the sale, on the basis of its price: with VAT for a
+// price that includes it, without otherwise. The lines of prices with VAT add
+// up to the total to the cent, which quantity × price, before the rounding
+// of base and VAT to cents, does not always do.
+export function importeLinea(l: LineaCarrito): number {
+  const { base, iva } = centavosLinea(l);
+  return l.incluye_iva && l.iva_porcentaje > 0 ? round2(base + iva) : base;
+}
+
 export function totalesDe(lineas: readonly LineaCarrito[], descuentoFormaPago = 0): Totales {
   let sin = 0;
   let con = 0;
   let iva = 0;
   for (const l of lineas) {
-    const e = lineaParaEnvio(l);
-    const sub = round2(e.cantidad * e.precio_unitario - e.descuento);
-    if (e.iva_porcentaje > 0) {
-      con += sub;
-      iva += round2((e.iva_porcentaje / 100) * sub);
+    const c = centavosLinea(l);
+    if (l.iva_porcentaje > 0) {
+      con += c.base;
+      iva += c.iva;
     } else {
-      sin += sub;
+      sin += c.base;
     }
   }
   const sinIva = round2(sin);

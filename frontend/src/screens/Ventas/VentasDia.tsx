@@ -5,7 +5,8 @@
 // of sales notes one by one or in a batch.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { obtenerCajaAbierta } from '../../api/caja';
-import { obtenerConfig } from '../../api/config';
+import { recargarConfig } from '../../api/config';
+import { useConfig } from '../../store';
 import {
   alertasStockBajo,
   emitirFacturaSri,
@@ -104,8 +105,10 @@ export default function VentasDia() {
   const [pestana, setPestana] = useState<Pestana>('COMPLETADA');
   const [soloSesion, setSoloSesion] = useState(false);
   const [cajaId, setCajaId] = useState<number | null>(null);
-  const [usarPdf, setUsarPdf] = useState(false);
-  const [facturacion, setFacturacion] = useState(false);
+  // The shared settings: a change saved elsewhere shows here without reloading.
+  const config = useConfig();
+  const usarPdf = config.ticket_usar_pdf === '1';
+  const facturacion = config.sri_certificado_cargado === '1' && config.sri_modulo_activo === '1';
   const [expandida, setExpandida] = useState<number | null>(null);
   const [detalle, setDetalle] = useState<number | null>(null);
   const [anular, setAnular] = useState<Venta | null>(null);
@@ -192,13 +195,7 @@ export default function VentasDia() {
       (c) => setCajaId(c && typeof c === 'object' && 'id' in c ? (c.id ?? null) : null),
       () => setCajaId(null),
     );
-    obtenerConfig().then(
-      (c) => {
-        setUsarPdf(c.ticket_usar_pdf === '1');
-        setFacturacion(c.sri_certificado_cargado === '1' && c.sri_modulo_activo === '1');
-      },
-      () => {},
-    );
+    recargarConfig().catch(() => {});
   }, []);
 
   const mostradas = useMemo(() => {

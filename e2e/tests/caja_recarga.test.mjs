@@ -1,0 +1,85 @@
+// The cash screen left open in its tab while selling on another: its
+// breakdown follows every sale, without a false alarm, and it asks nothing of
+// areas this version does not build. A setting saved on the settings screen
+// reaches a screen already open.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { aviso } from '../lib/ajustes.mjs';
+import { abrirPuntoDeVenta, capturaLimpia, escanear, lineaDe, tiendaAbierta } from '../lib/punto_venta.mjs';
+
+const NO_CONSTRUIDOS = ['rest_listar_abonos_holding_caja', 'st_listar_holdings_caja', 'st_abonos_por_venta'];
+
+describe('caja abierta en otra pestaña mientras se vende', () => {
+  let tienda;
+  let nav;
+  const pedidos = [];
+  before(async () => {
+    tienda = await tiendaAbierta({
+      config: { modulo_servicio_tecnico: '1' },
+      productos: { PAN: { codigo: 'PAN', precio_venta: 1.5, stock_actual: 50 } },
+    });
+    nav = await abrirPuntoDeVenta(tienda.app);
+    nav.page.on('request', (r) => pedidos.push(new URL(r.url()).pathname));
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await tienda?.app.detener();
+    tienda?.visor.borrar();
+  });
+
+  const irA = async (page, tecla, ruta) => {
+    await page.keyboard.press(tecla);
+    await page.locator(`.tab.activa[data-path="${ruta}"]`).waitFor();
+  };
+
+  it('el desglose de la caja se recarga con cada venta hecha en la pestaña de venta', async () => {
+    const { page } = nav;
+    await irA(page, 'F5', '/caja');
+    const desglose = page.getByTestId('desglose-caja');
+    await desglose.getByText('Ventas EFECTIVO (0 ventas en esta sesión):').waitFor();
+
+    for (const [n, esperado] of [
+      [1, '$21.50'],
+      [2, '$23.00'],
+    ]) {
+      await irA(page, 'F1', '/pos');
+      await escanear(page, 'PAN');
+      await lineaDe(page, 'PAN').waitFor();
+      await page.keyboard.press('F9');
+      await page.getByTestId('venta-completada').waitFor();
+      await page.keyboard.press('F10');
+      await irA(page, 'F5', '/caja');
+      await desglose.getByText(`Ventas EFECTIVO (${n} ${n === 1 ? 'venta' : 'ventas'} en esta sesión):`).waitFor();
+      assert.equal(await page.getByTestId('monto-esperado').textContent(), esperado);
+      assert.equal(await page.getByText(/desincronización de la caja/).count(), 0);
+    }
+    await capturaLimpia(page, 'caja-tras-ventas-en-otra-pestana');
+  });
+
+  it('no pide las órdenes de servicio ni los abonos de mesa, que esta versión no trae', async () => {
+    const { page } = nav;
+    await page.keyboard.press('F4');
+    await page.locator('.tab.activa[data-path="/ventas"]').waitFor();
+    await page.getByTitle('Click para ver detalle completo').first().click();
+    await page.getByTestId('detalle-venta').waitFor();
+    await page.keyboard.press('Escape');
+    const llamados = pedidos.filter((p) => NO_CONSTRUIDOS.some((c) => p.endsWith(`/${c}`)));
+    assert.deepEqual(llamados, []);
+    assert.ok(pedidos.some((p) => p.endsWith('/obtener_resumen_caja')));
+  });
+
+  it('un ajuste guardado llega a la pantalla de ventas ya abierta', async () => {
+    const { page } = nav;
+    await page.getByRole('button', { name: 'Impr.', exact: true }).first().waitFor();
+    await page.keyboard.press('F6');
+    await page.getByTestId('configuracion').waitFor();
+    await page.getByRole('switch', { name: 'Generar ticket como PDF (abrir en visor del sistema)' }).check();
+    await page.locator('#cfg-impresora').getByRole('button', { name: 'Guardar', exact: true }).click();
+    await aviso(page, 'Configuración guardada');
+    await page.keyboard.press('F4');
+    await page.locator('.tab.activa[data-path="/ventas"]').waitFor();
+    await page.getByRole('button', { name: 'PDF', exact: true }).first().waitFor();
+    assert.equal(await page.getByRole('button', { name: 'Impr.', exact: true }).count(), 0);
+    assert.deepEqual(nav.errores, []);
+  });
+});

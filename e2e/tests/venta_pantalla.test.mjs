@@ -1,0 +1,335 @@
+// The sale screen as a cashier meets it: a quantity typed and not confirmed
+// is what F9 and F8 charge, the search field keeps the focus when the screen
+// comes back, Enter and the arrows pick search results, Escape closes
+// dialogs, the figures on screen are the registered sale's to the cent, and
+// at 1366×768 the payment area stays in view with a long cart.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { ipc } from '../lib/app.mjs';
+import {
+  abrirPuntoDeVenta,
+  aviso,
+  campoBusqueda,
+  capturaLimpia,
+  escanear,
+  lineaDe,
+  lineas,
+  tiendaAbierta,
+  totalEnPantalla,
+  ventasDelDia,
+} from '../lib/punto_venta.mjs';
+
+const enfocado = (page) => page.evaluate(() => document.activeElement?.getAttribute('data-action') ?? document.activeElement?.tagName);
+const esperarFoco = (page) => page.waitForFunction(() => document.activeElement?.getAttribute('data-action') === 'busqueda');
+const ultimaVenta = async (app) => {
+  const vs = await ventasDelDia(app);
+  return vs.reduce((a, b) => (b.id > a.id ? b : a));
+};
+
+describe('pantalla de venta con el teclado y el carrito', () => {
+  let tienda;
+  let nav;
+  before(async () => {
+    tienda = await tiendaAbierta({
+      productos: {
+        ARROZ: { codigo: 'ARR', codigo_barras: '7860000003001', precio_venta: 1.25, stock_actual: 50 },
+        AZUCAR: { codigo: 'AZU', codigo_barras: '7860000003002', precio_venta: 0.9, stock_actual: 50 },
+        'CLIP A': { codigo: 'CLA', codigo_barras: '7860000003003', precio_venta: 0.11, iva_porcentaje: 15, stock_actual: 50 },
+        'CLIP B': { codigo: 'CLB', codigo_barras: '7860000003004', precio_venta: 0.11, iva_porcentaje: 15, stock_actual: 50 },
+      },
+    });
+    nav = await abrirPuntoDeVenta(tienda.app);
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await tienda?.app.detener();
+    tienda?.visor.borrar();
+  });
+
+  it('F9 y F8 cobran la cantidad escrita aunque no se haya confirmado con Enter', async () => {
+    const { page } = nav;
+    for (const tecla of ['F9', 'F8']) {
+      await escanear(page, '7860000003001');
+      await lineaDe(page, 'ARROZ').waitFor();
+      const cantidad = page.getByLabel('Cantidad de ARROZ');
+      await cantidad.click();
+      await page.keyboard.type('3');
+      assert.equal(await cantidad.inputValue(), '3');
+      await page.keyboard.press(tecla);
+      await page.getByTestId('venta-completada').waitFor();
+      const v = await ultimaVenta(tienda.app);
+      assert.equal(v.total, 3.75, `${tecla}: se cobró ${v.total}`);
+      // F8 takes the total after the quantity as the amount received.
+      if (tecla === 'F8') assert.deepEqual([v.monto_recibido, v.cambio], [3.75, 0]);
+      const detalle = await ipc(tienda.app, 'obtener_venta', { id: v.id });
+      assert.equal(detalle.detalles[0].cantidad, 3);
+      await page.keyboard.press('F10');
+      await esperarFoco(page);
+    }
+  });
+
+  it('una cantidad escrita que no es un número no deja cobrar', async () => {
+    const { page } = nav;
+    const antes = (await ventasDelDia(tienda.app)).length;
+    await escanear(page, '7860000003002');
+    await lineaDe(page, 'AZUCAR').waitFor();
+    await page.getByLabel('Cantidad de AZUCAR').click();
+    await page.keyboard.type('tres');
+    await page.keyboard.press('F9');
+    await aviso(page, 'La cantidad escrita en el carrito no se pudo aplicar');
+    assert.equal((await ventasDelDia(tienda.app)).length, antes);
+    assert.equal(await page.getByTestId('venta-completada').count(), 0);
+    await page.keyboard.press('F10');
+    await page.waitForFunction(() => document.querySelectorAll('[data-testid="linea"]').length === 0);
+  });
+
+  it('al volver a la pantalla de venta la búsqueda tiene el foco y el escáner agrega', async () => {
+    const { page } = nav;
+    // Back with its key, then with a click on its tab.
+    const volver = [() => page.keyboard.press('F1'), () => page.locator('.tab[data-path="/pos"]').click()];
+    for (const [i, vuelve] of volver.entries()) {
+      await page.keyboard.press('F5');
+      await page.locator('.tab.activa[data-path="/caja"]').waitFor();
+      await vuelve();
+      await page.locator('.tab.activa[data-path="/pos"]').waitFor();
+      await esperarFoco(page);
+      await page.keyboard.type('7860000003002');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction((n) => document.querySelector('[data-testid="linea"] .pv-cantidad-campo')?.value === String(n), i + 1);
+    }
+    await lineaDe(page, 'AZUCAR').waitFor();
+    await page.keyboard.press('F10');
+    await page.waitForFunction(() => document.querySelectorAll('[data-testid="linea"]').length === 0);
+  });
+
+  it('el escaneo siguiente, escrito mientras el anterior tarda en responder, no se pierde ni lo pierde', async () => {
+    const { page } = nav;
+    // The first scan's look-up is held, as on a slow network, while the
+    // next code is typed into the field.
+    let soltar;
+    const suelto = new Promise((r) => (soltar = r));
+    await page.route('**/ipc/escanear_producto', async (route) => {
+      if (JSON.parse(route.request().postData() ?? '{}').termino === '7860000003001') await suelto;
+      await route.continue().catch(() => {});
+    });
+    await escanear(page, '7860000003001');
+    await page.keyboard.type('7860000003002', { delay: 5 });
+    soltar();
+    await lineaDe(page, 'ARROZ').waitFor();
+    assert.equal(await campoBusqueda(page).inputValue(), '7860000003002');
+    await page.keyboard.press('Enter');
+    await lineaDe(page, 'AZUCAR').waitFor();
+    assert.equal(await lineas(page).count(), 2);
+    assert.equal(await campoBusqueda(page).inputValue(), '');
+    await page.unroute('**/ipc/escanear_producto');
+    await page.keyboard.press('F10');
+    await page.waitForFunction(() => document.querySelectorAll('[data-testid="linea"]').length === 0);
+  });
+
+  it('Enter agrega el primer resultado y las flechas recorren la lista', async () => {
+    const { page } = nav;
+    await esperarFoco(page);
+    await page.keyboard.type('clip');
+    const lista = page.getByRole('listbox', { name: 'Resultados' });
+    await lista.waitFor();
+    assert.equal(await lista.getByRole('option').count(), 2);
+    await page.keyboard.press('Enter');
+    await lineaDe(page, 'CLIP A').waitFor();
+    assert.equal(await lineas(page).count(), 1);
+
+    await page.keyboard.type('clip');
+    await lista.waitFor();
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await lista.getByRole('option', { selected: true }).textContent().then((t) => t.includes('CLIP B')), true);
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Enter');
+    await lineaDe(page, 'CLIP B').waitFor();
+    assert.equal(await lineas(page).count(), 2);
+    assert.equal(await campoBusqueda(page).inputValue(), '');
+  });
+
+  it('dos líneas de 0.11 con IVA 15 % suman 0.26, en pantalla y en la venta registrada', async () => {
+    const { page } = nav;
+    assert.equal(await totalEnPantalla(page), '$0.26');
+    assert.equal((await page.getByTestId('iva').textContent()).trim(), '$0.04');
+    await page.keyboard.press('F9');
+    await page.getByTestId('venta-completada').waitFor();
+    assert.equal(await page.getByTestId('venta-total').textContent(), 'Total: $0.26');
+    const v = await ultimaVenta(tienda.app);
+    assert.equal(v.total, 0.26);
+    await page.keyboard.press('F10');
+    await esperarFoco(page);
+  });
+
+  it('Escape cierra los diálogos de la venta y el detalle de una venta', async () => {
+    const { page } = nav;
+    await page.getByRole('button', { name: '🕘 Recientes' }).click();
+    const dialogo = page.getByRole('dialog');
+    await dialogo.first().waitFor();
+    await page.keyboard.press('Escape');
+    await dialogo.first().waitFor({ state: 'detached' });
+
+    await page.keyboard.press('F4');
+    await page.locator('.tab.activa[data-path="/ventas"]').waitFor();
+    await page.getByTitle('Click para ver detalle completo').first().click();
+    await page.getByTestId('detalle-venta').waitFor();
+    await page.keyboard.press('Escape');
+    await page.getByTestId('detalle-venta').waitFor({ state: 'detached' });
+    assert.deepEqual(nav.errores, []);
+  });
+});
+
+describe('pantalla de venta a 1366×768', () => {
+  let tienda;
+  let nav;
+  // Shelf prices with VAT: quantity × price adds up to a cent more than the
+  // registered total, which goes as base and VAT each in cents.
+  const productos = {
+    'ACEITE 1L': { codigo: 'A1', precio_venta: 3.99, incluye_iva: true, iva_porcentaje: 15 },
+    'LECHE 1L': { codigo: 'A2', precio_venta: 0.99, incluye_iva: true, iva_porcentaje: 15 },
+    'ATUN LATA': { codigo: 'A3', precio_venta: 1.79, incluye_iva: true, iva_porcentaje: 15 },
+    'FIDEO 400G': { codigo: 'A4', precio_venta: 0.5, incluye_iva: true, iva_porcentaje: 15 },
+    'JABON': { codigo: 'A5', precio_venta: 0.99, incluye_iva: true, iva_porcentaje: 15 },
+  };
+  before(async () => {
+    tienda = await tiendaAbierta({
+      config: { descuento_forma_pago_activo: '1', descuento_efectivo_pct: '5', descuento_forma_pago_aplicar_sobre: 'TOTAL_CON_IVA' },
+      productos,
+    });
+    nav = await abrirPuntoDeVenta(tienda.app);
+    await nav.page.setViewportSize({ width: 1366, height: 768 });
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await tienda?.app.detener();
+    tienda?.visor.borrar();
+  });
+
+  // The element is inside the window and nothing covers its left part.
+  const aLaVista = async (page, el, etiqueta) => {
+    const caja = await el.boundingBox();
+    assert.ok(caja, `${etiqueta} no se ve`);
+    assert.ok(caja.y >= 0 && caja.y + caja.height <= 768, `${etiqueta} fuera de la ventana: ${JSON.stringify(caja)}`);
+    const arriba = await el.evaluate((e) => {
+      const r = e.getBoundingClientRect();
+      const x = document.elementFromPoint(r.left + 8, r.top + r.height / 2);
+      return x === e || e.contains(x);
+    });
+    assert.ok(arriba, `${etiqueta} queda tapado`);
+  };
+
+  it('con cinco líneas el monto recibido y el botón de cobro quedan a la vista y sin tapar', async () => {
+    const { page } = nav;
+    for (const codigo of ['A1', 'A2', 'A3', 'A4', 'A5']) await escanear(page, codigo);
+    await page.waitForFunction(() => document.querySelectorAll('[data-testid="linea"]').length === 5);
+    for (const n of ['LECHE 1L', 'FIDEO 400G']) {
+      await page.getByLabel(`Cantidad de ${n}`).fill('10');
+      await page.keyboard.press('Enter');
+    }
+    await capturaLimpia(page, 'venta-1366-cinco-lineas');
+    await aLaVista(page, page.locator('#pv-recibido'), 'Monto recibido');
+    await aLaVista(page, page.locator('[data-action="cobrar"]'), 'El botón de cobro');
+  });
+
+  it('los importes de las líneas suman el total bruto que se registra', async () => {
+    const { page } = nav;
+    const importes = await page.getByTestId('importe-linea').allTextContents();
+    const suma = importes.reduce((s, t) => s + Math.round(Number(t.replace('$', '')) * 100), 0) / 100;
+    const bruto = (await page.getByTestId('total-bruto').textContent()).trim();
+    assert.equal(`$${suma.toFixed(2)}`, bruto);
+  });
+
+  it('el pago mixto anuncia el total sin descuento y la primera parte se cuenta contra ese total', async () => {
+    const { page } = nav;
+    const bruto = (await page.getByTestId('total-bruto').textContent()).trim();
+    const conDescuento = await totalEnPantalla(page);
+    assert.notEqual(bruto, conDescuento);
+    await page.getByRole('button', { name: '+ Pago mixto' }).click();
+    // Without parts the method's discount still holds, and the panel says
+    // what the first part does to the total.
+    assert.equal(await totalEnPantalla(page), conDescuento);
+    const nota = page.getByTestId('mixto-sin-descuento');
+    assert.equal(
+      (await nota.textContent()).trim(),
+      `El pago mixto no tiene descuento por forma de pago: al agregar el primer pago se quita el descuento (-5% por pago en EFECTIVO) y el total pasa a ${bruto}.`,
+    );
+    assert.equal((await page.getByTestId('mixto-falta').textContent()).replace(/\s+/g, ''), `Falta:${bruto}`);
+    // The first part is offered for the whole of that total; once a part is
+    // added the total is the one announced and the rest is counted against it.
+    await page.getByRole('button', { name: '+ Efectivo' }).click();
+    assert.equal(await page.getByRole('spinbutton').inputValue(), bruto.replace('$', ''));
+    await page.getByRole('spinbutton').fill('10');
+    await page.getByRole('button', { name: 'Agregar pago' }).click();
+    assert.equal(await totalEnPantalla(page), bruto);
+    const falta = Math.round(Number(bruto.replace('$', '')) * 100 - 1000) / 100;
+    assert.equal((await page.getByTestId('mixto-falta').textContent()).replace(/\s+/g, ''), `Falta:$${falta.toFixed(2)}`);
+    assert.match(await nota.textContent(), /no tiene descuento por forma de pago \(-5% por pago en EFECTIVO\)\. Para aplicarlo, cobre con un solo método\./);
+    await page.getByRole('button', { name: '+ Transfer' }).click();
+    await page.getByRole('button', { name: 'Agregar pago' }).waitFor();
+    await capturaLimpia(page, 'venta-1366-mixto');
+    await page.keyboard.press('Escape');
+    await page.getByRole('button', { name: 'Agregar pago' }).waitFor({ state: 'detached' });
+    // Four more parts of a dollar: the panel of parts scrolls, the charge
+    // button stays in view.
+    for (let i = 0; i < 4; i++) {
+      await page.getByRole('button', { name: '+ Efectivo' }).click();
+      await page.getByRole('spinbutton').fill('1');
+      await page.getByRole('button', { name: 'Agregar pago' }).click();
+    }
+    await aLaVista(page, page.locator('[data-action="cobrar"]'), 'El botón de cobro');
+    // The rest in cash completes the payment, and the sale registers the
+    // total on screen.
+    await page.getByRole('button', { name: '+ Efectivo' }).click();
+    assert.equal(await page.getByRole('spinbutton').inputValue(), (falta - 4).toFixed(2));
+    await page.getByRole('button', { name: 'Agregar pago' }).click();
+    await page.getByText('✓ Pago completo').waitFor();
+    await page.keyboard.press('F9');
+    await page.getByTestId('venta-completada').waitFor();
+    const vs = await ventasDelDia(tienda.app);
+    assert.equal(`$${vs.reduce((a, b) => (b.id > a.id ? b : a)).total.toFixed(2)}`, bruto);
+    assert.deepEqual(nav.errores, []);
+  });
+});
+
+describe('pantalla de venta abierta mientras se cambia el ambiente de facturación', () => {
+  let tienda;
+  let nav;
+  before(async () => {
+    tienda = await tiendaAbierta({
+      config: { regimen: 'GENERAL', sri_modulo_activo: '1', sri_certificado_cargado: '1', sri_ambiente: 'pruebas', sri_ambiente_confirmado: '1' },
+      productos: { PAN: { codigo: 'PAN', precio_venta: 1.5 } },
+    });
+    nav = await abrirPuntoDeVenta(tienda.app);
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await tienda?.app.detener();
+    tienda?.visor.borrar();
+  });
+
+  it('el cambio a producción llega a la venta abierta, que pide confirmarlo antes de facturar', async () => {
+    const { page } = nav;
+    await escanear(page, 'PAN');
+    await lineaDe(page, 'PAN').waitFor();
+    const ambiente = page.locator('.pv-ambiente');
+    assert.equal((await ambiente.textContent()).trim(), 'Ambiente: · PRUEBAS');
+
+    await page.keyboard.press('F6');
+    await page.getByTestId('configuracion').waitFor();
+    await page.getByLabel('Ambiente', { exact: true }).selectOption('produccion');
+    await page.getByRole('button', { name: 'Sí, cambiar a PRODUCCION' }).click();
+    await aviso(page, 'Ambiente cambiado a PRODUCCION');
+
+    await page.keyboard.press('F1');
+    await page.locator('.tab.activa[data-path="/pos"]').waitFor();
+    await ambiente.getByText('(sin confirmar)').waitFor();
+    assert.equal((await ambiente.textContent()).trim(), 'Ambiente: · PRODUCCION (sin confirmar)');
+    const antes = (await ventasDelDia(tienda.app)).length;
+    await page.keyboard.press('F9');
+    const dialogo = page.getByRole('dialog', { name: 'Confirmar Ambiente SRI' });
+    await dialogo.getByText('PRODUCCION', { exact: true }).waitFor();
+    assert.equal((await ventasDelDia(tienda.app)).length, antes);
+    assert.deepEqual(nav.errores, []);
+  });
+});
