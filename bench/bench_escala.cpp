@@ -224,8 +224,12 @@ Datos leer_datos(Banco& b) {
   for (int64_t i = 1; i <= 400 && max_id > 0; ++i) {
     int64_t id = 1 + (i * 2654435761LL) % max_id;
     if (std::find(d.ventas_anulables.begin(), d.ventas_anulables.end(), id) != d.ventas_anulables.end()) continue;
-    // Authorised invoices are never voided (they take a credit note).
-    if (c->scalar_i64("SELECT COUNT(*) FROM ventas WHERE id = ?1 AND anulada = 0 AND estado_sri != 'AUTORIZADA'", id)
+    // Authorised invoices are never voided (they take a credit note), nor
+    // credit sales whose customer has already paid something.
+    if (c->scalar_i64(R"(SELECT COUNT(*) FROM ventas v WHERE v.id = ?1 AND v.anulada = 0 AND v.estado_sri != 'AUTORIZADA'
+                           AND NOT EXISTS (SELECT 1 FROM cuentas_por_cobrar cc JOIN pagos_cuenta p ON p.cuenta_id = cc.id
+                                           WHERE cc.venta_id = v.id))",
+                      id)
             .value_or(0) > 0)
       d.ventas_anulables.push_back(id);
   }
