@@ -2,12 +2,6 @@
 
 namespace pos {
 
-Result<SesionActiva> requerir_sesion(const Context& ctx) {
-  auto s = ctx.sesion->get();
-  if (!s) return fail(TipoError::SinSesion, "Debe iniciar sesión");
-  return *s;
-}
-
 Result<SesionActiva> requerir_admin(const Context& ctx) {
   auto s = ctx.sesion->get();
   if (!s) return fail(TipoError::SinSesion, "Debe iniciar sesión");

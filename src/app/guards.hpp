@@ -1,14 +1,12 @@
 #pragma once
-// Checks every business command makes on the current session.
+// Checks on the current session that a command makes itself, where what it
+// does depends on who calls (what a command always needs is in its declaration).
 #include <string_view>
 
 #include "app/context.hpp"
 #include "app/json.hpp"
 
 namespace pos {
-
-// The signed-in user, or "Debe iniciar sesión".
-Result<SesionActiva> requerir_sesion(const Context& ctx);
 
 // The signed-in administrator, or "Debe iniciar sesión" /
 // "Se requiere permisos de administrador". Takes only the session lock.

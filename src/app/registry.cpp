@@ -13,6 +13,7 @@ namespace {
 // for one shop, and a queue of this depth absorbs a batch of documents.
 constexpr std::size_t kTrabajadores = 4;
 constexpr std::size_t kColaMaxima = 64;
+constexpr const char* kColaLlena = "Hay demasiadas tareas en curso; intente de nuevo en un momento";
 
 template <class Run, class... Out>
 auto run_guarded(const Run& run, Context& ctx, const std::string& name, const json& payload, Out&... out)
@@ -128,13 +129,13 @@ void CommandRegistry::dispatch(Context& ctx, const std::string& name, const json
       }
       std::move(t).arrancar(*runner, std::move(fin));
     });
-    if (!queued) (*shared_reply)(fail("Hay demasiadas tareas en curso; intente de nuevo en un momento"));
+    if (!queued) (*shared_reply)(fail(TipoError::Conflicto, kColaLlena));
     return;
   }
   bool queued = tasks_->submit([&e, ctx, name, payload, shared_reply]() mutable {
     (*shared_reply)(run_guarded(e.run, ctx, name, payload));
   });
-  if (!queued) (*shared_reply)(fail(TipoError::Conflicto, "Hay demasiadas tareas en curso; intente de nuevo en un momento"));
+  if (!queued) (*shared_reply)(fail(TipoError::Conflicto, kColaLlena));
 }
 
 Result<json> CommandRegistry::invoke(Context& ctx, const std::string& name, const json& payload) const {
