@@ -613,7 +613,6 @@ struct CalcularDevolucionArgs {
 };
 
 Result<CalculoDevolucion> calcular_devolucion(Context& ctx, CalcularDevolucionArgs a) {
-  auto s = ctx.sesion->get();
   auto db = ctx.db->lock();
   Conn& c = *db;
   std::optional<double> total;
