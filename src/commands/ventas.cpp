@@ -458,11 +458,11 @@ TotalesVenta ventas::calcular_totales(const std::vector<VentaDetalle>& items, do
       iva += r.iva;
       rebaja += r.rebaja;
     }
-    t.sin_iva = static_cast<double>(sin) / 100.0;
-    t.con_iva = static_cast<double>(con) / 100.0;
-    t.iva = static_cast<double>(iva) / 100.0;
-    t.descuento = static_cast<double>(rebaja) / 100.0;
-    t.total = static_cast<double>(sin + con + iva) / 100.0;
+    t.sin_iva = de_centavos(sin);
+    t.con_iva = de_centavos(con);
+    t.iva = de_centavos(iva);
+    t.descuento = de_centavos(rebaja);
+    t.total = de_centavos(sin + con + iva);
     return t;
   }
   double sin = 0, con = 0, iva = 0;
