@@ -624,7 +624,6 @@ Result<std::nullptr_t> confirmar_deposito(Context& ctx, ConfirmarDepositoArgs a)
   auto& retiro_id = a.retiro_id;
   auto& referencia = a.referencia;
 
-  auto u = ctx.sesion->get();
   auto imagen = comprobante_de_pago(a.comprobante_imagen);
   if (!imagen) return fail(imagen.error());
 

@@ -146,7 +146,7 @@ struct LineaNota {
   int64_t iva = 0;
   bool devolver_stock = true;
   std::size_t pedido = 0;  // the request line it answers, from 0
-  double subtotal() const { return static_cast<double>(base) / 100.0; }
+  double subtotal() const { return de_centavos(base); }
   // What came off quantity x price: the line's own discount and the sale's, to
   // the cent (never below 0: a share of a line of a cent or two can round up).
   double descuento() const { return std::max(round_cents(cantidad * venta->precio_unitario - subtotal()), 0.0); }
@@ -362,10 +362,10 @@ Totales totales_de(const std::vector<LineaNota>& lineas) {
     iva += l.iva;
   }
   Totales t;
-  t.sin_iva = static_cast<double>(sin) / 100.0;
-  t.con_iva = static_cast<double>(con) / 100.0;
-  t.iva = static_cast<double>(iva) / 100.0;
-  t.total = static_cast<double>(sin + con + iva) / 100.0;
+  t.sin_iva = de_centavos(sin);
+  t.con_iva = de_centavos(con);
+  t.iva = de_centavos(iva);
+  t.total = de_centavos(sin + con + iva);
   return t;
 }
 
@@ -613,7 +613,6 @@ struct CalcularDevolucionArgs {
 };
 
 Result<CalculoDevolucion> calcular_devolucion(Context& ctx, CalcularDevolucionArgs a) {
-  auto s = ctx.sesion->get();
   auto db = ctx.db->lock();
   Conn& c = *db;
   std::optional<double> total;
@@ -648,8 +647,8 @@ Result<CalculoDevolucion> calcular_devolucion(Context& ctx, CalcularDevolucionAr
       iva += l.iva;
       descuento += l.descuento();
     }
-    out.lineas.push_back({pedidos[i].producto_id.value_or(0), pedidos[i].cantidad, static_cast<double>(base) / 100.0,
-                          round_cents(descuento), static_cast<double>(iva) / 100.0});
+    out.lineas.push_back({pedidos[i].producto_id.value_or(0), pedidos[i].cantidad, de_centavos(base),
+                          round_cents(descuento), de_centavos(iva)});
   }
   auto t = totales_de(*lineas);
   out.subtotal_sin_iva = t.sin_iva;

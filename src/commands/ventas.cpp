@@ -443,41 +443,37 @@ Result<VentaCompleta> cmd_registrar_venta(Context& ctx, RegistrarVentaArgs a) { 
 TotalesVenta ventas::calcular_totales(const std::vector<VentaDetalle>& items, double descuento) {
   TotalesVenta t;
   std::vector<LineaComprobanteSri> lineas;
+  double sin = 0, con = 0, iva = 0;  // before the sale discount
   for (const auto& d : items) {
     double sub = round_cents(d.cantidad * d.precio_unitario - d.descuento);
     t.subtotales.push_back(sub);
     lineas.push_back({"", "", d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, sub});
+    if (d.iva_porcentaje > 0) {
+      con += sub;
+      iva += round_cents(d.iva_porcentaje / 100.0 * sub);
+    } else {
+      sin += sub;
+    }
   }
+  t.iva_lineas = round_cents(iva);
   if (auto reparto = repartir_descuento_documento(lineas, descuento)) {
-    int64_t sin = 0, con = 0, iva = 0, rebaja = 0;
+    int64_t sin_c = 0, con_c = 0, iva_c = 0, rebaja = 0;
     for (size_t i = 0; i < items.size(); ++i) {
       const auto& r = (*reparto)[i];
-      if (items[i].iva_porcentaje > 0)
-        t.iva_lineas += round_cents(items[i].iva_porcentaje / 100.0 * t.subtotales[i]);
-      (items[i].iva_porcentaje > 0 ? con : sin) += r.base;
-      iva += r.iva;
+      (items[i].iva_porcentaje > 0 ? con_c : sin_c) += r.base;
+      iva_c += r.iva;
       rebaja += r.rebaja;
     }
-    t.sin_iva = static_cast<double>(sin) / 100.0;
-    t.con_iva = static_cast<double>(con) / 100.0;
-    t.iva = static_cast<double>(iva) / 100.0;
-    t.descuento = static_cast<double>(rebaja) / 100.0;
-    t.total = static_cast<double>(sin + con + iva) / 100.0;
+    t.sin_iva = de_centavos(sin_c);
+    t.con_iva = de_centavos(con_c);
+    t.iva = de_centavos(iva_c);
+    t.descuento = de_centavos(rebaja);
+    t.total = de_centavos(sin_c + con_c + iva_c);
     return t;
-  }
-  double sin = 0, con = 0, iva = 0;
-  for (size_t i = 0; i < items.size(); ++i) {
-    const auto& d = items[i];
-    if (d.iva_porcentaje > 0) {
-      con += t.subtotales[i];
-      iva += round_cents(d.iva_porcentaje / 100.0 * t.subtotales[i]);
-    } else {
-      sin += t.subtotales[i];
-    }
   }
   t.sin_iva = round_cents(sin);
   t.con_iva = round_cents(con);
-  t.iva = t.iva_lineas = round_cents(iva);
+  t.iva = t.iva_lineas;
   t.descuento = round_cents(descuento);
   t.total = round_cents(t.iva + (t.con_iva + t.sin_iva) - descuento);
   return t;

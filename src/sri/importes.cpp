@@ -26,12 +26,19 @@ std::string porcentaje_legible(double t) {
   return buf;
 }
 
-int64_t a_centavos(double v) { return std::llround(round_cents(v) * 100.0); }
-
 // The VAT of a base in cents, rounded as the sale rounded it.
 int64_t iva_de(int64_t base, double tarifa) {
   if (tarifa <= 0) return 0;
-  return a_centavos(tarifa / 100.0 * (static_cast<double>(base) / 100.0));
+  return a_centavos(tarifa / 100.0 * de_centavos(base));
+}
+
+// A base in cents with its VAT.
+int64_t con_iva(int64_t base, double tarifa) { return base + iva_de(base, tarifa); }
+
+// The line's base in cents before the document discount: the one the
+// document stored, or quantity x price - discount.
+int64_t base_de(const LineaComprobanteSri& l) {
+  return a_centavos(l.base ? *l.base : l.cantidad * l.precio_unitario - l.descuento);
 }
 
 struct LineaCalculo {
@@ -44,7 +51,7 @@ struct LineaCalculo {
 // The base reduction whose amount with VAT comes closest to `objetivo` cents,
 // looking around the estimate; an exact one when there is one.
 int64_t rebaja_para(const LineaCalculo& l, int64_t base_original, int64_t objetivo) {
-  int64_t bruto_original = base_original + iva_de(base_original, l.tarifa);
+  int64_t bruto_original = con_iva(base_original, l.tarifa);
   auto n0 = static_cast<int64_t>(std::llround(static_cast<double>(objetivo) / (1.0 + l.tarifa / 100.0)));
   int64_t mejor = std::clamp<int64_t>(n0, 0, base_original);
   int64_t mejor_dif = INT64_MAX;
@@ -53,7 +60,7 @@ int64_t rebaja_para(const LineaCalculo& l, int64_t base_original, int64_t objeti
     int64_t n = n0 + paso;
     if (n < 0 || n > base_original) continue;
     int64_t b = base_original - n;
-    int64_t dif = std::llabs(bruto_original - (b + iva_de(b, l.tarifa)) - objetivo);
+    int64_t dif = std::llabs(bruto_original - con_iva(b, l.tarifa) - objetivo);
     if (dif < mejor_dif) {
       mejor = n;
       mejor_dif = dif;
@@ -88,7 +95,7 @@ Result<std::vector<LineaConDescuento>> repartir_descuento_documento(const std::v
         !std::isfinite(l.iva_porcentaje) || (l.base && !std::isfinite(*l.base)))
       return fail("Importe invalido en el producto " + l.descripcion);
     calc[i].tarifa = l.iva_porcentaje;
-    calc[i].base = base_original[i] = a_centavos(l.base ? *l.base : l.cantidad * l.precio_unitario - l.descuento);
+    calc[i].base = base_original[i] = base_de(l);
     calc[i].iva = iva_de(calc[i].base, calc[i].tarifa);
   }
 
@@ -120,13 +127,13 @@ Result<std::vector<LineaConDescuento>> repartir_descuento_documento(const std::v
       c.rebaja = rebaja_para(c, base_original[i], objetivo);
       c.base = base_original[i] - c.rebaja;
       c.iva = iva_de(c.base, c.tarifa);
-      int64_t bruto_original = base_original[i] + iva_de(base_original[i], c.tarifa);
+      int64_t bruto_original = con_iva(base_original[i], c.tarifa);
       return bruto_original - (c.base + c.iva);  // what was actually taken off
     };
     int64_t arrastre = 0;
     for (std::size_t i = 0; i < calc.size(); ++i) {
       if (cuota[i] == 0 && arrastre == 0) continue;
-      if (base_original[i] + iva_de(base_original[i], calc[i].tarifa) <= 0) continue;
+      if (con_iva(base_original[i], calc[i].tarifa) <= 0) continue;
       int64_t objetivo = cuota[i] + arrastre;
       arrastre = objetivo - aplicar(i, objetivo);
     }
@@ -134,7 +141,7 @@ Result<std::vector<LineaConDescuento>> repartir_descuento_documento(const std::v
     for (std::size_t i = 0; arrastre != 0 && i < calc.size(); ++i) {
       if (base_original[i] <= 0) continue;
       LineaCalculo antes = calc[i];
-      int64_t bruto_original = base_original[i] + iva_de(base_original[i], antes.tarifa);
+      int64_t bruto_original = con_iva(base_original[i], antes.tarifa);
       int64_t tomado = bruto_original - (antes.base + antes.iva);
       int64_t nuevo = aplicar(i, tomado + arrastre);
       if (nuevo == tomado + arrastre)
@@ -161,11 +168,8 @@ Result<std::vector<LineaConDescuento>> repartir_descuento_documento(const std::v
 
 double descuento_documento_de(const std::vector<LineaComprobanteSri>& lineas, double total) {
   int64_t bruto = 0;
-  for (const auto& l : lineas) {
-    int64_t base = a_centavos(l.base ? *l.base : l.cantidad * l.precio_unitario - l.descuento);
-    bruto += std::max<int64_t>(0, base + iva_de(base, l.iva_porcentaje));
-  }
-  return static_cast<double>(std::max<int64_t>(0, bruto - a_centavos(total))) / 100.0;
+  for (const auto& l : lineas) bruto += std::max<int64_t>(0, con_iva(base_de(l), l.iva_porcentaje));
+  return de_centavos(std::max<int64_t>(0, bruto - a_centavos(total)));
 }
 
 Result<ImportesSri> calcular_importes_sri(const std::vector<LineaComprobanteSri>& lineas, double descuento_documento) {
@@ -199,12 +203,12 @@ Result<ImportesSri> calcular_importes_sri(const std::vector<LineaComprobanteSri>
     d.descripcion = l.descripcion;
     d.cantidad = l.cantidad;
     d.precioUnitario = l.precio_unitario;
-    d.descuento = l.descuento + static_cast<double>(c.rebaja) / 100.0;
-    d.precioTotalSinImpuesto = static_cast<double>(c.base) / 100.0;
+    d.descuento = l.descuento + de_centavos(c.rebaja);
+    d.precioTotalSinImpuesto = de_centavos(c.base);
     d.codigoPorcentaje = codigos[i];
     d.tarifa = l.iva_porcentaje;
     d.baseImponible = d.precioTotalSinImpuesto;
-    d.valor = static_cast<double>(c.iva) / 100.0;
+    d.valor = de_centavos(c.iva);
     r.detalles.push_back(std::move(d));
 
     auto& g = grupos[std::stoi(codigos[i])];
@@ -218,10 +222,10 @@ Result<ImportesSri> calcular_importes_sri(const std::vector<LineaComprobanteSri>
   }
   for (const auto& [orden, g] : grupos)
     r.totalConImpuestos.push_back(
-        {"2", g.codigo, static_cast<double>(g.base) / 100.0, static_cast<double>(g.iva) / 100.0});
-  r.totalSinImpuestos = static_cast<double>(suma_base) / 100.0;
-  r.totalDescuento = round_cents(suma_descuentos + static_cast<double>(suma_rebajas) / 100.0);
-  r.importeTotal = static_cast<double>(suma_base + suma_iva) / 100.0;
+        {"2", g.codigo, de_centavos(g.base), de_centavos(g.iva)});
+  r.totalSinImpuestos = de_centavos(suma_base);
+  r.totalDescuento = round_cents(suma_descuentos + de_centavos(suma_rebajas));
+  r.importeTotal = de_centavos(suma_base + suma_iva);
   return r;
 }
 

@@ -2,6 +2,7 @@
 // Money rounding: the business rounds amounts to cents, halves away from zero,
 // at each step of a computation. And the range of what can be an amount at all.
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
@@ -20,6 +21,11 @@ inline double round_to(double v, int decimals) {
   double f = std::pow(10.0, decimals);
   return std::round(v * f) / f + 0.0;
 }
+
+// An amount in whole cents, rounded as round_cents rounds it, and back:
+// sums kept in cents add up to the cent with no binary drift.
+inline int64_t a_centavos(double v) { return std::llround(round_cents(v) * 100.0); }
+inline double de_centavos(int64_t centavos) { return static_cast<double>(centavos) / 100.0; }
 
 // Fixed point with two decimals, '.' as separator, no grouping, a leading
 // minus when negative ("2150.50", "-3.50", "-0.00" for -0.001). Printed
