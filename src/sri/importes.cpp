@@ -26,8 +26,6 @@ std::string porcentaje_legible(double t) {
   return buf;
 }
 
-int64_t a_centavos(double v) { return std::llround(round_cents(v) * 100.0); }
-
 // The VAT of a base in cents, rounded as the sale rounded it.
 int64_t iva_de(int64_t base, double tarifa) {
   if (tarifa <= 0) return 0;
@@ -63,6 +61,8 @@ int64_t rebaja_para(const LineaCalculo& l, int64_t base_original, int64_t objeti
 }
 
 }  // namespace
+
+int64_t a_centavos(double v) { return std::llround(round_cents(v) * 100.0); }
 
 Result<std::string> codigo_porcentaje_iva(double tarifa) {
   for (const auto& t : kTarifasIva)

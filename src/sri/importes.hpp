@@ -13,6 +13,9 @@
 
 namespace pos {
 
+// An amount rounded to the cent, as a whole number of cents.
+int64_t a_centavos(double v);
+
 // The rate code of a VAT percentage: 0 % "0", 5 % "5", 12 % "2", 13 % "10",
 // 14 % "3", 15 % "4". Any other percentage fails with
 // "Tarifa de IVA de {}% sin codigo del SRI", since a document at a rate the
