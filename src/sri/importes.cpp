@@ -32,6 +32,12 @@ int64_t iva_de(int64_t base, double tarifa) {
   return a_centavos(tarifa / 100.0 * (static_cast<double>(base) / 100.0));
 }
 
+// A line's amount before VAT and the document discount, in cents: the one
+// it stored, else quantity x price - its own discount.
+int64_t base_centavos(const LineaComprobanteSri& l) {
+  return a_centavos(l.base ? *l.base : l.cantidad * l.precio_unitario - l.descuento);
+}
+
 struct LineaCalculo {
   int64_t base = 0;  // cents, after every discount
   int64_t iva = 0;
@@ -88,7 +94,7 @@ Result<std::vector<LineaConDescuento>> repartir_descuento_documento(const std::v
         !std::isfinite(l.iva_porcentaje) || (l.base && !std::isfinite(*l.base)))
       return fail("Importe invalido en el producto " + l.descripcion);
     calc[i].tarifa = l.iva_porcentaje;
-    calc[i].base = base_original[i] = a_centavos(l.base ? *l.base : l.cantidad * l.precio_unitario - l.descuento);
+    calc[i].base = base_original[i] = base_centavos(l);
     calc[i].iva = iva_de(calc[i].base, calc[i].tarifa);
   }
 
@@ -162,7 +168,7 @@ Result<std::vector<LineaConDescuento>> repartir_descuento_documento(const std::v
 double descuento_documento_de(const std::vector<LineaComprobanteSri>& lineas, double total) {
   int64_t bruto = 0;
   for (const auto& l : lineas) {
-    int64_t base = a_centavos(l.base ? *l.base : l.cantidad * l.precio_unitario - l.descuento);
+    const int64_t base = base_centavos(l);
     bruto += std::max<int64_t>(0, base + iva_de(base, l.iva_porcentaje));
   }
   return static_cast<double>(std::max<int64_t>(0, bruto - a_centavos(total))) / 100.0;
