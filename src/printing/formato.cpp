@@ -16,6 +16,8 @@ bool corte_limpio(std::string_view s, std::size_t pos) {
   return pos >= s.size() || !es_continuacion(static_cast<unsigned char>(s[pos]));
 }
 
+}  // namespace
+
 std::string tasa_texto(double t) {
   char buf[32];
   if (std::fabs(t - std::round(t)) < 1e-9) {
@@ -29,8 +31,6 @@ std::string tasa_texto(double t) {
   }
   return buf;
 }
-
-}  // namespace
 
 std::string monto(double v) { return "$" + dos_decimales(v); }
 
