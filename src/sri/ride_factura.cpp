@@ -16,11 +16,6 @@ using pdf::regular;
 
 namespace {
 
-std::string valor(const Configuracion& c, const std::string& k, const std::string& def = "") {
-  auto it = c.find(k);
-  return it == c.end() ? def : it->second;
-}
-
 std::string etiqueta_identificacion(const std::string& id) {
   if (id.size() == 13 && std::all_of(id.begin(), id.end(), [](char c) { return c == '9'; })) return "Consumidor Final";
   if (id.size() == 13) return "RUC";
