@@ -46,19 +46,19 @@ void cargar_proveedores() {
 // texts ("mac verify failure", "nested asn1 error"...) go to the log only.
 enum class FalloP12 { NoEsP12, Password, Cifrado };
 std::string explicar_fallo(FalloP12 fallo) {
-  int motivo = 0;
+  bool contrasena = false, cifrado = false;
   std::string detalle;
   for (unsigned long e; (e = ERR_get_error()) != 0;) {
-    if (ERR_GET_LIB(e) == ERR_LIB_PKCS12 && ERR_GET_REASON(e) == PKCS12_R_MAC_VERIFY_FAILURE) motivo = 1;
-    if (ERR_GET_REASON(e) == ERR_R_UNSUPPORTED || ERR_GET_REASON(e) == EVP_R_UNSUPPORTED_ALGORITHM)
-      motivo = motivo ? motivo : 2;
+    if (ERR_GET_LIB(e) == ERR_LIB_PKCS12 && ERR_GET_REASON(e) == PKCS12_R_MAC_VERIFY_FAILURE) contrasena = true;
+    if (ERR_GET_REASON(e) == ERR_R_UNSUPPORTED || ERR_GET_REASON(e) == EVP_R_UNSUPPORTED_ALGORITHM) cifrado = true;
     char buf[256];
     ERR_error_string_n(e, buf, sizeof buf);
     detalle += (detalle.empty() ? "" : "; ") + std::string(buf);
   }
   if (!detalle.empty()) log_warn("Certificado P12 no se pudo abrir: {}", detalle);
-  if (motivo == 1) fallo = FalloP12::Password;
-  if (motivo == 2) fallo = FalloP12::Cifrado;
+  // A failed MAC check names the password, even beside an unsupported algorithm.
+  if (contrasena) fallo = FalloP12::Password;
+  else if (cifrado) fallo = FalloP12::Cifrado;
   switch (fallo) {
     case FalloP12::Password:
       return "la contraseña no corresponde a este certificado. Escriba la contraseña que recibió con su firma "

@@ -248,14 +248,11 @@ Result<RideFactura> ride_de_factura(Context& ctx, int64_t venta_id) {
       return fail(e.what());
     }
   }
-  if (autorizado) {
-    auto pdf = sri::renderizar_ride(*autorizado, config);
-    if (!pdf) return fail(pdf.error());
-    return RideFactura{std::move(*pdf), venta.numero_factura.value_or(venta.numero)};
-  }
-  auto documento = sri::documento_ride_de_filas(venta, lineas, comprador, config, fecha_autorizacion, "FACTURA",
-                                                std::nullopt, obligado);
-  // A sale paid several ways shows each part.
+  sri::DocumentoRide documento = autorizado ? std::move(*autorizado)
+                                            : sri::documento_ride_de_filas(venta, lineas, comprador, config,
+                                                                           fecha_autorizacion, "FACTURA",
+                                                                           std::nullopt, obligado);
+  // A sale paid several ways shows each part (read only without the XML).
   if (!partes.empty()) documento.pagos = std::move(partes);
   auto pdf = sri::renderizar_ride(documento, config);
   if (!pdf) return fail(pdf.error());

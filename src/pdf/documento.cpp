@@ -302,6 +302,22 @@ struct CeldaLista {
   double ancho = 0;
 };
 
+// The runs of dark modules of a barcode, as [first, end) module indexes.
+std::vector<std::pair<std::size_t, std::size_t>> barras_oscuras(const std::vector<bool>& modulos) {
+  std::vector<std::pair<std::size_t, std::size_t>> barras;
+  for (std::size_t i = 0; i < modulos.size();) {
+    if (!modulos[i]) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < modulos.size() && modulos[j]) ++j;
+    barras.emplace_back(i, j);
+    i = j;
+  }
+  return barras;
+}
+
 }  // namespace
 
 void Documento::dibujar_fila(const std::vector<Celda>& fila, const std::vector<double>& anchos, const Tabla* t,
@@ -447,16 +463,8 @@ void Documento::codigo_barras(const std::vector<bool>& modulos, int zona, double
   double mw = ancho_pt / total;
   cairo_save(cr_);
   cairo_set_source_rgb(cr_, 0, 0, 0);
-  for (std::size_t i = 0; i < modulos.size();) {
-    if (!modulos[i]) {
-      ++i;
-      continue;
-    }
-    std::size_t j = i;
-    while (j < modulos.size() && modulos[j]) ++j;
+  for (auto [i, j] : barras_oscuras(modulos))
     cairo_rectangle(cr_, x0 + (zona + static_cast<double>(i)) * mw, y_, (j - i) * mw, alto_pt);
-    i = j;
-  }
   cairo_fill(cr_);
   cairo_restore(cr_);
   y_ += alto_pt;
@@ -479,18 +487,10 @@ void Documento::codigo_barras_en_puntos(const std::vector<bool>& modulos, int zo
   const long disponibles = ultimo - primero;
   long por_modulo = static_cast<long>(std::floor(std::min(ancho_pt, ancho_util()) / punto / total + 1e-9));
   por_modulo = std::min(std::max(por_modulo, static_cast<long>(minimo)), disponibles / total);
-  // The runs of dark modules as [first, end) module indexes.
+  // The runs of dark modules as [first, end) indexes counted from the quiet zone's start.
   std::vector<std::pair<long, long>> barras;
-  for (long i = 0; i < static_cast<long>(modulos.size());) {
-    if (!modulos[i]) {
-      ++i;
-      continue;
-    }
-    long j = i;
-    while (j < static_cast<long>(modulos.size()) && modulos[j]) ++j;
-    barras.emplace_back(zona + i, zona + j);
-    i = j;
-  }
+  for (auto [i, j] : barras_oscuras(modulos))
+    barras.emplace_back(zona + static_cast<long>(i), zona + static_cast<long>(j));
 
   if (por_modulo >= minimo) {
     const long ocupados = por_modulo * total;

@@ -16,6 +16,8 @@ bool corte_limpio(std::string_view s, std::size_t pos) {
   return pos >= s.size() || !es_continuacion(static_cast<unsigned char>(s[pos]));
 }
 
+}  // namespace
+
 std::string tasa_texto(double t) {
   char buf[32];
   if (std::fabs(t - std::round(t)) < 1e-9) {
@@ -29,8 +31,6 @@ std::string tasa_texto(double t) {
   }
   return buf;
 }
-
-}  // namespace
 
 std::string monto(double v) { return "$" + dos_decimales(v); }
 
@@ -96,11 +96,10 @@ std::string mayusculas_ascii(std::string_view s) {
 std::vector<FilaTotal> filas_totales_venta(double subtotal_sin_iva, double subtotal_con_iva, double descuento,
                                            double iva, double total) {
   using enum ConceptoTotal;
+  if (!(descuento > 0)) return {{Base0, subtotal_sin_iva}, {BaseIva, subtotal_con_iva}, {Iva, iva}};
   const double bases = round_cents(subtotal_sin_iva + subtotal_con_iva);
   // Bases plus VAT make the total when the discount is already inside the bases.
-  const bool en_las_bases = std::fabs(round_cents(bases + iva) - round_cents(total)) < 0.005;
-  if (!(descuento > 0)) return {{Base0, subtotal_sin_iva}, {BaseIva, subtotal_con_iva}, {Iva, iva}};
-  if (en_las_bases)
+  if (std::fabs(round_cents(bases + iva) - round_cents(total)) < 0.005)
     return {{Subtotal, round_cents(bases + descuento)},
             {Descuento, descuento},
             {Base0, subtotal_sin_iva},

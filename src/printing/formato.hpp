@@ -47,6 +47,10 @@ bool es_pago_mixto(std::string_view s);
 // ASCII upper case (letters outside ASCII are left as they are).
 std::string mayusculas_ascii(std::string_view s);
 
+// A VAT rate as a label prints it, without the percent sign: "15", "5",
+// "12.5" (at most two decimals, no trailing zeros).
+std::string tasa_texto(double t);
+
 // The label of the VAT rates of a document: "15%" for one rate, "5%/15%" for
 // several, from the rates of its lines (percent values above 0). Without any
 // rate on the lines it is derived from the amounts (iva / base); empty when

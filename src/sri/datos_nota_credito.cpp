@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "db/filas.hpp"
-#include "util/money.hpp"
 
 namespace pos {
 
@@ -17,8 +16,6 @@ std::optional<std::string> texto_o_nulo(const Stmt& st, int col) {
   return filas::opcional<std::string>(st, col, Rigor::TipadaEstricta);
 }
 
-int64_t centavos(double v) { return std::llround(round_cents(v) * 100.0); }
-
 // The note credits each line's share of the VAT the sale charged, which can
 // be a cent away from the line's base x rate (the sale's last cent of its
 // discount sat on a VAT). The document states what the note credited: the
@@ -26,18 +23,18 @@ int64_t centavos(double v) { return std::llround(round_cents(v) * 100.0); }
 void ajustar_iva_a_la_nota(ImportesSri& r, const std::optional<double>& iva_nota) {
   if (!iva_nota || !std::isfinite(*iva_nota)) return;
   int64_t suma = 0;
-  for (const auto& d : r.detalles) suma += centavos(d.valor);
-  const int64_t diferencia = centavos(*iva_nota) - suma;
+  for (const auto& d : r.detalles) suma += a_centavos(d.valor);
+  const int64_t diferencia = a_centavos(*iva_nota) - suma;
   if (diferencia == 0 || std::llabs(diferencia) > static_cast<int64_t>(r.detalles.size())) return;
   DetalleSri* mayor = nullptr;
   for (auto& d : r.detalles)
     if (d.tarifa > 0 && (!mayor || d.baseImponible > mayor->baseImponible)) mayor = &d;
-  if (!mayor || centavos(mayor->valor) + diferencia < 0) return;
-  mayor->valor = static_cast<double>(centavos(mayor->valor) + diferencia) / 100.0;
+  if (!mayor || a_centavos(mayor->valor) + diferencia < 0) return;
+  mayor->valor = de_centavos(a_centavos(mayor->valor) + diferencia);
   for (auto& g : r.totalConImpuestos)
     if (g.codigoPorcentaje == mayor->codigoPorcentaje)
-      g.valor = static_cast<double>(centavos(g.valor) + diferencia) / 100.0;
-  r.importeTotal = static_cast<double>(centavos(r.importeTotal) + diferencia) / 100.0;
+      g.valor = de_centavos(a_centavos(g.valor) + diferencia);
+  r.importeTotal = de_centavos(a_centavos(r.importeTotal) + diferencia);
 }
 
 }  // namespace

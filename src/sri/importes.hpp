@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/json.hpp"
+#include "util/money.hpp"
 #include "sri/xml_sri.hpp"
 
 namespace pos {

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <iterator>
 
+#include "printing/formato.hpp"
 #include "sri/importes.hpp"
 #include "sri/ride.hpp"
 #include "util/money.hpp"
@@ -16,29 +16,11 @@ using pdf::regular;
 
 namespace {
 
-std::string valor(const Configuracion& c, const std::string& k, const std::string& def = "") {
-  auto it = c.find(k);
-  return it == c.end() ? def : it->second;
-}
-
 std::string etiqueta_identificacion(const std::string& id) {
   if (id.size() == 13 && std::all_of(id.begin(), id.end(), [](char c) { return c == '9'; })) return "Consumidor Final";
   if (id.size() == 13) return "RUC";
   if (id.size() == 10) return "Cedula";
   return "Identificacion";
-}
-
-// A rate as printed in a row label: 15, 5, 12.5.
-std::string etiqueta_tarifa(double t) {
-  char buf[32];
-  if (t == std::floor(t)) std::snprintf(buf, sizeof buf, "%.0f", t);
-  else std::snprintf(buf, sizeof buf, "%.2f", t);
-  std::string s = buf;
-  if (s.find('.') != std::string::npos) {
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-  }
-  return s;
 }
 
 bool misma_tarifa(double a, double b) { return std::fabs(a - b) < 1e-6; }
@@ -239,14 +221,16 @@ Result<std::vector<uint8_t>> renderizar_ride(const DocumentoRide& d, const Confi
   auto fila_total = [&](const std::string& etiqueta, double v) {
     totales.push_back({celda(etiqueta, regular(8)), celda(monto(v), regular(8, Alinear::Derecha))});
   };
-  for (double t : tarifas) fila_total("SUBTOTAL " + etiqueta_tarifa(t) + "%", suma(de_tarifa(t), &ImpuestoRide::base));
+  for (double t : tarifas)
+    fila_total("SUBTOTAL " + impresion::tasa_texto(t) + "%", suma(de_tarifa(t), &ImpuestoRide::base));
   fila_total("SUBTOTAL IVA 0%", suma(de_tarifa(0), &ImpuestoRide::base));
   fila_total("SUBTOTAL NO OBJETO IVA", suma(de_codigo("2", "6"), &ImpuestoRide::base));
   fila_total("SUBTOTAL EXENTO IVA", suma(de_codigo("2", "7"), &ImpuestoRide::base));
   fila_total("SUBTOTAL SIN IMPUESTO", d.total_sin_impuestos);
   fila_total("DESCUENTO", d.descuento);
   fila_total("ICE", suma(de_impuesto("3"), &ImpuestoRide::valor));
-  for (double t : tarifas) fila_total("IVA " + etiqueta_tarifa(t) + "%", suma(de_tarifa(t), &ImpuestoRide::valor));
+  for (double t : tarifas)
+    fila_total("IVA " + impresion::tasa_texto(t) + "%", suma(de_tarifa(t), &ImpuestoRide::valor));
   fila_total("IRBPNR", suma(de_impuesto("5"), &ImpuestoRide::valor));
   fila_total("PROPINA", d.propina);
   totales.push_back({celda("VALOR TOTAL", negrita(11)), celda(monto(d.total), negrita(11, Alinear::Derecha))});

@@ -421,14 +421,10 @@ void cabecera(Maqueta& m, const Cabecera& c) {
   m.fila({izq, der}, {1, 1}, true, r);
 }
 
-namespace {
-
-std::string valor(const Configuracion& c, const std::string& k, const std::string& def = "") {
+std::string valor(const Configuracion& c, const std::string& k, const std::string& def) {
   auto it = c.find(k);
   return it == c.end() ? def : it->second;
 }
-
-}  // namespace
 
 Cabecera cabecera_contable(const Configuracion& config, bool obligado_contabilidad) {
   Cabecera c;

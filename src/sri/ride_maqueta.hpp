@@ -124,6 +124,8 @@ void cabecera(Maqueta& m, const Cabecera& c);
 
 // Settings the three documents read.
 using Configuracion = std::map<std::string, std::string>;
+// The setting `k`, or `def` when it is not there.
+std::string valor(const Configuracion& c, const std::string& k, const std::string& def = "");
 
 // The header of the accounting documents (purchase settlement, debit note,
 // withholding) from the business settings; the document fields are the caller's.

@@ -86,8 +86,7 @@ Result<DocumentoRide> documento_ride_de_xml(std::string_view xml, const Configur
   if (d.leyenda_regimen.empty()) {
     // A document without the RIMPE legend was issued under the general
     // regime; the legend is printed when the business says it is under it.
-    auto r = config.find("regimen");
-    if (r != config.end() && r->second == "GENERAL") d.leyenda_regimen = ride::leyenda_regimen("GENERAL");
+    if (ride::valor(config, "regimen") == "GENERAL") d.leyenda_regimen = ride::leyenda_regimen("GENERAL");
   }
   d.obligado_contabilidad = texto(info, "obligadoContabilidad") == "SI";
   d.numero = texto(it, "estab") + "-" + texto(it, "ptoEmi") + "-" + texto(it, "secuencial");

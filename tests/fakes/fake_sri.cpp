@@ -205,18 +205,19 @@ std::vector<PeticionSri> FakeSri::peticiones() const {
   return peticiones_;
 }
 
-std::size_t FakeSri::peticiones_a(const std::string& ruta) const {
-  std::lock_guard l(mu_);
+std::size_t FakeSri::contar_a(const std::string& ruta) const {
   return static_cast<std::size_t>(
       std::count_if(peticiones_.begin(), peticiones_.end(), [&](const auto& p) { return p.ruta == ruta; }));
 }
 
+std::size_t FakeSri::peticiones_a(const std::string& ruta) const {
+  std::lock_guard l(mu_);
+  return contar_a(ruta);
+}
+
 bool FakeSri::esperar_peticiones(const std::string& ruta, std::size_t n) const {
   std::unique_lock l(mu_);
-  return llegada_cv_.wait_for(l, std::chrono::seconds(60), [&] {
-    return static_cast<std::size_t>(std::count_if(peticiones_.begin(), peticiones_.end(),
-                                                  [&](const auto& p) { return p.ruta == ruta; })) >= n;
-  });
+  return llegada_cv_.wait_for(l, std::chrono::seconds(60), [&] { return contar_a(ruta) >= n; });
 }
 
 void FakeSri::servir() {

@@ -101,6 +101,7 @@ class FakeSri {
  private:
   void servir();
   void atender(int fd);
+  std::size_t contar_a(const std::string& ruta) const;  // requests to `ruta`; caller holds mu_
 
   std::filesystem::path dir_;
   std::string archivo_ca_;
