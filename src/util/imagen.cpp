@@ -372,7 +372,7 @@ std::optional<std::string> tipo_de_imagen(std::string_view b) {
   if (b.starts_with("\x89PNG\r\n\x1a\n")) return "image/png";
   if (b.starts_with("\xFF\xD8\xFF")) return "image/jpeg";
   if (b.starts_with("GIF87a") || b.starts_with("GIF89a")) return "image/gif";
-  if (b.size() >= 12 && b.starts_with("RIFF") && b.substr(8, 4) == "WEBP") return "image/webp";
+  if (es_webp(b)) return "image/webp";
   if (b.size() >= 26 && b.starts_with("BM")) return "image/bmp";
   return std::nullopt;
 }
