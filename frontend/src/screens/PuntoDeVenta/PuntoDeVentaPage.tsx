@@ -345,12 +345,12 @@ export default function PuntoDeVentaPage() {
     // The search field is cleared for the next product. One from the search
     // itself left it empty when it was entered, and what is in it now is the
     // next scan, typed while this one was being added: it stays.
-    const listo = () => {
-      if (!desdeLaBusqueda) busqueda.current?.limpiar();
-      busqueda.current?.enfocar();
-    };
     const soltarBusqueda = () => {
       if (!desdeLaBusqueda) busqueda.current?.limpiar();
+    };
+    const listo = () => {
+      soltarBusqueda();
+      busqueda.current?.enfocar();
     };
     const primera = pres === undefined && lote === undefined && combo === undefined;
     if (primera && !escaneo) {
