@@ -327,8 +327,9 @@ Result<ImportacionClientes> importar_clientes_excel(Context& ctx, ImportarClient
 
     std::string nombre = texto(col_nombre).value_or("");
     if (nombre.empty()) continue;
-    std::string tipo = a_mayusculas(texto(col_tipo).value_or(""));
-    if (tipo.empty()) tipo = "CEDULA";
+    // The kind as the sheet gives it (perhaps none) and as it is stored.
+    const std::string tipo_dado = a_mayusculas(texto(col_tipo).value_or(""));
+    const std::string tipo = tipo_dado.empty() ? "CEDULA" : tipo_dado;
     std::optional<std::string> ident;
     if (const CeldaHoja* c = celda(col_ident)) {
       std::string t = identificacion_de_celda(*c, tipo);
@@ -337,7 +338,6 @@ Result<ImportacionClientes> importar_clientes_excel(Context& ctx, ImportarClient
     // The same rule as the customer's form; without a kind in the sheet the
     // number's length tells a cédula from a RUC.
     if (ident) {
-      const std::string tipo_dado = a_mayusculas(texto(col_tipo).value_or(""));
       if (auto e = identificacion_invalida(tipo_dado, *ident)) {
         mensajes.push_back("Fila " + n + ": " + *e);
         ++errores;

@@ -115,7 +115,6 @@ struct ResetearBaseDatosArgs {
 // nothing: any failing step rolls the whole reset back and is reported.
 Result<std::string> resetear_base_datos(Context& ctx, ResetearBaseDatosArgs a) {
   auto& confirmacion = a.confirmacion;
-  auto s = ctx.sesion->get();
   if (confirmacion != "RESETEAR") return fail("Debe escribir RESETEAR para confirmar");
 
   auto c = ctx.db->lock();

@@ -372,7 +372,7 @@ std::optional<std::string> tipo_de_imagen(std::string_view b) {
   if (b.starts_with("\x89PNG\r\n\x1a\n")) return "image/png";
   if (b.starts_with("\xFF\xD8\xFF")) return "image/jpeg";
   if (b.starts_with("GIF87a") || b.starts_with("GIF89a")) return "image/gif";
-  if (b.size() >= 12 && b.starts_with("RIFF") && b.substr(8, 4) == "WEBP") return "image/webp";
+  if (es_webp(b)) return "image/webp";
   if (b.size() >= 26 && b.starts_with("BM")) return "image/bmp";
   return std::nullopt;
 }
@@ -407,22 +407,24 @@ std::optional<std::string> base64_del_comprobante(std::string_view v) {
 }  // namespace
 
 Result<std::optional<std::string>> comprobante_de_pago(const std::optional<std::string>& valor) {
-  const std::string kNoImagen =
+  constexpr const char* kNoImagen =
       "El comprobante debe ser una foto o imagen (PNG, JPEG, GIF, WebP o BMP). Elija la imagen del comprobante "
       "otra vez.";
+  constexpr const char* kPesado =
+      "El comprobante pesa más de 3 MB. Tome la foto de nuevo o elija una imagen más liviana.";
   if (!valor) return std::optional<std::string>();
   std::string_view v = sin_blancos_extremos(*valor);
   if (v.empty()) return std::optional<std::string>();
   // Base64 takes four characters for three bytes: a text far longer than the
   // limit is refused before it is decoded.
   if (v.size() > kMaxComprobantePago / 3 * 4 + 4096)
-    return fail("El comprobante pesa más de 3 MB. Tome la foto de nuevo o elija una imagen más liviana.");
+    return fail(kPesado);
   auto b64 = base64_del_comprobante(v);
   if (!b64) return fail(kNoImagen);
   auto bytes = decodificar_base64(*b64);
   if (!bytes) return fail(kNoImagen);
   if (bytes->size() > kMaxComprobantePago)
-    return fail("El comprobante pesa más de 3 MB. Tome la foto de nuevo o elija una imagen más liviana.");
+    return fail(kPesado);
   auto tipo = tipo_de_imagen(*bytes);
   if (!tipo) return fail(kNoImagen);
   return std::optional<std::string>("data:" + *tipo + ";base64," + *b64);

@@ -11,7 +11,6 @@ import { mensajeError } from '../../bridge';
 import DepositosEnTransito from '../../components/DepositosEnTransito';
 import { dinero } from '../../components/formato';
 import '../../components/gestion.css';
-import { direccionImagen } from '../../components/imagenComprobante';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import { useRuta } from '../../store';
@@ -307,7 +306,8 @@ export default function MovimientosBancariosPage() {
 
   const leerComprobante = async (m: MovimientoBancario, k: string) => {
     try {
-      const img = direccionImagen(await obtenerComprobantePago(m.tipo as DuenoComprobante, m.origen_id));
+      // Already an image address: the back end refuses what is no picture.
+      const img = await obtenerComprobantePago(m.tipo as DuenoComprobante, m.origen_id);
       setComprobantes((x) => ({ ...x, [k]: img }));
     } catch (e) {
       toastError(`Error cargando comprobante: ${mensajeError(e)}`);

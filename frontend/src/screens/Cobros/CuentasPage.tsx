@@ -225,12 +225,12 @@ export default function CuentasPage() {
     }
   };
 
-  // A payment's voucher picture, fetched when the person opens it.
+  // A payment's voucher picture, fetched when the person opens it. The back
+  // end answers it as an image address, or refuses a stored value that is no
+  // picture.
   const verComprobante = async (pagoId: number) => {
     try {
-      const img = direccionImagen(await obtenerComprobantePago('COBRO_CREDITO', pagoId));
-      if (img) setImagenGrande(img);
-      else toastError('El comprobante guardado no es una imagen que se pueda mostrar.');
+      setImagenGrande(await obtenerComprobantePago('COBRO_CREDITO', pagoId));
     } catch (e) {
       toastError(`Error al abrir el comprobante: ${mensajeError(e)}`);
     }

@@ -345,12 +345,12 @@ export default function PuntoDeVentaPage() {
     // The search field is cleared for the next product. One from the search
     // itself left it empty when it was entered, and what is in it now is the
     // next scan, typed while this one was being added: it stays.
-    const listo = () => {
-      if (!desdeLaBusqueda) busqueda.current?.limpiar();
-      busqueda.current?.enfocar();
-    };
     const soltarBusqueda = () => {
       if (!desdeLaBusqueda) busqueda.current?.limpiar();
+    };
+    const listo = () => {
+      soltarBusqueda();
+      busqueda.current?.enfocar();
     };
     const primera = pres === undefined && lote === undefined && combo === undefined;
     if (primera && !escaneo) {
@@ -1066,7 +1066,9 @@ export default function PuntoDeVentaPage() {
   const acciones = useRef({ cobrarVenta, montoExacto, nuevaVenta, guardarDocumento, abrirNotaEntrega, cargarCaja, aplicarEdiciones });
   acciones.current = { cobrarVenta, montoExacto, nuevaVenta, guardarDocumento, abrirNotaEntrega, cargarCaja, aplicarEdiciones };
   // Every way of charging applies the quantities still being typed first;
-  // the charge then runs with the screen as it is after them.
+  // the charge then runs with the screen as it is after them. Both reach the
+  // screen's latest functions through `acciones`, so the window's keys can
+  // hold the ones of the first drawing.
   const cobrar = (recibidoTexto?: string) => {
     if (!acciones.current.aplicarEdiciones()) return;
     void acciones.current.cobrarVenta(recibidoTexto);
@@ -1075,10 +1077,6 @@ export default function PuntoDeVentaPage() {
     if (!acciones.current.aplicarEdiciones()) return;
     acciones.current.montoExacto();
   };
-  const cobrarRef = useRef(cobrar);
-  cobrarRef.current = cobrar;
-  const exactoRef = useRef(exacto);
-  exactoRef.current = exacto;
   const visibleRef = useRef(visible);
   visibleRef.current = visible;
   useEffect(() => {
@@ -1087,8 +1085,8 @@ export default function PuntoDeVentaPage() {
       if (visibleRef.current) f();
     };
     const mapa: [string, () => void][] = [
-      ['pos-cobrar', si(() => cobrarRef.current())],
-      ['pos-monto-exacto', si(() => exactoRef.current())],
+      ['pos-cobrar', si(() => cobrar())],
+      ['pos-monto-exacto', si(() => exacto())],
       ['pos-nueva-venta', si(() => acciones.current.nuevaVenta())],
       ['pos-guardar-borrador', si(() => void acciones.current.guardarDocumento('borrador'))],
       ['pos-guardar-cotizacion', si(() => void acciones.current.guardarDocumento('cotizacion'))],

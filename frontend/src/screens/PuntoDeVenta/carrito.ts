@@ -117,14 +117,11 @@ export interface Totales {
   total: number;
 }
 
-// The figures of a sale computed exactly as the back end registers them: each
-// line net of VAT in cents, its VAT in cents, the sums in cents, and the
-// payment-method discount off the total. What the screen shows is what the
-// sale will say, to the cent.
-// A line in cents as the back end registers it: its base net of VAT and its VAT.
+// A line in cents as the back end registers it: its base net of VAT (the
+// subtotal it is sent with) and its VAT.
 export function centavosLinea(l: LineaCarrito): { base: number; iva: number } {
   const e = lineaParaEnvio(l);
-  const base = round2(e.cantidad * e.precio_unitario - e.descuento);
+  const base = e.subtotal;
   return { base, iva: e.iva_porcentaje > 0 ? round2((e.iva_porcentaje / 100) * base) : 0 };
 }
 
@@ -137,6 +134,10 @@ export function importeLinea(l: LineaCarrito): number {
   return l.incluye_iva && l.iva_porcentaje > 0 ? round2(base + iva) : base;
 }
 
+// The figures of a sale computed exactly as the back end registers them: each
+// line net of VAT in cents, its VAT in cents, the sums in cents, and the
+// payment-method discount off the total. What the screen shows is what the
+// sale will say, to the cent.
 export function totalesDe(lineas: readonly LineaCarrito[], descuentoFormaPago = 0): Totales {
   let sin = 0;
   let con = 0;

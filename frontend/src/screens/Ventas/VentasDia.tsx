@@ -207,8 +207,10 @@ export default function VentasDia() {
 
   // Fully given back: the notes of the sale credit its whole total. Until
   // then the rest of the sale can still be returned or credited.
-  const devueltaToda = (v: { id?: number | null; total: number }) =>
-    ncsDia.some((n) => n.venta_id === v.id) && ncsDia.filter((n) => n.venta_id === v.id).reduce((s, n) => s + n.total, 0) >= v.total - 0.005;
+  const devueltaToda = (v: { id?: number | null; total: number }) => {
+    const notas = ncsDia.filter((n) => n.venta_id === v.id);
+    return notas.length > 0 && notas.reduce((s, n) => s + n.total, 0) >= v.total - 0.005;
+  };
 
   // --- Electronic invoicing of one row ---
   const emitir = async (v: Venta, codigo?: string) => {
