@@ -3,7 +3,7 @@
 // a command refused or failed part-way must leave it exactly as it was.
 #include <string>
 
-#include "app/database.hpp"
+#include "db/database.hpp"
 
 namespace pos::test {
 

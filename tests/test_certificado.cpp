@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "commands/certificado.hpp"
+#include "comprobantes/certificado.hpp"
 #include "platform/secretos.hpp"
 #include "support/certificados_prueba.hpp"
 #include "support/fixture.hpp"

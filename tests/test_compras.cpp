@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/compras.hpp"
+#include "compras/compras.hpp"
 #include "db/filas_compras.hpp"
 #include "huella_db.hpp"
 #include "support/fixture.hpp"

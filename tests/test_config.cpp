@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "commands/config.hpp"
+#include "ajustes/config.hpp"
 #include "fakes/fake_server.hpp"
 #include "support/fixture.hpp"
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <set>
 
-#include "commands/correo_facturas.hpp"
+#include "comprobantes/correo_facturas.hpp"
 #include "fakes/fake_relay.hpp"
 #include "platform/secretos.hpp"
 #include "test_facturas_fixture.hpp"

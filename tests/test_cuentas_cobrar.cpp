@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/cuentas_cobrar.hpp"
+#include "cobros/cuentas_cobrar.hpp"
 #include "huella_db.hpp"
 #include "test_ventas_fixture.hpp"
 #include "util/imagen.hpp"

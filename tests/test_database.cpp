@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/database.hpp"
+#include "db/database.hpp"
 #include "printing/columnas.hpp"
 #include "support/fixture.hpp"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "commands/emision_sri.hpp"
+#include "comprobantes/emision_sri.hpp"
 #include "fakes/fake_sri.hpp"
 #include "support/certificados_prueba.hpp"
 #include "support/proceso.hpp"

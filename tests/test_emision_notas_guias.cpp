@@ -11,8 +11,8 @@
 #include <future>
 #include <set>
 
-#include "commands/guias.hpp"
-#include "commands/notas_credito.hpp"
+#include "comprobantes/guias.hpp"
+#include "comprobantes/notas_credito.hpp"
 #include "sri/clave_acceso.hpp"
 #include "test_emision_fixture.hpp"
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/database.hpp"
+#include "db/database.hpp"
 #include "app/servicios.hpp"
 #include "db/esquema.hpp"
 #include "fixtures/esquema_legado.hpp"

@@ -11,8 +11,8 @@
 #include <set>
 #include <thread>
 
-#include "commands/facturacion.hpp"
-#include "commands/facturacion_datos.hpp"
+#include "comprobantes/facturacion.hpp"
+#include "comprobantes/facturacion_datos.hpp"
 #include "sri/clave_acceso.hpp"
 #include "sri/soap/cliente_sri.hpp"
 #include "test_emision_fixture.hpp"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "commands/inventario_kardex.hpp"
+#include "inventario/inventario_kardex.hpp"
 #include "test_ventas_fixture.hpp"
 
 namespace pos::test {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "commands/inventario_exportar.hpp"
+#include "inventario/inventario_exportar.hpp"
 #include "platform/data_dir.hpp"
 #include "support/fixture.hpp"
 #include "support/planes_consulta.hpp"

@@ -1,6 +1,6 @@
 // Serial numbers, expiry lots with their registration, repair and alerts, and
 // the spreadsheet day-number dates.
-#include "commands/productos.hpp"
+#include "catalogo/productos.hpp"
 #include "support/fixture.hpp"
 
 namespace pos::test {

@@ -2,7 +2,7 @@
 // them, and the free-form payment list.
 #include <gtest/gtest.h>
 
-#include "commands/ventas.hpp"
+#include "ventas/ventas.hpp"
 #include "records/ventas.hpp"
 #include "support/fixture.hpp"
 

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <string>
 
-#include "commands/certificado.hpp"
-#include "commands/sri_estado.hpp"
+#include "comprobantes/certificado.hpp"
+#include "comprobantes/sri_estado.hpp"
 #include "platform/secretos.hpp"
 #include "support/certificados_prueba.hpp"
 #include "support/fixture.hpp"

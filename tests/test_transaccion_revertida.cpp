@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/database.hpp"
+#include "db/database.hpp"
 #include "huella_db.hpp"
 #include "test_ventas_fixture.hpp"
 

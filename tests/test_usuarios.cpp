@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/guards.hpp"
-#include "commands/usuarios.hpp"
+#include "usuarios/usuarios.hpp"
 #include "support/fixture.hpp"
 #include "util/credencial.hpp"
 

@@ -2,7 +2,7 @@
 // guarantee that a refused sale leaves nothing behind.
 #include <gtest/gtest.h>
 
-#include "commands/ventas_comun.hpp"
+#include "ventas/ventas_comun.hpp"
 #include "test_ventas_fixture.hpp"
 #include "util/texto.hpp"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "commands/ventas_filas.hpp"
+#include "ventas/ventas_filas.hpp"
 #include "db/filas_guias.hpp"
 #include "test_ventas_fixture.hpp"
 

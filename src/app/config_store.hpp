@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/database.hpp"
+#include "db/database.hpp"
 
 namespace pos {
 

@@ -8,7 +8,7 @@
 #include <typeindex>
 #include <unordered_map>
 
-#include "app/database.hpp"
+#include "db/database.hpp"
 #include "app/json.hpp"
 #include "app/sesion.hpp"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/database.hpp"
+#include "db/database.hpp"
 #include "app/sesion.hpp"
 
 namespace pos {

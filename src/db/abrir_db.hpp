@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/database.hpp"
+#include "db/database.hpp"
 
 namespace pos {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/database.hpp"
+#include "db/database.hpp"
 
 namespace pos {
 

@@ -21,7 +21,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/database.hpp"
+#include "db/database.hpp"
 #include "records/record.hpp"
 
 namespace pos {

@@ -1,7 +1,7 @@
 #pragma once
 // The cash-register session row: its column list and its reader, for the
 // session commands and the printed closing summary.
-#include "app/database.hpp"
+#include "db/database.hpp"
 #include "db/filas.hpp"
 #include "records/caja.hpp"
 

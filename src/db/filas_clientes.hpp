@@ -3,7 +3,7 @@
 // each column list beside its reader (db/filas.hpp). Read with Rigor::Libre:
 // a row reads as SQLite converts it, a NULL in a required column as 0 or the
 // empty text.
-#include "app/database.hpp"
+#include "db/database.hpp"
 #include "db/filas.hpp"
 #include "records/clientes.hpp"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/database.hpp"
+#include "db/database.hpp"
 #include "db/filas.hpp"
 #include "records/compras.hpp"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/database.hpp"
+#include "db/database.hpp"
 #include "db/filas.hpp"
 #include "records/record.hpp"
 

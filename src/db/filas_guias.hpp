@@ -1,7 +1,7 @@
 #pragma once
 // The transport rows of the delivery guides: a guide's stored transport data,
 // the known vehicles and the plate-and-driver pairs, with their readers.
-#include "app/database.hpp"
+#include "db/database.hpp"
 #include "db/filas.hpp"
 #include "records/guias.hpp"
 

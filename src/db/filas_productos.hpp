@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/database.hpp"
+#include "db/database.hpp"
 #include "db/filas.hpp"
 #include "records/catalogo.hpp"
 

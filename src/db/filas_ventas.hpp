@@ -3,7 +3,7 @@
 // reader each (db/filas.hpp), for every listing, retrieval and printed
 // document of a sale. A query names the columns it reads with these lists
 // and adds its own columns after them, aliased to the record's field names.
-#include "app/database.hpp"
+#include "db/database.hpp"
 #include "db/filas.hpp"
 #include "records/ventas.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/database.hpp"
+#include "db/database.hpp"
 #include "app/json.hpp"
 #include "platform/secretos.hpp"
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/database.hpp"
+#include "db/database.hpp"
 #include "db/filas.hpp"
 
 namespace pos::impresion {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/database.hpp"
+#include "db/database.hpp"
 #include "app/json.hpp"
 #include "printing/ticket.hpp"
 #include "records/impresion.hpp"

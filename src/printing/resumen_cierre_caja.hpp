@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <set>
 
-#include "app/database.hpp"
+#include "db/database.hpp"
 #include "app/json.hpp"
 #include "printing/cuadre_caja.hpp"
 #include "records/caja.hpp"

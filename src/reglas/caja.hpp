@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/database.hpp"
+#include "db/database.hpp"
 #include "util/money.hpp"
 
 namespace pos::reglas {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/database.hpp"
+#include "db/database.hpp"
 
 // SQL: whether the access key `clave` of a document numbered `numero`
 // ("EEE-PPP-secuencial") can be read by position: all digits, with the

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/database.hpp"
+#include "db/database.hpp"
 #include "db/ventas_que_cuentan.hpp"
 
 namespace pos::reglas {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/database.hpp"
+#include "db/database.hpp"
 #include "app/json.hpp"
 #include "sri/factura_venta.hpp"
 #include "sri/info_tributaria.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/database.hpp"
+#include "db/database.hpp"
 #include "app/json.hpp"
 #include "sri/comprobantes.hpp"
 #include "sri/datos_comprobante.hpp"

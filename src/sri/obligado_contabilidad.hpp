@@ -4,7 +4,7 @@
 // ("OBLIGADO A LLEVAR CONTABILIDAD") both print, so the two always agree.
 #include <string_view>
 
-#include "app/database.hpp"
+#include "db/database.hpp"
 
 namespace pos::sri {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/database.hpp"
+#include "db/database.hpp"
 
 namespace pos::test {
 

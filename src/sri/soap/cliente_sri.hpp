@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/database.hpp"
+#include "db/database.hpp"
 #include "app/json.hpp"
 #include "util/tarea.hpp"
 

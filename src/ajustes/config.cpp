@@ -1,0 +1,362 @@
+#include "ajustes/config.hpp"
+
+#include <fcntl.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/config_store.hpp"
+#include "db/filas_config.hpp"
+#include "platform/config_secreta.hpp"
+#include "reglas/numeracion.hpp"
+#include "util/archivo_de_usuario.hpp"
+#include "util/http_client.hpp"
+#include "util/imagen.hpp"
+
+namespace pos {
+
+namespace {
+
+// ---------------------------------------------------------------- settings store
+
+Result<rec::Diccionario<std::string>> obtener_config(Context& ctx, SinArgs) {
+  auto c = ctx.db->lock();
+  rec::Diccionario<std::string> out;
+  // Values are passed as stored: a value another program wrote as a blob is
+  // a database failure, never its bytes read as text.
+  auto st = c->prepare(filas::kSelectAjustes);
+  while (st.step()) {
+    auto a = filas::leer_ajuste(st, filas::Rigor::Tipada);
+    out.entradas.emplace_back(std::move(a.key), std::move(a.value));
+  }
+  return out;
+}
+
+struct GuardarConfigArgs {
+  std::map<std::string, std::string> configs{};
+  POS_RECORD(GuardarConfigArgs, POS_ALL, POS_REQ(configs))
+};
+
+// A session comes only from a sign-in: a kept `sesion_activa` written here
+// would be restored as the signed-in user at the next start, so the key is
+// left out of any batch (the settings screen may send back what it read).
+// Secret settings (the e-mail relay's key) are stored encrypted from the
+// first save on.
+Result<std::nullptr_t> guardar_config(Context& ctx, GuardarConfigArgs a) {
+  auto& configs = a.configs;
+  const SecretProtector protector(ctx.data_dir);
+  for (auto& [key, value] : configs) {
+    if (!es_config_secreta(key)) continue;
+    auto guardable = config_secreta_para_guardar(protector, value);
+    if (!guardable) return fail(guardable.error());
+    value = std::move(*guardable);
+  }
+  auto c = ctx.db->lock();
+  for (const auto& [key, value] : configs) {
+    if (key == "sesion_activa") continue;
+    guardar_config_valor(*c, key, value);
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- database reset
+
+// Business movements emptied by the reset, in this order.
+constexpr const char* kTablasReset[] = {
+    "venta_detalle_combo", "pagos_cuenta",     "pagos_proveedor",  "cuentas_por_cobrar",    "cuentas_por_pagar",
+    "nota_credito_detalles", "notas_credito",  "venta_detalles",   "ventas",                "lotes_caducidad",
+    "compra_detalles",     "compras",          "movimientos_inventario", "stock_establecimiento", "caja_eventos",
+    "retiros_caja",        "gastos",           "caja",             "ordenes_servicio",      "choferes",
+    "proveedores",
+};
+
+// Counters of the documents the tax authority authorises (production and test
+// environment) survive the reset: an authorised number must never be issued
+// again. Only the internal documents (sales notes, quotations, delivery
+// notes...) start again from 1.
+constexpr const char* kBorrarSecuencialesInternos = R"(
+DELETE FROM secuenciales WHERE tipo_documento NOT IN (
+  'FACTURA', 'FACTURA_PRUEBAS', 'NOTA_CREDITO', 'NOTA_CREDITO_PRUEBAS', 'NOTA_DEBITO', 'NOTA_DEBITO_PRUEBAS',
+  'RETENCION', 'RETENCION_PRUEBAS', 'LIQUIDACION', 'LIQUIDACION_PRUEBAS'))";
+
+// The starting numbers kept in the settings store follow the same rule.
+constexpr const char* kReiniciarAjustesSecuencial = R"(
+UPDATE config SET value = '1'
+WHERE key LIKE 'secuencial_%'
+  AND key NOT LIKE 'secuencial_factura%' AND key NOT LIKE 'secuencial_nota_credito%'
+  AND key NOT LIKE 'secuencial_nota_debito%' AND key NOT LIKE 'secuencial_retencion%'
+  AND key NOT LIKE 'secuencial_liquidacion%')";
+
+std::string unir(const std::vector<std::string>& partes, std::string_view sep) {
+  std::string out;
+  for (size_t i = 0; i < partes.size(); ++i) {
+    if (i) out += sep;
+    out += partes[i];
+  }
+  return out;
+}
+
+struct ResetearBaseDatosArgs {
+  std::string confirmacion{};
+  POS_RECORD(ResetearBaseDatosArgs, POS_ALL, POS_REQ(confirmacion))
+};
+
+// Empties the business movements and restarts the internal counters, all or
+// nothing: any failing step rolls the whole reset back and is reported.
+Result<std::string> resetear_base_datos(Context& ctx, ResetearBaseDatosArgs a) {
+  auto& confirmacion = a.confirmacion;
+  if (confirmacion != "RESETEAR") return fail("Debe escribir RESETEAR para confirmar");
+
+  auto c = ctx.db->lock();
+  // Off outside the transaction (SQLite ignores the switch inside one), so
+  // the order of the list need not follow the references between tables.
+  c->try_exec("PRAGMA foreign_keys = OFF");
+  std::vector<std::string> errores;
+  try {
+    Transaction tx(*c);
+    for (const char* tabla : kTablasReset) {
+      bool existe = false;
+      try {
+        existe = c->table_exists(tabla);
+      } catch (const DbError& e) {
+        tolerar_fallo(e);
+      }
+      if (!existe) continue;
+      try {
+        c->exec(std::string("DELETE FROM ") + tabla);
+      } catch (const DbError& e) {
+        errores.push_back(std::string(tabla) + ": " + e.what());
+      }
+    }
+    if (errores.empty()) {
+      const std::pair<const char*, const char*> pasos[] = {
+          {"productos", "UPDATE productos SET stock_actual = 0"},
+          {"secuenciales", kBorrarSecuencialesInternos},
+          {"config", kReiniciarAjustesSecuencial},
+          {"config", "UPDATE config SET value = '0' WHERE key = 'secuencial_compra'"},
+      };
+      for (const auto& [nombre, sql] : pasos) {
+        try {
+          c->exec(sql);
+        } catch (const DbError& e) {
+          errores.push_back(std::string(nombre) + ": " + e.what());
+          break;
+        }
+      }
+    }
+    if (errores.empty()) tx.commit();
+  } catch (const DbError& e) {
+    errores.push_back(e.what());
+  }
+  c->try_exec("PRAGMA foreign_keys = ON");
+  if (!errores.empty()) return fail("Errores al resetear: " + unir(errores, "; "));
+  return std::string("Base de datos reseteada exitosamente");
+}
+
+// ---------------------------------------------------------------- document sequences
+
+// Keys are made of each counter's establishment, point and document type,
+// so the reply is a map of whatever counters exist.
+Result<rec::Diccionario<int64_t>> obtener_secuenciales(Context& ctx, SinArgs) {
+  auto c = ctx.db->lock();
+  rec::Diccionario<int64_t> out;
+  // A key written again keeps its first place and takes the later number.
+  auto poner = [&](std::string clave, int64_t n) {
+    for (auto& [k, v] : out.entradas)
+      if (k == clave) {
+        v = n;
+        return;
+      }
+    out.entradas.emplace_back(std::move(clave), n);
+  };
+  auto st = c->prepare(std::string("SELECT ") + filas::kColumnasSecuencial + " FROM secuenciales ORDER BY id");
+  while (st.step()) {
+    auto s = filas::leer_secuencial(st, filas::Rigor::Libre);
+    poner(s.establecimiento_codigo + "_" + s.punto_emision_codigo + "_" + s.tipo_documento + "_secuencial",
+          s.secuencial);
+    // The row read last (highest id) gives the screen's invoice and credit-note numbers.
+    if (s.tipo_documento == "NOTA_CREDITO") {
+      poner("secuencial_nc", s.secuencial);
+    } else if (s.tipo_documento == "FACTURA") {
+      poner("secuencial_factura", s.secuencial);
+    }
+  }
+  return out;
+}
+
+struct ActualizarSecuencialArgs {
+  std::string establecimiento{};
+  std::string punto_emision{};
+  std::string tipo_documento{};
+  int64_t secuencial{};
+  POS_RECORD(ActualizarSecuencialArgs, POS_ALL, POS_REQ(establecimiento), POS_REQ(punto_emision), POS_REQ(tipo_documento), POS_REQ(secuencial))
+};
+
+// How the refusal names a document type.
+std::string nombre_documento(std::string_view tipo) {
+  if (tipo.starts_with("FACTURA")) return "una factura";
+  if (tipo.starts_with("NOTA_CREDITO")) return "una nota de crédito";
+  return "un documento";
+}
+
+// Replaces the row of the triple (a new row, the highest id). Numbers start
+// at 1: a 0 or a negative number would be issued as a document number. Nor
+// may the next number go back to one already given to a document of the same
+// sequence: the tax authority would receive two documents with one number.
+Result<std::nullptr_t> actualizar_secuencial(Context& ctx, ActualizarSecuencialArgs a) {
+  auto& establecimiento = a.establecimiento;
+  auto& punto = a.punto_emision;
+  auto& tipo = a.tipo_documento;
+  auto& secuencial = a.secuencial;
+  if (secuencial < 1) return fail("El secuencial debe ser mayor a 0");
+  auto c = ctx.db->lock();
+  if (auto ultimo = numeracion::ultimo_numero_emitido(*c, establecimiento, punto, tipo);
+      ultimo && secuencial <= *ultimo) {
+    return fail(fmt::format("No se puede poner el secuencial en {}: el número {}-{}-{:09} ya se usó en {}. "
+                            "El secuencial debe ser {} o mayor.",
+                            secuencial, establecimiento, punto, *ultimo, nombre_documento(tipo), *ultimo + 1));
+  }
+  c->run(
+      "INSERT OR REPLACE INTO secuenciales (establecimiento_codigo, punto_emision_codigo, tipo_documento, secuencial) "
+      "VALUES (?1, ?2, ?3, ?4)",
+      establecimiento, punto, tipo, secuencial);
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- business logo
+
+constexpr size_t kLogoMaximo = 500000;
+
+std::string error_lectura(int err) { return std::string("Error leyendo imagen: ") + std::strerror(err); }
+
+// Reads the picked file: an absolute path to a regular file (links followed),
+// opened without blocking (a FIFO or device never hangs the command), never one
+// of the database's own files, and read no further than the limit allows.
+Result<std::string> leer_logo(const std::string& ruta, const std::filesystem::path& db) {
+  if (ruta.empty() || !std::filesystem::path(ruta).is_absolute()) return fail(error_lectura(ENOENT));
+  int fd = abrir_archivo_de_usuario(ruta, archivos_de_base(db));
+  if (fd < 0) return fail(error_lectura(errno));
+  struct FdGuard {
+    int fd;
+    ~FdGuard() { ::close(fd); }
+  } guard{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return fail(error_lectura(errno));
+  if (S_ISDIR(info.st_mode)) return fail(error_lectura(EISDIR));
+  if (!S_ISREG(info.st_mode)) return fail(error_lectura(EINVAL));
+  if (static_cast<size_t>(info.st_size) > kLogoMaximo) return fail("La imagen es demasiado grande. Máximo 500KB.");
+  std::string datos;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(error_lectura(errno));
+    }
+    if (n == 0) break;
+    datos.append(buf, static_cast<size_t>(n));
+    // The file may have grown since it was measured.
+    if (datos.size() > kLogoMaximo) return fail("La imagen es demasiado grande. Máximo 500KB.");
+  }
+  return datos;
+}
+
+struct CargarLogoNegocioArgs {
+  std::string logo_path{};
+  POS_RECORD(CargarLogoNegocioArgs, POS_ALL, POS_REQ(logo_path))
+};
+
+Result<std::string> cargar_logo_negocio(Context& ctx, CargarLogoNegocioArgs a) {
+  auto& ruta = a.logo_path;
+  auto datos = leer_logo(ruta, ctx.db->path());
+  if (!datos) return fail(datos.error());
+  auto texto = codificar_base64(*datos);
+  auto c = ctx.db->lock();
+  guardar_config_valor(*c, "logo_negocio", texto);
+  return std::string("Logo cargado correctamente");
+}
+
+Result<std::string> eliminar_logo_negocio(Context& ctx, SinArgs) {
+  auto c = ctx.db->lock();
+  c->run("DELETE FROM config WHERE key = 'logo_negocio'");
+  return std::string("Logo eliminado");
+}
+
+// ---------------------------------------------------------------- LAN server token
+
+// 32 characters drawn uniformly from the digits and the lower-case letters.
+std::string nuevo_token() {
+  static constexpr char kAlfabeto[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string t;
+  while (t.size() < 32) {
+    unsigned char buf[64];
+    if (RAND_bytes(buf, sizeof buf) != 1) throw std::runtime_error("sin fuente aleatoria");
+    for (unsigned char b : buf) {
+      // 252 = 7 × 36: rejecting the top four values keeps every character equally likely.
+      if (b >= 252) continue;
+      t.push_back(kAlfabeto[b % 36]);
+      if (t.size() == 32) break;
+    }
+  }
+  return t;
+}
+
+Result<std::string> generar_token_servidor(Context& ctx, SinArgs) {
+  auto token = nuevo_token();
+  auto c = ctx.db->lock();
+  guardar_config_valor(*c, "servidor_token", token);
+  return token;
+}
+
+std::atomic<long> g_timeout_prueba_ms{5000};
+
+struct ProbarConexionServidorArgs {
+  std::string url{};
+  std::string token{};
+  POS_RECORD(ProbarConexionServidorArgs, POS_ALL, POS_REQ(url), POS_REQ(token))
+};
+
+// The LAN server's ping route names the system; nothing else counts as a server.
+Result<std::string> probar_conexion_servidor(Context&, ProbarConexionServidorArgs a) {
+  auto& url = a.url;
+  auto& token = a.token;
+  HttpPeticion p;
+  p.metodo = "GET";
+  p.url = url + "/api/v1/ping";
+  p.cabeceras.emplace_back("Authorization", "Bearer " + token);
+  p.timeout_ms = g_timeout_prueba_ms.load();
+  p.timeout_conexion_ms = p.timeout_ms;
+  auto r = http_request(p);
+  if (!r.ok) return fail("No se pudo conectar: " + r.error);
+  if (r.cuerpo == "zarquentovila-pos-server") return std::string("Conexión exitosa");
+  return fail("Respuesta inesperada: " + r.cuerpo);
+}
+
+}  // namespace
+
+void fijar_timeout_prueba_conexion(std::chrono::milliseconds t) { g_timeout_prueba_ms = static_cast<long>(t.count()); }
+
+void register_config(CommandRegistry& reg) {
+  reg.add(Declaracion{"obtener_config", Modo::Sync, 3}.desde_red(), obtener_config);
+  reg.add(Declaracion{"guardar_config", Modo::Sync, 3}.desde_red(), guardar_config);
+  reg.add(Declaracion{"resetear_base_datos", Modo::Sync, 3}.con_sesion("No hay sesion activa").solo_admin("Solo el administrador puede resetear la base de datos"),
+          resetear_base_datos);
+  reg.add({"obtener_secuenciales", Modo::Sync, 3}, obtener_secuenciales);
+  reg.add({"actualizar_secuencial", Modo::Sync, 3}, actualizar_secuencial);
+  reg.add({"cargar_logo_negocio", Modo::Sync, 3}, cargar_logo_negocio);
+  reg.add({"eliminar_logo_negocio", Modo::Sync, 3}, eliminar_logo_negocio);
+  reg.add({"generar_token_servidor", Modo::Sync, 3}, generar_token_servidor);
+  reg.add({"probar_conexion_servidor", Modo::Async, 3}, probar_conexion_servidor);
+}
+
+}  // namespace pos

@@ -1,0 +1,547 @@
+#include "ajustes/demo.hpp"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+#include <map>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "app/config_store.hpp"
+#include "usuarios/usuarios.hpp"
+#include "db/filas.hpp"
+#include "reglas/numeracion.hpp"
+#include "util/credencial.hpp"
+#include "util/money.hpp"
+#include "util/registro.hpp"
+
+namespace pos {
+
+namespace {
+
+#include "ajustes/demo_datos.inc"
+
+// ---------------------------------------------------------------- the script
+
+using Guion = std::map<std::string, std::vector<std::string>, std::less<>>;
+
+// Splits the script into its sections and each section into statements.
+Guion leer_guion(std::string_view texto) {
+  Guion g;
+  std::vector<std::string>* actual = nullptr;
+  std::string sentencia;
+  size_t pos = 0;
+  while (pos < texto.size()) {
+    size_t fin = texto.find('\n', pos);
+    if (fin == std::string_view::npos) fin = texto.size();
+    std::string_view linea = texto.substr(pos, fin - pos);
+    pos = fin + 1;
+    if (linea.starts_with("-- @")) {
+      actual = &g[std::string(linea.substr(4))];
+      continue;
+    }
+    if (sentencia.empty() && (linea.empty() || linea.starts_with("--"))) continue;
+    if (!actual) throw std::logic_error("sentencia de demostración fuera de sección");
+    sentencia.append(linea).push_back('\n');
+    if (sqlite3_complete(sentencia.c_str())) {
+      actual->push_back(std::move(sentencia));
+      sentencia.clear();
+    }
+  }
+  return g;
+}
+
+const std::vector<std::string>& seccion(std::string_view nombre) {
+  static const Guion guion = leer_guion(kDemoDatos);
+  auto it = guion.find(nombre);
+  if (it == guion.end()) throw std::logic_error("sección de demostración desconocida: " + std::string(nombre));
+  return it->second;
+}
+
+// How many parameters the statement takes (the highest ?N it names).
+int parametros(Conn& c, const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  int n = 0;
+  if (sqlite3_prepare_v2(c.raw(), sql.c_str(), -1, &st, nullptr) == SQLITE_OK && st) n = sqlite3_bind_parameter_count(st);
+  sqlite3_finalize(st);
+  return n;
+}
+
+// Runs one statement, giving it as many of `valores` (?1, ?2...) as it takes.
+void ejecutar(Conn& c, const std::string& sql, std::initializer_list<int64_t> valores) {
+  auto st = c.prepare(sql);
+  int n = valores.size() ? parametros(c, sql) : 0;
+  int i = 0;
+  for (int64_t v : valores) {
+    if (i >= n) break;
+    st.bind(++i, v);
+  }
+  st.run();
+}
+
+// Every statement of the section must succeed: the first failure stops the
+// activation with `prefijo` followed by the database's text.
+void correr_o_detener(Conn& c, std::string_view nombre, const std::string& prefijo) {
+  for (const auto& sql : seccion(nombre)) {
+    try {
+      ejecutar(c, sql, {});
+    } catch (const DbError& e) {
+      throw CommandError(prefijo + e.what());
+    }
+  }
+}
+
+// Each statement stands alone; a failing one is passed over.
+void correr(Conn& c, std::string_view nombre, std::initializer_list<int64_t> valores = {}) {
+  for (const auto& sql : seccion(nombre)) {
+    try {
+      ejecutar(c, sql, valores);
+    } catch (const DbError&) {
+    }
+  }
+}
+
+// A document and the rows that hang on it: those rows take the document's new
+// id and are written only when the document itself was.
+void documento(Conn& c, std::string_view nombre) {
+  const auto& s = seccion(nombre);
+  int64_t id = 0;
+  try {
+    if (c.run(s.at(0)) == 0) return;
+    id = c.last_insert_id();
+  } catch (const DbError&) {
+    return;
+  }
+  for (size_t i = 1; i < s.size(); ++i) {
+    try {
+      ejecutar(c, s[i], {id});
+    } catch (const DbError&) {
+    }
+  }
+}
+
+// ---------------------------------------------------------------- computed steps
+
+struct UsuarioDemo {
+  const char* nombre;
+  const char* rol;
+  const char* ajuste_pin;   // setting that holds the user's PIN
+  const char* pin_defecto;  // used when the setting is missing or not 4 to 6 digits
+  const char* error;        // prefix that stops the activation, or null when a failure is passed over
+};
+
+constexpr UsuarioDemo kUsuariosDemo[] = {
+    {"Admin", "ADMIN", "demo_pin_admin", "2389", "Error creando usuario admin: "},
+    {"Cajero", "CAJERO", "demo_pin_cajero", "8526", "Error creando usuario cajero: "},
+    {"Tecnico", "TECNICO", "demo_pin_tecnico", "7235", nullptr},
+    {"Cajero 2", "CAJERO", "demo_pin_cajero_2", "8372", nullptr},
+};
+
+bool pin_valido(const std::string& pin) {
+  return pin.size() >= 4 && pin.size() <= 6 && pin.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// `pin` when no user in service holds it, else the next PIN of the same
+// length (wrapping round) that nobody holds. Sign-in takes the first user
+// with a PIN, so a shared PIN would sign in someone else. Throws DbError.
+std::string pin_libre(Conn& c, const std::string& pin) {
+  int64_t tope = 1;
+  for (size_t i = 0; i < pin.size(); ++i) tope *= 10;
+  const int64_t base = std::stoll(pin);
+  for (int64_t k = 0; k < tope; ++k) {
+    std::string candidato = std::to_string((base + k) % tope);
+    candidato.insert(0, pin.size() - candidato.size(), '0');
+    if (!pin_en_uso(c, candidato, std::nullopt)) return candidato;
+  }
+  return pin;
+}
+
+// Each sample user gets the PIN of its setting (the shipped one when the
+// setting is not a PIN), or a free one when that PIN is taken; the setting
+// then holds the PIN the user really has, which the sign-in hint shows.
+// Leaving demonstration mode removes these settings with the users.
+void crear_usuarios(Conn& c) {
+  for (const auto& u : kUsuariosDemo) {
+    std::string pin;
+    try {
+      pin = leer_config(c, u.ajuste_pin, u.pin_defecto);
+      if (!pin_valido(pin)) pin = u.pin_defecto;
+      if (c.scalar_i64("SELECT id FROM usuarios WHERE nombre = ?1", u.nombre)) continue;  // an existing user stays
+      pin = pin_libre(c, pin);
+      auto salt = generar_salt();
+      c.run("INSERT OR IGNORE INTO usuarios (nombre, pin_hash, pin_salt, rol, activo) VALUES (?1, ?2, ?3, ?4, 1)",
+            u.nombre, hash_credencial(salt, pin), salt, u.rol);
+    } catch (const DbError& e) {
+      if (u.error) throw CommandError(std::string(u.error) + e.what());
+      continue;
+    }
+    try {
+      guardar_config_valor(c, u.ajuste_pin, pin);
+    } catch (const DbError&) {
+      // Only the hint reads it; the user signs in with its PIN all the same.
+    }
+  }
+}
+
+// The wholesale list, reused when it exists; none when it cannot be made.
+std::optional<int64_t> lista_mayorista(Conn& c) {
+  try {
+    if (auto id = c.scalar_i64("SELECT id FROM listas_precios WHERE nombre = 'Mayorista'")) return id;
+  } catch (const DbError&) {
+  }
+  try {
+    ejecutar(c, seccion("lista_mayorista").at(0), {});
+    return c.last_insert_id();
+  } catch (const DbError&) {
+    return std::nullopt;
+  }
+}
+
+// A product and one of its figures (price or stock).
+struct CifraProducto {
+  int64_t id{};
+  double valor{};
+  POS_RECORD(CifraProducto, POS_ALL, POS_REQ(id), POS_REQ(valor))
+};
+
+std::vector<std::pair<int64_t, double>> cifras(Stmt& st) {
+  std::vector<std::pair<int64_t, double>> out;
+  while (st.step()) {
+    auto f = filas::leer<CifraProducto>(st, filas::Rigor::Libre);
+    out.emplace_back(f.id, f.valor);
+  }
+  return out;
+}
+
+// Every active product, sample or not, gets 85% of its sale price in the
+// wholesale list. A query that cannot be prepared stops the activation.
+void precios_mayoristas(Conn& c, int64_t lista) {
+  std::vector<std::pair<int64_t, double>> productos;
+  {
+    auto st = c.prepare("SELECT id, precio_venta AS valor FROM productos WHERE activo = 1");
+    try {
+      productos = cifras(st);
+    } catch (const DbError&) {
+    }
+  }
+  for (const auto& [id, precio] : productos) {
+    try {
+      c.run("INSERT OR IGNORE INTO precios_producto (lista_precio_id, producto_id, precio) VALUES (?1, ?2, ?3)", lista,
+            id, round_cents(precio * 0.85));
+    } catch (const DbError&) {
+    }
+  }
+}
+
+struct PrecioIva {
+  double precio{};
+  double iva{};
+  POS_RECORD(PrecioIva, POS_ALL, POS_REQ(precio), POS_REQ(iva))
+};
+
+PrecioIva precio_de(Conn& c, int64_t producto, double precio_defecto) {
+  try {
+    auto st = c.prepare("SELECT precio_venta AS precio, iva_porcentaje AS iva FROM productos WHERE id = ?1");
+    st.bind_all(producto);
+    if (st.step()) return filas::leer<PrecioIva>(st, filas::Rigor::Libre);
+  } catch (const DbError&) {
+  }
+  return {precio_defecto, 0.0};
+}
+
+double costo_de(Conn& c, int64_t producto, double costo_defecto) {
+  try {
+    if (auto v = c.scalar_num("SELECT precio_costo FROM productos WHERE id = ?1", producto)) return *v;
+  } catch (const DbError&) {
+  }
+  return costo_defecto;
+}
+
+// One sales note of the sample week: day offset `d`, index `i` of that day.
+// Amounts are the plain products of price and quantity, as sample data.
+void venta_generada(Conn& c, int d, int i) {
+  // Sample sales take the next number above every stored sales note and
+  // leave the sequences alone: a real sale after them still numbers above.
+  int64_t n = 1;
+  try {
+    n = numeracion::mayor_nota_venta(c) + 1;
+  } catch (const DbError&) {
+  }
+  const std::string numero = numeracion::numero_documento("NV", n, 9);
+
+  int64_t p1 = (d + i) % 12 + 1;
+  int64_t p2 = (d + i + 3) % 12 + 1;
+  double q1 = i + 1;
+  double q2 = i % 2 == 0 ? 2 : 1;
+  auto [precio1, iva1] = precio_de(c, p1, 2.0);
+  auto [precio2, iva2] = precio_de(c, p2, 1.5);
+  const char* forma_pago = i % 3 == 0 ? "TRANSFER" : "EFECTIVO";
+  double s1 = precio1 * q1;
+  double s2 = precio2 * q2;
+  double sin_iva = (iva1 == 0 ? s1 : 0) + (iva2 == 0 ? s2 : 0);
+  double con_iva = (iva1 > 0 ? s1 : 0) + (iva2 > 0 ? s2 : 0);
+  double iva = s1 * iva1 / 100 + s2 * iva2 / 100;
+  double total = con_iva + sin_iva + iva;
+  // The second modifier shifts "now" by hours and minutes: the sales of the
+  // current day land later than the moment of activation.
+  std::string dias = "-" + std::to_string(d) + " days";
+  char hora[32];
+  std::snprintf(hora, sizeof hora, "%02d:%s:00", 9 + 3 * i, i % 2 == 0 ? "15" : "45");
+
+  int64_t venta = 0;
+  try {
+    c.run(R"(INSERT INTO ventas (numero, cliente_id, subtotal_sin_iva, subtotal_con_iva, descuento, iva, total,
+                                 monto_recibido, cambio, forma_pago, tipo_documento, estado, estado_sri, usuario, fecha)
+             VALUES (?1, 1, ?2, ?3, 0, ?4, ?5, ?5, 0, ?6, 'NOTA_VENTA', 'COMPLETADA', 'NO_APLICA', 'Admin',
+                     datetime('now', 'localtime', ?7, ?8)))",
+          numero, sin_iva, con_iva, iva, total, forma_pago, dias, hora);
+    venta = c.last_insert_id();
+  } catch (const DbError&) {
+    return;
+  }
+  double costo1 = costo_de(c, p1, 1.0);
+  double costo2 = costo_de(c, p2, 0.8);
+  for (auto [p, q, precio, tasa, subtotal, costo] :
+       {std::tuple{p1, q1, precio1, iva1, s1, costo1}, std::tuple{p2, q2, precio2, iva2, s2, costo2}}) {
+    try {
+      c.run(R"(INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje,
+                                           subtotal, precio_costo)
+               VALUES (?1, ?2, ?3, ?4, 0, ?5, ?6, ?7))",
+            venta, p, q, precio, tasa, subtotal, costo);
+    } catch (const DbError&) {
+    }
+  }
+  for (auto [p, q] : {std::pair{p1, q1}, std::pair{p2, q2}}) {
+    try {
+      c.run("UPDATE productos SET stock_actual = stock_actual - ?1 WHERE id = ?2", q, p);
+    } catch (const DbError&) {
+    }
+  }
+}
+
+// A week of sales notes: two a day for six days, three today.
+void ventas_de_la_semana(Conn& c) {
+  for (int d = 6; d >= 0; --d)
+    for (int i = 0; i < (d > 0 ? 2 : 3); ++i) venta_generada(c, d, i);
+}
+
+// Stock of every stocked product split between the first establishment (70%)
+// and the branch (30%, rounded half away from zero); the product's own stock
+// figure is not touched.
+void repartir_stock(Conn& c, int64_t principal, int64_t sucursal) {
+  std::vector<std::pair<int64_t, double>> productos;
+  try {
+    auto st = c.prepare(
+        "SELECT id, stock_actual AS valor FROM productos WHERE activo = 1 AND es_servicio = 0 AND stock_actual > 0");
+    productos = cifras(st);
+  } catch (const DbError&) {
+  }
+  constexpr const char* kStock =
+      "INSERT OR REPLACE INTO stock_establecimiento (producto_id, establecimiento_id, stock_actual, stock_minimo) "
+      "VALUES (?1, ?2, ?3, ?4)";
+  for (const auto& [id, stock] : productos) {
+    double parte_sucursal = std::round(stock * 0.3);
+    try {
+      c.run(kStock, id, principal, stock - parte_sucursal, 5.0);
+    } catch (const DbError&) {
+    }
+    try {
+      c.run(kStock, id, sucursal, parte_sucursal, 3.0);
+    } catch (const DbError&) {
+    }
+  }
+}
+
+// Drivers, the branch "002" with its till, its share of the stock and two transfers.
+void sucursal(Conn& c) {
+  correr(c, "sucursal");
+  std::optional<int64_t> sucursal;
+  try {
+    sucursal = c.scalar_i64("SELECT id FROM establecimientos WHERE codigo = '002'");
+  } catch (const DbError&) {
+  }
+  if (!sucursal) return;
+  int64_t principal = 1;
+  try {
+    principal = c.scalar_i64("SELECT id FROM establecimientos ORDER BY id LIMIT 1").value_or(1);
+  } catch (const DbError&) {
+  }
+  correr(c, "punto_sucursal", {principal, *sucursal});
+  repartir_stock(c, principal, *sucursal);
+  correr(c, "transferencias", {principal, *sucursal});
+}
+
+// ---------------------------------------------------------------- commands
+
+// Writes the sample shop. The steps run one by one without a transaction;
+// only the business identity, catalogue, customers, the first two users,
+// the first bank accounts, suppliers and expenses stop the activation.
+Result<std::nullptr_t> activar_demo(Context& ctx, SinArgs) {
+  auto c = ctx.db->lock();
+  correr_o_detener(*c, "ajustes", "Error configurando demo: ");
+  correr_o_detener(*c, "categorias", "Error creando categorías: ");
+  correr_o_detener(*c, "productos", "Error creando producto: ");
+  correr_o_detener(*c, "clientes", "Error creando clientes: ");
+  crear_usuarios(*c);
+  correr_o_detener(*c, "bancos_iniciales", "Error creando banco: ");
+  if (auto lista = lista_mayorista(*c)) {
+    precios_mayoristas(*c, *lista);
+    correr(*c, "clientes_mayoristas", {*lista});
+  }
+  correr(*c, "precios_lista_general");
+  correr_o_detener(*c, "proveedores", "Error creando proveedores: ");
+  correr_o_detener(*c, "gastos", "Error creando gastos: ");
+  correr(*c, "caja");
+  ventas_de_la_semana(*c);
+  documento(*c, "compra CMP-000001");
+  correr(*c, "contador_cotizaciones");
+  for (auto d : {"documento COT-000001", "documento GR-000001", "documento GR-000002", "documento BR-000001"})
+    documento(*c, d);
+  correr(*c, "bancos_finales");
+  correr(*c, "retiros");
+  correr(*c, "nota_credito_1");
+  documento(*c, "compra CMP-000002");
+  correr(*c, "abono_cuenta_pagar_1");
+  correr(*c, "cuenta_consumidor_final");
+  correr(*c, "ordenes_servicio");
+  sucursal(*c);
+  correr(*c, "movimientos");
+  for (auto d : {"documento NV-000050", "documento NV-000051", "documento NV-000052", "documento NV-000090",
+                 "documento FAC-001-001-000000001", "compra CMP-000003", "compra CMP-000005"})
+    documento(*c, d);
+  correr(*c, "correos");
+  documento(*c, "documento NV-000060");
+  correr(*c, "orden_6");
+  correr(*c, "modulos");
+  return nullptr;
+}
+
+// Demonstration mode is on only when the switch is exactly "1".
+bool demo_activo(Conn& c) {
+  try {
+    return c.scalar_text("SELECT value FROM config WHERE key = 'demo_activo'") == std::optional<std::string>("1");
+  } catch (const DbError&) {
+    return false;
+  }
+}
+
+Result<bool> es_demo(Context& ctx, SinArgs) {
+  auto c = ctx.db->lock();
+  return demo_activo(*c);
+}
+
+// What leaving demonstration mode empties, in this order.
+constexpr const char* kBorradoDemo[] = {
+    "DELETE FROM ordenes_servicio_imagenes",
+    "DELETE FROM ordenes_servicio_movimientos",
+    "DELETE FROM ordenes_servicio",
+    "DELETE FROM lotes_caducidad",
+    "DELETE FROM numeros_serie",
+    "DELETE FROM producto_presentaciones",
+    "DELETE FROM pagos_proveedor",
+    "DELETE FROM cuentas_por_pagar",
+    "DELETE FROM compra_detalles",
+    "DELETE FROM compras",
+    "DELETE FROM proveedores",
+    "DELETE FROM retiros_caja",
+    "DELETE FROM choferes",
+    "DELETE FROM nota_credito_detalles",
+    "DELETE FROM notas_credito",
+    "DELETE FROM venta_detalles",
+    "DELETE FROM ventas",
+    "DELETE FROM movimientos_inventario",
+    "DELETE FROM transferencias_stock",
+    "DELETE FROM stock_establecimiento",
+    "DELETE FROM precios_producto",
+    "DELETE FROM productos",
+    "DELETE FROM categorias",
+    "DELETE FROM clientes WHERE id != 1",
+    "DELETE FROM caja",
+    "DELETE FROM gastos",
+    "DELETE FROM usuarios",
+    "DELETE FROM cuentas_por_cobrar",
+    "DELETE FROM pagos_cuenta",
+    "DELETE FROM cuentas_banco",
+    "DELETE FROM email_log",
+    "DELETE FROM puntos_emision WHERE establecimiento_id != 1",
+    "DELETE FROM establecimientos WHERE id != 1",
+    "DELETE FROM secuenciales WHERE tipo_documento NOT IN "
+    "('NOTA_VENTA','FACTURA','FACTURA_PRUEBAS','NOTA_CREDITO','NOTA_CREDITO_PRUEBAS')",
+    "DELETE FROM listas_precios WHERE es_default = 0",
+    "DELETE FROM tipos_unidad WHERE id > 6",
+};
+
+// The business identity and module switches of a first start.
+constexpr std::pair<const char*, const char*> kAjustesIniciales[] = {
+    {"nombre_negocio", "Mi Negocio"},  {"ruc", ""},
+    {"direccion", ""},                 {"telefono", ""},
+    {"regimen", "RIMPE_POPULAR"},      {"sri_certificado_cargado", "0"},
+    {"sri_ambiente", "pruebas"},       {"demo_activo", "0"},
+    {"secuencial_compra", "0"},        {"modulo_servicio_tecnico", "0"},
+    {"modulo_caducidad", "0"},         {"modulo_series_activo", "0"},
+    {"multi_almacen_activo", "0"},
+};
+
+std::string entre_comillas(const std::string& s) {
+  std::string out = "\"";
+  for (char ch : s) {
+    if (ch == '"' || ch == '\\') out.push_back('\\');
+    out.push_back(ch);
+  }
+  return out + "\"";
+}
+
+// Empties the business tables (sample rows and whatever was entered since)
+// and puts the identity back; the next start creates the first
+// administrator again on the empty user table.
+Result<std::nullptr_t> salir_demo(Context& ctx, SinArgs) {
+  auto c = ctx.db->lock();
+  if (!demo_activo(*c)) return fail("El modo demo no está activo");
+  c->try_exec("PRAGMA foreign_keys = OFF");
+  std::vector<std::string> avisos;
+  for (const char* sql : kBorradoDemo) {
+    try {
+      c->exec(sql);
+    } catch (const DbError& e) {
+      std::string msg = e.what();
+      if (msg.find("no such table") != std::string::npos) continue;
+      avisos.push_back(std::string(sql) + ": " + msg);
+    }
+  }
+  c->try_exec("PRAGMA foreign_keys = ON");
+  if (!avisos.empty()) {
+    std::string lista;
+    for (const auto& a : avisos) lista += (lista.empty() ? "" : ", ") + entre_comillas(a);
+    log_warn("Advertencias en salir_demo: [{}]", lista);
+  }
+  for (const auto& [key, value] : kAjustesIniciales) {
+    try {
+      c->run("UPDATE config SET value = ?2 WHERE key = ?1", key, value);
+    } catch (const DbError&) {
+    }
+  }
+  c->try_exec("DELETE FROM config WHERE key = 'sesion_activa'");
+  // The sample users are gone, and with them the PINs the activation gave them.
+  for (const auto& u : kUsuariosDemo) {
+    try {
+      c->run("DELETE FROM config WHERE key = ?1", u.ajuste_pin);
+    } catch (const DbError&) {
+    }
+  }
+  c->try_exec("UPDATE config SET value = '0' WHERE key = 'demo_activo'");
+  c->try_exec("INSERT OR REPLACE INTO config (key, value) VALUES ('demo_activo', '0')");
+  return nullptr;
+}
+
+}  // namespace
+
+void register_demo(CommandRegistry& reg) {
+  reg.add({"activar_demo", Modo::Sync, 3}, activar_demo);
+  reg.add({"es_demo", Modo::Sync, 3}, es_demo);
+  reg.add({"salir_demo", Modo::Sync, 3}, salir_demo);
+}
+
+}  // namespace pos

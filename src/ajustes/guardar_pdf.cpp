@@ -1,0 +1,19 @@
+#include "ajustes/guardar_pdf.hpp"
+
+#include "pdf/salida.hpp"
+#include "platform/abrir.hpp"
+#include "platform/data_dir.hpp"
+
+namespace pos {
+
+Result<std::string> guardar_y_abrir_pdf(const Context& ctx, const std::string& base, std::span<const uint8_t> bytes,
+                                        std::string_view prefijo_error, AbrirPdf abrir) {
+  auto ruta = pdf::guardar_pdf_temporal(carpeta_temporal(ctx.data_dir), base, bytes);
+  if (!ruta) return fail(std::string(prefijo_error) + ruta.error());
+  if (abrir != AbrirPdf::No && !pdf::abrir_documento(ctx, *ruta, abrir_con_programa_predeterminado) &&
+      abrir == AbrirPdf::Obligatorio)
+    return fail("Error abriendo PDF: no se pudo iniciar el visor de documentos");
+  return ruta->string();
+}
+
+}  // namespace pos

@@ -1,0 +1,228 @@
+#include "ajustes/impresion.hpp"
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "app/config_store.hpp"
+#include "ajustes/guardar_pdf.hpp"
+#include "printing/impresora.hpp"
+#include "printing/lectura_ticket.hpp"
+#include "printing/reporte_caja_pdf.hpp"
+#include "printing/reporte_caja_texto.hpp"
+#include "printing/resumen_cierre_caja.hpp"
+#include "printing/ticket.hpp"
+#include "printing/ticket_pdf.hpp"
+
+namespace pos {
+
+namespace {
+
+using namespace impresion;
+
+constexpr const char* kSinImpresora = "No hay impresora configurada. Vaya a Configuración.";
+constexpr const char* kSinImpresoraNc = "No hay impresora térmica configurada. Use 'Imprimir PDF' en su lugar.";
+
+// The configured ticket printer; nothing when the setting is missing or empty.
+std::optional<std::string> impresora_configurada(const Configuracion& cfg) {
+  auto it = cfg.find("impresora");
+  if (it == cfg.end() || it->second.empty()) return std::nullopt;
+  return it->second;
+}
+
+// What `reunir` reads for a ticket, with the settings, under the lock; the
+// lock is released before anything is printed.
+template <class F>
+auto leer_con_configuracion(Context& ctx, F&& reunir)
+    -> Result<std::pair<typename std::invoke_result_t<F, Conn&>::value_type, Configuracion>> {
+  auto db = ctx.db->lock();
+  auto leida = reunir(*db);
+  if (!leida) return fail(leida.error());
+  auto cfg = leer_configuracion_impresion(*db);
+  if (!cfg) return fail(cfg.error());
+  return std::pair{std::move(*leida), std::move(*cfg)};
+}
+
+// Sends a text ticket to the configured printer; `sin_impresora` is the
+// refusal when none is set, `hecho` the answer once it is sent.
+Result<std::string> enviar_ticket(Context& ctx, const Configuracion& cfg, const std::vector<uint8_t>& bytes,
+                                  const char* sin_impresora, const char* hecho) {
+  auto impresora = impresora_configurada(cfg);
+  if (!impresora) return fail(sin_impresora);
+  if (auto r = enviar_raw_impresora(ctx, *impresora, bytes); !r) return fail(r.error());
+  return std::string(hecho);
+}
+
+struct ImprimirTicketArgs {
+  int64_t venta_id{};
+  POS_RECORD(ImprimirTicketArgs, POS_ALL, POS_REQ(venta_id))
+};
+
+// Printing runs after the database lock is released: a slow or absent
+// printer never holds other terminals back.
+Result<std::string> imprimir_ticket(Context& ctx, ImprimirTicketArgs a) {
+  auto leida = leer_con_configuracion(ctx, [&](Conn& c) { return reunir_venta_para_imprimir(c, a.venta_id, true); });
+  if (!leida) return fail(leida.error());
+  const auto& [v, cfg] = *leida;
+  auto bytes = generar_ticket_texto(v.datos, cfg, v.pagos, v.combos);
+  return enviar_ticket(ctx, cfg, bytes, kSinImpresora, "Ticket impreso correctamente");
+}
+
+struct ImprimirTicketNcArgs {
+  int64_t nc_id{};
+  POS_RECORD(ImprimirTicketNcArgs, POS_ALL, POS_REQ(nc_id))
+};
+
+Result<std::string> imprimir_ticket_nc(Context& ctx, ImprimirTicketNcArgs a) {
+  auto leida = leer_con_configuracion(ctx, [&](Conn& c) { return reunir_nota_credito_para_imprimir(c, a.nc_id); });
+  if (!leida) return fail(leida.error());
+  const auto& [datos, cfg] = *leida;
+  auto bytes = generar_ticket_texto(datos, cfg, {}, {});
+  return enviar_ticket(ctx, cfg, bytes, kSinImpresoraNc, "Nota de crédito impresa correctamente");
+}
+
+struct ImprimirTicketPdfArgs {
+  int64_t venta_id{};
+  POS_RECORD(ImprimirTicketPdfArgs, POS_ALL, POS_REQ(venta_id))
+};
+
+Result<std::string> imprimir_ticket_pdf(Context& ctx, ImprimirTicketPdfArgs a) {
+  auto leida = leer_con_configuracion(ctx, [&](Conn& c) { return reunir_venta_para_imprimir(c, a.venta_id, false); });
+  if (!leida) return fail(leida.error());
+  const auto& [v, cfg] = *leida;
+  auto bytes = renderizar_ticket_pdf(v.datos, cfg, v.pagos);
+  if (!bytes) return fail(bytes.error());
+  return guardar_y_abrir_pdf(ctx, "Ticket-" + v.datos.venta.numero, *bytes, "Error guardando ticket PDF: ",
+                             AbrirPdf::Obligatorio);
+}
+
+struct ObtenerResumenCajaArgs {
+  int64_t caja_id{};
+  POS_RECORD(ObtenerResumenCajaArgs, POS_ALL, POS_REQ(caja_id))
+};
+
+Result<ResumenCierreCaja> obtener_resumen_caja(Context& ctx, ObtenerResumenCajaArgs a) {
+  auto& caja_id = a.caja_id;
+  auto db = ctx.db->lock();
+  auto r = construir_resumen_cierre_caja(*db, caja_id);
+  if (!r) return fail(r.error());
+  return std::move(*r);
+}
+
+struct ImprimirReporteCajaArgs {
+  int64_t caja_id{};
+  std::optional<bool> detallado{};
+  POS_RECORD(ImprimirReporteCajaArgs, POS_ALL, POS_REQ(caja_id), POS_OPT(detallado))
+};
+
+// The closing report of session `caja_id` (and, when asked, the configured
+// printer) read under the lock, which is released before it is printed.
+Result<ReporteCierreCaja> leer_reporte(Context& ctx, int64_t caja_id, std::string* impresora = nullptr) {
+  auto db = ctx.db->lock();
+  auto r = construir_reporte_cierre_caja(*db, caja_id);
+  if (!r) return fail(r.error());
+  if (impresora) *impresora = leer_config(*db, "impresora", "");
+  return r;
+}
+
+Result<std::string> imprimir_reporte_caja(Context& ctx, ImprimirReporteCajaArgs a) {
+  std::string impresora;
+  auto reporte = leer_reporte(ctx, a.caja_id, &impresora);
+  if (!reporte) return fail(reporte.error());
+  if (impresora.empty()) return fail(kSinImpresora);
+  auto bytes = generar_reporte_caja_texto(*reporte, a.detallado.value_or(false));
+  if (auto r = enviar_raw_impresora(ctx, impresora, bytes); !r) return fail(r.error());
+  return std::string("Reporte de caja impreso correctamente");
+}
+
+struct ImprimirReporteCajaPdfArgs {
+  int64_t caja_id{};
+  POS_RECORD(ImprimirReporteCajaPdfArgs, POS_ALL, POS_REQ(caja_id))
+};
+
+Result<std::string> imprimir_reporte_caja_pdf(Context& ctx, ImprimirReporteCajaPdfArgs a) {
+  auto reporte = leer_reporte(ctx, a.caja_id);
+  if (!reporte) return fail(reporte.error());
+  auto bytes = renderizar_reporte_cierre_caja_pdf(*reporte);
+  if (!bytes) return fail(bytes.error());
+  return guardar_y_abrir_pdf(ctx, "ReporteCaja-" + std::to_string(a.caja_id), *bytes, "Error guardando PDF: ",
+                             AbrirPdf::Obligatorio);
+}
+
+// ------------------------------------------------------------ printers
+
+std::string unir(const std::vector<std::string>& nombres) {
+  std::string s;
+  for (std::size_t i = 0; i < nombres.size(); ++i) s += (i ? "\n" : "") + nombres[i];
+  return s;
+}
+
+// Stores the list for the settings screen; a failed write only costs a
+// later refresh, so it is ignored.
+void guardar_cache_impresoras(Conn& c, const std::string& unidos) {
+  try {
+    c.run("INSERT OR REPLACE INTO config (key, value) VALUES ('impresoras_cache', ?1)", unidos);
+  } catch (const std::exception&) {
+  }
+}
+
+// Asks CUPS (without the lock) and stores the answer.
+Result<std::vector<std::string>> refrescar(Context& ctx) {
+  auto nombres = listar_impresoras(ctx);
+  if (!nombres) return fail(nombres.error());
+  {
+    auto db = ctx.db->lock();
+    guardar_cache_impresoras(*db, unir(*nombres));
+  }
+  return std::move(*nombres);
+}
+
+Result<std::vector<std::string>> refrescar_impresoras(Context& ctx, SinArgs) { return refrescar(ctx); }
+
+Result<std::vector<std::string>> listar_impresoras_cmd(Context& ctx, SinArgs) {
+  auto nombres = listar_impresoras(ctx);
+  if (!nombres) return fail(nombres.error());
+  return std::move(*nombres);
+}
+
+Result<std::vector<std::string>> listar_impresoras_cached(Context& ctx, SinArgs) {
+  std::optional<std::string> cache;
+  {
+    auto db = ctx.db->lock();
+    try {
+      cache = db->scalar_text("SELECT value FROM config WHERE key = 'impresoras_cache'");
+    } catch (const std::exception&) {
+    }
+  }
+  if (cache && !cache->empty()) {
+    // Split at every line feed, empty pieces kept: the list as it was stored.
+    std::vector<std::string> nombres;
+    std::size_t i = 0;
+    while (true) {
+      auto j = cache->find('\n', i);
+      nombres.push_back(cache->substr(i, j == std::string::npos ? std::string::npos : j - i));
+      if (j == std::string::npos) break;
+      i = j + 1;
+    }
+    return nombres;
+  }
+  return refrescar(ctx);
+}
+
+}  // namespace
+
+void register_impresion(CommandRegistry& reg) {
+  reg.add({"imprimir_ticket", Modo::Sync, 8}, imprimir_ticket);
+  reg.add({"imprimir_ticket_nc", Modo::Sync, 8}, imprimir_ticket_nc);
+  reg.add({"imprimir_ticket_pdf", Modo::Sync, 8}, imprimir_ticket_pdf);
+  reg.add({"obtener_resumen_caja", Modo::Sync, 8}, obtener_resumen_caja);
+  reg.add({"imprimir_reporte_caja", Modo::Sync, 8}, imprimir_reporte_caja);
+  reg.add({"imprimir_reporte_caja_pdf", Modo::Sync, 8}, imprimir_reporte_caja_pdf);
+  reg.add({"refrescar_impresoras", Modo::Sync, 8}, refrescar_impresoras);
+  reg.add({"listar_impresoras", Modo::Sync, 8}, listar_impresoras_cmd);
+  reg.add({"listar_impresoras_cached", Modo::Sync, 8}, listar_impresoras_cached);
+}
+
+}  // namespace pos

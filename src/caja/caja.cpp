@@ -1,0 +1,825 @@
+#include "caja/caja.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "app/config_store.hpp"
+#include "app/guards.hpp"
+#include "db/filas.hpp"
+#include "db/filas_caja.hpp"
+#include "records/caja.hpp"
+#include "reglas/caja.hpp"
+#include "reglas/ventas.hpp"
+#include "util/credencial.hpp"
+#include "util/fecha_local.hpp"
+#include "util/imagen.hpp"
+#include "util/money.hpp"
+#include "util/texto.hpp"
+
+namespace pos {
+
+namespace {
+
+// ---------------------------------------------------------------- small helpers
+
+// A required reason: at least 5 characters once the blanks around it are gone.
+bool motivo_suficiente(const std::optional<std::string>& m) {
+  return m && contar_caracteres(recortar_blancos(*m)) >= 5;
+}
+
+bool en_blanco(const std::optional<std::string>& m) { return !m || recortar_blancos(*m).empty(); }
+
+std::string un_decimal(double v) {
+  std::string s = fmt::format("{:.1f}", v);
+  if (s == "-0.0") s = "0.0";
+  return s;
+}
+
+// A cash difference counts once it exceeds one cent. The comparison is made on
+// the amount rounded to cents, so that 80.01 − 80.00 (0.010000000000005 in
+// binary) is the one cent it is and not "more than a cent".
+bool descuadre(double d) { return diferencia_significativa(round_cents(d)); }
+
+template <class... A>
+int64_t cuenta_o_cero(Conn& c, std::string_view sql, const A&... a) {
+  try {
+    return c.scalar_i64(sql, a...).value_or(0);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return 0;
+  }
+}
+
+// Compact JSON with keys in ascending order (nlohmann's plain json sorts them).
+std::string json_compacto(const nlohmann::json& o) { return o.dump(); }
+
+// Writes one audit event with the shared statement; its failure never fails
+// the command that records it.
+void registrar_evento(Conn& c, int64_t caja_id, std::string_view evento, const SesionActiva& u,
+                      const std::optional<std::string>& anterior, const std::optional<std::string>& nuevo,
+                      const std::optional<std::string>& motivo) {
+  try {
+    c.run(R"(INSERT INTO caja_eventos (caja_id, evento, usuario, usuario_id, valor_anterior, valor_nuevo, motivo)
+         VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))",
+          caja_id, evento, u.nombre, u.usuario_id, anterior, nuevo, motivo);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+}
+
+std::optional<int64_t> caja_abierta_id(Conn& c) {
+  try {
+    return c.scalar_i64("SELECT id FROM caja WHERE estado = 'ABIERTA' LIMIT 1");
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return std::nullopt;
+  }
+}
+
+// What was taken out of a closed session after its closing (deposits
+// registered after the count): every row of that session dated later, and
+// those of the closing's own second that came after it. Dates hold whole
+// seconds, so within that second the order is the rows' ids: a closed session
+// takes rows only through a deposit, which writes its DEPOSITO event with it,
+// so the session's DEPOSITO events after its CIERRE event, less the rows dated
+// later, are how many of the newest same-second rows came after the closing.
+// Without a closing event (older closings) the second counts as before.
+double depositos_post_cierre(Conn& c, int64_t caja_id, const std::optional<std::string>& cerrada) {
+  if (!cerrada || cerrada->empty()) return 0.0;
+  return suma_o_cero(c, R"(SELECT COALESCE(SUM(monto), 0) FROM retiros_caja
+                     WHERE caja_id = ?1
+                       AND (fecha > ?2
+                            OR id IN (SELECT id FROM retiros_caja WHERE caja_id = ?1 AND fecha = ?2
+                                       ORDER BY id DESC
+                                       LIMIT MAX(0, (SELECT COUNT(*) FROM caja_eventos e
+                                                      WHERE e.caja_id = ?1 AND e.evento = 'DEPOSITO'
+                                                        AND e.id > (SELECT MAX(id) FROM caja_eventos
+                                                                     WHERE caja_id = ?1 AND evento = 'CIERRE'))
+                                                  - (SELECT COUNT(*) FROM retiros_caja
+                                                      WHERE caja_id = ?1 AND fecha > ?2)))))",
+                     caja_id, *cerrada);
+}
+
+// The newest closing with a count: the reference of the next opening.
+// Libre: the cash register reads its own rows as SQLite converts them.
+struct CierreAnterior : UltimoCierre {
+  std::optional<std::string> motivo_descuadre;
+  POS_RECORD(CierreAnterior, POS_ALL, POS_REQ(caja_id), POS_REQ(monto_real), POS_OPT(cerrada_at),
+             POS_OPT(usuario_cierre), POS_OPT(diferencia_cierre), POS_OPT(motivo_descuadre))
+};
+
+// The last closing with a count and the cash still available from it;
+// nothing when no session was closed with a count. Throws DbError.
+std::optional<CierreAnterior> ultimo_cierre(Conn& c) {
+  auto st = c.prepare(R"(SELECT id AS caja_id, monto_real, COALESCE(cerrada_at, fecha_cierre) as cerrada_at,
+                COALESCE(usuario_cierre, usuario) AS usuario_cierre, diferencia AS diferencia_cierre,
+                motivo_descuadre
+         FROM caja
+         WHERE estado = 'CERRADA' AND monto_real IS NOT NULL
+         ORDER BY id DESC LIMIT 1)");
+  if (!st.step()) return std::nullopt;
+  auto u = filas::leer<CierreAnterior>(st, filas::Rigor::Libre);
+  u.depositos_post_cierre = depositos_post_cierre(c, u.caja_id, u.cerrada_at);
+  u.monto_disponible = std::max(u.monto_real - u.depositos_post_cierre, 0.0);
+  return u;
+}
+
+// A movement amount: more than zero and a usable figure. `que` names it
+// ("El monto del retiro").
+std::optional<std::string> monto_de_movimiento_invalido(std::string_view que, double monto) {
+  if (!(monto > 0)) return std::string(que) + " debe ser mayor a 0";
+  return importe_invalido(que, monto);
+}
+
+// A withdrawal or a cash-in moves the session's expected cash by `delta`.
+void mover_esperado(Conn& c, int64_t caja_id, double delta) {
+  try {
+    c.run("UPDATE caja SET monto_esperado = monto_esperado + ?1 WHERE id = ?2", delta, caja_id);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+}
+
+// ---------------------------------------------------------------- opening
+
+constexpr const char* kContinuacion = "Continuación tras cierre con descuadre ya justificado";
+
+struct AbrirCajaArgs {
+  double monto_inicial{};
+  std::optional<std::string> motivo_diferencia{};
+  std::optional<std::string> desglose{};
+  POS_RECORD(AbrirCajaArgs, POS_ALL, POS_REQ(monto_inicial), POS_OPT(motivo_diferencia), POS_OPT(desglose))
+};
+
+Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
+  auto& monto = a.monto_inicial;
+  auto& motivo = a.motivo_diferencia;
+  auto& desglose = a.desglose;
+
+  auto u = ctx.sesion->get();
+  if (monto < 0) return fail("Monto inicial no puede ser negativo");
+  if (auto e = importe_invalido("El monto inicial", monto)) return fail(*e);
+
+  auto db = ctx.db->lock();
+  // The session and its opening event are written together or not at all.
+  Transaction tx(*db);
+  if (cuenta_o_cero(*db, "SELECT COUNT(*) FROM caja WHERE estado = 'ABIERTA'") > 0)
+    return fail("Ya existe una caja abierta. Ciérrela primero.");
+
+  // The newest closing with a count is the reference. Without one (or when it
+  // cannot be read) nothing is compared strictly.
+  std::optional<int64_t> anterior_id;
+  double esperado_apertura = 0;
+  bool anterior_justificado = true;
+  try {
+    if (auto prev = ultimo_cierre(*db)) {
+      esperado_apertura = prev->monto_disponible;
+      anterior_justificado = descuadre(prev->diferencia_cierre.value_or(0.0)) && !en_blanco(prev->motivo_descuadre);
+      anterior_id = prev->caja_id;
+    }
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    anterior_id.reset();
+    esperado_apertura = 0;
+    anterior_justificado = true;
+  }
+
+  double diferencia = round_cents(monto - esperado_apertura);
+  std::optional<std::string> motivo_guardado = motivo;
+  if (descuadre(diferencia)) {
+    if (anterior_justificado) {
+      motivo_guardado = en_blanco(motivo) ? std::optional<std::string>(kContinuacion) : motivo;
+    } else if (!motivo_suficiente(motivo)) {
+      return rechazo(TipoError::DescuadreApertura, "DESCUADRE_APERTURA",
+                     {{"esperado", dos_decimales_sin_cero_negativo(esperado_apertura)},
+                      {"monto", dos_decimales_sin_cero_negativo(monto)}},
+                  "El monto inicial difiere del cierre anterior. Cierre anterior: $" + dos_decimales_sin_cero_negativo(esperado_apertura) +
+                  ", apertura intentada: $" + dos_decimales_sin_cero_negativo(monto) + ", diferencia: $" + dos_decimales_sin_cero_negativo(diferencia) +
+                  ". Debe justificar la diferencia (mínimo 5 caracteres).");
+    }
+  }
+
+  db->run(R"(INSERT INTO caja (monto_inicial, monto_esperado, estado, usuario, usuario_id, motivo_diferencia_apertura, caja_anterior_id, desglose_apertura)
+         VALUES (?1, ?1, 'ABIERTA', ?2, ?3, ?4, ?5, ?6))",
+          monto, u->nombre, u->usuario_id, motivo_guardado, anterior_id, desglose);
+  int64_t id = db->last_insert_id();
+
+  nlohmann::json snap = {{"caja_anterior_id", anterior_id ? nlohmann::json(*anterior_id) : nlohmann::json(nullptr)},
+                         {"diferencia_apertura", diferencia},
+                         {"monto_esperado_apertura", esperado_apertura},
+                         {"monto_inicial", monto}};
+  // The event keeps the reason exactly as the user gave it, not the fixed text.
+  registrar_evento(*db, id, "APERTURA", *u, std::nullopt, json_compacto(snap), motivo);
+  tx.commit();
+
+  Caja k;
+  k.id = id;
+  k.monto_inicial = monto;
+  k.monto_esperado = monto;
+  k.estado = "ABIERTA";
+  k.usuario = u->nombre;
+  k.usuario_id = u->usuario_id;
+  return k;
+}
+
+Result<std::optional<Caja>> obtener_caja_abierta(Context& ctx, SinArgs) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasCaja + " FROM caja WHERE estado = 'ABIERTA' LIMIT 1");
+  if (!st.step()) return std::nullopt;
+  Caja k = filas::leer_caja(st, filas::Rigor::Libre);
+  k.monto_esperado = calcular_efectivo_esperado_caja(*db, *k.id);
+  return k;
+}
+
+// ---------------------------------------------------------------- closing
+
+// An administrator's stored PIN.
+struct PinGuardado {
+  std::optional<std::string> pin_hash;
+  std::optional<std::string> pin_salt;
+  POS_RECORD(PinGuardado, POS_ALL, POS_OPT(pin_hash), POS_OPT(pin_salt))
+};
+
+// Whether `pin` (blanks around it ignored) is the PIN of an active administrator.
+Result<bool> pin_supervisor_valido(Conn& c, const std::string& pin) {
+  std::string p = recortar_blancos(pin);
+  try {
+    auto st = c.prepare("SELECT pin_hash, pin_salt FROM usuarios WHERE activo = 1 AND rol = 'ADMIN'");
+    while (st.step()) {
+      auto k = filas::leer<PinGuardado>(st, filas::Rigor::Libre);
+      if (!k.pin_hash || !k.pin_salt) return fail("Invalid column type Null");
+      if (iguales_en_tiempo_constante(hash_credencial(*k.pin_salt, p), *k.pin_hash)) return true;
+    }
+  } catch (const DbError& e) {
+    return fail(e.what());
+  }
+  return false;
+}
+
+// The threshold percentage: the stored text read as a number, 2 when it is
+// missing or is not one.
+double umbral_pct(Conn& c) {
+  auto v = leer_config_opt(c, "caja_descuadre_umbral_pct");
+  if (!v || v->empty()) return 2.0;
+  std::string_view s = *v;
+  if (s.front() == '+') s.remove_prefix(1);
+  double d = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+  if (ec != std::errc() || p != s.data() + s.size() || s.empty()) return 2.0;
+  return d;
+}
+
+bool config_activa(Conn& c, std::string_view key) { return leer_config_opt(c, key) == std::optional<std::string>("1"); }
+
+const char* kSinPermisoCierre =
+    "Su rol no tiene permiso para cerrar caja. Solicite a un administrador o supervisor su PIN para autorizar el "
+    "cierre.";
+
+// The refusals that make the screen ask for a supervisor's PIN.
+auto pide_pin_supervisor(std::string mensaje) {
+  return rechazo(TipoError::RequierePinSupervisor, "REQUIERE_PIN_SUPERVISOR", {}, std::move(mensaje));
+}
+
+struct CerrarCajaArgs {
+  double monto_real{};
+  std::optional<std::string> observacion{};
+  std::optional<std::string> motivo_descuadre{};
+  std::optional<std::string> desglose{};
+  std::optional<std::string> pin_supervisor{};
+  POS_RECORD(CerrarCajaArgs, POS_ALL, POS_REQ(monto_real), POS_OPT(observacion), POS_OPT(motivo_descuadre), POS_OPT(desglose), POS_OPT(pin_supervisor))
+};
+
+Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
+  auto& monto_real = a.monto_real;
+  auto& observacion = a.observacion;
+  auto& motivo = a.motivo_descuadre;
+  auto& desglose = a.desglose;
+  auto& pin = a.pin_supervisor;
+
+  auto u = ctx.sesion->get();
+  if (auto e = importe_invalido("El monto contado", monto_real)) return fail(*e);
+  bool es_admin = u->rol == "ADMIN";
+
+  auto db = ctx.db->lock();
+
+  // Who may close comes before anything about the session.
+  if (!es_admin && !tiene_permiso(u, "cerrar_caja")) {
+    if (en_blanco(pin)) return pide_pin_supervisor(kSinPermisoCierre);
+    auto ok = pin_supervisor_valido(*db, *pin);
+    if (!ok) return fail(ok.error());
+    if (!*ok) return pide_pin_supervisor("PIN de supervisor incorrecto.");
+  }
+
+  auto id_abierta = caja_abierta_id(*db);
+  if (!id_abierta) return fail("No hay caja abierta");
+  int64_t id = *id_abierta;
+
+  double total_ventas = round_cents(suma_o_cero(*db, R"(SELECT COALESCE(SUM(total), 0) FROM ventas
+             WHERE created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
+             AND )" POS_VENTA_QUE_CUENTA(""),
+                                    id));
+  int64_t num_ventas = cuenta_o_cero(*db, R"(SELECT COUNT(*) FROM ventas
+             WHERE created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
+             AND )" POS_VENTA_QUE_CUENTA(""),
+                                     id);
+  const reglas::TerminosEfectivo t = reglas::leer_terminos_efectivo(*db, id);
+  double cobros_banco = reglas::cobros_confirmados(*db, id, "TRANSFERENCIA");
+  double esperado = t.esperado();
+  double diferencia = round_cents(monto_real - esperado);
+  if (auto e = primer_importe_invalido(
+          {{"El total de ventas de la caja", total_ventas}, {"El monto esperado de la caja", esperado}}))
+    return fail(*e);
+
+  bool forzar_cuadre = config_activa(*db, "caja_forzar_cuadre_cajero");
+  std::optional<std::string> motivo_final = motivo;
+  std::optional<nlohmann::json> descuadre_grave;
+  if (descuadre(diferencia)) {
+    if (es_admin || forzar_cuadre) {
+      if (!motivo_suficiente(motivo))
+        return rechazo(TipoError::DescuadreCierre, "DESCUADRE_CIERRE",
+                       {{"esperado", dos_decimales_sin_cero_negativo(esperado)},
+                        {"contado", dos_decimales_sin_cero_negativo(monto_real)}},
+                       "Hay un descuadre de $" + dos_decimales_sin_cero_negativo(diferencia) + " (esperado $" + dos_decimales_sin_cero_negativo(esperado) +
+                    ", contado $" + dos_decimales_sin_cero_negativo(monto_real) + "). Debe explicar el motivo (mínimo 5 caracteres).");
+      double pct = umbral_pct(*db);
+      bool requiere_pin = config_activa(*db, "caja_requiere_pin_descuadre");
+      double umbral_monto = std::max(esperado, 1.0) * (pct / 100.0);
+      double abs_dif = std::fabs(diferencia);
+      double pct_real = esperado > 0 ? abs_dif / esperado * 100.0 : 0.0;
+      if (abs_dif > umbral_monto) {
+        bool pin_validado = false;
+        if (!es_admin && !tiene_permiso(u, "aprobar_descuadre") && requiere_pin) {
+          if (en_blanco(pin))
+            return rechazo(TipoError::RequierePinDescuadre, "REQUIERE_PIN_DESCUADRE",
+                           {{"umbral", dos_decimales_sin_cero_negativo(umbral_monto)},
+                            {"diferencia", dos_decimales_sin_cero_negativo(abs_dif)}},
+                           "Descuadre de $" + dos_decimales_sin_cero_negativo(abs_dif) + " (" + un_decimal(pct_real) +
+                        "%) supera el umbral del " + un_decimal(pct) + "%. Requiere autorización con PIN de supervisor.");
+          auto ok = pin_supervisor_valido(*db, *pin);
+          if (!ok) return fail(ok.error());
+          if (!*ok)
+            return rechazo(TipoError::RequierePinDescuadre, "REQUIERE_PIN_DESCUADRE", {},
+                           "PIN de supervisor incorrecto para autorizar descuadre.");
+          pin_validado = true;
+        }
+        descuadre_grave = nlohmann::json{{"diferencia", diferencia},
+                                         {"pct_real", pct_real},
+                                         {"pin_validado", pin_validado},
+                                         {"umbral_monto", umbral_monto},
+                                         {"umbral_pct", pct}};
+      }
+    } else if (en_blanco(motivo)) {
+      motivo_final = "Cierre de cajero (cuadre no exigido)";
+    }
+  }
+
+  // The serious-difference event, the closing and its event stand or fall
+  // together: a closing that fails leaves no trace of a difference it never made.
+  Transaction tx(*db);
+  if (descuadre_grave) {
+    try {
+      db->run(R"(INSERT INTO caja_eventos (caja_id, evento, usuario, usuario_id, motivo, metadatos)
+                 VALUES (?1, 'DESCUADRE_GRAVE', ?2, ?3, ?4, ?5))",
+              id, u->nombre, u->usuario_id, motivo, json_compacto(*descuadre_grave));
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
+    }
+  }
+  db->run(R"(UPDATE caja SET fecha_cierre = datetime('now','localtime'),
+         cerrada_at = datetime('now','localtime'),
+         monto_ventas = ?1, monto_esperado = ?2, monto_real = ?3,
+         diferencia = ?4, estado = 'CERRADA', observacion = ?5,
+         motivo_descuadre = ?6, desglose_cierre = ?7, usuario_cierre = ?8
+         WHERE id = ?9)",
+          total_ventas, esperado, monto_real, diferencia, observacion, motivo_final, desglose, u->nombre, id);
+  nlohmann::json antes = {{"estado", "ABIERTA"}, {"monto_inicial", t.inicial}};
+  nlohmann::json despues = {{"diferencia", diferencia},         {"estado", "CERRADA"},
+                            {"monto_esperado", esperado},       {"monto_real", monto_real},
+                            {"total_efectivo", t.total_efectivo()}, {"total_ventas", total_ventas}};
+  registrar_evento(*db, id, "CIERRE", *u, json_compacto(antes), json_compacto(despues), motivo_final);
+  tx.commit();
+
+  ResumenCaja r;
+  r.caja.id = id;
+  r.caja.monto_inicial = t.inicial;
+  r.caja.monto_ventas = total_ventas;
+  r.caja.monto_esperado = esperado;
+  r.caja.monto_real = monto_real;
+  r.caja.diferencia = diferencia;
+  r.caja.estado = "CERRADA";
+  r.caja.observacion = observacion;
+  r.total_ventas = total_ventas;
+  r.num_ventas = num_ventas;
+  r.total_efectivo = t.total_efectivo();
+  r.total_gastos = t.gastos;
+  r.total_cobros_efectivo = t.cobros_efectivo;
+  r.total_cobros_banco = cobros_banco;
+  r.total_retiros = t.retiros;
+  return r;
+}
+
+// ---------------------------------------------------------------- withdrawals and income
+
+std::string fecha_de_movimiento(Conn& c, int64_t id) {
+  try {
+    return c.scalar_text("SELECT fecha FROM retiros_caja WHERE id = ?1", id).value_or("");
+  } catch (const DbError&) {
+    return "";
+  }
+}
+
+struct RegistrarRetiroArgs {
+  double monto{};
+  std::string motivo{};
+  std::optional<int64_t> banco_id{};
+  std::optional<std::string> referencia{};
+  POS_RECORD(RegistrarRetiroArgs, POS_ALL, POS_REQ(monto), POS_REQ(motivo), POS_OPT(banco_id), POS_OPT(referencia))
+};
+
+// The withdrawal just written (keys in ascending order).
+struct RetiroRegistrado {
+  std::string estado;
+  std::string fecha;
+  int64_t id = 0;
+  double monto = 0;
+  std::string motivo;
+  std::string usuario;
+  POS_RECORD(RetiroRegistrado, POS_ALL, POS_REQ(estado), POS_REQ(fecha), POS_REQ(id), POS_REQ(monto), POS_REQ(motivo),
+             POS_REQ(usuario))
+};
+
+Result<RetiroRegistrado> registrar_retiro(Context& ctx, RegistrarRetiroArgs a) {
+  auto u = ctx.sesion->get();
+  if (auto e = monto_de_movimiento_invalido("El monto del retiro", a.monto)) return fail(*e);
+
+  auto db = ctx.db->lock();
+  // The withdrawal and the lower expected cash are one change.
+  Transaction tx(*db);
+  auto caja = caja_abierta_id(*db);
+  if (!caja) return fail("No hay caja abierta para registrar el retiro");
+
+  // One cent of tolerance, compared in cents so that 10.01 out of 10.00 passes.
+  double disponible = calcular_efectivo_esperado_caja(*db, *caja);
+  if (round_cents(a.monto - disponible) > 0.01)
+    return fail("Solo hay $" + dos_decimales_sin_cero_negativo(disponible) + " disponibles en caja, no se puede retirar $" +
+                dos_decimales_sin_cero_negativo(a.monto) +
+                ". Si necesita registrar un faltante, hagalo al cerrar la caja con motivo del descuadre.");
+
+  std::string estado = !a.banco_id ? "SIN_DEPOSITO" : (u->rol == "ADMIN" ? "DEPOSITADO" : "EN_TRANSITO");
+  db->run(R"(INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, usuario_id, estado)
+         VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
+          *caja, a.monto, a.motivo, a.banco_id, a.referencia, u->nombre, u->usuario_id, estado);
+  int64_t id = db->last_insert_id();
+  mover_esperado(*db, *caja, -a.monto);
+  tx.commit();
+  return RetiroRegistrado{estado, fecha_de_movimiento(*db, id), id, a.monto, a.motivo, u->nombre};
+}
+
+struct RegistrarIngresoCajaArgs {
+  double monto{};
+  std::string motivo{};
+  POS_RECORD(RegistrarIngresoCajaArgs, POS_ALL, POS_REQ(monto), POS_REQ(motivo))
+};
+
+// The manual cash-in just written (keys in ascending order).
+struct IngresoRegistrado {
+  std::string fecha;
+  int64_t id = 0;
+  double monto = 0;
+  std::string motivo;
+  std::string tipo;
+  std::string usuario;
+  POS_RECORD(IngresoRegistrado, POS_ALL, POS_REQ(fecha), POS_REQ(id), POS_REQ(monto), POS_REQ(motivo), POS_REQ(tipo),
+             POS_REQ(usuario))
+};
+
+Result<IngresoRegistrado> registrar_ingreso_caja(Context& ctx, RegistrarIngresoCajaArgs a) {
+  auto& monto = a.monto;
+  auto& motivo = a.motivo;
+
+  auto u = ctx.sesion->get();
+  if (auto e = monto_de_movimiento_invalido("El monto del ingreso", monto)) return fail(*e);
+  std::string razon = recortar_blancos(motivo);
+  if (contar_caracteres(razon) < 5) return fail("Debe explicar el motivo del ingreso (minimo 5 caracteres)");
+
+  auto db = ctx.db->lock();
+  // The cash-in and the higher expected cash are one change.
+  Transaction tx(*db);
+  auto caja = caja_abierta_id(*db);
+  if (!caja) return fail("No hay caja abierta para registrar el ingreso");
+  db->run(R"(INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, usuario_id, estado, tipo)
+         VALUES (?1, ?2, ?3, NULL, NULL, ?4, ?5, 'CONFIRMADO', 'INGRESO'))",
+          *caja, monto, razon, u->nombre, u->usuario_id);
+  int64_t id = db->last_insert_id();
+  mover_esperado(*db, *caja, monto);
+  tx.commit();
+  return IngresoRegistrado{fecha_de_movimiento(*db, id), id, monto, razon, "INGRESO", u->nombre};
+}
+
+// A cash movement (`retiros_caja r`) with its bank's name and whether it has
+// a voucher, as the movement lists read it.
+constexpr const char* kColumnasMovimiento = R"(r.id, r.caja_id, r.monto, r.motivo, r.banco_id, r.referencia,
+    r.usuario, r.usuario_id, r.fecha, cb.nombre AS banco_nombre,
+    )" POS_TIENE_COMPROBANTE("r.comprobante_imagen") R"( AS tiene_comprobante, COALESCE(r.tipo, 'RETIRO') AS tipo)";
+constexpr const char* kDesdeMovimiento = "FROM retiros_caja r LEFT JOIN cuentas_banco cb ON cb.id = r.banco_id";
+
+struct ListarRetirosCajaArgs {
+  int64_t caja_id{};
+  POS_RECORD(ListarRetirosCajaArgs, POS_ALL, POS_REQ(caja_id))
+};
+
+Result<std::vector<MovimientoCaja>> listar_retiros_caja(Context& ctx, ListarRetirosCajaArgs a) {
+  auto& caja_id = a.caja_id;
+  auto db = ctx.db->lock();
+  auto st = db->prepare(std::string("SELECT ") + kColumnasMovimiento + ", r.estado " + kDesdeMovimiento +
+                        " WHERE r.caja_id = ?1 ORDER BY r.fecha DESC");
+  st.bind_all(caja_id);
+  std::vector<MovimientoCaja> lista;
+  while (st.step()) {
+    // A movement without a deposit state is one that never went to a bank.
+    lista.push_back(filas::leer<MovimientoCaja>(st, filas::Rigor::Libre, {{"estado", "SIN_DEPOSITO"}}));
+  }
+  return lista;
+}
+
+// ---------------------------------------------------------------- deposits in transit
+
+struct RegistrarDepositoCierreArgs {
+  int64_t caja_id{};
+  double monto{};
+  int64_t banco_id{};
+  std::optional<std::string> referencia{};
+  std::optional<std::string> comprobante_imagen{};
+  POS_RECORD(RegistrarDepositoCierreArgs, POS_ALL, POS_REQ(caja_id), POS_REQ(monto), POS_REQ(banco_id), POS_OPT(referencia), POS_OPT(comprobante_imagen))
+};
+
+// The deposit just written and the state it took.
+struct DepositoRegistrado {
+  std::string estado;
+  int64_t id = 0;
+  POS_RECORD(DepositoRegistrado, POS_ALL, POS_REQ(estado), POS_REQ(id))
+};
+
+Result<DepositoRegistrado> registrar_deposito_cierre(Context& ctx, RegistrarDepositoCierreArgs a) {
+  auto u = ctx.sesion->get();
+  if (auto e = monto_de_movimiento_invalido("El monto del depósito", a.monto)) return fail(*e);
+
+  auto db = ctx.db->lock();
+  // The deposit and its event are written together or not at all.
+  Transaction tx(*db);
+  std::optional<int64_t> existe;
+  try {
+    existe = db->scalar_i64("SELECT id FROM caja WHERE id = ?1", a.caja_id);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+  if (!existe) return fail("Caja no encontrada");
+
+  // The voucher is kept only as a picture, checked by its content.
+  auto comprobante = comprobante_de_pago(a.comprobante_imagen);
+  if (!comprobante) return fail(comprobante.error());
+  std::string estado = a.referencia && a.comprobante_imagen ? "DEPOSITADO" : "EN_TRANSITO";
+  std::string motivo = "Depósito a banco (cierre caja #" + std::to_string(a.caja_id) + ")";
+  db->run(R"(INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, usuario_id, estado, comprobante_imagen)
+         VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9))",
+          a.caja_id, a.monto, motivo, a.banco_id, a.referencia, u->nombre, u->usuario_id, estado, *comprobante);
+  int64_t id = db->last_insert_id();
+
+  nlohmann::json nuevo = {{"banco_id", a.banco_id},
+                          {"estado", estado},
+                          {"monto", a.monto},
+                          {"referencia", a.referencia ? nlohmann::json(*a.referencia) : nlohmann::json(nullptr)}};
+  registrar_evento(*db, a.caja_id, "DEPOSITO", *u, std::nullopt, json_compacto(nuevo), motivo);
+  tx.commit();
+
+  return DepositoRegistrado{estado, id};
+}
+
+Result<std::vector<DepositoEnTransito>> listar_depositos_en_transito(Context& ctx, SinArgs) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare(std::string("SELECT ") + kColumnasMovimiento + " " + kDesdeMovimiento +
+                        " WHERE r.estado = 'EN_TRANSITO' ORDER BY r.fecha DESC");
+  std::vector<DepositoEnTransito> lista;
+  while (st.step()) {
+    lista.push_back(filas::leer<DepositoEnTransito>(st, filas::Rigor::Libre));
+  }
+  return lista;
+}
+
+struct ConfirmarDepositoArgs {
+  int64_t retiro_id{};
+  std::string referencia{};
+  std::optional<std::string> comprobante_imagen{};
+  POS_RECORD(ConfirmarDepositoArgs, POS_ALL, POS_REQ(retiro_id), POS_REQ(referencia), POS_OPT(comprobante_imagen))
+};
+
+Result<std::nullptr_t> confirmar_deposito(Context& ctx, ConfirmarDepositoArgs a) {
+  auto& retiro_id = a.retiro_id;
+  auto& referencia = a.referencia;
+
+  auto imagen = comprobante_de_pago(a.comprobante_imagen);
+  if (!imagen) return fail(imagen.error());
+
+  auto db = ctx.db->lock();
+  // A confirmation without a new picture keeps the voucher already stored.
+  int n = db->run(R"(UPDATE retiros_caja SET estado = 'DEPOSITADO', referencia = ?1,
+                comprobante_imagen = COALESCE(?2, comprobante_imagen)
+         WHERE id = ?3 AND estado = 'EN_TRANSITO')",
+                  referencia, *imagen, retiro_id);
+  if (n == 0) return fail("No se encontró el retiro en tránsito");
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- history and audit
+
+struct ListarSesionesCajaArgs {
+  std::optional<std::string> fecha_desde{};
+  std::optional<std::string> fecha_hasta{};
+  std::optional<std::string> usuario{};
+  std::optional<bool> solo_descuadradas{};
+  POS_RECORD(ListarSesionesCajaArgs, POS_ALL, POS_OPT(fecha_desde), POS_OPT(fecha_hasta), POS_OPT(usuario), POS_OPT(solo_descuadradas))
+};
+
+Result<std::vector<SesionCajaHistorial>> listar_sesiones_caja(Context& ctx, ListarSesionesCajaArgs a) {
+  auto& desde = a.fecha_desde;
+  auto& hasta = a.fecha_hasta;
+  auto& usuario = a.usuario;
+  auto solo_descuadradas = a.solo_descuadradas.value_or(false);
+
+  bool con_usuario = usuario && !usuario->empty();
+  std::string sql = R"(SELECT c.id, c.fecha_apertura, COALESCE(c.cerrada_at, c.fecha_cierre) as fecha_cierre,
+                c.monto_inicial, c.monto_ventas, c.monto_esperado, c.monto_real, c.diferencia,
+                c.estado, c.usuario AS usuario_apertura, c.usuario_id,
+                COALESCE(c.usuario_cierre, c.usuario) as usuario_cierre,
+                c.observacion, c.motivo_descuadre, c.motivo_diferencia_apertura, c.caja_anterior_id
+         FROM caja c
+         WHERE date(c.fecha_apertura) >= date(?1) AND date(c.fecha_apertura) <= date(?2))";
+  // Only fixed fragments are appended; the user text is always bound as ?3.
+  if (con_usuario) sql += " AND (c.usuario LIKE ?3 OR c.usuario_cierre LIKE ?3)";
+  if (solo_descuadradas) sql += " AND c.estado = 'CERRADA' AND ABS(COALESCE(c.diferencia, 0)) > 0.01";
+  sql += " ORDER BY c.id DESC LIMIT 200";
+
+  auto db = ctx.db->lock();
+  auto st = db->prepare(sql);
+  st.bind(1, desde.value_or("1970-01-01"));
+  st.bind(2, hasta.value_or("2999-12-31"));
+  if (con_usuario) st.bind(3, "%" + *usuario + "%");
+  std::vector<SesionCajaHistorial> lista;
+  while (st.step()) {
+    lista.push_back(filas::leer<SesionCajaHistorial>(st, filas::Rigor::Libre));
+  }
+  return lista;
+}
+
+struct HistorialDescuadresCajaArgs {
+  std::optional<std::string> fecha_desde{};
+  std::optional<std::string> fecha_hasta{};
+  POS_RECORD(HistorialDescuadresCajaArgs, POS_ALL, POS_OPT(fecha_desde), POS_OPT(fecha_hasta))
+};
+
+Result<HistorialDescuadres> historial_descuadres_caja(Context& ctx, HistorialDescuadresCajaArgs a) {
+  auto& desde = a.fecha_desde;
+  auto& hasta = a.fecha_hasta;
+
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT c.id AS caja_id, COALESCE(c.cerrada_at, c.fecha_cierre) as fecha_cierre,
+                c.fecha_apertura, c.monto_inicial, c.monto_esperado, c.monto_real, c.diferencia,
+                COALESCE(c.usuario_cierre, c.usuario) as usuario, c.motivo_descuadre, c.motivo_diferencia_apertura,
+                c.observacion
+         FROM caja c
+         WHERE c.estado = 'CERRADA'
+           AND c.diferencia IS NOT NULL
+           AND ABS(c.diferencia) > 0.01
+           AND date(COALESCE(c.cerrada_at, c.fecha_cierre)) >= date(?1)
+           AND date(COALESCE(c.cerrada_at, c.fecha_cierre)) <= date(?2)
+         ORDER BY c.id DESC)");
+  st.bind_all(desde.value_or("1970-01-01"), hasta.value_or("2999-12-31"));
+
+  HistorialDescuadres h;
+  std::map<std::string, DescuadresPorUsuario> grupos;
+  std::vector<std::string> orden;
+  while (st.step()) {
+    CierreDescuadrado c = filas::leer<CierreDescuadrado>(st, filas::Rigor::Libre);
+
+    double d = c.diferencia.value_or(0.0);
+    std::string clave = c.usuario.value_or("?");
+    auto [it, nuevo] = grupos.try_emplace(clave);
+    if (nuevo) {
+      it->second.usuario = clave;
+      orden.push_back(clave);
+    }
+    auto& g = it->second;
+    g.total_cierres_descuadrados += 1;
+    g.diferencia_neta += d;
+    if (d < 0) {
+      g.total_faltantes += std::fabs(d);
+      h.total_faltantes += std::fabs(d);
+    } else if (d > 0) {
+      g.total_sobrantes += d;
+      h.total_sobrantes += d;
+    }
+    h.cierres.push_back(std::move(c));
+  }
+  h.total_descuadrados = static_cast<int64_t>(h.cierres.size());
+  h.neto = h.total_sobrantes - h.total_faltantes;
+  for (const auto& k : orden) h.por_usuario.push_back(grupos[k]);
+  return h;
+}
+
+struct ListarEventosCajaArgs {
+  int64_t caja_id{};
+  POS_RECORD(ListarEventosCajaArgs, POS_ALL, POS_REQ(caja_id))
+};
+
+Result<std::vector<EventoCaja>> listar_eventos_caja(Context& ctx, ListarEventosCajaArgs a) {
+  auto& caja_id = a.caja_id;
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT id, evento, usuario, usuario_id, valor_anterior, valor_nuevo, motivo, metadatos, timestamp
+         FROM caja_eventos
+         WHERE caja_id = ?1 ORDER BY timestamp ASC, id ASC)");
+  st.bind_all(caja_id);
+  std::vector<EventoCaja> lista;
+  while (st.step()) {
+    lista.push_back(filas::leer<EventoCaja>(st, filas::Rigor::Libre));
+  }
+  return lista;
+}
+
+Result<std::optional<UltimoCierre>> obtener_ultimo_cierre(Context& ctx, SinArgs) {
+  auto db = ctx.db->lock();
+  auto u = ultimo_cierre(*db);
+  if (!u) return std::nullopt;
+  return std::optional<UltimoCierre>(std::move(*u));
+}
+
+// ---------------------------------------------------------------- session summary
+
+Result<ResumenDiario> resumen_sesion_caja(Context& ctx, SinArgs) {
+  auto u = ctx.sesion->get();
+
+  auto db = ctx.db->lock();
+  const std::string desde = reglas::inicio_caja_del_usuario(*db, u->usuario_id);
+
+  // Only real sales count as sold: drafts, quotations and delivery guides kept
+  // in the same table are not money in.
+  ResumenDiario r;
+  r.total_ventas = suma_o_cero(*db, R"(SELECT COALESCE(SUM(total), 0) FROM ventas WHERE fecha >= ?1 AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO(""),
+                               desde);
+  r.num_ventas = cuenta_o_cero(*db, R"(SELECT COUNT(*) FROM ventas WHERE fecha >= ?1 AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO(""),
+                               desde);
+  // Cash and transfers with the parts of split payments, as the daily summary takes them.
+  const auto cobrado = reglas::cobrado_por_forma(*db, desde, std::nullopt);
+  r.total_efectivo = cobrado.efectivo;
+  r.total_transferencia = cobrado.transferencia;
+  r.total_fiado =
+      suma_o_cero(*db, "SELECT COALESCE(SUM(monto_total), 0) FROM cuentas_por_cobrar WHERE created_at >= ?1", desde);
+  // From the period's sales to their lines (CROSS JOIN keeps that order), not
+  // from every line of the history.
+  r.utilidad_bruta = suma_o_cero(*db, R"(SELECT COALESCE(SUM(vd.subtotal - (CASE WHEN COALESCE(vd.precio_costo, 0) > 0 THEN vd.precio_costo ELSE p.precio_costo END * vd.cantidad)), 0)
+         FROM ventas v
+         CROSS JOIN venta_detalles vd ON vd.venta_id = v.id
+         JOIN productos p ON vd.producto_id = p.id
+         WHERE v.fecha >= ?1 AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO("v."),
+                                 desde);
+  r.total_notas_credito =
+      suma_o_cero(*db, "SELECT COALESCE(SUM(total), 0) FROM notas_credito WHERE fecha >= ?1", desde);
+  r.num_notas_credito = cuenta_o_cero(*db, "SELECT COUNT(*) FROM notas_credito WHERE fecha >= ?1", desde);
+  return r;
+}
+
+}  // namespace
+
+double calcular_efectivo_esperado_caja(Conn& c, int64_t caja_id) { return reglas::efectivo_esperado(c, caja_id); }
+
+void register_caja(CommandRegistry& reg) {
+  reg.add(Declaracion{"abrir_caja", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para abrir la caja").desde_red(),
+          abrir_caja);
+  reg.add(Declaracion{"obtener_caja_abierta", Modo::Sync, 6}.desde_red(), obtener_caja_abierta);
+  reg.add(Declaracion{"cerrar_caja", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para cerrar la caja"),
+          cerrar_caja);
+  reg.add(Declaracion{"registrar_retiro", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para registrar un retiro"),
+          registrar_retiro);
+  reg.add(Declaracion{"registrar_ingreso_caja", Modo::Sync, 6}.solo_admin("Solo administradores pueden registrar ingresos manuales a caja"),
+          registrar_ingreso_caja);
+  reg.add({"listar_retiros_caja", Modo::Sync, 6}, listar_retiros_caja);
+  reg.add(Declaracion{"registrar_deposito_cierre", Modo::Sync, 6}.con_sesion(),
+          registrar_deposito_cierre);
+  reg.add({"listar_depositos_en_transito", Modo::Sync, 6}, listar_depositos_en_transito);
+  reg.add(Declaracion{"confirmar_deposito", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para confirmar depósitos").con_permiso("confirmar_depositos", "No tiene permiso para confirmar depósitos."),
+          confirmar_deposito);
+  reg.add({"listar_sesiones_caja", Modo::Sync, 6}, listar_sesiones_caja);
+  reg.add({"historial_descuadres_caja", Modo::Sync, 6}, historial_descuadres_caja);
+  reg.add({"listar_eventos_caja", Modo::Sync, 6}, listar_eventos_caja);
+  reg.add({"obtener_ultimo_cierre", Modo::Sync, 6}, obtener_ultimo_cierre);
+  reg.add(Declaracion{"resumen_sesion_caja", Modo::Sync, 6}.con_sesion(),
+          resumen_sesion_caja);
+}
+
+}  // namespace pos

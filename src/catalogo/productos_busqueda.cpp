@@ -1,0 +1,698 @@
+// Product search and listings: the sale screen's search, the product list,
+// the touch grid and the best sellers.
+//
+// The search matches "%term%" with the database's LIKE against name, code,
+// barcode and description, and ranks name matches first, then code or barcode
+// matches, then description matches, each by name (and id, so ties are cut the
+// same way every time). A full LIKE scan of a large catalogue is too slow for
+// the scanner, so the searchable columns of the products in service are kept in
+// memory, in that order, and searched with the same matching rules (ASCII
+// letters without regard to case, every other byte exactly). Triggers on
+// `productos` count every change of those columns; the copy is rebuilt when the
+// count moves. A term that holds a LIKE wildcard ("%", "_") goes to the query
+// itself.
+//
+// The touch grid reads the catalogue a page at a time: in name order through
+// an index (keyset on name and id), or, with a text, in the search's order
+// through the in-memory copy, so a sale screen never holds the whole catalogue.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <random>
+
+#include "app/config_store.hpp"
+#include "catalogo/combos.hpp"
+#include "catalogo/listas_precios.hpp"
+#include "catalogo/productos.hpp"
+#include "db/esquema.hpp"
+#include "db/filas.hpp"
+#include "records/catalogo.hpp"
+#include "reglas/ventas.hpp"
+
+namespace pos {
+
+namespace {
+
+constexpr size_t kLimiteBusqueda = 50;
+constexpr int64_t kSinCategoria = std::numeric_limits<int64_t>::min();
+
+// ---------------------------------------------------------------- in-memory copy
+
+char ascii_minuscula(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// One searchable column of every product in service, lower-cased as LIKE
+// compares it; each value ends with a NUL byte.
+struct Campo {
+  std::string buf;
+  std::vector<uint32_t> inicio;  // start of each value, plus the end
+  std::vector<uint8_t> nulo;
+
+  void agregar(const std::optional<std::string>& v) {
+    inicio.push_back(static_cast<uint32_t>(buf.size()));
+    nulo.push_back(v ? 0 : 1);
+    if (v)
+      for (char c : *v) buf.push_back(c == '\0' ? '\x01' : ascii_minuscula(c));
+    buf.push_back('\0');
+  }
+  void cerrar() { inicio.push_back(static_cast<uint32_t>(buf.size())); }
+
+  // Positions whose value contains `aguja`, ascending, at most `max`.
+  std::vector<uint32_t> coincidencias(std::string_view aguja, size_t max) const {
+    std::vector<uint32_t> out;
+    size_t n = nulo.size();
+    if (aguja.empty()) {
+      for (uint32_t i = 0; i < n && out.size() < max; ++i)
+        if (!nulo[i]) out.push_back(i);
+      return out;
+    }
+    size_t pos = 0;
+    while (pos < buf.size() && out.size() < max) {
+      const void* h = memmem(buf.data() + pos, buf.size() - pos, aguja.data(), aguja.size());
+      if (!h) break;
+      size_t off = static_cast<size_t>(static_cast<const char*>(h) - buf.data());
+      auto it = std::upper_bound(inicio.begin(), inicio.end(), static_cast<uint32_t>(off));
+      uint32_t idx = static_cast<uint32_t>(it - inicio.begin() - 1);
+      if (!nulo[idx]) out.push_back(idx);
+      pos = inicio[idx + 1];
+    }
+    return out;
+  }
+};
+
+struct Indice {
+  const Conn* conn = nullptr;
+  std::string token;
+  int64_t version = -1;
+  std::vector<int64_t> ids;  // products in service ordered by (nombre, id)
+  std::vector<int64_t> categoria;  // category of each, kSinCategoria for none
+  Campo nombre, codigo, barras, descripcion;
+};
+
+// The search index of one installation, a service of its Context.
+struct IndiceBusqueda {
+  std::mutex mu;
+  Indice indice;
+};
+
+// The change counter lives in the connection's temporary schema, so the
+// database file keeps exactly its own tables: the counter and its triggers are
+// made again for every new connection (and after a restore, with a new token).
+constexpr const char* kTriggers = R"(
+CREATE TEMP TABLE IF NOT EXISTS productos_busqueda_estado (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  token TEXT NOT NULL,
+  version INTEGER NOT NULL DEFAULT 0
+);
+CREATE TEMP TRIGGER IF NOT EXISTS trg_productos_busqueda_ins AFTER INSERT ON main.productos
+BEGIN UPDATE productos_busqueda_estado SET version = version + 1; END;
+CREATE TEMP TRIGGER IF NOT EXISTS trg_productos_busqueda_del AFTER DELETE ON main.productos
+BEGIN UPDATE productos_busqueda_estado SET version = version + 1; END;
+CREATE TEMP TRIGGER IF NOT EXISTS trg_productos_busqueda_upd
+AFTER UPDATE OF nombre, codigo, codigo_barras, descripcion, activo, categoria_id ON main.productos
+BEGIN UPDATE productos_busqueda_estado SET version = version + 1; END;
+)";
+
+std::string token_nuevo() {
+  std::random_device rd;
+  std::uniform_int_distribution<uint64_t> d;
+  uint64_t a = d(rd), b = d(rd);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%016llx%016llx", static_cast<unsigned long long>(a),
+                static_cast<unsigned long long>(b));
+  return buf;
+}
+
+struct EstadoIndice {
+  std::string token;
+  int64_t version = 0;
+  POS_RECORD(EstadoIndice, POS_ALL, POS_REQ(token), POS_REQ(version))
+};
+
+// The (token, version) that identify the current state of the searchable
+// columns; creates the change counter when it is missing (a new or restored
+// database, or a rebuilt table that lost its triggers).
+std::pair<std::string, int64_t> estado_busqueda(Conn& c) {
+  auto leer = [&]() -> std::optional<std::pair<std::string, int64_t>> {
+    if (c.scalar_i64(R"(SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'trigger' AND tbl_name = 'productos'
+                        AND name IN ('trg_productos_busqueda_ins', 'trg_productos_busqueda_del',
+                                     'trg_productos_busqueda_upd'))")
+            .value_or(0) != 3)
+      return std::nullopt;
+    auto st = c.prepare("SELECT token, version FROM temp.productos_busqueda_estado WHERE id = 1");
+    if (!st.step()) return std::nullopt;
+    const auto e = filas::leer<EstadoIndice>(st, filas::Rigor::Libre);
+    return std::make_pair(e.token, e.version);
+  };
+  if (c.scalar_i64("SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'table' AND name = 'productos_busqueda_estado'")
+          .value_or(0) > 0)
+    if (auto e = leer()) return *e;
+  Transaction tx(c);
+  c.exec(kTriggers);
+  std::string token = token_nuevo();
+  c.run("INSERT OR REPLACE INTO temp.productos_busqueda_estado (id, token, version) VALUES (1, ?1, 0)", token);
+  tx.commit();
+  return {token, 0};
+}
+
+struct FilaIndice {
+  int64_t id = 0;
+  std::optional<std::string> nombre, codigo, codigo_barras, descripcion;
+  std::optional<int64_t> categoria_id;
+  POS_RECORD(FilaIndice, POS_ALL, POS_REQ(id), POS_OPT(nombre), POS_OPT(codigo), POS_OPT(codigo_barras),
+             POS_OPT(descripcion), POS_OPT(categoria_id))
+};
+
+void reconstruir(Conn& c, Indice& ix) {
+  Indice nuevo;
+  auto st = c.prepare(R"(SELECT id, nombre, codigo, codigo_barras, descripcion, categoria_id FROM productos
+                         WHERE activo = 1 ORDER BY nombre, id)");
+  while (st.step()) {
+    const auto f = filas::leer<FilaIndice>(st, filas::Rigor::Libre);
+    nuevo.ids.push_back(f.id);
+    nuevo.categoria.push_back(f.categoria_id.value_or(kSinCategoria));
+    nuevo.nombre.agregar(f.nombre);
+    nuevo.codigo.agregar(f.codigo);
+    nuevo.barras.agregar(f.codigo_barras);
+    nuevo.descripcion.agregar(f.descripcion);
+  }
+  nuevo.nombre.cerrar();
+  nuevo.codigo.cerrar();
+  nuevo.barras.cerrar();
+  nuevo.descripcion.cerrar();
+  ix = std::move(nuevo);
+}
+
+// Runs `f` on the search index, made again first when the searchable columns
+// changed. Caller holds the Database lock.
+template <class F>
+void con_indice(IndiceBusqueda& cache, Conn& c, F&& f) {
+  auto [token, version] = estado_busqueda(c);
+  std::lock_guard l(cache.mu);
+  Indice& ix = cache.indice;
+  if (ix.conn != &c || ix.token != token || ix.version != version) {
+    reconstruir(c, ix);
+    ix.conn = &c;
+    ix.token = token;
+    ix.version = version;
+  }
+  f(static_cast<const Indice&>(ix));
+}
+
+std::string aguja_de(const std::string& termino) {
+  std::string aguja;
+  for (char ch : termino) aguja.push_back(ascii_minuscula(ch));
+  return aguja;
+}
+
+// Positions of the index whose values hold `aguja`, in result order: name
+// matches, then code or barcode matches, then description matches, each in
+// index order (name, id); at most `max`.
+std::vector<uint32_t> coincidencias_en_orden(const Indice& ix, std::string_view aguja, size_t max) {
+  const std::vector<uint32_t> por_nombre = ix.nombre.coincidencias(aguja, max);
+  std::vector<uint32_t> fila = por_nombre;
+  if (fila.size() < max) {
+    // Every name match is known; code or barcode matches come next, then descriptions.
+    auto cod = ix.codigo.coincidencias(aguja, SIZE_MAX);
+    auto bar = ix.barras.coincidencias(aguja, SIZE_MAX);
+    std::vector<uint32_t> por_codigo;
+    std::set_union(cod.begin(), cod.end(), bar.begin(), bar.end(), std::back_inserter(por_codigo));
+    std::vector<uint32_t> nivel2;
+    std::set_difference(por_codigo.begin(), por_codigo.end(), por_nombre.begin(), por_nombre.end(),
+                        std::back_inserter(nivel2));
+    for (size_t i = 0; i < nivel2.size() && fila.size() < max; ++i) fila.push_back(nivel2[i]);
+    if (fila.size() < max) {
+      auto desc = ix.descripcion.coincidencias(aguja, SIZE_MAX);
+      std::vector<uint32_t> ya;
+      std::set_union(por_codigo.begin(), por_codigo.end(), por_nombre.begin(), por_nombre.end(),
+                     std::back_inserter(ya));
+      std::vector<uint32_t> nivel3;
+      std::set_difference(desc.begin(), desc.end(), ya.begin(), ya.end(), std::back_inserter(nivel3));
+      for (size_t i = 0; i < nivel3.size() && fila.size() < max; ++i) fila.push_back(nivel3[i]);
+    }
+  }
+  return fila;
+}
+
+// Ids of the search's result rows in result order: score (name, then code or
+// barcode, then description), then name, then id; at most 50.
+// Caller holds the Database lock.
+std::vector<int64_t> ids_por_indice(IndiceBusqueda& cache, Conn& c, const std::string& termino) {
+  std::vector<int64_t> ids;
+  con_indice(cache, c, [&](const Indice& ix) {
+    for (auto i : coincidencias_en_orden(ix, aguja_de(termino), kLimiteBusqueda)) ids.push_back(ix.ids[i]);
+  });
+  return ids;
+}
+
+// ---------------------------------------------------------------- rows
+
+// The columns of a search row, named as ProductoResumen's fields; with stock
+// per establishment the barcode and the cost are not shown and the stock is
+// the establishment's.
+constexpr const char* kColumnasUnStock = R"(p.id AS id, p.codigo AS codigo, p.codigo_barras AS codigo_barras,
+    p.nombre AS nombre, p.precio_venta AS precio_venta, p.precio_costo AS precio_costo,
+    COALESCE(p.precio_minimo, 0) AS precio_minimo, p.iva_porcentaje AS iva_porcentaje, p.incluye_iva AS incluye_iva,
+    p.stock_actual AS stock_actual, p.stock_minimo AS stock_minimo, c.nombre AS categoria_nombre,
+    pp.precio AS precio_lista, COALESCE(p.es_servicio, 0) AS es_servicio,
+    COALESCE(p.no_controla_stock, 0) AS no_controla_stock
+    FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id
+    LEFT JOIN precios_producto pp ON pp.producto_id = p.id AND pp.lista_precio_id = ?2)";
+constexpr const char* kColumnasPorEstablecimiento = R"(p.id AS id, p.codigo AS codigo, NULL AS codigo_barras,
+    p.nombre AS nombre, p.precio_venta AS precio_venta, 0 AS precio_costo,
+    COALESCE(p.precio_minimo, 0) AS precio_minimo, p.iva_porcentaje AS iva_porcentaje, p.incluye_iva AS incluye_iva,
+    COALESCE(se.stock_actual, 0) AS stock_actual, COALESCE(se.stock_minimo, p.stock_minimo) AS stock_minimo,
+    c.nombre AS categoria_nombre, pp.precio AS precio_lista, COALESCE(p.es_servicio, 0) AS es_servicio,
+    COALESCE(p.no_controla_stock, 0) AS no_controla_stock
+    FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id
+    LEFT JOIN precios_producto pp ON pp.producto_id = p.id AND pp.lista_precio_id = ?2
+    LEFT JOIN stock_establecimiento se ON se.producto_id = p.id AND se.establecimiento_id = ?3)";
+
+constexpr const char* kFiltroYOrden = R"( WHERE p.activo = 1 AND (p.nombre LIKE ?1 OR p.codigo LIKE ?1
+    OR p.codigo_barras LIKE ?1 OR p.descripcion LIKE ?1)
+    ORDER BY CASE WHEN p.nombre LIKE ?1 THEN 1 WHEN p.codigo LIKE ?1 OR p.codigo_barras LIKE ?1 THEN 2 ELSE 3 END,
+    p.nombre, p.id LIMIT 50)";
+
+// Search rows are read as stored: a NULL number reads as 0, a NULL text as "".
+ProductoResumen resumen_de_busqueda(const Stmt& st) { return filas::leer<ProductoResumen>(st, filas::Rigor::Libre); }
+
+// A term the in-memory copy cannot answer exactly: LIKE wildcards, a NUL
+// byte, or a term long enough to hit the database's pattern limits.
+bool requiere_consulta(const std::string& termino) {
+  return termino.find_first_of(std::string_view("%_\0", 3)) != std::string::npos || termino.size() > 1000;
+}
+
+// Where the stock of a search row comes from.
+struct FuenteStock {
+  bool por_establecimiento = false;
+  std::optional<int64_t> establecimiento;
+};
+
+FuenteStock fuente_stock(Conn& c) {
+  FuenteStock f;
+  f.por_establecimiento = leer_config(c, "multi_almacen_activo", "") == "1";
+  if (f.por_establecimiento) {
+    std::string codigo = leer_config(c, "terminal_establecimiento", "001");
+    try {
+      f.establecimiento = c.scalar_i64("SELECT id FROM establecimientos WHERE codigo = ?1", codigo);
+    } catch (const DbError&) {
+      f.establecimiento = std::nullopt;
+    }
+  }
+  return f;
+}
+
+std::string columnas_de(const FuenteStock& f) { return f.por_establecimiento ? kColumnasPorEstablecimiento : kColumnasUnStock; }
+
+// The search row of one product in service, or nothing. Caller holds the lock.
+std::optional<ProductoResumen> resumen_por_id(Conn& c, const FuenteStock& f, const std::optional<int64_t>& lista,
+                                              int64_t id) {
+  auto st = c.prepare("SELECT " + columnas_de(f) + " WHERE p.id = ?1");  // cached: prepared once
+  st.bind(1, id);
+  st.bind(2, lista);
+  if (f.por_establecimiento) st.bind(3, f.establecimiento);
+  if (!st.step()) return std::nullopt;
+  return resumen_de_busqueda(st);
+}
+
+// The search's rows for `termino`, at most 50. Caller holds the lock.
+std::vector<ProductoResumen> buscar(Context& ctx, Conn& c, const std::string& termino,
+                                    const std::optional<int64_t>& lista) {
+  const FuenteStock f = fuente_stock(c);
+  std::vector<ProductoResumen> out;
+  if (requiere_consulta(termino)) {
+    auto st = c.prepare("SELECT " + columnas_de(f) + kFiltroYOrden);
+    st.bind(1, "%" + termino + "%");
+    st.bind(2, lista);
+    if (f.por_establecimiento) st.bind(3, f.establecimiento);
+    while (st.step()) out.push_back(resumen_de_busqueda(st));
+    return out;
+  }
+  for (int64_t id : ids_por_indice(ctx.servicio<IndiceBusqueda>(), c, termino))
+    if (auto r = resumen_por_id(c, f, lista, id)) out.push_back(std::move(*r));
+  return out;
+}
+
+struct BuscarProductosArgs {
+  std::string termino{};
+  std::optional<int64_t> lista_precio_id{};
+  POS_RECORD(BuscarProductosArgs, POS_ALL, POS_REQ(termino), POS_OPT(lista_precio_id))
+};
+
+Result<std::vector<ProductoResumen>> buscar_productos(Context& ctx, BuscarProductosArgs args) {
+  auto db = ctx.db->lock();
+  return buscar(ctx, *db, args.termino, args.lista_precio_id);
+}
+
+// ---------------------------------------------------------------- scan
+
+// What a sale line needs of the one product whose code or barcode a scan is:
+// its search row, its kind, whether it is sold by expiry batch, its sale
+// units and its prices per list.
+struct ProductoEscaneado {
+  ProductoResumen producto;
+  std::string tipo_producto = "SIMPLE";
+  bool requiere_caducidad = false;
+  std::vector<UnidadProducto> unidades;
+  std::vector<PrecioListaProducto> precios;
+  POS_RECORD(ProductoEscaneado, POS_ALL, POS_REQ(producto), POS_REQ(tipo_producto), POS_REQ(requiere_caducidad),
+             POS_REQ(unidades), POS_REQ(precios))
+};
+
+struct ResultadoEscaneo {
+  std::vector<ProductoResumen> resultados;
+  std::optional<ProductoEscaneado> exacto;
+  POS_RECORD(ResultadoEscaneo, POS_ALL, POS_REQ(resultados), POS_REQ(exacto))
+};
+
+struct FilaExacta {
+  int64_t id = 0;
+  std::string tipo_producto;
+  bool requiere_caducidad = false;
+  POS_RECORD(FilaExacta, POS_ALL, POS_REQ(id), POS_REQ(tipo_producto), POS_REQ(requiere_caducidad))
+};
+
+// The search of a text and, when exactly one product in service has it as its
+// code or barcode, everything its sale line needs: a scanner's code becomes a
+// line in one call.
+Result<ResultadoEscaneo> escanear_producto(Context& ctx, BuscarProductosArgs args) {
+  auto db = ctx.db->lock();
+  ResultadoEscaneo r;
+  r.resultados = buscar(ctx, *db, args.termino, args.lista_precio_id);
+  // Through the unique indexes of both columns; equality is exact, as a scanner's code.
+  std::vector<FilaExacta> exactos;
+  {
+    auto st = db->prepare(R"(SELECT id, COALESCE(tipo_producto, 'SIMPLE') AS tipo_producto,
+                                    COALESCE(requiere_caducidad, 0) AS requiere_caducidad
+                             FROM productos WHERE activo = 1 AND id IN (
+                               SELECT id FROM productos WHERE codigo = ?1
+                               UNION SELECT id FROM productos WHERE codigo_barras = ?1) LIMIT 2)");
+    st.bind(1, args.termino);
+    while (st.step()) exactos.push_back(filas::leer<FilaExacta>(st, filas::Rigor::Libre));
+  }
+  if (exactos.size() != 1) return r;
+  auto resumen = resumen_por_id(*db, fuente_stock(*db), args.lista_precio_id, exactos[0].id);
+  if (!resumen) return r;
+  ProductoEscaneado e;
+  e.producto = std::move(*resumen);
+  e.tipo_producto = exactos[0].tipo_producto;
+  e.requiere_caducidad = exactos[0].requiere_caducidad;
+  e.unidades = unidades_venta_producto(*db, e.producto.id);
+  e.precios = precios_lista_producto(*db, e.producto.id);
+  r.exacto = std::move(e);
+  return r;
+}
+
+// ---------------------------------------------------------------- listings
+
+struct ListarProductosArgs {
+  bool solo_activos{};
+  std::optional<int64_t> lista_precio_id{};
+  POS_RECORD(ListarProductosArgs, POS_ALL, POS_REQ(solo_activos), POS_OPT(lista_precio_id))
+};
+
+Result<std::vector<ProductoResumen>> listar_productos(Context& ctx, ListarProductosArgs args) {
+  auto db = ctx.db->lock();
+  std::string sql = R"(SELECT p.id AS id, p.codigo AS codigo, p.codigo_barras AS codigo_barras, p.nombre AS nombre,
+      p.precio_venta AS precio_venta, p.precio_costo AS precio_costo, COALESCE(p.precio_minimo, 0) AS precio_minimo,
+      p.iva_porcentaje AS iva_porcentaje, p.incluye_iva AS incluye_iva, p.stock_actual AS stock_actual,
+      p.stock_minimo AS stock_minimo, c.nombre AS categoria_nombre, pp.precio AS precio_lista,
+      CASE WHEN p.imagen IS NOT NULL AND p.imagen != '' THEN 1 ELSE 0 END AS tiene_imagen
+      FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id
+      LEFT JOIN precios_producto pp ON pp.producto_id = p.id AND pp.lista_precio_id = ?1)";
+  sql += args.solo_activos ? " WHERE p.activo = 1 ORDER BY p.nombre" : " ORDER BY p.nombre";
+  auto st = db->prepare(sql);
+  st.bind(1, args.lista_precio_id);
+  std::vector<ProductoResumen> out;
+  while (st.step()) out.push_back(filas::leer<ProductoResumen>(st, filas::Rigor::Libre));
+  return out;
+}
+
+// One row of the catalogue screen's list.
+struct FilaCatalogo {
+  int64_t id = 0;
+  std::optional<std::string> codigo, codigo_barras;
+  std::string nombre;
+  std::optional<std::string> descripcion;
+  double precio_venta = 0, precio_costo = 0, precio_minimo = 0, iva_porcentaje = 0;
+  bool incluye_iva = false;
+  double stock_actual = 0, stock_minimo = 0;
+  std::optional<std::string> categoria_nombre, unidad_medida;
+  bool tiene_imagen = false;
+  std::string tipo_producto;
+  bool es_servicio = false, no_controla_stock = false;
+  POS_RECORD(FilaCatalogo, POS_ALL, POS_REQ(id), POS_OPT(codigo), POS_OPT(codigo_barras), POS_REQ(nombre),
+             POS_OPT(descripcion), POS_REQ(precio_venta), POS_REQ(precio_costo), POS_REQ(precio_minimo),
+             POS_REQ(iva_porcentaje), POS_REQ(incluye_iva), POS_REQ(stock_actual), POS_REQ(stock_minimo),
+             POS_OPT(categoria_nombre), POS_OPT(unidad_medida), POS_REQ(tiene_imagen), POS_REQ(tipo_producto),
+             POS_REQ(es_servicio), POS_REQ(no_controla_stock))
+};
+
+// Every product in service for the catalogue screen, by name. The screen
+// filters and sorts on its side, so a large catalogue is sent whole, one array
+// per field ({"id": [...], "nombre": [...], ...}, the i-th product at index i
+// of each): arrays of plain values cost far less to build and to parse than
+// as many objects as there are products.
+struct ProductosCatalogoColumnas {
+  std::vector<int64_t> id;
+  std::vector<std::optional<std::string>> codigo;
+  std::vector<std::optional<std::string>> codigo_barras;
+  std::vector<std::string> nombre;
+  std::vector<std::optional<std::string>> descripcion;
+  std::vector<double> precio_venta;
+  std::vector<double> precio_costo;
+  std::vector<double> precio_minimo;
+  std::vector<double> iva_porcentaje;
+  std::vector<bool> incluye_iva;
+  std::vector<double> stock_actual;
+  std::vector<double> stock_minimo;
+  std::vector<std::optional<std::string>> categoria_nombre;
+  std::vector<std::optional<std::string>> unidad_medida;
+  std::vector<bool> tiene_imagen;
+  std::vector<std::string> tipo_producto;
+  std::vector<bool> es_servicio;
+  std::vector<bool> no_controla_stock;
+  POS_RECORD(ProductosCatalogoColumnas, POS_ALL, POS_REQ(id), POS_REQ(codigo), POS_REQ(codigo_barras), POS_REQ(nombre),
+             POS_REQ(descripcion), POS_REQ(precio_venta), POS_REQ(precio_costo), POS_REQ(precio_minimo),
+             POS_REQ(iva_porcentaje), POS_REQ(incluye_iva), POS_REQ(stock_actual), POS_REQ(stock_minimo),
+             POS_REQ(categoria_nombre), POS_REQ(unidad_medida), POS_REQ(tiene_imagen), POS_REQ(tipo_producto),
+             POS_REQ(es_servicio), POS_REQ(no_controla_stock))
+
+  void reservar(size_t n) {
+    id.reserve(n);
+    codigo.reserve(n);
+    codigo_barras.reserve(n);
+    nombre.reserve(n);
+    descripcion.reserve(n);
+    precio_venta.reserve(n);
+    precio_costo.reserve(n);
+    precio_minimo.reserve(n);
+    iva_porcentaje.reserve(n);
+    incluye_iva.reserve(n);
+    stock_actual.reserve(n);
+    stock_minimo.reserve(n);
+    categoria_nombre.reserve(n);
+    unidad_medida.reserve(n);
+    tiene_imagen.reserve(n);
+    tipo_producto.reserve(n);
+    es_servicio.reserve(n);
+    no_controla_stock.reserve(n);
+  }
+  void agregar(FilaCatalogo&& f) {
+    id.push_back(f.id);
+    codigo.push_back(std::move(f.codigo));
+    codigo_barras.push_back(std::move(f.codigo_barras));
+    nombre.push_back(std::move(f.nombre));
+    descripcion.push_back(std::move(f.descripcion));
+    precio_venta.push_back(f.precio_venta);
+    precio_costo.push_back(f.precio_costo);
+    precio_minimo.push_back(f.precio_minimo);
+    iva_porcentaje.push_back(f.iva_porcentaje);
+    incluye_iva.push_back(f.incluye_iva);
+    stock_actual.push_back(f.stock_actual);
+    stock_minimo.push_back(f.stock_minimo);
+    categoria_nombre.push_back(std::move(f.categoria_nombre));
+    unidad_medida.push_back(std::move(f.unidad_medida));
+    tiene_imagen.push_back(f.tiene_imagen);
+    tipo_producto.push_back(std::move(f.tipo_producto));
+    es_servicio.push_back(f.es_servicio);
+    no_controla_stock.push_back(f.no_controla_stock);
+  }
+};
+
+Result<ProductosCatalogoColumnas> listar_productos_catalogo(Context& ctx, SinArgs) {
+  auto db = ctx.db->lock();
+  ProductosCatalogoColumnas c;
+  // Counted first through the index of the active flag: the columns grow once.
+  c.reservar(static_cast<size_t>(db->scalar_i64("SELECT COUNT(*) FROM productos WHERE activo = 1").value_or(0)));
+  auto st = db->prepare(R"(SELECT p.id AS id, p.codigo AS codigo, p.codigo_barras AS codigo_barras,
+      p.nombre AS nombre, p.descripcion AS descripcion, p.precio_venta AS precio_venta,
+      p.precio_costo AS precio_costo, COALESCE(p.precio_minimo, 0) AS precio_minimo,
+      p.iva_porcentaje AS iva_porcentaje, p.incluye_iva AS incluye_iva, p.stock_actual AS stock_actual,
+      p.stock_minimo AS stock_minimo, c.nombre AS categoria_nombre, p.unidad_medida AS unidad_medida,
+      CASE WHEN p.imagen IS NOT NULL AND p.imagen != '' THEN 1 ELSE 0 END AS tiene_imagen,
+      COALESCE(p.tipo_producto, 'SIMPLE') AS tipo_producto, COALESCE(p.es_servicio, 0) AS es_servicio,
+      COALESCE(p.no_controla_stock, 0) AS no_controla_stock
+      FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id
+      WHERE p.activo = 1 ORDER BY p.nombre)");
+  while (st.step()) c.agregar(filas::leer<FilaCatalogo>(st, filas::Rigor::Libre));
+  return c;
+}
+
+// ---------------------------------------------------------------- touch grid
+
+// The grid's filters and page. Without `limite` the whole filtered grid is
+// sent; with it, at most that many tiles after the tile (`despuesNombre`,
+// `despuesId`) the previous page ended on.
+struct ListarProductosTactilArgs {
+  std::optional<int64_t> categoria_id{};
+  std::optional<bool> sin_stock{};          // only products out of stock that count stock
+  std::optional<bool> ocultar_sin_stock{};  // products out of stock left out (policy BLOQUEAR_OCULTAR)
+  std::optional<std::string> texto{};
+  std::optional<std::string> despues_nombre{};
+  std::optional<int64_t> despues_id{};
+  std::optional<int64_t> limite{};
+  POS_RECORD(ListarProductosTactilArgs, POS_ALL, POS_OPT(categoria_id), POS_OPT(sin_stock), POS_OPT(ocultar_sin_stock),
+             POS_OPT(texto), POS_OPT(despues_nombre), POS_OPT(despues_id), POS_OPT(limite))
+};
+
+constexpr const char* kColumnasTactil = R"(SELECT p.id AS id, p.nombre AS nombre, p.precio_venta AS precio_venta,
+    p.iva_porcentaje AS iva_porcentaje, p.incluye_iva AS incluye_iva, p.stock_actual AS stock_actual,
+    p.categoria_id AS categoria_id, c.nombre AS categoria_nombre, p.imagen AS imagen,
+    COALESCE(p.es_servicio, 0) AS es_servicio, COALESCE(p.no_controla_stock, 0) AS no_controla_stock,
+    COALESCE(p.tipo_producto, 'SIMPLE') AS tipo_producto, p.descripcion AS descripcion, p.codigo AS codigo,
+    p.codigo_barras AS codigo_barras
+    FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id
+    WHERE p.activo = 1)";
+
+// The stock filters of the grid, as SQL over `p`: out of stock means a stock
+// at or below 0 (none counts as 0) in a product that counts stock.
+std::string filtro_stock_tactil(const ListarProductosTactilArgs& a) {
+  if (a.sin_stock.value_or(false))
+    return R"( AND COALESCE(p.es_servicio, 0) = 0 AND COALESCE(p.no_controla_stock, 0) = 0
+        AND COALESCE(p.tipo_producto, 'SIMPLE') NOT IN ('COMBO_FIJO', 'COMBO_FLEXIBLE')
+        AND COALESCE(p.stock_actual, 0) <= 0)";
+  if (a.ocultar_sin_stock.value_or(false))
+    return R"( AND (COALESCE(p.es_servicio, 0) != 0 OR COALESCE(p.no_controla_stock, 0) != 0
+        OR COALESCE(p.stock_actual, 0) > 0))";
+  return "";
+}
+
+ProductoTactil tactil_de(const Stmt& st) { return filas::leer<ProductoTactil>(st, filas::Rigor::Libre); }
+
+// Tiles in name order (name, id), through the name index or the category's.
+std::vector<ProductoTactil> tactil_por_nombre(Conn& c, const ListarProductosTactilArgs& a) {
+  std::string sql = kColumnasTactil;
+  if (a.categoria_id) sql += " AND p.categoria_id = ?1";
+  sql += filtro_stock_tactil(a);
+  if (a.despues_id) sql += " AND (p.nombre, p.id) > (?2, ?3)";
+  sql += " ORDER BY p.nombre, p.id";
+  if (a.limite) sql += " LIMIT ?4";
+  auto st = c.prepare(sql);
+  if (a.categoria_id) st.bind(1, *a.categoria_id);
+  if (a.despues_id) {
+    st.bind(2, a.despues_nombre.value_or(""));
+    st.bind(3, *a.despues_id);
+  }
+  if (a.limite) st.bind(4, std::max<int64_t>(*a.limite, 1));
+  std::vector<ProductoTactil> out;
+  while (st.step()) out.push_back(tactil_de(st));
+  return out;
+}
+
+// Tiles that hold the text, in the search's order (name matches, then code or
+// barcode, then description; by name within each); the page goes on after
+// the tile `despuesId` (nothing when that tile no longer holds the text).
+std::vector<ProductoTactil> tactil_por_texto(Context& ctx, Conn& c, const ListarProductosTactilArgs& a) {
+  std::vector<int64_t> ids;
+  con_indice(ctx.servicio<IndiceBusqueda>(), c, [&](const Indice& ix) {
+    for (auto i : coincidencias_en_orden(ix, aguja_de(*a.texto), SIZE_MAX))
+      if (!a.categoria_id || ix.categoria[i] == *a.categoria_id) ids.push_back(ix.ids[i]);
+  });
+  size_t desde = 0;
+  if (a.despues_id) {
+    auto it = std::find(ids.begin(), ids.end(), *a.despues_id);
+    if (it == ids.end()) return {};
+    desde = static_cast<size_t>(it - ids.begin()) + 1;
+  }
+  const size_t max = a.limite ? static_cast<size_t>(std::max<int64_t>(*a.limite, 1)) : SIZE_MAX;
+  std::vector<ProductoTactil> out;
+  const std::string por_id = std::string(kColumnasTactil) + " AND p.id = ?1" + filtro_stock_tactil(a);
+  for (size_t i = desde; i < ids.size() && out.size() < max; ++i) {
+    auto st = c.prepare(por_id);  // cached: prepared once, reset when released
+    st.bind(1, ids[i]);
+    if (st.step()) out.push_back(tactil_de(st));
+  }
+  return out;
+}
+
+Result<std::vector<ProductoTactil>> listar_productos_tactil(Context& ctx, ListarProductosTactilArgs args) {
+  auto db = ctx.db->lock();
+  // The grid matches the text as it is written, wildcards included.
+  const bool con_texto = args.texto && !args.texto->empty();
+  std::vector<ProductoTactil> lista = con_texto ? tactil_por_texto(ctx, *db, args) : tactil_por_nombre(*db, args);
+  for (auto& t : lista) {
+    if (t.tipo_producto == "COMBO_FIJO") {
+      try {
+        auto s = calcular_stock_combo(*db, t.id);
+        if (s) t.stock_combo = *s;
+      } catch (const DbError&) {
+        // The grid shows no stock for a combo it cannot work out.
+      }
+    }
+  }
+  return lista;
+}
+
+struct ProductosMasVendidosArgs {
+  int64_t limite{};
+  POS_RECORD(ProductosMasVendidosArgs, POS_ALL, POS_REQ(limite))
+};
+
+Result<std::vector<ProductoResumen>> productos_mas_vendidos(Context& ctx, ProductosMasVendidosArgs args) {
+  auto db = ctx.db->lock();
+  // Only lines of sales that count (POS_VENTA_VENDIDA) are sold products.
+  // The running totals answer from the top of their index; when they are not
+  // whole (the start-up pass could not fill them) the lines are added up.
+  // Both rank by the quantity sold, exact to a millionth of a unit, then by id.
+  auto st = vendido_por_producto_al_dia(*db)
+                ? db->prepare(R"(SELECT p.id AS id, p.codigo AS codigo, p.nombre AS nombre,
+      p.precio_venta AS precio_venta, p.iva_porcentaje AS iva_porcentaje, p.incluye_iva AS incluye_iva,
+      p.stock_actual AS stock_actual, p.stock_minimo AS stock_minimo, c.nombre AS categoria_nombre
+      FROM pos_vendido_por_producto s
+      CROSS JOIN productos p ON p.id = s.producto_id
+      LEFT JOIN categorias c ON p.categoria_id = c.id
+      WHERE s.lineas > 0 AND p.activo = 1
+      ORDER BY s.vendido DESC, s.producto_id LIMIT ?1)")
+                : db->prepare(R"(SELECT p.id AS id, p.codigo AS codigo, p.nombre AS nombre,
+      p.precio_venta AS precio_venta, p.iva_porcentaje AS iva_porcentaje, p.incluye_iva AS incluye_iva,
+      p.stock_actual AS stock_actual, p.stock_minimo AS stock_minimo, c.nombre AS categoria_nombre
+      FROM (SELECT vd.producto_id AS id, SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"() AS vendido
+              FROM venta_detalles vd INNER JOIN ventas v ON v.id = vd.venta_id
+             WHERE )" POS_VENTA_VENDIDA("v.") R"(
+             GROUP BY vd.producto_id) s
+      INNER JOIN productos p ON p.id = s.id
+      LEFT JOIN categorias c ON p.categoria_id = c.id
+      WHERE p.activo = 1
+      ORDER BY s.vendido DESC, p.id LIMIT ?1)");
+  st.bind(1, args.limite);
+  std::vector<ProductoResumen> out;
+  // The columns not selected keep their defaults (no barcode, no list price).
+  while (st.step()) out.push_back(filas::leer<ProductoResumen>(st, filas::Rigor::Libre));
+  return out;
+}
+
+}  // namespace
+
+namespace detalle {
+void register_productos_busqueda(CommandRegistry& reg) {
+  reg.add(Declaracion{"buscar_productos", Modo::Sync, 4}.desde_red(), buscar_productos);
+  reg.add({"escanear_producto", Modo::Sync, 4}, escanear_producto);
+  reg.add(Declaracion{"listar_productos", Modo::Sync, 4}.desde_red(), listar_productos);
+  reg.add({"listar_productos_tactil", Modo::Sync, 4}, listar_productos_tactil);
+  reg.add({"listar_productos_catalogo", Modo::Sync, 4}, listar_productos_catalogo);
+  reg.add({"productos_mas_vendidos", Modo::Sync, 4}, productos_mas_vendidos);
+}
+}  // namespace detalle
+
+}  // namespace pos

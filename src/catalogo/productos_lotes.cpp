@@ -1,0 +1,326 @@
+// Expiry batches: a product's batches, adjustment and removal, registration by
+// hand, the repair of spreadsheet day numbers, and the expiry listings.
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "catalogo/productos.hpp"
+#include "db/filas_productos.hpp"
+#include "util/money.hpp"
+#include "util/texto.hpp"
+
+namespace pos {
+
+std::optional<std::string> serial_excel_a_fecha(double n) {
+  if (std::isnan(n) || n < 1 || n > 110000) return std::nullopt;
+  auto dias = static_cast<int64_t>(std::floor(n));
+  // Day 60 is the 29 February 1900 that the spreadsheet's calendar invented.
+  if (dias >= 60) --dias;
+  using namespace std::chrono;
+  year_month_day f{sys_days{year{1899} / December / 31} + days{dias}};
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(f.year()), static_cast<unsigned>(f.month()),
+                static_cast<unsigned>(f.day()));
+  return std::string(buf);
+}
+
+std::optional<double> serial_excel_de_texto(std::string_view t) {
+  std::string s = recortar_blancos(t);
+  if (s.empty()) return std::nullopt;
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || c == '.')) return std::nullopt;
+  double v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  if (v < 30000 || v > 100000) return std::nullopt;
+  return v;
+}
+
+bool es_fecha_iso(std::string_view t) {
+  // Year of four digits, month and day of one or two, joined by "-".
+  auto campo = [&](size_t& i, size_t min, size_t max, int& out) {
+    size_t ini = i;
+    out = 0;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9' && i - ini < max) out = out * 10 + (t[i++] - '0');
+    return i - ini >= min;
+  };
+  size_t i = 0;
+  int y, m, d;
+  if (!campo(i, 4, 4, y) || i >= t.size() || t[i++] != '-') return false;
+  if (!campo(i, 1, 2, m) || i >= t.size() || t[i++] != '-') return false;
+  if (!campo(i, 1, 2, d) || i != t.size()) return false;
+  using namespace std::chrono;
+  return year_month_day{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}}.ok();
+}
+
+namespace {
+
+std::string sin_decimales(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.0f", v);
+  return buf;
+}
+
+struct ListarLotesProductoArgs {
+  int64_t producto_id{};
+  POS_RECORD(ListarLotesProductoArgs, POS_ALL, POS_REQ(producto_id))
+};
+
+Result<std::vector<LoteProducto>> listar_lotes_producto(Context& ctx, ListarLotesProductoArgs args) {
+  auto& producto = args.producto_id;
+  auto db = ctx.db->lock();
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasLote + R"( FROM lotes_caducidad
+                           WHERE producto_id = ?1 AND cantidad > 0 ORDER BY fecha_caducidad ASC, id ASC)");
+  st.bind(1, producto);
+  std::vector<LoteProducto> out;
+  while (st.step()) out.push_back(filas::leer_lote(st));
+  return out;
+}
+
+struct AjustarCantidadLoteArgs {
+  int64_t lote_id{};
+  double cantidad{};
+  POS_RECORD(AjustarCantidadLoteArgs, POS_ALL, POS_REQ(lote_id), POS_REQ(cantidad))
+};
+
+Result<std::nullptr_t> ajustar_cantidad_lote(Context& ctx, AjustarCantidadLoteArgs args) {
+  auto& lote = args.lote_id;
+  auto& cantidad = args.cantidad;
+  if (auto e = importe_invalido("La cantidad del lote", cantidad)) return fail(*e);
+  auto db = ctx.db->lock();
+  db->run("UPDATE lotes_caducidad SET cantidad = ?1 WHERE id = ?2", cantidad < 0 ? 0.0 : cantidad, lote);
+  return nullptr;
+}
+
+struct EliminarLoteCaducidadArgs {
+  int64_t lote_id{};
+  POS_RECORD(EliminarLoteCaducidadArgs, POS_ALL, POS_REQ(lote_id))
+};
+
+Result<std::nullptr_t> eliminar_lote_caducidad(Context& ctx, EliminarLoteCaducidadArgs args) {
+  auto& lote = args.lote_id;
+  auto db = ctx.db->lock();
+  db->run("DELETE FROM lotes_caducidad WHERE id = ?1", lote);
+  return nullptr;
+}
+
+struct RegistrarLoteCaducidadArgs {
+  int64_t producto_id{};
+  std::optional<std::string> lote{};
+  std::string fecha_caducidad{};
+  double cantidad{};
+  std::optional<int64_t> compra_id{};
+  std::optional<std::string> observacion{};
+  std::optional<std::string> fecha_elaboracion{};
+  POS_RECORD(RegistrarLoteCaducidadArgs, POS_ALL, POS_REQ(producto_id), POS_OPT(lote), POS_REQ(fecha_caducidad), POS_REQ(cantidad), POS_OPT(compra_id), POS_OPT(observacion), POS_OPT(fecha_elaboracion))
+};
+
+}  // namespace
+
+Result<int64_t> insertar_lote_caducidad(Conn& c, int64_t producto, const std::optional<std::string>& lote,
+                                        const std::string& fecha, double cantidad,
+                                        const std::optional<int64_t>& compra,
+                                        const std::optional<std::string>& observacion,
+                                        const std::optional<std::string>& elaboracion) {
+
+  if (!(cantidad > 0)) return fail("La cantidad debe ser mayor a 0");
+  if (auto e = importe_invalido("La cantidad del lote", cantidad)) return fail(*e);
+  std::string fecha_limpia = recortar_blancos(fecha);
+  if (!es_fecha_iso(fecha_limpia))
+    return fail("Fecha de caducidad invalida: '" + fecha_limpia + "'. Formato esperado: YYYY-MM-DD");
+  if (elaboracion) {
+    std::string e = recortar_blancos(*elaboracion);
+    if (!e.empty() && !es_fecha_iso(e))
+      return fail("Fecha de elaboracion invalida: '" + e + "'. Formato esperado: YYYY-MM-DD");
+  }
+  Conn* db = &c;
+  if (!compra) {
+    // Without a purchase a batch can only split stock already on hand.
+    double stock = 0;
+    {
+      auto st = db->prepare("SELECT COALESCE(stock_actual, 0) FROM productos WHERE id = ?1");
+      st.bind(1, producto);
+      try {
+        if (!st.step()) return fail("Producto no encontrado: Query returned no rows");
+        stock = st.num(0);
+      } catch (const DbError& e) {
+        return fail(std::string("Producto no encontrado: ") + e.what());
+      }
+    }
+    double en_lotes = 0;
+    try {
+      en_lotes = db->scalar_num("SELECT COALESCE(SUM(cantidad), 0) FROM lotes_caducidad WHERE producto_id = ?1 AND cantidad > 0",
+                                producto)
+                     .value_or(0);
+    } catch (const DbError&) {
+      en_lotes = 0;
+    }
+    double disponible = stock - en_lotes;
+    if (cantidad > disponible)
+      return fail("No se puede agregar lote: stock actual " + sin_decimales(stock) + ", ya asignados a lotes " +
+                  sin_decimales(en_lotes) + ", disponible para asignar " + sin_decimales(std::max(0.0, disponible)) +
+                  ". Si recibio mas unidades, registre una COMPRA — esto crea el lote y suma al stock automaticamente.");
+  }
+  db->run(R"(INSERT INTO lotes_caducidad
+             (producto_id, lote, fecha_caducidad, cantidad, cantidad_inicial, compra_id, observacion, fecha_elaboracion)
+             VALUES (?1, ?2, ?3, ?4, ?4, ?5, ?6, ?7))",
+          producto, lote, fecha, cantidad, compra, observacion, elaboracion);
+  return db->last_insert_id();
+}
+
+namespace {
+
+Result<int64_t> registrar_lote_caducidad(Context& ctx, RegistrarLoteCaducidadArgs args) {
+  auto db = ctx.db->lock();
+  auto id = insertar_lote_caducidad(*db, args.producto_id, args.lote, args.fecha_caducidad, args.cantidad,
+                                    args.compra_id, args.observacion, args.fecha_elaboracion);
+  if (!id) return fail(id.error());
+  return *id;
+}
+
+Result<ReparacionFechasLotes> reparar_fechas_caducidad(Context& ctx, SinArgs) {
+  auto db = ctx.db->lock();
+  struct Lote {
+    int64_t id;
+    std::string caducidad, elaboracion;
+  };
+  std::vector<Lote> lotes;
+  {
+    auto st = db->prepare(std::string("SELECT ") + filas::kColumnasLote + " FROM lotes_caducidad");
+    while (st.step()) {
+      auto l = filas::leer_lote(st);
+      lotes.push_back({l.id, l.fecha_caducidad, l.fecha_elaboracion.value_or("")});
+    }
+  }
+  Transaction tx(*db);
+  int64_t reparados = 0;
+  std::vector<FechasLoteReparadas> ejemplos;
+  for (const auto& l : lotes) {
+    std::optional<std::string> nueva_cad, nueva_ela;
+    if (auto n = serial_excel_de_texto(l.caducidad)) nueva_cad = serial_excel_a_fecha(*n);
+    if (!l.elaboracion.empty())
+      if (auto n = serial_excel_de_texto(l.elaboracion)) nueva_ela = serial_excel_a_fecha(*n);
+    if (!nueva_cad && !nueva_ela) continue;
+    try {
+      if (nueva_cad && nueva_ela)
+        db->run("UPDATE lotes_caducidad SET fecha_caducidad = ?1, fecha_elaboracion = ?2 WHERE id = ?3", *nueva_cad,
+                *nueva_ela, l.id);
+      else if (nueva_cad)
+        db->run("UPDATE lotes_caducidad SET fecha_caducidad = ?1 WHERE id = ?2", *nueva_cad, l.id);
+      else
+        db->run("UPDATE lotes_caducidad SET fecha_elaboracion = ?1 WHERE id = ?2", *nueva_ela, l.id);
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
+      continue;  // this batch stays as it was; the pass goes on
+    }
+    ++reparados;
+    if (ejemplos.size() < 10) ejemplos.push_back({l.id, l.caducidad, nueva_cad, l.elaboracion, nueva_ela});
+  }
+  tx.commit();
+  return ReparacionFechasLotes{static_cast<int64_t>(lotes.size()), reparados, std::move(ejemplos)};
+}
+
+// The alert window: `caducidad_dias_alerta` when it is a whole decimal number
+// (optional sign) that fits 64 bits, else 7.
+int64_t dias_alerta(Conn& c) {
+  std::optional<std::string> v;
+  try {
+    v = c.scalar_text("SELECT value FROM config WHERE key = 'caducidad_dias_alerta'");
+  } catch (const DbError&) {
+    return 7;
+  }
+  if (!v || v->empty()) return 7;
+  std::string_view s = *v;
+  if (s[0] == '+') s.remove_prefix(1);
+  if (s.empty() || s[0] == '+') return 7;
+  int64_t n = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (ec != std::errc() || p != s.data() + s.size()) return 7;
+  return n;
+}
+
+std::string modificador_dias(int64_t n) { return "+" + std::to_string(n) + " days"; }
+
+constexpr const char* kEstadoLote = R"(CASE WHEN date(l.fecha_caducidad) < date('now','localtime') THEN 'VENCIDO'
+      WHEN date(l.fecha_caducidad) <= date('now','localtime', ?1) THEN 'POR_VENCER' ELSE 'OK' END AS estado,
+    CAST(julianday(l.fecha_caducidad) - julianday(date('now','localtime')) AS INTEGER) AS dias_restantes)";
+
+struct ListarTodosLotesArgs {
+  std::optional<std::string> filtro_estado{};
+  std::optional<std::string> busqueda_producto{};
+  std::optional<bool> incluir_agotados{};
+  POS_RECORD(ListarTodosLotesArgs, POS_ALL, POS_OPT(filtro_estado), POS_OPT(busqueda_producto), POS_OPT(incluir_agotados))
+};
+
+Result<ListadoLotes> listar_todos_lotes(Context& ctx, ListarTodosLotesArgs args) {
+  auto& filtro = args.filtro_estado;
+  auto& busqueda = args.busqueda_producto;
+  auto agotados = args.incluir_agotados.value_or(false);
+  auto db = ctx.db->lock();
+  int64_t n = dias_alerta(*db);
+  std::string estado_pedido = filtro ? a_mayusculas(*filtro) : "TODOS";
+  std::string texto = busqueda ? a_minusculas(recortar_blancos(*busqueda)) : "";
+
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasLoteConProducto + ", " + kEstadoLote + R"(
+      FROM lotes_caducidad l JOIN productos p ON p.id = l.producto_id
+      WHERE (?2 = 1 OR l.cantidad > 0) ORDER BY l.fecha_caducidad ASC, l.id ASC)");
+  st.bind_all(modificador_dias(n), agotados);
+  // A batch whose expiry is no date has no days left to show: the listing
+  // fails, in the words it always has.
+  const int col_dias = filas::columna(st, "dias_restantes");
+  ListadoLotes out;
+  out.dias_alerta = n;
+  while (st.step()) {
+    if (st.is_null(col_dias))
+      return fail("Invalid column type Null at index: 10, name: dias_restantes");
+    auto l = filas::leer_lote_con_estado(st);
+    if (estado_pedido != "TODOS" && l.estado != estado_pedido) continue;
+    if (!texto.empty()) {
+      std::string nombre = a_minusculas(l.producto_nombre);
+      std::string codigo = a_minusculas(l.producto_codigo.value_or(""));
+      if (nombre.find(texto) == std::string::npos && codigo.find(texto) == std::string::npos) continue;
+    }
+    if (l.estado == "VENCIDO") ++out.vencidos;
+    else if (l.estado == "POR_VENCER") ++out.por_vencer;
+    else ++out.ok;
+    out.total_unidades += l.cantidad;
+    out.lotes.push_back(std::move(l));
+  }
+  return out;
+}
+
+Result<AlertasCaducidad> alertas_caducidad(Context& ctx, SinArgs) {
+  auto db = ctx.db->lock();
+  int64_t n = dias_alerta(*db);
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasLoteConProducto + ", " + kEstadoLote + R"(
+      FROM lotes_caducidad l JOIN productos p ON p.id = l.producto_id
+      WHERE l.cantidad > 0 AND date(l.fecha_caducidad) <= date('now','localtime', ?1)
+      ORDER BY l.fecha_caducidad ASC, l.id ASC)");
+  st.bind(1, modificador_dias(n));
+  AlertasCaducidad out;
+  out.dias_alerta = n;
+  while (st.step()) {
+    auto l = filas::leer_alerta_lote(st);
+    if (l.estado == "VENCIDO") ++out.vencidos;
+    else ++out.por_vencer;
+    out.lotes.push_back(std::move(l));
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace detalle {
+void register_lotes(CommandRegistry& reg) {
+  reg.add({"listar_lotes_producto", Modo::Sync, 4}, listar_lotes_producto);
+  reg.add({"ajustar_cantidad_lote", Modo::Sync, 4}, ajustar_cantidad_lote);
+  reg.add({"eliminar_lote_caducidad", Modo::Sync, 4}, eliminar_lote_caducidad);
+  reg.add({"registrar_lote_caducidad", Modo::Sync, 4}, registrar_lote_caducidad);
+  reg.add({"reparar_fechas_caducidad", Modo::Sync, 4}, reparar_fechas_caducidad);
+  reg.add({"listar_todos_lotes", Modo::Sync, 4}, listar_todos_lotes);
+  reg.add({"alertas_caducidad", Modo::Sync, 4}, alertas_caducidad);
+}
+}  // namespace detalle
+
+}  // namespace pos

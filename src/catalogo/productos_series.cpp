@@ -1,0 +1,154 @@
+// Serial numbers of products whose units are told apart one by one.
+#include "catalogo/productos.hpp"
+#include "db/filas_productos.hpp"
+#include "util/texto.hpp"
+
+namespace pos {
+
+namespace {
+
+// Serials are compared trimmed and in upper case (full Unicode mapping).
+std::string serial_normalizado(std::string_view s) { return a_mayusculas(recortar_blancos(s)); }
+
+struct RegistrarSeriesArgs {
+  int64_t producto_id{};
+  std::vector<std::string> seriales{};
+  std::optional<int64_t> compra_id{};
+  POS_RECORD(RegistrarSeriesArgs, POS_ALL, POS_REQ(producto_id), POS_REQ(seriales), POS_OPT(compra_id))
+};
+
+// How many serials of the batch were stored and how many were refused.
+struct SeriesRegistradas {
+  int64_t insertados = 0;
+  int64_t duplicados = 0;
+  POS_RECORD(SeriesRegistradas, POS_ALL, POS_REQ(insertados), POS_REQ(duplicados))
+};
+
+Result<SeriesRegistradas> registrar_series(Context& ctx, RegistrarSeriesArgs args) {
+  auto& producto = args.producto_id;
+  auto& seriales = args.seriales;
+  auto& compra = args.compra_id;
+  auto db = ctx.db->lock();
+  // One transaction for the batch; a refused serial is counted and skipped, never undoes the others.
+  Transaction tx(*db);
+  int64_t insertados = 0, duplicados = 0;
+  for (const auto& s : seriales) {
+    std::string serial = serial_normalizado(s);
+    if (serial.empty()) continue;
+    try {
+      db->run("INSERT INTO numeros_serie (producto_id, serial, compra_id) VALUES (?1, ?2, ?3)", producto, serial, compra);
+      ++insertados;
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
+      // Refused (already registered, unknown product): counted, and the batch goes on.
+      ++duplicados;
+    }
+  }
+  tx.commit();
+  return SeriesRegistradas{insertados, duplicados};
+}
+
+struct ListarSeriesProductoArgs {
+  int64_t producto_id{};
+  std::optional<std::string> estado{};
+  POS_RECORD(ListarSeriesProductoArgs, POS_ALL, POS_REQ(producto_id), POS_OPT(estado))
+};
+
+Result<std::vector<SerieProducto>> listar_series_producto(Context& ctx, ListarSeriesProductoArgs args) {
+  auto& producto = args.producto_id;
+  auto& estado = args.estado;
+  auto db = ctx.db->lock();
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasSerie + R"( FROM numeros_serie
+                           WHERE producto_id = ?1 AND (?2 IS NULL OR estado = ?2)
+                           ORDER BY fecha_ingreso DESC, id DESC)");
+  st.bind_all(producto, estado);
+  std::vector<SerieProducto> out;
+  while (st.step()) out.push_back(filas::leer_serie(st));
+  return out;
+}
+
+struct SeriesDisponiblesArgs {
+  int64_t producto_id{};
+  POS_RECORD(SeriesDisponiblesArgs, POS_ALL, POS_REQ(producto_id))
+};
+
+Result<std::vector<SerieDisponible>> series_disponibles(Context& ctx, SeriesDisponiblesArgs args) {
+  auto& producto = args.producto_id;
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT id, serial FROM numeros_serie
+                           WHERE producto_id = ?1 AND estado = 'DISPONIBLE' ORDER BY serial)");
+  st.bind(1, producto);
+  std::vector<SerieDisponible> out;
+  while (st.step()) out.push_back(filas::leer_serie_disponible(st));
+  return out;
+}
+
+struct MarcarSerieVendidaArgs {
+  int64_t serie_id{};
+  int64_t venta_id{};
+  std::optional<int64_t> venta_detalle_id{};
+  std::optional<int64_t> cliente_id{};
+  std::optional<std::string> cliente_nombre{};
+  POS_RECORD(MarcarSerieVendidaArgs, POS_ALL, POS_REQ(serie_id), POS_REQ(venta_id), POS_OPT(venta_detalle_id), POS_OPT(cliente_id), POS_OPT(cliente_nombre))
+};
+
+Result<std::nullptr_t> marcar_serie_vendida(Context& ctx, MarcarSerieVendidaArgs args) {
+  auto& serie = args.serie_id;
+  auto& venta = args.venta_id;
+  auto& detalle = args.venta_detalle_id;
+  auto& cliente = args.cliente_id;
+  auto& cliente_nombre = args.cliente_nombre;
+  auto db = ctx.db->lock();
+  // Only an available serial is sold; a second sale finds it sold and changes nothing.
+  db->run(R"(UPDATE numeros_serie SET estado = 'VENDIDO', venta_id = ?1, venta_detalle_id = ?2, cliente_id = ?3,
+             cliente_nombre = ?4, fecha_venta = datetime('now','localtime')
+             WHERE id = ?5 AND estado = 'DISPONIBLE')",
+          venta, detalle, cliente, cliente_nombre, serie);
+  return nullptr;
+}
+
+struct BuscarSerieArgs {
+  std::string serial{};
+  POS_RECORD(BuscarSerieArgs, POS_ALL, POS_REQ(serial))
+};
+
+Result<std::vector<SerieEncontrada>> buscar_serie(Context& ctx, BuscarSerieArgs args) {
+  auto& serial = args.serial;
+  auto db = ctx.db->lock();
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasSerieConProducto + R"(
+                           FROM numeros_serie ns JOIN productos p ON p.id = ns.producto_id
+                           WHERE ns.serial LIKE ?1 ORDER BY ns.fecha_ingreso DESC, ns.id DESC LIMIT 50)");
+  st.bind(1, "%" + serial_normalizado(serial) + "%");
+  std::vector<SerieEncontrada> out;
+  while (st.step()) out.push_back(filas::leer_serie_encontrada(st));
+  return out;
+}
+
+struct DevolverSerieArgs {
+  int64_t serie_id{};
+  POS_RECORD(DevolverSerieArgs, POS_ALL, POS_REQ(serie_id))
+};
+
+Result<std::nullptr_t> devolver_serie(Context& ctx, DevolverSerieArgs args) {
+  auto& serie = args.serie_id;
+  auto db = ctx.db->lock();
+  db->run(R"(UPDATE numeros_serie SET estado = 'DISPONIBLE', venta_id = NULL, venta_detalle_id = NULL,
+             cliente_id = NULL, cliente_nombre = NULL, fecha_venta = NULL WHERE id = ?1)",
+          serie);
+  return nullptr;
+}
+
+}  // namespace
+
+namespace detalle {
+void register_series(CommandRegistry& reg) {
+  reg.add({"registrar_series", Modo::Sync, 4}, registrar_series);
+  reg.add({"listar_series_producto", Modo::Sync, 4}, listar_series_producto);
+  reg.add({"series_disponibles", Modo::Sync, 4}, series_disponibles);
+  reg.add({"marcar_serie_vendida", Modo::Sync, 4}, marcar_serie_vendida);
+  reg.add({"buscar_serie", Modo::Sync, 4}, buscar_serie);
+  reg.add({"devolver_serie", Modo::Sync, 4}, devolver_serie);
+}
+}  // namespace detalle
+
+}  // namespace pos

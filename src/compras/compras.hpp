@@ -1,0 +1,119 @@
+#pragma once
+// Purchases from suppliers: registration by hand and from the supplier's
+// electronic invoice, voiding, returns and price-only credit notes, with
+// their effect on stock, moving-average cost, expiry batches and the payable.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/context.hpp"
+#include "db/database.hpp"
+#include "app/registry.hpp"
+
+namespace pos {
+
+// The statements of the purchase history and of the look-ups a purchase
+// makes, named so that their query plans can be checked. The rows they read
+// in full are in db/filas_compras.hpp.
+namespace compras_sql {
+
+// The purchases of a date range, newest first: the outer bounds on the
+// stored text let the date index narrow the rows; date() on both sides keeps
+// whole days whatever form the date was stored in.
+inline constexpr const char* kEntreFechas = R"(
+    WHERE c.fecha >= date(?1, '-1 day') AND c.fecha < date(?2, '+2 day')
+      AND date(c.fecha) >= date(?1) AND date(c.fecha) <= date(?2)
+    ORDER BY c.fecha DESC)";
+inline constexpr const char* kUltimas = " ORDER BY c.fecha DESC LIMIT 100";
+inline constexpr const char* kSiguienteNumero = R"(SELECT COALESCE(MAX(CAST(SUBSTR(numero, 6) AS INTEGER)), 0) + 1
+    FROM compras WHERE numero LIKE 'COMP-%')";
+// The literal conditions match the partial unique indexes, which serve the look-ups.
+inline constexpr const char* kCompraPorClave = R"(SELECT id FROM compras WHERE clave_acceso = ?1
+    AND clave_acceso != '' AND estado != 'ANULADA' LIMIT 1)";
+inline constexpr const char* kCompraPorDocumento = R"(SELECT COALESCE(numero, '') FROM compras
+    WHERE proveedor_id = ?1 AND tipo_documento = ?2 AND numero_factura = ?3 AND estado != 'ANULADA' LIMIT 1)";
+}  // namespace compras_sql
+
+
+// Adds the purchase commands (registration, listing, voiding, returns and the
+// supplier XML previews and import) to the registry.
+void register_compras(CommandRegistry& reg);
+
+// The signed-in user's name, "ADMIN" when nobody is signed in. Takes the
+// session lock only while it copies the name.
+std::string nombre_usuario_sesion(const Context& ctx);
+
+// A supplier document's date: day/month/year becomes "yyyy-mm-dd 00:00:00",
+// any other text comes back trimmed, an empty one as nothing.
+std::optional<std::string> normalizar_fecha_documento(std::string_view texto);
+
+// The next internal purchase number ("COMP-" and nine digits), one past the
+// greatest stored; keeps `secuencial_compra` one ahead. Never fails. Caller
+// holds the lock.
+std::string siguiente_numero_compra(Conn& c);
+
+// The refusal of a supplier document already recorded (same 49-digit access
+// key on a purchase or an expense, or same supplier, type and number on a
+// purchase not voided), or nothing. Caller holds the lock.
+std::optional<std::string> verificar_compra_duplicada(Conn& c, int64_t proveedor_id,
+                                                      const std::optional<std::string>& numero,
+                                                      std::string_view tipo_documento,
+                                                      const std::optional<std::string>& clave);
+
+// The moving-average cost after `cantidad` units at `costo` enter a product
+// that held `stock` units at average `promedio`: the purchase's cost when
+// the product held nothing (or less), the weighted average otherwise.
+double costo_promedio_tras_compra(double stock, double promedio, double cantidad, double costo);
+
+// An event of the kardex that moved a product's average cost: a purchase line
+// received (the stock it found, its quantity and unit cost), marked when it
+// belongs to the purchase being voided, or a supplier's price credit spread
+// over the stock on hand (its amount is not kept in the kardex).
+struct EventoDeCosto {
+  enum class Tipo { Ingreso, AjustePrecio };
+  Tipo tipo = Tipo::Ingreso;
+  double stock_anterior = 0;
+  double cantidad = 0;
+  double costo = 0;
+  bool anulado = false;
+};
+
+// The average cost of a product once the purchase lines marked `anulado` are
+// taken out, as if they had never been received. `eventos` are the product's
+// cost events from the first of those lines on, oldest first; `promedio` and
+// `stock` are the product's figures now, before the voiding.
+//
+// The rule. Sales and other stock moves leave a moving average as it is, so
+// the average the remaining units carry is the one the product would have
+// without the voided lines:
+//  - the average before the first voided line is recovered by undoing, newest
+//    first, each receipt since then (before = (after x (s + q) - p x q) / s);
+//  - the receipts that were not voided are then averaged in again in order,
+//    each over the stock it found less the voided units received before it;
+//    one that found no stock (0 or less) starts the average at its own cost,
+//    and so does the replay from the last such receipt on;
+//  - a price credit after the voided line cannot be replayed (its amount is
+//    not in the kardex): then the voided units are taken out at their own
+//    cost, (promedio x stock - p x q) / (stock - q);
+//  - a voided line that found no stock gave the average its own cost and
+//    nothing earlier can be recovered: the replay starts from that cost, which
+//    is what any units that came in since without a cost of their own (a
+//    count, a voided sale) were valued at;
+//  - when nothing sensible comes out (no units left to carry a value, a
+//    negative figure) the average stays as it is.
+// Bought 10 at 1.00 and 10 at 3.00 (average 2.00), voiding the second gives
+// 1.00, whether or not units were sold in between. The result is rounded to
+// six decimals, which drops the noise of undoing and redoing the divisions.
+double costo_promedio_sin_compra(double promedio, double stock, const std::vector<EventoDeCosto>& eventos);
+
+// Raises a product's stock by a purchase line, sets its last and average cost
+// and writes the "INGRESO_COMPRA" movement with `motivo`. The cost the
+// average starts from is the stored average, or the last cost when no average
+// was ever kept (0). Throws DbError / ImporteInvalido. Caller holds the lock
+// inside the purchase's transaction.
+void ingresar_compra_producto(Conn& c, int64_t producto_id, double cantidad, double costo, int64_t compra_id,
+                              const std::string& usuario, const std::string& motivo);
+
+}  // namespace pos

@@ -1,0 +1,593 @@
+// Suppliers' electronic documents: the preview of an invoice, its import as
+// a purchase (and expenses), and the preview of a credit note for a return.
+// The file is read with pugixml, bare or inside the authority's
+// authorisation envelope; it counts as authorised only when that envelope
+// says so.
+#include <fmt/format.h>
+
+#include <charconv>
+#include <pugixml.hpp>
+#include <vector>
+
+#include "compras/compras.hpp"
+#include "db/filas.hpp"
+#include "records/compras.hpp"
+#include "util/money.hpp"
+#include "util/texto.hpp"
+#include "util/xlsx_reader.hpp"
+
+namespace pos {
+
+void agregar_xml_compras(CommandRegistry& reg);
+
+namespace {
+
+std::string primeros(const std::string& s, size_t n) { return s.substr(0, desplazamiento_caracteres(s, n)); }
+
+// The document's numbers go through the one number reader of every import:
+// "inf", "nan", a decimal comma or a figure no shop has read as nothing.
+std::optional<double> numero_xml(const std::string& texto) {
+  CeldaHoja celda;
+  celda.tipo = CeldaHoja::Tipo::Texto;
+  celda.texto = texto;
+  auto v = numero_de_celda(celda);
+  if (!v || !importe_valido(*v)) return std::nullopt;
+  return v;
+}
+
+int64_t entero_xml(std::string_view t) {
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  int64_t v = 0;
+  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  return ec == std::errc() && p == t.data() + t.size() ? v : 0;
+}
+
+// The text an element holds itself (not its children's), trimmed.
+std::string texto_propio(const pugi::xml_node& e) {
+  std::string t;
+  for (auto n : e.children())
+    if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) t += n.value();
+  return recortar_blancos(t);
+}
+
+bool es_utf8_valido(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
+    i += n;
+  }
+  return true;
+}
+
+constexpr unsigned kOpcionesXml = pugi::parse_default & ~pugi::parse_doctype;
+
+// Deepest nesting of elements a supplier file may have. The authority's
+// documents, even inside their envelope, stay below twenty; the readers below
+// walk the tree recursively, so a deeper file is refused before they see it.
+constexpr size_t kProfundidadMaximaXml = 256;
+
+// Whether any node of the document lies deeper than kProfundidadMaximaXml,
+// found by walking the tree without recursion.
+bool demasiado_profundo(const pugi::xml_node& raiz) {
+  size_t nivel = 0;
+  pugi::xml_node n = raiz.first_child();
+  if (n) nivel = 1;
+  while (n && n != raiz) {
+    if (nivel > kProfundidadMaximaXml) return true;
+    if (auto h = n.first_child()) {
+      n = h;
+      ++nivel;
+      continue;
+    }
+    while (n && n != raiz && !n.next_sibling()) {
+      n = n.parent();
+      --nivel;
+    }
+    if (n && n != raiz) n = n.next_sibling();
+  }
+  return false;
+}
+
+const std::string kXmlDemasiadoProfundo = fmt::format(
+    "El XML tiene más de {} niveles de anidamiento y no es un comprobante del SRI. Pida al proveedor el archivo "
+    "original.",
+    kProfundidadMaximaXml);
+
+// Loads outside XML into `doc`; a file nested too deep is refused. The parse
+// result is kept for the readers that report where a malformed file breaks.
+Result<pugi::xml_parse_result> cargar_xml(pugi::xml_document& doc, const std::string& xml) {
+  auto r = doc.load_buffer(xml.data(), xml.size(), kOpcionesXml);
+  if (demasiado_profundo(doc)) {
+    doc.reset();
+    return fail(kXmlDemasiadoProfundo);
+  }
+  return r;
+}
+
+// A supplier file as received: the authorisation state of its envelope (if
+// any) and the document itself, unwrapped from the envelope's `comprobante`.
+struct ArchivoSri {
+  std::optional<std::string> estado;  // trimmed, case kept
+  std::string documento;
+  bool autorizado() const { return estado && a_mayusculas(*estado) == "AUTORIZADO"; }
+};
+
+void juntar_estado(const pugi::xml_node& n, bool en_autorizacion, std::string& buf) {
+  for (auto e : n.children()) {
+    if (e.type() != pugi::node_element) continue;
+    std::string_view nombre = e.name();
+    if (nombre == "estado" && en_autorizacion) {
+      for (auto t : e.select_nodes(".//text()"))
+        if (t.node().type() == pugi::node_pcdata) buf += t.node().value();
+    } else {
+      juntar_estado(e, en_autorizacion || nombre == "autorizacion", buf);
+    }
+  }
+}
+
+Result<ArchivoSri> abrir_archivo_sri(const std::string& xml, std::string_view raiz) {
+  ArchivoSri a{std::nullopt, xml};
+  pugi::xml_document doc;
+  if (auto r = cargar_xml(doc, xml); !r) return fail(r.error());
+  std::string estado;
+  juntar_estado(doc, false, estado);
+  estado = recortar_blancos(estado);
+  if (!estado.empty()) a.estado = estado;
+
+  auto comprobante = doc.find_node([](const pugi::xml_node& n) {
+    return n.type() == pugi::node_element && std::string_view(n.name()) == "comprobante";
+  });
+  if (!comprobante) return a;
+  const std::string inicio = "<" + std::string(raiz);
+  auto embebido = comprobante.find_node([&](const pugi::xml_node& n) {
+    if (n.type() == pugi::node_cdata) return es_utf8_valido(n.value());
+    if (n.type() != pugi::node_pcdata) return false;
+    std::string t = recortar_blancos(n.value());
+    return t.starts_with(inicio) || t.starts_with("<?xml");
+  });
+  if (embebido)
+    a.documento = embebido.type() == pugi::node_cdata ? std::string(embebido.value()) : recortar_blancos(embebido.value());
+  return a;
+}
+
+// --- The invoice ----------------------------------------------------------------
+
+struct FacturaLeida {
+  std::string ruc, nombre, estab, pto_emi, secuencial, clave, fecha, cod_doc, raiz;
+  std::optional<double> importe_total;
+  std::vector<ItemPreviewXml> items;
+  std::string numero() const {
+    return !estab.empty() && !pto_emi.empty() && !secuencial.empty() ? estab + "-" + pto_emi + "-" + secuencial
+                                                                      : secuencial;
+  }
+};
+
+struct LectorFactura {
+  FacturaLeida f;
+  std::optional<ItemPreviewXml> linea;
+  int64_t codigo_impuesto = 0;
+  double tarifa = 0;
+
+  void visitar(const pugi::xml_node& e, bool en_detalle, bool en_impuesto, bool en_trib, bool en_fact) {
+    const std::string_view nombre = e.name();
+    if (nombre == "impuesto") codigo_impuesto = 0, tarifa = 0;
+    if (nombre == "detalle") linea = ItemPreviewXml{};
+    en_detalle = en_detalle || nombre == "detalle";
+    en_impuesto = en_impuesto || nombre == "impuesto";
+    en_trib = en_trib || nombre == "infoTributaria";
+    en_fact = en_fact || nombre == "infoFactura";
+    for (auto h : e.children())
+      if (h.type() == pugi::node_element) visitar(h, en_detalle, en_impuesto, en_trib, en_fact);
+    cerrar(e, nombre, en_detalle, en_impuesto, en_trib, en_fact);
+  }
+
+  void cerrar(const pugi::xml_node& e, std::string_view nombre, bool en_detalle, bool en_impuesto, bool en_trib,
+              bool en_fact) {
+    const std::string t = texto_propio(e);
+    auto num = [&] { return numero_xml(t).value_or(0); };
+    if (en_detalle) {
+      if (!linea) return;
+      if (en_impuesto) {
+        if (nombre == "codigo") codigo_impuesto = entero_xml(t);
+        if (nombre == "tarifa") tarifa = num();
+        if (nombre == "impuesto" && codigo_impuesto == 2) linea->iva_porcentaje = tarifa;
+        return;
+      }
+      if (nombre == "cantidad") linea->cantidad = num();
+      if (nombre == "precioUnitario") linea->precio_unitario = num();
+      if (nombre == "descuento") linea->descuento = num();
+      if (nombre == "precioTotalSinImpuesto") linea->subtotal = num();
+      if (nombre == "descripcion") linea->descripcion = t;
+      if (nombre == "codigoPrincipal") linea->codigo_principal = t;
+      if (nombre == "codigoAuxiliar" && !linea->codigo_principal) linea->codigo_principal = t;
+      if (nombre == "detalle") {
+        f.items.push_back(std::move(*linea));
+        linea.reset();
+      }
+    } else if (en_trib) {
+      if (t.empty()) return;
+      if (nombre == "ruc" && f.ruc.empty()) f.ruc = t;
+      if ((nombre == "razonSocial" || nombre == "nombreComercial") && f.nombre.empty()) f.nombre = t;
+      if (nombre == "estab") f.estab = t;
+      if (nombre == "ptoEmi") f.pto_emi = t;
+      if (nombre == "secuencial") f.secuencial = t;
+      if (nombre == "claveAcceso") f.clave = t;
+      if (nombre == "codDoc") f.cod_doc = t;
+    } else if (en_fact) {
+      if (nombre == "fechaEmision" && f.fecha.empty()) f.fecha = t;
+      if (nombre == "importeTotal")
+        if (auto v = numero_xml(t)) f.importe_total = v;
+    }
+  }
+};
+
+// The invoice inside a supplier file, or the text that refuses it: a file
+// that is not well-formed, or a document of another kind (a credit note
+// offered as an invoice).
+Result<FacturaLeida> leer_factura(const ArchivoSri& a) {
+  pugi::xml_document doc;
+  auto carga = cargar_xml(doc, a.documento);
+  if (!carga) return fail(carga.error());
+  const auto& r = *carga;
+  if (!r) return fail(fmt::format("Error parseando XML: {} (posición {})", r.description(), r.offset));
+  LectorFactura l;
+  for (auto e : doc.children())
+    if (e.type() == pugi::node_element) {
+      l.f.raiz = e.name();
+      l.visitar(e, false, false, false, false);
+    }
+  if (l.f.raiz != "factura" || (!l.f.cod_doc.empty() && l.f.cod_doc != "01"))
+    return fail("El XML no es una factura SRI (codDoc != 01)");
+  return l.f;
+}
+
+// The product a line's code names, as the preview shows it beside the line.
+struct ProductoPorCodigo {
+  int64_t id = 0;
+  std::optional<std::string> nombre;
+  POS_RECORD(ProductoPorCodigo, POS_ALL, POS_REQ(id), POS_OPT(nombre))
+};
+
+struct PreviewXmlArgs {
+  std::string xml_contenido;
+  POS_RECORD(PreviewXmlArgs, POS_ALL, POS_REQ(xml_contenido))
+};
+
+Result<PreviewXmlCompra> preview_xml_compra(Context& ctx, PreviewXmlArgs a) {
+  auto abierto = abrir_archivo_sri(a.xml_contenido, "factura");
+  if (!abierto) return fail(abierto.error());
+  const ArchivoSri& archivo = *abierto;
+  auto f = leer_factura(archivo);
+  if (!f) return fail(f.error());
+
+  PreviewXmlCompra p;
+  p.proveedor_ruc = f->ruc;
+  p.proveedor_nombre = f->nombre;
+  p.numero_factura = f->numero();
+  p.fecha_emision = f->fecha;
+  p.clave_acceso = f->clave;
+  p.items = std::move(f->items);
+  for (const auto& l : p.items) {
+    if (l.iva_porcentaje > 0) {
+      p.subtotal_15 += l.subtotal;
+      p.iva += l.iva_porcentaje / 100.0 * l.subtotal;
+    } else {
+      p.subtotal_0 += l.subtotal;
+    }
+  }
+  p.total = f->importe_total && *f->importe_total > 0 ? *f->importe_total : (p.subtotal_15 + p.subtotal_0) + p.iva;
+  p.autorizada = archivo.autorizado();
+  p.estado_sri = archivo.estado;
+
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  for (auto& l : p.items) {
+    if (!l.codigo_principal) continue;
+    ignorar_fallo([&] {
+      auto st = c.prepare("SELECT id, nombre FROM productos WHERE codigo = ?1 OR codigo_barras = ?1 LIMIT 1");
+      st.bind_all(*l.codigo_principal);
+      if (st.step()) {
+        auto p = filas::leer<ProductoPorCodigo>(st, filas::Rigor::Libre);
+        l.producto_existente_id = p.id;
+        l.producto_existente_nombre = p.nombre;
+      }
+    });
+  }
+  ignorar_fallo([&] { p.proveedor_id = c.scalar_i64("SELECT id FROM proveedores WHERE ruc = ?1 LIMIT 1", p.proveedor_ruc); });
+  p.proveedor_existe = p.proveedor_id.has_value();
+  if (!p.clave_acceso.empty())
+    ignorar_fallo([&] {
+      p.compra_duplicada_id = c.scalar_i64(R"(SELECT id FROM compras WHERE clave_acceso = ?1 AND clave_acceso != ''
+                                              AND estado != 'ANULADA' LIMIT 1)",
+                                           p.clave_acceso);
+    });
+  return p;
+}
+
+// --- importar_xml_compra ----------------------------------------------------------
+
+struct ImportarXmlArgs {
+  ImportarXmlInput input;
+  POS_RECORD(ImportarXmlArgs, POS_ALL, POS_REQ(input))
+};
+
+struct LineaImportada {
+  int64_t producto_id = 0;
+  std::string descripcion;
+  double cantidad = 0, precio_unitario = 0, iva_porcentaje = 0, subtotal = 0;
+};
+
+// As a purchase entered by hand: no line brings goods in at a negative
+// quantity, price, rate or subtotal.
+std::optional<std::string> importes_invalidos(const ImportarXmlInput& in) {
+  for (size_t i = 0; i < in.items_mapeados.size(); ++i) {
+    const auto& it = in.items_mapeados[i];
+    auto e = primer_importe_no_negativo_invalido({{"la cantidad", it.cantidad},
+                                                  {"el precio unitario", it.precio_unitario},
+                                                  {"el porcentaje de IVA", it.iva_porcentaje},
+                                                  {"el subtotal", it.subtotal}});
+    if (!e && it.producto_nuevo)
+      e = importe_no_negativo_invalido("el porcentaje de IVA", it.producto_nuevo->iva_porcentaje);
+    if (e) return fmt::format("Item #{}: {}", i + 1, *e);
+  }
+  return std::nullopt;
+}
+
+Result<ImportacionXmlCompra> importar_xml_compra(Context& ctx, ImportarXmlArgs a) {
+  const ImportarXmlInput& in = a.input;
+  if (auto e = importes_invalidos(in)) return fail(*e);
+
+  // Whether the invoice is authorised, and its access key, come from the file
+  // itself; without the file it is not authorised.
+  bool autorizada = false;
+  std::optional<std::string> estado_xml;
+  std::optional<std::string> clave;
+  if (auto k = in.clave_acceso ? recortar_blancos(*in.clave_acceso) : ""; !k.empty()) clave = k;
+  if (in.xml_contenido) {
+    auto abierto = abrir_archivo_sri(*in.xml_contenido, "factura");
+    if (!abierto) return fail(abierto.error());
+    const ArchivoSri& archivo = *abierto;
+    auto f = leer_factura(archivo);
+    if (!f) return fail(f.error());
+    autorizada = archivo.autorizado();
+    estado_xml = archivo.estado;
+    if (!f->clave.empty()) clave = f->clave;
+  }
+
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  const std::string usuario = nombre_usuario_sesion(ctx);
+  const std::string tipo = autorizada ? "FACTURA" : "NOTA_VENTA";
+  std::optional<std::string> estado_sri;
+  if (std::string e = a_mayusculas(recortar_blancos(estado_xml.value_or(""))); !e.empty())
+    estado_sri = e == "AUTORIZADO" ? "AUTORIZADA" : e;
+  const std::string numero_factura = recortar_blancos(in.numero_factura);
+  if (auto e = verificar_compra_duplicada(c, in.proveedor_id, numero_factura, tipo, clave)) return fail(*e);
+
+  Transaction tx(c);
+  std::vector<LineaImportada> lineas;
+  int64_t productos_creados = 0, gastos_creados = 0;
+  const auto fecha_doc = normalizar_fecha_documento(in.fecha_emision);
+  for (const auto& it : in.items_mapeados) {
+    if (it.accion == "producto_existente" && it.producto_id) {
+      lineas.push_back({*it.producto_id, it.descripcion, it.cantidad, it.precio_unitario, it.iva_porcentaje,
+                        it.subtotal});
+    } else if (it.accion == "producto_nuevo" && it.producto_nuevo) {
+      const NuevoProductoSimple& np = *it.producto_nuevo;
+      std::string codigo = recortar_blancos(np.codigo.value_or(""));
+      if (codigo.empty()) {
+        int64_t n = 1;
+        ignorar_fallo([&] {
+          n = c.scalar_i64(R"(SELECT COALESCE(MAX(CAST(REPLACE(codigo, 'P', '') AS INTEGER)), 0) + 1
+                              FROM productos WHERE codigo LIKE 'P%')")
+                  .value_or(1);
+        });
+        codigo = fmt::format("P{:04d}", n);
+      }
+      const std::string nombre = recortar_blancos(np.nombre).empty() ? it.descripcion : np.nombre;
+      try {
+        c.run(R"(INSERT INTO productos (codigo, nombre, categoria_id, precio_costo, precio_venta, iva_porcentaje,
+                 incluye_iva, stock_actual, stock_minimo, unidad_medida, es_servicio, activo)
+                 VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, 0, 0, 'UND', 0, 1))",
+              codigo, nombre, np.categoria_id, it.precio_unitario, it.precio_unitario * 1.3, np.iva_porcentaje);
+      } catch (const DbError& e) {
+        tolerar_fallo(e);
+        return fail(fmt::format("Error creando producto '{}': {}", nombre, e.what()));
+      }
+      ++productos_creados;
+      lineas.push_back({c.last_insert_id(), nombre, it.cantidad, it.precio_unitario, it.iva_porcentaje, it.subtotal});
+    } else if (it.accion == "gasto") {
+      // The access key goes on the first expense only: one invoice may carry
+      // several expense lines, and the key is unique among expenses.
+      const std::optional<std::string> clave_gasto = gastos_creados == 0 ? clave : std::nullopt;
+      try {
+        c.run(R"(INSERT INTO gastos (descripcion, monto, categoria, observacion, fecha, clave_acceso, numero_factura_xml,
+                 proveedor_id) VALUES (?1, ?2, ?3, ?4, COALESCE(?5, datetime('now','localtime')), ?6, ?7, ?8))",
+              it.descripcion, it.iva_porcentaje * it.subtotal / 100 + it.subtotal,
+              it.gasto_categoria.value_or("Compra proveedor"), "Importado de XML factura: " + in.numero_factura,
+              fecha_doc, clave_gasto, numero_factura, in.proveedor_id);
+      } catch (const DbError& e) {
+        std::string m = e.what();
+        if (m.find("UNIQUE") != std::string::npos && m.find("clave_acceso") != std::string::npos)
+          return fail("Este XML ya fue importado anteriormente como gasto");
+        throw;
+      }
+      ++gastos_creados;
+    }
+  }
+
+  std::optional<int64_t> compra_id;
+  if (!lineas.empty()) {
+    const std::string numero = siguiente_numero_compra(c);
+    double subtotal = 0, iva = 0;
+    for (const auto& l : lineas) {
+      subtotal += l.subtotal;
+      iva += l.iva_porcentaje * l.subtotal / 100;
+    }
+    const double total = subtotal + iva;
+    if (auto e = primer_importe_invalido({{"El subtotal", subtotal}, {"El IVA", iva}, {"El total", total}}))
+      return fail(*e);
+    // Stored as a purchase entered by hand is: a credit purchase says so, it
+    // was not paid in cash.
+    const bool credito = in.forma_pago == "CREDITO";
+    const std::string& forma_pago = in.forma_pago;
+    if ((forma_pago == "TRANSFERENCIA" || forma_pago == "DEBITO" || forma_pago == "CHEQUE") && !in.banco_id)
+      return fail("Debe seleccionar una cuenta bancaria para esta forma de pago");
+    try {
+      c.run(R"(INSERT INTO compras (numero, proveedor_id, fecha, numero_factura, subtotal, iva, total, estado, forma_pago,
+               es_credito, observacion, banco_id, referencia_pago, tipo_documento, estado_sri, clave_acceso,
+               fecha_emision, usuario)
+               VALUES (?1, ?2, COALESCE(?3, datetime('now','localtime')), ?4, ?5, ?6, ?7, 'REGISTRADA', ?8, ?9, ?10,
+                       ?11, ?12, ?13, ?14, ?15, ?3, ?16))",
+            numero, in.proveedor_id, fecha_doc, in.numero_factura, subtotal, iva, total, forma_pago, credito ? 1 : 0,
+            autorizada ? "Importado desde XML SRI autorizado" : "Importado desde XML (no autorizado por SRI)",
+            in.banco_id, in.referencia_pago, tipo, estado_sri, clave, usuario);
+    } catch (const DbError& e) {
+      std::string m = e.what();
+      if (m.find("UNIQUE") != std::string::npos && m.find("clave_acceso") != std::string::npos)
+        return fail("Esta factura ya fue importada (clave de acceso SRI duplicada)");
+      if (m.find("UNIQUE") != std::string::npos)
+        return fail("Ya existe una compra de este proveedor con ese numero de factura: " + in.numero_factura);
+      throw;
+    }
+    compra_id = c.last_insert_id();
+    const std::string fin = autorizada ? " (XML SRI autorizada)" : " (XML SRI sin autorizar)";
+    for (const auto& l : lineas) {
+      c.run(R"(INSERT INTO compra_detalles (compra_id, producto_id, descripcion, cantidad, precio_unitario, subtotal,
+               iva_porcentaje) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))",
+            *compra_id, l.producto_id, l.descripcion, l.cantidad, l.precio_unitario, l.subtotal, l.iva_porcentaje);
+      ingresar_compra_producto(c, l.producto_id, l.cantidad, l.precio_unitario, *compra_id, usuario,
+                               "Compra " + numero + " - " + l.descripcion + fin);
+    }
+    if (credito)
+      c.run(R"(INSERT INTO cuentas_por_pagar (proveedor_id, compra_id, monto_total, monto_pagado, saldo, estado,
+               fecha_vencimiento)
+               VALUES (?1, ?2, ?3, 0, ?3, 'PENDIENTE', datetime('now','localtime','+'||?4||' days')))",
+            in.proveedor_id, *compra_id, total, in.dias_credito.value_or(30));
+  }
+  tx.commit();
+
+  ImportacionXmlCompra out;
+  out.compra_id = compra_id;
+  out.gastos_creados = gastos_creados;
+  out.items_compra = static_cast<int64_t>(lineas.size());
+  out.productos_creados = productos_creados;
+  return out;
+}
+
+// --- preview_xml_nc_compra ---------------------------------------------------------
+
+// The purchase a credit note refers to, suggested for its return.
+struct CompraSugerida {
+  int64_t id = 0;
+  std::optional<std::string> numero;
+  POS_RECORD(CompraSugerida, POS_ALL, POS_REQ(id), POS_OPT(numero))
+};
+
+struct NotaLeida {
+  std::string ruc, nombre, estab, pto_emi, secuencial, clave, cod_doc, fecha, num_doc_mod, motivo, valor;
+  std::optional<std::string> clave_modificada;
+};
+
+void leer_nota(const pugi::xml_node& e, const std::string& ruta_padre, NotaLeida& n) {
+  const std::string nombre = e.name();
+  const std::string ruta = ruta_padre.empty() ? nombre : ruta_padre + "/" + nombre;
+  for (auto h : e.children())
+    if (h.type() == pugi::node_element) leer_nota(h, ruta, n);
+  std::string t;
+  for (auto h : e.children())
+    if (h.type() == pugi::node_pcdata) t += h.value();
+  t = recortar_blancos(t);
+  auto en = [&](const char* s) { return ruta.find(s) != std::string::npos; };
+  if (en("infoTributaria")) {
+    if (nombre == "ruc") n.ruc = t;
+    if (nombre == "razonSocial") n.nombre = t;
+    if (nombre == "estab") n.estab = t;
+    if (nombre == "ptoEmi") n.pto_emi = t;
+    if (nombre == "secuencial") n.secuencial = t;
+    if (nombre == "claveAcceso") n.clave = t;
+    if (nombre == "codDoc") n.cod_doc = t;
+  }
+  if (en("infoNotaCredito")) {
+    if (nombre == "fechaEmision") n.fecha = t;
+    if (nombre == "numDocModificado") n.num_doc_mod = t;
+    if (nombre == "valorModificacion") n.valor = t;
+    if (nombre == "motivo") n.motivo = t;
+  }
+  if (((nombre == "claveAcceso" && en("docModificado")) || nombre == "claveAccesoModificado") && t.size() == 49)
+    n.clave_modificada = t;
+}
+
+Result<PreviewXmlNcCompra> preview_xml_nc_compra(Context& ctx, PreviewXmlArgs a) {
+  auto abierto = abrir_archivo_sri(a.xml_contenido, "notaCredito");
+  if (!abierto) return fail(abierto.error());
+  const ArchivoSri& archivo = *abierto;
+  pugi::xml_document doc;
+  // A fault in the file ends the reading there: what was read before it counts.
+  if (auto r = cargar_xml(doc, archivo.documento); !r) return fail(r.error());
+  NotaLeida n;
+  for (auto e : doc.children())
+    if (e.type() == pugi::node_element) leer_nota(e, "", n);
+  if (n.cod_doc != "04") return fail("El XML no parece ser una Nota de Crédito SRI (codDoc != 04)");
+
+  PreviewXmlNcCompra p;
+  p.numero = n.estab.empty() ? "" : n.estab + "-" + n.pto_emi + "-" + n.secuencial;
+  p.clave_acceso = n.clave;
+  p.fecha_emision = n.fecha;
+  p.clave_factura_referenciada = n.clave_modificada;
+  if (!n.num_doc_mod.empty()) p.numero_factura_referenciada = n.num_doc_mod;
+  if (!n.motivo.empty()) p.razon_modificacion = n.motivo;
+  p.total = numero_xml(n.valor).value_or(0);
+  p.autorizada = archivo.autorizado();
+  p.proveedor_ruc = n.ruc;
+  p.proveedor_nombre = n.nombre;
+  p.xml_firmado = a.xml_contenido;
+
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  auto sugerir = [&](const char* sql, auto... args) {
+    ignorar_fallo([&] {
+      auto st = c.prepare(sql);
+      st.bind_all(args...);
+      if (st.step()) {
+        auto compra = filas::leer<CompraSugerida>(st, filas::Rigor::Libre);
+        p.compra_id_sugerida = compra.id;
+        p.compra_numero_sugerida = compra.numero;
+      }
+    });
+  };
+  if (p.clave_factura_referenciada)
+    sugerir(R"(SELECT id, numero FROM compras WHERE clave_acceso = ?1 AND clave_acceso != ''
+               AND estado != 'ANULADA' LIMIT 1)",
+            *p.clave_factura_referenciada);
+  if (!p.compra_id_sugerida && !n.num_doc_mod.empty() && !n.ruc.empty())
+    sugerir(R"(SELECT c.id, c.numero FROM compras c JOIN proveedores p ON p.id = c.proveedor_id
+               WHERE c.numero_factura = ?2 AND p.ruc = ?1 AND c.estado != 'ANULADA' LIMIT 1)",
+            n.ruc, n.num_doc_mod);
+  if (!n.clave.empty()) {
+    bool registrada = false;
+    ignorar_fallo([&] {
+      registrada = c.scalar_i64(R"(SELECT id FROM compra_devoluciones WHERE clave_acceso_nc = ?1
+                                   AND clave_acceso_nc != '' LIMIT 1)",
+                                n.clave)
+                       .has_value();
+    });
+    if (registrada)
+      return fail(fmt::format("Esta NC ya fue importada anteriormente (clave SRI: {}…)", primeros(n.clave, 20)));
+  }
+  return p;
+}
+
+}  // namespace
+
+void agregar_xml_compras(CommandRegistry& reg) {
+  reg.add({"preview_xml_compra", Modo::Sync, 16}, preview_xml_compra);
+  reg.add({"importar_xml_compra", Modo::Sync, 16}, importar_xml_compra);
+  reg.add({"preview_xml_nc_compra", Modo::Sync, 16}, preview_xml_nc_compra);
+}
+
+}  // namespace pos

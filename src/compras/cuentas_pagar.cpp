@@ -1,0 +1,182 @@
+#include "compras/cuentas_pagar.hpp"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/filas.hpp"
+#include "records/proveedores.hpp"
+#include "records/record.hpp"
+#include "util/fecha_local.hpp"
+#include "util/money.hpp"
+
+namespace pos {
+
+namespace {
+
+using filas::Rigor;
+
+// A payable settles once no more than a cent is left.
+constexpr double kSaldoSaldado = 0.01;
+
+// A payable with its supplier's name and its purchase's number. Only payables
+// of an existing supplier are shown; the purchase may be gone.
+constexpr const char* kSelectCuenta = R"(SELECT cp.id AS id, cp.proveedor_id AS proveedor_id, cp.compra_id AS compra_id,
+       cp.monto_total AS monto_total, cp.monto_pagado AS monto_pagado, cp.saldo AS saldo, cp.estado AS estado,
+       cp.fecha_vencimiento AS fecha_vencimiento, cp.observacion AS observacion, cp.created_at AS created_at,
+       p.nombre AS proveedor_nombre, c.numero AS compra_numero
+  FROM cuentas_por_pagar cp
+  JOIN proveedores p ON cp.proveedor_id = p.id
+  LEFT JOIN compras c ON cp.compra_id = c.id
+)";
+
+std::vector<CuentaPorPagar> leer_cuentas(Stmt& st) {
+  std::vector<CuentaPorPagar> out;
+  while (st.step()) out.push_back(filas::leer<CuentaPorPagar>(st, Rigor::TipadaEstricta));
+  return out;
+}
+
+Result<std::vector<ResumenAcreedor>> resumen_acreedores(Context& ctx, SinArgs) {
+  auto c = ctx.db->lock();
+  auto st = c->prepare(R"(SELECT cp.proveedor_id AS proveedor_id, p.nombre AS proveedor_nombre,
+         SUM(cp.saldo) AS total_deuda, COUNT(*) AS num_cuentas
+    FROM cuentas_por_pagar cp
+    JOIN proveedores p ON cp.proveedor_id = p.id
+   WHERE cp.estado = 'PENDIENTE'
+   GROUP BY cp.proveedor_id
+   ORDER BY total_deuda DESC)");
+  std::vector<ResumenAcreedor> out;
+  while (st.step()) out.push_back(filas::leer<ResumenAcreedor>(st, Rigor::TipadaEstricta));
+  return out;
+}
+
+struct ListarCuentasPagarArgs {
+  std::optional<int64_t> proveedor_id;
+  POS_RECORD(ListarCuentasPagarArgs, POS_ALL, POS_OPT(proveedor_id))
+};
+
+Result<std::vector<CuentaPorPagar>> listar_cuentas_pagar(Context& ctx, ListarCuentasPagarArgs a) {
+  auto c = ctx.db->lock();
+  if (!a.proveedor_id) {
+    auto st = c->prepare(std::string(kSelectCuenta) +
+                         " WHERE cp.estado = 'PENDIENTE' ORDER BY p.nombre, cp.created_at DESC, cp.id DESC");
+    return leer_cuentas(st);
+  }
+  auto st = c->prepare(std::string(kSelectCuenta) +
+                       " WHERE cp.estado = 'PENDIENTE' AND cp.proveedor_id = ?1 ORDER BY cp.created_at DESC, cp.id DESC");
+  st.bind(1, *a.proveedor_id);
+  return leer_cuentas(st);
+}
+
+// A payable is overdue from the day after its due date: the due date-time is
+// compared as text with today's date, so one due today at any hour is not.
+// A payable past its due date (keys in ascending order).
+struct PagoVencido {
+  double dias_vencido = 0;
+  std::optional<std::string> fecha_vencimiento;
+  int64_t id = 0;
+  std::optional<std::string> numero_compra;
+  double pagado = 0;
+  std::string proveedor_nombre;
+  double saldo = 0;
+  double total = 0;
+  POS_RECORD(PagoVencido, POS_ALL, POS_REQ(dias_vencido), POS_OPT(fecha_vencimiento), POS_REQ(id),
+             POS_OPT(numero_compra), POS_REQ(pagado), POS_REQ(proveedor_nombre), POS_REQ(saldo), POS_REQ(total))
+};
+
+Result<std::vector<PagoVencido>> alertas_pagos_vencidos(Context& ctx, SinArgs) {
+  const std::string hoy = ahora_local().substr(0, 10);
+  auto c = ctx.db->lock();
+  auto st = c->prepare(R"(SELECT cp.id, c.numero AS numero_compra, p.nombre AS proveedor_nombre,
+         cp.monto_total AS total, cp.monto_pagado AS pagado, cp.saldo, cp.fecha_vencimiento, julianday(?1) - julianday(cp.fecha_vencimiento) AS dias_vencido
+    FROM cuentas_por_pagar cp
+    JOIN proveedores p ON cp.proveedor_id = p.id
+    LEFT JOIN compras c ON cp.compra_id = c.id
+   WHERE cp.estado = 'PENDIENTE' AND cp.fecha_vencimiento < ?1
+   ORDER BY cp.fecha_vencimiento ASC, cp.id ASC)");
+  st.bind(1, hoy);
+  std::vector<PagoVencido> out;
+  while (st.step()) out.push_back(filas::leer<PagoVencido>(st, Rigor::TipadaEstricta));
+  return out;
+}
+
+struct RegistrarPagoProveedorArgs {
+  int64_t cuenta_id{};
+  double monto{};
+  std::string forma_pago;
+  std::optional<std::string> numero_comprobante;
+  std::optional<std::string> observacion;
+  std::optional<int64_t> banco_id;
+  POS_RECORD(RegistrarPagoProveedorArgs, POS_ALL, POS_REQ(cuenta_id), POS_REQ(monto), POS_REQ(forma_pago),
+             POS_OPT(numero_comprobante), POS_OPT(observacion), POS_OPT(banco_id))
+};
+
+// The payment row, the payable's new balance and its state are written
+// together or not at all: a payment never stands without lowering its payable.
+Result<CuentaPorPagar> registrar_pago_proveedor(Context& ctx, RegistrarPagoProveedorArgs a) {
+  auto c = ctx.db->lock();
+  Transaction tx(*c);
+  std::optional<double> saldo;
+  try {
+    saldo = c->scalar_num("SELECT saldo FROM cuentas_por_pagar WHERE id = ?1 AND estado = 'PENDIENTE'", a.cuenta_id);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+  if (!saldo) return fail("Cuenta no encontrada o ya pagada");
+  if (!(a.monto > 0)) return fail("El monto debe ser mayor a 0");
+  if (auto e = importe_invalido("El monto", a.monto)) return fail(*e);
+  if (a.monto > *saldo + kSaldoSaldado)
+    return fail("El monto ($" + dos_decimales(a.monto) + ") excede el saldo pendiente ($" + dos_decimales(*saldo) +
+                ")");
+
+  c->run(R"(INSERT INTO pagos_proveedor (cuenta_id, monto, forma_pago, numero_comprobante, observacion, banco_id)
+            VALUES (?1, ?2, ?3, ?4, ?5, ?6))",
+         a.cuenta_id, a.monto, a.forma_pago, a.numero_comprobante, a.observacion, a.banco_id);
+  // Up to a cent above the balance is accepted as paid in full; the whole
+  // amount counts as paid and the balance never goes below zero.
+  const double nuevo_saldo = std::max(*saldo - a.monto, 0.0);
+  const char* estado = nuevo_saldo > kSaldoSaldado ? "PENDIENTE" : "PAGADA";
+  c->run("UPDATE cuentas_por_pagar SET monto_pagado = monto_pagado + ?1, saldo = ?2, estado = ?3 WHERE id = ?4",
+         a.monto, nuevo_saldo, estado, a.cuenta_id);
+
+  auto st = c->prepare(std::string(kSelectCuenta) + " WHERE cp.id = ?1");
+  st.bind(1, a.cuenta_id);
+  if (!st.step()) return fail("Query returned no rows");
+  CuentaPorPagar cuenta = filas::leer<CuentaPorPagar>(st, Rigor::TipadaEstricta);
+  tx.commit();
+  return cuenta;
+}
+
+struct HistorialPagosProveedorArgs {
+  int64_t cuenta_id{};
+  POS_RECORD(HistorialPagosProveedorArgs, POS_ALL, POS_REQ(cuenta_id))
+};
+
+Result<std::vector<PagoProveedor>> historial_pagos_proveedor(Context& ctx, HistorialPagosProveedorArgs a) {
+  auto c = ctx.db->lock();
+  auto st = c->prepare(R"(SELECT pp.id AS id, pp.cuenta_id AS cuenta_id, pp.monto AS monto, pp.fecha AS fecha,
+         pp.forma_pago AS forma_pago, pp.numero_comprobante AS numero_comprobante, pp.observacion AS observacion,
+         pp.banco_id AS banco_id, cb.nombre AS banco_nombre
+    FROM pagos_proveedor pp
+    LEFT JOIN cuentas_banco cb ON pp.banco_id = cb.id
+   WHERE pp.cuenta_id = ?1
+   ORDER BY pp.fecha DESC, pp.id DESC)");
+  st.bind(1, a.cuenta_id);
+  std::vector<PagoProveedor> out;
+  while (st.step()) out.push_back(filas::leer<PagoProveedor>(st, Rigor::TipadaEstricta));
+  return out;
+}
+
+}  // namespace
+
+void register_cuentas_pagar(CommandRegistry& reg) {
+  reg.add({"resumen_acreedores", Modo::Sync, 16}, resumen_acreedores);
+  reg.add({"listar_cuentas_pagar", Modo::Sync, 16}, listar_cuentas_pagar);
+  reg.add({"alertas_pagos_vencidos", Modo::Sync, 16}, alertas_pagos_vencidos);
+  reg.add({"registrar_pago_proveedor", Modo::Sync, 16}, registrar_pago_proveedor);
+  reg.add({"historial_pagos_proveedor", Modo::Sync, 16}, historial_pagos_proveedor);
+}
+
+}  // namespace pos

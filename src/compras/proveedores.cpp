@@ -1,0 +1,113 @@
+#include "compras/proveedores.hpp"
+
+#include <string>
+#include <vector>
+
+#include "db/filas.hpp"
+#include "records/proveedores.hpp"
+#include "reglas/identificacion.hpp"
+
+namespace pos {
+
+namespace {
+
+using filas::Rigor;
+
+// The nine columns of a supplier, in the order of its record.
+constexpr const char* kColumnas = "id, ruc, nombre, direccion, telefono, email, contacto, dias_credito, activo";
+
+// A supplier row: a NULL or a value of another kind where the record wants a
+// value fails the whole list with the database layer's text.
+Proveedor leer_proveedor(const Stmt& st) {
+  Proveedor p = filas::leer<Proveedor>(st, Rigor::TipadaEstricta);
+  p.activo = filas::requerida<int64_t>(st, 8, Rigor::TipadaEstricta) != 0;
+  return p;
+}
+
+std::vector<Proveedor> leer_lista(Stmt& st) {
+  std::vector<Proveedor> out;
+  while (st.step()) out.push_back(leer_proveedor(st));
+  return out;
+}
+
+struct CrearProveedorArgs {
+  Proveedor proveedor{};
+  POS_RECORD(CrearProveedorArgs, POS_ALL, POS_REQ(proveedor))
+};
+
+// A RUC may repeat (branches of one taxpayer are separate suppliers), but a
+// number of 10 or 13 digits must be a valid cédula or RUC; any other form (a
+// foreign supplier's number) is kept as typed.
+Result<Proveedor> crear_proveedor(Context& ctx, CrearProveedorArgs a) {
+  auto& p = a.proveedor;
+  if (auto e = identificacion_invalida("", p.ruc.value_or(""))) return fail(*e);
+  auto c = ctx.db->lock();
+  c->run(R"(INSERT INTO proveedores (ruc, nombre, direccion, telefono, email, contacto, dias_credito, activo)
+            VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
+         p.ruc, p.nombre, p.direccion, p.telefono, p.email, p.contacto, p.dias_credito, p.activo);
+  p.id = c->last_insert_id();
+  return p;
+}
+
+struct ActualizarProveedorArgs {
+  int64_t id{};
+  Proveedor proveedor{};
+  POS_RECORD(ActualizarProveedorArgs, POS_ALL, POS_REQ(id), POS_REQ(proveedor))
+};
+
+// Every column is overwritten from the record: a field left out clears its
+// column. Setting `activo` again is how a withdrawn supplier comes back.
+Result<std::nullptr_t> actualizar_proveedor(Context& ctx, ActualizarProveedorArgs a) {
+  const auto& p = a.proveedor;
+  if (auto e = identificacion_invalida("", p.ruc.value_or(""))) return fail(*e);
+  auto c = ctx.db->lock();
+  c->run(R"(UPDATE proveedores SET ruc = ?1, nombre = ?2, direccion = ?3, telefono = ?4,
+                   email = ?5, contacto = ?6, dias_credito = ?7, activo = ?8
+             WHERE id = ?9)",
+         p.ruc, p.nombre, p.direccion, p.telefono, p.email, p.contacto, p.dias_credito, p.activo, a.id);
+  return nullptr;
+}
+
+struct EliminarProveedorArgs {
+  int64_t id{};
+  POS_RECORD(EliminarProveedorArgs, POS_ALL, POS_REQ(id))
+};
+
+Result<std::nullptr_t> eliminar_proveedor(Context& ctx, EliminarProveedorArgs a) {
+  auto c = ctx.db->lock();
+  c->run("UPDATE proveedores SET activo = 0 WHERE id = ?1", a.id);
+  return nullptr;
+}
+
+Result<std::vector<Proveedor>> listar_proveedores(Context& ctx, SinArgs) {
+  auto c = ctx.db->lock();
+  auto st = c->prepare(std::string("SELECT ") + kColumnas + " FROM proveedores WHERE activo = 1 ORDER BY nombre");
+  return leer_lista(st);
+}
+
+struct BuscarProveedoresArgs {
+  std::string termino;
+  POS_RECORD(BuscarProveedoresArgs, POS_ALL, POS_REQ(termino))
+};
+
+// The term goes into the pattern as typed: "%" and "_" inside it stay wildcards.
+Result<std::vector<Proveedor>> buscar_proveedores(Context& ctx, BuscarProveedoresArgs a) {
+  auto c = ctx.db->lock();
+  auto st = c->prepare(std::string("SELECT ") + kColumnas + R"( FROM proveedores
+      WHERE activo = 1 AND (nombre LIKE ?1 OR ruc LIKE ?1 OR contacto LIKE ?1)
+      ORDER BY nombre LIMIT 50)");
+  st.bind(1, "%" + a.termino + "%");
+  return leer_lista(st);
+}
+
+}  // namespace
+
+void register_proveedores(CommandRegistry& reg) {
+  reg.add({"crear_proveedor", Modo::Sync, 16}, crear_proveedor);
+  reg.add({"actualizar_proveedor", Modo::Sync, 16}, actualizar_proveedor);
+  reg.add({"eliminar_proveedor", Modo::Sync, 16}, eliminar_proveedor);
+  reg.add({"listar_proveedores", Modo::Sync, 16}, listar_proveedores);
+  reg.add({"buscar_proveedores", Modo::Sync, 16}, buscar_proveedores);
+}
+
+}  // namespace pos

@@ -1,0 +1,171 @@
+#include "compras/retenciones.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cobros/cuentas_cobrar.hpp"
+#include "db/filas.hpp"
+#include "records/retenciones.hpp"
+#include "util/money.hpp"
+#include "util/texto.hpp"
+
+namespace pos {
+
+namespace {
+
+using filas::Rigor;
+
+// Withholdings may exceed the invoice's total by this much at most (the
+// rounding of the voucher's own lines).
+constexpr double kToleranciaTotal = 0.001;
+
+struct RegistrarRetencionArgs {
+  int64_t venta_id{};
+  std::string tipo;
+  std::string codigo_sri;
+  double base_imponible{};
+  double porcentaje{};
+  double valor{};
+  std::string numero_comprobante;
+  std::string fecha_emision;
+  std::optional<std::string> observacion;
+  POS_RECORD(RegistrarRetencionArgs, POS_ALL, POS_REQ(venta_id), POS_REQ(tipo), POS_REQ(codigo_sri),
+             POS_REQ(base_imponible), POS_REQ(porcentaje), POS_REQ(valor), POS_REQ(numero_comprobante),
+             POS_REQ(fecha_emision), POS_OPT(observacion))
+};
+
+// The sale a withholding is recorded on.
+struct VentaRetenida {
+  std::optional<double> total;
+  std::optional<std::string> numero;
+  int64_t anulada = 0;
+  POS_RECORD(VentaRetenida, POS_ALL, POS_OPT(total), POS_OPT(numero), POS_REQ(anulada))
+};
+
+// The row and the receivable's new balance are written together: a
+// withholding that could not lower the receivable is not recorded.
+Result<int64_t> registrar_retencion(Context& ctx, RegistrarRetencionArgs a) {
+  const std::string tipo = a_mayusculas(a.tipo);
+  if (tipo != "RENTA" && tipo != "IVA") return fail("Tipo debe ser RENTA o IVA");
+  if (a.porcentaje < 0 || a.base_imponible < 0 || a.valor < 0)
+    return fail("Base, valor y porcentaje deben ser positivos");
+  if (auto e = primer_importe_invalido(
+          {{"La base imponible", a.base_imponible}, {"El porcentaje", a.porcentaje}, {"El valor", a.valor}}))
+    return fail(*e);
+  const std::string comprobante = recortar_blancos(a.numero_comprobante);
+  if (comprobante.empty()) return fail("El número de comprobante es obligatorio");
+  if (recortar_blancos(a.fecha_emision).empty()) return fail("La fecha de emisión es obligatoria");
+
+  // Who records it comes from the session alone; nobody signed in leaves it empty.
+  std::optional<std::string> usuario;
+  if (auto s = ctx.sesion->get()) usuario = s->nombre;
+
+  auto c = ctx.db->lock();
+  Transaction tx(*c);
+  VentaRetenida v;
+  {
+    auto st = c->prepare(R"(SELECT total, numero, COALESCE(anulada, 0) = 1 OR COALESCE(estado, '') = 'ANULADA' AS anulada
+                              FROM ventas WHERE id = ?1)");
+    st.bind_all(a.venta_id);
+    if (!st.step()) return fail("Venta no encontrada");
+    v = filas::leer<VentaRetenida>(st, Rigor::Libre);
+  }
+  if (!v.total) return fail("Venta no encontrada");
+  if (v.anulada != 0)
+    return fail("No se puede registrar una retención en una venta anulada (" + v.numero.value_or("") + ")");
+  const double total = *v.total;
+  const double retenido =
+      c->scalar_num("SELECT COALESCE(SUM(valor), 0) FROM retenciones_recibidas WHERE venta_id = ?1", a.venta_id)
+          .value_or(0.0);
+  if (a.valor + retenido > total + kToleranciaTotal)
+    return fail("El valor de retención ($" + dos_decimales(a.valor) + ") excede el saldo de la factura. Total: $" +
+                dos_decimales(total) + ", ya retenido: $" + dos_decimales(retenido) + ", máximo permitido: $" +
+                dos_decimales(std::max(total - retenido, 0.0)));
+  // On a sale with a receivable the withholding lowers what is still owed
+  // (its balance already less the payments and earlier withholdings): more
+  // than that would be taken off nothing.
+  if (auto saldo = c->scalar_num(R"(SELECT saldo FROM cuentas_por_cobrar WHERE venta_id = ?1 AND estado != 'ANULADA'
+                                    ORDER BY id LIMIT 1)",
+                                 a.venta_id)) {
+    const double maximo = std::max(*saldo, 0.0);
+    if (a.valor > maximo + kToleranciaTotal)
+      return fail("El valor de retención ($" + dos_decimales(a.valor) + ") excede el saldo por cobrar de la venta. Por cobrar: $" +
+                  dos_decimales(maximo) + ", ya retenido: $" + dos_decimales(retenido) + ", máximo permitido: $" +
+                  dos_decimales(maximo));
+  }
+
+  c->run(R"(INSERT INTO retenciones_recibidas (venta_id, tipo, codigo_sri, base_imponible, porcentaje, valor,
+                                                 numero_comprobante, fecha_emision, usuario, observacion)
+            VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10))",
+         a.venta_id, tipo, a.codigo_sri, a.base_imponible, a.porcentaje, a.valor, comprobante, a.fecha_emision,
+         usuario, a.observacion);
+  const int64_t id = c->last_insert_id();
+  recalcular_cuenta_por_cobrar(*c, a.venta_id);
+  tx.commit();
+  return id;
+}
+
+struct EliminarRetencionArgs {
+  int64_t retencion_id{};
+  POS_RECORD(EliminarRetencionArgs, POS_ALL, POS_REQ(retencion_id))
+};
+
+// The deletion and the receivable's balance go back together or not at all.
+Result<std::nullptr_t> eliminar_retencion(Context& ctx, EliminarRetencionArgs a) {
+  auto c = ctx.db->lock();
+  Transaction tx(*c);
+  auto venta_id = c->scalar_i64("SELECT venta_id FROM retenciones_recibidas WHERE id = ?1", a.retencion_id);
+  if (c->run("DELETE FROM retenciones_recibidas WHERE id = ?1", a.retencion_id) == 0)
+    return fail("Retención no encontrada");
+  if (venta_id) recalcular_cuenta_por_cobrar(*c, *venta_id);
+  tx.commit();
+  return nullptr;
+}
+
+struct RetencionesVentaArgs {
+  int64_t venta_id{};
+  POS_RECORD(RetencionesVentaArgs, POS_ALL, POS_REQ(venta_id))
+};
+
+// IVA lines before RENTA lines, oldest first within each.
+Result<std::vector<RetencionRecibida>> listar_retenciones_venta(Context& ctx, RetencionesVentaArgs a) {
+  auto c = ctx.db->lock();
+  auto st = c->prepare(R"(SELECT id, venta_id, tipo, codigo_sri, base_imponible, porcentaje, valor, numero_comprobante,
+                                 fecha_emision, fecha_registro, usuario, observacion
+                            FROM retenciones_recibidas WHERE venta_id = ?1
+                           ORDER BY tipo, fecha_registro, id)");
+  st.bind(1, a.venta_id);
+  std::vector<RetencionRecibida> out;
+  while (st.step()) out.push_back(filas::leer<RetencionRecibida>(st, Rigor::TipadaEstricta));
+  return out;
+}
+
+// Figures for the sale's screen: a sum that cannot be read shows as 0.
+Result<TotalesRetenciones> total_retenciones_venta(Context& ctx, RetencionesVentaArgs a) {
+  auto c = ctx.db->lock();
+  TotalesRetenciones t;
+  t.total_renta = suma_o_cero(
+      *c, "SELECT COALESCE(SUM(valor), 0) FROM retenciones_recibidas WHERE venta_id = ?1 AND tipo = 'RENTA'", a.venta_id);
+  t.total_iva = suma_o_cero(
+      *c, "SELECT COALESCE(SUM(valor), 0) FROM retenciones_recibidas WHERE venta_id = ?1 AND tipo = 'IVA'", a.venta_id);
+  t.total = t.total_renta + t.total_iva;
+  try {
+    t.cantidad = c->scalar_i64("SELECT COUNT(*) FROM retenciones_recibidas WHERE venta_id = ?1", a.venta_id).value_or(0);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+  return t;
+}
+
+}  // namespace
+
+void register_retenciones(CommandRegistry& reg) {
+  reg.add({"registrar_retencion", Modo::Sync, 16}, registrar_retencion);
+  reg.add({"eliminar_retencion", Modo::Sync, 16}, eliminar_retencion);
+  reg.add({"listar_retenciones_venta", Modo::Sync, 16}, listar_retenciones_venta);
+  reg.add({"total_retenciones_venta", Modo::Sync, 16}, total_retenciones_venta);
+}
+
+}  // namespace pos

@@ -1,0 +1,287 @@
+#include "comprobantes/emision_sri.hpp"
+
+#include <fmt/format.h>
+
+#include <deque>
+#include <map>
+#include <mutex>
+
+#include "platform/data_dir.hpp"
+#include "reglas/numeracion.hpp"
+#include "sri/clave_acceso.hpp"
+#include "sri/firma.hpp"
+#include "sri/soap/bitacora.hpp"
+
+namespace pos {
+
+namespace {
+
+std::mutex& mu_ajuste() {
+  static std::mutex mu;
+  return mu;
+}
+std::function<void(ServiciosSri&)>& ajuste_servicios() {
+  static std::function<void(ServiciosSri&)> f;
+  return f;
+}
+
+}  // namespace
+
+void ajustar_servicios_sri(std::function<void(ServiciosSri&)> ajuste) {
+  std::lock_guard l(mu_ajuste());
+  ajuste_servicios() = std::move(ajuste);
+}
+
+}  // namespace pos
+
+namespace pos::emision {
+
+namespace {
+
+std::string nueve_digitos(int64_t n) { return fmt::format("{:09}", n); }
+
+// The secuencial of the stored number when it is one of this serie:
+// "EEE-PPP-" of the serie, and a stored key of the same kind, environment,
+// serie and secuencial (the key written when the number was taken). A number
+// of another environment or point, or one without its key, is not the
+// document's number in this serie.
+std::optional<std::string> secuencial_propio(const DocumentoSri& d, const EstadoGuardado& g, const Serie& s) {
+  if (!g.numero || !g.clave_acceso) return std::nullopt;
+  const std::string prefijo = s.establecimiento + "-" + s.punto_emision + "-";
+  const std::string& n = *g.numero;
+  if (!n.starts_with(prefijo) || n.size() == prefijo.size()) return std::nullopt;
+  std::string sec = n.substr(prefijo.size());
+  if (sec.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  const std::string& k = *g.clave_acceso;
+  const std::string serie = s.establecimiento + s.punto_emision + sec;
+  if (k.size() < 24 + serie.size() || k.compare(8, 2, d.cod_doc) != 0 || k.substr(23, 1) != s.ambiente ||
+      k.compare(24, serie.size(), serie) != 0)
+    return std::nullopt;
+  return sec;
+}
+
+// The secuencial of a number of this serie: "EEE-PPP-" and at least nine digits.
+std::optional<std::string> secuencial_de_serie(const std::string& numero, const Serie& s) {
+  const std::string prefijo = s.establecimiento + "-" + s.punto_emision + "-";
+  if (!numero.starts_with(prefijo) || numero.size() < prefijo.size() + 9) return std::nullopt;
+  std::string sec = numero.substr(prefijo.size());
+  if (sec.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return sec;
+}
+
+bool numero_de_otro(Conn& c, const DocumentoSri& d, const std::string& numero, int64_t id, const std::string& ambiente) {
+  return c.scalar_i64(d.sql_numero_de_otro, numero, id, ambiente).has_value();
+}
+
+// The documents in emission, each with the emissions waiting for its turn,
+// shared by every Turno.
+struct EnCurso {
+  std::mutex mu;
+  std::map<Turno::Clave, std::deque<std::function<void()>>> ocupados;
+};
+EnCurso& en_curso() {
+  static EnCurso e;
+  return e;
+}
+
+Result<ResultadoEmisionSri> registrar(Context& ctx, const DocumentoSri& d, int64_t id, const RespuestaSri& r,
+                                      const std::string& clave, const std::string& xml,
+                                      const std::string& numero_trabajo, const std::optional<std::string>& guardado) {
+  auto db = ctx.db->lock();
+  try {
+    Transaction tx(*db);
+    auto out = registrar_resultado(*db, d, id, r, clave, xml, numero_trabajo, guardado);
+    tx.commit();
+    return out;
+  } catch (const DbError& e) {
+    return fail(std::string(d.error_actualizar) + e.what());
+  }
+}
+
+}  // namespace
+
+Serie serie_de_config(const ConfiguracionSri& cfg, std::string_view tipo, std::string_view defecto) {
+  Serie s;
+  s.ambiente = valor_config_sri(cfg, "sri_ambiente") == "produccion" ? "2" : "1";
+  s.establecimiento = valor_config_sri(cfg, "terminal_establecimiento");
+  if (s.establecimiento.empty()) s.establecimiento = valor_config_sri(cfg, "establecimiento");
+  if (s.establecimiento.empty()) s.establecimiento = defecto;
+  s.punto_emision = valor_config_sri(cfg, "terminal_punto_emision");
+  if (s.punto_emision.empty()) s.punto_emision = valor_config_sri(cfg, "punto_emision");
+  if (s.punto_emision.empty()) s.punto_emision = defecto;
+  s.tipo = std::string(tipo) + (s.ambiente == "1" ? "_PRUEBAS" : "");
+  return s;
+}
+
+bool ruc_para_emitir(std::string_view ruc) {
+  return ruc.size() == 13 && ruc.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool pendiente_con_documento(const std::string& estado, const EstadoGuardado& g) {
+  return estado == "PENDIENTE" && g.clave_acceso && g.xml_firmado;
+}
+
+NumeroDocumento numerar(Conn& c, const DocumentoSri& d, int64_t id, const EstadoGuardado& g, const Serie& s,
+                        std::string_view ruc, std::string_view fecha_sri, const std::optional<std::string>& reservado) {
+  NumeroDocumento n;
+  std::optional<std::string> sec_reservado;
+  if (reservado) sec_reservado = secuencial_de_serie(*reservado, s);
+  if (auto propio = secuencial_propio(d, g, s)) {
+    n.secuencial = *propio;
+    n.numero = *g.numero;
+  } else if (sec_reservado && !numero_de_otro(c, d, *reservado, id, s.ambiente)) {
+    n.secuencial = *sec_reservado;
+    n.numero = *reservado;
+  } else {
+    for (;;) {
+      n.secuencial = nueve_digitos(numeracion::leer_secuencial(c, s.establecimiento, s.punto_emision, s.tipo));
+      numeracion::avanzar_secuencial(c, s.establecimiento, s.punto_emision, s.tipo);
+      n.numero = s.establecimiento + "-" + s.punto_emision + "-" + n.secuencial;
+      // A counter set back by hand must not hand out a number in use.
+      if (!numero_de_otro(c, d, n.numero, id, s.ambiente)) break;
+    }
+  }
+  n.clave_acceso = generar_clave_acceso({std::string(fecha_sri), std::string(d.cod_doc), std::string(ruc), s.ambiente,
+                                         s.establecimiento, s.punto_emision, n.secuencial, "1"});
+  c.run(fmt::format("UPDATE {} SET {} = ?1, clave_acceso = ?2 WHERE id = ?3", d.tabla, d.columna_numero), n.numero,
+        n.clave_acceso, id);
+  return n;
+}
+
+ResultadoEmisionSri registrar_resultado(Conn& c, const DocumentoSri& d, int64_t id, const RespuestaSri& r,
+                                        const std::string& clave, const std::string& xml_firmado,
+                                        const std::string& numero_trabajo,
+                                        const std::optional<std::string>& numero_guardado) {
+  const bool en_proceso = !r.autorizado && r.estado == "EN_PROCESO";
+  const std::string estado = r.autorizado ? "AUTORIZADA" : en_proceso ? "PENDIENTE" : "RECHAZADA";
+  std::optional<std::string> xml;
+  if (r.autorizado || en_proceso) xml = xml_firmado;
+  std::optional<std::string> numero = numero_trabajo.empty() ? numero_guardado : std::optional(numero_trabajo);
+  std::optional<std::string> fecha;
+  if (r.autorizado) fecha = r.fecha_autorizacion;
+  const std::string sql =
+      fmt::format(R"(UPDATE {} SET {}estado_sri = ?1, clave_acceso = ?2, autorizacion_sri = ?3, xml_firmado = ?4,
+                       {} = ?5{} WHERE id = ?6)",
+                  d.tabla, r.autorizado ? d.al_autorizar : "", d.columna_numero,
+                  d.guarda_fecha_autorizacion ? ", fecha_autorizacion = ?7" : "");
+  if (d.guarda_fecha_autorizacion)
+    c.run(sql, estado, clave, r.numero_autorizacion, xml, numero, id, fecha);
+  else
+    c.run(sql, estado, clave, r.numero_autorizacion, xml, numero, id);
+
+  ResultadoEmisionSri out;
+  out.exito = r.autorizado;
+  out.estado_sri = r.estado;
+  out.clave_acceso = clave;
+  if (r.autorizado) {
+    out.numero_autorizacion = r.numero_autorizacion;
+    out.fecha_autorizacion = r.fecha_autorizacion;
+  }
+  if (r.autorizado)
+    out.mensaje = d.mensaje_autorizada;
+  else
+    out.mensaje = r.mensaje.empty() ? "Estado: " + r.estado : r.mensaje;
+  if (!numero_trabajo.empty()) out.numero_factura = numero_trabajo;
+  return out;
+}
+
+Tarea<Turno> tomar_turno(const void* db, const DocumentoSri& d, int64_t id) {
+  const Turno::Clave k{db, &d, id};
+  auto& e = en_curso();
+  bool libre = false;
+  {
+    std::lock_guard l(e.mu);
+    libre = e.ocupados.try_emplace(k).second;
+  }
+  if (!libre) {
+    // Queued behind the emission under way; its Turno hands over the turn.
+    co_await suspender([&e, k](std::function<void()> seguir) {
+      std::unique_lock l(e.mu);
+      auto [it, nuevo] = e.ocupados.try_emplace(k);
+      if (!nuevo) {
+        it->second.push_back(std::move(seguir));
+        return;
+      }
+      l.unlock();
+      seguir();
+    });
+  }
+  co_return Turno(k);
+}
+
+Turno::~Turno() {
+  if (!vale_) return;
+  auto& e = en_curso();
+  std::function<void()> siguiente;
+  {
+    std::lock_guard l(e.mu);
+    auto it = e.ocupados.find(clave_);
+    if (it == e.ocupados.end()) return;
+    if (it->second.empty()) {
+      e.ocupados.erase(it);
+      return;
+    }
+    siguiente = std::move(it->second.front());
+    it->second.pop_front();
+  }
+  siguiente();  // the turn passes on, still taken
+}
+
+ServiciosSri servicios(Conn& c, const std::filesystem::path& data_dir) {
+  ServiciosSri s = servicios_sri_de_config(c, data_dir);
+  std::lock_guard l(mu_ajuste());
+  if (ajuste_servicios()) ajuste_servicios()(s);
+  return s;
+}
+
+Tarea<Result<ResultadoEmisionSri>> reenviar_pendiente(Context& ctx, const DocumentoSri& d, int64_t id, EstadoGuardado g,
+                                                      Serie s, ServiciosSri servicios) {
+  const std::string clave = *g.clave_acceso;
+  const std::string xml = *g.xml_firmado;
+  escribir_log_sri(ctx.data_dir, std::string(d.log_reenvio) + clave + " ===");
+  auto consulta = co_await consultar_autorizacion_sri_tarea(servicios, clave, s.ambiente);
+  RespuestaSri respuesta;
+  if (consulta && consulta->autorizado) {
+    respuesta = std::move(*consulta);
+  } else {
+    if (!d.log_no_autorizada.empty()) escribir_log_sri(ctx.data_dir, d.log_no_autorizada);
+    auto envio = co_await enviar_comprobante_sri_tarea(servicios, xml, clave, s.ambiente, true);
+    if (!envio) co_return fail(envio.error());
+    respuesta = std::move(*envio);
+  }
+  co_return registrar(ctx, d, id, respuesta, clave, xml, g.numero.value_or(""), g.numero);
+}
+
+Tarea<Result<ResultadoEmisionSri>> firmar_y_enviar(Context& ctx, const DocumentoSri& d, int64_t id, EstadoGuardado g,
+                                                   Serie s, ServiciosSri servicios, std::string xml,
+                                                   NumeroDocumento n, CertificadoFirma certificado) {
+  OpcionesFirma opciones;
+  opciones.carpeta_privada = carpeta_temporal(ctx.data_dir);
+  opciones.carpeta_log = ctx.data_dir;
+  auto firmado = firmar_xml_sri(xml, certificado.p12_data, certificado.password, std::string(d.raiz), opciones);
+  if (!firmado) co_return fail(firmado.error());
+
+  try {
+    auto db = ctx.db->lock();
+    db->run(fmt::format("UPDATE {} SET estado_sri = 'PENDIENTE', xml_firmado = ?1 WHERE id = ?2", d.tabla), *firmado,
+            id);
+  } catch (const DbError& err) {
+    co_return fail(std::string(d.error_actualizar) + err.what());
+  }
+
+  auto respuesta = co_await enviar_comprobante_sri_tarea(servicios, *firmado, n.clave_acceso, s.ambiente);
+  if (!respuesta) {
+    try {
+      auto db = ctx.db->lock();
+      db->run(fmt::format("UPDATE {} SET estado_sri = COALESCE(?1, estado_sri), xml_firmado = ?2 WHERE id = ?3",
+                          d.tabla),
+              g.estado, g.xml_firmado, id);
+    } catch (const DbError&) {
+      // left pending with its key: the next emission asks before sending
+    }
+    co_return fail(respuesta.error());
+  }
+  co_return registrar(ctx, d, id, *respuesta, n.clave_acceso, *firmado, n.numero, g.numero);
+}
+
+}  // namespace pos::emision

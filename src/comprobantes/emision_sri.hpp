@@ -1,0 +1,165 @@
+#pragma once
+// What every electronic document of a stored sale, credit note or delivery
+// guide goes through once its data are read: the serie it is numbered in, the
+// number it keeps for good, the resend of a pending document, the signing and
+// sending of a new one, and the outcome written back on its row. Each
+// emitter reads its own document and writes its own XML; this file holds the
+// rest, once.
+//
+// The rule of numbers: a number belongs to the one document that first took
+// it. It is taken, and the serie's counter moved on, in the same transaction
+// that writes it (with its access key) on the document, before anything is
+// signed or sent. A document rejected, left pending or stopped by a failure
+// keeps its number on the next try; numbers another document of the same
+// kind and environment holds are passed over; emissions running side by side
+// take distinct numbers.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "app/context.hpp"
+#include "db/database.hpp"
+#include "comprobantes/certificado.hpp"
+#include "records/sri.hpp"
+#include "sri/datos_comprobante.hpp"
+#include "sri/soap/cliente_sri.hpp"
+
+namespace pos::emision {
+
+// Where and how one kind of document keeps its electronic state. All texts
+// are constants of the emitters, never input.
+struct DocumentoSri {
+  std::string_view cod_doc;         // "01" invoice, "04" credit note, "06" delivery guide
+  std::string_view raiz;            // the root element signed: "factura", "notaCredito", "guiaRemision"
+  std::string_view tabla;           // "ventas" or "notas_credito"
+  std::string_view columna_numero;  // the electronic number: "numero_factura" or "numero_factura_nc"
+  bool guarda_fecha_autorizacion;   // the table has `fecha_autorizacion`
+  std::string_view al_autorizar;    // further assignments on authorisation ("col = 'x', "), or ""
+  // A row other than ?2 that holds the number ?1 in the environment ?3.
+  std::string_view sql_numero_de_otro;
+  std::string_view error_actualizar;    // prefix of a failed write of the outcome
+  std::string_view mensaje_autorizada;  // the result's message when authorised
+  std::string_view log_reenvio;         // logged with the key before a pending document is asked about
+  std::string_view log_no_autorizada;   // logged before it is sent again ("" for nothing)
+};
+
+// The serie a number comes from: one counter per establishment, emission
+// point, kind of document and environment.
+struct Serie {
+  std::string ambiente;         // "1" tests, "2" production
+  std::string establecimiento;  // terminal_establecimiento, else establecimiento
+  std::string punto_emision;    // terminal_punto_emision, else punto_emision
+  std::string tipo;             // the counter: "<TIPO>_PRUEBAS" or "<TIPO>"
+};
+
+// The serie the settings name for the counter `tipo` ("FACTURA",
+// "NOTA_CREDITO", "GUIA_REMISION"): environment "2" only for exactly
+// "produccion". A code whose two settings are both empty is `defecto`.
+Serie serie_de_config(const ConfiguracionSri& cfg, std::string_view tipo, std::string_view defecto = "");
+
+// The electronic state of a document as stored.
+struct EstadoGuardado {
+  std::optional<std::string> estado;  // NULL or unreadable: absent
+  std::optional<std::string> clave_acceso;
+  std::optional<std::string> xml_firmado;
+  std::optional<std::string> numero;  // the electronic number
+};
+
+// Whether `ruc` can head an access key: exactly thirteen digits. Every
+// emission, the simulated one of demonstration mode included, refuses to
+// take a number without it.
+bool ruc_para_emitir(std::string_view ruc);
+
+// Whether a document left pending with the authority is to be asked about
+// and resent instead of numbered: state "PENDIENTE" with its key and XML.
+bool pendiente_con_documento(const std::string& estado, const EstadoGuardado& g);
+
+// The number a document carries and the access key it is sent under.
+struct NumeroDocumento {
+  std::string secuencial;  // nine digits, or all of a longer number
+  std::string numero;      // establishment-point-secuencial
+  std::string clave_acceso;
+};
+
+// Gives the document `id` its number and a new access key, inside the
+// caller's transaction, and writes both on its row. A document that holds a
+// number of this serie (its stored key names the serie) keeps it; else
+// `reservado`, a number of this serie the document took from the same
+// counter when it was registered, when no other document holds it; else the
+// serie's next number, the counter moved on at once, passing over numbers
+// other documents hold. Throws DbError.
+NumeroDocumento numerar(Conn& c, const DocumentoSri& d, int64_t id, const EstadoGuardado& g, const Serie& s,
+                        std::string_view ruc, std::string_view fecha_sri,
+                        const std::optional<std::string>& reservado = std::nullopt);
+
+// Writes the outcome of an exchange on the document (state "AUTORIZADA",
+// "PENDIENTE" for "EN_PROCESO", else "RECHAZADA" with the XML cleared; key,
+// authorisation, number) and builds the result. An empty working number keeps
+// the stored one. Moves no counter. Throws DbError.
+ResultadoEmisionSri registrar_resultado(Conn& c, const DocumentoSri& d, int64_t id, const RespuestaSri& r,
+                                        const std::string& clave, const std::string& xml_firmado,
+                                        const std::string& numero_trabajo,
+                                        const std::optional<std::string>& numero_guardado);
+
+// Emissions of one document run one after another: the second sees what the
+// first recorded (an authorisation, or a pending key to ask about) instead of
+// sending the same number under a second key. Different documents run side
+// by side. A Turno is the right to emit one document, held until it dies.
+class Turno {
+ public:
+  struct Clave {
+    const void* db;
+    const void* documento;
+    int64_t id;
+    auto operator<=>(const Clave&) const = default;
+  };
+  explicit Turno(Clave k) : clave_(k) {}
+  Turno(Turno&& o) noexcept : clave_(o.clave_), vale_(std::exchange(o.vale_, false)) {}
+  Turno& operator=(Turno&&) = delete;
+  ~Turno();
+
+ private:
+  Clave clave_;
+  bool vale_ = true;
+};
+
+// The turn of the document `id`, once no other emission of it is under way;
+// the wait holds no worker.
+Tarea<Turno> tomar_turno(const void* db, const DocumentoSri& d, int64_t id);
+
+// The authority's services as the settings name them, with the adjustment
+// of ajustar_servicios_sri applied. Caller holds the lock.
+ServiciosSri servicios(Conn& c, const std::filesystem::path& data_dir);
+
+// A document left pending keeps its key and signed XML: asks the authority
+// about that key first, and sends the same document again only when it is
+// not authorised; then records the answer. No new number, key or signature.
+// Fails with the sending's text (nothing written) or the write's. Takes the
+// Database lock itself, only to record. `d` is a constant of the emitter.
+Tarea<Result<ResultadoEmisionSri>> reenviar_pendiente(Context& ctx, const DocumentoSri& d, int64_t id, EstadoGuardado g,
+                                                      Serie s, ServiciosSri servicios);
+
+// Signs the numbered document's XML and sends it. Key and signed XML are on
+// the document, state "PENDIENTE", before they leave, so that should the
+// process end while the authority holds them the next emission asks about
+// this key; when the document certainly did not reach the authority the row
+// goes back to its state (keeping number and key). Records the answer.
+// Takes the Database lock itself, per step, never while signing or waiting;
+// holds no worker while the authority is waited for.
+Tarea<Result<ResultadoEmisionSri>> firmar_y_enviar(Context& ctx, const DocumentoSri& d, int64_t id, EstadoGuardado g,
+                                                   Serie s, ServiciosSri servicios, std::string xml,
+                                                   NumeroDocumento n, CertificadoFirma certificado);
+
+}  // namespace pos::emision
+
+namespace pos {
+
+// Applied to the tax authority's client before each emission of this
+// process; tests shorten its waits and time limits with it. Unset (empty) in
+// the application.
+void ajustar_servicios_sri(std::function<void(ServiciosSri&)> ajuste);
+
+}  // namespace pos

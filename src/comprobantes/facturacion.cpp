@@ -1,0 +1,262 @@
+// Invoice emission: a sale becomes an electronic invoice authorised by the
+// tax authority, one at a time or in batches.
+#include "comprobantes/facturacion.hpp"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+#include "app/config_store.hpp"
+#include "app/guards.hpp"
+#include "app/registry.hpp"
+#include "comprobantes/certificado.hpp"
+#include "comprobantes/facturacion_datos.hpp"
+#include "platform/data_dir.hpp"
+#include "sri/obligado_contabilidad.hpp"
+#include "sri/firma.hpp"
+#include "sri/soap/bitacora.hpp"
+#include "util/fecha_local.hpp"
+
+namespace pos {
+
+using namespace facturacion;
+
+namespace {
+
+constexpr const char* kSinCertificado = "No hay certificado digital cargado. Cargue un P12 primero.";
+constexpr const char* kYaAutorizada = "Esta venta ya fue autorizada por el SRI (es Factura)";
+constexpr const char* kSinRuc = "Configure el RUC del negocio (13 digitos) antes de emitir facturas";
+
+// What an emission reads in its one lock hold before any exchange.
+struct Entradas {
+  VentaEmision venta;
+  std::vector<LineaComprobanteSri> lineas;
+  CompradorFactura comprador;
+  ConfigEmision config;
+  CertificadoFirma certificado;
+  ServiciosSri servicios;
+};
+
+// The simulated invoice of demonstration mode: numbered from the test
+// sequence and marked authorised, without XML, signature or exchange. Runs
+// whole under the caller's lock, in one transaction.
+Result<ResultadoEmisionSri> emitir_factura_demo(Conn& c, int64_t venta_id) {
+  Transaction tx(c);
+  auto v = leer_venta_emision(c, venta_id);
+  if (!v) return fail(v.error());
+  if (v->tipo_documento != "FACTURA") return fail("Solo se pueden emitir facturas electronicas");
+  if (v->estado_sri_guardado.value_or("NO_APLICA") == "AUTORIZADA")
+    return resultado_ya_autorizada(*v, "Esta factura ya fue autorizada");
+
+  const std::string ruc = leer_config(c, "ruc", "");
+  if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
+  SerieFactura serie;
+  serie.ambiente = "1";
+  serie.tipo = "FACTURA_PRUEBAS";
+  serie.establecimiento = leer_config(c, "terminal_establecimiento", "");
+  if (serie.establecimiento.empty()) serie.establecimiento = leer_config(c, "establecimiento", "");
+  serie.punto_emision = leer_config(c, "terminal_punto_emision", "");
+  if (serie.punto_emision.empty()) serie.punto_emision = leer_config(c, "punto_emision", "");
+  auto fecha = fecha_iso_a_sri(v->fecha);
+  if (!fecha) return fail(fecha.error());
+
+  NumeroFactura n;
+  try {
+    n = emision::numerar(c, kFactura, venta_id, estado_guardado(*v), serie, ruc, *fecha);
+  } catch (const DbError& e) {
+    return fail(std::string("Error obteniendo secuencial: ") + e.what());
+  }
+  const std::string ahora = ahora_local();
+  try {
+    c.run(R"(UPDATE ventas SET tipo_documento = 'FACTURA', estado_sri = 'AUTORIZADA',
+               clave_acceso = ?1, autorizacion_sri = ?2, numero_factura = ?3, fecha_autorizacion = ?4
+             WHERE id = ?5)",
+          n.clave_acceso, n.clave_acceso, n.numero, ahora, venta_id);
+    tx.commit();
+  } catch (const DbError& e) {
+    return fail(std::string("Error actualizando venta: ") + e.what());
+  }
+  ResultadoEmisionSri r;
+  r.exito = true;
+  r.estado_sri = "AUTORIZADA";
+  r.clave_acceso = n.clave_acceso;
+  r.numero_autorizacion = n.clave_acceso;
+  r.fecha_autorizacion = ahora;
+  r.mensaje = "Factura autorizada correctamente (demo)";
+  r.numero_factura = n.numero;
+  return r;
+}
+
+}  // namespace
+
+// The emission once the invoice's turn is taken: everything up to the
+// sending, then the sending as a Tarea.
+static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t venta_id,
+                                                          const std::optional<std::string>& forma_pago_credito,
+                                                          const SesionActiva& sesion) {
+  escribir_log_sri(ctx.data_dir, fmt::format("Emision de factura de la venta {} solicitada por {} (usuario {})",
+                                             venta_id, sesion.nombre, sesion.usuario_id));
+
+  // The sale and everything it is composed from, in one lock hold.
+  Entradas e;
+  {
+    auto db = ctx.db->lock();
+    Conn& c = *db;
+    std::optional<std::string> demo;
+    try {
+      demo = c.scalar_text("SELECT value FROM config WHERE key = 'demo_activo'");
+    } catch (const DbError&) {
+      // an unreadable flag means a real emission
+    }
+    if (demo == "1") return emitir_factura_demo(c, venta_id);
+
+    auto v = leer_venta_emision(c, venta_id);
+    if (!v) return fail(v.error());
+    e.venta = std::move(*v);
+    if (e.venta.tipo_documento != "NOTA_VENTA" && e.venta.tipo_documento != "FACTURA")
+      return fail("Tipo de documento '" + e.venta.tipo_documento + "' no soporta emisión SRI");
+    // Nothing is sent for an authorised invoice: its authorisation is the answer.
+    if (e.venta.estado_sri == "AUTORIZADA") return resultado_ya_autorizada(e.venta, kYaAutorizada);
+    auto lineas = leer_lineas_factura(c, venta_id);
+    if (!lineas) return fail(lineas.error());
+    e.lineas = std::move(*lineas);
+    auto comprador = leer_cliente_factura(c, e.venta.cliente_id);
+    if (!comprador) return fail(comprador.error());
+    e.comprador = std::move(*comprador);
+    auto config = cargar_configuracion_sri(c);
+    if (!config) return fail(config.error());
+    e.config = std::move(*config);
+    auto certificado = leer_certificado_p12(c, ctx.data_dir);
+    if (!certificado) return fail(kSinCertificado);
+    e.certificado = std::move(*certificado);
+    e.servicios = emision::servicios(c, ctx.data_dir);
+  }
+
+  const std::string ruc = valor_config_cargada(e.config, "ruc");
+  if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
+  const SerieFactura serie = serie_de_config(e.config);
+
+  if (emision::pendiente_con_documento(e.venta.estado_sri, estado_guardado(e.venta)))
+    return emision::reenviar_pendiente(ctx, kFactura, venta_id, estado_guardado(e.venta), serie, e.servicios);
+
+  // Whatever stops the invoice for good is found before it takes a number.
+  auto fecha = fecha_iso_a_sri(e.venta.fecha);
+  if (!fecha) return fail(fecha.error());
+  // The sale discount as it came off the customer's total: the invoice spreads
+  // it over the lines by the rule the sale row was stored by.
+  const double descuento_documento = descuento_documento_de(e.lineas, e.venta.total);
+  if (auto importes = calcular_importes_sri(e.lineas, descuento_documento); !importes) return fail(importes.error());
+
+  // The number, taken and the sequence moved on in one transaction.
+  NumeroFactura n;
+  std::vector<FilaPagoVenta> pagos;
+  std::string obligado;
+  {
+    auto db = ctx.db->lock();
+    Conn& c = *db;
+    try {
+      Transaction tx(c);
+      try {
+        n = emision::numerar(c, kFactura, venta_id, estado_guardado(e.venta), serie, ruc, *fecha);
+      } catch (const DbError& err) {
+        return fail(std::string("Error obteniendo secuencial: ") + err.what());
+      }
+      pagos = leer_pagos_factura(c, venta_id);
+      obligado = sri::texto_obligado_contabilidad(sri::obligado_contabilidad(c));
+      tx.commit();
+    } catch (const DbError& err) {
+      return fail(err.what());
+    }
+  }
+
+  DatosFacturaVenta d;
+  d.forma_pago = e.venta.forma_pago;
+  d.descuento = descuento_documento;
+  d.lineas = std::move(e.lineas);
+  d.pagos = std::move(pagos);
+  d.comprador = e.comprador;
+  d.forma_pago_credito = forma_pago_credito;
+  d.nombre_negocio = valor_config_cargada(e.config, "nombre_negocio");
+  d.direccion_negocio = valor_config_cargada(e.config, "direccion");
+  d.regimen = valor_config_cargada(e.config, "regimen");
+  d.obligado_contabilidad = obligado;
+  d.ambiente = serie.ambiente;
+  d.ruc = ruc;
+  d.clave_acceso = n.clave_acceso;
+  d.establecimiento = serie.establecimiento;
+  d.punto_emision = serie.punto_emision;
+  d.secuencial = n.secuencial;
+  d.fecha_emision = *fecha;
+  auto factura = componer_factura_sri(d);
+  if (!factura) return fail(factura.error());
+  const std::string xml = generar_xml_factura(*factura);
+  escribir_log_sri(ctx.data_dir, "XML sin firma generado (" + std::to_string(xml.size()) + " bytes):\n" + xml);
+
+  return emision::firmar_y_enviar(ctx, kFactura, venta_id, estado_guardado(e.venta), serie, e.servicios, xml, n,
+                                 e.certificado);
+}
+
+Tarea<Result<ResultadoEmisionSri>> emitir_factura_sri(Context& ctx, int64_t venta_id,
+                                                      std::optional<std::string> forma_pago_credito) {
+  auto sesion = ctx.sesion->get();
+  auto turno = co_await emision::tomar_turno(ctx.db.get(), kFactura, venta_id);
+  co_return co_await emitir_en_turno(ctx, venta_id, forma_pago_credito, *sesion);
+}
+
+Tarea<Result<ResultadoLoteSri>> emitir_facturas_lote_sri(Context& ctx, std::vector<int64_t> venta_ids,
+                                                         std::optional<std::string> forma_pago_credito) {
+  if (venta_ids.empty()) co_return fail("No hay ventas seleccionadas");
+  if (venta_ids.size() > 50)
+    co_return fail("Máximo 50 ventas por lote (recibidas: " + std::to_string(venta_ids.size()) +
+                "). Procesa en varios lotes.");
+  auto sesion = ctx.sesion->get();
+
+  ResultadoLoteSri lote;
+  lote.total = static_cast<uint32_t>(venta_ids.size());
+  for (int64_t id : venta_ids) {
+    std::string numero;
+    {
+      auto db = ctx.db->lock();
+      try {
+        numero = db->scalar_text("SELECT numero FROM ventas WHERE id = ?1", id).value_or("");
+      } catch (const DbError&) {
+      }
+    }
+    if (numero.empty()) numero = "#" + std::to_string(id);
+    anotar_en_lote(lote, id, std::move(numero), co_await emitir_factura_sri(ctx, id, forma_pago_credito));
+  }
+  co_return lote;
+}
+
+namespace {
+
+struct EmitirFacturaSriArgs {
+  int64_t venta_id = 0;
+  std::optional<std::string> forma_pago_credito_sri;
+  POS_RECORD(EmitirFacturaSriArgs, POS_ALL, POS_REQ(venta_id), POS_OPT(forma_pago_credito_sri))
+};
+
+Tarea<Result<ResultadoEmisionSri>> cmd_emitir_factura_sri(Context& ctx, EmitirFacturaSriArgs a) {
+  return emitir_factura_sri(ctx, a.venta_id, a.forma_pago_credito_sri);
+}
+
+struct EmitirFacturasLoteSriArgs {
+  std::vector<int64_t> venta_ids;
+  std::optional<std::string> forma_pago_credito_sri;
+  POS_RECORD(EmitirFacturasLoteSriArgs, POS_ALL, POS_REQ(venta_ids), POS_OPT(forma_pago_credito_sri))
+};
+
+Tarea<Result<ResultadoLoteSri>> cmd_emitir_facturas_lote_sri(Context& ctx, EmitirFacturasLoteSriArgs a) {
+  return emitir_facturas_lote_sri(ctx, a.venta_ids, a.forma_pago_credito_sri);
+}
+
+}  // namespace
+
+void register_facturacion(CommandRegistry& reg) {
+  reg.add(Declaracion{"emitir_factura_sri", Modo::Async, 11}.con_sesion().desde_red(),
+          cmd_emitir_factura_sri);
+  reg.add(Declaracion{"emitir_facturas_lote_sri", Modo::Async, 11}.con_sesion(),
+          cmd_emitir_facturas_lote_sri);
+}
+
+}  // namespace pos

@@ -1,0 +1,429 @@
+// Registration of a delivery guide, its delivery or refusal, and its dispatch track.
+#include "comprobantes/guias.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "app/config_store.hpp"
+#include "inventario/inventario_movimientos.hpp"
+#include "ventas/ventas_comun.hpp"
+#include "ventas/ventas_filas.hpp"
+#include "records/guias.hpp"
+#include "records/ventas.hpp"
+#include "reglas/numeracion.hpp"
+#include "util/money.hpp"
+#include "util/texto.hpp"
+
+namespace pos {
+namespace guias {
+
+namespace {
+
+}  // namespace
+
+std::optional<int64_t> establecimiento_de_stock(Conn& c) {
+  if (leer_config(c, "multi_almacen_activo", "0") != "1") return std::nullopt;
+  const std::string est = leer_config(c, "terminal_establecimiento", "001");
+  std::optional<int64_t> id;
+  ignorar_fallo([&] { id = c.scalar_i64("SELECT id FROM establecimientos WHERE codigo = ?1", est); });
+  return id;
+}
+
+namespace {
+
+// What taking a product out of stock needs to know of it.
+struct ProductoParaSalida {
+  double stock_actual = 0;
+  int64_t no_controla = 0;  // services and products without stock control
+  double precio_costo = 0;
+  POS_RECORD(ProductoParaSalida, POS_ALL, POS_REQ(stock_actual), POS_REQ(no_controla), POS_REQ(precio_costo))
+};
+
+}  // namespace
+
+void sacar_stock(Conn& c, int64_t producto_id, double cantidad, int64_t guia_id, const std::string& usuario,
+                 std::optional<int64_t> establecimiento_id) {
+  if (!(cantidad > 0)) return;
+  double stock = 0, costo = 0;
+  bool controla = true;
+  ignorar_fallo([&] {
+    auto st = c.prepare(R"(SELECT COALESCE(stock_actual, 0) AS stock_actual,
+                           COALESCE(es_servicio, 0) + COALESCE(no_controla_stock, 0) AS no_controla,
+                           COALESCE(precio_costo, 0) AS precio_costo FROM productos WHERE id = ?1)");
+    st.bind_all(producto_id);
+    if (st.step()) {
+      auto p = filas::leer<ProductoParaSalida>(st, filas::Rigor::Libre);
+      stock = p.stock_actual;
+      controla = p.no_controla == 0;
+      costo = p.precio_costo;
+    }
+  });
+  if (!controla) return;
+  sumar_stock_producto(c, producto_id, -cantidad);
+  if (establecimiento_id)
+    ignorar_fallo([&] { sumar_stock_establecimiento(c, producto_id, *establecimiento_id, -cantidad); });
+  insertar_movimiento(c, {producto_id, "GUIA_REMISION", -cantidad, stock, stock - cantidad, costo, guia_id, usuario,
+                          establecimiento_id, std::nullopt});
+}
+
+void aprender_placa(Conn& c, const std::string& placa_texto, const std::string& chofer_texto,
+                    const std::optional<std::string>& ruc, const std::optional<std::string>& nombre) {
+  const std::string placa = a_mayusculas(recortar_blancos(placa_texto));
+  const std::string chofer = recortar_blancos(chofer_texto);
+  if (placa.empty() || chofer.empty()) return;
+  std::optional<std::string> r, n;
+  if (ruc) r = recortar_blancos(*ruc);
+  if (nombre) n = recortar_blancos(*nombre);
+  ignorar_fallo([&] {
+    c.run(R"(INSERT INTO placa_chofer_asoc (placa, chofer, transportista_ruc, transportista_nombre, veces, ultima_vez)
+             VALUES (?1, ?2, ?3, ?4, 1, datetime('now','localtime'))
+             ON CONFLICT(placa, chofer) DO UPDATE SET veces = veces + 1, ultima_vez = datetime('now','localtime'),
+               transportista_ruc = COALESCE(NULLIF(excluded.transportista_ruc, ''), transportista_ruc),
+               transportista_nombre = COALESCE(NULLIF(excluded.transportista_nombre, ''), transportista_nombre))",
+          placa, chofer, r, n);
+  });
+}
+
+namespace {
+
+// --- Registration -------------------------------------------------------------
+
+struct LineaGuia {
+  VentaDetalle d;  // effective quantity and unit price (base units)
+  std::optional<std::string> presentacion_nombre;
+  std::optional<double> presentacion_factor;
+};
+
+// A product's presentation: its name and how many base units it holds.
+struct Presentacion {
+  std::optional<std::string> nombre;
+  std::optional<double> factor;
+  POS_RECORD(Presentacion, POS_ALL, POS_OPT(nombre), POS_OPT(factor))
+};
+
+// A line entered in a presentation is stored in base units: its quantity
+// times the presentation's factor at its price divided by the factor.
+LineaGuia convertir(Conn& c, const VentaDetalle& d) {
+  LineaGuia l{d, std::nullopt, std::nullopt};
+  l.d.presentacion_id.reset();
+  l.d.cantidad_presentacion.reset();
+  l.d.factor_unidad.reset();
+  if (!d.presentacion_id || !d.cantidad_presentacion) return l;
+  ignorar_fallo([&] {
+    auto st = c.prepare("SELECT nombre, factor FROM producto_presentaciones WHERE id = ?1 AND activo = 1");
+    st.bind_all(*d.presentacion_id);
+    if (!st.step()) return;
+    auto p = filas::leer<Presentacion>(st, filas::Rigor::Libre);
+    if (!p.factor) return;
+    double factor = *p.factor;
+    if (!(factor > 0)) return;
+    l.d.cantidad = *d.cantidad_presentacion * factor;
+    l.d.precio_unitario = d.precio_unitario / factor;
+    l.d.presentacion_id = d.presentacion_id;
+    l.d.cantidad_presentacion = d.cantidad_presentacion;
+    l.presentacion_nombre = p.nombre;
+    l.presentacion_factor = factor;
+  });
+  return l;
+}
+
+// The next guide number, "NE-" and at least six digits, from the one
+// sequence of the installation. A number already held by a sale is passed
+// over, so the number belongs to this guide alone; the sequence moves on in
+// the transaction that stores the guide.
+std::string tomar_numero_guia(Conn& c) {
+  int64_t n = numeracion::leer_secuencial(c, "001", "001", "GUIA_REMISION_SEQ");
+  std::string numero;
+  while (true) {
+    numero = fmt::format("NE-{:06}", n);
+    if (!c.scalar_i64("SELECT 1 FROM ventas WHERE numero = ?1", numero)) break;
+    ++n;
+  }
+  c.run(R"(UPDATE secuenciales SET secuencial = ?1 WHERE establecimiento_codigo = '001'
+           AND punto_emision_codigo = '001' AND tipo_documento = 'GUIA_REMISION_SEQ')",
+        n + 1);
+  return numero;
+}
+
+struct GuardarGuiaRemisionArgs {
+  NuevaVenta venta{};
+  POS_RECORD(GuardarGuiaRemisionArgs, POS_ALL, POS_REQ(venta))
+};
+
+Result<VentaCompleta> guardar_guia_remision(Context& ctx, GuardarGuiaRemisionArgs a) {
+  const NuevaVenta& v = a.venta;
+  auto s = ctx.sesion->get();
+  if (!v.cliente_id) return fail("La nota de entrega debe tener un cliente. No se permite Consumidor Final.");
+  if (*v.cliente_id == 1)
+    return fail("La nota de entrega no puede ser a nombre de Consumidor Final. Seleccione un cliente.");
+
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  // One transaction: a refused or failed guide leaves no row and uses no number.
+  Transaction tx(c);
+
+  std::vector<LineaGuia> lineas;
+  std::vector<VentaDetalle> convertidas;
+  for (const auto& d : v.items) {
+    lineas.push_back(convertir(c, d));
+    convertidas.push_back(lineas.back().d);
+    convertidas.back().presentacion_id.reset();
+  }
+  // The minimum is a price per base unit: compared with the price per base
+  // unit of the stored line, like with like.
+  if (auto e = ventas::validar_precio_minimo(c, convertidas)) return fail(*e);
+
+  double sin_iva = 0, con_iva = 0, iva = 0;
+  for (const auto& l : lineas) {
+    double neto = l.d.cantidad * l.d.precio_unitario - l.d.descuento;
+    if (l.d.iva_porcentaje > 0) {
+      con_iva += neto;
+      iva += l.d.iva_porcentaje / 100.0 * neto;
+    } else {
+      sin_iva += neto;
+    }
+  }
+  const double total = (iva + (con_iva + sin_iva)) - v.descuento;
+  if (auto e = primer_importe_invalido({{"El descuento", v.descuento}, {"El total", total}})) return fail(*e);
+
+  const std::string est = leer_config(c, "terminal_establecimiento", "001");
+  const std::string pto = leer_config(c, "terminal_punto_emision", "001");
+  const std::string numero = tomar_numero_guia(c);
+
+  c.run(R"(INSERT INTO ventas (numero, cliente_id, subtotal_sin_iva, subtotal_con_iva, descuento, iva, total, forma_pago,
+           monto_recibido, cambio, estado, tipo_documento, estado_sri, observacion, usuario, usuario_id, establecimiento,
+           punto_emision, tipo_estado, guia_placa, guia_chofer, guia_direccion_destino, guia_transportista)
+           VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, 0, 'PENDIENTE', ?9, 'NO_APLICA', ?10, ?11, ?12, ?13, ?14,
+           'GUIA_REMISION', ?15, ?16, ?17, ?18))",
+        numero, *v.cliente_id, sin_iva, con_iva, v.descuento, iva, total, v.forma_pago, v.tipo_documento, v.observacion,
+        s->nombre, s->usuario_id, est, pto, v.guia_placa, v.guia_chofer, v.guia_direccion_destino, v.guia_transportista);
+  const int64_t guia_id = c.last_insert_id();
+
+  VentaCompleta out;
+  for (const auto& l : lineas) {
+    const double subtotal = l.d.cantidad * l.d.precio_unitario - l.d.descuento;
+    c.run(R"(INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje,
+             subtotal, info_adicional, presentacion_id, presentacion_nombre, presentacion_factor, cantidad_presentacion)
+             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12))",
+          guia_id, l.d.producto_id, l.d.cantidad, l.d.precio_unitario, l.d.descuento, l.d.iva_porcentaje, subtotal,
+          l.d.info_adicional, l.d.presentacion_id, l.presentacion_nombre, l.presentacion_factor,
+          l.d.cantidad_presentacion);
+    VentaDetalle r;
+    r.id = c.last_insert_id();
+    r.venta_id = guia_id;
+    r.producto_id = l.d.producto_id;
+    r.nombre_producto = ventas::nombre_producto(c, l.d.producto_id);
+    r.cantidad = l.d.cantidad;
+    r.precio_unitario = l.d.precio_unitario;
+    r.descuento = l.d.descuento;
+    r.iva_porcentaje = l.d.iva_porcentaje;
+    r.subtotal = subtotal;
+    r.info_adicional = l.d.info_adicional;
+    r.presentacion_id = l.d.presentacion_id;
+    r.cantidad_presentacion = l.d.cantidad_presentacion;
+    out.detalles.push_back(std::move(r));
+  }
+  if (v.guia_placa && v.guia_chofer) aprender_placa(c, *v.guia_placa, *v.guia_chofer, std::nullopt, std::nullopt);
+  out.cliente_nombre = nombre_cliente(c, *v.cliente_id);
+  tx.commit();
+
+  Venta& r = out.venta;
+  r.id = guia_id;
+  r.numero = numero;
+  r.cliente_id = v.cliente_id;
+  r.subtotal_sin_iva = sin_iva;
+  r.subtotal_con_iva = con_iva;
+  r.descuento = v.descuento;
+  r.iva = iva;
+  r.total = total;
+  r.forma_pago = v.forma_pago;
+  r.estado = "PENDIENTE";
+  r.tipo_documento = v.tipo_documento;
+  r.estado_sri = "NO_APLICA";
+  r.observacion = v.observacion;
+  r.establecimiento = est;
+  r.punto_emision = pto;
+  r.tipo_estado = "GUIA_REMISION";
+  r.guia_placa = v.guia_placa;
+  r.guia_chofer = v.guia_chofer;
+  r.guia_direccion_destino = v.guia_direccion_destino;
+  return out;
+}
+
+// --- Delivery -----------------------------------------------------------------
+
+struct CambiarEstadoGuiaArgs {
+  int64_t guia_id{};
+  std::string nuevo_estado{};
+  std::optional<std::vector<ItemRecibido>> items_recibidos{};
+  POS_RECORD(CambiarEstadoGuiaArgs, POS_ALL, POS_REQ(guia_id), POS_REQ(nuevo_estado), POS_OPT(items_recibidos))
+};
+
+struct LineaEntrega {
+  int64_t id = 0;
+  std::optional<int64_t> producto_id;
+  double cantidad = 0, precio_unitario = 0, descuento = 0, iva_porcentaje = 0, subtotal = 0;
+};
+
+// A guide line as stored; amounts that do not read as numbers count as 0.
+struct FilaLineaEntrega {
+  int64_t id = 0;
+  std::optional<int64_t> producto_id;
+  double cantidad = 0;
+  double precio_unitario = 0;
+  std::optional<double> descuento;
+  std::optional<double> iva_porcentaje;
+  std::optional<double> subtotal;
+  POS_RECORD(FilaLineaEntrega, POS_ALL, POS_REQ(id), POS_OPT(producto_id), POS_REQ(cantidad), POS_REQ(precio_unitario),
+             POS_OPT(descuento), POS_OPT(iva_porcentaje), POS_OPT(subtotal))
+};
+
+// The product of a guide line: NULL or an integer.
+struct ProductoDeLinea {
+  std::optional<int64_t> producto_id;
+  POS_RECORD(ProductoDeLinea, POS_ALL, POS_OPT(producto_id))
+};
+
+// The state of a guide; a void mark or discount that does not read counts as none.
+struct EstadoGuia {
+  std::string estado;
+  std::optional<int64_t> anulada;
+  std::optional<double> descuento;
+  POS_RECORD(EstadoGuia, POS_ALL, POS_REQ(estado), POS_OPT(anulada), POS_OPT(descuento))
+};
+
+Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a) {
+  auto s = ctx.sesion->get();
+  if (a.nuevo_estado != "ENTREGADA" && a.nuevo_estado != "RECHAZADA")
+    return fail("Estado no válido. Use ENTREGADA o RECHAZADA");
+
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  // One transaction: a delivery that fails part-way moves no stock and keeps
+  // the guide as it was, so a retry starts from the same place.
+  Transaction tx(c);
+
+  std::string estado;
+  int64_t anulada = 0;
+  double descuento_guia = 0;
+  try {
+    Consulta q(c, R"(SELECT estado, COALESCE(anulada, 0) AS anulada, descuento FROM ventas
+                     WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION')");
+    q.bind_all(a.guia_id);
+    if (!q.step()) return fail("Guía de remisión no encontrada");
+    auto g = filas::leer<EstadoGuia>(q.stmt(), filas::Rigor::Tipada);
+    estado = std::move(g.estado);
+    anulada = g.anulada.value_or(0);
+    descuento_guia = g.descuento.value_or(0);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return fail("Guía de remisión no encontrada");
+  }
+  if (estado == "ENTREGADA" || estado == "RECHAZADA") return fail(fmt::format("La guía ya está en estado {}", estado));
+  // A voided guide is closed too: its goods must not leave stock.
+  if (estado == "COMPLETADA" || estado == "FACTURADA" || estado == "ANULADA" || anulada != 0)
+    return fail("No se puede cambiar el estado de una guía cerrada/convertida");
+
+  if (a.nuevo_estado == "ENTREGADA") {
+    const auto establecimiento = establecimiento_de_stock(c);
+    std::map<int64_t, double> recibido;
+    if (a.items_recibidos)
+      for (const auto& i : *a.items_recibidos) recibido[i.producto_id] = i.cantidad;
+
+    std::vector<LineaEntrega> lineas;
+    {
+      Consulta q(c, R"(SELECT id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje, subtotal
+                       FROM venta_detalles WHERE venta_id = ?1 ORDER BY id)");
+      q.bind_all(a.guia_id);
+      while (q.step()) {
+        auto f = filas::leer<FilaLineaEntrega>(q.stmt(), filas::Rigor::Tipada);
+        // A product that is neither NULL nor an integer fails the delivery.
+        f.producto_id = filas::leer<ProductoDeLinea>(q.stmt(), filas::Rigor::TipadaEstricta).producto_id;
+        lineas.push_back({f.id, f.producto_id, f.cantidad, f.precio_unitario, f.descuento.value_or(0),
+                          f.iva_porcentaje.value_or(0), f.subtotal.value_or(0)});
+      }
+    }
+    for (auto& l : lineas) {
+      double r = l.cantidad;
+      if (a.items_recibidos && l.producto_id) {
+        auto it = recibido.find(*l.producto_id);
+        if (it != recibido.end()) r = it->second;
+      }
+      if (!importe_valido(r)) return fail("Cantidad recibida invalida");
+      const double q = std::min(l.cantidad, std::max(r, 0.0));
+      if (l.producto_id && q > 0) sacar_stock(c, *l.producto_id, q, a.guia_id, s->nombre, establecimiento);
+      if (a.items_recibidos && std::fabs(q - l.cantidad) > 0.0001) {
+        l.cantidad = q;
+        l.subtotal = std::max(q * l.precio_unitario - l.descuento, 0.0);
+        c.run("UPDATE venta_detalles SET cantidad = ?1, subtotal = ?2 WHERE id = ?3", l.cantidad, l.subtotal, l.id);
+      }
+    }
+    if (a.items_recibidos) {
+      // What was received is what the guide is worth: its lines with their
+      // VAT, less the guide's own discount, as at registration.
+      double sin_iva = 0, con_iva = 0, iva = 0;
+      for (const auto& l : lineas) {
+        if (l.iva_porcentaje > 0) {
+          con_iva += l.subtotal;
+          iva += l.iva_porcentaje / 100.0 * l.subtotal;
+        } else {
+          sin_iva += l.subtotal;
+        }
+      }
+      c.run(R"(UPDATE ventas SET subtotal_sin_iva = ?1, subtotal_con_iva = ?2, iva = ?3, total = ?4 WHERE id = ?5)",
+            sin_iva, con_iva, iva, (iva + (con_iva + sin_iva)) - descuento_guia, a.guia_id);
+    }
+  }
+  c.run("UPDATE ventas SET estado = ?1 WHERE id = ?2 AND tipo_estado = 'GUIA_REMISION'", a.nuevo_estado, a.guia_id);
+  tx.commit();
+  return nullptr;
+}
+
+// --- Dispatch -------------------------------------------------------------------
+
+struct GuiaCambiarDespachoArgs {
+  int64_t guia_id{};
+  std::string nuevo_estado{};
+  std::optional<std::string> observacion{};
+  POS_RECORD(GuiaCambiarDespachoArgs, POS_ALL, POS_REQ(guia_id), POS_REQ(nuevo_estado), POS_OPT(observacion))
+};
+
+Result<std::nullptr_t> guia_cambiar_despacho(Context& ctx, GuiaCambiarDespachoArgs a) {
+  const std::string estado = a_mayusculas(recortar_blancos(a.nuevo_estado));
+  if (estado != "PREPARANDO" && estado != "EN_TRANSITO" && estado != "ENTREGADO" && estado != "PARCIAL" &&
+      estado != "DEVUELTO")
+    return fail("Estado de despacho inválido: " + estado);
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  if (c.scalar_i64("SELECT COUNT(*) FROM ventas WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION'", a.guia_id)
+          .value_or(0) == 0)
+    return fail("Nota de entrega no encontrada");
+  c.run(R"(UPDATE ventas SET despacho_estado = ?1, despacho_observacion = COALESCE(?2, despacho_observacion),
+           despacho_fecha_salida = CASE WHEN ?1 = 'EN_TRANSITO' AND despacho_fecha_salida IS NULL
+                                        THEN datetime('now','localtime') ELSE despacho_fecha_salida END,
+           despacho_fecha_entrega = CASE WHEN ?1 = 'ENTREGADO' AND despacho_fecha_entrega IS NULL
+                                         THEN datetime('now','localtime') ELSE despacho_fecha_entrega END
+           WHERE id = ?3)",
+        estado, a.observacion, a.guia_id);
+  return nullptr;
+}
+
+}  // namespace
+}  // namespace guias
+
+void register_guias(CommandRegistry& reg) {
+  reg.add(Declaracion{"guardar_guia_remision", Modo::Sync, 13}.con_sesion("Debe iniciar sesion"),
+          guias::guardar_guia_remision);
+  reg.add(Declaracion{"cambiar_estado_guia", Modo::Sync, 13}.con_sesion(),
+          guias::cambiar_estado_guia);
+  reg.add({"guia_cambiar_despacho", Modo::Sync, 13}, guias::guia_cambiar_despacho);
+  guias::agregar_conversion(reg);
+  guias::agregar_datos(reg);
+  guias::agregar_impresion(reg);
+  guias::agregar_emision(reg);
+}
+
+}  // namespace pos

@@ -1,0 +1,219 @@
+// A delivery guide, still pending or delivered, charged as a sale.
+#include <fmt/format.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "app/config_store.hpp"
+#include "cobros/cuentas_cobrar.hpp"
+#include "comprobantes/guias.hpp"
+#include "ventas/ventas_comun.hpp"
+#include "ventas/ventas_filas.hpp"
+#include "records/guias.hpp"
+#include "records/ventas.hpp"
+#include "reglas/numeracion.hpp"
+#include "reglas/ventas.hpp"
+#include "util/fecha_local.hpp"
+#include "util/money.hpp"
+#include "util/texto.hpp"
+
+namespace pos::guias {
+
+namespace {
+
+struct ConvertirGuiaAVentaArgs {
+  int64_t guia_id{};
+  std::string forma_pago{};
+  double monto_recibido{};
+  std::optional<bool> es_fiado{};
+  std::optional<int64_t> banco_id{};
+  std::optional<std::string> referencia_pago{};
+  std::optional<std::vector<ItemOverride>> items_override{};
+  POS_RECORD(ConvertirGuiaAVentaArgs, POS_ALL, POS_REQ(guia_id), POS_REQ(forma_pago), POS_REQ(monto_recibido),
+             POS_OPT(es_fiado), POS_OPT(banco_id), POS_OPT(referencia_pago), POS_OPT(items_override))
+};
+
+// The guide as its conversion reads it; "PENDIENTE" while its goods have not
+// left stock yet.
+struct GuiaAConvertir {
+  std::string numero;
+  int64_t cliente_id = 0;
+  double descuento = 0;
+  std::string tipo_documento;
+  std::optional<std::string> observacion;
+  std::string estado;
+  POS_RECORD(GuiaAConvertir, POS_ALL, POS_REQ(numero), POS_REQ(cliente_id), POS_REQ(descuento), POS_REQ(tipo_documento),
+             POS_OPT(observacion), POS_REQ(estado))
+};
+constexpr const char* kColumnasGuiaAConvertir = "numero, cliente_id, descuento, tipo_documento, observacion, estado";
+
+Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaArgs a) {
+  auto s = ctx.sesion->get();
+  const bool es_fiado = a.es_fiado.value_or(false);
+  if (auto e = importe_invalido("El monto recibido", a.monto_recibido)) return fail(*e);
+
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  // One transaction: stock, sale, guide, number, cash session and receivable
+  // are written together or not at all.
+  Transaction tx(c);
+
+  std::optional<int64_t> caja_id;
+  try {
+    caja_id = c.scalar_i64("SELECT id FROM caja WHERE estado = 'ABIERTA' LIMIT 1");
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+  if (!caja_id) return fail("Debe abrir la caja antes de convertir una guía en venta");
+
+  GuiaAConvertir g;
+  try {
+    Consulta q(c, std::string("SELECT ") + kColumnasGuiaAConvertir + R"( FROM ventas
+                     WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION' AND estado IN ('PENDIENTE', 'ENTREGADA')
+                       AND COALESCE(anulada, 0) = 0)");
+    q.bind_all(a.guia_id);
+    if (!q.step()) return fail("Guía no encontrada, ya fue facturada, o fue rechazada");
+    g = filas::leer<GuiaAConvertir>(q.stmt(), filas::Rigor::TipadaEstricta);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return fail("Guía no encontrada, ya fue facturada, o fue rechazada");
+  }
+  const bool pendiente = g.estado == "PENDIENTE";
+
+  const std::string est = leer_config(c, "terminal_establecimiento", "001");
+  const std::string pto = leer_config(c, "terminal_punto_emision", "001");
+  const int64_t sec = numeracion::secuencial_nota_venta(c, est, pto);
+  const std::string numero = numeracion::numero_documento("NV", sec, 9);
+
+  std::map<int64_t, ItemOverride> cambios;
+  if (a.items_override)
+    for (const auto& o : *a.items_override) {
+      if (auto e = primer_importe_invalido({{"El precio unitario", o.precio_unitario},
+                                            {"El descuento", o.descuento},
+                                            {"La cantidad", o.cantidad.value_or(0)}}))
+        return fail(*e);
+      if (o.precio_unitario < 0 || o.descuento < 0) return fail("El precio y el descuento no pueden ser negativos");
+      cambios[o.producto_id] = o;
+    }
+
+  std::vector<VentaDetalle> lineas;
+  bool cambia_cantidades = false;
+  {
+    Consulta q(c, std::string("SELECT ") + kColumnasLineaGuiaCopia +
+                      " FROM venta_detalles WHERE venta_id = ?1 ORDER BY id");
+    q.bind_all(a.guia_id);
+    while (q.step()) {
+      auto l = fila_linea_guia_copia(q);
+      double precio = l.precio_unitario, descuento = l.descuento, cantidad = l.cantidad;
+      if (auto it = cambios.find(l.producto_id); it != cambios.end()) {
+        precio = it->second.precio_unitario;
+        descuento = it->second.descuento;
+        if (pendiente && it->second.cantidad) cantidad = *it->second.cantidad;
+      }
+      if (!(cantidad > 0)) continue;
+      if (pendiente && std::fabs(cantidad - l.cantidad) > 0.0001) cambia_cantidades = true;
+      VentaDetalle d;
+      d.producto_id = l.producto_id;
+      d.cantidad = cantidad;
+      d.precio_unitario = precio;
+      d.descuento = descuento;
+      d.iva_porcentaje = l.iva_porcentaje;
+      d.info_adicional = l.info_adicional;
+      lineas.push_back(std::move(d));
+    }
+  }
+  // The guide's discount came off its total after VAT: the sale spreads it
+  // over the lines and stores what registering a sale of these lines stores,
+  // so its row is its invoice's.
+  const ventas::TotalesVenta t = ventas::calcular_totales(lineas, g.descuento);
+  for (size_t i = 0; i < lineas.size(); ++i) lineas[i].subtotal = t.subtotales[i];
+  const double total = t.total;
+  if (auto e = primer_importe_invalido({{"El subtotal sin IVA", t.sin_iva}, {"El subtotal con IVA", t.con_iva},
+                                        {"El IVA", t.iva}, {"El IVA", t.iva_lineas}, {"El total", total}}))
+    return fail(*e);
+
+  if (pendiente) {
+    const auto establecimiento = establecimiento_de_stock(c);
+    for (const auto& d : lineas) sacar_stock(c, *d.producto_id, d.cantidad, a.guia_id, s->nombre, establecimiento);
+  }
+  if (cambia_cantidades)
+    for (const auto& d : lineas)
+      c.run("UPDATE venta_detalles SET cantidad = ?1 WHERE venta_id = ?2 AND producto_id = ?3", d.cantidad, a.guia_id,
+            *d.producto_id);
+
+  // On credit nothing was received: the sale is stored as credit, with no
+  // amount received and no change, whatever form the screen had selected.
+  const std::string forma_pago = reglas::forma_pago_guardada(a.forma_pago, es_fiado);
+  const double recibido = es_fiado ? 0.0 : a.monto_recibido;
+  const double cambio = recibido > total ? round_cents(recibido - total) : 0.0;
+  const std::string forma = a_mayusculas(forma_pago);
+  std::string pago_estado = "NO_APLICA";
+  std::optional<int64_t> verificado_por;
+  std::optional<std::string> fecha_verificacion;
+  if (forma == "TRANSFERENCIA" || forma == "TRANSFER") {
+    pago_estado = s->rol == "ADMIN" ? "VERIFICADO" : "REGISTRADO";
+    if (pago_estado == "VERIFICADO") {
+      verificado_por = s->usuario_id;
+      fecha_verificacion = ahora_local();
+    }
+  }
+  const std::string estado_sri = g.tipo_documento == "FACTURA" ? "PENDIENTE" : "NO_APLICA";
+  const std::string sufijo = a.items_override ? " | Precios editados al facturar" : "";
+  const std::string observacion = g.observacion && !g.observacion->empty()
+                                      ? *g.observacion + " | Origen: " + g.numero + sufijo
+                                      : "Origen: " + g.numero + sufijo;
+
+  c.run(R"(INSERT INTO ventas (numero, cliente_id, subtotal_sin_iva, subtotal_con_iva, descuento, iva, total, forma_pago,
+           monto_recibido, cambio, estado, tipo_documento, estado_sri, observacion, usuario, usuario_id, establecimiento,
+           punto_emision, banco_id, referencia_pago, pago_estado, verificado_por, fecha_verificacion, caja_id,
+           tipo_estado, guia_origen_id)
+           VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 'COMPLETADA', ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19,
+           ?20, ?21, ?22, ?23, 'COMPLETADA', ?24))",
+        numero, g.cliente_id, t.sin_iva, t.con_iva, t.descuento, t.iva, total, forma_pago, recibido, cambio,
+        g.tipo_documento, estado_sri, observacion, s->nombre, s->usuario_id, est, pto, a.banco_id, a.referencia_pago,
+        pago_estado, verificado_por, fecha_verificacion, *caja_id, a.guia_id);
+  const int64_t venta_id = c.last_insert_id();
+  for (const auto& d : lineas)
+    c.run(R"(INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje,
+             subtotal, info_adicional) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
+          venta_id, d.producto_id, d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, d.subtotal,
+          d.info_adicional);
+  c.run("UPDATE ventas SET estado = 'FACTURADA' WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION'", a.guia_id);
+  c.run(R"(UPDATE secuenciales SET secuencial = ?1
+           WHERE establecimiento_codigo = ?2 AND punto_emision_codigo = ?3 AND tipo_documento = 'NOTA_VENTA')",
+        sec + 1, est, pto);
+  // The cash rule reads the form as stored, as the expected cash recomputes it.
+  const double efectivo = reglas::parte_en_efectivo({}, forma_pago, es_fiado, total);
+  c.run(R"(UPDATE caja SET monto_ventas = monto_ventas + ?1, monto_esperado = monto_esperado + ?2 WHERE id = ?3)", total,
+        efectivo, *caja_id);
+  if (es_fiado) crear_cuenta_por_cobrar(c, g.cliente_id, venta_id, total);
+
+  VentaCompleta out;
+  {
+    Consulta q(c, std::string("SELECT ") + filas::kColumnasVenta + ", COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado " +
+                      filas::kDesdeVenta + " WHERE v.id = ?1");
+    q.bind_all(venta_id);
+    if (!q.step()) return fail("Query returned no rows");
+    out.venta = leer_venta_comun(q);
+    out.venta.caja_id = caja_id;
+  }
+  {
+    Consulta q(c, std::string("SELECT ") + kColumnasDetalleVentaConvertida + R"(
+                     FROM venta_detalles d LEFT JOIN productos p ON d.producto_id = p.id WHERE d.venta_id = ?1 ORDER BY d.id)");
+    q.bind_all(venta_id);
+    while (q.step()) out.detalles.push_back(fila_detalle_venta_convertida(q));
+  }
+  out.cliente_nombre = nombre_cliente(c, g.cliente_id);
+  tx.commit();
+  return out;
+}
+
+}  // namespace
+
+void agregar_conversion(CommandRegistry& reg) {
+  reg.add(Declaracion{"convertir_guia_a_venta", Modo::Sync, 13}.con_sesion("Debe iniciar sesion"),
+          convertir_guia_a_venta);
+}
+
+}  // namespace pos::guias

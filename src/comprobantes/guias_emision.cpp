@@ -1,0 +1,148 @@
+// Electronic emission of a delivery guide: the guide, its goods and its
+// carrier become the authority's guiaRemision, numbered in the guide serie
+// of the terminal (GUIA_REMISION, or GUIA_REMISION_PRUEBAS in the test
+// environment) as an invoice is numbered in its own.
+#include "comprobantes/guias.hpp"
+
+#include "comprobantes/emision_sri.hpp"
+#include "sri/datos_guia_remision.hpp"
+#include "sri/soap/bitacora.hpp"
+
+namespace pos {
+
+namespace {
+
+const emision::DocumentoSri kGuiaRemision{
+    .cod_doc = "06",
+    .raiz = "guiaRemision",
+    .tabla = "ventas",
+    .columna_numero = "numero_factura",
+    .guarda_fecha_autorizacion = true,
+    .al_autorizar = "",
+    .sql_numero_de_otro = guias::kSqlNumeroDeOtraGuia,
+    .error_actualizar = "Error actualizando guía: ",
+    .mensaje_autorizada = "Guía de remisión autorizada correctamente",
+    .log_reenvio = "=== REENVIO GUIA: consultando clave previa: ",
+    .log_no_autorizada = "",
+};
+
+emision::EstadoGuardado estado_de(const GuiaPorEmitir& g) {
+  return {g.estado_sri, g.clave_acceso, g.xml_firmado, g.numero_factura};
+}
+
+struct Entradas {
+  GuiaPorEmitir guia;
+  std::vector<LineaGuiaSri> lineas;
+  DestinatarioGuia destinatario;
+  ConfiguracionSri config;
+  CertificadoFirma certificado;
+  std::string obligado;
+  ServiciosSri servicios;
+};
+
+}  // namespace
+
+namespace guias {
+
+// The emission once the guide's turn is taken: everything up to the sending,
+// then the sending as a Tarea.
+static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t guia_id) {
+  Entradas e;
+  {
+    auto db = ctx.db->lock();
+    Conn& c = *db;
+    try {
+      e.guia = leer_guia_por_emitir(c, guia_id);
+    } catch (const DbError& err) {
+      return fail(std::string("Guía no encontrada: ") + err.what());
+    }
+    if (e.guia.tipo_estado != "GUIA_REMISION") return fail("Este documento no es una guía de remisión");
+    if (e.guia.estado_sri == "AUTORIZADA") return fail("Esta guía ya fue autorizada por el SRI");
+    try {
+      e.lineas = leer_lineas_guia(c, guia_id);
+    } catch (const DbError& err) {
+      return fail(err.what());
+    }
+    if (e.lineas.empty()) return fail("La guía no tiene productos para transportar");
+    try {
+      e.destinatario = leer_destinatario_guia(c, e.guia.cliente_id);
+    } catch (const DbError& err) {
+      return fail(std::string("Cliente no encontrado: ") + err.what());
+    }
+    auto config = cargar_configuracion_sri(c);
+    if (!config) return fail(config.error());
+    e.config = std::move(*config);
+    auto certificado = leer_certificado_p12(c, ctx.data_dir);
+    if (!certificado) return fail("No hay certificado digital cargado. Cargue un P12 primero.");
+    e.certificado = std::move(*certificado);
+    e.obligado = obligado_contabilidad(c);
+    e.servicios = emision::servicios(c, ctx.data_dir);
+  }
+
+  const std::string ruc = valor_config_sri(e.config, "ruc");
+  if (!emision::ruc_para_emitir(ruc)) return fail("Configure el RUC del negocio (13 dígitos) antes de emitir guías");
+  if (en_blanco(e.guia.transportista) || en_blanco(e.guia.ruc_transportista))
+    return fail("Falta el transportista (razón social e identificación) en la guía");
+  if (en_blanco(e.guia.dir_partida)) return fail("Falta la dirección de partida en la guía");
+  if (en_blanco(e.guia.motivo_traslado)) return fail("Falta el motivo del traslado en la guía");
+  const emision::Serie serie = emision::serie_de_config(e.config, "GUIA_REMISION", "001");
+  auto fecha = fecha_iso_a_sri(e.guia.fecha);
+  if (!fecha) return fail(fecha.error());
+  const FechasTransporte fechas = fechas_transporte(e.guia, *fecha);
+
+  const emision::EstadoGuardado guardado = estado_de(e.guia);
+  if (emision::pendiente_con_documento(e.guia.estado_sri, guardado))
+    return emision::reenviar_pendiente(ctx, kGuiaRemision, guia_id, guardado, serie, e.servicios);
+
+  // The document needs where the goods go and the vehicle that takes them;
+  // without them the authority refuses it, so no number is taken.
+  if (en_blanco(e.guia.direccion_destino) && en_blanco(e.destinatario.direccion))
+    return fail("Falta la dirección de destino en la guía: escríbala en los datos de la guía o en la ficha del "
+                "cliente y vuelva a emitirla");
+  if (en_blanco(e.guia.placa))
+    return fail("Falta la placa del vehículo en la guía: escríbala en los datos de la guía y vuelva a emitirla");
+
+  emision::NumeroDocumento n;
+  {
+    auto db = ctx.db->lock();
+    try {
+      Transaction tx(*db);
+      n = emision::numerar(*db, kGuiaRemision, guia_id, guardado, serie, ruc, *fecha);
+      tx.commit();
+    } catch (const DbError& err) {
+      return fail(std::string("Error obteniendo secuencial: ") + err.what());
+    }
+  }
+
+  const GuiaRemisionSri doc = construir_guia_remision_sri(
+      e.guia, e.lineas, e.destinatario, e.config,
+      {serie.ambiente, n.clave_acceso, serie.establecimiento, serie.punto_emision, n.secuencial}, fechas, e.obligado);
+  const std::string xml = generar_xml_guia_remision(doc);
+  escribir_log_sri(ctx.data_dir, "XML guía sin firma (" + std::to_string(xml.size()) + " bytes):\n" + xml);
+  return emision::firmar_y_enviar(ctx, kGuiaRemision, guia_id, guardado, serie, e.servicios, xml, n, e.certificado);
+}
+
+Tarea<Result<ResultadoEmisionSri>> emitir_guia_remision_sri(Context& ctx, int64_t guia_id) {
+  auto turno = co_await emision::tomar_turno(ctx.db.get(), kGuiaRemision, guia_id);
+  co_return co_await emitir_en_turno(ctx, guia_id);
+}
+
+namespace {
+
+struct EmitirGuiaRemisionSriArgs {
+  int64_t guia_id = 0;
+  POS_RECORD(EmitirGuiaRemisionSriArgs, POS_ALL, POS_REQ(guia_id))
+};
+
+Tarea<Result<ResultadoEmisionSri>> cmd_emitir_guia_remision_sri(Context& ctx, EmitirGuiaRemisionSriArgs a) {
+  return emitir_guia_remision_sri(ctx, a.guia_id);
+}
+
+}  // namespace
+
+void agregar_emision(CommandRegistry& reg) {
+  reg.add({"emitir_guia_remision_sri", Modo::Async, 14}, cmd_emitir_guia_remision_sri);
+}
+
+}  // namespace guias
+}  // namespace pos

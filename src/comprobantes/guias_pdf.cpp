@@ -1,0 +1,79 @@
+// The printed delivery guide: gathered under the lock, drawn and opened after it.
+#include "comprobantes/guias.hpp"
+#include "ajustes/guardar_pdf.hpp"
+#include "db/filas_ventas.hpp"
+#include "pdf/salida.hpp"
+#include "printing/guia_remision_pdf.hpp"
+#include "printing/lectura_ticket.hpp"
+
+namespace pos::guias {
+
+namespace {
+
+using impresion::ClienteGuiaPdf;
+
+struct ImprimirGuiaRemisionPdfArgs {
+  int64_t venta_id{};
+  POS_RECORD(ImprimirGuiaRemisionPdfArgs, POS_ALL, POS_REQ(venta_id))
+};
+
+Result<Venta> leer_venta_guia(Conn& c, int64_t id) {
+  try {
+    auto st = c.prepare(std::string("SELECT ") + filas::kColumnasVenta +
+                        ", v.tipo_estado, v.guia_placa, v.guia_chofer, v.guia_direccion_destino " +
+                        filas::kDesdeVenta + " WHERE v.id = ?1");
+    st.bind_all(id);
+    if (!st.step()) return fail(impresion::kSinFilas);
+    return filas::leer_venta(st, filas::Rigor::Convertida);
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+}
+
+// The customer's name and contact data; all absent when it cannot be read.
+ClienteGuiaPdf leer_cliente_guia(Conn& c, int64_t cliente_id) {
+  ClienteGuiaPdf k;
+  try {
+    auto st = c.prepare("SELECT nombre, identificacion, direccion, telefono FROM clientes WHERE id = ?1");
+    st.bind_all(cliente_id);
+    if (!st.step() || st.is_null(0)) return k;
+    k = filas::leer<ClienteGuiaPdf>(st, filas::Rigor::Convertida);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+  return k;
+}
+
+Result<std::string> imprimir_guia_remision_pdf(Context& ctx, ImprimirGuiaRemisionPdfArgs a) {
+  Venta guia;
+  std::vector<VentaDetalle> lineas;
+  impresion::Configuracion cfg;
+  ClienteGuiaPdf cliente;
+  {
+    auto db = ctx.db->lock();
+    Conn& c = *db;
+    auto v = leer_venta_guia(c, a.venta_id);
+    if (!v) return fail("Venta no encontrada: " + v.error());
+    guia = std::move(*v);
+    if (guia.tipo_estado != "GUIA_REMISION") return fail("Esta venta no es una Nota de Entrega");
+    auto l = impresion::leer_detalles_venta_impresion(c, a.venta_id);
+    if (!l) return fail(l.error());
+    lineas = std::move(*l);
+    if (guia.cliente_id) cliente = leer_cliente_guia(c, *guia.cliente_id);
+    auto k = impresion::leer_configuracion_impresion(c);
+    if (!k) return fail(k.error());
+    cfg = std::move(*k);
+  }
+  auto bytes = impresion::renderizar_guia_remision_pdf(guia, lineas, cfg, cliente);
+  if (!bytes) return fail(bytes.error());
+  return guardar_y_abrir_pdf(ctx, "GuiaRemision-" + pdf::nombre_archivo_seguro(guia.numero), *bytes,
+                             "Error guardando PDF: ", AbrirPdf::Obligatorio);
+}
+
+}  // namespace
+
+void agregar_impresion(CommandRegistry& reg) {
+  reg.add({"imprimir_guia_remision_pdf", Modo::Sync, 8}, imprimir_guia_remision_pdf);
+}
+
+}  // namespace pos::guias

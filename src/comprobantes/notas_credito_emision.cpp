@@ -1,0 +1,227 @@
+// Electronic emission of a registered credit note: the note becomes the
+// authority's credit note modifying its invoice, or, in demonstration mode,
+// is marked authorised without contacting anyone.
+//
+// Numbers: a note takes its registration number from the terminal's
+// NOTA_CREDITO counter, the production serie of credit notes. Emitted in
+// production at that same establishment and point, that number is its
+// electronic number: the counter gave it to this note only, so nothing more
+// is taken. Emitted in the test environment (NOTA_CREDITO_PRUEBAS), or in
+// production under another establishment or point, the note takes a number
+// of that serie as an invoice does. Either way the number stays with the note
+// on every later try.
+#include "comprobantes/notas_credito.hpp"
+
+#include "app/config_store.hpp"
+#include "comprobantes/emision_sri.hpp"
+#include "sri/datos_nota_credito.hpp"
+#include "sri/soap/bitacora.hpp"
+#include "util/fecha_local.hpp"
+
+namespace pos {
+
+namespace {
+
+const emision::DocumentoSri kNotaCredito{
+    .cod_doc = "04",
+    .raiz = "notaCredito",
+    .tabla = "notas_credito",
+    .columna_numero = "numero_factura_nc",
+    .guarda_fecha_autorizacion = false,
+    .al_autorizar = "",
+    .sql_numero_de_otro = kSqlNumeroDeOtraNota,
+    .error_actualizar = "Error actualizando NC: ",
+    .mensaje_autorizada = "Nota de credito autorizada correctamente",
+    .log_reenvio = "=== REENVIO NC: Consultando clave previa: ",
+    .log_no_autorizada = "NC clave previa no autorizada, reenviando...",
+};
+
+constexpr const char* kNoEncontrada = "Nota de credito no encontrada: ";
+constexpr const char* kSinRuc = "Configure el RUC del negocio antes de emitir notas de credito";
+
+emision::EstadoGuardado estado_de(const NotaCreditoPorEmitir& n) {
+  return {n.estado_sri, n.clave_acceso, n.xml_firmado, n.numero_factura_nc};
+}
+
+// The number the note already took from a production counter, offered to
+// the emission of that serie.
+std::optional<std::string> numero_reservado(const NotaCreditoPorEmitir& n, const emision::Serie& s) {
+  if (s.ambiente != "2") return std::nullopt;
+  return n.numero;
+}
+
+// The simulated emission of demonstration mode: numbered from the test
+// serie, marked authorised with its access key as authorisation, no XML,
+// signature or exchange. Runs whole under the caller's lock, in one transaction.
+Result<ResultadoEmisionSri> emitir_nota_credito_demo(Conn& c, int64_t nc_id) {
+  Transaction tx(c);
+  NotaCreditoPorEmitir nota;
+  try {
+    nota = leer_nota_credito_por_emitir(c, nc_id);
+  } catch (const DbError& e) {
+    return fail(std::string(kNoEncontrada) + e.what());
+  }
+  if (nota.estado_sri == "AUTORIZADA") return fail("Esta nota de credito ya fue autorizada");
+
+  const std::string ruc = leer_config(c, "ruc", "");
+  if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
+  emision::Serie serie;
+  serie.ambiente = "1";
+  serie.tipo = "NOTA_CREDITO_PRUEBAS";
+  serie.establecimiento = leer_config(c, "terminal_establecimiento", "");
+  if (serie.establecimiento.empty()) serie.establecimiento = leer_config(c, "establecimiento", "");
+  serie.punto_emision = leer_config(c, "terminal_punto_emision", "");
+  if (serie.punto_emision.empty()) serie.punto_emision = leer_config(c, "punto_emision", "");
+  auto fecha = fecha_iso_a_sri(nota.fecha);
+  if (!fecha) return fail(fecha.error());
+
+  emision::NumeroDocumento n;
+  try {
+    n = emision::numerar(c, kNotaCredito, nc_id, estado_de(nota), serie, ruc, *fecha);
+  } catch (const DbError& e) {
+    return fail(std::string("Error obteniendo secuencial: ") + e.what());
+  }
+  const std::string ahora = ahora_local();
+  try {
+    c.run(R"(UPDATE notas_credito SET estado_sri = 'AUTORIZADA', clave_acceso = ?1, autorizacion_sri = ?1,
+               numero_factura_nc = ?2 WHERE id = ?3)",
+          n.clave_acceso, n.numero, nc_id);
+    tx.commit();
+  } catch (const DbError& e) {
+    return fail(std::string("Error actualizando nota de credito: ") + e.what());
+  }
+  ResultadoEmisionSri r;
+  r.exito = true;
+  r.estado_sri = "AUTORIZADA";
+  r.clave_acceso = n.clave_acceso;
+  r.numero_autorizacion = n.clave_acceso;
+  r.fecha_autorizacion = ahora;
+  r.mensaje = "Nota de credito autorizada correctamente (demo)";
+  r.numero_factura = n.numero;
+  return r;
+}
+
+// What an emission reads in its one lock hold before any exchange.
+struct Entradas {
+  NotaCreditoPorEmitir nota;
+  FacturaModificada factura;
+  CompradorNotaCredito comprador;
+  std::vector<LineaComprobanteSri> lineas;
+  ConfiguracionSri config;
+  CertificadoFirma certificado;
+  std::string obligado;
+  ServiciosSri servicios;
+};
+
+}  // namespace
+
+// Emits the note `nc_id`. An outcome of the authority is a result; an error
+// text means the emission stopped before or during the exchange, with the
+// note as it was (apart from a number it took, which it keeps). Emissions of
+// one note run one after another. Takes the Database lock itself, per step.
+// This is the emission once the note's turn is taken: everything up to the
+// sending, then the sending as a Tarea.
+static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t nc_id) {
+  Entradas e;
+  {
+    auto db = ctx.db->lock();
+    Conn& c = *db;
+    std::optional<std::string> demo;
+    try {
+      demo = c.scalar_text("SELECT value FROM config WHERE key = 'demo_activo'");
+    } catch (const DbError&) {
+      // an unreadable flag means a real emission
+    }
+    if (demo == "1") return emitir_nota_credito_demo(c, nc_id);
+
+    try {
+      e.nota = leer_nota_credito_por_emitir(c, nc_id);
+    } catch (const DbError& err) {
+      return fail(std::string(kNoEncontrada) + err.what());
+    }
+    if (e.nota.estado_sri == "AUTORIZADA") return fail("Esta nota de credito ya fue autorizada por el SRI");
+    try {
+      e.factura = leer_factura_modificada(c, e.nota.venta_id);
+    } catch (const DbError& err) {
+      return fail(std::string("Factura original no encontrada: ") + err.what());
+    }
+    try {
+      e.comprador = leer_comprador_nota_credito(c, e.nota.cliente_id);
+    } catch (const DbError& err) {
+      return fail(std::string("Cliente no encontrado: ") + err.what());
+    }
+    try {
+      e.lineas = leer_lineas_nota_credito(c, nc_id);
+    } catch (const DbError& err) {
+      return fail(err.what());
+    }
+    auto config = cargar_configuracion_sri(c);
+    if (!config) return fail(config.error());
+    e.config = std::move(*config);
+    auto certificado = leer_certificado_p12(c, ctx.data_dir);
+    if (!certificado) return fail("No hay certificado digital cargado.");
+    e.certificado = std::move(*certificado);
+    e.obligado = obligado_contabilidad(c);
+    e.servicios = emision::servicios(c, ctx.data_dir);
+  }
+
+  const std::string ruc = valor_config_sri(e.config, "ruc");
+  if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
+  const emision::Serie serie = emision::serie_de_config(e.config, "NOTA_CREDITO");
+  const emision::EstadoGuardado guardado = estado_de(e.nota);
+  if (emision::pendiente_con_documento(e.nota.estado_sri, guardado))
+    return emision::reenviar_pendiente(ctx, kNotaCredito, nc_id, guardado, serie, e.servicios);
+
+  // Whatever stops the note for good (a date, a rate without code) is found
+  // before it takes a number.
+  ValoresEmisionSri ensayo{serie.ambiente, "", serie.establecimiento, serie.punto_emision, "000000000"};
+  if (auto doc = construir_nota_credito_sri(e.nota, e.factura, e.comprador, e.lineas, e.config, ensayo, e.obligado);
+      !doc)
+    return fail(doc.error());
+  const std::string fecha = *fecha_iso_a_sri(e.nota.fecha);
+
+  emision::NumeroDocumento n;
+  {
+    auto db = ctx.db->lock();
+    try {
+      Transaction tx(*db);
+      n = emision::numerar(*db, kNotaCredito, nc_id, guardado, serie, ruc, fecha, numero_reservado(e.nota, serie));
+      tx.commit();
+    } catch (const DbError& err) {
+      return fail(std::string("Error obteniendo secuencial: ") + err.what());
+    }
+  }
+
+  auto doc = construir_nota_credito_sri(e.nota, e.factura, e.comprador, e.lineas, e.config,
+                                        {serie.ambiente, n.clave_acceso, serie.establecimiento, serie.punto_emision,
+                                         n.secuencial},
+                                        e.obligado);
+  if (!doc) return fail(doc.error());
+  const std::string xml = generar_xml_nota_credito(*doc);
+  escribir_log_sri(ctx.data_dir, "XML NC sin firma (" + std::to_string(xml.size()) + " bytes)");
+  return emision::firmar_y_enviar(ctx, kNotaCredito, nc_id, guardado, serie, e.servicios, xml, n, e.certificado);
+}
+
+Tarea<Result<ResultadoEmisionSri>> emitir_nota_credito_sri(Context& ctx, int64_t nc_id) {
+  auto turno = co_await emision::tomar_turno(ctx.db.get(), kNotaCredito, nc_id);
+  co_return co_await emitir_en_turno(ctx, nc_id);
+}
+
+namespace {
+
+struct EmitirNotaCreditoSriArgs {
+  int64_t nc_id = 0;
+  POS_RECORD(EmitirNotaCreditoSriArgs, POS_ALL, POS_REQ(nc_id))
+};
+
+Tarea<Result<ResultadoEmisionSri>> cmd_emitir_nota_credito_sri(Context& ctx, EmitirNotaCreditoSriArgs a) {
+  return emitir_nota_credito_sri(ctx, a.nc_id);
+}
+
+}  // namespace
+
+void agregar_emision_notas_credito(CommandRegistry& reg) {
+  reg.add({"emitir_nota_credito_sri", Modo::Async, 14}, cmd_emitir_nota_credito_sri);
+}
+
+}  // namespace pos

@@ -1,0 +1,249 @@
+#include "db/database.hpp"
+
+#include <sqlite3.h>
+
+#include <atomic>
+
+namespace pos {
+
+Stmt::Stmt(Conn* conn, sqlite3_stmt* st, bool owned) : conn_(conn), st_(st), owned_(owned) {}
+Stmt::Stmt(Stmt&& o) noexcept : conn_(o.conn_), st_(o.st_), owned_(o.owned_) { o.st_ = nullptr; }
+Stmt::~Stmt() {
+  if (!st_) return;
+  if (owned_) {
+    sqlite3_finalize(st_);
+  } else {
+    conn_->give_back(st_);
+  }
+}
+
+static void check_bind(Conn* c, int rc) {
+  if (rc != SQLITE_OK) c->throw_error(rc);
+}
+
+Stmt& Stmt::bind(int i, std::nullptr_t) {
+  check_bind(conn_, sqlite3_bind_null(st_, i));
+  return *this;
+}
+Stmt& Stmt::bind(int i, int64_t v) {
+  check_bind(conn_, sqlite3_bind_int64(st_, i, v));
+  return *this;
+}
+Stmt& Stmt::bind(int i, double v) {
+  check_bind(conn_, sqlite3_bind_double(st_, i, v));
+  return *this;
+}
+Stmt& Stmt::bind(int i, std::string_view v) {
+  check_bind(conn_, sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+  return *this;
+}
+Stmt& Stmt::bind_blob(int i, const void* data, size_t n) {
+  check_bind(conn_, sqlite3_bind_blob(st_, i, data, static_cast<int>(n), SQLITE_TRANSIENT));
+  return *this;
+}
+
+bool Stmt::step() {
+  conn_->exigir_transaccion_viva();
+  int rc = sqlite3_step(st_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  sqlite3_reset(st_);
+  conn_->throw_error(rc);
+}
+void Stmt::run() {
+  while (step()) {
+  }
+}
+
+bool Stmt::is_null(int col) const { return tipo(col) == SQLITE_NULL; }
+int Stmt::tipo(int col) const { return sqlite3_column_type(st_, col); }
+int64_t Stmt::i64(int col) const { return sqlite3_column_int64(st_, col); }
+double Stmt::num(int col) const { return sqlite3_column_double(st_, col); }
+std::string Stmt::text(int col) const {
+  auto p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
+  return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st_, col))) : std::string();
+}
+std::optional<int64_t> Stmt::opt_i64(int col) const {
+  if (is_null(col)) return std::nullopt;
+  return i64(col);
+}
+std::optional<double> Stmt::opt_num(int col) const {
+  if (is_null(col)) return std::nullopt;
+  return num(col);
+}
+std::optional<std::string> Stmt::opt_text(int col) const {
+  if (is_null(col)) return std::nullopt;
+  return text(col);
+}
+std::vector<uint8_t> Stmt::blob(int col) const {
+  auto p = static_cast<const uint8_t*>(sqlite3_column_blob(st_, col));
+  int n = sqlite3_column_bytes(st_, col);
+  return p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>();
+}
+int Stmt::columns() const { return sqlite3_column_count(st_); }
+std::string Stmt::column_name(int col) const {
+  const char* n = sqlite3_column_name(st_, col);
+  return n ? n : "";
+}
+
+Conn::~Conn() {
+  for (auto& [sql, st] : cache_) sqlite3_finalize(st);
+  sqlite3_close_v2(db_);
+}
+
+bool Conn::transaccion_perdida() const { return transacciones_ > 0 && sqlite3_get_autocommit(db_) != 0; }
+
+DbError Conn::error_de(int rc, const std::string& msg) const {
+  return DbError(rc, msg, transacciones_ > 0, transaccion_perdida());
+}
+
+void Conn::throw_error(int rc) const {
+  const char* msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+  throw error_de(rc, msg ? msg : "database error");
+}
+
+void Conn::exigir_transaccion_viva() const {
+  if (transaccion_perdida()) throw DbError(SQLITE_ABORT, kTransaccionRevertida, true, true);
+}
+
+void tolerar_fallo(const DbError& e) {
+  if (!e.en_transaccion()) return;
+  if (e.transaccion_revertida()) {
+    if (std::string_view(e.what()) == kTransaccionRevertida) throw e;
+    throw DbError(e.code(), std::string(kTransaccionRevertida) + ": " + e.what(), true, true);
+  }
+  // What a step can meet in the data or in an older schema; the rest is the
+  // database itself failing, and a command must not go on writing after it.
+  switch (e.code() & 0xff) {
+    case 0:  // our own "no rows" and the like
+    case SQLITE_ERROR:
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+      return;
+    default:
+      throw e;
+  }
+}
+
+Stmt Conn::prepare(std::string_view sql) {
+  auto key = std::string(sql);
+  auto it = cache_.find(key);
+  if (it != cache_.end()) {
+    auto& busy = in_use_[it->second];
+    if (!busy) {
+      busy = true;
+      return Stmt(this, it->second, false);
+    }
+    // Same text already in use further up the stack: use a private copy.
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &st, nullptr);
+    if (rc != SQLITE_OK) throw_error(rc);
+    return Stmt(this, st, true);
+  }
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st,
+                              nullptr);
+  if (rc != SQLITE_OK) throw_error(rc);
+  if (!st) throw DbError(SQLITE_MISUSE, "empty statement");
+  // Keep the cache bounded; texts built per call (rare) would otherwise pile up.
+  if (cache_.size() >= 512) {
+    for (auto i = cache_.begin(); i != cache_.end();) {
+      if (!in_use_[i->second]) {
+        in_use_.erase(i->second);
+        sqlite3_finalize(i->second);
+        i = cache_.erase(i);
+      } else {
+        ++i;
+      }
+    }
+  }
+  cache_.emplace(std::move(key), st);
+  in_use_[st] = true;
+  return Stmt(this, st, false);
+}
+
+void Conn::give_back(sqlite3_stmt* st) {
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  in_use_[st] = false;
+}
+
+void Conn::exec(std::string_view sql) {
+  exigir_transaccion_viva();
+  std::string s(sql);
+  char* err = nullptr;
+  int rc = sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    std::string msg = err ? err : sqlite3_errstr(rc);
+    sqlite3_free(err);
+    throw error_de(rc, msg);
+  }
+}
+
+bool Conn::try_exec(std::string_view sql) noexcept {
+  if (transaccion_perdida()) return false;
+  std::string s(sql);
+  return sqlite3_exec(db_, s.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+int64_t Conn::last_insert_id() const { return sqlite3_last_insert_rowid(db_); }
+int Conn::changes() const { return sqlite3_changes(db_); }
+bool Conn::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+bool Conn::table_exists(std::string_view table) {
+  return scalar_i64("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1", table).value_or(0) > 0;
+}
+
+bool Conn::column_exists(std::string_view table, std::string_view column) {
+  return scalar_i64("SELECT COUNT(*) FROM pragma_table_info(?1) WHERE name = ?2", table, column).value_or(0) > 0;
+}
+
+Transaction::Transaction(Conn& c) : c_(c) {
+  c_.exigir_transaccion_viva();
+  if (c_.in_transaction()) {
+    static std::atomic<int> counter{0};
+    savepoint_ = "sp" + std::to_string(++counter);
+    c_.exec("SAVEPOINT " + savepoint_);
+  } else {
+    c_.exec("BEGIN IMMEDIATE");
+  }
+  ++c_.transacciones_;
+}
+
+Transaction::~Transaction() {
+  if (done_) return;
+  --c_.transacciones_;
+  if (savepoint_.empty()) {
+    c_.try_exec("ROLLBACK");
+  } else {
+    c_.try_exec("ROLLBACK TO " + savepoint_);
+    c_.try_exec("RELEASE " + savepoint_);
+  }
+}
+
+void Transaction::commit() {
+  // Rolled back underneath: say so, rather than SQLite's "no transaction is active".
+  c_.exigir_transaccion_viva();
+  c_.exec(savepoint_.empty() ? std::string("COMMIT") : "RELEASE " + savepoint_);
+  done_ = true;
+  --c_.transacciones_;
+}
+
+std::shared_ptr<Database> Database::open(const std::filesystem::path& file) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
+                                                  SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  if (rc != SQLITE_OK) {
+    std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    throw DbError(rc, msg);
+  }
+  auto d = std::make_shared<Database>(db);
+  d->path_ = file;
+  return d;
+}
+
+}  // namespace pos

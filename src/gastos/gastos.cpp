@@ -1,0 +1,303 @@
+#include "gastos/gastos.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/guards.hpp"
+#include "caja/caja.hpp"
+#include "ventas/ventas_filas.hpp"
+#include "db/filas.hpp"
+#include "records/caja.hpp"
+#include "util/money.hpp"
+#include "util/texto.hpp"
+
+namespace pos {
+
+namespace {
+
+// Every listing reads an expense with these columns and joins: the name kept
+// at recording, else the user's current one, and the state of the paying
+// session.
+constexpr const char* kLecturaGasto = R"(SELECT g.id, g.descripcion, g.monto, g.categoria, g.fecha, g.caja_id,
+    g.observacion, COALESCE(g.es_recurrente, 0) AS es_recurrente, g.usuario_id,
+    COALESCE(g.usuario_nombre, u.nombre) AS usuario_nombre, c.estado AS caja_estado
+    FROM gastos g LEFT JOIN usuarios u ON g.usuario_id = u.id LEFT JOIN caja c ON g.caja_id = c.id )";
+
+// The date conditions narrow `fecha` by its text first, so idx_pos_gastos_fecha
+// finds the rows, then compare calendar days with date() for the exact rule (a
+// text the database cannot read as a date matches nothing).
+constexpr const char* kEnRango = R"(g.fecha >= date(?1) AND g.fecha < date(?2, '+1 day')
+    AND date(g.fecha) >= date(?1) AND date(g.fecha) <= date(?2))";
+
+// The expense's own columns: a value of another class fails the listing, and
+// a NULL where the expense must have a value as well.
+struct GastoFila {
+  int64_t id = 0;
+  std::string descripcion;
+  double monto = 0;
+  std::optional<std::string> categoria;
+  std::optional<std::string> fecha;
+  std::optional<int64_t> caja_id;
+  std::optional<std::string> observacion;
+  POS_RECORD(GastoFila, POS_ALL, POS_REQ(id), POS_REQ(descripcion), POS_REQ(monto), POS_OPT(categoria), POS_OPT(fecha),
+             POS_OPT(caja_id), POS_OPT(observacion))
+};
+
+// The columns added later or joined: a value that cannot be read is nothing.
+struct GastoFilaAnadida {
+  std::optional<double> es_recurrente;
+  std::optional<int64_t> usuario_id;
+  std::optional<std::string> usuario_nombre;
+  std::optional<std::string> caja_estado;
+  POS_RECORD(GastoFilaAnadida, POS_ALL, POS_OPT(es_recurrente), POS_OPT(usuario_id), POS_OPT(usuario_nombre),
+             POS_OPT(caja_estado))
+};
+
+// A row of kLecturaGasto.
+Gasto leer_gasto(const Consulta& q) {
+  const auto f = filas::leer<GastoFila>(q.stmt(), filas::Rigor::TipadaEstricta);
+  const auto a = filas::leer<GastoFilaAnadida>(q.stmt(), filas::Rigor::Tipada);
+  return Gasto{.id = f.id,
+               .descripcion = f.descripcion,
+               .monto = f.monto,
+               .categoria = f.categoria,
+               .fecha = f.fecha,
+               .caja_id = f.caja_id,
+               .observacion = f.observacion,
+               .es_recurrente = a.es_recurrente.value_or(0) != 0,
+               .usuario_id = a.usuario_id,
+               .usuario_nombre = a.usuario_nombre,
+               .caja_estado = a.caja_estado};
+}
+
+std::optional<int64_t> caja_abierta(Conn& c) {
+  try {
+    return c.scalar_i64("SELECT id FROM caja WHERE estado = 'ABIERTA' LIMIT 1");
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return std::nullopt;
+  }
+}
+
+// ---------------------------------------------------------------- recording and deletion
+
+struct CrearGastoArgs {
+  Gasto gasto{};
+  POS_RECORD(CrearGastoArgs, POS_ALL, POS_REQ(gasto))
+};
+
+// An expense of the open session is paid from its drawer: refused when the
+// drawer's expected cash cannot cover it (a cent to spare), and it lowers the
+// session's running expected cash. The row and that change are one write.
+Result<Gasto> crear_gasto(Context& ctx, CrearGastoArgs a) {
+  const Gasto& g = a.gasto;
+  auto s = ctx.sesion->get();
+  if (!(g.monto > 0)) return fail("El monto del gasto debe ser mayor a 0");
+  if (auto e = importe_invalido("El monto del gasto", g.monto)) return fail(*e);
+
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  Transaction tx(c);
+  auto caja = caja_abierta(c);
+  if (caja) {
+    const double disponible = calcular_efectivo_esperado_caja(c, *caja);
+    if (g.monto > disponible + 0.01 + 1e-9)
+      return fail("No hay efectivo suficiente en caja. Disponible: $" + dos_decimales(round_cents(disponible)) +
+                  ". No puede registrar un gasto de $" + dos_decimales(round_cents(g.monto)) + ".");
+  }
+  c.run(R"(INSERT INTO gastos (descripcion, monto, categoria, caja_id, observacion, es_recurrente, usuario_id,
+           usuario_nombre) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
+        g.descripcion, g.monto, g.categoria, caja, g.observacion, g.es_recurrente ? 1 : 0, s->usuario_id, s->nombre);
+  const int64_t id = c.last_insert_id();
+  if (caja) c.run("UPDATE caja SET monto_esperado = monto_esperado - ?1 WHERE id = ?2", g.monto, *caja);
+  Consulta q(c, std::string(kLecturaGasto) + "WHERE g.id = ?1");
+  q.bind_all(id);
+  if (!q.step()) throw DbError(0, "Query returned no rows");
+  Gasto out = leer_gasto(q);
+  tx.commit();
+  return out;
+}
+
+// What an expense took and from which session.
+struct GastoPagado {
+  double monto = 0;
+  std::optional<int64_t> caja_id;
+  POS_RECORD(GastoPagado, POS_ALL, POS_REQ(monto), POS_OPT(caja_id))
+};
+
+struct EliminarGastoArgs {
+  int64_t id{};
+  POS_RECORD(EliminarGastoArgs, POS_ALL, POS_REQ(id))
+};
+
+// Only an expense of no session, or of the session still open, may go; the
+// open session gets its amount back. A closed session's count is final.
+Result<std::nullptr_t> eliminar_gasto(Context& ctx, EliminarGastoArgs a) {
+  auto s = ctx.sesion->get();
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  Transaction tx(c);
+  GastoPagado g;
+  try {
+    auto st = c.prepare("SELECT monto, caja_id FROM gastos WHERE id = ?1");
+    st.bind_all(a.id);
+    if (!st.step()) return fail("Gasto no encontrado");
+    g = filas::leer<GastoPagado>(st, filas::Rigor::Libre);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return fail("Gasto no encontrado");
+  }
+  if (g.caja_id) {
+    std::optional<std::string> estado;
+    try {
+      estado = c.scalar_text("SELECT estado FROM caja WHERE id = ?1", *g.caja_id);
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
+    }
+    if (estado != std::optional<std::string>("ABIERTA"))
+      return fail("No se puede eliminar este gasto: pertenece a la caja #" + std::to_string(*g.caja_id) +
+                  " que ya fue cerrada. Para corregir un gasto incorrecto en una caja cerrada, registra un nuevo "
+                  "gasto/ingreso de compensacion en la caja actual.");
+  }
+  c.run("DELETE FROM gastos WHERE id = ?1", a.id);
+  if (g.caja_id) c.run("UPDATE caja SET monto_esperado = monto_esperado + ?1 WHERE id = ?2", g.monto, *g.caja_id);
+  tx.commit();
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- listings
+
+std::vector<Gasto> leer_gastos(Consulta& q) {
+  std::vector<Gasto> out;
+  while (q.step()) out.push_back(leer_gasto(q));
+  return out;
+}
+
+struct ListarGastosDiaArgs {
+  std::string fecha{};
+  POS_RECORD(ListarGastosDiaArgs, POS_ALL, POS_REQ(fecha))
+};
+
+Result<std::vector<Gasto>> listar_gastos_dia(Context& ctx, ListarGastosDiaArgs a) {
+  auto db = ctx.db->lock();
+  Consulta q(*db, std::string(kLecturaGasto) + "WHERE " + kEnRango + " ORDER BY g.fecha DESC");
+  q.bind_all(a.fecha, a.fecha);
+  return leer_gastos(q);
+}
+
+struct ListarGastosRangoArgs {
+  std::string fecha_desde{};
+  std::string fecha_hasta{};
+  std::optional<std::string> categoria{};
+  std::optional<int64_t> usuario_id{};
+  std::optional<bool> solo_recurrentes{};
+  std::optional<std::string> busqueda{};
+  POS_RECORD(ListarGastosRangoArgs, POS_ALL, POS_REQ(fecha_desde), POS_REQ(fecha_hasta), POS_OPT(categoria),
+             POS_OPT(usuario_id), POS_OPT(solo_recurrentes), POS_OPT(busqueda))
+};
+
+// The filters that apply are appended in a fixed order with parameters ?3, ?4,
+// ?5 without gaps; a category or search of only blanks applies none. The
+// search is a LIKE substring match on the description or the note.
+Result<std::vector<Gasto>> listar_gastos_rango(Context& ctx, ListarGastosRangoArgs a) {
+  std::string sql = std::string(kLecturaGasto) + "WHERE " + kEnRango;
+  int n = 2;
+  const bool por_categoria = a.categoria && !recortar_blancos(*a.categoria).empty();
+  const bool por_busqueda = a.busqueda && !recortar_blancos(*a.busqueda).empty();
+  if (por_categoria) sql += " AND g.categoria = ?" + std::to_string(++n);
+  if (a.usuario_id) sql += " AND g.usuario_id = ?" + std::to_string(++n);
+  if (a.solo_recurrentes.value_or(false)) sql += " AND COALESCE(g.es_recurrente, 0) = 1";
+  if (por_busqueda) {
+    const std::string p = std::to_string(++n);
+    sql += " AND (g.descripcion LIKE ?" + p + " OR g.observacion LIKE ?" + p + ")";
+  }
+  sql += " ORDER BY g.fecha DESC";
+
+  auto db = ctx.db->lock();
+  Consulta q(*db, sql);
+  q.bind_all(a.fecha_desde, a.fecha_hasta);
+  int i = 2;
+  if (por_categoria) q.bind(++i, *a.categoria);
+  if (a.usuario_id) q.bind(++i, *a.usuario_id);
+  if (por_busqueda) q.bind(++i, "%" + *a.busqueda + "%");
+  return leer_gastos(q);
+}
+
+struct ResumenGastosRangoArgs {
+  std::string fecha_desde{};
+  std::string fecha_hasta{};
+  POS_RECORD(ResumenGastosRangoArgs, POS_ALL, POS_REQ(fecha_desde), POS_REQ(fecha_hasta))
+};
+
+// One group list of the summary, its rows read by column name: a row that
+// cannot be read is left out, and a failure while stepping ends the list with
+// what was read.
+template <class G>
+std::vector<G> grupos(Conn& c, const std::string& sql, const std::string& desde, const std::string& hasta) {
+  Consulta q(c, sql);
+  q.bind_all(desde, hasta);
+  std::vector<G> out;
+  try {
+    while (q.step()) {
+      try {
+        out.push_back(filas::leer<G>(q.stmt(), filas::Rigor::Tipada));
+      } catch (const DbError& e) {
+        tolerar_fallo(e);
+      }
+    }
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+  return out;
+}
+
+Result<ResumenGastos> resumen_gastos_rango(Context& ctx, ResumenGastosRangoArgs a) {
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  ResumenGastos r;
+  try {
+    auto st = c.prepare(std::string("SELECT COALESCE(SUM(g.monto), 0) AS total, COUNT(*) AS count FROM gastos g WHERE ") +
+                        kEnRango);
+    st.bind_all(a.fecha_desde, a.fecha_hasta);
+    if (st.step()) filas::leer(st, r, filas::Rigor::Libre);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    r.total = 0;
+    r.count = 0;
+  }
+  r.promedio = r.count > 0 ? r.total / static_cast<double>(r.count) : 0.0;
+  r.por_categoria = grupos<GastoPorCategoria>(
+      c,
+      std::string("SELECT COALESCE(g.categoria, 'Sin categoria') AS categoria, COALESCE(SUM(g.monto), 0) AS total, "
+                  "COUNT(*) AS count FROM gastos g WHERE ") +
+          kEnRango + " GROUP BY COALESCE(g.categoria, 'Sin categoria') ORDER BY total DESC",
+      a.fecha_desde, a.fecha_hasta);
+  r.por_dia = grupos<GastoPorDia>(
+      c,
+      std::string("SELECT date(g.fecha) AS dia, COALESCE(SUM(g.monto), 0) AS total, COUNT(*) AS count FROM gastos g "
+                  "WHERE ") +
+          kEnRango + " GROUP BY dia ORDER BY dia",
+      a.fecha_desde, a.fecha_hasta);
+  r.por_usuario = grupos<GastoPorUsuario>(
+      c,
+      std::string("SELECT COALESCE(g.usuario_nombre, u.nombre, 'Sin usuario') AS usuario, COALESCE(SUM(g.monto), 0) "
+                  "AS total, COUNT(*) AS count FROM gastos g LEFT JOIN usuarios u ON u.id = g.usuario_id WHERE ") +
+          kEnRango + " GROUP BY COALESCE(g.usuario_nombre, u.nombre, 'Sin usuario') ORDER BY total DESC",
+      a.fecha_desde, a.fecha_hasta);
+  return r;
+}
+
+}  // namespace
+
+void register_gastos(CommandRegistry& reg) {
+  reg.add(Declaracion{"crear_gasto", Modo::Sync, 15}.con_sesion(),
+          crear_gasto);
+  reg.add(Declaracion{"eliminar_gasto", Modo::Sync, 15}.con_sesion(),
+          eliminar_gasto);
+  reg.add({"listar_gastos_dia", Modo::Sync, 15}, listar_gastos_dia);
+  reg.add({"listar_gastos_rango", Modo::Sync, 15}, listar_gastos_rango);
+  reg.add({"resumen_gastos_rango", Modo::Sync, 15}, resumen_gastos_rango);
+}
+
+}  // namespace pos

@@ -1,0 +1,401 @@
+#include "inventario/inventario_exportar.hpp"
+
+#include <cairo.h>
+#include <fmt/format.h>
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <numeric>
+
+#include "db/filas.hpp"
+#include "pdf/documento.hpp"
+#include "pdf/fuentes.hpp"
+#include "platform/archivo_exportado.hpp"
+#include "platform/data_dir.hpp"
+#include "util/csv.hpp"
+#include "util/texto.hpp"
+#include "util/xlsx_anchos.hpp"
+
+namespace pos {
+
+namespace {
+
+// ------------------------------------------------------------------ CSV
+
+struct ExportarInventarioCsvArgs {
+  std::string ruta;
+  POS_RECORD(ExportarInventarioCsvArgs, POS_ALL, POS_REQ(ruta))
+};
+
+constexpr const char* kSelectCsvInventario = R"(SELECT p.codigo AS codigo, p.nombre AS nombre,
+       COALESCE(c.nombre, '') AS categoria, p.precio_costo AS precio_costo, p.precio_venta AS precio_venta,
+       p.iva_porcentaje AS iva_porcentaje, p.stock_actual AS stock_actual, p.stock_minimo AS stock_minimo,
+       p.unidad_medida AS unidad_medida, CASE WHEN p.es_servicio = 1 THEN 'Si' ELSE 'No' END AS es_servicio
+  FROM productos p
+  LEFT JOIN categorias c ON p.categoria_id = c.id
+ WHERE p.activo = 1
+ ORDER BY p.nombre)";
+
+constexpr const char* kCabeceraCsvInventario =
+    "Codigo;Nombre;Categoria;P. Costo;P. Venta;IVA %;Stock Actual;Stock Minimo;Unidad;Es Servicio\n";
+
+// A figure that rounds to zero is written 0.00, never -0.00 (a sold-out
+// product's value is -0 when its stock went below zero at no cost).
+double sin_menos_cero(double v, double mitad) { return std::abs(v) < mitad ? 0.0 : v; }
+std::string dos_decimales(double v) { return fmt::format("{:.2f}", sin_menos_cero(v, 0.005)); }
+std::string dos_decimales(std::optional<double> v) { return dos_decimales(v.value_or(0)); }
+std::string entero(std::optional<double> v) { return fmt::format("{:.0f}", sin_menos_cero(v.value_or(0), 0.5)); }
+
+// One product as a CSV line into `linea` (reused from line to line). Texts
+// are the shop's own and may start like a formula; numbers are ours.
+void linea_csv_inventario(const FilaCsvInventario& f, std::string& linea) {
+  auto texto = [](const std::optional<std::string>& t) { return campo_csv(t.value_or(""), ';'); };
+  const std::string campos[] = {texto(f.codigo),         texto(f.nombre),         texto(f.categoria),
+                                dos_decimales(f.precio_costo), dos_decimales(f.precio_venta), entero(f.iva_porcentaje),
+                                dos_decimales(f.stock_actual), dos_decimales(f.stock_minimo), texto(f.unidad_medida),
+                                texto(f.es_servicio)};
+  linea.clear();
+  for (std::size_t i = 0; i < std::size(campos); ++i) {
+    if (i) linea += ';';
+    linea += campos[i];
+  }
+  linea += '\n';
+}
+
+// The catalogue is stepped through the name index and written line by line
+// into a temporary file beside the chosen one, which takes its place only
+// when every line is written: a failing query leaves no file behind.
+Result<std::string> exportar_inventario_csv(Context& ctx, ExportarInventarioCsvArgs a) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare(kSelectCsvInventario);
+  auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.ruta);
+  if (!archivo) return fail(archivo.error());
+  std::FILE* out = archivo->flujo();
+  if (!out) return fail(texto_error_so(errno));
+  std::fputs("\xEF\xBB\xBF", out);
+  std::fputs(kCabeceraCsvInventario, out);
+  int64_t n = 0;
+  std::string linea;
+  while (st.step()) {
+    linea_csv_inventario(filas::leer<FilaCsvInventario>(st, filas::Rigor::Tipada), linea);
+    if (std::fwrite(linea.data(), 1, linea.size(), out) != linea.size()) return fail(texto_error_so(errno));
+    ++n;
+  }
+  if (auto r = archivo->completar(); !r) return fail(r.error());
+  return std::to_string(n) + " productos exportados";
+}
+
+// ------------------------------------------------------ valued inventory
+
+struct ExportarInventarioArgs {
+  std::string ruta;
+  std::optional<std::string> categoria_nombre;
+  std::optional<std::string> busqueda;
+  std::optional<std::string> estado_filtro;
+  POS_RECORD(ExportarInventarioArgs, POS_ALL, POS_REQ(ruta), POS_OPT(categoria_nombre), POS_OPT(busqueda),
+             POS_OPT(estado_filtro))
+  FiltrosInventario filtros() const { return {categoria_nombre, busqueda, estado_filtro}; }
+};
+
+bool filtra_categoria(const FiltrosInventario& f) {
+  return f.categoria_nombre && !f.categoria_nombre->empty() && *f.categoria_nombre != "TODAS";
+}
+bool filtra_estado(const FiltrosInventario& f) { return f.estado_filtro && *f.estado_filtro != "TODOS"; }
+
+std::string fecha_hora_generado() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char b[32];
+  std::strftime(b, sizeof b, "%d/%m/%Y %H:%M", &tm);
+  return std::string("Generado: ") + b;
+}
+
+// The valued rows read under the lock, which is released before the file is built.
+Result<InventarioValorizado> inventario_de(Context& ctx, const FiltrosInventario& f) {
+  auto db = ctx.db->lock();
+  return consultar_inventario_valorizado(*db, f);
+}
+
+// ---- spreadsheet
+
+struct FormatosInventario {
+  lxw_format* titulo;
+  lxw_format* cabecera;
+  lxw_format* dinero;
+  lxw_format* cantidad;
+  lxw_format* negrita;
+  lxw_format* total;
+  lxw_format* sin_stock;
+  lxw_format* bajo;
+};
+
+FormatosInventario formatos_inventario(lxw_workbook* wb) {
+  FormatosInventario f{};
+  f.titulo = workbook_add_format(wb);
+  format_set_bold(f.titulo);
+  format_set_font_size(f.titulo, 14);
+  format_set_font_color(f.titulo, LXW_COLOR_WHITE);
+  format_set_pattern(f.titulo, LXW_PATTERN_SOLID);
+  format_set_bg_color(f.titulo, 0x3B82F6);
+  f.cabecera = workbook_add_format(wb);
+  format_set_bold(f.cabecera);
+  format_set_pattern(f.cabecera, LXW_PATTERN_SOLID);
+  format_set_bg_color(f.cabecera, 0xE5E7EB);
+  format_set_border(f.cabecera, LXW_BORDER_THIN);
+  f.dinero = workbook_add_format(wb);
+  format_set_num_format(f.dinero, "$#,##0.00");
+  f.cantidad = workbook_add_format(wb);
+  format_set_num_format(f.cantidad, "#,##0.00");
+  f.negrita = workbook_add_format(wb);
+  format_set_bold(f.negrita);
+  f.total = workbook_add_format(wb);
+  format_set_bold(f.total);
+  format_set_num_format(f.total, "$#,##0.00");
+  format_set_pattern(f.total, LXW_PATTERN_SOLID);
+  format_set_bg_color(f.total, 0xDBEAFE);
+  f.sin_stock = workbook_add_format(wb);
+  format_set_bold(f.sin_stock);
+  format_set_font_color(f.sin_stock, LXW_COLOR_RED);
+  f.bajo = workbook_add_format(wb);
+  format_set_font_color(f.bajo, 0xD97706);
+  return f;
+}
+
+// Fills the "Inventario" sheet. The writer's complaints about single cells,
+// the merge or the sizes do not stop the export.
+Result<void> llenar_libro_inventario(lxw_workbook* wb, const InventarioValorizado& inv, const FiltrosInventario& fil) {
+  lxw_worksheet* ws = workbook_add_worksheet(wb, "Inventario");
+  if (!ws) return fail("No se pudo crear la hoja Inventario");
+  const auto f = formatos_inventario(wb);
+  worksheet_set_row(ws, 0, 24, nullptr);
+  worksheet_merge_range(ws, 0, 0, 0, 10, "INVENTARIO VALORIZADO", f.titulo);
+  worksheet_write_string(ws, 1, 0, fecha_hora_generado().c_str(), nullptr);
+  lxw_row_t r = 2;
+  if (filtra_categoria(fil)) worksheet_write_string(ws, r++, 0, ("Categoria: " + *fil.categoria_nombre).c_str(), nullptr);
+  if (filtra_estado(fil)) worksheet_write_string(ws, r++, 0, ("Estado: " + *fil.estado_filtro).c_str(), nullptr);
+  static const char* const kCabeceras[] = {"Codigo",       "Producto",     "Categoria",   "Stock Actual",
+                                           "Stock Minimo", "Precio Costo", "Precio Venta", "Valor Costo",
+                                           "Valor Venta",  "Utilidad Pot.", "Estado"};
+  for (lxw_col_t c = 0; c < 11; ++c) worksheet_write_string(ws, r + 1, c, kCabeceras[c], f.cabecera);
+  lxw_row_t fila = r + 2;
+  for (const auto& p : inv.filas) {
+    worksheet_write_string(ws, fila, 0, p.codigo.c_str(), nullptr);
+    worksheet_write_string(ws, fila, 1, p.nombre.c_str(), nullptr);
+    worksheet_write_string(ws, fila, 2, p.categoria.c_str(), nullptr);
+    const std::pair<double, lxw_format*> cifras[] = {
+        {p.stock_actual, f.cantidad}, {p.stock_minimo, f.cantidad}, {p.precio_costo, f.dinero},
+        {p.precio_venta, f.dinero},   {p.valor_costo, f.dinero},    {p.valor_venta, f.dinero},
+        {p.utilidad_potencial, f.dinero}};
+    for (lxw_col_t c = 0; c < std::size(cifras); ++c)
+      worksheet_write_number(ws, fila, 3 + c, cifras[c].first, cifras[c].second);
+    if (p.estado_stock == "SIN_STOCK") worksheet_write_string(ws, fila, 10, "Sin stock", f.sin_stock);
+    else if (p.estado_stock == "BAJO") worksheet_write_string(ws, fila, 10, "Bajo", f.bajo);
+    else worksheet_write_string(ws, fila, 10, "OK", f.negrita);
+    ++fila;
+  }
+  const lxw_row_t totales = fila + 1;
+  worksheet_write_string(ws, totales, 6, "TOTAL:", f.negrita);
+  worksheet_write_number(ws, totales, 7, inv.total_costo, f.total);
+  worksheet_write_number(ws, totales, 8, inv.total_venta, f.total);
+  worksheet_write_number(ws, totales, 9, inv.total_venta - inv.total_costo, f.total);
+  fijar_anchos_columnas(ws, {12, 30, 18, 11, 11, 12, 12, 12, 12, 12, 12});
+  return {};
+}
+
+Result<std::nullptr_t> exportar_inventario_xlsx(Context& ctx, ExportarInventarioArgs a) {
+  const auto fil = a.filtros();
+  auto inv = inventario_de(ctx, fil);
+  if (!inv) return fail(inv.error());
+  auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.ruta);
+  if (!archivo) return fail("Error guardando XLSX: " + archivo.error());
+  // The writer's scratch files go to the private temporary folder.
+  std::string tmp = carpeta_temporal(ctx.data_dir).string();
+  lxw_workbook_options opciones{};
+  opciones.tmpdir = tmp.data();
+  lxw_workbook* wb = workbook_new_opt(archivo->temporal().c_str(), &opciones);
+  if (!wb) return fail("Error guardando XLSX: no se pudo crear el libro");
+  auto lleno = llenar_libro_inventario(wb, *inv, fil);
+  lxw_error cierre = workbook_close(wb);
+  if (!lleno) return fail(lleno.error());
+  if (cierre != LXW_NO_ERROR) return fail(std::string("Error guardando XLSX: ") + lxw_strerror(cierre));
+  if (auto r = archivo->completar(); !r) return fail("Error guardando XLSX: " + r.error());
+  return nullptr;
+}
+
+// ---- PDF
+
+std::string pesos(double v) { return "$" + dos_decimales(v); }  // "$-12.50" for negatives
+
+// A table with a thin frame around every cell, drawn row by row so that a
+// catalogue of any length flows over the pages; the heading row opens every page.
+class TablaEnmarcada {
+ public:
+  TablaEnmarcada(pdf::Documento& doc, const pdf::Familia& fam, std::vector<double> pesos)
+      : doc_(doc), fam_(fam) {
+    double suma = std::accumulate(pesos.begin(), pesos.end(), 0.0);
+    for (double p : pesos) anchos_.push_back(doc.ancho_util() * p / suma);
+  }
+
+  void encabezado(std::vector<pdf::Celda> celdas) {
+    encabezado_ = std::move(celdas);
+    fila(encabezado_);
+  }
+
+  void fila(const std::vector<pdf::Celda>& celdas) {
+    std::vector<std::vector<std::string>> lineas(celdas.size());
+    double alto = 0;
+    for (size_t i = 0; i < celdas.size(); ++i) {
+      lineas[i] = doc_.partir_lineas(celdas[i].texto, celdas[i].estilo, anchos_[i] - 2 * kMargenLado);
+      alto = std::max(alto, static_cast<double>(std::max<size_t>(lineas[i].size(), 1)) * doc_.alto_linea(celdas[i].estilo));
+    }
+    alto += 2 * kMargenAlto;
+    int pagina = doc_.paginas();
+    doc_.asegurar_espacio(alto);
+    if (doc_.paginas() != pagina && &celdas != &encabezado_ && !encabezado_.empty()) fila(encabezado_);
+    doc_.bloque(alto, [&](cairo_t* cr, double x0, double y0, double) {
+      double x = x0;
+      for (size_t i = 0; i < celdas.size(); ++i) {
+        const auto& est = celdas[i].estilo;
+        cairo_set_font_face(cr, fam_.cara(est.negrita, est.cursiva));
+        cairo_set_font_size(cr, est.puntos);
+        cairo_font_extents_t fe;
+        cairo_font_extents(cr, &fe);
+        double y = y0 + kMargenAlto;
+        for (const auto& l : lineas[i]) {
+          double tx = x + kMargenLado;
+          if (est.alinear == pdf::Alinear::Derecha) tx = x + anchos_[i] - kMargenLado - doc_.medir(l, est);
+          cairo_move_to(cr, tx, y + fe.ascent);
+          cairo_show_text(cr, l.c_str());
+          y += doc_.alto_linea(est);
+        }
+        cairo_set_line_width(cr, 0.5);
+        cairo_rectangle(cr, x, y0, anchos_[i], alto);
+        cairo_stroke(cr);
+        x += anchos_[i];
+      }
+    });
+  }
+
+ private:
+  static constexpr double kMargenAlto = pdf::mm(1);
+  static constexpr double kMargenLado = pdf::mm(2);
+  pdf::Documento& doc_;
+  const pdf::Familia& fam_;
+  std::vector<double> anchos_;
+  std::vector<pdf::Celda> encabezado_;
+};
+
+Result<std::vector<uint8_t>> pdf_inventario(const InventarioValorizado& inv, const FiltrosInventario& fil) {
+  auto fam = pdf::Familia::cargar(pdf::resolver_directorio_fuentes());
+  if (!fam) return fail("Error cargando fuentes: " + fam.error());
+  pdf::Documento doc(pdf::Pagina{297, 210}, pdf::Margenes::iguales(10), *fam, "Inventario Valorizado", 10);
+  const auto gris = [](double pt) { return pdf::regular(pt, pdf::Alinear::Centro); };
+  doc.parrafo("INVENTARIO VALORIZADO", pdf::negrita(16, pdf::Alinear::Centro));
+  doc.parrafo(fecha_hora_generado(), gris(10));
+  std::vector<std::string> partes;
+  if (filtra_categoria(fil)) partes.push_back("Categoria: " + *fil.categoria_nombre);
+  if (filtra_estado(fil)) partes.push_back("Estado: " + *fil.estado_filtro);
+  if (fil.busqueda && !fil.busqueda->empty()) partes.push_back("Busqueda: " + *fil.busqueda);
+  if (!partes.empty()) {
+    std::string linea = "Filtros: ";
+    for (size_t i = 0; i < partes.size(); ++i) linea += (i ? " | " : "") + partes[i];
+    doc.parrafo(linea, gris(10));
+  }
+  doc.espacio(1);
+
+  const auto izq = [](std::string t, bool neg, double pt) {
+    return pdf::Celda{std::move(t), neg ? pdf::negrita(pt) : pdf::regular(pt)};
+  };
+  const auto der = [](std::string t, bool neg, double pt) {
+    return pdf::Celda{std::move(t), neg ? pdf::negrita(pt, pdf::Alinear::Derecha) : pdf::regular(pt, pdf::Alinear::Derecha)};
+  };
+  TablaEnmarcada tabla(doc, **fam, {1, 4, 2, 1, 1, 2, 2, 2, 2});
+  tabla.encabezado({izq("Codigo", true, 9), izq("Producto", true, 9), izq("Categoria", true, 9), der("Stock", true, 9),
+                    der("Min", true, 9), der("P.Costo", true, 9), der("P.Venta", true, 9), der("V.Costo", true, 9),
+                    der("V.Venta", true, 9)});
+  for (const auto& p : inv.filas)
+    tabla.fila({izq(p.codigo, false, 8), izq(p.nombre, false, 8), izq(p.categoria, false, 8),
+                der(dos_decimales(p.stock_actual), false, 8), der(dos_decimales(p.stock_minimo), false, 8),
+                der(pesos(p.precio_costo), false, 8), der(pesos(p.precio_venta), false, 8),
+                der(pesos(p.valor_costo), false, 8), der(pesos(p.valor_venta), false, 8)});
+  doc.espacio(1);
+  doc.parrafo(fmt::format("TOTAL AL COSTO: {}     TOTAL AL PRECIO VENTA: {}     UTILIDAD POTENCIAL: {}",
+                          pesos(inv.total_costo), pesos(inv.total_venta), pesos(inv.total_venta - inv.total_costo)),
+              pdf::negrita(10, pdf::Alinear::Derecha));
+  auto bytes = doc.terminar();
+  if (!bytes) return fail("Error PDF: " + bytes.error());
+  return bytes;
+}
+
+Result<std::nullptr_t> exportar_inventario_pdf(Context& ctx, ExportarInventarioArgs a) {
+  const auto fil = a.filtros();
+  auto inv = inventario_de(ctx, fil);
+  if (!inv) return fail(inv.error());
+  auto bytes = pdf_inventario(*inv, fil);
+  if (!bytes) return fail(bytes.error());
+  auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.ruta);
+  if (!archivo) return fail("Error PDF: " + archivo.error());
+  std::FILE* out = archivo->flujo();
+  if (!out || std::fwrite(bytes->data(), 1, bytes->size(), out) != bytes->size())
+    return fail("Error PDF: " + texto_error_so(errno));
+  if (auto r = archivo->completar(); !r) return fail("Error PDF: " + r.error());
+  return nullptr;
+}
+
+}  // namespace
+
+// Stepped through the name index; the category narrows the query, the state
+// and the search are applied to each row as it is read.
+Result<InventarioValorizado> consultar_inventario_valorizado(Conn& c, const FiltrosInventario& f) {
+  std::string sql = R"(SELECT COALESCE(p.codigo, '') AS codigo, p.nombre AS nombre, COALESCE(c.nombre, '') AS categoria,
+       p.stock_actual AS stock_actual, p.stock_minimo AS stock_minimo, p.precio_costo AS precio_costo,
+       p.precio_venta AS precio_venta, (p.stock_actual * p.precio_costo) AS valor_costo,
+       (p.stock_actual * p.precio_venta) AS valor_venta,
+       CASE WHEN p.stock_actual <= 0 THEN 'SIN_STOCK' WHEN p.stock_actual <= p.stock_minimo THEN 'BAJO' ELSE 'OK' END
+         AS estado_stock
+  FROM productos p
+  LEFT JOIN categorias c ON p.categoria_id = c.id
+ WHERE p.activo = 1 AND COALESCE(p.es_servicio, 0) = 0 AND COALESCE(p.no_controla_stock, 0) = 0)";
+  const bool por_categoria = filtra_categoria(f);
+  if (por_categoria) sql += " AND c.nombre = ?1";
+  sql += " ORDER BY p.nombre";
+  auto st = c.prepare(sql);
+  if (por_categoria) st.bind(1, *f.categoria_nombre);
+  const bool por_estado = filtra_estado(f);
+  const std::string buscado = f.busqueda ? a_minusculas(*f.busqueda) : std::string();
+
+  InventarioValorizado inv;
+  for (;;) {
+    try {
+      if (!st.step()) break;
+    } catch (const DbError&) {
+      break;  // the rows read so far stand
+    }
+    FilaInventarioValorizado fila;
+    try {
+      filas::leer(st, fila, filas::Rigor::Tipada);
+    } catch (const DbError&) {
+      continue;  // a product with an unreadable figure is left out
+    }
+    fila.utilidad_potencial = fila.valor_venta - fila.valor_costo;
+    if (por_estado && fila.estado_stock != *f.estado_filtro) continue;
+    if (!buscado.empty() && a_minusculas(fila.nombre).find(buscado) == std::string::npos &&
+        a_minusculas(fila.codigo).find(buscado) == std::string::npos)
+      continue;
+    inv.total_costo += fila.valor_costo;
+    inv.total_venta += fila.valor_venta;
+    inv.filas.push_back(std::move(fila));
+  }
+  return inv;
+}
+
+void register_inventario_exportar(CommandRegistry& reg) {
+  reg.add({"exportar_inventario_csv", Modo::Sync, 18}, exportar_inventario_csv);
+  reg.add({"exportar_inventario_xlsx", Modo::Sync, 18}, exportar_inventario_xlsx);
+  reg.add({"exportar_inventario_pdf", Modo::Sync, 18}, exportar_inventario_pdf);
+}
+
+}  // namespace pos

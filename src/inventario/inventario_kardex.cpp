@@ -1,0 +1,189 @@
+#include "inventario/inventario_kardex.hpp"
+
+#include <sqlite3.h>
+
+#include <fmt/format.h>
+
+#include <vector>
+
+#include "db/filas.hpp"
+#include "records/inventario.hpp"
+#include "records/ventas.hpp"
+#include "util/csv.hpp"
+#include "util/xlsx_reader.hpp"
+
+namespace pos {
+
+namespace {
+
+// Movement types whose `referencia_id` is a sale, and those whose is a purchase.
+constexpr const char* kTiposDeVenta =
+    "('VENTA','VENTA_COMBO','VENTA_COMBO_VACIO','ANULACION_VENTA','NOTA_CREDITO','DEVOLUCION','GUIA_REMISION',"
+    "'AJUSTE_GUIA')";
+constexpr const char* kTiposDeCompra = "('INGRESO_COMPRA','ANULACION_COMPRA','DEVOLUCION_COMPRA','AJUSTE_PRECIO_NC')";
+
+}  // namespace
+
+// Whole days are compared on the stored text ("2026-03-05 10:00:00" lies in
+// [date(d), date(d, '+1 day')) for d = 2026-03-05), so the time index serves
+// the range; a date that date() cannot read gives NULL and matches nothing.
+std::string sql_listar_movimientos(bool producto, bool desde, bool hasta, bool tipo) {
+  std::string sql = fmt::format(R"(SELECT m.id, m.producto_id, p.nombre AS producto_nombre, p.codigo AS producto_codigo, m.tipo, m.cantidad, m.stock_anterior,
+       m.stock_nuevo, m.costo_unitario, m.referencia_id,
+       CASE
+         WHEN m.tipo IN ('DEVOLUCION_COMPRA', 'AJUSTE_PRECIO_NC')
+           THEN COALESCE(NULLIF(m.motivo, ''), 'Devolucion compra') || COALESCE(' - Prov: ' || prov.nombre, '')
+         WHEN COALESCE(m.motivo, '') <> '' THEN m.motivo
+         WHEN v.numero IS NOT NULL THEN
+           CASE
+             WHEN m.tipo IN ('GUIA_REMISION', 'AJUSTE_GUIA') THEN 'Nota de Entrega ' || v.numero
+             WHEN m.tipo IN ('NOTA_CREDITO', 'DEVOLUCION') THEN 'NC referida a ' || v.numero
+             WHEN m.tipo = 'ANULACION_VENTA' THEN 'Anulacion ' || v.numero
+             ELSE 'Venta ' || COALESCE(NULLIF(v.numero_factura, ''), v.numero)
+           END
+         WHEN cp.numero IS NOT NULL
+           THEN 'Compra ' || COALESCE(NULLIF(cp.numero_factura, ''), cp.numero) || COALESCE(' - ' || prov.nombre, '')
+       END AS motivo,
+       m.usuario, m.created_at
+  FROM movimientos_inventario m
+  JOIN productos p ON m.producto_id = p.id
+  LEFT JOIN ventas v ON m.referencia_id = v.id AND m.tipo IN {}
+  LEFT JOIN compras cp ON m.referencia_id = cp.id AND m.tipo IN {}
+  LEFT JOIN proveedores prov ON cp.proveedor_id = prov.id
+ WHERE 1=1)",
+                                kTiposDeVenta, kTiposDeCompra);
+  int n = 0;
+  if (producto) sql += fmt::format(" AND m.producto_id = ?{}", ++n);
+  if (desde) sql += fmt::format(" AND m.created_at >= date(?{})", ++n);
+  if (hasta) sql += fmt::format(" AND m.created_at < date(?{}, '+1 day')", ++n);
+  if (tipo) sql += fmt::format(" AND m.tipo = ?{}", ++n);
+  // The id breaks ties of one second, so a running balance reads in order.
+  sql += fmt::format(" ORDER BY m.created_at DESC, m.id DESC LIMIT ?{}", ++n);
+  return sql;
+}
+
+std::string campo_csv_kardex(std::string_view campo) { return campo_csv(campo, ','); }
+
+namespace {
+
+struct ListarMovimientosArgs {
+  std::optional<int64_t> producto_id;
+  std::optional<std::string> fecha_inicio;
+  std::optional<std::string> fecha_fin;
+  std::optional<std::string> tipo;
+  std::optional<int64_t> limite;
+  POS_RECORD(ListarMovimientosArgs, POS_ALL, POS_OPT(producto_id), POS_OPT(fecha_inicio), POS_OPT(fecha_fin),
+             POS_OPT(tipo), POS_OPT(limite))
+};
+
+Result<std::vector<MovimientoInventario>> listar_movimientos(Context& ctx, ListarMovimientosArgs a) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare(sql_listar_movimientos(a.producto_id.has_value(), a.fecha_inicio.has_value(),
+                                               a.fecha_fin.has_value(), a.tipo.has_value()));
+  int n = 0;
+  if (a.producto_id) st.bind(++n, *a.producto_id);
+  if (a.fecha_inicio) st.bind(++n, *a.fecha_inicio);
+  if (a.fecha_fin) st.bind(++n, *a.fecha_fin);
+  if (a.tipo) st.bind(++n, *a.tipo);
+  st.bind(++n, a.limite.value_or(200));
+  std::vector<MovimientoInventario> out;
+  while (st.step()) out.push_back(filas::leer<MovimientoInventario>(st, filas::Rigor::Libre));
+  return out;
+}
+
+int64_t cuenta_o_cero(Conn& c, std::string_view sql) {
+  try {
+    return c.scalar_i64(sql).value_or(0);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return 0;
+  }
+}
+
+// The month begins on the first day of the current month in local time.
+Result<ResumenInventario> resumen_inventario(Context& ctx, SinArgs) {
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  ResumenInventario r;
+  r.total_productos = cuenta_o_cero(c, "SELECT COUNT(*) FROM productos WHERE activo = 1 AND es_servicio = 0");
+  r.total_entradas_mes = suma_o_cero(c, R"(SELECT COALESCE(SUM(cantidad), 0) FROM movimientos_inventario
+      WHERE tipo = 'ENTRADA' AND created_at >= date('now', 'localtime', 'start of month'))");
+  r.total_salidas_mes = suma_o_cero(c, R"(SELECT COALESCE(SUM(ABS(cantidad)), 0) FROM movimientos_inventario
+      WHERE tipo IN ('SALIDA', 'VENTA') AND created_at >= date('now', 'localtime', 'start of month'))");
+  r.total_ajustes_mes = cuenta_o_cero(c, R"(SELECT COUNT(*) FROM movimientos_inventario
+      WHERE tipo = 'AJUSTE' AND created_at >= date('now', 'localtime', 'start of month'))");
+  r.valor_inventario = suma_o_cero(c, R"(SELECT COALESCE(SUM(stock_actual * precio_costo), 0) FROM productos
+      WHERE activo = 1 AND es_servicio = 0)");
+  return r;
+}
+
+struct ExportarKardexCsvArgs {
+  std::string fecha_desde;
+  std::string fecha_hasta;
+  std::optional<int64_t> producto_id;
+  POS_RECORD(ExportarKardexCsvArgs, POS_ALL, POS_REQ(fecha_desde), POS_REQ(fecha_hasta), POS_OPT(producto_id))
+};
+
+// A movement as the kardex file writes it.
+struct FilaKardexCsv {
+  std::string created_at;
+  std::string codigo;
+  std::string nombre;
+  std::string tipo;
+  double cantidad = 0;
+  double stock_anterior = 0;
+  double stock_nuevo = 0;
+  double costo_unitario = 0;
+  int64_t referencia_id = 0;
+  std::string usuario;
+  POS_RECORD(FilaKardexCsv, POS_ALL, POS_REQ(created_at), POS_REQ(codigo), POS_REQ(nombre), POS_REQ(tipo),
+             POS_REQ(cantidad), POS_REQ(stock_anterior), POS_REQ(stock_nuevo), POS_REQ(costo_unitario),
+             POS_REQ(referencia_id), POS_REQ(usuario))
+};
+
+Result<std::string> exportar_kardex_csv(Context& ctx, ExportarKardexCsvArgs a) {
+  std::string sql = R"(SELECT m.created_at, COALESCE(p.codigo, '') AS codigo, p.nombre, m.tipo, m.cantidad,
+       m.stock_anterior, m.stock_nuevo, COALESCE(m.costo_unitario, 0) AS costo_unitario,
+       COALESCE(m.referencia_id, 0) AS referencia_id, COALESCE(m.usuario, '') AS usuario
+  FROM movimientos_inventario m
+  JOIN productos p ON m.producto_id = p.id
+ WHERE m.created_at >= date(?1) AND m.created_at < date(?2, '+1 day'))";
+  if (a.producto_id) sql += " AND m.producto_id = ?3";
+  sql += " ORDER BY m.created_at DESC, m.id DESC";
+  auto db = ctx.db->lock();
+  auto st = db->prepare(sql);
+  st.bind(1, a.fecha_desde).bind(2, a.fecha_hasta);
+  if (a.producto_id) st.bind(3, *a.producto_id);
+  std::string out = "Fecha,Codigo,Producto,Tipo,Cantidad,Stock Anterior,Stock Nuevo,Costo Unitario,Referencia ID,Usuario\n";
+  while (st.step()) {
+    auto f = filas::leer<FilaKardexCsv>(st, filas::Rigor::Libre);
+    out += fmt::format("{},{},{},{},{},{},{},{:.2f},{},{}\n", f.created_at, campo_csv_kardex(f.codigo),
+                       campo_csv_kardex(f.nombre), f.tipo, decimal_corto(f.cantidad), decimal_corto(f.stock_anterior),
+                       decimal_corto(f.stock_nuevo), f.costo_unitario, f.referencia_id, campo_csv_kardex(f.usuario));
+  }
+  return out;
+}
+
+Result<std::vector<ProductoStockNegativo>> listar_productos_stock_negativo(Context& ctx, SinArgs) {
+  auto db = ctx.db->lock();
+  // A code that is not a text reads as none.
+  auto st = db->prepare(R"(SELECT id, CASE WHEN typeof(codigo) = 'text' THEN codigo END AS codigo, nombre,
+       stock_actual, COALESCE(precio_costo, 0) AS precio_costo
+  FROM productos
+ WHERE stock_actual < 0 AND COALESCE(es_servicio, 0) = 0
+ ORDER BY stock_actual ASC)");
+  std::vector<ProductoStockNegativo> out;
+  while (st.step()) out.push_back(filas::leer<ProductoStockNegativo>(st, filas::Rigor::Libre));
+  return out;
+}
+
+}  // namespace
+
+void register_inventario_kardex(CommandRegistry& reg) {
+  reg.add({"listar_movimientos", Modo::Sync, 17}, listar_movimientos);
+  reg.add({"resumen_inventario", Modo::Sync, 17}, resumen_inventario);
+  reg.add({"exportar_kardex_csv", Modo::Sync, 17}, exportar_kardex_csv);
+  reg.add({"listar_productos_stock_negativo", Modo::Sync, 17}, listar_productos_stock_negativo);
+}
+
+}  // namespace pos

@@ -1,0 +1,247 @@
+#include "reportes/reportes_ventas.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/guards.hpp"
+#include "ventas/ventas_filas.hpp"
+#include "db/filas.hpp"
+#include "db/ventas_que_cuentan.hpp"
+#include "records/caja.hpp"
+#include "records/ventas.hpp"
+#include "reglas/ventas.hpp"
+
+namespace pos {
+
+namespace {
+
+// A range of local calendar days, "YYYY-MM-DD" to "YYYY-MM-DD", both included.
+// Every query below bounds `fecha` by ?1 and ?2 so that idx_ventas_fecha (or
+// the table's own date index) reads only the range.
+constexpr const char* kEnRango = "fecha >= date(?1) AND fecha < date(?2, '+1 day')";
+
+// A period's sales totals with its expenses and the average sale.
+struct ResumenPeriodo : ResumenDiario {
+  double total_gastos = 0;
+  double promedio_por_venta = 0;
+  POS_RECORD(ResumenPeriodo, POS_ALL, POS_CAMPOS_RESUMEN_DIARIO, POS_REQ(total_gastos), POS_REQ(promedio_por_venta))
+};
+
+int64_t contar_o_cero(Conn& c, std::string_view sql, const std::string& desde, const std::string& hasta) {
+  try {
+    return c.scalar_i64(sql, desde, hasta).value_or(0);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return 0;
+  }
+}
+
+// The summary of the sales of the days from `desde` to `hasta`. Cash and
+// transfer take a mixed sale's parts of that form (reglas::cobrado_por_forma).
+ResumenDiario resumen_de(Conn& c, const std::string& desde, const std::string& hasta) {
+  const std::string rango = kEnRango;
+  const std::string v_rango = "v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day')";
+  ResumenDiario r;
+  r.total_ventas = suma_o_cero(c, "SELECT COALESCE(SUM(total), 0) FROM ventas WHERE " + rango + " AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO(""),
+                               desde, hasta);
+  r.num_ventas = contar_o_cero(c, "SELECT COUNT(*) FROM ventas WHERE " + rango + " AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO(""), desde,
+                               hasta);
+  // Cash and transfers by the one rule the session summary applies too.
+  std::optional<std::string> inicio, fin;
+  try {
+    inicio = c.scalar_text("SELECT date(?1)", desde);
+    fin = c.scalar_text("SELECT date(?1, '+1 day')", hasta);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+  if (inicio && fin) {
+    const auto cobrado = reglas::cobrado_por_forma(c, *inicio, fin);
+    r.total_efectivo = cobrado.efectivo;
+    r.total_transferencia = cobrado.transferencia;
+  }
+  // Receivables born in the range, of sales that still count.
+  r.total_fiado = suma_o_cero(c,
+                              "SELECT COALESCE(SUM(cc.monto_total), 0) FROM cuentas_por_cobrar cc JOIN ventas v ON v.id = cc.venta_id "
+                              "WHERE cc.created_at >= date(?1) AND cc.created_at < date(?2, '+1 day') AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO("v."),
+                              desde, hasta);
+  // From the range's sales to their lines (CROSS JOIN keeps that order).
+  r.utilidad_bruta = suma_o_cero(c,
+                                 "SELECT COALESCE(SUM(vd.subtotal - (CASE WHEN COALESCE(vd.precio_costo, 0) > 0 THEN vd.precio_costo "
+                                 "ELSE COALESCE(p.precio_costo, 0) END * vd.cantidad)), 0) FROM ventas v "
+                                 "CROSS JOIN venta_detalles vd ON vd.venta_id = v.id LEFT JOIN productos p ON vd.producto_id = p.id "
+                                 "WHERE " + v_rango + " AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO("v."),
+                                 desde, hasta);
+  r.total_notas_credito = suma_o_cero(c, "SELECT COALESCE(SUM(total), 0) FROM notas_credito WHERE " + rango, desde, hasta);
+  r.num_notas_credito = contar_o_cero(c, "SELECT COUNT(*) FROM notas_credito WHERE " + rango, desde, hasta);
+  return r;
+}
+
+struct ResumenDiarioArgs {
+  std::string fecha;
+  POS_RECORD(ResumenDiarioArgs, POS_ALL, POS_REQ(fecha))
+};
+
+Result<ResumenDiario> resumen_diario(Context& ctx, ResumenDiarioArgs a) {
+  auto db = ctx.db->lock();
+  return resumen_de(*db, a.fecha, a.fecha);
+}
+
+Result<ResumenDiario> resumen_diario_ayer(Context& ctx, rec::SinArgs) {
+  auto db = ctx.db->lock();
+  const std::string ayer = db->scalar_text("SELECT date('now', 'localtime', '-1 day')").value_or("");
+  return resumen_de(*db, ayer, ayer);
+}
+
+struct RangoArgs {
+  std::string fecha_inicio;
+  std::string fecha_fin;
+  POS_RECORD(RangoArgs, POS_ALL, POS_REQ(fecha_inicio), POS_REQ(fecha_fin))
+};
+
+Result<ResumenPeriodo> resumen_periodo(Context& ctx, RangoArgs a) {
+  auto db = ctx.db->lock();
+  ResumenPeriodo r;
+  static_cast<ResumenDiario&>(r) = resumen_de(*db, a.fecha_inicio, a.fecha_fin);
+  r.total_gastos = suma_o_cero(*db, std::string("SELECT COALESCE(SUM(monto), 0) FROM gastos WHERE ") + kEnRango,
+                               a.fecha_inicio, a.fecha_fin);
+  r.promedio_por_venta = r.num_ventas > 0 ? r.total_ventas / static_cast<double>(r.num_ventas) : 0;
+  return r;
+}
+
+// The non-voided sales of the range, newest first. Drafts, quotations and
+// delivery notes stay in the list (the screen files them under their own
+// tabs); only the figures leave them out.
+Result<std::vector<VentaListada>> listar_ventas_periodo(Context& ctx, RangoArgs a) {
+  auto db = ctx.db->lock();
+  Consulta q(*db, std::string("SELECT ") + filas::kColumnasVenta + R"(,
+      COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, COALESCE(v.anulada, 0) as anulada, v.caja_id, )" +
+                      filas::kColumnasListadoVenta + " " + filas::kDesdeVentaConCliente + R"(
+      WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND COALESCE(v.anulada, 0) = 0
+      ORDER BY v.fecha DESC, v.id DESC)");
+  q.bind_all(a.fecha_inicio, a.fecha_fin);
+  std::vector<VentaListada> out;
+  while (q.step()) out.push_back(filas::leer_venta_listada(q.stmt(), filas::Rigor::Tipada));
+  return out;
+}
+
+struct VentasDelDia {
+  std::string fecha;
+  double total = 0;
+  int64_t num_ventas = 0;
+  POS_RECORD(VentasDelDia, POS_ALL, POS_REQ(fecha), POS_REQ(total), POS_REQ(num_ventas))
+};
+
+Result<std::vector<VentasDelDia>> ventas_por_dia(Context& ctx, RangoArgs a) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare(std::string("SELECT date(fecha) AS fecha, COALESCE(SUM(total), 0) AS total, COUNT(*) AS num_ventas "
+                                    "FROM ventas WHERE ") +
+                        kEnRango + " AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO("") " GROUP BY 1 ORDER BY 1");
+  st.bind_all(a.fecha_inicio, a.fecha_fin);
+  std::vector<VentasDelDia> out;
+  while (st.step()) out.push_back(filas::leer<VentasDelDia>(st, filas::Rigor::Libre));
+  return out;
+}
+
+struct MasVendidosArgs {
+  std::string fecha_inicio;
+  std::string fecha_fin;
+  std::optional<int64_t> limite;
+  POS_RECORD(MasVendidosArgs, POS_ALL, POS_REQ(fecha_inicio), POS_REQ(fecha_fin), POS_OPT(limite))
+};
+
+struct ProductoVendido {
+  std::string nombre;
+  double cantidad_total = 0;
+  double total_vendido = 0;
+  POS_RECORD(ProductoVendido, POS_ALL, POS_REQ(nombre), POS_REQ(cantidad_total), POS_REQ(total_vendido))
+};
+
+Result<std::vector<ProductoVendido>> productos_mas_vendidos_reporte(Context& ctx, MasVendidosArgs a) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT p.nombre, SUM(vd.cantidad) AS cantidad_total, SUM(vd.subtotal) AS total_vendido
+      FROM ventas v CROSS JOIN venta_detalles vd ON vd.venta_id = v.id JOIN productos p ON p.id = vd.producto_id
+      WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_VENDIDA("v.") R"(
+        AND v.tipo_documento NOT IN ('COTIZACION', 'BORRADOR')
+      GROUP BY vd.producto_id ORDER BY cantidad_total DESC, p.nombre LIMIT ?3)");
+  st.bind_all(a.fecha_inicio, a.fecha_fin, a.limite.value_or(10));
+  std::vector<ProductoVendido> out;
+  while (st.step()) out.push_back(filas::leer<ProductoVendido>(st, filas::Rigor::Libre));
+  return out;
+}
+
+struct StockBajo {
+  int64_t id = 0;
+  std::optional<std::string> codigo;
+  std::string nombre;
+  double stock_actual = 0;
+  double stock_minimo = 0;
+  POS_RECORD(StockBajo, POS_ALL, POS_REQ(id), POS_OPT(codigo), POS_REQ(nombre), POS_REQ(stock_actual), POS_REQ(stock_minimo))
+};
+
+// Active products that keep stock, at or below their minimum, the furthest
+// below first. A product with no minimum set is never "low".
+Result<std::vector<StockBajo>> alertas_stock_bajo(Context& ctx, rec::SinArgs) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT id, codigo, nombre, COALESCE(stock_actual, 0) AS stock_actual,
+      COALESCE(stock_minimo, 0) AS stock_minimo FROM productos
+      WHERE COALESCE(activo, 1) = 1 AND COALESCE(es_servicio, 0) = 0 AND COALESCE(no_controla_stock, 0) = 0
+        AND COALESCE(stock_minimo, 0) > 0 AND COALESCE(stock_actual, 0) <= COALESCE(stock_minimo, 0)
+      ORDER BY COALESCE(stock_actual, 0) - COALESCE(stock_minimo, 0), nombre)");
+  std::vector<StockBajo> out;
+  while (st.step()) out.push_back(filas::leer<StockBajo>(st, filas::Rigor::Libre));
+  return out;
+}
+
+struct UltimasVentasArgs {
+  std::optional<int64_t> limite;
+  POS_RECORD(UltimasVentasArgs, POS_ALL, POS_OPT(limite))
+};
+
+struct VentaReciente {
+  int64_t id = 0;
+  std::string numero;
+  std::string hora;
+  std::string cliente_nombre;
+  double total = 0;
+  std::string forma_pago;
+  POS_RECORD(VentaReciente, POS_ALL, POS_REQ(id), POS_REQ(numero), POS_REQ(hora), POS_REQ(cliente_nombre), POS_REQ(total),
+             POS_REQ(forma_pago))
+};
+
+Result<std::vector<VentaReciente>> ultimas_ventas_dia(Context& ctx, UltimasVentasArgs a) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT v.id, v.numero, strftime('%H:%M', v.fecha) AS hora,
+      COALESCE(c.nombre, 'Consumidor Final') AS cliente_nombre, v.total, COALESCE(v.forma_pago, '') AS forma_pago
+      FROM ventas v LEFT JOIN clientes c ON c.id = v.cliente_id
+      WHERE v.fecha >= date('now', 'localtime') AND v.fecha < date('now', 'localtime', '+1 day') AND )"
+                        POS_VENTA_QUE_CUENTA_SIN_ESTADO("v.") R"(
+      ORDER BY v.fecha DESC, v.id DESC LIMIT ?1)");
+  st.bind_all(a.limite.value_or(5));
+  std::vector<VentaReciente> out;
+  while (st.step()) out.push_back(filas::leer<VentaReciente>(st, filas::Rigor::Libre));
+  return out;
+}
+
+// What customers still owe on receivables that are not settled.
+Result<double> resumen_fiados_pendientes(Context& ctx, rec::SinArgs) {
+  auto db = ctx.db->lock();
+  return suma_o_cero(*db, R"(SELECT COALESCE(SUM(saldo), 0) FROM cuentas_por_cobrar
+      WHERE estado = 'PENDIENTE' AND saldo > 0)");
+}
+
+}  // namespace
+
+void register_reportes_ventas(CommandRegistry& reg) {
+  reg.add({"resumen_diario", Modo::Sync, 18}, resumen_diario);
+  reg.add({"resumen_diario_ayer", Modo::Sync, 18}, resumen_diario_ayer);
+  reg.add({"resumen_periodo", Modo::Sync, 18}, resumen_periodo);
+  reg.add({"listar_ventas_periodo", Modo::Sync, 18}, listar_ventas_periodo);
+  reg.add({"ventas_por_dia", Modo::Sync, 18}, ventas_por_dia);
+  reg.add({"productos_mas_vendidos_reporte", Modo::Sync, 18}, productos_mas_vendidos_reporte);
+  reg.add({"alertas_stock_bajo", Modo::Sync, 18}, alertas_stock_bajo);
+  reg.add({"ultimas_ventas_dia", Modo::Sync, 18}, ultimas_ventas_dia);
+  reg.add({"resumen_fiados_pendientes", Modo::Sync, 18}, resumen_fiados_pendientes);
+}
+
+}  // namespace pos

@@ -1,0 +1,646 @@
+#include "ventas/ventas.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+#include <utility>
+
+#include "app/config_store.hpp"
+#include "app/guards.hpp"
+#include "cobros/cuentas_cobrar.hpp"
+#include "inventario/inventario_movimientos.hpp"
+#include "ventas/ventas_comun.hpp"
+#include "db/filas.hpp"
+#include "reglas/ventas.hpp"
+#include "sri/importes.hpp"
+#include "util/fecha_local.hpp"
+#include "util/imagen.hpp"
+#include "util/money.hpp"
+#include "util/registro.hpp"
+#include "util/texto.hpp"
+
+namespace pos {
+
+using namespace ventas;
+
+namespace {
+
+constexpr double kEps = 1e-9;
+
+// --- Kinds of product line ----------------------------------------------------
+
+enum class TipoLinea { Simple, ComboFijo, ComboFlexible };
+
+// One rule for the stock check and for the line's stock effects, so both
+// agree on what leaves stock: a "SIMPLE" product with components is a fixed
+// combo (and is retyped on sale), any other type with components a flexible one.
+TipoLinea clasificar(const std::string& tipo, int64_t componentes) {
+  if (tipo == "COMBO_FIJO") return TipoLinea::ComboFijo;
+  if (tipo == "SIMPLE") return componentes > 0 ? TipoLinea::ComboFijo : TipoLinea::Simple;
+  if (tipo == "COMBO_FLEXIBLE" || componentes > 0) return TipoLinea::ComboFlexible;
+  return TipoLinea::Simple;
+}
+
+double factor_de(const VentaDetalle& d) { return d.factor_unidad.value_or(1.0); }
+
+struct Componente {
+  int64_t producto_id;
+  double cantidad;  // per combo unit
+};
+
+// A row of `producto_componentes`: a component and its quantity per combo unit.
+struct FilaComponente {
+  int64_t producto_hijo_id = 0;
+  double cantidad = 0;
+  POS_RECORD(FilaComponente, POS_ALL, POS_REQ(producto_hijo_id), POS_REQ(cantidad))
+};
+
+// What registering a sale reads of a product. Each query names only the
+// columns it needs; a column that is NULL reads as no value.
+struct ProductoEnVenta {
+  std::optional<double> precio_costo;
+  std::optional<int64_t> requiere_caducidad;
+  std::optional<double> stock_actual;
+  std::optional<int64_t> es_servicio;
+  std::optional<int64_t> no_controla_stock;
+  std::optional<std::string> tipo_producto;
+  std::optional<std::string> nombre;
+  std::optional<int64_t> componentes;
+  POS_RECORD(ProductoEnVenta, POS_ALL, POS_OPT(precio_costo), POS_OPT(requiere_caducidad), POS_OPT(stock_actual),
+             POS_OPT(es_servicio), POS_OPT(no_controla_stock), POS_OPT(tipo_producto), POS_OPT(nombre),
+             POS_OPT(componentes))
+};
+
+// The product row of the current step, every value converted as stored.
+ProductoEnVenta leer_producto_en_venta(const Stmt& st) { return filas::leer<ProductoEnVenta>(st, filas::Rigor::Libre); }
+
+std::vector<Componente> componentes_fijos(Conn& c, int64_t combo_id) {
+  std::vector<Componente> out;
+  auto st = c.prepare("SELECT producto_hijo_id, cantidad FROM producto_componentes WHERE producto_padre_id = ?1");
+  st.bind_all(combo_id);
+  while (st.step()) {
+    auto f = filas::leer<FilaComponente>(st, filas::Rigor::Libre);
+    out.push_back({f.producto_hijo_id, f.cantidad});
+  }
+  return out;
+}
+
+std::vector<Componente> componentes_elegidos(const VentaDetalle& d) {
+  std::vector<Componente> out;
+  if (d.combo_seleccion)
+    for (const auto& s : *d.combo_seleccion)
+      if (s.cantidad > 0) out.push_back({s.producto_hijo_id, s.cantidad});
+  return out;
+}
+
+std::string nombre_o_id(Conn& c, int64_t producto_id) {
+  try {
+    if (auto n = c.scalar_text("SELECT nombre FROM productos WHERE id = ?1", producto_id)) return *n;
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+  return "ID " + std::to_string(producto_id);
+}
+
+// --- Stock check ------------------------------------------------------------
+
+// Adds up the base quantity each product must give (combos through their
+// components) before reading any stock, and refuses the first product short.
+std::optional<std::string> verificar_stock(Conn& c, const std::vector<VentaDetalle>& items) {
+  std::vector<std::pair<int64_t, double>> requerido;
+  std::unordered_map<int64_t, size_t> indice;
+  auto sumar = [&](int64_t id, double q) {
+    auto [it, nuevo] = indice.try_emplace(id, requerido.size());
+    if (nuevo) requerido.emplace_back(id, 0.0);
+    requerido[it->second].second += q;
+  };
+  for (const auto& d : items) {
+    if (!d.producto_id) continue;
+    double q = factor_de(d) * d.cantidad;
+    std::string tipo = "SIMPLE";
+    int64_t comps = 0;
+    try {
+      auto st = c.prepare(R"(SELECT COALESCE(tipo_producto, 'SIMPLE') AS tipo_producto,
+          (SELECT COUNT(*) FROM producto_componentes WHERE producto_padre_id = productos.id) AS componentes
+          FROM productos WHERE id = ?1)");
+      st.bind_all(*d.producto_id);
+      if (st.step()) {
+        auto p = leer_producto_en_venta(st);
+        tipo = p.tipo_producto.value_or("");
+        comps = p.componentes.value_or(0);
+      }
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
+    }
+    switch (clasificar(tipo, comps)) {
+      case TipoLinea::ComboFlexible:
+        for (const auto& k : componentes_elegidos(d)) sumar(k.producto_id, k.cantidad * q);
+        break;
+      case TipoLinea::ComboFijo:
+        for (const auto& k : componentes_fijos(c, *d.producto_id)) sumar(k.producto_id, k.cantidad * q);
+        break;
+      case TipoLinea::Simple:
+        sumar(*d.producto_id, q);
+        break;
+    }
+  }
+  for (const auto& [id, req] : requerido) {
+    std::optional<double> stock;
+    bool controla = true;
+    try {
+      auto st = c.prepare(R"(SELECT stock_actual, COALESCE(es_servicio,0) AS es_servicio,
+          COALESCE(no_controla_stock,0) AS no_controla_stock FROM productos WHERE id = ?1)");
+      st.bind_all(id);
+      if (st.step()) {
+        auto p = leer_producto_en_venta(st);
+        if (p.stock_actual) {
+          stock = p.stock_actual;
+          controla = p.es_servicio.value_or(0) == 0 && p.no_controla_stock.value_or(0) == 0;
+        }
+      }
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
+    }
+    if (!controla) continue;
+    double disponible = stock.value_or(0.0);
+    if (req > disponible + kEps) {
+      return fmt::format(
+          "Stock insuficiente para '{}': requiere {:.2f}, disponible {:.2f}. Active 'Permitir stock negativo' en "
+          "Configuracion o registre una compra.",
+          nombre_o_id(c, id), req, disponible);
+    }
+  }
+  return std::nullopt;
+}
+
+// --- Lines ------------------------------------------------------------------
+
+struct DatosVenta {
+  int64_t id;
+  std::string numero;
+  std::string usuario;
+  std::optional<int64_t> establecimiento_id;
+};
+
+struct EstadoProducto {
+  double costo = 0;
+  bool caducidad = false;
+  double stock = 0;
+  bool controla = true;
+  std::string tipo = "SIMPLE";
+  std::optional<std::string> nombre;
+  int64_t componentes = 0;
+};
+
+EstadoProducto leer_producto(Conn& c, int64_t id) {
+  EstadoProducto e;
+  try {
+    auto st = c.prepare(R"(SELECT precio_costo, COALESCE(requiere_caducidad, 0) AS requiere_caducidad, stock_actual,
+        es_servicio, COALESCE(no_controla_stock, 0) AS no_controla_stock,
+        COALESCE(tipo_producto, 'SIMPLE') AS tipo_producto, nombre,
+        (SELECT COUNT(*) FROM producto_componentes WHERE producto_padre_id = productos.id) AS componentes
+        FROM productos WHERE id = ?1)");
+    st.bind_all(id);
+    if (!st.step()) return e;
+    auto p = leer_producto_en_venta(st);
+    if (p.precio_costo) e.costo = *p.precio_costo;
+    e.caducidad = p.requiere_caducidad.value_or(0) != 0;
+    // An unreadable state counts as a plain product that controls stock.
+    if (p.stock_actual && p.es_servicio) {
+      e.stock = *p.stock_actual;
+      e.controla = *p.es_servicio == 0 && p.no_controla_stock.value_or(0) == 0;
+      e.tipo = p.tipo_producto.value_or("");
+    }
+    e.nombre = p.nombre;
+    e.componentes = p.componentes.value_or(0);
+  } catch (const DbError& err) {
+    tolerar_fallo(err);
+  }
+  return e;
+}
+
+void bajar_stock_establecimiento(Conn& c, const DatosVenta& v, int64_t producto_id, double q) {
+  if (v.establecimiento_id) ignorar_fallo([&] { sumar_stock_establecimiento(c, producto_id, *v.establecimiento_id, -q); });
+}
+
+struct LineaRegistrada {
+  int64_t id;
+  std::string nombre;
+};
+
+// Stores one line and takes its goods out of stock: the product's own stock
+// for a plain product, its components' for a combo, from the named or
+// first-expiring lot when the product keeps lots.
+Result<LineaRegistrada> registrar_linea(Conn& c, const VentaDetalle& d, double subtotal, const DatosVenta& v) {
+  EstadoProducto p;
+  if (d.producto_id) p = leer_producto(c, *d.producto_id);
+  double q = factor_de(d) * d.cantidad;
+
+  std::optional<int64_t> lote;
+  if (d.lote_id) {
+    double disponible = 0;
+    ignorar_fallo([&] {
+      disponible = c.scalar_num("SELECT cantidad FROM lotes_caducidad WHERE id = ?1 AND producto_id = ?2", *d.lote_id,
+                                d.producto_id)
+                       .value_or(0.0);
+    });
+    if (q > disponible + kEps) {
+      std::string nombre = p.nombre ? *p.nombre : "ID " + std::to_string(d.producto_id.value_or(0));
+      return fail(fmt::format(
+          "El lote #{} de '{}' solo tiene {:.2f} unidades. Intentas vender {:.2f}. Reduce la cantidad o agrega otro "
+          "lote/sin lote.",
+          *d.lote_id, nombre, disponible, q));
+    }
+    lote = d.lote_id;
+  } else if (p.caducidad) {
+    // First expiry first, from a lot that can give the whole quantity alone.
+    ignorar_fallo([&] {
+      lote = c.scalar_i64(R"(SELECT id FROM lotes_caducidad WHERE producto_id = ?1 AND cantidad >= ?2
+                             ORDER BY fecha_caducidad ASC, id ASC LIMIT 1)",
+                          d.producto_id, q);
+    });
+  }
+
+  auto ins = c.prepare(R"(INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, descuento,
+      iva_porcentaje, subtotal, info_adicional, precio_costo, unidad_id, unidad_nombre, factor_unidad, lote_id)
+      VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13))");
+  ins.bind_all(v.id, d.producto_id, d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, subtotal,
+               d.info_adicional, p.costo, d.unidad_id, d.unidad_nombre, factor_de(d), lote);
+  ins.run();
+  int64_t linea_id = c.last_insert_id();
+
+  if (lote)
+    ignorar_fallo([&] { c.run("UPDATE lotes_caducidad SET cantidad = MAX(cantidad - ?1, 0) WHERE id = ?2", q, *lote); });
+
+  if (!d.producto_id) return LineaRegistrada{linea_id, ""};  // a line typed by hand moves no stock
+  int64_t producto_id = *d.producto_id;
+  std::string nombre = p.nombre.value_or("");
+
+  TipoLinea tipo = clasificar(p.tipo, p.componentes);
+  if (tipo == TipoLinea::ComboFijo && p.tipo == "SIMPLE") {
+    log_warn("[Combo Auto-Fix] Producto {} tiene {} componentes pero tipo_producto='SIMPLE'. Auto-corrigiendo a COMBO_FIJO.",
+             producto_id, p.componentes);
+    ignorar_fallo([&] { c.run("UPDATE productos SET tipo_producto = 'COMBO_FIJO' WHERE id = ?1", producto_id); });
+  }
+
+  if (tipo == TipoLinea::Simple) {
+    if (p.controla) {
+      sumar_stock_producto(c, producto_id, -q);
+      bajar_stock_establecimiento(c, v, producto_id, q);
+      ignorar_fallo([&] {
+        insertar_movimiento(c, {producto_id, "VENTA", -q, p.stock, p.stock - q, p.costo, v.id, v.usuario,
+                                v.establecimiento_id, "Venta " + v.numero});
+      });
+    }
+    return LineaRegistrada{linea_id, nombre};
+  }
+
+  // A combo leaves its components' stock, never its own. The unit factor of
+  // the line applies to the components as it does in the stock check.
+  std::vector<Componente> comps;
+  if (tipo == TipoLinea::ComboFijo) {
+    comps = componentes_fijos(c, producto_id);
+    if (comps.empty()) {
+      log_warn("[Combo VACIO] Producto {} ({}) vendido como COMBO_FIJO pero no tiene componentes en "
+               "producto_componentes. Stock NO descontado.",
+               producto_id, nombre);
+      ignorar_fallo([&] {
+        insertar_movimiento(c, {producto_id, "VENTA_COMBO_VACIO", 0, 0, 0, 0.0, v.id, v.usuario, v.establecimiento_id,
+                                fmt::format("Venta {} - COMBO SIN COMPONENTES ({})", v.numero, nombre)});
+      });
+      return LineaRegistrada{linea_id, nombre};
+    }
+  } else {
+    comps = componentes_elegidos(d);
+    if (comps.empty()) return fail(fmt::format("Combo flexible '{}' sin seleccion de componentes", nombre));
+  }
+  for (const auto& k : comps) {
+    double qc = exigir_importe("La cantidad de un componente del combo", k.cantidad * q);
+    double s0 = 0, costo = 0;
+    bool controla = true;
+    ignorar_fallo([&] {
+      auto st = c.prepare(R"(SELECT stock_actual, COALESCE(es_servicio,0) AS es_servicio,
+                             COALESCE(no_controla_stock,0) AS no_controla_stock, precio_costo
+                             FROM productos WHERE id = ?1)");
+      st.bind_all(k.producto_id);
+      if (st.step()) {
+        auto p = leer_producto_en_venta(st);
+        s0 = p.stock_actual.value_or(0);
+        controla = p.es_servicio.value_or(0) == 0 && p.no_controla_stock.value_or(0) == 0;
+        costo = p.precio_costo.value_or(0);
+      }
+    });
+    if (controla) {
+      sumar_stock_producto(c, k.producto_id, -qc);
+      bajar_stock_establecimiento(c, v, k.producto_id, qc);
+      ignorar_fallo([&] {
+        insertar_movimiento(c, {k.producto_id, "VENTA_COMBO", -qc, s0, s0 - qc, costo, v.id, v.usuario,
+                                v.establecimiento_id, fmt::format("Venta {} (combo: {})", v.numero, nombre)});
+      });
+    }
+    ignorar_fallo([&] {
+      c.run(R"(INSERT INTO venta_detalle_combo (venta_detalle_id, producto_hijo_id, cantidad, grupo_id)
+               VALUES (?1, ?2, ?3, NULL))",
+            linea_id, k.producto_id, qc);
+    });
+  }
+  return LineaRegistrada{linea_id, nombre};
+}
+
+// --- Money ------------------------------------------------------------------
+
+bool es_transferencia(const std::string& forma) {
+  auto f = a_mayusculas(forma);
+  return f == "TRANSFERENCIA" || f == "TRANSFER";
+}
+
+// Administrators, and users allowed to confirm their own transfers, record a
+// transfer as already verified.
+std::string estado_transferencia_usuario(const SesionActiva& s) {
+  return tiene_permiso(s, "autoconfirmar_transferencias") ? "VERIFICADO" : "REGISTRADO";
+}
+
+struct Confirmacion {
+  std::string pago_estado = "NO_APLICA";
+  std::optional<int64_t> verificado_por;
+  std::optional<std::string> fecha_verificacion;
+};
+
+Confirmacion confirmar(bool transferencia, const std::string& estado_usuario, const SesionActiva& s,
+                       const std::string& ahora) {
+  Confirmacion k;
+  if (!transferencia) return k;
+  k.pago_estado = estado_usuario;
+  if (estado_usuario == "VERIFICADO") {
+    k.verificado_por = s.usuario_id;
+    k.fecha_verificacion = ahora;
+  }
+  return k;
+}
+
+// Stores the parts of a mixed payment, the receivable of their credit part and
+// the sale's payment form ("MIXTO" when the parts use several forms).
+Result<void> registrar_pagos(Conn& c, const NuevaVenta& v, int64_t venta_id, int64_t cliente_id, double total,
+                             const std::string& estado_usuario, const SesionActiva& s, const std::string& ahora) {
+  const auto& pagos = *v.pagos;
+  double suma = 0;
+  for (const auto& p : pagos) suma += p.monto;
+  // Up to two cents of difference are rounding of the parts; beyond, the parts are wrong.
+  if (std::fabs(suma - total) > 0.02 + kEps) {
+    return fail(fmt::format("La suma de pagos (${:.2f}) no coincide con el total (${:.2f})", suma, total));
+  }
+  for (const auto& p : pagos) {
+    auto k = confirmar(es_transferencia(p.forma_pago), estado_usuario, s, ahora);
+    try {
+      c.run(R"(INSERT INTO pagos_venta (venta_id, forma_pago, monto, banco_id, referencia, comprobante_imagen,
+               pago_estado, verificado_por, fecha_verificacion) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9))",
+            venta_id, p.forma_pago, p.monto, p.banco_id, p.referencia, p.comprobante_imagen, k.pago_estado,
+            k.verificado_por, k.fecha_verificacion);
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
+      log_warn("[VentaMixta] INSERT con pago_estado fallo: {} - intentando INSERT minimo", e.what());
+      try {
+        c.run(R"(INSERT INTO pagos_venta (venta_id, forma_pago, monto, banco_id, referencia, comprobante_imagen)
+                 VALUES (?1, ?2, ?3, ?4, ?5, ?6))",
+              venta_id, p.forma_pago, p.monto, p.banco_id, p.referencia, p.comprobante_imagen);
+      } catch (const DbError& e2) {
+        return fail(std::string("Error guardando pago (intento fallback tambien fallo): ") + e2.what());
+      }
+    }
+  }
+  if (!v.es_fiado) {
+    double credito = 0;
+    for (const auto& p : pagos)
+      if (igual_sin_caso(p.forma_pago, "CREDITO")) credito += p.monto;
+    if (credito > 0.01) crear_cuenta_por_cobrar(c, cliente_id, venta_id, credito);
+  }
+  std::vector<std::string> formas;
+  for (const auto& p : pagos) {
+    auto f = a_mayusculas(p.forma_pago);
+    if (std::find(formas.begin(), formas.end(), f) == formas.end()) formas.push_back(f);
+  }
+  ignorar_fallo([&] {
+    if (formas.size() == 1)
+      c.run("UPDATE ventas SET forma_pago = ?1 WHERE id = ?2", formas[0], venta_id);
+    else
+      c.run("UPDATE ventas SET forma_pago = 'MIXTO' WHERE id = ?1", venta_id);
+  });
+  return {};
+}
+
+struct RegistrarVentaArgs {
+  NuevaVenta venta{};
+  POS_RECORD(RegistrarVentaArgs, POS_ALL, POS_REQ(venta))
+};
+
+Result<VentaCompleta> cmd_registrar_venta(Context& ctx, RegistrarVentaArgs a) { return registrar_venta(ctx, a.venta); }
+
+}  // namespace
+
+TotalesVenta ventas::calcular_totales(const std::vector<VentaDetalle>& items, double descuento) {
+  TotalesVenta t;
+  std::vector<LineaComprobanteSri> lineas;
+  double sin = 0, con = 0, iva = 0;  // before the sale discount
+  for (const auto& d : items) {
+    double sub = round_cents(d.cantidad * d.precio_unitario - d.descuento);
+    t.subtotales.push_back(sub);
+    lineas.push_back({"", "", d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, sub});
+    if (d.iva_porcentaje > 0) {
+      con += sub;
+      iva += round_cents(d.iva_porcentaje / 100.0 * sub);
+    } else {
+      sin += sub;
+    }
+  }
+  t.iva_lineas = round_cents(iva);
+  if (auto reparto = repartir_descuento_documento(lineas, descuento)) {
+    int64_t sin_c = 0, con_c = 0, iva_c = 0, rebaja = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+      const auto& r = (*reparto)[i];
+      (items[i].iva_porcentaje > 0 ? con_c : sin_c) += r.base;
+      iva_c += r.iva;
+      rebaja += r.rebaja;
+    }
+    t.sin_iva = de_centavos(sin_c);
+    t.con_iva = de_centavos(con_c);
+    t.iva = de_centavos(iva_c);
+    t.descuento = de_centavos(rebaja);
+    t.total = de_centavos(sin_c + con_c + iva_c);
+    return t;
+  }
+  t.sin_iva = round_cents(sin);
+  t.con_iva = round_cents(con);
+  t.iva = t.iva_lineas;
+  t.descuento = round_cents(descuento);
+  t.total = round_cents(t.iva + (t.con_iva + t.sin_iva) - descuento);
+  return t;
+}
+
+Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) {
+  // Transfer vouchers are kept only as pictures, checked by their content.
+  NuevaVenta v = recibida;
+  {
+    auto c = comprobante_de_pago(v.comprobante_imagen);
+    if (!c) return fail(c.error());
+    v.comprobante_imagen = std::move(*c);
+    if (v.pagos)
+      for (auto& p : *v.pagos) {
+        auto cp = comprobante_de_pago(p.comprobante_imagen);
+        if (!cp) return fail(cp.error());
+        p.comprobante_imagen = std::move(*cp);
+      }
+  }
+  auto sesion = ctx.sesion->get();
+  const SesionActiva& s = *sesion;
+  const std::string estado_usuario = estado_transferencia_usuario(s);
+
+  TotalesVenta t = calcular_totales(v.items, v.descuento);
+  if (auto e = validar_importes(v, t.total)) return fail(*e);
+  if (auto e = primer_importe_invalido({{"El subtotal sin IVA", t.sin_iva}, {"El subtotal con IVA", t.con_iva},
+                                        {"El IVA", t.iva}, {"El IVA", t.iva_lineas}}))
+    return fail(*e);
+
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  // One transaction: a sale refused or failed at any step leaves no row, no
+  // stock moved, no cash counted and no document number used.
+  Transaction tx(c);
+
+  if (auto e = validar_precio_minimo(c, v.items)) return fail(*e);
+
+  std::optional<int64_t> caja_id;
+  ignorar_fallo([&] { caja_id = c.scalar_i64("SELECT id FROM caja WHERE estado = 'ABIERTA' LIMIT 1"); });
+  if (!caja_id) return fail("Debe abrir la caja antes de realizar ventas");
+
+  auto modo = leer_config(c, "stock_negativo_modo", "PERMITIR");
+  if (modo == "BLOQUEAR" || modo == "BLOQUEAR_OCULTAR") {
+    if (auto e = verificar_stock(c, v.items)) return fail(*e);
+  }
+
+  const std::string est = leer_config(c, "terminal_establecimiento", "001");
+  const std::string pto = leer_config(c, "terminal_punto_emision", "001");
+  std::optional<int64_t> establecimiento_id;
+  if (leer_config(c, "multi_almacen_activo", "0") == "1")
+    ignorar_fallo([&] { establecimiento_id = c.scalar_i64("SELECT id FROM establecimientos WHERE codigo = ?1", est); });
+
+  const int64_t sec = numeracion::secuencial_nota_venta(c, est, pto);
+  const std::string numero = numero_documento("NV", sec, 9);
+
+  // Amount received: an empty amount on a cash or card sale means exact payment.
+  const bool con_partes = v.pagos && !v.pagos->empty();
+  // A sale on credit is stored as credit whatever form the request named.
+  const std::string forma_pago = con_partes ? v.forma_pago : reglas::forma_pago_guardada(v.forma_pago, v.es_fiado);
+  const std::string forma = a_mayusculas(v.forma_pago);
+  const bool efectivo_o_tarjeta = !con_partes && !v.es_fiado && (forma == "EFECTIVO" || forma == "TARJETA");
+  double recibido = v.monto_recibido;
+  if (efectivo_o_tarjeta && recibido < 0.01) recibido = t.total;
+  recibido = round_cents(recibido);
+  double cambio = recibido > t.total ? round_cents(recibido - t.total) : 0.0;
+  if (efectivo_o_tarjeta && t.total > recibido + 0.01) {
+    return fail(fmt::format(
+        "Monto recibido (${:.2f}) es menor al total (${:.2f}). Diferencia: ${:.2f}. Si el cliente queda debiendo, "
+        "marca la venta como CREDITO. Si paga con varios metodos, usa Pago Mixto. Si recibiste el monto exacto, deja "
+        "el campo en 0 o vacio.",
+        recibido, t.total, t.total - recibido));
+  }
+
+  const std::string estado_sri = v.tipo_documento == "FACTURA" ? "PENDIENTE" : "NO_APLICA";
+  bool transferencia = es_transferencia(forma_pago);
+  if (con_partes)
+    for (const auto& p : *v.pagos) transferencia = transferencia || es_transferencia(p.forma_pago);
+  const std::string ahora = ahora_local();
+  auto conf = confirmar(transferencia, estado_usuario, s, ahora);
+  const int64_t cliente_id = v.cliente_id.value_or(1);
+
+  auto ins = c.prepare(R"(INSERT INTO ventas (numero, cliente_id, subtotal_sin_iva, subtotal_con_iva, descuento, iva,
+      total, forma_pago, monto_recibido, cambio, estado, tipo_documento, estado_sri, observacion, usuario, usuario_id,
+      establecimiento, punto_emision, banco_id, referencia_pago, comprobante_imagen, pago_estado, verificado_por,
+      fecha_verificacion, caja_id)
+      VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22,
+      ?23, ?24, ?25))");
+  ins.bind_all(numero, cliente_id, t.sin_iva, t.con_iva, t.descuento, t.iva, t.total, forma_pago, recibido, cambio,
+               "COMPLETADA", v.tipo_documento, estado_sri, v.observacion, s.nombre, s.usuario_id, est, pto,
+               v.banco_id, v.referencia_pago, v.comprobante_imagen, conf.pago_estado, conf.verificado_por,
+               conf.fecha_verificacion, *caja_id);
+  ins.run();
+  const int64_t venta_id = c.last_insert_id();
+
+  DatosVenta datos{venta_id, numero, s.nombre, establecimiento_id};
+  std::vector<VentaDetalle> detalles;
+  detalles.reserve(v.items.size());
+  for (size_t i = 0; i < v.items.size(); ++i) {
+    const auto& d = v.items[i];
+    auto l = registrar_linea(c, d, t.subtotales[i], datos);
+    if (!l) return fail(l.error());
+    VentaDetalle r;
+    r.id = l->id;
+    r.venta_id = venta_id;
+    r.producto_id = d.producto_id;
+    r.nombre_producto = l->nombre;
+    r.cantidad = d.cantidad;
+    r.precio_unitario = d.precio_unitario;
+    r.descuento = d.descuento;
+    r.iva_porcentaje = d.iva_porcentaje;
+    r.subtotal = t.subtotales[i];
+    r.info_adicional = d.info_adicional;
+    detalles.push_back(std::move(r));
+  }
+
+  avanzar_secuencial(c, est, pto, "NOTA_VENTA");
+
+  // Cash session: the total always; into expected cash only what came in cash.
+  std::vector<reglas::ParteDePago> partes;
+  if (con_partes)
+    for (const auto& p : *v.pagos) partes.push_back({p.forma_pago, p.monto});
+  const double efectivo = reglas::parte_en_efectivo(partes, forma_pago, v.es_fiado, t.total);
+  ignorar_fallo([&] {
+    c.run(R"(UPDATE caja SET monto_ventas = monto_ventas + ?1, monto_esperado = monto_esperado + ?2
+             WHERE estado = 'ABIERTA')",
+          t.total, efectivo);
+  });
+  if (v.es_fiado) crear_cuenta_por_cobrar(c, cliente_id, venta_id, t.total);
+
+  if (con_partes) {
+    auto r = registrar_pagos(c, v, venta_id, cliente_id, t.total, estado_usuario, s, ahora);
+    if (!r) return fail(r.error());
+  }
+
+  VentaCompleta out;
+  out.cliente_nombre = nombre_cliente(c, cliente_id);
+  tx.commit();
+
+  Venta& r = out.venta;
+  r.id = venta_id;
+  r.numero = numero;
+  r.cliente_id = v.cliente_id;
+  r.subtotal_sin_iva = t.sin_iva;
+  r.subtotal_con_iva = t.con_iva;
+  r.descuento = t.descuento;
+  r.iva = t.iva;
+  r.total = t.total;
+  r.forma_pago = forma_pago;
+  r.monto_recibido = v.monto_recibido;
+  r.cambio = cambio;
+  r.estado = "COMPLETADA";
+  r.tipo_documento = v.tipo_documento;
+  r.estado_sri = estado_sri;
+  r.observacion = v.observacion;
+  r.establecimiento = est;
+  r.punto_emision = pto;
+  out.detalles = std::move(detalles);
+  return out;
+}
+
+void register_ventas(CommandRegistry& reg) {
+  reg.add(Declaracion{"registrar_venta", Modo::Sync, 5}.con_sesion("Debe iniciar sesión para registrar ventas").desde_red(),
+          cmd_registrar_venta);
+  agregar_anulacion(reg);
+  agregar_borradores(reg);
+  agregar_listados(reg);
+  agregar_choferes(reg);
+}
+
+}  // namespace pos

@@ -1,0 +1,150 @@
+// Drafts and quotations: documents shaped like a sale, numbered from their own
+// sequences, with none of a sale's effects.
+#include "ventas/ventas.hpp"
+#include "ventas/ventas_comun.hpp"
+#include "util/money.hpp"
+
+namespace pos::ventas {
+
+namespace {
+
+// Stores a draft or quotation ("BORRADOR"/"BR", "COTIZACION"/"COT") in one
+// transaction. Amounts are kept unrounded: nothing is charged from them.
+Result<VentaCompleta> guardar_documento_sin_efectos(Context& ctx, const NuevaVenta& v, const std::string& tipo_estado,
+                                                    const std::string& prefijo) {
+  auto s = ctx.sesion->get();
+
+  std::vector<double> subtotales;
+  double sin = 0, con = 0, iva = 0;
+  for (const auto& d : v.items) {
+    double sub = d.cantidad * d.precio_unitario - d.descuento;
+    subtotales.push_back(sub);
+    if (d.iva_porcentaje > 0) {
+      con += sub;
+      iva += (d.iva_porcentaje / 100.0) * sub;
+    } else {
+      sin += sub;
+    }
+  }
+  double total = iva + (con + sin) - v.descuento;
+  if (auto e = validar_importes(v, total)) return fail(*e);
+  if (auto e = primer_importe_invalido({{"El subtotal sin IVA", sin}, {"El subtotal con IVA", con}, {"El IVA", iva}}))
+    return fail(*e);
+
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  // One transaction: a failed save leaves no partial document behind and
+  // no number taken.
+  Transaction tx(c);
+  if (auto e = validar_precio_minimo(c, v.items)) return fail(*e);
+
+  const std::string clave = tipo_estado + "_SEQ";
+  int64_t sec = leer_secuencial(c, "001", "001", clave);
+  const std::string numero = numero_documento(prefijo, sec, 6);
+  const int64_t cliente_id = v.cliente_id.value_or(1);
+
+  c.run(R"(INSERT INTO ventas (numero, cliente_id, subtotal_sin_iva, subtotal_con_iva, descuento, iva, total,
+           forma_pago, monto_recibido, cambio, estado, tipo_documento, estado_sri, observacion, usuario, usuario_id,
+           tipo_estado)
+           VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, 0, 'PENDIENTE', ?9, 'NO_APLICA', ?10, ?11, ?12, ?13))",
+        numero, cliente_id, sin, con, v.descuento, iva, total, v.forma_pago, v.tipo_documento, v.observacion,
+        s->nombre, s->usuario_id, tipo_estado);
+  const int64_t venta_id = c.last_insert_id();
+
+  VentaCompleta out;
+  for (size_t i = 0; i < v.items.size(); ++i) {
+    const auto& d = v.items[i];
+    c.run(R"(INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje,
+             subtotal, info_adicional) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
+          venta_id, d.producto_id, d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, subtotales[i],
+          d.info_adicional);
+    VentaDetalle r;
+    r.id = c.last_insert_id();
+    r.venta_id = venta_id;
+    r.producto_id = d.producto_id;
+    r.nombre_producto = nombre_producto(c, d.producto_id);
+    r.cantidad = d.cantidad;
+    r.precio_unitario = d.precio_unitario;
+    r.descuento = d.descuento;
+    r.iva_porcentaje = d.iva_porcentaje;
+    r.subtotal = subtotales[i];
+    r.info_adicional = d.info_adicional;
+    out.detalles.push_back(std::move(r));
+  }
+  avanzar_secuencial(c, "001", "001", clave);
+  out.cliente_nombre = nombre_cliente(c, cliente_id);
+  tx.commit();
+
+  Venta& r = out.venta;
+  r.id = venta_id;
+  r.numero = numero;
+  r.cliente_id = cliente_id;
+  r.subtotal_sin_iva = sin;
+  r.subtotal_con_iva = con;
+  r.descuento = v.descuento;
+  r.iva = iva;
+  r.total = total;
+  r.forma_pago = v.forma_pago;
+  r.monto_recibido = 0;
+  r.cambio = 0;
+  r.estado = "PENDIENTE";
+  r.tipo_documento = v.tipo_documento;
+  r.estado_sri = "NO_APLICA";
+  r.observacion = v.observacion;
+  r.tipo_estado = tipo_estado;
+  return out;
+}
+
+struct GuardarBorradorArgs {
+  NuevaVenta venta{};
+  POS_RECORD(GuardarBorradorArgs, POS_ALL, POS_REQ(venta))
+};
+
+Result<VentaCompleta> guardar_borrador(Context& ctx, GuardarBorradorArgs a) {
+  return guardar_documento_sin_efectos(ctx, a.venta, "BORRADOR", "BR");
+}
+
+struct GuardarCotizacionArgs {
+  NuevaVenta venta{};
+  POS_RECORD(GuardarCotizacionArgs, POS_ALL, POS_REQ(venta))
+};
+
+Result<VentaCompleta> guardar_cotizacion(Context& ctx, GuardarCotizacionArgs a) {
+  return guardar_documento_sin_efectos(ctx, a.venta, "COTIZACION", "COT");
+}
+
+struct EliminarBorradorArgs {
+  int64_t id{};
+  POS_RECORD(EliminarBorradorArgs, POS_ALL, POS_REQ(id))
+};
+
+Result<std::nullptr_t> eliminar_borrador(Context& ctx, EliminarBorradorArgs a) {
+  auto& id = a.id;
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  std::optional<std::string> tipo;
+  try {
+    tipo = c.scalar_text("SELECT COALESCE(tipo_estado, 'COMPLETADA') FROM ventas WHERE id = ?1", id);
+  } catch (const DbError&) {
+  }
+  if (!tipo) return fail("Documento no encontrado");
+  if (*tipo != "BORRADOR" && *tipo != "COTIZACION") return fail("Solo se pueden eliminar borradores y cotizaciones");
+  // The sequence is left alone, so a deleted document's number is never handed out again.
+  Transaction tx(c);
+  c.run("DELETE FROM venta_detalles WHERE venta_id = ?1", id);
+  c.run("DELETE FROM ventas WHERE id = ?1", id);
+  tx.commit();
+  return nullptr;
+}
+
+}  // namespace
+
+void agregar_borradores(CommandRegistry& reg) {
+  reg.add(Declaracion{"guardar_borrador", Modo::Sync, 5}.con_sesion("Debe iniciar sesion"),
+          guardar_borrador);
+  reg.add(Declaracion{"guardar_cotizacion", Modo::Sync, 5}.con_sesion("Debe iniciar sesion"),
+          guardar_cotizacion);
+  reg.add({"eliminar_borrador", Modo::Sync, 5}, eliminar_borrador);
+}
+
+}  // namespace pos::ventas

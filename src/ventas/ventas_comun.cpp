@@ -1,0 +1,125 @@
+#include "ventas/ventas_comun.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "db/filas.hpp"
+#include "util/money.hpp"
+
+namespace pos::ventas {
+
+bool igual_sin_caso(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'a' && x <= 'z') x -= 32;
+    if (y >= 'a' && y <= 'z') y -= 32;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Base units in one unit of the line: its own factor, else the factor of the
+// active presentation it names, else 1.
+static double factor_de_linea(Conn& c, const VentaDetalle& d) {
+  if (d.factor_unidad) return *d.factor_unidad;
+  if (d.presentacion_id && d.producto_id) {
+    try {
+      auto f = c.scalar_num(
+          "SELECT factor FROM producto_presentaciones WHERE id = ?1 AND producto_id = ?2 AND activo = 1",
+          *d.presentacion_id, *d.producto_id);
+      if (f && *f > 0) return *f;
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
+    }
+  }
+  return 1.0;
+}
+
+namespace {
+
+struct PrecioMinimo {
+  std::string nombre;
+  double minimo{};
+  POS_RECORD(PrecioMinimo, POS_ALL, POS_REQ(nombre), POS_REQ(minimo))
+};
+
+}  // namespace
+
+std::optional<std::string> validar_precio_minimo(Conn& c, const std::vector<VentaDetalle>& items) {
+  for (const auto& d : items) {
+    if (!d.producto_id) continue;
+    std::string nombre;
+    double minimo = 0;
+    try {
+      auto st = c.prepare("SELECT nombre, COALESCE(precio_minimo, 0) AS minimo FROM productos WHERE id = ?1");
+      st.bind_all(*d.producto_id);
+      if (!st.step() || st.is_null(0)) continue;
+      auto p = filas::leer<PrecioMinimo>(st, filas::Rigor::Libre);
+      nombre = std::move(p.nombre);
+      minimo = p.minimo;
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
+      continue;  // an unreadable product never refuses a sale
+    }
+    if (minimo <= 0) continue;
+    // A box of 12 is compared with twelve times the unit minimum.
+    double minimo_linea = minimo * factor_de_linea(c, d);
+    if (minimo_linea > d.precio_unitario) {
+      return fmt::format("El precio minimo de '{}' es {:.4f} y se intento vender a {:.4f}", nombre, minimo_linea,
+                         d.precio_unitario);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> validar_importes(const NuevaVenta& v, double total) {
+  for (size_t i = 0; i < v.items.size(); ++i) {
+    const auto& d = v.items[i];
+    auto item = fmt::format("Item #{}: ", i + 1);
+    if (!(d.cantidad > 0) || !std::isfinite(d.cantidad)) return item + "cantidad debe ser mayor a 0";
+    if (d.factor_unidad && !(*d.factor_unidad > 0)) return item + "el factor de unidad debe ser mayor a 0";
+    if (d.precio_unitario < 0) return item + "el precio no puede ser negativo";
+    if (d.descuento < 0) return item + "el descuento no puede ser negativo";
+    if (round_cents(d.cantidad * d.precio_unitario - d.descuento) < 0)
+      return item + "el descuento no puede superar el valor de la linea";
+    if (auto e = primer_importe_invalido({
+            {"la cantidad", d.cantidad},
+            {"el precio unitario", d.precio_unitario},
+            {"el descuento", d.descuento},
+            {"el porcentaje de IVA", d.iva_porcentaje},
+            {"el factor de unidad", d.factor_unidad.value_or(1.0)},
+            {"la cantidad en unidades base", d.cantidad * d.factor_unidad.value_or(1.0)},
+            {"el valor de la linea", d.cantidad * d.precio_unitario - d.descuento},
+        }))
+      return item + *e;
+  }
+  if (v.descuento < 0) return std::string("El descuento no puede ser negativo");
+  if (auto e = importe_invalido("El descuento", v.descuento)) return e;
+  if (auto e = importe_invalido("El monto recibido", v.monto_recibido)) return e;
+  if (v.pagos) {
+    double suma = 0;
+    for (const auto& p : *v.pagos) {
+      if (p.monto < 0) return std::string("El monto de un pago no puede ser negativo");
+      if (auto e = importe_invalido("El monto de un pago", p.monto)) return e;
+      suma += p.monto;
+    }
+    if (auto e = importe_invalido("La suma de pagos", suma)) return e;
+  }
+  if (total < 0) return std::string("El total no puede ser negativo");
+  if (auto e = importe_invalido("El total", total)) return e;
+  return std::nullopt;
+}
+
+std::string nombre_producto(Conn& c, std::optional<int64_t> producto_id) {
+  if (!producto_id) return "";
+  try {
+    return c.scalar_text("SELECT nombre FROM productos WHERE id = ?1", *producto_id).value_or("");
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return "";
+  }
+}
+
+}  // namespace pos::ventas

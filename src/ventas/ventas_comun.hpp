@@ -1,0 +1,66 @@
+#pragma once
+// Rules shared by the sale commands: ASCII case-blind comparison, the
+// minimum-price check, the checks of quantities and amounts, name look-ups
+// and document numbering. Every function that takes a Conn needs the
+// Database lock held.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/database.hpp"
+#include "app/registry.hpp"
+#include "db/nombres.hpp"
+#include "reglas/numeracion.hpp"
+#include "records/ventas.hpp"
+
+namespace pos::ventas {
+
+// ASCII letters compared without case.
+bool igual_sin_caso(std::string_view a, std::string_view b);
+
+// Checks each line's price against its product's minimum selling price, in
+// line order; a line sold in a larger unit (`factor_unidad`, or the factor of
+// the presentation it names) is compared with the minimum times that factor.
+// Lines without product, unreadable products and minimums of 0 or less are not
+// checked. Returns the refusal text of the first failing line. Only reads.
+std::optional<std::string> validar_precio_minimo(Conn& c, const std::vector<VentaDetalle>& items);
+
+// Quantities must be positive and amounts not negative, so a document can
+// never raise stock or hand money back, and every quantity, amount and line
+// value a valid amount (util/money.hpp): the refusal text, or nothing.
+// `total` is the document total as the caller computed it.
+std::optional<std::string> validar_importes(const NuevaVenta& v, double total);
+
+// A sale's amounts as registering stores them, cent-rounded at each step the
+// business rounds: the line, its VAT, the sums and the total. The sale
+// discount (`descuento`, taken off the customer's total after VAT) is spread
+// over the lines as the invoice spreads it (repartir_descuento_documento in
+// sri/importes.hpp), so the subtotals per rate, the VAT and `descuento` (the
+// part of it taken off the bases) are the invoice's; a discount the lines
+// cannot take lowers only the total. Every command that turns lines into a
+// sale row stores these.
+struct TotalesVenta {
+  std::vector<double> subtotales;  // per line, cent-rounded, before the sale discount
+  double sin_iva = 0, con_iva = 0, iva = 0, descuento = 0, total = 0;
+  double iva_lineas = 0;  // the lines' VAT before the sale discount
+};
+TotalesVenta calcular_totales(const std::vector<VentaDetalle>& items, double descuento);
+
+// The product's `nombre`; the empty text when it cannot be read.
+std::string nombre_producto(Conn& c, std::optional<int64_t> producto_id);
+// nombre_cliente() lives in db/nombres.hpp.
+
+// Document numbering lives in reglas/numeracion.hpp.
+using numeracion::avanzar_secuencial;
+using numeracion::leer_secuencial;
+using numeracion::numero_documento;
+
+// The command groups of the sales area, each in its own file.
+void agregar_anulacion(CommandRegistry& reg);
+void agregar_borradores(CommandRegistry& reg);
+void agregar_listados(CommandRegistry& reg);
+void agregar_choferes(CommandRegistry& reg);
+
+}  // namespace pos::ventas

@@ -1,0 +1,65 @@
+#include "ventas/ventas_filas.hpp"
+
+namespace pos {
+
+Consulta::Consulta(Conn& c, std::string_view sql) : st_(c.prepare(sql)) {}
+
+using filas::Rigor;
+
+int64_t Consulta::entero(int col) const { return filas::requerida<int64_t>(st_, col, Rigor::Tipada); }
+double Consulta::numero(int col) const { return filas::requerida<double>(st_, col, Rigor::Tipada); }
+std::string Consulta::texto(int col) const { return filas::requerida<std::string>(st_, col, Rigor::Tipada); }
+std::optional<int64_t> Consulta::entero_o_nulo(int col) const {
+  return filas::opcional<int64_t>(st_, col, Rigor::TipadaEstricta);
+}
+std::optional<double> Consulta::numero_o_nulo(int col) const {
+  return filas::opcional<double>(st_, col, Rigor::TipadaEstricta);
+}
+std::optional<std::string> Consulta::texto_o_nulo(int col) const {
+  return filas::opcional<std::string>(st_, col, Rigor::TipadaEstricta);
+}
+std::optional<int64_t> Consulta::entero_legible(int col) const {
+  return filas::opcional<int64_t>(st_, col, Rigor::Tipada);
+}
+std::optional<double> Consulta::numero_legible(int col) const { return filas::opcional<double>(st_, col, Rigor::Tipada); }
+std::optional<std::string> Consulta::texto_legible(int col) const {
+  return filas::opcional<std::string>(st_, col, Rigor::Tipada);
+}
+
+Venta leer_venta_comun(const Consulta& q) { return filas::leer_venta(q.stmt(), Rigor::Tipada); }
+
+NotaCreditoResumen fila_nota_credito_resumen(const Consulta& q) {
+  return filas::leer<NotaCreditoResumen>(q.stmt(), Rigor::TipadaEstricta, {{"estado_sri", "PENDIENTE"}});
+}
+
+NotaCreditoLinea fila_nota_credito_item(const Consulta& q) {
+  return filas::leer<NotaCreditoLinea>(q.stmt(), Rigor::TipadaEstricta);
+}
+
+NotaCreditoDetalle fila_nota_credito_detalle(const Consulta& q) {
+  return filas::leer<NotaCreditoDetalle>(q.stmt(), Rigor::TipadaEstricta, {{"estado_sri", "NO_APLICA"}});
+}
+
+NotaCredito fila_nota_credito_periodo(const Consulta& q) {
+  return filas::leer<NotaCredito>(q.stmt(), Rigor::TipadaEstricta, {{"estado_sri", "PENDIENTE"}});
+}
+
+Venta fila_guia_listado(const Consulta& q) { return filas::leer_venta(q.stmt(), Rigor::Tipada); }
+
+LineaGuiaEntrega fila_linea_guia_entrega(const Consulta& q) {
+  return filas::leer<LineaGuiaEntrega>(q.stmt(), Rigor::Tipada);
+}
+
+LineaGuiaCopia fila_linea_guia_copia(const Consulta& q) {
+  return filas::leer<LineaGuiaCopia>(q.stmt(), Rigor::TipadaEstricta);
+}
+
+VentaDetalle fila_detalle_venta_convertida(const Consulta& q) {
+  return filas::leer_linea_venta(q.stmt(), Rigor::TipadaEstricta);
+}
+
+DireccionCliente fila_direccion_cliente(const Consulta& q) {
+  return filas::leer<DireccionCliente>(q.stmt(), Rigor::TipadaEstricta);
+}
+
+}  // namespace pos

@@ -1,0 +1,249 @@
+#pragma once
+// Typed reading of result rows by position, with the rules of db/filas.hpp:
+// required and "null when unreadable" are Rigor::Tipada, "null when NULL"
+// is Rigor::TipadaEstricta. A failed read throws DbError with a text that
+// names the column, so a listing fails whole instead of returning part of
+// its rows.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/database.hpp"
+#include "app/json.hpp"
+#include "db/filas.hpp"
+#include "db/filas_ventas.hpp"
+#include "records/clientes.hpp"
+#include "records/ventas.hpp"
+
+namespace pos {
+
+class Consulta {
+ public:
+  // Prepares `sql` on the locked connection. Throws DbError.
+  Consulta(Conn& c, std::string_view sql);
+
+  template <class... A>
+  Consulta& bind_all(const A&... a) {
+    st_.bind_all(a...);
+    return *this;
+  }
+  // Binds one parameter by number (statements whose parameters vary).
+  template <class T>
+  Consulta& bind(int i, const T& v) {
+    st_.bind(i, v);
+    return *this;
+  }
+  // Advances one row; true when a row is available. Throws DbError.
+  bool step() { return st_.step(); }
+
+  // Required.
+  int64_t entero(int col) const;
+  double numero(int col) const;
+  std::string texto(int col) const;
+  // Null when NULL.
+  std::optional<int64_t> entero_o_nulo(int col) const;
+  std::optional<double> numero_o_nulo(int col) const;
+  std::optional<std::string> texto_o_nulo(int col) const;
+  // Null when NULL or unreadable.
+  std::optional<int64_t> entero_legible(int col) const;
+  std::optional<double> numero_legible(int col) const;
+  std::optional<std::string> texto_legible(int col) const;
+
+ // The statement, for the record reader (db/filas.hpp).
+  const Stmt& stmt() const { return st_; }
+
+ private:
+  Stmt st_;
+};
+
+// A sale row of a listing into a Venta, by column name (filas::leer_venta,
+// Rigor::Tipada). Throws DbError.
+Venta leer_venta_comun(const Consulta& q);
+
+// --- Result rows of the credit-note, delivery-guide and transport listings.
+// Each maps one row of its query and throws DbError on the first column
+// that does not read. The credit-note rows are read by column name: their
+// queries select the column lists below.
+
+// A credit note of the summary list (keys in ascending order).
+struct NotaCreditoResumen {
+  std::optional<std::string> autorizacion_sri;
+  std::optional<std::string> clave_acceso;
+  std::string cliente_nombre;
+  std::string estado_sri;
+  std::string fecha;
+  int64_t id = 0;
+  std::string metodo_reembolso;
+  double monto_credito_devuelto = 0;
+  double monto_efectivo_devuelto = 0;
+  double monto_transfer_devuelto = 0;
+  std::string motivo;
+  std::string numero;
+  std::optional<std::string> numero_factura_nc;
+  std::optional<int64_t> retiro_caja_id;
+  std::string tipo_devolucion;
+  double total = 0;
+  int64_t venta_id = 0;
+  std::string venta_numero;
+  POS_RECORD(NotaCreditoResumen, POS_ALL, POS_OPT(autorizacion_sri), POS_OPT(clave_acceso), POS_REQ(cliente_nombre),
+             POS_REQ(estado_sri), POS_REQ(fecha), POS_REQ(id), POS_REQ(metodo_reembolso), POS_REQ(monto_credito_devuelto),
+             POS_REQ(monto_efectivo_devuelto), POS_REQ(monto_transfer_devuelto), POS_REQ(motivo), POS_REQ(numero),
+             POS_OPT(numero_factura_nc), POS_OPT(retiro_caja_id), POS_REQ(tipo_devolucion), POS_REQ(total),
+             POS_REQ(venta_id), POS_REQ(venta_numero))
+};
+
+// A line of a credit note (keys in ascending order).
+struct NotaCreditoLinea {
+  double cantidad = 0;
+  double descuento = 0;
+  int64_t id = 0;
+  double iva_porcentaje = 0;
+  std::string nombre_producto;
+  double precio_unitario = 0;
+  int64_t producto_id = 0;
+  double subtotal = 0;
+  POS_RECORD(NotaCreditoLinea, POS_ALL, POS_REQ(cantidad), POS_REQ(descuento), POS_REQ(id), POS_REQ(iva_porcentaje),
+             POS_REQ(nombre_producto), POS_REQ(precio_unitario), POS_REQ(producto_id), POS_REQ(subtotal))
+};
+
+// A credit note with its customer and sale, as its detail shows it (keys in
+// ascending order).
+struct NotaCreditoDetalle {
+  std::optional<std::string> autorizacion_sri;
+  std::optional<std::string> clave_acceso;
+  std::optional<int64_t> cliente_id;
+  std::string cliente_identificacion;
+  std::string cliente_nombre;
+  std::optional<std::string> establecimiento;
+  std::string estado_sri;
+  std::string fecha;
+  int64_t id = 0;
+  double iva = 0;
+  std::string metodo_reembolso;
+  double monto_credito_devuelto = 0;
+  double monto_efectivo_devuelto = 0;
+  double monto_transfer_devuelto = 0;
+  std::string motivo;
+  std::string numero;
+  std::optional<std::string> numero_factura_nc;
+  std::optional<std::string> punto_emision;
+  std::optional<int64_t> retiro_caja_id;
+  double subtotal_con_iva = 0;
+  double subtotal_sin_iva = 0;
+  std::string tipo_devolucion;
+  double total = 0;
+  std::optional<std::string> usuario;
+  std::optional<std::string> venta_fecha;
+  std::string venta_forma_pago;
+  int64_t venta_id = 0;
+  std::string venta_numero;
+  std::optional<std::string> venta_tipo;
+  std::optional<double> venta_total;
+  POS_RECORD(NotaCreditoDetalle, POS_ALL, POS_OPT(autorizacion_sri), POS_OPT(clave_acceso), POS_OPT(cliente_id),
+             POS_REQ(cliente_identificacion), POS_REQ(cliente_nombre), POS_OPT(establecimiento), POS_REQ(estado_sri),
+             POS_REQ(fecha), POS_REQ(id), POS_REQ(iva), POS_REQ(metodo_reembolso), POS_REQ(monto_credito_devuelto),
+             POS_REQ(monto_efectivo_devuelto), POS_REQ(monto_transfer_devuelto), POS_REQ(motivo), POS_REQ(numero),
+             POS_OPT(numero_factura_nc), POS_OPT(punto_emision), POS_OPT(retiro_caja_id), POS_REQ(subtotal_con_iva),
+             POS_REQ(subtotal_sin_iva), POS_REQ(tipo_devolucion), POS_REQ(total), POS_OPT(usuario),
+             POS_OPT(venta_fecha), POS_REQ(venta_forma_pago), POS_REQ(venta_id), POS_REQ(venta_numero),
+             POS_OPT(venta_tipo), POS_OPT(venta_total))
+};
+
+// A credit note's detail and its lines.
+struct NotaCreditoConLineas {
+  NotaCreditoDetalle header;
+  std::vector<NotaCreditoLinea> items;
+  POS_RECORD(NotaCreditoConLineas, POS_ALL, POS_REQ(header), POS_REQ(items))
+};
+
+// The columns of a credit note's detail, `notas_credito nc` with its customer
+// `cl` and sale `v` (kDesdeNotaCredito).
+inline constexpr const char* kColumnasNotaCreditoDetalle = R"(nc.id, nc.numero, nc.venta_id, nc.cliente_id, nc.motivo,
+    nc.fecha, nc.subtotal_sin_iva, nc.subtotal_con_iva, nc.iva, nc.total, nc.estado_sri, nc.autorizacion_sri,
+    nc.clave_acceso, nc.numero_factura_nc, nc.usuario, nc.establecimiento, nc.punto_emision,
+    COALESCE(nc.tipo_devolucion, 'TOTAL') AS tipo_devolucion,
+    COALESCE(nc.monto_efectivo_devuelto, 0) AS monto_efectivo_devuelto,
+    COALESCE(nc.monto_transfer_devuelto, 0) AS monto_transfer_devuelto,
+    COALESCE(nc.monto_credito_devuelto, 0) AS monto_credito_devuelto,
+    COALESCE(nc.metodo_reembolso, 'EFECTIVO') AS metodo_reembolso, nc.retiro_caja_id,
+    COALESCE(cl.nombre, 'CONSUMIDOR FINAL') as cliente_nombre, COALESCE(cl.identificacion, '') as cliente_identificacion,
+    COALESCE(v.numero_factura, v.numero) as venta_numero, COALESCE(v.forma_pago, 'EFECTIVO') as venta_forma_pago,
+    v.fecha as venta_fecha, v.total as venta_total, v.tipo_documento as venta_tipo)";
+
+// The columns of the summary list, `notas_credito nc` with its sale `v` and
+// customer `cl` (kDesdeNotaCredito).
+inline constexpr const char* kColumnasNotaCreditoResumen = R"(nc.id, nc.numero, nc.venta_id, nc.motivo, nc.total,
+    nc.estado_sri, nc.fecha, nc.clave_acceso, nc.autorizacion_sri, nc.numero_factura_nc,
+    COALESCE(v.numero_factura, v.numero) AS venta_numero, COALESCE(cl.nombre, 'CONSUMIDOR FINAL') AS cliente_nombre,
+    COALESCE(nc.tipo_devolucion, 'TOTAL') AS tipo_devolucion,
+    COALESCE(nc.monto_efectivo_devuelto, 0) AS monto_efectivo_devuelto,
+    COALESCE(nc.monto_transfer_devuelto, 0) AS monto_transfer_devuelto,
+    COALESCE(nc.monto_credito_devuelto, 0) AS monto_credito_devuelto,
+    COALESCE(nc.metodo_reembolso, 'EFECTIVO') AS metodo_reembolso, nc.retiro_caja_id)";
+inline constexpr const char* kDesdeNotaCredito = R"(FROM notas_credito nc LEFT JOIN ventas v ON nc.venta_id = v.id
+    LEFT JOIN clientes cl ON nc.cliente_id = cl.id)";
+
+// The columns of the period listings, `notas_credito nc` joined to its sale `v`.
+inline constexpr const char* kColumnasNotaCreditoPeriodo = R"(nc.id, nc.numero, nc.venta_id,
+    COALESCE(v.numero_factura, v.numero) AS factura_numero, nc.motivo, nc.total, nc.fecha, nc.estado_sri,
+    nc.autorizacion_sri, nc.clave_acceso, nc.numero_factura_nc)";
+
+// The columns of a credit note's lines, `nota_credito_detalles d` with its product `p`.
+inline constexpr const char* kColumnasLineaNotaCredito = R"(d.id, d.producto_id, p.nombre AS nombre_producto,
+    d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, d.subtotal)";
+
+// A summary row (kColumnasNotaCreditoResumen). A note without a readable SRI
+// state reads as "PENDIENTE": it was never sent.
+NotaCreditoResumen fila_nota_credito_resumen(const Consulta& q);
+// A line row (kColumnasLineaNotaCredito).
+NotaCreditoLinea fila_nota_credito_item(const Consulta& q);
+// A detail row (kColumnasNotaCreditoDetalle). A note without a readable SRI
+// state reads as "NO_APLICA" here, as its detail has always shown it.
+NotaCreditoDetalle fila_nota_credito_detalle(const Consulta& q);
+// A period row (kColumnasNotaCreditoPeriodo); the SRI state as in the summary.
+NotaCredito fila_nota_credito_periodo(const Consulta& q);
+
+// A row of the delivery-guide listing: the sale row and the guide's own
+// columns (tipo_estado, cliente_nombre, despacho_estado), by column name.
+Venta fila_guia_listado(const Consulta& q);
+// A guide line read when the guide is delivered: `venta_detalles` columns
+// named without prefix.
+struct LineaGuiaEntrega {
+  int64_t id = 0;
+  int64_t producto_id = 0;
+  double cantidad = 0;
+  double precio_unitario = 0;
+  double descuento = 0;
+  POS_RECORD(LineaGuiaEntrega, POS_ALL, POS_REQ(id), POS_REQ(producto_id), POS_REQ(cantidad), POS_REQ(precio_unitario),
+             POS_REQ(descuento))
+};
+inline constexpr const char* kColumnasLineaGuiaEntrega = "id, producto_id, cantidad, precio_unitario, descuento";
+LineaGuiaEntrega fila_linea_guia_entrega(const Consulta& q);
+// A guide line copied into the sale a guide becomes: `venta_detalles`
+// columns named without prefix.
+struct LineaGuiaCopia {
+  int64_t producto_id = 0;
+  double cantidad = 0;
+  double precio_unitario = 0;
+  double descuento = 0;
+  double iva_porcentaje = 0;
+  std::optional<std::string> info_adicional;
+  POS_RECORD(LineaGuiaCopia, POS_ALL, POS_REQ(producto_id), POS_REQ(cantidad), POS_REQ(precio_unitario),
+             POS_REQ(descuento), POS_REQ(iva_porcentaje), POS_OPT(info_adicional))
+};
+inline constexpr const char* kColumnasLineaGuiaCopia =
+    "producto_id, cantidad, precio_unitario, descuento, iva_porcentaje, info_adicional";
+LineaGuiaCopia fila_linea_guia_copia(const Consulta& q);
+// A line of the sale converted from a guide, read back for the reply:
+// `venta_detalles d` with its product `p` (NULL name when the product is gone).
+inline constexpr const char* kColumnasDetalleVentaConvertida = R"(d.id, d.venta_id, d.producto_id,
+    p.nombre AS nombre_producto, d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, d.subtotal,
+    d.info_adicional)";
+VentaDetalle fila_detalle_venta_convertida(const Consulta& q);
+
+// A customer's delivery address (filas::kColumnasDireccionCliente).
+DireccionCliente fila_direccion_cliente(const Consulta& q);
+
+}  // namespace pos

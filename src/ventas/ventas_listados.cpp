@@ -1,0 +1,165 @@
+// Retrieval of one sale and the sale listings: by day, by the signed-in
+// user's cash session, by recency, and the payment parts of a sale.
+#include "ventas/ventas.hpp"
+#include "ventas/ventas_comun.hpp"
+#include "ventas/ventas_filas.hpp"
+#include "reglas/caja.hpp"
+#include "util/fecha_local.hpp"
+
+namespace pos::ventas {
+
+namespace {
+
+using filas::kColumnasVenta;
+
+struct ObtenerVentaArgs {
+  int64_t id{};
+  POS_RECORD(ObtenerVentaArgs, POS_ALL, POS_REQ(id))
+};
+
+Result<VentaCompleta> obtener_venta(Context& ctx, ObtenerVentaArgs a) {
+  auto& id = a.id;
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+
+  VentaCompleta out;
+  {
+    Consulta q(c, std::string("SELECT ") + kColumnasVenta + R"(, v.comprobante_imagen, v.caja_id,
+        COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, COALESCE(v.anulada, 0) as anulada, v.despacho_estado
+        )" + filas::kDesdeVenta + " WHERE v.id = ?1");
+    q.bind_all(id);
+    if (!q.step()) return fail("Query returned no rows");
+    out.venta = leer_venta_comun(q);
+  }
+  {
+    Consulta q(c, filas::kSelectLineasVenta);
+    q.bind_all(id);
+    while (q.step()) {
+      VentaDetalle d = filas::leer_linea_venta(q.stmt(), filas::Rigor::Tipada);
+      // The retrieved sale's lines leave the unit out, as this reply always
+      // has; the printed ticket is what shows it.
+      d.unidad_nombre.reset();
+      d.factor_unidad.reset();
+      out.detalles.push_back(std::move(d));
+    }
+  }
+  if (out.venta.cliente_id) out.cliente_nombre = nombre_cliente(c, *out.venta.cliente_id);
+  return out;
+}
+
+struct ListarVentasDiaArgs {
+  std::string fecha{};
+  POS_RECORD(ListarVentasDiaArgs, POS_ALL, POS_REQ(fecha))
+};
+
+Result<std::vector<VentaListada>> listar_ventas_dia(Context& ctx, ListarVentasDiaArgs a) {
+  auto& fecha = a.fecha;
+  auto db = ctx.db->lock();
+  // The range finds the day's sales through idx_ventas_fecha; date() keeps
+  // exactly the rows whose date is that day.
+  Consulta q(*db, std::string("SELECT ") + kColumnasVenta + R"(,
+      COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, COALESCE(v.anulada, 0) as anulada, v.caja_id, )" +
+                      filas::kColumnasListadoVenta + " " + filas::kDesdeVentaConCliente + R"(
+      WHERE v.fecha >= date(?1) AND v.fecha < date(?1, '+1 day') AND date(v.fecha) = date(?1)
+      ORDER BY v.anulada ASC, v.fecha DESC)");
+  q.bind_all(fecha);
+  std::vector<VentaListada> out;
+  while (q.step()) {
+    out.push_back(filas::leer_venta_listada(q.stmt(), filas::Rigor::Tipada));
+  }
+  return out;
+}
+
+struct ListarPagosVentaArgs {
+  int64_t venta_id{};
+  POS_RECORD(ListarPagosVentaArgs, POS_ALL, POS_REQ(venta_id))
+};
+
+// One payment part of a sale with its bank's name (keys in ascending order).
+// The voucher picture stays out (null); `tiene_comprobante` says whether
+// there is one.
+struct PagoVentaListado {
+  std::optional<int64_t> banco_id;
+  std::optional<std::string> banco_nombre;
+  std::optional<std::string> comprobante_imagen;
+  std::string forma_pago;
+  int64_t id = 0;
+  double monto = 0;
+  std::optional<std::string> referencia;
+  bool tiene_comprobante = false;
+  POS_RECORD(PagoVentaListado, POS_ALL, POS_OPT(banco_id), POS_OPT(banco_nombre), POS_OPT(comprobante_imagen),
+             POS_REQ(forma_pago), POS_REQ(id), POS_REQ(monto), POS_OPT(referencia), POS_REQ(tiene_comprobante))
+};
+// `pagos_venta pv` with its bank account `cb` joined.
+constexpr const char* kColumnasPagoVenta = R"(pv.id, pv.forma_pago, pv.monto, pv.banco_id, pv.referencia,
+    )" POS_TIENE_COMPROBANTE("pv.comprobante_imagen") R"( AS tiene_comprobante, cb.nombre as banco_nombre)";
+
+Result<std::vector<PagoVentaListado>> listar_pagos_venta(Context& ctx, ListarPagosVentaArgs a) {
+  auto& venta_id = a.venta_id;
+  auto db = ctx.db->lock();
+  Consulta q(*db, std::string("SELECT ") + kColumnasPagoVenta + R"(
+      FROM pagos_venta pv LEFT JOIN cuentas_banco cb ON pv.banco_id = cb.id
+      WHERE pv.venta_id = ?1 ORDER BY pv.id)");
+  q.bind_all(venta_id);
+  std::vector<PagoVentaListado> out;
+  while (q.step()) out.push_back(filas::leer<PagoVentaListado>(q.stmt(), filas::Rigor::TipadaEstricta));
+  return out;
+}
+
+Result<std::vector<VentaListada>> listar_ventas_sesion_caja(Context& ctx, SinArgs) {
+  auto s = ctx.sesion->get();
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+
+  // From the opening of the user's latest session open or opened today.
+  const std::string inicio = reglas::inicio_caja_del_usuario(c, s->usuario_id);
+
+  // The lower bound on fecha, implied by the condition after it, lets
+  // idx_ventas_fecha read only the session's sales, newest first.
+  Consulta q(c, std::string("SELECT ") + kColumnasVenta + R"(,
+      COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, v.caja_id, )" +
+                    filas::kColumnasListadoVenta + " " + filas::kDesdeVentaConCliente + R"(
+      WHERE v.fecha >= MIN(?1, date('now','localtime'))
+        AND (v.fecha >= ?1 OR date(v.fecha) = date('now','localtime')) AND COALESCE(v.anulada, 0) = 0
+      ORDER BY v.fecha DESC, v.id DESC)");
+  q.bind_all(inicio);
+  std::vector<VentaListada> out;
+  while (q.step()) {
+    out.push_back(filas::leer_venta_listada(q.stmt(), filas::Rigor::Tipada));
+  }
+  return out;
+}
+
+struct ListarDocumentosRecientesArgs {
+  std::optional<int64_t> limite{};
+  POS_RECORD(ListarDocumentosRecientesArgs, POS_ALL, POS_OPT(limite))
+};
+
+// `ventas v` with its customer `c` joined; a document without a date reads as now.
+constexpr const char* kColumnasDocumentoReciente = R"(v.id, v.numero,
+    COALESCE(v.tipo_estado, 'COMPLETADA') AS tipo_estado, v.tipo_documento, c.nombre AS cliente_nombre, v.total,
+    COALESCE(v.fecha, datetime('now','localtime')) AS fecha)";
+
+Result<std::vector<DocumentoReciente>> listar_documentos_recientes(Context& ctx, ListarDocumentosRecientesArgs a) {
+  auto limite = a.limite.value_or(15);
+  auto db = ctx.db->lock();
+  Consulta q(*db, std::string("SELECT ") + kColumnasDocumentoReciente + R"(
+      FROM ventas v LEFT JOIN clientes c ON v.cliente_id = c.id ORDER BY v.id DESC LIMIT ?1)");
+  q.bind_all(limite);
+  std::vector<DocumentoReciente> out;
+  while (q.step()) out.push_back(filas::leer<DocumentoReciente>(q.stmt(), filas::Rigor::TipadaEstricta));
+  return out;
+}
+
+}  // namespace
+
+void agregar_listados(CommandRegistry& reg) {
+  reg.add({"obtener_venta", Modo::Sync, 5}, obtener_venta);
+  reg.add(Declaracion{"listar_ventas_dia", Modo::Sync, 5}.desde_red(), listar_ventas_dia);
+  reg.add({"listar_pagos_venta", Modo::Sync, 5}, listar_pagos_venta);
+  reg.add(Declaracion{"listar_ventas_sesion_caja", Modo::Sync, 5}.con_sesion(),
+          listar_ventas_sesion_caja);
+  reg.add({"listar_documentos_recientes", Modo::Sync, 5}, listar_documentos_recientes);
+}
+
+}  // namespace pos::ventas
