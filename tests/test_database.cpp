@@ -69,5 +69,36 @@ TEST_F(Columnas, RequeridaNulaSeNombraYLoDemasSeConvierte) {
   }
 }
 
+
+// The reading connection of long reports: it sees what the main connection
+// committed, never blocks a write while its own read is open, and refuses to
+// write.
+TEST(ConexionDeLectura, LeeLoConfirmadoSinDetenerALaConexionPrincipal) {
+  TempDir dir;
+  auto db = Database::open(dir.path() / "t.db");
+  {
+    auto c = db->lock();
+    c->exec("PRAGMA journal_mode = WAL; CREATE TABLE t (v); INSERT INTO t VALUES (1)");
+  }
+  auto r = db->lectura();
+  r->exec("BEGIN");
+  EXPECT_EQ(r->scalar_i64("SELECT count(*) FROM t"), 1);
+  {
+    // The till writes while the report's read is still open.
+    auto c = db->lock();
+    c->run("INSERT INTO t VALUES (2)");
+  }
+  EXPECT_EQ(r->scalar_i64("SELECT count(*) FROM t"), 1) << "a read sees one state from start to end";
+  r->exec("COMMIT");
+  EXPECT_EQ(r->scalar_i64("SELECT count(*) FROM t"), 2);
+  EXPECT_THROW(r->run("INSERT INTO t VALUES (3)"), DbError);
+}
+
+TEST(ConexionDeLectura, UnaBaseEnMemoriaLeePorLaConexionPrincipal) {
+  auto db = Database::open(":memory:");
+  db->lock()->exec("CREATE TABLE t (v); INSERT INTO t VALUES (1)");
+  EXPECT_EQ(db->lectura()->scalar_i64("SELECT count(*) FROM t"), 1);
+}
+
 }  // namespace
 }  // namespace pos::test

@@ -246,4 +246,28 @@ std::shared_ptr<Database> Database::open(const std::filesystem::path& file) {
   return d;
 }
 
+Database::Lock Database::lectura() {
+  std::unique_lock<std::mutex> l(mu_lectura_);
+  if (!lectura_ && !sin_lectura_) {
+    const std::string ruta = path_.string();
+    const bool en_memoria = ruta.empty() || ruta == ":memory:" || ruta.find("mode=memory") != std::string::npos;
+    sqlite3* db = nullptr;
+    if (!en_memoria &&
+        sqlite3_open_v2(ruta.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) ==
+            SQLITE_OK) {
+      lectura_ = std::make_unique<Conn>(db);
+      // A reader in WAL mode waits only while a checkpoint resets the log.
+      lectura_->try_exec("PRAGMA busy_timeout = 5000; PRAGMA cache_size = -8000;");
+    } else {
+      sqlite3_close_v2(db);
+      sin_lectura_ = true;
+    }
+  }
+  if (sin_lectura_) {
+    l.unlock();
+    return lock();
+  }
+  return Lock(std::move(l), *lectura_);
+}
+
 }  // namespace pos

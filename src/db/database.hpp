@@ -243,12 +243,21 @@ class Database {
   explicit Database(sqlite3* db) : conn_(db) {}
 
   Lock lock() { return Lock(std::unique_lock<std::mutex>(mu_), conn_); }
+  // A second connection, read-only, for long reads such as reports: in WAL
+  // mode it reads the last committed state while the main connection keeps
+  // writing, so a year's report does not hold up the till. It opens on first
+  // use; an in-memory database, or a file that cannot be opened a second
+  // time, answers the main connection instead. Nothing may write through it.
+  Lock lectura();
   const std::filesystem::path& path() const { return path_; }
 
  private:
   std::mutex mu_;
   Conn conn_;
   std::filesystem::path path_;
+  std::mutex mu_lectura_;
+  std::unique_ptr<Conn> lectura_;
+  bool sin_lectura_ = false;
 };
 
 }  // namespace pos

@@ -83,12 +83,12 @@ struct ResumenDiarioArgs {
 };
 
 Result<ResumenDiario> resumen_diario(Context& ctx, ResumenDiarioArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return resumen_de(*db, a.fecha, a.fecha);
 }
 
 Result<ResumenDiario> resumen_diario_ayer(Context& ctx, rec::SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   const std::string ayer = db->scalar_text("SELECT date('now', 'localtime', '-1 day')").value_or("");
   return resumen_de(*db, ayer, ayer);
 }
@@ -100,7 +100,7 @@ struct RangoArgs {
 };
 
 Result<ResumenPeriodo> resumen_periodo(Context& ctx, RangoArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   ResumenPeriodo r;
   static_cast<ResumenDiario&>(r) = resumen_de(*db, a.fecha_inicio, a.fecha_fin);
   r.total_gastos = suma_o_cero(*db, std::string("SELECT COALESCE(SUM(monto), 0) FROM gastos WHERE ") + kEnRango,
@@ -113,7 +113,7 @@ Result<ResumenPeriodo> resumen_periodo(Context& ctx, RangoArgs a) {
 // delivery notes stay in the list (the screen files them under their own
 // tabs); only the figures leave them out.
 Result<std::vector<VentaListada>> listar_ventas_periodo(Context& ctx, RangoArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   Consulta q(*db, std::string("SELECT ") + filas::kColumnasVenta + R"(,
       COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, COALESCE(v.anulada, 0) as anulada, v.caja_id, )" +
                       filas::kColumnasListadoVenta + " " + filas::kDesdeVentaConCliente + R"(
@@ -133,7 +133,7 @@ struct VentasDelDia {
 };
 
 Result<std::vector<VentasDelDia>> ventas_por_dia(Context& ctx, RangoArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(std::string("SELECT date(fecha) AS fecha, COALESCE(SUM(total), 0) AS total, COUNT(*) AS num_ventas "
                                     "FROM ventas WHERE ") +
                         kEnRango + " AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO("") " GROUP BY 1 ORDER BY 1");
@@ -158,7 +158,7 @@ struct ProductoVendido {
 };
 
 Result<std::vector<ProductoVendido>> productos_mas_vendidos_reporte(Context& ctx, MasVendidosArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(R"(SELECT p.nombre, SUM(vd.cantidad) AS cantidad_total, SUM(vd.subtotal) AS total_vendido
       FROM ventas v CROSS JOIN venta_detalles vd ON vd.venta_id = v.id JOIN productos p ON p.id = vd.producto_id
       WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_VENDIDA("v.") R"(
@@ -182,7 +182,7 @@ struct StockBajo {
 // Active products that keep stock, at or below their minimum, the furthest
 // below first. A product with no minimum set is never "low".
 Result<std::vector<StockBajo>> alertas_stock_bajo(Context& ctx, rec::SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(R"(SELECT id, codigo, nombre, COALESCE(stock_actual, 0) AS stock_actual,
       COALESCE(stock_minimo, 0) AS stock_minimo FROM productos
       WHERE COALESCE(activo, 1) = 1 AND COALESCE(es_servicio, 0) = 0 AND COALESCE(no_controla_stock, 0) = 0
@@ -210,7 +210,7 @@ struct VentaReciente {
 };
 
 Result<std::vector<VentaReciente>> ultimas_ventas_dia(Context& ctx, UltimasVentasArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(R"(SELECT v.id, v.numero, strftime('%H:%M', v.fecha) AS hora,
       COALESCE(c.nombre, 'Consumidor Final') AS cliente_nombre, v.total, COALESCE(v.forma_pago, '') AS forma_pago
       FROM ventas v LEFT JOIN clientes c ON c.id = v.cliente_id
@@ -225,7 +225,7 @@ Result<std::vector<VentaReciente>> ultimas_ventas_dia(Context& ctx, UltimasVenta
 
 // What customers still owe on receivables that are not settled.
 Result<double> resumen_fiados_pendientes(Context& ctx, rec::SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return suma_o_cero(*db, R"(SELECT COALESCE(SUM(saldo), 0) FROM cuentas_por_cobrar
       WHERE estado = 'PENDIENTE' AND saldo > 0)");
 }
