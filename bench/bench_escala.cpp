@@ -9,10 +9,14 @@
 //   bench_escala --datos <carpeta> --ventas-intercaladas 3000
 //   bench_escala --datos <carpeta> --perfil
 //   bench_escala --pasada
+//   bench_escala --datos <carpeta> --caja-durante-reporte 5
 //
 // Prints p50 and p99 (and the rows answered) per command. The commands write
 // (sales, voidings): run it on a copy. `--ventas-intercaladas` registers the
 // same sale on both databases in turns and prints the ratio of the medians.
+// `--caja-durante-reporte S` registers sales for S seconds alone, then S
+// seconds while another caller runs the year's reports over and over, and
+// prints the sales' p50 and p99 both ways: a report must not stop the till.
 // `--perfil` lists the slowest statements of the start-up pass. `--pasada`
 // times the start-up pass on databases with 1,000 and 10,000 voided sales
 // already reversed, and prints the ratio: a pass that reads each line once
@@ -31,8 +35,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <atomic>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/context.hpp"
@@ -446,6 +452,65 @@ void perfilar_pasada(const fs::path& datos) {
   }
 }
 
+// The year reports a person may run while the till sells: each runs over the
+// last twelve months.
+std::vector<std::pair<std::string, json>> reportes_del_anio(const std::string& hoy) {
+  const std::string desde = fmt::format("{}{}", std::stoi(hoy.substr(0, 4)) - 1, hoy.substr(4));
+  return {
+      {"resumen_periodo", json{{"fechaInicio", desde}, {"fechaFin", hoy}}},
+      {"productos_mas_vendidos_reporte", json{{"fechaInicio", desde}, {"fechaFin", hoy}, {"limite", 20}}},
+      {"ventas_por_dia", json{{"fechaInicio", desde}, {"fechaFin", hoy}}},
+  };
+}
+
+void caja_durante_reporte(const fs::path& datos, bool sin_pasada, double segundos) {
+  Banco b(datos, sin_pasada);
+  auto d = leer_datos(b);
+  b.ctx.sesion->set(pos::SesionActiva{d.usuario_id, d.usuario, "ADMIN", "{}"});
+  const json venta = pedido(d);
+  auto vender = [&](double s) {
+    std::vector<double> t;
+    auto inicio = Reloj::now();
+    while (ms_desde(inicio) < s * 1000) {
+      auto t0 = Reloj::now();
+      b.ok("registrar_venta", venta);
+      t.push_back(ms_desde(t0));
+    }
+    return resumir(t);
+  };
+  auto sola = vender(segundos);
+
+  // The reports run as another caller of the same registry and database.
+  std::atomic<bool> parar{false};
+  std::atomic<int> corridas{0};
+  std::vector<double> t_reportes;
+  std::thread otro([&] {
+    pos::Context ctx;
+    ctx.data_dir = b.ctx.data_dir;
+    ctx.db = b.ctx.db;
+    ctx.sesion = std::make_shared<pos::SesionState>();
+    ctx.sesion->set(pos::SesionActiva{d.usuario_id, d.usuario, "ADMIN", "{}"});
+    const auto reportes = reportes_del_anio(d.hoy);
+    for (size_t i = 0; !parar; ++i) {
+      const auto& [comando, args] = reportes[i % reportes.size()];
+      auto t0 = Reloj::now();
+      auto r = b.reg.invoke(ctx, comando, args);
+      t_reportes.push_back(ms_desde(t0));
+      if (!r) std::fprintf(stderr, "%s: %s\n", comando.c_str(), r.error().c_str());
+      ++corridas;
+    }
+  });
+  auto con_reporte = vender(segundos);
+  parar = true;
+  otro.join();
+  auto rep = resumir(t_reportes);
+  std::printf("registrar_venta sola:            p50 %.2f ms  p99 %.2f ms  (n=%zu)\n", sola.p50, sola.p99, sola.n);
+  std::printf("registrar_venta con reportes:    p50 %.2f ms  p99 %.2f ms  (n=%zu)\n", con_reporte.p50, con_reporte.p99,
+              con_reporte.n);
+  std::printf("reportes del año a la vez:       %d corridas, p50 %.0f ms, max %.0f ms\n", corridas.load(), rep.p50,
+              rep.max);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -465,6 +530,9 @@ int main(int argc, char** argv) {
                  "Solo registrar_venta, N veces en cada base, alternando entre ambas");
   app.add_flag("--sin-pasada", sin_pasada, "Abrir la tienda grande sin la pasada de arranque");
   app.add_flag("--sin-arranques", sin_arranques, "No medir el arranque del ejecutable");
+  double caja_con_reporte = 0;
+  app.add_option("--caja-durante-reporte", caja_con_reporte,
+                 "Solo registrar_venta, S segundos sola y S segundos mientras corren reportes del año");
   bool perfil = false;
   app.add_flag("--perfil", perfil, "Las sentencias mas lentas de la pasada de arranque sobre --datos");
   CLI11_PARSE(app, argc, argv);
@@ -482,6 +550,10 @@ int main(int argc, char** argv) {
   if (datos.empty()) {
     std::fprintf(stderr, "falta --datos (o --pasada)\n");
     return 2;
+  }
+  if (caja_con_reporte > 0) {
+    caja_durante_reporte(datos, sin_pasada, caja_con_reporte);
+    return 0;
   }
   if (intercaladas > 0) {
     // The same sale on both databases in turns, so that a busy machine weighs
