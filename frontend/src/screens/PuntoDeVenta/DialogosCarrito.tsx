@@ -2,7 +2,8 @@
 // and combo pickers of a product being added, and the price, discount,
 // information and batch editors of a line.
 import type { ListaPrecios } from '../../api/puntoVenta';
-import { CambiarLote, DialogoDescuento, DialogoPrecio, EditorLinea, SelectorCombo, SelectorLote, SelectorPresentacion } from './Dialogos';
+import { SelectorCombo, SelectorLote, SelectorPresentacion } from './Dialogos';
+import { CambiarLote, DialogoDescuento, DialogoPrecio, EditorLinea } from './EditoresLinea';
 import type { AgregarProducto } from './useAgregarProducto';
 import type { Carrito, PermisosCarrito } from './useCarrito';
 

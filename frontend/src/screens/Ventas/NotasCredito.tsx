@@ -5,7 +5,7 @@ import { emitirNotaCreditoSri, generarRideNcPdf, listarNotasCredito, type NotaCr
 import { mensajeError } from '../../bridge';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
-import { descargarXmlNc } from './DialogosVenta';
+import { descargarXmlNc } from './VisorNotaCredito';
 import { diaMes, insigniaEstado } from './PiezasVentas';
 import { sumaTotales } from './reglasVentas';
 import { listaO } from './useVentasDia';

@@ -16,7 +16,8 @@ import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import { useConfig } from '../../store';
 import { columnasVentas, type Devolucion } from './columnasVentas';
-import { DetalleVenta, DialogoAnular, DialogoFormaPagoSri, DialogoNotaCredito, VisorNotaCredito } from './DialogosVenta';
+import DialogoNotaCredito from './DialogoNotaCredito';
+import { DetalleVenta, DialogoAnular, DialogoFormaPagoSri } from './DialogosVenta';
 import InfoRapida from './InfoRapida';
 import LateralVentas from './LateralVentas';
 import LoteSri from './LoteSri';
@@ -25,6 +26,7 @@ import { plural, ventasDePestana, type Pestana } from './reglasVentas';
 import ResumenVentas from './ResumenVentas';
 import { useAccionesVenta } from './useAccionesVenta';
 import { useVentasDia } from './useVentasDia';
+import VisorNotaCredito from './VisorNotaCredito';
 import './Ventas.css';
 
 const PESTANAS: [Pestana, string][] = [
