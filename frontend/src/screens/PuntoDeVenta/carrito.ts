@@ -1,14 +1,11 @@
 // The cart of the sale screen as plain data: its lines, the figures it shows
 // and the lines as they travel to the back end. No React here, so every rule
 // can be checked on its own.
+import type { ComboSeleccion, VentaDetalle } from '../../api/comandos.gen';
 import type { ComboComponenteVenta, PrecioListaVenta, VentaCompleta } from '../../api/puntoVenta';
 
-export interface SeleccionCombo {
-  producto_hijo_id: number;
-  cantidad: number;
-  grupo_id: number | null;
-  nombre: string;
-}
+// A flexible combo's choice as it is sent, with the name the cart shows.
+export type SeleccionCombo = ComboSeleccion & { grupo_id: number | null; nombre: string };
 
 // How the cashier gave a line's discount. A percentage stays a percentage, so
 // the discount follows the line when its quantity or price changes; a fixed
@@ -76,15 +73,9 @@ export function recalcular(l: LineaCarrito): LineaCarrito {
   return { ...l, descuento, subtotal: base - descuento };
 }
 
-export interface DetalleEnvio {
-  producto_id: number;
-  cantidad: number;
-  precio_unitario: number;
-  descuento: number;
-  iva_porcentaje: number;
-  subtotal: number;
-  info_adicional: string | null;
-}
+// The figures of a sale line as it is sent, every one of them present.
+type CifrasEnvio = 'producto_id' | 'cantidad' | 'precio_unitario' | 'descuento' | 'iva_porcentaje' | 'subtotal';
+export type DetalleEnvio = { [K in CifrasEnvio]-?: NonNullable<VentaDetalle[K]> } & { info_adicional: string | null };
 
 // A line as it is sent: prices that include VAT go net of it, every amount in cents.
 export function lineaParaEnvio(l: LineaCarrito): DetalleEnvio {

@@ -1,18 +1,13 @@
 // The payment of a sale as plain data: the methods, the parts of a mixed
 // payment, the change, the checks made before charging and the sale as it is
 // sent. No React here, so every rule can be checked on its own.
+import type { PagoMixto } from '../../api/comandos.gen';
 import type { NuevaVenta } from '../../api/puntoVenta';
 import { leerDecimal, lineaParaEnvio, round2, type DescuentoFP, type LineaCarrito } from './carrito';
 
 export type Metodo = 'EFECTIVO' | 'TRANSFER' | 'TARJETA' | 'CHEQUE' | 'CREDITO';
 
-export interface PagoParte {
-  forma_pago: string;
-  monto: number;
-  banco_id: number | null;
-  referencia: string | null;
-  comprobante_imagen: string | null;
-}
+export type PagoParte = PagoMixto;
 
 // A part of a mixed payment while it is being typed.
 export interface PagoEnEdicion {
