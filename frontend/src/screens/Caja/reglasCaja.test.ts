@@ -1,7 +1,18 @@
 import { describe, expect, it } from 'vitest';
 import type { MovimientoCaja } from '../../api/caja';
 import { CommandError, type TipoError } from '../../bridge';
-import { efectivoRestante, leerErrorCierre, motivoApertura } from './reglasCaja';
+import {
+  efectivoRestante,
+  errorApertura,
+  errorRazonCierre,
+  leerAbonosMesa,
+  leerErrorCierre,
+  leerHoldings,
+  montoMovimiento,
+  motivoApertura,
+  razonDeCierre,
+  sumaDesglose,
+} from './reglasCaja';
 
 const mov = (id: number, fecha: string, monto: number, tipo = 'RETIRO'): MovimientoCaja => ({
   id,
@@ -70,5 +81,70 @@ describe('motivo de apertura', () => {
     expect(motivoApertura(3, 'INGRESO', ' aporte del dueño ')).toBe('[INGRESO DE CAJA] aporte del dueño');
     expect(motivoApertura(-4, null, ' faltó cobro ')).toBe('faltó cobro');
     expect(motivoApertura(0, null, '  ')).toBeNull();
+  });
+});
+
+describe('apertura con diferencia', () => {
+  it.each([
+    { nombre: 'sin diferencia', dif: 0, just: false, tipo: null, motivo: '', error: null },
+    { nombre: 'un centavo no cuenta', dif: -0.01, just: false, tipo: null, motivo: '', error: null },
+    { nombre: 'excedente sin decir qué es', dif: 5, just: false, tipo: null, motivo: '', error: 'Indica si el excedente es un Ingreso de caja o un Sobrante.' },
+    { nombre: 'excedente como sobrante', dif: 5, just: false, tipo: 'SOBRANTE' as const, motivo: '', error: null },
+    {
+      nombre: 'faltante sin motivo suficiente',
+      dif: -3,
+      just: false,
+      tipo: null,
+      motivo: ' uno ',
+      error: 'El monto inicial es menor al disponible ($40.00). Debe explicar el motivo (mínimo 5 caracteres).',
+    },
+    { nombre: 'faltante explicado', dif: -3, just: false, tipo: null, motivo: 'tomado por el dueño', error: null },
+    // Explained already at the closing: no second explanation.
+    { nombre: 'faltante ya justificado al cerrar', dif: -3, just: true, tipo: null, motivo: '', error: null },
+  ])('$nombre', ({ dif, just, tipo, motivo, error }) => {
+    expect(errorApertura(dif, just, tipo, motivo, 40)).toBe(error);
+  });
+});
+
+describe('cierre con descuadre', () => {
+  const base = { diferencia: -2.5, razonObligatoria: true, ciego: false, observacion: '', motivo: '' };
+  it.each([
+    { nombre: 'cuadrada', cambios: { diferencia: 0.01 }, error: null, razon: null },
+    { nombre: 'sin razón obligatoria', cambios: { razonObligatoria: false, motivo: ' x ' }, error: null, razon: 'x' },
+    { nombre: 'falta el motivo', cambios: {}, error: 'Hay un descuadre de $-2.50. Debe explicar el motivo (mínimo 5 caracteres).', razon: null },
+    { nombre: 'con motivo', cambios: { motivo: ' faltó vuelto ', observacion: 'nota' }, error: null, razon: 'faltó vuelto' },
+    {
+      nombre: 'cajero a ciegas sin observación',
+      cambios: { ciego: true, motivo: 'ignorado' },
+      error: 'El monto contado no coincide con lo registrado. Escribe una observación (mínimo 5 caracteres) en el campo de abajo y vuelve a cerrar caja.',
+      razon: null,
+    },
+    // The blind cashier's observation is the explanation sent.
+    { nombre: 'cajero a ciegas con observación', cambios: { ciego: true, observacion: ' conté dos veces ' }, error: null, razon: 'conté dos veces' },
+  ])('$nombre', ({ cambios, error, razon }) => {
+    const d = { ...base, ...cambios };
+    expect(errorRazonCierre(d)).toBe(error);
+    expect(razonDeCierre(d)).toBe(razon);
+  });
+});
+
+describe('desglose y montos', () => {
+  it('el desglose suma inicial, efectivo, cobros e ingresos menos gastos y retiros', () => {
+    expect(sumaDesglose(50, { total_efectivo: 120.5, total_cobros_efectivo: 10, total_ingresos: 5, total_gastos: 20.25, total_retiros: 30 })).toBe(135.25);
+    expect(sumaDesglose(50, {})).toBe(50);
+  });
+
+  it.each([
+    ['12.50', 12.5],
+    ['0', null],
+    ['-3', null],
+    ['', null],
+    ['abc', null],
+  ])('monto de un movimiento %s', (texto, m) => expect(montoMovimiento(texto)).toBe(m));
+
+  it('lee las filas de otras áreas y deja fuera lo que no lo es', () => {
+    expect(leerHoldings([{ orden_numero: 'OS-1', monto: 20 }, { monto: '5' }, null, 3])).toEqual([{ orden_numero: 'OS-1', monto: 20 }]);
+    expect(leerHoldings({ monto: 1 })).toEqual([]);
+    expect(leerAbonosMesa([{ id: 1, mesa_nombre: 'M1', fecha: 'f', monto: 4, forma_pago: 'EFECTIVO' }, { monto: 4 }])).toHaveLength(1);
   });
 });

@@ -1,7 +1,9 @@
-// The cash screen's own rules: the reason sent at opening, the reading of the
-// back end's refusals by their kind, and the cash left after a closing.
-import type { MovimientoCaja } from '../../api/caja';
+// The cash screen's own rules: the checks and reason of an opening and of a
+// closing, the reading of the back end's refusals by their kind, the
+// breakdown of a session and the cash left after a closing.
+import type { MovimientoCaja, ResumenCierreCaja } from '../../api/caja';
 import { CommandError, mensajeError, tipoError } from '../../bridge';
+import { dinero } from '../../components/formato';
 
 // A difference counts only beyond one cent.
 export const hayDiferencia = (d: number) => Math.abs(d) > 0.01;
@@ -50,3 +52,82 @@ export function efectivoRestante(montoReal: number, movimientos: readonly Movimi
   const despues = movimientos.filter((m) => (m.tipo ?? 'RETIRO') !== 'INGRESO' && !!cerradaAt && m.fecha > cerradaAt);
   return montoReal - despues.reduce((s, m) => s + m.monto, 0);
 }
+
+// Why an opening cannot go ahead as typed, or null. A difference already
+// explained at the last closing needs no second explanation; a surplus says
+// whether it is income or an uncounted leftover; a shortage says why.
+export function errorApertura(diferencia: number, yaJustificado: boolean, tipoExcedente: 'INGRESO' | 'SOBRANTE' | null, motivo: string, disponible: number): string | null {
+  if (yaJustificado) return null;
+  if (diferencia > 0.01 && !tipoExcedente) return 'Indica si el excedente es un Ingreso de caja o un Sobrante.';
+  if (diferencia < -0.01 && motivo.trim().length < 5)
+    return `El monto inicial es menor al disponible (${dinero(disponible)}). Debe explicar el motivo (mínimo 5 caracteres).`;
+  return null;
+}
+
+export interface DatosCierre {
+  diferencia: number;
+  // The business asks every cashier (always an administrator) to explain a difference.
+  razonObligatoria: boolean;
+  // The cashier does not see the expected cash: the observation is the explanation.
+  ciego: boolean;
+  observacion: string;
+  motivo: string;
+}
+
+// Why a closing with a difference cannot go ahead without an explanation, or null.
+export function errorRazonCierre(d: DatosCierre): string | null {
+  if (!hayDiferencia(d.diferencia) || !d.razonObligatoria) return null;
+  if (d.ciego && d.observacion.trim().length < 5)
+    return 'El monto contado no coincide con lo registrado. Escribe una observación (mínimo 5 caracteres) en el campo de abajo y vuelve a cerrar caja.';
+  if (!d.ciego && d.motivo.trim().length < 5) return `Hay un descuadre de ${dinero(d.diferencia)}. Debe explicar el motivo (mínimo 5 caracteres).`;
+  return null;
+}
+
+// The reason sent with a closing: a blind cashier's observation when the count differs.
+export function razonDeCierre(d: DatosCierre): string | null {
+  const razon = d.ciego && hayDiferencia(d.diferencia) ? d.observacion.trim() : d.motivo.trim();
+  return razon === '' ? null : razon;
+}
+
+// What the breakdown of an open session adds up to, to be set beside the
+// expected cash the back end works out.
+export function sumaDesglose(montoInicial: number, r: Partial<ResumenCierreCaja>): number {
+  return montoInicial + (r.total_efectivo ?? 0) + (r.total_cobros_efectivo ?? 0) + (r.total_ingresos ?? 0) - (r.total_gastos ?? 0) - (r.total_retiros ?? 0);
+}
+
+// The amount typed for a withdrawal or income, or null when it is no amount.
+export function montoMovimiento(texto: string): number | null {
+  const m = Number(texto);
+  return Number.isFinite(m) && m > 0 ? m : null;
+}
+
+export const sumaMontos = (filas: readonly { monto: number }[]) => filas.reduce((s, f) => s + f.monto, 0);
+
+// ---------------------------------------------------------------- holdings
+
+// Advance payments of service orders not yet delivered: in the drawer, not the shop's yet.
+export interface Holding {
+  abono_id?: number;
+  orden_numero?: string;
+  cliente_nombre?: string | null;
+  equipo_descripcion?: string | null;
+  monto: number;
+  forma_pago?: string;
+}
+
+// Part payments taken at restaurant tables still open.
+export interface AbonoMesa {
+  id: number;
+  mesa_nombre: string;
+  fecha: string;
+  monto: number;
+  forma_pago: string;
+}
+
+const esHolding = (v: unknown): v is Holding => typeof v === 'object' && v !== null && 'monto' in v && typeof v.monto === 'number';
+const esAbonoMesa = (v: unknown): v is AbonoMesa => esHolding(v) && 'id' in v && typeof v.id === 'number';
+
+// The rows of a reply of another area's command, which this build does not
+// declare; anything that is not such a row is left out.
+export const leerHoldings = (v: unknown): Holding[] => (Array.isArray(v) ? v.filter(esHolding) : []);
+export const leerAbonosMesa = (v: unknown): AbonoMesa[] => (Array.isArray(v) ? v.filter(esAbonoMesa) : []);

@@ -1,14 +1,11 @@
 // The cart of the sale screen as plain data: its lines, the figures it shows
 // and the lines as they travel to the back end. No React here, so every rule
 // can be checked on its own.
-import type { ComboComponenteVenta, PrecioListaVenta } from '../../api/puntoVenta';
+import type { ComboSeleccion, VentaDetalle } from '../../api/comandos.gen';
+import type { ComboComponenteVenta, PrecioListaVenta, VentaCompleta } from '../../api/puntoVenta';
 
-export interface SeleccionCombo {
-  producto_hijo_id: number;
-  cantidad: number;
-  grupo_id: number | null;
-  nombre: string;
-}
+// A flexible combo's choice as it is sent, with the name the cart shows.
+export type SeleccionCombo = ComboSeleccion & { grupo_id: number | null; nombre: string };
 
 // How the cashier gave a line's discount. A percentage stays a percentage, so
 // the discount follows the line when its quantity or price changes; a fixed
@@ -76,15 +73,9 @@ export function recalcular(l: LineaCarrito): LineaCarrito {
   return { ...l, descuento, subtotal: base - descuento };
 }
 
-export interface DetalleEnvio {
-  producto_id: number;
-  cantidad: number;
-  precio_unitario: number;
-  descuento: number;
-  iva_porcentaje: number;
-  subtotal: number;
-  info_adicional: string | null;
-}
+// The figures of a sale line as it is sent, every one of them present.
+type CifrasEnvio = 'producto_id' | 'cantidad' | 'precio_unitario' | 'descuento' | 'iva_porcentaje' | 'subtotal';
+export type DetalleEnvio = { [K in CifrasEnvio]-?: NonNullable<VentaDetalle[K]> } & { info_adicional: string | null };
 
 // A line as it is sent: prices that include VAT go net of it, every amount in cents.
 export function lineaParaEnvio(l: LineaCarrito): DetalleEnvio {
@@ -262,4 +253,45 @@ export function diasHasta(fecha: string | null | undefined, ahora = Date.now()):
   const t = Date.parse(fecha.length === 10 ? `${fecha}T00:00:00` : fecha);
   if (!Number.isFinite(t)) return null;
   return Math.floor((t - ahora) / 86_400_000);
+}
+
+// ---------------------------------------------------------------- loaded documents
+
+// The cart lines of a draft, quotation or recent sale brought back to the
+// screen: each keeps its quantity, price, VAT and discount (as a fixed
+// amount); lines without a product are left out.
+export function lineasDeDocumento(doc: VentaCompleta, siguienteClave: () => number): LineaCarrito[] {
+  return doc.detalles.flatMap((d) => {
+    if (d.producto_id == null) return [];
+    const descuento = d.descuento ?? 0;
+    const linea: LineaCarrito = {
+      clave: siguienteClave(),
+      producto_id: d.producto_id,
+      nombre: d.nombre_producto ?? '',
+      cantidad: d.cantidad ?? 0,
+      precio_unitario: d.precio_unitario ?? 0,
+      descuento,
+      descuento_dado: descuento > 0 ? { modo: 'monto', valor: descuento } : null,
+      iva_porcentaje: d.iva_porcentaje ?? 0,
+      incluye_iva: false,
+      subtotal: d.subtotal ?? 0,
+      stock_disponible: 999,
+      precio_base: d.precio_unitario ?? 0,
+      precio_minimo: 0,
+      precios_disponibles: [],
+      unidad_id: null,
+      unidad_nombre: null,
+      factor_unidad: null,
+      lote_id: null,
+      lote_numero: null,
+      lote_fecha_caducidad: null,
+      lote_dias_restantes: null,
+      lote_cantidad_disponible: null,
+      combo_seleccion: null,
+      combo_componentes_fijos: null,
+      info_adicional: d.info_adicional ?? null,
+      exento_stock: false,
+    };
+    return [linea];
+  });
 }

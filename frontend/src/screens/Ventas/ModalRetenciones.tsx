@@ -2,13 +2,11 @@
 // figures of what is left to collect and the form of a new one.
 import { useEffect, useState } from 'react';
 import type { RetencionRecibida } from '../../api/comandos.gen';
+import { useComando } from '../../api/useComando';
 import { mensajeError, smartInvoke } from '../../bridge';
 import { dinero, fechaLocalISO } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
-
-// A stored withholding always has its id.
-type Retencion = RetencionRecibida & { id: number };
 
 type Tipo = 'IVA' | 'RENTA';
 
@@ -55,7 +53,6 @@ export default function ModalRetenciones(props: {
   const { ventaId, numero, total, subtotal, iva, cobrado, onCerrar, onCambio } = props;
   const { toastExito, toastError } = useToast();
   const { confirmar, dialogo } = useDialogos();
-  const [lista, setLista] = useState<Retencion[] | null>(null);
   const [tipo, setTipo] = useState<Tipo>('IVA');
   const [codigo, setCodigo] = useState('');
   const [base, setBase] = useState(iva.toFixed(2));
@@ -64,19 +61,13 @@ export default function ModalRetenciones(props: {
   const [fecha, setFecha] = useState(fechaLocalISO());
   const [observacion, setObservacion] = useState('');
 
-  const leer = async () => {
-    try {
-      const r = await smartInvoke('listar_retenciones_venta', { ventaId });
-      setLista(Array.isArray(r) ? (r as Retencion[]) : []);
-    } catch (e) {
-      setLista([]);
-      toastError(`Error cargando retenciones: ${mensajeError(e)}`);
-    }
-  };
+  // The list as stored; a failed read shows it empty and says why.
+  const carga = useComando('listar_retenciones_venta', { ventaId });
+  const lista = carga.datos ?? (carga.error !== null ? [] : null);
+  const errorLista = carga.error;
   useEffect(() => {
-    void leer();
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [ventaId]);
+    if (errorLista !== null) toastError(`Error cargando retenciones: ${errorLista}`);
+  }, [errorLista, toastError]);
 
   const retenido = (lista ?? []).reduce((s, r) => s + Number(r.valor || 0), 0);
   const saldo = Math.max(0, total - cobrado - retenido);
@@ -122,20 +113,20 @@ export default function ModalRetenciones(props: {
       setBase('');
       setComprobante('');
       setObservacion('');
-      await leer();
+      carga.recargar();
       onCambio();
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
     }
   };
 
-  const eliminar = async (r: Retencion) => {
+  const eliminar = async (r: RetencionRecibida) => {
     if (!(await confirmar({ titulo: 'Eliminar retención', mensaje: `¿Eliminar retención ${r.tipo} de $${Number(r.valor).toFixed(2)} (comp. ${r.numero_comprobante})?`, peligro: true })))
       return;
     try {
-      await smartInvoke('eliminar_retencion', { retencionId: r.id });
+      await smartInvoke('eliminar_retencion', { retencionId: r.id ?? 0 });
       toastExito('Retención eliminada');
-      await leer();
+      carga.recargar();
       onCambio();
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);

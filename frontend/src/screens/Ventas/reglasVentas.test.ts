@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { acotarCantidad, etiquetaPago, mensajesDevolucion, nombreSeguro } from './reglasVentas';
+import { acotarCantidad, devueltaToda, etiquetaPago, mensajesDevolucion, nombreSeguro, ventasDePestana } from './reglasVentas';
 
 describe('devoluciones', () => {
   it('la cantidad escrita queda entre 0.01 y lo vendido', () => {
@@ -29,4 +29,36 @@ describe('etiquetas', () => {
     ]);
     expect(nombreSeguro('001/002:3\\4')).toBe('001-002-3-4');
   });
+});
+
+describe('ventas de cada pestaña', () => {
+  const filas = [
+    { id: 1, tipo_estado: 'COMPLETADA', caja_id: 7 },
+    { id: 2, tipo_estado: '', caja_id: 8 },
+    { id: 3, tipo_estado: 'BORRADOR', caja_id: 7 },
+    { id: 4, tipo_estado: 'COTIZACION', caja_id: null },
+  ];
+  it.each([
+    { pestana: 'COMPLETADA' as const, sesion: false, caja: 7, ids: [1, 2] },
+    { pestana: 'COMPLETADA' as const, sesion: true, caja: 7, ids: [1] },
+    { pestana: 'BORRADOR' as const, sesion: false, caja: null, ids: [3] },
+    { pestana: 'TODOS' as const, sesion: true, caja: 7, ids: [1, 3] },
+    // Without an open session the filter has nothing to keep to.
+    { pestana: 'TODOS' as const, sesion: true, caja: null, ids: [1, 2, 3, 4] },
+  ])('$pestana, solo sesión $sesion', ({ pestana, sesion, caja, ids }) => {
+    expect(ventasDePestana(filas, pestana, sesion, caja).map((v) => v.id)).toEqual(ids);
+  });
+});
+
+describe('venta devuelta del todo', () => {
+  const notas = [
+    { venta_id: 1, total: 4 },
+    { venta_id: 1, total: 5.995 },
+    { venta_id: 2, total: 3 },
+  ];
+  it.each([
+    { v: { id: 1, total: 10 }, toda: true },
+    { v: { id: 2, total: 10 }, toda: false },
+    { v: { id: 3, total: 0 }, toda: false },
+  ])('venta $v.id', ({ v, toda }) => expect(devueltaToda(notas, v)).toBe(toda));
 });

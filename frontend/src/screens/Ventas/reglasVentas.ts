@@ -1,5 +1,6 @@
 // The sales list's own rules: payment-form labels, date shortcuts, the
-// quantity of a returned line and the messages of a return. What a note or
+// sales a tab shows, when a sale is fully given back, the quantity of a
+// returned line and the messages of a return. What a note or
 // return credits is the back end's (calcular_devolucion).
 
 export function etiquetaPago(forma: string | null | undefined): string {
@@ -29,6 +30,32 @@ export { haceDias, inicioDeMes } from '../../components/formato';
 
 export function plural(n: number, palabra: string): string {
   return `${n} ${palabra}${n === 1 ? '' : 's'}`;
+}
+
+export const sumaTotales = (filas: readonly { total: number }[]) => filas.reduce((s, f) => s + f.total, 0);
+
+// The tabs of the sales list: a document state, or a view of its own.
+export type Pestana = 'COMPLETADA' | 'sin_autorizar' | 'BORRADOR' | 'COTIZACION' | 'GUIA_REMISION' | 'nc' | 'TODOS';
+
+// The sales a tab shows: those of its state (a sale without one is
+// completed), and with the session filter on, those of the open session.
+export function ventasDePestana<V extends { tipo_estado?: string | null; caja_id?: number | null }>(
+  filas: readonly V[],
+  pestana: Pestana,
+  soloSesion: boolean,
+  cajaId: number | null,
+): readonly V[] {
+  let fs = filas;
+  if (pestana !== 'TODOS') fs = fs.filter((v) => (v.tipo_estado || 'COMPLETADA') === pestana);
+  if (soloSesion && cajaId != null) fs = fs.filter((v) => v.caja_id === cajaId);
+  return fs;
+}
+
+// Fully given back: the notes of the sale credit its whole total. Until
+// then the rest of the sale can still be returned or credited.
+export function devueltaToda(notas: readonly { venta_id: number; total: number }[], v: { id?: number | null; total: number }): boolean {
+  const deLaVenta = notas.filter((n) => n.venta_id === v.id);
+  return deLaVenta.length > 0 && sumaTotales(deLaVenta) >= v.total - 0.005;
 }
 
 // One line of a credit note or return as the dialog holds it.

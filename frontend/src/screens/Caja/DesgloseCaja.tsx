@@ -1,0 +1,120 @@
+// The breakdown of an open session's expected cash: the opening amount, cash
+// sales and collections, manual income, expenses and withdrawals (each with
+// its detail on demand), and the other payment methods, which leave the
+// drawer alone. A breakdown that does not add up to the expected cash says so.
+import { useState } from 'react';
+import type { Caja, ResumenCierreCaja } from '../../api/caja';
+import { dinero, horaDe } from '../../components/formato';
+import { hayDiferencia, sumaDesglose } from './reglasCaja';
+
+export default function DesgloseCaja({ caja, resumen }: { caja: Caja; resumen: ResumenCierreCaja | null }) {
+  const [detalle, setDetalle] = useState(false);
+  const r: Partial<ResumenCierreCaja> = resumen ?? {};
+  // The breakdown and the expected amount it adds up to come from the same
+  // reading, so one never shows beside a staler copy of the other.
+  const cajaDesglose = resumen?.caja ?? caja;
+  const esperadoDesglose = cajaDesglose.monto_esperado ?? 0;
+  const suma = sumaDesglose(cajaDesglose.monto_inicial ?? 0, r);
+  const numVentas = r.num_ventas ?? 0;
+  return (
+    <div className="cj-desglose" data-testid="desglose-caja">
+      <div className="gs-linea">
+        <span>Monto inicial:</span>
+        <span>+{dinero(cajaDesglose.monto_inicial ?? 0)}</span>
+      </div>
+      <div className="gs-linea">
+        <span>
+          Ventas EFECTIVO ({numVentas} {numVentas === 1 ? 'venta' : 'ventas'} en esta sesión):
+        </span>
+        <span>+{dinero(r.total_efectivo)}</span>
+      </div>
+      {(r.total_cobros_efectivo ?? 0) > 0 && (
+        <div className="gs-linea">
+          <span>Cobros CXC en efectivo:</span>
+          <span>+{dinero(r.total_cobros_efectivo)}</span>
+        </div>
+      )}
+      {(r.total_ingresos ?? 0) > 0 && (
+        <div className="gs-linea gs-exito">
+          <span>(+) Ingresos manuales:</span>
+          <span>+{dinero(r.total_ingresos)}</span>
+        </div>
+      )}
+      {(r.total_gastos ?? 0) > 0 && (
+        <>
+          <div className="gs-linea gs-peligro">
+            <span>(−) Gastos ({r.gastos_lista?.length ?? 0}):</span>
+            <span>−{dinero(r.total_gastos)}</span>
+          </div>
+          {detalle &&
+            (r.gastos_lista ?? []).map((g, i) => (
+              <div key={i} className="gs-linea cj-detalle">
+                <span>
+                  · {horaDe(g.fecha)} {g.categoria}
+                  {g.descripcion ? ` — ${g.descripcion}` : ''}
+                </span>
+                <span>−{dinero(g.monto)}</span>
+              </div>
+            ))}
+        </>
+      )}
+      {(r.total_retiros ?? 0) > 0 && (
+        <>
+          <div className="gs-linea gs-peligro">
+            <span>(−) Retiros ({r.retiros?.length ?? 0}):</span>
+            <span>−{dinero(r.total_retiros)}</span>
+          </div>
+          {detalle &&
+            (r.retiros ?? []).map((m) => (
+              <div key={m.id} className="gs-linea cj-detalle">
+                <span>
+                  · {horaDe(m.fecha)} {m.usuario}
+                  {m.banco_nombre ? ` → ${m.banco_nombre}` : ''}
+                  {m.motivo ? ` — ${m.motivo}` : ''}
+                </span>
+                <span>−{dinero(m.monto)}</span>
+              </div>
+            ))}
+        </>
+      )}
+      <div className="gs-linea total">
+        <span>= Monto esperado (efectivo):</span>
+        <span data-testid="monto-esperado">{dinero(esperadoDesglose)}</span>
+      </div>
+      {resumen && hayDiferencia(suma - esperadoDesglose) && (
+        <p className="gs-aviso advertencia">
+          ⚠ El desglose suma {dinero(suma)} pero el sistema espera {dinero(esperadoDesglose)} (diferencia {dinero(suma - esperadoDesglose)}).
+          Avisa a soporte con una captura: indica una desincronización de la caja.
+        </p>
+      )}
+      {((r.total_transferencia ?? 0) > 0 || (r.total_credito ?? 0) > 0 || (r.total_cobros_banco ?? 0) > 0) && (
+        <div className="gs-aviso info">
+          ℹ Otras formas de pago (no afectan efectivo en caja):
+          {(r.total_transferencia ?? 0) > 0 && (
+            <div className="gs-linea">
+              <span>· Transferencia ({r.num_ventas_transfer ?? 0} ventas):</span>
+              <span>{dinero(r.total_transferencia)}</span>
+            </div>
+          )}
+          {(r.total_credito ?? 0) > 0 && (
+            <div className="gs-linea">
+              <span>· Crédito ({r.num_ventas_credito ?? 0} ventas):</span>
+              <span>{dinero(r.total_credito)}</span>
+            </div>
+          )}
+          {(r.total_cobros_banco ?? 0) > 0 && (
+            <div className="gs-linea">
+              <span>· Cobros CXC al banco:</span>
+              <span>{dinero(r.total_cobros_banco)}</span>
+            </div>
+          )}
+        </div>
+      )}
+      {((r.gastos_lista?.length ?? 0) > 0 || (r.retiros?.length ?? 0) > 0) && (
+        <button type="button" className="btn btn-fantasma gs-chico" onClick={() => setDetalle(!detalle)}>
+          {detalle ? '▲ Ocultar detalle de gastos/retiros' : '▼ Ver detalle de gastos/retiros'}
+        </button>
+      )}
+    </div>
+  );
+}

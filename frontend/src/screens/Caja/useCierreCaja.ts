@@ -1,0 +1,163 @@
+// Closing the cash register: the counted cash set beside the expected, the
+// explanation of a difference (and a supervisor's PIN when the back end asks
+// for one), the administrator's adjustment to zero, and the closing's summary
+// with its movements afterwards.
+import { useRef, useState } from 'react';
+import { cerrarCaja, obtenerUltimoCierre, registrarRetiro, type MovimientoCaja, type ResumenCaja } from '../../api/caja';
+import { esMarcaEncolada } from '../../api/comandos';
+import { mensajeError } from '../../bridge';
+import { dinero } from '../../components/formato';
+import type { useDialogos } from '../../components/useDialogos';
+import { EN_COLA } from './useAperturaCaja';
+import { errorRazonCierre, leerErrorCierre, razonDeCierre, sumaMontos } from './reglasCaja';
+import { leerMovimientos, type SesionCaja } from './useSesionCaja';
+
+const FALTA_CONTEO = 'Digite el valor real contado en caja para cerrarla. Si la caja está en $0, escriba 0.';
+
+interface Opciones {
+  sesion: SesionCaja;
+  razonObligatoria: boolean;
+  ciego: boolean;
+  confirmar: ReturnType<typeof useDialogos>['confirmar'];
+  toast: (m: string, tipo: 'info') => void;
+  toastExito: (m: string) => void;
+  toastError: (m: string) => void;
+}
+
+export function useCierreCaja({ sesion, razonObligatoria, ciego, confirmar, toast, toastExito, toastError }: Opciones) {
+  const [montoReal, setMontoReal] = useState('');
+  const [motivoDesc, setMotivoDesc] = useState('');
+  const [observacion, setObservacion] = useState('');
+  const [pin, setPin] = useState<{ clase: 'permiso' | 'descuadre'; mensaje: string } | null>(null);
+  // The summary of the closing just made, its movements and when it was counted.
+  const [cierre, setCierre] = useState<ResumenCaja | null>(null);
+  const [movCerrada, setMovCerrada] = useState<MovimientoCaja[]>([]);
+  const [cerradaAt, setCerradaAt] = useState<string | null>(null);
+  const campoReal = useRef<HTMLInputElement>(null);
+
+  const esperado = sesion.caja?.monto_esperado ?? 0;
+  const contado = Number(montoReal) || 0;
+  const difCierre = contado - esperado;
+  const datos = { diferencia: difCierre, razonObligatoria, ciego, observacion, motivo: motivoDesc };
+
+  const faltaConteo = () => {
+    if (montoReal.trim() !== '') return false;
+    toastError(FALTA_CONTEO);
+    campoReal.current?.focus();
+    return true;
+  };
+
+  const cerrar = async (pinSupervisor: string | null): Promise<boolean> => {
+    if (faltaConteo()) return false;
+    const falta = errorRazonCierre(datos);
+    if (falta) {
+      toastError(falta);
+      return false;
+    }
+    try {
+      const r = await cerrarCaja(contado, observacion === '' ? null : observacion, razonDeCierre(datos), pinSupervisor);
+      if (esMarcaEncolada(r)) {
+        toast(EN_COLA, 'info');
+        setPin(null);
+        return true;
+      }
+      setCierre(r);
+      sesion.setCaja(null);
+      sesion.setResumen(null);
+      setMontoReal('');
+      setObservacion('');
+      setMotivoDesc('');
+      setPin(null);
+      setMovCerrada(r.caja.id ? await leerMovimientos(r.caja.id) : []);
+      obtenerUltimoCierre().then(
+        (u) => setCerradaAt(u?.caja_id === r.caja.id ? (u?.cerrada_at ?? null) : null),
+        () => setCerradaAt(null),
+      );
+      window.dispatchEvent(new CustomEvent('zarquentovila:caja-cambio', { detail: { evento: 'cierre' } }));
+      toastExito('Caja cerrada correctamente');
+      return true;
+    } catch (e) {
+      const a = leerErrorCierre(e);
+      if (a.tipo === 'pin') setPin({ clase: a.clase, mensaje: a.mensaje });
+      else toastError(a.mensaje);
+      return false;
+    }
+  };
+
+  // Money held for service orders must stay in the drawer: the confirmation says so.
+  const pedirCierre = async () => {
+    if (faltaConteo()) return;
+    const { holdings } = sesion;
+    const ok = await confirmar({
+      titulo: 'Cerrar Caja',
+      mensaje:
+        holdings.length > 0
+          ? `⚠ Hay ${holdings.length} anticipo(s) en holding por ${dinero(sumaMontos(holdings))} (órdenes de servicio aún no entregadas). Ese dinero debe permanecer en la caja para devolverlo o aplicarlo cuando se entregue. ¿Confirmas cerrar la caja? Se cerrará tu sesión automáticamente.`
+          : '¿Estás seguro que deseas cerrar la caja? Se cerrará tu sesión automáticamente.',
+      peligro: true,
+      textoConfirmar: 'Sí, cerrar caja',
+      textoCancelar: 'Cancelar',
+    });
+    if (ok) await cerrar(null);
+  };
+
+  // An administrator who cannot find a shortage's origin records a withdrawal
+  // tagged as an adjustment that brings the expected cash to zero.
+  const ajustarACero = async () => {
+    const m = Math.abs(difCierre);
+    const razon = motivoDesc.trim();
+    if (!razon) {
+      toastError('Debes escribir un motivo del descuadre antes de ajustar.');
+      return;
+    }
+    const ok = await confirmar({
+      titulo: 'Ajustar caja a $0',
+      mensaje: `Vas a crear un retiro de ajuste por ${dinero(m)} para llevar la caja a $0.\n\nMotivo: ${razon}\n\nEsto queda registrado en el historial como retiro tipo [AJUSTE]. ¿Confirmar?`,
+      textoConfirmar: 'Sí',
+      textoCancelar: 'No',
+    });
+    if (!ok) return;
+    try {
+      await registrarRetiro(m, `[AJUSTE] ${razon}`, null, null);
+      toastExito('Retiro de ajuste creado. Recarga para ver el nuevo monto esperado.');
+      const c = await sesion.releer();
+      if (c && Math.abs(c.monto_esperado) < 0.01) setMontoReal('0');
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    }
+  };
+
+  const releerMovCerrada = async () => {
+    const id = cierre?.caja.id;
+    if (id) setMovCerrada(await leerMovimientos(id));
+  };
+
+  // Leaving the closing's summary (before signing out).
+  const limpiarCierre = () => {
+    setCierre(null);
+    setMovCerrada([]);
+  };
+
+  return {
+    montoReal,
+    setMontoReal,
+    motivoDesc,
+    setMotivoDesc,
+    observacion,
+    setObservacion,
+    pin,
+    setPin,
+    campoReal,
+    difCierre,
+    cerrar,
+    pedirCierre,
+    ajustarACero,
+    cierre,
+    movCerrada,
+    cerradaAt,
+    releerMovCerrada,
+    limpiarCierre,
+  };
+}
+
+export type CierreCaja = ReturnType<typeof useCierreCaja>;

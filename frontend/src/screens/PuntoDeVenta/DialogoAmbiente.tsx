@@ -1,0 +1,49 @@
+// The confirmation of the invoicing environment, asked before the first
+// invoice is charged: production invoices are real tax documents.
+import { Dialogo } from './Dialogos';
+
+interface Props {
+  ambiente: string | null;
+  cambiando: boolean;
+  onConfirmar: () => void;
+  onCambiar: () => void;
+  onCerrar: () => void;
+}
+
+export default function DialogoAmbiente({ ambiente, cambiando, onConfirmar, onCambiar, onCerrar }: Props) {
+  return (
+    <Dialogo
+      titulo="Confirmar Ambiente SRI"
+      onCerrar={onCerrar}
+      pie={
+        <>
+          <button type="button" className="btn btn-secundario" onClick={onCerrar}>
+            Cancelar
+          </button>
+          <button type="button" className="btn btn-primario" onClick={onConfirmar}>
+            Confirmar y continuar
+          </button>
+        </>
+      }
+    >
+      <p>Las facturas se enviaran al ambiente:</p>
+      {ambiente === 'produccion' ? (
+        <div className="pv-caja-peligro">
+          <b>PRODUCCION</b>
+          <div>Las facturas tendran validez tributaria real</div>
+        </div>
+      ) : (
+        <div className="pv-caja-info">
+          <b>PRUEBAS</b>
+          <div>Las facturas NO tendran validez tributaria</div>
+        </div>
+      )}
+      <p>
+        Cambiar a:{' '}
+        <button type="button" className="btn btn-secundario pv-btn-chico" disabled={cambiando} onClick={onCambiar}>
+          {cambiando ? 'Cambiando...' : ambiente === 'produccion' ? 'Pruebas' : 'Produccion'}
+        </button>
+      </p>
+    </Dialogo>
+  );
+}

@@ -1,0 +1,322 @@
+// Adding a product to the cart, from the search, a scan or a tile: the stock
+// check, then the presentation, combo and batch pickers the product calls
+// for, then its price (the customer's list when there is one), merged into
+// the line it already has or as a new line.
+import { useCallback, useRef, useState, type RefObject } from 'react';
+import {
+  listarComboComponentes,
+  listarComboGrupos,
+  listarLotesProducto,
+  listarUnidadesProducto,
+  obtenerPreciosProducto,
+  obtenerProducto,
+  resolverPrecioProducto,
+  type ComboComponenteVenta,
+  type ComboGrupoVenta,
+  type LoteVenta,
+  type PresentacionVenta,
+  type PrecioListaVenta,
+  type ProductoBusqueda,
+  type ProductoEscaneado,
+  type ProductoTactil,
+} from '../../api/puntoVenta';
+import type { Producto } from '../../api/comandos.gen';
+import type { ClienteElegido } from '../../components/SelectorCliente';
+import type { BusquedaHandle } from './BusquedaProductos';
+import { diasHasta, factorDe, recalcular, type LineaCarrito, type SeleccionCombo } from './carrito';
+import type { PresentacionElegida } from './Dialogos';
+import { dosDec } from './reglasPago';
+import { EPS, type Carrito } from './useCarrito';
+
+// What the screen knows of a product when it adds it: a search row or a tile.
+export interface RegistroProducto {
+  id: number;
+  nombre: string;
+  precio_venta: number;
+  iva_porcentaje: number;
+  incluye_iva?: boolean | null;
+  stock_actual?: number | null;
+  precio_lista?: number | null;
+  precio_minimo?: number | null;
+}
+
+export interface LoteElegido {
+  lote: LoteVenta | null;
+  cantidad: number;
+}
+
+export interface EleccionPresentacion {
+  rec: RegistroProducto;
+  unidades: PresentacionVenta[];
+}
+export interface EleccionLote {
+  rec: RegistroProducto;
+  pres: PresentacionElegida | null;
+  combo: SeleccionCombo[] | null;
+  extra: number;
+  lotes: LoteVenta[];
+  stock: number;
+}
+export interface EleccionCombo {
+  rec: RegistroProducto;
+  pres: PresentacionElegida | null;
+  grupos: ComboGrupoVenta[];
+  componentes: ComboComponenteVenta[];
+}
+
+export const esComboTipo = (t?: string | null) => t === 'COMBO_FIJO' || t === 'COMBO_FLEXIBLE';
+
+// What adding a line reads of the product itself.
+type DatosDeLinea = Pick<Producto, 'es_servicio' | 'no_controla_stock' | 'tipo_producto' | 'stock_actual' | 'requiere_caducidad'>;
+
+interface Opciones {
+  carrito: Carrito;
+  politica: string;
+  cliente: ClienteElegido | null;
+  busqueda: RefObject<BusquedaHandle | null>;
+  toastError: (m: string) => void;
+  toastWarning: (m: string) => void;
+}
+
+export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, toastError, toastWarning }: Opciones) {
+  const { carritoRef, setCarrito, nuevaClave } = c;
+  const ultimoAgregado = useRef<{ id: number; t: number } | null>(null);
+  const [pickPresentacion, setPickPresentacion] = useState<EleccionPresentacion | null>(null);
+  const [pickLote, setPickLote] = useState<EleccionLote | null>(null);
+  const [pickCombo, setPickCombo] = useState<EleccionCombo | null>(null);
+
+  const precioAlAgregar = async (rec: RegistroProducto, pres: PresentacionElegida | null): Promise<number> => {
+    const f = pres && pres.factor > 0 ? pres.factor : 1;
+    if (pres && pres.precio > 0) return pres.precio;
+    if (rec.precio_lista != null) return f > 1 ? rec.precio_lista * f : rec.precio_lista;
+    if (cliente?.lista_precio_id) {
+      try {
+        const p = await resolverPrecioProducto(rec.id, cliente.id);
+        return f > 1 ? p * f : p;
+      } catch {
+        return rec.precio_venta * f;
+      }
+    }
+    return rec.precio_venta * f;
+  };
+
+  const agregarAlCarrito = async (
+    rec: RegistroProducto,
+    pres?: PresentacionElegida | null,
+    lote?: LoteElegido,
+    combo?: SeleccionCombo[] | null,
+    extra = 0,
+    escaneo = false,
+    datos?: ProductoEscaneado,
+    desdeLaBusqueda = false,
+  ) => {
+    // The search field is cleared for the next product. One from the search
+    // itself left it empty when it was entered, and what is in it now is the
+    // next scan, typed while this one was being added: it stays.
+    const soltarBusqueda = () => {
+      if (!desdeLaBusqueda) busqueda.current?.limpiar();
+    };
+    const listo = () => {
+      soltarBusqueda();
+      busqueda.current?.enfocar();
+    };
+    const primera = pres === undefined && lote === undefined && combo === undefined;
+    if (primera && !escaneo) {
+      const u = ultimoAgregado.current;
+      if (u && u.id === rec.id && Date.now() - u.t < 500) {
+        listo();
+        return;
+      }
+    }
+    ultimoAgregado.current = { id: rec.id, t: Date.now() };
+
+    // A scan brings what this step reads; otherwise the reads go out together.
+    let prod: DatosDeLinea | null;
+    let unidades: PresentacionVenta[];
+    let precios: PrecioListaVenta[];
+    if (datos) {
+      prod = {
+        es_servicio: !!datos.producto.es_servicio,
+        no_controla_stock: !!datos.producto.no_controla_stock,
+        tipo_producto: datos.tipo_producto,
+        stock_actual: datos.producto.stock_actual ?? 0,
+        requiere_caducidad: datos.requiere_caducidad,
+      };
+      unidades = pres === undefined ? datos.unidades : [];
+      precios = datos.precios;
+    } else {
+      const sinUnidades: PresentacionVenta[] = [];
+      const sinPrecios: PrecioListaVenta[] = [];
+      [prod, unidades, precios] = await Promise.all([
+        obtenerProducto(rec.id).catch(() => null),
+        pres === undefined ? listarUnidadesProducto(rec.id).catch(() => sinUnidades) : Promise.resolve(sinUnidades),
+        obtenerPreciosProducto(rec.id).catch(() => sinPrecios),
+      ]);
+    }
+
+    let exento = false;
+    if (politica !== 'PERMITIR' && prod) {
+      exento = prod.es_servicio || prod.no_controla_stock || esComboTipo(prod.tipo_producto);
+      if (!exento) {
+        const stock = rec.stock_actual ?? prod.stock_actual ?? 0;
+        const enCarrito = carritoRef.current.filter((l) => l.producto_id === rec.id).reduce((s, l) => s + l.cantidad * factorDe(l), 0);
+        const agrega = pres && pres.factor > 0 ? pres.factor : 1;
+        if (enCarrito + agrega > stock + EPS) {
+          toastError(`Sin stock: ${rec.nombre}. Disponible: ${dosDec(Math.max(0, stock - enCarrito))}, ya en carrito: ${dosDec(enCarrito)}.`);
+          listo();
+          return;
+        }
+      }
+    }
+
+    if (pres === undefined && unidades.length > 0) {
+      setPickPresentacion({ rec, unidades });
+      soltarBusqueda();
+      return;
+    }
+    const presentacion = pres ?? null;
+
+    let fijos: ComboComponenteVenta[] | null = null;
+    if (prod?.tipo_producto === 'COMBO_FLEXIBLE' && !combo) {
+      try {
+        const [grupos, componentes] = await Promise.all([listarComboGrupos(rec.id), listarComboComponentes(rec.id)]);
+        if (grupos.length === 0) {
+          toastError('Combo flexible sin grupos configurados. Edite el producto para agregar grupos.');
+          return;
+        }
+        setPickCombo({ rec, pres: presentacion, grupos, componentes });
+        soltarBusqueda();
+        return;
+      } catch {
+        // Added without a choice.
+      }
+    } else if (prod?.tipo_producto === 'COMBO_FIJO') {
+      fijos = await listarComboComponentes(rec.id).catch(() => []);
+    }
+
+    const elegido = lote;
+    if (elegido === undefined && prod?.requiere_caducidad) {
+      try {
+        const lotes = (await listarLotesProducto(rec.id)).filter((l) => l.cantidad > 0);
+        if (lotes.length === 0) {
+          toastWarning(`${rec.nombre}: sin lotes registrados. Agregue en Productos.`);
+        } else {
+          setPickLote({ rec, pres: presentacion, combo: combo ?? null, extra, lotes, stock: prod.stock_actual ?? rec.stock_actual ?? 0 });
+          soltarBusqueda();
+          return;
+        }
+      } catch {
+        // Added without a batch.
+      }
+    }
+
+    let precio = await precioAlAgregar(rec, presentacion);
+    if (extra > 0) precio += extra;
+    const cantidad = elegido?.cantidad ?? 1;
+    const l = elegido?.lote ?? null;
+    const loteId = l?.id ?? null;
+    const unidadId = presentacion?.id ?? null;
+    const dias = l ? diasHasta(l.fecha_caducidad) : null;
+
+    const existente = carritoRef.current.find((x) => x.producto_id === rec.id && (x.unidad_id ?? null) === unidadId && (x.lote_id ?? null) === loteId);
+    if (existente) {
+      const disp = existente.lote_cantidad_disponible;
+      if (existente.lote_id !== null && disp !== null && disp > 0 && (existente.cantidad + cantidad) * factorDe(existente) > disp + EPS) {
+        const nombreLote = existente.lote_numero || `#${existente.lote_id}`;
+        toastError(`El lote ${nombreLote} solo tiene ${disp} unidades disponibles. Ya tienes ${existente.cantidad * factorDe(existente)} en carrito.`);
+        listo();
+        return;
+      }
+      setCarrito((cs) => cs.map((x) => (x.clave === existente.clave ? recalcular({ ...x, cantidad: x.cantidad + cantidad }) : x)));
+    } else {
+      const nombre = presentacion ? `${rec.nombre} (${presentacion.abreviatura || presentacion.nombre})` : rec.nombre;
+      const nueva: LineaCarrito = recalcular({
+        clave: nuevaClave(),
+        producto_id: rec.id,
+        nombre,
+        cantidad,
+        precio_unitario: precio,
+        descuento: 0,
+        descuento_dado: null,
+        iva_porcentaje: rec.iva_porcentaje,
+        incluye_iva: rec.incluye_iva ?? false,
+        subtotal: 0,
+        stock_disponible: rec.stock_actual ?? null,
+        precio_base: rec.precio_venta,
+        precio_minimo: rec.precio_minimo ?? 0,
+        precios_disponibles: precios,
+        unidad_id: unidadId,
+        unidad_nombre: presentacion?.nombre ?? null,
+        factor_unidad: presentacion ? presentacion.factor : null,
+        lote_id: loteId,
+        lote_numero: l?.lote ?? null,
+        lote_fecha_caducidad: l?.fecha_caducidad ?? null,
+        lote_dias_restantes: dias,
+        lote_cantidad_disponible: l?.cantidad ?? null,
+        combo_seleccion: combo && combo.length > 0 ? combo : null,
+        combo_componentes_fijos: fijos,
+        info_adicional: null,
+        exento_stock: exento,
+      });
+      setCarrito((cs) => [...cs, nueva]);
+    }
+    listo();
+    if (l && dias !== null) {
+      if (dias < 0) toastWarning(`⚠ Lote ${l.lote ?? ''} esta VENCIDO (hace ${-dias} dias)`);
+      else if (dias <= 7) toastWarning(`🕐 Lote ${l.lote ?? ''} vence en ${dias} dia(s)`);
+    }
+  };
+
+  const desdeBusqueda = (p: ProductoBusqueda, escaneo: boolean, datos?: ProductoEscaneado) =>
+    void agregarAlCarrito(p, undefined, undefined, undefined, 0, escaneo, datos, true);
+  const desdeTile = useCallback(
+    (p: ProductoTactil) =>
+      void agregarAlCarrito({
+        id: p.id,
+        nombre: p.nombre,
+        precio_venta: p.precio_venta,
+        iva_porcentaje: p.iva_porcentaje,
+        incluye_iva: p.incluye_iva ?? false,
+        stock_actual: p.tipo_producto === 'COMBO_FIJO' && p.stock_combo != null ? p.stock_combo : p.stock_actual,
+      }),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [politica, cliente],
+  );
+
+  // The pickers' choices carry the product on to its next step.
+  const elegirPresentacion = (p: PresentacionElegida) => {
+    if (!pickPresentacion) return;
+    const rec = pickPresentacion.rec;
+    setPickPresentacion(null);
+    void agregarAlCarrito(rec, p);
+  };
+  const elegirLote = (lote: LoteVenta | null, cantidad: number) => {
+    const p = pickLote;
+    if (!p) return;
+    setPickLote(null);
+    void agregarAlCarrito(p.rec, p.pres, { lote, cantidad }, p.combo, p.extra);
+  };
+  const elegirCombo = (sel: SeleccionCombo[], extras: number) => {
+    const p = pickCombo;
+    if (!p) return;
+    setPickCombo(null);
+    void agregarAlCarrito(p.rec, p.pres, undefined, sel, extras);
+  };
+
+  return {
+    desdeBusqueda,
+    desdeTile,
+    ultimoAgregado,
+    pickPresentacion,
+    setPickPresentacion,
+    elegirPresentacion,
+    pickLote,
+    setPickLote,
+    elegirLote,
+    pickCombo,
+    setPickCombo,
+    elegirCombo,
+  };
+}
+
+export type AgregarProducto = ReturnType<typeof useAgregarProducto>;

@@ -1,0 +1,164 @@
+// Charging the sale: the checks before it is registered, the registration
+// (or its queueing on a client terminal without the server), and what follows
+// it: the ticket, the electronic invoice, the next sale and the low-stock alert.
+import { useRef, useState } from 'react';
+import type { Caja } from '../../api/comandos.gen';
+import { esMarcaEncolada } from '../../api/comandos';
+import { alertasStockBajo, imprimirTicket, imprimirTicketPdf, registrarVenta, type VentaCompleta } from '../../api/puntoVenta';
+import { mensajeError } from '../../bridge';
+import type { ClienteElegido } from '../../components/SelectorCliente';
+import { leerDecimal, round2 } from './carrito';
+import { dosDec, errorEfectivo, errorMixto, errorTransferencia, ventaParaRegistrar } from './reglasPago';
+import type { Carrito } from './useCarrito';
+import { idDeVenta, type FacturacionElectronica } from './useFacturacionElectronica';
+import type { Pago } from './usePago';
+
+interface Opciones {
+  carrito: Carrito;
+  pago: Pago;
+  fe: FacturacionElectronica;
+  cliente: ClienteElegido | null;
+  setCliente: (c: ClienteElegido | null) => void;
+  caja: Caja | null;
+  tipoDocumento: string;
+  setTipoDocumento: (t: string) => void;
+  tipoPorDefecto: string;
+  config: Record<string, string>;
+  facturacion: boolean;
+  ambienteConfirmado: boolean;
+  modoPdf: boolean;
+  requiereReferencia: boolean;
+  requiereComprobante: boolean;
+  nuevaVenta: () => void;
+  toastExito: (m: string) => void;
+  toastError: (m: string) => void;
+  toastWarning: (m: string) => void;
+}
+
+export function useCobro(o: Opciones) {
+  const { carrito: c, pago: p, fe, cliente, toastExito, toastError, toastWarning } = o;
+  const [cobrando, setCobrando] = useState(false);
+  // A second charge (a double F9) is dropped while the first is under way.
+  const cobrandoRef = useRef(false);
+  const clienteIdentificado = cliente !== null && cliente.id !== 1;
+  const puedeCobrar = c.carrito.length > 0 && !cobrando && !(p.credito && !cliente) && p.mixtoListo;
+
+  const imprimir = (ventaId: number) => (o.modoPdf ? imprimirTicketPdf(ventaId) : imprimirTicket(ventaId));
+
+  const despuesDeRegistrar = async (r: VentaCompleta) => {
+    const id = idDeVenta(r);
+    const auto = o.config.auto_imprimir === '1';
+    // The ticket goes first: the reloads that other screens start on a sale
+    // wait for it (half a second at most), instead of holding the database
+    // ahead of it.
+    const ticket = auto ? imprimir(id).then(() => {}, () => {}) : Promise.resolve();
+    const trasTicket = Promise.race([ticket, new Promise<void>((fin) => window.setTimeout(fin, 500))]);
+    const emitirYa = r.venta.tipo_documento === 'FACTURA' && o.facturacion && o.config.sri_emision_automatica === '1';
+    const emision = fe.registrada(r, cliente, emitirYa);
+    c.vaciar();
+    p.reiniciarPago();
+    o.setCliente(null);
+    // The completion view takes the grid's place: the next sale's grid reads
+    // its tiles again, with the new stock.
+    void trasTicket.then(() =>
+      window.dispatchEvent(new CustomEvent('zarquentovila:venta-completada', { detail: { ventaId: r.venta.id, total: r.venta.total } })),
+    );
+    const autorizada = await emision;
+    if (o.config.auto_imprimir_sri === '1' && autorizada) imprimir(id).catch(() => {});
+    o.setTipoDocumento(o.tipoPorDefecto);
+    void trasTicket.then(() =>
+      alertasStockBajo().then(
+        (l) => {
+          if (l.length === 0) return;
+          const tres = l.slice(0, 3).map((x) => `${x.nombre} (${x.stock_actual})`).join(', ');
+          toastWarning(`Stock bajo: ${tres}${l.length > 3 ? ` y ${l.length - 3} mas...` : ''}`);
+        },
+        () => {},
+      ),
+    );
+  };
+
+  const cobrarVenta = async (recibidoTexto = p.recibido) => {
+    if (cobrandoRef.current) return;
+    if (c.carrito.length === 0 || (p.credito && !cliente) || (p.mixto && p.pagos.length === 0)) return;
+    if (!o.caja) {
+      toastError('Debe abrir la caja antes de realizar ventas');
+      return;
+    }
+    if (!p.mixto && !p.credito && p.metodo === 'TRANSFER') {
+      const falta = errorTransferencia({
+        cuenta: p.cuenta,
+        hayCuentas: p.cuentas.length > 0,
+        referencia: p.referencia,
+        comprobante: p.comprobante,
+        requiereReferencia: o.requiereReferencia,
+        requiereComprobante: o.requiereComprobante,
+      });
+      if (falta) return toastError(falta);
+    }
+    if (o.tipoDocumento === 'FACTURA' && o.facturacion && !o.ambienteConfirmado) {
+      fe.setDialogoAmbiente(true);
+      return;
+    }
+    if (p.pagoMixto) {
+      const falta = errorMixto(p.pagos, p.total, clienteIdentificado);
+      if (falta) return toastError(falta);
+    }
+    if (p.efectivoSimple) {
+      const falta = errorEfectivo(round2(leerDecimal(recibidoTexto)), p.total);
+      if (falta) return toastError(falta);
+    }
+    cobrandoRef.current = true;
+    setCobrando(true);
+    try {
+      const r = await registrarVenta(
+        ventaParaRegistrar({
+          carrito: c.carrito,
+          clienteId: cliente?.id ?? null,
+          metodo: p.metodo,
+          credito: p.credito,
+          pagoMixto: p.pagoMixto,
+          pagos: p.pagos,
+          recibido: recibidoTexto,
+          total: p.total,
+          descuento: p.descFP,
+          tipoDocumento: o.tipoDocumento,
+          cuenta: p.cuenta,
+          referencia: p.referencia,
+          comprobante: p.comprobante,
+        }),
+      );
+      if (esMarcaEncolada(r)) {
+        toastWarning('Venta guardada sin conexión; se enviará al servidor al reconectar');
+        o.nuevaVenta();
+        return;
+      }
+      await despuesDeRegistrar(r);
+    } catch (e) {
+      toastError(`Error al registrar venta: ${mensajeError(e)}`);
+    } finally {
+      cobrandoRef.current = false;
+      setCobrando(false);
+    }
+  };
+
+  // F8: the cash received is the total, and the sale is charged.
+  const montoExacto = () => {
+    if (c.carrito.length === 0 || p.credito || p.mixto || p.metodo !== 'EFECTIVO') return;
+    const t = dosDec(p.total);
+    p.setRecibido(t);
+    window.setTimeout(() => void cobrarVenta(t), 100);
+  };
+
+  const imprimirCompletada = async () => {
+    if (!fe.completada) return;
+    try {
+      await imprimir(idDeVenta(fe.completada.venta));
+      toastExito(o.modoPdf ? 'Ticket PDF generado' : 'Ticket impreso');
+    } catch (e) {
+      toastError(`Error al imprimir: ${mensajeError(e)}`);
+    }
+  };
+
+  return { cobrando, puedeCobrar, cobrarVenta, montoExacto, imprimirCompletada };
+}

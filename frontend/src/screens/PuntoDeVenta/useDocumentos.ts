@@ -1,0 +1,126 @@
+// The documents the sale screen makes besides a sale: drafts, quotations and
+// delivery notes (with their transport details, learnt for next time), and
+// the recent documents that can be loaded back into the cart.
+import { useRef, useState } from 'react';
+import {
+  aprenderPlacaChofer,
+  guardarBorrador,
+  guardarChofer,
+  guardarCotizacion,
+  guardarDireccionCliente,
+  guardarGuiaRemision,
+  guardarVehiculo,
+  type NuevaVenta,
+  type VentaCompleta,
+} from '../../api/puntoVenta';
+import { mensajeError } from '../../bridge';
+import type { ClienteElegido } from '../../components/SelectorCliente';
+import type { DatosTransporte } from './NotaEntrega';
+import { metodoDeDocumento } from './reglasPago';
+import type { Carrito } from './useCarrito';
+import type { Pago } from './usePago';
+
+interface Opciones {
+  carrito: Carrito;
+  pago: Pago;
+  cliente: ClienteElegido | null;
+  setCliente: (c: ClienteElegido | null) => void;
+  tipoPorDefecto: string;
+  setTipoDocumento: (t: string) => void;
+  // The cart as a document: lines and customer, nothing paid.
+  ventaDocumento: () => NuevaVenta;
+  toastExito: (m: string) => void;
+  toastError: (m: string) => void;
+}
+
+export function useDocumentos({ carrito, pago, cliente, setCliente, tipoPorDefecto, setTipoDocumento, ventaDocumento, toastExito, toastError }: Opciones) {
+  const [recientes, setRecientes] = useState(false);
+  const [notaEntrega, setNotaEntrega] = useState(false);
+  const [guardandoNota, setGuardandoNota] = useState(false);
+  // The vehicle and driver typed last, offered again after a failed attempt.
+  const transporte = useRef({ placa: '', chofer: '' });
+  const clienteIdentificado = cliente !== null && cliente.id !== 1;
+
+  const guardarDocumento = async (tipo: 'borrador' | 'cotizacion') => {
+    if (carrito.carritoRef.current.length === 0) return;
+    try {
+      if (tipo === 'borrador') {
+        await guardarBorrador(ventaDocumento());
+        toastExito('Borrador guardado');
+      } else {
+        const r = await guardarCotizacion(ventaDocumento());
+        toastExito(`Cotizacion ${r.venta.numero} creada`);
+      }
+      carrito.vaciar();
+      pago.setRecibido('');
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    }
+  };
+
+  const abrirNotaEntrega = () => {
+    if (carrito.carritoRef.current.length === 0) return;
+    setNotaEntrega(true);
+  };
+
+  const crearNotaEntrega = async (d: DatosTransporte) => {
+    if (carrito.carrito.length === 0) return;
+    if (!clienteIdentificado || !cliente) {
+      toastError('La nota de entrega no puede ser a Consumidor Final. Seleccione un cliente.');
+      return;
+    }
+    setGuardandoNota(true);
+    const limpio = (t: string) => (t.trim() === '' ? null : t.trim());
+    try {
+      const r = await guardarGuiaRemision({
+        ...ventaDocumento(),
+        guia_placa: limpio(d.placa),
+        guia_chofer: limpio(d.chofer),
+        guia_transportista: limpio(d.transportista),
+        guia_direccion_destino: limpio(d.destino),
+      });
+      toastExito(`Nota de Entrega ${r.venta.numero} creada (en tránsito). El stock se descuenta al recibir.`);
+      // What was typed is learnt for the next note; a failure there loses nothing of this one.
+      const placa = d.placa.trim();
+      const chofer = d.chofer.trim();
+      if (chofer) guardarChofer(chofer, placa || null).catch(() => {});
+      if (placa && chofer) aprenderPlacaChofer(placa, chofer, d.transportista.trim() || undefined).catch(() => {});
+      if (placa) guardarVehiculo(placa).catch(() => {});
+      const destino = d.destino.trim();
+      if (destino && !d.direccionesGuardadas.some((x) => x.direccion === destino)) guardarDireccionCliente(cliente.id, destino).catch(() => {});
+      carrito.vaciar();
+      pago.reiniciarPago();
+      setCliente(null);
+      setNotaEntrega(false);
+      transporte.current = { placa: '', chofer: '' };
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+      transporte.current = { placa: d.placa, chofer: d.chofer };
+    } finally {
+      setGuardandoNota(false);
+    }
+  };
+
+  const cargarDocumento = (doc: VentaCompleta) => {
+    carrito.cargarDocumento(doc);
+    const cid = doc.venta.cliente_id;
+    if (cid != null && cid !== 1) setCliente({ id: cid, nombre: doc.cliente_nombre ?? '', tipo_identificacion: 'CONSUMIDOR_FINAL', activo: true });
+    pago.ponerMetodo(metodoDeDocumento(doc.venta.forma_pago));
+    setTipoDocumento(doc.venta.tipo_documento || tipoPorDefecto);
+    pago.setRecibido('');
+    setRecientes(false);
+  };
+
+  return {
+    recientes,
+    setRecientes,
+    notaEntrega,
+    setNotaEntrega,
+    guardandoNota,
+    transporte,
+    guardarDocumento,
+    abrirNotaEntrega,
+    crearNotaEntrega,
+    cargarDocumento,
+  };
+}

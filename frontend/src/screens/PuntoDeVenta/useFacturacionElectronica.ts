@@ -1,0 +1,230 @@
+// The electronic invoice of the sale just registered: sending it to the tax
+// authority (and again after a failure), its authorisation, the RIDE, the
+// e-mail to the customer, and the confirmation of the invoicing environment
+// before the first invoice is charged.
+import { useRef, useState } from 'react';
+import { guardarConfig, recargarConfig } from '../../api/config';
+import { actualizarCliente, cambiarAmbienteSri, emitirFacturaSri, enviarNotificacionSri, imprimirRide, type VentaCompleta } from '../../api/puntoVenta';
+import { mensajeError } from '../../bridge';
+import type { ClienteElegido } from '../../components/SelectorCliente';
+import { estaAutorizada, type EstadoCompletada } from './VentaCompletada';
+
+// The id of a registered sale (always present once the back end has stored it).
+export const idDeVenta = (v: VentaCompleta): number => v.venta.id ?? 0;
+
+export interface TextosEmail {
+  encolado: string;
+  fallo: (e: string) => string;
+}
+
+interface Opciones {
+  ambiente: string | null;
+  toastExito: (m: string) => void;
+  toastError: (m: string) => void;
+  toastWarning: (m: string) => void;
+}
+
+export function useFacturacionElectronica({ ambiente, toastExito, toastError, toastWarning }: Opciones) {
+  const [completada, setCompletada] = useState<EstadoCompletada | null>(null);
+  // The customer of the sale just registered (the screen's own is cleared for the next sale).
+  const clienteVentaRef = useRef<ClienteElegido | null>(null);
+  const [dialogoEmail, setDialogoEmail] = useState(false);
+  const [enviandoEmail, setEnviandoEmail] = useState(false);
+  const [confirmarEmision, setConfirmarEmision] = useState(false);
+  const [dialogoAmbiente, setDialogoAmbiente] = useState(false);
+  const [cambiandoAmbiente, setCambiandoAmbiente] = useState(false);
+
+  const enviarEmail = async (ventaId: number, email: string, textos: TextosEmail) => {
+    try {
+      await enviarNotificacionSri(ventaId, email);
+      toastExito(`Email enviado a ${email}`);
+    } catch (e) {
+      const m = mensajeError(e);
+      toastWarning(m.startsWith('ENCOLADO:') ? textos.encolado : textos.fallo(m));
+    }
+  };
+
+  const marcarAutorizada = (r: { numero_factura?: string | null; clave_acceso?: string | null; numero_autorizacion?: string | null }) =>
+    setCompletada((c) =>
+      c
+        ? {
+            ...c,
+            emisionFallida: false,
+            venta: {
+              ...c.venta,
+              venta: {
+                ...c.venta.venta,
+                tipo_documento: 'FACTURA',
+                estado_sri: 'AUTORIZADA',
+                numero_factura: r.numero_factura ?? c.venta.venta.numero_factura,
+                clave_acceso: r.clave_acceso ?? c.venta.venta.clave_acceso,
+                autorizacion_sri: r.numero_autorizacion ?? c.venta.venta.autorizacion_sri,
+              },
+            },
+          }
+        : c,
+    );
+
+  // Sends the sale to the tax authority; true when it came back authorised.
+  const emitir = async (ventaId: number): Promise<boolean> => {
+    setCompletada((c) => (c ? { ...c, enviandoSri: true } : c));
+    try {
+      const r = await emitirFacturaSri(ventaId);
+      if (r.exito) {
+        toastExito('Factura autorizada por el SRI');
+        marcarAutorizada(r);
+        window.dispatchEvent(new CustomEvent('sri-factura-emitida'));
+        return true;
+      }
+      toastWarning(`SRI: ${r.mensaje ?? ''}`);
+      setCompletada((c) => (c ? { ...c, emisionFallida: true } : c));
+    } catch (e) {
+      toastWarning(`Error enviando al SRI: ${mensajeError(e)}`);
+    } finally {
+      setCompletada((c) => (c ? { ...c, enviandoSri: false } : c));
+    }
+    return false;
+  };
+
+  // The sale just registered takes the screen. With automatic emission an
+  // invoice goes out at once; once authorised it is mailed to the customer,
+  // or the cashier is asked for an address of an identified customer who has none.
+  const registrada = async (venta: VentaCompleta, cliente: ClienteElegido | null, emitirYa: boolean): Promise<boolean> => {
+    clienteVentaRef.current = cliente;
+    setCompletada({ venta, enviandoSri: false, emisionFallida: false });
+    if (!emitirYa) return false;
+    const id = idDeVenta(venta);
+    const autorizada = await emitir(id);
+    if (autorizada) {
+      const email = cliente?.email?.trim();
+      if (email) void enviarEmail(id, email, { encolado: 'Email pendiente, se reintentara automaticamente', fallo: (e) => `No se pudo enviar email: ${e}` });
+      else if (cliente && cliente.id !== 1) setDialogoEmail(true);
+    }
+    return autorizada;
+  };
+
+  const cerrarCompletada = () => {
+    setCompletada(null);
+    setDialogoEmail(false);
+  };
+
+  // The cashier's retry (or first emission) from the completion view: an
+  // identified customer without an address is asked for one first.
+  const pasosEmision = async () => {
+    if (!completada) return;
+    const c = clienteVentaRef.current;
+    if (c && c.id !== 1 && !c.email?.trim()) {
+      setDialogoEmail(true);
+      return;
+    }
+    const id = idDeVenta(completada.venta);
+    if (await emitir(id)) {
+      const email = c?.email?.trim();
+      if (email) void enviarEmail(id, email, { encolado: 'Email pendiente, se reintentara', fallo: () => 'Email pendiente, se reintentara' });
+    }
+  };
+
+  // A sales note is turned into an invoice only after the cashier confirms it.
+  const pedirEmision = () => (completada?.venta.venta.tipo_documento === 'NOTA_VENTA' ? setConfirmarEmision(true) : void pasosEmision());
+  const confirmarYEmitir = () => {
+    setConfirmarEmision(false);
+    void pasosEmision();
+  };
+
+  const notificar = () => {
+    if (!completada) return;
+    const email = clienteVentaRef.current?.email?.trim();
+    if (!email) {
+      setDialogoEmail(true);
+      return;
+    }
+    void enviarEmail(idDeVenta(completada.venta), email, { encolado: 'Email pendiente, se reintentara', fallo: (e) => `Error: ${e}` });
+  };
+
+  // The address typed in the dialog is kept on the customer; a document not
+  // yet authorised is emitted before it is sent.
+  const enviarDesdeDialogo = async (email: string) => {
+    if (!completada) return;
+    const id = idDeVenta(completada.venta);
+    const textos = {
+      encolado: `Email pendiente para ${email}. Se reintentará automáticamente cuando el servicio de correo esté disponible.`,
+      fallo: () => `No se pudo enviar email a ${email}. Revise el servicio de correo.`,
+    };
+    setEnviandoEmail(true);
+    try {
+      const c = clienteVentaRef.current;
+      if (c && c.id !== 1) {
+        await actualizarCliente({ ...c, email });
+        clienteVentaRef.current = { ...c, email };
+      }
+      const v = completada.venta.venta;
+      if (!estaAutorizada(completada.venta) && (v.tipo_documento === 'FACTURA' || v.tipo_documento === 'NOTA_VENTA')) {
+        setDialogoEmail(false);
+        if (await emitir(id)) await enviarEmail(id, email, textos);
+      } else {
+        await enviarEmail(id, email, textos);
+        setDialogoEmail(false);
+      }
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    } finally {
+      setEnviandoEmail(false);
+    }
+  };
+
+  const abrirRide = () => {
+    if (!completada) return;
+    imprimirRide(idDeVenta(completada.venta)).then(
+      () => toastExito('RIDE abierto'),
+      (e) => toastError(`Error RIDE: ${mensajeError(e)}`),
+    );
+  };
+
+  // ------------------------------------------------------------ environment
+  const confirmarAmbiente = async () => {
+    try {
+      await guardarConfig({ sri_ambiente_confirmado: '1' });
+      setDialogoAmbiente(false);
+      toastExito(`Ambiente confirmado: ${(ambiente ?? '').toUpperCase()}`);
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    }
+  };
+
+  const cambiarAmbiente = async () => {
+    const otro = ambiente === 'produccion' ? 'pruebas' : 'produccion';
+    setCambiandoAmbiente(true);
+    try {
+      await cambiarAmbienteSri(otro);
+      await recargarConfig().catch(() => {});
+      toastExito(`Ambiente cambiado a ${otro.toUpperCase()}`);
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    } finally {
+      setCambiandoAmbiente(false);
+    }
+  };
+
+  return {
+    completada,
+    registrada,
+    cerrarCompletada,
+    dialogoEmail,
+    setDialogoEmail,
+    enviandoEmail,
+    confirmarEmision,
+    setConfirmarEmision,
+    pedirEmision,
+    confirmarYEmitir,
+    notificar,
+    enviarDesdeDialogo,
+    abrirRide,
+    dialogoAmbiente,
+    setDialogoAmbiente,
+    cambiandoAmbiente,
+    confirmarAmbiente,
+    cambiarAmbiente,
+  };
+}
+
+export type FacturacionElectronica = ReturnType<typeof useFacturacionElectronica>;

@@ -1,0 +1,185 @@
+// The batch of sales not yet authorised by the tax authority: the sales
+// notes of the period (and, on demand, the rejected ones), chosen and sent in
+// one batch of at most 50, with the result of each.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { emitirFacturasLote, listarVentasSinAutorizar, type ResultadoLoteSri, type VentaSinAutorizar } from '../../api/ventas';
+import { mensajeError } from '../../bridge';
+import { dinero } from '../../components/formato';
+import { useToast } from '../../components/Toast';
+import { useDialogos } from '../../components/useDialogos';
+import { Cifra } from './PiezasVentas';
+import { sumaTotales } from './reglasVentas';
+
+export default function LoteSri({ desde, hasta, onTerminado }: { desde: string; hasta: string; onTerminado: () => void }) {
+  const { toastExito, toastError } = useToast();
+  const { confirmar, dialogo } = useDialogos();
+  const [rechazadas, setRechazadas] = useState(false);
+  const [lista, setLista] = useState<VentaSinAutorizar[] | null>(null);
+  const [sel, setSel] = useState<number[]>([]);
+  const [enviando, setEnviando] = useState(false);
+  const [resultado, setResultado] = useState<ResultadoLoteSri | null>(null);
+  const vez = useRef(0);
+
+  const leer = useCallback(async () => {
+    const mia = ++vez.current;
+    setLista(null);
+    try {
+      const l = await listarVentasSinAutorizar(desde, hasta, rechazadas);
+      if (mia === vez.current) setLista(l);
+    } catch (e) {
+      setLista([]);
+      toastError(`Error: ${mensajeError(e)}`);
+    }
+    setSel([]);
+  }, [desde, hasta, rechazadas, toastError]);
+  useEffect(() => {
+    void leer();
+  }, [leer]);
+
+  const todas = lista !== null && lista.length > 0 && sel.length === lista.length;
+  const alternarTodas = () => setSel(todas ? [] : (lista ?? []).map((v) => v.id));
+  const totalSel = sumaTotales((lista ?? []).filter((v) => sel.includes(v.id)));
+
+  const enviar = async () => {
+    if (sel.length === 0) return toastError('Selecciona al menos una venta');
+    if (sel.length > 50) return toastError('Máximo 50 ventas por lote — desmarca algunas');
+    const si = await confirmar({
+      titulo: 'Enviar al SRI',
+      mensaje: `¿Enviar ${sel.length} venta(s) al SRI para autorización?\n\nLas que el SRI autorice pasarán a ser Facturas electrónicas.\nLas que rechace seguirán como Notas de Venta y podrás reintentar.\n\nEl proceso es secuencial y puede tardar varios segundos por venta.`,
+    });
+    if (!si) return;
+    setEnviando(true);
+    try {
+      const r = await emitirFacturasLote(sel);
+      setResultado(r);
+      const texto = `Lote terminado: ${r.exitosas} autorizadas, ${r.fallidas} rechazadas${r.pendientes > 0 ? `, ${r.pendientes} pendientes` : ''}`;
+      if (r.exitosas > 0) toastExito(texto);
+      else toastError(texto);
+      await leer();
+      onTerminado();
+      window.dispatchEvent(new CustomEvent('sri-factura-emitida'));
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    } finally {
+      setEnviando(false);
+    }
+  };
+
+  return (
+    <div data-testid="lote-sri">
+      <div className="gs-aviso advertencia vd-bloque gs-barra">
+        <div>
+          <strong>🟡 Ventas sin autorizar por el SRI</strong>
+          <div>
+            Notas de Venta del periodo {desde} a {hasta} que aún no son Facturas autorizadas. Selecciona las que quieras enviar al SRI por lote.
+          </div>
+        </div>
+        <label className="gs-marca" style={{ marginLeft: 'auto' }}>
+          <input type="checkbox" checked={rechazadas} onChange={(e) => setRechazadas(e.target.checked)} /> Incluir RECHAZADAS
+        </label>
+      </div>
+      {lista === null ? (
+        <p className="gs-secundario">Cargando...</p>
+      ) : lista.length === 0 ? (
+        <p className="gs-vacio">✓ Todas las ventas del periodo están autorizadas (o no hay ventas).</p>
+      ) : (
+        <>
+          <div className="gs-barra vd-bloque">
+            <button type="button" className="btn btn-secundario btn-pequeno" onClick={alternarTodas}>
+              {todas ? 'Deseleccionar todas' : `Seleccionar todas (${lista.length})`}
+            </button>
+            <span>
+              Seleccionadas: {sel.length}
+              {sel.length > 0 ? ` · Total: ${dinero(totalSel)}` : ''}
+            </span>
+            <button type="button" className="btn btn-primario btn-pequeno" disabled={sel.length === 0 || enviando} onClick={() => void enviar()}>
+              {enviando ? 'Enviando...' : `📤 Enviar ${sel.length} al SRI`}
+            </button>
+          </div>
+          {enviando && <p className="gs-nota">Procesando lote... (0 de {sel.length})</p>}
+          <div className="gs-marco-tabla" style={{ maxHeight: 420, overflow: 'auto' }}>
+            <table className="gs-tabla">
+              <thead>
+                <tr>
+                  <th>
+                    <input type="checkbox" aria-label="Seleccionar todas" checked={todas} onChange={alternarTodas} />
+                  </th>
+                  <th>NÚMERO</th>
+                  <th>FECHA</th>
+                  <th>CLIENTE</th>
+                  <th>ESTADO SRI</th>
+                  <th className="num">TOTAL</th>
+                </tr>
+              </thead>
+              <tbody>
+                {lista.map((v) => {
+                  const marcada = sel.includes(v.id);
+                  return (
+                    <tr key={v.id} className={marcada ? 'vd-marcada' : ''}>
+                      <td>
+                        <input
+                          type="checkbox"
+                          aria-label={`Seleccionar ${v.numero}`}
+                          checked={marcada}
+                          onChange={() => setSel((s) => (marcada ? s.filter((x) => x !== v.id) : [...s, v.id]))}
+                        />
+                      </td>
+                      <td className="gs-negrita">{v.numero}</td>
+                      <td>{(v.fecha ?? '').slice(0, 16).replace('T', ' ')}</td>
+                      <td>{v.cliente_nombre || '—'}</td>
+                      <td>
+                        <span className={`gs-insignia ${v.estado_sri === 'RECHAZADA' ? 'roja' : v.estado_sri === 'PENDIENTE' ? 'ambar' : ''}`}>
+                          {v.estado_sri === 'NO_APLICA' ? 'SIN INTENTAR' : v.estado_sri}
+                        </span>
+                      </td>
+                      <td className="num">{dinero(v.total)}</td>
+                    </tr>
+                  );
+                })}
+              </tbody>
+            </table>
+          </div>
+        </>
+      )}
+      {resultado && (
+        <div className="modal-fondo" onClick={() => setResultado(null)}>
+          <div className="modal" role="dialog" aria-label="Resultado del lote SRI" style={{ width: 'min(600px, 100%)' }} onClick={(e) => e.stopPropagation()}>
+            <h2 className="modal-titulo">Resultado del lote SRI</h2>
+            <div className="vd-tarjetas">
+              <Cifra etiqueta="Total" valor={String(resultado.total)} />
+              <Cifra etiqueta="Autorizadas" valor={String(resultado.exitosas)} clase="gs-exito" />
+              <Cifra etiqueta="Pendientes" valor={String(resultado.pendientes)} clase="gs-advertencia" />
+              <Cifra etiqueta="Rechazadas" valor={String(resultado.fallidas)} clase="gs-peligro" />
+            </div>
+            <div style={{ maxHeight: 300, overflow: 'auto' }}>
+              <table className="gs-tabla">
+                <thead>
+                  <tr>
+                    <th>Número</th>
+                    <th>Resultado</th>
+                    <th>Mensaje</th>
+                  </tr>
+                </thead>
+                <tbody>
+                  {resultado.detalles.map((d, i) => (
+                    <tr key={i}>
+                      <td>{d.numero}</td>
+                      <td>{d.exito ? <span className="gs-insignia verde">✓ OK</span> : <span className="gs-insignia roja">✗ ERROR</span>}</td>
+                      <td>{d.mensaje}</td>
+                    </tr>
+                  ))}
+                </tbody>
+              </table>
+            </div>
+            <div className="modal-botones">
+              <button type="button" className="btn btn-primario" onClick={() => setResultado(null)}>
+                Cerrar
+              </button>
+            </div>
+          </div>
+        </div>
+      )}
+      {dialogo}
+    </div>
+  );
+}

@@ -1,0 +1,204 @@
+// The credit notes of the sales screen: one note of the side list, and the
+// credit-note tab with its filter by state, retries, RIDE and XML.
+import { useCallback, useEffect, useState } from 'react';
+import { emitirNotaCreditoSri, generarRideNcPdf, listarNotasCredito, type NotaCreditoFila } from '../../api/ventas';
+import { mensajeError } from '../../bridge';
+import { dinero } from '../../components/formato';
+import { useToast } from '../../components/Toast';
+import { descargarXmlNc } from './VisorNotaCredito';
+import { diaMes, insigniaEstado } from './PiezasVentas';
+import { sumaTotales } from './reglasVentas';
+import { listaO } from './useVentasDia';
+
+// One credit note of the side list, with its retry and RIDE.
+export function NotaLateral({ n, onCambio }: { n: NotaCreditoFila; onCambio: () => void }) {
+  const { toastExito, toastError, toastWarning } = useToast();
+  const [enviando, setEnviando] = useState(false);
+  const estado = (n.estado_sri ?? '').toUpperCase();
+  const sri = async () => {
+    setEnviando(true);
+    try {
+      const r = await emitirNotaCreditoSri(n.id);
+      if (r?.exito) toastExito('NC autorizada por el SRI');
+      else toastWarning(`SRI NC: ${r?.mensaje ?? ''}`);
+      onCambio();
+    } catch (e) {
+      toastError(`Error SRI NC: ${mensajeError(e)}`);
+    } finally {
+      setEnviando(false);
+    }
+  };
+  const rideNc = async () => {
+    try {
+      await generarRideNcPdf(n.id);
+      toastExito('RIDE NC abierto');
+    } catch (e) {
+      toastError(`Error RIDE NC: ${mensajeError(e)}`);
+    }
+  };
+  return (
+    <div className="vd-nc">
+      <div className="gs-linea">
+        <strong>{n.numero_factura_nc || n.numero}</strong>
+        <span className="gs-peligro">-{dinero(n.total)}</span>
+      </div>
+      <div className="gs-nota">Ref: {n.factura_numero}</div>
+      <div className="gs-acciones">
+        {insigniaEstado(estado)}
+        <span className="gs-nota">{n.motivo}</span>
+        {(estado === 'PENDIENTE' || estado === 'RECHAZADA') && (
+          <button type="button" className="btn btn-secundario btn-pequeno" disabled={enviando} onClick={() => void sri()}>
+            {enviando ? '...' : 'SRI'}
+          </button>
+        )}
+        {estado === 'AUTORIZADA' && (
+          <button type="button" className="btn btn-secundario btn-pequeno" onClick={() => void rideNc()}>
+            RIDE
+          </button>
+        )}
+      </div>
+    </div>
+  );
+}
+
+export function PestanaNotasCredito({
+  activa,
+  desde,
+  hasta,
+  rango,
+  onVerVenta,
+  onVer,
+}: {
+  activa: boolean;
+  desde: string;
+  hasta: string;
+  rango: boolean;
+  onVerVenta: (id: number) => void;
+  onVer: (id: number) => void;
+}) {
+  const toasts = useToast();
+  const { toastExito, toastError, toastWarning } = toasts;
+  const [estado, setEstado] = useState('');
+  const [lista, setLista] = useState<NotaCreditoFila[]>([]);
+  const [enviando, setEnviando] = useState<number | null>(null);
+
+  const leer = useCallback(async () => {
+    if (!activa) return;
+    setLista(await listaO(listarNotasCredito(desde, hasta, estado || null)));
+  }, [activa, desde, hasta, estado]);
+  useEffect(() => {
+    void leer();
+  }, [leer]);
+
+  const sri = async (n: NotaCreditoFila) => {
+    setEnviando(n.id);
+    try {
+      const r = await emitirNotaCreditoSri(n.id);
+      if (r?.exito) toastExito('NC autorizada por el SRI');
+      else toastWarning(`SRI NC: ${r?.mensaje ?? ''}`);
+      await leer().catch(() => {});
+    } catch (e) {
+      toastError(`Error SRI NC: ${mensajeError(e)}`);
+    } finally {
+      setEnviando(null);
+    }
+  };
+  const pdf = async (n: NotaCreditoFila) => {
+    try {
+      await generarRideNcPdf(n.id);
+      toastExito('PDF abierto');
+    } catch (e) {
+      toastError(`Error PDF: ${mensajeError(e)}`);
+    }
+  };
+  const cuenta = (e: string) => lista.filter((n) => (n.estado_sri ?? '').toUpperCase() === e).length;
+
+  return (
+    <div data-testid="pestana-nc">
+      {lista.length > 0 && (
+        <div className="gs-barra vd-bloque">
+          <span>Total NCs: {lista.length}</span>
+          <span>Monto: -{dinero(sumaTotales(lista))}</span>
+          {cuenta('AUTORIZADA') > 0 && <span className="gs-exito">{cuenta('AUTORIZADA')} Autoriz.</span>}
+          {cuenta('PENDIENTE') > 0 && <span className="gs-advertencia">{cuenta('PENDIENTE')} Pend.</span>}
+          {cuenta('RECHAZADA') > 0 && <span className="gs-peligro">{cuenta('RECHAZADA')} Rechaz.</span>}
+          <select className="gs-select" aria-label="Estado de las notas" value={estado} onChange={(e) => setEstado(e.target.value)} style={{ marginLeft: 'auto' }}>
+            <option value="">Todos</option>
+            <option value="AUTORIZADA">Autorizadas</option>
+            <option value="PENDIENTE">Pendientes</option>
+            <option value="RECHAZADA">Rechazadas</option>
+          </select>
+        </div>
+      )}
+      {lista.length === 0 ? (
+        <p className="gs-vacio">No hay notas de credito para {rango ? 'este periodo' : 'esta fecha'}</p>
+      ) : (
+        <div className="gs-marco-tabla" style={{ maxHeight: 400, overflow: 'auto' }}>
+          <table className="gs-tabla">
+            <thead>
+              <tr>
+                <th>Numero</th>
+                <th>Fecha</th>
+                <th>Venta Original</th>
+                <th>Cliente</th>
+                <th>Motivo</th>
+                <th className="num">Total</th>
+                <th>Estado</th>
+                <th />
+              </tr>
+            </thead>
+            <tbody>
+              {lista.map((n) => {
+                const e = (n.estado_sri ?? '').toUpperCase();
+                return (
+                  <tr key={n.id}>
+                    <td className="gs-negrita">{n.numero_factura_nc || n.numero}</td>
+                    <td>{diaMes(n.fecha)}</td>
+                    <td>
+                      <button type="button" className="btn btn-fantasma btn-pequeno" title="Ver venta original" onClick={() => onVerVenta(n.venta_id)}>
+                        {n.venta_numero}
+                      </button>
+                    </td>
+                    <td>{n.cliente_nombre}</td>
+                    <td>
+                      <span className="vd-motivo" title={n.motivo}>
+                        {n.motivo}
+                      </span>
+                    </td>
+                    <td className="num">-{dinero(n.total)}</td>
+                    <td>{insigniaEstado(e)}</td>
+                    <td className="vd-acciones">
+                      <button type="button" className="btn btn-fantasma btn-pequeno" title="Ver detalle: items, motivo, reembolso" onClick={() => onVer(n.id)}>
+                        👁
+                      </button>
+                      {(e === 'PENDIENTE' || e === 'RECHAZADA') && (
+                        <button type="button" className="btn btn-secundario btn-pequeno" disabled={enviando === n.id} onClick={() => void sri(n)}>
+                          {enviando === n.id ? '...' : 'SRI'}
+                        </button>
+                      )}
+                      {(e === 'AUTORIZADA' || e === 'NO_APLICA') && (
+                        <button
+                          type="button"
+                          className="btn btn-fantasma btn-pequeno"
+                          title={e === 'AUTORIZADA' ? 'Imprimir RIDE NC (PDF A4)' : 'Imprimir PDF de devolución interna'}
+                          onClick={() => void pdf(n)}
+                        >
+                          📄
+                        </button>
+                      )}
+                      {n.clave_acceso && (
+                        <button type="button" className="btn btn-fantasma btn-pequeno" title="Descargar XML firmado" onClick={() => void descargarXmlNc(n, toasts)}>
+                          XML
+                        </button>
+                      )}
+                    </td>
+                  </tr>
+                );
+              })}
+            </tbody>
+          </table>
+        </div>
+      )}
+    </div>
+  );
+}

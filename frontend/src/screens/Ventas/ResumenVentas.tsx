@@ -1,0 +1,78 @@
+// The summary of the sales on view: the figure cards and, for an
+// administrator, the charts of sales per day, best sellers and payment methods.
+import type { ProductoVendido, ResumenDiario, ResumenPeriodo, VentasDelDia } from '../../api/ventas';
+import { dinero } from '../../components/formato';
+import { GraficoAnillo, GraficoBarrasH, GraficoSerie } from '../../components/Graficos';
+import { Cifra } from './PiezasVentas';
+
+interface Props {
+  esAdmin: boolean;
+  resumen: ResumenDiario | null;
+  periodo: ResumenPeriodo | null;
+  porDia: VentasDelDia[];
+  masVendidos: ProductoVendido[];
+}
+
+export default function ResumenVentas({ esAdmin, resumen, periodo, porDia, masVendidos }: Props) {
+  const r = periodo ?? resumen;
+  return (
+    <>
+      {r && (
+        <div className="vd-tarjetas" data-testid="resumen-ventas">
+          <Cifra etiqueta="Total Ventas" valor={dinero(r.total_ventas)} clase="gs-exito" />
+          <Cifra etiqueta="Num. Ventas" valor={String(r.num_ventas)} />
+          <Cifra etiqueta="Efectivo" valor={dinero(r.total_efectivo)} />
+          <Cifra etiqueta="Transferencia" valor={dinero(r.total_transferencia)} />
+          {esAdmin && <Cifra etiqueta="Fiado" valor={dinero(r.total_fiado)} clase={r.total_fiado > 0 ? 'gs-advertencia' : ''} />}
+          {esAdmin && <Cifra etiqueta="Utilidad Bruta" valor={dinero(r.utilidad_bruta)} clase="gs-exito" />}
+          {r.total_notas_credito > 0 && <Cifra etiqueta={`Devoluciones (${r.num_notas_credito})`} valor={`-${dinero(r.total_notas_credito)}`} clase="gs-peligro" />}
+          {esAdmin && periodo && <Cifra etiqueta="Promedio/Venta" valor={dinero(periodo.promedio_por_venta)} />}
+          {esAdmin && periodo && <Cifra etiqueta="Total Gastos" valor={dinero(periodo.total_gastos)} clase={periodo.total_gastos > 0 ? 'gs-peligro' : ''} />}
+        </div>
+      )}
+      {esAdmin && (porDia.length > 1 || masVendidos.length > 0 || (r?.total_ventas ?? 0) > 0) && (
+        <div className="vd-graficos">
+          {porDia.length > 1 && (
+            <div className="gs-tarjeta">
+              <h3>Ventas por Dia</h3>
+              <GraficoSerie etiqueta="Ventas por Dia" puntos={porDia.map((d) => ({ etiqueta: d.fecha.slice(5), valor: d.total, ayuda: `Fecha: ${d.fecha}\nTotal: $${d.total.toFixed(2)}` }))} />
+            </div>
+          )}
+          {masVendidos.length > 0 && (
+            <div className="gs-tarjeta">
+              <h3>Top Productos por Ingreso</h3>
+              <GraficoBarrasH
+                etiqueta="Top Productos por Ingreso"
+                puntos={masVendidos.slice(0, 8).map((p) => ({
+                  etiqueta: p.nombre.length > 15 ? `${p.nombre.slice(0, 15)}…` : p.nombre,
+                  valor: p.total_vendido,
+                  ayuda: `Ingreso: $${p.total_vendido.toFixed(2)}\nCantidad: ${p.cantidad_total}`,
+                }))}
+              />
+            </div>
+          )}
+          {r && r.total_ventas > 0 && (
+            <div className="gs-tarjeta">
+              <h3>Metodos de Pago</h3>
+              <GraficoAnillo
+                etiqueta="Metodos de Pago"
+                puntos={(
+                  [
+                    ['Efectivo', r.total_efectivo],
+                    ['Transferencia', r.total_transferencia],
+                    ['Fiado', r.total_fiado],
+                  ] as [string, number][]
+                )
+                  .filter(([, v]) => v > 0)
+                  .map(([n, v]) => {
+                    const suma = r.total_efectivo + r.total_transferencia + r.total_fiado;
+                    return { etiqueta: `${n} ${Math.round((v / (suma || 1)) * 100)}%`, valor: v, ayuda: `${n}: $${v.toFixed(2)}` };
+                  })}
+              />
+            </div>
+          )}
+        </div>
+      )}
+    </>
+  );
+}

@@ -1,0 +1,199 @@
+// The viewer of a credit note: its lines, motive and refund, with its
+// retry, RIDE, ticket and signed XML.
+import { useEffect, useState } from 'react';
+import {
+  generarRideNcPdf,
+  imprimirTicketNc,
+  obtenerNotaCredito,
+  obtenerXmlFirmadoNc,
+  type NotaCreditoDetalle,
+} from '../../api/ventas';
+import { mensajeError } from '../../bridge';
+import { descargarArchivo } from '../../components/archivos';
+import Dialogo from '../../components/Dialogo';
+import { dinero } from '../../components/formato';
+import { useToast } from '../../components/Toast';
+import { nombreSeguro } from './reglasVentas';
+
+export default function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onCerrar: () => void }) {
+  const { toastExito, toastError } = useToast();
+  const [nc, setNc] = useState<NotaCreditoDetalle | null>(null);
+  const [fallo, setFallo] = useState(false);
+  const [ocupado, setOcupado] = useState<'' | 'ticket' | 'pdf'>('');
+
+  useEffect(() => {
+    obtenerNotaCredito(ncId).then(setNc, (e) => {
+      toastError(`Error cargando NC: ${mensajeError(e)}`);
+      setFallo(true);
+    });
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [ncId]);
+
+  const ticket = async () => {
+    setOcupado('ticket');
+    try {
+      toastExito(String(await imprimirTicketNc(ncId)));
+    } catch (e) {
+      toastError(`Error imprimiendo ticket: ${mensajeError(e)}`);
+    } finally {
+      setOcupado('');
+    }
+  };
+  const pdf = async () => {
+    setOcupado('pdf');
+    try {
+      await generarRideNcPdf(ncId);
+      toastExito('PDF abierto');
+    } catch (e) {
+      toastError(`Error generando PDF: ${mensajeError(e)}`);
+    } finally {
+      setOcupado('');
+    }
+  };
+
+  if (fallo)
+    return (
+      <Dialogo titulo="Nota de Crédito" ancho={720} onCerrar={onCerrar}>
+        <p>
+          No se pudo cargar la NC.{' '}
+          <button type="button" className="btn btn-secundario btn-pequeno" onClick={onCerrar}>
+            Cerrar
+          </button>
+        </p>
+      </Dialogo>
+    );
+  if (!nc)
+    return (
+      <Dialogo titulo="Nota de Crédito" ancho={720} onCerrar={onCerrar}>
+        <p className="gs-secundario">Cargando detalle...</p>
+      </Dialogo>
+    );
+  const estado = (nc.estado_sri ?? '').toUpperCase();
+  const ef = Number(nc.monto_efectivo_devuelto ?? 0);
+  const tr = Number(nc.monto_transfer_devuelto ?? 0);
+  const cr = Number(nc.monto_credito_devuelto ?? 0);
+  const lineas = nc.items ?? nc.detalles ?? [];
+  return (
+    <Dialogo titulo={`📄 Nota de Crédito ${nc.numero_factura_nc || nc.numero}`} ancho={720} onCerrar={onCerrar}>
+      <p className="gs-secundario">
+        {nc.fecha} · Por {nc.usuario || '—'}{' '}
+        {estado === 'AUTORIZADA' ? (
+          <span className="gs-insignia verde">✓ AUTORIZADA SRI</span>
+        ) : estado === 'RECHAZADA' ? (
+          <span className="gs-insignia roja">✗ RECHAZADA SRI</span>
+        ) : estado === 'NO_APLICA' ? (
+          <span className="gs-insignia">🏠 DEVOLUCIÓN INTERNA</span>
+        ) : (
+          <span className="gs-insignia ambar">⏱ PENDIENTE SRI</span>
+        )}
+      </p>
+      <div className="vd-rejilla">
+        <div>
+          <div className="gs-nota">Cliente</div>
+          {nc.cliente_nombre} {nc.cliente_identificacion && <span className="gs-secundario">{nc.cliente_identificacion}</span>}
+        </div>
+        <div>
+          <div className="gs-nota">Venta original</div>
+          {nc.venta_numero} <span className="gs-secundario">{nc.venta_tipo} · {dinero(nc.venta_total)} · {nc.venta_forma_pago}</span>
+        </div>
+        <div style={{ gridColumn: '1 / -1' }}>
+          <div className="gs-nota">Motivo</div>
+          <em>"{nc.motivo}"</em>
+        </div>
+        <div>
+          <div className="gs-nota">Tipo</div>
+          {nc.tipo_devolucion === 'PARCIAL' ? <span className="gs-advertencia">🔸 Devolución parcial</span> : '🔹 Devolución total'}
+        </div>
+        {nc.autorizacion_sri && (
+          <div>
+            <div className="gs-nota">Autorización SRI</div>
+            <code>{nc.autorizacion_sri}</code>
+          </div>
+        )}
+      </div>
+      <h4 className="vd-subtitulo">📦 Items devueltos ({lineas.length})</h4>
+      <table className="gs-tabla">
+        <thead>
+          <tr>
+            <th>Producto</th>
+            <th className="num">Cant.</th>
+            <th className="num">P. Unit</th>
+            <th className="num">Subtotal</th>
+          </tr>
+        </thead>
+        <tbody>
+          {lineas.map((l, i) => (
+            <tr key={l.id ?? i}>
+              <td>{l.nombre_producto}</td>
+              <td className="num">{l.cantidad}</td>
+              <td className="num">{dinero(l.precio_unitario)}</td>
+              <td className="num">{dinero(l.subtotal)}</td>
+            </tr>
+          ))}
+          <tr>
+            <td colSpan={3} className="gs-negrita">
+              TOTAL NC
+            </td>
+            <td className="num gs-negrita">{dinero(nc.total)}</td>
+          </tr>
+        </tbody>
+      </table>
+      <h4 className="vd-subtitulo">💵 Reembolso al cliente</h4>
+      {ef + tr + cr < 0.01 ? (
+        <p className="gs-nota">Sin información de reembolso registrada (NC creada antes de v2.3.62 o sin reembolso aplicado).</p>
+      ) : (
+        <>
+          <div className="vd-tarjetas">
+            {[
+              ['💵', 'Efectivo', ef],
+              ['🏦', 'Transferencia', tr],
+              ['📋', 'A crédito', cr],
+            ].map(([icono, nombre, monto]) => (
+              <div key={String(nombre)} className="vd-tarjeta" style={{ opacity: Number(monto) > 0.01 ? 1 : 0.4 }}>
+                <div className="gs-nota">
+                  {icono} {nombre}
+                </div>
+                <div className="gs-negrita">{dinero(Number(monto))}</div>
+              </div>
+            ))}
+          </div>
+          {nc.retiro_caja_id != null && ef > 0 && <p className="gs-nota">ℹ Retiro automático de caja generado (#{nc.retiro_caja_id}) — el cierre quedará cuadrado.</p>}
+          {tr > 0 && <p className="gs-nota">⚠ Transferencia: el reembolso por banco lo realiza admin manualmente desde su app bancaria.</p>}
+        </>
+      )}
+      {estado === 'NO_APLICA' && (
+        <p className="gs-nota">
+          Este es un comprobante <strong>interno</strong> (sin valor fiscal SRI). Se usa cuando la venta original era NOTA DE VENTA o factura no autorizada.
+        </p>
+      )}
+      <div className="modal-botones">
+        <button type="button" className="btn btn-secundario" onClick={onCerrar}>
+          Cerrar
+        </button>
+        <button type="button" className="btn btn-secundario" title="Imprimir en impresora térmica configurada" disabled={ocupado !== ''} onClick={() => void ticket()}>
+          🖨 {ocupado === 'ticket' ? 'Imprimiendo...' : 'Térmica'}
+        </button>
+        <button
+          type="button"
+          className="btn btn-primario"
+          title={estado === 'AUTORIZADA' ? 'RIDE PDF SRI' : 'PDF de devolución interna'}
+          disabled={ocupado !== ''}
+          onClick={() => void pdf()}
+        >
+          📄 {ocupado === 'pdf' ? 'Generando...' : 'PDF'}
+        </button>
+      </div>
+    </Dialogo>
+  );
+}
+
+// Saves a credit note's own signed XML.
+export async function descargarXmlNc(nc: { id: number; numero: string; numero_factura_nc?: string | null }, toast: ReturnType<typeof useToast>) {
+  try {
+    const xml = await obtenerXmlFirmadoNc(nc.id);
+    descargarArchivo(`nc-${nombreSeguro(nc.numero_factura_nc || nc.numero)}.xml`, xml, 'application/xml');
+    toast.toastExito('XML guardado');
+  } catch (e) {
+    toast.toastError(`Error XML: ${mensajeError(e)}`);
+  }
+}
