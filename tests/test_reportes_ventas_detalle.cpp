@@ -271,6 +271,7 @@ TEST_F(ReportesPorCajero, CifrasDeCadaCajero) {
   // when no closing user is recorded), on its last day; open; outside; another user.
   cierre("2026-03-05 20:00:00", "ana", "otro", -2.5);
   cierre("2026-03-31 23:00:00", nullptr, "ana", 1.25);
+  cierre("2026-03-15 20:00:00", "ana", "ana", 0.01);  // a cent is no difference
   cierre("2026-03-20 20:00:00", "ana", "ana", 50, "ABIERTA");
   cierre("2026-04-01 08:00:00", "ana", "ana", 70);
   cierre("2026-03-20 20:00:00", "carla", "carla", 9);
@@ -297,7 +298,7 @@ TEST_F(ReportesPorCajero, CifrasDeCadaCajero) {
   EXPECT_EQ(ana["unidades_vendidas"].get<double>(), 0.6);  // 0.1 + 0.2 + 0.3, exactly
   EXPECT_EQ(ana["top_producto"], "Cola");
   EXPECT_EQ(ana["top_producto_unidades"].get<double>(), 0.4);
-  EXPECT_EQ(ana["cajas_cerradas"], 2);
+  EXPECT_EQ(ana["cajas_cerradas"], 3);
   EXPECT_EQ(ana["descuadre_neto"].get<double>(), -1.25);
   const json& beto = r["cajeros"][1];
   EXPECT_EQ(beto["total"].get<double>(), 15.0);

@@ -109,8 +109,11 @@ constexpr const char* kTopProductoCajero = R"(SELECT p.nombre,
 // recorded. Their difference is the one the closing recorded: the counted cash
 // less the expected cash of the one rule (reglas::efectivo_esperado) at that
 // moment. It is not computed again here: that rule reads the movements of a
-// session still open, and later sales and vouchers would shift it.
-constexpr const char* kCierresCajero = R"(SELECT COUNT(*), COALESCE(SUM(diferencia), 0) FROM caja
+// session still open, and later sales and vouchers would shift it. As at the
+// closing and in the history of differences, a cent either way is no
+// difference at all.
+constexpr const char* kCierresCajero = R"(SELECT COUNT(*),
+    COALESCE(SUM(CASE WHEN ABS(ROUND(diferencia, 2)) > 0.01 THEN diferencia ELSE 0 END), 0) FROM caja
   WHERE estado = 'CERRADA'
     AND date(COALESCE(cerrada_at, fecha_cierre)) >= date(?1) AND date(COALESCE(cerrada_at, fecha_cierre)) <= date(?2)
     AND COALESCE(usuario_cierre, usuario, '') = ?3)";
