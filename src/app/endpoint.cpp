@@ -56,6 +56,27 @@ RespuestaHttp llamar_comando(const CommandRegistry& reg, Context& ctx, const std
   return ejecutar(reg, ctx, nombre, args, estados);
 }
 
+void llamar_comando(const CommandRegistry& reg, Context& ctx, const std::string& nombre,
+                    std::string_view argumentos, EstadosHttp estados, std::function<void(RespuestaHttp)> fin) {
+  if (reg.modo(nombre) != Modo::Async) {
+    fin(llamar_comando(reg, ctx, nombre, argumentos, estados));
+    return;
+  }
+  json args = json::object();
+  if (!argumentos.empty()) {
+    auto leido = rec::leer_json(argumentos);
+    if (!leido) return fin(fallo(leido.error(), estados));
+    args = std::move(*leido);
+  }
+  reg.dispatch(ctx, nombre, args, [fin = std::move(fin), estados](Result<json> r) {
+    if (!r) return fin(fallo(r.error(), estados));
+    std::string texto = R"({"ok":true,"data":)";
+    rec::write_text(*r, texto);
+    texto.push_back('}');
+    fin({200, std::move(texto)});
+  });
+}
+
 RespuestaHttp llamar_invocacion(const CommandRegistry& reg, Context& ctx, std::string_view cuerpo,
                                 EstadosHttp estados) {
   auto leido = rec::leer_json(cuerpo);
