@@ -1,5 +1,8 @@
 #include "app/endpoint.hpp"
 
+#include <mutex>
+#include <unordered_map>
+
 #include "records/record.hpp"
 
 namespace pos {
@@ -34,12 +37,44 @@ RespuestaHttp fallo(const Error& e, EstadosHttp estados) {
   return {estados == EstadosHttp::PorTipo ? estado_http(e.tipo) : 200, cuerpo_error(e)};
 }
 
+// The size of each command's last reply. The next reply's text is written
+// into a buffer of about that size, so a listing of tens of megabytes is not
+// moved and faulted in again each time its buffer doubles.
+class TamanosDeRespuesta {
+ public:
+  size_t previsto(const std::string& nombre) {
+    std::lock_guard l(mu_);
+    auto it = tamanos_.find(nombre);
+    return it == tamanos_.end() ? 0 : it->second;
+  }
+  void anotar(const std::string& nombre, size_t tamano) {
+    // Small replies grow cheaply: only what is worth a reservation is kept.
+    if (tamano < kMinimo) return;
+    std::lock_guard l(mu_);
+    tamanos_[nombre] = tamano;
+  }
+
+ private:
+  static constexpr size_t kMinimo = 256 * 1024;
+  std::mutex mu_;
+  std::unordered_map<std::string, size_t> tamanos_;
+};
+
+TamanosDeRespuesta& tamanos() {
+  static TamanosDeRespuesta t;
+  return t;
+}
+
 RespuestaHttp ejecutar(const CommandRegistry& reg, Context& ctx, const std::string& nombre, const json& args,
                        EstadosHttp estados) {
   // The reply's text is written once, straight into the body that leaves.
-  auto r = reg.invoke_texto(ctx, nombre, args, R"({"ok":true,"data":)");
+  std::string inicio;
+  if (size_t previsto = tamanos().previsto(nombre)) inicio.reserve(previsto + previsto / 8);
+  inicio = R"({"ok":true,"data":)";
+  auto r = reg.invoke_texto(ctx, nombre, args, std::move(inicio));
   if (!r) return fallo(r.error(), estados);
   r->push_back('}');
+  tamanos().anotar(nombre, r->size());
   return {200, std::move(*r)};
 }
 

@@ -5,6 +5,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -23,6 +24,9 @@ using Reloj = std::chrono::steady_clock;
 
 namespace {
 
+// How long a worker waits for a peer to take more of a reply before it
+// leaves the rest to the watching thread (milliseconds).
+constexpr int kEsperaEnvioTrabajador = 2;
 // An event stream whose peer stops reading is closed once this much waits.
 constexpr size_t kFlujoPendienteMaximo = 1 << 20;
 // Chunk framing around a streamed body: the limit on its bytes allows for it.
@@ -938,7 +942,15 @@ void ServidorHttp::trabajar() {
 // sooner than the watching thread could), then gives the connection back to
 // the watching thread for the rest.
 void ServidorHttp::entregar(Conexion& c) {
-  if (!c.flujo) escribir(c);
+  if (!c.flujo) {
+    // A peer that reads as fast as it is sent to takes the whole reply from
+    // here; one that stops reading for a moment leaves the rest to the
+    // watching thread, and the worker is free.
+    while (escribir(c) && c.por_enviar()) {
+      pollfd p{c.fd, POLLOUT, 0};
+      if (::poll(&p, 1, kEsperaEnvioTrabajador) <= 0) break;
+    }
+  }
   {
     std::lock_guard l(mu_);
     devueltas_.push_back(&c);
