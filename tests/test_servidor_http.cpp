@@ -505,5 +505,26 @@ TEST_F(ServidorHttpTest, RespuestaDiferidaNoRetieneAlTrabajador) {
   EXPECT_EQ(test::cuerpo_http(*sigue), "hola") << "una segunda respuesta se coló en la conexión";
 }
 
+
+// A reply still owed when the server stops is dropped with its connection;
+// giving it afterwards does nothing.
+TEST_F(ServidorHttpTest, RespuestaDiferidaTrasDetenerNoHaceNada) {
+  iniciar({});
+  SocketCrudo espera(puerto);
+  ASSERT_TRUE(espera.enviar(get("/diferida")));
+  {
+    std::unique_lock l(mu);
+    ASSERT_TRUE(cv.wait_for(l, 10s, [&] { return diferidas.size() == 1; }));
+  }
+  svr->detener();
+  hilo.join();
+  EXPECT_TRUE(espera.cerrado_por_el_otro(5s));
+  httplib::Response res;
+  res.set_content("tarde", "text/plain");
+  diferidas.front().responder(res);
+  svr.reset();
+  diferidas.front().responder(res);
+}
+
 }  // namespace
 }  // namespace pos

@@ -69,6 +69,9 @@ class ServidorHttp {
     }
   };
   using Admisor = std::function<Admision(const httplib::Request&)>;
+  // A handler reads the request and fills the Response's status, fields and
+  // body (its content providers are not used: a large body is set whole and
+  // leaves from where it lies; an event stream is opened with abrir_flujo()).
   using Manejador = std::function<void(const httplib::Request&, httplib::Response&)>;
 
   // A reply a handler left for later (see diferir()). Answer it once, from
