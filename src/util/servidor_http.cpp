@@ -27,6 +27,8 @@ namespace {
 // How long a worker waits for a peer to take more of a reply before it
 // leaves the rest to the watching thread (milliseconds).
 constexpr int kEsperaEnvioTrabajador = 2;
+// The longest a worker spends sending one reply.
+constexpr std::chrono::milliseconds kPlazoEnvioTrabajador{250};
 // An event stream whose peer stops reading is closed once this much waits.
 constexpr size_t kFlujoPendienteMaximo = 1 << 20;
 // Chunk framing around a streamed body: the limit on its bytes allows for it.
@@ -512,7 +514,8 @@ void ServidorHttp::Diferida::responder(httplib::Response res) const {
   ServidorHttp* s = p.vida->servidor;
   if (!s) return;
   s->preparar_respuesta(*p.c, res);
-  s->entregar(*p.c);
+  // The answering thread is not the server's: it writes once and goes on.
+  s->entregar(*p.c, false);
 }
 
 // ---------------------------------------------------------------- watching thread
@@ -941,12 +944,13 @@ void ServidorHttp::trabajar() {
 // Sends what the peer takes at once from the calling thread (a thread switch
 // sooner than the watching thread could), then gives the connection back to
 // the watching thread for the rest.
-void ServidorHttp::entregar(Conexion& c) {
+void ServidorHttp::entregar(Conexion& c, bool insistir) {
   if (!c.flujo) {
     // A peer that reads as fast as it is sent to takes the whole reply from
-    // here; one that stops reading for a moment leaves the rest to the
-    // watching thread, and the worker is free.
-    while (escribir(c) && c.por_enviar()) {
+    // here; one that stops reading for a moment, or reads slowly, leaves the
+    // rest to the watching thread, and the worker is free.
+    auto hasta = Reloj::now() + kPlazoEnvioTrabajador;
+    while (escribir(c) && c.por_enviar() && insistir && Reloj::now() < hasta) {
       pollfd p{c.fd, POLLOUT, 0};
       if (::poll(&p, 1, kEsperaEnvioTrabajador) <= 0) break;
     }
@@ -1008,6 +1012,9 @@ void ServidorHttp::atender(Conexion& c) {
     c.cerrar = true;
   }
 
+  // The request (and its body) is not kept while the connection waits for the next one.
+  req = httplib::Request();
+
   if (auto p = c.diferida) {
     std::optional<httplib::Response> temprana;
     {
@@ -1020,7 +1027,7 @@ void ServidorHttp::atender(Conexion& c) {
     res = std::move(*temprana);
   }
   preparar_respuesta(c, res);
-  entregar(c);
+  entregar(c, true);
 }
 
 void ServidorHttp::rutear(httplib::Request& req, httplib::Response& res) {

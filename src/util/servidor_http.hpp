@@ -150,7 +150,7 @@ class ServidorHttp {
   void atender(Conexion& c);
   void rutear(httplib::Request& req, httplib::Response& res);
   void preparar_respuesta(Conexion& c, httplib::Response& res);
-  void entregar(Conexion& c);
+  void entregar(Conexion& c, bool insistir);
   void aceptar();
   bool leer_cabecera(Conexion& c);
   void encolar(Conexion& c);
