@@ -57,8 +57,8 @@ void llamar_comando(const CommandRegistry& reg, Context& ctx, const std::string&
 RespuestaHttp llamar_invocacion(const CommandRegistry& reg, Context& ctx, std::string_view cuerpo,
                                 EstadosHttp estados);
 
-// One route of a listener: method, path pattern (a regular expression, as the
-// HTTP library takes it) and its handler.
+// One route of a listener: method, path pattern (a regular expression the
+// whole decoded path must match) and its handler.
 struct Ruta {
   enum class Metodo { Get, Post } metodo;
   std::string patron;
