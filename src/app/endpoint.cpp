@@ -1,5 +1,6 @@
 #include "app/endpoint.hpp"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -65,13 +66,18 @@ TamanosDeRespuesta& tamanos() {
   return t;
 }
 
+// The start of a successful reply, in a buffer with room for `previsto` bytes.
+std::string inicio_de_respuesta(size_t previsto) {
+  std::string inicio;
+  inicio.reserve(std::max<size_t>(previsto + previsto / 8, 64));
+  inicio.append(R"({"ok":true,"data":)");
+  return inicio;
+}
+
 RespuestaHttp ejecutar(const CommandRegistry& reg, Context& ctx, const std::string& nombre, const json& args,
                        EstadosHttp estados) {
   // The reply's text is written once, straight into the body that leaves.
-  std::string inicio;
-  if (size_t previsto = tamanos().previsto(nombre)) inicio.reserve(previsto + previsto / 8);
-  inicio = R"({"ok":true,"data":)";
-  auto r = reg.invoke_texto(ctx, nombre, args, std::move(inicio));
+  auto r = reg.invoke_texto(ctx, nombre, args, inicio_de_respuesta(tamanos().previsto(nombre)));
   if (!r) return fallo(r.error(), estados);
   r->push_back('}');
   tamanos().anotar(nombre, r->size());
