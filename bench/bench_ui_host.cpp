@@ -9,8 +9,9 @@
 // A last case fetches the touch grid's listing of 100,000 products (tens of
 // megabytes of JSON) the way the page does, from the request to the last byte
 // of the reply, and prints the reply's size; beside it, the same listing in
-// process: the command alone, with the dump of its value, and with its text
-// written straight from the typed rows.
+// process: the command alone, with the dump of its value, with its text
+// written straight from the typed rows, and through the command endpoint as
+// the host's worker calls it.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "app/context.hpp"
+#include "app/endpoint.hpp"
 #include "app/registry.hpp"
 #include "arranque/areas.hpp"
 #include "db/abrir_db.hpp"
@@ -261,6 +263,20 @@ void BM_CatalogoGrandeTextoDirecto(benchmark::State& state) {
   BM_ListadoGrandeComandoTextoDirecto(state, "listar_productos_catalogo");
 }
 
+// The bridge's own work in process: the command endpoint, as the host's
+// worker runs it, without the socket. BM_IpcListadoGrande minus this is what
+// the transport costs.
+void BM_ListadoGrandeEndpoint(benchmark::State& state) {
+  auto& a = anfitrion_con_catalogo();
+  size_t bytes = 0;
+  for (auto _ : state) {
+    auto r = pos::llamar_comando(a.reg, a.ctx, "listar_productos_tactil", "{}", pos::EstadosHttp::SiempreOk);
+    bytes = r.cuerpo.size();
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+
 BENCHMARK(BM_IpcConexionMantenida)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IpcConexionNueva)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IpcMantenidaConMilOcupadas)->Iterations(1000)->Unit(benchmark::kMicrosecond);
@@ -269,6 +285,7 @@ BENCHMARK(BM_ListadoGrandeComando)->Iterations(5)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_ListadoGrandeComandoYVolcado)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListadoGrandeTextoDirecto)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogoGrandeTextoDirecto)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListadoGrandeEndpoint)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IpcListadoGrande)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

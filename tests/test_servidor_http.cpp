@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <random>
 #include <vector>
 
 #include "support/socket_crudo.hpp"
@@ -22,8 +23,9 @@ using test::SocketCrudo;
 
 class ServidorHttpTest : public ::testing::Test {
  protected:
-  void iniciar(ServidorHttp::Opciones op) {
+  void iniciar(ServidorHttp::Opciones op, ServidorHttp::Admisor admisor = nullptr) {
     svr = std::make_unique<ServidorHttp>(op);
+    if (admisor) svr->set_admision(std::move(admisor));
     svr->Get("/hola", [](const httplib::Request&, httplib::Response& res) { res.set_content("hola", "text/plain"); });
     svr->Post("/eco", [](const httplib::Request& req, httplib::Response& res) { res.set_content(req.body, "text/plain"); });
     svr->Get("/espera", [this](const httplib::Request&, httplib::Response& res) {
@@ -32,6 +34,24 @@ class ServidorHttpTest : public ::testing::Test {
       cv.notify_all();
       cv.wait(l, [&] { return soltar; });
       res.set_content("listo", "text/plain");
+    });
+    svr->Get("/grande", [this](const httplib::Request&, httplib::Response& res) { res.set_content(grande, "application/octet-stream"); });
+    svr->Get(R"(/ruta/(\d+)/([a-z]+))", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::string(req.matches[1]) + "|" + std::string(req.matches[2]) + "|" + req.get_param_value("q"),
+                      "text/plain");
+    });
+    // The reply comes later, from the test's thread.
+    svr->Get("/diferida", [this](const httplib::Request&, httplib::Response&) {
+      std::lock_guard l(mu);
+      diferidas.push_back(svr->diferir());
+      cv.notify_all();
+    });
+    // Answered from inside the handler, before it returns.
+    svr->Get("/inmediata", [this](const httplib::Request&, httplib::Response& res) {
+      httplib::Response r;
+      r.set_content("ya", "text/plain");
+      svr->diferir().responder(std::move(r));
+      res.set_content("no se envía", "text/plain");
     });
     auto p = svr->escuchar("127.0.0.1", 0);
     ASSERT_TRUE(p) << p.error();
@@ -58,6 +78,8 @@ class ServidorHttpTest : public ::testing::Test {
   std::condition_variable cv;
   int esperando = 0;
   bool soltar = false;
+  std::vector<ServidorHttp::Diferida> diferidas;
+  std::string grande;
 };
 
 // A header that never ends, and a connection that never speaks, are closed
@@ -247,6 +269,261 @@ TEST_F(ServidorHttpTest, CuerpoDetenidoSeCierraASuPlazo) {
   SocketCrudo s(puerto);
   ASSERT_TRUE(s.enviar("POST /eco HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\nabc"));
   EXPECT_TRUE(s.cerrado_por_el_otro(10s));
+}
+
+
+// Each request is admitted once, from its header, whatever its body; one
+// that announces more body than its limit is refused before a byte of the
+// body is read, and its connection closed.
+TEST_F(ServidorHttpTest, AdmisionUnaVezYCuerpoSobreElLimiteSinLeerlo) {
+  std::atomic<int> admisiones{0};
+  iniciar({}, [&](const httplib::Request&) {
+    ++admisiones;
+    return ServidorHttp::Admision::admitir(16);
+  });
+  SocketCrudo s(puerto);
+  ASSERT_TRUE(s.enviar("POST /eco HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nuno"));
+  auto r = s.respuesta();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(test::cuerpo_http(*r), "uno");
+  ASSERT_TRUE(s.enviar(get("/hola")));
+  ASSERT_TRUE(s.respuesta());
+  EXPECT_EQ(admisiones, 2);
+
+  struct Caso {
+    const char* que;
+    std::string cabecera;
+  } casos[] = {
+      {"longitud sobre el límite", "Content-Length: 17\r\n"},
+      {"longitud enorme", "Content-Length: 999999999999\r\n"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    SocketCrudo g(puerto);
+    // Only the header: the refusal must not wait for the body.
+    ASSERT_TRUE(g.enviar("POST /eco HTTP/1.1\r\nHost: x\r\n" + c.cabecera + "\r\n"));
+    auto rechazo = g.respuesta();
+    ASSERT_TRUE(rechazo);
+    EXPECT_EQ(test::estado_http(*rechazo), 413) << *rechazo;
+    EXPECT_TRUE(g.cerrado_por_el_otro(5s));
+  }
+
+  // A chunked body is cut once it passes the limit.
+  SocketCrudo t(puerto);
+  ASSERT_TRUE(t.enviar("POST /eco HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"));
+  std::string trozo = "1000\r\n" + std::string(0x1000, 'x') + "\r\n";
+  for (int i = 0; i < 4 && t.enviar(trozo); ++i) {
+  }
+  EXPECT_TRUE(t.cerrado_por_el_otro(5s));
+}
+
+// A kept-alive connection carries one request after another; the client
+// ends it with "Connection: close", and an HTTP/1.0 client by default.
+TEST_F(ServidorHttpTest, ConexionMantenidaYSuCierre) {
+  iniciar({});
+  SocketCrudo s(puerto);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(s.enviar(get("/hola")));
+    auto r = s.respuesta();
+    ASSERT_TRUE(r) << i;
+    EXPECT_EQ(test::cuerpo_http(*r), "hola");
+  }
+  EXPECT_FALSE(s.cerrado_por_el_otro(0ms));
+
+  struct Caso {
+    const char* que;
+    std::string peticion;
+    bool se_cierra;
+  } casos[] = {
+      {"cierre pedido", "GET /hola HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", true},
+      {"HTTP/1.0", "GET /hola HTTP/1.0\r\n\r\n", true},
+      {"HTTP/1.0 que pide mantenerla", "GET /hola HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    SocketCrudo t(puerto);
+    ASSERT_TRUE(t.enviar(c.peticion));
+    auto r = t.respuesta();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(test::cuerpo_http(*r), "hola");
+    if (c.se_cierra) {
+      EXPECT_TRUE(t.cerrado_por_el_otro(5s));
+    } else {
+      ASSERT_TRUE(t.enviar(get("/hola")));
+      EXPECT_TRUE(t.respuesta());
+    }
+  }
+}
+
+// The next request's header on a kept-alive connection gets the header's
+// short time once it has started, not the idle connection's long one.
+TEST_F(ServidorHttpTest, CabeceraLentaEnConexionMantenida) {
+  ServidorHttp::Opciones op;
+  op.espera_cabecera = 200ms;
+  op.espera_inactiva = std::chrono::hours(1);
+  iniciar(op);
+  SocketCrudo s(puerto);
+  ASSERT_TRUE(s.enviar(get("/hola")));
+  ASSERT_TRUE(s.respuesta());
+  ASSERT_TRUE(s.enviar("GET /hola HTTP/1.1\r\nHo"));
+  EXPECT_TRUE(s.cerrado_por_el_otro(10s));
+}
+
+// A request that is not HTTP/1.x is answered 400 and its connection closed;
+// no handler sees it.
+TEST_F(ServidorHttpTest, PeticionMalFormadaSeRechaza) {
+  iniciar({});
+  const char* casos[] = {
+      "BASURA\r\n\r\n",
+      "GET\r\n\r\n",
+      "GET /hola\r\n\r\n",
+      "GET /hola HTTP/2.0\r\n\r\n",
+      "GET  /hola HTTP/1.1\r\n\r\n",
+      "GET /hola HTTP/1.1 extra\r\n\r\n",
+      "GET hola HTTP/1.1\r\n\r\n",
+      "G(T /hola HTTP/1.1\r\n\r\n",
+      "GET /hola HTTP/1.1\r\nSin dos puntos\r\n\r\n",
+      "GET /hola HTTP/1.1\r\nHost : x\r\n\r\n",
+      "GET /hola HTTP/1.1\r\nHost: x\r\n plegada\r\n\r\n",
+      "GET /hola HTTP/1.1\r\nX: a\x01" "b\r\n\r\n",
+  };
+  for (const char* c : casos) {
+    SCOPED_TRACE(c);
+    SocketCrudo s(puerto);
+    ASSERT_TRUE(s.enviar(c));
+    auto r = s.respuesta();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(test::estado_http(*r), 400) << *r;
+    EXPECT_TRUE(s.cerrado_por_el_otro(5s));
+  }
+}
+
+// Routes match the whole decoded path and hand their groups and the decoded
+// query to the handler; what matches no route is 404.
+TEST_F(ServidorHttpTest, RutasYParametros) {
+  iniciar({});
+  struct Caso {
+    std::string peticion;
+    int estado;
+    std::string cuerpo;
+  } casos[] = {
+      {get("/ruta/42/abc?q=un%20dos+tres"), 200, "42|abc|un dos tres"},
+      {get("/ruta/%34%32/abc"), 200, "42|abc|"},
+      {get("/ruta/42/abc/mas"), 404, ""},
+      {get("/nada"), 404, ""},
+      {"POST /hola HTTP/1.1\r\nHost: x\r\n\r\n", 404, ""},
+  };
+  SocketCrudo s(puerto);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.peticion);
+    ASSERT_TRUE(s.enviar(c.peticion));
+    auto r = s.respuesta();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(test::estado_http(*r), c.estado) << *r;
+    EXPECT_EQ(test::cuerpo_http(*r), c.cuerpo);
+  }
+}
+
+// A reply of tens of megabytes arrives byte for byte. Its sending holds no
+// worker: with one worker and a peer that does not read yet, the next call
+// is answered meanwhile.
+TEST_F(ServidorHttpTest, RespuestaGrandeLlegaExactaSinRetenerAlTrabajador) {
+  std::mt19937 azar(7);
+  grande.resize(24u << 20);
+  for (auto& ch : grande) ch = static_cast<char>(azar());
+  ServidorHttp::Opciones op;
+  op.hilos = 1;
+  op.espera_envio = std::chrono::hours(1);
+  iniciar(op);
+
+  SocketCrudo lento(puerto);
+  ASSERT_TRUE(lento.enviar(get("/grande")));
+  SocketCrudo otro(puerto);
+  ASSERT_TRUE(otro.enviar(get("/hola")));
+  auto r = otro.respuesta();
+  ASSERT_TRUE(r) << "el envío de la respuesta grande retuvo al único trabajador";
+  EXPECT_EQ(test::cuerpo_http(*r), "hola");
+
+  auto g = lento.respuesta(60s);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(test::estado_http(*g), 200);
+  EXPECT_NE(g->find("Content-Length: " + std::to_string(grande.size()) + "\r\n"), std::string::npos);
+  EXPECT_TRUE(test::cuerpo_http(*g) == grande) << "la respuesta grande llegó alterada";
+  // The connection goes on after it.
+  ASSERT_TRUE(lento.enviar(get("/hola")));
+  auto despues = lento.respuesta();
+  ASSERT_TRUE(despues);
+  EXPECT_EQ(test::cuerpo_http(*despues), "hola");
+
+  // HEAD: the header of the same reply, without its body.
+  SocketCrudo cabeza(puerto);
+  ASSERT_TRUE(cabeza.enviar("HEAD /grande HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+  EXPECT_TRUE(cabeza.cerrado_por_el_otro(10s));
+  EXPECT_NE(cabeza.recibido().find("Content-Length: " + std::to_string(grande.size()) + "\r\n"), std::string::npos);
+  EXPECT_TRUE(cabeza.recibido().ends_with("\r\n\r\n")) << cabeza.recibido().size();
+}
+
+// A deferred reply holds no worker while it waits: with one worker, other
+// calls are answered meanwhile; the reply goes out when another thread gives
+// it, and the connection carries on. A reply given before the handler
+// returns goes out as well, once.
+TEST_F(ServidorHttpTest, RespuestaDiferidaNoRetieneAlTrabajador) {
+  ServidorHttp::Opciones op;
+  op.hilos = 1;
+  iniciar(op);
+  SocketCrudo espera(puerto);
+  ASSERT_TRUE(espera.enviar(get("/diferida")));
+  {
+    std::unique_lock l(mu);
+    ASSERT_TRUE(cv.wait_for(l, 10s, [&] { return diferidas.size() == 1; }));
+  }
+  SocketCrudo otro(puerto);
+  ASSERT_TRUE(otro.enviar(get("/hola")));
+  auto r = otro.respuesta();
+  ASSERT_TRUE(r) << "la respuesta diferida retuvo al único trabajador";
+  EXPECT_EQ(test::cuerpo_http(*r), "hola");
+  EXPECT_FALSE(espera.respuesta(0ms));
+
+  std::thread([d = diferidas.front()] {
+    httplib::Response res;
+    res.status = 202;
+    res.set_content("luego", "text/plain");
+    d.responder(res);
+    d.responder(res);  // a second answer is ignored
+  }).join();
+  auto tarde = espera.respuesta();
+  ASSERT_TRUE(tarde);
+  EXPECT_EQ(test::estado_http(*tarde), 202);
+  EXPECT_EQ(test::cuerpo_http(*tarde), "luego");
+  ASSERT_TRUE(espera.enviar(get("/inmediata")));
+  auto ya = espera.respuesta();
+  ASSERT_TRUE(ya);
+  EXPECT_EQ(test::cuerpo_http(*ya), "ya");
+  ASSERT_TRUE(espera.enviar(get("/hola")));
+  auto sigue = espera.respuesta();
+  ASSERT_TRUE(sigue);
+  EXPECT_EQ(test::cuerpo_http(*sigue), "hola") << "una segunda respuesta se coló en la conexión";
+}
+
+
+// A reply still owed when the server stops is dropped with its connection;
+// giving it afterwards does nothing.
+TEST_F(ServidorHttpTest, RespuestaDiferidaTrasDetenerNoHaceNada) {
+  iniciar({});
+  SocketCrudo espera(puerto);
+  ASSERT_TRUE(espera.enviar(get("/diferida")));
+  {
+    std::unique_lock l(mu);
+    ASSERT_TRUE(cv.wait_for(l, 10s, [&] { return diferidas.size() == 1; }));
+  }
+  svr->detener();
+  hilo.join();
+  EXPECT_TRUE(espera.cerrado_por_el_otro(5s));
+  httplib::Response res;
+  res.set_content("tarde", "text/plain");
+  diferidas.front().responder(res);
+  svr.reset();
+  diferidas.front().responder(res);
 }
 
 }  // namespace

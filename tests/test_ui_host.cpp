@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -339,6 +341,50 @@ TEST_F(UiHostTest, RespuestaGrandeIgualAlVolcadoDeSuValor) {
   ASSERT_TRUE(r);
   EXPECT_GT(r->body.size(), 2u << 20);
   EXPECT_EQ(r->body, json({{"ok", true}, {"data", rec::write(filas)}}).dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+// An asynchronous command that waits holds no HTTP worker: with more such
+// calls in flight than the host has workers, a plain call still gets its
+// answer at once, and each waiting call gets its own once it is done.
+TEST_F(UiHostTest, ComandosAsincronosNoRetienenTrabajadores) {
+  struct Puerta {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool abierta = false;
+    void abrir() {
+      {
+        std::lock_guard l(mu);
+        abierta = true;
+      }
+      cv.notify_all();
+    }
+  };
+  auto puerta = std::make_shared<Puerta>();
+  reg.add<Eco, std::string>({"espera_async", Modo::Async}, [puerta](Context&, Eco a) -> Result<std::string> {
+    std::unique_lock l(puerta->mu);
+    puerta->cv.wait(l, [&] { return puerta->abierta; });
+    return a.texto;
+  });
+  // Whatever happens below, the waiting tasks end before the host stops.
+  std::shared_ptr<void> al_salir(nullptr, [puerta](void*) { puerta->abrir(); });
+
+  std::vector<std::unique_ptr<SocketCrudo>> esperando;
+  for (int i = 0; i < 24; ++i) {
+    esperando.push_back(std::make_unique<SocketCrudo>(host.port()));
+    ASSERT_TRUE(esperando.back()->enviar(llamada("espera_async", R"({"texto":")" + std::to_string(i) + R"("})")));
+  }
+  SocketCrudo s(host.port());
+  ASSERT_TRUE(s.enviar(llamada("eco", R"({"texto":"libre"})")));
+  auto r = s.respuesta();
+  ASSERT_TRUE(r) << "los comandos asíncronos en espera retuvieron a todos los trabajadores";
+  EXPECT_EQ(json::parse(test::cuerpo_http(*r))["data"], "libre");
+
+  puerta->abrir();
+  for (int i = 0; i < 24; ++i) {
+    auto e = esperando[i]->respuesta(20s);
+    ASSERT_TRUE(e) << i;
+    EXPECT_EQ(test::cuerpo_http(*e), R"({"ok":true,"data":")" + std::to_string(i) + R"("})");
+  }
 }
 
 TEST_F(UiHostTest, ArchivoSubidoQuedaEnCopiaPrivada) {

@@ -45,20 +45,27 @@ struct RespuestaHttp {
 RespuestaHttp llamar_comando(const CommandRegistry& reg, Context& ctx, const std::string& nombre,
                              std::string_view argumentos, EstadosHttp estados);
 
+// The same without waiting: the reply goes to `fin`, before this returns for
+// a synchronous command, later and from the thread that finishes it for an
+// asynchronous one. The calling thread (an HTTP worker) never waits on a
+// command that waits on the network.
+void llamar_comando(const CommandRegistry& reg, Context& ctx, const std::string& nombre,
+                    std::string_view argumentos, EstadosHttp estados, std::function<void(RespuestaHttp)> fin);
+
 // The same for a body that names the command itself: {"command": <name>,
 // "args": {...}} (a network terminal's call).
 RespuestaHttp llamar_invocacion(const CommandRegistry& reg, Context& ctx, std::string_view cuerpo,
                                 EstadosHttp estados);
 
-// One route of a listener: method, path pattern (a regular expression, as the
-// HTTP library takes it) and its handler.
+// One route of a listener: method, path pattern (a regular expression the
+// whole decoded path must match) and its handler.
 struct Ruta {
   enum class Metodo { Get, Post } metodo;
   std::string patron;
   std::function<void(const httplib::Request&, httplib::Response&)> manejar;
 };
 
-// Puts `rutas` on the server `svr` (any HTTP library server), in order.
+// Puts `rutas` on the server `svr` (the one HTTP server core), in order.
 template <class Servidor>
 void montar_rutas(Servidor& svr, const std::vector<Ruta>& rutas) {
   for (const auto& r : rutas) {

@@ -65,11 +65,9 @@ void servir_archivo(const ArchivoEmbebido& f, const httplib::Request& req, httpl
   bool hashed = f.ruta.starts_with("/assets/");
   res.set_header("Cache-Control", hashed ? "public, max-age=31536000, immutable" : "no-cache");
   res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_header("Vary", "Accept-Encoding");
   if (req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos) {
-    // The file leaves as it is stored, compressed once at build: without the
-    // offer the HTTP library would compress it again (brotli over gzip) at
-    // every request.
-    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+    // The file leaves as it is stored, compressed once at build.
     res.set_header("Content-Encoding", "gzip");
     res.set_content(reinterpret_cast<const char*>(f.gzip), f.gzip_len, std::string(f.mime).c_str());
   } else {
@@ -194,7 +192,8 @@ bool es_ruta_con_cuerpo(const std::string& path) { return path.starts_with("/ipc
 
 UiHost::UiHost(Context& ctx, const CommandRegistry& reg) : ctx_(ctx), reg_(reg), key_(nueva_clave_ui()) {
   ServidorHttp::Opciones op;
-  // Commands that wait on outside services hold a worker while they wait.
+  // A command holds a worker only while it computes: the reply of one that
+  // waits on outside services comes later, without a worker (see /ipc below).
   op.hilos = 16;
   svr_ = std::make_unique<ServidorHttp>(op);
 
@@ -224,10 +223,17 @@ UiHost::UiHost(Context& ctx, const CommandRegistry& reg) : ctx_(ctx), reg_(reg),
           responder_json(res, json{{"ok", false}, {"error", "El cuerpo de la petición es demasiado grande"}}, 413);
           return;
         }
-        auto r = llamar_comando(reg_, ctx_, req.matches[1], req.body, EstadosHttp::SiempreOk);
-        res.status = r.estado;
-        res.body = std::move(r.cuerpo);
-        res.set_header("Content-Type", "application/json; charset=utf-8");
+        // The reply is written once, straight from the command's result, and
+        // leaves from that buffer. An asynchronous command answers later: the
+        // worker is free meanwhile.
+        auto diferida = svr_->diferir();
+        llamar_comando(reg_, ctx_, req.matches[1], req.body, EstadosHttp::SiempreOk, [diferida](RespuestaHttp r) {
+          httplib::Response respuesta;
+          respuesta.status = r.estado;
+          respuesta.body = std::move(r.cuerpo);
+          respuesta.set_header("Content-Type", "application/json; charset=utf-8");
+          diferida.responder(std::move(respuesta));
+        });
       }},
 
       // A file the user picked in the page travels here first; commands that
@@ -268,7 +274,8 @@ UiHost::UiHost(Context& ctx, const CommandRegistry& reg) : ctx_(ctx), reg_(reg),
         ::close(fd);
         res.set_header("Content-Disposition", disposicion_adjunto(ruta->filename().string()));
         res.set_header("X-Content-Type-Options", "nosniff");
-        res.set_content(std::move(datos), "application/octet-stream");
+        res.set_header("Content-Type", "application/octet-stream");
+        res.body = std::move(datos);
       }},
 
       // The stream is held by the server's watching thread, not by a worker.

@@ -10,11 +10,13 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace pos {
 
@@ -22,9 +24,11 @@ using Reloj = std::chrono::steady_clock;
 
 namespace {
 
-// A reply larger than this leaves while the handler is still writing it,
-// instead of being kept whole in memory.
-constexpr size_t kSalidaRetenida = 1 << 20;
+// How long a worker waits for a peer to take more of a reply before it
+// leaves the rest to the watching thread (milliseconds).
+constexpr int kEsperaEnvioTrabajador = 2;
+// The longest a worker spends sending one reply.
+constexpr std::chrono::milliseconds kPlazoEnvioTrabajador{250};
 // An event stream whose peer stops reading is closed once this much waits.
 constexpr size_t kFlujoPendienteMaximo = 1 << 20;
 // Chunk framing around a streamed body: the limit on its bytes allows for it.
@@ -57,6 +61,10 @@ bool solo_digitos(const std::string& s) {
   return !s.empty() && s.size() <= 18 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+bool iguales_sin_caso(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
 void direccion_de(int fd, bool remota, std::string& ip, int& puerto) {
   sockaddr_storage a{};
   socklen_t largo = sizeof a;
@@ -76,6 +84,44 @@ void direccion_de(int fd, bool remota, std::string& ip, int& puerto) {
   ip = texto;
 }
 
+const char* razon(int estado) {
+  switch (estado) {
+    case 100: return "Continue";
+    case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
+    case 204: return "No Content";
+    case 206: return "Partial Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 410: return "Gone";
+    case 411: return "Length Required";
+    case 413: return "Payload Too Large";
+    case 414: return "URI Too Long";
+    case 415: return "Unsupported Media Type";
+    case 422: return "Unprocessable Content";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+  }
+  return "Unknown";
+}
+
 // The framing of a request's body, read from its header and its admission.
 struct Veredicto {
   int rechazo = 0;  // HTTP status of a refusal, 0 when the body may come
@@ -83,6 +129,7 @@ struct Veredicto {
   bool sin_cuerpo = false;  // neither length nor chunks: the body is empty
   bool trozos = false;      // chunked
   size_t limite = 0;        // body bytes it may send, framing included
+  size_t admitido = 0;      // bytes of the body itself it may send
 };
 
 Veredicto examinar(const ServidorHttp::Admision& a, const httplib::Request& req) {
@@ -116,12 +163,40 @@ Veredicto examinar(const ServidorHttp::Admision& a, const httplib::Request& req)
   v.sin_cuerpo = !trozos && !req.has_header("Content-Length");
   v.trozos = trozos;
   v.limite = trozos ? a.limite_cuerpo + a.limite_cuerpo / kHolguraTrozosFraccion + kHolguraTrozos : largo;
+  v.admitido = trozos ? a.limite_cuerpo : largo;
   return v;
 }
 
-// The request line and header fields of `cabecera`, as far as admission
-// needs them (method, path, query parameters, fields). False when they
-// cannot be read; the worker then answers the request as it is.
+int hex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// %XX sequences decoded (a broken one stays as it is); in a query, '+' is a space.
+std::string decodificar(std::string_view s, bool consulta) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(hex(s[i + 1]) * 16 + hex(s[i + 2])));
+      i += 2;
+    } else if (consulta && s[i] == '+') {
+      out.push_back(' ');
+    } else {
+      out.push_back(s[i]);
+    }
+  }
+  return out;
+}
+
+bool es_tchar(unsigned char c) {
+  return std::isalnum(c) || (c && std::strchr("!#$%&'*+-.^_`|~", c));
+}
+
+// The request line and header fields of `cabecera` into `req`. False when
+// they are not well formed HTTP/1.x: the request is refused as it is.
 bool leer_peticion(std::string_view cabecera, httplib::Request& req) {
   auto fin_linea = [&](size_t desde) {
     size_t f = cabecera.find('\n', desde);
@@ -130,13 +205,38 @@ bool leer_peticion(std::string_view cabecera, httplib::Request& req) {
   size_t f = fin_linea(0);
   std::string_view linea = cabecera.substr(0, f);
   if (!linea.empty() && linea.back() == '\r') linea.remove_suffix(1);
-  size_t e1 = linea.find(' '), e2 = linea.rfind(' ');
-  if (e1 == std::string_view::npos || e2 == e1) return false;
-  req.method = std::string(linea.substr(0, e1));
-  req.target = std::string(linea.substr(e1 + 1, e2 - e1 - 1));
-  size_t q = req.target.find('?');
-  req.path = httplib::detail::decode_url(req.target.substr(0, q), false);
-  if (q != std::string::npos) httplib::detail::parse_query_text(req.target.substr(q + 1), req.params);
+  // METHOD SP target SP HTTP/1.x, nothing else.
+  size_t e1 = linea.find(' ');
+  if (e1 == std::string_view::npos || e1 == 0) return false;
+  size_t e2 = linea.find(' ', e1 + 1);
+  if (e2 == std::string_view::npos || e2 == e1 + 1 || linea.find(' ', e2 + 1) != std::string_view::npos) return false;
+  std::string_view metodo = linea.substr(0, e1), objetivo = linea.substr(e1 + 1, e2 - e1 - 1),
+                   version = linea.substr(e2 + 1);
+  if (!std::all_of(metodo.begin(), metodo.end(), [](char c) { return es_tchar(static_cast<unsigned char>(c)); }))
+    return false;
+  if (version != "HTTP/1.1" && version != "HTTP/1.0") return false;
+  if (objetivo.front() != '/') return false;
+  for (unsigned char c : objetivo)
+    if (c <= 0x20 || c == 0x7f) return false;
+  req.method = std::string(metodo);
+  req.version = std::string(version);
+  req.target = std::string(objetivo);
+  size_t q = objetivo.find('?');
+  req.path = decodificar(objetivo.substr(0, q), false);
+  if (q != std::string_view::npos) {
+    std::string_view consulta = objetivo.substr(q + 1);
+    while (!consulta.empty()) {
+      size_t amp = consulta.find('&');
+      std::string_view par = consulta.substr(0, amp);
+      consulta = amp == std::string_view::npos ? std::string_view() : consulta.substr(amp + 1);
+      if (par.empty()) continue;
+      size_t igual = par.find('=');
+      std::string clave = decodificar(par.substr(0, igual), true);
+      if (clave.empty()) continue;
+      req.params.emplace(std::move(clave),
+                         igual == std::string_view::npos ? std::string() : decodificar(par.substr(igual + 1), true));
+    }
+  }
   for (size_t i = f + 1; i < cabecera.size();) {
     size_t g = fin_linea(i);
     std::string_view campo = cabecera.substr(i, g - i);
@@ -144,16 +244,25 @@ bool leer_peticion(std::string_view cabecera, httplib::Request& req) {
     if (!campo.empty() && campo.back() == '\r') campo.remove_suffix(1);
     if (campo.empty()) break;
     size_t dp = campo.find(':');
-    if (dp == std::string_view::npos) return false;
-    req.headers.emplace(std::string(campo.substr(0, dp)), httplib::detail::trim_copy(std::string(campo.substr(dp + 1))));
+    // No folded lines, no space before the colon, a name of token characters.
+    if (dp == std::string_view::npos || dp == 0) return false;
+    std::string_view nombre = campo.substr(0, dp), valor = campo.substr(dp + 1);
+    if (!std::all_of(nombre.begin(), nombre.end(), [](char c) { return es_tchar(static_cast<unsigned char>(c)); }))
+      return false;
+    for (unsigned char c : valor)
+      if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
+    while (!valor.empty() && (valor.front() == ' ' || valor.front() == '\t')) valor.remove_prefix(1);
+    while (!valor.empty() && (valor.back() == ' ' || valor.back() == '\t')) valor.remove_suffix(1);
+    req.headers.emplace(std::string(nombre), std::string(valor));
   }
   return true;
 }
 
 // Where a chunked body that starts at `desde` ends in `b` (past its last
 // chunk and trailer), 0 while it has not all arrived, npos when its framing
-// is broken. `pos` keeps the chunks already walked over between calls.
-size_t fin_de_trozos(const std::string& b, size_t& pos) {
+// is broken. `pos` keeps the chunks already walked over between calls; with
+// `cuerpo` the chunks' data is gathered there.
+size_t fin_de_trozos(const std::string& b, size_t& pos, std::string* cuerpo = nullptr) {
   for (;;) {
     size_t f = b.find('\n', pos);
     if (f == std::string::npos) return 0;
@@ -174,6 +283,7 @@ size_t fin_de_trozos(const std::string& b, size_t& pos) {
     }
     size_t fin = f + 1 + n;
     if (b.size() < fin + 1) return 0;
+    if (cuerpo) cuerpo->append(b, f + 1, n);
     if (b[fin] == '\r') ++fin;
     if (b.size() < fin + 1) return 0;
     if (b[fin] != '\n') return std::string::npos;
@@ -181,11 +291,20 @@ size_t fin_de_trozos(const std::string& b, size_t& pos) {
   }
 }
 
+// A reply the server writes itself (refusals), closing the connection.
+std::string respuesta_simple(int estado, const std::string& cuerpo, const std::string& tipo) {
+  std::string r = "HTTP/1.1 " + std::to_string(estado) + " " + razon(estado) + "\r\n";
+  if (!cuerpo.empty()) r += "Content-Type: " + tipo + "\r\n";
+  r += "Content-Length: " + std::to_string(cuerpo.size()) + "\r\nConnection: close\r\n\r\n";
+  return r + cuerpo;
+}
+
 }  // namespace
 
 struct ServidorHttp::Conexion {
   // Esperando: for a request's header. Cuerpo: an admitted request's body is
   // arriving; the watching thread reads it whole before a worker takes it.
+  // EnTrabajo: a worker, or a deferred reply, has it.
   enum class Estado { Esperando, Cuerpo, EnTrabajo, Enviando, Flujo };
 
   int fd = -1;
@@ -198,165 +317,62 @@ struct ServidorHttp::Conexion {
 
   std::string entrada;      // received bytes not yet consumed
   size_t fin_cabecera = 0;  // where the request in hand's header ends in `entrada`
-  size_t leido = 0;         // bytes of `entrada` consumed by the request in hand
 
-  // The request in hand, set by admission.
-  bool sin_cuerpo = false;  // neither length nor chunks: the body is empty
-  size_t limite_cuerpo = 0; // body bytes it may still send, framing included
-  size_t cuerpo_leido = 0;
+  // The request in hand, read and admitted once, when its header has arrived.
+  httplib::Request req;
+  Veredicto veredicto;
 
   // While the body arrives (Estado::Cuerpo).
-  bool en_trozos = false;    // chunked: `fin_cuerpo` is found by walking the chunks
   size_t trozos_pos = 0;     // first chunk not yet walked over
-  size_t fin_cuerpo = 0;     // where the body ends in `entrada` (known length)
+  size_t fin_cuerpo = 0;     // where the body ends in `entrada`
   size_t tope_cuerpo = 0;    // where `entrada` may end at most while the body is read
 
-  std::string salida;  // reply bytes not yet accepted by the peer
+  // The reply: its header (or event stream messages) and its body, sent together.
+  std::string salida;
   size_t enviado = 0;
-  bool cerrar = false; // close once `salida` is sent
-  bool flujo = false;  // stays open as an event stream
+  std::string cuerpo;
+  size_t cuerpo_enviado = 0;
+  bool cabeza = false;  // a HEAD request: the reply has no body
+  bool cerrar = false;  // close once the reply is sent
+  bool flujo = false;   // stays open as an event stream
+  std::shared_ptr<Diferida::Pendiente> diferida;
   Reloj::time_point ultimo_latido;
+
+  bool por_enviar() const { return enviado < salida.size() || cuerpo_enviado < cuerpo.size(); }
+};
+
+struct ServidorHttp::Diferida::Pendiente {
+  std::shared_ptr<Vida> vida;
+  Conexion* c = nullptr;
+  std::mutex mu;  // guards what follows
+  bool manejador_termino = false;           // the handler has returned
+  bool respondida = false;
+  std::optional<httplib::Response> temprana;  // an answer given before the handler returned
 };
 
 thread_local ServidorHttp::Conexion* ServidorHttp::en_curso_ = nullptr;
 
-// The connection as cpp-httplib sees it while a worker handles one request:
-// reads come from what the watching thread received, then from the socket up
-// to the admitted body limit; writes are kept and leave together.
-class ServidorHttp::CanalConexion : public httplib::Stream {
- public:
-  CanalConexion(const ServidorHttp& s, Conexion& c) : s_(s), c_(c) {}
-
-  bool is_readable() const override {
-    if (c_.leido < c_.entrada.size()) return true;
-    pollfd p{c_.fd, POLLIN, 0};
-    return ::poll(&p, 1, static_cast<int>(s_.op_.espera_lectura.count())) > 0;
-  }
-  bool is_writable() const override {
-    pollfd p{c_.fd, POLLOUT, 0};
-    return ::poll(&p, 1, static_cast<int>(s_.op_.espera_envio.count())) > 0 && !(p.revents & (POLLERR | POLLHUP));
-  }
-
-  ssize_t read(char* ptr, size_t size) override {
-    if (size == 0) return 0;
-    if (c_.leido < c_.fin_cabecera) {
-      size_t n = std::min(size, c_.fin_cabecera - c_.leido);
-      std::memcpy(ptr, c_.entrada.data() + c_.leido, n);
-      c_.leido += n;
-      return static_cast<ssize_t>(n);
-    }
-    // Past the header everything is body, up to the limit admission set.
-    if (c_.sin_cuerpo) return 0;
-    size_t resta = c_.limite_cuerpo > c_.cuerpo_leido ? c_.limite_cuerpo - c_.cuerpo_leido : 0;
-    if (resta == 0) {
-      c_.cerrar = true;
-      return -1;
-    }
-    size = std::min(size, resta);
-    if (c_.leido < c_.entrada.size()) {
-      size_t n = std::min(size, c_.entrada.size() - c_.leido);
-      std::memcpy(ptr, c_.entrada.data() + c_.leido, n);
-      c_.leido += n;
-      c_.cuerpo_leido += n;
-      return static_cast<ssize_t>(n);
-    }
-    // A reply already written (an interim "100 Continue") must reach the peer first.
-    if (!enviar_todo()) return -1;
-    for (;;) {
-      pollfd p{c_.fd, POLLIN, 0};
-      int rc = ::poll(&p, 1, static_cast<int>(s_.op_.espera_lectura.count()));
-      if (rc < 0 && errno == EINTR) continue;
-      if (rc <= 0) {
-        c_.cerrar = true;
-        return -1;
-      }
-      ssize_t n = ::recv(c_.fd, ptr, size, 0);
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
-      if (n <= 0) {
-        c_.cerrar = true;
-        return n;
-      }
-      c_.cuerpo_leido += static_cast<size_t>(n);
-      return n;
-    }
-  }
-
-  ssize_t write(const char* ptr, size_t size) override {
-    if (size > kSalidaRetenida) {
-      // A large body leaves from where it lies, right behind what is kept,
-      // rather than being copied beside it first.
-      if (!enviar_todo() || !enviar_desde(ptr, size)) return -1;
-      return static_cast<ssize_t>(size);
-    }
-    c_.salida.append(ptr, size);
-    if (c_.salida.size() - c_.enviado > kSalidaRetenida && !enviar_todo()) return -1;
-    return static_cast<ssize_t>(size);
-  }
-
-  void get_remote_ip_and_port(std::string& ip, int& port) const override { direccion_de(c_.fd, true, ip, port); }
-  void get_local_ip_and_port(std::string& ip, int& port) const override { direccion_de(c_.fd, false, ip, port); }
-  socket_t socket() const override { return c_.fd; }
-
- private:
-  // Sends what is kept, waiting for the peer at most espera_envio between writes.
-  bool enviar_todo() {
-    while (c_.enviado < c_.salida.size()) {
-      ssize_t n = ::send(c_.fd, c_.salida.data() + c_.enviado, c_.salida.size() - c_.enviado, MSG_NOSIGNAL);
-      if (n > 0) {
-        c_.enviado += static_cast<size_t>(n);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        pollfd p{c_.fd, POLLOUT, 0};
-        if (::poll(&p, 1, static_cast<int>(s_.op_.espera_envio.count())) > 0) continue;
-      }
-      c_.cerrar = true;
-      return false;
-    }
-    c_.salida.clear();
-    c_.enviado = 0;
-    return true;
-  }
-
-  // Sends `size` bytes at `ptr`, waiting for the peer as enviar_todo() does.
-  bool enviar_desde(const char* ptr, size_t size) {
-    size_t hecho = 0;
-    while (hecho < size) {
-      ssize_t n = ::send(c_.fd, ptr + hecho, size - hecho, MSG_NOSIGNAL);
-      if (n > 0) {
-        hecho += static_cast<size_t>(n);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        pollfd p{c_.fd, POLLOUT, 0};
-        if (::poll(&p, 1, static_cast<int>(s_.op_.espera_envio.count())) > 0) continue;
-      }
-      c_.cerrar = true;
-      return false;
-    }
-    return true;
-  }
-
-  const ServidorHttp& s_;
-  Conexion& c_;
-};
-
-ServidorHttp::ServidorHttp(Opciones op) : op_(op) {
-  set_pre_routing_handler(
-      [this](const httplib::Request& req, httplib::Response& res) { return antes_de_rutear(req, res); });
-  set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(op_.espera_inactiva).count());
-  set_keep_alive_max_count(1000000);
-  set_tcp_nodelay(true);
-}
+ServidorHttp::ServidorHttp(Opciones op) : op_(op), vida_(std::make_shared<Vida>()) { vida_->servidor = this; }
 
 ServidorHttp::~ServidorHttp() {
   detener();
-  // cpp-httplib reads this to tell whether it is shutting down; the socket is ours.
-  svr_sock_ = INVALID_SOCKET;
+  {
+    std::lock_guard l(vida_->mu);
+    vida_->servidor = nullptr;
+  }
+  for (auto& [fd, c] : conexiones_) ::close(fd);
   for (int fd : {escucha_, epoll_, aviso_})
     if (fd >= 0) ::close(fd);
+}
+
+ServidorHttp& ServidorHttp::Get(const std::string& patron, Manejador manejar) {
+  rutas_.push_back({"GET", std::regex(patron), std::move(manejar)});
+  return *this;
+}
+
+ServidorHttp& ServidorHttp::Post(const std::string& patron, Manejador manejar) {
+  rutas_.push_back({"POST", std::regex(patron), std::move(manejar)});
+  return *this;
 }
 
 Result<int> ServidorHttp::escuchar(const std::string& host, int puerto) {
@@ -407,7 +423,6 @@ Result<int> ServidorHttp::escuchar(const std::string& host, int puerto) {
     ev.data.fd = f;
     ::epoll_ctl(epoll_, EPOLL_CTL_ADD, f, &ev);
   }
-  svr_sock_ = escucha_;
   return ligado;
 }
 
@@ -418,8 +433,8 @@ void ServidorHttp::servir() {
   bucle();
 
   // Stopping: nothing new is taken; requests in hand are answered by their
-  // workers, then every connection closes.
-  svr_sock_ = INVALID_SOCKET;
+  // workers, then every connection closes. A reply still owed by a deferred
+  // handler is dropped.
   ::epoll_ctl(epoll_, EPOLL_CTL_DEL, escucha_, nullptr);
   ::close(escucha_);
   escucha_ = -1;
@@ -433,14 +448,14 @@ void ServidorHttp::servir() {
   for (auto& h : hilos_) h.join();
   hilos_.clear();
   {
-    std::lock_guard l(mu_);
-    sin_empezar.insert(sin_empezar.end(), devueltas_.begin(), devueltas_.end());
-    devueltas_.clear();
+    std::lock_guard l(vida_->mu);
+    vida_->servidor = nullptr;
   }
-  for (auto* c : sin_empezar) c->estado = Conexion::Estado::Enviando;  // no longer a worker's
   std::vector<int> todas;
   for (auto& [fd, c] : conexiones_) todas.push_back(fd);
   for (int fd : todas) cerrar(*conexiones_.at(fd));
+  std::lock_guard l(mu_);
+  devueltas_.clear();
 }
 
 void ServidorHttp::detener() {
@@ -457,10 +472,9 @@ void ServidorHttp::despertar() {
 void ServidorHttp::abrir_flujo(httplib::Response& res) {
   if (!en_curso_) return;
   en_curso_->flujo = true;
+  res.status = 200;
   res.set_header("Cache-Control", "no-cache");
-  // The header goes out, then the provider gives up at once: the watching
-  // thread keeps the connection and writes each event as a chunk of its own.
-  res.set_chunked_content_provider("text/event-stream", [](size_t, httplib::DataSink&) { return false; });
+  res.set_header("Content-Type", "text/event-stream");
 }
 
 void ServidorHttp::publicar(std::string mensaje) {
@@ -469,6 +483,39 @@ void ServidorHttp::publicar(std::string mensaje) {
     mensajes_.push_back(std::move(mensaje));
   }
   despertar();
+}
+
+ServidorHttp::Diferida ServidorHttp::diferir() {
+  Diferida d;
+  if (!en_curso_) return d;
+  if (!en_curso_->diferida) {
+    en_curso_->diferida = std::make_shared<Diferida::Pendiente>();
+    en_curso_->diferida->vida = vida_;
+    en_curso_->diferida->c = en_curso_;
+  }
+  d.p_ = en_curso_->diferida;
+  return d;
+}
+
+void ServidorHttp::Diferida::responder(httplib::Response res) const {
+  if (!p_) return;
+  Pendiente& p = *p_;
+  {
+    std::lock_guard l(p.mu);
+    if (p.respondida) return;
+    p.respondida = true;
+    if (!p.manejador_termino) {
+      // The worker still runs the handler: it sends this once the handler returns.
+      p.temprana = std::move(res);
+      return;
+    }
+  }
+  std::lock_guard l(p.vida->mu);
+  ServidorHttp* s = p.vida->servidor;
+  if (!s) return;
+  s->preparar_respuesta(*p.c, res);
+  // The answering thread is not the server's: it writes once and goes on.
+  s->entregar(*p.c, false);
 }
 
 // ---------------------------------------------------------------- watching thread
@@ -639,35 +686,40 @@ void ServidorHttp::esperar_peticion(Conexion& c) {
   if (c.fin_cabecera) cabecera_completa(c);
 }
 
-// A worker takes a request only once its body is here too: a client that
-// sends its body slowly, or never finishes it, holds a connection, never a
-// worker. A refused request, or one without body, goes on at once (its body
-// is never read).
+// The header is read and admitted here, once. A worker takes a request only
+// once its body is here too: a client that sends its body slowly, or never
+// finishes it, holds a connection, never a worker. A refused or malformed
+// request is answered from here, its body never read.
 void ServidorHttp::cabecera_completa(Conexion& c) {
-  httplib::Request req;
-  if (!leer_peticion(std::string_view(c.entrada).substr(0, c.fin_cabecera), req)) {
+  c.req = httplib::Request();
+  auto rechazar = [&](int estado, const std::string& cuerpo, const std::string& tipo) {
+    c.salida = respuesta_simple(estado, cuerpo, tipo);
+    c.enviado = 0;
+    c.cerrar = true;
+    c.estado = Conexion::Estado::Enviando;
+    c.desde = Reloj::now();
+    enviar(c);
+  };
+  if (!leer_peticion(std::string_view(c.entrada).substr(0, c.fin_cabecera), c.req))
+    return rechazar(400, "Petición mal formada", "text/plain; charset=utf-8");
+  c.veredicto = examinar(admisor_ ? admisor_(c.req) : Admision::admitir(op_.limite_cuerpo), c.req);
+  const Veredicto& v = c.veredicto;
+  if (v.rechazo) return rechazar(v.rechazo, v.cuerpo, v.tipo);
+  c.fin_cuerpo = c.fin_cabecera + (v.trozos ? 0 : v.limite);
+  if (v.sin_cuerpo || (!v.trozos && v.limite == 0)) {
     encolar(c);
     return;
   }
-  Veredicto v = examinar(admisor_ ? admisor_(req) : Admision::admitir(op_.limite_cuerpo), req);
-  if (v.rechazo || v.sin_cuerpo || (!v.trozos && v.limite == 0)) {
-    encolar(c);
-    return;
-  }
-  c.en_trozos = v.trozos;
   c.trozos_pos = c.fin_cabecera;
-  c.fin_cuerpo = v.trozos ? 0 : c.fin_cabecera + v.limite;
   c.tope_cuerpo = c.fin_cabecera + v.limite;
-  if (req.get_header_value("Expect") == "100-continue") {
-    // The client waits for this before its body. The worker must not send it
-    // a second time, so the field leaves the header it will read.
+  if (iguales_sin_caso(c.req.get_header_value("Expect"), "100-continue")) {
+    // The client waits for this before its body.
     static const char kContinuar[] = "HTTP/1.1 100 Continue\r\n\r\n";
     if (::send(c.fd, kContinuar, sizeof kContinuar - 1, MSG_NOSIGNAL | MSG_DONTWAIT) !=
         static_cast<ssize_t>(sizeof kContinuar - 1)) {
       cerrar(c);
       return;
     }
-    quitar_campo(c, "expect");
   }
   c.estado = Conexion::Estado::Cuerpo;
   c.desde = Reloj::now();
@@ -675,29 +727,8 @@ void ServidorHttp::cabecera_completa(Conexion& c) {
   cuerpo_recibido(c);
 }
 
-// Drops the header field `nombre` (lower case) from the request in hand.
-void ServidorHttp::quitar_campo(Conexion& c, std::string_view nombre) {
-  size_t i = c.entrada.find('\n');
-  while (i != std::string::npos && i + 1 < c.fin_cabecera) {
-    size_t inicio = i + 1;
-    size_t f = c.entrada.find('\n', inicio);
-    if (f == std::string::npos || f >= c.fin_cabecera) return;
-    if (f - inicio > nombre.size() && c.entrada[inicio + nombre.size()] == ':' &&
-        ::strncasecmp(c.entrada.data() + inicio, nombre.data(), nombre.size()) == 0) {
-      size_t largo = f + 1 - inicio;
-      c.entrada.erase(inicio, largo);
-      c.fin_cabecera -= largo;
-      if (c.trozos_pos >= inicio + largo) c.trozos_pos -= largo;
-      if (c.fin_cuerpo >= inicio + largo) c.fin_cuerpo -= largo;
-      if (c.tope_cuerpo >= inicio + largo) c.tope_cuerpo -= largo;
-      continue;
-    }
-    i = f;
-  }
-}
-
 void ServidorHttp::leer_cuerpo(Conexion& c) {
-  char buf[16384];
+  char buf[65536];
   for (;;) {
     ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
     if (n > 0) {
@@ -714,41 +745,71 @@ void ServidorHttp::leer_cuerpo(Conexion& c) {
   }
 }
 
-// Hands the request to a worker when its body has all arrived, or when it has
-// grown past its limit (the worker reads up to the limit and refuses it).
+// Hands the request to a worker once its body has all arrived. A chunked body
+// that grows past its limit, or whose framing is broken, is refused here.
 bool ServidorHttp::cuerpo_recibido(Conexion& c) {
-  bool listo = false;
-  if (c.en_trozos) {
+  if (c.veredicto.trozos) {
     size_t fin = fin_de_trozos(c.entrada, c.trozos_pos);
-    listo = fin != 0 || c.entrada.size() > c.tope_cuerpo;
-  } else {
-    listo = c.entrada.size() >= c.fin_cuerpo;
+    if (fin == std::string::npos) {
+      responder_y_cerrar(c, respuesta_simple(400, "Cuerpo en trozos mal formado", "text/plain; charset=utf-8").c_str());
+      return true;
+    }
+    if (fin == 0 || fin > c.tope_cuerpo) {
+      if (c.entrada.size() <= c.tope_cuerpo) return false;
+      responder_y_cerrar(
+          c, respuesta_simple(413, "El cuerpo de la petición es demasiado grande", "text/plain; charset=utf-8").c_str());
+      return true;
+    }
+    c.fin_cuerpo = fin;
+  } else if (c.entrada.size() < c.fin_cuerpo) {
+    return false;
   }
-  if (!listo) return false;
   encolar(c);
   return true;
 }
 
-void ServidorHttp::enviar(Conexion& c) {
-  while (c.enviado < c.salida.size()) {
-    ssize_t n = ::send(c.fd, c.salida.data() + c.enviado, c.salida.size() - c.enviado, MSG_NOSIGNAL);
-    if (n > 0) {
-      c.enviado += static_cast<size_t>(n);
+// Writes what the peer takes now, header and body in one gathered write;
+// false when the connection broke.
+bool ServidorHttp::escribir(Conexion& c) {
+  for (;;) {
+    iovec v[2];
+    int n = 0;
+    if (c.enviado < c.salida.size()) v[n++] = {c.salida.data() + c.enviado, c.salida.size() - c.enviado};
+    if (c.cuerpo_enviado < c.cuerpo.size())
+      v[n++] = {c.cuerpo.data() + c.cuerpo_enviado, c.cuerpo.size() - c.cuerpo_enviado};
+    if (n == 0) return true;
+    msghdr m{};
+    m.msg_iov = v;
+    m.msg_iovlen = static_cast<size_t>(n);
+    ssize_t w = ::sendmsg(c.fd, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (w > 0) {
+      size_t hecho = static_cast<size_t>(w);
+      size_t de_salida = std::min(hecho, c.salida.size() - c.enviado);
+      c.enviado += de_salida;
+      c.cuerpo_enviado += hecho - de_salida;
       c.desde = Reloj::now();
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      bool flujo = c.estado == Conexion::Estado::Flujo;
-      vigilar(c, EPOLLOUT | (flujo ? EPOLLIN | EPOLLRDHUP : 0));
-      return;
-    }
+    if (w < 0 && errno == EINTR) continue;
+    return w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+}
+
+void ServidorHttp::enviar(Conexion& c) {
+  if (!escribir(c)) {
     cerrar(c);
+    return;
+  }
+  bool flujo = c.estado == Conexion::Estado::Flujo;
+  if (c.por_enviar()) {
+    vigilar(c, EPOLLOUT | (flujo ? EPOLLIN | EPOLLRDHUP : 0));
     return;
   }
   c.salida.clear();
   c.enviado = 0;
-  if (c.estado == Conexion::Estado::Flujo) {
+  std::string().swap(c.cuerpo);
+  c.cuerpo_enviado = 0;
+  if (flujo) {
     vigilar(c, EPOLLIN | EPOLLRDHUP);
   } else if (c.cerrar || detenido_) {
     cerrar(c);
@@ -780,11 +841,14 @@ void ServidorHttp::recoger_devueltas() {
   auto ahora = Reloj::now();
   for (Conexion* c : listas) {
     c->desde = ahora;
+    c->diferida.reset();
     if (c->flujo) {
       c->estado = Conexion::Estado::Flujo;
       c->ultimo_latido = ahora;
       flujos_.push_back(c);
       if (flujos_.size() > op_.flujos_maximos) cerrar(*flujos_.front());
+      // The oldest may have been this one.
+      if (std::find(flujos_.begin(), flujos_.end(), c) == flujos_.end()) continue;
     } else {
       c->estado = Conexion::Estado::Enviando;
     }
@@ -839,7 +903,7 @@ void ServidorHttp::revisar_plazos() {
         if (ahora - c->desde > op_.espera_envio) vencidas.push_back(c.get());
         break;
       case Conexion::Estado::Flujo:
-        if (c->enviado < c->salida.size() && ahora - c->desde > op_.espera_envio) {
+        if (c->por_enviar() && ahora - c->desde > op_.espera_envio) {
           vencidas.push_back(c.get());
         } else if (ahora - c->ultimo_latido >= op_.latido_flujo) {
           latidos.push_back(c.get());
@@ -874,65 +938,144 @@ void ServidorHttp::trabajar() {
       cola_.pop_front();
     }
     atender(*c);
-    // The reply leaves from here when the peer takes it at once, a thread
-    // switch sooner than the watching thread could send it.
-    while (!c->flujo && c->enviado < c->salida.size()) {
-      ssize_t n = ::send(c->fd, c->salida.data() + c->enviado, c->salida.size() - c->enviado,
-                         MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (n <= 0) break;
-      c->enviado += static_cast<size_t>(n);
-    }
-    {
-      std::lock_guard l(mu_);
-      devueltas_.push_back(c);
-    }
-    despertar();
   }
+}
+
+// Sends what the peer takes at once from the calling thread (a thread switch
+// sooner than the watching thread could), then gives the connection back to
+// the watching thread for the rest.
+void ServidorHttp::entregar(Conexion& c, bool insistir) {
+  if (!c.flujo) {
+    // A peer that reads as fast as it is sent to takes the whole reply from
+    // here; one that stops reading for a moment, or reads slowly, leaves the
+    // rest to the watching thread, and the worker is free.
+    auto hasta = Reloj::now() + kPlazoEnvioTrabajador;
+    while (escribir(c) && c.por_enviar() && insistir && Reloj::now() < hasta) {
+      pollfd p{c.fd, POLLOUT, 0};
+      if (::poll(&p, 1, kEsperaEnvioTrabajador) <= 0) break;
+    }
+  }
+  {
+    std::lock_guard l(mu_);
+    devueltas_.push_back(&c);
+  }
+  despertar();
 }
 
 void ServidorHttp::atender(Conexion& c) {
-  c.leido = 0;
-  c.sin_cuerpo = false;
-  c.limite_cuerpo = 0;
-  c.cuerpo_leido = 0;
+  httplib::Request& req = c.req;
+  const Veredicto& v = c.veredicto;
   c.cerrar = false;
   c.flujo = false;
-  CanalConexion canal(*this, c);
-  bool cerrada = false;
-  bool ok = false;
-  en_curso_ = &c;
-  try {
-    ok = process_request(canal, detenido_, cerrada, nullptr);
-  } catch (...) {
-    ok = false;
+  c.diferida.reset();
+  c.cabeza = req.method == "HEAD";
+
+  // The body, as the watching thread gathered it.
+  size_t consumido = c.fin_cabecera;
+  httplib::Response res;
+  bool cuerpo_ok = true;
+  if (v.trozos) {
+    size_t pos = c.fin_cabecera;
+    fin_de_trozos(c.entrada, pos, &req.body);
+    consumido = c.fin_cuerpo;
+    if (req.body.size() > v.admitido) {
+      cuerpo_ok = false;
+      res.status = 413;
+      res.set_content("El cuerpo de la petición es demasiado grande", "text/plain; charset=utf-8");
+    }
+  } else if (c.fin_cuerpo > c.fin_cabecera) {
+    req.body.assign(c.entrada, c.fin_cabecera, c.fin_cuerpo - c.fin_cabecera);
+    consumido = c.fin_cuerpo;
   }
-  en_curso_ = nullptr;
-  c.entrada.erase(0, std::min(c.leido, c.entrada.size()));
-  c.leido = 0;
+  c.entrada.erase(0, std::min(consumido, c.entrada.size()));
   c.fin_cabecera = 0;
-  if (c.flujo) {
-    c.cerrar = false;
-  } else if (!ok || cerrada || c.sin_mas_entrada || detenido_) {
+
+  std::string conexion = req.get_header_value("Connection");
+  if (c.sin_mas_entrada || detenido_ || iguales_sin_caso(conexion, "close") ||
+      (req.version == "HTTP/1.0" && !iguales_sin_caso(conexion, "keep-alive")))
+    c.cerrar = true;
+  direccion_de(c.fd, true, req.remote_addr, req.remote_port);
+  direccion_de(c.fd, false, req.local_addr, req.local_port);
+
+  if (cuerpo_ok) {
+    en_curso_ = &c;
+    try {
+      rutear(req, res);
+    } catch (...) {
+      res = httplib::Response();
+      res.status = 500;
+      c.cerrar = true;
+      c.flujo = false;
+    }
+    en_curso_ = nullptr;
+  } else {
     c.cerrar = true;
   }
+
+  // The request (and its body) is not kept while the connection waits for the next one.
+  req = httplib::Request();
+
+  if (auto p = c.diferida) {
+    std::optional<httplib::Response> temprana;
+    {
+      std::lock_guard l(p->mu);
+      p->manejador_termino = true;
+      temprana = std::move(p->temprana);
+    }
+    // Not answered yet: the connection waits for its reply without a worker.
+    if (!temprana) return;
+    res = std::move(*temprana);
+  }
+  preparar_respuesta(c, res);
+  entregar(c, true);
 }
 
-httplib::Server::HandlerResponse ServidorHttp::antes_de_rutear(const httplib::Request& req, httplib::Response& res) {
-  Conexion* c = en_curso_;
-  auto rechazar = [&](int status, const std::string& cuerpo, const std::string& tipo) {
-    if (c) c->cerrar = true;
-    res.status = status;
-    res.set_header("Connection", "close");
-    res.set_content(cuerpo, tipo.c_str());
-    return HandlerResponse::Handled;
-  };
-  Veredicto v = examinar(admisor_ ? admisor_(req) : Admision::admitir(op_.limite_cuerpo), req);
-  if (v.rechazo) return rechazar(v.rechazo, v.cuerpo, v.tipo);
-  if (c) {
-    c->sin_cuerpo = v.sin_cuerpo;
-    c->limite_cuerpo = v.limite;
+void ServidorHttp::rutear(httplib::Request& req, httplib::Response& res) {
+  std::string_view metodo = req.method == "HEAD" ? std::string_view("GET") : std::string_view(req.method);
+  for (const auto& r : rutas_) {
+    if (r.metodo != metodo || !std::regex_match(req.path, req.matches, r.patron)) continue;
+    r.manejar(req, res);
+    return;
   }
-  return HandlerResponse::Unhandled;
+  res.status = 404;
+}
+
+// The reply's header into the connection's output; its body is moved beside
+// it as the handler left it, never copied.
+void ServidorHttp::preparar_respuesta(Conexion& c, httplib::Response& res) {
+  if (res.status <= 0) res.status = 200;
+  if (iguales_sin_caso(res.get_header_value("Connection"), "close")) c.cerrar = true;
+  std::string& h = c.salida;
+  h.clear();
+  c.enviado = 0;
+  h.reserve(256);
+  h += "HTTP/1.1 ";
+  h += std::to_string(res.status);
+  h += ' ';
+  h += razon(res.status);
+  h += "\r\n";
+  for (const auto& [nombre, valor] : res.headers) {
+    if (iguales_sin_caso(nombre, "Content-Length") || iguales_sin_caso(nombre, "Connection") ||
+        iguales_sin_caso(nombre, "Transfer-Encoding"))
+      continue;
+    // A field that could split the header is never written.
+    if (nombre.find_first_of("\r\n:") != std::string::npos || valor.find_first_of("\r\n") != std::string::npos)
+      continue;
+    h += nombre;
+    h += ": ";
+    h += valor;
+    h += "\r\n";
+  }
+  if (c.flujo) {
+    h += "Transfer-Encoding: chunked\r\n";
+  } else if (res.status >= 200 && res.status != 204 && res.status != 304) {
+    h += "Content-Length: ";
+    h += std::to_string(res.body.size());
+    h += "\r\n";
+  }
+  h += c.cerrar && !c.flujo ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
+  if (!c.cabeza && !c.flujo) c.cuerpo = std::move(res.body);
+  c.cuerpo_enviado = 0;
 }
 
 }  // namespace pos

@@ -1,7 +1,8 @@
 #pragma once
 // The HTTP server of every listener of ours (the window's local host, the LAN
-// server, the mobile API). Requests are handled by cpp-httplib (routes,
-// handlers, Request and Response); connections are held by a layer of our own:
+// server, the mobile API). It is ours from the socket to the reply; of
+// cpp-httplib it takes only the plain Request and Response records that
+// handlers read and fill.
 //  - one thread watches every connection (epoll); a request reaches a worker
 //    only once its whole header and body have arrived, so idle, half-open or
 //    slowly sending connections never hold a worker;
@@ -9,9 +10,13 @@
 //    connections are closed after a while, and the oldest waiting one makes
 //    room when the connection limit is reached;
 //  - requests waiting for a worker are bounded (503 beyond);
-//  - each request is admitted or refused from its header alone, before any
-//    body is read, and one body limit holds for every transfer encoding;
-//  - a reply leaves in one write, with TCP_NODELAY;
+//  - each request is admitted or refused from its header alone, once, before
+//    any body is read, and one body limit holds for every transfer encoding;
+//  - a reply is written once: its header, then its body from where the handler
+//    left it (no copy), in one gathered write, with TCP_NODELAY; what the peer
+//    does not take at once is sent by the watching thread, not by a worker;
+//  - a handler may leave its reply for later (diferir()): the connection then
+//    waits without a worker until another thread answers;
 //  - event streams (Server-Sent Events) are held by the watching thread,
 //    not by a worker;
 //  - a port another listener holds is refused (no SO_REUSEPORT).
@@ -24,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -34,7 +40,7 @@
 
 namespace pos {
 
-class ServidorHttp : public httplib::Server {
+class ServidorHttp {
  public:
   struct Opciones {
     size_t hilos = 8;                   // workers that run handlers
@@ -63,12 +69,37 @@ class ServidorHttp : public httplib::Server {
     }
   };
   using Admisor = std::function<Admision(const httplib::Request&)>;
+  // A handler reads the request and fills the Response's status, fields and
+  // body (its content providers are not used: a large body is set whole and
+  // leaves from where it lies; an event stream is opened with abrir_flujo()).
+  using Manejador = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+  // A reply a handler left for later (see diferir()). Answer it once, from
+  // any thread; a copy shares the same reply. Answering after the server has
+  // stopped does nothing.
+  class Diferida {
+   public:
+    Diferida() = default;
+    void responder(httplib::Response res) const;
+    explicit operator bool() const { return static_cast<bool>(p_); }
+
+   private:
+    friend class ServidorHttp;
+    struct Pendiente;
+    std::shared_ptr<Pendiente> p_;
+  };
 
   explicit ServidorHttp(Opciones op);
   ServidorHttp() : ServidorHttp(Opciones{}) {}
-  ~ServidorHttp() override;
+  ~ServidorHttp();
   ServidorHttp(const ServidorHttp&) = delete;
   ServidorHttp& operator=(const ServidorHttp&) = delete;
+
+  // Routes, tried in the order they were added. `patron` is a regular
+  // expression the whole decoded path must match; its groups reach the
+  // handler in req.matches. A GET route answers HEAD too, without its body.
+  ServidorHttp& Get(const std::string& patron, Manejador manejar);
+  ServidorHttp& Post(const std::string& patron, Manejador manejar);
 
   // Decides, before any body is read, whether each request goes on. A refused
   // request is answered and its connection closed, its body never read.
@@ -91,27 +122,43 @@ class ServidorHttp : public httplib::Server {
   // Sends one complete Server-Sent Events message to every open stream.
   void publicar(std::string mensaje);
 
+  // In a handler: the reply will come later through the returned object, and
+  // whatever the handler leaves in its Response is not sent. The worker is
+  // free as soon as the handler returns.
+  Diferida diferir();
+
   // Connections open now (for tests and benchmarks).
   size_t conexiones_abiertas() const { return abiertas_; }
 
  private:
   struct Conexion;
-  class CanalConexion;
-  friend class CanalConexion;
-  // The connection a worker of this thread has in hand, for admission and abrir_flujo().
+  struct Ruta {
+    std::string metodo;
+    std::regex patron;
+    Manejador manejar;
+  };
+  // What a reply still owed by a deferred handler needs to reach its connection.
+  struct Vida {
+    std::mutex mu;
+    ServidorHttp* servidor = nullptr;  // null once the server has stopped
+  };
+  // The connection a worker of this thread has in hand, for abrir_flujo() and diferir().
   static thread_local Conexion* en_curso_;
 
   void bucle();
   void trabajar();
   void atender(Conexion& c);
+  void rutear(httplib::Request& req, httplib::Response& res);
+  void preparar_respuesta(Conexion& c, httplib::Response& res);
+  void entregar(Conexion& c, bool insistir);
   void aceptar();
   bool leer_cabecera(Conexion& c);
   void encolar(Conexion& c);
   void cabecera_completa(Conexion& c);
-  void quitar_campo(Conexion& c, std::string_view nombre);
   void leer_cuerpo(Conexion& c);
   bool cuerpo_recibido(Conexion& c);
   void esperar_peticion(Conexion& c);
+  bool escribir(Conexion& c);
   void enviar(Conexion& c);
   void cerrar(Conexion& c);
   void responder_y_cerrar(Conexion& c, const char* respuesta);
@@ -121,10 +168,11 @@ class ServidorHttp : public httplib::Server {
   void repartir_mensajes();
   void vigilar(Conexion& c, uint32_t eventos);
   void despertar();
-  HandlerResponse antes_de_rutear(const httplib::Request& req, httplib::Response& res);
 
   Opciones op_;
   Admisor admisor_;
+  std::vector<Ruta> rutas_;
+  std::shared_ptr<Vida> vida_;
   int escucha_ = -1;
   int epoll_ = -1;
   int aviso_ = -1;  // eventfd that wakes the watching thread
