@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -36,14 +37,15 @@ namespace {
 // stored in clear (a seeded default) is encrypted in place first, and left out
 // when that cannot be done.
 Result<AjustesGuardados> obtener_config(Context& ctx, SinArgs) {
-  const SecretProtector protector(ctx.data_dir);
+  std::optional<SecretProtector> protector;
+  if (!ctx.data_dir.empty()) protector.emplace(ctx.data_dir);
   auto c = ctx.db->lock();
   AjustesGuardados out;
   // Values are passed as stored: a value another program wrote as a blob is
   // a database failure, never its bytes read as text.
   for (auto& [key, value] : leer_todos_config(*c, filas::Rigor::Tipada)) {
     if (es_config_secreta(key)) {
-      auto mostrable = config_secreta_para_mostrar(*c, protector, key, value);
+      auto mostrable = config_secreta_para_mostrar(*c, protector ? &*protector : nullptr, key, value);
       if (!mostrable) continue;
       value = std::move(*mostrable);
     }

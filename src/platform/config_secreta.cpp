@@ -44,10 +44,11 @@ Result<std::string> leer_config_secreta(Conn& c, const SecretProtector& p, const
   return revelar_o_proteger(p, *v, [&](const std::string& protegido) { guardar_config_valor(c, key, protegido); });
 }
 
-std::optional<std::string> config_secreta_para_mostrar(Conn& c, const SecretProtector& p, std::string_view key,
+std::optional<std::string> config_secreta_para_mostrar(Conn& c, const SecretProtector* p, std::string_view key,
                                                        const std::string& guardado) {
   if (guardado.empty() || SecretProtector::es_protegido(guardado)) return guardado;
-  auto protegido = p.proteger(guardado);
+  if (!p) return std::nullopt;
+  auto protegido = p->proteger(guardado);
   if (!protegido) return std::nullopt;
   // Shown protected even when it cannot be written back: the page may send it
   // back, and it stands for the same clear value. Updated in place, so the

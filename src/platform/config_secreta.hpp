@@ -28,9 +28,9 @@ bool es_config_secreta(std::string_view key);
 
 // What the page may be shown of secret setting `key` stored as `guardado`:
 // the protected form. A value still stored in clear is encrypted in place
-// first; nothing when that cannot be done (the clear text is never answered).
-// Caller holds the lock.
-std::optional<std::string> config_secreta_para_mostrar(Conn& c, const SecretProtector& p, std::string_view key,
+// first; nothing when that cannot be done, or with no protector (no data
+// folder): the clear text is never answered. Caller holds the lock.
+std::optional<std::string> config_secreta_para_mostrar(Conn& c, const SecretProtector* p, std::string_view key,
                                                        const std::string& guardado);
 
 // What to store for secret setting `valor` as given by a person: encrypted at
