@@ -85,7 +85,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     return fail("Falta el transportista (razón social e identificación) en la guía");
   if (en_blanco(e.guia.dir_partida)) return fail("Falta la dirección de partida en la guía");
   if (en_blanco(e.guia.motivo_traslado)) return fail("Falta el motivo del traslado en la guía");
-  const emision::Serie serie = emision::serie_de_config(e.config, "GUIA_REMISION", "001");
+  const emision::Serie serie = emision::serie_de_config(e.config, "GUIA_REMISION", true);
   auto fecha = fecha_iso_a_sri(e.guia.fecha);
   if (!fecha) return fail(fecha.error());
   const FechasTransporte fechas = fechas_transporte(e.guia, *fecha);
