@@ -97,8 +97,8 @@ std::shared_ptr<Database> abrir_db(const std::filesystem::path& file, const Opci
 
   for (const char* sql : kColumnasApertura) c->try_exec(sql);
   // An emptied e-mail relay address or key gets its seeded default back.
-  for (const ajustes::Clave* ajuste : {static_cast<const ajustes::Clave*>(&ajustes::email_service_url),
-                                       static_cast<const ajustes::Clave*>(&ajustes::email_service_api_key)}) {
+  const ajustes::Clave* relay[] = {&ajustes::email_service_url, &ajustes::email_service_api_key};
+  for (const auto* ajuste : relay) {
     try {
       ajuste->restablecer_si_vacio(*c);
     } catch (const DbError&) {
