@@ -4,6 +4,7 @@
 // environment) as an invoice is numbered in its own.
 #include "comprobantes/guias.hpp"
 
+#include "app/ajustes.hpp"
 #include "comprobantes/emision_sri.hpp"
 #include "sri/datos_guia_remision.hpp"
 #include "sri/soap/bitacora.hpp"
@@ -79,7 +80,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     e.servicios = emision::servicios(c, ctx.data_dir);
   }
 
-  const std::string ruc = valor_config_sri(e.config, "ruc");
+  const std::string ruc = ajustes::ruc.de(e.config);
   if (!emision::ruc_para_emitir(ruc)) return fail("Configure el RUC del negocio (13 dígitos) antes de emitir guías");
   if (en_blanco(e.guia.transportista) || en_blanco(e.guia.ruc_transportista))
     return fail("Falta el transportista (razón social e identificación) en la guía");

@@ -160,7 +160,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     e.servicios = emision::servicios(c, ctx.data_dir);
   }
 
-  const std::string ruc = valor_config_sri(e.config, "ruc");
+  const std::string ruc = ajustes::ruc.de(e.config);
   if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
   const emision::Serie serie = emision::serie_de_config(e.config, "NOTA_CREDITO");
   const emision::EstadoGuardado guardado = estado_de(e.nota);
