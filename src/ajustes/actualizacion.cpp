@@ -4,7 +4,7 @@
 #include <atomic>
 #include <memory>
 
-#include "app/config_store.hpp"
+#include "app/ajustes.hpp"
 #include "app/servicios.hpp"
 #include "platform/actualizador.hpp"
 #include "util/registro.hpp"
@@ -22,11 +22,9 @@ struct Ajustes {
 Ajustes leer_ajustes(Context& ctx) {
   Ajustes a;
   auto db = ctx.db->lock();
-  a.feed = leer_config(*db, "update_feed_url", kUpdateFeedUrlDefecto);
-  a.servicio = leer_config(*db, "email_service_url", kEmailServiceUrlDefecto);
-  a.clave = leer_config(*db, "update_pubkey", "");
-  if (a.feed.empty()) a.feed = kUpdateFeedUrlDefecto;
-  if (a.servicio.empty()) a.servicio = kEmailServiceUrlDefecto;
+  a.feed = ajustes::update_feed_url.no_vacio(*db);
+  a.servicio = ajustes::email_service_url.no_vacio(*db);
+  a.clave = ajustes::update_pubkey(*db);
   return a;
 }
 

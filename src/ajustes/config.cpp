@@ -9,12 +9,16 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "app/ajustes.hpp"
+#include "app/ajustes_pagina.hpp"
 #include "app/config_store.hpp"
 #include "db/filas_config.hpp"
 #include "platform/config_secreta.hpp"
@@ -29,15 +33,23 @@ namespace {
 
 // ---------------------------------------------------------------- settings store
 
-Result<rec::Diccionario<std::string>> obtener_config(Context& ctx, SinArgs) {
+// Every row as stored. A secret is answered in its protected form: one still
+// stored in clear (a seeded default) is encrypted in place first, and left out
+// when that cannot be done.
+Result<AjustesGuardados> obtener_config(Context& ctx, SinArgs) {
+  std::optional<SecretProtector> protector;
+  if (!ctx.data_dir.empty()) protector.emplace(ctx.data_dir);
   auto c = ctx.db->lock();
-  rec::Diccionario<std::string> out;
+  AjustesGuardados out;
   // Values are passed as stored: a value another program wrote as a blob is
   // a database failure, never its bytes read as text.
-  auto st = c->prepare(filas::kSelectAjustes);
-  while (st.step()) {
-    auto a = filas::leer_ajuste(st, filas::Rigor::Tipada);
-    out.entradas.emplace_back(std::move(a.key), std::move(a.value));
+  for (auto& [key, value] : leer_todos_config(*c, filas::Rigor::Tipada)) {
+    if (es_config_secreta(key)) {
+      auto mostrable = config_secreta_para_mostrar(*c, protector ? &*protector : nullptr, key, value);
+      if (!mostrable) continue;
+      value = std::move(*mostrable);
+    }
+    out.valores.entradas.emplace_back(std::move(key), std::move(value));
   }
   return out;
 }
@@ -63,7 +75,7 @@ Result<std::nullptr_t> guardar_config(Context& ctx, GuardarConfigArgs a) {
   }
   auto c = ctx.db->lock();
   for (const auto& [key, value] : configs) {
-    if (key == "sesion_activa") continue;
+    if (key == ajustes::sesion_activa.clave) continue;
     guardar_config_valor(*c, key, value);
   }
   return nullptr;
@@ -89,13 +101,13 @@ DELETE FROM secuenciales WHERE tipo_documento NOT IN (
   'FACTURA', 'FACTURA_PRUEBAS', 'NOTA_CREDITO', 'NOTA_CREDITO_PRUEBAS', 'NOTA_DEBITO', 'NOTA_DEBITO_PRUEBAS',
   'RETENCION', 'RETENCION_PRUEBAS', 'LIQUIDACION', 'LIQUIDACION_PRUEBAS'))";
 
-// The starting numbers kept in the settings store follow the same rule.
-constexpr const char* kReiniciarAjustesSecuencial = R"(
-UPDATE config SET value = '1'
-WHERE key LIKE 'secuencial_%'
-  AND key NOT LIKE 'secuencial_factura%' AND key NOT LIKE 'secuencial_nota_credito%'
-  AND key NOT LIKE 'secuencial_nota_debito%' AND key NOT LIKE 'secuencial_retencion%'
-  AND key NOT LIKE 'secuencial_liquidacion%')";
+// The starting numbers kept in the settings store follow the same rule (LIKE
+// patterns: "_" stands for any one character).
+void reiniciar_ajustes_secuencial(Conn& c) {
+  poner_config_segun_patron(c, "secuencial_%", "1",
+                            {"secuencial_factura%", "secuencial_nota_credito%", "secuencial_nota_debito%",
+                             "secuencial_retencion%", "secuencial_liquidacion%"});
+}
 
 std::string unir(const std::vector<std::string>& partes, std::string_view sep) {
   std::string out;
@@ -139,15 +151,15 @@ Result<std::string> resetear_base_datos(Context& ctx, ResetearBaseDatosArgs a) {
       }
     }
     if (errores.empty()) {
-      const std::pair<const char*, const char*> pasos[] = {
-          {"productos", "UPDATE productos SET stock_actual = 0"},
-          {"secuenciales", kBorrarSecuencialesInternos},
-          {"config", kReiniciarAjustesSecuencial},
-          {"config", "UPDATE config SET value = '0' WHERE key = 'secuencial_compra'"},
+      const std::pair<const char*, std::function<void()>> pasos[] = {
+          {"productos", [&] { c->exec("UPDATE productos SET stock_actual = 0"); }},
+          {"secuenciales", [&] { c->exec(kBorrarSecuencialesInternos); }},
+          {"config", [&] { reiniciar_ajustes_secuencial(*c); }},
+          {"config", [&] { ajustes::secuencial_compra.cambiar(*c, 0); }},
       };
-      for (const auto& [nombre, sql] : pasos) {
+      for (const auto& [nombre, paso] : pasos) {
         try {
-          c->exec(sql);
+          paso();
         } catch (const DbError& e) {
           errores.push_back(std::string(nombre) + ": " + e.what());
           break;
@@ -282,13 +294,13 @@ Result<std::string> cargar_logo_negocio(Context& ctx, CargarLogoNegocioArgs a) {
   if (!datos) return fail(datos.error());
   auto texto = codificar_base64(*datos);
   auto c = ctx.db->lock();
-  guardar_config_valor(*c, "logo_negocio", texto);
+  ajustes::logo_negocio.poner(*c, texto);
   return std::string("Logo cargado correctamente");
 }
 
 Result<std::string> eliminar_logo_negocio(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
-  c->run("DELETE FROM config WHERE key = 'logo_negocio'");
+  ajustes::logo_negocio.borrar(*c);
   return std::string("Logo eliminado");
 }
 
@@ -314,7 +326,7 @@ std::string nuevo_token() {
 Result<std::string> generar_token_servidor(Context& ctx, SinArgs) {
   auto token = nuevo_token();
   auto c = ctx.db->lock();
-  guardar_config_valor(*c, "servidor_token", token);
+  ajustes::servidor_token.poner(*c, token);
   return token;
 }
 

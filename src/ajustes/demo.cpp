@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/config_store.hpp"
+#include "app/ajustes.hpp"
 #include "usuarios/usuarios.hpp"
 #include "db/filas.hpp"
 #include "reglas/numeracion.hpp"
@@ -128,16 +128,17 @@ void documento(Conn& c, std::string_view nombre) {
 struct UsuarioDemo {
   const char* nombre;
   const char* rol;
-  const char* ajuste_pin;   // setting that holds the user's PIN
-  const char* pin_defecto;  // used when the setting is missing or not 4 to 6 digits
-  const char* error;        // prefix that stops the activation, or null when a failure is passed over
+  // Setting that holds the user's PIN; its default is used when the setting
+  // is missing or not 4 to 6 digits.
+  const ajustes::Ajuste<ajustes::Tipo::Texto>* pin;
+  const char* error;  // prefix that stops the activation, or null when a failure is passed over
 };
 
 constexpr UsuarioDemo kUsuariosDemo[] = {
-    {"Admin", "ADMIN", "demo_pin_admin", "2389", "Error creando usuario admin: "},
-    {"Cajero", "CAJERO", "demo_pin_cajero", "8526", "Error creando usuario cajero: "},
-    {"Tecnico", "TECNICO", "demo_pin_tecnico", "7235", nullptr},
-    {"Cajero 2", "CAJERO", "demo_pin_cajero_2", "8372", nullptr},
+    {"Admin", "ADMIN", &ajustes::demo_pin_admin, "Error creando usuario admin: "},
+    {"Cajero", "CAJERO", &ajustes::demo_pin_cajero, "Error creando usuario cajero: "},
+    {"Tecnico", "TECNICO", &ajustes::demo_pin_tecnico, nullptr},
+    {"Cajero 2", "CAJERO", &ajustes::demo_pin_cajero_2, nullptr},
 };
 
 bool pin_valido(const std::string& pin) {
@@ -167,8 +168,8 @@ void crear_usuarios(Conn& c) {
   for (const auto& u : kUsuariosDemo) {
     std::string pin;
     try {
-      pin = leer_config(c, u.ajuste_pin, u.pin_defecto);
-      if (!pin_valido(pin)) pin = u.pin_defecto;
+      pin = (*u.pin)(c);
+      if (!pin_valido(pin)) pin = std::string(u.pin->defecto);
       if (c.scalar_i64("SELECT id FROM usuarios WHERE nombre = ?1", u.nombre)) continue;  // an existing user stays
       pin = pin_libre(c, pin);
       auto salt = generar_salt();
@@ -179,7 +180,7 @@ void crear_usuarios(Conn& c) {
       continue;
     }
     try {
-      guardar_config_valor(c, u.ajuste_pin, pin);
+      u.pin->poner(c, pin);
     } catch (const DbError&) {
       // Only the hint reads it; the user signs in with its PIN all the same.
     }
@@ -376,12 +377,48 @@ void sucursal(Conn& c) {
 
 // ---------------------------------------------------------------- commands
 
+// The sample shop's identity, written before anything else: the first failure
+// stops the activation.
+void ajustes_demo(Conn& c) {
+  try {
+    ajustes::nombre_negocio.poner(c, "Tienda El Bosque");
+    ajustes::ruc.poner(c, "1790016919001");
+    ajustes::direccion.poner(c, "Av. Amazonas N25-78, Quito, Ecuador");
+    ajustes::telefono.poner(c, "+593 2 2345678");
+    ajustes::regimen.poner(c, "RIMPE_EMPRENDEDOR");
+    ajustes::sri_ambiente.poner(c, "pruebas");
+    ajustes::sri_certificado_cargado.poner(c, true);
+    ajustes::demo_activo.poner(c, true);
+    ajustes::caducidad_dias_alerta.poner(c, 7);
+    ajustes::auto_imprimir.poner(c, true);
+  } catch (const DbError& e) {
+    throw CommandError(std::string("Error configurando demo: ") + e.what());
+  }
+}
+
+// The modules the sample shows, switched last; a switch whose row is missing
+// stays missing, and a failing one is passed over.
+void modulos_demo(Conn& c) {
+  const std::pair<const ajustes::Ajuste<ajustes::Tipo::Booleano>*, bool> modulos[] = {
+      {&ajustes::modulo_servicio_tecnico, true},
+      {&ajustes::multi_almacen_activo, true},
+      {&ajustes::modulo_caducidad, false},
+      {&ajustes::modulo_series_activo, false},
+  };
+  for (const auto& [ajuste, valor] : modulos) {
+    try {
+      ajuste->cambiar(c, valor);
+    } catch (const DbError&) {
+    }
+  }
+}
+
 // Writes the sample shop. The steps run one by one without a transaction;
 // only the business identity, catalogue, customers, the first two users,
 // the first bank accounts, suppliers and expenses stop the activation.
 Result<std::nullptr_t> activar_demo(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
-  correr_o_detener(*c, "ajustes", "Error configurando demo: ");
+  ajustes_demo(*c);
   correr_o_detener(*c, "categorias", "Error creando categorías: ");
   correr_o_detener(*c, "productos", "Error creando producto: ");
   correr_o_detener(*c, "clientes", "Error creando clientes: ");
@@ -415,14 +452,14 @@ Result<std::nullptr_t> activar_demo(Context& ctx, SinArgs) {
   correr(*c, "correos");
   documento(*c, "documento NV-000060");
   correr(*c, "orden_6");
-  correr(*c, "modulos");
+  modulos_demo(*c);
   return nullptr;
 }
 
 // Demonstration mode is on only when the switch is exactly "1".
 bool demo_activo(Conn& c) {
   try {
-    return c.scalar_text("SELECT value FROM config WHERE key = 'demo_activo'") == std::optional<std::string>("1");
+    return ajustes::demo_activo(c);
   } catch (const DbError&) {
     return false;
   }
@@ -474,15 +511,14 @@ constexpr const char* kBorradoDemo[] = {
     "DELETE FROM tipos_unidad WHERE id > 6",
 };
 
-// The business identity and module switches of a first start.
-constexpr std::pair<const char*, const char*> kAjustesIniciales[] = {
-    {"nombre_negocio", "Mi Negocio"},  {"ruc", ""},
-    {"direccion", ""},                 {"telefono", ""},
-    {"regimen", "RIMPE_POPULAR"},      {"sri_certificado_cargado", "0"},
-    {"sri_ambiente", "pruebas"},       {"demo_activo", "0"},
-    {"secuencial_compra", "0"},        {"modulo_servicio_tecnico", "0"},
-    {"modulo_caducidad", "0"},         {"modulo_series_activo", "0"},
-    {"multi_almacen_activo", "0"},
+// The business identity and module switches that take their defaults back.
+constexpr const ajustes::Clave* kAjustesIniciales[] = {
+    &ajustes::nombre_negocio,          &ajustes::ruc,
+    &ajustes::direccion,               &ajustes::telefono,
+    &ajustes::regimen,                 &ajustes::sri_certificado_cargado,
+    &ajustes::sri_ambiente,            &ajustes::demo_activo,
+    &ajustes::modulo_servicio_tecnico, &ajustes::modulo_caducidad,
+    &ajustes::modulo_series_activo,    &ajustes::multi_almacen_activo,
 };
 
 std::string entre_comillas(const std::string& s) {
@@ -517,22 +553,19 @@ Result<std::nullptr_t> salir_demo(Context& ctx, SinArgs) {
     for (const auto& a : avisos) lista += (lista.empty() ? "" : ", ") + entre_comillas(a);
     log_warn("Advertencias en salir_demo: [{}]", lista);
   }
-  for (const auto& [key, value] : kAjustesIniciales) {
+  const auto pasar = [](auto&& paso) {
     try {
-      c->run("UPDATE config SET value = ?2 WHERE key = ?1", key, value);
+      paso();
     } catch (const DbError&) {
     }
-  }
-  c->try_exec("DELETE FROM config WHERE key = 'sesion_activa'");
+  };
+  for (const auto* ajuste : kAjustesIniciales) pasar([&] { ajuste->restablecer(*c); });
+  // The purchase numbering starts again at 0.
+  pasar([&] { ajustes::secuencial_compra.cambiar(*c, 0); });
+  pasar([&] { ajustes::sesion_activa.borrar(*c); });
   // The sample users are gone, and with them the PINs the activation gave them.
-  for (const auto& u : kUsuariosDemo) {
-    try {
-      c->run("DELETE FROM config WHERE key = ?1", u.ajuste_pin);
-    } catch (const DbError&) {
-    }
-  }
-  c->try_exec("UPDATE config SET value = '0' WHERE key = 'demo_activo'");
-  c->try_exec("INSERT OR REPLACE INTO config (key, value) VALUES ('demo_activo', '0')");
+  for (const auto& u : kUsuariosDemo) pasar([&] { u.pin->borrar(*c); });
+  pasar([&] { ajustes::demo_activo.poner(*c, false); });
   return nullptr;
 }
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/config_store.hpp"
+#include "app/ajustes.hpp"
 #include "ajustes/guardar_pdf.hpp"
 #include "printing/impresora.hpp"
 #include "printing/lectura_ticket.hpp"
@@ -27,7 +27,7 @@ constexpr const char* kSinImpresoraNc = "No hay impresora térmica configurada. 
 
 // The configured ticket printer; nothing when the setting is missing or empty.
 std::optional<std::string> impresora_configurada(const Configuracion& cfg) {
-  auto it = cfg.find("impresora");
+  auto it = cfg.find(std::string(ajustes::impresora.clave));
   if (it == cfg.end() || it->second.empty()) return std::nullopt;
   return it->second;
 }
@@ -123,7 +123,7 @@ Result<ReporteCierreCaja> leer_reporte(Context& ctx, int64_t caja_id, std::strin
   auto db = ctx.db->lock();
   auto r = construir_reporte_cierre_caja(*db, caja_id);
   if (!r) return fail(r.error());
-  if (impresora) *impresora = leer_config(*db, "impresora", "");
+  if (impresora) *impresora = ajustes::impresora(*db);
   return r;
 }
 
@@ -163,7 +163,7 @@ std::string unir(const std::vector<std::string>& nombres) {
 // later refresh, so it is ignored.
 void guardar_cache_impresoras(Conn& c, const std::string& unidos) {
   try {
-    c.run("INSERT OR REPLACE INTO config (key, value) VALUES ('impresoras_cache', ?1)", unidos);
+    ajustes::impresoras_cache.poner(c, unidos);
   } catch (const std::exception&) {
   }
 }
@@ -192,7 +192,7 @@ Result<std::vector<std::string>> listar_impresoras_cached(Context& ctx, SinArgs)
   {
     auto db = ctx.db->lock();
     try {
-      cache = db->scalar_text("SELECT value FROM config WHERE key = 'impresoras_cache'");
+      cache = ajustes::impresoras_cache.guardado(*db);
     } catch (const std::exception&) {
     }
   }

@@ -176,7 +176,8 @@ std::string CommandRegistry::typescript() const {
     if (e.red) red += "  '" + n + "',\n";
   }
   return "// Generated from the command declarations of the back end; do not edit.\n"
-         "// Rebuild and run `ninja -C build actualizar_comandos_ts` after changing a declaration.\n\n"
+         "// Rebuild and run `ninja -C build actualizar_comandos_ts` after changing a declaration.\n\n" +
+         types.imports() +
          "// A command that takes no arguments.\n"
          "export type SinArgs = Record<string, never>;\n\n" +
          types.interfaces() + "export interface Comandos {\n" + map + "}\n\n" +

@@ -8,7 +8,7 @@
 #include <optional>
 #include <thread>
 
-#include "app/config_store.hpp"
+#include "app/ajustes.hpp"
 #include "app/registry.hpp"
 #include "arranque/areas.hpp"
 #include "app/servicios_fondo.hpp"
@@ -23,7 +23,7 @@
 namespace pos {
 
 uint16_t puerto_desde_texto(std::string_view t) {
-  constexpr uint16_t kDefecto = 8847;
+  const auto kDefecto = static_cast<uint16_t>(ajustes::servidor_puerto.valor_defecto());
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   if (t.empty()) return kDefecto;
   for (char c : t)
@@ -88,9 +88,9 @@ int run(const OpcionesArranque& op, bool* reinicio) {
   std::string modo_red, puerto_txt, token;
   {
     auto c = db->lock();
-    modo_red = leer_config(*c, "modo_red", "local");
-    puerto_txt = leer_config(*c, "servidor_puerto", "8847");
-    token = leer_config(*c, "servidor_token", "");
+    modo_red = ajustes::modo_red(*c);
+    puerto_txt = ajustes::servidor_puerto.texto(*c);
+    token = ajustes::servidor_token(*c);
   }
   uint16_t puerto = puerto_desde_texto(puerto_txt);
   iniciar_servidor_lan(db, sesion, puerto, token);
@@ -98,7 +98,7 @@ int run(const OpcionesArranque& op, bool* reinicio) {
   std::string negocio;
   {
     auto c = db->lock();
-    negocio = leer_config_opt(*c, "nombre_negocio").value_or("Zarquentovila POS");
+    negocio = ajustes::nombre_negocio(*c);
   }
   iniciar_anuncio_mdns(negocio, puerto, negocio, true, true);
 

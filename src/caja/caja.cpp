@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "app/config_store.hpp"
+#include "app/ajustes.hpp"
 #include "app/guards.hpp"
 #include "db/filas.hpp"
 #include "db/filas_caja.hpp"
@@ -263,20 +263,6 @@ Result<bool> pin_supervisor_valido(Conn& c, const std::string& pin) {
   return false;
 }
 
-// The threshold percentage: the stored text read as a number, 2 when it is
-// missing or is not one.
-double umbral_pct(Conn& c) {
-  auto v = leer_config_opt(c, "caja_descuadre_umbral_pct");
-  if (!v || v->empty()) return 2.0;
-  std::string_view s = *v;
-  if (s.front() == '+') s.remove_prefix(1);
-  double d = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
-  if (ec != std::errc() || p != s.data() + s.size() || s.empty()) return 2.0;
-  return d;
-}
-
-bool config_activa(Conn& c, std::string_view key) { return leer_config_opt(c, key) == std::optional<std::string>("1"); }
 
 const char* kSinPermisoCierre =
     "Su rol no tiene permiso para cerrar caja. Solicite a un administrador o supervisor su PIN para autorizar el "
@@ -337,7 +323,7 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
           {{"El total de ventas de la caja", total_ventas}, {"El monto esperado de la caja", esperado}}))
     return fail(*e);
 
-  bool forzar_cuadre = config_activa(*db, "caja_forzar_cuadre_cajero");
+  bool forzar_cuadre = ajustes::caja_forzar_cuadre_cajero(*db);
   std::optional<std::string> motivo_final = motivo;
   std::optional<nlohmann::json> descuadre_grave;
   if (descuadre(diferencia)) {
@@ -348,8 +334,8 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
                         {"contado", dos_decimales_sin_cero_negativo(monto_real)}},
                        "Hay un descuadre de $" + dos_decimales_sin_cero_negativo(diferencia) + " (esperado $" + dos_decimales_sin_cero_negativo(esperado) +
                     ", contado $" + dos_decimales_sin_cero_negativo(monto_real) + "). Debe explicar el motivo (mínimo 5 caracteres).");
-      double pct = umbral_pct(*db);
-      bool requiere_pin = config_activa(*db, "caja_requiere_pin_descuadre");
+      double pct = ajustes::caja_descuadre_umbral_pct(*db);
+      bool requiere_pin = ajustes::caja_requiere_pin_descuadre(*db);
       double umbral_monto = std::max(esperado, 1.0) * (pct / 100.0);
       double abs_dif = std::fabs(diferencia);
       double pct_real = esperado > 0 ? abs_dif / esperado * 100.0 : 0.0;

@@ -21,7 +21,7 @@
 #include <mutex>
 #include <random>
 
-#include "app/config_store.hpp"
+#include "app/ajustes.hpp"
 #include "catalogo/combos.hpp"
 #include "catalogo/listas_precios.hpp"
 #include "catalogo/productos.hpp"
@@ -290,9 +290,9 @@ struct FuenteStock {
 
 FuenteStock fuente_stock(Conn& c) {
   FuenteStock f;
-  f.por_establecimiento = leer_config(c, "multi_almacen_activo", "") == "1";
+  f.por_establecimiento = ajustes::multi_almacen_activo(c);
   if (f.por_establecimiento) {
-    std::string codigo = leer_config(c, "terminal_establecimiento", "001");
+    std::string codigo = ajustes::terminal_establecimiento(c);
     try {
       f.establecimiento = c.scalar_i64("SELECT id FROM establecimientos WHERE codigo = ?1", codigo);
     } catch (const DbError&) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/ajustes.hpp"
 #include "catalogo/productos.hpp"
 #include "db/filas_productos.hpp"
 #include "util/money.hpp"
@@ -222,22 +223,13 @@ Result<ReparacionFechasLotes> reparar_fechas_caducidad(Context& ctx, SinArgs) {
 }
 
 // The alert window: `caducidad_dias_alerta` when it is a whole decimal number
-// (optional sign) that fits 64 bits, else 7.
+// (optional sign) that fits 64 bits, else its default.
 int64_t dias_alerta(Conn& c) {
-  std::optional<std::string> v;
   try {
-    v = c.scalar_text("SELECT value FROM config WHERE key = 'caducidad_dias_alerta'");
+    return ajustes::caducidad_dias_alerta(c);
   } catch (const DbError&) {
-    return 7;
+    return ajustes::caducidad_dias_alerta.valor_defecto();
   }
-  if (!v || v->empty()) return 7;
-  std::string_view s = *v;
-  if (s[0] == '+') s.remove_prefix(1);
-  if (s.empty() || s[0] == '+') return 7;
-  int64_t n = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-  if (ec != std::errc() || p != s.data() + s.size()) return 7;
-  return n;
 }
 
 std::string modificador_dias(int64_t n) { return "+" + std::to_string(n) + " days"; }

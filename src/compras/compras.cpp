@@ -11,7 +11,7 @@
 #include <map>
 #include <vector>
 
-#include "app/config_store.hpp"
+#include "app/ajustes.hpp"
 #include "app/guards.hpp"
 #include "inventario/inventario_movimientos.hpp"
 #include "db/filas.hpp"
@@ -45,9 +45,7 @@ std::optional<std::string> no_vacio(const std::optional<std::string>& s) {
 std::string primeros(const std::string& s, size_t n) { return s.substr(0, desplazamiento_caracteres(s, n)); }
 
 bool permite_stock_negativo(Conn& c) {
-  std::optional<std::string> v;
-  ignorar_fallo([&] { v = leer_config_opt(c, "permitir_anulacion_stock_negativo"); });
-  return v && *v == "1";
+  return ajustes::permitir_anulacion_stock_negativo(c);
 }
 
 double stock_de(Conn& c, int64_t producto_id) {
@@ -832,7 +830,7 @@ std::string siguiente_numero_compra(Conn& c) {
   ignorar_fallo([&] {
     n = c.scalar_i64(compras_sql::kSiguienteNumero).value_or(1);
   });
-  ignorar_fallo([&] { c.run("UPDATE config SET value = CAST(?1 AS TEXT) WHERE key = 'secuencial_compra'", n + 1); });
+  ignorar_fallo([&] { ajustes::secuencial_compra.cambiar(c, n + 1); });
   return fmt::format("COMP-{:09d}", n);
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 
+#include "app/ajustes.hpp"
 #include "app/registry.hpp"
 #include "db/filas.hpp"
 #include "platform/secretos.hpp"
@@ -269,7 +270,7 @@ Result<std::string> cargar_certificado_sri(Context& ctx, CargarCertificadoSriArg
                 "programa y vuelva a cargar el certificado.");
   }
   try {
-    c->run("UPDATE config SET value = '1' WHERE key = 'sri_certificado_cargado'");
+    ajustes::sri_certificado_cargado.cambiar(*c, true);
   } catch (const DbError& e) {
     log_warn("Error actualizando config: {}", e.what());
     return fail("Error actualizando config: el certificado quedó guardado pero no se pudo marcar como cargado. "
@@ -288,7 +289,7 @@ Result<std::nullptr_t> cambiar_ambiente_sri(Context& ctx, CambiarAmbienteSriArgs
     return fail("Ambiente invalido. Use 'pruebas' o 'produccion'");
   auto c = ctx.db->lock();
   try {
-    c->run("UPDATE config SET value = ?1 WHERE key = 'sri_ambiente'", a.ambiente);
+    ajustes::sri_ambiente.cambiar(*c, a.ambiente);
   } catch (const DbError& e) {
     return fail(std::string("Error actualizando ambiente: ") + e.what());
   }

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/config_secreta.hpp"
-#include "app/config_store.hpp"
+#include "app/ajustes.hpp"
 #include "comprobantes/ride.hpp"
 #include "db/filas.hpp"
 #include "pdf/salida.hpp"
@@ -34,7 +34,7 @@ std::atomic<long> g_espera_ms{30000};
 
 bool demo_activo(Conn& c) {
   try {
-    return c.scalar_text("SELECT value FROM config WHERE key = 'demo_activo'") == std::optional<std::string>("1");
+    return ajustes::demo_activo(c);
   } catch (const DbError&) {
     return false;
   }
@@ -189,9 +189,9 @@ std::expected<std::string, FalloCorreo> enviar_factura_email(Context& ctx, int64
   std::optional<CuentaRemitente> cuenta;
   {
     auto db = ctx.db->lock();
-    url = leer_config(*db, "email_service_url", "");
-    negocio = leer_config(*db, "nombre_negocio", "");
-    auto k = leer_config_secreta(*db, protector, "email_service_api_key");
+    url = ajustes::email_service_url(*db);
+    negocio = ajustes::nombre_negocio(*db);
+    auto k = leer_config_secreta(*db, protector, ajustes::email_service_api_key);
     if (!k) return fallo(k.error());
     clave = std::move(*k);
     if (url.empty() || clave.empty()) return fallo(kNoConfigurado);

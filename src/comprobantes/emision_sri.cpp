@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "app/ajustes.hpp"
 #include "platform/data_dir.hpp"
 #include "reglas/numeracion.hpp"
 #include "sri/clave_acceso.hpp"
@@ -100,15 +101,15 @@ Result<ResultadoEmisionSri> registrar(Context& ctx, const DocumentoSri& d, int64
 
 }  // namespace
 
-Serie serie_de_config(const ConfiguracionSri& cfg, std::string_view tipo, std::string_view defecto) {
+Serie serie_de_config(const ConfiguracionSri& cfg, std::string_view tipo, bool por_defecto) {
   Serie s;
-  s.ambiente = valor_config_sri(cfg, "sri_ambiente") == "produccion" ? "2" : "1";
-  s.establecimiento = valor_config_sri(cfg, "terminal_establecimiento");
-  if (s.establecimiento.empty()) s.establecimiento = valor_config_sri(cfg, "establecimiento");
-  if (s.establecimiento.empty()) s.establecimiento = defecto;
-  s.punto_emision = valor_config_sri(cfg, "terminal_punto_emision");
-  if (s.punto_emision.empty()) s.punto_emision = valor_config_sri(cfg, "punto_emision");
-  if (s.punto_emision.empty()) s.punto_emision = defecto;
+  s.ambiente = ajustes::sri_ambiente.de(cfg) == "produccion" ? "2" : "1";
+  s.establecimiento = ajustes::terminal_establecimiento.de(cfg);
+  if (s.establecimiento.empty()) s.establecimiento = ajustes::establecimiento.de(cfg);
+  if (s.establecimiento.empty() && por_defecto) s.establecimiento = ajustes::establecimiento.defecto;
+  s.punto_emision = ajustes::terminal_punto_emision.de(cfg);
+  if (s.punto_emision.empty()) s.punto_emision = ajustes::punto_emision.de(cfg);
+  if (s.punto_emision.empty() && por_defecto) s.punto_emision = ajustes::punto_emision.defecto;
   s.tipo = std::string(tipo) + (s.ambiente == "1" ? "_PRUEBAS" : "");
   return s;
 }

@@ -57,8 +57,9 @@ struct Serie {
 
 // The serie the settings name for the counter `tipo` ("FACTURA",
 // "NOTA_CREDITO", "GUIA_REMISION"): environment "2" only for exactly
-// "produccion". A code whose two settings are both empty is `defecto`.
-Serie serie_de_config(const ConfiguracionSri& cfg, std::string_view tipo, std::string_view defecto = "");
+// "produccion". A code whose two settings are both empty stays empty, or
+// with `por_defecto` takes the default of the business's setting ("001").
+Serie serie_de_config(const ConfiguracionSri& cfg, std::string_view tipo, bool por_defecto = false);
 
 // The electronic state of a document as stored.
 struct EstadoGuardado {

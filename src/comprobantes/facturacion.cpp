@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "app/config_store.hpp"
+#include "app/ajustes.hpp"
 #include "app/guards.hpp"
 #include "app/registry.hpp"
 #include "comprobantes/certificado.hpp"
@@ -48,15 +48,15 @@ Result<ResultadoEmisionSri> emitir_factura_demo(Conn& c, int64_t venta_id) {
   if (v->estado_sri_guardado.value_or("NO_APLICA") == "AUTORIZADA")
     return resultado_ya_autorizada(*v, "Esta factura ya fue autorizada");
 
-  const std::string ruc = leer_config(c, "ruc", "");
+  const std::string ruc = ajustes::ruc(c);
   if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
   SerieFactura serie;
   serie.ambiente = "1";
   serie.tipo = "FACTURA_PRUEBAS";
-  serie.establecimiento = leer_config(c, "terminal_establecimiento", "");
-  if (serie.establecimiento.empty()) serie.establecimiento = leer_config(c, "establecimiento", "");
-  serie.punto_emision = leer_config(c, "terminal_punto_emision", "");
-  if (serie.punto_emision.empty()) serie.punto_emision = leer_config(c, "punto_emision", "");
+  serie.establecimiento = ajustes::terminal_establecimiento(c);
+  if (serie.establecimiento.empty()) serie.establecimiento = ajustes::establecimiento(c);
+  serie.punto_emision = ajustes::terminal_punto_emision(c);
+  if (serie.punto_emision.empty()) serie.punto_emision = ajustes::punto_emision(c);
   auto fecha = fecha_iso_a_sri(v->fecha);
   if (!fecha) return fail(fecha.error());
 
@@ -102,13 +102,8 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
   {
     auto db = ctx.db->lock();
     Conn& c = *db;
-    std::optional<std::string> demo;
-    try {
-      demo = c.scalar_text("SELECT value FROM config WHERE key = 'demo_activo'");
-    } catch (const DbError&) {
-      // an unreadable flag means a real emission
-    }
-    if (demo == "1") return emitir_factura_demo(c, venta_id);
+    // An unreadable flag means a real emission.
+    if (ajustes::demo_activo(c)) return emitir_factura_demo(c, venta_id);
 
     auto v = leer_venta_emision(c, venta_id);
     if (!v) return fail(v.error());
@@ -132,7 +127,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     e.servicios = emision::servicios(c, ctx.data_dir);
   }
 
-  const std::string ruc = valor_config_cargada(e.config, "ruc");
+  const std::string ruc = ajustes::ruc.de(e.config);
   if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
   const SerieFactura serie = serie_de_config(e.config);
 

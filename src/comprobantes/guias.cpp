@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "app/config_store.hpp"
+#include "app/ajustes.hpp"
 #include "inventario/inventario_movimientos.hpp"
 #include "ventas/ventas_comun.hpp"
 #include "ventas/ventas_filas.hpp"
@@ -25,8 +25,8 @@ namespace {
 }  // namespace
 
 std::optional<int64_t> establecimiento_de_stock(Conn& c) {
-  if (leer_config(c, "multi_almacen_activo", "0") != "1") return std::nullopt;
-  const std::string est = leer_config(c, "terminal_establecimiento", "001");
+  if (!ajustes::multi_almacen_activo(c)) return std::nullopt;
+  const std::string est = ajustes::terminal_establecimiento(c);
   std::optional<int64_t> id;
   ignorar_fallo([&] { id = c.scalar_i64("SELECT id FROM establecimientos WHERE codigo = ?1", est); });
   return id;
@@ -189,8 +189,8 @@ Result<VentaCompleta> guardar_guia_remision(Context& ctx, GuardarGuiaRemisionArg
   const double total = (iva + (con_iva + sin_iva)) - v.descuento;
   if (auto e = primer_importe_invalido({{"El descuento", v.descuento}, {"El total", total}})) return fail(*e);
 
-  const std::string est = leer_config(c, "terminal_establecimiento", "001");
-  const std::string pto = leer_config(c, "terminal_punto_emision", "001");
+  const std::string est = ajustes::terminal_establecimiento(c);
+  const std::string pto = ajustes::terminal_punto_emision(c);
   const std::string numero = tomar_numero_guia(c);
 
   c.run(R"(INSERT INTO ventas (numero, cliente_id, subtotal_sin_iva, subtotal_con_iva, descuento, iva, total, forma_pago,

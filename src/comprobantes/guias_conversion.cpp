@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "app/config_store.hpp"
+#include "app/ajustes.hpp"
 #include "cobros/cuentas_cobrar.hpp"
 #include "comprobantes/guias.hpp"
 #include "ventas/ventas_comun.hpp"
@@ -81,8 +81,8 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
   }
   const bool pendiente = g.estado == "PENDIENTE";
 
-  const std::string est = leer_config(c, "terminal_establecimiento", "001");
-  const std::string pto = leer_config(c, "terminal_punto_emision", "001");
+  const std::string est = ajustes::terminal_establecimiento(c);
+  const std::string pto = ajustes::terminal_punto_emision(c);
   const int64_t sec = numeracion::secuencial_nota_venta(c, est, pto);
   const std::string numero = numeracion::numero_documento("NV", sec, 9);
 

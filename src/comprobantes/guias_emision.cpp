@@ -4,6 +4,7 @@
 // environment) as an invoice is numbered in its own.
 #include "comprobantes/guias.hpp"
 
+#include "app/ajustes.hpp"
 #include "comprobantes/emision_sri.hpp"
 #include "sri/datos_guia_remision.hpp"
 #include "sri/soap/bitacora.hpp"
@@ -79,13 +80,13 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     e.servicios = emision::servicios(c, ctx.data_dir);
   }
 
-  const std::string ruc = valor_config_sri(e.config, "ruc");
+  const std::string ruc = ajustes::ruc.de(e.config);
   if (!emision::ruc_para_emitir(ruc)) return fail("Configure el RUC del negocio (13 dígitos) antes de emitir guías");
   if (en_blanco(e.guia.transportista) || en_blanco(e.guia.ruc_transportista))
     return fail("Falta el transportista (razón social e identificación) en la guía");
   if (en_blanco(e.guia.dir_partida)) return fail("Falta la dirección de partida en la guía");
   if (en_blanco(e.guia.motivo_traslado)) return fail("Falta el motivo del traslado en la guía");
-  const emision::Serie serie = emision::serie_de_config(e.config, "GUIA_REMISION", "001");
+  const emision::Serie serie = emision::serie_de_config(e.config, "GUIA_REMISION", true);
   auto fecha = fecha_iso_a_sri(e.guia.fecha);
   if (!fecha) return fail(fecha.error());
   const FechasTransporte fechas = fechas_transporte(e.guia, *fecha);

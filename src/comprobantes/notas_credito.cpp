@@ -11,7 +11,7 @@
 #include <map>
 #include <vector>
 
-#include "app/config_store.hpp"
+#include "app/ajustes.hpp"
 #include "app/guards.hpp"
 #include "inventario/inventario_movimientos.hpp"
 #include "ventas/ventas_filas.hpp"
@@ -391,10 +391,10 @@ Result<NotaRegistrada> registrar(Conn& c, const SesionActiva& s, const VentaAcre
   n.totales = totales_de(*lineas);
   if (auto e = primer_importe_invalido({{"El total de la nota", n.totales.total}})) return fail(*e);
 
-  const std::string est = leer_config(c, "terminal_establecimiento", "001");
-  const std::string pto = leer_config(c, "terminal_punto_emision", "001");
+  const std::string est = ajustes::terminal_establecimiento(c);
+  const std::string pto = ajustes::terminal_punto_emision(c);
   Contexto k{s.nombre, s.usuario_id, std::nullopt};
-  if (leer_config(c, "multi_almacen_activo", "0") == "1")
+  if (ajustes::multi_almacen_activo(c))
     ignorar_fallo([&] { k.establecimiento_id = c.scalar_i64("SELECT id FROM establecimientos WHERE codigo = ?1", est); });
 
   n.numero = tomar_numero(c, est, pto);

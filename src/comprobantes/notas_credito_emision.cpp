@@ -12,7 +12,7 @@
 // on every later try.
 #include "comprobantes/notas_credito.hpp"
 
-#include "app/config_store.hpp"
+#include "app/ajustes.hpp"
 #include "comprobantes/emision_sri.hpp"
 #include "sri/datos_nota_credito.hpp"
 #include "sri/soap/bitacora.hpp"
@@ -63,15 +63,15 @@ Result<ResultadoEmisionSri> emitir_nota_credito_demo(Conn& c, int64_t nc_id) {
   }
   if (nota.estado_sri == "AUTORIZADA") return fail("Esta nota de credito ya fue autorizada");
 
-  const std::string ruc = leer_config(c, "ruc", "");
+  const std::string ruc = ajustes::ruc(c);
   if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
   emision::Serie serie;
   serie.ambiente = "1";
   serie.tipo = "NOTA_CREDITO_PRUEBAS";
-  serie.establecimiento = leer_config(c, "terminal_establecimiento", "");
-  if (serie.establecimiento.empty()) serie.establecimiento = leer_config(c, "establecimiento", "");
-  serie.punto_emision = leer_config(c, "terminal_punto_emision", "");
-  if (serie.punto_emision.empty()) serie.punto_emision = leer_config(c, "punto_emision", "");
+  serie.establecimiento = ajustes::terminal_establecimiento(c);
+  if (serie.establecimiento.empty()) serie.establecimiento = ajustes::establecimiento(c);
+  serie.punto_emision = ajustes::terminal_punto_emision(c);
+  if (serie.punto_emision.empty()) serie.punto_emision = ajustes::punto_emision(c);
   auto fecha = fecha_iso_a_sri(nota.fecha);
   if (!fecha) return fail(fecha.error());
 
@@ -126,13 +126,8 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
   {
     auto db = ctx.db->lock();
     Conn& c = *db;
-    std::optional<std::string> demo;
-    try {
-      demo = c.scalar_text("SELECT value FROM config WHERE key = 'demo_activo'");
-    } catch (const DbError&) {
-      // an unreadable flag means a real emission
-    }
-    if (demo == "1") return emitir_nota_credito_demo(c, nc_id);
+    // An unreadable flag means a real emission.
+    if (ajustes::demo_activo(c)) return emitir_nota_credito_demo(c, nc_id);
 
     try {
       e.nota = leer_nota_credito_por_emitir(c, nc_id);
@@ -165,7 +160,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     e.servicios = emision::servicios(c, ctx.data_dir);
   }
 
-  const std::string ruc = valor_config_sri(e.config, "ruc");
+  const std::string ruc = ajustes::ruc.de(e.config);
   if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
   const emision::Serie serie = emision::serie_de_config(e.config, "NOTA_CREDITO");
   const emision::EstadoGuardado guardado = estado_de(e.nota);

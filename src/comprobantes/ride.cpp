@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/ajustes.hpp"
 #include "ajustes/guardar_pdf.hpp"
 #include "db/filas.hpp"
 #include "db/filas_config.hpp"
@@ -86,11 +87,7 @@ sri::CompradorRide leer_comprador(Conn& c, std::optional<int64_t> id) {
 // Every setting, key to value. Lock held; throws DbError.
 sri::Configuracion leer_configuracion(Conn& c) {
   sri::Configuracion m;
-  auto st = c.prepare(filas::kSelectAjustes);
-  while (st.step()) {
-    auto a = filas::leer_ajuste(st, filas::Rigor::Libre);
-    m[std::move(a.key)] = std::move(a.value);
-  }
+  for (auto& [key, value] : leer_todos_config(c, filas::Rigor::Libre)) m[std::move(key)] = std::move(value);
   return m;
 }
 

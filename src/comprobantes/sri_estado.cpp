@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "app/config_store.hpp"
+#include "app/ajustes.hpp"
 #include "comprobantes/certificado.hpp"
 #include "db/filas.hpp"
 
@@ -65,9 +65,9 @@ std::optional<int64_t> ultimo_autorizado(Conn& c, std::string_view tabla, std::s
 Result<EstadoSri> obtener_estado_sri(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
   EstadoSri e;
-  e.certificado_cargado = leer_config(*c, "sri_certificado_cargado", "0") == "1";
-  e.modulo_activo = leer_config(*c, "sri_modulo_activo", "0") == "1";
-  e.ambiente = leer_config(*c, "sri_ambiente", "pruebas") == "produccion" ? "produccion" : "pruebas";
+  e.certificado_cargado = ajustes::sri_certificado_cargado(*c);
+  e.modulo_activo = ajustes::sri_modulo_activo(*c);
+  e.ambiente = ajustes::sri_ambiente(*c) == "produccion" ? "produccion" : "pruebas";
   // The holder and expiry read from the certificate itself; the stored file
   // name and expiry text only when the file cannot be opened.
   auto resumen = resumen_certificado_sri(*c, ctx.data_dir, std::time(nullptr));

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "app/servicios.hpp"
+#include "app/ajustes.hpp"
 #include "db/esquema.hpp"
 #include "util/credencial.hpp"
 
@@ -59,12 +59,12 @@ void crear_primer_admin(Conn& c, const std::string& pin) {
 // Older demonstration data carried withdrawals larger than the demo cash
 // session could hold; replace them with the current amounts.
 void corregir_demo(Conn& c) {
-  std::optional<std::string> demo;
+  bool demo = false;
   try {
-    demo = c.scalar_text("SELECT value FROM config WHERE key = 'demo_activo'");
+    demo = ajustes::demo_activo(c);
   } catch (const DbError&) {
   }
-  if (!demo || *demo != "1") return;
+  if (!demo) return;
   int borradas = 0;
   try {
     borradas = c.run(R"(DELETE FROM retiros_caja WHERE caja_id = 1 AND (
@@ -97,10 +97,10 @@ std::shared_ptr<Database> abrir_db(const std::filesystem::path& file, const Opci
 
   for (const char* sql : kColumnasApertura) c->try_exec(sql);
   // An emptied e-mail relay address or key gets its seeded default back.
-  for (auto [key, def] : {std::pair{"email_service_url", kEmailServiceUrlDefecto},
-                          std::pair{"email_service_api_key", kEmailServiceApiKeyDefecto}}) {
+  const ajustes::Clave* relay[] = {&ajustes::email_service_url, &ajustes::email_service_api_key};
+  for (const auto* ajuste : relay) {
     try {
-      c->run("UPDATE config SET value = ?2 WHERE key = ?1 AND value = ''", key, def);
+      ajuste->restablecer_si_vacio(*c);
     } catch (const DbError&) {
     }
   }

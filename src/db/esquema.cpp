@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/servicios.hpp"
+#include "app/ajustes.hpp"
 #include "db/filas.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "util/registro.hpp"
@@ -30,17 +30,12 @@
 namespace pos {
 namespace {
 
-struct Ajuste {
-  const char* clave;
-  const char* valor;
-};
-
-// Inserts each setting that is missing. A fatal seed throws DbError; a
-// tolerated one discards the error and goes on with the next setting.
-void sembrar(Conn& c, std::initializer_list<Ajuste> ajustes, bool fatal) {
-  for (const auto& a : ajustes) {
+// Inserts each setting that is missing, with its default. A fatal seed throws
+// DbError; a tolerated one discards the error and goes on with the next setting.
+void sembrar(Conn& c, std::initializer_list<ajustes::Clave> lista, bool fatal) {
+  for (const auto& a : lista) {
     try {
-      c.run("INSERT OR IGNORE INTO config (key, value) VALUES (?1, ?2)", a.clave, a.valor);
+      sembrar_config_valor(c, a.clave, a.defecto);
     } catch (const DbError&) {
       if (fatal) throw;
     }
@@ -57,14 +52,6 @@ void tolerar(Conn& c, std::initializer_list<const char*> sentencias) {
 std::optional<int64_t> contar(Conn& c, const char* sql) {
   try {
     return c.scalar_i64(sql);
-  } catch (const DbError&) {
-    return std::nullopt;
-  }
-}
-
-std::optional<std::string> leer_ajuste(Conn& c, const char* clave) {
-  try {
-    return c.scalar_text("SELECT value FROM config WHERE key = ?1", clave);
   } catch (const DbError&) {
     return std::nullopt;
   }
@@ -343,33 +330,30 @@ CREATE TABLE IF NOT EXISTS secuenciales (
 );
 )";
 
-// The Google OAuth client identifier of the application.
-constexpr const char* kGdriveClientId = "730152968437-tkq3wz9vbd2hx7mrc6yjn4sa8fue5gpl.apps.googleusercontent.com";
-
 void crear_tablas_base(Conn& c) {
   c.exec(kTablasBaseA);
   sembrar(c,
           {
-              {"nombre_negocio", "Mi Negocio"},
-              {"ruc", ""},
-              {"direccion", ""},
-              {"telefono", ""},
-              {"regimen", "RIMPE_POPULAR"},
-              {"iva_porcentaje", "15"},
-              {"moneda", "USD"},
-              {"secuencial_nota_venta", "1"},
-              {"secuencial_factura", "1"},
-              {"secuencial_factura_pruebas", "1"},
-              {"secuencial_nota_credito", "1"},
-              {"secuencial_nota_credito_pruebas", "1"},
-              {"establecimiento", "001"},
-              {"punto_emision", "001"},
-              {"timeout_inactividad", "15"},
-              {"sri_ambiente", "pruebas"},
-              {"sri_certificado_cargado", "0"},
-              {"sri_emision_automatica", "0"},
-              {"email_service_url", kEmailServiceUrlDefecto},
-              {"email_service_api_key", kEmailServiceApiKeyDefecto},
+              ajustes::nombre_negocio,
+              ajustes::ruc,
+              ajustes::direccion,
+              ajustes::telefono,
+              ajustes::regimen,
+              ajustes::iva_porcentaje,
+              ajustes::moneda,
+              ajustes::secuencial_nota_venta,
+              ajustes::secuencial_factura,
+              ajustes::secuencial_factura_pruebas,
+              ajustes::secuencial_nota_credito,
+              ajustes::secuencial_nota_credito_pruebas,
+              ajustes::establecimiento,
+              ajustes::punto_emision,
+              ajustes::timeout_inactividad,
+              ajustes::sri_ambiente,
+              ajustes::sri_certificado_cargado,
+              ajustes::sri_emision_automatica,
+              ajustes::email_service_url,
+              ajustes::email_service_api_key,
           },
           true);
   c.exec(kTablasBaseB);
@@ -409,11 +393,11 @@ void lista_precios_por_defecto(Conn& c) {
 void primer_establecimiento(Conn& c) {
   auto n = contar(c, "SELECT COUNT(*) FROM establecimientos");
   if (n && *n > 0) return;
-  auto nombre = leer_ajuste(c, "nombre_negocio").value_or("Mi Negocio");
-  auto direccion = leer_ajuste(c, "direccion").value_or("");
-  auto telefono = leer_ajuste(c, "telefono").value_or("");
-  auto est = leer_ajuste(c, "establecimiento").value_or("001");
-  auto pto = leer_ajuste(c, "punto_emision").value_or("001");
+  auto nombre = ajustes::nombre_negocio(c);
+  auto direccion = ajustes::direccion(c);
+  auto telefono = ajustes::telefono(c);
+  auto est = ajustes::establecimiento(c);
+  auto pto = ajustes::punto_emision(c);
   int64_t est_id = 0;
   try {
     c.run("INSERT INTO establecimientos (codigo, nombre, direccion, telefono) VALUES (?1, ?2, ?3, ?4)", est, nombre,
@@ -427,17 +411,17 @@ void primer_establecimiento(Conn& c) {
           "Caja Principal");
   } catch (const DbError&) {
   }
-  constexpr Ajuste kSecuencias[] = {
-      {"NOTA_VENTA", "secuencial_nota_venta"},
-      {"FACTURA", "secuencial_factura"},
-      {"FACTURA_PRUEBAS", "secuencial_factura_pruebas"},
-      {"NOTA_CREDITO", "secuencial_nota_credito"},
-      {"NOTA_CREDITO_PRUEBAS", "secuencial_nota_credito_pruebas"},
+  const std::pair<const char*, const ajustes::Ajuste<ajustes::Tipo::Entero>*> kSecuencias[] = {
+      {"NOTA_VENTA", &ajustes::secuencial_nota_venta},
+      {"FACTURA", &ajustes::secuencial_factura},
+      {"FACTURA_PRUEBAS", &ajustes::secuencial_factura_pruebas},
+      {"NOTA_CREDITO", &ajustes::secuencial_nota_credito},
+      {"NOTA_CREDITO_PRUEBAS", &ajustes::secuencial_nota_credito_pruebas},
   };
   for (const auto& [tipo, ajuste] : kSecuencias) {
-    int64_t inicio = 1;
+    int64_t inicio = ajuste->valor_defecto();
     try {
-      inicio = c.scalar_i64("SELECT CAST(value AS INTEGER) FROM config WHERE key = ?1", ajuste).value_or(1);
+      inicio = (*ajuste)(c);
     } catch (const DbError&) {
     }
     try {
@@ -448,11 +432,11 @@ void primer_establecimiento(Conn& c) {
     }
   }
   try {
-    c.run("UPDATE config SET value = ?1 WHERE key = 'terminal_establecimiento'", est);
+    ajustes::terminal_establecimiento.cambiar(c, est);
   } catch (const DbError&) {
   }
   try {
-    c.run("UPDATE config SET value = ?1 WHERE key = 'terminal_punto_emision'", pto);
+    ajustes::terminal_punto_emision.cambiar(c, pto);
   } catch (const DbError&) {
   }
 }
@@ -463,7 +447,7 @@ void primer_establecimiento(Conn& c) {
 // table existed. The marker is written only after the insert succeeded; the
 // insert ignores pairs already present, so trying again is harmless.
 void placas_choferes_de_guias(Conn& c) {
-  if (leer_ajuste(c, "migracion_v2_5_67_placa_chofer").value_or("") == "1") return;
+  if (ajustes::migracion_v2_5_67_placa_chofer(c)) return;
   bool hecho = c.try_exec(R"(
     INSERT OR IGNORE INTO placa_chofer_asoc (placa, chofer, veces)
     SELECT UPPER(TRIM(guia_placa)), TRIM(guia_chofer), COUNT(*)
@@ -473,7 +457,7 @@ void placas_choferes_de_guias(Conn& c) {
        AND guia_chofer IS NOT NULL AND TRIM(guia_chofer) != ''
      GROUP BY UPPER(TRIM(guia_placa)), TRIM(guia_chofer))");
   if (hecho)
-    c.try_exec("INSERT OR REPLACE INTO config (key, value) VALUES ('migracion_v2_5_67_placa_chofer', '1')");
+    ignorar_fallo([&] { ajustes::migracion_v2_5_67_placa_chofer.poner(c, true); });
 }
 
 // ---------------------------------------------------------------- step 28
@@ -799,7 +783,8 @@ struct VentaACompensar {
 // Done once: the compensation and its marker are one transaction, so a failure
 // leaves both undone for the next start and a success is never repeated.
 void caja_de_ventas_anuladas(Conn& c) {
-  if (contar(c, "SELECT 1 FROM config WHERE key = 'migracion_v2_5_63_caja_anulada_aplicada'")) return;
+  // Any value marks it done.
+  if (ajustes::migracion_v2_5_63_caja_anulada_aplicada.guardado(c)) return;
   std::vector<VentaACompensar> ventas;
   try {
     Transaction tx(c);
@@ -816,7 +801,7 @@ void caja_de_ventas_anuladas(Conn& c) {
       c.run("UPDATE caja SET monto_esperado = monto_esperado - ?1, monto_ventas = monto_ventas - ?1 WHERE id = ?2",
             v.total, v.caja_id);
     }
-    c.run("INSERT OR REPLACE INTO config (key, value) VALUES ('migracion_v2_5_63_caja_anulada_aplicada', '1')");
+    ajustes::migracion_v2_5_63_caja_anulada_aplicada.poner(c, true);
     tx.commit();
   } catch (const DbError&) {
     return;
@@ -1101,7 +1086,7 @@ void crear_esquema(Conn& c) {
              });
 
   // 3
-  sembrar(c, {{"ticket_usar_pdf", "0"}}, true);
+  sembrar(c, {ajustes::ticket_usar_pdf}, true);
 
   // 4
   tolerar(c, {
@@ -1140,13 +1125,13 @@ CREATE TABLE IF NOT EXISTS cuentas_banco (
   // 8
   sembrar(c,
           {
-              {"demo_activo", "0"},
-              {"terminal_establecimiento", "001"},
-              {"terminal_punto_emision", "001"},
-              {"modo_red", "local"},
-              {"servidor_puerto", "8847"},
-              {"servidor_token", ""},
-              {"servidor_url", ""},
+              ajustes::demo_activo,
+              ajustes::terminal_establecimiento,
+              ajustes::terminal_punto_emision,
+              ajustes::modo_red,
+              ajustes::servidor_puerto,
+              ajustes::servidor_token,
+              ajustes::servidor_url,
           },
           true);
 
@@ -1165,16 +1150,16 @@ CREATE TABLE IF NOT EXISTS cuentas_banco (
   // 11
   sembrar(c,
           {
-              {"multi_almacen_activo", "0"},
-              {"venta_cross_store", "0"},
-              {"backup_cloud_activo", "0"},
-              {"backup_cloud_tipo", ""},
-              {"backup_cloud_frecuencia", "6"},
-              {"backup_cloud_ultima", ""},
-              {"gdrive_access_token", ""},
-              {"gdrive_refresh_token", ""},
-              {"gdrive_folder_id", ""},
-              {"gdrive_client_id", kGdriveClientId},
+              ajustes::multi_almacen_activo,
+              ajustes::venta_cross_store,
+              ajustes::backup_cloud_activo,
+              ajustes::backup_cloud_tipo,
+              ajustes::backup_cloud_frecuencia,
+              ajustes::backup_cloud_ultima,
+              ajustes::gdrive_access_token,
+              ajustes::gdrive_refresh_token,
+              ajustes::gdrive_folder_id,
+              ajustes::gdrive_client_id,
           },
           true);
 
@@ -1235,12 +1220,12 @@ CREATE TABLE IF NOT EXISTS transferencias_stock (
   // 16
   sembrar(c,
           {
-              {"transferencia_requiere_referencia", "0"},
-              {"transferencia_requiere_comprobante", "0"},
-              {"producto_incluye_iva_default", "1"},
-              {"auto_imprimir", "1"},
-              {"auto_imprimir_sri", "0"},
-              {"update_canal", "stable"},
+              ajustes::transferencia_requiere_referencia,
+              ajustes::transferencia_requiere_comprobante,
+              ajustes::producto_incluye_iva_default,
+              ajustes::auto_imprimir,
+              ajustes::auto_imprimir_sri,
+              ajustes::update_canal,
           },
           false);
 
@@ -1428,7 +1413,7 @@ CREATE TABLE IF NOT EXISTS retiros_caja (
              });
 
   // 24
-  sembrar(c, {{"modo_login", "pin"}, {"secuencial_compra", "1"}}, true);
+  sembrar(c, {ajustes::modo_login, ajustes::secuencial_compra}, true);
 
   // 25: a deleted base unit comes back at the next start. Each insert is skipped
   // when the name exists (not INSERT OR IGNORE, which would still advance the
@@ -1519,7 +1504,7 @@ CREATE TABLE IF NOT EXISTS lotes_caducidad (
 CREATE INDEX IF NOT EXISTS idx_lotes_producto ON lotes_caducidad(producto_id);
 CREATE INDEX IF NOT EXISTS idx_lotes_caducidad ON lotes_caducidad(fecha_caducidad);
 )");
-  sembrar(c, {{"modulo_caducidad", "0"}, {"caducidad_dias_alerta", "7"}}, false);
+  sembrar(c, {ajustes::modulo_caducidad, ajustes::caducidad_dias_alerta}, false);
   tolerar(c, {
                  "ALTER TABLE lotes_caducidad ADD COLUMN fecha_elaboracion TEXT",
                  "ALTER TABLE venta_detalles ADD COLUMN lote_id INTEGER",
@@ -1527,7 +1512,7 @@ CREATE INDEX IF NOT EXISTS idx_lotes_caducidad ON lotes_caducidad(fecha_caducida
                  "ALTER TABLE compras ADD COLUMN banco_id INTEGER",
                  "ALTER TABLE compras ADD COLUMN referencia_pago TEXT",
              });
-  sembrar(c, {{"sesion_persistente", "0"}}, false);
+  sembrar(c, {ajustes::sesion_persistente}, false);
 
   // 31
   tolerar(c, {
@@ -1557,11 +1542,11 @@ CREATE INDEX IF NOT EXISTS idx_caja_eventos_timestamp ON caja_eventos(timestamp)
 )");
   sembrar(c,
           {
-              {"caja_descuadre_umbral_pct", "2"},
-              {"caja_requiere_pin_descuadre", "0"},
-              {"caja_forzar_cuadre_cajero", "0"},
-              {"rest_comprobante_auto", "1"},
-              {"stock_negativo_modo", "PERMITIR"},
+              ajustes::caja_descuadre_umbral_pct,
+              ajustes::caja_requiere_pin_descuadre,
+              ajustes::caja_forzar_cuadre_cajero,
+              ajustes::rest_comprobante_auto,
+              ajustes::stock_negativo_modo,
           },
           false);
 
@@ -1618,7 +1603,7 @@ CREATE TABLE IF NOT EXISTS venta_detalle_combo (
 );
 CREATE INDEX IF NOT EXISTS idx_vd_combo_detalle ON venta_detalle_combo(venta_detalle_id);
 )");
-  sembrar(c, {{"modulo_servicio_tecnico", "0"}, {"tipo_taller", "MIXTO"}}, false);
+  sembrar(c, {ajustes::modulo_servicio_tecnico, ajustes::tipo_taller}, false);
   c.try_exec(R"(
 CREATE TABLE IF NOT EXISTS ordenes_servicio (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -2124,7 +2109,7 @@ UPDATE ventas SET forma_pago = 'CREDITO'
                  "ALTER TABLE compra_devoluciones ADD COLUMN xml_nc_firmado TEXT",
                  "ALTER TABLE compra_devoluciones ADD COLUMN tipo_nc TEXT NOT NULL DEFAULT 'MERCANCIA'",
              });
-  sembrar(c, {{"permitir_anulacion_stock_negativo", "0"}}, false);
+  sembrar(c, {ajustes::permitir_anulacion_stock_negativo}, false);
   tolerar(c, {
                  R"(CREATE UNIQUE INDEX IF NOT EXISTS idx_compra_dev_clave_nc_unique ON compra_devoluciones(clave_acceso_nc)
                      WHERE clave_acceso_nc IS NOT NULL AND clave_acceso_nc != '')",

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ajustes.hpp"
 #include "app/context.hpp"
 #include "app/json.hpp"
 
@@ -24,7 +25,7 @@ namespace pos {
 
 // The version of this build.
 inline constexpr const char* kVersionApp = "2.6.33";
-inline constexpr const char* kUpdateFeedUrlDefecto = "https://releases.zarquentovila.com";
+inline constexpr const char* kUpdateFeedUrlDefecto = ajustes::update_feed_url.defecto.data();
 
 struct VersionTriple {
   uint32_t mayor = 0, menor = 0, parche = 0;

@@ -8,7 +8,7 @@ namespace {
 constexpr const char* kNoLegible = "No se pudo leer un dato protegido de la configuración";
 }
 
-bool es_config_secreta(std::string_view key) { return key == "email_service_api_key"; }
+bool es_config_secreta(std::string_view key) { return ajustes::es_secreto(key); }
 
 Result<std::string> config_secreta_para_guardar(const SecretProtector& p, const std::string& valor) {
   if (valor.empty() || SecretProtector::es_protegido(valor)) return valor;
@@ -37,10 +37,28 @@ Result<std::string> revelar_o_proteger(const SecretProtector& p, const std::stri
   return valor;
 }
 
-Result<std::string> leer_config_secreta(Conn& c, const SecretProtector& p, std::string_view key) {
+Result<std::string> leer_config_secreta(Conn& c, const SecretProtector& p, const ajustes::AjusteSecreto& ajuste) {
+  const std::string_view key = ajuste.clave;
   auto v = leer_config_opt(c, key);
   if (!v) return std::string();
   return revelar_o_proteger(p, *v, [&](const std::string& protegido) { guardar_config_valor(c, key, protegido); });
+}
+
+std::optional<std::string> config_secreta_para_mostrar(Conn& c, const SecretProtector* p, std::string_view key,
+                                                       const std::string& guardado) {
+  if (guardado.empty() || SecretProtector::es_protegido(guardado)) return guardado;
+  if (!p) return std::nullopt;
+  auto protegido = p->proteger(guardado);
+  if (!protegido) return std::nullopt;
+  // Shown protected even when it cannot be written back: the page may send it
+  // back, and it stands for the same clear value. Updated in place, so the
+  // row keeps its place in the store.
+  try {
+    actualizar_config_valor(c, key, *protegido);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+  return *protegido;
 }
 
 }  // namespace pos

@@ -6,8 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "db/database.hpp"
+#include <optional>
+
+#include "app/ajustes.hpp"
 #include "app/json.hpp"
+#include "db/database.hpp"
 #include "platform/secretos.hpp"
 
 namespace pos {
@@ -17,10 +20,18 @@ namespace pos {
 // protected) is encrypted in place on this read. Fails with
 // "No se pudo leer un dato protegido de la configuración" when the value
 // cannot be decrypted (another installation's key file). Caller holds the lock.
-Result<std::string> leer_config_secreta(Conn& c, const SecretProtector& p, std::string_view key);
+Result<std::string> leer_config_secreta(Conn& c, const SecretProtector& p, const ajustes::AjusteSecreto& ajuste);
 
-// Whether setting `key` holds a secret kept encrypted at rest.
+// Whether setting `key` holds a secret kept encrypted at rest (the table of
+// settings says so).
 bool es_config_secreta(std::string_view key);
+
+// What the page may be shown of secret setting `key` stored as `guardado`:
+// the protected form. A value still stored in clear is encrypted in place
+// first; nothing when that cannot be done, or with no protector (no data
+// folder): the clear text is never answered. Caller holds the lock.
+std::optional<std::string> config_secreta_para_mostrar(Conn& c, const SecretProtector* p, std::string_view key,
+                                                       const std::string& guardado);
 
 // What to store for secret setting `valor` as given by a person: encrypted at
 // once, so the clear text never reaches the database or its journal. An empty

@@ -1,5 +1,6 @@
 #include "printing/lectura_ticket.hpp"
 
+#include "app/ajustes.hpp"
 #include "db/filas.hpp"
 #include "db/filas_config.hpp"
 #include "db/filas_ventas.hpp"
@@ -115,12 +116,8 @@ Result<std::vector<VentaDetalle>> leer_detalles_venta_impresion(Conn& c, int64_t
 
 Result<Configuracion> leer_configuracion_impresion(Conn& c) {
   try {
-    auto st = c.prepare(filas::kSelectAjustes);
     Configuracion out;
-    while (st.step()) {
-      auto a = filas::leer_ajuste(st, filas::Rigor::Convertida);
-      out[std::move(a.key)] = std::move(a.value);
-    }
+    for (auto& [key, value] : leer_todos_config(c, filas::Rigor::Convertida)) out[std::move(key)] = std::move(value);
     return out;
   } catch (const std::exception& e) {
     return fail(e.what());

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/config_store.hpp"
+#include "app/ajustes.hpp"
 #include "reglas/caja.hpp"
 #include "db/filas.hpp"
 #include "db/filas_caja.hpp"
@@ -196,9 +196,9 @@ WHERE )" EN_PERIODO("v.created_at") " AND " VENTA_REAL R"( AND (UPPER(v.forma_pa
                                  " AND UPPER(forma_pago) IN ('TRANSFERENCIA', 'TRANSFER') AND estado = 'CONFIRMADO'",
                               desde, hasta);
   try {
-    r.nombre_negocio = leer_config(c, "nombre_negocio", "MI NEGOCIO");
-    r.ruc = leer_config(c, "ruc", "");
-    r.direccion = leer_config(c, "direccion", "");
+    r.nombre_negocio = ajustes::nombre_negocio(c);
+    r.ruc = ajustes::ruc(c);
+    r.direccion = ajustes::direccion(c);
   } catch (const std::exception&) {
   }
 

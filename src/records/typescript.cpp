@@ -14,4 +14,17 @@ std::string TsTypes::interfaces() const {
   return out;
 }
 
+void TsTypes::importar(const std::string& nombre, const std::string& modulo) { imports_[nombre] = modulo; }
+
+std::string TsTypes::imports() const {
+  std::map<std::string, std::string> por_modulo;
+  for (const auto& [nombre, modulo] : imports_) {
+    auto& lista = por_modulo[modulo];
+    lista += (lista.empty() ? "" : ", ") + nombre;
+  }
+  std::string out;
+  for (const auto& [modulo, nombres] : por_modulo) out += "import type { " + nombres + " } from '" + modulo + "';\n";
+  return out.empty() ? out : out + "\n";
+}
+
 }  // namespace pos::rec

@@ -29,12 +29,18 @@ class TsTypes {
 
   std::string interfaces() const;
 
+  // A type of another generated file that a spelling names: `nombre` from
+  // module `modulo`. imports() answers the import lines, sorted.
+  void importar(const std::string& nombre, const std::string& modulo);
+  std::string imports() const;
+
  private:
   template <IsRecord R>
   std::string record(bool camel);
   void define(const std::string& name, std::string body);
 
   std::map<std::string, std::string> defs_;
+  std::map<std::string, std::string> imports_;  // name -> module
 };
 
 namespace detail {

@@ -1,5 +1,6 @@
 #include "sri/datos_comprobante.hpp"
 
+#include "app/ajustes.hpp"
 #include "db/filas.hpp"
 #include "sri/obligado_contabilidad.hpp"
 
@@ -17,10 +18,7 @@ std::string valor_config_sri(const ConfiguracionSri& cfg, std::string_view clave
 Result<ConfiguracionSri> cargar_configuracion_sri(Conn& c) {
   try {
     ConfiguracionSri cfg;
-    auto st = c.prepare("SELECT key, value FROM config");
-    while (st.step())
-      cfg[filas::requerida<std::string>(st, 0, filas::Rigor::Tipada)] =
-          filas::requerida<std::string>(st, 1, filas::Rigor::Tipada);
+    for (auto& [key, value] : leer_todos_config(c, filas::Rigor::Tipada)) cfg[std::move(key)] = std::move(value);
     return cfg;
   } catch (const DbError& e) {
     return fail(e.what());

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config_store.hpp"
+#include "app/ajustes.hpp"
 #include "clientes/clientes.hpp"
 #include "db/filas_clientes.hpp"
 #include "records/clientes.hpp"
@@ -16,13 +16,6 @@
 namespace pos {
 
 namespace {
-
-// Base addresses of the two registries; settings, so that an installation or a
-// test can point them elsewhere.
-constexpr const char* kClaveCatastro = "sri_catastro_url";
-constexpr const char* kCatastroDefecto = "https://srienlinea.sri.gob.ec/sri-catastro-sujeto-servicio-internet/rest";
-constexpr const char* kClaveRegistroCivil = "registro_civil_url";
-constexpr const char* kRegistroCivilDefecto = "https://si.secap.gob.ec";
 
 constexpr long kTimeoutMs = 10000;
 
@@ -134,8 +127,8 @@ Result<Cliente> consultar_identificacion(Context& ctx, ConsultarIdentificacionAr
                           " WHERE c.identificacion = ?1 AND c.activo = 1 LIMIT 1");
     st.bind_all(numero);
     if (st.step()) return filas::leer_cliente(st);
-    base_catastro = leer_config(*db, kClaveCatastro, kCatastroDefecto);
-    base_registro = leer_config(*db, kClaveRegistroCivil, kRegistroCivilDefecto);
+    base_catastro = ajustes::sri_catastro_url(*db);
+    base_registro = ajustes::registro_civil_url(*db);
   }
   // A number that is no valid cédula or RUC (a wrong check digit: a typing
   // slip) is not asked about, nor saved as a customer; one stored before the

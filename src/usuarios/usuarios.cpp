@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/config_store.hpp"
+#include "app/ajustes.hpp"
 #include "app/guards.hpp"
 #include "db/filas.hpp"
 #include "records/setup.hpp"
@@ -59,11 +59,10 @@ std::optional<std::string> pin_guardado(const std::string& salt, const std::stri
 
 void persistir_sesion(Conn& c, const SesionActiva& s) {
   try {
-    if (leer_config(c, "sesion_persistente", "") == "1") {
-      c.run("INSERT INTO config (key, value) VALUES ('sesion_activa', ?1) ON CONFLICT(key) DO UPDATE SET value = ?1",
-            sesion_activa_a_texto(s));
+    if (ajustes::sesion_persistente(c)) {
+      ajustes::sesion_activa.poner_texto(c, sesion_activa_a_texto(s));
     } else {
-      c.run("DELETE FROM config WHERE key = 'sesion_activa'");
+      ajustes::sesion_activa.borrar(c);
     }
   } catch (const std::exception&) {
     // Keeping the copy is a convenience: the sign-in stands without it.
@@ -72,7 +71,7 @@ void persistir_sesion(Conn& c, const SesionActiva& s) {
 
 void borrar_sesion_guardada(Conn& c) {
   try {
-    c.run("DELETE FROM config WHERE key = 'sesion_activa'");
+    ajustes::sesion_activa.borrar(c);
   } catch (const DbError&) {
   }
 }
@@ -81,11 +80,11 @@ void borrar_sesion_guardada(Conn& c) {
 // Database lock. The process starts with nobody signed in: the kept copy is
 // read (or, with the setting off, deleted) only when the window first asks.
 std::optional<SesionActiva> restaurar(Conn& c, SesionState& estado) {
-  if (leer_config(c, "sesion_persistente", "") != "1") {
+  if (!ajustes::sesion_persistente(c)) {
     borrar_sesion_guardada(c);
     return std::nullopt;
   }
-  auto texto = leer_config_opt(c, "sesion_activa");
+  auto texto = ajustes::sesion_activa.guardado(c);
   if (!texto) return std::nullopt;
   auto s = leer_sesion_activa(*texto);
   if (!s) return std::nullopt;  // an unreadable copy stays where it is
@@ -135,7 +134,7 @@ Result<SesionConPermisos> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
 
   auto c = ctx.db->lock();
   // Compared byte for byte: "Pin" is neither "pin" nor "ambos".
-  std::string modo = leer_config(*c, "modo_login", "pin");
+  std::string modo = ajustes::modo_login(*c);
   std::vector<Credenciales> candidatos;
   {
     auto st = c->prepare(std::string("SELECT ") + kColumnasCredenciales + " FROM usuarios WHERE activo = 1 ORDER BY id");

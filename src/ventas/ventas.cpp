@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app/config_store.hpp"
+#include "app/ajustes.hpp"
 #include "app/guards.hpp"
 #include "cobros/cuentas_cobrar.hpp"
 #include "inventario/inventario_movimientos.hpp"
@@ -515,15 +515,15 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) 
   ignorar_fallo([&] { caja_id = c.scalar_i64("SELECT id FROM caja WHERE estado = 'ABIERTA' LIMIT 1"); });
   if (!caja_id) return fail("Debe abrir la caja antes de realizar ventas");
 
-  auto modo = leer_config(c, "stock_negativo_modo", "PERMITIR");
+  auto modo = ajustes::stock_negativo_modo(c);
   if (modo == "BLOQUEAR" || modo == "BLOQUEAR_OCULTAR") {
     if (auto e = verificar_stock(c, v.items)) return fail(*e);
   }
 
-  const std::string est = leer_config(c, "terminal_establecimiento", "001");
-  const std::string pto = leer_config(c, "terminal_punto_emision", "001");
+  const std::string est = ajustes::terminal_establecimiento(c);
+  const std::string pto = ajustes::terminal_punto_emision(c);
   std::optional<int64_t> establecimiento_id;
-  if (leer_config(c, "multi_almacen_activo", "0") == "1")
+  if (ajustes::multi_almacen_activo(c))
     ignorar_fallo([&] { establecimiento_id = c.scalar_i64("SELECT id FROM establecimientos WHERE codigo = ?1", est); });
 
   const int64_t sec = numeracion::secuencial_nota_venta(c, est, pto);

@@ -1,7 +1,7 @@
 // Voiding a sale, and the verification and repair of the stock a voiding put back.
 #include <fmt/format.h>
 
-#include "app/config_store.hpp"
+#include "app/ajustes.hpp"
 #include "app/guards.hpp"
 #include "cobros/cuentas_cobrar.hpp"
 #include "inventario/inventario_movimientos.hpp"
@@ -254,8 +254,8 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
         v.numero, dos_decimales(abonos.monto), abonos.cantidad, abonos.cantidad == 1 ? "abono" : "abonos"));
 
   std::optional<int64_t> establecimiento_id;
-  if (leer_config(c, "multi_almacen_activo", "0") == "1") {
-    auto codigo = leer_config(c, "terminal_establecimiento", "001");
+  if (ajustes::multi_almacen_activo(c)) {
+    auto codigo = ajustes::terminal_establecimiento(c);
     try {
       establecimiento_id = c.scalar_i64("SELECT id FROM establecimientos WHERE codigo = ?1", codigo);
     } catch (const DbError& e) {

@@ -1,6 +1,8 @@
 // Generated from the command declarations of the back end; do not edit.
 // Rebuild and run `ninja -C build actualizar_comandos_ts` after changing a declaration.
 
+import type { Ajustes } from './ajustes.gen';
+
 // A command that takes no arguments.
 export type SinArgs = Record<string, never>;
 
@@ -3192,7 +3194,7 @@ export interface Comandos {
   obtener_caja_abierta: { args: SinArgs; result: Caja | null };
   obtener_compra: { args: ObtenerCompraArgs; result: CompraConDetalles };
   obtener_comprobante_pago: { args: ObtenerComprobantePagoArgs; result: string };
-  obtener_config: { args: SinArgs; result: Record<string, string> };
+  obtener_config: { args: SinArgs; result: Ajustes };
   obtener_cuenta_detalle: { args: ObtenerCuentaDetalleArgs; result: CuentaPorCobrarDetalle };
   obtener_detalle_movimiento_bancario: { args: ObtenerDetalleMovimientoBancarioArgs; result: DetalleMovimientoBancario };
   obtener_emails_pendientes: { args: SinArgs; result: number };

@@ -3,6 +3,7 @@
 // command declarations (comandos.gen.ts), so a wrong name, a missing argument
 // or a misread reply fails the type check. Only what is not a command type is
 // written here.
+import type { Ajustes } from './ajustes.gen';
 import type { ActualizacionDisponible, Comandos as ComandosDeclarados, CuentaBanco, SesionConPermisos, SinArgs } from './comandos.gen';
 
 export type { ActualizacionDisponible, CuentaBanco, SinArgs };
@@ -13,7 +14,10 @@ export type { ActualizacionDisponible, CuentaBanco, SinArgs };
 // the same test its commands apply. The page decides access from these alone.
 export type SesionActiva = SesionConPermisos;
 
-export type Config = Record<string, string>;
+// The settings as obtener_config answers them: the keys the back end knows are
+// named by the generated table (ajustes.gen.ts); keys the page stores of its
+// own are kept and answered as well.
+export type Config = Ajustes;
 
 // The events of updater_download_and_install.
 export type EventoDescarga =

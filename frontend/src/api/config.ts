@@ -3,7 +3,7 @@
 // screen shows a value older than the last save made from this page.
 import { smartInvoke, type Opciones } from '../bridge';
 import { setEstado } from '../store';
-import type { Config } from './comandos';
+import type { Ajustes } from './ajustes.gen';
 
 let pedidas = 0;
 let escrita = 0;
@@ -11,7 +11,7 @@ let escrita = 0;
 // Reads the settings (the server's on a client terminal) into the store and
 // answers them. A reply that arrives after a newer one is not stored. A
 // failure rejects and leaves the store as it was.
-export async function recargarConfig(opciones: Opciones = {}): Promise<Config> {
+export async function recargarConfig(opciones: Opciones = {}): Promise<Ajustes> {
   const n = ++pedidas;
   const config = (await smartInvoke('obtener_config', {}, opciones)) ?? {};
   if (n > escrita) {
@@ -25,9 +25,9 @@ export async function recargarConfig(opciones: Opciones = {}): Promise<Config> {
 // terminal's own settings are read before the link to a server is set.
 export const obtenerConfig = (opciones?: Opciones) => smartInvoke('obtener_config', {}, opciones);
 
-// Saves settings, then refreshes the store; a failed refresh does not undo
-// or fail the save.
-export async function guardarConfig(configs: Config): Promise<null> {
+// Saves settings (known keys or the page's own), then refreshes the store; a
+// failed refresh does not undo or fail the save.
+export async function guardarConfig(configs: Ajustes): Promise<null> {
   await smartInvoke('guardar_config', { configs });
   await recargarConfig().catch(() => {});
   return null;

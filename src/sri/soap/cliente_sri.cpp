@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/config_store.hpp"
+#include "app/ajustes.hpp"
 #include "platform/data_dir.hpp"
 #include "sri/soap/bitacora.hpp"
 #include "sri/soap/lector_respuesta.hpp"
@@ -207,9 +207,9 @@ bool sin_comprobantes(std::string_view cuerpo) {
 
 ServiciosSri servicios_sri_de_config(Conn& c, const std::filesystem::path& carpeta_log) {
   ServiciosSri s;
-  if (auto v = leer_config(c, "sri_url_pruebas", ""); !v.empty()) s.url_pruebas = v;
-  if (auto v = leer_config(c, "sri_url_produccion", ""); !v.empty()) s.url_produccion = v;
-  s.archivo_ca = leer_config(c, "sri_ca_archivo", "");
+  if (auto v = ajustes::sri_url_pruebas(c); !v.empty()) s.url_pruebas = v;
+  if (auto v = ajustes::sri_url_produccion(c); !v.empty()) s.url_produccion = v;
+  s.archivo_ca = ajustes::sri_ca_archivo(c);
   s.carpeta_log = carpeta_log;
   return s;
 }
