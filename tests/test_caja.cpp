@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "records/caja.hpp"
-#include "support/fixture.hpp"
+#include "support/tienda.hpp"
 #include "util/credencial.hpp"
 #include "util/imagen.hpp"
 
@@ -21,7 +21,7 @@ constexpr const char* kSinPermiso =
     "REQUIERE_PIN_SUPERVISOR:Su rol no tiene permiso para cerrar caja. Solicite a un administrador o supervisor su PIN "
     "para autorizar el cierre.";
 
-class Caja : public PosTest {
+class Caja : public TiendaTest {
  protected:
   Caja() {
     // A supervisor with a known PIN (4321); the seeded administrator's PIN is not used.
@@ -230,25 +230,20 @@ TEST_F(Caja, CajaAbiertaConEfectivoRecalculado) {
 
 // ---------------------------------------------------------------- expected cash
 
+// Every movement made through its command: a cash sale, a mixed one, a
+// credit sale and a cash payment of it, an expense, money put in and taken out.
 TEST_F(Caja, EfectivoEsperadoSumaCadaMovimiento) {
   abrir(100);
-  sql("UPDATE caja SET fecha_apertura = '2024-05-01 08:00:00'");
-  venta("V1", 20, "EFECTIVO", "2024-05-01 09:00:00");
-  venta("V2", 50, "MIXTO", "2024-05-01 09:10:00");
-  int64_t v2 = sql_int("SELECT id FROM ventas WHERE numero = 'V2'");
-  sql(fmt::format("INSERT INTO pagos_venta (venta_id, forma_pago, monto) VALUES ({0}, 'efectivo', 30), ({0}, "
-                  "'TRANSFER', 20)",
-                  v2));
-  venta("V3", 40, "CREDITO", "2024-05-01 09:20:00");
-  int64_t v3 = sql_int("SELECT id FROM ventas WHERE numero = 'V3'");
-  sql(fmt::format("INSERT INTO cuentas_por_cobrar (cliente_id, venta_id, monto_total, saldo) VALUES (1, {}, 40, 40)",
-                  v3));
-  int64_t cuenta = sql_int("SELECT MAX(id) FROM cuentas_por_cobrar");
-  sql(fmt::format("INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, forma_pago, estado) VALUES ({}, 10, "
-                  "'2024-05-01 10:00:00', 'EFECTIVO', 'CONFIRMADO')",
-                  cuenta));
-  int64_t caja = sql_int("SELECT id FROM caja WHERE estado = 'ABIERTA'");
-  sql(fmt::format("INSERT INTO gastos (descripcion, monto, caja_id) VALUES ('agua', 8, {})", caja));
+  int64_t pan = producto_nuevo("Pan");
+  vender(pedido(json::array({linea(pan, 1, 20)}), "EFECTIVO", 20));
+  vender(pedido_mixto(json::array({linea(pan, 1, 50)}), {{"efectivo", 30}, {"TRANSFER", 20}}));
+  json fiado = pedido(json::array({linea(pan, 1, 40)}), "CREDITO");
+  fiado["es_fiado"] = true;
+  fiado["cliente_id"] = cliente_nuevo("PEDRO");
+  int64_t v3 = vender_id(fiado);
+  int64_t cuenta = sql_int("SELECT id FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(v3));
+  ok("registrar_pago_cuenta", {{"pago", {{"cuenta_id", cuenta}, {"monto", 10}, {"forma_pago", "EFECTIVO"}}}});
+  ok("crear_gasto", {{"gasto", {{"descripcion", "agua"}, {"monto", 8.0}}}});
   ok("registrar_ingreso_caja", {{"monto", 5}, {"motivo", "cambio del banco"}});
   ok("registrar_retiro", {{"monto", 12}, {"motivo", "pago proveedor"}});
   EXPECT_DOUBLE_EQ(esperado(), 145.0);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "clientes/clientes.hpp"
 #include "fakes/fake_server.hpp"
 #include "reglas/identificacion.hpp"
 #include "support/fixture.hpp"
@@ -359,6 +360,10 @@ TEST_F(Identidad, SoloUnClienteRetiradoConElNumero) {
 // The catalogue's first reply does not come within the time-out; the look-up
 // goes on with the other sources and finds the person in the civil registry.
 TEST_F(Identidad, RespuestaMasLentaQueElTiempoLimite) {
+  fijar_timeout_consulta_identidad(std::chrono::milliseconds(300));
+  struct Restaurar {
+    ~Restaurar() { fijar_timeout_consulta_identidad(std::chrono::seconds(10)); }
+  } restaurar;
   demorar_contribuyente_ = true;
   contribuyente("0944444447001", R"({"razonSocial":"LLEGA TARDE"})");
   establecimientos("0944444447001", R"([{"numeroEstablecimiento":"001","calle":"Malecón"}])");

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -474,8 +475,12 @@ TEST_F(Config, ProbarConexionServidor) {
   fake.svr.Get("/salto/api/v1/ping", [](const httplib::Request&, httplib::Response& rs) {
     rs.set_content("zarquentovila-pos-server\n", "text/plain");
   });
-  fake.svr.Get("/lento/api/v1/ping", [](const httplib::Request&, httplib::Response& rs) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  // Held past the client's time-out, until the test lets go.
+  std::condition_variable cv;
+  bool soltar = false;
+  fake.svr.Get("/lento/api/v1/ping", [&](const httplib::Request&, httplib::Response& rs) {
+    std::unique_lock l(mu);
+    cv.wait_for(l, std::chrono::seconds(20), [&] { return soltar; });
     rs.set_content("zarquentovila-pos-server", "text/plain");
   });
   fake.start();
@@ -492,6 +497,11 @@ TEST_F(Config, ProbarConexionServidor) {
     SCOPED_TRACE(url);
     EXPECT_TRUE(err("probar_conexion_servidor", {{"url", url}, {"token", "t"}}).starts_with("No se pudo conectar: "));
   }
+  {
+    std::lock_guard l(mu);
+    soltar = true;
+  }
+  cv.notify_all();
   auto url = fake.url();
   fake.stop();
   EXPECT_TRUE(err("probar_conexion_servidor", {{"url", url}, {"token", "t"}}).starts_with("No se pudo conectar: "));

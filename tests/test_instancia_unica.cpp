@@ -61,7 +61,7 @@ TEST(InstanciaUnica, SinInstanciaQueEscucheLaEntregaFalla) {
   ASSERT_TRUE(primera.adquirir());  // holds the lock but never listens
   InstanciaUnica segunda(d.path());
   EXPECT_FALSE(segunda.adquirir());
-  EXPECT_FALSE(segunda.entregar({"prog", "zarquentovila://x"}));
+  EXPECT_FALSE(segunda.entregar({"prog", "zarquentovila://x"}, std::chrono::milliseconds(100)));
 }
 
 TEST(InstanciaUnica, ElSocketSoloEsDelUsuario) {

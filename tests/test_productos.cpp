@@ -2,7 +2,7 @@
 // command boundary.
 #include <random>
 
-#include "support/fixture.hpp"
+#include "support/tienda.hpp"
 #include "util/xlsx_reader.hpp"
 
 namespace pos::test {
@@ -17,7 +17,7 @@ json producto(const std::string& nombre, const json& extra = json::object()) {
   return p;
 }
 
-class Productos : public PosTest {
+class Productos : public TiendaTest {
  protected:
   int64_t crear(const std::string& nombre, const json& extra = json::object()) {
     return ok("crear_producto", {{"producto", producto(nombre, extra)}}).get<int64_t>();
@@ -549,21 +549,23 @@ TEST_F(Productos, ListarProductosYTactil) {
 }
 
 TEST_F(Productos, MasVendidosCuentaSoloVentasCompletadas) {
-  int64_t a = crear("A"), b = crear("B"), c = crear("C"), inactivo = crear("I");
-  sql("UPDATE productos SET activo = 0 WHERE id = " + std::to_string(inactivo));
-  auto venta = [&](const std::string& num, const std::string& extra_cols, const std::string& extra_vals,
-                   std::vector<std::pair<int64_t, double>> lineas) {
-    sql("INSERT INTO ventas (numero" + extra_cols + ") VALUES ('" + num + "'" + extra_vals + ")");
-    int64_t v = sql_int("SELECT id FROM ventas WHERE numero = '" + num + "'");
-    for (auto [p, q] : lineas)
-      sql("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal) VALUES (" +
-          std::to_string(v) + ", " + std::to_string(p) + ", " + decimal_corto(q) + ", 1, 1)");
+  sesion_admin();
+  caja_abierta(0);
+  const json con_stock = {{"stock_actual", 500.0}};
+  int64_t a = crear("A", con_stock), b = crear("B", con_stock), c = crear("C", con_stock),
+          inactivo = crear("I", con_stock);
+  auto lineas = [](std::vector<std::pair<int64_t, double>> cantidades) {
+    json items = json::array();
+    for (auto [p, q] : cantidades) items.push_back(linea(p, q, 1));
+    return pedido(items);
   };
-  venta("NV-1", "", "", {{a, 2}, {b, 5}, {inactivo, 50}});
-  venta("NV-2", "", "", {{a, 4}});
-  venta("NV-3", ", estado, anulada", ", 'ANULADA', 1", {{c, 100}});
-  venta("BR-1", ", tipo_estado", ", 'BORRADOR'", {{c, 100}});
-  venta("CT-1", ", tipo_estado", ", 'COTIZACION'", {{b, 100}});
+  vender(lineas({{a, 2}, {b, 5}, {inactivo, 50}}));
+  vender(lineas({{a, 4}}));
+  anular(vender_id(lineas({{c, 100}})));
+  borrador_id(lineas({{c, 100}}));
+  cotizacion_id(lineas({{b, 100}}));
+  // Taken out of the catalogue after it sold: it leaves the ranking.
+  sql("UPDATE productos SET activo = 0 WHERE id = " + std::to_string(inactivo));
   auto r = ok("productos_mas_vendidos", {{"limite", 10}});
   EXPECT_EQ(nombres(r), (std::vector<std::string>{"A", "B"}));
   EXPECT_TRUE(r[0]["codigo_barras"].is_null());

@@ -240,6 +240,60 @@ TEST(OptimizarImagen, TiffYWebpSeReconocen) {
   EXPECT_FALSE(decodificar_imagen(std::string("RIFF\0\0\0\0WEBPxxxx", 16)));
 }
 
+// One decoder for every picture: printed logos are read as PNG or JPEG files
+// only, product pictures in any format the decoder knows; both keep the
+// container's kind (a PDF embeds a JPEG file as it is).
+TEST(DecodificarImagen, LogosSoloPngOJpeg) {
+  ImagenRgb img = ruido(8, 4, 60, 3);
+  std::vector<uint8_t> rgba;
+  for (size_t i = 0; i < img.pixeles.size(); i += 3)
+    rgba.insert(rgba.end(), {img.pixeles[i], img.pixeles[i + 1], img.pixeles[i + 2], 255});
+  uint8_t* webp = nullptr;
+  size_t n = WebPEncodeLosslessRGBA(rgba.data(), img.ancho, img.alto, img.ancho * 4, &webp);
+  ASSERT_GT(n, 0u);
+  const std::string bytes_webp(reinterpret_cast<const char*>(webp), n);
+  WebPFree(webp);
+  struct Caso {
+    std::string nombre, bytes;
+    bool logo;
+    FormatoImagen formato;
+  };
+  const Caso casos[] = {
+      {"png", png_rgba(8, 4, [](int, int) { return 0x102030FFu; }), true, FormatoImagen::Png},
+      {"jpeg", codificar_jpeg(img, 90), true, FormatoImagen::Jpeg},
+      {"webp", bytes_webp, false, FormatoImagen::Otro},
+  };
+  for (const auto& c : casos) {
+    auto foto = decodificar_rgba(c.bytes, kLecturaFotos);
+    ASSERT_TRUE(foto) << c.nombre << ": " << foto.error();
+    EXPECT_EQ(foto->ancho, 8) << c.nombre;
+    EXPECT_EQ(foto->alto, 4) << c.nombre;
+    EXPECT_EQ(foto->formato, c.formato) << c.nombre;
+    EXPECT_EQ(decodificar_rgba(c.bytes, kLecturaLogo).has_value(), c.logo) << c.nombre;
+  }
+  // Past the logo's pixel limit, a picture is not decoded at all.
+  std::string grande = png_rgba(1, 1, [](int, int) { return 0u; });
+  LecturaImagen estrecha = kLecturaLogo;
+  estrecha.max_pixeles = 0.5;
+  EXPECT_FALSE(decodificar_rgba(grande, estrecha));
+}
+
+// Grey levels as printed: laid over white, then Rec. 709 luminance; scaled
+// with the same filter as colour pictures.
+TEST(DecodificarImagen, GrisSobreBlancoYEscalado) {
+  ImagenRgba px{3, 1, {0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0, 128}, FormatoImagen::Png};
+  auto g = a_gris(px);
+  ASSERT_EQ(g.pixeles.size(), 3u);
+  EXPECT_EQ(g.pixeles[0], 255);  // transparent: paper
+  EXPECT_EQ(g.pixeles[1], 54);   // opaque red
+  EXPECT_NEAR(g.pixeles[2], 127, 1);  // half-transparent black
+  ImagenGris plano{20, 10, std::vector<uint8_t>(200, 90)};
+  auto r = escalar_lanczos3(plano, 7, 3);
+  EXPECT_EQ(r.ancho, 7);
+  EXPECT_EQ(r.alto, 3);
+  for (uint8_t v : r.pixeles) EXPECT_EQ(v, 90);
+}
+
 TEST(OptimizarImagen, LanczosConservaUnColorPlano) {
   ImagenRgb plano{50, 40, std::vector<uint8_t>(50 * 40 * 3)};
   for (size_t i = 0; i < plano.pixeles.size(); i += 3) {

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <thread>
 
-#include "pdf/imagen.hpp"
+#include "util/imagen.hpp"
 #include "sri/clave_acceso.hpp"
 #include "sri/factura_venta.hpp"
 #include "sri/info_tributaria.hpp"

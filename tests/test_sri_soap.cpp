@@ -319,7 +319,7 @@ TEST_F(SoapSri, CadaRespuestaDelSri) {
        "pendiente: se consultara con la misma clave de acceso antes de reenviarlo.",
        {3, 5}, 0, {"] RECEPCION INCIERTA: "}},
       {"recepcion_demorada", veces(AccionSri::demorar(), 3), {}, "pruebas", false, "EN_PROCESO", "", {3, 5}, 0, {},
-       std::nullopt, 1000},
+       std::nullopt, 400},
       {"corte_y_luego_clave_registrada", {AccionSri::cortar(), ok(FakeSri::respuesta_devuelta("43", "CLAVE ACCESO REGISTRADA", ""))},
        {autorizado()}, "pruebas", true, "AUTORIZADO", "Factura autorizada correctamente", {3}, 1},
       {"cuerpo_cortado_en_recepcion", mas(veces(AccionSri::cuerpo_cortado(), 2), {recibida()}), {autorizado()},
@@ -331,7 +331,7 @@ TEST_F(SoapSri, CadaRespuestaDelSri) {
        "EN_PROCESO", "", todas, 8, {"] ERROR HTTP autorizacion intento 8: "}},
       {"autorizacion_demorada", {recibida()}, mas(veces(AccionSri::demorar(), 2), mas(veces(en_proceso(), 5), {AccionSri::demorar()})),
        "pruebas", false, "EN_PROCESO", "", todas, 8,
-       {"] ERROR HTTP autorizacion intento 1: ", "] ERROR HTTP autorizacion intento 8: "}, std::nullopt, 1000},
+       {"] ERROR HTTP autorizacion intento 1: ", "] ERROR HTTP autorizacion intento 8: "}, std::nullopt, 400},
   };
   for (const auto& e : escenarios) {
     SCOPED_TRACE(e.nombre);

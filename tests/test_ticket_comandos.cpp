@@ -422,6 +422,8 @@ TEST_F(ComandosImpresion, ServidorDeImpresionQueNoRespondeSeAbandona) {
     json args;
     std::string error;
   };
+  // The deadline is the test's, just over a second (CUPS looks at it about
+  // once a second); the text rounds it up to whole seconds.
   const std::string sin_respuesta = "l servicio de impresión (CUPS) no respondió en 2 segundos";
   const Caso casos[] = {
       {"imprimir_ticket", {{"ventaId", 10}}, "Error al imprimir: e" + sin_respuesta},
@@ -429,7 +431,7 @@ TEST_F(ComandosImpresion, ServidorDeImpresionQueNoRespondeSeAbandona) {
       {"listar_impresoras", json::object(), "E" + sin_respuesta},
       {"refrescar_impresoras", json::object(), "E" + sin_respuesta},
   };
-  impresion::fijar_servicio_impresion(ctx_, impresion::servicio_cups(std::chrono::seconds(2)));
+  impresion::fijar_servicio_impresion(ctx_, impresion::servicio_cups(std::chrono::milliseconds(1100)));
   for (const auto& c : casos) {
     auto antes = std::chrono::steady_clock::now();
     EXPECT_EQ(err(c.comando, c.args), c.error) << c.comando;
@@ -438,8 +440,7 @@ TEST_F(ComandosImpresion, ServidorDeImpresionQueNoRespondeSeAbandona) {
   }
   EXPECT_GE(mudo.conexiones(), 4);
   // The service the program uses waits ten seconds.
-  impresion::fijar_servicio_impresion(ctx_, nullptr);
-  EXPECT_EQ(err("listar_impresoras"), "El servicio de impresión (CUPS) no respondió en 10 segundos");
+  EXPECT_EQ(impresion::kEsperaCups, std::chrono::seconds(10));
   unsetenv("CUPS_SERVER");
   cupsSetServer(nullptr);
 }

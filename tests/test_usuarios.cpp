@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/guards.hpp"
+#include "reglas/pin.hpp"
 #include "usuarios/usuarios.hpp"
 #include "support/fixture.hpp"
 #include "util/credencial.hpp"
@@ -54,6 +55,14 @@ class Usuarios : public PosTest {
 constexpr const char* kPassMal = "Contraseña incorrecta. Verifique que el usuario tiene contraseña configurada en Configuracion.";
 
 // ---------------------------------------------------------------- sign-in
+
+// The form of a PIN, one rule for user management, the demonstration users
+// and the first administrator (who also needs exactly four digits).
+TEST(FormaDePin, CuatroASeisDigitosAscii) {
+  for (const char* si : {"0000", "1234", "12345", "000001"}) EXPECT_TRUE(reglas::forma_de_pin(si)) << si;
+  for (const char* no : {"", "123", "1234567", "12a4", " 1234", "1234 ", "12.4", "\xd9\xa1\xd9\xa2\xd9\xa3\xd9\xa4"})
+    EXPECT_FALSE(reglas::forma_de_pin(no)) << no;
+}
 
 TEST_F(Usuarios, IniciarSesionEnCadaModo) {
   crear("Ana", "1111");

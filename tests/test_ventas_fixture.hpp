@@ -1,13 +1,14 @@
 #pragma once
 // Shared set-up of the sales suites: products, lots and an open cash session
-// written straight into the tables, and builders of sale requests.
+// written straight into the tables (with the columns each suite needs); sale
+// requests, sales and documents through the commands (support/tienda.hpp).
 #include <string>
 
-#include "support/fixture.hpp"
+#include "support/tienda.hpp"
 
 namespace pos::test {
 
-class VentasTest : public PosTest {
+class VentasTest : public TiendaTest {
  protected:
   VentasTest() { sesion_admin(); }
 
@@ -48,24 +49,6 @@ class VentasTest : public PosTest {
   void config(const std::string& clave, const std::string& valor) {
     sql("INSERT OR REPLACE INTO config (key, value) VALUES ('" + clave + "', '" + valor + "')");
   }
-
-  static json linea(int64_t producto_id, double cantidad, double precio, double iva = 0, double descuento = 0) {
-    return json{{"producto_id", producto_id},
-                {"cantidad", cantidad},
-                {"precio_unitario", precio},
-                {"descuento", descuento},
-                {"iva_porcentaje", iva}};
-  }
-
-  // A sale request with the six required fields.
-  static json pedido(json items, const std::string& forma = "EFECTIVO", double recibido = 0, double descuento = 0) {
-    return json{{"items", std::move(items)},   {"forma_pago", forma},   {"monto_recibido", recibido},
-                {"descuento", descuento},      {"tipo_documento", "NOTA_VENTA"}, {"es_fiado", false}};
-  }
-
-  json vender(const json& venta) { return ok("registrar_venta", json{{"venta", venta}}); }
-  int64_t vender_id(const json& venta) { return vender(venta)["venta"]["id"].get<int64_t>(); }
-  std::string rechazo(const json& venta) { return err("registrar_venta", json{{"venta", venta}}); }
 
   double stock(int64_t producto_id) {
     return sql_num("SELECT stock_actual FROM productos WHERE id = " + std::to_string(producto_id));

@@ -1,5 +1,6 @@
 // A small stand-in for another installation's LAN server, on 127.0.0.1.
-// `responder(command, args, req)` returns { body, demoraMs } or a plain body.
+// `responder(command, args, req)` returns { body, demoraMs } or a plain body;
+// { sinRespuesta: true } leaves the request unanswered until the server closes.
 import { createServer } from 'node:http';
 
 export async function iniciarServidorFalso(responder) {
@@ -25,6 +26,7 @@ export async function iniciarServidorFalso(responder) {
       const pedido = { metodo: req.method, ruta: req.url, autorizacion: req.headers.authorization, cuerpo: json };
       pedidos.push(pedido);
       const r = (await responder(json?.command, json?.args, pedido)) ?? { ok: false, error: 'sin respuesta' };
+      if (r.sinRespuesta) return;
       const { body, demoraMs = 0, texto } = r.body !== undefined || r.texto !== undefined ? r : { body: r };
       setTimeout(() => {
         if (res.destroyed) return;

@@ -1,6 +1,8 @@
 // A client terminal's bridge: routed commands go to the server's
 // /api/v1/invoke with the terminal token; the server's refusal reaches the
-// screen unchanged; a silent server counts as unreachable after 10 seconds.
+// screen unchanged; a silent server counts as unreachable once the wait runs
+// out (10 seconds; this test shortens it, the unit tests of the bridge check
+// the 10 seconds).
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { abrirNavegador, entrarConPin, iniciarApp } from '../lib/app.mjs';
@@ -80,15 +82,14 @@ describe('puente en modo cliente contra un servidor falso', () => {
     await page.getByTestId('login-mensaje').getByText('Error en servidor remoto', { exact: true }).waitFor();
   });
 
-  it('un servidor que no contesta en 10 segundos cuenta como sin conexión', async () => {
+  it('un servidor que no contesta a tiempo cuenta como sin conexión', async () => {
     const { page } = nav;
-    respuestaPassword = { body: USUARIO_REMOTO, demoraMs: 11_000 };
+    await page.evaluate(() => localStorage.setItem('pos.timeoutRemotoMs', '300'));
+    respuestaPassword = { sinRespuesta: true };
     await page.getByPlaceholder('Ingrese su contrasena').fill('secreto1');
-    const inicio = Date.now();
     await page.getByRole('button', { name: 'Iniciar Sesion' }).click();
     const mensaje = page.getByTestId('login-mensaje');
-    await mensaje.getByText(/^Sin conexion al servidor\. /).waitFor({ timeout: 20_000 });
-    assert.ok(Date.now() - inicio >= 9_000, 'se rindió antes de los 10 segundos');
+    await mensaje.getByText(/^Sin conexion al servidor\. Tiempo de espera agotado/).waitFor();
     assert.equal(await page.getByTestId('frame').count(), 0);
 
     // A reply that is not JSON counts as unreachable too.

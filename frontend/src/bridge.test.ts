@@ -75,6 +75,33 @@ describe('puente en modo cliente', () => {
   });
 });
 
+describe('tiempo de espera del servidor', () => {
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  // The server gets 10 seconds; a test may give it less through the stored
+  // value `pos.timeoutRemotoMs`, used only when present.
+  it.each([
+    ['por omisión, 10 segundos', null, 10_000],
+    ['el valor guardado lo acorta', '250', 250],
+    ['un valor guardado que no es un plazo no cuenta', 'nada', 10_000],
+  ] as const)('%s', async (_n, guardado, plazo) => {
+    vi.useFakeTimers();
+    vi.stubGlobal('localStorage', { getItem: (k: string) => (k === 'pos.timeoutRemotoMs' ? guardado : null) });
+    configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+    simularRed(() => 'sin-respuesta');
+    let error: unknown = null;
+    const llamada = smartInvoke('obtener_config').catch((x: unknown) => (error = x));
+    await vi.advanceTimersByTimeAsync(plazo - 1);
+    expect(error).toBeNull();
+    await vi.advanceTimersByTimeAsync(1);
+    await llamada;
+    expect(error).toBeInstanceOf(CommandError);
+    expect((error as Error).message).toMatch(/^Sin conexion al servidor\. Tiempo de espera agotado: el servidor no respondió en 10 segundos\. /);
+  });
+});
+
 describe('textos de fallo del puente', () => {
   // What the browser says of a failed request is English and technical; the
   // cashier reads Spanish and what to do.

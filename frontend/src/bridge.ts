@@ -149,6 +149,18 @@ let enlace: Enlace = { modo: 'local', url: '', token: '' };
 const TIMEOUT_REMOTO_MS = 10_000;
 const AGOTADO = 'Tiempo de espera agotado: el servidor no respondió en 10 segundos.';
 
+// The wait for the server: 10 seconds, unless the stored value
+// `pos.timeoutRemotoMs` (set only by tests) gives another, read at each call.
+function timeoutRemotoMs(): number {
+  let v = NaN;
+  try {
+    v = Number(globalThis.localStorage?.getItem('pos.timeoutRemotoMs') ?? '');
+  } catch {
+    // Storage blocked: the usual wait.
+  }
+  return Number.isFinite(v) && v > 0 ? v : TIMEOUT_REMOTO_MS;
+}
+
 // Sets the link to the LAN server. Only "cliente" with a URL routes commands.
 export function configurarModoRed(modo: string, url?: string | null, token?: string | null): void {
   enlace = { modo, url: url ?? '', token: token ?? '' };
@@ -178,7 +190,7 @@ async function llamarRuteado(command: string, args: Args, signal?: AbortSignal):
 
   let respuesta: unknown;
   const ctrl = new AbortController();
-  const timer = setTimeout(() => ctrl.abort(new Error(AGOTADO)), TIMEOUT_REMOTO_MS);
+  const timer = setTimeout(() => ctrl.abort(new Error(AGOTADO)), timeoutRemotoMs());
   const soltar = () => ctrl.abort(cancelada(signal));
   signal?.addEventListener('abort', soltar, { once: true });
   try {

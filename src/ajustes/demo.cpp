@@ -12,8 +12,10 @@
 
 #include "app/ajustes.hpp"
 #include "usuarios/usuarios.hpp"
+#include "app/config_store.hpp"
 #include "db/filas.hpp"
 #include "reglas/numeracion.hpp"
+#include "reglas/pin.hpp"
 #include "util/credencial.hpp"
 #include "util/money.hpp"
 #include "util/registro.hpp"
@@ -141,10 +143,6 @@ constexpr UsuarioDemo kUsuariosDemo[] = {
     {"Cajero 2", "CAJERO", &ajustes::demo_pin_cajero_2, nullptr},
 };
 
-bool pin_valido(const std::string& pin) {
-  return pin.size() >= 4 && pin.size() <= 6 && pin.find_first_not_of("0123456789") == std::string::npos;
-}
-
 // `pin` when no user in service holds it, else the next PIN of the same
 // length (wrapping round) that nobody holds. Sign-in takes the first user
 // with a PIN, so a shared PIN would sign in someone else. Throws DbError.
@@ -155,7 +153,7 @@ std::string pin_libre(Conn& c, const std::string& pin) {
   for (int64_t k = 0; k < tope; ++k) {
     std::string candidato = std::to_string((base + k) % tope);
     candidato.insert(0, pin.size() - candidato.size(), '0');
-    if (!pin_en_uso(c, candidato, std::nullopt)) return candidato;
+    if (!reglas::pin_en_uso(c, candidato, std::nullopt)) return candidato;
   }
   return pin;
 }
@@ -169,12 +167,12 @@ void crear_usuarios(Conn& c) {
     std::string pin;
     try {
       pin = (*u.pin)(c);
-      if (!pin_valido(pin)) pin = std::string(u.pin->defecto);
+      if (!reglas::forma_de_pin(pin)) pin = std::string(u.pin->defecto);
       if (c.scalar_i64("SELECT id FROM usuarios WHERE nombre = ?1", u.nombre)) continue;  // an existing user stays
       pin = pin_libre(c, pin);
-      auto salt = generar_salt();
+      auto cred = credencial_nueva(pin);
       c.run("INSERT OR IGNORE INTO usuarios (nombre, pin_hash, pin_salt, rol, activo) VALUES (?1, ?2, ?3, ?4, 1)",
-            u.nombre, hash_credencial(salt, pin), salt, u.rol);
+            u.nombre, cred.hash, cred.salt, u.rol);
     } catch (const DbError& e) {
       if (u.error) throw CommandError(std::string(u.error) + e.what());
       continue;
@@ -454,15 +452,6 @@ Result<std::nullptr_t> activar_demo(Context& ctx, SinArgs) {
   correr(*c, "orden_6");
   modulos_demo(*c);
   return nullptr;
-}
-
-// Demonstration mode is on only when the switch is exactly "1".
-bool demo_activo(Conn& c) {
-  try {
-    return ajustes::demo_activo(c);
-  } catch (const DbError&) {
-    return false;
-  }
 }
 
 Result<bool> es_demo(Context& ctx, SinArgs) {

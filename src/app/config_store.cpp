@@ -13,6 +13,14 @@ std::optional<std::string> leer_config_opt(Conn& c, std::string_view key) {
   }
 }
 
+bool demo_activo(Conn& c) {
+  try {
+    return c.scalar_text("SELECT value FROM config WHERE key = 'demo_activo'") == std::optional<std::string>("1");
+  } catch (const DbError&) {
+    return false;
+  }
+}
+
 std::string leer_config(Conn& c, std::string_view key, std::string_view def) {
   auto v = leer_config_opt(c, key);
   return v ? *v : std::string(def);

@@ -23,6 +23,11 @@ std::string leer_config(Conn& c, std::string_view key, std::string_view def);
 // The value of `key` when a non-NULL row exists. Caller holds the lock.
 std::optional<std::string> leer_config_opt(Conn& c, std::string_view key);
 
+// Whether demonstration mode is on: the setting `demo_activo` is exactly "1"
+// ("true" or "1 " are not). A missing row or a failed read means it is off.
+// Caller holds the lock.
+bool demo_activo(Conn& c);
+
 // INSERT OR REPLACE of one key. Throws DbError. Caller holds the lock.
 void guardar_config_valor(Conn& c, std::string_view key, std::string_view value);
 

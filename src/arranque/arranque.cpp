@@ -18,6 +18,7 @@
 #include "platform/data_dir.hpp"
 #include "platform/instancia_unica.hpp"
 #include "platform/ui_host.hpp"
+#include "reglas/pin.hpp"
 #include "util/registro.hpp"
 
 namespace pos {
@@ -36,9 +37,8 @@ uint16_t puerto_desde_texto(std::string_view t) {
 
 namespace {
 
-bool es_pin_valido(const std::string& pin) {
-  return pin.size() == 4 && pin.find_first_not_of("0123456789") == std::string::npos;
-}
+// The first administrator's PIN: a user's PIN of exactly four digits.
+bool es_pin_valido(const std::string& pin) { return pin.size() == 4 && reglas::forma_de_pin(pin); }
 
 // The initial administrator PIN: the flag, else `pin_admin_inicial=NNNN` in
 // the installation file `instalacion.conf` of the data folder, else 8526.

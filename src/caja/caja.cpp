@@ -17,7 +17,7 @@
 #include "records/caja.hpp"
 #include "reglas/caja.hpp"
 #include "reglas/ventas.hpp"
-#include "util/credencial.hpp"
+#include "reglas/pin.hpp"
 #include "util/fecha_local.hpp"
 #include "util/imagen.hpp"
 #include "util/money.hpp"
@@ -240,27 +240,13 @@ Result<std::optional<Caja>> obtener_caja_abierta(Context& ctx, SinArgs) {
 
 // ---------------------------------------------------------------- closing
 
-// An administrator's stored PIN.
-struct PinGuardado {
-  std::optional<std::string> pin_hash;
-  std::optional<std::string> pin_salt;
-  POS_RECORD(PinGuardado, POS_ALL, POS_OPT(pin_hash), POS_OPT(pin_salt))
-};
-
 // Whether `pin` (blanks around it ignored) is the PIN of an active administrator.
 Result<bool> pin_supervisor_valido(Conn& c, const std::string& pin) {
-  std::string p = recortar_blancos(pin);
   try {
-    auto st = c.prepare("SELECT pin_hash, pin_salt FROM usuarios WHERE activo = 1 AND rol = 'ADMIN'");
-    while (st.step()) {
-      auto k = filas::leer<PinGuardado>(st, filas::Rigor::Libre);
-      if (!k.pin_hash || !k.pin_salt) return fail("Invalid column type Null");
-      if (iguales_en_tiempo_constante(hash_credencial(*k.pin_salt, p), *k.pin_hash)) return true;
-    }
+    return reglas::administrador_con_pin(c, recortar_blancos(pin)).has_value();
   } catch (const DbError& e) {
     return fail(e.what());
   }
-  return false;
 }
 
 

@@ -1,11 +1,8 @@
 // Product spreadsheets: the import, the export and the import template.
-#include <stdlib.h>
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -14,7 +11,7 @@
 #include "db/filas_productos.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
-#include "util/xlsx_anchos.hpp"
+#include "util/xlsx_escritor.hpp"
 #include "util/xlsx_reader.hpp"
 
 namespace pos {
@@ -23,34 +20,18 @@ namespace {
 
 // ---------------------------------------------------------------- writing
 
-// Builds a workbook with `llenar` and returns its bytes. The writer of this
-// platform can only write to a file: it writes into a private folder made for
-// the call (mode 0700, unique name), which is removed before returning.
+// Builds a workbook with `llenar` in a private folder and returns its bytes.
 Result<std::string> libro_en_bytes(const std::function<Result<void>(lxw_workbook*)>& llenar) {
-  std::string plantilla = (std::filesystem::temp_directory_path() / "pos-xlsx-XXXXXX").string();
-  if (!mkdtemp(plantilla.data())) return fail("No se pudo crear la carpeta temporal del libro");
-  std::filesystem::path dir = plantilla;
-  struct Limpiar {
-    std::filesystem::path d;
-    ~Limpiar() {
-      std::error_code ec;
-      std::filesystem::remove_all(d, ec);
-    }
-  } limpiar{dir};
-
-  std::string ruta = (dir / "libro.xlsx").string();
-  std::string tmp = dir.string();
-  lxw_workbook_options opciones{};
-  opciones.tmpdir = tmp.data();
-  lxw_workbook* wb = workbook_new_opt(ruta.c_str(), &opciones);
-  if (!wb) return fail("No se pudo crear el libro");
-  auto r = llenar(wb);
-  lxw_error cierre = workbook_close(wb);
+  EscritorXlsx libro;
+  if (!libro.tiene_carpeta()) return fail("No se pudo crear la carpeta temporal del libro");
+  if (!libro.wb()) return fail("No se pudo crear el libro");
+  auto r = llenar(libro.wb());
+  lxw_error cierre = libro.cerrar();
   if (!r) return fail(r.error());
   if (cierre != LXW_NO_ERROR) return fail(lxw_strerror(cierre));
-  std::ifstream in(ruta, std::ios::binary);
-  if (!in) return fail("No se pudo leer el libro generado");
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto bytes = libro.bytes();
+  if (!bytes) return fail("No se pudo leer el libro generado");
+  return std::move(*bytes);
 }
 
 Result<void> verificar(lxw_error e) {
@@ -65,18 +46,7 @@ struct Formatos {
 };
 
 Formatos crear_formatos(lxw_workbook* wb) {
-  auto cabecera = [&](lxw_color_t fondo) {
-    lxw_format* f = workbook_add_format(wb);
-    format_set_bold(f);
-    format_set_font_color(f, LXW_COLOR_WHITE);
-    format_set_pattern(f, LXW_PATTERN_SOLID);
-    format_set_bg_color(f, fondo);
-    format_set_border(f, LXW_BORDER_THIN);
-    return f;
-  };
-  Formatos f{cabecera(0x2563EB), cabecera(0x16A34A), workbook_add_format(wb)};
-  format_set_num_format(f.dinero, "$#,##0.00");
-  return f;
+  return {formato_cabecera(wb, 0x2563EB), formato_cabecera(wb, 0x16A34A), formato_dinero(wb)};
 }
 
 const char* const kColumnasFijas[] = {"codigo",        "codigo_barras",  "nombre",        "descripcion",
@@ -279,12 +249,7 @@ Result<std::vector<uint8_t>> exportar_plantilla_productos(Context& ctx, SinArgs)
 
     lxw_worksheet* ins = workbook_add_worksheet(wb, "Instrucciones");
     if (!ins) return fail("No se pudo crear la hoja Instrucciones");
-    lxw_format* titulo = workbook_add_format(wb);
-    format_set_bold(titulo);
-    worksheet_write_string(ins, 0, 0, "Como llenar esta plantilla", titulo);
-    lxw_row_t fila = 1;
-    for (const char* linea : kInstrucciones) worksheet_write_string(ins, fila++, 0, linea, nullptr);
-    worksheet_set_column(ins, 0, 0, 90, nullptr);
+    escribir_instrucciones(wb, ins, std::vector<std::string>(std::begin(kInstrucciones), std::end(kInstrucciones)));
     return {};
   });
   if (!bytes) return fail(bytes.error());

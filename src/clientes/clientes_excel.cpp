@@ -19,7 +19,7 @@
 #include "reglas/identificacion.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
-#include "util/xlsx_anchos.hpp"
+#include "util/xlsx_escritor.hpp"
 #include "util/xlsx_reader.hpp"
 
 namespace pos {
@@ -28,57 +28,14 @@ namespace {
 
 // ---------------------------------------------------------------- writing
 
-// A workbook written into a private temporary folder (mode 0700, unique name)
-// and read back as bytes; the folder goes away with the object.
-class LibroTemporal {
- public:
-  LibroTemporal() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "pos-xlsx-XXXXXX").string();
-    if (mkdtemp(tmpl.data())) dir_ = tmpl;
-    if (dir_.empty()) return;
-    archivo_ = (dir_ / "libro.xlsx").string();
-    tmpdir_ = dir_.string();
-    lxw_workbook_options op{};
-    op.tmpdir = tmpdir_.data();
-    wb_ = workbook_new_opt(archivo_.c_str(), &op);
-  }
-  ~LibroTemporal() {
-    if (wb_) workbook_close(wb_);
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-  }
-  LibroTemporal(const LibroTemporal&) = delete;
-  LibroTemporal& operator=(const LibroTemporal&) = delete;
-
-  lxw_workbook* wb() const { return wb_; }
-
-  // Closes the workbook and answers its bytes.
-  Result<std::string> cerrar() {
-    if (!wb_) return fail("No se pudo crear el libro Excel");
-    lxw_error e = workbook_close(wb_);
-    wb_ = nullptr;
-    if (e != LXW_NO_ERROR) return fail(std::string("Error generando Excel: ") + lxw_strerror(e));
-    std::ifstream in(archivo_, std::ios::binary);
-    if (!in) return fail("Error generando Excel: no se pudo leer el archivo");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
- private:
-  std::filesystem::path dir_;
-  std::string archivo_;
-  std::string tmpdir_;
-  lxw_workbook* wb_ = nullptr;
-};
-
-// Bold white text on blue with a thin border: the header row of every sheet.
-lxw_format* formato_encabezado(lxw_workbook* wb) {
-  lxw_format* f = workbook_add_format(wb);
-  format_set_bold(f);
-  format_set_font_color(f, LXW_COLOR_WHITE);
-  format_set_bg_color(f, 0x2563EB);
-  format_set_pattern(f, LXW_PATTERN_SOLID);
-  format_set_border(f, LXW_BORDER_THIN);
-  return f;
+// The bytes of the finished workbook.
+Result<std::string> cerrar(EscritorXlsx& libro) {
+  if (!libro.wb()) return fail("No se pudo crear el libro Excel");
+  lxw_error e = libro.cerrar();
+  if (e != LXW_NO_ERROR) return fail(std::string("Error generando Excel: ") + lxw_strerror(e));
+  auto bytes = libro.bytes();
+  if (!bytes) return fail("Error generando Excel: no se pudo leer el archivo");
+  return std::move(*bytes);
 }
 
 Result<lxw_worksheet*> hoja(lxw_workbook* wb, const char* nombre) {
@@ -120,11 +77,10 @@ Result<std::vector<uint8_t>> exportar_clientes_excel(Context& ctx, SinArgs) {
          FROM clientes c
          LEFT JOIN categorias_clientes cc ON cc.id = c.categoria_id
          WHERE c.activo = 1 ORDER BY c.nombre)");
-  LibroTemporal libro;
+  EscritorXlsx libro;
   auto ws = hoja(libro.wb(), "Clientes");
   if (!ws) return fail(ws.error());
-  lxw_format* enc = formato_encabezado(libro.wb());
-  for (lxw_col_t col = 0; col < 11; ++col) worksheet_write_string(*ws, 0, col, kColumnas[col], enc);
+  escribir_cabecera(*ws, 0, std::span(kColumnas, 11), formato_cabecera(libro.wb(), 0x2563EB));
   lxw_row_t fila = 1;
   while (st.step()) {
     auto c = filas::leer<ClienteEnHoja>(st, filas::Rigor::Libre);
@@ -141,7 +97,7 @@ Result<std::vector<uint8_t>> exportar_clientes_excel(Context& ctx, SinArgs) {
   anchos[2] = 32;
   anchos[4] = 30;
   fijar_anchos_columnas(*ws, anchos);
-  auto bytes = libro.cerrar();
+  auto bytes = cerrar(libro);
   if (!bytes) return fail(bytes.error());
   return std::vector<uint8_t>(bytes->begin(), bytes->end());
 }
@@ -156,11 +112,10 @@ Result<std::vector<uint8_t>> exportar_plantilla_clientes(Context& ctx, SinArgs) 
   }
   std::string ejemplo = categorias.empty() ? "General" : categorias.front();
 
-  LibroTemporal libro;
+  EscritorXlsx libro;
   auto ws = hoja(libro.wb(), "Clientes");
   if (!ws) return fail(ws.error());
-  lxw_format* enc = formato_encabezado(libro.wb());
-  for (lxw_col_t col = 0; col < 7; ++col) worksheet_write_string(*ws, 0, col, kColumnas[col], enc);
+  escribir_cabecera(*ws, 0, std::span(kColumnas, 7), formato_cabecera(libro.wb(), 0x2563EB));
   const std::vector<std::vector<std::string>> muestras = {
       {"CEDULA", "0912345678", "Juan Pérez", ejemplo, "Av. 9 de Octubre 123", "0991234567", "juan.perez@ejemplo.com"},
       {"RUC", "0992345678001", "Empresa Ejemplo S.A.", ejemplo, "Andrés Marín y Aguirre", "042345678",
@@ -179,10 +134,7 @@ Result<std::vector<uint8_t>> exportar_plantilla_clientes(Context& ctx, SinArgs) 
 
   auto ins = hoja(libro.wb(), "Instrucciones");
   if (!ins) return fail(ins.error());
-  lxw_format* negrita = workbook_add_format(libro.wb());
-  format_set_bold(negrita);
-  worksheet_write_string(*ins, 0, 0, "Como llenar esta plantilla", negrita);
-  const char* lineas[] = {
+  std::vector<std::string> lineas = {
       "",
       "COLUMNAS OBLIGATORIAS: nombre",
       "tipo_identificacion: CEDULA | RUC | PASAPORTE | CONSUMIDOR_FINAL (default: CEDULA)",
@@ -193,12 +145,10 @@ Result<std::vector<uint8_t>> exportar_plantilla_clientes(Context& ctx, SinArgs) 
       "",
       "CATEGORIAS DISPONIBLES EN TU SISTEMA:",
   };
-  lxw_row_t fila = 1;
-  for (const char* l : lineas) worksheet_write_string(*ins, fila++, 0, l, nullptr);
-  for (const auto& c : categorias) worksheet_write_string(*ins, fila++, 0, ("  - " + c).c_str(), nullptr);
-  worksheet_set_column(*ins, 0, 0, 90, nullptr);
+  for (const auto& c : categorias) lineas.push_back("  - " + c);
+  escribir_instrucciones(libro.wb(), *ins, lineas);
 
-  auto bytes = libro.cerrar();
+  auto bytes = cerrar(libro);
   if (!bytes) return fail(bytes.error());
   return std::vector<uint8_t>(bytes->begin(), bytes->end());
 }

@@ -32,14 +32,6 @@ constexpr int kIntentosMaximos = 4;
 
 std::atomic<long> g_espera_ms{30000};
 
-bool demo_activo(Conn& c) {
-  try {
-    return ajustes::demo_activo(c);
-  } catch (const DbError&) {
-    return false;
-  }
-}
-
 // The active sender account connected by the business, if any; its refresh
 // token comes out of its protected form (and is protected when found in clear).
 struct CuentaRemitente {

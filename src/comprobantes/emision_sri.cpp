@@ -7,9 +7,12 @@
 #include <mutex>
 
 #include "app/ajustes.hpp"
+#include "app/config_store.hpp"
 #include "platform/data_dir.hpp"
 #include "reglas/numeracion.hpp"
 #include "sri/clave_acceso.hpp"
+#include "sri/factura_venta.hpp"
+#include "util/fecha_local.hpp"
 #include "sri/firma.hpp"
 #include "sri/soap/bitacora.hpp"
 
@@ -184,6 +187,48 @@ ResultadoEmisionSri registrar_resultado(Conn& c, const DocumentoSri& d, int64_t 
     out.mensaje = r.mensaje.empty() ? "Estado: " + r.estado : r.mensaje;
   if (!numero_trabajo.empty()) out.numero_factura = numero_trabajo;
   return out;
+}
+
+Result<ResultadoEmisionSri> autorizar_en_demo(Conn& c, Transaction& tx, const DocumentoSri& d, const SimulacionDemo& s,
+                                              int64_t id, const EstadoGuardado& g, std::string_view fecha_iso) {
+  const std::string ruc = ajustes::ruc(c);
+  if (!ruc_para_emitir(ruc)) return fail(std::string(s.sin_ruc));
+  Serie serie;
+  serie.ambiente = "1";
+  serie.tipo = std::string(s.tipo) + "_PRUEBAS";
+  serie.establecimiento = ajustes::terminal_establecimiento(c);
+  if (serie.establecimiento.empty()) serie.establecimiento = ajustes::establecimiento(c);
+  serie.punto_emision = ajustes::terminal_punto_emision(c);
+  if (serie.punto_emision.empty()) serie.punto_emision = ajustes::punto_emision(c);
+  auto fecha = fecha_iso_a_sri(fecha_iso);
+  if (!fecha) return fail(fecha.error());
+
+  NumeroDocumento n;
+  try {
+    n = numerar(c, d, id, g, serie, ruc, *fecha);
+  } catch (const DbError& e) {
+    return fail(std::string("Error obteniendo secuencial: ") + e.what());
+  }
+  const std::string ahora = ahora_local();
+  try {
+    c.run(fmt::format("UPDATE {} SET {}estado_sri = 'AUTORIZADA', clave_acceso = ?1, autorizacion_sri = ?1, {} = ?2{} "
+                      "WHERE id = ?4",
+                      d.tabla, d.al_autorizar, d.columna_numero,
+                      d.guarda_fecha_autorizacion ? ", fecha_autorizacion = ?3" : ""),
+          n.clave_acceso, n.numero, ahora, id);
+    tx.commit();
+  } catch (const DbError& e) {
+    return fail(std::string(s.error_actualizar) + e.what());
+  }
+  ResultadoEmisionSri r;
+  r.exito = true;
+  r.estado_sri = "AUTORIZADA";
+  r.clave_acceso = n.clave_acceso;
+  r.numero_autorizacion = n.clave_acceso;
+  r.fecha_autorizacion = ahora;
+  r.mensaje = std::string(d.mensaje_autorizada) + " (demo)";
+  r.numero_factura = n.numero;
+  return r;
 }
 
 Tarea<Turno> tomar_turno(const void* db, const DocumentoSri& d, int64_t id) {

@@ -105,6 +105,24 @@ ResultadoEmisionSri registrar_resultado(Conn& c, const DocumentoSri& d, int64_t 
                                         const std::string& numero_trabajo,
                                         const std::optional<std::string>& numero_guardado);
 
+// The simulated emission of demonstration mode, the same for every kind of
+// document: the document is numbered in the test serie `tipo`_PRUEBAS of the
+// terminal's establishment and emission point, gets its access key as a real
+// emission would, and is marked authorised with that key as its
+// authorisation; no XML, signature or exchange. The emitter has read and
+// checked its document inside `tx` under the caller's lock; this numbers it,
+// writes the outcome, commits, and answers success with `mensaje_autorizada`
+// followed by " (demo)". Fails with `sin_ruc` without a 13-digit RUC, with the
+// date's text, "Error obteniendo secuencial: …", or `error_actualizar`
+// followed by the database's text.
+struct SimulacionDemo {
+  std::string_view tipo;              // the counter: "FACTURA", "NOTA_CREDITO"
+  std::string_view sin_ruc;           // the refusal without a RUC
+  std::string_view error_actualizar;  // prefix of a failed write of the outcome
+};
+Result<ResultadoEmisionSri> autorizar_en_demo(Conn& c, Transaction& tx, const DocumentoSri& d, const SimulacionDemo& s,
+                                              int64_t id, const EstadoGuardado& g, std::string_view fecha_iso);
+
 // Emissions of one document run one after another: the second sees what the
 // first recorded (an authorisation, or a pending key to ask about) instead of
 // sending the same number under a second key. Different documents run side

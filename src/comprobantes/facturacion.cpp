@@ -37,9 +37,9 @@ struct Entradas {
   ServiciosSri servicios;
 };
 
-// The simulated invoice of demonstration mode: numbered from the test
-// sequence and marked authorised, without XML, signature or exchange. Runs
-// whole under the caller's lock, in one transaction.
+// The simulated invoice of demonstration mode (emision::autorizar_en_demo)
+// for a sale of type FACTURA not yet authorised. Runs whole under the
+// caller's lock, in one transaction.
 Result<ResultadoEmisionSri> emitir_factura_demo(Conn& c, int64_t venta_id) {
   Transaction tx(c);
   auto v = leer_venta_emision(c, venta_id);
@@ -48,43 +48,8 @@ Result<ResultadoEmisionSri> emitir_factura_demo(Conn& c, int64_t venta_id) {
   if (v->estado_sri_guardado.value_or("NO_APLICA") == "AUTORIZADA")
     return resultado_ya_autorizada(*v, "Esta factura ya fue autorizada");
 
-  const std::string ruc = ajustes::ruc(c);
-  if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
-  SerieFactura serie;
-  serie.ambiente = "1";
-  serie.tipo = "FACTURA_PRUEBAS";
-  serie.establecimiento = ajustes::terminal_establecimiento(c);
-  if (serie.establecimiento.empty()) serie.establecimiento = ajustes::establecimiento(c);
-  serie.punto_emision = ajustes::terminal_punto_emision(c);
-  if (serie.punto_emision.empty()) serie.punto_emision = ajustes::punto_emision(c);
-  auto fecha = fecha_iso_a_sri(v->fecha);
-  if (!fecha) return fail(fecha.error());
-
-  NumeroFactura n;
-  try {
-    n = emision::numerar(c, kFactura, venta_id, estado_guardado(*v), serie, ruc, *fecha);
-  } catch (const DbError& e) {
-    return fail(std::string("Error obteniendo secuencial: ") + e.what());
-  }
-  const std::string ahora = ahora_local();
-  try {
-    c.run(R"(UPDATE ventas SET tipo_documento = 'FACTURA', estado_sri = 'AUTORIZADA',
-               clave_acceso = ?1, autorizacion_sri = ?2, numero_factura = ?3, fecha_autorizacion = ?4
-             WHERE id = ?5)",
-          n.clave_acceso, n.clave_acceso, n.numero, ahora, venta_id);
-    tx.commit();
-  } catch (const DbError& e) {
-    return fail(std::string("Error actualizando venta: ") + e.what());
-  }
-  ResultadoEmisionSri r;
-  r.exito = true;
-  r.estado_sri = "AUTORIZADA";
-  r.clave_acceso = n.clave_acceso;
-  r.numero_autorizacion = n.clave_acceso;
-  r.fecha_autorizacion = ahora;
-  r.mensaje = "Factura autorizada correctamente (demo)";
-  r.numero_factura = n.numero;
-  return r;
+  return emision::autorizar_en_demo(c, tx, kFactura, {"FACTURA", kSinRuc, "Error actualizando venta: "}, venta_id,
+                                   estado_guardado(*v), v->fecha);
 }
 
 }  // namespace
@@ -102,8 +67,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
   {
     auto db = ctx.db->lock();
     Conn& c = *db;
-    // An unreadable flag means a real emission.
-    if (ajustes::demo_activo(c)) return emitir_factura_demo(c, venta_id);
+    if (demo_activo(c)) return emitir_factura_demo(c, venta_id);
 
     auto v = leer_venta_emision(c, venta_id);
     if (!v) return fail(v.error());

@@ -50,9 +50,9 @@ std::optional<std::string> numero_reservado(const NotaCreditoPorEmitir& n, const
   return n.numero;
 }
 
-// The simulated emission of demonstration mode: numbered from the test
-// serie, marked authorised with its access key as authorisation, no XML,
-// signature or exchange. Runs whole under the caller's lock, in one transaction.
+// The simulated emission of demonstration mode (emision::autorizar_en_demo)
+// for a note not yet authorised. Runs whole under the caller's lock, in one
+// transaction.
 Result<ResultadoEmisionSri> emitir_nota_credito_demo(Conn& c, int64_t nc_id) {
   Transaction tx(c);
   NotaCreditoPorEmitir nota;
@@ -63,42 +63,9 @@ Result<ResultadoEmisionSri> emitir_nota_credito_demo(Conn& c, int64_t nc_id) {
   }
   if (nota.estado_sri == "AUTORIZADA") return fail("Esta nota de credito ya fue autorizada");
 
-  const std::string ruc = ajustes::ruc(c);
-  if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
-  emision::Serie serie;
-  serie.ambiente = "1";
-  serie.tipo = "NOTA_CREDITO_PRUEBAS";
-  serie.establecimiento = ajustes::terminal_establecimiento(c);
-  if (serie.establecimiento.empty()) serie.establecimiento = ajustes::establecimiento(c);
-  serie.punto_emision = ajustes::terminal_punto_emision(c);
-  if (serie.punto_emision.empty()) serie.punto_emision = ajustes::punto_emision(c);
-  auto fecha = fecha_iso_a_sri(nota.fecha);
-  if (!fecha) return fail(fecha.error());
-
-  emision::NumeroDocumento n;
-  try {
-    n = emision::numerar(c, kNotaCredito, nc_id, estado_de(nota), serie, ruc, *fecha);
-  } catch (const DbError& e) {
-    return fail(std::string("Error obteniendo secuencial: ") + e.what());
-  }
-  const std::string ahora = ahora_local();
-  try {
-    c.run(R"(UPDATE notas_credito SET estado_sri = 'AUTORIZADA', clave_acceso = ?1, autorizacion_sri = ?1,
-               numero_factura_nc = ?2 WHERE id = ?3)",
-          n.clave_acceso, n.numero, nc_id);
-    tx.commit();
-  } catch (const DbError& e) {
-    return fail(std::string("Error actualizando nota de credito: ") + e.what());
-  }
-  ResultadoEmisionSri r;
-  r.exito = true;
-  r.estado_sri = "AUTORIZADA";
-  r.clave_acceso = n.clave_acceso;
-  r.numero_autorizacion = n.clave_acceso;
-  r.fecha_autorizacion = ahora;
-  r.mensaje = "Nota de credito autorizada correctamente (demo)";
-  r.numero_factura = n.numero;
-  return r;
+  return emision::autorizar_en_demo(c, tx, kNotaCredito,
+                                   {"NOTA_CREDITO", kSinRuc, "Error actualizando nota de credito: "}, nc_id,
+                                   estado_de(nota), nota.fecha);
 }
 
 // What an emission reads in its one lock hold before any exchange.
@@ -126,8 +93,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
   {
     auto db = ctx.db->lock();
     Conn& c = *db;
-    // An unreadable flag means a real emission.
-    if (ajustes::demo_activo(c)) return emitir_nota_credito_demo(c, nc_id);
+    if (demo_activo(c)) return emitir_nota_credito_demo(c, nc_id);
 
     try {
       e.nota = leer_nota_credito_por_emitir(c, nc_id);

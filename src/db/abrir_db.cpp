@@ -3,6 +3,8 @@
 #include <system_error>
 
 #include "app/ajustes.hpp"
+#include "app/config_store.hpp"
+#include "app/servicios.hpp"
 #include "db/esquema.hpp"
 #include "util/credencial.hpp"
 
@@ -47,11 +49,10 @@ void crear_primer_admin(Conn& c, const std::string& pin) {
   } catch (const DbError&) {
   }
   if (n && *n > 0) return;
-  auto salt = generar_salt();
-  auto hash = hash_credencial(salt, pin);
+  auto cred = credencial_nueva(pin);
   try {
     c.run("INSERT INTO usuarios (nombre, pin_hash, pin_salt, rol, activo) VALUES ('ADMINISTRADOR', ?1, ?2, 'ADMIN', 1)",
-          hash, salt);
+          cred.hash, cred.salt);
   } catch (const DbError&) {
   }
 }
@@ -59,12 +60,7 @@ void crear_primer_admin(Conn& c, const std::string& pin) {
 // Older demonstration data carried withdrawals larger than the demo cash
 // session could hold; replace them with the current amounts.
 void corregir_demo(Conn& c) {
-  bool demo = false;
-  try {
-    demo = ajustes::demo_activo(c);
-  } catch (const DbError&) {
-  }
-  if (!demo) return;
+  if (!demo_activo(c)) return;
   int borradas = 0;
   try {
     borradas = c.run(R"(DELETE FROM retiros_caja WHERE caja_id = 1 AND (

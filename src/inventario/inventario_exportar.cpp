@@ -16,7 +16,7 @@
 #include "platform/data_dir.hpp"
 #include "util/csv.hpp"
 #include "util/texto.hpp"
-#include "util/xlsx_anchos.hpp"
+#include "util/xlsx_escritor.hpp"
 
 namespace pos {
 
@@ -140,13 +140,8 @@ FormatosInventario formatos_inventario(lxw_workbook* wb) {
   format_set_font_color(f.titulo, LXW_COLOR_WHITE);
   format_set_pattern(f.titulo, LXW_PATTERN_SOLID);
   format_set_bg_color(f.titulo, 0x3B82F6);
-  f.cabecera = workbook_add_format(wb);
-  format_set_bold(f.cabecera);
-  format_set_pattern(f.cabecera, LXW_PATTERN_SOLID);
-  format_set_bg_color(f.cabecera, 0xE5E7EB);
-  format_set_border(f.cabecera, LXW_BORDER_THIN);
-  f.dinero = workbook_add_format(wb);
-  format_set_num_format(f.dinero, "$#,##0.00");
+  f.cabecera = formato_cabecera(wb, 0xE5E7EB, std::nullopt);
+  f.dinero = formato_dinero(wb);
   f.cantidad = workbook_add_format(wb);
   format_set_num_format(f.cantidad, "#,##0.00");
   f.negrita = workbook_add_format(wb);
@@ -179,7 +174,7 @@ Result<void> llenar_libro_inventario(lxw_workbook* wb, const InventarioValorizad
   static const char* const kCabeceras[] = {"Codigo",       "Producto",     "Categoria",   "Stock Actual",
                                            "Stock Minimo", "Precio Costo", "Precio Venta", "Valor Costo",
                                            "Valor Venta",  "Utilidad Pot.", "Estado"};
-  for (lxw_col_t c = 0; c < 11; ++c) worksheet_write_string(ws, r + 1, c, kCabeceras[c], f.cabecera);
+  escribir_cabecera(ws, r + 1, kCabeceras, f.cabecera);
   lxw_row_t fila = r + 2;
   for (const auto& p : inv.filas) {
     worksheet_write_string(ws, fila, 0, p.codigo.c_str(), nullptr);
@@ -212,13 +207,10 @@ Result<std::nullptr_t> exportar_inventario_xlsx(Context& ctx, ExportarInventario
   auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.ruta);
   if (!archivo) return fail("Error guardando XLSX: " + archivo.error());
   // The writer's scratch files go to the private temporary folder.
-  std::string tmp = carpeta_temporal(ctx.data_dir).string();
-  lxw_workbook_options opciones{};
-  opciones.tmpdir = tmp.data();
-  lxw_workbook* wb = workbook_new_opt(archivo->temporal().c_str(), &opciones);
-  if (!wb) return fail("Error guardando XLSX: no se pudo crear el libro");
-  auto lleno = llenar_libro_inventario(wb, *inv, fil);
-  lxw_error cierre = workbook_close(wb);
+  EscritorXlsx libro(archivo->temporal(), carpeta_temporal(ctx.data_dir));
+  if (!libro.wb()) return fail("Error guardando XLSX: no se pudo crear el libro");
+  auto lleno = llenar_libro_inventario(libro.wb(), *inv, fil);
+  lxw_error cierre = libro.cerrar();
   if (!lleno) return fail(lleno.error());
   if (cierre != LXW_NO_ERROR) return fail(std::string("Error guardando XLSX: ") + lxw_strerror(cierre));
   if (auto r = archivo->completar(); !r) return fail("Error guardando XLSX: " + r.error());

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/json.hpp"
-#include "pdf/imagen.hpp"
+#include "util/imagen.hpp"
 
 namespace pos::pdf {
 

@@ -56,7 +56,8 @@ Result<void> Tabla::fila(std::vector<Celda> celdas) {
 // ------------------------------------------------------------------ Imagen
 
 Result<Imagen> Imagen::desde_bytes(std::span<const uint8_t> bytes) {
-  auto dec = decodificar_imagen(bytes);
+  auto dec = decodificar_rgba(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                             kLecturaLogo);
   if (!dec) return fail(dec.error());
   // Documents are printed on white paper: a transparent background becomes
   // white here, so no printer or viewer has to flatten a soft mask.

@@ -24,7 +24,7 @@
 
 #include "app/json.hpp"
 #include "pdf/fuentes.hpp"
-#include "pdf/imagen.hpp"
+#include "util/imagen.hpp"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;

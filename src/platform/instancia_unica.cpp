@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -89,12 +90,13 @@ bool InstanciaUnica::adquirir() {
   return true;
 }
 
-bool InstanciaUnica::entregar(const std::vector<std::string>& argumentos) {
+bool InstanciaUnica::entregar(const std::vector<std::string>& argumentos, std::chrono::milliseconds paciencia) {
   auto a = direccion(dir_ / "instancia.sock");
   if (!a) return false;
   std::string msg = json(argumentos).dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
   // The running instance may still be starting: give its socket a moment.
-  for (int intento = 0; intento < 20; ++intento) {
+  const int64_t intentos = std::max<int64_t>(1, paciencia.count() / 100);
+  for (int64_t intento = 0; intento < intentos; ++intento) {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     if (connect(fd, reinterpret_cast<const sockaddr*>(&*a), sizeof *a) == 0) {
@@ -104,7 +106,7 @@ bool InstanciaUnica::entregar(const std::vector<std::string>& argumentos) {
       return r && *r == "ok";
     }
     close(fd);
-    usleep(100 * 1000);
+    if (intento + 1 < intentos) usleep(100 * 1000);
   }
   return false;
 }

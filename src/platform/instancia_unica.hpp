@@ -5,6 +5,7 @@
 // lock taken, hands its command line to the running instance over the socket
 // and ends.
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -32,8 +33,10 @@ class InstanciaUnica {
   bool adquirir();
 
   // In a later start: sends `argumentos` (the command line, program path
-  // first) to the running instance. False when it could not be reached.
-  bool entregar(const std::vector<std::string>& argumentos);
+  // first) to the running instance, which may still be starting: it is tried
+  // for `paciencia` (2 seconds). False when it could not be reached.
+  bool entregar(const std::vector<std::string>& argumentos,
+                std::chrono::milliseconds paciencia = std::chrono::seconds(2));
 
   // In the running instance: serves later starts on a thread of its own,
   // calling `al_recibir` with each one's command line. Only processes of the

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <span>
 
-#include "pdf/imagen.hpp"
 #include "util/imagen.hpp"
 
 namespace pos::impresion {
@@ -12,7 +10,7 @@ namespace pos::impresion {
 std::optional<std::vector<uint8_t>> logo_a_raster_escpos(std::string_view base64, uint32_t ancho_max) {
   auto bytes = ::pos::decodificar_base64(base64);
   if (!bytes) return std::nullopt;
-  auto img = pdf::decodificar_imagen(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+  auto img = decodificar_rgba(*bytes, kLecturaLogo);
   if (!img) return std::nullopt;
   int64_t ancho = img->ancho;
   int64_t alto = img->alto;
@@ -23,7 +21,7 @@ std::optional<std::vector<uint8_t>> logo_a_raster_escpos(std::string_view base64
     ancho = ancho_max;
   }
   if (ancho < 1 || alto > 65535) return std::nullopt;
-  auto gris = pdf::redimensionar_lanczos3(pdf::a_gris(*img), static_cast<int>(ancho), static_cast<int>(alto));
+  auto gris = escalar_lanczos3(a_gris(*img), static_cast<int>(ancho), static_cast<int>(alto));
   std::size_t por_fila = (static_cast<std::size_t>(ancho) + 7) / 8;
   if (por_fila > 65535) return std::nullopt;
   std::vector<uint8_t> out;

@@ -1,6 +1,7 @@
 // Identity look-up: an identity number becomes a customer, from the stored
 // customers or from the tax authority's taxpayer catalogue and the civil
 // registry.
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +18,8 @@ namespace pos {
 
 namespace {
 
-constexpr long kTimeoutMs = 10000;
+// How long each registry may take (10 seconds); tests shorten it.
+std::atomic<long> g_timeout_ms{10000};
 
 bool es_numero_valido(const std::string& s) {
   if (s.size() != 10 && s.size() != 13) return false;
@@ -37,8 +39,8 @@ HttpPeticion get(std::string url) {
   HttpPeticion p;
   p.metodo = "GET";
   p.url = std::move(url);
-  p.timeout_ms = kTimeoutMs;
-  p.timeout_conexion_ms = kTimeoutMs;
+  p.timeout_ms = g_timeout_ms.load();
+  p.timeout_conexion_ms = g_timeout_ms.load();
   return p;
 }
 
@@ -94,8 +96,8 @@ std::optional<std::string> nombre_en_registro_civil(const std::string& base, con
   p.url = base + "/sisecap/logeo_web/json/busca_persona_registro_civil.php";
   p.cabeceras = {{"Content-Type", "application/x-www-form-urlencoded"}};
   p.cuerpo = "documento=" + cedula + "&tipo=1";
-  p.timeout_ms = kTimeoutMs;
-  p.timeout_conexion_ms = kTimeoutMs;
+  p.timeout_ms = g_timeout_ms.load();
+  p.timeout_conexion_ms = g_timeout_ms.load();
   auto cuerpo = pedir(p);
   if (!cuerpo) return std::nullopt;
   auto persona = leer_como<SecapPersona>(*cuerpo);
@@ -166,6 +168,8 @@ Result<Cliente> consultar_identificacion(Context& ctx, ConsultarIdentificacionAr
 }
 
 }  // namespace
+
+void fijar_timeout_consulta_identidad(std::chrono::milliseconds t) { g_timeout_ms = static_cast<long>(t.count()); }
 
 void register_identidad(CommandRegistry& reg) { reg.add({"consultar_identificacion", Modo::Async, 7}, consultar_identificacion); }
 

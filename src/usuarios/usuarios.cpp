@@ -7,7 +7,7 @@
 #include "app/guards.hpp"
 #include "db/filas.hpp"
 #include "records/setup.hpp"
-#include "util/credencial.hpp"
+#include "reglas/pin.hpp"
 #include "util/texto.hpp"
 
 namespace pos {
@@ -23,37 +23,12 @@ constexpr const char* kUsuarioNoEncontrado = "Usuario no encontrado";
 
 // ---------------------------------------------------------------- input checks
 
-bool pin_valido(std::string_view pin) {
-  if (pin.size() < 4 || pin.size() > 6) return false;
-  for (char ch : pin)
-    if (ch < '0' || ch > '9') return false;
-  return true;
-}
-
 bool rol_valido(std::string_view rol) { return rol == "ADMIN" || rol == "CAJERO" || rol == "TECNICO"; }
 
 bool json_valido(const std::string& texto) { return json::accept(texto); }
 
-// A candidate matches a stored pair when the hash of the stored salt and the
-// candidate equals the stored hash exactly.
-bool coincide(std::string_view salt, std::string_view candidato, std::string_view hash) {
-  return iguales_en_tiempo_constante(hash_credencial(salt, candidato), hash);
-}
-
-// The PIN behind a stored pair, found by trying every PIN of the accepted form
-// (4 to 6 ASCII digits, at most 1,110,000 hashes, the short ones first); none
-// for a PIN of any other form.
-std::optional<std::string> pin_guardado(const std::string& salt, const std::string& hash) {
-  char buf[16];
-  for (int largo = 4; largo <= 6; ++largo) {
-    int tope = largo == 4 ? 10000 : largo == 5 ? 100000 : 1000000;
-    for (int n = 0; n < tope; ++n) {
-      std::snprintf(buf, sizeof buf, "%0*d", largo, n);
-      if (coincide(salt, buf, hash)) return std::string(buf);
-    }
-  }
-  return std::nullopt;
-}
+using reglas::forma_de_pin;
+using reglas::pin_en_uso;
 
 // ---------------------------------------------------------------- session
 
@@ -144,7 +119,7 @@ Result<SesionConPermisos> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
   const Credenciales* elegido = nullptr;
   if ((modo == "pin" || modo == "ambos") && !pin.empty()) {
     for (const auto& u : candidatos) {
-      if (coincide(u.pin_salt, pin, u.pin_hash)) {
+      if (coincide_credencial(u.pin_salt, pin, u.pin_hash)) {
         elegido = &u;
         break;
       }
@@ -155,7 +130,7 @@ Result<SesionConPermisos> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
     if (!password || password->empty()) return fail("Credenciales incorrectas");
     for (const auto& u : candidatos) {
       if (usuario_id && u.id != *usuario_id) continue;
-      if (u.password_hash && u.password_salt && coincide(*u.password_salt, *password, *u.password_hash)) {
+      if (u.password_hash && u.password_salt && coincide_credencial(*u.password_salt, *password, *u.password_hash)) {
         elegido = &u;
         break;
       }
@@ -265,14 +240,8 @@ struct VerificarPinAdminArgs {
 
 // Any administrator in service approves with their PIN; the answer names them.
 Result<std::string> verificar_pin_admin(Context& ctx, VerificarPinAdminArgs a) {
-  auto& pin = a.pin;
   auto c = ctx.db->lock();
-  auto st = c->prepare(
-      "SELECT id, nombre, pin_hash, pin_salt FROM usuarios WHERE activo = 1 AND rol = 'ADMIN' ORDER BY id");
-  while (st.step()) {
-    auto u = leer_credenciales(st);
-    if (coincide(u.pin_salt, pin, u.pin_hash)) return u.nombre;
-  }
+  if (auto nombre = reglas::administrador_con_pin(*c, a.pin)) return *nombre;
   return fail("PIN de administrador incorrecto");
 }
 
@@ -316,7 +285,7 @@ struct CrearUsuarioArgs {
 
 Result<Usuario> crear_usuario(Context& ctx, CrearUsuarioArgs a) {
   auto& u = a.usuario;
-  if (!pin_valido(u.pin)) return fail(kPinInvalido);
+  if (!forma_de_pin(u.pin)) return fail(kPinInvalido);
   if (!rol_valido(u.rol)) return fail(kRolInvalido);
   auto nombre = recortar_blancos(u.nombre);
   if (nombre.empty()) return fail(kNombreVacio);
@@ -326,9 +295,9 @@ Result<Usuario> crear_usuario(Context& ctx, CrearUsuarioArgs a) {
   auto c = ctx.db->lock();
   if (contar_nombre(*c, nombre, std::nullopt) > 0) return fail(nombre_repetido(nombre));
   if (pin_en_uso(*c, u.pin, std::nullopt)) return fail(kPinEnUso);
-  auto salt = generar_salt();
+  auto cred = credencial_nueva(u.pin);
   c->run("INSERT INTO usuarios (nombre, pin_hash, pin_salt, rol, activo, permisos) VALUES (?1, ?2, ?3, ?4, 1, ?5)",
-         nombre, hash_credencial(salt, u.pin), salt, u.rol, permisos);
+         nombre, cred.hash, cred.salt, u.rol, permisos);
   return Usuario{c->last_insert_id(), nombre, u.rol, true, permisos};
 }
 
@@ -388,10 +357,10 @@ Result<Usuario> actualizar_usuario(Context& ctx, ActualizarUsuarioArgs a) {
     c->run("UPDATE usuarios SET nombre = ?1 WHERE id = ?2", n, id);
   }
   if (pin) {
-    if (!pin_valido(*pin)) return fail(kPinInvalido);
+    if (!forma_de_pin(*pin)) return fail(kPinInvalido);
     if (pin_en_uso(*c, *pin, id)) return fail(kPinEnUso);
-    auto salt = generar_salt();
-    c->run("UPDATE usuarios SET pin_hash = ?1, pin_salt = ?2 WHERE id = ?3", hash_credencial(salt, *pin), salt, id);
+    auto cred = credencial_nueva(*pin);
+    c->run("UPDATE usuarios SET pin_hash = ?1, pin_salt = ?2 WHERE id = ?3", cred.hash, cred.salt, id);
   }
   if (rol) {
     if (!rol_valido(*rol)) return fail(kRolInvalido);
@@ -406,7 +375,7 @@ Result<Usuario> actualizar_usuario(Context& ctx, ActualizarUsuarioArgs a) {
       st.bind_all(id);
       if (st.step()) {
         auto u = leer_credenciales(st);
-        auto propio = pin_guardado(u.pin_salt, u.pin_hash);
+        auto propio = reglas::pin_guardado(u.pin_salt, u.pin_hash);
         if (propio && pin_en_uso(*c, *propio, id)) return fail(kPinEnUso);
       }
     }
@@ -457,9 +426,8 @@ Result<std::nullptr_t> cambiar_password(Context& ctx, CambiarPasswordArgs a) {
   } catch (const DbError&) {
     return fail(kUsuarioNoEncontrado);
   }
-  auto salt = generar_salt();
-  c->run("UPDATE usuarios SET password_hash = ?1, password_salt = ?2 WHERE id = ?3", hash_credencial(salt, password),
-         salt, usuario_id);
+  auto cred = credencial_nueva(password);
+  c->run("UPDATE usuarios SET password_hash = ?1, password_salt = ?2 WHERE id = ?3", cred.hash, cred.salt, usuario_id);
   return nullptr;
 }
 
@@ -508,16 +476,6 @@ std::optional<SesionActiva> leer_sesion_activa(std::string_view texto) {
   } catch (const std::exception&) {
     return std::nullopt;
   }
-}
-
-std::optional<std::string> pin_en_uso(Conn& c, std::string_view pin, std::optional<int64_t> excluir) {
-  auto st = c.prepare("SELECT id, nombre, pin_hash, pin_salt FROM usuarios WHERE activo = 1 ORDER BY id");
-  while (st.step()) {
-    auto u = leer_credenciales(st);
-    if (excluir && u.id == *excluir) continue;
-    if (coincide(u.pin_salt, pin, u.pin_hash)) return u.nombre;
-  }
-  return std::nullopt;
 }
 
 void register_usuarios(CommandRegistry& reg) {

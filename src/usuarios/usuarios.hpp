@@ -40,8 +40,4 @@ std::string sesion_activa_a_texto(const SesionActiva& s);
 // exactly once; other members are ignored. None when the text is unreadable.
 std::optional<SesionActiva> leer_sesion_activa(std::string_view texto);
 
-// Name of a user in service, other than `excluir`, whose PIN is `pin`, or
-// none. Throws DbError when the users cannot be read. Caller holds the lock.
-std::optional<std::string> pin_en_uso(Conn& c, std::string_view pin, std::optional<int64_t> excluir);
-
 }  // namespace pos

@@ -47,4 +47,15 @@ bool iguales_en_tiempo_constante(std::string_view a, std::string_view b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
+bool coincide_credencial(std::string_view salt, std::string_view candidato, std::string_view hash) {
+  return iguales_en_tiempo_constante(hash_credencial(salt, candidato), hash);
+}
+
+CredencialNueva credencial_nueva(std::string_view secreto) {
+  CredencialNueva c;
+  c.salt = generar_salt();
+  c.hash = hash_credencial(c.salt, secreto);
+  return c;
+}
+
 }  // namespace pos

@@ -14,4 +14,15 @@ std::string sha256_hex(std::string_view data);
 // Compares two texts in time independent of where they differ.
 bool iguales_en_tiempo_constante(std::string_view a, std::string_view b);
 
+// Whether `candidato` is the secret behind a stored pair: the hash of the
+// stored salt followed by the candidate equals the stored hash exactly.
+bool coincide_credencial(std::string_view salt, std::string_view candidato, std::string_view hash);
+
+// The salt and hash to store for a PIN or password set now (a new salt each time).
+struct CredencialNueva {
+  std::string salt;
+  std::string hash;
+};
+CredencialNueva credencial_nueva(std::string_view secreto);
+
 }  // namespace pos

@@ -12,6 +12,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
@@ -31,9 +32,6 @@ namespace pos {
 
 namespace {
 
-// Pictures larger than this are not decoded (a small file can unpack to
-// gigabytes of pixels).
-constexpr double kMaxPixeles = 60e6;
 constexpr int kLado = 1024;
 constexpr int kCalidades[] = {85, 75, 65, 50, 35};
 
@@ -118,14 +116,21 @@ bool es_tiff(std::string_view b) {
   return b.size() >= 4 && (b.substr(0, 4) == std::string_view("II*\0", 4) || b.substr(0, 4) == std::string_view("MM\0*", 4));
 }
 
-Result<ImagenRgb> decodificar_webp(std::string_view bytes) {
+bool es_png(std::string_view b) { return b.size() >= 8 && b.substr(0, 8) == "\x89PNG\r\n\x1a\n"; }
+bool es_jpeg(std::string_view b) { return b.size() >= 3 && b.substr(0, 3) == "\xFF\xD8\xFF"; }
+
+bool demasiado_grande(int w, int h, const LecturaImagen& l) {
+  return w <= 0 || h <= 0 || static_cast<double>(w) * h > l.max_pixeles;
+}
+
+Result<ImagenRgba> decodificar_webp(std::string_view bytes, const LecturaImagen& l) {
   auto datos = reinterpret_cast<const uint8_t*>(bytes.data());
   int w = 0, h = 0;
   if (!WebPGetInfo(datos, bytes.size(), &w, &h)) return fail("WebP inválido");
-  if (w <= 0 || h <= 0 || static_cast<double>(w) * h > kMaxPixeles) return fail("imagen demasiado grande");
+  if (demasiado_grande(w, h, l)) return fail("imagen demasiado grande");
   uint8_t* px = WebPDecodeRGBA(datos, bytes.size(), &w, &h);
   if (!px) return fail("WebP inválido");
-  ImagenRgb img{w, h, rgb_sobre_blanco(px, static_cast<size_t>(w) * h)};
+  ImagenRgba img{w, h, std::vector<uint8_t>(px, px + static_cast<size_t>(w) * h * 4), FormatoImagen::Otro};
   WebPFree(px);
   return img;
 }
@@ -155,7 +160,10 @@ toff_t tiff_tamano(thandle_t h) { return static_cast<TiffMemoria*>(h)->datos.siz
 int tiff_mapear(thandle_t, tdata_t*, toff_t*) { return 0; }
 void tiff_desmapear(thandle_t, tdata_t, toff_t) {}
 
-Result<ImagenRgb> decodificar_tiff(std::string_view bytes) {
+// libtiff hands the colours premultiplied by alpha: the picture comes out
+// already laid over white (each colour gains what the pixel lets through)
+// and opaque, which is what every reader of pictures makes of it.
+Result<ImagenRgba> decodificar_tiff(std::string_view bytes, const LecturaImagen& l) {
   TIFFSetErrorHandler(nullptr);
   TIFFSetWarningHandler(nullptr);
   TiffMemoria m{bytes};
@@ -165,7 +173,7 @@ Result<ImagenRgb> decodificar_tiff(std::string_view bytes) {
   uint32_t w = 0, h = 0;
   TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
   TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
-  if (w == 0 || h == 0 || static_cast<double>(w) * h > kMaxPixeles) {
+  if (w == 0 || h == 0 || static_cast<double>(w) * h > l.max_pixeles) {
     TIFFClose(t);
     return fail("imagen demasiado grande");
   }
@@ -175,77 +183,113 @@ Result<ImagenRgb> decodificar_tiff(std::string_view bytes) {
     return fail("TIFF inválido");
   }
   TIFFClose(t);
-  ImagenRgb img{static_cast<int>(w), static_cast<int>(h), {}};
-  img.pixeles.reserve(rgba.size() * 3);
-  // libtiff hands the colours premultiplied by alpha: over white each one
-  // gains what the pixel lets through.
+  ImagenRgba img{static_cast<int>(w), static_cast<int>(h), {}, FormatoImagen::Otro};
+  img.rgba.reserve(rgba.size() * 4);
   for (uint32_t p : rgba) {
     uint32_t blanco = 255 - TIFFGetA(p);
-    img.pixeles.push_back(static_cast<uint8_t>(std::min<uint32_t>(255, TIFFGetR(p) + blanco)));
-    img.pixeles.push_back(static_cast<uint8_t>(std::min<uint32_t>(255, TIFFGetG(p) + blanco)));
-    img.pixeles.push_back(static_cast<uint8_t>(std::min<uint32_t>(255, TIFFGetB(p) + blanco)));
+    img.rgba.push_back(static_cast<uint8_t>(std::min<uint32_t>(255, TIFFGetR(p) + blanco)));
+    img.rgba.push_back(static_cast<uint8_t>(std::min<uint32_t>(255, TIFFGetG(p) + blanco)));
+    img.rgba.push_back(static_cast<uint8_t>(std::min<uint32_t>(255, TIFFGetB(p) + blanco)));
+    img.rgba.push_back(255);
   }
   return img;
 }
 
 }  // namespace
 
-Result<ImagenRgb> decodificar_imagen(std::string_view bytes) {
-  if (es_webp(bytes)) return decodificar_webp(bytes);
-  if (es_tiff(bytes)) return decodificar_tiff(bytes);
+Result<ImagenRgba> decodificar_rgba(std::string_view bytes, const LecturaImagen& lectura) {
+  if (lectura.solo_png_jpeg && !es_png(bytes) && !es_jpeg(bytes)) return fail("imagen no reconocida: no es PNG ni JPEG");
+  if (es_webp(bytes)) return decodificar_webp(bytes, lectura);
+  if (es_tiff(bytes)) return decodificar_tiff(bytes, lectura);
   auto datos = reinterpret_cast<const stbi_uc*>(bytes.data());
   int len = static_cast<int>(std::min<size_t>(bytes.size(), INT32_MAX));
   int w = 0, h = 0, comp = 0;
   if (!stbi_info_from_memory(datos, len, &w, &h, &comp)) return fail(stbi_failure_reason());
-  if (w <= 0 || h <= 0 || static_cast<double>(w) * h > kMaxPixeles) return fail("imagen demasiado grande");
+  if (demasiado_grande(w, h, lectura)) return fail("imagen demasiado grande");
   stbi_uc* px = stbi_load_from_memory(datos, len, &w, &h, &comp, 4);
   if (!px) return fail(stbi_failure_reason());
-  ImagenRgb img;
+  ImagenRgba img;
   img.ancho = w;
   img.alto = h;
-  img.pixeles = rgb_sobre_blanco(px, static_cast<size_t>(w) * h);
+  img.rgba.assign(px, px + static_cast<size_t>(w) * h * 4);
+  img.formato = es_jpeg(bytes) ? FormatoImagen::Jpeg : es_png(bytes) ? FormatoImagen::Png : FormatoImagen::Otro;
   stbi_image_free(px);
   return img;
 }
 
-ImagenRgb escalar_lanczos3(const ImagenRgb& img, int ancho, int alto) {
-  // Horizontal pass into floats, then vertical pass into bytes.
-  Pesos ph = calcular_pesos(img.ancho, ancho);
-  std::vector<float> medio(static_cast<size_t>(ancho) * img.alto * 3);
-  for (int y = 0; y < img.alto; ++y) {
-    const uint8_t* fila = &img.pixeles[static_cast<size_t>(y) * img.ancho * 3];
-    float* out = &medio[static_cast<size_t>(y) * ancho * 3];
+Result<ImagenRgb> decodificar_imagen(std::string_view bytes) {
+  auto rgba = decodificar_rgba(bytes);
+  if (!rgba) return fail(rgba.error());
+  return ImagenRgb{rgba->ancho, rgba->alto, rgb_sobre_blanco(rgba->rgba.data(), rgba->rgba.size() / 4)};
+}
+
+void componer_sobre_blanco(ImagenRgba& img) {
+  for (size_t i = 0; i + 3 < img.rgba.size(); i += 4) {
+    for (size_t k = 0; k < 3; ++k) img.rgba[i + k] = sobre_blanco(img.rgba[i + k], img.rgba[i + 3]);
+    img.rgba[i + 3] = 255;
+  }
+}
+
+ImagenGris a_gris(const ImagenRgba& img) {
+  ImagenGris g{img.ancho, img.alto, {}};
+  g.pixeles.resize(static_cast<size_t>(img.ancho) * img.alto);
+  for (size_t i = 0; i < g.pixeles.size() && i * 4 + 3 < img.rgba.size(); ++i) {
+    const uint8_t* p = &img.rgba[i * 4];
+    double y = 0.2126 * sobre_blanco(p[0], p[3]) + 0.7152 * sobre_blanco(p[1], p[3]) + 0.0722 * sobre_blanco(p[2], p[3]);
+    g.pixeles[i] = static_cast<uint8_t>(std::clamp(std::lround(y), 0L, 255L));
+  }
+  return g;
+}
+
+namespace {
+
+// The separable Lanczos-3 filter over `canales` interleaved 8-bit channels:
+// a horizontal pass into floats, then a vertical pass into bytes. An empty
+// source gives a white picture of the asked size.
+std::vector<uint8_t> escalar(const std::vector<uint8_t>& px, int w, int h, int canales, int ancho, int alto) {
+  std::vector<uint8_t> res(static_cast<size_t>(ancho) * alto * canales, 255);
+  if (w <= 0 || h <= 0 || px.size() < static_cast<size_t>(w) * h * canales) return res;
+  const size_t n = static_cast<size_t>(canales);
+  Pesos ph = calcular_pesos(w, ancho);
+  std::vector<float> medio(static_cast<size_t>(ancho) * h * n);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* fila = &px[static_cast<size_t>(y) * w * n];
+    float* out = &medio[static_cast<size_t>(y) * ancho * n];
     for (int x = 0; x < ancho; ++x) {
-      float r = 0, g = 0, b = 0;
-      const float* w = &ph.w[ph.desde[x]];
-      const uint8_t* s = fila + static_cast<size_t>(ph.inicio[x]) * 3;
-      for (int k = 0; k < ph.cuantos[x]; ++k, s += 3) {
-        r += w[k] * s[0];
-        g += w[k] * s[1];
-        b += w[k] * s[2];
-      }
-      out[x * 3] = r;
-      out[x * 3 + 1] = g;
-      out[x * 3 + 2] = b;
+      const float* wx = &ph.w[ph.desde[x]];
+      const uint8_t* s = fila + static_cast<size_t>(ph.inicio[x]) * n;
+      float* o = out + static_cast<size_t>(x) * n;
+      for (int k = 0; k < ph.cuantos[x]; ++k, s += n)
+        for (size_t c = 0; c < n; ++c) o[c] += wx[k] * s[c];
     }
   }
-  Pesos pv = calcular_pesos(img.alto, alto);
-  ImagenRgb res;
-  res.ancho = ancho;
-  res.alto = alto;
-  res.pixeles.resize(static_cast<size_t>(ancho) * alto * 3);
-  std::vector<float> acc(static_cast<size_t>(ancho) * 3);
+  Pesos pv = calcular_pesos(h, alto);
+  std::vector<float> acc(static_cast<size_t>(ancho) * n);
   for (int y = 0; y < alto; ++y) {
     std::fill(acc.begin(), acc.end(), 0.0f);
-    const float* w = &pv.w[pv.desde[y]];
+    const float* wy = &pv.w[pv.desde[y]];
     for (int k = 0; k < pv.cuantos[y]; ++k) {
-      const float* fila = &medio[static_cast<size_t>(pv.inicio[y] + k) * ancho * 3];
-      for (size_t i = 0; i < acc.size(); ++i) acc[i] += w[k] * fila[i];
+      const float* fila = &medio[static_cast<size_t>(pv.inicio[y] + k) * ancho * n];
+      for (size_t i = 0; i < acc.size(); ++i) acc[i] += wy[k] * fila[i];
     }
-    uint8_t* out = &res.pixeles[static_cast<size_t>(y) * ancho * 3];
+    uint8_t* out = &res[static_cast<size_t>(y) * ancho * n];
     for (size_t i = 0; i < acc.size(); ++i) out[i] = a_byte(acc[i]);
   }
   return res;
+}
+
+}  // namespace
+
+ImagenRgb escalar_lanczos3(const ImagenRgb& img, int ancho, int alto) {
+  ancho = std::max(ancho, 1);
+  alto = std::max(alto, 1);
+  return ImagenRgb{ancho, alto, escalar(img.pixeles, img.ancho, img.alto, 3, ancho, alto)};
+}
+
+ImagenGris escalar_lanczos3(const ImagenGris& img, int ancho, int alto) {
+  ancho = std::max(ancho, 1);
+  alto = std::max(alto, 1);
+  return ImagenGris{ancho, alto, escalar(img.pixeles, img.ancho, img.alto, 1, ancho, alto)};
 }
 
 std::string codificar_jpeg(const ImagenRgb& img, int calidad) {

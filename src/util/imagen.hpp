@@ -1,6 +1,8 @@
 #pragma once
-// Pictures: decoding, Lanczos-3 scaling, JPEG encoding, the size rule for the
-// pictures stored in the database, and standard base64.
+// Pictures, once for the whole program: decoding (product pictures, the
+// business logo of printed documents and tickets, payment vouchers), grey
+// levels, Lanczos-3 scaling, JPEG encoding, the size rule for the pictures
+// stored in the database, and standard base64.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,14 +24,58 @@ struct ImagenRgb {
   std::vector<uint8_t> pixeles;  // ancho * alto * 3
 };
 
-// Decodes PNG, JPEG, GIF (first frame), BMP, TIFF, WebP, TGA, PSD, PNM or HDR bytes,
-// recognising the format from the content, into RGB: a picture with
-// transparency is laid over white. Fails with the decoder's reason.
+// The container a picture came in, as far as a reader needs to know it (a
+// PDF embeds a JPEG file as it is).
+enum class FormatoImagen { Png, Jpeg, Otro };
+
+// A decoded picture: 8-bit RGBA, rows top to bottom, not premultiplied.
+struct ImagenRgba {
+  int ancho = 0;
+  int alto = 0;
+  std::vector<uint8_t> rgba;
+  FormatoImagen formato = FormatoImagen::Otro;
+};
+
+// 8-bit grey levels (0 black, 255 white), rows top to bottom.
+struct ImagenGris {
+  int ancho = 0;
+  int alto = 0;
+  std::vector<uint8_t> pixeles;
+};
+
+// What a reader accepts. Pictures larger than `max_pixeles` are not decoded
+// (a small file can unpack to gigabytes of pixels).
+struct LecturaImagen {
+  bool solo_png_jpeg = false;
+  double max_pixeles = 60e6;
+};
+// Product pictures and vouchers: every format the decoder knows.
+inline constexpr LecturaImagen kLecturaFotos{};
+// The business logo of printed documents and tickets: PNG or JPEG files only.
+inline constexpr LecturaImagen kLecturaLogo{true, 40e6};
+
+// Decodes PNG, JPEG, GIF (first frame), BMP, TIFF, WebP, TGA, PSD, PNM or HDR
+// bytes (only PNG and JPEG with `solo_png_jpeg`), recognising the format from
+// the content. Fails with the decoder's reason.
+Result<ImagenRgba> decodificar_rgba(std::string_view bytes, const LecturaImagen& lectura = kLecturaFotos);
+
+// Decodes as above into RGB: a picture with transparency is laid over white.
 Result<ImagenRgb> decodificar_imagen(std::string_view bytes);
 
-// Scales to ancho x alto with a Lanczos filter of window 3 (separable, the
-// window widened by the scale when reducing).
+// Lays the picture over white paper: every pixel blended with white by its
+// alpha, then made opaque. A logo exported with a transparent background
+// keeps a white background, whatever colour its transparent pixels carry.
+void componer_sobre_blanco(ImagenRgba& img);
+
+// Luminance of each pixel as printed on white paper (Rec. 709 weights, after
+// componer_sobre_blanco).
+ImagenGris a_gris(const ImagenRgba& img);
+
+// Scales to exactly ancho x alto (both taken as at least 1) with a Lanczos
+// filter of window 3 (separable, the window widened by the scale when
+// reducing), also when the size is unchanged.
 ImagenRgb escalar_lanczos3(const ImagenRgb& img, int ancho, int alto);
+ImagenGris escalar_lanczos3(const ImagenGris& img, int ancho, int alto);
 
 // Baseline JPEG at quality 1..100; empty when the encoder fails.
 std::string codificar_jpeg(const ImagenRgb& img, int calidad);

@@ -1,0 +1,64 @@
+#pragma once
+// A shop built through its own commands, as the screens build it: products,
+// customers, the cash session, and sales, drafts and quotations with their
+// lines and payments (registrar_venta and its siblings write every row and
+// every side effect). Suites derive from TiendaTest instead of writing those
+// rows by hand.
+//
+// What no command can produce (a sale of an earlier day, a row as an older
+// version left it) is written by the raw helpers at the end of the class,
+// the only place where tests insert sales directly; each says why.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/fixture.hpp"
+
+namespace pos::test {
+
+class TiendaTest : public PosTest {
+ protected:
+  // ---------------------------------------------------------------- through the commands
+
+  // A product (crear_producto) sold at `precio` with `stock` units of cost
+  // `costo`, no VAT, unit "UND". `extra` adds or replaces fields of the
+  // product record, e.g. {{"codigo", "P-1"}, {"es_servicio", true}}. Its id.
+  int64_t producto_nuevo(const std::string& nombre, double precio = 1, double stock = 100, double costo = 1,
+                         const json& extra = json::object());
+
+  // A customer (crear_cliente) with cédula `identificacion` (or none). `extra`
+  // adds or replaces fields of the customer record. Its id.
+  int64_t cliente_nuevo(const std::string& nombre, const std::string& identificacion = "",
+                        const json& extra = json::object());
+
+  // Opens the cash register of the signed-in user (abrir_caja) with `monto`. Its id.
+  int64_t caja_abierta(double monto = 0);
+
+  // One line of a sale request.
+  static json linea(int64_t producto_id, double cantidad, double precio, double iva = 0, double descuento = 0);
+  // A sale request: its lines, form of payment, amount received and discount,
+  // a sales note, not on credit. More fields are set on the result.
+  static json pedido(json items, const std::string& forma = "EFECTIVO", double recibido = 0, double descuento = 0);
+  // A sale request paid in several forms ("mixto"): pagos = {{forma, monto}}.
+  static json pedido_mixto(json items, const std::vector<std::pair<std::string, double>>& pagos);
+
+  // registrar_venta: the reply, the new sale's id, or the refusal.
+  json vender(const json& venta);
+  int64_t vender_id(const json& venta);
+  std::string rechazo(const json& venta);
+  // guardar_borrador and guardar_cotizacion: the document's id.
+  int64_t borrador_id(const json& venta);
+  int64_t cotizacion_id(const json& venta);
+  // anular_venta with a reason.
+  void anular(int64_t venta_id, const std::string& motivo = "error de cobro");
+
+  // ---------------------------------------------------------------- raw rows
+
+  // Sets columns of a sale the commands wrote, for states no command reaches
+  // at the time a test runs: an earlier date (registrar_venta dates a sale
+  // now), or values an older version stored. `asignaciones` is SQL, e.g.
+  // "fecha = '2024-05-01 09:00:00', created_at = fecha".
+  void ajustar_venta(int64_t venta_id, const std::string& asignaciones);
+};
+
+}  // namespace pos::test
