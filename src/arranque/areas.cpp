@@ -27,7 +27,10 @@
 #include "comprobantes/notas_credito.hpp"
 #include "catalogo/productos.hpp"
 #include "compras/proveedores.hpp"
+#include "reportes/exportaciones.hpp"
+#include "reportes/libro_movimientos.hpp"
 #include "reportes/reportes_ventas.hpp"
+#include "reportes/resultados.hpp"
 #include "respaldo/respaldo.hpp"
 #include "compras/retenciones.hpp"
 #include "comprobantes/sri_estado.hpp"
@@ -77,6 +80,9 @@ void register_all(CommandRegistry& reg) {
   register_retenciones(reg);
   register_consulta_clave_sri(reg);
   register_reportes_ventas(reg);
+  register_reportes_resultados(reg);
+  register_libro_movimientos(reg);
+  register_reportes_exportaciones(reg);
 }
 
 }  // namespace pos
