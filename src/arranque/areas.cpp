@@ -28,9 +28,12 @@
 #include "catalogo/productos.hpp"
 #include "compras/proveedores.hpp"
 #include "reportes/cuentas.hpp"
+#include "reportes/exportaciones.hpp"
 #include "reportes/inventario_valuacion.hpp"
 #include "reportes/kardex.hpp"
+#include "reportes/libro_movimientos.hpp"
 #include "reportes/reportes_ventas.hpp"
+#include "reportes/resultados.hpp"
 #include "reportes/ventas_cajero.hpp"
 #include "reportes/ventas_filtrable.hpp"
 #include "respaldo/respaldo.hpp"
@@ -87,6 +90,9 @@ void register_all(CommandRegistry& reg) {
   register_reportes_cuentas(reg);
   register_reportes_inventario_valuacion(reg);
   register_reportes_kardex(reg);
+  register_reportes_resultados(reg);
+  register_libro_movimientos(reg);
+  register_reportes_exportaciones(reg);
 }
 
 }  // namespace pos

@@ -120,7 +120,7 @@ std::vector<Fila> filas_de(Conn& c, std::string_view sql, const A&... a) {
 // first, with what of it is overdue (a receivable without due date never is)
 // and the customer's latest payment on any of their receivables.
 Result<std::vector<FilaCxcPorCliente>> reporte_cxc_por_cliente(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return filas_de<FilaCxcPorCliente>(*db, R"(SELECT cl.id AS cliente_id, cl.nombre AS cliente_nombre, cl.identificacion,
       cl.telefono, COUNT(cc.id) AS num_cuentas, SUM(cc.monto_total) AS total_facturado,
       SUM(cc.monto_pagado) AS total_pagado, SUM(cc.saldo) AS saldo_pendiente,
@@ -137,7 +137,7 @@ Result<std::vector<FilaCxcPorCliente>> reporte_cxc_por_cliente(Context& ctx, Sin
 }
 
 Result<std::vector<FilaCxpPorProveedor>> reporte_cxp_por_proveedor(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return filas_de<FilaCxpPorProveedor>(*db, R"(SELECT p.id AS proveedor_id, p.nombre AS proveedor_nombre, p.ruc,
       p.telefono, p.email, COUNT(cp.id) AS num_cuentas, SUM(cp.monto_total) AS total_facturado,
       SUM(cp.monto_pagado) AS total_pagado, SUM(cp.saldo) AS saldo_pendiente,
@@ -166,7 +166,7 @@ struct DetalleCxpArgs {
 // Every receivable of the customer, paid ones included: by state (text
 // descending), then by due date, those without one first within a state.
 Result<std::vector<FilaCxcDetalle>> reporte_cxc_detalle_cliente(Context& ctx, DetalleCxcArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return filas_de<FilaCxcDetalle>(*db, R"(SELECT cc.id AS cuenta_id, cc.venta_id, v.numero AS venta_numero,
       v.fecha AS venta_fecha, cc.monto_total, cc.monto_pagado, cc.saldo, cc.estado, cc.fecha_vencimiento,
       )" POS_DIAS_ATRASO("cc.") R"( AS dias_atraso
@@ -178,7 +178,7 @@ Result<std::vector<FilaCxcDetalle>> reporte_cxc_detalle_cliente(Context& ctx, De
 }
 
 Result<std::vector<FilaCxpDetalle>> reporte_cxp_detalle_proveedor(Context& ctx, DetalleCxpArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   return filas_de<FilaCxpDetalle>(*db, R"(SELECT cp.id AS cuenta_id, cp.compra_id, c.numero AS compra_numero,
       c.numero_factura, c.fecha AS compra_fecha, cp.monto_total, cp.monto_pagado, cp.saldo, cp.estado,
       cp.fecha_vencimiento, )" POS_DIAS_ATRASO("cp.") R"( AS dias_atraso

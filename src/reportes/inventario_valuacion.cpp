@@ -85,7 +85,7 @@ Result<ValuacionInventario> reporte_valuacion_inventario(Context& ctx, Valuacion
   ValuacionInventario r;
   r.metodo = ultimo ? "ULTIMO" : "PMP";
   r.metodo_descripcion = ultimo ? "Último precio de compra" : "Promedio Ponderado Móvil";
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(sql);
   if (a.categoria_id) st.bind(1, *a.categoria_id);
   int64_t valor = 0, venta = 0;
@@ -152,7 +152,7 @@ struct InventarioValorizadoReporte {
 // be read (a NULL price) is left out, and a failed step ends the list with
 // the rows read so far.
 Result<InventarioValorizadoReporte> reporte_inventario_valorizado(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(R"(SELECT p.id, p.codigo, p.nombre, c.nombre AS categoria, p.stock_actual, p.stock_minimo,
       p.precio_costo, p.precio_venta,
       CASE WHEN p.stock_actual < 0 THEN 'STOCK_NEGATIVO'

@@ -92,7 +92,7 @@ Result<KardexMulti> reporte_kardex_multi(Context& ctx, KardexMultiArgs a) {
   if (!productos.empty()) sql += filtro_ids("m.producto_id", productos, n);
   sql += " ORDER BY m.created_at DESC, m.id DESC LIMIT " + std::to_string(kLimiteKardexMulti);
 
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(sql);
   int i = 0;
   st.bind(++i, a.fecha_desde.value_or(kDesdeSiempre));
@@ -235,7 +235,7 @@ namespace {
 // belongs to and a label of that document. Read through the product's own
 // movement index.
 Result<KardexProducto> reporte_kardex_producto(Context& ctx, KardexProductoArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   KardexProducto r;
   {
     auto st = db->prepare(

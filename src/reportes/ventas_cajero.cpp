@@ -144,7 +144,7 @@ Result<ReporteVentasPorCajero> reporte_ventas_por_cajero(Context& ctx, VentasPor
   ReporteVentasPorCajero r;
   r.fecha_desde = a.fecha_desde.value_or("1970-01-01");
   r.fecha_hasta = a.fecha_hasta.value_or("2999-12-31");
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(kPorCajero);
   st.bind_all(r.fecha_desde, r.fecha_hasta);
   while (st.step()) {

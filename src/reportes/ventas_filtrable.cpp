@@ -95,7 +95,7 @@ Result<ReporteVentasFiltrable> reporte_ventas_filtrable(Context& ctx, VentasFilt
   const std::string sql = sql_ventas_filtradas(incluir_anuladas, con_texto(a.cajero), a.cliente_id.has_value(),
                                                con_texto(a.forma_pago), con_texto(a.tipo_documento),
                                                a.categoria_id.has_value());
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   auto st = db->prepare(sql);
   int n = 0;
   st.bind(++n, a.fecha_desde);
@@ -172,7 +172,7 @@ std::vector<std::string> textos(Conn& c, std::string_view sql, const RangoFiltro
 // (voided ones included, since the list can show them) and the categories of
 // the products its counted sales hold.
 Result<FiltrosDisponibles> reporte_ventas_filtros_disponibles(Context& ctx, RangoFiltrosArgs a) {
-  auto db = ctx.db->lock();
+  auto db = ctx.db->lectura();
   FiltrosDisponibles f;
   f.cajeros = textos(*db, R"(SELECT DISTINCT COALESCE(usuario, '(sin usuario)') FROM ventas
       WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') AND )" POS_DOCUMENTO_DE_VENTA("") R"(

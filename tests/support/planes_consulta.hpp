@@ -12,7 +12,8 @@
 
 namespace pos::test {
 
-// The statements run on `db` while `f` runs, with their values written in.
+// The statements run on `db` while `f` runs, with their values written in:
+// on the main connection and on the reading one of the reports.
 template <class F>
 std::vector<std::string> sentencias_de(Database& db, F&& f) {
   std::vector<std::string> sentencias;
@@ -23,13 +24,17 @@ std::vector<std::string> sentencias_de(Database& db, F&& f) {
     }
     return 0;
   };
+  sqlite3* principal = db.lock()->raw();
+  sqlite3* lectura = db.lectura()->raw();
+  sqlite3_trace_v2(principal, SQLITE_TRACE_STMT, al_empezar, &sentencias);
+  if (lectura != principal) sqlite3_trace_v2(lectura, SQLITE_TRACE_STMT, al_empezar, &sentencias);
+  f();
   {
     auto c = db.lock();
-    sqlite3_trace_v2(c->raw(), SQLITE_TRACE_STMT, al_empezar, &sentencias);
+    sqlite3_trace_v2(c->raw(), 0, nullptr, nullptr);
   }
-  f();
-  auto c = db.lock();
-  sqlite3_trace_v2(c->raw(), 0, nullptr, nullptr);
+  auto r = db.lectura();
+  sqlite3_trace_v2(r->raw(), 0, nullptr, nullptr);
   return sentencias;
 }
 
