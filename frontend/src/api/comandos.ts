@@ -29,11 +29,12 @@ interface ComandosPlaneados {
   contar_cola_offline: { args: SinArgs; result: number };
 }
 
-export interface Comandos extends ComandosDeclarados, ComandosPlaneados {}
+// Every command the page may call: the declared ones and the planned ones.
+export interface ComandosDeLaPagina extends ComandosDeclarados, ComandosPlaneados {}
 
-export type NombreComando = keyof Comandos;
-export type ArgsDe<K extends NombreComando> = Comandos[K]['args'];
-export type ResultadoDe<K extends NombreComando> = Comandos[K]['result'];
+export type NombreComando = keyof ComandosDeLaPagina;
+export type ArgsDe<K extends NombreComando> = ComandosDeLaPagina[K]['args'];
+export type ResultadoDe<K extends NombreComando> = ComandosDeLaPagina[K]['result'];
 
 // The commands a client terminal stores for later when the server cannot be
 // reached; the bridge then answers the queued marker in place of the result.

@@ -1,5 +1,5 @@
 // The demonstration mode.
-import { smartInvoke } from '../bridge';
+import { comando } from '../bridge';
 
-export const esDemo = () => smartInvoke('es_demo');
-export const salirDemo = () => smartInvoke('salir_demo');
+export const esDemo = () => comando('es_demo');
+export const salirDemo = () => comando('salir_demo');

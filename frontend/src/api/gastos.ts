@@ -1,11 +1,11 @@
 // Expenses: the list of a period with its filters, the period's summary,
 // recording and deleting an expense.
-import { smartInvoke } from '../bridge';
+import { comando } from '../bridge';
 import type { Gasto, ListarGastosRangoArgs, ResumenGastos } from './comandos.gen';
 
 export type { Gasto, ListarGastosRangoArgs, ResumenGastos };
 
-export const listarGastosRango = (filtros: ListarGastosRangoArgs) => smartInvoke('listar_gastos_rango', filtros);
-export const resumenGastosRango = (fechaDesde: string, fechaHasta: string) => smartInvoke('resumen_gastos_rango', { fechaDesde, fechaHasta });
-export const crearGasto = (gasto: Gasto) => smartInvoke('crear_gasto', { gasto });
-export const eliminarGasto = (id: number) => smartInvoke('eliminar_gasto', { id });
+export const listarGastosRango = (filtros: ListarGastosRangoArgs) => comando('listar_gastos_rango', filtros);
+export const resumenGastosRango = (fechaDesde: string, fechaHasta: string) => comando('resumen_gastos_rango', { fechaDesde, fechaHasta });
+export const crearGasto = (gasto: Gasto) => comando('crear_gasto', { gasto });
+export const eliminarGasto = (id: number) => comando('eliminar_gasto', { id });

@@ -1,6 +1,6 @@
 // Every command wrapper, by area, and the bridge itself, as one module: a
 // screen imports what it needs from here.
-export { configurarModoRed, enModoCliente, invokeLocal, smartInvoke } from '../bridge';
+export { configurarModoRed, enModoCliente, comandoLocal, comando } from '../bridge';
 export * from './actualizador';
 export * from './ajustes';
 export * from './comandos';

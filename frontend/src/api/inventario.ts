@@ -1,6 +1,6 @@
 // Stock: the kardex, its month figures and export, manual movements, and the
 // price labels.
-import { invokeLocal, smartInvoke } from '../bridge';
+import { comandoLocal, comando } from '../bridge';
 import type { MovimientoInventario, ResumenInventario } from './comandos.gen';
 
 export type { MovimientoInventario, ResumenInventario };
@@ -13,17 +13,17 @@ export interface FiltroKardex {
 }
 
 export const listarMovimientos = async (f: FiltroKardex) =>
-  ((await smartInvoke('listar_movimientos', { ...f, limite: 200 })) ?? []) as MovimientoInventario[];
-export const resumenInventario = async () => (await smartInvoke('resumen_inventario')) as ResumenInventario;
+  ((await comando('listar_movimientos', { ...f, limite: 200 })) ?? []) as MovimientoInventario[];
+export const resumenInventario = async () => (await comando('resumen_inventario')) as ResumenInventario;
 export const exportarKardexCsv = async (fechaDesde: string, fechaHasta: string, productoId: number | null) =>
-  String(await smartInvoke('exportar_kardex_csv', { fechaDesde, fechaHasta, productoId }));
+  String(await comando('exportar_kardex_csv', { fechaDesde, fechaHasta, productoId }));
 
 // Written on this machine, also on a client terminal; the reply is the text to show.
-export const exportarInventarioCsv = async (ruta: string) => String(await invokeLocal('exportar_inventario_csv', { ruta }));
+export const exportarInventarioCsv = async (ruta: string) => String(await comandoLocal('exportar_inventario_csv', { ruta }));
 
 // The user recorded is the signed-in one; the back end takes it from the session.
 export const registrarMovimiento = (productoId: number, tipo: 'ENTRADA' | 'AJUSTE', cantidad: number, motivo: string | null, costoUnitario: number | null) =>
-  smartInvoke('registrar_movimiento', { productoId, tipo, cantidad, motivo, costoUnitario });
+  comando('registrar_movimiento', { productoId, tipo, cantidad, motivo, costoUnitario });
 
 export interface EtiquetaConfig {
   producto_ids: number[];
@@ -40,4 +40,4 @@ export interface EtiquetaConfig {
 }
 
 // Written and opened on this machine, also on a client terminal.
-export const generarEtiquetasPdf = async (config: EtiquetaConfig) => String(await invokeLocal('generar_etiquetas_pdf', { config }));
+export const generarEtiquetasPdf = async (config: EtiquetaConfig) => String(await comandoLocal('generar_etiquetas_pdf', { config }));

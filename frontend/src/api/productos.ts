@@ -1,6 +1,6 @@
 // The product catalogue: products, categories, unit types, price lists,
 // presentations, combos, serial numbers, expiry batches and spreadsheets.
-import { smartInvoke } from '../bridge';
+import { comando } from '../bridge';
 import type {
   Categoria,
   ComboComponente,
@@ -160,17 +160,17 @@ export interface LotePendiente {
 // the types and flags it lacks.
 export async function listarProductosCatalogo(): Promise<ProductoCatalogo[]> {
   try {
-    return filasDeColumnas(((await smartInvoke('listar_productos_catalogo')) ?? {}) as unknown as Record<string, unknown[]>);
+    return filasDeColumnas(((await comando('listar_productos_catalogo')) ?? {}) as unknown as Record<string, unknown[]>);
   } catch (e) {
     if (!String(e).includes('listar_productos_catalogo')) throw e;
-    const l = ((await smartInvoke('listar_productos', { soloActivos: true, listaPrecioId: null })) ?? []) as ProductoCatalogo[];
+    const l = ((await comando('listar_productos', { soloActivos: true, listaPrecioId: null })) ?? []) as ProductoCatalogo[];
     return l.map((p) => ({ ...p, tipo_producto: p.tipo_producto ?? 'SIMPLE' }));
   }
 }
-export const obtenerProducto = (id: number) => smartInvoke('obtener_producto', { id });
-export const eliminarProducto = (id: number) => smartInvoke('eliminar_producto', { id });
+export const obtenerProducto = (id: number) => comando('obtener_producto', { id });
+export const eliminarProducto = (id: number) => comando('eliminar_producto', { id });
 export const buscarProductos = async (termino: string) =>
-  ((await smartInvoke('buscar_productos', { termino, listaPrecioId: null })) ?? []) as ProductoBusqueda[];
+  ((await comando('buscar_productos', { termino, listaPrecioId: null })) ?? []) as ProductoBusqueda[];
 
 // The whole form in one command: the product and every part sent, stored
 // together (see the back end's guardar_producto_completo).
@@ -181,58 +181,58 @@ export const guardarProductoCompleto = (args: {
   presentaciones?: ProductoPresentacion[] | null;
   lotes?: LotePendiente[] | null;
   combo?: { grupos: ComboGrupo[]; componentes: ComboComponente[] } | null;
-}) => smartInvoke('guardar_producto_completo', args as Parameters<typeof smartInvoke<'guardar_producto_completo'>>[1]);
+}) => comando('guardar_producto_completo', args as Parameters<typeof comando<'guardar_producto_completo'>>[1]);
 
-export const listarCategorias = async () => ((await smartInvoke('listar_categorias')) ?? []) as Categoria[];
-export const crearCategoria = (nombre: string) => smartInvoke('crear_categoria', { categoria: { nombre, activo: true } });
-export const actualizarCategoria = (id: number, nombre: string) => smartInvoke('actualizar_categoria', { id, nombre });
+export const listarCategorias = async () => ((await comando('listar_categorias')) ?? []) as Categoria[];
+export const crearCategoria = (nombre: string) => comando('crear_categoria', { categoria: { nombre, activo: true } });
+export const actualizarCategoria = (id: number, nombre: string) => comando('actualizar_categoria', { id, nombre });
 export const eliminarCategoria = (id: number, accion: string | null = null) =>
-  smartInvoke('eliminar_categoria', { id, accion, moverA: null });
+  comando('eliminar_categoria', { id, accion, moverA: null });
 
-export const listarListasPrecios = async () => ((await smartInvoke('listar_listas_precios')) ?? []) as ListaPrecio[];
+export const listarListasPrecios = async () => ((await comando('listar_listas_precios')) ?? []) as ListaPrecio[];
 export const obtenerPreciosProducto = async (productoId: number) =>
-  ((await smartInvoke('obtener_precios_producto', { productoId })) ?? []) as { lista_precio_id: number; precio: number }[];
+  ((await comando('obtener_precios_producto', { productoId })) ?? []) as { lista_precio_id: number; precio: number }[];
 
-export const listarTiposUnidad = async () => ((await smartInvoke('listar_tipos_unidad')) ?? []) as TipoUnidad[];
+export const listarTiposUnidad = async () => ((await comando('listar_tipos_unidad')) ?? []) as TipoUnidad[];
 export const crearTipoUnidad = (nombre: string, abreviatura: string, factorDefault: number, esAgrupada: boolean) =>
-  smartInvoke('crear_tipo_unidad', { nombre, abreviatura, factorDefault, esAgrupada });
+  comando('crear_tipo_unidad', { nombre, abreviatura, factorDefault, esAgrupada });
 export const actualizarTipoUnidad = (id: number, nombre: string, abreviatura: string, factorDefault: number, esAgrupada: boolean) =>
-  smartInvoke('actualizar_tipo_unidad', { id, nombre, abreviatura, factorDefault, esAgrupada });
-export const eliminarTipoUnidad = (id: number) => smartInvoke('eliminar_tipo_unidad', { id });
+  comando('actualizar_tipo_unidad', { id, nombre, abreviatura, factorDefault, esAgrupada });
+export const eliminarTipoUnidad = (id: number) => comando('eliminar_tipo_unidad', { id });
 
 export const listarUnidadesProducto = async (productoId: number) =>
-  ((await smartInvoke('listar_unidades_producto', { productoId })) ?? []) as UnidadVenta[];
+  ((await comando('listar_unidades_producto', { productoId })) ?? []) as UnidadVenta[];
 export const listarPresentacionesProducto = async (productoId: number) =>
-  ((await smartInvoke('listar_presentaciones_producto', { productoId })) ?? []) as ProductoPresentacion[];
+  ((await comando('listar_presentaciones_producto', { productoId })) ?? []) as ProductoPresentacion[];
 export const guardarPresentacionesProducto = async (productoId: number, presentaciones: ProductoPresentacion[]) =>
-  ((await smartInvoke('guardar_presentaciones_producto', { productoId, presentaciones })) ?? []) as ProductoPresentacion[];
-export const listarPresentacionesUnicas = async () => ((await smartInvoke('listar_presentaciones_unicas')) ?? []) as PresentacionUnica[];
+  ((await comando('guardar_presentaciones_producto', { productoId, presentaciones })) ?? []) as ProductoPresentacion[];
+export const listarPresentacionesUnicas = async () => ((await comando('listar_presentaciones_unicas')) ?? []) as PresentacionUnica[];
 
 export const listarComboGrupos = async (productoPadreId: number) =>
-  ((await smartInvoke('listar_combo_grupos', { productoPadreId })) ?? []) as ComboGrupo[];
+  ((await comando('listar_combo_grupos', { productoPadreId })) ?? []) as ComboGrupo[];
 export const listarComboComponentes = async (productoPadreId: number) =>
-  ((await smartInvoke('listar_combo_componentes', { productoPadreId })) ?? []) as ComboComponente[];
+  ((await comando('listar_combo_componentes', { productoPadreId })) ?? []) as ComboComponente[];
 
 export { registrarMovimiento } from './inventario';
 
 export const cargarImagenProducto = async (id: number, imagenPath: string) =>
-  await smartInvoke('cargar_imagen_producto', { id, imagenPath });
-export const leerImagenArchivo = async (imagenPath: string) => await smartInvoke('leer_imagen_archivo', { imagenPath });
+  await comando('cargar_imagen_producto', { id, imagenPath });
+export const leerImagenArchivo = async (imagenPath: string) => await comando('leer_imagen_archivo', { imagenPath });
 export const guardarImagenProductoB64 = async (id: number, base64: string) =>
-  await smartInvoke('guardar_imagen_producto_b64', { id, base64 });
-export const eliminarImagenProducto = (id: number) => smartInvoke('eliminar_imagen_producto', { id });
+  await comando('guardar_imagen_producto_b64', { id, base64 });
+export const eliminarImagenProducto = (id: number) => comando('eliminar_imagen_producto', { id });
 
 export const listarSeriesProducto = async (productoId: number) =>
-  ((await smartInvoke('listar_series_producto', { productoId, estado: null })) ?? []) as Serie[];
+  ((await comando('listar_series_producto', { productoId, estado: null })) ?? []) as Serie[];
 export const registrarSeries = async (productoId: number, seriales: string[]) =>
-  (await smartInvoke('registrar_series', { productoId, seriales, compraId: null })) as { insertados: number; duplicados: number };
-export const buscarSerie = async (serial: string) => ((await smartInvoke('buscar_serie', { serial })) ?? []) as Serie[];
-export const devolverSerie = (serieId: number) => smartInvoke('devolver_serie', { serieId });
+  (await comando('registrar_series', { productoId, seriales, compraId: null })) as { insertados: number; duplicados: number };
+export const buscarSerie = async (serial: string) => ((await comando('buscar_serie', { serial })) ?? []) as Serie[];
+export const devolverSerie = (serieId: number) => comando('devolver_serie', { serieId });
 
 export const listarLotesProducto = async (productoId: number) =>
-  ((await smartInvoke('listar_lotes_producto', { productoId })) ?? []) as LoteProducto[];
+  ((await comando('listar_lotes_producto', { productoId })) ?? []) as LoteProducto[];
 export const registrarLoteCaducidad = (productoId: number, l: LotePendiente) =>
-  smartInvoke('registrar_lote_caducidad', {
+  comando('registrar_lote_caducidad', {
     productoId,
     lote: l.lote,
     fechaCaducidad: l.fecha_caducidad,
@@ -241,14 +241,14 @@ export const registrarLoteCaducidad = (productoId: number, l: LotePendiente) =>
     observacion: null,
     fechaElaboracion: l.fecha_elaboracion,
   });
-export const eliminarLoteCaducidad = (loteId: number) => smartInvoke('eliminar_lote_caducidad', { loteId });
-export const ajustarCantidadLote = (loteId: number, cantidad: number) => smartInvoke('ajustar_cantidad_lote', { loteId, cantidad });
-export const alertasCaducidad = async () => (await smartInvoke('alertas_caducidad')) as ResumenLotes;
+export const eliminarLoteCaducidad = (loteId: number) => comando('eliminar_lote_caducidad', { loteId });
+export const ajustarCantidadLote = (loteId: number, cantidad: number) => comando('ajustar_cantidad_lote', { loteId, cantidad });
+export const alertasCaducidad = async () => (await comando('alertas_caducidad')) as ResumenLotes;
 export const listarTodosLotes = async (filtroEstado: string, busquedaProducto: string | null) =>
-  (await smartInvoke('listar_todos_lotes', { filtroEstado, busquedaProducto, incluirAgotados: false })) as ResumenLotes;
-export const repararFechasCaducidad = () => smartInvoke('reparar_fechas_caducidad');
+  (await comando('listar_todos_lotes', { filtroEstado, busquedaProducto, incluirAgotados: false })) as ResumenLotes;
+export const repararFechasCaducidad = () => comando('reparar_fechas_caducidad');
 
-export const exportarPlantillaProductos = () => smartInvoke('exportar_plantilla_productos');
-export const exportarProductosExcel = () => smartInvoke('exportar_productos_excel');
+export const exportarPlantillaProductos = () => comando('exportar_plantilla_productos');
+export const exportarProductosExcel = () => comando('exportar_productos_excel');
 export const importarProductosExcel = async (archivoBytes: number[]) =>
-  (await smartInvoke('importar_productos_excel', { archivoBytes })) as ResultadoImportacion;
+  (await comando('importar_productos_excel', { archivoBytes })) as ResultadoImportacion;

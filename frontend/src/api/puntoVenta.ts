@@ -1,7 +1,7 @@
 // The commands of the sale screen: products to sell, customers, prices,
 // registration, drafts and quotations, tickets and invoice emission, with the
 // records the screen reads from their replies.
-import { invokeLocal, smartInvoke, type Opciones } from '../bridge';
+import { comandoLocal, comando, type Opciones } from '../bridge';
 import type { CuentaBanco } from './caja';
 import type { Cliente, ConvertirGuiaAVentaArgs, NuevaVenta, Producto, VentaCompleta } from './comandos.gen';
 
@@ -104,7 +104,7 @@ export interface ListaPrecios {
 }
 
 export const buscarProductos = (termino: string, listaPrecioId: number | null, opciones?: Opciones) =>
-  smartInvoke('buscar_productos', { termino, listaPrecioId }, opciones) as Promise<ProductoBusqueda[]>;
+  comando('buscar_productos', { termino, listaPrecioId }, opciones) as Promise<ProductoBusqueda[]>;
 
 // What a sale line needs of the one product whose code or barcode was
 // scanned, beside the search results (escanear_producto).
@@ -120,7 +120,7 @@ export interface ResultadoEscaneo {
   exacto: ProductoEscaneado | null;
 }
 export const escanearProducto = (termino: string, listaPrecioId: number | null, opciones?: Opciones) =>
-  smartInvoke('escanear_producto', { termino, listaPrecioId }, opciones) as Promise<ResultadoEscaneo>;
+  comando('escanear_producto', { termino, listaPrecioId }, opciones) as Promise<ResultadoEscaneo>;
 
 // One page of the touch grid: the tiles after `despues` (the last tile of the
 // previous page) that pass the filters, in the grid's order.
@@ -133,7 +133,7 @@ export interface PaginaTactil {
   limite: number;
 }
 export const listarProductosTactil = (p: PaginaTactil, opciones?: Opciones) =>
-  smartInvoke(
+  comando(
     'listar_productos_tactil',
     {
       categoriaId: p.categoriaId,
@@ -146,76 +146,76 @@ export const listarProductosTactil = (p: PaginaTactil, opciones?: Opciones) =>
     },
     opciones,
   ) as Promise<ProductoTactil[]>;
-export const listarCategorias = () => smartInvoke('listar_categorias') as Promise<CategoriaProducto[]>;
-export const obtenerProducto = (id: number): Promise<Producto> => smartInvoke('obtener_producto', { id });
+export const listarCategorias = () => comando('listar_categorias') as Promise<CategoriaProducto[]>;
+export const obtenerProducto = (id: number): Promise<Producto> => comando('obtener_producto', { id });
 export const listarUnidadesProducto = (productoId: number) =>
-  smartInvoke('listar_unidades_producto', { productoId }) as Promise<PresentacionVenta[]>;
+  comando('listar_unidades_producto', { productoId }) as Promise<PresentacionVenta[]>;
 export const listarLotesProducto = (productoId: number) =>
-  smartInvoke('listar_lotes_producto', { productoId }) as Promise<LoteVenta[]>;
+  comando('listar_lotes_producto', { productoId }) as Promise<LoteVenta[]>;
 export const listarComboGrupos = (productoPadreId: number) =>
-  smartInvoke('listar_combo_grupos', { productoPadreId }) as Promise<ComboGrupoVenta[]>;
+  comando('listar_combo_grupos', { productoPadreId }) as Promise<ComboGrupoVenta[]>;
 export const listarComboComponentes = (productoPadreId: number) =>
-  smartInvoke('listar_combo_componentes', { productoPadreId }) as Promise<ComboComponenteVenta[]>;
+  comando('listar_combo_componentes', { productoPadreId }) as Promise<ComboComponenteVenta[]>;
 
 // ---------------------------------------------------------------- prices
 
-export const listarListasPrecios = () => smartInvoke('listar_listas_precios') as Promise<ListaPrecios[]>;
+export const listarListasPrecios = () => comando('listar_listas_precios') as Promise<ListaPrecios[]>;
 export const obtenerPreciosProducto = (productoId: number) =>
-  smartInvoke('obtener_precios_producto', { productoId }) as Promise<PrecioListaVenta[]>;
+  comando('obtener_precios_producto', { productoId }) as Promise<PrecioListaVenta[]>;
 export const resolverPrecioProducto = (productoId: number, clienteId: number | null) =>
-  smartInvoke('resolver_precio_producto', { productoId, clienteId });
+  comando('resolver_precio_producto', { productoId, clienteId });
 
 // ---------------------------------------------------------------- customers
 
-export const buscarClientes = (termino: string) => smartInvoke('buscar_clientes', { termino }) as Promise<Cliente[]>;
+export const buscarClientes = (termino: string) => comando('buscar_clientes', { termino }) as Promise<Cliente[]>;
 export const consultarIdentificacion = (identificacion: string) =>
-  smartInvoke('consultar_identificacion', { identificacion });
-export const crearCliente = (cliente: Cliente) => smartInvoke('crear_cliente', { cliente }) as Promise<number>;
-export const actualizarCliente = (cliente: Cliente) => smartInvoke('actualizar_cliente', { cliente });
+  comando('consultar_identificacion', { identificacion });
+export const crearCliente = (cliente: Cliente) => comando('crear_cliente', { cliente }) as Promise<number>;
+export const actualizarCliente = (cliente: Cliente) => comando('actualizar_cliente', { cliente });
 
 // ---------------------------------------------------------------- cash session, accounts
 
-export const obtenerCajaAbierta = () => smartInvoke('obtener_caja_abierta');
+export const obtenerCajaAbierta = () => comando('obtener_caja_abierta');
 
 export type { CuentaBanco } from './caja';
 
-export const listarCuentasBanco = async () => (await smartInvoke('listar_cuentas_banco')) as CuentaBanco[];
+export const listarCuentasBanco = async () => (await comando('listar_cuentas_banco')) as CuentaBanco[];
 
 // ---------------------------------------------------------------- sales and documents
 
-export const registrarVenta = async (venta: NuevaVenta) => (await smartInvoke('registrar_venta', { venta })) as VentaCompleta;
-export const guardarBorrador = (venta: NuevaVenta) => smartInvoke('guardar_borrador', { venta }) as Promise<VentaCompleta>;
+export const registrarVenta = async (venta: NuevaVenta) => (await comando('registrar_venta', { venta })) as VentaCompleta;
+export const guardarBorrador = (venta: NuevaVenta) => comando('guardar_borrador', { venta }) as Promise<VentaCompleta>;
 export const guardarCotizacion = (venta: NuevaVenta) =>
-  smartInvoke('guardar_cotizacion', { venta }) as Promise<VentaCompleta>;
-export const guardarGuiaRemision = (venta: NuevaVenta) => smartInvoke('guardar_guia_remision', { venta });
-export const convertirGuiaAVenta = (args: ConvertirGuiaAVentaArgs) => smartInvoke('convertir_guia_a_venta', args);
+  comando('guardar_cotizacion', { venta }) as Promise<VentaCompleta>;
+export const guardarGuiaRemision = (venta: NuevaVenta) => comando('guardar_guia_remision', { venta });
+export const convertirGuiaAVenta = (args: ConvertirGuiaAVentaArgs) => comando('convertir_guia_a_venta', args);
 
 // Remembered transport data of delivery notes.
-export const listarChoferes = () => smartInvoke('listar_choferes') as Promise<unknown[]>;
-export const listarVehiculos = () => smartInvoke('listar_vehiculos');
+export const listarChoferes = () => comando('listar_choferes') as Promise<unknown[]>;
+export const listarVehiculos = () => comando('listar_vehiculos');
 export interface SugerenciaPlaca {
   placa: string;
   chofer: string;
   transportista_nombre?: string | null;
   veces: number;
 }
-export const sugerirPorPlaca = (placa: string) => smartInvoke('sugerir_por_placa', { placa });
-export const guardarChofer = (nombre: string, placa: string | null) => smartInvoke('guardar_chofer', { nombre, placa });
+export const sugerirPorPlaca = (placa: string) => comando('sugerir_por_placa', { placa });
+export const guardarChofer = (nombre: string, placa: string | null) => comando('guardar_chofer', { nombre, placa });
 export const aprenderPlacaChofer = (placa: string, chofer: string, transportistaNombre?: string) =>
-  smartInvoke('aprender_placa_chofer', transportistaNombre ? { placa, chofer, transportistaNombre } : { placa, chofer });
-export const guardarVehiculo = (placa: string) => smartInvoke('guardar_vehiculo', { placa, descripcion: null });
+  comando('aprender_placa_chofer', transportistaNombre ? { placa, chofer, transportistaNombre } : { placa, chofer });
+export const guardarVehiculo = (placa: string) => comando('guardar_vehiculo', { placa, descripcion: null });
 export interface DireccionGuardada {
   id: number;
   direccion: string;
   etiqueta?: string | null;
 }
 export const listarDireccionesCliente = (clienteId: number) =>
-  smartInvoke('listar_direcciones_cliente', { clienteId }) as Promise<DireccionGuardada[]>;
+  comando('listar_direcciones_cliente', { clienteId }) as Promise<DireccionGuardada[]>;
 export const guardarDireccionCliente = (clienteId: number, direccion: string) =>
-  smartInvoke('guardar_direccion_cliente', { clienteId, direccion, etiqueta: null });
+  comando('guardar_direccion_cliente', { clienteId, direccion, etiqueta: null });
 
-export const obtenerVenta = (id: number) => smartInvoke('obtener_venta', { id });
-export const eliminarBorrador = (id: number) => smartInvoke('eliminar_borrador', { id });
+export const obtenerVenta = (id: number) => comando('obtener_venta', { id });
+export const eliminarBorrador = (id: number) => comando('eliminar_borrador', { id });
 
 export interface DocumentoReciente {
   id: number;
@@ -228,23 +228,23 @@ export interface DocumentoReciente {
 }
 
 export const listarDocumentosRecientes = (limite: number) =>
-  smartInvoke('listar_documentos_recientes', { limite }) as Promise<DocumentoReciente[]>;
+  comando('listar_documentos_recientes', { limite }) as Promise<DocumentoReciente[]>;
 
 export interface ProductoStockBajo {
   nombre: string;
   stock_actual: number;
 }
 
-export const alertasStockBajo = () => smartInvoke('alertas_stock_bajo');
+export const alertasStockBajo = () => comando('alertas_stock_bajo');
 
 // ---------------------------------------------------------------- printing (always this machine)
 
-export const imprimirTicket = (ventaId: number) => invokeLocal('imprimir_ticket', { ventaId }) as Promise<string>;
-export const imprimirTicketPdf = (ventaId: number) => invokeLocal('imprimir_ticket_pdf', { ventaId }) as Promise<string>;
-export const generarNotaVentaPdf = (ventaId: number) => invokeLocal('generar_nota_venta_pdf', { ventaId });
-export const generarCotizacionPdf = (ventaId: number) => invokeLocal('generar_cotizacion_pdf', { ventaId });
-export const imprimirRide = (ventaId: number) => invokeLocal('imprimir_ride', { ventaId });
-export const imprimirGuiaRemisionPdf = (ventaId: number) => invokeLocal('imprimir_guia_remision_pdf', { ventaId });
+export const imprimirTicket = (ventaId: number) => comandoLocal('imprimir_ticket', { ventaId }) as Promise<string>;
+export const imprimirTicketPdf = (ventaId: number) => comandoLocal('imprimir_ticket_pdf', { ventaId }) as Promise<string>;
+export const generarNotaVentaPdf = (ventaId: number) => comandoLocal('generar_nota_venta_pdf', { ventaId });
+export const generarCotizacionPdf = (ventaId: number) => comandoLocal('generar_cotizacion_pdf', { ventaId });
+export const imprimirRide = (ventaId: number) => comandoLocal('imprimir_ride', { ventaId });
+export const imprimirGuiaRemisionPdf = (ventaId: number) => comandoLocal('imprimir_guia_remision_pdf', { ventaId });
 
 // ---------------------------------------------------------------- electronic invoice
 
@@ -256,8 +256,8 @@ export interface ResultadoEmision {
   mensaje?: string | null;
 }
 
-export const emitirFacturaSri = (ventaId: number) => smartInvoke('emitir_factura_sri', { ventaId });
+export const emitirFacturaSri = (ventaId: number) => comando('emitir_factura_sri', { ventaId });
 export const enviarNotificacionSri = (ventaId: number, email: string) =>
-  smartInvoke('enviar_notificacion_sri', { ventaId, email });
-export const procesarEmailsPendientes = () => smartInvoke('procesar_emails_pendientes');
-export const cambiarAmbienteSri = (ambiente: string) => smartInvoke('cambiar_ambiente_sri', { ambiente });
+  comando('enviar_notificacion_sri', { ventaId, email });
+export const procesarEmailsPendientes = () => comando('procesar_emails_pendientes');
+export const cambiarAmbienteSri = (ambiente: string) => comando('cambiar_ambiente_sri', { ambiente });

@@ -1,4 +1,4 @@
 // Backups: always this machine's.
-import { invokeLocal } from '../bridge';
+import { comandoLocal } from '../bridge';
 
-export const obtenerRutaDb = () => invokeLocal('obtener_ruta_db');
+export const obtenerRutaDb = () => comandoLocal('obtener_ruta_db');

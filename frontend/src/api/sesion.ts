@@ -1,5 +1,5 @@
 // Sign-in, the current session and sign-out.
-import { smartInvoke } from '../bridge';
+import { comando } from '../bridge';
 import type { SesionActiva } from './comandos';
 
 // A reply without the list of effective permissions (a server of an earlier
@@ -10,12 +10,12 @@ function conPermisos(s: SesionActiva): SesionActiva {
 }
 
 export const iniciarSesion = async (pin: string, password?: string | null, usuarioId?: number | null) =>
-  conPermisos(await smartInvoke('iniciar_sesion', { pin, password: password ?? null, usuarioId: usuarioId ?? null }));
+  conPermisos(await comando('iniciar_sesion', { pin, password: password ?? null, usuarioId: usuarioId ?? null }));
 
 export const obtenerSesionActual = async () => {
-  const s = await smartInvoke('obtener_sesion_actual');
+  const s = await comando('obtener_sesion_actual');
   return s ? conPermisos(s) : null;
 };
 
-export const cerrarSesion = () => smartInvoke('cerrar_sesion');
-export const listarUsuariosLogin = () => smartInvoke('listar_usuarios_login');
+export const cerrarSesion = () => comando('cerrar_sesion');
+export const listarUsuariosLogin = () => comando('listar_usuarios_login');

@@ -2,7 +2,7 @@
 // component goes away, or the command or its arguments change, the call in
 // flight is abandoned and its reply never reaches the component.
 import { useCallback, useEffect, useState } from 'react';
-import { esCancelacion, mensajeError, smartInvoke, type Opciones } from '../bridge';
+import { esCancelacion, mensajeError, comando, type Opciones } from '../bridge';
 import type { NombreComando, ParametrosDe, RespuestaRuteada } from './comandos';
 
 export interface Carga<T> {
@@ -33,7 +33,7 @@ export function useComando<K extends NombreComando>(nombre: K, ...[args]: Parame
   useEffect(() => {
     const ctrl = new AbortController();
     const argsTexto = id.slice(id.indexOf(' ') + 1);
-    const llamar = smartInvoke as (n: string, a: unknown, o: Opciones) => Promise<unknown>;
+    const llamar = comando as (n: string, a: unknown, o: Opciones) => Promise<unknown>;
     llamar(nombre, JSON.parse(argsTexto), { signal: ctrl.signal }).then(
       (datos) => {
         if (!ctrl.signal.aborted) setR({ id, vuelta, datos, error: null });

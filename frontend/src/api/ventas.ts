@@ -1,7 +1,7 @@
 // The sales list and the dashboard: sale rows of a day, a range or the cash
 // session, their summaries, voids, credit notes and returns, electronic
 // invoicing after the fact and the documents of an invoice.
-import { invokeLocal, smartInvoke } from '../bridge';
+import { comandoLocal, comando } from '../bridge';
 import type { NotaCredito, TotalesRetenciones } from './comandos.gen';
 import { estaConstruido, invocarSinDeclarar } from './sinDeclarar';
 
@@ -94,48 +94,48 @@ async function lista<T>(p: Promise<unknown>): Promise<T[]> {
 
 // --- Loading of the list and its figures ---------------------------------------------
 
-export const listarVentasDia = (fecha: string) => smartInvoke('listar_ventas_dia', { fecha });
-export const listarVentasSesionCaja = () => smartInvoke('listar_ventas_sesion_caja');
-export const resumenSesionCaja = () => smartInvoke('resumen_sesion_caja');
-export const listarVentasPeriodo = (fechaInicio: string, fechaFin: string) => smartInvoke('listar_ventas_periodo', { fechaInicio, fechaFin });
-export const resumenDiario = (fecha: string) => smartInvoke('resumen_diario', { fecha });
-export const resumenDiarioAyer = () => smartInvoke('resumen_diario_ayer');
-export const resumenPeriodo = (fechaInicio: string, fechaFin: string) => smartInvoke('resumen_periodo', { fechaInicio, fechaFin });
-export const ventasPorDia = (fechaInicio: string, fechaFin: string) => smartInvoke('ventas_por_dia', { fechaInicio, fechaFin });
+export const listarVentasDia = (fecha: string) => comando('listar_ventas_dia', { fecha });
+export const listarVentasSesionCaja = () => comando('listar_ventas_sesion_caja');
+export const resumenSesionCaja = () => comando('resumen_sesion_caja');
+export const listarVentasPeriodo = (fechaInicio: string, fechaFin: string) => comando('listar_ventas_periodo', { fechaInicio, fechaFin });
+export const resumenDiario = (fecha: string) => comando('resumen_diario', { fecha });
+export const resumenDiarioAyer = () => comando('resumen_diario_ayer');
+export const resumenPeriodo = (fechaInicio: string, fechaFin: string) => comando('resumen_periodo', { fechaInicio, fechaFin });
+export const ventasPorDia = (fechaInicio: string, fechaFin: string) => comando('ventas_por_dia', { fechaInicio, fechaFin });
 export const productosMasVendidos = (fechaInicio: string, fechaFin: string, limite = 10) =>
-  smartInvoke('productos_mas_vendidos_reporte', { fechaInicio, fechaFin, limite });
-export const alertasStockBajo = () => smartInvoke('alertas_stock_bajo');
-export const ultimasVentasDia = (limite = 5) => smartInvoke('ultimas_ventas_dia', { limite });
-export const resumenFiadosPendientes = () => smartInvoke('resumen_fiados_pendientes');
+  comando('productos_mas_vendidos_reporte', { fechaInicio, fechaFin, limite });
+export const alertasStockBajo = () => comando('alertas_stock_bajo');
+export const ultimasVentasDia = (limite = 5) => comando('ultimas_ventas_dia', { limite });
+export const resumenFiadosPendientes = () => comando('resumen_fiados_pendientes');
 
-export const listarNotasCreditoDia = (fecha: string) => lista<NotaCreditoFila>(smartInvoke('listar_notas_credito_dia', { fecha }));
-export const listarNotasCreditoSesion = () => lista<NotaCreditoFila>(smartInvoke('listar_notas_credito_sesion_caja'));
+export const listarNotasCreditoDia = (fecha: string) => lista<NotaCreditoFila>(comando('listar_notas_credito_dia', { fecha }));
+export const listarNotasCreditoSesion = () => lista<NotaCreditoFila>(comando('listar_notas_credito_sesion_caja'));
 export const listarNotasCredito = (fechaDesde: string, fechaHasta: string, estado: string | null) =>
-  lista<NotaCreditoFila>(smartInvoke('listar_notas_credito', { fechaDesde, fechaHasta, estado }));
+  lista<NotaCreditoFila>(comando('listar_notas_credito', { fechaDesde, fechaHasta, estado }));
 // The reply holds the note's header and its lines apart; the viewer reads them as one object.
 export const obtenerNotaCredito = async (ncId: number): Promise<NotaCreditoDetalle> => {
-  const r = await smartInvoke('obtener_nota_credito', { ncId });
+  const r = await comando('obtener_nota_credito', { ncId });
   return { ...r.header, factura_numero: r.header.venta_numero, items: r.items } as NotaCreditoDetalle;
 };
 
-export const obtenerVenta = (id: number) => smartInvoke('obtener_venta', { id });
+export const obtenerVenta = (id: number) => comando('obtener_venta', { id });
 
 // Reads of other areas the detail dialog shows; a failure is the caller's.
 export const abonosPorVenta = (ventaId: number): Promise<Abono[]> =>
   estaConstruido('st_abonos_por_venta') ? lista<Abono>(invocarSinDeclarar('st_abonos_por_venta', { ventaId })) : Promise.resolve([]);
-export const totalRetencionesVenta = (ventaId: number) => smartInvoke('total_retenciones_venta', { ventaId });
+export const totalRetencionesVenta = (ventaId: number) => comando('total_retenciones_venta', { ventaId });
 
 // --- Voids, credit notes and returns ---------------------------------------------------
 
 export const anularVenta = (ventaId: number, motivo: string, efectivoDevuelto: boolean) =>
-  smartInvoke('anular_venta', { ventaId, motivo, efectivoDevuelto });
+  comando('anular_venta', { ventaId, motivo, efectivoDevuelto });
 // What a note or return of `items` would credit, as registering it computes it
 // (the sale's discount spread as its invoice spread it), and what is left to
 // give back of each product.
 export const calcularDevolucion = (ventaId: number, items: { producto_id: number; cantidad: number }[]) =>
-  smartInvoke('calcular_devolucion', { ventaId, items });
+  comando('calcular_devolucion', { ventaId, items });
 export const crearDevolucionInterna = async (ventaId: number, motivo: string, items: ItemNota[]) =>
-  (await smartInvoke('crear_devolucion_interna', {
+  (await comando('crear_devolucion_interna', {
     ventaId,
     motivo,
     items: items.map((i) => ({
@@ -148,7 +148,7 @@ export const crearDevolucionInterna = async (ventaId: number, motivo: string, it
     })),
   } as never)) as ResultadoDevolucion;
 export const registrarNotaCredito = async (venta_id: number, motivo: string, items: ItemNota[]) =>
-  (await smartInvoke('registrar_nota_credito', {
+  (await comando('registrar_nota_credito', {
     nota: {
       venta_id,
       motivo,
@@ -164,23 +164,23 @@ export const registrarNotaCredito = async (venta_id: number, motivo: string, ite
     },
   } as never)) as NotaCreditoFila;
 // Sends a credit note to the tax authority.
-export const emitirNotaCreditoSri = (ncId: number) => smartInvoke('emitir_nota_credito_sri', { ncId });
+export const emitirNotaCreditoSri = (ncId: number) => comando('emitir_nota_credito_sri', { ncId });
 
 // --- Electronic invoicing ----------------------------------------------------------------
 
 export const emitirFacturaSri = (ventaId: number, formaPagoCreditoSri?: string) =>
-  smartInvoke('emitir_factura_sri', formaPagoCreditoSri ? { ventaId, formaPagoCreditoSri } : { ventaId });
-export const emitirFacturasLote = (ventaIds: number[]) => smartInvoke('emitir_facturas_lote_sri', { ventaIds });
+  comando('emitir_factura_sri', formaPagoCreditoSri ? { ventaId, formaPagoCreditoSri } : { ventaId });
+export const emitirFacturasLote = (ventaIds: number[]) => comando('emitir_facturas_lote_sri', { ventaIds });
 export const listarVentasSinAutorizar = (fechaDesde: string, fechaHasta: string, incluirRechazadas: boolean) =>
-  lista<VentaSinAutorizar>(smartInvoke('listar_ventas_sin_autorizar', { fechaDesde, fechaHasta, incluirRechazadas }));
-export const obtenerXmlFirmado = (ventaId: number) => smartInvoke('obtener_xml_firmado', { ventaId });
-export const obtenerXmlFirmadoNc = (ncId: number) => smartInvoke('obtener_xml_firmado_nc', { ncId });
-export const procesarEmailsPendientes = () => smartInvoke('procesar_emails_pendientes');
-export const enviarNotificacionSri = (ventaId: number, email: string) => smartInvoke('enviar_notificacion_sri', { ventaId, email });
+  lista<VentaSinAutorizar>(comando('listar_ventas_sin_autorizar', { fechaDesde, fechaHasta, incluirRechazadas }));
+export const obtenerXmlFirmado = (ventaId: number) => comando('obtener_xml_firmado', { ventaId });
+export const obtenerXmlFirmadoNc = (ncId: number) => comando('obtener_xml_firmado_nc', { ncId });
+export const procesarEmailsPendientes = () => comando('procesar_emails_pendientes');
+export const enviarNotificacionSri = (ventaId: number, email: string) => comando('enviar_notificacion_sri', { ventaId, email });
 
 // Documents open on this machine, also on a client terminal.
-export const imprimirRide = (ventaId: number) => invokeLocal('imprimir_ride', { ventaId });
-export const generarRideNcPdf = (ncId: number) => invokeLocal('generar_ride_nc_pdf', { ncId });
-export const imprimirTicket = (ventaId: number) => invokeLocal('imprimir_ticket', { ventaId });
-export const imprimirTicketPdf = (ventaId: number) => invokeLocal('imprimir_ticket_pdf', { ventaId });
-export const imprimirTicketNc = (ncId: number) => invokeLocal('imprimir_ticket_nc', { ncId });
+export const imprimirRide = (ventaId: number) => comandoLocal('imprimir_ride', { ventaId });
+export const generarRideNcPdf = (ncId: number) => comandoLocal('generar_ride_nc_pdf', { ncId });
+export const imprimirTicket = (ventaId: number) => comandoLocal('imprimir_ticket', { ventaId });
+export const imprimirTicketPdf = (ventaId: number) => comandoLocal('imprimir_ticket_pdf', { ventaId });
+export const imprimirTicketNc = (ncId: number) => comandoLocal('imprimir_ticket_nc', { ncId });

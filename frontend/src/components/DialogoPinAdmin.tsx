@@ -2,7 +2,7 @@
 // back end accepts a PIN, and false when the cashier gives up.
 // `usePinAdmin` gives the function that opens it and the element to render.
 import { useCallback, useRef, useState, type ReactNode } from 'react';
-import { smartInvoke } from '../bridge';
+import { comando } from '../bridge';
 import './DialogoPinAdmin.css';
 
 const MIN = 4;
@@ -36,7 +36,7 @@ export function usePinAdmin(texto = 'Ingrese el PIN de administrador para editar
     if (pin.length < MIN || verificando) return;
     setVerificando(true);
     try {
-      await smartInvoke('verificar_pin_admin', { pin });
+      await comando('verificar_pin_admin', { pin });
       terminar(true);
     } catch {
       setError('PIN incorrecto');

@@ -22,7 +22,7 @@ import {
 } from '../../api/ventas';
 import { useSesion } from '../../app/sesion';
 import { useRefrescarAlActivar } from '../../app/tabs';
-import { mensajeError, smartInvoke } from '../../bridge';
+import { mensajeError, comando } from '../../bridge';
 import { dinero, fechaLocalISO } from '../../components/formato';
 import '../../components/gestion.css';
 import { GraficoSerie } from '../../components/Graficos';
@@ -97,8 +97,8 @@ export default function DashboardPage() {
 
   const cargar = useCallback(async () => {
     const hoy = fechaLocalISO();
-    if (verCompras) void lista<PagoVencido>(smartInvoke('alertas_pagos_vencidos')).then(setVencidos);
-    smartInvoke('alertas_caducidad').then(
+    if (verCompras) void lista<PagoVencido>(comando('alertas_pagos_vencidos')).then(setVencidos);
+    comando('alertas_caducidad').then(
       (a) => setCaducidad({ vencidos: Number(a?.vencidos) || 0, por_vencer: Number(a?.por_vencer) || 0 }),
       () => {},
     );
@@ -506,7 +506,7 @@ function DialogoTransferencias({ onCerrar, onForzada, esAdmin }: { onCerrar: () 
   const leer = useCallback(async () => {
     setLista(null);
     try {
-      const r = await smartInvoke('detalle_transferencias_pendientes');
+      const r = await comando('detalle_transferencias_pendientes');
       setLista(Array.isArray(r) ? r : []);
     } catch (e) {
       setLista([]);
@@ -528,7 +528,7 @@ function DialogoTransferencias({ onCerrar, onForzada, esAdmin }: { onCerrar: () 
     if (!motivo.trim()) return;
     setForzando(`${t.origen}-${t.id}`);
     try {
-      await smartInvoke('forzar_marcar_transferencia_verificada', { origen: t.origen, id: t.id, motivo });
+      await comando('forzar_marcar_transferencia_verificada', { origen: t.origen, id: t.id, motivo });
       toastExito('Transferencia marcada como verificada');
       await leer();
       onForzada();

@@ -2,7 +2,7 @@
 // transit without touching stock, received in full or in part (the stock
 // leaves then), converted into a paid or credit sale, or rejected.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { invokeLocal, smartInvoke } from '../../bridge';
+import { comandoLocal, comando } from '../../bridge';
 import { mensajeError } from '../../bridge';
 import { listarCuentasBanco, type CuentaBanco } from '../../api/caja';
 import type { Cliente, ProductoResumen, Venta, VentaCompleta, VentaDetalle } from '../../api/comandos.gen';
@@ -74,8 +74,8 @@ export default function GuiasRemisionPage() {
   const cargar = useCallback(async () => {
     try {
       const [l, r] = await Promise.all([
-        smartInvoke('listar_guias_remision', filtro ? { fechaDesde: desde, fechaHasta: hasta, estado: filtro } : { fechaDesde: desde, fechaHasta: hasta }),
-        smartInvoke('resumen_guias_remision', { fechaDesde: desde, fechaHasta: hasta }),
+        comando('listar_guias_remision', filtro ? { fechaDesde: desde, fechaHasta: hasta, estado: filtro } : { fechaDesde: desde, fechaHasta: hasta }),
+        comando('resumen_guias_remision', { fechaDesde: desde, fechaHasta: hasta }),
       ]);
       setFilas(l);
       setResumen(r);
@@ -93,7 +93,7 @@ export default function GuiasRemisionPage() {
   const rechazar = async (g: Venta) => {
     if (!(await confirmar({ titulo: 'Rechazar', mensaje: 'Rechazar nota de entrega? No se movió stock (aún no recibida), no hay nada que devolver.', peligro: true }))) return;
     try {
-      await smartInvoke('cambiar_estado_guia', { guiaId: g.id!, nuevoEstado: 'RECHAZADA', itemsRecibidos: null });
+      await comando('cambiar_estado_guia', { guiaId: g.id!, nuevoEstado: 'RECHAZADA', itemsRecibidos: null });
       toastExito('Nota rechazada');
       void cargar();
     } catch (e) {
@@ -102,7 +102,7 @@ export default function GuiasRemisionPage() {
   };
   const pdf = async (g: Venta) => {
     try {
-      await invokeLocal('imprimir_guia_remision_pdf', { ventaId: g.id! });
+      await comandoLocal('imprimir_guia_remision_pdf', { ventaId: g.id! });
       toastExito('PDF generado');
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
@@ -256,7 +256,7 @@ function useGuia(id: number, prefijo: string, onFallo: () => void) {
   const { toastError } = useToast();
   const [datos, setDatos] = useState<VentaCompleta | null>(null);
   useEffect(() => {
-    smartInvoke('obtener_venta', { id }).then(setDatos, (e) => {
+    comando('obtener_venta', { id }).then(setDatos, (e) => {
       toastError(`${prefijo}${mensajeError(e)}`);
       onFallo();
     });
@@ -282,7 +282,7 @@ function DialogoRecibir({ guia, onCerrar, onHecho }: { guia: Venta; onCerrar: ()
             const enviado = Number(d.cantidad ?? 0);
             return { producto_id: d.producto_id!, cantidad: Math.min(Math.max(Number.isFinite(n) ? n : 0, 0), enviado) };
           });
-      await smartInvoke('cambiar_estado_guia', { guiaId: guia.id!, nuevoEstado: 'ENTREGADA', itemsRecibidos: items });
+      await comando('cambiar_estado_guia', { guiaId: guia.id!, nuevoEstado: 'ENTREGADA', itemsRecibidos: items });
       toastExito(todo ? 'Recepción registrada (completa)' : 'Recepción registrada');
       onHecho();
     } catch (e) {
@@ -385,7 +385,7 @@ function DialogoConvertir({ guia, bancos, onCerrar, onHecho }: { guia: Venta; ba
   const convertirla = async () => {
     setTrabajando(true);
     try {
-      const r = await smartInvoke('convertir_guia_a_venta', {
+      const r = await comando('convertir_guia_a_venta', {
         guiaId: guia.id!,
         formaPago: forma,
         montoRecibido: forma === 'EFECTIVO' ? Number(monto) || 0 : total,
@@ -496,16 +496,16 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
   const [choferes, setChoferes] = useState<string[]>([]);
   const [placas, setPlacas] = useState<string[]>([]);
   const [trabajando, setTrabajando] = useState(false);
-  const clientes = useBusqueda(textoCliente, !cliente, (t) => smartInvoke('buscar_clientes', { termino: t }));
-  const productos = useBusqueda(textoProducto, true, (t) => smartInvoke('buscar_productos', { termino: t, listaPrecioId: null }));
+  const clientes = useBusqueda(textoCliente, !cliente, (t) => comando('buscar_clientes', { termino: t }));
+  const productos = useBusqueda(textoProducto, true, (t) => comando('buscar_productos', { termino: t, listaPrecioId: null }));
 
   useEffect(() => {
-    smartInvoke('listar_choferes').then(
+    comando('listar_choferes').then(
       // Each driver is [id, nombre, placa].
       (r) => setChoferes(Array.isArray(r) ? r.map((c) => c[1] ?? '').filter(Boolean) : []),
       () => {},
     );
-    smartInvoke('listar_vehiculos').then(
+    comando('listar_vehiculos').then(
       // Each vehicle is [id, placa, descripcion].
       (r) => setPlacas(Array.isArray(r) ? r.map((c) => c[1] ?? '').filter(Boolean) : []),
       () => {},
@@ -531,8 +531,8 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
     setTextoProducto('');
     if (!presentaciones[p.id]) {
       Promise.all([
-        smartInvoke('listar_unidades_producto', { productoId: p.id }).catch(() => []),
-        smartInvoke('listar_presentaciones_producto', { productoId: p.id }).catch(() => []),
+        comando('listar_unidades_producto', { productoId: p.id }).catch(() => []),
+        comando('listar_presentaciones_producto', { productoId: p.id }).catch(() => []),
       ]).then(([u, pr]) => {
         const unidades = (Array.isArray(u) ? u : [])
           .filter((x: { es_base?: unknown; activa?: unknown }) => !x.es_base && (x.activa === 1 || x.activa === true))
@@ -562,7 +562,7 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
     const t = (s: string) => s.trim() || null;
     setTrabajando(true);
     try {
-      const r = await smartInvoke('guardar_guia_remision', {
+      const r = await comando('guardar_guia_remision', {
         venta: {
           cliente_id: cliente.id ?? 1,
           items: lineas.map((l) => ({
@@ -588,10 +588,10 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
         },
       } as never);
       toastExito(`Nota de Entrega ${r.venta.numero} creada (en tránsito)`);
-      if (t(chofer)) void smartInvoke('guardar_chofer', { nombre: chofer.trim(), placa: t(placa) }).catch(() => {});
+      if (t(chofer)) void comando('guardar_chofer', { nombre: chofer.trim(), placa: t(placa) }).catch(() => {});
       if (t(placa) && t(chofer))
-        void smartInvoke('aprender_placa_chofer', { placa: placa.trim(), chofer: chofer.trim(), ...(t(transportista) ? { transportistaNombre: transportista.trim() } : {}) }).catch(() => {});
-      if (t(placa)) void smartInvoke('guardar_vehiculo', { placa: placa.trim(), descripcion: null }).catch(() => {});
+        void comando('aprender_placa_chofer', { placa: placa.trim(), chofer: chofer.trim(), ...(t(transportista) ? { transportistaNombre: transportista.trim() } : {}) }).catch(() => {});
+      if (t(placa)) void comando('guardar_vehiculo', { placa: placa.trim(), descripcion: null }).catch(() => {});
       onHecho();
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);

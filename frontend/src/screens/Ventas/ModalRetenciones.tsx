@@ -2,7 +2,7 @@
 // figures of what is left to collect and the form of a new one.
 import { useEffect, useState } from 'react';
 import type { RetencionRecibida } from '../../api/comandos.gen';
-import { mensajeError, smartInvoke } from '../../bridge';
+import { mensajeError, comando } from '../../bridge';
 import { dinero, fechaLocalISO } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
@@ -66,7 +66,7 @@ export default function ModalRetenciones(props: {
 
   const leer = async () => {
     try {
-      const r = await smartInvoke('listar_retenciones_venta', { ventaId });
+      const r = await comando('listar_retenciones_venta', { ventaId });
       setLista(Array.isArray(r) ? (r as Retencion[]) : []);
     } catch (e) {
       setLista([]);
@@ -105,7 +105,7 @@ export default function ModalRetenciones(props: {
     if (!comprobante.trim()) return toastError('Ingresa el número del comprobante de retención');
     if (!fecha) return toastError('Ingresa la fecha de emisión');
     try {
-      await smartInvoke('registrar_retencion', {
+      await comando('registrar_retencion', {
         ventaId,
         tipo,
         codigoSri: codigo,
@@ -133,7 +133,7 @@ export default function ModalRetenciones(props: {
     if (!(await confirmar({ titulo: 'Eliminar retención', mensaje: `¿Eliminar retención ${r.tipo} de $${Number(r.valor).toFixed(2)} (comp. ${r.numero_comprobante})?`, peligro: true })))
       return;
     try {
-      await smartInvoke('eliminar_retencion', { retencionId: r.id });
+      await comando('eliminar_retencion', { retencionId: r.id });
       toastExito('Retención eliminada');
       await leer();
       onCambio();
