@@ -76,8 +76,15 @@ export function revisarArchivo(nombre, texto, generados) {
     const { line } = sf.getLineAndCharacterOfPosition(nodo.getStart(sf));
     faltas.push(`${nombre}:${line + 1}: ${msg}`);
   };
+  const esAsercion = (n) => ts.isAsExpression(n) || ts.isTypeAssertionExpression(n);
+  // `x as unknown as T` is one fault, told at the outer assertion.
+  const dentroDeOtra = (n) => {
+    let p = n.parent;
+    while (p && ts.isParenthesizedExpression(p)) p = p.parent;
+    return p !== undefined && esAsercion(p);
+  };
   const visitar = (nodo) => {
-    if ((ts.isAsExpression(nodo) || ts.isTypeAssertionExpression(nodo)) && !esAsConst(nodo) && esRespuestaDeComando(nodo.expression)) {
+    if (esAsercion(nodo) && !esAsConst(nodo) && !dentroDeOtra(nodo) && esRespuestaDeComando(nodo.expression)) {
       falta(nodo, `aserción de tipo sobre la respuesta de un comando (${nodo.type.getText(sf)}); use el tipo que da el cliente generado`);
     }
     if (

@@ -1,28 +1,16 @@
-// The cash register: sessions, their summary, movements, deposits, history
-// and the closing report.
-import { comandoLocal, comando } from '../bridge';
-import type {
-  CuentaBanco as CuentaBancoGuardada,
-  Caja,
-  DepositoEnTransito,
-  EventoCaja,
-  HistorialDescuadres,
-  MovimientoCaja,
-  ResumenCaja,
-  ResumenCierreCaja,
-  SesionCajaHistorial,
-  UltimoCierre,
-} from './comandos.gen';
+// The cash register. The cash screen's calls live here while that screen is
+// being reorganised; every other command of the cash area is called as
+// `comando('nombre', args)`.
+import { comando, comandoLocal } from '../bridge';
 
-export type { Caja, DepositoEnTransito, EventoCaja, HistorialDescuadres, MovimientoCaja, ResumenCaja, ResumenCierreCaja, SesionCajaHistorial, UltimoCierre };
-
-// A stored account always has its id (the generated record serves creation too).
-export type CuentaBanco = CuentaBancoGuardada & { id: number };
+export type { Caja, DepositoEnTransito, EventoCaja, HistorialDescuadres, MovimientoCaja, ResumenCaja, ResumenCierreCaja, SesionCajaHistorial, UltimoCierre } from './comandos.gen';
+export type { CuentaBancoGuardada as CuentaBanco } from './bancos';
+export { listarCuentasBanco } from './bancos';
 
 export const obtenerCajaAbierta = () => comando('obtener_caja_abierta');
 export const obtenerUltimoCierre = () => comando('obtener_ultimo_cierre');
 export const obtenerResumenCaja = (cajaId: number) => comando('obtener_resumen_caja', { cajaId });
-export const listarRetirosCaja = async (cajaId: number) => (await comando('listar_retiros_caja', { cajaId })) ?? [];
+export const listarRetirosCaja = (cajaId: number) => comando('listar_retiros_caja', { cajaId });
 export const abrirCaja = (montoInicial: number, motivoDiferencia: string | null) =>
   comando('abrir_caja', { montoInicial, motivoDiferencia, desglose: null });
 export const cerrarCaja = (montoReal: number, observacion: string | null, motivoDescuadre: string | null, pinSupervisor: string | null) =>
@@ -34,23 +22,11 @@ export const confirmarDeposito = (retiroId: number, referencia: string, comproba
   comando('confirmar_deposito', { retiroId, referencia, comprobanteImagen });
 export const registrarDepositoCierre = (cajaId: number, monto: number, bancoId: number, referencia: string | null) =>
   comando('registrar_deposito_cierre', { cajaId, monto, bancoId, referencia, comprobanteImagen: null });
-export const listarDepositosEnTransito = async () => (await comando('listar_depositos_en_transito')) ?? [];
-export const listarSesionesCaja = async (fechaDesde: string, fechaHasta: string) =>
-  (await comando('listar_sesiones_caja', { fechaDesde, fechaHasta, usuario: null, soloDescuadradas: null })) ?? [];
-export const historialDescuadresCaja = (fechaDesde: string, fechaHasta: string) =>
-  comando('historial_descuadres_caja', { fechaDesde, fechaHasta });
-export const listarEventosCaja = async (cajaId: number) => (await comando('listar_eventos_caja', { cajaId })) ?? [];
+export const listarSesionesCaja = (fechaDesde: string, fechaHasta: string) =>
+  comando('listar_sesiones_caja', { fechaDesde, fechaHasta, usuario: null, soloDescuadradas: null });
+export const historialDescuadresCaja = (fechaDesde: string, fechaHasta: string) => comando('historial_descuadres_caja', { fechaDesde, fechaHasta });
+export const listarEventosCaja = (cajaId: number) => comando('listar_eventos_caja', { cajaId });
 
 // Printing always runs on this machine, also on a client terminal.
 export const imprimirReporteCaja = (cajaId: number, detallado: boolean) => comandoLocal('imprimir_reporte_caja', { cajaId, detallado });
-export const imprimirReporteCajaPdf = async (cajaId: number) => String(await comandoLocal('imprimir_reporte_caja_pdf', { cajaId }));
-
-// Commands of other areas the screen reads; a failure counts as an empty list.
-export const listarCuentasBanco = async () => {
-  try {
-    const r = await comando('listar_cuentas_banco');
-    return Array.isArray(r) ? (r as CuentaBanco[]) : [];
-  } catch {
-    return [];
-  }
-};
+export const imprimirReporteCajaPdf = (cajaId: number) => comandoLocal('imprimir_reporte_caja_pdf', { cajaId });

@@ -59,3 +59,12 @@ export function esMarcaEncolada(v: unknown): v is MarcaEncolada {
 
 // The argument list of a call: optional for a command without arguments.
 export type ParametrosDe<K extends NombreComando> = SinArgs extends ArgsDe<K> ? [args?: ArgsDe<K>] : [args: ArgsDe<K>];
+
+// A stored record: many generated records serve creation too, so their id is
+// optional there; a listed one always has it.
+export type Guardado<T extends { id?: number | null }> = T & { id: number };
+
+// The stored records of a listing (every listed record is a stored one).
+export function guardados<T extends { id?: number | null }>(lista: T[]): Guardado<T>[] {
+  return lista.filter((r): r is Guardado<T> => typeof r.id === 'number');
+}

@@ -1,8 +1,7 @@
 // The demonstration mode: a bar while the sample data is loaded, and the way out.
 import { useState } from 'react';
-import { salirDemo } from '../api/demo';
 import { useComando } from '../api/useComando';
-import { mensajeError } from '../bridge';
+import { comando, mensajeError } from '../bridge';
 import type { Config } from '../api/comandos';
 import Modal from '../components/Modal';
 
@@ -29,7 +28,7 @@ export default function BarraDemo() {
   const salir = async () => {
     setSaliendo(true);
     try {
-      await salirDemo();
+      await comando('salir_demo');
       setFuera(true);
       window.setTimeout(recargarDesdeRaiz, 100);
     } catch (e) {

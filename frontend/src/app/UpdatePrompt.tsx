@@ -1,10 +1,10 @@
 // The update prompt under the header: looks for a new version, offers it,
 // walks the user through a short checklist, shows the download and restarts.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { processRestart, updaterCheck, updaterDownloadAndInstall, verificarUpdateCanal } from '../api/actualizador';
+import { updaterDownloadAndInstall } from '../api/ajustes';
 import type { ActualizacionDisponible } from '../api/comandos';
 import { recargarConfig } from '../api/config';
-import { escucharEvento, mensajeError } from '../bridge';
+import { comandoLocal, escucharEvento, mensajeError } from '../bridge';
 import { useConfig } from '../store';
 
 type EstadoPrompt = 'idle' | 'buscando' | 'disponible' | 'checklist' | 'descargando' | 'instalado' | 'al-dia' | 'error';
@@ -63,7 +63,7 @@ export default function UpdatePrompt() {
 
   const reiniciar = useCallback(async () => {
     try {
-      await processRestart();
+      await comandoLocal('process_restart');
       // The new process opens its own window; this one has nothing left to show.
       window.close();
     } catch (e) {
@@ -125,7 +125,7 @@ export default function UpdatePrompt() {
           setEstado('descargando');
         });
         try {
-          const version = await verificarUpdateCanal('beta');
+          const version = await comandoLocal('verificar_update_canal', { canal: 'beta' });
           if (version) {
             setUpdate({ version, body: '' });
             setEstado('instalado');
@@ -145,7 +145,7 @@ export default function UpdatePrompt() {
       }
 
       try {
-        const u = await updaterCheck();
+        const u = await comandoLocal('updater_check');
         if (u) {
           setUpdate(u);
           if (tipo === 'inicio') {

@@ -3,9 +3,9 @@
 // administrators and holders of confirmar_depositos only; used by the cash
 // register screen and by any screen that follows bank money.
 import { useCallback, useEffect, useState } from 'react';
-import { confirmarDeposito, listarDepositosEnTransito, type DepositoEnTransito } from '../api/caja';
+import type { DepositoEnTransito } from '../api/comandos.gen';
 import { useSesion } from '../app/sesion';
-import { mensajeError } from '../bridge';
+import { comando, mensajeError } from '../bridge';
 import { elegirArchivo } from './archivos';
 import { dinero } from './formato';
 import './gestion.css';
@@ -23,7 +23,7 @@ export default function DepositosEnTransito({ compacto = false, recarga = 0 }: {
 
   const cargar = useCallback(() => {
     if (!puede) return;
-    listarDepositosEnTransito().then(setFilas, () => setFilas([]));
+    comando('listar_depositos_en_transito').then(setFilas, () => setFilas([]));
   }, [puede]);
   useEffect(() => cargar(), [cargar, recarga]);
 
@@ -38,7 +38,7 @@ export default function DepositosEnTransito({ compacto = false, recarga = 0 }: {
     }
     setGuardando(true);
     try {
-      await confirmarDeposito(abierta.id, abierta.referencia.trim(), abierta.imagen);
+      await comando('confirmar_deposito', { retiroId: abierta.id, referencia: abierta.referencia.trim(), comprobanteImagen: abierta.imagen });
       toastExito('Depósito confirmado');
       setAbierta(null);
       cargar();

@@ -1,8 +1,8 @@
 // The shop's bank accounts (administrators): add, edit and deactivate. A
 // deactivated account leaves the lists; nothing is deleted.
 import { useState } from 'react';
-import { actualizarCuentaBanco, crearCuentaBanco, desactivarCuentaBanco, type CuentaBanco } from '../../api/cobros';
-import { mensajeError } from '../../bridge';
+import type { CuentaBanco } from '../../api/comandos.gen';
+import { comando, mensajeError } from '../../bridge';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import { cuentaDeFormulario } from './reglasCobros';
@@ -22,8 +22,8 @@ export default function DialogoBancos({ bancos, onCambio, onCerrar }: { bancos: 
     }
     try {
       const cuenta = cuentaDeFormulario(form);
-      if (editando !== null) await actualizarCuentaBanco(editando, cuenta);
-      else await crearCuentaBanco(cuenta);
+      if (editando !== null) await comando('actualizar_cuenta_banco', { id: editando, cuenta });
+      else await comando('crear_cuenta_banco', { cuenta });
       toastExito(editando !== null ? 'Banco actualizado' : 'Banco creado');
       setForm(VACIO);
       setEditando(null);
@@ -37,7 +37,7 @@ export default function DialogoBancos({ bancos, onCambio, onCerrar }: { bancos: 
     if (b.id == null) return;
     if (!(await confirmar({ titulo: 'Desactivar banco', mensaje: '¿Desactivar esta cuenta bancaria?', peligro: true, textoConfirmar: 'Desactivar' }))) return;
     try {
-      await desactivarCuentaBanco(b.id);
+      await comando('desactivar_cuenta_banco', { id: b.id });
       toastExito('Banco desactivado');
       onCambio();
     } catch (e) {

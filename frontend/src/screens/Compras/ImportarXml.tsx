@@ -2,19 +2,8 @@
 // existing product, a new product, an expense or nothing; then the supplier
 // and the payment, and the purchase is registered from the file.
 import { useState } from 'react';
-import {
-  crearProveedor,
-  importarXmlCompra,
-  listarProveedores,
-  validarClaveAccesoSri,
-  type CuentaBanco,
-  type ItemMapeado,
-  type ItemPreviewXml,
-  type PreviewXmlCompra,
-  type Proveedor,
-} from '../../api/compras';
-import type { Categoria } from '../../api/comandos.gen';
-import { mensajeError } from '../../bridge';
+import type { Categoria, CuentaBanco, ItemMapeado, ItemPreviewXml, PreviewXmlCompra, Proveedor } from '../../api/comandos.gen';
+import { comando, mensajeError } from '../../bridge';
 import { dinero } from '../../components/formato';
 import Totales from '../../components/Totales';
 import { useToast } from '../../components/Toast';
@@ -108,8 +97,8 @@ export default function ImportarXml({
 
   const crear = async () => {
     try {
-      const r = await crearProveedor({ ruc: preview.proveedor_ruc || null, nombre: preview.proveedor_nombre || 'Proveedor XML', dias_credito: 30, activo: true });
-      const lista = await listarProveedores();
+      const r = await comando('crear_proveedor', { proveedor: { ruc: preview.proveedor_ruc || null, nombre: preview.proveedor_nombre || 'Proveedor XML', dias_credito: 30, activo: true } });
+      const lista = await comando('listar_proveedores');
       onProveedores(lista);
       const id = r?.id ?? lista.find((p) => p.ruc === preview.proveedor_ruc)?.id ?? null;
       if (id) setProveedorId(id);
@@ -123,7 +112,7 @@ export default function ImportarXml({
   const validar = async () => {
     setConsultando(true);
     try {
-      const r = await validarClaveAccesoSri(preview.clave_acceso);
+      const r = await comando('validar_clave_acceso_sri', { claveAcceso: preview.clave_acceso });
       if (r.autorizado) {
         setPreview({ ...preview, autorizada: true, estado_sri: 'AUTORIZADO' });
         toastExito(`✅ SRI confirma: AUTORIZADO${r.numero_autorizacion ? ` (aut. ${r.numero_autorizacion})` : ''}`);
@@ -148,7 +137,7 @@ export default function ImportarXml({
     const d = Number.parseInt(dias, 10);
     setProcesando(true);
     try {
-      const r = await importarXmlCompra({
+      const r = await comando('importar_xml_compra', { input: {
         proveedor_id: proveedorId,
         numero_factura: preview.numero_factura,
         fecha_emision: preview.fecha_emision,
@@ -162,7 +151,7 @@ export default function ImportarXml({
         clave_acceso: preview.clave_acceso || null,
         // The back end reads the authorisation and the access key from the file itself.
         xml_contenido: inicio.xml,
-      });
+      } });
       toastExito(mensajeImportacion(r));
       window.dispatchEvent(new CustomEvent('zarquentovila:compra-cambio', { detail: { tipo: 'importar_xml' } }));
       onImportada();

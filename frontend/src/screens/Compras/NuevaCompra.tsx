@@ -1,9 +1,8 @@
 // Entering a purchase by hand: the supplier's document, the payment, credit
 // and the lines with their packs and expiry batches.
 import { useRef, useState } from 'react';
-import { registrarCompra, type CuentaBanco, type Proveedor } from '../../api/compras';
-import { listarPresentacionesProducto, listarUnidadesProducto, obtenerProducto, type ProductoBusqueda } from '../../api/productos';
-import { mensajeError } from '../../bridge';
+import type { CuentaBanco, ProductoResumen, Proveedor } from '../../api/comandos.gen';
+import { comando, mensajeError } from '../../bridge';
 import { dinero } from '../../components/formato';
 import Totales from '../../components/Totales';
 import { useToast } from '../../components/Toast';
@@ -32,7 +31,7 @@ const TIPOS: [FormularioCompra['tipo_documento'], string, string][] = [
 // The units a product can be bought in: its sale units other than the base
 // first, then its purchase packs whose name is not already among them.
 async function presentacionesDe(productoId: number): Promise<PresentacionLinea[]> {
-  const [u, p] = await Promise.all([listarUnidadesProducto(productoId).catch(() => []), listarPresentacionesProducto(productoId).catch(() => [])]);
+  const [u, p] = await Promise.all([comando('listar_unidades_producto', { productoId }).catch(() => []), comando('listar_presentaciones_producto', { productoId }).catch(() => [])]);
   const out: PresentacionLinea[] = [];
   for (const x of u) {
     if (x.es_base || x.activa === false || x.id == null) continue;
@@ -74,11 +73,11 @@ export default function NuevaCompra({
     void presentacionesDe(productoId).then((p) => setPresentaciones((m) => ({ ...m, [productoId]: p })));
   };
 
-  const elegirProducto = async (clave: number, p: ProductoBusqueda) => {
+  const elegirProducto = async (clave: number, p: ProductoResumen) => {
     let caduca = false;
     let iva = 15;
     try {
-      const completo = await obtenerProducto(p.id);
+      const completo = await comando('obtener_producto', { id: p.id });
       caduca = !!completo.requiere_caducidad;
       iva = completo.iva_porcentaje;
     } catch {
@@ -106,7 +105,7 @@ export default function NuevaCompra({
     }
     setGuardando(true);
     try {
-      const r = await registrarCompra(compraParaEnvio(f, lineas));
+      const r = await comando('registrar_compra', { compra: compraParaEnvio(f, lineas) });
       toastExito(`Compra ${r?.compra?.numero ?? 'registrada'} exitosamente`);
       window.dispatchEvent(new CustomEvent('zarquentovila:compra-cambio', { detail: { tipo: 'crear' } }));
       onGuardada();

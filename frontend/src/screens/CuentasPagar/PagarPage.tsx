@@ -1,19 +1,9 @@
 // What is owed to suppliers: the debt of each creditor, the open payables of
 // one supplier with the payment form, and the payments of one payable.
 import { useCallback, useEffect, useState } from 'react';
-import {
-  historialPagosProveedor,
-  listarCuentasBancoCompras,
-  listarCuentasPagar,
-  registrarPagoProveedor,
-  resumenAcreedores,
-  type CuentaBanco,
-  type CuentaPorPagar,
-  type PagoProveedor,
-  type ResumenAcreedor,
-} from '../../api/compras';
+import type { CuentaBanco, CuentaPorPagar, PagoProveedor, ResumenAcreedor } from '../../api/comandos.gen';
 import { useRefrescarAlActivar } from '../../app/tabs';
-import { mensajeError } from '../../bridge';
+import { comando, mensajeError } from '../../bridge';
 import FilaVacia from '../../components/FilaVacia';
 import { dinero, leerMonto } from '../../components/formato';
 import '../../components/gestion.css';
@@ -61,7 +51,7 @@ export default function PagarPage() {
 
   const cargarResumen = useCallback(async () => {
     try {
-      setAcreedores(await resumenAcreedores());
+      setAcreedores(await comando('resumen_acreedores'));
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
     }
@@ -69,13 +59,13 @@ export default function PagarPage() {
 
   useEffect(() => {
     void cargarResumen();
-    listarCuentasBancoCompras().then(setBancos, () => {});
+    comando('listar_cuentas_banco').then(setBancos, () => {});
   }, [cargarResumen]);
   useRefrescarAlActivar('/pagar', () => void cargarResumen());
 
   const verCuentas = async (id: number, nombre: string) => {
     try {
-      setCuentas(await listarCuentasPagar(id));
+      setCuentas(await comando('listar_cuentas_pagar', { proveedorId: id }));
       setProveedor({ id, nombre });
       setVista('detalle');
     } catch (e) {
@@ -85,7 +75,7 @@ export default function PagarPage() {
 
   const verPagos = async (c: CuentaPorPagar) => {
     try {
-      setHistorial({ cuenta: c, pagos: await historialPagosProveedor(c.id ?? 0) });
+      setHistorial({ cuenta: c, pagos: await comando('historial_pagos_proveedor', { cuentaId: c.id ?? 0 }) });
       setVista('historial');
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
@@ -100,7 +90,7 @@ export default function PagarPage() {
     }
     setGuardando(true);
     try {
-      await registrarPagoProveedor({
+      await comando('registrar_pago_proveedor', {
         cuentaId: c.id ?? 0,
         monto,
         formaPago: pago.forma,
@@ -111,7 +101,7 @@ export default function PagarPage() {
       toastExito('Pago registrado');
       cerrarPago();
       if (proveedor) {
-        const restantes = await listarCuentasPagar(proveedor.id).catch(() => cuentas);
+        const restantes = await comando('listar_cuentas_pagar', { proveedorId: proveedor.id }).catch(() => cuentas);
         setCuentas(restantes);
         if (restantes.length === 0) setVista('resumen');
       }

@@ -3,23 +3,7 @@
 // days, best sellers, last sales, low stock and debtors); for other users a
 // welcome that sends them to sell or to open the cash register.
 import { useCallback, useEffect, useState } from 'react';
-import { obtenerCajaAbierta } from '../../api/caja';
-import { contarTransferenciasPendientes, resumenDeudores } from '../../api/cobros';
-import type { PagoVencido, TransferenciaPendiente } from '../../api/comandos.gen';
-import {
-  alertasStockBajo,
-  productosMasVendidos,
-  resumenDiario,
-  resumenDiarioAyer,
-  resumenFiadosPendientes,
-  ultimasVentasDia,
-  ventasPorDia,
-  type ProductoVendido,
-  type ResumenDiario,
-  type StockBajo,
-  type VentaReciente,
-  type VentasDelDia,
-} from '../../api/ventas';
+import type { Caja, PagoVencido, ProductoVendido, ResumenDeudor, ResumenDiario, StockBajo, TransferenciaPendiente, VentaReciente, VentasDelDia } from '../../api/comandos.gen';
 import { useSesion } from '../../app/sesion';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { mensajeError, comando } from '../../bridge';
@@ -34,18 +18,6 @@ import { haceDias } from '../Ventas/reglasVentas';
 import { cambioPorcentual, saludo, fechaLarga, horaDoce } from './reglasDashboard';
 import './Dashboard.css';
 
-interface CajaAbierta {
-  id: number;
-  fecha_apertura: string;
-  usuario?: string | null;
-  monto_ventas?: number | null;
-}
-interface Deudor {
-  cliente_id: number;
-  cliente_nombre: string;
-  num_cuentas: number;
-  total_deuda: number;
-}
 type Transferencia = TransferenciaPendiente;
 
 interface Datos {
@@ -53,11 +25,11 @@ interface Datos {
   ayer: ResumenDiario | null;
   porCobrar: number;
   stock: StockBajo[];
-  caja: CajaAbierta | null;
+  caja: Caja | null;
   dias: VentasDelDia[];
   top: ProductoVendido[];
   ultimas: VentaReciente[];
-  deudores: Deudor[];
+  deudores: ResumenDeudor[];
 }
 
 async function o<T>(p: Promise<T>, porDefecto: T): Promise<T> {
@@ -89,7 +61,7 @@ export default function DashboardPage() {
   const verStock = verInventario || tienePermiso('gestionar_productos');
 
   const contarTransferencias = useCallback(() => {
-    contarTransferenciasPendientes().then(
+    comando('contar_transferencias_pendientes').then(
       (n) => setTransferencias(Number(n) || 0),
       () => {},
     );
@@ -104,15 +76,15 @@ export default function DashboardPage() {
     );
     contarTransferencias();
     const [rHoy, rAyer, porCobrar, stock, caja, dias, top, ultimas, deudores] = await Promise.all([
-      o<ResumenDiario | null>(resumenDiario(hoy), null),
-      o<ResumenDiario | null>(resumenDiarioAyer(), null),
-      o(resumenFiadosPendientes(), 0),
-      o(alertasStockBajo(), [] as StockBajo[]),
-      o<CajaAbierta | null>(obtenerCajaAbierta() as Promise<CajaAbierta | null>, null),
-      o(ventasPorDia(haceDias(6), hoy), [] as VentasDelDia[]),
-      o(productosMasVendidos(hoy, hoy, 10), [] as ProductoVendido[]),
-      o(ultimasVentasDia(5), [] as VentaReciente[]),
-      o<Deudor[]>(resumenDeudores(), []),
+      o<ResumenDiario | null>(comando('resumen_diario', { fecha: hoy }), null),
+      o<ResumenDiario | null>(comando('resumen_diario_ayer'), null),
+      o(comando('resumen_fiados_pendientes'), 0),
+      o(comando('alertas_stock_bajo'), [] as StockBajo[]),
+      o(comando('obtener_caja_abierta'), null),
+      o(comando('ventas_por_dia', { fechaInicio: haceDias(6), fechaFin: hoy }), [] as VentasDelDia[]),
+      o(comando('productos_mas_vendidos_reporte', { fechaInicio: hoy, fechaFin: hoy, limite: 10 }), [] as ProductoVendido[]),
+      o(comando('ultimas_ventas_dia', { limite: 5 }), [] as VentaReciente[]),
+      o<ResumenDeudor[]>(comando('resumen_deudores'), []),
     ]);
     setDatos({ hoy: rHoy, ayer: rAyer, porCobrar, stock, caja, dias, top, ultimas, deudores });
     setCajaVieja(!!caja && (caja.fecha_apertura ?? '').slice(0, 10) < hoy);
@@ -202,7 +174,7 @@ export default function DashboardPage() {
           <div className="modal" role="dialog" aria-label="Caja sin cerrar" onClick={(e) => e.stopPropagation()}>
             <h2 className="modal-titulo">⚠️ Caja sin cerrar</h2>
             <p>
-              Hay una caja abierta del día <strong>{datos.caja.fecha_apertura.slice(0, 10)}</strong> que no fue cerrada.
+              Hay una caja abierta del día <strong>{(datos.caja.fecha_apertura ?? '').slice(0, 10)}</strong> que no fue cerrada.
             </p>
             <p>Es importante cerrar la caja del día anterior antes de continuar vendiendo para mantener un cuadre correcto.</p>
             <div className="modal-botones">
@@ -230,7 +202,7 @@ export default function DashboardPage() {
           </h1>
           <div className="gs-subtitulo">
             {fechaLarga(new Date())} ·{' '}
-            {datos.caja ? <span className="gs-exito">Caja abierta desde {horaDoce(datos.caja.fecha_apertura)}</span> : <span className="gs-peligro">Caja cerrada</span>}
+            {datos.caja ? <span className="gs-exito">Caja abierta desde {horaDoce(datos.caja.fecha_apertura ?? '')}</span> : <span className="gs-peligro">Caja cerrada</span>}
           </div>
         </div>
         <button type="button" className="btn btn-primario" onClick={() => navegar('/pos')}>

@@ -2,9 +2,9 @@
 // averages, recording an expense paid from the drawer, deleting one while its
 // cash session is still open, and the period as CSV.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { crearGasto, eliminarGasto, listarGastosRango, resumenGastosRango, type Gasto, type ResumenGastos } from '../../api/gastos';
+import type { Gasto, ResumenGastos } from '../../api/comandos.gen';
 import { useRefrescarAlActivar } from '../../app/tabs';
-import { mensajeError } from '../../bridge';
+import { comando, mensajeError } from '../../bridge';
 import { descargarArchivo } from '../../components/archivos';
 import { dinero, horaDe } from '../../components/formato';
 import '../../components/gestion.css';
@@ -43,7 +43,7 @@ export default function GastosPage() {
     try {
       const t = busqueda.trim();
       const [l, r] = await Promise.all([
-        listarGastosRango({
+        comando('listar_gastos_rango', {
           fechaDesde: desde,
           fechaHasta: hasta,
           categoria: categoria || null,
@@ -51,7 +51,7 @@ export default function GastosPage() {
           soloRecurrentes: soloRecurrentes ? true : null,
           busqueda: t || null,
         }),
-        resumenGastosRango(desde, hasta),
+        comando('resumen_gastos_rango', { fechaDesde: desde, fechaHasta: hasta }),
       ]);
       if (mia !== vuelta.current) return;
       setGastos(l);
@@ -99,13 +99,13 @@ export default function GastosPage() {
     setGuardando(true);
     try {
       const obs = form.observacion.trim();
-      await crearGasto({
+      await comando('crear_gasto', { gasto: {
         descripcion: form.descripcion.trim(),
         monto: m.monto,
         categoria: form.categoria,
         ...(obs ? { observacion: obs } : {}),
         es_recurrente: form.recurrente,
-      });
+      } });
       toastExito('Gasto registrado');
       setForm(FORM_VACIO);
       setFormAbierto(false);
@@ -127,7 +127,7 @@ export default function GastosPage() {
     });
     if (!ok || g.id == null) return;
     try {
-      await eliminarGasto(g.id);
+      await comando('eliminar_gasto', { id: g.id });
       toastExito('Gasto eliminado');
       void cargar();
     } catch (e) {
@@ -138,7 +138,7 @@ export default function GastosPage() {
   // The whole period, whatever the filters on view.
   const exportar = async () => {
     try {
-      const todos = await listarGastosRango({ fechaDesde: desde, fechaHasta: hasta, categoria: null, usuarioId: null, soloRecurrentes: null, busqueda: null });
+      const todos = await comando('listar_gastos_rango', { fechaDesde: desde, fechaHasta: hasta, categoria: null, usuarioId: null, soloRecurrentes: null, busqueda: null });
       descargarArchivo(`gastos-${desde}_${hasta}.csv`, csvGastos(todos), 'text/csv;charset=utf-8');
       toastExito(`${todos.length} gastos exportados`);
     } catch (e) {

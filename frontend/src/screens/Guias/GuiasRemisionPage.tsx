@@ -4,8 +4,8 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { comandoLocal, comando } from '../../bridge';
 import { mensajeError } from '../../bridge';
-import { listarCuentasBanco, type CuentaBanco } from '../../api/caja';
-import type { Cliente, ProductoResumen, Venta, VentaCompleta, VentaDetalle } from '../../api/comandos.gen';
+import { listarCuentasBanco } from '../../api/bancos';
+import type { Cliente, CuentaBanco, ProductoResumen, Venta, VentaCompleta, VentaDetalle } from '../../api/comandos.gen';
 import { cerrarYRecargar } from '../../components/cerrarYRecargar';
 import Dialogo from '../../components/Dialogo';
 import { dinero, fechaHoraLocal, fechaLocalISO, horaDe } from '../../components/formato';
@@ -434,7 +434,7 @@ function DialogoConvertir({ guia, bancos, onCerrar, onHecho }: { guia: Venta; ba
             <select className="gs-select" value={banco} onChange={(e) => setBanco(e.target.value)}>
               <option value="">Seleccionar...</option>
               {bancos.map((b) => (
-                <option key={b.id} value={b.id}>
+                <option key={b.id} value={b.id ?? ''}>
                   {b.nombre} {b.numero_cuenta ? ` - ${b.numero_cuenta}` : ''}
                 </option>
               ))}
@@ -586,7 +586,7 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
           guia_transportista: t(transportista),
           guia_direccion_destino: t(destino),
         },
-      } as never);
+      });
       toastExito(`Nota de Entrega ${r.venta.numero} creada (en tránsito)`);
       if (t(chofer)) void comando('guardar_chofer', { nombre: chofer.trim(), placa: t(placa) }).catch(() => {});
       if (t(placa) && t(chofer))

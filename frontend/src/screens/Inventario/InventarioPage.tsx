@@ -2,16 +2,8 @@
 // filtered by type, product and free text, the kardex CSV, and goods received
 // or counted by hand, in the base unit or in one of the product's units.
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import {
-  exportarKardexCsv,
-  listarMovimientos,
-  registrarMovimiento,
-  resumenInventario,
-  type MovimientoInventario,
-  type ResumenInventario,
-} from '../../api/inventario';
-import { buscarProductos, listarPresentacionesProducto, listarUnidadesProducto, type ProductoBusqueda } from '../../api/productos';
-import { mensajeError } from '../../bridge';
+import type { MovimientoInventario, ProductoResumen, ResumenInventario } from '../../api/comandos.gen';
+import { comando, mensajeError } from '../../bridge';
 import { descargarArchivo } from '../../components/archivos';
 import { dinero, fechaLocalISO, leerNumero } from '../../components/formato';
 import '../../components/gestion.css';
@@ -47,8 +39,8 @@ export default function InventarioPage() {
   const cargar = useCallback(async () => {
     try {
       const [m, r] = await Promise.all([
-        listarMovimientos({ productoId: producto?.id ?? null, fechaInicio: desde, fechaFin: hasta, tipo: tipo || null }),
-        resumenInventario(),
+        comando('listar_movimientos', { ...({ productoId: producto?.id ?? null, fechaInicio: desde, fechaFin: hasta, tipo: tipo || null }), limite: 200 }),
+        comando('resumen_inventario'),
       ]);
       setFilas(m);
       setResumen(r);
@@ -72,7 +64,7 @@ export default function InventarioPage() {
 
   const exportar = async () => {
     try {
-      const csv = await exportarKardexCsv(desde, hasta, producto?.id ?? null);
+      const csv = await comando('exportar_kardex_csv', { fechaDesde: desde, fechaHasta: hasta, productoId: producto?.id ?? null });
       descargarArchivo(`kardex_${desde}_${hasta}.csv`, `\ufeff${csv}`, 'text/csv;charset=utf-8');
       toastExito('Kardex exportado');
     } catch (e) {
@@ -238,8 +230,8 @@ function DialogoMovimiento({
   onError: (e: string) => void;
 }) {
   const [busqueda, setBusqueda] = useState('');
-  const [resultados, setResultados] = useState<ProductoBusqueda[]>([]);
-  const [elegido, setElegido] = useState<ProductoBusqueda | null>(null);
+  const [resultados, setResultados] = useState<ProductoResumen[]>([]);
+  const [elegido, setElegido] = useState<ProductoResumen | null>(null);
   const [unidades, setUnidades] = useState<UnidadCantidad[]>([]);
   const [unidad, setUnidad] = useState<UnidadCantidad | null>(null);
   const [cantidad, setCantidad] = useState('');
@@ -253,18 +245,18 @@ function DialogoMovimiento({
       setResultados([]);
       return;
     }
-    buscarProductos(t).then(
+    comando('buscar_productos', { termino: t, listaPrecioId: null }).then(
       (r) => setResultados(r.slice(0, 10)),
       () => undefined,
     );
   };
 
-  const elegir = (p: ProductoBusqueda) => {
+  const elegir = (p: ProductoResumen) => {
     setElegido(p);
     setResultados([]);
     setUnidad(null);
     setCantidad(entrada ? '' : String(p.stock_actual));
-    void Promise.allSettled([listarPresentacionesProducto(p.id), listarUnidadesProducto(p.id)]).then(([pr, un]) =>
+    void Promise.allSettled([comando('listar_presentaciones_producto', { productoId: p.id }), comando('listar_unidades_producto', { productoId: p.id })]).then(([pr, un]) =>
       setUnidades(unidadesDeCantidad(un.status === 'fulfilled' ? un.value : [], pr.status === 'fulfilled' ? pr.value : [])),
     );
   };
@@ -279,7 +271,7 @@ function DialogoMovimiento({
     const m = unidad ? `${escrito} [${cantidad} × ${unidad.nombre}]`.trim() : escrito || null;
     const c = leerNumero(costo);
     try {
-      await registrarMovimiento(elegido.id, clase, base, m, entrada && Number.isFinite(c) ? c : null);
+      await comando('registrar_movimiento', { productoId: elegido.id, tipo: clase, cantidad: base, motivo: m, costoUnitario: entrada && Number.isFinite(c) ? c : null });
       onRegistrado();
     } catch (e) {
       onError(mensajeError(e));

@@ -2,9 +2,9 @@
 // current list, the paper and what each label shows; the back end writes the
 // PDF and opens it.
 import { useMemo, useState } from 'react';
-import { generarEtiquetasPdf } from '../../api/inventario';
-import type { ListaPrecio, ProductoCatalogo } from '../../api/productos';
-import { mensajeError } from '../../bridge';
+import type { ListaPrecio } from '../../api/comandos.gen';
+import type { ProductoCatalogo } from '../../api/catalogo';
+import { comandoLocal, mensajeError } from '../../bridge';
 import { useToast } from '../../components/Toast';
 import { columnasDePreset, columnasFijas, enteroEn, medidaEn, PRESETS } from './etiquetas';
 
@@ -49,7 +49,7 @@ export default function DialogoEtiquetas({
   const generar = async (vista: boolean) => {
     setOcupado(true);
     try {
-      const ruta = await generarEtiquetasPdf({
+      const ruta = await comandoLocal('generar_etiquetas_pdf', { config: {
         producto_ids: productos.filter((p) => seleccion.has(p.id)).map((p) => p.id),
         cantidad_por_producto: cantidad,
         columnas,
@@ -61,7 +61,7 @@ export default function DialogoEtiquetas({
         alto_mm: preset === 'personalizado' ? medidaEn(alto, 10, 500, 25) : null,
         margen_top_mm: medidaEn(margenSup, 0, 30, 0),
         margen_left_mm: medidaEn(margenIzq, 0, 30, 0),
-      });
+      } });
       if (vista) toastExito(`Vista previa: ${ruta}`);
       else {
         toastExito(`Etiquetas generadas: ${ruta}`);

@@ -1,8 +1,8 @@
 // The packs a product is bought in (a crate of 12, a six-pack): name, factor,
 // reference cost and barcode, so purchases can be typed in packs.
 import { useEffect, useState } from 'react';
-import { guardarPresentacionesProducto, listarPresentacionesProducto, type ProductoPresentacion } from '../../api/productos';
-import { mensajeError } from '../../bridge';
+import type { ProductoPresentacion } from '../../api/comandos.gen';
+import { comando, mensajeError } from '../../bridge';
 import { useToast } from '../../components/Toast';
 
 export default function PresentacionesCompraModal({ productoId, nombre, unidad, onCerrar }: { productoId: number; nombre: string; unidad: string; onCerrar: () => void }) {
@@ -12,7 +12,7 @@ export default function PresentacionesCompraModal({ productoId, nombre, unidad, 
   const u = unidad.toLowerCase();
 
   useEffect(() => {
-    listarPresentacionesProducto(productoId).then(setFilas, (e) => {
+    comando('listar_presentaciones_producto', { productoId }).then(setFilas, (e) => {
       setFilas([]);
       toastError(`Error cargando presentaciones: ${mensajeError(e)}`);
     });
@@ -28,10 +28,7 @@ export default function PresentacionesCompraModal({ productoId, nombre, unidad, 
     }
     setGuardando(true);
     try {
-      const r = await guardarPresentacionesProducto(
-        productoId,
-        l.map((f, i) => ({ ...f, orden: i })),
-      );
+      const r = await comando('guardar_presentaciones_producto', { productoId, presentaciones: l.map((f, i) => ({ ...f, orden: i })) });
       setFilas(r);
       toastExito(`${r.length} presentaciones guardadas`);
     } catch (e) {

@@ -1,7 +1,7 @@
 // Serial numbers: find a serial, list a product's serials, return a sold one to stock.
 import { useState } from 'react';
-import { buscarSerie, devolverSerie, listarSeriesProducto, type Serie } from '../../api/productos';
-import { mensajeError } from '../../bridge';
+import type { SerieEncontrada } from '../../api/comandos.gen';
+import { comando, mensajeError } from '../../bridge';
 import '../../components/gestion.css';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
@@ -12,7 +12,7 @@ export default function SeriesPage() {
   const { toastExito, toastError } = useToast();
   const { confirmar, dialogo } = useDialogos();
   const [texto, setTexto] = useState('');
-  const [filas, setFilas] = useState<Serie[]>([]);
+  const [filas, setFilas] = useState<SerieEncontrada[]>([]);
   const [buscando, setBuscando] = useState(false);
   const [producto, setProducto] = useState<{ id: number; nombre: string } | null>(null);
 
@@ -20,7 +20,7 @@ export default function SeriesPage() {
     if (!texto.trim()) return;
     setBuscando(true);
     try {
-      setFilas(await buscarSerie(texto));
+      setFilas(await comando('buscar_serie', { serial: texto }));
       setProducto(null);
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
@@ -30,17 +30,17 @@ export default function SeriesPage() {
   };
   const porProducto = async (id: number, nombre: string) => {
     try {
-      const l = await listarSeriesProducto(id);
+      const l = await comando('listar_series_producto', { productoId: id, estado: null });
       setFilas(l.map((s) => ({ ...s, producto_id: id, producto_nombre: nombre })));
       setProducto({ id, nombre });
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
     }
   };
-  const devolver = async (s: Serie) => {
+  const devolver = async (s: SerieEncontrada) => {
     if (!(await confirmar({ titulo: 'Devolver serie', mensaje: 'Devolver esta serie a estado DISPONIBLE?' }))) return;
     try {
-      await devolverSerie(s.id);
+      await comando('devolver_serie', { serieId: s.id });
       toastExito('Serie devuelta');
       if (producto) await porProducto(producto.id, producto.nombre);
       else if (texto.trim()) await buscar();

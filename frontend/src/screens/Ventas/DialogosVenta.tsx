@@ -2,26 +2,9 @@
 // the credit note or internal return of part of it, the credit-note viewer
 // and the SRI payment form of a credited amount.
 import { useEffect, useState } from 'react';
-import {
-  abonosPorVenta,
-  anularVenta,
-  calcularDevolucion,
-  crearDevolucionInterna,
-  emitirNotaCreditoSri,
-  generarRideNcPdf,
-  imprimirTicketNc,
-  obtenerNotaCredito,
-  obtenerVenta,
-  obtenerXmlFirmadoNc,
-  registrarNotaCredito,
-  totalRetencionesVenta,
-  type Abono,
-  type NotaCreditoDetalle,
-  type TotalesRetencion,
-  type Venta,
-  type VentaCompleta,
-} from '../../api/ventas';
-import { mensajeError } from '../../bridge';
+import type { NotaCreditoConLineas, TotalesRetenciones, Venta, VentaCompleta } from '../../api/comandos.gen';
+import { abonosPorVenta, type Abono } from '../../api/ventas';
+import { comando, comandoLocal, mensajeError } from '../../bridge';
 import { descargarArchivo } from '../../components/archivos';
 import Dialogo from '../../components/Dialogo';
 import { dinero, fechaHoraLocal } from '../../components/formato';
@@ -38,18 +21,18 @@ export function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: () => voi
   const { toastError } = useToast();
   const [datos, setDatos] = useState<VentaCompleta | null>(null);
   const [abonos, setAbonos] = useState<Abono[]>([]);
-  const [ret, setRet] = useState<TotalesRetencion>({ cantidad: 0, total: 0, total_renta: 0, total_iva: 0 });
+  const [ret, setRet] = useState<TotalesRetenciones>({ cantidad: 0, total: 0, total_renta: 0, total_iva: 0 });
   const [retenciones, setRetenciones] = useState(false);
   const [verImagen, setVerImagen] = useState(false);
 
   const leerRetenciones = () =>
-    totalRetencionesVenta(id)
+    comando('total_retenciones_venta', { ventaId: id })
       .then((r) => setRet({ cantidad: Number(r?.cantidad ?? 0), total: Number(r?.total ?? 0), total_renta: Number(r?.total_renta ?? 0), total_iva: Number(r?.total_iva ?? 0) }))
       .catch(() => setRet({ cantidad: 0, total: 0, total_renta: 0, total_iva: 0 }));
 
   useEffect(() => {
     let vivo = true;
-    obtenerVenta(id).then(
+    comando('obtener_venta', { id }).then(
       (d) => {
         if (!vivo) return;
         setDatos(d);
@@ -217,7 +200,7 @@ export function DialogoAnular({ venta, onCerrar, onHecho }: { venta: Venta; onCe
   const confirmar = async () => {
     setTrabajando(true);
     try {
-      await anularVenta(venta.id!, motivo.trim(), devuelto);
+      await comando('anular_venta', { ventaId: venta.id!, motivo: motivo.trim(), efectivoDevuelto: devuelto });
       toastExito(`Venta ${venta.numero} anulada`);
       onHecho();
     } catch (e) {
@@ -337,7 +320,7 @@ export function DialogoNotaCredito({
   useEffect(() => {
     // One line per product with what is left to give back of it: after a
     // partial return, the rest of the sale.
-    Promise.all([obtenerVenta(ventaId), calcularDevolucion(ventaId, [])]).then(
+    Promise.all([comando('obtener_venta', { id: ventaId }), comando('calcular_devolucion', { ventaId, items: [] })]).then(
       ([d, calculo]) => {
         const vistos = new Set<number>();
         const nuevas: LineaDevolucion[] = [];
@@ -378,7 +361,7 @@ export function DialogoNotaCredito({
   useEffect(() => {
     if (!lineas) return;
     let vigente = true;
-    calcularDevolucion(ventaId, JSON.parse(pedido)).then(
+    comando('calcular_devolucion', { ventaId, items: JSON.parse(pedido) }).then(
       (c) => {
         if (!vigente) return;
         setT({ sub0: c.subtotal_sin_iva, subIva: c.subtotal_con_iva, iva: c.iva, total: c.total });
@@ -414,7 +397,8 @@ export function DialogoNotaCredito({
     setTrabajando(true);
     try {
       if (dev) {
-        const r = await crearDevolucionInterna(ventaId, motivo.trim(), items);
+        const lineas = items.map(({ nombre_producto: _n, subtotal: _s, ...resto }) => resto);
+        const r = await comando('crear_devolucion_interna', { ventaId, motivo: motivo.trim(), items: lineas });
         const m = mensajesDevolucion(r);
         if (m.length > 1) {
           setMensaje(m);
@@ -423,10 +407,11 @@ export function DialogoNotaCredito({
         toastExito(m[0]);
         onHecho();
       } else {
-        const nc = await registrarNotaCredito(ventaId, motivo.trim(), items);
+        const lineas = items.map(({ devolver_stock: _d, ...resto }) => resto);
+        const nc = await comando('registrar_nota_credito', { nota: { venta_id: ventaId, motivo: motivo.trim(), items: lineas } });
         toastExito(`Nota de credito ${nc.numero} creada`);
         try {
-          const r = await emitirNotaCreditoSri(nc.id);
+          const r = await comando('emitir_nota_credito_sri', { ncId: nc.id });
           if (r?.exito) toastExito('NC autorizada por el SRI');
           else toastWarning(`SRI NC: ${r?.mensaje ?? ''}`);
         } catch (e) {
@@ -574,12 +559,12 @@ export function DialogoNotaCredito({
 
 export function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onCerrar: () => void }) {
   const { toastExito, toastError } = useToast();
-  const [nc, setNc] = useState<NotaCreditoDetalle | null>(null);
+  const [datos, setDatos] = useState<NotaCreditoConLineas | null>(null);
   const [fallo, setFallo] = useState(false);
   const [ocupado, setOcupado] = useState<'' | 'ticket' | 'pdf'>('');
 
   useEffect(() => {
-    obtenerNotaCredito(ncId).then(setNc, (e) => {
+    comando('obtener_nota_credito', { ncId }).then(setDatos, (e) => {
       toastError(`Error cargando NC: ${mensajeError(e)}`);
       setFallo(true);
     });
@@ -589,7 +574,7 @@ export function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onCerrar: (
   const ticket = async () => {
     setOcupado('ticket');
     try {
-      toastExito(String(await imprimirTicketNc(ncId)));
+      toastExito(String(await comandoLocal('imprimir_ticket_nc', { ncId })));
     } catch (e) {
       toastError(`Error imprimiendo ticket: ${mensajeError(e)}`);
     } finally {
@@ -599,7 +584,7 @@ export function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onCerrar: (
   const pdf = async () => {
     setOcupado('pdf');
     try {
-      await generarRideNcPdf(ncId);
+      await comandoLocal('generar_ride_nc_pdf', { ncId });
       toastExito('PDF abierto');
     } catch (e) {
       toastError(`Error generando PDF: ${mensajeError(e)}`);
@@ -619,17 +604,18 @@ export function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onCerrar: (
         </p>
       </Dialogo>
     );
-  if (!nc)
+  if (!datos)
     return (
       <Dialogo titulo="Nota de Crédito" ancho={720} onCerrar={onCerrar}>
         <p className="gs-secundario">Cargando detalle...</p>
       </Dialogo>
     );
+  const nc = datos.header;
   const estado = (nc.estado_sri ?? '').toUpperCase();
   const ef = Number(nc.monto_efectivo_devuelto ?? 0);
   const tr = Number(nc.monto_transfer_devuelto ?? 0);
   const cr = Number(nc.monto_credito_devuelto ?? 0);
-  const lineas = nc.items ?? nc.detalles ?? [];
+  const lineas = datos.items;
   return (
     <Dialogo titulo={`📄 Nota de Crédito ${nc.numero_factura_nc || nc.numero}`} ancho={720} onCerrar={onCerrar}>
       <p className="gs-secundario">
@@ -747,7 +733,7 @@ export function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onCerrar: (
 // Saves a credit note's own signed XML.
 export async function descargarXmlNc(nc: { id: number; numero: string; numero_factura_nc?: string | null }, toast: ReturnType<typeof useToast>) {
   try {
-    const xml = await obtenerXmlFirmadoNc(nc.id);
+    const xml = await comando('obtener_xml_firmado_nc', { ncId: nc.id });
     descargarArchivo(`nc-${nombreSeguro(nc.numero_factura_nc || nc.numero)}.xml`, xml, 'application/xml');
     toast.toastExito('XML guardado');
   } catch (e) {

@@ -1,6 +1,7 @@
 // The withholdings a customer applied to one of our invoices: the list, the
 // figures of what is left to collect and the form of a new one.
 import { useEffect, useState } from 'react';
+import { guardados, type Guardado } from '../../api/comandos';
 import type { RetencionRecibida } from '../../api/comandos.gen';
 import { mensajeError, comando } from '../../bridge';
 import { dinero, fechaLocalISO } from '../../components/formato';
@@ -8,7 +9,7 @@ import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 
 // A stored withholding always has its id.
-type Retencion = RetencionRecibida & { id: number };
+type Retencion = Guardado<RetencionRecibida>;
 
 type Tipo = 'IVA' | 'RENTA';
 
@@ -67,7 +68,7 @@ export default function ModalRetenciones(props: {
   const leer = async () => {
     try {
       const r = await comando('listar_retenciones_venta', { ventaId });
-      setLista(Array.isArray(r) ? (r as Retencion[]) : []);
+      setLista(guardados(r));
     } catch (e) {
       setLista([]);
       toastError(`Error cargando retenciones: ${mensajeError(e)}`);

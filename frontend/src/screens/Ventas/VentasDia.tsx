@@ -4,47 +4,12 @@
 // sale's detail, voids, credit notes and returns, and electronic invoicing
 // of sales notes one by one or in a batch.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { obtenerCajaAbierta } from '../../api/caja';
+import type { NotaCredito, NotaCreditoResumen, ProductoVendido, ResultadoLoteSri, ResumenDiario, ResumenPeriodo, StockBajo, Venta, VentaListada, VentaSinAutorizar, VentasDelDia } from '../../api/comandos.gen';
 import { recargarConfig } from '../../api/config';
 import { useConfig } from '../../store';
-import {
-  alertasStockBajo,
-  emitirFacturaSri,
-  emitirFacturasLote,
-  emitirNotaCreditoSri,
-  enviarNotificacionSri,
-  generarRideNcPdf,
-  imprimirRide,
-  imprimirTicket,
-  imprimirTicketPdf,
-  listarNotasCredito,
-  listarNotasCreditoDia,
-  listarNotasCreditoSesion,
-  listarVentasDia,
-  listarVentasPeriodo,
-  listarVentasSesionCaja,
-  listarVentasSinAutorizar,
-  obtenerXmlFirmado,
-  procesarEmailsPendientes,
-  productosMasVendidos,
-  resumenDiario,
-  resumenPeriodo,
-  resumenSesionCaja,
-  ventasPorDia,
-  type NotaCreditoFila,
-  type ProductoVendido,
-  type ResultadoLoteSri,
-  type ResumenDiario,
-  type ResumenPeriodo,
-  type StockBajo,
-  type Venta,
-  type VentaListada,
-  type VentasDelDia,
-  type VentaSinAutorizar,
-} from '../../api/ventas';
 import { useSesion } from '../../app/sesion';
 import { useRefrescarAlActivar } from '../../app/tabs';
-import { mensajeError } from '../../bridge';
+import { comando, comandoLocal, mensajeError } from '../../bridge';
 import { descargarArchivo } from '../../components/archivos';
 import { dinero, fechaLocalISO, horaDe } from '../../components/formato';
 import '../../components/gestion.css';
@@ -100,7 +65,7 @@ export default function VentasDia() {
   const [periodo, setPeriodo] = useState<ResumenPeriodo | null>(null);
   const [masVendidos, setMasVendidos] = useState<ProductoVendido[]>([]);
   const [stockBajo, setStockBajo] = useState<StockBajo[]>([]);
-  const [ncsDia, setNcsDia] = useState<NotaCreditoFila[]>([]);
+  const [ncsDia, setNcsDia] = useState<NotaCredito[]>([]);
   const [porDia, setPorDia] = useState<VentasDelDia[]>([]);
   const [pestana, setPestana] = useState<Pestana>('COMPLETADA');
   const [soloSesion, setSoloSesion] = useState(false);
@@ -126,8 +91,8 @@ export default function VentasDia() {
     const vigente = () => mia === vuelta.current;
     if (!esAdmin) {
       try {
-        const [v, r] = await Promise.all([listarVentasSesionCaja(), resumenSesionCaja()]);
-        const n = await listaO(listarNotasCreditoSesion());
+        const [v, r] = await Promise.all([comando('listar_ventas_sesion_caja'), comando('resumen_sesion_caja')]);
+        const n = await listaO(comando('listar_notas_credito_sesion_caja'));
         if (!vigente()) return;
         setFilas(v);
         setResumen(r);
@@ -144,12 +109,12 @@ export default function VentasDia() {
     try {
       if (rango) {
         const [v, p, top, bajo, n, dias] = await Promise.all([
-          listarVentasPeriodo(desde, hasta),
-          resumenPeriodo(desde, hasta),
-          productosMasVendidos(desde, hasta, 10),
-          alertasStockBajo(),
-          listaO(listarNotasCreditoDia(desde)),
-          listaO(ventasPorDia(desde, hasta)),
+          comando('listar_ventas_periodo', { fechaInicio: desde, fechaFin: hasta }),
+          comando('resumen_periodo', { fechaInicio: desde, fechaFin: hasta }),
+          comando('productos_mas_vendidos_reporte', { fechaInicio: desde, fechaFin: hasta, limite: 10 }),
+          comando('alertas_stock_bajo'),
+          listaO(comando('listar_notas_credito_dia', { fecha: desde })),
+          listaO(comando('ventas_por_dia', { fechaInicio: desde, fechaFin: hasta })),
         ]);
         if (!vigente()) return;
         setFilas(v);
@@ -161,11 +126,11 @@ export default function VentasDia() {
         setPorDia(dias);
       } else {
         const [v, r, top, bajo, n] = await Promise.all([
-          listarVentasDia(desde),
-          resumenDiario(desde),
-          productosMasVendidos(desde, desde, 10),
-          alertasStockBajo(),
-          listaO(listarNotasCreditoDia(desde)),
+          comando('listar_ventas_dia', { fecha: desde }),
+          comando('resumen_diario', { fecha: desde }),
+          comando('productos_mas_vendidos_reporte', { fechaInicio: desde, fechaFin: desde, limite: 10 }),
+          comando('alertas_stock_bajo'),
+          listaO(comando('listar_notas_credito_dia', { fecha: desde })),
         ]);
         if (!vigente()) return;
         setFilas(v);
@@ -191,7 +156,7 @@ export default function VentasDia() {
     return () => window.removeEventListener('zarquentovila:venta-completada', f);
   }, [cargar]);
   useEffect(() => {
-    obtenerCajaAbierta().then(
+    comando('obtener_caja_abierta').then(
       (c) => setCajaId(c && typeof c === 'object' && 'id' in c ? (c.id ?? null) : null),
       () => setCajaId(null),
     );
@@ -216,7 +181,7 @@ export default function VentasDia() {
   const emitir = async (v: Venta, codigo?: string) => {
     setOcupada(v.id ?? null);
     try {
-      const r = await emitirFacturaSri(v.id!, codigo);
+      const r = await comando('emitir_factura_sri', codigo ? { ventaId: v.id!, formaPagoCreditoSri: codigo } : { ventaId: v.id! });
       if (r.exito) {
         toastExito('Factura autorizada por el SRI');
         window.dispatchEvent(new CustomEvent('sri-factura-emitida'));
@@ -247,7 +212,7 @@ export default function VentasDia() {
 
   const descargarXml = async (v: Venta) => {
     try {
-      const xml = await obtenerXmlFirmado(v.id!);
+      const xml = await comando('obtener_xml_firmado', { ventaId: v.id! });
       descargarArchivo(`factura-${nombreSeguro(v.numero_factura || v.numero)}.xml`, xml, 'application/xml');
       toastExito('XML guardado');
     } catch (e) {
@@ -256,7 +221,7 @@ export default function VentasDia() {
   };
   const ride = async (v: Venta) => {
     try {
-      await imprimirRide(v.id!);
+      await comandoLocal('imprimir_ride', { ventaId: v.id! });
       toastExito('RIDE abierto');
     } catch (e) {
       toastError(`Error RIDE: ${mensajeError(e)}`);
@@ -266,8 +231,8 @@ export default function VentasDia() {
     setOcupada(v.id ?? null);
     let enviado = false;
     try {
-      await procesarEmailsPendientes();
-      const lista = rango ? await listarVentasPeriodo(desde, hasta) : esAdmin ? await listarVentasDia(desde) : await listarVentasSesionCaja();
+      await comando('procesar_emails_pendientes');
+      const lista = rango ? await comando('listar_ventas_periodo', { fechaInicio: desde, fechaFin: hasta }) : esAdmin ? await comando('listar_ventas_dia', { fecha: desde }) : await comando('listar_ventas_sesion_caja');
       setFilas(lista);
       enviado = lista.find((x) => x.id === v.id)?.email_enviado === 1;
     } catch {
@@ -282,7 +247,7 @@ export default function VentasDia() {
     const correo = await preguntar('Enviar factura por email', `Factura ${v.numero_factura || v.numero}: correo del cliente`);
     if (!correo) return;
     try {
-      await enviarNotificacionSri(v.id!, correo.trim());
+      await comando('enviar_notificacion_sri', { ventaId: v.id!, email: correo.trim() });
       toastExito(`Email enviado a ${correo.trim()}`);
       void cargar();
     } catch (e) {
@@ -294,10 +259,10 @@ export default function VentasDia() {
   const reimprimir = async (v: Venta) => {
     try {
       if (usarPdf) {
-        await imprimirTicketPdf(v.id!);
+        await comandoLocal('imprimir_ticket_pdf', { ventaId: v.id! });
         toastExito('Ticket PDF generado');
       } else {
-        await imprimirTicket(v.id!);
+        await comandoLocal('imprimir_ticket', { ventaId: v.id! });
         toastExito('Ticket impreso');
       }
     } catch (e) {
@@ -719,14 +684,14 @@ export default function VentasDia() {
 }
 
 // One credit note of the side list, with its retry and RIDE.
-function NotaLateral({ n, onCambio }: { n: NotaCreditoFila; onCambio: () => void }) {
+function NotaLateral({ n, onCambio }: { n: NotaCredito; onCambio: () => void }) {
   const { toastExito, toastError, toastWarning } = useToast();
   const [enviando, setEnviando] = useState(false);
   const estado = (n.estado_sri ?? '').toUpperCase();
   const sri = async () => {
     setEnviando(true);
     try {
-      const r = await emitirNotaCreditoSri(n.id);
+      const r = await comando('emitir_nota_credito_sri', { ncId: n.id });
       if (r?.exito) toastExito('NC autorizada por el SRI');
       else toastWarning(`SRI NC: ${r?.mensaje ?? ''}`);
       onCambio();
@@ -738,7 +703,7 @@ function NotaLateral({ n, onCambio }: { n: NotaCreditoFila; onCambio: () => void
   };
   const rideNc = async () => {
     try {
-      await generarRideNcPdf(n.id);
+      await comandoLocal('generar_ride_nc_pdf', { ncId: n.id });
       toastExito('RIDE NC abierto');
     } catch (e) {
       toastError(`Error RIDE NC: ${mensajeError(e)}`);
@@ -798,21 +763,21 @@ function PestanaNotasCredito({
   const toasts = useToast();
   const { toastExito, toastError, toastWarning } = toasts;
   const [estado, setEstado] = useState('');
-  const [lista, setLista] = useState<NotaCreditoFila[]>([]);
+  const [lista, setLista] = useState<NotaCreditoResumen[]>([]);
   const [enviando, setEnviando] = useState<number | null>(null);
 
   const leer = useCallback(async () => {
     if (!activa) return;
-    setLista(await listaO(listarNotasCredito(desde, hasta, estado || null)));
+    setLista(await listaO(comando('listar_notas_credito', { fechaDesde: desde, fechaHasta: hasta, estado: estado || null })));
   }, [activa, desde, hasta, estado]);
   useEffect(() => {
     void leer();
   }, [leer]);
 
-  const sri = async (n: NotaCreditoFila) => {
+  const sri = async (n: NotaCreditoResumen) => {
     setEnviando(n.id);
     try {
-      const r = await emitirNotaCreditoSri(n.id);
+      const r = await comando('emitir_nota_credito_sri', { ncId: n.id });
       if (r?.exito) toastExito('NC autorizada por el SRI');
       else toastWarning(`SRI NC: ${r?.mensaje ?? ''}`);
       await leer().catch(() => {});
@@ -822,9 +787,9 @@ function PestanaNotasCredito({
       setEnviando(null);
     }
   };
-  const pdf = async (n: NotaCreditoFila) => {
+  const pdf = async (n: NotaCreditoResumen) => {
     try {
-      await generarRideNcPdf(n.id);
+      await comandoLocal('generar_ride_nc_pdf', { ncId: n.id });
       toastExito('PDF abierto');
     } catch (e) {
       toastError(`Error PDF: ${mensajeError(e)}`);
@@ -938,7 +903,7 @@ function LoteSri({ desde, hasta, onTerminado }: { desde: string; hasta: string; 
     const mia = ++vez.current;
     setLista(null);
     try {
-      const l = await listarVentasSinAutorizar(desde, hasta, rechazadas);
+      const l = await comando('listar_ventas_sin_autorizar', { fechaDesde: desde, fechaHasta: hasta, incluirRechazadas: rechazadas });
       if (mia === vez.current) setLista(l);
     } catch (e) {
       setLista([]);
@@ -964,7 +929,7 @@ function LoteSri({ desde, hasta, onTerminado }: { desde: string; hasta: string; 
     if (!si) return;
     setEnviando(true);
     try {
-      const r = await emitirFacturasLote(sel);
+      const r = await comando('emitir_facturas_lote_sri', { ventaIds: sel });
       setResultado(r);
       const texto = `Lote terminado: ${r.exitosas} autorizadas, ${r.fallidas} rechazadas${r.pendientes > 0 ? `, ${r.pendientes} pendientes` : ''}`;
       if (r.exitosas > 0) toastExito(texto);

@@ -1,4 +1,6 @@
-// Sign-in, the current session and sign-out.
+// Sign-in, the current session and the permission catalogue: the calls that
+// read the reply before the page uses it. Every other command of the users'
+// area is called as `comando('nombre', args)`.
 import { comando } from '../bridge';
 import type { SesionActiva } from './comandos';
 
@@ -17,5 +19,15 @@ export const obtenerSesionActual = async () => {
   return s ? conPermisos(s) : null;
 };
 
-export const cerrarSesion = () => comando('cerrar_sesion');
-export const listarUsuariosLogin = () => comando('listar_usuarios_login');
+// One entry of the permission catalogue.
+export interface PermisoDisponible {
+  clave: string;
+  etiqueta: string;
+  grupo: string;
+}
+
+// The catalogue comes as [key, label, group] triples.
+export async function obtenerPermisosDisponibles(): Promise<PermisoDisponible[]> {
+  const v = await comando('obtener_permisos_disponibles');
+  return v.filter((t) => t.length === 3).map(([clave, etiqueta, grupo]) => ({ clave, etiqueta, grupo }));
+}

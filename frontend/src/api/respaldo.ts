@@ -1,4 +1,0 @@
-// Backups: always this machine's.
-import { comandoLocal } from '../bridge';
-
-export const obtenerRutaDb = () => comandoLocal('obtener_ruta_db');
