@@ -5,7 +5,8 @@
 import { useCallback, useEffect, useState } from 'react';
 import type { DepositoEnTransito } from '../api/comandos.gen';
 import { useSesion } from '../app/sesion';
-import { comando, mensajeError } from '../bridge';
+import { useAccion } from '../api/useComando';
+import { comando } from '../bridge';
 import { elegirArchivo } from './archivos';
 import { dinero } from './formato';
 import './gestion.css';
@@ -19,7 +20,6 @@ export default function DepositosEnTransito({ compacto = false, recarga = 0 }: {
   const { toastExito, toastError } = useToast();
   const [filas, setFilas] = useState<DepositoEnTransito[] | null>(null);
   const [abierta, setAbierta] = useState<{ id: number; referencia: string; imagen: string | null } | null>(null);
-  const [guardando, setGuardando] = useState(false);
 
   const cargar = useCallback(() => {
     if (!puede) return;
@@ -27,28 +27,22 @@ export default function DepositosEnTransito({ compacto = false, recarga = 0 }: {
   }, [puede]);
   useEffect(() => cargar(), [cargar, recarga]);
 
-  if (!puede) return null;
-  const total = (filas ?? []).reduce((s, f) => s + f.monto, 0);
-
-  const marcar = async () => {
+  const accMarcar = useAccion(async () => {
     if (!abierta) return;
     if (!abierta.referencia.trim()) {
       toastError('Ingrese el número de comprobante / referencia');
       return;
     }
-    setGuardando(true);
-    try {
-      await comando('confirmar_deposito', { retiroId: abierta.id, referencia: abierta.referencia.trim(), comprobanteImagen: abierta.imagen });
-      toastExito('Depósito confirmado');
-      setAbierta(null);
-      cargar();
-      window.dispatchEvent(new CustomEvent('zarquentovila:caja-cambio', { detail: { evento: 'deposito' } }));
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setGuardando(false);
-    }
-  };
+    await comando('confirmar_deposito', { retiroId: abierta.id, referencia: abierta.referencia.trim(), comprobanteImagen: abierta.imagen });
+    toastExito('Depósito confirmado');
+    setAbierta(null);
+    cargar();
+    window.dispatchEvent(new CustomEvent('zarquentovila:caja-cambio', { detail: { evento: 'deposito' } }));
+  });
+  const marcar = accMarcar.ejecutar;
+
+  if (!puede) return null;
+  const total = (filas ?? []).reduce((s, f) => s + f.monto, 0);
 
   return (
     <div
@@ -83,7 +77,7 @@ export default function DepositosEnTransito({ compacto = false, recarga = 0 }: {
                   key={f.id}
                   f={f}
                   abierta={abierta?.id === f.id ? abierta : null}
-                  guardando={guardando}
+                  guardando={accMarcar.ocupada}
                   onAbrir={() => setAbierta({ id: f.id, referencia: f.referencia ?? '', imagen: null })}
                   onCambiar={(c) => setAbierta((a) => (a ? { ...a, ...c } : a))}
                   onCancelar={() => setAbierta(null)}

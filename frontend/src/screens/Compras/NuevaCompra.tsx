@@ -2,7 +2,8 @@
 // and the lines with their packs and expiry batches.
 import { useRef, useState } from 'react';
 import type { CuentaBanco, ProductoResumen, Proveedor } from '../../api/comandos.gen';
-import { comando, mensajeError } from '../../bridge';
+import { useAccion } from '../../api/useComando';
+import { comando } from '../../bridge';
 import { dinero } from '../../components/formato';
 import Totales from '../../components/Totales';
 import { useToast } from '../../components/Toast';
@@ -62,7 +63,6 @@ export default function NuevaCompra({
   const [f, setF] = useState<FormularioCompra>(FORMULARIO_VACIO);
   const [lineas, setLineas] = useState<LineaCompra[]>(lineasIniciales);
   const [presentaciones, setPresentaciones] = useState<Record<number, PresentacionLinea[]>>({});
-  const [guardando, setGuardando] = useState(false);
   const pedidas = useRef(new Set<number>());
 
   const cambiarLinea = (clave: number, cambio: (l: LineaCompra) => LineaCompra) => setLineas((ls) => ls.map((l) => (l.clave === clave ? cambio(l) : l)));
@@ -97,24 +97,18 @@ export default function NuevaCompra({
     cargarPresentaciones(p.id);
   };
 
-  const guardar = async () => {
+  const accGuardar = useAccion(async () => {
     const error = errorCompra(f, lineas);
     if (error) {
       toastError(error);
       return;
     }
-    setGuardando(true);
-    try {
-      const r = await comando('registrar_compra', { compra: compraParaEnvio(f, lineas) });
-      toastExito(`Compra ${r?.compra?.numero ?? 'registrada'} exitosamente`);
-      window.dispatchEvent(new CustomEvent('zarquentovila:compra-cambio', { detail: { tipo: 'crear' } }));
-      onGuardada();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setGuardando(false);
-    }
-  };
+    const r = await comando('registrar_compra', { compra: compraParaEnvio(f, lineas) });
+    toastExito(`Compra ${r?.compra?.numero ?? 'registrada'} exitosamente`);
+    window.dispatchEvent(new CustomEvent('zarquentovila:compra-cambio', { detail: { tipo: 'crear' } }));
+    onGuardada();
+  });
+  const guardar = accGuardar.ejecutar;
 
   const t = totalesCompra(lineas);
   const informal = f.tipo_documento === 'INFORMAL';
@@ -331,7 +325,7 @@ export default function NuevaCompra({
         <button type="button" className="btn btn-secundario" onClick={onCerrar}>
           Cancelar
         </button>
-        <button type="button" className="btn btn-primario" disabled={guardando} onClick={() => void guardar()}>
+        <button type="button" className="btn btn-primario" disabled={accGuardar.ocupada} onClick={() => void guardar()}>
           Registrar Compra
         </button>
       </div>

@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { Gasto, ResumenGastos } from '../../api/comandos.gen';
 import { useRefrescarAlActivar } from '../../app/tabs';
+import { useAccion } from '../../api/useComando';
 import { comando, mensajeError } from '../../bridge';
 import { descargarArchivo } from '../../components/archivos';
 import { dinero, horaDe } from '../../components/formato';
@@ -34,7 +35,6 @@ export default function GastosPage() {
   const [form, setForm] = useState(FORM_VACIO);
   const [propias, setPropias] = useState<string[]>([]);
   const [nuevaCategoria, setNuevaCategoria] = useState<string | null>(null);
-  const [guardando, setGuardando] = useState(false);
   const vuelta = useRef(0);
 
   const cargar = useCallback(async () => {
@@ -90,32 +90,28 @@ export default function GastosPage() {
     setNuevaCategoria(null);
   };
 
-  const registrar = async () => {
+  const accRegistrar = useAccion(async () => {
     const m = montoDeGasto(form.descripcion, form.monto);
     if ('error' in m) {
       toastError(m.error);
       return;
     }
-    setGuardando(true);
-    try {
-      const obs = form.observacion.trim();
-      await comando('crear_gasto', { gasto: {
+    const obs = form.observacion.trim();
+    await comando('crear_gasto', {
+      gasto: {
         descripcion: form.descripcion.trim(),
         monto: m.monto,
         categoria: form.categoria,
         ...(obs ? { observacion: obs } : {}),
         es_recurrente: form.recurrente,
-      } });
-      toastExito('Gasto registrado');
-      setForm(FORM_VACIO);
-      setFormAbierto(false);
-      void cargar();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setGuardando(false);
-    }
-  };
+      },
+    });
+    toastExito('Gasto registrado');
+    setForm(FORM_VACIO);
+    setFormAbierto(false);
+    void cargar();
+  });
+  const registrar = accRegistrar.ejecutar;
 
   const borrar = async (g: Gasto) => {
     const ok = await confirmar({
@@ -385,7 +381,7 @@ export default function GastosPage() {
             <button type="button" className="btn btn-secundario" onClick={() => setFormAbierto(false)}>
               Cancelar
             </button>
-            <button type="button" className="btn btn-primario" disabled={guardando} onClick={() => void registrar()}>
+            <button type="button" className="btn btn-primario" disabled={accRegistrar.ocupada} onClick={() => void registrar()}>
               Registrar Gasto
             </button>
           </div>

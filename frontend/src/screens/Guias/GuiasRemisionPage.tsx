@@ -2,6 +2,7 @@
 // transit without touching stock, received in full or in part (the stock
 // leaves then), converted into a paid or credit sale, or rejected.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { useAccion, useComando } from '../../api/useComando';
 import { comandoLocal, comando } from '../../bridge';
 import { mensajeError } from '../../bridge';
 import { listarCuentasBanco } from '../../api/bancos';
@@ -253,47 +254,37 @@ export default function GuiasRemisionPage() {
 }
 
 function useGuia(id: number, prefijo: string, onFallo: () => void) {
-  const { toastError } = useToast();
-  const [datos, setDatos] = useState<VentaCompleta | null>(null);
+  const { datos, error } = useComando('obtener_venta', { id }, { avisoError: prefijo });
+  const fallar = useRef(onFallo);
+  fallar.current = onFallo;
   useEffect(() => {
-    comando('obtener_venta', { id }).then(setDatos, (e) => {
-      toastError(`${prefijo}${mensajeError(e)}`);
-      onFallo();
-    });
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [id]);
-  return datos;
+    if (error !== null) fallar.current();
+  }, [error]);
+  return datos ?? null;
 }
 
 function DialogoRecibir({ guia, onCerrar, onHecho }: { guia: Venta; onCerrar: () => void; onHecho: () => void }) {
-  const { toastExito, toastError } = useToast();
+  const { toastExito } = useToast();
   const datos = useGuia(guia.id!, 'Error al cargar items: ', () => {});
   const [recibido, setRecibido] = useState<Record<number, string>>({});
-  const [trabajando, setTrabajando] = useState(false);
   const lineas = (datos?.detalles ?? []).filter((d) => d.producto_id != null);
 
-  const enviar = async (todo: boolean) => {
-    setTrabajando(true);
-    try {
-      const items = todo
-        ? null
-        : lineas.map((d, i) => {
-            const n = Number(recibido[i] ?? d.cantidad);
-            const enviado = Number(d.cantidad ?? 0);
-            return { producto_id: d.producto_id!, cantidad: Math.min(Math.max(Number.isFinite(n) ? n : 0, 0), enviado) };
-          });
-      await comando('cambiar_estado_guia', { guiaId: guia.id!, nuevoEstado: 'ENTREGADA', itemsRecibidos: items });
-      toastExito(todo ? 'Recepción registrada (completa)' : 'Recepción registrada');
-      onHecho();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setTrabajando(false);
-    }
-  };
+  const accEnviar = useAccion(async (todo: boolean) => {
+    const items = todo
+      ? null
+      : lineas.map((d, i) => {
+          const n = Number(recibido[i] ?? d.cantidad);
+          const enviado = Number(d.cantidad ?? 0);
+          return { producto_id: d.producto_id!, cantidad: Math.min(Math.max(Number.isFinite(n) ? n : 0, 0), enviado) };
+        });
+    await comando('cambiar_estado_guia', { guiaId: guia.id!, nuevoEstado: 'ENTREGADA', itemsRecibidos: items });
+    toastExito(todo ? 'Recepción registrada (completa)' : 'Recepción registrada');
+    onHecho();
+  });
+  const enviar = accEnviar.ejecutar;
 
   return (
-    <Dialogo titulo={`Recibir nota ${guia.numero}`} ancho={520} onCerrar={() => !trabajando && onCerrar()}>
+    <Dialogo titulo={`Recibir nota ${guia.numero}`} ancho={520} onCerrar={() => !accEnviar.ocupada && onCerrar()}>
       <p className="gs-nota">Confirme las cantidades realmente recibidas por el cliente. El stock se descontará al confirmar.</p>
       <table className="gs-tabla">
         <thead>
@@ -328,10 +319,10 @@ function DialogoRecibir({ guia, onCerrar, onHecho }: { guia: Venta; onCerrar: ()
         <button type="button" className="btn btn-secundario" onClick={onCerrar}>
           Cancelar
         </button>
-        <button type="button" className="btn btn-secundario" disabled={trabajando} onClick={() => void enviar(true)}>
+        <button type="button" className="btn btn-secundario" disabled={accEnviar.ocupada} onClick={() => void enviar(true)}>
           Recibir todo
         </button>
-        <button type="button" className="btn btn-primario" disabled={trabajando} onClick={() => void enviar(false)}>
+        <button type="button" className="btn btn-primario" disabled={accEnviar.ocupada} onClick={() => void enviar(false)}>
           Confirmar recepción
         </button>
       </div>

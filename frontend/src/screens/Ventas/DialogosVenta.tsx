@@ -2,8 +2,9 @@
 // the credit note or internal return of part of it, the credit-note viewer
 // and the SRI payment form of a credited amount.
 import { useEffect, useState } from 'react';
-import type { NotaCreditoConLineas, TotalesRetenciones, Venta, VentaCompleta } from '../../api/comandos.gen';
+import type { TotalesRetenciones, Venta, VentaCompleta } from '../../api/comandos.gen';
 import { abonosPorVenta, type Abono } from '../../api/ventas';
+import { useAccion, useComando } from '../../api/useComando';
 import { comando, comandoLocal, mensajeError } from '../../bridge';
 import { descargarArchivo } from '../../components/archivos';
 import Dialogo from '../../components/Dialogo';
@@ -179,10 +180,9 @@ export function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: () => voi
 // --- Void ------------------------------------------------------------------------------
 
 export function DialogoAnular({ venta, onCerrar, onHecho }: { venta: Venta; onCerrar: () => void; onHecho: () => void }) {
-  const { toastExito, toastError } = useToast();
+  const { toastExito } = useToast();
   const [motivo, setMotivo] = useState('');
   const [devuelto, setDevuelto] = useState(true);
-  const [trabajando, setTrabajando] = useState(false);
   const forma = (venta.forma_pago ?? '').toUpperCase();
   const total = dinero(venta.total);
   const esTransfer = forma === 'TRANSFER' || forma === 'TRANSFERENCIA';
@@ -197,18 +197,11 @@ export function DialogoAnular({ venta, onCerrar, onHecho }: { venta: Venta; onCe
             ? `🔀 MIXTO — ${total}`
             : `${venta.forma_pago || '?'} — ${total}`;
 
-  const confirmar = async () => {
-    setTrabajando(true);
-    try {
-      await comando('anular_venta', { ventaId: venta.id!, motivo: motivo.trim(), efectivoDevuelto: devuelto });
-      toastExito(`Venta ${venta.numero} anulada`);
-      onHecho();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setTrabajando(false);
-    }
-  };
+  const anular = useAccion(async () => {
+    await comando('anular_venta', { ventaId: venta.id!, motivo: motivo.trim(), efectivoDevuelto: devuelto });
+    toastExito(`Venta ${venta.numero} anulada`);
+    onHecho();
+  });
 
   return (
     <Dialogo titulo={`⚠ Anular Venta ${venta.numero}`} ancho={520} onCerrar={onCerrar}>
@@ -285,7 +278,7 @@ export function DialogoAnular({ venta, onCerrar, onHecho }: { venta: Venta; onCe
         <button type="button" className="btn btn-secundario" onClick={onCerrar}>
           Cancelar
         </button>
-        <button type="button" className="btn btn-peligro" disabled={!motivo.trim() || trabajando} onClick={() => void confirmar()}>
+        <button type="button" className="btn btn-peligro" disabled={!motivo.trim() || anular.ocupada} onClick={() => void anular.ejecutar()}>
           Confirmar anulación
         </button>
       </div>
@@ -559,17 +552,10 @@ export function DialogoNotaCredito({
 
 export function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onCerrar: () => void }) {
   const { toastExito, toastError } = useToast();
-  const [datos, setDatos] = useState<NotaCreditoConLineas | null>(null);
-  const [fallo, setFallo] = useState(false);
+  const carga = useComando('obtener_nota_credito', { ncId }, { avisoError: 'Error cargando NC: ' });
+  const datos = carga.datos;
+  const fallo = carga.error !== null;
   const [ocupado, setOcupado] = useState<'' | 'ticket' | 'pdf'>('');
-
-  useEffect(() => {
-    comando('obtener_nota_credito', { ncId }).then(setDatos, (e) => {
-      toastError(`Error cargando NC: ${mensajeError(e)}`);
-      setFallo(true);
-    });
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [ncId]);
 
   const ticket = async () => {
     setOcupado('ticket');
