@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { useComando } from '../api/useComando';
 import { comando, mensajeError } from '../bridge';
 import type { Config } from '../api/comandos';
-import Modal from '../components/Modal';
+import { Confirmacion } from '../components/Dialogo';
 
 // The PINs that sign in the sample administrator and cashier: loading the
 // sample data writes the PIN each one really got (a shipped PIN that another
@@ -42,7 +42,7 @@ export default function BarraDemo() {
       <button type="button" className="btn btn-pequeno" disabled={saliendo && falla === null} onClick={() => void salir()}>
         {saliendo && falla === null ? '...' : 'Salir Demo'}
       </button>
-      <Modal
+      <Confirmacion
         abierto={falla !== null}
         titulo="Modo demo"
         tipo="peligro"

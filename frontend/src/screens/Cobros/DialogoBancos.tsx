@@ -1,6 +1,7 @@
 // The shop's bank accounts (administrators): add, edit and deactivate. A
 // deactivated account leaves the lists; nothing is deleted.
 import { useState } from 'react';
+import Dialogo from '../../components/Dialogo';
 import type { CuentaBanco } from '../../api/comandos.gen';
 import { comando, mensajeError } from '../../bridge';
 import { useToast } from '../../components/Toast';
@@ -46,9 +47,19 @@ export default function DialogoBancos({ bancos, onCambio, onCerrar }: { bancos: 
   };
 
   return (
-    <div className="modal-fondo" onClick={onCerrar}>
-      <div className="modal cc-bancos" role="dialog" aria-modal="true" aria-label="Gestionar cuentas bancarias" onClick={(e) => e.stopPropagation()}>
-        <h2 className="modal-titulo">Gestionar cuentas bancarias</h2>
+    <>
+      <Dialogo
+        titulo="Gestionar cuentas bancarias"
+        onCerrar={onCerrar}
+        clase="cc-bancos"
+        botones={
+          <>
+            <button type="button" className="btn btn-secundario" onClick={onCerrar}>
+              Cerrar
+            </button>
+          </>
+        }
+      >
         <div className="cc-bancos-form">
           <label className="gs-campo">
             Nombre *
@@ -129,13 +140,8 @@ export default function DialogoBancos({ bancos, onCambio, onCerrar }: { bancos: 
             </table>
           </div>
         )}
-        <div className="modal-botones">
-          <button type="button" className="btn btn-secundario" onClick={onCerrar}>
-            Cerrar
-          </button>
-        </div>
-      </div>
+      </Dialogo>
       {dialogo}
-    </div>
+    </>
   );
 }

@@ -12,7 +12,7 @@ import Totales from '../../components/Totales';
 import { useToast } from '../../components/Toast';
 import { navegar } from '../../store';
 import './Compras.css';
-import { Dialogo } from './Comunes';
+import Dialogo from '../../components/Dialogo';
 import DevolucionCompra from './DevolucionCompra';
 import ImportarXml, { type InicioImportacion } from './ImportarXml';
 import NuevaCompra from './NuevaCompra';
@@ -272,7 +272,7 @@ export default function ComprasPage() {
       {detalle && <DetalleCompra datos={detalle} onCerrar={() => setDetalle(null)} />}
 
       {anular && (
-        <Dialogo titulo="Anular compra" clase="medio" onCerrar={() => setAnular(null)}>
+        <Dialogo clase="cp-modal medio" botonCerrar titulo="Anular compra" onCerrar={() => setAnular(null)}>
           <p className="modal-mensaje">
             Esta acción revertirá el stock de los productos y marcará la compra como anulada. <b>Solo se puede anular si no tiene devoluciones aplicadas.</b>
           </p>
@@ -322,7 +322,7 @@ function DetalleCompra({ datos, onCerrar }: { datos: CompraConDetalles; onCerrar
     </div>
   );
   return (
-    <Dialogo titulo={`Compra #${c.numero}`} clase="medio" onCerrar={onCerrar}>
+    <Dialogo clase="cp-modal medio" botonCerrar titulo={`Compra #${c.numero}`} onCerrar={onCerrar}>
       <div className="cp-datos">
         {dato('Proveedor:', c.proveedor_nombre || '-')}
         {dato('Fecha:', fechaCorta(c.fecha))}

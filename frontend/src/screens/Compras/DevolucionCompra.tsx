@@ -8,7 +8,7 @@ import { comando, mensajeError } from '../../bridge';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
-import { Dialogo } from './Comunes';
+import Dialogo from '../../components/Dialogo';
 import { acotar, limiteDevolucion, numeroO0, pendienteDevolver } from './reglasCompras';
 
 type TipoNc = 'MERCANCIA' | 'AJUSTE_PRECIO';
@@ -146,7 +146,7 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
   };
 
   return (
-    <Dialogo titulo={`Devolver compra ${compra.numero} — ${compra.proveedor_nombre ?? ''}`} onCerrar={cerrar}>
+    <Dialogo clase="cp-modal" botonCerrar titulo={`Devolver compra ${compra.numero} — ${compra.proveedor_nombre ?? ''}`} onCerrar={cerrar}>
       <p className="gs-nota" style={{ marginTop: 0 }}>
         <b>Nota de débito al proveedor.</b> Indica cuánto devolver de cada item. Se revertirá el stock y se generará un movimiento <code>DEVOLUCION_COMPRA</code> en el kardex. Si devuelves <b>todo</b>, la
         compra queda en estado <code>DEVUELTA</code>.

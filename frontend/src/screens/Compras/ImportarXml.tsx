@@ -7,7 +7,8 @@ import { comando, mensajeError } from '../../bridge';
 import { dinero } from '../../components/formato';
 import Totales from '../../components/Totales';
 import { useToast } from '../../components/Toast';
-import { BuscadorProducto, Dialogo, FormaPagoCompra } from './Comunes';
+import Dialogo from '../../components/Dialogo';
+import { BuscadorProducto, FormaPagoCompra } from './Comunes';
 import { mensajeImportacion, requiereBanco } from './reglasCompras';
 
 type Accion = 'producto_existente' | 'producto_nuevo' | 'gasto' | 'ignorar';
@@ -169,7 +170,7 @@ export default function ImportarXml({
       : ['advertencia', '⚠ XML sin firma SRI — se registrará como NOTA DE VENTA'];
 
   return (
-    <Dialogo titulo="Importar factura XML (SRI)" onCerrar={() => !procesando && onCerrar()}>
+    <Dialogo clase="cp-modal" botonCerrar titulo="Importar factura XML (SRI)" onCerrar={() => !procesando && onCerrar()}>
       <div className={`gs-aviso ${claseEstado}`} data-testid="estado-xml">
         <div className="gs-negrita">{textoEstado}</div>
         <div style={{ fontSize: 12, marginTop: 4 }}>

@@ -5,7 +5,7 @@ import type { Proveedor } from '../../api/comandos.gen';
 import { comando, mensajeError } from '../../bridge';
 import FilaVacia from '../../components/FilaVacia';
 import FormularioEnTarjeta from '../../components/FormularioEnTarjeta';
-import Modal from '../../components/Modal';
+import { Confirmacion } from '../../components/Dialogo';
 import { useToast } from '../../components/Toast';
 
 interface Form {
@@ -228,7 +228,7 @@ export default function Proveedores({ nuevo, onCambio }: { nuevo: number; onCamb
           </table>
         </div>
       </div>
-      <Modal
+      <Confirmacion
         abierto={borrar !== null}
         titulo="Eliminar Proveedor"
         mensaje="¿Esta seguro que desea eliminar este proveedor?"

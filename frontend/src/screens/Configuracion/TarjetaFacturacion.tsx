@@ -6,7 +6,7 @@ import type { EstadoSri } from '../../api/comandos.gen';
 import { comando, comandoLocal } from '../../bridge';
 import { elegirArchivo, subirArchivo } from '../../components/archivos';
 import Interruptor from '../../components/Interruptor';
-import Modal from '../../components/Modal';
+import { Confirmacion } from '../../components/Dialogo';
 import Tarjeta from '../../components/Tarjeta';
 import { encendido, textoError, useGuardarYa, type PropsTarjeta } from './comun';
 
@@ -206,7 +206,7 @@ export default function TarjetaFacturacion(props: PropsFacturacion) {
         </dl>
       )}
 
-      <Modal
+      <Confirmacion
         abierto={pedido !== null}
         titulo="Cambiar Ambiente SRI"
         tipo={pedido === 'produccion' ? 'peligro' : 'normal'}

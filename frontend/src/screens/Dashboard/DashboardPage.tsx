@@ -3,6 +3,7 @@
 // days, best sellers, last sales, low stock and debtors); for other users a
 // welcome that sends them to sell or to open the cash register.
 import { useCallback, useEffect, useState } from 'react';
+import Dialogo from '../../components/Dialogo';
 import type { Caja, PagoVencido, ProductoVendido, ResumenDeudor, ResumenDiario, StockBajo, TransferenciaPendiente, VentaReciente, VentasDelDia } from '../../api/comandos.gen';
 import { useSesion } from '../../app/sesion';
 import { useRefrescarAlActivar } from '../../app/tabs';
@@ -170,14 +171,13 @@ export default function DashboardPage() {
   return (
     <div className="gs-pagina" data-testid="dashboard">
       {cajaVieja && datos.caja && (
-        <div className="modal-fondo" onClick={() => setCajaVieja(false)}>
-          <div className="modal" role="dialog" aria-label="Caja sin cerrar" onClick={(e) => e.stopPropagation()}>
-            <h2 className="modal-titulo">⚠️ Caja sin cerrar</h2>
-            <p>
-              Hay una caja abierta del día <strong>{(datos.caja.fecha_apertura ?? '').slice(0, 10)}</strong> que no fue cerrada.
-            </p>
-            <p>Es importante cerrar la caja del día anterior antes de continuar vendiendo para mantener un cuadre correcto.</p>
-            <div className="modal-botones">
+        <Dialogo
+          titulo="⚠️ Caja sin cerrar"
+          etiqueta="Caja sin cerrar"
+          onCerrar={() => setCajaVieja(false)}
+          modal={false}
+          botones={
+            <>
               <button type="button" className="btn btn-secundario" onClick={() => setCajaVieja(false)}>
                 Después
               </button>
@@ -191,9 +191,14 @@ export default function DashboardPage() {
               >
                 Ir a cerrar caja
               </button>
-            </div>
-          </div>
-        </div>
+            </>
+          }
+        >
+          <p>
+            Hay una caja abierta del día <strong>{(datos.caja.fecha_apertura ?? '').slice(0, 10)}</strong> que no fue cerrada.
+          </p>
+          <p>Es importante cerrar la caja del día anterior antes de continuar vendiendo para mantener un cuadre correcto.</p>
+        </Dialogo>
       )}
       <div className="gs-cabecera">
         <div>
@@ -512,93 +517,85 @@ function DialogoTransferencias({ onCerrar, onForzada, esAdmin }: { onCerrar: () 
   };
 
   return (
-    <div className="modal-fondo" onClick={onCerrar}>
-      <div className="modal" role="dialog" aria-label="Transferencias pendientes de verificar" style={{ width: 'min(720px, 100%)' }} onClick={(e) => e.stopPropagation()}>
-        <div className="modal-cabecera">
-          <h2 className="modal-titulo">🏦 Transferencias pendientes de verificar</h2>
-          <button type="button" className="btn-x" aria-label="Cerrar" onClick={onCerrar}>
-            ×
-          </button>
-        </div>
-        <p className="gs-nota">Detalle exacto de qué está contando el badge del dashboard.</p>
-        {lista === null ? (
-          <p className="gs-secundario">Cargando...</p>
-        ) : lista.length === 0 ? (
-          <p className="gs-vacio">
-            ✨ <strong>Sin transferencias pendientes</strong> El badge debería desaparecer en el próximo refresh.
+    <Dialogo titulo="🏦 Transferencias pendientes de verificar" etiqueta="Transferencias pendientes de verificar" onCerrar={onCerrar} botonCerrar modal={false} estilo={{ width: 'min(720px, 100%)' }}>
+      <p className="gs-nota">Detalle exacto de qué está contando el badge del dashboard.</p>
+      {lista === null ? (
+        <p className="gs-secundario">Cargando...</p>
+      ) : lista.length === 0 ? (
+        <p className="gs-vacio">
+          ✨ <strong>Sin transferencias pendientes</strong> El badge debería desaparecer en el próximo refresh.
+        </p>
+      ) : (
+        <>
+          <p className="gs-nota">
+            ℹ Estas son TODAS las transferencias que el sistema cuenta como pendientes (sin filtro de fecha). Si verificaste alguna y sigue aquí, usa{' '}
+            <strong>"Forzar verificar"</strong>.
           </p>
-        ) : (
-          <>
-            <p className="gs-nota">
-              ℹ Estas son TODAS las transferencias que el sistema cuenta como pendientes (sin filtro de fecha). Si verificaste alguna y sigue aquí, usa{' '}
-              <strong>"Forzar verificar"</strong>.
-            </p>
-            <table className="gs-tabla">
-              <thead>
-                <tr>
-                  <th>#</th>
-                  <th>Venta</th>
-                  <th>Fecha</th>
-                  <th>Cliente</th>
-                  <th className="num">Monto</th>
-                  <th>Tipo</th>
-                  <th>Acciones</th>
-                </tr>
-              </thead>
-              <tbody>
-                {lista.map((t, i) => {
-                  const dia = (t.fecha ?? '').slice(0, 10);
-                  return (
-                    <tr key={`${t.origen}-${t.id}`}>
-                      <td>{i + 1}</td>
-                      <td>{t.numero}</td>
-                      <td>{t.fecha ? t.fecha.slice(0, 16) : '—'}</td>
-                      <td>{t.cliente}</td>
-                      <td className="num">{dinero(t.monto)}</td>
-                      <td>
-                        <span className="gs-insignia">{t.origen === 'VENTA' ? 'VENTA' : 'MIXTO'}</span>
-                      </td>
-                      <td className="vd-acciones">
+          <table className="gs-tabla">
+            <thead>
+              <tr>
+                <th>#</th>
+                <th>Venta</th>
+                <th>Fecha</th>
+                <th>Cliente</th>
+                <th className="num">Monto</th>
+                <th>Tipo</th>
+                <th>Acciones</th>
+              </tr>
+            </thead>
+            <tbody>
+              {lista.map((t, i) => {
+                const dia = (t.fecha ?? '').slice(0, 10);
+                return (
+                  <tr key={`${t.origen}-${t.id}`}>
+                    <td>{i + 1}</td>
+                    <td>{t.numero}</td>
+                    <td>{t.fecha ? t.fecha.slice(0, 16) : '—'}</td>
+                    <td>{t.cliente}</td>
+                    <td className="num">{dinero(t.monto)}</td>
+                    <td>
+                      <span className="gs-insignia">{t.origen === 'VENTA' ? 'VENTA' : 'MIXTO'}</span>
+                    </td>
+                    <td className="vd-acciones">
+                      <button
+                        type="button"
+                        className="btn btn-fantasma btn-pequeno"
+                        title="Ir a Movimientos Bancarios filtrado por esta fecha"
+                        onClick={() => {
+                          navegar(dia ? `/movimientos-bancarios?desde=${dia}&hasta=${dia}&estado=REGISTRADO` : '/movimientos-bancarios?estado=REGISTRADO');
+                          onCerrar();
+                        }}
+                      >
+                        Ir →
+                      </button>
+                      {esAdmin && (
                         <button
                           type="button"
-                          className="btn btn-fantasma btn-pequeno"
-                          title="Ir a Movimientos Bancarios filtrado por esta fecha"
-                          onClick={() => {
-                            navegar(dia ? `/movimientos-bancarios?desde=${dia}&hasta=${dia}&estado=REGISTRADO` : '/movimientos-bancarios?estado=REGISTRADO');
-                            onCerrar();
-                          }}
+                          className="btn btn-secundario btn-pequeno"
+                          title="Marcar como verificada (último recurso)"
+                          disabled={forzando === `${t.origen}-${t.id}`}
+                          onClick={() => void forzar(t)}
                         >
-                          Ir →
+                          {forzando === `${t.origen}-${t.id}` ? '...' : 'Forzar'}
                         </button>
-                        {esAdmin && (
-                          <button
-                            type="button"
-                            className="btn btn-secundario btn-pequeno"
-                            title="Marcar como verificada (último recurso)"
-                            disabled={forzando === `${t.origen}-${t.id}`}
-                            onClick={() => void forzar(t)}
-                          >
-                            {forzando === `${t.origen}-${t.id}` ? '...' : 'Forzar'}
-                          </button>
-                        )}
-                      </td>
-                    </tr>
-                  );
-                })}
-              </tbody>
-            </table>
-          </>
-        )}
-        <div className="modal-botones">
-          <button type="button" className="btn btn-secundario" onClick={() => void leer()}>
-            🔄 Refrescar
-          </button>
-          <button type="button" className="btn btn-primario" onClick={onCerrar}>
-            Cerrar
-          </button>
-        </div>
-        {dialogo}
+                      )}
+                    </td>
+                  </tr>
+                );
+              })}
+            </tbody>
+          </table>
+        </>
+      )}
+      <div className="modal-botones">
+        <button type="button" className="btn btn-secundario" onClick={() => void leer()}>
+          🔄 Refrescar
+        </button>
+        <button type="button" className="btn btn-primario" onClick={onCerrar}>
+          Cerrar
+        </button>
       </div>
-    </div>
+      {dialogo}
+    </Dialogo>
   );
 }

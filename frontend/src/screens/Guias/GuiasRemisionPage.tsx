@@ -284,7 +284,7 @@ function DialogoRecibir({ guia, onCerrar, onHecho }: { guia: Venta; onCerrar: ()
   const enviar = accEnviar.ejecutar;
 
   return (
-    <Dialogo titulo={`Recibir nota ${guia.numero}`} ancho={520} onCerrar={() => !accEnviar.ocupada && onCerrar()}>
+    <Dialogo clase="vd-modal" botonCerrar titulo={`Recibir nota ${guia.numero}`} ancho={520} onCerrar={() => !accEnviar.ocupada && onCerrar()}>
       <p className="gs-nota">Confirme las cantidades realmente recibidas por el cliente. El stock se descontará al confirmar.</p>
       <table className="gs-tabla">
         <thead>
@@ -336,7 +336,7 @@ function DialogoDetalle({ guia, onCerrar }: { guia: Venta; onCerrar: () => void 
   const v = datos.venta;
   const l = lecturasGuia({ estado: v.estado, estado_sri: v.estado_sri, anulada: v.anulada });
   return (
-    <Dialogo titulo={`Nota de Entrega ${v.numero}`} ancho={550} onCerrar={onCerrar}>
+    <Dialogo clase="vd-modal" botonCerrar titulo={`Nota de Entrega ${v.numero}`} ancho={550} onCerrar={onCerrar}>
       <div className="vd-rejilla">
         <div>Fecha: {fechaHoraLocal(v.fecha)}</div>
         <div>Cliente: {datos.cliente_nombre || 'Consumidor Final'}</div>
@@ -394,7 +394,7 @@ function DialogoConvertir({ guia, bancos, onCerrar, onHecho }: { guia: Venta; ba
   };
 
   return (
-    <Dialogo titulo={`Convertir Nota ${guia.numero} a Venta`} ancho={550} onCerrar={onCerrar}>
+    <Dialogo clase="vd-modal" botonCerrar titulo={`Convertir Nota ${guia.numero} a Venta`} ancho={550} onCerrar={onCerrar}>
       <TablaProductos datos={datos} />
       <div className="gs-linea gs-negrita">
         <span>TOTAL:</span>
@@ -592,7 +592,7 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
   };
 
   return (
-    <Dialogo titulo="🚚 Nueva Nota de Entrega" ancho={1100} onCerrar={onCerrar}>
+    <Dialogo clase="vd-modal" botonCerrar titulo="🚚 Nueva Nota de Entrega" ancho={1100} onCerrar={onCerrar}>
       <p className="gs-nota">Despacho de mercadería al cliente. El stock NO se descuenta hasta que el cliente RECIBA (cambio de estado a Entregada).</p>
       <h4 className="vd-subtitulo">Cliente</h4>
       {cliente ? (

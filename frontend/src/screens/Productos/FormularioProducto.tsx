@@ -4,6 +4,7 @@
 // stores all of it in a single back-end command, so a failure never leaves a
 // half-saved product behind a form that still says "new".
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import Dialogo from '../../components/Dialogo';
 import type { Categoria, ComboComponente, ComboGrupo, ListaPrecio, LotePendiente, PresentacionUnica, Producto, ProductoPresentacion, TipoDeUnidad } from '../../api/comandos.gen';
 import { recargarConfig } from '../../api/config';
 import { useConfig } from '../../store';
@@ -772,59 +773,62 @@ function DialogoAjusteStock({ producto, onCerrar, onAjustado }: { producto: Prod
   };
 
   return (
-    <div className="modal-fondo" onClick={() => !ocupado && onCerrar()}>
-      <div className="modal" role="dialog" aria-label="Ajustar stock" onClick={(e) => e.stopPropagation()}>
-        <h2 className="modal-titulo">Ajustar stock</h2>
-        <p className="gs-nota">
-          {producto.nombre} · Stock actual: <b>{producto.stock_actual}</b>
-        </p>
-        {unidades.length > 0 && (
-          <label className="gs-campo">
-            Expresar en:
-            <select
-              className="gs-select"
-              value={unidad ? unidad.nombre : ''}
-              onChange={(e) => {
-                setUnidad(unidades.find((u) => u.nombre === e.target.value) ?? null);
-                setCantidad(0);
-              }}
-            >
-              <option value="">Unidad base ({base})</option>
-              {unidades.map((u) => (
-                <option key={u.nombre} value={u.nombre}>
-                  {u.nombre} (×{u.factor})
-                </option>
-              ))}
-            </select>
-          </label>
-        )}
-        <label className="gs-campo" style={{ marginTop: 10 }}>
-          {unidad ? `Nuevo stock en ${unidad.nombre}` : 'Nuevo stock (conteo real)'}
-          <input className="gs-input" type="number" min="0" step={unidad ? 0.5 : 1} value={cantidad} onChange={(e) => setCantidad(Number(e.target.value) || 0)} />
-        </label>
-        {unidad && (
-          <p className="gs-nota">
-            = {(cantidad * unidad.factor).toFixed(2)} {base} en total
-          </p>
-        )}
-        <p className={dif >= 0 ? 'gs-exito' : 'gs-peligro'}>
-          Diferencia: {dif >= 0 ? '+' : ''}
-          {dif.toFixed(2)}
-          {unidad ? ` ${base}` : ''}
-        </p>
-        <label className="gs-campo">
-          Motivo (obligatorio)
-          <input className="gs-input" placeholder="Ej: conteo físico, merma, corrección" value={motivo} onChange={(e) => setMotivo(e.target.value)} />
-        </label>
-        <div className="modal-botones">
+    <Dialogo
+      titulo="Ajustar stock"
+      onCerrar={() => !ocupado && onCerrar()}
+      modal={false}
+      botones={
+        <>
           <button type="button" className="btn btn-secundario" disabled={ocupado} onClick={onCerrar}>
             Cancelar
           </button>
           <button type="button" className="btn btn-primario" disabled={ocupado} onClick={() => void registrar()}>
             {ocupado ? 'Guardando...' : 'Registrar ajuste'}
           </button>
-        </div>
-      </div>
-    </div>
+        </>
+      }
+    >
+      <p className="gs-nota">
+        {producto.nombre} · Stock actual: <b>{producto.stock_actual}</b>
+      </p>
+      {unidades.length > 0 && (
+        <label className="gs-campo">
+          Expresar en:
+          <select
+            className="gs-select"
+            value={unidad ? unidad.nombre : ''}
+            onChange={(e) => {
+              setUnidad(unidades.find((u) => u.nombre === e.target.value) ?? null);
+              setCantidad(0);
+            }}
+          >
+            <option value="">Unidad base ({base})</option>
+            {unidades.map((u) => (
+              <option key={u.nombre} value={u.nombre}>
+                {u.nombre} (×{u.factor})
+              </option>
+            ))}
+          </select>
+        </label>
+      )}
+      <label className="gs-campo" style={{ marginTop: 10 }}>
+        {unidad ? `Nuevo stock en ${unidad.nombre}` : 'Nuevo stock (conteo real)'}
+        <input className="gs-input" type="number" min="0" step={unidad ? 0.5 : 1} value={cantidad} onChange={(e) => setCantidad(Number(e.target.value) || 0)} />
+      </label>
+      {unidad && (
+        <p className="gs-nota">
+          = {(cantidad * unidad.factor).toFixed(2)} {base} en total
+        </p>
+      )}
+      <p className={dif >= 0 ? 'gs-exito' : 'gs-peligro'}>
+        Diferencia: {dif >= 0 ? '+' : ''}
+        {dif.toFixed(2)}
+        {unidad ? ` ${base}` : ''}
+      </p>
+      <label className="gs-campo">
+        Motivo (obligatorio)
+        <input className="gs-input" placeholder="Ej: conteo físico, merma, corrección" value={motivo} onChange={(e) => setMotivo(e.target.value)} />
+      </label>
+    </Dialogo>
   );
 }

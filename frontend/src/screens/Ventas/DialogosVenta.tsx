@@ -58,7 +58,7 @@ export function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: () => voi
   const saldo = Math.max(0, v.total - cobrado - ret.total);
   const esFactura = v.tipo_documento === 'FACTURA';
   return (
-    <Dialogo titulo={`Detalle de Venta ${v.numero}`} ancho={550} onCerrar={onCerrar}>
+    <Dialogo clase="vd-modal" botonCerrar titulo={`Detalle de Venta ${v.numero}`} ancho={550} onCerrar={onCerrar}>
       <div className="vd-rejilla" data-testid="detalle-venta">
         <div>Fecha: {fechaHoraLocal(v.fecha)}</div>
         <div>Cliente: {datos.cliente_nombre || 'Consumidor Final'}</div>
@@ -204,7 +204,7 @@ export function DialogoAnular({ venta, onCerrar, onHecho }: { venta: Venta; onCe
   });
 
   return (
-    <Dialogo titulo={`⚠ Anular Venta ${venta.numero}`} ancho={520} onCerrar={onCerrar}>
+    <Dialogo clase="vd-modal" botonCerrar titulo={`⚠ Anular Venta ${venta.numero}`} ancho={520} onCerrar={onCerrar}>
       <div className="gs-seccion vd-bloque">
         Forma de pago original: <strong>{linea}</strong>
       </div>
@@ -421,7 +421,7 @@ export function DialogoNotaCredito({
 
   if (mensaje)
     return (
-      <Dialogo titulo="Devolución registrada" ancho={520} onCerrar={onHecho}>
+      <Dialogo clase="vd-modal" botonCerrar titulo="Devolución registrada" ancho={520} onCerrar={onHecho}>
         <div className="texto-preformado" data-testid="mensaje-devolucion">
           {mensaje.join('\n\n')}
         </div>
@@ -434,7 +434,7 @@ export function DialogoNotaCredito({
     );
 
   return (
-    <Dialogo titulo={titulo} ancho={720} onCerrar={onCerrar}>
+    <Dialogo clase="vd-modal" botonCerrar titulo={titulo} ancho={720} onCerrar={onCerrar}>
       {!lineas ? (
         <p className="gs-secundario">Cargando datos de la venta...</p>
       ) : lineas.length === 0 ? (
@@ -581,7 +581,7 @@ export function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onCerrar: (
 
   if (fallo)
     return (
-      <Dialogo titulo="Nota de Crédito" ancho={720} onCerrar={onCerrar}>
+      <Dialogo clase="vd-modal" botonCerrar titulo="Nota de Crédito" ancho={720} onCerrar={onCerrar}>
         <p>
           No se pudo cargar la NC.{' '}
           <button type="button" className="btn btn-secundario btn-pequeno" onClick={onCerrar}>
@@ -592,7 +592,7 @@ export function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onCerrar: (
     );
   if (!datos)
     return (
-      <Dialogo titulo="Nota de Crédito" ancho={720} onCerrar={onCerrar}>
+      <Dialogo clase="vd-modal" botonCerrar titulo="Nota de Crédito" ancho={720} onCerrar={onCerrar}>
         <p className="gs-secundario">Cargando detalle...</p>
       </Dialogo>
     );
@@ -603,7 +603,7 @@ export function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onCerrar: (
   const cr = Number(nc.monto_credito_devuelto ?? 0);
   const lineas = datos.items;
   return (
-    <Dialogo titulo={`📄 Nota de Crédito ${nc.numero_factura_nc || nc.numero}`} ancho={720} onCerrar={onCerrar}>
+    <Dialogo clase="vd-modal" botonCerrar titulo={`📄 Nota de Crédito ${nc.numero_factura_nc || nc.numero}`} ancho={720} onCerrar={onCerrar}>
       <p className="gs-secundario">
         {nc.fecha} · Por {nc.usuario || '—'}{' '}
         {estado === 'AUTORIZADA' ? (
@@ -753,7 +753,7 @@ export function DialogoFormaPagoSri({
   onEmitir: () => void;
 }) {
   return (
-    <Dialogo titulo={`Forma de pago para el SRI - ${numero}`} ancho={480} onCerrar={onCancelar}>
+    <Dialogo clase="vd-modal" botonCerrar titulo={`Forma de pago para el SRI - ${numero}`} ancho={480} onCerrar={onCancelar}>
       <p>
         Esta venta tiene un monto a <strong>credito</strong>. El SRI requiere indicar con que metodo se cobrara ese monto. Aparecera en el RIDE de la factura.
       </p>

@@ -4,6 +4,7 @@
 // sale's detail, voids, credit notes and returns, and electronic invoicing
 // of sales notes one by one or in a batch.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import Dialogo from '../../components/Dialogo';
 import type { NotaCredito, NotaCreditoResumen, ProductoVendido, ResultadoLoteSri, ResumenDiario, ResumenPeriodo, StockBajo, Venta, VentaListada, VentaSinAutorizar, VentasDelDia } from '../../api/comandos.gen';
 import { recargarConfig } from '../../api/config';
 import { useConfig } from '../../store';
@@ -1021,42 +1022,46 @@ function LoteSri({ desde, hasta, onTerminado }: { desde: string; hasta: string; 
         </>
       )}
       {resultado && (
-        <div className="modal-fondo" onClick={() => setResultado(null)}>
-          <div className="modal" role="dialog" aria-label="Resultado del lote SRI" style={{ width: 'min(600px, 100%)' }} onClick={(e) => e.stopPropagation()}>
-            <h2 className="modal-titulo">Resultado del lote SRI</h2>
-            <div className="vd-tarjetas">
-              <Cifra etiqueta="Total" valor={String(resultado.total)} />
-              <Cifra etiqueta="Autorizadas" valor={String(resultado.exitosas)} clase="gs-exito" />
-              <Cifra etiqueta="Pendientes" valor={String(resultado.pendientes)} clase="gs-advertencia" />
-              <Cifra etiqueta="Rechazadas" valor={String(resultado.fallidas)} clase="gs-peligro" />
-            </div>
-            <div style={{ maxHeight: 300, overflow: 'auto' }}>
-              <table className="gs-tabla">
-                <thead>
-                  <tr>
-                    <th>Número</th>
-                    <th>Resultado</th>
-                    <th>Mensaje</th>
-                  </tr>
-                </thead>
-                <tbody>
-                  {resultado.detalles.map((d, i) => (
-                    <tr key={i}>
-                      <td>{d.numero}</td>
-                      <td>{d.exito ? <span className="gs-insignia verde">✓ OK</span> : <span className="gs-insignia roja">✗ ERROR</span>}</td>
-                      <td>{d.mensaje}</td>
-                    </tr>
-                  ))}
-                </tbody>
-              </table>
-            </div>
-            <div className="modal-botones">
+        <Dialogo
+          titulo="Resultado del lote SRI"
+          onCerrar={() => setResultado(null)}
+          modal={false}
+          estilo={{ width: 'min(600px, 100%)' }}
+          botones={
+            <>
               <button type="button" className="btn btn-primario" onClick={() => setResultado(null)}>
                 Cerrar
               </button>
-            </div>
+            </>
+          }
+        >
+          <div className="vd-tarjetas">
+            <Cifra etiqueta="Total" valor={String(resultado.total)} />
+            <Cifra etiqueta="Autorizadas" valor={String(resultado.exitosas)} clase="gs-exito" />
+            <Cifra etiqueta="Pendientes" valor={String(resultado.pendientes)} clase="gs-advertencia" />
+            <Cifra etiqueta="Rechazadas" valor={String(resultado.fallidas)} clase="gs-peligro" />
           </div>
-        </div>
+          <div style={{ maxHeight: 300, overflow: 'auto' }}>
+            <table className="gs-tabla">
+              <thead>
+                <tr>
+                  <th>Número</th>
+                  <th>Resultado</th>
+                  <th>Mensaje</th>
+                </tr>
+              </thead>
+              <tbody>
+                {resultado.detalles.map((d, i) => (
+                  <tr key={i}>
+                    <td>{d.numero}</td>
+                    <td>{d.exito ? <span className="gs-insignia verde">✓ OK</span> : <span className="gs-insignia roja">✗ ERROR</span>}</td>
+                    <td>{d.mensaje}</td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          </div>
+        </Dialogo>
       )}
       {dialogo}
     </div>
