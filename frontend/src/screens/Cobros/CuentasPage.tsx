@@ -7,6 +7,7 @@ import { useCallback, useEffect, useState } from 'react';
 import type { CuentaBanco, CuentaPorCobrarConCliente, CuentaPorCobrarDetalle, PagoCuenta, PagoPorConfirmar, ResumenDeudor, TotalesRetenciones } from '../../api/comandos.gen';
 import { useSesion } from '../../app/sesion';
 import { useRefrescarAlActivar } from '../../app/tabs';
+import { useAccion } from '../../api/useComando';
 import { comando, mensajeError } from '../../bridge';
 import { elegirArchivo } from '../../components/archivos';
 import FilaVacia from '../../components/FilaVacia';
@@ -55,7 +56,6 @@ export default function CuentasPage() {
   const [panel, setPanel] = useState<PagoPorConfirmar[] | null>(null);
   const [verBancos, setVerBancos] = useState(false);
   const [imagenGrande, setImagenGrande] = useState<string | null>(null);
-  const [enviando, setEnviando] = useState(false);
 
   const leerResumen = useCallback(async () => {
     try {
@@ -151,7 +151,7 @@ export default function CuentasPage() {
     }
   };
 
-  const registrar = async (c: CuentaPorCobrarConCliente) => {
+  const accRegistrar = useAccion(async (c: CuentaPorCobrarConCliente) => {
     const monto = montoDePago(form.monto);
     if (monto === null) {
       toastError('Ingrese un monto valido');
@@ -173,25 +173,19 @@ export default function CuentasPage() {
       ...(transferencia && num ? { numero_comprobante: num } : {}),
       ...(transferencia && form.imagen ? { comprobante_imagen: form.imagen } : {}),
     };
-    setEnviando(true);
-    try {
-      await comando('registrar_pago_cuenta', { pago });
-      toastExito(
-        transferencia ? (esAdmin ? 'Transferencia registrada y confirmada' : 'Transferencia registrada - pendiente de confirmacion del administrador') : 'Pago registrado',
-      );
-      cerrarForm();
-      void leerPendientes();
-      if (cliente) {
-        const quedan = await leerCuentasCliente(cliente.id).catch(() => cuentas);
-        if (quedan.length === 0) setVista('resumen');
-      }
-      void leerResumen();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setEnviando(false);
+    await comando('registrar_pago_cuenta', { pago });
+    toastExito(
+      transferencia ? (esAdmin ? 'Transferencia registrada y confirmada' : 'Transferencia registrada - pendiente de confirmacion del administrador') : 'Pago registrado',
+    );
+    cerrarForm();
+    void leerPendientes();
+    if (cliente) {
+      const quedan = await leerCuentasCliente(cliente.id).catch(() => cuentas);
+      if (quedan.length === 0) setVista('resumen');
     }
-  };
+    void leerResumen();
+  });
+  const registrar = accRegistrar.ejecutar;
 
   const decidirEnHistorial = async (p: PagoCuenta, aprobar: boolean) => {
     if (p.id == null) return;
@@ -384,7 +378,7 @@ export default function CuentasPage() {
         )}
         <div className="cc-form-botones">
           <BotonPagarTodo saldo={saldo} clase="btn-fantasma" onClick={() => cambiar({ monto: saldo.toFixed(2) })} />
-          <BotonesPago enviando={enviando} claseRegistrar="btn-primario" onCancelar={cerrarForm} onRegistrar={() => void registrar(c)} />
+          <BotonesPago enviando={accRegistrar.ocupada} claseRegistrar="btn-primario" onCancelar={cerrarForm} onRegistrar={() => void registrar(c)} />
         </div>
       </div>
     );

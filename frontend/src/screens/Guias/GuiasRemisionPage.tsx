@@ -486,7 +486,6 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
   const [transportista, setTransportista] = useState('');
   const [choferes, setChoferes] = useState<string[]>([]);
   const [placas, setPlacas] = useState<string[]>([]);
-  const [trabajando, setTrabajando] = useState(false);
   const clientes = useBusqueda(textoCliente, !cliente, (t) => comando('buscar_clientes', { termino: t }));
   const productos = useBusqueda(textoProducto, true, (t) => comando('buscar_productos', { termino: t, listaPrecioId: null }));
 
@@ -545,51 +544,45 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
     0,
   );
 
-  const crear = async () => {
+  const accCrear = useAccion(async () => {
     if (!cliente) return toastError('Seleccione un cliente');
     if (lineas.length === 0) return toastError('Agregue al menos un item');
     const mala = lineas.findIndex((l) => !(l.cantidad > 0));
     if (mala >= 0) return toastError(`Item #${mala + 1}: cantidad debe ser mayor a 0`);
     const t = (s: string) => s.trim() || null;
-    setTrabajando(true);
-    try {
-      const r = await comando('guardar_guia_remision', {
-        venta: {
-          cliente_id: cliente.id ?? 1,
-          items: lineas.map((l) => ({
-            producto_id: l.producto_id,
-            cantidad: l.cantidad,
-            precio_unitario: l.precio_unitario,
-            descuento: 0,
-            iva_porcentaje: l.iva_porcentaje,
-            subtotal: l.presentacion_id ? (l.cantidad_presentacion ?? 0) * l.precio_tecleado : l.cantidad * l.precio_tecleado,
-            info_adicional: null,
-            presentacion_id: l.presentacion_id,
-            cantidad_presentacion: l.cantidad_presentacion,
-          })),
-          forma_pago: 'EFECTIVO',
-          monto_recibido: 0,
+    const r = await comando('guardar_guia_remision', {
+      venta: {
+        cliente_id: cliente.id ?? 1,
+        items: lineas.map((l) => ({
+          producto_id: l.producto_id,
+          cantidad: l.cantidad,
+          precio_unitario: l.precio_unitario,
           descuento: 0,
-          tipo_documento: 'NOTA_VENTA',
-          es_fiado: false,
-          guia_placa: t(placa),
-          guia_chofer: t(chofer),
-          guia_transportista: t(transportista),
-          guia_direccion_destino: t(destino),
-        },
-      });
-      toastExito(`Nota de Entrega ${r.venta.numero} creada (en tránsito)`);
-      if (t(chofer)) void comando('guardar_chofer', { nombre: chofer.trim(), placa: t(placa) }).catch(() => {});
-      if (t(placa) && t(chofer))
-        void comando('aprender_placa_chofer', { placa: placa.trim(), chofer: chofer.trim(), ...(t(transportista) ? { transportistaNombre: transportista.trim() } : {}) }).catch(() => {});
-      if (t(placa)) void comando('guardar_vehiculo', { placa: placa.trim(), descripcion: null }).catch(() => {});
-      onHecho();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setTrabajando(false);
-    }
-  };
+          iva_porcentaje: l.iva_porcentaje,
+          subtotal: l.presentacion_id ? (l.cantidad_presentacion ?? 0) * l.precio_tecleado : l.cantidad * l.precio_tecleado,
+          info_adicional: null,
+          presentacion_id: l.presentacion_id,
+          cantidad_presentacion: l.cantidad_presentacion,
+        })),
+        forma_pago: 'EFECTIVO',
+        monto_recibido: 0,
+        descuento: 0,
+        tipo_documento: 'NOTA_VENTA',
+        es_fiado: false,
+        guia_placa: t(placa),
+        guia_chofer: t(chofer),
+        guia_transportista: t(transportista),
+        guia_direccion_destino: t(destino),
+      },
+    });
+    toastExito(`Nota de Entrega ${r.venta.numero} creada (en tránsito)`);
+    if (t(chofer)) void comando('guardar_chofer', { nombre: chofer.trim(), placa: t(placa) }).catch(() => {});
+    if (t(placa) && t(chofer))
+      void comando('aprender_placa_chofer', { placa: placa.trim(), chofer: chofer.trim(), ...(t(transportista) ? { transportistaNombre: transportista.trim() } : {}) }).catch(() => {});
+    if (t(placa)) void comando('guardar_vehiculo', { placa: placa.trim(), descripcion: null }).catch(() => {});
+    onHecho();
+  });
+  const crear = accCrear.ejecutar;
 
   return (
     <Dialogo clase="vd-modal" botonCerrar titulo="🚚 Nueva Nota de Entrega" ancho={1100} onCerrar={onCerrar}>
@@ -740,8 +733,8 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
         <button type="button" className="btn btn-secundario" onClick={onCerrar}>
           Cancelar
         </button>
-        <button type="button" className="btn btn-primario" disabled={trabajando || lineas.length === 0 || !cliente} onClick={() => void crear()}>
-          {trabajando ? 'Guardando...' : 'Crear Nota de Entrega'}
+        <button type="button" className="btn btn-primario" disabled={accCrear.ocupada || lineas.length === 0 || !cliente} onClick={() => void crear()}>
+          {accCrear.ocupada ? 'Guardando...' : 'Crear Nota de Entrega'}
         </button>
       </div>
     </Dialogo>

@@ -5,7 +5,8 @@ import { useMemo, useState } from 'react';
 import type { ListaPrecio } from '../../api/comandos.gen';
 import type { ProductoCatalogo } from '../../api/catalogo';
 import Dialogo from '../../components/Dialogo';
-import { comandoLocal, mensajeError } from '../../bridge';
+import { useAccion } from '../../api/useComando';
+import { comandoLocal } from '../../bridge';
 import { useToast } from '../../components/Toast';
 import { columnasDePreset, columnasFijas, enteroEn, medidaEn, PRESETS } from './etiquetas';
 
@@ -18,7 +19,7 @@ export default function DialogoEtiquetas({
   listas: ListaPrecio[];
   onCerrar: () => void;
 }) {
-  const { toastExito, toastError } = useToast();
+  const { toastExito } = useToast();
   const [preset, setPreset] = useState('a4');
   const [columnas, setColumnas] = useState(3);
   const [copias, setCopias] = useState('1');
@@ -31,7 +32,6 @@ export default function DialogoEtiquetas({
   const [codigo, setCodigo] = useState(true);
   const [buscar, setBuscar] = useState('');
   const [seleccion, setSeleccion] = useState<Set<number>>(new Set());
-  const [ocupado, setOcupado] = useState(false);
 
   const visibles = useMemo(() => {
     const t = buscar.toLowerCase();
@@ -47,35 +47,29 @@ export default function DialogoEtiquetas({
       return n;
     });
 
-  const generar = async (vista: boolean) => {
-    setOcupado(true);
-    try {
-      const ruta = await comandoLocal('generar_etiquetas_pdf', { config: {
-        producto_ids: productos.filter((p) => seleccion.has(p.id)).map((p) => p.id),
-        cantidad_por_producto: cantidad,
-        columnas,
-        mostrar_precio: precio,
-        mostrar_codigo: codigo,
-        lista_precio_id: lista,
-        preset,
-        ancho_mm: preset === 'personalizado' ? medidaEn(ancho, 10, 500, 50) : null,
-        alto_mm: preset === 'personalizado' ? medidaEn(alto, 10, 500, 25) : null,
-        margen_top_mm: medidaEn(margenSup, 0, 30, 0),
-        margen_left_mm: medidaEn(margenIzq, 0, 30, 0),
-      } });
-      if (vista) toastExito(`Vista previa: ${ruta}`);
-      else {
-        toastExito(`Etiquetas generadas: ${ruta}`);
-        onCerrar();
-      }
-    } catch (e) {
-      toastError(`Error generando etiquetas: ${mensajeError(e)}`);
-    } finally {
-      setOcupado(false);
+  const accGenerar = useAccion(async (vista: boolean) => {
+    const ruta = await comandoLocal('generar_etiquetas_pdf', { config: {
+      producto_ids: productos.filter((p) => seleccion.has(p.id)).map((p) => p.id),
+      cantidad_por_producto: cantidad,
+      columnas,
+      mostrar_precio: precio,
+      mostrar_codigo: codigo,
+      lista_precio_id: lista,
+      preset,
+      ancho_mm: preset === 'personalizado' ? medidaEn(ancho, 10, 500, 50) : null,
+      alto_mm: preset === 'personalizado' ? medidaEn(alto, 10, 500, 25) : null,
+      margen_top_mm: medidaEn(margenSup, 0, 30, 0),
+      margen_left_mm: medidaEn(margenIzq, 0, 30, 0),
+    } });
+    if (vista) toastExito(`Vista previa: ${ruta}`);
+    else {
+      toastExito(`Etiquetas generadas: ${ruta}`);
+      onCerrar();
     }
-  };
+  }, { avisoError: 'Error generando etiquetas: ' });
+  const generar = accGenerar.ejecutar;
 
-  const nada = seleccion.size === 0 || ocupado;
+  const nada = seleccion.size === 0 || accGenerar.ocupada;
   return (
     <Dialogo
       titulo="Generar Etiquetas con Codigo de Barras"
@@ -95,7 +89,7 @@ export default function DialogoEtiquetas({
             Vista Previa
           </button>
           <button type="button" className="btn btn-primario" disabled={nada} onClick={() => void generar(false)}>
-            {ocupado ? 'Generando...' : `Generar PDF (${seleccion.size} × ${cantidad})`}
+            {accGenerar.ocupada ? 'Generando...' : `Generar PDF (${seleccion.size} × ${cantidad})`}
           </button>
         </>
       }

@@ -3,13 +3,13 @@
 import { useEffect, useState } from 'react';
 import Dialogo from '../../components/Dialogo';
 import type { ProductoPresentacion } from '../../api/comandos.gen';
+import { useAccion } from '../../api/useComando';
 import { comando, mensajeError } from '../../bridge';
 import { useToast } from '../../components/Toast';
 
 export default function PresentacionesCompraModal({ productoId, nombre, unidad, onCerrar }: { productoId: number; nombre: string; unidad: string; onCerrar: () => void }) {
   const { toastExito, toastError } = useToast();
   const [filas, setFilas] = useState<ProductoPresentacion[] | null>(null);
-  const [guardando, setGuardando] = useState(false);
   const u = unidad.toLowerCase();
 
   useEffect(() => {
@@ -21,23 +21,17 @@ export default function PresentacionesCompraModal({ productoId, nombre, unidad, 
 
   const cambiar = (i: number, c: Partial<ProductoPresentacion>) => setFilas((l) => (l ?? []).map((f, k) => (k === i ? { ...f, ...c } : f)));
 
-  const guardar = async () => {
+  const accGuardar = useAccion(async () => {
     const l = filas ?? [];
     for (let i = 0; i < l.length; i++) {
       if (!l[i].nombre.trim()) return toastError(`Presentacion #${i + 1}: el nombre es obligatorio`);
       if (!(l[i].factor > 0)) return toastError(`Presentacion '${l[i].nombre}': el factor debe ser mayor a 0`);
     }
-    setGuardando(true);
-    try {
-      const r = await comando('guardar_presentaciones_producto', { productoId, presentaciones: l.map((f, i) => ({ ...f, orden: i })) });
-      setFilas(r);
-      toastExito(`${r.length} presentaciones guardadas`);
-    } catch (e) {
-      toastError(`Error guardando: ${mensajeError(e)}`);
-    } finally {
-      setGuardando(false);
-    }
-  };
+    const r = await comando('guardar_presentaciones_producto', { productoId, presentaciones: l.map((f, i) => ({ ...f, orden: i })) });
+    setFilas(r);
+    toastExito(`${r.length} presentaciones guardadas`);
+  }, { avisoError: 'Error guardando: ' });
+  const guardar = accGuardar.ejecutar;
 
   return (
     <Dialogo
@@ -61,8 +55,8 @@ export default function PresentacionesCompraModal({ productoId, nombre, unidad, 
           <button type="button" className="btn btn-secundario" onClick={onCerrar}>
             Cancelar
           </button>
-          <button type="button" className="btn btn-primario" disabled={guardando} onClick={() => void guardar()}>
-            {guardando ? 'Guardando...' : 'Guardar'}
+          <button type="button" className="btn btn-primario" disabled={accGuardar.ocupada} onClick={() => void guardar()}>
+            {accGuardar.ocupada ? 'Guardando...' : 'Guardar'}
           </button>
         </>
       }

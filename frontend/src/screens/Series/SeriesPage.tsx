@@ -1,6 +1,7 @@
 // Serial numbers: find a serial, list a product's serials, return a sold one to stock.
 import { useState } from 'react';
 import type { SerieEncontrada } from '../../api/comandos.gen';
+import { useAccion } from '../../api/useComando';
 import { comando, mensajeError } from '../../bridge';
 import '../../components/gestion.css';
 import { useToast } from '../../components/Toast';
@@ -13,21 +14,14 @@ export default function SeriesPage() {
   const { confirmar, dialogo } = useDialogos();
   const [texto, setTexto] = useState('');
   const [filas, setFilas] = useState<SerieEncontrada[]>([]);
-  const [buscando, setBuscando] = useState(false);
   const [producto, setProducto] = useState<{ id: number; nombre: string } | null>(null);
 
-  const buscar = async () => {
+  const accBuscar = useAccion(async () => {
     if (!texto.trim()) return;
-    setBuscando(true);
-    try {
-      setFilas(await comando('buscar_serie', { serial: texto }));
-      setProducto(null);
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setBuscando(false);
-    }
-  };
+    setFilas(await comando('buscar_serie', { serial: texto }));
+    setProducto(null);
+  });
+  const buscar = accBuscar.ejecutar;
   const porProducto = async (id: number, nombre: string) => {
     try {
       const l = await comando('listar_series_producto', { productoId: id, estado: null });
@@ -63,8 +57,8 @@ export default function SeriesPage() {
             onChange={(e) => setTexto(e.target.value)}
             onKeyDown={(e) => e.key === 'Enter' && void buscar()}
           />
-          <button type="button" className="btn btn-primario" disabled={buscando || !texto.trim()} onClick={() => void buscar()}>
-            {buscando ? 'Buscando...' : 'Buscar'}
+          <button type="button" className="btn btn-primario" disabled={accBuscar.ocupada || !texto.trim()} onClick={() => void buscar()}>
+            {accBuscar.ocupada ? 'Buscando...' : 'Buscar'}
           </button>
         </div>
         {producto && (

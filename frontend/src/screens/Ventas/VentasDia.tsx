@@ -10,6 +10,7 @@ import { recargarConfig } from '../../api/config';
 import { useConfig } from '../../store';
 import { useSesion } from '../../app/sesion';
 import { useRefrescarAlActivar } from '../../app/tabs';
+import { useAccion } from '../../api/useComando';
 import { comando, comandoLocal, mensajeError } from '../../bridge';
 import { descargarArchivo } from '../../components/archivos';
 import { dinero, fechaLocalISO, horaDe } from '../../components/formato';
@@ -687,21 +688,14 @@ export default function VentasDia() {
 // One credit note of the side list, with its retry and RIDE.
 function NotaLateral({ n, onCambio }: { n: NotaCredito; onCambio: () => void }) {
   const { toastExito, toastError, toastWarning } = useToast();
-  const [enviando, setEnviando] = useState(false);
   const estado = (n.estado_sri ?? '').toUpperCase();
-  const sri = async () => {
-    setEnviando(true);
-    try {
-      const r = await comando('emitir_nota_credito_sri', { ncId: n.id });
-      if (r?.exito) toastExito('NC autorizada por el SRI');
-      else toastWarning(`SRI NC: ${r?.mensaje ?? ''}`);
-      onCambio();
-    } catch (e) {
-      toastError(`Error SRI NC: ${mensajeError(e)}`);
-    } finally {
-      setEnviando(false);
-    }
-  };
+  const accSri = useAccion(async () => {
+    const r = await comando('emitir_nota_credito_sri', { ncId: n.id });
+    if (r?.exito) toastExito('NC autorizada por el SRI');
+    else toastWarning(`SRI NC: ${r?.mensaje ?? ''}`);
+    onCambio();
+  }, { avisoError: 'Error SRI NC: ' });
+  const sri = accSri.ejecutar;
   const rideNc = async () => {
     try {
       await comandoLocal('generar_ride_nc_pdf', { ncId: n.id });
@@ -721,8 +715,8 @@ function NotaLateral({ n, onCambio }: { n: NotaCredito; onCambio: () => void }) 
         {insigniaEstado(estado)}
         <span className="gs-nota">{n.motivo}</span>
         {(estado === 'PENDIENTE' || estado === 'RECHAZADA') && (
-          <button type="button" className="btn btn-secundario btn-pequeno" disabled={enviando} onClick={() => void sri()}>
-            {enviando ? '...' : 'SRI'}
+          <button type="button" className="btn btn-secundario btn-pequeno" disabled={accSri.ocupada} onClick={() => void sri()}>
+            {accSri.ocupada ? '...' : 'SRI'}
           </button>
         )}
         {estado === 'AUTORIZADA' && (
@@ -896,7 +890,6 @@ function LoteSri({ desde, hasta, onTerminado }: { desde: string; hasta: string; 
   const [rechazadas, setRechazadas] = useState(false);
   const [lista, setLista] = useState<VentaSinAutorizar[] | null>(null);
   const [sel, setSel] = useState<number[]>([]);
-  const [enviando, setEnviando] = useState(false);
   const [resultado, setResultado] = useState<ResultadoLoteSri | null>(null);
   const vez = useRef(0);
 
@@ -920,7 +913,7 @@ function LoteSri({ desde, hasta, onTerminado }: { desde: string; hasta: string; 
   const alternarTodas = () => setSel(todas ? [] : (lista ?? []).map((v) => v.id));
   const totalSel = (lista ?? []).filter((v) => sel.includes(v.id)).reduce((s, v) => s + v.total, 0);
 
-  const enviar = async () => {
+  const accEnviar = useAccion(async () => {
     if (sel.length === 0) return toastError('Selecciona al menos una venta');
     if (sel.length > 50) return toastError('Máximo 50 ventas por lote — desmarca algunas');
     const si = await confirmar({
@@ -928,22 +921,16 @@ function LoteSri({ desde, hasta, onTerminado }: { desde: string; hasta: string; 
       mensaje: `¿Enviar ${sel.length} venta(s) al SRI para autorización?\n\nLas que el SRI autorice pasarán a ser Facturas electrónicas.\nLas que rechace seguirán como Notas de Venta y podrás reintentar.\n\nEl proceso es secuencial y puede tardar varios segundos por venta.`,
     });
     if (!si) return;
-    setEnviando(true);
-    try {
-      const r = await comando('emitir_facturas_lote_sri', { ventaIds: sel });
-      setResultado(r);
-      const texto = `Lote terminado: ${r.exitosas} autorizadas, ${r.fallidas} rechazadas${r.pendientes > 0 ? `, ${r.pendientes} pendientes` : ''}`;
-      if (r.exitosas > 0) toastExito(texto);
-      else toastError(texto);
-      await leer();
-      onTerminado();
-      window.dispatchEvent(new CustomEvent('sri-factura-emitida'));
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setEnviando(false);
-    }
-  };
+    const r = await comando('emitir_facturas_lote_sri', { ventaIds: sel });
+    setResultado(r);
+    const texto = `Lote terminado: ${r.exitosas} autorizadas, ${r.fallidas} rechazadas${r.pendientes > 0 ? `, ${r.pendientes} pendientes` : ''}`;
+    if (r.exitosas > 0) toastExito(texto);
+    else toastError(texto);
+    await leer();
+    onTerminado();
+    window.dispatchEvent(new CustomEvent('sri-factura-emitida'));
+  });
+  const enviar = accEnviar.ejecutar;
 
   return (
     <div data-testid="lote-sri">
@@ -972,11 +959,11 @@ function LoteSri({ desde, hasta, onTerminado }: { desde: string; hasta: string; 
               Seleccionadas: {sel.length}
               {sel.length > 0 ? ` · Total: ${dinero(totalSel)}` : ''}
             </span>
-            <button type="button" className="btn btn-primario btn-pequeno" disabled={sel.length === 0 || enviando} onClick={() => void enviar()}>
-              {enviando ? 'Enviando...' : `📤 Enviar ${sel.length} al SRI`}
+            <button type="button" className="btn btn-primario btn-pequeno" disabled={sel.length === 0 || accEnviar.ocupada} onClick={() => void enviar()}>
+              {accEnviar.ocupada ? 'Enviando...' : `📤 Enviar ${sel.length} al SRI`}
             </button>
           </div>
-          {enviando && <p className="gs-nota">Procesando lote... (0 de {sel.length})</p>}
+          {accEnviar.ocupada && <p className="gs-nota">Procesando lote... (0 de {sel.length})</p>}
           <div className="gs-marco-tabla" style={{ maxHeight: 420, overflow: 'auto' }}>
             <table className="gs-tabla">
               <thead>
