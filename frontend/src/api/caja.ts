@@ -1,56 +1,32 @@
-// The cash register: sessions, their summary, movements, deposits, history
-// and the closing report.
-import { invokeLocal, smartInvoke } from '../bridge';
-import type {
-  CuentaBanco as CuentaBancoGuardada,
-  Caja,
-  DepositoEnTransito,
-  EventoCaja,
-  HistorialDescuadres,
-  MovimientoCaja,
-  ResumenCaja,
-  ResumenCierreCaja,
-  SesionCajaHistorial,
-  UltimoCierre,
-} from './comandos.gen';
+// The cash register. The cash screen's calls live here while that screen is
+// being reorganised; every other command of the cash area is called as
+// `comando('nombre', args)`.
+import { comando, comandoLocal } from '../bridge';
 
-export type { Caja, DepositoEnTransito, EventoCaja, HistorialDescuadres, MovimientoCaja, ResumenCaja, ResumenCierreCaja, SesionCajaHistorial, UltimoCierre };
+export type { Caja, DepositoEnTransito, EventoCaja, HistorialDescuadres, MovimientoCaja, ResumenCaja, ResumenCierreCaja, SesionCajaHistorial, UltimoCierre } from './comandos.gen';
+export type { CuentaBancoGuardada as CuentaBanco } from './bancos';
+export { listarCuentasBanco } from './bancos';
 
-// A stored account always has its id (the generated record serves creation too).
-export type CuentaBanco = CuentaBancoGuardada & { id: number };
-
-export const obtenerCajaAbierta = () => smartInvoke('obtener_caja_abierta');
-export const obtenerUltimoCierre = () => smartInvoke('obtener_ultimo_cierre');
-export const obtenerResumenCaja = (cajaId: number) => smartInvoke('obtener_resumen_caja', { cajaId });
-export const listarRetirosCaja = async (cajaId: number) => (await smartInvoke('listar_retiros_caja', { cajaId })) ?? [];
+export const obtenerCajaAbierta = () => comando('obtener_caja_abierta');
+export const obtenerUltimoCierre = () => comando('obtener_ultimo_cierre');
+export const obtenerResumenCaja = (cajaId: number) => comando('obtener_resumen_caja', { cajaId });
+export const listarRetirosCaja = (cajaId: number) => comando('listar_retiros_caja', { cajaId });
 export const abrirCaja = (montoInicial: number, motivoDiferencia: string | null) =>
-  smartInvoke('abrir_caja', { montoInicial, motivoDiferencia, desglose: null });
+  comando('abrir_caja', { montoInicial, motivoDiferencia, desglose: null });
 export const cerrarCaja = (montoReal: number, observacion: string | null, motivoDescuadre: string | null, pinSupervisor: string | null) =>
-  smartInvoke('cerrar_caja', { montoReal, observacion, motivoDescuadre, desglose: null, pinSupervisor });
+  comando('cerrar_caja', { montoReal, observacion, motivoDescuadre, desglose: null, pinSupervisor });
 export const registrarRetiro = (monto: number, motivo: string, bancoId: number | null, referencia: string | null) =>
-  smartInvoke('registrar_retiro', { monto, motivo, bancoId, referencia });
-export const registrarIngresoCaja = (monto: number, motivo: string) => smartInvoke('registrar_ingreso_caja', { monto, motivo });
+  comando('registrar_retiro', { monto, motivo, bancoId, referencia });
+export const registrarIngresoCaja = (monto: number, motivo: string) => comando('registrar_ingreso_caja', { monto, motivo });
 export const confirmarDeposito = (retiroId: number, referencia: string, comprobanteImagen: string | null) =>
-  smartInvoke('confirmar_deposito', { retiroId, referencia, comprobanteImagen });
+  comando('confirmar_deposito', { retiroId, referencia, comprobanteImagen });
 export const registrarDepositoCierre = (cajaId: number, monto: number, bancoId: number, referencia: string | null) =>
-  smartInvoke('registrar_deposito_cierre', { cajaId, monto, bancoId, referencia, comprobanteImagen: null });
-export const listarDepositosEnTransito = async () => (await smartInvoke('listar_depositos_en_transito')) ?? [];
-export const listarSesionesCaja = async (fechaDesde: string, fechaHasta: string) =>
-  (await smartInvoke('listar_sesiones_caja', { fechaDesde, fechaHasta, usuario: null, soloDescuadradas: null })) ?? [];
-export const historialDescuadresCaja = (fechaDesde: string, fechaHasta: string) =>
-  smartInvoke('historial_descuadres_caja', { fechaDesde, fechaHasta });
-export const listarEventosCaja = async (cajaId: number) => (await smartInvoke('listar_eventos_caja', { cajaId })) ?? [];
+  comando('registrar_deposito_cierre', { cajaId, monto, bancoId, referencia, comprobanteImagen: null });
+export const listarSesionesCaja = (fechaDesde: string, fechaHasta: string) =>
+  comando('listar_sesiones_caja', { fechaDesde, fechaHasta, usuario: null, soloDescuadradas: null });
+export const historialDescuadresCaja = (fechaDesde: string, fechaHasta: string) => comando('historial_descuadres_caja', { fechaDesde, fechaHasta });
+export const listarEventosCaja = (cajaId: number) => comando('listar_eventos_caja', { cajaId });
 
 // Printing always runs on this machine, also on a client terminal.
-export const imprimirReporteCaja = (cajaId: number, detallado: boolean) => invokeLocal('imprimir_reporte_caja', { cajaId, detallado });
-export const imprimirReporteCajaPdf = async (cajaId: number) => String(await invokeLocal('imprimir_reporte_caja_pdf', { cajaId }));
-
-// Commands of other areas the screen reads; a failure counts as an empty list.
-export const listarCuentasBanco = async () => {
-  try {
-    const r = await smartInvoke('listar_cuentas_banco');
-    return Array.isArray(r) ? (r as CuentaBanco[]) : [];
-  } catch {
-    return [];
-  }
-};
+export const imprimirReporteCaja = (cajaId: number, detallado: boolean) => comandoLocal('imprimir_reporte_caja', { cajaId, detallado });
+export const imprimirReporteCajaPdf = (cajaId: number) => comandoLocal('imprimir_reporte_caja_pdf', { cajaId });

@@ -19,7 +19,7 @@ import {
 } from '../../api/puntoVenta';
 import type { ConvertirGuiaAVentaArgs } from '../../api/comandos.gen';
 import { mensajeError } from '../../bridge';
-import Modal from '../../components/Modal';
+import { Confirmacion as Modal } from '../../components/Dialogo';
 import { useToast } from '../../components/Toast';
 import { Dialogo } from './Dialogos';
 import { dinero, leerDecimal, round2 } from './carrito';

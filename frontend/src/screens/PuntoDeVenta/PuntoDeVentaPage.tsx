@@ -10,7 +10,7 @@ import { useSesion } from '../../app/sesion';
 import { useEsVisible, usePollingActivo, useRefrescarAlActivar } from '../../app/tabs';
 import { mensajeError } from '../../bridge';
 import { usePinAdmin } from '../../components/DialogoPinAdmin';
-import Modal from '../../components/Modal';
+import { Confirmacion as Modal } from '../../components/Dialogo';
 import SelectorCliente, { type ClienteElegido } from '../../components/SelectorCliente';
 import { useToast } from '../../components/Toast';
 import { navegar, useConfig } from '../../store';
