@@ -2,17 +2,10 @@
 // and the SRI payment form of a credited amount. The credit note or return
 // and the credit-note viewer have files of their own.
 import { useEffect, useState } from 'react';
-import {
-  abonosPorVenta,
-  anularVenta,
-  obtenerVenta,
-  totalRetencionesVenta,
-  type Abono,
-  type TotalesRetencion,
-  type Venta,
-  type VentaCompleta,
-} from '../../api/ventas';
-import { mensajeError } from '../../bridge';
+import type { TotalesRetenciones, Venta, VentaCompleta } from '../../api/comandos.gen';
+import { useAccion } from '../../api/useComando';
+import { abonosPorVenta, type Abono } from '../../api/ventas';
+import { comando, mensajeError } from '../../bridge';
 import Dialogo from '../../components/Dialogo';
 import { dinero, fechaHoraLocal } from '../../components/formato';
 import TablaProductosVenta from '../../components/TablaProductosVenta';
@@ -28,18 +21,18 @@ export function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: () => voi
   const { toastError } = useToast();
   const [datos, setDatos] = useState<VentaCompleta | null>(null);
   const [abonos, setAbonos] = useState<Abono[]>([]);
-  const [ret, setRet] = useState<TotalesRetencion>({ cantidad: 0, total: 0, total_renta: 0, total_iva: 0 });
+  const [ret, setRet] = useState<TotalesRetenciones>({ cantidad: 0, total: 0, total_renta: 0, total_iva: 0 });
   const [retenciones, setRetenciones] = useState(false);
   const [verImagen, setVerImagen] = useState(false);
 
   const leerRetenciones = () =>
-    totalRetencionesVenta(id)
+    comando('total_retenciones_venta', { ventaId: id })
       .then((r) => setRet({ cantidad: Number(r?.cantidad ?? 0), total: Number(r?.total ?? 0), total_renta: Number(r?.total_renta ?? 0), total_iva: Number(r?.total_iva ?? 0) }))
       .catch(() => setRet({ cantidad: 0, total: 0, total_renta: 0, total_iva: 0 }));
 
   useEffect(() => {
     let vivo = true;
-    obtenerVenta(id).then(
+    comando('obtener_venta', { id }).then(
       (d) => {
         if (!vivo) return;
         setDatos(d);
@@ -64,7 +57,7 @@ export function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: () => voi
   const saldo = Math.max(0, v.total - cobrado - ret.total);
   const esFactura = v.tipo_documento === 'FACTURA';
   return (
-    <Dialogo titulo={`Detalle de Venta ${v.numero}`} ancho={550} onCerrar={onCerrar}>
+    <Dialogo clase="vd-modal" botonCerrar titulo={`Detalle de Venta ${v.numero}`} ancho={550} onCerrar={onCerrar}>
       <div className="vd-rejilla" data-testid="detalle-venta">
         <div>Fecha: {fechaHoraLocal(v.fecha)}</div>
         <div>Cliente: {datos.cliente_nombre || 'Consumidor Final'}</div>
@@ -186,10 +179,9 @@ export function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: () => voi
 // --- Void ------------------------------------------------------------------------------
 
 export function DialogoAnular({ venta, onCerrar, onHecho }: { venta: Venta; onCerrar: () => void; onHecho: () => void }) {
-  const { toastExito, toastError } = useToast();
+  const { toastExito } = useToast();
   const [motivo, setMotivo] = useState('');
   const [devuelto, setDevuelto] = useState(true);
-  const [trabajando, setTrabajando] = useState(false);
   const forma = (venta.forma_pago ?? '').toUpperCase();
   const total = dinero(venta.total);
   const esTransfer = forma === 'TRANSFER' || forma === 'TRANSFERENCIA';
@@ -204,21 +196,14 @@ export function DialogoAnular({ venta, onCerrar, onHecho }: { venta: Venta; onCe
             ? `🔀 MIXTO — ${total}`
             : `${venta.forma_pago || '?'} — ${total}`;
 
-  const confirmar = async () => {
-    setTrabajando(true);
-    try {
-      await anularVenta(venta.id!, motivo.trim(), devuelto);
-      toastExito(`Venta ${venta.numero} anulada`);
-      onHecho();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setTrabajando(false);
-    }
-  };
+  const anular = useAccion(async () => {
+    await comando('anular_venta', { ventaId: venta.id ?? 0, motivo: motivo.trim(), efectivoDevuelto: devuelto });
+    toastExito(`Venta ${venta.numero} anulada`);
+    onHecho();
+  });
 
   return (
-    <Dialogo titulo={`⚠ Anular Venta ${venta.numero}`} ancho={520} onCerrar={onCerrar}>
+    <Dialogo clase="vd-modal" botonCerrar titulo={`⚠ Anular Venta ${venta.numero}`} ancho={520} onCerrar={onCerrar}>
       <div className="gs-seccion vd-bloque">
         Forma de pago original: <strong>{linea}</strong>
       </div>
@@ -292,7 +277,7 @@ export function DialogoAnular({ venta, onCerrar, onHecho }: { venta: Venta; onCe
         <button type="button" className="btn btn-secundario" onClick={onCerrar}>
           Cancelar
         </button>
-        <button type="button" className="btn btn-peligro" disabled={!motivo.trim() || trabajando} onClick={() => void confirmar()}>
+        <button type="button" className="btn btn-peligro" disabled={!motivo.trim() || anular.ocupada} onClick={() => void anular.ejecutar()}>
           Confirmar anulación
         </button>
       </div>
@@ -326,7 +311,7 @@ export function DialogoFormaPagoSri({
   onEmitir: () => void;
 }) {
   return (
-    <Dialogo titulo={`Forma de pago para el SRI - ${numero}`} ancho={480} onCerrar={onCancelar}>
+    <Dialogo clase="vd-modal" botonCerrar titulo={`Forma de pago para el SRI - ${numero}`} ancho={480} onCerrar={onCancelar}>
       <p>
         Esta venta tiene un monto a <strong>credito</strong>. El SRI requiere indicar con que metodo se cobrara ese monto. Aparecera en el RIDE de la factura.
       </p>
