@@ -1,16 +1,16 @@
 // The deposit to the bank of the cash counted at a closing: it stays in
 // transit, tied to the session, until it is confirmed with its voucher.
 import { useEffect, useState } from 'react';
-import { listarCuentasBanco, registrarDepositoCierre, type CuentaBanco } from '../../api/caja';
-import { mensajeError } from '../../bridge';
+import { listarCuentasBanco, type CuentaBancoGuardada } from '../../api/bancos';
+import { comando, mensajeError } from '../../bridge';
 import { useToast } from '../../components/Toast';
 
-export default function DialogoDeposito({ cajaId, monto, bancos, onCerrar, onHecho }: { cajaId: number; monto: number; bancos: CuentaBanco[]; onCerrar: () => void; onHecho: () => Promise<void> }) {
+export default function DialogoDeposito({ cajaId, monto, bancos, onCerrar, onHecho }: { cajaId: number; monto: number; bancos: CuentaBancoGuardada[]; onCerrar: () => void; onHecho: () => Promise<void> }) {
   const { toastExito, toastError } = useToast();
   const [valor, setValor] = useState(monto.toFixed(2));
   const [banco, setBanco] = useState<number | null>(null);
   const [referencia, setReferencia] = useState('');
-  const [cuentas, setCuentas] = useState<CuentaBanco[]>(bancos);
+  const [cuentas, setCuentas] = useState<CuentaBancoGuardada[]>(bancos);
   useEffect(() => {
     if (bancos.length === 0) listarCuentasBanco().then(setCuentas, () => {});
   }, [bancos]);
@@ -18,7 +18,7 @@ export default function DialogoDeposito({ cajaId, monto, bancos, onCerrar, onHec
   const registrar = async () => {
     if (!banco) return;
     try {
-      await registrarDepositoCierre(cajaId, n, banco, referencia.trim() || null);
+      await comando('registrar_deposito_cierre', { cajaId, monto: n, bancoId: banco, referencia: referencia.trim() || null, comprobanteImagen: null });
       toastExito('Depósito registrado');
       await onHecho();
     } catch (e) {

@@ -1,7 +1,7 @@
 // The detail of a product held on a tile of the touch grid: its codes,
 // prices and stock, or a combo's components, with a way to edit it.
 import type { Producto } from '../../api/comandos.gen';
-import type { ComboComponenteVenta } from '../../api/puntoVenta';
+import type { ComboComponente } from '../../api/comandos.gen';
 import { navegar } from '../../store';
 import { dinero } from './carrito';
 import { Dialogo } from './Dialogos';
@@ -9,7 +9,7 @@ import { esComboTipo } from './useAgregarProducto';
 
 export interface DatosDetalle {
   p: Producto;
-  componentes: ComboComponenteVenta[];
+  componentes: ComboComponente[];
 }
 
 export default function DetalleProducto({ detalle, onCerrar }: { detalle: DatosDetalle; onCerrar: () => void }) {

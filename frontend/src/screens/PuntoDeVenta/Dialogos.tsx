@@ -2,7 +2,8 @@
 // added: presentation, expiry batch and flexible combo. The editors of a line
 // already in the cart are in EditoresLinea.tsx.
 import { useState, type ReactNode } from 'react';
-import type { ComboComponenteVenta, ComboGrupoVenta, LoteVenta, PresentacionVenta } from '../../api/puntoVenta';
+import type { Guardado } from '../../api/comandos';
+import type { ComboComponente, ComboGrupo, LoteProducto, UnidadProducto } from '../../api/comandos.gen';
 import { diasHasta, dinero, type SeleccionCombo } from './carrito';
 
 export function Dialogo({
@@ -62,7 +63,7 @@ export function SelectorPresentacion({
 }: {
   nombre: string;
   precioUnidad: number;
-  presentaciones: PresentacionVenta[];
+  presentaciones: UnidadProducto[];
   onElegir: (p: PresentacionElegida) => void;
   onCerrar: () => void;
 }) {
@@ -101,7 +102,7 @@ export function SelectorPresentacion({
 // ---------------------------------------------------------------- expiry batch
 
 export const textoDias = (d: number | null) => (d === null ? '' : d < 0 ? ` (hace ${-d}d)` : ` (en ${d}d)`);
-export const nombreLote = (l: LoteVenta) => l.lote || `#${l.id}`;
+export const nombreLote = (l: LoteProducto) => l.lote || `#${l.id}`;
 
 export function SelectorLote({
   nombre,
@@ -115,8 +116,8 @@ export function SelectorLote({
   nombre: string;
   unidad: string;
   stockTotal: number;
-  lotes: LoteVenta[];
-  onElegir: (l: LoteVenta, cantidad: number) => void;
+  lotes: LoteProducto[];
+  onElegir: (l: LoteProducto, cantidad: number) => void;
   onSinLote: (cantidad: number) => void;
   onCerrar: () => void;
 }) {
@@ -213,16 +214,16 @@ export function SelectorCombo({
 }: {
   nombre: string;
   base: number;
-  grupos: ComboGrupoVenta[];
-  componentes: ComboComponenteVenta[];
+  grupos: Guardado<ComboGrupo>[];
+  componentes: ComboComponente[];
   onAgregar: (sel: SeleccionCombo[], extras: number) => void;
   onCerrar: () => void;
 }) {
   const [cuentas, setCuentas] = useState<Record<string, number>>({});
-  const claveDe = (c: ComboComponenteVenta, i: number) => `${c.id ?? 'i' + i}`;
-  const opcionesDe = (g: ComboGrupoVenta) => componentes.map((c, i) => ({ c, k: claveDe(c, i) })).filter(({ c }) => c.grupo_id === g.id);
-  const elegidosEn = (g: ComboGrupoVenta) => opcionesDe(g).reduce((s, { k }) => s + (cuentas[k] ?? 0), 0);
-  const completo = (g: ComboGrupoVenta) => {
+  const claveDe = (c: ComboComponente, i: number) => `${c.id ?? 'i' + i}`;
+  const opcionesDe = (g: Guardado<ComboGrupo>) => componentes.map((c, i) => ({ c, k: claveDe(c, i) })).filter(({ c }) => c.grupo_id === g.id);
+  const elegidosEn = (g: Guardado<ComboGrupo>) => opcionesDe(g).reduce((s, { k }) => s + (cuentas[k] ?? 0), 0);
+  const completo = (g: Guardado<ComboGrupo>) => {
     const n = elegidosEn(g);
     return g.minimo <= n && n <= g.maximo;
   };

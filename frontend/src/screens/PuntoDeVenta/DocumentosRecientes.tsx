@@ -1,24 +1,9 @@
 // The side panel of the latest documents: open drafts and quotations into the
 // cart, reprint, open a RIDE, and invoice a delivery note.
 import { useEffect, useState } from 'react';
-import {
-  convertirGuiaAVenta,
-  eliminarBorrador,
-  imprimirGuiaRemisionPdf,
-  generarCotizacionPdf,
-  generarNotaVentaPdf,
-  imprimirRide,
-  imprimirTicket,
-  imprimirTicketPdf,
-  listarCuentasBanco,
-  listarDocumentosRecientes,
-  obtenerVenta,
-  type CuentaBanco,
-  type DocumentoReciente,
-  type VentaCompleta,
-} from '../../api/puntoVenta';
-import type { ConvertirGuiaAVentaArgs } from '../../api/comandos.gen';
-import { mensajeError } from '../../bridge';
+import { listarCuentasBanco, type CuentaBancoGuardada } from '../../api/bancos';
+import type { ConvertirGuiaAVentaArgs, DocumentoReciente, VentaCompleta } from '../../api/comandos.gen';
+import { comando, comandoLocal, mensajeError } from '../../bridge';
 import { Confirmacion as Modal } from '../../components/Dialogo';
 import { useToast } from '../../components/Toast';
 import { Dialogo } from './Dialogos';
@@ -55,14 +40,14 @@ function hora(fecha: string): string {
 export default function DocumentosRecientes({ modoPdf, onCargar, onCerrar }: Props) {
   const { toastExito, toastError } = useToast();
   const [docs, setDocs] = useState<DocumentoReciente[]>([]);
-  const [cuentas, setCuentas] = useState<CuentaBanco[]>([]);
+  const [cuentas, setCuentas] = useState<CuentaBancoGuardada[]>([]);
   const [filtro, setFiltro] = useState<Filtro>('TODOS');
   const [cargando, setCargando] = useState(false);
   const [borrar, setBorrar] = useState<DocumentoReciente | null>(null);
   const [facturar, setFacturar] = useState<VentaCompleta | null>(null);
 
   const recargar = () => {
-    listarDocumentosRecientes(20).then(setDocs, () => {});
+    comando('listar_documentos_recientes', { limite: 20 }).then(setDocs, () => {});
   };
   useEffect(() => {
     recargar();
@@ -81,7 +66,7 @@ export default function DocumentosRecientes({ modoPdf, onCargar, onCerrar }: Pro
   const abrir = async (d: DocumentoReciente) => {
     setCargando(true);
     try {
-      const v = await obtenerVenta(d.id);
+      const v = await comando('obtener_venta', { id: d.id });
       onCargar(v, d.tipo_estado === 'BORRADOR');
       toastExito(d.tipo_estado === 'BORRADOR' ? 'Borrador cargado en carrito' : 'Cotizacion cargado en carrito');
     } catch (e) {
@@ -94,7 +79,7 @@ export default function DocumentosRecientes({ modoPdf, onCargar, onCerrar }: Pro
   const abrirFacturar = async (d: DocumentoReciente) => {
     setCargando(true);
     try {
-      setFacturar(await obtenerVenta(d.id));
+      setFacturar(await comando('obtener_venta', { id: d.id }));
     } catch (e) {
       toastError(`Error al cargar guia: ${mensajeError(e)}`);
     } finally {
@@ -155,7 +140,7 @@ export default function DocumentosRecientes({ modoPdf, onCargar, onCerrar }: Pro
                     >
                       💰 Facturar
                     </button>
-                    <button type="button" onClick={() => void accion(() => imprimirGuiaRemisionPdf(d.id), 'PDF generado')}>
+                    <button type="button" onClick={() => void accion(() => comandoLocal('imprimir_guia_remision_pdf', { ventaId: d.id }), 'PDF generado')}>
                       PDF
                     </button>
                   </>
@@ -165,7 +150,10 @@ export default function DocumentosRecientes({ modoPdf, onCargar, onCerrar }: Pro
                     <button
                       type="button"
                       onClick={() =>
-                        void accion(() => (modoPdf ? imprimirTicketPdf(d.id) : imprimirTicket(d.id)), modoPdf ? 'PDF generado' : 'Ticket impreso')
+                        void accion(
+                          () => (modoPdf ? comandoLocal('imprimir_ticket_pdf', { ventaId: d.id }) : comandoLocal('imprimir_ticket', { ventaId: d.id })),
+                          modoPdf ? 'PDF generado' : 'Ticket impreso',
+                        )
                       }
                     >
                       Ticket
@@ -173,7 +161,13 @@ export default function DocumentosRecientes({ modoPdf, onCargar, onCerrar }: Pro
                     <button
                       type="button"
                       onClick={() =>
-                        void accion(() => (d.tipo_estado === 'COTIZACION' ? generarCotizacionPdf(d.id) : generarNotaVentaPdf(d.id)), 'PDF A4 generado')
+                        void accion(
+                          () =>
+                            d.tipo_estado === 'COTIZACION'
+                              ? comandoLocal('generar_cotizacion_pdf', { ventaId: d.id })
+                              : comandoLocal('generar_nota_venta_pdf', { ventaId: d.id }),
+                          'PDF A4 generado',
+                        )
                       }
                     >
                       A4
@@ -181,7 +175,7 @@ export default function DocumentosRecientes({ modoPdf, onCargar, onCerrar }: Pro
                   </>
                 )}
                 {d.tipo_estado === 'COMPLETADA' && d.tipo_documento === 'FACTURA' && (
-                  <button type="button" onClick={() => void accion(() => imprimirRide(d.id), 'RIDE generado')}>
+                  <button type="button" onClick={() => void accion(() => comandoLocal('imprimir_ride', { ventaId: d.id }), 'RIDE generado')}>
                     RIDE
                   </button>
                 )}
@@ -207,7 +201,7 @@ export default function DocumentosRecientes({ modoPdf, onCargar, onCerrar }: Pro
           setBorrar(null);
           if (!d) return;
           try {
-            await eliminarBorrador(d.id);
+            await comando('eliminar_borrador', { id: d.id });
             toastExito('Documento eliminado');
             recargar();
           } catch (e) {
@@ -246,7 +240,7 @@ function FacturarNota({
   onHecho,
 }: {
   nota: VentaCompleta;
-  cuentas: CuentaBanco[];
+  cuentas: CuentaBancoGuardada[];
   onCerrar: () => void;
   onHecho: () => void;
 }) {
@@ -307,7 +301,7 @@ function FacturarNota({
         ...(pendiente ? { cantidad: leerDecimal(l.cantidad) } : {}),
       }));
     try {
-      const r = await convertirGuiaAVenta(args);
+      const r = await comando('convertir_guia_a_venta', args);
       toastExito(`Nota convertida a venta ${r.venta.numero}`);
       onHecho();
     } catch (e) {

@@ -1,7 +1,7 @@
 // The editors of a line already in the cart: its batch, its price (a price
 // list or a typed price), its discount and its additional information.
 import { useState } from 'react';
-import type { ListaPrecios, LoteVenta, PrecioListaVenta } from '../../api/puntoVenta';
+import type { ListaPrecio, LoteProducto, PrecioListaProducto } from '../../api/comandos.gen';
 import { diasHasta, dinero, escribirInfoAdicional, leerInfoAdicional, montoDescuento, type DescuentoLinea, type LineaCarrito } from './carrito';
 import { Dialogo, nombreLote, textoDias } from './Dialogos';
 
@@ -12,8 +12,8 @@ export function CambiarLote({
   onCerrar,
 }: {
   linea: LineaCarrito;
-  lotes: LoteVenta[];
-  onElegir: (l: LoteVenta) => void;
+  lotes: LoteProducto[];
+  onElegir: (l: LoteProducto) => void;
   onCerrar: () => void;
 }) {
   const ordenados = [...lotes].sort((a, b) => a.fecha_caducidad.localeCompare(b.fecha_caducidad));
@@ -55,8 +55,8 @@ function BotonesLista({
   onAplicar,
 }: {
   linea: LineaCarrito;
-  listas: ListaPrecios[];
-  precios: PrecioListaVenta[];
+  listas: ListaPrecio[];
+  precios: PrecioListaProducto[];
   onAplicar: (p: number) => void;
 }) {
   if (listas.length === 0) return <p className="pv-texto-ayuda">No hay listas de precios definidas. Crea una en Configuración → Listas de Precios.</p>;
@@ -93,8 +93,8 @@ export function DialogoPrecio({
   onCerrar,
 }: {
   linea: LineaCarrito;
-  listas: ListaPrecios[];
-  precios: PrecioListaVenta[];
+  listas: ListaPrecio[];
+  precios: PrecioListaProducto[];
   puedeListas: boolean;
   puedeManual: boolean;
   onAplicar: (p: number) => void;
@@ -242,8 +242,8 @@ export function EditorLinea({
   onCerrar,
 }: {
   linea: LineaCarrito;
-  listas: ListaPrecios[];
-  precios: PrecioListaVenta[];
+  listas: ListaPrecio[];
+  precios: PrecioListaProducto[];
   puedeListas: boolean;
   puedeManual: boolean;
   onPrecio: (p: number) => void;

@@ -1,14 +1,8 @@
 // The delivery-note dialog: transport data, remembered drivers, vehicles and
 // the customer's addresses.
 import { useEffect, useState } from 'react';
-import {
-  listarChoferes,
-  listarDireccionesCliente,
-  listarVehiculos,
-  sugerirPorPlaca,
-  type DireccionGuardada,
-  type SugerenciaPlaca,
-} from '../../api/puntoVenta';
+import type { DireccionCliente, SugerenciaTransporte } from '../../api/comandos.gen';
+import { comando } from '../../bridge';
 import { Dialogo } from './Dialogos';
 import { dinero } from './carrito';
 
@@ -17,7 +11,7 @@ export interface DatosTransporte {
   chofer: string;
   transportista: string;
   destino: string;
-  direccionesGuardadas: DireccionGuardada[];
+  direccionesGuardadas: DireccionCliente[];
 }
 
 interface Props {
@@ -42,14 +36,14 @@ export default function NotaEntrega({ inicial, clienteId, clienteNombre, cliente
   const [destino, setDestino] = useState(clienteDireccion);
   const [choferes, setChoferes] = useState<unknown[]>([]);
   const [vehiculos, setVehiculos] = useState<unknown[]>([]);
-  const [direcciones, setDirecciones] = useState<DireccionGuardada[]>([]);
-  const [sugerencias, setSugerencias] = useState<SugerenciaPlaca[]>([]);
+  const [direcciones, setDirecciones] = useState<DireccionCliente[]>([]);
+  const [sugerencias, setSugerencias] = useState<SugerenciaTransporte[]>([]);
 
   useEffect(() => {
-    listarChoferes().then(setChoferes, () => {});
-    listarVehiculos().then(setVehiculos, () => {});
+    comando('listar_choferes').then(setChoferes, () => {});
+    comando('listar_vehiculos').then(setVehiculos, () => {});
     if (clienteId !== null)
-      listarDireccionesCliente(clienteId).then(
+      comando('listar_direcciones_cliente', { clienteId }).then(
         (d) => {
           setDirecciones(d);
           if (d.length > 0 && !clienteDireccion) setDestino(d[0].direccion);
@@ -65,7 +59,7 @@ export default function NotaEntrega({ inicial, clienteId, clienteNombre, cliente
       setSugerencias([]);
       return;
     }
-    sugerirPorPlaca(p.trim()).then(
+    comando('sugerir_por_placa', { placa: p.trim() }).then(
       (s) => {
         setSugerencias(s);
         const igual = s.find((x) => x.placa === p);

@@ -1,7 +1,7 @@
 // What the cashier sees once a sale is registered: the document, its total
 // and change, reprint, electronic invoice and e-mail, and the next sale.
 import { useState } from 'react';
-import type { VentaCompleta } from '../../api/puntoVenta';
+import type { VentaCompleta } from '../../api/comandos.gen';
 import { Dialogo } from './Dialogos';
 import { dinero } from './carrito';
 
