@@ -27,6 +27,9 @@ export interface PropsDialogo {
   cabecera?: ReactNode;
   // The buttons at the foot, in the frame's button row.
   botones?: ReactNode;
+  // When given, the content sits in a box of this class between the title
+  // and the buttons (a screen whose dialogs scroll their body on their own).
+  claseCuerpo?: string;
   children?: ReactNode;
 }
 
@@ -42,6 +45,7 @@ export default function Dialogo({
   modal = true,
   cabecera,
   botones,
+  claseCuerpo,
   children,
 }: PropsDialogo) {
   const nombre = etiqueta === undefined ? (typeof titulo === 'string' ? titulo : undefined) : (etiqueta ?? undefined);
@@ -69,7 +73,7 @@ export default function Dialogo({
         onClick={(e) => e.stopPropagation()}
       >
         {encabezado}
-        {children}
+        {claseCuerpo === undefined ? children : <div className={claseCuerpo}>{children}</div>}
         {botones !== undefined && <div className="modal-botones">{botones}</div>}
       </div>
     </div>

@@ -1,12 +1,13 @@
 // The side panel of the latest documents: open drafts and quotations into the
 // cart, reprint, open a RIDE, and invoice a delivery note.
-import { useEffect, useState } from 'react';
-import { listarCuentasBanco, type CuentaBancoGuardada } from '../../api/bancos';
+import { useMemo, useState } from 'react';
+import type { CuentaBancoGuardada } from '../../api/bancos';
+import { guardados } from '../../api/comandos';
 import type { ConvertirGuiaAVentaArgs, DocumentoReciente, VentaCompleta } from '../../api/comandos.gen';
+import { useComando } from '../../api/useComando';
 import { comando, comandoLocal, mensajeError } from '../../bridge';
-import { Confirmacion as Modal } from '../../components/Dialogo';
 import { useToast } from '../../components/Toast';
-import { Dialogo } from './Dialogos';
+import Dialogo, { Confirmacion as Modal } from '../../components/Dialogo';
 import { dinero, leerDecimal, round2 } from './carrito';
 
 type Filtro = 'TODOS' | 'COMPLETADA' | 'BORRADOR' | 'COTIZACION' | 'GUIA_REMISION';
@@ -39,20 +40,16 @@ function hora(fecha: string): string {
 
 export default function DocumentosRecientes({ modoPdf, onCargar, onCerrar }: Props) {
   const { toastExito, toastError } = useToast();
-  const [docs, setDocs] = useState<DocumentoReciente[]>([]);
-  const [cuentas, setCuentas] = useState<CuentaBancoGuardada[]>([]);
+  // The latest documents, read again after a change; a failed read keeps what is on view.
+  const docsQ = useComando('listar_documentos_recientes', { limite: 20 });
+  const docs = docsQ.datos ?? [];
+  const recargar = docsQ.recargar;
+  const cuentasQ = useComando('listar_cuentas_banco');
+  const cuentas = useMemo(() => guardados(cuentasQ.datos ?? []), [cuentasQ.datos]);
   const [filtro, setFiltro] = useState<Filtro>('TODOS');
   const [cargando, setCargando] = useState(false);
   const [borrar, setBorrar] = useState<DocumentoReciente | null>(null);
   const [facturar, setFacturar] = useState<VentaCompleta | null>(null);
-
-  const recargar = () => {
-    comando('listar_documentos_recientes', { limite: 20 }).then(setDocs, () => {});
-  };
-  useEffect(() => {
-    recargar();
-    listarCuentasBanco().then(setCuentas, () => {});
-  }, []);
 
   const accion = async (f: () => Promise<unknown>, exito: string) => {
     try {
@@ -315,10 +312,12 @@ function FacturarNota({
 
   return (
     <Dialogo
+      botonCerrar
+      claseCuerpo="pv-dialogo-cuerpo"
       titulo={`Facturar Nota ${nota.venta.numero}`}
       onCerrar={onCerrar}
-      clase="pv-dialogo-ancho"
-      pie={
+      clase="pv-dialogo pv-dialogo-ancho"
+      botones={
         <button type="button" className="btn btn-primario" disabled={ocupado} onClick={() => void confirmar()}>
           {ocupado ? 'Convirtiendo...' : '💰 Confirmar y Facturar'}
         </button>

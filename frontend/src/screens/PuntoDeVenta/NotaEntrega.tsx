@@ -2,8 +2,9 @@
 // the customer's addresses.
 import { useEffect, useState } from 'react';
 import type { DireccionCliente, SugerenciaTransporte } from '../../api/comandos.gen';
+import { useComando } from '../../api/useComando';
 import { comando } from '../../bridge';
-import { Dialogo } from './Dialogos';
+import Dialogo from '../../components/Dialogo';
 import { dinero } from './carrito';
 
 export interface DatosTransporte {
@@ -34,14 +35,13 @@ export default function NotaEntrega({ inicial, clienteId, clienteNombre, cliente
   const [chofer, setChofer] = useState(inicial.chofer);
   const [transportista, setTransportista] = useState('');
   const [destino, setDestino] = useState(clienteDireccion);
-  const [choferes, setChoferes] = useState<unknown[]>([]);
-  const [vehiculos, setVehiculos] = useState<unknown[]>([]);
+  // The remembered drivers and vehicles, offered as the person types; none when their read fails.
+  const choferes = useComando('listar_choferes').datos ?? [];
+  const vehiculos = useComando('listar_vehiculos').datos ?? [];
   const [direcciones, setDirecciones] = useState<DireccionCliente[]>([]);
   const [sugerencias, setSugerencias] = useState<SugerenciaTransporte[]>([]);
 
   useEffect(() => {
-    comando('listar_choferes').then(setChoferes, () => {});
-    comando('listar_vehiculos').then(setVehiculos, () => {});
     if (clienteId !== null)
       comando('listar_direcciones_cliente', { clienteId }).then(
         (d) => {
@@ -82,9 +82,12 @@ export default function NotaEntrega({ inicial, clienteId, clienteNombre, cliente
 
   return (
     <Dialogo
+      clase="pv-dialogo"
+      botonCerrar
+      claseCuerpo="pv-dialogo-cuerpo"
       titulo="Nota de Entrega"
       onCerrar={onCerrar}
-      pie={
+      botones={
         <>
           <button type="button" className="btn btn-secundario" onClick={onCerrar}>
             Cancelar
