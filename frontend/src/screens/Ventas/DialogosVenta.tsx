@@ -1,11 +1,11 @@
 // The dialogs of the sales list: a sale's detail, the void of a whole sale
 // and the SRI payment form of a credited amount. The credit note or return
 // and the credit-note viewer have files of their own.
-import { useEffect, useState } from 'react';
-import type { TotalesRetenciones, Venta, VentaCompleta } from '../../api/comandos.gen';
-import { useAccion } from '../../api/useComando';
+import { useEffect, useRef, useState } from 'react';
+import type { TotalesRetenciones, Venta } from '../../api/comandos.gen';
+import { useAccion, useComando } from '../../api/useComando';
 import { abonosPorVenta, type Abono } from '../../api/ventas';
-import { comando, mensajeError } from '../../bridge';
+import { comando } from '../../bridge';
 import Dialogo from '../../components/Dialogo';
 import { dinero, fechaHoraLocal } from '../../components/formato';
 import TablaProductosVenta from '../../components/TablaProductosVenta';
@@ -17,37 +17,34 @@ import { etiquetaPago } from './reglasVentas';
 
 // --- Sale detail -----------------------------------------------------------------------
 
+const SIN_RETENCIONES: TotalesRetenciones = { cantidad: 0, total: 0, total_renta: 0, total_iva: 0 };
+
 export function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: () => void }) {
-  const { toastError } = useToast();
-  const [datos, setDatos] = useState<VentaCompleta | null>(null);
+  const ventaQ = useComando('obtener_venta', { id }, { avisoError: 'Error al cargar detalle: ' });
+  const datos = ventaQ.datos;
+  // A sale that cannot be read closes the detail; the notice has said why.
+  const fallo = ventaQ.error !== null;
+  const cerrar = useRef(onCerrar);
+  cerrar.current = onCerrar;
+  useEffect(() => {
+    if (fallo) cerrar.current();
+  }, [fallo]);
+  // The withholdings applied to it, read again after one is added or removed; none when the read fails.
+  const retQ = useComando('total_retenciones_venta', { ventaId: id });
+  const ret = retQ.error !== null ? SIN_RETENCIONES : (retQ.datos ?? SIN_RETENCIONES);
   const [abonos, setAbonos] = useState<Abono[]>([]);
-  const [ret, setRet] = useState<TotalesRetenciones>({ cantidad: 0, total: 0, total_renta: 0, total_iva: 0 });
   const [retenciones, setRetenciones] = useState(false);
   const [verImagen, setVerImagen] = useState(false);
 
-  const leerRetenciones = () =>
-    comando('total_retenciones_venta', { ventaId: id })
-      .then((r) => setRet({ cantidad: Number(r?.cantidad ?? 0), total: Number(r?.total ?? 0), total_renta: Number(r?.total_renta ?? 0), total_iva: Number(r?.total_iva ?? 0) }))
-      .catch(() => setRet({ cantidad: 0, total: 0, total_renta: 0, total_iva: 0 }));
-
   useEffect(() => {
     let vivo = true;
-    comando('obtener_venta', { id }).then(
-      (d) => {
-        if (!vivo) return;
-        setDatos(d);
-        abonosPorVenta(id).then((a) => vivo && setAbonos(a), () => vivo && setAbonos([]));
-        void leerRetenciones();
-      },
-      (e) => {
-        toastError(`Error al cargar detalle: ${mensajeError(e)}`);
-        onCerrar();
-      },
+    abonosPorVenta(id).then(
+      (a) => vivo && setAbonos(a),
+      () => vivo && setAbonos([]),
     );
     return () => {
       vivo = false;
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [id]);
 
   if (!datos) return null;
@@ -161,7 +158,7 @@ export function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: () => voi
           iva={v.iva}
           cobrado={cobrado}
           onCerrar={() => setRetenciones(false)}
-          onCambio={() => void leerRetenciones()}
+          onCambio={retQ.recargar}
         />
       )}
       {verImagen && v.comprobante_imagen && (
