@@ -4,7 +4,7 @@ import { defineConfig } from 'vitest/config';
 // few browser objects that modules touch when loaded are stood in for.
 export default defineConfig({
   test: {
-    include: ['src/**/*.test.ts'],
+    include: ['src/**/*.test.ts', 'scripts/**/*.test.ts'],
     environment: 'node',
     setupFiles: ['src/pruebas/entorno.ts'],
   },

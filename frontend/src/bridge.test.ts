@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, expectTypeOf, it, vi } from 'vitest';
 import { esMarcaEncolada, type ConMarca, type Config, type MarcaEncolada, type RespuestaRuteada } from './api/comandos';
-import { CommandError, configurarModoRed, esCancelacion, smartInvoke } from './bridge';
+import { CommandError, configurarModoRed, esCancelacion, comando } from './bridge';
 import { estaOnline, setOnline } from './offline';
 
 interface Pedido {
@@ -38,7 +38,7 @@ describe('puente en modo cliente', () => {
     configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
     const pedidos = simularRed((url) => (url.startsWith('/ipc/') ? { ok: true, data: 1 } : 'caido'));
     const args = { montoInicial: 20 } as never;
-    const r: unknown = await (smartInvoke as (c: string, a: unknown) => Promise<unknown>)('abrir_caja', args);
+    const r: unknown = await (comando as (c: string, a: unknown) => Promise<unknown>)('abrir_caja', args);
     expect(esMarcaEncolada(r)).toBe(true);
     expect(r).toEqual({ offline: true, encolado: true });
     expect(estaOnline()).toBe(false);
@@ -49,7 +49,7 @@ describe('puente en modo cliente', () => {
   it('un rechazo del servidor llega con su texto y no encola nada', async () => {
     configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
     const pedidos = simularRed(() => ({ ok: false, error: 'Token inválido' }));
-    await expect(smartInvoke('obtener_config')).rejects.toEqual(new CommandError('Token inválido'));
+    await expect(comando('obtener_config')).rejects.toEqual(new CommandError('Token inválido'));
     expect(pedidos.map((p) => p.url)).toEqual(['http://servidor.test:8847/api/v1/invoke']);
     expect(estaOnline()).toBe(true);
   });
@@ -58,7 +58,7 @@ describe('puente en modo cliente', () => {
     configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
     const pedidos = simularRed(() => 'sin-respuesta');
     const ctrl = new AbortController();
-    const llamada = smartInvoke('obtener_config', {}, { signal: ctrl.signal });
+    const llamada = comando('obtener_config', {}, { signal: ctrl.signal });
     ctrl.abort();
     const e = await llamada.catch((x: unknown) => x);
     expect(esCancelacion(e)).toBe(true);
@@ -69,7 +69,7 @@ describe('puente en modo cliente', () => {
   it('una llamada local abandonada se rechaza como cancelada', async () => {
     simularRed(() => 'sin-respuesta');
     const ctrl = new AbortController();
-    const llamada = smartInvoke('es_demo', {}, { signal: ctrl.signal });
+    const llamada = comando('es_demo', {}, { signal: ctrl.signal });
     ctrl.abort();
     expect(esCancelacion(await llamada.catch((x: unknown) => x))).toBe(true);
   });
@@ -111,7 +111,7 @@ describe('textos de fallo del puente', () => {
   ] as const)('%s', async (_n, modo, responder, texto) => {
     if (modo === 'cliente') configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
     simularRed(responder);
-    const e = await smartInvoke('obtener_config').catch((x: unknown) => x);
+    const e = await comando('obtener_config').catch((x: unknown) => x);
     expect(e).toBeInstanceOf(CommandError);
     expect(String(e)).toMatch(texto);
     expect(String(e)).not.toMatch(/Failed to fetch/);
@@ -129,18 +129,18 @@ describe('tipos del puente', () => {
     // Never run: the compiler checks these calls.
     const comprobar = () => {
       // @ts-expect-error a command the page does not know
-      void smartInvoke('no_existe');
+      void comando('no_existe');
       // @ts-expect-error guardar_config needs its settings
-      void smartInvoke('guardar_config');
+      void comando('guardar_config');
       // @ts-expect-error iniciar_sesion needs its PIN
-      void smartInvoke('iniciar_sesion', { password: 'x' });
+      void comando('iniciar_sesion', { password: 'x' });
       // @ts-expect-error an argument of the wrong type
-      void smartInvoke('iniciar_sesion', { pin: 1234 });
-      void smartInvoke('iniciar_sesion', { pin: '1234' });
+      void comando('iniciar_sesion', { pin: 1234 });
+      void comando('iniciar_sesion', { pin: '1234' });
       // @ts-expect-error a command without arguments takes none
-      void smartInvoke('es_demo', { x: 1 });
-      void smartInvoke('iniciar_sesion', { pin: '1234', password: null, usuarioId: null });
-      void smartInvoke('es_demo');
+      void comando('es_demo', { x: 1 });
+      void comando('iniciar_sesion', { pin: '1234', password: null, usuarioId: null });
+      void comando('es_demo');
     };
     expect(typeof comprobar).toBe('function');
   });

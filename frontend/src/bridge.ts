@@ -1,12 +1,14 @@
 // The one way the page talks to the back end.
 //
-// `invokeLocal` is the plain local call: POST /ipc/<command> to the process
+// `comandoLocal` is the plain local call: POST /ipc/<command> to the process
 // that served this page, with the key this window was opened with.
-// `smartInvoke` sends a command the back end declares callable from another
+// `comando` sends a command the back end declares callable from another
 // machine to the LAN server when this terminal is a client, and falls back to
 // the offline store when the server is gone; every other command runs here.
-// Both take their types from the command map (api/comandos.ts); screens call
-// the wrappers under api/, never fetch directly.
+// Both take their types from the command map (api/comandos.ts), which the
+// back end's declarations generate: a screen calls `comando('nombre', args)`
+// and gets the command's reply typed; the files under api/ hold only the calls
+// that add something (a conversion, a check, a cache, several calls).
 import type { NombreComando, ParametrosDe, ResultadoDe, RespuestaRuteada } from './api/comandos';
 import { COMANDOS_DE_RED } from './api/comandos.gen';
 import { encolarOperacion, esComandoEncolable, setOnline } from './offline';
@@ -131,7 +133,7 @@ async function llamarLocal(command: string, args: Args, signal?: AbortSignal): P
 }
 
 // Plain local call: resolves with the command's value or rejects with its text.
-export function invokeLocal<K extends NombreComando>(command: K, ...params: [...ParametrosDe<K>, Opciones?]): Promise<ResultadoDe<K>> {
+export function comandoLocal<K extends NombreComando>(command: K, ...params: [...ParametrosDe<K>, Opciones?]): Promise<ResultadoDe<K>> {
   const [args, opciones] = params as unknown as [Args | undefined, Opciones | undefined];
   return llamarLocal(command, args ?? {}, opciones?.signal) as Promise<ResultadoDe<K>>;
 }
@@ -173,12 +175,25 @@ export function enModoCliente(): boolean {
 // The bridge: local call, or the server's /api/v1/invoke on a client terminal.
 // A command that can be queued may answer the queued marker instead of its
 // result (see RespuestaRuteada); the type says so, and the caller must check.
-export function smartInvoke<K extends NombreComando>(
+export function comando<K extends NombreComando>(
   command: K,
   ...params: [...ParametrosDe<K>, Opciones?]
 ): Promise<RespuestaRuteada<K>> {
   const [args, opciones] = params as unknown as [Args | undefined, Opciones | undefined];
   return llamarRuteado(command, args ?? {}, opciones?.signal) as Promise<RespuestaRuteada<K>>;
+}
+
+// The earlier names of `comando` and `comandoLocal`, kept while the settings
+// store (api/config.ts) is being regenerated elsewhere; new code uses the
+// names above.
+export const smartInvoke = comando;
+export const invokeLocal = comandoLocal;
+
+// The same call by a name the command map does not know: for the commands of
+// areas not built yet (api/sinDeclarar.ts) and for hooks that keep a name and
+// its arguments apart from their types. The reply is unknown to the caller.
+export function comandoSinTipo(command: string, args: Args, opciones: Opciones = {}): Promise<unknown> {
+  return llamarRuteado(command, args, opciones.signal);
 }
 
 async function llamarRuteado(command: string, args: Args, signal?: AbortSignal): Promise<unknown> {

@@ -1,7 +1,7 @@
 // The client terminal's connection state and its queue of operations that can
 // wait for the server. The queue itself lives in the local offline database.
 import { COMANDOS_ENCOLABLES, type ComandoEncolable, type MarcaEncolada } from './api/comandos';
-import { invokeLocal } from './bridge';
+import { comandoLocal } from './bridge';
 
 const ENCOLABLES: ReadonlySet<string> = new Set(COMANDOS_ENCOLABLES);
 
@@ -23,7 +23,7 @@ export async function refrescarEstado(): Promise<void> {
   if (!oyente) return;
   let pendientes = 0;
   try {
-    pendientes = await invokeLocal('contar_cola_offline');
+    pendientes = await comandoLocal('contar_cola_offline');
   } catch {
     pendientes = 0;
   }
@@ -41,7 +41,7 @@ export function onConnectionStatusChange(fn: OyenteEstado): void {
 
 // Stores a command for later; its failure (no offline database) reaches the caller.
 export async function encolarOperacion(command: string, args: Record<string, unknown>): Promise<MarcaEncolada> {
-  await invokeLocal('encolar_operacion', { comando: command, paramsJson: JSON.stringify(args) });
+  await comandoLocal('encolar_operacion', { comando: command, paramsJson: JSON.stringify(args) });
   void refrescarEstado();
   return { offline: true, encolado: true };
 }

@@ -1,21 +1,17 @@
-// The bank ledger: the movements of the shop's accounts in a period, the
-// detail of one movement, and the verification of a sale's transfer.
-import { smartInvoke } from '../bridge';
-import type { DetalleMovimientoBancario, MovimientoBancario } from './comandos.gen';
+// The shop's bank accounts: the calls that do more than forward a command.
+// Every other command of the banks' area is called as `comando('nombre', args)`.
+import { comando } from '../bridge';
+import { guardados, type Guardado } from './comandos';
+import type { CuentaBanco } from './comandos.gen';
 
-export type { DetalleMovimientoBancario, MovimientoBancario };
+export type CuentaBancoGuardada = Guardado<CuentaBanco>;
 
-export const listarMovimientosBancarios = (bancoId: number | null, fechaDesde: string, fechaHasta: string) =>
-  smartInvoke('listar_movimientos_bancarios', { bancoId, fechaDesde, fechaHasta });
-// The detail of one movement: every type answers the same keys, those of the
-// other types null.
-export const detalleMovimientoBancario = (tipo: string, origenId: number) => smartInvoke('obtener_detalle_movimiento_bancario', { tipo, origenId });
-export const verificarTransferencia = (origen: 'VENTA' | 'PAGO_MIXTO', origenId: number, aprobar: boolean, motivo: string | null) =>
-  smartInvoke('verificar_transferencia', { origen, origenId, aprobar, motivo });
-// The owners of a payment voucher, by the movement types' names; the
-// verification list names a mixed sale's transfer part PAGO_MIXTO.
-export type DuenoComprobante = 'VENTA' | 'PAGO_VENTA' | 'PAGO_MIXTO' | 'COBRO_CREDITO' | 'RETIRO_CAJA';
-// The voucher picture of one payment as an image address. The listings only
-// say whether there is one (`tiene_comprobante`); a screen asks for the
-// picture when the person opens it.
-export const obtenerComprobantePago = (tipo: DuenoComprobante, id: number) => smartInvoke('obtener_comprobante_pago', { tipo, id });
+// The stored accounts, for the screens that only offer them to choose from:
+// a failure counts as no accounts.
+export async function listarCuentasBanco(): Promise<CuentaBancoGuardada[]> {
+  try {
+    return guardados(await comando('listar_cuentas_banco'));
+  } catch {
+    return [];
+  }
+}

@@ -33,11 +33,12 @@ interface ComandosPlaneados {
   contar_cola_offline: { args: SinArgs; result: number };
 }
 
-export interface Comandos extends ComandosDeclarados, ComandosPlaneados {}
+// Every command the page may call: the declared ones and the planned ones.
+export interface ComandosDeLaPagina extends ComandosDeclarados, ComandosPlaneados {}
 
-export type NombreComando = keyof Comandos;
-export type ArgsDe<K extends NombreComando> = Comandos[K]['args'];
-export type ResultadoDe<K extends NombreComando> = Comandos[K]['result'];
+export type NombreComando = keyof ComandosDeLaPagina;
+export type ArgsDe<K extends NombreComando> = ComandosDeLaPagina[K]['args'];
+export type ResultadoDe<K extends NombreComando> = ComandosDeLaPagina[K]['result'];
 
 // The commands a client terminal stores for later when the server cannot be
 // reached; the bridge then answers the queued marker in place of the result.
@@ -62,3 +63,12 @@ export function esMarcaEncolada(v: unknown): v is MarcaEncolada {
 
 // The argument list of a call: optional for a command without arguments.
 export type ParametrosDe<K extends NombreComando> = SinArgs extends ArgsDe<K> ? [args?: ArgsDe<K>] : [args: ArgsDe<K>];
+
+// A stored record: many generated records serve creation too, so their id is
+// optional there; a listed one always has it.
+export type Guardado<T extends { id?: number | null }> = T & { id: number };
+
+// The stored records of a listing (every listed record is a stored one).
+export function guardados<T extends { id?: number | null }>(lista: T[]): Guardado<T>[] {
+  return lista.filter((r): r is Guardado<T> => typeof r.id === 'number');
+}

@@ -1,11 +1,6 @@
-// Every command wrapper, by area, and the bridge itself, as one module: a
-// screen imports what it needs from here.
-export { configurarModoRed, enModoCliente, invokeLocal, smartInvoke } from '../bridge';
-export * from './actualizador';
-export * from './ajustes';
+// The bridge's calls, the command map's types, the settings store and the
+// loading hooks, as one module: a screen imports what it needs from here.
+export { comando, comandoLocal, configurarModoRed, enModoCliente } from '../bridge';
 export * from './comandos';
 export * from './config';
-export * from './demo';
-export * from './respaldo';
-export * from './sesion';
 export * from './useComando';

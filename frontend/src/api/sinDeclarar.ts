@@ -5,7 +5,7 @@
 // A command whose area is not built is never called: `estaConstruido` says
 // so, and the table below is checked against the generated command list, so
 // the build fails (and the entry must turn `true`) once the area arrives.
-import { smartInvoke } from '../bridge';
+import { comandoSinTipo } from '../bridge';
 import type { Comandos } from './comandos.gen';
 
 type Construido<C extends string> = C extends keyof Comandos ? true : false;
@@ -22,12 +22,11 @@ const CONSTRUIDOS = tabla({
 
 export type ComandoSinDeclarar = keyof typeof CONSTRUIDOS;
 
-export function estaConstruido(comando: ComandoSinDeclarar): boolean {
-  return CONSTRUIDOS[comando];
+export function estaConstruido(nombre: ComandoSinDeclarar): boolean {
+  return CONSTRUIDOS[nombre];
 }
 
-export function invocarSinDeclarar(comando: ComandoSinDeclarar, args: Record<string, unknown> = {}): Promise<unknown> {
-  if (!estaConstruido(comando)) return Promise.reject(new Error('Esta función no está disponible en esta versión.'));
-  const llamar = smartInvoke as unknown as (c: string, a: Record<string, unknown>) => Promise<unknown>;
-  return llamar(comando, args);
+export function invocarSinDeclarar(nombre: ComandoSinDeclarar, args: Record<string, unknown> = {}): Promise<unknown> {
+  if (!estaConstruido(nombre)) return Promise.reject(new Error('Esta función no está disponible en esta versión.'));
+  return comandoSinTipo(nombre, args);
 }

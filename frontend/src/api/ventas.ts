@@ -1,85 +1,8 @@
-// The sales list and the dashboard: sale rows of a day, a range or the cash
-// session, their summaries, voids, credit notes and returns, electronic
-// invoicing after the fact and the documents of an invoice.
-import { invokeLocal, smartInvoke } from '../bridge';
-import type { NotaCredito, TotalesRetenciones } from './comandos.gen';
+// The sales area: the calls that do more than forward a command. Every other
+// sales command is called as `comando('nombre', args)`.
 import { estaConstruido, invocarSinDeclarar } from './sinDeclarar';
 
-export type {
-  NotaCredito,
-  ProductoVendido,
-  ResultadoEmisionSri,
-  ResultadoLoteSri,
-  ResumenDiario,
-  ResumenPeriodo,
-  StockBajo,
-  Venta,
-  VentaCompleta,
-  VentaDetalle,
-  VentaListada,
-  VentaReciente,
-  VentasDelDia,
-} from './comandos.gen';
-export type TotalesRetencion = TotalesRetenciones;
-
-export interface NotaCreditoFila extends NotaCredito {
-  venta_numero?: string | null;
-  cliente_nombre?: string | null;
-}
-
-export interface LineaNotaCredito {
-  id: number;
-  nombre_producto?: string | null;
-  cantidad: number;
-  precio_unitario: number;
-  subtotal: number;
-}
-
-export interface NotaCreditoDetalle extends NotaCreditoFila {
-  usuario?: string | null;
-  cliente_identificacion?: string | null;
-  venta_tipo?: string | null;
-  venta_total?: number | null;
-  venta_forma_pago?: string | null;
-  tipo_devolucion?: string | null;
-  monto_efectivo_devuelto?: number | null;
-  monto_transfer_devuelto?: number | null;
-  monto_credito_devuelto?: number | null;
-  retiro_caja_id?: number | null;
-  detalles?: LineaNotaCredito[];
-  items?: LineaNotaCredito[];
-}
-
-export interface ResultadoDevolucion {
-  id: number;
-  numero: string;
-  total: number;
-  monto_efectivo_devuelto?: number | null;
-  monto_transfer_devuelto?: number | null;
-  monto_credito_devuelto?: number | null;
-  retiro_caja_creado_id?: number | null;
-}
-
-export interface ItemNota {
-  producto_id: number;
-  nombre_producto: string;
-  cantidad: number;
-  precio_unitario: number;
-  descuento: number;
-  iva_porcentaje: number;
-  subtotal: number;
-  devolver_stock: boolean;
-}
-
-export interface VentaSinAutorizar {
-  id: number;
-  numero: string;
-  fecha: string;
-  cliente_nombre?: string | null;
-  estado_sri: string;
-  total: number;
-}
-
+// One instalment paid on a sale held by the technical service.
 export interface Abono {
   fecha: string;
   forma_pago: string;
@@ -87,100 +10,16 @@ export interface Abono {
   monto: number;
 }
 
-async function lista<T>(p: Promise<unknown>): Promise<T[]> {
-  const r = await p;
-  return Array.isArray(r) ? (r as T[]) : [];
+function esAbono(v: unknown): v is Abono {
+  if (v === null || typeof v !== 'object') return false;
+  const a = v as Record<string, unknown>;
+  return typeof a.fecha === 'string' && typeof a.forma_pago === 'string' && typeof a.monto === 'number';
 }
 
-// --- Loading of the list and its figures ---------------------------------------------
-
-export const listarVentasDia = (fecha: string) => smartInvoke('listar_ventas_dia', { fecha });
-export const listarVentasSesionCaja = () => smartInvoke('listar_ventas_sesion_caja');
-export const resumenSesionCaja = () => smartInvoke('resumen_sesion_caja');
-export const listarVentasPeriodo = (fechaInicio: string, fechaFin: string) => smartInvoke('listar_ventas_periodo', { fechaInicio, fechaFin });
-export const resumenDiario = (fecha: string) => smartInvoke('resumen_diario', { fecha });
-export const resumenDiarioAyer = () => smartInvoke('resumen_diario_ayer');
-export const resumenPeriodo = (fechaInicio: string, fechaFin: string) => smartInvoke('resumen_periodo', { fechaInicio, fechaFin });
-export const ventasPorDia = (fechaInicio: string, fechaFin: string) => smartInvoke('ventas_por_dia', { fechaInicio, fechaFin });
-export const productosMasVendidos = (fechaInicio: string, fechaFin: string, limite = 10) =>
-  smartInvoke('productos_mas_vendidos_reporte', { fechaInicio, fechaFin, limite });
-export const alertasStockBajo = () => smartInvoke('alertas_stock_bajo');
-export const ultimasVentasDia = (limite = 5) => smartInvoke('ultimas_ventas_dia', { limite });
-export const resumenFiadosPendientes = () => smartInvoke('resumen_fiados_pendientes');
-
-export const listarNotasCreditoDia = (fecha: string) => lista<NotaCreditoFila>(smartInvoke('listar_notas_credito_dia', { fecha }));
-export const listarNotasCreditoSesion = () => lista<NotaCreditoFila>(smartInvoke('listar_notas_credito_sesion_caja'));
-export const listarNotasCredito = (fechaDesde: string, fechaHasta: string, estado: string | null) =>
-  lista<NotaCreditoFila>(smartInvoke('listar_notas_credito', { fechaDesde, fechaHasta, estado }));
-// The reply holds the note's header and its lines apart; the viewer reads them as one object.
-export const obtenerNotaCredito = async (ncId: number): Promise<NotaCreditoDetalle> => {
-  const r = await smartInvoke('obtener_nota_credito', { ncId });
-  return { ...r.header, factura_numero: r.header.venta_numero, items: r.items } as NotaCreditoDetalle;
-};
-
-export const obtenerVenta = (id: number) => smartInvoke('obtener_venta', { id });
-
-// Reads of other areas the detail dialog shows; a failure is the caller's.
-export const abonosPorVenta = (ventaId: number): Promise<Abono[]> =>
-  estaConstruido('st_abonos_por_venta') ? lista<Abono>(invocarSinDeclarar('st_abonos_por_venta', { ventaId })) : Promise.resolve([]);
-export const totalRetencionesVenta = (ventaId: number) => smartInvoke('total_retenciones_venta', { ventaId });
-
-// --- Voids, credit notes and returns ---------------------------------------------------
-
-export const anularVenta = (ventaId: number, motivo: string, efectivoDevuelto: boolean) =>
-  smartInvoke('anular_venta', { ventaId, motivo, efectivoDevuelto });
-// What a note or return of `items` would credit, as registering it computes it
-// (the sale's discount spread as its invoice spread it), and what is left to
-// give back of each product.
-export const calcularDevolucion = (ventaId: number, items: { producto_id: number; cantidad: number }[]) =>
-  smartInvoke('calcular_devolucion', { ventaId, items });
-export const crearDevolucionInterna = async (ventaId: number, motivo: string, items: ItemNota[]) =>
-  (await smartInvoke('crear_devolucion_interna', {
-    ventaId,
-    motivo,
-    items: items.map((i) => ({
-      producto_id: i.producto_id,
-      cantidad: i.cantidad,
-      precio_unitario: i.precio_unitario,
-      descuento: i.descuento,
-      iva_porcentaje: i.iva_porcentaje,
-      devolver_stock: i.devolver_stock,
-    })),
-  } as never)) as ResultadoDevolucion;
-export const registrarNotaCredito = async (venta_id: number, motivo: string, items: ItemNota[]) =>
-  (await smartInvoke('registrar_nota_credito', {
-    nota: {
-      venta_id,
-      motivo,
-      items: items.map((i) => ({
-        producto_id: i.producto_id,
-        nombre_producto: i.nombre_producto,
-        cantidad: i.cantidad,
-        precio_unitario: i.precio_unitario,
-        descuento: i.descuento,
-        iva_porcentaje: i.iva_porcentaje,
-        subtotal: i.subtotal,
-      })),
-    },
-  } as never)) as NotaCreditoFila;
-// Sends a credit note to the tax authority.
-export const emitirNotaCreditoSri = (ncId: number) => smartInvoke('emitir_nota_credito_sri', { ncId });
-
-// --- Electronic invoicing ----------------------------------------------------------------
-
-export const emitirFacturaSri = (ventaId: number, formaPagoCreditoSri?: string) =>
-  smartInvoke('emitir_factura_sri', formaPagoCreditoSri ? { ventaId, formaPagoCreditoSri } : { ventaId });
-export const emitirFacturasLote = (ventaIds: number[]) => smartInvoke('emitir_facturas_lote_sri', { ventaIds });
-export const listarVentasSinAutorizar = (fechaDesde: string, fechaHasta: string, incluirRechazadas: boolean) =>
-  lista<VentaSinAutorizar>(smartInvoke('listar_ventas_sin_autorizar', { fechaDesde, fechaHasta, incluirRechazadas }));
-export const obtenerXmlFirmado = (ventaId: number) => smartInvoke('obtener_xml_firmado', { ventaId });
-export const obtenerXmlFirmadoNc = (ncId: number) => smartInvoke('obtener_xml_firmado_nc', { ncId });
-export const procesarEmailsPendientes = () => smartInvoke('procesar_emails_pendientes');
-export const enviarNotificacionSri = (ventaId: number, email: string) => smartInvoke('enviar_notificacion_sri', { ventaId, email });
-
-// Documents open on this machine, also on a client terminal.
-export const imprimirRide = (ventaId: number) => invokeLocal('imprimir_ride', { ventaId });
-export const generarRideNcPdf = (ncId: number) => invokeLocal('generar_ride_nc_pdf', { ncId });
-export const imprimirTicket = (ventaId: number) => invokeLocal('imprimir_ticket', { ventaId });
-export const imprimirTicketPdf = (ventaId: number) => invokeLocal('imprimir_ticket_pdf', { ventaId });
-export const imprimirTicketNc = (ncId: number) => invokeLocal('imprimir_ticket_nc', { ncId });
+// The instalments of a sale, from an area that may not be built in this
+// version (then none); a failure is the caller's.
+export async function abonosPorVenta(ventaId: number): Promise<Abono[]> {
+  if (!estaConstruido('st_abonos_por_venta')) return [];
+  const r = await invocarSinDeclarar('st_abonos_por_venta', { ventaId });
+  return Array.isArray(r) ? r.filter(esAbono) : [];
+}

@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from 'react';
 import type { SesionActiva } from '../api/comandos';
 import { obtenerConfig, recargarConfig } from '../api/config';
-import { obtenerSesionActual } from '../api/sesion';
+import { obtenerSesionActual } from '../api/usuarios';
 import { configurarModoRed } from '../bridge';
 import ErrorBoundary from '../components/ErrorBoundary';
 import { ToastProvider } from '../components/Toast';

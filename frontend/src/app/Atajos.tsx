@@ -1,5 +1,6 @@
 // The frame's keyboard keys and the dialog that lists them.
 import { useEffect } from 'react';
+import Dialogo from '../components/Dialogo';
 import type { SesionActiva } from '../api/comandos';
 import { getEstado, navegar } from '../store';
 import { TECLAS_PANTALLA } from './rutas';
@@ -99,27 +100,19 @@ export function useAtajosGlobales(sesion: SesionActiva | null): void {
 
 export function DialogoAtajos({ onCerrar }: { onCerrar: () => void }) {
   return (
-    <div className="modal-fondo" onClick={onCerrar}>
-      <div className="modal atajos" role="dialog" aria-label="Atajos de Teclado" onClick={(e) => e.stopPropagation()}>
-        <div className="modal-cabecera">
-          <h2 className="modal-titulo">Atajos de Teclado</h2>
-          <button type="button" className="btn-x" aria-label="Cerrar" onClick={onCerrar}>
-            x
-          </button>
-        </div>
-        <table className="atajos-tabla">
-          <tbody>
-            {LISTA_ATAJOS.map(([t, d]) => (
-              <tr key={t}>
-                <td>
-                  <kbd>{t}</kbd>
-                </td>
-                <td>{d}</td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
-      </div>
-    </div>
+    <Dialogo titulo="Atajos de Teclado" onCerrar={onCerrar} botonCerrar clase="atajos" modal={false}>
+      <table className="atajos-tabla">
+        <tbody>
+          {LISTA_ATAJOS.map(([t, d]) => (
+            <tr key={t}>
+              <td>
+                <kbd>{t}</kbd>
+              </td>
+              <td>{d}</td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </Dialogo>
   );
 }

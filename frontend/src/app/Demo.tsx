@@ -1,10 +1,9 @@
 // The demonstration mode: a bar while the sample data is loaded, and the way out.
 import { useState } from 'react';
-import { salirDemo } from '../api/demo';
 import { useComando } from '../api/useComando';
-import { mensajeError } from '../bridge';
+import { comando, mensajeError } from '../bridge';
 import type { Config } from '../api/comandos';
-import Modal from '../components/Modal';
+import { Confirmacion } from '../components/Dialogo';
 
 // The PINs that sign in the sample administrator and cashier: loading the
 // sample data writes the PIN each one really got (a shipped PIN that another
@@ -29,7 +28,7 @@ export default function BarraDemo() {
   const salir = async () => {
     setSaliendo(true);
     try {
-      await salirDemo();
+      await comando('salir_demo');
       setFuera(true);
       window.setTimeout(recargarDesdeRaiz, 100);
     } catch (e) {
@@ -43,7 +42,7 @@ export default function BarraDemo() {
       <button type="button" className="btn btn-pequeno" disabled={saliendo && falla === null} onClick={() => void salir()}>
         {saliendo && falla === null ? '...' : 'Salir Demo'}
       </button>
-      <Modal
+      <Confirmacion
         abierto={falla !== null}
         titulo="Modo demo"
         tipo="peligro"

@@ -1,10 +1,11 @@
 // The update prompt under the header: looks for a new version, offers it,
 // walks the user through a short checklist, shows the download and restarts.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { processRestart, updaterCheck, updaterDownloadAndInstall, verificarUpdateCanal } from '../api/actualizador';
+import Dialogo from '../components/Dialogo';
+import { updaterDownloadAndInstall } from '../api/ajustes';
 import type { ActualizacionDisponible } from '../api/comandos';
 import { recargarConfig } from '../api/config';
-import { escucharEvento, mensajeError } from '../bridge';
+import { comandoLocal, escucharEvento, mensajeError } from '../bridge';
 import { useConfig } from '../store';
 
 type EstadoPrompt = 'idle' | 'buscando' | 'disponible' | 'checklist' | 'descargando' | 'instalado' | 'al-dia' | 'error';
@@ -63,7 +64,7 @@ export default function UpdatePrompt() {
 
   const reiniciar = useCallback(async () => {
     try {
-      await processRestart();
+      await comandoLocal('process_restart');
       // The new process opens its own window; this one has nothing left to show.
       window.close();
     } catch (e) {
@@ -125,7 +126,7 @@ export default function UpdatePrompt() {
           setEstado('descargando');
         });
         try {
-          const version = await verificarUpdateCanal('beta');
+          const version = await comandoLocal('verificar_update_canal', { canal: 'beta' });
           if (version) {
             setUpdate({ version, body: '' });
             setEstado('instalado');
@@ -145,7 +146,7 @@ export default function UpdatePrompt() {
       }
 
       try {
-        const u = await updaterCheck();
+        const u = await comandoLocal('updater_check');
         if (u) {
           setUpdate(u);
           if (tipo === 'inicio') {
@@ -232,26 +233,13 @@ export default function UpdatePrompt() {
     case 'checklist': {
       const marcadas = casillas.filter(Boolean).length;
       return (
-        <div className="modal-fondo" onClick={() => setEstado('disponible')}>
-          <div className="modal upd-checklist" role="dialog" aria-modal="true" onClick={(e) => e.stopPropagation()}>
-            <h2 className="modal-titulo">⚠ Antes de actualizar a v{version}</h2>
-            <p className="modal-mensaje">
-              Para evitar errores de instalación, confirma estas 3 cosas. Marca cada casilla cuando lo hayas hecho:
-            </p>
-            {CASILLAS.map(([titulo, detalle], i) => (
-              <label key={titulo} className={`upd-casilla${casillas[i] ? ' marcada' : ''}`}>
-                <input
-                  type="checkbox"
-                  checked={casillas[i]}
-                  onChange={(e) => setCasillas((c) => c.map((v, k) => (k === i ? e.target.checked : v)))}
-                />
-                <span>
-                  <strong>{titulo}</strong>
-                  <span className="upd-casilla-detalle">{detalle}</span>
-                </span>
-              </label>
-            ))}
-            <div className="modal-botones">
+        <Dialogo
+          titulo={<>⚠ Antes de actualizar a v{version}</>}
+          etiqueta={null}
+          onCerrar={() => setEstado('disponible')}
+          clase="upd-checklist"
+          botones={
+            <>
               <button type="button" className="btn btn-secundario" onClick={() => setEstado('disponible')}>
                 Cancelar
               </button>
@@ -263,9 +251,26 @@ export default function UpdatePrompt() {
               >
                 {marcadas === 3 ? '✓ Comenzar instalación' : `Marca las 3 casillas (${marcadas}/3)`}
               </button>
-            </div>
-          </div>
-        </div>
+            </>
+          }
+        >
+          <p className="modal-mensaje">
+            Para evitar errores de instalación, confirma estas 3 cosas. Marca cada casilla cuando lo hayas hecho:
+          </p>
+          {CASILLAS.map(([titulo, detalle], i) => (
+            <label key={titulo} className={`upd-casilla${casillas[i] ? ' marcada' : ''}`}>
+              <input
+                type="checkbox"
+                checked={casillas[i]}
+                onChange={(e) => setCasillas((c) => c.map((v, k) => (k === i ? e.target.checked : v)))}
+              />
+              <span>
+                <strong>{titulo}</strong>
+                <span className="upd-casilla-detalle">{detalle}</span>
+              </span>
+            </label>
+          ))}
+        </Dialogo>
       );
     }
     case 'descargando':
@@ -297,36 +302,13 @@ export default function UpdatePrompt() {
     case 'error':
       if (esInstalacionBloqueada(mensaje)) {
         return (
-          <div className="modal-fondo">
-            <div className="modal upd-bloqueo" role="alertdialog" aria-modal="true">
-              <h2 className="modal-titulo">⚠ La instalación se bloqueó</h2>
-              <p>Windows no pudo reemplazar el archivo de Zarquentovila. Casi siempre es por una de estas 3 razones:</p>
-              <ol className="upd-razones">
-                <li>
-                  <strong>Antivirus bloqueando el .exe.</strong> Si tienes 360 Total Security, Norton, McAfee, AVG o similar:
-                  <ul>
-                    <li>Click derecho en el ícono del antivirus en la bandeja del sistema</li>
-                    <li>Buscar "Pausar protección" o "Desactivar temporalmente" → 10 minutos</li>
-                    <li>Reintentar la actualización</li>
-                  </ul>
-                </li>
-                <li>
-                  <strong>Otra ventana de Zarquentovila abierta.</strong> Abre el <strong>Administrador de tareas</strong>{' '}
-                  (<kbd>Ctrl+Shift+Esc</kbd>) y termina todos los procesos <code>zarquentovila-pos.exe</code> antes de
-                  reintentar.
-                </li>
-                <li>
-                  <strong>Permisos insuficientes.</strong> Cierra Zarquentovila, descarga el instalador manualmente desde{' '}
-                  <a href={paginaDescarga} target="_blank" rel="noreferrer">
-                    {paginaDescarga}
-                  </a>
-                  , click derecho → "<strong>Ejecutar como administrador</strong>".
-                </li>
-              </ol>
-              <div className="upd-detalle">
-                <span>Detalle técnico:</span> <code>{mensaje}</code>
-              </div>
-              <div className="modal-botones">
+          <Dialogo
+            titulo="⚠ La instalación se bloqueó"
+            etiqueta={null}
+            clase="upd-bloqueo"
+            rol="alertdialog"
+            botones={
+              <>
                 <button
                   type="button"
                   className="btn btn-secundario"
@@ -350,9 +332,36 @@ export default function UpdatePrompt() {
                 >
                   Reintentar ahora
                 </button>
-              </div>
+              </>
+            }
+          >
+            <p>Windows no pudo reemplazar el archivo de Zarquentovila. Casi siempre es por una de estas 3 razones:</p>
+            <ol className="upd-razones">
+              <li>
+                <strong>Antivirus bloqueando el .exe.</strong> Si tienes 360 Total Security, Norton, McAfee, AVG o similar:
+                <ul>
+                  <li>Click derecho en el ícono del antivirus en la bandeja del sistema</li>
+                  <li>Buscar "Pausar protección" o "Desactivar temporalmente" → 10 minutos</li>
+                  <li>Reintentar la actualización</li>
+                </ul>
+              </li>
+              <li>
+                <strong>Otra ventana de Zarquentovila abierta.</strong> Abre el <strong>Administrador de tareas</strong>{' '}
+                (<kbd>Ctrl+Shift+Esc</kbd>) y termina todos los procesos <code>zarquentovila-pos.exe</code> antes de
+                reintentar.
+              </li>
+              <li>
+                <strong>Permisos insuficientes.</strong> Cierra Zarquentovila, descarga el instalador manualmente desde{' '}
+                <a href={paginaDescarga} target="_blank" rel="noreferrer">
+                  {paginaDescarga}
+                </a>
+                , click derecho → "<strong>Ejecutar como administrador</strong>".
+              </li>
+            </ol>
+            <div className="upd-detalle">
+              <span>Detalle técnico:</span> <code>{mensaje}</code>
             </div>
-          </div>
+          </Dialogo>
         );
       }
       return (

@@ -3,8 +3,7 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { SesionActiva } from '../api/comandos';
 import { recargarConfig } from '../api/config';
-import { cerrarSesion as cerrarSesionCmd } from '../api/sesion';
-import { esCancelacion } from '../bridge';
+import { comando, esCancelacion } from '../bridge';
 import { setEstado } from '../store';
 import { esAdmin as esAdminDe, tienePermiso as tienePermisoDe } from './permisos';
 
@@ -40,7 +39,7 @@ export function SesionProvider({ inicial, children }: { inicial: SesionActiva | 
 
   const cerrarSesion = useCallback(async () => {
     try {
-      await cerrarSesionCmd();
+      await comando('cerrar_sesion');
     } catch {
       // The page signs out whatever the back end answered.
     }

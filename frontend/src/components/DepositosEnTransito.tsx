@@ -3,9 +3,10 @@
 // administrators and holders of confirmar_depositos only; used by the cash
 // register screen and by any screen that follows bank money.
 import { useCallback, useEffect, useState } from 'react';
-import { confirmarDeposito, listarDepositosEnTransito, type DepositoEnTransito } from '../api/caja';
+import type { DepositoEnTransito } from '../api/comandos.gen';
 import { useSesion } from '../app/sesion';
-import { mensajeError } from '../bridge';
+import { useAccion } from '../api/useComando';
+import { comando } from '../bridge';
 import { elegirArchivo } from './archivos';
 import { dinero } from './formato';
 import './gestion.css';
@@ -19,36 +20,29 @@ export default function DepositosEnTransito({ compacto = false, recarga = 0 }: {
   const { toastExito, toastError } = useToast();
   const [filas, setFilas] = useState<DepositoEnTransito[] | null>(null);
   const [abierta, setAbierta] = useState<{ id: number; referencia: string; imagen: string | null } | null>(null);
-  const [guardando, setGuardando] = useState(false);
 
   const cargar = useCallback(() => {
     if (!puede) return;
-    listarDepositosEnTransito().then(setFilas, () => setFilas([]));
+    comando('listar_depositos_en_transito').then(setFilas, () => setFilas([]));
   }, [puede]);
   useEffect(() => cargar(), [cargar, recarga]);
 
-  if (!puede) return null;
-  const total = (filas ?? []).reduce((s, f) => s + f.monto, 0);
-
-  const marcar = async () => {
+  const accMarcar = useAccion(async () => {
     if (!abierta) return;
     if (!abierta.referencia.trim()) {
       toastError('Ingrese el número de comprobante / referencia');
       return;
     }
-    setGuardando(true);
-    try {
-      await confirmarDeposito(abierta.id, abierta.referencia.trim(), abierta.imagen);
-      toastExito('Depósito confirmado');
-      setAbierta(null);
-      cargar();
-      window.dispatchEvent(new CustomEvent('zarquentovila:caja-cambio', { detail: { evento: 'deposito' } }));
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setGuardando(false);
-    }
-  };
+    await comando('confirmar_deposito', { retiroId: abierta.id, referencia: abierta.referencia.trim(), comprobanteImagen: abierta.imagen });
+    toastExito('Depósito confirmado');
+    setAbierta(null);
+    cargar();
+    window.dispatchEvent(new CustomEvent('zarquentovila:caja-cambio', { detail: { evento: 'deposito' } }));
+  });
+  const marcar = accMarcar.ejecutar;
+
+  if (!puede) return null;
+  const total = (filas ?? []).reduce((s, f) => s + f.monto, 0);
 
   return (
     <div
@@ -83,7 +77,7 @@ export default function DepositosEnTransito({ compacto = false, recarga = 0 }: {
                   key={f.id}
                   f={f}
                   abierta={abierta?.id === f.id ? abierta : null}
-                  guardando={guardando}
+                  guardando={accMarcar.ocupada}
                   onAbrir={() => setAbierta({ id: f.id, referencia: f.referencia ?? '', imagen: null })}
                   onCambiar={(c) => setAbierta((a) => (a ? { ...a, ...c } : a))}
                   onCancelar={() => setAbierta(null)}

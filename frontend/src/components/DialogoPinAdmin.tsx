@@ -2,7 +2,8 @@
 // back end accepts a PIN, and false when the cashier gives up.
 // `usePinAdmin` gives the function that opens it and the element to render.
 import { useCallback, useRef, useState, type ReactNode } from 'react';
-import { smartInvoke } from '../bridge';
+import Dialogo from './Dialogo';
+import { comando } from '../bridge';
 import './DialogoPinAdmin.css';
 
 const MIN = 4;
@@ -36,7 +37,7 @@ export function usePinAdmin(texto = 'Ingrese el PIN de administrador para editar
     if (pin.length < MIN || verificando) return;
     setVerificando(true);
     try {
-      await smartInvoke('verificar_pin_admin', { pin });
+      await comando('verificar_pin_admin', { pin });
       terminar(true);
     } catch {
       setError('PIN incorrecto');
@@ -46,42 +47,45 @@ export function usePinAdmin(texto = 'Ingrese el PIN de administrador para editar
   };
 
   const dialogo = abierto ? (
-    <div className="modal-fondo" onClick={() => terminar(false)}>
-      <div className="modal dialogo-pin" role="dialog" aria-modal="true" aria-label="PIN de Administrador" onClick={(e) => e.stopPropagation()}>
-        <h2 className="modal-titulo">PIN de Administrador</h2>
-        <p className="modal-mensaje">{texto}</p>
-        <input
-          className="dialogo-pin-campo"
-          type="password"
-          inputMode="numeric"
-          autoFocus
-          maxLength={MAX}
-          placeholder="PIN (4-6 digitos)"
-          aria-label="PIN de administrador"
-          value={pin}
-          onChange={(e) => {
-            setError('');
-            setPin(e.target.value.replace(/\D/g, '').slice(0, MAX));
-          }}
-          onKeyDown={(e) => {
-            if (e.key === 'Enter') {
-              e.preventDefault();
-              void confirmar();
-            }
-            if (e.key === 'Escape') terminar(false);
-          }}
-        />
-        {error && <div className="dialogo-pin-error">{error}</div>}
-        <div className="modal-botones">
+    <Dialogo
+      titulo="PIN de Administrador"
+      onCerrar={() => terminar(false)}
+      clase="dialogo-pin"
+      botones={
+        <>
           <button type="button" className="btn btn-secundario" onClick={() => terminar(false)}>
             Cancelar
           </button>
           <button type="button" className="btn btn-primario" disabled={pin.length < MIN || verificando} onClick={() => void confirmar()}>
             Confirmar
           </button>
-        </div>
-      </div>
-    </div>
+        </>
+      }
+    >
+      <p className="modal-mensaje">{texto}</p>
+      <input
+        className="dialogo-pin-campo"
+        type="password"
+        inputMode="numeric"
+        autoFocus
+        maxLength={MAX}
+        placeholder="PIN (4-6 digitos)"
+        aria-label="PIN de administrador"
+        value={pin}
+        onChange={(e) => {
+          setError('');
+          setPin(e.target.value.replace(/\D/g, '').slice(0, MAX));
+        }}
+        onKeyDown={(e) => {
+          if (e.key === 'Enter') {
+            e.preventDefault();
+            void confirmar();
+          }
+          if (e.key === 'Escape') terminar(false);
+        }}
+      />
+      {error && <div className="dialogo-pin-error">{error}</div>}
+    </Dialogo>
   ) : null;
 
   return [pedir, dialogo];

@@ -2,6 +2,7 @@
 // (at least four characters) and the action that is repeated with the PIN.
 // The dialog stays open with the typed PIN when the action fails again.
 import { useEffect, useRef, useState } from 'react';
+import Dialogo from './Dialogo';
 
 interface Props {
   abierto: boolean;
@@ -41,39 +42,43 @@ export default function DialogoPinSupervisor({ abierto, mensaje, tono = 'informa
   };
 
   return (
-    <div className="modal-fondo" onClick={cancelar}>
-      <div className="modal dps" role="dialog" aria-modal="true" aria-label="Autorización requerida" onClick={(e) => e.stopPropagation()}>
-        <h2 className="modal-titulo">🔐 Autorización requerida</h2>
-        <div className={`dps-mensaje dps-${tono}`} data-testid="pin-mensaje">
-          {mensaje}
-        </div>
-        <label className="campo">
-          PIN de supervisor (administrador)
-          <input
-            ref={campo}
-            type="password"
-            inputMode="numeric"
-            autoComplete="off"
-            placeholder="••••"
-            value={pin}
-            onChange={(e) => setPin(e.target.value)}
-            onKeyDown={(e) => {
-              if (e.key === 'Enter') {
-                e.preventDefault();
-                void autorizar();
-              }
-            }}
-          />
-        </label>
-        <div className="modal-botones">
+    <Dialogo
+      titulo="🔐 Autorización requerida"
+      etiqueta="Autorización requerida"
+      onCerrar={cancelar}
+      clase="dps"
+      botones={
+        <>
           <button type="button" className="btn btn-secundario" onClick={cancelar}>
             Cancelar
           </button>
           <button type="button" className="btn btn-primario" disabled={pin.length < 4 || ocupado} onClick={() => void autorizar()}>
             {textoAutorizar}
           </button>
-        </div>
+        </>
+      }
+    >
+      <div className={`dps-mensaje dps-${tono}`} data-testid="pin-mensaje">
+        {mensaje}
       </div>
-    </div>
+      <label className="campo">
+        PIN de supervisor (administrador)
+        <input
+          ref={campo}
+          type="password"
+          inputMode="numeric"
+          autoComplete="off"
+          placeholder="••••"
+          value={pin}
+          onChange={(e) => setPin(e.target.value)}
+          onKeyDown={(e) => {
+            if (e.key === 'Enter') {
+              e.preventDefault();
+              void autorizar();
+            }
+          }}
+        />
+      </label>
+    </Dialogo>
   );
 }

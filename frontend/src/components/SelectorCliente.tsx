@@ -2,14 +2,14 @@
 // look-up of a full cédula or RUC, and quick creation of a new customer.
 // The parent holds the chosen customer and whether the dropdown is open.
 import { useEffect, useRef, useState, type InputHTMLAttributes } from 'react';
-import { buscarClientes, consultarIdentificacion, crearCliente, type Cliente } from '../api/puntoVenta';
-import { mensajeError } from '../bridge';
+import { guardados, type Guardado } from '../api/comandos';
+import type { Cliente } from '../api/comandos.gen';
+import { comando, mensajeError } from '../bridge';
 import { useToast } from './Toast';
 import './SelectorCliente.css';
 
-export interface ClienteElegido extends Cliente {
-  id: number;
-}
+// A stored customer: the one chosen always has its id.
+export type ClienteElegido = Guardado<Cliente>;
 
 interface Props {
   abierto: boolean;
@@ -55,10 +55,11 @@ export default function SelectorCliente({ abierto, setAbierto, onSeleccionar }: 
   };
 
   const elegir = (c: Cliente, repreciar = true) => {
-    if (c.id == null) return;
+    const [elegido] = guardados([c]);
+    if (!elegido) return;
     setAbierto(false);
     limpiar();
-    onSeleccionar(c as ClienteElegido, repreciar);
+    onSeleccionar(elegido, repreciar);
   };
 
   const cambiarTexto = (t: string) => {
@@ -68,9 +69,9 @@ export default function SelectorCliente({ abierto, setAbierto, onSeleccionar }: 
       setResultados([]);
       return;
     }
-    buscarClientes(t).then(
+    comando('buscar_clientes', { termino: t }).then(
       (r) => {
-        if (n === consulta.current) setResultados(r as ClienteElegido[]);
+        if (n === consulta.current) setResultados(guardados(r));
       },
       () => {},
     );
@@ -84,7 +85,7 @@ export default function SelectorCliente({ abierto, setAbierto, onSeleccionar }: 
     let vigente = true;
     const timer = window.setTimeout(async () => {
       try {
-        const r = await buscarClientes(t);
+        const r = await comando('buscar_clientes', { termino: t });
         if (!vigente) return;
         const c = r.find((x) => (x.identificacion ?? '').trim() === t);
         if (c) {
@@ -97,7 +98,7 @@ export default function SelectorCliente({ abierto, setAbierto, onSeleccionar }: 
       }
       setConsultando(true);
       try {
-        const c = await consultarIdentificacion(t);
+        const c = await comando('consultar_identificacion', { identificacion: t });
         if (vigente) {
           elegir(c);
           toastExito(`Cliente desde SRI: ${c.nombre}`);
@@ -118,7 +119,7 @@ export default function SelectorCliente({ abierto, setAbierto, onSeleccionar }: 
   const consultarSri = async () => {
     setConsultando(true);
     try {
-      const c = await consultarIdentificacion(texto.trim());
+      const c = await comando('consultar_identificacion', { identificacion: texto.trim() });
       elegir(c);
       toastExito(`Cliente registrado: ${c.nombre}`);
     } catch (e) {
@@ -148,14 +149,14 @@ export default function SelectorCliente({ abierto, setAbierto, onSeleccionar }: 
     if (form.direccion.trim()) datos.direccion = form.direccion.trim();
     setCreando(true);
     try {
-      const id = await crearCliente(datos);
+      const id = await comando('crear_cliente', { cliente: datos });
       elegir({ ...datos, id }, false);
       toastExito(`Cliente ${nombre} creado`);
     } catch (e) {
       const msg = mensajeError(e);
       if (msg.includes('UNIQUE') && identificacion) {
         try {
-          const r = await buscarClientes(identificacion);
+          const r = await comando('buscar_clientes', { termino: identificacion });
           if (r.length > 0) {
             elegir(r[0], false);
             toastWarning(`Cliente ya existe: ${r[0].nombre}`);

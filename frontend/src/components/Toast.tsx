@@ -19,6 +19,12 @@ export interface ToastValor {
 
 const ToastContext = createContext<ToastValor | null>(null);
 
+// The notifications, or null outside the provider (a hook that may run on a
+// page without it).
+export function useToastOpcional(): ToastValor | null {
+  return useContext(ToastContext);
+}
+
 export function useToast(): ToastValor {
   const v = useContext(ToastContext);
   if (!v) throw new Error('useToast debe usarse dentro de ToastProvider');

@@ -4,6 +4,7 @@
 //   if (await confirmar({ titulo, mensaje })) ...
 //   ...and render {dialogo} once.
 import { useCallback, useState, type ReactNode } from 'react';
+import Dialogo, { Confirmacion } from './Dialogo';
 
 interface OpcionesConfirmar {
   titulo: string;
@@ -20,31 +21,33 @@ type Pendiente =
 function Pregunta({ titulo, mensaje, onFin }: { titulo: string; mensaje: string; onFin: (v: string | null) => void }) {
   const [texto, setTexto] = useState('');
   return (
-    <div className="modal-fondo" onClick={() => onFin(null)}>
-      <div className="modal" role="dialog" aria-modal="true" aria-label={titulo} onClick={(e) => e.stopPropagation()}>
-        <h2 className="modal-titulo">{titulo}</h2>
-        <p className="modal-mensaje texto-preformado">{mensaje}</p>
-        <label className="campo">
-          <input
-            autoFocus
-            aria-label="Respuesta"
-            value={texto}
-            onChange={(e) => setTexto(e.target.value)}
-            onKeyDown={(e) => {
-              if (e.key === 'Enter') onFin(texto);
-            }}
-          />
-        </label>
-        <div className="modal-botones">
+    <Dialogo
+      titulo={titulo}
+      onCerrar={() => onFin(null)}
+      botones={
+        <>
           <button type="button" className="btn btn-secundario" onClick={() => onFin(null)}>
             Cancelar
           </button>
           <button type="button" className="btn btn-primario" onClick={() => onFin(texto)}>
             Aceptar
           </button>
-        </div>
-      </div>
-    </div>
+        </>
+      }
+    >
+      <p className="modal-mensaje texto-preformado">{mensaje}</p>
+      <label className="campo">
+        <input
+          autoFocus
+          aria-label="Respuesta"
+          value={texto}
+          onChange={(e) => setTexto(e.target.value)}
+          onKeyDown={(e) => {
+            if (e.key === 'Enter') onFin(texto);
+          }}
+        />
+      </label>
+    </Dialogo>
   );
 }
 
@@ -68,20 +71,18 @@ export function useDialogos() {
       resolver(v);
     };
     dialogo = (
-      <div className="modal-fondo" onClick={() => fin(false)}>
-        <div className="modal" role="dialog" aria-modal="true" aria-label={op.titulo} onClick={(e) => e.stopPropagation()}>
-          <h2 className="modal-titulo">{op.titulo}</h2>
-          <div className="modal-mensaje texto-preformado">{op.mensaje}</div>
-          <div className="modal-botones">
-            <button type="button" className="btn btn-secundario" onClick={() => fin(false)}>
-              {op.textoCancelar ?? 'Cancelar'}
-            </button>
-            <button type="button" autoFocus className={`btn ${op.peligro ? 'btn-peligro' : 'btn-primario'}`} onClick={() => fin(true)}>
-              {op.textoConfirmar ?? 'Aceptar'}
-            </button>
-          </div>
-        </div>
-      </div>
+      <Confirmacion
+        abierto
+        titulo={op.titulo}
+        mensaje={op.mensaje}
+        tipo={op.peligro ? 'peligro' : 'normal'}
+        textoConfirmar={op.textoConfirmar ?? 'Aceptar'}
+        textoCancelar={op.textoCancelar}
+        enfocarConfirmar
+        preformado
+        onConfirmar={() => fin(true)}
+        onCancelar={() => fin(false)}
+      />
     );
   } else if (pendiente?.tipo === 'preguntar') {
     const { titulo, mensaje, resolver } = pendiente;

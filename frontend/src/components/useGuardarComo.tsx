@@ -5,6 +5,7 @@
 //   if (nombre) ...send it as the command's path, then descargarRuta(nombre)
 //   ...and render {dialogoGuardar} once.
 import { useCallback, useState, type ReactNode } from 'react';
+import Dialogo from './Dialogo';
 
 export interface FiltroArchivo {
   nombre: string;
@@ -33,33 +34,35 @@ function DialogoGuardar({ op, onFin }: { op: OpcionesGuardar; onFin: (v: string 
     if (final) onFin(final);
   };
   return (
-    <div className="modal-fondo" onClick={() => onFin(null)}>
-      <div className="modal" role="dialog" aria-modal="true" aria-label="Guardar archivo" onClick={(e) => e.stopPropagation()}>
-        <h2 className="modal-titulo">Guardar archivo</h2>
-        <label className="campo">
-          Nombre del archivo
-          <input
-            autoFocus
-            value={nombre}
-            onChange={(e) => setNombre(e.target.value)}
-            onKeyDown={(e) => {
-              if (e.key === 'Enter') aceptar();
-            }}
-          />
-        </label>
-        <p className="modal-mensaje">
-          Tipo: {op.filtros.map((f) => `${f.nombre} (${f.extensiones.map((e) => `*.${e}`).join(', ')})`).join(', ')}
-        </p>
-        <div className="modal-botones">
+    <Dialogo
+      titulo="Guardar archivo"
+      onCerrar={() => onFin(null)}
+      botones={
+        <>
           <button type="button" className="btn btn-secundario" onClick={() => onFin(null)}>
             Cancelar
           </button>
           <button type="button" className="btn btn-primario" disabled={!final} onClick={aceptar}>
             Guardar
           </button>
-        </div>
-      </div>
-    </div>
+        </>
+      }
+    >
+      <label className="campo">
+        Nombre del archivo
+        <input
+          autoFocus
+          value={nombre}
+          onChange={(e) => setNombre(e.target.value)}
+          onKeyDown={(e) => {
+            if (e.key === 'Enter') aceptar();
+          }}
+        />
+      </label>
+      <p className="modal-mensaje">
+        Tipo: {op.filtros.map((f) => `${f.nombre} (${f.extensiones.map((e) => `*.${e}`).join(', ')})`).join(', ')}
+      </p>
+    </Dialogo>
   );
 }
 

@@ -3,11 +3,10 @@
 // taken to the bank, supplier payments and collected credit), each opening
 // into its detail with the voucher, and the verification of sale transfers.
 import { Fragment, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { listarCuentasBanco, type CuentaBanco } from '../../api/cobros';
-import { detalleMovimientoBancario, listarMovimientosBancarios, obtenerComprobantePago, verificarTransferencia, type DetalleMovimientoBancario, type DuenoComprobante } from '../../api/bancos';
+import type { CuentaBanco, DetalleMovimientoBancario, MovimientoBancario } from '../../api/comandos.gen';
 import { useSesion } from '../../app/sesion';
 import { useRefrescarAlActivar } from '../../app/tabs';
-import { mensajeError } from '../../bridge';
+import { comando, mensajeError } from '../../bridge';
 import DepositosEnTransito from '../../components/DepositosEnTransito';
 import { dinero } from '../../components/formato';
 import '../../components/gestion.css';
@@ -25,7 +24,6 @@ import {
   pasaFiltros,
   TIPOS,
   type FiltroTipo,
-  type MovimientoBancario,
   type PeriodoBanco,
 } from './reglasBancos';
 import './Bancos.css';
@@ -251,7 +249,7 @@ export default function MovimientosBancariosPage() {
   }, [ruta]);
 
   useEffect(() => {
-    listarCuentasBanco().then(
+    comando('listar_cuentas_banco').then(
       (l) => setBancos(l.filter((b) => b.activa)),
       () => {},
     );
@@ -261,7 +259,7 @@ export default function MovimientosBancariosPage() {
     const mia = ++vuelta.current;
     setCargando(true);
     try {
-      const l = await listarMovimientosBancarios(bancoId, desde, hasta);
+      const l = await comando('listar_movimientos_bancarios', { bancoId, fechaDesde: desde, fechaHasta: hasta });
       if (mia === vuelta.current) setMovs(l);
     } catch (e) {
       if (mia === vuelta.current) toastError(`Error al cargar movimientos: ${mensajeError(e)}`);
@@ -296,7 +294,7 @@ export default function MovimientosBancariosPage() {
     setAbierto(k);
     if (detalles[k]) return;
     try {
-      const d = await detalleMovimientoBancario(m.tipo, m.origen_id);
+      const d = await comando('obtener_detalle_movimiento_bancario', { tipo: m.tipo, origenId: m.origen_id });
       setDetalles((x) => ({ ...x, [k]: d }));
       if (d.tiene_comprobante) void leerComprobante(m, k);
     } catch (e) {
@@ -307,7 +305,7 @@ export default function MovimientosBancariosPage() {
   const leerComprobante = async (m: MovimientoBancario, k: string) => {
     try {
       // Already an image address: the back end refuses what is no picture.
-      const img = await obtenerComprobantePago(m.tipo as DuenoComprobante, m.origen_id);
+      const img = await comando('obtener_comprobante_pago', { tipo: m.tipo, id: m.origen_id });
       setComprobantes((x) => ({ ...x, [k]: img }));
     } catch (e) {
       toastError(`Error cargando comprobante: ${mensajeError(e)}`);
@@ -322,7 +320,7 @@ export default function MovimientosBancariosPage() {
       motivo = r;
     }
     try {
-      await verificarTransferencia(m.tipo === 'VENTA' ? 'VENTA' : 'PAGO_MIXTO', m.origen_id, aprobar, motivo);
+      await comando('verificar_transferencia', { origen: m.tipo === 'VENTA' ? 'VENTA' : 'PAGO_MIXTO', origenId: m.origen_id, aprobar, motivo });
       toastExito(aprobar ? 'Transferencia verificada' : 'Transferencia rechazada');
       const k = claveMovimiento(m);
       setDetalles((x) => {

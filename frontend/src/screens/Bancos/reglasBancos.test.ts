@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { cifrasMovimientos, fechaCorta, fechasPeriodoBanco, filtrosDeConsulta, montoConSigno, pasaFiltros, type MovimientoBancario } from './reglasBancos';
+import { cifrasMovimientos, fechaCorta, fechasPeriodoBanco, filtrosDeConsulta, montoConSigno, pasaFiltros, type MovimientoRegla } from './reglasBancos';
 
-const mov = (tipo: string, monto: number, pago_estado = 'NO_APLICA'): MovimientoBancario => ({ tipo, origen_id: 1, fecha: '2026-01-05 20:30:00', monto, pago_estado });
+const mov = (tipo: string, monto: number, pago_estado = 'NO_APLICA'): MovimientoRegla => ({ tipo, origen_id: 1, fecha: '2026-01-05 20:30:00', monto, pago_estado });
 
 describe('movimientos bancarios', () => {
   it('periodos: los 7 días abarcan ocho fechas y de noche sigue siendo hoy', () => {

@@ -1,21 +1,13 @@
 // The bank movements screen's own rules: the periods, the starting filters
 // read from the address, the type and state filters, and the figures.
+import type { MovimientoBancario } from '../../api/comandos.gen';
 import { fechaLocalISO } from '../../components/formato';
-
-export interface MovimientoBancario {
-  tipo: string;
-  origen_id: number;
-  fecha: string;
-  referencia?: string | null;
-  detalle?: string | null;
-  monto: number;
-  banco_nombre?: string | null;
-  pago_estado?: string | null;
-  tiene_comprobante?: boolean | number | null;
-}
 
 export type PeriodoBanco = 'hoy' | '7dias' | 'mes' | 'custom';
 export type FiltroTipo = '' | 'ventas' | 'RETIRO_CAJA' | 'PAGO_PROVEEDOR' | 'COBRO_CREDITO';
+
+// What the rules read of a movement.
+export type MovimientoRegla = Pick<MovimientoBancario, 'tipo' | 'origen_id' | 'fecha' | 'monto' | 'pago_estado'>;
 
 export const claveMovimiento = (m: Pick<MovimientoBancario, 'tipo' | 'origen_id'>) => `${m.tipo}:${m.origen_id}`;
 
@@ -47,7 +39,7 @@ export function filtrosDeConsulta(search: string, hoy = new Date()): { periodo: 
   };
 }
 
-export function pasaFiltros(m: MovimientoBancario, tipo: FiltroTipo, estado: string): boolean {
+export function pasaFiltros(m: MovimientoRegla, tipo: FiltroTipo, estado: string): boolean {
   if (tipo === 'ventas' && m.tipo !== 'VENTA' && m.tipo !== 'PAGO_VENTA') return false;
   if (tipo !== '' && tipo !== 'ventas' && m.tipo !== tipo) return false;
   if (estado !== '' && m.pago_estado !== estado) return false;
@@ -56,7 +48,7 @@ export function pasaFiltros(m: MovimientoBancario, tipo: FiltroTipo, estado: str
 
 // Money in is 0 or more, money out negative (supplier payments). A transfer
 // the bank rejected stays in the list but never reached the account.
-export function cifrasMovimientos(l: readonly MovimientoBancario[]) {
+export function cifrasMovimientos(l: readonly MovimientoRegla[]) {
   let ingresos = 0;
   let egresos = 0;
   for (const m of l) {

@@ -2,22 +2,17 @@
 // corrections, deletion, the repair of dates stored as spreadsheet day
 // numbers, and a CSV of the rows shown.
 import { useCallback, useEffect, useState } from 'react';
-import {
-  ajustarCantidadLote,
-  alertasCaducidad,
-  eliminarLoteCaducidad,
-  listarTodosLotes,
-  repararFechasCaducidad,
-  type LoteCaducidad,
-  type ResumenLotes,
-} from '../../api/productos';
-import { mensajeError } from '../../bridge';
+import type { ListadoLotes } from '../../api/comandos.gen';
+import { comando, mensajeError } from '../../bridge';
 import { descargarArchivo } from '../../components/archivos';
 import { fechaUTC } from '../../components/formato';
 import '../../components/gestion.css';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
-import { csvLotes, textoDias } from './caducidad';
+import { csvLotes, textoDias, type FilaLote } from './caducidad';
+
+// The alerts answer no totals of their own.
+type Datos = Omit<ListadoLotes, 'lotes'> & { lotes: FilaLote[] };
 
 type Modo = 'alertas' | 'todos';
 const ESTADOS: Record<string, [string, string]> = { VENCIDO: ['Vencido', 'roja'], POR_VENCER: ['Por vencer', 'ambar'], OK: ['OK', 'verde'] };
@@ -29,22 +24,22 @@ export default function CaducidadPage() {
   const [modo, setModo] = useState<Modo>('alertas');
   const [filtro, setFiltro] = useState('TODOS');
   const [busqueda, setBusqueda] = useState('');
-  const [datos, setDatos] = useState<ResumenLotes>({ lotes: [], vencidos: 0, por_vencer: 0, ok: 0, total_unidades: 0, dias_alerta: 7 });
+  const [datos, setDatos] = useState<Datos>({ lotes: [], vencidos: 0, por_vencer: 0, ok: 0, total_unidades: 0, dias_alerta: 7 });
   const [editando, setEditando] = useState<{ id: number; valor: string } | null>(null);
 
   const cargar = useCallback(async () => {
     try {
       if (modo === 'alertas') {
-        const r = await alertasCaducidad();
+        const r = await comando('alertas_caducidad');
         setDatos({ ...r, ok: 0, total_unidades: 0 });
-      } else setDatos(await listarTodosLotes(filtro, busqueda.trim() || null));
+      } else setDatos(await comando('listar_todos_lotes', { filtroEstado: filtro, busquedaProducto: busqueda.trim() || null, incluirAgotados: false }));
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
     }
   }, [modo, filtro, busqueda, toastError]);
   useEffect(() => void cargar(), [cargar]);
 
-  const filas: LoteCaducidad[] = modo === 'alertas' && filtro !== 'TODOS' ? datos.lotes.filter((l) => l.estado === filtro) : datos.lotes;
+  const filas: FilaLote[] = modo === 'alertas' && filtro !== 'TODOS' ? datos.lotes.filter((l) => l.estado === filtro) : datos.lotes;
   const excel = filas.some((l) => l.dias_restantes < -100000);
 
   const cambiarModo = (m: Modo) => {
@@ -60,7 +55,7 @@ export default function CaducidadPage() {
       return;
     }
     try {
-      await ajustarCantidadLote(editando.id, n);
+      await comando('ajustar_cantidad_lote', { loteId: editando.id, cantidad: n });
       toastExito('Cantidad ajustada');
       setEditando(null);
       void cargar();
@@ -77,7 +72,7 @@ export default function CaducidadPage() {
     });
     if (!si) return;
     try {
-      const r = await repararFechasCaducidad();
+      const r = await comando('reparar_fechas_caducidad');
       toastExito(r.reparados > 0 ? `Reparados ${r.reparados} de ${r.revisados} lotes ✓` : `Revisados ${r.revisados} lotes — no había nada que reparar.`);
       void cargar();
     } catch (e) {
@@ -239,7 +234,7 @@ export default function CaducidadPage() {
                       onClick={async () => {
                         if (!(await confirmar({ titulo: 'Eliminar lote', mensaje: `¿Eliminar este lote de "${l.producto_nombre}"?`, peligro: true }))) return;
                         try {
-                          await eliminarLoteCaducidad(l.id);
+                          await comando('eliminar_lote_caducidad', { loteId: l.id });
                           toastExito('Lote eliminado');
                           void cargar();
                         } catch (e) {

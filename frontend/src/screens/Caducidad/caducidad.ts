@@ -1,12 +1,29 @@
 // The expiry screen's CSV, built from the rows shown.
-import type { LoteCaducidad } from '../../api/productos';
+import type { AlertaLote, LoteConEstado } from '../../api/comandos.gen';
+
+// A row of the screen: a batch in alert, with what the full listing adds.
+export type FilaLote = AlertaLote & Partial<LoteConEstado>;
+
+type CamposCsv =
+  | 'id'
+  | 'producto_nombre'
+  | 'producto_codigo'
+  | 'lote'
+  | 'cantidad'
+  | 'producto_unidad'
+  | 'fecha_elaboracion'
+  | 'fecha_caducidad'
+  | 'dias_restantes'
+  | 'estado'
+  | 'fecha_ingreso'
+  | 'observacion';
 
 function celda(v: unknown): string {
   const t = v === null || v === undefined ? '' : String(v);
   return /[",\n\r]/.test(t) ? `"${t.replace(/"/g, '""')}"` : t;
 }
 
-export function csvLotes(filas: readonly LoteCaducidad[]): string {
+export function csvLotes(filas: readonly Pick<FilaLote, CamposCsv>[]): string {
   const cab = 'Producto,Codigo,Lote,Cantidad,Unidad,Elaboracion,Caducidad,Dias restantes,Estado,Ingreso,Observacion';
   const lineas = filas.map((l) =>
     [

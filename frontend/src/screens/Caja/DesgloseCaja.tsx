@@ -3,7 +3,7 @@
 // its detail on demand), and the other payment methods, which leave the
 // drawer alone. A breakdown that does not add up to the expected cash says so.
 import { useState } from 'react';
-import type { Caja, ResumenCierreCaja } from '../../api/caja';
+import type { Caja, ResumenCierreCaja } from '../../api/comandos.gen';
 import { dinero, horaDe } from '../../components/formato';
 import { hayDiferencia, sumaDesglose } from './reglasCaja';
 

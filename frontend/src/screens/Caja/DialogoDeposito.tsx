@@ -1,16 +1,17 @@
 // The deposit to the bank of the cash counted at a closing: it stays in
 // transit, tied to the session, until it is confirmed with its voucher.
 import { useEffect, useState } from 'react';
-import { listarCuentasBanco, registrarDepositoCierre, type CuentaBanco } from '../../api/caja';
-import { mensajeError } from '../../bridge';
+import { listarCuentasBanco, type CuentaBancoGuardada } from '../../api/bancos';
+import { comando, mensajeError } from '../../bridge';
+import Dialogo from '../../components/Dialogo';
 import { useToast } from '../../components/Toast';
 
-export default function DialogoDeposito({ cajaId, monto, bancos, onCerrar, onHecho }: { cajaId: number; monto: number; bancos: CuentaBanco[]; onCerrar: () => void; onHecho: () => Promise<void> }) {
+export default function DialogoDeposito({ cajaId, monto, bancos, onCerrar, onHecho }: { cajaId: number; monto: number; bancos: CuentaBancoGuardada[]; onCerrar: () => void; onHecho: () => Promise<void> }) {
   const { toastExito, toastError } = useToast();
   const [valor, setValor] = useState(monto.toFixed(2));
   const [banco, setBanco] = useState<number | null>(null);
   const [referencia, setReferencia] = useState('');
-  const [cuentas, setCuentas] = useState<CuentaBanco[]>(bancos);
+  const [cuentas, setCuentas] = useState<CuentaBancoGuardada[]>(bancos);
   useEffect(() => {
     if (bancos.length === 0) listarCuentasBanco().then(setCuentas, () => {});
   }, [bancos]);
@@ -18,7 +19,7 @@ export default function DialogoDeposito({ cajaId, monto, bancos, onCerrar, onHec
   const registrar = async () => {
     if (!banco) return;
     try {
-      await registrarDepositoCierre(cajaId, n, banco, referencia.trim() || null);
+      await comando('registrar_deposito_cierre', { cajaId, monto: n, bancoId: banco, referencia: referencia.trim() || null, comprobanteImagen: null });
       toastExito('Depósito registrado');
       await onHecho();
     } catch (e) {
@@ -26,42 +27,46 @@ export default function DialogoDeposito({ cajaId, monto, bancos, onCerrar, onHec
     }
   };
   return (
-    <div className="modal-fondo" onClick={onCerrar}>
-      <div className="modal" role="dialog" aria-label="Depósito a banco" onClick={(e) => e.stopPropagation()}>
-        <h2 className="modal-titulo">🏦 Depósito a banco</h2>
-        <p className="gs-nota">Registra el depósito del efectivo contado al banco. Queda atado a esta caja para auditoría.</p>
-        <div style={{ display: 'flex', flexDirection: 'column', gap: 10, marginTop: 10 }}>
-          <label className="gs-campo">
-            Monto a depositar
-            <input className="gs-input" type="number" step="0.01" placeholder={valor || '0.00'} value={valor} onChange={(e) => setValor(e.target.value)} />
-          </label>
-          <label className="gs-campo">
-            Cuenta bancaria *
-            <select className="gs-select" value={banco ?? ''} onChange={(e) => setBanco(e.target.value ? Number(e.target.value) : null)}>
-              <option value="">— Seleccione cuenta —</option>
-              {cuentas.map((b) => (
-                <option key={b.id} value={b.id}>
-                  {b.nombre}
-                  {b.numero_cuenta ? ` · ${b.numero_cuenta}` : ''}
-                </option>
-              ))}
-            </select>
-          </label>
-          <label className="gs-campo">
-            Referencia / N° transacción (opcional)
-            <input className="gs-input" value={referencia} onChange={(e) => setReferencia(e.target.value)} />
-          </label>
-          <p className="gs-nota">💡 El depósito queda EN_TRANSITO hasta que se confirme con su comprobante en "Depósitos en tránsito".</p>
-        </div>
-        <div className="modal-botones">
+    <Dialogo
+      titulo="🏦 Depósito a banco"
+      etiqueta="Depósito a banco"
+      onCerrar={onCerrar}
+      modal={false}
+      botones={
+        <>
           <button type="button" className="btn btn-secundario" onClick={onCerrar}>
             Cancelar
           </button>
           <button type="button" className="btn btn-primario" disabled={!banco || !valor || !(n > 0)} onClick={() => void registrar()}>
             Registrar depósito
           </button>
-        </div>
+        </>
+      }
+    >
+      <p className="gs-nota">Registra el depósito del efectivo contado al banco. Queda atado a esta caja para auditoría.</p>
+      <div style={{ display: 'flex', flexDirection: 'column', gap: 10, marginTop: 10 }}>
+        <label className="gs-campo">
+          Monto a depositar
+          <input className="gs-input" type="number" step="0.01" placeholder={valor || '0.00'} value={valor} onChange={(e) => setValor(e.target.value)} />
+        </label>
+        <label className="gs-campo">
+          Cuenta bancaria *
+          <select className="gs-select" value={banco ?? ''} onChange={(e) => setBanco(e.target.value ? Number(e.target.value) : null)}>
+            <option value="">— Seleccione cuenta —</option>
+            {cuentas.map((b) => (
+              <option key={b.id} value={b.id}>
+                {b.nombre}
+                {b.numero_cuenta ? ` · ${b.numero_cuenta}` : ''}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label className="gs-campo">
+          Referencia / N° transacción (opcional)
+          <input className="gs-input" value={referencia} onChange={(e) => setReferencia(e.target.value)} />
+        </label>
+        <p className="gs-nota">💡 El depósito queda EN_TRANSITO hasta que se confirme con su comprobante en "Depósitos en tránsito".</p>
       </div>
-    </div>
+    </Dialogo>
   );
 }

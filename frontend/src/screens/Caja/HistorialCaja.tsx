@@ -1,8 +1,8 @@
 // The history of cash sessions and of closings with a difference, in a panel
 // that slides in from the right, with each session's audit log and reprints.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { historialDescuadresCaja, imprimirReporteCajaPdf, listarEventosCaja, listarSesionesCaja, type EventoCaja, type HistorialDescuadres, type SesionCajaHistorial } from '../../api/caja';
-import { mensajeError } from '../../bridge';
+import type { EventoCaja, HistorialDescuadres, SesionCajaHistorial } from '../../api/comandos.gen';
+import { comando, comandoLocal, mensajeError } from '../../bridge';
 import { dinero, fechaLocalISO } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { hayDiferencia } from './reglasCaja';
@@ -22,7 +22,10 @@ export default function HistorialCaja({ onCerrar, onReimprimir }: { onCerrar: ()
 
   const cargar = useCallback(async () => {
     try {
-      const [s, d] = await Promise.all([listarSesionesCaja(desde, hasta), historialDescuadresCaja(desde, hasta)]);
+      const [s, d] = await Promise.all([
+        comando('listar_sesiones_caja', { fechaDesde: desde, fechaHasta: hasta, usuario: null, soloDescuadradas: null }),
+        comando('historial_descuadres_caja', { fechaDesde: desde, fechaHasta: hasta }),
+      ]);
       setSesiones(s);
       setDescuadres(d);
     } catch (e) {
@@ -42,7 +45,7 @@ export default function HistorialCaja({ onCerrar, onReimprimir }: { onCerrar: ()
     setAbierta(abierta === id ? null : id);
     if (eventos[id] === undefined) {
       setEventos((e) => ({ ...e, [id]: 'cargando' }));
-      listarEventosCaja(id).then(
+      comando('listar_eventos_caja', { cajaId: id }).then(
         (l) => setEventos((e) => ({ ...e, [id]: l })),
         (err) => {
           setEventos((e) => ({ ...e, [id]: [] }));
@@ -53,7 +56,7 @@ export default function HistorialCaja({ onCerrar, onReimprimir }: { onCerrar: ()
   };
   const pdf = async (id: number) => {
     try {
-      await imprimirReporteCajaPdf(id);
+      await comandoLocal('imprimir_reporte_caja_pdf', { cajaId: id });
       toastExito('PDF generado');
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);

@@ -2,15 +2,16 @@
 // table of a session's movements, where a deposit in transit is confirmed
 // with its voucher.
 import { useState, type ReactNode } from 'react';
-import { confirmarDeposito, registrarIngresoCaja, registrarRetiro, type CuentaBanco, type MovimientoCaja } from '../../api/caja';
-import { mensajeError } from '../../bridge';
+import type { CuentaBancoGuardada } from '../../api/bancos';
+import type { MovimientoCaja } from '../../api/comandos.gen';
+import { comando, mensajeError } from '../../bridge';
 import { elegirArchivo } from '../../components/archivos';
 import { dinero, horaDe } from '../../components/formato';
 import { reducirComprobante } from '../../components/reducirComprobante';
 import { useToast } from '../../components/Toast';
 import { montoMovimiento, sumaMontos } from './reglasCaja';
 
-export function FormRetiro({ bancos, onCancelar, onHecho }: { bancos: CuentaBanco[]; onCancelar: () => void; onHecho: (m: number) => Promise<void> }) {
+export function FormRetiro({ bancos, onCancelar, onHecho }: { bancos: CuentaBancoGuardada[]; onCancelar: () => void; onHecho: (m: number) => Promise<void> }) {
   const { toastError } = useToast();
   const [monto, setMonto] = useState('');
   const [motivo, setMotivo] = useState('');
@@ -23,7 +24,7 @@ export function FormRetiro({ bancos, onCancelar, onHecho }: { bancos: CuentaBanc
       return;
     }
     try {
-      await registrarRetiro(m, motivo, banco, referencia === '' ? null : referencia);
+      await comando('registrar_retiro', { monto: m, motivo, bancoId: banco, referencia: referencia === '' ? null : referencia });
       await onHecho(m);
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
@@ -85,7 +86,7 @@ export function FormIngreso({ onCancelar, onHecho }: { onCancelar: () => void; o
       return;
     }
     try {
-      await registrarIngresoCaja(m, motivo.trim());
+      await comando('registrar_ingreso_caja', { monto: m, motivo: motivo.trim() });
       await onHecho(m);
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
@@ -134,7 +135,7 @@ export function TablaMovimientos({ filas, puedeConfirmar, onCambio }: { filas: M
       return;
     }
     try {
-      await confirmarDeposito(abierta.id, abierta.referencia, abierta.imagen);
+      await comando('confirmar_deposito', { retiroId: abierta.id, referencia: abierta.referencia, comprobanteImagen: abierta.imagen });
       toastExito('Depósito confirmado');
       setAbierta(null);
       onCambio();

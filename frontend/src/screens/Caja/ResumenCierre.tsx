@@ -1,7 +1,7 @@
 // The summary of the closing just made: its figures, the deposits and
 // withdrawals recorded against it and the cash left in the drawer, with the
 // closing report (ticket or A4), the deposit to the bank and signing out.
-import type { MovimientoCaja, ResumenCaja } from '../../api/caja';
+import type { MovimientoCaja, ResumenCaja } from '../../api/comandos.gen';
 import { dinero, horaDe } from '../../components/formato';
 import { TablaMovimientos } from './MovimientosCaja';
 import { efectivoRestante, sumaMontos } from './reglasCaja';

@@ -1,6 +1,6 @@
 // The opening card: the last closing's figures, the amount counted now, and
 // the explanation of a difference between them.
-import type { UltimoCierre } from '../../api/caja';
+import type { UltimoCierre } from '../../api/comandos.gen';
 import { dinero, fechaHoraLocal } from '../../components/formato';
 import { hayDiferencia } from './reglasCaja';
 import type { AperturaCaja } from './useAperturaCaja';

@@ -1,7 +1,8 @@
 // The open session: when it opened, its breakdown, the money held for other
 // areas, the counted cash with the explanation of a difference, and the
 // withdrawals, income and movements beside it.
-import type { Caja, CuentaBanco, MovimientoCaja, ResumenCierreCaja } from '../../api/caja';
+import type { CuentaBancoGuardada } from '../../api/bancos';
+import type { Caja, MovimientoCaja, ResumenCierreCaja } from '../../api/comandos.gen';
 import { dinero, fechaHoraLocal, horaDe } from '../../components/formato';
 import { navegar } from '../../store';
 import DesgloseCaja from './DesgloseCaja';
@@ -15,7 +16,7 @@ interface Props {
   holdings: Holding[];
   abonosMesa: AbonoMesa[];
   movimientos: MovimientoCaja[];
-  bancos: CuentaBanco[];
+  bancos: CuentaBancoGuardada[];
   cierre: CierreCaja;
   ciego: boolean;
   esAdmin: boolean;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { MovimientoCaja } from '../../api/caja';
+import type { MovimientoCaja } from '../../api/comandos.gen';
 import { CommandError, type TipoError } from '../../bridge';
 import {
   efectivoRestante,

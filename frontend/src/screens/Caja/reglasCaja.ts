@@ -1,7 +1,7 @@
 // The cash screen's own rules: the checks and reason of an opening and of a
 // closing, the reading of the back end's refusals by their kind, the
 // breakdown of a session and the cash left after a closing.
-import type { MovimientoCaja, ResumenCierreCaja } from '../../api/caja';
+import type { MovimientoCaja, ResumenCierreCaja } from '../../api/comandos.gen';
 import { CommandError, mensajeError, tipoError } from '../../bridge';
 import { dinero } from '../../components/formato';
 

@@ -1,9 +1,8 @@
 // Opening the cash register: the counted amount, set beside the cash left at
 // the last closing, and the explanation of any difference.
 import { useState } from 'react';
-import { abrirCaja } from '../../api/caja';
 import { esMarcaEncolada } from '../../api/comandos';
-import { tipoError, mensajeError } from '../../bridge';
+import { comando, mensajeError, tipoError } from '../../bridge';
 import { errorApertura, hayDiferencia, mensajeDeRechazo, motivoApertura } from './reglasCaja';
 import type { SesionCaja } from './useSesionCaja';
 
@@ -37,7 +36,7 @@ export function useAperturaCaja({ sesion, alAbrir, toast, toastExito, toastError
       return;
     }
     try {
-      const c = await abrirCaja(monto, motivoApertura(difApertura, tipoExcedente, motivoApert));
+      const c = await comando('abrir_caja', { montoInicial: monto, motivoDiferencia: motivoApertura(difApertura, tipoExcedente, motivoApert), desglose: null });
       if (esMarcaEncolada(c)) {
         toast(EN_COLA, 'info');
         return;

@@ -3,9 +3,9 @@
 // for one), the administrator's adjustment to zero, and the closing's summary
 // with its movements afterwards.
 import { useRef, useState } from 'react';
-import { cerrarCaja, obtenerUltimoCierre, registrarRetiro, type MovimientoCaja, type ResumenCaja } from '../../api/caja';
+import type { MovimientoCaja, ResumenCaja } from '../../api/comandos.gen';
 import { esMarcaEncolada } from '../../api/comandos';
-import { mensajeError } from '../../bridge';
+import { comando, mensajeError } from '../../bridge';
 import { dinero } from '../../components/formato';
 import type { useDialogos } from '../../components/useDialogos';
 import { EN_COLA } from './useAperturaCaja';
@@ -55,7 +55,7 @@ export function useCierreCaja({ sesion, razonObligatoria, ciego, confirmar, toas
       return false;
     }
     try {
-      const r = await cerrarCaja(contado, observacion === '' ? null : observacion, razonDeCierre(datos), pinSupervisor);
+      const r = await comando('cerrar_caja', { montoReal: contado, observacion: observacion === '' ? null : observacion, motivoDescuadre: razonDeCierre(datos), pinSupervisor, desglose: null });
       if (esMarcaEncolada(r)) {
         toast(EN_COLA, 'info');
         setPin(null);
@@ -69,7 +69,7 @@ export function useCierreCaja({ sesion, razonObligatoria, ciego, confirmar, toas
       setMotivoDesc('');
       setPin(null);
       setMovCerrada(r.caja.id ? await leerMovimientos(r.caja.id) : []);
-      obtenerUltimoCierre().then(
+      comando('obtener_ultimo_cierre').then(
         (u) => setCerradaAt(u?.caja_id === r.caja.id ? (u?.cerrada_at ?? null) : null),
         () => setCerradaAt(null),
       );
@@ -118,7 +118,7 @@ export function useCierreCaja({ sesion, razonObligatoria, ciego, confirmar, toas
     });
     if (!ok) return;
     try {
-      await registrarRetiro(m, `[AJUSTE] ${razon}`, null, null);
+      await comando('registrar_retiro', { monto: m, motivo: `[AJUSTE] ${razon}`, bancoId: null, referencia: null });
       toastExito('Retiro de ajuste creado. Recarga para ver el nuevo monto esperado.');
       const c = await sesion.releer();
       if (c && Math.abs(c.monto_esperado) < 0.01) setMontoReal('0');

@@ -1,8 +1,7 @@
 // The closing report of a session: on the ticket printer (detailed or in
 // totals, as the cashier chooses) or as a PDF.
 import { useState } from 'react';
-import { imprimirReporteCaja, imprimirReporteCajaPdf } from '../../api/caja';
-import { mensajeError } from '../../bridge';
+import { comandoLocal, mensajeError } from '../../bridge';
 import type { useDialogos } from '../../components/useDialogos';
 
 interface Opciones {
@@ -24,7 +23,7 @@ export function useReporteCaja({ confirmar, toastExito, toastError }: Opciones) 
     });
     setImprimiendo(true);
     try {
-      await imprimirReporteCaja(id, detallado);
+      await comandoLocal('imprimir_reporte_caja', { cajaId: id, detallado });
       toastExito(detallado ? 'Reporte detallado impreso' : 'Reporte resumido impreso');
     } catch (e) {
       toastError(`Error imprimiendo: ${mensajeError(e)}`);
@@ -36,7 +35,7 @@ export function useReporteCaja({ confirmar, toastExito, toastError }: Opciones) 
   const pdf = async (id: number, exito: string, prefijo: string) => {
     setImprimiendo(true);
     try {
-      await imprimirReporteCajaPdf(id);
+      await comandoLocal('imprimir_reporte_caja_pdf', { cajaId: id });
       toastExito(exito);
     } catch (e) {
       toastError(`${prefijo}${mensajeError(e)}`);

@@ -3,25 +3,15 @@
 // and the money held for other areas. Read on entry, when the screen comes
 // back, after a sale and when the window regains the focus.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import {
-  listarCuentasBanco,
-  listarRetirosCaja,
-  obtenerCajaAbierta,
-  obtenerResumenCaja,
-  obtenerUltimoCierre,
-  type Caja,
-  type CuentaBanco,
-  type MovimientoCaja,
-  type ResumenCierreCaja,
-  type UltimoCierre,
-} from '../../api/caja';
+import { listarCuentasBanco, type CuentaBancoGuardada } from '../../api/bancos';
+import type { Caja, MovimientoCaja, ResumenCierreCaja, UltimoCierre } from '../../api/comandos.gen';
 import { estaConstruido, invocarSinDeclarar } from '../../api/sinDeclarar';
 import { useRefrescarAlActivar } from '../../app/tabs';
-import { mensajeError } from '../../bridge';
+import { comando, mensajeError } from '../../bridge';
 import { leerAbonosMesa, leerHoldings, type AbonoMesa, type Holding } from './reglasCaja';
 
 // A session's movements; a failed read shows none.
-export const leerMovimientos = (cajaId: number): Promise<MovimientoCaja[]> => listarRetirosCaja(cajaId).catch(() => []);
+export const leerMovimientos = (cajaId: number): Promise<MovimientoCaja[]> => comando('listar_retiros_caja', { cajaId }).catch(() => []);
 
 async function filasSinDeclarar<T>(leer: (v: unknown) => T[], p: Promise<unknown>): Promise<T[]> {
   try {
@@ -44,7 +34,7 @@ export function useSesionCaja({ servicioTecnico, alLeerCierreAnterior, toastErro
   const [anterior, setAnterior] = useState<UltimoCierre | null>(null);
   const [resumen, setResumen] = useState<ResumenCierreCaja | null>(null);
   const [movimientos, setMovimientos] = useState<MovimientoCaja[]>([]);
-  const [bancos, setBancos] = useState<CuentaBanco[]>([]);
+  const [bancos, setBancos] = useState<CuentaBancoGuardada[]>([]);
   const [holdings, setHoldings] = useState<Holding[]>([]);
   const [abonosMesa, setAbonosMesa] = useState<AbonoMesa[]>([]);
   const alLeerAnterior = useRef(alLeerCierreAnterior);
@@ -59,7 +49,7 @@ export function useSesionCaja({ servicioTecnico, alLeerCierreAnterior, toastErro
     }
     setMovimientos(await leerMovimientos(id));
     listarCuentasBanco().then(setBancos, () => {});
-    obtenerResumenCaja(id).then(setResumen, () => setResumen(null));
+    comando('obtener_resumen_caja', { cajaId: id }).then(setResumen, () => setResumen(null));
   }, []);
 
   const cargar = useCallback(async () => {
@@ -67,7 +57,7 @@ export function useSesionCaja({ servicioTecnico, alLeerCierreAnterior, toastErro
     try {
       let abierta: Caja | null = null;
       try {
-        abierta = (await obtenerCajaAbierta()) ?? null;
+        abierta = (await comando('obtener_caja_abierta')) ?? null;
       } catch {
         abierta = null;
       }
@@ -87,7 +77,7 @@ export function useSesionCaja({ servicioTecnico, alLeerCierreAnterior, toastErro
         );
       } else {
         try {
-          const u = await obtenerUltimoCierre();
+          const u = await comando('obtener_ultimo_cierre');
           setAnterior(u ?? null);
           if (u) alLeerAnterior.current(u);
         } catch {
@@ -111,7 +101,7 @@ export function useSesionCaja({ servicioTecnico, alLeerCierreAnterior, toastErro
     const alVolver = async () => {
       if (document.visibilityState === 'hidden') return;
       try {
-        const c = await obtenerCajaAbierta();
+        const c = await comando('obtener_caja_abierta');
         if (c?.id) {
           setCaja(c);
           void leerSesion(c.id);
@@ -133,7 +123,7 @@ export function useSesionCaja({ servicioTecnico, alLeerCierreAnterior, toastErro
   // Reads the open session again after a change made here; null when none is open.
   const releer = async () => {
     try {
-      const c = await obtenerCajaAbierta();
+      const c = await comando('obtener_caja_abierta');
       setCaja(c ?? null);
       if (c?.id) await leerSesion(c.id);
       return c;

@@ -2,28 +2,9 @@
 // look-up and the delivery addresses, the customer categories with their
 // credit and discount defaults, and the spreadsheets.
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
-import {
-  actualizarCategoriaCliente,
-  actualizarCliente,
-  consultarIdentificacion,
-  crearCategoriaCliente,
-  crearCliente,
-  eliminarCategoriaCliente,
-  eliminarDireccionCliente,
-  exportarClientesExcel,
-  exportarPlantillaClientes,
-  guardarDireccionCliente,
-  importarClientesExcel,
-  listarCategoriasClientes,
-  listarClientes,
-  listarDireccionesCliente,
-  type CategoriaCliente,
-  type Cliente,
-  type DireccionCliente,
-} from '../../api/clientes';
-import { listarListasPrecios, type ListaPrecio } from '../../api/productos';
+import type { CategoriaCliente, Cliente, DireccionCliente, ListaPrecio } from '../../api/comandos.gen';
 import { useEsVisible } from '../../app/tabs';
-import { mensajeError } from '../../bridge';
+import { comando, mensajeError } from '../../bridge';
 import { bytesDeArchivo, descargarArchivo } from '../../components/archivos';
 import FilaVacia from '../../components/FilaVacia';
 import { dinero, fechaUTC, MIME_XLSX } from '../../components/formato';
@@ -83,7 +64,7 @@ export default function Clientes() {
   const buscador = useRef<HTMLInputElement>(null);
 
   const cargar = useCallback(async () => {
-    const [c, l, k] = await Promise.allSettled([listarClientes(), listarListasPrecios(), listarCategoriasClientes()]);
+    const [c, l, k] = await Promise.allSettled([comando('listar_clientes'), comando('listar_listas_precios'), comando('listar_categorias_clientes')]);
     if (c.status === 'fulfilled') setClientes(c.value);
     setListas(l.status === 'fulfilled' ? l.value : []);
     setCategorias(k.status === 'fulfilled' ? k.value : []);
@@ -106,8 +87,8 @@ export default function Clientes() {
   const guardar = async () => {
     if (!form) return;
     try {
-      if (form.id) await actualizarCliente(limpiar(form));
-      else await crearCliente(limpiar(form));
+      if (form.id) await comando('actualizar_cliente', { cliente: limpiar(form) });
+      else await comando('crear_cliente', { cliente: limpiar(form) });
       toastExito(form.id ? 'Cliente actualizado' : 'Cliente creado');
       setForm(null);
       void cargar();
@@ -120,7 +101,7 @@ export default function Clientes() {
     if (!form?.identificacion) return;
     setBuscandoSri(true);
     try {
-      const r = await consultarIdentificacion(form.identificacion);
+      const r = await comando('consultar_identificacion', { identificacion: form.identificacion });
       if (r.id) {
         toast(`Cliente encontrado: ${r.nombre}`, 'info');
         setForm({ ...r });
@@ -159,10 +140,10 @@ export default function Clientes() {
     try {
       const c = { ...cat, descripcion: cat.descripcion?.trim() ? cat.descripcion : null };
       if (cat.id) {
-        await actualizarCategoriaCliente(c);
+        await comando('actualizar_categoria_cliente', { categoria: c });
         toastExito('Categoría actualizada');
       } else {
-        await crearCategoriaCliente(c);
+        await comando('crear_categoria_cliente', { categoria: c });
         toastExito('Categoría creada');
       }
       setCat(CATEGORIA_NUEVA);
@@ -175,7 +156,7 @@ export default function Clientes() {
   const borrarCategoria = async (c: CategoriaCliente) => {
     if (!(await confirmar({ titulo: 'Eliminar categoría', mensaje: `¿Eliminar categoría "${c.nombre}"?`, peligro: true, textoConfirmar: 'Eliminar' }))) return;
     try {
-      await eliminarCategoriaCliente(c.id!);
+      await comando('eliminar_categoria_cliente', { id: c.id! });
       toastExito('Categoría eliminada');
       void cargar();
     } catch (e) {
@@ -185,7 +166,7 @@ export default function Clientes() {
 
   const plantilla = async () => {
     try {
-      descargarArchivo('plantilla_clientes.xlsx', await exportarPlantillaClientes(), MIME_XLSX);
+      descargarArchivo('plantilla_clientes.xlsx', await comando('exportar_plantilla_clientes'), MIME_XLSX);
       toastExito('Plantilla descargada');
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
@@ -193,7 +174,7 @@ export default function Clientes() {
   };
   const exportar = async () => {
     try {
-      descargarArchivo(`clientes_${fechaUTC()}.xlsx`, await exportarClientesExcel(), MIME_XLSX);
+      descargarArchivo(`clientes_${fechaUTC()}.xlsx`, await comando('exportar_clientes_excel'), MIME_XLSX);
       toastExito('Clientes exportados');
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
@@ -202,7 +183,7 @@ export default function Clientes() {
   const importar = async (f: File | undefined) => {
     if (!f) return;
     try {
-      const r = await importarClientesExcel(await bytesDeArchivo(f));
+      const r = await comando('importar_clientes_excel', { archivoBytes: await bytesDeArchivo(f) });
       toastExito(`Importación: ${r.creados} creados, ${r.actualizados} actualizados${r.errores > 0 ? `, ${r.errores} errores` : ''}`);
       for (const m of r.mensajes ?? []) console.info('[Clientes]', m);
       void cargar();
@@ -537,12 +518,12 @@ function DireccionesEntrega({ clienteId }: { clienteId: number }) {
   const [lista, setLista] = useState<DireccionCliente[]>([]);
   const [direccion, setDireccion] = useState('');
   const [etiqueta, setEtiqueta] = useState('');
-  const cargar = useCallback(() => listarDireccionesCliente(clienteId).then(setLista, () => setLista([])), [clienteId]);
+  const cargar = useCallback(() => comando('listar_direcciones_cliente', { clienteId }).then(setLista, () => setLista([])), [clienteId]);
   useEffect(() => void cargar(), [cargar]);
 
   const agregar = async () => {
     try {
-      await guardarDireccionCliente(clienteId, direccion, etiqueta.trim() || null);
+      await comando('guardar_direccion_cliente', { clienteId, direccion, etiqueta: etiqueta.trim() || null });
       toastExito('Dirección guardada');
       setDireccion('');
       setEtiqueta('');
@@ -570,7 +551,7 @@ function DireccionesEntrega({ clienteId }: { clienteId: number }) {
                 aria-label={`Quitar ${d.direccion}`}
                 onClick={async () => {
                   try {
-                    await eliminarDireccionCliente(d.id);
+                    await comando('eliminar_direccion_cliente', { id: d.id });
                     void cargar();
                   } catch (e) {
                     toastError(`Error: ${mensajeError(e)}`);

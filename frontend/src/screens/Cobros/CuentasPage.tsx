@@ -4,28 +4,11 @@
 // transfers waiting for confirmation, the withholdings received on the
 // invoice and the shop's bank accounts.
 import { useCallback, useEffect, useState } from 'react';
-import {
-  confirmarPagoCuenta,
-  contarPagosPendientes,
-  listarCuentasBanco,
-  listarCuentasPendientes,
-  listarPagosPendientesConfirmacion,
-  obtenerCuentaDetalle,
-  rechazarPagoCuenta,
-  registrarPagoCuenta,
-  resumenDeudores,
-  type CuentaBanco,
-  type CuentaPorCobrarConCliente,
-  type CuentaPorCobrarDetalle,
-  type PagoCuenta,
-  type PagoPendienteConfirmacion,
-  type ResumenDeudor,
-} from '../../api/cobros';
-import { obtenerComprobantePago } from '../../api/bancos';
-import { obtenerVenta, totalRetencionesVenta, type TotalesRetencion } from '../../api/ventas';
+import type { CuentaBanco, CuentaPorCobrarConCliente, CuentaPorCobrarDetalle, PagoCuenta, PagoPorConfirmar, ResumenDeudor, TotalesRetenciones } from '../../api/comandos.gen';
 import { useSesion } from '../../app/sesion';
 import { useRefrescarAlActivar } from '../../app/tabs';
-import { mensajeError } from '../../bridge';
+import { useAccion } from '../../api/useComando';
+import { comando, mensajeError } from '../../bridge';
 import { elegirArchivo } from '../../components/archivos';
 import FilaVacia from '../../components/FilaVacia';
 import { dinero, fechaHoraLocal } from '../../components/formato';
@@ -53,7 +36,7 @@ interface FormPago {
 
 const FORMAS: readonly FormPago['forma'][] = ['EFECTIVO', 'TRANSFERENCIA'];
 const FORM_VACIO: FormPago = { monto: '', forma: 'EFECTIVO', observacion: '', bancoId: null, comprobante: '', imagen: null };
-const SIN_RETENCIONES: TotalesRetencion = { cantidad: 0, total: 0, total_renta: 0, total_iva: 0 };
+const SIN_RETENCIONES: TotalesRetenciones = { cantidad: 0, total: 0, total_renta: 0, total_iva: 0 };
 
 export default function CuentasPage() {
   const { esAdmin } = useSesion();
@@ -64,20 +47,19 @@ export default function CuentasPage() {
   const [cliente, setCliente] = useState<{ id: number; nombre: string } | null>(null);
   const [cuentas, setCuentas] = useState<CuentaPorCobrarConCliente[]>([]);
   const [detalle, setDetalle] = useState<CuentaPorCobrarDetalle | null>(null);
-  const [retenciones, setRetenciones] = useState<TotalesRetencion>(SIN_RETENCIONES);
+  const [retenciones, setRetenciones] = useState<TotalesRetenciones>(SIN_RETENCIONES);
   const [montosVenta, setMontosVenta] = useState<{ subtotal: number; iva: number; total: number } | null>(null);
   const [verRetenciones, setVerRetenciones] = useState(false);
   const { cuentaId: formCuenta, form, abrir: abrirForm, cerrar: cerrarForm, cambiar } = useFormPago(FORM_VACIO);
   const [bancos, setBancos] = useState<CuentaBanco[]>([]);
   const [pendientes, setPendientes] = useState(0);
-  const [panel, setPanel] = useState<PagoPendienteConfirmacion[] | null>(null);
+  const [panel, setPanel] = useState<PagoPorConfirmar[] | null>(null);
   const [verBancos, setVerBancos] = useState(false);
   const [imagenGrande, setImagenGrande] = useState<string | null>(null);
-  const [enviando, setEnviando] = useState(false);
 
   const leerResumen = useCallback(async () => {
     try {
-      setDeudores(await resumenDeudores());
+      setDeudores(await comando('resumen_deudores'));
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
     }
@@ -86,7 +68,7 @@ export default function CuentasPage() {
   const leerPendientes = useCallback(async () => {
     if (!esAdmin) return;
     try {
-      setPendientes(Number(await contarPagosPendientes()) || 0);
+      setPendientes(Number(await comando('contar_pagos_pendientes')) || 0);
     } catch {
       // The card simply stays as it was.
     }
@@ -94,7 +76,7 @@ export default function CuentasPage() {
 
   const leerBancos = useCallback(async () => {
     try {
-      setBancos(await listarCuentasBanco());
+      setBancos(await comando('listar_cuentas_banco'));
     } catch {
       // Without accounts the transfer form offers none.
     }
@@ -112,7 +94,7 @@ export default function CuentasPage() {
   useRefrescarAlActivar('/cuentas', cargar);
 
   const leerCuentasCliente = useCallback(async (id: number) => {
-    const l = await listarCuentasPendientes(id);
+    const l = await comando('listar_cuentas_pendientes', { clienteId: id });
     setCuentas(l);
     return l;
   }, []);
@@ -135,11 +117,11 @@ export default function CuentasPage() {
   };
 
   const leerRetencionesYVenta = (ventaId: number) => {
-    totalRetencionesVenta(ventaId).then(
+    comando('total_retenciones_venta', { ventaId }).then(
       (r) => setRetenciones(r ?? SIN_RETENCIONES),
       () => setRetenciones(SIN_RETENCIONES),
     );
-    obtenerVenta(ventaId).then(
+    comando('obtener_venta', { id: ventaId }).then(
       ({ venta: v }) => setMontosVenta({ subtotal: v.subtotal_sin_iva + v.subtotal_con_iva - v.descuento, iva: v.iva, total: v.total }),
       () => {},
     );
@@ -147,7 +129,7 @@ export default function CuentasPage() {
 
   const verHistorial = async (cuentaId: number) => {
     try {
-      const d = await obtenerCuentaDetalle(cuentaId);
+      const d = await comando('obtener_cuenta_detalle', { id: cuentaId });
       setDetalle(d);
       setRetenciones(SIN_RETENCIONES);
       setMontosVenta(null);
@@ -169,7 +151,7 @@ export default function CuentasPage() {
     }
   };
 
-  const registrar = async (c: CuentaPorCobrarConCliente) => {
+  const accRegistrar = useAccion(async (c: CuentaPorCobrarConCliente) => {
     const monto = montoDePago(form.monto);
     if (monto === null) {
       toastError('Ingrese un monto valido');
@@ -191,31 +173,25 @@ export default function CuentasPage() {
       ...(transferencia && num ? { numero_comprobante: num } : {}),
       ...(transferencia && form.imagen ? { comprobante_imagen: form.imagen } : {}),
     };
-    setEnviando(true);
-    try {
-      await registrarPagoCuenta(pago);
-      toastExito(
-        transferencia ? (esAdmin ? 'Transferencia registrada y confirmada' : 'Transferencia registrada - pendiente de confirmacion del administrador') : 'Pago registrado',
-      );
-      cerrarForm();
-      void leerPendientes();
-      if (cliente) {
-        const quedan = await leerCuentasCliente(cliente.id).catch(() => cuentas);
-        if (quedan.length === 0) setVista('resumen');
-      }
-      void leerResumen();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setEnviando(false);
+    await comando('registrar_pago_cuenta', { pago });
+    toastExito(
+      transferencia ? (esAdmin ? 'Transferencia registrada y confirmada' : 'Transferencia registrada - pendiente de confirmacion del administrador') : 'Pago registrado',
+    );
+    cerrarForm();
+    void leerPendientes();
+    if (cliente) {
+      const quedan = await leerCuentasCliente(cliente.id).catch(() => cuentas);
+      if (quedan.length === 0) setVista('resumen');
     }
-  };
+    void leerResumen();
+  });
+  const registrar = accRegistrar.ejecutar;
 
   const decidirEnHistorial = async (p: PagoCuenta, aprobar: boolean) => {
     if (p.id == null) return;
     if (!aprobar && !(await confirmar({ titulo: 'Rechazar pago', mensaje: '¿Rechazar este pago por transferencia?', peligro: true, textoConfirmar: 'Rechazar' }))) return;
     try {
-      const d = aprobar ? await confirmarPagoCuenta(p.id) : await rechazarPagoCuenta(p.id, null);
+      const d = aprobar ? await comando('confirmar_pago_cuenta', { pagoId: p.id }) : await comando('rechazar_pago_cuenta', { pagoId: p.id, motivo: null });
       setDetalle(d);
       void leerResumen();
       void leerPendientes();
@@ -230,7 +206,7 @@ export default function CuentasPage() {
   // picture.
   const verComprobante = async (pagoId: number) => {
     try {
-      setImagenGrande(await obtenerComprobantePago('COBRO_CREDITO', pagoId));
+      setImagenGrande(await comando('obtener_comprobante_pago', { tipo: 'COBRO_CREDITO', id: pagoId }));
     } catch (e) {
       toastError(`Error al abrir el comprobante: ${mensajeError(e)}`);
     }
@@ -238,7 +214,7 @@ export default function CuentasPage() {
 
   const abrirPanel = async () => {
     try {
-      setPanel(await listarPagosPendientesConfirmacion());
+      setPanel(await comando('listar_pagos_pendientes_confirmacion'));
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
     }
@@ -246,15 +222,15 @@ export default function CuentasPage() {
 
   const releerPanel = async () => {
     try {
-      setPanel(await listarPagosPendientesConfirmacion());
+      setPanel(await comando('listar_pagos_pendientes_confirmacion'));
     } catch {
       // The list on view stays.
     }
   };
 
-  const confirmarDesdePanel = async (p: PagoPendienteConfirmacion) => {
+  const confirmarDesdePanel = async (p: PagoPorConfirmar) => {
     try {
-      await confirmarPagoCuenta(p.pago_id);
+      await comando('confirmar_pago_cuenta', { pagoId: p.pago_id });
       toastExito(`Pago de ${dinero(p.monto)} confirmado`);
       void releerPanel();
       void leerPendientes();
@@ -264,11 +240,11 @@ export default function CuentasPage() {
     }
   };
 
-  const rechazarDesdePanel = async (p: PagoPendienteConfirmacion) => {
+  const rechazarDesdePanel = async (p: PagoPorConfirmar) => {
     const motivo = await preguntar('Rechazar transferencia', 'Motivo del rechazo (opcional):');
     if (motivo === null) return;
     try {
-      await rechazarPagoCuenta(p.pago_id, motivo.trim() || null);
+      await comando('rechazar_pago_cuenta', { pagoId: p.pago_id, motivo: motivo.trim() || null });
       toastExito('Pago rechazado');
       void releerPanel();
       void leerPendientes();
@@ -280,7 +256,7 @@ export default function CuentasPage() {
   const trasCambioRetenciones = async () => {
     if (!detalle?.cuenta.id) return;
     const id = detalle.cuenta.id;
-    const [d, r] = await Promise.allSettled([obtenerCuentaDetalle(id), totalRetencionesVenta(detalle.cuenta.venta_id)]);
+    const [d, r] = await Promise.allSettled([comando('obtener_cuenta_detalle', { id }), comando('total_retenciones_venta', { ventaId: detalle.cuenta.venta_id })]);
     if (d.status === 'fulfilled') setDetalle(d.value);
     if (r.status === 'fulfilled') setRetenciones(r.value ?? SIN_RETENCIONES);
     void leerPendientes();
@@ -402,7 +378,7 @@ export default function CuentasPage() {
         )}
         <div className="cc-form-botones">
           <BotonPagarTodo saldo={saldo} clase="btn-fantasma" onClick={() => cambiar({ monto: saldo.toFixed(2) })} />
-          <BotonesPago enviando={enviando} claseRegistrar="btn-primario" onCancelar={cerrarForm} onRegistrar={() => void registrar(c)} />
+          <BotonesPago enviando={accRegistrar.ocupada} claseRegistrar="btn-primario" onCancelar={cerrarForm} onRegistrar={() => void registrar(c)} />
         </div>
       </div>
     );

@@ -1,8 +1,9 @@
 // The shop's bank accounts (administrators): add, edit and deactivate. A
 // deactivated account leaves the lists; nothing is deleted.
 import { useState } from 'react';
-import { actualizarCuentaBanco, crearCuentaBanco, desactivarCuentaBanco, type CuentaBanco } from '../../api/cobros';
-import { mensajeError } from '../../bridge';
+import Dialogo from '../../components/Dialogo';
+import type { CuentaBanco } from '../../api/comandos.gen';
+import { comando, mensajeError } from '../../bridge';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import { cuentaDeFormulario } from './reglasCobros';
@@ -22,8 +23,8 @@ export default function DialogoBancos({ bancos, onCambio, onCerrar }: { bancos: 
     }
     try {
       const cuenta = cuentaDeFormulario(form);
-      if (editando !== null) await actualizarCuentaBanco(editando, cuenta);
-      else await crearCuentaBanco(cuenta);
+      if (editando !== null) await comando('actualizar_cuenta_banco', { id: editando, cuenta });
+      else await comando('crear_cuenta_banco', { cuenta });
       toastExito(editando !== null ? 'Banco actualizado' : 'Banco creado');
       setForm(VACIO);
       setEditando(null);
@@ -37,7 +38,7 @@ export default function DialogoBancos({ bancos, onCambio, onCerrar }: { bancos: 
     if (b.id == null) return;
     if (!(await confirmar({ titulo: 'Desactivar banco', mensaje: '¿Desactivar esta cuenta bancaria?', peligro: true, textoConfirmar: 'Desactivar' }))) return;
     try {
-      await desactivarCuentaBanco(b.id);
+      await comando('desactivar_cuenta_banco', { id: b.id });
       toastExito('Banco desactivado');
       onCambio();
     } catch (e) {
@@ -46,9 +47,19 @@ export default function DialogoBancos({ bancos, onCambio, onCerrar }: { bancos: 
   };
 
   return (
-    <div className="modal-fondo" onClick={onCerrar}>
-      <div className="modal cc-bancos" role="dialog" aria-modal="true" aria-label="Gestionar cuentas bancarias" onClick={(e) => e.stopPropagation()}>
-        <h2 className="modal-titulo">Gestionar cuentas bancarias</h2>
+    <>
+      <Dialogo
+        titulo="Gestionar cuentas bancarias"
+        onCerrar={onCerrar}
+        clase="cc-bancos"
+        botones={
+          <>
+            <button type="button" className="btn btn-secundario" onClick={onCerrar}>
+              Cerrar
+            </button>
+          </>
+        }
+      >
         <div className="cc-bancos-form">
           <label className="gs-campo">
             Nombre *
@@ -129,13 +140,8 @@ export default function DialogoBancos({ bancos, onCambio, onCerrar }: { bancos: 
             </table>
           </div>
         )}
-        <div className="modal-botones">
-          <button type="button" className="btn btn-secundario" onClick={onCerrar}>
-            Cerrar
-          </button>
-        </div>
-      </div>
+      </Dialogo>
       {dialogo}
-    </div>
+    </>
   );
 }

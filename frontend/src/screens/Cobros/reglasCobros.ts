@@ -1,7 +1,7 @@
 // The receivables screen's own rules: the typed amount of a payment, how a
 // bank account reads in a list, and a remark cut for a narrow column.
+import type { CuentaBanco } from '../../api/comandos.gen';
 import { leerMonto, redondearCentavos } from '../../components/formato';
-import type { CuentaBanco } from '../../api/cobros';
 
 // The amount to send, to cents; null when it is empty or not above zero.
 export function montoDePago(texto: string): number | null {

@@ -2,23 +2,9 @@
 // voids and returns, the entry of a purchase by hand, the import of a
 // supplier's invoice XML, and the suppliers.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import {
-  anularCompra,
-  crearProveedor,
-  listarCompras,
-  listarCuentasBancoCompras,
-  listarProveedores,
-  obtenerCompra,
-  previewXmlCompra,
-  type Compra,
-  type CompraConDetalles,
-  type CuentaBanco,
-  type Proveedor,
-} from '../../api/compras';
-import type { Categoria } from '../../api/comandos.gen';
-import { listarCategorias } from '../../api/productos';
+import type { Categoria, Compra, CompraConDetalles, CuentaBanco, Proveedor } from '../../api/comandos.gen';
 import { useRefrescarAlActivar } from '../../app/tabs';
-import { mensajeError } from '../../bridge';
+import { comando, mensajeError } from '../../bridge';
 import { cerrarYRecargar } from '../../components/cerrarYRecargar';
 import { dinero, fechaLocalISO } from '../../components/formato';
 import '../../components/gestion.css';
@@ -26,7 +12,7 @@ import Totales from '../../components/Totales';
 import { useToast } from '../../components/Toast';
 import { navegar } from '../../store';
 import './Compras.css';
-import { Dialogo } from './Comunes';
+import Dialogo from '../../components/Dialogo';
 import DevolucionCompra from './DevolucionCompra';
 import ImportarXml, { type InicioImportacion } from './ImportarXml';
 import NuevaCompra from './NuevaCompra';
@@ -58,11 +44,11 @@ export default function ComprasPage() {
   const [nuevoProveedor, setNuevoProveedor] = useState(0);
   const archivoXml = useRef<HTMLInputElement>(null);
 
-  const cargarProveedores = useCallback(() => listarProveedores().then(setProveedores, () => {}), []);
+  const cargarProveedores = useCallback(() => comando('listar_proveedores').then(setProveedores, () => {}), []);
   const cargar = useCallback(async () => {
     void cargarProveedores();
     try {
-      setCompras(await listarCompras(desde, hasta));
+      setCompras(await comando('listar_compras', { fechaDesde: desde, fechaHasta: hasta }));
     } catch (e) {
       toastError(`Error cargando compras: ${mensajeError(e)}`);
     } finally {
@@ -86,12 +72,12 @@ export default function ComprasPage() {
       return;
     }
     setFormLineas([lineaNueva()]);
-    listarCuentasBancoCompras().then(setCuentas, () => {});
+    comando('listar_cuentas_banco').then(setCuentas, () => {});
   };
 
   const verCompra = async (id: number) => {
     try {
-      setDetalle(await obtenerCompra(id));
+      setDetalle(await comando('obtener_compra', { id }));
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
     }
@@ -100,7 +86,7 @@ export default function ComprasPage() {
   const confirmarAnulacion = async () => {
     if (!anular?.id) return;
     try {
-      await anularCompra(anular.id, motivo.trim() || null);
+      await comando('anular_compra', { id: anular.id, motivo: motivo.trim() || null });
       toastExito('Compra anulada');
       setAnular(null);
       window.dispatchEvent(new CustomEvent('zarquentovila:compra-cambio', { detail: { tipo: 'anular' } }));
@@ -114,12 +100,12 @@ export default function ComprasPage() {
     if (!f) return;
     try {
       const xml = await f.text();
-      const preview = await previewXmlCompra(xml);
+      const preview = await comando('preview_xml_compra', { xmlContenido: xml });
       let proveedorId = preview.proveedor_id ?? null;
       if (!preview.proveedor_existe && preview.proveedor_ruc) {
         try {
           const nombre = preview.proveedor_nombre || 'Proveedor XML';
-          const r = await crearProveedor({ ruc: preview.proveedor_ruc, nombre, dias_credito: 30, activo: true });
+          const r = await comando('crear_proveedor', { proveedor: { ruc: preview.proveedor_ruc, nombre, dias_credito: 30, activo: true } });
           if (r?.id) {
             proveedorId = r.id;
             preview.proveedor_existe = true;
@@ -130,8 +116,8 @@ export default function ComprasPage() {
           console.warn('[Compras] No se pudo crear el proveedor del XML', e);
         }
       }
-      void listarCategorias().then(setCategorias, () => {});
-      void listarCuentasBancoCompras().then(setCuentas, () => {});
+      void comando('listar_categorias').then(setCategorias, () => {});
+      void comando('listar_cuentas_banco').then(setCuentas, () => {});
       setImportacion({ preview, xml, proveedorId });
     } catch (e) {
       toastError(`Error al leer XML: ${mensajeError(e)}`);
@@ -286,7 +272,7 @@ export default function ComprasPage() {
       {detalle && <DetalleCompra datos={detalle} onCerrar={() => setDetalle(null)} />}
 
       {anular && (
-        <Dialogo titulo="Anular compra" clase="medio" onCerrar={() => setAnular(null)}>
+        <Dialogo clase="cp-modal medio" botonCerrar titulo="Anular compra" onCerrar={() => setAnular(null)}>
           <p className="modal-mensaje">
             Esta acción revertirá el stock de los productos y marcará la compra como anulada. <b>Solo se puede anular si no tiene devoluciones aplicadas.</b>
           </p>
@@ -336,7 +322,7 @@ function DetalleCompra({ datos, onCerrar }: { datos: CompraConDetalles; onCerrar
     </div>
   );
   return (
-    <Dialogo titulo={`Compra #${c.numero}`} clase="medio" onCerrar={onCerrar}>
+    <Dialogo clase="cp-modal medio" botonCerrar titulo={`Compra #${c.numero}`} onCerrar={onCerrar}>
       <div className="cp-datos">
         {dato('Proveedor:', c.proveedor_nombre || '-')}
         {dato('Fecha:', fechaCorta(c.fecha))}

@@ -1,36 +1,10 @@
-// Pieces the purchase entry form and the XML import share: the dialog frame,
-// the payment form with its bank box, and the product search of a line.
-import { useEffect, useRef, useState, type ReactNode } from 'react';
-import type { CuentaBanco } from '../../api/compras';
-import { buscarProductos, type ProductoBusqueda } from '../../api/productos';
+// Pieces the purchase entry form and the XML import share: the payment form
+// with its bank box, and the product search of a line.
+import { useEffect, useRef, useState } from 'react';
+import type { CuentaBanco, ProductoResumen } from '../../api/comandos.gen';
+import { comando } from '../../bridge';
 import { dinero } from '../../components/formato';
 import { FORMAS_PAGO_COMPRA, formaPago, muestraBanco } from './reglasCompras';
-
-export function Dialogo({
-  titulo,
-  clase = '',
-  onCerrar,
-  children,
-}: {
-  titulo: ReactNode;
-  clase?: string;
-  onCerrar: () => void;
-  children: ReactNode;
-}) {
-  return (
-    <div className="modal-fondo" onClick={onCerrar}>
-      <div className={`modal cp-modal ${clase}`} role="dialog" aria-modal="true" aria-label={typeof titulo === 'string' ? titulo : undefined} onClick={(e) => e.stopPropagation()}>
-        <div className="modal-cabecera">
-          <h2 className="modal-titulo">{titulo}</h2>
-          <button type="button" className="btn-x" aria-label="Cerrar" onClick={onCerrar}>
-            ×
-          </button>
-        </div>
-        {children}
-      </div>
-    </div>
-  );
-}
 
 interface PagoProps {
   forma: string;
@@ -102,10 +76,10 @@ export function BuscadorProducto({
   valor: string;
   placeholder: string;
   onTexto: (t: string) => void;
-  onElegir: (p: ProductoBusqueda) => void;
+  onElegir: (p: ProductoResumen) => void;
   conPrecio?: boolean;
 }) {
-  const [resultados, setResultados] = useState<ProductoBusqueda[]>([]);
+  const [resultados, setResultados] = useState<ProductoResumen[]>([]);
   const [abierto, setAbierto] = useState(false);
   const turno = useRef(0);
   const temporizador = useRef<number | undefined>(undefined);
@@ -121,7 +95,7 @@ export function BuscadorProducto({
       return;
     }
     temporizador.current = window.setTimeout(() => {
-      buscarProductos(t.trim()).then(
+      comando('buscar_productos', { termino: t.trim(), listaPrecioId: null }).then(
         (r) => {
           if (n !== turno.current) return;
           setResultados(r);

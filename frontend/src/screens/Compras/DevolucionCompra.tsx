@@ -2,14 +2,13 @@
 // as a price adjustment, with the supplier's credit note typed in or read
 // from its XML.
 import { useEffect, useRef, useState } from 'react';
-import { obtenerCompra, previewXmlNcCompra, registrarDevolucionCompra, type CompraConDetalles } from '../../api/compras';
-import { obtenerProducto } from '../../api/productos';
+import type { CompraConDetalles } from '../../api/comandos.gen';
 import { useSesion } from '../../app/sesion';
-import { mensajeError } from '../../bridge';
+import { comando, mensajeError } from '../../bridge';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
-import { Dialogo } from './Comunes';
+import Dialogo from '../../components/Dialogo';
 import { acotar, limiteDevolucion, numeroO0, pendienteDevolver } from './reglasCompras';
 
 type TipoNc = 'MERCANCIA' | 'AJUSTE_PRECIO';
@@ -43,14 +42,14 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
 
   useEffect(() => {
     let vivo = true;
-    obtenerCompra(compraId).then(
+    comando('obtener_compra', { id: compraId }).then(
       (d) => {
         if (!vivo) return;
         setDatos(d);
         for (const l of d.detalles) {
           if (!l.producto_id) continue;
           const pid = l.producto_id;
-          obtenerProducto(pid).then(
+          comando('obtener_producto', { id: pid }).then(
             (p) => vivo && setStock((s) => ({ ...s, [pid]: p.stock_actual })),
             () => {},
           );
@@ -89,7 +88,7 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
     if (!f) return;
     setLeyendo(true);
     try {
-      const p = await previewXmlNcCompra(await f.text());
+      const p = await comando('preview_xml_nc_compra', { xmlContenido: await f.text() });
       if (p.compra_id_sugerida != null && p.compra_id_sugerida !== compra.id) {
         const seguir = await confirmar({
           titulo: 'Nota de crédito de otra compra',
@@ -122,7 +121,7 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
     const o = (t: string) => (t.trim() === '' ? null : t.trim());
     setProcesando(true);
     try {
-      const r = await registrarDevolucionCompra({
+      const r = await comando('registrar_devolucion_compra', { input: {
         compra_id: compra.id ?? 0,
         items,
         motivo: o(motivo),
@@ -135,7 +134,7 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
         xml_nc_firmado: nc.xml,
         tipo_nc: tipo,
         forzar_stock_negativo: forzar,
-      });
+      } });
       toastExito(`Devolucion ${r.numero} registrada por ${dinero(r.total)}${r.es_total ? ' (TOTAL)' : ''}`);
       window.dispatchEvent(new CustomEvent('zarquentovila:compra-cambio', { detail: { tipo: 'devolucion' } }));
       onHecha();
@@ -147,7 +146,7 @@ export default function DevolucionCompra({ compraId, onCerrar, onHecha }: { comp
   };
 
   return (
-    <Dialogo titulo={`Devolver compra ${compra.numero} — ${compra.proveedor_nombre ?? ''}`} onCerrar={cerrar}>
+    <Dialogo clase="cp-modal" botonCerrar titulo={`Devolver compra ${compra.numero} — ${compra.proveedor_nombre ?? ''}`} onCerrar={cerrar}>
       <p className="gs-nota" style={{ marginTop: 0 }}>
         <b>Nota de débito al proveedor.</b> Indica cuánto devolver de cada item. Se revertirá el stock y se generará un movimiento <code>DEVOLUCION_COMPRA</code> en el kardex. Si devuelves <b>todo</b>, la
         compra queda en estado <code>DEVUELTA</code>.

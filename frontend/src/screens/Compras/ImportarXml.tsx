@@ -2,23 +2,14 @@
 // existing product, a new product, an expense or nothing; then the supplier
 // and the payment, and the purchase is registered from the file.
 import { useState } from 'react';
-import {
-  crearProveedor,
-  importarXmlCompra,
-  listarProveedores,
-  validarClaveAccesoSri,
-  type CuentaBanco,
-  type ItemMapeado,
-  type ItemPreviewXml,
-  type PreviewXmlCompra,
-  type Proveedor,
-} from '../../api/compras';
-import type { Categoria } from '../../api/comandos.gen';
-import { mensajeError } from '../../bridge';
+import type { Categoria, CuentaBanco, ItemMapeado, ItemPreviewXml, PreviewXmlCompra, Proveedor } from '../../api/comandos.gen';
+import { useAccion } from '../../api/useComando';
+import { comando, mensajeError } from '../../bridge';
 import { dinero } from '../../components/formato';
 import Totales from '../../components/Totales';
 import { useToast } from '../../components/Toast';
-import { BuscadorProducto, Dialogo, FormaPagoCompra } from './Comunes';
+import Dialogo from '../../components/Dialogo';
+import { BuscadorProducto, FormaPagoCompra } from './Comunes';
 import { mensajeImportacion, requiereBanco } from './reglasCompras';
 
 type Accion = 'producto_existente' | 'producto_nuevo' | 'gasto' | 'ignorar';
@@ -98,8 +89,6 @@ export default function ImportarXml({
   const [dias, setDias] = useState('30');
   const [bancoId, setBancoId] = useState<number | null>(null);
   const [referencia, setReferencia] = useState('');
-  const [procesando, setProcesando] = useState(false);
-  const [consultando, setConsultando] = useState(false);
 
   const estado = (preview.estado_sri ?? '').toUpperCase();
   const pendiente = preview.autorizada && ['PENDIENTE', 'EN_PROCESO', 'RECIBIDA'].includes(estado);
@@ -108,8 +97,8 @@ export default function ImportarXml({
 
   const crear = async () => {
     try {
-      const r = await crearProveedor({ ruc: preview.proveedor_ruc || null, nombre: preview.proveedor_nombre || 'Proveedor XML', dias_credito: 30, activo: true });
-      const lista = await listarProveedores();
+      const r = await comando('crear_proveedor', { proveedor: { ruc: preview.proveedor_ruc || null, nombre: preview.proveedor_nombre || 'Proveedor XML', dias_credito: 30, activo: true } });
+      const lista = await comando('listar_proveedores');
       onProveedores(lista);
       const id = r?.id ?? lista.find((p) => p.ruc === preview.proveedor_ruc)?.id ?? null;
       if (id) setProveedorId(id);
@@ -120,25 +109,19 @@ export default function ImportarXml({
     }
   };
 
-  const validar = async () => {
-    setConsultando(true);
-    try {
-      const r = await validarClaveAccesoSri(preview.clave_acceso);
-      if (r.autorizado) {
-        setPreview({ ...preview, autorizada: true, estado_sri: 'AUTORIZADO' });
-        toastExito(`✅ SRI confirma: AUTORIZADO${r.numero_autorizacion ? ` (aut. ${r.numero_autorizacion})` : ''}`);
-      } else {
-        setPreview({ ...preview, estado_sri: r.estado });
-        toastError(`SRI responde: ${r.estado}. ${r.mensaje}`);
-      }
-    } catch (e) {
-      toastError(`No se pudo consultar SRI: ${mensajeError(e)}`);
-    } finally {
-      setConsultando(false);
+  const accValidar = useAccion(async () => {
+    const r = await comando('validar_clave_acceso_sri', { claveAcceso: preview.clave_acceso });
+    if (r.autorizado) {
+      setPreview({ ...preview, autorizada: true, estado_sri: 'AUTORIZADO' });
+      toastExito(`✅ SRI confirma: AUTORIZADO${r.numero_autorizacion ? ` (aut. ${r.numero_autorizacion})` : ''}`);
+    } else {
+      setPreview({ ...preview, estado_sri: r.estado });
+      toastError(`SRI responde: ${r.estado}. ${r.mensaje}`);
     }
-  };
+  }, { avisoError: 'No se pudo consultar SRI: ' });
+  const validar = accValidar.ejecutar;
 
-  const procesar = async () => {
+  const accProcesar = useAccion(async () => {
     if (!proveedorId) return toastError('Seleccione un proveedor');
     const sinProducto = lineas.find((l) => l.accion === 'producto_existente' && !l.producto_id);
     if (sinProducto) return toastError(`Seleccione un producto existente para: ${sinProducto.item.descripcion}`);
@@ -146,32 +129,26 @@ export default function ImportarXml({
     if (sinNombre) return toastError(`Ingrese nombre del nuevo producto: ${sinNombre.item.descripcion}`);
     if (requiereBanco(forma) && !bancoId) return toastError('Seleccione una cuenta bancaria para esta forma de pago');
     const d = Number.parseInt(dias, 10);
-    setProcesando(true);
-    try {
-      const r = await importarXmlCompra({
-        proveedor_id: proveedorId,
-        numero_factura: preview.numero_factura,
-        fecha_emision: preview.fecha_emision,
-        items_mapeados: lineas.map(paraEnvio),
-        forma_pago: forma,
-        dias_credito: forma === 'CREDITO' ? (Number.isFinite(d) ? d : 30) : null,
-        banco_id: requiereBanco(forma) ? bancoId : null,
-        referencia_pago: requiereBanco(forma) && referencia.trim() ? referencia.trim() : null,
-        autorizada: preview.autorizada,
-        estado_sri_xml: preview.estado_sri ?? null,
-        clave_acceso: preview.clave_acceso || null,
-        // The back end reads the authorisation and the access key from the file itself.
-        xml_contenido: inicio.xml,
-      });
-      toastExito(mensajeImportacion(r));
-      window.dispatchEvent(new CustomEvent('zarquentovila:compra-cambio', { detail: { tipo: 'importar_xml' } }));
-      onImportada();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setProcesando(false);
-    }
-  };
+    const r = await comando('importar_xml_compra', { input: {
+      proveedor_id: proveedorId,
+      numero_factura: preview.numero_factura,
+      fecha_emision: preview.fecha_emision,
+      items_mapeados: lineas.map(paraEnvio),
+      forma_pago: forma,
+      dias_credito: forma === 'CREDITO' ? (Number.isFinite(d) ? d : 30) : null,
+      banco_id: requiereBanco(forma) ? bancoId : null,
+      referencia_pago: requiereBanco(forma) && referencia.trim() ? referencia.trim() : null,
+      autorizada: preview.autorizada,
+      estado_sri_xml: preview.estado_sri ?? null,
+      clave_acceso: preview.clave_acceso || null,
+      // The back end reads the authorisation and the access key from the file itself.
+      xml_contenido: inicio.xml,
+    } });
+    toastExito(mensajeImportacion(r));
+    window.dispatchEvent(new CustomEvent('zarquentovila:compra-cambio', { detail: { tipo: 'importar_xml' } }));
+    onImportada();
+  });
+  const procesar = accProcesar.ejecutar;
 
   const [claseEstado, textoEstado] = pendiente
     ? ['info', `⏳ XML válido — SRI todavía está procesando (${estado}). Se registrará como FACTURA con clave de acceso.`]
@@ -180,7 +157,7 @@ export default function ImportarXml({
       : ['advertencia', '⚠ XML sin firma SRI — se registrará como NOTA DE VENTA'];
 
   return (
-    <Dialogo titulo="Importar factura XML (SRI)" onCerrar={() => !procesando && onCerrar()}>
+    <Dialogo clase="cp-modal" botonCerrar titulo="Importar factura XML (SRI)" onCerrar={() => !accProcesar.ocupada && onCerrar()}>
       <div className={`gs-aviso ${claseEstado}`} data-testid="estado-xml">
         <div className="gs-negrita">{textoEstado}</div>
         <div style={{ fontSize: 12, marginTop: 4 }}>
@@ -190,8 +167,8 @@ export default function ImportarXml({
       {pendiente && (
         <div className="gs-barra" style={{ marginTop: 8 }}>
           <span className="gs-nota">ℹ El SRI puede tardar minutos en autorizar. Podés consultar el estado actual ahora:</span>
-          <button type="button" className="btn btn-secundario gs-chico" disabled={consultando || !preview.clave_acceso} onClick={() => void validar()}>
-            {consultando ? '⏳ Consultando SRI...' : '🔄 Validar con SRI ahora'}
+          <button type="button" className="btn btn-secundario gs-chico" disabled={accValidar.ocupada || !preview.clave_acceso} onClick={() => void validar()}>
+            {accValidar.ocupada ? '⏳ Consultando SRI...' : '🔄 Validar con SRI ahora'}
           </button>
         </div>
       )}
@@ -344,17 +321,17 @@ export default function ImportarXml({
         />
       </div>
       <div className="modal-botones">
-        <button type="button" className="btn btn-secundario" disabled={procesando} onClick={onCerrar}>
+        <button type="button" className="btn btn-secundario" disabled={accProcesar.ocupada} onClick={onCerrar}>
           Cancelar
         </button>
         <button
           type="button"
           className="btn btn-primario"
-          disabled={procesando || duplicada}
+          disabled={accProcesar.ocupada || duplicada}
           title={duplicada ? 'Esta factura ya fue importada' : undefined}
           onClick={() => void procesar()}
         >
-          {duplicada ? 'Factura duplicada — no se puede importar' : procesando ? 'Procesando...' : 'Procesar Importacion'}
+          {duplicada ? 'Factura duplicada — no se puede importar' : accProcesar.ocupada ? 'Procesando...' : 'Procesar Importacion'}
         </button>
       </div>
     </Dialogo>

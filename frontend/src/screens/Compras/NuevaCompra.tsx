@@ -1,9 +1,9 @@
 // Entering a purchase by hand: the supplier's document, the payment, credit
 // and the lines with their packs and expiry batches.
 import { useRef, useState } from 'react';
-import { registrarCompra, type CuentaBanco, type Proveedor } from '../../api/compras';
-import { listarPresentacionesProducto, listarUnidadesProducto, obtenerProducto, type ProductoBusqueda } from '../../api/productos';
-import { mensajeError } from '../../bridge';
+import type { CuentaBanco, ProductoResumen, Proveedor } from '../../api/comandos.gen';
+import { useAccion } from '../../api/useComando';
+import { comando } from '../../bridge';
 import { dinero } from '../../components/formato';
 import Totales from '../../components/Totales';
 import { useToast } from '../../components/Toast';
@@ -32,7 +32,7 @@ const TIPOS: [FormularioCompra['tipo_documento'], string, string][] = [
 // The units a product can be bought in: its sale units other than the base
 // first, then its purchase packs whose name is not already among them.
 async function presentacionesDe(productoId: number): Promise<PresentacionLinea[]> {
-  const [u, p] = await Promise.all([listarUnidadesProducto(productoId).catch(() => []), listarPresentacionesProducto(productoId).catch(() => [])]);
+  const [u, p] = await Promise.all([comando('listar_unidades_producto', { productoId }).catch(() => []), comando('listar_presentaciones_producto', { productoId }).catch(() => [])]);
   const out: PresentacionLinea[] = [];
   for (const x of u) {
     if (x.es_base || x.activa === false || x.id == null) continue;
@@ -63,7 +63,6 @@ export default function NuevaCompra({
   const [f, setF] = useState<FormularioCompra>(FORMULARIO_VACIO);
   const [lineas, setLineas] = useState<LineaCompra[]>(lineasIniciales);
   const [presentaciones, setPresentaciones] = useState<Record<number, PresentacionLinea[]>>({});
-  const [guardando, setGuardando] = useState(false);
   const pedidas = useRef(new Set<number>());
 
   const cambiarLinea = (clave: number, cambio: (l: LineaCompra) => LineaCompra) => setLineas((ls) => ls.map((l) => (l.clave === clave ? cambio(l) : l)));
@@ -74,11 +73,11 @@ export default function NuevaCompra({
     void presentacionesDe(productoId).then((p) => setPresentaciones((m) => ({ ...m, [productoId]: p })));
   };
 
-  const elegirProducto = async (clave: number, p: ProductoBusqueda) => {
+  const elegirProducto = async (clave: number, p: ProductoResumen) => {
     let caduca = false;
     let iva = 15;
     try {
-      const completo = await obtenerProducto(p.id);
+      const completo = await comando('obtener_producto', { id: p.id });
       caduca = !!completo.requiere_caducidad;
       iva = completo.iva_porcentaje;
     } catch {
@@ -98,24 +97,18 @@ export default function NuevaCompra({
     cargarPresentaciones(p.id);
   };
 
-  const guardar = async () => {
+  const accGuardar = useAccion(async () => {
     const error = errorCompra(f, lineas);
     if (error) {
       toastError(error);
       return;
     }
-    setGuardando(true);
-    try {
-      const r = await registrarCompra(compraParaEnvio(f, lineas));
-      toastExito(`Compra ${r?.compra?.numero ?? 'registrada'} exitosamente`);
-      window.dispatchEvent(new CustomEvent('zarquentovila:compra-cambio', { detail: { tipo: 'crear' } }));
-      onGuardada();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setGuardando(false);
-    }
-  };
+    const r = await comando('registrar_compra', { compra: compraParaEnvio(f, lineas) });
+    toastExito(`Compra ${r?.compra?.numero ?? 'registrada'} exitosamente`);
+    window.dispatchEvent(new CustomEvent('zarquentovila:compra-cambio', { detail: { tipo: 'crear' } }));
+    onGuardada();
+  });
+  const guardar = accGuardar.ejecutar;
 
   const t = totalesCompra(lineas);
   const informal = f.tipo_documento === 'INFORMAL';
@@ -332,7 +325,7 @@ export default function NuevaCompra({
         <button type="button" className="btn btn-secundario" onClick={onCerrar}>
           Cancelar
         </button>
-        <button type="button" className="btn btn-primario" disabled={guardando} onClick={() => void guardar()}>
+        <button type="button" className="btn btn-primario" disabled={accGuardar.ocupada} onClick={() => void guardar()}>
           Registrar Compra
         </button>
       </div>

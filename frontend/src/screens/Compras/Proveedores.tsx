@@ -1,19 +1,11 @@
 // The suppliers tab: search, the supplier form with the identity look-up,
 // and removal (suppliers are only marked inactive).
 import { useCallback, useEffect, useState } from 'react';
-import {
-  actualizarProveedor,
-  buscarProveedores,
-  consultarIdentificacionProveedor,
-  crearProveedor,
-  eliminarProveedor,
-  listarProveedores,
-  type Proveedor,
-} from '../../api/compras';
-import { mensajeError } from '../../bridge';
+import type { Proveedor } from '../../api/comandos.gen';
+import { comando, mensajeError } from '../../bridge';
 import FilaVacia from '../../components/FilaVacia';
 import FormularioEnTarjeta from '../../components/FormularioEnTarjeta';
-import Modal from '../../components/Modal';
+import { Confirmacion } from '../../components/Dialogo';
 import { useToast } from '../../components/Toast';
 
 interface Form {
@@ -43,7 +35,7 @@ export default function Proveedores({ nuevo, onCambio }: { nuevo: number; onCamb
   const cargar = useCallback(
     async (t: string) => {
       try {
-        setLista(t.trim() ? await buscarProveedores(t.trim()) : await listarProveedores());
+        setLista(t.trim() ? await comando('buscar_proveedores', { termino: t.trim() }) : await comando('listar_proveedores'));
       } catch (e) {
         toastError(`Error cargando proveedores: ${mensajeError(e)}`);
       }
@@ -65,7 +57,7 @@ export default function Proveedores({ nuevo, onCambio }: { nuevo: number; onCamb
       return;
     }
     try {
-      const r = await consultarIdentificacionProveedor(id);
+      const r = await comando('consultar_identificacion', { identificacion: id });
       setForm((f) => ({
         ...f,
         nombre: r.nombre || f.nombre,
@@ -98,8 +90,8 @@ export default function Proveedores({ nuevo, onCambio }: { nuevo: number; onCamb
       activo: true,
     };
     try {
-      if (form.id) await actualizarProveedor(p);
-      else await crearProveedor(p);
+      if (form.id) await comando('actualizar_proveedor', { id: p.id ?? 0, proveedor: p });
+      else await comando('crear_proveedor', { proveedor: p });
       toastExito(form.id ? 'Proveedor actualizado' : 'Proveedor creado');
       setForm(VACIO);
       setFormAbierto(false);
@@ -115,7 +107,7 @@ export default function Proveedores({ nuevo, onCambio }: { nuevo: number; onCamb
     const id = borrar.id;
     setBorrar(null);
     try {
-      await eliminarProveedor(id);
+      await comando('eliminar_proveedor', { id });
       toastExito('Proveedor eliminado');
       void cargar(texto);
       onCambio();
@@ -236,7 +228,7 @@ export default function Proveedores({ nuevo, onCambio }: { nuevo: number; onCamb
           </table>
         </div>
       </div>
-      <Modal
+      <Confirmacion
         abierto={borrar !== null}
         titulo="Eliminar Proveedor"
         mensaje="¿Esta seguro que desea eliminar este proveedor?"

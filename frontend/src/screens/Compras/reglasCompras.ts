@@ -1,7 +1,7 @@
 // The rules of the purchases screen that do not depend on the page: payment
 // forms, the lines of a purchase and what is sent for them, totals, the
 // checks before sending, and the limits of a return.
-import type { ImportacionXmlCompra, ItemCompra, NuevaCompra } from '../../api/compras';
+import type { ImportacionXmlCompra, ItemCompra, NuevaCompra } from '../../api/comandos.gen';
 
 export interface FormaPagoCompra {
   codigo: string;

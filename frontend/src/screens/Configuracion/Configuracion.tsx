@@ -3,9 +3,9 @@
 // the printer wait for an explicit save, which sends only what was changed.
 import { Package } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
-import { configurarModoRed, esDemo, recargarConfig } from '../../api';
+import { configurarModoRed, recargarConfig } from '../../api';
 import type { EstadoSri } from '../../api/comandos.gen';
-import { actualizarSecuencial, listarImpresorasCached, obtenerEstadoSri, obtenerSecuenciales } from '../../api/ajustes';
+import { comando, comandoLocal } from '../../bridge';
 import { useSesion } from '../../app/sesion';
 import Interruptor from '../../components/Interruptor';
 import Tarjeta from '../../components/Tarjeta';
@@ -78,21 +78,21 @@ export default function Configuracion() {
   const [guardando, setGuardando] = useState(false);
 
   const recargarSecuenciales = useCallback(() => {
-    obtenerSecuenciales().then(
+    comando('obtener_secuenciales').then(
       (m) => setSecuenciales({ FACTURA: m.secuencial_factura ?? 1, NOTA_CREDITO: m.secuencial_nc ?? 1 }),
       () => {},
     );
   }, []);
   const recargarEstadoSri = useCallback(() => {
-    obtenerEstadoSri().then(setEstadoSri, () => {});
+    comando('obtener_estado_sri').then(setEstadoSri, () => {});
   }, []);
 
   // Loading on entry: the settings, printers and electronic-document status;
   // the sequences after them. A failed settings reading leaves the page empty.
   useEffect(() => {
     let vivo = true;
-    esDemo().then((d) => vivo && setDemo(d === true), () => {});
-    Promise.all([recargarConfig(), listarImpresorasCached().catch(() => [] as string[]), obtenerEstadoSri().catch(() => null)]).then(
+    comando('es_demo').then((d) => vivo && setDemo(d === true), () => {});
+    Promise.all([recargarConfig(), comandoLocal('listar_impresoras_cached').catch((): string[] => []), comando('obtener_estado_sri').catch(() => null)]).then(
       ([config, lista, estado]) => {
         if (!vivo) return;
         setImpresoras(lista);
@@ -138,7 +138,7 @@ export default function Configuracion() {
     try {
       await aj.guardarPendientes();
       for (const [tipo, n] of numeros) {
-        await actualizarSecuencial(est, pto, tipo, n);
+        await comando('actualizar_secuencial', { establecimiento: est, puntoEmision: pto, tipoDocumento: tipo, secuencial: n });
         setEdicionSecuencial(({ [tipo]: _, ...resto }) => resto);
       }
       setEdicionSecuencial({});

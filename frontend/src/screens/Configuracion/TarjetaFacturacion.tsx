@@ -3,10 +3,10 @@
 import { FileBadge2 } from 'lucide-react';
 import { useState } from 'react';
 import type { EstadoSri } from '../../api/comandos.gen';
-import { cambiarAmbienteSri, cargarCertificadoSri } from '../../api/ajustes';
+import { comando, comandoLocal } from '../../bridge';
 import { elegirArchivo, subirArchivo } from '../../components/archivos';
 import Interruptor from '../../components/Interruptor';
-import Modal from '../../components/Modal';
+import { Confirmacion } from '../../components/Dialogo';
 import Tarjeta from '../../components/Tarjeta';
 import { encendido, textoError, useGuardarYa, type PropsTarjeta } from './comun';
 
@@ -34,7 +34,7 @@ function CargaCertificado({ onCargado, avisos }: { onCargado: (mensaje: string) 
     setPassword('');
     try {
       const ruta = await subirArchivo(archivo);
-      const mensaje = await cargarCertificadoSri(ruta, clave);
+      const mensaje = await comandoLocal('cargar_certificado_sri', { p12Path: ruta, password: clave });
       onCargado(typeof mensaje === 'string' ? mensaje : 'Certificado cargado');
     } catch (e) {
       avisos.toastError(textoError(e));
@@ -92,7 +92,7 @@ export default function TarjetaFacturacion(props: PropsFacturacion) {
     setPedido(null);
     if (!a) return;
     try {
-      await cambiarAmbienteSri(a);
+      await comando('cambiar_ambiente_sri', { ambiente: a });
       // The sale screen asks its user to confirm the environment again.
       await aj.guardarYa('sri_ambiente_confirmado', '0');
       onEstado({ ...estado, ambiente: a });
@@ -206,7 +206,7 @@ export default function TarjetaFacturacion(props: PropsFacturacion) {
         </dl>
       )}
 
-      <Modal
+      <Confirmacion
         abierto={pedido !== null}
         titulo="Cambiar Ambiente SRI"
         tipo={pedido === 'produccion' ? 'peligro' : 'normal'}

@@ -2,7 +2,7 @@
 // the kitchen and bar printers of the restaurant.
 import { ChefHat, Printer, RefreshCw } from 'lucide-react';
 import { useState } from 'react';
-import { refrescarImpresoras } from '../../api/ajustes';
+import { comandoLocal } from '../../bridge';
 import Interruptor from '../../components/Interruptor';
 import Tarjeta from '../../components/Tarjeta';
 import { encendido, textoError, useGuardarYa, type PropsTarjeta } from './comun';
@@ -40,7 +40,7 @@ export function TarjetaImpresora(props: PropsImpresora) {
   const refrescar = async () => {
     setBuscando(true);
     try {
-      onImpresoras(await refrescarImpresoras());
+      onImpresoras(await comandoLocal('refrescar_impresoras'));
       avisos.toastExito('Impresoras actualizadas');
     } catch (e) {
       avisos.toastError(textoError(e));

@@ -2,20 +2,23 @@
 import { Tags } from 'lucide-react';
 import { useState } from 'react';
 import type { ListaPrecio } from '../../api/comandos.gen';
-import { actualizarListaPrecio, crearListaPrecio, establecerListaDefault, listarListasPrecios } from '../../api/ajustes';
+import { comando } from '../../bridge';
 import Tarjeta from '../../components/Tarjeta';
 import BotonesEdicion from './BotonesEdicion';
 import { useListaTarjeta, type PropsTarjeta } from './comun';
 
+// Outside the component: the card's list reloads when its reader changes.
+const leerListas = () => comando('listar_listas_precios');
+
 export default function TarjetaListasPrecios({ avisos }: PropsTarjeta) {
-  const { filas: listas, accion } = useListaTarjeta<ListaPrecio>(listarListasPrecios, avisos);
+  const { filas: listas, accion } = useListaTarjeta<ListaPrecio>(leerListas, avisos);
   const [nombre, setNombre] = useState('');
   const [editando, setEditando] = useState<{ lista: ListaPrecio; nombre: string; descripcion: string } | null>(null);
 
   const agregar = () => {
     const n = nombre.trim();
     if (n === '') return;
-    void accion(() => crearListaPrecio({ nombre: n, descripcion: null, es_default: false, activo: true }), 'Lista creada', () => setNombre(''));
+    void accion(() => comando('crear_lista_precio', { lista: { nombre: n, descripcion: null, es_default: false, activo: true } }), 'Lista creada', () => setNombre(''));
   };
 
   return (
@@ -57,13 +60,13 @@ export default function TarjetaListasPrecios({ avisos }: PropsTarjeta) {
                   onAceptar={() =>
                     void accion(
                       () =>
-                        actualizarListaPrecio({
+                        comando('actualizar_lista_precio', { lista: {
                           id: l.id,
                           nombre: editando.nombre.trim(),
                           descripcion: editando.descripcion,
                           es_default: l.es_default,
                           activo: l.activo,
-                        }),
+                        } }),
                       'Lista actualizada',
                       () => setEditando(null),
                     )
@@ -83,7 +86,7 @@ export default function TarjetaListasPrecios({ avisos }: PropsTarjeta) {
                   <button
                     type="button"
                     className="btn btn-secundario btn-chico"
-                    onClick={() => void accion(() => establecerListaDefault(l.id ?? 0), `"${l.nombre}" es ahora la lista por defecto`)}
+                    onClick={() => void accion(() => comando('establecer_lista_default', { id: l.id ?? 0 }), `"${l.nombre}" es ahora la lista por defecto`)}
                   >
                     Defecto
                   </button>

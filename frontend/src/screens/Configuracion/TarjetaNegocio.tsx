@@ -4,7 +4,7 @@
 // Configuración".
 import { Building2 } from 'lucide-react';
 import { recargarConfig } from '../../api';
-import { cargarLogoNegocio, eliminarLogoNegocio } from '../../api/ajustes';
+import { comando } from '../../bridge';
 import { elegirArchivo, subirArchivo } from '../../components/archivos';
 import Tarjeta from '../../components/Tarjeta';
 import { textoError, type PropsTarjeta } from './comun';
@@ -43,7 +43,7 @@ export default function TarjetaNegocio(props: PropsNegocio) {
     const archivo = await elegirArchivo('.png,.jpg,.jpeg,image/png,image/jpeg');
     if (!archivo) return;
     try {
-      await cargarLogoNegocio(await subirArchivo(archivo));
+      await comando('cargar_logo_negocio', { logoPath: await subirArchivo(archivo) });
       // Only the logo changes: edits not saved yet stay on screen.
       await recargarConfig().catch(() => {});
       avisos.toastExito('Logo cargado');
@@ -54,7 +54,7 @@ export default function TarjetaNegocio(props: PropsNegocio) {
 
   const quitarLogo = async () => {
     try {
-      await eliminarLogoNegocio();
+      await comando('eliminar_logo_negocio');
       await recargarConfig().catch(() => {});
       avisos.toastExito('Logo eliminado');
     } catch (e) {

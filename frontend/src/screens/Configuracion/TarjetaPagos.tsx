@@ -3,7 +3,7 @@
 import { Landmark, Percent } from 'lucide-react';
 import { useState } from 'react';
 import type { CuentaBanco } from '../../api';
-import { actualizarCuentaBanco, crearCuentaBanco, desactivarCuentaBanco, listarCuentasBanco } from '../../api/ajustes';
+import { comando } from '../../bridge';
 import Interruptor from '../../components/Interruptor';
 import Tarjeta from '../../components/Tarjeta';
 import BotonesEdicion from './BotonesEdicion';
@@ -50,10 +50,13 @@ function CamposCuenta({ f, onCambio, conMarcadores }: { f: FormaCuenta; onCambio
   );
 }
 
+// Outside the component: the card's list reloads when its reader changes.
+const leerCuentas = () => comando('listar_cuentas_banco');
+
 export function TarjetaCuentasBanco(props: PropsTarjeta) {
   const { aj, avisos } = props;
   const guardarYa = useGuardarYa(props);
-  const { filas: cuentas, accion } = useListaTarjeta<CuentaBanco>(listarCuentasBanco, avisos);
+  const { filas: cuentas, accion } = useListaTarjeta<CuentaBanco>(leerCuentas, avisos);
   const [nueva, setNueva] = useState<FormaCuenta>(VACIA);
   const [editando, setEditando] = useState<{ id: number; f: FormaCuenta } | null>(null);
 
@@ -88,7 +91,7 @@ export function TarjetaCuentasBanco(props: PropsTarjeta) {
           className="btn btn-primario btn-chico"
           onClick={() => {
             if (nueva.nombre.trim() === '') return;
-            void accion(() => crearCuentaBanco(cuentaDe(nueva)), 'Cuenta bancaria creada', () => setNueva(VACIA));
+            void accion(() => comando('crear_cuenta_banco', { cuenta: cuentaDe(nueva) }), 'Cuenta bancaria creada', () => setNueva(VACIA));
           }}
         >
           Agregar
@@ -104,7 +107,7 @@ export function TarjetaCuentasBanco(props: PropsTarjeta) {
               <li key={c.id} className="cfg-fila-cuenta">
                 <CamposCuenta f={editando.f} onCambio={(f) => setEditando({ id: editando.id, f })} conMarcadores={false} />
                 <BotonesEdicion
-                  onAceptar={() => void accion(() => actualizarCuentaBanco(editando.id, cuentaDe(editando.f)), 'Cuenta actualizada', () => setEditando(null))}
+                  onAceptar={() => void accion(() => comando('actualizar_cuenta_banco', { id: editando.id, cuenta: cuentaDe(editando.f) }), 'Cuenta actualizada', () => setEditando(null))}
                   onCancelar={() => setEditando(null)}
                 />
               </li>
@@ -138,7 +141,7 @@ export function TarjetaCuentasBanco(props: PropsTarjeta) {
                   className="btn-x"
                   title="Desactivar cuenta"
                   aria-label={`Desactivar ${c.nombre}`}
-                  onClick={() => void accion(() => desactivarCuentaBanco(c.id ?? 0), 'Cuenta desactivada')}
+                  onClick={() => void accion(() => comando('desactivar_cuenta_banco', { id: c.id ?? 0 }), 'Cuenta desactivada')}
                 >
                   X
                 </button>

@@ -4,15 +4,8 @@
 import { Users } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
 import type { Usuario } from '../../api/comandos.gen';
-import {
-  actualizarUsuario,
-  cambiarPassword,
-  crearUsuario,
-  eliminarUsuario,
-  listarUsuarios,
-  obtenerPermisosDisponibles,
-  type PermisoDisponible,
-} from '../../api/ajustes';
+import { comando } from '../../bridge';
+import { obtenerPermisosDisponibles, type PermisoDisponible } from '../../api/usuarios';
 import Tarjeta from '../../components/Tarjeta';
 import { encendido, textoError, useGuardarYa, type PropsTarjeta } from './comun';
 
@@ -53,7 +46,7 @@ export default function TarjetaUsuarios(props: PropsTarjeta & { onUsuarios?: (u:
   const [permisos, setPermisos] = useState<Record<string, boolean>>({});
 
   const recargar = useCallback(() => {
-    listarUsuarios().then(
+    comando('listar_usuarios').then(
       (l) => {
         setUsuarios(l);
         onUsuarios?.(l);
@@ -89,13 +82,13 @@ export default function TarjetaUsuarios(props: PropsTarjeta & { onUsuarios?: (u:
 
   const crear = async () => {
     if (!nuevo) return;
-    if (await accion(() => crearUsuario({ nombre: nuevo.nombre, pin: nuevo.pin, rol: nuevo.rol }), 'Cajero creado')) setNuevo(null);
+    if (await accion(() => comando('crear_usuario', { usuario: { nombre: nuevo.nombre, pin: nuevo.pin, rol: nuevo.rol } }), 'Cajero creado')) setNuevo(null);
   };
 
   // The PIN goes as typed, an empty one too: the back end refuses what is not
   // a PIN, and the person reads why.
   const guardarPin = async (u: Usuario) => {
-    if (await accion(() => actualizarUsuario({ id: u.id, pin: texto }), 'PIN actualizado', { recargarLista: false })) cerrar();
+    if (await accion(() => comando('actualizar_usuario', { id: u.id, pin: texto }), 'PIN actualizado', { recargarLista: false })) cerrar();
   };
 
   const editorPermisos = (u: Usuario) => (
@@ -128,7 +121,7 @@ export default function TarjetaUsuarios(props: PropsTarjeta & { onUsuarios?: (u:
           type="button"
           className="btn btn-primario btn-chico"
           onClick={async () => {
-            if (await accion(() => actualizarUsuario({ id: u.id, permisos: JSON.stringify(permisos) }), 'Permisos actualizados')) cerrar();
+            if (await accion(() => comando('actualizar_usuario', { id: u.id, permisos: JSON.stringify(permisos) }), 'Permisos actualizados')) cerrar();
           }}
         >
           Guardar
@@ -158,7 +151,7 @@ export default function TarjetaUsuarios(props: PropsTarjeta & { onUsuarios?: (u:
                   value={texto}
                   onChange={(e) => setTexto(e.target.value)}
                   onKeyDown={(e) => {
-                    if (e.key === 'Enter') void accion(() => actualizarUsuario({ id: u.id, nombre: texto.trim().toUpperCase() }), 'Nombre actualizado').then((ok) => ok && cerrar());
+                    if (e.key === 'Enter') void accion(() => comando('actualizar_usuario', { id: u.id, nombre: texto.trim().toUpperCase() }), 'Nombre actualizado').then((ok) => ok && cerrar());
                     if (e.key === 'Escape') cerrar();
                   }}
                 />
@@ -166,7 +159,7 @@ export default function TarjetaUsuarios(props: PropsTarjeta & { onUsuarios?: (u:
                   type="button"
                   className="btn btn-primario btn-chico"
                   onClick={() =>
-                    void accion(() => actualizarUsuario({ id: u.id, nombre: texto.trim().toUpperCase() }), 'Nombre actualizado').then((ok) => ok && cerrar())
+                    void accion(() => comando('actualizar_usuario', { id: u.id, nombre: texto.trim().toUpperCase() }), 'Nombre actualizado').then((ok) => ok && cerrar())
                   }
                 >
                   OK
@@ -208,11 +201,11 @@ export default function TarjetaUsuarios(props: PropsTarjeta & { onUsuarios?: (u:
               Contrasena
             </button>
             {u.activo ? (
-              <button type="button" className="btn btn-texto-peligro btn-chico" onClick={() => void accion(() => eliminarUsuario(u.id), 'Cajero desactivado')}>
+              <button type="button" className="btn btn-texto-peligro btn-chico" onClick={() => void accion(() => comando('eliminar_usuario', { id: u.id }), 'Cajero desactivado')}>
                 Desactivar
               </button>
             ) : (
-              <button type="button" className="btn btn-secundario btn-chico" onClick={() => void accion(() => actualizarUsuario({ id: u.id, activo: true }), 'Cajero activado')}>
+              <button type="button" className="btn btn-secundario btn-chico" onClick={() => void accion(() => comando('actualizar_usuario', { id: u.id, activo: true }), 'Cajero activado')}>
                 Activar
               </button>
             )}
@@ -257,7 +250,7 @@ export default function TarjetaUsuarios(props: PropsTarjeta & { onUsuarios?: (u:
               type="button"
               className="btn btn-primario btn-chico"
               onClick={async () => {
-                if (await accion(() => cambiarPassword(u.id, texto), 'Contrasena actualizada', { recargarLista: false })) cerrar();
+                if (await accion(() => comando('cambiar_password', { usuarioId: u.id, password: texto }), 'Contrasena actualizada', { recargarLista: false })) cerrar();
               }}
             >
               Guardar

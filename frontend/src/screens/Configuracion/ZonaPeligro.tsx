@@ -3,7 +3,7 @@
 // of electronic documents stay.
 import { TriangleAlert } from 'lucide-react';
 import { useState } from 'react';
-import { resetearBaseDatos } from '../../api/ajustes';
+import { comando } from '../../bridge';
 import Tarjeta from '../../components/Tarjeta';
 import { textoError, type PropsTarjeta } from './comun';
 
@@ -19,7 +19,7 @@ export default function ZonaPeligro({ avisos, onReseteada }: Pick<PropsTarjeta, 
   const resetear = async () => {
     setEnCurso(true);
     try {
-      await resetearBaseDatos(texto);
+      await comando('resetear_base_datos', { confirmacion: texto });
       avisos.toastExito('Base de datos reseteada');
       cerrar();
       onReseteada();

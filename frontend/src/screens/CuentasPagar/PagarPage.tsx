@@ -1,19 +1,10 @@
 // What is owed to suppliers: the debt of each creditor, the open payables of
 // one supplier with the payment form, and the payments of one payable.
 import { useCallback, useEffect, useState } from 'react';
-import {
-  historialPagosProveedor,
-  listarCuentasBancoCompras,
-  listarCuentasPagar,
-  registrarPagoProveedor,
-  resumenAcreedores,
-  type CuentaBanco,
-  type CuentaPorPagar,
-  type PagoProveedor,
-  type ResumenAcreedor,
-} from '../../api/compras';
+import type { CuentaBanco, CuentaPorPagar, PagoProveedor, ResumenAcreedor } from '../../api/comandos.gen';
 import { useRefrescarAlActivar } from '../../app/tabs';
-import { mensajeError } from '../../bridge';
+import { useAccion } from '../../api/useComando';
+import { comando, mensajeError } from '../../bridge';
 import FilaVacia from '../../components/FilaVacia';
 import { dinero, leerMonto } from '../../components/formato';
 import '../../components/gestion.css';
@@ -57,11 +48,10 @@ export default function PagarPage() {
   const { cuentaId: pagando, form: pago, abrir: abrirPago, cerrar: cerrarPago, cambiar } = useFormPago(PAGO_VACIO);
   const [historial, setHistorial] = useState<{ cuenta: CuentaPorPagar; pagos: PagoProveedor[] } | null>(null);
   const [bancos, setBancos] = useState<CuentaBanco[]>([]);
-  const [guardando, setGuardando] = useState(false);
 
   const cargarResumen = useCallback(async () => {
     try {
-      setAcreedores(await resumenAcreedores());
+      setAcreedores(await comando('resumen_acreedores'));
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
     }
@@ -69,13 +59,13 @@ export default function PagarPage() {
 
   useEffect(() => {
     void cargarResumen();
-    listarCuentasBancoCompras().then(setBancos, () => {});
+    comando('listar_cuentas_banco').then(setBancos, () => {});
   }, [cargarResumen]);
   useRefrescarAlActivar('/pagar', () => void cargarResumen());
 
   const verCuentas = async (id: number, nombre: string) => {
     try {
-      setCuentas(await listarCuentasPagar(id));
+      setCuentas(await comando('listar_cuentas_pagar', { proveedorId: id }));
       setProveedor({ id, nombre });
       setVista('detalle');
     } catch (e) {
@@ -85,43 +75,37 @@ export default function PagarPage() {
 
   const verPagos = async (c: CuentaPorPagar) => {
     try {
-      setHistorial({ cuenta: c, pagos: await historialPagosProveedor(c.id ?? 0) });
+      setHistorial({ cuenta: c, pagos: await comando('historial_pagos_proveedor', { cuentaId: c.id ?? 0 }) });
       setVista('historial');
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
     }
   };
 
-  const registrar = async (c: CuentaPorPagar) => {
+  const accRegistrar = useAccion(async (c: CuentaPorPagar) => {
     const monto = leerMonto(pago.monto);
     if (monto === null) {
       toastError('Ingrese un monto valido');
       return;
     }
-    setGuardando(true);
-    try {
-      await registrarPagoProveedor({
-        cuentaId: c.id ?? 0,
-        monto,
-        formaPago: pago.forma,
-        numeroComprobante: pago.comprobante.trim() || null,
-        observacion: pago.observacion.trim() || null,
-        bancoId: pago.forma === 'TRANSFERENCIA' ? pago.bancoId : null,
-      });
-      toastExito('Pago registrado');
-      cerrarPago();
-      if (proveedor) {
-        const restantes = await listarCuentasPagar(proveedor.id).catch(() => cuentas);
-        setCuentas(restantes);
-        if (restantes.length === 0) setVista('resumen');
-      }
-      void cargarResumen();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setGuardando(false);
+    await comando('registrar_pago_proveedor', {
+      cuentaId: c.id ?? 0,
+      monto,
+      formaPago: pago.forma,
+      numeroComprobante: pago.comprobante.trim() || null,
+      observacion: pago.observacion.trim() || null,
+      bancoId: pago.forma === 'TRANSFERENCIA' ? pago.bancoId : null,
+    });
+    toastExito('Pago registrado');
+    cerrarPago();
+    if (proveedor) {
+      const restantes = await comando('listar_cuentas_pagar', { proveedorId: proveedor.id }).catch(() => cuentas);
+      setCuentas(restantes);
+      if (restantes.length === 0) setVista('resumen');
     }
-  };
+    void cargarResumen();
+  });
+  const registrar = accRegistrar.ejecutar;
 
   const totalDeuda = acreedores.reduce((s, a) => s + a.total_deuda, 0);
 
@@ -251,7 +235,7 @@ export default function PagarPage() {
                 )}
                 <CampoOpcional etiqueta="N. comprobante" valor={pago.comprobante} onValor={(comprobante) => cambiar({ comprobante })} />
                 <CampoOpcional etiqueta="Observacion" valor={pago.observacion} onValor={(observacion) => cambiar({ observacion })} style={{ gridColumn: 'span 2' }} />
-                <BotonesPago enviando={guardando} claseRegistrar="btn-exito" onCancelar={cerrarPago} onRegistrar={() => void registrar(c)} style={{ gridColumn: '1 / -1' }}>
+                <BotonesPago enviando={accRegistrar.ocupada} claseRegistrar="btn-exito" onCancelar={cerrarPago} onRegistrar={() => void registrar(c)} style={{ gridColumn: '1 / -1' }}>
                   <BotonPagarTodo saldo={c.saldo} clase="btn-secundario" onClick={() => cambiar({ monto: c.saldo.toFixed(2) })} />
                 </BotonesPago>
               </div>

@@ -3,26 +3,11 @@
 // days, best sellers, last sales, low stock and debtors); for other users a
 // welcome that sends them to sell or to open the cash register.
 import { useCallback, useEffect, useState } from 'react';
-import { obtenerCajaAbierta } from '../../api/caja';
-import { contarTransferenciasPendientes, resumenDeudores } from '../../api/cobros';
-import type { PagoVencido, TransferenciaPendiente } from '../../api/comandos.gen';
-import {
-  alertasStockBajo,
-  productosMasVendidos,
-  resumenDiario,
-  resumenDiarioAyer,
-  resumenFiadosPendientes,
-  ultimasVentasDia,
-  ventasPorDia,
-  type ProductoVendido,
-  type ResumenDiario,
-  type StockBajo,
-  type VentaReciente,
-  type VentasDelDia,
-} from '../../api/ventas';
+import Dialogo from '../../components/Dialogo';
+import type { Caja, PagoVencido, ProductoVendido, ResumenDeudor, ResumenDiario, StockBajo, TransferenciaPendiente, VentaReciente, VentasDelDia } from '../../api/comandos.gen';
 import { useSesion } from '../../app/sesion';
 import { useRefrescarAlActivar } from '../../app/tabs';
-import { mensajeError, smartInvoke } from '../../bridge';
+import { mensajeError, comando } from '../../bridge';
 import { dinero, fechaLocalISO } from '../../components/formato';
 import '../../components/gestion.css';
 import { GraficoSerie } from '../../components/Graficos';
@@ -34,18 +19,6 @@ import { haceDias } from '../Ventas/reglasVentas';
 import { cambioPorcentual, saludo, fechaLarga, horaDoce } from './reglasDashboard';
 import './Dashboard.css';
 
-interface CajaAbierta {
-  id: number;
-  fecha_apertura: string;
-  usuario?: string | null;
-  monto_ventas?: number | null;
-}
-interface Deudor {
-  cliente_id: number;
-  cliente_nombre: string;
-  num_cuentas: number;
-  total_deuda: number;
-}
 type Transferencia = TransferenciaPendiente;
 
 interface Datos {
@@ -53,11 +26,11 @@ interface Datos {
   ayer: ResumenDiario | null;
   porCobrar: number;
   stock: StockBajo[];
-  caja: CajaAbierta | null;
+  caja: Caja | null;
   dias: VentasDelDia[];
   top: ProductoVendido[];
   ultimas: VentaReciente[];
-  deudores: Deudor[];
+  deudores: ResumenDeudor[];
 }
 
 async function o<T>(p: Promise<T>, porDefecto: T): Promise<T> {
@@ -89,7 +62,7 @@ export default function DashboardPage() {
   const verStock = verInventario || tienePermiso('gestionar_productos');
 
   const contarTransferencias = useCallback(() => {
-    contarTransferenciasPendientes().then(
+    comando('contar_transferencias_pendientes').then(
       (n) => setTransferencias(Number(n) || 0),
       () => {},
     );
@@ -97,22 +70,22 @@ export default function DashboardPage() {
 
   const cargar = useCallback(async () => {
     const hoy = fechaLocalISO();
-    if (verCompras) void lista<PagoVencido>(smartInvoke('alertas_pagos_vencidos')).then(setVencidos);
-    smartInvoke('alertas_caducidad').then(
+    if (verCompras) void lista<PagoVencido>(comando('alertas_pagos_vencidos')).then(setVencidos);
+    comando('alertas_caducidad').then(
       (a) => setCaducidad({ vencidos: Number(a?.vencidos) || 0, por_vencer: Number(a?.por_vencer) || 0 }),
       () => {},
     );
     contarTransferencias();
     const [rHoy, rAyer, porCobrar, stock, caja, dias, top, ultimas, deudores] = await Promise.all([
-      o<ResumenDiario | null>(resumenDiario(hoy), null),
-      o<ResumenDiario | null>(resumenDiarioAyer(), null),
-      o(resumenFiadosPendientes(), 0),
-      o(alertasStockBajo(), [] as StockBajo[]),
-      o<CajaAbierta | null>(obtenerCajaAbierta() as Promise<CajaAbierta | null>, null),
-      o(ventasPorDia(haceDias(6), hoy), [] as VentasDelDia[]),
-      o(productosMasVendidos(hoy, hoy, 10), [] as ProductoVendido[]),
-      o(ultimasVentasDia(5), [] as VentaReciente[]),
-      o<Deudor[]>(resumenDeudores(), []),
+      o<ResumenDiario | null>(comando('resumen_diario', { fecha: hoy }), null),
+      o<ResumenDiario | null>(comando('resumen_diario_ayer'), null),
+      o(comando('resumen_fiados_pendientes'), 0),
+      o(comando('alertas_stock_bajo'), [] as StockBajo[]),
+      o(comando('obtener_caja_abierta'), null),
+      o(comando('ventas_por_dia', { fechaInicio: haceDias(6), fechaFin: hoy }), [] as VentasDelDia[]),
+      o(comando('productos_mas_vendidos_reporte', { fechaInicio: hoy, fechaFin: hoy, limite: 10 }), [] as ProductoVendido[]),
+      o(comando('ultimas_ventas_dia', { limite: 5 }), [] as VentaReciente[]),
+      o<ResumenDeudor[]>(comando('resumen_deudores'), []),
     ]);
     setDatos({ hoy: rHoy, ayer: rAyer, porCobrar, stock, caja, dias, top, ultimas, deudores });
     setCajaVieja(!!caja && (caja.fecha_apertura ?? '').slice(0, 10) < hoy);
@@ -198,14 +171,13 @@ export default function DashboardPage() {
   return (
     <div className="gs-pagina" data-testid="dashboard">
       {cajaVieja && datos.caja && (
-        <div className="modal-fondo" onClick={() => setCajaVieja(false)}>
-          <div className="modal" role="dialog" aria-label="Caja sin cerrar" onClick={(e) => e.stopPropagation()}>
-            <h2 className="modal-titulo">⚠️ Caja sin cerrar</h2>
-            <p>
-              Hay una caja abierta del día <strong>{datos.caja.fecha_apertura.slice(0, 10)}</strong> que no fue cerrada.
-            </p>
-            <p>Es importante cerrar la caja del día anterior antes de continuar vendiendo para mantener un cuadre correcto.</p>
-            <div className="modal-botones">
+        <Dialogo
+          titulo="⚠️ Caja sin cerrar"
+          etiqueta="Caja sin cerrar"
+          onCerrar={() => setCajaVieja(false)}
+          modal={false}
+          botones={
+            <>
               <button type="button" className="btn btn-secundario" onClick={() => setCajaVieja(false)}>
                 Después
               </button>
@@ -219,9 +191,14 @@ export default function DashboardPage() {
               >
                 Ir a cerrar caja
               </button>
-            </div>
-          </div>
-        </div>
+            </>
+          }
+        >
+          <p>
+            Hay una caja abierta del día <strong>{(datos.caja.fecha_apertura ?? '').slice(0, 10)}</strong> que no fue cerrada.
+          </p>
+          <p>Es importante cerrar la caja del día anterior antes de continuar vendiendo para mantener un cuadre correcto.</p>
+        </Dialogo>
       )}
       <div className="gs-cabecera">
         <div>
@@ -230,7 +207,7 @@ export default function DashboardPage() {
           </h1>
           <div className="gs-subtitulo">
             {fechaLarga(new Date())} ·{' '}
-            {datos.caja ? <span className="gs-exito">Caja abierta desde {horaDoce(datos.caja.fecha_apertura)}</span> : <span className="gs-peligro">Caja cerrada</span>}
+            {datos.caja ? <span className="gs-exito">Caja abierta desde {horaDoce(datos.caja.fecha_apertura ?? '')}</span> : <span className="gs-peligro">Caja cerrada</span>}
           </div>
         </div>
         <button type="button" className="btn btn-primario" onClick={() => navegar('/pos')}>
@@ -506,7 +483,7 @@ function DialogoTransferencias({ onCerrar, onForzada, esAdmin }: { onCerrar: () 
   const leer = useCallback(async () => {
     setLista(null);
     try {
-      const r = await smartInvoke('detalle_transferencias_pendientes');
+      const r = await comando('detalle_transferencias_pendientes');
       setLista(Array.isArray(r) ? r : []);
     } catch (e) {
       setLista([]);
@@ -528,7 +505,7 @@ function DialogoTransferencias({ onCerrar, onForzada, esAdmin }: { onCerrar: () 
     if (!motivo.trim()) return;
     setForzando(`${t.origen}-${t.id}`);
     try {
-      await smartInvoke('forzar_marcar_transferencia_verificada', { origen: t.origen, id: t.id, motivo });
+      await comando('forzar_marcar_transferencia_verificada', { origen: t.origen, id: t.id, motivo });
       toastExito('Transferencia marcada como verificada');
       await leer();
       onForzada();
@@ -540,93 +517,85 @@ function DialogoTransferencias({ onCerrar, onForzada, esAdmin }: { onCerrar: () 
   };
 
   return (
-    <div className="modal-fondo" onClick={onCerrar}>
-      <div className="modal" role="dialog" aria-label="Transferencias pendientes de verificar" style={{ width: 'min(720px, 100%)' }} onClick={(e) => e.stopPropagation()}>
-        <div className="modal-cabecera">
-          <h2 className="modal-titulo">🏦 Transferencias pendientes de verificar</h2>
-          <button type="button" className="btn-x" aria-label="Cerrar" onClick={onCerrar}>
-            ×
-          </button>
-        </div>
-        <p className="gs-nota">Detalle exacto de qué está contando el badge del dashboard.</p>
-        {lista === null ? (
-          <p className="gs-secundario">Cargando...</p>
-        ) : lista.length === 0 ? (
-          <p className="gs-vacio">
-            ✨ <strong>Sin transferencias pendientes</strong> El badge debería desaparecer en el próximo refresh.
+    <Dialogo titulo="🏦 Transferencias pendientes de verificar" etiqueta="Transferencias pendientes de verificar" onCerrar={onCerrar} botonCerrar modal={false} estilo={{ width: 'min(720px, 100%)' }}>
+      <p className="gs-nota">Detalle exacto de qué está contando el badge del dashboard.</p>
+      {lista === null ? (
+        <p className="gs-secundario">Cargando...</p>
+      ) : lista.length === 0 ? (
+        <p className="gs-vacio">
+          ✨ <strong>Sin transferencias pendientes</strong> El badge debería desaparecer en el próximo refresh.
+        </p>
+      ) : (
+        <>
+          <p className="gs-nota">
+            ℹ Estas son TODAS las transferencias que el sistema cuenta como pendientes (sin filtro de fecha). Si verificaste alguna y sigue aquí, usa{' '}
+            <strong>"Forzar verificar"</strong>.
           </p>
-        ) : (
-          <>
-            <p className="gs-nota">
-              ℹ Estas son TODAS las transferencias que el sistema cuenta como pendientes (sin filtro de fecha). Si verificaste alguna y sigue aquí, usa{' '}
-              <strong>"Forzar verificar"</strong>.
-            </p>
-            <table className="gs-tabla">
-              <thead>
-                <tr>
-                  <th>#</th>
-                  <th>Venta</th>
-                  <th>Fecha</th>
-                  <th>Cliente</th>
-                  <th className="num">Monto</th>
-                  <th>Tipo</th>
-                  <th>Acciones</th>
-                </tr>
-              </thead>
-              <tbody>
-                {lista.map((t, i) => {
-                  const dia = (t.fecha ?? '').slice(0, 10);
-                  return (
-                    <tr key={`${t.origen}-${t.id}`}>
-                      <td>{i + 1}</td>
-                      <td>{t.numero}</td>
-                      <td>{t.fecha ? t.fecha.slice(0, 16) : '—'}</td>
-                      <td>{t.cliente}</td>
-                      <td className="num">{dinero(t.monto)}</td>
-                      <td>
-                        <span className="gs-insignia">{t.origen === 'VENTA' ? 'VENTA' : 'MIXTO'}</span>
-                      </td>
-                      <td className="vd-acciones">
+          <table className="gs-tabla">
+            <thead>
+              <tr>
+                <th>#</th>
+                <th>Venta</th>
+                <th>Fecha</th>
+                <th>Cliente</th>
+                <th className="num">Monto</th>
+                <th>Tipo</th>
+                <th>Acciones</th>
+              </tr>
+            </thead>
+            <tbody>
+              {lista.map((t, i) => {
+                const dia = (t.fecha ?? '').slice(0, 10);
+                return (
+                  <tr key={`${t.origen}-${t.id}`}>
+                    <td>{i + 1}</td>
+                    <td>{t.numero}</td>
+                    <td>{t.fecha ? t.fecha.slice(0, 16) : '—'}</td>
+                    <td>{t.cliente}</td>
+                    <td className="num">{dinero(t.monto)}</td>
+                    <td>
+                      <span className="gs-insignia">{t.origen === 'VENTA' ? 'VENTA' : 'MIXTO'}</span>
+                    </td>
+                    <td className="vd-acciones">
+                      <button
+                        type="button"
+                        className="btn btn-fantasma btn-pequeno"
+                        title="Ir a Movimientos Bancarios filtrado por esta fecha"
+                        onClick={() => {
+                          navegar(dia ? `/movimientos-bancarios?desde=${dia}&hasta=${dia}&estado=REGISTRADO` : '/movimientos-bancarios?estado=REGISTRADO');
+                          onCerrar();
+                        }}
+                      >
+                        Ir →
+                      </button>
+                      {esAdmin && (
                         <button
                           type="button"
-                          className="btn btn-fantasma btn-pequeno"
-                          title="Ir a Movimientos Bancarios filtrado por esta fecha"
-                          onClick={() => {
-                            navegar(dia ? `/movimientos-bancarios?desde=${dia}&hasta=${dia}&estado=REGISTRADO` : '/movimientos-bancarios?estado=REGISTRADO');
-                            onCerrar();
-                          }}
+                          className="btn btn-secundario btn-pequeno"
+                          title="Marcar como verificada (último recurso)"
+                          disabled={forzando === `${t.origen}-${t.id}`}
+                          onClick={() => void forzar(t)}
                         >
-                          Ir →
+                          {forzando === `${t.origen}-${t.id}` ? '...' : 'Forzar'}
                         </button>
-                        {esAdmin && (
-                          <button
-                            type="button"
-                            className="btn btn-secundario btn-pequeno"
-                            title="Marcar como verificada (último recurso)"
-                            disabled={forzando === `${t.origen}-${t.id}`}
-                            onClick={() => void forzar(t)}
-                          >
-                            {forzando === `${t.origen}-${t.id}` ? '...' : 'Forzar'}
-                          </button>
-                        )}
-                      </td>
-                    </tr>
-                  );
-                })}
-              </tbody>
-            </table>
-          </>
-        )}
-        <div className="modal-botones">
-          <button type="button" className="btn btn-secundario" onClick={() => void leer()}>
-            🔄 Refrescar
-          </button>
-          <button type="button" className="btn btn-primario" onClick={onCerrar}>
-            Cerrar
-          </button>
-        </div>
-        {dialogo}
+                      )}
+                    </td>
+                  </tr>
+                );
+              })}
+            </tbody>
+          </table>
+        </>
+      )}
+      <div className="modal-botones">
+        <button type="button" className="btn btn-secundario" onClick={() => void leer()}>
+          🔄 Refrescar
+        </button>
+        <button type="button" className="btn btn-primario" onClick={onCerrar}>
+          Cerrar
+        </button>
       </div>
-    </div>
+      {dialogo}
+    </Dialogo>
   );
 }

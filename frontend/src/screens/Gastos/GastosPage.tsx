@@ -2,9 +2,10 @@
 // averages, recording an expense paid from the drawer, deleting one while its
 // cash session is still open, and the period as CSV.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { crearGasto, eliminarGasto, listarGastosRango, resumenGastosRango, type Gasto, type ResumenGastos } from '../../api/gastos';
+import type { Gasto, ResumenGastos } from '../../api/comandos.gen';
 import { useRefrescarAlActivar } from '../../app/tabs';
-import { mensajeError } from '../../bridge';
+import { useAccion } from '../../api/useComando';
+import { comando, mensajeError } from '../../bridge';
 import { descargarArchivo } from '../../components/archivos';
 import { dinero, horaDe } from '../../components/formato';
 import '../../components/gestion.css';
@@ -34,7 +35,6 @@ export default function GastosPage() {
   const [form, setForm] = useState(FORM_VACIO);
   const [propias, setPropias] = useState<string[]>([]);
   const [nuevaCategoria, setNuevaCategoria] = useState<string | null>(null);
-  const [guardando, setGuardando] = useState(false);
   const vuelta = useRef(0);
 
   const cargar = useCallback(async () => {
@@ -43,7 +43,7 @@ export default function GastosPage() {
     try {
       const t = busqueda.trim();
       const [l, r] = await Promise.all([
-        listarGastosRango({
+        comando('listar_gastos_rango', {
           fechaDesde: desde,
           fechaHasta: hasta,
           categoria: categoria || null,
@@ -51,7 +51,7 @@ export default function GastosPage() {
           soloRecurrentes: soloRecurrentes ? true : null,
           busqueda: t || null,
         }),
-        resumenGastosRango(desde, hasta),
+        comando('resumen_gastos_rango', { fechaDesde: desde, fechaHasta: hasta }),
       ]);
       if (mia !== vuelta.current) return;
       setGastos(l);
@@ -90,32 +90,28 @@ export default function GastosPage() {
     setNuevaCategoria(null);
   };
 
-  const registrar = async () => {
+  const accRegistrar = useAccion(async () => {
     const m = montoDeGasto(form.descripcion, form.monto);
     if ('error' in m) {
       toastError(m.error);
       return;
     }
-    setGuardando(true);
-    try {
-      const obs = form.observacion.trim();
-      await crearGasto({
+    const obs = form.observacion.trim();
+    await comando('crear_gasto', {
+      gasto: {
         descripcion: form.descripcion.trim(),
         monto: m.monto,
         categoria: form.categoria,
         ...(obs ? { observacion: obs } : {}),
         es_recurrente: form.recurrente,
-      });
-      toastExito('Gasto registrado');
-      setForm(FORM_VACIO);
-      setFormAbierto(false);
-      void cargar();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setGuardando(false);
-    }
-  };
+      },
+    });
+    toastExito('Gasto registrado');
+    setForm(FORM_VACIO);
+    setFormAbierto(false);
+    void cargar();
+  });
+  const registrar = accRegistrar.ejecutar;
 
   const borrar = async (g: Gasto) => {
     const ok = await confirmar({
@@ -127,7 +123,7 @@ export default function GastosPage() {
     });
     if (!ok || g.id == null) return;
     try {
-      await eliminarGasto(g.id);
+      await comando('eliminar_gasto', { id: g.id });
       toastExito('Gasto eliminado');
       void cargar();
     } catch (e) {
@@ -138,7 +134,7 @@ export default function GastosPage() {
   // The whole period, whatever the filters on view.
   const exportar = async () => {
     try {
-      const todos = await listarGastosRango({ fechaDesde: desde, fechaHasta: hasta, categoria: null, usuarioId: null, soloRecurrentes: null, busqueda: null });
+      const todos = await comando('listar_gastos_rango', { fechaDesde: desde, fechaHasta: hasta, categoria: null, usuarioId: null, soloRecurrentes: null, busqueda: null });
       descargarArchivo(`gastos-${desde}_${hasta}.csv`, csvGastos(todos), 'text/csv;charset=utf-8');
       toastExito(`${todos.length} gastos exportados`);
     } catch (e) {
@@ -385,7 +381,7 @@ export default function GastosPage() {
             <button type="button" className="btn btn-secundario" onClick={() => setFormAbierto(false)}>
               Cancelar
             </button>
-            <button type="button" className="btn btn-primario" disabled={guardando} onClick={() => void registrar()}>
+            <button type="button" className="btn btn-primario" disabled={accRegistrar.ocupada} onClick={() => void registrar()}>
               Registrar Gasto
             </button>
           </div>

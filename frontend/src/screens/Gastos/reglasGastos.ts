@@ -1,7 +1,7 @@
 // The expenses screen's own rules: the periods and their dates, the offered
 // categories, the check of a new expense and the CSV of a period.
+import type { Gasto } from '../../api/comandos.gen';
 import { fechaLocalISO, leerNumero } from '../../components/formato';
-import type { Gasto } from '../../api/gastos';
 
 export type Periodo = 'hoy' | 'ayer' | '7d' | '30d' | 'mes' | 'mes_anterior' | 'anio' | 'rango';
 

@@ -2,10 +2,11 @@
 // transit without touching stock, received in full or in part (the stock
 // leaves then), converted into a paid or credit sale, or rejected.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { invokeLocal, smartInvoke } from '../../bridge';
+import { useAccion, useComando } from '../../api/useComando';
+import { comandoLocal, comando } from '../../bridge';
 import { mensajeError } from '../../bridge';
-import { listarCuentasBanco, type CuentaBanco } from '../../api/caja';
-import type { Cliente, ProductoResumen, Venta, VentaCompleta, VentaDetalle } from '../../api/comandos.gen';
+import { listarCuentasBanco } from '../../api/bancos';
+import type { Cliente, CuentaBanco, ProductoResumen, Venta, VentaCompleta, VentaDetalle } from '../../api/comandos.gen';
 import { cerrarYRecargar } from '../../components/cerrarYRecargar';
 import Dialogo from '../../components/Dialogo';
 import { dinero, fechaHoraLocal, fechaLocalISO, horaDe } from '../../components/formato';
@@ -74,8 +75,8 @@ export default function GuiasRemisionPage() {
   const cargar = useCallback(async () => {
     try {
       const [l, r] = await Promise.all([
-        smartInvoke('listar_guias_remision', filtro ? { fechaDesde: desde, fechaHasta: hasta, estado: filtro } : { fechaDesde: desde, fechaHasta: hasta }),
-        smartInvoke('resumen_guias_remision', { fechaDesde: desde, fechaHasta: hasta }),
+        comando('listar_guias_remision', filtro ? { fechaDesde: desde, fechaHasta: hasta, estado: filtro } : { fechaDesde: desde, fechaHasta: hasta }),
+        comando('resumen_guias_remision', { fechaDesde: desde, fechaHasta: hasta }),
       ]);
       setFilas(l);
       setResumen(r);
@@ -93,7 +94,7 @@ export default function GuiasRemisionPage() {
   const rechazar = async (g: Venta) => {
     if (!(await confirmar({ titulo: 'Rechazar', mensaje: 'Rechazar nota de entrega? No se movió stock (aún no recibida), no hay nada que devolver.', peligro: true }))) return;
     try {
-      await smartInvoke('cambiar_estado_guia', { guiaId: g.id!, nuevoEstado: 'RECHAZADA', itemsRecibidos: null });
+      await comando('cambiar_estado_guia', { guiaId: g.id!, nuevoEstado: 'RECHAZADA', itemsRecibidos: null });
       toastExito('Nota rechazada');
       void cargar();
     } catch (e) {
@@ -102,7 +103,7 @@ export default function GuiasRemisionPage() {
   };
   const pdf = async (g: Venta) => {
     try {
-      await invokeLocal('imprimir_guia_remision_pdf', { ventaId: g.id! });
+      await comandoLocal('imprimir_guia_remision_pdf', { ventaId: g.id! });
       toastExito('PDF generado');
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
@@ -253,47 +254,37 @@ export default function GuiasRemisionPage() {
 }
 
 function useGuia(id: number, prefijo: string, onFallo: () => void) {
-  const { toastError } = useToast();
-  const [datos, setDatos] = useState<VentaCompleta | null>(null);
+  const { datos, error } = useComando('obtener_venta', { id }, { avisoError: prefijo });
+  const fallar = useRef(onFallo);
+  fallar.current = onFallo;
   useEffect(() => {
-    smartInvoke('obtener_venta', { id }).then(setDatos, (e) => {
-      toastError(`${prefijo}${mensajeError(e)}`);
-      onFallo();
-    });
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [id]);
-  return datos;
+    if (error !== null) fallar.current();
+  }, [error]);
+  return datos ?? null;
 }
 
 function DialogoRecibir({ guia, onCerrar, onHecho }: { guia: Venta; onCerrar: () => void; onHecho: () => void }) {
-  const { toastExito, toastError } = useToast();
+  const { toastExito } = useToast();
   const datos = useGuia(guia.id!, 'Error al cargar items: ', () => {});
   const [recibido, setRecibido] = useState<Record<number, string>>({});
-  const [trabajando, setTrabajando] = useState(false);
   const lineas = (datos?.detalles ?? []).filter((d) => d.producto_id != null);
 
-  const enviar = async (todo: boolean) => {
-    setTrabajando(true);
-    try {
-      const items = todo
-        ? null
-        : lineas.map((d, i) => {
-            const n = Number(recibido[i] ?? d.cantidad);
-            const enviado = Number(d.cantidad ?? 0);
-            return { producto_id: d.producto_id!, cantidad: Math.min(Math.max(Number.isFinite(n) ? n : 0, 0), enviado) };
-          });
-      await smartInvoke('cambiar_estado_guia', { guiaId: guia.id!, nuevoEstado: 'ENTREGADA', itemsRecibidos: items });
-      toastExito(todo ? 'Recepción registrada (completa)' : 'Recepción registrada');
-      onHecho();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setTrabajando(false);
-    }
-  };
+  const accEnviar = useAccion(async (todo: boolean) => {
+    const items = todo
+      ? null
+      : lineas.map((d, i) => {
+          const n = Number(recibido[i] ?? d.cantidad);
+          const enviado = Number(d.cantidad ?? 0);
+          return { producto_id: d.producto_id!, cantidad: Math.min(Math.max(Number.isFinite(n) ? n : 0, 0), enviado) };
+        });
+    await comando('cambiar_estado_guia', { guiaId: guia.id!, nuevoEstado: 'ENTREGADA', itemsRecibidos: items });
+    toastExito(todo ? 'Recepción registrada (completa)' : 'Recepción registrada');
+    onHecho();
+  });
+  const enviar = accEnviar.ejecutar;
 
   return (
-    <Dialogo titulo={`Recibir nota ${guia.numero}`} ancho={520} onCerrar={() => !trabajando && onCerrar()}>
+    <Dialogo clase="vd-modal" botonCerrar titulo={`Recibir nota ${guia.numero}`} ancho={520} onCerrar={() => !accEnviar.ocupada && onCerrar()}>
       <p className="gs-nota">Confirme las cantidades realmente recibidas por el cliente. El stock se descontará al confirmar.</p>
       <table className="gs-tabla">
         <thead>
@@ -328,10 +319,10 @@ function DialogoRecibir({ guia, onCerrar, onHecho }: { guia: Venta; onCerrar: ()
         <button type="button" className="btn btn-secundario" onClick={onCerrar}>
           Cancelar
         </button>
-        <button type="button" className="btn btn-secundario" disabled={trabajando} onClick={() => void enviar(true)}>
+        <button type="button" className="btn btn-secundario" disabled={accEnviar.ocupada} onClick={() => void enviar(true)}>
           Recibir todo
         </button>
-        <button type="button" className="btn btn-primario" disabled={trabajando} onClick={() => void enviar(false)}>
+        <button type="button" className="btn btn-primario" disabled={accEnviar.ocupada} onClick={() => void enviar(false)}>
           Confirmar recepción
         </button>
       </div>
@@ -345,7 +336,7 @@ function DialogoDetalle({ guia, onCerrar }: { guia: Venta; onCerrar: () => void 
   const v = datos.venta;
   const l = lecturasGuia({ estado: v.estado, estado_sri: v.estado_sri, anulada: v.anulada });
   return (
-    <Dialogo titulo={`Nota de Entrega ${v.numero}`} ancho={550} onCerrar={onCerrar}>
+    <Dialogo clase="vd-modal" botonCerrar titulo={`Nota de Entrega ${v.numero}`} ancho={550} onCerrar={onCerrar}>
       <div className="vd-rejilla">
         <div>Fecha: {fechaHoraLocal(v.fecha)}</div>
         <div>Cliente: {datos.cliente_nombre || 'Consumidor Final'}</div>
@@ -385,7 +376,7 @@ function DialogoConvertir({ guia, bancos, onCerrar, onHecho }: { guia: Venta; ba
   const convertirla = async () => {
     setTrabajando(true);
     try {
-      const r = await smartInvoke('convertir_guia_a_venta', {
+      const r = await comando('convertir_guia_a_venta', {
         guiaId: guia.id!,
         formaPago: forma,
         montoRecibido: forma === 'EFECTIVO' ? Number(monto) || 0 : total,
@@ -403,7 +394,7 @@ function DialogoConvertir({ guia, bancos, onCerrar, onHecho }: { guia: Venta; ba
   };
 
   return (
-    <Dialogo titulo={`Convertir Nota ${guia.numero} a Venta`} ancho={550} onCerrar={onCerrar}>
+    <Dialogo clase="vd-modal" botonCerrar titulo={`Convertir Nota ${guia.numero} a Venta`} ancho={550} onCerrar={onCerrar}>
       <TablaProductos datos={datos} />
       <div className="gs-linea gs-negrita">
         <span>TOTAL:</span>
@@ -434,7 +425,7 @@ function DialogoConvertir({ guia, bancos, onCerrar, onHecho }: { guia: Venta; ba
             <select className="gs-select" value={banco} onChange={(e) => setBanco(e.target.value)}>
               <option value="">Seleccionar...</option>
               {bancos.map((b) => (
-                <option key={b.id} value={b.id}>
+                <option key={b.id} value={b.id ?? ''}>
                   {b.nombre} {b.numero_cuenta ? ` - ${b.numero_cuenta}` : ''}
                 </option>
               ))}
@@ -495,17 +486,16 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
   const [transportista, setTransportista] = useState('');
   const [choferes, setChoferes] = useState<string[]>([]);
   const [placas, setPlacas] = useState<string[]>([]);
-  const [trabajando, setTrabajando] = useState(false);
-  const clientes = useBusqueda(textoCliente, !cliente, (t) => smartInvoke('buscar_clientes', { termino: t }));
-  const productos = useBusqueda(textoProducto, true, (t) => smartInvoke('buscar_productos', { termino: t, listaPrecioId: null }));
+  const clientes = useBusqueda(textoCliente, !cliente, (t) => comando('buscar_clientes', { termino: t }));
+  const productos = useBusqueda(textoProducto, true, (t) => comando('buscar_productos', { termino: t, listaPrecioId: null }));
 
   useEffect(() => {
-    smartInvoke('listar_choferes').then(
+    comando('listar_choferes').then(
       // Each driver is [id, nombre, placa].
       (r) => setChoferes(Array.isArray(r) ? r.map((c) => c[1] ?? '').filter(Boolean) : []),
       () => {},
     );
-    smartInvoke('listar_vehiculos').then(
+    comando('listar_vehiculos').then(
       // Each vehicle is [id, placa, descripcion].
       (r) => setPlacas(Array.isArray(r) ? r.map((c) => c[1] ?? '').filter(Boolean) : []),
       () => {},
@@ -531,8 +521,8 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
     setTextoProducto('');
     if (!presentaciones[p.id]) {
       Promise.all([
-        smartInvoke('listar_unidades_producto', { productoId: p.id }).catch(() => []),
-        smartInvoke('listar_presentaciones_producto', { productoId: p.id }).catch(() => []),
+        comando('listar_unidades_producto', { productoId: p.id }).catch(() => []),
+        comando('listar_presentaciones_producto', { productoId: p.id }).catch(() => []),
       ]).then(([u, pr]) => {
         const unidades = (Array.isArray(u) ? u : [])
           .filter((x: { es_base?: unknown; activa?: unknown }) => !x.es_base && (x.activa === 1 || x.activa === true))
@@ -554,54 +544,48 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
     0,
   );
 
-  const crear = async () => {
+  const accCrear = useAccion(async () => {
     if (!cliente) return toastError('Seleccione un cliente');
     if (lineas.length === 0) return toastError('Agregue al menos un item');
     const mala = lineas.findIndex((l) => !(l.cantidad > 0));
     if (mala >= 0) return toastError(`Item #${mala + 1}: cantidad debe ser mayor a 0`);
     const t = (s: string) => s.trim() || null;
-    setTrabajando(true);
-    try {
-      const r = await smartInvoke('guardar_guia_remision', {
-        venta: {
-          cliente_id: cliente.id ?? 1,
-          items: lineas.map((l) => ({
-            producto_id: l.producto_id,
-            cantidad: l.cantidad,
-            precio_unitario: l.precio_unitario,
-            descuento: 0,
-            iva_porcentaje: l.iva_porcentaje,
-            subtotal: l.presentacion_id ? (l.cantidad_presentacion ?? 0) * l.precio_tecleado : l.cantidad * l.precio_tecleado,
-            info_adicional: null,
-            presentacion_id: l.presentacion_id,
-            cantidad_presentacion: l.cantidad_presentacion,
-          })),
-          forma_pago: 'EFECTIVO',
-          monto_recibido: 0,
+    const r = await comando('guardar_guia_remision', {
+      venta: {
+        cliente_id: cliente.id ?? 1,
+        items: lineas.map((l) => ({
+          producto_id: l.producto_id,
+          cantidad: l.cantidad,
+          precio_unitario: l.precio_unitario,
           descuento: 0,
-          tipo_documento: 'NOTA_VENTA',
-          es_fiado: false,
-          guia_placa: t(placa),
-          guia_chofer: t(chofer),
-          guia_transportista: t(transportista),
-          guia_direccion_destino: t(destino),
-        },
-      } as never);
-      toastExito(`Nota de Entrega ${r.venta.numero} creada (en tránsito)`);
-      if (t(chofer)) void smartInvoke('guardar_chofer', { nombre: chofer.trim(), placa: t(placa) }).catch(() => {});
-      if (t(placa) && t(chofer))
-        void smartInvoke('aprender_placa_chofer', { placa: placa.trim(), chofer: chofer.trim(), ...(t(transportista) ? { transportistaNombre: transportista.trim() } : {}) }).catch(() => {});
-      if (t(placa)) void smartInvoke('guardar_vehiculo', { placa: placa.trim(), descripcion: null }).catch(() => {});
-      onHecho();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setTrabajando(false);
-    }
-  };
+          iva_porcentaje: l.iva_porcentaje,
+          subtotal: l.presentacion_id ? (l.cantidad_presentacion ?? 0) * l.precio_tecleado : l.cantidad * l.precio_tecleado,
+          info_adicional: null,
+          presentacion_id: l.presentacion_id,
+          cantidad_presentacion: l.cantidad_presentacion,
+        })),
+        forma_pago: 'EFECTIVO',
+        monto_recibido: 0,
+        descuento: 0,
+        tipo_documento: 'NOTA_VENTA',
+        es_fiado: false,
+        guia_placa: t(placa),
+        guia_chofer: t(chofer),
+        guia_transportista: t(transportista),
+        guia_direccion_destino: t(destino),
+      },
+    });
+    toastExito(`Nota de Entrega ${r.venta.numero} creada (en tránsito)`);
+    if (t(chofer)) void comando('guardar_chofer', { nombre: chofer.trim(), placa: t(placa) }).catch(() => {});
+    if (t(placa) && t(chofer))
+      void comando('aprender_placa_chofer', { placa: placa.trim(), chofer: chofer.trim(), ...(t(transportista) ? { transportistaNombre: transportista.trim() } : {}) }).catch(() => {});
+    if (t(placa)) void comando('guardar_vehiculo', { placa: placa.trim(), descripcion: null }).catch(() => {});
+    onHecho();
+  });
+  const crear = accCrear.ejecutar;
 
   return (
-    <Dialogo titulo="🚚 Nueva Nota de Entrega" ancho={1100} onCerrar={onCerrar}>
+    <Dialogo clase="vd-modal" botonCerrar titulo="🚚 Nueva Nota de Entrega" ancho={1100} onCerrar={onCerrar}>
       <p className="gs-nota">Despacho de mercadería al cliente. El stock NO se descuenta hasta que el cliente RECIBA (cambio de estado a Entregada).</p>
       <h4 className="vd-subtitulo">Cliente</h4>
       {cliente ? (
@@ -749,8 +733,8 @@ function DialogoNueva({ onCerrar, onHecho }: { onCerrar: () => void; onHecho: ()
         <button type="button" className="btn btn-secundario" onClick={onCerrar}>
           Cancelar
         </button>
-        <button type="button" className="btn btn-primario" disabled={trabajando || lineas.length === 0 || !cliente} onClick={() => void crear()}>
-          {trabajando ? 'Guardando...' : 'Crear Nota de Entrega'}
+        <button type="button" className="btn btn-primario" disabled={accCrear.ocupada || lineas.length === 0 || !cliente} onClick={() => void crear()}>
+          {accCrear.ocupada ? 'Guardando...' : 'Crear Nota de Entrega'}
         </button>
       </div>
     </Dialogo>

@@ -2,16 +2,9 @@
 // filtered by type, product and free text, the kardex CSV, and goods received
 // or counted by hand, in the base unit or in one of the product's units.
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import {
-  exportarKardexCsv,
-  listarMovimientos,
-  registrarMovimiento,
-  resumenInventario,
-  type MovimientoInventario,
-  type ResumenInventario,
-} from '../../api/inventario';
-import { buscarProductos, listarPresentacionesProducto, listarUnidadesProducto, type ProductoBusqueda } from '../../api/productos';
-import { mensajeError } from '../../bridge';
+import Dialogo from '../../components/Dialogo';
+import type { MovimientoInventario, ProductoResumen, ResumenInventario } from '../../api/comandos.gen';
+import { comando, mensajeError } from '../../bridge';
 import { descargarArchivo } from '../../components/archivos';
 import { dinero, fechaLocalISO, leerNumero } from '../../components/formato';
 import '../../components/gestion.css';
@@ -47,8 +40,8 @@ export default function InventarioPage() {
   const cargar = useCallback(async () => {
     try {
       const [m, r] = await Promise.all([
-        listarMovimientos({ productoId: producto?.id ?? null, fechaInicio: desde, fechaFin: hasta, tipo: tipo || null }),
-        resumenInventario(),
+        comando('listar_movimientos', { ...({ productoId: producto?.id ?? null, fechaInicio: desde, fechaFin: hasta, tipo: tipo || null }), limite: 200 }),
+        comando('resumen_inventario'),
       ]);
       setFilas(m);
       setResumen(r);
@@ -72,7 +65,7 @@ export default function InventarioPage() {
 
   const exportar = async () => {
     try {
-      const csv = await exportarKardexCsv(desde, hasta, producto?.id ?? null);
+      const csv = await comando('exportar_kardex_csv', { fechaDesde: desde, fechaHasta: hasta, productoId: producto?.id ?? null });
       descargarArchivo(`kardex_${desde}_${hasta}.csv`, `\ufeff${csv}`, 'text/csv;charset=utf-8');
       toastExito('Kardex exportado');
     } catch (e) {
@@ -238,8 +231,8 @@ function DialogoMovimiento({
   onError: (e: string) => void;
 }) {
   const [busqueda, setBusqueda] = useState('');
-  const [resultados, setResultados] = useState<ProductoBusqueda[]>([]);
-  const [elegido, setElegido] = useState<ProductoBusqueda | null>(null);
+  const [resultados, setResultados] = useState<ProductoResumen[]>([]);
+  const [elegido, setElegido] = useState<ProductoResumen | null>(null);
   const [unidades, setUnidades] = useState<UnidadCantidad[]>([]);
   const [unidad, setUnidad] = useState<UnidadCantidad | null>(null);
   const [cantidad, setCantidad] = useState('');
@@ -253,18 +246,18 @@ function DialogoMovimiento({
       setResultados([]);
       return;
     }
-    buscarProductos(t).then(
+    comando('buscar_productos', { termino: t, listaPrecioId: null }).then(
       (r) => setResultados(r.slice(0, 10)),
       () => undefined,
     );
   };
 
-  const elegir = (p: ProductoBusqueda) => {
+  const elegir = (p: ProductoResumen) => {
     setElegido(p);
     setResultados([]);
     setUnidad(null);
     setCantidad(entrada ? '' : String(p.stock_actual));
-    void Promise.allSettled([listarPresentacionesProducto(p.id), listarUnidadesProducto(p.id)]).then(([pr, un]) =>
+    void Promise.allSettled([comando('listar_presentaciones_producto', { productoId: p.id }), comando('listar_unidades_producto', { productoId: p.id })]).then(([pr, un]) =>
       setUnidades(unidadesDeCantidad(un.status === 'fulfilled' ? un.value : [], pr.status === 'fulfilled' ? pr.value : [])),
     );
   };
@@ -279,7 +272,7 @@ function DialogoMovimiento({
     const m = unidad ? `${escrito} [${cantidad} × ${unidad.nombre}]`.trim() : escrito || null;
     const c = leerNumero(costo);
     try {
-      await registrarMovimiento(elegido.id, clase, base, m, entrada && Number.isFinite(c) ? c : null);
+      await comando('registrar_movimiento', { productoId: elegido.id, tipo: clase, cantidad: base, motivo: m, costoUnitario: entrada && Number.isFinite(c) ? c : null });
       onRegistrado();
     } catch (e) {
       onError(mensajeError(e));
@@ -287,109 +280,112 @@ function DialogoMovimiento({
   };
 
   return (
-    <div className="modal-fondo" onClick={onCerrar}>
-      <div className="modal" role="dialog" aria-modal="true" aria-label={entrada ? 'Entrada de Mercaderia' : 'Ajuste de Inventario'} onClick={(e) => e.stopPropagation()}>
-        <h2 className="modal-titulo">{entrada ? 'Entrada de Mercaderia' : 'Ajuste de Inventario'}</h2>
-        <label className="gs-campo">
-          Producto
-          {elegido ? (
-            <span>
-              <b>{elegido.nombre}</b> (Stock: {elegido.stock_actual}){' '}
-              <button
-                type="button"
-                className="btn btn-fantasma gs-chico"
-                onClick={() => {
-                  setElegido(null);
-                  setBusqueda('');
-                  setUnidades([]);
-                  setUnidad(null);
-                }}
-              >
-                Cambiar
-              </button>
-            </span>
-          ) : (
-            <input className="gs-input" autoFocus placeholder="Buscar por nombre o codigo..." value={busqueda} onChange={(e) => buscar(e.target.value)} />
-          )}
-        </label>
-        {!elegido && resultados.length > 0 && (
-          <ul className="gs-lista" data-testid="resultados-producto">
-            {resultados.map((p) => (
-              <li key={p.id}>
-                <button type="button" className="btn btn-fantasma" onClick={() => elegir(p)}>
-                  <b>{p.nombre}</b> Stock: {p.stock_actual}
-                </button>
-              </li>
-            ))}
-          </ul>
-        )}
-        {elegido && unidades.length > 0 && (
-          <label className="gs-campo">
-            Expresar en
-            <select
-              className="gs-select"
-              value={unidad ? unidad.nombre : ''}
-              onChange={(e) => {
-                const u = unidades.find((x) => x.nombre === e.target.value) ?? null;
-                setUnidad(u);
-                setCantidad(u || entrada ? '' : String(elegido.stock_actual));
-              }}
-            >
-              <option value="">Unidad base</option>
-              {unidades.map((u) => (
-                <option key={u.nombre} value={u.nombre}>
-                  {u.nombre} (×{u.factor})
-                </option>
-              ))}
-            </select>
-          </label>
-        )}
-        <label className="gs-campo">
-          {entrada
-            ? unidad
-              ? `Cantidad a ingresar (en ${unidad.nombre})`
-              : 'Cantidad a ingresar'
-            : unidad
-              ? `Stock real (en ${unidad.nombre})`
-              : 'Stock real (conteo fisico)'}
-          <input className="gs-input" type="number" placeholder={entrada ? 'Ej: 50' : 'Ej: 23'} value={cantidad} onChange={(e) => setCantidad(e.target.value)} />
-        </label>
-        {unidad && cantidad && (
-          <div className="gs-nota">
-            = {base.toFixed(2)} unidades base ({unidad.factor} por cada {unidad.nombre})
-          </div>
-        )}
-        {!entrada && elegido && cantidad && Number.isFinite(base) && (
-          <div className={base - elegido.stock_actual >= 0 ? 'gs-exito' : 'gs-peligro'} data-testid="diferencia">
-            Diferencia: {base - elegido.stock_actual >= 0 ? '+' : ''}
-            {(base - elegido.stock_actual).toFixed(1)} unidades base
-          </div>
-        )}
-        {!entrada && elegido && !cantidad && <div className="gs-nota">Stock actual: {elegido.stock_actual} unidades base</div>}
-        {entrada && (
-          <label className="gs-campo">
-            Costo unitario (opcional)
-            <input className="gs-input" type="number" step="0.01" placeholder="Ej: 1.50" value={costo} onChange={(e) => setCosto(e.target.value)} />
-          </label>
-        )}
-        <label className="gs-campo">
-          Motivo / Observacion
-          <input
-            className="gs-input"
-            placeholder={entrada ? 'Ej: Compra a proveedor' : 'Ej: Toma fisica mensual'}
-            value={motivo}
-            onChange={(e) => setMotivo(e.target.value)}
-          />
-        </label>
-        <div className="modal-botones">
+    <Dialogo
+      titulo={entrada ? 'Entrada de Mercaderia' : 'Ajuste de Inventario'}
+      etiqueta={entrada ? 'Entrada de Mercaderia' : 'Ajuste de Inventario'}
+      onCerrar={onCerrar}
+      botones={
+        <>
           <button type="button" className="btn btn-secundario" onClick={onCerrar}>
             Cancelar
           </button>
           <button type="button" className="btn btn-primario" onClick={() => void registrar()}>
             {entrada ? 'Registrar Entrada' : 'Aplicar Ajuste'}
           </button>
+        </>
+      }
+    >
+      <label className="gs-campo">
+        Producto
+        {elegido ? (
+          <span>
+            <b>{elegido.nombre}</b> (Stock: {elegido.stock_actual}){' '}
+            <button
+              type="button"
+              className="btn btn-fantasma gs-chico"
+              onClick={() => {
+                setElegido(null);
+                setBusqueda('');
+                setUnidades([]);
+                setUnidad(null);
+              }}
+            >
+              Cambiar
+            </button>
+          </span>
+        ) : (
+          <input className="gs-input" autoFocus placeholder="Buscar por nombre o codigo..." value={busqueda} onChange={(e) => buscar(e.target.value)} />
+        )}
+      </label>
+      {!elegido && resultados.length > 0 && (
+        <ul className="gs-lista" data-testid="resultados-producto">
+          {resultados.map((p) => (
+            <li key={p.id}>
+              <button type="button" className="btn btn-fantasma" onClick={() => elegir(p)}>
+                <b>{p.nombre}</b> Stock: {p.stock_actual}
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+      {elegido && unidades.length > 0 && (
+        <label className="gs-campo">
+          Expresar en
+          <select
+            className="gs-select"
+            value={unidad ? unidad.nombre : ''}
+            onChange={(e) => {
+              const u = unidades.find((x) => x.nombre === e.target.value) ?? null;
+              setUnidad(u);
+              setCantidad(u || entrada ? '' : String(elegido.stock_actual));
+            }}
+          >
+            <option value="">Unidad base</option>
+            {unidades.map((u) => (
+              <option key={u.nombre} value={u.nombre}>
+                {u.nombre} (×{u.factor})
+              </option>
+            ))}
+          </select>
+        </label>
+      )}
+      <label className="gs-campo">
+        {entrada
+          ? unidad
+            ? `Cantidad a ingresar (en ${unidad.nombre})`
+            : 'Cantidad a ingresar'
+          : unidad
+            ? `Stock real (en ${unidad.nombre})`
+            : 'Stock real (conteo fisico)'}
+        <input className="gs-input" type="number" placeholder={entrada ? 'Ej: 50' : 'Ej: 23'} value={cantidad} onChange={(e) => setCantidad(e.target.value)} />
+      </label>
+      {unidad && cantidad && (
+        <div className="gs-nota">
+          = {base.toFixed(2)} unidades base ({unidad.factor} por cada {unidad.nombre})
         </div>
-      </div>
-    </div>
+      )}
+      {!entrada && elegido && cantidad && Number.isFinite(base) && (
+        <div className={base - elegido.stock_actual >= 0 ? 'gs-exito' : 'gs-peligro'} data-testid="diferencia">
+          Diferencia: {base - elegido.stock_actual >= 0 ? '+' : ''}
+          {(base - elegido.stock_actual).toFixed(1)} unidades base
+        </div>
+      )}
+      {!entrada && elegido && !cantidad && <div className="gs-nota">Stock actual: {elegido.stock_actual} unidades base</div>}
+      {entrada && (
+        <label className="gs-campo">
+          Costo unitario (opcional)
+          <input className="gs-input" type="number" step="0.01" placeholder="Ej: 1.50" value={costo} onChange={(e) => setCosto(e.target.value)} />
+        </label>
+      )}
+      <label className="gs-campo">
+        Motivo / Observacion
+        <input
+          className="gs-input"
+          placeholder={entrada ? 'Ej: Compra a proveedor' : 'Ej: Toma fisica mensual'}
+          value={motivo}
+          onChange={(e) => setMotivo(e.target.value)}
+        />
+      </label>
+    </Dialogo>
   );
 }

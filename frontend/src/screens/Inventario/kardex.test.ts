@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { MovimientoInventario } from '../../api/inventario';
+import type { MovimientoInventario } from '../../api/comandos.gen';
 import { etiquetaTipo, filtrarMovimientos, unidadesDeCantidad } from './kardex';
 
 const fila = (p: Partial<MovimientoInventario>): MovimientoInventario => ({

@@ -1,6 +1,6 @@
 // Pure rules of the kardex screen: type labels and colours, the free-text
 // filter, and the units a quantity may be expressed in.
-import type { MovimientoInventario } from '../../api/inventario';
+import type { MovimientoInventario } from '../../api/comandos.gen';
 
 export const COLOR_TIPO: Record<string, string> = {
   ENTRADA: 'verde',

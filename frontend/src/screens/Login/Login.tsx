@@ -1,7 +1,7 @@
 // The sign-in screen: PIN keypad or user and password, as `modo_login` says.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { recargarConfig } from '../../api/config';
-import { iniciarSesion } from '../../api/sesion';
+import { iniciarSesion } from '../../api/usuarios';
 import { useComando } from '../../api/useComando';
 import { pinesDemo } from '../../app/Demo';
 import { useSesion } from '../../app/sesion';

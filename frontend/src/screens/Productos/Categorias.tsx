@@ -1,8 +1,8 @@
 // The product categories: add, rename, and delete (moving or deleting the
 // products of a category that still has some).
 import { useState } from 'react';
-import { actualizarCategoria, crearCategoria, eliminarCategoria, type Categoria } from '../../api/productos';
-import { mensajeError } from '../../bridge';
+import type { Categoria } from '../../api/comandos.gen';
+import { comando, mensajeError } from '../../bridge';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import ListaEnTarjeta, { AccionesFila } from './ListaEnTarjeta';
@@ -17,7 +17,7 @@ export default function Categorias({ categorias, puedeEliminar, onCambio }: { ca
     const n = nueva.trim();
     if (!n) return;
     try {
-      await crearCategoria(n);
+      await comando('crear_categoria', { categoria: { nombre: n, activo: true } });
       toastExito('Categoría creada');
       setNueva('');
       onCambio();
@@ -28,7 +28,7 @@ export default function Categorias({ categorias, puedeEliminar, onCambio }: { ca
   const guardar = async () => {
     if (!editando) return;
     try {
-      await actualizarCategoria(editando.id, editando.nombre);
+      await comando('actualizar_categoria', { id: editando.id, nombre: editando.nombre });
       toastExito('Actualizada');
       setEditando(null);
       onCambio();
@@ -38,7 +38,7 @@ export default function Categorias({ categorias, puedeEliminar, onCambio }: { ca
   };
   const eliminar = async (c: Categoria) => {
     try {
-      const r = await eliminarCategoria(c.id!);
+      const r = await comando('eliminar_categoria', { id: c.id!, accion: null, moverA: null });
       if (r?.requiere_accion) {
         const n = r.productos ?? 0;
         const resp = await preguntar(
@@ -47,7 +47,7 @@ export default function Categorias({ categorias, puedeEliminar, onCambio }: { ca
         );
         const a = (resp ?? '').trim().toLowerCase();
         if (a === 'mover') {
-          await eliminarCategoria(c.id!, 'mover');
+          await comando('eliminar_categoria', { id: c.id!, accion: 'mover', moverA: null });
           toastExito('Productos movidos a General, categoría eliminada');
         } else if (a === 'eliminar') {
           const si = await confirmar({
@@ -57,7 +57,7 @@ export default function Categorias({ categorias, puedeEliminar, onCambio }: { ca
             textoConfirmar: 'Eliminar',
           });
           if (!si) return;
-          await eliminarCategoria(c.id!, 'eliminar_productos');
+          await comando('eliminar_categoria', { id: c.id!, accion: 'eliminar_productos', moverA: null });
           toastExito('Productos y categoría eliminados');
         } else return;
       } else toastExito('Categoría eliminada');

@@ -2,9 +2,11 @@
 // current list, the paper and what each label shows; the back end writes the
 // PDF and opens it.
 import { useMemo, useState } from 'react';
-import { generarEtiquetasPdf } from '../../api/inventario';
-import type { ListaPrecio, ProductoCatalogo } from '../../api/productos';
-import { mensajeError } from '../../bridge';
+import type { ListaPrecio } from '../../api/comandos.gen';
+import type { ProductoCatalogo } from '../../api/catalogo';
+import Dialogo from '../../components/Dialogo';
+import { useAccion } from '../../api/useComando';
+import { comandoLocal } from '../../bridge';
 import { useToast } from '../../components/Toast';
 import { columnasDePreset, columnasFijas, enteroEn, medidaEn, PRESETS } from './etiquetas';
 
@@ -17,7 +19,7 @@ export default function DialogoEtiquetas({
   listas: ListaPrecio[];
   onCerrar: () => void;
 }) {
-  const { toastExito, toastError } = useToast();
+  const { toastExito } = useToast();
   const [preset, setPreset] = useState('a4');
   const [columnas, setColumnas] = useState(3);
   const [copias, setCopias] = useState('1');
@@ -30,7 +32,6 @@ export default function DialogoEtiquetas({
   const [codigo, setCodigo] = useState(true);
   const [buscar, setBuscar] = useState('');
   const [seleccion, setSeleccion] = useState<Set<number>>(new Set());
-  const [ocupado, setOcupado] = useState(false);
 
   const visibles = useMemo(() => {
     const t = buscar.toLowerCase();
@@ -46,164 +47,164 @@ export default function DialogoEtiquetas({
       return n;
     });
 
-  const generar = async (vista: boolean) => {
-    setOcupado(true);
-    try {
-      const ruta = await generarEtiquetasPdf({
-        producto_ids: productos.filter((p) => seleccion.has(p.id)).map((p) => p.id),
-        cantidad_por_producto: cantidad,
-        columnas,
-        mostrar_precio: precio,
-        mostrar_codigo: codigo,
-        lista_precio_id: lista,
-        preset,
-        ancho_mm: preset === 'personalizado' ? medidaEn(ancho, 10, 500, 50) : null,
-        alto_mm: preset === 'personalizado' ? medidaEn(alto, 10, 500, 25) : null,
-        margen_top_mm: medidaEn(margenSup, 0, 30, 0),
-        margen_left_mm: medidaEn(margenIzq, 0, 30, 0),
-      });
-      if (vista) toastExito(`Vista previa: ${ruta}`);
-      else {
-        toastExito(`Etiquetas generadas: ${ruta}`);
-        onCerrar();
-      }
-    } catch (e) {
-      toastError(`Error generando etiquetas: ${mensajeError(e)}`);
-    } finally {
-      setOcupado(false);
+  const accGenerar = useAccion(async (vista: boolean) => {
+    const ruta = await comandoLocal('generar_etiquetas_pdf', { config: {
+      producto_ids: productos.filter((p) => seleccion.has(p.id)).map((p) => p.id),
+      cantidad_por_producto: cantidad,
+      columnas,
+      mostrar_precio: precio,
+      mostrar_codigo: codigo,
+      lista_precio_id: lista,
+      preset,
+      ancho_mm: preset === 'personalizado' ? medidaEn(ancho, 10, 500, 50) : null,
+      alto_mm: preset === 'personalizado' ? medidaEn(alto, 10, 500, 25) : null,
+      margen_top_mm: medidaEn(margenSup, 0, 30, 0),
+      margen_left_mm: medidaEn(margenIzq, 0, 30, 0),
+    } });
+    if (vista) toastExito(`Vista previa: ${ruta}`);
+    else {
+      toastExito(`Etiquetas generadas: ${ruta}`);
+      onCerrar();
     }
-  };
+  }, { avisoError: 'Error generando etiquetas: ' });
+  const generar = accGenerar.ejecutar;
 
-  const nada = seleccion.size === 0 || ocupado;
+  const nada = seleccion.size === 0 || accGenerar.ocupada;
   return (
-    <div className="modal-fondo" onClick={onCerrar}>
-      <div className="modal pr-etiquetas" role="dialog" aria-modal="true" aria-label="Generar Etiquetas con Codigo de Barras" onClick={(e) => e.stopPropagation()}>
+    <Dialogo
+      titulo="Generar Etiquetas con Codigo de Barras"
+      onCerrar={onCerrar}
+      clase="pr-etiquetas"
+      cabecera={
         <div className="gs-acciones">
           <h2 className="modal-titulo">Generar Etiquetas con Codigo de Barras</h2>
           <button type="button" className="btn btn-fantasma gs-chico" aria-label="Cerrar" onClick={onCerrar}>
             x
           </button>
         </div>
-        <div className="gs-rejilla">
-          <label className="gs-campo">
-            Tipo de papel
-            <select
-              className="gs-select"
-              value={preset}
-              onChange={(e) => {
-                setPreset(e.target.value);
-                setColumnas((c) => columnasDePreset(e.target.value, c));
-              }}
-            >
-              {PRESETS.map((g, i) =>
-                g.grupo ? (
-                  <optgroup key={g.grupo} label={g.grupo}>
-                    {g.opciones.map(([v, t]) => (
-                      <option key={v} value={v}>
-                        {t}
-                      </option>
-                    ))}
-                  </optgroup>
-                ) : (
-                  g.opciones.map(([v, t]) => (
-                    <option key={`${i}-${v}`} value={v}>
-                      {t}
-                    </option>
-                  ))
-                ),
-              )}
-            </select>
-          </label>
-          <label className="gs-campo">
-            Columnas
-            <select className="gs-select" value={columnas} disabled={columnasFijas(preset)} onChange={(e) => setColumnas(Number(e.target.value))}>
-              {[1, 2, 3, 4, 5, 6].map((n) => (
-                <option key={n} value={n}>
-                  {n}
-                </option>
-              ))}
-            </select>
-          </label>
-          <label className="gs-campo">
-            Cantidad c/u
-            <input className="gs-input" type="number" min={1} max={100} value={copias} onChange={(e) => setCopias(e.target.value)} />
-          </label>
-          {preset === 'personalizado' && (
-            <>
-              <label className="gs-campo">
-                Ancho (mm)
-                <input className="gs-input" type="number" value={ancho} onChange={(e) => setAncho(e.target.value)} />
-              </label>
-              <label className="gs-campo">
-                Alto (mm)
-                <input className="gs-input" type="number" value={alto} onChange={(e) => setAlto(e.target.value)} />
-              </label>
-            </>
-          )}
-          <label className="gs-campo">
-            Margen sup. (mm)
-            <input className="gs-input" type="number" value={margenSup} onChange={(e) => setMargenSup(e.target.value)} />
-          </label>
-          <label className="gs-campo">
-            Margen izq. (mm)
-            <input className="gs-input" type="number" value={margenIzq} onChange={(e) => setMargenIzq(e.target.value)} />
-          </label>
-          {listas.length > 0 && (
-            <label className="gs-campo">
-              Lista de precios
-              <select className="gs-select" value={lista ?? ''} onChange={(e) => setLista(e.target.value ? Number(e.target.value) : null)}>
-                <option value="">Precio de venta</option>
-                {listas.map((l) => (
-                  <option key={l.id} value={l.id ?? ''}>
-                    {l.nombre}
-                  </option>
-                ))}
-              </select>
-            </label>
-          )}
-          <label className="gs-campo">
-            <span>
-              <input type="checkbox" checked={precio} onChange={(e) => setPrecio(e.target.checked)} /> Mostrar precio
-            </span>
-          </label>
-          <label className="gs-campo">
-            <span>
-              <input type="checkbox" checked={codigo} onChange={(e) => setCodigo(e.target.checked)} /> Mostrar codigo
-            </span>
-          </label>
-        </div>
-        <div className="gs-barra">
-          <input className="gs-input gs-buscar" placeholder="Buscar producto..." value={buscar} onChange={(e) => setBuscar(e.target.value)} />
-          <button type="button" className="btn btn-secundario gs-chico" onClick={() => setSeleccion(new Set(visibles.map((p) => p.id)))}>
-            Todos
-          </button>
-          <button type="button" className="btn btn-secundario gs-chico" onClick={() => setSeleccion(new Set())}>
-            Ninguno
-          </button>
-          <span className="gs-nota" data-testid="etiquetas-seleccion">
-            {seleccion.size} sel.
-          </span>
-        </div>
-        <div className="gs-marco-tabla" style={{ maxHeight: 260, overflowY: 'auto' }}>
-          {visibles.length === 0 && <div className="gs-vacio">No se encontraron productos</div>}
-          {visibles.map((p) => (
-            <label key={p.id} className={`pr-etiqueta-fila${seleccion.has(p.id) ? ' marcada' : ''}`} style={{ display: 'flex', gap: 8, padding: '2px 6px' }}>
-              <input type="checkbox" checked={seleccion.has(p.id)} onChange={() => alternar(p.id)} />
-              <span style={{ flex: 1 }}>{p.nombre}</span>
-              <span className="gs-nota">{p.codigo}</span>
-              <span>${p.precio_venta.toFixed(2)}</span>
-            </label>
-          ))}
-        </div>
-        <div className="modal-botones">
+      }
+      botones={
+        <>
           <button type="button" className="btn btn-secundario" disabled={nada} onClick={() => void generar(true)}>
             Vista Previa
           </button>
           <button type="button" className="btn btn-primario" disabled={nada} onClick={() => void generar(false)}>
-            {ocupado ? 'Generando...' : `Generar PDF (${seleccion.size} × ${cantidad})`}
+            {accGenerar.ocupada ? 'Generando...' : `Generar PDF (${seleccion.size} × ${cantidad})`}
           </button>
-        </div>
+        </>
+      }
+    >
+      <div className="gs-rejilla">
+        <label className="gs-campo">
+          Tipo de papel
+          <select
+            className="gs-select"
+            value={preset}
+            onChange={(e) => {
+              setPreset(e.target.value);
+              setColumnas((c) => columnasDePreset(e.target.value, c));
+            }}
+          >
+            {PRESETS.map((g, i) =>
+              g.grupo ? (
+                <optgroup key={g.grupo} label={g.grupo}>
+                  {g.opciones.map(([v, t]) => (
+                    <option key={v} value={v}>
+                      {t}
+                    </option>
+                  ))}
+                </optgroup>
+              ) : (
+                g.opciones.map(([v, t]) => (
+                  <option key={`${i}-${v}`} value={v}>
+                    {t}
+                  </option>
+                ))
+              ),
+            )}
+          </select>
+        </label>
+        <label className="gs-campo">
+          Columnas
+          <select className="gs-select" value={columnas} disabled={columnasFijas(preset)} onChange={(e) => setColumnas(Number(e.target.value))}>
+            {[1, 2, 3, 4, 5, 6].map((n) => (
+              <option key={n} value={n}>
+                {n}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label className="gs-campo">
+          Cantidad c/u
+          <input className="gs-input" type="number" min={1} max={100} value={copias} onChange={(e) => setCopias(e.target.value)} />
+        </label>
+        {preset === 'personalizado' && (
+          <>
+            <label className="gs-campo">
+              Ancho (mm)
+              <input className="gs-input" type="number" value={ancho} onChange={(e) => setAncho(e.target.value)} />
+            </label>
+            <label className="gs-campo">
+              Alto (mm)
+              <input className="gs-input" type="number" value={alto} onChange={(e) => setAlto(e.target.value)} />
+            </label>
+          </>
+        )}
+        <label className="gs-campo">
+          Margen sup. (mm)
+          <input className="gs-input" type="number" value={margenSup} onChange={(e) => setMargenSup(e.target.value)} />
+        </label>
+        <label className="gs-campo">
+          Margen izq. (mm)
+          <input className="gs-input" type="number" value={margenIzq} onChange={(e) => setMargenIzq(e.target.value)} />
+        </label>
+        {listas.length > 0 && (
+          <label className="gs-campo">
+            Lista de precios
+            <select className="gs-select" value={lista ?? ''} onChange={(e) => setLista(e.target.value ? Number(e.target.value) : null)}>
+              <option value="">Precio de venta</option>
+              {listas.map((l) => (
+                <option key={l.id} value={l.id ?? ''}>
+                  {l.nombre}
+                </option>
+              ))}
+            </select>
+          </label>
+        )}
+        <label className="gs-campo">
+          <span>
+            <input type="checkbox" checked={precio} onChange={(e) => setPrecio(e.target.checked)} /> Mostrar precio
+          </span>
+        </label>
+        <label className="gs-campo">
+          <span>
+            <input type="checkbox" checked={codigo} onChange={(e) => setCodigo(e.target.checked)} /> Mostrar codigo
+          </span>
+        </label>
       </div>
-    </div>
+      <div className="gs-barra">
+        <input className="gs-input gs-buscar" placeholder="Buscar producto..." value={buscar} onChange={(e) => setBuscar(e.target.value)} />
+        <button type="button" className="btn btn-secundario gs-chico" onClick={() => setSeleccion(new Set(visibles.map((p) => p.id)))}>
+          Todos
+        </button>
+        <button type="button" className="btn btn-secundario gs-chico" onClick={() => setSeleccion(new Set())}>
+          Ninguno
+        </button>
+        <span className="gs-nota" data-testid="etiquetas-seleccion">
+          {seleccion.size} sel.
+        </span>
+      </div>
+      <div className="gs-marco-tabla" style={{ maxHeight: 260, overflowY: 'auto' }}>
+        {visibles.length === 0 && <div className="gs-vacio">No se encontraron productos</div>}
+        {visibles.map((p) => (
+          <label key={p.id} className={`pr-etiqueta-fila${seleccion.has(p.id) ? ' marcada' : ''}`} style={{ display: 'flex', gap: 8, padding: '2px 6px' }}>
+            <input type="checkbox" checked={seleccion.has(p.id)} onChange={() => alternar(p.id)} />
+            <span style={{ flex: 1 }}>{p.nombre}</span>
+            <span className="gs-nota">{p.codigo}</span>
+            <span>${p.precio_venta.toFixed(2)}</span>
+          </label>
+        ))}
+      </div>
+    </Dialogo>
   );
 }

@@ -4,34 +4,12 @@
 // stores all of it in a single back-end command, so a failure never leaves a
 // half-saved product behind a form that still says "new".
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import Dialogo from '../../components/Dialogo';
+import type { Categoria, ComboComponente, ComboGrupo, ListaPrecio, LotePendiente, PresentacionUnica, Producto, ProductoPresentacion, TipoDeUnidad } from '../../api/comandos.gen';
 import { recargarConfig } from '../../api/config';
 import { useConfig } from '../../store';
 import { unidadesDeCantidad } from '../Inventario/kardex';
-import {
-  cargarImagenProducto,
-  eliminarImagenProducto,
-  guardarImagenProductoB64,
-  guardarProductoCompleto,
-  leerImagenArchivo,
-  listarComboComponentes,
-  listarComboGrupos,
-  listarPresentacionesProducto,
-  listarPresentacionesUnicas,
-  listarUnidadesProducto,
-  obtenerPreciosProducto,
-  registrarMovimiento,
-  type Categoria,
-  type ComboComponente,
-  type ComboGrupo,
-  type ListaPrecio,
-  type LotePendiente,
-  type PresentacionUnica,
-  type Producto,
-  type ProductoPresentacion,
-  type TipoUnidad,
-  type UnidadVenta,
-} from '../../api/productos';
-import { mensajeError } from '../../bridge';
+import { comando, mensajeError } from '../../bridge';
 import { dataUrlDeArchivo, elegirArchivo, subirArchivo } from '../../components/archivos';
 import CampoDecimal from '../../components/CampoDecimal';
 import { dinero } from '../../components/formato';
@@ -40,7 +18,7 @@ import { textoErrorGuardar } from './catalogo';
 import { olvidarMiniatura } from './MiniaturaProducto';
 import SeccionCombo, { costoCombo } from './SeccionCombo';
 import SeccionLotes from './SeccionLotes';
-import SeccionPresentaciones, { type FilaPresentacion } from './SeccionPresentaciones';
+import SeccionPresentaciones, { type FilaPresentacion, type UnidadEditable } from './SeccionPresentaciones';
 import SeccionSeries from './SeccionSeries';
 
 const EXTENSIONES = ['png', 'jpg', 'jpeg', 'webp', 'gif', 'bmp', 'avif', 'svg', 'ico', 'heic'];
@@ -81,7 +59,7 @@ interface Props {
   producto: Producto | null;
   categorias: Categoria[];
   listas: ListaPrecio[];
-  tipos: TipoUnidad[];
+  tipos: TipoDeUnidad[];
   verCostos: boolean;
   usuario: string;
   onGuardado: () => void;
@@ -118,11 +96,11 @@ export default function FormularioProducto({ producto, categorias, listas, tipos
     );
     if (!producto?.id) return;
     const id = producto.id;
-    obtenerPreciosProducto(id).then(
+    comando('obtener_precios_producto', { productoId: id }).then(
       (l) => setPrecios(Object.fromEntries(l.map((x) => [x.lista_precio_id, String(x.precio)]))),
       () => {},
     );
-    listarUnidadesProducto(id).then(
+    comando('listar_unidades_producto', { productoId: id }).then(
       (l) =>
         setPresentaciones(
           l
@@ -132,8 +110,8 @@ export default function FormularioProducto({ producto, categorias, listas, tipos
       () => {},
     );
     if (esCombo(producto.tipo_producto)) {
-      listarComboGrupos(id).then(setGrupos, () => {});
-      listarComboComponentes(id).then(setComponentes, () => {});
+      comando('listar_combo_grupos', { productoPadreId: id }).then(setGrupos, () => {});
+      comando('listar_combo_componentes', { productoPadreId: id }).then(setComponentes, () => {});
     }
   }, [producto, existente]);
 
@@ -148,7 +126,7 @@ export default function FormularioProducto({ producto, categorias, listas, tipos
     setImagenOcupada(true);
     try {
       const ruta = await subirArchivo(f);
-      const b64 = existente ? await cargarImagenProducto(p.id!, ruta) : await leerImagenArchivo(ruta);
+      const b64 = existente ? await comando('cargar_imagen_producto', { id: p.id!, imagenPath: ruta }) : await comando('leer_imagen_archivo', { imagenPath: ruta });
       cambiar({ imagen: b64 });
       if (existente) olvidarMiniatura(p.id!);
     } catch (e) {
@@ -166,7 +144,7 @@ export default function FormularioProducto({ producto, categorias, listas, tipos
   const quitarImagen = async () => {
     try {
       if (existente) {
-        await eliminarImagenProducto(p.id!);
+        await comando('eliminar_imagen_producto', { id: p.id! });
         olvidarMiniatura(p.id!);
       }
       cambiar({ imagen: null });
@@ -190,7 +168,7 @@ export default function FormularioProducto({ producto, categorias, listas, tipos
       }
       try {
         const b64 = (await dataUrlDeArchivo(f)).split(',')[1] ?? '';
-        cambiar({ imagen: existente ? await guardarImagenProductoB64(p.id!, b64) : b64 });
+        cambiar({ imagen: existente ? await comando('guardar_imagen_producto_b64', { id: p.id!, base64: b64 }) : b64 });
       } catch (err) {
         toastError(`No se pudo cargar la imagen (portapapeles): ${mensajeError(err)}`);
       }
@@ -229,7 +207,7 @@ export default function FormularioProducto({ producto, categorias, listas, tipos
     const lp = listas
       .map((l) => ({ lista_precio_id: l.id!, producto_id: productoId, precio: Number((precios[l.id!] ?? '').replace(',', '.')) }))
       .filter((x) => x.precio > 0);
-    const unidades: UnidadVenta[] = presentaciones
+    const unidades: UnidadEditable[] = presentaciones
       .filter((u) => u.nombre.trim() && u.factor > 0)
       .map(({ abierta: _a, ...u }) => u);
     const pack: ProductoPresentacion[] | null =
@@ -256,7 +234,7 @@ export default function FormularioProducto({ producto, categorias, listas, tipos
     };
     setGuardando(true);
     try {
-      const r = await guardarProductoCompleto({
+      const r = await comando('guardar_producto_completo', {
         producto: registro,
         precios: lp.length > 0 || existente ? lp : null,
         unidades: unidades.length > 0 || existente ? unidades : null,
@@ -444,7 +422,7 @@ export default function FormularioProducto({ producto, categorias, listas, tipos
                           onChange={(e) => {
                             if (e.target.checked) {
                               setBulto({ ...bulto, activo: true });
-                              if (sugerencias === null) listarPresentacionesUnicas().then(setSugerencias, () => setSugerencias([]));
+                              if (sugerencias === null) comando('listar_presentaciones_unicas').then(setSugerencias, () => setSugerencias([]));
                             } else setBulto({ activo: false, nombre: '', unidades: 0, cantidad: 0, costo: 0 });
                           }}
                         />
@@ -769,7 +747,7 @@ function DialogoAjusteStock({ producto, onCerrar, onAjustado }: { producto: Prod
 
   useEffect(() => {
     const id = producto.id!;
-    void Promise.allSettled([listarPresentacionesProducto(id), listarUnidadesProducto(id)]).then(([pr, un]) => {
+    void Promise.allSettled([comando('listar_presentaciones_producto', { productoId: id }), comando('listar_unidades_producto', { productoId: id })]).then(([pr, un]) => {
       setUnidades(unidadesDeCantidad(un.status === 'fulfilled' ? un.value : [], pr.status === 'fulfilled' ? pr.value : []));
     });
   }, [producto.id]);
@@ -785,7 +763,7 @@ function DialogoAjusteStock({ producto, onCerrar, onAjustado }: { producto: Prod
     setOcupado(true);
     try {
       const m = unidad ? `${motivo} [${cantidad} × ${unidad.nombre}]` : motivo.trim();
-      await registrarMovimiento(producto.id!, 'AJUSTE', nuevo, m, producto.precio_costo);
+      await comando('registrar_movimiento', { productoId: producto.id!, tipo: 'AJUSTE', cantidad: nuevo, motivo: m, costoUnitario: producto.precio_costo });
       onAjustado(nuevo);
     } catch (e) {
       window.alert(`No se pudo ajustar el stock: ${mensajeError(e)}`);
@@ -795,59 +773,62 @@ function DialogoAjusteStock({ producto, onCerrar, onAjustado }: { producto: Prod
   };
 
   return (
-    <div className="modal-fondo" onClick={() => !ocupado && onCerrar()}>
-      <div className="modal" role="dialog" aria-label="Ajustar stock" onClick={(e) => e.stopPropagation()}>
-        <h2 className="modal-titulo">Ajustar stock</h2>
-        <p className="gs-nota">
-          {producto.nombre} · Stock actual: <b>{producto.stock_actual}</b>
-        </p>
-        {unidades.length > 0 && (
-          <label className="gs-campo">
-            Expresar en:
-            <select
-              className="gs-select"
-              value={unidad ? unidad.nombre : ''}
-              onChange={(e) => {
-                setUnidad(unidades.find((u) => u.nombre === e.target.value) ?? null);
-                setCantidad(0);
-              }}
-            >
-              <option value="">Unidad base ({base})</option>
-              {unidades.map((u) => (
-                <option key={u.nombre} value={u.nombre}>
-                  {u.nombre} (×{u.factor})
-                </option>
-              ))}
-            </select>
-          </label>
-        )}
-        <label className="gs-campo" style={{ marginTop: 10 }}>
-          {unidad ? `Nuevo stock en ${unidad.nombre}` : 'Nuevo stock (conteo real)'}
-          <input className="gs-input" type="number" min="0" step={unidad ? 0.5 : 1} value={cantidad} onChange={(e) => setCantidad(Number(e.target.value) || 0)} />
-        </label>
-        {unidad && (
-          <p className="gs-nota">
-            = {(cantidad * unidad.factor).toFixed(2)} {base} en total
-          </p>
-        )}
-        <p className={dif >= 0 ? 'gs-exito' : 'gs-peligro'}>
-          Diferencia: {dif >= 0 ? '+' : ''}
-          {dif.toFixed(2)}
-          {unidad ? ` ${base}` : ''}
-        </p>
-        <label className="gs-campo">
-          Motivo (obligatorio)
-          <input className="gs-input" placeholder="Ej: conteo físico, merma, corrección" value={motivo} onChange={(e) => setMotivo(e.target.value)} />
-        </label>
-        <div className="modal-botones">
+    <Dialogo
+      titulo="Ajustar stock"
+      onCerrar={() => !ocupado && onCerrar()}
+      modal={false}
+      botones={
+        <>
           <button type="button" className="btn btn-secundario" disabled={ocupado} onClick={onCerrar}>
             Cancelar
           </button>
           <button type="button" className="btn btn-primario" disabled={ocupado} onClick={() => void registrar()}>
             {ocupado ? 'Guardando...' : 'Registrar ajuste'}
           </button>
-        </div>
-      </div>
-    </div>
+        </>
+      }
+    >
+      <p className="gs-nota">
+        {producto.nombre} · Stock actual: <b>{producto.stock_actual}</b>
+      </p>
+      {unidades.length > 0 && (
+        <label className="gs-campo">
+          Expresar en:
+          <select
+            className="gs-select"
+            value={unidad ? unidad.nombre : ''}
+            onChange={(e) => {
+              setUnidad(unidades.find((u) => u.nombre === e.target.value) ?? null);
+              setCantidad(0);
+            }}
+          >
+            <option value="">Unidad base ({base})</option>
+            {unidades.map((u) => (
+              <option key={u.nombre} value={u.nombre}>
+                {u.nombre} (×{u.factor})
+              </option>
+            ))}
+          </select>
+        </label>
+      )}
+      <label className="gs-campo" style={{ marginTop: 10 }}>
+        {unidad ? `Nuevo stock en ${unidad.nombre}` : 'Nuevo stock (conteo real)'}
+        <input className="gs-input" type="number" min="0" step={unidad ? 0.5 : 1} value={cantidad} onChange={(e) => setCantidad(Number(e.target.value) || 0)} />
+      </label>
+      {unidad && (
+        <p className="gs-nota">
+          = {(cantidad * unidad.factor).toFixed(2)} {base} en total
+        </p>
+      )}
+      <p className={dif >= 0 ? 'gs-exito' : 'gs-peligro'}>
+        Diferencia: {dif >= 0 ? '+' : ''}
+        {dif.toFixed(2)}
+        {unidad ? ` ${base}` : ''}
+      </p>
+      <label className="gs-campo">
+        Motivo (obligatorio)
+        <input className="gs-input" placeholder="Ej: conteo físico, merma, corrección" value={motivo} onChange={(e) => setMotivo(e.target.value)} />
+      </label>
+    </Dialogo>
   );
 }

@@ -2,7 +2,7 @@
 // comes within 100 pixels of view, once per page life, and kept in one cache
 // that every thumbnail shares.
 import { useEffect, useRef, useState } from 'react';
-import { obtenerProducto } from '../../api/productos';
+import { comando } from '../../bridge';
 
 const SIN_IMAGEN = Symbol('sin-imagen');
 const cache = new Map<number, string | typeof SIN_IMAGEN>();
@@ -11,7 +11,7 @@ const pedidas = new Map<number, Promise<string | typeof SIN_IMAGEN>>();
 function pedir(id: number): Promise<string | typeof SIN_IMAGEN> {
   let p = pedidas.get(id);
   if (!p) {
-    p = obtenerProducto(id).then(
+    p = comando('obtener_producto', { id }).then(
       (r) => (r?.imagen ? r.imagen : SIN_IMAGEN),
       () => SIN_IMAGEN,
     );

@@ -1,18 +1,19 @@
 // The packs a product is bought in (a crate of 12, a six-pack): name, factor,
 // reference cost and barcode, so purchases can be typed in packs.
 import { useEffect, useState } from 'react';
-import { guardarPresentacionesProducto, listarPresentacionesProducto, type ProductoPresentacion } from '../../api/productos';
-import { mensajeError } from '../../bridge';
+import Dialogo from '../../components/Dialogo';
+import type { ProductoPresentacion } from '../../api/comandos.gen';
+import { useAccion } from '../../api/useComando';
+import { comando, mensajeError } from '../../bridge';
 import { useToast } from '../../components/Toast';
 
 export default function PresentacionesCompraModal({ productoId, nombre, unidad, onCerrar }: { productoId: number; nombre: string; unidad: string; onCerrar: () => void }) {
   const { toastExito, toastError } = useToast();
   const [filas, setFilas] = useState<ProductoPresentacion[] | null>(null);
-  const [guardando, setGuardando] = useState(false);
   const u = unidad.toLowerCase();
 
   useEffect(() => {
-    listarPresentacionesProducto(productoId).then(setFilas, (e) => {
+    comando('listar_presentaciones_producto', { productoId }).then(setFilas, (e) => {
       setFilas([]);
       toastError(`Error cargando presentaciones: ${mensajeError(e)}`);
     });
@@ -20,105 +21,27 @@ export default function PresentacionesCompraModal({ productoId, nombre, unidad, 
 
   const cambiar = (i: number, c: Partial<ProductoPresentacion>) => setFilas((l) => (l ?? []).map((f, k) => (k === i ? { ...f, ...c } : f)));
 
-  const guardar = async () => {
+  const accGuardar = useAccion(async () => {
     const l = filas ?? [];
     for (let i = 0; i < l.length; i++) {
       if (!l[i].nombre.trim()) return toastError(`Presentacion #${i + 1}: el nombre es obligatorio`);
       if (!(l[i].factor > 0)) return toastError(`Presentacion '${l[i].nombre}': el factor debe ser mayor a 0`);
     }
-    setGuardando(true);
-    try {
-      const r = await guardarPresentacionesProducto(
-        productoId,
-        l.map((f, i) => ({ ...f, orden: i })),
-      );
-      setFilas(r);
-      toastExito(`${r.length} presentaciones guardadas`);
-    } catch (e) {
-      toastError(`Error guardando: ${mensajeError(e)}`);
-    } finally {
-      setGuardando(false);
-    }
-  };
+    const r = await comando('guardar_presentaciones_producto', { productoId, presentaciones: l.map((f, i) => ({ ...f, orden: i })) });
+    setFilas(r);
+    toastExito(`${r.length} presentaciones guardadas`);
+  }, { avisoError: 'Error guardando: ' });
+  const guardar = accGuardar.ejecutar;
 
   return (
-    <div className="modal-fondo" onClick={onCerrar}>
-      <div className="modal ancho" role="dialog" aria-label="Presentaciones de compra" onClick={(e) => e.stopPropagation()}>
-        <h2 className="modal-titulo">🎁 Presentaciones de compra</h2>
-        <p className="gs-nota">
-          Producto: <b>{nombre}</b> · Unidad base: {unidad}
-        </p>
-        <p className="gs-nota">
-          Si compras este producto en bultos (jaba, six-pack, caja...), defini aqui los factores de conversion. Al cargar una compra podras tipear "2
-          jabas" y el sistema entiende 24 {u}. Las ventas siempre se hacen en {u}, no se ven afectadas.
-        </p>
-        {filas === null ? (
-          <p>Cargando...</p>
-        ) : (
-          <div className="gs-marco-tabla" style={{ margin: '12px 0' }}>
-            <table className="gs-tabla">
-              <thead>
-                <tr>
-                  <th>Nombre</th>
-                  <th>Factor</th>
-                  <th>Precio costo ref.</th>
-                  <th>Cod. barras (opcional)</th>
-                  <th>Activo</th>
-                  <th />
-                </tr>
-              </thead>
-              <tbody>
-                {filas.length === 0 && (
-                  <tr>
-                    <td colSpan={6} className="gs-vacio">
-                      Sin presentaciones definidas. Click "+ Agregar" para crear.
-                    </td>
-                  </tr>
-                )}
-                {filas.map((f, i) => (
-                  <tr key={f.id ?? `n${i}`}>
-                    <td>
-                      <input className="gs-input" placeholder="Jaba x12" value={f.nombre} onChange={(e) => cambiar(i, { nombre: e.target.value })} />
-                    </td>
-                    <td>
-                      <input className="gs-input" type="number" min="0.01" step="0.01" placeholder="12" style={{ width: 90 }} value={f.factor || ''} onChange={(e) => cambiar(i, { factor: Number(e.target.value) || 0 })} />
-                    </td>
-                    <td>
-                      <input
-                        className="gs-input"
-                        type="number"
-                        min="0"
-                        step="0.01"
-                        placeholder="(opcional)"
-                        style={{ width: 110 }}
-                        value={f.precio_costo ?? ''}
-                        onChange={(e) => cambiar(i, { precio_costo: e.target.value === '' ? null : Number(e.target.value) })}
-                      />
-                    </td>
-                    <td>
-                      <input className="gs-input" placeholder="7861234567890" value={f.codigo_barras ?? ''} onChange={(e) => cambiar(i, { codigo_barras: e.target.value || null })} />
-                    </td>
-                    <td>
-                      <input type="checkbox" checked={f.activo !== false} onChange={(e) => cambiar(i, { activo: e.target.checked })} />
-                    </td>
-                    <td>
-                      <button type="button" className="btn btn-borde-peligro gs-chico" title="Eliminar" onClick={() => setFilas(filas.filter((_, k) => k !== i))}>
-                        ✕
-                      </button>
-                    </td>
-                  </tr>
-                ))}
-              </tbody>
-            </table>
-          </div>
-        )}
-        {filas && filas.length > 0 && (
-          <p className="gs-nota">
-            Ejemplo de uso: si cargas una compra con la presentacion {filas[0].nombre || 'Jaba x12'} y tipeas cantidad 2, el sistema entiende{' '}
-            {2 * (filas[0].factor || 12)} {u} al stock.
-          </p>
-        )}
-        <div className="modal-botones">
+    <Dialogo
+      titulo="🎁 Presentaciones de compra"
+      etiqueta="Presentaciones de compra"
+      onCerrar={onCerrar}
+      clase="ancho"
+      modal={false}
+      botones={
+        <>
           <button
             type="button"
             className="btn btn-secundario"
@@ -132,11 +55,85 @@ export default function PresentacionesCompraModal({ productoId, nombre, unidad, 
           <button type="button" className="btn btn-secundario" onClick={onCerrar}>
             Cancelar
           </button>
-          <button type="button" className="btn btn-primario" disabled={guardando} onClick={() => void guardar()}>
-            {guardando ? 'Guardando...' : 'Guardar'}
+          <button type="button" className="btn btn-primario" disabled={accGuardar.ocupada} onClick={() => void guardar()}>
+            {accGuardar.ocupada ? 'Guardando...' : 'Guardar'}
           </button>
+        </>
+      }
+    >
+      <p className="gs-nota">
+        Producto: <b>{nombre}</b> · Unidad base: {unidad}
+      </p>
+      <p className="gs-nota">
+        Si compras este producto en bultos (jaba, six-pack, caja...), defini aqui los factores de conversion. Al cargar una compra podras tipear "2
+        jabas" y el sistema entiende 24 {u}. Las ventas siempre se hacen en {u}, no se ven afectadas.
+      </p>
+      {filas === null ? (
+        <p>Cargando...</p>
+      ) : (
+        <div className="gs-marco-tabla" style={{ margin: '12px 0' }}>
+          <table className="gs-tabla">
+            <thead>
+              <tr>
+                <th>Nombre</th>
+                <th>Factor</th>
+                <th>Precio costo ref.</th>
+                <th>Cod. barras (opcional)</th>
+                <th>Activo</th>
+                <th />
+              </tr>
+            </thead>
+            <tbody>
+              {filas.length === 0 && (
+                <tr>
+                  <td colSpan={6} className="gs-vacio">
+                    Sin presentaciones definidas. Click "+ Agregar" para crear.
+                  </td>
+                </tr>
+              )}
+              {filas.map((f, i) => (
+                <tr key={f.id ?? `n${i}`}>
+                  <td>
+                    <input className="gs-input" placeholder="Jaba x12" value={f.nombre} onChange={(e) => cambiar(i, { nombre: e.target.value })} />
+                  </td>
+                  <td>
+                    <input className="gs-input" type="number" min="0.01" step="0.01" placeholder="12" style={{ width: 90 }} value={f.factor || ''} onChange={(e) => cambiar(i, { factor: Number(e.target.value) || 0 })} />
+                  </td>
+                  <td>
+                    <input
+                      className="gs-input"
+                      type="number"
+                      min="0"
+                      step="0.01"
+                      placeholder="(opcional)"
+                      style={{ width: 110 }}
+                      value={f.precio_costo ?? ''}
+                      onChange={(e) => cambiar(i, { precio_costo: e.target.value === '' ? null : Number(e.target.value) })}
+                    />
+                  </td>
+                  <td>
+                    <input className="gs-input" placeholder="7861234567890" value={f.codigo_barras ?? ''} onChange={(e) => cambiar(i, { codigo_barras: e.target.value || null })} />
+                  </td>
+                  <td>
+                    <input type="checkbox" checked={f.activo !== false} onChange={(e) => cambiar(i, { activo: e.target.checked })} />
+                  </td>
+                  <td>
+                    <button type="button" className="btn btn-borde-peligro gs-chico" title="Eliminar" onClick={() => setFilas(filas.filter((_, k) => k !== i))}>
+                      ✕
+                    </button>
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
         </div>
-      </div>
-    </div>
+      )}
+      {filas && filas.length > 0 && (
+        <p className="gs-nota">
+          Ejemplo de uso: si cargas una compra con la presentacion {filas[0].nombre || 'Jaba x12'} y tipeas cantidad 2, el sistema entiende{' '}
+          {2 * (filas[0].factor || 12)} {u} al stock.
+        </p>
+      )}
+    </Dialogo>
   );
 }

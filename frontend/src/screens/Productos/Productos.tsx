@@ -2,27 +2,12 @@
 // bulk deletion, the printable list, the spreadsheets, and the categories and
 // unit types. The product form opens in place of the list.
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
-import {
-  eliminarProducto,
-  exportarPlantillaProductos,
-  exportarProductosExcel,
-  importarProductosExcel,
-  listarCategorias,
-  listarListasPrecios,
-  listarProductosCatalogo,
-  listarTiposUnidad,
-  obtenerProducto,
-  type Categoria,
-  type ListaPrecio,
-  type Producto,
-  type ProductoCatalogo,
-  type TipoUnidad,
-} from '../../api/productos';
+import type { Categoria, ListaPrecio, Producto, TipoDeUnidad } from '../../api/comandos.gen';
+import { listarProductosCatalogo, type ProductoCatalogo } from '../../api/catalogo';
 import { useSesion } from '../../app/sesion';
 import DialogoEtiquetas from './DialogoEtiquetas';
 import { useEsVisible } from '../../app/tabs';
-import { mensajeError, tipoError } from '../../bridge';
-import { exportarInventarioCsv } from '../../api/inventario';
+import { comando, comandoLocal, mensajeError, tipoError } from '../../bridge';
 import { bytesDeArchivo, descargarArchivo, descargarRuta } from '../../components/archivos';
 import { dinero, fechaUTC, MIME_XLSX } from '../../components/formato';
 import '../../components/gestion.css';
@@ -67,7 +52,7 @@ export default function Productos() {
   const [categorias, setCategorias] = useState<Categoria[]>([]);
   const [listas, setListas] = useState<ListaPrecio[]>([]);
   const [etiquetas, setEtiquetas] = useState(false);
-  const [tipos, setTipos] = useState<TipoUnidad[]>([]);
+  const [tipos, setTipos] = useState<TipoDeUnidad[]>([]);
   const [cargado, setCargado] = useState(false);
   const [texto, setTexto] = useState('');
   const [categoriaId, setCategoriaId] = useState<number | null>(null);
@@ -82,7 +67,7 @@ export default function Productos() {
   const archivo = useRef<HTMLInputElement>(null);
 
   const cargar = useCallback(async () => {
-    const [p, c, l, t] = await Promise.allSettled([listarProductosCatalogo(), listarCategorias(), listarListasPrecios(), listarTiposUnidad()]);
+    const [p, c, l, t] = await Promise.allSettled([listarProductosCatalogo(), comando('listar_categorias'), comando('listar_listas_precios'), comando('listar_tipos_unidad')]);
     if (p.status === 'rejected' || c.status === 'rejected') return;
     setProductos(p.value ?? []);
     setCategorias(c.value);
@@ -122,7 +107,7 @@ export default function Productos() {
   useEffect(() => {
     const edit = new URLSearchParams(window.location.search).get('edit');
     if (edit && /^-?\d+$/.test(edit)) {
-      obtenerProducto(Number(edit)).then(
+      comando('obtener_producto', { id: Number(edit) }).then(
         (p) => {
           setFormulario({ producto: p });
           history.replaceState(history.state, '', window.location.pathname);
@@ -141,7 +126,6 @@ export default function Productos() {
       window.removeEventListener('zarquentovila:venta-completada', recargar);
     };
   }, [cargar, aplicarFiltroGuardado]);
-
 
   // Sorted once per load and sort key; the search text of each row once per load.
   const ordenados = useMemo(() => ordenar(productos, orden), [productos, orden]);
@@ -163,7 +147,7 @@ export default function Productos() {
 
   const abrirEdicion = async (id: number) => {
     try {
-      setFormulario({ producto: await obtenerProducto(id) });
+      setFormulario({ producto: await comando('obtener_producto', { id }) });
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
     }
@@ -173,7 +157,7 @@ export default function Productos() {
     const si = await confirmar({ titulo: 'Eliminar producto', mensaje: `¿Eliminar "${p.nombre}"?`, peligro: true, textoConfirmar: 'Eliminar' });
     if (!si) return;
     try {
-      await eliminarProducto(p.id);
+      await comando('eliminar_producto', { id: p.id });
       toastExito(agrupada ? 'Eliminado' : 'Producto eliminado');
       void cargar();
     } catch (e) {
@@ -186,7 +170,7 @@ export default function Productos() {
     let conStock = 0;
     for (const id of ids) {
       try {
-        await eliminarProducto(id);
+        await comando('eliminar_producto', { id });
         bien++;
       } catch (e) {
         if (tipoError(e) === 'con_stock') conStock++;
@@ -232,7 +216,7 @@ export default function Productos() {
 
   const plantilla = async () => {
     try {
-      descargarArchivo('plantilla_productos.xlsx', await exportarPlantillaProductos(), MIME_XLSX);
+      descargarArchivo('plantilla_productos.xlsx', await comando('exportar_plantilla_productos'), MIME_XLSX);
       toastExito('Plantilla descargada');
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
@@ -240,7 +224,7 @@ export default function Productos() {
   };
   const exportar = async () => {
     try {
-      descargarArchivo(`productos_${fechaUTC()}.xlsx`, await exportarProductosExcel(), MIME_XLSX);
+      descargarArchivo(`productos_${fechaUTC()}.xlsx`, await comando('exportar_productos_excel'), MIME_XLSX);
       toastExito('Productos exportados');
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
@@ -251,7 +235,7 @@ export default function Productos() {
     const nombre = await guardarComo({ nombre: 'inventario.csv', filtros: [{ nombre: 'CSV', extensiones: ['csv'] }] });
     if (!nombre) return;
     try {
-      const msg = await exportarInventarioCsv(nombre);
+      const msg = await comandoLocal('exportar_inventario_csv', { ruta: nombre });
       descargarRuta(nombre);
       toastExito(msg);
     } catch (e) {
@@ -262,7 +246,7 @@ export default function Productos() {
     if (!f) return;
     setImportando(true);
     try {
-      const r = await importarProductosExcel(await bytesDeArchivo(f));
+      const r = await comando('importar_productos_excel', { archivoBytes: await bytesDeArchivo(f) });
       let msg = `Importación: ${r.creados} creados, ${r.actualizados} actualizados, ${r.errores} errores`;
       if ((r.lotes_creados ?? 0) > 0) msg += `, ${r.lotes_creados} lote(s) de caducidad`;
       toastExito(msg);

@@ -4,7 +4,8 @@
 // components added here carry temporary negative ids from one counter, so an
 // option can point at a group that is not stored yet.
 import { useEffect, useRef, useState } from 'react';
-import { buscarProductos, type ComboComponente, type ComboGrupo, type ProductoBusqueda } from '../../api/productos';
+import type { ComboComponente, ComboGrupo, ProductoResumen } from '../../api/comandos.gen';
+import { comando } from '../../bridge';
 import { dinero } from '../../components/formato';
 import { useDialogos } from '../../components/useDialogos';
 
@@ -33,7 +34,7 @@ export default function SeccionCombo({ tipo, productoId, precioCombo, grupos, se
   const [destino, setDestino] = useState<Destino>(null);
   const [abierto, setAbierto] = useState(true);
   const [termino, setTermino] = useState('');
-  const [resultados, setResultados] = useState<ProductoBusqueda[]>([]);
+  const [resultados, setResultados] = useState<ProductoResumen[]>([]);
   const buscador = useRef<HTMLInputElement>(null);
   const fijo = tipo === 'COMBO_FIJO';
 
@@ -44,7 +45,7 @@ export default function SeccionCombo({ tipo, productoId, precioCombo, grupos, se
       return;
     }
     let vivo = true;
-    buscarProductos(t).then(
+    comando('buscar_productos', { termino: t, listaPrecioId: null }).then(
       (r) => vivo && setResultados(r),
       () => vivo && setResultados([]),
     );
@@ -57,7 +58,7 @@ export default function SeccionCombo({ tipo, productoId, precioCombo, grupos, se
   const yaEstan = new Set(delDestino(destino).map((c) => c.producto_hijo_id));
   const visibles = resultados.filter((r) => !yaEstan.has(r.id) && r.id !== productoId).slice(0, 10);
 
-  const elegir = (r: ProductoBusqueda) => {
+  const elegir = (r: ProductoResumen) => {
     setComponentes([
       ...componentes,
       {

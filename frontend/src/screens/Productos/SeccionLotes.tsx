@@ -1,8 +1,8 @@
 // The expiry batches of a product: stored batches, and for a new product the
 // batches typed now and stored with it.
 import { useCallback, useEffect, useState } from 'react';
-import { eliminarLoteCaducidad, listarLotesProducto, registrarLoteCaducidad, type LotePendiente, type LoteProducto } from '../../api/productos';
-import { mensajeError } from '../../bridge';
+import type { LotePendiente, LoteProducto } from '../../api/comandos.gen';
+import { comando, mensajeError } from '../../bridge';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 
@@ -19,7 +19,7 @@ export default function SeccionLotes({ productoId, stock, pendientes, setPendien
   const [lotes, setLotes] = useState<LoteProducto[]>([]);
   const [campos, setCampos] = useState({ lote: '', elaboracion: '', caducidad: '', cantidad: '' });
   const cargar = useCallback(() => {
-    if (productoId) void listarLotesProducto(productoId).then(setLotes, () => setLotes([]));
+    if (productoId) void comando('listar_lotes_producto', { productoId }).then(setLotes, () => setLotes([]));
   }, [productoId]);
   useEffect(() => cargar(), [cargar]);
 
@@ -35,7 +35,15 @@ export default function SeccionLotes({ productoId, stock, pendientes, setPendien
     if (!productoId) setPendientes([...pendientes, l]);
     else {
       try {
-        await registrarLoteCaducidad(productoId, l);
+        await comando('registrar_lote_caducidad', {
+          productoId,
+          lote: l.lote,
+          fechaCaducidad: l.fecha_caducidad,
+          cantidad: l.cantidad,
+          compraId: null,
+          observacion: null,
+          fechaElaboracion: l.fecha_elaboracion,
+        });
         cargar();
       } catch (e) {
         return toastError(`Error: ${mensajeError(e)}`);
@@ -89,7 +97,7 @@ export default function SeccionLotes({ productoId, stock, pendientes, setPendien
                     onClick={async () => {
                       if (!(await confirmar({ titulo: 'Eliminar lote', mensaje: 'Eliminar este lote?', peligro: true }))) return;
                       try {
-                        await eliminarLoteCaducidad(l.id);
+                        await comando('eliminar_lote_caducidad', { loteId: l.id });
                         cargar();
                       } catch (e) {
                         toastError(`Error: ${mensajeError(e)}`);

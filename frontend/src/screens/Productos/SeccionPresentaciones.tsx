@@ -1,16 +1,18 @@
 // The other units a product is sold in (six-pack, crate, box), each with its
 // factor, its price and, optionally, a price per price list.
-import type { ListaPrecio, TipoUnidad, UnidadVenta } from '../../api/productos';
+import type { ListaPrecio, TipoDeUnidad, UnidadProducto } from '../../api/comandos.gen';
 import { dinero } from '../../components/formato';
 
-export interface FilaPresentacion extends UnidadVenta {
-  abierta: boolean;
-}
+// A unit on the form: a stored one, or a new one without its id, order and
+// state yet (the back end assigns them).
+export type UnidadEditable = Omit<UnidadProducto, 'id' | 'orden' | 'activa'> & Partial<Pick<UnidadProducto, 'id' | 'orden' | 'activa'>>;
+
+export type FilaPresentacion = UnidadEditable & { abierta: boolean };
 
 interface Props {
   filas: FilaPresentacion[];
   setFilas: (f: FilaPresentacion[]) => void;
-  tipos: TipoUnidad[];
+  tipos: TipoDeUnidad[];
   listas: ListaPrecio[];
   precioVenta: number;
 }

@@ -1,15 +1,15 @@
 // The serial numbers of a stored product: counts and registration of new ones.
 import { useCallback, useEffect, useState } from 'react';
-import { listarSeriesProducto, registrarSeries, type Serie } from '../../api/productos';
-import { mensajeError } from '../../bridge';
+import type { SerieProducto } from '../../api/comandos.gen';
+import { comando, mensajeError } from '../../bridge';
 import { useToast } from '../../components/Toast';
 
 export default function SeccionSeries({ productoId }: { productoId: number }) {
   const { toast, toastError } = useToast();
-  const [series, setSeries] = useState<Serie[]>([]);
+  const [series, setSeries] = useState<SerieProducto[]>([]);
   const [abierto, setAbierto] = useState(false);
   const [texto, setTexto] = useState('');
-  const cargar = useCallback(() => listarSeriesProducto(productoId).then(setSeries, () => setSeries([])), [productoId]);
+  const cargar = useCallback(() => comando('listar_series_producto', { productoId, estado: null }).then(setSeries, () => setSeries([])), [productoId]);
   useEffect(() => void cargar(), [cargar]);
 
   const lineas = texto
@@ -19,7 +19,7 @@ export default function SeccionSeries({ productoId }: { productoId: number }) {
   const registrar = async () => {
     if (lineas.length === 0) return;
     try {
-      const r = await registrarSeries(productoId, lineas);
+      const r = await comando('registrar_series', { productoId, seriales: lineas, compraId: null });
       toast(`${r.insertados} registrados, ${r.duplicados} duplicados`, r.duplicados > 0 ? 'warning' : 'success');
       setTexto('');
       setAbierto(false);

@@ -1,7 +1,7 @@
 // The unit types: base units and grouped units with their default factor.
 import { useState } from 'react';
-import { actualizarTipoUnidad, crearTipoUnidad, eliminarTipoUnidad, type TipoUnidad } from '../../api/productos';
-import { mensajeError } from '../../bridge';
+import type { TipoDeUnidad } from '../../api/comandos.gen';
+import { comando, mensajeError } from '../../bridge';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import ListaEnTarjeta, { AccionesFila } from './ListaEnTarjeta';
@@ -14,7 +14,7 @@ interface Edicion {
   agrupada: boolean;
 }
 
-export default function Unidades({ tipos, onCambio }: { tipos: TipoUnidad[]; onCambio: () => void }) {
+export default function Unidades({ tipos, onCambio }: { tipos: TipoDeUnidad[]; onCambio: () => void }) {
   const { toastExito, toastError } = useToast();
   const { confirmar, dialogo } = useDialogos();
   const [nombre, setNombre] = useState('');
@@ -26,7 +26,7 @@ export default function Unidades({ tipos, onCambio }: { tipos: TipoUnidad[]; onC
   const agregar = async () => {
     const f = Number(factor);
     try {
-      await crearTipoUnidad(nombre.trim(), abrev.trim(), agrupada && f ? f : 1, agrupada);
+      await comando('crear_tipo_unidad', { nombre: nombre.trim(), abreviatura: abrev.trim(), factorDefault: agrupada && f ? f : 1, esAgrupada: agrupada });
       toastExito('Unidad creada');
       setNombre('');
       setAbrev('');
@@ -40,7 +40,7 @@ export default function Unidades({ tipos, onCambio }: { tipos: TipoUnidad[]; onC
   const guardar = async () => {
     if (!ed) return;
     try {
-      await actualizarTipoUnidad(ed.id, ed.nombre, ed.abreviatura, ed.agrupada ? Number(ed.factor) || 1 : 1, ed.agrupada);
+      await comando('actualizar_tipo_unidad', { id: ed.id, nombre: ed.nombre, abreviatura: ed.abreviatura, factorDefault: ed.agrupada ? Number(ed.factor) || 1 : 1, esAgrupada: ed.agrupada });
       toastExito('Actualizado');
       setEd(null);
       onCambio();
@@ -48,10 +48,10 @@ export default function Unidades({ tipos, onCambio }: { tipos: TipoUnidad[]; onC
       toastError(mensajeError(e));
     }
   };
-  const eliminar = async (t: TipoUnidad) => {
+  const eliminar = async (t: TipoDeUnidad) => {
     if (!(await confirmar({ titulo: 'Eliminar', mensaje: '¿Eliminar tipo de unidad?', peligro: true, textoConfirmar: 'Eliminar' }))) return;
     try {
-      await eliminarTipoUnidad(t.id);
+      await comando('eliminar_tipo_unidad', { id: t.id });
       toastExito('Eliminado');
       onCambio();
     } catch (e) {

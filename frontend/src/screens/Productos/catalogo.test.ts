@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { ProductoCatalogo } from '../../api/productos';
+import type { ProductoCatalogo } from '../../api/catalogo';
 import { CommandError } from '../../bridge';
 import { filtrar, htmlListaImprimible, indicesFiltrados, margen, ordenar, pasaTipo, textoBusqueda, textoErrorEliminar, textoErrorGuardar, type FiltroTipo } from './catalogo';
 

@@ -2,7 +2,7 @@
 // sorts, the margin, the grouped view and the printable page. Pure functions
 // of the loaded rows, so a list of 100,000 products filters without waiting
 // on the back end.
-import type { ProductoCatalogo } from '../../api/productos';
+import type { ProductoCatalogo } from '../../api/catalogo';
 import { CommandError, mensajeError } from '../../bridge';
 
 export type FiltroTipo = 'TODOS' | 'SIMPLE' | 'SERVICIO' | 'COMBO' | 'SIN_STOCK' | 'STOCK_NEGATIVO' | 'STOCK_BAJO';

@@ -15,8 +15,8 @@
 // move through it and Enter adds the marked result (the first one until an
 // arrow moves the mark).
 import { forwardRef, useEffect, useImperativeHandle, useRef, useState } from 'react';
-import { escanearProducto, type ProductoBusqueda, type ProductoEscaneado } from '../../api/puntoVenta';
-import { esCancelacion } from '../../bridge';
+import type { ProductoEscaneado, ProductoResumen } from '../../api/comandos.gen';
+import { comando, esCancelacion } from '../../bridge';
 import { dinero } from './carrito';
 
 export interface BusquedaHandle {
@@ -30,7 +30,7 @@ interface Props {
   listaPrecioId: number | null;
   // `escaneo` is true for Enter: the product is added even if it was just added.
   // `datos` is what the line needs, read with the search.
-  onAgregar: (p: ProductoBusqueda, escaneo: boolean, datos?: ProductoEscaneado) => void;
+  onAgregar: (p: ProductoResumen, escaneo: boolean, datos?: ProductoEscaneado) => void;
   // Last time each product went into the cart (the duplicate guard of the step that adds).
   ultimoAgregado: () => { id: number; t: number } | null;
 }
@@ -42,11 +42,11 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
   ref,
 ) {
   const campo = useRef<HTMLInputElement>(null);
-  const [resultados, setResultadosEstado] = useState<ProductoBusqueda[]>([]);
+  const [resultados, setResultadosEstado] = useState<ProductoResumen[]>([]);
   // The text the results belong to, and the marked row.
   const [textoResultados, setTextoResultados] = useState('');
   const [marcado, setMarcado] = useState(0);
-  const setResultados = (l: ProductoBusqueda[], de = '') => {
+  const setResultados = (l: ProductoResumen[], de = '') => {
     setResultadosEstado(l);
     setTextoResultados(de);
     setMarcado(0);
@@ -96,10 +96,10 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
     const ctrl = new AbortController();
     if (porEnter) escaneos.current.add(ctrl);
     else enCurso.current = ctrl;
-    let lista: ProductoBusqueda[];
+    let lista: ProductoResumen[];
     let exacto: ProductoEscaneado | null;
     try {
-      ({ resultados: lista, exacto } = await escanearProducto(t, listaPrecioId, { signal: ctrl.signal }));
+      ({ resultados: lista, exacto } = await comando('escanear_producto', { termino: t, listaPrecioId }, { signal: ctrl.signal }));
     } catch (e) {
       if (!esCancelacion(e)) console.warn('búsqueda de productos', e);
       return;
@@ -139,7 +139,7 @@ const BusquedaProductos = forwardRef<BusquedaHandle, Props>(function BusquedaPro
     timer.current = window.setTimeout(() => void buscar(t, false), ESPERA_MS);
   };
 
-  const elegir = (p: ProductoBusqueda) => {
+  const elegir = (p: ProductoResumen) => {
     const u = ultimoClic.current;
     const ahora = Date.now();
     if (u && u.id === p.id && ahora - u.t < 500) return;

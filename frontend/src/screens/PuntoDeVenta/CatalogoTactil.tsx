@@ -4,15 +4,16 @@
 // person scrolls near the end, so a large catalogue is never read whole. A
 // grid out of view reads nothing.
 import { memo, useCallback, useEffect, useRef, useState } from 'react';
-import { listarProductosTactil, type CategoriaProducto, type ProductoTactil } from '../../api/puntoVenta';
-import { esCancelacion } from '../../bridge';
+import type { Guardado } from '../../api/comandos';
+import type { Categoria, ProductoTactil } from '../../api/comandos.gen';
+import { comando, esCancelacion } from '../../bridge';
 import { dinero } from './carrito';
 
 export const TILES_POR_PAGINA = 60;
 const ESPERA_FILTRO_MS = 150;
 
 interface Props {
-  categorias: CategoriaProducto[];
+  categorias: Guardado<Categoria>[];
   texto: string;
   politica: string;
   esAdmin: boolean;
@@ -110,8 +111,20 @@ export default function CatalogoTactil({ categorias, texto, politica, esAdmin, a
     enCurso.current = ctrl;
     estado.current.cargando = true;
     try {
-      const pagina = await listarProductosTactil(
-        { ...filtroRef.current, despues: despues ? { nombre: despues.nombre, id: despues.id } : null, limite },
+      // The tiles after `despues` (the last tile of the previous page) that
+      // pass the filters, in the grid's order.
+      const f = filtroRef.current;
+      const pagina = await comando(
+        'listar_productos_tactil',
+        {
+          categoriaId: f.categoriaId,
+          sinStock: f.sinStock,
+          ocultarSinStock: f.ocultarSinStock,
+          texto: f.texto === '' ? null : f.texto,
+          despuesNombre: despues?.nombre ?? null,
+          despuesId: despues?.id ?? null,
+          limite,
+        },
         { signal: ctrl.signal },
       );
       if (ctrl.signal.aborted) return;

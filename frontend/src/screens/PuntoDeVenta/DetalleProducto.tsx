@@ -1,15 +1,14 @@
 // The detail of a product held on a tile of the touch grid: its codes,
 // prices and stock, or a combo's components, with a way to edit it.
-import type { Producto } from '../../api/comandos.gen';
-import type { ComboComponenteVenta } from '../../api/puntoVenta';
+import type { ComboComponente, Producto } from '../../api/comandos.gen';
+import Dialogo from '../../components/Dialogo';
 import { navegar } from '../../store';
 import { dinero } from './carrito';
-import { Dialogo } from './Dialogos';
 import { esComboTipo } from './useAgregarProducto';
 
 export interface DatosDetalle {
   p: Producto;
-  componentes: ComboComponenteVenta[];
+  componentes: ComboComponente[];
 }
 
 export default function DetalleProducto({ detalle, onCerrar }: { detalle: DatosDetalle; onCerrar: () => void }) {
@@ -17,9 +16,12 @@ export default function DetalleProducto({ detalle, onCerrar }: { detalle: DatosD
   const combo = esComboTipo(p.tipo_producto);
   return (
     <Dialogo
+      clase="pv-dialogo"
+      botonCerrar
+      claseCuerpo="pv-dialogo-cuerpo"
       titulo={`${combo ? '🎁 ' : ''}Detalle del Producto`}
       onCerrar={onCerrar}
-      pie={
+      botones={
         <>
           <button type="button" className="btn btn-secundario" onClick={onCerrar}>
             Cerrar

@@ -1,6 +1,6 @@
 // The confirmation of the invoicing environment, asked before the first
 // invoice is charged: production invoices are real tax documents.
-import { Dialogo } from './Dialogos';
+import Dialogo from '../../components/Dialogo';
 
 interface Props {
   ambiente: string | null;
@@ -13,9 +13,12 @@ interface Props {
 export default function DialogoAmbiente({ ambiente, cambiando, onConfirmar, onCambiar, onCerrar }: Props) {
   return (
     <Dialogo
+      clase="pv-dialogo"
+      botonCerrar
+      claseCuerpo="pv-dialogo-cuerpo"
       titulo="Confirmar Ambiente SRI"
       onCerrar={onCerrar}
-      pie={
+      botones={
         <>
           <button type="button" className="btn btn-secundario" onClick={onCerrar}>
             Cancelar

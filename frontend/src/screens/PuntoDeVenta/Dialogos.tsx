@@ -1,47 +1,11 @@
-// The framed dialog of the sale screen, and the pickers of a product being
-// added: presentation, expiry batch and flexible combo. The editors of a line
-// already in the cart are in EditoresLinea.tsx.
-import { useState, type ReactNode } from 'react';
-import type { ComboComponenteVenta, ComboGrupoVenta, LoteVenta, PresentacionVenta } from '../../api/puntoVenta';
+// The pickers of a product being added to the sale: presentation, expiry
+// batch and flexible combo, in the page's one dialog frame. The editors of a
+// line already in the cart are in EditoresLinea.tsx.
+import { useState } from 'react';
+import type { Guardado } from '../../api/comandos';
+import type { ComboComponente, ComboGrupo, LoteProducto, UnidadProducto } from '../../api/comandos.gen';
+import Dialogo from '../../components/Dialogo';
 import { diasHasta, dinero, type SeleccionCombo } from './carrito';
-
-export function Dialogo({
-  titulo,
-  onCerrar,
-  children,
-  clase = '',
-  pie,
-}: {
-  titulo: ReactNode;
-  onCerrar: () => void;
-  children: ReactNode;
-  clase?: string;
-  pie?: ReactNode;
-}) {
-  return (
-    <div className="modal-fondo" onClick={onCerrar}>
-      <div
-        className={`modal pv-dialogo ${clase}`}
-        role="dialog"
-        aria-modal="true"
-        aria-label={typeof titulo === 'string' ? titulo : undefined}
-        onClick={(e) => e.stopPropagation()}
-        onKeyDown={(e) => {
-          if (e.key === 'Escape') onCerrar();
-        }}
-      >
-        <div className="modal-cabecera">
-          <h2 className="modal-titulo">{titulo}</h2>
-          <button type="button" className="btn-x" aria-label="Cerrar" onClick={onCerrar}>
-            ×
-          </button>
-        </div>
-        <div className="pv-dialogo-cuerpo">{children}</div>
-        {pie && <div className="modal-botones">{pie}</div>}
-      </div>
-    </div>
-  );
-}
 
 // ---------------------------------------------------------------- presentation
 
@@ -62,12 +26,12 @@ export function SelectorPresentacion({
 }: {
   nombre: string;
   precioUnidad: number;
-  presentaciones: PresentacionVenta[];
+  presentaciones: UnidadProducto[];
   onElegir: (p: PresentacionElegida) => void;
   onCerrar: () => void;
 }) {
   return (
-    <Dialogo titulo={`Seleccionar presentacion - ${nombre}`} onCerrar={onCerrar} pie={<button type="button" className="btn btn-secundario" onClick={onCerrar}>Cancelar</button>}>
+    <Dialogo clase="pv-dialogo" botonCerrar claseCuerpo="pv-dialogo-cuerpo" titulo={`Seleccionar presentacion - ${nombre}`} onCerrar={onCerrar} botones={<button type="button" className="btn btn-secundario" onClick={onCerrar}>Cancelar</button>}>
       <p className="pv-texto-ayuda">Este producto tiene varias presentaciones. Elija la que va a vender:</p>
       <div className="pv-opciones">
         <button
@@ -101,7 +65,7 @@ export function SelectorPresentacion({
 // ---------------------------------------------------------------- expiry batch
 
 export const textoDias = (d: number | null) => (d === null ? '' : d < 0 ? ` (hace ${-d}d)` : ` (en ${d}d)`);
-export const nombreLote = (l: LoteVenta) => l.lote || `#${l.id}`;
+export const nombreLote = (l: LoteProducto) => l.lote || `#${l.id}`;
 
 export function SelectorLote({
   nombre,
@@ -115,8 +79,8 @@ export function SelectorLote({
   nombre: string;
   unidad: string;
   stockTotal: number;
-  lotes: LoteVenta[];
-  onElegir: (l: LoteVenta, cantidad: number) => void;
+  lotes: LoteProducto[];
+  onElegir: (l: LoteProducto, cantidad: number) => void;
   onSinLote: (cantidad: number) => void;
   onCerrar: () => void;
 }) {
@@ -128,10 +92,12 @@ export function SelectorLote({
   const libre = Math.max(0, stockTotal - enLotes);
   return (
     <Dialogo
+      botonCerrar
+      claseCuerpo="pv-dialogo-cuerpo"
       titulo={`🕐 Seleccionar lote - ${nombre}`}
       onCerrar={onCerrar}
-      clase="pv-dialogo-ancho"
-      pie={
+      clase="pv-dialogo pv-dialogo-ancho"
+      botones={
         <>
           {libre > 0 &&
             (libre >= q ? (
@@ -213,16 +179,16 @@ export function SelectorCombo({
 }: {
   nombre: string;
   base: number;
-  grupos: ComboGrupoVenta[];
-  componentes: ComboComponenteVenta[];
+  grupos: Guardado<ComboGrupo>[];
+  componentes: ComboComponente[];
   onAgregar: (sel: SeleccionCombo[], extras: number) => void;
   onCerrar: () => void;
 }) {
   const [cuentas, setCuentas] = useState<Record<string, number>>({});
-  const claveDe = (c: ComboComponenteVenta, i: number) => `${c.id ?? 'i' + i}`;
-  const opcionesDe = (g: ComboGrupoVenta) => componentes.map((c, i) => ({ c, k: claveDe(c, i) })).filter(({ c }) => c.grupo_id === g.id);
-  const elegidosEn = (g: ComboGrupoVenta) => opcionesDe(g).reduce((s, { k }) => s + (cuentas[k] ?? 0), 0);
-  const completo = (g: ComboGrupoVenta) => {
+  const claveDe = (c: ComboComponente, i: number) => `${c.id ?? 'i' + i}`;
+  const opcionesDe = (g: Guardado<ComboGrupo>) => componentes.map((c, i) => ({ c, k: claveDe(c, i) })).filter(({ c }) => c.grupo_id === g.id);
+  const elegidosEn = (g: Guardado<ComboGrupo>) => opcionesDe(g).reduce((s, { k }) => s + (cuentas[k] ?? 0), 0);
+  const completo = (g: Guardado<ComboGrupo>) => {
     const n = elegidosEn(g);
     return g.minimo <= n && n <= g.maximo;
   };
@@ -247,10 +213,12 @@ export function SelectorCombo({
 
   return (
     <Dialogo
+      botonCerrar
+      claseCuerpo="pv-dialogo-cuerpo"
       titulo={`🍽 Personalizar combo - ${nombre}`}
       onCerrar={onCerrar}
-      clase="pv-dialogo-ancho"
-      pie={
+      clase="pv-dialogo pv-dialogo-ancho"
+      botones={
         <>
           <button type="button" className="btn btn-secundario" onClick={onCerrar}>
             Cancelar

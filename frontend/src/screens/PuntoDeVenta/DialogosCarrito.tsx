@@ -1,7 +1,7 @@
 // The dialogs of the cart, as its hooks open them: the presentation, batch
 // and combo pickers of a product being added, and the price, discount,
 // information and batch editors of a line.
-import type { ListaPrecios } from '../../api/puntoVenta';
+import type { ListaPrecio } from '../../api/comandos.gen';
 import { SelectorCombo, SelectorLote, SelectorPresentacion } from './Dialogos';
 import { CambiarLote, DialogoDescuento, DialogoPrecio, EditorLinea } from './EditoresLinea';
 import type { AgregarProducto } from './useAgregarProducto';
@@ -10,7 +10,7 @@ import type { Carrito, PermisosCarrito } from './useCarrito';
 interface Props {
   carrito: Carrito;
   agregar: AgregarProducto;
-  listas: ListaPrecios[];
+  listas: ListaPrecio[];
   permisos: PermisosCarrito;
   toastError: (m: string) => void;
 }

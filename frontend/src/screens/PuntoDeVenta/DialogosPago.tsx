@@ -1,10 +1,10 @@
 // The payment dialogs of the sale screen: the details of a transfer (account,
 // reference, voucher image) and a part of a mixed payment.
 import { useState } from 'react';
+import Dialogo from '../../components/Dialogo';
 import type { ClienteElegido } from '../../components/SelectorCliente';
 import { dinero } from './carrito';
 import { prepararImagenComprobante } from './comprobante';
-import { Dialogo } from './Dialogos';
 import { parteMixta } from './reglasPago';
 import type { Pago } from './usePago';
 
@@ -19,7 +19,7 @@ export function DialogoTransferencia({ pago: p, requiereReferencia, requiereComp
   const { cuentas, cuenta, comprobante } = p;
   return (
     <>
-      <Dialogo titulo="🏦 Detalles de transferencia" onCerrar={cerrar} pie={<button type="button" className="btn btn-primario" onClick={cerrar}>Listo</button>}>
+      <Dialogo clase="pv-dialogo" botonCerrar claseCuerpo="pv-dialogo-cuerpo" titulo="🏦 Detalles de transferencia" onCerrar={cerrar} botones={<button type="button" className="btn btn-primario" onClick={cerrar}>Listo</button>}>
         {cuentas.length === 0 ? (
           <div className="pv-caja-aviso">⚠ No hay cuentas bancarias registradas. Vaya a Configuración → Cuentas Bancarias para crear una.</div>
         ) : (
@@ -104,9 +104,12 @@ export function DialogoAgregarPago({
   };
   return (
     <Dialogo
+      clase="pv-dialogo"
+      botonCerrar
+      claseCuerpo="pv-dialogo-cuerpo"
       titulo={`Agregar pago: ${a.forma}`}
       onCerrar={cerrar}
-      pie={
+      botones={
         <>
           <button type="button" className="btn btn-secundario" onClick={cerrar}>
             Cancelar

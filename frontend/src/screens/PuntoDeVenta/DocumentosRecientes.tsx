@@ -1,27 +1,13 @@
 // The side panel of the latest documents: open drafts and quotations into the
 // cart, reprint, open a RIDE, and invoice a delivery note.
-import { useEffect, useState } from 'react';
-import {
-  convertirGuiaAVenta,
-  eliminarBorrador,
-  imprimirGuiaRemisionPdf,
-  generarCotizacionPdf,
-  generarNotaVentaPdf,
-  imprimirRide,
-  imprimirTicket,
-  imprimirTicketPdf,
-  listarCuentasBanco,
-  listarDocumentosRecientes,
-  obtenerVenta,
-  type CuentaBanco,
-  type DocumentoReciente,
-  type VentaCompleta,
-} from '../../api/puntoVenta';
-import type { ConvertirGuiaAVentaArgs } from '../../api/comandos.gen';
-import { mensajeError } from '../../bridge';
-import Modal from '../../components/Modal';
+import { useMemo, useState } from 'react';
+import type { CuentaBancoGuardada } from '../../api/bancos';
+import { guardados } from '../../api/comandos';
+import type { ConvertirGuiaAVentaArgs, DocumentoReciente, VentaCompleta } from '../../api/comandos.gen';
+import { useComando } from '../../api/useComando';
+import { comando, comandoLocal, mensajeError } from '../../bridge';
 import { useToast } from '../../components/Toast';
-import { Dialogo } from './Dialogos';
+import Dialogo, { Confirmacion as Modal } from '../../components/Dialogo';
 import { dinero, leerDecimal, round2 } from './carrito';
 
 type Filtro = 'TODOS' | 'COMPLETADA' | 'BORRADOR' | 'COTIZACION' | 'GUIA_REMISION';
@@ -54,20 +40,16 @@ function hora(fecha: string): string {
 
 export default function DocumentosRecientes({ modoPdf, onCargar, onCerrar }: Props) {
   const { toastExito, toastError } = useToast();
-  const [docs, setDocs] = useState<DocumentoReciente[]>([]);
-  const [cuentas, setCuentas] = useState<CuentaBanco[]>([]);
+  // The latest documents, read again after a change; a failed read keeps what is on view.
+  const docsQ = useComando('listar_documentos_recientes', { limite: 20 });
+  const docs = docsQ.datos ?? [];
+  const recargar = docsQ.recargar;
+  const cuentasQ = useComando('listar_cuentas_banco');
+  const cuentas = useMemo(() => guardados(cuentasQ.datos ?? []), [cuentasQ.datos]);
   const [filtro, setFiltro] = useState<Filtro>('TODOS');
   const [cargando, setCargando] = useState(false);
   const [borrar, setBorrar] = useState<DocumentoReciente | null>(null);
   const [facturar, setFacturar] = useState<VentaCompleta | null>(null);
-
-  const recargar = () => {
-    listarDocumentosRecientes(20).then(setDocs, () => {});
-  };
-  useEffect(() => {
-    recargar();
-    listarCuentasBanco().then(setCuentas, () => {});
-  }, []);
 
   const accion = async (f: () => Promise<unknown>, exito: string) => {
     try {
@@ -81,7 +63,7 @@ export default function DocumentosRecientes({ modoPdf, onCargar, onCerrar }: Pro
   const abrir = async (d: DocumentoReciente) => {
     setCargando(true);
     try {
-      const v = await obtenerVenta(d.id);
+      const v = await comando('obtener_venta', { id: d.id });
       onCargar(v, d.tipo_estado === 'BORRADOR');
       toastExito(d.tipo_estado === 'BORRADOR' ? 'Borrador cargado en carrito' : 'Cotizacion cargado en carrito');
     } catch (e) {
@@ -94,7 +76,7 @@ export default function DocumentosRecientes({ modoPdf, onCargar, onCerrar }: Pro
   const abrirFacturar = async (d: DocumentoReciente) => {
     setCargando(true);
     try {
-      setFacturar(await obtenerVenta(d.id));
+      setFacturar(await comando('obtener_venta', { id: d.id }));
     } catch (e) {
       toastError(`Error al cargar guia: ${mensajeError(e)}`);
     } finally {
@@ -155,7 +137,7 @@ export default function DocumentosRecientes({ modoPdf, onCargar, onCerrar }: Pro
                     >
                       💰 Facturar
                     </button>
-                    <button type="button" onClick={() => void accion(() => imprimirGuiaRemisionPdf(d.id), 'PDF generado')}>
+                    <button type="button" onClick={() => void accion(() => comandoLocal('imprimir_guia_remision_pdf', { ventaId: d.id }), 'PDF generado')}>
                       PDF
                     </button>
                   </>
@@ -165,7 +147,10 @@ export default function DocumentosRecientes({ modoPdf, onCargar, onCerrar }: Pro
                     <button
                       type="button"
                       onClick={() =>
-                        void accion(() => (modoPdf ? imprimirTicketPdf(d.id) : imprimirTicket(d.id)), modoPdf ? 'PDF generado' : 'Ticket impreso')
+                        void accion(
+                          () => (modoPdf ? comandoLocal('imprimir_ticket_pdf', { ventaId: d.id }) : comandoLocal('imprimir_ticket', { ventaId: d.id })),
+                          modoPdf ? 'PDF generado' : 'Ticket impreso',
+                        )
                       }
                     >
                       Ticket
@@ -173,7 +158,13 @@ export default function DocumentosRecientes({ modoPdf, onCargar, onCerrar }: Pro
                     <button
                       type="button"
                       onClick={() =>
-                        void accion(() => (d.tipo_estado === 'COTIZACION' ? generarCotizacionPdf(d.id) : generarNotaVentaPdf(d.id)), 'PDF A4 generado')
+                        void accion(
+                          () =>
+                            d.tipo_estado === 'COTIZACION'
+                              ? comandoLocal('generar_cotizacion_pdf', { ventaId: d.id })
+                              : comandoLocal('generar_nota_venta_pdf', { ventaId: d.id }),
+                          'PDF A4 generado',
+                        )
                       }
                     >
                       A4
@@ -181,7 +172,7 @@ export default function DocumentosRecientes({ modoPdf, onCargar, onCerrar }: Pro
                   </>
                 )}
                 {d.tipo_estado === 'COMPLETADA' && d.tipo_documento === 'FACTURA' && (
-                  <button type="button" onClick={() => void accion(() => imprimirRide(d.id), 'RIDE generado')}>
+                  <button type="button" onClick={() => void accion(() => comandoLocal('imprimir_ride', { ventaId: d.id }), 'RIDE generado')}>
                     RIDE
                   </button>
                 )}
@@ -207,7 +198,7 @@ export default function DocumentosRecientes({ modoPdf, onCargar, onCerrar }: Pro
           setBorrar(null);
           if (!d) return;
           try {
-            await eliminarBorrador(d.id);
+            await comando('eliminar_borrador', { id: d.id });
             toastExito('Documento eliminado');
             recargar();
           } catch (e) {
@@ -246,7 +237,7 @@ function FacturarNota({
   onHecho,
 }: {
   nota: VentaCompleta;
-  cuentas: CuentaBanco[];
+  cuentas: CuentaBancoGuardada[];
   onCerrar: () => void;
   onHecho: () => void;
 }) {
@@ -307,7 +298,7 @@ function FacturarNota({
         ...(pendiente ? { cantidad: leerDecimal(l.cantidad) } : {}),
       }));
     try {
-      const r = await convertirGuiaAVenta(args);
+      const r = await comando('convertir_guia_a_venta', args);
       toastExito(`Nota convertida a venta ${r.venta.numero}`);
       onHecho();
     } catch (e) {
@@ -321,10 +312,12 @@ function FacturarNota({
 
   return (
     <Dialogo
+      botonCerrar
+      claseCuerpo="pv-dialogo-cuerpo"
       titulo={`Facturar Nota ${nota.venta.numero}`}
       onCerrar={onCerrar}
-      clase="pv-dialogo-ancho"
-      pie={
+      clase="pv-dialogo pv-dialogo-ancho"
+      botones={
         <button type="button" className="btn btn-primario" disabled={ocupado} onClick={() => void confirmar()}>
           {ocupado ? 'Convirtiendo...' : '💰 Confirmar y Facturar'}
         </button>

@@ -1,9 +1,10 @@
 // The editors of a line already in the cart: its batch, its price (a price
 // list or a typed price), its discount and its additional information.
 import { useState } from 'react';
-import type { ListaPrecios, LoteVenta, PrecioListaVenta } from '../../api/puntoVenta';
+import type { ListaPrecio, LoteProducto, PrecioListaProducto } from '../../api/comandos.gen';
+import Dialogo from '../../components/Dialogo';
 import { diasHasta, dinero, escribirInfoAdicional, leerInfoAdicional, montoDescuento, type DescuentoLinea, type LineaCarrito } from './carrito';
-import { Dialogo, nombreLote, textoDias } from './Dialogos';
+import { nombreLote, textoDias } from './Dialogos';
 
 export function CambiarLote({
   linea,
@@ -12,13 +13,13 @@ export function CambiarLote({
   onCerrar,
 }: {
   linea: LineaCarrito;
-  lotes: LoteVenta[];
-  onElegir: (l: LoteVenta) => void;
+  lotes: LoteProducto[];
+  onElegir: (l: LoteProducto) => void;
   onCerrar: () => void;
 }) {
   const ordenados = [...lotes].sort((a, b) => a.fecha_caducidad.localeCompare(b.fecha_caducidad));
   return (
-    <Dialogo titulo={`🕐 Cambiar lote - ${linea.nombre}`} onCerrar={onCerrar} pie={<button type="button" className="btn btn-secundario" onClick={onCerrar}>Cancelar</button>}>
+    <Dialogo clase="pv-dialogo" botonCerrar claseCuerpo="pv-dialogo-cuerpo" titulo={`🕐 Cambiar lote - ${linea.nombre}`} onCerrar={onCerrar} botones={<button type="button" className="btn btn-secundario" onClick={onCerrar}>Cancelar</button>}>
       <div className="pv-opciones">
         {ordenados.map((l) => {
           const dias = diasHasta(l.fecha_caducidad);
@@ -55,8 +56,8 @@ function BotonesLista({
   onAplicar,
 }: {
   linea: LineaCarrito;
-  listas: ListaPrecios[];
-  precios: PrecioListaVenta[];
+  listas: ListaPrecio[];
+  precios: PrecioListaProducto[];
   onAplicar: (p: number) => void;
 }) {
   if (listas.length === 0) return <p className="pv-texto-ayuda">No hay listas de precios definidas. Crea una en Configuración → Listas de Precios.</p>;
@@ -93,8 +94,8 @@ export function DialogoPrecio({
   onCerrar,
 }: {
   linea: LineaCarrito;
-  listas: ListaPrecios[];
-  precios: PrecioListaVenta[];
+  listas: ListaPrecio[];
+  precios: PrecioListaProducto[];
   puedeListas: boolean;
   puedeManual: boolean;
   onAplicar: (p: number) => void;
@@ -111,7 +112,7 @@ export function DialogoPrecio({
     onAplicar(n);
   };
   return (
-    <Dialogo titulo={`💰 Cambiar precio · ${linea.nombre}`} onCerrar={onCerrar} pie={<button type="button" className="btn btn-secundario" onClick={onCerrar}>Cancelar</button>}>
+    <Dialogo clase="pv-dialogo" botonCerrar claseCuerpo="pv-dialogo-cuerpo" titulo={`💰 Cambiar precio · ${linea.nombre}`} onCerrar={onCerrar} botones={<button type="button" className="btn btn-secundario" onClick={onCerrar}>Cancelar</button>}>
       <p>
         Precio actual: <b>{dinero(linea.precio_unitario)}</b>
       </p>
@@ -167,9 +168,12 @@ export function DialogoDescuento({
   const aplicar = () => onAplicar(descuento > 0 ? { modo, valor } : null);
   return (
     <Dialogo
+      clase="pv-dialogo"
+      botonCerrar
+      claseCuerpo="pv-dialogo-cuerpo"
       titulo={`Descuento - ${linea.nombre}`}
       onCerrar={onCerrar}
-      pie={
+      botones={
         <>
           {linea.descuento > 0 && (
             <button type="button" className="btn btn-peligro" onClick={() => onAplicar(null)}>
@@ -242,8 +246,8 @@ export function EditorLinea({
   onCerrar,
 }: {
   linea: LineaCarrito;
-  listas: ListaPrecios[];
-  precios: PrecioListaVenta[];
+  listas: ListaPrecio[];
+  precios: PrecioListaProducto[];
   puedeListas: boolean;
   puedeManual: boolean;
   onPrecio: (p: number) => void;
@@ -265,9 +269,12 @@ export function EditorLinea({
   };
   return (
     <Dialogo
+      clase="pv-dialogo"
+      botonCerrar
+      claseCuerpo="pv-dialogo-cuerpo"
       titulo="Editar item del carrito"
       onCerrar={onCerrar}
-      pie={
+      botones={
         <>
           <button type="button" className="btn btn-secundario" onClick={() => onGuardar(null)}>
             Limpiar info

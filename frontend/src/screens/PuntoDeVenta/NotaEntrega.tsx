@@ -1,15 +1,10 @@
 // The delivery-note dialog: transport data, remembered drivers, vehicles and
 // the customer's addresses.
 import { useEffect, useState } from 'react';
-import {
-  listarChoferes,
-  listarDireccionesCliente,
-  listarVehiculos,
-  sugerirPorPlaca,
-  type DireccionGuardada,
-  type SugerenciaPlaca,
-} from '../../api/puntoVenta';
-import { Dialogo } from './Dialogos';
+import type { DireccionCliente, SugerenciaTransporte } from '../../api/comandos.gen';
+import { useComando } from '../../api/useComando';
+import { comando } from '../../bridge';
+import Dialogo from '../../components/Dialogo';
 import { dinero } from './carrito';
 
 export interface DatosTransporte {
@@ -17,7 +12,7 @@ export interface DatosTransporte {
   chofer: string;
   transportista: string;
   destino: string;
-  direccionesGuardadas: DireccionGuardada[];
+  direccionesGuardadas: DireccionCliente[];
 }
 
 interface Props {
@@ -40,16 +35,15 @@ export default function NotaEntrega({ inicial, clienteId, clienteNombre, cliente
   const [chofer, setChofer] = useState(inicial.chofer);
   const [transportista, setTransportista] = useState('');
   const [destino, setDestino] = useState(clienteDireccion);
-  const [choferes, setChoferes] = useState<unknown[]>([]);
-  const [vehiculos, setVehiculos] = useState<unknown[]>([]);
-  const [direcciones, setDirecciones] = useState<DireccionGuardada[]>([]);
-  const [sugerencias, setSugerencias] = useState<SugerenciaPlaca[]>([]);
+  // The remembered drivers and vehicles, offered as the person types; none when their read fails.
+  const choferes = useComando('listar_choferes').datos ?? [];
+  const vehiculos = useComando('listar_vehiculos').datos ?? [];
+  const [direcciones, setDirecciones] = useState<DireccionCliente[]>([]);
+  const [sugerencias, setSugerencias] = useState<SugerenciaTransporte[]>([]);
 
   useEffect(() => {
-    listarChoferes().then(setChoferes, () => {});
-    listarVehiculos().then(setVehiculos, () => {});
     if (clienteId !== null)
-      listarDireccionesCliente(clienteId).then(
+      comando('listar_direcciones_cliente', { clienteId }).then(
         (d) => {
           setDirecciones(d);
           if (d.length > 0 && !clienteDireccion) setDestino(d[0].direccion);
@@ -65,7 +59,7 @@ export default function NotaEntrega({ inicial, clienteId, clienteNombre, cliente
       setSugerencias([]);
       return;
     }
-    sugerirPorPlaca(p.trim()).then(
+    comando('sugerir_por_placa', { placa: p.trim() }).then(
       (s) => {
         setSugerencias(s);
         const igual = s.find((x) => x.placa === p);
@@ -88,9 +82,12 @@ export default function NotaEntrega({ inicial, clienteId, clienteNombre, cliente
 
   return (
     <Dialogo
+      clase="pv-dialogo"
+      botonCerrar
+      claseCuerpo="pv-dialogo-cuerpo"
       titulo="Nota de Entrega"
       onCerrar={onCerrar}
-      pie={
+      botones={
         <>
           <button type="button" className="btn btn-secundario" onClick={onCerrar}>
             Cancelar

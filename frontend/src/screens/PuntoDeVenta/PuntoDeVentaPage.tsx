@@ -4,13 +4,14 @@
 // invoice each live in their own hook; this file puts them together.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { recargarConfig } from '../../api/config';
-import { listarCategorias, listarComboComponentes, listarListasPrecios, obtenerProducto, procesarEmailsPendientes, type CategoriaProducto, type ListaPrecios, type ProductoTactil } from '../../api/puntoVenta';
+import { guardados } from '../../api/comandos';
+import type { ProductoTactil } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import { useSesion } from '../../app/sesion';
 import { useEsVisible, usePollingActivo, useRefrescarAlActivar } from '../../app/tabs';
-import { mensajeError } from '../../bridge';
+import { comando, mensajeError } from '../../bridge';
 import { usePinAdmin } from '../../components/DialogoPinAdmin';
-import Modal from '../../components/Modal';
+import { Confirmacion as Modal } from '../../components/Dialogo';
 import SelectorCliente, { type ClienteElegido } from '../../components/SelectorCliente';
 import { useToast } from '../../components/Toast';
 import { navegar, useConfig } from '../../store';
@@ -84,8 +85,11 @@ export default function PuntoDeVentaPage() {
   const caja = cajaQ.error !== null ? null : (cajaQ.datos ?? null);
   const cargandoCaja = cajaQ.datos === undefined && cajaQ.error === null;
   const cuentasQ = useComando('listar_cuentas_banco');
-  const [categorias, setCategorias] = useState<CategoriaProducto[]>([]);
-  const [listas, setListas] = useState<ListaPrecios[]>([]);
+  // The grid's categories and the active price lists; a failed read offers none.
+  const categoriasQ = useComando('listar_categorias');
+  const listasQ = useComando('listar_listas_precios');
+  const categorias = useMemo(() => (categoriasQ.error !== null ? [] : guardados(categoriasQ.datos ?? [])), [categoriasQ.datos, categoriasQ.error]);
+  const listas = useMemo(() => (listasQ.error !== null ? [] : (listasQ.datos ?? []).filter((x) => x.activo)), [listasQ.datos, listasQ.error]);
   const [panelCerrado, setPanelCerrado] = useState(false);
   const [texto, setTexto] = useState('');
   const [cliente, setCliente] = useState<ClienteElegido | null>(null);
@@ -145,23 +149,15 @@ export default function PuntoDeVentaPage() {
 
   // ------------------------------------------------------------ loading
   // The grid reads its own tiles, a page at a time, while the screen is in view.
-  const cargarListas = useCallback(() => {
-    listarCategorias().then(setCategorias, () => setCategorias([]));
-    listarListasPrecios().then((l) => setListas(l.filter((x) => x.activo)), () => setListas([]));
-  }, []);
-
   useEffect(() => {
     busqueda.current?.enfocar();
     const t = window.setTimeout(() => busqueda.current?.enfocar(), 100);
     recargarConfig().then(
-      (c) => {
-        setTipoDocumento(tipoSegunRegimen(c.regimen));
-        cargarListas();
-      },
+      (c) => setTipoDocumento(tipoSegunRegimen(c.regimen)),
       () => {},
     );
     return () => window.clearTimeout(t);
-  }, [cargarListas]);
+  }, []);
 
   // The accounts as read; the first read offers the first account for a transfer.
   const { recibirCuentas } = pago;
@@ -192,7 +188,8 @@ export default function PuntoDeVentaPage() {
       activadaAntes.current = true;
       return;
     }
-    cargarListas();
+    categoriasQ.recargar();
+    listasQ.recargar();
     cuentasQ.recargar();
     cajaQ.recargar();
   });
@@ -201,7 +198,7 @@ export default function PuntoDeVentaPage() {
   usePollingActivo(
     async () => {
       try {
-        const r = await procesarEmailsPendientes();
+        const r = await comando('procesar_emails_pendientes');
         if (r && r.enviados > 0) toastExito(`${r.enviados} email(s) pendiente(s) enviado(s)`);
       } catch {
         // Retried on the next turn.
@@ -219,8 +216,8 @@ export default function PuntoDeVentaPage() {
   const verDetalle = useCallback(
     async (p: ProductoTactil) => {
       try {
-        const prod = await obtenerProducto(p.id);
-        const componentes = esComboTipo(prod.tipo_producto) ? await listarComboComponentes(p.id).catch(() => []) : [];
+        const prod = await comando('obtener_producto', { id: p.id });
+        const componentes = esComboTipo(prod.tipo_producto) ? await comando('listar_combo_componentes', { productoPadreId: p.id }).catch(() => []) : [];
         setDetalle({ p: prod, componentes });
       } catch (e) {
         toastError(`Error: ${mensajeError(e)}`);

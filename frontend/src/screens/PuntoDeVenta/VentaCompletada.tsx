@@ -1,8 +1,8 @@
 // What the cashier sees once a sale is registered: the document, its total
 // and change, reprint, electronic invoice and e-mail, and the next sale.
 import { useState } from 'react';
-import type { VentaCompleta } from '../../api/puntoVenta';
-import { Dialogo } from './Dialogos';
+import type { VentaCompleta } from '../../api/comandos.gen';
+import Dialogo from '../../components/Dialogo';
 import { dinero } from './carrito';
 
 export interface EstadoCompletada {
@@ -127,9 +127,12 @@ export function DialogoEmailFactura({
   const v = venta.venta;
   return (
     <Dialogo
+      clase="pv-dialogo"
+      botonCerrar
+      claseCuerpo="pv-dialogo-cuerpo"
       titulo="Enviar Factura por Email"
       onCerrar={onCerrar}
-      pie={
+      botones={
         <>
           <button type="button" className="btn btn-secundario" disabled={enviando} onClick={onCerrar}>
             Omitir

@@ -2,7 +2,7 @@
 // and the lines as they travel to the back end. No React here, so every rule
 // can be checked on its own.
 import type { ComboSeleccion, VentaDetalle } from '../../api/comandos.gen';
-import type { ComboComponenteVenta, PrecioListaVenta, VentaCompleta } from '../../api/puntoVenta';
+import type { ComboComponente, PrecioListaProducto, VentaCompleta } from '../../api/comandos.gen';
 
 // A flexible combo's choice as it is sent, with the name the cart shows.
 export type SeleccionCombo = ComboSeleccion & { grupo_id: number | null; nombre: string };
@@ -30,7 +30,7 @@ export interface LineaCarrito {
   stock_disponible: number | null;
   precio_base: number;
   precio_minimo: number;
-  precios_disponibles: PrecioListaVenta[];
+  precios_disponibles: PrecioListaProducto[];
   unidad_id: number | null;
   unidad_nombre: string | null;
   factor_unidad: number | null;
@@ -40,7 +40,7 @@ export interface LineaCarrito {
   lote_dias_restantes: number | null;
   lote_cantidad_disponible: number | null;
   combo_seleccion: SeleccionCombo[] | null;
-  combo_componentes_fijos: ComboComponenteVenta[] | null;
+  combo_componentes_fijos: ComboComponente[] | null;
   info_adicional: string | null;
   exento_stock: boolean;
 }

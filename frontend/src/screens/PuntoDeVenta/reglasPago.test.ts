@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { VentaCompleta } from '../../api/puntoVenta';
+import type { VentaCompleta } from '../../api/comandos.gen';
 import { lineasDeDocumento, recalcular, type LineaCarrito } from './carrito';
 import {
   cambioDe,

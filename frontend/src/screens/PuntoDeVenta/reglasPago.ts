@@ -2,7 +2,7 @@
 // payment, the change, the checks made before charging and the sale as it is
 // sent. No React here, so every rule can be checked on its own.
 import type { PagoMixto } from '../../api/comandos.gen';
-import type { NuevaVenta } from '../../api/puntoVenta';
+import type { NuevaVenta } from '../../api/comandos.gen';
 import { leerDecimal, lineaParaEnvio, round2, type DescuentoFP, type LineaCarrito } from './carrito';
 
 export type Metodo = 'EFECTIVO' | 'TRANSFER' | 'TARJETA' | 'CHEQUE' | 'CREDITO';

@@ -3,24 +3,9 @@
 // for, then its price (the customer's list when there is one), merged into
 // the line it already has or as a new line.
 import { useCallback, useRef, useState, type RefObject } from 'react';
-import {
-  listarComboComponentes,
-  listarComboGrupos,
-  listarLotesProducto,
-  listarUnidadesProducto,
-  obtenerPreciosProducto,
-  obtenerProducto,
-  resolverPrecioProducto,
-  type ComboComponenteVenta,
-  type ComboGrupoVenta,
-  type LoteVenta,
-  type PresentacionVenta,
-  type PrecioListaVenta,
-  type ProductoBusqueda,
-  type ProductoEscaneado,
-  type ProductoTactil,
-} from '../../api/puntoVenta';
-import type { Producto } from '../../api/comandos.gen';
+import { guardados, type Guardado } from '../../api/comandos';
+import type { ComboComponente, ComboGrupo, LoteProducto, PrecioListaProducto, Producto, ProductoEscaneado, ProductoResumen, ProductoTactil, UnidadProducto } from '../../api/comandos.gen';
+import { comando } from '../../bridge';
 import type { ClienteElegido } from '../../components/SelectorCliente';
 import type { BusquedaHandle } from './BusquedaProductos';
 import { diasHasta, factorDe, recalcular, type LineaCarrito, type SeleccionCombo } from './carrito';
@@ -41,27 +26,27 @@ export interface RegistroProducto {
 }
 
 export interface LoteElegido {
-  lote: LoteVenta | null;
+  lote: LoteProducto | null;
   cantidad: number;
 }
 
 export interface EleccionPresentacion {
   rec: RegistroProducto;
-  unidades: PresentacionVenta[];
+  unidades: UnidadProducto[];
 }
 export interface EleccionLote {
   rec: RegistroProducto;
   pres: PresentacionElegida | null;
   combo: SeleccionCombo[] | null;
   extra: number;
-  lotes: LoteVenta[];
+  lotes: LoteProducto[];
   stock: number;
 }
 export interface EleccionCombo {
   rec: RegistroProducto;
   pres: PresentacionElegida | null;
-  grupos: ComboGrupoVenta[];
-  componentes: ComboComponenteVenta[];
+  grupos: Guardado<ComboGrupo>[];
+  componentes: ComboComponente[];
 }
 
 export const esComboTipo = (t?: string | null) => t === 'COMBO_FIJO' || t === 'COMBO_FLEXIBLE';
@@ -91,7 +76,7 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
     if (rec.precio_lista != null) return f > 1 ? rec.precio_lista * f : rec.precio_lista;
     if (cliente?.lista_precio_id) {
       try {
-        const p = await resolverPrecioProducto(rec.id, cliente.id);
+        const p = await comando('resolver_precio_producto', { productoId: rec.id, clienteId: cliente.id });
         return f > 1 ? p * f : p;
       } catch {
         return rec.precio_venta * f;
@@ -132,8 +117,8 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
 
     // A scan brings what this step reads; otherwise the reads go out together.
     let prod: DatosDeLinea | null;
-    let unidades: PresentacionVenta[];
-    let precios: PrecioListaVenta[];
+    let unidades: UnidadProducto[];
+    let precios: PrecioListaProducto[];
     if (datos) {
       prod = {
         es_servicio: !!datos.producto.es_servicio,
@@ -145,12 +130,12 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
       unidades = pres === undefined ? datos.unidades : [];
       precios = datos.precios;
     } else {
-      const sinUnidades: PresentacionVenta[] = [];
-      const sinPrecios: PrecioListaVenta[] = [];
+      const sinUnidades: UnidadProducto[] = [];
+      const sinPrecios: PrecioListaProducto[] = [];
       [prod, unidades, precios] = await Promise.all([
-        obtenerProducto(rec.id).catch(() => null),
-        pres === undefined ? listarUnidadesProducto(rec.id).catch(() => sinUnidades) : Promise.resolve(sinUnidades),
-        obtenerPreciosProducto(rec.id).catch(() => sinPrecios),
+        comando('obtener_producto', { id: rec.id }).catch(() => null),
+        pres === undefined ? comando('listar_unidades_producto', { productoId: rec.id }).catch(() => sinUnidades) : Promise.resolve(sinUnidades),
+        comando('obtener_precios_producto', { productoId: rec.id }).catch(() => sinPrecios),
       ]);
     }
 
@@ -176,10 +161,10 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
     }
     const presentacion = pres ?? null;
 
-    let fijos: ComboComponenteVenta[] | null = null;
+    let fijos: ComboComponente[] | null = null;
     if (prod?.tipo_producto === 'COMBO_FLEXIBLE' && !combo) {
       try {
-        const [grupos, componentes] = await Promise.all([listarComboGrupos(rec.id), listarComboComponentes(rec.id)]);
+        const [grupos, componentes] = await Promise.all([comando('listar_combo_grupos', { productoPadreId: rec.id }).then(guardados), comando('listar_combo_componentes', { productoPadreId: rec.id })]);
         if (grupos.length === 0) {
           toastError('Combo flexible sin grupos configurados. Edite el producto para agregar grupos.');
           return;
@@ -191,13 +176,13 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
         // Added without a choice.
       }
     } else if (prod?.tipo_producto === 'COMBO_FIJO') {
-      fijos = await listarComboComponentes(rec.id).catch(() => []);
+      fijos = await comando('listar_combo_componentes', { productoPadreId: rec.id }).catch(() => []);
     }
 
     const elegido = lote;
     if (elegido === undefined && prod?.requiere_caducidad) {
       try {
-        const lotes = (await listarLotesProducto(rec.id)).filter((l) => l.cantidad > 0);
+        const lotes = (await comando('listar_lotes_producto', { productoId: rec.id })).filter((l) => l.cantidad > 0);
         if (lotes.length === 0) {
           toastWarning(`${rec.nombre}: sin lotes registrados. Agregue en Productos.`);
         } else {
@@ -267,7 +252,7 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
     }
   };
 
-  const desdeBusqueda = (p: ProductoBusqueda, escaneo: boolean, datos?: ProductoEscaneado) =>
+  const desdeBusqueda = (p: ProductoResumen, escaneo: boolean, datos?: ProductoEscaneado) =>
     void agregarAlCarrito(p, undefined, undefined, undefined, 0, escaneo, datos, true);
   const desdeTile = useCallback(
     (p: ProductoTactil) =>
@@ -290,7 +275,7 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
     setPickPresentacion(null);
     void agregarAlCarrito(rec, p);
   };
-  const elegirLote = (lote: LoteVenta | null, cantidad: number) => {
+  const elegirLote = (lote: LoteProducto | null, cantidad: number) => {
     const p = pickLote;
     if (!p) return;
     setPickLote(null);

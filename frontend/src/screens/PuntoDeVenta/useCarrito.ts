@@ -3,7 +3,8 @@
 // of stock, batch and minimum price that go with each.
 import { useCallback, useRef, useState } from 'react';
 import { flushSync } from 'react-dom';
-import { listarLotesProducto, obtenerPreciosProducto, resolverPrecioProducto, type LoteVenta, type PrecioListaVenta, type VentaCompleta } from '../../api/puntoVenta';
+import type { LoteProducto, PrecioListaProducto, VentaCompleta } from '../../api/comandos.gen';
+import { comando } from '../../bridge';
 import { diasHasta, factorDe, lineasDeDocumento, recalcular, type DescuentoLinea, type LineaCarrito } from './carrito';
 import { dosDec } from './reglasPago';
 
@@ -35,10 +36,10 @@ export function useCarrito({ politica, permisos, pedirPin, toastError }: Opcione
   const claveSiguiente = useRef(1);
   const nuevaClave = useCallback(() => claveSiguiente.current++, []);
 
-  const [dlgPrecio, setDlgPrecio] = useState<{ clave: number; precios: PrecioListaVenta[]; manual: boolean } | null>(null);
+  const [dlgPrecio, setDlgPrecio] = useState<{ clave: number; precios: PrecioListaProducto[]; manual: boolean } | null>(null);
   const [dlgDescuento, setDlgDescuento] = useState<number | null>(null);
-  const [dlgEditor, setDlgEditor] = useState<{ clave: number; precios: PrecioListaVenta[] } | null>(null);
-  const [dlgCambiarLote, setDlgCambiarLote] = useState<{ clave: number; lotes: LoteVenta[] } | null>(null);
+  const [dlgEditor, setDlgEditor] = useState<{ clave: number; precios: PrecioListaProducto[] } | null>(null);
+  const [dlgCambiarLote, setDlgCambiarLote] = useState<{ clave: number; lotes: LoteProducto[] } | null>(null);
 
   const setCarrito = useCallback((f: (c: LineaCarrito[]) => LineaCarrito[]) => {
     const n = f(carritoRef.current);
@@ -115,7 +116,7 @@ export function useCarrito({ politica, permisos, pedirPin, toastError }: Opcione
 
   const aplicarDescuento = (clave: number, d: DescuentoLinea | null) => cambiarLinea(clave, (x) => recalcular({ ...x, descuento_dado: d }));
   const guardarInfo = (clave: number, info: string | null) => cambiarLinea(clave, (x) => ({ ...x, info_adicional: info }));
-  const cambiarLote = (clave: number, l: LoteVenta) =>
+  const cambiarLote = (clave: number, l: LoteProducto) =>
     cambiarLinea(clave, (x) => ({
       ...x,
       lote_id: l.id,
@@ -132,7 +133,7 @@ export function useCarrito({ politica, permisos, pedirPin, toastError }: Opcione
       if (!(await pedirPin())) return;
       manual = true;
     }
-    const precios = l.precios_disponibles.length > 0 ? l.precios_disponibles : await obtenerPreciosProducto(l.producto_id).catch(() => []);
+    const precios = l.precios_disponibles.length > 0 ? l.precios_disponibles : await comando('obtener_precios_producto', { productoId: l.producto_id }).catch(() => []);
     setDlgPrecio({ clave: l.clave, precios, manual });
   };
 
@@ -145,7 +146,7 @@ export function useCarrito({ politica, permisos, pedirPin, toastError }: Opcione
 
   const abrirCambioLote = async (l: LineaCarrito) => {
     try {
-      const lotes = (await listarLotesProducto(l.producto_id)).filter((x) => x.cantidad > 0 || x.id === l.lote_id);
+      const lotes = (await comando('listar_lotes_producto', { productoId: l.producto_id })).filter((x) => x.cantidad > 0 || x.id === l.lote_id);
       setDlgCambiarLote({ clave: l.clave, lotes });
     } catch {
       // Nothing to offer.
@@ -161,7 +162,7 @@ export function useCarrito({ politica, permisos, pedirPin, toastError }: Opcione
       actual.map(async (l) => {
         if (l.unidad_id !== null || factorDe(l) > 1) return l;
         try {
-          const p = await resolverPrecioProducto(l.producto_id, clienteId);
+          const p = await comando('resolver_precio_producto', { productoId: l.producto_id, clienteId });
           return recalcular({ ...l, precio_unitario: p });
         } catch {
           return l;

@@ -4,8 +4,8 @@
 import { useRef, useState } from 'react';
 import type { Caja } from '../../api/comandos.gen';
 import { esMarcaEncolada } from '../../api/comandos';
-import { alertasStockBajo, imprimirTicket, imprimirTicketPdf, registrarVenta, type VentaCompleta } from '../../api/puntoVenta';
-import { mensajeError } from '../../bridge';
+import type { VentaCompleta } from '../../api/comandos.gen';
+import { comando, comandoLocal, mensajeError } from '../../bridge';
 import type { ClienteElegido } from '../../components/SelectorCliente';
 import { leerDecimal, round2 } from './carrito';
 import { dosDec, errorEfectivo, errorMixto, errorTransferencia, ventaParaRegistrar } from './reglasPago';
@@ -43,7 +43,7 @@ export function useCobro(o: Opciones) {
   const clienteIdentificado = cliente !== null && cliente.id !== 1;
   const puedeCobrar = c.carrito.length > 0 && !cobrando && !(p.credito && !cliente) && p.mixtoListo;
 
-  const imprimir = (ventaId: number) => (o.modoPdf ? imprimirTicketPdf(ventaId) : imprimirTicket(ventaId));
+  const imprimir = (ventaId: number) => (o.modoPdf ? comandoLocal('imprimir_ticket_pdf', { ventaId }) : comandoLocal('imprimir_ticket', { ventaId }));
 
   const despuesDeRegistrar = async (r: VentaCompleta) => {
     const id = idDeVenta(r);
@@ -67,7 +67,7 @@ export function useCobro(o: Opciones) {
     if (o.config.auto_imprimir_sri === '1' && autorizada) imprimir(id).catch(() => {});
     o.setTipoDocumento(o.tipoPorDefecto);
     void trasTicket.then(() =>
-      alertasStockBajo().then(
+      comando('alertas_stock_bajo').then(
         (l) => {
           if (l.length === 0) return;
           const tres = l.slice(0, 3).map((x) => `${x.nombre} (${x.stock_actual})`).join(', ');
@@ -111,8 +111,8 @@ export function useCobro(o: Opciones) {
     cobrandoRef.current = true;
     setCobrando(true);
     try {
-      const r = await registrarVenta(
-        ventaParaRegistrar({
+      const r = await comando('registrar_venta', {
+        venta: ventaParaRegistrar({
           carrito: c.carrito,
           clienteId: cliente?.id ?? null,
           metodo: p.metodo,
@@ -127,7 +127,7 @@ export function useCobro(o: Opciones) {
           referencia: p.referencia,
           comprobante: p.comprobante,
         }),
-      );
+      });
       if (esMarcaEncolada(r)) {
         toastWarning('Venta guardada sin conexión; se enviará al servidor al reconectar');
         o.nuevaVenta();

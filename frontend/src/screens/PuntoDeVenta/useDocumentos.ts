@@ -2,18 +2,8 @@
 // delivery notes (with their transport details, learnt for next time), and
 // the recent documents that can be loaded back into the cart.
 import { useRef, useState } from 'react';
-import {
-  aprenderPlacaChofer,
-  guardarBorrador,
-  guardarChofer,
-  guardarCotizacion,
-  guardarDireccionCliente,
-  guardarGuiaRemision,
-  guardarVehiculo,
-  type NuevaVenta,
-  type VentaCompleta,
-} from '../../api/puntoVenta';
-import { mensajeError } from '../../bridge';
+import type { NuevaVenta, VentaCompleta } from '../../api/comandos.gen';
+import { comando, mensajeError } from '../../bridge';
 import type { ClienteElegido } from '../../components/SelectorCliente';
 import type { DatosTransporte } from './NotaEntrega';
 import { metodoDeDocumento } from './reglasPago';
@@ -45,10 +35,10 @@ export function useDocumentos({ carrito, pago, cliente, setCliente, tipoPorDefec
     if (carrito.carritoRef.current.length === 0) return;
     try {
       if (tipo === 'borrador') {
-        await guardarBorrador(ventaDocumento());
+        await comando('guardar_borrador', { venta: ventaDocumento() });
         toastExito('Borrador guardado');
       } else {
-        const r = await guardarCotizacion(ventaDocumento());
+        const r = await comando('guardar_cotizacion', { venta: ventaDocumento() });
         toastExito(`Cotizacion ${r.venta.numero} creada`);
       }
       carrito.vaciar();
@@ -72,22 +62,24 @@ export function useDocumentos({ carrito, pago, cliente, setCliente, tipoPorDefec
     setGuardandoNota(true);
     const limpio = (t: string) => (t.trim() === '' ? null : t.trim());
     try {
-      const r = await guardarGuiaRemision({
-        ...ventaDocumento(),
-        guia_placa: limpio(d.placa),
-        guia_chofer: limpio(d.chofer),
-        guia_transportista: limpio(d.transportista),
-        guia_direccion_destino: limpio(d.destino),
+      const r = await comando('guardar_guia_remision', {
+        venta: {
+          ...ventaDocumento(),
+          guia_placa: limpio(d.placa),
+          guia_chofer: limpio(d.chofer),
+          guia_transportista: limpio(d.transportista),
+          guia_direccion_destino: limpio(d.destino),
+        },
       });
       toastExito(`Nota de Entrega ${r.venta.numero} creada (en tránsito). El stock se descuenta al recibir.`);
       // What was typed is learnt for the next note; a failure there loses nothing of this one.
       const placa = d.placa.trim();
       const chofer = d.chofer.trim();
-      if (chofer) guardarChofer(chofer, placa || null).catch(() => {});
-      if (placa && chofer) aprenderPlacaChofer(placa, chofer, d.transportista.trim() || undefined).catch(() => {});
-      if (placa) guardarVehiculo(placa).catch(() => {});
+      if (chofer) comando('guardar_chofer', { nombre: chofer, placa: placa || null }).catch(() => {});
+      if (placa && chofer) comando('aprender_placa_chofer', { placa, chofer, transportistaNombre: d.transportista.trim() || undefined }).catch(() => {});
+      if (placa) comando('guardar_vehiculo', { placa, descripcion: null }).catch(() => {});
       const destino = d.destino.trim();
-      if (destino && !d.direccionesGuardadas.some((x) => x.direccion === destino)) guardarDireccionCliente(cliente.id, destino).catch(() => {});
+      if (destino && !d.direccionesGuardadas.some((x) => x.direccion === destino)) comando('guardar_direccion_cliente', { clienteId: cliente.id, direccion: destino, etiqueta: null }).catch(() => {});
       carrito.vaciar();
       pago.reiniciarPago();
       setCliente(null);

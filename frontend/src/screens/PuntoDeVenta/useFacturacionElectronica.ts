@@ -4,8 +4,8 @@
 // before the first invoice is charged.
 import { useRef, useState } from 'react';
 import { guardarConfig, recargarConfig } from '../../api/config';
-import { actualizarCliente, cambiarAmbienteSri, emitirFacturaSri, enviarNotificacionSri, imprimirRide, type VentaCompleta } from '../../api/puntoVenta';
-import { mensajeError } from '../../bridge';
+import type { VentaCompleta } from '../../api/comandos.gen';
+import { comando, comandoLocal, mensajeError } from '../../bridge';
 import type { ClienteElegido } from '../../components/SelectorCliente';
 import { estaAutorizada, type EstadoCompletada } from './VentaCompletada';
 
@@ -36,7 +36,7 @@ export function useFacturacionElectronica({ ambiente, toastExito, toastError, to
 
   const enviarEmail = async (ventaId: number, email: string, textos: TextosEmail) => {
     try {
-      await enviarNotificacionSri(ventaId, email);
+      await comando('enviar_notificacion_sri', { ventaId, email });
       toastExito(`Email enviado a ${email}`);
     } catch (e) {
       const m = mensajeError(e);
@@ -69,7 +69,7 @@ export function useFacturacionElectronica({ ambiente, toastExito, toastError, to
   const emitir = async (ventaId: number): Promise<boolean> => {
     setCompletada((c) => (c ? { ...c, enviandoSri: true } : c));
     try {
-      const r = await emitirFacturaSri(ventaId);
+      const r = await comando('emitir_factura_sri', { ventaId });
       if (r.exito) {
         toastExito('Factura autorizada por el SRI');
         marcarAutorizada(r);
@@ -154,7 +154,7 @@ export function useFacturacionElectronica({ ambiente, toastExito, toastError, to
     try {
       const c = clienteVentaRef.current;
       if (c && c.id !== 1) {
-        await actualizarCliente({ ...c, email });
+        await comando('actualizar_cliente', { cliente: { ...c, email } });
         clienteVentaRef.current = { ...c, email };
       }
       const v = completada.venta.venta;
@@ -174,7 +174,7 @@ export function useFacturacionElectronica({ ambiente, toastExito, toastError, to
 
   const abrirRide = () => {
     if (!completada) return;
-    imprimirRide(idDeVenta(completada.venta)).then(
+    comandoLocal('imprimir_ride', { ventaId: idDeVenta(completada.venta) }).then(
       () => toastExito('RIDE abierto'),
       (e) => toastError(`Error RIDE: ${mensajeError(e)}`),
     );
@@ -195,7 +195,7 @@ export function useFacturacionElectronica({ ambiente, toastExito, toastError, to
     const otro = ambiente === 'produccion' ? 'pruebas' : 'produccion';
     setCambiandoAmbiente(true);
     try {
-      await cambiarAmbienteSri(otro);
+      await comando('cambiar_ambiente_sri', { ambiente: otro });
       await recargarConfig().catch(() => {});
       toastExito(`Ambiente cambiado a ${otro.toUpperCase()}`);
     } catch (e) {

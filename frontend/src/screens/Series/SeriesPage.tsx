@@ -1,7 +1,8 @@
 // Serial numbers: find a serial, list a product's serials, return a sold one to stock.
 import { useState } from 'react';
-import { buscarSerie, devolverSerie, listarSeriesProducto, type Serie } from '../../api/productos';
-import { mensajeError } from '../../bridge';
+import type { SerieEncontrada } from '../../api/comandos.gen';
+import { useAccion } from '../../api/useComando';
+import { comando, mensajeError } from '../../bridge';
 import '../../components/gestion.css';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
@@ -12,35 +13,28 @@ export default function SeriesPage() {
   const { toastExito, toastError } = useToast();
   const { confirmar, dialogo } = useDialogos();
   const [texto, setTexto] = useState('');
-  const [filas, setFilas] = useState<Serie[]>([]);
-  const [buscando, setBuscando] = useState(false);
+  const [filas, setFilas] = useState<SerieEncontrada[]>([]);
   const [producto, setProducto] = useState<{ id: number; nombre: string } | null>(null);
 
-  const buscar = async () => {
+  const accBuscar = useAccion(async () => {
     if (!texto.trim()) return;
-    setBuscando(true);
-    try {
-      setFilas(await buscarSerie(texto));
-      setProducto(null);
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setBuscando(false);
-    }
-  };
+    setFilas(await comando('buscar_serie', { serial: texto }));
+    setProducto(null);
+  });
+  const buscar = accBuscar.ejecutar;
   const porProducto = async (id: number, nombre: string) => {
     try {
-      const l = await listarSeriesProducto(id);
+      const l = await comando('listar_series_producto', { productoId: id, estado: null });
       setFilas(l.map((s) => ({ ...s, producto_id: id, producto_nombre: nombre })));
       setProducto({ id, nombre });
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
     }
   };
-  const devolver = async (s: Serie) => {
+  const devolver = async (s: SerieEncontrada) => {
     if (!(await confirmar({ titulo: 'Devolver serie', mensaje: 'Devolver esta serie a estado DISPONIBLE?' }))) return;
     try {
-      await devolverSerie(s.id);
+      await comando('devolver_serie', { serieId: s.id });
       toastExito('Serie devuelta');
       if (producto) await porProducto(producto.id, producto.nombre);
       else if (texto.trim()) await buscar();
@@ -63,8 +57,8 @@ export default function SeriesPage() {
             onChange={(e) => setTexto(e.target.value)}
             onKeyDown={(e) => e.key === 'Enter' && void buscar()}
           />
-          <button type="button" className="btn btn-primario" disabled={buscando || !texto.trim()} onClick={() => void buscar()}>
-            {buscando ? 'Buscando...' : 'Buscar'}
+          <button type="button" className="btn btn-primario" disabled={accBuscar.ocupada || !texto.trim()} onClick={() => void buscar()}>
+            {accBuscar.ocupada ? 'Buscando...' : 'Buscar'}
           </button>
         </div>
         {producto && (

@@ -2,14 +2,7 @@
 // of part or all of a sale: the lines and quantities given back, the amounts
 // the back end works out, and the refund.
 import { useEffect, useState } from 'react';
-import {
-  calcularDevolucion,
-  crearDevolucionInterna,
-  emitirNotaCreditoSri,
-  obtenerVenta,
-  registrarNotaCredito,
-} from '../../api/ventas';
-import { mensajeError } from '../../bridge';
+import { comando, mensajeError } from '../../bridge';
 import Dialogo from '../../components/Dialogo';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
@@ -41,7 +34,7 @@ export default function DialogoNotaCredito({
   useEffect(() => {
     // One line per product with what is left to give back of it: after a
     // partial return, the rest of the sale.
-    Promise.all([obtenerVenta(ventaId), calcularDevolucion(ventaId, [])]).then(
+    Promise.all([comando('obtener_venta', { id: ventaId }), comando('calcular_devolucion', { ventaId, items: [] })]).then(
       ([d, calculo]) => {
         const vistos = new Set<number>();
         const nuevas: LineaDevolucion[] = [];
@@ -82,7 +75,7 @@ export default function DialogoNotaCredito({
   useEffect(() => {
     if (!lineas) return;
     let vigente = true;
-    calcularDevolucion(ventaId, JSON.parse(pedido)).then(
+    comando('calcular_devolucion', { ventaId, items: JSON.parse(pedido) }).then(
       (c) => {
         if (!vigente) return;
         setT({ sub0: c.subtotal_sin_iva, subIva: c.subtotal_con_iva, iva: c.iva, total: c.total });
@@ -118,7 +111,9 @@ export default function DialogoNotaCredito({
     setTrabajando(true);
     try {
       if (dev) {
-        const r = await crearDevolucionInterna(ventaId, motivo.trim(), items);
+        // A return sends what it gives back of each product; its amounts are the back end's.
+        const lineasDevueltas = items.map(({ nombre_producto: _n, subtotal: _s, ...resto }) => resto);
+        const r = await comando('crear_devolucion_interna', { ventaId, motivo: motivo.trim(), items: lineasDevueltas });
         const m = mensajesDevolucion(r);
         if (m.length > 1) {
           setMensaje(m);
@@ -127,10 +122,11 @@ export default function DialogoNotaCredito({
         toastExito(m[0]);
         onHecho();
       } else {
-        const nc = await registrarNotaCredito(ventaId, motivo.trim(), items);
+        const lineasNota = items.map(({ devolver_stock: _d, ...resto }) => resto);
+        const nc = await comando('registrar_nota_credito', { nota: { venta_id: ventaId, motivo: motivo.trim(), items: lineasNota } });
         toastExito(`Nota de credito ${nc.numero} creada`);
         try {
-          const r = await emitirNotaCreditoSri(nc.id);
+          const r = await comando('emitir_nota_credito_sri', { ncId: nc.id });
           if (r?.exito) toastExito('NC autorizada por el SRI');
           else toastWarning(`SRI NC: ${r?.mensaje ?? ''}`);
         } catch (e) {
@@ -147,7 +143,7 @@ export default function DialogoNotaCredito({
 
   if (mensaje)
     return (
-      <Dialogo titulo="Devolución registrada" ancho={520} onCerrar={onHecho}>
+      <Dialogo clase="vd-modal" botonCerrar titulo="Devolución registrada" ancho={520} onCerrar={onHecho}>
         <div className="texto-preformado" data-testid="mensaje-devolucion">
           {mensaje.join('\n\n')}
         </div>
@@ -160,7 +156,7 @@ export default function DialogoNotaCredito({
     );
 
   return (
-    <Dialogo titulo={titulo} ancho={720} onCerrar={onCerrar}>
+    <Dialogo clase="vd-modal" botonCerrar titulo={titulo} ancho={720} onCerrar={onCerrar}>
       {!lineas ? (
         <p className="gs-secundario">Cargando datos de la venta...</p>
       ) : lineas.length === 0 ? (

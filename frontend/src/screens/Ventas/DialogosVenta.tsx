@@ -1,18 +1,11 @@
 // The dialogs of the sales list: a sale's detail, the void of a whole sale
 // and the SRI payment form of a credited amount. The credit note or return
 // and the credit-note viewer have files of their own.
-import { useEffect, useState } from 'react';
-import {
-  abonosPorVenta,
-  anularVenta,
-  obtenerVenta,
-  totalRetencionesVenta,
-  type Abono,
-  type TotalesRetencion,
-  type Venta,
-  type VentaCompleta,
-} from '../../api/ventas';
-import { mensajeError } from '../../bridge';
+import { useEffect, useRef, useState } from 'react';
+import type { TotalesRetenciones, Venta } from '../../api/comandos.gen';
+import { useAccion, useComando } from '../../api/useComando';
+import { abonosPorVenta, type Abono } from '../../api/ventas';
+import { comando } from '../../bridge';
 import Dialogo from '../../components/Dialogo';
 import { dinero, fechaHoraLocal } from '../../components/formato';
 import TablaProductosVenta from '../../components/TablaProductosVenta';
@@ -24,37 +17,34 @@ import { etiquetaPago } from './reglasVentas';
 
 // --- Sale detail -----------------------------------------------------------------------
 
+const SIN_RETENCIONES: TotalesRetenciones = { cantidad: 0, total: 0, total_renta: 0, total_iva: 0 };
+
 export function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: () => void }) {
-  const { toastError } = useToast();
-  const [datos, setDatos] = useState<VentaCompleta | null>(null);
+  const ventaQ = useComando('obtener_venta', { id }, { avisoError: 'Error al cargar detalle: ' });
+  const datos = ventaQ.datos;
+  // A sale that cannot be read closes the detail; the notice has said why.
+  const fallo = ventaQ.error !== null;
+  const cerrar = useRef(onCerrar);
+  cerrar.current = onCerrar;
+  useEffect(() => {
+    if (fallo) cerrar.current();
+  }, [fallo]);
+  // The withholdings applied to it, read again after one is added or removed; none when the read fails.
+  const retQ = useComando('total_retenciones_venta', { ventaId: id });
+  const ret = retQ.error !== null ? SIN_RETENCIONES : (retQ.datos ?? SIN_RETENCIONES);
   const [abonos, setAbonos] = useState<Abono[]>([]);
-  const [ret, setRet] = useState<TotalesRetencion>({ cantidad: 0, total: 0, total_renta: 0, total_iva: 0 });
   const [retenciones, setRetenciones] = useState(false);
   const [verImagen, setVerImagen] = useState(false);
 
-  const leerRetenciones = () =>
-    totalRetencionesVenta(id)
-      .then((r) => setRet({ cantidad: Number(r?.cantidad ?? 0), total: Number(r?.total ?? 0), total_renta: Number(r?.total_renta ?? 0), total_iva: Number(r?.total_iva ?? 0) }))
-      .catch(() => setRet({ cantidad: 0, total: 0, total_renta: 0, total_iva: 0 }));
-
   useEffect(() => {
     let vivo = true;
-    obtenerVenta(id).then(
-      (d) => {
-        if (!vivo) return;
-        setDatos(d);
-        abonosPorVenta(id).then((a) => vivo && setAbonos(a), () => vivo && setAbonos([]));
-        void leerRetenciones();
-      },
-      (e) => {
-        toastError(`Error al cargar detalle: ${mensajeError(e)}`);
-        onCerrar();
-      },
+    abonosPorVenta(id).then(
+      (a) => vivo && setAbonos(a),
+      () => vivo && setAbonos([]),
     );
     return () => {
       vivo = false;
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [id]);
 
   if (!datos) return null;
@@ -64,7 +54,7 @@ export function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: () => voi
   const saldo = Math.max(0, v.total - cobrado - ret.total);
   const esFactura = v.tipo_documento === 'FACTURA';
   return (
-    <Dialogo titulo={`Detalle de Venta ${v.numero}`} ancho={550} onCerrar={onCerrar}>
+    <Dialogo clase="vd-modal" botonCerrar titulo={`Detalle de Venta ${v.numero}`} ancho={550} onCerrar={onCerrar}>
       <div className="vd-rejilla" data-testid="detalle-venta">
         <div>Fecha: {fechaHoraLocal(v.fecha)}</div>
         <div>Cliente: {datos.cliente_nombre || 'Consumidor Final'}</div>
@@ -168,7 +158,7 @@ export function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: () => voi
           iva={v.iva}
           cobrado={cobrado}
           onCerrar={() => setRetenciones(false)}
-          onCambio={() => void leerRetenciones()}
+          onCambio={retQ.recargar}
         />
       )}
       {verImagen && v.comprobante_imagen && (
@@ -186,10 +176,9 @@ export function DetalleVenta({ id, onCerrar }: { id: number; onCerrar: () => voi
 // --- Void ------------------------------------------------------------------------------
 
 export function DialogoAnular({ venta, onCerrar, onHecho }: { venta: Venta; onCerrar: () => void; onHecho: () => void }) {
-  const { toastExito, toastError } = useToast();
+  const { toastExito } = useToast();
   const [motivo, setMotivo] = useState('');
   const [devuelto, setDevuelto] = useState(true);
-  const [trabajando, setTrabajando] = useState(false);
   const forma = (venta.forma_pago ?? '').toUpperCase();
   const total = dinero(venta.total);
   const esTransfer = forma === 'TRANSFER' || forma === 'TRANSFERENCIA';
@@ -204,21 +193,14 @@ export function DialogoAnular({ venta, onCerrar, onHecho }: { venta: Venta; onCe
             ? `🔀 MIXTO — ${total}`
             : `${venta.forma_pago || '?'} — ${total}`;
 
-  const confirmar = async () => {
-    setTrabajando(true);
-    try {
-      await anularVenta(venta.id!, motivo.trim(), devuelto);
-      toastExito(`Venta ${venta.numero} anulada`);
-      onHecho();
-    } catch (e) {
-      toastError(`Error: ${mensajeError(e)}`);
-    } finally {
-      setTrabajando(false);
-    }
-  };
+  const anular = useAccion(async () => {
+    await comando('anular_venta', { ventaId: venta.id ?? 0, motivo: motivo.trim(), efectivoDevuelto: devuelto });
+    toastExito(`Venta ${venta.numero} anulada`);
+    onHecho();
+  });
 
   return (
-    <Dialogo titulo={`⚠ Anular Venta ${venta.numero}`} ancho={520} onCerrar={onCerrar}>
+    <Dialogo clase="vd-modal" botonCerrar titulo={`⚠ Anular Venta ${venta.numero}`} ancho={520} onCerrar={onCerrar}>
       <div className="gs-seccion vd-bloque">
         Forma de pago original: <strong>{linea}</strong>
       </div>
@@ -292,7 +274,7 @@ export function DialogoAnular({ venta, onCerrar, onHecho }: { venta: Venta; onCe
         <button type="button" className="btn btn-secundario" onClick={onCerrar}>
           Cancelar
         </button>
-        <button type="button" className="btn btn-peligro" disabled={!motivo.trim() || trabajando} onClick={() => void confirmar()}>
+        <button type="button" className="btn btn-peligro" disabled={!motivo.trim() || anular.ocupada} onClick={() => void anular.ejecutar()}>
           Confirmar anulación
         </button>
       </div>
@@ -326,7 +308,7 @@ export function DialogoFormaPagoSri({
   onEmitir: () => void;
 }) {
   return (
-    <Dialogo titulo={`Forma de pago para el SRI - ${numero}`} ancho={480} onCerrar={onCancelar}>
+    <Dialogo clase="vd-modal" botonCerrar titulo={`Forma de pago para el SRI - ${numero}`} ancho={480} onCerrar={onCancelar}>
       <p>
         Esta venta tiene un monto a <strong>credito</strong>. El SRI requiere indicar con que metodo se cobrara ese monto. Aparecera en el RIDE de la factura.
       </p>

@@ -1,6 +1,6 @@
 // The quick information of a sale, opened from its row: customer, payment
 // and the state of its electronic invoice, with a way to its full detail.
-import type { VentaListada } from '../../api/ventas';
+import type { VentaListada } from '../../api/comandos.gen';
 import { insigniaEstado } from './PiezasVentas';
 import { etiquetaPago } from './reglasVentas';
 

@@ -1,13 +1,13 @@
 // The side panel of the sales screen: the credit notes of the day, the best
 // sellers and the products low in stock.
-import type { NotaCreditoFila, ProductoVendido, StockBajo } from '../../api/ventas';
+import type { NotaCredito, ProductoVendido, StockBajo } from '../../api/comandos.gen';
 import { dinero } from '../../components/formato';
 import { NotaLateral } from './NotasCredito';
 
 interface Props {
   esAdmin: boolean;
   rango: boolean;
-  ncsDia: NotaCreditoFila[];
+  ncsDia: NotaCredito[];
   masVendidos: ProductoVendido[];
   stockBajo: StockBajo[];
   onCambio: () => void;

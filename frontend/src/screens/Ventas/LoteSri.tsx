@@ -1,9 +1,11 @@
 // The batch of sales not yet authorised by the tax authority: the sales
 // notes of the period (and, on demand, the rejected ones), chosen and sent in
 // one batch of at most 50, with the result of each.
-import { useCallback, useEffect, useRef, useState } from 'react';
-import { emitirFacturasLote, listarVentasSinAutorizar, type ResultadoLoteSri, type VentaSinAutorizar } from '../../api/ventas';
-import { mensajeError } from '../../bridge';
+import { useEffect, useState } from 'react';
+import type { ResultadoLoteSri } from '../../api/comandos.gen';
+import { useComando } from '../../api/useComando';
+import { comando, mensajeError } from '../../bridge';
+import Dialogo from '../../components/Dialogo';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
@@ -14,27 +16,15 @@ export default function LoteSri({ desde, hasta, onTerminado }: { desde: string; 
   const { toastExito, toastError } = useToast();
   const { confirmar, dialogo } = useDialogos();
   const [rechazadas, setRechazadas] = useState(false);
-  const [lista, setLista] = useState<VentaSinAutorizar[] | null>(null);
   const [sel, setSel] = useState<number[]>([]);
   const [enviando, setEnviando] = useState(false);
   const [resultado, setResultado] = useState<ResultadoLoteSri | null>(null);
-  const vez = useRef(0);
 
-  const leer = useCallback(async () => {
-    const mia = ++vez.current;
-    setLista(null);
-    try {
-      const l = await listarVentasSinAutorizar(desde, hasta, rechazadas);
-      if (mia === vez.current) setLista(l);
-    } catch (e) {
-      setLista([]);
-      toastError(`Error: ${mensajeError(e)}`);
-    }
-    setSel([]);
-  }, [desde, hasta, rechazadas, toastError]);
-  useEffect(() => {
-    void leer();
-  }, [leer]);
+  const carga = useComando('listar_ventas_sin_autorizar', { fechaDesde: desde, fechaHasta: hasta, incluirRechazadas: rechazadas }, { avisoError: 'Error: ' });
+  // While a read is under way the list shows as loading; a failed read shows none.
+  const lista = carga.cargando ? null : carga.error !== null ? [] : (carga.datos ?? []);
+  // A new period or filter starts with nothing chosen.
+  useEffect(() => setSel([]), [desde, hasta, rechazadas]);
 
   const todas = lista !== null && lista.length > 0 && sel.length === lista.length;
   const alternarTodas = () => setSel(todas ? [] : (lista ?? []).map((v) => v.id));
@@ -50,12 +40,13 @@ export default function LoteSri({ desde, hasta, onTerminado }: { desde: string; 
     if (!si) return;
     setEnviando(true);
     try {
-      const r = await emitirFacturasLote(sel);
+      const r = await comando('emitir_facturas_lote_sri', { ventaIds: sel });
       setResultado(r);
+      setSel([]);
       const texto = `Lote terminado: ${r.exitosas} autorizadas, ${r.fallidas} rechazadas${r.pendientes > 0 ? `, ${r.pendientes} pendientes` : ''}`;
       if (r.exitosas > 0) toastExito(texto);
       else toastError(texto);
-      await leer();
+      carga.recargar();
       onTerminado();
       window.dispatchEvent(new CustomEvent('sri-factura-emitida'));
     } catch (e) {
@@ -142,42 +133,44 @@ export default function LoteSri({ desde, hasta, onTerminado }: { desde: string; 
         </>
       )}
       {resultado && (
-        <div className="modal-fondo" onClick={() => setResultado(null)}>
-          <div className="modal" role="dialog" aria-label="Resultado del lote SRI" style={{ width: 'min(600px, 100%)' }} onClick={(e) => e.stopPropagation()}>
-            <h2 className="modal-titulo">Resultado del lote SRI</h2>
-            <div className="vd-tarjetas">
-              <Cifra etiqueta="Total" valor={String(resultado.total)} />
-              <Cifra etiqueta="Autorizadas" valor={String(resultado.exitosas)} clase="gs-exito" />
-              <Cifra etiqueta="Pendientes" valor={String(resultado.pendientes)} clase="gs-advertencia" />
-              <Cifra etiqueta="Rechazadas" valor={String(resultado.fallidas)} clase="gs-peligro" />
-            </div>
-            <div style={{ maxHeight: 300, overflow: 'auto' }}>
-              <table className="gs-tabla">
-                <thead>
-                  <tr>
-                    <th>Número</th>
-                    <th>Resultado</th>
-                    <th>Mensaje</th>
-                  </tr>
-                </thead>
-                <tbody>
-                  {resultado.detalles.map((d, i) => (
-                    <tr key={i}>
-                      <td>{d.numero}</td>
-                      <td>{d.exito ? <span className="gs-insignia verde">✓ OK</span> : <span className="gs-insignia roja">✗ ERROR</span>}</td>
-                      <td>{d.mensaje}</td>
-                    </tr>
-                  ))}
-                </tbody>
-              </table>
-            </div>
-            <div className="modal-botones">
-              <button type="button" className="btn btn-primario" onClick={() => setResultado(null)}>
-                Cerrar
-              </button>
-            </div>
+        <Dialogo
+          titulo="Resultado del lote SRI"
+          onCerrar={() => setResultado(null)}
+          modal={false}
+          ancho={600}
+          botones={
+            <button type="button" className="btn btn-primario" onClick={() => setResultado(null)}>
+              Cerrar
+            </button>
+          }
+        >
+          <div className="vd-tarjetas">
+            <Cifra etiqueta="Total" valor={String(resultado.total)} />
+            <Cifra etiqueta="Autorizadas" valor={String(resultado.exitosas)} clase="gs-exito" />
+            <Cifra etiqueta="Pendientes" valor={String(resultado.pendientes)} clase="gs-advertencia" />
+            <Cifra etiqueta="Rechazadas" valor={String(resultado.fallidas)} clase="gs-peligro" />
           </div>
-        </div>
+          <div style={{ maxHeight: 300, overflow: 'auto' }}>
+            <table className="gs-tabla">
+              <thead>
+                <tr>
+                  <th>Número</th>
+                  <th>Resultado</th>
+                  <th>Mensaje</th>
+                </tr>
+              </thead>
+              <tbody>
+                {resultado.detalles.map((d, i) => (
+                  <tr key={i}>
+                    <td>{d.numero}</td>
+                    <td>{d.exito ? <span className="gs-insignia verde">✓ OK</span> : <span className="gs-insignia roja">✗ ERROR</span>}</td>
+                    <td>{d.mensaje}</td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          </div>
+        </Dialogo>
       )}
       {dialogo}
     </div>

@@ -3,7 +3,8 @@
 import { useEffect, useState } from 'react';
 import type { RetencionRecibida } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
-import { mensajeError, smartInvoke } from '../../bridge';
+import { comando, mensajeError } from '../../bridge';
+import Dialogo from '../../components/Dialogo';
 import { dinero, fechaLocalISO } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
@@ -96,7 +97,7 @@ export default function ModalRetenciones(props: {
     if (!comprobante.trim()) return toastError('Ingresa el número del comprobante de retención');
     if (!fecha) return toastError('Ingresa la fecha de emisión');
     try {
-      await smartInvoke('registrar_retencion', {
+      await comando('registrar_retencion', {
         ventaId,
         tipo,
         codigoSri: codigo,
@@ -124,7 +125,7 @@ export default function ModalRetenciones(props: {
     if (!(await confirmar({ titulo: 'Eliminar retención', mensaje: `¿Eliminar retención ${r.tipo} de $${Number(r.valor).toFixed(2)} (comp. ${r.numero_comprobante})?`, peligro: true })))
       return;
     try {
-      await smartInvoke('eliminar_retencion', { retencionId: r.id ?? 0 });
+      await comando('eliminar_retencion', { retencionId: r.id ?? 0 });
       toastExito('Retención eliminada');
       carga.recargar();
       onCambio();
@@ -134,131 +135,131 @@ export default function ModalRetenciones(props: {
   };
 
   return (
-    <div className="modal-fondo" onClick={onCerrar}>
-      <div className="modal vd-modal" role="dialog" aria-modal="true" aria-label="Retenciones recibidas" style={{ width: 'min(720px, 100%)', maxHeight: '90vh' }} onClick={(e) => e.stopPropagation()}>
-        <div className="modal-cabecera">
-          <h2 className="modal-titulo">📋 Retenciones recibidas — Factura {numero}</h2>
-          <button type="button" className="btn-x" aria-label="Cerrar" onClick={onCerrar}>
-            x
-          </button>
+    <Dialogo
+      titulo={<>📋 Retenciones recibidas — Factura {numero}</>}
+      etiqueta="Retenciones recibidas"
+      onCerrar={onCerrar}
+      botonCerrar
+      clase="vd-modal"
+      ancho={720}
+      estilo={{ maxHeight: '90vh' }}
+    >
+      <div className="vd-tarjetas">
+        <div className="vd-tarjeta">
+          <div className="gs-nota">Total factura</div>
+          <div className="gs-negrita">{dinero(total)}</div>
         </div>
-        <div className="vd-tarjetas">
-          <div className="vd-tarjeta">
-            <div className="gs-nota">Total factura</div>
-            <div className="gs-negrita">{dinero(total)}</div>
-          </div>
-          <div className="vd-tarjeta">
-            <div className="gs-nota">Cobrado</div>
-            <div className="gs-negrita gs-exito">{dinero(cobrado)}</div>
-          </div>
-          <div className="vd-tarjeta">
-            <div className="gs-nota">Retenido</div>
-            <div className="gs-negrita gs-advertencia">{dinero(retenido)}</div>
-          </div>
-          <div className="vd-tarjeta">
-            <div className="gs-nota">Saldo pendiente</div>
-            {cancelada ? <div className="gs-negrita gs-exito">✓ CANCELADA</div> : <div className={`gs-negrita ${saldo > 0 ? 'gs-peligro' : ''}`}>{dinero(saldo)}</div>}
-          </div>
+        <div className="vd-tarjeta">
+          <div className="gs-nota">Cobrado</div>
+          <div className="gs-negrita gs-exito">{dinero(cobrado)}</div>
         </div>
-        {lista === null ? (
-          <p className="gs-secundario">Cargando...</p>
-        ) : lista.length === 0 ? (
-          <p className="gs-secundario">Sin retenciones registradas todavía.</p>
-        ) : (
-          <>
-            <h4 className="vd-subtitulo">Retenciones aplicadas</h4>
-            <table className="gs-tabla">
-              <thead>
-                <tr>
-                  <th>Tipo</th>
-                  <th>Código</th>
-                  <th className="num">Base</th>
-                  <th className="num">%</th>
-                  <th className="num">Valor</th>
-                  <th>Comp.</th>
-                  <th>Fecha</th>
-                  <th />
-                </tr>
-              </thead>
-              <tbody>
-                {lista.map((r) => (
-                  <tr key={r.id}>
-                    <td>
-                      <span className={`gs-insignia ${r.tipo === 'RENTA' ? 'azul' : 'ambar'}`}>{r.tipo}</span>
-                    </td>
-                    <td>
-                      <code>{r.codigo_sri}</code>
-                    </td>
-                    <td className="num">{dinero(r.base_imponible)}</td>
-                    <td className="num">{r.porcentaje}%</td>
-                    <td className="num gs-negrita">{dinero(r.valor)}</td>
-                    <td>{r.numero_comprobante}</td>
-                    <td>{r.fecha_emision}</td>
-                    <td>
-                      <button type="button" className="btn btn-fantasma btn-pequeno" title="Eliminar retención" onClick={() => void eliminar(r)}>
-                        🗑
-                      </button>
-                    </td>
-                  </tr>
-                ))}
-              </tbody>
-            </table>
-          </>
-        )}
-        <div className="gs-seccion vd-bloque">
-          <h4>➕ Registrar nueva retención</h4>
-          <div className="gs-acciones">
-            <button type="button" className={`btn btn-pequeno ${tipo === 'IVA' ? 'btn-primario' : 'btn-secundario'}`} onClick={() => elegirTipo('IVA')}>
-              Retención de IVA (Tabla 21)
-            </button>
-            <button type="button" className={`btn btn-pequeno ${tipo === 'RENTA' ? 'btn-primario' : 'btn-secundario'}`} onClick={() => elegirTipo('RENTA')}>
-              Retención de Renta (Tabla 304)
-            </button>
-          </div>
-          <div className="gs-rejilla">
-            <label className="gs-campo">
-              <span>Código SRI *</span>
-              <select className="gs-select" value={codigo} onChange={(e) => elegirCodigo(e.target.value)}>
-                <option value="">— Selecciona código —</option>
-                {CODIGOS[tipo].map(([c, d, p]) => (
-                  <option key={c} value={c}>
-                    {c} · {d} {p > 0 ? `(${p}%)` : '(% variable)'}
-                  </option>
-                ))}
-              </select>
-            </label>
-            <label className="gs-campo">
-              <span>Base imponible *</span>
-              <input className="gs-input" type="number" step={0.01} min={0} value={base} onChange={(e) => setBase(e.target.value)} />
-              <span className="gs-nota">{tipo === 'RENTA' ? `Subtotal: ${dinero(subtotal)}` : `IVA: ${dinero(iva)}`}</span>
-            </label>
-            <label className="gs-campo">
-              <span>Porcentaje *</span>
-              <input className="gs-input" type="number" step={0.01} min={0} max={100} value={porcentaje} onChange={(e) => setPorcentaje(e.target.value)} />
-            </label>
-            <label className="gs-campo">
-              <span>Valor (auto)</span>
-              <input className="gs-input" readOnly value={valor.toFixed(2)} />
-            </label>
-            <label className="gs-campo">
-              <span>N° Comprobante *</span>
-              <input className="gs-input" placeholder="001-001-000000123" value={comprobante} onChange={(e) => setComprobante(e.target.value)} />
-            </label>
-            <label className="gs-campo">
-              <span>Fecha emisión *</span>
-              <input className="gs-input" type="date" value={fecha} onChange={(e) => setFecha(e.target.value)} />
-            </label>
-            <label className="gs-campo">
-              <span>Observación (opcional)</span>
-              <input className="gs-input" placeholder="..." value={observacion} onChange={(e) => setObservacion(e.target.value)} />
-            </label>
-          </div>
-          <button type="button" className="btn btn-primario" onClick={() => void registrar()}>
-            💾 Registrar retención
-          </button>
+        <div className="vd-tarjeta">
+          <div className="gs-nota">Retenido</div>
+          <div className="gs-negrita gs-advertencia">{dinero(retenido)}</div>
         </div>
-        {dialogo}
+        <div className="vd-tarjeta">
+          <div className="gs-nota">Saldo pendiente</div>
+          {cancelada ? <div className="gs-negrita gs-exito">✓ CANCELADA</div> : <div className={`gs-negrita ${saldo > 0 ? 'gs-peligro' : ''}`}>{dinero(saldo)}</div>}
+        </div>
       </div>
-    </div>
+      {lista === null ? (
+        <p className="gs-secundario">Cargando...</p>
+      ) : lista.length === 0 ? (
+        <p className="gs-secundario">Sin retenciones registradas todavía.</p>
+      ) : (
+        <>
+          <h4 className="vd-subtitulo">Retenciones aplicadas</h4>
+          <table className="gs-tabla">
+            <thead>
+              <tr>
+                <th>Tipo</th>
+                <th>Código</th>
+                <th className="num">Base</th>
+                <th className="num">%</th>
+                <th className="num">Valor</th>
+                <th>Comp.</th>
+                <th>Fecha</th>
+                <th />
+              </tr>
+            </thead>
+            <tbody>
+              {lista.map((r) => (
+                <tr key={r.id}>
+                  <td>
+                    <span className={`gs-insignia ${r.tipo === 'RENTA' ? 'azul' : 'ambar'}`}>{r.tipo}</span>
+                  </td>
+                  <td>
+                    <code>{r.codigo_sri}</code>
+                  </td>
+                  <td className="num">{dinero(r.base_imponible)}</td>
+                  <td className="num">{r.porcentaje}%</td>
+                  <td className="num gs-negrita">{dinero(r.valor)}</td>
+                  <td>{r.numero_comprobante}</td>
+                  <td>{r.fecha_emision}</td>
+                  <td>
+                    <button type="button" className="btn btn-fantasma btn-pequeno" title="Eliminar retención" onClick={() => void eliminar(r)}>
+                      🗑
+                    </button>
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </>
+      )}
+      <div className="gs-seccion vd-bloque">
+        <h4>➕ Registrar nueva retención</h4>
+        <div className="gs-acciones">
+          <button type="button" className={`btn btn-pequeno ${tipo === 'IVA' ? 'btn-primario' : 'btn-secundario'}`} onClick={() => elegirTipo('IVA')}>
+            Retención de IVA (Tabla 21)
+          </button>
+          <button type="button" className={`btn btn-pequeno ${tipo === 'RENTA' ? 'btn-primario' : 'btn-secundario'}`} onClick={() => elegirTipo('RENTA')}>
+            Retención de Renta (Tabla 304)
+          </button>
+        </div>
+        <div className="gs-rejilla">
+          <label className="gs-campo">
+            <span>Código SRI *</span>
+            <select className="gs-select" value={codigo} onChange={(e) => elegirCodigo(e.target.value)}>
+              <option value="">— Selecciona código —</option>
+              {CODIGOS[tipo].map(([c, d, p]) => (
+                <option key={c} value={c}>
+                  {c} · {d} {p > 0 ? `(${p}%)` : '(% variable)'}
+                </option>
+              ))}
+            </select>
+          </label>
+          <label className="gs-campo">
+            <span>Base imponible *</span>
+            <input className="gs-input" type="number" step={0.01} min={0} value={base} onChange={(e) => setBase(e.target.value)} />
+            <span className="gs-nota">{tipo === 'RENTA' ? `Subtotal: ${dinero(subtotal)}` : `IVA: ${dinero(iva)}`}</span>
+          </label>
+          <label className="gs-campo">
+            <span>Porcentaje *</span>
+            <input className="gs-input" type="number" step={0.01} min={0} max={100} value={porcentaje} onChange={(e) => setPorcentaje(e.target.value)} />
+          </label>
+          <label className="gs-campo">
+            <span>Valor (auto)</span>
+            <input className="gs-input" readOnly value={valor.toFixed(2)} />
+          </label>
+          <label className="gs-campo">
+            <span>N° Comprobante *</span>
+            <input className="gs-input" placeholder="001-001-000000123" value={comprobante} onChange={(e) => setComprobante(e.target.value)} />
+          </label>
+          <label className="gs-campo">
+            <span>Fecha emisión *</span>
+            <input className="gs-input" type="date" value={fecha} onChange={(e) => setFecha(e.target.value)} />
+          </label>
+          <label className="gs-campo">
+            <span>Observación (opcional)</span>
+            <input className="gs-input" placeholder="..." value={observacion} onChange={(e) => setObservacion(e.target.value)} />
+          </label>
+        </div>
+        <button type="button" className="btn btn-primario" onClick={() => void registrar()}>
+          💾 Registrar retención
+        </button>
+      </div>
+      {dialogo}
+    </Dialogo>
   );
 }

@@ -1,8 +1,8 @@
 // The credit notes of the sales screen: one note of the side list, and the
 // credit-note tab with its filter by state, retries, RIDE and XML.
 import { useCallback, useEffect, useState } from 'react';
-import { emitirNotaCreditoSri, generarRideNcPdf, listarNotasCredito, type NotaCreditoFila } from '../../api/ventas';
-import { mensajeError } from '../../bridge';
+import type { NotaCredito, NotaCreditoResumen } from '../../api/comandos.gen';
+import { comando, comandoLocal, mensajeError } from '../../bridge';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { descargarXmlNc } from './VisorNotaCredito';
@@ -11,14 +11,14 @@ import { sumaTotales } from './reglasVentas';
 import { listaO } from './useVentasDia';
 
 // One credit note of the side list, with its retry and RIDE.
-export function NotaLateral({ n, onCambio }: { n: NotaCreditoFila; onCambio: () => void }) {
+export function NotaLateral({ n, onCambio }: { n: NotaCredito; onCambio: () => void }) {
   const { toastExito, toastError, toastWarning } = useToast();
   const [enviando, setEnviando] = useState(false);
   const estado = (n.estado_sri ?? '').toUpperCase();
   const sri = async () => {
     setEnviando(true);
     try {
-      const r = await emitirNotaCreditoSri(n.id);
+      const r = await comando('emitir_nota_credito_sri', { ncId: n.id });
       if (r?.exito) toastExito('NC autorizada por el SRI');
       else toastWarning(`SRI NC: ${r?.mensaje ?? ''}`);
       onCambio();
@@ -30,7 +30,7 @@ export function NotaLateral({ n, onCambio }: { n: NotaCreditoFila; onCambio: () 
   };
   const rideNc = async () => {
     try {
-      await generarRideNcPdf(n.id);
+      await comandoLocal('generar_ride_nc_pdf', { ncId: n.id });
       toastExito('RIDE NC abierto');
     } catch (e) {
       toastError(`Error RIDE NC: ${mensajeError(e)}`);
@@ -79,21 +79,21 @@ export function PestanaNotasCredito({
   const toasts = useToast();
   const { toastExito, toastError, toastWarning } = toasts;
   const [estado, setEstado] = useState('');
-  const [lista, setLista] = useState<NotaCreditoFila[]>([]);
+  const [lista, setLista] = useState<NotaCreditoResumen[]>([]);
   const [enviando, setEnviando] = useState<number | null>(null);
 
   const leer = useCallback(async () => {
     if (!activa) return;
-    setLista(await listaO(listarNotasCredito(desde, hasta, estado || null)));
+    setLista(await listaO(comando('listar_notas_credito', { fechaDesde: desde, fechaHasta: hasta, estado: estado || null })));
   }, [activa, desde, hasta, estado]);
   useEffect(() => {
     void leer();
   }, [leer]);
 
-  const sri = async (n: NotaCreditoFila) => {
+  const sri = async (n: NotaCreditoResumen) => {
     setEnviando(n.id);
     try {
-      const r = await emitirNotaCreditoSri(n.id);
+      const r = await comando('emitir_nota_credito_sri', { ncId: n.id });
       if (r?.exito) toastExito('NC autorizada por el SRI');
       else toastWarning(`SRI NC: ${r?.mensaje ?? ''}`);
       await leer().catch(() => {});
@@ -103,9 +103,9 @@ export function PestanaNotasCredito({
       setEnviando(null);
     }
   };
-  const pdf = async (n: NotaCreditoFila) => {
+  const pdf = async (n: NotaCreditoResumen) => {
     try {
-      await generarRideNcPdf(n.id);
+      await comandoLocal('generar_ride_nc_pdf', { ncId: n.id });
       toastExito('PDF abierto');
     } catch (e) {
       toastError(`Error PDF: ${mensajeError(e)}`);

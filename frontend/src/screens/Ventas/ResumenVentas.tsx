@@ -1,6 +1,6 @@
 // The summary of the sales on view: the figure cards and, for an
 // administrator, the charts of sales per day, best sellers and payment methods.
-import type { ProductoVendido, ResumenDiario, ResumenPeriodo, VentasDelDia } from '../../api/ventas';
+import type { ProductoVendido, ResumenDiario, ResumenPeriodo, VentasDelDia } from '../../api/comandos.gen';
 import { dinero } from '../../components/formato';
 import { GraficoAnillo, GraficoBarrasH, GraficoSerie } from '../../components/Graficos';
 import { Cifra } from './PiezasVentas';

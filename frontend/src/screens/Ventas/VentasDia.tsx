@@ -7,7 +7,7 @@
 // columns, summary, side panel and tabs in their own files; this file puts
 // them together.
 import { useMemo, useState } from 'react';
-import type { Venta } from '../../api/ventas';
+import type { Venta } from '../../api/comandos.gen';
 import { useSesion } from '../../app/sesion';
 import '../../components/gestion.css';
 import SelectorPeriodo from '../../components/SelectorPeriodo';

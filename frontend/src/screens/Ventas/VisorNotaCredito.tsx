@@ -1,14 +1,8 @@
 // The viewer of a credit note: its lines, motive and refund, with its
 // retry, RIDE, ticket and signed XML.
-import { useEffect, useState } from 'react';
-import {
-  generarRideNcPdf,
-  imprimirTicketNc,
-  obtenerNotaCredito,
-  obtenerXmlFirmadoNc,
-  type NotaCreditoDetalle,
-} from '../../api/ventas';
-import { mensajeError } from '../../bridge';
+import { useState } from 'react';
+import { useComando } from '../../api/useComando';
+import { comando, comandoLocal, mensajeError } from '../../bridge';
 import { descargarArchivo } from '../../components/archivos';
 import Dialogo from '../../components/Dialogo';
 import { dinero } from '../../components/formato';
@@ -17,22 +11,16 @@ import { nombreSeguro } from './reglasVentas';
 
 export default function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onCerrar: () => void }) {
   const { toastExito, toastError } = useToast();
-  const [nc, setNc] = useState<NotaCreditoDetalle | null>(null);
-  const [fallo, setFallo] = useState(false);
+  // The note's header and its lines, as the back end answers them.
+  const carga = useComando('obtener_nota_credito', { ncId }, { avisoError: 'Error cargando NC: ' });
+  const datos = carga.datos;
+  const fallo = carga.error !== null;
   const [ocupado, setOcupado] = useState<'' | 'ticket' | 'pdf'>('');
-
-  useEffect(() => {
-    obtenerNotaCredito(ncId).then(setNc, (e) => {
-      toastError(`Error cargando NC: ${mensajeError(e)}`);
-      setFallo(true);
-    });
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [ncId]);
 
   const ticket = async () => {
     setOcupado('ticket');
     try {
-      toastExito(String(await imprimirTicketNc(ncId)));
+      toastExito(String(await comandoLocal('imprimir_ticket_nc', { ncId })));
     } catch (e) {
       toastError(`Error imprimiendo ticket: ${mensajeError(e)}`);
     } finally {
@@ -42,7 +30,7 @@ export default function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onC
   const pdf = async () => {
     setOcupado('pdf');
     try {
-      await generarRideNcPdf(ncId);
+      await comandoLocal('generar_ride_nc_pdf', { ncId });
       toastExito('PDF abierto');
     } catch (e) {
       toastError(`Error generando PDF: ${mensajeError(e)}`);
@@ -53,7 +41,7 @@ export default function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onC
 
   if (fallo)
     return (
-      <Dialogo titulo="Nota de Crédito" ancho={720} onCerrar={onCerrar}>
+      <Dialogo clase="vd-modal" botonCerrar titulo="Nota de Crédito" ancho={720} onCerrar={onCerrar}>
         <p>
           No se pudo cargar la NC.{' '}
           <button type="button" className="btn btn-secundario btn-pequeno" onClick={onCerrar}>
@@ -62,19 +50,20 @@ export default function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onC
         </p>
       </Dialogo>
     );
-  if (!nc)
+  if (!datos)
     return (
-      <Dialogo titulo="Nota de Crédito" ancho={720} onCerrar={onCerrar}>
+      <Dialogo clase="vd-modal" botonCerrar titulo="Nota de Crédito" ancho={720} onCerrar={onCerrar}>
         <p className="gs-secundario">Cargando detalle...</p>
       </Dialogo>
     );
+  const nc = datos.header;
   const estado = (nc.estado_sri ?? '').toUpperCase();
   const ef = Number(nc.monto_efectivo_devuelto ?? 0);
   const tr = Number(nc.monto_transfer_devuelto ?? 0);
   const cr = Number(nc.monto_credito_devuelto ?? 0);
-  const lineas = nc.items ?? nc.detalles ?? [];
+  const lineas = datos.items;
   return (
-    <Dialogo titulo={`📄 Nota de Crédito ${nc.numero_factura_nc || nc.numero}`} ancho={720} onCerrar={onCerrar}>
+    <Dialogo clase="vd-modal" botonCerrar titulo={`📄 Nota de Crédito ${nc.numero_factura_nc || nc.numero}`} ancho={720} onCerrar={onCerrar}>
       <p className="gs-secundario">
         {nc.fecha} · Por {nc.usuario || '—'}{' '}
         {estado === 'AUTORIZADA' ? (
@@ -190,7 +179,7 @@ export default function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onC
 // Saves a credit note's own signed XML.
 export async function descargarXmlNc(nc: { id: number; numero: string; numero_factura_nc?: string | null }, toast: ReturnType<typeof useToast>) {
   try {
-    const xml = await obtenerXmlFirmadoNc(nc.id);
+    const xml = await comando('obtener_xml_firmado_nc', { ncId: nc.id });
     descargarArchivo(`nc-${nombreSeguro(nc.numero_factura_nc || nc.numero)}.xml`, xml, 'application/xml');
     toast.toastExito('XML guardado');
   } catch (e) {

@@ -2,7 +2,7 @@
 // date over a range), document type with its authorisation, payment, total,
 // and the actions a sale allows in its state.
 import type { MouseEvent } from 'react';
-import type { NotaCreditoFila, Venta, VentaListada } from '../../api/ventas';
+import type { NotaCredito, Venta, VentaListada } from '../../api/comandos.gen';
 import { dinero, horaDe } from '../../components/formato';
 import type { ColumnaVirtual } from '../../components/TablaVirtual';
 import { diaMes } from './PiezasVentas';
@@ -20,7 +20,7 @@ interface Opciones {
   facturacion: boolean;
   usarPdf: boolean;
   puedeNc: boolean;
-  ncsDia: NotaCreditoFila[];
+  ncsDia: NotaCredito[];
   expandida: number | null;
   // The quick information of a sale opens, or closes when it is the one open.
   onExpandir: (id: number | null) => void;

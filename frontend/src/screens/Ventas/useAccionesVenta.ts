@@ -2,17 +2,8 @@
 // (asking first for a sales note, and for the tax authority's payment code of
 // a sale on credit or mixed), its XML, RIDE and e-mail, and a reprint.
 import { useState } from 'react';
-import {
-  emitirFacturaSri,
-  enviarNotificacionSri,
-  imprimirRide,
-  imprimirTicket,
-  imprimirTicketPdf,
-  obtenerXmlFirmado,
-  procesarEmailsPendientes,
-  type Venta,
-} from '../../api/ventas';
-import { mensajeError } from '../../bridge';
+import type { Venta } from '../../api/comandos.gen';
+import { comando, comandoLocal, mensajeError } from '../../bridge';
 import { descargarArchivo } from '../../components/archivos';
 import type { useDialogos } from '../../components/useDialogos';
 import { nombreSeguro } from './reglasVentas';
@@ -40,7 +31,7 @@ export function useAccionesVenta({ usarPdf, cargar, releerFilas, confirmar, preg
   const emitir = async (v: Venta, codigo?: string) => {
     setOcupada(v.id ?? null);
     try {
-      const r = await emitirFacturaSri(idDe(v), codigo);
+      const r = await comando('emitir_factura_sri', codigo ? { ventaId: idDe(v), formaPagoCreditoSri: codigo } : { ventaId: idDe(v) });
       if (r.exito) {
         toastExito('Factura autorizada por el SRI');
         window.dispatchEvent(new CustomEvent('sri-factura-emitida'));
@@ -71,7 +62,7 @@ export function useAccionesVenta({ usarPdf, cargar, releerFilas, confirmar, preg
 
   const descargarXml = async (v: Venta) => {
     try {
-      const xml = await obtenerXmlFirmado(idDe(v));
+      const xml = await comando('obtener_xml_firmado', { ventaId: idDe(v) });
       descargarArchivo(`factura-${nombreSeguro(v.numero_factura || v.numero)}.xml`, xml, 'application/xml');
       toastExito('XML guardado');
     } catch (e) {
@@ -80,7 +71,7 @@ export function useAccionesVenta({ usarPdf, cargar, releerFilas, confirmar, preg
   };
   const ride = async (v: Venta) => {
     try {
-      await imprimirRide(idDe(v));
+      await comandoLocal('imprimir_ride', { ventaId: idDe(v) });
       toastExito('RIDE abierto');
     } catch (e) {
       toastError(`Error RIDE: ${mensajeError(e)}`);
@@ -90,7 +81,7 @@ export function useAccionesVenta({ usarPdf, cargar, releerFilas, confirmar, preg
     setOcupada(v.id ?? null);
     let enviado = false;
     try {
-      await procesarEmailsPendientes();
+      await comando('procesar_emails_pendientes');
       const lista = await releerFilas();
       enviado = lista.find((x) => x.id === v.id)?.email_enviado === 1;
     } catch {
@@ -105,7 +96,7 @@ export function useAccionesVenta({ usarPdf, cargar, releerFilas, confirmar, preg
     const correo = await preguntar('Enviar factura por email', `Factura ${v.numero_factura || v.numero}: correo del cliente`);
     if (!correo) return;
     try {
-      await enviarNotificacionSri(idDe(v), correo.trim());
+      await comando('enviar_notificacion_sri', { ventaId: idDe(v), email: correo.trim() });
       toastExito(`Email enviado a ${correo.trim()}`);
       void cargar();
     } catch (e) {
@@ -117,10 +108,10 @@ export function useAccionesVenta({ usarPdf, cargar, releerFilas, confirmar, preg
   const reimprimir = async (v: Venta) => {
     try {
       if (usarPdf) {
-        await imprimirTicketPdf(idDe(v));
+        await comandoLocal('imprimir_ticket_pdf', { ventaId: idDe(v) });
         toastExito('Ticket PDF generado');
       } else {
-        await imprimirTicket(idDe(v));
+        await comandoLocal('imprimir_ticket', { ventaId: idDe(v) });
         toastExito('Ticket impreso');
       }
     } catch (e) {

@@ -4,28 +4,10 @@
 // back and after a sale.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { recargarConfig } from '../../api/config';
+import type { NotaCredito, ProductoVendido, ResumenDiario, ResumenPeriodo, StockBajo, VentaListada, VentasDelDia } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
-import {
-  alertasStockBajo,
-  listarNotasCreditoDia,
-  listarNotasCreditoSesion,
-  listarVentasDia,
-  listarVentasPeriodo,
-  listarVentasSesionCaja,
-  productosMasVendidos,
-  resumenDiario,
-  resumenPeriodo,
-  resumenSesionCaja,
-  ventasPorDia,
-  type NotaCreditoFila,
-  type ProductoVendido,
-  type ResumenDiario,
-  type ResumenPeriodo,
-  type StockBajo,
-  type VentaListada,
-  type VentasDelDia,
-} from '../../api/ventas';
 import { useRefrescarAlActivar } from '../../app/tabs';
+import { comando } from '../../bridge';
 import { fechaLocalISO } from '../../components/formato';
 
 // A list whose read failed shows empty.
@@ -47,11 +29,10 @@ export function useVentasDia(esAdmin: boolean) {
   const [periodo, setPeriodo] = useState<ResumenPeriodo | null>(null);
   const [masVendidos, setMasVendidos] = useState<ProductoVendido[]>([]);
   const [stockBajo, setStockBajo] = useState<StockBajo[]>([]);
-  const [ncsDia, setNcsDia] = useState<NotaCreditoFila[]>([]);
+  const [ncsDia, setNcsDia] = useState<NotaCredito[]>([]);
   const [porDia, setPorDia] = useState<VentasDelDia[]>([]);
   // The open session, for the filter of its own sales.
   const cajaId = useComando('obtener_caja_abierta').datos?.id ?? null;
-
 
   // Only the latest load reaches the screen: changing both dates starts two.
   const vuelta = useRef(0);
@@ -60,8 +41,8 @@ export function useVentasDia(esAdmin: boolean) {
     const vigente = () => mia === vuelta.current;
     if (!esAdmin) {
       try {
-        const [v, r] = await Promise.all([listarVentasSesionCaja(), resumenSesionCaja()]);
-        const n = await listaO(listarNotasCreditoSesion());
+        const [v, r] = await Promise.all([comando('listar_ventas_sesion_caja'), comando('resumen_sesion_caja')]);
+        const n = await listaO(comando('listar_notas_credito_sesion_caja'));
         if (!vigente()) return;
         setFilas(v);
         setResumen(r);
@@ -78,12 +59,12 @@ export function useVentasDia(esAdmin: boolean) {
     try {
       if (rango) {
         const [v, p, top, bajo, n, dias] = await Promise.all([
-          listarVentasPeriodo(desde, hasta),
-          resumenPeriodo(desde, hasta),
-          productosMasVendidos(desde, hasta, 10),
-          alertasStockBajo(),
-          listaO(listarNotasCreditoDia(desde)),
-          listaO(ventasPorDia(desde, hasta)),
+          comando('listar_ventas_periodo', { fechaInicio: desde, fechaFin: hasta }),
+          comando('resumen_periodo', { fechaInicio: desde, fechaFin: hasta }),
+          comando('productos_mas_vendidos_reporte', { fechaInicio: desde, fechaFin: hasta, limite: 10 }),
+          comando('alertas_stock_bajo'),
+          listaO(comando('listar_notas_credito_dia', { fecha: desde })),
+          listaO(comando('ventas_por_dia', { fechaInicio: desde, fechaFin: hasta })),
         ]);
         if (!vigente()) return;
         setFilas(v);
@@ -95,11 +76,11 @@ export function useVentasDia(esAdmin: boolean) {
         setPorDia(dias);
       } else {
         const [v, r, top, bajo, n] = await Promise.all([
-          listarVentasDia(desde),
-          resumenDiario(desde),
-          productosMasVendidos(desde, desde, 10),
-          alertasStockBajo(),
-          listaO(listarNotasCreditoDia(desde)),
+          comando('listar_ventas_dia', { fecha: desde }),
+          comando('resumen_diario', { fecha: desde }),
+          comando('productos_mas_vendidos_reporte', { fechaInicio: desde, fechaFin: desde, limite: 10 }),
+          comando('alertas_stock_bajo'),
+          listaO(comando('listar_notas_credito_dia', { fecha: desde })),
         ]);
         if (!vigente()) return;
         setFilas(v);
@@ -130,7 +111,11 @@ export function useVentasDia(esAdmin: boolean) {
 
   // The rows as they are now, after an e-mail went out, without reading the rest.
   const releerFilas = async () => {
-    const lista = rango ? await listarVentasPeriodo(desde, hasta) : esAdmin ? await listarVentasDia(desde) : await listarVentasSesionCaja();
+    const lista = rango
+      ? await comando('listar_ventas_periodo', { fechaInicio: desde, fechaFin: hasta })
+      : esAdmin
+        ? await comando('listar_ventas_dia', { fecha: desde })
+        : await comando('listar_ventas_sesion_caja');
     setFilas(lista);
     return lista;
   };

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { iniciarSesion, obtenerSesionActual } from './sesion';
+import { iniciarSesion, obtenerSesionActual } from './usuarios';
 
 afterEach(() => vi.unstubAllGlobals());
 

@@ -1,0 +1,133 @@
+// Refuses two ways of going around the generated command client:
+//  - a type assertion (`x as T`, `<T>x`) on what a command call answers: the
+//    generated map already types every reply, so an assertion only hides a
+//    mismatch the type check would have caught;
+//  - an interface, type, class or enum of the page named like a record that
+//    comandos.gen.ts exports: a hand copy drifts from the back end's record.
+// The one assertion allowed is `as const`. Runs before the type check in
+// `npm run build` and `npm run typecheck`; it only parses, so it is quick.
+import { readFileSync, readdirSync, statSync } from 'node:fs';
+import { join, relative, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import ts from 'typescript';
+
+// The functions whose value is a command's reply.
+export const LLAMADAS_DE_COMANDO = new Set(['comando', 'comandoLocal', 'smartInvoke', 'invokeLocal', 'useComando']);
+
+// The names of every declaration comandos.gen.ts exports.
+export function nombresGenerados(textoGen) {
+  const sf = ts.createSourceFile('comandos.gen.ts', textoGen, ts.ScriptTarget.Latest, false, ts.ScriptKind.TS);
+  const nombres = new Set();
+  for (const st of sf.statements) {
+    const exportado = ts.getModifiers?.(st)?.some((m) => m.kind === ts.SyntaxKind.ExportKeyword);
+    if (!exportado) continue;
+    if (ts.isVariableStatement(st)) {
+      for (const d of st.declarationList.declarations) if (ts.isIdentifier(d.name)) nombres.add(d.name.text);
+    } else if (st.name && ts.isIdentifier(st.name)) {
+      nombres.add(st.name.text);
+    }
+  }
+  return nombres;
+}
+
+function nombreLlamado(expr) {
+  if (ts.isIdentifier(expr)) return expr.text;
+  if (ts.isPropertyAccessExpression(expr)) return expr.name.text;
+  return null;
+}
+
+// Whether `expr` is, or directly carries, a command's reply: the call itself,
+// awaited, in parentheses, a `!`, the left side of `??`/`||`, a property of
+// the reply (`useComando(...).datos`), or an assertion already applied to it.
+function esRespuestaDeComando(expr) {
+  for (;;) {
+    if (ts.isParenthesizedExpression(expr) || ts.isAwaitExpression(expr) || ts.isNonNullExpression(expr)) {
+      expr = expr.expression;
+    } else if (ts.isAsExpression(expr) || ts.isTypeAssertionExpression(expr) || ts.isSatisfiesExpression(expr)) {
+      expr = expr.expression;
+    } else if (ts.isPropertyAccessExpression(expr) || ts.isElementAccessExpression(expr)) {
+      expr = expr.expression;
+    } else if (ts.isBinaryExpression(expr)) {
+      const op = expr.operatorToken.kind;
+      if (op !== ts.SyntaxKind.QuestionQuestionToken && op !== ts.SyntaxKind.BarBarToken) return false;
+      expr = expr.left;
+    } else if (ts.isCallExpression(expr)) {
+      const n = nombreLlamado(expr.expression);
+      if (n !== null && LLAMADAS_DE_COMANDO.has(n)) return true;
+      // A method called on the reply (`.then`, `.map`) makes a new value.
+      return false;
+    } else {
+      return false;
+    }
+  }
+}
+
+function esAsConst(nodo) {
+  const t = nodo.type;
+  return ts.isTypeReferenceNode(t) && ts.isIdentifier(t.typeName) && t.typeName.text === 'const';
+}
+
+// The faults of one file, as "file:line: text" lines.
+export function revisarArchivo(nombre, texto, generados) {
+  const kind = nombre.endsWith('.tsx') ? ts.ScriptKind.TSX : ts.ScriptKind.TS;
+  const sf = ts.createSourceFile(nombre, texto, ts.ScriptTarget.Latest, true, kind);
+  const faltas = [];
+  const falta = (nodo, msg) => {
+    const { line } = sf.getLineAndCharacterOfPosition(nodo.getStart(sf));
+    faltas.push(`${nombre}:${line + 1}: ${msg}`);
+  };
+  const esAsercion = (n) => ts.isAsExpression(n) || ts.isTypeAssertionExpression(n);
+  // `x as unknown as T` is one fault, told at the outer assertion.
+  const dentroDeOtra = (n) => {
+    let p = n.parent;
+    while (p && ts.isParenthesizedExpression(p)) p = p.parent;
+    return p !== undefined && esAsercion(p);
+  };
+  const visitar = (nodo) => {
+    if (esAsercion(nodo) && !esAsConst(nodo) && !dentroDeOtra(nodo) && esRespuestaDeComando(nodo.expression)) {
+      falta(nodo, `aserción de tipo sobre la respuesta de un comando (${nodo.type.getText(sf)}); use el tipo que da el cliente generado`);
+    }
+    if (
+      (ts.isInterfaceDeclaration(nodo) || ts.isTypeAliasDeclaration(nodo) || ts.isClassDeclaration(nodo) || ts.isEnumDeclaration(nodo)) &&
+      nodo.name &&
+      generados.has(nodo.name.text)
+    ) {
+      falta(nodo, `'${nodo.name.text}' repite un tipo de comandos.gen.ts; importe el generado`);
+    }
+    ts.forEachChild(nodo, visitar);
+  };
+  visitar(sf);
+  return faltas;
+}
+
+function archivosFuente(dir) {
+  const out = [];
+  for (const e of readdirSync(dir)) {
+    const p = join(dir, e);
+    if (statSync(p).isDirectory()) out.push(...archivosFuente(p));
+    else if (/\.tsx?$/.test(e) && !e.endsWith('.d.ts')) out.push(p);
+  }
+  return out;
+}
+
+// Checks every source file under `src`; answers the faults found.
+export function revisarFuentes(src) {
+  const gen = join(src, 'api', 'comandos.gen.ts');
+  const generados = nombresGenerados(readFileSync(gen, 'utf8'));
+  const faltas = [];
+  for (const f of archivosFuente(src)) {
+    if (resolve(f) === resolve(gen)) continue;
+    faltas.push(...revisarArchivo(relative(process.cwd(), f), readFileSync(f, 'utf8'), generados));
+  }
+  return faltas;
+}
+
+if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  const src = resolve(fileURLToPath(import.meta.url), '..', '..', 'src');
+  const faltas = revisarFuentes(src);
+  for (const f of faltas) console.error(f);
+  if (faltas.length > 0) {
+    console.error(`${faltas.length} uso(s) del cliente de comandos fuera de regla.`);
+    process.exit(1);
+  }
+}

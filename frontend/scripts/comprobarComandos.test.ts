@@ -1,0 +1,61 @@
+import { describe, expect, it } from 'vitest';
+// @ts-expect-error: a plain Node script without type declarations
+import { nombresGenerados, revisarArchivo } from './comprobarComandos.mjs';
+
+const GEN = `
+export type SinArgs = Record<string, never>;
+export interface Cliente { id: number; nombre: string }
+export interface Comandos { listar_clientes: { args: SinArgs; result: Cliente[] } }
+export const COMANDOS_DE_RED: ReadonlySet<string> = new Set();
+`;
+const generados: Set<string> = nombresGenerados(GEN);
+const revisar = (texto: string, archivo = 'src/screens/X/X.tsx'): string[] => revisarArchivo(archivo, texto, generados);
+
+describe('comprobación del cliente de comandos', () => {
+  it('lee los nombres que exporta el archivo generado', () => {
+    expect([...generados].sort()).toEqual(['COMANDOS_DE_RED', 'Cliente', 'Comandos', 'SinArgs']);
+  });
+
+  it.each([
+    ['la llamada', `const l = comando('listar_clientes') as Promise<X[]>;`],
+    ['la respuesta esperada', `const l = (await comando('listar_clientes')) as X[];`],
+    ['con valor por defecto', `const l = ((await comando('listar_clientes')) ?? []) as X[];`],
+    ['pasando por unknown', `const l = (await comandoLocal('listar_clientes')) as unknown as X[];`],
+    ['con no nulo', `const l = (await comando('listar_clientes'))! as X[];`],
+    ['un campo de la respuesta', `const n = (await comando('obtener_x', { id })).total as number;`],
+    ['los datos del hook', `const d = useComando('listar_clientes').datos as X[];`],
+    ['con la sintaxis de ángulos', `const l = <X[]>(await comando('listar_clientes'));`, 'src/a.ts'],
+  ])('rechaza una aserción sobre %s', (_caso, codigo, archivo = 'src/screens/X/X.tsx') => {
+    const faltas = revisar(`async function f() {\n  ${codigo}\n}\n`, archivo);
+    expect(faltas).toHaveLength(1);
+    expect(faltas[0]).toMatch(/^src\/.*:2: aserción de tipo sobre la respuesta de un comando/);
+  });
+
+  it.each([
+    ['as const', `const modos = ['a', 'b'] as const; const r = (await comando('x')) as const;`],
+    ['una aserción ajena a los comandos', `const t = e.target as HTMLElement;`],
+    ['la respuesta transformada antes', `const n = (await comando('x')).map((c) => c.id) as number[];`],
+    ['una llamada a otra función', `const r = (await leer('x')) as X;`],
+  ])('acepta %s', (_caso, codigo) => {
+    expect(revisar(`async function f() {\n  ${codigo}\n}\n`)).toEqual([]);
+  });
+
+  it.each([
+    ['una interfaz', 'interface Cliente { id: number }'],
+    ['un tipo', 'export type Cliente = { id: number };'],
+    ['una clase', 'class Cliente {}'],
+  ])('rechaza %s con el nombre de un registro generado', (_caso, codigo) => {
+    const faltas = revisar(`${codigo}\n`);
+    expect(faltas).toEqual([`src/screens/X/X.tsx:1: 'Cliente' repite un tipo de comandos.gen.ts; importe el generado`]);
+  });
+
+  it('acepta tipos propios, derivados y reexportados', () => {
+    const codigo = [
+      "import type { Cliente } from '../../api/comandos.gen';",
+      "export type { Cliente } from '../../api/comandos.gen';",
+      'export type ClienteGuardado = Cliente & { id: number };',
+      'interface Fila { cliente: Cliente; abierta: boolean }',
+    ].join('\n');
+    expect(revisar(codigo)).toEqual([]);
+  });
+});

@@ -1,4 +1,0 @@
-// Backups: always this machine's.
-import { invokeLocal } from '../bridge';
-
-export const obtenerRutaDb = () => invokeLocal('obtener_ruta_db');
