@@ -4,6 +4,7 @@
 // or a misread reply fails the type check. Only what is not a command type is
 // written here.
 import type { ActualizacionDisponible, Comandos as ComandosDeclarados, CuentaBanco, SesionConPermisos, SinArgs } from './comandos.gen';
+import type { ComandosReportesPlaneados } from './reportesPlaneados';
 
 export type { ActualizacionDisponible, CuentaBanco, SinArgs };
 
@@ -29,7 +30,7 @@ interface ComandosPlaneados {
   contar_cola_offline: { args: SinArgs; result: number };
 }
 
-export interface Comandos extends ComandosDeclarados, ComandosPlaneados {}
+export interface Comandos extends ComandosDeclarados, ComandosPlaneados, ComandosReportesPlaneados {}
 
 export type NombreComando = keyof Comandos;
 export type ArgsDe<K extends NombreComando> = Comandos[K]['args'];
