@@ -5,8 +5,8 @@ import { useEffect, useState } from 'react';
 import { estaConstruido, invocarSinDeclarar, type ComandoSinDeclarar } from '../../api/sinDeclarar';
 import { mensajeError } from '../../bridge';
 import { useToast } from '../../components/Toast';
-import { CifraReporte, useCargaDeTab, type ContextoTab } from './comun';
-import { fechaCorta } from './reglasReportes';
+import { CifraReporte, ExportarTabla, useCargaDeTab, type ContextoTab } from './comun';
+import { exportDeTabla, fechaCorta } from './reglasReportes';
 import {
   avisoDeFalla,
   buscarCancelaciones,
@@ -73,6 +73,28 @@ export function TabCancelacionesSt({ ctx }: { ctx: ContextoTab }) {
       <div className="gs-barra">
         <Buscador q={q} setQ={setQ} placeholder="🔎 Buscar por orden, cliente, equipo, motivo, usuario..." />
         {q !== '' && <span className="gs-secundario">{`${vistas.length} de ${r.ordenes.length} órdenes · ${abonos} abono(s) · ${d2(monto)}`}</span>}
+        <ExportarTabla
+          descripcion={() =>
+            exportDeTabla(
+              'Órdenes canceladas',
+              `${desde} a ${hasta}`,
+              `cancelaciones-st-${desde}-${hasta}`,
+              ['Fecha cancelación', 'Orden', 'Cliente', 'Teléfono', 'Equipo', 'Canceló', 'Motivo', 'Abonos dev.', 'Monto dev.'],
+              vistas.map((o) => [
+                fechaCorta(o.fecha_cancelacion ?? o.fecha_ingreso),
+                o.numero,
+                o.cliente_nombre,
+                o.cliente_telefono,
+                [o.equipo_descripcion, o.equipo_marca, o.equipo_modelo].filter(Boolean).join(' · '),
+                o.usuario_cancelacion,
+                o.observacion,
+                o.abonos_devueltos,
+                o.monto_devuelto.toFixed(2),
+              ]),
+              [7, 8],
+            )
+          }
+        />
       </div>
       <table className="gs-tabla">
         <thead>
@@ -149,6 +171,29 @@ export function TabGarantiasSt({ ctx }: { ctx: ContextoTab }) {
       <div className="gs-barra">
         <Buscador q={q} setQ={setQ} placeholder="🔎 Buscar por orden, cliente, teléfono, equipo, marca, modelo, serie..." />
         {q !== '' && <span className="gs-secundario">{`${vistas.length} de ${r.ordenes.length} garantías`}</span>}
+        <ExportarTabla
+          descripcion={() =>
+            exportDeTabla(
+              'Garantías activas',
+              'Órdenes entregadas con garantía vigente',
+              'garantias-st',
+              ['Orden', 'Cliente', 'Teléfono', 'Equipo', 'Serie', 'Entrega', 'Días gar.', 'Vence', 'Restantes', 'Monto'],
+              vistas.map((o) => [
+                o.numero,
+                o.cliente_nombre,
+                o.cliente_telefono,
+                [o.equipo_descripcion, o.equipo_marca, o.equipo_modelo].filter(Boolean).join(' · '),
+                o.equipo_serie,
+                (o.fecha_entrega ?? '').slice(0, 10),
+                o.garantia_dias,
+                o.fecha_vence,
+                o.dias_restantes,
+                o.monto_final.toFixed(2),
+              ]),
+              [6, 8, 9],
+            )
+          }
+        />
       </div>
       <table className="gs-tabla">
         <thead>
