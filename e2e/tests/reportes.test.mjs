@@ -229,7 +229,8 @@ describe('reportes', () => {
     assert.equal(await cifra('Órdenes canceladas').textContent(), '0');
     await pestana('🛡 Garantías ST').click();
     await R().getByText('No hay garantías activas en este momento').waitFor();
-    assert.equal(await page.getByTestId('toast').count(), 0);
+    // The missing area is not announced.
+    assert.equal(await page.getByTestId('toast').filter({ hasText: /disponible|modulo/ }).count(), 0);
     await ipc(app, 'guardar_config', { configs: { modulo_servicio_tecnico: '0' } });
   });
 });

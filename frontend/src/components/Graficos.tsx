@@ -69,7 +69,7 @@ export function GraficoSerie({ puntos, alto = 200, tipo = 'linea', etiqueta, col
           <XAxis dataKey="etiqueta" tick={{ fontSize: 10, fill: 'var(--text-3)' }} />
           <YAxis tickFormatter={eje} tick={{ fontSize: 10, fill: 'var(--text-3)' }} width={52} />
           {tooltip}
-          <Bar dataKey="valor" name={nombreSerie} fill={color} radius={[3, 3, 0, 0]} isAnimationActive={false}>
+          <Bar dataKey="valor" name={nombreSerie} fill={color} radius={[3, 3, 0, 0]} maxBarSize={56} isAnimationActive={false}>
             {colores && colores.length > 1 && puntos.map((_, i) => <Cell key={i} fill={colores[i % colores.length]} />)}
           </Bar>
         </BarChart>
@@ -97,7 +97,7 @@ export function GraficoBarrasH({ puntos, alto = 200, etiqueta, colores, formatoV
         <XAxis type="number" tickFormatter={eje} tick={{ fontSize: 10, fill: 'var(--text-3)' }} />
         <YAxis type="category" dataKey="etiqueta" width={110} tick={{ fontSize: 11, fill: 'var(--text-2)' }} />
         <Tooltip content={(p) => <Ayuda active={p.active} payload={p.payload} nombre={nombreSerie} formato={ayuda} />} />
-        <Bar dataKey="valor" name={nombreSerie} fill={color} radius={[0, 3, 3, 0]} isAnimationActive={false}>
+        <Bar dataKey="valor" name={nombreSerie} fill={color} radius={[0, 3, 3, 0]} maxBarSize={32} isAnimationActive={false}>
           {colores && colores.length > 1 && puntos.map((_, i) => <Cell key={i} fill={colores[i % colores.length]} />)}
         </Bar>
       </BarChart>

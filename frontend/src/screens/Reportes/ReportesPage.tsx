@@ -4,7 +4,7 @@
 // and shows its own report (a tab once visited stays mounted, so its result
 // stays until it reloads).
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { invokeLocal } from '../../bridge';
+import { invokeLocal, smartInvoke } from '../../bridge';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import '../../components/gestion.css';
 import { useToast } from '../../components/Toast';
@@ -69,10 +69,11 @@ function Reportes() {
   }, [elegir]);
 
   useEffect(() => {
-    invokeLocal('listar_categorias_simple').then(
+    smartInvoke('listar_categorias_simple').then(
       (l) => setCategorias(l ?? []),
       () => {},
     );
+    // The module flag is this terminal's own setting.
     invokeLocal('obtener_config').then(
       (c) => setServicioTecnico((c ?? {}).modulo_servicio_tecnico === '1'),
       () => setServicioTecnico(false),
