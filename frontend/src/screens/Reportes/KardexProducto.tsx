@@ -38,7 +38,7 @@ export default function KardexProducto({ k, onVolver }: { k: Kardex; onVolver: (
   return (
     <div className="gs-tarjeta">
       <div className="gs-barra">
-        <button type="button" className="btn btn-secundario btn-pequeno" onClick={onVolver}>
+        <button type="button" className="btn btn-secundario gs-chico" onClick={onVolver}>
           ← Volver al inventario
         </button>
         <h3>{`Kardex: ${k.producto.nombre}`}</h3>

@@ -179,18 +179,14 @@ function Reportes() {
     <div className="gs-pagina rp-pagina">
       <div className="gs-cabecera rp-cabecera">
         <h1>Reportes</h1>
-        <div className="rp-rango" role="group" aria-label="Periodo">
-          {PERIODOS.map((p) => (
-            <button
-              key={p.clave}
-              type="button"
-              className={`btn btn-pequeno ${periodo === p.clave ? 'btn-primario' : 'btn-secundario'}`}
-              aria-pressed={periodo === p.clave}
-              onClick={() => setRango(rangoDePeriodo(p.clave))}
-            >
-              {p.boton}
-            </button>
-          ))}
+        <div className="rp-rango">
+          <div className="gs-pestanas" role="group" aria-label="Periodo">
+            {PERIODOS.map((p) => (
+              <button key={p.clave} type="button" className={`gs-pestana${periodo === p.clave ? ' activa' : ''}`} aria-pressed={periodo === p.clave} onClick={() => setRango(rangoDePeriodo(p.clave))}>
+                {p.boton}
+              </button>
+            ))}
+          </div>
           <span className="gs-secundario">|</span>
           <input type="date" className="gs-input" aria-label="Desde" value={rango.desde} onChange={(e) => e.target.value && setRango((r) => ({ ...r, desde: e.target.value }))} />
           <span>a</span>

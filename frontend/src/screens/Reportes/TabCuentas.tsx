@@ -107,7 +107,7 @@ function TabSaldos<F, D>({ ctx, lado }: { ctx: ContextoTab; lado: Lado<F, D> }) 
     return (
       <div className="gs-tarjeta">
         <div className="gs-barra">
-          <button type="button" className="btn btn-secundario btn-pequeno" onClick={() => setDetalle(null)}>
+          <button type="button" className="btn btn-secundario gs-chico" onClick={() => setDetalle(null)}>
             ← Volver
           </button>
           <h3>{s.nombre}</h3>
@@ -197,7 +197,7 @@ function TabSaldos<F, D>({ ctx, lado }: { ctx: ContextoTab; lado: Lado<F, D> }) 
                   <td>{s.proximo_vencimiento || '—'}</td>
                   <td>{s.ultimo_pago_fecha ? s.ultimo_pago_fecha.slice(0, 10) : 'Sin pagos'}</td>
                   <td>
-                    <button type="button" className="btn btn-secundario btn-pequeno">
+                    <button type="button" className="btn btn-secundario gs-chico">
                       Ver detalle
                     </button>
                   </td>

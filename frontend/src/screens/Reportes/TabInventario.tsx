@@ -125,7 +125,7 @@ export default function TabInventario({ ctx }: { ctx: ContextoTab }) {
           ))}
         </select>
         {hayFiltro && (
-          <button type="button" className="btn btn-secundario btn-pequeno" onClick={() => setF(FILTRO_INVENTARIO_VACIO)}>
+          <button type="button" className="btn btn-secundario gs-chico" onClick={() => setF(FILTRO_INVENTARIO_VACIO)}>
             Limpiar filtros
           </button>
         )}
@@ -153,7 +153,7 @@ export default function TabInventario({ ctx }: { ctx: ContextoTab }) {
                 <span className={`gs-insignia ${p.estado_stock === 'OK' ? 'verde' : p.estado_stock === 'BAJO' ? 'ambar' : 'roja'}`}>{etiquetaEstadoStock(p.estado_stock)}</span>
               </td>
               <td>
-                <button type="button" className="btn btn-secundario btn-pequeno" onClick={() => void verKardex(p.id)}>
+                <button type="button" className="btn btn-secundario gs-chico" onClick={() => void verKardex(p.id)}>
                   Kardex
                 </button>
               </td>

@@ -61,7 +61,7 @@ export default function TabIva({ ctx }: { ctx: ContextoTab }) {
             </option>
           ))}
         </select>
-        <button type="button" className="btn btn-primario btn-pequeno" disabled={calculando} onClick={() => void calcular()}>
+        <button type="button" className="btn btn-primario gs-chico" disabled={calculando} onClick={() => void calcular()}>
           {calculando ? (
             <>
               {lento && <Girando />} Calculando...

@@ -15,7 +15,7 @@ type Valuacion = ResultadoDe<'reporte_valuacion_inventario'>;
 function BotonGenerar({ ocupado, texto, textoOcupado, onClick }: { ocupado: boolean; texto: string; textoOcupado: string; onClick: () => void }) {
   const lento = useLento(ocupado);
   return (
-    <button type="button" className="btn btn-primario btn-pequeno" disabled={ocupado} onClick={onClick}>
+    <button type="button" className="btn btn-primario gs-chico" disabled={ocupado} onClick={onClick}>
       {ocupado ? (
         <>
           {lento && <Girando />} {textoOcupado}
@@ -158,11 +158,11 @@ export function TabKardex({ ctx, categorias }: { ctx: ContextoTab; categorias: {
       <div className="gs-tarjeta">
         <h3>Filtrar por categorías</h3>
         <div className="rp-chips">
-          <button type="button" className={`btn btn-pequeno ${sel.length === 0 ? 'btn-primario' : 'btn-secundario'}`} onClick={() => setSel([])}>
+          <button type="button" className={`btn gs-chico ${sel.length === 0 ? 'btn-primario' : 'btn-secundario'}`} onClick={() => setSel([])}>
             ✓ Todas
           </button>
           {categorias.map((c) => (
-            <button key={c.id} type="button" aria-pressed={sel.includes(c.id)} className={`btn btn-pequeno ${sel.includes(c.id) ? 'btn-primario' : 'btn-secundario'}`} onClick={() => alternar(c.id)}>
+            <button key={c.id} type="button" aria-pressed={sel.includes(c.id)} className={`btn gs-chico ${sel.includes(c.id) ? 'btn-primario' : 'btn-secundario'}`} onClick={() => alternar(c.id)}>
               {c.nombre}
             </button>
           ))}
@@ -180,7 +180,7 @@ export function TabKardex({ ctx, categorias }: { ctx: ContextoTab; categorias: {
           onChange={(e) => setQ(e.target.value)}
         />
         {q !== '' && (
-          <button type="button" className="btn btn-secundario btn-pequeno" onClick={() => setQ('')}>
+          <button type="button" className="btn btn-secundario gs-chico" onClick={() => setQ('')}>
             Limpiar
           </button>
         )}

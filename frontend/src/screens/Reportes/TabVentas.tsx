@@ -92,7 +92,7 @@ export default function TabVentas({ ctx }: { ctx: ContextoTab }) {
         <label className="gs-check">
           <input type="checkbox" checked={filtro.incluirAnuladas} onChange={(e) => cambiar({ incluirAnuladas: e.target.checked })} /> Incluir anuladas
         </label>
-        <button type="button" className="btn btn-primario btn-pequeno" onClick={recargar}>
+        <button type="button" className="btn btn-primario gs-chico" onClick={recargar}>
           🔍 Aplicar
         </button>
       </div>

@@ -35,7 +35,7 @@ export function Girando() {
 export function BotonTrabajo({
   onClick,
   children,
-  clase = 'btn btn-secundario btn-pequeno',
+  clase = 'btn btn-secundario gs-chico',
   textoOcupado = 'Generando…',
   deshabilitado = false,
   titulo,
