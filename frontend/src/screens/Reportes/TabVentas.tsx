@@ -3,7 +3,7 @@
 import { useEffect, useState } from 'react';
 import { mensajeError, smartInvoke } from '../../bridge';
 import { COLORES_GRAFICO, GraficoAnillo, GraficoSerie } from '../../components/Graficos';
-import { dinero } from '../../components/formato';
+import { dinero, redondearCentavos } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { BotonTrabajo, CifraReporte, useCargaDeTab, useExportador, type ContextoTab } from './comun';
 import { argsVentas, exportVentas, FILTRO_VENTAS_VACIO, type FiltroVentas, type FiltrosVentas, type ReporteVentas } from './exportaciones';
@@ -15,7 +15,7 @@ export function ventasPorDia(r: ReporteVentas): { dia: string; total: number }[]
   for (const v of r.ventas) {
     if (v.anulada) continue;
     const d = (v.fecha ?? '').slice(0, 10);
-    m.set(d, Math.round(((m.get(d) ?? 0) + (Number(v.total) || 0)) * 100) / 100);
+    m.set(d, redondearCentavos((m.get(d) ?? 0) + (Number(v.total) || 0)));
   }
   return [...m.entries()].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)).map(([dia, total]) => ({ dia, total }));
 }
