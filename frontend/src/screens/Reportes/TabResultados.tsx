@@ -170,6 +170,16 @@ export function TabProductos({ ctx }: { ctx: ContextoTab }) {
         <p className="gs-vacio">Sin datos para este periodo</p>
       ) : (
         <>
+          <GraficoBarrasH
+            etiqueta="Más vendidos por ingreso"
+            colores={COLORES_GRAFICO.slice(0, 6)}
+            nombreSerie="Ingreso"
+            alto={Math.max(140, Math.min(filas.length, 10) * 30)}
+            puntos={[...filas]
+              .sort((a, b) => b.ingreso - a.ingreso)
+              .slice(0, 10)
+              .map((p) => ({ etiqueta: p.nombre.length > 18 ? `${p.nombre.slice(0, 18)}…` : p.nombre, valor: p.ingreso, ayuda: `${p.nombre}\nIngreso: ${dinero(p.ingreso)}\nUtilidad: ${dinero(p.utilidad)}` }))}
+          />
           <ExportarTabla descripcion={() => exportRentabilidad(filas, desde, hasta)} />
           <table className="gs-tabla">
             <thead>
