@@ -27,7 +27,12 @@
 #include "comprobantes/notas_credito.hpp"
 #include "catalogo/productos.hpp"
 #include "compras/proveedores.hpp"
+#include "reportes/cuentas.hpp"
+#include "reportes/inventario_valuacion.hpp"
+#include "reportes/kardex.hpp"
 #include "reportes/reportes_ventas.hpp"
+#include "reportes/ventas_cajero.hpp"
+#include "reportes/ventas_filtrable.hpp"
 #include "respaldo/respaldo.hpp"
 #include "compras/retenciones.hpp"
 #include "comprobantes/sri_estado.hpp"
@@ -77,6 +82,11 @@ void register_all(CommandRegistry& reg) {
   register_retenciones(reg);
   register_consulta_clave_sri(reg);
   register_reportes_ventas(reg);
+  register_reportes_ventas_filtrable(reg);
+  register_reportes_ventas_cajero(reg);
+  register_reportes_cuentas(reg);
+  register_reportes_inventario_valuacion(reg);
+  register_reportes_kardex(reg);
 }
 
 }  // namespace pos

@@ -959,6 +959,19 @@ void indices_de_pagos_y_bancos(Conn& c) {
              });
 }
 
+// The sales report's filters that narrow a range by a value of the sale:
+// the value first, then the date, so a cashier's or a payment form's sales of
+// a period are read alone, newest first, however many the period holds. The
+// cashier is the sale's user, with the sales without one under the name the
+// reports give them.
+void indices_de_reportes(Conn& c) {
+  tolerar(c, {
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_ventas_cajero_fecha
+                      ON ventas(COALESCE(usuario, '(sin usuario)'), fecha))",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_ventas_forma_pago_fecha ON ventas(forma_pago, fecha)",
+             });
+}
+
 // ---------------------------------------------------------------- sold per product
 
 // The running totals of what each product sold (the best sellers): one row per
@@ -2155,6 +2168,7 @@ UPDATE cuentas_por_cobrar
   indices_de_compras(c);
   vendido_por_producto(c);
   indices_de_pagos_y_bancos(c);
+  indices_de_reportes(c);
 }
 
 }  // namespace pos

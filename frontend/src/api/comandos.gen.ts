@@ -235,6 +235,11 @@ export interface CategoriaCliente {
   activo: boolean;
 }
 
+export interface CategoriaDelRango {
+  id: number;
+  nombre: string;
+}
+
 export interface CerrarCajaArgs {
   montoReal: number;
   observacion?: string | null;
@@ -546,6 +551,14 @@ export interface DescuadresPorUsuario {
   total_sobrantes: number;
 }
 
+export interface DetalleCxcArgs {
+  clienteId: number;
+}
+
+export interface DetalleCxpArgs {
+  proveedorId: number;
+}
+
 export interface DetalleLoteSri {
   venta_id: number;
   numero: string;
@@ -841,6 +854,120 @@ export interface FechasLoteReparadas {
   fecha_elaboracion_despues?: string | null;
 }
 
+export interface FilaCxcDetalle {
+  cuenta_id: number;
+  dias_atraso?: number | null;
+  estado: string;
+  fecha_vencimiento?: string | null;
+  monto_pagado: number;
+  monto_total: number;
+  saldo: number;
+  venta_fecha?: string | null;
+  venta_id?: number | null;
+  venta_numero?: string | null;
+}
+
+export interface FilaCxcPorCliente {
+  cliente_id: number;
+  cliente_nombre: string;
+  identificacion?: string | null;
+  monto_vencido: number;
+  num_cuentas: number;
+  proximo_vencimiento?: string | null;
+  saldo_pendiente: number;
+  telefono?: string | null;
+  total_facturado: number;
+  total_pagado: number;
+  ultimo_pago_fecha?: string | null;
+}
+
+export interface FilaCxpDetalle {
+  compra_fecha?: string | null;
+  compra_id?: number | null;
+  compra_numero?: string | null;
+  cuenta_id: number;
+  dias_atraso?: number | null;
+  estado: string;
+  fecha_vencimiento?: string | null;
+  monto_pagado: number;
+  monto_total: number;
+  numero_factura?: string | null;
+  saldo: number;
+}
+
+export interface FilaCxpPorProveedor {
+  email?: string | null;
+  monto_vencido: number;
+  num_cuentas: number;
+  proveedor_id: number;
+  proveedor_nombre: string;
+  proximo_vencimiento?: string | null;
+  ruc?: string | null;
+  saldo_pendiente: number;
+  telefono?: string | null;
+  total_facturado: number;
+  total_pagado: number;
+  ultimo_pago_fecha?: string | null;
+}
+
+export interface FilaFormaPago {
+  forma_pago: string;
+  num_ventas: number;
+  total: number;
+}
+
+export interface FilaVentaFiltrada {
+  anulada: boolean;
+  banco_id?: number | null;
+  banco_nombre: string;
+  cajero: string;
+  cliente_id?: number | null;
+  cliente_identificacion: string;
+  cliente_nombre: string;
+  descuento: number;
+  estado: string;
+  fecha: string;
+  forma_pago: string;
+  id: number;
+  iva: number;
+  numero: string;
+  observacion?: string | null;
+  referencia_pago?: string | null;
+  subtotal_con_iva: number;
+  subtotal_sin_iva: number;
+  tipo_documento: string;
+  total: number;
+}
+
+export interface FilaVentasCajero {
+  cajas_cerradas: number;
+  cajero: string;
+  descuadre_neto: number;
+  descuento_total: number;
+  iva_total: number;
+  num_facturas: number;
+  num_facturas_autorizadas: number;
+  num_ventas: number;
+  primera_venta?: string | null;
+  ticket_promedio: number;
+  top_producto?: string | null;
+  top_producto_unidades: number;
+  total: number;
+  total_credito: number;
+  total_efectivo: number;
+  total_otros: number;
+  total_transfer: number;
+  ultima_venta?: string | null;
+  unidades_vendidas: number;
+}
+
+export interface FiltrosDisponibles {
+  cajeros: string[];
+  categorias: CategoriaDelRango[];
+  formas_pago: string[];
+  tipos_documento: string[];
+}
+
 export interface ForzarVerificacionArgs {
   origen: string;
   id: number;
@@ -1122,6 +1249,18 @@ export interface IniciarSesionArgs {
   usuarioId?: number | null;
 }
 
+export interface InventarioValorizadoReporte {
+  productos: ProductoValorizado[];
+  productos_sin_stock: number;
+  productos_stock_bajo: number;
+  productos_stock_negativo: number;
+  total_productos: number;
+  total_unidades: number;
+  utilidad_potencial: number;
+  valor_total_costo: number;
+  valor_total_venta: number;
+}
+
 export interface ItemCompra {
   producto_id?: number | null;
   descripcion?: string | null;
@@ -1174,6 +1313,34 @@ export interface ItemPreviewXml {
 export interface ItemRecibido {
   producto_id: number;
   cantidad: number;
+}
+
+export interface KardexMulti {
+  movimientos: MovimientoKardexMulti[];
+  total_entradas: number;
+  total_movimientos: number;
+  total_salidas: number;
+  valor_entradas: number;
+  valor_salidas: number;
+}
+
+export interface KardexMultiArgs {
+  categorias?: number[] | null;
+  productos?: number[] | null;
+  fechaDesde?: string | null;
+  fechaHasta?: string | null;
+}
+
+export interface KardexProducto {
+  movimientos: MovimientoKardex[];
+  producto: ProductoKardex;
+  total_movimientos: number;
+}
+
+export interface KardexProductoArgs {
+  productoId: number;
+  fechaDesde?: string | null;
+  fechaHasta?: string | null;
 }
 
 export interface LeerImagenArchivoArgs {
@@ -1478,6 +1645,48 @@ export interface MovimientoInventario {
   motivo?: string | null;
   usuario?: string | null;
   created_at?: string | null;
+}
+
+export interface MovimientoKardex {
+  cantidad: number;
+  compra_numero?: string | null;
+  compra_numero_factura?: string | null;
+  compra_proveedor?: string | null;
+  compra_total?: number | null;
+  costo_unitario?: number | null;
+  documento?: string | null;
+  fecha: string;
+  id: number;
+  motivo?: string | null;
+  referencia_id?: number | null;
+  stock_anterior: number;
+  stock_nuevo: number;
+  tipo: string;
+  usuario?: string | null;
+  venta_autorizacion?: string | null;
+  venta_clave?: string | null;
+  venta_cliente?: string | null;
+  venta_estado_sri?: string | null;
+  venta_numero?: string | null;
+  venta_numero_factura?: string | null;
+  venta_tipo_doc?: string | null;
+  venta_total?: number | null;
+}
+
+export interface MovimientoKardexMulti {
+  cantidad: number;
+  categoria?: string | null;
+  codigo?: string | null;
+  costo_unitario?: number | null;
+  fecha: string;
+  id: number;
+  motivo?: string | null;
+  nombre: string;
+  producto_id: number;
+  stock_anterior: number;
+  stock_nuevo: number;
+  tipo: string;
+  usuario?: string | null;
 }
 
 export interface NotaCredito {
@@ -1866,6 +2075,15 @@ export interface ProductoGuardado {
   avisos: string[];
 }
 
+export interface ProductoKardex {
+  codigo?: string | null;
+  id: number;
+  nombre: string;
+  precio_costo: number;
+  stock_actual: number;
+  unidad_medida: string;
+}
+
 export interface ProductoPresentacion {
   id?: number | null;
   producto_id: number;
@@ -1923,6 +2141,37 @@ export interface ProductoTactil {
   codigo_barras?: string | null;
 }
 
+export interface ProductoValorizado {
+  categoria?: string | null;
+  codigo?: string | null;
+  estado_stock: string;
+  id: number;
+  nombre: string;
+  precio_costo: number;
+  precio_venta: number;
+  stock_actual: number;
+  stock_minimo: number;
+  utilidad_potencial: number;
+  valor_costo: number;
+  valor_venta: number;
+}
+
+export interface ProductoValuacion {
+  categoria?: string | null;
+  codigo?: string | null;
+  costo_pmp: number;
+  costo_ultimo: number;
+  costo_usado: number;
+  id: number;
+  margen_pct: number;
+  nombre: string;
+  precio_venta: number;
+  stock: number;
+  utilidad_potencial: number;
+  valor_inventario: number;
+  valor_potencial_venta: number;
+}
+
 export interface ProductoVendido {
   nombre: string;
   cantidad_total: number;
@@ -1977,6 +2226,11 @@ export interface PuntoEmision {
 export interface RangoArgs {
   fechaInicio: string;
   fechaFin: string;
+}
+
+export interface RangoFiltrosArgs {
+  fechaDesde: string;
+  fechaHasta: string;
 }
 
 export interface RechazarPagoArgs {
@@ -2088,6 +2342,29 @@ export interface ReparacionFechasLotes {
 
 export interface RepararAnulacionVentaArgs {
   ventaId: number;
+}
+
+export interface ReporteVentasFiltrable {
+  descuento_global: number;
+  fecha_desde: string;
+  fecha_hasta: string;
+  iva_global: number;
+  num_ventas: number;
+  por_forma_pago: FilaFormaPago[];
+  ticket_promedio: number;
+  total_global: number;
+  ventas: FilaVentaFiltrada[];
+}
+
+export interface ReporteVentasPorCajero {
+  cajeros: FilaVentasCajero[];
+  descuadre_neto_global: number;
+  fecha_desde: string;
+  fecha_hasta: string;
+  num_ventas_global: number;
+  ticket_promedio_global: number;
+  total_cajeros: number;
+  total_global: number;
 }
 
 export interface ResetearBaseDatosArgs {
@@ -2436,6 +2713,15 @@ export interface TotalesRetenciones {
   cantidad: number;
 }
 
+export interface TotalesValuacion {
+  items: number;
+  margen_pct: number;
+  unidades: number;
+  utilidad_potencial: number;
+  valor_inventario: number;
+  valor_potencial_venta: number;
+}
+
 export interface TransferenciaInventario {
   id?: number | null;
   producto_id: number;
@@ -2522,6 +2808,18 @@ export interface Usuario {
 
 export interface ValidarClaveAccesoSriArgs {
   claveAcceso: string;
+}
+
+export interface ValuacionArgs {
+  metodo?: string | null;
+  categoriaId?: number | null;
+}
+
+export interface ValuacionInventario {
+  metodo: string;
+  metodo_descripcion: string;
+  productos: ProductoValuacion[];
+  totales: TotalesValuacion;
 }
 
 export interface Venta {
@@ -2658,6 +2956,22 @@ export interface VentasDelDia {
   fecha: string;
   total: number;
   num_ventas: number;
+}
+
+export interface VentasFiltrableArgs {
+  fechaDesde: string;
+  fechaHasta: string;
+  cajero?: string | null;
+  clienteId?: number | null;
+  formaPago?: string | null;
+  tipoDocumento?: string | null;
+  categoriaId?: number | null;
+  incluirAnuladas?: boolean | null;
+}
+
+export interface VentasPorCajeroArgs {
+  fechaDesde?: string | null;
+  fechaHasta?: string | null;
 }
 
 export interface VentasSinAutorizarArgs {
@@ -2920,6 +3234,17 @@ export interface Comandos {
   registrar_venta: { args: RegistrarVentaArgs; result: VentaCompleta };
   reparar_anulacion_venta: { args: RepararAnulacionVentaArgs; result: ReparacionAnulacion };
   reparar_fechas_caducidad: { args: SinArgs; result: ReparacionFechasLotes };
+  reporte_cxc_detalle_cliente: { args: DetalleCxcArgs; result: FilaCxcDetalle[] };
+  reporte_cxc_por_cliente: { args: SinArgs; result: FilaCxcPorCliente[] };
+  reporte_cxp_detalle_proveedor: { args: DetalleCxpArgs; result: FilaCxpDetalle[] };
+  reporte_cxp_por_proveedor: { args: SinArgs; result: FilaCxpPorProveedor[] };
+  reporte_inventario_valorizado: { args: SinArgs; result: InventarioValorizadoReporte };
+  reporte_kardex_multi: { args: KardexMultiArgs; result: KardexMulti };
+  reporte_kardex_producto: { args: KardexProductoArgs; result: KardexProducto };
+  reporte_valuacion_inventario: { args: ValuacionArgs; result: ValuacionInventario };
+  reporte_ventas_filtrable: { args: VentasFiltrableArgs; result: ReporteVentasFiltrable };
+  reporte_ventas_filtros_disponibles: { args: RangoFiltrosArgs; result: FiltrosDisponibles };
+  reporte_ventas_por_cajero: { args: VentasPorCajeroArgs; result: ReporteVentasPorCajero };
   resetear_base_datos: { args: ResetearBaseDatosArgs; result: string };
   resolver_precio_producto: { args: ResolverPrecioProductoArgs; result: number };
   resumen_acreedores: { args: SinArgs; result: ResumenAcreedor[] };
@@ -2971,5 +3296,16 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'obtener_config',
   'obtener_sesion_actual',
   'registrar_venta',
+  'reporte_cxc_detalle_cliente',
+  'reporte_cxc_por_cliente',
+  'reporte_cxp_detalle_proveedor',
+  'reporte_cxp_por_proveedor',
+  'reporte_inventario_valorizado',
+  'reporte_kardex_multi',
+  'reporte_kardex_producto',
+  'reporte_valuacion_inventario',
+  'reporte_ventas_filtrable',
+  'reporte_ventas_filtros_disponibles',
+  'reporte_ventas_por_cajero',
   'resolver_precio_producto',
 ]);
