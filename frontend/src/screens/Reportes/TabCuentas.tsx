@@ -26,26 +26,26 @@ import { hoyISO, type Celda, type DescripcionExport } from './reglasReportes';
 interface Saldo {
   id: number;
   nombre: string;
-  identificacion: string | null;
-  telefono: string | null;
+  identificacion?: string | null;
+  telefono?: string | null;
   num_cuentas: number;
   saldo_pendiente: number;
   monto_vencido: number;
-  proximo_vencimiento: string | null;
-  ultimo_pago_fecha: string | null;
+  proximo_vencimiento?: string | null;
+  ultimo_pago_fecha?: string | null;
 }
 
 // One account of the drill-down: its cells before the amounts, the amounts, and the rest.
 interface Cuenta {
   id: number;
-  documento: (string | null)[];
-  fecha: string | null;
+  documento: (string | null | undefined)[];
+  fecha?: string | null;
   monto_total: number;
   monto_pagado: number;
   saldo: number;
   estado: string;
-  fecha_vencimiento: string | null;
-  dias_atraso: number;
+  fecha_vencimiento?: string | null;
+  dias_atraso?: number | null;
 }
 
 interface Textos {
@@ -70,7 +70,7 @@ interface Lado<F, D> {
   csvDetalle: (f: F, l: readonly D[]) => { nombre: string; encabezados: string[]; filas: Celda[][] };
 }
 
-const atraso = (n: number) => (n > 0 ? <span className="gs-peligro">{`+${n}d`}</span> : '—');
+const atraso = (n: number | null | undefined) => ((n ?? 0) > 0 ? <span className="gs-peligro">{`+${n}d`}</span> : '—');
 
 function TabSaldos<F, D>({ ctx, lado }: { ctx: ContextoTab; lado: Lado<F, D> }) {
   const { toastError } = useToast();

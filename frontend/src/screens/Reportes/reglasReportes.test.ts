@@ -219,6 +219,8 @@ describe('descripciones de exportación', () => {
 
   it('ventas: subtítulo con los filtros puestos y fila de total sin subtotal', () => {
     const r: ReporteVentas = {
+      fecha_desde: 'd',
+      fecha_hasta: 'h',
       num_ventas: 1,
       total_global: 11.5,
       ticket_promedio: 11.5,
@@ -229,8 +231,11 @@ describe('descripciones de exportación', () => {
         {
           fecha: '2026-01-05T10:20:30',
           numero: 'NV-1',
-          cliente_nombre: null,
-          cliente_identificacion: null,
+          id: 7,
+          banco_nombre: '',
+          subtotal_con_iva: 10,
+          cliente_nombre: '',
+          cliente_identificacion: '',
           cajero: 'ana',
           forma_pago: 'EFECTIVO',
           tipo_documento: 'NOTA_VENTA',
@@ -338,7 +343,7 @@ describe('descripciones de exportación', () => {
       total_salidas: 1,
       valor_entradas: 0,
       valor_salidas: 0,
-      movimientos: [{ fecha: '2026-01-02T08:00:00', nombre: 'A', categoria: null, tipo: 'GUIA_REMISION', cantidad: -1, stock_anterior: 3, stock_nuevo: 2, costo_unitario: null, motivo: null, usuario: 'ana' }],
+      movimientos: [{ id: 1, producto_id: 3, fecha: '2026-01-02T08:00:00', nombre: 'A', categoria: null, tipo: 'GUIA_REMISION', cantidad: -1, stock_anterior: 3, stock_nuevo: 2, costo_unitario: null, motivo: null, usuario: 'ana' }],
     };
     const d = exportKardexMulti(k, 'd', 'h');
     expect(d.filas).toEqual([['2026-01-02 08:00:00', 'A', '', 'GUIA_REMISION', '-1', '3', '2', '', '']]);
