@@ -271,6 +271,12 @@ json pedido(const Datos& d) {
                 {"es_fiado", false}}}};
 }
 
+// The month of one of the past days with sales, from its first to its 28th day.
+json rango_de_mes(const Datos& d, int i, const char* desde, const char* hasta) {
+  const std::string mes = d.fechas[static_cast<size_t>(i) % d.fechas.size()].substr(0, 7);
+  return json{{desde, mes + "-01"}, {hasta, mes + "-28"}};
+}
+
 std::vector<Caso> casos(const Datos& d, std::vector<int64_t>* anulables) {
   json venta = pedido(d);
   const std::vector<std::string> terminos = {"leche", "arroz nestle", "P0123", "7860000001234", "zzqx", ""};
@@ -327,6 +333,26 @@ std::vector<Caso> casos(const Datos& d, std::vector<int64_t>* anulables) {
       {"reporte_ventas_filtros_disponibles (un mes)", "reporte_ventas_filtros_disponibles",
        [d](int i) { return un_mes(d, i); }, 20},
       {"reporte_kardex_multi (un mes)", "reporte_kardex_multi", [d](int i) { return un_mes(d, i); }, 20},
+      // The reports of one month of the history, as the reports screen asks for them.
+      {"reporte_utilidad (un mes)", "reporte_utilidad",
+       [d](int i) { return rango_de_mes(d, i, "fechaInicio", "fechaHasta"); }, 30},
+      {"reporte_balance (un mes)", "reporte_balance",
+       [d](int i) { return rango_de_mes(d, i, "fechaInicio", "fechaHasta"); }, 30},
+      {"reporte_productos_rentabilidad (un mes)", "reporte_productos_rentabilidad",
+       [d](int i) {
+         json a = rango_de_mes(d, i, "fechaInicio", "fechaHasta");
+         a["limite"] = 50;
+         return a;
+       },
+       30},
+      {"reporte_iva_mensual", "reporte_iva_mensual",
+       [d](int i) {
+         const std::string& f = d.fechas[static_cast<size_t>(i) % d.fechas.size()];
+         return json{{"anio", std::stoi(f.substr(0, 4))}, {"mes", std::stoi(f.substr(5, 2))}};
+       },
+       30},
+      {"listar_libro_movimientos (un mes)", "listar_libro_movimientos",
+       [d](int i) { return rango_de_mes(d, i, "fechaDesde", "fechaHasta"); }, 30},
   };
   return v;
 }

@@ -33,6 +33,9 @@
 #include "reportes/reportes_ventas.hpp"
 #include "reportes/ventas_cajero.hpp"
 #include "reportes/ventas_filtrable.hpp"
+#include "reportes/exportaciones.hpp"
+#include "reportes/libro_movimientos.hpp"
+#include "reportes/resultados.hpp"
 #include "respaldo/respaldo.hpp"
 #include "compras/retenciones.hpp"
 #include "comprobantes/sri_estado.hpp"
@@ -87,6 +90,9 @@ void register_all(CommandRegistry& reg) {
   register_reportes_cuentas(reg);
   register_reportes_inventario_valuacion(reg);
   register_reportes_kardex(reg);
+  register_reportes_resultados(reg);
+  register_libro_movimientos(reg);
+  register_reportes_exportaciones(reg);
 }
 
 }  // namespace pos

@@ -9,17 +9,6 @@ namespace {
 // The commands not built yet: name, whether it waits on outside services, and
 // its business area. A command leaves this table when its area declares it.
 constexpr EntradaCatalogo kPlan[] = {
-    {"reporte_utilidad", false, 18},
-    {"reporte_balance", false, 18},
-    {"reporte_productos_rentabilidad", false, 18},
-    {"listar_libro_movimientos", false, 18},
-    {"reporte_iva_mensual", false, 18},
-    {"listar_categorias_simple", false, 18},
-    {"exportar_ventas_csv", false, 18},
-    {"exportar_gastos_csv", false, 18},
-    {"guardar_archivo_texto", false, 18},
-    {"exportar_tabla_xlsx", false, 18},
-    {"exportar_tabla_pdf", false, 18},
     {"crear_respaldo", false, 27},
     {"restaurar_respaldo", false, 27},
     {"contabilidad_obtener_config", false, 20},

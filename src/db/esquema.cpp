@@ -956,6 +956,10 @@ void indices_de_pagos_y_bancos(Conn& c) {
                  "CREATE INDEX IF NOT EXISTS idx_pos_proveedores_activos ON proveedores(nombre) WHERE activo = 1",
                  "CREATE INDEX IF NOT EXISTS idx_pos_ventas_banco ON ventas(fecha) WHERE banco_id IS NOT NULL",
                  "CREATE INDEX IF NOT EXISTS idx_pos_retiros_banco ON retiros_caja(fecha) WHERE banco_id IS NOT NULL",
+                 // The book of money movements of a period: every withdrawal and
+                 // supplier payment by date, whatever account they name.
+                 "CREATE INDEX IF NOT EXISTS idx_pos_retiros_fecha ON retiros_caja(fecha)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_pagos_proveedor_fecha ON pagos_proveedor(fecha)",
              });
 }
 

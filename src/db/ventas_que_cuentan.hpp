@@ -51,6 +51,20 @@
   "COALESCE(" t "tipo_estado, 'COMPLETADA') = 'COMPLETADA' AND COALESCE(" t "anulada, 0) = 0 AND COALESCE(" t \
   "estado, '') != 'ANULADA'"
 
+// A sale that counts in the business reports (profit, profitability, best
+// sellers, the monthly figures): POS_VENTA_VENDIDA, and never a document
+// kept as a quotation or a draft whatever its state says (rows of older
+// versions).
+#define POS_VENTA_DEL_REPORTE(t) POS_VENTA_VENDIDA(t) " AND " t "tipo_documento NOT IN ('COTIZACION', 'BORRADOR')"
+
+// What a sold line cost: the unit cost recorded on the line when it has one
+// (above 0), else the product's present cost (0 when the product is gone),
+// times the quantity. `vd` and `p` are the prefixes of the line and of its
+// product, joined with a LEFT JOIN.
+#define POS_COSTO_DE_LINEA(vd, p)                                                                           \
+  "(CASE WHEN COALESCE(" vd "precio_costo, 0) > 0 THEN " vd "precio_costo ELSE COALESCE(" p "precio_costo, 0) " \
+  "END * " vd "cantidad)"
+
 // A line's quantity as kept in the running totals of sold products: whole
 // millionths of a unit, so that adding a sale and taking it off again gives
 // back exactly the total before it (floating-point sums of quantities such as

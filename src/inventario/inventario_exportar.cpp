@@ -1,20 +1,19 @@
 #include "inventario/inventario_exportar.hpp"
 
-#include <cairo.h>
 #include <fmt/format.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
-#include <numeric>
 
 #include "db/filas.hpp"
 #include "pdf/documento.hpp"
 #include "pdf/fuentes.hpp"
+#include "pdf/tabla_enmarcada.hpp"
 #include "platform/archivo_exportado.hpp"
 #include "platform/data_dir.hpp"
 #include "util/csv.hpp"
+#include "util/fecha_local.hpp"
 #include "util/texto.hpp"
 #include "util/xlsx_anchos.hpp"
 
@@ -104,15 +103,6 @@ bool filtra_categoria(const FiltrosInventario& f) {
 }
 bool filtra_estado(const FiltrosInventario& f) { return f.estado_filtro && *f.estado_filtro != "TODOS"; }
 
-std::string fecha_hora_generado() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char b[32];
-  std::strftime(b, sizeof b, "%d/%m/%Y %H:%M", &tm);
-  return std::string("Generado: ") + b;
-}
-
 // The valued rows read under the lock, which is released before the file is built.
 Result<InventarioValorizado> inventario_de(Context& ctx, const FiltrosInventario& f) {
   auto db = ctx.db->lock();
@@ -172,7 +162,7 @@ Result<void> llenar_libro_inventario(lxw_workbook* wb, const InventarioValorizad
   const auto f = formatos_inventario(wb);
   worksheet_set_row(ws, 0, 24, nullptr);
   worksheet_merge_range(ws, 0, 0, 0, 10, "INVENTARIO VALORIZADO", f.titulo);
-  worksheet_write_string(ws, 1, 0, fecha_hora_generado().c_str(), nullptr);
+  worksheet_write_string(ws, 1, 0, linea_generado().c_str(), nullptr);
   lxw_row_t r = 2;
   if (filtra_categoria(fil)) worksheet_write_string(ws, r++, 0, ("Categoria: " + *fil.categoria_nombre).c_str(), nullptr);
   if (filtra_estado(fil)) worksheet_write_string(ws, r++, 0, ("Estado: " + *fil.estado_filtro).c_str(), nullptr);
@@ -229,72 +219,13 @@ Result<std::nullptr_t> exportar_inventario_xlsx(Context& ctx, ExportarInventario
 
 std::string pesos(double v) { return "$" + dos_decimales(v); }  // "$-12.50" for negatives
 
-// A table with a thin frame around every cell, drawn row by row so that a
-// catalogue of any length flows over the pages; the heading row opens every page.
-class TablaEnmarcada {
- public:
-  TablaEnmarcada(pdf::Documento& doc, const pdf::Familia& fam, std::vector<double> pesos)
-      : doc_(doc), fam_(fam) {
-    double suma = std::accumulate(pesos.begin(), pesos.end(), 0.0);
-    for (double p : pesos) anchos_.push_back(doc.ancho_util() * p / suma);
-  }
-
-  void encabezado(std::vector<pdf::Celda> celdas) {
-    encabezado_ = std::move(celdas);
-    fila(encabezado_);
-  }
-
-  void fila(const std::vector<pdf::Celda>& celdas) {
-    std::vector<std::vector<std::string>> lineas(celdas.size());
-    double alto = 0;
-    for (size_t i = 0; i < celdas.size(); ++i) {
-      lineas[i] = doc_.partir_lineas(celdas[i].texto, celdas[i].estilo, anchos_[i] - 2 * kMargenLado);
-      alto = std::max(alto, static_cast<double>(std::max<size_t>(lineas[i].size(), 1)) * doc_.alto_linea(celdas[i].estilo));
-    }
-    alto += 2 * kMargenAlto;
-    int pagina = doc_.paginas();
-    doc_.asegurar_espacio(alto);
-    if (doc_.paginas() != pagina && &celdas != &encabezado_ && !encabezado_.empty()) fila(encabezado_);
-    doc_.bloque(alto, [&](cairo_t* cr, double x0, double y0, double) {
-      double x = x0;
-      for (size_t i = 0; i < celdas.size(); ++i) {
-        const auto& est = celdas[i].estilo;
-        cairo_set_font_face(cr, fam_.cara(est.negrita, est.cursiva));
-        cairo_set_font_size(cr, est.puntos);
-        cairo_font_extents_t fe;
-        cairo_font_extents(cr, &fe);
-        double y = y0 + kMargenAlto;
-        for (const auto& l : lineas[i]) {
-          double tx = x + kMargenLado;
-          if (est.alinear == pdf::Alinear::Derecha) tx = x + anchos_[i] - kMargenLado - doc_.medir(l, est);
-          cairo_move_to(cr, tx, y + fe.ascent);
-          cairo_show_text(cr, l.c_str());
-          y += doc_.alto_linea(est);
-        }
-        cairo_set_line_width(cr, 0.5);
-        cairo_rectangle(cr, x, y0, anchos_[i], alto);
-        cairo_stroke(cr);
-        x += anchos_[i];
-      }
-    });
-  }
-
- private:
-  static constexpr double kMargenAlto = pdf::mm(1);
-  static constexpr double kMargenLado = pdf::mm(2);
-  pdf::Documento& doc_;
-  const pdf::Familia& fam_;
-  std::vector<double> anchos_;
-  std::vector<pdf::Celda> encabezado_;
-};
-
 Result<std::vector<uint8_t>> pdf_inventario(const InventarioValorizado& inv, const FiltrosInventario& fil) {
   auto fam = pdf::Familia::cargar(pdf::resolver_directorio_fuentes());
   if (!fam) return fail("Error cargando fuentes: " + fam.error());
   pdf::Documento doc(pdf::Pagina{297, 210}, pdf::Margenes::iguales(10), *fam, "Inventario Valorizado", 10);
   const auto gris = [](double pt) { return pdf::regular(pt, pdf::Alinear::Centro); };
   doc.parrafo("INVENTARIO VALORIZADO", pdf::negrita(16, pdf::Alinear::Centro));
-  doc.parrafo(fecha_hora_generado(), gris(10));
+  doc.parrafo(linea_generado(), gris(10));
   std::vector<std::string> partes;
   if (filtra_categoria(fil)) partes.push_back("Categoria: " + *fil.categoria_nombre);
   if (filtra_estado(fil)) partes.push_back("Estado: " + *fil.estado_filtro);
@@ -312,12 +243,12 @@ Result<std::vector<uint8_t>> pdf_inventario(const InventarioValorizado& inv, con
   const auto der = [](std::string t, bool neg, double pt) {
     return pdf::Celda{std::move(t), neg ? pdf::negrita(pt, pdf::Alinear::Derecha) : pdf::regular(pt, pdf::Alinear::Derecha)};
   };
-  TablaEnmarcada tabla(doc, **fam, {1, 4, 2, 1, 1, 2, 2, 2, 2});
-  tabla.encabezado({izq("Codigo", true, 9), izq("Producto", true, 9), izq("Categoria", true, 9), der("Stock", true, 9),
+  pdf::TablaEnmarcada tabla(doc, **fam, {1, 4, 2, 1, 1, 2, 2, 2, 2});
+  (void)tabla.encabezado({izq("Codigo", true, 9), izq("Producto", true, 9), izq("Categoria", true, 9), der("Stock", true, 9),
                     der("Min", true, 9), der("P.Costo", true, 9), der("P.Venta", true, 9), der("V.Costo", true, 9),
                     der("V.Venta", true, 9)});
   for (const auto& p : inv.filas)
-    tabla.fila({izq(p.codigo, false, 8), izq(p.nombre, false, 8), izq(p.categoria, false, 8),
+    (void)tabla.fila({izq(p.codigo, false, 8), izq(p.nombre, false, 8), izq(p.categoria, false, 8),
                 der(dos_decimales(p.stock_actual), false, 8), der(dos_decimales(p.stock_minimo), false, 8),
                 der(pesos(p.precio_costo), false, 8), der(pesos(p.precio_venta), false, 8),
                 der(pesos(p.valor_costo), false, 8), der(pesos(p.valor_venta), false, 8)});

@@ -173,11 +173,23 @@ template <>
 struct Reader<uint32_t> {
   static uint32_t read(const json& v) {
     if (v.is_number_integer()) {
-      if (!v.is_number_unsigned() || v.get<uint64_t>() > UINT32_MAX)
+      // A value built in code is signed even when it is not negative.
+      if ((!v.is_number_unsigned() && v.get<int64_t>() < 0) || v.get<uint64_t>() > UINT32_MAX)
         throw ReadError("invalid value: integer `" + v.dump() + "`, expected u32");
       return static_cast<uint32_t>(v.get<uint64_t>());
     }
     type_error(v, "u32");
+  }
+};
+template <>
+struct Reader<uint64_t> {
+  static uint64_t read(const json& v) {
+    if (v.is_number_integer()) {
+      if (!v.is_number_unsigned() && v.get<int64_t>() < 0)
+        throw ReadError("invalid value: integer `" + v.dump() + "`, expected u64");
+      return v.get<uint64_t>();
+    }
+    type_error(v, "u64");
   }
 };
 template <>

@@ -55,6 +55,10 @@ struct TsName<uint32_t> {
   static std::string get(TsTypes&) { return "number"; }
 };
 template <>
+struct TsName<uint64_t> {
+  static std::string get(TsTypes&) { return "number"; }
+};
+template <>
 struct TsName<uint8_t> {
   static std::string get(TsTypes&) { return "number"; }
 };

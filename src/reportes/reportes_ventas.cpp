@@ -11,6 +11,7 @@
 #include "records/caja.hpp"
 #include "records/ventas.hpp"
 #include "reglas/ventas.hpp"
+#include "util/money.hpp"
 
 namespace pos {
 
@@ -67,8 +68,7 @@ ResumenDiario resumen_de(Conn& c, const std::string& desde, const std::string& h
                               desde, hasta);
   // From the range's sales to their lines (CROSS JOIN keeps that order).
   r.utilidad_bruta = suma_o_cero(c,
-                                 "SELECT COALESCE(SUM(vd.subtotal - (CASE WHEN COALESCE(vd.precio_costo, 0) > 0 THEN vd.precio_costo "
-                                 "ELSE COALESCE(p.precio_costo, 0) END * vd.cantidad)), 0) FROM ventas v "
+                                 "SELECT COALESCE(SUM(vd.subtotal - " POS_COSTO_DE_LINEA("vd.", "p.") "), 0) FROM ventas v "
                                  "CROSS JOIN venta_detalles vd ON vd.venta_id = v.id LEFT JOIN productos p ON vd.producto_id = p.id "
                                  "WHERE " + v_rango + " AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO("v."),
                                  desde, hasta);
@@ -161,8 +161,7 @@ Result<std::vector<ProductoVendido>> productos_mas_vendidos_reporte(Context& ctx
   auto db = ctx.db->lock();
   auto st = db->prepare(R"(SELECT p.nombre, SUM(vd.cantidad) AS cantidad_total, SUM(vd.subtotal) AS total_vendido
       FROM ventas v CROSS JOIN venta_detalles vd ON vd.venta_id = v.id JOIN productos p ON p.id = vd.producto_id
-      WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_VENDIDA("v.") R"(
-        AND v.tipo_documento NOT IN ('COTIZACION', 'BORRADOR')
+      WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_DEL_REPORTE("v.") R"(
       GROUP BY vd.producto_id ORDER BY cantidad_total DESC, p.nombre LIMIT ?3)");
   st.bind_all(a.fecha_inicio, a.fecha_fin, a.limite.value_or(10));
   std::vector<ProductoVendido> out;
@@ -223,14 +222,17 @@ Result<std::vector<VentaReciente>> ultimas_ventas_dia(Context& ctx, UltimasVenta
   return out;
 }
 
-// What customers still owe on receivables that are not settled.
 Result<double> resumen_fiados_pendientes(Context& ctx, rec::SinArgs) {
   auto db = ctx.db->lock();
-  return suma_o_cero(*db, R"(SELECT COALESCE(SUM(saldo), 0) FROM cuentas_por_cobrar
-      WHERE estado = 'PENDIENTE' AND saldo > 0)");
+  return saldo_por_cobrar(*db);
 }
 
 }  // namespace
+
+double saldo_por_cobrar(Conn& c) {
+  return round_cents(suma_o_cero(c, R"(SELECT COALESCE(SUM(saldo), 0) FROM cuentas_por_cobrar
+      WHERE estado = 'PENDIENTE' AND saldo > 0)"));
+}
 
 void register_reportes_ventas(CommandRegistry& reg) {
   reg.add({"resumen_diario", Modo::Sync, 18}, resumen_diario);

@@ -19,5 +19,6 @@ std::string formato_local(const char* fmt) {
 
 std::string ahora_local() { return formato_local("%Y-%m-%d %H:%M:%S"); }
 std::string medianoche_hoy() { return formato_local("%Y-%m-%d 00:00:00"); }
+std::string linea_generado() { return "Generado: " + formato_local("%d/%m/%Y %H:%M"); }
 
 }  // namespace pos

@@ -9,5 +9,8 @@ namespace pos {
 std::string ahora_local();
 // Today's local midnight, "%Y-%m-%d 00:00:00".
 std::string medianoche_hoy();
+// The line under the title of an exported document: "Generado: " and now,
+// "%d/%m/%Y %H:%M" in local time ("Generado: 05/03/2025 14:07").
+std::string linea_generado();
 
 }  // namespace pos

@@ -240,6 +240,11 @@ export interface CategoriaDelRango {
   nombre: string;
 }
 
+export interface CategoriaSimple {
+  id: number;
+  nombre: string;
+}
+
 export interface CerrarCajaArgs {
   montoReal: number;
   observacion?: string | null;
@@ -846,6 +851,12 @@ export interface ExportarKardexCsvArgs {
   productoId?: number | null;
 }
 
+export interface ExportarPeriodoArgs {
+  fechaInicio: string;
+  fechaFin: string;
+  ruta: string;
+}
+
 export interface FechasLoteReparadas {
   id: number;
   fecha_caducidad_antes: string;
@@ -988,6 +999,11 @@ export interface Gasto {
   caja_estado?: string | null;
 }
 
+export interface GastoDeCategoria {
+  categoria: string;
+  monto: number;
+}
+
 export interface GastoPorCategoria {
   categoria: string;
   total: number;
@@ -1016,6 +1032,11 @@ export interface GastoResumenCaja {
 
 export interface GenerarEtiquetasPdfArgs {
   config: EtiquetaConfig;
+}
+
+export interface GuardarArchivoTextoArgs {
+  ruta: string;
+  contenido: string;
 }
 
 export interface GuardarBorradorArgs {
@@ -1315,6 +1336,11 @@ export interface ItemRecibido {
   cantidad: number;
 }
 
+export interface IvaMensualArgs {
+  anio: number;
+  mes: number;
+}
+
 export interface KardexMulti {
   movimientos: MovimientoKardexMulti[];
   total_entradas: number;
@@ -1345,6 +1371,11 @@ export interface KardexProductoArgs {
 
 export interface LeerImagenArchivoArgs {
   imagenPath: string;
+}
+
+export interface LibroArgs {
+  fechaDesde: string;
+  fechaHasta: string;
 }
 
 export interface LineaDevolucionCalculada {
@@ -1687,6 +1718,16 @@ export interface MovimientoKardexMulti {
   stock_nuevo: number;
   tipo: string;
   usuario?: string | null;
+}
+
+export interface MovimientoLibro {
+  descripcion: string;
+  egreso: number;
+  fecha: string;
+  forma_pago: string;
+  ingreso: number;
+  referencia: string;
+  tipo: string;
 }
 
 export interface NotaCredito {
@@ -2095,6 +2136,16 @@ export interface ProductoPresentacion {
   orden?: number;
 }
 
+export interface ProductoRentabilidad {
+  nombre: string;
+  categoria: string;
+  cantidad: number;
+  ingreso: number;
+  costo: number;
+  utilidad: number;
+  margen: number;
+}
+
 export interface ProductoResumen {
   id: number;
   codigo?: string | null;
@@ -2233,6 +2284,11 @@ export interface RangoFiltrosArgs {
   fechaHasta: string;
 }
 
+export interface RangoResultadosArgs {
+  fechaInicio: string;
+  fechaHasta: string;
+}
+
 export interface RechazarPagoArgs {
   pagoId: number;
   motivo?: string | null;
@@ -2327,6 +2383,12 @@ export interface RegistrarVentaArgs {
   venta: NuevaVenta;
 }
 
+export interface RentabilidadArgs {
+  fechaInicio: string;
+  fechaHasta: string;
+  limite: number;
+}
+
 export interface ReparacionAnulacion {
   venta_numero: string;
   items_reparados: LineaReparadaAnulacion[];
@@ -2342,6 +2404,35 @@ export interface ReparacionFechasLotes {
 
 export interface RepararAnulacionVentaArgs {
   ventaId: number;
+}
+
+export interface ReporteBalance {
+  ingresos_efectivo: number;
+  ingresos_transferencia: number;
+  ingresos_credito_cobrado: number;
+  total_ingresos: number;
+  gastos_por_categoria: GastoDeCategoria[];
+  total_gastos: number;
+  total_devoluciones: number;
+  total_egresos: number;
+  resultado: number;
+  cuentas_por_cobrar: number;
+  valor_inventario: number;
+}
+
+export interface ReporteUtilidad {
+  ventas_brutas: number;
+  costo_ventas: number;
+  utilidad_bruta: number;
+  margen_bruto: number;
+  total_gastos: number;
+  utilidad_neta: number;
+  margen_neto: number;
+  num_ventas: number;
+  promedio_por_venta: number;
+  total_devoluciones: number;
+  por_categoria: UtilidadPorCategoria[];
+  gastos_por_categoria: GastoDeCategoria[];
 }
 
 export interface ReporteVentasFiltrable {
@@ -2698,6 +2789,24 @@ export interface SugerirPorPlacaArgs {
   placa: string;
 }
 
+export interface TablaPdfArgs {
+  ruta: string;
+  titulo: string;
+  subtitulo?: string | null;
+  encabezados: string[];
+  filas: string[][];
+  orientacionHorizontal?: boolean | null;
+}
+
+export interface TablaXlsxArgs {
+  ruta: string;
+  titulo: string;
+  subtitulo?: string | null;
+  encabezados: string[];
+  filas: string[][];
+  columnasNumericas?: number[] | null;
+}
+
 export interface TipoDeUnidad {
   id: number;
   nombre: string;
@@ -2804,6 +2913,13 @@ export interface Usuario {
   rol: string;
   activo: boolean;
   permisos: string;
+}
+
+export interface UtilidadPorCategoria {
+  categoria: string;
+  ventas: number;
+  costo: number;
+  utilidad: number;
 }
 
 export interface ValidarClaveAccesoSriArgs {
@@ -3089,6 +3205,7 @@ export interface Comandos {
   escanear_producto: { args: BuscarProductosArgs; result: ResultadoEscaneo };
   establecer_lista_default: { args: EstablecerListaDefaultArgs; result: null };
   exportar_clientes_excel: { args: SinArgs; result: number[] };
+  exportar_gastos_csv: { args: ExportarPeriodoArgs; result: string };
   exportar_inventario_csv: { args: ExportarInventarioCsvArgs; result: string };
   exportar_inventario_pdf: { args: ExportarInventarioArgs; result: null };
   exportar_inventario_xlsx: { args: ExportarInventarioArgs; result: null };
@@ -3096,6 +3213,9 @@ export interface Comandos {
   exportar_plantilla_clientes: { args: SinArgs; result: number[] };
   exportar_plantilla_productos: { args: SinArgs; result: number[] };
   exportar_productos_excel: { args: SinArgs; result: number[] };
+  exportar_tabla_pdf: { args: TablaPdfArgs; result: null };
+  exportar_tabla_xlsx: { args: TablaXlsxArgs; result: null };
+  exportar_ventas_csv: { args: ExportarPeriodoArgs; result: string };
   forzar_marcar_transferencia_verificada: { args: ForzarVerificacionArgs; result: null };
   generar_cotizacion_pdf: { args: DocumentoArgs; result: string };
   generar_etiquetas_pdf: { args: GenerarEtiquetasPdfArgs; result: string };
@@ -3103,6 +3223,7 @@ export interface Comandos {
   generar_ride_nc_pdf: { args: RideNcArgs; result: string };
   generar_ride_pdf: { args: RideVentaArgs; result: string };
   generar_token_servidor: { args: SinArgs; result: string };
+  guardar_archivo_texto: { args: GuardarArchivoTextoArgs; result: null };
   guardar_borrador: { args: GuardarBorradorArgs; result: VentaCompleta };
   guardar_chofer: { args: GuardarChoferArgs; result: null };
   guardar_combo_estructura: { args: GuardarComboEstructuraArgs; result: null };
@@ -3136,6 +3257,7 @@ export interface Comandos {
   leer_imagen_archivo: { args: LeerImagenArchivoArgs; result: string };
   listar_categorias: { args: SinArgs; result: Categoria[] };
   listar_categorias_clientes: { args: SinArgs; result: CategoriaCliente[] };
+  listar_categorias_simple: { args: SinArgs; result: CategoriaSimple[] };
   listar_choferes: { args: SinArgs; result: ([number, string, string | null])[] };
   listar_clientes: { args: SinArgs; result: Cliente[] };
   listar_combo_componentes: { args: ListarComboComponentesArgs; result: ComboComponente[] };
@@ -3155,6 +3277,7 @@ export interface Comandos {
   listar_guias_remision: { args: ListarGuiasRemisionArgs; result: Venta[] };
   listar_impresoras: { args: SinArgs; result: string[] };
   listar_impresoras_cached: { args: SinArgs; result: string[] };
+  listar_libro_movimientos: { args: LibroArgs; result: MovimientoLibro[] };
   listar_listas_precios: { args: SinArgs; result: ListaPrecio[] };
   listar_lotes_producto: { args: ListarLotesProductoArgs; result: LoteProducto[] };
   listar_movimientos: { args: ListarMovimientosArgs; result: MovimientoInventario[] };
@@ -3234,13 +3357,17 @@ export interface Comandos {
   registrar_venta: { args: RegistrarVentaArgs; result: VentaCompleta };
   reparar_anulacion_venta: { args: RepararAnulacionVentaArgs; result: ReparacionAnulacion };
   reparar_fechas_caducidad: { args: SinArgs; result: ReparacionFechasLotes };
+  reporte_balance: { args: RangoResultadosArgs; result: ReporteBalance };
   reporte_cxc_detalle_cliente: { args: DetalleCxcArgs; result: FilaCxcDetalle[] };
   reporte_cxc_por_cliente: { args: SinArgs; result: FilaCxcPorCliente[] };
   reporte_cxp_detalle_proveedor: { args: DetalleCxpArgs; result: FilaCxpDetalle[] };
   reporte_cxp_por_proveedor: { args: SinArgs; result: FilaCxpPorProveedor[] };
   reporte_inventario_valorizado: { args: SinArgs; result: InventarioValorizadoReporte };
+  reporte_iva_mensual: { args: IvaMensualArgs; result: unknown };
   reporte_kardex_multi: { args: KardexMultiArgs; result: KardexMulti };
   reporte_kardex_producto: { args: KardexProductoArgs; result: KardexProducto };
+  reporte_productos_rentabilidad: { args: RentabilidadArgs; result: ProductoRentabilidad[] };
+  reporte_utilidad: { args: RangoResultadosArgs; result: ReporteUtilidad };
   reporte_valuacion_inventario: { args: ValuacionArgs; result: ValuacionInventario };
   reporte_ventas_filtrable: { args: VentasFiltrableArgs; result: ReporteVentasFiltrable };
   reporte_ventas_filtros_disponibles: { args: RangoFiltrosArgs; result: FiltrosDisponibles };

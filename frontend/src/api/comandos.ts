@@ -4,7 +4,6 @@
 // or a misread reply fails the type check. Only what is not a command type is
 // written here.
 import type { ActualizacionDisponible, Comandos as ComandosDeclarados, CuentaBanco, SesionConPermisos, SinArgs } from './comandos.gen';
-import type { ComandosReportesPlaneados } from './reportesPlaneados';
 
 export type { ActualizacionDisponible, CuentaBanco, SinArgs };
 
@@ -30,7 +29,7 @@ interface ComandosPlaneados {
   contar_cola_offline: { args: SinArgs; result: number };
 }
 
-export interface Comandos extends ComandosDeclarados, ComandosPlaneados, ComandosReportesPlaneados {}
+export interface Comandos extends ComandosDeclarados, ComandosPlaneados {}
 
 export type NombreComando = keyof Comandos;
 export type ArgsDe<K extends NombreComando> = Comandos[K]['args'];

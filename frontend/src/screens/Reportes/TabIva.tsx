@@ -5,7 +5,7 @@ import { mensajeError, smartInvoke } from '../../bridge';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { BotonTrabajo, Girando, useExportador, useLento, type ContextoTab } from './comun';
-import { csvIva, MESES, nombreMes, type ReporteIva } from './reglasReportes';
+import { csvIva, leerIva, MESES, nombreMes, type ReporteIva } from './reglasReportes';
 
 const ANIOS = [2024, 2025, 2026, 2027];
 
@@ -33,7 +33,7 @@ export default function TabIva({ ctx }: { ctx: ContextoTab }) {
   const calcular = async () => {
     setCalculando(true);
     try {
-      setR(await smartInvoke('reporte_iva_mensual', { anio, mes }));
+      setR(leerIva(await smartInvoke('reporte_iva_mensual', { anio, mes })));
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
     } finally {

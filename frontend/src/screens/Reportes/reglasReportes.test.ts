@@ -22,6 +22,7 @@ import {
   colorMargen,
   csvIva,
   esClaveTab,
+  leerIva,
   etiquetaTipo,
   exportRentabilidad,
   exportUtilidad,
@@ -183,7 +184,7 @@ describe('descripciones de exportación', () => {
   });
 
   it('rentabilidad por producto', () => {
-    const d = exportRentabilidad([{ nombre: 'Cola', categoria: null, cantidad: 3, ingreso: 6, costo: 3.3, utilidad: 2.7, margen: 45 }], 'a', 'b');
+    const d = exportRentabilidad([{ nombre: 'Cola', categoria: 'Bebidas', cantidad: 3, ingreso: 6, costo: 3.3, utilidad: 2.7, margen: 45 }], 'a', 'b');
     expect(d.filas).toEqual([['Cola', '3', '6.00', '3.30', '2.70', '45.00%']]);
     expect(d.numericas).toEqual([1, 2, 3, 4]);
     expect(d.base).toBe('rentabilidad-productos-a-b');
@@ -215,6 +216,9 @@ describe('descripciones de exportación', () => {
     expect(l.at(-1)).toBe('IVA A PAGAR AL SRI,9.00');
     expect(l).toHaveLength(18);
     expect(csvIva({ ...r, mes: 13 }).texto.split('\n')[0]).toBe('Declaracion IVA - 13 2026');
+    // The reply is read field by field: what is missing counts as 0, numbers in text are read.
+    expect(leerIva({ ...r, iva_a_pagar: '9.5', nc_base: undefined })).toEqual({ ...r, iva_a_pagar: 9.5, nc_base: 0 });
+    expect(leerIva(null)).toMatchObject({ anio: 0, mes: 0, fecha_desde: '', iva_a_pagar: 0 });
   });
 
   it('ventas: subtítulo con los filtros puestos y fila de total sin subtotal', () => {

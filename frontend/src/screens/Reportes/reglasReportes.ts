@@ -181,7 +181,53 @@ export interface DescripcionExport {
 export type ReporteUtilidad = ResultadoDe<'reporte_utilidad'>;
 export type ReporteBalance = ResultadoDe<'reporte_balance'>;
 export type FilaRentabilidad = ResultadoDe<'reporte_productos_rentabilidad'>[number];
-export type ReporteIva = ResultadoDe<'reporte_iva_mensual'>;
+// The monthly VAT figures. The command answers a plain JSON object; it is
+// read field by field, a missing figure counting as 0.
+export interface ReporteIva {
+  anio: number;
+  mes: number;
+  fecha_desde: string;
+  fecha_hasta: string;
+  ventas_0: number;
+  ventas_15_base: number;
+  iva_ventas: number;
+  nc_base: number;
+  nc_iva: number;
+  iva_ventas_neto: number;
+  compras_0: number;
+  compras_15_base: number;
+  iva_compras: number;
+  total_ventas: number;
+  total_compras: number;
+  iva_a_pagar: number;
+}
+
+export function leerIva(v: unknown): ReporteIva {
+  const o: Record<string, unknown> = v !== null && typeof v === 'object' ? Object.fromEntries(Object.entries(v)) : {};
+  const n = (k: string) => {
+    const x = Number(o[k]);
+    return Number.isFinite(x) ? x : 0;
+  };
+  const t = (k: string) => (o[k] === null || o[k] === undefined ? '' : String(o[k]));
+  return {
+    anio: n('anio'),
+    mes: n('mes'),
+    fecha_desde: t('fecha_desde'),
+    fecha_hasta: t('fecha_hasta'),
+    ventas_0: n('ventas_0'),
+    ventas_15_base: n('ventas_15_base'),
+    iva_ventas: n('iva_ventas'),
+    nc_base: n('nc_base'),
+    nc_iva: n('nc_iva'),
+    iva_ventas_neto: n('iva_ventas_neto'),
+    compras_0: n('compras_0'),
+    compras_15_base: n('compras_15_base'),
+    iva_compras: n('iva_compras'),
+    total_ventas: n('total_ventas'),
+    total_compras: n('total_compras'),
+    iva_a_pagar: n('iva_a_pagar'),
+  };
+}
 
 export function exportUtilidad(r: ReporteUtilidad, desde: string, hasta: string): DescripcionExport {
   const pc = (n: number | null | undefined) => `${d2(n)}%`;

@@ -1,0 +1,339 @@
+#include "reportes/exportaciones.hpp"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/filas.hpp"
+#include "db/ventas_que_cuentan.hpp"
+#include "pdf/documento.hpp"
+#include "pdf/fuentes.hpp"
+#include "pdf/tabla_enmarcada.hpp"
+#include "platform/archivo_exportado.hpp"
+#include "platform/data_dir.hpp"
+#include "util/csv.hpp"
+#include "util/fecha_local.hpp"
+#include "util/money.hpp"
+#include "util/texto.hpp"
+#include "util/xlsx_anchos.hpp"
+#include "util/xlsx_reader.hpp"
+
+namespace pos {
+
+std::string partir_palabras_largas(std::string_view texto, std::size_t limite) {
+  std::string out;
+  out.reserve(texto.size() + texto.size() / std::max<std::size_t>(limite, 1));
+  std::size_t en_pieza = 0;  // characters since the last space
+  for (std::size_t i = 0; i < texto.size();) {
+    const std::size_t n = std::min(largo_secuencia(static_cast<unsigned char>(texto[i])), texto.size() - i);
+    if (texto[i] == ' ') {
+      en_pieza = 0;
+    } else {
+      if (limite > 0 && en_pieza > 0 && en_pieza % limite == 0) out += ' ';
+      ++en_pieza;
+    }
+    out.append(texto.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+std::optional<double> importe_de_celda(std::string_view texto) {
+  std::string limpio;
+  for (char ch : texto)
+    if (ch != '$' && ch != ',' && ch != '%') limpio += ch;
+  CeldaHoja celda;
+  celda.tipo = CeldaHoja::Tipo::Texto;
+  celda.texto = recortar_blancos(limpio);
+  return numero_de_celda(celda);
+}
+
+namespace {
+
+// ------------------------------------------------------------ CSV
+
+// A CSV file of the reports: the byte-order mark, the heading, one line per
+// row of cells already quoted, every line ended by a line feed. The rows are
+// read before the file is made, so a failed query leaves no file behind.
+Result<void> escribir_csv(Context& ctx, const std::string& ruta, std::string_view cabecera,
+                          const std::vector<std::string>& lineas) {
+  auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), ruta);
+  if (!archivo) return fail(archivo.error());
+  std::FILE* out = archivo->flujo();
+  if (!out) return fail(texto_error_so(errno));
+  std::string texto = "\xEF\xBB\xBF";
+  texto += cabecera;
+  texto += '\n';
+  if (std::fwrite(texto.data(), 1, texto.size(), out) != texto.size()) return fail(texto_error_so(errno));
+  for (const auto& l : lineas)
+    if (std::fwrite(l.data(), 1, l.size(), out) != l.size()) return fail(texto_error_so(errno));
+  if (auto r = archivo->completar(); !r) return fail(r.error());
+  return {};
+}
+
+// One line of cells: texts quoted by the one CSV rule, amounts with two
+// decimals (never "-0.00"), which need no quoting.
+class LineaCsv {
+ public:
+  LineaCsv& texto(const std::optional<std::string>& t, std::string_view si_falta = "") {
+    return celda(campo_csv(t ? std::string_view(*t) : si_falta, ';'));
+  }
+  LineaCsv& importe(std::optional<double> v) { return celda(dos_decimales_sin_cero_negativo(v.value_or(0))); }
+  std::string terminar() { return std::move(linea_) + '\n'; }
+
+ private:
+  LineaCsv& celda(const std::string& c) {
+    if (!primera_) linea_ += ';';
+    primera_ = false;
+    linea_ += c;
+    return *this;
+  }
+  std::string linea_;
+  bool primera_ = true;
+};
+
+struct ExportarPeriodoArgs {
+  std::string fecha_inicio;
+  std::string fecha_fin;
+  std::string ruta;
+  POS_RECORD(ExportarPeriodoArgs, POS_ALL, POS_REQ(fecha_inicio), POS_REQ(fecha_fin), POS_REQ(ruta))
+};
+
+// The period's sales, newest first: only sales that count, so that what a
+// spreadsheet adds up is what the reports say was sold.
+Result<std::string> exportar_ventas_csv(Context& ctx, ExportarPeriodoArgs a) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT v.numero, v.fecha, c.nombre, v.tipo_documento, v.forma_pago, v.subtotal_sin_iva,
+         v.subtotal_con_iva, v.iva, v.descuento, v.total, v.monto_recibido, v.cambio, v.estado_sri
+    FROM ventas v LEFT JOIN clientes c ON c.id = v.cliente_id
+   WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_DEL_REPORTE("v.") R"(
+   ORDER BY v.fecha DESC, v.id DESC)");
+  st.bind_all(a.fecha_inicio, a.fecha_fin);
+  std::vector<std::string> lineas;
+  while (st.step()) {
+    const auto texto = [&](int col) { return filas::opcional<std::string>(st, col, filas::Rigor::Tipada); };
+    const auto numero = [&](int col) { return filas::opcional<double>(st, col, filas::Rigor::Tipada); };
+    LineaCsv l;
+    l.texto(texto(0)).texto(texto(1)).texto(texto(2), "CONSUMIDOR FINAL").texto(texto(3)).texto(texto(4));
+    for (int col = 5; col <= 11; ++col) l.importe(numero(col));
+    l.texto(texto(12), "NO_APLICA");
+    lineas.push_back(l.terminar());
+  }
+  auto r = escribir_csv(ctx, a.ruta,
+                        "Numero;Fecha;Cliente;Tipo Doc;Forma Pago;Subtotal 0%;Subtotal IVA;IVA;Descuento;Total;Recibido;"
+                        "Cambio;Estado SRI",
+                        lineas);
+  if (!r) return fail(r.error());
+  return std::to_string(lineas.size()) + " ventas exportadas";
+}
+
+// The period's expenses, newest first.
+Result<std::string> exportar_gastos_csv(Context& ctx, ExportarPeriodoArgs a) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT descripcion, monto, categoria, fecha, observacion FROM gastos
+   WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') ORDER BY fecha DESC, id DESC)");
+  st.bind_all(a.fecha_inicio, a.fecha_fin);
+  std::vector<std::string> lineas;
+  while (st.step()) {
+    const auto texto = [&](int col) { return filas::opcional<std::string>(st, col, filas::Rigor::Tipada); };
+    LineaCsv l;
+    l.texto(texto(0)).importe(filas::opcional<double>(st, 1, filas::Rigor::Tipada)).texto(texto(2)).texto(texto(3)).texto(texto(4));
+    lineas.push_back(l.terminar());
+  }
+  auto r = escribir_csv(ctx, a.ruta, "Descripcion;Monto;Categoria;Fecha;Observacion", lineas);
+  if (!r) return fail(r.error());
+  return std::to_string(lineas.size()) + " gastos exportados";
+}
+
+// ------------------------------------------------------------ text file
+
+struct GuardarArchivoTextoArgs {
+  std::string ruta;
+  std::string contenido;
+  POS_RECORD(GuardarArchivoTextoArgs, POS_ALL, POS_REQ(ruta), POS_REQ(contenido))
+};
+
+// The text as it came, byte for byte: no byte-order mark, line ends kept.
+Result<std::nullptr_t> guardar_archivo_texto(Context& ctx, GuardarArchivoTextoArgs a) {
+  const std::string prefijo = "Error guardando archivo: ";
+  auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.ruta);
+  if (!archivo) return fail(prefijo + archivo.error());
+  std::FILE* out = archivo->flujo();
+  if (!out || std::fwrite(a.contenido.data(), 1, a.contenido.size(), out) != a.contenido.size())
+    return fail(prefijo + texto_error_so(errno));
+  if (auto r = archivo->completar(); !r) return fail(prefijo + r.error());
+  return nullptr;
+}
+
+// ------------------------------------------------------------ report tables
+
+struct TablaXlsxArgs {
+  std::string ruta;
+  std::string titulo;
+  std::optional<std::string> subtitulo;
+  std::vector<std::string> encabezados;
+  std::vector<std::vector<std::string>> filas;
+  std::optional<std::vector<uint64_t>> columnas_numericas;
+  POS_RECORD(TablaXlsxArgs, POS_ALL, POS_REQ(ruta), POS_REQ(titulo), POS_OPT(subtitulo), POS_REQ(encabezados),
+             POS_REQ(filas), POS_OPT(columnas_numericas))
+};
+
+// Fills the "Reporte" sheet: the title over the table's width, the
+// subtitle, the "Generado" line, a blank row, the headings and the rows.
+// The writer's complaints about single cells, the merge or the sizes do not
+// stop the export.
+void llenar_hoja_reporte(lxw_workbook* wb, lxw_worksheet* ws, const TablaXlsxArgs& a) {
+  lxw_format* titulo = workbook_add_format(wb);
+  format_set_bold(titulo);
+  format_set_font_size(titulo, 14);
+  format_set_font_color(titulo, LXW_COLOR_WHITE);
+  format_set_pattern(titulo, LXW_PATTERN_SOLID);
+  format_set_bg_color(titulo, 0x3B82F6);
+  lxw_format* subtitulo = workbook_add_format(wb);
+  format_set_font_size(subtitulo, 10);
+  format_set_italic(subtitulo);
+  lxw_format* cabecera = workbook_add_format(wb);
+  format_set_bold(cabecera);
+  format_set_pattern(cabecera, LXW_PATTERN_SOLID);
+  format_set_bg_color(cabecera, 0xE5E7EB);
+  format_set_border(cabecera, LXW_BORDER_THIN);
+  lxw_format* importe = workbook_add_format(wb);
+  format_set_num_format(importe, "$#,##0.00");
+
+  const auto n = static_cast<lxw_col_t>(a.encabezados.size());
+  worksheet_set_row(ws, 0, 24, nullptr);
+  // A table of one column has nothing to merge the title over.
+  if (n > 1)
+    worksheet_merge_range(ws, 0, 0, 0, n - 1, a.titulo.c_str(), titulo);
+  else
+    worksheet_write_string(ws, 0, 0, a.titulo.c_str(), titulo);
+  lxw_row_t r = 1;
+  if (a.subtitulo) worksheet_write_string(ws, r++, 0, a.subtitulo->c_str(), subtitulo);
+  worksheet_write_string(ws, r, 0, linea_generado().c_str(), nullptr);
+  for (lxw_col_t j = 0; j < n; ++j) worksheet_write_string(ws, r + 2, j, a.encabezados[j].c_str(), cabecera);
+  const auto numerica = [&](std::size_t j) {
+    return a.columnas_numericas &&
+           std::find(a.columnas_numericas->begin(), a.columnas_numericas->end(), j) != a.columnas_numericas->end();
+  };
+  for (std::size_t k = 0; k < a.filas.size(); ++k) {
+    const auto fila = static_cast<lxw_row_t>(r + 3 + k);
+    for (std::size_t j = 0; j < a.filas[k].size(); ++j) {
+      const std::string& celda = a.filas[k][j];
+      const auto col = static_cast<lxw_col_t>(j);
+      if (numerica(j))
+        if (auto v = importe_de_celda(celda)) {
+          worksheet_write_number(ws, fila, col, *v, importe);
+          continue;
+        }
+      worksheet_write_string(ws, fila, col, celda.c_str(), nullptr);
+    }
+  }
+  std::vector<double> anchos(std::max<std::size_t>(a.encabezados.size(), 1), 15);
+  anchos[0] = 20;
+  fijar_anchos_columnas(ws, anchos);
+}
+
+Result<std::nullptr_t> exportar_tabla_xlsx(Context& ctx, TablaXlsxArgs a) {
+  const std::string prefijo = "Error guardando XLSX: ";
+  auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.ruta);
+  if (!archivo) return fail(prefijo + archivo.error());
+  // The writer's scratch files go to the private temporary folder.
+  std::string tmp = carpeta_temporal(ctx.data_dir).string();
+  lxw_workbook_options opciones{};
+  opciones.tmpdir = tmp.data();
+  lxw_workbook* wb = workbook_new_opt(archivo->temporal().c_str(), &opciones);
+  if (!wb) return fail(prefijo + "no se pudo crear el libro");
+  lxw_worksheet* ws = workbook_add_worksheet(wb, "Reporte");
+  if (!ws) {
+    workbook_close(wb);
+    return fail("No se pudo crear la hoja Reporte");
+  }
+  llenar_hoja_reporte(wb, ws, a);
+  if (lxw_error e = workbook_close(wb); e != LXW_NO_ERROR) return fail(prefijo + lxw_strerror(e));
+  if (auto r = archivo->completar(); !r) return fail(prefijo + r.error());
+  return nullptr;
+}
+
+struct TablaPdfArgs {
+  std::string ruta;
+  std::string titulo;
+  std::optional<std::string> subtitulo;
+  std::vector<std::string> encabezados;
+  std::vector<std::vector<std::string>> filas;
+  std::optional<bool> orientacion_horizontal;
+  POS_RECORD(TablaPdfArgs, POS_ALL, POS_REQ(ruta), POS_REQ(titulo), POS_OPT(subtitulo), POS_REQ(encabezados),
+             POS_REQ(filas), POS_OPT(orientacion_horizontal))
+};
+
+// Each column as wide as its longest text (heading or cell, in characters),
+// held between 3 and 22 so that no column starves or swallows the page.
+std::vector<double> pesos_de_columnas(const TablaPdfArgs& a) {
+  std::vector<double> pesos;
+  for (std::size_t j = 0; j < a.encabezados.size(); ++j) {
+    std::size_t largo = contar_caracteres(a.encabezados[j]);
+    for (const auto& f : a.filas)
+      if (j < f.size()) largo = std::max(largo, contar_caracteres(f[j]));
+    pesos.push_back(static_cast<double>(std::clamp<std::size_t>(largo, 3, 22)));
+  }
+  return pesos;
+}
+
+Result<std::vector<uint8_t>> pdf_tabla(const TablaPdfArgs& a) {
+  auto fam = pdf::Familia::cargar(pdf::resolver_directorio_fuentes());
+  if (!fam) return fail("Error fuentes: " + fam.error());
+  const bool horizontal = a.orientacion_horizontal.value_or(true);
+  pdf::Documento doc(horizontal ? pdf::Pagina{297, 210} : pdf::kA4, pdf::Margenes::iguales(10), *fam, a.titulo, 10);
+  doc.parrafo(a.titulo, pdf::negrita(16, pdf::Alinear::Centro));
+  if (a.subtitulo) doc.parrafo(*a.subtitulo, pdf::regular(10, pdf::Alinear::Centro));
+  doc.parrafo(linea_generado(), pdf::regular(10, pdf::Alinear::Centro));
+  doc.espacio(1);
+
+  // Wide tables get smaller type and narrower cell margins.
+  const bool ancha = a.encabezados.size() >= 10;
+  const double margen_lado = ancha ? 1 : 2, puntos_cabecera = ancha ? 8 : 9, puntos_cuerpo = ancha ? 7 : 8;
+  pdf::TablaEnmarcada tabla(doc, **fam, pesos_de_columnas(a), margen_lado, 1);
+  std::vector<pdf::Celda> cabecera;
+  for (const auto& e : a.encabezados) cabecera.push_back({e, pdf::negrita(puntos_cabecera)});
+  if (auto r = tabla.encabezado(std::move(cabecera)); !r) return fail("Error header: " + r.error());
+  for (const auto& f : a.filas) {
+    std::vector<pdf::Celda> celdas;
+    for (const auto& c : f) celdas.push_back({partir_palabras_largas(c), pdf::regular(puntos_cuerpo)});
+    if (auto r = tabla.fila(celdas); !r) return fail("Error fila: " + r.error());
+  }
+  auto bytes = doc.terminar();
+  if (!bytes) return fail("Error PDF: " + bytes.error());
+  return bytes;
+}
+
+Result<std::nullptr_t> exportar_tabla_pdf(Context& ctx, TablaPdfArgs a) {
+  auto bytes = pdf_tabla(a);
+  if (!bytes) return fail(bytes.error());
+  auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.ruta);
+  if (!archivo) return fail("Error PDF: " + archivo.error());
+  std::FILE* out = archivo->flujo();
+  if (!out || std::fwrite(bytes->data(), 1, bytes->size(), out) != bytes->size())
+    return fail("Error PDF: " + texto_error_so(errno));
+  if (auto r = archivo->completar(); !r) return fail("Error PDF: " + r.error());
+  return nullptr;
+}
+
+}  // namespace
+
+void register_reportes_exportaciones(CommandRegistry& reg) {
+  reg.add(Declaracion{"exportar_ventas_csv", Modo::Sync, 18}.con_permiso("ver_reportes", "No tiene permiso para exportar las ventas"),
+          exportar_ventas_csv);
+  reg.add(Declaracion{"exportar_gastos_csv", Modo::Sync, 18}.con_permiso("gestionar_gastos",
+                                                                            "No tiene permiso para exportar los gastos"),
+          exportar_gastos_csv);
+  // The screens hand these their own texts and tables: any signed-in user.
+  reg.add(Declaracion{"guardar_archivo_texto", Modo::Sync, 18}.con_sesion(), guardar_archivo_texto);
+  reg.add(Declaracion{"exportar_tabla_xlsx", Modo::Sync, 18}.con_sesion(), exportar_tabla_xlsx);
+  reg.add(Declaracion{"exportar_tabla_pdf", Modo::Sync, 18}.con_sesion(), exportar_tabla_pdf);
+}
+
+}  // namespace pos

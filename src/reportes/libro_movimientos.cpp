@@ -1,0 +1,90 @@
+#include "reportes/libro_movimientos.hpp"
+
+#include <string>
+#include <vector>
+
+#include "db/filas.hpp"
+#include "db/ventas_que_cuentan.hpp"
+#include "util/money.hpp"
+
+namespace pos {
+
+namespace {
+
+struct LibroArgs {
+  std::string fecha_desde;
+  std::string fecha_hasta;
+  POS_RECORD(LibroArgs, POS_ALL, POS_REQ(fecha_desde), POS_REQ(fecha_hasta))
+};
+
+// One movement; its members are written in the order of their names.
+struct MovimientoLibro {
+  std::string descripcion;
+  double egreso = 0;
+  std::string fecha;
+  std::string forma_pago;
+  double ingreso = 0;
+  std::string referencia;
+  std::string tipo;
+  POS_RECORD(MovimientoLibro, POS_ALL, POS_REQ(descripcion), POS_REQ(egreso), POS_REQ(fecha), POS_REQ(forma_pago),
+             POS_REQ(ingreso), POS_REQ(referencia), POS_REQ(tipo))
+};
+
+#define POS_EN_RANGO(col) col " >= date(?1) AND " col " < date(?2, '+1 day')"
+
+// Each set is read through its table's date index. Money is counted once:
+// a sale on credit comes in with its collections, not when it is sold, and
+// a purchase on credit goes out with its payments; manual cash income kept
+// among the withdrawals is income.
+constexpr const char* kLibro =
+    "SELECT 'VENTA' AS tipo, v.numero AS referencia, COALESCE(c.nombre, 'Consumidor Final') AS descripcion, "
+    "v.total AS ingreso, 0.0 AS egreso, v.forma_pago AS forma_pago, v.fecha AS fecha "
+    "FROM ventas v LEFT JOIN clientes c ON c.id = v.cliente_id "
+    "WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_CIERRE("v.") " AND v.forma_pago != 'CREDITO' "
+    "UNION ALL "
+    "SELECT 'COBRO_CREDITO', COALESCE(pc.numero_comprobante, ''), COALESCE(cl.nombre, ''), pc.monto, 0.0, pc.forma_pago, "
+    "pc.fecha FROM pagos_cuenta pc LEFT JOIN cuentas_por_cobrar cc ON cc.id = pc.cuenta_id "
+    "LEFT JOIN clientes cl ON cl.id = cc.cliente_id "
+    "WHERE pc.estado = 'CONFIRMADO' AND " POS_EN_RANGO("pc.fecha") " "
+    "UNION ALL "
+    "SELECT 'GASTO', '', g.descripcion, 0.0, g.monto, 'EFECTIVO', g.fecha FROM gastos g WHERE " POS_EN_RANGO("g.fecha") " "
+    "UNION ALL "
+    "SELECT CASE WHEN r.tipo = 'INGRESO' THEN 'INGRESO_CAJA' ELSE 'RETIRO' END, COALESCE(r.referencia, ''), r.motivo, "
+    "CASE WHEN r.tipo = 'INGRESO' THEN r.monto ELSE 0.0 END, CASE WHEN r.tipo = 'INGRESO' THEN 0.0 ELSE r.monto END, "
+    "CASE WHEN r.banco_id IS NOT NULL THEN 'TRANSFERENCIA' ELSE 'EFECTIVO' END, r.fecha "
+    "FROM retiros_caja r WHERE " POS_EN_RANGO("r.fecha") " "
+    "UNION ALL "
+    "SELECT 'COMPRA', co.numero, COALESCE(pr.nombre, ''), 0.0, co.total, co.forma_pago, co.fecha "
+    "FROM compras co LEFT JOIN proveedores pr ON pr.id = co.proveedor_id "
+    "WHERE " POS_EN_RANGO("co.fecha") " AND co.estado != 'ANULADA' AND COALESCE(co.es_credito, 0) = 0 "
+    "UNION ALL "
+    "SELECT 'PAGO_PROVEEDOR', COALESCE(pp.numero_comprobante, ''), COALESCE(pv.nombre, ''), 0.0, pp.monto, pp.forma_pago, "
+    "pp.fecha FROM pagos_proveedor pp LEFT JOIN cuentas_por_pagar cp ON cp.id = pp.cuenta_id "
+    "LEFT JOIN proveedores pv ON pv.id = cp.proveedor_id WHERE " POS_EN_RANGO("pp.fecha") " "
+    "UNION ALL "
+    "SELECT 'NOTA_CREDITO', nc.numero, nc.motivo, 0.0, nc.total, 'DEVOLUCION', nc.fecha "
+    "FROM notas_credito nc WHERE " POS_EN_RANGO("nc.fecha") " "
+    "ORDER BY fecha DESC, tipo";
+
+Result<std::vector<MovimientoLibro>> listar_libro_movimientos(Context& ctx, LibroArgs a) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare(kLibro);
+  st.bind_all(a.fecha_desde, a.fecha_hasta);
+  std::vector<MovimientoLibro> out;
+  while (st.step()) {
+    auto m = filas::leer<MovimientoLibro>(st, filas::Rigor::Tipada);
+    m.ingreso = round_cents(m.ingreso);
+    m.egreso = round_cents(m.egreso);
+    out.push_back(std::move(m));
+  }
+  return out;
+}
+
+}  // namespace
+
+void register_libro_movimientos(CommandRegistry& reg) {
+  reg.add(Declaracion{"listar_libro_movimientos", Modo::Sync, 18}.con_permiso("ver_reportes", "No tiene permiso para ver reportes"),
+          listar_libro_movimientos);
+}
+
+}  // namespace pos

@@ -1,0 +1,367 @@
+#include "reportes/resultados.hpp"
+
+#include <fmt/format.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/filas.hpp"
+#include "db/ventas_que_cuentan.hpp"
+#include "reglas/ventas.hpp"
+#include "reportes/reportes_ventas.hpp"
+#include "util/money.hpp"
+
+namespace pos {
+
+namespace {
+
+constexpr std::string_view kSinPermiso = "No tiene permiso para ver reportes";
+
+// The days from ?1 to ?2, both included, of a date column: bounded on both
+// sides so that the column's date index reads only the period. A date that
+// does not read as one gives NULL bounds, which match nothing.
+#define POS_EN_RANGO(col) col " >= date(?1) AND " col " < date(?2, '+1 day')"
+
+// A share of `base` in percent, to two decimals; 0 when there is no base.
+double porcentaje(double parte, double base) { return base > 0 ? round_to(parte / base * 100.0, 2) : 0.0; }
+
+double cero_si_falla(Conn& c, std::string_view sql, const std::string& desde, const std::string& hasta) {
+  return round_cents(suma_o_cero(c, sql, desde, hasta));
+}
+
+// ------------------------------------------------------------ expenses by category
+
+struct GastoDeCategoria {
+  std::string categoria;
+  double monto = 0;
+  POS_RECORD(GastoDeCategoria, POS_ALL, POS_REQ(categoria), POS_REQ(monto))
+};
+
+// The period's expenses summed per category, the largest first.
+std::vector<GastoDeCategoria> gastos_por_categoria(Conn& c, const std::string& desde, const std::string& hasta) {
+  auto q = c.prepare(R"(SELECT COALESCE(categoria, 'Sin categoría') AS categoria, SUM(monto) AS monto FROM gastos
+      WHERE )" POS_EN_RANGO("fecha") R"( GROUP BY 1 ORDER BY SUM(monto) DESC, 1)");
+  q.bind_all(desde, hasta);
+  std::vector<GastoDeCategoria> out;
+  while (q.step()) {
+    auto g = filas::leer<GastoDeCategoria>(q, filas::Rigor::Tipada);
+    g.monto = round_cents(g.monto);
+    out.push_back(std::move(g));
+  }
+  return out;
+}
+
+double total_gastos(Conn& c, const std::string& desde, const std::string& hasta) {
+  return cero_si_falla(c, "SELECT COALESCE(SUM(monto), 0) FROM gastos WHERE " POS_EN_RANGO("fecha"), desde, hasta);
+}
+
+struct RangoResultadosArgs {
+  std::string fecha_inicio;
+  std::string fecha_hasta;
+  POS_RECORD(RangoResultadosArgs, POS_ALL, POS_REQ(fecha_inicio), POS_REQ(fecha_hasta))
+};
+
+// ------------------------------------------------------------ profit statement
+
+struct UtilidadPorCategoria {
+  std::string categoria;
+  double ventas = 0;
+  double costo = 0;
+  double utilidad = 0;
+  POS_RECORD(UtilidadPorCategoria, POS_ALL, POS_REQ(categoria), POS_REQ(ventas), POS_REQ(costo), POS_REQ(utilidad))
+};
+
+struct ReporteUtilidad {
+  double ventas_brutas = 0;
+  double costo_ventas = 0;
+  double utilidad_bruta = 0;
+  double margen_bruto = 0;
+  double total_gastos = 0;
+  double utilidad_neta = 0;
+  double margen_neto = 0;
+  int64_t num_ventas = 0;
+  double promedio_por_venta = 0;
+  double total_devoluciones = 0;
+  std::vector<UtilidadPorCategoria> por_categoria;
+  std::vector<GastoDeCategoria> gastos_por_categoria;
+  POS_RECORD(ReporteUtilidad, POS_ALL, POS_REQ(ventas_brutas), POS_REQ(costo_ventas), POS_REQ(utilidad_bruta),
+             POS_REQ(margen_bruto), POS_REQ(total_gastos), POS_REQ(utilidad_neta), POS_REQ(margen_neto),
+             POS_REQ(num_ventas), POS_REQ(promedio_por_venta), POS_REQ(total_devoluciones), POS_REQ(por_categoria),
+             POS_REQ(gastos_por_categoria))
+};
+
+// Sales and credit notes count without their VAT: the VAT a sale collects
+// is owed to the tax authority, never the shop's income, and what a credit
+// note gives back of it was never income either.
+Result<ReporteUtilidad> reporte_utilidad(Context& ctx, RangoResultadosArgs a) {
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  const auto& [desde, hasta] = std::tie(a.fecha_inicio, a.fecha_hasta);
+  ReporteUtilidad r;
+  r.ventas_brutas = cero_si_falla(c, "SELECT COALESCE(SUM(total - iva), 0) FROM ventas v WHERE " POS_EN_RANGO("v.fecha")
+                                     " AND " POS_VENTA_DEL_REPORTE("v."),
+                                  desde, hasta);
+  try {
+    r.num_ventas = c.scalar_i64("SELECT COUNT(*) FROM ventas v WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_REPORTE("v."),
+                                desde, hasta)
+                       .value_or(0);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+  // From the period's sales to their lines (CROSS JOIN keeps that order).
+  r.costo_ventas = cero_si_falla(c,
+                                 "SELECT COALESCE(SUM(" POS_COSTO_DE_LINEA("vd.", "p.") "), 0) FROM ventas v "
+                                 "CROSS JOIN venta_detalles vd ON vd.venta_id = v.id LEFT JOIN productos p ON p.id = vd.producto_id "
+                                 "WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_REPORTE("v."),
+                                 desde, hasta);
+  r.total_gastos = total_gastos(c, desde, hasta);
+  r.total_devoluciones = cero_si_falla(c, "SELECT COALESCE(SUM(total - iva), 0) FROM notas_credito WHERE " POS_EN_RANGO("fecha"),
+                                       desde, hasta);
+
+  auto q = c.prepare("SELECT COALESCE(cat.nombre, 'Sin categoría') AS categoria, COALESCE(SUM(vd.subtotal), 0) AS ventas, "
+                "COALESCE(SUM(" POS_COSTO_DE_LINEA("vd.", "p.") "), 0) AS costo FROM ventas v "
+                "CROSS JOIN venta_detalles vd ON vd.venta_id = v.id LEFT JOIN productos p ON p.id = vd.producto_id "
+                "LEFT JOIN categorias cat ON cat.id = p.categoria_id "
+                "WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_REPORTE("v.") " "
+                "GROUP BY 1 ORDER BY SUM(vd.subtotal) DESC, 1 LIMIT 10");
+  q.bind_all(desde, hasta);
+  while (q.step()) {
+    auto u = filas::leer<UtilidadPorCategoria>(q, filas::Rigor::Tipada);
+    u.ventas = round_cents(u.ventas);
+    u.costo = round_cents(u.costo);
+    u.utilidad = round_cents(u.ventas - u.costo);
+    r.por_categoria.push_back(std::move(u));
+  }
+  r.gastos_por_categoria = gastos_por_categoria(c, desde, hasta);
+
+  r.utilidad_bruta = round_cents(r.ventas_brutas - r.costo_ventas);
+  r.margen_bruto = porcentaje(r.utilidad_bruta, r.ventas_brutas);
+  r.utilidad_neta = round_cents(r.utilidad_bruta - r.total_gastos - r.total_devoluciones);
+  r.margen_neto = porcentaje(r.utilidad_neta, r.ventas_brutas);
+  r.promedio_por_venta = r.num_ventas > 0 ? round_cents(r.ventas_brutas / static_cast<double>(r.num_ventas)) : 0.0;
+  return r;
+}
+
+// ------------------------------------------------------------ balance
+
+struct ReporteBalance {
+  double ingresos_efectivo = 0;
+  double ingresos_transferencia = 0;
+  double ingresos_credito_cobrado = 0;
+  double total_ingresos = 0;
+  std::vector<GastoDeCategoria> gastos_por_categoria;
+  double total_gastos = 0;
+  double total_devoluciones = 0;
+  double total_egresos = 0;
+  double resultado = 0;
+  double cuentas_por_cobrar = 0;
+  double valor_inventario = 0;
+  POS_RECORD(ReporteBalance, POS_ALL, POS_REQ(ingresos_efectivo), POS_REQ(ingresos_transferencia),
+             POS_REQ(ingresos_credito_cobrado), POS_REQ(total_ingresos), POS_REQ(gastos_por_categoria),
+             POS_REQ(total_gastos), POS_REQ(total_devoluciones), POS_REQ(total_egresos), POS_REQ(resultado),
+             POS_REQ(cuentas_por_cobrar), POS_REQ(valor_inventario))
+};
+
+// Money in by how it came (cash and transfers taken by the one rule of the
+// summaries, mixed payments' parts included; collections of credit once
+// confirmed) against money out (expenses and credit notes); what customers
+// owe and what the stock is worth are as of now, whatever the period.
+Result<ReporteBalance> reporte_balance(Context& ctx, RangoResultadosArgs a) {
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  const auto& [desde, hasta] = std::tie(a.fecha_inicio, a.fecha_hasta);
+  ReporteBalance r;
+  std::optional<std::string> inicio, fin;
+  try {
+    inicio = c.scalar_text("SELECT date(?1)", desde);
+    fin = c.scalar_text("SELECT date(?1, '+1 day')", hasta);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+  if (inicio && fin) {
+    const auto cobrado = reglas::cobrado_por_forma(c, *inicio, fin);
+    r.ingresos_efectivo = cobrado.efectivo;
+    r.ingresos_transferencia = cobrado.transferencia;
+  }
+  // A payment waiting for confirmation, or rejected, is no money in yet.
+  r.ingresos_credito_cobrado = cero_si_falla(
+      c, "SELECT COALESCE(SUM(monto), 0) FROM pagos_cuenta WHERE estado = 'CONFIRMADO' AND " POS_EN_RANGO("fecha"), desde, hasta);
+  r.total_ingresos = round_cents(r.ingresos_efectivo + r.ingresos_transferencia + r.ingresos_credito_cobrado);
+  r.gastos_por_categoria = gastos_por_categoria(c, desde, hasta);
+  r.total_gastos = total_gastos(c, desde, hasta);
+  r.total_devoluciones =
+      cero_si_falla(c, "SELECT COALESCE(SUM(total), 0) FROM notas_credito WHERE " POS_EN_RANGO("fecha"), desde, hasta);
+  r.total_egresos = round_cents(r.total_gastos + r.total_devoluciones);
+  r.resultado = round_cents(r.total_ingresos - r.total_egresos);
+  r.cuentas_por_cobrar = saldo_por_cobrar(c);
+  r.valor_inventario = round_cents(suma_o_cero(c, R"(SELECT COALESCE(SUM(stock_actual * precio_costo), 0) FROM productos
+      WHERE activo = 1 AND COALESCE(es_servicio, 0) = 0 AND COALESCE(no_controla_stock, 0) = 0)"));
+  return r;
+}
+
+// ------------------------------------------------------------ profit per product
+
+struct RentabilidadArgs {
+  std::string fecha_inicio;
+  std::string fecha_hasta;
+  int64_t limite = 0;
+  POS_RECORD(RentabilidadArgs, POS_ALL, POS_REQ(fecha_inicio), POS_REQ(fecha_hasta), POS_REQ(limite))
+};
+
+struct ProductoRentabilidad {
+  std::string nombre;
+  std::string categoria;
+  double cantidad = 0;
+  double ingreso = 0;
+  double costo = 0;
+  double utilidad = 0;
+  double margen = 0;
+  POS_RECORD(ProductoRentabilidad, POS_ALL, POS_REQ(nombre), POS_REQ(categoria), POS_REQ(cantidad), POS_REQ(ingreso),
+             POS_REQ(costo), POS_REQ(utilidad), POS_REQ(margen))
+};
+
+// The products sold in the period, the most profit first, at most `limite`
+// (a negative one: all). The margin is the profit's share of what the
+// product sold for.
+Result<std::vector<ProductoRentabilidad>> reporte_productos_rentabilidad(Context& ctx, RentabilidadArgs a) {
+  auto db = ctx.db->lock();
+  auto q = db->prepare("SELECT p.nombre AS nombre, COALESCE(cat.nombre, 'Sin categoría') AS categoria, "
+                  "SUM(vd.cantidad) AS cantidad, SUM(vd.subtotal) AS ingreso, "
+                  "SUM(" POS_COSTO_DE_LINEA("vd.", "p.") ") AS costo FROM ventas v "
+                  "CROSS JOIN venta_detalles vd ON vd.venta_id = v.id JOIN productos p ON p.id = vd.producto_id "
+                  "LEFT JOIN categorias cat ON cat.id = p.categoria_id "
+                  "WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_REPORTE("v.") " "
+                  "GROUP BY vd.producto_id ORDER BY SUM(vd.subtotal) - SUM(" POS_COSTO_DE_LINEA("vd.", "p.") ") DESC, "
+                  "p.nombre LIMIT ?3");
+  q.bind_all(a.fecha_inicio, a.fecha_hasta, a.limite);
+  std::vector<ProductoRentabilidad> out;
+  while (q.step()) {
+    auto p = filas::leer<ProductoRentabilidad>(q, filas::Rigor::Tipada);
+    p.ingreso = round_cents(p.ingreso);
+    p.costo = round_cents(p.costo);
+    p.utilidad = round_cents(p.ingreso - p.costo);
+    p.margen = porcentaje(p.utilidad, p.ingreso);
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+// ------------------------------------------------------------ monthly VAT
+
+struct IvaMensualArgs {
+  int32_t anio = 0;
+  uint32_t mes = 0;
+  POS_RECORD(IvaMensualArgs, POS_ALL, POS_REQ(anio), POS_REQ(mes))
+};
+
+int ultimo_dia(int32_t anio, uint32_t mes) {
+  switch (mes) {
+    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+      return 31;
+    case 2:
+      return (anio % 4 == 0 && anio % 100 != 0) || anio % 400 == 0 ? 29 : 28;
+    default:
+      return 30;
+  }
+}
+
+// The VAT of a month: the sales notes and invoices that count, each with the
+// bases and VAT it was issued with (every line at its own rate, the sale's
+// discount spread over them), less the credit notes of the month, against
+// the VAT of the registered purchases, whose lines split their bases by
+// their own rates. A month that is not one (0, 13) or a year before 1000
+// names no date and gives zeros.
+Result<json> reporte_iva_mensual(Context& ctx, IvaMensualArgs a) {
+  const std::string desde = fmt::format("{}-{:02}-01", a.anio, a.mes);
+  const std::string hasta = fmt::format("{}-{:02}-{:02}", a.anio, a.mes, ultimo_dia(a.anio, a.mes));
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  const auto suma = [&](std::string_view sql) { return cero_si_falla(c, sql, desde, hasta); };
+  const double ventas_0 = suma("SELECT COALESCE(SUM(subtotal_sin_iva), 0) FROM ventas v WHERE " POS_EN_RANGO("v.fecha")
+                               " AND " POS_VENTA_DEL_CIERRE("v."));
+  const double ventas_base = suma("SELECT COALESCE(SUM(subtotal_con_iva), 0) FROM ventas v WHERE " POS_EN_RANGO("v.fecha")
+                                  " AND " POS_VENTA_DEL_CIERRE("v."));
+  const double iva_ventas =
+      suma("SELECT COALESCE(SUM(iva), 0) FROM ventas v WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_CIERRE("v."));
+  const double nc_base = suma("SELECT COALESCE(SUM(subtotal_con_iva), 0) FROM notas_credito WHERE " POS_EN_RANGO("fecha"));
+  const double nc_iva = suma("SELECT COALESCE(SUM(iva), 0) FROM notas_credito WHERE " POS_EN_RANGO("fecha"));
+  // A purchase line carries its rate; lines of older versions do not, and
+  // their purchase then goes whole to the base its own VAT says.
+  constexpr const char* kBasesCompras = R"(
+      WITH lineas AS (
+        SELECT co.subtotal AS subtotal, co.iva AS iva,
+               (SELECT COUNT(*) FROM compra_detalles d WHERE d.compra_id = co.id) AS n,
+               (SELECT COUNT(*) FROM compra_detalles d WHERE d.compra_id = co.id AND d.iva_porcentaje IS NULL) AS sin_tarifa,
+               (SELECT COALESCE(SUM(d.subtotal), 0) FROM compra_detalles d
+                 WHERE d.compra_id = co.id AND d.iva_porcentaje > 0) AS gravada,
+               (SELECT COALESCE(SUM(d.subtotal), 0) FROM compra_detalles d
+                 WHERE d.compra_id = co.id AND d.iva_porcentaje = 0) AS tarifa_0
+          FROM compras co WHERE co.estado = 'REGISTRADA' AND )" POS_EN_RANGO("co.fecha") R"()
+      SELECT COALESCE(SUM(CASE WHEN n > 0 AND sin_tarifa = 0 THEN tarifa_0 WHEN iva = 0 THEN subtotal ELSE 0 END), 0),
+             COALESCE(SUM(CASE WHEN n > 0 AND sin_tarifa = 0 THEN gravada WHEN iva > 0 THEN subtotal ELSE 0 END), 0),
+             COALESCE(SUM(iva), 0)
+        FROM lineas)";
+  double compras_0 = 0, compras_base = 0, iva_compras = 0;
+  try {
+    auto st = c.prepare(kBasesCompras);
+    st.bind_all(desde, hasta);
+    if (st.step()) {
+      compras_0 = round_cents(st.opt_num(0).value_or(0));
+      compras_base = round_cents(st.opt_num(1).value_or(0));
+      iva_compras = round_cents(st.opt_num(2).value_or(0));
+    }
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+  json r = json::object();
+  r["anio"] = a.anio;
+  r["mes"] = a.mes;
+  r["fecha_desde"] = desde;
+  r["fecha_hasta"] = hasta;
+  r["ventas_0"] = ventas_0;
+  r["ventas_15_base"] = ventas_base;
+  r["iva_ventas"] = iva_ventas;
+  r["nc_base"] = nc_base;
+  r["nc_iva"] = nc_iva;
+  r["iva_ventas_neto"] = round_cents(iva_ventas - nc_iva);
+  r["compras_0"] = compras_0;
+  r["compras_15_base"] = compras_base;
+  r["iva_compras"] = iva_compras;
+  r["total_ventas"] = round_cents(ventas_0 + ventas_base);
+  r["total_compras"] = round_cents(compras_0 + compras_base);
+  r["iva_a_pagar"] = round_cents(iva_ventas - nc_iva - iva_compras);
+  return r;
+}
+
+// ------------------------------------------------------------ categories
+
+struct CategoriaSimple {
+  int64_t id = 0;
+  std::string nombre;
+  POS_RECORD(CategoriaSimple, POS_ALL, POS_REQ(id), POS_REQ(nombre))
+};
+
+// The active categories by name, for the reports' filters.
+Result<std::vector<CategoriaSimple>> listar_categorias_simple(Context& ctx, rec::SinArgs) {
+  auto db = ctx.db->lock();
+  auto q = db->prepare("SELECT id, nombre FROM categorias WHERE activo = 1 ORDER BY nombre, id");
+  std::vector<CategoriaSimple> out;
+  while (q.step()) out.push_back(filas::leer<CategoriaSimple>(q, filas::Rigor::Tipada));
+  return out;
+}
+
+}  // namespace
+
+void register_reportes_resultados(CommandRegistry& reg) {
+  const auto reporte = [](std::string_view nombre) {
+    return Declaracion{nombre, Modo::Sync, 18}.con_permiso("ver_reportes", kSinPermiso);
+  };
+  reg.add(reporte("reporte_utilidad"), reporte_utilidad);
+  reg.add(reporte("reporte_balance"), reporte_balance);
+  reg.add(reporte("reporte_productos_rentabilidad"), reporte_productos_rentabilidad);
+  reg.add(reporte("reporte_iva_mensual"), reporte_iva_mensual);
+  reg.add(Declaracion{"listar_categorias_simple", Modo::Sync, 18}.con_sesion(), listar_categorias_simple);
+}
+
+}  // namespace pos

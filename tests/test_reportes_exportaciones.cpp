@@ -1,0 +1,299 @@
+// Report files written where the person chose: the sales and expenses CSV
+// parsed back, any text saved as it came, report tables read back from the
+// spreadsheet (our own XLSX reader) and the PDF (poppler's tools).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "reportes/exportaciones.hpp"
+#include "support/proceso.hpp"
+#include "test_ventas_fixture.hpp"
+#include "util/xlsx_reader.hpp"
+
+namespace pos::test {
+namespace {
+
+std::string leer_archivo(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+class ExportarReportes : public VentasTest {
+ protected:
+  ExportarReportes() {
+    abrir_caja();
+    salida_ = dir_.path() / "exportes";
+    std::filesystem::create_directories(salida_);
+  }
+  std::string ruta(const std::string& nombre) { return (salida_ / nombre).string(); }
+  int64_t venta(json items, const std::string& fecha, const std::string& cambios = "") {
+    int64_t id = vender_id(pedido(std::move(items)));
+    sql("UPDATE ventas SET fecha = '" + fecha + "'" + (cambios.empty() ? "" : ", " + cambios) +
+        " WHERE id = " + std::to_string(id));
+    return id;
+  }
+  std::string pdf_texto(const std::string& p) {
+    auto r = ejecutar({"pdftotext", "-layout", p, "-"});
+    EXPECT_EQ(r.codigo, 0) << r.salida;
+    return r.salida;
+  }
+  std::string pdf_info(const std::string& p) {
+    auto r = ejecutar({"pdfinfo", p});
+    EXPECT_EQ(r.codigo, 0) << r.salida;
+    return r.salida;
+  }
+  std::vector<FilaHoja> hoja(const std::string& p) {
+    auto libro = LibroXlsx::abrir(leer_archivo(p));
+    EXPECT_TRUE(libro.has_value()) << (libro ? "" : libro.error());
+    if (!libro) return {};
+    EXPECT_EQ(libro->hojas(), std::vector<std::string>{"Reporte"});
+    auto filas = libro->leer_hoja(0);
+    EXPECT_TRUE(filas.has_value());
+    return filas ? *filas : std::vector<FilaHoja>{};
+  }
+  std::filesystem::path salida_;
+};
+
+// ------------------------------------------------------------------ sales CSV
+
+TEST_F(ExportarReportes, VentasCsvConSusCeldas) {
+  int64_t p = producto("Pan", 100, 0.5);
+  int64_t c = cliente("Ferretería; López");
+  json con_cliente = pedido(json::array({linea(p, 2, 5, 15)}));
+  con_cliente["cliente_id"] = c;
+  int64_t a = vender_id(con_cliente);
+  sql("UPDATE ventas SET fecha = '2025-03-10 09:00:00', monto_recibido = 20, cambio = 8.5 WHERE id = " + std::to_string(a));
+  int64_t b = venta(json::array({linea(p, 1, 3)}), "2025-03-12 23:59:59", "cliente_id = NULL, estado_sri = 'AUTORIZADA'");
+  sql("UPDATE ventas SET descuento = -3.456 WHERE id = " + std::to_string(b));
+  int64_t anulada = venta(json::array({linea(p, 1, 7)}), "2025-03-11 10:00:00");
+  ok("anular_venta", json{{"ventaId", anulada}, {"motivo", "error"}, {"efectivoDevuelto", true}});
+  venta(json::array({linea(p, 1, 9)}), "2025-03-11 10:00:00", "tipo_estado = 'COTIZACION'");
+  venta(json::array({linea(p, 1, 9)}), "2025-03-13 00:00:00");
+
+  const std::string archivo = ruta("ventas.csv");
+  EXPECT_EQ(ok("exportar_ventas_csv", json{{"fechaInicio", "2025-03-10"}, {"fechaFin", "2025-03-12"}, {"ruta", archivo}}),
+            "2 ventas exportadas");
+  const std::string na = sql_text("SELECT numero FROM ventas WHERE id = " + std::to_string(a));
+  const std::string nb = sql_text("SELECT numero FROM ventas WHERE id = " + std::to_string(b));
+  EXPECT_EQ(leer_archivo(archivo),
+            "\xEF\xBB\xBF"
+            "Numero;Fecha;Cliente;Tipo Doc;Forma Pago;Subtotal 0%;Subtotal IVA;IVA;Descuento;Total;Recibido;Cambio;Estado SRI\n" +
+                nb + ";2025-03-12 23:59:59;CONSUMIDOR FINAL;NOTA_VENTA;EFECTIVO;3.00;0.00;0.00;-3.46;3.00;3.00;0.00;AUTORIZADA\n" +
+                na + ";2025-03-10 09:00:00;\"Ferretería; López\";NOTA_VENTA;EFECTIVO;0.00;10.00;1.50;0.00;11.50;20.00;8.50;NO_APLICA\n");
+
+  // An empty period: the heading alone. The same path again: replaced.
+  EXPECT_EQ(ok("exportar_ventas_csv", json{{"fechaInicio", "2025-01-01"}, {"fechaFin", "2025-01-31"}, {"ruta", archivo}}),
+            "0 ventas exportadas");
+  EXPECT_EQ(leer_archivo(archivo),
+            "\xEF\xBB\xBF"
+            "Numero;Fecha;Cliente;Tipo Doc;Forma Pago;Subtotal 0%;Subtotal IVA;IVA;Descuento;Total;Recibido;Cambio;Estado SRI\n");
+}
+
+TEST_F(ExportarReportes, GastosCsvConSusCeldas) {
+  sql(R"(INSERT INTO gastos (descripcion, monto, categoria, fecha, observacion) VALUES
+         ('Cinta "doble"', 25, NULL, '2025-03-05 08:00:00', NULL),
+         ('Luz', 12.345, 'Servicios', '2025-03-06 08:00:00', 'Pago de
+marzo'),
+         ('Fuera', 1, 'X', '2025-04-01 08:00:00', NULL))");
+  const std::string archivo = ruta("gastos.csv");
+  EXPECT_EQ(ok("exportar_gastos_csv", json{{"fechaInicio", "2025-03-01"}, {"fechaFin", "2025-03-31"}, {"ruta", archivo}}),
+            "2 gastos exportados");
+  EXPECT_EQ(leer_archivo(archivo), "\xEF\xBB\xBF"
+                                   "Descripcion;Monto;Categoria;Fecha;Observacion\n"
+                                   "Luz;12.35;Servicios;2025-03-06 08:00:00;\"Pago de\nmarzo\"\n"
+                                   "\"Cinta \"\"doble\"\"\";25.00;;2025-03-05 08:00:00;\n");
+}
+
+TEST_F(ExportarReportes, UnaExportacionQueNoPuedeEscribirNoDejaArchivo) {
+  const std::string falta = (salida_ / "no-existe" / "ventas.csv").string();
+  const json args{{"fechaInicio", "2025-03-01"}, {"fechaFin", "2025-03-31"}, {"ruta", falta}};
+  EXPECT_NE(err("exportar_ventas_csv", args), "");
+  EXPECT_NE(err("exportar_gastos_csv", args), "");
+  EXPECT_FALSE(std::filesystem::exists(falta));
+  EXPECT_EQ(err("exportar_ventas_csv", json::object()),
+            "invalid args `fechaInicio` for command `exportar_ventas_csv`: command exportar_ventas_csv missing required key "
+            "fechaInicio");
+}
+
+TEST_F(ExportarReportes, QuienPuedeExportar) {
+  const json args{{"fechaInicio", "2025-03-01"}, {"fechaFin", "2025-03-31"}, {"ruta", ruta("x.csv")}};
+  sesion_como(5, "cajero", "CAJERO", "{}");
+  EXPECT_EQ(err("exportar_ventas_csv", args), "No tiene permiso para exportar las ventas");
+  EXPECT_EQ(err("exportar_gastos_csv", args), "No tiene permiso para exportar los gastos");
+  sesion_como(5, "cajero", "CAJERO", R"({"gestionar_gastos": true})");
+  EXPECT_EQ(ok("exportar_gastos_csv", args), "0 gastos exportados");
+  sin_sesion();
+  EXPECT_EQ(err("guardar_archivo_texto", json{{"ruta", ruta("a.txt")}, {"contenido", "x"}}), "Debe iniciar sesión");
+  EXPECT_EQ(err("exportar_tabla_xlsx", json{{"ruta", ruta("a.xlsx")}, {"titulo", "T"}, {"encabezados", {"A"}}, {"filas", json::array()}}),
+            "Debe iniciar sesión");
+}
+
+// ------------------------------------------------------------------ text file
+
+TEST_F(ExportarReportes, GuardarArchivoTextoTalCual) {
+  const std::string archivo = ruta("factura.xml");
+  const std::string xml = "<factura>\r\n  <total>1.50</total>\n</factura>";
+  EXPECT_TRUE(ok("guardar_archivo_texto", json{{"ruta", archivo}, {"contenido", xml}}).is_null());
+  EXPECT_EQ(leer_archivo(archivo), xml);
+  EXPECT_TRUE(ok("guardar_archivo_texto", json{{"ruta", archivo}, {"contenido", ""}}).is_null());
+  EXPECT_EQ(leer_archivo(archivo), "");
+  std::string e = err("guardar_archivo_texto", json{{"ruta", (salida_ / "no-existe" / "a.txt").string()}, {"contenido", "x"}});
+  EXPECT_TRUE(e.starts_with("Error guardando archivo: ")) << e;
+}
+
+// ------------------------------------------------------------------ spreadsheet
+
+TEST_F(ExportarReportes, TablaXlsxConTituloEncabezadosEImportes) {
+  const std::string archivo = ruta("reporte.xlsx");
+  json args{{"ruta", archivo},
+            {"titulo", "Ventas del mes"},
+            {"subtitulo", "2025-03-01 a 2025-03-31"},
+            {"encabezados", {"Producto", "Total", "Margen", "Nota"}},
+            {"filas", json::array({json::array({"Pan", "$1,250.50", "15%", "$3.00"}),
+                                   json::array({"Leche", "N/A", " -3.5 ", "x", "extra"}),
+                                   json::array({"Cola", "1.250,50", "", "y"})})},
+            {"columnasNumericas", {1, 2, 9}}};
+  EXPECT_TRUE(ok("exportar_tabla_xlsx", args).is_null());
+  auto filas = hoja(archivo);
+  ASSERT_EQ(filas.size(), 8u);  // title, subtitle, generated, blank, headings, 3 rows
+  EXPECT_EQ(texto_de_celda(filas[0][0]), "Ventas del mes");
+  EXPECT_EQ(texto_de_celda(filas[1][0]), "2025-03-01 a 2025-03-31");
+  EXPECT_TRUE(texto_de_celda(filas[2][0]).starts_with("Generado: ")) << texto_de_celda(filas[2][0]);
+  EXPECT_EQ(texto_de_celda(filas[2][0]).size(), std::string("Generado: 05/03/2025 14:07").size());
+  EXPECT_EQ(texto_de_celda(filas[3][0]), "");
+  EXPECT_EQ(texto_de_celda(filas[4][3]), "Nota");
+  struct Caso {
+    size_t fila, col;
+    CeldaHoja::Tipo tipo;
+    std::string texto;
+    double numero;
+  };
+  for (const auto& c : std::vector<Caso>{{5, 0, CeldaHoja::Tipo::Texto, "Pan", 0},
+                                         {5, 1, CeldaHoja::Tipo::Numero, "", 1250.5},
+                                         {5, 2, CeldaHoja::Tipo::Numero, "", 15},
+                                         {5, 3, CeldaHoja::Tipo::Texto, "$3.00", 0},  // an unlisted column
+                                         {6, 1, CeldaHoja::Tipo::Texto, "N/A", 0},
+                                         {6, 2, CeldaHoja::Tipo::Numero, "", -3.5},
+                                         {6, 4, CeldaHoja::Tipo::Texto, "extra", 0},  // beyond the headings
+                                         {7, 1, CeldaHoja::Tipo::Numero, "", 1.2505},
+                                         {7, 2, CeldaHoja::Tipo::Vacia, "", 0}}) {
+    const auto& celda = filas[c.fila][c.col];
+    EXPECT_EQ(celda.tipo, c.tipo) << c.fila << "," << c.col;
+    if (c.tipo == CeldaHoja::Tipo::Numero) EXPECT_DOUBLE_EQ(celda.numero, c.numero) << c.fila << "," << c.col;
+    if (c.tipo == CeldaHoja::Tipo::Texto) EXPECT_EQ(celda.texto, c.texto) << c.fila << "," << c.col;
+  }
+
+  // Without a subtitle the "Generado" line moves up a row; with no rows the
+  // headings close the sheet.
+  args.erase("subtitulo");
+  args["filas"] = json::array();
+  EXPECT_TRUE(ok("exportar_tabla_xlsx", args).is_null());
+  filas = hoja(archivo);
+  ASSERT_EQ(filas.size(), 4u);
+  EXPECT_TRUE(texto_de_celda(filas[1][0]).starts_with("Generado: "));
+  EXPECT_EQ(texto_de_celda(filas[3][0]), "Producto");
+
+  args["columnasNumericas"] = {-1};
+  EXPECT_NE(err("exportar_tabla_xlsx", args).find("invalid args `columnasNumericas` for command `exportar_tabla_xlsx`"),
+            std::string::npos);
+  args["columnasNumericas"] = nullptr;
+  args["ruta"] = (salida_ / "no-existe" / "r.xlsx").string();
+  EXPECT_TRUE(err("exportar_tabla_xlsx", args).starts_with("Error guardando XLSX: "));
+}
+
+TEST(ImporteDeCelda, LeeLoQueParecenImportes) {
+  struct Caso {
+    std::string texto;
+    std::optional<double> valor;
+  };
+  for (const auto& c : std::vector<Caso>{{"$1,250.50", 1250.5},
+                                         {"15%", 15},
+                                         {" -3.5 ", -3.5},
+                                         {"1.250,50", 1.2505},
+                                         {"$-12.00", -12},
+                                         {"N/A", std::nullopt},
+                                         {"", std::nullopt},
+                                         {"$", std::nullopt},
+                                         {"inf", std::nullopt},
+                                         {"12 unidades", std::nullopt}})
+    EXPECT_EQ(importe_de_celda(c.texto), c.valor) << c.texto;
+}
+
+// ------------------------------------------------------------------ PDF
+
+TEST(PartirPalabrasLargas, CortaCadaDieciseisCaracteres) {
+  struct Caso {
+    std::string entrada, salida;
+  };
+  const std::string a16(16, 'A'), b16(16, 'B'), c8(8, 'C');
+  std::string acentos;
+  for (int i = 0; i < 20; ++i) acentos += "é";
+  for (const auto& c : std::vector<Caso>{{a16, a16},
+                                         {a16 + "Q", a16 + " Q"},
+                                         {a16 + b16 + c8, a16 + " " + b16 + " " + c8},
+                                         {"uno  dos", "uno  dos"},
+                                         {"", ""},
+                                         {" " + a16 + "Z ", " " + a16 + " Z "},
+                                         {acentos, acentos.substr(0, 32) + " " + acentos.substr(32)}})
+    EXPECT_EQ(partir_palabras_largas(c.entrada), c.salida) << c.entrada;
+}
+
+TEST_F(ExportarReportes, TablaPdfApaisadaConSuTabla) {
+  const std::string archivo = ruta("reporte.pdf");
+  const std::string codigo = std::string(16, 'A') + std::string(16, 'B') + std::string(8, 'C');
+  json args{{"ruta", archivo},
+            {"titulo", "Rentabilidad por Producto"},
+            {"subtitulo", "2025-03-01 a 2025-03-31"},
+            {"encabezados", {"Codigo", "Producto", "Utilidad"}},
+            {"filas", json::array({json::array({codigo, "Pan de yuca", "$15.00"})})}};
+  EXPECT_TRUE(ok("exportar_tabla_pdf", args).is_null());
+  EXPECT_TRUE(leer_archivo(archivo).starts_with("%PDF"));
+  const std::string texto = pdf_texto(archivo);
+  for (const std::string& s : std::vector<std::string>{"Rentabilidad por Producto", "2025-03-01 a 2025-03-31", "Generado: ", "Codigo", "Producto",
+                              "Utilidad", "Pan de yuca", "$15.00", std::string(16, 'A'), std::string(16, 'B')})
+    EXPECT_NE(texto.find(s), std::string::npos) << s << "\n" << texto;
+  EXPECT_EQ(texto.find(codigo), std::string::npos) << "the code is broken into pieces";
+  EXPECT_NE(pdf_info(archivo).find("841.89 x 595.276 pts (A4)"), std::string::npos) << "landscape A4";
+
+  args["orientacionHorizontal"] = false;
+  EXPECT_TRUE(ok("exportar_tabla_pdf", args).is_null());
+  EXPECT_NE(pdf_info(archivo).find("595.276 x 841.89 pts (A4)"), std::string::npos) << "portrait A4";
+}
+
+TEST_F(ExportarReportes, TablaPdfLargaRepiteLosEncabezados) {
+  const std::string archivo = ruta("largo.pdf");
+  json filas = json::array();
+  for (int i = 0; i < 150; ++i) filas.push_back(json::array({"Fila " + std::to_string(i), "x"}));
+  EXPECT_TRUE(ok("exportar_tabla_pdf", json{{"ruta", archivo}, {"titulo", "Largo"}, {"encabezados", {"Nombre", "Valor"}},
+                                            {"filas", filas}})
+                  .is_null());
+  const std::string texto = pdf_texto(archivo);
+  EXPECT_NE(texto.find("Fila 149"), std::string::npos);
+  int paginas = 0;
+  for (size_t p = texto.find("Nombre"); p != std::string::npos; p = texto.find("Nombre", p + 1)) ++paginas;
+  EXPECT_GT(paginas, 1);
+  std::smatch m;
+  const std::string info = pdf_info(archivo);
+  ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))"))) << info;
+  EXPECT_EQ(std::stoi(m[1]), paginas) << "one heading row per page";
+}
+
+TEST_F(ExportarReportes, TablaPdfConUnaFilaDesigualFalla) {
+  const std::string archivo = ruta("malo.pdf");
+  json args{{"ruta", archivo},
+            {"titulo", "T"},
+            {"encabezados", {"A", "B", "C"}},
+            {"filas", json::array({json::array({"1", "2", "3"}), json::array({"1", "2"})})}};
+  EXPECT_EQ(err("exportar_tabla_pdf", args), "Error fila: Expected 3 elements in table row, received 2");
+  EXPECT_FALSE(std::filesystem::exists(archivo));
+  args["filas"] = json::array({json::array({"1", 2, "3"})});
+  EXPECT_NE(err("exportar_tabla_pdf", args).find("invalid args `filas` for command `exportar_tabla_pdf`"), std::string::npos);
+  args["filas"] = json::array();
+  args["ruta"] = (salida_ / "no-existe" / "r.pdf").string();
+  EXPECT_TRUE(err("exportar_tabla_pdf", args).starts_with("Error PDF: "));
+}
+
+}  // namespace
+}  // namespace pos::test

@@ -1,0 +1,424 @@
+// The results of a period as the reports screen asks for them: the profit
+// statement, the balance, the profit per product, the month's VAT, the book
+// of money movements and the category list; which documents never count,
+// cents, who may ask, and that a large shop's period is read through indexes.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "support/planes_consulta.hpp"
+#include "test_ventas_fixture.hpp"
+
+namespace pos::test {
+namespace {
+
+class ReportesResultados : public VentasTest {
+ protected:
+  ReportesResultados() { abrir_caja(); }
+
+  void fechar(int64_t id, const std::string& fecha) {
+    sql("UPDATE ventas SET fecha = '" + fecha + "' WHERE id = " + std::to_string(id));
+  }
+  // A sale of `items` dated `fecha`; `cambios` more column settings of the row.
+  int64_t venta(json items, const std::string& fecha, const std::string& forma = "EFECTIVO",
+                const std::string& cambios = "", double descuento = 0) {
+    int64_t id = vender_id(pedido(std::move(items), forma, 0, descuento));
+    fechar(id, fecha);
+    if (!cambios.empty()) sql("UPDATE ventas SET " + cambios + " WHERE id = " + std::to_string(id));
+    return id;
+  }
+  int64_t categoria(const std::string& nombre, int activo = 1) {
+    sql("INSERT INTO categorias (nombre, activo) VALUES ('" + nombre + "', " + std::to_string(activo) + ")");
+    return sql_int("SELECT MAX(id) FROM categorias");
+  }
+  void gasto(const std::string& descripcion, double monto, const std::string& categoria, const std::string& fecha) {
+    sql("INSERT INTO gastos (descripcion, monto, categoria, fecha) VALUES ('" + descripcion + "', " + num(monto) + ", " +
+        (categoria.empty() ? std::string("NULL") : "'" + categoria + "'") + ", '" + fecha + "')");
+  }
+  void nota_credito(int64_t venta_id, const std::string& numero, double base, double iva, const std::string& fecha,
+                    double base_0 = 0) {
+    sql("INSERT INTO notas_credito (numero, venta_id, cliente_id, fecha, motivo, subtotal_sin_iva, subtotal_con_iva, iva, "
+        "total) VALUES ('" + numero + "', " + std::to_string(venta_id) + ", 1, '" + fecha + "', 'Producto roto', " +
+        num(base_0) + ", " + num(base) + ", " + num(iva) + ", " + num(base_0 + base + iva) + ")");
+  }
+  // The rows that are kept in the sales table and are not sales: a voided
+  // sale, a quotation, a draft, a delivery note and a converted document,
+  // each of `precio` dated `fecha`.
+  void no_ventas(int64_t producto, double precio, const std::string& fecha, bool con_convertida = true) {
+    int64_t anulada = venta(json::array({linea(producto, 1, precio)}), fecha);
+    ok("anular_venta", json{{"ventaId", anulada}, {"motivo", "error"}, {"efectivoDevuelto", true}});
+    venta(json::array({linea(producto, 1, precio)}), fecha, "EFECTIVO", "tipo_estado = 'COTIZACION'");
+    venta(json::array({linea(producto, 1, precio)}), fecha, "EFECTIVO", "tipo_estado = 'BORRADOR'");
+    venta(json::array({linea(producto, 1, precio)}), fecha, "EFECTIVO", "tipo_estado = 'GUIA_REMISION'");
+    if (con_convertida)
+      venta(json::array({linea(producto, 1, precio)}), fecha, "EFECTIVO", "tipo_estado = 'CONVERTIDA'");
+  }
+  static json rango(const std::string& desde, const std::string& hasta) {
+    return json{{"fechaInicio", desde}, {"fechaHasta", hasta}};
+  }
+};
+
+// ------------------------------------------------------------------ profit statement
+
+TEST_F(ReportesResultados, EstadoDeResultadosCuentaSoloVentasRealesSinIva) {
+  int64_t panaderia = categoria("Panadería");
+  int64_t pan = producto("Pan", 100, 0.5, "categoria_id = " + std::to_string(panaderia));
+  int64_t leche = producto("Leche", 100, 3);
+  venta(json::array({linea(pan, 10, 2, 15)}), "2025-03-10 09:00:00");            // 20 + 3.00 VAT
+  venta(json::array({linea(leche, 5, 4)}), "2025-03-12 23:59:59");               // 20, the last day counts
+  venta(json::array({linea(leche, 1, 100)}), "2025-03-13 00:00:00");             // outside
+  no_ventas(pan, 50, "2025-03-11 10:00:00");
+  gasto("Luz", 3, "Servicios", "2025-03-05 08:00:00");
+  gasto("Cinta", 2, "", "2025-03-06 08:00:00");
+  gasto("Fuera", 99, "Servicios", "2025-04-01 08:00:00");
+  nota_credito(1, "NC-1", 2, 0.3, "2025-03-11 12:00:00");  // 2.00 back, its VAT was never income
+
+  json r = ok("reporte_utilidad", rango("2025-03-01", "2025-03-12"));
+  EXPECT_DOUBLE_EQ(r["ventas_brutas"].get<double>(), 40);
+  EXPECT_DOUBLE_EQ(r["costo_ventas"].get<double>(), 20);  // 10 x 0.50 + 5 x 3
+  EXPECT_DOUBLE_EQ(r["utilidad_bruta"].get<double>(), 20);
+  EXPECT_DOUBLE_EQ(r["margen_bruto"].get<double>(), 50);
+  EXPECT_DOUBLE_EQ(r["total_gastos"].get<double>(), 5);
+  EXPECT_DOUBLE_EQ(r["total_devoluciones"].get<double>(), 2);
+  EXPECT_DOUBLE_EQ(r["utilidad_neta"].get<double>(), 13);
+  EXPECT_DOUBLE_EQ(r["margen_neto"].get<double>(), 32.5);
+  EXPECT_EQ(r["num_ventas"], 2);
+  EXPECT_DOUBLE_EQ(r["promedio_por_venta"].get<double>(), 20);
+  EXPECT_EQ(r["por_categoria"], json::parse(R"([{"categoria": "Panadería", "ventas": 20.0, "costo": 5.0, "utilidad": 15.0},
+      {"categoria": "Sin categoría", "ventas": 20.0, "costo": 15.0, "utilidad": 5.0}])"));
+  EXPECT_EQ(r["gastos_por_categoria"],
+            json::parse(R"([{"categoria": "Servicios", "monto": 3.0}, {"categoria": "Sin categoría", "monto": 2.0}])"));
+}
+
+TEST_F(ReportesResultados, UnPeriodoVacioDaCerosSinDividirPorCero) {
+  gasto("Arriendo", 300, "Local", "2025-03-01 08:00:00");
+  json r = ok("reporte_utilidad", rango("2025-03-01", "2025-03-31"));
+  EXPECT_DOUBLE_EQ(r["ventas_brutas"].get<double>(), 0);
+  EXPECT_DOUBLE_EQ(r["utilidad_neta"].get<double>(), -300);
+  EXPECT_DOUBLE_EQ(r["margen_bruto"].get<double>(), 0);
+  EXPECT_DOUBLE_EQ(r["margen_neto"].get<double>(), 0);
+  EXPECT_DOUBLE_EQ(r["promedio_por_venta"].get<double>(), 0);
+  EXPECT_EQ(r["por_categoria"], json::array());
+  // A start after the end, or a text that is no date, matches nothing.
+  for (const auto& [desde, hasta] : {std::pair{"2025-03-31", "2025-03-01"}, std::pair{"ayer", "hoy"}}) {
+    json v = ok("reporte_utilidad", rango(desde, hasta));
+    EXPECT_DOUBLE_EQ(v["total_gastos"].get<double>(), 0) << desde;
+    EXPECT_EQ(v["gastos_por_categoria"], json::array()) << desde;
+  }
+}
+
+TEST_F(ReportesResultados, LosImportesQuedanEnCentavos) {
+  int64_t p = producto("Clavo", 1000, 0.1);
+  // Three sales of 0.10, 0.20 and 0.40 add up to 0.7000000000000001 in binary.
+  for (double precio : {0.1, 0.2, 0.4}) venta(json::array({linea(p, 1, precio)}), "2025-03-10 10:00:00");
+  json r = ok("reporte_utilidad", rango("2025-03-10", "2025-03-10"));
+  EXPECT_EQ(r["ventas_brutas"].get<double>(), 0.7);
+  EXPECT_EQ(r["costo_ventas"].get<double>(), 0.3);
+  EXPECT_EQ(r["utilidad_bruta"].get<double>(), 0.4);
+  EXPECT_EQ(r["promedio_por_venta"].get<double>(), 0.23);  // 0.7 / 3
+  EXPECT_EQ(r["margen_bruto"].get<double>(), 57.14);
+  json top = ok("reporte_productos_rentabilidad", json{{"fechaInicio", "2025-03-10"}, {"fechaHasta", "2025-03-10"}, {"limite", 5}});
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_EQ(top[0]["ingreso"].get<double>(), 0.7);
+  EXPECT_EQ(top[0]["utilidad"].get<double>(), 0.4);
+}
+
+TEST_F(ReportesResultados, PorCategoriaSoloLasDiezQueMasVenden) {
+  for (int i = 1; i <= 11; ++i) {
+    int64_t cat = categoria("Cat " + std::to_string(100 + i));
+    int64_t p = producto("P" + std::to_string(i), 100, 0, "categoria_id = " + std::to_string(cat));
+    venta(json::array({linea(p, 1, i)}), "2025-03-10 10:00:00");
+  }
+  json r = ok("reporte_utilidad", rango("2025-03-10", "2025-03-10"));
+  ASSERT_EQ(r["por_categoria"].size(), 10u);
+  EXPECT_EQ(r["por_categoria"][0]["categoria"], "Cat 111");
+  EXPECT_EQ(r["por_categoria"][9]["categoria"], "Cat 102");
+}
+
+// ------------------------------------------------------------------ profit per product
+
+TEST_F(ReportesResultados, RentabilidadPorProducto) {
+  int64_t bebidas = categoria("Bebidas");
+  int64_t cola = producto("Cola", 100, 0.6, "categoria_id = " + std::to_string(bebidas));
+  int64_t agua = producto("Agua", 100, 0.5);
+  int64_t remate = producto("Remate", 100, 5);
+  int64_t regalo = producto("Regalo", 100, 1);
+  venta(json::array({linea(cola, 10, 1), linea(agua, 4, 1), linea(remate, 2, 3), linea(regalo, 1, 0)}),
+        "2025-03-10 10:00:00");
+  no_ventas(cola, 100, "2025-03-10 11:00:00");
+  // The cost the lines recorded stands, whatever the product costs now.
+  sql("UPDATE productos SET precio_costo = 0.9 WHERE id = " + std::to_string(cola));
+
+  const json args{{"fechaInicio", "2025-03-10"}, {"fechaHasta", "2025-03-10"}, {"limite", 10}};
+  json r = ok("reporte_productos_rentabilidad", args);
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0], json::parse(R"({"nombre": "Cola", "categoria": "Bebidas", "cantidad": 10.0, "ingreso": 10.0,
+      "costo": 6.0, "utilidad": 4.0, "margen": 40.0})"));
+  EXPECT_EQ(r[1]["nombre"], "Agua");
+  EXPECT_EQ(r[1]["categoria"], "Sin categoría");
+  EXPECT_DOUBLE_EQ(r[1]["margen"].get<double>(), 50);
+  // A free item: nothing sold, its margin 0; a loss comes last.
+  EXPECT_EQ(r[2]["nombre"], "Regalo");
+  EXPECT_DOUBLE_EQ(r[2]["ingreso"].get<double>(), 0);
+  EXPECT_DOUBLE_EQ(r[2]["margen"].get<double>(), 0);
+  EXPECT_EQ(r[3]["nombre"], "Remate");
+  EXPECT_DOUBLE_EQ(r[3]["utilidad"].get<double>(), -4);
+  EXPECT_DOUBLE_EQ(r[3]["margen"].get<double>(), -66.67);
+
+  json uno = args;
+  uno["limite"] = 1;
+  EXPECT_EQ(ok("reporte_productos_rentabilidad", uno).size(), 1u);
+  uno["limite"] = -1;
+  EXPECT_EQ(ok("reporte_productos_rentabilidad", uno).size(), 4u);
+  EXPECT_EQ(err("reporte_productos_rentabilidad", json{{"fechaInicio", "2025-03-10"}, {"fechaHasta", "2025-03-10"}}),
+            "invalid args `limite` for command `reporte_productos_rentabilidad`: command reporte_productos_rentabilidad "
+            "missing required key limite");
+  EXPECT_NE(err("reporte_productos_rentabilidad", json{{"fechaInicio", "2025-03-10"}, {"fechaHasta", "2025-03-10"}, {"limite", "10"}})
+                .find("invalid args `limite`"),
+            std::string::npos);
+}
+
+// ------------------------------------------------------------------ balance
+
+TEST_F(ReportesResultados, BalanceDelDineroQueEntroYSalio) {
+  int64_t p = producto("Saco", 100, 10, "stock_actual = 4");  // 4 x 10 in stock
+  producto("Servicio", 0, 7, "es_servicio = 1, stock_actual = 3");
+  producto("Viejo", 0, 7, "activo = 0, stock_actual = 3");
+  venta(json::array({linea(p, 1, 20, 15)}), "2025-03-10 10:00:00");            // 23 cash
+  venta(json::array({linea(p, 1, 20)}), "2025-03-10 11:00:00", "TRANSFER");    // 20 transfer
+  json mixta = pedido(json::array({linea(p, 1, 10)}), "MIXTO");
+  mixta["pagos"] = json::array({{{"forma_pago", "EFECTIVO"}, {"monto", 4}}, {{"forma_pago", "TRANSFERENCIA"}, {"monto", 6}}});
+  fechar(vender_id(mixta), "2025-03-10 12:00:00");
+  int64_t ana = cliente("Ana");
+  json fiada = pedido(json::array({linea(p, 1, 30)}), "CREDITO");
+  fiada["es_fiado"] = true;
+  fiada["cliente_id"] = ana;
+  int64_t credito = vender_id(fiada);
+  fechar(credito, "2025-03-10 13:00:00");
+  int64_t cuenta = sql_int("SELECT id FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(credito));
+  for (const auto& [monto, estado] : {std::pair{10.0, "CONFIRMADO"}, std::pair{5.0, "PENDIENTE"}, std::pair{3.0, "RECHAZADO"}})
+    sql("INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, estado) VALUES (" + std::to_string(cuenta) + ", " + num(monto) +
+        ", '2025-03-11 10:00:00', '" + estado + "')");
+  // Cash and transfers are taken by the one rule of the cash register and
+  // the summaries, which keeps a converted document (tested with the cash).
+  no_ventas(p, 100, "2025-03-10 14:00:00", false);
+  gasto("Luz", 3, "Servicios", "2025-03-05 08:00:00");
+  gasto("Cinta", 2, "", "2025-03-06 08:00:00");
+  nota_credito(1, "NC-1", 2, 0.3, "2025-03-11 12:00:00");
+
+  json r = ok("reporte_balance", rango("2025-03-01", "2025-03-31"));
+  EXPECT_DOUBLE_EQ(r["ingresos_efectivo"].get<double>(), 27);       // 23 + the mixed sale's 4
+  EXPECT_DOUBLE_EQ(r["ingresos_transferencia"].get<double>(), 26);  // 20 + 6
+  EXPECT_DOUBLE_EQ(r["ingresos_credito_cobrado"].get<double>(), 10);
+  EXPECT_DOUBLE_EQ(r["total_ingresos"].get<double>(), 63);
+  EXPECT_DOUBLE_EQ(r["total_gastos"].get<double>(), 5);
+  EXPECT_DOUBLE_EQ(r["total_devoluciones"].get<double>(), 2.3);
+  EXPECT_DOUBLE_EQ(r["total_egresos"].get<double>(), 7.3);
+  EXPECT_DOUBLE_EQ(r["resultado"].get<double>(), 55.7);
+  EXPECT_EQ(r["gastos_por_categoria"].size(), 2u);
+  EXPECT_DOUBLE_EQ(r["cuentas_por_cobrar"].get<double>(), 30);
+  double stock = sql_num("SELECT stock_actual FROM productos WHERE id = " + std::to_string(p));
+  EXPECT_DOUBLE_EQ(r["valor_inventario"].get<double>(), stock * 10);
+  // What is owed and what the stock is worth do not depend on the period.
+  json otro = ok("reporte_balance", rango("2024-01-01", "2024-01-31"));
+  EXPECT_DOUBLE_EQ(otro["total_ingresos"].get<double>(), 0);
+  EXPECT_DOUBLE_EQ(otro["cuentas_por_cobrar"].get<double>(), 30);
+  EXPECT_DOUBLE_EQ(otro["valor_inventario"].get<double>(), stock * 10);
+}
+
+// ------------------------------------------------------------------ monthly VAT
+
+TEST_F(ReportesResultados, IvaDelMesPorLaTarifaDeCadaLinea) {
+  int64_t p = producto("Caja", 1000, 1);
+  // 100 at 15 % and 50 at 0 %; 20 at 5 %; an invoice of 100 at 15 % with 11.50 off its total.
+  int64_t a = venta(json::array({linea(p, 1, 100, 15), linea(p, 1, 50, 0)}), "2025-03-01 00:00:00");
+  venta(json::array({linea(p, 1, 20, 5)}), "2025-03-31 23:59:00", "EFECTIVO", "tipo_documento = 'FACTURA'");
+  venta(json::array({linea(p, 1, 100, 15)}), "2025-03-15 10:00:00", "EFECTIVO", "", 11.5);
+  no_ventas(p, 1000, "2025-03-20 10:00:00");
+  venta(json::array({linea(p, 1, 1000, 15)}), "2025-04-01 00:00:00");
+  nota_credito(a, "NC-1", 10, 1.5, "2025-03-20 10:00:00", 4);
+  nota_credito(a, "NC-2", 99, 9, "2025-02-28 10:00:00");
+  // A purchase with a taxed and an untaxed line; one of an older version whose
+  // lines carry no rate; an annulled one.
+  sql("INSERT INTO proveedores (nombre) VALUES ('Mayorista')");
+  sql(R"(INSERT INTO compras (id, numero, proveedor_id, fecha, subtotal, iva, total, estado) VALUES
+         (1, 'COMP-1', 1, '2025-03-05 10:00:00', 50, 6, 56, 'REGISTRADA'),
+         (2, 'COMP-2', 1, '2025-03-06 10:00:00', 20, 0, 20, 'REGISTRADA'),
+         (3, 'COMP-3', 1, '2025-03-07 10:00:00', 80, 12, 92, 'ANULADA'))");
+  sql(R"(INSERT INTO compra_detalles (compra_id, cantidad, precio_unitario, subtotal, iva_porcentaje) VALUES
+         (1, 1, 40, 40, 15), (1, 1, 10, 10, 0), (2, 1, 20, 20, NULL), (3, 1, 80, 80, 15))");
+
+  json r = ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 3}});
+  EXPECT_EQ(r.size(), 16u);
+  EXPECT_EQ(r["anio"], 2025);
+  EXPECT_EQ(r["mes"], 3);
+  EXPECT_EQ(r["fecha_desde"], "2025-03-01");
+  EXPECT_EQ(r["fecha_hasta"], "2025-03-31");
+  EXPECT_DOUBLE_EQ(r["ventas_0"].get<double>(), 50);
+  // 100 + 20 + 90: the discount of the invoice comes off its base and its VAT.
+  EXPECT_DOUBLE_EQ(r["ventas_15_base"].get<double>(), 210);
+  EXPECT_DOUBLE_EQ(r["iva_ventas"].get<double>(), 15 + 1 + 13.5);
+  EXPECT_DOUBLE_EQ(r["nc_base"].get<double>(), 10);
+  EXPECT_DOUBLE_EQ(r["nc_iva"].get<double>(), 1.5);
+  EXPECT_DOUBLE_EQ(r["iva_ventas_neto"].get<double>(), 28);
+  EXPECT_DOUBLE_EQ(r["compras_0"].get<double>(), 30);
+  EXPECT_DOUBLE_EQ(r["compras_15_base"].get<double>(), 40);
+  EXPECT_DOUBLE_EQ(r["iva_compras"].get<double>(), 6);
+  EXPECT_DOUBLE_EQ(r["total_ventas"].get<double>(), 260);
+  EXPECT_DOUBLE_EQ(r["total_compras"].get<double>(), 70);
+  EXPECT_DOUBLE_EQ(r["iva_a_pagar"].get<double>(), 22);
+}
+
+TEST_F(ReportesResultados, IvaLimitesDelMes) {
+  struct Caso {
+    int64_t anio, mes;
+    std::string desde, hasta;
+  };
+  for (const auto& c : std::vector<Caso>{{2024, 2, "2024-02-01", "2024-02-29"},
+                                         {2023, 2, "2023-02-01", "2023-02-28"},
+                                         {1900, 2, "1900-02-01", "1900-02-28"},
+                                         {2000, 2, "2000-02-01", "2000-02-29"},
+                                         {2025, 4, "2025-04-01", "2025-04-30"},
+                                         {2025, 12, "2025-12-01", "2025-12-31"},
+                                         {2025, 13, "2025-13-01", "2025-13-30"},
+                                         {2025, 0, "2025-00-01", "2025-00-30"},
+                                         {999, 1, "999-01-01", "999-01-31"}}) {
+    json r = ok("reporte_iva_mensual", json{{"anio", c.anio}, {"mes", c.mes}});
+    EXPECT_EQ(r["fecha_desde"], c.desde);
+    EXPECT_EQ(r["fecha_hasta"], c.hasta);
+    EXPECT_DOUBLE_EQ(r["iva_a_pagar"].get<double>(), 0);
+  }
+  // A month that is no month matches nothing, even with sales on record.
+  int64_t p = producto("Caja", 1000, 1);
+  venta(json::array({linea(p, 1, 100, 15)}), "2025-12-30 10:00:00");
+  EXPECT_DOUBLE_EQ(ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 13}})["iva_ventas"].get<double>(), 0);
+  EXPECT_DOUBLE_EQ(ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 12}})["iva_ventas"].get<double>(), 15);
+
+  EXPECT_NE(err("reporte_iva_mensual", json{{"anio", 2025}, {"mes", -1}}).find("invalid args `mes` for command `reporte_iva_mensual`"),
+            std::string::npos);
+  EXPECT_NE(err("reporte_iva_mensual", json{{"anio", "2025"}, {"mes", 1}}).find("invalid args `anio`"), std::string::npos);
+}
+
+// ------------------------------------------------------------------ book of movements
+
+TEST_F(ReportesResultados, LibroDeMovimientosCuentaCadaDineroUnaVez) {
+  int64_t p = producto("Saco", 100, 1);
+  int64_t ana = cliente("Ana");
+  venta(json::array({linea(p, 1, 23)}), "2025-03-10 10:00:00");
+  json fiada = pedido(json::array({linea(p, 1, 30)}), "CREDITO");
+  fiada["es_fiado"] = true;
+  fiada["cliente_id"] = ana;
+  int64_t credito = vender_id(fiada);
+  fechar(credito, "2025-03-10 11:00:00");
+  no_ventas(p, 100, "2025-03-10 12:00:00");
+  int64_t cuenta = sql_int("SELECT id FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(credito));
+  sql("INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, estado, forma_pago, numero_comprobante) VALUES (" +
+      std::to_string(cuenta) + ", 10, '2025-03-11 09:00:00', 'CONFIRMADO', 'EFECTIVO', 'R-1'), (" + std::to_string(cuenta) +
+      ", 5, '2025-03-11 09:30:00', 'PENDIENTE', 'TRANSFERENCIA', NULL)");
+  gasto("Luz", 3, "Servicios", "2025-03-11 10:00:00");
+  sql("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, fecha) VALUES (1, 40, 'Pago al panadero', 'admin', "
+      "'2025-03-12 10:00:00')");
+  sql("INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, fecha) VALUES (1, 50, 'Depósito', 1, "
+      "'DEP-9', 'admin', '2025-03-12 11:00:00')");
+  sql("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, fecha, tipo) VALUES (1, 15, 'Sencillo', 'admin', "
+      "'2025-03-12 12:00:00', 'INGRESO')");
+  sql("INSERT INTO proveedores (id, nombre) VALUES (1, 'Mayorista')");
+  sql(R"(INSERT INTO compras (id, numero, proveedor_id, fecha, subtotal, iva, total, estado, forma_pago, es_credito) VALUES
+         (1, 'COMP-1', 1, '2025-03-13 10:00:00', 60, 0, 60, 'REGISTRADA', 'EFECTIVO', 0),
+         (2, 'COMP-2', 1, '2025-03-13 10:00:00', 80, 0, 80, 'REGISTRADA', 'CREDITO', 1),
+         (3, 'COMP-3', 1, '2025-03-13 10:00:00', 70, 0, 70, 'ANULADA', 'EFECTIVO', 0))");
+  sql("INSERT INTO cuentas_por_pagar (id, proveedor_id, compra_id, monto_total, saldo) VALUES (1, 1, 2, 80, 60)");
+  sql("INSERT INTO pagos_proveedor (cuenta_id, monto, fecha, forma_pago, numero_comprobante) VALUES "
+      "(1, 20, '2025-03-14 10:00:00', 'TRANSFERENCIA', 'TR-7')");
+  nota_credito(1, "NC-1", 2, 0.3, "2025-03-13 10:00:00");
+
+  json r = ok("listar_libro_movimientos", json{{"fechaDesde", "2025-03-10"}, {"fechaHasta", "2025-03-14"}});
+  std::vector<std::string> vistos;
+  for (const auto& m : r)
+    vistos.push_back(m["tipo"].get<std::string>() + " " + m["referencia"].get<std::string>() + " " +
+                     m["descripcion"].get<std::string>() + " +" + json(m["ingreso"]).dump() + " -" + json(m["egreso"]).dump() +
+                     " " + m["forma_pago"].get<std::string>() + " " + m["fecha"].get<std::string>());
+  const std::string venta_numero = sql_text("SELECT numero FROM ventas WHERE id = 1");
+  EXPECT_EQ(vistos, (std::vector<std::string>{
+                        "PAGO_PROVEEDOR TR-7 Mayorista +0.0 -20.0 TRANSFERENCIA 2025-03-14 10:00:00",
+                        "COMPRA COMP-1 Mayorista +0.0 -60.0 EFECTIVO 2025-03-13 10:00:00",
+                        "NOTA_CREDITO NC-1 Producto roto +0.0 -2.3 DEVOLUCION 2025-03-13 10:00:00",
+                        "INGRESO_CAJA  Sencillo +15.0 -0.0 EFECTIVO 2025-03-12 12:00:00",
+                        "RETIRO DEP-9 Depósito +0.0 -50.0 TRANSFERENCIA 2025-03-12 11:00:00",
+                        "RETIRO  Pago al panadero +0.0 -40.0 EFECTIVO 2025-03-12 10:00:00",
+                        "GASTO  Luz +0.0 -3.0 EFECTIVO 2025-03-11 10:00:00",
+                        "COBRO_CREDITO R-1 Ana +10.0 -0.0 EFECTIVO 2025-03-11 09:00:00",
+                        "VENTA " + venta_numero + " CONSUMIDOR FINAL +23.0 -0.0 EFECTIVO 2025-03-10 10:00:00",
+                    }));
+  EXPECT_EQ(ok("listar_libro_movimientos", json{{"fechaDesde", "2025-01-01"}, {"fechaHasta", "2025-01-31"}}), json::array());
+}
+
+// ------------------------------------------------------------------ categories
+
+TEST_F(ReportesResultados, CategoriasActivasPorNombre) {
+  categoria("Zapatos");
+  categoria("Abarrotes");
+  categoria("Retirada", 0);
+  json r = ok("listar_categorias_simple");
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0]["nombre"], "Abarrotes");
+  EXPECT_TRUE(r[0]["id"].is_number_integer());
+  EXPECT_EQ(r[1]["nombre"], "Zapatos");
+}
+
+// ------------------------------------------------------------------ who may ask
+
+TEST_F(ReportesResultados, SoloQuienPuedeVerReportes) {
+  const std::vector<std::pair<std::string, json>> reportes = {
+      {"reporte_utilidad", rango("2025-03-01", "2025-03-31")},
+      {"reporte_balance", rango("2025-03-01", "2025-03-31")},
+      {"reporte_productos_rentabilidad", json{{"fechaInicio", "2025-03-01"}, {"fechaHasta", "2025-03-31"}, {"limite", 5}}},
+      {"reporte_iva_mensual", json{{"anio", 2025}, {"mes", 3}}},
+      {"listar_libro_movimientos", json{{"fechaDesde", "2025-03-01"}, {"fechaHasta", "2025-03-31"}}},
+  };
+  for (const auto& [comando, args] : reportes) {
+    sesion_como(5, "cajero", "CAJERO", R"({"crear_nota_credito": true})");
+    EXPECT_EQ(err(comando, args), "No tiene permiso para ver reportes") << comando;
+    sesion_como(5, "cajero", "CAJERO", R"({"ver_reportes": true})");
+    EXPECT_TRUE(invoke(comando, args).has_value()) << comando;
+    sin_sesion();
+    EXPECT_EQ(err(comando, args), "Debe iniciar sesión") << comando;
+  }
+  EXPECT_EQ(err("listar_categorias_simple"), "Debe iniciar sesión");
+}
+
+// ------------------------------------------------------------------ indexes
+
+TEST_F(ReportesResultados, UnPeriodoSeLeePorLosIndicesDeFecha) {
+  int64_t p = producto("Saco", 100, 1);
+  venta(json::array({linea(p, 1, 10, 15)}), "2025-03-10 10:00:00");
+  // Enough rows that the planner prefers the date indexes, as on a shop's database.
+  sql(R"(WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 3000)
+         INSERT INTO ventas (numero, fecha, total) SELECT 'X-' || i, date('2020-01-01', '+' || (i % 900) || ' days'), 1 FROM k)");
+  sql(R"(INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal)
+         SELECT id, 1, 1, 1, 1 FROM ventas WHERE numero LIKE 'X-%')");
+  sql(R"(WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 3000)
+         INSERT INTO gastos (descripcion, monto, fecha) SELECT 'g', 1, date('2020-01-01', '+' || (i % 900) || ' days') FROM k)");
+  sql("ANALYZE");
+  const std::vector<std::pair<std::string, json>> llamadas = {
+      {"reporte_utilidad", rango("2025-03-01", "2025-03-31")},
+      {"reporte_balance", rango("2025-03-01", "2025-03-31")},
+      {"reporte_productos_rentabilidad", json{{"fechaInicio", "2025-03-01"}, {"fechaHasta", "2025-03-31"}, {"limite", 5}}},
+      {"reporte_iva_mensual", json{{"anio", 2025}, {"mes", 3}}},
+      {"listar_libro_movimientos", json{{"fechaDesde", "2025-03-01"}, {"fechaHasta", "2025-03-31"}}},
+  };
+  const std::set<std::string> grandes = {"ventas", "v", "venta_detalles", "vd", "gastos", "g", "notas_credito", "nc",
+                                         "pagos_cuenta", "pc", "retiros_caja", "r", "compras", "co", "pagos_proveedor",
+                                         "pp"};
+  for (const auto& [comando, args] : llamadas) {
+    auto sentencias = sentencias_de(*ctx_.db, [&] { ok(comando, args); });
+    ASSERT_FALSE(sentencias.empty()) << comando;
+    for (const auto& s : sentencias) {
+      const std::string plan = plan_de(*ctx_.db, s);
+      for (const auto& t : grandes) EXPECT_FALSE(recorre_entera(plan, t)) << comando << ": " << s << "\n" << plan;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pos::test
