@@ -25,11 +25,19 @@ import './Reportes.css';
 
 export type Categoria = { id: number; nombre: string };
 
-// The tab asked for by another screen, consumed once.
-function tabGuardada(): ClaveTab | null {
+// The tab asked for by another screen. Reading it has no effect: a render
+// may be thrown away and done again, so the request is deleted only once the
+// screen has been shown with it (see Reportes).
+function tabPedida(): ClaveTab | null {
   const v = sessionStorage.getItem(CLAVE_TAB_GUARDADA);
-  if (v !== null) sessionStorage.removeItem(CLAVE_TAB_GUARDADA);
   return esClaveTab(v) ? v : null;
+}
+
+// The tab asked for, consumed.
+function tabGuardada(): ClaveTab | null {
+  const v = tabPedida();
+  sessionStorage.removeItem(CLAVE_TAB_GUARDADA);
+  return v;
 }
 
 export default function ReportesPage() {
@@ -43,7 +51,7 @@ export default function ReportesPage() {
 function Reportes() {
   const { toastError } = useToast();
   const ex = useExportador();
-  const [tab, setTab] = useState<ClaveTab>(() => tabGuardada() ?? 'utilidad');
+  const [tab, setTab] = useState<ClaveTab>(() => tabPedida() ?? 'utilidad');
   const [visitadas, setVisitadas] = useState<Set<ClaveTab>>(() => new Set([tab]));
   const [rango, setRango] = useState(() => rangoDePeriodo('mes'));
   const [cargando, setCargandoMapa] = useState<Partial<Record<ClaveTab, boolean>>>({});
@@ -56,6 +64,9 @@ function Reportes() {
     setTab(t);
     setVisitadas((v) => (v.has(t) ? v : new Set(v).add(t)));
   }, []);
+
+  // The request the screen opened with is used up.
+  useEffect(() => sessionStorage.removeItem(CLAVE_TAB_GUARDADA), []);
 
   // Another screen asks for a tab while this one is shown.
   useEffect(() => {
