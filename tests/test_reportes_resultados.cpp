@@ -331,6 +331,10 @@ TEST_F(ReportesResultados, LibroDeMovimientosCuentaCadaDineroUnaVez) {
   sql("INSERT INTO pagos_proveedor (cuenta_id, monto, fecha, forma_pago, numero_comprobante) VALUES "
       "(1, 20, '2025-03-14 10:00:00', 'TRANSFERENCIA', 'TR-7')");
   nota_credito(1, "NC-1", 2, 0.3, "2025-03-13 10:00:00");
+  // Its cash given back is a withdrawal too, counted with the note.
+  sql("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, fecha) VALUES (1, 2.3, 'Devolución NC NC-1', 'admin', "
+      "'2025-03-13 10:00:00')");
+  sql("UPDATE notas_credito SET retiro_caja_id = (SELECT MAX(id) FROM retiros_caja) WHERE numero = 'NC-1'");
 
   json r = ok("listar_libro_movimientos", json{{"fechaDesde", "2025-03-10"}, {"fechaHasta", "2025-03-14"}});
   std::vector<std::string> vistos;
@@ -409,7 +413,7 @@ TEST_F(ReportesResultados, UnPeriodoSeLeePorLosIndicesDeFecha) {
   };
   const std::set<std::string> grandes = {"ventas", "v", "venta_detalles", "vd", "gastos", "g", "notas_credito", "nc",
                                          "pagos_cuenta", "pc", "retiros_caja", "r", "compras", "co", "pagos_proveedor",
-                                         "pp"};
+                                         "pp", "d"};
   for (const auto& [comando, args] : llamadas) {
     auto sentencias = sentencias_de(*ctx_.db, [&] { ok(comando, args); });
     ASSERT_FALSE(sentencias.empty()) << comando;

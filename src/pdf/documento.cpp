@@ -250,8 +250,13 @@ void Documento::dibujar_linea(std::string_view linea, const Texto& t, double x, 
   if (t.alinear == Alinear::Derecha) px = x + ancho - w;
   usar_estilo(t);
   std::string s(linea);
+  if (t.gris > 0) {
+    cairo_save(cr_);
+    cairo_set_source_rgb(cr_, t.gris / 255.0, t.gris / 255.0, t.gris / 255.0);
+  }
   cairo_move_to(cr_, px, baseline);
   cairo_show_text(cr_, s.c_str());
+  if (t.gris > 0) cairo_restore(cr_);
 }
 
 void Documento::parrafo(std::string_view texto, const Texto& estilo) {

@@ -57,6 +57,7 @@ struct Texto {
   bool negrita = false;
   bool cursiva = false;
   Alinear alinear = Alinear::Izquierda;
+  double gris = 0;  // grey level of the letters, 0 (black) to 255 (white)
 };
 
 // Upright regular or bold text of `pt` points.

@@ -289,8 +289,9 @@ Result<std::vector<uint8_t>> pdf_tabla(const TablaPdfArgs& a) {
   const bool horizontal = a.orientacion_horizontal.value_or(true);
   pdf::Documento doc(horizontal ? pdf::Pagina{297, 210} : pdf::kA4, pdf::Margenes::iguales(10), *fam, a.titulo, 10);
   doc.parrafo(a.titulo, pdf::negrita(16, pdf::Alinear::Centro));
-  if (a.subtitulo) doc.parrafo(*a.subtitulo, pdf::regular(10, pdf::Alinear::Centro));
-  doc.parrafo(linea_generado(), pdf::regular(10, pdf::Alinear::Centro));
+  const pdf::Texto gris{.puntos = 10, .alinear = pdf::Alinear::Centro, .gris = 100};
+  if (a.subtitulo) doc.parrafo(*a.subtitulo, gris);
+  doc.parrafo(linea_generado(), gris);
   doc.espacio(1);
 
   // Wide tables get smaller type and narrower cell margins.

@@ -33,9 +33,11 @@ struct MovimientoLibro {
 #define POS_EN_RANGO(col) col " >= date(?1) AND " col " < date(?2, '+1 day')"
 
 // Each set is read through its table's date index. Money is counted once:
-// a sale on credit comes in with its collections, not when it is sold, and
-// a purchase on credit goes out with its payments; manual cash income kept
-// among the withdrawals is income.
+// a sale on credit comes in with its collections, not when it is sold, a
+// purchase on credit goes out with its payments, and the cash a credit note
+// gave back goes out with the note, not again as the withdrawal it wrote
+// at the same moment (looked up among the notes of the days around);
+// manual cash income kept among the withdrawals is income.
 constexpr const char* kLibro =
     "SELECT 'VENTA' AS tipo, v.numero AS referencia, COALESCE(c.nombre, 'Consumidor Final') AS descripcion, "
     "v.total AS ingreso, 0.0 AS egreso, v.forma_pago AS forma_pago, v.fecha AS fecha "
@@ -53,6 +55,8 @@ constexpr const char* kLibro =
     "CASE WHEN r.tipo = 'INGRESO' THEN r.monto ELSE 0.0 END, CASE WHEN r.tipo = 'INGRESO' THEN 0.0 ELSE r.monto END, "
     "CASE WHEN r.banco_id IS NOT NULL THEN 'TRANSFERENCIA' ELSE 'EFECTIVO' END, r.fecha "
     "FROM retiros_caja r WHERE " POS_EN_RANGO("r.fecha") " "
+    "AND r.id NOT IN (SELECT d.retiro_caja_id FROM notas_credito d WHERE d.retiro_caja_id IS NOT NULL "
+    "AND d.fecha >= date(?1, '-1 day') AND d.fecha < date(?2, '+2 day')) "
     "UNION ALL "
     "SELECT 'COMPRA', co.numero, COALESCE(pr.nombre, ''), 0.0, co.total, co.forma_pago, co.fecha "
     "FROM compras co LEFT JOIN proveedores pr ON pr.id = co.proveedor_id "
