@@ -95,6 +95,9 @@ describe('reportes', () => {
     const rent = R().locator('[data-tab="productos"]');
     await rent.getByText('2 productos').waitFor();
     assert.match(await rent.getByRole('row').filter({ hasText: 'Cafe' }).textContent(), /Cafe.*3\$12\.00\$3\.00\$9\.00/);
+    // The best sellers' chart tells the figures of a bar under the pointer.
+    await rent.getByRole('img', { name: 'Más vendidos por ingreso' }).locator('.recharts-bar-rectangle').first().hover();
+    await rent.getByRole('tooltip').filter({ hasText: 'Ingreso: $12.00' }).waitFor();
 
     await pestana('Ventas detalladas').click();
     const ventas = R().locator('[data-tab="ventas"]');

@@ -27,14 +27,18 @@ interface Comunes {
   nombreSerie?: string;
 }
 
+function esPunto(v: unknown): v is Punto {
+  return v !== null && typeof v === 'object' && 'etiqueta' in v && 'valor' in v;
+}
+
 const dineroEntero = (v: number) => `$${Math.round(v)}`;
 const dineroCentavos = (v: number) => `$${(Number(v) || 0).toFixed(2)}`;
 
 // The tooltip: the point's own text when it has one, otherwise the series name and the value.
 function Ayuda({ active, payload, nombre, formato }: { active?: boolean; payload?: readonly { payload?: unknown; value?: unknown }[]; nombre?: string; formato: (v: number) => string }) {
   if (!active || !payload || payload.length === 0) return null;
-  const p = payload[0].payload as Punto | undefined;
-  if (!p) return null;
+  const p = payload[0].payload;
+  if (!esPunto(p)) return null;
   const texto = p.ayuda ?? `${nombre ? `${nombre}: ` : ''}${formato(p.valor)}`;
   return (
     <div className="grafico-ayuda" role="tooltip">
@@ -125,7 +129,7 @@ export function GraficoAnillo({ puntos, alto = 200, etiqueta, colores = COLORES_
               innerRadius={pastel ? 0 : radio - 28}
               outerRadius={radio}
               isAnimationActive={false}
-              label={rotulos ? (e: { payload?: unknown }) => (e.payload as Punto).etiqueta : false}
+              label={rotulos ? (e: { payload?: unknown }) => (esPunto(e.payload) ? e.payload.etiqueta : '') : false}
               labelLine={rotulos}
             >
               {puntos.map((_, i) => (

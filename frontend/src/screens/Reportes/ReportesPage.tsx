@@ -71,7 +71,7 @@ function Reportes() {
   // Another screen asks for a tab while this one is shown.
   useEffect(() => {
     const oir = (e: Event) => {
-      const clave = (e as CustomEvent<unknown>).detail;
+      const clave: unknown = e instanceof CustomEvent ? e.detail : null;
       sessionStorage.removeItem(CLAVE_TAB_GUARDADA);
       if (esClaveTab(clave)) elegir(clave);
     };

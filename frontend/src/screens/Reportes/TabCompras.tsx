@@ -7,7 +7,8 @@ import { useToast } from '../../components/Toast';
 import { ExportarTabla, useCargaDeTab, type ContextoTab } from './comun';
 import { comprasPorFecha, comprasPorProveedor, exportCompras, fechaCompra, type GrupoCompras } from './exportaciones';
 
-type Agrupar = 'detalle' | 'proveedor' | 'fecha';
+const AGRUPACIONES = ['detalle', 'proveedor', 'fecha'] as const;
+type Agrupar = (typeof AGRUPACIONES)[number];
 
 function suma(l: readonly Compra[], k: 'subtotal' | 'iva' | 'total'): number {
   return l.reduce((s, c) => s + (Number(c[k]) || 0), 0);
@@ -90,7 +91,7 @@ export default function TabCompras({ ctx }: { ctx: ContextoTab }) {
             </option>
           ))}
         </select>
-        <select className="gs-input" aria-label="Agrupar" value={agrupar} onChange={(e) => setAgrupar(e.target.value as Agrupar)}>
+        <select className="gs-input" aria-label="Agrupar" value={agrupar} onChange={(e) => setAgrupar(AGRUPACIONES.find((a) => a === e.target.value) ?? 'detalle')}>
           <option value="detalle">Detalle</option>
           <option value="proveedor">Por proveedor</option>
           <option value="fecha">Por fecha</option>
