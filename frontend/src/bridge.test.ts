@@ -92,7 +92,7 @@ describe('tiempo de espera del servidor', () => {
     configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
     simularRed(() => 'sin-respuesta');
     let error: unknown = null;
-    const llamada = smartInvoke('obtener_config').catch((x: unknown) => (error = x));
+    const llamada = comando('obtener_config').catch((x: unknown) => (error = x));
     await vi.advanceTimersByTimeAsync(plazo - 1);
     expect(error).toBeNull();
     await vi.advanceTimersByTimeAsync(1);

@@ -226,6 +226,7 @@ export const PANTALLAS: readonly Pantalla[] = [
     titulo: 'Reportes',
     icono: '📈',
     menu: { grupo: 'analitica', icono: ChartNoAxesCombined },
+    componente: lazy(() => import('../screens/Reportes/ReportesPage')),
   },
   { path: '/config-mesas', acceso: 'admin', titulo: 'Config Mesas', icono: '⚙', encabezado: 'Configuración de Mesas' },
   {

@@ -1,103 +1,154 @@
-// Small SVG charts for the back-office figures: a line or vertical bars over
-// labelled points, horizontal bars and a ring. Each point carries its own
-// tooltip text (the SVG <title>).
+// The back-office charts, drawn by the chart library: a line or vertical bars
+// over labelled points, horizontal bars, a ring and a pie. Each point carries
+// its own tooltip text; without one the tooltip shows the value as money.
+import { Bar, BarChart, CartesianGrid, Cell, Line, LineChart, Pie, PieChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from 'recharts';
+import type { ReactElement } from 'react';
+import './Graficos.css';
+
 export interface Punto {
   etiqueta: string;
   valor: number;
   ayuda?: string;
 }
 
-const ANCHO = 400;
+// The colours that bars and slices take in turn.
+export const COLORES_GRAFICO = ['#3b82f6', '#10b981', '#f59e0b', '#ef4444', '#8b5cf6', '#06b6d4', '#ec4899', '#84cc16'];
 
-export function GraficoSerie({ puntos, alto = 200, tipo = 'linea', etiqueta }: { puntos: Punto[]; alto?: number; tipo?: 'linea' | 'barras'; etiqueta: string }) {
-  const max = Math.max(1, ...puntos.map((p) => p.valor));
-  const izq = 44;
-  const abajo = 22;
-  const h = alto - abajo - 8;
-  const paso = puntos.length > 0 ? (ANCHO - izq - 8) / puntos.length : 0;
-  const x = (i: number) => izq + paso * i + paso / 2;
-  const y = (v: number) => 8 + h - (v / max) * h;
+interface Comunes {
+  puntos: Punto[];
+  alto?: number;
+  // The chart's accessible name.
+  etiqueta: string;
+  // Colours taken in turn by bars or slices; one colour paints them all.
+  colores?: string[];
+  // The value axis's and default tooltip's text of a value.
+  formatoValor?: (v: number) => string;
+  // The name of the series in the tooltip.
+  nombreSerie?: string;
+}
+
+function esPunto(v: unknown): v is Punto {
+  return v !== null && typeof v === 'object' && 'etiqueta' in v && 'valor' in v;
+}
+
+const dineroEntero = (v: number) => `$${Math.round(v)}`;
+const dineroCentavos = (v: number) => `$${(Number(v) || 0).toFixed(2)}`;
+
+// The tooltip: the point's own text when it has one, otherwise the series name and the value.
+function Ayuda({ active, payload, nombre, formato }: { active?: boolean; payload?: readonly { payload?: unknown; value?: unknown }[]; nombre?: string; formato: (v: number) => string }) {
+  if (!active || !payload || payload.length === 0) return null;
+  const p = payload[0].payload;
+  if (!esPunto(p)) return null;
+  const texto = p.ayuda ?? `${nombre ? `${nombre}: ` : ''}${formato(p.valor)}`;
   return (
-    <svg viewBox={`0 0 ${ANCHO} ${alto}`} width="100%" height={alto} role="img" aria-label={etiqueta} className="grafico">
-      {[0, 0.5, 1].map((f) => (
-        <g key={f}>
-          <line x1={izq} x2={ANCHO - 8} y1={y(max * f)} y2={y(max * f)} stroke="var(--border)" />
-          <text x={izq - 4} y={y(max * f) + 4} fontSize="10" textAnchor="end" fill="var(--text-3)">
-            ${Math.round(max * f)}
-          </text>
-        </g>
+    <div className="grafico-ayuda" role="tooltip">
+      {p.etiqueta && !p.ayuda && <div className="grafico-ayuda-titulo">{p.etiqueta}</div>}
+      {texto.split('\n').map((l, i) => (
+        <div key={i}>{l}</div>
       ))}
-      {tipo === 'linea' && puntos.length > 1 && (
-        <polyline fill="none" stroke="var(--primary)" strokeWidth="2" points={puntos.map((p, i) => `${x(i)},${y(p.valor)}`).join(' ')} />
-      )}
-      {puntos.map((p, i) => (
-        <g key={i}>
-          {tipo === 'barras' ? (
-            <rect x={x(i) - paso * 0.35} width={paso * 0.7} y={y(p.valor)} height={8 + h - y(p.valor)} fill="var(--primary)" rx="3">
-              <title>{p.ayuda}</title>
-            </rect>
-          ) : (
-            <circle cx={x(i)} cy={y(p.valor)} r="4" fill="var(--primary)">
-              <title>{p.ayuda}</title>
-            </circle>
-          )}
-          <text x={x(i)} y={alto - 6} fontSize="10" textAnchor="middle" fill="var(--text-3)">
-            {p.etiqueta}
-          </text>
-        </g>
-      ))}
-    </svg>
+    </div>
   );
 }
 
-export function GraficoBarrasH({ puntos, alto = 200, etiqueta }: { puntos: Punto[]; alto?: number; etiqueta: string }) {
-  const max = Math.max(1, ...puntos.map((p) => p.valor));
-  const fila = puntos.length > 0 ? alto / puntos.length : 0;
-  const izq = 110;
+function Marco({ etiqueta, alto, children }: { etiqueta: string; alto: number; children: ReactElement }) {
   return (
-    <svg viewBox={`0 0 ${ANCHO} ${alto}`} width="100%" height={alto} role="img" aria-label={etiqueta} className="grafico">
-      {puntos.map((p, i) => (
-        <g key={i}>
-          <text x={izq - 6} y={fila * i + fila / 2 + 4} fontSize="11" textAnchor="end" fill="var(--text-2)">
-            {p.etiqueta}
-          </text>
-          <rect x={izq} y={fila * i + fila * 0.15} height={fila * 0.7} width={((ANCHO - izq - 8) * p.valor) / max} fill="var(--primary)" rx="3">
-            <title>{p.ayuda}</title>
-          </rect>
-        </g>
-      ))}
-    </svg>
+    <div className="grafico" role="img" aria-label={etiqueta} style={{ width: '100%', height: alto }}>
+      <ResponsiveContainer width="100%" height="100%">
+        {children}
+      </ResponsiveContainer>
+    </div>
+  );
+}
+
+export function GraficoSerie({ puntos, alto = 200, tipo = 'linea', etiqueta, colores, formatoValor, nombreSerie }: Comunes & { tipo?: 'linea' | 'barras' }) {
+  const eje = formatoValor ?? dineroEntero;
+  const ayuda = formatoValor ?? dineroCentavos;
+  const color = colores?.[0] ?? 'var(--primary)';
+  const tooltip = <Tooltip content={(p) => <Ayuda active={p.active} payload={p.payload} nombre={nombreSerie} formato={ayuda} />} />;
+  return (
+    <Marco etiqueta={etiqueta} alto={alto}>
+      {tipo === 'barras' ? (
+        <BarChart data={puntos} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
+          <CartesianGrid stroke="var(--border)" vertical={false} />
+          <XAxis dataKey="etiqueta" tick={{ fontSize: 10, fill: 'var(--text-3)' }} />
+          <YAxis tickFormatter={eje} tick={{ fontSize: 10, fill: 'var(--text-3)' }} width={52} />
+          {tooltip}
+          <Bar dataKey="valor" name={nombreSerie} fill={color} radius={[3, 3, 0, 0]} maxBarSize={56} isAnimationActive={false}>
+            {colores && colores.length > 1 && puntos.map((_, i) => <Cell key={i} fill={colores[i % colores.length]} />)}
+          </Bar>
+        </BarChart>
+      ) : (
+        <LineChart data={puntos} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
+          <CartesianGrid stroke="var(--border)" vertical={false} />
+          <XAxis dataKey="etiqueta" tick={{ fontSize: 10, fill: 'var(--text-3)' }} />
+          <YAxis tickFormatter={eje} tick={{ fontSize: 10, fill: 'var(--text-3)' }} width={52} />
+          {tooltip}
+          <Line type="monotone" dataKey="valor" name={nombreSerie} stroke={color} strokeWidth={2} dot={{ r: 4, fill: color }} isAnimationActive={false} />
+        </LineChart>
+      )}
+    </Marco>
+  );
+}
+
+export function GraficoBarrasH({ puntos, alto = 200, etiqueta, colores, formatoValor, nombreSerie }: Comunes) {
+  const eje = formatoValor ?? dineroEntero;
+  const ayuda = formatoValor ?? dineroCentavos;
+  const color = colores?.[0] ?? 'var(--primary)';
+  return (
+    <Marco etiqueta={etiqueta} alto={alto}>
+      <BarChart data={puntos} layout="vertical" margin={{ top: 4, right: 12, bottom: 0, left: 4 }}>
+        <CartesianGrid stroke="var(--border)" horizontal={false} />
+        <XAxis type="number" tickFormatter={eje} tick={{ fontSize: 10, fill: 'var(--text-3)' }} />
+        <YAxis type="category" dataKey="etiqueta" width={110} tick={{ fontSize: 11, fill: 'var(--text-2)' }} />
+        <Tooltip content={(p) => <Ayuda active={p.active} payload={p.payload} nombre={nombreSerie} formato={ayuda} />} />
+        <Bar dataKey="valor" name={nombreSerie} fill={color} radius={[0, 3, 3, 0]} maxBarSize={32} isAnimationActive={false}>
+          {colores && colores.length > 1 && puntos.map((_, i) => <Cell key={i} fill={colores[i % colores.length]} />)}
+        </Bar>
+      </BarChart>
+    </Marco>
   );
 }
 
 const COLORES_ANILLO = ['var(--success)', 'var(--primary)', 'var(--warning)', '#8b5cf6'];
 
-export function GraficoAnillo({ puntos, alto = 200, etiqueta }: { puntos: Punto[]; alto?: number; etiqueta: string }) {
-  const total = puntos.reduce((s, p) => s + p.valor, 0);
-  const r = alto / 2 - 10;
-  const cx = alto / 2;
-  let angulo = -Math.PI / 2;
+// A ring (a pie with a hole) or, with `pastel`, a full pie; the legend names
+// each slice by its label.
+export function GraficoAnillo({ puntos, alto = 200, etiqueta, colores = COLORES_ANILLO, formatoValor, nombreSerie, pastel = false, rotulos = false }: Comunes & { pastel?: boolean; rotulos?: boolean }) {
+  const ayuda = formatoValor ?? dineroCentavos;
+  const radio = alto / 2 - 12;
   return (
-    <svg viewBox={`0 0 ${ANCHO} ${alto}`} width="100%" height={alto} role="img" aria-label={etiqueta} className="grafico">
-      {puntos.map((p, i) => {
-        const a = total > 0 ? (p.valor / total) * Math.PI * 2 : 0;
-        const desde = angulo;
-        angulo += a;
-        const grande = a > Math.PI ? 1 : 0;
-        const punto = (t: number) => `${cx + r * Math.cos(t)},${cx + r * Math.sin(t)}`;
-        const d = a >= Math.PI * 2 - 1e-6 ? `M ${cx - r},${cx} a ${r},${r} 0 1,0 ${2 * r},0 a ${r},${r} 0 1,0 ${-2 * r},0` : `M ${punto(desde)} A ${r},${r} 0 ${grande} 1 ${punto(angulo)}`;
-        return (
-          <g key={i}>
-            <path d={d} fill="none" stroke={COLORES_ANILLO[i % COLORES_ANILLO.length]} strokeWidth="28">
-              <title>{p.ayuda}</title>
-            </path>
-            <rect x={alto + 20} y={20 + i * 24} width="12" height="12" fill={COLORES_ANILLO[i % COLORES_ANILLO.length]} />
-            <text x={alto + 38} y={31 + i * 24} fontSize="12" fill="var(--text-2)">
+    <div className="grafico grafico-anillo" role="img" aria-label={etiqueta} style={{ width: '100%', height: alto, display: 'flex', alignItems: 'center', gap: 12 }}>
+      <div style={{ width: rotulos ? '100%' : alto, height: alto, flex: rotulos ? '1 1 auto' : '0 0 auto' }}>
+        <ResponsiveContainer width="100%" height="100%">
+          <PieChart>
+            <Tooltip content={(p) => <Ayuda active={p.active} payload={p.payload} nombre={nombreSerie} formato={ayuda} />} />
+            <Pie
+              data={puntos}
+              dataKey="valor"
+              nameKey="etiqueta"
+              innerRadius={pastel ? 0 : radio - 28}
+              outerRadius={radio}
+              isAnimationActive={false}
+              label={rotulos ? (e: { payload?: unknown }) => (esPunto(e.payload) ? e.payload.etiqueta : '') : false}
+              labelLine={rotulos}
+            >
+              {puntos.map((_, i) => (
+                <Cell key={i} fill={colores[i % colores.length]} />
+              ))}
+            </Pie>
+          </PieChart>
+        </ResponsiveContainer>
+      </div>
+      {!rotulos && (
+        <ul className="grafico-leyenda" style={{ listStyle: 'none', margin: 0, padding: 0 }}>
+          {puntos.map((p, i) => (
+            <li key={i} style={{ display: 'flex', alignItems: 'center', gap: 6, fontSize: 12, color: 'var(--text-2)' }}>
+              <span style={{ width: 12, height: 12, background: colores[i % colores.length], display: 'inline-block' }} />
               {p.etiqueta}
-            </text>
-          </g>
-        );
-      })}
-    </svg>
+            </li>
+          ))}
+        </ul>
+      )}
+    </div>
   );
 }

@@ -1,0 +1,124 @@
+// The tab "Compras": the period's purchases, by supplier or day if asked.
+import { useEffect, useMemo, useState } from 'react';
+import type { Compra, Proveedor } from '../../api/comandos.gen';
+import { mensajeError, smartInvoke } from '../../bridge';
+import { dinero } from '../../components/formato';
+import { useToast } from '../../components/Toast';
+import { ExportarTabla, useCargaDeTab, type ContextoTab } from './comun';
+import { comprasPorFecha, comprasPorProveedor, exportCompras, fechaCompra, type GrupoCompras } from './exportaciones';
+
+const AGRUPACIONES = ['detalle', 'proveedor', 'fecha'] as const;
+type Agrupar = (typeof AGRUPACIONES)[number];
+
+function suma(l: readonly Compra[], k: 'subtotal' | 'iva' | 'total'): number {
+  return l.reduce((s, c) => s + (Number(c[k]) || 0), 0);
+}
+
+function Tabla({ compras, sin, pie }: { compras: Compra[]; sin: 'proveedor' | 'fecha' | null; pie: string }) {
+  return (
+    <table className="gs-tabla">
+      <thead>
+        <tr>
+          {sin !== 'fecha' && <th>Fecha</th>}
+          <th>N°</th>
+          <th>Factura</th>
+          {sin !== 'proveedor' && <th>Proveedor</th>}
+          <th>Tipo</th>
+          <th>Subtotal</th>
+          <th>IVA</th>
+          <th>Total</th>
+        </tr>
+      </thead>
+      <tbody>
+        {compras.map((c, i) => (
+          <tr key={c.id ?? i}>
+            {sin !== 'fecha' && <td>{fechaCompra(c.fecha)}</td>}
+            <td>{c.numero}</td>
+            <td>{c.numero_factura || '—'}</td>
+            {sin !== 'proveedor' && <td>{c.proveedor_nombre || '—'}</td>}
+            <td>{c.tipo_documento || '—'}</td>
+            <td>{dinero(c.subtotal)}</td>
+            <td>{dinero(c.iva)}</td>
+            <td>{dinero(c.total)}</td>
+          </tr>
+        ))}
+      </tbody>
+      <tfoot>
+        <tr>
+          <td colSpan={sin === null ? 5 : 4}>{pie}</td>
+          <td>{dinero(suma(compras, 'subtotal'))}</td>
+          <td>{dinero(suma(compras, 'iva'))}</td>
+          <td>{dinero(suma(compras, 'total'))}</td>
+        </tr>
+      </tfoot>
+    </table>
+  );
+}
+
+export default function TabCompras({ ctx }: { ctx: ContextoTab }) {
+  const { toastError } = useToast();
+  const [compras, setCompras] = useState<Compra[] | null>(null);
+  const [proveedores, setProveedores] = useState<Proveedor[]>([]);
+  const [proveedorId, setProveedorId] = useState<number | null>(null);
+  const [agrupar, setAgrupar] = useState<Agrupar>('detalle');
+  useCargaDeTab(ctx, async (desde, hasta, vigente) => {
+    try {
+      const [p, c] = await Promise.all([smartInvoke('listar_proveedores'), smartInvoke('listar_compras', { fechaDesde: desde, fechaHasta: hasta })]);
+      if (!vigente()) return;
+      setProveedores(p ?? []);
+      setCompras(c ?? []);
+    } catch (e) {
+      if (vigente()) toastError(`Error: ${mensajeError(e)}`);
+    }
+  });
+  const { desde, hasta, registrarExport } = ctx;
+  const mostradas = useMemo(() => (compras ?? []).filter((c) => proveedorId === null || c.proveedor_id === proveedorId), [compras, proveedorId]);
+  const nombreProveedor = proveedores.find((p) => p.id === proveedorId)?.nombre ?? null;
+  useEffect(
+    () => registrarExport({ descripcion: () => (compras ? exportCompras(mostradas, desde, hasta, nombreProveedor) : null) }),
+    [compras, mostradas, desde, hasta, nombreProveedor, registrarExport],
+  );
+  if (!compras) return null;
+  const grupos: GrupoCompras[] = agrupar === 'proveedor' ? comprasPorProveedor(mostradas) : agrupar === 'fecha' ? comprasPorFecha(mostradas) : [];
+  return (
+    <>
+      <div className="gs-barra">
+        <select className="gs-input" aria-label="Proveedor" value={proveedorId ?? ''} onChange={(e) => setProveedorId(e.target.value === '' ? null : Number(e.target.value))}>
+          <option value="">Todos los proveedores</option>
+          {proveedores.map((p) => (
+            <option key={p.id ?? p.nombre} value={p.id ?? ''}>
+              {p.nombre}
+            </option>
+          ))}
+        </select>
+        <select className="gs-input" aria-label="Agrupar" value={agrupar} onChange={(e) => setAgrupar(AGRUPACIONES.find((a) => a === e.target.value) ?? 'detalle')}>
+          <option value="detalle">Detalle</option>
+          <option value="proveedor">Por proveedor</option>
+          <option value="fecha">Por fecha</option>
+        </select>
+        <span className="gs-secundario" data-testid="resumen-compras">{`${mostradas.length} compras · ${dinero(suma(mostradas, 'total'))}`}</span>
+        <ExportarTabla descripcion={() => exportCompras(mostradas, desde, hasta, nombreProveedor)} />
+      </div>
+      {mostradas.length === 0 ? (
+        <p className="gs-vacio">Sin compras en el rango seleccionado.</p>
+      ) : agrupar === 'detalle' ? (
+        <Tabla compras={mostradas} sin={null} pie="TOTALES" />
+      ) : (
+        <>
+          {grupos.map((g) => (
+            <div key={g.clave} className="gs-tarjeta rp-grupo">
+              <h3>
+                {`${g.titulo} (${g.compras.length} compras)`} <span className="rp-derecha">{dinero(g.total)}</span>
+              </h3>
+              <Tabla compras={g.compras} sin={agrupar} pie={agrupar === 'proveedor' ? 'Subtotal proveedor' : 'Subtotal día'} />
+            </div>
+          ))}
+          <div className="rp-linea rp-total">
+            <span>TOTAL GENERAL</span>
+            <span>{dinero(suma(mostradas, 'total'))}</span>
+          </div>
+        </>
+      )}
+    </>
+  );
+}

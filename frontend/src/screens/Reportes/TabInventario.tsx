@@ -1,0 +1,175 @@
+// The tab "Inventario": valued stock with filters and alerts, a product's
+// kardex, the batch correction of negative stock, and the inventory exports.
+import { useEffect, useMemo, useState } from 'react';
+import { invokeLocal, mensajeError, smartInvoke } from '../../bridge';
+import { dinero } from '../../components/formato';
+import { useToast } from '../../components/Toast';
+import { BotonTrabajo, CifraReporte, useCargaDeTab, useExportador, type ContextoTab, type Formato } from './comun';
+import CorregirStock from './CorregirStock';
+import {
+  argsExportInventario,
+  categoriasInventario,
+  csvInventario,
+  ESTADOS_STOCK,
+  etiquetaEstadoStock,
+  exportKardexProducto,
+  FILTRO_INVENTARIO_VACIO,
+  filtrarInventario,
+  type FiltroInventario,
+  type InventarioValorizado,
+  type KardexProducto as Kardex,
+} from './exportaciones';
+import KardexProducto from './KardexProducto';
+import { hoyISO } from './reglasReportes';
+
+export default function TabInventario({ ctx }: { ctx: ContextoTab }) {
+  const { toastError } = useToast();
+  const ex = useExportador();
+  const [r, setR] = useState<InventarioValorizado | null>(null);
+  const [f, setF] = useState<FiltroInventario>(FILTRO_INVENTARIO_VACIO);
+  const [kardex, setKardex] = useState<Kardex | null>(null);
+  const [corrigiendo, setCorrigiendo] = useState(false);
+  const recargar = useCargaDeTab(ctx, async (_d, _h, vigente) => {
+    setKardex(null);
+    try {
+      const x = await smartInvoke('reporte_inventario_valorizado');
+      if (vigente()) setR(x);
+    } catch (e) {
+      if (vigente()) toastError(`Error: ${mensajeError(e)}`);
+    }
+  });
+  const { desde, hasta, registrarExport } = ctx;
+
+  useEffect(
+    () =>
+      registrarExport(
+        kardex
+          ? { descripcion: () => exportKardexProducto(kardex) }
+          : {
+              propio: async (formato: Formato) => {
+                const ruta = await ex.elegirRuta(`inventario-${hoyISO()}.${formato}`, formato);
+                if (!ruta) return;
+                const args = argsExportInventario(ruta, f);
+                await ex.escribir(ruta, () => (formato === 'xlsx' ? invokeLocal('exportar_inventario_xlsx', args) : invokeLocal('exportar_inventario_pdf', args)), formato === 'xlsx' ? 'Excel generado' : 'PDF generado');
+              },
+            },
+      ),
+    [kardex, f, ex, registrarExport],
+  );
+
+  const filas = useMemo(() => (r ? filtrarInventario(r.productos, f) : []), [r, f]);
+  const categorias = useMemo(() => (r ? categoriasInventario(r.productos) : []), [r]);
+
+  const verKardex = async (id: number) => {
+    try {
+      setKardex(await smartInvoke('reporte_kardex_producto', { productoId: id, fechaDesde: desde, fechaHasta: hasta }));
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    }
+  };
+
+  if (!r) return null;
+  if (kardex) return <KardexProducto k={kardex} onVolver={() => setKardex(null)} />;
+  const hayFiltro = f.busqueda !== '' || f.categoria !== 'TODAS' || f.estado !== 'TODOS';
+  const alertas = r.productos_stock_negativo > 0 || r.productos_sin_stock > 0 || r.productos_stock_bajo > 0;
+  return (
+    <>
+      <div className="gs-barra">
+        <span className="gs-secundario">Click en &quot;Kardex&quot; para ver el detalle de movimientos de un producto</span>
+        <BotonTrabajo
+          onClick={() => {
+            const c = csvInventario(filas, f, hoyISO());
+            return ex.csv(c.nombre, c.encabezados, c.filas);
+          }}
+        >
+          📥 Exportar CSV
+        </BotonTrabajo>
+      </div>
+      <div className="gs-cifras">
+        <CifraReporte etiqueta="Productos" valor={String(r.total_productos)} pie={`${Math.round(r.total_unidades)} unidades`} />
+        <CifraReporte etiqueta="Valor al costo" valor={dinero(r.valor_total_costo)} />
+        <CifraReporte etiqueta="Valor al precio venta" valor={dinero(r.valor_total_venta)} color="azul" />
+        <CifraReporte
+          etiqueta="Utilidad potencial"
+          valor={dinero(r.utilidad_potencial)}
+          color="verde"
+          pie={`${(r.valor_total_costo ? (r.utilidad_potencial / r.valor_total_costo) * 100 : 0).toFixed(1)}%`}
+        />
+      </div>
+      {alertas && (
+        <div className="rp-alertas">
+          {r.productos_stock_negativo > 0 && (
+            <button type="button" className="gs-aviso peligro rp-alerta" title="Clic para corregir: contar el stock real y ajustar en lote." onClick={() => setCorrigiendo(true)}>
+              {`⚠ ${r.productos_stock_negativo} productos con stock NEGATIVO`} <strong>→ Corregir</strong>
+            </button>
+          )}
+          {r.productos_sin_stock > 0 && <div className="gs-aviso advertencia">{`${r.productos_sin_stock} productos sin stock`}</div>}
+          {r.productos_stock_bajo > 0 && <div className="gs-aviso advertencia">{`${r.productos_stock_bajo} productos con stock bajo`}</div>}
+          <p className="gs-secundario">💡 El valor del inventario excluye productos con stock negativo (cuentan como 0).</p>
+        </div>
+      )}
+      <div className="gs-barra">
+        <input className="gs-input" placeholder="Buscar producto o codigo..." value={f.busqueda} onChange={(e) => setF({ ...f, busqueda: e.target.value })} />
+        <select className="gs-input" aria-label="Categoría" value={f.categoria} onChange={(e) => setF({ ...f, categoria: e.target.value })}>
+          <option value="TODAS">Todas las categorias</option>
+          {categorias.map((c) => (
+            <option key={c}>{c}</option>
+          ))}
+        </select>
+        <select className="gs-input" aria-label="Estado" value={f.estado} onChange={(e) => setF({ ...f, estado: e.target.value })}>
+          <option value="TODOS">Todos los estados</option>
+          {ESTADOS_STOCK.map((s) => (
+            <option key={s.valor} value={s.valor}>
+              {s.texto}
+            </option>
+          ))}
+        </select>
+        {hayFiltro && (
+          <button type="button" className="btn btn-secundario gs-chico" onClick={() => setF(FILTRO_INVENTARIO_VACIO)}>
+            Limpiar filtros
+          </button>
+        )}
+      </div>
+      <table className="gs-tabla" data-testid="tabla-inventario">
+        <thead>
+          <tr>
+            {['Codigo', 'Producto', 'Categoria', 'Stock', 'Costo Un.', 'Valor Costo', 'Valor Venta', 'Utilidad', 'Estado', ''].map((h) => (
+              <th key={h}>{h}</th>
+            ))}
+          </tr>
+        </thead>
+        <tbody>
+          {filas.map((p) => (
+            <tr key={p.id}>
+              <td>{p.codigo || '-'}</td>
+              <td>{p.nombre}</td>
+              <td>{p.categoria || '-'}</td>
+              <td>{p.stock_actual}</td>
+              <td>{dinero(p.precio_costo)}</td>
+              <td>{dinero(p.valor_costo)}</td>
+              <td>{dinero(p.valor_venta)}</td>
+              <td>{dinero(p.utilidad_potencial)}</td>
+              <td>
+                <span className={`gs-insignia ${p.estado_stock === 'OK' ? 'verde' : p.estado_stock === 'BAJO' ? 'ambar' : 'roja'}`}>{etiquetaEstadoStock(p.estado_stock)}</span>
+              </td>
+              <td>
+                <button type="button" className="btn btn-secundario gs-chico" onClick={() => void verKardex(p.id)}>
+                  Kardex
+                </button>
+              </td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+      {corrigiendo && (
+        <CorregirStock
+          onCerrar={() => setCorrigiendo(false)}
+          onCorregido={() => {
+            setCorrigiendo(false);
+            recargar();
+          }}
+        />
+      )}
+    </>
+  );
+}

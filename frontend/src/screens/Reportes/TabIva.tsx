@@ -1,0 +1,122 @@
+// The tab "Declaracion IVA": the month's VAT figures on "Calcular" only (the
+// header's range plays no part), and their CSV.
+import { useEffect, useState } from 'react';
+import { mensajeError, smartInvoke } from '../../bridge';
+import { dinero } from '../../components/formato';
+import { useToast } from '../../components/Toast';
+import { BotonTrabajo, Girando, useExportador, useLento, type ContextoTab } from './comun';
+import { csvIva, leerIva, MESES, nombreMes, type ReporteIva } from './reglasReportes';
+
+const ANIOS = [2024, 2025, 2026, 2027];
+
+function Fila({ concepto, monto, clase }: { concepto: string; monto: number; clase?: string }) {
+  return (
+    <div className={`rp-linea${clase ? ` ${clase}` : ''}`}>
+      <span>{concepto}</span>
+      <span className="rp-mono">{dinero(monto)}</span>
+    </div>
+  );
+}
+
+export default function TabIva({ ctx }: { ctx: ContextoTab }) {
+  const { toastError } = useToast();
+  const ex = useExportador();
+  const hoy = new Date();
+  const [mes, setMes] = useState(hoy.getMonth() + 1);
+  const [anio, setAnio] = useState(hoy.getFullYear());
+  const [r, setR] = useState<ReporteIva | null>(null);
+  const [calculando, setCalculando] = useState(false);
+  const lento = useLento(calculando);
+  const { registrarExport } = ctx;
+  useEffect(() => registrarExport(null), [registrarExport]);
+
+  const calcular = async () => {
+    setCalculando(true);
+    try {
+      setR(leerIva(await smartInvoke('reporte_iva_mensual', { anio, mes })));
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    } finally {
+      setCalculando(false);
+    }
+  };
+
+  return (
+    <div className="rp-iva">
+      <div className="gs-barra">
+        <label>
+          Periodo:{' '}
+          <select className="gs-input" aria-label="Mes" value={mes} onChange={(e) => setMes(Number(e.target.value))}>
+            {MESES.map((m, i) => (
+              <option key={m} value={i + 1}>
+                {m}
+              </option>
+            ))}
+          </select>
+        </label>
+        <select className="gs-input" aria-label="Año" value={anio} onChange={(e) => setAnio(Number(e.target.value))}>
+          {ANIOS.map((a) => (
+            <option key={a} value={a}>
+              {a}
+            </option>
+          ))}
+        </select>
+        <button type="button" className="btn btn-primario gs-chico" disabled={calculando} onClick={() => void calcular()}>
+          {calculando ? (
+            <>
+              {lento && <Girando />} Calculando...
+            </>
+          ) : (
+            'Calcular'
+          )}
+        </button>
+        {r && (
+          <BotonTrabajo
+            onClick={() => {
+              const c = csvIva(r);
+              return ex.texto(c.nombre, c.texto);
+            }}
+          >
+            Exportar CSV
+          </BotonTrabajo>
+        )}
+      </div>
+      {calculando ? (
+        <p className="gs-vacio">Calculando...</p>
+      ) : !r ? (
+        <p className="gs-vacio">
+          Seleccione un periodo y presione <strong>Calcular</strong> para generar el reporte de IVA mensual.
+        </p>
+      ) : (
+        <div className="gs-tarjeta rp-iva-tarjeta">
+          <div className="rp-iva-cabecera">
+            <h3>{`Declaracion de IVA - ${nombreMes(r.mes)} ${r.anio}`}</h3>
+            <span className="gs-secundario">{`Periodo: ${r.fecha_desde} al ${r.fecha_hasta}`}</span>
+          </div>
+          <h4>VENTAS</h4>
+          <Fila concepto="Ventas tarifa 0% (gravadas 0%)" monto={r.ventas_0} />
+          <Fila concepto="Ventas tarifa 15% (base imponible)" monto={r.ventas_15_base} />
+          <Fila concepto="IVA cobrado en ventas (debito fiscal)" monto={r.iva_ventas} clase="rp-negrita" />
+          <Fila concepto="(-) Notas de credito base" monto={r.nc_base} clase="rp-sangria rp-ambar" />
+          <Fila concepto="(-) Notas de credito IVA" monto={r.nc_iva} clase="rp-sangria rp-ambar" />
+          <Fila concepto="IVA ventas neto" monto={r.iva_ventas_neto} clase="rp-negrita gs-exito" />
+          <h4>COMPRAS</h4>
+          <Fila concepto="Compras tarifa 0%" monto={r.compras_0} />
+          <Fila concepto="Compras tarifa 15% (base)" monto={r.compras_15_base} />
+          <Fila concepto="IVA pagado en compras (credito tributario)" monto={r.iva_compras} clase="rp-negrita rp-azul" />
+          <h4>RESUMEN</h4>
+          <Fila concepto="Total ventas" monto={r.total_ventas} />
+          <Fila concepto="Total compras" monto={r.total_compras} />
+          <div className={`rp-iva-final ${r.iva_a_pagar > 0 ? 'gs-peligro' : 'gs-exito'}`} data-testid="iva-final">
+            <strong>{r.iva_a_pagar > 0 ? 'IVA A PAGAR AL SRI' : 'CREDITO FISCAL A FAVOR'}</strong>
+            <small>(IVA ventas neto - IVA compras)</small>
+            <span className="rp-mono rp-grande">{dinero(Math.abs(r.iva_a_pagar))}</span>
+          </div>
+          <p className="gs-secundario">
+            <strong>Nota:</strong> Este reporte es una ayuda para preparar su declaracion mensual (Formulario 104 del SRI). Consulte con su contador antes de presentar al SRI.
+          </p>
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,223 @@
+// The tabs "Estado de Resultados", "Balance" and "Rentabilidad por Producto".
+import { useEffect, useState } from 'react';
+import { smartInvoke, mensajeError } from '../../bridge';
+import { COLORES_GRAFICO, GraficoAnillo, GraficoBarrasH } from '../../components/Graficos';
+import { dinero } from '../../components/formato';
+import { useToast } from '../../components/Toast';
+import { CifraReporte, ExportarTabla, useCargaDeTab, type ContextoTab } from './comun';
+import {
+  anchoMargen,
+  colorMargen,
+  exportBalance,
+  exportDeTabla,
+  exportRentabilidad,
+  exportUtilidad,
+  pct1,
+  type FilaRentabilidad,
+  type ReporteBalance,
+  type ReporteUtilidad,
+} from './reglasReportes';
+
+export function TabUtilidad({ ctx }: { ctx: ContextoTab }) {
+  const { toastError } = useToast();
+  const [r, setR] = useState<ReporteUtilidad | null>(null);
+  useCargaDeTab(ctx, async (desde, hasta, vigente) => {
+    try {
+      const x = await smartInvoke('reporte_utilidad', { fechaInicio: desde, fechaHasta: hasta });
+      if (vigente()) setR(x);
+    } catch (e) {
+      if (vigente()) toastError(`Error: ${mensajeError(e)}`);
+    }
+  });
+  const { desde, hasta, registrarExport } = ctx;
+  useEffect(() => registrarExport({ descripcion: () => (r ? exportUtilidad(r, desde, hasta) : null) }), [r, desde, hasta, registrarExport]);
+  if (!r) return null;
+  const colorBruta = r.utilidad_bruta >= 0 ? 'verde' : 'roja';
+  const colorNeta = r.utilidad_neta >= 0 ? 'verde' : 'roja';
+  const totalGastos = r.gastos_por_categoria.reduce((s, g) => s + g.monto, 0);
+  return (
+    <>
+      <div className="gs-cifras">
+        <CifraReporte etiqueta="Ventas Brutas" valor={dinero(r.ventas_brutas)} />
+        <CifraReporte etiqueta="Costo de Ventas" valor={dinero(r.costo_ventas)} color="roja" />
+        <CifraReporte etiqueta="Utilidad Bruta" valor={dinero(r.utilidad_bruta)} pie={`Margen: ${pct1(r.margen_bruto)}`} color={colorBruta} />
+        <CifraReporte etiqueta="Gastos" valor={dinero(r.total_gastos)} color="ambar" />
+        <CifraReporte etiqueta="Devoluciones" valor={dinero(r.total_devoluciones)} color="roja" />
+        <CifraReporte etiqueta="Utilidad Neta" valor={dinero(r.utilidad_neta)} pie={`Margen: ${pct1(r.margen_neto)}`} color={colorNeta} destacada />
+        <CifraReporte etiqueta="Transacciones" valor={String(r.num_ventas)} />
+        <CifraReporte etiqueta="Promedio/Venta" valor={dinero(r.promedio_por_venta)} />
+      </div>
+      <div className="rp-graficos">
+        {r.por_categoria.length > 0 && (
+          <div className="gs-tarjeta">
+            <h3>Utilidad por Categoria</h3>
+            <GraficoBarrasH
+              etiqueta="Utilidad por Categoria"
+              colores={COLORES_GRAFICO.slice(0, 6)}
+              nombreSerie="Utilidad"
+              alto={Math.max(160, r.por_categoria.length * 34)}
+              puntos={r.por_categoria.map((c) => ({ etiqueta: c.categoria, valor: c.utilidad }))}
+            />
+            <ExportarTabla
+              descripcion={() =>
+                exportDeTabla(
+                  'Utilidad por Categoria',
+                  `${desde} a ${hasta}`,
+                  `utilidad-categorias-${desde}-${hasta}`,
+                  ['Categoria', 'Ventas', 'Costo', 'Utilidad'],
+                  r.por_categoria.map((c) => [c.categoria, c.ventas.toFixed(2), c.costo.toFixed(2), c.utilidad.toFixed(2)]),
+                  [1, 2, 3],
+                )
+              }
+            />
+          </div>
+        )}
+        {r.gastos_por_categoria.length > 0 && (
+          <div className="gs-tarjeta">
+            <h3>Gastos por Categoria</h3>
+            <GraficoAnillo
+              pastel
+              rotulos
+              etiqueta="Gastos por Categoria"
+              colores={COLORES_GRAFICO}
+              alto={240}
+              puntos={r.gastos_por_categoria.map((g) => ({
+                etiqueta: `${g.categoria} ${totalGastos > 0 ? Math.round((g.monto / totalGastos) * 100) : 0}%`,
+                valor: g.monto,
+                ayuda: `${g.categoria}: ${dinero(g.monto)}`,
+              }))}
+            />
+          </div>
+        )}
+      </div>
+    </>
+  );
+}
+
+function Linea({ concepto, monto, clase }: { concepto: string; monto: number; clase?: string }) {
+  return (
+    <div className={`rp-linea${clase ? ` ${clase}` : ''}`}>
+      <span>{concepto}</span>
+      <span>{dinero(monto)}</span>
+    </div>
+  );
+}
+
+export function TabBalance({ ctx }: { ctx: ContextoTab }) {
+  const { toastError } = useToast();
+  const [r, setR] = useState<ReporteBalance | null>(null);
+  useCargaDeTab(ctx, async (desde, hasta, vigente) => {
+    try {
+      const x = await smartInvoke('reporte_balance', { fechaInicio: desde, fechaHasta: hasta });
+      if (vigente()) setR(x);
+    } catch (e) {
+      if (vigente()) toastError(`Error: ${mensajeError(e)}`);
+    }
+  });
+  const { desde, hasta, registrarExport } = ctx;
+  useEffect(() => registrarExport({ descripcion: () => (r ? exportBalance(r, desde, hasta) : null) }), [r, desde, hasta, registrarExport]);
+  if (!r) return null;
+  return (
+    <div className="rp-balance">
+      <div className="gs-tarjeta">
+        <h3>INGRESOS</h3>
+        <Linea concepto="Efectivo" monto={r.ingresos_efectivo} />
+        <Linea concepto="Transferencias" monto={r.ingresos_transferencia} />
+        <Linea concepto="Creditos cobrados" monto={r.ingresos_credito_cobrado} />
+        <Linea concepto="TOTAL INGRESOS" monto={r.total_ingresos} clase="rp-total gs-exito" />
+      </div>
+      <div className="gs-tarjeta">
+        <h3>EGRESOS</h3>
+        {r.gastos_por_categoria.map((g) => (
+          <Linea key={g.categoria} concepto={g.categoria} monto={g.monto} />
+        ))}
+        {r.total_devoluciones > 0 && <Linea concepto="Devoluciones" monto={r.total_devoluciones} />}
+        <Linea concepto="TOTAL EGRESOS" monto={r.total_egresos} clase="rp-total gs-peligro" />
+      </div>
+      <div className="gs-tarjeta">
+        <h3>RESULTADO</h3>
+        <div className={`rp-resultado ${r.resultado >= 0 ? 'gs-exito' : 'gs-peligro'}`} data-testid="balance-resultado">
+          {dinero(r.resultado)}
+        </div>
+        <p>{r.resultado >= 0 ? 'Ganancia del periodo' : 'Perdida del periodo'}</p>
+        <Linea concepto="Cuentas por cobrar" monto={r.cuentas_por_cobrar} clase="rp-ambar" />
+        <Linea concepto="Valor inventario" monto={r.valor_inventario} clase="rp-azul" />
+      </div>
+    </div>
+  );
+}
+
+export function TabProductos({ ctx }: { ctx: ContextoTab }) {
+  const { toastError } = useToast();
+  const [filas, setFilas] = useState<FilaRentabilidad[] | null>(null);
+  useCargaDeTab(ctx, async (desde, hasta, vigente) => {
+    try {
+      const x = await smartInvoke('reporte_productos_rentabilidad', { fechaInicio: desde, fechaHasta: hasta, limite: 50 });
+      if (vigente()) setFilas(x ?? []);
+    } catch (e) {
+      if (vigente()) toastError(`Error: ${mensajeError(e)}`);
+    }
+  });
+  const { desde, hasta, registrarExport } = ctx;
+  useEffect(() => registrarExport({ descripcion: () => (filas ? exportRentabilidad(filas, desde, hasta) : null) }), [filas, desde, hasta, registrarExport]);
+  if (!filas) return null;
+  return (
+    <div className="gs-tarjeta">
+      <h3>
+        Rentabilidad por Producto <span className="gs-secundario">{`${filas.length} productos`}</span>
+      </h3>
+      {filas.length === 0 ? (
+        <p className="gs-vacio">Sin datos para este periodo</p>
+      ) : (
+        <>
+          <GraficoBarrasH
+            etiqueta="Más vendidos por ingreso"
+            colores={COLORES_GRAFICO.slice(0, 6)}
+            nombreSerie="Ingreso"
+            alto={Math.max(140, Math.min(filas.length, 10) * 30)}
+            puntos={[...filas]
+              .sort((a, b) => b.ingreso - a.ingreso)
+              .slice(0, 10)
+              .map((p) => ({ etiqueta: p.nombre.length > 18 ? `${p.nombre.slice(0, 18)}…` : p.nombre, valor: p.ingreso, ayuda: `${p.nombre}\nIngreso: ${dinero(p.ingreso)}\nUtilidad: ${dinero(p.utilidad)}` }))}
+          />
+          <ExportarTabla descripcion={() => exportRentabilidad(filas, desde, hasta)} />
+          <table className="gs-tabla">
+            <thead>
+              <tr>
+                <th>Producto</th>
+                <th>Categoria</th>
+                <th>Cant.</th>
+                <th>Ingreso</th>
+                <th>Costo</th>
+                <th>Utilidad</th>
+                <th>Margen</th>
+              </tr>
+            </thead>
+            <tbody>
+              {filas.map((p, i) => (
+                <tr key={i}>
+                  <td>
+                    <strong>{p.nombre}</strong>
+                  </td>
+                  <td>{p.categoria ?? ''}</td>
+                  <td>{Math.round(p.cantidad)}</td>
+                  <td>{dinero(p.ingreso)}</td>
+                  <td>{dinero(p.costo)}</td>
+                  <td className={p.utilidad >= 0 ? 'gs-exito' : 'gs-peligro'}>{dinero(p.utilidad)}</td>
+                  <td>
+                    <span className={`rp-margen rp-${colorMargen(p.margen)}`}>
+                      <span className="rp-barra">
+                        <span style={{ width: `${anchoMargen(p.margen)}%` }} />
+                      </span>
+                      {pct1(p.margen)}
+                    </span>
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </>
+      )}
+    </div>
+  );
+}

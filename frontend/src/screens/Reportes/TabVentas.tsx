@@ -1,0 +1,205 @@
+// The tab "Ventas detalladas": the period's sales with filters, totals by
+// payment form and the tab's own exports.
+import { useEffect, useState } from 'react';
+import { mensajeError, smartInvoke } from '../../bridge';
+import { COLORES_GRAFICO, GraficoAnillo, GraficoSerie } from '../../components/Graficos';
+import { dinero, redondearCentavos } from '../../components/formato';
+import { useToast } from '../../components/Toast';
+import { BotonTrabajo, CifraReporte, useCargaDeTab, useExportador, type ContextoTab } from './comun';
+import { argsVentas, exportVentas, FILTRO_VENTAS_VACIO, type FiltroVentas, type FiltrosVentas, type ReporteVentas } from './exportaciones';
+import { fechaCorta } from './reglasReportes';
+
+// The sales of each day of the report (the chart of sales per day).
+export function ventasPorDia(r: ReporteVentas): { dia: string; total: number }[] {
+  const m = new Map<string, number>();
+  for (const v of r.ventas) {
+    if (v.anulada) continue;
+    const d = (v.fecha ?? '').slice(0, 10);
+    m.set(d, redondearCentavos((m.get(d) ?? 0) + (Number(v.total) || 0)));
+  }
+  return [...m.entries()].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)).map(([dia, total]) => ({ dia, total }));
+}
+
+export default function TabVentas({ ctx }: { ctx: ContextoTab }) {
+  const { toastError } = useToast();
+  const ex = useExportador();
+  const [filtro, setFiltro] = useState<FiltroVentas>(FILTRO_VENTAS_VACIO);
+  const [opciones, setOpciones] = useState<FiltrosVentas | null>(null);
+  const [r, setR] = useState<ReporteVentas | null>(null);
+  const recargar = useCargaDeTab(ctx, async (desde, hasta, vigente) => {
+    try {
+      const [o, x] = await Promise.all([
+        smartInvoke('reporte_ventas_filtros_disponibles', { fechaDesde: desde, fechaHasta: hasta }),
+        smartInvoke('reporte_ventas_filtrable', argsVentas(desde, hasta, filtro)),
+      ]);
+      if (!vigente()) return;
+      setOpciones(o);
+      setR(x);
+    } catch (e) {
+      if (vigente()) toastError(`Error: ${mensajeError(e)}`);
+    }
+  });
+  const { desde, hasta, registrarExport } = ctx;
+  useEffect(() => registrarExport(null), [registrarExport]);
+  const cambiar = (p: Partial<FiltroVentas>) => setFiltro((f) => ({ ...f, ...p }));
+  const nombreCategoria = opciones?.categorias.find((c) => c.id === filtro.categoriaId)?.nombre ?? null;
+  const exportar = (formato: 'xlsx' | 'pdf') =>
+    r ? ex.tabla(exportVentas(r, desde, hasta, filtro, nombreCategoria), formato, { exito: (ruta) => `Reporte exportado a ${ruta}`, prefijoError: 'Error exportando: ' }) : Promise.resolve();
+  const porDia = r ? ventasPorDia(r) : [];
+  const subtotal = r ? r.ventas.reduce((s, v) => s + (Number(v.subtotal_sin_iva) || 0), 0) : 0;
+
+  return (
+    <>
+      <div className="gs-barra rp-filtros">
+        <label>
+          Cajero
+          <select className="gs-input" value={filtro.cajero} onChange={(e) => cambiar({ cajero: e.target.value })}>
+            <option value="">— Todos —</option>
+            {opciones?.cajeros.map((c) => (
+              <option key={c}>{c}</option>
+            ))}
+          </select>
+        </label>
+        <label>
+          Forma de pago
+          <select className="gs-input" value={filtro.formaPago} onChange={(e) => cambiar({ formaPago: e.target.value })}>
+            <option value="">— Todas —</option>
+            {opciones?.formas_pago.map((c) => (
+              <option key={c}>{c}</option>
+            ))}
+          </select>
+        </label>
+        <label>
+          Tipo documento
+          <select className="gs-input" value={filtro.tipoDocumento} onChange={(e) => cambiar({ tipoDocumento: e.target.value })}>
+            <option value="">— Todos —</option>
+            {opciones?.tipos_documento.map((c) => (
+              <option key={c}>{c}</option>
+            ))}
+          </select>
+        </label>
+        <label>
+          Categoría
+          <select className="gs-input" value={filtro.categoriaId ?? ''} onChange={(e) => cambiar({ categoriaId: e.target.value === '' ? null : Number(e.target.value) })}>
+            <option value="">— Todas —</option>
+            {opciones?.categorias.map((c) => (
+              <option key={c.id} value={c.id}>
+                {c.nombre}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label className="gs-check">
+          <input type="checkbox" checked={filtro.incluirAnuladas} onChange={(e) => cambiar({ incluirAnuladas: e.target.checked })} /> Incluir anuladas
+        </label>
+        <button type="button" className="btn btn-primario gs-chico" onClick={recargar}>
+          🔍 Aplicar
+        </button>
+      </div>
+      {!r ? (
+        <p className="gs-vacio">Click en &quot;Aplicar&quot; para cargar el reporte de ventas.</p>
+      ) : (
+        <>
+          <div className="gs-cifras">
+            <CifraReporte etiqueta="Ventas en el período" valor={String(r.num_ventas)} />
+            <CifraReporte etiqueta="Total facturado" valor={dinero(r.total_global)} color="verde" />
+            <CifraReporte etiqueta="Ticket promedio" valor={dinero(r.ticket_promedio)} />
+            <CifraReporte etiqueta="IVA generado" valor={dinero(r.iva_global)} />
+            <CifraReporte etiqueta="Descuentos" valor={dinero(r.descuento_global)} color="ambar" />
+          </div>
+          {r.por_forma_pago.length > 0 && (
+            <div className="rp-chips">
+              Por forma de pago:
+              {r.por_forma_pago.map((p) => (
+                <span key={p.forma_pago} className="gs-insignia azul">{`${p.forma_pago}: ${dinero(p.total)} (${p.num_ventas})`}</span>
+              ))}
+            </div>
+          )}
+          {(porDia.length > 1 || r.por_forma_pago.length > 0) && (
+            <div className="rp-graficos">
+              {porDia.length > 1 && (
+                <div className="gs-tarjeta">
+                  <h3>Ventas por día</h3>
+                  <GraficoSerie etiqueta="Ventas por día" nombreSerie="Ventas" puntos={porDia.map((d) => ({ etiqueta: d.dia.slice(5), valor: d.total, ayuda: `${d.dia}\nVentas: ${dinero(d.total)}` }))} />
+                </div>
+              )}
+              {r.por_forma_pago.length > 0 && (
+                <div className="gs-tarjeta">
+                  <h3>Formas de pago</h3>
+                  <GraficoAnillo
+                    etiqueta="Formas de pago"
+                    colores={COLORES_GRAFICO}
+                    puntos={r.por_forma_pago.map((p) => ({ etiqueta: p.forma_pago, valor: p.total, ayuda: `${p.forma_pago}: ${dinero(p.total)} (${p.num_ventas})` }))}
+                  />
+                </div>
+              )}
+            </div>
+          )}
+          <div className="gs-barra">
+            <BotonTrabajo onClick={() => exportar('xlsx')}>📊 Exportar Excel</BotonTrabajo>
+            <BotonTrabajo onClick={() => exportar('pdf')}>📄 Exportar PDF</BotonTrabajo>
+            <BotonTrabajo
+              onClick={() => {
+                const d = exportVentas(r, desde, hasta, filtro, nombreCategoria);
+                return ex.csv(`${d.base}.csv`, d.encabezados, d.filas);
+              }}
+            >
+              ⬇ CSV
+            </BotonTrabajo>
+          </div>
+          <table className="gs-tabla" data-testid="tabla-ventas">
+            <thead>
+              <tr>
+                {['Fecha', 'Número', 'Cliente', 'Cajero', 'Forma', 'Doc.', 'Subtotal', 'IVA', 'Desc.', 'Total', 'Estado'].map((h) => (
+                  <th key={h}>{h}</th>
+                ))}
+              </tr>
+            </thead>
+            <tbody>
+              {r.ventas.length === 0 ? (
+                <tr>
+                  <td colSpan={11} className="gs-vacio">
+                    Sin ventas para los filtros seleccionados
+                  </td>
+                </tr>
+              ) : (
+                r.ventas.map((v, i) => (
+                  <tr key={i}>
+                    <td>{fechaCorta(v.fecha)}</td>
+                    <td>{v.numero}</td>
+                    <td>
+                      {v.cliente_nombre || '—'}
+                      {v.cliente_identificacion && <div className="gs-secundario">{v.cliente_identificacion}</div>}
+                    </td>
+                    <td>{v.cajero}</td>
+                    <td>{v.forma_pago}</td>
+                    <td>{v.tipo_documento}</td>
+                    <td>{dinero(v.subtotal_sin_iva)}</td>
+                    <td>{dinero(v.iva)}</td>
+                    <td>{dinero(v.descuento)}</td>
+                    <td>
+                      <strong>{dinero(v.total)}</strong>
+                    </td>
+                    <td>{v.anulada ? <span className="gs-peligro">ANULADA</span> : v.estado}</td>
+                  </tr>
+                ))
+              )}
+            </tbody>
+            <tfoot>
+              <tr>
+                <td colSpan={6}>{`TOTAL (${r.num_ventas} ventas)`}</td>
+                <td>{dinero(subtotal)}</td>
+                <td>{dinero(r.iva_global)}</td>
+                <td>{dinero(r.descuento_global)}</td>
+                <td>
+                  <strong>{dinero(r.total_global)}</strong>
+                </td>
+                <td />
+              </tr>
+            </tfoot>
+          </table>
+        </>
+      )}
+    </>
+  );
+}

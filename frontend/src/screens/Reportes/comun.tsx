@@ -1,0 +1,245 @@
+// What the tabs of the reports screen share: the exports (save dialog, the
+// table, inventory and text-file commands, their notices and their progress),
+// the "slow work" indication and the summary card.
+import { createContext, useCallback, useContext, useEffect, useRef, useState, type ReactNode } from 'react';
+import { invokeLocal } from '../../bridge';
+import { mensajeError } from '../../bridge';
+import { descargarRuta } from '../../components/archivos';
+import { useToast } from '../../components/Toast';
+import { useGuardarComo } from '../../components/useGuardarComo';
+import { textoCsv, type Celda, type DescripcionExport } from './reglasReportes';
+
+// How long work may run before its progress shows.
+export const ESPERA_PROGRESO_MS = 500;
+
+// True once `activo` has lasted `ms` (the progress indication); false as soon as it ends.
+export function useLento(activo: boolean, ms = ESPERA_PROGRESO_MS): boolean {
+  const [lento, setLento] = useState(false);
+  useEffect(() => {
+    if (!activo) {
+      setLento(false);
+      return;
+    }
+    const t = window.setTimeout(() => setLento(true), ms);
+    return () => window.clearTimeout(t);
+  }, [activo, ms]);
+  return lento;
+}
+
+export function Girando() {
+  return <span className="rp-girando" aria-hidden="true" />;
+}
+
+// A button for slow work: disabled while it runs, reading "Generando…" with a
+// spinner once it has run for half a second.
+export function BotonTrabajo({
+  onClick,
+  children,
+  clase = 'btn btn-secundario gs-chico',
+  textoOcupado = 'Generando…',
+  deshabilitado = false,
+  titulo,
+}: {
+  onClick: () => Promise<unknown>;
+  children: ReactNode;
+  clase?: string;
+  textoOcupado?: string;
+  deshabilitado?: boolean;
+  titulo?: string;
+}) {
+  const [ocupado, setOcupado] = useState(false);
+  const lento = useLento(ocupado);
+  const vivo = useRef(true);
+  useEffect(
+    () => () => {
+      vivo.current = false;
+    },
+    [],
+  );
+  const pulsar = async () => {
+    setOcupado(true);
+    try {
+      await onClick();
+    } finally {
+      if (vivo.current) setOcupado(false);
+    }
+  };
+  return (
+    <button type="button" className={clase} disabled={ocupado || deshabilitado} aria-busy={ocupado} title={titulo} onClick={() => void pulsar()}>
+      {lento ? (
+        <>
+          <Girando /> {textoOcupado}
+        </>
+      ) : (
+        children
+      )}
+    </button>
+  );
+}
+
+export type Formato = 'xlsx' | 'pdf';
+
+const FILTROS = {
+  xlsx: [{ nombre: 'Excel', extensiones: ['xlsx'] }],
+  pdf: [{ nombre: 'PDF', extensiones: ['pdf'] }],
+  csv: [{ nombre: 'CSV', extensiones: ['csv'] }],
+};
+
+export interface Mensajes {
+  exito?: (ruta: string) => string;
+  prefijoError?: string;
+}
+
+export interface Exportador {
+  // Asks for the file name; null when cancelled.
+  elegirRuta: (nombre: string, formato: Formato | 'csv') => Promise<string | null>;
+  // A table to a spreadsheet or a landscape PDF.
+  tabla: (d: DescripcionExport, formato: Formato, m?: Mensajes) => Promise<void>;
+  // Rows to a CSV file.
+  csv: (nombre: string, encabezados: readonly string[], filas: readonly (readonly Celda[])[]) => Promise<void>;
+  // A ready text to a CSV file.
+  texto: (nombre: string, contenido: string) => Promise<void>;
+  // Runs a writer of the chosen path, then offers the file and says so.
+  escribir: (ruta: string, escribir: () => Promise<unknown>, exito: string, prefijoError?: string) => Promise<void>;
+}
+
+const ContextoExportador = createContext<Exportador | null>(null);
+
+export function useExportador(): Exportador {
+  const e = useContext(ContextoExportador);
+  if (!e) throw new Error('useExportador fuera de la pantalla de reportes');
+  return e;
+}
+
+export function ProveedorExportador({ children }: { children: ReactNode }) {
+  const { toastExito, toastError } = useToast();
+  const { guardarComo, dialogoGuardar } = useGuardarComo();
+
+  const elegirRuta = useCallback((nombre: string, formato: Formato | 'csv') => guardarComo({ nombre, filtros: FILTROS[formato] }), [guardarComo]);
+
+  const escribir = useCallback(
+    async (ruta: string, fn: () => Promise<unknown>, exito: string, prefijoError = 'Error: ') => {
+      try {
+        await fn();
+        descargarRuta(ruta);
+        toastExito(exito);
+      } catch (e) {
+        toastError(`${prefijoError}${mensajeError(e)}`);
+      }
+    },
+    [toastExito, toastError],
+  );
+
+  const tabla = useCallback(
+    async (d: DescripcionExport, formato: Formato, m: Mensajes = {}) => {
+      const ruta = await elegirRuta(`${d.base}.${formato}`, formato);
+      if (!ruta) return;
+      const exito = m.exito ? m.exito(ruta) : formato === 'xlsx' ? 'Excel generado' : 'PDF generado';
+      await escribir(
+        ruta,
+        () =>
+          formato === 'xlsx'
+            ? invokeLocal('exportar_tabla_xlsx', { ruta, titulo: d.titulo, subtitulo: d.subtitulo, encabezados: d.encabezados, filas: d.filas, columnasNumericas: d.numericas })
+            : invokeLocal('exportar_tabla_pdf', { ruta, titulo: d.titulo, subtitulo: d.subtitulo, encabezados: d.encabezados, filas: d.filas, orientacionHorizontal: true }),
+        exito,
+        m.prefijoError,
+      );
+    },
+    [elegirRuta, escribir],
+  );
+
+  const texto = useCallback(
+    async (nombre: string, contenido: string) => {
+      const ruta = await elegirRuta(nombre, 'csv');
+      if (!ruta) return;
+      await escribir(ruta, () => invokeLocal('guardar_archivo_texto', { ruta, contenido }), 'CSV exportado');
+    },
+    [elegirRuta, escribir],
+  );
+
+  const csv = useCallback((nombre: string, encabezados: readonly string[], filas: readonly (readonly Celda[])[]) => texto(nombre, textoCsv(encabezados, filas)), [texto]);
+
+  const valor: Exportador = { elegirRuta, tabla, csv, texto, escribir };
+  return (
+    <ContextoExportador.Provider value={valor}>
+      {children}
+      {dialogoGuardar}
+    </ContextoExportador.Provider>
+  );
+}
+
+// The per-table export buttons: the table as it shows, to Excel, PDF or CSV.
+export function ExportarTabla({ descripcion }: { descripcion: () => DescripcionExport }) {
+  const ex = useExportador();
+  return (
+    <span className="rp-exportar-tabla">
+      <BotonTrabajo titulo="Exportar esta tabla a Excel" onClick={() => ex.tabla(descripcion(), 'xlsx')}>
+        ⬇ Excel
+      </BotonTrabajo>
+      <BotonTrabajo titulo="Exportar esta tabla a PDF" onClick={() => ex.tabla(descripcion(), 'pdf')}>
+        ⬇ PDF
+      </BotonTrabajo>
+      <BotonTrabajo
+        titulo="Exportar esta tabla a CSV"
+        onClick={() => {
+          const d = descripcion();
+          return ex.csv(`${d.base}.csv`, d.encabezados, d.filas);
+        }}
+      >
+        ⬇ CSV
+      </BotonTrabajo>
+    </span>
+  );
+}
+
+// A summary figure: a label, a large value, an optional line below, an optional colour.
+export function CifraReporte({ etiqueta, valor, pie, color, destacada }: { etiqueta: string; valor: ReactNode; pie?: ReactNode; color?: 'roja' | 'verde' | 'ambar' | 'azul'; destacada?: boolean }) {
+  return (
+    <div className={`gs-cifra${color ? ` ${color}` : ''}${destacada ? ' rp-destacada' : ''}`} data-testid={`cifra-${etiqueta}`}>
+      <div className="etiqueta">{etiqueta}</div>
+      <div className="valor">{valor}</div>
+      {pie && <div className="rp-pie">{pie}</div>}
+    </div>
+  );
+}
+
+// What the frame tells each tab, and what a tab tells the frame.
+export interface ExportDeTab {
+  // The description the header's "📊 Excel" / "📄 PDF" write; null when there is nothing to export.
+  descripcion?: () => DescripcionExport | null;
+  // A tab with its own export commands (the inventory) takes the whole export.
+  propio?: (formato: Formato) => Promise<void>;
+}
+
+export interface ContextoTab {
+  activo: boolean;
+  desde: string;
+  hasta: string;
+  // Changes when the screen's tab is activated again (reload).
+  recarga: number;
+  setCargando: (c: boolean) => void;
+  registrarExport: (e: ExportDeTab | null) => void;
+}
+
+// Runs a tab's loader on activation, on a range change and on a reload of the
+// screen, and tells the frame while it runs. A reply that arrives after a
+// newer load started is dropped.
+export function useCargaDeTab(ctx: ContextoTab, cargar: (desde: string, hasta: string, vigente: () => boolean) => Promise<void>, activa = true) {
+  const vuelta = useRef(0);
+  const ref = useRef(cargar);
+  ref.current = cargar;
+  const { activo, desde, hasta, recarga, setCargando } = ctx;
+  const lanzar = useCallback(() => {
+    const mia = ++vuelta.current;
+    setCargando(true);
+    void ref
+      .current(desde, hasta, () => mia === vuelta.current)
+      .finally(() => {
+        if (mia === vuelta.current) setCargando(false);
+      });
+  }, [desde, hasta, setCargando]);
+  useEffect(() => {
+    if (activo && activa) lanzar();
+  }, [activo, activa, lanzar, recarga]);
+  return lanzar;
+}

@@ -1,0 +1,300 @@
+// The export descriptions and CSV files of the sales, purchases, balances,
+// inventory and kardex tabs.
+import type { ResultadoDe } from '../../api/comandos';
+import type { Compra } from '../../api/comandos.gen';
+import { d2, etiquetaTipo, fechaCorta, sanear, type Celda, type DescripcionExport } from './reglasReportes';
+export type { FilaCxcDetalle, FilaCxpDetalle, KardexProducto, KardexMulti } from '../../api/comandos.gen';
+import type { FilaCxcDetalle, FilaCxpDetalle, KardexProducto, KardexMulti } from '../../api/comandos.gen';
+
+export type ReporteVentas = ResultadoDe<'reporte_ventas_filtrable'>;
+export type FiltrosVentas = ResultadoDe<'reporte_ventas_filtros_disponibles'>;
+export type FilaCxc = ResultadoDe<'reporte_cxc_por_cliente'>[number];
+export type FilaCxp = ResultadoDe<'reporte_cxp_por_proveedor'>[number];
+export type InventarioValorizado = ResultadoDe<'reporte_inventario_valorizado'>;
+export type FilaInventario = InventarioValorizado['productos'][number];
+
+export interface FiltroVentas {
+  cajero: string;
+  formaPago: string;
+  tipoDocumento: string;
+  categoriaId: number | null;
+  incluirAnuladas: boolean;
+}
+
+export const FILTRO_VENTAS_VACIO: FiltroVentas = { cajero: '', formaPago: '', tipoDocumento: '', categoriaId: null, incluirAnuladas: false };
+
+// The sales report's arguments: each empty filter as null.
+export function argsVentas(desde: string, hasta: string, f: FiltroVentas) {
+  return {
+    fechaDesde: desde,
+    fechaHasta: hasta,
+    cajero: f.cajero || null,
+    clienteId: null,
+    formaPago: f.formaPago || null,
+    tipoDocumento: f.tipoDocumento || null,
+    categoriaId: f.categoriaId,
+    incluirAnuladas: f.incluirAnuladas,
+  };
+}
+
+export function exportVentas(r: ReporteVentas, desde: string, hasta: string, f: FiltroVentas, nombreCategoria: string | null) {
+  const partes = [`Período: ${desde} al ${hasta}`];
+  if (f.cajero) partes.push(`Cajero: ${f.cajero}`);
+  if (f.formaPago) partes.push(`Forma pago: ${f.formaPago}`);
+  if (f.tipoDocumento) partes.push(`Documento: ${f.tipoDocumento}`);
+  if (f.categoriaId !== null) partes.push(`Categoría: ${nombreCategoria ?? f.categoriaId}`);
+  if (f.incluirAnuladas) partes.push('Incluye anuladas');
+  const filas = r.ventas.map((v) => [
+    (v.fecha ?? '').slice(0, 16),
+    v.numero ?? '',
+    v.cliente_nombre ?? '',
+    v.cliente_identificacion ?? '',
+    v.cajero ?? '',
+    v.forma_pago ?? '',
+    v.tipo_documento ?? '',
+    d2(v.subtotal_sin_iva),
+    d2(v.iva),
+    d2(v.descuento),
+    d2(v.total),
+    v.anulada ? 'ANULADA' : (v.estado ?? ''),
+  ]);
+  filas.push(['', '', '', '', '', '', 'TOTAL', '', d2(r.iva_global), d2(r.descuento_global), d2(r.total_global), '']);
+  return {
+    titulo: 'Reporte de Ventas',
+    subtitulo: partes.join(' · '),
+    base: `ventas_${desde}_${hasta}`,
+    encabezados: ['Fecha', 'Número', 'Cliente', 'Identif.', 'Cajero', 'Forma pago', 'Tipo doc.', 'Subtotal', 'IVA', 'Descuento', 'Total', 'Estado'],
+    filas,
+    numericas: [7, 8, 9, 10],
+  } satisfies DescripcionExport;
+}
+
+// A purchase's date in the es-EC form; a text that is not a date keeps its first 10 characters.
+export function fechaCompra(t: string | null | undefined): string {
+  if (!t) return '';
+  const s = t.slice(0, 10);
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(s);
+  if (!m) return s;
+  const d = new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3]));
+  return Number.isNaN(d.getTime()) ? s : d.toLocaleDateString('es-EC');
+}
+
+export function exportCompras(compras: readonly Compra[], desde: string, hasta: string, proveedor: string | null): DescripcionExport {
+  return {
+    titulo: 'Reporte de Compras',
+    subtitulo: `${desde} a ${hasta}${proveedor ? ` · ${proveedor}` : ''}`,
+    base: `compras-${desde}-${hasta}`,
+    encabezados: ['Fecha', 'N°', 'Factura', 'Proveedor', 'Tipo', 'Subtotal', 'IVA', 'Total'],
+    filas: compras.map((c) => [fechaCompra(c.fecha), c.numero ?? '', c.numero_factura ?? '', c.proveedor_nombre ?? '', c.tipo_documento ?? '', d2(c.subtotal), d2(c.iva), d2(c.total)]),
+    numericas: [5, 6, 7],
+  };
+}
+
+export interface GrupoCompras {
+  clave: string;
+  titulo: string;
+  compras: Compra[];
+  total: number;
+}
+
+// "Por proveedor": by name ascending, "Sin proveedor" for none.
+export function comprasPorProveedor(compras: readonly Compra[]): GrupoCompras[] {
+  const m = new Map<string, Compra[]>();
+  for (const c of compras) {
+    const n = c.proveedor_nombre || 'Sin proveedor';
+    m.set(n, [...(m.get(n) ?? []), c]);
+  }
+  return [...m.entries()]
+    .sort(([a], [b]) => a.localeCompare(b, 'es'))
+    .map(([n, l]) => ({ clave: n, titulo: n, compras: l, total: l.reduce((s, c) => s + (Number(c.total) || 0), 0) }));
+}
+
+// "Por fecha": one block per day, newest first.
+export function comprasPorFecha(compras: readonly Compra[]): GrupoCompras[] {
+  const m = new Map<string, Compra[]>();
+  for (const c of compras) {
+    const d = (c.fecha ?? '').slice(0, 10);
+    m.set(d, [...(m.get(d) ?? []), c]);
+  }
+  return [...m.entries()]
+    .sort(([a], [b]) => (a < b ? 1 : a > b ? -1 : 0))
+    .map(([d, l]) => ({ clave: d, titulo: d ? fechaCompra(d) : 'Sin fecha', compras: l, total: l.reduce((s, c) => s + (Number(c.total) || 0), 0) }));
+}
+
+const incluye = (t: string | null | undefined, q: string) => (t ?? '').toLowerCase().includes(q.toLowerCase());
+
+// The table's rows: name or identification; the export's: name only.
+export function filtrarCxc(filas: readonly FilaCxc[], q: string, soloNombre = false): FilaCxc[] {
+  return filas.filter((f) => incluye(f.cliente_nombre, q) || (!soloNombre && incluye(f.identificacion, q)));
+}
+
+export function filtrarCxp(filas: readonly FilaCxp[], q: string, soloNombre = false): FilaCxp[] {
+  return filas.filter((f) => incluye(f.proveedor_nombre, q) || (!soloNombre && incluye(f.ruc, q)));
+}
+
+export function exportCxcLista(filas: readonly FilaCxc[], q: string, hoy: string): DescripcionExport {
+  return {
+    titulo: 'Cuentas por Cobrar - Por Cliente',
+    subtitulo: 'Resumen de saldos pendientes',
+    base: `cxc-por-cliente-${hoy}`,
+    encabezados: ['Cliente', 'Identificacion', 'Telefono', 'Cuentas', 'Facturado', 'Pagado', 'Saldo', 'Vencido'],
+    filas: filtrarCxc(filas, q, true).map((f) => [f.cliente_nombre, f.identificacion ?? '', f.telefono ?? '', String(f.num_cuentas), d2(f.total_facturado), d2(f.total_pagado), d2(f.saldo_pendiente), d2(f.monto_vencido)]),
+    numericas: [4, 5, 6, 7],
+  };
+}
+
+export function exportCxpLista(filas: readonly FilaCxp[], q: string, hoy: string): DescripcionExport {
+  return {
+    titulo: 'Cuentas por Pagar - Por Proveedor',
+    subtitulo: 'Resumen de saldos pendientes',
+    base: `cxp-por-proveedor-${hoy}`,
+    encabezados: ['Proveedor', 'RUC', 'Telefono', 'Cuentas', 'Facturado', 'Pagado', 'Saldo', 'Vencido'],
+    filas: filtrarCxp(filas, q, true).map((f) => [f.proveedor_nombre, f.ruc ?? '', f.telefono ?? '', String(f.num_cuentas), d2(f.total_facturado), d2(f.total_pagado), d2(f.saldo_pendiente), d2(f.monto_vencido)]),
+    numericas: [4, 5, 6, 7],
+  };
+}
+
+const atraso = (n: number | null | undefined) => ((Number(n) || 0) > 0 ? `+${n}d` : '—');
+
+export function exportCxcDetalle(c: FilaCxc, filas: readonly FilaCxcDetalle[]): DescripcionExport {
+  return {
+    titulo: `Cuentas por Cobrar - ${c.cliente_nombre}`,
+    subtitulo: `ID: ${c.identificacion || '-'} · Tel: ${c.telefono || '-'}`,
+    base: `cxc-${sanear(c.cliente_nombre)}`,
+    encabezados: ['Venta', 'Fecha', 'Total', 'Pagado', 'Saldo', 'Estado', 'Vencimiento', 'Atraso'],
+    filas: filas.map((f) => [f.venta_numero ?? '', (f.venta_fecha ?? '').slice(0, 10), d2(f.monto_total), d2(f.monto_pagado), d2(f.saldo), f.estado ?? '', f.fecha_vencimiento ?? '', atraso(f.dias_atraso)]),
+    numericas: [2, 3, 4],
+  };
+}
+
+export function exportCxpDetalle(p: FilaCxp, filas: readonly FilaCxpDetalle[]): DescripcionExport {
+  return {
+    titulo: `Cuentas por Pagar - ${p.proveedor_nombre}`,
+    subtitulo: `RUC: ${p.ruc || '-'} · Tel: ${p.telefono || '-'}`,
+    base: `cxp-${sanear(p.proveedor_nombre)}`,
+    encabezados: ['Compra', 'Fac.Prov', 'Fecha', 'Total', 'Pagado', 'Saldo', 'Estado', 'Vencim.', 'Atraso'],
+    filas: filas.map((f) => [f.compra_numero ?? '', f.numero_factura ?? '', (f.compra_fecha ?? '').slice(0, 10), d2(f.monto_total), d2(f.monto_pagado), d2(f.saldo), f.estado ?? '', f.fecha_vencimiento ?? '', atraso(f.dias_atraso)]),
+    numericas: [3, 4, 5],
+  };
+}
+
+export function csvCxcDetalle(c: FilaCxc, filas: readonly FilaCxcDetalle[]): { nombre: string; encabezados: string[]; filas: Celda[][] } {
+  return {
+    nombre: `cxc-${sanear(c.cliente_nombre)}.csv`,
+    encabezados: ['Venta', 'Fecha', 'Total', 'Pagado', 'Saldo', 'Estado', 'Vencimiento', 'Dias atraso'],
+    filas: filas.map((f) => [f.venta_numero, (f.venta_fecha ?? '').slice(0, 10), d2(f.monto_total), d2(f.monto_pagado), d2(f.saldo), f.estado, f.fecha_vencimiento, f.dias_atraso]),
+  };
+}
+
+export function csvCxpDetalle(p: FilaCxp, filas: readonly FilaCxpDetalle[]): { nombre: string; encabezados: string[]; filas: Celda[][] } {
+  return {
+    nombre: `cxp-${sanear(p.proveedor_nombre)}.csv`,
+    encabezados: ['Compra', 'Fac. Proveedor', 'Fecha', 'Total', 'Pagado', 'Saldo', 'Estado', 'Vencimiento', 'Dias atraso'],
+    filas: filas.map((f) => [f.compra_numero, f.numero_factura, (f.compra_fecha ?? '').slice(0, 10), d2(f.monto_total), d2(f.monto_pagado), d2(f.saldo), f.estado, f.fecha_vencimiento, f.dias_atraso]),
+  };
+}
+
+// ---------------------------------------------------------------- inventory
+
+export const ESTADOS_STOCK: { valor: string; texto: string }[] = [
+  { valor: 'OK', texto: 'Stock OK' },
+  { valor: 'BAJO', texto: 'Stock bajo' },
+  { valor: 'SIN_STOCK', texto: 'Sin stock (=0)' },
+  { valor: 'STOCK_NEGATIVO', texto: 'Stock negativo (<0)' },
+];
+
+export function etiquetaEstadoStock(e: string): string {
+  if (e === 'STOCK_NEGATIVO') return '⚠ Negativo';
+  if (e === 'SIN_STOCK') return 'Sin stock';
+  if (e === 'BAJO') return 'Bajo';
+  return 'OK';
+}
+
+export interface FiltroInventario {
+  busqueda: string;
+  categoria: string; // "TODAS" or a name
+  estado: string; // "TODOS" or a state
+}
+
+export const FILTRO_INVENTARIO_VACIO: FiltroInventario = { busqueda: '', categoria: 'TODAS', estado: 'TODOS' };
+
+export function filtrarInventario(filas: readonly FilaInventario[], f: FiltroInventario): FilaInventario[] {
+  const q = f.busqueda.toLowerCase();
+  return filas.filter(
+    (p) =>
+      (f.estado === 'TODOS' || p.estado_stock === f.estado) &&
+      (f.categoria === 'TODAS' || p.categoria === f.categoria) &&
+      (q === '' || incluye(p.nombre, q) || incluye(p.codigo, q)),
+  );
+}
+
+export function categoriasInventario(filas: readonly FilaInventario[]): string[] {
+  return [...new Set(filas.map((p) => p.categoria ?? '').filter((c) => c !== ''))].sort();
+}
+
+export function csvInventario(filas: readonly FilaInventario[], f: FiltroInventario, hoy: string): { nombre: string; encabezados: string[]; filas: Celda[][] } {
+  const sufijo = [f.categoria !== 'TODAS' ? sanear(f.categoria) : '', f.estado !== 'TODOS' ? f.estado : ''].filter((s) => s !== '').join('-');
+  return {
+    nombre: `inventario-valorizado-${sufijo ? `${sufijo}-` : ''}${hoy}.csv`,
+    encabezados: ['Codigo', 'Producto', 'Categoria', 'Stock Actual', 'Stock Minimo', 'Precio Costo', 'Precio Venta', 'Valor Costo', 'Valor Venta', 'Utilidad Potencial', 'Estado Stock'],
+    filas: filas.map((p) => [
+      p.codigo,
+      p.nombre,
+      p.categoria,
+      p.stock_actual,
+      p.stock_minimo,
+      d2(p.precio_costo),
+      d2(p.precio_venta),
+      d2(p.valor_costo),
+      d2(p.valor_venta),
+      d2(p.utilidad_potencial),
+      etiquetaEstadoStock(p.estado_stock),
+    ]),
+  };
+}
+
+// The inventory export command's filters as the screen holds them.
+export function argsExportInventario(ruta: string, f: FiltroInventario) {
+  return { ruta, categoriaNombre: f.categoria, busqueda: f.busqueda === '' ? null : f.busqueda, estadoFiltro: f.estado };
+}
+
+function baseKardex(k: KardexProducto): string {
+  return `kardex-${sanear(k.producto.codigo || k.producto.nombre)}`;
+}
+
+const costo = (n: number | null | undefined) => (n === null || n === undefined ? '' : d2(n));
+
+export function csvKardexProducto(k: KardexProducto): { nombre: string; encabezados: string[]; filas: Celda[][] } {
+  return {
+    nombre: `${baseKardex(k)}.csv`,
+    encabezados: ['Fecha', 'Tipo', 'Cantidad', 'Stock Anterior', 'Stock Nuevo', 'Costo Unitario', 'Motivo', 'Usuario'],
+    filas: k.movimientos.map((m) => [fechaCorta(m.fecha, 19), m.tipo, m.cantidad, m.stock_anterior, m.stock_nuevo, costo(m.costo_unitario), m.motivo, m.usuario]),
+  };
+}
+
+export function exportKardexProducto(k: KardexProducto): DescripcionExport {
+  return {
+    titulo: `Kardex - ${k.producto.nombre}`,
+    subtitulo: `Stock actual: ${k.producto.stock_actual}`,
+    base: baseKardex(k),
+    encabezados: ['Fecha', 'Tipo', 'Cantidad', 'Stock Ant.', 'Stock Nuevo', 'Costo Un.', 'Motivo'],
+    filas: k.movimientos.map((m) => [fechaCorta(m.fecha, 19), etiquetaTipo(m.tipo), String(m.cantidad), String(m.stock_anterior), String(m.stock_nuevo), costo(m.costo_unitario), m.motivo ?? '']),
+    numericas: [2, 3, 4, 5],
+  };
+}
+
+export function exportKardexMulti(k: KardexMulti, desde: string, hasta: string): DescripcionExport {
+  return {
+    titulo: 'Kardex Multi-producto',
+    subtitulo: `${desde} a ${hasta}`,
+    base: `kardex-${desde}-${hasta}`,
+    encabezados: ['Fecha', 'Producto', 'Categoria', 'Tipo', 'Cantidad', 'Stock Ant.', 'Stock Nuevo', 'Costo Un.', 'Motivo'],
+    filas: k.movimientos.map((m) => [fechaCorta(m.fecha, 19), m.nombre, m.categoria ?? '', m.tipo, String(m.cantidad), String(m.stock_anterior), String(m.stock_nuevo), costo(m.costo_unitario), m.motivo ?? '']),
+    numericas: [4, 5, 6, 7],
+  };
+}
+
+export function buscarKardexMulti(k: KardexMulti, q: string): KardexMulti['movimientos'] {
+  if (q === '') return k.movimientos;
+  return k.movimientos.filter((m) => [m.nombre, m.categoria, m.motivo, m.usuario, m.tipo].some((t) => incluye(t, q)));
+}

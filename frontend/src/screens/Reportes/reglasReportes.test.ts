@@ -1,0 +1,356 @@
+import { describe, expect, it } from 'vitest';
+import {
+  argsExportInventario,
+  argsVentas,
+  comprasPorFecha,
+  comprasPorProveedor,
+  csvInventario,
+  exportCxcLista,
+  exportKardexMulti,
+  exportVentas,
+  FILTRO_INVENTARIO_VACIO,
+  FILTRO_VENTAS_VACIO,
+  filtrarCxc,
+  type FilaCxc,
+  type FilaInventario,
+  type KardexMulti,
+  type ReporteVentas,
+} from './exportaciones';
+import {
+  anchoMargen,
+  celdaCsv,
+  colorMargen,
+  csvIva,
+  esClaveTab,
+  leerIva,
+  etiquetaTipo,
+  exportRentabilidad,
+  exportUtilidad,
+  periodoDeRango,
+  rangoDePeriodo,
+  sanear,
+  textoCsv,
+  type ClavePeriodo,
+  type ReporteIva,
+  type ReporteUtilidad,
+} from './reglasReportes';
+import { avisoDeFalla, diasRestantes, leerCancelaciones } from './servicio';
+import type { Compra } from '../../api/comandos.gen';
+
+describe('periodos rápidos', () => {
+  it('da las fechas locales de cada periodo', () => {
+    // Thursday 15 January 2026, late in the evening.
+    const hoy = new Date(2026, 0, 15, 23, 30);
+    const casos: [ClavePeriodo, string, string][] = [
+      ['hoy', '2026-01-15', '2026-01-15'],
+      ['ayer', '2026-01-14', '2026-01-14'],
+      ['7d', '2026-01-08', '2026-01-15'],
+      ['semana', '2026-01-12', '2026-01-15'],
+      ['mes', '2026-01-01', '2026-01-15'],
+      ['mes_anterior', '2025-12-01', '2025-12-31'],
+      ['anio', '2026-01-01', '2026-01-15'],
+    ];
+    for (const [p, desde, hasta] of casos) expect(rangoDePeriodo(p, hoy), p).toEqual({ desde, hasta });
+  });
+
+  it('cruza meses y años, y la semana empieza el lunes', () => {
+    expect(rangoDePeriodo('ayer', new Date(2026, 2, 1))).toEqual({ desde: '2026-02-28', hasta: '2026-02-28' });
+    expect(rangoDePeriodo('mes_anterior', new Date(2024, 2, 31))).toEqual({ desde: '2024-02-01', hasta: '2024-02-29' });
+    expect(rangoDePeriodo('7d', new Date(2026, 0, 3))).toEqual({ desde: '2025-12-27', hasta: '2026-01-03' });
+    // A Sunday belongs to the week that began the Monday before.
+    expect(rangoDePeriodo('semana', new Date(2026, 0, 18))).toEqual({ desde: '2026-01-12', hasta: '2026-01-18' });
+    // A Monday starts its own week.
+    expect(rangoDePeriodo('semana', new Date(2026, 0, 12))).toEqual({ desde: '2026-01-12', hasta: '2026-01-12' });
+  });
+
+  it('reconoce el periodo de un rango y ninguno para fechas a mano', () => {
+    const hoy = new Date(2026, 5, 10);
+    expect(periodoDeRango({ desde: '2026-06-01', hasta: '2026-06-10' }, hoy)).toBe('mes');
+    expect(periodoDeRango({ desde: '2026-06-02', hasta: '2026-06-10' }, hoy)).toBeNull();
+  });
+
+  it('solo acepta claves de pestañas que existen', () => {
+    expect(esClaveTab('compras')).toBe(true);
+    expect(esClaveTab('garantias_st')).toBe(true);
+    for (const v of ['', 'Compras', 'otra', null, 3]) expect(esClaveTab(v)).toBe(false);
+  });
+});
+
+describe('CSV', () => {
+  it('pone entre comillas las celdas con coma, comillas o salto de línea', () => {
+    const casos: [Parameters<typeof celdaCsv>[0], string][] = [
+      ['simple', 'simple'],
+      ['a,b', '"a,b"'],
+      ['dice "hola"', '"dice ""hola"""'],
+      ['dos\nlineas', '"dos\nlineas"'],
+      ['retorno\r', '"retorno\r"'],
+      [null, ''],
+      [undefined, ''],
+      [0, '0'],
+      [2.5, '2.5'],
+      [false, 'false'],
+    ];
+    for (const [v, esperado] of casos) expect(celdaCsv(v), String(v)).toBe(esperado);
+  });
+
+  it('encabezados primero, líneas con salto simple y sin BOM', () => {
+    const t = textoCsv(['A', 'B'], [
+      ['x', 'y,z'],
+      [null, 1],
+    ]);
+    expect(t).toBe('A,B\nx,"y,z"\n,1');
+    expect(t.charCodeAt(0)).not.toBe(0xfeff);
+  });
+
+  it('sanea nombres de archivo', () => {
+    expect(sanear('José Pérez & Cía.')).toBe('Jos__P_rez___C_a_');
+  });
+});
+
+describe('reglas de presentación', () => {
+  it('colorea el margen: rojo bajo 10 %, ámbar bajo 25 %, verde desde 25 %', () => {
+    const casos: [number, string][] = [
+      [-5, 'roja'],
+      [0, 'roja'],
+      [9.99, 'roja'],
+      [10, 'ambar'],
+      [24.9, 'ambar'],
+      [25, 'verde'],
+      [80, 'verde'],
+    ];
+    for (const [m, c] of casos) expect(colorMargen(m), String(m)).toBe(c);
+    expect([anchoMargen(-3), anchoMargen(42.5), anchoMargen(130)]).toEqual([0, 42.5, 100]);
+  });
+
+  it('nombra los tipos de movimiento de notas de entrega sin importar mayúsculas', () => {
+    expect(etiquetaTipo('GUIA_REMISION')).toBe('Nota de Entrega');
+    expect(etiquetaTipo('ajuste_guia')).toBe('Ajuste N. Entrega');
+    expect(etiquetaTipo('VENTA')).toBe('VENTA');
+  });
+
+  it('días restantes de una garantía: singular y colores por umbral', () => {
+    expect(diasRestantes(1)).toEqual({ texto: '1 día', color: 'roja' });
+    expect(diasRestantes(7)).toEqual({ texto: '7 días', color: 'roja' });
+    expect(diasRestantes(8).color).toBe('ambar');
+    expect(diasRestantes(30).color).toBe('ambar');
+    expect(diasRestantes(31).color).toBe('verde');
+  });
+
+  it('un módulo no disponible no se anuncia; otra falla muestra su texto', () => {
+    expect(avisoDeFalla('El modulo de servicio tecnico no esta activo')).toBeNull();
+    expect(avisoDeFalla('Base de datos bloqueada')).toBe('Base de datos bloqueada');
+  });
+
+  it('lee un reporte de servicio incompleto como vacío', () => {
+    expect(leerCancelaciones(null)).toEqual({ total_canceladas: 0, total_abonos_devueltos: 0, monto_total_devuelto: 0, ordenes: [] });
+    const r = leerCancelaciones({ total_canceladas: '2', ordenes: [{ numero: 'OS-1', monto_devuelto: 5 }, 'basura'] });
+    expect(r.total_canceladas).toBe(2);
+    expect(r.ordenes[0]).toMatchObject({ numero: 'OS-1', monto_devuelto: 5, cliente_nombre: null, abonos_devueltos: 0 });
+    expect(r.ordenes[1].numero).toBe('');
+  });
+});
+
+const UTILIDAD: ReporteUtilidad = {
+  ventas_brutas: 100,
+  costo_ventas: 60.5,
+  utilidad_bruta: 39.5,
+  margen_bruto: 39.5,
+  total_gastos: 10,
+  total_devoluciones: 0,
+  utilidad_neta: 29.5,
+  margen_neto: 29.5,
+  num_ventas: 4,
+  promedio_por_venta: 25,
+  por_categoria: [],
+  gastos_por_categoria: [],
+};
+
+describe('descripciones de exportación', () => {
+  it('estado de resultados: conceptos, montos con dos decimales y márgenes con %', () => {
+    const d = exportUtilidad(UTILIDAD, '2026-01-01', '2026-01-31');
+    expect(d).toMatchObject({ titulo: 'Estado de Resultados', subtitulo: '2026-01-01 a 2026-01-31', base: 'estado-resultados-2026-01-01-2026-01-31', encabezados: ['Concepto', 'Monto USD'], numericas: [1] });
+    expect(d.filas).toEqual([
+      ['Ventas brutas', '100.00'],
+      ['(-) Costo de ventas', '60.50'],
+      ['= Utilidad bruta', '39.50'],
+      ['Margen bruto', '39.50%'],
+      ['(-) Gastos', '10.00'],
+      ['(-) Devoluciones', '0.00'],
+      ['= UTILIDAD NETA', '29.50'],
+      ['Margen neto', '29.50%'],
+      ['Num transacciones', '4'],
+      ['Promedio por venta', '25.00'],
+    ]);
+  });
+
+  it('rentabilidad por producto', () => {
+    const d = exportRentabilidad([{ nombre: 'Cola', categoria: 'Bebidas', cantidad: 3, ingreso: 6, costo: 3.3, utilidad: 2.7, margen: 45 }], 'a', 'b');
+    expect(d.filas).toEqual([['Cola', '3', '6.00', '3.30', '2.70', '45.00%']]);
+    expect(d.numericas).toEqual([1, 2, 3, 4]);
+    expect(d.base).toBe('rentabilidad-productos-a-b');
+  });
+
+  it('IVA mensual: nombre del archivo y líneas', () => {
+    const r: ReporteIva = {
+      anio: 2026,
+      mes: 3,
+      fecha_desde: '2026-03-01',
+      fecha_hasta: '2026-03-31',
+      ventas_0: 1,
+      ventas_15_base: 100,
+      iva_ventas: 15,
+      nc_base: 0,
+      nc_iva: 0,
+      iva_ventas_neto: 15,
+      compras_0: 0,
+      compras_15_base: 40,
+      iva_compras: 6,
+      total_ventas: 116,
+      total_compras: 46,
+      iva_a_pagar: 9,
+    };
+    const c = csvIva(r);
+    expect(c.nombre).toBe('declaracion-iva-2026-03.csv');
+    const l = c.texto.split('\n');
+    expect(l.slice(0, 5)).toEqual(['Declaracion IVA - Marzo 2026', 'Periodo:,2026-03-01 a 2026-03-31', '', 'Concepto,Monto USD', 'Ventas tarifa 0%,1.00']);
+    expect(l.at(-1)).toBe('IVA A PAGAR AL SRI,9.00');
+    expect(l).toHaveLength(18);
+    expect(csvIva({ ...r, mes: 13 }).texto.split('\n')[0]).toBe('Declaracion IVA - 13 2026');
+    // The reply is read field by field: what is missing counts as 0, numbers in text are read.
+    expect(leerIva({ ...r, iva_a_pagar: '9.5', nc_base: undefined })).toEqual({ ...r, iva_a_pagar: 9.5, nc_base: 0 });
+    expect(leerIva(null)).toMatchObject({ anio: 0, mes: 0, fecha_desde: '', iva_a_pagar: 0 });
+  });
+
+  it('ventas: subtítulo con los filtros puestos y fila de total sin subtotal', () => {
+    const r: ReporteVentas = {
+      fecha_desde: 'd',
+      fecha_hasta: 'h',
+      num_ventas: 1,
+      total_global: 11.5,
+      ticket_promedio: 11.5,
+      iva_global: 1.5,
+      descuento_global: 0,
+      por_forma_pago: [],
+      ventas: [
+        {
+          fecha: '2026-01-05T10:20:30',
+          numero: 'NV-1',
+          id: 7,
+          banco_nombre: '',
+          subtotal_con_iva: 10,
+          cliente_nombre: '',
+          cliente_identificacion: '',
+          cajero: 'ana',
+          forma_pago: 'EFECTIVO',
+          tipo_documento: 'NOTA_VENTA',
+          subtotal_sin_iva: 10,
+          iva: 1.5,
+          descuento: 0,
+          total: 11.5,
+          anulada: true,
+          estado: 'COMPLETADA',
+        },
+      ],
+    };
+    const sin = exportVentas(r, 'd', 'h', FILTRO_VENTAS_VACIO, null);
+    expect(sin.subtitulo).toBe('Período: d al h');
+    expect(sin.base).toBe('ventas_d_h');
+    expect(sin.filas[0]).toEqual(['2026-01-05T10:20', 'NV-1', '', '', 'ana', 'EFECTIVO', 'NOTA_VENTA', '10.00', '1.50', '0.00', '11.50', 'ANULADA']);
+    expect(sin.filas[1]).toEqual(['', '', '', '', '', '', 'TOTAL', '', '1.50', '0.00', '11.50', '']);
+    const con = exportVentas(r, 'd', 'h', { cajero: 'ana', formaPago: 'EFECTIVO', tipoDocumento: 'FACTURA', categoriaId: 4, incluirAnuladas: true }, 'Bebidas');
+    expect(con.subtitulo).toBe('Período: d al h · Cajero: ana · Forma pago: EFECTIVO · Documento: FACTURA · Categoría: Bebidas · Incluye anuladas');
+    expect(argsVentas('d', 'h', FILTRO_VENTAS_VACIO)).toEqual({
+      fechaDesde: 'd',
+      fechaHasta: 'h',
+      cajero: null,
+      clienteId: null,
+      formaPago: null,
+      tipoDocumento: null,
+      categoriaId: null,
+      incluirAnuladas: false,
+    });
+  });
+
+  it('cuentas por cobrar: la tabla busca por identificación, la exportación solo por nombre', () => {
+    const fila = (cliente_id: number, cliente_nombre: string, identificacion: string): FilaCxc => ({
+      cliente_id,
+      cliente_nombre,
+      identificacion,
+      telefono: null,
+      num_cuentas: 1,
+      total_facturado: 10,
+      total_pagado: 4,
+      saldo_pendiente: 6,
+      monto_vencido: 0,
+      proximo_vencimiento: null,
+      ultimo_pago_fecha: null,
+    });
+    const filas = [fila(1, 'Ana Ruiz', '0912345678'), fila(2, 'Luis 0912', '1700000001')];
+    expect(filtrarCxc(filas, '0912').map((f) => f.cliente_id)).toEqual([1, 2]);
+    const d = exportCxcLista(filas, '0912', '2026-01-01');
+    expect(d.filas.map((f) => f[0])).toEqual(['Luis 0912']);
+    expect(d.filas[0]).toEqual(['Luis 0912', '1700000001', '', '1', '10.00', '4.00', '6.00', '0.00']);
+    expect(d.base).toBe('cxc-por-cliente-2026-01-01');
+  });
+
+  it('compras agrupadas: por fecha la más reciente primero, por proveedor en orden alfabético', () => {
+    const c = (numero: string, fecha: string, proveedor_nombre: string | null, total: number): Compra => ({
+      numero,
+      fecha,
+      proveedor_nombre,
+      proveedor_id: 1,
+      subtotal: total,
+      iva: 0,
+      total,
+      estado: 'REGISTRADA',
+      forma_pago: 'EFECTIVO',
+      es_credito: false,
+      total_devuelto: 0,
+    });
+    const l = [c('1', '2026-01-02 10:00:00', 'Zeta', 1), c('2', '2026-01-05 09:00:00', 'Alfa', 2), c('3', '2026-01-02 18:00:00', null, 4)];
+    expect(comprasPorFecha(l).map((g) => [g.clave, g.compras.length, g.total])).toEqual([
+      ['2026-01-05', 1, 2],
+      ['2026-01-02', 2, 5],
+    ]);
+    expect(comprasPorProveedor(l).map((g) => g.titulo)).toEqual(['Alfa', 'Sin proveedor', 'Zeta']);
+  });
+
+  it('inventario: CSV con el sufijo de los filtros y estado legible; argumentos de exportación', () => {
+    const p: FilaInventario = {
+      id: 1,
+      codigo: 'X-1',
+      nombre: 'Tornillo, 3"',
+      categoria: 'Ferretería & Co',
+      stock_actual: -2,
+      stock_minimo: 1,
+      precio_costo: 0.1,
+      precio_venta: 0.25,
+      valor_costo: 0,
+      valor_venta: 0,
+      utilidad_potencial: 0,
+      estado_stock: 'STOCK_NEGATIVO',
+    };
+    const f = { busqueda: '', categoria: 'Ferretería & Co', estado: 'STOCK_NEGATIVO' };
+    const c = csvInventario([p], f, '2026-01-09');
+    expect(c.nombre).toBe('inventario-valorizado-Ferreter_a___Co-STOCK_NEGATIVO-2026-01-09.csv');
+    expect(c.filas[0].at(-1)).toBe('⚠ Negativo');
+    expect(textoCsv(c.encabezados, c.filas).split('\n')[1]).toBe('X-1,"Tornillo, 3""",Ferretería & Co,-2,1,0.10,0.25,0.00,0.00,0.00,⚠ Negativo');
+    expect(csvInventario([p], FILTRO_INVENTARIO_VACIO, '2026-01-09').nombre).toBe('inventario-valorizado-2026-01-09.csv');
+    expect(csvInventario([p], { ...FILTRO_INVENTARIO_VACIO, estado: 'BAJO' }, 'h').nombre).toBe('inventario-valorizado-BAJO-h.csv');
+    expect(argsExportInventario('r.xlsx', FILTRO_INVENTARIO_VACIO)).toEqual({ ruta: 'r.xlsx', categoriaNombre: 'TODAS', busqueda: null, estadoFiltro: 'TODOS' });
+  });
+
+  it('kardex de varios productos: tipo tal cual y costo vacío cuando falta', () => {
+    const k: KardexMulti = {
+      total_movimientos: 1,
+      total_entradas: 0,
+      total_salidas: 1,
+      valor_entradas: 0,
+      valor_salidas: 0,
+      movimientos: [{ id: 1, producto_id: 3, fecha: '2026-01-02T08:00:00', nombre: 'A', categoria: null, tipo: 'GUIA_REMISION', cantidad: -1, stock_anterior: 3, stock_nuevo: 2, costo_unitario: null, motivo: null, usuario: 'ana' }],
+    };
+    const d = exportKardexMulti(k, 'd', 'h');
+    expect(d.filas).toEqual([['2026-01-02 08:00:00', 'A', '', 'GUIA_REMISION', '-1', '3', '2', '', '']]);
+    expect(d.numericas).toEqual([4, 5, 6, 7]);
+  });
+});

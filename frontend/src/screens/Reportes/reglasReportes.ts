@@ -1,0 +1,326 @@
+// The reports screen's own rules: the tabs, the quick periods, the CSV
+// writer, the export descriptions of every tab and the small display rules
+// (margin colours, dates cut to minutes, movement labels).
+import type { ResultadoDe } from '../../api/comandos';
+import { fechaLocalISO } from '../../components/formato';
+export type { ReporteUtilidad, ReporteBalance } from '../../api/comandos.gen';
+import type { ReporteUtilidad, ReporteBalance } from '../../api/comandos.gen';
+
+export type ClaveTab =
+  | 'utilidad'
+  | 'balance'
+  | 'ventas'
+  | 'productos'
+  | 'iva'
+  | 'cxc'
+  | 'cxp'
+  | 'compras'
+  | 'depositos'
+  | 'inventario'
+  | 'valuacion'
+  | 'kardex'
+  | 'cajeros'
+  | 'gastos'
+  | 'cancelaciones_st'
+  | 'garantias_st';
+
+export const TABS: { clave: ClaveTab; etiqueta: string; servicioTecnico?: boolean }[] = [
+  { clave: 'utilidad', etiqueta: 'Estado de Resultados' },
+  { clave: 'balance', etiqueta: 'Balance' },
+  { clave: 'ventas', etiqueta: 'Ventas detalladas' },
+  { clave: 'productos', etiqueta: 'Rentabilidad por Producto' },
+  { clave: 'iva', etiqueta: 'Declaracion IVA' },
+  { clave: 'cxc', etiqueta: 'Cuentas por Cobrar' },
+  { clave: 'cxp', etiqueta: 'Cuentas por Pagar' },
+  { clave: 'compras', etiqueta: 'Compras' },
+  { clave: 'depositos', etiqueta: '🏦 Depósitos en tránsito' },
+  { clave: 'inventario', etiqueta: 'Inventario' },
+  { clave: 'valuacion', etiqueta: '💼 Valuación' },
+  { clave: 'kardex', etiqueta: 'Kardex Multi' },
+  { clave: 'cajeros', etiqueta: 'Cajeros' },
+  { clave: 'gastos', etiqueta: '💸 Gastos' },
+  { clave: 'cancelaciones_st', etiqueta: '🚫 Cancelaciones ST', servicioTecnico: true },
+  { clave: 'garantias_st', etiqueta: '🛡 Garantías ST', servicioTecnico: true },
+];
+
+export function esClaveTab(v: unknown): v is ClaveTab {
+  return typeof v === 'string' && TABS.some((t) => t.clave === v);
+}
+
+// The key another screen leaves in the window's session storage to ask for a tab.
+export const CLAVE_TAB_GUARDADA = 'reportes_tab';
+export const EVENTO_TAB = 'zarquentovila:reportes-tab';
+
+// ---------------------------------------------------------------- periods
+
+export type ClavePeriodo = 'hoy' | 'ayer' | '7d' | 'semana' | 'mes' | 'mes_anterior' | 'anio';
+
+export const PERIODOS: { clave: ClavePeriodo; boton: string }[] = [
+  { clave: 'hoy', boton: 'Hoy' },
+  { clave: 'ayer', boton: 'Ayer' },
+  { clave: '7d', boton: '7 dias' },
+  { clave: 'semana', boton: 'Esta semana' },
+  { clave: 'mes', boton: 'Este mes' },
+  { clave: 'mes_anterior', boton: 'Mes anterior' },
+  { clave: 'anio', boton: 'Este ano' },
+];
+
+export interface Rango {
+  desde: string;
+  hasta: string;
+}
+
+function dia(y: number, m: number, d: number): string {
+  return fechaLocalISO(new Date(y, m, d));
+}
+
+// The local calendar dates of a quick period; weeks start on Monday.
+export function rangoDePeriodo(p: ClavePeriodo, hoy = new Date()): Rango {
+  const y = hoy.getFullYear();
+  const m = hoy.getMonth();
+  const d = hoy.getDate();
+  const hasta = dia(y, m, d);
+  switch (p) {
+    case 'hoy':
+      return { desde: hasta, hasta };
+    case 'ayer': {
+      const a = dia(y, m, d - 1);
+      return { desde: a, hasta: a };
+    }
+    case '7d':
+      return { desde: dia(y, m, d - 7), hasta };
+    case 'semana':
+      return { desde: dia(y, m, d - ((hoy.getDay() + 6) % 7)), hasta };
+    case 'mes':
+      return { desde: dia(y, m, 1), hasta };
+    case 'mes_anterior':
+      return { desde: dia(y, m - 1, 1), hasta: dia(y, m, 0) };
+    case 'anio':
+      return { desde: dia(y, 0, 1), hasta };
+  }
+}
+
+// The quick period a range is, if any (its button shows as chosen).
+export function periodoDeRango(r: Rango, hoy = new Date()): ClavePeriodo | null {
+  const p = PERIODOS.find((x) => {
+    const q = rangoDePeriodo(x.clave, hoy);
+    return q.desde === r.desde && q.hasta === r.hasta;
+  });
+  return p?.clave ?? null;
+}
+
+// ---------------------------------------------------------------- CSV
+
+export type Celda = string | number | boolean | null | undefined;
+
+// One cell: a comma, a double quote or a line break puts it between double
+// quotes, with inner quotes doubled; an absent value is an empty cell.
+export function celdaCsv(v: Celda): string {
+  const t = v === null || v === undefined ? '' : String(v);
+  return /[",\r\n]/.test(t) ? `"${t.replace(/"/g, '""')}"` : t;
+}
+
+// The header line first, lines joined by a line feed, no byte-order mark.
+export function textoCsv(encabezados: readonly string[], filas: readonly (readonly Celda[])[]): string {
+  return [encabezados, ...filas].map((f) => f.map(celdaCsv).join(',')).join('\n');
+}
+
+// ---------------------------------------------------------------- display
+
+export const d2 = (n: number | null | undefined) => (Number(n) || 0).toFixed(2);
+export const pct1 = (n: number | null | undefined) => `${(Number(n) || 0).toFixed(1)}%`;
+
+// A date-time text cut to `n` characters with the "T" as a blank.
+export function fechaCorta(t: string | null | undefined, n = 16): string {
+  return (t ?? '').slice(0, n).replace('T', ' ');
+}
+
+// Every character but A–Z, a–z and 0–9 becomes "_" (file names).
+export function sanear(t: string): string {
+  return t.replace(/[^A-Za-z0-9]/g, '_');
+}
+
+export type ColorMargen = 'roja' | 'ambar' | 'verde';
+
+// Red below 10 %, amber below 25 %, green from 25 %.
+export function colorMargen(m: number): ColorMargen {
+  if (m < 10) return 'roja';
+  if (m < 25) return 'ambar';
+  return 'verde';
+}
+
+// The width of the margin bar: the margin held between 0 and 100 %.
+export function anchoMargen(m: number): number {
+  return Math.max(0, Math.min(100, Number(m) || 0));
+}
+
+// The kardex's label of a movement type.
+export function etiquetaTipo(tipo: string | null | undefined): string {
+  const t = (tipo ?? '').toUpperCase();
+  if (t === 'GUIA_REMISION') return 'Nota de Entrega';
+  if (t === 'AJUSTE_GUIA') return 'Ajuste N. Entrega';
+  return tipo ?? '';
+}
+
+export const MESES = ['Enero', 'Febrero', 'Marzo', 'Abril', 'Mayo', 'Junio', 'Julio', 'Agosto', 'Septiembre', 'Octubre', 'Noviembre', 'Diciembre'];
+
+export function nombreMes(m: number): string {
+  return m >= 1 && m <= 12 ? MESES[m - 1] : String(m);
+}
+
+// ---------------------------------------------------------------- exports
+
+// What "📊 Excel" and "📄 PDF" write for a tab.
+export interface DescripcionExport {
+  titulo: string;
+  subtitulo: string;
+  base: string;
+  encabezados: string[];
+  filas: string[][];
+  numericas: number[] | null;
+}
+
+export type FilaRentabilidad = ResultadoDe<'reporte_productos_rentabilidad'>[number];
+// The monthly VAT figures. The command answers a plain JSON object; it is
+// read field by field, a missing figure counting as 0.
+export interface ReporteIva {
+  anio: number;
+  mes: number;
+  fecha_desde: string;
+  fecha_hasta: string;
+  ventas_0: number;
+  ventas_15_base: number;
+  iva_ventas: number;
+  nc_base: number;
+  nc_iva: number;
+  iva_ventas_neto: number;
+  compras_0: number;
+  compras_15_base: number;
+  iva_compras: number;
+  total_ventas: number;
+  total_compras: number;
+  iva_a_pagar: number;
+}
+
+export function leerIva(v: unknown): ReporteIva {
+  const o: Record<string, unknown> = v !== null && typeof v === 'object' ? Object.fromEntries(Object.entries(v)) : {};
+  const n = (k: string) => {
+    const x = Number(o[k]);
+    return Number.isFinite(x) ? x : 0;
+  };
+  const t = (k: string) => (o[k] === null || o[k] === undefined ? '' : String(o[k]));
+  return {
+    anio: n('anio'),
+    mes: n('mes'),
+    fecha_desde: t('fecha_desde'),
+    fecha_hasta: t('fecha_hasta'),
+    ventas_0: n('ventas_0'),
+    ventas_15_base: n('ventas_15_base'),
+    iva_ventas: n('iva_ventas'),
+    nc_base: n('nc_base'),
+    nc_iva: n('nc_iva'),
+    iva_ventas_neto: n('iva_ventas_neto'),
+    compras_0: n('compras_0'),
+    compras_15_base: n('compras_15_base'),
+    iva_compras: n('iva_compras'),
+    total_ventas: n('total_ventas'),
+    total_compras: n('total_compras'),
+    iva_a_pagar: n('iva_a_pagar'),
+  };
+}
+
+export function exportUtilidad(r: ReporteUtilidad, desde: string, hasta: string): DescripcionExport {
+  const pc = (n: number | null | undefined) => `${d2(n)}%`;
+  return {
+    titulo: 'Estado de Resultados',
+    subtitulo: `${desde} a ${hasta}`,
+    base: `estado-resultados-${desde}-${hasta}`,
+    encabezados: ['Concepto', 'Monto USD'],
+    filas: [
+      ['Ventas brutas', d2(r.ventas_brutas)],
+      ['(-) Costo de ventas', d2(r.costo_ventas)],
+      ['= Utilidad bruta', d2(r.utilidad_bruta)],
+      ['Margen bruto', pc(r.margen_bruto)],
+      ['(-) Gastos', d2(r.total_gastos)],
+      ['(-) Devoluciones', d2(r.total_devoluciones)],
+      ['= UTILIDAD NETA', d2(r.utilidad_neta)],
+      ['Margen neto', pc(r.margen_neto)],
+      ['Num transacciones', String(Math.round(Number(r.num_ventas) || 0))],
+      ['Promedio por venta', d2(r.promedio_por_venta)],
+    ],
+    numericas: [1],
+  };
+}
+
+// The balance as it reads on screen: incomes, expenses by category, the result.
+export function exportBalance(r: ReporteBalance, desde: string, hasta: string): DescripcionExport {
+  const filas: string[][] = [
+    ['Efectivo', d2(r.ingresos_efectivo)],
+    ['Transferencias', d2(r.ingresos_transferencia)],
+    ['Creditos cobrados', d2(r.ingresos_credito_cobrado)],
+    ['TOTAL INGRESOS', d2(r.total_ingresos)],
+    ...r.gastos_por_categoria.map((g) => [`Gastos: ${g.categoria}`, d2(g.monto)]),
+  ];
+  if (r.total_devoluciones > 0) filas.push(['Devoluciones', d2(r.total_devoluciones)]);
+  filas.push(
+    ['TOTAL EGRESOS', d2(r.total_egresos)],
+    [r.resultado >= 0 ? 'RESULTADO (Ganancia del periodo)' : 'RESULTADO (Perdida del periodo)', d2(r.resultado)],
+    ['Cuentas por cobrar', d2(r.cuentas_por_cobrar)],
+    ['Valor inventario', d2(r.valor_inventario)],
+  );
+  return {
+    titulo: 'Balance',
+    subtitulo: `${desde} a ${hasta}`,
+    base: `balance-${desde}-${hasta}`,
+    encabezados: ['Concepto', 'Monto USD'],
+    filas,
+    numericas: [1],
+  };
+}
+
+export function exportRentabilidad(filas: readonly FilaRentabilidad[], desde: string, hasta: string): DescripcionExport {
+  return {
+    titulo: 'Rentabilidad por Producto',
+    subtitulo: `${desde} a ${hasta}`,
+    base: `rentabilidad-productos-${desde}-${hasta}`,
+    encabezados: ['Producto', 'Unidades', 'Ingresos', 'Costo', 'Utilidad', 'Margen %'],
+    filas: filas.map((p) => [p.nombre, String(p.cantidad), d2(p.ingreso), d2(p.costo), d2(p.utilidad), `${d2(p.margen)}%`]),
+    numericas: [1, 2, 3, 4],
+  };
+}
+
+// The monthly VAT declaration as CSV lines.
+export function csvIva(r: ReporteIva): { nombre: string; texto: string } {
+  const mes = nombreMes(r.mes);
+  const lineas = [
+    `Declaracion IVA - ${mes} ${r.anio}`,
+    `Periodo:,${r.fecha_desde} a ${r.fecha_hasta}`,
+    '',
+    'Concepto,Monto USD',
+    `Ventas tarifa 0%,${d2(r.ventas_0)}`,
+    `Ventas tarifa 15% (base imponible),${d2(r.ventas_15_base)}`,
+    `IVA cobrado en ventas (debito fiscal),${d2(r.iva_ventas)}`,
+    `(-) Notas de credito base,${d2(r.nc_base)}`,
+    `(-) Notas de credito IVA,${d2(r.nc_iva)}`,
+    `IVA ventas neto,${d2(r.iva_ventas_neto)}`,
+    '',
+    `Compras tarifa 0%,${d2(r.compras_0)}`,
+    `Compras tarifa 15% (base),${d2(r.compras_15_base)}`,
+    `IVA pagado en compras (credito tributario),${d2(r.iva_compras)}`,
+    '',
+    `Total ventas,${d2(r.total_ventas)}`,
+    `Total compras,${d2(r.total_compras)}`,
+    `IVA A PAGAR AL SRI,${d2(r.iva_a_pagar)}`,
+  ];
+  return { nombre: `declaracion-iva-${r.anio}-${String(r.mes).padStart(2, '0')}.csv`, texto: lineas.join('\n') };
+}
+
+// A table as shown (headers and cell texts) as a description, for the
+// per-table export buttons.
+export function exportDeTabla(titulo: string, subtitulo: string, base: string, encabezados: string[], filas: Celda[][], numericas: number[] | null = null): DescripcionExport {
+  return { titulo, subtitulo, base, encabezados, filas: filas.map((f) => f.map((c) => (c === null || c === undefined ? '' : String(c)))), numericas };
+}
+
+export function hoyISO(): string {
+  return fechaLocalISO();
+}
