@@ -5,6 +5,7 @@
 #include "clientes/clientes.hpp"
 #include "catalogo/combos.hpp"
 #include "compras/compras.hpp"
+#include "contabilidad/documentos_contables.hpp"
 #include "ajustes/config.hpp"
 #include "comprobantes/consulta_clave_sri.hpp"
 #include "comprobantes/correo_facturas.hpp"
@@ -78,6 +79,7 @@ void register_all(CommandRegistry& reg) {
   register_compras(reg);
   register_proveedores(reg);
   register_cuentas_pagar(reg);
+  register_documentos_contables(reg);
   register_movimientos_bancarios(reg);
   register_retenciones(reg);
   register_consulta_clave_sri(reg);

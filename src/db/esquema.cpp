@@ -2084,6 +2084,15 @@ CREATE TABLE IF NOT EXISTS email_doc_log (
 CREATE INDEX IF NOT EXISTS idx_email_doc_estado ON email_doc_log(estado);
 )");
 
+  // The electronic number of a debit note or a purchase settlement, looked
+  // up when one is numbered.
+  tolerar(c, {
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_notas_debito_numero_factura ON notas_debito(numero_factura)
+                      WHERE numero_factura IS NOT NULL)",
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_liquidaciones_numero_factura
+                      ON liquidaciones_compra(numero_factura) WHERE numero_factura IS NOT NULL)",
+             });
+
   // 46
   contabilidad_de_version_anterior(c);
 

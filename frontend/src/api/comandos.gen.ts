@@ -423,8 +423,16 @@ export interface CrearGastoArgs {
   gasto: Gasto;
 }
 
+export interface CrearLiquidacionArgs {
+  input: NuevaLiquidacionCompra;
+}
+
 export interface CrearListaPrecioArgs {
   lista: ListaPrecio;
+}
+
+export interface CrearNotaDebitoArgs {
+  input: NuevaNotaDebito;
 }
 
 export interface CrearProductoArgs {
@@ -748,6 +756,10 @@ export interface EliminarUsuarioArgs {
   id: number;
 }
 
+export interface EmitirDocumentoContableArgs {
+  id: number;
+}
+
 export interface EmitirFacturaSriArgs {
   ventaId: number;
   formaPagoCreditoSri?: string | null;
@@ -764,6 +776,12 @@ export interface EmitirGuiaRemisionSriArgs {
 
 export interface EmitirNotaCreditoSriArgs {
   ncId: number;
+}
+
+export interface EnviarEmailDocArgs {
+  tipoDoc: string;
+  docId: number;
+  email: string;
 }
 
 export interface EstablecerListaDefaultArgs {
@@ -1279,6 +1297,15 @@ export interface ItemDevolucion {
   cantidad: number;
 }
 
+export interface ItemLiquidacionInput {
+  codigo?: string | null;
+  descripcion: string;
+  cantidad: number;
+  precio_unitario: number;
+  descuento?: number;
+  iva_porcentaje?: number;
+}
+
 export interface ItemMapeado {
   accion: string;
   producto_id?: number | null;
@@ -1382,6 +1409,22 @@ export interface LineaVerificacionAnulacion {
   necesita_reparacion: boolean;
 }
 
+export interface LiquidacionCompraIdArgs {
+  id: number;
+}
+
+export interface LiquidacionCompraResumen {
+  id: number;
+  numero?: string | null;
+  fecha_emision: string;
+  proveedor_nombre: string;
+  proveedor_ruc?: string | null;
+  total: number;
+  estado_sri: string;
+  numero_factura?: string | null;
+  anulada: boolean;
+}
+
 export interface ListaPrecio {
   id?: number | null;
   nombre: string;
@@ -1456,6 +1499,11 @@ export interface ListarGuiasRemisionArgs {
   estado?: string | null;
 }
 
+export interface ListarLiquidacionesCompraArgs {
+  fechaDesde: string;
+  fechaHasta: string;
+}
+
 export interface ListarLotesProductoArgs {
   productoId: number;
 }
@@ -1482,6 +1530,11 @@ export interface ListarNotasCreditoArgs {
 
 export interface ListarNotasCreditoDiaArgs {
   fecha: string;
+}
+
+export interface ListarNotasDebitoArgs {
+  fechaDesde: string;
+  fechaHasta: string;
 }
 
 export interface ListarPagosVentaArgs {
@@ -1600,6 +1653,11 @@ export interface MasVendidosArgs {
   fechaInicio: string;
   fechaFin: string;
   limite?: number | null;
+}
+
+export interface MotivoNdInput {
+  razon: string;
+  valor: number;
 }
 
 export interface MovimientoBancario {
@@ -1773,6 +1831,22 @@ export interface NotaCreditoResumen {
   venta_numero: string;
 }
 
+export interface NotaDebitoIdArgs {
+  id: number;
+}
+
+export interface NotaDebitoResumen {
+  id: number;
+  numero?: string | null;
+  fecha_emision: string;
+  cliente_nombre: string;
+  num_doc_modificado: string;
+  valor_total: number;
+  estado_sri: string;
+  numero_factura?: string | null;
+  anulada: boolean;
+}
+
 export interface NotificacionArgs {
   ventaId: number;
   email: string;
@@ -1808,10 +1882,27 @@ export interface NuevaDevolucionCompra {
   forzar_stock_negativo?: boolean;
 }
 
+export interface NuevaLiquidacionCompra {
+  proveedor_id: number;
+  forma_pago?: string | null;
+  observacion?: string | null;
+  items: ItemLiquidacionInput[];
+}
+
 export interface NuevaNotaCredito {
   venta_id: number;
   motivo: string;
   items: VentaDetalle[];
+}
+
+export interface NuevaNotaDebito {
+  cliente_id: number;
+  venta_id?: number | null;
+  num_doc_modificado: string;
+  fecha_doc_modificado?: string | null;
+  aplica_iva?: boolean;
+  observacion?: string | null;
+  motivos: MotivoNdInput[];
 }
 
 export interface NuevaVenta {
@@ -2376,6 +2467,16 @@ export interface ResolverPrecioProductoArgs {
   clienteId?: number | null;
 }
 
+export interface ResultadoEmisionDocumento {
+  exito: boolean;
+  estado_sri: string;
+  clave_acceso?: string | null;
+  numero_autorizacion?: string | null;
+  fecha_autorizacion?: string | null;
+  numero_comprobante?: string | null;
+  mensaje: string;
+}
+
 export interface ResultadoEmisionSri {
   exito: boolean;
   estado_sri: string;
@@ -2577,6 +2678,10 @@ export interface RetiroResumenCaja {
   estado: string;
 }
 
+export interface RideDocumentoContableArgs {
+  id: number;
+}
+
 export interface RideNcArgs {
   ncId: number;
 }
@@ -2591,6 +2696,12 @@ export interface RondaCorreos {
   fallidos: number;
   procesados?: number | null;
   exitosos?: number | null;
+}
+
+export interface RondaEmailsDoc {
+  total: number;
+  enviados: number;
+  fallidos: number;
 }
 
 export interface SerieDisponible {
@@ -3047,6 +3158,18 @@ export interface Comandos {
   confirmar_deposito: { args: ConfirmarDepositoArgs; result: null };
   confirmar_pago_cuenta: { args: DecidirPagoArgs; result: CuentaPorCobrarDetalle };
   consultar_identificacion: { args: ConsultarIdentificacionArgs; result: Cliente };
+  contabilidad_anular_liquidacion_compra: { args: LiquidacionCompraIdArgs; result: null };
+  contabilidad_anular_nota_debito: { args: NotaDebitoIdArgs; result: null };
+  contabilidad_crear_liquidacion_compra: { args: CrearLiquidacionArgs; result: number };
+  contabilidad_crear_nota_debito: { args: CrearNotaDebitoArgs; result: number };
+  contabilidad_emitir_liquidacion_compra_sri: { args: EmitirDocumentoContableArgs; result: ResultadoEmisionDocumento };
+  contabilidad_emitir_nota_debito_sri: { args: EmitirDocumentoContableArgs; result: ResultadoEmisionDocumento };
+  contabilidad_enviar_email_doc: { args: EnviarEmailDocArgs; result: string };
+  contabilidad_generar_ride_liquidacion_pdf: { args: RideDocumentoContableArgs; result: number[] };
+  contabilidad_generar_ride_nota_debito_pdf: { args: RideDocumentoContableArgs; result: number[] };
+  contabilidad_listar_liquidaciones_compra: { args: ListarLiquidacionesCompraArgs; result: LiquidacionCompraResumen[] };
+  contabilidad_listar_notas_debito: { args: ListarNotasDebitoArgs; result: NotaDebitoResumen[] };
+  contabilidad_procesar_emails_doc: { args: SinArgs; result: RondaEmailsDoc };
   contar_pagos_pendientes: { args: SinArgs; result: number };
   contar_transferencias_pendientes: { args: SinArgs; result: number };
   convertir_guia_a_venta: { args: ConvertirGuiaAVentaArgs; result: VentaCompleta };
