@@ -6,6 +6,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <future>
+#include <set>
+
+#include "contabilidad/documentos_contables.hpp"
 #include "test_emision_fixture.hpp"
 
 namespace pos::test {
@@ -320,9 +324,69 @@ TEST_F(EmisionContable, TiposDeIdentificacionEnCualquierMayusculaYConsumidorFina
     emitir(kNotaDebito, id);
     const std::string xml = documento_enviado(sri_.peticiones()[antes]);
     EXPECT_TRUE(contiene(xml, "<tipoIdentificacionComprador>" + c.codigo + "</tipoIdentificacionComprador>")) << xml;
+    EXPECT_TRUE(contiene(xml, "<obligadoContabilidad>NO</obligadoContabilidad>"));
     if (c.codigo == "07") {
       EXPECT_TRUE(contiene(xml, "<identificacionComprador>9999999999999</identificacionComprador>"));
     }
+  }
+}
+
+TEST_F(EmisionContable, EmisionesSimultaneasTomanNumerosDistintos) {
+  constexpr int kHilos = 4, kPorHilo = 3, kTotal = kHilos * kPorHilo;
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")), kTotal);
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "1", kFechaAutorizacion)),
+                    kTotal);
+  std::vector<std::pair<const Tipo*, int64_t>> docs;
+  for (int i = 0; i < kTotal; ++i) {
+    const Tipo* t = i % 2 ? &kNotaDebito : &kLiquidacion;
+    docs.emplace_back(t, documento(*t));
+  }
+  // The same note asked twice at once: one emission, the other sees its outcome.
+  const auto [t0, repetido] = docs[0];
+  std::vector<std::future<std::vector<std::string>>> hilos;
+  for (int h = 0; h < kHilos; ++h)
+    hilos.push_back(std::async(std::launch::async, [&, h] {
+      std::vector<std::string> numeros;
+      for (int k = 0; k < kPorHilo; ++k) {
+        auto [t, id] = docs[h * kPorHilo + k];
+        auto r = invoke(t->emitir, {{"id", id}});
+        numeros.push_back(t->nombre + " " + (r ? (*r)["numero_comprobante"].get<std::string>() : "error: " + r.error()));
+      }
+      return numeros;
+    }));
+  auto otra_vez = std::async(std::launch::async, [&, t0 = t0, repetido = repetido] {
+    return invoke(t0->emitir, {{"id", repetido}});
+  });
+  std::set<std::string> emitidos;
+  for (auto& h : hilos)
+    for (const auto& n : h.get()) EXPECT_TRUE(emitidos.insert(n).second) << "repetido: " << n;
+  auto segunda = otra_vez.get();
+  if (!segunda) EXPECT_EQ(segunda.error(), "Esta liquidación ya fue autorizada por el SRI");
+
+  for (const Tipo* t : {&kNotaDebito, &kLiquidacion}) {
+    std::set<std::string> guardados, esperados;
+    for (auto [tipo, id] : docs)
+      if (tipo == t) guardados.insert(col(*t, id, "numero_factura"));
+    for (int i = 1; i <= kTotal / 2; ++i) esperados.insert(fmt::format("001-002-{:09}", i));
+    EXPECT_EQ(guardados, esperados) << t->nombre;
+    EXPECT_EQ(contador(t->contador), kTotal / 2 + 1) << t->nombre;
+  }
+}
+
+TEST_F(EmisionContable, ComprobacionesDeNumeroUsanIndices) {
+  const std::pair<const char*, std::string> casos[] = {
+      {contabilidad::kSqlNumeroDeOtraNotaDebito, "idx_pos_notas_debito_numero_factura"},
+      {contabilidad::kSqlNumeroDeOtraLiquidacion, "idx_pos_liquidaciones_numero_factura"},
+  };
+  for (const auto& [consulta, indice] : casos) {
+    std::string plan;
+    {
+      auto db = ctx_.db->lock();
+      auto st = db->prepare(std::string("EXPLAIN QUERY PLAN ") + consulta);
+      while (st.step()) plan += st.text(3) + "\n";
+    }
+    EXPECT_NE(plan.find(indice), std::string::npos) << consulta << "\n" << plan;
+    EXPECT_EQ(plan.find("SCAN "), std::string::npos) << plan;
   }
 }
 

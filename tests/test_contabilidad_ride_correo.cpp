@@ -90,11 +90,12 @@ TEST_F(RideCorreoContable, RideDeDocumentosAutorizadosSeLeeDeVuelta) {
                                "2024-03-05 10:11:12", "Juan Agricultor", "1712345678", "Maíz", "20.00",
                                "IMPORTE TOTAL", "23.00", "Comercial Ñandú"})
     EXPECT_NE(liq.find(esperado), std::string::npos) << esperado << "\n" << liq;
-  EXPECT_NE(liq.find("SI"), std::string::npos);
+  EXPECT_NE(liq.find("OBLIGADO A LLEVAR CONTABILIDAD: SI"), std::string::npos) << liq;
 
   const std::string nd = texto_ride("contabilidad_generar_ride_nota_debito_pdf", nota_autorizada());
   for (const char* esperado : {"NOTA DE DÉBITO", "Modifica documento: FACTURA 001-001-000000123", "Ferretería Sur",
-                               "Intereses por mora", "Gastos de cobranza", "VALOR TOTAL", "14.38", "compras@sur.ec"})
+                               "Intereses por mora", "Gastos de cobranza", "VALOR TOTAL", "14.38", "compras@sur.ec",
+                               "OBLIGADO A LLEVAR CONTABILIDAD: SI"})
     EXPECT_NE(nd.find(esperado), std::string::npos) << esperado << "\n" << nd;
 }
 

@@ -14,6 +14,7 @@
 #include "app/registry.hpp"
 #include "records/record.hpp"
 #include "records/sri.hpp"
+#include "reglas/numeracion.hpp"
 
 namespace pos::contabilidad {
 
@@ -23,6 +24,15 @@ inline constexpr std::string_view kPermisoDocumentos = "gestionar_compras";
 inline constexpr std::string_view kSinPermisoDocumentos =
     "No tiene permiso para documentos contables. Pida a un administrador el permiso de compras.";
 inline constexpr std::string_view kSinSesionDocumentos = "Debe iniciar sesión para trabajar con documentos contables";
+
+// A debit note or purchase settlement other than ?2 holding the electronic
+// number ?1 in the environment ?3 (read from its access key; a key that
+// cannot be read holds it in every environment). Through the index on the number.
+#define POS_SQL_NUMERO_DE_OTRO_CONTABLE(tabla)                                                          \
+  "SELECT 1 FROM " tabla " WHERE id <> ?2 AND numero_factura = ?1 AND (clave_acceso IS NULL OR NOT " \
+  POS_SQL_CLAVE_LEGIBLE("clave_acceso", "?1") " OR substr(clave_acceso, 24, 1) = ?3) LIMIT 1"
+inline constexpr const char* kSqlNumeroDeOtraNotaDebito = POS_SQL_NUMERO_DE_OTRO_CONTABLE("notas_debito");
+inline constexpr const char* kSqlNumeroDeOtraLiquidacion = POS_SQL_NUMERO_DE_OTRO_CONTABLE("liquidaciones_compra");
 
 // The emission's outcome as this area answers it.
 ResultadoEmisionDocumento resultado_documento(const ResultadoEmisionSri& r);

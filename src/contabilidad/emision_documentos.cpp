@@ -26,11 +26,6 @@ namespace pos::contabilidad {
 
 namespace {
 
-// A row other than ?2 holding the electronic number ?1 in the environment ?3.
-#define POS_SQL_NUMERO_DE_OTRO(tabla)                                                                    \
-  "SELECT 1 FROM " tabla " WHERE id <> ?2 AND numero_factura = ?1 AND (clave_acceso IS NULL OR NOT " \
-  POS_SQL_CLAVE_LEGIBLE("clave_acceso", "?1") " OR substr(clave_acceso, 24, 1) = ?3) LIMIT 1"
-
 const emision::DocumentoSri kNotaDebito{
     .cod_doc = "05",
     .raiz = "notaDebito",
@@ -38,7 +33,7 @@ const emision::DocumentoSri kNotaDebito{
     .columna_numero = "numero_factura",
     .guarda_fecha_autorizacion = true,
     .al_autorizar = "",
-    .sql_numero_de_otro = POS_SQL_NUMERO_DE_OTRO("notas_debito"),
+    .sql_numero_de_otro = kSqlNumeroDeOtraNotaDebito,
     .error_actualizar = "Error actualizando nota de débito: ",
     .mensaje_autorizada = "Nota de débito autorizada",
     .log_reenvio = "=== REENVIO NOTA DEBITO: clave previa ",
@@ -52,7 +47,7 @@ const emision::DocumentoSri kLiquidacion{
     .columna_numero = "numero_factura",
     .guarda_fecha_autorizacion = true,
     .al_autorizar = "",
-    .sql_numero_de_otro = POS_SQL_NUMERO_DE_OTRO("liquidaciones_compra"),
+    .sql_numero_de_otro = kSqlNumeroDeOtraLiquidacion,
     .error_actualizar = "Error actualizando liquidación: ",
     .mensaje_autorizada = "Liquidación de compra autorizada",
     .log_reenvio = "=== REENVIO LIQUIDACION: clave previa ",
