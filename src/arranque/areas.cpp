@@ -32,6 +32,8 @@
 #include "compras/retenciones.hpp"
 #include "comprobantes/sri_estado.hpp"
 #include "cobros/transferencias.hpp"
+#include "contabilidad/config_contable.hpp"
+#include "contabilidad/retenciones_emitidas.hpp"
 #include "comprobantes/ride.hpp"
 #include "usuarios/usuarios.hpp"
 #include "ventas/ventas.hpp"
@@ -77,6 +79,8 @@ void register_all(CommandRegistry& reg) {
   register_retenciones(reg);
   register_consulta_clave_sri(reg);
   register_reportes_ventas(reg);
+  register_config_contable(reg);
+  register_retenciones_emitidas(reg);
 }
 
 }  // namespace pos

@@ -126,6 +126,11 @@ export interface AnularCompraArgs {
   forzarStockNegativo?: boolean | null;
 }
 
+export interface AnularRetencionArgs {
+  id: number;
+  motivo?: string | null;
+}
+
 export interface AnularVentaArgs {
   ventaId: number;
   motivo: string;
@@ -378,6 +383,19 @@ export interface ConsultarIdentificacionArgs {
   identificacion: string;
 }
 
+export interface ContabilidadConfig {
+  es_agente_retencion: boolean;
+  resolucion_designacion?: string | null;
+  fecha_designacion?: string | null;
+  tipo_contribuyente?: string | null;
+  obligado_contabilidad: boolean;
+  codigo_retencion_renta_default?: string | null;
+  codigo_retencion_iva_default?: string | null;
+  contador_ruc?: string | null;
+  contador_nombre?: string | null;
+  observacion?: string | null;
+}
+
 export interface ConvertirGuiaAVentaArgs {
   guiaId: number;
   formaPago: string;
@@ -432,6 +450,10 @@ export interface CrearProveedorArgs {
 
 export interface CrearPuntoEmisionArgs {
   punto: PuntoEmision;
+}
+
+export interface CrearRetencionArgs {
+  input: NuevaRetencionEmitida;
 }
 
 export interface CrearTipoUnidadArgs {
@@ -753,6 +775,10 @@ export interface EmitirNotaCreditoSriArgs {
   ncId: number;
 }
 
+export interface EmitirRetencionArgs {
+  id: number;
+}
+
 export interface EstablecerListaDefaultArgs {
   id: number;
 }
@@ -908,6 +934,10 @@ export interface GuardarComboEstructuraArgs {
 
 export interface GuardarConfigArgs {
   configs: Record<string, string>;
+}
+
+export interface GuardarConfigContableArgs {
+  config: ContabilidadConfig;
 }
 
 export interface GuardarCotizacionArgs {
@@ -1176,6 +1206,14 @@ export interface ItemRecibido {
   cantidad: number;
 }
 
+export interface ItemRetencionEmitida {
+  tipo: string;
+  codigo_sri: string;
+  base_imponible: number;
+  porcentaje: number;
+  valor: number;
+}
+
 export interface LeerImagenArchivoArgs {
   imagenPath: string;
 }
@@ -1342,6 +1380,11 @@ export interface ListarProductosTactilArgs {
 
 export interface ListarPuntosEmisionArgs {
   establecimientoId: number;
+}
+
+export interface ListarRetencionesArgs {
+  fechaDesde?: string | null;
+  fechaHasta?: string | null;
 }
 
 export interface ListarRetirosCajaArgs {
@@ -1605,6 +1648,17 @@ export interface NuevaNotaCredito {
   items: VentaDetalle[];
 }
 
+export interface NuevaRetencionEmitida {
+  compra_id: number;
+  numero_documento_referencia?: string | null;
+  fecha_documento_referencia?: string | null;
+  items: ItemRetencionEmitida[];
+  observacion?: string | null;
+  establecimiento?: string | null;
+  punto_emision?: string | null;
+  secuencial?: string | null;
+}
+
 export interface NuevaVenta {
   cliente_id?: number | null;
   items: VentaDetalle[];
@@ -1671,6 +1725,10 @@ export interface ObtenerProductoArgs {
 
 export interface ObtenerResumenCajaArgs {
   cajaId: number;
+}
+
+export interface ObtenerRetencionArgs {
+  id: number;
 }
 
 export interface ObtenerVentaArgs {
@@ -2099,6 +2157,16 @@ export interface ResolverPrecioProductoArgs {
   clienteId?: number | null;
 }
 
+export interface ResultadoEmisionDocumento {
+  exito: boolean;
+  estado_sri: string;
+  clave_acceso?: string | null;
+  numero_autorizacion?: string | null;
+  fecha_autorizacion?: string | null;
+  numero_comprobante?: string | null;
+  mensaje: string;
+}
+
 export interface ResultadoEmisionSri {
   exito: boolean;
   estado_sri: string;
@@ -2261,6 +2329,46 @@ export interface ResumenPeriodo {
   promedio_por_venta: number;
 }
 
+export interface RetencionCreada {
+  id: number;
+  numero: string;
+  total: number;
+  subtotal_renta: number;
+  subtotal_iva: number;
+}
+
+export interface RetencionEmitida {
+  id: number;
+  numero: string;
+  fecha_emision: string;
+  compra_id: number;
+  compra_numero: string;
+  proveedor_id: number;
+  proveedor_nombre: string;
+  proveedor_ruc?: string | null;
+  numero_documento_referencia?: string | null;
+  fecha_documento_referencia?: string | null;
+  subtotal_renta: number;
+  subtotal_iva: number;
+  total: number;
+  estado_sri: string;
+  anulada: boolean;
+  observacion?: string | null;
+  items: ItemRetencionEmitida[];
+}
+
+export interface RetencionEmitidaResumen {
+  id: number;
+  numero: string;
+  fecha_emision: string;
+  proveedor_nombre: string;
+  proveedor_ruc?: string | null;
+  numero_documento_referencia?: string | null;
+  total: number;
+  estado_sri: string;
+  anulada: boolean;
+}
+
 export interface RetencionRecibida {
   id?: number | null;
   venta_id: number;
@@ -2302,6 +2410,10 @@ export interface RetiroResumenCaja {
 
 export interface RideNcArgs {
   ncId: number;
+}
+
+export interface RideRetencionArgs {
+  id: number;
 }
 
 export interface RideVentaArgs {
@@ -2733,6 +2845,14 @@ export interface Comandos {
   confirmar_deposito: { args: ConfirmarDepositoArgs; result: null };
   confirmar_pago_cuenta: { args: DecidirPagoArgs; result: CuentaPorCobrarDetalle };
   consultar_identificacion: { args: ConsultarIdentificacionArgs; result: Cliente };
+  contabilidad_anular_retencion: { args: AnularRetencionArgs; result: null };
+  contabilidad_crear_retencion: { args: CrearRetencionArgs; result: RetencionCreada };
+  contabilidad_emitir_retencion_sri: { args: EmitirRetencionArgs; result: ResultadoEmisionDocumento };
+  contabilidad_generar_ride_pdf: { args: RideRetencionArgs; result: number[] };
+  contabilidad_guardar_config: { args: GuardarConfigContableArgs; result: null };
+  contabilidad_listar_retenciones: { args: ListarRetencionesArgs; result: RetencionEmitidaResumen[] };
+  contabilidad_obtener_config: { args: SinArgs; result: ContabilidadConfig };
+  contabilidad_obtener_retencion: { args: ObtenerRetencionArgs; result: RetencionEmitida };
   contar_pagos_pendientes: { args: SinArgs; result: number };
   contar_transferencias_pendientes: { args: SinArgs; result: number };
   convertir_guia_a_venta: { args: ConvertirGuiaAVentaArgs; result: VentaCompleta };
