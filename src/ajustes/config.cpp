@@ -206,6 +206,7 @@ struct ActualizarSecuencialArgs {
 std::string nombre_documento(std::string_view tipo) {
   if (tipo.starts_with("FACTURA")) return "una factura";
   if (tipo.starts_with("NOTA_CREDITO")) return "una nota de crédito";
+  if (tipo.starts_with("RETENCION")) return "un comprobante de retención";
   return "un documento";
 }
 

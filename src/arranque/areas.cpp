@@ -38,6 +38,8 @@
 #include "compras/retenciones.hpp"
 #include "comprobantes/sri_estado.hpp"
 #include "cobros/transferencias.hpp"
+#include "contabilidad/config_contable.hpp"
+#include "contabilidad/retenciones_emitidas.hpp"
 #include "comprobantes/ride.hpp"
 #include "usuarios/usuarios.hpp"
 #include "ventas/ventas.hpp"
@@ -89,6 +91,8 @@ void register_all(CommandRegistry& reg) {
   register_reportes_cuentas(reg);
   register_reportes_inventario_valuacion(reg);
   register_reportes_kardex(reg);
+  register_config_contable(reg);
+  register_retenciones_emitidas(reg);
 }
 
 }  // namespace pos

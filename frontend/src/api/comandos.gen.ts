@@ -126,6 +126,11 @@ export interface AnularCompraArgs {
   forzarStockNegativo?: boolean | null;
 }
 
+export interface AnularRetencionArgs {
+  id: number;
+  motivo?: string | null;
+}
+
 export interface AnularVentaArgs {
   ventaId: number;
   motivo: string;
@@ -383,6 +388,19 @@ export interface ConsultarIdentificacionArgs {
   identificacion: string;
 }
 
+export interface ContabilidadConfig {
+  es_agente_retencion: boolean;
+  resolucion_designacion?: string | null;
+  fecha_designacion?: string | null;
+  tipo_contribuyente?: string | null;
+  obligado_contabilidad: boolean;
+  codigo_retencion_renta_default?: string | null;
+  codigo_retencion_iva_default?: string | null;
+  contador_ruc?: string | null;
+  contador_nombre?: string | null;
+  observacion?: string | null;
+}
+
 export interface ConvertirGuiaAVentaArgs {
   guiaId: number;
   formaPago: string;
@@ -445,6 +463,10 @@ export interface CrearProveedorArgs {
 
 export interface CrearPuntoEmisionArgs {
   punto: PuntoEmision;
+}
+
+export interface CrearRetencionArgs {
+  input: NuevaRetencionEmitida;
 }
 
 export interface CrearTipoUnidadArgs {
@@ -778,6 +800,10 @@ export interface EmitirNotaCreditoSriArgs {
   ncId: number;
 }
 
+export interface EmitirRetencionArgs {
+  id: number;
+}
+
 export interface EnviarEmailDocArgs {
   tipoDoc: string;
   docId: number;
@@ -1053,6 +1079,10 @@ export interface GuardarComboEstructuraArgs {
 
 export interface GuardarConfigArgs {
   configs: Record<string, string>;
+}
+
+export interface GuardarConfigContableArgs {
+  config: ContabilidadConfig;
 }
 
 export interface GuardarCotizacionArgs {
@@ -1342,6 +1372,14 @@ export interface ItemRecibido {
   cantidad: number;
 }
 
+export interface ItemRetencionEmitida {
+  tipo: string;
+  codigo_sri: string;
+  base_imponible: number;
+  porcentaje: number;
+  valor: number;
+}
+
 export interface KardexMulti {
   movimientos: MovimientoKardexMulti[];
   total_entradas: number;
@@ -1562,6 +1600,11 @@ export interface ListarProductosTactilArgs {
 
 export interface ListarPuntosEmisionArgs {
   establecimientoId: number;
+}
+
+export interface ListarRetencionesArgs {
+  fechaDesde?: string | null;
+  fechaHasta?: string | null;
 }
 
 export interface ListarRetirosCajaArgs {
@@ -1905,6 +1948,17 @@ export interface NuevaNotaDebito {
   motivos: MotivoNdInput[];
 }
 
+export interface NuevaRetencionEmitida {
+  compra_id: number;
+  numero_documento_referencia?: string | null;
+  fecha_documento_referencia?: string | null;
+  items: ItemRetencionEmitida[];
+  observacion?: string | null;
+  establecimiento?: string | null;
+  punto_emision?: string | null;
+  secuencial?: string | null;
+}
+
 export interface NuevaVenta {
   cliente_id?: number | null;
   items: VentaDetalle[];
@@ -1971,6 +2025,10 @@ export interface ObtenerProductoArgs {
 
 export interface ObtenerResumenCajaArgs {
   cajaId: number;
+}
+
+export interface ObtenerRetencionArgs {
+  id: number;
 }
 
 export interface ObtenerVentaArgs {
@@ -2639,6 +2697,46 @@ export interface ResumenPeriodo {
   promedio_por_venta: number;
 }
 
+export interface RetencionCreada {
+  id: number;
+  numero: string;
+  total: number;
+  subtotal_renta: number;
+  subtotal_iva: number;
+}
+
+export interface RetencionEmitida {
+  id: number;
+  numero: string;
+  fecha_emision: string;
+  compra_id: number;
+  compra_numero: string;
+  proveedor_id: number;
+  proveedor_nombre: string;
+  proveedor_ruc?: string | null;
+  numero_documento_referencia?: string | null;
+  fecha_documento_referencia?: string | null;
+  subtotal_renta: number;
+  subtotal_iva: number;
+  total: number;
+  estado_sri: string;
+  anulada: boolean;
+  observacion?: string | null;
+  items: ItemRetencionEmitida[];
+}
+
+export interface RetencionEmitidaResumen {
+  id: number;
+  numero: string;
+  fecha_emision: string;
+  proveedor_nombre: string;
+  proveedor_ruc?: string | null;
+  numero_documento_referencia?: string | null;
+  total: number;
+  estado_sri: string;
+  anulada: boolean;
+}
+
 export interface RetencionRecibida {
   id?: number | null;
   venta_id: number;
@@ -2684,6 +2782,10 @@ export interface RideDocumentoContableArgs {
 
 export interface RideNcArgs {
   ncId: number;
+}
+
+export interface RideRetencionArgs {
+  id: number;
 }
 
 export interface RideVentaArgs {
@@ -3160,15 +3262,23 @@ export interface Comandos {
   consultar_identificacion: { args: ConsultarIdentificacionArgs; result: Cliente };
   contabilidad_anular_liquidacion_compra: { args: LiquidacionCompraIdArgs; result: null };
   contabilidad_anular_nota_debito: { args: NotaDebitoIdArgs; result: null };
+  contabilidad_anular_retencion: { args: AnularRetencionArgs; result: null };
   contabilidad_crear_liquidacion_compra: { args: CrearLiquidacionArgs; result: number };
   contabilidad_crear_nota_debito: { args: CrearNotaDebitoArgs; result: number };
+  contabilidad_crear_retencion: { args: CrearRetencionArgs; result: RetencionCreada };
   contabilidad_emitir_liquidacion_compra_sri: { args: EmitirDocumentoContableArgs; result: ResultadoEmisionDocumento };
   contabilidad_emitir_nota_debito_sri: { args: EmitirDocumentoContableArgs; result: ResultadoEmisionDocumento };
+  contabilidad_emitir_retencion_sri: { args: EmitirRetencionArgs; result: ResultadoEmisionDocumento };
   contabilidad_enviar_email_doc: { args: EnviarEmailDocArgs; result: string };
   contabilidad_generar_ride_liquidacion_pdf: { args: RideDocumentoContableArgs; result: number[] };
   contabilidad_generar_ride_nota_debito_pdf: { args: RideDocumentoContableArgs; result: number[] };
+  contabilidad_generar_ride_pdf: { args: RideRetencionArgs; result: number[] };
+  contabilidad_guardar_config: { args: GuardarConfigContableArgs; result: null };
   contabilidad_listar_liquidaciones_compra: { args: ListarLiquidacionesCompraArgs; result: LiquidacionCompraResumen[] };
   contabilidad_listar_notas_debito: { args: ListarNotasDebitoArgs; result: NotaDebitoResumen[] };
+  contabilidad_listar_retenciones: { args: ListarRetencionesArgs; result: RetencionEmitidaResumen[] };
+  contabilidad_obtener_config: { args: SinArgs; result: ContabilidadConfig };
+  contabilidad_obtener_retencion: { args: ObtenerRetencionArgs; result: RetencionEmitida };
   contabilidad_procesar_emails_doc: { args: SinArgs; result: RondaEmailsDoc };
   contar_pagos_pendientes: { args: SinArgs; result: number };
   contar_transferencias_pendientes: { args: SinArgs; result: number };
