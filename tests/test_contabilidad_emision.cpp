@@ -266,7 +266,7 @@ TEST_F(EmisionContable, LoQueDetieneAlDocumentoNoTomaNumero) {
       {&kNotaDebito, "UPDATE notas_debito SET estado_sri = 'AUTORIZADA' WHERE id = ?id",
        "Esta nota de débito ya fue autorizada"},
       {&kNotaDebito, "DELETE FROM nota_debito_motivos WHERE nota_debito_id = ?id", "La nota de débito no tiene motivos"},
-      {&kNotaDebito, "UPDATE clientes SET tipo_identificacion = 'DNI' WHERE nombre LIKE 'Constructora%'", "El tipo de identificación del cliente (DNI)"},
+      {&kNotaDebito, "UPDATE clientes SET tipo_identificacion = 'DNI' WHERE nombre LIKE 'Constructora%'", "El tipo de identificación 'DNI' no es RUC, CÉDULA ni PASAPORTE: corríjalo en la ficha del cliente"},
       {&kNotaDebito, cert, "No hay certificado digital cargado."},
       {&kNotaDebito, "UPDATE config SET value = '179001234500' WHERE key = 'ruc'",
        "Configure el RUC del negocio (13 dígitos)."},
@@ -275,9 +275,7 @@ TEST_F(EmisionContable, LoQueDetieneAlDocumentoNoTomaNumero) {
        "Esta liquidación ya fue autorizada por el SRI"},
       {&kLiquidacion, "UPDATE proveedores SET ruc = '  '", "El proveedor no tiene RUC/identificación configurada"},
       {&kLiquidacion, "UPDATE proveedores SET tipo_identificacion = 'OTRO'",
-       "El tipo de identificación del proveedor (OTRO)"},
-      {&kLiquidacion, "UPDATE proveedores SET tipo_identificacion = NULL, ruc = 'AB-123'",
-       "No se sabe qué tipo de identificación"},
+       "El tipo de identificación 'OTRO' no es RUC, CÉDULA ni PASAPORTE: corríjalo en la ficha del proveedor"},
       {&kLiquidacion, cert, "No hay certificado digital cargado. Cargue un P12 primero."},
   };
   for (const auto& c : casos) {
@@ -311,6 +309,7 @@ TEST_F(EmisionContable, TiposDeIdentificacionEnCualquierMayusculaYConsumidorFina
       {"'Ruc'", "'1790011111001'", "04"}, {"' cedula '", "'1712345678'", "05"},
       {"'pasaporte'", "'AB123456'", "06"}, {"NULL", "'1790011111001'", "04"},
       {"'CEDULA'", "NULL", "07"},         {"'RUC'", "'9999999999999'", "07"},
+      {"NULL", "'AB123456'", "06"},
   };
   // The shop's own final-consumer customer lends its number to ours.
   sql("UPDATE clientes SET identificacion = NULL WHERE identificacion = '9999999999999'");
@@ -361,7 +360,9 @@ TEST_F(EmisionContable, EmisionesSimultaneasTomanNumerosDistintos) {
   for (auto& h : hilos)
     for (const auto& n : h.get()) EXPECT_TRUE(emitidos.insert(n).second) << "repetido: " << n;
   auto segunda = otra_vez.get();
-  if (!segunda) EXPECT_EQ(segunda.error(), "Esta liquidación ya fue autorizada por el SRI");
+  if (!segunda) {
+    EXPECT_EQ(segunda.error(), "Esta liquidación ya fue autorizada por el SRI");
+  }
 
   for (const Tipo* t : {&kNotaDebito, &kLiquidacion}) {
     std::set<std::string> guardados, esperados;
@@ -370,6 +371,23 @@ TEST_F(EmisionContable, EmisionesSimultaneasTomanNumerosDistintos) {
     for (int i = 1; i <= kTotal / 2; ++i) esperados.insert(fmt::format("001-002-{:09}", i));
     EXPECT_EQ(guardados, esperados) << t->nombre;
     EXPECT_EQ(contador(t->contador), kTotal / 2 + 1) << t->nombre;
+  }
+}
+
+// A counter set back by hand cannot hand out a number a document holds.
+TEST_F(EmisionContable, ElContadorNoVuelveAUnNumeroEmitido) {
+  const std::pair<const Tipo*, std::string> casos[] = {{&kNotaDebito, "una nota de débito"},
+                                                       {&kLiquidacion, "una liquidación de compra"}};
+  for (const auto& [t, nombre] : casos) {
+    SCOPED_TRACE(t->nombre);
+    sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "ARCHIVO NO CUMPLE", "")));
+    emitir(*t, documento(*t));
+    json args = {{"establecimiento", "001"}, {"puntoEmision", "002"}, {"tipoDocumento", t->contador}, {"secuencial", 1}};
+    EXPECT_EQ(err("actualizar_secuencial", args),
+              "No se puede poner el secuencial en 1: el número 001-002-000000001 ya se usó en " + nombre +
+                  ". El secuencial debe ser 2 o mayor.");
+    args["secuencial"] = 2;
+    ok("actualizar_secuencial", args);
   }
 }
 

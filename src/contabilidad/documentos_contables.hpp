@@ -38,12 +38,10 @@ inline constexpr const char* kSqlNumeroDeOtraLiquidacion = POS_SQL_NUMERO_DE_OTR
 ResultadoEmisionDocumento resultado_documento(const ResultadoEmisionSri& r);
 
 // The authority's identification code of a counterpart: "07" for the final
-// consumer (no identification, or 9999999999999); otherwise by its type in
-// any letter case and surrounding blanks: RUC "04", CEDULA "05", PASAPORTE
-// "06"; a missing or empty type reads the number: 13 digits "04", 10 digits
-// "05". Any other type, or a number of neither length without a type, is
-// refused with a text that says what to correct (`quien`: "del cliente",
-// "del proveedor").
+// consumer (no identification, or 9999999999999); otherwise
+// codigo_identificacion_sujeto's, and a type that is none of the three is
+// refused with a text that says where to correct it (`quien`: "del
+// cliente", "del proveedor").
 Result<std::string> codigo_identificacion(const std::optional<std::string>& tipo,
                                           const std::optional<std::string>& identificacion, std::string_view quien);
 

@@ -11,6 +11,7 @@
 #include "comprobantes/certificado.hpp"
 #include "comprobantes/emision_sri.hpp"
 #include "contabilidad/documentos_contables.hpp"
+#include "contabilidad/fecha_contable.hpp"
 #include "reglas/identificacion.hpp"
 #include "reglas/numeracion.hpp"
 #include "sri/comprobantes.hpp"
@@ -57,10 +58,8 @@ const emision::DocumentoSri kLiquidacion{
 // The document's date for its XML and key: the stored creation date as
 // day/month/year, today's when the stored one is not a date.
 std::string fecha_documento(std::string_view fecha_emision) {
-  auto f = fecha_iso_a_sri(fecha_emision);
-  if (f) return *f;
-  auto hoy = fecha_iso_a_sri(medianoche_hoy());
-  return hoy ? *hoy : std::string();
+  auto f = convertir_fecha_ddmmaaaa(fecha_emision);
+  return f ? *f : hoy_ddmmaaaa();
 }
 
 // Numbers the document inside the caller's transaction (emision::numerar)
@@ -244,7 +243,7 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_nota_en_turno(Context& ctx, int6
   x.obligadoContabilidad = e.obligado;
   x.codDocModificado = "01";
   x.numDocModificado = e.nota.num_doc_modificado;
-  auto sustento = fecha_iso_a_sri(e.nota.fecha_doc_modificado.value_or(e.nota.fecha_emision));
+  auto sustento = convertir_fecha_ddmmaaaa(e.nota.fecha_doc_modificado.value_or(e.nota.fecha_emision));
   x.fechaEmisionDocSustento = sustento ? *sustento : fecha;
   x.totalSinImpuestos = e.nota.total_sin_impuestos;
   // The VAT declared is the one stored, so the document's total is the note's.
