@@ -101,6 +101,8 @@ TEST_F(DocumentosContables, CreacionRechazaLoQueNoPuedeSerYNoDejaNada) {
   sin_nada["num_doc_modificado"] = "  ";
   json sin_factura = nota(json::array({motivo("Intereses", 1)}));
   sin_factura["num_doc_modificado"] = " \t ";
+  json factura_mal_escrita = nota(json::array({motivo("Intereses", 1)}));
+  factura_mal_escrita["num_doc_modificado"] = "1-1-123";
   json sin_cliente = nota(json::array({motivo("Intereses", 1)}));
   sin_cliente["cliente_id"] = 999;
   json sin_proveedor = liquidacion(json::array({item(1, 1)}));
@@ -108,6 +110,8 @@ TEST_F(DocumentosContables, CreacionRechazaLoQueNoPuedeSerYNoDejaNada) {
   const Caso casos[] = {
       {"contabilidad_crear_nota_debito", sin_nada, "Agregue al menos un motivo (cargo) a la nota de débito"},
       {"contabilidad_crear_nota_debito", sin_factura, "Indique el número de la factura sobre la que se cobra"},
+      {"contabilidad_crear_nota_debito", factura_mal_escrita,
+       "El número de la factura (1-1-123) debe escribirse como 001-001-000000123"},
       {"contabilidad_crear_nota_debito", nota(json::array({motivo("Intereses", 5), motivo("Rebaja", -1)})),
        "El valor del motivo 2"},
       {"contabilidad_crear_nota_debito", nota(json::array({motivo("   ", 5)})), "Escriba la razón del motivo 1"},

@@ -63,6 +63,15 @@ struct NotaDebitoIdArgs {
   POS_RECORD(NotaDebitoIdArgs, POS_ALL, POS_REQ(id))
 };
 
+// Establishment, emission point and sequence: "001-001-000000123", the only
+// form the authority accepts for the invoice a debit note modifies.
+bool numero_de_factura(std::string_view n) {
+  if (n.size() != 17 || n[3] != '-' || n[7] != '-') return false;
+  for (size_t i = 0; i < n.size(); ++i)
+    if (i != 3 && i != 7 && (n[i] < '0' || n[i] > '9')) return false;
+  return true;
+}
+
 // The note, with its reasons, in one transaction: either all of it is stored
 // or nothing. Amounts are cents: each reason, the base, the VAT on it and
 // the total, so the XML and the RIDE print what was stored.
@@ -72,6 +81,9 @@ Result<int64_t> crear_nota_debito(Context& ctx, CrearNotaDebitoArgs a) {
   if (n.motivos.empty()) return fail("Agregue al menos un motivo (cargo) a la nota de débito");
   const std::string factura = recortar_blancos(n.num_doc_modificado);
   if (factura.empty()) return fail("Indique el número de la factura sobre la que se cobra");
+  if (!numero_de_factura(factura))
+    return fail("El número de la factura (" + factura +
+                ") debe escribirse como 001-001-000000123: establecimiento, punto de emisión y secuencial");
   std::vector<std::pair<std::string, double>> motivos;
   double base = 0;
   for (size_t i = 0; i < n.motivos.size(); ++i) {
