@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
+#include <set>
 #include <sstream>
 
 #include "test_contabilidad_fixture.hpp"
@@ -221,6 +223,38 @@ TEST_F(EmisionRetenciones, PendienteSeReenviaConSuNumeroYClave) {
   // A pending voucher's number is never handed to the next one.
   autorizar_siguiente();
   EXPECT_EQ(emitir(retencion(compra_))["numero_comprobante"], "001-002-000000002");
+}
+
+// Overlapping emissions never share a number, nor send one voucher twice.
+TEST_F(EmisionRetenciones, EmisionesSimultaneasTomanNumerosDistintos) {
+  constexpr int kVouchers = 6;
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")), kVouchers);
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "1", kFechaAutorizacion)),
+                    kVouchers);
+  std::vector<int64_t> ids;
+  for (int i = 0; i < kVouchers; ++i) ids.push_back(retencion(compra_));
+  // The first voucher twice at once: the second emission finds it authorised.
+  ids.push_back(ids.front());
+  std::vector<std::future<Result<json>>> hilos;
+  for (int64_t id : ids)
+    hilos.push_back(std::async(std::launch::async,
+                               [&, id] { return invoke("contabilidad_emitir_retencion_sri", {{"id", id}}); }));
+  std::set<std::string> numeros;
+  int repetidas = 0;
+  for (auto& h : hilos) {
+    auto r = h.get();
+    if (!r) {
+      EXPECT_EQ(r.error(), "Esta retención ya fue autorizada por el SRI");
+      ++repetidas;
+      continue;
+    }
+    EXPECT_TRUE(numeros.insert((*r)["numero_comprobante"].get<std::string>()).second) << *r;
+  }
+  EXPECT_EQ(repetidas, 1);
+  EXPECT_EQ(numeros.size(), static_cast<std::size_t>(kVouchers));
+  EXPECT_EQ(*numeros.rbegin(), fmt::format("001-002-{:09}", kVouchers));
+  EXPECT_EQ(sri_.peticiones_a(kRutaRecepcion), static_cast<std::size_t>(kVouchers));
+  EXPECT_EQ(contador("RETENCION_PRUEBAS"), kVouchers + 1);
 }
 
 TEST_F(EmisionRetenciones, ModoDemoNumeraEnPruebasSinFirmaNiEnvio) {
