@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "support/planes_consulta.hpp"
 #include "test_contabilidad_fixture.hpp"
 #include "test_emision_fixture.hpp"
 
@@ -395,6 +396,30 @@ TEST_F(EmisionRetenciones, SoloQuienGestionaComprasEmite) {
   EXPECT_EQ(rechazo(id), "No tiene permiso para emitir retenciones");
   EXPECT_TRUE(sri_.peticiones().empty());
   EXPECT_EQ(ret(id, "estado_sri"), "NO_APLICA");
+}
+
+// Numbering, emission, the RIDE and the listing reach vouchers through
+// indexes: none reads the whole table of vouchers.
+TEST_F(EmisionRetenciones, ConsultasDeRetencionesUsanIndices) {
+  for (int i = 0; i < 3; ++i) retencion(compra_);
+  auto sentencias = sentencias_de(*ctx_.db, [&] {
+    const int64_t id = retencion(compra_);
+    autorizar_siguiente();
+    emitir(id);
+    ok("contabilidad_generar_ride_pdf", {{"id", id}});
+    ok("contabilidad_obtener_retencion", {{"id", id}});
+    ok("contabilidad_listar_retenciones", {{"fechaDesde", "2024-05-01"}, {"fechaHasta", "2024-05-31"}});
+    ok("contabilidad_anular_retencion", {{"id", id}});
+  });
+  int vistas = 0;
+  for (const auto& s : sentencias) {
+    if (s.find("retenciones_emitidas") == std::string::npos || s.starts_with("INSERT")) continue;
+    ++vistas;
+    const std::string plan = plan_de(*ctx_.db, s);
+    EXPECT_FALSE(recorre_entera(plan, "retenciones_emitidas")) << s << "\n" << plan;
+    EXPECT_FALSE(recorre_entera(plan, "re")) << s << "\n" << plan;
+  }
+  EXPECT_GT(vistas, 8);
 }
 
 TEST_F(EmisionRetenciones, RideDeLaRetencionAutorizada) {
