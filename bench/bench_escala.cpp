@@ -84,6 +84,9 @@ size_t filas_de(const json& r) {
   if (r.is_object() && r.contains("lotes")) return r["lotes"].size();
   if (r.is_object() && r.contains("ventas_lista")) return r["ventas_lista"].size();
   if (r.is_object() && r.contains("cierres")) return r["cierres"].size();
+  if (r.is_object() && r.contains("ventas")) return r["ventas"].size();
+  if (r.is_object() && r.contains("cajeros")) return r["cajeros"].size();
+  if (r.is_object() && r.contains("movimientos")) return r["movimientos"].size();
   return r.is_null() ? 0 : 1;
 }
 
@@ -248,6 +251,12 @@ Datos leer_datos(Banco& b) {
   return d;
 }
 
+// The 1st to the 28th of the month of one of the past days with sales.
+json un_mes(const Datos& d, int i) {
+  const std::string mes = d.fechas[static_cast<size_t>(i) % d.fechas.size()].substr(0, 8);
+  return json{{"fechaDesde", mes + "01"}, {"fechaHasta", mes + "28"}};
+}
+
 json pedido(const Datos& d) {
   json items = json::array();
   for (size_t i = 0; i < d.productos.size(); ++i)
@@ -304,6 +313,26 @@ std::vector<Caso> casos(const Datos& d, std::vector<int64_t>* anulables) {
       {"buscar_clientes (4 terminos)", "buscar_clientes",
        [clientes](int i) { return json{{"termino", clientes[static_cast<size_t>(i) % clientes.size()]}}; }},
       {"listar_clientes", "listar_clientes", [](int) { return json::object(); }, 100},
+      // The reports a manager waits for, over about a month of the history.
+      {"reporte_ventas_filtrable (un mes)", "reporte_ventas_filtrable", [d](int i) { return un_mes(d, i); }, 20},
+      {"reporte_ventas_filtrable (un mes, un cajero)", "reporte_ventas_filtrable",
+       [d](int i) {
+         json a = un_mes(d, i);
+         a["cajero"] = "MARIA CAJERA";
+         return a;
+       },
+       20},
+      {"reporte_ventas_filtrable (un mes, transferencias)", "reporte_ventas_filtrable",
+       [d](int i) {
+         json a = un_mes(d, i);
+         a["formaPago"] = "TRANSFER";
+         return a;
+       },
+       20},
+      {"reporte_ventas_por_cajero (un mes)", "reporte_ventas_por_cajero", [d](int i) { return un_mes(d, i); }, 20},
+      {"reporte_ventas_filtros_disponibles (un mes)", "reporte_ventas_filtros_disponibles",
+       [d](int i) { return un_mes(d, i); }, 20},
+      {"reporte_kardex_multi (un mes)", "reporte_kardex_multi", [d](int i) { return un_mes(d, i); }, 20},
   };
   return v;
 }

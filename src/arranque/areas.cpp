@@ -5,6 +5,7 @@
 #include "clientes/clientes.hpp"
 #include "catalogo/combos.hpp"
 #include "compras/compras.hpp"
+#include "contabilidad/documentos_contables.hpp"
 #include "ajustes/config.hpp"
 #include "comprobantes/consulta_clave_sri.hpp"
 #include "comprobantes/correo_facturas.hpp"
@@ -27,7 +28,12 @@
 #include "comprobantes/notas_credito.hpp"
 #include "catalogo/productos.hpp"
 #include "compras/proveedores.hpp"
+#include "reportes/cuentas.hpp"
+#include "reportes/inventario_valuacion.hpp"
+#include "reportes/kardex.hpp"
 #include "reportes/reportes_ventas.hpp"
+#include "reportes/ventas_cajero.hpp"
+#include "reportes/ventas_filtrable.hpp"
 #include "respaldo/respaldo.hpp"
 #include "compras/retenciones.hpp"
 #include "comprobantes/sri_estado.hpp"
@@ -75,10 +81,16 @@ void register_all(CommandRegistry& reg) {
   register_compras(reg);
   register_proveedores(reg);
   register_cuentas_pagar(reg);
+  register_documentos_contables(reg);
   register_movimientos_bancarios(reg);
   register_retenciones(reg);
   register_consulta_clave_sri(reg);
   register_reportes_ventas(reg);
+  register_reportes_ventas_filtrable(reg);
+  register_reportes_ventas_cajero(reg);
+  register_reportes_cuentas(reg);
+  register_reportes_inventario_valuacion(reg);
+  register_reportes_kardex(reg);
   register_config_contable(reg);
   register_retenciones_emitidas(reg);
 }

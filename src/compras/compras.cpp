@@ -113,8 +113,8 @@ struct CostoDeProducto {
   std::optional<double> costo;
   POS_RECORD(CostoDeProducto, POS_ALL, POS_OPT(stock_actual), POS_OPT(costo))
 };
-constexpr const char* kCostoDeProducto = R"(SELECT stock_actual, CASE WHEN costo_promedio > 0 THEN costo_promedio
-    ELSE precio_costo END AS costo FROM productos WHERE id = ?1)";
+constexpr const char* kCostoDeProducto =
+    "SELECT stock_actual, " POS_COSTO_PROMEDIO("") " AS costo FROM productos WHERE id = ?1";
 
 using filas::kSelectCompra;
 

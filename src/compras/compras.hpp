@@ -62,6 +62,11 @@ std::optional<std::string> verificar_compra_duplicada(Conn& c, int64_t proveedor
                                                       std::string_view tipo_documento,
                                                       const std::optional<std::string>& clave);
 
+// A product's moving-average cost as an SQL expression (`t` the table prefix
+// of `productos`, "p." or ""): the average the purchases keep, or the last
+// cost while no average was ever kept (0).
+#define POS_COSTO_PROMEDIO(t) "CASE WHEN " t "costo_promedio > 0 THEN " t "costo_promedio ELSE " t "precio_costo END"
+
 // The moving-average cost after `cantidad` units at `costo` enter a product
 // that held `stock` units at average `promedio`: the purchase's cost when
 // the product held nothing (or less), the weighted average otherwise.

@@ -974,6 +974,19 @@ void indices_de_pagos_y_bancos(Conn& c) {
              });
 }
 
+// The sales report's filters that narrow a range by a value of the sale:
+// the value first, then the date, so a cashier's or a payment form's sales of
+// a period are read alone, newest first, however many the period holds. The
+// cashier is the sale's user, with the sales without one under the name the
+// reports give them.
+void indices_de_reportes(Conn& c) {
+  tolerar(c, {
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_ventas_cajero_fecha
+                      ON ventas(COALESCE(usuario, '(sin usuario)'), fecha))",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_ventas_forma_pago_fecha ON ventas(forma_pago, fecha)",
+             });
+}
+
 // ---------------------------------------------------------------- sold per product
 
 // The running totals of what each product sold (the best sellers): one row per
@@ -2086,6 +2099,15 @@ CREATE TABLE IF NOT EXISTS email_doc_log (
 CREATE INDEX IF NOT EXISTS idx_email_doc_estado ON email_doc_log(estado);
 )");
 
+  // The electronic number of a debit note or a purchase settlement, looked
+  // up when one is numbered.
+  tolerar(c, {
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_notas_debito_numero_factura ON notas_debito(numero_factura)
+                      WHERE numero_factura IS NOT NULL)",
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_liquidaciones_numero_factura
+                      ON liquidaciones_compra(numero_factura) WHERE numero_factura IS NOT NULL)",
+             });
+
   // 46
   contabilidad_de_version_anterior(c);
 
@@ -2170,6 +2192,7 @@ UPDATE cuentas_por_cobrar
   indices_de_compras(c);
   vendido_por_producto(c);
   indices_de_pagos_y_bancos(c);
+  indices_de_reportes(c);
   retenciones_emitidas_y_cuentas_por_pagar(c);
 }
 

@@ -20,9 +20,14 @@
 // it settles money. The two agree on every sale the commands write (voiding
 // sets both marks) and differ only on rows changed by hand, where each keeps
 // the figures it has always shown.
-#define POS_VENTA_QUE_CUENTA_SIN_ESTADO(t)                                              \
-  t "anulada = 0 AND COALESCE(" t "tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA') AND " t \
-    "tipo_documento NOT IN ('COTIZACION', 'BORRADOR')"
+#define POS_VENTA_QUE_CUENTA_SIN_ESTADO(t) t "anulada = 0 AND " POS_DOCUMENTO_DE_VENTA(t)
+
+// The kind of document half of the rules above, without the void mark: a
+// finished (or converted) document that is neither a quotation nor a draft.
+// For the listings that may show voided sales beside the ones that count
+// (marked as voided, and left out of every figure).
+#define POS_DOCUMENTO_DE_VENTA(t) \
+  "COALESCE(" t "tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA') AND " t "tipo_documento NOT IN ('COTIZACION', 'BORRADOR')"
 
 // A sale that counts on the printed closing summary: only the two documents
 // that are sales to a customer (sales notes and invoices), finished, not

@@ -24,13 +24,8 @@ constexpr const char* kTiposDeCompra = "('INGRESO_COMPRA','ANULACION_COMPRA','DE
 
 }  // namespace
 
-// Whole days are compared on the stored text ("2026-03-05 10:00:00" lies in
-// [date(d), date(d, '+1 day')) for d = 2026-03-05), so the time index serves
-// the range; a date that date() cannot read gives NULL and matches nothing.
-std::string sql_listar_movimientos(bool producto, bool desde, bool hasta, bool tipo) {
-  std::string sql = fmt::format(R"(SELECT m.id, m.producto_id, p.nombre AS producto_nombre, p.codigo AS producto_codigo, m.tipo, m.cantidad, m.stock_anterior,
-       m.stock_nuevo, m.costo_unitario, m.referencia_id,
-       CASE
+const std::string& sql_motivo_de_movimiento() {
+  static const std::string sql = R"(CASE
          WHEN m.tipo IN ('DEVOLUCION_COMPRA', 'AJUSTE_PRECIO_NC')
            THEN COALESCE(NULLIF(m.motivo, ''), 'Devolucion compra') || COALESCE(' - Prov: ' || prov.nombre, '')
          WHEN COALESCE(m.motivo, '') <> '' THEN m.motivo
@@ -43,15 +38,32 @@ std::string sql_listar_movimientos(bool producto, bool desde, bool hasta, bool t
            END
          WHEN cp.numero IS NOT NULL
            THEN 'Compra ' || COALESCE(NULLIF(cp.numero_factura, ''), cp.numero) || COALESCE(' - ' || prov.nombre, '')
-       END AS motivo,
+       END)";
+  return sql;
+}
+
+const std::string& sql_documento_de_movimiento() {
+  static const std::string sql = fmt::format(R"(LEFT JOIN ventas v ON m.referencia_id = v.id AND m.tipo IN {}
+  LEFT JOIN compras cp ON m.referencia_id = cp.id AND m.tipo IN {}
+  LEFT JOIN proveedores prov ON cp.proveedor_id = prov.id)",
+                                             kTiposDeVenta, kTiposDeCompra);
+  return sql;
+}
+
+const char* tipos_de_movimiento_de_compra() { return kTiposDeCompra; }
+
+// Whole days are compared on the stored text ("2026-03-05 10:00:00" lies in
+// [date(d), date(d, '+1 day')) for d = 2026-03-05), so the time index serves
+// the range; a date that date() cannot read gives NULL and matches nothing.
+std::string sql_listar_movimientos(bool producto, bool desde, bool hasta, bool tipo) {
+  std::string sql = R"(SELECT m.id, m.producto_id, p.nombre AS producto_nombre, p.codigo AS producto_codigo, m.tipo, m.cantidad, m.stock_anterior,
+       m.stock_nuevo, m.costo_unitario, m.referencia_id,
+       )" + sql_motivo_de_movimiento() + R"( AS motivo,
        m.usuario, m.created_at
   FROM movimientos_inventario m
   JOIN productos p ON m.producto_id = p.id
-  LEFT JOIN ventas v ON m.referencia_id = v.id AND m.tipo IN {}
-  LEFT JOIN compras cp ON m.referencia_id = cp.id AND m.tipo IN {}
-  LEFT JOIN proveedores prov ON cp.proveedor_id = prov.id
- WHERE 1=1)",
-                                kTiposDeVenta, kTiposDeCompra);
+  )" + sql_documento_de_movimiento() + R"(
+ WHERE 1=1)";
   int n = 0;
   if (producto) sql += fmt::format(" AND m.producto_id = ?{}", ++n);
   if (desde) sql += fmt::format(" AND m.created_at >= date(?{})", ++n);

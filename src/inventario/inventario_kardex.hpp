@@ -13,6 +13,20 @@ namespace pos {
 // Each filter is served by an index, and so is the newest-first order.
 std::string sql_listar_movimientos(bool producto, bool desde, bool hasta, bool tipo);
 
+// The joins that give a movement `m` its document, by the movement's type:
+// `v` the sale and `cp` the purchase its reference names, `prov` that
+// purchase's supplier. For statements over `movimientos_inventario m`.
+const std::string& sql_documento_de_movimiento();
+
+// The readable reason of a movement over those joins: its stored reason, else
+// the document it belongs to ("Venta 001-001-000000012", "Compra 12 - Proveedor").
+// An SQL expression; NULL when there is neither.
+const std::string& sql_motivo_de_movimiento();
+
+// The movement types whose `referencia_id` is a purchase, as an SQL list
+// ("('INGRESO_COMPRA',...)").
+const char* tipos_de_movimiento_de_compra();
+
 // One text cell of the kardex CSV: quoted when it holds a comma, a double
 // quote or a line feed (inner quotes doubled), and led by an apostrophe when
 // it starts with "=", "+", "-" or "@", so a spreadsheet never reads it as a

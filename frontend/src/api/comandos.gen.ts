@@ -240,6 +240,11 @@ export interface CategoriaCliente {
   activo: boolean;
 }
 
+export interface CategoriaDelRango {
+  id: number;
+  nombre: string;
+}
+
 export interface CerrarCajaArgs {
   montoReal: number;
   observacion?: string | null;
@@ -436,8 +441,16 @@ export interface CrearGastoArgs {
   gasto: Gasto;
 }
 
+export interface CrearLiquidacionArgs {
+  input: NuevaLiquidacionCompra;
+}
+
 export interface CrearListaPrecioArgs {
   lista: ListaPrecio;
+}
+
+export interface CrearNotaDebitoArgs {
+  input: NuevaNotaDebito;
 }
 
 export interface CrearProductoArgs {
@@ -566,6 +579,14 @@ export interface DescuadresPorUsuario {
   diferencia_neta: number;
   total_faltantes: number;
   total_sobrantes: number;
+}
+
+export interface DetalleCxcArgs {
+  clienteId: number;
+}
+
+export interface DetalleCxpArgs {
+  proveedorId: number;
 }
 
 export interface DetalleLoteSri {
@@ -757,6 +778,10 @@ export interface EliminarUsuarioArgs {
   id: number;
 }
 
+export interface EmitirDocumentoContableArgs {
+  id: number;
+}
+
 export interface EmitirFacturaSriArgs {
   ventaId: number;
   formaPagoCreditoSri?: string | null;
@@ -777,6 +802,12 @@ export interface EmitirNotaCreditoSriArgs {
 
 export interface EmitirRetencionArgs {
   id: number;
+}
+
+export interface EnviarEmailDocArgs {
+  tipoDoc: string;
+  docId: number;
+  email: string;
 }
 
 export interface EstablecerListaDefaultArgs {
@@ -865,6 +896,120 @@ export interface FechasLoteReparadas {
   fecha_caducidad_despues?: string | null;
   fecha_elaboracion_antes: string;
   fecha_elaboracion_despues?: string | null;
+}
+
+export interface FilaCxcDetalle {
+  cuenta_id: number;
+  dias_atraso?: number | null;
+  estado: string;
+  fecha_vencimiento?: string | null;
+  monto_pagado: number;
+  monto_total: number;
+  saldo: number;
+  venta_fecha?: string | null;
+  venta_id?: number | null;
+  venta_numero?: string | null;
+}
+
+export interface FilaCxcPorCliente {
+  cliente_id: number;
+  cliente_nombre: string;
+  identificacion?: string | null;
+  monto_vencido: number;
+  num_cuentas: number;
+  proximo_vencimiento?: string | null;
+  saldo_pendiente: number;
+  telefono?: string | null;
+  total_facturado: number;
+  total_pagado: number;
+  ultimo_pago_fecha?: string | null;
+}
+
+export interface FilaCxpDetalle {
+  compra_fecha?: string | null;
+  compra_id?: number | null;
+  compra_numero?: string | null;
+  cuenta_id: number;
+  dias_atraso?: number | null;
+  estado: string;
+  fecha_vencimiento?: string | null;
+  monto_pagado: number;
+  monto_total: number;
+  numero_factura?: string | null;
+  saldo: number;
+}
+
+export interface FilaCxpPorProveedor {
+  email?: string | null;
+  monto_vencido: number;
+  num_cuentas: number;
+  proveedor_id: number;
+  proveedor_nombre: string;
+  proximo_vencimiento?: string | null;
+  ruc?: string | null;
+  saldo_pendiente: number;
+  telefono?: string | null;
+  total_facturado: number;
+  total_pagado: number;
+  ultimo_pago_fecha?: string | null;
+}
+
+export interface FilaFormaPago {
+  forma_pago: string;
+  num_ventas: number;
+  total: number;
+}
+
+export interface FilaVentaFiltrada {
+  anulada: boolean;
+  banco_id?: number | null;
+  banco_nombre: string;
+  cajero: string;
+  cliente_id?: number | null;
+  cliente_identificacion: string;
+  cliente_nombre: string;
+  descuento: number;
+  estado: string;
+  fecha: string;
+  forma_pago: string;
+  id: number;
+  iva: number;
+  numero: string;
+  observacion?: string | null;
+  referencia_pago?: string | null;
+  subtotal_con_iva: number;
+  subtotal_sin_iva: number;
+  tipo_documento: string;
+  total: number;
+}
+
+export interface FilaVentasCajero {
+  cajas_cerradas: number;
+  cajero: string;
+  descuadre_neto: number;
+  descuento_total: number;
+  iva_total: number;
+  num_facturas: number;
+  num_facturas_autorizadas: number;
+  num_ventas: number;
+  primera_venta?: string | null;
+  ticket_promedio: number;
+  top_producto?: string | null;
+  top_producto_unidades: number;
+  total: number;
+  total_credito: number;
+  total_efectivo: number;
+  total_otros: number;
+  total_transfer: number;
+  ultima_venta?: string | null;
+  unidades_vendidas: number;
+}
+
+export interface FiltrosDisponibles {
+  cajeros: string[];
+  categorias: CategoriaDelRango[];
+  formas_pago: string[];
+  tipos_documento: string[];
 }
 
 export interface ForzarVerificacionArgs {
@@ -1152,6 +1297,18 @@ export interface IniciarSesionArgs {
   usuarioId?: number | null;
 }
 
+export interface InventarioValorizadoReporte {
+  productos: ProductoValorizado[];
+  productos_sin_stock: number;
+  productos_stock_bajo: number;
+  productos_stock_negativo: number;
+  total_productos: number;
+  total_unidades: number;
+  utilidad_potencial: number;
+  valor_total_costo: number;
+  valor_total_venta: number;
+}
+
 export interface ItemCompra {
   producto_id?: number | null;
   descripcion?: string | null;
@@ -1168,6 +1325,15 @@ export interface ItemCompra {
 export interface ItemDevolucion {
   compra_detalle_id: number;
   cantidad: number;
+}
+
+export interface ItemLiquidacionInput {
+  codigo?: string | null;
+  descripcion: string;
+  cantidad: number;
+  precio_unitario: number;
+  descuento?: number;
+  iva_porcentaje?: number;
 }
 
 export interface ItemMapeado {
@@ -1214,6 +1380,34 @@ export interface ItemRetencionEmitida {
   valor: number;
 }
 
+export interface KardexMulti {
+  movimientos: MovimientoKardexMulti[];
+  total_entradas: number;
+  total_movimientos: number;
+  total_salidas: number;
+  valor_entradas: number;
+  valor_salidas: number;
+}
+
+export interface KardexMultiArgs {
+  categorias?: number[] | null;
+  productos?: number[] | null;
+  fechaDesde?: string | null;
+  fechaHasta?: string | null;
+}
+
+export interface KardexProducto {
+  movimientos: MovimientoKardex[];
+  producto: ProductoKardex;
+  total_movimientos: number;
+}
+
+export interface KardexProductoArgs {
+  productoId: number;
+  fechaDesde?: string | null;
+  fechaHasta?: string | null;
+}
+
 export interface LeerImagenArchivoArgs {
   imagenPath: string;
 }
@@ -1251,6 +1445,22 @@ export interface LineaVerificacionAnulacion {
   es_servicio_o_no_controla: boolean;
   tiene_movimiento_anulacion: boolean;
   necesita_reparacion: boolean;
+}
+
+export interface LiquidacionCompraIdArgs {
+  id: number;
+}
+
+export interface LiquidacionCompraResumen {
+  id: number;
+  numero?: string | null;
+  fecha_emision: string;
+  proveedor_nombre: string;
+  proveedor_ruc?: string | null;
+  total: number;
+  estado_sri: string;
+  numero_factura?: string | null;
+  anulada: boolean;
 }
 
 export interface ListaPrecio {
@@ -1327,6 +1537,11 @@ export interface ListarGuiasRemisionArgs {
   estado?: string | null;
 }
 
+export interface ListarLiquidacionesCompraArgs {
+  fechaDesde: string;
+  fechaHasta: string;
+}
+
 export interface ListarLotesProductoArgs {
   productoId: number;
 }
@@ -1353,6 +1568,11 @@ export interface ListarNotasCreditoArgs {
 
 export interface ListarNotasCreditoDiaArgs {
   fecha: string;
+}
+
+export interface ListarNotasDebitoArgs {
+  fechaDesde: string;
+  fechaHasta: string;
 }
 
 export interface ListarPagosVentaArgs {
@@ -1478,6 +1698,11 @@ export interface MasVendidosArgs {
   limite?: number | null;
 }
 
+export interface MotivoNdInput {
+  razon: string;
+  valor: number;
+}
+
 export interface MovimientoBancario {
   banco_nombre?: string | null;
   detalle?: string | null;
@@ -1521,6 +1746,48 @@ export interface MovimientoInventario {
   motivo?: string | null;
   usuario?: string | null;
   created_at?: string | null;
+}
+
+export interface MovimientoKardex {
+  cantidad: number;
+  compra_numero?: string | null;
+  compra_numero_factura?: string | null;
+  compra_proveedor?: string | null;
+  compra_total?: number | null;
+  costo_unitario?: number | null;
+  documento?: string | null;
+  fecha: string;
+  id: number;
+  motivo?: string | null;
+  referencia_id?: number | null;
+  stock_anterior: number;
+  stock_nuevo: number;
+  tipo: string;
+  usuario?: string | null;
+  venta_autorizacion?: string | null;
+  venta_clave?: string | null;
+  venta_cliente?: string | null;
+  venta_estado_sri?: string | null;
+  venta_numero?: string | null;
+  venta_numero_factura?: string | null;
+  venta_tipo_doc?: string | null;
+  venta_total?: number | null;
+}
+
+export interface MovimientoKardexMulti {
+  cantidad: number;
+  categoria?: string | null;
+  codigo?: string | null;
+  costo_unitario?: number | null;
+  fecha: string;
+  id: number;
+  motivo?: string | null;
+  nombre: string;
+  producto_id: number;
+  stock_anterior: number;
+  stock_nuevo: number;
+  tipo: string;
+  usuario?: string | null;
 }
 
 export interface NotaCredito {
@@ -1607,6 +1874,22 @@ export interface NotaCreditoResumen {
   venta_numero: string;
 }
 
+export interface NotaDebitoIdArgs {
+  id: number;
+}
+
+export interface NotaDebitoResumen {
+  id: number;
+  numero?: string | null;
+  fecha_emision: string;
+  cliente_nombre: string;
+  num_doc_modificado: string;
+  valor_total: number;
+  estado_sri: string;
+  numero_factura?: string | null;
+  anulada: boolean;
+}
+
 export interface NotificacionArgs {
   ventaId: number;
   email: string;
@@ -1642,10 +1925,27 @@ export interface NuevaDevolucionCompra {
   forzar_stock_negativo?: boolean;
 }
 
+export interface NuevaLiquidacionCompra {
+  proveedor_id: number;
+  forma_pago?: string | null;
+  observacion?: string | null;
+  items: ItemLiquidacionInput[];
+}
+
 export interface NuevaNotaCredito {
   venta_id: number;
   motivo: string;
   items: VentaDetalle[];
+}
+
+export interface NuevaNotaDebito {
+  cliente_id: number;
+  venta_id?: number | null;
+  num_doc_modificado: string;
+  fecha_doc_modificado?: string | null;
+  aplica_iva?: boolean;
+  observacion?: string | null;
+  motivos: MotivoNdInput[];
 }
 
 export interface NuevaRetencionEmitida {
@@ -1924,6 +2224,15 @@ export interface ProductoGuardado {
   avisos: string[];
 }
 
+export interface ProductoKardex {
+  codigo?: string | null;
+  id: number;
+  nombre: string;
+  precio_costo: number;
+  stock_actual: number;
+  unidad_medida: string;
+}
+
 export interface ProductoPresentacion {
   id?: number | null;
   producto_id: number;
@@ -1981,6 +2290,37 @@ export interface ProductoTactil {
   codigo_barras?: string | null;
 }
 
+export interface ProductoValorizado {
+  categoria?: string | null;
+  codigo?: string | null;
+  estado_stock: string;
+  id: number;
+  nombre: string;
+  precio_costo: number;
+  precio_venta: number;
+  stock_actual: number;
+  stock_minimo: number;
+  utilidad_potencial: number;
+  valor_costo: number;
+  valor_venta: number;
+}
+
+export interface ProductoValuacion {
+  categoria?: string | null;
+  codigo?: string | null;
+  costo_pmp: number;
+  costo_ultimo: number;
+  costo_usado: number;
+  id: number;
+  margen_pct: number;
+  nombre: string;
+  precio_venta: number;
+  stock: number;
+  utilidad_potencial: number;
+  valor_inventario: number;
+  valor_potencial_venta: number;
+}
+
 export interface ProductoVendido {
   nombre: string;
   cantidad_total: number;
@@ -2035,6 +2375,11 @@ export interface PuntoEmision {
 export interface RangoArgs {
   fechaInicio: string;
   fechaFin: string;
+}
+
+export interface RangoFiltrosArgs {
+  fechaDesde: string;
+  fechaHasta: string;
 }
 
 export interface RechazarPagoArgs {
@@ -2146,6 +2491,29 @@ export interface ReparacionFechasLotes {
 
 export interface RepararAnulacionVentaArgs {
   ventaId: number;
+}
+
+export interface ReporteVentasFiltrable {
+  descuento_global: number;
+  fecha_desde: string;
+  fecha_hasta: string;
+  iva_global: number;
+  num_ventas: number;
+  por_forma_pago: FilaFormaPago[];
+  ticket_promedio: number;
+  total_global: number;
+  ventas: FilaVentaFiltrada[];
+}
+
+export interface ReporteVentasPorCajero {
+  cajeros: FilaVentasCajero[];
+  descuadre_neto_global: number;
+  fecha_desde: string;
+  fecha_hasta: string;
+  num_ventas_global: number;
+  ticket_promedio_global: number;
+  total_cajeros: number;
+  total_global: number;
 }
 
 export interface ResetearBaseDatosArgs {
@@ -2408,6 +2776,10 @@ export interface RetiroResumenCaja {
   estado: string;
 }
 
+export interface RideDocumentoContableArgs {
+  id: number;
+}
+
 export interface RideNcArgs {
   ncId: number;
 }
@@ -2426,6 +2798,12 @@ export interface RondaCorreos {
   fallidos: number;
   procesados?: number | null;
   exitosos?: number | null;
+}
+
+export interface RondaEmailsDoc {
+  total: number;
+  enviados: number;
+  fallidos: number;
 }
 
 export interface SerieDisponible {
@@ -2548,6 +2926,15 @@ export interface TotalesRetenciones {
   cantidad: number;
 }
 
+export interface TotalesValuacion {
+  items: number;
+  margen_pct: number;
+  unidades: number;
+  utilidad_potencial: number;
+  valor_inventario: number;
+  valor_potencial_venta: number;
+}
+
 export interface TransferenciaInventario {
   id?: number | null;
   producto_id: number;
@@ -2634,6 +3021,18 @@ export interface Usuario {
 
 export interface ValidarClaveAccesoSriArgs {
   claveAcceso: string;
+}
+
+export interface ValuacionArgs {
+  metodo?: string | null;
+  categoriaId?: number | null;
+}
+
+export interface ValuacionInventario {
+  metodo: string;
+  metodo_descripcion: string;
+  productos: ProductoValuacion[];
+  totales: TotalesValuacion;
 }
 
 export interface Venta {
@@ -2772,6 +3171,22 @@ export interface VentasDelDia {
   num_ventas: number;
 }
 
+export interface VentasFiltrableArgs {
+  fechaDesde: string;
+  fechaHasta: string;
+  cajero?: string | null;
+  clienteId?: number | null;
+  formaPago?: string | null;
+  tipoDocumento?: string | null;
+  categoriaId?: number | null;
+  incluirAnuladas?: boolean | null;
+}
+
+export interface VentasPorCajeroArgs {
+  fechaDesde?: string | null;
+  fechaHasta?: string | null;
+}
+
 export interface VentasSinAutorizarArgs {
   fechaDesde: string;
   fechaHasta: string;
@@ -2845,14 +3260,26 @@ export interface Comandos {
   confirmar_deposito: { args: ConfirmarDepositoArgs; result: null };
   confirmar_pago_cuenta: { args: DecidirPagoArgs; result: CuentaPorCobrarDetalle };
   consultar_identificacion: { args: ConsultarIdentificacionArgs; result: Cliente };
+  contabilidad_anular_liquidacion_compra: { args: LiquidacionCompraIdArgs; result: null };
+  contabilidad_anular_nota_debito: { args: NotaDebitoIdArgs; result: null };
   contabilidad_anular_retencion: { args: AnularRetencionArgs; result: null };
+  contabilidad_crear_liquidacion_compra: { args: CrearLiquidacionArgs; result: number };
+  contabilidad_crear_nota_debito: { args: CrearNotaDebitoArgs; result: number };
   contabilidad_crear_retencion: { args: CrearRetencionArgs; result: RetencionCreada };
+  contabilidad_emitir_liquidacion_compra_sri: { args: EmitirDocumentoContableArgs; result: ResultadoEmisionDocumento };
+  contabilidad_emitir_nota_debito_sri: { args: EmitirDocumentoContableArgs; result: ResultadoEmisionDocumento };
   contabilidad_emitir_retencion_sri: { args: EmitirRetencionArgs; result: ResultadoEmisionDocumento };
+  contabilidad_enviar_email_doc: { args: EnviarEmailDocArgs; result: string };
+  contabilidad_generar_ride_liquidacion_pdf: { args: RideDocumentoContableArgs; result: number[] };
+  contabilidad_generar_ride_nota_debito_pdf: { args: RideDocumentoContableArgs; result: number[] };
   contabilidad_generar_ride_pdf: { args: RideRetencionArgs; result: number[] };
   contabilidad_guardar_config: { args: GuardarConfigContableArgs; result: null };
+  contabilidad_listar_liquidaciones_compra: { args: ListarLiquidacionesCompraArgs; result: LiquidacionCompraResumen[] };
+  contabilidad_listar_notas_debito: { args: ListarNotasDebitoArgs; result: NotaDebitoResumen[] };
   contabilidad_listar_retenciones: { args: ListarRetencionesArgs; result: RetencionEmitidaResumen[] };
   contabilidad_obtener_config: { args: SinArgs; result: ContabilidadConfig };
   contabilidad_obtener_retencion: { args: ObtenerRetencionArgs; result: RetencionEmitida };
+  contabilidad_procesar_emails_doc: { args: SinArgs; result: RondaEmailsDoc };
   contar_pagos_pendientes: { args: SinArgs; result: number };
   contar_transferencias_pendientes: { args: SinArgs; result: number };
   convertir_guia_a_venta: { args: ConvertirGuiaAVentaArgs; result: VentaCompleta };
@@ -3040,6 +3467,17 @@ export interface Comandos {
   registrar_venta: { args: RegistrarVentaArgs; result: VentaCompleta };
   reparar_anulacion_venta: { args: RepararAnulacionVentaArgs; result: ReparacionAnulacion };
   reparar_fechas_caducidad: { args: SinArgs; result: ReparacionFechasLotes };
+  reporte_cxc_detalle_cliente: { args: DetalleCxcArgs; result: FilaCxcDetalle[] };
+  reporte_cxc_por_cliente: { args: SinArgs; result: FilaCxcPorCliente[] };
+  reporte_cxp_detalle_proveedor: { args: DetalleCxpArgs; result: FilaCxpDetalle[] };
+  reporte_cxp_por_proveedor: { args: SinArgs; result: FilaCxpPorProveedor[] };
+  reporte_inventario_valorizado: { args: SinArgs; result: InventarioValorizadoReporte };
+  reporte_kardex_multi: { args: KardexMultiArgs; result: KardexMulti };
+  reporte_kardex_producto: { args: KardexProductoArgs; result: KardexProducto };
+  reporte_valuacion_inventario: { args: ValuacionArgs; result: ValuacionInventario };
+  reporte_ventas_filtrable: { args: VentasFiltrableArgs; result: ReporteVentasFiltrable };
+  reporte_ventas_filtros_disponibles: { args: RangoFiltrosArgs; result: FiltrosDisponibles };
+  reporte_ventas_por_cajero: { args: VentasPorCajeroArgs; result: ReporteVentasPorCajero };
   resetear_base_datos: { args: ResetearBaseDatosArgs; result: string };
   resolver_precio_producto: { args: ResolverPrecioProductoArgs; result: number };
   resumen_acreedores: { args: SinArgs; result: ResumenAcreedor[] };
@@ -3091,5 +3529,16 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'obtener_config',
   'obtener_sesion_actual',
   'registrar_venta',
+  'reporte_cxc_detalle_cliente',
+  'reporte_cxc_por_cliente',
+  'reporte_cxp_detalle_proveedor',
+  'reporte_cxp_por_proveedor',
+  'reporte_inventario_valorizado',
+  'reporte_kardex_multi',
+  'reporte_kardex_producto',
+  'reporte_valuacion_inventario',
+  'reporte_ventas_filtrable',
+  'reporte_ventas_filtros_disponibles',
+  'reporte_ventas_por_cajero',
   'resolver_precio_producto',
 ]);

@@ -1,0 +1,212 @@
+#include "reportes/inventario_valuacion.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "compras/compras.hpp"
+#include "db/filas.hpp"
+#include "util/money.hpp"
+#include "util/texto.hpp"
+
+namespace pos {
+
+namespace {
+
+constexpr std::string_view kSinPermiso = "No tiene permiso para ver reportes";
+
+// Markup on cost, in percent with two decimals; 0 without a cost to divide by.
+double margen_sobre_costo(double utilidad, double costo) { return costo > 0 ? round_to(utilidad / costo * 100.0, 2) : 0.0; }
+
+// One valued product. Fields in name order: the reply's objects list their
+// members that way.
+struct ProductoValuacion {
+  std::optional<std::string> categoria;
+  std::optional<std::string> codigo;
+  double costo_pmp = 0;
+  double costo_ultimo = 0;
+  double costo_usado = 0;
+  int64_t id = 0;
+  double margen_pct = 0;
+  std::string nombre;
+  double precio_venta = 0;
+  double stock = 0;
+  double utilidad_potencial = 0;
+  double valor_inventario = 0;
+  double valor_potencial_venta = 0;
+  POS_RECORD(ProductoValuacion, POS_ALL, POS_OPT(categoria), POS_OPT(codigo), POS_REQ(costo_pmp), POS_REQ(costo_ultimo),
+             POS_REQ(costo_usado), POS_REQ(id), POS_REQ(margen_pct), POS_REQ(nombre), POS_REQ(precio_venta),
+             POS_REQ(stock), POS_REQ(utilidad_potencial), POS_REQ(valor_inventario), POS_REQ(valor_potencial_venta))
+};
+
+struct TotalesValuacion {
+  int64_t items = 0;
+  double margen_pct = 0;
+  double unidades = 0;
+  double utilidad_potencial = 0;
+  double valor_inventario = 0;
+  double valor_potencial_venta = 0;
+  POS_RECORD(TotalesValuacion, POS_ALL, POS_REQ(items), POS_REQ(margen_pct), POS_REQ(unidades),
+             POS_REQ(utilidad_potencial), POS_REQ(valor_inventario), POS_REQ(valor_potencial_venta))
+};
+
+struct ValuacionInventario {
+  std::string metodo;
+  std::string metodo_descripcion;
+  std::vector<ProductoValuacion> productos;
+  TotalesValuacion totales;
+  POS_RECORD(ValuacionInventario, POS_ALL, POS_REQ(metodo), POS_REQ(metodo_descripcion), POS_REQ(productos),
+             POS_REQ(totales))
+};
+
+struct ValuacionArgs {
+  std::optional<std::string> metodo;
+  std::optional<int64_t> categoria_id;
+  POS_RECORD(ValuacionArgs, POS_ALL, POS_OPT(metodo), POS_OPT(categoria_id))
+};
+
+// The goods on hand valued at the moving-average cost (the purchases' own
+// rule, POS_COSTO_PROMEDIO) or, when `metodo` is "ULTIMO" in any case, at the
+// last purchase price. Only simple products that keep stock and have some:
+// services, combos and products at zero or below are never valued. Values
+// are rounded to cents per product and summed in cents.
+Result<ValuacionInventario> reporte_valuacion_inventario(Context& ctx, ValuacionArgs a) {
+  const bool ultimo = a.metodo && a_mayusculas(*a.metodo) == "ULTIMO";
+  std::string sql = R"(SELECT p.id, p.codigo, p.nombre, c.nombre AS categoria, p.stock_actual AS stock,
+      p.precio_costo AS costo_ultimo, )" POS_COSTO_PROMEDIO("p.") R"( AS costo_pmp, p.precio_venta
+    FROM productos p
+    LEFT JOIN categorias c ON p.categoria_id = c.id
+    WHERE p.activo = 1 AND COALESCE(p.es_servicio, 0) = 0 AND COALESCE(p.no_controla_stock, 0) = 0
+      AND COALESCE(p.tipo_producto, 'SIMPLE') = 'SIMPLE' AND p.stock_actual > 0)";
+  if (a.categoria_id) sql += " AND p.categoria_id = ?1";
+  sql += " ORDER BY p.nombre, p.id";
+
+  ValuacionInventario r;
+  r.metodo = ultimo ? "ULTIMO" : "PMP";
+  r.metodo_descripcion = ultimo ? "Último precio de compra" : "Promedio Ponderado Móvil";
+  auto db = ctx.db->lock();
+  auto st = db->prepare(sql);
+  if (a.categoria_id) st.bind(1, *a.categoria_id);
+  int64_t valor = 0, venta = 0;
+  double unidades = 0;
+  while (st.step()) {
+    auto p = filas::leer<ProductoValuacion>(st, filas::Rigor::TipadaEstricta);
+    p.costo_usado = ultimo ? p.costo_ultimo : p.costo_pmp;
+    p.valor_inventario = round_cents(p.stock * p.costo_usado);
+    p.valor_potencial_venta = round_cents(p.stock * p.precio_venta);
+    p.utilidad_potencial = de_centavos(a_centavos(p.valor_potencial_venta) - a_centavos(p.valor_inventario));
+    p.margen_pct = margen_sobre_costo(p.utilidad_potencial, p.valor_inventario);
+    r.totales.items += 1;
+    unidades += p.stock;
+    valor += a_centavos(p.valor_inventario);
+    venta += a_centavos(p.valor_potencial_venta);
+    r.productos.push_back(std::move(p));
+  }
+  r.totales.unidades = round_to(unidades, 6);
+  r.totales.valor_inventario = de_centavos(valor);
+  r.totales.valor_potencial_venta = de_centavos(venta);
+  r.totales.utilidad_potencial = de_centavos(venta - valor);
+  r.totales.margen_pct = margen_sobre_costo(r.totales.utilidad_potencial, r.totales.valor_inventario);
+  return r;
+}
+
+// One stocked product with its state and its value. Fields in name order.
+struct ProductoValorizado {
+  std::optional<std::string> categoria;
+  std::optional<std::string> codigo;
+  std::string estado_stock;  // "STOCK_NEGATIVO", "SIN_STOCK", "BAJO" or "OK"
+  int64_t id = 0;
+  std::string nombre;
+  double precio_costo = 0;
+  double precio_venta = 0;
+  double stock_actual = 0;
+  double stock_minimo = 0;
+  double utilidad_potencial = 0;
+  double valor_costo = 0;
+  double valor_venta = 0;
+  POS_RECORD(ProductoValorizado, POS_ALL, POS_OPT(categoria), POS_OPT(codigo), POS_REQ(estado_stock), POS_REQ(id),
+             POS_REQ(nombre), POS_REQ(precio_costo), POS_REQ(precio_venta), POS_REQ(stock_actual),
+             POS_REQ(stock_minimo), POS_REQ(utilidad_potencial), POS_REQ(valor_costo), POS_REQ(valor_venta))
+};
+
+struct InventarioValorizadoReporte {
+  std::vector<ProductoValorizado> productos;
+  int64_t productos_sin_stock = 0;
+  int64_t productos_stock_bajo = 0;
+  int64_t productos_stock_negativo = 0;
+  int64_t total_productos = 0;
+  double total_unidades = 0;
+  double utilidad_potencial = 0;
+  double valor_total_costo = 0;
+  double valor_total_venta = 0;
+  POS_RECORD(InventarioValorizadoReporte, POS_ALL, POS_REQ(productos), POS_REQ(productos_sin_stock),
+             POS_REQ(productos_stock_bajo), POS_REQ(productos_stock_negativo), POS_REQ(total_productos),
+             POS_REQ(total_unidades), POS_REQ(utilidad_potencial), POS_REQ(valor_total_costo),
+             POS_REQ(valor_total_venta))
+};
+
+// Every active product that keeps stock (combos included) with its state,
+// first match wins: below zero, at zero, at or below its minimum, fine. A
+// product below zero is worth nothing, at cost or at price. A row that cannot
+// be read (a NULL price) is left out, and a failed step ends the list with
+// the rows read so far.
+Result<InventarioValorizadoReporte> reporte_inventario_valorizado(Context& ctx, SinArgs) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT p.id, p.codigo, p.nombre, c.nombre AS categoria, p.stock_actual, p.stock_minimo,
+      p.precio_costo, p.precio_venta,
+      CASE WHEN p.stock_actual < 0 THEN 'STOCK_NEGATIVO'
+           WHEN p.stock_actual = 0 THEN 'SIN_STOCK'
+           WHEN p.stock_actual <= p.stock_minimo THEN 'BAJO'
+           ELSE 'OK' END AS estado_stock
+    FROM productos p
+    LEFT JOIN categorias c ON p.categoria_id = c.id
+    WHERE p.activo = 1 AND COALESCE(p.es_servicio, 0) = 0 AND COALESCE(p.no_controla_stock, 0) = 0
+    ORDER BY p.nombre, p.id)");
+  InventarioValorizadoReporte r;
+  int64_t costo = 0, venta = 0;
+  double unidades = 0;
+  for (;;) {
+    try {
+      if (!st.step()) break;
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
+      break;
+    }
+    ProductoValorizado p;
+    try {
+      filas::leer(st, p, filas::Rigor::TipadaEstricta);
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
+      continue;
+    }
+    const double en_mano = p.stock_actual > 0 ? p.stock_actual : 0.0;
+    p.valor_costo = round_cents(en_mano * p.precio_costo);
+    p.valor_venta = round_cents(en_mano * p.precio_venta);
+    p.utilidad_potencial = de_centavos(a_centavos(p.valor_venta) - a_centavos(p.valor_costo));
+    costo += a_centavos(p.valor_costo);
+    venta += a_centavos(p.valor_venta);
+    unidades += en_mano;
+    if (p.estado_stock == "SIN_STOCK") r.productos_sin_stock += 1;
+    else if (p.estado_stock == "BAJO") r.productos_stock_bajo += 1;
+    else if (p.estado_stock == "STOCK_NEGATIVO") r.productos_stock_negativo += 1;
+    r.productos.push_back(std::move(p));
+  }
+  r.total_productos = static_cast<int64_t>(r.productos.size());
+  r.total_unidades = round_to(unidades, 6);
+  r.valor_total_costo = de_centavos(costo);
+  r.valor_total_venta = de_centavos(venta);
+  r.utilidad_potencial = de_centavos(venta - costo);
+  return r;
+}
+
+}  // namespace
+
+void register_reportes_inventario_valuacion(CommandRegistry& reg) {
+  reg.add(Declaracion{"reporte_valuacion_inventario", Modo::Sync, 18}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
+          reporte_valuacion_inventario);
+  reg.add(Declaracion{"reporte_inventario_valorizado", Modo::Sync, 18}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
+          reporte_inventario_valorizado);
+}
+
+}  // namespace pos

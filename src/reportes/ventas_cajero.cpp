@@ -1,0 +1,180 @@
+#include "reportes/ventas_cajero.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/filas.hpp"
+#include "db/ventas_que_cuentan.hpp"
+#include "util/money.hpp"
+
+namespace pos {
+
+namespace {
+
+constexpr std::string_view kSinPermiso = "No tiene permiso para ver reportes";
+
+// One cashier of the range. Fields in name order: the reply's objects list
+// their members that way.
+struct FilaVentasCajero {
+  int64_t cajas_cerradas = 0;
+  std::string cajero;
+  double descuadre_neto = 0;
+  double descuento_total = 0;
+  double iva_total = 0;
+  int64_t num_facturas = 0;
+  int64_t num_facturas_autorizadas = 0;
+  int64_t num_ventas = 0;
+  std::optional<std::string> primera_venta;
+  double ticket_promedio = 0;
+  std::optional<std::string> top_producto;
+  double top_producto_unidades = 0;
+  double total = 0;
+  double total_credito = 0;
+  double total_efectivo = 0;
+  double total_otros = 0;
+  double total_transfer = 0;
+  std::optional<std::string> ultima_venta;
+  double unidades_vendidas = 0;
+  POS_RECORD(FilaVentasCajero, POS_ALL, POS_REQ(cajas_cerradas), POS_REQ(cajero), POS_REQ(descuadre_neto),
+             POS_REQ(descuento_total), POS_REQ(iva_total), POS_REQ(num_facturas), POS_REQ(num_facturas_autorizadas),
+             POS_REQ(num_ventas), POS_OPT(primera_venta), POS_REQ(ticket_promedio), POS_OPT(top_producto),
+             POS_REQ(top_producto_unidades), POS_REQ(total), POS_REQ(total_credito), POS_REQ(total_efectivo),
+             POS_REQ(total_otros), POS_REQ(total_transfer), POS_OPT(ultima_venta), POS_REQ(unidades_vendidas))
+};
+
+struct ReporteVentasPorCajero {
+  std::vector<FilaVentasCajero> cajeros;
+  double descuadre_neto_global = 0;
+  std::string fecha_desde;
+  std::string fecha_hasta;
+  int64_t num_ventas_global = 0;
+  double ticket_promedio_global = 0;
+  int64_t total_cajeros = 0;
+  double total_global = 0;
+  POS_RECORD(ReporteVentasPorCajero, POS_ALL, POS_REQ(cajeros), POS_REQ(descuadre_neto_global), POS_REQ(fecha_desde),
+             POS_REQ(fecha_hasta), POS_REQ(num_ventas_global), POS_REQ(ticket_promedio_global), POS_REQ(total_cajeros),
+             POS_REQ(total_global))
+};
+
+struct VentasPorCajeroArgs {
+  std::optional<std::string> fecha_desde;
+  std::optional<std::string> fecha_hasta;
+  POS_RECORD(VentasPorCajeroArgs, POS_ALL, POS_OPT(fecha_desde), POS_OPT(fecha_hasta))
+};
+
+// The sales of the range by cashier, the largest total first. The range
+// bounds the stored local time, so the date index (or the cashier's) reads
+// only the range.
+constexpr const char* kPorCajero = R"(SELECT COALESCE(usuario, '(sin usuario)') AS cajero,
+    COUNT(*) AS num_ventas,
+    COALESCE(SUM(total), 0) AS total,
+    COALESCE(SUM(iva), 0) AS iva_total,
+    COALESCE(SUM(descuento), 0) AS descuento_total,
+    COALESCE(SUM(CASE WHEN forma_pago = 'EFECTIVO' THEN total ELSE 0 END), 0) AS total_efectivo,
+    COALESCE(SUM(CASE WHEN forma_pago IN ('TRANSFERENCIA', 'TRANSFER') THEN total ELSE 0 END), 0) AS total_transfer,
+    COALESCE(SUM(CASE WHEN forma_pago IN ('CREDITO', 'FIADO') THEN total ELSE 0 END), 0) AS total_credito,
+    COALESCE(SUM(CASE WHEN COALESCE(forma_pago, '') NOT IN ('EFECTIVO', 'TRANSFERENCIA', 'TRANSFER', 'CREDITO', 'FIADO')
+                      THEN total ELSE 0 END), 0) AS total_otros,
+    COALESCE(SUM(CASE WHEN tipo_documento = 'FACTURA' THEN 1 ELSE 0 END), 0) AS num_facturas,
+    COALESCE(SUM(CASE WHEN tipo_documento = 'FACTURA' AND estado_sri = 'AUTORIZADA' THEN 1 ELSE 0 END), 0)
+      AS num_facturas_autorizadas,
+    MIN(fecha) AS primera_venta,
+    MAX(fecha) AS ultima_venta
+  FROM ventas
+  WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO("") R"(
+  GROUP BY 1
+  ORDER BY 3 DESC, 1)";
+
+// The units on the lines of the cashier's counted sales, summed in whole
+// millionths so that quantities such as 0.1 add up exactly.
+constexpr const char* kUnidadesCajero = R"(SELECT COALESCE(SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"(), 0) / 1000000.0
+  FROM ventas v CROSS JOIN venta_detalles vd ON vd.venta_id = v.id
+  WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO("v.") R"(
+    AND COALESCE(v.usuario, '(sin usuario)') = ?3)";
+
+// The product the cashier sold most units of; lines of deleted products drop out.
+constexpr const char* kTopProductoCajero = R"(SELECT p.nombre,
+    SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"() / 1000000.0 AS unidades
+  FROM ventas v CROSS JOIN venta_detalles vd ON vd.venta_id = v.id JOIN productos p ON p.id = vd.producto_id
+  WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO("v.") R"(
+    AND COALESCE(v.usuario, '(sin usuario)') = ?3
+  GROUP BY p.id
+  ORDER BY unidades DESC, p.nombre
+  LIMIT 1)";
+
+// The cash sessions the cashier closed in the range: a session belongs to the
+// user who closed it, or to the one who opened it when no closing user is
+// recorded. Their difference is the one the closing recorded: the counted cash
+// less the expected cash of the one rule (reglas::efectivo_esperado) at that
+// moment. It is not computed again here: that rule reads the movements of a
+// session still open, and later sales and vouchers would shift it. As at the
+// closing and in the history of differences, a cent either way is no
+// difference at all.
+constexpr const char* kCierresCajero = R"(SELECT COUNT(*),
+    COALESCE(SUM(CASE WHEN ABS(ROUND(diferencia, 2)) > 0.01 THEN diferencia ELSE 0 END), 0) FROM caja
+  WHERE estado = 'CERRADA'
+    AND date(COALESCE(cerrada_at, fecha_cierre)) >= date(?1) AND date(COALESCE(cerrada_at, fecha_cierre)) <= date(?2)
+    AND COALESCE(usuario_cierre, usuario, '') = ?3)";
+
+// The per-cashier figures never fail the report: a statement that fails
+// leaves its defaults.
+void completar(Conn& c, FilaVentasCajero& f, const std::string& desde, const std::string& hasta) {
+  ignorar_fallo([&] {
+    f.unidades_vendidas = round_to(c.scalar_num(kUnidadesCajero, desde, hasta, f.cajero).value_or(0.0), 6);
+  });
+  ignorar_fallo([&] {
+    auto st = c.prepare(kTopProductoCajero);
+    st.bind_all(desde, hasta, f.cajero);
+    if (!st.step()) return;
+    f.top_producto = st.opt_text(0);
+    f.top_producto_unidades = round_to(st.num(1), 6);
+  });
+  ignorar_fallo([&] {
+    auto st = c.prepare(kCierresCajero);
+    st.bind_all(desde, hasta, f.cajero);
+    if (!st.step()) return;
+    f.cajas_cerradas = st.i64(0);
+    f.descuadre_neto = round_cents(st.num(1));
+  });
+}
+
+Result<ReporteVentasPorCajero> reporte_ventas_por_cajero(Context& ctx, VentasPorCajeroArgs a) {
+  ReporteVentasPorCajero r;
+  r.fecha_desde = a.fecha_desde.value_or("1970-01-01");
+  r.fecha_hasta = a.fecha_hasta.value_or("2999-12-31");
+  auto db = ctx.db->lock();
+  auto st = db->prepare(kPorCajero);
+  st.bind_all(r.fecha_desde, r.fecha_hasta);
+  while (st.step()) {
+    auto f = filas::leer<FilaVentasCajero>(st, filas::Rigor::TipadaEstricta);
+    for (double* m : {&f.total, &f.iva_total, &f.descuento_total, &f.total_efectivo, &f.total_transfer,
+                      &f.total_credito, &f.total_otros})
+      *m = round_cents(*m);
+    f.ticket_promedio = f.num_ventas > 0 ? round_cents(f.total / static_cast<double>(f.num_ventas)) : 0.0;
+    r.cajeros.push_back(std::move(f));
+  }
+  int64_t total = 0, descuadre = 0;
+  for (auto& f : r.cajeros) {
+    completar(*db, f, r.fecha_desde, r.fecha_hasta);
+    total += a_centavos(f.total);
+    descuadre += a_centavos(f.descuadre_neto);
+    r.num_ventas_global += f.num_ventas;
+  }
+  r.total_global = de_centavos(total);
+  r.descuadre_neto_global = de_centavos(descuadre);
+  r.total_cajeros = static_cast<int64_t>(r.cajeros.size());
+  r.ticket_promedio_global =
+      r.num_ventas_global > 0 ? round_cents(r.total_global / static_cast<double>(r.num_ventas_global)) : 0.0;
+  return r;
+}
+
+}  // namespace
+
+void register_reportes_ventas_cajero(CommandRegistry& reg) {
+  reg.add(Declaracion{"reporte_ventas_por_cajero", Modo::Sync, 18}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
+          reporte_ventas_por_cajero);
+}
+
+}  // namespace pos
