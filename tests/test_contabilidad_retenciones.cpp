@@ -4,6 +4,8 @@
 // retrieval and the listing by dates.
 #include <gtest/gtest.h>
 
+#include "contabilidad/fecha_contable.hpp"
+#include "contabilidad/identificacion_sujeto.hpp"
 #include "contabilidad/retenciones_emitidas.hpp"
 #include "test_contabilidad_fixture.hpp"
 
@@ -259,6 +261,31 @@ TEST(NumDocSustento, QuinceDigitosDeLoQueSeEscribio) {
       {"001-002-000000123", "001002000000123"},
   };
   for (const auto& [entrada, esperado] : casos) EXPECT_EQ(normalizar_num_doc_sustento(entrada), esperado) << entrada;
+}
+
+TEST(FechaContable, DiaMesAnioDeLaFechaGuardada) {
+  const std::pair<std::string, std::string> bien[] = {
+      {"2024-03-05", "05/03/2024"}, {"2024-03-05 10:11:12", "05/03/2024"}, {"24-3-5", "5/3/24"},
+      {"2024-02-30", "30/02/2024"}};
+  for (const auto& [entrada, esperado] : bien) EXPECT_EQ(convertir_fecha_ddmmaaaa(entrada), esperado) << entrada;
+  for (const std::string mal : {"05/03/2024", "2024-03", "", " 2024-03-05"})
+    EXPECT_EQ(convertir_fecha_ddmmaaaa(mal).error(), "Fecha inválida: " + mal) << mal;
+}
+
+TEST(IdentificacionSujeto, CodigoDelTipoSinImportarMayusculas) {
+  struct Caso {
+    std::optional<std::string> tipo;
+    std::string numero;
+    std::optional<std::string> codigo;
+  };
+  const Caso casos[] = {
+      {"RUC", "1712345678", "04"},          {"ruc", "1790011111001", "04"},     {"Cedula", "1712345678", "05"},
+      {"CÉDULA", "1712345678", "05"},       {" pasaporte ", "1790011111001", "06"},
+      {std::nullopt, "1790011111001", "04"}, {"", "1712345678", "05"},           {"  ", "AB12", "06"},
+      {"DNI", "1712345678", std::nullopt},  {"CONSUMIDOR_FINAL", "9999999999999", std::nullopt},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(codigo_identificacion_sujeto(c.tipo, c.numero), c.codigo) << c.tipo.value_or("NULL") << " " << c.numero;
 }
 
 }  // namespace

@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
+#include <set>
 #include <sstream>
 
+#include "support/planes_consulta.hpp"
 #include "test_contabilidad_fixture.hpp"
 #include "test_emision_fixture.hpp"
 
@@ -223,6 +226,38 @@ TEST_F(EmisionRetenciones, PendienteSeReenviaConSuNumeroYClave) {
   EXPECT_EQ(emitir(retencion(compra_))["numero_comprobante"], "001-002-000000002");
 }
 
+// Overlapping emissions never share a number, nor send one voucher twice.
+TEST_F(EmisionRetenciones, EmisionesSimultaneasTomanNumerosDistintos) {
+  constexpr int kVouchers = 6;
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")), kVouchers);
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "1", kFechaAutorizacion)),
+                    kVouchers);
+  std::vector<int64_t> ids;
+  for (int i = 0; i < kVouchers; ++i) ids.push_back(retencion(compra_));
+  // The first voucher twice at once: the second emission finds it authorised.
+  ids.push_back(ids.front());
+  std::vector<std::future<Result<json>>> hilos;
+  for (int64_t id : ids)
+    hilos.push_back(std::async(std::launch::async,
+                               [&, id] { return invoke("contabilidad_emitir_retencion_sri", {{"id", id}}); }));
+  std::set<std::string> numeros;
+  int repetidas = 0;
+  for (auto& h : hilos) {
+    auto r = h.get();
+    if (!r) {
+      EXPECT_EQ(r.error(), "Esta retención ya fue autorizada por el SRI");
+      ++repetidas;
+      continue;
+    }
+    EXPECT_TRUE(numeros.insert((*r)["numero_comprobante"].get<std::string>()).second) << *r;
+  }
+  EXPECT_EQ(repetidas, 1);
+  EXPECT_EQ(numeros.size(), static_cast<std::size_t>(kVouchers));
+  EXPECT_EQ(*numeros.rbegin(), fmt::format("001-002-{:09}", kVouchers));
+  EXPECT_EQ(sri_.peticiones_a(kRutaRecepcion), static_cast<std::size_t>(kVouchers));
+  EXPECT_EQ(contador("RETENCION_PRUEBAS"), kVouchers + 1);
+}
+
 TEST_F(EmisionRetenciones, ModoDemoNumeraEnPruebasSinFirmaNiEnvio) {
   config("demo_activo", "1");
   config("sri_ambiente", "produccion");
@@ -361,6 +396,30 @@ TEST_F(EmisionRetenciones, SoloQuienGestionaComprasEmite) {
   EXPECT_EQ(rechazo(id), "No tiene permiso para emitir retenciones");
   EXPECT_TRUE(sri_.peticiones().empty());
   EXPECT_EQ(ret(id, "estado_sri"), "NO_APLICA");
+}
+
+// Numbering, emission, the RIDE and the listing reach vouchers through
+// indexes: none reads the whole table of vouchers.
+TEST_F(EmisionRetenciones, ConsultasDeRetencionesUsanIndices) {
+  for (int i = 0; i < 3; ++i) retencion(compra_);
+  auto sentencias = sentencias_de(*ctx_.db, [&] {
+    const int64_t id = retencion(compra_);
+    autorizar_siguiente();
+    emitir(id);
+    ok("contabilidad_generar_ride_pdf", {{"id", id}});
+    ok("contabilidad_obtener_retencion", {{"id", id}});
+    ok("contabilidad_listar_retenciones", {{"fechaDesde", "2024-05-01"}, {"fechaHasta", "2024-05-31"}});
+    ok("contabilidad_anular_retencion", {{"id", id}});
+  });
+  int vistas = 0;
+  for (const auto& s : sentencias) {
+    if (s.find("retenciones_emitidas") == std::string::npos || s.starts_with("INSERT")) continue;
+    ++vistas;
+    const std::string plan = plan_de(*ctx_.db, s);
+    EXPECT_FALSE(recorre_entera(plan, "retenciones_emitidas")) << s << "\n" << plan;
+    EXPECT_FALSE(recorre_entera(plan, "re")) << s << "\n" << plan;
+  }
+  EXPECT_GT(vistas, 8);
 }
 
 TEST_F(EmisionRetenciones, RideDeLaRetencionAutorizada) {

@@ -388,8 +388,6 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
     auto r = leer_retencion_por_emitir(c, id);
     if (!r) co_return fail(r.error());
     e.retencion = std::move(*r);
-    if (e.retencion.anulada != 0) co_return fail("La retención está anulada");
-    if (e.retencion.estado_sri == "AUTORIZADA") co_return fail("Esta retención ya fue autorizada por el SRI");
     try {
       e.lineas = leer_lineas(c, id);
     } catch (const DbError& err) {
