@@ -22,19 +22,13 @@ namespace {
 
 bool solo_digitos(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
 
-std::string mayusculas_ascii(std::string s) {
-  for (char& ch : s)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return s;
-}
-
 }  // namespace
 
 Result<std::string> codigo_identificacion(const std::optional<std::string>& tipo,
                                           const std::optional<std::string>& identificacion, std::string_view quien) {
   const std::string id = recortar_blancos(identificacion.value_or(""));
   if (id.empty() || id == kRucConsumidorFinal) return std::string("07");
-  const std::string t = mayusculas_ascii(recortar_blancos(tipo.value_or("")));
+  const std::string t = a_mayusculas(recortar_blancos(tipo.value_or("")));
   if (t == "RUC") return std::string("04");
   if (t == "CEDULA" || t == "CÉDULA") return std::string("05");
   if (t == "PASAPORTE") return std::string("06");
