@@ -2,6 +2,7 @@
 #include "arranque/areas.hpp"
 #include "caja/caja.hpp"
 #include "comprobantes/certificado.hpp"
+#include "contabilidad/ats.hpp"
 #include "clientes/clientes.hpp"
 #include "catalogo/combos.hpp"
 #include "compras/compras.hpp"
@@ -87,6 +88,7 @@ void register_all(CommandRegistry& reg) {
   register_reportes_cuentas(reg);
   register_reportes_inventario_valuacion(reg);
   register_reportes_kardex(reg);
+  register_ats(reg);
 }
 
 }  // namespace pos

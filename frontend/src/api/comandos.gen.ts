@@ -1016,6 +1016,11 @@ export interface GastoResumenCaja {
   usuario?: string | null;
 }
 
+export interface GenerarAtsArgs {
+  anio: number;
+  mes: number;
+}
+
 export interface GenerarEtiquetasPdfArgs {
   config: EtiquetaConfig;
 }
@@ -2378,6 +2383,16 @@ export interface ResolverPrecioProductoArgs {
   clienteId?: number | null;
 }
 
+export interface ResultadoAts {
+  xml: string;
+  anio: string;
+  mes: string;
+  total_compras: number;
+  total_ventas: number;
+  total_anulados: number;
+  valor_ventas: number;
+}
+
 export interface ResultadoEmisionSri {
   exito: boolean;
   estado_sri: string;
@@ -3049,6 +3064,7 @@ export interface Comandos {
   confirmar_deposito: { args: ConfirmarDepositoArgs; result: null };
   confirmar_pago_cuenta: { args: DecidirPagoArgs; result: CuentaPorCobrarDetalle };
   consultar_identificacion: { args: ConsultarIdentificacionArgs; result: Cliente };
+  contabilidad_generar_ats: { args: GenerarAtsArgs; result: ResultadoAts };
   contar_pagos_pendientes: { args: SinArgs; result: number };
   contar_transferencias_pendientes: { args: SinArgs; result: number };
   convertir_guia_a_venta: { args: ConvertirGuiaAVentaArgs; result: VentaCompleta };
