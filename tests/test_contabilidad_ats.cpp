@@ -13,6 +13,7 @@
 #include "contabilidad/ats_xml.hpp"
 #include "contabilidad/fecha_documento.hpp"
 #include "support/fixture.hpp"
+#include "support/planes_consulta.hpp"
 #include "support/proceso.hpp"
 
 namespace pos {
@@ -735,6 +736,22 @@ TEST_F(MesDeMarzo, ProveedorSinRucYNumeroIncompleto) {
   EXPECT_STREQ(nota.child("establecimiento").child_value(), "001");
   EXPECT_STREQ(nota.child("puntoEmision").child_value(), "001");
   EXPECT_STREQ(nota.child("secuencial").child_value(), "1");
+}
+
+TEST_F(MesDeMarzo, LeeSoloElMesPorLosIndicesDeFecha) {
+  auto sentencias = test::sentencias_de(*ctx_.db, [&] { ats(2024, 3); });
+  int vistas = 0;
+  for (const auto& s : sentencias) {
+    const bool ventas = s.find("FROM ventas v") != std::string::npos;
+    const bool compras = s.find("FROM compras c") != std::string::npos;
+    if (!ventas && !compras) continue;
+    ++vistas;
+    const std::string plan = test::plan_de(*ctx_.db, s);
+    EXPECT_FALSE(test::recorre_entera(plan, ventas ? "v" : "c")) << s << "\n" << plan;
+    EXPECT_NE(plan.find(ventas ? "idx_ventas_fecha" : "idx_pos_compras_fecha_documento"), std::string::npos)
+        << s << "\n" << plan;
+  }
+  EXPECT_EQ(vistas, 3);
 }
 
 }  // namespace
