@@ -11,7 +11,7 @@
 
 #include "contabilidad/ats.hpp"
 #include "contabilidad/ats_xml.hpp"
-#include "contabilidad/fecha_documento.hpp"
+#include "contabilidad/fecha_contable.hpp"
 #include "support/fixture.hpp"
 #include "support/planes_consulta.hpp"
 #include "support/proceso.hpp"

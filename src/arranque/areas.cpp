@@ -81,6 +81,7 @@ void register_all(CommandRegistry& reg) {
   register_cuentas_pagar(reg);
   register_movimientos_bancarios(reg);
   register_retenciones(reg);
+  register_ats(reg);
   register_consulta_clave_sri(reg);
   register_reportes_ventas(reg);
   register_reportes_ventas_filtrable(reg);
@@ -88,7 +89,6 @@ void register_all(CommandRegistry& reg) {
   register_reportes_cuentas(reg);
   register_reportes_inventario_valuacion(reg);
   register_reportes_kardex(reg);
-  register_ats(reg);
 }
 
 }  // namespace pos
