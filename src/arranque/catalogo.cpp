@@ -30,7 +30,6 @@ constexpr EntradaCatalogo kPlan[] = {
     {"contabilidad_anular_retencion", false, 20},
     {"contabilidad_emitir_retencion_sri", true, 20},
     {"contabilidad_generar_ride_pdf", false, 20},
-    {"contabilidad_generar_ats", false, 20},
     {"contabilidad_crear_liquidacion_compra", false, 20},
     {"contabilidad_listar_liquidaciones_compra", false, 20},
     {"contabilidad_anular_liquidacion_compra", false, 20},
