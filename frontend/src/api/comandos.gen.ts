@@ -1076,6 +1076,11 @@ export interface GastoResumenCaja {
   usuario?: string | null;
 }
 
+export interface GenerarAtsArgs {
+  anio: number;
+  mes: number;
+}
+
 export interface GenerarEtiquetasPdfArgs {
   config: EtiquetaConfig;
 }
@@ -2618,6 +2623,16 @@ export interface ResolverPrecioProductoArgs {
   clienteId?: number | null;
 }
 
+export interface ResultadoAts {
+  xml: string;
+  anio: string;
+  mes: string;
+  total_compras: number;
+  total_ventas: number;
+  total_anulados: number;
+  valor_ventas: number;
+}
+
 export interface ResultadoEmisionDocumento {
   exito: boolean;
   estado_sri: string;
@@ -3388,6 +3403,7 @@ export interface Comandos {
   contabilidad_emitir_nota_debito_sri: { args: EmitirDocumentoContableArgs; result: ResultadoEmisionDocumento };
   contabilidad_emitir_retencion_sri: { args: EmitirRetencionArgs; result: ResultadoEmisionDocumento };
   contabilidad_enviar_email_doc: { args: EnviarEmailDocArgs; result: string };
+  contabilidad_generar_ats: { args: GenerarAtsArgs; result: ResultadoAts };
   contabilidad_generar_ride_liquidacion_pdf: { args: RideDocumentoContableArgs; result: number[] };
   contabilidad_generar_ride_nota_debito_pdf: { args: RideDocumentoContableArgs; result: number[] };
   contabilidad_generar_ride_pdf: { args: RideRetencionArgs; result: number[] };
