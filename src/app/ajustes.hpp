@@ -29,6 +29,10 @@ struct Definicion {
   bool secreto;
 };
 
+// What printed documents (tickets, RIDEs, cash reports) carry as the
+// business name while none is set.
+inline constexpr const char* kNombreNegocioImpreso = "MI NEGOCIO";
+
 // The whole table, in the order of ajustes.def.
 std::span<const Definicion> tabla();
 // The line of `clave`, or null for a key the table does not know.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/ajustes.hpp"
 #include "pdf/documento.hpp"
 #include "printing/formato.hpp"
 #include "printing/maqueta.hpp"
@@ -47,7 +48,7 @@ Result<std::shared_ptr<const pdf::Familia>> fuentes_documento(const std::filesys
 
 std::string nombre_negocio(const Configuracion& cfg) {
   auto it = cfg.find("nombre_negocio");
-  return it == cfg.end() ? "MI NEGOCIO" : it->second;
+  return it == cfg.end() ? ajustes::kNombreNegocioImpreso : it->second;
 }
 
 // The logo cell's first element: the logo, or the room it would take.

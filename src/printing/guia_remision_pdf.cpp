@@ -9,6 +9,7 @@
 #include <span>
 #include <variant>
 
+#include "app/ajustes.hpp"
 #include "pdf/code128.hpp"
 #include "pdf/documento.hpp"
 #include "printing/formato.hpp"
@@ -54,7 +55,7 @@ Result<std::vector<uint8_t>> renderizar_guia_remision_pdf(const Venta& g, const 
     Pila izq;
     if (auto f = logo(cfg, 30, Relleno{2, 3, 2, 3})) izq.push_back(*f);
     auto nombre = cfg.find("nombre_negocio");
-    izq.push_back(texto(nombre == cfg.end() ? "MI NEGOCIO" : nombre->second, estilo(11, true), {2, 2, 2, 4}));
+    izq.push_back(texto(nombre == cfg.end() ? ajustes::kNombreNegocioImpreso : nombre->second, estilo(11, true), {2, 2, 2, 4}));
     if (auto s = valor(cfg, "ruc"); !s.empty()) izq.push_back(texto("RUC: " + s, estilo(9, true), {2, 2, 2, 4}));
     if (auto s = valor(cfg, "direccion"); !s.empty()) izq.push_back(texto("Dir: " + s, estilo(8), {2, 2, 2, 4}));
     if (auto s = valor(cfg, "telefono"); !s.empty()) izq.push_back(texto("Tel: " + s, estilo(8), {2, 2, 2, 4}));

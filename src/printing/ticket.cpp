@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "app/ajustes.hpp"
 #include "printing/escpos.hpp"
 #include "printing/formato.hpp"
 #include "printing/logo_escpos.hpp"
@@ -110,7 +111,7 @@ std::vector<uint8_t> generar_ticket_texto(const DatosTicket& datos, const Config
     }
   }
   t.cmd(escpos::kCentro).cmd(escpos::kNegritaSi).cmd(escpos::kGrande);
-  t.linea(valor_configuracion(config, "nombre_negocio", "MI NEGOCIO"));
+  t.linea(valor_configuracion(config, "nombre_negocio", ajustes::kNombreNegocioImpreso));
   t.cmd(escpos::kNormal).cmd(escpos::kNegritaNo);
   if (const auto* ruc = buscar(config, "ruc"); ruc && !ruc->empty()) {
     t.linea("RUC: " + *ruc);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/ajustes.hpp"
 #include "pdf/code128.hpp"
 #include "pdf/documento.hpp"
 #include "printing/formato.hpp"
@@ -47,7 +48,7 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
   pdf::Documento doc(pdf::kRollo80, pdf::Margenes::iguales(3), *familia, "Ticket de Venta");
 
   // Business header.
-  doc.parrafo(valor_configuracion(config, "nombre_negocio", "MI NEGOCIO"), negrita(12, Alinear::Centro));
+  doc.parrafo(valor_configuracion(config, "nombre_negocio", ajustes::kNombreNegocioImpreso), negrita(12, Alinear::Centro));
   if (auto s = valor_configuracion(config, "ruc"); !s.empty()) doc.parrafo("RUC: " + s, regular(8, Alinear::Centro));
   if (auto s = valor_configuracion(config, "direccion"); !s.empty()) doc.parrafo(s, regular(7, Alinear::Centro));
   if (auto s = valor_configuracion(config, "telefono"); !s.empty())

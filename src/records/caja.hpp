@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/ajustes.hpp"
 #include "records/record.hpp"
 
 namespace pos {
@@ -342,7 +343,7 @@ struct ResumenCierreCaja {
   double total_ingresos = 0;
   double total_notas_credito = 0;
   int64_t num_notas_credito = 0;
-  std::string nombre_negocio = "MI NEGOCIO";  // what reports print when no name is set
+  std::string nombre_negocio = ajustes::kNombreNegocioImpreso;  // what reports print when no name is set
   std::string ruc;
   std::string direccion;
   std::vector<std::pair<std::string, double>> ventas_por_categoria;

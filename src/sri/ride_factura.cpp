@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "printing/formato.hpp"
+#include "app/ajustes.hpp"
 #include "sri/importes.hpp"
 #include "sri/ride.hpp"
 #include "util/money.hpp"
@@ -62,7 +63,7 @@ DocumentoRide documento_ride_de_filas(const Venta& venta, const std::vector<Line
                                       bool obligado_contabilidad) {
   DocumentoRide d;
   d.titulo = titulo;
-  d.razon_social = valor(config, "nombre_negocio", "MI NEGOCIO");
+  d.razon_social = valor(config, "nombre_negocio", ajustes::kNombreNegocioImpreso);
   d.ruc = valor(config, "ruc");
   d.direccion_matriz = valor(config, "direccion");
   d.direccion_establecimiento = d.direccion_matriz;

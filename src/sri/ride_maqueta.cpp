@@ -8,6 +8,7 @@
 #include <iostream>
 #include <numeric>
 
+#include "app/ajustes.hpp"
 #include "pdf/code128.hpp"
 #include "pdf/fuentes.hpp"
 #include "util/imagen.hpp"
@@ -428,7 +429,7 @@ std::string valor(const Configuracion& c, const std::string& k, const std::strin
 
 Cabecera cabecera_contable(const Configuracion& config, bool obligado_contabilidad) {
   Cabecera c;
-  c.nombre_negocio = valor(config, "nombre_negocio", "MI NEGOCIO");
+  c.nombre_negocio = valor(config, "nombre_negocio", ajustes::kNombreNegocioImpreso);
   c.ruc = valor(config, "ruc");
   c.direccion = valor(config, "direccion");
   c.telefono = valor(config, "telefono");
