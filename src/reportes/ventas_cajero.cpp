@@ -83,7 +83,7 @@ constexpr const char* kPorCajero = R"(SELECT COALESCE(usuario, '(sin usuario)') 
     MIN(fecha) AS primera_venta,
     MAX(fecha) AS ultima_venta
   FROM ventas
-  WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO("") R"(
+  WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') AND )" POS_VENTA_DEL_REPORTE("") R"(
   GROUP BY 1
   ORDER BY 3 DESC, 1)";
 
@@ -91,14 +91,14 @@ constexpr const char* kPorCajero = R"(SELECT COALESCE(usuario, '(sin usuario)') 
 // millionths so that quantities such as 0.1 add up exactly.
 constexpr const char* kUnidadesCajero = R"(SELECT COALESCE(SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"(), 0) / 1000000.0
   FROM ventas v CROSS JOIN venta_detalles vd ON vd.venta_id = v.id
-  WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO("v.") R"(
+  WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_DEL_REPORTE("v.") R"(
     AND COALESCE(v.usuario, '(sin usuario)') = ?3)";
 
 // The product the cashier sold most units of; lines of deleted products drop out.
 constexpr const char* kTopProductoCajero = R"(SELECT p.nombre,
     SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"() / 1000000.0 AS unidades
   FROM ventas v CROSS JOIN venta_detalles vd ON vd.venta_id = v.id JOIN productos p ON p.id = vd.producto_id
-  WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO("v.") R"(
+  WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_DEL_REPORTE("v.") R"(
     AND COALESCE(v.usuario, '(sin usuario)') = ?3
   GROUP BY p.id
   ORDER BY unidades DESC, p.nombre
