@@ -918,6 +918,8 @@ void indices_de_compras(Conn& c) {
                  R"(CREATE INDEX IF NOT EXISTS idx_pos_compras_numero ON compras(CAST(SUBSTR(numero, 6) AS INTEGER))
                       WHERE numero LIKE 'COMP-%')",
                  "CREATE INDEX IF NOT EXISTS idx_pos_compras_fecha ON compras(fecha)",
+                 // The returns of a month, taken off its VAT.
+                 "CREATE INDEX IF NOT EXISTS idx_pos_compra_dev_fecha ON compra_devoluciones(fecha)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_compras_numero_factura ON compras(numero_factura)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_compra_detalles_compra ON compra_detalles(compra_id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_cxp_compra ON cuentas_por_pagar(compra_id)",
