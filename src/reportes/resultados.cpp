@@ -109,12 +109,6 @@ Result<ReporteUtilidad> reporte_utilidad(Context& ctx, RangoResultadosArgs a) {
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }
-  // From the period's sales to their lines (CROSS JOIN keeps that order).
-  r.costo_ventas = cero_si_falla(c,
-                                 "SELECT COALESCE(SUM(" POS_COSTO_DE_LINEA("vd.", "p.") "), 0) FROM ventas v "
-                                 "CROSS JOIN venta_detalles vd ON vd.venta_id = v.id LEFT JOIN productos p ON p.id = vd.producto_id "
-                                 "WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_REPORTE("v."),
-                                 desde, hasta);
   r.total_gastos = total_gastos(c, desde, hasta);
   r.total_devoluciones = cero_si_falla(c, "SELECT COALESCE(SUM(total - iva), 0) FROM notas_credito WHERE " POS_EN_RANGO("fecha"),
                                        desde, hasta);
@@ -124,15 +118,21 @@ Result<ReporteUtilidad> reporte_utilidad(Context& ctx, RangoResultadosArgs a) {
                 "CROSS JOIN venta_detalles vd ON vd.venta_id = v.id LEFT JOIN productos p ON p.id = vd.producto_id "
                 "LEFT JOIN categorias cat ON cat.id = p.categoria_id "
                 "WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_REPORTE("v.") " "
-                "GROUP BY 1 ORDER BY SUM(vd.subtotal) DESC, 1 LIMIT 10");
+                "GROUP BY 1 ORDER BY SUM(vd.subtotal) DESC, 1");
   q.bind_all(desde, hasta);
+  // One pass over the period's lines: every category's cost adds up to the
+  // cost of sales, and the ten that sell most are listed.
+  double costo = 0;
   while (q.step()) {
     auto u = filas::leer<UtilidadPorCategoria>(q, filas::Rigor::Tipada);
+    costo += u.costo;
+    if (r.por_categoria.size() >= 10) continue;
     u.ventas = round_cents(u.ventas);
     u.costo = round_cents(u.costo);
     u.utilidad = round_cents(u.ventas - u.costo);
     r.por_categoria.push_back(std::move(u));
   }
+  r.costo_ventas = round_cents(costo);
   r.gastos_por_categoria = gastos_por_categoria(c, desde, hasta);
 
   r.utilidad_bruta = round_cents(r.ventas_brutas - r.costo_ventas);

@@ -115,7 +115,7 @@ constexpr const char* kTopProductoCajero = R"(SELECT p.nombre,
 constexpr const char* kCierresCajero = R"(SELECT COUNT(*),
     COALESCE(SUM(CASE WHEN ABS(ROUND(diferencia, 2)) > 0.01 THEN diferencia ELSE 0 END), 0) FROM caja
   WHERE estado = 'CERRADA'
-    AND date(COALESCE(cerrada_at, fecha_cierre)) >= date(?1) AND date(COALESCE(cerrada_at, fecha_cierre)) <= date(?2)
+    AND COALESCE(cerrada_at, fecha_cierre) >= date(?1) AND COALESCE(cerrada_at, fecha_cierre) < date(?2, '+1 day')
     AND COALESCE(usuario_cierre, usuario, '') = ?3)";
 
 // The per-cashier figures never fail the report: a statement that fails
