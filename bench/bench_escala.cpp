@@ -283,6 +283,11 @@ json rango_de_mes(const Datos& d, int i, const char* desde, const char* hasta) {
   return json{{desde, mes + "-01"}, {hasta, mes + "-28"}};
 }
 
+// The twelve months up to the shop's today, keyed as the command names its dates.
+json un_anio(const Datos& d, const char* desde, const char* hasta) {
+  return json{{desde, fmt::format("{}{}", std::stoi(d.hoy.substr(0, 4)) - 1, d.hoy.substr(4))}, {hasta, d.hoy}};
+}
+
 std::vector<Caso> casos(const Datos& d, std::vector<int64_t>* anulables) {
   json venta = pedido(d);
   const std::vector<std::string> terminos = {"leche", "arroz nestle", "P0123", "7860000001234", "zzqx", ""};
@@ -359,6 +364,40 @@ std::vector<Caso> casos(const Datos& d, std::vector<int64_t>* anulables) {
        30},
       {"listar_libro_movimientos (un mes)", "listar_libro_movimientos",
        [d](int i) { return rango_de_mes(d, i, "fechaDesde", "fechaHasta"); }, 30},
+      // The summaries of a month and the reports of a whole year.
+      {"resumen_periodo (un mes)", "resumen_periodo", [d](int i) { return rango_de_mes(d, i, "fechaInicio", "fechaFin"); }, 30},
+      {"ventas_por_dia (un mes)", "ventas_por_dia", [d](int i) { return rango_de_mes(d, i, "fechaInicio", "fechaFin"); }, 30},
+      {"productos_mas_vendidos_reporte (un mes)", "productos_mas_vendidos_reporte",
+       [d](int i) {
+         json a = rango_de_mes(d, i, "fechaInicio", "fechaFin");
+         a["limite"] = 20;
+         return a;
+       },
+       30},
+      {"resumen_diario (hoy)", "resumen_diario", [d](int) { return json{{"fecha", d.hoy}}; }, 30},
+      {"resumen_periodo (un anio)", "resumen_periodo", [d](int) { return un_anio(d, "fechaInicio", "fechaFin"); }, 5},
+      {"ventas_por_dia (un anio)", "ventas_por_dia", [d](int) { return un_anio(d, "fechaInicio", "fechaFin"); }, 5},
+      {"productos_mas_vendidos_reporte (un anio)", "productos_mas_vendidos_reporte",
+       [d](int) {
+         json a = un_anio(d, "fechaInicio", "fechaFin");
+         a["limite"] = 20;
+         return a;
+       },
+       5},
+      {"reporte_utilidad (un anio)", "reporte_utilidad", [d](int) { return un_anio(d, "fechaInicio", "fechaHasta"); }, 5},
+      {"reporte_balance (un anio)", "reporte_balance", [d](int) { return un_anio(d, "fechaInicio", "fechaHasta"); }, 5},
+      {"reporte_productos_rentabilidad (un anio)", "reporte_productos_rentabilidad",
+       [d](int) {
+         json a = un_anio(d, "fechaInicio", "fechaHasta");
+         a["limite"] = 50;
+         return a;
+       },
+       5},
+      {"reporte_ventas_filtrable (un anio)", "reporte_ventas_filtrable", [d](int) { return un_anio(d, "fechaDesde", "fechaHasta"); }, 5},
+      {"reporte_ventas_por_cajero (un anio)", "reporte_ventas_por_cajero",
+       [d](int) { return un_anio(d, "fechaDesde", "fechaHasta"); }, 5},
+      {"listar_libro_movimientos (un anio)", "listar_libro_movimientos",
+       [d](int) { return un_anio(d, "fechaDesde", "fechaHasta"); }, 5},
   };
   return v;
 }
@@ -515,6 +554,12 @@ std::vector<std::pair<std::string, json>> reportes_del_anio(const std::string& h
       {"resumen_periodo", json{{"fechaInicio", desde}, {"fechaFin", hoy}}},
       {"productos_mas_vendidos_reporte", json{{"fechaInicio", desde}, {"fechaFin", hoy}, {"limite", 20}}},
       {"ventas_por_dia", json{{"fechaInicio", desde}, {"fechaFin", hoy}}},
+      {"reporte_utilidad", json{{"fechaInicio", desde}, {"fechaHasta", hoy}}},
+      {"reporte_balance", json{{"fechaInicio", desde}, {"fechaHasta", hoy}}},
+      {"reporte_productos_rentabilidad", json{{"fechaInicio", desde}, {"fechaHasta", hoy}, {"limite", 50}}},
+      {"reporte_ventas_filtrable", json{{"fechaDesde", desde}, {"fechaHasta", hoy}}},
+      {"reporte_ventas_por_cajero", json{{"fechaDesde", desde}, {"fechaHasta", hoy}}},
+      {"listar_libro_movimientos", json{{"fechaDesde", desde}, {"fechaHasta", hoy}}},
   };
 }
 

@@ -168,7 +168,7 @@ TEST_F(ArchivosDeBase, ExportarNuncaReemplazaArchivosDeLaApp) {
     SCOPED_TRACE(n);
     // Named directly, or through the data folder with any name.
     for (const auto& ruta : {(datos / n).string(), (carpeta / ".." / n).string(), (datos / "otro.csv").string()})
-      EXPECT_EQ(ArchivoExportado::preparar(datos, db_path, ruta).error(), "Permission denied (os error 13)") << ruta;
+      EXPECT_EQ(ArchivoExportado::preparar(datos, db_path, ruta).error(), kNoSobreArchivosPropios) << ruta;
 
     // Swapped between resolving the folder and opening it: refused.
     auto r = ArchivoExportado::preparar(datos, db_path, (carpeta / n).string(), cambiar);

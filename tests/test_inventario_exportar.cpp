@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "inventario/inventario_exportar.hpp"
+#include "platform/archivo_exportado.hpp"
 #include "platform/data_dir.hpp"
 #include "support/fixture.hpp"
 #include "support/planes_consulta.hpp"
@@ -213,12 +214,14 @@ TEST_F(ExportarInventario, LasExportacionesEscribenSoloDentroDeLaCarpetaElegida)
   };
   const std::vector<Caso> casos = {
       {(salida_ / "no-existe" / "inventario.csv").string(), "No such file or directory (os error 2)"},
-      {db, "Permission denied (os error 13)"},
-      {db + "-wal", "Permission denied (os error 13)"},
-      {(salida_ / ".." / std::filesystem::path(db).filename()).string(), "Permission denied (os error 13)"},
+      {db, std::string(kNoSobreArchivosPropios)},
+      {db + "-wal", std::string(kNoSobreArchivosPropios)},
+      {db + "-shm", std::string(kNoSobreArchivosPropios)},
+      {db + "-journal", std::string(kNoSobreArchivosPropios)},
+      {(salida_ / ".." / std::filesystem::path(db).filename()).string(), std::string(kNoSobreArchivosPropios)},
       {"../inventario.csv", "Permission denied (os error 13)"},
       {"sub/inventario.csv", "Permission denied (os error 13)"},
-      {enlace.string(), "Permission denied (os error 13)"},
+      {enlace.string(), std::string(kNoSobreArchivosPropios)},  // a link to the database
       {salida_.string() + "/", "Is a directory (os error 21)"},
   };
   for (const auto& comando : {"exportar_inventario_csv", "exportar_inventario_xlsx", "exportar_inventario_pdf"}) {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <regex>
 
+#include "platform/archivo_exportado.hpp"
 #include "reportes/exportaciones.hpp"
 #include "support/proceso.hpp"
 #include "test_ventas_fixture.hpp"
@@ -143,6 +144,39 @@ TEST_F(ExportarReportes, GuardarArchivoTextoTalCual) {
   EXPECT_TRUE(e.starts_with("Error guardando archivo: ")) << e;
 }
 
+// Every command that writes where it is told refuses the database, its
+// journals and the data folder, with a message that says what to do, and
+// leaves them as they were.
+TEST_F(ExportarReportes, NuncaEscribeSobreLaBaseNiSusDiarios) {
+  const std::string db = ctx_.db->path().string();
+  const auto datos = std::filesystem::path(db).parent_path();
+  const std::string cabecera = leer_archivo(db).substr(0, 16);
+  struct Caso {
+    std::string comando;
+    json args;
+    std::string prefijo;
+  };
+  const std::vector<Caso> comandos = {
+      {"guardar_archivo_texto", json{{"contenido", "x"}}, "Error guardando archivo: "},
+      {"exportar_tabla_xlsx", json{{"titulo", "T"}, {"encabezados", {"A"}}, {"filas", json::array()}}, "Error guardando XLSX: "},
+      {"exportar_tabla_pdf", json{{"titulo", "T"}, {"encabezados", {"A"}}, {"filas", json::array()}}, "Error PDF: "},
+      {"exportar_ventas_csv", json{{"fechaInicio", "2025-03-01"}, {"fechaFin", "2025-03-31"}}, ""},
+      {"exportar_gastos_csv", json{{"fechaInicio", "2025-03-01"}, {"fechaFin", "2025-03-31"}}, ""},
+  };
+  for (const auto& c : comandos)
+    for (const std::string& destino : {db, db + "-wal", db + "-shm", db + "-journal", (datos / "otro.txt").string()}) {
+      SCOPED_TRACE(c.comando + " " + destino);
+      json args = c.args;
+      args["ruta"] = destino;
+      const std::string e = err(c.comando, args);
+      EXPECT_TRUE(e.starts_with(c.prefijo)) << e;
+      EXPECT_TRUE(e.ends_with(std::string(kNoSobreArchivosPropios))) << e;
+    }
+  EXPECT_EQ(leer_archivo(db).substr(0, 16), cabecera);
+  EXPECT_FALSE(std::filesystem::exists(datos / "otro.txt"));
+  EXPECT_GE(sql_int("SELECT COUNT(*) FROM config"), 0) << "the database still opens";
+}
+
 // ------------------------------------------------------------------ spreadsheet
 
 TEST_F(ExportarReportes, TablaXlsxConTituloEncabezadosEImportes) {
@@ -172,12 +206,12 @@ TEST_F(ExportarReportes, TablaXlsxConTituloEncabezadosEImportes) {
   };
   for (const auto& c : std::vector<Caso>{{5, 0, CeldaHoja::Tipo::Texto, "Pan", 0},
                                          {5, 1, CeldaHoja::Tipo::Numero, "", 1250.5},
-                                         {5, 2, CeldaHoja::Tipo::Numero, "", 15},
+                                         {5, 2, CeldaHoja::Tipo::Numero, "", 0.15},  // a percentage, not $15.00
                                          {5, 3, CeldaHoja::Tipo::Texto, "$3.00", 0},  // an unlisted column
                                          {6, 1, CeldaHoja::Tipo::Texto, "N/A", 0},
                                          {6, 2, CeldaHoja::Tipo::Numero, "", -3.5},
                                          {6, 4, CeldaHoja::Tipo::Texto, "extra", 0},  // beyond the headings
-                                         {7, 1, CeldaHoja::Tipo::Numero, "", 1.2505},
+                                         {7, 1, CeldaHoja::Tipo::Numero, "", 1250.5},
                                          {7, 2, CeldaHoja::Tipo::Vacia, "", 0}}) {
     const auto& celda = filas[c.fila][c.col];
     EXPECT_EQ(celda.tipo, c.tipo) << c.fila << "," << c.col;
@@ -203,22 +237,32 @@ TEST_F(ExportarReportes, TablaXlsxConTituloEncabezadosEImportes) {
   EXPECT_TRUE(err("exportar_tabla_xlsx", args).starts_with("Error guardando XLSX: "));
 }
 
-TEST(ImporteDeCelda, LeeLoQueParecenImportes) {
+TEST(NumeroDeCeldaReporte, LeeImportesYPorcentajesComoSeEscriben) {
   struct Caso {
     std::string texto;
-    std::optional<double> valor;
+    std::optional<NumeroDeCelda> valor;
   };
-  for (const auto& c : std::vector<Caso>{{"$1,250.50", 1250.5},
-                                         {"15%", 15},
-                                         {" -3.5 ", -3.5},
-                                         {"1.250,50", 1.2505},
-                                         {"$-12.00", -12},
+  using N = NumeroDeCelda;
+  for (const auto& c : std::vector<Caso>{{"$1,250.50", N{1250.5, false}},
+                                         {"1.250,50", N{1250.5, false}},
+                                         {"$1.250.000,25", N{1250000.25, false}},
+                                         {"1,250,000.75", N{1250000.75, false}},
+                                         {"1,250", N{1250, false}},
+                                         {"12,5", N{12.5, false}},
+                                         {"15%", N{0.15, true}},
+                                         {"12,5 %", N{0.125, true}},
+                                         {" -3.5 ", N{-3.5, false}},
+                                         {"$-12.00", N{-12, false}},
+                                         {"-$12", N{-12, false}},
                                          {"N/A", std::nullopt},
                                          {"", std::nullopt},
                                          {"$", std::nullopt},
+                                         {"%", std::nullopt},
                                          {"inf", std::nullopt},
+                                         {"1.2.3,4,5", std::nullopt},
+                                         {"1,25,0", std::nullopt},
                                          {"12 unidades", std::nullopt}})
-    EXPECT_EQ(importe_de_celda(c.texto), c.valor) << c.texto;
+    EXPECT_EQ(numero_de_celda_reporte(c.texto), c.valor) << c.texto;
 }
 
 // ------------------------------------------------------------------ PDF

@@ -200,8 +200,8 @@ TEST_F(ReportesResultados, BalanceDelDineroQueEntroYSalio) {
     sql("INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, estado) VALUES (" + std::to_string(cuenta) + ", " + num(monto) +
         ", '2025-03-11 10:00:00', '" + estado + "')");
   // Cash and transfers are taken by the one rule of the cash register and
-  // the summaries, which keeps a converted document (tested with the cash).
-  no_ventas(p, 100, "2025-03-10 14:00:00", false);
+  // the summaries, asked for the sales of the reports: no converted document.
+  no_ventas(p, 100, "2025-03-10 14:00:00");
   gasto("Luz", 3, "Servicios", "2025-03-05 08:00:00");
   gasto("Cinta", 2, "", "2025-03-06 08:00:00");
   nota_credito(1, "NC-1", 2, 0.3, "2025-03-11 12:00:00");

@@ -936,6 +936,8 @@ void indices_de_compras(Conn& c) {
                  // The month of a supplier's document: its emission date, else the registration's.
                  R"(CREATE INDEX IF NOT EXISTS idx_pos_compras_fecha_documento
                       ON compras(COALESCE(fecha_emision, fecha)))",
+                 // The returns of a month, taken off its VAT.
+                 "CREATE INDEX IF NOT EXISTS idx_pos_compra_dev_fecha ON compra_devoluciones(fecha)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_compras_numero_factura ON compras(numero_factura)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_compra_detalles_compra ON compra_detalles(compra_id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_cxp_compra ON cuentas_por_pagar(compra_id)",

@@ -57,6 +57,13 @@
 // versions).
 #define POS_VENTA_DEL_REPORTE(t) POS_VENTA_VENDIDA(t) " AND " t "tipo_documento NOT IN ('COTIZACION', 'BORRADOR')"
 
+// The documents the reports list, voided ones included (marked as voided and
+// left out of every figure): completed, never a quotation or a draft, never
+// a document converted into another one (the one it became is listed).
+#define POS_DOCUMENTO_DEL_REPORTE(t) \
+  "COALESCE(" t "tipo_estado, 'COMPLETADA') = 'COMPLETADA' AND " t "tipo_documento NOT IN ('COTIZACION', 'BORRADOR')"
+
+
 // What a sold line cost: the unit cost recorded on the line when it has one
 // (above 0), else the product's present cost (0 when the product is gone),
 // times the quantity. `vd` and `p` are the prefixes of the line and of its

@@ -95,7 +95,10 @@ Result<ArchivoExportado> ArchivoExportado::preparar(const std::filesystem::path&
     ::close(dir_fd);
     return fail(texto_error_so(err));
   };
-  if (es_archivo_propio(dir_fd, nombre, data_dir, db)) return cerrar(EACCES);
+  if (es_archivo_propio(dir_fd, nombre, data_dir, db)) {
+    ::close(dir_fd);
+    return fail(std::string(kNoSobreArchivosPropios));
+  }
 
   std::string temporal;
   int fd = -1;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/json.hpp"
@@ -19,6 +20,12 @@ namespace pos {
 // "<system text> (os error <n>)": how file errors reach the person.
 std::string texto_error_so(int err);
 
+// Why an export to one of the app's own files (the database, its journals,
+// anything directly in the data folder) is refused.
+inline constexpr std::string_view kNoSobreArchivosPropios =
+    "No se puede guardar ahí: ese archivo o carpeta es de la aplicación (su base de datos y sus diarios). "
+    "Elija otra carpeta u otro nombre en el diálogo de guardar.";
+
 class ArchivoExportado {
  public:
   // Prepares the export to `ruta`. An absolute path names the file in its
@@ -27,8 +34,9 @@ class ArchivoExportado {
   // path with folders, a name that is not a file name, any file directly in
   // the data folder (everything there is the app's own: the database and its
   // journals, the secrets key, the logs, the lock, the launcher page), or
-  // another name of one of them, is refused. A folder whose last component is
-  // a link is refused too. Fails with texto_error_so().
+  // another name of one of them, is refused with kNoSobreArchivosPropios. A
+  // folder whose last component is a link is refused too. Other failures
+  // come with texto_error_so().
   // `tras_resolver`, when given, runs after the folder's path is resolved and
   // before it is opened: the point where another process may swap it.
   static Result<ArchivoExportado> preparar(const std::filesystem::path& data_dir, const std::filesystem::path& db,

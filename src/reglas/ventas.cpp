@@ -46,15 +46,24 @@ Sumas sumas_o_cero(Conn& c, std::string_view sql, const std::string& desde, cons
 
 }  // namespace
 
-CobradoPorForma cobrado_por_forma(Conn& c, const std::string& desde, const std::optional<std::string>& hasta) {
-  const Sumas enteras = sumas_o_cero(c, "SELECT " POS_POR_FORMA("forma_pago", "total") R"(
-      FROM ventas WHERE )" POS_EN_PERIODO("fecha") " AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO(""),
-                                     desde, hasta);
+CobradoPorForma cobrado_por_forma(Conn& c, const std::string& desde, const std::optional<std::string>& hasta,
+                                  VentasCobradas cuales) {
+  const bool caja = cuales == VentasCobradas::DeLaCaja;
+  const Sumas enteras = sumas_o_cero(
+      c,
+      caja ? "SELECT " POS_POR_FORMA("forma_pago", "total") " FROM ventas WHERE " POS_EN_PERIODO("fecha") " AND "
+                 POS_VENTA_QUE_CUENTA_SIN_ESTADO("")
+           : "SELECT " POS_POR_FORMA("forma_pago", "total") " FROM ventas WHERE " POS_EN_PERIODO("fecha") " AND "
+                 POS_VENTA_DEL_REPORTE(""),
+      desde, hasta);
   // From the period's split sales to their parts (CROSS JOIN keeps that order).
-  const Sumas partes = sumas_o_cero(c, "SELECT " POS_POR_FORMA("pv.forma_pago", "pv.monto") R"(
-      FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id
-      WHERE )" POS_EN_PERIODO("v.fecha") " AND UPPER(v.forma_pago) = 'MIXTO' AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO("v."),
-                                    desde, hasta);
+  const Sumas partes = sumas_o_cero(
+      c,
+      caja ? "SELECT " POS_POR_FORMA("pv.forma_pago", "pv.monto") " FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id "
+             "WHERE " POS_EN_PERIODO("v.fecha") " AND UPPER(v.forma_pago) = 'MIXTO' AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO("v.")
+           : "SELECT " POS_POR_FORMA("pv.forma_pago", "pv.monto") " FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id "
+             "WHERE " POS_EN_PERIODO("v.fecha") " AND UPPER(v.forma_pago) = 'MIXTO' AND " POS_VENTA_DEL_REPORTE("v."),
+      desde, hasta);
   return {round_cents(enteras.efectivo + partes.efectivo), round_cents(enteras.transferencia + partes.transferencia)};
 }
 

@@ -38,12 +38,21 @@ struct CobradoPorForma {
   double transferencia = 0;
 };
 
+// Which sales a CobradoPorForma sums.
+enum class VentasCobradas {
+  // POS_VENTA_QUE_CUENTA_SIN_ESTADO: the cash session's running summary.
+  DeLaCaja,
+  // POS_VENTA_DEL_REPORTE: the business reports, where a converted
+  // document is never a sale (the one it became is).
+  DelReporte,
+};
+
 // CobradoPorForma of the sales dated (`fecha`) from `desde` up to, not
-// including, `hasta` (no end when there is none), that count by
-// POS_VENTA_QUE_CUENTA_SIN_ESTADO: the running session summary and the
-// daily summaries. A sum whose statement fails counts 0. Caller holds the
-// Database lock.
-CobradoPorForma cobrado_por_forma(Conn& c, const std::string& desde, const std::optional<std::string>& hasta);
+// including, `hasta` (no end when there is none), that count by `cuales`.
+// A sum whose statement fails counts 0. Caller holds the Database lock (or
+// reads on the reading connection).
+CobradoPorForma cobrado_por_forma(Conn& c, const std::string& desde, const std::optional<std::string>& hasta,
+                                  VentasCobradas cuales = VentasCobradas::DeLaCaja);
 
 // The payment form a sale without split parts is stored with: a sale on
 // credit is stored as "CREDITO" whatever form the request named (the screens

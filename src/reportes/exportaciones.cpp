@@ -43,14 +43,72 @@ std::string partir_palabras_largas(std::string_view texto, std::size_t limite) {
   return out;
 }
 
-std::optional<double> importe_de_celda(std::string_view texto) {
-  std::string limpio;
-  for (char ch : texto)
-    if (ch != '$' && ch != ',' && ch != '%') limpio += ch;
+std::optional<NumeroDeCelda> numero_de_celda_reporte(std::string_view texto) {
+  std::string t = recortar_blancos(std::string(texto));
+  NumeroDeCelda out;
+  if (!t.empty() && t.back() == '%') {
+    out.porcentaje = true;
+    t = recortar_blancos(t.substr(0, t.size() - 1));
+  }
+  std::string signo;
+  std::string cifras;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char ch = t[i];
+    if (ch == '$') continue;
+    if ((ch == '-' || ch == '+') && cifras.empty() && signo.empty()) {
+      signo = ch == '-' ? "-" : "";
+      continue;
+    }
+    if (ch == ' ' && cifras.empty()) continue;  // "$ 12" or "- 12"
+    cifras += ch;
+  }
+  if (cifras.empty()) return std::nullopt;
+  for (char ch : cifras)
+    if (!(ch >= '0' && ch <= '9') && ch != '.' && ch != ',') return std::nullopt;
+  // Whether every group after the first, split at `marca`, is of three digits.
+  const auto en_miles = [&](char marca) {
+    std::size_t inicio = cifras.find(marca);
+    if (inicio == 0) return false;
+    while (inicio != std::string::npos) {
+      const std::size_t fin = cifras.find(marca, inicio + 1);
+      const std::size_t largo = (fin == std::string::npos ? cifras.size() : fin) - inicio - 1;
+      if (largo != 3) return false;
+      inicio = fin;
+    }
+    return true;
+  };
+  const auto quitar = [](std::string s, char marca) {
+    std::erase(s, marca);
+    return s;
+  };
+  const std::size_t punto = cifras.rfind('.'), coma = cifras.rfind(',');
+  std::string numero;
+  if (punto != std::string::npos && coma != std::string::npos) {
+    const char decimal = punto > coma ? '.' : ',';
+    const char miles = decimal == '.' ? ',' : '.';
+    const std::size_t d = cifras.rfind(decimal);
+    if (cifras.find(decimal) != d) return std::nullopt;  // two decimal marks
+    const std::string decimales = cifras.substr(d + 1);
+    cifras = cifras.substr(0, d);
+    if (!en_miles(miles)) return std::nullopt;
+    numero = quitar(cifras, miles) + "." + decimales;
+  } else if (coma != std::string::npos) {
+    numero = en_miles(',') && (cifras.find(',') != coma || cifras.size() - coma - 1 == 3) ? quitar(cifras, ',')
+             : cifras.find(',') == coma                                                  ? cifras.replace(coma, 1, ".")
+                                                                                         : std::string();
+  } else if (punto != std::string::npos && cifras.find('.') != punto) {
+    numero = en_miles('.') ? quitar(cifras, '.') : std::string();
+  } else {
+    numero = cifras;
+  }
+  if (numero.empty() || numero == ".") return std::nullopt;
   CeldaHoja celda;
   celda.tipo = CeldaHoja::Tipo::Texto;
-  celda.texto = recortar_blancos(limpio);
-  return numero_de_celda(celda);
+  celda.texto = signo + numero;
+  const auto v = numero_de_celda(celda);
+  if (!v) return std::nullopt;
+  out.valor = out.porcentaje ? *v / 100.0 : *v;
+  return out;
 }
 
 namespace {
@@ -199,6 +257,8 @@ void llenar_hoja_reporte(lxw_workbook* wb, lxw_worksheet* ws, const TablaXlsxArg
   format_set_italic(subtitulo);
   lxw_format* cabecera = formato_cabecera(wb, 0xE5E7EB, std::nullopt);
   lxw_format* importe = formato_dinero(wb);
+  lxw_format* porcentaje = workbook_add_format(wb);
+  format_set_num_format(porcentaje, "0.00%");
 
   const auto n = static_cast<lxw_col_t>(a.encabezados.size());
   worksheet_set_row(ws, 0, 24, nullptr);
@@ -221,8 +281,8 @@ void llenar_hoja_reporte(lxw_workbook* wb, lxw_worksheet* ws, const TablaXlsxArg
       const std::string& celda = a.filas[k][j];
       const auto col = static_cast<lxw_col_t>(j);
       if (numerica(j))
-        if (auto v = importe_de_celda(celda)) {
-          worksheet_write_number(ws, fila, col, *v, importe);
+        if (auto v = numero_de_celda_reporte(celda)) {
+          worksheet_write_number(ws, fila, col, v->valor, v->porcentaje ? porcentaje : importe);
           continue;
         }
       worksheet_write_string(ws, fila, col, celda.c_str(), nullptr);

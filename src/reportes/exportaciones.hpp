@@ -18,10 +18,21 @@ namespace pos {
 // they are; characters are counted, not bytes.
 std::string partir_palabras_largas(std::string_view texto, std::size_t limite = 16);
 
-// The text of a spreadsheet amount cell read as a number: "$", "," and "%"
-// taken out and the ends trimmed, then a plain decimal number ("$1,250.50"
-// -> 1250.5, "15%" -> 15); nothing when what is left is not one ("N/A", "").
-std::optional<double> importe_de_celda(std::string_view texto);
+// The number a report cell shows, and whether it is a percentage.
+struct NumeroDeCelda {
+  double valor = 0;         // a percentage as a fraction: "15%" -> 0.15
+  bool porcentaje = false;
+  bool operator==(const NumeroDeCelda&) const = default;
+};
+
+// The text of a report's number cell read as a number: a "$" and a trailing
+// "%" (a percentage) taken out and the ends trimmed; when both "." and ","
+// appear, the last one is the decimal mark and the other groups thousands
+// ("1.250,50" and "$1,250.50" -> 1250.5); a lone mark followed by three
+// digits in groups that repeat groups thousands ("1.250.000", "1,250"), a
+// lone "," otherwise is the decimal mark ("12,5"). Nothing when the text is
+// not a number ("N/A", "", "12 unidades").
+std::optional<NumeroDeCelda> numero_de_celda_reporte(std::string_view texto);
 
 // Adds exportar_ventas_csv, exportar_gastos_csv, guardar_archivo_texto,
 // exportar_tabla_xlsx and exportar_tabla_pdf.

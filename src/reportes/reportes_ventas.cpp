@@ -44,9 +44,9 @@ ResumenDiario resumen_de(Conn& c, const std::string& desde, const std::string& h
   const std::string rango = kEnRango;
   const std::string v_rango = "v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day')";
   ResumenDiario r;
-  r.total_ventas = suma_o_cero(c, "SELECT COALESCE(SUM(total), 0) FROM ventas WHERE " + rango + " AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO(""),
+  r.total_ventas = suma_o_cero(c, "SELECT COALESCE(SUM(total), 0) FROM ventas WHERE " + rango + " AND " POS_VENTA_DEL_REPORTE(""),
                                desde, hasta);
-  r.num_ventas = contar_o_cero(c, "SELECT COUNT(*) FROM ventas WHERE " + rango + " AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO(""), desde,
+  r.num_ventas = contar_o_cero(c, "SELECT COUNT(*) FROM ventas WHERE " + rango + " AND " POS_VENTA_DEL_REPORTE(""), desde,
                                hasta);
   // Cash and transfers by the one rule the session summary applies too.
   std::optional<std::string> inicio, fin;
@@ -57,20 +57,20 @@ ResumenDiario resumen_de(Conn& c, const std::string& desde, const std::string& h
     tolerar_fallo(e);
   }
   if (inicio && fin) {
-    const auto cobrado = reglas::cobrado_por_forma(c, *inicio, fin);
+    const auto cobrado = reglas::cobrado_por_forma(c, *inicio, fin, reglas::VentasCobradas::DelReporte);
     r.total_efectivo = cobrado.efectivo;
     r.total_transferencia = cobrado.transferencia;
   }
   // Receivables born in the range, of sales that still count.
   r.total_fiado = suma_o_cero(c,
                               "SELECT COALESCE(SUM(cc.monto_total), 0) FROM cuentas_por_cobrar cc JOIN ventas v ON v.id = cc.venta_id "
-                              "WHERE cc.created_at >= date(?1) AND cc.created_at < date(?2, '+1 day') AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO("v."),
+                              "WHERE cc.created_at >= date(?1) AND cc.created_at < date(?2, '+1 day') AND " POS_VENTA_DEL_REPORTE("v."),
                               desde, hasta);
   // From the range's sales to their lines (CROSS JOIN keeps that order).
   r.utilidad_bruta = suma_o_cero(c,
                                  "SELECT COALESCE(SUM(vd.subtotal - " POS_COSTO_DE_LINEA("vd.", "p.") "), 0) FROM ventas v "
                                  "CROSS JOIN venta_detalles vd ON vd.venta_id = v.id LEFT JOIN productos p ON vd.producto_id = p.id "
-                                 "WHERE " + v_rango + " AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO("v."),
+                                 "WHERE " + v_rango + " AND " POS_VENTA_DEL_REPORTE("v."),
                                  desde, hasta);
   r.total_notas_credito = suma_o_cero(c, "SELECT COALESCE(SUM(total), 0) FROM notas_credito WHERE " + rango, desde, hasta);
   r.num_notas_credito = contar_o_cero(c, "SELECT COUNT(*) FROM notas_credito WHERE " + rango, desde, hasta);
@@ -136,7 +136,7 @@ Result<std::vector<VentasDelDia>> ventas_por_dia(Context& ctx, RangoArgs a) {
   auto db = ctx.db->lectura();
   auto st = db->prepare(std::string("SELECT date(fecha) AS fecha, COALESCE(SUM(total), 0) AS total, COUNT(*) AS num_ventas "
                                     "FROM ventas WHERE ") +
-                        kEnRango + " AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO("") " GROUP BY 1 ORDER BY 1");
+                        kEnRango + " AND " POS_VENTA_DEL_REPORTE("") " GROUP BY 1 ORDER BY 1");
   st.bind_all(a.fecha_inicio, a.fecha_fin);
   std::vector<VentasDelDia> out;
   while (st.step()) out.push_back(filas::leer<VentasDelDia>(st, filas::Rigor::Libre));
@@ -214,7 +214,7 @@ Result<std::vector<VentaReciente>> ultimas_ventas_dia(Context& ctx, UltimasVenta
       COALESCE(c.nombre, 'Consumidor Final') AS cliente_nombre, v.total, COALESCE(v.forma_pago, '') AS forma_pago
       FROM ventas v LEFT JOIN clientes c ON c.id = v.cliente_id
       WHERE v.fecha >= date('now', 'localtime') AND v.fecha < date('now', 'localtime', '+1 day') AND )"
-                        POS_VENTA_QUE_CUENTA_SIN_ESTADO("v.") R"(
+                        POS_VENTA_DEL_REPORTE("v.") R"(
       ORDER BY v.fecha DESC, v.id DESC LIMIT ?1)");
   st.bind_all(a.limite.value_or(5));
   std::vector<VentaReciente> out;

@@ -109,12 +109,6 @@ Result<ReporteUtilidad> reporte_utilidad(Context& ctx, RangoResultadosArgs a) {
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }
-  // From the period's sales to their lines (CROSS JOIN keeps that order).
-  r.costo_ventas = cero_si_falla(c,
-                                 "SELECT COALESCE(SUM(" POS_COSTO_DE_LINEA("vd.", "p.") "), 0) FROM ventas v "
-                                 "CROSS JOIN venta_detalles vd ON vd.venta_id = v.id LEFT JOIN productos p ON p.id = vd.producto_id "
-                                 "WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_REPORTE("v."),
-                                 desde, hasta);
   r.total_gastos = total_gastos(c, desde, hasta);
   r.total_devoluciones = cero_si_falla(c, "SELECT COALESCE(SUM(total - iva), 0) FROM notas_credito WHERE " POS_EN_RANGO("fecha"),
                                        desde, hasta);
@@ -124,15 +118,21 @@ Result<ReporteUtilidad> reporte_utilidad(Context& ctx, RangoResultadosArgs a) {
                 "CROSS JOIN venta_detalles vd ON vd.venta_id = v.id LEFT JOIN productos p ON p.id = vd.producto_id "
                 "LEFT JOIN categorias cat ON cat.id = p.categoria_id "
                 "WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_REPORTE("v.") " "
-                "GROUP BY 1 ORDER BY SUM(vd.subtotal) DESC, 1 LIMIT 10");
+                "GROUP BY 1 ORDER BY SUM(vd.subtotal) DESC, 1");
   q.bind_all(desde, hasta);
+  // One pass over the period's lines: every category's cost adds up to the
+  // cost of sales, and the ten that sell most are listed.
+  double costo = 0;
   while (q.step()) {
     auto u = filas::leer<UtilidadPorCategoria>(q, filas::Rigor::Tipada);
+    costo += u.costo;
+    if (r.por_categoria.size() >= 10) continue;
     u.ventas = round_cents(u.ventas);
     u.costo = round_cents(u.costo);
     u.utilidad = round_cents(u.ventas - u.costo);
     r.por_categoria.push_back(std::move(u));
   }
+  r.costo_ventas = round_cents(costo);
   r.gastos_por_categoria = gastos_por_categoria(c, desde, hasta);
 
   r.utilidad_bruta = round_cents(r.ventas_brutas - r.costo_ventas);
@@ -180,14 +180,28 @@ Result<ReporteBalance> reporte_balance(Context& ctx, RangoResultadosArgs a) {
     tolerar_fallo(e);
   }
   if (inicio && fin) {
-    const auto cobrado = reglas::cobrado_por_forma(c, *inicio, fin);
+    const auto cobrado = reglas::cobrado_por_forma(c, *inicio, fin, reglas::VentasCobradas::DelReporte);
     r.ingresos_efectivo = cobrado.efectivo;
     r.ingresos_transferencia = cobrado.transferencia;
   }
   // A payment waiting for confirmation, or rejected, is no money in yet.
   r.ingresos_credito_cobrado = cero_si_falla(
       c, "SELECT COALESCE(SUM(monto), 0) FROM pagos_cuenta WHERE estado = 'CONFIRMADO' AND " POS_EN_RANGO("fecha"), desde, hasta);
-  r.total_ingresos = round_cents(r.ingresos_efectivo + r.ingresos_transferencia + r.ingresos_credito_cobrado);
+  // Card and cheque sales (whole, or the parts of a mixed sale) are money in
+  // too; the record has no line of their own, so they count in the total.
+  const double tarjeta_cheque =
+      cero_si_falla(c,
+                    "SELECT COALESCE(SUM(CASE WHEN UPPER(v.forma_pago) = 'MIXTO' THEN (SELECT COALESCE(SUM(pv.monto), 0) "
+                    "FROM pagos_venta pv WHERE pv.venta_id = v.id AND UPPER(pv.forma_pago) IN ('TARJETA', 'CHEQUE')) "
+                    "ELSE v.total END), 0) FROM ventas v WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_REPORTE("v.")
+                    " AND UPPER(v.forma_pago) IN ('TARJETA', 'CHEQUE', 'MIXTO')",
+                    desde, hasta);
+  // Cash put into the till by hand, once confirmed, is money in as well.
+  const double ingresos_caja = cero_si_falla(
+      c, "SELECT COALESCE(SUM(monto), 0) FROM retiros_caja WHERE tipo = 'INGRESO' AND estado = 'CONFIRMADO' AND " POS_EN_RANGO("fecha"),
+      desde, hasta);
+  r.total_ingresos = round_cents(r.ingresos_efectivo + r.ingresos_transferencia + r.ingresos_credito_cobrado + tarjeta_cheque +
+                                 ingresos_caja);
   r.gastos_por_categoria = gastos_por_categoria(c, desde, hasta);
   r.total_gastos = total_gastos(c, desde, hasta);
   r.total_devoluciones =
@@ -270,7 +284,10 @@ int ultimo_dia(int32_t anio, uint32_t mes) {
 // bases and VAT it was issued with (every line at its own rate, the sale's
 // discount spread over them), less the credit notes of the month, against
 // the VAT of the registered purchases, whose lines split their bases by
-// their own rates. A month that is not one (0, 13) or a year before 1000
+// their own rates, less the purchase returns of the month (full or partial,
+// each line back at its purchase line's rate). A purchase stays in its own
+// month when it is returned later: a full return marks it DEVUELTA, not
+// ANULADA, and the return takes its VAT off in the month of the return. A month that is not one (0, 13) or a year before 1000
 // names no date and gives zeros.
 Result<json> reporte_iva_mensual(Context& ctx, IvaMensualArgs a) {
   const std::string desde = fmt::format("{}-{:02}-01", a.anio, a.mes);
@@ -297,9 +314,22 @@ Result<json> reporte_iva_mensual(Context& ctx, IvaMensualArgs a) {
                  WHERE d.compra_id = co.id AND d.iva_porcentaje > 0) AS gravada,
                (SELECT COALESCE(SUM(d.subtotal), 0) FROM compra_detalles d
                  WHERE d.compra_id = co.id AND d.iva_porcentaje = 0) AS tarifa_0
-          FROM compras co WHERE co.estado = 'REGISTRADA' AND )" POS_EN_RANGO("co.fecha") R"()
+          FROM compras co WHERE co.estado != 'ANULADA' AND )" POS_EN_RANGO("co.fecha") R"(
+        UNION ALL
+        SELECT -dv.subtotal, -dv.iva,
+               (SELECT COUNT(*) FROM compra_devolucion_detalles dd WHERE dd.devolucion_id = dv.id),
+               (SELECT COUNT(*) FROM compra_devolucion_detalles dd JOIN compra_detalles d ON d.id = dd.compra_detalle_id
+                 WHERE dd.devolucion_id = dv.id AND d.iva_porcentaje IS NULL),
+               -(SELECT COALESCE(SUM(dd.subtotal), 0) FROM compra_devolucion_detalles dd
+                  JOIN compra_detalles d ON d.id = dd.compra_detalle_id
+                 WHERE dd.devolucion_id = dv.id AND d.iva_porcentaje > 0),
+               -(SELECT COALESCE(SUM(dd.subtotal), 0) FROM compra_devolucion_detalles dd
+                  JOIN compra_detalles d ON d.id = dd.compra_detalle_id
+                 WHERE dd.devolucion_id = dv.id AND d.iva_porcentaje = 0)
+          FROM compra_devoluciones dv JOIN compras co ON co.id = dv.compra_id
+         WHERE co.estado != 'ANULADA' AND )" POS_EN_RANGO("dv.fecha") R"()
       SELECT COALESCE(SUM(CASE WHEN n > 0 AND sin_tarifa = 0 THEN tarifa_0 WHEN iva = 0 THEN subtotal ELSE 0 END), 0),
-             COALESCE(SUM(CASE WHEN n > 0 AND sin_tarifa = 0 THEN gravada WHEN iva > 0 THEN subtotal ELSE 0 END), 0),
+             COALESCE(SUM(CASE WHEN n > 0 AND sin_tarifa = 0 THEN gravada WHEN iva != 0 THEN subtotal ELSE 0 END), 0),
              COALESCE(SUM(iva), 0)
         FROM lineas)";
   double compras_0 = 0, compras_base = 0, iva_compras = 0;

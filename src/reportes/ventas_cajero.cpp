@@ -83,26 +83,20 @@ constexpr const char* kPorCajero = R"(SELECT COALESCE(usuario, '(sin usuario)') 
     MIN(fecha) AS primera_venta,
     MAX(fecha) AS ultima_venta
   FROM ventas
-  WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO("") R"(
+  WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') AND )" POS_VENTA_DEL_REPORTE("") R"(
   GROUP BY 1
   ORDER BY 3 DESC, 1)";
 
-// The units on the lines of the cashier's counted sales, summed in whole
-// millionths so that quantities such as 0.1 add up exactly.
-constexpr const char* kUnidadesCajero = R"(SELECT COALESCE(SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"(), 0) / 1000000.0
-  FROM ventas v CROSS JOIN venta_detalles vd ON vd.venta_id = v.id
-  WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO("v.") R"(
-    AND COALESCE(v.usuario, '(sin usuario)') = ?3)";
-
-// The product the cashier sold most units of; lines of deleted products drop out.
-constexpr const char* kTopProductoCajero = R"(SELECT p.nombre,
-    SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"() / 1000000.0 AS unidades
-  FROM ventas v CROSS JOIN venta_detalles vd ON vd.venta_id = v.id JOIN productos p ON p.id = vd.producto_id
-  WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO("v.") R"(
+// The units of each product on the lines of the cashier's counted sales, in
+// whole millionths so that quantities such as 0.1 add up exactly, with the
+// product's name (none for lines of deleted products): their sum is the
+// units sold, and the named one of the most units is the top product.
+constexpr const char* kUnidadesPorProductoCajero = R"(SELECT p.nombre,
+    SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"() AS millonesimas
+  FROM ventas v CROSS JOIN venta_detalles vd ON vd.venta_id = v.id LEFT JOIN productos p ON p.id = vd.producto_id
+  WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_DEL_REPORTE("v.") R"(
     AND COALESCE(v.usuario, '(sin usuario)') = ?3
-  GROUP BY p.id
-  ORDER BY unidades DESC, p.nombre
-  LIMIT 1)";
+  GROUP BY vd.producto_id)";
 
 // The cash sessions the cashier closed in the range: a session belongs to the
 // user who closed it, or to the one who opened it when no closing user is
@@ -115,21 +109,34 @@ constexpr const char* kTopProductoCajero = R"(SELECT p.nombre,
 constexpr const char* kCierresCajero = R"(SELECT COUNT(*),
     COALESCE(SUM(CASE WHEN ABS(ROUND(diferencia, 2)) > 0.01 THEN diferencia ELSE 0 END), 0) FROM caja
   WHERE estado = 'CERRADA'
-    AND date(COALESCE(cerrada_at, fecha_cierre)) >= date(?1) AND date(COALESCE(cerrada_at, fecha_cierre)) <= date(?2)
+    AND COALESCE(cerrada_at, fecha_cierre) >= date(?1) AND COALESCE(cerrada_at, fecha_cierre) < date(?2, '+1 day')
     AND COALESCE(usuario_cierre, usuario, '') = ?3)";
 
 // The per-cashier figures never fail the report: a statement that fails
 // leaves its defaults.
 void completar(Conn& c, FilaVentasCajero& f, const std::string& desde, const std::string& hasta) {
+  // One pass over the cashier's lines for the units and the top product.
   ignorar_fallo([&] {
-    f.unidades_vendidas = round_to(c.scalar_num(kUnidadesCajero, desde, hasta, f.cajero).value_or(0.0), 6);
-  });
-  ignorar_fallo([&] {
-    auto st = c.prepare(kTopProductoCajero);
+    auto st = c.prepare(kUnidadesPorProductoCajero);
     st.bind_all(desde, hasta, f.cajero);
-    if (!st.step()) return;
-    f.top_producto = st.opt_text(0);
-    f.top_producto_unidades = round_to(st.num(1), 6);
+    int64_t unidades = 0;
+    std::optional<std::string> top;
+    int64_t top_unidades = 0;
+    while (st.step()) {
+      const int64_t m = st.opt_i64(1).value_or(0);
+      unidades += m;
+      auto nombre = st.opt_text(0);
+      if (!nombre) continue;
+      if (!top || m > top_unidades || (m == top_unidades && *nombre < *top)) {
+        top = std::move(nombre);
+        top_unidades = m;
+      }
+    }
+    f.unidades_vendidas = round_to(static_cast<double>(unidades) / 1000000.0, 6);
+    if (top) {
+      f.top_producto = top;
+      f.top_producto_unidades = round_to(static_cast<double>(top_unidades) / 1000000.0, 6);
+    }
   });
   ignorar_fallo([&] {
     auto st = c.prepare(kCierresCajero);

@@ -175,16 +175,16 @@ Result<FiltrosDisponibles> reporte_ventas_filtros_disponibles(Context& ctx, Rang
   auto db = ctx.db->lectura();
   FiltrosDisponibles f;
   f.cajeros = textos(*db, R"(SELECT DISTINCT COALESCE(usuario, '(sin usuario)') FROM ventas
-      WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') AND )" POS_DOCUMENTO_DE_VENTA("") R"(
+      WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') AND )" POS_DOCUMENTO_DEL_REPORTE("") R"(
       ORDER BY 1)",
                      a);
   f.formas_pago = textos(*db, R"(SELECT DISTINCT forma_pago FROM ventas
-      WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') AND )" POS_DOCUMENTO_DE_VENTA("") R"(
+      WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') AND )" POS_DOCUMENTO_DEL_REPORTE("") R"(
         AND forma_pago IS NOT NULL AND forma_pago != ''
       ORDER BY 1)",
                          a);
   f.tipos_documento = textos(*db, R"(SELECT DISTINCT tipo_documento FROM ventas
-      WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') AND )" POS_DOCUMENTO_DE_VENTA("") R"(
+      WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') AND )" POS_DOCUMENTO_DEL_REPORTE("") R"(
         AND tipo_documento IS NOT NULL AND tipo_documento != ''
       ORDER BY 1)",
                              a);
@@ -193,7 +193,7 @@ Result<FiltrosDisponibles> reporte_ventas_filtros_disponibles(Context& ctx, Rang
       CROSS JOIN venta_detalles vd ON vd.venta_id = v.id
       JOIN productos p ON vd.producto_id = p.id
       JOIN categorias cat ON p.categoria_id = cat.id
-      WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_QUE_CUENTA_SIN_ESTADO("v.") R"(
+      WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_DEL_REPORTE("v.") R"(
       ORDER BY cat.nombre, cat.id)");
   st.bind_all(a.fecha_desde, a.fecha_hasta);
   while (st.step()) f.categorias.push_back(filas::leer<CategoriaDelRango>(st, filas::Rigor::TipadaEstricta));
@@ -218,7 +218,7 @@ std::string sql_ventas_filtradas(bool incluir_anuladas, bool cajero, bool client
     LEFT JOIN clientes c ON v.cliente_id = c.id
     LEFT JOIN cuentas_banco b ON v.banco_id = b.id
     WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )";
-  sql += incluir_anuladas ? POS_DOCUMENTO_DE_VENTA("v.") : POS_VENTA_QUE_CUENTA_SIN_ESTADO("v.");
+  sql += incluir_anuladas ? POS_DOCUMENTO_DEL_REPORTE("v.") : POS_VENTA_DEL_REPORTE("v.");
   int n = 2;
   auto sig = [&] { return "?" + std::to_string(++n); };
   // A sale without a user is found by the text the filter list offers for it.
