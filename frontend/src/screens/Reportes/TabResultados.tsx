@@ -12,6 +12,7 @@ import {
   exportDeTabla,
   exportRentabilidad,
   exportUtilidad,
+  otrosIngresos,
   pct1,
   type FilaRentabilidad,
   type ReporteBalance,
@@ -124,6 +125,7 @@ export function TabBalance({ ctx }: { ctx: ContextoTab }) {
         <Linea concepto="Efectivo" monto={r.ingresos_efectivo} />
         <Linea concepto="Transferencias" monto={r.ingresos_transferencia} />
         <Linea concepto="Creditos cobrados" monto={r.ingresos_credito_cobrado} />
+        {otrosIngresos(r) > 0 && <Linea concepto="Tarjeta, cheque e ingresos de caja" monto={otrosIngresos(r)} />}
         <Linea concepto="TOTAL INGRESOS" monto={r.total_ingresos} clase="rp-total gs-exito" />
       </div>
       <div className="gs-tarjeta">

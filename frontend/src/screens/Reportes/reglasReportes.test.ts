@@ -33,6 +33,7 @@ import {
   type ClavePeriodo,
   type ReporteIva,
   type ReporteUtilidad,
+  otrosIngresos,
 } from './reglasReportes';
 import { avisoDeFalla, diasRestantes, leerCancelaciones } from './servicio';
 import type { Compra } from '../../api/comandos.gen';
@@ -352,5 +353,14 @@ describe('descripciones de exportación', () => {
     const d = exportKardexMulti(k, 'd', 'h');
     expect(d.filas).toEqual([['2026-01-02 08:00:00', 'A', '', 'GUIA_REMISION', '-1', '3', '2', '', '']]);
     expect(d.numericas).toEqual([4, 5, 6, 7]);
+  });
+});
+
+describe('otros ingresos del balance', () => {
+  it.each([
+    ['solo las tres lineas', { total_ingresos: 30.3, ingresos_efectivo: 10.1, ingresos_transferencia: 10.1, ingresos_credito_cobrado: 10.1 }, 0],
+    ['tarjeta y cheque aparte', { total_ingresos: 45.6, ingresos_efectivo: 10, ingresos_transferencia: 5.5, ingresos_credito_cobrado: 0.1 }, 30],
+  ])('%s', (_n, r, esperado) => {
+    expect(otrosIngresos(r)).toBe(esperado);
   });
 });

@@ -324,3 +324,10 @@ export function exportDeTabla(titulo: string, subtitulo: string, base: string, e
 export function hoyISO(): string {
   return fechaLocalISO();
 }
+
+// What the balance's income total holds beyond its three named lines (card
+// and cheque sales, cash put into the till), so the lines add up to it.
+export function otrosIngresos(r: Pick<ReporteBalance, 'total_ingresos' | 'ingresos_efectivo' | 'ingresos_transferencia' | 'ingresos_credito_cobrado'>): number {
+  const resto = r.total_ingresos - r.ingresos_efectivo - r.ingresos_transferencia - r.ingresos_credito_cobrado;
+  return Math.round(resto * 100) / 100;
+}
