@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, captura, iniciarApp, ipc } from '../lib/app.mjs';
+import { abrirNavegador, captura, esperarIgual, iniciarApp, ipc } from '../lib/app.mjs';
 import { aviso, carpetaTemporal, entrar, irA, panel } from '../lib/gestion.mjs';
 
 const base = {
@@ -112,7 +112,8 @@ describe('inventario y kardex', () => {
 
     await I().getByRole('button', { name: 'Gaseosa 500ml' }).first().click();
     await I().getByTestId('filtro-producto').filter({ hasText: 'Gaseosa 500ml' }).waitFor();
-    await I().getByRole('row').filter({ hasText: 'Arroz Flor 2kg' }).waitFor({ state: 'detached' });
+    // Every row of the other product leaves (there may be several).
+    await esperarIgual(() => I().getByRole('row').filter({ hasText: 'Arroz Flor 2kg' }).count(), 0);
     await captura(page, 'kardex-filtrado');
 
     const [descarga] = await Promise.all([page.waitForEvent('download'), I().getByRole('button', { name: 'Exportar Kardex CSV' }).click()]);
