@@ -218,6 +218,9 @@ struct ActualizarSecuencialArgs {
 std::string nombre_documento(std::string_view tipo) {
   if (tipo.starts_with("FACTURA")) return "una factura";
   if (tipo.starts_with("NOTA_CREDITO")) return "una nota de crédito";
+  if (tipo.starts_with("RETENCION")) return "un comprobante de retención";
+  if (tipo.starts_with("NOTA_DEBITO")) return "una nota de débito";
+  if (tipo.starts_with("LIQUIDACION")) return "una liquidación de compra";
   return "un documento";
 }
 

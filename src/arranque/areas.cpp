@@ -5,6 +5,7 @@
 #include "clientes/clientes.hpp"
 #include "catalogo/combos.hpp"
 #include "compras/compras.hpp"
+#include "contabilidad/documentos_contables.hpp"
 #include "ajustes/config.hpp"
 #include "comprobantes/consulta_clave_sri.hpp"
 #include "comprobantes/correo_facturas.hpp"
@@ -40,6 +41,8 @@
 #include "compras/retenciones.hpp"
 #include "comprobantes/sri_estado.hpp"
 #include "cobros/transferencias.hpp"
+#include "contabilidad/config_contable.hpp"
+#include "contabilidad/retenciones_emitidas.hpp"
 #include "comprobantes/ride.hpp"
 #include "usuarios/usuarios.hpp"
 #include "ventas/ventas.hpp"
@@ -81,6 +84,7 @@ void register_all(CommandRegistry& reg) {
   register_compras(reg);
   register_proveedores(reg);
   register_cuentas_pagar(reg);
+  register_documentos_contables(reg);
   register_movimientos_bancarios(reg);
   register_retenciones(reg);
   register_consulta_clave_sri(reg);
@@ -93,6 +97,8 @@ void register_all(CommandRegistry& reg) {
   register_reportes_resultados(reg);
   register_libro_movimientos(reg);
   register_reportes_exportaciones(reg);
+  register_config_contable(reg);
+  register_retenciones_emitidas(reg);
 }
 
 }  // namespace pos

@@ -34,11 +34,6 @@ std::atomic<long> g_espera_ms{30000};
 
 // The active sender account connected by the business, if any; its refresh
 // token comes out of its protected form (and is protected when found in clear).
-struct CuentaRemitente {
-  std::string email;
-  std::string refresh_token;
-  std::optional<std::string> from_name;
-};
 
 // An `oauth_email_cuentas` row; an account without address or token is no account.
 struct FilaCuentaRemitente {
@@ -165,6 +160,62 @@ bool es_direccion_correo(std::string_view d) {
 
 }  // namespace
 
+std::string escapar_html_correo(std::string_view texto) { return escapar_html(texto); }
+
+std::optional<std::string> direccion_correo_invalida(std::string_view direccion) {
+  if (!es_direccion_correo(direccion)) return std::string(kDireccionInvalida);
+  return std::nullopt;
+}
+
+std::expected<RelayCorreo, FalloCorreo> leer_relay_correo(Conn& c, const std::filesystem::path& data_dir) {
+  SecretProtector protector(data_dir);
+  RelayCorreo r;
+  r.url = ajustes::email_service_url(c);
+  r.negocio = ajustes::nombre_negocio(c);
+  auto k = leer_config_secreta(c, protector, ajustes::email_service_api_key);
+  if (!k) return std::unexpected(FalloCorreo{k.error()});
+  r.clave = std::move(*k);
+  if (r.url.empty() || r.clave.empty()) return std::unexpected(FalloCorreo{kNoConfigurado});
+  r.cuenta = cuenta_remitente(c, protector);
+  return r;
+}
+
+std::expected<void, FalloCorreo> enviar_por_relay(const RelayCorreo& relay, const std::string& destinatario,
+                                                  const std::string& asunto, const std::string& cuerpo_html_texto,
+                                                  const std::vector<AdjuntoCorreo>& lista) {
+  // Keys of every object in ascending order, compact: the relay's contract.
+  nlohmann::json adjuntos = nlohmann::json::array();
+  for (const auto& a : lista)
+    adjuntos.push_back({{"nombre", a.nombre}, {"contenido_base64", codificar_base64(a.contenido)}, {"tipo", a.tipo}});
+  nlohmann::json cuerpo = {{"destinatario", destinatario},
+                           {"asunto", asunto},
+                           {"cuerpo_html", cuerpo_html_texto},
+                           {"adjuntos", std::move(adjuntos)}};
+  HttpPeticion p;
+  p.metodo = "POST";
+  if (relay.cuenta) {
+    std::cout << "[Email] Usando cuenta OAuth Gmail per-cliente: " << relay.cuenta->email << std::endl;
+    p.url = relay.url + "/enviar-email-oauth";
+    cuerpo["refresh_token"] = relay.cuenta->refresh_token;
+    cuerpo["email_remitente"] = relay.cuenta->email;
+    cuerpo["from_name"] = relay.cuenta->from_name.value_or(relay.negocio);
+  } else {
+    p.url = relay.url + "/enviar-email";
+  }
+  p.cabeceras = {{"Authorization", "Bearer " + relay.clave}, {"Content-Type", "application/json"}, {"Expect", ""}};
+  p.cuerpo = cuerpo.dump();
+  p.timeout_ms = g_espera_ms;
+  p.timeout_conexion_ms = std::min<long>(10000, g_espera_ms);
+  const std::vector<std::string> secretos{relay.clave, relay.cuenta ? relay.cuenta->refresh_token : std::string()};
+
+  HttpRespuesta r = http_request(p);
+  if (!r.ok)
+    return std::unexpected(FalloCorreo{"No se pudo conectar al servicio de email: " + sin_secretos(r.error, secretos)});
+  if (r.estado < 200 || r.estado > 299)
+    return std::unexpected(FalloCorreo{"Error enviando email: " + sin_secretos(r.cuerpo, secretos)});
+  return {};
+}
+
 std::expected<std::string, FalloCorreo> enviar_factura_email(Context& ctx, int64_t venta_id,
                                                              const std::string& email_recibido) {
   auto fallo = [](std::string t, bool definitivo = false) {
@@ -175,18 +226,13 @@ std::expected<std::string, FalloCorreo> enviar_factura_email(Context& ctx, int64
   const std::string email = recortar_blancos(email_recibido);
   if (!es_direccion_correo(email))
     return fallo(kDireccionInvalida, true);
-  SecretProtector protector(ctx.data_dir);
-  std::string url, clave, negocio;
+  RelayCorreo relay;
   VentaCorreo venta;
-  std::optional<CuentaRemitente> cuenta;
   {
     auto db = ctx.db->lock();
-    url = ajustes::email_service_url(*db);
-    negocio = ajustes::nombre_negocio(*db);
-    auto k = leer_config_secreta(*db, protector, ajustes::email_service_api_key);
-    if (!k) return fallo(k.error());
-    clave = std::move(*k);
-    if (url.empty() || clave.empty()) return fallo(kNoConfigurado);
+    auto leido = leer_relay_correo(*db, ctx.data_dir);
+    if (!leido) return std::unexpected(leido.error());
+    relay = std::move(*leido);
     try {
       auto st = db->prepare(std::string("SELECT ") + kColumnasVentaCorreo + " FROM ventas WHERE id = ?1");
       st.bind(1, venta_id);
@@ -196,7 +242,6 @@ std::expected<std::string, FalloCorreo> enviar_factura_email(Context& ctx, int64
       return fallo(std::string("Venta no encontrada: ") + e.what());
     }
     if (auto no = negativa_ride_factura(venta.tipo_documento, venta.estado_sri)) return fallo(*no, true);
-    cuenta = cuenta_remitente(*db, protector);
   }
   const std::string mostrado = venta.numero_factura.value_or(venta.numero);
   const std::string en_archivo = pdf::nombre_archivo_seguro(mostrado);
@@ -204,40 +249,14 @@ std::expected<std::string, FalloCorreo> enviar_factura_email(Context& ctx, int64
   auto ride = ride_de_factura(ctx, venta_id);
   if (!ride) return fallo(ride.error());
 
-  // Keys of every object in ascending order, compact: the relay's contract.
-  nlohmann::json adjuntos = nlohmann::json::array();
-  adjuntos.push_back({{"nombre", "RIDE-" + en_archivo + ".pdf"},
-                      {"contenido_base64", codificar_base64(std::string_view(
-                                               reinterpret_cast<const char*>(ride->pdf.data()), ride->pdf.size()))},
-                      {"tipo", "application/pdf"}});
-  if (venta.xml_firmado)
-    adjuntos.push_back({{"nombre", "factura-" + en_archivo + ".xml"},
-                        {"contenido_base64", codificar_base64(*venta.xml_firmado)},
-                        {"tipo", "application/xml"}});
-  nlohmann::json cuerpo = {{"destinatario", email},
-                           {"asunto", "Factura Electronica " + mostrado + " - " + negocio},
-                           {"cuerpo_html", cuerpo_html(negocio, mostrado)},
-                           {"adjuntos", std::move(adjuntos)}};
-  HttpPeticion p;
-  p.metodo = "POST";
-  if (cuenta) {
-    std::cout << "[Email] Usando cuenta OAuth Gmail per-cliente: " << cuenta->email << std::endl;
-    p.url = url + "/enviar-email-oauth";
-    cuerpo["refresh_token"] = cuenta->refresh_token;
-    cuerpo["email_remitente"] = cuenta->email;
-    cuerpo["from_name"] = cuenta->from_name.value_or(negocio);
-  } else {
-    p.url = url + "/enviar-email";
-  }
-  p.cabeceras = {{"Authorization", "Bearer " + clave}, {"Content-Type", "application/json"}, {"Expect", ""}};
-  p.cuerpo = cuerpo.dump();
-  p.timeout_ms = g_espera_ms;
-  p.timeout_conexion_ms = std::min<long>(10000, g_espera_ms);
-  const std::vector<std::string> secretos{clave, cuenta ? cuenta->refresh_token : std::string()};
-
-  HttpRespuesta r = http_request(p);
-  if (!r.ok) return fallo("No se pudo conectar al servicio de email: " + sin_secretos(r.error, secretos));
-  if (r.estado < 200 || r.estado > 299) return fallo("Error enviando email: " + sin_secretos(r.cuerpo, secretos));
+  std::vector<AdjuntoCorreo> adjuntos;
+  adjuntos.push_back({"RIDE-" + en_archivo + ".pdf",
+                      std::string(reinterpret_cast<const char*>(ride->pdf.data()), ride->pdf.size()),
+                      "application/pdf"});
+  if (venta.xml_firmado) adjuntos.push_back({"factura-" + en_archivo + ".xml", *venta.xml_firmado, "application/xml"});
+  auto enviado = enviar_por_relay(relay, email, "Factura Electronica " + mostrado + " - " + relay.negocio,
+                                  cuerpo_html(relay.negocio, mostrado), adjuntos);
+  if (!enviado) return std::unexpected(enviado.error());
   {
     auto db = ctx.db->lock();
     try {

@@ -606,6 +606,21 @@ DROP TABLE IF EXISTS zer_adezudiz_config;
   }
 }
 
+// Issued withholding vouchers: the next internal number (the greatest in
+// use, read from the end of an expression index), the electronic numbers
+// looked up when a voucher is numbered, and what each voucher took off its
+// purchase's payable, so that voiding it gives back exactly that. A voucher
+// of an earlier version has no payable recorded (NULL).
+void retenciones_emitidas_y_cuentas_por_pagar(Conn& c) {
+  tolerar(c, {
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_ret_emit_numero
+                      ON retenciones_emitidas(CAST(SUBSTR(numero, 5) AS INTEGER)) WHERE numero LIKE 'RET-%')",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_ret_emit_numero_factura ON retenciones_emitidas(numero_factura)",
+                 "ALTER TABLE retenciones_emitidas ADD COLUMN cxp_id INTEGER",
+                 "ALTER TABLE retenciones_emitidas ADD COLUMN cxp_descontado REAL",
+             });
+}
+
 // ---------------------------------------------------------------- step 14
 
 struct VentaSinCaja {
@@ -2073,6 +2088,15 @@ CREATE TABLE IF NOT EXISTS email_doc_log (
 CREATE INDEX IF NOT EXISTS idx_email_doc_estado ON email_doc_log(estado);
 )");
 
+  // The electronic number of a debit note or a purchase settlement, looked
+  // up when one is numbered.
+  tolerar(c, {
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_notas_debito_numero_factura ON notas_debito(numero_factura)
+                      WHERE numero_factura IS NOT NULL)",
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_liquidaciones_numero_factura
+                      ON liquidaciones_compra(numero_factura) WHERE numero_factura IS NOT NULL)",
+             });
+
   // 46
   contabilidad_de_version_anterior(c);
 
@@ -2158,6 +2182,7 @@ UPDATE cuentas_por_cobrar
   vendido_por_producto(c);
   indices_de_pagos_y_bancos(c);
   indices_de_reportes(c);
+  retenciones_emitidas_y_cuentas_por_pagar(c);
 }
 
 }  // namespace pos

@@ -60,7 +60,8 @@ namespace {
 // Where the numbers of a sequence end up: a text column holding
 // "<est>-<pto>-<number>", and for the electronic documents the environment
 // digit and the document code its access key must carry ("1" tests, "2"
-// production; "01" invoice, "04" credit note, "06" delivery guide). Invoices
+// production; "01" invoice, "03" purchase settlement, "04" credit note, "05"
+// debit note, "06" delivery guide, "07" withholding voucher). Invoices
 // and delivery guides share the sales' number column.
 struct Fuente {
   std::string_view tipo;
@@ -81,6 +82,12 @@ constexpr Fuente kFuentes[] = {
     {"NOTA_CREDITO", "notas_credito", "numero", "", "04", true},
     {"NOTA_CREDITO", "notas_credito", "numero_factura_nc", "2", "04", true},
     {"NOTA_CREDITO_PRUEBAS", "notas_credito", "numero_factura_nc", "1", "04", true},
+    {"RETENCION", "retenciones_emitidas", "numero_factura", "2", "07", false},
+    {"RETENCION_PRUEBAS", "retenciones_emitidas", "numero_factura", "1", "07", false},
+    {"NOTA_DEBITO", "notas_debito", "numero_factura", "2", "05", false},
+    {"NOTA_DEBITO_PRUEBAS", "notas_debito", "numero_factura", "1", "05", false},
+    {"LIQUIDACION", "liquidaciones_compra", "numero_factura", "2", "03", false},
+    {"LIQUIDACION_PRUEBAS", "liquidaciones_compra", "numero_factura", "1", "03", false},
 };
 
 std::optional<int64_t> ultimo_en(Conn& c, const Fuente& f, const std::string& prefijo) {

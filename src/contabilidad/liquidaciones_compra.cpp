@@ -1,0 +1,187 @@
+// Purchase settlements: what the business bought from a supplier who issues
+// no invoice, line by line. Created, listed and voided here; emission, RIDE
+// and e-mail elsewhere in this area.
+#include <fmt/format.h>
+
+#include "contabilidad/documentos_contables.hpp"
+#include "sri/importes.hpp"
+#include "util/money.hpp"
+
+namespace pos::contabilidad {
+
+namespace {
+
+struct ItemLiquidacionInput {
+  std::optional<std::string> codigo;
+  std::string descripcion;
+  double cantidad = 0;
+  double precio_unitario = 0;
+  double descuento = 0;
+  double iva_porcentaje = 0;
+  POS_RECORD(ItemLiquidacionInput, POS_ALL, POS_OPT(codigo), POS_REQ(descripcion), POS_REQ(cantidad),
+             POS_REQ(precio_unitario), POS_DEF(descuento), POS_DEF(iva_porcentaje))
+};
+
+struct NuevaLiquidacionCompra {
+  int64_t proveedor_id = 0;
+  std::optional<std::string> forma_pago;
+  std::optional<std::string> observacion;
+  std::vector<ItemLiquidacionInput> items;
+  POS_RECORD(NuevaLiquidacionCompra, POS_ALL, POS_REQ(proveedor_id), POS_OPT(forma_pago), POS_OPT(observacion),
+             POS_REQ(items))
+};
+
+struct CrearLiquidacionArgs {
+  NuevaLiquidacionCompra input;
+  POS_RECORD(CrearLiquidacionArgs, POS_ALL, POS_REQ(input))
+};
+
+struct LiquidacionCompraResumen {
+  int64_t id = 0;
+  std::optional<std::string> numero;
+  std::string fecha_emision;
+  std::string proveedor_nombre;
+  std::optional<std::string> proveedor_ruc;
+  double total = 0;
+  std::string estado_sri;
+  std::optional<std::string> numero_factura;
+  bool anulada = false;
+  POS_RECORD(LiquidacionCompraResumen, POS_ALL, POS_REQ(id), POS_OPT(numero), POS_REQ(fecha_emision),
+             POS_REQ(proveedor_nombre), POS_OPT(proveedor_ruc), POS_REQ(total), POS_REQ(estado_sri),
+             POS_OPT(numero_factura), POS_REQ(anulada))
+};
+
+struct ListarLiquidacionesCompraArgs {
+  std::string fecha_desde;
+  std::string fecha_hasta;
+  POS_RECORD(ListarLiquidacionesCompraArgs, POS_ALL, POS_REQ(fecha_desde), POS_REQ(fecha_hasta))
+};
+
+struct LiquidacionCompraIdArgs {
+  int64_t id = 0;
+  POS_RECORD(LiquidacionCompraIdArgs, POS_ALL, POS_REQ(id))
+};
+
+// Why line `n` (from 1) cannot be bought as given, or nothing.
+std::optional<std::string> linea_invalida(size_t n, const ItemLiquidacionInput& l) {
+  const std::string producto = fmt::format("del producto {}", n);
+  if (auto e = primer_importe_no_negativo_invalido({{"La cantidad " + producto, l.cantidad},
+                                                    {"El precio unitario " + producto, l.precio_unitario},
+                                                    {"El descuento " + producto, l.descuento},
+                                                    {"El IVA " + producto, l.iva_porcentaje}}))
+    return e;
+  if (!(l.cantidad > 0)) return fmt::format("La cantidad {} debe ser mayor a 0", producto);
+  if (round_cents(l.descuento) > round_cents(l.cantidad * l.precio_unitario))
+    return fmt::format("El descuento {} ({}) supera el valor de la línea ({}): corríjalo", producto,
+                       dos_decimales(l.descuento), dos_decimales(round_cents(l.cantidad * l.precio_unitario)));
+  return std::nullopt;
+}
+
+// The settlement and its lines in one transaction. The totals are those its
+// electronic document will declare: each line's base and VAT at its own
+// rate, in cents, by the one rule of the electronic documents.
+Result<int64_t> crear_liquidacion_compra(Context& ctx, CrearLiquidacionArgs a) {
+  const NuevaLiquidacionCompra& n = a.input;
+  const std::string usuario = usuario_de_sesion(ctx);
+  if (n.items.empty()) return fail("Agregue al menos un producto a la liquidación");
+  std::vector<LineaComprobanteSri> lineas;
+  for (size_t i = 0; i < n.items.size(); ++i) {
+    const auto& l = n.items[i];
+    if (auto e = linea_invalida(i + 1, l)) return fail(*e);
+    LineaComprobanteSri s;
+    s.codigo = l.codigo.value_or("");
+    s.descripcion = l.descripcion;
+    s.cantidad = l.cantidad;
+    s.precio_unitario = l.precio_unitario;
+    s.descuento = l.descuento;
+    s.iva_porcentaje = l.iva_porcentaje;
+    lineas.push_back(std::move(s));
+  }
+  auto importes = calcular_importes_sri(lineas, 0);
+  if (!importes) return fail(importes.error());
+  const double subtotal = importes->totalSinImpuestos;
+  const double iva = round_cents(importes->importeTotal - subtotal);
+  const double total = importes->importeTotal;
+  const std::string forma_pago = n.forma_pago.value_or("EFECTIVO");
+
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  Transaction tx(c);
+  int64_t id = 0;
+  try {
+    c.run(R"(INSERT INTO liquidaciones_compra (proveedor_id, subtotal_sin_impuestos, total_descuento, iva, total,
+               forma_pago, usuario, observacion) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
+          n.proveedor_id, subtotal, importes->totalDescuento, iva, total, forma_pago, usuario, n.observacion);
+    id = c.last_insert_id();
+  } catch (const DbError& e) {
+    if (std::string_view(e.what()).find("FOREIGN KEY") != std::string_view::npos)
+      return fail("Error creando liquidación: el proveedor no existe. Elija un proveedor registrado.");
+    return fail(std::string("Error creando liquidación: ") + e.what());
+  }
+  try {
+    for (const auto& l : n.items)
+      c.run(R"(INSERT INTO liquidacion_compra_detalles (liquidacion_id, codigo, descripcion, cantidad,
+                 precio_unitario, descuento, iva_porcentaje) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))",
+            id, l.codigo, l.descripcion, l.cantidad, l.precio_unitario, l.descuento, l.iva_porcentaje);
+  } catch (const DbError& e) {
+    return fail(std::string("Error guardando detalle: ") + e.what());
+  }
+  tx.commit();
+  return id;
+}
+
+// Newest first, voided ones included; the day of the emission between the
+// two days given, both included (through the index on fecha_emision).
+Result<std::vector<LiquidacionCompraResumen>> listar_liquidaciones_compra(Context& ctx, ListarLiquidacionesCompraArgs a) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT l.id, l.numero, l.fecha_emision, p.nombre, p.ruc, l.total, l.estado_sri,
+             l.numero_factura, l.anulada
+      FROM liquidaciones_compra l JOIN proveedores p ON p.id = l.proveedor_id
+      WHERE l.fecha_emision >= date(?1) AND l.fecha_emision < date(?2, '+1 day')
+      ORDER BY l.fecha_emision DESC, l.id DESC)");
+  st.bind(1, a.fecha_desde).bind(2, a.fecha_hasta);
+  std::vector<LiquidacionCompraResumen> out;
+  while (st.step()) {
+    LiquidacionCompraResumen r;
+    r.id = st.i64(0);
+    r.numero = st.opt_text(1);
+    r.fecha_emision = st.text(2);
+    r.proveedor_nombre = st.text(3);
+    r.proveedor_ruc = st.opt_text(4);
+    r.total = st.num(5);
+    r.estado_sri = st.is_null(6) ? "NO_APLICA" : st.text(6);
+    r.numero_factura = st.opt_text(7);
+    r.anulada = st.opt_i64(8).value_or(0) != 0;
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+Result<std::nullptr_t> anular_liquidacion_compra(Context& ctx, LiquidacionCompraIdArgs a) {
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  std::optional<std::string> estado;
+  try {
+    estado = c.scalar_text("SELECT estado_sri FROM liquidaciones_compra WHERE id = ?1", a.id);
+  } catch (const DbError&) {
+  }
+  if (!estado) return fail("Liquidación no encontrada");
+  if (*estado == "AUTORIZADA") return fail("No se puede anular una liquidación AUTORIZADA por el SRI");
+  c.run("UPDATE liquidaciones_compra SET anulada = 1 WHERE id = ?1", a.id);
+  return nullptr;
+}
+
+}  // namespace
+
+void register_liquidaciones_compra(CommandRegistry& reg) {
+  const auto con_permiso = [](std::string_view nombre) {
+    return Declaracion{nombre, Modo::Sync, 20}
+        .con_sesion(kSinSesionDocumentos)
+        .con_permiso(kPermisoDocumentos, kSinPermisoDocumentos);
+  };
+  reg.add(con_permiso("contabilidad_crear_liquidacion_compra"), crear_liquidacion_compra);
+  reg.add({"contabilidad_listar_liquidaciones_compra", Modo::Sync, 20}, listar_liquidaciones_compra);
+  reg.add(con_permiso("contabilidad_anular_liquidacion_compra"), anular_liquidacion_compra);
+}
+
+}  // namespace pos::contabilidad

@@ -1,0 +1,183 @@
+// Debit notes: further amounts charged to a customer on an invoice already
+// issued, each charge a reason with its amount. Created, listed and voided
+// here; emission, RIDE and e-mail elsewhere in this area.
+#include <fmt/format.h>
+
+#include "contabilidad/documentos_contables.hpp"
+#include "util/money.hpp"
+#include "util/texto.hpp"
+
+namespace pos::contabilidad {
+
+namespace {
+
+// The VAT a debit note charges on its reasons when it charges VAT.
+constexpr double kTarifaIvaNotaDebito = 15.0;
+
+struct MotivoNdInput {
+  std::string razon;
+  double valor = 0;
+  POS_RECORD(MotivoNdInput, POS_ALL, POS_REQ(razon), POS_REQ(valor))
+};
+
+struct NuevaNotaDebito {
+  int64_t cliente_id = 0;
+  std::optional<int64_t> venta_id;
+  std::string num_doc_modificado;
+  std::optional<std::string> fecha_doc_modificado;
+  bool aplica_iva = false;
+  std::optional<std::string> observacion;
+  std::vector<MotivoNdInput> motivos;
+  POS_RECORD(NuevaNotaDebito, POS_ALL, POS_REQ(cliente_id), POS_OPT(venta_id), POS_REQ(num_doc_modificado),
+             POS_OPT(fecha_doc_modificado), POS_DEF(aplica_iva), POS_OPT(observacion), POS_REQ(motivos))
+};
+
+struct CrearNotaDebitoArgs {
+  NuevaNotaDebito input;
+  POS_RECORD(CrearNotaDebitoArgs, POS_ALL, POS_REQ(input))
+};
+
+struct NotaDebitoResumen {
+  int64_t id = 0;
+  std::optional<std::string> numero;
+  std::string fecha_emision;
+  std::string cliente_nombre;
+  std::string num_doc_modificado;
+  double valor_total = 0;
+  std::string estado_sri;
+  std::optional<std::string> numero_factura;
+  bool anulada = false;
+  POS_RECORD(NotaDebitoResumen, POS_ALL, POS_REQ(id), POS_OPT(numero), POS_REQ(fecha_emision),
+             POS_REQ(cliente_nombre), POS_REQ(num_doc_modificado), POS_REQ(valor_total), POS_REQ(estado_sri),
+             POS_OPT(numero_factura), POS_REQ(anulada))
+};
+
+struct ListarNotasDebitoArgs {
+  std::string fecha_desde;
+  std::string fecha_hasta;
+  POS_RECORD(ListarNotasDebitoArgs, POS_ALL, POS_REQ(fecha_desde), POS_REQ(fecha_hasta))
+};
+
+struct NotaDebitoIdArgs {
+  int64_t id = 0;
+  POS_RECORD(NotaDebitoIdArgs, POS_ALL, POS_REQ(id))
+};
+
+// Establishment, emission point and sequence: "001-001-000000123", the only
+// form the authority accepts for the invoice a debit note modifies.
+bool numero_de_factura(std::string_view n) {
+  if (n.size() != 17 || n[3] != '-' || n[7] != '-') return false;
+  for (size_t i = 0; i < n.size(); ++i)
+    if (i != 3 && i != 7 && (n[i] < '0' || n[i] > '9')) return false;
+  return true;
+}
+
+// The note, with its reasons, in one transaction: either all of it is stored
+// or nothing. Amounts are cents: each reason, the base, the VAT on it and
+// the total, so the XML and the RIDE print what was stored.
+Result<int64_t> crear_nota_debito(Context& ctx, CrearNotaDebitoArgs a) {
+  const NuevaNotaDebito& n = a.input;
+  const std::string usuario = usuario_de_sesion(ctx);
+  if (n.motivos.empty()) return fail("Agregue al menos un motivo (cargo) a la nota de débito");
+  const std::string factura = recortar_blancos(n.num_doc_modificado);
+  if (factura.empty()) return fail("Indique el número de la factura sobre la que se cobra");
+  if (!numero_de_factura(factura))
+    return fail("El número de la factura (" + factura +
+                ") debe escribirse como 001-001-000000123: establecimiento, punto de emisión y secuencial");
+  std::vector<std::pair<std::string, double>> motivos;
+  double base = 0;
+  for (size_t i = 0; i < n.motivos.size(); ++i) {
+    const auto& m = n.motivos[i];
+    const std::string que = fmt::format("El valor del motivo {}", i + 1);
+    if (auto e = importe_no_negativo_invalido(que, m.valor)) return fail(*e);
+    std::string razon = recortar_blancos(m.razon);
+    if (razon.empty()) return fail(fmt::format("Escriba la razón del motivo {} de la nota de débito", i + 1));
+    const double valor = round_cents(m.valor);
+    base = round_cents(base + valor);
+    motivos.emplace_back(std::move(razon), valor);
+  }
+  if (!(base > 0)) return fail("El total de la nota de débito debe ser mayor a 0: indique el valor de cada motivo");
+  const double iva = n.aplica_iva ? round_cents(base * kTarifaIvaNotaDebito / 100.0) : 0.0;
+  const double total = round_cents(base + iva);
+
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  Transaction tx(c);
+  int64_t id = 0;
+  try {
+    c.run(R"(INSERT INTO notas_debito (cliente_id, venta_id, num_doc_modificado, fecha_doc_modificado,
+               total_sin_impuestos, iva, valor_total, aplica_iva, usuario, observacion)
+             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10))",
+          n.cliente_id, n.venta_id, factura, n.fecha_doc_modificado, base, iva, total, n.aplica_iva ? 1 : 0, usuario,
+          n.observacion);
+    id = c.last_insert_id();
+  } catch (const DbError& e) {
+    if (std::string_view(e.what()).find("FOREIGN KEY") != std::string_view::npos)
+      return fail("Error creando nota de débito: el cliente no existe. Elija un cliente registrado.");
+    return fail(std::string("Error creando nota de débito: ") + e.what());
+  }
+  try {
+    for (const auto& [razon, valor] : motivos)
+      c.run("INSERT INTO nota_debito_motivos (nota_debito_id, razon, valor) VALUES (?1, ?2, ?3)", id, razon, valor);
+  } catch (const DbError& e) {
+    return fail(std::string("Error guardando motivo: ") + e.what());
+  }
+  tx.commit();
+  return id;
+}
+
+// Newest first, voided ones included; the day of the emission between the
+// two days given, both included (through the index on fecha_emision).
+Result<std::vector<NotaDebitoResumen>> listar_notas_debito(Context& ctx, ListarNotasDebitoArgs a) {
+  auto db = ctx.db->lock();
+  auto st = db->prepare(R"(SELECT n.id, n.numero, n.fecha_emision, c.nombre, n.num_doc_modificado, n.valor_total,
+             n.estado_sri, n.numero_factura, n.anulada
+      FROM notas_debito n JOIN clientes c ON c.id = n.cliente_id
+      WHERE n.fecha_emision >= date(?1) AND n.fecha_emision < date(?2, '+1 day')
+      ORDER BY n.fecha_emision DESC, n.id DESC)");
+  st.bind(1, a.fecha_desde).bind(2, a.fecha_hasta);
+  std::vector<NotaDebitoResumen> out;
+  while (st.step()) {
+    NotaDebitoResumen r;
+    r.id = st.i64(0);
+    r.numero = st.opt_text(1);
+    r.fecha_emision = st.text(2);
+    r.cliente_nombre = st.text(3);
+    r.num_doc_modificado = st.text(4);
+    r.valor_total = st.num(5);
+    r.estado_sri = st.is_null(6) ? "NO_APLICA" : st.text(6);
+    r.numero_factura = st.opt_text(7);
+    r.anulada = st.opt_i64(8).value_or(0) != 0;
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+Result<std::nullptr_t> anular_nota_debito(Context& ctx, NotaDebitoIdArgs a) {
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  std::optional<std::string> estado;
+  try {
+    estado = c.scalar_text("SELECT estado_sri FROM notas_debito WHERE id = ?1", a.id);
+  } catch (const DbError&) {
+  }
+  if (!estado) return fail("Nota de débito no encontrada");
+  if (*estado == "AUTORIZADA") return fail("No se puede anular una nota de débito AUTORIZADA por el SRI");
+  c.run("UPDATE notas_debito SET anulada = 1 WHERE id = ?1", a.id);
+  return nullptr;
+}
+
+}  // namespace
+
+void register_notas_debito(CommandRegistry& reg) {
+  const auto con_permiso = [](std::string_view nombre) {
+    return Declaracion{nombre, Modo::Sync, 20}
+        .con_sesion(kSinSesionDocumentos)
+        .con_permiso(kPermisoDocumentos, kSinPermisoDocumentos);
+  };
+  reg.add(con_permiso("contabilidad_crear_nota_debito"), crear_nota_debito);
+  reg.add({"contabilidad_listar_notas_debito", Modo::Sync, 20}, listar_notas_debito);
+  reg.add(con_permiso("contabilidad_anular_nota_debito"), anular_nota_debito);
+}
+
+}  // namespace pos::contabilidad
