@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "contabilidad/fecha_contable.hpp"
-#include "contabilidad/identificacion_sujeto.hpp"
+#include "contabilidad/documentos_contables.hpp"
 #include "contabilidad/retenciones_emitidas.hpp"
 #include "test_contabilidad_fixture.hpp"
 
@@ -272,6 +272,9 @@ TEST(FechaContable, DiaMesAnioDeLaFechaGuardada) {
     EXPECT_EQ(convertir_fecha_ddmmaaaa(mal).error(), "Fecha inválida: " + mal) << mal;
 }
 
+// The supplier's type read whatever its letter case (accents included) and
+// blanks; a type the authority does not take is refused, never sent as
+// another kind of taxpayer.
 TEST(IdentificacionSujeto, CodigoDelTipoSinImportarMayusculas) {
   struct Caso {
     std::optional<std::string> tipo;
@@ -279,13 +282,18 @@ TEST(IdentificacionSujeto, CodigoDelTipoSinImportarMayusculas) {
     std::optional<std::string> codigo;
   };
   const Caso casos[] = {
-      {"RUC", "1712345678", "04"},          {"ruc", "1790011111001", "04"},     {"Cedula", "1712345678", "05"},
-      {"CÉDULA", "1712345678", "05"},       {" pasaporte ", "1790011111001", "06"},
-      {std::nullopt, "1790011111001", "04"}, {"", "1712345678", "05"},           {"  ", "AB12", "06"},
-      {"DNI", "1712345678", std::nullopt},  {"CONSUMIDOR_FINAL", "9999999999999", std::nullopt},
+      {"RUC", "1712345678", "04"},          {"ruc", "1790011111001", "04"},    {"Cedula", "1712345678", "05"},
+      {"Cédula", "1712345678", "05"},       {"CÉDULA", "1712345678", "05"},    {" pasaporte ", "1790011111001", "06"},
+      {std::nullopt, "1790011111001", "04"}, {"", "1712345678", "05"},          {"  ", "AB12", std::nullopt},
+      {"DNI", "1712345678", std::nullopt},  {"CONSUMIDOR_FINAL", "1712345678", std::nullopt},
   };
-  for (const auto& c : casos)
-    EXPECT_EQ(codigo_identificacion_sujeto(c.tipo, c.numero), c.codigo) << c.tipo.value_or("NULL") << " " << c.numero;
+  for (const auto& c : casos) {
+    auto r = contabilidad::codigo_identificacion(c.tipo, c.numero, "del proveedor");
+    EXPECT_EQ(r ? std::optional(*r) : std::nullopt, c.codigo) << c.tipo.value_or("NULL") << " " << c.numero;
+    if (!r) {
+      EXPECT_NE(r.error().find("del proveedor"), std::string::npos) << r.error();
+    }
+  }
 }
 
 }  // namespace

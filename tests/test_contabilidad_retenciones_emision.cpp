@@ -311,8 +311,8 @@ TEST_F(EmisionRetenciones, RechazosAntesDeNumerarNoTomanNumeroNiLlamanAlSri) {
       {"proveedor sin identificación", con("UPDATE proveedores SET ruc = '' WHERE {} > 0"),
        "El proveedor no tiene RUC/identificación configurada"},
       {"tipo de identificación desconocido", con("UPDATE proveedores SET tipo_identificacion = 'DNI' WHERE {} > 0"),
-       "El tipo de identificación 'DNI' no es RUC, CÉDULA ni PASAPORTE: corríjalo en la ficha del proveedor y "
-       "vuelva a intentarlo."},
+       "El tipo de identificación del proveedor (DNI) no lo acepta el SRI: cámbielo a RUC, CÉDULA o PASAPORTE en su "
+       "ficha antes de emitir."},
       {"tarifa sin código", con("UPDATE compra_detalles SET iva_porcentaje = 7 WHERE {} > 0"),
        "La compra COMP-"},
   };
@@ -347,7 +347,7 @@ TEST_F(EmisionRetenciones, TipoDeIdentificacionDelProveedor) {
       {"Cédula", "1712345678", "05", "01"},
       {std::nullopt, "1712345678001", "04", "01"},
       {" RUC ", "0990011111001", "04", "02"},
-      {std::nullopt, "AB123456", "06", "01"},
+      {"Pasaporte", "AB123456", "06", "01"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.tipo.value_or("NULL") + " " + c.ruc);

@@ -1,8 +1,7 @@
 #include "contabilidad/documentos_contables.hpp"
 
-#include "contabilidad/fecha_contable.hpp"
-#include "contabilidad/identificacion_sujeto.hpp"
 #include "reglas/identificacion.hpp"
+#include "sri/factura_venta.hpp"
 #include "util/texto.hpp"
 
 namespace pos::contabilidad {
@@ -19,12 +18,28 @@ ResultadoEmisionDocumento resultado_documento(const ResultadoEmisionSri& r) {
   return d;
 }
 
+namespace {
+
+bool solo_digitos(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
+
+}  // namespace
+
 Result<std::string> codigo_identificacion(const std::optional<std::string>& tipo,
                                           const std::optional<std::string>& identificacion, std::string_view quien) {
   const std::string id = recortar_blancos(identificacion.value_or(""));
   if (id.empty() || id == kRucConsumidorFinal) return std::string("07");
-  if (auto codigo = codigo_identificacion_sujeto(tipo, id)) return *codigo;
-  return fail(texto_tipo_identificacion_desconocido(tipo.value_or(""), quien));
+  const std::string t = a_mayusculas(recortar_blancos(tipo.value_or("")));
+  if (t == "RUC") return std::string("04");
+  if (t == "CEDULA" || t == "CÉDULA") return std::string("05");
+  if (t == "PASAPORTE") return std::string("06");
+  if (t.empty()) {
+    if (solo_digitos(id) && id.size() == 13) return std::string("04");
+    if (solo_digitos(id) && id.size() == 10) return std::string("05");
+    return fail("No se sabe qué tipo de identificación es la " + std::string(quien) + " (" + id +
+                "): indique RUC, CÉDULA o PASAPORTE en su ficha antes de emitir.");
+  }
+  return fail("El tipo de identificación " + std::string(quien) + " (" + t +
+              ") no lo acepta el SRI: cámbielo a RUC, CÉDULA o PASAPORTE en su ficha antes de emitir.");
 }
 
 std::string usuario_de_sesion(const Context& ctx) {
@@ -33,7 +48,7 @@ std::string usuario_de_sesion(const Context& ctx) {
 }
 
 std::string fecha_para_imprimir(std::string_view fecha) {
-  auto f = convertir_fecha_ddmmaaaa(fecha);
+  auto f = fecha_iso_a_sri(fecha);
   return f ? *f : std::string(fecha);
 }
 

@@ -18,7 +18,7 @@
 #include "comprobantes/emision_sri.hpp"
 #include "contabilidad/config_contable.hpp"
 #include "contabilidad/fecha_contable.hpp"
-#include "contabilidad/identificacion_sujeto.hpp"
+#include "contabilidad/documentos_contables.hpp"
 #include "contabilidad/retenciones_emitidas.hpp"
 #include "db/filas.hpp"
 #include "records/sri.hpp"
@@ -203,8 +203,8 @@ Result<Documento> preparar_documento(Conn& c, const RetencionPorEmitir& r, const
   Documento d;
   d.identificacion = r.proveedor_ruc.value_or("");
   if (d.identificacion.empty()) return fail("El proveedor no tiene RUC/identificación configurada");
-  auto tipo = codigo_identificacion_sujeto(r.proveedor_tipo_identificacion, d.identificacion);
-  if (!tipo) return fail(texto_tipo_identificacion_desconocido(*r.proveedor_tipo_identificacion, "del proveedor"));
+  auto tipo = contabilidad::codigo_identificacion(r.proveedor_tipo_identificacion, d.identificacion, "del proveedor");
+  if (!tipo) return fail(tipo.error());
   d.tipo_identificacion = *tipo;
   if (r.proveedor_tipo == "01" || r.proveedor_tipo == "02")
     d.tipo_sujeto = *r.proveedor_tipo;

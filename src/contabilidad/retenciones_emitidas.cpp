@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "contabilidad/documentos_contables.hpp"
 #include "db/filas.hpp"
 #include "util/money.hpp"
 #include "util/registro.hpp"
@@ -34,11 +35,6 @@ struct CuentaPorPagar {
   POS_RECORD(CuentaPorPagar, POS_ALL, POS_REQ(id), POS_REQ(saldo))
 };
 
-std::string usuario_de(const Context& ctx) {
-  auto s = ctx.sesion ? ctx.sesion->get() : std::nullopt;
-  return s ? s->nombre : "?";
-}
-
 // The refusal of the first line that cannot be withheld, in the order given;
 // each line's checks run before the next line's.
 std::optional<std::string> linea_invalida(const std::vector<ItemRetencionEmitida>& items) {
@@ -63,7 +59,7 @@ struct CrearRetencionArgs {
 
 Result<RetencionCreada> contabilidad_crear_retencion(Context& ctx, CrearRetencionArgs a) {
   const NuevaRetencionEmitida& n = a.input;
-  const std::string usuario = usuario_de(ctx);
+  const std::string usuario = contabilidad::usuario_de_sesion(ctx);
   auto c = ctx.db->lock();
   if (auto e = linea_invalida(n.items)) return fail(*e);
 
@@ -167,7 +163,7 @@ void devolver_a_cuenta(Conn& c, int64_t cuenta_id, double monto) {
 }
 
 Result<std::nullptr_t> contabilidad_anular_retencion(Context& ctx, AnularRetencionArgs a) {
-  const std::string usuario = usuario_de(ctx);
+  const std::string usuario = contabilidad::usuario_de_sesion(ctx);
   auto c = ctx.db->lock();
   RetencionPorAnular r;
   try {

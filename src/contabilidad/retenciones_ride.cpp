@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "contabilidad/config_contable.hpp"
-#include "contabilidad/identificacion_sujeto.hpp"
+#include "contabilidad/documentos_contables.hpp"
 #include "contabilidad/retenciones_emitidas.hpp"
 #include "db/filas.hpp"
 #include "sri/datos_comprobante.hpp"
@@ -139,10 +139,11 @@ Result<std::vector<uint8_t>> contabilidad_generar_ride_pdf(Context& ctx, RideRet
   }
   d.razon_social = r.proveedor_nombre;
   d.identificacion = r.proveedor_ruc.value_or("");
-  // The type was one of the three when the voucher was authorised; a type
-  // changed since prints as the number suggests.
-  d.tipo_identificacion = codigo_identificacion_sujeto(r.proveedor_tipo_identificacion, d.identificacion)
-                              .value_or(codigo_identificacion_sujeto(std::nullopt, d.identificacion).value_or("06"));
+  // The type was one the authority takes when the voucher was authorised; a
+  // type changed since to one it does not take prints as a passport.
+  d.tipo_identificacion =
+      contabilidad::codigo_identificacion(r.proveedor_tipo_identificacion, d.identificacion, "del proveedor")
+          .value_or("06");
   d.direccion = r.proveedor_direccion;
   d.email = r.proveedor_email;
   d.total = r.total;
