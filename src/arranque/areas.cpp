@@ -2,6 +2,7 @@
 #include "arranque/areas.hpp"
 #include "caja/caja.hpp"
 #include "comprobantes/certificado.hpp"
+#include "contabilidad/ats.hpp"
 #include "clientes/clientes.hpp"
 #include "catalogo/combos.hpp"
 #include "compras/compras.hpp"
@@ -87,6 +88,7 @@ void register_all(CommandRegistry& reg) {
   register_documentos_contables(reg);
   register_movimientos_bancarios(reg);
   register_retenciones(reg);
+  register_ats(reg);
   register_consulta_clave_sri(reg);
   register_reportes_ventas(reg);
   register_reportes_ventas_filtrable(reg);

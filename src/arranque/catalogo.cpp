@@ -11,7 +11,6 @@ namespace {
 constexpr EntradaCatalogo kPlan[] = {
     {"crear_respaldo", false, 27},
     {"restaurar_respaldo", false, 27},
-    {"contabilidad_generar_ats", false, 20},
     {"rest_listar_zonas", false, 21},
     {"rest_crear_zona", false, 21},
     {"rest_actualizar_zona", false, 21},

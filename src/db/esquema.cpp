@@ -933,6 +933,9 @@ void indices_de_compras(Conn& c) {
                  R"(CREATE INDEX IF NOT EXISTS idx_pos_compras_numero ON compras(CAST(SUBSTR(numero, 6) AS INTEGER))
                       WHERE numero LIKE 'COMP-%')",
                  "CREATE INDEX IF NOT EXISTS idx_pos_compras_fecha ON compras(fecha)",
+                 // The month of a supplier's document: its emission date, else the registration's.
+                 R"(CREATE INDEX IF NOT EXISTS idx_pos_compras_fecha_documento
+                      ON compras(COALESCE(fecha_emision, fecha)))",
                  "CREATE INDEX IF NOT EXISTS idx_pos_compras_numero_factura ON compras(numero_factura)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_compra_detalles_compra ON compra_detalles(compra_id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_cxp_compra ON cuentas_por_pagar(compra_id)",

@@ -1,6 +1,8 @@
 // Generated from the command declarations of the back end; do not edit.
 // Rebuild and run `ninja -C build actualizar_comandos_ts` after changing a declaration.
 
+import type { Ajustes } from './ajustes.gen';
+
 // A command that takes no arguments.
 export type SinArgs = Record<string, never>;
 
@@ -124,11 +126,6 @@ export interface AnularCompraArgs {
   id: number;
   motivo?: string | null;
   forzarStockNegativo?: boolean | null;
-}
-
-export interface AnularRetencionArgs {
-  id: number;
-  motivo?: string | null;
 }
 
 export interface AnularVentaArgs {
@@ -388,19 +385,6 @@ export interface ConsultarIdentificacionArgs {
   identificacion: string;
 }
 
-export interface ContabilidadConfig {
-  es_agente_retencion: boolean;
-  resolucion_designacion?: string | null;
-  fecha_designacion?: string | null;
-  tipo_contribuyente?: string | null;
-  obligado_contabilidad: boolean;
-  codigo_retencion_renta_default?: string | null;
-  codigo_retencion_iva_default?: string | null;
-  contador_ruc?: string | null;
-  contador_nombre?: string | null;
-  observacion?: string | null;
-}
-
 export interface ConvertirGuiaAVentaArgs {
   guiaId: number;
   formaPago: string;
@@ -441,16 +425,8 @@ export interface CrearGastoArgs {
   gasto: Gasto;
 }
 
-export interface CrearLiquidacionArgs {
-  input: NuevaLiquidacionCompra;
-}
-
 export interface CrearListaPrecioArgs {
   lista: ListaPrecio;
-}
-
-export interface CrearNotaDebitoArgs {
-  input: NuevaNotaDebito;
 }
 
 export interface CrearProductoArgs {
@@ -463,10 +439,6 @@ export interface CrearProveedorArgs {
 
 export interface CrearPuntoEmisionArgs {
   punto: PuntoEmision;
-}
-
-export interface CrearRetencionArgs {
-  input: NuevaRetencionEmitida;
 }
 
 export interface CrearTipoUnidadArgs {
@@ -778,10 +750,6 @@ export interface EliminarUsuarioArgs {
   id: number;
 }
 
-export interface EmitirDocumentoContableArgs {
-  id: number;
-}
-
 export interface EmitirFacturaSriArgs {
   ventaId: number;
   formaPagoCreditoSri?: string | null;
@@ -798,16 +766,6 @@ export interface EmitirGuiaRemisionSriArgs {
 
 export interface EmitirNotaCreditoSriArgs {
   ncId: number;
-}
-
-export interface EmitirRetencionArgs {
-  id: number;
-}
-
-export interface EnviarEmailDocArgs {
-  tipoDoc: string;
-  docId: number;
-  email: string;
 }
 
 export interface EstablecerListaDefaultArgs {
@@ -1058,6 +1016,11 @@ export interface GastoResumenCaja {
   usuario?: string | null;
 }
 
+export interface GenerarAtsArgs {
+  anio: number;
+  mes: number;
+}
+
 export interface GenerarEtiquetasPdfArgs {
   config: EtiquetaConfig;
 }
@@ -1079,10 +1042,6 @@ export interface GuardarComboEstructuraArgs {
 
 export interface GuardarConfigArgs {
   configs: Record<string, string>;
-}
-
-export interface GuardarConfigContableArgs {
-  config: ContabilidadConfig;
 }
 
 export interface GuardarCotizacionArgs {
@@ -1327,15 +1286,6 @@ export interface ItemDevolucion {
   cantidad: number;
 }
 
-export interface ItemLiquidacionInput {
-  codigo?: string | null;
-  descripcion: string;
-  cantidad: number;
-  precio_unitario: number;
-  descuento?: number;
-  iva_porcentaje?: number;
-}
-
 export interface ItemMapeado {
   accion: string;
   producto_id?: number | null;
@@ -1370,14 +1320,6 @@ export interface ItemPreviewXml {
 export interface ItemRecibido {
   producto_id: number;
   cantidad: number;
-}
-
-export interface ItemRetencionEmitida {
-  tipo: string;
-  codigo_sri: string;
-  base_imponible: number;
-  porcentaje: number;
-  valor: number;
 }
 
 export interface KardexMulti {
@@ -1445,22 +1387,6 @@ export interface LineaVerificacionAnulacion {
   es_servicio_o_no_controla: boolean;
   tiene_movimiento_anulacion: boolean;
   necesita_reparacion: boolean;
-}
-
-export interface LiquidacionCompraIdArgs {
-  id: number;
-}
-
-export interface LiquidacionCompraResumen {
-  id: number;
-  numero?: string | null;
-  fecha_emision: string;
-  proveedor_nombre: string;
-  proveedor_ruc?: string | null;
-  total: number;
-  estado_sri: string;
-  numero_factura?: string | null;
-  anulada: boolean;
 }
 
 export interface ListaPrecio {
@@ -1537,11 +1463,6 @@ export interface ListarGuiasRemisionArgs {
   estado?: string | null;
 }
 
-export interface ListarLiquidacionesCompraArgs {
-  fechaDesde: string;
-  fechaHasta: string;
-}
-
 export interface ListarLotesProductoArgs {
   productoId: number;
 }
@@ -1570,11 +1491,6 @@ export interface ListarNotasCreditoDiaArgs {
   fecha: string;
 }
 
-export interface ListarNotasDebitoArgs {
-  fechaDesde: string;
-  fechaHasta: string;
-}
-
 export interface ListarPagosVentaArgs {
   ventaId: number;
 }
@@ -1600,11 +1516,6 @@ export interface ListarProductosTactilArgs {
 
 export interface ListarPuntosEmisionArgs {
   establecimientoId: number;
-}
-
-export interface ListarRetencionesArgs {
-  fechaDesde?: string | null;
-  fechaHasta?: string | null;
 }
 
 export interface ListarRetirosCajaArgs {
@@ -1696,11 +1607,6 @@ export interface MasVendidosArgs {
   fechaInicio: string;
   fechaFin: string;
   limite?: number | null;
-}
-
-export interface MotivoNdInput {
-  razon: string;
-  valor: number;
 }
 
 export interface MovimientoBancario {
@@ -1874,22 +1780,6 @@ export interface NotaCreditoResumen {
   venta_numero: string;
 }
 
-export interface NotaDebitoIdArgs {
-  id: number;
-}
-
-export interface NotaDebitoResumen {
-  id: number;
-  numero?: string | null;
-  fecha_emision: string;
-  cliente_nombre: string;
-  num_doc_modificado: string;
-  valor_total: number;
-  estado_sri: string;
-  numero_factura?: string | null;
-  anulada: boolean;
-}
-
 export interface NotificacionArgs {
   ventaId: number;
   email: string;
@@ -1925,38 +1815,10 @@ export interface NuevaDevolucionCompra {
   forzar_stock_negativo?: boolean;
 }
 
-export interface NuevaLiquidacionCompra {
-  proveedor_id: number;
-  forma_pago?: string | null;
-  observacion?: string | null;
-  items: ItemLiquidacionInput[];
-}
-
 export interface NuevaNotaCredito {
   venta_id: number;
   motivo: string;
   items: VentaDetalle[];
-}
-
-export interface NuevaNotaDebito {
-  cliente_id: number;
-  venta_id?: number | null;
-  num_doc_modificado: string;
-  fecha_doc_modificado?: string | null;
-  aplica_iva?: boolean;
-  observacion?: string | null;
-  motivos: MotivoNdInput[];
-}
-
-export interface NuevaRetencionEmitida {
-  compra_id: number;
-  numero_documento_referencia?: string | null;
-  fecha_documento_referencia?: string | null;
-  items: ItemRetencionEmitida[];
-  observacion?: string | null;
-  establecimiento?: string | null;
-  punto_emision?: string | null;
-  secuencial?: string | null;
 }
 
 export interface NuevaVenta {
@@ -2025,10 +1887,6 @@ export interface ObtenerProductoArgs {
 
 export interface ObtenerResumenCajaArgs {
   cajaId: number;
-}
-
-export interface ObtenerRetencionArgs {
-  id: number;
 }
 
 export interface ObtenerVentaArgs {
@@ -2525,14 +2383,14 @@ export interface ResolverPrecioProductoArgs {
   clienteId?: number | null;
 }
 
-export interface ResultadoEmisionDocumento {
-  exito: boolean;
-  estado_sri: string;
-  clave_acceso?: string | null;
-  numero_autorizacion?: string | null;
-  fecha_autorizacion?: string | null;
-  numero_comprobante?: string | null;
-  mensaje: string;
+export interface ResultadoAts {
+  xml: string;
+  anio: string;
+  mes: string;
+  total_compras: number;
+  total_ventas: number;
+  total_anulados: number;
+  valor_ventas: number;
 }
 
 export interface ResultadoEmisionSri {
@@ -2697,46 +2555,6 @@ export interface ResumenPeriodo {
   promedio_por_venta: number;
 }
 
-export interface RetencionCreada {
-  id: number;
-  numero: string;
-  total: number;
-  subtotal_renta: number;
-  subtotal_iva: number;
-}
-
-export interface RetencionEmitida {
-  id: number;
-  numero: string;
-  fecha_emision: string;
-  compra_id: number;
-  compra_numero: string;
-  proveedor_id: number;
-  proveedor_nombre: string;
-  proveedor_ruc?: string | null;
-  numero_documento_referencia?: string | null;
-  fecha_documento_referencia?: string | null;
-  subtotal_renta: number;
-  subtotal_iva: number;
-  total: number;
-  estado_sri: string;
-  anulada: boolean;
-  observacion?: string | null;
-  items: ItemRetencionEmitida[];
-}
-
-export interface RetencionEmitidaResumen {
-  id: number;
-  numero: string;
-  fecha_emision: string;
-  proveedor_nombre: string;
-  proveedor_ruc?: string | null;
-  numero_documento_referencia?: string | null;
-  total: number;
-  estado_sri: string;
-  anulada: boolean;
-}
-
 export interface RetencionRecibida {
   id?: number | null;
   venta_id: number;
@@ -2776,16 +2594,8 @@ export interface RetiroResumenCaja {
   estado: string;
 }
 
-export interface RideDocumentoContableArgs {
-  id: number;
-}
-
 export interface RideNcArgs {
   ncId: number;
-}
-
-export interface RideRetencionArgs {
-  id: number;
 }
 
 export interface RideVentaArgs {
@@ -2798,12 +2608,6 @@ export interface RondaCorreos {
   fallidos: number;
   procesados?: number | null;
   exitosos?: number | null;
-}
-
-export interface RondaEmailsDoc {
-  total: number;
-  enviados: number;
-  fallidos: number;
 }
 
 export interface SerieDisponible {
@@ -3260,26 +3064,7 @@ export interface Comandos {
   confirmar_deposito: { args: ConfirmarDepositoArgs; result: null };
   confirmar_pago_cuenta: { args: DecidirPagoArgs; result: CuentaPorCobrarDetalle };
   consultar_identificacion: { args: ConsultarIdentificacionArgs; result: Cliente };
-  contabilidad_anular_liquidacion_compra: { args: LiquidacionCompraIdArgs; result: null };
-  contabilidad_anular_nota_debito: { args: NotaDebitoIdArgs; result: null };
-  contabilidad_anular_retencion: { args: AnularRetencionArgs; result: null };
-  contabilidad_crear_liquidacion_compra: { args: CrearLiquidacionArgs; result: number };
-  contabilidad_crear_nota_debito: { args: CrearNotaDebitoArgs; result: number };
-  contabilidad_crear_retencion: { args: CrearRetencionArgs; result: RetencionCreada };
-  contabilidad_emitir_liquidacion_compra_sri: { args: EmitirDocumentoContableArgs; result: ResultadoEmisionDocumento };
-  contabilidad_emitir_nota_debito_sri: { args: EmitirDocumentoContableArgs; result: ResultadoEmisionDocumento };
-  contabilidad_emitir_retencion_sri: { args: EmitirRetencionArgs; result: ResultadoEmisionDocumento };
-  contabilidad_enviar_email_doc: { args: EnviarEmailDocArgs; result: string };
-  contabilidad_generar_ride_liquidacion_pdf: { args: RideDocumentoContableArgs; result: number[] };
-  contabilidad_generar_ride_nota_debito_pdf: { args: RideDocumentoContableArgs; result: number[] };
-  contabilidad_generar_ride_pdf: { args: RideRetencionArgs; result: number[] };
-  contabilidad_guardar_config: { args: GuardarConfigContableArgs; result: null };
-  contabilidad_listar_liquidaciones_compra: { args: ListarLiquidacionesCompraArgs; result: LiquidacionCompraResumen[] };
-  contabilidad_listar_notas_debito: { args: ListarNotasDebitoArgs; result: NotaDebitoResumen[] };
-  contabilidad_listar_retenciones: { args: ListarRetencionesArgs; result: RetencionEmitidaResumen[] };
-  contabilidad_obtener_config: { args: SinArgs; result: ContabilidadConfig };
-  contabilidad_obtener_retencion: { args: ObtenerRetencionArgs; result: RetencionEmitida };
-  contabilidad_procesar_emails_doc: { args: SinArgs; result: RondaEmailsDoc };
+  contabilidad_generar_ats: { args: GenerarAtsArgs; result: ResultadoAts };
   contar_pagos_pendientes: { args: SinArgs; result: number };
   contar_transferencias_pendientes: { args: SinArgs; result: number };
   convertir_guia_a_venta: { args: ConvertirGuiaAVentaArgs; result: VentaCompleta };
@@ -3425,7 +3210,7 @@ export interface Comandos {
   obtener_caja_abierta: { args: SinArgs; result: Caja | null };
   obtener_compra: { args: ObtenerCompraArgs; result: CompraConDetalles };
   obtener_comprobante_pago: { args: ObtenerComprobantePagoArgs; result: string };
-  obtener_config: { args: SinArgs; result: Record<string, string> };
+  obtener_config: { args: SinArgs; result: Ajustes };
   obtener_cuenta_detalle: { args: ObtenerCuentaDetalleArgs; result: CuentaPorCobrarDetalle };
   obtener_detalle_movimiento_bancario: { args: ObtenerDetalleMovimientoBancarioArgs; result: DetalleMovimientoBancario };
   obtener_emails_pendientes: { args: SinArgs; result: number };

@@ -1,0 +1,758 @@
+// The monthly transactions report (ATS): the date rules of the accounting
+// documents, the XML writer, and the command on a month of purchases, sales
+// and voided documents whose figures were worked out by hand.
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "contabilidad/ats.hpp"
+#include "contabilidad/ats_xml.hpp"
+#include "contabilidad/fecha_contable.hpp"
+#include "support/fixture.hpp"
+#include "support/planes_consulta.hpp"
+#include "support/proceso.hpp"
+
+namespace pos {
+namespace {
+
+using test::PosTest;
+
+// ---------------------------------------------------------------- helpers
+
+// xmllint against the published ATS schema; its output when it refuses.
+void validar_ats(const std::string& xml) {
+  test::TempDir dir;
+  const auto ruta = (dir.path() / "ats.xml").string();
+  std::ofstream(ruta, std::ios::binary) << xml;
+  auto r = test::ejecutar(
+      {"xmllint", "--noout", "--nonet", "--schema", std::string(POS_SOURCE_DIR) + "/tests/xsd/ats.xsd", ruta});
+  EXPECT_EQ(r.codigo, 0) << r.salida << "\n" << xml;
+}
+
+pugi::xml_document leer(const std::string& xml) {
+  pugi::xml_document d;
+  auto r = d.load_string(xml.c_str());
+  EXPECT_TRUE(r) << r.description() << "\n" << xml;
+  return d;
+}
+
+// The children of `nodo` as "tag=value" lines, in order, one level deep.
+std::vector<std::string> hijos(pugi::xml_node nodo) {
+  std::vector<std::string> out;
+  for (auto h : nodo.children()) out.push_back(std::string(h.name()) + "=" + h.child_value());
+  return out;
+}
+
+// ---------------------------------------------------------------- dates
+
+TEST(FechaDocumento, ConvierteAnioMesDiaADiaMesAnio) {
+  struct Caso {
+    std::string entrada;
+    std::string esperado;
+  };
+  const std::vector<Caso> casos = {
+      {"2024-03-05", "05/03/2024"},
+      {"2024-03-05 10:11:12", "05/03/2024"},
+      {"24-3-5", "5/3/24"},
+      {"2024-02-30", "30/02/2024"},  // no calendar check
+      {"2024-03-05\t", "05/03/2024"},  // trimmed
+  };
+  for (const auto& c : casos) {
+    auto r = convertir_fecha_ddmmaaaa(c.entrada);
+    ASSERT_TRUE(r) << c.entrada << ": " << r.error();
+    EXPECT_EQ(*r, c.esperado) << c.entrada;
+  }
+}
+
+TEST(FechaDocumento, LoQueNoSonTresPiezasFallaRepitiendoLaEntrada) {
+  for (std::string entrada : {"05/03/2024", "2024-03", "", " 2024-03-05", "2024-03-05-01 10:00"}) {
+    auto r = convertir_fecha_ddmmaaaa(entrada);
+    ASSERT_FALSE(r) << entrada;
+    EXPECT_EQ(r.error(), "Fecha inválida: " + entrada);
+  }
+}
+
+TEST(FechaAts, DiaMesAnioSoloConAnioDeCuatroCifras) {
+  const std::vector<std::pair<std::string, std::string>> casos = {
+      {"2025-03-07 10:15:00", "07/03/2025"},
+      {"2025-03-07", "07/03/2025"},
+      {"25-03-07 10:15:00", "25-03-07 10:15:00"},  // unchanged, time included
+      {"07/03/2025", "07/03/2025"},
+      {"", ""},
+  };
+  for (const auto& [entrada, esperado] : casos) EXPECT_EQ(formatear_fecha_ats(entrada), esperado) << entrada;
+}
+
+// ---------------------------------------------------------------- codes
+
+TEST(CodigosAts, FormaDePago) {
+  const std::vector<std::pair<std::string, std::string>> casos = {
+      {"EFECTIVO", "01"},       {"efectivo", "01"},        {"DEBITO", "16"},
+      {"TARJETA_DEBITO", "16"}, {"TARJETA", "19"},         {"tarjeta_credito", "19"},
+      {"CREDITO_TARJETA", "19"}, {"TRANSFER", "20"},       {"Transferencia", "20"},
+      {"CHEQUE", "20"},         {"CREDITO", "21"},         {"", "01"},
+      {"BITCOIN", "01"},
+  };
+  for (const auto& [forma, codigo] : casos) EXPECT_EQ(codigo_forma_pago_ats(forma), codigo) << forma;
+}
+
+TEST(CodigosAts, TipoDeComprobanteSinIgnorarMayusculas) {
+  const std::vector<std::pair<std::string, std::string>> casos = {
+      {"RETENCION", "07"},     {"NOTA_VENTA", "12"},         {"NOTA_DEBITO", "05"}, {"NOTA_CREDITO", "04"},
+      {"GUIA_REMISION", "06"}, {"LIQUIDACION_COMPRA", "03"}, {"FACTURA", "01"},     {"nota_venta", "01"},
+  };
+  for (const auto& [tipo, codigo] : casos) EXPECT_EQ(codigo_tipo_comprobante_ats(tipo), codigo) << tipo;
+}
+
+// ---------------------------------------------------------------- writer
+
+AtsInforme cabecera() {
+  AtsInforme r;
+  r.razonSocial = "Comercial Andes";
+  r.IdInformante = "1790012345001";
+  r.Anio = "2024";
+  r.Mes = "03";
+  r.numEstabRuc = "001";
+  r.codigoOperativo = "IVA";
+  return r;
+}
+
+TEST(XmlAts, InformeVacioEsLaCabeceraSola) {
+  EXPECT_EQ(generar_xml_ats(cabecera()),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<iva>\n"
+            "  <TipoIDInformante>R</TipoIDInformante>\n"
+            "  <IdInformante>1790012345001</IdInformante>\n"
+            "  <razonSocial>Comercial Andes</razonSocial>\n"
+            "  <Anio>2024</Anio>\n"
+            "  <Mes>03</Mes>\n"
+            "  <numEstabRuc>001</numEstabRuc>\n"
+            "  <totalVentas>0.00</totalVentas>\n"
+            "  <codigoOperativo>IVA</codigoOperativo>\n"
+            "</iva>\n");
+}
+
+AtsCompra compra_minima() {
+  AtsCompra c;
+  c.codSustento = "01";
+  c.tpIdProv = "01";
+  c.idProv = "1791234567001";
+  c.tipoComprobante = "01";
+  c.parteRel = "NO";
+  c.fechaRegistro = "05/03/2024";
+  c.establecimiento = "001";
+  c.puntoEmision = "002";
+  c.secuencial = "123";
+  c.fechaEmision = "04/03/2024";
+  c.pagoLocExt = "01";
+  c.formaPago = "01";
+  return c;
+}
+
+AtsVenta venta_minima() {
+  AtsVenta v;
+  v.tpIdCliente = "05";
+  v.idCliente = "1712345678";
+  v.parteRelVtas = "NO";
+  v.tipoCliente = "01";
+  v.tipoComprobante = "01";
+  v.tipoEmision = "E";
+  v.numeroComprobantes = 12;
+  v.formaPago = "01";
+  return v;
+}
+
+TEST(XmlAts, CadaBloqueConSuSangriaYSuOrden) {
+  AtsInforme r = cabecera();
+  AtsCompra c = compra_minima();
+  c.autorizacion = std::string(49, '1');
+  c.air = {{"312", 150, 1.75, 2.625}, {"3440", 100, 2.75, 2.75}};
+  r.compras = {c};
+  r.ventas = {venta_minima()};
+  r.ventasEstablecimiento = {{"001", 987.5, 0}};
+  r.anulados = {{"01", "001", "002", "98", "98", std::string(49, '2')}};
+  r.totalVentas = 987.5;
+  const std::string x = generar_xml_ats(r);
+  const std::string compra =
+      "  <compras>\n"
+      "    <detalleCompras>\n"
+      "      <codSustento>01</codSustento>\n"
+      "      <tpIdProv>01</tpIdProv>\n"
+      "      <idProv>1791234567001</idProv>\n"
+      "      <tipoComprobante>01</tipoComprobante>\n"
+      "      <parteRel>NO</parteRel>\n"
+      "      <fechaRegistro>05/03/2024</fechaRegistro>\n"
+      "      <establecimiento>001</establecimiento>\n"
+      "      <puntoEmision>002</puntoEmision>\n"
+      "      <secuencial>123</secuencial>\n"
+      "      <fechaEmision>04/03/2024</fechaEmision>\n"
+      "      <autorizacion>" + std::string(49, '1') + "</autorizacion>\n"
+      "      <baseNoGraIva>0.00</baseNoGraIva>\n"
+      "      <baseImponible>0.00</baseImponible>\n"
+      "      <baseImpGrav>0.00</baseImpGrav>\n"
+      "      <baseImpExe>0.00</baseImpExe>\n"
+      "      <montoIce>0.00</montoIce>\n"
+      "      <montoIva>0.00</montoIva>\n"
+      "      <valRetBien10>0.00</valRetBien10>\n"
+      "      <valRetServ20>0.00</valRetServ20>\n"
+      "      <valorRetBienes>0.00</valorRetBienes>\n"
+      "      <valRetServ50>0.00</valRetServ50>\n"
+      "      <valorRetServicios>0.00</valorRetServicios>\n"
+      "      <valRetServ100>0.00</valRetServ100>\n"
+      "      <totbasesImpReemb>0.00</totbasesImpReemb>\n"
+      "      <pagoExterior>\n"
+      "        <pagoLocExt>01</pagoLocExt>\n"
+      "        <paisEfecPago>NA</paisEfecPago>\n"
+      "        <aplicConvDobTrib>NA</aplicConvDobTrib>\n"
+      "        <pagExtSujRetNorLeg>NA</pagExtSujRetNorLeg>\n"
+      "      </pagoExterior>\n"
+      "      <formasDePago>\n"
+      "        <formaPago>01</formaPago>\n"
+      "      </formasDePago>\n"
+      "      <air>\n"
+      "        <detalleAir>\n"
+      "          <codRetAir>312</codRetAir>\n"
+      "          <baseImpAir>150.00</baseImpAir>\n"
+      "          <porcentajeAir>1.75</porcentajeAir>\n"
+      "          <valRetAir>2.62</valRetAir>\n"
+      "        </detalleAir>\n"
+      "        <detalleAir>\n"
+      "          <codRetAir>3440</codRetAir>\n"
+      "          <baseImpAir>100.00</baseImpAir>\n"
+      "          <porcentajeAir>2.75</porcentajeAir>\n"
+      "          <valRetAir>2.75</valRetAir>\n"
+      "        </detalleAir>\n"
+      "      </air>\n"
+      "    </detalleCompras>\n"
+      "  </compras>\n";
+  const std::string venta =
+      "  <ventas>\n"
+      "    <detalleVentas>\n"
+      "      <tpIdCliente>05</tpIdCliente>\n"
+      "      <idCliente>1712345678</idCliente>\n"
+      "      <parteRelVtas>NO</parteRelVtas>\n"
+      "      <tipoCliente>01</tipoCliente>\n"
+      "      <tipoComprobante>01</tipoComprobante>\n"  // no denoCli
+      "      <tipoEmision>E</tipoEmision>\n"
+      "      <numeroComprobantes>12</numeroComprobantes>\n"
+      "      <baseNoGraIva>0.00</baseNoGraIva>\n"
+      "      <baseImponible>0.00</baseImponible>\n"
+      "      <baseImpGrav>0.00</baseImpGrav>\n"
+      "      <montoIva>0.00</montoIva>\n"
+      "      <montoIce>0.00</montoIce>\n"
+      "      <valorRetIva>0.00</valorRetIva>\n"
+      "      <valorRetRenta>0.00</valorRetRenta>\n"
+      "      <formasDePago>\n"
+      "        <formaPago>01</formaPago>\n"
+      "      </formasDePago>\n"
+      "    </detalleVentas>\n"
+      "  </ventas>\n";
+  const std::string resto =
+      "  <ventasEstablecimiento>\n"
+      "    <ventaEst>\n"
+      "      <codEstab>001</codEstab>\n"
+      "      <ventasEstab>987.50</ventasEstab>\n"
+      "      <ivaComp>0.00</ivaComp>\n"
+      "    </ventaEst>\n"
+      "  </ventasEstablecimiento>\n"
+      "  <anulados>\n"
+      "    <detalleAnulados>\n"
+      "      <tipoComprobante>01</tipoComprobante>\n"
+      "      <establecimiento>001</establecimiento>\n"
+      "      <puntoEmision>002</puntoEmision>\n"
+      "      <secuencialInicio>98</secuencialInicio>\n"
+      "      <secuencialFin>98</secuencialFin>\n"
+      "      <autorizacion>" + std::string(49, '2') + "</autorizacion>\n"
+      "    </detalleAnulados>\n"
+      "  </anulados>\n"
+      "</iva>\n";
+  EXPECT_NE(x.find("  <totalVentas>987.50</totalVentas>\n  <codigoOperativo>IVA</codigoOperativo>\n" + compra + venta +
+                   resto),
+            std::string::npos)
+      << x;
+  validar_ats(x);
+}
+
+TEST(XmlAts, ImportesConDosDecimalesYEmpateAlPar) {
+  const std::vector<std::pair<double, std::string>> casos = {
+      {0.125, "0.12"}, {0.375, "0.38"}, {2.625, "2.62"}, {80.125, "80.12"}, {987.5, "987.50"},
+      {0, "0.00"},     {-3.5, "-3.50"}, {1234567.005, "1234567.00"},  // 1234567.005 is stored just below the tie
+  };
+  for (const auto& [v, texto] : casos) {
+    AtsInforme r = cabecera();
+    r.totalVentas = v;
+    EXPECT_NE(generar_xml_ats(r).find("<totalVentas>" + texto + "</totalVentas>"), std::string::npos) << v;
+  }
+}
+
+TEST(XmlAts, ElementosOpcionalesVaciosSeOmiten) {
+  AtsInforme r = cabecera();
+  AtsCompra sin = compra_minima(), vacia = compra_minima();
+  vacia.autorizacion = "";
+  vacia.establecimiento = "";
+  r.compras = {sin, vacia};
+  AtsVenta v = venta_minima();
+  v.denoCli = "";
+  r.ventas = {v};
+  r.anulados = {{"01", "001", "001", "5", "5", std::nullopt}};
+  const std::string x = generar_xml_ats(r);
+  auto d = leer(x);
+  EXPECT_EQ(d.select_nodes("//autorizacion").size(), 0u);
+  EXPECT_EQ(d.select_nodes("//denoCli").size(), 0u);
+  EXPECT_EQ(d.select_nodes("//air").size(), 0u);
+  // A required element is written even when empty.
+  EXPECT_NE(x.find("      <establecimiento></establecimiento>\n"), std::string::npos);
+  EXPECT_TRUE(x.ends_with("</iva>\n"));
+}
+
+TEST(XmlAts, TodoTextoVaEscapadoYLosNombresEnElAlfabetoDelEsquema) {
+  const std::string raro = "A&B<C>D\"E'F";
+  AtsInforme r = cabecera();
+  r.razonSocial = "Ferretería Núñez & Hijos <S.A.> \"El Clavo\" O'Brien";
+  AtsCompra c = compra_minima();
+  c.idProv = raro;
+  c.establecimiento = raro;
+  c.secuencial = raro;
+  c.autorizacion = raro;
+  c.formaPago = raro;
+  c.air = {{raro, 1, 1, 1}};
+  r.compras = {c};
+  AtsVenta v = venta_minima();
+  v.idCliente = raro;
+  v.denoCli = "José Peña & Cía. <Norte>";
+  r.ventas = {v};
+  r.ventasEstablecimiento = {{raro, 1, 0}};
+  r.anulados = {{"01", raro, raro, raro, raro, raro}};
+  const std::string x = generar_xml_ats(r);
+  auto d = leer(x);
+  EXPECT_STREQ(d.select_node("/iva/razonSocial").node().child_value(), "Ferreteria Nunez Hijos S A El Clavo O Brien");
+  EXPECT_STREQ(d.select_node("//denoCli").node().child_value(), "Jose Pena Cia Norte");
+  for (const char* ruta : {"//detalleCompras/idProv", "//detalleCompras/establecimiento", "//detalleCompras/secuencial",
+                           "//detalleCompras/autorizacion", "//detalleCompras//formaPago", "//codRetAir",
+                           "//idCliente", "//codEstab", "//detalleAnulados/establecimiento",
+                           "//detalleAnulados/puntoEmision", "//secuencialInicio", "//secuencialFin",
+                           "//detalleAnulados/autorizacion"})
+    EXPECT_EQ(d.select_node(ruta).node().child_value(), raro) << ruta;
+  EXPECT_NE(x.find("<idProv>A&amp;B&lt;C&gt;D&quot;E&apos;F</idProv>"), std::string::npos);
+}
+
+TEST(XmlAts, NombreAts) {
+  const std::vector<std::pair<std::string, std::string>> casos = {
+      {"Ferretería Núñez & Hijos", "Ferreteria Nunez Hijos"},
+      {"  ÁÉÍÓÚ ü ñ  ", "AEIOU u n"},
+      {"Cía. Ltda.", "Cia Ltda"},
+      {"&<>\"'", ""},
+      {"Tienda 24/7", "Tienda 24 7"},
+  };
+  for (const auto& [entrada, esperado] : casos) EXPECT_EQ(nombre_ats(entrada), esperado) << entrada;
+}
+
+// ---------------------------------------------------------------- command
+
+constexpr const char* kRuc = "1790012345001";
+const std::string kClave1 = "0403202401179123456700110010020000001231234567811";
+const std::string kClave2 = "2003202401171234567800110020100000000001234567812";
+const std::string kClave6 = "3103202401179123456700110010020000002001234567813";
+const std::string kAutorizacion = "1003202401179001234500120010020000000981234567814";
+const std::string kClaveAnulada = "1103202401179001234500120010020000000991234567815";
+
+class ContabilidadAts : public PosTest {
+ protected:
+  ContabilidadAts() { sql(std::string("UPDATE config SET value = '") + kRuc + "' WHERE key = 'ruc'"); }
+
+  json ats(int anio, int mes) { return ok("contabilidad_generar_ats", {{"anio", anio}, {"mes", mes}}); }
+  std::string xml(int anio, int mes) { return ats(anio, mes)["xml"].get<std::string>(); }
+
+  int64_t proveedor(const std::string& ruc_sql, const std::string& tipo_sql) {
+    sql("INSERT INTO proveedores (ruc, nombre, tipo_identificacion) VALUES (" + ruc_sql + ", 'Proveedor', " +
+        tipo_sql + ")");
+    return sql_int("SELECT MAX(id) FROM proveedores");
+  }
+
+  int64_t compra(int64_t proveedor_id, const std::string& tipo, const std::string& numero_sql,
+                 const std::string& fecha, const std::string& fecha_emision_sql, const std::string& clave_sql,
+                 double subtotal, double iva, const std::string& forma, const std::string& estado = "REGISTRADA") {
+    static int n = 0;
+    sql("INSERT INTO compras (numero, proveedor_id, tipo_documento, numero_factura, fecha, fecha_emision, "
+        "clave_acceso, subtotal, iva, total, forma_pago, estado) VALUES ('COMP-T" + std::to_string(++n) + "', " +
+        std::to_string(proveedor_id) + ", '" + tipo + "', " + numero_sql + ", '" + fecha + "', " +
+        fecha_emision_sql + ", " + clave_sql + ", " + std::to_string(subtotal) + ", " + std::to_string(iva) + ", " +
+        std::to_string(subtotal + iva) + ", '" + forma + "', '" + estado + "')");
+    return sql_int("SELECT MAX(id) FROM compras");
+  }
+
+  void linea_compra(int64_t compra_id, double subtotal, const std::string& iva_porcentaje_sql) {
+    sql("INSERT INTO compra_detalles (compra_id, descripcion, cantidad, precio_unitario, subtotal, iva_porcentaje) "
+        "VALUES (" + std::to_string(compra_id) + ", 'x', 1, " + std::to_string(subtotal) + ", " +
+        std::to_string(subtotal) + ", " + iva_porcentaje_sql + ")");
+  }
+
+  // A withholding voucher on a purchase, with its lines (tipo, code, base, rate, value).
+  struct LineaRet {
+    std::string tipo, codigo;
+    double base, porcentaje, valor;
+  };
+  void retencion(int64_t compra_id, const std::vector<LineaRet>& lineas, int anulada = 0) {
+    static int n = 0;
+    sql("INSERT INTO retenciones_emitidas (numero, compra_id, proveedor_id, anulada) SELECT 'RET-T" +
+        std::to_string(++n) + "', id, proveedor_id, " + std::to_string(anulada) + " FROM compras WHERE id = " +
+        std::to_string(compra_id));
+    const int64_t id = sql_int("SELECT MAX(id) FROM retenciones_emitidas");
+    for (const auto& l : lineas)
+      sql("INSERT INTO retencion_emitida_detalles (retencion_id, tipo, codigo_sri, base_imponible, porcentaje, valor) "
+          "VALUES (" + std::to_string(id) + ", '" + l.tipo + "', '" + l.codigo + "', " + std::to_string(l.base) +
+          ", " + std::to_string(l.porcentaje) + ", " + std::to_string(l.valor) + ")");
+  }
+
+  int64_t cliente(const std::string& tipo, const std::string& id, const std::string& nombre) {
+    sql("INSERT INTO clientes (tipo_identificacion, identificacion, nombre) VALUES ('" + tipo + "', '" + id +
+        "', '" + nombre + "')");
+    return sql_int("SELECT MAX(id) FROM clientes");
+  }
+
+  struct Venta {
+    std::string cliente_sql = "NULL";
+    std::string fecha;
+    double sin_iva = 0, con_iva = 0, iva = 0;
+    std::string forma = "EFECTIVO";
+    std::string tipo = "FACTURA";
+    std::string estado_sri = "AUTORIZADA";
+    int anulada = 0;
+    std::string establecimiento = "001";
+    std::string numero_factura_sql = "NULL";
+    std::string clave_sql = "NULL";
+    std::string autorizacion_sql = "NULL";
+  };
+  void venta(const Venta& v) {
+    static int n = 0;
+    sql("INSERT INTO ventas (numero, cliente_id, fecha, subtotal_sin_iva, subtotal_con_iva, iva, total, forma_pago, "
+        "tipo_documento, estado_sri, anulada, establecimiento, numero_factura, clave_acceso, autorizacion_sri) "
+        "VALUES ('V-T" + std::to_string(++n) + "', " + v.cliente_sql + ", '" + v.fecha + "', " +
+        std::to_string(v.sin_iva) + ", " + std::to_string(v.con_iva) + ", " + std::to_string(v.iva) + ", " +
+        std::to_string(v.sin_iva + v.con_iva + v.iva) + ", '" + v.forma + "', '" + v.tipo + "', '" + v.estado_sri +
+        "', " + std::to_string(v.anulada) + ", '" + v.establecimiento + "', " + v.numero_factura_sql + ", " +
+        v.clave_sql + ", " + v.autorizacion_sql + ")");
+  }
+};
+
+TEST_F(ContabilidadAts, MesYAnioFueraDeRangoSeRechazanAntesDeLeerNada) {
+  struct Caso {
+    int anio, mes;
+    std::string error;
+  };
+  const std::vector<Caso> casos = {
+      {2024, 0, "Mes inválido (1-12)"}, {2024, 13, "Mes inválido (1-12)"}, {2009, 0, "Mes inválido (1-12)"},
+      {2101, 13, "Mes inválido (1-12)"}, {2009, 5, "Año inválido"},       {2101, 5, "Año inválido"},
+  };
+  sql("UPDATE config SET value = '' WHERE key = 'ruc'");  // would refuse later
+  for (const auto& c : casos)
+    EXPECT_EQ(err("contabilidad_generar_ats", {{"anio", c.anio}, {"mes", c.mes}}), c.error) << c.anio << "-" << c.mes;
+}
+
+TEST_F(ContabilidadAts, ArgumentosQueNoSonEnterosDe32BitsSeRechazan) {
+  for (const json& args : {json{{"anio", "2024"}, {"mes", 3}}, json{{"anio", 2024}, {"mes", 3.5}},
+                           json{{"anio", 2024}}, json{{"anio", 4294969320LL}, {"mes", 3}}}) {
+    auto r = invoke("contabilidad_generar_ats", args);
+    EXPECT_FALSE(r) << args.dump();
+  }
+}
+
+TEST_F(ContabilidadAts, ElRucDebeTenerTreceCaracteres) {
+  for (const char* ruc : {"179001234500", "17900123450011", ""}) {
+    sql(std::string("UPDATE config SET value = '") + ruc + "' WHERE key = 'ruc'");
+    EXPECT_EQ(err("contabilidad_generar_ats", {{"anio", 2024}, {"mes", 3}}),
+              "Configure el RUC (13 dígitos) en Configuración antes de generar ATS")
+        << ruc;
+  }
+  sql("DELETE FROM config WHERE key = 'ruc'");
+  EXPECT_EQ(err("contabilidad_generar_ats", {{"anio", 2024}, {"mes", 3}}),
+            "Configure el RUC (13 dígitos) en Configuración antes de generar ATS");
+  // Letters pass, written unchanged.
+  sql("INSERT INTO config (key, value) VALUES ('ruc', '17900ABC45001')");
+  auto d = leer(xml(2024, 3));
+  EXPECT_STREQ(d.select_node("/iva/IdInformante").node().child_value(), "17900ABC45001");
+}
+
+TEST_F(ContabilidadAts, MesVacioDaLaCabeceraYUnEstablecimientoEnCero) {
+  sql("UPDATE config SET value = 'Comercial & Hijos <S.A.> \"Andes\" O''Brien' WHERE key = 'nombre_negocio'");
+  for (auto [anio, mes] : {std::pair{2010, 1}, std::pair{2100, 12}}) {
+    json r = ats(anio, mes);
+    const std::string x = r["xml"].get<std::string>();
+    EXPECT_EQ(r["anio"], std::to_string(anio));
+    EXPECT_EQ(r["mes"], mes < 10 ? "0" + std::to_string(mes) : std::to_string(mes));
+    EXPECT_EQ(r["total_compras"], 0);
+    EXPECT_EQ(r["total_ventas"], 0);
+    EXPECT_EQ(r["total_anulados"], 0);
+    EXPECT_EQ(r["valor_ventas"], 0.0);
+    auto d = leer(x);
+    EXPECT_STREQ(d.select_node("/iva/razonSocial").node().child_value(), "Comercial Hijos S A Andes O Brien");
+    EXPECT_EQ(d.select_nodes("/iva/compras").size(), 0u);
+    EXPECT_EQ(d.select_nodes("/iva/ventas").size(), 0u);
+    EXPECT_EQ(d.select_nodes("/iva/anulados").size(), 0u);
+    EXPECT_EQ(hijos(d.select_node("//ventaEst").node()),
+              (std::vector<std::string>{"codEstab=001", "ventasEstab=0.00", "ivaComp=0.00"}));
+    validar_ats(x);
+  }
+  // The keys of the reply in their order.
+  json r = ats(2024, 3);
+  std::vector<std::string> claves;
+  for (auto it = r.begin(); it != r.end(); ++it) claves.push_back(it.key());
+  EXPECT_EQ(claves, (std::vector<std::string>{"xml", "anio", "mes", "total_compras", "total_ventas", "total_anulados",
+                                               "valor_ventas"}));
+}
+
+TEST_F(ContabilidadAts, ElPeriodoTerminaElUltimoDiaDelMesConFebreroBisiesto) {
+  // One authorised invoice of 1.00 on each of these days; the month counts those of its own days.
+  for (const char* f : {"2024-02-29 10:00:00", "2024-03-01 00:00:00", "2023-02-28 23:59:59", "2023-03-01 00:00:00",
+                        "2100-02-28 12:00:00", "2100-02-29 12:00:00", "2024-04-30 18:00:00", "2024-05-01 00:00:00",
+                        "2024-12-31 23:59:59", "2025-01-01 00:00:00", "2024-01-31", "2024-02-01T08:00:00"}) {
+    Venta v;
+    v.fecha = f;
+    v.sin_iva = 1;
+    venta(v);
+  }
+  struct Caso {
+    int anio, mes;
+    double total;
+  };
+  // February 2024: the 1st (T form) and the 29th; February 2100 ends on the 28th
+  // (the 29th of a common year is no day of it).
+  const std::vector<Caso> casos = {{2024, 2, 2}, {2023, 2, 1}, {2100, 2, 1}, {2024, 4, 1},
+                                   {2024, 12, 1}, {2024, 1, 1}, {2024, 3, 1}, {2025, 1, 1}};
+  for (const auto& c : casos)
+    EXPECT_EQ(ats(c.anio, c.mes)["valor_ventas"].get<double>(), c.total) << c.anio << "-" << c.mes;
+}
+
+TEST_F(ContabilidadAts, NumeroDeEstablecimientosActivos) {
+  sql("UPDATE establecimientos SET activo = 0");
+  auto num = [&] { return std::string(leer(xml(2024, 3)).select_node("//numEstabRuc").node().child_value()); };
+  EXPECT_EQ(num(), "001");
+  sql("UPDATE establecimientos SET activo = 1 WHERE codigo = '001'");
+  sql("INSERT INTO establecimientos (codigo, nombre, activo) VALUES ('002', 'Norte', 1), ('003', 'Cerrado', 0)");
+  EXPECT_EQ(num(), "002");
+}
+
+// The month worked out by hand: March 2024.
+class MesDeMarzo : public ContabilidadAts {
+ protected:
+  MesDeMarzo() {
+    sql("UPDATE config SET value = 'Ferretería Núñez & Hijos <S.A.> \"El Clavo\" O''Brien' WHERE key = "
+        "'nombre_negocio'");
+    EXPECT_EQ(sql_text("SELECT group_concat(codigo) FROM establecimientos WHERE activo = 1"), "001");
+    sql("INSERT INTO establecimientos (codigo, nombre, activo) VALUES ('002', 'Norte', 1)");
+
+    const int64_t a = proveedor("'1791234567001'", "'RUC'");
+    const int64_t b = proveedor("'1712345678'", "NULL");
+    const int64_t sin_ruc = proveedor("NULL", "NULL");
+
+    // P1: 50.00 of 0 % goods and 100.00 of 15 % goods.
+    p1 = compra(a, "FACTURA", "'001-002-000000123'", "2024-03-05 10:15:00", "'2024-03-04'", "'" + kClave1 + "'",
+                150, 15, "TRANSFERENCIA");
+    linea_compra(p1, 50, "0");
+    linea_compra(p1, 100, "15");
+    retencion(p1, {{"RENTA", "312", 150, 1.75, 2.625}, {"IVA", "725", 15, 10, 1.5}, {"IVA", "727", 15, 20, 3}});
+    retencion(p1, {{"RENTA", "3440", 100, 2.75, 2.75}, {"IVA", "721", 15, 30, 4.5}});
+    retencion(p1, {{"RENTA", "332", 150, 1, 1.5}, {"IVA", "731", 15, 100, 15}}, /*anulada=*/1);
+
+    // P2: an older purchase without per-line rates; taxed as a whole.
+    p2 = compra(b, "FACTURA", "'002-010-000000000'", "2024-03-20 09:00:00", "NULL", "'" + kClave2 + "'", 80.125,
+                12.019, "EFECTIVO");
+    retencion(p2, {{"IVA", "723", 12, 50, 6}, {"IVA", "729", 12, 70, 8.4}, {"IVA", "731", 12, 100, 12}});
+
+    // P6: emitted on the last day of the month, registered the next.
+    p6 = compra(a, "FACTURA", "'001-002-000000200'", "2024-04-01 08:00:00", "'2024-03-31'", "'" + kClave6 + "'", 10,
+                1.5, "CREDITO");
+    linea_compra(p6, 10, "15");
+
+    // Not reported: informal, voided, emitted the month before, emitted the month after.
+    compra(a, "INFORMAL", "NULL", "2024-03-10 10:00:00", "NULL", "NULL", 99, 0, "EFECTIVO");
+    compra(a, "FACTURA", "'001-002-000000300'", "2024-03-10 10:00:00", "NULL", "NULL", 99, 0, "EFECTIVO", "ANULADA");
+    compra(a, "FACTURA", "'001-002-000000301'", "2024-03-02 10:00:00", "'2024-02-28'", "NULL", 99, 0, "EFECTIVO");
+    compra(sin_ruc, "FACTURA", "'001-002-000000302'", "2024-03-30 10:00:00", "'2024-04-01'", "NULL", 99, 0,
+           "EFECTIVO");
+
+    const int64_t c1 = cliente("CEDULA", "1712345678", "José Peña & Cía");
+    const int64_t c2 = cliente("RUC", "1790011223001", "Distribuidora Ñ <Norte>");
+    const std::string s1 = std::to_string(c1), s2 = std::to_string(c2);
+    venta({.cliente_sql = s1, .fecha = "2024-03-01 08:00:00", .sin_iva = 10, .con_iva = 20, .iva = 3});
+    venta({.cliente_sql = s2, .fecha = "2024-03-10 11:00:00", .con_iva = 100, .iva = 15, .forma = "TRANSFERENCIA"});
+    venta({.cliente_sql = s1, .fecha = "2024-03-15 12:00:00", .con_iva = 40, .iva = 6});
+    venta({.cliente_sql = s1, .fecha = "2024-03-16 09:30:00", .sin_iva = 5, .forma = "TARJETA_CREDITO",
+           .establecimiento = "002"});
+    venta({.fecha = "2024-03-31 23:59:59", .sin_iva = 1, .con_iva = 2, .iva = 0.3, .establecimiento = "002"});
+    // Not counted: pending, a sales note, next month, voided.
+    venta({.cliente_sql = s1, .fecha = "2024-03-05", .sin_iva = 500, .estado_sri = "PENDIENTE"});
+    venta({.cliente_sql = s1, .fecha = "2024-03-05", .sin_iva = 500, .tipo = "NOTA_VENTA", .estado_sri = "NO_APLICA"});
+    venta({.cliente_sql = s1, .fecha = "2024-04-01 00:00:00", .sin_iva = 500});
+    // Voided: reported by number when it has three pieces.
+    venta({.cliente_sql = s1, .fecha = "2024-03-12", .sin_iva = 500, .anulada = 1,
+           .numero_factura_sql = "'001-002-000000098'", .clave_sql = "'" + kAutorizacion + "'",
+           .autorizacion_sql = "'" + kAutorizacion + "'"});
+    venta({.fecha = "2024-03-13", .sin_iva = 7, .tipo = "NOTA_VENTA", .estado_sri = "NO_APLICA", .anulada = 1,
+           .numero_factura_sql = "'001-002-000000099'", .clave_sql = "'" + kClaveAnulada + "'"});
+    venta({.fecha = "2024-03-14", .sin_iva = 7, .anulada = 1, .numero_factura_sql = "'15'"});
+    venta({.fecha = "2024-03-14", .sin_iva = 7, .anulada = 1, .numero_factura_sql = "'001-002'"});
+    venta({.fecha = "2024-03-14", .sin_iva = 7, .anulada = 1, .numero_factura_sql = "'  '"});
+  }
+
+  int64_t p1 = 0, p2 = 0, p6 = 0;
+};
+
+TEST_F(MesDeMarzo, TotalesDeLaRespuesta) {
+  json r = ats(2024, 3);
+  EXPECT_EQ(r["anio"], "2024");
+  EXPECT_EQ(r["mes"], "03");
+  EXPECT_EQ(r["total_compras"], 3);
+  EXPECT_EQ(r["total_ventas"], 4);
+  EXPECT_EQ(r["total_anulados"], 2);
+  // 30 + 100 + 40 + 5 + 3
+  EXPECT_DOUBLE_EQ(r["valor_ventas"].get<double>(), 178.0);
+}
+
+TEST_F(MesDeMarzo, ElDocumentoCumpleElEsquema) { validar_ats(xml(2024, 3)); }
+
+TEST_F(MesDeMarzo, ComprasConSusBasesYRetencionesEnSuCasilla) {
+  auto d = leer(xml(2024, 3));
+  auto compras = d.select_nodes("/iva/compras/detalleCompras");
+  ASSERT_EQ(compras.size(), 3u);
+  // In the order of their emission dates.
+  const std::vector<std::string> p1 = {
+      "codSustento=01", "tpIdProv=01", "idProv=1791234567001", "tipoComprobante=01", "parteRel=NO",
+      "fechaRegistro=05/03/2024", "establecimiento=001", "puntoEmision=002", "secuencial=123",
+      "fechaEmision=04/03/2024", "autorizacion=" + kClave1, "baseNoGraIva=0.00",
+      "baseImponible=50.00", "baseImpGrav=100.00", "baseImpExe=0.00", "montoIce=0.00", "montoIva=15.00",
+      "valRetBien10=1.50", "valRetServ20=3.00", "valorRetBienes=4.50", "valRetServ50=0.00",
+      "valorRetServicios=0.00", "valRetServ100=0.00", "totbasesImpReemb=0.00", "pagoExterior=", "formasDePago=",
+      "air="};
+  EXPECT_EQ(hijos(compras[0].node()), p1);
+  EXPECT_EQ(compras[0].node().child("formasDePago").child("formaPago").child_value(), std::string("20"));
+  std::vector<std::vector<std::string>> air;
+  for (auto det : compras[0].node().child("air").children("detalleAir")) air.push_back(hijos(det));
+  EXPECT_EQ(air, (std::vector<std::vector<std::string>>{
+                     {"codRetAir=312", "baseImpAir=150.00", "porcentajeAir=1.75", "valRetAir=2.62"},
+                     {"codRetAir=3440", "baseImpAir=100.00", "porcentajeAir=2.75", "valRetAir=2.75"}}));
+
+  const std::vector<std::string> p2 = {
+      "codSustento=01", "tpIdProv=02", "idProv=1712345678", "tipoComprobante=01", "parteRel=NO",
+      "fechaRegistro=20/03/2024", "establecimiento=002", "puntoEmision=010", "secuencial=1",
+      "fechaEmision=20/03/2024", "autorizacion=" + kClave2, "baseNoGraIva=0.00",
+      "baseImponible=0.00", "baseImpGrav=80.12", "baseImpExe=0.00", "montoIce=0.00", "montoIva=12.02",
+      "valRetBien10=0.00", "valRetServ20=0.00", "valorRetBienes=0.00", "valRetServ50=6.00",
+      "valorRetServicios=8.40", "valRetServ100=12.00", "totbasesImpReemb=0.00", "pagoExterior=", "formasDePago="};
+  EXPECT_EQ(hijos(compras[1].node()), p2);
+  EXPECT_EQ(compras[1].node().child("formasDePago").child("formaPago").child_value(), std::string("01"));
+
+  auto p6 = compras[2].node();
+  EXPECT_STREQ(p6.child("fechaRegistro").child_value(), "01/04/2024");
+  EXPECT_STREQ(p6.child("fechaEmision").child_value(), "31/03/2024");
+  EXPECT_STREQ(p6.child("secuencial").child_value(), "200");
+  EXPECT_STREQ(p6.child("baseImponible").child_value(), "0.00");
+  EXPECT_STREQ(p6.child("baseImpGrav").child_value(), "10.00");
+  EXPECT_STREQ(p6.child("formasDePago").child("formaPago").child_value(), "21");
+  EXPECT_FALSE(p6.child("air"));
+}
+
+TEST_F(MesDeMarzo, VentasAgrupadasPorClienteYFormaDePagoEnElOrdenEnQueAparecen) {
+  auto d = leer(xml(2024, 3));
+  std::vector<std::vector<std::string>> grupos;
+  for (auto v : d.select_nodes("/iva/ventas/detalleVentas")) {
+    grupos.push_back(hijos(v.node()));
+    grupos.back().push_back(std::string("pago=") + v.node().child("formasDePago").child("formaPago").child_value());
+  }
+  auto grupo = [](std::string tp, std::string id, std::string tipo_cliente, std::optional<std::string> nombre,
+                  int n, std::string sin, std::string con, std::string iva, std::string pago) {
+    std::vector<std::string> g = {"tpIdCliente=" + tp, "idCliente=" + id, "parteRelVtas=NO",
+                                  "tipoCliente=" + tipo_cliente};
+    if (nombre) g.push_back("denoCli=" + *nombre);
+    for (const std::string& s : std::vector<std::string>{
+             "tipoComprobante=01", "tipoEmision=E", "numeroComprobantes=" + std::to_string(n), "baseNoGraIva=0.00",
+             "baseImponible=" + sin, "baseImpGrav=" + con, "montoIva=" + iva, "montoIce=0.00", "valorRetIva=0.00",
+             "valorRetRenta=0.00", "formasDePago=", "pago=" + pago})
+      g.push_back(s);
+    return g;
+  };
+  EXPECT_EQ(grupos, (std::vector<std::vector<std::string>>{
+                        grupo("05", "1712345678", "01", "Jose Pena Cia", 2, "10.00", "60.00", "9.00", "01"),
+                        grupo("04", "1790011223001", "02", "Distribuidora N Norte", 1, "0.00", "100.00", "15.00",
+                              "20"),
+                        grupo("05", "1712345678", "01", "Jose Pena Cia", 1, "5.00", "0.00", "0.00", "19"),
+                        grupo("07", "9999999999999", "02", std::nullopt, 1, "1.00", "2.00", "0.30", "01"),
+                    }));
+  EXPECT_STREQ(d.select_node("/iva/totalVentas").node().child_value(), "178.00");
+}
+
+TEST_F(MesDeMarzo, UnaVentaEstPorEstablecimiento) {
+  sql("INSERT INTO establecimientos (codigo, nombre, activo) VALUES ('003', 'Sur', 1), ('004', 'Cerrado', 0)");
+  auto d = leer(xml(2024, 3));
+  std::vector<std::vector<std::string>> est;
+  for (auto e : d.select_nodes("/iva/ventasEstablecimiento/ventaEst")) est.push_back(hijos(e.node()));
+  EXPECT_EQ(est, (std::vector<std::vector<std::string>>{{"codEstab=001", "ventasEstab=170.00", "ivaComp=0.00"},
+                                                        {"codEstab=002", "ventasEstab=8.00", "ivaComp=0.00"},
+                                                        {"codEstab=003", "ventasEstab=0.00", "ivaComp=0.00"}}));
+  EXPECT_STREQ(d.select_node("/iva/numEstabRuc").node().child_value(), "003");
+}
+
+TEST_F(MesDeMarzo, AnuladosConTresPiezasYSuAutorizacion) {
+  auto d = leer(xml(2024, 3));
+  std::vector<std::vector<std::string>> anulados;
+  for (auto a : d.select_nodes("/iva/anulados/detalleAnulados")) anulados.push_back(hijos(a.node()));
+  EXPECT_EQ(anulados, (std::vector<std::vector<std::string>>{
+                          {"tipoComprobante=01", "establecimiento=001", "puntoEmision=002", "secuencialInicio=98",
+                           "secuencialFin=98", "autorizacion=" + kAutorizacion},
+                          {"tipoComprobante=12", "establecimiento=001", "puntoEmision=002", "secuencialInicio=99",
+                           "secuencialFin=99", "autorizacion=" + kClaveAnulada}}));
+}
+
+TEST_F(MesDeMarzo, ElMismoMesDaElMismoTextoYNoCambiaNada) {
+  const auto antes = sql_int("SELECT total_changes()");
+  const std::string x = xml(2024, 3);
+  EXPECT_EQ(xml(2024, 3), x);
+  EXPECT_EQ(sql_int("SELECT total_changes()"), antes);
+}
+
+TEST_F(MesDeMarzo, ProveedorSinRucYNumeroIncompleto) {
+  sql("UPDATE compras SET fecha_emision = '2024-03-25', numero_factura = '002-010' WHERE numero_factura = "
+      "'001-002-000000302'");
+  const int64_t sin_numero = compra(sql_int("SELECT id FROM proveedores WHERE ruc IS NULL"), "NOTA_VENTA", "NULL",
+                                    "2024-03-26 10:00:00", "NULL", "NULL", 5, 0, "EFECTIVO");
+  (void)sin_numero;
+  auto d = leer(xml(2024, 3));
+  auto compras = d.select_nodes("/iva/compras/detalleCompras");
+  ASSERT_EQ(compras.size(), 5u);
+  auto incompleto = compras[2].node();
+  EXPECT_STREQ(incompleto.child("idProv").child_value(), "9999999999999");
+  EXPECT_STREQ(incompleto.child("tpIdProv").child_value(), "01");
+  EXPECT_STREQ(incompleto.child("establecimiento").child_value(), "002");
+  EXPECT_STREQ(incompleto.child("puntoEmision").child_value(), "010");
+  EXPECT_STREQ(incompleto.child("secuencial").child_value(), "1");
+  EXPECT_FALSE(incompleto.child("autorizacion"));
+  EXPECT_STREQ(incompleto.child("baseImponible").child_value(), "99.00");
+  auto nota = compras[3].node();
+  EXPECT_STREQ(nota.child("tipoComprobante").child_value(), "12");
+  EXPECT_STREQ(nota.child("establecimiento").child_value(), "001");
+  EXPECT_STREQ(nota.child("puntoEmision").child_value(), "001");
+  EXPECT_STREQ(nota.child("secuencial").child_value(), "1");
+}
+
+TEST_F(MesDeMarzo, LeeSoloElMesPorLosIndicesDeFecha) {
+  auto sentencias = test::sentencias_de(*ctx_.db, [&] { ats(2024, 3); });
+  int vistas = 0;
+  for (const auto& s : sentencias) {
+    const bool ventas = s.find("FROM ventas v") != std::string::npos;
+    const bool compras = s.find("FROM compras c") != std::string::npos;
+    if (!ventas && !compras) continue;
+    ++vistas;
+    const std::string plan = test::plan_de(*ctx_.db, s);
+    EXPECT_FALSE(test::recorre_entera(plan, ventas ? "v" : "c")) << s << "\n" << plan;
+    EXPECT_NE(plan.find(ventas ? "idx_ventas_fecha" : "idx_pos_compras_fecha_documento"), std::string::npos)
+        << s << "\n" << plan;
+  }
+  EXPECT_EQ(vistas, 3);
+}
+
+}  // namespace
+}  // namespace pos
