@@ -128,6 +128,11 @@ export interface AnularCompraArgs {
   forzarStockNegativo?: boolean | null;
 }
 
+export interface AnularRetencionArgs {
+  id: number;
+  motivo?: string | null;
+}
+
 export interface AnularVentaArgs {
   ventaId: number;
   motivo: string;
@@ -238,6 +243,11 @@ export interface CategoriaCliente {
 }
 
 export interface CategoriaDelRango {
+  id: number;
+  nombre: string;
+}
+
+export interface CategoriaSimple {
   id: number;
   nombre: string;
 }
@@ -385,6 +395,19 @@ export interface ConsultarIdentificacionArgs {
   identificacion: string;
 }
 
+export interface ContabilidadConfig {
+  es_agente_retencion: boolean;
+  resolucion_designacion?: string | null;
+  fecha_designacion?: string | null;
+  tipo_contribuyente?: string | null;
+  obligado_contabilidad: boolean;
+  codigo_retencion_renta_default?: string | null;
+  codigo_retencion_iva_default?: string | null;
+  contador_ruc?: string | null;
+  contador_nombre?: string | null;
+  observacion?: string | null;
+}
+
 export interface ConvertirGuiaAVentaArgs {
   guiaId: number;
   formaPago: string;
@@ -425,8 +448,16 @@ export interface CrearGastoArgs {
   gasto: Gasto;
 }
 
+export interface CrearLiquidacionArgs {
+  input: NuevaLiquidacionCompra;
+}
+
 export interface CrearListaPrecioArgs {
   lista: ListaPrecio;
+}
+
+export interface CrearNotaDebitoArgs {
+  input: NuevaNotaDebito;
 }
 
 export interface CrearProductoArgs {
@@ -439,6 +470,10 @@ export interface CrearProveedorArgs {
 
 export interface CrearPuntoEmisionArgs {
   punto: PuntoEmision;
+}
+
+export interface CrearRetencionArgs {
+  input: NuevaRetencionEmitida;
 }
 
 export interface CrearTipoUnidadArgs {
@@ -750,6 +785,10 @@ export interface EliminarUsuarioArgs {
   id: number;
 }
 
+export interface EmitirDocumentoContableArgs {
+  id: number;
+}
+
 export interface EmitirFacturaSriArgs {
   ventaId: number;
   formaPagoCreditoSri?: string | null;
@@ -766,6 +805,16 @@ export interface EmitirGuiaRemisionSriArgs {
 
 export interface EmitirNotaCreditoSriArgs {
   ncId: number;
+}
+
+export interface EmitirRetencionArgs {
+  id: number;
+}
+
+export interface EnviarEmailDocArgs {
+  tipoDoc: string;
+  docId: number;
+  email: string;
 }
 
 export interface EstablecerListaDefaultArgs {
@@ -846,6 +895,12 @@ export interface ExportarKardexCsvArgs {
   fechaDesde: string;
   fechaHasta: string;
   productoId?: number | null;
+}
+
+export interface ExportarPeriodoArgs {
+  fechaInicio: string;
+  fechaFin: string;
+  ruta: string;
 }
 
 export interface FechasLoteReparadas {
@@ -990,6 +1045,11 @@ export interface Gasto {
   caja_estado?: string | null;
 }
 
+export interface GastoDeCategoria {
+  categoria: string;
+  monto: number;
+}
+
 export interface GastoPorCategoria {
   categoria: string;
   total: number;
@@ -1025,6 +1085,11 @@ export interface GenerarEtiquetasPdfArgs {
   config: EtiquetaConfig;
 }
 
+export interface GuardarArchivoTextoArgs {
+  ruta: string;
+  contenido: string;
+}
+
 export interface GuardarBorradorArgs {
   venta: NuevaVenta;
 }
@@ -1042,6 +1107,10 @@ export interface GuardarComboEstructuraArgs {
 
 export interface GuardarConfigArgs {
   configs: Record<string, string>;
+}
+
+export interface GuardarConfigContableArgs {
+  config: ContabilidadConfig;
 }
 
 export interface GuardarCotizacionArgs {
@@ -1286,6 +1355,15 @@ export interface ItemDevolucion {
   cantidad: number;
 }
 
+export interface ItemLiquidacionInput {
+  codigo?: string | null;
+  descripcion: string;
+  cantidad: number;
+  precio_unitario: number;
+  descuento?: number;
+  iva_porcentaje?: number;
+}
+
 export interface ItemMapeado {
   accion: string;
   producto_id?: number | null;
@@ -1322,6 +1400,19 @@ export interface ItemRecibido {
   cantidad: number;
 }
 
+export interface ItemRetencionEmitida {
+  tipo: string;
+  codigo_sri: string;
+  base_imponible: number;
+  porcentaje: number;
+  valor: number;
+}
+
+export interface IvaMensualArgs {
+  anio: number;
+  mes: number;
+}
+
 export interface KardexMulti {
   movimientos: MovimientoKardexMulti[];
   total_entradas: number;
@@ -1352,6 +1443,11 @@ export interface KardexProductoArgs {
 
 export interface LeerImagenArchivoArgs {
   imagenPath: string;
+}
+
+export interface LibroArgs {
+  fechaDesde: string;
+  fechaHasta: string;
 }
 
 export interface LineaDevolucionCalculada {
@@ -1387,6 +1483,22 @@ export interface LineaVerificacionAnulacion {
   es_servicio_o_no_controla: boolean;
   tiene_movimiento_anulacion: boolean;
   necesita_reparacion: boolean;
+}
+
+export interface LiquidacionCompraIdArgs {
+  id: number;
+}
+
+export interface LiquidacionCompraResumen {
+  id: number;
+  numero?: string | null;
+  fecha_emision: string;
+  proveedor_nombre: string;
+  proveedor_ruc?: string | null;
+  total: number;
+  estado_sri: string;
+  numero_factura?: string | null;
+  anulada: boolean;
 }
 
 export interface ListaPrecio {
@@ -1463,6 +1575,11 @@ export interface ListarGuiasRemisionArgs {
   estado?: string | null;
 }
 
+export interface ListarLiquidacionesCompraArgs {
+  fechaDesde: string;
+  fechaHasta: string;
+}
+
 export interface ListarLotesProductoArgs {
   productoId: number;
 }
@@ -1491,6 +1608,11 @@ export interface ListarNotasCreditoDiaArgs {
   fecha: string;
 }
 
+export interface ListarNotasDebitoArgs {
+  fechaDesde: string;
+  fechaHasta: string;
+}
+
 export interface ListarPagosVentaArgs {
   ventaId: number;
 }
@@ -1516,6 +1638,11 @@ export interface ListarProductosTactilArgs {
 
 export interface ListarPuntosEmisionArgs {
   establecimientoId: number;
+}
+
+export interface ListarRetencionesArgs {
+  fechaDesde?: string | null;
+  fechaHasta?: string | null;
 }
 
 export interface ListarRetirosCajaArgs {
@@ -1609,6 +1736,11 @@ export interface MasVendidosArgs {
   limite?: number | null;
 }
 
+export interface MotivoNdInput {
+  razon: string;
+  valor: number;
+}
+
 export interface MovimientoBancario {
   banco_nombre?: string | null;
   detalle?: string | null;
@@ -1696,6 +1828,16 @@ export interface MovimientoKardexMulti {
   usuario?: string | null;
 }
 
+export interface MovimientoLibro {
+  descripcion: string;
+  egreso: number;
+  fecha: string;
+  forma_pago: string;
+  ingreso: number;
+  referencia: string;
+  tipo: string;
+}
+
 export interface NotaCredito {
   id: number;
   numero: string;
@@ -1780,6 +1922,22 @@ export interface NotaCreditoResumen {
   venta_numero: string;
 }
 
+export interface NotaDebitoIdArgs {
+  id: number;
+}
+
+export interface NotaDebitoResumen {
+  id: number;
+  numero?: string | null;
+  fecha_emision: string;
+  cliente_nombre: string;
+  num_doc_modificado: string;
+  valor_total: number;
+  estado_sri: string;
+  numero_factura?: string | null;
+  anulada: boolean;
+}
+
 export interface NotificacionArgs {
   ventaId: number;
   email: string;
@@ -1815,10 +1973,38 @@ export interface NuevaDevolucionCompra {
   forzar_stock_negativo?: boolean;
 }
 
+export interface NuevaLiquidacionCompra {
+  proveedor_id: number;
+  forma_pago?: string | null;
+  observacion?: string | null;
+  items: ItemLiquidacionInput[];
+}
+
 export interface NuevaNotaCredito {
   venta_id: number;
   motivo: string;
   items: VentaDetalle[];
+}
+
+export interface NuevaNotaDebito {
+  cliente_id: number;
+  venta_id?: number | null;
+  num_doc_modificado: string;
+  fecha_doc_modificado?: string | null;
+  aplica_iva?: boolean;
+  observacion?: string | null;
+  motivos: MotivoNdInput[];
+}
+
+export interface NuevaRetencionEmitida {
+  compra_id: number;
+  numero_documento_referencia?: string | null;
+  fecha_documento_referencia?: string | null;
+  items: ItemRetencionEmitida[];
+  observacion?: string | null;
+  establecimiento?: string | null;
+  punto_emision?: string | null;
+  secuencial?: string | null;
 }
 
 export interface NuevaVenta {
@@ -1887,6 +2073,10 @@ export interface ObtenerProductoArgs {
 
 export interface ObtenerResumenCajaArgs {
   cajaId: number;
+}
+
+export interface ObtenerRetencionArgs {
+  id: number;
 }
 
 export interface ObtenerVentaArgs {
@@ -2102,6 +2292,16 @@ export interface ProductoPresentacion {
   orden?: number;
 }
 
+export interface ProductoRentabilidad {
+  nombre: string;
+  categoria: string;
+  cantidad: number;
+  ingreso: number;
+  costo: number;
+  utilidad: number;
+  margen: number;
+}
+
 export interface ProductoResumen {
   id: number;
   codigo?: string | null;
@@ -2240,6 +2440,11 @@ export interface RangoFiltrosArgs {
   fechaHasta: string;
 }
 
+export interface RangoResultadosArgs {
+  fechaInicio: string;
+  fechaHasta: string;
+}
+
 export interface RechazarPagoArgs {
   pagoId: number;
   motivo?: string | null;
@@ -2334,6 +2539,12 @@ export interface RegistrarVentaArgs {
   venta: NuevaVenta;
 }
 
+export interface RentabilidadArgs {
+  fechaInicio: string;
+  fechaHasta: string;
+  limite: number;
+}
+
 export interface ReparacionAnulacion {
   venta_numero: string;
   items_reparados: LineaReparadaAnulacion[];
@@ -2349,6 +2560,35 @@ export interface ReparacionFechasLotes {
 
 export interface RepararAnulacionVentaArgs {
   ventaId: number;
+}
+
+export interface ReporteBalance {
+  ingresos_efectivo: number;
+  ingresos_transferencia: number;
+  ingresos_credito_cobrado: number;
+  total_ingresos: number;
+  gastos_por_categoria: GastoDeCategoria[];
+  total_gastos: number;
+  total_devoluciones: number;
+  total_egresos: number;
+  resultado: number;
+  cuentas_por_cobrar: number;
+  valor_inventario: number;
+}
+
+export interface ReporteUtilidad {
+  ventas_brutas: number;
+  costo_ventas: number;
+  utilidad_bruta: number;
+  margen_bruto: number;
+  total_gastos: number;
+  utilidad_neta: number;
+  margen_neto: number;
+  num_ventas: number;
+  promedio_por_venta: number;
+  total_devoluciones: number;
+  por_categoria: UtilidadPorCategoria[];
+  gastos_por_categoria: GastoDeCategoria[];
 }
 
 export interface ReporteVentasFiltrable {
@@ -2391,6 +2631,16 @@ export interface ResultadoAts {
   total_ventas: number;
   total_anulados: number;
   valor_ventas: number;
+}
+
+export interface ResultadoEmisionDocumento {
+  exito: boolean;
+  estado_sri: string;
+  clave_acceso?: string | null;
+  numero_autorizacion?: string | null;
+  fecha_autorizacion?: string | null;
+  numero_comprobante?: string | null;
+  mensaje: string;
 }
 
 export interface ResultadoEmisionSri {
@@ -2555,6 +2805,46 @@ export interface ResumenPeriodo {
   promedio_por_venta: number;
 }
 
+export interface RetencionCreada {
+  id: number;
+  numero: string;
+  total: number;
+  subtotal_renta: number;
+  subtotal_iva: number;
+}
+
+export interface RetencionEmitida {
+  id: number;
+  numero: string;
+  fecha_emision: string;
+  compra_id: number;
+  compra_numero: string;
+  proveedor_id: number;
+  proveedor_nombre: string;
+  proveedor_ruc?: string | null;
+  numero_documento_referencia?: string | null;
+  fecha_documento_referencia?: string | null;
+  subtotal_renta: number;
+  subtotal_iva: number;
+  total: number;
+  estado_sri: string;
+  anulada: boolean;
+  observacion?: string | null;
+  items: ItemRetencionEmitida[];
+}
+
+export interface RetencionEmitidaResumen {
+  id: number;
+  numero: string;
+  fecha_emision: string;
+  proveedor_nombre: string;
+  proveedor_ruc?: string | null;
+  numero_documento_referencia?: string | null;
+  total: number;
+  estado_sri: string;
+  anulada: boolean;
+}
+
 export interface RetencionRecibida {
   id?: number | null;
   venta_id: number;
@@ -2594,8 +2884,16 @@ export interface RetiroResumenCaja {
   estado: string;
 }
 
+export interface RideDocumentoContableArgs {
+  id: number;
+}
+
 export interface RideNcArgs {
   ncId: number;
+}
+
+export interface RideRetencionArgs {
+  id: number;
 }
 
 export interface RideVentaArgs {
@@ -2608,6 +2906,12 @@ export interface RondaCorreos {
   fallidos: number;
   procesados?: number | null;
   exitosos?: number | null;
+}
+
+export interface RondaEmailsDoc {
+  total: number;
+  enviados: number;
+  fallidos: number;
 }
 
 export interface SerieDisponible {
@@ -2713,6 +3017,24 @@ export interface SugerirPorChoferArgs {
 
 export interface SugerirPorPlacaArgs {
   placa: string;
+}
+
+export interface TablaPdfArgs {
+  ruta: string;
+  titulo: string;
+  subtitulo?: string | null;
+  encabezados: string[];
+  filas: string[][];
+  orientacionHorizontal?: boolean | null;
+}
+
+export interface TablaXlsxArgs {
+  ruta: string;
+  titulo: string;
+  subtitulo?: string | null;
+  encabezados: string[];
+  filas: string[][];
+  columnasNumericas?: number[] | null;
 }
 
 export interface TipoDeUnidad {
@@ -2821,6 +3143,13 @@ export interface Usuario {
   rol: string;
   activo: boolean;
   permisos: string;
+}
+
+export interface UtilidadPorCategoria {
+  categoria: string;
+  ventas: number;
+  costo: number;
+  utilidad: number;
 }
 
 export interface ValidarClaveAccesoSriArgs {
@@ -3064,7 +3393,27 @@ export interface Comandos {
   confirmar_deposito: { args: ConfirmarDepositoArgs; result: null };
   confirmar_pago_cuenta: { args: DecidirPagoArgs; result: CuentaPorCobrarDetalle };
   consultar_identificacion: { args: ConsultarIdentificacionArgs; result: Cliente };
+  contabilidad_anular_liquidacion_compra: { args: LiquidacionCompraIdArgs; result: null };
+  contabilidad_anular_nota_debito: { args: NotaDebitoIdArgs; result: null };
+  contabilidad_anular_retencion: { args: AnularRetencionArgs; result: null };
+  contabilidad_crear_liquidacion_compra: { args: CrearLiquidacionArgs; result: number };
+  contabilidad_crear_nota_debito: { args: CrearNotaDebitoArgs; result: number };
+  contabilidad_crear_retencion: { args: CrearRetencionArgs; result: RetencionCreada };
+  contabilidad_emitir_liquidacion_compra_sri: { args: EmitirDocumentoContableArgs; result: ResultadoEmisionDocumento };
+  contabilidad_emitir_nota_debito_sri: { args: EmitirDocumentoContableArgs; result: ResultadoEmisionDocumento };
+  contabilidad_emitir_retencion_sri: { args: EmitirRetencionArgs; result: ResultadoEmisionDocumento };
+  contabilidad_enviar_email_doc: { args: EnviarEmailDocArgs; result: string };
   contabilidad_generar_ats: { args: GenerarAtsArgs; result: ResultadoAts };
+  contabilidad_generar_ride_liquidacion_pdf: { args: RideDocumentoContableArgs; result: number[] };
+  contabilidad_generar_ride_nota_debito_pdf: { args: RideDocumentoContableArgs; result: number[] };
+  contabilidad_generar_ride_pdf: { args: RideRetencionArgs; result: number[] };
+  contabilidad_guardar_config: { args: GuardarConfigContableArgs; result: null };
+  contabilidad_listar_liquidaciones_compra: { args: ListarLiquidacionesCompraArgs; result: LiquidacionCompraResumen[] };
+  contabilidad_listar_notas_debito: { args: ListarNotasDebitoArgs; result: NotaDebitoResumen[] };
+  contabilidad_listar_retenciones: { args: ListarRetencionesArgs; result: RetencionEmitidaResumen[] };
+  contabilidad_obtener_config: { args: SinArgs; result: ContabilidadConfig };
+  contabilidad_obtener_retencion: { args: ObtenerRetencionArgs; result: RetencionEmitida };
+  contabilidad_procesar_emails_doc: { args: SinArgs; result: RondaEmailsDoc };
   contar_pagos_pendientes: { args: SinArgs; result: number };
   contar_transferencias_pendientes: { args: SinArgs; result: number };
   convertir_guia_a_venta: { args: ConvertirGuiaAVentaArgs; result: VentaCompleta };
@@ -3107,6 +3456,7 @@ export interface Comandos {
   escanear_producto: { args: BuscarProductosArgs; result: ResultadoEscaneo };
   establecer_lista_default: { args: EstablecerListaDefaultArgs; result: null };
   exportar_clientes_excel: { args: SinArgs; result: number[] };
+  exportar_gastos_csv: { args: ExportarPeriodoArgs; result: string };
   exportar_inventario_csv: { args: ExportarInventarioCsvArgs; result: string };
   exportar_inventario_pdf: { args: ExportarInventarioArgs; result: null };
   exportar_inventario_xlsx: { args: ExportarInventarioArgs; result: null };
@@ -3114,6 +3464,9 @@ export interface Comandos {
   exportar_plantilla_clientes: { args: SinArgs; result: number[] };
   exportar_plantilla_productos: { args: SinArgs; result: number[] };
   exportar_productos_excel: { args: SinArgs; result: number[] };
+  exportar_tabla_pdf: { args: TablaPdfArgs; result: null };
+  exportar_tabla_xlsx: { args: TablaXlsxArgs; result: null };
+  exportar_ventas_csv: { args: ExportarPeriodoArgs; result: string };
   forzar_marcar_transferencia_verificada: { args: ForzarVerificacionArgs; result: null };
   generar_cotizacion_pdf: { args: DocumentoArgs; result: string };
   generar_etiquetas_pdf: { args: GenerarEtiquetasPdfArgs; result: string };
@@ -3121,6 +3474,7 @@ export interface Comandos {
   generar_ride_nc_pdf: { args: RideNcArgs; result: string };
   generar_ride_pdf: { args: RideVentaArgs; result: string };
   generar_token_servidor: { args: SinArgs; result: string };
+  guardar_archivo_texto: { args: GuardarArchivoTextoArgs; result: null };
   guardar_borrador: { args: GuardarBorradorArgs; result: VentaCompleta };
   guardar_chofer: { args: GuardarChoferArgs; result: null };
   guardar_combo_estructura: { args: GuardarComboEstructuraArgs; result: null };
@@ -3154,6 +3508,7 @@ export interface Comandos {
   leer_imagen_archivo: { args: LeerImagenArchivoArgs; result: string };
   listar_categorias: { args: SinArgs; result: Categoria[] };
   listar_categorias_clientes: { args: SinArgs; result: CategoriaCliente[] };
+  listar_categorias_simple: { args: SinArgs; result: CategoriaSimple[] };
   listar_choferes: { args: SinArgs; result: ([number, string, string | null])[] };
   listar_clientes: { args: SinArgs; result: Cliente[] };
   listar_combo_componentes: { args: ListarComboComponentesArgs; result: ComboComponente[] };
@@ -3173,6 +3528,7 @@ export interface Comandos {
   listar_guias_remision: { args: ListarGuiasRemisionArgs; result: Venta[] };
   listar_impresoras: { args: SinArgs; result: string[] };
   listar_impresoras_cached: { args: SinArgs; result: string[] };
+  listar_libro_movimientos: { args: LibroArgs; result: MovimientoLibro[] };
   listar_listas_precios: { args: SinArgs; result: ListaPrecio[] };
   listar_lotes_producto: { args: ListarLotesProductoArgs; result: LoteProducto[] };
   listar_movimientos: { args: ListarMovimientosArgs; result: MovimientoInventario[] };
@@ -3252,13 +3608,17 @@ export interface Comandos {
   registrar_venta: { args: RegistrarVentaArgs; result: VentaCompleta };
   reparar_anulacion_venta: { args: RepararAnulacionVentaArgs; result: ReparacionAnulacion };
   reparar_fechas_caducidad: { args: SinArgs; result: ReparacionFechasLotes };
+  reporte_balance: { args: RangoResultadosArgs; result: ReporteBalance };
   reporte_cxc_detalle_cliente: { args: DetalleCxcArgs; result: FilaCxcDetalle[] };
   reporte_cxc_por_cliente: { args: SinArgs; result: FilaCxcPorCliente[] };
   reporte_cxp_detalle_proveedor: { args: DetalleCxpArgs; result: FilaCxpDetalle[] };
   reporte_cxp_por_proveedor: { args: SinArgs; result: FilaCxpPorProveedor[] };
   reporte_inventario_valorizado: { args: SinArgs; result: InventarioValorizadoReporte };
+  reporte_iva_mensual: { args: IvaMensualArgs; result: unknown };
   reporte_kardex_multi: { args: KardexMultiArgs; result: KardexMulti };
   reporte_kardex_producto: { args: KardexProductoArgs; result: KardexProducto };
+  reporte_productos_rentabilidad: { args: RentabilidadArgs; result: ProductoRentabilidad[] };
+  reporte_utilidad: { args: RangoResultadosArgs; result: ReporteUtilidad };
   reporte_valuacion_inventario: { args: ValuacionArgs; result: ValuacionInventario };
   reporte_ventas_filtrable: { args: VentasFiltrableArgs; result: ReporteVentasFiltrable };
   reporte_ventas_filtros_disponibles: { args: RangoFiltrosArgs; result: FiltrosDisponibles };
