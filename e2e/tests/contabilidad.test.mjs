@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { abrirNavegador, entrarConPin, ipc } from '../lib/app.mjs';
+import { esperarValor } from '../lib/gestion.mjs';
 import { PIN_ADMIN, aviso, tiendaAbierta } from '../lib/punto_venta.mjs';
 import { crearFirma, iniciarSriFalso } from '../lib/sri_falso.mjs';
 
@@ -67,8 +68,8 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     const db = await ipc(app, 'obtener_ruta_db');
     execFileSync('sqlite3', [
       db,
-      `INSERT INTO compras (numero, proveedor_id, fecha, numero_factura, subtotal, iva, total, estado, forma_pago, es_credito)
-       VALUES ('COMP-000001', ${ids.proveedor}, '${hoy()} 09:00:00', '001-001-000000456', 200, 30, 230, 'REGISTRADA', 'EFECTIVO', 0)`,
+      `INSERT INTO compras (numero, proveedor_id, fecha, numero_factura, subtotal, iva, total, estado, forma_pago, es_credito, tipo_documento)
+       VALUES ('COMP-000001', ${ids.proveedor}, '${hoy()} 09:00:00', '001-001-000000456', 200, 30, 230, 'REGISTRADA', 'EFECTIVO', 0, 'FACTURA')`,
     ]);
     await ipc(app, 'cerrar_sesion');
     nav = await abrirNavegador();
@@ -86,7 +87,12 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     if (carpeta) rmSync(carpeta, { recursive: true, force: true });
   });
 
-  const pestana = (nombre) => nav.page.getByRole('tab', { name: nombre }).click();
+  // Notices stack over the right end of the tab row: close them first, as a person would.
+  const pestana = async (nombre) => {
+    const cerrar = nav.page.getByTestId('toast').getByRole('button', { name: 'Cerrar' });
+    while ((await cerrar.count()) > 0) await cerrar.first().click().catch(() => {});
+    await nav.page.getByRole('tab', { name: nombre }).click();
+  };
   const fila = (texto) => nav.page.getByRole('row').filter({ hasText: texto });
   const descargar = async (boton) => {
     const d = nav.page.waitForEvent('download');
@@ -122,13 +128,13 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     await page.getByText('No hay retenciones emitidas en este período.').waitFor();
     await page.getByRole('button', { name: '+ Nueva retención' }).click();
     const dialogo = page.getByRole('dialog', { name: 'Nueva retención emitida' });
-    await dialogo.getByLabel('Compra').selectOption({ label: 'COMP-000001 · F:001-001-000000456 · Distribuidora Sur · $230' });
+    await dialogo.getByLabel('Compra', { exact: true }).selectOption({ label: 'COMP-000001 · F:001-001-000000456 · Distribuidora Sur · $230' });
     await dialogo.getByText('Distribuidora Sur · Subtotal: $200 · IVA: $30 · Total: $230').waitFor();
     // 1.75 % of 200 and 30 % of 30.
     await dialogo.getByTestId('total-retener').filter({ hasText: 'Total a retener: $12.50' }).waitFor();
-    await dialogo.getByLabel('Secuencial').fill('12ab3');
-    assert.equal(await dialogo.getByLabel('Secuencial').inputValue(), '123');
-    await dialogo.getByLabel('Secuencial').fill('');
+    await dialogo.getByLabel('Secuencial', { exact: true }).fill('12ab3');
+    assert.equal(await dialogo.getByLabel('Secuencial', { exact: true }).inputValue(), '123');
+    await dialogo.getByLabel('Secuencial', { exact: true }).fill('');
     await dialogo.getByRole('button', { name: 'Crear retención' }).click();
     await aviso(page, 'Retención creada');
     const [r] = await ipc(app, 'contabilidad_listar_retenciones', { fechaDesde: hoy(), fechaHasta: hoy() });
@@ -220,7 +226,8 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
 
     const transporte = page.getByRole('dialog', { name: /^Guía de Remisión SRI/ });
     await transporte.waitFor();
-    assert.equal(await transporte.getByLabel('Dirección de partida').inputValue(), 'Av. Colón 123');
+    // The business address comes with the settings, after the dialog opens.
+    await esperarValor(transporte.getByLabel('Dirección de partida'), 'Av. Colón 123');
     await transporte.getByRole('button', { name: 'Soy yo' }).click();
     assert.equal(await transporte.getByLabel('RUC / Cedula *').inputValue(), '1790012345001');
     await transporte.getByLabel('Placa').fill('pbc1234');
@@ -236,15 +243,17 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     const { page } = nav;
     await pestana('📊 Generador ATS');
     const ahora = new Date();
-    await page.getByLabel('Año').selectOption(String(ahora.getFullYear()));
-    await page.getByLabel('Mes').selectOption(String(ahora.getMonth() + 1));
+    await page.getByRole('combobox', { name: 'Año', exact: true }).selectOption(String(ahora.getFullYear()));
+    await page.getByRole('combobox', { name: 'Mes', exact: true }).selectOption(String(ahora.getMonth() + 1));
     await page.getByRole('button', { name: '🛠 Generar XML' }).click();
     await aviso(page, `ATS ${ahora.getMonth() + 1}/${ahora.getFullYear()} generado: 1 compras`);
     const xml = await descargar(page.getByRole('button', { name: '⬇ Descargar XML' }));
     assert.equal(xml.nombre, `ATS_${ahora.getFullYear()}_${ahora.getMonth() + 1}.xml`);
     const texto = xml.contenido.toString('utf8');
     assert.match(texto, /<iva>/);
-    assert.match(texto, /<valRetRenta>3\.50<\/valRetRenta>|<valRetAir>3\.50<\/valRetAir>/);
+    // The purchase with the withholding issued on it (1.75 % of 200 in the AIR block).
+    assert.match(texto, /<idProv>1790012344001<\/idProv>/);
+    assert.match(texto, /<valRetAir>3\.50<\/valRetAir>/);
     await page.getByText(`Ver XML generado (${texto.length.toLocaleString('es-EC')} bytes)`).waitFor();
     assert.deepEqual(nav.errores, []);
   });

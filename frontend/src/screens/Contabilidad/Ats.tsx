@@ -48,7 +48,7 @@ export default function Ats() {
       <div className="gs-barra">
         <label className="gs-campo">
           Año
-          <select value={anio} onChange={(e) => setAnio(Number(e.target.value))}>
+          <select aria-label="Año" value={anio} onChange={(e) => setAnio(Number(e.target.value))}>
             {aniosAts().map((a) => (
               <option key={a} value={a}>
                 {a}
@@ -58,7 +58,7 @@ export default function Ats() {
         </label>
         <label className="gs-campo">
           Mes
-          <select value={mes} onChange={(e) => setMes(Number(e.target.value))}>
+          <select aria-label="Mes" value={mes} onChange={(e) => setMes(Number(e.target.value))}>
             {MESES.map((m, i) => (
               <option key={m} value={i + 1}>
                 {`${String(i + 1).padStart(2, '0')} — ${m}`}
