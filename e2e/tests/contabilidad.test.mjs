@@ -154,6 +154,42 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     await aviso(page, `PDF de ${r.numero} generado`);
   });
 
+  it('anula una retención con su motivo y ya no ofrece acciones', async () => {
+    const { page } = nav;
+    const { id, numero } = await ipc(app, 'contabilidad_crear_retencion', {
+      input: { compra_id: 1, items: [{ tipo: 'RENTA', codigo_sri: '303', base_imponible: 10, porcentaje: 10, valor: 1 }] },
+    });
+    await pestana('📋 Comprobantes emitidos');
+    await pestana('🧾 Liquidaciones de Compra');
+    await pestana('📋 Comprobantes emitidos');
+    await fila(numero).getByRole('button', { name: 'Anular' }).click();
+    const pregunta = page.getByRole('dialog', { name: 'Anular retención' });
+    await pregunta.getByText(`Motivo de anulación de retención ${numero}:`).waitFor();
+    await pregunta.getByLabel('Respuesta').fill('  Error de digitación  ');
+    await pregunta.getByRole('button', { name: 'Aceptar' }).click();
+    await aviso(page, 'Retención anulada');
+    await fila(numero).getByText('ANULADA').waitFor();
+    assert.equal(await fila(numero).getByRole('button').count(), 0);
+    const r = await ipc(app, 'contabilidad_obtener_retencion', { id });
+    assert.equal(r.anulada, true);
+  });
+
+  it('no crea una liquidación para un proveedor sin RUC', async () => {
+    const { page } = nav;
+    await ipc(app, 'crear_proveedor', { proveedor: { nombre: 'Recicladora Norte', dias_credito: 0, activo: true } });
+    await pestana('🧾 Liquidaciones de Compra');
+    await page.getByRole('button', { name: '+ Nueva Liquidación' }).click();
+    const dialogo = page.getByRole('dialog', { name: 'Nueva Liquidación de Compra' });
+    await dialogo.getByPlaceholder('Buscar proveedor por nombre o RUC...').fill('Recic');
+    await dialogo.getByRole('option', { name: 'Recicladora Norte (sin RUC)' }).click();
+    await dialogo.getByRole('button', { name: '+ Línea libre' }).click();
+    await dialogo.getByLabel('Descripción').fill('Cartón');
+    await dialogo.getByRole('button', { name: 'Crear y Emitir al SRI' }).click();
+    await aviso(page, 'El proveedor no tiene RUC/cédula configurada (requerido para el SRI)');
+    assert.deepEqual(await ipc(app, 'contabilidad_listar_liquidaciones_compra', { fechaDesde: hoy(), fechaHasta: hoy() }), []);
+    await dialogo.getByRole('button', { name: 'Cerrar' }).click();
+  });
+
   it('crea y emite una liquidación de compra y descarga su RIDE', async () => {
     const { page } = nav;
     await pestana('🧾 Liquidaciones de Compra');
