@@ -3,6 +3,7 @@
 // request logged in email_doc_log, which is also the queue of mails to retry.
 #include <mutex>
 
+#include "app/config_store.hpp"
 #include "comprobantes/correo_facturas.hpp"
 #include "contabilidad/documentos_contables.hpp"
 #include "pdf/salida.hpp"
@@ -27,14 +28,6 @@ std::optional<TipoCorreo> tipo_correo(std::string_view tipo) {
   if (tipo == "NOTA_DEBITO")
     return TipoCorreo{"notas_debito", "nota de débito", "Nota de Débito", "La nota de débito"};
   return std::nullopt;
-}
-
-bool demo_activo(Conn& c) {
-  try {
-    return c.scalar_text("SELECT value FROM config WHERE key = 'demo_activo'") == std::optional<std::string>("1");
-  } catch (const DbError&) {
-    return false;
-  }
 }
 
 std::string cuerpo_html(const std::string& negocio, std::string_view tipo, const std::string& numero) {

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <map>
 
+#include "app/config_store.hpp"
 #include "comprobantes/certificado.hpp"
 #include "comprobantes/emision_sri.hpp"
 #include "contabilidad/config_contable.hpp"
@@ -341,13 +342,7 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
   {
     auto db = ctx.db->lock();
     Conn& c = *db;
-    std::optional<std::string> demo;
-    try {
-      demo = c.scalar_text("SELECT value FROM config WHERE key = 'demo_activo'");
-    } catch (const DbError&) {
-      // an unreadable flag means a real emission
-    }
-    if (demo == "1") co_return emitir_retencion_demo(c, id);
+    if (demo_activo(c)) co_return emitir_retencion_demo(c, id);
     try {
       auto st = c.prepare(R"(SELECT c.estado_sri, c.clave_acceso FROM retenciones_emitidas re
                                JOIN compras c ON re.compra_id = c.id WHERE re.id = ?1)");
