@@ -219,6 +219,7 @@ export const PANTALLAS: readonly Pantalla[] = [
     titulo: 'Contabilidad',
     icono: '🧮',
     menu: { grupo: 'contabilidad', icono: BookOpenCheck, etiqueta: 'Documentos SRI', acceso: ['gestionar_compras'] },
+    componente: lazy(() => import('../screens/Contabilidad/ContabilidadPage')),
   },
   {
     path: '/reportes',

@@ -1,0 +1,112 @@
+// The monthly ATS report: generated for a chosen month, shown in figures and
+// offered as an XML download.
+import { useState } from 'react';
+import { comando, type ResultadoDe } from '../../api';
+import { mensajeError } from '../../bridge';
+import { descargarArchivo } from '../../components/archivos';
+import { useToast } from '../../components/Toast';
+import { aniosAts, MESES, periodoAnterior } from './reglasContabilidad';
+
+export default function Ats() {
+  const { toastExito, toastError } = useToast();
+  const inicial = periodoAnterior();
+  const [anio, setAnio] = useState(inicial.anio);
+  const [mes, setMes] = useState(inicial.mes);
+  const [generando, setGenerando] = useState(false);
+  const [resultado, setResultado] = useState<ResultadoDe<'contabilidad_generar_ats'> | null>(null);
+
+  const generar = async () => {
+    setResultado(null);
+    setGenerando(true);
+    try {
+      const r = await comando('contabilidad_generar_ats', { anio, mes });
+      setResultado(r);
+      toastExito(`ATS ${mes}/${anio} generado: ${r.total_compras} compras, ${r.total_ventas} grupos de ventas, ${r.total_anulados} anulados`);
+    } catch (e) {
+      toastError(`Error generando ATS: ${mensajeError(e)}`);
+    } finally {
+      setGenerando(false);
+    }
+  };
+
+  const descargar = () => {
+    if (!resultado) return;
+    const nombre = `ATS_${resultado.anio}_${Number(resultado.mes)}.xml`;
+    descargarArchivo(nombre, resultado.xml, 'application/xml');
+    toastExito(`ATS descargado: ${nombre}`);
+  };
+
+  return (
+    <div className="gs-tarjeta">
+      <div className="gs-tarjeta-titulo">📊 Generador ATS Mensual</div>
+      <p className="gs-nota">
+        Genera el <b>Anexo Transaccional Simplificado</b> (XML) del mes seleccionado. Incluye todas las compras con sustento, ventas autorizadas,
+        retenciones emitidas (bloque AIR) y comprobantes anulados.
+        <br />
+        El archivo resultante se sube al <b>DIMM Anexos</b> del portal del SRI.
+      </p>
+      <div className="gs-barra">
+        <label className="gs-campo">
+          Año
+          <select aria-label="Año" value={anio} onChange={(e) => setAnio(Number(e.target.value))}>
+            {aniosAts().map((a) => (
+              <option key={a} value={a}>
+                {a}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label className="gs-campo">
+          Mes
+          <select aria-label="Mes" value={mes} onChange={(e) => setMes(Number(e.target.value))}>
+            {MESES.map((m, i) => (
+              <option key={m} value={i + 1}>
+                {`${String(i + 1).padStart(2, '0')} — ${m}`}
+              </option>
+            ))}
+          </select>
+        </label>
+        <button type="button" className="btn btn-primario" disabled={generando} onClick={() => void generar()}>
+          {generando ? '⏳ Generando...' : '🛠 Generar XML'}
+        </button>
+      </div>
+      {resultado && (
+        <div className="gs-seccion" data-testid="resultado-ats">
+          <button type="button" className="btn btn-exito" onClick={descargar}>
+            ⬇ Descargar XML
+          </button>
+          <div className="gs-cifras">
+            <div className="gs-cifra">
+              <span>Período</span>
+              <b>{`${resultado.mes}/${resultado.anio}`}</b>
+            </div>
+            <div className="gs-cifra">
+              <span>Compras</span>
+              <b>{resultado.total_compras}</b>
+            </div>
+            <div className="gs-cifra">
+              <span>Grupos de ventas</span>
+              <b>{resultado.total_ventas}</b>
+            </div>
+            <div className="gs-cifra">
+              <span>Anulados</span>
+              <b>{resultado.total_anulados}</b>
+            </div>
+            <div className="gs-cifra">
+              <span>Total ventas</span>
+              <b>{`$ ${resultado.valor_ventas.toFixed(2)}`}</b>
+            </div>
+          </div>
+          <details>
+            <summary>{`Ver XML generado (${resultado.xml.length.toLocaleString('es-EC')} bytes)`}</summary>
+            <pre className="texto-preformado">{resultado.xml}</pre>
+          </details>
+        </div>
+      )}
+      <p className="gs-nota">
+        💡 <b>Importante:</b> el ATS solo incluye <b>facturas AUTORIZADAS</b> por el SRI del mes seleccionado y <b>compras formales</b> (con tipo de
+        documento distinto de INFORMAL). Las notas de venta y los comprobantes informales no se reportan en ATS.
+      </p>
+    </div>
+  );
+}

@@ -1,0 +1,289 @@
+// Purchase settlements: issued by the business when it buys from someone who
+// cannot invoice. Listed for the last 60 days, created and emitted at once,
+// voided, printed as RIDE and e-mailed once authorised.
+import { useState } from 'react';
+import { comando, comandoLocal, guardados, useComando, type ResultadoDe } from '../../api';
+import { mensajeError } from '../../bridge';
+import { descargarArchivo } from '../../components/archivos';
+import Dialogo from '../../components/Dialogo';
+import { dinero, fechaLocalISO } from '../../components/formato';
+import { useToast } from '../../components/Toast';
+import { useDialogos } from '../../components/useDialogos';
+import { Buscador, InsigniaSri } from './Comunes';
+import './Contabilidad.css';
+import { accionesDocumento, diasAtras, fechaCorta, totalLiquidacion } from './reglasContabilidad';
+
+type Fila = ResultadoDe<'contabilidad_listar_liquidaciones_compra'>[number];
+type ProveedorElegido = ResultadoDe<'buscar_proveedores'>[number];
+
+interface Linea {
+  codigo: string | null;
+  descripcion: string;
+  cantidad: number;
+  precio_unitario: number;
+  iva_porcentaje: number;
+}
+
+const numero = (t: string) => Number(t) || 0;
+const conRuc = (p: ProveedorElegido) => (p.ruc ? `${p.nombre} — ${p.ruc}` : `${p.nombre} (sin RUC)`);
+export const numeroMostrado = (f: { id: number; numero?: string | null; numero_factura?: string | null }) => f.numero || f.numero_factura || `#${f.id}`;
+
+function NuevaLiquidacion({ onCerrar, onCreada }: { onCerrar: () => void; onCreada: (id: number) => void }) {
+  const { toastError } = useToast();
+  const [proveedor, setProveedor] = useState<ProveedorElegido | null>(null);
+  const [lineas, setLineas] = useState<Linea[]>([]);
+  const [procesando, setProcesando] = useState(false);
+  const cambiar = (i: number, c: Partial<Linea>) => setLineas((ls) => ls.map((l, j) => (j === i ? { ...l, ...c } : l)));
+
+  const crear = async () => {
+    if (!proveedor?.id) return toastError('Seleccione un proveedor');
+    if (!proveedor.ruc?.trim()) return toastError('El proveedor no tiene RUC/cédula configurada (requerido para el SRI)');
+    if (lineas.length === 0) return toastError('Agregue al menos un producto');
+    if (lineas.some((l) => l.descripcion.trim() === '' || l.cantidad <= 0)) return toastError('Cada línea requiere descripción y cantidad > 0');
+    setProcesando(true);
+    try {
+      const id = await comando('contabilidad_crear_liquidacion_compra', {
+        input: { proveedor_id: proveedor.id, items: lineas.map((l) => ({ ...l, codigo: l.codigo ?? undefined, descuento: 0 })) },
+      });
+      onCreada(id);
+    } catch (e) {
+      toastError(`Error al crear: ${mensajeError(e)}`);
+    } finally {
+      setProcesando(false);
+    }
+  };
+
+  return (
+    <Dialogo titulo="Nueva Liquidación de Compra" onCerrar={onCerrar} botonCerrar ancho={760}>
+      <div className="gs-seccion">
+        <h3>Proveedor *</h3>
+        {proveedor ? (
+          <div className="gs-barra">
+            <span data-testid="proveedor-elegido">{conRuc(proveedor)}</span>
+            <button type="button" className="btn btn-secundario" onClick={() => setProveedor(null)}>
+              Cambiar
+            </button>
+          </div>
+        ) : (
+          <Buscador
+            placeholder="Buscar proveedor por nombre o RUC..."
+            buscar={(termino) => comando('buscar_proveedores', { termino })}
+            mostrar={conRuc}
+            clave={(p) => p.id ?? p.nombre}
+            elegir={setProveedor}
+          />
+        )}
+      </div>
+      <div className="gs-seccion">
+        <h3>Productos / servicios comprados</h3>
+        <div className="gs-barra">
+          <Buscador
+            placeholder="Buscar producto..."
+            buscar={(termino) => comando('buscar_productos', { termino, listaPrecioId: null })}
+            mostrar={(p) => `${p.nombre} (${p.codigo ?? ''})`}
+            clave={(p) => p.id}
+            elegir={(p) =>
+              setLineas((ls) => [
+                ...ls,
+                { codigo: p.codigo ?? null, descripcion: p.nombre, cantidad: 1, precio_unitario: p.precio_costo ?? 0, iva_porcentaje: p.iva_porcentaje ?? 0 },
+              ])
+            }
+          />
+          <button
+            type="button"
+            className="btn btn-secundario"
+            onClick={() => setLineas((ls) => [...ls, { codigo: null, descripcion: '', cantidad: 1, precio_unitario: 0, iva_porcentaje: 0 }])}
+          >
+            + Línea libre
+          </button>
+        </div>
+        {lineas.length > 0 && (
+          <table className="gs-tabla">
+            <thead>
+              <tr>
+                <th>Descripción</th>
+                <th>Cant.</th>
+                <th>P.Unit</th>
+                <th>IVA%</th>
+                <th />
+              </tr>
+            </thead>
+            <tbody>
+              {lineas.map((l, i) => (
+                <tr key={i}>
+                  <td>
+                    <input aria-label="Descripción" value={l.descripcion} onChange={(e) => cambiar(i, { descripcion: e.target.value })} />
+                  </td>
+                  <td>
+                    <input aria-label="Cant." type="number" min={0} step="any" value={l.cantidad} onChange={(e) => cambiar(i, { cantidad: numero(e.target.value) })} />
+                  </td>
+                  <td>
+                    <input aria-label="P.Unit" type="number" min={0} step="any" value={l.precio_unitario}
+                      onChange={(e) => cambiar(i, { precio_unitario: numero(e.target.value) })} />
+                  </td>
+                  <td>
+                    <select aria-label="IVA%" value={l.iva_porcentaje} onChange={(e) => cambiar(i, { iva_porcentaje: numero(e.target.value) })}>
+                      <option value={0}>0%</option>
+                      <option value={15}>15%</option>
+                    </select>
+                  </td>
+                  <td>
+                    <button type="button" className="btn-x" aria-label="Quitar línea" onClick={() => setLineas((ls) => ls.filter((_, j) => j !== i))}>
+                      x
+                    </button>
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+      </div>
+      <p className="gs-nota">ℹ Al continuar se crea la liquidación y se emite al SRI (firma con tu certificado).</p>
+      <p className="gs-negrita" data-testid="total-liquidacion">Total: {dinero(totalLiquidacion(lineas))}</p>
+      <div className="modal-botones">
+        <button type="button" className="btn btn-primario" disabled={procesando} onClick={() => void crear()}>
+          {procesando ? 'Procesando...' : 'Crear y Emitir al SRI'}
+        </button>
+      </div>
+    </Dialogo>
+  );
+}
+
+export default function Liquidaciones() {
+  const { toastExito, toastError } = useToast();
+  const { confirmar, preguntar, dialogo } = useDialogos();
+  const [enviando, setEnviando] = useState<number | null>(null);
+  const [nueva, setNueva] = useState(false);
+
+  // The period is fixed when the tab opens: the last 60 days up to today.
+  const [periodo] = useState(() => ({ fechaDesde: diasAtras(60), fechaHasta: fechaLocalISO() }));
+  const lista = useComando('contabilidad_listar_liquidaciones_compra', periodo, { avisoError: 'Error cargando liquidaciones: ' });
+  const filas = guardados(lista.datos ?? []);
+  const cargar = lista.recargar;
+
+  const emitir = async (id: number) => {
+    setEnviando(id);
+    try {
+      const r = await comando('contabilidad_emitir_liquidacion_compra_sri', { id });
+      if (r.exito) toastExito(`Liquidación autorizada por el SRI (${r.numero_comprobante || r.clave_acceso || ''})`);
+      else toastError(`SRI: ${r.mensaje || r.estado_sri}`);
+    } catch (e) {
+      toastError(`Error al emitir: ${mensajeError(e)}`);
+    } finally {
+      setEnviando(null);
+      cargar();
+    }
+  };
+
+  const anular = async (f: Fila) => {
+    if (!(await confirmar({ titulo: 'Anular liquidación', mensaje: '¿Anular esta liquidación de compra?', peligro: true }))) return;
+    try {
+      await comando('contabilidad_anular_liquidacion_compra', { id: f.id });
+      toastExito('Liquidación anulada');
+      cargar();
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    }
+  };
+
+  const pdf = async (f: Fila) => {
+    try {
+      const bytes = await comandoLocal('contabilidad_generar_ride_liquidacion_pdf', { id: f.id });
+      descargarArchivo(`Liquidacion-${f.numero || f.numero_factura || f.id}.pdf`, bytes, 'application/pdf');
+      toastExito('PDF generado');
+    } catch (e) {
+      toastError(`Error generando PDF: ${mensajeError(e)}`);
+    }
+  };
+
+  const email = async (f: Fila) => {
+    const dir = await preguntar('Enviar por email', 'Email del proveedor para enviar la liquidación:');
+    if (dir === null || dir.trim() === '') return;
+    try {
+      toastExito(await comando('contabilidad_enviar_email_doc', { tipoDoc: 'LIQUIDACION', docId: f.id, email: dir.trim() }));
+    } catch (e) {
+      toastError(mensajeError(e));
+    }
+  };
+
+  return (
+    <div className="gs-tarjeta">
+      <div className="gs-barra">
+        <div className="gs-tarjeta-titulo">Liquidaciones de Compra (SRI codDoc 03)</div>
+        <button type="button" className="btn btn-primario" onClick={() => setNueva(true)}>
+          + Nueva Liquidación
+        </button>
+      </div>
+      <p className="gs-nota">
+        La <b>Liquidación de Compra</b> la emites tú cuando compras a un proveedor que <b>no puede facturar</b>(agricultor, reciclador, informal).
+        Sustituye a su factura ante el SRI. Últimos 60 días.
+      </p>
+      {filas.length === 0 ? (
+        <p className="gs-vacio">No hay liquidaciones en los últimos 60 días</p>
+      ) : (
+        <table className="gs-tabla">
+          <thead>
+            <tr>
+              <th>Número</th>
+              <th>Fecha</th>
+              <th>Proveedor</th>
+              <th>Total</th>
+              <th>SRI</th>
+              <th />
+            </tr>
+          </thead>
+          <tbody>
+            {filas.map((f) => {
+              const a = accionesDocumento(f.estado_sri, f.anulada);
+              return (
+                <tr key={f.id}>
+                  <td>{numeroMostrado(f)}</td>
+                  <td>{fechaCorta(f.fecha_emision)}</td>
+                  <td>{f.proveedor_ruc ? `${f.proveedor_nombre} — ${f.proveedor_ruc}` : f.proveedor_nombre}</td>
+                  <td className="gs-negrita">{dinero(f.total)}</td>
+                  <td>
+                    <InsigniaSri estado={f.estado_sri} anulada={f.anulada} />
+                  </td>
+                  <td>
+                    {a.emitir && (
+                      <button type="button" className="btn btn-primario" disabled={enviando === f.id} onClick={() => void emitir(f.id)}>
+                        {enviando === f.id ? 'Enviando...' : a.emitir}
+                      </button>
+                    )}
+                    {a.anular && (
+                      <button type="button" className="btn btn-peligro" onClick={() => void anular(f)}>
+                        Anular
+                      </button>
+                    )}
+                    {a.pdf && (
+                      <>
+                        <button type="button" className="btn btn-secundario" onClick={() => void pdf(f)}>
+                          PDF
+                        </button>
+                        <button type="button" className="btn btn-secundario" onClick={() => void email(f)}>
+                          ✉ Email
+                        </button>
+                      </>
+                    )}
+                  </td>
+                </tr>
+              );
+            })}
+          </tbody>
+        </table>
+      )}
+      {nueva && (
+        <NuevaLiquidacion
+          onCerrar={() => setNueva(false)}
+          onCreada={(id) => {
+            setNueva(false);
+            toastExito('Liquidación creada. Emitiendo al SRI...');
+            cargar();
+            void emitir(id);
+          }}
+        />
+      )}
+      {dialogo}
+    </div>
+  );
+}

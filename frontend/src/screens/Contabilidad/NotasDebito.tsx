@@ -1,0 +1,276 @@
+// Debit notes: an extra charge (late interest, surcharge) on an invoice
+// already issued. Listed for the last 60 days, created and emitted at once,
+// voided, printed as RIDE and e-mailed once authorised.
+import { useState } from 'react';
+import { comando, comandoLocal, guardados, useComando, type ResultadoDe } from '../../api';
+import { mensajeError } from '../../bridge';
+import { descargarArchivo } from '../../components/archivos';
+import Dialogo from '../../components/Dialogo';
+import { dinero, fechaLocalISO } from '../../components/formato';
+import { useToast } from '../../components/Toast';
+import { useDialogos } from '../../components/useDialogos';
+import { Buscador, InsigniaSri } from './Comunes';
+import './Contabilidad.css';
+import { numeroMostrado } from './Liquidaciones';
+import { accionesDocumento, diasAtras, fechaCorta, totalNotaDebito } from './reglasContabilidad';
+
+type Fila = ResultadoDe<'contabilidad_listar_notas_debito'>[number];
+type ClienteElegido = ResultadoDe<'buscar_clientes'>[number];
+
+const conId = (c: ClienteElegido) => (c.identificacion ? `${c.nombre} — ${c.identificacion}` : c.nombre);
+
+function NuevaNotaDebito({ onCerrar, onCreada }: { onCerrar: () => void; onCreada: (id: number) => void }) {
+  const { toastError } = useToast();
+  const [cliente, setCliente] = useState<ClienteElegido | null>(null);
+  const [factura, setFactura] = useState('');
+  const [fecha, setFecha] = useState('');
+  const [motivos, setMotivos] = useState<{ razon: string; valor: number }[]>([{ razon: '', valor: 0 }]);
+  const [aplicaIva, setAplicaIva] = useState(false);
+  const [procesando, setProcesando] = useState(false);
+  const cambiar = (i: number, c: Partial<{ razon: string; valor: number }>) => setMotivos((ms) => ms.map((m, j) => (j === i ? { ...m, ...c } : m)));
+
+  const crear = async () => {
+    if (!cliente?.id) return toastError('Seleccione un cliente');
+    if (factura.trim() === '') return toastError('Indique el número de la factura (001-001-000000001)');
+    if (motivos.length === 0 || motivos.some((m) => m.razon.trim() === '' || m.valor <= 0)) return toastError('Cada motivo requiere razón y valor > 0');
+    setProcesando(true);
+    try {
+      const id = await comando('contabilidad_crear_nota_debito', {
+        input: {
+          cliente_id: cliente.id,
+          num_doc_modificado: factura.trim(),
+          ...(fecha ? { fecha_doc_modificado: fecha } : {}),
+          aplica_iva: aplicaIva,
+          motivos,
+        },
+      });
+      onCreada(id);
+    } catch (e) {
+      toastError(`Error al crear: ${mensajeError(e)}`);
+    } finally {
+      setProcesando(false);
+    }
+  };
+
+  return (
+    <Dialogo titulo="Nueva Nota de Débito" onCerrar={onCerrar} botonCerrar ancho={680}>
+      <div className="gs-seccion">
+        <h3>Cliente *</h3>
+        {cliente ? (
+          <div className="gs-barra">
+            <span data-testid="cliente-elegido">{conId(cliente)}</span>
+            <button type="button" className="btn btn-secundario" onClick={() => setCliente(null)}>
+              Cambiar
+            </button>
+          </div>
+        ) : (
+          <Buscador
+            placeholder="Buscar cliente por nombre o identificación..."
+            buscar={(termino) => comando('buscar_clientes', { termino })}
+            mostrar={conId}
+            clave={(c) => c.id ?? c.nombre}
+            elegir={setCliente}
+          />
+        )}
+      </div>
+      <div className="gs-rejilla">
+        <label className="gs-campo">
+          Factura a cobrar (001-001-000000001) *
+          <input placeholder="001-001-000000001" value={factura} onChange={(e) => setFactura(e.target.value)} />
+        </label>
+        <label className="gs-campo">
+          Fecha factura
+          <input type="date" value={fecha} onChange={(e) => setFecha(e.target.value)} />
+        </label>
+      </div>
+      <div className="gs-seccion">
+        <h3>Motivos del cargo *</h3>
+        <table className="gs-tabla">
+          <thead>
+            <tr>
+              <th>Razón</th>
+              <th>Valor</th>
+              <th />
+            </tr>
+          </thead>
+          <tbody>
+            {motivos.map((m, i) => (
+              <tr key={i}>
+                <td>
+                  <input aria-label="Razón" placeholder="Interés por mora, recargo..." value={m.razon} onChange={(e) => cambiar(i, { razon: e.target.value })} />
+                </td>
+                <td>
+                  <input aria-label="Valor" type="number" min={0} step="any" value={m.valor} onChange={(e) => cambiar(i, { valor: Number(e.target.value) || 0 })} />
+                </td>
+                <td>
+                  {motivos.length > 1 && (
+                    <button type="button" className="btn-x" aria-label="Quitar motivo" onClick={() => setMotivos((ms) => ms.filter((_, j) => j !== i))}>
+                      x
+                    </button>
+                  )}
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+        <button type="button" className="btn btn-secundario" onClick={() => setMotivos((ms) => [...ms, { razon: '', valor: 0 }])}>
+          + Agregar motivo
+        </button>
+      </div>
+      <label className="gs-marca">
+        <input type="checkbox" checked={aplicaIva} onChange={(e) => setAplicaIva(e.target.checked)} />
+        Los cargos llevan IVA 15%
+      </label>
+      <p className="gs-nota">ℹ Al continuar se crea la nota y se emite al SRI.</p>
+      <p className="gs-negrita" data-testid="total-nota-debito">
+        Total: {dinero(totalNotaDebito(motivos.map((m) => m.valor), aplicaIva))}
+      </p>
+      <div className="modal-botones">
+        <button type="button" className="btn btn-primario" disabled={procesando} onClick={() => void crear()}>
+          {procesando ? 'Procesando...' : 'Crear y Emitir al SRI'}
+        </button>
+      </div>
+    </Dialogo>
+  );
+}
+
+export default function NotasDebito() {
+  const { toastExito, toastError } = useToast();
+  const { confirmar, preguntar, dialogo } = useDialogos();
+  const [enviando, setEnviando] = useState<number | null>(null);
+  const [nueva, setNueva] = useState(false);
+
+  // The period is fixed when the tab opens: the last 60 days up to today.
+  const [periodo] = useState(() => ({ fechaDesde: diasAtras(60), fechaHasta: fechaLocalISO() }));
+  const lista = useComando('contabilidad_listar_notas_debito', periodo, { avisoError: 'Error cargando notas de débito: ' });
+  const filas = guardados(lista.datos ?? []);
+  const cargar = lista.recargar;
+
+  const emitir = async (id: number) => {
+    setEnviando(id);
+    try {
+      const r = await comando('contabilidad_emitir_nota_debito_sri', { id });
+      if (r.exito) toastExito(`Nota de débito autorizada (${r.numero_comprobante || r.clave_acceso || ''})`);
+      else toastError(`SRI: ${r.mensaje || r.estado_sri}`);
+    } catch (e) {
+      toastError(`Error al emitir: ${mensajeError(e)}`);
+    } finally {
+      setEnviando(null);
+      cargar();
+    }
+  };
+
+  const anular = async (f: Fila) => {
+    if (!(await confirmar({ titulo: 'Anular nota de débito', mensaje: '¿Anular esta nota de débito?', peligro: true }))) return;
+    try {
+      await comando('contabilidad_anular_nota_debito', { id: f.id });
+      toastExito('Nota de débito anulada');
+      cargar();
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    }
+  };
+
+  const pdf = async (f: Fila) => {
+    try {
+      const bytes = await comandoLocal('contabilidad_generar_ride_nota_debito_pdf', { id: f.id });
+      descargarArchivo(`NotaDebito-${f.numero || f.numero_factura || f.id}.pdf`, bytes, 'application/pdf');
+      toastExito('PDF generado');
+    } catch (e) {
+      toastError(`Error generando PDF: ${mensajeError(e)}`);
+    }
+  };
+
+  const email = async (f: Fila) => {
+    const dir = await preguntar('Enviar por email', 'Email del cliente para enviar la nota de débito:');
+    if (dir === null || dir.trim() === '') return;
+    try {
+      toastExito(await comando('contabilidad_enviar_email_doc', { tipoDoc: 'NOTA_DEBITO', docId: f.id, email: dir.trim() }));
+    } catch (e) {
+      toastError(mensajeError(e));
+    }
+  };
+
+  return (
+    <div className="gs-tarjeta">
+      <div className="gs-barra">
+        <div className="gs-tarjeta-titulo">Notas de Débito (SRI codDoc 05)</div>
+        <button type="button" className="btn btn-primario" onClick={() => setNueva(true)}>
+          + Nueva Nota de Débito
+        </button>
+      </div>
+      <p className="gs-nota">
+        La <b>Nota de Débito</b> cobra un valor adicional (interés por mora, recargo) sobre una factura ya emitida al cliente. Poco frecuente. Últimos 60
+        días.
+      </p>
+      {filas.length === 0 ? (
+        <p className="gs-vacio">No hay notas de débito en los últimos 60 días</p>
+      ) : (
+        <table className="gs-tabla">
+          <thead>
+            <tr>
+              <th>Número</th>
+              <th>Fecha</th>
+              <th>Cliente</th>
+              <th>Factura</th>
+              <th>Total</th>
+              <th>SRI</th>
+              <th />
+            </tr>
+          </thead>
+          <tbody>
+            {filas.map((f) => {
+              const a = accionesDocumento(f.estado_sri, f.anulada);
+              return (
+                <tr key={f.id}>
+                  <td>{numeroMostrado(f)}</td>
+                  <td>{fechaCorta(f.fecha_emision)}</td>
+                  <td>{f.cliente_nombre}</td>
+                  <td>{f.num_doc_modificado}</td>
+                  <td className="gs-negrita">{dinero(f.valor_total)}</td>
+                  <td>
+                    <InsigniaSri estado={f.estado_sri} anulada={f.anulada} />
+                  </td>
+                  <td>
+                    {a.emitir && (
+                      <button type="button" className="btn btn-primario" disabled={enviando === f.id} onClick={() => void emitir(f.id)}>
+                        {enviando === f.id ? 'Enviando...' : a.emitir}
+                      </button>
+                    )}
+                    {a.anular && (
+                      <button type="button" className="btn btn-peligro" onClick={() => void anular(f)}>
+                        Anular
+                      </button>
+                    )}
+                    {a.pdf && (
+                      <>
+                        <button type="button" className="btn btn-secundario" onClick={() => void pdf(f)}>
+                          PDF
+                        </button>
+                        <button type="button" className="btn btn-secundario" onClick={() => void email(f)}>
+                          ✉ Email
+                        </button>
+                      </>
+                    )}
+                  </td>
+                </tr>
+              );
+            })}
+          </tbody>
+        </table>
+      )}
+      {nueva && (
+        <NuevaNotaDebito
+          onCerrar={() => setNueva(false)}
+          onCreada={(id) => {
+            setNueva(false);
+            toastExito('Nota de débito creada. Emitiendo al SRI...');
+            cargar();
+            void emitir(id);
+          }}
+        />
+      )}
+      {dialogo}
+    </div>
+  );
+}
