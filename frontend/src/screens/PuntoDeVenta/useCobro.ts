@@ -40,6 +40,10 @@ export function useCobro(o: Opciones) {
   const [cobrando, setCobrando] = useState(false);
   // A second charge (a double F9) is dropped while the first is under way.
   const cobrandoRef = useRef(false);
+  // The cart last charged. A key pressed right after a sale may reach a
+  // drawing of the screen from before it (the cart not yet emptied): that
+  // cart is this very object, and it is never charged twice.
+  const cobradoRef = useRef<unknown>(null);
   const clienteIdentificado = cliente !== null && cliente.id !== 1;
   const puedeCobrar = c.carrito.length > 0 && !cobrando && !(p.credito && !cliente) && p.mixtoListo;
 
@@ -79,7 +83,7 @@ export function useCobro(o: Opciones) {
   };
 
   const cobrarVenta = async (recibidoTexto = p.recibido) => {
-    if (cobrandoRef.current) return;
+    if (cobrandoRef.current || cobradoRef.current === c.carrito) return;
     if (c.carrito.length === 0 || (p.credito && !cliente) || (p.mixto && p.pagos.length === 0)) return;
     if (!o.caja) {
       toastError('Debe abrir la caja antes de realizar ventas');
@@ -128,6 +132,7 @@ export function useCobro(o: Opciones) {
           comprobante: p.comprobante,
         }),
       });
+      cobradoRef.current = c.carrito;
       if (esMarcaEncolada(r)) {
         toastWarning('Venta guardada sin conexión; se enviará al servidor al reconectar');
         o.nuevaVenta();
