@@ -1,5 +1,6 @@
 // The expiry screen's CSV, built from the rows shown.
 import type { AlertaLote, LoteConEstado } from '../../api/comandos.gen';
+import { celdaCsv } from '../../components/csv';
 
 // A row of the screen: a batch in alert, with what the full listing adds.
 export type FilaLote = AlertaLote & Partial<LoteConEstado>;
@@ -18,11 +19,6 @@ type CamposCsv =
   | 'fecha_ingreso'
   | 'observacion';
 
-function celda(v: unknown): string {
-  const t = v === null || v === undefined ? '' : String(v);
-  return /[",\n\r]/.test(t) ? `"${t.replace(/"/g, '""')}"` : t;
-}
-
 export function csvLotes(filas: readonly Pick<FilaLote, CamposCsv>[]): string {
   const cab = 'Producto,Codigo,Lote,Cantidad,Unidad,Elaboracion,Caducidad,Dias restantes,Estado,Ingreso,Observacion';
   const lineas = filas.map((l) =>
@@ -39,7 +35,7 @@ export function csvLotes(filas: readonly Pick<FilaLote, CamposCsv>[]): string {
       l.fecha_ingreso,
       (l.observacion ?? '').replace(/[\r\n,]/g, ' '),
     ]
-      .map(celda)
+      .map(celdaCsv)
       .join(','),
   );
   return [cab, ...lineas].join('\n');

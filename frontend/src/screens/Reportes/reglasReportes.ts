@@ -113,17 +113,8 @@ export function periodoDeRango(r: Rango, hoy = new Date()): ClavePeriodo | null 
 
 export type Celda = string | number | boolean | null | undefined;
 
-// One cell: a comma, a double quote or a line break puts it between double
-// quotes, with inner quotes doubled; an absent value is an empty cell.
-export function celdaCsv(v: Celda): string {
-  const t = v === null || v === undefined ? '' : String(v);
-  return /[",\r\n]/.test(t) ? `"${t.replace(/"/g, '""')}"` : t;
-}
-
-// The header line first, lines joined by a line feed, no byte-order mark.
-export function textoCsv(encabezados: readonly string[], filas: readonly (readonly Celda[])[]): string {
-  return [encabezados, ...filas].map((f) => f.map(celdaCsv).join(',')).join('\n');
-}
+// The page's one CSV writer.
+export { celdaCsv, textoCsv } from '../../components/csv';
 
 // ---------------------------------------------------------------- display
 
