@@ -9,10 +9,8 @@
 // converted document, and not a quotation or draft kept in the same table.
 // The unary plus keeps the planner off the `estado` index, so that the
 // period's date index is the one that narrows these sums.
-#define POS_VENTA_QUE_CUENTA(t)                                                        \
-  t "anulada = 0 AND +" t "estado IN ('COMPLETADA', 'PENDIENTE') AND COALESCE(" t     \
-    "tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA') AND " t "tipo_documento " \
-    "NOT IN ('COTIZACION', 'BORRADOR')"
+#define POS_VENTA_QUE_CUENTA(t) \
+  t "anulada = 0 AND +" t "estado IN ('COMPLETADA', 'PENDIENTE') AND " POS_DOCUMENTO_DE_VENTA(t)
 
 // The same rule without the `estado` test, for the running summary of the
 // signed-in user's session. That summary has always judged a voided sale by
@@ -22,10 +20,8 @@
 // the figures it has always shown.
 #define POS_VENTA_QUE_CUENTA_SIN_ESTADO(t) t "anulada = 0 AND " POS_DOCUMENTO_DE_VENTA(t)
 
-// The kind of document half of the rules above, without the void mark: a
-// finished (or converted) document that is neither a quotation nor a draft.
-// For the listings that may show voided sales beside the ones that count
-// (marked as voided, and left out of every figure).
+// The kind of document half of the two rules above, without the void mark:
+// a finished (or converted) document that is neither a quotation nor a draft.
 #define POS_DOCUMENTO_DE_VENTA(t) \
   "COALESCE(" t "tipo_estado, 'COMPLETADA') IN ('COMPLETADA', 'CONVERTIDA') AND " t "tipo_documento NOT IN ('COTIZACION', 'BORRADOR')"
 
