@@ -183,12 +183,6 @@ export function comando<K extends NombreComando>(
   return llamarRuteado(command, args ?? {}, opciones?.signal) as Promise<RespuestaRuteada<K>>;
 }
 
-// The earlier names of `comando` and `comandoLocal`, kept while the settings
-// store (api/config.ts) is being regenerated elsewhere; new code uses the
-// names above.
-export const smartInvoke = comando;
-export const invokeLocal = comandoLocal;
-
 // The same call by a name the command map does not know: for the commands of
 // areas not built yet (api/sinDeclarar.ts) and for hooks that keep a name and
 // its arguments apart from their types. The reply is unknown to the caller.

@@ -2,7 +2,7 @@
 // adjust every chosen product at once, with an explanation kept in the kardex.
 import { useEffect, useState } from 'react';
 import type { ProductoStockNegativo } from '../../api/comandos.gen';
-import { mensajeError, smartInvoke } from '../../bridge';
+import { mensajeError, comando } from '../../bridge';
 import Dialogo from '../../components/Dialogo';
 import { useToast } from '../../components/Toast';
 
@@ -23,7 +23,7 @@ export default function CorregirStock({ onCerrar, onCorregido }: { onCerrar: () 
   const [aplicando, setAplicando] = useState(false);
 
   useEffect(() => {
-    smartInvoke('listar_productos_stock_negativo').then(
+    comando('listar_productos_stock_negativo').then(
       (l) => setFilas((l ?? []).map((p) => ({ p, incluido: true, real: 0 }))),
       (e: unknown) => {
         setFilas([]);
@@ -47,7 +47,7 @@ export default function CorregirStock({ onCerrar, onCorregido }: { onCerrar: () 
     }
     setAplicando(true);
     try {
-      const n = await smartInvoke('ajustar_stock_lote', { items: incluidos.map((f) => ({ producto_id: f.p.id, stock_real: f.real })), motivo: m });
+      const n = await comando('ajustar_stock_lote', { items: incluidos.map((f) => ({ producto_id: f.p.id, stock_real: f.real })), motivo: m });
       toastExito(textoCorregidos(n));
       onCorregido();
     } catch (e) {

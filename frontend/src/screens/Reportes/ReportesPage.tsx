@@ -4,7 +4,7 @@
 // and shows its own report (a tab once visited stays mounted, so its result
 // stays until it reloads).
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { invokeLocal, smartInvoke } from '../../bridge';
+import { comandoLocal, comando } from '../../bridge';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import '../../components/gestion.css';
 import { useToast } from '../../components/Toast';
@@ -80,12 +80,12 @@ function Reportes() {
   }, [elegir]);
 
   useEffect(() => {
-    smartInvoke('listar_categorias_simple').then(
+    comando('listar_categorias_simple').then(
       (l) => setCategorias(l ?? []),
       () => {},
     );
     // The module flag is this terminal's own setting.
-    invokeLocal('obtener_config').then(
+    comandoLocal('obtener_config').then(
       (c) => setServicioTecnico((c ?? {}).modulo_servicio_tecnico === '1'),
       () => setServicioTecnico(false),
     );

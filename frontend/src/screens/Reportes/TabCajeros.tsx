@@ -1,7 +1,7 @@
 // The tab "Cajeros": sales and cash-count differences per cashier.
 import { useEffect, useState } from 'react';
 import type { ResultadoDe } from '../../api/comandos';
-import { mensajeError, smartInvoke } from '../../bridge';
+import { mensajeError, comando } from '../../bridge';
 import { GraficoSerie } from '../../components/Graficos';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
@@ -24,7 +24,7 @@ export default function TabCajeros({ ctx }: { ctx: ContextoTab }) {
   const [r, setR] = useState<Reporte | null>(null);
   useCargaDeTab(ctx, async (desde, hasta, vigente) => {
     try {
-      const x = await smartInvoke('reporte_ventas_por_cajero', { fechaDesde: desde, fechaHasta: hasta });
+      const x = await comando('reporte_ventas_por_cajero', { fechaDesde: desde, fechaHasta: hasta });
       if (vigente()) setR(x);
     } catch (e) {
       if (vigente()) toastError(`Error: ${mensajeError(e)}`);

@@ -1,7 +1,7 @@
 // The tab "Compras": the period's purchases, by supplier or day if asked.
 import { useEffect, useMemo, useState } from 'react';
 import type { Compra, Proveedor } from '../../api/comandos.gen';
-import { mensajeError, smartInvoke } from '../../bridge';
+import { mensajeError, comando } from '../../bridge';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { ExportarTabla, useCargaDeTab, type ContextoTab } from './comun';
@@ -63,7 +63,7 @@ export default function TabCompras({ ctx }: { ctx: ContextoTab }) {
   const [agrupar, setAgrupar] = useState<Agrupar>('detalle');
   useCargaDeTab(ctx, async (desde, hasta, vigente) => {
     try {
-      const [p, c] = await Promise.all([smartInvoke('listar_proveedores'), smartInvoke('listar_compras', { fechaDesde: desde, fechaHasta: hasta })]);
+      const [p, c] = await Promise.all([comando('listar_proveedores'), comando('listar_compras', { fechaDesde: desde, fechaHasta: hasta })]);
       if (!vigente()) return;
       setProveedores(p ?? []);
       setCompras(c ?? []);

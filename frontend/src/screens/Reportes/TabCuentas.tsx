@@ -2,7 +2,7 @@
 // customer or supplier, with a drill-down to the accounts of one. Both read
 // the same way; only the party, its identification and the document differ.
 import { useEffect, useState } from 'react';
-import { mensajeError, smartInvoke } from '../../bridge';
+import { mensajeError, comando } from '../../bridge';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { BotonTrabajo, CifraReporte, ExportarTabla, useCargaDeTab, useExportador, type ContextoTab } from './comun';
@@ -221,8 +221,8 @@ const CXC: Lado<FilaCxc, FilaCxcDetalle> = {
     columnasDocumento: ['Venta'],
     subtituloDetalle: (s) => `${s.identificacion ?? ''} · ${s.telefono ?? ''}`,
   },
-  cargar: async () => (await smartInvoke('reporte_cxc_por_cliente')) ?? [],
-  detalle: async (f) => (await smartInvoke('reporte_cxc_detalle_cliente', { clienteId: f.cliente_id })) ?? [],
+  cargar: async () => (await comando('reporte_cxc_por_cliente')) ?? [],
+  detalle: async (f) => (await comando('reporte_cxc_detalle_cliente', { clienteId: f.cliente_id })) ?? [],
   saldo: (f) => ({ ...f, id: f.cliente_id, nombre: f.cliente_nombre }),
   cuenta: (d) => ({ ...d, id: d.cuenta_id, documento: [d.venta_numero], fecha: d.venta_fecha }),
   filtrar: (l, q) => filtrarCxc(l, q),
@@ -241,8 +241,8 @@ const CXP: Lado<FilaCxp, FilaCxpDetalle> = {
     columnasDocumento: ['Compra', 'Fac. Proveedor'],
     subtituloDetalle: (s) => `RUC: ${s.identificacion ?? ''} · ${s.telefono ?? ''}`,
   },
-  cargar: async () => (await smartInvoke('reporte_cxp_por_proveedor')) ?? [],
-  detalle: async (f) => (await smartInvoke('reporte_cxp_detalle_proveedor', { proveedorId: f.proveedor_id })) ?? [],
+  cargar: async () => (await comando('reporte_cxp_por_proveedor')) ?? [],
+  detalle: async (f) => (await comando('reporte_cxp_detalle_proveedor', { proveedorId: f.proveedor_id })) ?? [],
   saldo: (f) => ({ ...f, id: f.proveedor_id, nombre: f.proveedor_nombre, identificacion: f.ruc }),
   cuenta: (d) => ({ ...d, id: d.cuenta_id, documento: [d.compra_numero, d.numero_factura], fecha: d.compra_fecha }),
   filtrar: (l, q) => filtrarCxp(l, q),

@@ -1,6 +1,6 @@
 // The tab "💸 Gastos": the period's expenses by day, category and user.
 import { useEffect, useState } from 'react';
-import { mensajeError, smartInvoke } from '../../bridge';
+import { mensajeError, comando } from '../../bridge';
 import type { ResumenGastos } from '../../api/comandos.gen';
 import { COLORES_GRAFICO, GraficoAnillo, GraficoSerie } from '../../components/Graficos';
 import { dinero } from '../../components/formato';
@@ -18,7 +18,7 @@ export default function TabGastos({ ctx }: { ctx: ContextoTab }) {
   const [r, setR] = useState<ResumenGastos | null>(null);
   useCargaDeTab(ctx, async (desde, hasta, vigente) => {
     try {
-      const x = await smartInvoke('resumen_gastos_rango', { fechaDesde: desde, fechaHasta: hasta });
+      const x = await comando('resumen_gastos_rango', { fechaDesde: desde, fechaHasta: hasta });
       if (vigente()) setR(x);
     } catch (e) {
       if (vigente()) toastError(`Error: ${mensajeError(e)}`);

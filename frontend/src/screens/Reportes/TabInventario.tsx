@@ -1,7 +1,7 @@
 // The tab "Inventario": valued stock with filters and alerts, a product's
 // kardex, the batch correction of negative stock, and the inventory exports.
 import { useEffect, useMemo, useState } from 'react';
-import { invokeLocal, mensajeError, smartInvoke } from '../../bridge';
+import { comandoLocal, mensajeError, comando } from '../../bridge';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { BotonTrabajo, CifraReporte, useCargaDeTab, useExportador, type ContextoTab, type Formato } from './comun';
@@ -32,7 +32,7 @@ export default function TabInventario({ ctx }: { ctx: ContextoTab }) {
   const recargar = useCargaDeTab(ctx, async (_d, _h, vigente) => {
     setKardex(null);
     try {
-      const x = await smartInvoke('reporte_inventario_valorizado');
+      const x = await comando('reporte_inventario_valorizado');
       if (vigente()) setR(x);
     } catch (e) {
       if (vigente()) toastError(`Error: ${mensajeError(e)}`);
@@ -50,7 +50,7 @@ export default function TabInventario({ ctx }: { ctx: ContextoTab }) {
                 const ruta = await ex.elegirRuta(`inventario-${hoyISO()}.${formato}`, formato);
                 if (!ruta) return;
                 const args = argsExportInventario(ruta, f);
-                await ex.escribir(ruta, () => (formato === 'xlsx' ? invokeLocal('exportar_inventario_xlsx', args) : invokeLocal('exportar_inventario_pdf', args)), formato === 'xlsx' ? 'Excel generado' : 'PDF generado');
+                await ex.escribir(ruta, () => (formato === 'xlsx' ? comandoLocal('exportar_inventario_xlsx', args) : comandoLocal('exportar_inventario_pdf', args)), formato === 'xlsx' ? 'Excel generado' : 'PDF generado');
               },
             },
       ),
@@ -62,7 +62,7 @@ export default function TabInventario({ ctx }: { ctx: ContextoTab }) {
 
   const verKardex = async (id: number) => {
     try {
-      setKardex(await smartInvoke('reporte_kardex_producto', { productoId: id, fechaDesde: desde, fechaHasta: hasta }));
+      setKardex(await comando('reporte_kardex_producto', { productoId: id, fechaDesde: desde, fechaHasta: hasta }));
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
     }

@@ -1,7 +1,7 @@
 // The tab "Declaracion IVA": the month's VAT figures on "Calcular" only (the
 // header's range plays no part), and their CSV.
 import { useEffect, useState } from 'react';
-import { mensajeError, smartInvoke } from '../../bridge';
+import { mensajeError, comando } from '../../bridge';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { BotonTrabajo, Girando, useExportador, useLento, type ContextoTab } from './comun';
@@ -33,7 +33,7 @@ export default function TabIva({ ctx }: { ctx: ContextoTab }) {
   const calcular = async () => {
     setCalculando(true);
     try {
-      setR(leerIva(await smartInvoke('reporte_iva_mensual', { anio, mes })));
+      setR(leerIva(await comando('reporte_iva_mensual', { anio, mes })));
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
     } finally {

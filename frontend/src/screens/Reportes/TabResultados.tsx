@@ -1,6 +1,6 @@
 // The tabs "Estado de Resultados", "Balance" and "Rentabilidad por Producto".
 import { useEffect, useState } from 'react';
-import { smartInvoke, mensajeError } from '../../bridge';
+import { comando, mensajeError } from '../../bridge';
 import { COLORES_GRAFICO, GraficoAnillo, GraficoBarrasH } from '../../components/Graficos';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
@@ -24,7 +24,7 @@ export function TabUtilidad({ ctx }: { ctx: ContextoTab }) {
   const [r, setR] = useState<ReporteUtilidad | null>(null);
   useCargaDeTab(ctx, async (desde, hasta, vigente) => {
     try {
-      const x = await smartInvoke('reporte_utilidad', { fechaInicio: desde, fechaHasta: hasta });
+      const x = await comando('reporte_utilidad', { fechaInicio: desde, fechaHasta: hasta });
       if (vigente()) setR(x);
     } catch (e) {
       if (vigente()) toastError(`Error: ${mensajeError(e)}`);
@@ -109,7 +109,7 @@ export function TabBalance({ ctx }: { ctx: ContextoTab }) {
   const [r, setR] = useState<ReporteBalance | null>(null);
   useCargaDeTab(ctx, async (desde, hasta, vigente) => {
     try {
-      const x = await smartInvoke('reporte_balance', { fechaInicio: desde, fechaHasta: hasta });
+      const x = await comando('reporte_balance', { fechaInicio: desde, fechaHasta: hasta });
       if (vigente()) setR(x);
     } catch (e) {
       if (vigente()) toastError(`Error: ${mensajeError(e)}`);
@@ -154,7 +154,7 @@ export function TabProductos({ ctx }: { ctx: ContextoTab }) {
   const [filas, setFilas] = useState<FilaRentabilidad[] | null>(null);
   useCargaDeTab(ctx, async (desde, hasta, vigente) => {
     try {
-      const x = await smartInvoke('reporte_productos_rentabilidad', { fechaInicio: desde, fechaHasta: hasta, limite: 50 });
+      const x = await comando('reporte_productos_rentabilidad', { fechaInicio: desde, fechaHasta: hasta, limite: 50 });
       if (vigente()) setFilas(x ?? []);
     } catch (e) {
       if (vigente()) toastError(`Error: ${mensajeError(e)}`);

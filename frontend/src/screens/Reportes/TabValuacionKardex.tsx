@@ -2,7 +2,7 @@
 // price, on request) and "Kardex Multi" (movements of many products).
 import { useEffect, useState } from 'react';
 import type { ResultadoDe } from '../../api/comandos';
-import { mensajeError, smartInvoke } from '../../bridge';
+import { mensajeError, comando } from '../../bridge';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { CifraReporte, ExportarTabla, Girando, useLento, type ContextoTab } from './comun';
@@ -37,7 +37,7 @@ export function TabValuacion({ ctx }: { ctx: ContextoTab }) {
   const generar = async () => {
     setOcupado(true);
     try {
-      setR(await smartInvoke('reporte_valuacion_inventario', { metodo, categoriaId: null }));
+      setR(await comando('reporte_valuacion_inventario', { metodo, categoriaId: null }));
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
     } finally {
@@ -142,7 +142,7 @@ export function TabKardex({ ctx, categorias }: { ctx: ContextoTab; categorias: {
   const generar = async () => {
     setOcupado(true);
     try {
-      const x = await smartInvoke('reporte_kardex_multi', { categorias: sel.length > 0 ? sel : null, productos: null, fechaDesde: desde, fechaHasta: hasta });
+      const x = await comando('reporte_kardex_multi', { categorias: sel.length > 0 ? sel : null, productos: null, fechaDesde: desde, fechaHasta: hasta });
       setR(x);
       setRangoR({ desde, hasta });
     } catch (e) {

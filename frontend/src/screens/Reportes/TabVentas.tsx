@@ -1,7 +1,7 @@
 // The tab "Ventas detalladas": the period's sales with filters, totals by
 // payment form and the tab's own exports.
 import { useEffect, useState } from 'react';
-import { mensajeError, smartInvoke } from '../../bridge';
+import { mensajeError, comando } from '../../bridge';
 import { COLORES_GRAFICO, GraficoAnillo, GraficoSerie } from '../../components/Graficos';
 import { dinero, redondearCentavos } from '../../components/formato';
 import { useToast } from '../../components/Toast';
@@ -29,8 +29,8 @@ export default function TabVentas({ ctx }: { ctx: ContextoTab }) {
   const recargar = useCargaDeTab(ctx, async (desde, hasta, vigente) => {
     try {
       const [o, x] = await Promise.all([
-        smartInvoke('reporte_ventas_filtros_disponibles', { fechaDesde: desde, fechaHasta: hasta }),
-        smartInvoke('reporte_ventas_filtrable', argsVentas(desde, hasta, filtro)),
+        comando('reporte_ventas_filtros_disponibles', { fechaDesde: desde, fechaHasta: hasta }),
+        comando('reporte_ventas_filtrable', argsVentas(desde, hasta, filtro)),
       ]);
       if (!vigente()) return;
       setOpciones(o);

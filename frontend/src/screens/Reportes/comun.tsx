@@ -2,7 +2,7 @@
 // table, inventory and text-file commands, their notices and their progress),
 // the "slow work" indication and the summary card.
 import { createContext, useCallback, useContext, useEffect, useRef, useState, type ReactNode } from 'react';
-import { invokeLocal } from '../../bridge';
+import { comandoLocal } from '../../bridge';
 import { mensajeError } from '../../bridge';
 import { descargarRuta } from '../../components/archivos';
 import { useToast } from '../../components/Toast';
@@ -139,8 +139,8 @@ export function ProveedorExportador({ children }: { children: ReactNode }) {
         ruta,
         () =>
           formato === 'xlsx'
-            ? invokeLocal('exportar_tabla_xlsx', { ruta, titulo: d.titulo, subtitulo: d.subtitulo, encabezados: d.encabezados, filas: d.filas, columnasNumericas: d.numericas })
-            : invokeLocal('exportar_tabla_pdf', { ruta, titulo: d.titulo, subtitulo: d.subtitulo, encabezados: d.encabezados, filas: d.filas, orientacionHorizontal: true }),
+            ? comandoLocal('exportar_tabla_xlsx', { ruta, titulo: d.titulo, subtitulo: d.subtitulo, encabezados: d.encabezados, filas: d.filas, columnasNumericas: d.numericas })
+            : comandoLocal('exportar_tabla_pdf', { ruta, titulo: d.titulo, subtitulo: d.subtitulo, encabezados: d.encabezados, filas: d.filas, orientacionHorizontal: true }),
         exito,
         m.prefijoError,
       );
@@ -152,7 +152,7 @@ export function ProveedorExportador({ children }: { children: ReactNode }) {
     async (nombre: string, contenido: string) => {
       const ruta = await elegirRuta(nombre, 'csv');
       if (!ruta) return;
-      await escribir(ruta, () => invokeLocal('guardar_archivo_texto', { ruta, contenido }), 'CSV exportado');
+      await escribir(ruta, () => comandoLocal('guardar_archivo_texto', { ruta, contenido }), 'CSV exportado');
     },
     [elegirRuta, escribir],
   );
