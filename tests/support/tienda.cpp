@@ -58,6 +58,57 @@ void TiendaTest::anular(int64_t venta_id, const std::string& motivo) {
   ok("anular_venta", {{"ventaId", venta_id}, {"motivo", motivo}});
 }
 
+int64_t TiendaTest::venta_fiada(json items, int64_t cliente_id) {
+  json p = pedido(std::move(items), "CREDITO");
+  p["es_fiado"] = true;
+  p["cliente_id"] = cliente_id;
+  return vender_id(p);
+}
+
+int64_t TiendaTest::cuenta_por_cobrar_de(int64_t venta_id) {
+  return sql_int("SELECT id FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(venta_id));
+}
+
+json TiendaTest::cobrar(int64_t cuenta_id, double monto, const std::string& forma, const json& extra) {
+  json p = {{"cuenta_id", cuenta_id}, {"monto", monto}, {"forma_pago", forma}};
+  for (const auto& [k, v] : extra.items()) p[k] = v;
+  return ok("registrar_pago_cuenta", {{"pago", p}});
+}
+
+int64_t TiendaTest::categoria_nueva(const std::string& nombre) {
+  return ok("crear_categoria", {{"categoria", {{"nombre", nombre}, {"activo", true}}}}).get<int64_t>();
+}
+
+int64_t TiendaTest::cuenta_banco_nueva(const std::string& nombre, const json& extra) {
+  json c = {{"nombre", nombre}, {"activa", true}};
+  for (const auto& [k, v] : extra.items()) c[k] = v;
+  return ok("crear_cuenta_banco", {{"cuenta", c}})["id"].get<int64_t>();
+}
+
+int64_t TiendaTest::gasto_nuevo(const std::string& descripcion, double monto, const json& extra) {
+  json g = {{"descripcion", descripcion}, {"monto", monto}};
+  for (const auto& [k, v] : extra.items()) g[k] = v;
+  return ok("crear_gasto", {{"gasto", g}})["id"].get<int64_t>();
+}
+
+int64_t TiendaTest::proveedor_nuevo(const std::string& nombre, const std::string& ruc, const json& extra) {
+  json p = {{"nombre", nombre}, {"dias_credito", 0}, {"activo", true}};
+  if (!ruc.empty()) p["ruc"] = ruc;
+  for (const auto& [k, v] : extra.items()) p[k] = v;
+  return ok("crear_proveedor", {{"proveedor", p}})["id"].get<int64_t>();
+}
+
+int64_t TiendaTest::compra_nueva(int64_t proveedor_id, int64_t producto_id, double cantidad, double precio,
+                                 const json& extra) {
+  json c = {{"proveedor_id", proveedor_id},
+            {"items", json::array({{{"producto_id", producto_id}, {"cantidad", cantidad}, {"precio_unitario", precio},
+                                    {"iva_porcentaje", 0.0}}})},
+            {"forma_pago", "EFECTIVO"},
+            {"es_credito", false}};
+  for (const auto& [k, v] : extra.items()) c[k] = v;
+  return ok("registrar_compra", {{"compra", c}})["compra"]["id"].get<int64_t>();
+}
+
 void TiendaTest::ajustar_venta(int64_t venta_id, const std::string& asignaciones) {
   sql("UPDATE ventas SET " + asignaciones + " WHERE id = " + std::to_string(venta_id));
 }

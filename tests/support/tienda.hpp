@@ -51,6 +51,31 @@ class TiendaTest : public PosTest {
   int64_t cotizacion_id(const json& venta);
   // anular_venta with a reason.
   void anular(int64_t venta_id, const std::string& motivo = "error de cobro");
+  // A sale on credit to `cliente_id` (registrar_venta with es_fiado), which
+  // opens its receivable. The sale's id.
+  int64_t venta_fiada(json items, int64_t cliente_id);
+  // The receivable a credit sale opened.
+  int64_t cuenta_por_cobrar_de(int64_t venta_id);
+  // registrar_pago_cuenta: a payment of `monto` to the receivable. `extra`
+  // adds or replaces fields of the payment, e.g. {{"banco_id", 1}}. Its reply.
+  json cobrar(int64_t cuenta_id, double monto, const std::string& forma = "EFECTIVO",
+              const json& extra = json::object());
+
+  // A product category (crear_categoria). Its id.
+  int64_t categoria_nueva(const std::string& nombre);
+  // A bank account (crear_cuenta_banco); `extra` adds fields (tipo_cuenta,
+  // numero_cuenta, titular). Its id.
+  int64_t cuenta_banco_nueva(const std::string& nombre, const json& extra = json::object());
+  // An expense (crear_gasto), taken from the open cash session if there is one.
+  // `extra` adds fields (categoria, observacion). Its id.
+  int64_t gasto_nuevo(const std::string& descripcion, double monto, const json& extra = json::object());
+  // A supplier (crear_proveedor). Its id.
+  int64_t proveedor_nuevo(const std::string& nombre, const std::string& ruc = "",
+                          const json& extra = json::object());
+  // A purchase of `cantidad` units of a product at `precio` (registrar_compra),
+  // paid in cash unless `extra` says otherwise, e.g. {{"es_credito", true}}. Its id.
+  int64_t compra_nueva(int64_t proveedor_id, int64_t producto_id, double cantidad, double precio,
+                       const json& extra = json::object());
 
   // ---------------------------------------------------------------- raw rows
 
