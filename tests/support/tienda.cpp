@@ -109,8 +109,49 @@ int64_t TiendaTest::compra_nueva(int64_t proveedor_id, int64_t producto_id, doub
   return ok("registrar_compra", {{"compra", c}})["compra"]["id"].get<int64_t>();
 }
 
+void TiendaTest::configurar(const json& ajustes) { ok("guardar_config", {{"configs", ajustes}}); }
+
+int64_t TiendaTest::retirar(double monto, const std::string& motivo, std::optional<int64_t> banco_id,
+                            const std::string& referencia) {
+  json a = {{"monto", monto}, {"motivo", motivo}};
+  if (banco_id) a["bancoId"] = *banco_id;
+  if (!referencia.empty()) a["referencia"] = referencia;
+  return ok("registrar_retiro", a)["id"].get<int64_t>();
+}
+
+int64_t TiendaTest::ingresar(double monto, const std::string& motivo) {
+  return ok("registrar_ingreso_caja", {{"monto", monto}, {"motivo", motivo}})["id"].get<int64_t>();
+}
+
+json TiendaTest::cerrar(double contado, const std::string& motivo) {
+  json a = {{"montoReal", contado}};
+  if (!motivo.empty()) a["motivoDescuadre"] = motivo;
+  return ok("cerrar_caja", a);
+}
+
+int64_t TiendaTest::devolver(int64_t venta_id, int64_t producto_id, double cantidad, const std::string& motivo) {
+  json item = {{"producto_id", producto_id}, {"cantidad", cantidad}, {"precio_unitario", 1}};
+  return ok("crear_devolucion_interna", {{"ventaId", venta_id}, {"motivo", motivo}, {"items", json::array({item})}})["id"]
+      .get<int64_t>();
+}
+
+void TiendaTest::ajustar(const std::string& tabla, int64_t id, const std::string& asignaciones) {
+  sql("UPDATE " + tabla + " SET " + asignaciones + " WHERE id = " + std::to_string(id));
+}
+
+int64_t TiendaTest::parte_de_pago_antigua(int64_t venta_id, const std::string& forma, double monto) {
+  sql("INSERT INTO pagos_venta (venta_id, forma_pago, monto) VALUES (" + std::to_string(venta_id) + ", '" + forma +
+      "', " + json(monto).dump() + ")");
+  return sql_int("SELECT MAX(id) FROM pagos_venta");
+}
+
+void TiendaTest::linea_sin_producto_antigua(int64_t venta_id) {
+  sql("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal) VALUES (" +
+      std::to_string(venta_id) + ", NULL, 1, 0, 0)");
+}
+
 void TiendaTest::ajustar_venta(int64_t venta_id, const std::string& asignaciones) {
-  sql("UPDATE ventas SET " + asignaciones + " WHERE id = " + std::to_string(venta_id));
+  ajustar("ventas", venta_id, asignaciones);
 }
 
 }  // namespace pos::test

@@ -8,6 +8,7 @@
 // What no command can produce (a sale of an earlier day, a row as an older
 // version left it) is written by the raw helpers at the end of the class,
 // the only place where tests insert sales directly; each says why.
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +78,20 @@ class TiendaTest : public PosTest {
   int64_t compra_nueva(int64_t proveedor_id, int64_t producto_id, double cantidad, double precio,
                        const json& extra = json::object());
 
+  // guardar_config: settings by key, e.g. {{"nombre_negocio", "Bazar"}}.
+  void configurar(const json& ajustes);
+  // registrar_retiro from the open cash session; to a bank account when
+  // `banco_id` is given. Its id.
+  int64_t retirar(double monto, const std::string& motivo, std::optional<int64_t> banco_id = std::nullopt,
+                  const std::string& referencia = "");
+  // registrar_ingreso_caja: cash put into the open session. Its id.
+  int64_t ingresar(double monto, const std::string& motivo);
+  // cerrar_caja with the amount counted and, for a difference, its reason.
+  json cerrar(double contado, const std::string& motivo = "");
+  // crear_devolucion_interna: `cantidad` units of a product of a sale come
+  // back (the note of credit of a sales note). The note's id.
+  int64_t devolver(int64_t venta_id, int64_t producto_id, double cantidad, const std::string& motivo = "devuelve");
+
   // ---------------------------------------------------------------- raw rows
 
   // Sets columns of a sale the commands wrote, for states no command reaches
@@ -84,6 +99,18 @@ class TiendaTest : public PosTest {
   // now), or values an older version stored. `asignaciones` is SQL, e.g.
   // "fecha = '2024-05-01 09:00:00', created_at = fecha".
   void ajustar_venta(int64_t venta_id, const std::string& asignaciones);
+  // The same for a row of another table the commands wrote (a cash session,
+  // its withdrawals, expenses and events, payments, notes of credit): every
+  // command stamps its rows now, so a session of an earlier day, or the hour
+  // of a movement inside it, can only be set afterwards. Also for a value an
+  // older version stored, as each caller says.
+  void ajustar(const std::string& tabla, int64_t id, const std::string& asignaciones);
+  // A payment part (pagos_venta) on a document no command gives parts to: a
+  // quotation an older version stored with the payment it planned. Its id.
+  int64_t parte_de_pago_antigua(int64_t venta_id, const std::string& forma, double monto);
+  // A line of 1 x 0.00 with no product (venta_detalles.producto_id NULL), as
+  // older versions left the lines of a product they deleted.
+  void linea_sin_producto_antigua(int64_t venta_id);
 };
 
 }  // namespace pos::test
