@@ -150,6 +150,19 @@ void TiendaTest::linea_sin_producto_antigua(int64_t venta_id) {
       std::to_string(venta_id) + ", NULL, 1, 0, 0)");
 }
 
+int64_t TiendaTest::pago_de_cuenta_sin_comprobar(int64_t cuenta_id, double monto, const std::string& estado) {
+  sql("INSERT INTO pagos_cuenta (cuenta_id, monto, estado) VALUES (" + std::to_string(cuenta_id) + ", " +
+      json(monto).dump() + ", '" + estado + "')");
+  return sql_int("SELECT MAX(id) FROM pagos_cuenta");
+}
+
+int64_t TiendaTest::retencion_sin_comprobar(int64_t venta_id, double valor) {
+  sql("INSERT INTO retenciones_recibidas (venta_id, tipo, codigo_sri, base_imponible, porcentaje, valor, "
+      "numero_comprobante, fecha_emision) VALUES (" + std::to_string(venta_id) + ", 'RENTA', '312', 100, 1, " +
+      json(valor).dump() + ", '001-001-1', '2026-03-01')");
+  return sql_int("SELECT MAX(id) FROM retenciones_recibidas");
+}
+
 void TiendaTest::ajustar_venta(int64_t venta_id, const std::string& asignaciones) {
   ajustar("ventas", venta_id, asignaciones);
 }

@@ -111,6 +111,12 @@ class TiendaTest : public PosTest {
   // A line of 1 x 0.00 with no product (venta_detalles.producto_id NULL), as
   // older versions left the lines of a product they deleted.
   void linea_sin_producto_antigua(int64_t venta_id);
+  // For the balance rule's own checks: a payment of a receivable in any
+  // state, and a withholding of any amount, written past the commands (which
+  // refuse amounts beyond the balance): the rule must hold for whatever is
+  // stored. Their ids.
+  int64_t pago_de_cuenta_sin_comprobar(int64_t cuenta_id, double monto, const std::string& estado);
+  int64_t retencion_sin_comprobar(int64_t venta_id, double valor);
 };
 
 }  // namespace pos::test
