@@ -163,6 +163,13 @@ int64_t TiendaTest::retencion_sin_comprobar(int64_t venta_id, double valor) {
   return sql_int("SELECT MAX(id) FROM retenciones_recibidas");
 }
 
+int64_t TiendaTest::cuenta_por_pagar_sin_compra(int64_t proveedor_id, double monto) {
+  const std::string m = json(monto).dump();
+  sql("INSERT INTO cuentas_por_pagar (proveedor_id, monto_total, saldo) VALUES (" + std::to_string(proveedor_id) + ", " +
+      m + ", " + m + ")");
+  return sql_int("SELECT MAX(id) FROM cuentas_por_pagar");
+}
+
 void TiendaTest::ajustar_venta(int64_t venta_id, const std::string& asignaciones) {
   ajustar("ventas", venta_id, asignaciones);
 }

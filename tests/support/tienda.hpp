@@ -117,6 +117,9 @@ class TiendaTest : public PosTest {
   // stored. Their ids.
   int64_t pago_de_cuenta_sin_comprobar(int64_t cuenta_id, double monto, const std::string& estado);
   int64_t retencion_sin_comprobar(int64_t venta_id, double valor);
+  // A payable (cuentas_por_pagar) of `monto` with no purchase behind it, as
+  // older versions let one be entered by hand; no command makes one now. Its id.
+  int64_t cuenta_por_pagar_sin_compra(int64_t proveedor_id, double monto);
 };
 
 }  // namespace pos::test
