@@ -170,6 +170,14 @@ int64_t TiendaTest::cuenta_por_pagar_sin_compra(int64_t proveedor_id, double mon
   return sql_int("SELECT MAX(id) FROM cuentas_por_pagar");
 }
 
+void TiendaTest::emitida(int64_t venta_id, const std::string& numero_factura, const std::string& clave_acceso) {
+  ajustar_venta(venta_id, "numero_factura = " + numero_factura + ", clave_acceso = " + clave_acceso);
+}
+
+void TiendaTest::ajuste_en_bytes(const std::string& clave, const std::string& valor) {
+  sql("INSERT OR REPLACE INTO config (key, value) VALUES ('" + clave + "', " + valor + ")");
+}
+
 void TiendaTest::ajustar_venta(int64_t venta_id, const std::string& asignaciones) {
   ajustar("ventas", venta_id, asignaciones);
 }

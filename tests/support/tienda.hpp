@@ -120,6 +120,13 @@ class TiendaTest : public PosTest {
   // A payable (cuentas_por_pagar) of `monto` with no purchase behind it, as
   // older versions let one be entered by hand; no command makes one now. Its id.
   int64_t cuenta_por_pagar_sin_compra(int64_t proveedor_id, double monto);
+  // What the electronic emission writes on a sale, which needs the tax
+  // authority's service: its invoice number and access key (SQL values, e.g.
+  // "'001-001-000000120'" or "NULL", so that a malformed one can be stored).
+  void emitida(int64_t venta_id, const std::string& numero_factura, const std::string& clave_acceso);
+  // A setting whose value another program stored as bytes (`valor` is an SQL
+  // blob, e.g. "X'00FF41'"); the settings commands only write text.
+  void ajuste_en_bytes(const std::string& clave, const std::string& valor);
 };
 
 }  // namespace pos::test
