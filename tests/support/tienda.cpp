@@ -109,6 +109,12 @@ int64_t TiendaTest::compra_nueva(int64_t proveedor_id, int64_t producto_id, doub
   return ok("registrar_compra", {{"compra", c}})["compra"]["id"].get<int64_t>();
 }
 
+int64_t TiendaTest::usuario_nuevo(const std::string& nombre, const std::string& pin, const std::string& rol,
+                                  const std::string& permisos) {
+  return ok("crear_usuario", {{"usuario", {{"nombre", nombre}, {"pin", pin}, {"rol", rol}, {"permisos", permisos}}}})["id"]
+      .get<int64_t>();
+}
+
 void TiendaTest::configurar(const json& ajustes) { ok("guardar_config", {{"configs", ajustes}}); }
 
 int64_t TiendaTest::retirar(double monto, const std::string& motivo, std::optional<int64_t> banco_id,
@@ -150,9 +156,10 @@ void TiendaTest::linea_sin_producto_antigua(int64_t venta_id) {
       std::to_string(venta_id) + ", NULL, 1, 0, 0)");
 }
 
-int64_t TiendaTest::pago_de_cuenta_sin_comprobar(int64_t cuenta_id, double monto, const std::string& estado) {
-  sql("INSERT INTO pagos_cuenta (cuenta_id, monto, estado) VALUES (" + std::to_string(cuenta_id) + ", " +
-      json(monto).dump() + ", '" + estado + "')");
+int64_t TiendaTest::pago_de_cuenta_sin_comprobar(int64_t cuenta_id, double monto, const std::string& estado,
+                                                 const std::string& forma) {
+  sql("INSERT INTO pagos_cuenta (cuenta_id, monto, estado, forma_pago) VALUES (" + std::to_string(cuenta_id) + ", " +
+      json(monto).dump() + ", '" + estado + "', '" + forma + "')");
   return sql_int("SELECT MAX(id) FROM pagos_cuenta");
 }
 
@@ -176,6 +183,52 @@ void TiendaTest::emitida(int64_t venta_id, const std::string& numero_factura, co
 
 void TiendaTest::ajuste_en_bytes(const std::string& clave, const std::string& valor) {
   sql("INSERT OR REPLACE INTO config (key, value) VALUES ('" + clave + "', " + valor + ")");
+}
+
+int64_t TiendaTest::venta_guardada(const std::string& numero, double total, const std::string& forma,
+                                   const std::string& cuando, const std::string& tipo_estado, const std::string& estado,
+                                   int anulada, const std::string& tipo_documento) {
+  sql("INSERT INTO ventas (numero, total, forma_pago, estado, tipo_documento, anulada, tipo_estado, fecha, created_at) "
+      "VALUES ('" + numero + "', " + json(total).dump() + ", '" + forma + "', '" + estado + "', '" + tipo_documento +
+      "', " + std::to_string(anulada) + ", '" + tipo_estado + "', '" + cuando + "', '" + cuando + "')");
+  return sql_int("SELECT MAX(id) FROM ventas");
+}
+
+int64_t TiendaTest::sesion_cerrada_antigua(double contado, double diferencia, const std::string& motivo,
+                                           const std::string& cerrada) {
+  return sesion_guardada(
+      "fecha_apertura, fecha_cierre, cerrada_at, monto_inicial, monto_real, diferencia, estado, usuario, "
+      "motivo_descuadre",
+      "'2024-03-01 08:00:00', '" + cerrada + "', '" + cerrada + "', 0, " + json(contado).dump() + ", " +
+          json(diferencia).dump() + ", 'CERRADA', 'ANA', " + (motivo.empty() ? "NULL" : "'" + motivo + "'"));
+}
+
+int64_t TiendaTest::sesion_guardada(const std::string& columnas, const std::string& valores) {
+  sql("INSERT INTO caja (" + columnas + ") VALUES (" + valores + ")");
+  return sql_int("SELECT MAX(id) FROM caja");
+}
+
+int64_t TiendaTest::movimiento_guardado(int64_t caja_id, double monto, const std::string& fecha, const std::string& tipo,
+                                        const std::string& estado, const std::string& motivo) {
+  sql("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, fecha, tipo, estado) VALUES (" +
+      std::to_string(caja_id) + ", " + json(monto).dump() + ", '" + motivo + "', 'ANA', '" + fecha + "', " + tipo +
+      ", " + (estado == "NULL" ? std::string("'SIN_DEPOSITO'") : estado) + ")");
+  return sql_int("SELECT MAX(id) FROM retiros_caja");
+}
+
+void TiendaTest::evento_guardado(int64_t caja_id, const std::string& evento, const std::string& valor_nuevo,
+                                 const std::string& metadatos, const std::string& cuando) {
+  auto db = ctx_.db->lock();
+  db->run("INSERT INTO caja_eventos (caja_id, evento, valor_nuevo, metadatos, timestamp) VALUES (?1, ?2, ?3, ?4, ?5)",
+          caja_id, evento, valor_nuevo, metadatos, cuando);
+}
+
+void TiendaTest::linea_guardada(int64_t venta_id, int64_t producto_id, double cantidad, double precio, double subtotal,
+                                double precio_costo) {
+  auto db = ctx_.db->lock();
+  db->run("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal, precio_costo) "
+          "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+          venta_id, producto_id, cantidad, precio, subtotal, precio_costo);
 }
 
 void TiendaTest::ajustar_venta(int64_t venta_id, const std::string& asignaciones) {

@@ -78,6 +78,9 @@ class TiendaTest : public PosTest {
   int64_t compra_nueva(int64_t proveedor_id, int64_t producto_id, double cantidad, double precio,
                        const json& extra = json::object());
 
+  // crear_usuario: a user with a PIN, a role and permissions (JSON text). Its id.
+  int64_t usuario_nuevo(const std::string& nombre, const std::string& pin, const std::string& rol = "CAJERO",
+                        const std::string& permisos = "{}");
   // guardar_config: settings by key, e.g. {{"nombre_negocio", "Bazar"}}.
   void configurar(const json& ajustes);
   // registrar_retiro from the open cash session; to a bank account when
@@ -106,7 +109,8 @@ class TiendaTest : public PosTest {
   // older version stored, as each caller says.
   void ajustar(const std::string& tabla, int64_t id, const std::string& asignaciones);
   // A payment part (pagos_venta) on a document no command gives parts to: a
-  // quotation an older version stored with the payment it planned. Its id.
+  // quotation an older version stored with the payment it planned, or a sale
+  // row written by venta_guardada below. Its id.
   int64_t parte_de_pago_antigua(int64_t venta_id, const std::string& forma, double monto);
   // A line of 1 x 0.00 with no product (venta_detalles.producto_id NULL), as
   // older versions left the lines of a product they deleted.
@@ -115,7 +119,8 @@ class TiendaTest : public PosTest {
   // state, and a withholding of any amount, written past the commands (which
   // refuse amounts beyond the balance): the rule must hold for whatever is
   // stored. Their ids.
-  int64_t pago_de_cuenta_sin_comprobar(int64_t cuenta_id, double monto, const std::string& estado);
+  int64_t pago_de_cuenta_sin_comprobar(int64_t cuenta_id, double monto, const std::string& estado,
+                                       const std::string& forma = "EFECTIVO");
   int64_t retencion_sin_comprobar(int64_t venta_id, double valor);
   // A payable (cuentas_por_pagar) of `monto` with no purchase behind it, as
   // older versions let one be entered by hand; no command makes one now. Its id.
@@ -127,6 +132,37 @@ class TiendaTest : public PosTest {
   // A setting whose value another program stored as bytes (`valor` is an SQL
   // blob, e.g. "X'00FF41'"); the settings commands only write text.
   void ajuste_en_bytes(const std::string& clave, const std::string& valor);
+
+  // Rows of the cash register as stored, for the rules that read every kind
+  // of them (expected cash, closings, summaries, histories). Every command
+  // stamps its rows now and fills them as today's version does; these carry
+  // an hour of an earlier day, and states only older versions left (a
+  // pending or converted cash sale, ANULADA without the voided mark, a
+  // quotation as document type, a movement without type).
+  //
+  // A sale row with no lines, created and dated `cuando`. Its id.
+  int64_t venta_guardada(const std::string& numero, double total, const std::string& forma, const std::string& cuando,
+                         const std::string& tipo_estado = "COMPLETADA", const std::string& estado = "COMPLETADA",
+                         int anulada = 0, const std::string& tipo_documento = "NOTA_VENTA");
+  // A session closed at `cerrada` (opened 2024-03-01 08:00 by ANA from 0.00)
+  // that counted `contado`, with its difference and reason. Its id.
+  int64_t sesion_cerrada_antigua(double contado, double diferencia = 0, const std::string& motivo = "",
+                                 const std::string& cerrada = "2024-03-01 18:00:00");
+  // A closed or open session with the columns given as SQL (column list and
+  // values), for histories and listings of many days and people. Its id.
+  int64_t sesion_guardada(const std::string& columnas, const std::string& valores);
+  // A cash movement (retiros_caja) of session `caja_id` at `fecha`; `tipo`
+  // and `estado` are SQL values ("'RETIRO'", "NULL"). Its id.
+  // A line of a sale row written by venta_guardada, with its stored cost
+  // (0 on lines older versions wrote, which read the product's cost).
+  void linea_guardada(int64_t venta_id, int64_t producto_id, double cantidad, double precio, double subtotal,
+                      double precio_costo);
+  // An event of a session's log with any text in its values (another program
+  // or an older version wrote them; the commands write JSON).
+  void evento_guardado(int64_t caja_id, const std::string& evento, const std::string& valor_nuevo,
+                       const std::string& metadatos, const std::string& cuando);
+  int64_t movimiento_guardado(int64_t caja_id, double monto, const std::string& fecha, const std::string& tipo = "'RETIRO'",
+                              const std::string& estado = "NULL", const std::string& motivo = "x");
 };
 
 }  // namespace pos::test
