@@ -231,6 +231,15 @@ void TiendaTest::linea_guardada(int64_t venta_id, int64_t producto_id, double ca
           venta_id, producto_id, cantidad, precio, subtotal, precio_costo);
 }
 
+void TiendaTest::cliente_guardado(int64_t id, const std::string& tipo, const std::string& identificacion,
+                                  const std::string& nombre, const std::string& direccion, const std::string& email,
+                                  const std::string& telefono) {
+  auto db = ctx_.db->lock();
+  db->run("INSERT INTO clientes (id, tipo_identificacion, identificacion, nombre, direccion, email, telefono) "
+          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+          id, tipo, identificacion, nombre, direccion, email, telefono);
+}
+
 void TiendaTest::ajustar_venta(int64_t venta_id, const std::string& asignaciones) {
   ajustar("ventas", venta_id, asignaciones);
 }

@@ -115,6 +115,11 @@ class TiendaTest : public PosTest {
   // A line of 1 x 0.00 with no product (venta_detalles.producto_id NULL), as
   // older versions left the lines of a product they deleted.
   void linea_sin_producto_antigua(int64_t venta_id);
+  // A customer row with the id and identification given, whatever its check
+  // digit (crear_cliente refuses an identification that fails it; printed
+  // documents pin one of older data).
+  void cliente_guardado(int64_t id, const std::string& tipo, const std::string& identificacion, const std::string& nombre,
+                        const std::string& direccion, const std::string& email, const std::string& telefono);
   // For the balance rule's own checks: a payment of a receivable in any
   // state, and a withholding of any amount, written past the commands (which
   // refuse amounts beyond the balance): the rule must hold for whatever is
