@@ -240,6 +240,16 @@ void TiendaTest::cliente_guardado(int64_t id, const std::string& tipo, const std
           id, tipo, identificacion, nombre, direccion, email, telefono);
 }
 
+int64_t TiendaTest::venta_con_cifras(const std::string& columnas, const std::string& valores) {
+  sql("INSERT INTO ventas (" + columnas + ") VALUES (" + valores + ")");
+  return sql_int("SELECT MAX(id) FROM ventas");
+}
+
+void TiendaTest::lineas_con_cifras(int64_t venta_id, const std::string& columnas, const std::vector<std::string>& filas) {
+  for (const auto& f : filas)
+    sql("INSERT INTO venta_detalles (venta_id, " + columnas + ") VALUES (" + std::to_string(venta_id) + ", " + f + ")");
+}
+
 void TiendaTest::ajustar_venta(int64_t venta_id, const std::string& asignaciones) {
   ajustar("ventas", venta_id, asignaciones);
 }

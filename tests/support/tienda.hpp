@@ -162,6 +162,11 @@ class TiendaTest : public PosTest {
   // (0 on lines older versions wrote, which read the product's cost).
   void linea_guardada(int64_t venta_id, int64_t producto_id, double cantidad, double precio, double subtotal,
                       double precio_costo);
+  // A sale row with the columns given (SQL column list and values), for
+  // documents that print a stored sale as it is, figures the commands would
+  // compute otherwise included; and its lines (one SQL values list each).
+  int64_t venta_con_cifras(const std::string& columnas, const std::string& valores);
+  void lineas_con_cifras(int64_t venta_id, const std::string& columnas, const std::vector<std::string>& filas);
   // An event of a session's log with any text in its values (another program
   // or an older version wrote them; the commands write JSON).
   void evento_guardado(int64_t caja_id, const std::string& evento, const std::string& valor_nuevo,
