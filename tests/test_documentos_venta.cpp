@@ -28,8 +28,8 @@ class DocumentosVenta : public TiendaTest {
                 {"telefono", "02-2222222"},
                 {"regimen", "RIMPE_EMPRENDEDOR"}});
     // Customer 2 with the identification the documents print; customer 3 with none.
-    cliente_guardado(2, "CEDULA", "1712345678", "Pedro Cañar Ordóñez", "Calle Larga 5-20", "pedro@correo.ec",
-                     "0987654321");
+    cliente_guardado(2, "CEDULA", "1712345678", "Pedro Cañar Ordóñez",
+                     {{"direccion", "Calle Larga 5-20"}, {"email", "pedro@correo.ec"}, {"telefono", "0987654321"}});
     cliente_nuevo("Sin Cedula", "", {{"tipo_identificacion", "PASAPORTE"}});
     producto_nuevo("Martillo de uña", 8.5, 100, 1, {{"codigo", "MART-01"}});
     // Product 2 has no code, as products of older data.

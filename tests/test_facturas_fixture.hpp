@@ -28,8 +28,8 @@ class FacturasTest : public TiendaTest {
                 {"regimen", "GENERAL"},
                 {"sri_ambiente", "produccion"}});
     // Customer 2, with the identification the documents print.
-    cliente_guardado(2, "CEDULA", "1712345678", "Pedro Cañar Ordóñez", "Calle Larga 5-20", "pedro@correo.ec",
-                     "0987654321");
+    cliente_guardado(2, "CEDULA", "1712345678", "Pedro Cañar Ordóñez",
+                     {{"direccion", "Calle Larga 5-20"}, {"email", "pedro@correo.ec"}, {"telefono", "0987654321"}});
     producto_nuevo("Martillo de uña", 8.5, 100000, 1, {{"codigo", "MART-01"}});  // product 1
     // Product 2 has no code, as products of older data: the documents print it so.
     ajustar("productos", producto_nuevo("Clavos de acero", 0.05, 100000, 1), "codigo = NULL");

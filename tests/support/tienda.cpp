@@ -232,12 +232,32 @@ void TiendaTest::linea_guardada(int64_t venta_id, int64_t producto_id, double ca
 }
 
 void TiendaTest::cliente_guardado(int64_t id, const std::string& tipo, const std::string& identificacion,
-                                  const std::string& nombre, const std::string& direccion, const std::string& email,
-                                  const std::string& telefono) {
+                                  const std::string& nombre, const json& contacto) {
+  auto dato = [&](const char* k) -> std::optional<std::string> {
+    if (!contacto.contains(k)) return std::nullopt;
+    return contacto[k].get<std::string>();
+  };
   auto db = ctx_.db->lock();
   db->run("INSERT INTO clientes (id, tipo_identificacion, identificacion, nombre, direccion, email, telefono) "
           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-          id, tipo, identificacion, nombre, direccion, email, telefono);
+          id, tipo, identificacion, nombre, dato("direccion"), dato("email"), dato("telefono"));
+}
+
+int64_t TiendaTest::nota_credito_con_cifras(const std::string& columnas, const std::string& valores,
+                                            const std::vector<std::string>& lineas) {
+  sql("INSERT INTO notas_credito (" + columnas + ") VALUES (" + valores + ")");
+  const int64_t id = sql_int("SELECT MAX(id) FROM notas_credito");
+  for (const auto& l : lineas)
+    sql("INSERT INTO nota_credito_detalles (nota_credito_id, producto_id, cantidad, precio_unitario, subtotal) VALUES (" +
+        std::to_string(id) + ", " + l + ")");
+  return id;
+}
+
+void TiendaTest::gasto_sin_cifra_de_caja(int64_t caja_id, double monto, const std::string& categoria,
+                                         const std::string& descripcion) {
+  auto db = ctx_.db->lock();
+  db->run("INSERT INTO gastos (caja_id, monto, categoria, descripcion) VALUES (?1, ?2, ?3, ?4)", caja_id, monto,
+          categoria, descripcion);
 }
 
 int64_t TiendaTest::venta_con_cifras(const std::string& columnas, const std::string& valores) {

@@ -118,8 +118,9 @@ class TiendaTest : public PosTest {
   // A customer row with the id and identification given, whatever its check
   // digit (crear_cliente refuses an identification that fails it; printed
   // documents pin one of older data).
+  // `contacto` may hold direccion, email and telefono.
   void cliente_guardado(int64_t id, const std::string& tipo, const std::string& identificacion, const std::string& nombre,
-                        const std::string& direccion, const std::string& email, const std::string& telefono);
+                        const json& contacto = json::object());
   // For the balance rule's own checks: a payment of a receivable in any
   // state, and a withholding of any amount, written past the commands (which
   // refuse amounts beyond the balance): the rule must hold for whatever is
@@ -167,6 +168,16 @@ class TiendaTest : public PosTest {
   // compute otherwise included; and its lines (one SQL values list each).
   int64_t venta_con_cifras(const std::string& columnas, const std::string& valores);
   void lineas_con_cifras(int64_t venta_id, const std::string& columnas, const std::vector<std::string>& filas);
+  // A note of credit with the columns given and its lines ("producto_id,
+  // cantidad, precio_unitario, subtotal" values each), for the printed note
+  // of a stored sale (a line may name a product that no longer exists). Its id.
+  int64_t nota_credito_con_cifras(const std::string& columnas, const std::string& valores,
+                                  const std::vector<std::string>& lineas);
+  // An expense of the session written past crear_gasto, so that the
+  // session's stored running figure does not know it (as older versions left
+  // them); the live expected cash must count it all the same.
+  void gasto_sin_cifra_de_caja(int64_t caja_id, double monto, const std::string& categoria,
+                               const std::string& descripcion);
   // An event of a session's log with any text in its values (another program
   // or an older version wrote them; the commands write JSON).
   void evento_guardado(int64_t caja_id, const std::string& evento, const std::string& valor_nuevo,
