@@ -398,8 +398,7 @@ TEST_F(Caja, CierreDeCajeroSinCuadreExigido) {
 // enforced and a PIN required above the 2 % threshold.
 TEST_F(Caja, CierreConUmbralYPinDeDescuadre) {
   abrir(200);
-  sql("INSERT OR REPLACE INTO config (key, value) VALUES ('caja_forzar_cuadre_cajero', '1'), "
-      "('caja_requiere_pin_descuadre', '1')");
+  configurar({{"caja_forzar_cuadre_cajero", "1"}, {"caja_requiere_pin_descuadre", "1"}});
   cajero("{\"cerrar_caja\":true}");
   const std::string pide_pin =
       "REQUIERE_PIN_DESCUADRE:4.00:50.00:Descuadre de $50.00 (25.0%) supera el umbral del 2.0%. Requiere autorización "
@@ -459,8 +458,7 @@ TEST_F(Caja, CierreDescuadreGraveSegunRolYAjustes) {
     SCOPED_TRACE(c.nombre);
     sql("DELETE FROM caja_eventos; DELETE FROM caja");
     abrir(200);
-    sql("INSERT OR REPLACE INTO config (key, value) VALUES ('caja_forzar_cuadre_cajero', '" + c.forzar +
-        "'), ('caja_requiere_pin_descuadre', '" + c.requiere_pin + "')");
+    configurar({{"caja_forzar_cuadre_cajero", c.forzar}, {"caja_requiere_pin_descuadre", c.requiere_pin}});
     sesion_como(c.rol == "ADMIN" ? 1 : 7, c.rol == "ADMIN" ? "ADMINISTRADOR" : "CAJERA ANA", c.rol, c.permisos);
     auto r = invoke("cerrar_caja", {{"montoReal", 150}, {"motivoDescuadre", "faltante de caja"}});
     EXPECT_EQ(r.has_value(), c.cierra) << (r ? "" : r.error());
@@ -497,7 +495,7 @@ TEST_F(Caja, CierreUmbralesYMargenDeUnCentavo) {
     SCOPED_TRACE(c.nombre);
     sql("DELETE FROM caja_eventos; DELETE FROM caja");
     if (c.umbral)
-      sql("INSERT OR REPLACE INTO config (key, value) VALUES ('caja_descuadre_umbral_pct', '" + *c.umbral + "')");
+      ajuste_sin_comprobar("caja_descuadre_umbral_pct", *c.umbral);  // "abc" too
     else
       sql("DELETE FROM config WHERE key = 'caja_descuadre_umbral_pct'");
     abrir(c.inicial);

@@ -291,43 +291,52 @@ class LibroBancos : public CuentasPagar {
   LibroBancos() {
     pichincha_ = banco("Pichincha");
     guayaquil_ = banco("Guayaquil");
-    sql("INSERT INTO clientes (nombre, identificacion, telefono, email) VALUES ('Ana', '0102030405', '099', 'a@x.ec')");
-    ana_ = sql_int("SELECT MAX(id) FROM clientes");
-    sql("INSERT INTO caja (estado, usuario) VALUES ('ABIERTA', 'admin')");
-    caja_ = sql_int("SELECT MAX(id) FROM caja");
+    ana_ = 50;
+    cliente_guardado(ana_, "CEDULA", "0102030405", "Ana", {{"telefono", "099"}, {"email", "a@x.ec"}});
+    caja_ = caja_abierta(100000);
   }
 
-  // A sale row; `mas` sets further columns.
+  // A sale as stored, in every form the ledger reads, older versions' ones
+  // included ("TRANSFER", mixed case, a bank on a cash sale); `mas` sets
+  // further columns.
   int64_t venta(const std::string& numero, double total, const std::string& forma, std::optional<int64_t> banco_id,
                 const std::string& fecha, const std::string& mas = "") {
-    sql("INSERT INTO ventas (numero, total, forma_pago, banco_id, fecha) VALUES ('" + numero + "', " + n(total) +
-        ", '" + forma + "', " + (banco_id ? s(*banco_id) : "NULL") + ", '" + fecha + "')");
-    int64_t id = sql_int("SELECT MAX(id) FROM ventas");
-    if (!mas.empty()) sql("UPDATE ventas SET " + mas + " WHERE id = " + s(id));
+    int64_t id = venta_con_cifras("numero, total, forma_pago, banco_id, fecha",
+                                  "'" + numero + "', " + n(total) + ", '" + forma + "', " +
+                                      (banco_id ? s(*banco_id) : "NULL") + ", '" + fecha + "'");
+    if (!mas.empty()) ajustar_venta(id, mas);
     return id;
   }
   int64_t pago_venta(int64_t venta_id, const std::string& forma, double monto, std::optional<int64_t> banco_id) {
-    sql("INSERT INTO pagos_venta (venta_id, forma_pago, monto, banco_id, referencia) VALUES (" + s(venta_id) + ", '" +
-        forma + "', " + n(monto) + ", " + (banco_id ? s(*banco_id) : "NULL") + ", 'REF-PV')");
-    return sql_int("SELECT MAX(id) FROM pagos_venta");
+    const int64_t id = parte_de_pago_antigua(venta_id, forma, monto);
+    ajustar("pagos_venta", id, "banco_id = " + (banco_id ? s(*banco_id) : std::string("NULL")) + ", referencia = 'REF-PV'");
+    return id;
   }
+  // A withdrawal of the open session (to a bank when given), dated afterwards.
   int64_t deposito(double monto, std::optional<int64_t> banco_id, const std::string& fecha,
                    const char* referencia = "DEP-1") {
-    sql("INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, fecha) VALUES (" +
-        s(caja_) + ", " + n(monto) + ", 'Depósito del día', " + (banco_id ? s(*banco_id) : "NULL") + ", " +
-        (referencia ? "'" + std::string(referencia) + "'" : "NULL") + ", 'admin', '" + fecha + "')");
-    return sql_int("SELECT MAX(id) FROM retiros_caja");
+    const int64_t id = retirar(monto, "Depósito del día", banco_id, referencia ? referencia : "");
+    ajustar("retiros_caja", id, "fecha = '" + fecha + "'");
+    return id;
   }
+  // A collection of a credit sale of 500 to Ana, with its form, bank and
+  // state (a rejected one is a cashier's transfer the administrator
+  // turned down), dated afterwards.
   int64_t cobro(double monto, const std::string& forma, std::optional<int64_t> banco_id, const std::string& fecha,
                 const std::string& estado = "CONFIRMADO") {
-    int64_t v = venta("CRED-" + fecha, 500, "CREDITO", std::nullopt, fecha, "cliente_id = " + s(ana_));
-    sql("INSERT INTO cuentas_por_cobrar (cliente_id, venta_id, monto_total, saldo) VALUES (" + s(ana_) + ", " + s(v) +
-        ", 500, 480)");
-    int64_t cc = sql_int("SELECT MAX(id) FROM cuentas_por_cobrar");
-    sql("INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, forma_pago, banco_id, numero_comprobante, estado) VALUES (" +
-        s(cc) + ", " + n(monto) + ", '" + fecha + "', '" + forma + "', " + (banco_id ? s(*banco_id) : "NULL") +
-        ", 'COB-1', '" + estado + "')");
-    return sql_int("SELECT MAX(id) FROM pagos_cuenta");
+    if (!harina_) harina_ = producto_nuevo("Harina", 2, 100000);
+    const int64_t v = venta_fiada(json::array({linea(harina_, 250, 2)}), ana_);
+    ajustar_venta(v, "fecha = '" + fecha + "'");
+    const int64_t cc = cuenta_por_cobrar_de(v);
+    json extra = {{"numero_comprobante", "COB-1"}};
+    if (banco_id) extra["banco_id"] = *banco_id;
+    if (estado == "RECHAZADO") sesion_como(7, "cajera", "CAJERO");
+    cobrar(cc, monto, forma, extra);
+    const int64_t pago = sql_int("SELECT MAX(id) FROM pagos_cuenta");
+    sesion_admin();
+    if (estado == "RECHAZADO") ok("rechazar_pago_cuenta", {{"pagoId", pago}, {"motivo", "no llegó"}});
+    ajustar("pagos_cuenta", pago, "fecha = '" + fecha + "'");
+    return pago;
   }
   // A supplier payment made through its command, dated afterwards.
   int64_t pago_proveedor(double monto, const std::string& forma, std::optional<int64_t> banco_id,
@@ -354,7 +363,7 @@ class LibroBancos : public CuentasPagar {
     return ok("listar_movimientos_bancarios", a);
   }
 
-  int64_t pichincha_ = 0, guayaquil_ = 0, ana_ = 0, caja_ = 0;
+  int64_t pichincha_ = 0, guayaquil_ = 0, ana_ = 0, caja_ = 0, harina_ = 0;
 };
 
 TEST_F(LibroBancos, IngresosPositivosPagosAProveedoresNegativosYSaldoCorrido) {
@@ -482,15 +491,12 @@ TEST_F(LibroBancos, ElPeriodoIncluyeLosDiasEnterosDeAmbosExtremos) {
 }
 
 TEST_F(LibroBancos, DetalleDeCadaTipoDeMovimiento) {
-  sql("INSERT INTO productos (nombre, precio_venta) VALUES ('Harina', 2)");
-  int64_t harina = sql_int("SELECT MAX(id) FROM productos");
+  int64_t harina = producto_nuevo("Harina", 2, 0);
+  harina_ = harina;
   int64_t v = venta("FAC-1", 11.5, "TRANSFER", pichincha_, "2026-03-10 08:00:00",
                     "cliente_id = " + s(ana_) + ", tipo_documento = 'FACTURA', verificado_por = 1, " +
                         "pago_estado = NULL, referencia_pago = 'REF-9', subtotal_sin_iva = 10, iva = 1.5");
-  sql("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal) VALUES (" + s(v) + ", " +
-      s(harina) + ", 5, 2, 10)");
-  sql("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal) VALUES (" + s(v) +
-      ", NULL, 1, 1.5, 1.5)");
+  lineas_con_cifras(v, "producto_id, cantidad, precio_unitario, subtotal", {s(harina) + ", 5, 2, 10", "NULL, 1, 1.5, 1.5"});
   // Every type answers the same keys (those of the other types null), and a sale its lines.
   constexpr std::size_t kClaves = 48;
   json d = ok("obtener_detalle_movimiento_bancario", {{"tipo", "VENTA"}, {"origenId", v}});
@@ -518,7 +524,7 @@ TEST_F(LibroBancos, DetalleDeCadaTipoDeMovimiento) {
   int64_t dep = deposito(200, pichincha_, "2026-03-10 10:00:00");
   d = ok("obtener_detalle_movimiento_bancario", {{"tipo", "RETIRO_CAJA"}, {"origenId", dep}});
   EXPECT_EQ(d.size(), kClaves);
-  EXPECT_EQ(d["estado"], "SIN_DEPOSITO");
+  EXPECT_EQ(d["estado"], "DEPOSITADO");  // an administrator's withdrawal to a bank
   EXPECT_EQ(d["caja_id"], caja_);
 
   int64_t cb = cobro(20, "TRANSFERENCIA", pichincha_, "2026-03-10 11:00:00");

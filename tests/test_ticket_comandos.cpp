@@ -219,9 +219,9 @@ TEST_F(ComandosImpresion, VentaConDescuentoImprimeTotalesQueSuman) {
 }
 
 TEST_F(ComandosImpresion, SinImpresoraOVentaInexistente) {
-  for (const char* q : {"DELETE FROM config WHERE key = 'impresora'",
-                        "INSERT OR REPLACE INTO config (key, value) VALUES ('impresora', '')"}) {
-    sql(q);
+  for (bool borrada : {true, false}) {
+    if (borrada) sql("DELETE FROM config WHERE key = 'impresora'");
+    else configurar({{"impresora", ""}});
     EXPECT_EQ(err("imprimir_ticket", {{"ventaId", 10}}), "No hay impresora configurada. Vaya a Configuración.");
     EXPECT_EQ(err("imprimir_reporte_caja", {{"cajaId", 1}}), "Caja no encontrada: Query returned no rows");
   }
@@ -477,7 +477,8 @@ TEST_F(ComandosImpresion, ListaDeImpresorasYSuCache) {
   EXPECT_EQ(ok("listar_impresoras_cached"), json::array());
   EXPECT_EQ(impresora_->listados, antes + 1);
   // A stored copy is split as it is, empty names included.
-  sql("INSERT OR REPLACE INTO config (key, value) VALUES ('impresoras_cache', 'A\n\nB')");
+  impresora_->instaladas = {"A", "", "B"};
+  ok("refrescar_impresoras");
   EXPECT_EQ(ok("listar_impresoras_cached"), (json{"A", "", "B"}));
 }
 

@@ -270,6 +270,11 @@ void TiendaTest::lineas_con_cifras(int64_t venta_id, const std::string& columnas
     sql("INSERT INTO venta_detalles (venta_id, " + columnas + ") VALUES (" + std::to_string(venta_id) + ", " + f + ")");
 }
 
+void TiendaTest::ajuste_sin_comprobar(const std::string& clave, const std::string& valor) {
+  auto db = ctx_.db->lock();
+  db->run("INSERT OR REPLACE INTO config (key, value) VALUES (?1, ?2)", clave, valor);
+}
+
 void TiendaTest::ajustar_venta(int64_t venta_id, const std::string& asignaciones) {
   ajustar("ventas", venta_id, asignaciones);
 }

@@ -138,6 +138,9 @@ class TiendaTest : public PosTest {
   // A setting whose value another program stored as bytes (`valor` is an SQL
   // blob, e.g. "X'00FF41'"); the settings commands only write text.
   void ajuste_en_bytes(const std::string& clave, const std::string& valor);
+  // A setting stored as text past guardar_config's checks (a value of the
+  // wrong kind, as another program or an older version wrote it).
+  void ajuste_sin_comprobar(const std::string& clave, const std::string& valor);
 
   // Rows of the cash register as stored, for the rules that read every kind
   // of them (expected cash, closings, summaries, histories). Every command
