@@ -5,9 +5,10 @@
 // every side effect). Suites derive from TiendaTest instead of writing those
 // rows by hand.
 //
-// What no command can produce (a sale of an earlier day, a row as an older
-// version left it) is written by the raw helpers at the end of the class,
-// the only place where tests insert sales directly; each says why.
+// What no command can produce (a row of an earlier day, a row as an older
+// version or another program left it, what only the tax authority's
+// service writes) comes from the raw helpers at the end of the class, the
+// only place where these suites write rows past the commands; each says why.
 #include <optional>
 #include <string>
 #include <utility>
@@ -160,8 +161,6 @@ class TiendaTest : public PosTest {
   // A closed or open session with the columns given as SQL (column list and
   // values), for histories and listings of many days and people. Its id.
   int64_t sesion_guardada(const std::string& columnas, const std::string& valores);
-  // A cash movement (retiros_caja) of session `caja_id` at `fecha`; `tipo`
-  // and `estado` are SQL values ("'RETIRO'", "NULL"). Its id.
   // A line of a sale row written by venta_guardada, with its stored cost
   // (0 on lines older versions wrote, which read the product's cost).
   void linea_guardada(int64_t venta_id, int64_t producto_id, double cantidad, double precio, double subtotal,
@@ -185,6 +184,8 @@ class TiendaTest : public PosTest {
   // or an older version wrote them; the commands write JSON).
   void evento_guardado(int64_t caja_id, const std::string& evento, const std::string& valor_nuevo,
                        const std::string& metadatos, const std::string& cuando);
+  // A cash movement (retiros_caja) of session `caja_id` at `fecha`; `tipo`
+  // and `estado` are SQL values ("'RETIRO'", "NULL" for the default). Its id.
   int64_t movimiento_guardado(int64_t caja_id, double monto, const std::string& fecha, const std::string& tipo = "'RETIRO'",
                               const std::string& estado = "NULL", const std::string& motivo = "x");
 };
