@@ -239,6 +239,29 @@ TEST_F(Restaurante, UnirMesasEsTodoONada) {
   EXPECT_EQ(ok("rest_listar_mesas_libres_para_unir", {{"pedidoId", p}}).size(), 1u);
 }
 
+// ---------------------------------------------------------------- who may call
+
+TEST_F(Restaurante, LosComandosDeclaranLoQueNecesitan) {
+  sesion_como(2, "Luis", "MESERO", R"({"atiende_mesas": true})");
+  int64_t p = abrir(m1);
+  item(p, sopa, 1);
+  EXPECT_EQ(err("rest_cancelar_pedido", {{"id", p}}), "No tiene permiso para cancelar pedidos");
+  EXPECT_EQ(err("rest_crear_mesa", {{"mesa", {{"nombre", "Mesa 9"}}}}), "No tiene permiso para configurar zonas y mesas");
+  EXPECT_EQ(err("rest_marcar_item_cocina", {{"itemId", 1}, {"estado", "LISTO"}}),
+            "No tiene permiso para la pantalla de cocina");
+  sesion_como(3, "Rosa", "COCINA", R"({"ve_cocina": true})");
+  EXPECT_EQ(err("rest_agregar_item", {{"pedidoId", p}, {"productoId", sopa}, {"cantidad", 1}}),
+            "No tiene permiso para atender mesas");
+  sin_sesion();
+  EXPECT_EQ(err("rest_listar_mesas_con_estado"), "Debe iniciar sesión");
+  EXPECT_EQ(err("rest_cerrar_pedido", {{"pedidoId", p}}), "Debe iniciar sesión para cobrar");
+  // Waiters' terminals and phones reach the floor, not the set-up.
+  for (const char* c : {"rest_listar_mesas_con_estado", "rest_abrir_pedido", "rest_agregar_item", "rest_enviar_cocina",
+                        "rest_registrar_abono", "rest_cerrar_pedido", "rest_marcar_subcuenta_cobrada"})
+    EXPECT_TRUE(reg_.de_red(c)) << c;
+  for (const char* c : {"rest_crear_zona", "rest_eliminar_mesa"}) EXPECT_FALSE(reg_.de_red(c)) << c;
+}
+
 // ---------------------------------------------------------------- the table map
 
 TEST_F(Restaurante, ElMapaMuestraLaMesaUnidaConElPedidoDeLaPrincipal) {

@@ -695,22 +695,22 @@ void tablas_restaurante(Conn& c) {
   venta_id_aplicado INTEGER,
   fecha_aplicado TEXT
 ))",
-                 R"(CREATE TABLE IF NOT EXISTS rest_cobros (
+                 R"(CREATE TABLE IF NOT EXISTS pos_rest_cobros (
   clave TEXT PRIMARY KEY,
   pedido_id INTEGER NOT NULL,
   subcuenta_id INTEGER,
   resultado TEXT NOT NULL,
   fecha TEXT NOT NULL DEFAULT (datetime('now','localtime'))
 ))",
-                 "CREATE INDEX IF NOT EXISTS idx_rest_mesas_zona ON rest_mesas(zona_id)",
-                 "CREATE INDEX IF NOT EXISTS idx_rest_pedidos_mesa_estado ON rest_pedidos_abiertos(mesa_id, estado)",
-                 "CREATE INDEX IF NOT EXISTS idx_rest_pedidos_estado ON rest_pedidos_abiertos(estado)",
-                 "CREATE INDEX IF NOT EXISTS idx_rest_items_pedido ON rest_pedido_items(pedido_id)",
-                 "CREATE INDEX IF NOT EXISTS idx_rest_items_cola ON rest_pedido_items(enviado_cocina, estado_cocina)",
-                 "CREATE INDEX IF NOT EXISTS idx_rest_mesas_extra_mesa ON rest_pedido_mesas_extra(mesa_id)",
-                 "CREATE INDEX IF NOT EXISTS idx_rest_subcuentas_pedido ON rest_subcuentas(pedido_id, numero)",
-                 "CREATE INDEX IF NOT EXISTS idx_rest_abonos_pedido ON rest_pedido_abonos(pedido_id)",
-                 "CREATE INDEX IF NOT EXISTS idx_rest_abonos_caja ON rest_pedido_abonos(caja_id, estado)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_rest_mesas_zona ON rest_mesas(zona_id)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_rest_pedidos_mesa_estado ON rest_pedidos_abiertos(mesa_id, estado)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_rest_pedidos_estado ON rest_pedidos_abiertos(estado)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_rest_items_pedido ON rest_pedido_items(pedido_id)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_rest_items_cola ON rest_pedido_items(enviado_cocina, estado_cocina)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_rest_mesas_extra_mesa ON rest_pedido_mesas_extra(mesa_id)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_rest_subcuentas_pedido ON rest_subcuentas(pedido_id, numero)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_rest_abonos_pedido ON rest_pedido_abonos(pedido_id)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_rest_abonos_caja ON rest_pedido_abonos(caja_id, estado)",
              });
 }
 

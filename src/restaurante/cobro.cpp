@@ -46,7 +46,7 @@ struct CobroPrevio {
 };
 
 std::optional<CobroPrevio> cobro_previo(Conn& c, const std::string& clave) {
-  auto st = c.prepare("SELECT pedido_id, subcuenta_id, resultado FROM rest_cobros WHERE clave = ?1");
+  auto st = c.prepare("SELECT pedido_id, subcuenta_id, resultado FROM pos_rest_cobros WHERE clave = ?1");
   st.bind_all(clave);
   if (!st.step()) return std::nullopt;
   return CobroPrevio{st.i64(0), st.opt_i64(1), rec::parse_json(st.text(2))};
@@ -55,7 +55,7 @@ std::optional<CobroPrevio> cobro_previo(Conn& c, const std::string& clave) {
 void guardar_cobro(Conn& c, const std::optional<std::string>& clave, int64_t pedido_id,
                    std::optional<int64_t> subcuenta_id, const json& resultado) {
   if (!clave) return;
-  c.run("INSERT INTO rest_cobros (clave, pedido_id, subcuenta_id, resultado) VALUES (?1, ?2, ?3, ?4)", *clave,
+  c.run("INSERT INTO pos_rest_cobros (clave, pedido_id, subcuenta_id, resultado) VALUES (?1, ?2, ?3, ?4)", *clave,
         pedido_id, subcuenta_id, resultado.dump());
 }
 

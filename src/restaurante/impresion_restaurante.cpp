@@ -190,10 +190,6 @@ std::vector<uint8_t> generar_pre_cuenta_texto(const PedidoDetalle& d, const Ajus
   if (d.iva > 0) t.texto(linea_total_ticket("IVA:", d.iva, kAncho));
   t.cmd(esc::kNegritaSi).cmd(esc::kGrande).cmd(esc::kCentro).linea("TOTAL: $" + dos_decimales(d.total));
   t.cmd(esc::kNormal).cmd(esc::kNegritaNo).cmd(esc::kIzquierda);
-  if (d.total_abonado > 0) {
-    t.texto(linea_total_ticket("Abonado:", d.total_abonado, kAncho));
-    t.texto(linea_total_ticket("Saldo:", d.saldo, kAncho));
-  }
   t.texto(linea_simple_ticket(kAncho));
   t.cmd(esc::kCentro).cmd(esc::kNegritaSi).linea("ESTE DOCUMENTO NO ES UN").linea("COMPROBANTE FISCAL");
   t.cmd(esc::kNegritaNo).linea("Solicite su factura al pagar").cmd(esc::kIzquierda);
@@ -244,10 +240,6 @@ Result<std::vector<uint8_t>> generar_pre_cuenta_pdf(const PedidoDetalle& d, cons
   }
   doc.espacio(0.2);
   doc.parrafo("TOTAL: $" + dos_decimales(d.total), pdf::negrita(11, Alinear::Centro));
-  if (d.total_abonado > 0) {
-    doc.parrafo("Abonado: $" + dos_decimales(d.total_abonado), pdf::regular(8, Alinear::Centro));
-    doc.parrafo("Saldo: $" + dos_decimales(d.saldo), pdf::negrita(9, Alinear::Centro));
-  }
   doc.espacio(0.5);
   doc.parrafo("ESTE DOCUMENTO NO ES UN", pdf::negrita(7, Alinear::Centro));
   doc.parrafo("COMPROBANTE FISCAL", pdf::negrita(7, Alinear::Centro));

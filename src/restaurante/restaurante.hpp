@@ -256,6 +256,10 @@ Result<PedidoDetalle> cargar_pedido_detalle(Context& ctx, int64_t pedido_id);
 // The same on a connection the caller has locked.
 Result<PedidoDetalle> cargar_pedido_detalle(Conn& c, int64_t pedido_id);
 
+// The detail as the command boundary writes it (every field, nulls
+// included), for callers that answer JSON of their own.
+inline json serializar_pedido_detalle(const PedidoDetalle& d) { return rec::write(d); }
+
 // Opens an order on a free active table; its id.
 Result<int64_t> abrir_pedido(Context& ctx, int64_t mesa_id, std::optional<int64_t> mesero_id,
                              std::optional<std::string> mesero_nombre, std::optional<int32_t> comensales);
