@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "reglas/caja.hpp"
+#include "restaurante/division.hpp"
 #include "support/restaurante.hpp"
+#include "util/money.hpp"
+#include "ventas/ventas_comun.hpp"
 
 namespace pos::test {
 namespace {
@@ -236,6 +239,63 @@ TEST_F(Cobro, LaDivisionRepartePorCentavosLoQueSeDebeTrasLosAbonos) {
     EXPECT_NEAR(stock(prod), 99, 1e-9);
     EXPECT_NEAR(sql_num("SELECT SUM(total) FROM ventas WHERE id > " + s(ultima)), c.total, 1e-9);
     EXPECT_EQ(sql_int("SELECT COUNT(*) FROM rest_pedido_abonos WHERE estado = 'HOLDING'"), 0);
+  }
+}
+
+// Whatever the lines, rates and number of parts: the guests pay together
+// what is owed after the advances, the parts' sales add up to the order's
+// sale (bases, VAT, total) and sell each line's quantity exactly once.
+TEST(RepartoDeCuenta, LasPartesSumanLaCuentaEnteraAlCentavo) {
+  auto linea = [](int64_t producto, double cantidad, double precio, double iva) {
+    VentaDetalle d;
+    d.producto_id = producto;
+    d.cantidad = cantidad;
+    d.precio_unitario = precio;
+    d.iva_porcentaje = iva;
+    return d;
+  };
+  struct Caso {
+    std::vector<VentaDetalle> lineas;
+    int64_t abonos;
+  };
+  const Caso casos[] = {
+      {{linea(1, 1, 10.00, 15)}, 0},
+      {{linea(1, 4, 10.00, 15), linea(2, 2, 6.00, 15), linea(3, 3, 1.00, 0)}, 2000},
+      {{linea(1, 3, 2.04, 15), linea(2, 1, 7.89, 12), linea(3, 2, 0.35, 5)}, 0},
+      {{linea(1, 0.5, 3.10, 15), linea(2, 1.25, 2.00, 0), linea(3, 7, 0.99, 15)}, 133},
+      {{linea(1, 1, 0.05, 0)}, 0},
+      {{linea(1, 2, 0.01, 15), linea(2, 1, 99.99, 15)}, 5000},
+      {{linea(1, 0.5, 3.15, 12), linea(2, 3, 1.05, 5), linea(3, 1, 0.07, 15), linea(4, 11, 2.50, 15)}, 777},
+  };
+  for (size_t k = 0; k < std::size(casos); ++k) {
+    const auto& c = casos[k];
+    const auto entera = ventas::calcular_totales(c.lineas, 0);
+    for (int n = 2; n <= 20; ++n) {
+      SCOPED_TRACE("caso " + std::to_string(k) + " en " + std::to_string(n) + " partes");
+      auto partes = restaurante::repartir_cuenta(c.lineas, c.abonos, n);
+      if (!partes) {
+        // Only an amount too small for that many parts may be refused.
+        EXPECT_LT(a_centavos(entera.total) - c.abonos, 100 * n) << partes.error();
+        continue;
+      }
+      int64_t pagado = 0, vendido = 0, iva = 0, base = 0;
+      std::vector<double> cantidades(c.lineas.size() + 1, 0.0);
+      for (const auto& p : *partes) {
+        EXPECT_GE(p.a_pagar, 0);
+        const auto t = ventas::calcular_totales(p.lineas, 0);
+        EXPECT_EQ(a_centavos(t.total), p.total_venta);
+        pagado += p.a_pagar;
+        vendido += p.total_venta;
+        iva += a_centavos(t.iva);
+        base += a_centavos(t.sin_iva) + a_centavos(t.con_iva);
+        for (const auto& l : p.lineas) cantidades[static_cast<size_t>(*l.producto_id)] += l.cantidad;
+      }
+      EXPECT_EQ(pagado, a_centavos(entera.total) - c.abonos);
+      EXPECT_EQ(vendido, a_centavos(entera.total));
+      EXPECT_EQ(iva, a_centavos(entera.iva));
+      EXPECT_EQ(base, a_centavos(entera.sin_iva) + a_centavos(entera.con_iva));
+      for (const auto& l : c.lineas) EXPECT_NEAR(cantidades[static_cast<size_t>(*l.producto_id)], l.cantidad, 1e-9);
+    }
   }
 }
 

@@ -49,6 +49,11 @@ Result<std::vector<ParteCuenta>> repartir_cuenta(const std::vector<VentaDetalle>
     base[i] = a_centavos(totales.subtotales[i]);
     resto[i] = base[i];
     paso[i] = paso_de(lineas[i].iva_porcentaje);
+    // A line whose VAT falls on half a cent goes whole to one part: halves
+    // round by the binary value, and two shares of it could round apart
+    // from the whole.
+    const int64_t r = std::llround(lineas[i].iva_porcentaje * 100);
+    if (base[i] > 0 && r > 0 && (r * base[i]) % 10000 == 5000) paso[i] = base[i];
   }
 
   // Parts 2..n take their share; part 1 takes what is left of every line.
