@@ -1,5 +1,7 @@
 #include "ventas/ventas.hpp"
 
+#include "db/idempotencia.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -497,6 +499,18 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) 
   const SesionActiva& s = *sesion;
   const std::string estado_usuario = estado_transferencia_usuario(s);
 
+  // Another machine sends what its screen showed; the tax rate of a product
+  // is the catalogue's here, whatever the line says.
+  if (ctx.llamante != Llamante::Ventana) {
+    auto db = ctx.db->lock();
+    for (auto& d : v.items) {
+      if (!d.producto_id) continue;
+      ignorar_fallo([&] {
+        if (auto iva = db->scalar_num("SELECT iva_porcentaje FROM productos WHERE id = ?1", *d.producto_id))
+          d.iva_porcentaje = *iva;
+      });
+    }
+  }
   TotalesVenta t = calcular_totales(v.items, v.descuento);
   if (auto e = validar_importes(v, t.total)) return fail(*e);
   if (auto e = primer_importe_invalido({{"El subtotal sin IVA", t.sin_iva}, {"El subtotal con IVA", t.con_iva},
@@ -610,7 +624,6 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) 
 
   VentaCompleta out;
   out.cliente_nombre = nombre_cliente(c, cliente_id);
-  tx.commit();
 
   Venta& r = out.venta;
   r.id = venta_id;
@@ -631,6 +644,11 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) 
   r.establecimiento = est;
   r.punto_emision = pto;
   out.detalles = std::move(detalles);
+  // A terminal replaying a sale whose reply it lost gets this same reply back
+  // (the key is kept with the sale, in its transaction).
+  if (!ctx.clave_idempotencia.empty())
+    idempotencia::anotar(c, ctx.clave_idempotencia, "registrar_venta", rec::write(out).dump());
+  tx.commit();
   return out;
 }
 

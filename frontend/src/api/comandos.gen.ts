@@ -146,6 +146,11 @@ export interface AprenderPlacaChoferArgs {
   transportistaNombre?: string | null;
 }
 
+export interface BloqueReservado {
+  desde: number;
+  hasta: number;
+}
+
 export interface BuscarClientesArgs {
   termino: string;
 }
@@ -298,6 +303,17 @@ export interface CobroResumenCaja {
   forma_pago: string;
   monto: number;
   banco_nombre?: string | null;
+}
+
+export interface ColaOperacion {
+  id: number;
+  comando: string;
+  params_json: string;
+  created_at: string;
+  estado: string;
+  intentos: number;
+  ultimo_error?: string | null;
+  clave: string;
 }
 
 export interface ComboComponente {
@@ -811,10 +827,21 @@ export interface EmitirRetencionArgs {
   id: number;
 }
 
+export interface EncolarArgs {
+  comando: string;
+  paramsJson: string;
+  clave?: string | null;
+}
+
 export interface EnviarEmailDocArgs {
   tipoDoc: string;
   docId: number;
   email: string;
+}
+
+export interface ErrorArgs {
+  id: number;
+  error: string;
 }
 
 export interface EstablecerListaDefaultArgs {
@@ -829,6 +856,13 @@ export interface Establecimiento {
   telefono?: string | null;
   es_propio: boolean;
   activo: boolean;
+}
+
+export interface EstadoSecuenciales {
+  desde: number;
+  hasta: number;
+  actual: number;
+  restantes: number;
 }
 
 export interface EstadoSri {
@@ -1151,6 +1185,12 @@ export interface GuardarProductoCompletoArgs {
   combo?: EstructuraCombo | null;
 }
 
+export interface GuardarSecuencialesArgs {
+  tipoDocumento: string;
+  desde: number;
+  hasta: number;
+}
+
 export interface GuardarUnidadesProductoArgs {
   productoId: number;
   unidades: unknown[];
@@ -1229,6 +1269,10 @@ export interface HistorialDescuadresCajaArgs {
 
 export interface HistorialPagosProveedorArgs {
   cuentaId: number;
+}
+
+export interface IdArgs {
+  id: number;
 }
 
 export interface ImportacionClientes {
@@ -2281,6 +2325,19 @@ export interface ProductoKardex {
   unidad_medida: string;
 }
 
+export interface ProductoOffline {
+  id: number;
+  codigo?: string | null;
+  codigo_barras?: string | null;
+  nombre: string;
+  precio_venta: number;
+  iva_porcentaje: number;
+  stock_actual: number;
+  stock_minimo: number;
+  categoria_nombre?: string | null;
+  incluye_iva: boolean;
+}
+
 export interface ProductoPresentacion {
   id?: number | null;
   producto_id: number;
@@ -2612,6 +2669,13 @@ export interface ReporteVentasPorCajero {
   ticket_promedio_global: number;
   total_cajeros: number;
   total_global: number;
+}
+
+export interface ReservarSecuencialesArgs {
+  establecimiento: string;
+  puntoEmision: string;
+  tipoDocumento: string;
+  cantidad: number;
 }
 
 export interface ResetearBaseDatosArgs {
@@ -2979,6 +3043,10 @@ export interface SesionConPermisos {
   permisos_efectivos: string[];
 }
 
+export interface SincronizarArgs {
+  productosJson: string;
+}
+
 export interface StockBajo {
   id: number;
   codigo?: string | null;
@@ -3035,6 +3103,14 @@ export interface TablaXlsxArgs {
   encabezados: string[];
   filas: string[][];
   columnasNumericas?: number[] | null;
+}
+
+export interface TerminoArgs {
+  termino: string;
+}
+
+export interface TipoArgs {
+  tipoDocumento: string;
 }
 
 export interface TipoDeUnidad {
@@ -3379,6 +3455,7 @@ export interface Comandos {
   aprender_placa_chofer: { args: AprenderPlacaChoferArgs; result: null };
   buscar_clientes: { args: BuscarClientesArgs; result: Cliente[] };
   buscar_productos: { args: BuscarProductosArgs; result: ProductoResumen[] };
+  buscar_productos_offline: { args: TerminoArgs; result: ProductoOffline[] };
   buscar_proveedores: { args: BuscarProveedoresArgs; result: Proveedor[] };
   buscar_serie: { args: BuscarSerieArgs; result: SerieEncontrada[] };
   calcular_devolucion: { args: CalcularDevolucionArgs; result: CalculoDevolucion };
@@ -3414,6 +3491,7 @@ export interface Comandos {
   contabilidad_obtener_config: { args: SinArgs; result: ContabilidadConfig };
   contabilidad_obtener_retencion: { args: ObtenerRetencionArgs; result: RetencionEmitida };
   contabilidad_procesar_emails_doc: { args: SinArgs; result: RondaEmailsDoc };
+  contar_cola_offline: { args: SinArgs; result: number };
   contar_pagos_pendientes: { args: SinArgs; result: number };
   contar_transferencias_pendientes: { args: SinArgs; result: number };
   convertir_guia_a_venta: { args: ConvertirGuiaAVentaArgs; result: VentaCompleta };
@@ -3432,6 +3510,7 @@ export interface Comandos {
   crear_transferencia: { args: CrearTransferenciaArgs; result: TransferenciaInventario };
   crear_usuario: { args: CrearUsuarioArgs; result: Usuario };
   desactivar_cuenta_banco: { args: DesactivarCuentaBancoArgs; result: null };
+  descartar_operacion_offline: { args: IdArgs; result: null };
   detalle_transferencias_pendientes: { args: SinArgs; result: TransferenciaPendiente[] };
   devolver_serie: { args: DevolverSerieArgs; result: null };
   eliminar_borrador: { args: EliminarBorradorArgs; result: null };
@@ -3451,10 +3530,12 @@ export interface Comandos {
   emitir_facturas_lote_sri: { args: EmitirFacturasLoteSriArgs; result: ResultadoLoteSri };
   emitir_guia_remision_sri: { args: EmitirGuiaRemisionSriArgs; result: ResultadoEmisionSri };
   emitir_nota_credito_sri: { args: EmitirNotaCreditoSriArgs; result: ResultadoEmisionSri };
+  encolar_operacion: { args: EncolarArgs; result: number };
   enviar_notificacion_sri: { args: NotificacionArgs; result: string };
   es_demo: { args: SinArgs; result: boolean };
   escanear_producto: { args: BuscarProductosArgs; result: ResultadoEscaneo };
   establecer_lista_default: { args: EstablecerListaDefaultArgs; result: null };
+  estado_secuenciales_offline: { args: TipoArgs; result: EstadoSecuenciales | null };
   exportar_clientes_excel: { args: SinArgs; result: number[] };
   exportar_gastos_csv: { args: ExportarPeriodoArgs; result: string };
   exportar_inventario_csv: { args: ExportarInventarioCsvArgs; result: string };
@@ -3486,6 +3567,7 @@ export interface Comandos {
   guardar_precios_producto: { args: GuardarPreciosProductoArgs; result: null };
   guardar_presentaciones_producto: { args: GuardarPresentacionesProductoArgs; result: ProductoPresentacion[] };
   guardar_producto_completo: { args: GuardarProductoCompletoArgs; result: ProductoGuardado };
+  guardar_secuenciales_reservados: { args: GuardarSecuencialesArgs; result: null };
   guardar_unidades_producto: { args: GuardarUnidadesProductoArgs; result: null };
   guardar_vehiculo: { args: GuardarVehiculoArgs; result: null };
   guia_cambiar_despacho: { args: GuiaCambiarDespachoArgs; result: null };
@@ -3511,6 +3593,7 @@ export interface Comandos {
   listar_categorias_simple: { args: SinArgs; result: CategoriaSimple[] };
   listar_choferes: { args: SinArgs; result: ([number, string, string | null])[] };
   listar_clientes: { args: SinArgs; result: Cliente[] };
+  listar_cola_offline: { args: SinArgs; result: ColaOperacion[] };
   listar_combo_componentes: { args: ListarComboComponentesArgs; result: ComboComponente[] };
   listar_combo_grupos: { args: ListarComboGruposArgs; result: ComboGrupo[] };
   listar_compras: { args: ListarComprasArgs; result: Compra[] };
@@ -3562,6 +3645,8 @@ export interface Comandos {
   listar_ventas_periodo: { args: RangoArgs; result: VentaListada[] };
   listar_ventas_sesion_caja: { args: SinArgs; result: VentaListada[] };
   listar_ventas_sin_autorizar: { args: VentasSinAutorizarArgs; result: VentaSinAutorizar[] };
+  marcar_operacion_enviada: { args: IdArgs; result: null };
+  marcar_operacion_error: { args: ErrorArgs; result: null };
   marcar_serie_vendida: { args: MarcarSerieVendidaArgs; result: null };
   obtener_caja_abierta: { args: SinArgs; result: Caja | null };
   obtener_compra: { args: ObtenerCompraArgs; result: CompraConDetalles };
@@ -3577,6 +3662,7 @@ export interface Comandos {
   obtener_producto: { args: ObtenerProductoArgs; result: Producto };
   obtener_resumen_caja: { args: ObtenerResumenCajaArgs; result: ResumenCierreCaja };
   obtener_ruta_db: { args: SinArgs; result: string };
+  obtener_secuencial_offline: { args: TipoArgs; result: number };
   obtener_secuenciales: { args: SinArgs; result: Record<string, number> };
   obtener_sesion_actual: { args: SinArgs; result: SesionConPermisos | null };
   obtener_ultimo_cierre: { args: SinArgs; result: UltimoCierre | null };
@@ -3606,6 +3692,7 @@ export interface Comandos {
   registrar_retiro: { args: RegistrarRetiroArgs; result: RetiroRegistrado };
   registrar_series: { args: RegistrarSeriesArgs; result: SeriesRegistradas };
   registrar_venta: { args: RegistrarVentaArgs; result: VentaCompleta };
+  reintentar_operacion_offline: { args: IdArgs; result: null };
   reparar_anulacion_venta: { args: RepararAnulacionVentaArgs; result: ReparacionAnulacion };
   reparar_fechas_caducidad: { args: SinArgs; result: ReparacionFechasLotes };
   reporte_balance: { args: RangoResultadosArgs; result: ReporteBalance };
@@ -3623,6 +3710,7 @@ export interface Comandos {
   reporte_ventas_filtrable: { args: VentasFiltrableArgs; result: ReporteVentasFiltrable };
   reporte_ventas_filtros_disponibles: { args: RangoFiltrosArgs; result: FiltrosDisponibles };
   reporte_ventas_por_cajero: { args: VentasPorCajeroArgs; result: ReporteVentasPorCajero };
+  reservar_secuenciales: { args: ReservarSecuencialesArgs; result: BloqueReservado };
   resetear_base_datos: { args: ResetearBaseDatosArgs; result: string };
   resolver_precio_producto: { args: ResolverPrecioProductoArgs; result: number };
   resumen_acreedores: { args: SinArgs; result: ResumenAcreedor[] };
@@ -3637,6 +3725,7 @@ export interface Comandos {
   resumen_sesion_caja: { args: SinArgs; result: ResumenDiario };
   salir_demo: { args: SinArgs; result: null };
   series_disponibles: { args: SeriesDisponiblesArgs; result: SerieDisponible[] };
+  sincronizar_cache_productos: { args: SincronizarArgs; result: number };
   stock_combo: { args: StockComboArgs; result: number | null };
   stock_por_establecimiento: { args: StockPorEstablecimientoArgs; result: StockEstablecimiento[] };
   sugerir_por_chofer: { args: SugerirPorChoferArgs; result: SugerenciaTransporte[] };
@@ -3661,17 +3750,27 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'buscar_productos',
   'cerrar_sesion',
   'emitir_factura_sri',
+  'escanear_producto',
   'guardar_config',
   'iniciar_sesion',
   'listar_categorias',
   'listar_clientes',
+  'listar_combo_componentes',
+  'listar_combo_grupos',
   'listar_establecimientos',
+  'listar_listas_precios',
+  'listar_lotes_producto',
   'listar_productos',
+  'listar_productos_catalogo',
+  'listar_productos_tactil',
   'listar_puntos_emision',
+  'listar_unidades_producto',
   'listar_usuarios_login',
   'listar_ventas_dia',
   'obtener_caja_abierta',
   'obtener_config',
+  'obtener_precios_producto',
+  'obtener_producto',
   'obtener_sesion_actual',
   'registrar_venta',
   'reporte_cxc_detalle_cliente',
@@ -3685,5 +3784,6 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'reporte_ventas_filtrable',
   'reporte_ventas_filtros_disponibles',
   'reporte_ventas_por_cajero',
+  'reservar_secuenciales',
   'resolver_precio_producto',
 ]);
