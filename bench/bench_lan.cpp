@@ -145,6 +145,8 @@ Respuesta llamar(int puerto, const std::string& terminal, const std::string& com
   return out;
 }
 
+bool es_ok(const json& j) { return j.is_object() && j.value("ok", false); }
+
 struct Totales {
   std::mutex mu;
   std::vector<double> ms_venta;
@@ -171,21 +173,23 @@ json pedido(const std::vector<int64_t>& productos, int i) {
                 {"es_fiado", false}}}};
 }
 
+// One till: sales, and every fourth call a catalogue read (none with
+// `solo_ventas`).
 void terminal(int n, int puerto, const std::vector<int64_t>& productos, Reloj::time_point fin, Totales& tot,
-              std::atomic<bool>& caido) {
-  std::mt19937_64 rng(static_cast<uint64_t>(n) * 7919 + 1);
+              std::atomic<bool>& caido, bool solo_ventas = false) {
+  std::mt19937_64 rng(std::random_device{}() ^ (static_cast<uint64_t>(n) << 32));
   const std::string id = "banco-terminal-" + std::to_string(1000000 + n) + "x";
   bool dentro = false;
   for (int i = 0; Reloj::now() < fin; ++i) {
     if (!dentro) {
       auto r = llamar(puerto, id, "iniciar_sesion", {{"pin", kPin}});
-      dentro = r.oida && r.cuerpo.value("ok", false);
+      dentro = r.oida && es_ok(r.cuerpo);
       if (!dentro) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         continue;
       }
     }
-    if (i % 4 == 3) {
+    if (!solo_ventas && i % 4 == 3) {
       auto t = Reloj::now();
       auto r = llamar(puerto, id, i % 8 == 3 ? "buscar_productos" : "listar_categorias", {{"termino", "a"}});
       double ms = ms_desde(t);
@@ -209,7 +213,7 @@ void terminal(int n, int puerto, const std::vector<int64_t>& productos, Reloj::t
       continue;
     }
     if (r.estado >= 500) ++tot.cinco;
-    if (r.cuerpo.value("ok", false)) {
+    if (es_ok(r.cuerpo)) {
       ++tot.ventas_ok;
       if (!caido) tot.ms_venta.push_back(ms);
       tot.reconocidas[clave] = r.cuerpo["data"]["venta"]["id"].get<int64_t>();
@@ -228,7 +232,7 @@ size_t rafaga(int puerto, std::vector<double>& ms) {
   for (int i = 0; i < 100; ++i)
     h.emplace_back([&, i] {
       auto t0 = Reloj::now();
-      auto r = llamar(puerto, "banco-rafaga-" + std::to_string(1000000 + i), i % 2 ? "obtener_caja_abierta" : "buscar_productos",
+      auto r = llamar(puerto, "banco-rafaga-" + std::to_string(1000000 + i), i % 2 ? "listar_categorias" : "buscar_productos",
                       {{"termino", "b"}});
       t[static_cast<size_t>(i)] = ms_desde(t0);
       estados[static_cast<size_t>(i)] = r.oida ? r.estado : 0;
@@ -272,13 +276,13 @@ int main(int argc, char** argv) {
   srv.arrancar();
   {
     auto r = llamar(srv.puerto, "banco-preparacion-000001", "iniciar_sesion", {{"pin", kPin}});
-    if (!r.cuerpo.value("ok", false)) {
+    if (!es_ok(r.cuerpo)) {
       std::fprintf(stderr, "no se pudo iniciar sesión: %s\n", r.cuerpo.dump().c_str());
       srv.detener();
       return 1;
     }
     auto caja = llamar(srv.puerto, "banco-preparacion-000001", "obtener_caja_abierta", json::object());
-    if (caja.cuerpo["data"].is_null())
+    if (!es_ok(caja.cuerpo) || caja.cuerpo["data"].is_null())
       llamar(srv.puerto, "banco-preparacion-000001", "abrir_caja", {{"montoInicial", 0}, {"motivoDiferencia", "banco de pruebas"}});
   }
 
@@ -312,11 +316,23 @@ int main(int argc, char** argv) {
     auto r = llamar(srv.puerto, "banco-reenvio-0000001", "iniciar_sesion", {{"pin", kPin}});
     (void)r;
     auto v = llamar(srv.puerto, "banco-reenvio-0000001", "registrar_venta", args, clave);
-    if (v.cuerpo.value("ok", false)) {
+    if (es_ok(v.cuerpo)) {
       ++reenviadas;
       reenviadas_ok.insert(clave);
     }
   }
+  // Throughput: the same terminals registering sales only.
+  Totales solo;
+  std::atomic<bool> nunca{false};
+  auto t_solo = Reloj::now();
+  {
+    auto fin_solo = t_solo + std::chrono::seconds(5);
+    std::vector<std::thread> h;
+    for (int n = 0; n < terminales; ++n)
+      h.emplace_back([&, n] { terminal(100 + n, srv.puerto, productos, fin_solo, solo, nunca, true); });
+    for (auto& x : h) x.join();
+  }
+  const double ventas_seg_red = static_cast<double>(solo.ventas_ok) / std::chrono::duration<double>(Reloj::now() - t_solo).count();
   srv.detener();
 
   // What the database holds.
@@ -331,6 +347,7 @@ int main(int argc, char** argv) {
     huecos = ventas_run ? static_cast<size_t>(mx - mn + 1) - ventas_run : 0;
     std::set<std::string> todas;
     for (auto& [k, id] : tot.reconocidas) todas.insert(k);
+    for (auto& [k, id] : solo.reconocidas) todas.insert(k);
     todas.insert(reenviadas_ok.begin(), reenviadas_ok.end());
     for (const auto& k : todas)
       if (c->scalar_i64("SELECT COUNT(*) FROM pos_idempotencia WHERE clave = ?1", k).value_or(0) == 0)
@@ -356,13 +373,12 @@ int main(int argc, char** argv) {
     }
     auto t = Reloj::now();
     size_t n = 0;
-    while (ms_desde(t) < 3000) {
+    while (ms_desde(t) < 5000) {
       if (reg.invoke(ctx, "registrar_venta", pedido(productos, static_cast<int>(n)))) ++n;
     }
     ventas_seg_local = static_cast<double>(n) / (ms_desde(t) / 1000);
   }
 
-  const double ventas_seg_red = static_cast<double>(tot.ventas_ok) / seg_red;
   std::printf("terminales %d, %.0f s%s\n", terminales, seg_red, falla ? ", con caída del servidor" : "");
   std::printf("registrar_venta por red: %zu hechas, p50 %.2f ms, p99 %.2f ms, max %.1f ms; %zu rechazos\n", tot.ventas_ok,
               cuantil(tot.ms_venta, 0.5), cuantil(tot.ms_venta, 0.99), cuantil(tot.ms_venta, 1.0), tot.rechazos);
@@ -374,7 +390,9 @@ int main(int argc, char** argv) {
               reenviadas);
   std::printf("números NV de la corrida: %zu ventas, %zu repetidos, %zu huecos\n", ventas_run, repetidos, huecos);
   std::printf("ventas reconocidas o reenviadas: %zu sin registrar, %zu de más\n", claves_faltan, claves_dobles);
-  std::printf("ventas/s por red %.1f, en proceso %.1f (razón %.2f)\n", ventas_seg_red, ventas_seg_local,
+  std::printf("solo ventas, %d terminales: %.1f ventas/s por red (p50 %.2f ms, p99 %.2f ms), en proceso %.1f "
+              "ventas/s (razón %.2f)\n",
+              terminales, ventas_seg_red, cuantil(solo.ms_venta, 0.5), cuantil(solo.ms_venta, 0.99), ventas_seg_local,
               ventas_seg_red / ventas_seg_local);
   return (tot.cinco || repetidos || huecos || claves_faltan || claves_dobles || fallos_rafaga) ? 1 : 0;
 }

@@ -220,6 +220,14 @@ TEST_F(RedServidorTest, VentaPorRedUnaSolaVezPorClave) {
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 1);
   EXPECT_DOUBLE_EQ(sql_num("SELECT stock_actual FROM productos WHERE id = " + std::to_string(p)), 48);
   EXPECT_EQ(sql_int("SELECT usuario_id FROM ventas"), 1);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM movimientos_inventario WHERE referencia_id = (SELECT MAX(id) FROM ventas)"), 1);
+  // Only the cash part counts in the drawer: a sale on credit adds nothing.
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja WHERE estado = 'ABIERTA'"), 43);
+  json fiada = venta;
+  fiada["es_fiado"] = true;
+  fiada["forma_pago"] = "CREDITO";
+  ASSERT_EQ(llamar("registrar_venta", {{"venta", fiada}}, kTerminalA, "clave-venta-fiada")["ok"], true);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja WHERE estado = 'ABIERTA'"), 43);
 
   // A refused sale stores no key: once mended, the same key goes through.
   json negativa = pedido(json::array({linea(p, -1, 10, 15)}));
@@ -227,7 +235,7 @@ TEST_F(RedServidorTest, VentaPorRedUnaSolaVezPorClave) {
   EXPECT_EQ(rechazo["ok"], false);
   EXPECT_NE(rechazo["error"].get<std::string>().find("cantidad debe ser mayor a 0"), std::string::npos);
   EXPECT_EQ(llamar("registrar_venta", {{"venta", venta}}, kTerminalA, "clave-venta-0002")["ok"], true);
-  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 2);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 3);
 
   auto mala = llamar("registrar_venta", {{"venta", venta}}, kTerminalA, "corta");
   EXPECT_EQ(mala["ok"], false);
