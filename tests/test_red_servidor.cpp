@@ -241,6 +241,21 @@ TEST_F(RedServidorTest, VentaPorRedUnaSolaVezPorClave) {
   EXPECT_EQ(mala["ok"], false);
 }
 
+// With two drawers open (left so by other means), a sale counts only in the
+// seller's own one, the one it records.
+TEST_F(RedServidorTest, LaVentaSoloCuentaEnLaCajaDeQuienVende) {
+  int64_t p = producto_nuevo("Sal", 1, 100);
+  sql("INSERT INTO caja (monto_inicial, monto_esperado, estado, usuario, usuario_id) VALUES (10, 10, 'ABIERTA', "
+      "'ADMINISTRADOR', 1)");
+  sql("INSERT INTO caja (monto_inicial, monto_esperado, estado, usuario, usuario_id) VALUES (5, 5, 'ABIERTA', 'Otra', 99)");
+  ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}})["ok"], true);
+  auto r = llamar("registrar_venta", {{"venta", pedido(json::array({linea(p, 2, 1)}))}});
+  ASSERT_EQ(r["ok"], true) << r.dump();
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja WHERE usuario_id = 1"), 12);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja WHERE usuario_id = 99"), 5);
+  EXPECT_EQ(sql_int("SELECT caja_id FROM ventas"), sql_int("SELECT id FROM caja WHERE usuario_id = 1"));
+}
+
 TEST_F(RedServidorTest, LaMismaClaveAlMismoTiempoHaceUnaSolaVenta) {
   int64_t p = producto_nuevo("Azucar", 2, 500);
   sesion_admin();

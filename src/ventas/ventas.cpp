@@ -526,7 +526,12 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) 
   if (auto e = validar_precio_minimo(c, v.items)) return fail(*e);
 
   std::optional<int64_t> caja_id;
-  ignorar_fallo([&] { caja_id = c.scalar_i64("SELECT id FROM caja WHERE estado = 'ABIERTA' LIMIT 1"); });
+  // The seller's own open session when there is one (each till's user counts
+  // into the drawer they opened), else the open one.
+  ignorar_fallo([&] {
+    caja_id = c.scalar_i64(
+        "SELECT id FROM caja WHERE estado = 'ABIERTA' ORDER BY (usuario_id = ?1) DESC, id DESC LIMIT 1", s.usuario_id);
+  });
   if (!caja_id) return fail("Debe abrir la caja antes de realizar ventas");
 
   auto modo = ajustes::stock_negativo_modo(c);
@@ -612,8 +617,8 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) 
   const double efectivo = reglas::parte_en_efectivo(partes, forma_pago, v.es_fiado, t.total);
   ignorar_fallo([&] {
     c.run(R"(UPDATE caja SET monto_ventas = monto_ventas + ?1, monto_esperado = monto_esperado + ?2
-             WHERE estado = 'ABIERTA')",
-          t.total, efectivo);
+             WHERE id = ?3 AND estado = 'ABIERTA')",
+          t.total, efectivo, *caja_id);
   });
   if (v.es_fiado) crear_cuenta_por_cobrar(c, cliente_id, venta_id, t.total);
 
