@@ -97,6 +97,7 @@ TEST_F(RedServidorTest, LosRechazosDelCuerpoVanAntesQueElToken) {
       {"command no texto", "application/json", R"({"command":5})", malo, 422,
        "Failed to deserialize the JSON body into the target type: "},
       {"cuerpo enorme", "application/json", std::string(100 * 1024, ' '), malo, 413, ""},
+      {"cuerpo enorme y sin tipo JSON", "text/plain", std::string(100 * 1024, 'x'), malo, 413, ""},
       {"tipo con sufijo +json y token malo", "application/vnd.pos+json; charset=utf-8",
        R"({"command":"obtener_sesion_actual"})", malo, 401, R"({"ok":false,"error":"Token inválido")"},
   };

@@ -1,6 +1,7 @@
 #include "red/servidor_lan.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <thread>
 
@@ -143,6 +144,11 @@ ServidorLan::ServidorLan(const Context& base, const CommandRegistry& reg, TokenR
     if (req.path == kPing && req.method != "GET" && req.method != "HEAD") return A::rechazar(405, "");
     if (req.path == kInvoke && con_invoke) {
       if (req.method != "POST") return A::rechazar(405, "");
+      // Size first, then the type: an oversized body is never read, whatever it claims to be.
+      if (auto largo = req.get_header_value("Content-Length");
+          !largo.empty() && largo.size() < 19 && std::all_of(largo.begin(), largo.end(), ::isdigit) &&
+          std::stoull(largo) > op_.limite_cuerpo)
+        return A::rechazar(413, "El cuerpo de la petición es demasiado grande");
       if (!es_tipo_json(req.get_header_value("Content-Type")))
         return A::rechazar(415, "Expected request with `Content-Type: application/json`");
       return A::admitir(op_.limite_cuerpo);
