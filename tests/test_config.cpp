@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "util/credencial.hpp"
 #include "ajustes/config.hpp"
 #include "fakes/fake_server.hpp"
 #include "support/tienda.hpp"
@@ -472,7 +473,13 @@ TEST_F(Config, TokenDelServidor) {
     EXPECT_EQ(t.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz"), std::string::npos) << t;
   }
   EXPECT_NE(t1, t2);
-  EXPECT_EQ(ajuste("servidor_token"), t2);
+  // Kept as its salted hash only: the last one made is the one that counts.
+  EXPECT_FALSE(ajuste("servidor_token"));
+  auto guardado = ajuste("servidor_token_hash").value_or("");
+  auto separador = guardado.find('$');
+  ASSERT_NE(separador, std::string::npos);
+  EXPECT_TRUE(coincide_credencial(guardado.substr(0, separador), t2, guardado.substr(separador + 1)));
+  EXPECT_FALSE(coincide_credencial(guardado.substr(0, separador), t1, guardado.substr(separador + 1)));
 }
 
 TEST_F(Config, ProbarConexionServidor) {

@@ -48,6 +48,7 @@
 #include "comprobantes/ride.hpp"
 #include "usuarios/usuarios.hpp"
 #include "ventas/ventas.hpp"
+#include "red/red.hpp"
 #include "ajustes/actualizacion.hpp"
 
 namespace pos {
@@ -55,6 +56,7 @@ namespace pos {
 void register_all(CommandRegistry& reg) {
   register_respaldo(reg);
   register_restaurante(reg);
+  register_red(reg);
   register_productos(reg);
   register_listas_precios(reg);
   register_combos(reg);

@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "app/ajustes.hpp"
+#include "db/idempotencia.hpp"
+#include "db/sesiones_red.hpp"
 #include "db/filas.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "util/registro.hpp"
@@ -2292,6 +2294,8 @@ UPDATE cuentas_por_cobrar
   indices_de_reportes(c);
   retenciones_emitidas_y_cuentas_por_pagar(c);
   tablas_restaurante(c);
+  idempotencia::asegurar_esquema(c);
+  sesiones_red::asegurar_esquema(c);
 }
 
 }  // namespace pos

@@ -1,5 +1,7 @@
 #include "ventas/ventas.hpp"
 
+#include "db/idempotencia.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -500,6 +502,18 @@ Result<NuevaVenta> con_comprobantes_revisados(const NuevaVenta& recibida) {
 Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, const NuevaVenta& v) {
   const std::string estado_usuario = estado_transferencia_usuario(s);
 
+  // Another machine sends what its screen showed; the tax rate of a product
+  // is the catalogue's here, whatever the line says.
+  if (ctx.llamante != Llamante::Ventana) {
+    auto db = ctx.db->lock();
+    for (auto& d : v.items) {
+      if (!d.producto_id) continue;
+      ignorar_fallo([&] {
+        if (auto iva = db->scalar_num("SELECT iva_porcentaje FROM productos WHERE id = ?1", *d.producto_id))
+          d.iva_porcentaje = *iva;
+      });
+    }
+  }
   TotalesVenta t = calcular_totales(v.items, v.descuento);
   if (auto e = validar_importes(v, t.total)) return fail(*e);
   if (auto e = primer_importe_invalido({{"El subtotal sin IVA", t.sin_iva}, {"El subtotal con IVA", t.con_iva},
@@ -514,7 +528,12 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, const N
   if (auto e = validar_precio_minimo(c, v.items)) return fail(*e);
 
   std::optional<int64_t> caja_id;
-  ignorar_fallo([&] { caja_id = c.scalar_i64("SELECT id FROM caja WHERE estado = 'ABIERTA' LIMIT 1"); });
+  // The seller's own open session when there is one (each till's user counts
+  // into the drawer they opened), else the open one.
+  ignorar_fallo([&] {
+    caja_id = c.scalar_i64(
+        "SELECT id FROM caja WHERE estado = 'ABIERTA' ORDER BY (usuario_id = ?1) DESC, id DESC LIMIT 1", s.usuario_id);
+  });
   if (!caja_id) return fail("Debe abrir la caja antes de realizar ventas");
 
   auto modo = ajustes::stock_negativo_modo(c);
@@ -600,8 +619,8 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, const N
   const double efectivo = reglas::parte_en_efectivo(partes, forma_pago, v.es_fiado, t.total);
   ignorar_fallo([&] {
     c.run(R"(UPDATE caja SET monto_ventas = monto_ventas + ?1, monto_esperado = monto_esperado + ?2
-             WHERE estado = 'ABIERTA')",
-          t.total, efectivo);
+             WHERE id = ?3 AND estado = 'ABIERTA')",
+          t.total, efectivo, *caja_id);
   });
   if (v.es_fiado) crear_cuenta_por_cobrar(c, cliente_id, venta_id, t.total);
 
@@ -612,7 +631,6 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, const N
 
   VentaCompleta out;
   out.cliente_nombre = nombre_cliente(c, cliente_id);
-  tx.commit();
 
   Venta& r = out.venta;
   r.id = venta_id;
@@ -633,6 +651,11 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, const N
   r.establecimiento = est;
   r.punto_emision = pto;
   out.detalles = std::move(detalles);
+  // A terminal replaying a sale whose reply it lost gets this same reply back
+  // (the key is kept with the sale, in its transaction).
+  if (!ctx.clave_idempotencia.empty())
+    idempotencia::anotar(c, ctx.clave_idempotencia, "registrar_venta", rec::write(out).dump());
+  tx.commit();
   return out;
 }
 
