@@ -5,6 +5,7 @@
 // written here.
 import type { Ajustes } from './ajustes.gen';
 import type { ActualizacionDisponible, Comandos as ComandosDeclarados, CuentaBanco, SesionConPermisos, SinArgs } from './comandos.gen';
+import type { ComandosRestaurantePlaneados } from './restaurantePlaneado';
 
 export type { ActualizacionDisponible, CuentaBanco, SinArgs };
 
@@ -28,7 +29,7 @@ export type EventoDescarga =
 // Commands the page calls that the back end does not declare yet (the client
 // terminal's offline queue, the signing certificate); each
 // entry goes once its command is declared there.
-interface ComandosPlaneados {
+interface ComandosPlaneados extends ComandosRestaurantePlaneados {
   encolar_operacion: { args: { comando: string; paramsJson: string }; result: number };
   contar_cola_offline: { args: SinArgs; result: number };
 }
