@@ -221,7 +221,7 @@ export function DialogoUnir({ detalle, onUnidas, onCerrar }: { detalle: PedidoDe
             Cancelar
           </button>
           <button type="button" className="btn btn-primario rs-toque" disabled={elegidas.length === 0 || uniendo} onClick={() => void unir()}>
-            🔗 Unir{elegidas.length > 0 ? ` (${elegidas.length})` : ''}
+            🔗 Unir ({elegidas.length})
           </button>
         </>
       }

@@ -408,7 +408,7 @@ export default function PanelPedido({ pedidoId, onCerrar }: PropsPanel) {
             title={sinEnviar === 0 ? 'No hay items nuevos' : undefined}
             onClick={() => void enviarCocina()}
           >
-            🔔 Enviar cocina{sinEnviar > 0 ? ` (${sinEnviar})` : ''}
+            🔔 Enviar cocina ({sinEnviar})
           </button>
           {comandaEnviada && (
             <button
