@@ -39,6 +39,7 @@
 #include "reportes/ventas_cajero.hpp"
 #include "reportes/ventas_filtrable.hpp"
 #include "respaldo/respaldo.hpp"
+#include "restaurante/restaurante.hpp"
 #include "compras/retenciones.hpp"
 #include "comprobantes/sri_estado.hpp"
 #include "cobros/transferencias.hpp"
@@ -53,6 +54,7 @@ namespace pos {
 
 void register_all(CommandRegistry& reg) {
   register_respaldo(reg);
+  register_restaurante(reg);
   register_productos(reg);
   register_listas_precios(reg);
   register_combos(reg);

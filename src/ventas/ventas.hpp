@@ -25,6 +25,11 @@ void register_ventas(CommandRegistry& reg);
 // the session lock, then the Database lock.
 Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& venta);
 
+// The same registration for a caller that already holds the Database lock
+// and may have a transaction open (the sale then commits or rolls back with
+// the caller's work), in the name of `sesion`.
+Result<VentaCompleta> registrar_venta_en(Conn& c, const SesionActiva& sesion, const NuevaVenta& venta);
+
 // One payment entry of a free-form payment list.
 struct PagoCobro {
   std::string forma_pago;
