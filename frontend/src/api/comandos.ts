@@ -5,7 +5,6 @@
 // written here.
 import type { Ajustes } from './ajustes.gen';
 import type { ActualizacionDisponible, Comandos as ComandosDeclarados, CuentaBanco, SesionConPermisos, SinArgs } from './comandos.gen';
-import type { ComandosRestaurantePlaneados } from './restaurantePlaneado';
 
 export type { ActualizacionDisponible, CuentaBanco, SinArgs };
 
@@ -29,7 +28,7 @@ export type EventoDescarga =
 // Commands the page calls that the back end does not declare yet (the client
 // terminal's offline queue, the signing certificate); each
 // entry goes once its command is declared there.
-interface ComandosPlaneados extends ComandosRestaurantePlaneados {
+interface ComandosPlaneados {
   encolar_operacion: { args: { comando: string; paramsJson: string }; result: number };
   contar_cola_offline: { args: SinArgs; result: number };
 }

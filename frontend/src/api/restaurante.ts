@@ -2,7 +2,7 @@
 // command through the bridge (so a client terminal reaches the server) with
 // the arguments it takes, an optional one sent as null when not given.
 import { comando } from '../bridge';
-import type { Mesa, Zona } from './restaurantePlaneado';
+import type { CerrarPedidoArgs, CobrarSubcuentaArgs, Mesa, Zona } from './comandos.gen';
 
 export type {
   AbonoPedido,
@@ -15,7 +15,10 @@ export type {
   ResultadoCobroSubcuenta,
   Subcuenta,
   Zona,
-} from './restaurantePlaneado';
+} from './comandos.gen';
+
+// How a table's guest pays: the arguments of a charge besides what is charged.
+export type PagoMesa = Omit<CerrarPedidoArgs, 'pedidoId'> & Omit<CobrarSubcuentaArgs, 'subcuentaId'>;
 
 export const rest = {
   listarZonas: () => comando('rest_listar_zonas'),
@@ -37,7 +40,9 @@ export const rest = {
   listarItemsCocinaPendientes: () => comando('rest_listar_items_cocina_pendientes'),
   marcarItemCocina: (itemId: number, estado: string) => comando('rest_marcar_item_cocina', { itemId, estado }),
   pedirCuenta: (pedidoId: number) => comando('rest_pedir_cuenta', { pedidoId }),
-  cerrarPedido: (pedidoId: number, ventaId: number) => comando('rest_cerrar_pedido', { pedidoId, ventaId }),
+  // Charges the whole order as one sale (held partial payments included);
+  // `pago` says how the rest is paid, `clave` makes a retry safe.
+  cerrarPedido: (pedidoId: number, pago: PagoMesa) => comando('rest_cerrar_pedido', { pedidoId, ...pago }),
   registrarAbono: (pedidoId: number, monto: number, formaPago: string, bancoId?: number | null, referenciaPago?: string | null) =>
     comando('rest_registrar_abono', { pedidoId, monto, formaPago, bancoId: bancoId ?? null, referenciaPago: referenciaPago ?? null }),
   imprimirPreCuenta: (pedidoId: number) => comando('rest_imprimir_pre_cuenta', { pedidoId }),
@@ -49,7 +54,7 @@ export const rest = {
   dividirCuenta: (pedidoId: number, nPartes: number) => comando('rest_dividir_cuenta', { pedidoId, nPartes }),
   listarSubcuentas: (pedidoId: number) => comando('rest_listar_subcuentas', { pedidoId }),
   cancelarDivision: (pedidoId: number) => comando('rest_cancelar_division', { pedidoId }),
-  marcarSubcuentaCobrada: (subcuentaId: number, ventaId: number, formaPago: string, bancoId?: number | null, referenciaPago?: string | null) =>
-    comando('rest_marcar_subcuenta_cobrada', { subcuentaId, ventaId, formaPago, bancoId: bancoId ?? null, referenciaPago: referenciaPago ?? null }),
+  // Charges one part of a split bill as its own sale.
+  marcarSubcuentaCobrada: (subcuentaId: number, pago: PagoMesa) => comando('rest_marcar_subcuenta_cobrada', { subcuentaId, ...pago }),
   productoDivisionId: () => comando('rest_producto_division_id'),
 };

@@ -265,6 +265,9 @@ export function DialogoDividir({ detalle, onDividida, onCerrar }: { detalle: Ped
   const [partes, setPartes] = useState(() => partesIniciales(detalle.pedido.comensales));
   const [texto, setTexto] = useState(String(partes));
   const [dividiendo, setDividiendo] = useState(false);
+  // Held partial payments are already paid: the parts share the balance.
+  const abonado = detalle.total_abonado > 0.001;
+  const base = saldoDe(detalle);
   const poner = (n: number) => {
     const v = limitarPartes(n);
     setPartes(v);
@@ -279,7 +282,7 @@ export function DialogoDividir({ detalle, onDividida, onCerrar }: { detalle: Ped
     setDividiendo(true);
     try {
       await rest.dividirCuenta(detalle.pedido.id ?? 0, partes);
-      toastExito(`Cuenta dividida en ${partes} partes (~$${cuotaParte(detalle.total, partes)} c/u)`);
+      toastExito(`Cuenta dividida en ${partes} partes (~$${cuotaParte(base, partes)} c/u)`);
       onDividida();
     } catch (e) {
       toastError(`No se pudo dividir: ${mensajeError(e)}`);
@@ -308,6 +311,18 @@ export function DialogoDividir({ detalle, onDividida, onCerrar }: { detalle: Ped
         <span>Total pedido</span>
         <b>{dinero(detalle.total)}</b>
       </div>
+      {abonado && (
+        <>
+          <div className="gs-linea">
+            <span>Abonado (parcial)</span>
+            <span>− {dinero(detalle.total_abonado)}</span>
+          </div>
+          <div className="gs-linea">
+            <span>Saldo a dividir</span>
+            <b>{dinero(base)}</b>
+          </div>
+        </>
+      )}
       <div className="rs-partes">
         <span>Número de partes</span>
         <button type="button" className="btn btn-secundario rs-toque" aria-label="Menos partes" onClick={() => poner(partes - 1)}>
@@ -332,7 +347,7 @@ export function DialogoDividir({ detalle, onDividida, onCerrar }: { detalle: Ped
       </div>
       <div className="gs-linea total">
         <span>Cada parte paga</span>
-        <b data-testid="cuota-parte">${cuotaParte(detalle.total, partes)}</b>
+        <b data-testid="cuota-parte">${cuotaParte(base, partes)}</b>
       </div>
       <p className="gs-aviso advertencia">
         ⚠️ <b>Nota:</b> Cada sub-cuenta genera una nota de venta independiente. La división puede cancelarse mientras NINGUNA sub-cuenta esté cobrada.
@@ -419,7 +434,7 @@ export function DialogoAbono({
       </p>
       <label className="gs-campo">
         Monto del abono
-        <input className="gs-input rs-toque" type="number" step="0.01" placeholder="0.00" autoFocus value={monto} onChange={(e) => setMonto(e.target.value)} />
+        <input className="gs-input rs-toque" inputMode="decimal" placeholder="0.00" autoFocus value={monto} onChange={(e) => setMonto(e.target.value)} />
       </label>
       <label className="gs-campo">
         Forma de pago

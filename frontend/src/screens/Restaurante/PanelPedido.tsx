@@ -3,8 +3,7 @@
 // adding dishes, sending them to the kitchen, asking for the bill, joining
 // tables, splitting the bill and charging it.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { comando, comandoLocal, esMarcaEncolada, useComando } from '../../api';
-import type { NuevaVenta } from '../../api/comandos.gen';
+import { comando, comandoLocal, useComando } from '../../api';
 import { rest, type PedidoDetalle, type Subcuenta } from '../../api/restaurante';
 import { mensajeError } from '../../bridge';
 import Dialogo from '../../components/Dialogo';
@@ -18,13 +17,17 @@ import {
   insigniaGrupo,
   itemsSinEnviar,
   pedidoCerrado,
+  pagoDe,
   saldoDe,
-  ventaDelPedido,
-  ventaDeParte,
   type EleccionPago,
 } from './reglasRestaurante';
 
-type Cobro = { tipo: 'pedido' } | { tipo: 'parte'; parte: Subcuenta };
+// The charge being chosen, with the key that makes its retries safe.
+type Cobro = { tipo: 'pedido'; clave: string } | { tipo: 'parte'; parte: Subcuenta; clave: string };
+
+function claveNueva(): string {
+  return globalThis.crypto?.randomUUID?.() ?? `${Date.now()}-${Math.random().toString(36).slice(2)}`;
+}
 
 export interface PropsPanel {
   pedidoId: number;
@@ -211,12 +214,6 @@ export default function PanelPedido({ pedidoId, onCerrar }: PropsPanel) {
     return true;
   };
 
-  const registrarVenta = async (venta: NuevaVenta) => {
-    const r = await comando('registrar_venta', { venta });
-    if (esMarcaEncolada(r)) throw new Error('Sin conexión con el servidor: la venta quedó en cola y la mesa sigue abierta. Cóbrala cuando vuelva la conexión.');
-    return r;
-  };
-
   // After the whole order is charged: the receipt, then free the table or
   // keep it with a new order for the same guests.
   const despuesDeCobrar = async (ventaId: number) => {
@@ -242,53 +239,54 @@ export default function PanelPedido({ pedidoId, onCerrar }: PropsPanel) {
     onCerrar(true);
   };
 
-  const cobrarPedido = (e: EleccionPago) =>
+  const cobrarPedido = (e: EleccionPago, clave: string) =>
     hacer(async () => {
       if (!hayItems) {
         toastWarning('No hay items para cobrar');
         return;
       }
       if (!(await cajaAbierta())) return;
-      let cobradaAhora: Cobrada;
+      let r;
       try {
-        const r = await registrarVenta(ventaDelPedido(d, e));
-        const v = r.venta;
-        const ventaId = v.id ?? 0;
-        await rest.cerrarPedido(pedidoId, ventaId);
-        setCobro(null);
-        toastExito(`Venta ${v.numero} registrada`);
-        cobradaAhora = { ventaId, numero: v.numero, total: v.total, subtotal: v.subtotal_sin_iva + v.subtotal_con_iva, iva: v.iva };
+        r = await rest.cerrarPedido(pedidoId, pagoDe(e, clave));
       } catch (err) {
         toastError(`No se pudo cobrar: ${mensajeError(err)}`);
         return;
       }
-      if (sriDisponible) setCobrada(cobradaAhora);
-      else await despuesDeCobrar(cobradaAhora.ventaId);
-    });
-
-  const cobrarParte = (parte: Subcuenta, e: EleccionPago) =>
-    hacer(async () => {
-      if (!(await cajaAbierta())) return;
-      let productoId: number;
-      try {
-        productoId = await rest.productoDivisionId();
-      } catch (err) {
-        toastError(`No se pudo obtener producto especial: ${mensajeError(err)}`);
+      setCobro(null);
+      toastExito(`Venta ${r.venta_numero} registrada`);
+      if (!sriDisponible) {
+        await despuesDeCobrar(r.venta_id);
         return;
       }
+      // The withholdings need the sale's taxed and untaxed parts.
+      const venta = await comando('obtener_venta', { id: r.venta_id }).catch(() => null);
+      setCobrada({
+        ventaId: r.venta_id,
+        numero: r.venta_numero,
+        total: r.total,
+        subtotal: venta ? venta.venta.subtotal_sin_iva + venta.venta.subtotal_con_iva : r.total,
+        iva: venta ? venta.venta.iva : 0,
+      });
+    });
+
+  const cobrarParte = (parte: Subcuenta, e: EleccionPago, clave: string) =>
+    hacer(async () => {
+      if (!(await cajaAbierta())) return;
+      let res;
       try {
-        const r = await registrarVenta(ventaDeParte(d, parte, partes.length, productoId, e));
-        const res = await rest.marcarSubcuentaCobrada(parte.id, r.venta.id ?? 0, e.forma, e.bancoId, e.referencia);
-        setCobro(null);
-        if (res.todas_cobradas) {
-          toastExito(`Sub-cuenta ${parte.numero} cobrada · 🎉 Mesa liberada (todas pagadas)`);
-          onCerrar(true);
-        } else {
-          toastExito(`Sub-cuenta ${parte.numero} cobrada · Quedan ${res.pendientes} pendiente(s)`);
-          await cargar();
-        }
+        res = await rest.marcarSubcuentaCobrada(parte.id, pagoDe(e, clave));
       } catch (err) {
         toastError(`No se pudo cobrar la sub-cuenta: ${mensajeError(err)}`);
+        return;
+      }
+      setCobro(null);
+      if (res.todas_cobradas) {
+        toastExito(`Sub-cuenta ${parte.numero} cobrada · 🎉 Mesa liberada (todas pagadas)`);
+        onCerrar(true);
+      } else {
+        toastExito(`Sub-cuenta ${parte.numero} cobrada · Quedan ${res.pendientes} pendiente(s)`);
+        await cargar();
       }
     });
 
@@ -470,7 +468,7 @@ export default function PanelPedido({ pedidoId, onCerrar }: PropsPanel) {
                       {s.venta_numero ? ` · ${s.venta_numero}` : ''} <span className="gs-insignia verde">COBRADA</span>
                     </span>
                   ) : (
-                    <button type="button" className="btn btn-exito rs-toque" disabled={ocupado} onClick={() => setCobro({ tipo: 'parte', parte: s })}>
+                    <button type="button" className="btn btn-exito rs-toque" disabled={ocupado} onClick={() => setCobro({ tipo: 'parte', parte: s, clave: claveNueva() })}>
                       💰 Cobrar
                     </button>
                   )}
@@ -479,7 +477,7 @@ export default function PanelPedido({ pedidoId, onCerrar }: PropsPanel) {
             </div>
           ) : (
             <>
-              <button type="button" className="btn btn-exito rs-toque rs-cobrar" disabled={ocupado || !hayItems} onClick={() => setCobro({ tipo: 'pedido' })}>
+              <button type="button" className="btn btn-exito rs-toque rs-cobrar" disabled={ocupado || !hayItems} onClick={() => setCobro({ tipo: 'pedido', clave: claveNueva() })}>
                 💰 Cobrar {conAbonos ? `${dinero(saldo)} (saldo)` : dinero(d.total)}
               </button>
               <button type="button" className="btn btn-borde-peligro rs-toque" disabled={ocupado} onClick={() => setCancelar(true)}>
@@ -540,7 +538,7 @@ export default function PanelPedido({ pedidoId, onCerrar }: PropsPanel) {
             cuentas={cuentas}
             requiereReferencia={requiereReferencia}
             onCerrar={() => setCobro(null)}
-            onElegir={(e) => void (cobro.tipo === 'parte' ? cobrarParte(cobro.parte, e) : cobrarPedido(e))}
+            onElegir={(e) => void (cobro.tipo === 'parte' ? cobrarParte(cobro.parte, e, cobro.clave) : cobrarPedido(e, cobro.clave))}
           />
         )}
         {cancelar && (

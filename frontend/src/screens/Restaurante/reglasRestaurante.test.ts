@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { ProductoTactil } from '../../api/comandos.gen';
-import type { AbonoPedido, ItemCocina, MesaEstado, PedidoDetalle, PedidoItem, Subcuenta } from '../../api/restaurante';
+import type { ItemCocina, MesaEstado, PedidoItem } from '../../api/restaurante';
 import {
   agruparCocina,
   agruparItems,
@@ -14,14 +14,13 @@ import {
   limitarPartes,
   lineaResumen,
   nivelEdad,
+  pagoDe,
   partesIniciales,
   propuestaMesa,
   resumenMapa,
   sinStock,
   tiempoTranscurrido,
   validarAbono,
-  ventaDelPedido,
-  ventaDeParte,
 } from './reglasRestaurante';
 
 const item = (c: Partial<PedidoItem>): PedidoItem => ({
@@ -35,24 +34,6 @@ const item = (c: Partial<PedidoItem>): PedidoItem => ({
   enviado_cocina: false,
   estado_cocina: 'PENDIENTE',
   destino_preparacion: 'COCINA',
-  ...c,
-});
-
-const abono = (c: Partial<AbonoPedido>): AbonoPedido => ({ id: 1, monto: 5, forma_pago: 'EFECTIVO', estado: 'HOLDING', fecha: '2026-12-17 13:05:00', ...c });
-
-const detalle = (c: Partial<PedidoDetalle> = {}): PedidoDetalle => ({
-  pedido: { id: 7, mesa_id: 3, mesero_id: 2, mesero_nombre: 'Lucía', comensales: 4, estado: 'ABIERTO' },
-  items: [item({ id: 1, cantidad: 2, precio_unit: 4.5 }), item({ id: 2, producto_id: 11, producto_nombre: 'Jugo', cantidad: 1, precio_unit: 1.1 })],
-  mesa_nombre: 'Mesa 3',
-  zona_nombre: 'Terraza',
-  subtotal: 10.1,
-  iva: 0,
-  total: 10.1,
-  mesas_extra: [],
-  capacidad_total: 4,
-  total_abonado: 0,
-  saldo: 10.1,
-  abonos: [],
   ...c,
 });
 
@@ -204,62 +185,15 @@ describe('pago parcial', () => {
   });
 });
 
-describe('venta que cobra el pedido', () => {
-  const efectivo = { forma: 'EFECTIVO' as const, bancoId: null, referencia: null };
-
-  it('sin abonos: una nota de venta en la forma elegida, con la mesa en la observación', () => {
-    const v = ventaDelPedido(detalle(), efectivo);
-    expect(v).toMatchObject({
-      forma_pago: 'EFECTIVO',
-      monto_recibido: 10.1,
-      es_fiado: false,
-      descuento: 0,
-      tipo_documento: 'NOTA_VENTA',
-      observacion: 'Mesa: Mesa 3 (Terraza) · Pedido #7',
-    });
-    expect(v.items).toEqual([
-      { producto_id: 10, cantidad: 2, precio_unitario: 4.5, descuento: 0, iva_porcentaje: 0, subtotal: 9, info_adicional: null },
-      { producto_id: 11, cantidad: 1, precio_unitario: 1.1, descuento: 0, iva_porcentaje: 0, subtotal: 1.1, info_adicional: null },
-    ]);
-    expect(v.pagos).toBeUndefined();
-  });
-
-  it('a crédito sin abonos: nada recibido y fiado', () => {
-    expect(ventaDelPedido(detalle({ zona_nombre: null }), { forma: 'CREDITO', bancoId: null, referencia: null })).toMatchObject({
-      forma_pago: 'CREDITO',
-      monto_recibido: 0,
-      es_fiado: true,
-      observacion: 'Mesa: Mesa 3 · Pedido #7',
-    });
-  });
-
-  it('con abonos que cubren todo: MIXTO solo con los abonos retenidos', () => {
-    const d = detalle({
-      abonos: [abono({ id: 1, monto: 6, forma_pago: 'TRANSFER', banco_id: 4, referencia_pago: 'R1' }), abono({ id: 2, monto: 4.1 }), abono({ id: 3, monto: 9, estado: 'APLICADO' })],
-    });
-    const v = ventaDelPedido(d, { forma: 'TARJETA', bancoId: null, referencia: null });
-    expect(v).toMatchObject({ forma_pago: 'MIXTO', monto_recibido: 10.1, es_fiado: false });
-    expect(v.pagos).toEqual([
-      { forma_pago: 'TRANSFER', monto: 6, banco_id: 4, referencia: 'R1' },
-      { forma_pago: 'EFECTIVO', monto: 4.1, banco_id: null, referencia: null },
-    ]);
-  });
-
-  it('con abonos parciales: el resto va en la forma elegida, con su cuenta y referencia', () => {
-    const v = ventaDelPedido(detalle({ abonos: [abono({ monto: 3 })] }), { forma: 'TRANSFER', bancoId: 2, referencia: 'TRX-9' });
-    expect(v.pagos).toEqual([
-      { forma_pago: 'EFECTIVO', monto: 3, banco_id: null, referencia: null },
-      { forma_pago: 'TRANSFER', monto: 7.1, banco_id: 2, referencia: 'TRX-9' },
-    ]);
-  });
-
-  it('una parte de la cuenta dividida se vende como el producto especial a su monto', () => {
-    const parte: Subcuenta = { id: 31, pedido_id: 7, numero: 2, total: 3.37, estado: 'PENDIENTE' };
-    const v = ventaDeParte(detalle(), parte, 3, 555, efectivo);
-    expect(v).toMatchObject({ forma_pago: 'EFECTIVO', monto_recibido: 3.37, es_fiado: false, observacion: 'Mesa: Mesa 3 (Terraza) · Pedido #7 · Sub-cuenta 2/3' });
-    expect(v.items).toEqual([
-      { producto_id: 555, cantidad: 1, precio_unitario: 3.37, descuento: 0, iva_porcentaje: 0, subtotal: 3.37, info_adicional: 'Items consumidos: 2x Seco de pollo, 1x Jugo' },
-    ]);
+describe('lo que envía un cobro', () => {
+  it('la forma elegida por el monto exacto, con la clave del cobro; la cuenta solo en transferencias', () => {
+    const casos: [Parameters<typeof pagoDe>[0], Partial<ReturnType<typeof pagoDe>>][] = [
+      [{ forma: 'EFECTIVO', bancoId: null, referencia: null }, { formaPago: 'EFECTIVO', bancoId: null, referenciaPago: null }],
+      [{ forma: 'CREDITO', bancoId: null, referencia: null }, { formaPago: 'CREDITO', bancoId: null }],
+      [{ forma: 'TRANSFER', bancoId: 4, referencia: 'TRX-9' }, { formaPago: 'TRANSFER', bancoId: 4, referenciaPago: 'TRX-9' }],
+      [{ forma: 'TARJETA', bancoId: 4, referencia: 'V-1' }, { formaPago: 'TARJETA', bancoId: null, referenciaPago: 'V-1' }],
+    ];
+    for (const [e, esperado] of casos) expect(pagoDe(e, 'k-1')).toEqual({ montoRecibido: 0, tipoDocumento: 'NOTA_VENTA', clave: 'k-1', referenciaPago: e.referencia, ...esperado });
   });
 });
 

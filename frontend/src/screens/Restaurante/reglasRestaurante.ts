@@ -1,9 +1,9 @@
 // What the restaurant screens work out on their own: elapsed times, the
-// order's lines grouped for the panel, the split preview, the sale of an
-// order or of one part of a split bill, the kitchen's groups and colours,
-// and the proposals of the set-up screen.
-import type { NuevaVenta, PagoMixto, ProductoTactil, VentaDetalle } from '../../api/comandos.gen';
-import type { ItemCocina, MesaEstado, PedidoDetalle, PedidoItem, Subcuenta } from '../../api/restaurante';
+// order's lines grouped for the panel, the split preview, what a charge
+// sends, the kitchen's groups and colours, and the proposals of the set-up
+// screen.
+import type { ProductoTactil } from '../../api/comandos.gen';
+import type { ItemCocina, MesaEstado, PagoMesa, PedidoDetalle, PedidoItem } from '../../api/restaurante';
 import { redondearCentavos } from '../../components/formato';
 
 // ---------------------------------------------------------------- time
@@ -187,63 +187,18 @@ export interface EleccionPago {
   referencia: string | null;
 }
 
-// "Mesa: 4 (Terraza) · Pedido #12".
-export function observacionPedido(d: PedidoDetalle): string {
-  const zona = d.zona_nombre ? ` (${d.zona_nombre})` : '';
-  return `Mesa: ${d.mesa_nombre}${zona} · Pedido #${d.pedido.id ?? ''}`;
-}
-
-// The sales note that charges the whole order. Held partial payments go in
-// as payments of a mixed sale, with the rest in the chosen form.
-export function ventaDelPedido(d: PedidoDetalle, e: EleccionPago): NuevaVenta {
-  const items: VentaDetalle[] = d.items.map((it) => ({
-    producto_id: it.producto_id,
-    cantidad: it.cantidad,
-    precio_unitario: it.precio_unit,
-    descuento: 0,
-    iva_porcentaje: 0,
-    subtotal: redondearCentavos(it.cantidad * it.precio_unit),
-    info_adicional: it.info_adicional ?? null,
-  }));
-  const suma = redondearCentavos(items.reduce((s, i) => s + (i.subtotal ?? 0), 0));
-  const retenidos = d.abonos.filter((a) => a.estado === 'HOLDING');
-  const sumaRetenida = redondearCentavos(retenidos.reduce((s, a) => s + a.monto, 0));
-  const resto = redondearCentavos(Math.max(0, suma - sumaRetenida));
-  const credito = e.forma === 'CREDITO';
-  const comun = { items, descuento: 0, tipo_documento: 'NOTA_VENTA', observacion: observacionPedido(d) };
-  if (sumaRetenida > 0.01) {
-    const pagos: PagoMixto[] = retenidos.map((a) => ({ forma_pago: a.forma_pago, monto: a.monto, banco_id: a.banco_id ?? null, referencia: a.referencia_pago ?? null }));
-    if (resto > 0.01) pagos.push({ forma_pago: e.forma, monto: resto, banco_id: e.bancoId, referencia: e.referencia });
-    return { ...comun, forma_pago: 'MIXTO', monto_recibido: suma, es_fiado: false, pagos };
-  }
-  return { ...comun, forma_pago: e.forma, monto_recibido: credito ? 0 : suma, es_fiado: credito, banco_id: e.bancoId, referencia_pago: e.referencia };
-}
-
-// The sales note of one part of a split bill: one line of the placeholder
-// product at the part's amount, naming what was consumed.
-export function ventaDeParte(d: PedidoDetalle, parte: Subcuenta, partes: number, productoId: number, e: EleccionPago): NuevaVenta {
-  const consumido = d.items.map((it) => `${it.cantidad}x ${nombreItem(it)}`).join(', ');
-  const credito = e.forma === 'CREDITO';
+// What a charge sends: the chosen form for what the held partial payments do
+// not cover (the back end adds those and registers one sales note), the
+// exact amount received, and the key that makes a retry of the same charge
+// answer the first one instead of charging again.
+export function pagoDe(e: EleccionPago, clave: string): PagoMesa {
   return {
-    items: [
-      {
-        producto_id: productoId,
-        cantidad: 1,
-        precio_unitario: parte.total,
-        descuento: 0,
-        iva_porcentaje: 0,
-        subtotal: parte.total,
-        info_adicional: `Items consumidos: ${consumido}`,
-      },
-    ],
-    forma_pago: e.forma,
-    monto_recibido: credito ? 0 : parte.total,
-    descuento: 0,
-    tipo_documento: 'NOTA_VENTA',
-    es_fiado: credito,
-    observacion: `${observacionPedido(d)} · Sub-cuenta ${parte.numero}/${partes}`,
-    banco_id: e.bancoId,
-    referencia_pago: e.referencia,
+    formaPago: e.forma,
+    montoRecibido: 0,
+    bancoId: e.forma === 'TRANSFER' ? e.bancoId : null,
+    referenciaPago: e.referencia,
+    tipoDocumento: 'NOTA_VENTA',
+    clave,
   };
 }
 
