@@ -56,6 +56,13 @@ export async function sql(app, texto) {
 }
 
 export const tarjetaMesa = (page, nombre) => page.locator(`[data-testid="mesa"][data-mesa="${nombre}"]`);
+
+// Opens the panel of the order on a table, once the map shows that order.
+export async function abrirPanel(page, mesa) {
+  await page.locator(`[data-testid="mesa"][data-mesa="${mesa}"]:not(.libre)`).click();
+  await panelPedido(page).getByRole('heading', { name: new RegExp(mesa) }).waitFor();
+  return panelPedido(page);
+}
 export const panelPedido = (page) => page.getByTestId('panel-pedido');
 export const grupo = (page, nombre) => panelPedido(page).locator(`[data-testid="grupo-item"][data-producto="${nombre}"]`);
 export const dialogo = (page, nombre) => page.getByRole('dialog', { name: nombre });

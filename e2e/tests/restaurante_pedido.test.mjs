@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { captura, esperarIgual, ipc } from '../lib/app.mjs';
 import { aviso, ventasDelDia } from '../lib/punto_venta.mjs';
-import { dialogo, entrarRestaurante, grupo, panelPedido, pedidoEn, restaurante, tarjetaMesa } from '../lib/restaurante.mjs';
+import { abrirPanel, dialogo, entrarRestaurante, grupo, panelPedido, pedidoEn, restaurante, tarjetaMesa } from '../lib/restaurante.mjs';
 
 describe('panel del pedido', () => {
   let r;
@@ -39,11 +39,6 @@ describe('panel del pedido', () => {
   });
 
   const pedidoDe = async (mesa) => (await ipc(r.app, 'rest_listar_mesas_con_estado')).find((m) => m.nombre === mesa).pedido_id;
-  const abrirPanel = async (page, mesa) => {
-    await tarjetaMesa(page, mesa).click();
-    await panelPedido(page).getByRole('heading', { name: new RegExp(mesa) }).waitFor();
-    return panelPedido(page);
-  };
   const cerrarPanel = async (page) => {
     await panelPedido(page).getByRole('button', { name: 'Cerrar', exact: true }).click();
     await panelPedido(page).waitFor({ state: 'detached' });
