@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pdf/salida.hpp"
+#include "printing/codigo_pagina.hpp"
 #include "printing/impresora.hpp"
 #include "restaurante/impresion_restaurante.hpp"
 #include "support/restaurante.hpp"
@@ -106,6 +107,15 @@ TEST(ImpresionRestaurante, ComandasSeparadasPorEstacion) {
                                   "\x1B\x45\x01\x1B\x21\x10" "3x  \x1B\x21\x00Vino\n\x1B\x45\x00\n"s + kDoble +
                                   "\x1B\x61\x01" "1 item(s) - 20:15:00\n\x1B\x61\x00"s + kFin);
   EXPECT_FALSE(restaurante::generar_comanda_texto(kDatos, {linea(3, "Agua", 1, 1, "DIRECTO")}, EstacionComanda::Comanda, {}));
+}
+
+// What the printer's code page lacks is written with its nearest letters,
+// and pictographs are left out rather than printed as '?'.
+TEST(ImpresionRestaurante, LoQueLaPaginaDeCodigosNoTieneSeTranslitera) {
+  std::vector<uint8_t> out;
+  impresion::agregar_pc850(out, "Łódź 🍕 Đồ ăn ñ 👨‍🍳!");
+  EXPECT_EQ(bytes_de(out), "L\xA2" "dz  Do an \xA4 !");
+  EXPECT_EQ(impresion::sin_pictogramas("Té 🍵 frío ☕️"), "Té  frío ");
 }
 
 TEST(ImpresionRestaurante, ImpresorasVirtuales) {

@@ -56,7 +56,7 @@ Result<std::vector<ParteCuenta>> repartir_cuenta(const std::vector<VentaDetalle>
     if (base[i] > 0 && r > 0 && (r * base[i]) % 10000 == 5000) paso[i] = base[i];
   }
 
-  // Parts 2..n take their share; part 1 takes what is left of every line.
+  // The bill's parts 2 to n take their share; part 1 takes what is left of every line.
   std::vector<std::vector<int64_t>> reparto(n, std::vector<int64_t>(k, 0));
   for (int j = n - 1; j >= 1; --j) {
     auto& b = reparto[j];

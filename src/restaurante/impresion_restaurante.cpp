@@ -228,7 +228,7 @@ Result<std::vector<uint8_t>> generar_pre_cuenta_pdf(const PedidoDetalle& d, cons
         !r)
       return fail("Error tabla fila: " + r.error());
     if (g.nota && !g.nota->empty())
-      if (auto r = tabla.fila({{"", pdf::regular(7)}, {"  ↳ " + *g.nota, pdf::regular(7)}, {"", pdf::regular(7)}}); !r)
+      if (auto r = tabla.fila({{"", pdf::regular(7)}, {"  → " + *g.nota, pdf::regular(7)}, {"", pdf::regular(7)}}); !r)
         return fail("Error tabla info: " + r.error());
   }
   doc.tabla(tabla);
