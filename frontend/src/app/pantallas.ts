@@ -209,8 +209,22 @@ export const PANTALLAS: readonly Pantalla[] = [
     icono: '🔧',
     menu: { grupo: 'operaciones', icono: Wrench, modulo: 'modulo_servicio_tecnico' },
   },
-  { path: '/mesas', acceso: 'todos', titulo: 'Mesas', icono: '🍴', menu: { grupo: 'restaurante', icono: UtensilsCrossed } },
-  { path: '/cocina', acceso: 'todos', titulo: 'Cocina', icono: '🍳', menu: { grupo: 'restaurante', icono: ChefHat } },
+  {
+    path: '/mesas',
+    acceso: 'todos',
+    titulo: 'Mesas',
+    icono: '🍴',
+    menu: { grupo: 'restaurante', icono: UtensilsCrossed },
+    componente: lazy(() => import('../screens/Restaurante/MesasPage')),
+  },
+  {
+    path: '/cocina',
+    acceso: 'todos',
+    titulo: 'Cocina',
+    icono: '🍳',
+    menu: { grupo: 'restaurante', icono: ChefHat },
+    componente: lazy(() => import('../screens/Restaurante/CocinaPage')),
+  },
   {
     // Every signed-in user may open it by its path; the side bar offers it
     // only to those who handle purchases.
@@ -229,7 +243,14 @@ export const PANTALLAS: readonly Pantalla[] = [
     menu: { grupo: 'analitica', icono: ChartNoAxesCombined },
     componente: lazy(() => import('../screens/Reportes/ReportesPage')),
   },
-  { path: '/config-mesas', acceso: 'admin', titulo: 'Config Mesas', icono: '⚙', encabezado: 'Configuración de Mesas' },
+  {
+    path: '/config-mesas',
+    acceso: 'admin',
+    titulo: 'Config Mesas',
+    icono: '⚙',
+    encabezado: 'Configuración de Mesas',
+    componente: lazy(() => import('../screens/Restaurante/ConfigMesasPage')),
+  },
   {
     path: '/config',
     acceso: 'admin',
