@@ -157,6 +157,23 @@ TEST_F(Cobro, LaMismaParteDosVecesALaVezHaceUnaVentaYDosPartesHacenDos) {
   EXPECT_DOUBLE_EQ(sql_num("SELECT SUM(total) FROM ventas"), 10.00);
 }
 
+// The sale says which table and order it came from, and which part of a split.
+TEST_F(Cobro, LaVentaDiceMesaZonaPedidoYParte) {
+  int64_t terraza = zona("Terraza");
+  int64_t m4 = mesa("4", terraza);
+  int64_t sopa = plato("Sopa", 10);
+  int64_t p = abrir(m4);
+  item(p, sopa, 1);
+  int64_t v = cobrar(p)["venta_id"].get<int64_t>();
+  EXPECT_EQ(sql_text("SELECT observacion FROM ventas WHERE id = " + s(v)), "Mesa: 4 (Terraza) · Pedido #" + s(p));
+
+  int64_t q = abrir(m1);
+  item(q, sopa, 1);
+  auto partes = dividir(q, 3);
+  int64_t w = cobrar_parte(partes[1])["venta_id"].get<int64_t>();
+  EXPECT_EQ(sql_text("SELECT observacion FROM ventas WHERE id = " + s(w)), "Mesa: Mesa 1 · Pedido #" + s(q) + " · Sub-cuenta 2/3");
+}
+
 // ---------------------------------------------------------------- advances
 
 TEST_F(Cobro, LosAbonosSeAplicanALaVentaQueCobraElPedido) {

@@ -113,16 +113,28 @@ void aplicar_abonos(Conn& c, int64_t pedido_id, int64_t venta_id) {
         venta_id, pedido_id);
 }
 
+// "Mesa: 4 (Terraza) · Pedido #12", and " · Sub-cuenta 2/3" for a part.
 std::string observacion_de(Conn& c, int64_t pedido_id, std::optional<int32_t> parte = std::nullopt) {
   std::string mesa;
+  std::string zona;
+  int64_t partes = 0;
   ignorar_fallo([&] {
-    mesa = c.scalar_text(R"(SELECT m.nombre FROM rest_pedidos_abiertos p JOIN rest_mesas m ON m.id = p.mesa_id
-                             WHERE p.id = ?1)",
-                         pedido_id)
-               .value_or("");
+    auto st = c.prepare(R"(SELECT m.nombre, COALESCE(z.nombre, ''),
+                                  (SELECT COUNT(*) FROM rest_subcuentas s WHERE s.pedido_id = p.id)
+                             FROM rest_pedidos_abiertos p JOIN rest_mesas m ON m.id = p.mesa_id
+                             LEFT JOIN rest_zonas z ON z.id = m.zona_id
+                            WHERE p.id = ?1)");
+    st.bind_all(pedido_id);
+    if (st.step()) {
+      mesa = st.text(0);
+      zona = st.text(1);
+      partes = st.i64(2);
+    }
   });
-  std::string s = "Mesa " + mesa + " - Pedido #" + std::to_string(pedido_id);
-  if (parte) s += " - Sub-cuenta " + std::to_string(*parte);
+  std::string s = "Mesa: " + mesa;
+  if (!zona.empty()) s += " (" + zona + ")";
+  s += " · Pedido #" + std::to_string(pedido_id);
+  if (parte) s += " · Sub-cuenta " + std::to_string(*parte) + "/" + std::to_string(partes);
   return s;
 }
 
