@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "db/filas.hpp"
@@ -23,11 +25,84 @@ constexpr std::string_view kSinPermiso = "No tiene permiso para ver reportes";
 // does not read as one gives NULL bounds, which match nothing.
 #define POS_EN_RANGO(col) col " >= date(?1) AND " col " < date(?2, '+1 day')"
 
+
 // A share of `base` in percent, to two decimals; 0 when there is no base.
 double porcentaje(double parte, double base) { return base > 0 ? round_to(parte / base * 100.0, 2) : 0.0; }
 
 double cero_si_falla(Conn& c, std::string_view sql, const std::string& desde, const std::string& hasta) {
   return round_cents(suma_o_cero(c, sql, desde, hasta));
+}
+
+// ------------------------------------------------------------ sold lines
+
+// A product as the profit reports cost and group its lines.
+struct ProductoVendido {
+  bool existe = false;
+  double precio_costo = 0;  // its present cost, 0 when it has none
+  std::string nombre;
+  std::string categoria;  // "Sin categoría" without one, or for a line without product
+};
+
+// Reads each product of the period's lines once, when its first line comes.
+class ProductosVendidos {
+ public:
+  explicit ProductosVendidos(Conn& c) : c_(c) {}
+  const ProductoVendido& de(std::optional<int64_t> id) {
+    if (!id) return sin_producto_;
+    auto [it, nuevo] = vistos_.try_emplace(*id);
+    if (!nuevo) return it->second;
+    ProductoVendido& p = it->second;
+    p.categoria = kSinCategoria;
+    auto st = c_.prepare(R"(SELECT COALESCE(p.precio_costo, 0), p.nombre, COALESCE(cat.nombre, 'Sin categoría')
+        FROM productos p LEFT JOIN categorias cat ON cat.id = p.categoria_id WHERE p.id = ?1)");
+    st.bind(1, *id);
+    if (st.step()) {
+      p.existe = true;
+      p.precio_costo = st.num(0);
+      p.nombre = st.text(1);
+      p.categoria = st.text(2);
+    }
+    return p;
+  }
+
+ private:
+  static constexpr const char* kSinCategoria = "Sin categoría";
+  Conn& c_;
+  ProductoVendido sin_producto_{false, 0, "", kSinCategoria};
+  std::unordered_map<int64_t, ProductoVendido> vistos_;
+};
+
+// What a group of the period's lines sold: the sums of their quantity, of
+// what they sold for and of what they cost (POS_COSTO_DE_LINEA: the line's
+// own unit cost when above 0, else the product's present one).
+struct Vendido {
+  double cantidad = 0;
+  double ingreso = 0;
+  double costo = 0;
+};
+
+// Calls `f(producto_id, producto, cantidad, subtotal, costo)` (the product as
+// `productos` read it, kept there) for each line of
+// the period's sales that count, in the order the sales' date index reads
+// them and each sale's lines in order. The lines come from their covering
+// index and each product is read once: a year of a busy shop is a pass over
+// its lines with no sort and no look-up per line. Adding each group's figures
+// line by line in this order gives the sums a GROUP BY over the same lines
+// gives, to the last bit.
+template <class F>
+void por_linea_vendida(Conn& c, ProductosVendidos& productos, const std::string& desde, const std::string& hasta,
+                       F&& f) {
+  auto st = c.prepare("SELECT vd.producto_id, vd.cantidad, vd.subtotal, vd.precio_costo FROM ventas v "
+                      "CROSS JOIN venta_detalles vd ON vd.venta_id = v.id "
+                      "WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_REPORTE("v."));
+  st.bind_all(desde, hasta);
+  while (st.step()) {
+    const auto id = st.opt_i64(0);
+    const ProductoVendido& p = productos.de(id);
+    const double cantidad = st.num(1);
+    const double propio = st.opt_num(3).value_or(0);
+    f(id, p, cantidad, st.num(2), (propio > 0 ? propio : p.precio_costo) * cantidad);
+  }
 }
 
 // ------------------------------------------------------------ expenses by category
@@ -99,13 +174,15 @@ Result<ReporteUtilidad> reporte_utilidad(Context& ctx, RangoResultadosArgs a) {
   Conn& c = *db;
   const auto& [desde, hasta] = std::tie(a.fecha_inicio, a.fecha_hasta);
   ReporteUtilidad r;
-  r.ventas_brutas = cero_si_falla(c, "SELECT COALESCE(SUM(total - iva), 0) FROM ventas v WHERE " POS_EN_RANGO("v.fecha")
-                                     " AND " POS_VENTA_DEL_REPORTE("v."),
-                                  desde, hasta);
+  // The period's sales in one pass: their count and what they sold without VAT.
   try {
-    r.num_ventas = c.scalar_i64("SELECT COUNT(*) FROM ventas v WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_REPORTE("v."),
-                                desde, hasta)
-                       .value_or(0);
+    auto st = c.prepare("SELECT COUNT(*), COALESCE(SUM(total - iva), 0) FROM ventas v WHERE " POS_EN_RANGO("v.fecha")
+                        " AND " POS_VENTA_DEL_REPORTE("v."));
+    st.bind_all(desde, hasta);
+    if (st.step()) {
+      r.num_ventas = st.opt_i64(0).value_or(0);
+      r.ventas_brutas = round_cents(st.opt_num(1).value_or(0));
+    }
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }
@@ -113,22 +190,30 @@ Result<ReporteUtilidad> reporte_utilidad(Context& ctx, RangoResultadosArgs a) {
   r.total_devoluciones = cero_si_falla(c, "SELECT COALESCE(SUM(total - iva), 0) FROM notas_credito WHERE " POS_EN_RANGO("fecha"),
                                        desde, hasta);
 
-  auto q = c.prepare("SELECT COALESCE(cat.nombre, 'Sin categoría') AS categoria, COALESCE(SUM(vd.subtotal), 0) AS ventas, "
-                "COALESCE(SUM(" POS_COSTO_DE_LINEA("vd.", "p.") "), 0) AS costo FROM ventas v "
-                "CROSS JOIN venta_detalles vd ON vd.venta_id = v.id LEFT JOIN productos p ON p.id = vd.producto_id "
-                "LEFT JOIN categorias cat ON cat.id = p.categoria_id "
-                "WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_REPORTE("v.") " "
-                "GROUP BY 1 ORDER BY SUM(vd.subtotal) DESC, 1");
-  q.bind_all(desde, hasta);
-  // One pass over the period's lines: every category's cost adds up to the
-  // cost of sales, and the ten that sell most are listed.
+  // One pass over the period's lines, summed per category; the categories
+  // then by what they sold, the most first (by name between equals).
+  std::unordered_map<std::string, Vendido> por_categoria;
+  ProductosVendidos productos(c);
+  por_linea_vendida(c, productos, desde, hasta,
+                    [&](std::optional<int64_t>, const ProductoVendido& p, double, double subtotal, double costo_linea) {
+                      auto& v = por_categoria[p.categoria];
+                      v.ingreso += subtotal;
+                      v.costo += costo_linea;
+                    });
+  std::vector<std::pair<std::string, Vendido>> categorias(por_categoria.begin(), por_categoria.end());
+  std::sort(categorias.begin(), categorias.end(), [](const auto& x, const auto& y) {
+    return x.second.ingreso != y.second.ingreso ? x.second.ingreso > y.second.ingreso : x.first < y.first;
+  });
+  // Every category's cost adds up to the cost of sales, and the ten that sell
+  // most are listed.
   double costo = 0;
-  while (q.step()) {
-    auto u = filas::leer<UtilidadPorCategoria>(q, filas::Rigor::Tipada);
-    costo += u.costo;
+  for (auto& [categoria, v] : categorias) {
+    costo += v.costo;
     if (r.por_categoria.size() >= 10) continue;
-    u.ventas = round_cents(u.ventas);
-    u.costo = round_cents(u.costo);
+    UtilidadPorCategoria u;
+    u.categoria = categoria;
+    u.ventas = round_cents(v.ingreso);
+    u.costo = round_cents(v.costo);
     u.utilidad = round_cents(u.ventas - u.costo);
     r.por_categoria.push_back(std::move(u));
   }
@@ -240,20 +325,43 @@ struct ProductoRentabilidad {
 // product sold for.
 Result<std::vector<ProductoRentabilidad>> reporte_productos_rentabilidad(Context& ctx, RentabilidadArgs a) {
   auto db = ctx.db->lectura();
-  auto q = db->prepare("SELECT p.nombre AS nombre, COALESCE(cat.nombre, 'Sin categoría') AS categoria, "
-                  "SUM(vd.cantidad) AS cantidad, SUM(vd.subtotal) AS ingreso, "
-                  "SUM(" POS_COSTO_DE_LINEA("vd.", "p.") ") AS costo FROM ventas v "
-                  "CROSS JOIN venta_detalles vd ON vd.venta_id = v.id JOIN productos p ON p.id = vd.producto_id "
-                  "LEFT JOIN categorias cat ON cat.id = p.categoria_id "
-                  "WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_REPORTE("v.") " "
-                  "GROUP BY vd.producto_id ORDER BY SUM(vd.subtotal) - SUM(" POS_COSTO_DE_LINEA("vd.", "p.") ") DESC, "
-                  "p.nombre LIMIT ?3");
-  q.bind_all(a.fecha_inicio, a.fecha_hasta, a.limite);
+  // One pass over the period's lines, summed per product (a line whose
+  // product is gone, or that has none, is no product's); the products then
+  // by their profit, the most first (by name between equals).
+  struct Fila {
+    const ProductoVendido* producto;
+    Vendido v;
+  };
+  std::unordered_map<int64_t, Fila> por_producto;
+  ProductosVendidos productos(*db);
+  por_linea_vendida(*db, productos, a.fecha_inicio, a.fecha_hasta,
+                    [&](std::optional<int64_t> id, const ProductoVendido& p, double cantidad, double subtotal,
+                        double costo_linea) {
+                      if (!id || !p.existe) return;
+                      auto& f = por_producto.try_emplace(*id, Fila{&p, {}}).first->second;
+                      f.v.cantidad += cantidad;
+                      f.v.ingreso += subtotal;
+                      f.v.costo += costo_linea;
+                    });
+  std::vector<const Fila*> filas_;
+  filas_.reserve(por_producto.size());
+  for (const auto& [id, f] : por_producto) filas_.push_back(&f);
+  std::sort(filas_.begin(), filas_.end(), [](const Fila* x, const Fila* y) {
+    const double ux = x->v.ingreso - x->v.costo, uy = y->v.ingreso - y->v.costo;
+    return ux != uy ? ux > uy : x->producto->nombre < y->producto->nombre;
+  });
+  // A negative limit lists them all.
+  const size_t n = a.limite < 0 ? filas_.size() : std::min(filas_.size(), static_cast<size_t>(a.limite));
   std::vector<ProductoRentabilidad> out;
-  while (q.step()) {
-    auto p = filas::leer<ProductoRentabilidad>(q, filas::Rigor::Tipada);
-    p.ingreso = round_cents(p.ingreso);
-    p.costo = round_cents(p.costo);
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Fila& f = *filas_[i];
+    ProductoRentabilidad p;
+    p.nombre = f.producto->nombre;
+    p.categoria = f.producto->categoria;
+    p.cantidad = f.v.cantidad;
+    p.ingreso = round_cents(f.v.ingreso);
+    p.costo = round_cents(f.v.costo);
     p.utilidad = round_cents(p.ingreso - p.costo);
     p.margen = porcentaje(p.utilidad, p.ingreso);
     out.push_back(std::move(p));

@@ -90,13 +90,16 @@ constexpr const char* kPorCajero = R"(SELECT COALESCE(usuario, '(sin usuario)') 
 // The units of each product on the lines of the cashier's counted sales, in
 // whole millionths so that quantities such as 0.1 add up exactly, with the
 // product's name (none for lines of deleted products): their sum is the
-// units sold, and the named one of the most units is the top product.
-constexpr const char* kUnidadesPorProductoCajero = R"(SELECT p.nombre,
-    SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"() AS millonesimas
-  FROM ventas v CROSS JOIN venta_detalles vd ON vd.venta_id = v.id LEFT JOIN productos p ON p.id = vd.producto_id
-  WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_DEL_REPORTE("v.") R"(
-    AND COALESCE(v.usuario, '(sin usuario)') = ?3
-  GROUP BY vd.producto_id)";
+// units sold, and the named one of the most units is the top product. The
+// lines are summed per product first and each product's name looked up once,
+// not once per line.
+constexpr const char* kUnidadesPorProductoCajero = R"(WITH u AS (
+    SELECT vd.producto_id AS producto_id, SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"() AS millonesimas
+      FROM ventas v CROSS JOIN venta_detalles vd ON vd.venta_id = v.id
+     WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_DEL_REPORTE("v.") R"(
+       AND COALESCE(v.usuario, '(sin usuario)') = ?3
+     GROUP BY vd.producto_id)
+  SELECT p.nombre, u.millonesimas FROM u LEFT JOIN productos p ON p.id = u.producto_id)";
 
 // The cash sessions the cashier closed in the range: a session belongs to the
 // user who closed it, or to the one who opened it when no closing user is

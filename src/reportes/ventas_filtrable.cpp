@@ -115,8 +115,9 @@ Result<ReporteVentasFiltrable> reporte_ventas_filtrable(Context& ctx, VentasFilt
     int64_t num = 0;
   };
   std::map<std::string, Grupo> grupos;
+  const filas::Lector<FilaVentaFiltrada> lector(st, filas::Rigor::TipadaEstricta);
   while (st.step()) {
-    auto v = filas::leer<FilaVentaFiltrada>(st, filas::Rigor::TipadaEstricta);
+    auto v = lector.leer();
     if (!v.anulada) {
       total += a_centavos(v.total);
       iva += a_centavos(v.iva);
