@@ -12,6 +12,7 @@
 #include "db/ventas_que_cuentan.hpp"
 #include "reglas/ventas.hpp"
 #include "reportes/reportes_ventas.hpp"
+#include "util/fecha_local.hpp"
 #include "util/money.hpp"
 
 namespace pos {
@@ -388,6 +389,55 @@ int ultimo_dia(int32_t anio, uint32_t mes) {
   }
 }
 
+// The years that hold a sale the VAT report counts or a purchase it counts,
+// oldest first, with the shop's present year always among them (its first
+// declaration is prepared before anything is on record). Read from the ends
+// of the date indexes, then one probe per year of that span, each stopping at
+// the year's first row that counts: never a pass over the sales.
+std::vector<int32_t> anios_con_datos(Conn& c) {
+  const auto anio_de = [](const std::optional<std::string>& f) -> std::optional<int32_t> {
+    if (!f || f->size() < 4) return std::nullopt;
+    int32_t a = 0;
+    for (size_t i = 0; i < 4; ++i) {
+      if ((*f)[i] < '0' || (*f)[i] > '9') return std::nullopt;
+      a = a * 10 + ((*f)[i] - '0');
+    }
+    return a >= 1000 ? std::optional<int32_t>(a) : std::nullopt;
+  };
+  const int32_t hoy = anio_de(ahora_local()).value_or(0);
+  std::optional<int32_t> primero, ultimo;
+  const auto ampliar = [&](std::optional<int32_t> a) {
+    if (!a) return;
+    primero = primero ? std::min(*primero, *a) : *a;
+    ultimo = ultimo ? std::max(*ultimo, *a) : *a;
+  };
+  ignorar_fallo([&] {
+    // Each bound on its own: SQLite reads MIN or MAX from the index only when
+    // it is the statement's one aggregate.
+    auto st = c.prepare("SELECT (SELECT MIN(fecha) FROM ventas), (SELECT MAX(fecha) FROM ventas), "
+                        "(SELECT MIN(fecha) FROM compras), (SELECT MAX(fecha) FROM compras)");
+    if (!st.step()) return;
+    for (int i = 0; i < 4; ++i) ampliar(anio_de(st.opt_text(i)));
+  });
+  std::vector<int32_t> out;
+  if (primero) {
+    ignorar_fallo([&] {
+      for (int32_t a = *primero; a <= *ultimo; ++a) {
+        auto st = c.prepare("SELECT EXISTS (SELECT 1 FROM ventas v WHERE " POS_EN_RANGO("v.fecha") " AND "
+                            POS_VENTA_DEL_CIERRE("v.") ") OR EXISTS (SELECT 1 FROM compras co WHERE co.estado != 'ANULADA' AND "
+                            POS_EN_RANGO("co.fecha") ")");
+        st.bind_all(fmt::format("{}-01-01", a), fmt::format("{}-12-31", a));
+        if (st.step() && st.i64(0) != 0) out.push_back(a);
+      }
+    });
+  }
+  if (hoy > 0 && std::find(out.begin(), out.end(), hoy) == out.end()) {
+    out.push_back(hoy);
+    std::sort(out.begin(), out.end());
+  }
+  return out;
+}
+
 // The VAT of a month: the sales notes and invoices that count, each with the
 // bases and VAT it was issued with (every line at its own rate, the sale's
 // discount spread over them), less the credit notes of the month, against
@@ -396,7 +446,8 @@ int ultimo_dia(int32_t anio, uint32_t mes) {
 // each line back at its purchase line's rate). A purchase stays in its own
 // month when it is returned later: a full return marks it DEVUELTA, not
 // ANULADA, and the return takes its VAT off in the month of the return. A month that is not one (0, 13) or a year before 1000
-// names no date and gives zeros.
+// names no date and gives zeros. The reply also lists the years that hold
+// sales or purchases (anios_con_datos), which the tab offers to choose from.
 Result<json> reporte_iva_mensual(Context& ctx, IvaMensualArgs a) {
   const std::string desde = fmt::format("{}-{:02}-01", a.anio, a.mes);
   const std::string hasta = fmt::format("{}-{:02}-{:02}", a.anio, a.mes, ultimo_dia(a.anio, a.mes));
@@ -469,6 +520,8 @@ Result<json> reporte_iva_mensual(Context& ctx, IvaMensualArgs a) {
   r["total_ventas"] = round_cents(ventas_0 + ventas_base);
   r["total_compras"] = round_cents(compras_0 + compras_base);
   r["iva_a_pagar"] = round_cents(iva_ventas - nc_iva - iva_compras);
+  // The years the tab's year list offers.
+  r["anios_con_datos"] = anios_con_datos(c);
   return r;
 }
 
