@@ -149,7 +149,25 @@ NumeroDocumento numerar(Conn& c, const DocumentoSri& d, int64_t id, const Estado
                                          s.establecimiento, s.punto_emision, n.secuencial, "1"});
   c.run(fmt::format("UPDATE {} SET {} = ?1, clave_acceso = ?2 WHERE id = ?3", d.tabla, d.columna_numero), n.numero,
         n.clave_acceso, id);
+  if (d.partes != PartesNumero::Ninguna)
+    c.run(fmt::format("UPDATE {} SET {}establecimiento = ?2, punto_emision = ?3, secuencial = ?4 WHERE id = ?5", d.tabla,
+                      d.partes == PartesNumero::SerieYNumero ? "numero = ?1, " : ""),
+          n.numero, s.establecimiento, s.punto_emision, n.secuencial, id);
   return n;
+}
+
+Result<NumeroDocumento> tomar_numero(Context& ctx, const DocumentoSri& d, int64_t id, const EstadoGuardado& g,
+                                     const Serie& s, std::string_view ruc, std::string_view fecha_sri,
+                                     const std::optional<std::string>& reservado) {
+  auto db = ctx.db->lock();
+  try {
+    Transaction tx(*db);
+    auto n = numerar(*db, d, id, g, s, ruc, fecha_sri, reservado);
+    tx.commit();
+    return n;
+  } catch (const DbError& err) {
+    return fail(std::string("Error obteniendo secuencial: ") + err.what());
+  }
 }
 
 ResultadoEmisionSri registrar_resultado(Conn& c, const DocumentoSri& d, int64_t id, const RespuestaSri& r,
@@ -211,8 +229,8 @@ Result<ResultadoEmisionSri> autorizar_en_demo(Conn& c, Transaction& tx, const Do
   }
   const std::string ahora = ahora_local();
   try {
-    c.run(fmt::format("UPDATE {} SET {}estado_sri = 'AUTORIZADA', clave_acceso = ?1, autorizacion_sri = ?1, {} = ?2{} "
-                      "WHERE id = ?4",
+    c.run(fmt::format("UPDATE {} SET {}estado_sri = 'AUTORIZADA', clave_acceso = ?1, autorizacion_sri = ?1, {} = ?2{}, "
+                      "xml_firmado = NULL WHERE id = ?4",
                       d.tabla, d.al_autorizar, d.columna_numero,
                       d.guarda_fecha_autorizacion ? ", fecha_autorizacion = ?3" : ""),
           n.clave_acceso, n.numero, ahora, id);
@@ -226,7 +244,7 @@ Result<ResultadoEmisionSri> autorizar_en_demo(Conn& c, Transaction& tx, const Do
   r.clave_acceso = n.clave_acceso;
   r.numero_autorizacion = n.clave_acceso;
   r.fecha_autorizacion = ahora;
-  r.mensaje = std::string(d.mensaje_autorizada) + " (demo)";
+  r.mensaje = s.mensaje.empty() ? std::string(d.mensaje_autorizada) + " (demo)" : std::string(s.mensaje);
   r.numero_factura = n.numero;
   return r;
 }
