@@ -97,6 +97,18 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     await nav.page.getByRole('tab', { name: nombre }).click();
   };
   const fila = (texto) => nav.page.getByRole('row').filter({ hasText: texto });
+  // The new debit note's dialog for María Pérez, with one charge written in.
+  const nuevaNotaDebito = async (factura, razon, valor) => {
+    const { page } = nav;
+    await page.getByRole('button', { name: '+ Nueva Nota de Débito' }).click();
+    const dialogo = page.getByRole('dialog', { name: 'Nueva Nota de Débito' });
+    await dialogo.getByPlaceholder('Buscar cliente por nombre o identificación...').fill('María');
+    await dialogo.getByRole('option', { name: 'María Pérez — 1710034065' }).click();
+    await dialogo.getByLabel('Factura a cobrar (001-001-000000001) *').fill(factura);
+    await dialogo.getByLabel('Razón').fill(razon);
+    await dialogo.getByLabel('Valor').fill(valor);
+    return dialogo;
+  };
   const descargar = async (boton) => {
     const d = nav.page.waitForEvent('download');
     await boton.click();
@@ -226,13 +238,7 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     const { page } = nav;
     await pestana('➕ Notas de Débito');
     await page.getByText('No hay notas de débito en los últimos 60 días').waitFor();
-    await page.getByRole('button', { name: '+ Nueva Nota de Débito' }).click();
-    const dialogo = page.getByRole('dialog', { name: 'Nueva Nota de Débito' });
-    await dialogo.getByPlaceholder('Buscar cliente por nombre o identificación...').fill('María');
-    await dialogo.getByRole('option', { name: 'María Pérez — 1710034065' }).click();
-    await dialogo.getByLabel('Factura a cobrar (001-001-000000001) *').fill('001-001-000000123');
-    await dialogo.getByLabel('Razón').fill('Interés por mora');
-    await dialogo.getByLabel('Valor').fill('10');
+    const dialogo = await nuevaNotaDebito('001-001-000000123', 'Interés por mora', '10');
     await dialogo.getByLabel('Los cargos llevan IVA 15%').check();
     await dialogo.getByTestId('total-nota-debito').filter({ hasText: 'Total: $11.50' }).waitFor();
     await dialogo.getByRole('button', { name: 'Crear y Emitir al SRI' }).click();
@@ -347,13 +353,7 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     const { page } = nav;
     await pestana('➕ Notas de Débito');
     const antes = await ipc(app, 'contabilidad_listar_notas_debito', { fechaDesde: hoy(), fechaHasta: hoy() });
-    await page.getByRole('button', { name: '+ Nueva Nota de Débito' }).click();
-    const dialogo = page.getByRole('dialog', { name: 'Nueva Nota de Débito' });
-    await dialogo.getByPlaceholder('Buscar cliente por nombre o identificación...').fill('María');
-    await dialogo.getByRole('option', { name: 'María Pérez — 1710034065' }).click();
-    await dialogo.getByLabel('Factura a cobrar (001-001-000000001) *').fill('001-001-000000124');
-    await dialogo.getByLabel('Razón').fill('Gastos de cobranza');
-    await dialogo.getByLabel('Valor').fill('4');
+    const dialogo = await nuevaNotaDebito('001-001-000000124', 'Gastos de cobranza', '4');
     sri.devolverSiguiente({ identificador: '35', mensaje: 'ARCHIVO NO CUMPLE ESTRUCTURA XML', informacion: 'Falta el motivo de la nota' });
     await dialogo.getByRole('button', { name: 'Crear y Emitir al SRI' }).click();
     await aviso(page, /Falta el motivo de la nota/);

@@ -88,18 +88,26 @@ EnCurso& en_curso() {
   return e;
 }
 
-Result<ResultadoEmisionSri> registrar(Context& ctx, const DocumentoSri& d, int64_t id, const RespuestaSri& r,
-                                      const std::string& clave, const std::string& xml,
-                                      const std::string& numero_trabajo, const std::optional<std::string>& guardado) {
+// `f(conn)` in a transaction of its own under the database lock; a database
+// failure answers `error` followed by its text.
+template <class F>
+auto en_transaccion(Context& ctx, std::string_view error, F&& f) -> Result<decltype(f(std::declval<Conn&>()))> {
   auto db = ctx.db->lock();
   try {
     Transaction tx(*db);
-    auto out = registrar_resultado(*db, d, id, r, clave, xml, numero_trabajo, guardado);
+    auto out = f(*db);
     tx.commit();
     return out;
   } catch (const DbError& e) {
-    return fail(std::string(d.error_actualizar) + e.what());
+    return fail(std::string(error) + e.what());
   }
+}
+
+Result<ResultadoEmisionSri> registrar(Context& ctx, const DocumentoSri& d, int64_t id, const RespuestaSri& r,
+                                      const std::string& clave, const std::string& xml,
+                                      const std::string& numero_trabajo, const std::optional<std::string>& guardado) {
+  return en_transaccion(ctx, d.error_actualizar,
+                        [&](Conn& c) { return registrar_resultado(c, d, id, r, clave, xml, numero_trabajo, guardado); });
 }
 
 }  // namespace
@@ -159,15 +167,8 @@ NumeroDocumento numerar(Conn& c, const DocumentoSri& d, int64_t id, const Estado
 Result<NumeroDocumento> tomar_numero(Context& ctx, const DocumentoSri& d, int64_t id, const EstadoGuardado& g,
                                      const Serie& s, std::string_view ruc, std::string_view fecha_sri,
                                      const std::optional<std::string>& reservado) {
-  auto db = ctx.db->lock();
-  try {
-    Transaction tx(*db);
-    auto n = numerar(*db, d, id, g, s, ruc, fecha_sri, reservado);
-    tx.commit();
-    return n;
-  } catch (const DbError& err) {
-    return fail(std::string("Error obteniendo secuencial: ") + err.what());
-  }
+  return en_transaccion(ctx, "Error obteniendo secuencial: ",
+                        [&](Conn& c) { return numerar(c, d, id, g, s, ruc, fecha_sri, reservado); });
 }
 
 ResultadoEmisionSri registrar_resultado(Conn& c, const DocumentoSri& d, int64_t id, const RespuestaSri& r,

@@ -107,9 +107,9 @@ struct Emision {
   std::string_view fecha_emision;
 };
 
-// The document's XML for its serie, number and day/month/year date.
-using ComponerXml =
-    std::function<std::string(const emision::Serie&, const emision::NumeroDocumento&, const std::string& fecha)>;
+// The document's XML, given its tax heading (serie, number, key) and its
+// day/month/year date.
+using ComponerXml = std::function<std::string(const InfoTributariaSri&, const std::string& fecha)>;
 
 // A pending document is asked about and resent under its key; any other
 // takes its number (kept for good) in one transaction, then its XML is
@@ -125,7 +125,10 @@ Tarea<Result<ResultadoEmisionDocumento>> numerar_y_enviar(Context& ctx, const Em
   const std::string fecha = fecha_documento(e.fecha_emision);
   auto n = emision::tomar_numero(ctx, e.documento, e.id, e.guardado, serie, ruc, fecha);
   if (!n) co_return fail(n.error());
-  const std::string xml = componer(serie, *n, fecha);
+  const std::string xml = componer(
+      info_tributaria_sri(emisor_de_config(e.config),
+                          {serie.ambiente, n->clave_acceso, serie.establecimiento, serie.punto_emision, n->secuencial}),
+      fecha);
   escribir_log_sri(ctx.data_dir, fmt::format("XML {} sin firma ({} bytes)", e.bitacora, xml.size()));
   co_return co_await como_documento(
       emision::firmar_y_enviar(ctx, e.documento, e.id, e.guardado, serie, e.servicios, xml, *n, e.certificado));
@@ -220,14 +223,11 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_nota_en_turno(Context& ctx, int6
   // Whatever stops the note for good was found above, before it takes a number.
   const Emision em{kNotaDebito, "NOTA_DEBITO", "Configure el RUC del negocio (13 dígitos).", "nota débito", id,
                    e.nota.guardado, e.config, e.servicios, e.certificado, e.nota.fecha_emision};
-  co_return co_await numerar_y_enviar(ctx, em, [&e](const emision::Serie& serie, const emision::NumeroDocumento& n,
-                                                    const std::string& fecha) {
+  co_return co_await numerar_y_enviar(ctx, em, [&e](const InfoTributariaSri& info, const std::string& fecha) {
     std::string identificacion = recortar_blancos(e.nota.identificacion.value_or(""));
     if (identificacion.empty()) identificacion = kRucConsumidorFinal;
     NotaDebitoSri x;
-    x.infoTributaria = info_tributaria_sri(emisor_de_config(e.config), {serie.ambiente, n.clave_acceso,
-                                                                        serie.establecimiento, serie.punto_emision,
-                                                                        n.secuencial});
+    x.infoTributaria = info;
     x.fechaEmision = fecha;
     x.dirEstablecimiento = valor_config_sri(e.config, "direccion");
     x.tipoIdentificacionComprador = *codigo_identificacion(e.nota.tipo_identificacion, e.nota.identificacion, "");
@@ -342,13 +342,10 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_liquidacion_en_turno(Context& ct
 
   const Emision em{kLiquidacion, "LIQUIDACION", "Configure el RUC del negocio (13 dígitos) antes de emitir.",
                    "liquidación", id, e.liq.guardado, e.config, e.servicios, e.certificado, e.liq.fecha_emision};
-  co_return co_await numerar_y_enviar(ctx, em, [&e](const emision::Serie& serie, const emision::NumeroDocumento& n,
-                                                    const std::string& fecha) {
+  co_return co_await numerar_y_enviar(ctx, em, [&e](const InfoTributariaSri& info, const std::string& fecha) {
     auto importes = calcular_importes_sri(e.lineas, 0);
     LiquidacionCompraSri x;
-    x.infoTributaria = info_tributaria_sri(emisor_de_config(e.config), {serie.ambiente, n.clave_acceso,
-                                                                        serie.establecimiento, serie.punto_emision,
-                                                                        n.secuencial});
+    x.infoTributaria = info;
     x.fechaEmision = fecha;
     x.dirEstablecimiento = valor_config_sri(e.config, "direccion");
     x.obligadoContabilidad = e.obligado;
