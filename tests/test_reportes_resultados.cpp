@@ -449,6 +449,26 @@ TEST_F(ReportesResultados, UnPeriodoSeLeePorLosIndicesDeFecha) {
       for (const auto& t : grandes) EXPECT_FALSE(recorre_entera(plan, t)) << comando << ": " << s << "\n" << plan;
     }
   }
+  // The reports that sum the period's lines read them from the index that
+  // holds what they sum, never from the lines' rows, and sort nothing.
+  const std::vector<std::pair<std::string, json>> por_lineas = {
+      {"reporte_utilidad", rango("2025-03-01", "2025-03-31")},
+      {"reporte_productos_rentabilidad", json{{"fechaInicio", "2025-03-01"}, {"fechaHasta", "2025-03-31"}, {"limite", 5}}},
+      {"resumen_periodo", json{{"fechaInicio", "2025-03-01"}, {"fechaFin", "2025-03-31"}}},
+      {"productos_mas_vendidos_reporte", json{{"fechaInicio", "2025-03-01"}, {"fechaFin", "2025-03-31"}, {"limite", 5}}},
+  };
+  for (const auto& [comando, args] : por_lineas) {
+    bool visto = false;
+    for (const auto& s : sentencias_de(*ctx_.db, [&] { ok(comando, args); })) {
+      if (s.find("venta_detalles vd") == std::string::npos) continue;
+      visto = true;
+      const std::string plan = plan_de(*ctx_.db, s);
+      EXPECT_NE(plan.find("SEARCH vd USING COVERING INDEX idx_pos_venta_detalles_vendido"), std::string::npos)
+          << comando << ": " << s << "\n" << plan;
+      EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << comando << ": " << s << "\n" << plan;
+    }
+    EXPECT_TRUE(visto) << comando;
+  }
 }
 
 }  // namespace

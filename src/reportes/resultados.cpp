@@ -11,6 +11,7 @@
 #include "db/filas.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "reglas/ventas.hpp"
+#include "reportes/lineas_vendidas.hpp"
 #include "reportes/reportes_ventas.hpp"
 #include "util/fecha_local.hpp"
 #include "util/money.hpp"
@@ -32,78 +33,6 @@ double porcentaje(double parte, double base) { return base > 0 ? round_to(parte 
 
 double cero_si_falla(Conn& c, std::string_view sql, const std::string& desde, const std::string& hasta) {
   return round_cents(suma_o_cero(c, sql, desde, hasta));
-}
-
-// ------------------------------------------------------------ sold lines
-
-// A product as the profit reports cost and group its lines.
-struct ProductoVendido {
-  bool existe = false;
-  double precio_costo = 0;  // its present cost, 0 when it has none
-  std::string nombre;
-  std::string categoria;  // "Sin categoría" without one, or for a line without product
-};
-
-// Reads each product of the period's lines once, when its first line comes.
-class ProductosVendidos {
- public:
-  explicit ProductosVendidos(Conn& c) : c_(c) {}
-  const ProductoVendido& de(std::optional<int64_t> id) {
-    if (!id) return sin_producto_;
-    auto [it, nuevo] = vistos_.try_emplace(*id);
-    if (!nuevo) return it->second;
-    ProductoVendido& p = it->second;
-    p.categoria = kSinCategoria;
-    auto st = c_.prepare(R"(SELECT COALESCE(p.precio_costo, 0), p.nombre, COALESCE(cat.nombre, 'Sin categoría')
-        FROM productos p LEFT JOIN categorias cat ON cat.id = p.categoria_id WHERE p.id = ?1)");
-    st.bind(1, *id);
-    if (st.step()) {
-      p.existe = true;
-      p.precio_costo = st.num(0);
-      p.nombre = st.text(1);
-      p.categoria = st.text(2);
-    }
-    return p;
-  }
-
- private:
-  static constexpr const char* kSinCategoria = "Sin categoría";
-  Conn& c_;
-  ProductoVendido sin_producto_{false, 0, "", kSinCategoria};
-  std::unordered_map<int64_t, ProductoVendido> vistos_;
-};
-
-// What a group of the period's lines sold: the sums of their quantity, of
-// what they sold for and of what they cost (POS_COSTO_DE_LINEA: the line's
-// own unit cost when above 0, else the product's present one).
-struct Vendido {
-  double cantidad = 0;
-  double ingreso = 0;
-  double costo = 0;
-};
-
-// Calls `f(producto_id, producto, cantidad, subtotal, costo)` (the product as
-// `productos` read it, kept there) for each line of
-// the period's sales that count, in the order the sales' date index reads
-// them and each sale's lines in order. The lines come from their covering
-// index and each product is read once: a year of a busy shop is a pass over
-// its lines with no sort and no look-up per line. Adding each group's figures
-// line by line in this order gives the sums a GROUP BY over the same lines
-// gives, to the last bit.
-template <class F>
-void por_linea_vendida(Conn& c, ProductosVendidos& productos, const std::string& desde, const std::string& hasta,
-                       F&& f) {
-  auto st = c.prepare("SELECT vd.producto_id, vd.cantidad, vd.subtotal, vd.precio_costo FROM ventas v "
-                      "CROSS JOIN venta_detalles vd ON vd.venta_id = v.id "
-                      "WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_REPORTE("v."));
-  st.bind_all(desde, hasta);
-  while (st.step()) {
-    const auto id = st.opt_i64(0);
-    const ProductoVendido& p = productos.de(id);
-    const double cantidad = st.num(1);
-    const double propio = st.opt_num(3).value_or(0);
-    f(id, p, cantidad, st.num(2), (propio > 0 ? propio : p.precio_costo) * cantidad);
-  }
 }
 
 // ------------------------------------------------------------ expenses by category
@@ -194,9 +123,9 @@ Result<ReporteUtilidad> reporte_utilidad(Context& ctx, RangoResultadosArgs a) {
   // One pass over the period's lines, summed per category; the categories
   // then by what they sold, the most first (by name between equals).
   std::unordered_map<std::string, Vendido> por_categoria;
-  ProductosVendidos productos(c);
+  ProductosDeLasLineas productos(c);
   por_linea_vendida(c, productos, desde, hasta,
-                    [&](std::optional<int64_t>, const ProductoVendido& p, double, double subtotal, double costo_linea) {
+                    [&](std::optional<int64_t>, const ProductoDeLaLinea& p, double, double subtotal, double costo_linea) {
                       auto& v = por_categoria[p.categoria];
                       v.ingreso += subtotal;
                       v.costo += costo_linea;
@@ -330,13 +259,13 @@ Result<std::vector<ProductoRentabilidad>> reporte_productos_rentabilidad(Context
   // product is gone, or that has none, is no product's); the products then
   // by their profit, the most first (by name between equals).
   struct Fila {
-    const ProductoVendido* producto;
+    const ProductoDeLaLinea* producto;
     Vendido v;
   };
   std::unordered_map<int64_t, Fila> por_producto;
-  ProductosVendidos productos(*db);
+  ProductosDeLasLineas productos(*db);
   por_linea_vendida(*db, productos, a.fecha_inicio, a.fecha_hasta,
-                    [&](std::optional<int64_t> id, const ProductoVendido& p, double cantidad, double subtotal,
+                    [&](std::optional<int64_t> id, const ProductoDeLaLinea& p, double cantidad, double subtotal,
                         double costo_linea) {
                       if (!id || !p.existe) return;
                       auto& f = por_producto.try_emplace(*id, Fila{&p, {}}).first->second;
