@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "db/database.hpp"
 #include "db/ventas_que_cuentan.hpp"
@@ -78,6 +80,36 @@ void por_linea_vendida(Conn& c, ProductosDeLasLineas& productos, const std::stri
     const double propio = st.opt_num(3).value_or(0);
     f(id, p, cantidad, st.num(2), (propio > 0 ? propio : p.precio_costo) * cantidad);
   }
+}
+
+// A product and what the period's lines sold of it.
+struct VendidoDeProducto {
+  const ProductoDeLaLinea* producto;  // kept by the ProductosDeLasLineas given
+  Vendido v;
+};
+
+// The period's lines summed per product that still exists (lines without a
+// product, or of one deleted since, are no product's), each product's sums
+// added line by line as por_linea_vendida reads them, in the order `antes`
+// puts them.
+template <class Antes>
+std::vector<VendidoDeProducto> vendido_por_producto(Conn& c, ProductosDeLasLineas& productos, const std::string& desde,
+                                                    const std::string& hasta, Antes antes) {
+  std::unordered_map<int64_t, size_t> indice;
+  std::vector<VendidoDeProducto> out;
+  por_linea_vendida(c, productos, desde, hasta,
+                    [&](std::optional<int64_t> id, const ProductoDeLaLinea& p, double cantidad, double subtotal,
+                        double costo) {
+                      if (!id || !p.existe) return;
+                      auto [it, nuevo] = indice.try_emplace(*id, out.size());
+                      if (nuevo) out.push_back({&p, {}});
+                      Vendido& v = out[it->second].v;
+                      v.cantidad += cantidad;
+                      v.ingreso += subtotal;
+                      v.costo += costo;
+                    });
+  std::sort(out.begin(), out.end(), antes);
+  return out;
 }
 
 }  // namespace pos

@@ -175,34 +175,17 @@ struct ProductoVendido {
 
 Result<std::vector<ProductoVendido>> productos_mas_vendidos_reporte(Context& ctx, MasVendidosArgs a) {
   auto db = ctx.db->lectura();
-  // One pass over the range's lines, summed per product (lines without a
-  // product that exists are no product's); the most units first, by name
-  // between equals.
-  struct Fila {
-    const ProductoDeLaLinea* producto;
-    Vendido v;
-  };
-  std::unordered_map<int64_t, Fila> por_producto;
+  // The range's products, the most units first, by name between equals.
   ProductosDeLasLineas productos(*db);
-  por_linea_vendida(*db, productos, a.fecha_inicio, a.fecha_fin,
-                    [&](std::optional<int64_t> id, const ProductoDeLaLinea& p, double cantidad, double subtotal, double) {
-                      if (!id || !p.existe) return;
-                      auto& f = por_producto.try_emplace(*id, Fila{&p, {}}).first->second;
-                      f.v.cantidad += cantidad;
-                      f.v.ingreso += subtotal;
-                    });
-  std::vector<const Fila*> orden;
-  orden.reserve(por_producto.size());
-  for (const auto& [id, f] : por_producto) orden.push_back(&f);
-  std::sort(orden.begin(), orden.end(), [](const Fila* x, const Fila* y) {
-    return x->v.cantidad != y->v.cantidad ? x->v.cantidad > y->v.cantidad : x->producto->nombre < y->producto->nombre;
+  const auto orden = vendido_por_producto(*db, productos, a.fecha_inicio, a.fecha_fin, [](const auto& x, const auto& y) {
+    return x.v.cantidad != y.v.cantidad ? x.v.cantidad > y.v.cantidad : x.producto->nombre < y.producto->nombre;
   });
   // A negative limit lists them all.
   const int64_t limite = a.limite.value_or(10);
   const size_t n = limite < 0 ? orden.size() : std::min(orden.size(), static_cast<size_t>(limite));
   std::vector<ProductoVendido> out;
   out.reserve(n);
-  for (size_t i = 0; i < n; ++i) out.push_back({orden[i]->producto->nombre, orden[i]->v.cantidad, orden[i]->v.ingreso});
+  for (size_t i = 0; i < n; ++i) out.push_back({orden[i].producto->nombre, orden[i].v.cantidad, orden[i].v.ingreso});
   return out;
 }
 

@@ -255,37 +255,18 @@ struct ProductoRentabilidad {
 // product sold for.
 Result<std::vector<ProductoRentabilidad>> reporte_productos_rentabilidad(Context& ctx, RentabilidadArgs a) {
   auto db = ctx.db->lectura();
-  // One pass over the period's lines, summed per product (a line whose
-  // product is gone, or that has none, is no product's); the products then
-  // by their profit, the most first (by name between equals).
-  struct Fila {
-    const ProductoDeLaLinea* producto;
-    Vendido v;
-  };
-  std::unordered_map<int64_t, Fila> por_producto;
+  // The period's products by their profit, the most first (by name between equals).
   ProductosDeLasLineas productos(*db);
-  por_linea_vendida(*db, productos, a.fecha_inicio, a.fecha_hasta,
-                    [&](std::optional<int64_t> id, const ProductoDeLaLinea& p, double cantidad, double subtotal,
-                        double costo_linea) {
-                      if (!id || !p.existe) return;
-                      auto& f = por_producto.try_emplace(*id, Fila{&p, {}}).first->second;
-                      f.v.cantidad += cantidad;
-                      f.v.ingreso += subtotal;
-                      f.v.costo += costo_linea;
-                    });
-  std::vector<const Fila*> filas_;
-  filas_.reserve(por_producto.size());
-  for (const auto& [id, f] : por_producto) filas_.push_back(&f);
-  std::sort(filas_.begin(), filas_.end(), [](const Fila* x, const Fila* y) {
-    const double ux = x->v.ingreso - x->v.costo, uy = y->v.ingreso - y->v.costo;
-    return ux != uy ? ux > uy : x->producto->nombre < y->producto->nombre;
+  const auto vendidos = vendido_por_producto(*db, productos, a.fecha_inicio, a.fecha_hasta, [](const auto& x, const auto& y) {
+    const double ux = x.v.ingreso - x.v.costo, uy = y.v.ingreso - y.v.costo;
+    return ux != uy ? ux > uy : x.producto->nombre < y.producto->nombre;
   });
   // A negative limit lists them all.
-  const size_t n = a.limite < 0 ? filas_.size() : std::min(filas_.size(), static_cast<size_t>(a.limite));
+  const size_t n = a.limite < 0 ? vendidos.size() : std::min(vendidos.size(), static_cast<size_t>(a.limite));
   std::vector<ProductoRentabilidad> out;
   out.reserve(n);
   for (size_t i = 0; i < n; ++i) {
-    const Fila& f = *filas_[i];
+    const VendidoDeProducto& f = vendidos[i];
     ProductoRentabilidad p;
     p.nombre = f.producto->nombre;
     p.categoria = f.producto->categoria;
