@@ -10,6 +10,7 @@
 //   bench_escala --datos <carpeta> --perfil
 //   bench_escala --pasada
 //   bench_escala --datos <carpeta> --caja-durante-reporte 5
+//   bench_escala --datos <carpeta> --reportes 5 [--solo comando] [--volcar carpeta] [--sin-pasada]
 //
 // Prints p50 and p99 (and the rows answered) per command. The commands write
 // (sales, voidings): run it on a copy. `--ventas-intercaladas` registers the
@@ -17,6 +18,11 @@
 // `--caja-durante-reporte S` registers sales for S seconds alone, then S
 // seconds while another caller runs the year's reports over and over, and
 // prints the sales' p50 and p99 both ways: a report must not stop the till.
+// `--reportes N` runs every report of a month and of the year N times each,
+// as the page's endpoint answers them (arguments read from their text, the
+// reply written as text into a buffer the size of the last one), and
+// prints the best, the median and the worst: on a machine other builds share,
+// the best is the report's own time and the spread how much the rest weighed.
 // `--perfil` lists the slowest statements of the start-up pass. `--pasada`
 // times the start-up pass on databases with 1,000 and 10,000 voided sales
 // already reversed, and prints the ratio: a pass that reads each line once
@@ -34,6 +40,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <atomic>
 #include <map>
@@ -42,6 +49,7 @@
 #include <vector>
 
 #include "app/context.hpp"
+#include "app/endpoint.hpp"
 #include "app/registry.hpp"
 #include "arranque/areas.hpp"
 #include "db/abrir_db.hpp"
@@ -563,6 +571,68 @@ std::vector<std::pair<std::string, json>> reportes_del_anio(const std::string& h
   };
 }
 
+// The reports a manager waits for, over a month of the history and over the
+// last twelve months, each `veces` times through the text reply.
+void solo_reportes(const fs::path& datos, bool sin_pasada, int veces, const std::string& solo, const std::string& volcar) {
+  Banco b(datos, sin_pasada);
+  auto d = leer_datos(b);
+  b.ctx.sesion->set(pos::SesionActiva{d.usuario_id, d.usuario, "ADMIN", "{}"});
+  const std::string mes = d.fechas[0].substr(0, 7);
+  const std::string desde_mes = mes + "-01", hasta_mes = mes + "-28";
+  const std::string desde_anio = fmt::format("{}{}", std::stoi(d.hoy.substr(0, 4)) - 1, d.hoy.substr(4));
+  struct Reporte {
+    std::string comando;
+    const char* desde;
+    const char* hasta;
+    json extra;
+  };
+  const std::vector<Reporte> reportes = {
+      {"resumen_periodo", "fechaInicio", "fechaFin", json::object()},
+      {"ventas_por_dia", "fechaInicio", "fechaFin", json::object()},
+      {"productos_mas_vendidos_reporte", "fechaInicio", "fechaFin", json{{"limite", 20}}},
+      {"reporte_utilidad", "fechaInicio", "fechaHasta", json::object()},
+      {"reporte_balance", "fechaInicio", "fechaHasta", json::object()},
+      {"reporte_productos_rentabilidad", "fechaInicio", "fechaHasta", json{{"limite", 50}}},
+      {"reporte_ventas_filtrable", "fechaDesde", "fechaHasta", json::object()},
+      {"reporte_ventas_filtros_disponibles", "fechaDesde", "fechaHasta", json::object()},
+      {"reporte_ventas_por_cajero", "fechaDesde", "fechaHasta", json::object()},
+      {"reporte_kardex_multi", "fechaDesde", "fechaHasta", json::object()},
+      {"listar_libro_movimientos", "fechaDesde", "fechaHasta", json::object()},
+  };
+  std::printf("%-36s %-5s %9s %9s %9s %10s\n", "reporte", "rango", "mejor ms", "mediana", "peor", "bytes");
+  for (const auto& r : reportes) {
+    if (!solo.empty() && r.comando != solo) continue;
+    for (bool anio : {false, true}) {
+      json a = r.extra;
+      a[r.desde] = anio ? desde_anio : desde_mes;
+      a[r.hasta] = anio ? d.hoy : hasta_mes;
+      std::vector<double> t;
+      size_t bytes = 0;
+      std::string error;
+      for (int i = 0; i < veces; ++i) {
+        const std::string texto = a.dump();
+        auto t0 = Reloj::now();
+        auto x = pos::llamar_comando(b.reg, b.ctx, r.comando, texto, pos::EstadosHttp::PorTipo);
+        t.push_back(ms_desde(t0));
+        if (x.estado != 200) {
+          error = x.cuerpo;
+          break;
+        }
+        bytes = x.cuerpo.size();
+        if (i == 0 && !volcar.empty())
+          std::ofstream(fs::path(volcar) / (r.comando + (anio ? "-anio" : "-mes") + ".json"), std::ios::binary) << x.cuerpo;
+      }
+      std::sort(t.begin(), t.end());
+      if (!error.empty())
+        std::printf("%-36s %-5s error: %s\n", r.comando.c_str(), anio ? "anio" : "mes", error.c_str());
+      else
+        std::printf("%-36s %-5s %9.1f %9.1f %9.1f %10zu\n", r.comando.c_str(), anio ? "anio" : "mes", t.front(),
+                    t[t.size() / 2], t.back(), bytes);
+      std::fflush(stdout);
+    }
+  }
+}
+
 void caja_durante_reporte(const fs::path& datos, bool sin_pasada, double segundos) {
   Banco b(datos, sin_pasada);
   auto d = leer_datos(b);
@@ -633,6 +703,12 @@ int main(int argc, char** argv) {
   double caja_con_reporte = 0;
   app.add_option("--caja-durante-reporte", caja_con_reporte,
                  "Solo registrar_venta, S segundos sola y S segundos mientras corren reportes del año");
+  int veces_reportes = 0;
+  std::string solo_reporte, volcar;
+  app.add_option("--reportes", veces_reportes,
+                 "Solo los reportes de un mes y del año, N veces cada uno, con la respuesta escrita como texto");
+  app.add_option("--solo", solo_reporte, "Con --reportes: solo el reporte de este comando");
+  app.add_option("--volcar", volcar, "Con --reportes: la carpeta donde dejar la primera respuesta de cada uno");
   bool perfil = false;
   app.add_flag("--perfil", perfil, "Las sentencias mas lentas de la pasada de arranque sobre --datos");
   CLI11_PARSE(app, argc, argv);
@@ -650,6 +726,10 @@ int main(int argc, char** argv) {
   if (datos.empty()) {
     std::fprintf(stderr, "falta --datos (o --pasada)\n");
     return 2;
+  }
+  if (veces_reportes > 0) {
+    solo_reportes(datos, sin_pasada, veces_reportes, solo_reporte, volcar);
+    return 0;
   }
   if (caja_con_reporte > 0) {
     caja_durante_reporte(datos, sin_pasada, caja_con_reporte);

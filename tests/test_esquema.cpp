@@ -82,6 +82,7 @@ const Lista kIndicesPropios = {
     "idx_pos_ventas_forma_pago_fecha", "idx_pos_ventas_nota_venta", "idx_pos_ventas_numero_factura", "idx_pos_ventas_pago_por_verificar",
     "idx_pos_ventas_pago_registrado", "idx_pos_ventas_sin_caja", "idx_pos_ventas_transferencia",
     "idx_pos_ventas_transferencias",
+    "idx_pos_venta_detalles_vendido",
     "idx_pos_vendido_por_producto_orden",
     "idx_pos_rest_mesas_zona", "idx_pos_rest_pedidos_mesa_estado", "idx_pos_rest_pedidos_estado",
     "idx_pos_rest_items_pedido", "idx_pos_rest_items_cola", "idx_pos_rest_mesas_extra_mesa",

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "support/planes_consulta.hpp"
+#include "util/fecha_local.hpp"
 #include "test_ventas_fixture.hpp"
 
 namespace pos::test {
@@ -249,7 +250,7 @@ TEST_F(ReportesResultados, IvaDelMesPorLaTarifaDeCadaLinea) {
          (1, 1, 40, 40, 15), (1, 1, 10, 10, 0), (2, 1, 20, 20, NULL), (3, 1, 80, 80, 15))");
 
   json r = ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 3}});
-  EXPECT_EQ(r.size(), 16u);
+  EXPECT_EQ(r.size(), 17u);
   EXPECT_EQ(r["anio"], 2025);
   EXPECT_EQ(r["mes"], 3);
   EXPECT_EQ(r["fecha_desde"], "2025-03-01");
@@ -357,6 +358,32 @@ TEST_F(ReportesResultados, LibroDeMovimientosCuentaCadaDineroUnaVez) {
   EXPECT_EQ(ok("listar_libro_movimientos", json{{"fechaDesde", "2025-01-01"}, {"fechaHasta", "2025-01-31"}}), json::array());
 }
 
+// The years the VAT tab offers: those with a sale the report counts or a
+// purchase that is not annulled, and the present year even when empty.
+TEST_F(ReportesResultados, IvaListaLosAniosConVentasOCompras) {
+  const int32_t este = std::stoi(ahora_local().substr(0, 4));
+  const auto anios = [&] {
+    json r = ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 3}});
+    return r["anios_con_datos"].get<std::vector<int32_t>>();
+  };
+  EXPECT_EQ(anios(), std::vector<int32_t>{este});
+
+  int64_t p = producto("Caja", 1000, 1);
+  venta(json::array({linea(p, 1, 10, 15)}), "2019-06-01 10:00:00");
+  // Years whose only rows count in no VAT: a voided sale, a quotation, a draft, a delivery note.
+  no_ventas(p, 5, "2017-03-01 10:00:00", false);
+  venta(json::array({linea(p, 1, 10)}), "2016-03-01 10:00:00", "EFECTIVO", "tipo_documento = 'COTIZACION'");
+  sql("INSERT INTO proveedores (nombre) VALUES ('Mayorista')");
+  sql(R"(INSERT INTO compras (numero, proveedor_id, fecha, subtotal, iva, total, estado) VALUES
+         ('COMP-1', 1, '2021-02-03 10:00:00', 10, 0, 10, 'REGISTRADA'),
+         ('COMP-2', 1, '2015-02-03 10:00:00', 10, 0, 10, 'ANULADA'))");
+  EXPECT_EQ(anios(), (std::vector<int32_t>{2019, 2021, este}));
+
+  // A sale of this year's does not repeat it.
+  venta(json::array({linea(p, 1, 10)}), ahora_local());
+  EXPECT_EQ(anios(), (std::vector<int32_t>{2019, 2021, este}));
+}
+
 // ------------------------------------------------------------------ categories
 
 TEST_F(ReportesResultados, CategoriasActivasPorNombre) {
@@ -421,6 +448,26 @@ TEST_F(ReportesResultados, UnPeriodoSeLeePorLosIndicesDeFecha) {
       const std::string plan = plan_de(*ctx_.db, s);
       for (const auto& t : grandes) EXPECT_FALSE(recorre_entera(plan, t)) << comando << ": " << s << "\n" << plan;
     }
+  }
+  // The reports that sum the period's lines read them from the index that
+  // holds what they sum, never from the lines' rows, and sort nothing.
+  const std::vector<std::pair<std::string, json>> por_lineas = {
+      {"reporte_utilidad", rango("2025-03-01", "2025-03-31")},
+      {"reporte_productos_rentabilidad", json{{"fechaInicio", "2025-03-01"}, {"fechaHasta", "2025-03-31"}, {"limite", 5}}},
+      {"resumen_periodo", json{{"fechaInicio", "2025-03-01"}, {"fechaFin", "2025-03-31"}}},
+      {"productos_mas_vendidos_reporte", json{{"fechaInicio", "2025-03-01"}, {"fechaFin", "2025-03-31"}, {"limite", 5}}},
+  };
+  for (const auto& [comando, args] : por_lineas) {
+    bool visto = false;
+    for (const auto& s : sentencias_de(*ctx_.db, [&] { ok(comando, args); })) {
+      if (s.find("venta_detalles vd") == std::string::npos) continue;
+      visto = true;
+      const std::string plan = plan_de(*ctx_.db, s);
+      EXPECT_NE(plan.find("SEARCH vd USING COVERING INDEX idx_pos_venta_detalles_vendido"), std::string::npos)
+          << comando << ": " << s << "\n" << plan;
+      EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << comando << ": " << s << "\n" << plan;
+    }
+    EXPECT_TRUE(visto) << comando;
   }
 }
 

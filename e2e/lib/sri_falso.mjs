@@ -27,8 +27,9 @@ const sobre = (servicio, ns, cuerpo) =>
   `<?xml version="1.0" encoding="UTF-8"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/"><soap:Body>` +
   `<ns2:${servicio} xmlns:ns2="${ns}">${cuerpo}</ns2:${servicio}></soap:Body></soap:Envelope>`;
 
-// Receives every document and authorises it at the first query. `recibidos`
-// holds the decoded documents sent, in order.
+// Receives every document and authorises it at the first query, except the
+// next one after `devolverSiguiente(...)`, which reception returns (DEVUELTA)
+// with that error. `recibidos` holds the decoded documents sent, in order.
 export async function iniciarSriFalso() {
   const dir = mkdtempSync(join(tmpdir(), 'pos-e2e-sri-'));
   const f = (n) => join(dir, n);
@@ -39,6 +40,7 @@ export async function iniciarSriFalso() {
 
   const recibidos = [];
   const autorizados = new Map();
+  let devolucion = null;
   const srv = createServer({ key: readFileSync(f('srv.key')), cert: readFileSync(f('srv.pem')) }, (req, res) => {
     let cuerpo = '';
     req.on('data', (d) => (cuerpo += d));
@@ -49,6 +51,21 @@ export async function iniciarSriFalso() {
         const xml = Buffer.from(b64, 'base64').toString('utf8');
         const clave = /<claveAcceso>(\d{49})<\/claveAcceso>/.exec(xml)?.[1] ?? '';
         recibidos.push(xml);
+        if (devolucion) {
+          const { identificador, mensaje, informacion } = devolucion;
+          devolucion = null;
+          res.end(
+            sobre(
+              'validarComprobanteResponse',
+              'http://ec.gob.sri.ws.recepcion',
+              `<RespuestaRecepcionComprobante><estado>DEVUELTA</estado><comprobantes><comprobante><claveAcceso>${clave}</claveAcceso>` +
+                `<mensajes><mensaje><identificador>${identificador}</identificador><mensaje>${mensaje}</mensaje>` +
+                `<informacionAdicional>${informacion}</informacionAdicional><tipo>ERROR</tipo></mensaje></mensajes>` +
+                '</comprobante></comprobantes></RespuestaRecepcionComprobante>',
+            ),
+          );
+          return;
+        }
         autorizados.set(clave, xml);
         res.end(
           sobre(
@@ -81,6 +98,10 @@ export async function iniciarSriFalso() {
     ca: f('ca.pem'),
     carpeta: dir,
     recibidos,
+    // The next document received is returned with this error instead of received.
+    devolverSiguiente({ identificador = '35', mensaje = 'ARCHIVO NO CUMPLE ESTRUCTURA XML', informacion = '' } = {}) {
+      devolucion = { identificador, mensaje, informacion };
+    },
     async detener() {
       await new Promise((r) => srv.close(r));
       rmSync(dir, { recursive: true, force: true });

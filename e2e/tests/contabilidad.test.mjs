@@ -1,7 +1,9 @@
 // The accounting screen against a stand-in tax authority: the withholding
 // agent's settings saved, and one withholding voucher, purchase settlement,
 // debit note and delivery guide each created and emitted from the screen,
-// the RIDEs downloaded, and the month's ATS generated and downloaded.
+// the RIDEs downloaded, and the month's ATS generated and downloaded; the
+// settlement and the debit note sent by e-mail through a stand-in relay, and
+// a document the authority returns keeping its number for the retry.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -11,6 +13,7 @@ import { after, before, describe, it } from 'node:test';
 import { abrirNavegador, entrarConPin, ipc } from '../lib/app.mjs';
 import { esperarValor } from '../lib/gestion.mjs';
 import { PIN_ADMIN, aviso, tiendaAbierta } from '../lib/punto_venta.mjs';
+import { iniciarServidorFalso } from '../lib/servidor_falso.mjs';
 import { crearFirma, iniciarSriFalso } from '../lib/sri_falso.mjs';
 
 const CLAVE_P12 = 'clave-de-prueba';
@@ -94,6 +97,18 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     await nav.page.getByRole('tab', { name: nombre }).click();
   };
   const fila = (texto) => nav.page.getByRole('row').filter({ hasText: texto });
+  // The new debit note's dialog for María Pérez, with one charge written in.
+  const nuevaNotaDebito = async (factura, razon, valor) => {
+    const { page } = nav;
+    await page.getByRole('button', { name: '+ Nueva Nota de Débito' }).click();
+    const dialogo = page.getByRole('dialog', { name: 'Nueva Nota de Débito' });
+    await dialogo.getByPlaceholder('Buscar cliente por nombre o identificación...').fill('María');
+    await dialogo.getByRole('option', { name: 'María Pérez — 1710034065' }).click();
+    await dialogo.getByLabel('Factura a cobrar (001-001-000000001) *').fill(factura);
+    await dialogo.getByLabel('Razón').fill(razon);
+    await dialogo.getByLabel('Valor').fill(valor);
+    return dialogo;
+  };
   const descargar = async (boton) => {
     const d = nav.page.waitForEvent('download');
     await boton.click();
@@ -223,13 +238,7 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     const { page } = nav;
     await pestana('➕ Notas de Débito');
     await page.getByText('No hay notas de débito en los últimos 60 días').waitFor();
-    await page.getByRole('button', { name: '+ Nueva Nota de Débito' }).click();
-    const dialogo = page.getByRole('dialog', { name: 'Nueva Nota de Débito' });
-    await dialogo.getByPlaceholder('Buscar cliente por nombre o identificación...').fill('María');
-    await dialogo.getByRole('option', { name: 'María Pérez — 1710034065' }).click();
-    await dialogo.getByLabel('Factura a cobrar (001-001-000000001) *').fill('001-001-000000123');
-    await dialogo.getByLabel('Razón').fill('Interés por mora');
-    await dialogo.getByLabel('Valor').fill('10');
+    const dialogo = await nuevaNotaDebito('001-001-000000123', 'Interés por mora', '10');
     await dialogo.getByLabel('Los cargos llevan IVA 15%').check();
     await dialogo.getByTestId('total-nota-debito').filter({ hasText: 'Total: $11.50' }).waitFor();
     await dialogo.getByRole('button', { name: 'Crear y Emitir al SRI' }).click();
@@ -291,6 +300,76 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     assert.match(texto, /<idProv>1790012344001<\/idProv>/);
     assert.match(texto, /<valRetAir>3\.50<\/valRetAir>/);
     await page.getByText(`Ver XML generado (${texto.length.toLocaleString('es-EC')} bytes)`).waitFor();
+    assert.deepEqual(nav.errores, []);
+  });
+
+  it('✉ Email envía la liquidación y la nota de débito por el relay con su RIDE y su XML', async () => {
+    const { page } = nav;
+    const relay = await iniciarServidorFalso(() => ({ ok: true }));
+    try {
+      await ipc(app, 'guardar_config', { configs: { email_service_url: relay.url, email_service_api_key: 'clave-del-relay' } });
+      const casos = [
+        { pestanaDe: '🧾 Liquidaciones de Compra', listar: 'contabilidad_listar_liquidaciones_compra', asunto: 'Liquidación de Compra', para: 'compras@sur.ec' },
+        { pestanaDe: '➕ Notas de Débito', listar: 'contabilidad_listar_notas_debito', asunto: 'Nota de Débito', para: 'maria@perez.ec' },
+      ];
+      for (const c of casos) {
+        await pestana(c.pestanaDe);
+        const [d] = await ipc(app, c.listar, { fechaDesde: hoy(), fechaHasta: hoy() });
+        const numero = d.numero_factura || d.numero;
+        const antes = relay.pedidos.length;
+        // Cancelling the question sends nothing.
+        await fila(numero).getByRole('button', { name: '✉ Email' }).click();
+        let dialogo = page.getByRole('dialog', { name: 'Enviar por email' });
+        await dialogo.getByRole('button', { name: 'Cancelar' }).click();
+        await dialogo.waitFor({ state: 'detached' });
+        await fila(numero).getByRole('button', { name: '✉ Email' }).click();
+        dialogo = page.getByRole('dialog', { name: 'Enviar por email' });
+        await dialogo.getByLabel('Respuesta').fill(`  ${c.para} `);
+        await dialogo.getByRole('button', { name: 'Aceptar' }).click();
+        await aviso(page, 'Email enviado');
+        assert.equal(relay.pedidos.length, antes + 1);
+        const p = relay.pedidos.at(-1);
+        assert.equal(p.ruta, '/enviar-email');
+        assert.equal(p.autorizacion, 'Bearer clave-del-relay');
+        assert.equal(p.cuerpo.destinatario, c.para);
+        assert.equal(p.cuerpo.asunto, `${c.asunto} ${numero} - Ferretería El Cóndor`);
+        assert.deepEqual(
+          p.cuerpo.adjuntos.map((a) => [a.nombre, a.tipo]),
+          [
+            [`RIDE-${numero}.pdf`, 'application/pdf'],
+            [`${numero}.xml`, 'application/xml'],
+          ],
+        );
+        assert.equal(Buffer.from(p.cuerpo.adjuntos[0].contenido_base64, 'base64').subarray(0, 5).toString(), '%PDF-');
+        assert.match(Buffer.from(p.cuerpo.adjuntos[1].contenido_base64, 'base64').toString('utf8'), /<ds:Signature|<Signature/);
+      }
+    } finally {
+      await relay.cerrar();
+    }
+    assert.deepEqual(nav.errores, []);
+  });
+
+  it('un documento que el SRI devuelve muestra el motivo, conserva su número y el reintento lo autoriza con él', async () => {
+    const { page } = nav;
+    await pestana('➕ Notas de Débito');
+    const antes = await ipc(app, 'contabilidad_listar_notas_debito', { fechaDesde: hoy(), fechaHasta: hoy() });
+    const dialogo = await nuevaNotaDebito('001-001-000000124', 'Gastos de cobranza', '4');
+    sri.devolverSiguiente({ identificador: '35', mensaje: 'ARCHIVO NO CUMPLE ESTRUCTURA XML', informacion: 'Falta el motivo de la nota' });
+    await dialogo.getByRole('button', { name: 'Crear y Emitir al SRI' }).click();
+    await aviso(page, /Falta el motivo de la nota/);
+    const despues = await ipc(app, 'contabilidad_listar_notas_debito', { fechaDesde: hoy(), fechaHasta: hoy() });
+    assert.equal(despues.length, antes.length + 1);
+    const nueva = despues.find((n) => !antes.some((a) => a.id === n.id));
+    assert.equal(nueva.estado_sri, 'RECHAZADA');
+    const numero = nueva.numero_factura;
+    assert.match(numero, /^\d{3}-\d{3}-\d{9}$/);
+    // The refused note keeps its number on screen and offers the retry.
+    await fila(numero).getByRole('button', { name: '↻ Reintentar SRI' }).click();
+    await aviso(page, 'Nota de débito autorizada');
+    await fila(numero).getByText('✓ Autorizada').waitFor();
+    const [otra] = (await ipc(app, 'contabilidad_listar_notas_debito', { fechaDesde: hoy(), fechaHasta: hoy() })).filter((n) => n.id === nueva.id);
+    assert.equal(otra.numero_factura, numero);
+    assert.equal(otra.estado_sri, 'AUTORIZADA');
     assert.deepEqual(nav.errores, []);
   });
 });

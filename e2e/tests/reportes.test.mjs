@@ -3,6 +3,7 @@
 // opened once, the exports write their files, the VAT tab ignores the range,
 // and the service tabs show an empty report while their area is missing.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -192,7 +193,10 @@ describe('reportes', () => {
     const { page } = nav;
     await abrirReportes();
     await cifra('Ventas Brutas').filter({ hasText: '$17.00' }).waitFor();
+    // Opening the tab asks once for the years it offers, and shows no figures.
+    const anios = page.waitForResponse((r) => r.url().includes('/ipc/reporte_iva_mensual'));
     await pestana('Declaracion IVA').click();
+    await anios;
     await R().getByText('para generar el reporte de IVA mensual.').waitFor();
     const llamadas = [];
     const oir = (req) => {
@@ -219,6 +223,34 @@ describe('reportes', () => {
     assert.match(l[0], /^Declaracion IVA - \S+ \d{4}$/);
     assert.equal(l[3], 'Concepto,Monto USD');
     assert.equal(l[4], 'Ventas tarifa 0%,17.00');
+  });
+
+  it('la declaración de IVA ofrece los años con ventas o compras y el actual', async () => {
+    const { page } = nav;
+    const anio = new Date().getFullYear();
+    // A sale of 2020 and a purchase of 2022; an annulled purchase of 2018 offers no year.
+    const db = await ipc(app, 'obtener_ruta_db');
+    execFileSync('sqlite3', [
+      db,
+      `INSERT INTO ventas (numero, fecha, subtotal_sin_iva, total, tipo_documento) VALUES ('NV-ANTIGUA', '2020-05-05 10:00:00', 5, 5, 'NOTA_VENTA');
+       INSERT INTO proveedores (nombre) VALUES ('Mayorista');
+       INSERT INTO compras (numero, proveedor_id, fecha, subtotal, iva, total, estado)
+         VALUES ('COMP-900001', (SELECT MAX(id) FROM proveedores), '2022-07-08 09:00:00', 40, 0, 40, 'REGISTRADA'),
+                ('COMP-900002', (SELECT MAX(id) FROM proveedores), '2018-07-08 09:00:00', 40, 0, 40, 'ANULADA');`,
+    ]);
+    await abrirReportes();
+    await pestana('Declaracion IVA').click();
+    const lista = R().getByLabel('Año');
+    await lista.locator('option[value="2020"]').waitFor({ state: 'attached' });
+    assert.deepEqual(await lista.locator('option').allTextContents(), ['2020', '2022', String(anio)]);
+    assert.equal(await lista.inputValue(), String(anio));
+    // A year of the list gives that year's figures.
+    await lista.selectOption('2022');
+    await R().getByLabel('Mes').selectOption('7');
+    await R().getByRole('button', { name: 'Calcular' }).click();
+    await R().getByText('Declaracion de IVA - Julio 2022').waitFor();
+    await R().getByText('Periodo: 2022-07-01 al 2022-07-31').waitFor();
+    assert.deepEqual(nav.errores, []);
   });
 
   it('las pestañas de servicio técnico solo existen con el módulo y sin él en el back end quedan vacías y en silencio', async () => {

@@ -88,18 +88,26 @@ EnCurso& en_curso() {
   return e;
 }
 
-Result<ResultadoEmisionSri> registrar(Context& ctx, const DocumentoSri& d, int64_t id, const RespuestaSri& r,
-                                      const std::string& clave, const std::string& xml,
-                                      const std::string& numero_trabajo, const std::optional<std::string>& guardado) {
+// `f(conn)` in a transaction of its own under the database lock; a database
+// failure answers `error` followed by its text.
+template <class F>
+auto en_transaccion(Context& ctx, std::string_view error, F&& f) -> Result<decltype(f(std::declval<Conn&>()))> {
   auto db = ctx.db->lock();
   try {
     Transaction tx(*db);
-    auto out = registrar_resultado(*db, d, id, r, clave, xml, numero_trabajo, guardado);
+    auto out = f(*db);
     tx.commit();
     return out;
   } catch (const DbError& e) {
-    return fail(std::string(d.error_actualizar) + e.what());
+    return fail(std::string(error) + e.what());
   }
+}
+
+Result<ResultadoEmisionSri> registrar(Context& ctx, const DocumentoSri& d, int64_t id, const RespuestaSri& r,
+                                      const std::string& clave, const std::string& xml,
+                                      const std::string& numero_trabajo, const std::optional<std::string>& guardado) {
+  return en_transaccion(ctx, d.error_actualizar,
+                        [&](Conn& c) { return registrar_resultado(c, d, id, r, clave, xml, numero_trabajo, guardado); });
 }
 
 }  // namespace
@@ -149,7 +157,18 @@ NumeroDocumento numerar(Conn& c, const DocumentoSri& d, int64_t id, const Estado
                                          s.establecimiento, s.punto_emision, n.secuencial, "1"});
   c.run(fmt::format("UPDATE {} SET {} = ?1, clave_acceso = ?2 WHERE id = ?3", d.tabla, d.columna_numero), n.numero,
         n.clave_acceso, id);
+  if (d.partes != PartesNumero::Ninguna)
+    c.run(fmt::format("UPDATE {} SET {}establecimiento = ?2, punto_emision = ?3, secuencial = ?4 WHERE id = ?5", d.tabla,
+                      d.partes == PartesNumero::SerieYNumero ? "numero = ?1, " : ""),
+          n.numero, s.establecimiento, s.punto_emision, n.secuencial, id);
   return n;
+}
+
+Result<NumeroDocumento> tomar_numero(Context& ctx, const DocumentoSri& d, int64_t id, const EstadoGuardado& g,
+                                     const Serie& s, std::string_view ruc, std::string_view fecha_sri,
+                                     const std::optional<std::string>& reservado) {
+  return en_transaccion(ctx, "Error obteniendo secuencial: ",
+                        [&](Conn& c) { return numerar(c, d, id, g, s, ruc, fecha_sri, reservado); });
 }
 
 ResultadoEmisionSri registrar_resultado(Conn& c, const DocumentoSri& d, int64_t id, const RespuestaSri& r,
@@ -211,8 +230,8 @@ Result<ResultadoEmisionSri> autorizar_en_demo(Conn& c, Transaction& tx, const Do
   }
   const std::string ahora = ahora_local();
   try {
-    c.run(fmt::format("UPDATE {} SET {}estado_sri = 'AUTORIZADA', clave_acceso = ?1, autorizacion_sri = ?1, {} = ?2{} "
-                      "WHERE id = ?4",
+    c.run(fmt::format("UPDATE {} SET {}estado_sri = 'AUTORIZADA', clave_acceso = ?1, autorizacion_sri = ?1, {} = ?2{}, "
+                      "xml_firmado = NULL WHERE id = ?4",
                       d.tabla, d.al_autorizar, d.columna_numero,
                       d.guarda_fecha_autorizacion ? ", fecha_autorizacion = ?3" : ""),
           n.clave_acceso, n.numero, ahora, id);
@@ -226,7 +245,7 @@ Result<ResultadoEmisionSri> autorizar_en_demo(Conn& c, Transaction& tx, const Do
   r.clave_acceso = n.clave_acceso;
   r.numero_autorizacion = n.clave_acceso;
   r.fecha_autorizacion = ahora;
-  r.mensaje = std::string(d.mensaje_autorizada) + " (demo)";
+  r.mensaje = s.mensaje.empty() ? std::string(d.mensaje_autorizada) + " (demo)" : std::string(s.mensaje);
   r.numero_factura = n.numero;
   return r;
 }

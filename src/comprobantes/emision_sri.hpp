@@ -29,6 +29,12 @@
 
 namespace pos::emision {
 
+// What a table keeps of a number beside the number itself: nothing more
+// (sales and credit notes), the serie's establishment, emission point and
+// secuencial (withholding vouchers), or those and the whole number in
+// `numero` too (debit notes, purchase settlements).
+enum class PartesNumero { Ninguna, Serie, SerieYNumero };
+
 // Where and how one kind of document keeps its electronic state. All texts
 // are constants of the emitters, never input.
 struct DocumentoSri {
@@ -44,6 +50,7 @@ struct DocumentoSri {
   std::string_view mensaje_autorizada;  // the result's message when authorised
   std::string_view log_reenvio;         // logged with the key before a pending document is asked about
   std::string_view log_no_autorizada;   // logged before it is sent again ("" for nothing)
+  PartesNumero partes = PartesNumero::Ninguna;  // written with the number wherever it is written
 };
 
 // The serie a number comes from: one counter per establishment, emission
@@ -86,7 +93,8 @@ struct NumeroDocumento {
 };
 
 // Gives the document `id` its number and a new access key, inside the
-// caller's transaction, and writes both on its row. A document that holds a
+// caller's transaction, and writes both on its row (with the number's parts
+// the document keeps). A document that holds a
 // number of this serie (its stored key names the serie) keeps it; else
 // `reservado`, a number of this serie the document took from the same
 // counter when it was registered, when no other document holds it; else the
@@ -95,6 +103,13 @@ struct NumeroDocumento {
 NumeroDocumento numerar(Conn& c, const DocumentoSri& d, int64_t id, const EstadoGuardado& g, const Serie& s,
                         std::string_view ruc, std::string_view fecha_sri,
                         const std::optional<std::string>& reservado = std::nullopt);
+
+// numerar() in a transaction of its own under the database lock, committed
+// before anything is signed or sent. Fails with "Error obteniendo secuencial: "
+// followed by the database's text.
+Result<NumeroDocumento> tomar_numero(Context& ctx, const DocumentoSri& d, int64_t id, const EstadoGuardado& g,
+                                     const Serie& s, std::string_view ruc, std::string_view fecha_sri,
+                                     const std::optional<std::string>& reservado = std::nullopt);
 
 // Writes the outcome of an exchange on the document (state "AUTORIZADA",
 // "PENDIENTE" for "EN_PROCESO", else "RECHAZADA" with the XML cleared; key,
@@ -106,19 +121,24 @@ ResultadoEmisionSri registrar_resultado(Conn& c, const DocumentoSri& d, int64_t 
                                         const std::optional<std::string>& numero_guardado);
 
 // The simulated emission of demonstration mode, the same for every kind of
-// document: the document is numbered in the test serie `tipo`_PRUEBAS of the
-// terminal's establishment and emission point, gets its access key as a real
-// emission would, and is marked authorised with that key as its
-// authorisation; no XML, signature or exchange. The emitter has read and
-// checked its document inside `tx` under the caller's lock; this numbers it,
-// writes the outcome, commits, and answers success with `mensaje_autorizada`
-// followed by " (demo)". Fails with `sin_ruc` without a 13-digit RUC, with the
-// date's text, "Error obteniendo secuencial: …", or `error_actualizar`
-// followed by the database's text.
+// document (invoices, credit notes, delivery guides, withholding vouchers,
+// debit notes, purchase settlements): the document is numbered in the test
+// serie `tipo`_PRUEBAS of the terminal's establishment and emission point
+// (the business's when the terminal names none), with the number's parts its
+// table keeps, gets its access key as a real emission would, and is marked
+// authorised now with that key as its authorisation; no XML is kept (a signed
+// one of an earlier attempt is cleared: it names another key), nothing is
+// signed or sent. The emitter has read and checked its document inside `tx`
+// under the caller's lock; this numbers it, writes the outcome, commits, and
+// answers success with `mensaje`, by default `mensaje_autorizada` followed by
+// " (demo)". `fecha_iso` is the document's date ("YYYY-MM-DD…"). Fails with
+// `sin_ruc` without a 13-digit RUC, with the date's text, "Error obteniendo
+// secuencial: …", or `error_actualizar` followed by the database's text.
 struct SimulacionDemo {
-  std::string_view tipo;              // the counter: "FACTURA", "NOTA_CREDITO"
+  std::string_view tipo;              // the counter: "FACTURA", "NOTA_CREDITO", "RETENCION", ...
   std::string_view sin_ruc;           // the refusal without a RUC
   std::string_view error_actualizar;  // prefix of a failed write of the outcome
+  std::string_view mensaje = {};      // the success message, when not the default
 };
 Result<ResultadoEmisionSri> autorizar_en_demo(Conn& c, Transaction& tx, const DocumentoSri& d, const SimulacionDemo& s,
                                               int64_t id, const EstadoGuardado& g, std::string_view fecha_iso);

@@ -5,6 +5,7 @@
 #include "comprobantes/guias.hpp"
 
 #include "app/ajustes.hpp"
+#include "app/config_store.hpp"
 #include "comprobantes/emision_sri.hpp"
 #include "sri/datos_guia_remision.hpp"
 #include "sri/soap/bitacora.hpp"
@@ -41,6 +42,24 @@ struct Entradas {
   ServiciosSri servicios;
 };
 
+// What the document needs of the guide and its carrier: without it the
+// authority refuses the guide, so no number is taken.
+std::optional<std::string> falta_en_guia(const Entradas& e) {
+  if (en_blanco(e.guia.transportista) || en_blanco(e.guia.ruc_transportista))
+    return "Falta el transportista (razón social e identificación) en la guía";
+  if (en_blanco(e.guia.dir_partida)) return "Falta la dirección de partida en la guía";
+  if (en_blanco(e.guia.motivo_traslado)) return "Falta el motivo del traslado en la guía";
+  // Where the goods go and the vehicle that takes them.
+  if (en_blanco(e.guia.direccion_destino) && en_blanco(e.destinatario.direccion))
+    return "Falta la dirección de destino en la guía: escríbala en los datos de la guía o en la ficha del cliente y "
+           "vuelva a emitirla";
+  if (en_blanco(e.guia.placa))
+    return "Falta la placa del vehículo en la guía: escríbala en los datos de la guía y vuelva a emitirla";
+  return std::nullopt;
+}
+
+constexpr const char* kSinRuc = "Configure el RUC del negocio (13 dígitos) antes de emitir guías";
+
 }  // namespace
 
 namespace guias {
@@ -73,6 +92,18 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     auto config = cargar_configuracion_sri(c);
     if (!config) return fail(config.error());
     e.config = std::move(*config);
+    // Demonstration mode authorises the guide the way it does every document,
+    // once nothing stops it, without signing or sending anything.
+    if (demo_activo(c)) {
+      if (auto falta = falta_en_guia(e)) return fail(*falta);
+      try {
+        Transaction tx(c);
+        return emision::autorizar_en_demo(c, tx, kGuiaRemision, {"GUIA_REMISION", kSinRuc, kGuiaRemision.error_actualizar},
+                                          guia_id, estado_de(e.guia), e.guia.fecha);
+      } catch (const DbError& err) {
+        return fail(std::string(kGuiaRemision.error_actualizar) + err.what());
+      }
+    }
     auto certificado = leer_certificado_p12(c, ctx.data_dir);
     if (!certificado) return fail("No hay certificado digital cargado. Cargue un P12 primero.");
     e.certificado = std::move(*certificado);
@@ -81,7 +112,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
   }
 
   const std::string ruc = ajustes::ruc.de(e.config);
-  if (!emision::ruc_para_emitir(ruc)) return fail("Configure el RUC del negocio (13 dígitos) antes de emitir guías");
+  if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
   if (en_blanco(e.guia.transportista) || en_blanco(e.guia.ruc_transportista))
     return fail("Falta el transportista (razón social e identificación) en la guía");
   if (en_blanco(e.guia.dir_partida)) return fail("Falta la dirección de partida en la guía");
@@ -97,30 +128,17 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
 
   // The document needs where the goods go and the vehicle that takes them;
   // without them the authority refuses it, so no number is taken.
-  if (en_blanco(e.guia.direccion_destino) && en_blanco(e.destinatario.direccion))
-    return fail("Falta la dirección de destino en la guía: escríbala en los datos de la guía o en la ficha del "
-                "cliente y vuelva a emitirla");
-  if (en_blanco(e.guia.placa))
-    return fail("Falta la placa del vehículo en la guía: escríbala en los datos de la guía y vuelva a emitirla");
+  if (auto falta = falta_en_guia(e)) return fail(*falta);
 
-  emision::NumeroDocumento n;
-  {
-    auto db = ctx.db->lock();
-    try {
-      Transaction tx(*db);
-      n = emision::numerar(*db, kGuiaRemision, guia_id, guardado, serie, ruc, *fecha);
-      tx.commit();
-    } catch (const DbError& err) {
-      return fail(std::string("Error obteniendo secuencial: ") + err.what());
-    }
-  }
+  auto n = emision::tomar_numero(ctx, kGuiaRemision, guia_id, guardado, serie, ruc, *fecha);
+  if (!n) return fail(n.error());
 
   const GuiaRemisionSri doc = construir_guia_remision_sri(
       e.guia, e.lineas, e.destinatario, e.config,
-      {serie.ambiente, n.clave_acceso, serie.establecimiento, serie.punto_emision, n.secuencial}, fechas, e.obligado);
+      {serie.ambiente, n->clave_acceso, serie.establecimiento, serie.punto_emision, n->secuencial}, fechas, e.obligado);
   const std::string xml = generar_xml_guia_remision(doc);
   escribir_log_sri(ctx.data_dir, "XML guía sin firma (" + std::to_string(xml.size()) + " bytes):\n" + xml);
-  return emision::firmar_y_enviar(ctx, kGuiaRemision, guia_id, guardado, serie, e.servicios, xml, n, e.certificado);
+  return emision::firmar_y_enviar(ctx, kGuiaRemision, guia_id, guardado, serie, e.servicios, xml, *n, e.certificado);
 }
 
 Tarea<Result<ResultadoEmisionSri>> emitir_guia_remision_sri(Context& ctx, int64_t guia_id) {

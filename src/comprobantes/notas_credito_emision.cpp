@@ -141,26 +141,17 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     return fail(doc.error());
   const std::string fecha = *fecha_iso_a_sri(e.nota.fecha);
 
-  emision::NumeroDocumento n;
-  {
-    auto db = ctx.db->lock();
-    try {
-      Transaction tx(*db);
-      n = emision::numerar(*db, kNotaCredito, nc_id, guardado, serie, ruc, fecha, numero_reservado(e.nota, serie));
-      tx.commit();
-    } catch (const DbError& err) {
-      return fail(std::string("Error obteniendo secuencial: ") + err.what());
-    }
-  }
+  auto n = emision::tomar_numero(ctx, kNotaCredito, nc_id, guardado, serie, ruc, fecha, numero_reservado(e.nota, serie));
+  if (!n) return fail(n.error());
 
   auto doc = construir_nota_credito_sri(e.nota, e.factura, e.comprador, e.lineas, e.config,
-                                        {serie.ambiente, n.clave_acceso, serie.establecimiento, serie.punto_emision,
-                                         n.secuencial},
+                                        {serie.ambiente, n->clave_acceso, serie.establecimiento, serie.punto_emision,
+                                         n->secuencial},
                                         e.obligado);
   if (!doc) return fail(doc.error());
   const std::string xml = generar_xml_nota_credito(*doc);
   escribir_log_sri(ctx.data_dir, "XML NC sin firma (" + std::to_string(xml.size()) + " bytes)");
-  return emision::firmar_y_enviar(ctx, kNotaCredito, nc_id, guardado, serie, e.servicios, xml, n, e.certificado);
+  return emision::firmar_y_enviar(ctx, kNotaCredito, nc_id, guardado, serie, e.servicios, xml, *n, e.certificado);
 }
 
 Tarea<Result<ResultadoEmisionSri>> emitir_nota_credito_sri(Context& ctx, int64_t nc_id) {

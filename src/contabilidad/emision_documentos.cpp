@@ -7,6 +7,8 @@
 // simulated authorisation invoices get, with no XML stored.
 #include <fmt/format.h>
 
+#include <functional>
+
 #include "app/config_store.hpp"
 #include "comprobantes/certificado.hpp"
 #include "comprobantes/emision_sri.hpp"
@@ -39,6 +41,7 @@ const emision::DocumentoSri kNotaDebito{
     .mensaje_autorizada = "Nota de débito autorizada",
     .log_reenvio = "=== REENVIO NOTA DEBITO: clave previa ",
     .log_no_autorizada = "",
+    .partes = emision::PartesNumero::SerieYNumero,
 };
 
 const emision::DocumentoSri kLiquidacion{
@@ -53,6 +56,7 @@ const emision::DocumentoSri kLiquidacion{
     .mensaje_autorizada = "Liquidación de compra autorizada",
     .log_reenvio = "=== REENVIO LIQUIDACION: clave previa ",
     .log_no_autorizada = "",
+    .partes = emision::PartesNumero::SerieYNumero,
 };
 
 // The document's date for its XML and key: the stored creation date as
@@ -62,52 +66,22 @@ std::string fecha_documento(std::string_view fecha_emision) {
   return f ? *f : hoy_ddmmaaaa();
 }
 
-// Numbers the document inside the caller's transaction (emision::numerar)
-// and writes the number's parts on its row.
-emision::NumeroDocumento numerar_documento(Conn& c, const emision::DocumentoSri& d, int64_t id,
-                                           const emision::EstadoGuardado& g, const emision::Serie& s,
-                                           const std::string& ruc, const std::string& fecha) {
-  auto n = emision::numerar(c, d, id, g, s, ruc, fecha);
-  c.run(fmt::format("UPDATE {} SET numero = ?1, establecimiento = ?2, punto_emision = ?3, secuencial = ?4 WHERE id = ?5",
-                    d.tabla),
-        n.numero, s.establecimiento, s.punto_emision, n.secuencial, id);
-  return n;
-}
-
-// The simulated emission of demonstration mode, as for invoices: numbered
-// from the test serie and marked authorised with its access key as
-// authorisation, without XML, signature or exchange. Caller holds the lock.
+// The simulated emission of demonstration mode, the one every document gets
+// (emision::autorizar_en_demo), dated as a real emission would date it.
+// Caller holds the lock.
 Result<ResultadoEmisionDocumento> emitir_demo(Conn& c, const emision::DocumentoSri& d, std::string_view tipo,
                                               int64_t id, const emision::EstadoGuardado& g,
-                                              const ConfiguracionSri& cfg, const std::string& fecha,
-                                              std::string_view mensaje) {
-  const std::string ruc = valor_config_sri(cfg, "ruc");
-  if (!emision::ruc_para_emitir(ruc)) return fail("Configure el RUC del negocio (13 dígitos) antes de emitir.");
-  emision::Serie serie = emision::serie_de_config(cfg, tipo, "001");
-  serie.ambiente = "1";
-  serie.tipo = std::string(tipo) + "_PRUEBAS";
-  const std::string ahora = ahora_local();
-  emision::NumeroDocumento n;
+                                              std::string_view fecha_emision) {
   try {
     Transaction tx(c);
-    n = numerar_documento(c, d, id, g, serie, ruc, fecha);
-    c.run(fmt::format(R"(UPDATE {} SET estado_sri = 'AUTORIZADA', autorizacion_sri = ?1, fecha_autorizacion = ?2,
-                           xml_firmado = NULL WHERE id = ?3)",
-                      d.tabla),
-          n.clave_acceso, ahora, id);
-    tx.commit();
+    auto r = emision::autorizar_en_demo(c, tx, d, {tipo, "Configure el RUC del negocio (13 dígitos) antes de emitir.",
+                                                   d.error_actualizar},
+                                        id, g, fecha_iso_o_hoy(fecha_emision));
+    if (!r) return fail(r.error());
+    return resultado_documento(*r);
   } catch (const DbError& e) {
     return fail(std::string(d.error_actualizar) + e.what());
   }
-  ResultadoEmisionDocumento r;
-  r.exito = true;
-  r.estado_sri = "AUTORIZADA";
-  r.clave_acceso = n.clave_acceso;
-  r.numero_autorizacion = n.clave_acceso;
-  r.fecha_autorizacion = ahora;
-  r.numero_comprobante = n.numero;
-  r.mensaje = std::string(mensaje) + " (demo)";
-  return r;
 }
 
 bool demo_activo(const ConfiguracionSri& cfg) { return valor_config_sri(cfg, "demo_activo") == "1"; }
@@ -116,6 +90,48 @@ Tarea<Result<ResultadoEmisionDocumento>> como_documento(Tarea<Result<ResultadoEm
   auto r = co_await std::move(t);
   if (!r) co_return fail(r.error());
   co_return resultado_documento(*r);
+}
+
+// What a document is emitted with once it is read and checked: the same for
+// debit notes and purchase settlements.
+struct Emision {
+  const emision::DocumentoSri& documento;
+  std::string_view tipo;     // the counter: "NOTA_DEBITO", "LIQUIDACION"
+  std::string_view sin_ruc;  // the refusal without a 13-digit RUC
+  std::string_view bitacora; // the log's name of the unsigned XML
+  int64_t id;
+  const emision::EstadoGuardado& guardado;
+  const ConfiguracionSri& config;
+  const ServiciosSri& servicios;
+  const CertificadoFirma& certificado;
+  std::string_view fecha_emision;
+};
+
+// The document's XML, given its tax heading (serie, number, key) and its
+// day/month/year date.
+using ComponerXml = std::function<std::string(const InfoTributariaSri&, const std::string& fecha)>;
+
+// A pending document is asked about and resent under its key; any other
+// takes its number (kept for good) in one transaction, then its XML is
+// composed, signed and sent.
+Tarea<Result<ResultadoEmisionDocumento>> numerar_y_enviar(Context& ctx, const Emision& e, ComponerXml componer) {
+  const std::string ruc = valor_config_sri(e.config, "ruc");
+  if (!emision::ruc_para_emitir(ruc)) co_return fail(std::string(e.sin_ruc));
+  const emision::Serie serie = emision::serie_de_config(e.config, e.tipo, true);
+  if (emision::pendiente_con_documento(e.guardado.estado.value_or("NO_APLICA"), e.guardado))
+    co_return co_await como_documento(
+        emision::reenviar_pendiente(ctx, e.documento, e.id, e.guardado, serie, e.servicios));
+
+  const std::string fecha = fecha_documento(e.fecha_emision);
+  auto n = emision::tomar_numero(ctx, e.documento, e.id, e.guardado, serie, ruc, fecha);
+  if (!n) co_return fail(n.error());
+  const std::string xml = componer(
+      info_tributaria_sri(emisor_de_config(e.config),
+                          {serie.ambiente, n->clave_acceso, serie.establecimiento, serie.punto_emision, n->secuencial}),
+      fecha);
+  escribir_log_sri(ctx.data_dir, fmt::format("XML {} sin firma ({} bytes)", e.bitacora, xml.size()));
+  co_return co_await como_documento(
+      emision::firmar_y_enviar(ctx, e.documento, e.id, e.guardado, serie, e.servicios, xml, *n, e.certificado));
 }
 
 // ---------------------------------------------------------------- debit note
@@ -197,64 +213,39 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_nota_en_turno(Context& ctx, int6
     auto comprador = codigo_identificacion(e.nota.tipo_identificacion, e.nota.identificacion, "del cliente");
     if (!comprador) co_return fail(comprador.error());
     if (demo_activo(e.config))
-      co_return emitir_demo(c, kNotaDebito, "NOTA_DEBITO", id, e.nota.guardado, e.config,
-                            fecha_documento(e.nota.fecha_emision), "Nota de débito autorizada");
+      co_return emitir_demo(c, kNotaDebito, "NOTA_DEBITO", id, e.nota.guardado, e.nota.fecha_emision);
     auto certificado = leer_certificado_p12(c, ctx.data_dir);
     if (!certificado) co_return fail("No hay certificado digital cargado. Cárguelo en Configuración → SRI.");
     e.certificado = std::move(*certificado);
     e.servicios = emision::servicios(c, ctx.data_dir);
   }
 
-  const std::string ruc = valor_config_sri(e.config, "ruc");
-  if (!emision::ruc_para_emitir(ruc)) co_return fail("Configure el RUC del negocio (13 dígitos).");
-  const emision::Serie serie = emision::serie_de_config(e.config, "NOTA_DEBITO", "001");
-  const std::string estado = e.nota.guardado.estado.value_or("NO_APLICA");
-  if (emision::pendiente_con_documento(estado, e.nota.guardado))
-    co_return co_await como_documento(
-        emision::reenviar_pendiente(ctx, kNotaDebito, id, e.nota.guardado, serie, e.servicios));
-
   // Whatever stops the note for good was found above, before it takes a number.
-  std::string identificacion = recortar_blancos(e.nota.identificacion.value_or(""));
-  if (identificacion.empty()) identificacion = kRucConsumidorFinal;
-  const std::string tipo_comprador = *codigo_identificacion(e.nota.tipo_identificacion, e.nota.identificacion, "");
-  const std::string fecha = fecha_documento(e.nota.fecha_emision);
-
-  emision::NumeroDocumento n;
-  {
-    auto db = ctx.db->lock();
-    try {
-      Transaction tx(*db);
-      n = numerar_documento(*db, kNotaDebito, id, e.nota.guardado, serie, ruc, fecha);
-      tx.commit();
-    } catch (const DbError& err) {
-      co_return fail(std::string("Error obteniendo secuencial: ") + err.what());
-    }
-  }
-
-  NotaDebitoSri x;
-  x.infoTributaria = info_tributaria_sri(emisor_de_config(e.config), {serie.ambiente, n.clave_acceso,
-                                                                      serie.establecimiento, serie.punto_emision,
-                                                                      n.secuencial});
-  x.fechaEmision = fecha;
-  x.dirEstablecimiento = valor_config_sri(e.config, "direccion");
-  x.tipoIdentificacionComprador = tipo_comprador;
-  x.razonSocialComprador = e.nota.nombre;
-  x.identificacionComprador = identificacion;
-  x.obligadoContabilidad = e.obligado;
-  x.codDocModificado = "01";
-  x.numDocModificado = e.nota.num_doc_modificado;
-  auto sustento = convertir_fecha_ddmmaaaa(e.nota.fecha_doc_modificado.value_or(e.nota.fecha_emision));
-  x.fechaEmisionDocSustento = sustento ? *sustento : fecha;
-  x.totalSinImpuestos = e.nota.total_sin_impuestos;
-  // The VAT declared is the one stored, so the document's total is the note's.
-  x.impuestos.push_back({"2", e.nota.aplica_iva ? "4" : "0", e.nota.total_sin_impuestos,
-                         e.nota.aplica_iva ? e.nota.iva : 0.0});
-  x.valorTotal = e.nota.valor_total;
-  x.motivos = e.motivos;
-  const std::string xml = generar_xml_nota_debito(x);
-  escribir_log_sri(ctx.data_dir, "XML nota débito sin firma (" + std::to_string(xml.size()) + " bytes)");
-  co_return co_await como_documento(
-      emision::firmar_y_enviar(ctx, kNotaDebito, id, e.nota.guardado, serie, e.servicios, xml, n, e.certificado));
+  const Emision em{kNotaDebito, "NOTA_DEBITO", "Configure el RUC del negocio (13 dígitos).", "nota débito", id,
+                   e.nota.guardado, e.config, e.servicios, e.certificado, e.nota.fecha_emision};
+  co_return co_await numerar_y_enviar(ctx, em, [&e](const InfoTributariaSri& info, const std::string& fecha) {
+    std::string identificacion = recortar_blancos(e.nota.identificacion.value_or(""));
+    if (identificacion.empty()) identificacion = kRucConsumidorFinal;
+    NotaDebitoSri x;
+    x.infoTributaria = info;
+    x.fechaEmision = fecha;
+    x.dirEstablecimiento = valor_config_sri(e.config, "direccion");
+    x.tipoIdentificacionComprador = *codigo_identificacion(e.nota.tipo_identificacion, e.nota.identificacion, "");
+    x.razonSocialComprador = e.nota.nombre;
+    x.identificacionComprador = identificacion;
+    x.obligadoContabilidad = e.obligado;
+    x.codDocModificado = "01";
+    x.numDocModificado = e.nota.num_doc_modificado;
+    auto sustento = convertir_fecha_ddmmaaaa(e.nota.fecha_doc_modificado.value_or(e.nota.fecha_emision));
+    x.fechaEmisionDocSustento = sustento ? *sustento : fecha;
+    x.totalSinImpuestos = e.nota.total_sin_impuestos;
+    // The VAT declared is the one stored, so the document's total is the note's.
+    x.impuestos.push_back({"2", e.nota.aplica_iva ? "4" : "0", e.nota.total_sin_impuestos,
+                           e.nota.aplica_iva ? e.nota.iva : 0.0});
+    x.valorTotal = e.nota.valor_total;
+    x.motivos = e.motivos;
+    return generar_xml_nota_debito(x);
+  });
 }
 
 // ---------------------------------------------------------------- purchase settlement
@@ -342,56 +333,34 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_liquidacion_en_turno(Context& ct
       co_return fail(t.error());
     if (auto importes = calcular_importes_sri(e.lineas, 0); !importes) co_return fail(importes.error());
     if (demo_activo(e.config))
-      co_return emitir_demo(c, kLiquidacion, "LIQUIDACION", id, e.liq.guardado, e.config,
-                            fecha_documento(e.liq.fecha_emision), "Liquidación de compra autorizada");
+      co_return emitir_demo(c, kLiquidacion, "LIQUIDACION", id, e.liq.guardado, e.liq.fecha_emision);
     auto certificado = leer_certificado_p12(c, ctx.data_dir);
     if (!certificado) co_return fail("No hay certificado digital cargado. Cargue un P12 primero.");
     e.certificado = std::move(*certificado);
     e.servicios = emision::servicios(c, ctx.data_dir);
   }
 
-  const std::string ruc = valor_config_sri(e.config, "ruc");
-  if (!emision::ruc_para_emitir(ruc)) co_return fail("Configure el RUC del negocio (13 dígitos) antes de emitir.");
-  const emision::Serie serie = emision::serie_de_config(e.config, "LIQUIDACION", "001");
-  if (emision::pendiente_con_documento(e.liq.guardado.estado.value_or("NO_APLICA"), e.liq.guardado))
-    co_return co_await como_documento(
-        emision::reenviar_pendiente(ctx, kLiquidacion, id, e.liq.guardado, serie, e.servicios));
-
-  const std::string fecha = fecha_documento(e.liq.fecha_emision);
-  emision::NumeroDocumento n;
-  {
-    auto db = ctx.db->lock();
-    try {
-      Transaction tx(*db);
-      n = numerar_documento(*db, kLiquidacion, id, e.liq.guardado, serie, ruc, fecha);
-      tx.commit();
-    } catch (const DbError& err) {
-      co_return fail(std::string("Error obteniendo secuencial: ") + err.what());
-    }
-  }
-
-  auto importes = calcular_importes_sri(e.lineas, 0);
-  LiquidacionCompraSri x;
-  x.infoTributaria = info_tributaria_sri(emisor_de_config(e.config), {serie.ambiente, n.clave_acceso,
-                                                                      serie.establecimiento, serie.punto_emision,
-                                                                      n.secuencial});
-  x.fechaEmision = fecha;
-  x.dirEstablecimiento = valor_config_sri(e.config, "direccion");
-  x.obligadoContabilidad = e.obligado;
-  x.tipoIdentificacionProveedor = *codigo_identificacion(e.liq.tipo_identificacion, e.liq.identificacion, "");
-  x.razonSocialProveedor = e.liq.nombre;
-  x.identificacionProveedor = recortar_blancos(*e.liq.identificacion);
-  x.direccionProveedor = e.liq.direccion;
-  x.detalles = std::move(importes->detalles);
-  x.totalConImpuestos = std::move(importes->totalConImpuestos);
-  x.totalSinImpuestos = importes->totalSinImpuestos;
-  x.totalDescuento = importes->totalDescuento;
-  x.importeTotal = importes->importeTotal;
-  x.pagos.push_back({codigo_forma_pago_sri(e.liq.forma_pago), importes->importeTotal});
-  const std::string xml = generar_xml_liquidacion_compra(x);
-  escribir_log_sri(ctx.data_dir, "XML liquidación sin firma (" + std::to_string(xml.size()) + " bytes)");
-  co_return co_await como_documento(
-      emision::firmar_y_enviar(ctx, kLiquidacion, id, e.liq.guardado, serie, e.servicios, xml, n, e.certificado));
+  const Emision em{kLiquidacion, "LIQUIDACION", "Configure el RUC del negocio (13 dígitos) antes de emitir.",
+                   "liquidación", id, e.liq.guardado, e.config, e.servicios, e.certificado, e.liq.fecha_emision};
+  co_return co_await numerar_y_enviar(ctx, em, [&e](const InfoTributariaSri& info, const std::string& fecha) {
+    auto importes = calcular_importes_sri(e.lineas, 0);
+    LiquidacionCompraSri x;
+    x.infoTributaria = info;
+    x.fechaEmision = fecha;
+    x.dirEstablecimiento = valor_config_sri(e.config, "direccion");
+    x.obligadoContabilidad = e.obligado;
+    x.tipoIdentificacionProveedor = *codigo_identificacion(e.liq.tipo_identificacion, e.liq.identificacion, "");
+    x.razonSocialProveedor = e.liq.nombre;
+    x.identificacionProveedor = recortar_blancos(*e.liq.identificacion);
+    x.direccionProveedor = e.liq.direccion;
+    x.detalles = std::move(importes->detalles);
+    x.totalConImpuestos = std::move(importes->totalConImpuestos);
+    x.totalSinImpuestos = importes->totalSinImpuestos;
+    x.totalDescuento = importes->totalDescuento;
+    x.importeTotal = importes->importeTotal;
+    x.pagos.push_back({codigo_forma_pago_sri(e.liq.forma_pago), importes->importeTotal});
+    return generar_xml_liquidacion_compra(x);
+  });
 }
 
 struct EmitirDocumentoContableArgs {

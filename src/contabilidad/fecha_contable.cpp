@@ -33,6 +33,11 @@ Result<std::string> convertir_fecha_ddmmaaaa(std::string_view fecha) {
   return partes[2] + "/" + partes[1] + "/" + partes[0];
 }
 
+std::string fecha_iso_o_hoy(std::string_view fecha) {
+  if (!convertir_fecha_ddmmaaaa(fecha)) return hoy_con_formato("%Y-%m-%d");
+  return recortar_blancos(fecha.substr(0, fecha.find(' ')));
+}
+
 std::string hoy_ddmmaaaa() { return hoy_con_formato("%d/%m/%Y"); }
 
 std::string mes_actual_mmaaaa() { return hoy_con_formato("%m/%Y"); }

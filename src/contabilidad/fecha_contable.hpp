@@ -14,6 +14,11 @@ namespace pos {
 // given.
 Result<std::string> convertir_fecha_ddmmaaaa(std::string_view fecha);
 
+// A stored date handed on as the date of a document that is dated by it:
+// its day as convertir_fecha_ddmmaaaa reads it (the part before the first
+// space, trimmed), else today's date ("yyyy-mm-dd", local time).
+std::string fecha_iso_o_hoy(std::string_view fecha);
+
 // Today as "dd/mm/yyyy", local time.
 std::string hoy_ddmmaaaa();
 

@@ -57,6 +57,7 @@ const emision::DocumentoSri kRetencion{
     .mensaje_autorizada = "Retención autorizada",
     .log_reenvio = "=== REENVIO RETENCION: clave previa ",
     .log_no_autorizada = "Clave previa no autorizada, reenviando XML firmado de retención...",
+    .partes = emision::PartesNumero::Serie,
 };
 
 constexpr const char* kNoEncontrada = "Retención no encontrada";
@@ -137,15 +138,6 @@ emision::EstadoGuardado estado_de(const RetencionPorEmitir& r) {
 
 bool clave_de_49_digitos(const std::optional<std::string>& k) {
   return k && k->size() == 49 && k->find_first_not_of("0123456789") == std::string::npos;
-}
-
-std::string ahora_iso_local() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-  return buf;
 }
 
 // What the emission date, period and subject come to: everything about the
@@ -264,13 +256,6 @@ ResultadoEmisionDocumento a_resultado(const ResultadoEmisionSri& r) {
   return out;
 }
 
-// Writes the serie's establishment, point and secuencial on the voucher with
-// its number. Inside the numbering transaction.
-void guardar_partes_numero(Conn& c, int64_t id, const emision::Serie& s, const emision::NumeroDocumento& n) {
-  c.run("UPDATE retenciones_emitidas SET establecimiento = ?1, punto_emision = ?2, secuencial = ?3 WHERE id = ?4",
-        s.establecimiento, s.punto_emision, n.secuencial, id);
-}
-
 // What every emission checks of the voucher and the business before it
 // numbers anything.
 std::optional<std::string> negativa(const RetencionPorEmitir& r, const std::vector<ItemRetencionEmitida>& lineas) {
@@ -280,9 +265,9 @@ std::optional<std::string> negativa(const RetencionPorEmitir& r, const std::vect
   return std::nullopt;
 }
 
-// The simulated emission of demonstration mode, whole under the caller's
-// lock and in one transaction: numbered in the test serie, marked authorised
-// with its access key as authorisation; no XML, signature or exchange.
+// The simulated emission of demonstration mode, the one every document gets
+// (emision::autorizar_en_demo), whole under the caller's lock and in one
+// transaction, once everything that stops the voucher for good is checked.
 Result<ResultadoEmisionDocumento> emitir_retencion_demo(Conn& c, int64_t id) {
   Transaction tx(c);
   auto r = leer_retencion_por_emitir(c, id);
@@ -292,35 +277,14 @@ Result<ResultadoEmisionDocumento> emitir_retencion_demo(Conn& c, int64_t id) {
   auto config = cargar_configuracion_sri(c);
   if (!config) return fail(config.error());
   if (!leer_config_agente_retencion(c).es_agente_retencion) return fail(kNoAgente);
-  const std::string ruc = valor_config_sri(*config, "ruc");
-  if (!emision::ruc_para_emitir(ruc)) return fail(kSinRuc);
+  if (!emision::ruc_para_emitir(valor_config_sri(*config, "ruc"))) return fail(kSinRuc);
   auto doc = preparar_documento(c, *r, lineas);
   if (!doc) return fail(doc.error());
-  emision::Serie serie = emision::serie_de_config(*config, "RETENCION");
-  serie.ambiente = "1";
-  serie.tipo = "RETENCION_PRUEBAS";
-
-  emision::NumeroDocumento n;
-  try {
-    n = emision::numerar(c, kRetencion, id, estado_de(*r), serie, ruc, doc->fecha_emision);
-    guardar_partes_numero(c, id, serie, n);
-  } catch (const DbError& e) {
-    return fail(std::string("Error creando secuencial retención: ") + e.what());
-  }
-  const std::string ahora = ahora_iso_local();
-  c.run(R"(UPDATE retenciones_emitidas SET estado_sri = 'AUTORIZADA', clave_acceso = ?1, autorizacion_sri = ?1,
-             fecha_autorizacion = ?2, xml_firmado = NULL WHERE id = ?3)",
-        n.clave_acceso, ahora, id);
-  tx.commit();
-  ResultadoEmisionDocumento out;
-  out.exito = true;
-  out.estado_sri = "AUTORIZADA";
-  out.clave_acceso = n.clave_acceso;
-  out.numero_autorizacion = n.clave_acceso;
-  out.fecha_autorizacion = ahora;
-  out.numero_comprobante = n.numero;
-  out.mensaje = kMensajeDemo;
-  return out;
+  // Dated as the purchase it withholds on, as preparar_documento dates it.
+  auto hecha = emision::autorizar_en_demo(c, tx, kRetencion, {"RETENCION", kSinRuc, kRetencion.error_actualizar, kMensajeDemo},
+                                          id, estado_de(*r), fecha_iso_o_hoy(r->fecha_compra));
+  if (!hecha) return fail(hecha.error());
+  return contabilidad::resultado_documento(*hecha);
 }
 
 // What an emission reads in one lock hold before any exchange.
@@ -428,7 +392,6 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
     try {
       Transaction tx(*db);
       n = emision::numerar(*db, kRetencion, id, guardado, serie, ruc, doc->fecha_emision);
-      guardar_partes_numero(*db, id, serie, n);
       tx.commit();
     } catch (const DbError& err) {
       co_return fail(std::string("Error creando secuencial retención: ") + err.what());

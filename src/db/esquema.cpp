@@ -1084,6 +1084,16 @@ void indices_de_reportes(Conn& c) {
                       ON ventas(COALESCE(usuario, '(sin usuario)'), fecha))",
                  "CREATE INDEX IF NOT EXISTS idx_pos_ventas_forma_pago_fecha ON ventas(forma_pago, fecha)",
              });
+  // A period's sold lines as the profit, profitability and cashier reports
+  // sum them: found by their sale and read from the index alone, never from
+  // the lines' own rows. Built on the lines' table as it stays: one still
+  // waiting for the rebuild that frees its product (a rebuild that failed
+  // this time) gets it once rebuilt, not a copy that goes with the old table.
+  const auto producto_obligatorio =
+      contar(c, R"(SELECT "notnull" FROM pragma_table_info('venta_detalles') WHERE name = 'producto_id')");
+  if (producto_obligatorio.value_or(0) == 0)
+    tolerar(c, {R"(CREATE INDEX IF NOT EXISTS idx_pos_venta_detalles_vendido
+                     ON venta_detalles(venta_id, producto_id, cantidad, subtotal, precio_costo))"});
 }
 
 // ---------------------------------------------------------------- sold per product

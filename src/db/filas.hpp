@@ -130,46 +130,94 @@ struct Predeterminado {
   std::string_view valor;
 };
 
+// Fills field `campo` of `r` from column `col`; `predeterminado` is the
+// field's fixed value when it has one.
+template <class R, class M>
+void leer_campo(const Stmt& st, int col, R& r, const rec::Field<R, M>& campo, Rigor rigor,
+                const Predeterminado* predeterminado) {
+  if constexpr (rec::is_optional<M>::value) {
+    using T = typename M::value_type;
+    if constexpr (std::is_same_v<T, bool>) {
+      auto v = opcional<int64_t>(st, col, rigor);
+      r.*(campo.member) = v ? std::optional<bool>(*v != 0) : std::nullopt;
+    } else if constexpr (std::is_same_v<T, int64_t> || std::is_same_v<T, double> || std::is_same_v<T, std::string>) {
+      r.*(campo.member) = opcional<T>(st, col, rigor);
+    }
+  } else if constexpr (std::is_same_v<M, bool>) {
+    // Flags are stored as 0/1 integers.
+    r.*(campo.member) = requerida<int64_t>(st, col, rigor) != 0;
+  } else if constexpr (std::is_same_v<M, int64_t> || std::is_same_v<M, double> || std::is_same_v<M, std::string> ||
+                       std::is_same_v<M, std::vector<uint8_t>>) {
+    if constexpr (std::is_same_v<M, std::string>) {
+      if (predeterminado) {
+        const Rigor suave = rigor == Rigor::TipadaEstricta ? Rigor::Tipada : rigor;
+        r.*(campo.member) = opcional<M>(st, col, suave).value_or(std::string(predeterminado->valor));
+        return;
+      }
+    }
+    r.*(campo.member) = requerida<M>(st, col, rigor);
+  }
+}
+
+// The rows of one statement read into records of R (see above): which field
+// each column fills is worked out once, from the statement's column names,
+// instead of for every row. For the long listings:
+//
+//   filas::Lector<Fila> lector(st, filas::Rigor::Tipada);
+//   while (st.step()) out.push_back(lector.leer());
+template <rec::IsRecord R>
+class Lector {
+ public:
+  Lector(const Stmt& st, Rigor rigor, std::initializer_list<Predeterminado> predeterminados = {})
+      : st_(st), rigor_(rigor) {
+    const int n = st.columns();
+    for (int col = 0; col < n; ++col) {
+      const std::string nombre = st.column_name(col);
+      int campo = -1, i = 0;
+      std::apply([&](const auto&... f) { ((campo = campo < 0 && f.key == nombre ? i : campo, ++i), ...); },
+                 R::record_fields());
+      if (campo < 0) continue;
+      std::optional<Predeterminado> p;
+      for (const auto& x : predeterminados)
+        if (x.campo == nombre) p = x;
+      columnas_.push_back({col, campo, p});
+    }
+  }
+
+  // Fills the fields of `r` from the statement's current row.
+  void leer_en(R& r) const {
+    for (const auto& c : columnas_) {
+      int i = 0;
+      std::apply(
+          [&](const auto&... f) {
+            ((i++ == c.campo ? leer_campo(st_, c.col, r, f, rigor_, c.predeterminado ? &*c.predeterminado : nullptr)
+                             : void()),
+             ...);
+          },
+          R::record_fields());
+    }
+  }
+  R leer() const {
+    R r{};
+    leer_en(r);
+    return r;
+  }
+
+ private:
+  struct Columna {
+    int col;
+    int campo;  // index in R::record_fields()
+    std::optional<Predeterminado> predeterminado;
+  };
+  const Stmt& st_;
+  Rigor rigor_;
+  std::vector<Columna> columnas_;
+};
+
 // Fills the fields of `r` from the current row by column name (see above).
 template <rec::IsRecord R>
 void leer(const Stmt& st, R& r, Rigor rigor, std::initializer_list<Predeterminado> predeterminados = {}) {
-  const int n = st.columns();
-  for (int col = 0; col < n; ++col) {
-    const std::string nombre = st.column_name(col);
-    std::apply(
-        [&](const auto&... f) {
-          auto uno = [&](const auto& campo) {
-            if (campo.key != nombre) return;
-            using M = std::remove_cvref_t<decltype(r.*(campo.member))>;
-            if constexpr (rec::is_optional<M>::value) {
-              using T = typename M::value_type;
-              if constexpr (std::is_same_v<T, bool>) {
-                auto v = opcional<int64_t>(st, col, rigor);
-                r.*(campo.member) = v ? std::optional<bool>(*v != 0) : std::nullopt;
-              } else if constexpr (std::is_same_v<T, int64_t> || std::is_same_v<T, double> ||
-                                   std::is_same_v<T, std::string>) {
-                r.*(campo.member) = opcional<T>(st, col, rigor);
-              }
-            } else if constexpr (std::is_same_v<M, bool>) {
-              // Flags are stored as 0/1 integers.
-              r.*(campo.member) = requerida<int64_t>(st, col, rigor) != 0;
-            } else if constexpr (std::is_same_v<M, int64_t> || std::is_same_v<M, double> ||
-                                 std::is_same_v<M, std::string> || std::is_same_v<M, std::vector<uint8_t>>) {
-              if constexpr (std::is_same_v<M, std::string>) {
-                for (const auto& p : predeterminados)
-                  if (p.campo == nombre) {
-                    const Rigor suave = rigor == Rigor::TipadaEstricta ? Rigor::Tipada : rigor;
-                    r.*(campo.member) = opcional<M>(st, col, suave).value_or(std::string(p.valor));
-                    return;
-                  }
-              }
-              r.*(campo.member) = requerida<M>(st, col, rigor);
-            }
-          };
-          (uno(f), ...);
-        },
-        R::record_fields());
-  }
+  Lector<R>(st, rigor, predeterminados).leer_en(r);
 }
 
 template <rec::IsRecord R>

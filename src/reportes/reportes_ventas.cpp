@@ -1,7 +1,9 @@
 #include "reportes/reportes_ventas.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/guards.hpp"
@@ -10,6 +12,7 @@
 #include "db/ventas_que_cuentan.hpp"
 #include "records/caja.hpp"
 #include "records/ventas.hpp"
+#include "reportes/lineas_vendidas.hpp"
 #include "reglas/ventas.hpp"
 #include "util/money.hpp"
 
@@ -42,12 +45,19 @@ int64_t contar_o_cero(Conn& c, std::string_view sql, const std::string& desde, c
 // transfer take a mixed sale's parts of that form (reglas::cobrado_por_forma).
 ResumenDiario resumen_de(Conn& c, const std::string& desde, const std::string& hasta) {
   const std::string rango = kEnRango;
-  const std::string v_rango = "v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day')";
   ResumenDiario r;
-  r.total_ventas = suma_o_cero(c, "SELECT COALESCE(SUM(total), 0) FROM ventas WHERE " + rango + " AND " POS_VENTA_DEL_REPORTE(""),
-                               desde, hasta);
-  r.num_ventas = contar_o_cero(c, "SELECT COUNT(*) FROM ventas WHERE " + rango + " AND " POS_VENTA_DEL_REPORTE(""), desde,
-                               hasta);
+  // The range's sales in one pass: what they took and how many they are.
+  try {
+    auto st = c.prepare("SELECT COALESCE(SUM(total), 0), COUNT(*) FROM ventas WHERE " + rango +
+                        " AND " POS_VENTA_DEL_REPORTE(""));
+    st.bind_all(desde, hasta);
+    if (st.step()) {
+      r.total_ventas = st.opt_num(0).value_or(0);
+      r.num_ventas = st.opt_i64(1).value_or(0);
+    }
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
   // Cash and transfers by the one rule the session summary applies too.
   std::optional<std::string> inicio, fin;
   try {
@@ -66,12 +76,18 @@ ResumenDiario resumen_de(Conn& c, const std::string& desde, const std::string& h
                               "SELECT COALESCE(SUM(cc.monto_total), 0) FROM cuentas_por_cobrar cc JOIN ventas v ON v.id = cc.venta_id "
                               "WHERE cc.created_at >= date(?1) AND cc.created_at < date(?2, '+1 day') AND " POS_VENTA_DEL_REPORTE("v."),
                               desde, hasta);
-  // From the range's sales to their lines (CROSS JOIN keeps that order).
-  r.utilidad_bruta = suma_o_cero(c,
-                                 "SELECT COALESCE(SUM(vd.subtotal - " POS_COSTO_DE_LINEA("vd.", "p.") "), 0) FROM ventas v "
-                                 "CROSS JOIN venta_detalles vd ON vd.venta_id = v.id LEFT JOIN productos p ON vd.producto_id = p.id "
-                                 "WHERE " + v_rango + " AND " POS_VENTA_DEL_REPORTE("v."),
-                                 desde, hasta);
+  // What the range's lines sold for less what they cost, line by line.
+  try {
+    ProductosDeLasLineas productos(c);
+    double utilidad = 0;
+    por_linea_vendida(c, productos, desde, hasta,
+                      [&](std::optional<int64_t>, const ProductoDeLaLinea&, double, double subtotal, double costo) {
+                        utilidad += subtotal - costo;
+                      });
+    r.utilidad_bruta = utilidad;
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
   r.total_notas_credito = suma_o_cero(c, "SELECT COALESCE(SUM(total), 0) FROM notas_credito WHERE " + rango, desde, hasta);
   r.num_notas_credito = contar_o_cero(c, "SELECT COUNT(*) FROM notas_credito WHERE " + rango, desde, hasta);
   return r;
@@ -159,13 +175,17 @@ struct ProductoVendido {
 
 Result<std::vector<ProductoVendido>> productos_mas_vendidos_reporte(Context& ctx, MasVendidosArgs a) {
   auto db = ctx.db->lectura();
-  auto st = db->prepare(R"(SELECT p.nombre, SUM(vd.cantidad) AS cantidad_total, SUM(vd.subtotal) AS total_vendido
-      FROM ventas v CROSS JOIN venta_detalles vd ON vd.venta_id = v.id JOIN productos p ON p.id = vd.producto_id
-      WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_DEL_REPORTE("v.") R"(
-      GROUP BY vd.producto_id ORDER BY cantidad_total DESC, p.nombre LIMIT ?3)");
-  st.bind_all(a.fecha_inicio, a.fecha_fin, a.limite.value_or(10));
+  // The range's products, the most units first, by name between equals.
+  ProductosDeLasLineas productos(*db);
+  const auto orden = vendido_por_producto(*db, productos, a.fecha_inicio, a.fecha_fin, [](const auto& x, const auto& y) {
+    return x.v.cantidad != y.v.cantidad ? x.v.cantidad > y.v.cantidad : x.producto->nombre < y.producto->nombre;
+  });
+  // A negative limit lists them all.
+  const int64_t limite = a.limite.value_or(10);
+  const size_t n = limite < 0 ? orden.size() : std::min(orden.size(), static_cast<size_t>(limite));
   std::vector<ProductoVendido> out;
-  while (st.step()) out.push_back(filas::leer<ProductoVendido>(st, filas::Rigor::Libre));
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) out.push_back({orden[i].producto->nombre, orden[i].v.cantidad, orden[i].v.ingreso});
   return out;
 }
 

@@ -2,14 +2,18 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "db/filas.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "reglas/ventas.hpp"
+#include "reportes/lineas_vendidas.hpp"
 #include "reportes/reportes_ventas.hpp"
+#include "util/fecha_local.hpp"
 #include "util/money.hpp"
 
 namespace pos {
@@ -22,6 +26,7 @@ constexpr std::string_view kSinPermiso = "No tiene permiso para ver reportes";
 // sides so that the column's date index reads only the period. A date that
 // does not read as one gives NULL bounds, which match nothing.
 #define POS_EN_RANGO(col) col " >= date(?1) AND " col " < date(?2, '+1 day')"
+
 
 // A share of `base` in percent, to two decimals; 0 when there is no base.
 double porcentaje(double parte, double base) { return base > 0 ? round_to(parte / base * 100.0, 2) : 0.0; }
@@ -99,13 +104,15 @@ Result<ReporteUtilidad> reporte_utilidad(Context& ctx, RangoResultadosArgs a) {
   Conn& c = *db;
   const auto& [desde, hasta] = std::tie(a.fecha_inicio, a.fecha_hasta);
   ReporteUtilidad r;
-  r.ventas_brutas = cero_si_falla(c, "SELECT COALESCE(SUM(total - iva), 0) FROM ventas v WHERE " POS_EN_RANGO("v.fecha")
-                                     " AND " POS_VENTA_DEL_REPORTE("v."),
-                                  desde, hasta);
+  // The period's sales in one pass: their count and what they sold without VAT.
   try {
-    r.num_ventas = c.scalar_i64("SELECT COUNT(*) FROM ventas v WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_REPORTE("v."),
-                                desde, hasta)
-                       .value_or(0);
+    auto st = c.prepare("SELECT COUNT(*), COALESCE(SUM(total - iva), 0) FROM ventas v WHERE " POS_EN_RANGO("v.fecha")
+                        " AND " POS_VENTA_DEL_REPORTE("v."));
+    st.bind_all(desde, hasta);
+    if (st.step()) {
+      r.num_ventas = st.opt_i64(0).value_or(0);
+      r.ventas_brutas = round_cents(st.opt_num(1).value_or(0));
+    }
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }
@@ -113,22 +120,30 @@ Result<ReporteUtilidad> reporte_utilidad(Context& ctx, RangoResultadosArgs a) {
   r.total_devoluciones = cero_si_falla(c, "SELECT COALESCE(SUM(total - iva), 0) FROM notas_credito WHERE " POS_EN_RANGO("fecha"),
                                        desde, hasta);
 
-  auto q = c.prepare("SELECT COALESCE(cat.nombre, 'Sin categoría') AS categoria, COALESCE(SUM(vd.subtotal), 0) AS ventas, "
-                "COALESCE(SUM(" POS_COSTO_DE_LINEA("vd.", "p.") "), 0) AS costo FROM ventas v "
-                "CROSS JOIN venta_detalles vd ON vd.venta_id = v.id LEFT JOIN productos p ON p.id = vd.producto_id "
-                "LEFT JOIN categorias cat ON cat.id = p.categoria_id "
-                "WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_REPORTE("v.") " "
-                "GROUP BY 1 ORDER BY SUM(vd.subtotal) DESC, 1");
-  q.bind_all(desde, hasta);
-  // One pass over the period's lines: every category's cost adds up to the
-  // cost of sales, and the ten that sell most are listed.
+  // One pass over the period's lines, summed per category; the categories
+  // then by what they sold, the most first (by name between equals).
+  std::unordered_map<std::string, Vendido> por_categoria;
+  ProductosDeLasLineas productos(c);
+  por_linea_vendida(c, productos, desde, hasta,
+                    [&](std::optional<int64_t>, const ProductoDeLaLinea& p, double, double subtotal, double costo_linea) {
+                      auto& v = por_categoria[p.categoria];
+                      v.ingreso += subtotal;
+                      v.costo += costo_linea;
+                    });
+  std::vector<std::pair<std::string, Vendido>> categorias(por_categoria.begin(), por_categoria.end());
+  std::sort(categorias.begin(), categorias.end(), [](const auto& x, const auto& y) {
+    return x.second.ingreso != y.second.ingreso ? x.second.ingreso > y.second.ingreso : x.first < y.first;
+  });
+  // Every category's cost adds up to the cost of sales, and the ten that sell
+  // most are listed.
   double costo = 0;
-  while (q.step()) {
-    auto u = filas::leer<UtilidadPorCategoria>(q, filas::Rigor::Tipada);
-    costo += u.costo;
+  for (auto& [categoria, v] : categorias) {
+    costo += v.costo;
     if (r.por_categoria.size() >= 10) continue;
-    u.ventas = round_cents(u.ventas);
-    u.costo = round_cents(u.costo);
+    UtilidadPorCategoria u;
+    u.categoria = categoria;
+    u.ventas = round_cents(v.ingreso);
+    u.costo = round_cents(v.costo);
     u.utilidad = round_cents(u.ventas - u.costo);
     r.por_categoria.push_back(std::move(u));
   }
@@ -240,20 +255,24 @@ struct ProductoRentabilidad {
 // product sold for.
 Result<std::vector<ProductoRentabilidad>> reporte_productos_rentabilidad(Context& ctx, RentabilidadArgs a) {
   auto db = ctx.db->lectura();
-  auto q = db->prepare("SELECT p.nombre AS nombre, COALESCE(cat.nombre, 'Sin categoría') AS categoria, "
-                  "SUM(vd.cantidad) AS cantidad, SUM(vd.subtotal) AS ingreso, "
-                  "SUM(" POS_COSTO_DE_LINEA("vd.", "p.") ") AS costo FROM ventas v "
-                  "CROSS JOIN venta_detalles vd ON vd.venta_id = v.id JOIN productos p ON p.id = vd.producto_id "
-                  "LEFT JOIN categorias cat ON cat.id = p.categoria_id "
-                  "WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_REPORTE("v.") " "
-                  "GROUP BY vd.producto_id ORDER BY SUM(vd.subtotal) - SUM(" POS_COSTO_DE_LINEA("vd.", "p.") ") DESC, "
-                  "p.nombre LIMIT ?3");
-  q.bind_all(a.fecha_inicio, a.fecha_hasta, a.limite);
+  // The period's products by their profit, the most first (by name between equals).
+  ProductosDeLasLineas productos(*db);
+  const auto vendidos = vendido_por_producto(*db, productos, a.fecha_inicio, a.fecha_hasta, [](const auto& x, const auto& y) {
+    const double ux = x.v.ingreso - x.v.costo, uy = y.v.ingreso - y.v.costo;
+    return ux != uy ? ux > uy : x.producto->nombre < y.producto->nombre;
+  });
+  // A negative limit lists them all.
+  const size_t n = a.limite < 0 ? vendidos.size() : std::min(vendidos.size(), static_cast<size_t>(a.limite));
   std::vector<ProductoRentabilidad> out;
-  while (q.step()) {
-    auto p = filas::leer<ProductoRentabilidad>(q, filas::Rigor::Tipada);
-    p.ingreso = round_cents(p.ingreso);
-    p.costo = round_cents(p.costo);
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const VendidoDeProducto& f = vendidos[i];
+    ProductoRentabilidad p;
+    p.nombre = f.producto->nombre;
+    p.categoria = f.producto->categoria;
+    p.cantidad = f.v.cantidad;
+    p.ingreso = round_cents(f.v.ingreso);
+    p.costo = round_cents(f.v.costo);
     p.utilidad = round_cents(p.ingreso - p.costo);
     p.margen = porcentaje(p.utilidad, p.ingreso);
     out.push_back(std::move(p));
@@ -280,6 +299,55 @@ int ultimo_dia(int32_t anio, uint32_t mes) {
   }
 }
 
+// The years that hold a sale the VAT report counts or a purchase it counts,
+// oldest first, with the shop's present year always among them (its first
+// declaration is prepared before anything is on record). Read from the ends
+// of the date indexes, then one probe per year of that span, each stopping at
+// the year's first row that counts: never a pass over the sales.
+std::vector<int32_t> anios_con_datos(Conn& c) {
+  const auto anio_de = [](const std::optional<std::string>& f) -> std::optional<int32_t> {
+    if (!f || f->size() < 4) return std::nullopt;
+    int32_t a = 0;
+    for (size_t i = 0; i < 4; ++i) {
+      if ((*f)[i] < '0' || (*f)[i] > '9') return std::nullopt;
+      a = a * 10 + ((*f)[i] - '0');
+    }
+    return a >= 1000 ? std::optional<int32_t>(a) : std::nullopt;
+  };
+  const int32_t hoy = anio_de(ahora_local()).value_or(0);
+  std::optional<int32_t> primero, ultimo;
+  const auto ampliar = [&](std::optional<int32_t> a) {
+    if (!a) return;
+    primero = primero ? std::min(*primero, *a) : *a;
+    ultimo = ultimo ? std::max(*ultimo, *a) : *a;
+  };
+  ignorar_fallo([&] {
+    // Each bound on its own: SQLite reads MIN or MAX from the index only when
+    // it is the statement's one aggregate.
+    auto st = c.prepare("SELECT (SELECT MIN(fecha) FROM ventas), (SELECT MAX(fecha) FROM ventas), "
+                        "(SELECT MIN(fecha) FROM compras), (SELECT MAX(fecha) FROM compras)");
+    if (!st.step()) return;
+    for (int i = 0; i < 4; ++i) ampliar(anio_de(st.opt_text(i)));
+  });
+  std::vector<int32_t> out;
+  if (primero) {
+    ignorar_fallo([&] {
+      for (int32_t a = *primero; a <= *ultimo; ++a) {
+        auto st = c.prepare("SELECT EXISTS (SELECT 1 FROM ventas v WHERE " POS_EN_RANGO("v.fecha") " AND "
+                            POS_VENTA_DEL_CIERRE("v.") ") OR EXISTS (SELECT 1 FROM compras co WHERE co.estado != 'ANULADA' AND "
+                            POS_EN_RANGO("co.fecha") ")");
+        st.bind_all(fmt::format("{}-01-01", a), fmt::format("{}-12-31", a));
+        if (st.step() && st.i64(0) != 0) out.push_back(a);
+      }
+    });
+  }
+  if (hoy > 0 && std::find(out.begin(), out.end(), hoy) == out.end()) {
+    out.push_back(hoy);
+    std::sort(out.begin(), out.end());
+  }
+  return out;
+}
+
 // The VAT of a month: the sales notes and invoices that count, each with the
 // bases and VAT it was issued with (every line at its own rate, the sale's
 // discount spread over them), less the credit notes of the month, against
@@ -288,7 +356,8 @@ int ultimo_dia(int32_t anio, uint32_t mes) {
 // each line back at its purchase line's rate). A purchase stays in its own
 // month when it is returned later: a full return marks it DEVUELTA, not
 // ANULADA, and the return takes its VAT off in the month of the return. A month that is not one (0, 13) or a year before 1000
-// names no date and gives zeros.
+// names no date and gives zeros. The reply also lists the years that hold
+// sales or purchases (anios_con_datos), which the tab offers to choose from.
 Result<json> reporte_iva_mensual(Context& ctx, IvaMensualArgs a) {
   const std::string desde = fmt::format("{}-{:02}-01", a.anio, a.mes);
   const std::string hasta = fmt::format("{}-{:02}-{:02}", a.anio, a.mes, ultimo_dia(a.anio, a.mes));
@@ -361,6 +430,8 @@ Result<json> reporte_iva_mensual(Context& ctx, IvaMensualArgs a) {
   r["total_ventas"] = round_cents(ventas_0 + ventas_base);
   r["total_compras"] = round_cents(compras_0 + compras_base);
   r["iva_a_pagar"] = round_cents(iva_ventas - nc_iva - iva_compras);
+  // The years the tab's year list offers.
+  r["anios_con_datos"] = anios_con_datos(c);
   return r;
 }
 

@@ -1,12 +1,16 @@
 #include "reportes/ventas_cajero.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "db/filas.hpp"
 #include "db/ventas_que_cuentan.hpp"
+#include "reportes/lineas_vendidas.hpp"
 #include "util/money.hpp"
 
 namespace pos {
@@ -87,16 +91,27 @@ constexpr const char* kPorCajero = R"(SELECT COALESCE(usuario, '(sin usuario)') 
   GROUP BY 1
   ORDER BY 3 DESC, 1)";
 
-// The units of each product on the lines of the cashier's counted sales, in
-// whole millionths so that quantities such as 0.1 add up exactly, with the
-// product's name (none for lines of deleted products): their sum is the
-// units sold, and the named one of the most units is the top product.
-constexpr const char* kUnidadesPorProductoCajero = R"(SELECT p.nombre,
-    SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"() AS millonesimas
-  FROM ventas v CROSS JOIN venta_detalles vd ON vd.venta_id = v.id LEFT JOIN productos p ON p.id = vd.producto_id
-  WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_DEL_REPORTE("v.") R"(
-    AND COALESCE(v.usuario, '(sin usuario)') = ?3
-  GROUP BY vd.producto_id)";
+// The lines of the range's counted sales with their cashier, product and
+// quantity in whole millionths (so that quantities such as 0.1 add up
+// exactly): read once from the sales to the lines' covering index, in no
+// particular order, since whole numbers add up the same in any.
+constexpr const char* kUnidadesDeLasLineas = R"(SELECT COALESCE(v.usuario, '(sin usuario)'), vd.producto_id,
+    )" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"(
+  FROM ventas v CROSS JOIN venta_detalles vd ON vd.venta_id = v.id
+  WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_DEL_REPORTE("v.");
+
+// Each cashier's units per product (the lines without a product under
+// kSinProducto).
+constexpr int64_t kSinProducto = std::numeric_limits<int64_t>::min();
+using UnidadesPorCajero = std::unordered_map<std::string, std::unordered_map<int64_t, int64_t>>;
+
+UnidadesPorCajero unidades_por_cajero(Conn& c, const std::string& desde, const std::string& hasta) {
+  UnidadesPorCajero out;
+  auto st = c.prepare(kUnidadesDeLasLineas);
+  st.bind_all(desde, hasta);
+  while (st.step()) out[st.text(0)][st.opt_i64(1).value_or(kSinProducto)] += st.opt_i64(2).value_or(0);
+  return out;
+}
 
 // The cash sessions the cashier closed in the range: a session belongs to the
 // user who closed it, or to the one who opened it when no closing user is
@@ -113,26 +128,34 @@ constexpr const char* kCierresCajero = R"(SELECT COUNT(*),
     AND COALESCE(usuario_cierre, usuario, '') = ?3)";
 
 // The per-cashier figures never fail the report: a statement that fails
-// leaves its defaults.
-void completar(Conn& c, FilaVentasCajero& f, const std::string& desde, const std::string& hasta) {
-  // One pass over the cashier's lines for the units and the top product.
+// leaves its defaults. The units sold are the sum of the cashier's units,
+// and the top product the named one (a product that still exists) of the
+// most units, the first by name between equals.
+void completar(Conn& c, FilaVentasCajero& f, const std::string& desde, const std::string& hasta,
+               const UnidadesPorCajero* unidades, ProductosDeLasLineas& productos) {
   ignorar_fallo([&] {
-    auto st = c.prepare(kUnidadesPorProductoCajero);
-    st.bind_all(desde, hasta, f.cajero);
-    int64_t unidades = 0;
+    if (!unidades) return;
+    auto it = unidades->find(f.cajero);
+    if (it == unidades->end()) return;
+    int64_t total = 0;
+    std::vector<std::pair<int64_t, int64_t>> por_producto;  // units, product
+    for (const auto& [producto, m] : it->second) {
+      total += m;
+      if (producto != kSinProducto) por_producto.emplace_back(m, producto);
+    }
+    f.unidades_vendidas = round_to(static_cast<double>(total) / 1000000.0, 6);
+    std::sort(por_producto.begin(), por_producto.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
     std::optional<std::string> top;
     int64_t top_unidades = 0;
-    while (st.step()) {
-      const int64_t m = st.opt_i64(1).value_or(0);
-      unidades += m;
-      auto nombre = st.opt_text(0);
-      if (!nombre) continue;
-      if (!top || m > top_unidades || (m == top_unidades && *nombre < *top)) {
-        top = std::move(nombre);
+    for (const auto& [m, producto] : por_producto) {
+      if (top && m < top_unidades) break;
+      const ProductoDeLaLinea& p = productos.de(producto);
+      if (!p.existe) continue;
+      if (!top || p.nombre < *top) {
+        top = p.nombre;
         top_unidades = m;
       }
     }
-    f.unidades_vendidas = round_to(static_cast<double>(unidades) / 1000000.0, 6);
     if (top) {
       f.top_producto = top;
       f.top_producto_unidades = round_to(static_cast<double>(top_unidades) / 1000000.0, 6);
@@ -163,8 +186,12 @@ Result<ReporteVentasPorCajero> reporte_ventas_por_cajero(Context& ctx, VentasPor
     r.cajeros.push_back(std::move(f));
   }
   int64_t total = 0, descuadre = 0;
+  // One pass over the range's lines for every cashier's units.
+  std::optional<UnidadesPorCajero> unidades;
+  if (!r.cajeros.empty()) ignorar_fallo([&] { unidades = unidades_por_cajero(*db, r.fecha_desde, r.fecha_hasta); });
+  ProductosDeLasLineas productos(*db);
   for (auto& f : r.cajeros) {
-    completar(*db, f, r.fecha_desde, r.fecha_hasta);
+    completar(*db, f, r.fecha_desde, r.fecha_hasta, unidades ? &*unidades : nullptr, productos);
     total += a_centavos(f.total);
     descuadre += a_centavos(f.descuadre_neto);
     r.num_ventas_global += f.num_ventas;

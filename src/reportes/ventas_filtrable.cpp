@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "db/filas.hpp"
 #include "db/ventas_que_cuentan.hpp"
@@ -115,8 +118,9 @@ Result<ReporteVentasFiltrable> reporte_ventas_filtrable(Context& ctx, VentasFilt
     int64_t num = 0;
   };
   std::map<std::string, Grupo> grupos;
+  const filas::Lector<FilaVentaFiltrada> lector(st, filas::Rigor::TipadaEstricta);
   while (st.step()) {
-    auto v = filas::leer<FilaVentaFiltrada>(st, filas::Rigor::TipadaEstricta);
+    auto v = lector.leer();
     if (!v.anulada) {
       total += a_centavos(v.total);
       iva += a_centavos(v.iva);
@@ -160,40 +164,42 @@ struct RangoFiltrosArgs {
   POS_RECORD(RangoFiltrosArgs, POS_ALL, POS_REQ(fecha_desde), POS_REQ(fecha_hasta))
 };
 
-std::vector<std::string> textos(Conn& c, std::string_view sql, const RangoFiltrosArgs& a) {
-  auto st = c.prepare(sql);
-  st.bind_all(a.fecha_desde, a.fecha_hasta);
-  std::vector<std::string> out;
-  while (st.step()) out.push_back(filas::requerida<std::string>(st, 0, filas::Rigor::TipadaEstricta));
-  return out;
-}
-
 // What the filter lists offer for the range: the values found on its sales
 // (voided ones included, since the list can show them) and the categories of
-// the products its counted sales hold.
+// the products its counted sales hold. The three lists of values come from
+// one pass over the range's sales, each value once and in byte order.
 Result<FiltrosDisponibles> reporte_ventas_filtros_disponibles(Context& ctx, RangoFiltrosArgs a) {
   auto db = ctx.db->lectura();
   FiltrosDisponibles f;
-  f.cajeros = textos(*db, R"(SELECT DISTINCT COALESCE(usuario, '(sin usuario)') FROM ventas
-      WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') AND )" POS_DOCUMENTO_DEL_REPORTE("") R"(
-      ORDER BY 1)",
-                     a);
-  f.formas_pago = textos(*db, R"(SELECT DISTINCT forma_pago FROM ventas
-      WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') AND )" POS_DOCUMENTO_DEL_REPORTE("") R"(
-        AND forma_pago IS NOT NULL AND forma_pago != ''
-      ORDER BY 1)",
-                         a);
-  f.tipos_documento = textos(*db, R"(SELECT DISTINCT tipo_documento FROM ventas
-      WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') AND )" POS_DOCUMENTO_DEL_REPORTE("") R"(
-        AND tipo_documento IS NOT NULL AND tipo_documento != ''
-      ORDER BY 1)",
-                             a);
-  // From the range's sales to their lines (CROSS JOIN keeps that order).
-  auto st = db->prepare(R"(SELECT DISTINCT cat.id, cat.nombre FROM ventas v
-      CROSS JOIN venta_detalles vd ON vd.venta_id = v.id
-      JOIN productos p ON vd.producto_id = p.id
+  {
+    auto st = db->prepare(R"(SELECT COALESCE(usuario, '(sin usuario)'), forma_pago, tipo_documento FROM ventas
+        WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') AND )" POS_DOCUMENTO_DEL_REPORTE("") R"(
+        GROUP BY 1, 2, 3)");
+    st.bind_all(a.fecha_desde, a.fecha_hasta);
+    std::set<std::string> cajeros, formas, tipos;
+    // A list leaves out what is missing or empty.
+    const auto con_valor = [&](int col) {
+      return !st.is_null(col) && !(st.tipo(col) == SQLITE_TEXT && st.text(col).empty());
+    };
+    while (st.step()) {
+      cajeros.insert(filas::requerida<std::string>(st, 0, filas::Rigor::TipadaEstricta));
+      if (con_valor(1)) formas.insert(filas::requerida<std::string>(st, 1, filas::Rigor::TipadaEstricta));
+      if (con_valor(2)) tipos.insert(filas::requerida<std::string>(st, 2, filas::Rigor::TipadaEstricta));
+    }
+    f.cajeros.assign(cajeros.begin(), cajeros.end());
+    f.formas_pago.assign(formas.begin(), formas.end());
+    f.tipos_documento.assign(tipos.begin(), tipos.end());
+  }
+  // From the range's sales to their lines (CROSS JOIN keeps that order), the
+  // products they sold each once, and only then their categories: a year's
+  // lines are not joined to their product one by one.
+  auto st = db->prepare(R"(SELECT DISTINCT cat.id, cat.nombre FROM (
+        SELECT DISTINCT vd.producto_id AS producto_id FROM ventas v
+          CROSS JOIN venta_detalles vd ON vd.venta_id = v.id
+         WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_DEL_REPORTE("v.") R"(
+      ) vendidos
+      JOIN productos p ON p.id = vendidos.producto_id
       JOIN categorias cat ON p.categoria_id = cat.id
-      WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND )" POS_VENTA_DEL_REPORTE("v.") R"(
       ORDER BY cat.nombre, cat.id)");
   st.bind_all(a.fecha_desde, a.fecha_hasta);
   while (st.step()) f.categorias.push_back(filas::leer<CategoriaDelRango>(st, filas::Rigor::TipadaEstricta));

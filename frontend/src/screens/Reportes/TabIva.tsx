@@ -1,13 +1,14 @@
 // The tab "Declaracion IVA": the month's VAT figures on "Calcular" only (the
-// header's range plays no part), and their CSV.
+// header's range plays no part), and their CSV. The year list offers the
+// years that hold sales or purchases, as the VAT reply lists them: asked once
+// when the tab opens (its figures stay hidden until "Calcular") and renewed
+// by every calculation.
 import { useEffect, useState } from 'react';
 import { mensajeError, comando } from '../../bridge';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { BotonTrabajo, Girando, useExportador, useLento, type ContextoTab } from './comun';
-import { csvIva, leerIva, MESES, nombreMes, type ReporteIva } from './reglasReportes';
-
-const ANIOS = [2024, 2025, 2026, 2027];
+import { aniosDeIva, csvIva, leerIva, MESES, nombreMes, type ReporteIva } from './reglasReportes';
 
 function Fila({ concepto, monto, clase }: { concepto: string; monto: number; clase?: string }) {
   return (
@@ -24,16 +25,33 @@ export default function TabIva({ ctx }: { ctx: ContextoTab }) {
   const hoy = new Date();
   const [mes, setMes] = useState(hoy.getMonth() + 1);
   const [anio, setAnio] = useState(hoy.getFullYear());
+  const [anios, setAnios] = useState<number[]>(() => [hoy.getFullYear()]);
   const [r, setR] = useState<ReporteIva | null>(null);
   const [calculando, setCalculando] = useState(false);
   const lento = useLento(calculando);
   const { registrarExport } = ctx;
   useEffect(() => registrarExport(null), [registrarExport]);
+  useEffect(() => {
+    let vigente = true;
+    const ahora = new Date();
+    comando('reporte_iva_mensual', { anio: ahora.getFullYear(), mes: ahora.getMonth() + 1 }).then(
+      (x) => {
+        if (vigente) setAnios(aniosDeIva(x, ahora.getFullYear()));
+      },
+      // Without the list the present year is still offered.
+      () => undefined,
+    );
+    return () => {
+      vigente = false;
+    };
+  }, []);
 
   const calcular = async () => {
     setCalculando(true);
     try {
-      setR(leerIva(await comando('reporte_iva_mensual', { anio, mes })));
+      const x = await comando('reporte_iva_mensual', { anio, mes });
+      setR(leerIva(x));
+      setAnios(aniosDeIva(x, new Date().getFullYear()));
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
     } finally {
@@ -55,7 +73,7 @@ export default function TabIva({ ctx }: { ctx: ContextoTab }) {
           </select>
         </label>
         <select className="gs-input" aria-label="Año" value={anio} onChange={(e) => setAnio(Number(e.target.value))}>
-          {ANIOS.map((a) => (
+          {anios.map((a) => (
             <option key={a} value={a}>
               {a}
             </option>

@@ -17,6 +17,7 @@ import {
   type ReporteVentas,
 } from './exportaciones';
 import {
+  aniosDeIva,
   anchoMargen,
   celdaCsv,
   colorMargen,
@@ -220,6 +221,15 @@ describe('descripciones de exportación', () => {
     // The reply is read field by field: what is missing counts as 0, numbers in text are read.
     expect(leerIva({ ...r, iva_a_pagar: '9.5', nc_base: undefined })).toEqual({ ...r, iva_a_pagar: 9.5, nc_base: 0 });
     expect(leerIva(null)).toMatchObject({ anio: 0, mes: 0, fecha_desde: '', iva_a_pagar: 0 });
+  });
+
+  it('IVA mensual: años con datos y el actual, en orden y sin repetir', () => {
+    expect(aniosDeIva({ anios_con_datos: [2021, 2023, 2026] }, 2026)).toEqual([2021, 2023, 2026]);
+    expect(aniosDeIva({ anios_con_datos: [2023, 2021] }, 2026)).toEqual([2021, 2023, 2026]);
+    // What is not a year is left out; a reply without the list offers the present year.
+    expect(aniosDeIva({ anios_con_datos: [2022.5, '2024', null, 99, 'x'] }, 2026)).toEqual([2024, 2026]);
+    expect(aniosDeIva({ iva_a_pagar: 1 }, 2026)).toEqual([2026]);
+    expect(aniosDeIva(null, 2026)).toEqual([2026]);
   });
 
   it('ventas: subtítulo con los filtros puestos y fila de total sin subtotal', () => {

@@ -220,6 +220,20 @@ export function leerIva(v: unknown): ReporteIva {
   };
 }
 
+// The years the VAT tab offers: those the VAT reply lists as holding sales or
+// purchases (`anios_con_datos`), with the present year always among them,
+// oldest first. A reply without the list offers the present year alone.
+export function aniosDeIva(v: unknown, anioActual: number): number[] {
+  const lista = v !== null && typeof v === 'object' && 'anios_con_datos' in v ? v.anios_con_datos : null;
+  const anios = new Set<number>([anioActual]);
+  if (Array.isArray(lista))
+    for (const x of lista) {
+      const n = Number(x);
+      if (Number.isInteger(n) && n >= 1000 && n <= 9999) anios.add(n);
+    }
+  return [...anios].sort((a, b) => a - b);
+}
+
 export function exportUtilidad(r: ReporteUtilidad, desde: string, hasta: string): DescripcionExport {
   const pc = (n: number | null | undefined) => `${d2(n)}%`;
   return {

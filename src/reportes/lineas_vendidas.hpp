@@ -1,0 +1,115 @@
+#pragma once
+// The sold lines of a period as the profit reports sum them, read once.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "db/database.hpp"
+#include "db/ventas_que_cuentan.hpp"
+
+namespace pos {
+
+// A product as the profit reports cost and group its lines.
+struct ProductoDeLaLinea {
+  bool existe = false;
+  double precio_costo = 0;  // its present cost, 0 when it has none
+  std::string nombre;
+  std::string categoria;  // "Sin categoría" without one, or for a line without product
+};
+
+// Reads each product of the period's lines once, when its first line comes.
+class ProductosDeLasLineas {
+ public:
+  explicit ProductosDeLasLineas(Conn& c) : c_(c) {}
+  const ProductoDeLaLinea& de(std::optional<int64_t> id) {
+    if (!id) return sin_producto_;
+    auto [it, nuevo] = vistos_.try_emplace(*id);
+    if (!nuevo) return it->second;
+    ProductoDeLaLinea& p = it->second;
+    p.categoria = kSinCategoria;
+    auto st = c_.prepare(R"(SELECT COALESCE(p.precio_costo, 0), p.nombre, COALESCE(cat.nombre, 'Sin categoría')
+        FROM productos p LEFT JOIN categorias cat ON cat.id = p.categoria_id WHERE p.id = ?1)");
+    st.bind(1, *id);
+    if (st.step()) {
+      p.existe = true;
+      p.precio_costo = st.num(0);
+      p.nombre = st.text(1);
+      p.categoria = st.text(2);
+    }
+    return p;
+  }
+
+ private:
+  static constexpr const char* kSinCategoria = "Sin categoría";
+  Conn& c_;
+  ProductoDeLaLinea sin_producto_{false, 0, "", kSinCategoria};
+  std::unordered_map<int64_t, ProductoDeLaLinea> vistos_;
+};
+
+// What a group of the period's lines sold: the sums of their quantity, of
+// what they sold for and of what they cost (POS_COSTO_DE_LINEA: the line's
+// own unit cost when above 0, else the product's present one).
+struct Vendido {
+  double cantidad = 0;
+  double ingreso = 0;
+  double costo = 0;
+};
+
+// Calls `f(producto_id, producto, cantidad, subtotal, costo)` (the product as
+// `productos` read it, kept there) for each line of the period's sales that
+// count, in the order the sales' date index reads them and each sale's lines
+// in order. The lines come from their covering
+// index and each product is read once: a year of a busy shop is a pass over
+// its lines with no sort and no look-up per line. Adding each group's figures
+// line by line in this order gives the sums a GROUP BY over the same lines
+// gives, to the last bit.
+template <class F>
+void por_linea_vendida(Conn& c, ProductosDeLasLineas& productos, const std::string& desde, const std::string& hasta,
+                       F&& f) {
+  auto st = c.prepare("SELECT vd.producto_id, vd.cantidad, vd.subtotal, vd.precio_costo FROM ventas v "
+                      "CROSS JOIN venta_detalles vd ON vd.venta_id = v.id "
+                      "WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND " POS_VENTA_DEL_REPORTE("v."));
+  st.bind_all(desde, hasta);
+  while (st.step()) {
+    const auto id = st.opt_i64(0);
+    const ProductoDeLaLinea& p = productos.de(id);
+    const double cantidad = st.num(1);
+    const double propio = st.opt_num(3).value_or(0);
+    f(id, p, cantidad, st.num(2), (propio > 0 ? propio : p.precio_costo) * cantidad);
+  }
+}
+
+// A product and what the period's lines sold of it.
+struct VendidoDeProducto {
+  const ProductoDeLaLinea* producto;  // kept by the ProductosDeLasLineas given
+  Vendido v;
+};
+
+// The period's lines summed per product that still exists (lines without a
+// product, or of one deleted since, are no product's), each product's sums
+// added line by line as por_linea_vendida reads them, in the order `antes`
+// puts them.
+template <class Antes>
+std::vector<VendidoDeProducto> vendido_por_producto(Conn& c, ProductosDeLasLineas& productos, const std::string& desde,
+                                                    const std::string& hasta, Antes antes) {
+  std::unordered_map<int64_t, size_t> indice;
+  std::vector<VendidoDeProducto> out;
+  por_linea_vendida(c, productos, desde, hasta,
+                    [&](std::optional<int64_t> id, const ProductoDeLaLinea& p, double cantidad, double subtotal,
+                        double costo) {
+                      if (!id || !p.existe) return;
+                      auto [it, nuevo] = indice.try_emplace(*id, out.size());
+                      if (nuevo) out.push_back({&p, {}});
+                      Vendido& v = out[it->second].v;
+                      v.cantidad += cantidad;
+                      v.ingreso += subtotal;
+                      v.costo += costo;
+                    });
+  std::sort(out.begin(), out.end(), antes);
+  return out;
+}
+
+}  // namespace pos
