@@ -7,6 +7,7 @@
 #include <string>
 
 #include "db/database.hpp"
+#include "app/context.hpp"
 #include "app/sesion.hpp"
 
 namespace pos {
@@ -21,7 +22,14 @@ void iniciar_anuncio_mdns(const std::string& instancia, uint16_t puerto, const s
                           bool restaurante, bool app_movil);
 // The client terminal's offline database, or null when it cannot be opened.
 std::shared_ptr<OfflineDb> abrir_offline_db();
-// Body of the backup scheduler thread (runs until the process ends).
-void programador_respaldo(std::shared_ptr<Database> db);
+// A service running on a thread of its own; destroying it stops it and waits
+// for its thread.
+class ServicioEnMarcha {
+ public:
+  virtual ~ServicioEnMarcha() = default;
+};
+// Starts the backup scheduler on its own thread; it runs until the returned
+// object is destroyed (at shutdown).
+std::unique_ptr<ServicioEnMarcha> programador_respaldo(const Context& ctx);
 
 }  // namespace pos

@@ -472,6 +472,10 @@ export interface CrearPuntoEmisionArgs {
   punto: PuntoEmision;
 }
 
+export interface CrearRespaldoArgs {
+  destino: string;
+}
+
 export interface CrearRetencionArgs {
   input: NuevaRetencionEmitida;
 }
@@ -765,6 +769,10 @@ export interface EliminarLoteCaducidadArgs {
   loteId: number;
 }
 
+export interface EliminarOauthArgs {
+  id: number;
+}
+
 export interface EliminarProductoArgs {
   id: number;
 }
@@ -829,6 +837,17 @@ export interface Establecimiento {
   telefono?: string | null;
   es_propio: boolean;
   activo: boolean;
+}
+
+export interface EstadoBackupCloud {
+  activo: boolean;
+  tipo: string;
+  frecuencia_horas: number;
+  ultima: string;
+  gdrive_conectado: boolean;
+  ultimo_intento: string;
+  ultimo_error: string;
+  codigo_configurado: boolean;
 }
 
 export interface EstadoSri {
@@ -1123,6 +1142,11 @@ export interface GuardarDireccionClienteArgs {
   etiqueta?: string | null;
 }
 
+export interface GuardarGdriveTokensArgs {
+  accessToken: string;
+  refreshToken: string;
+}
+
 export interface GuardarGuiaRemisionArgs {
   venta: NuevaVenta;
 }
@@ -1130,6 +1154,18 @@ export interface GuardarGuiaRemisionArgs {
 export interface GuardarImagenProductoB64Args {
   id: number;
   base64: string;
+}
+
+export interface GuardarOauthCuenta {
+  proveedor?: string | null;
+  email: string;
+  refresh_token: string;
+  from_name?: string | null;
+  state?: string | null;
+}
+
+export interface GuardarOauthEmailCuentaArgs {
+  cuenta: GuardarOauthCuenta;
 }
 
 export interface GuardarPreciosProductoArgs {
@@ -2041,6 +2077,15 @@ export interface NuevoUsuario {
   permisos?: string | null;
 }
 
+export interface OauthEmailCuenta {
+  id: number;
+  proveedor: string;
+  email: string;
+  from_name?: string | null;
+  activa: boolean;
+  created_at: string;
+}
+
 export interface ObtenerCompraArgs {
   id: number;
 }
@@ -2623,6 +2668,18 @@ export interface ResolverPrecioProductoArgs {
   clienteId?: number | null;
 }
 
+export interface RespaldoLocal {
+  nombre: string;
+  ruta: string;
+  tamano: number;
+  fecha: string;
+}
+
+export interface RestaurarRespaldoArgs {
+  origen: string;
+  codigo?: string | null;
+}
+
 export interface ResultadoAts {
   xml: string;
   anio: string;
@@ -3045,6 +3102,11 @@ export interface TipoDeUnidad {
   es_agrupada: boolean;
 }
 
+export interface ToggleOauthArgs {
+  id: number;
+  activa: boolean;
+}
+
 export interface TotalesRetenciones {
   total_renta: number;
   total_iva: number;
@@ -3377,6 +3439,8 @@ export interface Comandos {
   anular_compra: { args: AnularCompraArgs; result: CompraAnulada };
   anular_venta: { args: AnularVentaArgs; result: null };
   aprender_placa_chofer: { args: AprenderPlacaChoferArgs; result: null };
+  backup_cloud_gdrive: { args: SinArgs; result: string };
+  backup_cloud_premium: { args: SinArgs; result: string };
   buscar_clientes: { args: BuscarClientesArgs; result: Cliente[] };
   buscar_productos: { args: BuscarProductosArgs; result: ProductoResumen[] };
   buscar_proveedores: { args: BuscarProveedoresArgs; result: Proveedor[] };
@@ -3390,6 +3454,7 @@ export interface Comandos {
   cargar_logo_negocio: { args: CargarLogoNegocioArgs; result: string };
   cerrar_caja: { args: CerrarCajaArgs; result: ResumenCaja };
   cerrar_sesion: { args: SinArgs; result: null };
+  conectar_gdrive: { args: SinArgs; result: string };
   confirmar_deposito: { args: ConfirmarDepositoArgs; result: null };
   confirmar_pago_cuenta: { args: DecidirPagoArgs; result: CuentaPorCobrarDetalle };
   consultar_identificacion: { args: ConsultarIdentificacionArgs; result: Cliente };
@@ -3428,12 +3493,15 @@ export interface Comandos {
   crear_producto: { args: CrearProductoArgs; result: number };
   crear_proveedor: { args: CrearProveedorArgs; result: Proveedor };
   crear_punto_emision: { args: CrearPuntoEmisionArgs; result: PuntoEmision };
+  crear_respaldo: { args: CrearRespaldoArgs; result: string };
   crear_tipo_unidad: { args: CrearTipoUnidadArgs; result: number };
   crear_transferencia: { args: CrearTransferenciaArgs; result: TransferenciaInventario };
   crear_usuario: { args: CrearUsuarioArgs; result: Usuario };
   desactivar_cuenta_banco: { args: DesactivarCuentaBancoArgs; result: null };
+  desconectar_gdrive: { args: SinArgs; result: null };
   detalle_transferencias_pendientes: { args: SinArgs; result: TransferenciaPendiente[] };
   devolver_serie: { args: DevolverSerieArgs; result: null };
+  ejecutar_backup_cloud: { args: SinArgs; result: string };
   eliminar_borrador: { args: EliminarBorradorArgs; result: null };
   eliminar_categoria: { args: EliminarCategoriaArgs; result: EliminacionCategoria };
   eliminar_categoria_cliente: { args: EliminarCategoriaClienteArgs; result: null };
@@ -3442,6 +3510,7 @@ export interface Comandos {
   eliminar_imagen_producto: { args: EliminarImagenProductoArgs; result: null };
   eliminar_logo_negocio: { args: SinArgs; result: string };
   eliminar_lote_caducidad: { args: EliminarLoteCaducidadArgs; result: null };
+  eliminar_oauth_email_cuenta: { args: EliminarOauthArgs; result: null };
   eliminar_producto: { args: EliminarProductoArgs; result: null };
   eliminar_proveedor: { args: EliminarProveedorArgs; result: null };
   eliminar_retencion: { args: EliminarRetencionArgs; result: null };
@@ -3455,6 +3524,7 @@ export interface Comandos {
   es_demo: { args: SinArgs; result: boolean };
   escanear_producto: { args: BuscarProductosArgs; result: ResultadoEscaneo };
   establecer_lista_default: { args: EstablecerListaDefaultArgs; result: null };
+  estado_backup_cloud: { args: SinArgs; result: EstadoBackupCloud };
   exportar_clientes_excel: { args: SinArgs; result: number[] };
   exportar_gastos_csv: { args: ExportarPeriodoArgs; result: string };
   exportar_inventario_csv: { args: ExportarInventarioCsvArgs; result: string };
@@ -3481,8 +3551,10 @@ export interface Comandos {
   guardar_config: { args: GuardarConfigArgs; result: null };
   guardar_cotizacion: { args: GuardarCotizacionArgs; result: VentaCompleta };
   guardar_direccion_cliente: { args: GuardarDireccionClienteArgs; result: number };
+  guardar_gdrive_tokens: { args: GuardarGdriveTokensArgs; result: null };
   guardar_guia_remision: { args: GuardarGuiaRemisionArgs; result: VentaCompleta };
   guardar_imagen_producto_b64: { args: GuardarImagenProductoB64Args; result: string };
+  guardar_oauth_email_cuenta: { args: GuardarOauthEmailCuentaArgs; result: number };
   guardar_precios_producto: { args: GuardarPreciosProductoArgs; result: null };
   guardar_presentaciones_producto: { args: GuardarPresentacionesProductoArgs; result: ProductoPresentacion[] };
   guardar_producto_completo: { args: GuardarProductoCompletoArgs; result: ProductoGuardado };
@@ -3504,6 +3576,7 @@ export interface Comandos {
   imprimir_ticket_nc: { args: ImprimirTicketNcArgs; result: string };
   imprimir_ticket_pdf: { args: ImprimirTicketPdfArgs; result: string };
   info_combo_resumen: { args: InfoComboResumenArgs; result: ResumenCombo };
+  iniciar_oauth_email_gmail: { args: SinArgs; result: string };
   iniciar_sesion: { args: IniciarSesionArgs; result: SesionConPermisos };
   leer_imagen_archivo: { args: LeerImagenArchivoArgs; result: string };
   listar_categorias: { args: SinArgs; result: Categoria[] };
@@ -3536,6 +3609,7 @@ export interface Comandos {
   listar_notas_credito: { args: ListarNotasCreditoArgs; result: NotaCreditoResumen[] };
   listar_notas_credito_dia: { args: ListarNotasCreditoDiaArgs; result: NotaCredito[] };
   listar_notas_credito_sesion_caja: { args: SinArgs; result: NotaCredito[] };
+  listar_oauth_email_cuentas: { args: SinArgs; result: OauthEmailCuenta[] };
   listar_pagos_pendientes_confirmacion: { args: SinArgs; result: PagoPorConfirmar[] };
   listar_pagos_venta: { args: ListarPagosVentaArgs; result: PagoVentaListado[] };
   listar_presentaciones_producto: { args: ListarPresentacionesProductoArgs; result: ProductoPresentacion[] };
@@ -3546,6 +3620,7 @@ export interface Comandos {
   listar_productos_tactil: { args: ListarProductosTactilArgs; result: ProductoTactil[] };
   listar_proveedores: { args: SinArgs; result: Proveedor[] };
   listar_puntos_emision: { args: ListarPuntosEmisionArgs; result: PuntoEmision[] };
+  listar_respaldos: { args: SinArgs; result: RespaldoLocal[] };
   listar_retenciones_venta: { args: RetencionesVentaArgs; result: RetencionRecibida[] };
   listar_retiros_caja: { args: ListarRetirosCajaArgs; result: MovimientoCaja[] };
   listar_series_producto: { args: ListarSeriesProductoArgs; result: SerieProducto[] };
@@ -3625,6 +3700,7 @@ export interface Comandos {
   reporte_ventas_por_cajero: { args: VentasPorCajeroArgs; result: ReporteVentasPorCajero };
   resetear_base_datos: { args: ResetearBaseDatosArgs; result: string };
   resolver_precio_producto: { args: ResolverPrecioProductoArgs; result: number };
+  restaurar_respaldo: { args: RestaurarRespaldoArgs; result: string };
   resumen_acreedores: { args: SinArgs; result: ResumenAcreedor[] };
   resumen_deudores: { args: SinArgs; result: ResumenDeudor[] };
   resumen_diario: { args: ResumenDiarioArgs; result: ResumenDiario };
@@ -3641,6 +3717,7 @@ export interface Comandos {
   stock_por_establecimiento: { args: StockPorEstablecimientoArgs; result: StockEstablecimiento[] };
   sugerir_por_chofer: { args: SugerirPorChoferArgs; result: SugerenciaTransporte[] };
   sugerir_por_placa: { args: SugerirPorPlacaArgs; result: SugerenciaTransporte[] };
+  toggle_oauth_email_cuenta: { args: ToggleOauthArgs; result: null };
   total_retenciones_venta: { args: RetencionesVentaArgs; result: TotalesRetenciones };
   ultimas_ventas_dia: { args: UltimasVentasArgs; result: VentaReciente[] };
   updater_check: { args: SinArgs; result: ActualizacionDisponible | null };
