@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -73,6 +74,9 @@ Result<CopiaHecha> copiar_base(Database& db, const std::filesystem::path& destin
   int rc = sqlite3_open_v2(destino.c_str(), &dst.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
   if (rc != SQLITE_OK) return fail("No se pudo crear la copia: " + error_sqlite(dst.db, rc));
+  // No journal and no sync per step: a step that waited on the disk would
+  // hold up the till. The finished file is synced once at the end.
+  sqlite3_exec(dst.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
 
   sqlite3_backup* b = nullptr;
   CopiaHecha hecha;
@@ -83,8 +87,9 @@ Result<CopiaHecha> copiar_base(Database& db, const std::filesystem::path& destin
   }
   const int paginas = op.paginas_por_paso > 0 ? op.paginas_por_paso : -1;
   for (bool primero = true;; primero = false) {
-    // Between two steps the lock is free: a sale waiting for it runs first.
-    if (!primero) std::this_thread::yield();
+    // Between two steps the lock is free: a short pause lets a sale waiting
+    // for it take it first (a mutex does not queue its waiters).
+    if (!primero) std::this_thread::sleep_for(std::chrono::microseconds(100));
     auto l = db.lock();
     // Writes made through the shared connection between two steps reach the
     // copy too (SQLite updates a running backup from its own connection), so
@@ -102,8 +107,17 @@ Result<CopiaHecha> copiar_base(Database& db, const std::filesystem::path& destin
       return fail("No se pudo copiar la base de datos: " + m);
     }
   }
-  // The copy is a file of its own: one file, no log beside it.
+  // The copy is a file of its own: one file, no log beside it, on the disk.
   sqlite3_exec(dst.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(dst.db);
+  dst.db = nullptr;
+  int fd = ::open(destino.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) {
+    int e = errno;
+    if (fd >= 0) ::close(fd);
+    return fail("No se pudo completar la copia: " + texto_error_so(e));
+  }
+  ::close(fd);
   return hecha;
 }
 
