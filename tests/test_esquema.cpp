@@ -398,7 +398,7 @@ TEST_F(Esquema, BaseNuevaTraeLosAjustesYFilasSembrados) {
       {"gdrive_access_token", ""},
       {"gdrive_refresh_token", ""},
       {"gdrive_folder_id", ""},
-      {"gdrive_client_id", "730152968437-tkq3wz9vbd2hx7mrc6yjn4sa8fue5gpl.apps.googleusercontent.com"},
+      {"gdrive_client_id", ""},
       {"transferencia_requiere_referencia", "0"},
       {"transferencia_requiere_comprobante", "0"},
       {"producto_incluye_iva_default", "1"},

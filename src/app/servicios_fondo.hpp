@@ -28,7 +28,14 @@ void iniciar_anuncio_mdns(const std::string& instancia, uint16_t puerto, const s
 // The client terminal's offline database (offline.db in the data folder), or
 // null when it cannot be opened.
 std::shared_ptr<OfflineDb> abrir_offline_db(const std::filesystem::path& data_dir);
-// Body of the backup scheduler thread (runs until the process ends).
-void programador_respaldo(std::shared_ptr<Database> db);
+// A service running on a thread of its own; destroying it stops it and waits
+// for its thread.
+class ServicioEnMarcha {
+ public:
+  virtual ~ServicioEnMarcha() = default;
+};
+// Starts the backup scheduler on its own thread; it runs until the returned
+// object is destroyed (at shutdown).
+std::unique_ptr<ServicioEnMarcha> programador_respaldo(const Context& ctx);
 
 }  // namespace pos

@@ -135,10 +135,11 @@ int run(const OpcionesArranque& op, bool* reinicio) {
   ctx.db = db;
   ctx.sesion = sesion;
   ctx.data_dir = dir;
+  std::unique_ptr<ServicioEnMarcha> programador;
   if (modo_red == "cliente") {
     ctx.offline = abrir_offline_db(dir);
   } else {
-    std::thread([db] { programador_respaldo(db); }).detach();
+    programador = programador_respaldo(ctx);
   }
 
   CommandRegistry reg;
@@ -194,6 +195,8 @@ int run(const OpcionesArranque& op, bool* reinicio) {
     }
   }
   host.serve();
+  // No scheduled backup runs past the end of the window (nor into a restart).
+  programador.reset();
   if (lanzador) {
     std::error_code ec;
     std::filesystem::remove(*lanzador, ec);

@@ -9,8 +9,6 @@ namespace {
 // The commands not built yet: name, whether it waits on outside services, and
 // its business area. A command leaves this table when its area declares it.
 constexpr EntradaCatalogo kPlan[] = {
-    {"crear_respaldo", false, 27},
-    {"restaurar_respaldo", false, 27},
     {"crear_orden_servicio", false, 22},
     {"actualizar_orden_servicio", false, 22},
     {"cambiar_estado_orden", false, 22},
@@ -57,18 +55,6 @@ constexpr EntradaCatalogo kPlan[] = {
     {"app_revocar_dispositivo", false, 25},
     {"app_eliminar_dispositivo", false, 25},
     {"app_generar_qr_emparejamiento", false, 25},
-    {"listar_oauth_email_cuentas", false, 27},
-    {"guardar_oauth_email_cuenta", false, 27},
-    {"eliminar_oauth_email_cuenta", false, 27},
-    {"toggle_oauth_email_cuenta", false, 27},
-    {"iniciar_oauth_email_gmail", false, 27},
-    {"estado_backup_cloud", false, 27},
-    {"guardar_gdrive_tokens", false, 27},
-    {"desconectar_gdrive", false, 27},
-    {"conectar_gdrive", true, 27},
-    {"ejecutar_backup_cloud", true, 27},
-    {"backup_cloud_gdrive", true, 27},
-    {"backup_cloud_premium", true, 27},
 };
 
 }  // namespace

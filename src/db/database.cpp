@@ -86,9 +86,25 @@ std::string Stmt::column_name(int col) const {
   return n ? n : "";
 }
 
-Conn::~Conn() {
+Conn::~Conn() { cerrar(); }
+
+void Conn::cerrar() {
   for (auto& [sql, st] : cache_) sqlite3_finalize(st);
-  sqlite3_close_v2(db_);
+  cache_.clear();
+  in_use_.clear();
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+void Database::cerrar(Lock& l) {
+  (void)l;
+  {
+    std::lock_guard<std::mutex> lectura(mu_lectura_);
+    lectura_.reset();
+    sin_lectura_ = true;
+  }
+  conn_.cerrar();
+  cerrada_ = true;
 }
 
 bool Conn::transaccion_perdida() const { return transacciones_ > 0 && sqlite3_get_autocommit(db_) != 0; }
@@ -247,6 +263,7 @@ std::shared_ptr<Database> Database::open(const std::filesystem::path& file) {
 }
 
 Database::Lock Database::lectura() {
+  if (cerrada_) throw DbError(SQLITE_MISUSE, kBaseCerrada);
   std::unique_lock<std::mutex> l(mu_lectura_);
   if (!lectura_ && !sin_lectura_) {
     const std::string ruta = path_.string();

@@ -2,6 +2,7 @@
 // The one SQLite connection of the installation, its lock and a thin RAII layer
 // over the C interface: cached prepared statements, typed binding and reading,
 // transactions that roll back unless committed.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -35,6 +36,11 @@ class DbError : public std::runtime_error {
   bool en_transaccion_;
   bool revertida_;
 };
+
+// The text of any database work asked for after the database was closed to
+// be replaced by a restored copy (the application restarts on the new file).
+inline constexpr const char* kBaseCerrada =
+    "La base de datos se está reemplazando por un respaldo y la aplicación se reinicia. Intente de nuevo en unos segundos.";
 
 // The text of a command whose transaction SQLite rolled back under it.
 inline constexpr const char* kTransaccionRevertida =
@@ -166,6 +172,8 @@ class Conn {
   bool table_exists(std::string_view table);
   bool column_exists(std::string_view table, std::string_view column);
   sqlite3* raw() const { return db_; }
+  // Finalizes the cached statements and closes the connection; later use fails.
+  void cerrar();
   [[noreturn]] void throw_error(int rc) const;
 
  private:
@@ -242,7 +250,18 @@ class Database {
   static std::shared_ptr<Database> open(const std::filesystem::path& file);
   explicit Database(sqlite3* db) : conn_(db) {}
 
-  Lock lock() { return Lock(std::unique_lock<std::mutex>(mu_), conn_); }
+  // Throws DbError (kBaseCerrada) once the database was closed for a replacement.
+  Lock lock() {
+    std::unique_lock<std::mutex> l(mu_);
+    if (cerrada_) throw DbError(21 /* SQLITE_MISUSE */, kBaseCerrada);
+    return Lock(std::move(l), conn_);
+  }
+  // Closes both connections for good, while `l` (this database's lock) is
+  // held: the file can then be replaced underneath (a restore). Every later
+  // lock() or lectura() throws DbError with kBaseCerrada, so no writer can
+  // put anything into the old file that the new one would lack.
+  void cerrar(Lock& l);
+  bool cerrada() const { return cerrada_; }
   // A second connection, read-only, for long reads such as reports: in WAL
   // mode it reads the last committed state while the main connection keeps
   // writing, so a year's report does not hold up the till. It opens on first
@@ -253,6 +272,7 @@ class Database {
 
  private:
   std::mutex mu_;
+  std::atomic<bool> cerrada_{false};
   Conn conn_;
   std::filesystem::path path_;
   std::mutex mu_lectura_;

@@ -16,6 +16,7 @@
 #include "app/endpoint.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/embedded.hpp"
+#include "platform/retorno_oauth.hpp"
 #include "util/archivo_de_usuario.hpp"
 #include "util/credencial.hpp"
 #include "util/imagen.hpp"
@@ -281,6 +282,28 @@ UiHost::UiHost(Context& ctx, const CommandRegistry& reg) : ctx_(ctx), reg_(reg),
       // The stream is held by the server's watching thread, not by a worker.
       {Ruta::Metodo::Get, "/events", [this](const httplib::Request&, httplib::Response& res) { svr_->abrir_flujo(res); }},
 
+      // The browser's return from a consent page (Google Drive): taken only
+      // with the state of a connection the person started here.
+      {Ruta::Metodo::Get, std::string(RetornosOAuth::kRuta), [this](const httplib::Request& req, httplib::Response& res) {
+        RetornoOAuth r{req.get_param_value("code"), req.get_param_value("error")};
+        bool rechazada = r.code.empty();
+        bool tomada = ctx_.servicio<RetornosOAuth>().entregar(req.get_param_value("state"), std::move(r));
+        res.set_header("Cache-Control", "no-store");
+        res.set_header("X-Content-Type-Options", "nosniff");
+        res.status = tomada ? 200 : 400;
+        const char* titulo = !tomada   ? "Esta autorización no corresponde a una conexión iniciada en Zarquentovila POS"
+                             : rechazada ? "Autorización cancelada"
+                                         : "Autorización recibida";
+        const char* texto = !tomada ? "Vuelva a Zarquentovila POS y pulse de nuevo el botón de conectar."
+                            : rechazada
+                                ? "No se concedió el acceso. Puede cerrar esta ventana y volver a Zarquentovila POS."
+                                : "Puede cerrar esta ventana y volver a Zarquentovila POS.";
+        res.set_content(std::string("<!doctype html><html><head><meta charset=\"utf-8\"><title>Zarquentovila POS</title></head>"
+                                    "<body style='font-family:sans-serif;text-align:center;padding:60px;'><h2>") +
+                            titulo + "</h2><p>" + texto + "</p></body></html>",
+                        "text/html; charset=utf-8");
+      }},
+
       {Ruta::Metodo::Get, ".*", [](const httplib::Request& req, httplib::Response& res) {
         std::string path = req.path == "/" ? "/index.html" : req.path;
         const ArchivoEmbebido* f = buscar_archivo(path);
@@ -314,6 +337,7 @@ int UiHost::bind(int port) {
     port_ = -1;
   } else {
     port_ = *r;
+    ctx_.servicio<RetornosOAuth>().fijar_base("http://127.0.0.1:" + std::to_string(port_));
   }
   return port_;
 }

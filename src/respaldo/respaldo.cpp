@@ -1,14 +1,269 @@
 #include "respaldo/respaldo.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+#include "platform/actualizador.hpp"
+#include "platform/archivo_exportado.hpp"
+#include "respaldo/copia.hpp"
+#include "util/archivo_de_usuario.hpp"
+#include "util/registro.hpp"
+
 namespace pos {
 
 namespace {
+
+constexpr const char* kSinPermiso = "Solo el administrador puede crear o restaurar respaldos";
+
+// The folder where copies named without a folder are kept and listed.
+std::filesystem::path carpeta_respaldos(const Context& ctx) {
+  auto base = ctx.data_dir.empty() ? ctx.db->path().parent_path() : ctx.data_dir;
+  auto d = base / "respaldos";
+  std::error_code ec;
+  std::filesystem::create_directories(d, ec);
+  std::filesystem::permissions(d, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+  return d;
+}
+
+// The database as it was just before the last restore.
+std::filesystem::path ruta_copia_previa(const std::filesystem::path& db) {
+  return db.parent_path() / (db.filename().string() + ".pre-restore");
+}
+
+Result<std::string> leer_todo(int fd) {
+  std::string datos;
+  char buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail("Error al leer archivo: " + texto_error_so(errno));
+    if (n == 0) break;
+    datos.append(buf, static_cast<size_t>(n));
+  }
+  return datos;
+}
+
+// ---------------------------------------------------------------- crear_respaldo
+
+struct CrearRespaldoArgs {
+  std::string destino{};
+  POS_RECORD(CrearRespaldoArgs, POS_ALL, POS_REQ(destino))
+};
+
+// A plain SQLite file, copied with the online backup while the shop keeps
+// selling; written beside its final name and put in place only when complete.
+// A bare file name goes to the installation's folder of copies.
+Result<std::string> crear_respaldo(Context& ctx, CrearRespaldoArgs a) {
+  std::string destino = a.destino;
+  std::filesystem::path p(destino);
+  if (!destino.empty() && p.is_relative() && !p.has_parent_path()) destino = (carpeta_respaldos(ctx) / p).string();
+  auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), destino);
+  if (!archivo) return fail("Error al copiar la base de datos: " + archivo.error());
+  auto tmp = respaldo::archivo_temporal(*ctx.db, "respaldo");
+  if (!tmp) return fail(tmp.error());
+  struct Borrar {
+    std::filesystem::path p;
+    ~Borrar() { respaldo::borrar_archivo_y_diarios(p); }
+  } borrar{*tmp};
+  auto copia = respaldo::copiar_base(*ctx.db, *tmp);
+  if (!copia) return fail("Error al copiar la base de datos: " + copia.error());
+
+  int fd = ::open(tmp->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail("Error al copiar la base de datos: " + texto_error_so(errno));
+  std::FILE* out = archivo->flujo();
+  if (!out) {
+    ::close(fd);
+    return fail("Error al copiar la base de datos: " + texto_error_so(errno));
+  }
+  char buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || (n > 0 && std::fwrite(buf, 1, static_cast<size_t>(n), out) != static_cast<size_t>(n))) {
+      int e = errno;
+      ::close(fd);
+      return fail("Error al copiar la base de datos: " + texto_error_so(e));
+    }
+    if (n == 0) break;
+  }
+  ::close(fd);
+  if (auto r = archivo->completar(); !r) return fail("Error al copiar la base de datos: " + r.error());
+  return archivo->destino().string();
+}
+
+// ---------------------------------------------------------------- listar_respaldos
+
+struct RespaldoLocal {
+  std::string nombre;
+  std::string ruta;
+  int64_t tamano = 0;
+  std::string fecha;  // local "%Y-%m-%d %H:%M:%S" of the last change
+  POS_RECORD(RespaldoLocal, POS_ALL, POS_REQ(nombre), POS_REQ(ruta), POS_REQ(tamano), POS_REQ(fecha))
+};
+
+// The copies in the installation's folder of copies, newest first.
+Result<std::vector<RespaldoLocal>> listar_respaldos(Context& ctx, SinArgs) {
+  std::vector<RespaldoLocal> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(carpeta_respaldos(ctx), ec)) {
+    struct stat st {};
+    if (::lstat(e.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    auto nombre = e.path().filename().string();
+    if (nombre.starts_with(".")) continue;
+    std::tm tm{};
+    localtime_r(&st.st_mtime, &tm);
+    char f[32];
+    std::strftime(f, sizeof f, "%Y-%m-%d %H:%M:%S", &tm);
+    out.push_back({nombre, e.path().string(), static_cast<int64_t>(st.st_size), f});
+  }
+  std::sort(out.begin(), out.end(), [](const RespaldoLocal& a, const RespaldoLocal& b) {
+    return a.fecha != b.fecha ? a.fecha > b.fecha : a.nombre > b.nombre;
+  });
+  return out;
+}
+
+// ---------------------------------------------------------------- restaurar_respaldo
+
+struct RestaurarRespaldoArgs {
+  std::string origen{};
+  std::optional<std::string> codigo{};  // the backup code of an encrypted copy; the stored one when absent
+  POS_RECORD(RestaurarRespaldoArgs, POS_ALL, POS_REQ(origen), POS_OPT(codigo))
+};
+
+constexpr const char* kNoEsSqlite = "El archivo seleccionado no es una base de datos SQLite válida";
+
+// Brings back a copy: a plain database file, or a compressed one (.gz), or an
+// encrypted one (.enc.gz) with its backup code. The copy is unpacked into a
+// file beside the database and checked (integrity, this application's
+// tables); a safety copy of the current database is made and checked; then,
+// with the database closed to every writer, the restored file takes its place
+// by rename and the application starts again on it. Any failure before the
+// rename changes nothing.
+Result<std::string> restaurar_respaldo(Context& ctx, RestaurarRespaldoArgs a) {
+  const auto db_path = ctx.db->path();
+  struct stat st {};
+  if (a.origen.empty() || ::stat(a.origen.c_str(), &st) != 0) return fail("El archivo de respaldo no existe");
+  int fd = abrir_archivo_de_usuario(a.origen, archivos_de_base(db_path));
+  if (fd < 0) {
+    if (errno == EACCES)
+      return fail("Error al restaurar: ese archivo es la base de datos en uso; elija una copia de respaldo");
+    return fail("Error al leer archivo: " + texto_error_so(errno));
+  }
+  auto datos = leer_todo(fd);
+  ::close(fd);
+  if (!datos) return fail(datos.error());
+
+  // Unpacked beside the database, so that the final rename is atomic.
+  auto tmp = respaldo::archivo_temporal(*ctx.db, "restaurando");
+  if (!tmp) return fail(tmp.error());
+  struct Borrar {
+    std::filesystem::path p;
+    bool activo = true;
+    ~Borrar() {
+      if (activo) respaldo::borrar_archivo_y_diarios(p);
+    }
+  } borrar{*tmp};
+
+  std::string_view contenido = *datos;
+  std::string descifrado;
+  if (respaldo::es_cifrado(contenido)) {
+    std::string codigo;
+    if (a.codigo && !a.codigo->empty()) {
+      codigo = *a.codigo;
+    } else {
+      auto c = ctx.db->lock();
+      auto leido = respaldo::leer_codigo_respaldo(*c, ctx.data_dir);
+      if (!leido) return fail(leido.error());
+      codigo = std::move(*leido);
+    }
+    if (codigo.empty()) return fail("Este respaldo está cifrado: escriba su código de respaldo para restaurarlo");
+    auto d = respaldo::descifrar(contenido, codigo);
+    if (!d) return fail(d.error());
+    descifrado = std::move(*d);
+    contenido = descifrado;
+    if (!respaldo::es_gzip(contenido)) return fail(kNoEsSqlite);
+  }
+  if (respaldo::es_gzip(contenido)) {
+    if (auto r = respaldo::descomprimir_gzip_a_archivo(contenido, *tmp); !r) return fail(r.error());
+  } else if (respaldo::es_sqlite(contenido)) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(tmp->c_str(), "wb"), &std::fclose);
+    if (!f || std::fwrite(contenido.data(), 1, contenido.size(), f.get()) != contenido.size() ||
+        std::fflush(f.get()) != 0)
+      return fail("No se pudo preparar la restauración: " + texto_error_so(errno));
+  } else {
+    return fail(kNoEsSqlite);
+  }
+  descifrado.clear();
+  datos->clear();
+  if (auto r = respaldo::verificar_base(*tmp); !r) return fail(r.error() + ". No se cambió nada.");
+
+  // The safety copy: every sale made until the swap is in it, because its
+  // last step keeps the lock to the end.
+  auto previa_tmp = respaldo::archivo_temporal(*ctx.db, "previa");
+  if (!previa_tmp) return fail(previa_tmp.error());
+  struct BorrarPrevia {
+    std::filesystem::path p;
+    ~BorrarPrevia() { respaldo::borrar_archivo_y_diarios(p); }
+  } borrar_previa{*previa_tmp};
+  const auto previa = ruta_copia_previa(db_path);
+  respaldo::OpcionesCopia op;
+  op.retener_lock = true;
+  auto copia = respaldo::copiar_base(*ctx.db, *previa_tmp, op);
+  if (!copia)
+    return fail("No se pudo hacer la copia de seguridad de los datos actuales (" + copia.error() +
+                "). No se cambió nada.");
+  auto& lock = *copia->lock;
+  if (auto r = respaldo::verificar_base(*previa_tmp); !r)
+    return fail("La copia de seguridad de los datos actuales no pasó la verificación (" + r.error() +
+                "). No se cambió nada.");
+  if (::rename(previa_tmp->c_str(), previa.c_str()) != 0)
+    return fail("No se pudo guardar la copia de seguridad de los datos actuales en " + previa.string() + " (" +
+                texto_error_so(errno) + "). No se cambió nada.");
+
+  // From here on nobody writes: the connections close (the log is folded in
+  // and removed), the companions left are removed, and the new file takes
+  // the database's name.
+  ctx.db->cerrar(lock);
+  std::error_code ec;
+  std::filesystem::remove(db_path.string() + "-wal", ec);
+  std::filesystem::remove(db_path.string() + "-shm", ec);
+  if (::rename(tmp->c_str(), db_path.c_str()) != 0) {
+    int e = errno;
+    log_error("[Respaldo] No se pudo poner el respaldo en lugar de la base de datos: {}", texto_error_so(e));
+    return fail("Error al restaurar: " + texto_error_so(e) +
+                ". Los datos actuales siguen intactos; reinicie la aplicación.");
+  }
+  borrar.activo = false;
+  int dir = ::open(db_path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  log_info("[Respaldo] Respaldo restaurado desde {}; copia previa en {}", a.origen, previa.string());
+  if (pedir_reinicio(ctx)) return std::string("Respaldo restaurado. La aplicación se reinicia con los datos restaurados.");
+  return std::string("Respaldo restaurado. Reinicie la aplicación para aplicar los cambios.");
+}
 
 // The database file's path; takes no lock, so it answers while a long task holds it.
 Result<std::string> obtener_ruta_db(Context& ctx, SinArgs) { return ctx.db->path().string(); }
 
 }  // namespace
 
-void register_respaldo(CommandRegistry& reg) { reg.add({"obtener_ruta_db", Modo::Sync, 27}, obtener_ruta_db); }
+void register_respaldo(CommandRegistry& reg) {
+  reg.add({"obtener_ruta_db", Modo::Sync, 27}, obtener_ruta_db);
+  reg.add(Declaracion{"crear_respaldo", Modo::Sync, 27}.con_sesion().solo_admin(kSinPermiso), crear_respaldo);
+  reg.add(Declaracion{"listar_respaldos", Modo::Sync, 27}.con_sesion().solo_admin(kSinPermiso), listar_respaldos);
+  reg.add(Declaracion{"restaurar_respaldo", Modo::Sync, 27}.con_sesion().solo_admin(kSinPermiso), restaurar_respaldo);
+  register_respaldo_nube(reg);
+  register_cuentas_correo(reg);
+}
 
 }  // namespace pos

@@ -52,6 +52,12 @@ export type ClaveAjuste =
   | 'backup_cloud_ultima'
   | 'gdrive_folder_id'
   | 'gdrive_client_id'
+  | 'gdrive_token_expira'
+  | 'gdrive_auth_url'
+  | 'gdrive_api_url'
+  | 'backup_cloud_ultimo_intento'
+  | 'backup_cloud_ultimo_error'
+  | 'servicio_admin_url'
   | 'impresora'
   | 'impresoras_cache'
   | 'ticket_usar_pdf'
@@ -130,7 +136,13 @@ export const AJUSTES_DEFECTO: { readonly [K in ClaveAjuste]: string } = {
   backup_cloud_frecuencia: '6', // entero
   backup_cloud_ultima: '', // texto
   gdrive_folder_id: '', // texto
-  gdrive_client_id: '730152968437-tkq3wz9vbd2hx7mrc6yjn4sa8fue5gpl.apps.googleusercontent.com', // texto
+  gdrive_client_id: '', // texto
+  gdrive_token_expira: '0', // entero
+  gdrive_auth_url: 'https://accounts.google.com/o/oauth2/v2/auth', // texto
+  gdrive_api_url: 'https://www.googleapis.com', // texto
+  backup_cloud_ultimo_intento: '', // texto
+  backup_cloud_ultimo_error: '', // texto
+  servicio_admin_url: '', // texto
   impresora: '', // texto
   impresoras_cache: '', // texto
   ticket_usar_pdf: '0', // booleano

@@ -146,11 +146,6 @@ export interface AprenderPlacaChoferArgs {
   transportistaNombre?: string | null;
 }
 
-export interface BloqueReservado {
-  desde: number;
-  hasta: number;
-}
-
 export interface BuscarClientesArgs {
   termino: string;
 }
@@ -303,17 +298,6 @@ export interface CobroResumenCaja {
   forma_pago: string;
   monto: number;
   banco_nombre?: string | null;
-}
-
-export interface ColaOperacion {
-  id: number;
-  comando: string;
-  params_json: string;
-  created_at: string;
-  estado: string;
-  intentos: number;
-  ultimo_error?: string | null;
-  clave: string;
 }
 
 export interface ComboComponente {
@@ -486,6 +470,10 @@ export interface CrearProveedorArgs {
 
 export interface CrearPuntoEmisionArgs {
   punto: PuntoEmision;
+}
+
+export interface CrearRespaldoArgs {
+  destino: string;
 }
 
 export interface CrearRetencionArgs {
@@ -781,6 +769,10 @@ export interface EliminarLoteCaducidadArgs {
   loteId: number;
 }
 
+export interface EliminarOauthArgs {
+  id: number;
+}
+
 export interface EliminarProductoArgs {
   id: number;
 }
@@ -827,21 +819,10 @@ export interface EmitirRetencionArgs {
   id: number;
 }
 
-export interface EncolarArgs {
-  comando: string;
-  paramsJson: string;
-  clave?: string | null;
-}
-
 export interface EnviarEmailDocArgs {
   tipoDoc: string;
   docId: number;
   email: string;
-}
-
-export interface ErrorArgs {
-  id: number;
-  error: string;
 }
 
 export interface EstablecerListaDefaultArgs {
@@ -858,11 +839,15 @@ export interface Establecimiento {
   activo: boolean;
 }
 
-export interface EstadoSecuenciales {
-  desde: number;
-  hasta: number;
-  actual: number;
-  restantes: number;
+export interface EstadoBackupCloud {
+  activo: boolean;
+  tipo: string;
+  frecuencia_horas: number;
+  ultima: string;
+  gdrive_conectado: boolean;
+  ultimo_intento: string;
+  ultimo_error: string;
+  codigo_configurado: boolean;
 }
 
 export interface EstadoSri {
@@ -1157,6 +1142,11 @@ export interface GuardarDireccionClienteArgs {
   etiqueta?: string | null;
 }
 
+export interface GuardarGdriveTokensArgs {
+  accessToken: string;
+  refreshToken: string;
+}
+
 export interface GuardarGuiaRemisionArgs {
   venta: NuevaVenta;
 }
@@ -1164,6 +1154,18 @@ export interface GuardarGuiaRemisionArgs {
 export interface GuardarImagenProductoB64Args {
   id: number;
   base64: string;
+}
+
+export interface GuardarOauthCuenta {
+  proveedor?: string | null;
+  email: string;
+  refresh_token: string;
+  from_name?: string | null;
+  state?: string | null;
+}
+
+export interface GuardarOauthEmailCuentaArgs {
+  cuenta: GuardarOauthCuenta;
 }
 
 export interface GuardarPreciosProductoArgs {
@@ -1183,12 +1185,6 @@ export interface GuardarProductoCompletoArgs {
   presentaciones?: ProductoPresentacion[] | null;
   lotes?: LotePendiente[] | null;
   combo?: EstructuraCombo | null;
-}
-
-export interface GuardarSecuencialesArgs {
-  tipoDocumento: string;
-  desde: number;
-  hasta: number;
 }
 
 export interface GuardarUnidadesProductoArgs {
@@ -1269,10 +1265,6 @@ export interface HistorialDescuadresCajaArgs {
 
 export interface HistorialPagosProveedorArgs {
   cuentaId: number;
-}
-
-export interface IdArgs {
-  id: number;
 }
 
 export interface ImportacionClientes {
@@ -2085,6 +2077,15 @@ export interface NuevoUsuario {
   permisos?: string | null;
 }
 
+export interface OauthEmailCuenta {
+  id: number;
+  proveedor: string;
+  email: string;
+  from_name?: string | null;
+  activa: boolean;
+  created_at: string;
+}
+
 export interface ObtenerCompraArgs {
   id: number;
 }
@@ -2323,19 +2324,6 @@ export interface ProductoKardex {
   precio_costo: number;
   stock_actual: number;
   unidad_medida: string;
-}
-
-export interface ProductoOffline {
-  id: number;
-  codigo?: string | null;
-  codigo_barras?: string | null;
-  nombre: string;
-  precio_venta: number;
-  iva_porcentaje: number;
-  stock_actual: number;
-  stock_minimo: number;
-  categoria_nombre?: string | null;
-  incluye_iva: boolean;
 }
 
 export interface ProductoPresentacion {
@@ -2671,13 +2659,6 @@ export interface ReporteVentasPorCajero {
   total_global: number;
 }
 
-export interface ReservarSecuencialesArgs {
-  establecimiento: string;
-  puntoEmision: string;
-  tipoDocumento: string;
-  cantidad: number;
-}
-
 export interface ResetearBaseDatosArgs {
   confirmacion: string;
 }
@@ -2685,6 +2666,18 @@ export interface ResetearBaseDatosArgs {
 export interface ResolverPrecioProductoArgs {
   productoId: number;
   clienteId?: number | null;
+}
+
+export interface RespaldoLocal {
+  nombre: string;
+  ruta: string;
+  tamano: number;
+  fecha: string;
+}
+
+export interface RestaurarRespaldoArgs {
+  origen: string;
+  codigo?: string | null;
 }
 
 export interface ResultadoAts {
@@ -3043,10 +3036,6 @@ export interface SesionConPermisos {
   permisos_efectivos: string[];
 }
 
-export interface SincronizarArgs {
-  productosJson: string;
-}
-
 export interface StockBajo {
   id: number;
   codigo?: string | null;
@@ -3105,20 +3094,17 @@ export interface TablaXlsxArgs {
   columnasNumericas?: number[] | null;
 }
 
-export interface TerminoArgs {
-  termino: string;
-}
-
-export interface TipoArgs {
-  tipoDocumento: string;
-}
-
 export interface TipoDeUnidad {
   id: number;
   nombre: string;
   abreviatura: string;
   factor_default: number;
   es_agrupada: boolean;
+}
+
+export interface ToggleOauthArgs {
+  id: number;
+  activa: boolean;
 }
 
 export interface TotalesRetenciones {
@@ -3453,9 +3439,10 @@ export interface Comandos {
   anular_compra: { args: AnularCompraArgs; result: CompraAnulada };
   anular_venta: { args: AnularVentaArgs; result: null };
   aprender_placa_chofer: { args: AprenderPlacaChoferArgs; result: null };
+  backup_cloud_gdrive: { args: SinArgs; result: string };
+  backup_cloud_premium: { args: SinArgs; result: string };
   buscar_clientes: { args: BuscarClientesArgs; result: Cliente[] };
   buscar_productos: { args: BuscarProductosArgs; result: ProductoResumen[] };
-  buscar_productos_offline: { args: TerminoArgs; result: ProductoOffline[] };
   buscar_proveedores: { args: BuscarProveedoresArgs; result: Proveedor[] };
   buscar_serie: { args: BuscarSerieArgs; result: SerieEncontrada[] };
   calcular_devolucion: { args: CalcularDevolucionArgs; result: CalculoDevolucion };
@@ -3467,6 +3454,7 @@ export interface Comandos {
   cargar_logo_negocio: { args: CargarLogoNegocioArgs; result: string };
   cerrar_caja: { args: CerrarCajaArgs; result: ResumenCaja };
   cerrar_sesion: { args: SinArgs; result: null };
+  conectar_gdrive: { args: SinArgs; result: string };
   confirmar_deposito: { args: ConfirmarDepositoArgs; result: null };
   confirmar_pago_cuenta: { args: DecidirPagoArgs; result: CuentaPorCobrarDetalle };
   consultar_identificacion: { args: ConsultarIdentificacionArgs; result: Cliente };
@@ -3491,7 +3479,6 @@ export interface Comandos {
   contabilidad_obtener_config: { args: SinArgs; result: ContabilidadConfig };
   contabilidad_obtener_retencion: { args: ObtenerRetencionArgs; result: RetencionEmitida };
   contabilidad_procesar_emails_doc: { args: SinArgs; result: RondaEmailsDoc };
-  contar_cola_offline: { args: SinArgs; result: number };
   contar_pagos_pendientes: { args: SinArgs; result: number };
   contar_transferencias_pendientes: { args: SinArgs; result: number };
   convertir_guia_a_venta: { args: ConvertirGuiaAVentaArgs; result: VentaCompleta };
@@ -3506,13 +3493,15 @@ export interface Comandos {
   crear_producto: { args: CrearProductoArgs; result: number };
   crear_proveedor: { args: CrearProveedorArgs; result: Proveedor };
   crear_punto_emision: { args: CrearPuntoEmisionArgs; result: PuntoEmision };
+  crear_respaldo: { args: CrearRespaldoArgs; result: string };
   crear_tipo_unidad: { args: CrearTipoUnidadArgs; result: number };
   crear_transferencia: { args: CrearTransferenciaArgs; result: TransferenciaInventario };
   crear_usuario: { args: CrearUsuarioArgs; result: Usuario };
   desactivar_cuenta_banco: { args: DesactivarCuentaBancoArgs; result: null };
-  descartar_operacion_offline: { args: IdArgs; result: null };
+  desconectar_gdrive: { args: SinArgs; result: null };
   detalle_transferencias_pendientes: { args: SinArgs; result: TransferenciaPendiente[] };
   devolver_serie: { args: DevolverSerieArgs; result: null };
+  ejecutar_backup_cloud: { args: SinArgs; result: string };
   eliminar_borrador: { args: EliminarBorradorArgs; result: null };
   eliminar_categoria: { args: EliminarCategoriaArgs; result: EliminacionCategoria };
   eliminar_categoria_cliente: { args: EliminarCategoriaClienteArgs; result: null };
@@ -3521,6 +3510,7 @@ export interface Comandos {
   eliminar_imagen_producto: { args: EliminarImagenProductoArgs; result: null };
   eliminar_logo_negocio: { args: SinArgs; result: string };
   eliminar_lote_caducidad: { args: EliminarLoteCaducidadArgs; result: null };
+  eliminar_oauth_email_cuenta: { args: EliminarOauthArgs; result: null };
   eliminar_producto: { args: EliminarProductoArgs; result: null };
   eliminar_proveedor: { args: EliminarProveedorArgs; result: null };
   eliminar_retencion: { args: EliminarRetencionArgs; result: null };
@@ -3530,12 +3520,11 @@ export interface Comandos {
   emitir_facturas_lote_sri: { args: EmitirFacturasLoteSriArgs; result: ResultadoLoteSri };
   emitir_guia_remision_sri: { args: EmitirGuiaRemisionSriArgs; result: ResultadoEmisionSri };
   emitir_nota_credito_sri: { args: EmitirNotaCreditoSriArgs; result: ResultadoEmisionSri };
-  encolar_operacion: { args: EncolarArgs; result: number };
   enviar_notificacion_sri: { args: NotificacionArgs; result: string };
   es_demo: { args: SinArgs; result: boolean };
   escanear_producto: { args: BuscarProductosArgs; result: ResultadoEscaneo };
   establecer_lista_default: { args: EstablecerListaDefaultArgs; result: null };
-  estado_secuenciales_offline: { args: TipoArgs; result: EstadoSecuenciales | null };
+  estado_backup_cloud: { args: SinArgs; result: EstadoBackupCloud };
   exportar_clientes_excel: { args: SinArgs; result: number[] };
   exportar_gastos_csv: { args: ExportarPeriodoArgs; result: string };
   exportar_inventario_csv: { args: ExportarInventarioCsvArgs; result: string };
@@ -3562,12 +3551,13 @@ export interface Comandos {
   guardar_config: { args: GuardarConfigArgs; result: null };
   guardar_cotizacion: { args: GuardarCotizacionArgs; result: VentaCompleta };
   guardar_direccion_cliente: { args: GuardarDireccionClienteArgs; result: number };
+  guardar_gdrive_tokens: { args: GuardarGdriveTokensArgs; result: null };
   guardar_guia_remision: { args: GuardarGuiaRemisionArgs; result: VentaCompleta };
   guardar_imagen_producto_b64: { args: GuardarImagenProductoB64Args; result: string };
+  guardar_oauth_email_cuenta: { args: GuardarOauthEmailCuentaArgs; result: number };
   guardar_precios_producto: { args: GuardarPreciosProductoArgs; result: null };
   guardar_presentaciones_producto: { args: GuardarPresentacionesProductoArgs; result: ProductoPresentacion[] };
   guardar_producto_completo: { args: GuardarProductoCompletoArgs; result: ProductoGuardado };
-  guardar_secuenciales_reservados: { args: GuardarSecuencialesArgs; result: null };
   guardar_unidades_producto: { args: GuardarUnidadesProductoArgs; result: null };
   guardar_vehiculo: { args: GuardarVehiculoArgs; result: null };
   guia_cambiar_despacho: { args: GuiaCambiarDespachoArgs; result: null };
@@ -3586,6 +3576,7 @@ export interface Comandos {
   imprimir_ticket_nc: { args: ImprimirTicketNcArgs; result: string };
   imprimir_ticket_pdf: { args: ImprimirTicketPdfArgs; result: string };
   info_combo_resumen: { args: InfoComboResumenArgs; result: ResumenCombo };
+  iniciar_oauth_email_gmail: { args: SinArgs; result: string };
   iniciar_sesion: { args: IniciarSesionArgs; result: SesionConPermisos };
   leer_imagen_archivo: { args: LeerImagenArchivoArgs; result: string };
   listar_categorias: { args: SinArgs; result: Categoria[] };
@@ -3593,7 +3584,6 @@ export interface Comandos {
   listar_categorias_simple: { args: SinArgs; result: CategoriaSimple[] };
   listar_choferes: { args: SinArgs; result: ([number, string, string | null])[] };
   listar_clientes: { args: SinArgs; result: Cliente[] };
-  listar_cola_offline: { args: SinArgs; result: ColaOperacion[] };
   listar_combo_componentes: { args: ListarComboComponentesArgs; result: ComboComponente[] };
   listar_combo_grupos: { args: ListarComboGruposArgs; result: ComboGrupo[] };
   listar_compras: { args: ListarComprasArgs; result: Compra[] };
@@ -3619,6 +3609,7 @@ export interface Comandos {
   listar_notas_credito: { args: ListarNotasCreditoArgs; result: NotaCreditoResumen[] };
   listar_notas_credito_dia: { args: ListarNotasCreditoDiaArgs; result: NotaCredito[] };
   listar_notas_credito_sesion_caja: { args: SinArgs; result: NotaCredito[] };
+  listar_oauth_email_cuentas: { args: SinArgs; result: OauthEmailCuenta[] };
   listar_pagos_pendientes_confirmacion: { args: SinArgs; result: PagoPorConfirmar[] };
   listar_pagos_venta: { args: ListarPagosVentaArgs; result: PagoVentaListado[] };
   listar_presentaciones_producto: { args: ListarPresentacionesProductoArgs; result: ProductoPresentacion[] };
@@ -3629,6 +3620,7 @@ export interface Comandos {
   listar_productos_tactil: { args: ListarProductosTactilArgs; result: ProductoTactil[] };
   listar_proveedores: { args: SinArgs; result: Proveedor[] };
   listar_puntos_emision: { args: ListarPuntosEmisionArgs; result: PuntoEmision[] };
+  listar_respaldos: { args: SinArgs; result: RespaldoLocal[] };
   listar_retenciones_venta: { args: RetencionesVentaArgs; result: RetencionRecibida[] };
   listar_retiros_caja: { args: ListarRetirosCajaArgs; result: MovimientoCaja[] };
   listar_series_producto: { args: ListarSeriesProductoArgs; result: SerieProducto[] };
@@ -3645,8 +3637,6 @@ export interface Comandos {
   listar_ventas_periodo: { args: RangoArgs; result: VentaListada[] };
   listar_ventas_sesion_caja: { args: SinArgs; result: VentaListada[] };
   listar_ventas_sin_autorizar: { args: VentasSinAutorizarArgs; result: VentaSinAutorizar[] };
-  marcar_operacion_enviada: { args: IdArgs; result: null };
-  marcar_operacion_error: { args: ErrorArgs; result: null };
   marcar_serie_vendida: { args: MarcarSerieVendidaArgs; result: null };
   obtener_caja_abierta: { args: SinArgs; result: Caja | null };
   obtener_compra: { args: ObtenerCompraArgs; result: CompraConDetalles };
@@ -3662,7 +3652,6 @@ export interface Comandos {
   obtener_producto: { args: ObtenerProductoArgs; result: Producto };
   obtener_resumen_caja: { args: ObtenerResumenCajaArgs; result: ResumenCierreCaja };
   obtener_ruta_db: { args: SinArgs; result: string };
-  obtener_secuencial_offline: { args: TipoArgs; result: number };
   obtener_secuenciales: { args: SinArgs; result: Record<string, number> };
   obtener_sesion_actual: { args: SinArgs; result: SesionConPermisos | null };
   obtener_ultimo_cierre: { args: SinArgs; result: UltimoCierre | null };
@@ -3692,7 +3681,6 @@ export interface Comandos {
   registrar_retiro: { args: RegistrarRetiroArgs; result: RetiroRegistrado };
   registrar_series: { args: RegistrarSeriesArgs; result: SeriesRegistradas };
   registrar_venta: { args: RegistrarVentaArgs; result: VentaCompleta };
-  reintentar_operacion_offline: { args: IdArgs; result: null };
   reparar_anulacion_venta: { args: RepararAnulacionVentaArgs; result: ReparacionAnulacion };
   reparar_fechas_caducidad: { args: SinArgs; result: ReparacionFechasLotes };
   reporte_balance: { args: RangoResultadosArgs; result: ReporteBalance };
@@ -3710,9 +3698,9 @@ export interface Comandos {
   reporte_ventas_filtrable: { args: VentasFiltrableArgs; result: ReporteVentasFiltrable };
   reporte_ventas_filtros_disponibles: { args: RangoFiltrosArgs; result: FiltrosDisponibles };
   reporte_ventas_por_cajero: { args: VentasPorCajeroArgs; result: ReporteVentasPorCajero };
-  reservar_secuenciales: { args: ReservarSecuencialesArgs; result: BloqueReservado };
   resetear_base_datos: { args: ResetearBaseDatosArgs; result: string };
   resolver_precio_producto: { args: ResolverPrecioProductoArgs; result: number };
+  restaurar_respaldo: { args: RestaurarRespaldoArgs; result: string };
   resumen_acreedores: { args: SinArgs; result: ResumenAcreedor[] };
   resumen_deudores: { args: SinArgs; result: ResumenDeudor[] };
   resumen_diario: { args: ResumenDiarioArgs; result: ResumenDiario };
@@ -3725,11 +3713,11 @@ export interface Comandos {
   resumen_sesion_caja: { args: SinArgs; result: ResumenDiario };
   salir_demo: { args: SinArgs; result: null };
   series_disponibles: { args: SeriesDisponiblesArgs; result: SerieDisponible[] };
-  sincronizar_cache_productos: { args: SincronizarArgs; result: number };
   stock_combo: { args: StockComboArgs; result: number | null };
   stock_por_establecimiento: { args: StockPorEstablecimientoArgs; result: StockEstablecimiento[] };
   sugerir_por_chofer: { args: SugerirPorChoferArgs; result: SugerenciaTransporte[] };
   sugerir_por_placa: { args: SugerirPorPlacaArgs; result: SugerenciaTransporte[] };
+  toggle_oauth_email_cuenta: { args: ToggleOauthArgs; result: null };
   total_retenciones_venta: { args: RetencionesVentaArgs; result: TotalesRetenciones };
   ultimas_ventas_dia: { args: UltimasVentasArgs; result: VentaReciente[] };
   updater_check: { args: SinArgs; result: ActualizacionDisponible | null };
@@ -3750,27 +3738,17 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'buscar_productos',
   'cerrar_sesion',
   'emitir_factura_sri',
-  'escanear_producto',
   'guardar_config',
   'iniciar_sesion',
   'listar_categorias',
   'listar_clientes',
-  'listar_combo_componentes',
-  'listar_combo_grupos',
   'listar_establecimientos',
-  'listar_listas_precios',
-  'listar_lotes_producto',
   'listar_productos',
-  'listar_productos_catalogo',
-  'listar_productos_tactil',
   'listar_puntos_emision',
-  'listar_unidades_producto',
   'listar_usuarios_login',
   'listar_ventas_dia',
   'obtener_caja_abierta',
   'obtener_config',
-  'obtener_precios_producto',
-  'obtener_producto',
   'obtener_sesion_actual',
   'registrar_venta',
   'reporte_cxc_detalle_cliente',
@@ -3784,6 +3762,5 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'reporte_ventas_filtrable',
   'reporte_ventas_filtros_disponibles',
   'reporte_ventas_por_cajero',
-  'reservar_secuenciales',
   'resolver_precio_producto',
 ]);

@@ -13,12 +13,16 @@ import { useToast } from '../../components/Toast';
 import { encendido, textoError, useGuardarYa, type PropsTarjeta } from './comun';
 import TarjetaActualizaciones from './TarjetaActualizaciones';
 import TarjetaFacturacion from './TarjetaFacturacion';
+import TarjetaGmail from './TarjetaGmail';
 import { TarjetaCocina, TarjetaImpresora } from './TarjetaImpresora';
 import TarjetaListasPrecios from './TarjetaListasPrecios';
 import TarjetaModulos from './TarjetaModulos';
+import TarjetaMultiAlmacen from './TarjetaMultiAlmacen';
 import TarjetaNegocio, { type TipoSecuencial } from './TarjetaNegocio';
 import { TarjetaCuentasBanco, TarjetaDescuentos } from './TarjetaPagos';
 import TarjetaRed from './TarjetaRed';
+import TarjetaRespaldo from './TarjetaRespaldo';
+import TarjetaRespaldoNube from './TarjetaRespaldoNube';
 import TarjetaUsuarios from './TarjetaUsuarios';
 import { useAjustes } from './useAjustes';
 import ZonaPeligro from './ZonaPeligro';
@@ -37,7 +41,14 @@ const INDICE = [
   { id: 'cfg-red', texto: 'Red y Multi-Terminal' },
   { id: 'cfg-sri', texto: 'Facturación electrónica' },
   { id: 'cfg-actualizaciones', texto: 'Actualizaciones' },
+  { id: 'cfg-respaldo', texto: 'Respaldo de datos' },
+  { id: 'cfg-gmail', texto: 'Gmail para facturas' },
+  { id: 'cfg-almacen', texto: 'Multi-almacén' },
+  { id: 'cfg-nube', texto: 'Respaldo en la nube' },
 ];
+
+// Cards only an administrator sees.
+const SOLO_ADMIN = new Set(['cfg-respaldo', 'cfg-gmail', 'cfg-nube']);
 
 const NOMBRE_SECUENCIAL: Record<TipoSecuencial, string> = { FACTURA: 'Factura', NOTA_CREDITO: 'Nota de Crédito' };
 
@@ -173,7 +184,7 @@ export default function Configuracion() {
     <div className="cfg-pagina" data-testid="configuracion">
       <nav className="cfg-indice" aria-label="Secciones de la configuración">
         <div className="cfg-indice-titulo">Configuración</div>
-        {INDICE.filter((i) => i.id !== 'cfg-sri' || estadoSri).map((i) => (
+        {INDICE.filter((i) => (i.id !== 'cfg-sri' || estadoSri) && (esAdmin || !SOLO_ADMIN.has(i.id))).map((i) => (
           <a
             key={i.id}
             href={`#${i.id}`}
@@ -208,6 +219,10 @@ export default function Configuracion() {
           <TarjetaFacturacion {...props} estado={estadoSri} onEstado={setEstadoSri} onRecargar={recargarEstadoSri} />
         )}
         <TarjetaActualizaciones {...props} />
+        {esAdmin && <TarjetaRespaldo {...props} />}
+        {esAdmin && <TarjetaGmail {...props} />}
+        <TarjetaMultiAlmacen {...props} />
+        {esAdmin && <TarjetaRespaldoNube {...props} />}
         {esAdmin && <ZonaPeligro avisos={avisos} onReseteada={recargarSecuenciales} />}
       </div>
     </div>

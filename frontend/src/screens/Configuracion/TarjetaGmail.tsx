@@ -1,0 +1,214 @@
+// The business's own Gmail accounts for sending invoices. "Conectar mi
+// Gmail" opens the relay's authorisation page with a state the back end
+// made; the page comes back by a deep link (or a code to paste) that carries
+// that state, and only then is the account saved.
+import { Mail } from 'lucide-react';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import type { OauthEmailCuenta } from '../../api/comandos.gen';
+import { comandoLocal, escucharEvento, mensajeError } from '../../bridge';
+import Tarjeta from '../../components/Tarjeta';
+import { useDialogos } from '../../components/useDialogos';
+import type { PropsTarjeta } from './comun';
+
+const PREFIJO = 'zarquentovila://oauth-email-callback';
+
+export interface CuentaRecibida {
+  email: string;
+  refresh_token: string;
+  from_name?: string;
+  state?: string;
+}
+
+// The account a deep link carries; null when the link is for something else.
+export function cuentaDeEnlace(url: string): CuentaRecibida | 'incompleta' | null {
+  if (!url.startsWith(PREFIJO)) return null;
+  let q: URLSearchParams;
+  try {
+    q = new URL(url).searchParams;
+  } catch {
+    return 'incompleta';
+  }
+  const email = q.get('email') ?? '';
+  const refresh = q.get('refresh_token') ?? '';
+  if (!email || !refresh) return 'incompleta';
+  return { email, refresh_token: refresh, from_name: q.get('from_name') ?? undefined, state: q.get('state') ?? undefined };
+}
+
+// The pasted code: Base64 of a JSON object with the same members.
+export function cuentaDeCodigo(codigo: string): CuentaRecibida {
+  const texto = new TextDecoder().decode(Uint8Array.from(atob(codigo.trim()), (c) => c.charCodeAt(0)));
+  const o = JSON.parse(texto) as Record<string, unknown>;
+  const email = typeof o.email === 'string' ? o.email : '';
+  const refresh = typeof o.refresh_token === 'string' ? o.refresh_token : '';
+  if (!email || !refresh) throw new Error('faltan email o refresh_token');
+  return {
+    email,
+    refresh_token: refresh,
+    from_name: typeof o.from_name === 'string' ? o.from_name : undefined,
+    state: typeof o.state === 'string' ? o.state : undefined,
+  };
+}
+
+export default function TarjetaGmail({ avisos }: PropsTarjeta) {
+  const [cuentas, setCuentas] = useState<OauthEmailCuenta[]>([]);
+  const [esperando, setEsperando] = useState(false);
+  const [manual, setManual] = useState(false);
+  const [codigo, setCodigo] = useState('');
+  const { confirmar, dialogo } = useDialogos();
+
+  const recargar = useCallback(() => {
+    comandoLocal('listar_oauth_email_cuentas').then(setCuentas, (e: unknown) => console.error(mensajeError(e)));
+  }, []);
+  useEffect(recargar, [recargar]);
+
+  const guardar = useCallback(
+    async (c: CuentaRecibida) => {
+      await comandoLocal('guardar_oauth_email_cuenta', {
+        cuenta: { proveedor: 'gmail', email: c.email, refresh_token: c.refresh_token, from_name: c.from_name, state: c.state },
+      });
+      avisos.toastExito(`Gmail conectado: ${c.email}`);
+      setEsperando(false);
+      recargar();
+    },
+    [avisos, recargar],
+  );
+  const guardarRef = useRef(guardar);
+  guardarRef.current = guardar;
+
+  useEffect(
+    () =>
+      escucharEvento<string[] | string>('deep-link://new-url', (lista) => {
+        for (const url of Array.isArray(lista) ? lista : [lista]) {
+          const c = cuentaDeEnlace(String(url));
+          if (c === null) continue;
+          if (c === 'incompleta') {
+            avisos.toastError('Deep link sin email o refresh_token');
+            continue;
+          }
+          guardarRef.current(c).catch((e: unknown) => avisos.toastError(`Error procesando deep link: ${mensajeError(e)}`));
+        }
+      }),
+    [avisos],
+  );
+
+  const conectar = async () => {
+    setEsperando(true);
+    try {
+      await comandoLocal('iniciar_oauth_email_gmail');
+      avisos.toast('Se abrió el navegador. Autoriza tu Gmail y volverás automáticamente.');
+    } catch (e) {
+      avisos.toastError(`Error: ${mensajeError(e)}`);
+      setEsperando(false);
+    }
+  };
+
+  const guardarCodigo = async () => {
+    if (!codigo.trim()) return;
+    let c: CuentaRecibida;
+    try {
+      c = cuentaDeCodigo(codigo);
+    } catch (e) {
+      avisos.toastError(
+        e instanceof Error && e.message === 'faltan email o refresh_token'
+          ? 'Código inválido: faltan email o refresh_token'
+          : `Código inválido: ${mensajeError(e)}`,
+      );
+      return;
+    }
+    try {
+      await guardar(c);
+      setCodigo('');
+      setManual(false);
+    } catch (e) {
+      avisos.toastError(`Código inválido: ${mensajeError(e)}`);
+    }
+  };
+
+  const accion = async (fn: () => Promise<unknown>, mensaje?: string) => {
+    try {
+      await fn();
+      if (mensaje) avisos.toastExito(mensaje);
+    } catch (e) {
+      avisos.toastError(`Error: ${mensajeError(e)}`);
+    } finally {
+      recargar();
+    }
+  };
+
+  const desconectar = async (c: OauthEmailCuenta) => {
+    const si = await confirmar({
+      titulo: 'Desconectar Gmail',
+      mensaje: `¿Desconectar Gmail ${c.email}?\nLas facturas volverán a enviarse desde la cuenta central de Zarquentovila.`,
+      peligro: true,
+      textoConfirmar: 'Desconectar',
+    });
+    if (si) await accion(() => comandoLocal('eliminar_oauth_email_cuenta', { id: c.id }), 'Cuenta desconectada');
+  };
+
+  return (
+    <Tarjeta
+      id="cfg-gmail"
+      icono={<Mail size={18} />}
+      titulo="📧 Mi Gmail para enviar facturas"
+      acciones={
+        cuentas.length === 0 && (
+          <button type="button" className="btn btn-primario btn-chico" disabled={esperando} onClick={() => void conectar()}>
+            {esperando ? 'Conectando...' : '🔐 Conectar mi Gmail'}
+          </button>
+        )
+      }
+    >
+      {cuentas.length === 0 && (
+        <p className="cfg-ayuda">No hay cuenta Gmail conectada. Mientras tanto las facturas usan las cuentas centralizadas de Zarquentovila.</p>
+      )}
+      {esperando && (
+        <div className="cfg-caja">
+          <p>⏳ Esperando autorización en el navegador... cuando termines, el POS recibirá la cuenta automáticamente.</p>
+          <button type="button" className="btn btn-secundario btn-chico" onClick={() => setManual((m) => !m)}>
+            ¿No se abrió el POS? Pegar código manual
+          </button>
+        </div>
+      )}
+      {manual && (
+        <div className="cfg-caja">
+          <label className="cfg-campo">
+            <span>Pega el código que te dio la página de Google:</span>
+            <textarea aria-label="Código de Gmail" value={codigo} onChange={(e) => setCodigo(e.target.value)} />
+          </label>
+          <button type="button" className="btn btn-primario btn-chico" onClick={() => void guardarCodigo()}>
+            Guardar cuenta
+          </button>
+        </div>
+      )}
+      {cuentas.length > 0 && (
+        <ul className="cfg-lista" aria-label="Cuentas de Gmail">
+          {cuentas.map((c) => (
+            <li key={c.id} data-testid={`gmail-${c.email}`}>
+              <div className="cfg-item">
+                <div className="cfg-item-textos">
+                  <strong>
+                    {c.activa ? '✅' : '⏸'} {c.email}
+                  </strong>
+                  <span className="cfg-item-detalle">
+                    {c.from_name ? `Remitente: ${c.from_name} · ` : ''}Conectada: {c.created_at.slice(0, 10)}
+                  </span>
+                </div>
+                <button
+                  type="button"
+                  className="btn btn-secundario btn-chico"
+                  onClick={() => void accion(() => comandoLocal('toggle_oauth_email_cuenta', { id: c.id, activa: !c.activa }))}
+                >
+                  {c.activa ? 'Desactivar' : 'Activar'}
+                </button>
+                <button type="button" className="btn btn-peligro btn-chico" onClick={() => void desconectar(c)}>
+                  Desconectar
+                </button>
+              </div>
+            </li>
+          ))}
+        </ul>
+      )}
+      {dialogo}
+    </Tarjeta>
+  );
+}

@@ -1,0 +1,138 @@
+// Local copies of the database: make one (a plain SQLite file kept in the
+// installation's folder of copies), see the copies made, and restore one of
+// them or a file brought from elsewhere, after a confirmation. A restore
+// keeps a safety copy of the current data and restarts the application.
+import { DatabaseBackup } from 'lucide-react';
+import { useCallback, useEffect, useState } from 'react';
+import type { RespaldoLocal } from '../../api/comandos.gen';
+import { comandoLocal, mensajeError } from '../../bridge';
+import { elegirArchivo, subirArchivo } from '../../components/archivos';
+import Tarjeta from '../../components/Tarjeta';
+import { useDialogos } from '../../components/useDialogos';
+import { useGuardarComo } from '../../components/useGuardarComo';
+import type { PropsTarjeta } from './comun';
+
+const FILTRO = [{ nombre: 'Base de datos SQLite', extensiones: ['db'] }];
+
+// The proposed name carries the date in UTC, as the file dialogs always did.
+export function nombrePropuesto(ahora = new Date()): string {
+  return `zarquentovila-respaldo-${ahora.toISOString().slice(0, 10)}.db`;
+}
+
+export function tamanoLegible(bytes: number): string {
+  if (bytes < 1024) return `${bytes} B`;
+  if (bytes < 1024 * 1024) return `${(bytes / 1024).toFixed(1)} KB`;
+  return `${(bytes / (1024 * 1024)).toFixed(1)} MB`;
+}
+
+const MENSAJE_CONFIRMAR =
+  '¿Está seguro que desea restaurar un respaldo? Esto reemplazará TODOS los datos actuales. Se creará un respaldo automático antes de restaurar. Deberá reiniciar la aplicación después.';
+
+export default function TarjetaRespaldo({ avisos }: PropsTarjeta) {
+  const [ruta, setRuta] = useState('');
+  const [copias, setCopias] = useState<RespaldoLocal[]>([]);
+  const [creando, setCreando] = useState(false);
+  const [restaurando, setRestaurando] = useState(false);
+  const [codigo, setCodigo] = useState('');
+  const { confirmar, dialogo } = useDialogos();
+  const { guardarComo, dialogoGuardar } = useGuardarComo();
+
+  const recargar = useCallback(() => {
+    comandoLocal('listar_respaldos').then(setCopias, () => setCopias([]));
+  }, []);
+  useEffect(() => {
+    comandoLocal('obtener_ruta_db').then(setRuta, () => {});
+    recargar();
+  }, [recargar]);
+
+  const crear = async () => {
+    const nombre = await guardarComo({ nombre: nombrePropuesto(), filtros: FILTRO });
+    if (!nombre) return;
+    setCreando(true);
+    try {
+      await comandoLocal('crear_respaldo', { destino: nombre });
+      avisos.toastExito('Respaldo creado exitosamente');
+      recargar();
+    } catch (e) {
+      avisos.toastError(`Error al crear respaldo: ${mensajeError(e)}`);
+    } finally {
+      setCreando(false);
+    }
+  };
+
+  // `origen`: a copy of the list, or null to pick a file of this computer.
+  const restaurar = async (origen: string | null) => {
+    const si = await confirmar({ titulo: 'Restaurar Respaldo', mensaje: MENSAJE_CONFIRMAR, peligro: true, textoConfirmar: 'Sí, restaurar' });
+    if (!si) return;
+    let ruta = origen;
+    if (!ruta) {
+      const archivo = await elegirArchivo('.db,.gz');
+      if (!archivo) return;
+      try {
+        ruta = await subirArchivo(archivo);
+      } catch (e) {
+        avisos.toastError(`Error al restaurar: ${mensajeError(e)}`);
+        return;
+      }
+    }
+    setRestaurando(true);
+    try {
+      const texto = await comandoLocal('restaurar_respaldo', { origen: ruta, codigo: codigo.trim() === '' ? undefined : codigo });
+      avisos.toastExito(texto);
+    } catch (e) {
+      avisos.toastError(`Error al restaurar: ${mensajeError(e)}`);
+    } finally {
+      setRestaurando(false);
+    }
+  };
+
+  return (
+    <Tarjeta
+      id="cfg-respaldo"
+      icono={<DatabaseBackup size={18} />}
+      titulo="Respaldo de Datos"
+      intro="Cree respaldos periódicos de su base de datos para proteger su información."
+    >
+      <div className="cfg-botones">
+        <button type="button" className="btn btn-primario" disabled={creando} onClick={() => void crear()}>
+          {creando ? 'Creando respaldo...' : '📁 Crear Respaldo'}
+        </button>
+        <button type="button" className="btn btn-secundario" disabled={restaurando} onClick={() => void restaurar(null)}>
+          {restaurando ? 'Restaurando...' : '📥 Restaurar Respaldo'}
+        </button>
+      </div>
+      {copias.length > 0 ? (
+        <ul className="cfg-lista" aria-label="Respaldos guardados">
+          {copias.map((c) => (
+            <li key={c.ruta} data-testid={`respaldo-${c.nombre}`}>
+              <div className="cfg-item">
+                <div className="cfg-item-textos">
+                  <strong>{c.nombre}</strong>
+                  <span className="cfg-item-detalle">
+                    {c.fecha} · {tamanoLegible(c.tamano)}
+                  </span>
+                </div>
+                <button type="button" className="btn btn-secundario btn-chico" disabled={restaurando} onClick={() => void restaurar(c.ruta)}>
+                  Restaurar
+                </button>
+              </div>
+            </li>
+          ))}
+        </ul>
+      ) : (
+        <p className="cfg-vacio">Aún no hay respaldos guardados en este equipo.</p>
+      )}
+      <label className="cfg-campo">
+        <span>Código de respaldo (solo para restaurar una copia cifrada de la nube)</span>
+        <input className="cfg-input" type="password" autoComplete="off" value={codigo} onChange={(e) => setCodigo(e.target.value)} />
+      </label>
+      {ruta && (
+        <p className="cfg-nota">
+          📍 Ubicación BD: <code>{ruta}</code>
+        </p>
+      )}
+      {dialogo}
+      {dialogoGuardar}
+    </Tarjeta>
+  );
+}

@@ -1,0 +1,389 @@
+#include "respaldo/copia.hpp"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sqlite3.h>
+#include <zlib.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <thread>
+
+#include "app/ajustes.hpp"
+#include "platform/archivo_exportado.hpp"
+#include "platform/config_secreta.hpp"
+
+namespace pos::respaldo {
+
+namespace {
+
+std::atomic<uint32_t> g_iteraciones{kIteracionesKdf};
+
+constexpr size_t kSal = 16;
+constexpr size_t kNonce = 12;
+constexpr size_t kTag = 16;
+constexpr size_t kCabecera = 4 + 4 + kSal;  // magic, count, salt: the associated data
+
+struct Sqlite {
+  sqlite3* db = nullptr;
+  ~Sqlite() {
+    if (db) sqlite3_close_v2(db);
+  }
+};
+
+std::string error_sqlite(sqlite3* db, int rc) {
+  const char* m = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  return m ? m : "error de la base de datos";
+}
+
+void borrar_con_diarios(const std::filesystem::path& p) {
+  std::error_code ec;
+  for (const char* suf : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(p.string() + suf, ec);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- consistent copy
+
+Result<std::filesystem::path> archivo_temporal(const Database& db, std::string_view para) {
+  unsigned char b[8];
+  if (RAND_bytes(b, sizeof b) != 1) return fail("No se pudo preparar un archivo temporal");
+  static const char* hex = "0123456789abcdef";
+  std::string s;
+  for (unsigned char c : b) {
+    s.push_back(hex[c >> 4]);
+    s.push_back(hex[c & 15]);
+  }
+  auto p = db.path();
+  return p.parent_path() / (p.filename().string() + "." + std::string(para) + "-" + s);
+}
+
+void borrar_archivo_y_diarios(const std::filesystem::path& p) { borrar_con_diarios(p); }
+
+Result<CopiaHecha> copiar_base(Database& db, const std::filesystem::path& destino, OpcionesCopia op) {
+  borrar_con_diarios(destino);
+  Sqlite dst;
+  int rc = sqlite3_open_v2(destino.c_str(), &dst.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  if (rc != SQLITE_OK) return fail("No se pudo crear la copia: " + error_sqlite(dst.db, rc));
+  // No journal and no sync per step: a step that waited on the disk would
+  // hold up the till. The finished file is synced once at the end.
+  sqlite3_exec(dst.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+
+  sqlite3_backup* b = nullptr;
+  CopiaHecha hecha;
+  {
+    auto l = db.lock();
+    b = sqlite3_backup_init(dst.db, "main", l->raw(), "main");
+    if (!b) return fail("No se pudo iniciar la copia: " + error_sqlite(dst.db, SQLITE_ERROR));
+  }
+  const int paginas = op.paginas_por_paso > 0 ? op.paginas_por_paso : -1;
+  for (bool primero = true;; primero = false) {
+    // Between two steps the lock is free: a short pause lets a sale waiting
+    // for it take it first (a mutex does not queue its waiters).
+    if (!primero) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    auto l = db.lock();
+    // Writes made through the shared connection between two steps reach the
+    // copy too (SQLite updates a running backup from its own connection), so
+    // the copy ends as the database stands at its last step.
+    rc = sqlite3_backup_step(b, paginas);
+    if (rc == SQLITE_DONE) {
+      rc = sqlite3_backup_finish(b);
+      if (rc != SQLITE_OK) return fail("No se pudo completar la copia: " + error_sqlite(dst.db, rc));
+      if (op.retener_lock) hecha.lock.emplace(std::move(l));
+      break;
+    }
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED) {
+      std::string m = error_sqlite(dst.db, rc);
+      sqlite3_backup_finish(b);
+      return fail("No se pudo copiar la base de datos: " + m);
+    }
+  }
+  // The copy is a file of its own: one file, no log beside it, on the disk.
+  sqlite3_exec(dst.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(dst.db);
+  dst.db = nullptr;
+  int fd = ::open(destino.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) {
+    int e = errno;
+    if (fd >= 0) ::close(fd);
+    return fail("No se pudo completar la copia: " + texto_error_so(e));
+  }
+  ::close(fd);
+  return hecha;
+}
+
+Result<void> verificar_base(const std::filesystem::path& archivo) {
+  Sqlite db;
+  int rc = sqlite3_open_v2(archivo.c_str(), &db.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) return fail("El archivo no se puede abrir como base de datos: " + error_sqlite(db.db, rc));
+  sqlite3_stmt* st = nullptr;
+  std::string resultado;
+  if (sqlite3_prepare_v2(db.db, "PRAGMA integrity_check(1)", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+    auto t = sqlite3_column_text(st, 0);
+    resultado = t ? reinterpret_cast<const char*>(t) : "";
+  } else {
+    resultado = error_sqlite(db.db, SQLITE_ERROR);
+  }
+  sqlite3_finalize(st);
+  if (resultado != "ok") return fail("La base de datos del respaldo está dañada (" + resultado + ")");
+  // The tables every version of this application has had.
+  int tablas = 0;
+  if (sqlite3_prepare_v2(db.db,
+                         "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                         "('config', 'productos', 'ventas', 'usuarios', 'clientes')",
+                         -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
+    tablas = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  if (tablas != 5) return fail("El archivo es una base de datos SQLite, pero no de Zarquentovila POS");
+  return {};
+}
+
+// ---------------------------------------------------------------- gzip
+
+namespace {
+
+struct Deflador {
+  z_stream zs{};
+  gz_header cab{};
+  bool listo = false;
+  Deflador() {
+    listo = deflateInit2(&zs, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    if (!listo) return;
+    // No name, no comment, no time; the system byte 255 ("unknown").
+    cab.os = 255;
+    cab.time = 0;
+    deflateSetHeader(&zs, &cab);
+  }
+  ~Deflador() {
+    if (listo) deflateEnd(&zs);
+  }
+  void agregar(const char* p, size_t n, bool fin, std::string& out) {
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p));
+    zs.avail_in = static_cast<uInt>(n);
+    char buf[65536];
+    int rc;
+    do {
+      zs.next_out = reinterpret_cast<Bytef*>(buf);
+      zs.avail_out = sizeof buf;
+      rc = deflate(&zs, fin ? Z_FINISH : Z_NO_FLUSH);
+      out.append(buf, sizeof buf - zs.avail_out);
+    } while (zs.avail_out == 0 || (fin && rc != Z_STREAM_END));
+  }
+};
+
+}  // namespace
+
+std::string comprimir_gzip(std::string_view datos) {
+  Deflador d;
+  std::string out;
+  // In pieces below 4 GiB each (zlib counts in 32 bits).
+  constexpr size_t kPieza = 1u << 30;
+  size_t i = 0;
+  do {
+    size_t n = std::min(kPieza, datos.size() - i);
+    d.agregar(datos.data() + i, n, i + n == datos.size(), out);
+    i += n;
+  } while (i < datos.size());
+  return out;
+}
+
+Result<std::string> comprimir_gzip_archivo(const std::filesystem::path& archivo) {
+  int fd = ::open(archivo.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail("Error leyendo BD: " + texto_error_so(errno));
+  Deflador d;
+  std::string out;
+  std::string buf(1 << 20, '\0');
+  for (;;) {
+    ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int e = errno;
+      ::close(fd);
+      return fail("Error leyendo BD: " + texto_error_so(e));
+    }
+    d.agregar(buf.data(), static_cast<size_t>(n), n == 0, out);
+    if (n == 0) break;
+  }
+  ::close(fd);
+  return out;
+}
+
+Result<void> descomprimir_gzip_a_archivo(std::string_view gz, const std::filesystem::path& destino) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(destino.c_str(), "wb"), &std::fclose);
+  if (!f) return fail("No se pudo preparar la restauración: " + texto_error_so(errno));
+  z_stream zs{};
+  if (inflateInit2(&zs, 16 + 15) != Z_OK) return fail("No se pudo descomprimir el respaldo");
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gz.data()));
+  zs.avail_in = static_cast<uInt>(gz.size());
+  char buf[65536];
+  int rc;
+  do {
+    zs.next_out = reinterpret_cast<Bytef*>(buf);
+    zs.avail_out = sizeof buf;
+    rc = inflate(&zs, Z_NO_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END) break;
+    size_t n = sizeof buf - zs.avail_out;
+    if (n && std::fwrite(buf, 1, n, f.get()) != n) {
+      inflateEnd(&zs);
+      return fail("No se pudo preparar la restauración: " + texto_error_so(errno));
+    }
+  } while (rc != Z_STREAM_END);
+  inflateEnd(&zs);
+  if (rc != Z_STREAM_END) return fail("El respaldo comprimido está incompleto o dañado");
+  if (std::fflush(f.get()) != 0) return fail("No se pudo preparar la restauración: " + texto_error_so(errno));
+  return {};
+}
+
+// ---------------------------------------------------------------- encryption
+
+uint32_t iteraciones_kdf() { return g_iteraciones.load(); }
+void fijar_iteraciones_kdf(uint32_t n) { g_iteraciones = n ? n : kIteracionesKdf; }
+
+bool es_cifrado(std::string_view d) { return d.size() >= kCabecera + kNonce + kTag && d.starts_with(kMagiaCifrado); }
+bool es_gzip(std::string_view d) { return d.size() >= 18 && static_cast<unsigned char>(d[0]) == 0x1F && static_cast<unsigned char>(d[1]) == 0x8B; }
+bool es_sqlite(std::string_view d) { return d.size() >= 16 && d.substr(0, 16) == std::string_view("SQLite format 3\0", 16); }
+
+namespace {
+
+bool derivar_clave(std::string_view codigo, const unsigned char* sal, uint32_t iteraciones, unsigned char clave[32]) {
+  return PKCS5_PBKDF2_HMAC(codigo.data(), static_cast<int>(codigo.size()), sal, kSal, static_cast<int>(iteraciones),
+                           EVP_sha256(), 32, clave) == 1;
+}
+
+using Ctx = std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)>;
+
+}  // namespace
+
+Result<std::string> cifrar(std::string_view claro, std::string_view codigo) {
+  const uint32_t it = iteraciones_kdf();
+  std::string out(kCabecera + kNonce, '\0');
+  std::memcpy(out.data(), kMagiaCifrado.data(), 4);
+  out[4] = static_cast<char>(it >> 24);
+  out[5] = static_cast<char>(it >> 16);
+  out[6] = static_cast<char>(it >> 8);
+  out[7] = static_cast<char>(it);
+  auto* sal = reinterpret_cast<unsigned char*>(out.data() + 8);
+  auto* nonce = reinterpret_cast<unsigned char*>(out.data() + kCabecera);
+  if (RAND_bytes(sal, kSal) != 1 || RAND_bytes(nonce, kNonce) != 1) return fail("Error encriptando: sin fuente aleatoria");
+  unsigned char clave[32];
+  if (!derivar_clave(codigo, sal, it, clave)) return fail("Error encriptando: no se pudo derivar la clave");
+  Ctx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  int n = 0;
+  bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonce, nullptr) == 1 &&
+            EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, clave, nonce) == 1 &&
+            EVP_EncryptUpdate(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(out.data()), kCabecera) == 1;
+  OPENSSL_cleanse(clave, sizeof clave);
+  if (!ok) return fail("Error encriptando: el cifrador no está disponible");
+  size_t base = out.size();
+  out.resize(base + claro.size() + kTag);
+  size_t hecho = 0;
+  constexpr size_t kPieza = 1u << 30;
+  while (hecho < claro.size()) {
+    int pieza = static_cast<int>(std::min(kPieza, claro.size() - hecho));
+    if (EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data() + base + hecho), &n,
+                          reinterpret_cast<const unsigned char*>(claro.data() + hecho), pieza) != 1)
+      return fail("Error encriptando: el cifrador falló");
+    hecho += static_cast<size_t>(n);
+  }
+  if (EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data() + base + hecho), &n) != 1 ||
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTag, out.data() + base + claro.size()) != 1)
+    return fail("Error encriptando: el cifrador falló");
+  return out;
+}
+
+Result<std::string> descifrar(std::string_view datos, std::string_view codigo) {
+  if (!es_cifrado(datos)) return fail(kCodigoIncorrecto);
+  auto* u = reinterpret_cast<const unsigned char*>(datos.data());
+  uint32_t it = (uint32_t(u[4]) << 24) | (uint32_t(u[5]) << 16) | (uint32_t(u[6]) << 8) | uint32_t(u[7]);
+  // A count no copy of ours carries would only make the person wait.
+  if (it == 0 || it > 10'000'000) return fail(kCodigoIncorrecto);
+  unsigned char clave[32];
+  if (!derivar_clave(codigo, u + 8, it, clave)) return fail(kCodigoIncorrecto);
+  const unsigned char* nonce = u + kCabecera;
+  const size_t largo = datos.size() - kCabecera - kNonce - kTag;
+  const unsigned char* cifra = u + kCabecera + kNonce;
+  Ctx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  int n = 0;
+  bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonce, nullptr) == 1 &&
+            EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, clave, nonce) == 1 &&
+            EVP_DecryptUpdate(ctx.get(), nullptr, &n, u, kCabecera) == 1;
+  OPENSSL_cleanse(clave, sizeof clave);
+  if (!ok) return fail(kCodigoIncorrecto);
+  std::string out(largo, '\0');
+  size_t hecho = 0;
+  constexpr size_t kPieza = 1u << 30;
+  while (hecho < largo) {
+    int pieza = static_cast<int>(std::min(kPieza, largo - hecho));
+    if (EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data() + hecho), &n, cifra + hecho, pieza) != 1)
+      return fail(kCodigoIncorrecto);
+    hecho += static_cast<size_t>(n);
+  }
+  std::string tag(datos.substr(datos.size() - kTag));
+  if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTag, tag.data()) != 1 ||
+      EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data() + hecho), &n) != 1) {
+    OPENSSL_cleanse(out.data(), out.size());
+    return fail(kCodigoIncorrecto);
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- payload
+
+Result<std::string> leer_codigo_respaldo(Conn& c, const std::filesystem::path& data_dir) {
+  return leer_config_secreta(c, SecretProtector(data_dir), ajustes::respaldo_codigo);
+}
+
+Result<RespaldoCifrado> generar_respaldo_cifrado(const Context& ctx, bool exigir_cifrado) {
+  std::string codigo;
+  {
+    auto c = ctx.db->lock();
+    auto leido = leer_codigo_respaldo(*c, ctx.data_dir);
+    if (!leido) return fail(leido.error());
+    codigo = std::move(*leido);
+  }
+  if (codigo.empty() && exigir_cifrado) return fail(kSinCodigo);
+  // A private temporary copy, gone whatever happens.
+  auto tmp = archivo_temporal(*ctx.db, "copia");
+  if (!tmp) return fail(tmp.error());
+  struct Borrar {
+    std::filesystem::path p;
+    ~Borrar() { borrar_con_diarios(p); }
+  } borrar{*tmp};
+  auto copia = copiar_base(*ctx.db, *tmp);
+  if (!copia) return fail(copia.error());
+  auto gz = comprimir_gzip_archivo(*tmp);
+  if (!gz) return fail(gz.error());
+  RespaldoCifrado r;
+  if (codigo.empty()) {
+    r.datos = std::move(*gz);
+    return r;
+  }
+  auto cif = cifrar(*gz, codigo);
+  if (!cif) return fail(cif.error());
+  r.datos = std::move(*cif);
+  r.cifrado = true;
+  return r;
+}
+
+std::string nombre_copia(bool cifrado) {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  return std::string("zarquentovila-backup-") + buf + (cifrado ? ".enc.gz" : ".gz");
+}
+
+}  // namespace pos::respaldo

@@ -1,0 +1,103 @@
+#pragma once
+// Copies of the database: a consistent copy taken while the shop keeps
+// selling, the compressed payload that leaves the computer (gzip, encrypted
+// under the person's backup code) and the way back from any of them to a
+// database file.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/context.hpp"
+#include "app/json.hpp"
+#include "db/database.hpp"
+
+namespace pos::respaldo {
+
+// ---------------------------------------------------------------- consistent copy
+
+// A new unique name beside the database file (same file system, so a rename
+// over the database is atomic): "<db>.<para>-<random>".
+Result<std::filesystem::path> archivo_temporal(const Database& db, std::string_view para);
+// Removes a file and the -wal, -shm and -journal files beside it.
+void borrar_archivo_y_diarios(const std::filesystem::path& p);
+
+struct OpcionesCopia {
+  // Pages copied per step; the database lock is held for one step at a time,
+  // so a sale waits at most for one step, never for the whole copy.
+  int paginas_por_paso = 128;
+  // Keep the lock once the copy is complete (the caller gets it in
+  // CopiaHecha::lock): nothing can be written between the end of the copy
+  // and what the caller does next.
+  bool retener_lock = false;
+};
+
+struct CopiaHecha {
+  std::optional<Database::Lock> lock;  // held when OpcionesCopia::retener_lock
+};
+
+// Copies the live database into `destino` (a new private file; an existing
+// one is replaced) with SQLite's online backup, never reading the live file
+// directly. Every transaction committed before the copy ends is in it.
+Result<CopiaHecha> copiar_base(Database& db, const std::filesystem::path& destino, OpcionesCopia op = {});
+
+// "ok" when `archivo` is an SQLite database that passes integrity_check and
+// holds this application's tables; otherwise the reason, in Spanish.
+Result<void> verificar_base(const std::filesystem::path& archivo);
+
+// ---------------------------------------------------------------- payload
+
+// One gzip member of `datos`: header 1F 8B 08 00 00000000 00 FF (no name, no
+// time, no system), DEFLATE level 6, CRC-32 and length.
+std::string comprimir_gzip(std::string_view datos);
+// The same for the bytes of a file.
+Result<std::string> comprimir_gzip_archivo(const std::filesystem::path& archivo);
+// Decompresses one gzip member into the file `destino`.
+Result<void> descomprimir_gzip_a_archivo(std::string_view gz, const std::filesystem::path& destino);
+
+// The encrypted layout: "ZRS1", the KDF's iteration count (4 bytes, big
+// endian), a 16-byte random salt, a 12-byte random nonce, the AES-256-GCM
+// ciphertext and its 16-byte tag. The first 24 bytes are the associated data,
+// so a changed count or salt fails like a changed ciphertext. The key is
+// PBKDF2-HMAC-SHA256 of the backup code with that salt and count.
+inline constexpr std::string_view kMagiaCifrado = "ZRS1";
+inline constexpr uint32_t kIteracionesKdf = 600000;
+
+// The iteration count new payloads use (kIteracionesKdf unless a test lowered it).
+uint32_t iteraciones_kdf();
+// Lowers the cost for tests; 0 puts the default back.
+void fijar_iteraciones_kdf(uint32_t n);
+
+bool es_cifrado(std::string_view datos);
+bool es_gzip(std::string_view datos);
+bool es_sqlite(std::string_view datos);
+
+// Encrypts `claro` under `codigo` (not empty). Fails only when the random
+// source or the cipher fails.
+Result<std::string> cifrar(std::string_view claro, std::string_view codigo);
+// The clear bytes of a payload made by cifrar(). A wrong code and an altered
+// payload fail alike, with kCodigoIncorrecto.
+Result<std::string> descifrar(std::string_view datos, std::string_view codigo);
+inline constexpr const char* kCodigoIncorrecto =
+    "El código de respaldo no corresponde a este archivo, o el archivo está dañado. Revise el código e intente de nuevo.";
+
+// The payload of a cloud backup: the database copied consistently, gzip,
+// encrypted under the person's backup code (setting respaldo_codigo).
+struct RespaldoCifrado {
+  std::string datos;
+  bool cifrado = false;
+};
+inline constexpr const char* kSinCodigo =
+    "Configure un código de respaldo en «Respaldo en la Nube» antes de subir copias: sin él la copia saldría sin cifrar.";
+// `exigir_cifrado`: without a code the payload is refused (uploads).
+Result<RespaldoCifrado> generar_respaldo_cifrado(const Context& ctx, bool exigir_cifrado = true);
+
+// The backup code stored for this installation ("" when none). Caller holds the lock.
+Result<std::string> leer_codigo_respaldo(Conn& c, const std::filesystem::path& data_dir);
+
+// Name of an uploaded copy: "zarquentovila-backup-YYYYmmdd-HHMMSS" and
+// ".enc.gz" when encrypted, ".gz" when not.
+std::string nombre_copia(bool cifrado);
+
+}  // namespace pos::respaldo

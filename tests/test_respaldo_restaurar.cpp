@@ -1,0 +1,202 @@
+// Local copies and their restore: what is refused changes nothing, and a
+// restore that goes through keeps every acknowledged sale (in the restored
+// copy or in the safety copy) and starts the application again on the file.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "db/abrir_db.hpp"
+#include "platform/actualizador.hpp"
+#include "respaldo/copia.hpp"
+#include "support/tienda.hpp"
+
+namespace pos::test {
+namespace {
+
+void escribir(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+int64_t contar(const std::filesystem::path& db, const std::string& sql) {
+  sqlite3* h = nullptr;
+  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return -1;
+  sqlite3_stmt* st = nullptr;
+  int64_t n = -1;
+  if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    n = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  sqlite3_close(h);
+  return n;
+}
+
+class RespaldoRestaurarTest : public TiendaTest {
+ protected:
+  RespaldoRestaurarTest() {
+    respaldo::fijar_iteraciones_kdf(1000);
+    sesion_admin();
+    configurar_actualizador(ctx_, {"", [this] { ++reinicios_; }});
+    caja_abierta(20);
+    producto_ = producto_nuevo("Azúcar", 1.10, 1000);
+  }
+  ~RespaldoRestaurarTest() override { respaldo::fijar_iteraciones_kdf(0); }
+
+  int64_t venta() { return vender_id(pedido(json::array({linea(producto_, 1, 1.10)}), "EFECTIVO", 1.10)); }
+  std::filesystem::path db() const { return ruta_db(dir_.path()); }
+  std::filesystem::path previa() const { return db().string() + ".pre-restore"; }
+
+  int reinicios_ = 0;
+  int64_t producto_ = 0;
+};
+
+TEST_F(RespaldoRestaurarTest, CrearRespaldoEscribeUnaBaseSqliteYLaLista) {
+  venta();
+  auto ruta = ok("crear_respaldo", {{"destino", "zarquentovila-respaldo-2025-01-31.db"}}).get<std::string>();
+  EXPECT_TRUE(ruta.ends_with("/respaldos/zarquentovila-respaldo-2025-01-31.db"));
+  EXPECT_EQ(contar(ruta, "SELECT count(*) FROM ventas"), 1);
+  EXPECT_TRUE(respaldo::verificar_base(ruta));
+  auto lista = ok("listar_respaldos");
+  ASSERT_EQ(lista.size(), 1u);
+  EXPECT_EQ(lista[0]["nombre"], "zarquentovila-respaldo-2025-01-31.db");
+  EXPECT_EQ(lista[0]["ruta"], ruta);
+  EXPECT_GT(lista[0]["tamano"].get<int64_t>(), 0);
+
+  // Never over the application's own files, never into a missing folder.
+  EXPECT_NE(err("crear_respaldo", {{"destino", db().string()}}), "");
+  EXPECT_TRUE(err("crear_respaldo", {{"destino", (dir_.path() / "no" / "existe.db").string()}})
+                  .starts_with("Error al copiar la base de datos: "));
+  EXPECT_EQ(sql_int("SELECT count(*) FROM ventas"), 1);
+}
+
+TEST_F(RespaldoRestaurarTest, LoQueSeRechazaNoCambiaNada) {
+  venta();
+  auto copia = ok("crear_respaldo", {{"destino", "buena.db"}}).get<std::string>();
+  venta();
+  ok("guardar_config", {{"configs", {{"respaldo_codigo", "codigo correcto"}}}});
+  auto cifrado = respaldo::generar_respaldo_cifrado(ctx_, true);
+  ASSERT_TRUE(cifrado);
+  auto enc = dir_.path() / "copia.enc.gz";
+  escribir(enc, cifrado->datos);
+  auto texto = dir_.path() / "notas.db";
+  escribir(texto, "esto no es una base de datos");
+  auto corto = dir_.path() / "corto.db";
+  escribir(corto, std::string("SQLite format 3", 15));
+  auto ajena = dir_.path() / "ajena.db";
+  {
+    sqlite3* h = nullptr;
+    sqlite3_open(ajena.c_str(), &h);
+    sqlite3_exec(h, "CREATE TABLE notas (x TEXT); INSERT INTO notas VALUES ('hola')", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+  }
+  auto danada = dir_.path() / "danada.db";
+  {
+    std::ifstream f(copia, std::ios::binary);
+    std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    for (size_t i = 4096; i < b.size(); i += 7) b[i] = static_cast<char>(0xA5);
+    escribir(danada, b);
+  }
+  auto gz_roto = dir_.path() / "roto.gz";
+  {
+    auto g = respaldo::comprimir_gzip_archivo(copia);
+    ASSERT_TRUE(g);
+    escribir(gz_roto, g->substr(0, g->size() / 2));
+  }
+
+  struct Caso {
+    const char* que;
+    json args;
+    std::string error_empieza;
+  };
+  const Caso casos[] = {
+      {"un archivo que no existe", {{"origen", (dir_.path() / "nada.db").string()}}, "El archivo de respaldo no existe"},
+      {"un texto", {{"origen", texto.string()}}, "El archivo seleccionado no es una base de datos SQLite válida"},
+      {"15 bytes", {{"origen", corto.string()}}, "El archivo seleccionado no es una base de datos SQLite válida"},
+      {"una base de otra aplicación", {{"origen", ajena.string()}}, "El archivo es una base de datos SQLite, pero no de Zarquentovila POS"},
+      {"una base dañada", {{"origen", danada.string()}}, ""},
+      {"un gzip cortado", {{"origen", gz_roto.string()}}, "El respaldo comprimido está incompleto o dañado"},
+      {"un cifrado con otro código", {{"origen", enc.string()}, {"codigo", "codigo incorrecto"}}, respaldo::kCodigoIncorrecto},
+      {"la propia base de datos", {{"origen", db().string()}}, "Error al restaurar: "},
+  };
+  for (const auto& c : casos) {
+    auto e = err("restaurar_respaldo", c.args);
+    EXPECT_TRUE(e.starts_with(c.error_empieza)) << c.que << ": " << e;
+    EXPECT_EQ(sql_int("SELECT count(*) FROM ventas"), 2) << c.que;
+    EXPECT_FALSE(std::filesystem::exists(previa())) << c.que;
+  }
+  EXPECT_EQ(reinicios_, 0);
+  // Still selling.
+  venta();
+  EXPECT_EQ(sql_int("SELECT count(*) FROM ventas"), 3);
+}
+
+TEST_F(RespaldoRestaurarTest, UnaCopiaDeSeguridadQueFallaDetieneLaRestauracion) {
+  venta();
+  auto copia = ok("crear_respaldo", {{"destino", "buena.db"}}).get<std::string>();
+  venta();
+  // Where the safety copy goes stands a folder with something in it.
+  std::filesystem::create_directories(previa() / "ocupado");
+  auto e = err("restaurar_respaldo", {{"origen", copia}});
+  EXPECT_TRUE(e.starts_with("No se pudo guardar la copia de seguridad de los datos actuales")) << e;
+  EXPECT_TRUE(e.ends_with("No se cambió nada.")) << e;
+  EXPECT_EQ(reinicios_, 0);
+  EXPECT_EQ(sql_int("SELECT count(*) FROM ventas"), 2);
+  venta();
+  EXPECT_EQ(sql_int("SELECT count(*) FROM ventas"), 3);
+}
+
+TEST_F(RespaldoRestaurarTest, RestaurarReemplazaLaBaseGuardaLaAnteriorYReinicia) {
+  const int64_t primera = venta();
+  auto copia = ok("crear_respaldo", {{"destino", "antes.db"}}).get<std::string>();
+  const int64_t segunda = venta();
+
+  auto texto = ok("restaurar_respaldo", {{"origen", copia}}).get<std::string>();
+  EXPECT_EQ(texto, "Respaldo restaurado. La aplicación se reinicia con los datos restaurados.");
+  EXPECT_EQ(reinicios_, 1);
+  // Until the restart nothing more is written anywhere.
+  auto tarde = rechazo(pedido(json::array({linea(producto_, 1, 1.10)}), "EFECTIVO", 1.10));
+  EXPECT_EQ(tarde, kBaseCerrada);
+  EXPECT_FALSE(std::filesystem::exists(db().string() + "-wal"));
+
+  // The safety copy holds every sale acknowledged before the restore.
+  EXPECT_TRUE(respaldo::verificar_base(previa()));
+  EXPECT_EQ(contar(previa(), "SELECT count(*) FROM ventas WHERE id IN (" + std::to_string(primera) + ", " +
+                                 std::to_string(segunda) + ")"),
+            2);
+
+  reiniciar();
+  sesion_admin();
+  EXPECT_EQ(sql_int("SELECT count(*) FROM ventas"), 1);
+  EXPECT_EQ(sql_int("SELECT id FROM ventas"), primera);
+  venta();
+  EXPECT_EQ(sql_int("SELECT count(*) FROM ventas"), 2);
+}
+
+TEST_F(RespaldoRestaurarTest, UnaCopiaCifradaSeRestauraConSuCodigo) {
+  venta();
+  ok("guardar_config", {{"configs", {{"respaldo_codigo", "el código de la tienda"}}}});
+  auto cifrado = respaldo::generar_respaldo_cifrado(ctx_, true);
+  ASSERT_TRUE(cifrado);
+  auto enc = dir_.path() / "nube.enc.gz";
+  escribir(enc, cifrado->datos);
+  venta();
+  venta();
+  // Another computer, without the stored code: the person types it.
+  ok("guardar_config", {{"configs", {{"respaldo_codigo", ""}}}});
+  EXPECT_TRUE(err("restaurar_respaldo", {{"origen", enc.string()}}).starts_with("Este respaldo está cifrado"));
+  ok("restaurar_respaldo", {{"origen", enc.string()}, {"codigo", "el código de la tienda"}});
+  EXPECT_EQ(reinicios_, 1);
+  reiniciar();
+  EXPECT_EQ(sql_int("SELECT count(*) FROM ventas"), 1);
+}
+
+TEST_F(RespaldoRestaurarTest, SoloElAdministradorCreaORestaura) {
+  sesion_como(2, "Cajero", "CAJERO");
+  EXPECT_EQ(err("crear_respaldo", {{"destino", "x.db"}}), "Solo el administrador puede crear o restaurar respaldos");
+  EXPECT_EQ(err("restaurar_respaldo", {{"origen", "/tmp/x.db"}}), "Solo el administrador puede crear o restaurar respaldos");
+  sin_sesion();
+  EXPECT_FALSE(ok("obtener_ruta_db").get<std::string>().empty());
+}
+
+}  // namespace
+}  // namespace pos::test
