@@ -148,17 +148,6 @@ export default function ServicioTecnicoPage() {
   }, [filtro]);
   useRefrescarAlActivar(RUTA, recargar);
 
-  // Escape: the form first, then the open order (dialogs above close themselves).
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key !== 'Escape' || document.querySelector('.modal-fondo:not(.st-fondo-lateral)')) return;
-      if (formAbierto) setFormAbierto(false);
-      else if (abierta !== null) setAbierta(null);
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [formAbierto, abierta]);
-
   const buscar = () => void cargar(busqueda, filtro, true);
 
   const nuevaOrden = () => {
