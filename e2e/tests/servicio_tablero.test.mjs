@@ -75,6 +75,7 @@ describe('servicio técnico: tablero e ingreso', () => {
     await tarjeta.waitFor();
     assert.match(await tarjeta.textContent(), /💻 Tecnología/);
     assert.match(await columna('RECIBIDO').locator('.st-columna-cabecera').textContent(), /RECIBIDO \(1\)/);
+    await captura(nav.page, 'servicio-tablero');
   });
 
   it('la tarjeta avanza con un toque y se arrastra a otra columna', async () => {
