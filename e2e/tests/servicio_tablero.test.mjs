@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { abrirNavegador, captura, esperarIgual, iniciarApp, ipc } from '../lib/app.mjs';
 import { aviso, entrar, irA, panel } from '../lib/gestion.mjs';
+import { visorFalso } from '../lib/punto_venta.mjs';
 
 const RUTA = '/servicio-tecnico';
 const CEDULA = '1710034065';
@@ -14,13 +15,15 @@ const CEDULA = '1710034065';
 describe('servicio técnico: tablero e ingreso', () => {
   let app;
   let nav;
+  let visor;
   const P = () => panel(nav.page, RUTA);
   const columna = (estado) => P().getByTestId(`columna-${estado}`);
   const ordenes = () => ipc(app, 'listar_ordenes_servicio', { filtroEstado: null, fechaDesde: null, fechaHasta: null, tecnicoId: null });
   const ordenDe = async (descripcion) => (await ordenes()).find((o) => o.equipo_descripcion === descripcion);
 
   before(async () => {
-    app = await iniciarApp({ config: { modulo_servicio_tecnico: '1', st_accesorios_comunes: 'Cargador, Mochila' } });
+    visor = visorFalso();
+    app = await iniciarApp({ config: { modulo_servicio_tecnico: '1', st_accesorios_comunes: 'Cargador, Mochila' }, env: visor.env });
     await ipc(app, 'iniciar_sesion', { pin: '8526', password: null, usuarioId: null });
     await ipc(app, 'crear_cliente', {
       cliente: { tipo_identificacion: 'CEDULA', identificacion: CEDULA, nombre: 'María Quishpe', telefono: '0991234567', activo: true },
@@ -34,6 +37,7 @@ describe('servicio técnico: tablero e ingreso', () => {
   after(async () => {
     await nav?.cerrar();
     await app?.detener();
+    visor?.borrar();
   });
 
   it('el ingreso exige equipo y problema antes de enviar nada', async () => {
@@ -118,6 +122,23 @@ describe('servicio técnico: tablero e ingreso', () => {
     await nav.page.keyboard.press('Escape');
     await d.waitFor({ state: 'detached' });
     await columna('EN_REPARACION').getByTestId('tarjeta-orden').filter({ hasText: 'Laptop Lenovo' }).waitFor();
+  });
+
+  it('la orden se abre en PDF A4 y de 80 mm, y como cotización', async () => {
+    const o = await ordenDe('Laptop Lenovo');
+    await columna('EN_REPARACION').getByTestId('tarjeta-orden').filter({ hasText: 'Laptop Lenovo' }).click();
+    const d = nav.page.getByRole('dialog', { name: `Orden ${o.numero}` });
+    await d.getByRole('button', { name: '📄 Imprimir' }).click();
+    await esperarIgual(async () => visor.abiertos().length, 1);
+    await d.getByTitle('Térmica 80mm').click();
+    await d.getByRole('button', { name: '📄 Imprimir' }).click();
+    await esperarIgual(async () => visor.abiertos().length, 2);
+    await d.getByRole('button', { name: '📋 Cotizar' }).click();
+    await esperarIgual(async () => visor.abiertos().length, 3);
+    const [a4, ticket, cotizacion] = visor.abiertos();
+    for (const ruta of [a4, ticket, cotizacion]) assert.match(ruta, /\.pdf$/);
+    assert.equal(new Set([a4, ticket, cotizacion]).size, 3);
+    await d.getByRole('button', { name: 'Cerrar' }).click();
   });
 
   it('el número escaneado en la búsqueda abre su orden', async () => {
