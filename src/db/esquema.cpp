@@ -1209,6 +1209,19 @@ SELECT vd.producto_id, SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"(), 
   }
 }
 
+// Advance payments of service orders: the session whose drawer handed a
+// payment back, and the indexes of the cash rule, the history filter and the
+// service reports.
+void abonos_y_ordenes_de_servicio(Conn& c) {
+  tolerar(c, {
+                 "ALTER TABLE st_abonos ADD COLUMN caja_devolucion_id INTEGER REFERENCES caja(id)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_st_abonos_devolucion ON st_abonos(caja_devolucion_id)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_st_abonos_venta ON st_abonos(venta_id_aplicado)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_ordenes_fecha_ingreso ON ordenes_servicio(fecha_ingreso)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_ordenes_mov_orden ON ordenes_servicio_movimientos(orden_id, estado_nuevo)",
+             });
+}
+
 }  // namespace
 
 bool vendido_por_producto_al_dia(Conn& c) {
@@ -2310,6 +2323,7 @@ UPDATE cuentas_por_cobrar
   retenciones_emitidas_y_cuentas_por_pagar(c);
   tablas_restaurante(c);
   ordenes_de_servicio(c);
+  abonos_y_ordenes_de_servicio(c);
 }
 
 }  // namespace pos

@@ -15,6 +15,10 @@ export interface AbonoHoldingCaja {
   fecha: string;
 }
 
+export interface AbonoIdArgs {
+  abonoId: number;
+}
+
 export interface AbonoPedido {
   id: number;
   monto: number;
@@ -25,6 +29,24 @@ export interface AbonoPedido {
   estado: string;
   fecha: string;
   usuario_nombre?: string | null;
+}
+
+export interface AbonoServicio {
+  id: number;
+  orden_id: number;
+  monto: number;
+  forma_pago: string;
+  banco_id?: number | null;
+  banco_nombre?: string | null;
+  referencia_pago?: string | null;
+  caja_id?: number | null;
+  estado: string;
+  venta_id_aplicado?: number | null;
+  fecha?: string | null;
+  fecha_aplicado?: string | null;
+  fecha_devuelto?: string | null;
+  usuario_nombre?: string | null;
+  observacion?: string | null;
 }
 
 export interface AbonosCajaArgs {
@@ -69,6 +91,14 @@ export interface ActualizarCuentaBancoArgs {
 
 export interface ActualizarEstablecimientoArgs {
   establecimiento: Establecimiento;
+}
+
+export interface ActualizarItemArgs {
+  itemId: number;
+  descripcion: string;
+  cantidad: number;
+  precioUnitario: number;
+  ivaPorcentaje: number;
 }
 
 export interface ActualizarListaPrecioArgs {
@@ -131,6 +161,16 @@ export interface AgregarItemArgs {
   productoId: number;
   cantidad: number;
   infoAdicional?: string | null;
+}
+
+export interface AgregarItemOrdenArgs {
+  ordenId: number;
+  productoId?: number | null;
+  descripcion: string;
+  cantidad: number;
+  precioUnitario: number;
+  ivaPorcentaje?: number | null;
+  esServicio?: boolean | null;
 }
 
 export interface AjustarCantidadLoteArgs {
@@ -261,6 +301,16 @@ export interface CambiarEstadoGuiaArgs {
 export interface CambiarPasswordArgs {
   usuarioId: number;
   password: string;
+}
+
+export interface CancelacionesArgs {
+  fechaDesde?: string | null;
+  fechaHasta?: string | null;
+}
+
+export interface CancelarOrdenArgs {
+  ordenId: number;
+  observacion?: string | null;
 }
 
 export interface CantidadItemArgs {
@@ -839,6 +889,15 @@ export interface DocumentoReciente {
   fecha: string;
 }
 
+export interface EditarAbonoArgs {
+  abonoId: number;
+  monto: number;
+  formaPago?: string | null;
+  bancoId?: number | null;
+  referenciaPago?: string | null;
+  observacion?: string | null;
+}
+
 export interface EliminacionCategoria {
   requiere_accion?: boolean | null;
   productos?: number | null;
@@ -1136,10 +1195,41 @@ export interface FiltrosDisponibles {
   tipos_documento: string[];
 }
 
+export interface FiltrosHistorial {
+  cliente_id?: number | null;
+  busqueda_cliente?: string | null;
+  identificador_equipo?: string | null;
+  placa?: string | null;
+  serie?: string | null;
+  tipo_equipo_id?: number | null;
+  marca_id?: number | null;
+  modelo_id?: number | null;
+  estado?: string | null;
+  fecha_desde?: string | null;
+  fecha_hasta?: string | null;
+  limite?: number | null;
+}
+
 export interface ForzarVerificacionArgs {
   origen: string;
   id: number;
   motivo: string;
+}
+
+export interface GarantiaActiva {
+  orden_id: number;
+  numero: string;
+  fecha_entrega?: string | null;
+  cliente_nombre?: string | null;
+  cliente_telefono?: string | null;
+  equipo_descripcion: string;
+  equipo_marca?: string | null;
+  equipo_modelo?: string | null;
+  equipo_serie?: string | null;
+  garantia_dias: number;
+  fecha_vence: string;
+  dias_restantes: number;
+  monto_final: number;
 }
 
 export interface Gasto {
@@ -1324,6 +1414,10 @@ export interface GuiaObtenerDatosSriArgs {
   guiaId: number;
 }
 
+export interface HistorialArgs {
+  filtros: FiltrosHistorial;
+}
+
 export interface HistorialDescuadres {
   cierres: CierreDescuadrado[];
   total_descuadrados: number;
@@ -1340,6 +1434,29 @@ export interface HistorialDescuadresCajaArgs {
 
 export interface HistorialPagosProveedorArgs {
   cuentaId: number;
+}
+
+export interface HistorialServicio {
+  ok: boolean;
+  ordenes: OrdenHistorial[];
+  total: number;
+  total_monto: number;
+}
+
+export interface HoldingCaja {
+  abono_id: number;
+  orden_id: number;
+  orden_numero: string;
+  cliente_nombre?: string | null;
+  equipo_descripcion: string;
+  monto: number;
+  forma_pago: string;
+  fecha: string;
+  usuario_nombre?: string | null;
+}
+
+export interface HoldingsCajaArgs {
+  cajaId?: number | null;
 }
 
 export interface IdArgs {
@@ -1525,6 +1642,18 @@ export interface ItemMapeado {
   precio_unitario: number;
   iva_porcentaje: number;
   subtotal: number;
+}
+
+export interface ItemOrdenServicio {
+  id: number;
+  orden_id: number;
+  producto_id?: number | null;
+  descripcion: string;
+  cantidad: number;
+  precio_unitario: number;
+  iva_porcentaje: number;
+  subtotal: number;
+  es_servicio: number;
 }
 
 export interface ItemOverride {
@@ -1880,6 +2009,21 @@ export interface LoteProducto {
   fecha_elaboracion?: string | null;
 }
 
+export interface Marca {
+  id?: number | null;
+  tipo_equipo_id: number;
+  nombre: string;
+  activo?: boolean;
+}
+
+export interface MarcaArgs {
+  marca: Marca;
+}
+
+export interface MarcaIdArgs {
+  marcaId: number;
+}
+
 export interface MarcarItemArgs {
   itemId: number;
   estado: string;
@@ -1943,6 +2087,19 @@ export interface MesaExtra {
 
 export interface MesaIdArgs {
   mesaId: number;
+}
+
+export interface Modelo {
+  id?: number | null;
+  marca_id: number;
+  nombre: string;
+  anio_desde?: number | null;
+  anio_hasta?: number | null;
+  activo?: boolean;
+}
+
+export interface ModeloArgs {
+  modelo: Modelo;
 }
 
 export interface MotivoNdInput {
@@ -2054,6 +2211,32 @@ export interface MovimientoOrden {
   observacion?: string | null;
   usuario?: string | null;
   fecha: string;
+}
+
+export interface NodoMarca {
+  id: number;
+  nombre: string;
+  ordenes_count: number;
+  modelos: NodoModelo[];
+}
+
+export interface NodoModelo {
+  id: number;
+  nombre: string;
+  anio_desde?: number | null;
+  anio_hasta?: number | null;
+  ordenes_count: number;
+}
+
+export interface NodoTipo {
+  id: number;
+  nombre: string;
+  icono: string;
+  requiere_placa: boolean;
+  requiere_kilometraje: boolean;
+  requiere_serie: boolean;
+  ordenes_count: number;
+  marcas: NodoMarca[];
 }
 
 export interface NotaCredito {
@@ -2303,6 +2486,43 @@ export interface ObtenerVentaArgs {
 
 export interface OrdenArgs {
   orden: OrdenServicio;
+}
+
+export interface OrdenCancelada {
+  orden_id: number;
+  numero: string;
+  fecha_ingreso: string;
+  fecha_cancelacion?: string | null;
+  cliente_nombre?: string | null;
+  cliente_telefono?: string | null;
+  equipo_descripcion: string;
+  equipo_marca?: string | null;
+  equipo_modelo?: string | null;
+  usuario_cancelacion?: string | null;
+  observacion?: string | null;
+  abonos_devueltos: number;
+  monto_devuelto: number;
+}
+
+export interface OrdenHistorial {
+  id: number;
+  numero: string;
+  cliente_id?: number | null;
+  cliente_nombre?: string | null;
+  cliente_identificacion?: string | null;
+  tipo_equipo: string;
+  equipo_descripcion: string;
+  equipo_marca?: string | null;
+  equipo_modelo?: string | null;
+  equipo_serie?: string | null;
+  equipo_placa?: string | null;
+  problema_reportado: string;
+  estado: string;
+  fecha_ingreso: string;
+  fecha_entrega?: string | null;
+  presupuesto: number;
+  monto_final: number;
+  venta_id?: number | null;
 }
 
 export interface OrdenIdArgs {
@@ -2761,6 +2981,15 @@ export interface RechazarPagoArgs {
   motivo?: string | null;
 }
 
+export interface RecibirAbonoArgs {
+  ordenId: number;
+  monto: number;
+  formaPago: string;
+  bancoId?: number | null;
+  referenciaPago?: string | null;
+  observacion?: string | null;
+}
+
 export interface RecibirTransferenciaArgs {
   id: number;
 }
@@ -2895,6 +3124,19 @@ export interface ReporteBalance {
   valor_inventario: number;
 }
 
+export interface ReporteCancelaciones {
+  total_canceladas: number;
+  total_abonos_devueltos: number;
+  monto_total_devuelto: number;
+  ordenes: OrdenCancelada[];
+}
+
+export interface ReporteGarantiasActivas {
+  total_activas: number;
+  total_por_vencer_30d: number;
+  ordenes: GarantiaActiva[];
+}
+
 export interface ReporteUtilidad {
   ventas_brutas: number;
   costo_ventas: number;
@@ -2950,6 +3192,12 @@ export interface ResultadoAts {
   total_ventas: number;
   total_anulados: number;
   valor_ventas: number;
+}
+
+export interface ResultadoCancelacion {
+  ok: boolean;
+  abonos_devueltos: number;
+  monto_devuelto: number;
 }
 
 export interface ResultadoCobroPedido {
@@ -3386,12 +3634,39 @@ export interface TablaXlsxArgs {
   columnasNumericas?: number[] | null;
 }
 
+export interface TipoArgs {
+  tipo: TipoEquipo;
+}
+
 export interface TipoDeUnidad {
   id: number;
   nombre: string;
   abreviatura: string;
   factor_default: number;
   es_agrupada: boolean;
+}
+
+export interface TipoEquipo {
+  id?: number | null;
+  nombre: string;
+  icono?: string;
+  requiere_placa?: boolean;
+  requiere_kilometraje?: boolean;
+  requiere_serie?: boolean;
+  orden?: number;
+  activo?: boolean;
+}
+
+export interface TipoEquipoIdArgs {
+  tipoEquipoId: number;
+}
+
+export interface TotalesOrden {
+  subtotal_sin_iva: number;
+  subtotal_con_iva: number;
+  iva: number;
+  total: number;
+  cantidad_items: number;
 }
 
 export interface TotalesRetenciones {
@@ -3582,6 +3857,10 @@ export interface VentaDetalle {
   combo_seleccion?: ComboSeleccion[] | null;
   presentacion_id?: number | null;
   cantidad_presentacion?: number | null;
+}
+
+export interface VentaIdArgs {
+  ventaId: number;
 }
 
 export interface VentaListada {
@@ -4049,6 +4328,35 @@ export interface Comandos {
   resumen_sesion_caja: { args: SinArgs; result: ResumenDiario };
   salir_demo: { args: SinArgs; result: null };
   series_disponibles: { args: SeriesDisponiblesArgs; result: SerieDisponible[] };
+  st_abonos_por_venta: { args: VentaIdArgs; result: AbonoServicio[] };
+  st_actualizar_item_orden: { args: ActualizarItemArgs; result: null };
+  st_actualizar_marca: { args: MarcaArgs; result: null };
+  st_actualizar_modelo: { args: ModeloArgs; result: null };
+  st_actualizar_tipo_equipo: { args: TipoArgs; result: null };
+  st_agregar_item_orden: { args: AgregarItemOrdenArgs; result: number };
+  st_cancelar_orden: { args: CancelarOrdenArgs; result: ResultadoCancelacion };
+  st_crear_marca: { args: MarcaArgs; result: number };
+  st_crear_modelo: { args: ModeloArgs; result: number };
+  st_crear_tipo_equipo: { args: TipoArgs; result: number };
+  st_editar_abono: { args: EditarAbonoArgs; result: null };
+  st_eliminar_abono: { args: AbonoIdArgs; result: null };
+  st_eliminar_item_orden: { args: ItemIdArgs; result: null };
+  st_eliminar_marca: { args: IdArgs; result: null };
+  st_eliminar_modelo: { args: IdArgs; result: null };
+  st_eliminar_tipo_equipo: { args: IdArgs; result: null };
+  st_historial_filtrable: { args: HistorialArgs; result: HistorialServicio };
+  st_listar_abonos: { args: OrdenIdArgs; result: AbonoServicio[] };
+  st_listar_arbol_completo: { args: SinArgs; result: NodoTipo[] };
+  st_listar_holdings_caja: { args: HoldingsCajaArgs; result: HoldingCaja[] };
+  st_listar_items_orden: { args: OrdenIdArgs; result: ItemOrdenServicio[] };
+  st_listar_marcas: { args: TipoEquipoIdArgs; result: Marca[] };
+  st_listar_modelos: { args: MarcaIdArgs; result: Modelo[] };
+  st_listar_tipos_equipo: { args: SinArgs; result: TipoEquipo[] };
+  st_recibir_abono: { args: RecibirAbonoArgs; result: number };
+  st_reporte_cancelaciones: { args: CancelacionesArgs; result: ReporteCancelaciones };
+  st_reporte_garantias_activas: { args: SinArgs; result: ReporteGarantiasActivas };
+  st_total_abonos_orden: { args: OrdenIdArgs; result: number };
+  st_total_orden: { args: OrdenIdArgs; result: TotalesOrden };
   stock_combo: { args: StockComboArgs; result: number | null };
   stock_por_establecimiento: { args: StockPorEstablecimientoArgs; result: StockEstablecimiento[] };
   sugerir_por_chofer: { args: SugerirPorChoferArgs; result: SugerenciaTransporte[] };
@@ -4136,4 +4444,6 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'rest_pedir_cuenta',
   'rest_registrar_abono',
   'rest_unir_mesas',
+  'st_reporte_cancelaciones',
+  'st_reporte_garantias_activas',
 ]);
