@@ -58,7 +58,8 @@ describe('servicio técnico: tablero e ingreso', () => {
     await form.getByText('✓ vinculado al cliente #').waitFor();
     assert.equal(await form.getByLabel('Cédula / RUC').inputValue(), CEDULA);
     assert.equal(await form.getByLabel('Teléfono').inputValue(), '0991234567');
-    await form.getByRole('button', { name: '💻 Tecnología' }).click();
+    await form.getByLabel('Tipo de equipo').click();
+    await form.getByRole('option', { name: '💻 Computadora' }).click();
     await form.getByRole('button', { name: '+ Cargador' }).click();
     await form.getByRole('button', { name: '+ Mochila' }).click();
     await form.getByRole('button', { name: '✓ Cargador' }).click();
@@ -72,12 +73,14 @@ describe('servicio técnico: tablero e ingreso', () => {
     const o = await ordenDe('Laptop Lenovo');
     assert.equal(o.estado, 'RECIBIDO');
     assert.equal(o.cliente_nombre, 'María Quishpe');
-    assert.equal(o.tipo_equipo, 'TECNOLOGIA');
+    assert.equal(o.tipo_equipo, 'Computadora');
+    assert.ok(o.tipo_equipo_id);
     assert.equal(o.accesorios, 'Mochila');
     assert.equal(o.garantia_dias, 30);
     const tarjeta = columna('RECIBIDO').getByTestId('tarjeta-orden').filter({ hasText: 'Laptop Lenovo' });
     await tarjeta.waitFor();
-    assert.match(await tarjeta.textContent(), /💻 Tecnología/);
+    // The board's chip names the fixed kinds only; a catalogue type reads "General".
+    assert.match(await tarjeta.textContent(), /🔧 General/);
     assert.match(await columna('RECIBIDO').locator('.st-columna-cabecera').textContent(), /RECIBIDO \(1\)/);
     await captura(nav.page, 'servicio-tablero');
   });

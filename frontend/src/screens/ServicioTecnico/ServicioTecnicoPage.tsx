@@ -9,8 +9,10 @@ import { useRefrescarAlActivar } from '../../app/tabs';
 import { dinero } from '../../components/formato';
 import '../../components/gestion.css';
 import { useToast } from '../../components/Toast';
+import ConfiguracionServicio from './ConfiguracionServicio';
 import DetalleOrden from './DetalleOrden';
 import FormularioOrden from './FormularioOrden';
+import HistorialOrdenes from './HistorialOrdenes';
 import {
   colorEstado,
   columnasTablero,
@@ -345,23 +347,8 @@ export default function ServicioTecnicoPage() {
           onCambio={recargar}
         />
       )}
-      {historial && <HistorialPendiente onCerrar={() => setHistorial(false)} />}
-      {configuracion && <HistorialPendiente onCerrar={() => setConfiguracion(false)} />}
-    </div>
-  );
-}
-
-function HistorialPendiente({ onCerrar }: { onCerrar: () => void }) {
-  return (
-    <div className="modal-fondo" onClick={onCerrar}>
-      <div className="modal" role="dialog" onClick={(e) => e.stopPropagation()}>
-        <p className="modal-mensaje">Disponible cuando el catálogo de equipos esté instalado.</p>
-        <div className="modal-botones">
-          <button type="button" className="btn btn-secundario" onClick={onCerrar}>
-            Cerrar
-          </button>
-        </div>
-      </div>
+      {historial && <HistorialOrdenes onCerrar={() => setHistorial(false)} onAbrir={setAbierta} />}
+      {configuracion && <ConfiguracionServicio onCerrar={() => setConfiguracion(false)} />}
     </div>
   );
 }

@@ -1,30 +1,24 @@
-// The equipment catalogue (types, brands, models) as the intake form reads
-// and grows it. Until the catalogue's commands are installed the lists are
-// empty and the form offers the fixed equipment kinds.
-export interface TipoEq {
-  id: number;
-  nombre: string;
-  icono?: string | null;
-  requiere_placa?: boolean;
-  requiere_kilometraje?: boolean;
-  requiere_serie?: boolean;
-}
-export interface MarcaEq {
-  id: number;
-  nombre: string;
-}
-export interface ModeloEq {
-  id: number;
-  nombre: string;
-  anio_desde?: number | null;
-  anio_hasta?: number | null;
-}
+// The equipment catalogue (types, brands, models) as the intake form and the
+// history's filters read it and the intake form grows it: each listing holds
+// only stored entries.
+import { comando, guardados, type Guardado } from '../../api';
+import type { Marca, Modelo, TipoEquipo } from '../../api/comandos.gen';
 
-const sinCatalogo = () => Promise.reject(new Error('El catálogo de equipos no está disponible todavía'));
+export type TipoEq = Guardado<TipoEquipo>;
+export type MarcaEq = Guardado<Marca>;
+export type ModeloEq = Guardado<Modelo>;
 
-export const listarTipos = (): Promise<TipoEq[]> => Promise.resolve([]);
-export const listarMarcas = (_tipoId: number): Promise<MarcaEq[]> => Promise.resolve([]);
-export const listarModelos = (_marcaId: number): Promise<ModeloEq[]> => Promise.resolve([]);
-export const crearTipo = (_nombre: string): Promise<number> => sinCatalogo();
-export const crearMarca = (_tipoId: number, _nombre: string): Promise<number> => sinCatalogo();
-export const crearModelo = (_marcaId: number, _nombre: string): Promise<number> => sinCatalogo();
+export const listarTipos = async (): Promise<TipoEq[]> => guardados(await comando('st_listar_tipos_equipo'));
+export const listarMarcas = async (tipoEquipoId: number): Promise<MarcaEq[]> => guardados(await comando('st_listar_marcas', { tipoEquipoId }));
+export const listarModelos = async (marcaId: number): Promise<ModeloEq[]> => guardados(await comando('st_listar_modelos', { marcaId }));
+
+// A type added from the intake form: the typed name, the wrench icon, no
+// required fields, at the end of the list.
+export const crearTipo = (nombre: string): Promise<number> =>
+  comando('st_crear_tipo_equipo', {
+    tipo: { nombre, icono: '🔧', requiere_placa: false, requiere_kilometraje: false, requiere_serie: false, orden: 99, activo: true },
+  });
+export const crearMarca = (tipoEquipoId: number, nombre: string): Promise<number> =>
+  comando('st_crear_marca', { marca: { tipo_equipo_id: tipoEquipoId, nombre, activo: true } });
+export const crearModelo = (marcaId: number, nombre: string, anioDesde: number | null = null): Promise<number> =>
+  comando('st_crear_modelo', { modelo: { marca_id: marcaId, nombre, anio_desde: anioDesde, anio_hasta: null, activo: true } });
