@@ -176,7 +176,7 @@ export default function ConfiguracionServicio({ onCerrar }: { onCerrar: () => vo
         <section className="gs-seccion">
           <h4>📜 Leyenda / pie de la orden impresa</h4>
           <textarea
-            className="gs-textarea"
+            className="gs-textarea st-ancho-total"
             rows={4}
             aria-label="Leyenda de la orden"
             placeholder={'El equipo no retirado en 30 días se considera abandonado.\nGarantía de 30 días sobre el trabajo realizado.\nPrecios incluyen IVA.'}
