@@ -6,6 +6,7 @@ import { useRef, useState } from 'react';
 import type { OrdenServicio } from '../../api/comandos.gen';
 import { comando, mensajeError } from '../../bridge';
 import Dialogo from '../../components/Dialogo';
+import ModalRetenciones from '../Ventas/ModalRetenciones';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { GarantiaRapida } from './FormularioOrden';
@@ -218,6 +219,7 @@ export function CobroCompletado({ venta, onCerrar }: { venta: VentaCobrada; onCe
   const [autorizada, setAutorizada] = useState(false);
   const [enviando, setEnviando] = useState(false);
   const [preguntar, setPreguntar] = useState(false);
+  const [retenciones, setRetenciones] = useState(false);
 
   const emitir = async () => {
     setPreguntar(false);
@@ -260,6 +262,11 @@ export function CobroCompletado({ venta, onCerrar }: { venta: VentaCobrada; onCe
         </div>
       )}
       <div className="modal-botones">
+        {autorizada && (
+          <button type="button" className="btn btn-secundario" onClick={() => setRetenciones(true)}>
+            📋 Aplicar Retenciones SRI
+          </button>
+        )}
         {!autorizada && !enviando && (
           <button
             type="button"
@@ -278,6 +285,18 @@ export function CobroCompletado({ venta, onCerrar }: { venta: VentaCobrada; onCe
           Cerrar
         </button>
       </div>
+      {retenciones && (
+        <ModalRetenciones
+          ventaId={venta.id}
+          numero={venta.numero}
+          total={venta.total}
+          subtotal={venta.subtotal}
+          iva={venta.iva}
+          cobrado={venta.total}
+          onCerrar={() => setRetenciones(false)}
+          onCambio={() => {}}
+        />
+      )}
     </Dialogo>
   );
 }
