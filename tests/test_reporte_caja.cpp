@@ -208,6 +208,10 @@ TEST(CuadreCaja, FilasSumanElMontoEsperado) {
        con_ajuste({"Monto Inicial:", "(+) Efectivo ventas:", "(-) Gastos:"}), 25.5},
       {"resto negativo", {100, 20, 0, 5, 3, 0, 117},
        con_ajuste({"Monto Inicial:", "(+) Efectivo ventas:", "(+) Ingresos de caja:", "(-) Gastos:"}), -5},
+      {"abonos de servicio recibidos", {100, 20, 0, 0, 0, 0, 135, 15},
+       {"Monto Inicial:", "(+) Efectivo ventas:", "(-) Gastos:", "(+/-) Abonos servicio técnico:"}, 0},
+      {"abonos de servicio aplicados a ventas en efectivo", {100, 28, 0, 0, 0, 0, 108, -20},
+       {"Monto Inicial:", "(+) Efectivo ventas:", "(-) Gastos:", "(+/-) Abonos servicio técnico:"}, 0},
   };
   auto centavos = [](double v) { return std::llround(v * 100); };
   for (const auto& c : casos) {

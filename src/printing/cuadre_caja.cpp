@@ -17,6 +17,7 @@ std::vector<LineaCuadre> lineas_cuadre(const CuadreCaja& c) {
   if (c.ingresos > 0) l.push_back({"(+) Ingresos de caja:", c.ingresos});
   l.push_back({"(-) Gastos:", c.gastos});
   if (c.retiros > 0) l.push_back({"(-) Retiros:", c.retiros});
+  if (centavos(c.abonos_servicio) != 0) l.push_back({"(+/-) Abonos servicio técnico:", c.abonos_servicio});
   // Compared in the cents the reader sees, so the printed rows add up exactly.
   int64_t suma = 0;
   for (const auto& x : l) suma += x.etiqueta.starts_with("(-)") ? -centavos(x.monto) : centavos(x.monto);

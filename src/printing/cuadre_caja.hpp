@@ -15,6 +15,9 @@ struct CuadreCaja {
   double gastos = 0;
   double retiros = 0;  // withdrawals; a bank deposit made after the count is not one of them
   double monto_esperado = 0;
+  // Advances of service orders: cash received, less cash handed back and the
+  // advances applied to cash sales (whose totals count whole).
+  double abonos_servicio = 0;
 };
 
 // One row: its label carries the sign ("(+) ...", "(-) ..."), the amount is
@@ -25,7 +28,8 @@ struct LineaCuadre {
 };
 
 // The rows from "Monto Inicial:" down to, not including, "Monto Esperado:".
-// Cobros, cash-ins and withdrawals appear only when above 0. When the terms
+// Cobros, cash-ins and withdrawals appear only when above 0, the advances of
+// service orders only when not 0. When the terms
 // in cents do not add up to the expected amount in cents (a sale voided
 // after the closing, a figure read differently since), a row
 // "(+/-) Otros ajustes:" carries the rest, signed, so the printed rows

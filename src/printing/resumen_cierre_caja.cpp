@@ -352,6 +352,8 @@ Result<ReporteCierreCaja> construir_reporte_cierre_caja(Conn& c, int64_t caja_id
   }
   const std::optional<std::string> cierre = resumen->caja.fecha_cierre;
   auto rep = reporte_de_resumen(std::move(*resumen), std::move(ingresos));
+  const reglas::TerminosEfectivo t = reglas::leer_terminos_efectivo(c, caja_id);
+  rep.cuadre.abonos_servicio = round_cents(t.abonos_recibidos - t.abonos_devueltos - t.abonos_aplicados);
   if (!cierre) {
     rep.cuadre.monto_esperado = reglas::efectivo_esperado(c, caja_id);
     return rep;

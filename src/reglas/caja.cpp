@@ -45,6 +45,30 @@ double retiros_caja(Conn& c, int64_t id) {
                      id);
 }
 
+// A cash advance counts in the session that took it, whatever became of it.
+double abonos_recibidos(Conn& c, int64_t id) {
+  return suma_o_cero(c, R"(SELECT COALESCE(SUM(monto), 0) FROM st_abonos
+             WHERE caja_id = ?1 AND forma_pago = 'EFECTIVO')",
+                     id);
+}
+
+double abonos_devueltos(Conn& c, int64_t id) {
+  return suma_o_cero(c, R"(SELECT COALESCE(SUM(monto), 0) FROM st_abonos
+             WHERE caja_devolucion_id = ?1 AND forma_pago = 'EFECTIVO' AND estado = 'DEVUELTO')",
+                     id);
+}
+
+// The advances (of any form) applied to the cash sales that count in the
+// session: such a sale counts its whole total as cash, of which the customer
+// paid the advances before.
+double abonos_aplicados(Conn& c, int64_t id) {
+  return suma_o_cero(c, R"(SELECT COALESCE(SUM(a.monto), 0) FROM ventas v
+             JOIN st_abonos a ON a.venta_id_aplicado = v.id AND a.estado = 'APLICADO'
+             WHERE v.created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
+             AND v.forma_pago = 'EFECTIVO' AND )" POS_VENTA_QUE_CUENTA("v."),
+                     id);
+}
+
 }  // namespace
 
 double cobros_confirmados(Conn& c, int64_t id, std::string_view forma) {
@@ -63,6 +87,9 @@ TerminosEfectivo leer_terminos_efectivo(Conn& c, int64_t id) {
   t.ingresos = ingresos_manuales(c, id);
   t.gastos = gastos_caja(c, id);
   t.retiros = retiros_caja(c, id);
+  t.abonos_recibidos = abonos_recibidos(c, id);
+  t.abonos_devueltos = abonos_devueltos(c, id);
+  t.abonos_aplicados = abonos_aplicados(c, id);
   return t;
 }
 

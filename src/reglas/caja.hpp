@@ -21,12 +21,20 @@ struct TerminosEfectivo {
   double ingresos = 0;
   double gastos = 0;
   double retiros = 0;
+  // Advance payments on service orders: cash received into this session's
+  // drawer (held, applied or returned since), cash handed back from it at a
+  // cancellation, and the advances applied to the cash sales of the session,
+  // whose total counts as cash although that part came in earlier.
+  double abonos_recibidos = 0;
+  double abonos_devueltos = 0;
+  double abonos_aplicados = 0;
 
   // Both rounded to cents: stored amounts of earlier versions may carry
   // fractions of a cent, and a sum of binary amounts drifts below the cent.
   double total_efectivo() const { return round_cents(ventas_efectivo + mixto_efectivo); }
   double esperado() const {
-    return round_cents(ventas_efectivo + mixto_efectivo + inicial + cobros_efectivo + ingresos - gastos - retiros);
+    return round_cents(ventas_efectivo + mixto_efectivo + inicial + cobros_efectivo + ingresos - gastos - retiros +
+                       abonos_recibidos - abonos_devueltos - abonos_aplicados);
   }
 };
 
@@ -42,7 +50,8 @@ double cobros_confirmados(Conn& c, int64_t caja_id, std::string_view forma);
 
 // Initial amount + cash sales + cash parts of mixed sales + confirmed cash
 // collections + manual income − expenses − withdrawals (closing deposits
-// included). May be negative. Caller holds the Database lock.
+// included) + cash advances on service orders received − those handed back −
+// advances applied to cash sales. May be negative. Caller holds the Database lock.
 double efectivo_esperado(Conn& c, int64_t caja_id);
 
 // Where "since my cash session opened" starts for user `usuario_id`: the

@@ -1,8 +1,8 @@
 // The sales area: the calls that do more than forward a command. Every other
 // sales command is called as `comando('nombre', args)`.
-import { estaConstruido, invocarSinDeclarar } from './sinDeclarar';
+import { comando } from '../bridge';
 
-// One instalment paid on a sale held by the technical service.
+// One advance payment of a service order applied to a sale.
 export interface Abono {
   fecha: string;
   forma_pago: string;
@@ -10,16 +10,9 @@ export interface Abono {
   monto: number;
 }
 
-function esAbono(v: unknown): v is Abono {
-  if (v === null || typeof v !== 'object') return false;
-  const a = v as Record<string, unknown>;
-  return typeof a.fecha === 'string' && typeof a.forma_pago === 'string' && typeof a.monto === 'number';
-}
-
-// The instalments of a sale, from an area that may not be built in this
-// version (then none); a failure is the caller's.
+// The advances the charge of a service order applied to a sale, oldest
+// first; a failure is the caller's.
 export async function abonosPorVenta(ventaId: number): Promise<Abono[]> {
-  if (!estaConstruido('st_abonos_por_venta')) return [];
-  const r = await invocarSinDeclarar('st_abonos_por_venta', { ventaId });
-  return Array.isArray(r) ? r.filter(esAbono) : [];
+  const r = await comando('st_abonos_por_venta', { ventaId });
+  return r.map((a) => ({ fecha: a.fecha ?? '', forma_pago: a.forma_pago, banco_nombre: a.banco_nombre, monto: a.monto }));
 }

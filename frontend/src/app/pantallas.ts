@@ -208,6 +208,7 @@ export const PANTALLAS: readonly Pantalla[] = [
     titulo: 'Servicio',
     icono: '🔧',
     menu: { grupo: 'operaciones', icono: Wrench, modulo: 'modulo_servicio_tecnico' },
+    componente: lazy(() => import('../screens/ServicioTecnico/ServicioTecnicoPage')),
   },
   {
     path: '/mesas',

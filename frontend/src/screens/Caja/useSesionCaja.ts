@@ -8,7 +8,7 @@ import type { Caja, MovimientoCaja, ResumenCierreCaja, UltimoCierre } from '../.
 import { estaConstruido, invocarSinDeclarar } from '../../api/sinDeclarar';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { comando, mensajeError } from '../../bridge';
-import { leerAbonosMesa, leerHoldings, type AbonoMesa, type Holding } from './reglasCaja';
+import { leerAbonosMesa, type AbonoMesa, type Holding } from './reglasCaja';
 
 // A session's movements; a failed read shows none.
 export const leerMovimientos = (cajaId: number): Promise<MovimientoCaja[]> => comando('listar_retiros_caja', { cajaId }).catch(() => []);
@@ -64,12 +64,9 @@ export function useSesionCaja({ servicioTecnico, alLeerCierreAnterior, toastErro
       setCaja(abierta);
       void leerSesion(abierta?.id);
       if (abierta?.id) {
+        // The held advances of service orders, when the module is on; a failed read shows none.
+        setHoldings(servicioTecnico ? await comando('st_listar_holdings_caja', { cajaId: abierta.id }).catch(() => []) : []);
         // Holdings of areas this version does not build are never asked for.
-        setHoldings(
-          servicioTecnico && estaConstruido('st_listar_holdings_caja')
-            ? await filasSinDeclarar(leerHoldings, invocarSinDeclarar('st_listar_holdings_caja', { cajaId: abierta.id }))
-            : [],
-        );
         setAbonosMesa(
           estaConstruido('rest_listar_abonos_holding_caja')
             ? await filasSinDeclarar(leerAbonosMesa, invocarSinDeclarar('rest_listar_abonos_holding_caja', { cajaId: abierta.id }))

@@ -1,9 +1,9 @@
 // The technical-service tabs: cancelled orders of the period and the
-// guarantees still running. With the module unavailable they show an empty
-// report and say nothing.
+// guarantees still running. A report that fails shows empty, with its error
+// text (none when the module is unavailable).
 import { useEffect, useState } from 'react';
-import { estaConstruido, invocarSinDeclarar, type ComandoSinDeclarar } from '../../api/sinDeclarar';
-import { mensajeError } from '../../bridge';
+import type { ReporteCancelaciones, ReporteGarantiasActivas } from '../../api/comandos.gen';
+import { comando, mensajeError } from '../../bridge';
 import { useToast } from '../../components/Toast';
 import { CifraReporte, ExportarTabla, useCargaDeTab, type ContextoTab } from './comun';
 import { exportDeTabla, fechaCorta } from './reglasReportes';
@@ -16,19 +16,16 @@ import {
   GARANTIAS_VACIO,
   leerCancelaciones,
   leerGarantias,
-  type ReporteCancelaciones,
-  type ReporteGarantias,
 } from './servicio';
 
 const d2 = (n: number) => `$${n.toFixed(2)}`;
 
-// Calls a service report; a failure answers null and shows its text unless the module is unavailable.
+// Runs a service report; a failure answers null and shows its text unless the module is unavailable.
 function useLlamadaServicio() {
   const { toastError } = useToast();
-  return async (comando: ComandoSinDeclarar, args: Record<string, unknown>): Promise<unknown> => {
-    if (!estaConstruido(comando)) return null;
+  return async <T,>(llamada: () => Promise<T>): Promise<T | null> => {
     try {
-      return await invocarSinDeclarar(comando, args);
+      return await llamada();
     } catch (e) {
       const t = avisoDeFalla(mensajeError(e));
       if (t) toastError(t);
@@ -55,7 +52,7 @@ export function TabCancelacionesSt({ ctx }: { ctx: ContextoTab }) {
   const [r, setR] = useState<ReporteCancelaciones>(CANCELACIONES_VACIO);
   const [q, setQ] = useState('');
   useCargaDeTab(ctx, async (desde, hasta, vigente) => {
-    const v = await llamar('st_reporte_cancelaciones', { fechaDesde: desde, fechaHasta: hasta });
+    const v = await llamar(() => comando('st_reporte_cancelaciones', { fechaDesde: desde, fechaHasta: hasta }));
     if (vigente()) setR(v === null ? CANCELACIONES_VACIO : leerCancelaciones(v));
   });
   const { desde, hasta, registrarExport } = ctx;
@@ -153,10 +150,10 @@ export function TabCancelacionesSt({ ctx }: { ctx: ContextoTab }) {
 
 export function TabGarantiasSt({ ctx }: { ctx: ContextoTab }) {
   const llamar = useLlamadaServicio();
-  const [r, setR] = useState<ReporteGarantias>(GARANTIAS_VACIO);
+  const [r, setR] = useState<ReporteGarantiasActivas>(GARANTIAS_VACIO);
   const [q, setQ] = useState('');
   useCargaDeTab(ctx, async (_d, _h, vigente) => {
-    const v = await llamar('st_reporte_garantias_activas', {});
+    const v = await llamar(() => comando('st_reporte_garantias_activas'));
     if (vigente()) setR(v === null ? GARANTIAS_VACIO : leerGarantias(v));
   });
   const { registrarExport } = ctx;
@@ -228,7 +225,7 @@ export function TabGarantiasSt({ ctx }: { ctx: ContextoTab }) {
                   </td>
                   <td>{o.fecha_entrega ? o.fecha_entrega.slice(0, 10) : '—'}</td>
                   <td>{o.garantia_dias}</td>
-                  <td>{o.fecha_vence ?? ''}</td>
+                  <td>{o.fecha_vence}</td>
                   <td>
                     <span className={`gs-insignia ${d.color}`}>{d.texto}</span>
                   </td>

@@ -1,54 +1,10 @@
-// The technical-service reports as the screen reads them. Their commands
-// belong to the technical-service area, which may not be built: the replies
-// are read field by field from what comes, and a missing field is empty.
-
-export interface OrdenCancelada {
-  orden_id: number;
-  numero: string;
-  fecha_cancelacion: string | null;
-  fecha_ingreso: string | null;
-  cliente_nombre: string | null;
-  cliente_telefono: string | null;
-  equipo_descripcion: string | null;
-  equipo_marca: string | null;
-  equipo_modelo: string | null;
-  usuario_cancelacion: string | null;
-  observacion: string | null;
-  abonos_devueltos: number;
-  monto_devuelto: number;
-}
-
-export interface ReporteCancelaciones {
-  total_canceladas: number;
-  total_abonos_devueltos: number;
-  monto_total_devuelto: number;
-  ordenes: OrdenCancelada[];
-}
-
-export interface GarantiaActiva {
-  orden_id: number;
-  numero: string;
-  cliente_nombre: string | null;
-  cliente_telefono: string | null;
-  equipo_descripcion: string | null;
-  equipo_marca: string | null;
-  equipo_modelo: string | null;
-  equipo_serie: string | null;
-  fecha_entrega: string | null;
-  garantia_dias: number;
-  fecha_vence: string | null;
-  dias_restantes: number;
-  monto_final: number;
-}
-
-export interface ReporteGarantias {
-  total_activas: number;
-  total_por_vencer_30d: number;
-  ordenes: GarantiaActiva[];
-}
+// The technical-service reports as the screen reads them. A reply is read
+// field by field (a server of another version may send fewer), and a missing
+// field is empty.
+import type { GarantiaActiva, OrdenCancelada, ReporteCancelaciones, ReporteGarantiasActivas } from '../../api/comandos.gen';
 
 export const CANCELACIONES_VACIO: ReporteCancelaciones = { total_canceladas: 0, total_abonos_devueltos: 0, monto_total_devuelto: 0, ordenes: [] };
-export const GARANTIAS_VACIO: ReporteGarantias = { total_activas: 0, total_por_vencer_30d: 0, ordenes: [] };
+export const GARANTIAS_VACIO: ReporteGarantiasActivas = { total_activas: 0, total_por_vencer_30d: 0, ordenes: [] };
 
 type Objeto = Record<string, unknown>;
 
@@ -77,11 +33,11 @@ export function leerCancelaciones(v: unknown): ReporteCancelaciones {
     ordenes: lista(o, 'ordenes').map((x) => ({
       orden_id: num(x, 'orden_id'),
       numero: txt(x, 'numero') ?? '',
+      fecha_ingreso: txt(x, 'fecha_ingreso') ?? '',
       fecha_cancelacion: txt(x, 'fecha_cancelacion'),
-      fecha_ingreso: txt(x, 'fecha_ingreso'),
       cliente_nombre: txt(x, 'cliente_nombre'),
       cliente_telefono: txt(x, 'cliente_telefono'),
-      equipo_descripcion: txt(x, 'equipo_descripcion'),
+      equipo_descripcion: txt(x, 'equipo_descripcion') ?? '',
       equipo_marca: txt(x, 'equipo_marca'),
       equipo_modelo: txt(x, 'equipo_modelo'),
       usuario_cancelacion: txt(x, 'usuario_cancelacion'),
@@ -92,7 +48,7 @@ export function leerCancelaciones(v: unknown): ReporteCancelaciones {
   };
 }
 
-export function leerGarantias(v: unknown): ReporteGarantias {
+export function leerGarantias(v: unknown): ReporteGarantiasActivas {
   const o = objeto(v);
   return {
     total_activas: num(o, 'total_activas'),
@@ -100,15 +56,15 @@ export function leerGarantias(v: unknown): ReporteGarantias {
     ordenes: lista(o, 'ordenes').map((x) => ({
       orden_id: num(x, 'orden_id'),
       numero: txt(x, 'numero') ?? '',
+      fecha_entrega: txt(x, 'fecha_entrega'),
       cliente_nombre: txt(x, 'cliente_nombre'),
       cliente_telefono: txt(x, 'cliente_telefono'),
-      equipo_descripcion: txt(x, 'equipo_descripcion'),
+      equipo_descripcion: txt(x, 'equipo_descripcion') ?? '',
       equipo_marca: txt(x, 'equipo_marca'),
       equipo_modelo: txt(x, 'equipo_modelo'),
       equipo_serie: txt(x, 'equipo_serie'),
-      fecha_entrega: txt(x, 'fecha_entrega'),
       garantia_dias: num(x, 'garantia_dias'),
-      fecha_vence: txt(x, 'fecha_vence'),
+      fecha_vence: txt(x, 'fecha_vence') ?? '',
       dias_restantes: num(x, 'dias_restantes'),
       monto_final: num(x, 'monto_final'),
     })),
@@ -121,7 +77,7 @@ export function avisoDeFalla(texto: string): string | null {
   return texto.includes('modulo') ? null : texto;
 }
 
-const incluye = (t: string | null, q: string) => (t ?? '').toLowerCase().includes(q.toLowerCase());
+const incluye = (t: string | null | undefined, q: string) => (t ?? '').toLowerCase().includes(q.toLowerCase());
 
 export function buscarCancelaciones(l: readonly OrdenCancelada[], q: string): OrdenCancelada[] {
   if (q === '') return [...l];

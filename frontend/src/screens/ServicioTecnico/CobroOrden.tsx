@@ -1,0 +1,302 @@
+// Charging an order: payment lines against the balance left after the held
+// advances, the exit mileage, the warranty and, when allowed, a pending
+// balance. A retry after a failure sends the same charge key, so a reply lost
+// on the way never makes a second sale; the lines stay as typed.
+import { useRef, useState } from 'react';
+import type { OrdenServicio } from '../../api/comandos.gen';
+import { comando, mensajeError } from '../../bridge';
+import Dialogo from '../../components/Dialogo';
+import ModalRetenciones from '../Ventas/ModalRetenciones';
+import { dinero } from '../../components/formato';
+import { useToast } from '../../components/Toast';
+import { GarantiaRapida } from './FormularioOrden';
+import type { ContextoServicio } from './ServicioTecnicoPage';
+import {
+  avisoCobro,
+  enteroONulo,
+  FORMAS_PAGO_COBRO,
+  lineaPago,
+  nuevaClave,
+  pagosAEnviar,
+  resumenCobro,
+  saldoACobrar,
+  saldoPendiente,
+  type LineaPago,
+} from './reglasServicio';
+
+export interface VentaCobrada {
+  id: number;
+  numero: string;
+  total: number;
+  subtotal: number;
+  iva: number;
+  consumidorFinal: boolean;
+}
+
+interface Props {
+  orden: OrdenServicio;
+  ctx: ContextoServicio;
+  total: number;
+  enHolding: number;
+  cantidadItems: number;
+  onCerrar: () => void;
+  // The charge went through: the sale to offer the invoice for, or null.
+  onCobrada: (venta: VentaCobrada | null) => void;
+}
+
+export default function CobroOrden({ orden, ctx, total, enHolding, cantidadItems, onCerrar, onCobrada }: Props) {
+  const { toastExito, toastError } = useToast();
+  const saldo = saldoACobrar(total, enHolding);
+  const [lineas, setLineas] = useState<LineaPago[]>([lineaPago(saldo)]);
+  const [garantia, setGarantia] = useState(orden.garantia_dias ?? 0);
+  const [kmSalida, setKmSalida] = useState(orden.equipo_kilometraje != null ? String(orden.equipo_kilometraje) : '');
+  const [permitir, setPermitir] = useState(false);
+  const [cobrando, setCobrando] = useState(false);
+  // One key per dialog: a second press after a failure is the same charge.
+  const clave = useRef(nuevaClave());
+  const r = resumenCobro(lineas, saldo);
+  const intervalo = orden.equipo_kilometraje_intervalo ?? null;
+  const salida = enteroONulo(kmSalida);
+
+  const cambiarLinea = (i: number, p: Partial<LineaPago>) => setLineas((ls) => ls.map((l, j) => (j === i ? { ...l, ...p } : l)));
+
+  const confirmar = async () => {
+    if (orden.id == null) return;
+    setCobrando(true);
+    try {
+      const pagos = pagosAEnviar(lineas);
+      const pendiente = saldoPendiente(total, enHolding, lineas);
+      if (salida !== null && salida !== 0) await comando('actualizar_orden_servicio', { orden: { ...orden, equipo_kilometraje_salida: salida } });
+      const base = { ordenId: orden.id, garantiaDias: garantia, permitirSaldoPendiente: permitir, claveIdempotencia: clave.current };
+      const ventaId =
+        pagos.length > 0
+          ? await comando('cobrar_orden_servicio', { ...base, pagos })
+          : await comando('cobrar_orden_servicio', { ...base, formaPago: 'EFECTIVO', montoRecibido: 0, itemsRepuestos: [] });
+      toastExito(avisoCobro(garantia, pendiente, permitir));
+      if (!ctx.facturacion) return onCobrada(null);
+      try {
+        const v = await comando('obtener_venta', { id: ventaId });
+        onCobrada({
+          id: ventaId,
+          numero: v.venta.numero,
+          total: v.venta.total,
+          subtotal: v.venta.subtotal_con_iva + v.venta.subtotal_sin_iva,
+          iva: v.venta.iva,
+          consumidorFinal: v.venta.cliente_id === 1,
+        });
+      } catch {
+        onCobrada(null);
+      }
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    } finally {
+      setCobrando(false);
+    }
+  };
+
+  return (
+    <Dialogo titulo={`Cobrar orden ${orden.numero ?? ''}`} onCerrar={onCerrar} ancho={560} clase="st-cobro">
+      <div className="st-resumen" data-testid="resumen-cobro">
+        <div>
+          <span>Total de items:</span> <strong>{dinero(total)}</strong>
+        </div>
+        {enHolding > 0 && (
+          <div>
+            <span>− Abonos en holding:</span> <strong>−{dinero(enHolding)}</strong>
+          </div>
+        )}
+        <div>
+          <span>Saldo a cobrar:</span> <strong data-testid="saldo-cobrar">{dinero(saldo)}</strong>
+        </div>
+        {cantidadItems === 0 && <p className="st-aviso">⚠ Esta orden no tiene items. Cierra este modal y agrega items antes de cobrar.</p>}
+      </div>
+
+      <section className="gs-seccion">
+        <div className="gs-barra">
+          <h4>Pagos</h4>
+          <button type="button" className="btn-fantasma" onClick={() => setLineas((ls) => [...ls, lineaPago()])}>
+            + Agregar pago
+          </button>
+          {saldo > 0 && (
+            <button type="button" className="btn-fantasma" onClick={() => cambiarLinea(0, { monto: saldo.toFixed(2) })}>
+              = Saldo ({dinero(saldo)})
+            </button>
+          )}
+        </div>
+        {lineas.map((l, i) => (
+          <div key={i} className="gs-barra" data-testid="linea-pago">
+            <select
+              aria-label="Forma de pago"
+              value={l.forma_pago}
+              onChange={(e) => cambiarLinea(i, { forma_pago: e.target.value as LineaPago['forma_pago'], banco_id: null, referencia: '' })}
+            >
+              {FORMAS_PAGO_COBRO.map((f) => (
+                <option key={f.valor} value={f.valor}>
+                  {f.etiqueta}
+                </option>
+              ))}
+            </select>
+            <input aria-label="Monto" placeholder="Monto" inputMode="decimal" value={l.monto} onChange={(e) => cambiarLinea(i, { monto: e.target.value })} />
+            {l.forma_pago === 'TRANSFER' && (
+              <>
+                <select aria-label="Cuenta" value={l.banco_id ?? ''} onChange={(e) => cambiarLinea(i, { banco_id: e.target.value === '' ? null : Number(e.target.value) })}>
+                  <option value="">Cuenta...</option>
+                  {ctx.bancos.map((b) => (
+                    <option key={b.id ?? b.nombre} value={b.id ?? ''}>
+                      {b.nombre}
+                    </option>
+                  ))}
+                </select>
+                <input aria-label="Referencia" placeholder="Referencia" value={l.referencia} onChange={(e) => cambiarLinea(i, { referencia: e.target.value })} />
+              </>
+            )}
+            {lineas.length >= 2 && (
+              <button type="button" className="btn-x" aria-label="Quitar pago" onClick={() => setLineas((ls) => ls.filter((_, j) => j !== i))}>
+                ×
+              </button>
+            )}
+          </div>
+        ))}
+      </section>
+
+      {orden.equipo_kilometraje != null && (
+        <section className="gs-seccion">
+          <h4>🚗 Kilometraje de salida</h4>
+          <input aria-label="Kilometraje de salida" placeholder="Km al entregar" inputMode="numeric" value={kmSalida} onChange={(e) => setKmSalida(e.target.value)} />
+          <p className="gs-nota">
+            Entrada: {orden.equipo_kilometraje} km{intervalo ? ` · Cada ${intervalo} km` : ''}
+          </p>
+          {salida !== null && intervalo ? <p className="gs-nota">✓ Próximo mantenimiento: {salida + intervalo} km</p> : null}
+        </section>
+      )}
+
+      <section className="gs-seccion">
+        <h4>🛡 Garantía del trabajo (días)</h4>
+        <GarantiaRapida valor={garantia} onCambio={setGarantia} />
+        <p className="gs-nota">Quedará registrada en la orden y aparecerá en el comprobante.</p>
+      </section>
+
+      <div className="st-resumen">
+        <div>
+          <span>Total pagado:</span> <strong data-testid="total-pagado">{dinero(r.pagado)}</strong>
+        </div>
+        <div>
+          <span>Saldo:</span> <strong>{dinero(saldo)}</strong>
+        </div>
+        {r.cambio > 0 && (
+          <div>
+            <span>Cambio:</span> <strong data-testid="cambio">{dinero(r.cambio)}</strong>
+          </div>
+        )}
+        {r.falta > 0 && (
+          <>
+            <p className="st-aviso">Falta {dinero(r.falta)} para cubrir el saldo</p>
+            <label className="gs-marca">
+              <input type="checkbox" checked={permitir} onChange={(e) => setPermitir(e.target.checked)} />
+              Permitir saldo pendiente
+            </label>
+            <p className="gs-nota">Entregar el equipo dejando {dinero(r.falta)} pendiente. Se marca como ENTREGADO_PARCIAL y queda registrado el saldo.</p>
+          </>
+        )}
+      </div>
+
+      <div className="modal-botones">
+        <button type="button" className="btn btn-secundario" onClick={onCerrar}>
+          Cancelar
+        </button>
+        <button type="button" className="btn btn-primario" disabled={cobrando} onClick={() => void confirmar()}>
+          {cobrando ? 'Cobrando...' : 'Confirmar Cobro'}
+        </button>
+      </div>
+    </Dialogo>
+  );
+}
+
+// After a charge with electronic invoicing on: the sales note can become an
+// authorised invoice.
+export function CobroCompletado({ venta, onCerrar }: { venta: VentaCobrada; onCerrar: () => void }) {
+  const { toastExito, toastError } = useToast();
+  const [autorizada, setAutorizada] = useState(false);
+  const [enviando, setEnviando] = useState(false);
+  const [preguntar, setPreguntar] = useState(false);
+  const [retenciones, setRetenciones] = useState(false);
+
+  const emitir = async () => {
+    setPreguntar(false);
+    setEnviando(true);
+    try {
+      const r = await comando('emitir_factura_sri', { ventaId: venta.id });
+      if (r.exito) {
+        toastExito('Factura autorizada por el SRI');
+        setAutorizada(true);
+        window.dispatchEvent(new CustomEvent('sri-factura-emitida', { detail: { ventaId: venta.id } }));
+      } else toastError(`SRI: ${r.mensaje ?? ''}`);
+    } catch (e) {
+      toastError(`Error SRI: ${mensajeError(e)}`);
+    } finally {
+      setEnviando(false);
+    }
+  };
+
+  return (
+    <Dialogo titulo="Cobro completado" onCerrar={enviando ? undefined : onCerrar} ancho={440}>
+      <div className="st-completado">
+        <div className="st-check">✓</div>
+        <div>{autorizada ? 'Factura electrónica autorizada' : `Nota de Venta ${venta.numero}`}</div>
+        <div>Total: {dinero(venta.total)}</div>
+        {autorizada && <p className="gs-nota">✓ Factura electrónica autorizada por el SRI</p>}
+        {enviando && <p className="gs-nota">Enviando al SRI...</p>}
+      </div>
+      {preguntar && (
+        <div className="st-resaltado">
+          <p>¿Emitir factura electrónica para {venta.numero}?</p>
+          <p>Si el SRI autoriza, la nota de venta pasa a ser Factura.</p>
+          <div className="gs-barra">
+            <button type="button" className="btn btn-secundario" onClick={() => setPreguntar(false)}>
+              No
+            </button>
+            <button type="button" className="btn btn-primario" onClick={() => void emitir()}>
+              Emitir
+            </button>
+          </div>
+        </div>
+      )}
+      <div className="modal-botones">
+        {autorizada && (
+          <button type="button" className="btn btn-secundario" onClick={() => setRetenciones(true)}>
+            📋 Aplicar Retenciones SRI
+          </button>
+        )}
+        {!autorizada && !enviando && (
+          <button
+            type="button"
+            className="btn btn-primario"
+            title={
+              venta.consumidorFinal
+                ? 'El cliente es Consumidor Final — el SRI puede rechazar facturas grandes a CF'
+                : 'Convertir esta nota de venta en factura electrónica y autorizarla en el SRI'
+            }
+            onClick={() => setPreguntar(true)}
+          >
+            📄 Emitir Factura SRI
+          </button>
+        )}
+        <button type="button" className="btn btn-secundario" disabled={enviando} onClick={onCerrar}>
+          Cerrar
+        </button>
+      </div>
+      {retenciones && (
+        <ModalRetenciones
+          ventaId={venta.id}
+          numero={venta.numero}
+          total={venta.total}
+          subtotal={venta.subtotal}
+          iva={venta.iva}
+          cobrado={venta.total}
+          onCerrar={() => setRetenciones(false)}
+          onCambio={() => {}}
+        />
+      )}
+    </Dialogo>
+  );
+}

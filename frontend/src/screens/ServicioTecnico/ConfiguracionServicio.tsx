@@ -1,0 +1,312 @@
+// The service settings dialog: the legend printed at the foot of every order,
+// and the equipment catalogue as a tree of types, brands and models with how
+// many orders use each. Deleting only deactivates: orders keep showing them.
+import { useCallback, useEffect, useState } from 'react';
+import type { NodoTipo, TipoEquipo } from '../../api/comandos.gen';
+import { comando, mensajeError } from '../../bridge';
+import Dialogo from '../../components/Dialogo';
+import { useToast } from '../../components/Toast';
+import { useDialogos } from '../../components/useDialogos';
+import { crearMarca, crearModelo, listarTipos, type TipoEq } from './catalogoEquipos';
+import { enteroONulo, etiquetaModelo } from './reglasServicio';
+
+const TIPO_NUEVO: TipoEquipo = { nombre: '', icono: '🔧', requiere_placa: false, requiere_kilometraje: false, requiere_serie: false, orden: 0, activo: true };
+
+function FormTipo({ inicial, onCerrar, onGuardado }: { inicial: TipoEquipo; onCerrar: () => void; onGuardado: () => void }) {
+  const { toastExito, toastError } = useToast();
+  const [t, setT] = useState<TipoEquipo>(inicial);
+  const guardar = async () => {
+    if (t.nombre.trim() === '') return toastError('Nombre requerido');
+    try {
+      const tipo = { ...t, nombre: t.nombre.trim() };
+      if (t.id != null) await comando('st_actualizar_tipo_equipo', { tipo });
+      else await comando('st_crear_tipo_equipo', { tipo });
+      toastExito(t.id != null ? 'Tipo actualizado' : 'Tipo creado');
+      onGuardado();
+    } catch (e) {
+      toastError(mensajeError(e));
+    }
+  };
+  return (
+    <Dialogo
+      titulo={`${t.id != null ? 'Editar' : 'Nuevo'} tipo de equipo`}
+      onCerrar={onCerrar}
+      botones={
+        <>
+          <button type="button" className="btn btn-secundario" onClick={onCerrar}>
+            Cancelar
+          </button>
+          <button type="button" className="btn btn-primario" onClick={() => void guardar()}>
+            Guardar
+          </button>
+        </>
+      }
+    >
+      <label className="gs-campo">
+        Nombre
+        <input placeholder="Ej. Vehículo, Computadora..." value={t.nombre} onChange={(e) => setT({ ...t, nombre: e.target.value })} />
+      </label>
+      <div className="gs-rejilla">
+        <label className="gs-campo">
+          Icono (emoji)
+          <input placeholder="🚗" maxLength={4} value={t.icono ?? ''} onChange={(e) => setT({ ...t, icono: e.target.value })} />
+        </label>
+        <label className="gs-campo">
+          Orden
+          <input inputMode="numeric" value={t.orden ?? 0} onChange={(e) => setT({ ...t, orden: enteroONulo(e.target.value) ?? 0 })} />
+        </label>
+      </div>
+      <p className="gs-nota">Campos requeridos al ingresar equipo</p>
+      <label className="gs-marca">
+        <input type="checkbox" checked={t.requiere_placa === true} onChange={(e) => setT({ ...t, requiere_placa: e.target.checked })} />
+        Placa (vehículos)
+      </label>
+      <label className="gs-marca">
+        <input type="checkbox" checked={t.requiere_kilometraje === true} onChange={(e) => setT({ ...t, requiere_kilometraje: e.target.checked })} />
+        Kilometraje
+      </label>
+      <label className="gs-marca">
+        <input type="checkbox" checked={t.requiere_serie === true} onChange={(e) => setT({ ...t, requiere_serie: e.target.checked })} />
+        Número de serie (electrónicos)
+      </label>
+    </Dialogo>
+  );
+}
+
+export default function ConfiguracionServicio({ onCerrar }: { onCerrar: () => void }) {
+  const { toastExito, toastError } = useToast();
+  const { confirmar, preguntar, dialogo } = useDialogos();
+  const [arbol, setArbol] = useState<NodoTipo[] | null>(null);
+  const [leyenda, setLeyenda] = useState('');
+  const [leyendaGuardada, setLeyendaGuardada] = useState('');
+  const [abiertos, setAbiertos] = useState<Set<string>>(new Set());
+  const [form, setForm] = useState<TipoEquipo | null>(null);
+  // The stored types, for their place in the list when one is edited.
+  const [tipos, setTipos] = useState<TipoEq[]>([]);
+
+  const cargarArbol = useCallback(async () => {
+    try {
+      setArbol(await comando('st_listar_arbol_completo'));
+      setTipos(await listarTipos());
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    }
+  }, [toastError]);
+
+  useEffect(() => {
+    void cargarArbol();
+    comando('obtener_config').then((c) => {
+      setLeyenda(c.leyenda_orden_servicio ?? '');
+      setLeyendaGuardada(c.leyenda_orden_servicio ?? '');
+    }, () => {});
+  }, [cargarArbol]);
+
+  const alternar = (k: string) =>
+    setAbiertos((s) => {
+      const n = new Set(s);
+      if (n.has(k)) n.delete(k);
+      else n.add(k);
+      return n;
+    });
+
+  const guardarLeyenda = async () => {
+    try {
+      await comando('guardar_config', { configs: { leyenda_orden_servicio: leyenda } });
+      setLeyendaGuardada(leyenda);
+      toastExito('Leyenda guardada');
+    } catch (e) {
+      toastError(mensajeError(e));
+    }
+  };
+
+  const hacer = async (accion: () => Promise<unknown>, aviso: string) => {
+    try {
+      await accion();
+      toastExito(aviso);
+      await cargarArbol();
+    } catch (e) {
+      toastError(mensajeError(e));
+    }
+  };
+
+  const nuevaMarca = async (tipoId: number) => {
+    const nombre = await preguntar('Nueva marca', 'Nombre de la nueva marca:');
+    if (nombre === null || nombre.trim() === '') return;
+    await hacer(() => crearMarca(tipoId, nombre.trim()), 'Marca creada');
+  };
+
+  const nuevoModelo = async (marcaId: number) => {
+    const nombre = await preguntar('Nuevo modelo', 'Nombre del nuevo modelo:');
+    if (nombre === null || nombre.trim() === '') return;
+    const anio = await preguntar('Nuevo modelo', 'Año desde (opcional, dejar vacío para sin año):');
+    const desde = anio === null || anio.trim() === '' ? null : enteroONulo(anio);
+    await hacer(() => crearModelo(marcaId, nombre.trim(), desde), 'Modelo creado');
+  };
+
+  const eliminarTipo = async (t: NodoTipo) => {
+    const mensaje =
+      t.ordenes_count > 0
+        ? `"${t.nombre}" tiene ${t.ordenes_count} órden(es) asociada(s). Al eliminar, las órdenes seguirán visibles pero ya no podrá usarse para nuevas. ¿Continuar?`
+        : `¿Eliminar "${t.nombre}"?`;
+    if (!(await confirmar({ titulo: 'Eliminar tipo', mensaje, peligro: true }))) return;
+    await hacer(() => comando('st_eliminar_tipo_equipo', { id: t.id }), 'Eliminado');
+  };
+
+  const eliminarMarca = async (m: NodoTipo['marcas'][number]) => {
+    const mensaje = `¿Eliminar marca "${m.nombre}"?${m.ordenes_count > 0 ? ` (${m.ordenes_count} órdenes asociadas seguirán visibles)` : ''}`;
+    if (!(await confirmar({ titulo: 'Eliminar marca', mensaje, peligro: true }))) return;
+    await hacer(() => comando('st_eliminar_marca', { id: m.id }), 'Marca eliminada');
+  };
+
+  const eliminarModelo = async (m: NodoTipo['marcas'][number]['modelos'][number]) => {
+    const mensaje = `¿Eliminar modelo "${m.nombre}"?${m.ordenes_count > 0 ? ` (${m.ordenes_count} órdenes asociadas)` : ''}`;
+    if (!(await confirmar({ titulo: 'Eliminar modelo', mensaje, peligro: true }))) return;
+    await hacer(() => comando('st_eliminar_modelo', { id: m.id }), 'Modelo eliminado');
+  };
+
+  return (
+    <>
+      <Dialogo
+        titulo="⚙ Configuración Servicio Técnico"
+        onCerrar={onCerrar}
+        botonCerrar
+        ancho={760}
+      >
+        <p className="gs-subtitulo">Tipos de equipo · Marcas · Modelos (jerárquico)</p>
+        <section className="gs-seccion">
+          <h4>📜 Leyenda / pie de la orden impresa</h4>
+          <textarea
+            className="gs-textarea st-ancho-total"
+            rows={4}
+            aria-label="Leyenda de la orden"
+            placeholder={'El equipo no retirado en 30 días se considera abandonado.\nGarantía de 30 días sobre el trabajo realizado.\nPrecios incluyen IVA.'}
+            value={leyenda}
+            onChange={(e) => setLeyenda(e.target.value)}
+          />
+          {leyenda !== leyendaGuardada && (
+            <button type="button" className="btn btn-primario" onClick={() => void guardarLeyenda()}>
+              Guardar cambios
+            </button>
+          )}
+          <p className="gs-nota">Se imprime al final de cada orden (sobre la firma del cliente). También editable desde Configuración → Servicio Técnico.</p>
+        </section>
+        <section className="gs-seccion" data-testid="arbol-catalogo">
+          <div className="gs-barra">
+            <h4>🌳 Catálogo: tipos · marcas · modelos</h4>
+            <button type="button" className="btn btn-secundario" onClick={() => setForm(TIPO_NUEVO)}>
+              + Nuevo tipo de equipo
+            </button>
+          </div>
+          {arbol === null ? (
+            <p className="gs-vacio">Cargando...</p>
+          ) : arbol.length === 0 ? (
+            <p className="gs-vacio">Aún no hay tipos de equipo. Crea uno para empezar.</p>
+          ) : (
+            arbol.map((t) => (
+              <div key={t.id} data-testid="nodo-tipo">
+                <div className="st-arbol-fila" onClick={() => alternar(`t-${t.id}`)}>
+                  <span>{abiertos.has(`t-${t.id}`) ? '▼' : '▶'}</span>
+                  <span className="st-crece">
+                    {t.icono} <strong>{t.nombre}</strong>{' '}
+                    <span className="st-tenue">
+                      {t.marcas.length} marca(s) · {t.ordenes_count} órden(es)
+                    </span>
+                  </span>
+                  <button
+                    type="button"
+                    className="btn-fantasma"
+                    onClick={(e) => {
+                      e.stopPropagation();
+                      const guardado = tipos.find((x) => x.id === t.id);
+                      setForm({
+                        id: t.id,
+                        nombre: t.nombre,
+                        icono: t.icono,
+                        requiere_placa: t.requiere_placa,
+                        requiere_kilometraje: t.requiere_kilometraje,
+                        requiere_serie: t.requiere_serie,
+                        orden: guardado?.orden ?? 0,
+                        activo: true,
+                      });
+                    }}
+                  >
+                    Editar
+                  </button>
+                  <button
+                    type="button"
+                    className="btn-x"
+                    aria-label={`Eliminar ${t.nombre}`}
+                    onClick={(e) => {
+                      e.stopPropagation();
+                      void eliminarTipo(t);
+                    }}
+                  >
+                    ×
+                  </button>
+                </div>
+                {abiertos.has(`t-${t.id}`) && (
+                  <div className="st-sangria">
+                    <button type="button" className="btn-fantasma" onClick={() => void nuevaMarca(t.id)}>
+                      + Marca
+                    </button>
+                    {t.marcas.length === 0 && <p className="st-tenue">Sin marcas</p>}
+                    {t.marcas.map((m) => (
+                      <div key={m.id} data-testid="nodo-marca">
+                        <div className="st-arbol-fila" onClick={() => alternar(`m-${m.id}`)}>
+                          <span>{abiertos.has(`m-${m.id}`) ? '▼' : '▶'}</span>
+                          <span className="st-crece">
+                            {m.nombre} <span className="st-tenue">{m.modelos.length} modelos</span>
+                          </span>
+                          <button
+                            type="button"
+                            className="btn-x"
+                            aria-label={`Eliminar marca ${m.nombre}`}
+                            onClick={(e) => {
+                              e.stopPropagation();
+                              void eliminarMarca(m);
+                            }}
+                          >
+                            ×
+                          </button>
+                        </div>
+                        {abiertos.has(`m-${m.id}`) && (
+                          <div className="st-sangria">
+                            <button type="button" className="btn-fantasma" onClick={() => void nuevoModelo(m.id)}>
+                              + Modelo
+                            </button>
+                            {m.modelos.length === 0 && <p className="st-tenue">Sin modelos</p>}
+                            {m.modelos.map((mo) => (
+                              <div key={mo.id} className="st-arbol-fila" data-testid="nodo-modelo">
+                                <span className="st-crece">
+                                  {etiquetaModelo(mo)} <span className="st-tenue">{mo.ordenes_count} órd</span>
+                                </span>
+                                <button type="button" className="btn-x" aria-label={`Eliminar modelo ${mo.nombre}`} onClick={() => void eliminarModelo(mo)}>
+                                  ×
+                                </button>
+                              </div>
+                            ))}
+                          </div>
+                        )}
+                      </div>
+                    ))}
+                  </div>
+                )}
+              </div>
+            ))
+          )}
+        </section>
+      </Dialogo>
+      {form && (
+        <FormTipo
+          inicial={form}
+          onCerrar={() => setForm(null)}
+          onGuardado={() => {
+            setForm(null);
+            void cargarArbol();
+          }}
+        />
+      )}
+      {dialogo}
+    </>
+  );
+}

@@ -1,0 +1,354 @@
+// The technical-service screen: repair orders on a board by state (dragged or
+// tapped through), or as a list; the search (a scanned order number opens its
+// order); the intake form; the order's detail; the catalogue and history
+// dialogs.
+import { useCallback, useEffect, useState, type DragEvent } from 'react';
+import type { CuentaBanco, OrdenServicio, Usuario } from '../../api/comandos.gen';
+import { comando, mensajeError } from '../../bridge';
+import { useRefrescarAlActivar } from '../../app/tabs';
+import { dinero } from '../../components/formato';
+import '../../components/gestion.css';
+import { useToast } from '../../components/Toast';
+import ConfiguracionServicio from './ConfiguracionServicio';
+import DetalleOrden from './DetalleOrden';
+import FormularioOrden from './FormularioOrden';
+import HistorialOrdenes from './HistorialOrdenes';
+import {
+  colorEstado,
+  columnasTablero,
+  ESTADOS_FILTRO,
+  estaCerrada,
+  estadoDe,
+  listaAccesorios,
+  ordenEscaneada,
+  textoEstado,
+  tipoFijo,
+  tipoTaller,
+  vocabulario,
+  ESTADOS_TABLERO,
+} from './reglasServicio';
+import './ServicioTecnico.css';
+
+const RUTA = '/servicio-tecnico';
+
+export interface ContextoServicio {
+  taller: string;
+  tecnicos: Usuario[];
+  accesoriosComunes: string[];
+  facturacion: boolean;
+  bancos: CuentaBanco[];
+}
+
+type Vista = 'kanban' | 'lista';
+
+function TarjetaOrden({ o, onAbrir, onAvanzar }: { o: OrdenServicio; onAbrir: () => void; onAvanzar: (() => void) | null }) {
+  const t = tipoFijo(o.tipo_equipo);
+  return (
+    <div
+      className="st-tarjeta"
+      data-testid="tarjeta-orden"
+      draggable={!estaCerrada(o.estado)}
+      onDragStart={(e) => e.dataTransfer.setData('text/orden', String(o.id))}
+      onClick={onAbrir}
+    >
+      <div className="st-tarjeta-cabecera">
+        <strong>{o.numero}</strong>
+        <span className="st-chip" style={{ background: t.color }}>
+          {t.icono} {t.etiqueta}
+        </span>
+      </div>
+      <div>{o.equipo_descripcion}</div>
+      <div className="st-tenue">{o.cliente_nombre || '-'}</div>
+      {o.tecnico_nombre && <div className="st-tenue">👤 {o.tecnico_nombre}</div>}
+      {o.fecha_promesa && <div className="st-tenue">⏰ {o.fecha_promesa.replace('T', ' ').slice(0, 16)}</div>}
+      {onAvanzar && (
+        <button
+          type="button"
+          className="btn-fantasma st-avanzar"
+          title="Pasar al siguiente estado"
+          onClick={(e) => {
+            e.stopPropagation();
+            onAvanzar();
+          }}
+        >
+          →
+        </button>
+      )}
+    </div>
+  );
+}
+
+export default function ServicioTecnicoPage() {
+  const { toastExito, toastError } = useToast();
+  const [ctx, setCtx] = useState<ContextoServicio>({ taller: 'MIXTO', tecnicos: [], accesoriosComunes: [], facturacion: false, bancos: [] });
+  const [ordenes, setOrdenes] = useState<OrdenServicio[]>([]);
+  const [cargando, setCargando] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [busqueda, setBusqueda] = useState('');
+  const [filtro, setFiltro] = useState('');
+  const [vista, setVista] = useState<Vista>('kanban');
+  const [formAbierto, setFormAbierto] = useState(false);
+  const [formVuelta, setFormVuelta] = useState(0);
+  const [abierta, setAbierta] = useState<number | null>(null);
+  const [historial, setHistorial] = useState(false);
+  const [configuracion, setConfiguracion] = useState(false);
+  const [sobre, setSobre] = useState<string | null>(null);
+  const v = vocabulario(ctx.taller);
+
+  useEffect(() => {
+    let vivo = true;
+    comando('listar_usuarios').then(
+      (us) => vivo && setCtx((c) => ({ ...c, tecnicos: us.filter((u) => u.activo && (u.rol === 'TECNICO' || u.rol === 'ADMIN')) })),
+      () => {},
+    );
+    comando('obtener_config').then(
+      (cfg) =>
+        vivo &&
+        setCtx((c) => ({
+          ...c,
+          taller: tipoTaller(cfg.tipo_taller),
+          accesoriosComunes: listaAccesorios(cfg.st_accesorios_comunes),
+          facturacion: cfg.sri_certificado_cargado === '1' && cfg.sri_modulo_activo === '1',
+        })),
+      () => {},
+    );
+    comando('listar_cuentas_banco').then((bs) => vivo && setCtx((c) => ({ ...c, bancos: bs })), () => {});
+    return () => {
+      vivo = false;
+    };
+  }, []);
+
+  // The list: the search when it holds text, else the orders of the state filter.
+  const cargar = useCallback(
+    async (texto: string, estado: string, abrirEscaneada = false) => {
+      setCargando(true);
+      try {
+        const q = texto.trim();
+        const l = q !== '' ? await comando('buscar_ordenes_por_equipo', { query: q }) : await comando('listar_ordenes_servicio', { filtroEstado: estado || null, fechaDesde: null, fechaHasta: null, tecnicoId: null });
+        setOrdenes(l);
+        setError(null);
+        if (abrirEscaneada) {
+          const o = ordenEscaneada(q, l);
+          if (o?.id != null) setAbierta(o.id);
+        }
+      } catch (e) {
+        setError(mensajeError(e));
+        toastError(`Error: ${mensajeError(e)}`);
+      } finally {
+        setCargando(false);
+      }
+    },
+    [toastError],
+  );
+
+  const recargar = useCallback(() => void cargar(busqueda, filtro), [cargar, busqueda, filtro]);
+
+  useEffect(() => {
+    void cargar('', filtro);
+    // The search runs on Enter or "Buscar"; the state filter reloads at once.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [filtro]);
+  useRefrescarAlActivar(RUTA, recargar);
+
+  const buscar = () => void cargar(busqueda, filtro, true);
+
+  const nuevaOrden = () => {
+    setFormVuelta((n) => n + 1);
+    setFormAbierto(true);
+  };
+
+  const mover = async (id: number, estado: string) => {
+    const o = ordenes.find((x) => x.id === id);
+    if (!o || estadoDe(o.estado) === estado) return;
+    if (estado === 'ENTREGADO') {
+      toastError('La entrega se registra al cobrar la orden: ábrela y usa 💰 Cobrar');
+      return;
+    }
+    if (estaCerrada(o.estado)) {
+      toastError('Esta orden ya está cerrada y no puede cambiar de estado');
+      return;
+    }
+    try {
+      await comando('cambiar_estado_orden', { ordenId: id, nuevoEstado: estado, observacion: null });
+      toastExito(`${o.numero ?? 'Orden'} → ${textoEstado(estado)}`);
+      recargar();
+    } catch (e) {
+      toastError(`Error: ${mensajeError(e)}`);
+    }
+  };
+
+  const siguiente = (o: OrdenServicio): string | null => {
+    const i = ESTADOS_TABLERO.indexOf(estadoDe(o.estado) as (typeof ESTADOS_TABLERO)[number]);
+    // The last step before delivery is the charge.
+    if (i < 0 || i >= ESTADOS_TABLERO.length - 2) return null;
+    return ESTADOS_TABLERO[i + 1];
+  };
+
+  const soltar = (estado: string) => (e: DragEvent<HTMLDivElement>) => {
+    e.preventDefault();
+    setSobre(null);
+    const id = Number(e.dataTransfer.getData('text/orden'));
+    if (id) void mover(id, estado);
+  };
+
+  return (
+    <div className="gs-pagina st-pagina">
+      <div className="gs-cabecera">
+        <h1 className="gs-titulo">{v.titulo}</h1>
+        <div className="gs-acciones">
+          <div className="st-buscar">
+            <input
+              aria-label="Buscar órdenes"
+              placeholder={v.placeholderBusqueda}
+              value={busqueda}
+              onChange={(e) => setBusqueda(e.target.value)}
+              onKeyDown={(e) => e.key === 'Enter' && buscar()}
+            />
+            {busqueda !== '' && (
+              <button
+                type="button"
+                className="btn-x"
+                title="Limpiar búsqueda"
+                onClick={() => {
+                  setBusqueda('');
+                  void cargar('', filtro);
+                }}
+              >
+                ×
+              </button>
+            )}
+          </div>
+          <button type="button" className="btn btn-secundario" onClick={buscar}>
+            Buscar
+          </button>
+          <button type="button" className="btn btn-secundario" onClick={() => setHistorial(true)}>
+            📜 Historial
+          </button>
+          <button type="button" className="btn btn-secundario" onClick={() => setConfiguracion(true)}>
+            ⚙ Configuración
+          </button>
+          <button type="button" className="btn btn-primario" onClick={nuevaOrden}>
+            {v.botonNueva}
+          </button>
+        </div>
+      </div>
+
+      <div className="gs-barra">
+        <div className="gs-pestanas" role="tablist">
+          <button type="button" role="tab" aria-selected={vista === 'kanban'} className={`gs-pestana${vista === 'kanban' ? ' activa' : ''}`} onClick={() => setVista('kanban')}>
+            📋 Kanban
+          </button>
+          <button type="button" role="tab" aria-selected={vista === 'lista'} className={`gs-pestana${vista === 'lista' ? ' activa' : ''}`} onClick={() => setVista('lista')}>
+            📃 Lista
+          </button>
+        </div>
+        <select aria-label="Estado" value={filtro} onChange={(e) => setFiltro(e.target.value)}>
+          <option value="">Todos los estados</option>
+          {ESTADOS_FILTRO.map((e) => (
+            <option key={e} value={e}>
+              {textoEstado(e)}
+            </option>
+          ))}
+        </select>
+        {cargando && <span className="st-tenue">Cargando...</span>}
+      </div>
+      {error && <p className="gs-vacio">Error: {error}</p>}
+
+      {vista === 'kanban' ? (
+        <div className="st-tablero" data-testid="tablero">
+          {columnasTablero(ordenes).map((col) => (
+            <div
+              key={col.estado}
+              className={`st-columna${sobre === col.estado ? ' st-sobre' : ''}`}
+              data-testid={`columna-${col.estado}`}
+              onDragOver={(e) => {
+                e.preventDefault();
+                setSobre(col.estado);
+              }}
+              onDragLeave={() => setSobre(null)}
+              onDrop={soltar(col.estado)}
+            >
+              <div className="st-columna-cabecera" style={{ borderColor: colorEstado(col.estado) }}>
+                {textoEstado(col.estado)} ({col.ordenes.length})
+              </div>
+              {col.ordenes.map((o) => {
+                const sig = siguiente(o);
+                return <TarjetaOrden key={o.id} o={o} onAbrir={() => o.id != null && setAbierta(o.id)} onAvanzar={sig && o.id != null ? () => void mover(o.id!, sig) : null} />;
+              })}
+            </div>
+          ))}
+        </div>
+      ) : (
+        <div className="gs-marco-tabla">
+          <table className="gs-tabla" data-testid="lista-ordenes">
+            <thead>
+              <tr>
+                <th>Número</th>
+                <th>Cliente</th>
+                <th>Equipo</th>
+                <th>Estado</th>
+                <th>Técnico</th>
+                <th>Ingreso</th>
+                <th className="num">Total</th>
+                <th />
+              </tr>
+            </thead>
+            <tbody>
+              {ordenes.length === 0 ? (
+                <tr>
+                  <td colSpan={8} className="gs-vacio">
+                    Sin órdenes
+                  </td>
+                </tr>
+              ) : (
+                ordenes.map((o) => (
+                  <tr key={o.id} className="st-fila" onClick={() => o.id != null && setAbierta(o.id)}>
+                    <td>{o.numero}</td>
+                    <td>{o.cliente_nombre || '-'}</td>
+                    <td>{o.equipo_descripcion}</td>
+                    <td>
+                      <span className="st-chip" style={{ background: colorEstado(o.estado) }}>
+                        {estadoDe(o.estado)}
+                      </span>
+                    </td>
+                    <td>{o.tecnico_nombre || '-'}</td>
+                    <td>{o.fecha_ingreso ? o.fecha_ingreso.slice(0, 16) : '-'}</td>
+                    <td className="num">{dinero(o.monto_final ?? 0)}</td>
+                    <td>
+                      <button type="button" className="btn btn-secundario">
+                        Ver
+                      </button>
+                    </td>
+                  </tr>
+                ))
+              )}
+            </tbody>
+          </table>
+        </div>
+      )}
+
+      {formAbierto && (
+        <FormularioOrden
+          key={formVuelta}
+          ctx={ctx}
+          onCerrar={() => setFormAbierto(false)}
+          onCreada={() => {
+            setFormAbierto(false);
+            recargar();
+          }}
+        />
+      )}
+      {abierta !== null && (
+        <DetalleOrden
+          key={abierta}
+          id={abierta}
+          ctx={ctx}
+          onCerrar={() => setAbierta(null)}
+          onCambio={recargar}
+        />
+      )}
+      {historial && <HistorialOrdenes onCerrar={() => setHistorial(false)} onAbrir={setAbierta} />}
+      {configuracion && <ConfiguracionServicio onCerrar={() => setConfiguracion(false)} />}
+    </div>
+  );
+}

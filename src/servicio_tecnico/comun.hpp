@@ -1,0 +1,49 @@
+#pragma once
+// What the technical-service commands share: the closed states of an order,
+// the read of an order's state and the entry of its history.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "db/database.hpp"
+
+namespace pos::servicio {
+
+// The refusal of a user without a permission of the service area, naming it.
+inline constexpr std::string_view kSinPermisoCatalogo =
+    "No tiene el permiso «Configurar tipos de equipo, marcas y modelos» (config_servicio_tecnico). "
+    "Pida a un administrador que se lo asigne.";
+inline constexpr std::string_view kSinPermisoAbonos =
+    "No tiene el permiso «Recibir abonos en órdenes de servicio» (recibir_abonos_st). "
+    "Pida a un administrador que se lo asigne.";
+inline constexpr std::string_view kSinPermisoCancelar =
+    "No tiene el permiso «Cancelar órdenes de servicio» (cancelar_orden_servicio). "
+    "Pida a un administrador que se lo asigne.";
+
+// The area number of the catalogue, items, payments and reports commands.
+inline constexpr int kAreaServicio = 23;
+
+// What an order is at the moment a command looks at it.
+struct EstadoOrden {
+  std::string estado;
+  std::optional<int64_t> venta_id;
+
+  // Charged (it carries a sale), delivered or cancelled: an order in this
+  // state takes no new lines, advances, charge or cancellation.
+  bool cerrada() const {
+    return venta_id.has_value() || estado == "ENTREGADO" || estado == "ENTREGADO_PARCIAL" || estado == "CANCELADA" ||
+           estado == "CANCELADO";
+  }
+  bool cancelada() const { return estado == "CANCELADA" || estado == "CANCELADO"; }
+};
+
+// The state of order `orden_id`, or nothing when there is no such order or
+// it cannot be read. Caller holds the Database lock.
+std::optional<EstadoOrden> leer_estado_orden(Conn& c, int64_t orden_id);
+
+// Appends an entry to the order's state history. Throws DbError.
+void anotar_movimiento(Conn& c, int64_t orden_id, const std::optional<std::string>& anterior,
+                       const std::string& nuevo, const std::string& observacion, const std::string& usuario);
+
+}  // namespace pos::servicio

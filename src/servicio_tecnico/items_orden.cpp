@@ -1,0 +1,213 @@
+#include "servicio_tecnico/items_orden.hpp"
+
+#include <cstdio>
+
+#include "db/filas.hpp"
+#include "servicio_tecnico/comun.hpp"
+#include "util/money.hpp"
+#include "util/texto.hpp"
+
+namespace pos::servicio {
+
+namespace {
+
+// The checks of a line's figures and text, in the order the screen shows them.
+std::optional<std::string> linea_invalida(double cantidad, double precio, const std::string& descripcion) {
+  if (!(cantidad > 0)) return "La cantidad debe ser mayor a 0";
+  if (precio < 0) return "El precio no puede ser negativo";
+  if (auto e = primer_importe_invalido({{"La cantidad", cantidad}, {"El precio unitario", precio}})) return e;
+  if (recortar_blancos(descripcion).empty()) return "La descripcion es obligatoria";
+  return std::nullopt;
+}
+
+std::string cuatro_decimales(double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.4f", v);
+  return b;
+}
+
+// The refusal of a unit price under the product's minimum, or nothing (also
+// when the product cannot be read).
+std::optional<std::string> bajo_precio_minimo(Conn& c, int64_t producto_id, double precio, const char* accion) {
+  std::string nombre;
+  double minimo = 0;
+  try {
+    auto st = c.prepare("SELECT nombre, COALESCE(precio_minimo, 0) FROM productos WHERE id = ?1");
+    st.bind_all(producto_id);
+    if (!st.step()) return std::nullopt;
+    nombre = st.text(0);
+    minimo = st.num(1);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return std::nullopt;
+  }
+  if (minimo > 0 && minimo > precio)
+    return "El precio minimo de '" + nombre + "' es " + cuatro_decimales(minimo) + " y se intento " + accion + " a " +
+           cuatro_decimales(precio);
+  return std::nullopt;
+}
+
+// The line `item_id` with its order's state, or nothing.
+struct ItemConOrden {
+  int64_t orden_id = 0;
+  std::optional<int64_t> producto_id;
+  EstadoOrden orden;
+};
+std::optional<ItemConOrden> leer_item(Conn& c, int64_t item_id) {
+  try {
+    auto st = c.prepare(R"(SELECT i.orden_id, i.producto_id, o.estado, o.venta_id FROM orden_servicio_items i
+                           JOIN ordenes_servicio o ON o.id = i.orden_id WHERE i.id = ?1)");
+    st.bind_all(item_id);
+    if (!st.step() || st.is_null(2)) return std::nullopt;
+    return ItemConOrden{st.i64(0), st.opt_i64(1), EstadoOrden{st.text(2), st.opt_i64(3)}};
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return std::nullopt;
+  }
+}
+
+struct AgregarItemOrdenArgs {
+  int64_t orden_id = 0;
+  std::optional<int64_t> producto_id;
+  std::string descripcion;
+  double cantidad = 0;
+  double precio_unitario = 0;
+  std::optional<double> iva_porcentaje;
+  std::optional<bool> es_servicio;
+  POS_RECORD(AgregarItemOrdenArgs, POS_ALL, POS_REQ(orden_id), POS_OPT(producto_id), POS_REQ(descripcion),
+             POS_REQ(cantidad), POS_REQ(precio_unitario), POS_OPT(iva_porcentaje), POS_OPT(es_servicio))
+};
+
+Result<int64_t> st_agregar_item_orden(Context& ctx, AgregarItemOrdenArgs a) {
+  auto db = ctx.db->lock();
+  return agregar_item_orden(*db, NuevoItem{a.orden_id, a.producto_id, a.descripcion, a.cantidad, a.precio_unitario,
+                                           a.iva_porcentaje, a.es_servicio});
+}
+
+struct OrdenIdArgs {
+  int64_t orden_id = 0;
+  POS_RECORD(OrdenIdArgs, POS_ALL, POS_REQ(orden_id))
+};
+
+Result<std::vector<ItemOrdenServicio>> st_listar_items_orden(Context& ctx, OrdenIdArgs a) {
+  auto db = ctx.db->lock();
+  return listar_items_orden(*db, a.orden_id);
+}
+
+struct ActualizarItemArgs {
+  int64_t item_id = 0;
+  std::string descripcion;
+  double cantidad = 0;
+  double precio_unitario = 0;
+  double iva_porcentaje = 0;
+  POS_RECORD(ActualizarItemArgs, POS_ALL, POS_REQ(item_id), POS_REQ(descripcion), POS_REQ(cantidad),
+             POS_REQ(precio_unitario), POS_REQ(iva_porcentaje))
+};
+
+Result<std::nullptr_t> st_actualizar_item_orden(Context& ctx, ActualizarItemArgs a) {
+  if (auto e = linea_invalida(a.cantidad, a.precio_unitario, a.descripcion)) return fail(*e);
+  if (auto e = importe_invalido("El IVA", a.iva_porcentaje)) return fail(*e);
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  auto item = leer_item(c, a.item_id);
+  if (!item) return fail("Item no encontrado");
+  if (item->orden.cerrada()) return fail("La orden ya esta cerrada. No se pueden modificar los items.");
+  if (item->producto_id)
+    if (auto e = bajo_precio_minimo(c, *item->producto_id, a.precio_unitario, "actualizar")) return fail(*e);
+  c.run(R"(UPDATE orden_servicio_items SET descripcion = ?1, cantidad = ?2, precio_unitario = ?3, iva_porcentaje = ?4,
+           subtotal = ?5 WHERE id = ?6)",
+        recortar_blancos(a.descripcion), a.cantidad, a.precio_unitario, a.iva_porcentaje,
+        a.cantidad * a.precio_unitario, a.item_id);
+  return nullptr;
+}
+
+struct ItemIdArgs {
+  int64_t item_id = 0;
+  POS_RECORD(ItemIdArgs, POS_ALL, POS_REQ(item_id))
+};
+
+Result<std::nullptr_t> st_eliminar_item_orden(Context& ctx, ItemIdArgs a) {
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  auto item = leer_item(c, a.item_id);
+  if (!item) return fail("Item no encontrado");
+  if (item->orden.cerrada()) return fail("La orden ya esta cerrada. No se pueden eliminar items.");
+  c.run("DELETE FROM orden_servicio_items WHERE id = ?1", a.item_id);
+  return nullptr;
+}
+
+Result<TotalesOrden> st_total_orden(Context& ctx, OrdenIdArgs a) {
+  auto db = ctx.db->lock();
+  return totales_orden(*db, a.orden_id);
+}
+
+}  // namespace
+
+Result<int64_t> agregar_item_orden(Conn& c, const NuevoItem& it) {
+  if (auto e = linea_invalida(it.cantidad, it.precio_unitario, it.descripcion)) return fail(*e);
+  if (it.iva_porcentaje)
+    if (auto e = importe_invalido("El IVA", *it.iva_porcentaje)) return fail(*e);
+  auto orden = leer_estado_orden(c, it.orden_id);
+  if (!orden) return fail("Orden no encontrada");
+  if (orden->cancelada()) return fail("La orden esta cancelada. No se pueden modificar los items.");
+  if (orden->cerrada()) return fail("La orden ya fue entregada/cobrada. No se pueden modificar los items.");
+
+  double iva = 0;
+  if (it.iva_porcentaje) {
+    iva = *it.iva_porcentaje;
+  } else if (it.producto_id) {
+    try {
+      iva = c.scalar_num("SELECT iva_porcentaje FROM productos WHERE id = ?1", *it.producto_id).value_or(0);
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
+    }
+  }
+  if (it.producto_id)
+    if (auto e = bajo_precio_minimo(c, *it.producto_id, it.precio_unitario, "agregar")) return fail(*e);
+  const bool servicio = it.es_servicio.value_or(!it.producto_id.has_value());
+  c.run(R"(INSERT INTO orden_servicio_items (orden_id, producto_id, descripcion, cantidad, precio_unitario,
+           iva_porcentaje, subtotal, es_servicio) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
+        it.orden_id, it.producto_id, recortar_blancos(it.descripcion), it.cantidad, it.precio_unitario, iva,
+        it.cantidad * it.precio_unitario, servicio);
+  return c.last_insert_id();
+}
+
+std::vector<ItemOrdenServicio> listar_items_orden(Conn& c, int64_t orden_id) {
+  auto st = c.prepare(R"(SELECT id, orden_id, producto_id, descripcion, cantidad, precio_unitario, iva_porcentaje,
+                         subtotal, es_servicio FROM orden_servicio_items WHERE orden_id = ?1 ORDER BY id)");
+  st.bind_all(orden_id);
+  std::vector<ItemOrdenServicio> out;
+  while (st.step()) out.push_back(filas::leer<ItemOrdenServicio>(st, filas::Rigor::Tipada));
+  return out;
+}
+
+TotalesOrden totales_orden(Conn& c, int64_t orden_id) {
+  auto st = c.prepare(
+      "SELECT cantidad, precio_unitario, iva_porcentaje FROM orden_servicio_items WHERE orden_id = ?1 ORDER BY id");
+  st.bind_all(orden_id);
+  TotalesOrden t;
+  while (st.step()) {
+    const double base = st.num(0) * st.num(1);
+    const double iva = st.num(2);
+    if (iva > 0) {
+      t.subtotal_con_iva += base;
+      t.iva += iva / 100.0 * base;
+    } else {
+      t.subtotal_sin_iva += base;
+    }
+    ++t.cantidad_items;
+  }
+  t.total = (t.subtotal_con_iva + t.subtotal_sin_iva) + t.iva;
+  return t;
+}
+
+void register_items_orden(CommandRegistry& reg) {
+  constexpr int A = kAreaServicio;
+  reg.add(Declaracion{"st_agregar_item_orden", Modo::Sync, A}.con_sesion(), st_agregar_item_orden);
+  reg.add(Declaracion{"st_listar_items_orden", Modo::Sync, A}.con_sesion(), st_listar_items_orden);
+  reg.add(Declaracion{"st_actualizar_item_orden", Modo::Sync, A}.con_sesion(), st_actualizar_item_orden);
+  reg.add(Declaracion{"st_eliminar_item_orden", Modo::Sync, A}.con_sesion(), st_eliminar_item_orden);
+  reg.add(Declaracion{"st_total_orden", Modo::Sync, A}.con_sesion(), st_total_orden);
+}
+
+}  // namespace pos::servicio

@@ -1,0 +1,400 @@
+// Advance payments on service orders: receiving them against the order's
+// limit into the open cash session, editing and deleting held ones (with the
+// same permission and a trace in the order's history), the listings, the
+// cancellation that hands them back, the held payments of a cash session, and
+// how they count in the session's expected cash.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_servicio_taller_fixture.hpp"
+
+namespace pos::test {
+namespace {
+
+class Abonos : public TallerTest {
+ protected:
+  Abonos() { caja_abierta(100); }
+  double esperado() { return ok("obtener_caja_abierta")["monto_esperado"].get<double>(); }
+  // Closes the open session with the cash its rule expects, and moves what
+  // happened so far an hour back: the next session opens later than every
+  // sale of this one, as it does in a shop.
+  double cerrar_caja_actual() {
+    const double contado = esperado();
+    ok("cerrar_caja", {{"montoReal", contado}});
+    sql(R"(UPDATE ventas SET created_at = datetime(created_at, '-1 hour'), fecha = datetime(fecha, '-1 hour');
+           UPDATE caja SET fecha_apertura = datetime(fecha_apertura, '-1 hour'), fecha_cierre = datetime(fecha_cierre, '-1 hour');
+           UPDATE st_abonos SET fecha = datetime(fecha, '-1 hour'))");
+    return contado;
+  }
+  json abonos_de(int64_t orden_id) { return ok("st_listar_abonos", {{"ordenId", orden_id}}); }
+  double held(int64_t orden_id) { return ok("st_total_abonos_orden", {{"ordenId", orden_id}}).get<double>(); }
+  json editar(int64_t abono_id, double monto, const json& extra = json::object()) {
+    json a = {{"abonoId", abono_id}, {"monto", monto}};
+    a.update(extra);
+    return a;
+  }
+  // The order charged as the charge does it: a cash sale of its total, and
+  // its held payments applied to that sale.
+  int64_t cobrar_en_efectivo(int64_t orden_id, double total) {
+    const int64_t p = producto_nuevo("Servicio " + std::to_string(orden_id), total, 0, 0, {{"es_servicio", true}});
+    const int64_t venta = vender_id(pedido(json::array({linea(p, 1, total)}), "EFECTIVO", total));
+    sql(fmt::format(R"(UPDATE st_abonos SET estado = 'APLICADO', venta_id_aplicado = {}, fecha_aplicado = datetime('now','localtime')
+                       WHERE orden_id = {} AND estado = 'HOLDING')",
+                    venta, orden_id));
+    sql(fmt::format("UPDATE ordenes_servicio SET estado = 'ENTREGADO', venta_id = {} WHERE id = {}", venta, orden_id));
+    return venta;
+  }
+};
+
+// ---------------------------------------------------------------- receiving
+
+TEST_F(Abonos, ElLimiteEsElTotalDeLaOrdenOSuPresupuesto) {
+  const int64_t o = orden();
+  item(o, 1, 100);
+  abono(o, 60);
+  EXPECT_EQ(err("st_recibir_abono", {{"ordenId", o}, {"monto", 40.01}, {"formaPago", "EFECTIVO"}}),
+            "El abono excede el total de la orden ($100.00). Ya hay $60.00 en holding. Maximo a recibir: $40.00");
+  abono(o, 40.0009);
+  EXPECT_EQ(held(o), 100.0);
+  // Lines removed below what is held: nothing more fits.
+  const int64_t o2 = orden();
+  const int64_t linea_id = item(o2, 1, 120);
+  abono(o2, 120);
+  ok("st_eliminar_item_orden", {{"itemId", linea_id}});
+  item(o2, 1, 100);
+  EXPECT_EQ(recibir(o2, 1).error(),
+            "El abono excede el total de la orden ($100.00). Ya hay $120.00 en holding. Maximo a recibir: $0.00");
+  // Without lines the budget limits; lines at price 0 fall back to it; with
+  // neither there is no limit.
+  const int64_t o3 = orden("RECIBIDO", "presupuesto = 50");
+  EXPECT_FALSE(recibir(o3, 50.02));
+  abono(o3, 50);
+  const int64_t o4 = orden("RECIBIDO", "presupuesto = 50");
+  item(o4, 2, 0);
+  EXPECT_FALSE(recibir(o4, 51));
+  const int64_t o5 = orden("RECIBIDO", "presupuesto = NULL");
+  abono(o5, 5000);
+}
+
+TEST_F(Abonos, SeGuardaConLaCajaAbiertaYQuienLoRecibio) {
+  const int64_t o = orden();
+  const int64_t banco = ok("crear_cuenta_banco", {{"cuenta", {{"nombre", "Pichincha"}, {"numero_cuenta", "220011"}, {"tipo_cuenta", "AHORROS"}, {"activa", true}}}})["id"].get<int64_t>();
+  const int64_t id = ok("st_recibir_abono", {{"ordenId", o},
+                                             {"monto", 12.345},
+                                             {"formaPago", "TRANSFER"},
+                                             {"bancoId", banco},
+                                             {"referenciaPago", "T-99"},
+                                             {"observacion", "primer pago"}})
+                         .get<int64_t>();
+  auto l = abonos_de(o);
+  ASSERT_EQ(l.size(), 1u);
+  const json& a = l[0];
+  EXPECT_EQ(a["id"], id);
+  EXPECT_EQ(a["monto"], 12.35);
+  EXPECT_EQ(a["forma_pago"], "TRANSFER");
+  EXPECT_EQ(a["banco_nombre"], "Pichincha");
+  EXPECT_EQ(a["referencia_pago"], "T-99");
+  EXPECT_EQ(a["caja_id"], sql_int("SELECT id FROM caja WHERE estado = 'ABIERTA'"));
+  EXPECT_EQ(a["estado"], "HOLDING");
+  EXPECT_TRUE(a["venta_id_aplicado"].is_null());
+  EXPECT_EQ(a["usuario_nombre"], "ADMINISTRADOR");
+  EXPECT_EQ(a["observacion"], "primer pago");
+  EXPECT_EQ(a.size(), 15u);
+  EXPECT_EQ(sql_int(fmt::format("SELECT usuario_id FROM st_abonos WHERE id = {}", id)), 1);
+  EXPECT_EQ(ok("st_listar_abonos", {{"ordenId", 999}}), json::array());
+  EXPECT_EQ(held(999), 0.0);
+  // A bank account that does not exist is refused by the foreign key.
+  auto e = err("st_recibir_abono", {{"ordenId", o}, {"monto", 1}, {"formaPago", "TRANSFER"}, {"bancoId", 999}});
+  EXPECT_NE(e.find("FOREIGN KEY"), std::string::npos) << e;
+}
+
+TEST_F(Abonos, MontosQueNoSonUnAbonoSeRechazan) {
+  const int64_t o = orden();
+  for (double m : {0.0, -5.0, 0.004, 1e13}) {
+    auto e = err("st_recibir_abono", {{"ordenId", o}, {"monto", m}, {"formaPago", "EFECTIVO"}});
+    EXPECT_FALSE(e.empty()) << m;
+  }
+  EXPECT_EQ(err("st_recibir_abono", {{"ordenId", 999}, {"monto", 0}, {"formaPago", "EFECTIVO"}}),
+            "El monto del abono debe ser mayor a 0");
+  const int64_t id = abono(o, 10);
+  for (double m : {0.0, -1.0}) EXPECT_EQ(err("st_editar_abono", editar(id, m)), "El monto del abono debe ser mayor a 0");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM st_abonos"), 1);
+  EXPECT_EQ(sql_num("SELECT monto FROM st_abonos"), 10.0);
+}
+
+// A charged, delivered or cancelled order takes no more advances.
+TEST_F(Abonos, SoloUnaOrdenAbiertaRecibeAbonos) {
+  const std::string entregada = "La orden ya fue entregada y cobrada. No se pueden recibir más abonos.";
+  const std::string cancelada = "La orden está cancelada. No se pueden recibir abonos.";
+  struct Caso {
+    std::string estado, columnas, texto;
+  };
+  for (const Caso& c : {Caso{"RECIBIDO", "", ""}, Caso{"LISTO", "", ""}, Caso{"EN_REPARACION", "", ""},
+                        Caso{"ENTREGADO", "", entregada}, Caso{"ENTREGADO_PARCIAL", "", entregada},
+                        Caso{"LISTO", "venta_id = 3", entregada}, Caso{"CANCELADA", "", cancelada},
+                        Caso{"CANCELADO", "", cancelada}}) {
+    const int64_t o = orden(c.estado, c.columnas);
+    auto r = recibir(o, 5);
+    EXPECT_EQ(r ? "" : r.error(), c.texto) << c.estado << " " << c.columnas;
+  }
+  EXPECT_EQ(recibir(999, 5).error(), "Orden no encontrada");
+  cerrar_caja_actual();
+  EXPECT_EQ(recibir(orden(), 5).error(), "Debes abrir la caja antes de recibir abonos");
+}
+
+// The limit check and the write are one step under the database lock: eight
+// cashiers at once cannot hold more than the order's total between them.
+TEST_F(Abonos, VariosALaVezNoPasanElLimite) {
+  const int64_t o = orden();
+  item(o, 1, 100);
+  std::atomic<int> aceptados{0};
+  std::vector<std::thread> hilos;
+  for (int i = 0; i < 8; ++i)
+    hilos.emplace_back([&] {
+      if (reg_.invoke(ctx_, "st_recibir_abono", {{"ordenId", o}, {"monto", 30}, {"formaPago", "EFECTIVO"}})) ++aceptados;
+    });
+  for (auto& h : hilos) h.join();
+  EXPECT_EQ(aceptados.load(), 3);
+  EXPECT_EQ(held(o), 90.0);
+}
+
+// ---------------------------------------------------------------- editing and deleting
+
+TEST_F(Abonos, EditarRespetaElLimiteSinContarseYDejaRastro) {
+  const int64_t o = orden();
+  item(o, 1, 100);
+  const int64_t a = abono(o, 30);
+  abono(o, 40);
+  EXPECT_EQ(err("st_editar_abono", editar(a, 70)),
+            "El monto excede el total de la orden ($100.00). Suma de otros abonos: $40.00. Maximo permitido: $60.00");
+  const int64_t antes = movimientos_de(o);
+  ok("st_editar_abono", editar(a, 60, {{"observacion", "  corrige  "}, {"formaPago", nullptr}}));
+  auto x = sql_text(fmt::format("SELECT observacion FROM st_abonos WHERE id = {}", a));
+  EXPECT_EQ(x, "corrige [editado por ADMINISTRADOR: $30.00 → $60.00]");
+  EXPECT_EQ(sql_text(fmt::format("SELECT forma_pago FROM st_abonos WHERE id = {}", a)), "EFECTIVO");
+  ok("st_editar_abono", editar(a, 50, {{"observacion", "   "}, {"formaPago", "TARJETA"}}));
+  EXPECT_EQ(sql_text(fmt::format("SELECT observacion FROM st_abonos WHERE id = {}", a)),
+            "[editado por ADMINISTRADOR: $60.00 → $50.00]");
+  EXPECT_EQ(sql_text(fmt::format("SELECT forma_pago FROM st_abonos WHERE id = {}", a)), "TARJETA");
+  EXPECT_EQ(movimientos_de(o), antes + 2);
+  EXPECT_EQ(sql_text(fmt::format("SELECT observacion FROM ordenes_servicio_movimientos WHERE orden_id = {} ORDER BY id DESC LIMIT 1", o)),
+            fmt::format("Abono #{} editado: $60.00 → $50.00", a));
+  EXPECT_EQ(sql_text(fmt::format("SELECT estado_nuevo FROM ordenes_servicio_movimientos WHERE orden_id = {} ORDER BY id DESC LIMIT 1", o)),
+            "RECIBIDO");
+}
+
+TEST_F(Abonos, EliminarSoloUnAbonoRetenidoYDejaRastro) {
+  const int64_t o = orden();
+  const int64_t a = abono(o, 25);
+  ok("st_eliminar_abono", {{"abonoId", a}});
+  EXPECT_EQ(abonos_de(o), json::array());
+  EXPECT_EQ(sql_text(fmt::format("SELECT observacion FROM ordenes_servicio_movimientos WHERE orden_id = {}", o)),
+            fmt::format("Abono #{} eliminado: $25.00 (EFECTIVO)", a));
+  EXPECT_EQ(err("st_eliminar_abono", {{"abonoId", a}}), "Abono no encontrado");
+  EXPECT_EQ(err("st_editar_abono", editar(a, 1)), "Abono no encontrado");
+  // Applied and returned payments are final.
+  for (const char* estado : {"APLICADO", "DEVUELTO"}) {
+    const int64_t b = abono(o, 5);
+    sql(fmt::format("UPDATE st_abonos SET estado = '{}' WHERE id = {}", estado, b));
+    EXPECT_EQ(err("st_editar_abono", editar(b, 1)),
+              std::string("Solo se pueden editar abonos en HOLDING. Este abono está en estado ") + estado + ".");
+    EXPECT_EQ(err("st_eliminar_abono", {{"abonoId", b}}),
+              std::string("Solo se pueden eliminar abonos en HOLDING. Este abono está en estado ") + estado + ".");
+  }
+}
+
+TEST_F(Abonos, RecibirEditarYEliminarPidenElMismoPermiso) {
+  const int64_t o = orden();
+  const int64_t a = abono(o, 10);
+  cajero_con(R"({"ver_servicio_tecnico": true})");
+  for (const auto& [comando, args] : std::vector<std::pair<std::string, json>>{
+           {"st_recibir_abono", {{"ordenId", o}, {"monto", 1}, {"formaPago", "EFECTIVO"}}},
+           {"st_editar_abono", editar(a, 2)},
+           {"st_eliminar_abono", {{"abonoId", a}}}}) {
+    auto e = err(comando, args);
+    EXPECT_NE(e.find("recibir_abonos_st"), std::string::npos) << comando << ": " << e;
+  }
+  EXPECT_EQ(sql_num("SELECT SUM(monto) FROM st_abonos"), 10.0);
+  EXPECT_EQ(abonos_de(o).size(), 1u);
+  cajero_con(R"({"recibir_abonos_st": true})");
+  abono(o, 1);
+  ok("st_editar_abono", editar(a, 2));
+  EXPECT_EQ(sql_text(fmt::format("SELECT usuario FROM ordenes_servicio_movimientos WHERE orden_id = {}", o)), "LUIS");
+  sin_sesion();
+  EXPECT_EQ(err("st_recibir_abono", {{"ordenId", o}, {"monto", 1}, {"formaPago", "EFECTIVO"}}), "Debe iniciar sesión");
+}
+
+TEST_F(Abonos, AbonosAplicadosAUnaVentaDelMasViejoAlMasNuevo) {
+  const int64_t o = orden();
+  const int64_t a = abono(o, 5);
+  const int64_t b = abono(o, 7);
+  sql(fmt::format("UPDATE st_abonos SET fecha = '2026-01-02 10:00:00' WHERE id = {}", a));
+  sql(fmt::format("UPDATE st_abonos SET fecha = '2026-01-01 10:00:00' WHERE id = {}", b));
+  const int64_t venta = cobrar_en_efectivo(o, 12);
+  auto l = ok("st_abonos_por_venta", {{"ventaId", venta}});
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0]["id"], b);
+  EXPECT_EQ(l[1]["id"], a);
+  EXPECT_EQ(l[0]["estado"], "APLICADO");
+  EXPECT_EQ(l[0]["venta_id_aplicado"], venta);
+  EXPECT_EQ(abonos_de(o)[0]["id"], a);  // newest first
+  EXPECT_EQ(held(o), 0.0);
+}
+
+// ---------------------------------------------------------------- cancellation
+
+TEST_F(Abonos, CancelarDevuelveLoRetenidoEnUnaSolaEscritura) {
+  const int64_t o = orden("LISTO");
+  abono(o, 20);
+  abono(o, 15.5);
+  auto r = ok("st_cancelar_orden", {{"ordenId", o}});
+  EXPECT_EQ(r.dump(), json({{"ok", true}, {"abonos_devueltos", 2}, {"monto_devuelto", 35.5}}).dump());
+  EXPECT_EQ(estado_de(o), "CANCELADA");
+  EXPECT_EQ(sql_int(fmt::format("SELECT COUNT(*) FROM st_abonos WHERE orden_id = {} AND estado = 'DEVUELTO' "
+                                "AND date(fecha_devuelto) = date('now','localtime')",
+                                o)),
+            2);
+  EXPECT_EQ(sql_text(fmt::format("SELECT estado_anterior || '>' || estado_nuevo || '|' || observacion || '|' || usuario "
+                                 "FROM ordenes_servicio_movimientos WHERE orden_id = {}",
+                                 o)),
+            "LISTO>CANCELADA|Orden cancelada · 2 abono(s) devuelto(s) ($35.50)|ADMINISTRADOR");
+  EXPECT_EQ(err("st_cancelar_orden", {{"ordenId", o}}), "La orden ya estaba cancelada");
+}
+
+TEST_F(Abonos, ElMotivoDeLaCancelacion) {
+  struct Caso {
+    json observacion;
+    int abonos;
+    std::string texto;
+  };
+  for (const Caso& c : {Caso{"  cliente desistió ", 1, "Cancelada:   cliente desistió  · 1 abono(s) devuelto(s) ($10.00)"},
+                        Caso{"   ", 1, "Orden cancelada · 1 abono(s) devuelto(s) ($10.00)"},
+                        Caso{nullptr, 0, "Orden cancelada"}, Caso{"sin repuesto", 0, "Cancelada: sin repuesto"}}) {
+    const int64_t o = orden();
+    for (int i = 0; i < c.abonos; ++i) abono(o, 10);
+    auto r = ok("st_cancelar_orden", {{"ordenId", o}, {"observacion", c.observacion}});
+    EXPECT_EQ(r["abonos_devueltos"], c.abonos);
+    EXPECT_EQ(sql_text(fmt::format("SELECT observacion FROM ordenes_servicio_movimientos WHERE orden_id = {}", o)), c.texto);
+  }
+}
+
+// A charged, delivered or cancelled order is not cancelled here: its sale is
+// voided from the sales area.
+TEST_F(Abonos, CancelarRechazaLoCobradoYLoCancelado) {
+  const std::string cobrada =
+      "La orden ya fue entregada/cobrada. No se puede cancelar (anular la venta correspondiente desde Ventas).";
+  struct Caso {
+    std::string estado, columnas, texto;
+  };
+  for (const Caso& c : {Caso{"ENTREGADO", "", cobrada}, Caso{"ENTREGADO_PARCIAL", "", cobrada},
+                        Caso{"LISTO", "venta_id = 4", cobrada}, Caso{"CANCELADA", "", "La orden ya estaba cancelada"},
+                        Caso{"CANCELADO", "", "La orden ya estaba cancelada"}}) {
+    const int64_t o = orden(c.estado, c.columnas);
+    EXPECT_EQ(err("st_cancelar_orden", {{"ordenId", o}}), c.texto) << c.estado;
+    EXPECT_EQ(estado_de(o), c.estado);
+    EXPECT_EQ(movimientos_de(o), 0);
+  }
+  EXPECT_EQ(err("st_cancelar_orden", {{"ordenId", 999}}), "Orden no encontrada");
+  cajero_con(R"({"recibir_abonos_st": true})");
+  auto e = err("st_cancelar_orden", {{"ordenId", orden()}});
+  EXPECT_NE(e.find("cancelar_orden_servicio"), std::string::npos) << e;
+}
+
+TEST_F(Abonos, UnaCancelacionQueFallaNoDejaNada) {
+  const int64_t o = orden("LISTO");
+  abono(o, 20);
+  // The history entry is part of the write: when it cannot be written, the
+  // order stays as it was and the payment stays held.
+  sql(R"(CREATE TRIGGER sin_historial BEFORE INSERT ON ordenes_servicio_movimientos
+         BEGIN SELECT RAISE(ABORT, 'historial no disponible'); END)");
+  auto e = err("st_cancelar_orden", {{"ordenId", o}});
+  EXPECT_NE(e.find("historial no disponible"), std::string::npos) << e;
+  EXPECT_EQ(estado_de(o), "LISTO");
+  EXPECT_EQ(held(o), 20.0);
+}
+
+// ---------------------------------------------------------------- cash session
+
+TEST_F(Abonos, LosRetenidosDeCadaSesion) {
+  const int64_t o = orden("RECIBIDO", "cliente_nombre = NULL");
+  abono(o, 10);
+  const int64_t vieja = sql_int("SELECT id FROM caja WHERE estado = 'ABIERTA'");
+  caja_abierta(cerrar_caja_actual());
+  const int64_t o2 = orden("RECIBIDO", "cliente_nombre = 'Ana'");
+  abono(o2, 25);
+  auto actual = ok("st_listar_holdings_caja");
+  ASSERT_EQ(actual.size(), 1u);
+  EXPECT_EQ(actual[0].dump(), json({{"abono_id", actual[0]["abono_id"]},
+                                    {"orden_id", o2},
+                                    {"orden_numero", "OT-000002"},
+                                    {"cliente_nombre", "Ana"},
+                                    {"equipo_descripcion", "Equipo 2"},
+                                    {"monto", 25.0},
+                                    {"forma_pago", "EFECTIVO"},
+                                    {"fecha", actual[0]["fecha"]},
+                                    {"usuario_nombre", "ADMINISTRADOR"}})
+                                  .dump());
+  auto anterior = ok("st_listar_holdings_caja", {{"cajaId", vieja}});
+  ASSERT_EQ(anterior.size(), 1u);
+  EXPECT_EQ(anterior[0]["monto"], 10.0);
+  EXPECT_TRUE(anterior[0]["cliente_nombre"].is_null());
+  EXPECT_EQ(ok("st_listar_holdings_caja", {{"cajaId", 999}}), json::array());
+  // With no session open every held payment is listed, the newer first.
+  sql("UPDATE st_abonos SET fecha = '2026-01-01 08:00:00' WHERE monto = 10");
+  cerrar_caja_actual();
+  auto todos = ok("st_listar_holdings_caja");
+  ASSERT_EQ(todos.size(), 2u);
+  EXPECT_EQ(todos[0]["monto"], 25.0);
+  // Applied or returned payments are not held.
+  ok("st_cancelar_orden", {{"ordenId", o}});
+  EXPECT_EQ(ok("st_listar_holdings_caja").size(), 1u);
+}
+
+// The advance is cash in the drawer: the expected cash counts it when it
+// comes in, takes it out when it is handed back, and the cash sale that later
+// applies it counts only what the customer paid at the charge.
+TEST_F(Abonos, ElEfectivoEsperadoCuentaLosAbonosEnEfectivo) {
+  EXPECT_EQ(esperado(), 100.0);
+  const int64_t o = orden();
+  item(o, 1, 28);
+  abono(o, 20);
+  EXPECT_EQ(esperado(), 120.0);
+  abono(o, 5, "TRANSFER");
+  EXPECT_EQ(esperado(), 120.0);
+  cobrar_en_efectivo(o, 28);
+  // 20 of cash before, 3 of cash now (5 came by transfer).
+  EXPECT_EQ(esperado(), 123.0);
+
+  const int64_t o2 = orden();
+  abono(o2, 12.5);
+  EXPECT_EQ(esperado(), 135.5);
+  ok("st_cancelar_orden", {{"ordenId", o2}});
+  EXPECT_EQ(esperado(), 123.0);
+  // The session closes square when the drawer holds what the rule expects.
+  auto cierre = ok("cerrar_caja", {{"montoReal", 123.0}});
+  EXPECT_EQ(cierre["caja"]["diferencia"], 0.0);
+}
+
+TEST_F(Abonos, UnAbonoDeOtraSesionSeAplicaSinDescuadrarLaNueva) {
+  const int64_t o = orden();
+  abono(o, 20);
+  EXPECT_EQ(cerrar_caja_actual(), 120.0);
+  caja_abierta(120);
+  cobrar_en_efectivo(o, 50);
+  // The customer paid 30 at the charge; the 20 were counted in the first session.
+  EXPECT_EQ(esperado(), 150.0);
+  // A held payment returned in a later session leaves that session's drawer.
+  const int64_t o2 = orden();
+  abono(o2, 10);
+  EXPECT_EQ(cerrar_caja_actual(), 160.0);
+  caja_abierta(160);
+  ok("st_cancelar_orden", {{"ordenId", o2}});
+  EXPECT_EQ(esperado(), 150.0);
+}
+
+}  // namespace
+}  // namespace pos::test
