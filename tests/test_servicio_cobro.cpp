@@ -271,7 +271,7 @@ TEST_F(Cobro, UnFalloDentroDelCobroNoDejaNada) {
   auto r = cobrar(id, {{"montoRecibido", 18}, {"garantiaDias", 30}, {"claveIdempotencia", "k1"}});
   ASSERT_FALSE(r.has_value());
   EXPECT_NE(r.error().find("falla simulada"), std::string::npos);
-  for (const char* t : {"ventas", "venta_detalles", "pagos_venta", "movimientos_inventario", "st_cobros",
+  for (const char* t : {"ventas", "venta_detalles", "pagos_venta", "movimientos_inventario", "pos_st_cobros",
                         "cuentas_por_cobrar"})
     EXPECT_EQ(contar(t), 0) << t;
   EXPECT_EQ(stock(bateria), 5);

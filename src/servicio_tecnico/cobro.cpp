@@ -150,7 +150,7 @@ Result<std::vector<PagoCobro>> pagos_dados(const PedidoCobro& p, double saldo) {
 }
 
 std::optional<int64_t> venta_de_clave(Conn& c, const std::string& clave, int64_t orden_id, bool& otra_orden) {
-  auto st = c.prepare("SELECT orden_id, venta_id FROM st_cobros WHERE clave = ?1");
+  auto st = c.prepare("SELECT orden_id, venta_id FROM pos_st_cobros WHERE clave = ?1");
   st.bind_all(clave);
   if (!st.step()) return std::nullopt;
   otra_orden = st.i64(0) != orden_id;
@@ -287,7 +287,7 @@ Result<int64_t> cobrar_orden(Conn& c, const SesionActiva& s, const PedidoCobro& 
                                             : std::string("Cobrado y entregado"),
                     s.nombre);
   if (p.clave_idempotencia)
-    c.run("INSERT INTO st_cobros (clave, orden_id, venta_id) VALUES (?1, ?2, ?3)", *p.clave_idempotencia, p.orden_id,
+    c.run("INSERT INTO pos_st_cobros (clave, orden_id, venta_id) VALUES (?1, ?2, ?3)", *p.clave_idempotencia, p.orden_id,
           venta_id);
   tx.commit();
   return venta_id;
