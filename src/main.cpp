@@ -24,10 +24,18 @@ int main(int argc, char** argv) {
   app.add_flag("--no-window", op.sin_ventana, "No abrir la ventana");
   app.add_option("--admin-pin", pin, "PIN del administrador inicial (solo en la primera ejecución)");
   app.add_flag("--commands", comandos, "Lista el catálogo de comandos y su estado");
+  int puerto_red = -1;
+  std::string token_red, cliente_de;
+  app.add_option("--lan-port", puerto_red, "Puerto del servidor de la red del local")->check(CLI::Range(0, 65535));
+  app.add_option("--lan-token", token_red, "Token de la red del local (el del servidor, también en un cliente)");
+  app.add_option("--client-of", cliente_de, "Trabajar como caja cliente del servidor en esta dirección (http://equipo:puerto)");
   app.add_option("enlaces", enlaces, "Enlaces zarquentovila:// para la instancia en ejecución");
   CLI11_PARSE(app, argc, argv);
   if (!data_dir.empty()) op.data_dir = data_dir;
   if (!pin.empty()) op.pin_admin = pin;
+  if (puerto_red >= 0) op.puerto_red = puerto_red;
+  if (!token_red.empty()) op.token_red = token_red;
+  if (!cliente_de.empty()) op.cliente_de = cliente_de;
 
   if (comandos) {
     pos::CommandRegistry reg;

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,9 @@ class Caja : public TiendaTest {
  protected:
   Caja() {
     // A supervisor with a known PIN (4321); the seeded administrator's PIN is not used.
-    std::string salt = "sal-supervisor";
-    sql(fmt::format(
-        "INSERT INTO usuarios (nombre, pin_hash, pin_salt, rol, activo) VALUES ('SUPERVISOR', '{}', '{}', 'ADMIN', 1)",
-        hash_credencial(salt, "4321"), salt));
+    sesion_admin();
+    usuario_nuevo("SUPERVISOR", "4321", "ADMIN");
+    sin_sesion();
   }
 
   void cajero(const std::string& permisos = "{}") { sesion_como(7, "CAJERA ANA", "CAJERO", permisos); }
@@ -39,30 +39,21 @@ class Caja : public TiendaTest {
     return r.value("id", int64_t{0});
   }
 
-  // A closed session as the closing leaves it.
+  // A closed session as the closing leaves it, on an earlier day.
   int64_t caja_cerrada(double contado, double diferencia = 0, const std::string& motivo = "",
                        const std::string& cerrada = "2024-03-01 18:00:00") {
-    sql(fmt::format(
-        "INSERT INTO caja (fecha_apertura, fecha_cierre, cerrada_at, monto_inicial, monto_real, diferencia, estado, "
-        "usuario, motivo_descuadre) VALUES ('2024-03-01 08:00:00', '{0}', '{0}', 0, {1}, {2}, 'CERRADA', 'ANA', {3})",
-        cerrada, contado, diferencia, motivo.empty() ? "NULL" : "'" + motivo + "'"));
-    return sql_int("SELECT MAX(id) FROM caja");
+    return sesion_cerrada_antigua(contado, diferencia, motivo, cerrada);
   }
 
   void retiro_sql(int64_t caja, double monto, const std::string& fecha, const std::string& tipo = "RETIRO") {
-    sql(fmt::format(
-        "INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, fecha, tipo) VALUES ({}, {}, 'x', 'ANA', '{}', '{}')",
-        caja, monto, fecha, tipo));
+    movimiento_guardado(caja, monto, fecha, "'" + tipo + "'");
   }
 
-  // A sale row as the sales area writes it.
+  // A sale row of any state at an hour of an earlier day.
   void venta(const std::string& numero, double total, const std::string& forma, const std::string& cuando,
              const std::string& tipo_estado = "COMPLETADA", const std::string& estado = "COMPLETADA", int anulada = 0,
              const std::string& tipo_doc = "NOTA_VENTA") {
-    sql(fmt::format(
-        "INSERT INTO ventas (numero, total, forma_pago, estado, tipo_documento, anulada, tipo_estado, fecha, created_at) "
-        "VALUES ('{}', {}, '{}', '{}', '{}', {}, '{}', '{}', '{}')",
-        numero, total, forma, estado, tipo_doc, anulada, tipo_estado, cuando, cuando));
+    venta_guardada(numero, total, forma, cuando, tipo_estado, estado, anulada, tipo_doc);
   }
 
   // The stored reason of the open session's opening, nullopt for NULL.
@@ -255,23 +246,22 @@ TEST_F(Caja, EfectivoEsperadoSoloCuentaDineroReal) {
   abrir(100);
   sql("UPDATE caja SET fecha_apertura = '2024-05-01 08:00:00'");
   int64_t caja = sql_int("SELECT id FROM caja WHERE estado = 'ABIERTA'");
-  venta("BASE", 1, "CREDITO", "2024-04-01 00:00:00");
-  int64_t base = sql_int("SELECT id FROM ventas WHERE numero = 'BASE'");
-  sql(fmt::format("INSERT INTO cuentas_por_cobrar (cliente_id, venta_id, monto_total, saldo) VALUES (1, {}, 1, 1)",
-                  base));
-  int64_t cuenta = sql_int("SELECT MAX(id) FROM cuentas_por_cobrar");
+  // A credit sale of the month before, whose receivable is collected below.
+  const int64_t base =
+      venta_fiada(json::array({linea(producto_nuevo("Pan", 1), 1, 30)}), cliente_nuevo("Ana", "1710034065"));
+  ajustar_venta(base, "fecha = '2024-04-01 00:00:00', created_at = '2024-04-01 00:00:00'");
+  int64_t cuenta = cuenta_por_cobrar_de(base);
+  const double inicial = esperado();
+  ASSERT_EQ(inicial, 100);
 
   struct Caso {
     std::string nombre;
-    std::string sql;
+    std::function<void()> hacer;
     double cambio;
   };
-  auto v = [](std::string num, std::string forma, std::string cuando, std::string tipo_estado, std::string estado,
-              int anulada, std::string tipo_doc = "NOTA_VENTA") {
-    return fmt::format(
-        "INSERT INTO ventas (numero, total, forma_pago, estado, tipo_documento, anulada, tipo_estado, fecha, "
-        "created_at) VALUES ('{}', 10, '{}', '{}', '{}', {}, '{}', '{}', '{}')",
-        num, forma, estado, tipo_doc, anulada, tipo_estado, cuando, cuando);
+  auto v = [&](std::string num, std::string forma, std::string cuando, std::string tipo_estado, std::string estado,
+               int anulada, std::string tipo_doc = "NOTA_VENTA") {
+    return [=, this] { venta_guardada(num, 10, forma, cuando, tipo_estado, estado, anulada, tipo_doc); };
   };
   std::vector<Caso> casos = {
       {"venta en efectivo", v("A", "EFECTIVO", "2024-05-01 09:00:00", "COMPLETADA", "COMPLETADA", 0), 10},
@@ -286,31 +276,24 @@ TEST_F(Caja, EfectivoEsperadoSoloCuentaDineroReal) {
       {"cotizacion", v("J", "EFECTIVO", "2024-05-01 09:00:00", "COTIZACION", "PENDIENTE", 0), 0},
       {"cotizacion como tipo de documento", v("K", "EFECTIVO", "2024-05-01 09:00:00", "COMPLETADA", "COMPLETADA", 0, "COTIZACION"), 0},
       {"venta por transferencia", v("L", "TRANSFER", "2024-05-01 09:00:00", "COMPLETADA", "COMPLETADA", 0), 0},
-      {"cobro en efectivo confirmado",
-       fmt::format("INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, forma_pago, estado) VALUES ({}, 7, "
-                   "'2024-05-01 09:00:00', 'EFECTIVO', 'CONFIRMADO')", cuenta), 7},
-      {"cobro pendiente",
-       fmt::format("INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, forma_pago, estado) VALUES ({}, 7, "
-                   "'2024-05-01 09:00:00', 'EFECTIVO', 'PENDIENTE')", cuenta), 0},
-      {"cobro por transferencia",
-       fmt::format("INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, forma_pago, estado) VALUES ({}, 7, "
-                   "'2024-05-01 09:00:00', 'TRANSFERENCIA', 'CONFIRMADO')", cuenta), 0},
-      {"gasto de la caja", fmt::format("INSERT INTO gastos (descripcion, monto, caja_id) VALUES ('x', 3, {})", caja), -3},
-      {"gasto sin caja", "INSERT INTO gastos (descripcion, monto) VALUES ('x', 3)", 0},
+      {"cobro en efectivo confirmado", [&] { cobrar(cuenta, 7); }, 7},
+      // Cash is always confirmed by the commands; a waiting one only an older version left.
+      {"cobro pendiente", [&] { pago_de_cuenta_sin_comprobar(cuenta, 7, "PENDIENTE"); }, 0},
+      {"cobro por transferencia", [&] { cobrar(cuenta, 7, "TRANSFERENCIA"); }, 0},
+      {"gasto de la caja", [&] { gasto_nuevo("x", 3); }, -3},
+      // An expense made while no session was open.
+      {"gasto sin caja", [&] { ajustar("gastos", gasto_nuevo("x", 3), "caja_id = NULL"); }, 0},
       {"deposito de cierre en transito",
-       fmt::format("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, estado) VALUES ({}, 4, 'd', 'A', "
-                   "'EN_TRANSITO')", caja), -4},
-      {"retiro con tipo NULL",
-       fmt::format("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, tipo) VALUES ({}, 2, 'd', 'A', NULL)",
-                   caja), -2},
-      {"ingreso manual",
-       fmt::format("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, tipo, estado) VALUES ({}, 6, 'd', 'A', "
-                   "'INGRESO', 'CONFIRMADO')", caja), 6},
+       [&] { ok("registrar_deposito_cierre", {{"cajaId", caja}, {"monto", 4}, {"bancoId", cuenta_banco_nueva("B")}}); },
+       -4},
+      // Stored before movements had a type.
+      {"retiro con tipo NULL", [&] { ajustar("retiros_caja", retirar(2, "d"), "tipo = NULL"); }, -2},
+      {"ingreso manual", [&] { ingresar(6, "sencillo del banco"); }, 6},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     double antes = esperado();
-    sql(c.sql);
+    c.hacer();
     EXPECT_NEAR(esperado() - antes, c.cambio, 1e-9);
   }
 }
@@ -331,9 +314,8 @@ TEST_F(Caja, PartesEnEfectivoDeVentasMixtasReales) {
     std::string num = "M" + std::to_string(++n);
     venta(num, 10, "MIXTO", "2024-05-01 09:00:00", c.tipo_estado, "COMPLETADA", c.anulada);
     int64_t id = sql_int("SELECT id FROM ventas WHERE numero = '" + num + "'");
-    sql(fmt::format("INSERT INTO pagos_venta (venta_id, forma_pago, monto) VALUES ({0}, 'EFECTIVO', 5), ({0}, "
-                    "'TARJETA', 5)",
-                    id));
+    parte_de_pago_antigua(id, "EFECTIVO", 5);
+    parte_de_pago_antigua(id, "TARJETA", 5);
     EXPECT_NEAR(esperado() - antes, c.cuenta, 1e-9);
   }
 }
@@ -416,8 +398,7 @@ TEST_F(Caja, CierreDeCajeroSinCuadreExigido) {
 // enforced and a PIN required above the 2 % threshold.
 TEST_F(Caja, CierreConUmbralYPinDeDescuadre) {
   abrir(200);
-  sql("INSERT OR REPLACE INTO config (key, value) VALUES ('caja_forzar_cuadre_cajero', '1'), "
-      "('caja_requiere_pin_descuadre', '1')");
+  configurar({{"caja_forzar_cuadre_cajero", "1"}, {"caja_requiere_pin_descuadre", "1"}});
   cajero("{\"cerrar_caja\":true}");
   const std::string pide_pin =
       "REQUIERE_PIN_DESCUADRE:4.00:50.00:Descuadre de $50.00 (25.0%) supera el umbral del 2.0%. Requiere autorización "
@@ -477,8 +458,7 @@ TEST_F(Caja, CierreDescuadreGraveSegunRolYAjustes) {
     SCOPED_TRACE(c.nombre);
     sql("DELETE FROM caja_eventos; DELETE FROM caja");
     abrir(200);
-    sql("INSERT OR REPLACE INTO config (key, value) VALUES ('caja_forzar_cuadre_cajero', '" + c.forzar +
-        "'), ('caja_requiere_pin_descuadre', '" + c.requiere_pin + "')");
+    configurar({{"caja_forzar_cuadre_cajero", c.forzar}, {"caja_requiere_pin_descuadre", c.requiere_pin}});
     sesion_como(c.rol == "ADMIN" ? 1 : 7, c.rol == "ADMIN" ? "ADMINISTRADOR" : "CAJERA ANA", c.rol, c.permisos);
     auto r = invoke("cerrar_caja", {{"montoReal", 150}, {"motivoDescuadre", "faltante de caja"}});
     EXPECT_EQ(r.has_value(), c.cierra) << (r ? "" : r.error());
@@ -515,7 +495,7 @@ TEST_F(Caja, CierreUmbralesYMargenDeUnCentavo) {
     SCOPED_TRACE(c.nombre);
     sql("DELETE FROM caja_eventos; DELETE FROM caja");
     if (c.umbral)
-      sql("INSERT OR REPLACE INTO config (key, value) VALUES ('caja_descuadre_umbral_pct', '" + *c.umbral + "')");
+      ajuste_sin_comprobar("caja_descuadre_umbral_pct", *c.umbral);  // "abc" too
     else
       sql("DELETE FROM config WHERE key = 'caja_descuadre_umbral_pct'");
     abrir(c.inicial);
@@ -549,14 +529,15 @@ TEST_F(Caja, CierreConFigurasDeLaSesion) {
   venta("V2", 25, "TARJETA", "2024-05-01 09:00:00");
   venta("V3", 99, "EFECTIVO", "2024-05-01 09:00:00", "COTIZACION", "PENDIENTE");
   venta("V4", 99, "EFECTIVO", "2024-05-01 09:00:00", "COMPLETADA", "COMPLETADA", 1);
-  int64_t v2 = sql_int("SELECT id FROM ventas WHERE numero = 'V2'");
-  sql(fmt::format("INSERT INTO cuentas_por_cobrar (cliente_id, venta_id, monto_total, saldo) VALUES (1, {}, 5, 5)", v2));
-  int64_t cuenta = sql_int("SELECT MAX(id) FROM cuentas_por_cobrar");
-  sql(fmt::format("INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, forma_pago, estado) VALUES ({0}, 4, "
-                  "'2024-05-01 10:00:00', 'EFECTIVO', 'CONFIRMADO'), ({0}, 6, '2024-05-01 10:00:00', 'TRANSFERENCIA', "
-                  "'CONFIRMADO')",
-                  cuenta));
-  sql(fmt::format("INSERT INTO gastos (descripcion, monto, caja_id) VALUES ('luz', 7, {})", caja));
+  // A credit sale of the month before, collected in this session in cash and by transfer.
+  const int64_t fiada =
+      venta_fiada(json::array({linea(producto_nuevo("Pan", 1), 1, 15)}), cliente_nuevo("Ana", "1710034065"));
+  ajustar_venta(fiada, "fecha = '2024-04-01 10:00:00', created_at = '2024-04-01 10:00:00'");
+  const int64_t cuenta = cuenta_por_cobrar_de(fiada);
+  cobrar(cuenta, 4);
+  cobrar(cuenta, 6, "TRANSFERENCIA");
+  gasto_nuevo("luz", 7);
+  (void)caja;
   ok("registrar_retiro", {{"monto", 20}, {"motivo", "banco"}});
   ok("registrar_ingreso_caja", {{"monto", 3}, {"motivo", "sencillo"}});
   // 100 + 30 + 4 + 3 − 7 − 20 = 110
@@ -618,8 +599,7 @@ TEST_F(Caja, RetiroNoSuperaElEfectivo) {
 
 TEST_F(Caja, RetiroEstadoSegunBancoYRol) {
   abrir(1000);
-  sql("INSERT INTO cuentas_banco (nombre) VALUES ('Banco Pichincha')");
-  int64_t banco = sql_int("SELECT MAX(id) FROM cuentas_banco");
+  int64_t banco = cuenta_banco_nueva("Banco Pichincha");
   struct Caso {
     bool admin;
     bool con_banco;
@@ -669,10 +649,9 @@ TEST_F(Caja, RetiroEstadoSegunBancoYRol) {
 
 TEST_F(Caja, ListaDeMovimientosMasRecientePrimeroYTipoPorDefecto) {
   int64_t caja = abrir(100);
-  sql(fmt::format("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, fecha, tipo, estado) VALUES "
-                  "({0}, 1, 'viejo', 'A', '2024-01-01 10:00:00', NULL, 'SIN_DEPOSITO'), "
-                  "({0}, 2, 'nuevo', 'A', '2024-01-02 10:00:00', 'INGRESO', 'CONFIRMADO')",
-                  caja));
+  // One stored before movements had a type.
+  ajustar("retiros_caja", retirar(1, "viejo"), "fecha = '2024-01-01 10:00:00', tipo = NULL");
+  ajustar("retiros_caja", ingresar(2, "nuevo"), "fecha = '2024-01-02 10:00:00'");
   auto lista = ok("listar_retiros_caja", {{"cajaId", caja}});
   ASSERT_EQ(lista.size(), 2u);
   EXPECT_EQ(lista[0]["motivo"], "nuevo");
@@ -768,11 +747,9 @@ TEST_F(Caja, DepositosEnTransitoDeTodasLasSesionesRecientesPrimero) {
   EXPECT_EQ(ok("listar_depositos_en_transito"), json::array());
   int64_t a = caja_cerrada(10);
   int64_t b = caja_cerrada(20);
-  sql(fmt::format("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, fecha, estado) VALUES "
-                  "({0}, 1, 'a', 'X', '2024-01-01 10:00:00', 'EN_TRANSITO'), "
-                  "({1}, 2, 'b', 'X', '2024-02-01 10:00:00', 'EN_TRANSITO'), "
-                  "({1}, 3, 'c', 'X', '2024-03-01 10:00:00', 'DEPOSITADO')",
-                  a, b));
+  movimiento_guardado(a, 1, "2024-01-01 10:00:00", "'RETIRO'", "'EN_TRANSITO'", "a");
+  movimiento_guardado(b, 2, "2024-02-01 10:00:00", "'RETIRO'", "'EN_TRANSITO'", "b");
+  movimiento_guardado(b, 3, "2024-03-01 10:00:00", "'RETIRO'", "'DEPOSITADO'", "c");
   auto l = ok("listar_depositos_en_transito");
   ASSERT_EQ(l.size(), 2u);
   EXPECT_EQ(l[0]["motivo"], "b");
@@ -827,12 +804,14 @@ TEST_F(Caja, ConfirmarDepositoPermisosYUnaSolaVez) {
 // ---------------------------------------------------------------- history and audit
 
 TEST_F(Caja, ListarSesionesConFiltros) {
-  sql("INSERT INTO caja (fecha_apertura, cerrada_at, fecha_cierre, monto_inicial, monto_real, diferencia, estado, "
-      "usuario, usuario_cierre) VALUES "
-      "('2024-03-01 08:00:00', '2024-03-01 18:00:00', NULL, 0, 10, 0.01, 'CERRADA', 'Ana', NULL),"
-      "('2024-03-02 08:00:00', NULL, '2024-03-02 18:00:00', 0, 10, -0.02, 'CERRADA', 'Mariana', 'Luis'),"
-      "('2024-03-03 08:00:00', NULL, '2024-03-04 01:00:00', 0, 10, NULL, 'CERRADA', 'Pedro', NULL),"
-      "('2024-03-04 08:00:00', NULL, NULL, 0, NULL, NULL, 'ABIERTA', 'ANA', NULL)");
+  // Sessions of several days and people; some closed before cerrada_at
+  // existed (only fecha_cierre) or without a difference.
+  const std::string columnas =
+      "fecha_apertura, cerrada_at, fecha_cierre, monto_inicial, monto_real, diferencia, estado, usuario, usuario_cierre";
+  sesion_guardada(columnas, "'2024-03-01 08:00:00', '2024-03-01 18:00:00', NULL, 0, 10, 0.01, 'CERRADA', 'Ana', NULL");
+  sesion_guardada(columnas, "'2024-03-02 08:00:00', NULL, '2024-03-02 18:00:00', 0, 10, -0.02, 'CERRADA', 'Mariana', 'Luis'");
+  sesion_guardada(columnas, "'2024-03-03 08:00:00', NULL, '2024-03-04 01:00:00', 0, 10, NULL, 'CERRADA', 'Pedro', NULL");
+  sesion_guardada(columnas, "'2024-03-04 08:00:00', NULL, NULL, 0, NULL, NULL, 'ABIERTA', 'ANA', NULL");
   auto ids = [&](const json& args) {
     std::vector<int64_t> v;
     for (const auto& s : ok("listar_sesiones_caja", args)) v.push_back(s["id"].get<int64_t>());
@@ -865,8 +844,7 @@ TEST_F(Caja, ListarSesionesConFiltros) {
                                                "motivo_descuadre", "motivo_diferencia_apertura", "caja_anterior_id"}));
 
   // More than 200 sessions: the newest 200.
-  sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 210) "
-      "INSERT INTO caja (fecha_apertura, estado, usuario) SELECT '2024-04-01 08:00:00', 'CERRADA', 'X' FROM n");
+  for (int i = 0; i < 210; ++i) sesion_guardada("fecha_apertura, estado, usuario", "'2024-04-01 08:00:00', 'CERRADA', 'X'");
   auto todas = ids(json::object());
   EXPECT_EQ(todas.size(), 200u);
   EXPECT_EQ(todas.front(), 214);
@@ -877,13 +855,15 @@ TEST_F(Caja, HistorialDeDescuadresPorUsuario) {
   EXPECT_EQ(vacio.dump(),
             "{\"cierres\":[],\"total_descuadrados\":0,\"total_faltantes\":0.0,\"total_sobrantes\":0.0,\"neto\":0.0,"
             "\"por_usuario\":[]}");
-  sql("INSERT INTO caja (fecha_apertura, cerrada_at, monto_real, diferencia, estado, usuario, usuario_cierre) VALUES "
-      "('2024-03-01 08:00:00', '2024-03-01 18:00:00', 10, 5.00, 'CERRADA', 'Ana', NULL),"
-      "('2024-03-02 08:00:00', '2024-03-02 18:00:00', 10, -3.50, 'CERRADA', 'Luis', 'Ana'),"
-      "('2024-03-03 08:00:00', '2024-03-03 18:00:00', 10, -1.25, 'CERRADA', 'Ana', NULL),"
-      "('2024-03-04 08:00:00', '2024-03-04 18:00:00', 10, 0.01, 'CERRADA', 'Ana', NULL),"
-      "('2024-03-05 08:00:00', '2024-03-05 18:00:00', 10, -2.00, 'CERRADA', NULL, NULL),"
-      "('2024-03-06 23:00:00', '2024-03-07 01:00:00', 10, 1.00, 'CERRADA', 'Eva', NULL)");
+  // Closings of several days and people (one of nobody, as older versions left some).
+  const std::string columnas = "fecha_apertura, cerrada_at, monto_real, diferencia, estado, usuario, usuario_cierre";
+  for (const char* fila : {"'2024-03-01 08:00:00', '2024-03-01 18:00:00', 10, 5.00, 'CERRADA', 'Ana', NULL",
+                           "'2024-03-02 08:00:00', '2024-03-02 18:00:00', 10, -3.50, 'CERRADA', 'Luis', 'Ana'",
+                           "'2024-03-03 08:00:00', '2024-03-03 18:00:00', 10, -1.25, 'CERRADA', 'Ana', NULL",
+                           "'2024-03-04 08:00:00', '2024-03-04 18:00:00', 10, 0.01, 'CERRADA', 'Ana', NULL",
+                           "'2024-03-05 08:00:00', '2024-03-05 18:00:00', 10, -2.00, 'CERRADA', NULL, NULL",
+                           "'2024-03-06 23:00:00', '2024-03-07 01:00:00', 10, 1.00, 'CERRADA', 'Eva', NULL"})
+    sesion_guardada(columnas, fila);
   auto h = ok("historial_descuadres_caja", {{"fechaHasta", "2024-03-06"}});
   EXPECT_EQ(h["total_descuadrados"].get<int64_t>(), 4);
   EXPECT_DOUBLE_EQ(h["total_faltantes"].get<double>(), 6.75);
@@ -907,9 +887,7 @@ TEST_F(Caja, HistorialDeDescuadresPorUsuario) {
 
 TEST_F(Caja, EventosDeLaSesionEnOrden) {
   int64_t caja = abrir(0);
-  sql(fmt::format("INSERT INTO caja_eventos (caja_id, evento, valor_nuevo, metadatos, timestamp) VALUES "
-                  "({0}, 'RARO', 'no es json', '{{x', '2000-01-01 00:00:00')",
-                  caja));
+  evento_guardado(caja, "RARO", "no es json", "{x", "2000-01-01 00:00:00");
   ok("cerrar_caja", {{"montoReal", 0}});
   auto l = ok("listar_eventos_caja", {{"cajaId", caja}});
   ASSERT_EQ(l.size(), 3u);
@@ -1002,21 +980,23 @@ TEST_F(Caja, ResumenSesionSoloVentasReales) {
   venta("H", 100, "TRANSFER", "2024-05-01 09:00:00", "COMPLETADA", "COMPLETADA", 1);
   venta("I", 100, "EFECTIVO", "2024-05-01 07:00:00");  // before the opening
   // Lines: subtotal 10, quantity 2, line cost 3 -> 4; line cost 0 and product cost 4.50 -> 1.
-  sql("INSERT INTO productos (nombre, precio_costo) VALUES ('P', 4.5)");
-  int64_t p = sql_int("SELECT MAX(id) FROM productos");
+  int64_t p = producto_nuevo("P", 1, 1000, 4.5);
   for (std::string num : {"A", "E", "H"}) {
     int64_t v = sql_int("SELECT id FROM ventas WHERE numero = '" + num + "'");
-    sql(fmt::format("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal, "
-                    "precio_costo) VALUES ({0}, {1}, 2, 5, 10, 3), ({0}, {1}, 2, 5, 10, 0)",
-                    v, p));
+    linea_guardada(v, p, 2, 5, 10, 3);
+    linea_guardada(v, p, 2, 5, 10, 0);  // an older version's line, without its cost
   }
-  int64_t a = sql_int("SELECT id FROM ventas WHERE numero = 'A'");
-  sql(fmt::format("INSERT INTO cuentas_por_cobrar (cliente_id, venta_id, monto_total, saldo, created_at) VALUES "
-                  "(1, {0}, 12, 12, '2024-05-01 10:00:00'), (1, {0}, 99, 99, '2024-04-30 10:00:00')",
-                  a));
-  sql(fmt::format("INSERT INTO notas_credito (numero, venta_id, cliente_id, fecha, motivo, total) VALUES "
-                  "('NC1', {0}, 1, '2024-05-01 11:00:00', 'x', 3), ('NC0', {0}, 1, '2024-04-01 11:00:00', 'x', 50)",
-                  a));
+  // Two credit sales of the day before: one receivable opened during the
+  // session (as a sale's balance moved to credit would), one before it; and
+  // returns of one of them, in the session and a month before.
+  const int64_t ana = cliente_nuevo("Ana", "1710034065");
+  const int64_t doce = venta_fiada(json::array({linea(p, 12, 1)}), ana);
+  const int64_t noventa = venta_fiada(json::array({linea(p, 99, 1)}), ana);
+  for (int64_t v : {doce, noventa}) ajustar_venta(v, "fecha = '2024-04-30 09:00:00', created_at = '2024-04-30 09:00:00'");
+  ajustar("cuentas_por_cobrar", cuenta_por_cobrar_de(doce), "created_at = '2024-05-01 10:00:00'");
+  ajustar("cuentas_por_cobrar", cuenta_por_cobrar_de(noventa), "created_at = '2024-04-30 10:00:00'");
+  ajustar("notas_credito", devolver(noventa, p, 3), "fecha = '2024-05-01 11:00:00'");
+  ajustar("notas_credito", devolver(noventa, p, 50), "fecha = '2024-04-01 11:00:00'");
   // Another cashier's sale after the start counts too.
   sesion_como(9, "OTRO", "CAJERO");
   auto r = ok("resumen_sesion_caja");
@@ -1041,9 +1021,10 @@ TEST_F(Caja, ResumenSesionYDiarioCuentanLasPartesDeLosPagosMixtos) {
   venta("X", 50, "MIXTO", "2024-05-01 09:20:00", "COMPLETADA", "ANULADA", 1);  // voided: none of its parts
   const int64_t m = sql_int("SELECT id FROM ventas WHERE numero = 'M'");
   const int64_t x = sql_int("SELECT id FROM ventas WHERE numero = 'X'");
-  sql(fmt::format("INSERT INTO pagos_venta (venta_id, forma_pago, monto) VALUES ({0}, 'EFECTIVO', 12.45), "
-                  "({0}, 'TRANSFER', 20), ({0}, 'CREDITO', 3.51), ({1}, 'EFECTIVO', 50)",
-                  m, x));
+  parte_de_pago_antigua(m, "EFECTIVO", 12.45);
+  parte_de_pago_antigua(m, "TRANSFER", 20);
+  parte_de_pago_antigua(m, "CREDITO", 3.51);
+  parte_de_pago_antigua(x, "EFECTIVO", 50);
   auto sesion = ok("resumen_sesion_caja");
   EXPECT_DOUBLE_EQ(sesion["total_efectivo"].get<double>(), 22.45);
   EXPECT_DOUBLE_EQ(sesion["total_transferencia"].get<double>(), 25);
@@ -1055,18 +1036,21 @@ TEST_F(Caja, ResumenSesionYDiarioCuentanLasPartesDeLosPagosMixtos) {
 
 TEST_F(Caja, ResumenSesionDesdeLaAperturaDeHoyODesdeMedianoche) {
   sesion_admin();
-  sql("INSERT INTO ventas (numero, total, fecha) VALUES ('AYER', 11, datetime('now','localtime','-1 day')), "
-      "('HOY', 5, datetime('now','localtime','start of day'))");
+  auto hora = [&](const std::string& desplazamientos) {
+    return sql_text("SELECT datetime('now', 'localtime', " + desplazamientos + ")");
+  };
+  venta_guardada("AYER", 11, "EFECTIVO", hora("'-1 day'"));
+  venta_guardada("HOY", 5, "EFECTIVO", hora("'start of day'"));
   EXPECT_EQ(ok("resumen_sesion_caja")["num_ventas"].get<int64_t>(), 1);
   // A session opened yesterday and still open reaches back to its opening.
-  sql("INSERT INTO caja (fecha_apertura, estado, usuario, usuario_id) VALUES "
-      "(datetime('now','localtime','-1 day','-1 hour'), 'ABIERTA', 'ADMINISTRADOR', 1)");
+  sesion_guardada("fecha_apertura, estado, usuario, usuario_id",
+                  "datetime('now','localtime','-1 day','-1 hour'), 'ABIERTA', 'ADMINISTRADOR', 1");
   EXPECT_EQ(ok("resumen_sesion_caja")["num_ventas"].get<int64_t>(), 2);
   // Closed earlier today and opened again: the newest opening of the day wins.
   sql("UPDATE caja SET estado = 'CERRADA', fecha_apertura = datetime('now','localtime','start of day','+1 minute')");
-  sql("INSERT INTO caja (fecha_apertura, estado, usuario, usuario_id) VALUES "
-      "(datetime('now','localtime','start of day','+2 minutes'), 'CERRADA', 'ADMINISTRADOR', 1)");
-  sql("INSERT INTO ventas (numero, total, fecha) VALUES ('TARDE', 1, datetime('now','localtime','start of day','+3 minutes'))");
+  sesion_guardada("fecha_apertura, estado, usuario, usuario_id",
+                  "datetime('now','localtime','start of day','+2 minutes'), 'CERRADA', 'ADMINISTRADOR', 1");
+  venta_guardada("TARDE", 1, "EFECTIVO", hora("'start of day', '+3 minutes'"));
   EXPECT_EQ(ok("resumen_sesion_caja")["num_ventas"].get<int64_t>(), 1);
 }
 

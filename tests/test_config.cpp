@@ -11,16 +11,18 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include "util/credencial.hpp"
 #include "ajustes/config.hpp"
 #include "fakes/fake_server.hpp"
-#include "support/fixture.hpp"
+#include "support/tienda.hpp"
 
 namespace pos::test {
 namespace {
 
-class Config : public PosTest {
+class Config : public TiendaTest {
  protected:
   std::optional<std::string> ajuste(const std::string& key) {
     auto c = ctx_.db->lock();
@@ -72,7 +74,7 @@ TEST_F(Config, ObtenerConfigConTablaVacia) {
 // A value written as a blob by another program fails the whole read with the
 // database's text; no partial object and no raw bytes are answered.
 TEST_F(Config, ObtenerConfigFallaConValorQueNoEsTexto) {
-  sql("INSERT INTO config (key, value) VALUES ('binario', X'00FF41')");
+  ajuste_en_bytes("binario", "X'00FF41'");
   EXPECT_EQ(err("obtener_config"), "Invalid column type Blob at index: 1, name: value");
   sql("DELETE FROM config WHERE key = 'binario'");
   EXPECT_EQ(ok("obtener_config")["modo_login"], "pin");
@@ -82,38 +84,46 @@ TEST_F(Config, ObtenerConfigFallaConValorQueNoEsTexto) {
 
 class Reset : public Config {
  protected:
+  // One row (at least) of every movement the reset empties, made as the
+  // screens make them, and document counters moved past their start.
   void SetUp() override {
-    sql(R"(
-      INSERT INTO clientes (identificacion, nombre) VALUES ('0102030405', 'Cliente Uno');
-      INSERT INTO productos (codigo, nombre, precio_venta, stock_actual) VALUES ('P1', 'Uno', 1.5, 10), ('P2', 'Dos', 2, 4.5);
-      INSERT INTO proveedores (nombre) VALUES ('Proveedor');
-      INSERT INTO caja (monto_inicial) VALUES (20);
-      INSERT INTO ventas (numero, cliente_id, total, tipo_documento) VALUES ('NV-000000007', 2, 3, 'NOTA_VENTA'),
-                                                                    ('FAC-001-001-000000120', 2, 5, 'FACTURA');
-      INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal) VALUES (1, 1, 2, 1.5, 3);
-      INSERT INTO cuentas_por_cobrar (cliente_id, venta_id, monto_total, saldo) VALUES (2, 1, 3, 3);
-      INSERT INTO pagos_cuenta (cuenta_id, monto) VALUES (1, 1);
-      INSERT INTO notas_credito (numero, venta_id, cliente_id, motivo, total) VALUES ('NC-1', 2, 2, 'x', 5);
-      INSERT INTO compras (numero, proveedor_id, total) VALUES ('CMP-1', 1, 10);
-      INSERT INTO compra_detalles (compra_id, producto_id, cantidad) VALUES (1, 1, 10);
-      INSERT INTO cuentas_por_pagar (proveedor_id, compra_id, monto_total, saldo) VALUES (1, 1, 10, 10);
-      INSERT INTO pagos_proveedor (cuenta_id, monto) VALUES (1, 5);
-      INSERT INTO gastos (descripcion, monto) VALUES ('Luz', 12);
-      INSERT INTO retiros_caja (caja_id, monto, usuario) VALUES (1, 5, 'Admin');
-      INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo) VALUES (1, 'INICIAL', 10, 0, 10);
-      INSERT INTO choferes (nombre) VALUES ('Chofer');
-      UPDATE secuenciales SET secuencial = 8 WHERE tipo_documento = 'NOTA_VENTA';
-      UPDATE secuenciales SET secuencial = 121 WHERE tipo_documento = 'FACTURA';
-      UPDATE secuenciales SET secuencial = 9 WHERE tipo_documento = 'NOTA_CREDITO';
-      UPDATE secuenciales SET secuencial = 30 WHERE tipo_documento = 'FACTURA_PRUEBAS';
-      INSERT INTO secuenciales (establecimiento_codigo, punto_emision_codigo, tipo_documento, secuencial) VALUES
-        ('001', '001', 'RETENCION', 4), ('001', '001', 'NOTA_DEBITO', 2), ('001', '001', 'LIQUIDACION', 3),
-        ('001', '001', 'COTIZACION_SEQ', 7), ('001', '001', 'GUIA_REMISION_SEQ', 3);
-      UPDATE config SET value = '40' WHERE key = 'secuencial_nota_venta';
-      UPDATE config SET value = '100' WHERE key = 'secuencial_factura';
-      UPDATE config SET value = '25' WHERE key = 'secuencial_compra';
-      INSERT OR REPLACE INTO config (key, value) VALUES ('secuencial_cotizacion', '12');
-    )");
+    sesion_admin();
+    const int64_t cliente = cliente_nuevo("Cliente Uno", "1710034065");
+    uno_ = producto_nuevo("Uno", 1.5, 10, 1, {{"codigo", "P1"}});
+    producto_nuevo("Dos", 2, 4.5, 1, {{"codigo", "P2"}});
+    const int64_t proveedor = proveedor_nuevo("Proveedor");
+    caja_abierta(20);
+    const int64_t fiada = venta_fiada(json::array({linea(uno_, 2, 1.5)}), cliente);
+    cobrar(cuenta_por_cobrar_de(fiada), 1);
+    json factura = pedido(json::array({linea(uno_, 1, 5)}), "EFECTIVO", 5);
+    factura["tipo_documento"] = "FACTURA";
+    factura["cliente_id"] = cliente;
+    vender(factura);
+    devolver(vender_id(pedido(json::array({linea(uno_, 1, 1.5)}), "EFECTIVO", 1.5)), uno_, 1);
+    const int64_t compra = compra_nueva(proveedor, uno_, 10, 1, {{"es_credito", true}});
+    ok("registrar_pago_proveedor",
+       {{"cuentaId", sql_int("SELECT id FROM cuentas_por_pagar WHERE compra_id = " + std::to_string(compra))},
+        {"monto", 5},
+        {"formaPago", "EFECTIVO"}});
+    gasto_nuevo("Luz", 12);
+    retirar(5, "Depósito");
+    ok("guardar_chofer", {{"nombre", "Chofer"}});
+    for (const auto& [tipo, n] : std::vector<std::pair<std::string, int64_t>>{{"NOTA_VENTA", 8},
+                                                                             {"FACTURA", 121},
+                                                                             {"NOTA_CREDITO", 9},
+                                                                             {"FACTURA_PRUEBAS", 30},
+                                                                             {"RETENCION", 4},
+                                                                             {"NOTA_DEBITO", 2},
+                                                                             {"LIQUIDACION", 3},
+                                                                             {"COTIZACION_SEQ", 7},
+                                                                             {"GUIA_REMISION_SEQ", 3}})
+      ok("actualizar_secuencial",
+         {{"establecimiento", "001"}, {"puntoEmision", "001"}, {"tipoDocumento", tipo}, {"secuencial", n}});
+    configurar({{"secuencial_nota_venta", "40"},
+                {"secuencial_factura", "100"},
+                {"secuencial_compra", "25"},
+                {"secuencial_cotizacion", "12"}});
+    stock_ = sql_num("SELECT SUM(stock_actual) FROM productos");
   }
   int64_t filas(const std::string& tabla) { return sql_int("SELECT COUNT(*) FROM " + tabla); }
   std::map<std::string, int64_t> contadores() {
@@ -123,6 +133,9 @@ class Reset : public Config {
     while (st.step()) m[st.text(0)] = st.i64(1);
     return m;
   }
+
+  int64_t uno_ = 0;
+  double stock_ = 0;
 };
 
 const std::vector<std::string> kMovimientos = {"ventas",          "venta_detalles",     "cuentas_por_cobrar",
@@ -192,8 +205,7 @@ TEST_F(Reset, VaciaMovimientosYConservaLoQueDebeQuedar) {
 
   // The administrator stays signed in; ids keep counting; foreign keys are on again.
   EXPECT_EQ(ctx_.sesion->get()->rol, "ADMIN");
-  sql("INSERT INTO ventas (numero) VALUES ('NV-000000001')");
-  EXPECT_GT(sql_int("SELECT MAX(id) FROM ventas"), max_venta);
+  EXPECT_GT(cotizacion_id(pedido(json::array({linea(uno_, 1, 1.5)}))), max_venta);
   EXPECT_EQ(sql_int("PRAGMA foreign_keys"), 1);
   sql("DELETE FROM ventas");
 
@@ -224,7 +236,7 @@ TEST_F(Reset, UnPasoQueFallaHaceFallarTodo) {
     sql(k.trigger);
     EXPECT_EQ(err("resetear_base_datos", {{"confirmacion", "RESETEAR"}}), k.error);
     for (const auto& t : kMovimientos) EXPECT_GT(filas(t), 0) << t;
-    EXPECT_EQ(sql_num("SELECT SUM(stock_actual) FROM productos"), 14.5);
+    EXPECT_EQ(sql_num("SELECT SUM(stock_actual) FROM productos"), stock_);
     EXPECT_EQ(contadores().size(), 10u);
     EXPECT_EQ(ajuste("secuencial_compra"), "25");
     EXPECT_EQ(sql_int("PRAGMA foreign_keys"), 1);
@@ -240,9 +252,11 @@ using Mapa = std::map<std::string, int64_t>;
 TEST_F(Config, MapaDeSecuenciales) {
   sql("DELETE FROM secuenciales");
   EXPECT_EQ(ok("obtener_secuenciales"), json::object());
-  sql(R"(INSERT INTO secuenciales (id, establecimiento_codigo, punto_emision_codigo, tipo_documento, secuencial) VALUES
-         (1, '001', '001', 'FACTURA', 57), (2, '001', '001', 'NOTA_CREDITO', 3), (3, '001', '002', 'FACTURA', 12),
-         (4, '001', '003', 'FACTURA_PRUEBAS', 99))");
+  for (const auto& [est, pto, tipo, n] : std::vector<std::tuple<std::string, std::string, std::string, int64_t>>{
+           {"001", "001", "FACTURA", 57}, {"001", "001", "NOTA_CREDITO", 3}, {"001", "002", "FACTURA", 12},
+           {"001", "003", "FACTURA_PRUEBAS", 99}})
+    ok("actualizar_secuencial", {{"establecimiento", est}, {"puntoEmision", pto}, {"tipoDocumento", tipo}, {"secuencial", n}});
+  const int64_t ultimo_antes = sql_int("SELECT MAX(id) FROM secuenciales");
   auto m = ok("obtener_secuenciales");
   // The invoice number shown is the row read last; test-environment rows never count.
   EXPECT_EQ(m.get<Mapa>(), (Mapa{{"001_001_FACTURA_secuencial", 57},
@@ -257,7 +271,7 @@ TEST_F(Config, MapaDeSecuenciales) {
      {{"establecimiento", "001"}, {"puntoEmision", "001"}, {"tipoDocumento", "FACTURA"}, {"secuencial", 60}});
   EXPECT_EQ(sql_int("SELECT id FROM secuenciales WHERE punto_emision_codigo = '001' AND tipo_documento = 'FACTURA'"),
             sql_int("SELECT MAX(id) FROM secuenciales"));
-  EXPECT_GT(sql_int("SELECT MAX(id) FROM secuenciales"), 4);
+  EXPECT_GT(sql_int("SELECT MAX(id) FROM secuenciales"), ultimo_antes);
   m = ok("obtener_secuenciales");
   EXPECT_EQ(m["001_001_FACTURA_secuencial"], 60);
   EXPECT_EQ(m["secuencial_factura"], 60);
@@ -301,17 +315,26 @@ TEST_F(Config, ActualizarSecuencialNoVuelveAUnNumeroEmitido) {
   // A key that cannot be read by position (made without the business's RUC):
   // it names no environment and no kind.
   const std::string sin_ruc = std::string("1512202401") + "1" + "001003000000060" + "123456781" + "7";
-  sql("INSERT INTO ventas (numero, numero_factura, clave_acceso) VALUES "
-      "('NV-00000001', '001-001-000000120', '" + prod("001-001-000000120") + "'), "
-      "('NV-00000002', '001-001-000000007', '" + prod("001-001-000000007") + "'), "
-      "('NV-00000003', '001-001-000000450', '" + clave_de_ambiente('1', "001-001-000000450") + "'), "
-      "('NV-00000004', '001-002-000000900', '" + prod("001-002-000000900") + "'), "
-      "('NV-00000005', '001-001-000000130', NULL), "
-      "('NV-00000006', '001-001-ABC', '" + prod("001-001-ABC") + "'), "
-      "('NV-00000007', NULL, NULL), "
-      "('NV-00000008', '001-003-000000060', '" + sin_ruc + "')");
-  sql("INSERT INTO notas_credito (numero, venta_id, cliente_id, motivo) VALUES "
-      "('001-001-000000015', 1, 1, 'Devolución'), ('002-001-000000040', 1, 1, 'Devolución')");
+  // Sales with the invoice number and access key the emission gave them (or
+  // none, or a malformed one), and two returns with their notes' numbers.
+  sesion_admin();
+  caja_abierta(0);
+  const int64_t p = producto_nuevo("Uno", 1, 100);
+  std::vector<int64_t> ventas;
+  for (const auto& [numero, clave] : std::vector<std::pair<std::string, std::string>>{
+           {"'001-001-000000120'", "'" + prod("001-001-000000120") + "'"},
+           {"'001-001-000000007'", "'" + prod("001-001-000000007") + "'"},
+           {"'001-001-000000450'", "'" + clave_de_ambiente('1', "001-001-000000450") + "'"},
+           {"'001-002-000000900'", "'" + prod("001-002-000000900") + "'"},
+           {"'001-001-000000130'", "NULL"},
+           {"'001-001-ABC'", "'" + prod("001-001-ABC") + "'"},
+           {"NULL", "NULL"},
+           {"'001-003-000000060'", "'" + sin_ruc + "'"}}) {
+    ventas.push_back(vender_id(pedido(json::array({linea(p, 2, 1)}), "EFECTIVO", 2)));
+    emitida(ventas.back(), numero, clave);
+  }
+  for (const char* numero : {"001-001-000000015", "002-001-000000040"})
+    ajustar("notas_credito", devolver(ventas[0], p, 1), std::string("numero = '") + numero + "'");
 
   struct Caso {
     const char* est;
@@ -364,9 +387,9 @@ TEST_F(Config, ActualizarSecuencialNoVuelveAUnNumeroEmitido) {
   };
   for (const auto& k : casos) {
     SCOPED_TRACE(std::string(k.est) + "-" + k.pto + " " + k.tipo + " " + std::to_string(k.secuencial));
-    sql(std::string("INSERT OR REPLACE INTO secuenciales (establecimiento_codigo, punto_emision_codigo, "
-                    "tipo_documento, secuencial) VALUES ('") +
-        k.est + "', '" + k.pto + "', '" + k.tipo + "', 77777)");
+    // A number far ahead, which only a later step may change.
+    ok("actualizar_secuencial",
+       {{"establecimiento", k.est}, {"puntoEmision", k.pto}, {"tipoDocumento", k.tipo}, {"secuencial", 77777}});
     json args = {{"establecimiento", k.est}, {"puntoEmision", k.pto}, {"tipoDocumento", k.tipo}, {"secuencial", k.secuencial}};
     auto r = invoke("actualizar_secuencial", args);
     auto guardado = sql_int(std::string("SELECT secuencial FROM secuenciales WHERE establecimiento_codigo = '") + k.est +
@@ -450,7 +473,13 @@ TEST_F(Config, TokenDelServidor) {
     EXPECT_EQ(t.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz"), std::string::npos) << t;
   }
   EXPECT_NE(t1, t2);
-  EXPECT_EQ(ajuste("servidor_token"), t2);
+  // Kept as its salted hash only: the last one made is the one that counts.
+  EXPECT_FALSE(ajuste("servidor_token"));
+  auto guardado = ajuste("servidor_token_hash").value_or("");
+  auto separador = guardado.find('$');
+  ASSERT_NE(separador, std::string::npos);
+  EXPECT_TRUE(coincide_credencial(guardado.substr(0, separador), t2, guardado.substr(separador + 1)));
+  EXPECT_FALSE(coincide_credencial(guardado.substr(0, separador), t1, guardado.substr(separador + 1)));
 }
 
 TEST_F(Config, ProbarConexionServidor) {

@@ -19,22 +19,28 @@ namespace {
 
 class CuentasCobrar : public VentasTest {
  protected:
-  // A credit sale of `monto` to customer `cliente_id` with its receivable, as
-  // the sales area leaves it. Returns the receivable's id.
+  // A credit sale of `monto` to customer `cliente_id`, made with
+  // registrar_venta on 2026-03-01 10:00, and its receivable (dated `creada`
+  // when given). A sale needs an open cash session: when the test has none,
+  // one is opened for the sale and closed again, as a day before would have.
+  // Returns the receivable's id.
   int64_t cuenta(double monto, int64_t cliente_id = 0, const std::string& creada = "") {
     if (cliente_id == 0) cliente_id = cliente_unico();
-    sql(fmt::format("INSERT INTO ventas (numero, cliente_id, total, forma_pago, fecha) VALUES ('NV-{:06}', {}, {}, "
-                    "'CREDITO', '2026-03-01 10:00:00')",
-                    ++ventas_, cliente_id, num(monto)));
-    const int64_t venta = sql_int("SELECT MAX(id) FROM ventas");
-    sql(fmt::format("INSERT INTO cuentas_por_cobrar (cliente_id, venta_id, monto_total, saldo{}) VALUES ({}, {}, {}, "
-                    "{}{})",
-                    creada.empty() ? "" : ", created_at", cliente_id, venta, num(monto), num(monto),
-                    creada.empty() ? "" : ", '" + creada + "'"));
-    return sql_int("SELECT MAX(id) FROM cuentas_por_cobrar");
+    if (!producto_) producto_ = producto_nuevo("Fiado", 1, 1e6);
+    const bool sin_caja = sql_int("SELECT COUNT(*) FROM caja WHERE estado = 'ABIERTA'") == 0;
+    if (sin_caja) {
+      const json ultimo = ok("obtener_ultimo_cierre");
+      caja_abierta(ultimo.is_null() ? 0.0 : ultimo["monto_disponible"].get<double>());
+    }
+    const int64_t venta = venta_fiada(json::array({linea(producto_, 1, monto)}), cliente_id);
+    if (sin_caja) cerrar(ok("obtener_caja_abierta")["monto_esperado"].get<double>());
+    ajustar_venta(venta, "fecha = '2026-03-01 10:00:00'");
+    const int64_t id = cuenta_por_cobrar_de(venta);
+    if (!creada.empty()) ajustar("cuentas_por_cobrar", id, "created_at = '" + creada + "'");
+    return id;
   }
   int64_t cliente_unico() {
-    if (!cliente_) cliente_ = cliente("MARIA");
+    if (!cliente_) cliente_ = cliente_nuevo("MARIA", "1710034065");
     return cliente_;
   }
   int64_t venta_de(int64_t cuenta_id) {
@@ -55,8 +61,8 @@ class CuentasCobrar : public VentasTest {
   }
   int64_t ultimo_pago() { return sql_int("SELECT MAX(id) FROM pagos_cuenta"); }
 
-  int ventas_ = 0;
   int64_t cliente_ = 0;
+  int64_t producto_ = 0;
 };
 
 // ---------------------------------------------------------------- balance rule
@@ -84,12 +90,8 @@ TEST_F(CuentasCobrar, ElSaldoSeRecalculaDesdeLosPagosConfirmadosYLasRetenciones)
     SCOPED_TRACE(c.nombre);
     const int64_t id = cuenta(100);
     const int64_t venta = venta_de(id);
-    for (auto [monto, est] : c.pagos)
-      sql(fmt::format("INSERT INTO pagos_cuenta (cuenta_id, monto, estado) VALUES ({}, {}, '{}')", id, num(monto), est));
-    for (double r : c.retenciones)
-      sql(fmt::format(R"(INSERT INTO retenciones_recibidas (venta_id, tipo, codigo_sri, base_imponible, porcentaje, valor,
-                         numero_comprobante, fecha_emision) VALUES ({}, 'RENTA', '312', 100, 1, {}, '001-001-1', '2026-03-01'))",
-                      venta, num(r)));
+    for (auto [monto, est] : c.pagos) pago_de_cuenta_sin_comprobar(id, monto, est);
+    for (double r : c.retenciones) retencion_sin_comprobar(venta, r);
     {
       auto db = ctx_.db->lock();
       recalcular_cuenta_por_cobrar(*db, venta);
@@ -103,17 +105,23 @@ TEST_F(CuentasCobrar, ElSaldoSeRecalculaDesdeLosPagosConfirmadosYLasRetenciones)
 TEST_F(CuentasCobrar, UnaRetencionBorradaDevuelveLaCuentaAPendiente) {
   const int64_t id = cuenta(100);
   const int64_t venta = venta_de(id);
-  sql("INSERT INTO pagos_cuenta (cuenta_id, monto) VALUES (" + std::to_string(id) + ", 90)");
-  sql(fmt::format(R"(INSERT INTO retenciones_recibidas (venta_id, tipo, codigo_sri, base_imponible, porcentaje, valor,
-                     numero_comprobante, fecha_emision) VALUES ({}, 'IVA', '725', 100, 10, 10, '1', '2026-03-01'))",
-                  venta));
+  ASSERT_TRUE(pagar(id, 90));
+  const int64_t retencion = ok("registrar_retencion", {{"ventaId", venta},
+                                                       {"tipo", "IVA"},
+                                                       {"codigoSri", "725"},
+                                                       {"baseImponible", 100.0},
+                                                       {"porcentaje", 10.0},
+                                                       {"valor", 10.0},
+                                                       {"numeroComprobante", "001-001-000000001"},
+                                                       {"fechaEmision", "2026-03-01"}})
+                                .get<int64_t>();
   auto db_recalcular = [&] {
     auto db = ctx_.db->lock();
     recalcular_cuenta_por_cobrar(*db, venta);
   };
   db_recalcular();
   EXPECT_EQ(estado(id), "PAGADA");
-  sql("DELETE FROM retenciones_recibidas");
+  ok("eliminar_retencion", {{"retencionId", retencion}});
   db_recalcular();
   EXPECT_EQ(estado(id), "PENDIENTE");
   EXPECT_DOUBLE_EQ(saldo(id), 10);
@@ -121,8 +129,9 @@ TEST_F(CuentasCobrar, UnaRetencionBorradaDevuelveLaCuentaAPendiente) {
 
 TEST_F(CuentasCobrar, SinCuentaOAnuladaNoCambiaNada) {
   const int64_t id = cuenta(100);
-  sql("UPDATE cuentas_por_cobrar SET estado = 'ANULADA', saldo = 77 WHERE id = " + std::to_string(id));
-  sql("INSERT INTO pagos_cuenta (cuenta_id, monto) VALUES (" + std::to_string(id) + ", 10)");
+  ASSERT_TRUE(pagar(id, 10));
+  // Voided afterwards, with a balance no payment explains.
+  ajustar("cuentas_por_cobrar", id, "estado = 'ANULADA', saldo = 77");
   const int64_t venta = venta_de(id);
   auto db = ctx_.db->lock();
   EXPECT_NO_THROW(recalcular_cuenta_por_cobrar(*db, venta));
@@ -135,15 +144,20 @@ TEST_F(CuentasCobrar, SinCuentaOAnuladaNoCambiaNada) {
 TEST_F(CuentasCobrar, DetalleConTodosSusPagosElMasNuevoPrimero) {
   const int64_t id = cuenta(100);
   EXPECT_EQ(ok("obtener_cuenta_detalle", {{"id", id}})["pagos"], json::array());
-  ok("crear_cuenta_banco", {{"cuenta", {{"nombre", "Banco Pichincha"}, {"activa", true}}}});
-  sql(fmt::format(R"(INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, forma_pago, estado, banco_id) VALUES
-      ({0}, 10, '2026-03-02 09:00:00', 'EFECTIVO', 'CONFIRMADO', NULL),
-      ({0}, 20, '2026-03-04 09:00:00', 'TRANSFERENCIA', 'RECHAZADO', 1),
-      ({0}, 30, '2026-03-03 09:00:00', 'TRANSFERENCIA', 'PENDIENTE', 1))",
-                  id));
+  const int64_t banco = cuenta_banco_nueva("Banco Pichincha");
+  cobrar(id, 10);
+  ajustar("pagos_cuenta", ultimo_pago(), "fecha = '2026-03-02 09:00:00'");
+  cajero();
+  cobrar(id, 20, "TRANSFERENCIA", {{"banco_id", banco}});
+  const int64_t rechazado = ultimo_pago();
+  ajustar("pagos_cuenta", rechazado, "fecha = '2026-03-04 09:00:00'");
+  cobrar(id, 30, "TRANSFERENCIA", {{"banco_id", banco}});
+  ajustar("pagos_cuenta", ultimo_pago(), "fecha = '2026-03-03 09:00:00'");
+  sesion_admin();
+  ok("rechazar_pago_cuenta", {{"pagoId", rechazado}, {"motivo", "No llegó"}});
   auto d = ok("obtener_cuenta_detalle", {{"id", id}});
   EXPECT_EQ(d["cliente_nombre"], "MARIA");
-  EXPECT_EQ(d["venta_numero"], "NV-000001");
+  EXPECT_EQ(d["venta_numero"], "NV-000000001");
   EXPECT_EQ(d["cuenta"]["id"], id);
   EXPECT_EQ(d["cuenta"]["monto_total"], 100.0);
   std::vector<std::string> vistos;
@@ -264,7 +278,7 @@ TEST_F(CuentasCobrar, ConfirmarUnaTransferenciaSobreUnaCuentaYaPagadaSeRechaza) 
 }
 
 TEST_F(CuentasCobrar, UnAdministradorRegistraLaTransferenciaYaConfirmadaSinTocarLaCaja) {
-  const int64_t caja = abrir_caja();
+  const int64_t caja = caja_abierta(0);
   const int64_t id = cuenta(80);
   ASSERT_TRUE(pagar(id, 30, "TRANSFERENCIA"));
   EXPECT_EQ(sql_text("SELECT estado FROM pagos_cuenta"), "CONFIRMADO");
@@ -346,8 +360,8 @@ TEST_F(CuentasCobrar, ElComprobanteDeTransferenciaSoloEsUnaImagen) {
       {"data:application/octet-stream;base64," + codificar_base64(jpeg), "",
        "data:image/jpeg;base64," + codificar_base64(jpeg)},
   };
-  abrir_caja();
-  const int64_t prod = producto("ARROZ");
+  caja_abierta(0);
+  const int64_t prod = producto_nuevo("ARROZ", 1, 100);
   for (const auto& c : casos) {
     SCOPED_TRACE(c.valor.substr(0, 60));
     // A collection of a receivable.
@@ -384,9 +398,9 @@ TEST_F(CuentasCobrar, ElComprobanteDeTransferenciaSoloEsUnaImagen) {
 
 // A credit sale made at the counter leaves a receivable the customer pays.
 TEST_F(CuentasCobrar, LaVentaACreditoSePagaConSusComandos) {
-  abrir_caja();
-  const int64_t prod = producto("ARROZ");
-  const int64_t cli = cliente("PEDRO");
+  caja_abierta(0);
+  const int64_t prod = producto_nuevo("ARROZ", 1, 100);
+  const int64_t cli = cliente_nuevo("PEDRO");
   json v = pedido(json::array({linea(prod, 2, 10)}), "CREDITO");
   v["es_fiado"] = true;
   v["cliente_id"] = cli;
@@ -440,10 +454,14 @@ TEST_F(CuentasCobrar, UnPagoConFraccionDeCentavoSeGuardaEnCentavos) {
 }
 
 TEST_F(CuentasCobrar, SinCajaAbiertaElCobroEnEfectivoSeRegistraSinTocarCajas) {
-  sql("INSERT INTO caja (estado, monto_esperado) VALUES ('CERRADA', 40)");
   const int64_t id = cuenta(50);
+  // A session closed with 40.00 expected, and none open.
+  const int64_t caja = caja_abierta(0);
+  ingresar(40, "sencillo del banco");
+  cerrar(40);
   ASSERT_TRUE(pagar(id, 10));
-  EXPECT_EQ(sql_num("SELECT monto_esperado FROM caja"), 40);
+  EXPECT_EQ(sql_num("SELECT monto_esperado FROM caja WHERE id = " + std::to_string(caja)), 40);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM caja WHERE estado = 'ABIERTA'"), 0);
   EXPECT_DOUBLE_EQ(saldo(id), 40);
 }
 
@@ -452,13 +470,13 @@ TEST_F(CuentasCobrar, SinCajaAbiertaElCobroEnEfectivoSeRegistraSinTocarCajas) {
 TEST_F(CuentasCobrar, DeudoresYCuentasPendientesPorCliente) {
   EXPECT_EQ(ok("resumen_deudores"), json::array());
   EXPECT_EQ(ok("listar_cuentas_pendientes"), json::array());
-  const int64_t zoila = cliente("Zoila");
-  const int64_t ana = cliente("ana");
-  const int64_t beto = cliente("Beto");
+  const int64_t zoila = cliente_nuevo("Zoila");
+  const int64_t ana = cliente_nuevo("ana");
+  const int64_t beto = cliente_nuevo("Beto");
   cuenta(10.5, zoila, "2026-03-01 08:00:00");
   cuenta(4.5, zoila, "2026-03-02 08:00:00");
   const int64_t pagada = cuenta(7, zoila);
-  sql("UPDATE cuentas_por_cobrar SET estado = 'PAGADA', saldo = 0 WHERE id = " + std::to_string(pagada));
+  ASSERT_TRUE(pagar(pagada, 7));
   cuenta(30, ana);
   cuenta(1, beto);
   std::vector<std::string> deudores;
@@ -475,14 +493,14 @@ TEST_F(CuentasCobrar, DeudoresYCuentasPendientesPorCliente) {
   auto de_zoila = ok("listar_cuentas_pendientes", {{"clienteId", zoila}});
   ASSERT_EQ(de_zoila.size(), 2u);
   EXPECT_EQ(de_zoila[0]["cuenta"]["created_at"], "2026-03-02 08:00:00");
-  EXPECT_EQ(de_zoila[0]["venta_numero"], "NV-000002");
-  EXPECT_EQ(ok("listar_cuentas_pendientes", {{"clienteId", cliente("SIN DEUDA")}}), json::array());
+  EXPECT_EQ(de_zoila[0]["venta_numero"], "NV-000000002");
+  EXPECT_EQ(ok("listar_cuentas_pendientes", {{"clienteId", cliente_nuevo("SIN DEUDA")}}), json::array());
 }
 
 TEST_F(CuentasCobrar, LaColaDePagosPorConfirmar) {
   EXPECT_EQ(ok("listar_pagos_pendientes_confirmacion"), json::array());
   EXPECT_EQ(ok("contar_pagos_pendientes"), 0);
-  ok("crear_cuenta_banco", {{"cuenta", {{"nombre", "Banco Pichincha"}, {"activa", true}}}});
+  cuenta_banco_nueva("Banco Pichincha");
   const int64_t id = cuenta(100);
   cajero();
   auto con_banco = pago(id, 40, "TRANSFERENCIA");
@@ -497,7 +515,7 @@ TEST_F(CuentasCobrar, LaColaDePagosPorConfirmar) {
   EXPECT_TRUE(cola[0]["banco_id"].is_null());
   EXPECT_TRUE(cola[0]["banco_nombre"].is_null());
   EXPECT_EQ(cola[1].dump(),
-            fmt::format(R"({{"banco_id":1,"banco_nombre":"Banco Pichincha","cliente_identificacion":"MARIA-id","cliente_nombre":"MARIA","comprobante_imagen":null,"cuenta_id":{0},"cuenta_saldo":100.0,"cuenta_total":100.0,"fecha":"2026-03-05 10:00:00","forma_pago":"TRANSFERENCIA","monto":40.0,"numero_comprobante":"REF-9","observacion":null,"pago_id":1,"tiene_comprobante":false,"venta_fecha":"2026-03-01 10:00:00","venta_numero":"NV-000001"}})",
+            fmt::format(R"({{"banco_id":1,"banco_nombre":"Banco Pichincha","cliente_identificacion":"1710034065","cliente_nombre":"MARIA","comprobante_imagen":null,"cuenta_id":{0},"cuenta_saldo":100.0,"cuenta_total":100.0,"fecha":"2026-03-05 10:00:00","forma_pago":"TRANSFERENCIA","monto":40.0,"numero_comprobante":"REF-9","observacion":null,"pago_id":1,"tiene_comprobante":false,"venta_fecha":"2026-03-01 10:00:00","venta_numero":"NV-000000001"}})",
                         id));
   // A waiting payment whose customer row is gone is counted, not listed.
   sql("PRAGMA foreign_keys = OFF");
@@ -511,7 +529,7 @@ TEST_F(CuentasCobrar, LaColaDePagosPorConfirmar) {
 // A statement that fails part-way through a command (here a trigger on the
 // last table the command writes) leaves every row as it was.
 TEST_F(CuentasCobrar, UnFalloAMitadDeComandoNoDejaNadaEscrito) {
-  abrir_caja();
+  caja_abierta(0);
   const int64_t id = cuenta(50);
   cajero();
   ASSERT_TRUE(pagar(id, 20, "TRANSFERENCIA"));

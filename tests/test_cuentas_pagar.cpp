@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "support/fixture.hpp"
 #include "support/planes_consulta.hpp"
+#include "support/tienda.hpp"
 
 namespace pos {
 namespace {
@@ -16,32 +16,42 @@ namespace {
 std::string s(int64_t v) { return std::to_string(v); }
 std::string n(double v) { return json(v).dump(); }
 
-class CuentasPagar : public test::PosTest {
+class CuentasPagar : public test::TiendaTest {
  protected:
+  CuentasPagar() { sesion_admin(); }
+
   int64_t proveedor(const std::string& nombre) {
-    return ok("crear_proveedor",
-              {{"proveedor", {{"nombre", nombre}, {"ruc", "1790012344001"}, {"dias_credito", 30}, {"activo", true}}}})
-        ["id"]
-            .get<int64_t>();
+    return proveedor_nuevo(nombre, "1790012344001", {{"dias_credito", 30}});
   }
-  int64_t compra(int64_t proveedor_id, const std::string& numero, const std::string& factura = "001-001-000000123") {
-    sql("INSERT INTO compras (numero, proveedor_id, numero_factura, total, es_credito, fecha) VALUES ('" + numero +
-        "', " + s(proveedor_id) + ", '" + factura + "', 100, 1, '2026-03-01 09:00:00')");
-    return sql_int("SELECT MAX(id) FROM compras");
-  }
-  // A payable as a credit purchase leaves it; `mas` sets further columns.
-  int64_t cuenta(int64_t proveedor_id, double saldo, std::optional<int64_t> compra_id = std::nullopt,
-                 const std::string& mas = "") {
-    sql("INSERT INTO cuentas_por_pagar (proveedor_id, compra_id, monto_total, saldo) VALUES (" + s(proveedor_id) +
-        ", " + (compra_id ? s(*compra_id) : "NULL") + ", " + n(saldo) + ", " + n(saldo) + ")");
-    int64_t id = sql_int("SELECT MAX(id) FROM cuentas_por_pagar");
-    if (!mas.empty()) sql("UPDATE cuentas_por_pagar SET " + mas + " WHERE id = " + s(id));
+  // A payable as a credit purchase leaves it: one unit of a product bought
+  // on credit for `monto` (registrar_compra). `mas` sets further columns of
+  // the payable afterwards, for what no command writes at test time (a due
+  // date or creation date in the past).
+  int64_t cuenta(int64_t proveedor_id, double monto, const std::string& mas = "") {
+    if (!producto_) producto_ = producto_nuevo("Harina", 2, 0, 1);
+    const int64_t compra = compra_nueva(proveedor_id, producto_, 1, monto, {{"es_credito", true}});
+    const int64_t id = sql_int("SELECT id FROM cuentas_por_pagar WHERE compra_id = " + s(compra));
+    if (!mas.empty()) ajustar("cuentas_por_pagar", id, mas);
     return id;
   }
-  int64_t banco(const std::string& nombre) {
-    sql("INSERT INTO cuentas_banco (nombre) VALUES ('" + nombre + "')");
-    return sql_int("SELECT MAX(id) FROM cuentas_banco");
+  // A payable paid in full, and one whose purchase was voided.
+  int64_t pagada(int64_t proveedor_id, double monto, const std::string& mas = "") {
+    const int64_t id = cuenta(proveedor_id, monto, mas);
+    pagar(id, monto);
+    return id;
   }
+  int64_t anulada(int64_t proveedor_id, double monto, const std::string& mas = "") {
+    const int64_t id = cuenta(proveedor_id, monto, mas);
+    ok("anular_compra", {{"id", compra_de(id)}, {"motivo", "error de digitación"}});
+    return id;
+  }
+  int64_t compra_de(int64_t cuenta_id) {
+    return sql_int("SELECT compra_id FROM cuentas_por_pagar WHERE id = " + s(cuenta_id));
+  }
+  std::string numero_compra(int64_t cuenta_id) {
+    return sql_text("SELECT numero FROM compras WHERE id = " + s(compra_de(cuenta_id)));
+  }
+  int64_t banco(const std::string& nombre) { return cuenta_banco_nueva(nombre); }
   json pagar(int64_t cuenta_id, double monto, json mas = json::object()) {
     json a{{"cuentaId", cuenta_id}, {"monto", monto}, {"formaPago", "EFECTIVO"}};
     for (auto& [k, v] : mas.items()) a[k] = v;
@@ -56,12 +66,14 @@ class CuentasPagar : public test::PosTest {
   std::string estado(int64_t cuenta_id) {
     return sql_text("SELECT estado FROM cuentas_por_pagar WHERE id = " + s(cuenta_id));
   }
+
+  int64_t producto_ = 0;
 };
 
 TEST_F(CuentasPagar, SinCuentasAbiertasLasTresListasEstanVacias) {
   int64_t p = proveedor("Pagado");
-  cuenta(p, 0, std::nullopt, "estado = 'PAGADA'");
-  cuenta(p, 5, std::nullopt, "estado = 'ANULADA', fecha_vencimiento = '2020-01-01'");
+  pagada(p, 8);
+  anulada(p, 5, "fecha_vencimiento = '2020-01-01'");
   EXPECT_EQ(ok("resumen_acreedores"), json::array());
   EXPECT_EQ(ok("listar_cuentas_pagar"), json::array());
   EXPECT_EQ(ok("alertas_pagos_vencidos"), json::array());
@@ -72,12 +84,12 @@ TEST_F(CuentasPagar, ResumenDeAcreedoresSoloCuentaLasPendientes) {
   int64_t b = proveedor("Beta");
   cuenta(a, 10.50);
   cuenta(a, 5.25);
-  cuenta(a, 100, std::nullopt, "estado = 'PAGADA'");
-  cuenta(a, 50, std::nullopt, "estado = 'ANULADA'");
+  pagada(a, 100);
+  anulada(a, 50);
   cuenta(b, 30);
   // A payable whose supplier row is gone is owed to nobody the list can name.
   sql("PRAGMA foreign_keys = OFF");
-  sql("INSERT INTO cuentas_por_pagar (proveedor_id, monto_total, saldo) VALUES (777, 999, 999)");
+  cuenta_por_pagar_sin_compra(777, 999);
   sql("PRAGMA foreign_keys = ON");
   json r = ok("resumen_acreedores");
   EXPECT_EQ(r.dump(), json::array({{{"proveedor_id", b}, {"proveedor_nombre", "Beta"}, {"total_deuda", 30.0},
@@ -90,12 +102,13 @@ TEST_F(CuentasPagar, ResumenDeAcreedoresSoloCuentaLasPendientes) {
 TEST_F(CuentasPagar, CuentasAbiertasPorProveedorYFecha) {
   int64_t beta = proveedor("Beta");
   int64_t alfa = proveedor("Alfa");
-  int64_t c1 = compra(alfa, "COMP-000001");
-  int64_t a_vieja = cuenta(alfa, 10, c1, "created_at = '2026-01-01 08:00:00'");
-  int64_t a_nueva = cuenta(alfa, 20, std::nullopt, "created_at = '2026-02-01 08:00:00'");
-  int64_t b_vieja = cuenta(beta, 30, std::nullopt, "created_at = '2025-12-01 08:00:00'");
-  int64_t b_nueva = cuenta(beta, 40, std::nullopt, "created_at = '2026-03-01 08:00:00'");
-  cuenta(alfa, 50, std::nullopt, "estado = 'PAGADA'");
+  int64_t a_vieja = cuenta(alfa, 10, "created_at = '2026-01-01 08:00:00'");
+  int64_t c1 = compra_de(a_vieja);
+  int64_t a_nueva = cuenta_por_pagar_sin_compra(alfa, 20);
+  ajustar("cuentas_por_pagar", a_nueva, "created_at = '2026-02-01 08:00:00'");
+  int64_t b_vieja = cuenta(beta, 30, "created_at = '2025-12-01 08:00:00'");
+  int64_t b_nueva = cuenta(beta, 40, "created_at = '2026-03-01 08:00:00'");
+  pagada(alfa, 50);
 
   auto ids = [](const json& l) {
     std::vector<int64_t> v;
@@ -119,7 +132,7 @@ TEST_F(CuentasPagar, CuentasAbiertasPorProveedorYFecha) {
                                {"observacion", nullptr},
                                {"created_at", "2026-01-01 08:00:00"},
                                {"proveedor_nombre", "Alfa"},
-                               {"compra_numero", "COMP-000001"}})
+                               {"compra_numero", "COMP-000000001"}})
                              .dump());
   // Without a purchase, its number is null.
   EXPECT_TRUE(l[0]["compra_id"].is_null());
@@ -128,17 +141,19 @@ TEST_F(CuentasPagar, CuentasAbiertasPorProveedorYFecha) {
 
 TEST_F(CuentasPagar, AlertasDeLasVencidasDesdeElDiaSiguiente) {
   int64_t p = proveedor("Vencido");
-  int64_t c1 = compra(p, "COMP-000009");
   auto dia = [&](int desde_hoy) {
     return sql_text("SELECT date('now', 'localtime', '" + std::to_string(desde_hoy) + " days')");
   };
-  int64_t ayer_tarde = cuenta(p, 10, c1, "fecha_vencimiento = '" + dia(-1) + " 14:00:00', monto_pagado = 2.5");
-  int64_t ayer = cuenta(p, 20, std::nullopt, "fecha_vencimiento = '" + dia(-1) + "'");
-  int64_t hace_diez = cuenta(p, 30, std::nullopt, "fecha_vencimiento = '" + dia(-10) + " 00:00:00'");
-  cuenta(p, 40, std::nullopt, "fecha_vencimiento = '" + dia(0) + " 09:00:00'");  // due today: not yet
-  cuenta(p, 50, std::nullopt, "fecha_vencimiento = '" + dia(5) + "'");
-  cuenta(p, 60);                                                                     // no due date: never
-  cuenta(p, 70, std::nullopt, "fecha_vencimiento = '" + dia(-3) + "', estado = 'PAGADA'");
+  // 12.50 bought, 2.50 of it paid.
+  int64_t ayer_tarde = cuenta(p, 12.5, "fecha_vencimiento = '" + dia(-1) + " 14:00:00'");
+  pagar(ayer_tarde, 2.5);
+  int64_t ayer = cuenta_por_pagar_sin_compra(p, 20);
+  ajustar("cuentas_por_pagar", ayer, "fecha_vencimiento = '" + dia(-1) + "'");
+  int64_t hace_diez = cuenta(p, 30, "fecha_vencimiento = '" + dia(-10) + " 00:00:00'");
+  cuenta(p, 40, "fecha_vencimiento = '" + dia(0) + " 09:00:00'");  // due today: not yet
+  cuenta(p, 50, "fecha_vencimiento = '" + dia(5) + "'");
+  cuenta(p, 60);                                                     // no due date: never
+  pagada(p, 70, "fecha_vencimiento = '" + dia(-3) + "'");
 
   json r = ok("alertas_pagos_vencidos");
   ASSERT_EQ(r.size(), 3u);
@@ -152,11 +167,11 @@ TEST_F(CuentasPagar, AlertasDeLasVencidasDesdeElDiaSiguiente) {
   EXPECT_EQ(r[2].dump(), json({{"dias_vencido", r[2]["dias_vencido"]},
                                {"fecha_vencimiento", dia(-1) + " 14:00:00"},
                                {"id", ayer_tarde},
-                               {"numero_compra", "COMP-000009"},
+                               {"numero_compra", numero_compra(ayer_tarde)},
                                {"pagado", 2.5},
                                {"proveedor_nombre", "Vencido"},
                                {"saldo", 10.0},
-                               {"total", 10.0}})
+                               {"total", 12.5}})
                              .dump());
   EXPECT_TRUE(r[1]["numero_compra"].is_null());
 }
@@ -185,7 +200,9 @@ TEST_F(CuentasPagar, PagosParcialExactoYSobreElSaldo) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
-    int64_t id = cuenta(p, c.saldo, std::nullopt, "monto_pagado = 1");
+    // Bought for one dollar more, of which one is paid already.
+    int64_t id = cuenta(p, c.saldo + 1);
+    pagar(id, 1);
     auto antes = sql_int("SELECT COUNT(*) FROM pagos_proveedor");
     if (c.error.empty()) {
       json r = pagar(id, c.monto);
@@ -217,8 +234,8 @@ TEST_F(CuentasPagar, UnaCuentaSaldadaOAnuladaNoAdmitePagos) {
   // The payable is looked up first: a zero amount on a settled one is told as such.
   EXPECT_EQ(rechazo_pago(id, 1), "Cuenta no encontrada o ya pagada");
   EXPECT_EQ(rechazo_pago(id, 0), "Cuenta no encontrada o ya pagada");
-  int64_t anulada = cuenta(p, 10, std::nullopt, "estado = 'ANULADA'");
-  EXPECT_EQ(rechazo_pago(anulada, 5), "Cuenta no encontrada o ya pagada");
+  int64_t anulada_ = anulada(p, 10);
+  EXPECT_EQ(rechazo_pago(anulada_, 5), "Cuenta no encontrada o ya pagada");
   EXPECT_EQ(rechazo_pago(4242, 5), "Cuenta no encontrada o ya pagada");
   EXPECT_DOUBLE_EQ(col(id, "monto_pagado"), 60);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pagos_proveedor"), 2);
@@ -274,49 +291,65 @@ class LibroBancos : public CuentasPagar {
   LibroBancos() {
     pichincha_ = banco("Pichincha");
     guayaquil_ = banco("Guayaquil");
-    sql("INSERT INTO clientes (nombre, identificacion, telefono, email) VALUES ('Ana', '0102030405', '099', 'a@x.ec')");
-    ana_ = sql_int("SELECT MAX(id) FROM clientes");
-    sql("INSERT INTO caja (estado, usuario) VALUES ('ABIERTA', 'admin')");
-    caja_ = sql_int("SELECT MAX(id) FROM caja");
+    ana_ = 50;
+    cliente_guardado(ana_, "CEDULA", "0102030405", "Ana", {{"telefono", "099"}, {"email", "a@x.ec"}});
+    caja_ = caja_abierta(100000);
   }
 
-  // A sale row; `mas` sets further columns.
+  // A sale as stored, in every form the ledger reads, older versions' ones
+  // included ("TRANSFER", mixed case, a bank on a cash sale); `mas` sets
+  // further columns.
   int64_t venta(const std::string& numero, double total, const std::string& forma, std::optional<int64_t> banco_id,
                 const std::string& fecha, const std::string& mas = "") {
-    sql("INSERT INTO ventas (numero, total, forma_pago, banco_id, fecha) VALUES ('" + numero + "', " + n(total) +
-        ", '" + forma + "', " + (banco_id ? s(*banco_id) : "NULL") + ", '" + fecha + "')");
-    int64_t id = sql_int("SELECT MAX(id) FROM ventas");
-    if (!mas.empty()) sql("UPDATE ventas SET " + mas + " WHERE id = " + s(id));
+    int64_t id = venta_con_cifras("numero, total, forma_pago, banco_id, fecha",
+                                  "'" + numero + "', " + n(total) + ", '" + forma + "', " +
+                                      (banco_id ? s(*banco_id) : "NULL") + ", '" + fecha + "'");
+    if (!mas.empty()) ajustar_venta(id, mas);
     return id;
   }
   int64_t pago_venta(int64_t venta_id, const std::string& forma, double monto, std::optional<int64_t> banco_id) {
-    sql("INSERT INTO pagos_venta (venta_id, forma_pago, monto, banco_id, referencia) VALUES (" + s(venta_id) + ", '" +
-        forma + "', " + n(monto) + ", " + (banco_id ? s(*banco_id) : "NULL") + ", 'REF-PV')");
-    return sql_int("SELECT MAX(id) FROM pagos_venta");
+    const int64_t id = parte_de_pago_antigua(venta_id, forma, monto);
+    ajustar("pagos_venta", id, "banco_id = " + (banco_id ? s(*banco_id) : std::string("NULL")) + ", referencia = 'REF-PV'");
+    return id;
   }
+  // A withdrawal of the open session (to a bank when given), dated afterwards.
   int64_t deposito(double monto, std::optional<int64_t> banco_id, const std::string& fecha,
                    const char* referencia = "DEP-1") {
-    sql("INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, fecha) VALUES (" +
-        s(caja_) + ", " + n(monto) + ", 'Depósito del día', " + (banco_id ? s(*banco_id) : "NULL") + ", " +
-        (referencia ? "'" + std::string(referencia) + "'" : "NULL") + ", 'admin', '" + fecha + "')");
-    return sql_int("SELECT MAX(id) FROM retiros_caja");
+    const int64_t id = retirar(monto, "Depósito del día", banco_id, referencia ? referencia : "");
+    ajustar("retiros_caja", id, "fecha = '" + fecha + "'");
+    return id;
   }
+  // A collection of a credit sale of 500 to Ana, with its form, bank and
+  // state (a rejected one is a cashier's transfer the administrator
+  // turned down), dated afterwards.
   int64_t cobro(double monto, const std::string& forma, std::optional<int64_t> banco_id, const std::string& fecha,
                 const std::string& estado = "CONFIRMADO") {
-    int64_t v = venta("CRED-" + fecha, 500, "CREDITO", std::nullopt, fecha, "cliente_id = " + s(ana_));
-    sql("INSERT INTO cuentas_por_cobrar (cliente_id, venta_id, monto_total, saldo) VALUES (" + s(ana_) + ", " + s(v) +
-        ", 500, 480)");
-    int64_t cc = sql_int("SELECT MAX(id) FROM cuentas_por_cobrar");
-    sql("INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, forma_pago, banco_id, numero_comprobante, estado) VALUES (" +
-        s(cc) + ", " + n(monto) + ", '" + fecha + "', '" + forma + "', " + (banco_id ? s(*banco_id) : "NULL") +
-        ", 'COB-1', '" + estado + "')");
-    return sql_int("SELECT MAX(id) FROM pagos_cuenta");
+    if (!harina_) harina_ = producto_nuevo("Harina", 2, 100000);
+    const int64_t v = venta_fiada(json::array({linea(harina_, 250, 2)}), ana_);
+    ajustar_venta(v, "fecha = '" + fecha + "'");
+    const int64_t cc = cuenta_por_cobrar_de(v);
+    json extra = {{"numero_comprobante", "COB-1"}};
+    if (banco_id) extra["banco_id"] = *banco_id;
+    if (estado == "RECHAZADO") sesion_como(7, "cajera", "CAJERO");
+    cobrar(cc, monto, forma, extra);
+    const int64_t pago = sql_int("SELECT MAX(id) FROM pagos_cuenta");
+    sesion_admin();
+    if (estado == "RECHAZADO") ok("rechazar_pago_cuenta", {{"pagoId", pago}, {"motivo", "no llegó"}});
+    ajustar("pagos_cuenta", pago, "fecha = '" + fecha + "'");
+    return pago;
   }
   // A supplier payment made through its command, dated afterwards.
   int64_t pago_proveedor(double monto, const std::string& forma, std::optional<int64_t> banco_id,
                          const std::string& fecha) {
     int64_t p = proveedor("Molinos del Sur");
-    int64_t id = cuenta(p, 1000, compra(p, "COMP-" + fecha));
+    // Bought on credit against the supplier's invoice of 2026-03-01.
+    if (!producto_) producto_ = producto_nuevo("Harina", 2, 0, 1);
+    const int64_t compra = compra_nueva(p, producto_, 1, 1000,
+                                        {{"es_credito", true},
+                                         {"tipo_documento", "FACTURA"},
+                                         {"numero_factura", "001-001-000000123"}});
+    ajustar("compras", compra, "fecha = '2026-03-01 09:00:00'");
+    const int64_t id = sql_int("SELECT id FROM cuentas_por_pagar WHERE compra_id = " + s(compra));
     json a{{"formaPago", forma}, {"numeroComprobante", "TRF-99"}};
     if (banco_id) a["bancoId"] = *banco_id;
     pagar(id, monto, a);
@@ -330,7 +363,7 @@ class LibroBancos : public CuentasPagar {
     return ok("listar_movimientos_bancarios", a);
   }
 
-  int64_t pichincha_ = 0, guayaquil_ = 0, ana_ = 0, caja_ = 0;
+  int64_t pichincha_ = 0, guayaquil_ = 0, ana_ = 0, caja_ = 0, harina_ = 0;
 };
 
 TEST_F(LibroBancos, IngresosPositivosPagosAProveedoresNegativosYSaldoCorrido) {
@@ -458,15 +491,12 @@ TEST_F(LibroBancos, ElPeriodoIncluyeLosDiasEnterosDeAmbosExtremos) {
 }
 
 TEST_F(LibroBancos, DetalleDeCadaTipoDeMovimiento) {
-  sql("INSERT INTO productos (nombre, precio_venta) VALUES ('Harina', 2)");
-  int64_t harina = sql_int("SELECT MAX(id) FROM productos");
+  int64_t harina = producto_nuevo("Harina", 2, 0);
+  harina_ = harina;
   int64_t v = venta("FAC-1", 11.5, "TRANSFER", pichincha_, "2026-03-10 08:00:00",
                     "cliente_id = " + s(ana_) + ", tipo_documento = 'FACTURA', verificado_por = 1, " +
                         "pago_estado = NULL, referencia_pago = 'REF-9', subtotal_sin_iva = 10, iva = 1.5");
-  sql("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal) VALUES (" + s(v) + ", " +
-      s(harina) + ", 5, 2, 10)");
-  sql("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal) VALUES (" + s(v) +
-      ", NULL, 1, 1.5, 1.5)");
+  lineas_con_cifras(v, "producto_id, cantidad, precio_unitario, subtotal", {s(harina) + ", 5, 2, 10", "NULL, 1, 1.5, 1.5"});
   // Every type answers the same keys (those of the other types null), and a sale its lines.
   constexpr std::size_t kClaves = 48;
   json d = ok("obtener_detalle_movimiento_bancario", {{"tipo", "VENTA"}, {"origenId", v}});
@@ -494,7 +524,7 @@ TEST_F(LibroBancos, DetalleDeCadaTipoDeMovimiento) {
   int64_t dep = deposito(200, pichincha_, "2026-03-10 10:00:00");
   d = ok("obtener_detalle_movimiento_bancario", {{"tipo", "RETIRO_CAJA"}, {"origenId", dep}});
   EXPECT_EQ(d.size(), kClaves);
-  EXPECT_EQ(d["estado"], "SIN_DEPOSITO");
+  EXPECT_EQ(d["estado"], "DEPOSITADO");  // an administrator's withdrawal to a bank
   EXPECT_EQ(d["caja_id"], caja_);
 
   int64_t cb = cobro(20, "TRANSFERENCIA", pichincha_, "2026-03-10 11:00:00");

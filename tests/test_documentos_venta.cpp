@@ -6,7 +6,7 @@
 
 #include "pdf/salida.hpp"
 #include "printing/documentos_venta_pdf.hpp"
-#include "support/fixture.hpp"
+#include "support/tienda.hpp"
 #include "test_pdf_herramientas.hpp"
 
 namespace pos::test {
@@ -14,7 +14,7 @@ namespace {
 
 using test_impresion::texto_pdf;
 
-class DocumentosVenta : public PosTest {
+class DocumentosVenta : public TiendaTest {
  protected:
   DocumentosVenta() {
     sesion_admin();
@@ -22,32 +22,37 @@ class DocumentosVenta : public PosTest {
       abiertos.push_back(r);
       return true;
     });
-    sql(R"(INSERT OR REPLACE INTO config (key, value) VALUES
-             ('nombre_negocio', 'Ferretería El Cóndor'), ('ruc', '1790012345001'), ('direccion', 'Av. Colón 123'),
-             ('telefono', '02-2222222'), ('regimen', 'RIMPE_EMPRENDEDOR');
-           INSERT INTO clientes (id, identificacion, nombre, direccion, email, telefono)
-             VALUES (2, '1712345678', 'Pedro Cañar Ordóñez', 'Calle Larga 5-20', 'pedro@correo.ec', '0987654321'),
-                    (3, '', 'Sin Cedula', NULL, NULL, NULL);
-           INSERT INTO productos (id, codigo, nombre, precio_venta) VALUES
-             (1, 'MART-01', 'Martillo de uña', 8.5), (2, NULL, 'Clavos de acero', 0.05),
-             (3, 'PINT-5', 'Pintura látex blanca 1 galón', 14.0);)");
+    configurar({{"nombre_negocio", "Ferretería El Cóndor"},
+                {"ruc", "1790012345001"},
+                {"direccion", "Av. Colón 123"},
+                {"telefono", "02-2222222"},
+                {"regimen", "RIMPE_EMPRENDEDOR"}});
+    // Customer 2 with the identification the documents print; customer 3 with none.
+    cliente_guardado(2, "CEDULA", "1712345678", "Pedro Cañar Ordóñez",
+                     {{"direccion", "Calle Larga 5-20"}, {"email", "pedro@correo.ec"}, {"telefono", "0987654321"}});
+    cliente_nuevo("Sin Cedula", "", {{"tipo_identificacion", "PASAPORTE"}});
+    producto_nuevo("Martillo de uña", 8.5, 100, 1, {{"codigo", "MART-01"}});
+    // Product 2 has no code, as products of older data.
+    ajustar("productos", producto_nuevo("Clavos de acero", 0.05, 100, 1), "codigo = NULL");
+    producto_nuevo("Pintura látex blanca 1 galón", 14, 100, 1, {{"codigo", "PINT-5"}});
   }
   ~DocumentosVenta() override { pdf::fijar_abridor_documentos(ctx_, nullptr); }
 
-  // A sale row with its lines: {producto, cantidad, precio, descuento, iva, subtotal, info}.
+  // A stored sale with its lines, whose figures the documents must print as
+  // stored (a line's stored subtotal that disagrees with its quantity and
+  // price, a 12 % rate of older years): {producto, cantidad, precio,
+  // descuento, iva, subtotal, info}.
   int64_t venta(const std::string& numero, const std::string& tipo, const std::string& forma,
                 const std::string& cliente = "NULL", const std::string& extra = "") {
-    sql("INSERT INTO ventas (numero, tipo_documento, forma_pago, cliente_id, fecha, subtotal_sin_iva, subtotal_con_iva, "
-        "descuento, iva, total, monto_recibido, cambio) VALUES ('" +
-        numero + "', '" + tipo + "', '" + forma + "', " + cliente +
-        ", '2026-03-05 10:30:00', 0.1, 17.75, 0.75, 2.66, 20.51, 30, 9.49)");
-    int64_t id = sql_int("SELECT MAX(id) FROM ventas");
-    if (!extra.empty()) sql("UPDATE ventas SET " + extra + " WHERE id = " + std::to_string(id));
-    const std::string v = std::to_string(id);
-    sql("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje, "
-        "subtotal, info_adicional) VALUES (" +
-        v + ", 1, 3, 1.25, 0.75, 15, 99, 'mango de fibra'), (" + v + ", 2, 2, 0.05, 0, 0, 0.1, ''), (" + v +
-        ", 3, 1.5, 10, 0, 12, 15, NULL), (" + v + ", 3, 0.333, 3, 0, 15, 1, NULL)");
+    int64_t id = venta_con_cifras(
+        "numero, tipo_documento, forma_pago, cliente_id, fecha, subtotal_sin_iva, subtotal_con_iva, descuento, iva, "
+        "total, monto_recibido, cambio",
+        "'" + numero + "', '" + tipo + "', '" + forma + "', " + cliente +
+            ", '2026-03-05 10:30:00', 0.1, 17.75, 0.75, 2.66, 20.51, 30, 9.49");
+    if (!extra.empty()) ajustar_venta(id, extra);
+    lineas_con_cifras(id, "producto_id, cantidad, precio_unitario, descuento, iva_porcentaje, subtotal, info_adicional",
+                      {"1, 3, 1.25, 0.75, 15, 99, 'mango de fibra'", "2, 2, 0.05, 0, 0, 0.1, ''",
+                       "3, 1.5, 10, 0, 12, 15, NULL", "3, 0.333, 3, 0, 15, 1, NULL"});
     return id;
   }
   std::string generar(const std::string& comando, int64_t id) {
@@ -136,8 +141,9 @@ TEST_F(DocumentosVenta, CotizacionSinClienteNiDescuentoNiAjustes) {
 }
 
 TEST_F(DocumentosVenta, NotaDeVentaImpresa) {
-  sql("INSERT INTO cuentas_banco (id, nombre) VALUES (4, 'Banco Pichincha')");
-  int64_t id = venta("NV-000042", "NOTA_VENTA", "EFECTIVO", "2", "banco_id = 4, referencia_pago = 'DEP-77'");
+  const int64_t banco = cuenta_banco_nueva("Banco Pichincha");
+  int64_t id = venta("NV-000042", "NOTA_VENTA", "EFECTIVO", "2",
+                     "banco_id = " + std::to_string(banco) + ", referencia_pago = 'DEP-77'");
   sql("PRAGMA foreign_keys = OFF; DELETE FROM productos WHERE id = 2; PRAGMA foreign_keys = ON;");
   auto ruta = generar("generar_nota_venta_pdf", id);
   auto t = texto_pdf(ruta);

@@ -84,12 +84,20 @@ const Lista kIndicesPropios = {
     "idx_pos_ventas_pago_registrado", "idx_pos_ventas_sin_caja", "idx_pos_ventas_transferencia",
     "idx_pos_ventas_transferencias",
     "idx_pos_vendido_por_producto_orden",
+    "idx_pos_rest_mesas_zona", "idx_pos_rest_pedidos_mesa_estado", "idx_pos_rest_pedidos_estado",
+    "idx_pos_rest_items_pedido", "idx_pos_rest_items_cola", "idx_pos_rest_mesas_extra_mesa",
+    "idx_pos_rest_subcuentas_pedido", "idx_pos_rest_abonos_pedido", "idx_pos_rest_abonos_caja",
 };
 
-// Tables of our own, with the same prefix as our indexes: the keys of the
-// service-order charges, the running totals of sold products, and the
-// triggers that keep them.
-const Lista kTablasPropias = {"pos_st_cobros", "pos_vendido_por_producto"};
+// A table of our own, with the same prefix as our indexes: the running totals
+// of sold products, and the triggers that keep them.
+const Lista kTablasPropias = {"pos_idempotencia", "pos_sesiones_red", "pos_vendido_por_producto", "pos_rest_cobros"};
+
+// The restaurant's tables.
+const Lista kTablasRestaurante = {
+    "rest_zonas", "rest_mesas", "rest_pedidos_abiertos", "rest_pedido_items", "rest_pedido_mesas_extra",
+    "rest_subcuentas", "rest_pedido_abonos",
+};
 const Lista kTriggersPropios = {
     "trg_pos_vendido_linea_alta", "trg_pos_vendido_linea_baja", "trg_pos_vendido_linea_cambio",
     "trg_pos_vendido_venta_baja", "trg_pos_vendido_venta_cambio",
@@ -99,6 +107,7 @@ const Lista kTriggersPropios = {
 Lista todas_las_tablas() {
   Lista l = kTablas;
   l.insert(l.end(), kTablasPropias.begin(), kTablasPropias.end());
+  l.insert(l.end(), kTablasRestaurante.begin(), kTablasRestaurante.end());
   std::sort(l.begin(), l.end());
   return l;
 }

@@ -1,18 +1,19 @@
 #pragma once
-// Shared set-up of the invoice RIDE and e-mail suites: a business, a
-// customer, products and sales written straight into the tables, among them
-// invoices in the state the emission leaves them (authorised, with the access
-// key, the authorisation date and the signed XML stored on the sale).
+// Shared set-up of the invoice RIDE and e-mail suites: a business and its
+// products through the commands; a customer and sales written by named
+// helpers, among them invoices in the state the emission leaves them
+// (authorised, with the access key, the authorisation date and the signed XML
+// stored on the sale), which only the tax authority's service produces.
 #include <string>
 #include <vector>
 
 #include "pdf/salida.hpp"
 #include "sri/clave_acceso.hpp"
-#include "support/fixture.hpp"
+#include "support/tienda.hpp"
 
 namespace pos::test {
 
-class FacturasTest : public PosTest {
+class FacturasTest : public TiendaTest {
  protected:
   FacturasTest() {
     sesion_admin();
@@ -20,13 +21,18 @@ class FacturasTest : public PosTest {
       abiertos_.push_back(r);
       return true;
     });
-    sql(R"(INSERT OR REPLACE INTO config (key, value) VALUES
-             ('nombre_negocio', 'Ferretería El Cóndor'), ('ruc', '1790012345001'), ('direccion', 'Av. Colón 123'),
-             ('telefono', '02-2222222'), ('regimen', 'GENERAL'), ('sri_ambiente', 'produccion');
-           INSERT INTO clientes (id, tipo_identificacion, identificacion, nombre, direccion, email, telefono)
-             VALUES (2, 'CEDULA', '1712345678', 'Pedro Cañar Ordóñez', 'Calle Larga 5-20', 'pedro@correo.ec', '0987654321');
-           INSERT INTO productos (id, codigo, nombre, precio_venta) VALUES
-             (1, 'MART-01', 'Martillo de uña', 8.5), (2, NULL, 'Clavos de acero', 0.05);)");
+    configurar({{"nombre_negocio", "Ferretería El Cóndor"},
+                {"ruc", "1790012345001"},
+                {"direccion", "Av. Colón 123"},
+                {"telefono", "02-2222222"},
+                {"regimen", "GENERAL"},
+                {"sri_ambiente", "produccion"}});
+    // Customer 2, with the identification the documents print.
+    cliente_guardado(2, "CEDULA", "1712345678", "Pedro Cañar Ordóñez",
+                     {{"direccion", "Calle Larga 5-20"}, {"email", "pedro@correo.ec"}, {"telefono", "0987654321"}});
+    producto_nuevo("Martillo de uña", 8.5, 100000, 1, {{"codigo", "MART-01"}});  // product 1
+    // Product 2 has no code, as products of older data: the documents print it so.
+    ajustar("productos", producto_nuevo("Clavos de acero", 0.05, 100000, 1), "codigo = NULL");
   }
   ~FacturasTest() override { pdf::fijar_abridor_documentos(ctx_, nullptr); }
 
@@ -36,35 +42,41 @@ class FacturasTest : public PosTest {
     return generar_clave_acceso({"16/12/2026", "01", "1790012345001", "2", "001", "002", s, "1"}, 12345678);
   }
 
-  // A sale with two lines (a hammer with its unit box and nails), 2026-12-16
-  // unless `fecha` says otherwise. An authorised invoice carries its
-  // authorisation and signed XML; `xml` overrides the stored XML ("NULL" for none).
+  // A sale with two lines (a hammer with its unit box and nails) made by
+  // registrar_venta, numbered NV-<secuencial> and dated 2026-12-16 unless
+  // `fecha` says otherwise. What the emission writes comes after: an
+  // authorised invoice carries its access key, authorisation and signed XML;
+  // `xml` overrides the stored XML ("NULL" for none). `cliente` and `estado`
+  // are SQL values of the stored row ("NULL" for a sale without customer).
   int64_t venta(int secuencial, const std::string& tipo, const std::string& estado_sri,
                 const std::string& fecha = "2026-12-16 10:15:00", const std::string& estado = "COMPLETADA",
                 const std::string& cliente = "2", const std::string& forma_pago = "EFECTIVO",
                 std::string xml = "") {
+    if (!caja_) caja_ = caja_abierta(0);
     bool autorizada = estado_sri == "AUTORIZADA";
     std::string c = clave(secuencial);
     if (xml.empty()) xml = autorizada ? "'<factura id=\"comprobante\"><claveAcceso>" + c + "</claveAcceso></factura>'" : "NULL";
     char numero[32];
     std::snprintf(numero, sizeof numero, "001-002-%09d", secuencial);
-    std::string es_factura = tipo == "FACTURA" ? "1" : "0";
-    sql("INSERT INTO ventas (numero, cliente_id, fecha, subtotal_sin_iva, subtotal_con_iva, descuento, iva, total, "
-        "forma_pago, estado, tipo_documento, estado_sri, autorizacion_sri, clave_acceso, numero_factura, "
-        "fecha_autorizacion, xml_firmado, observacion) VALUES ('NV-" +
-        std::to_string(secuencial) + "', " + cliente + ", '" + fecha + "', 0.5, 17, 0, 2.55, 20.05, '" + forma_pago +
-        "', '" + estado + "', '" + tipo + "', '" + estado_sri + "', " + (autorizada ? "'" + c + "'" : "NULL") + ", " +
-        (es_factura == "1" && estado_sri != "NO_APLICA" ? "'" + c + "'" : "NULL") + ", " +
-        (es_factura == "1" ? std::string("'") + numero + "'" : "NULL") + ", " +
-        (autorizada ? "'2026-12-16T10:21:33-05:00'" : "NULL") + ", " + xml + ", 'Entregar en bodega')");
-    int64_t id = sql_int("SELECT MAX(id) FROM ventas");
-    sql("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje, "
-        "subtotal, unidad_nombre, factor_unidad) VALUES (" +
-        std::to_string(id) + ", 1, 2, 8.5, 0, 15, 17, 'Caja', 12), (" + std::to_string(id) +
-        ", 2, 10, 0.05, 0, 0, 0.5, NULL, NULL)");
+    const bool es_factura = tipo == "FACTURA";
+    json caja = linea(1, 2, 8.5, 15);
+    caja["unidad_nombre"] = "Caja";
+    caja["factor_unidad"] = 12;
+    json p = pedido(json::array({caja, linea(2, 10, 0.05)}), forma_pago, 20.05);
+    p["tipo_documento"] = tipo;
+    p["observacion"] = "Entregar en bodega";
+    const int64_t id = vender_id(p);
+    ajustar_venta(id, "numero = 'NV-" + std::to_string(secuencial) + "', cliente_id = " + cliente + ", fecha = '" + fecha +
+                          "', created_at = '" + fecha + "', estado = '" + estado + "', estado_sri = '" + estado_sri +
+                          "', autorizacion_sri = " + (autorizada ? "'" + c + "'" : "NULL") +
+                          ", fecha_autorizacion = " + (autorizada ? "'2026-12-16T10:21:33-05:00'" : "NULL") +
+                          ", xml_firmado = " + xml);
+    emitida(id, es_factura ? std::string("'") + numero + "'" : "NULL",
+            es_factura && estado_sri != "NO_APLICA" ? "'" + c + "'" : "NULL");
     return id;
   }
 
+  int64_t caja_ = 0;
   std::vector<std::string> abiertos_;
 };
 

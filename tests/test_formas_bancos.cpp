@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "support/fixture.hpp"
 #include "support/forma_json.hpp"
+#include "support/tienda.hpp"
+#include "util/imagen.hpp"
 
 namespace pos::test {
 namespace {
@@ -21,83 +22,92 @@ struct Caso {
   std::string forma;
 };
 
-class FormasBancos : public PosTest {
+class FormasBancos : public TiendaTest {
  protected:
   FormasBancos() { sesion_admin(); }
 
-  int64_t insertar(const std::string& s) {
-    sql(s);
-    return sql_int("SELECT last_insert_rowid()");
-  }
+  void cajera() { sesion_como(7, "cajera", "CAJERO"); }
 
   // One row of every kind of movement, transfers waiting and decided, a
-  // receivable with a waiting payment, and expenses of a closed session.
+  // receivable with a waiting payment, and expenses of a closed session,
+  // made through the commands and dated in March 2026 afterwards.
   void sembrar() {
-    banco_ = insertar(
-        "INSERT INTO cuentas_banco (nombre, tipo_cuenta, numero_cuenta, titular) VALUES ('Pichincha', 'AHORROS', "
-        "'0012', 'Tienda')");
-    insertar("INSERT INTO cuentas_banco (nombre) VALUES ('Guayaquil')");
-    const std::string b = std::to_string(banco_);
-    ana_ = insertar(
-        "INSERT INTO clientes (nombre, identificacion, telefono, email) VALUES ('Ana', '0102030405', '099', "
-        "'a@x.ec')");
-    const std::string a = std::to_string(ana_);
-    const int64_t harina = insertar("INSERT INTO productos (nombre, precio_venta) VALUES ('Harina', 2)");
+    banco_ = cuenta_banco_nueva("Pichincha", {{"tipo_cuenta", "AHORROS"}, {"numero_cuenta", "0012"}, {"titular", "Tienda"}});
+    cuenta_banco_nueva("Guayaquil");
+    cliente_guardado(50, "CEDULA", "0102030405", "Ana", {{"telefono", "099"}, {"email", "a@x.ec"}});
+    ana_ = 50;
+    const int64_t harina = producto_nuevo("Harina", 2, 1000);
+    caja_ = caja_abierta(500);
 
-    venta_ = insertar(
-        "INSERT INTO ventas (numero, fecha, subtotal_sin_iva, iva, total, forma_pago, tipo_documento, banco_id, "
-        "cliente_id, referencia_pago, pago_estado, usuario, comprobante_imagen) VALUES ('FAC-1', '2026-03-10 08:00:00', "
-        "10, 1.5, 11.5, 'TRANSFER', 'FACTURA', " +
-        b + ", " + a + ", 'REF-9', 'REGISTRADO', 'cajera', 'data:image/png;base64,AA')");
-    sql("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal) VALUES (" +
-        std::to_string(venta_) + ", " + std::to_string(harina) + ", 5, 2, 10)");
-    const int64_t verificada = insertar(
-        "INSERT INTO ventas (numero, fecha, total, forma_pago, banco_id, pago_estado, verificado_por, "
-        "fecha_verificacion, motivo_verificacion) VALUES ('NV-1', '2026-03-09 08:00:00', 4, 'TRANSFERENCIA', " +
-        b + ", 'VERIFICADO', 1, '2026-03-09 09:00:00', 'visto')");
-    (void)verificada;
-    const int64_t mixta = insertar(
-        "INSERT INTO ventas (numero, fecha, total, forma_pago, cliente_id, usuario) VALUES ('NV-2', "
-        "'2026-03-10 09:00:00', 70, 'MIXTO', " +
-        a + ", 'cajera')");
-    pago_venta_ = insertar(
-        "INSERT INTO pagos_venta (venta_id, forma_pago, monto, banco_id, referencia, pago_estado) VALUES (" +
-        std::to_string(mixta) + ", 'TRANSFERENCIA', 30, " + b + ", 'REF-PV', 'REGISTRADO')");
+    // A cashier's invoice paid by transfer, with its voucher: waiting for its check.
+    cajera();
+    json factura = pedido(json::array({linea(harina, 5, 2, 15)}), "TRANSFER");
+    factura["tipo_documento"] = "FACTURA";
+    factura["cliente_id"] = ana_;
+    factura["banco_id"] = banco_;
+    factura["referencia_pago"] = "REF-9";
+    factura["comprobante_imagen"] =
+        "data:image/png;base64," + codificar_base64(std::string("\x89PNG\r\n\x1a\n", 8) + std::string(40, '\0'));
+    venta_ = vender_id(factura);
+    ajustar_venta(venta_, "fecha = '2026-03-10 08:00:00'");
+    // A transfer of no customer already verified, and a mixed sale with a
+    // transfer part waiting.
+    json transferencia = pedido(json::array({linea(harina, 2, 2)}), "TRANSFERENCIA");
+    transferencia["banco_id"] = banco_;
+    const int64_t verificada = vender_id(transferencia);
+    json mixta = pedido_mixto(json::array({linea(harina, 35, 2)}), {{"EFECTIVO", 40}, {"TRANSFERENCIA", 30}});
+    mixta["cliente_id"] = ana_;
+    mixta["pagos"][1]["banco_id"] = banco_;
+    mixta["pagos"][1]["referencia"] = "REF-PV";
+    const int64_t mixta_id = mixta_ = vender_id(mixta);
+    pago_venta_ = sql_int("SELECT id FROM pagos_venta WHERE forma_pago = 'TRANSFERENCIA' AND venta_id = " +
+                          std::to_string(mixta_id));
+    ajustar_venta(mixta_id, "fecha = '2026-03-10 09:00:00'");
+    sesion_admin();
+    ok("verificar_transferencia", {{"origen", "VENTA"}, {"origenId", verificada}, {"aprobar", true}, {"motivo", "visto"}});
+    // An older version's sale: no customer, no cashier.
+    ajustar_venta(verificada, "fecha = '2026-03-09 08:00:00', fecha_verificacion = '2026-03-09 09:00:00', "
+                              "cliente_id = NULL, usuario = NULL");
 
-    caja_ = insertar("INSERT INTO caja (estado, usuario) VALUES ('CERRADA', 'admin')");
-    retiro_ = insertar(
-        "INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, fecha) VALUES (" +
-        std::to_string(caja_) + ", 200, 'Depósito', " + b + ", 'DEP-1', 'admin', '2026-03-10 10:00:00')");
+    retiro_ = retirar(200, "Depósito", banco_, "DEP-1");
+    ajustar("retiros_caja", retiro_, "fecha = '2026-03-10 10:00:00'");
 
-    const int64_t credito = insertar(
-        "INSERT INTO ventas (numero, fecha, total, forma_pago, cliente_id) VALUES ('CRED-1', '2026-03-01 08:00:00', "
-        "500, 'CREDITO', " +
-        a + ")");
-    cuenta_ = insertar("INSERT INTO cuentas_por_cobrar (cliente_id, venta_id, monto_total, saldo) VALUES (" + a +
-                       ", " + std::to_string(credito) + ", 500, 480)");
-    cobro_ = insertar(
-        "INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, forma_pago, banco_id, numero_comprobante, estado) VALUES (" +
-        std::to_string(cuenta_) + ", 20, '2026-03-10 11:00:00', 'TRANSFERENCIA', " + b + ", 'COB-1', 'CONFIRMADO')");
-    en_espera_ = insertar(
-        "INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, forma_pago, banco_id, numero_comprobante, estado) VALUES (" +
-        std::to_string(cuenta_) + ", 5, '2026-03-10 11:30:00', 'TRANSFERENCIA', " + b + ", 'COB-2', 'PENDIENTE')");
+    // A credit sale with a collection by transfer and another waiting.
+    const int64_t credito = venta_fiada(json::array({linea(harina, 250, 2)}), ana_);
+    ajustar_venta(credito, "fecha = '2026-03-01 08:00:00'");
+    cuenta_ = cuenta_por_cobrar_de(credito);
+    cobrar(cuenta_, 20, "TRANSFERENCIA", {{"banco_id", banco_}, {"numero_comprobante", "COB-1"}});
+    cobro_ = sql_int("SELECT MAX(id) FROM pagos_cuenta");
+    ajustar("pagos_cuenta", cobro_, "fecha = '2026-03-10 11:00:00'");
+    cajera();
+    cobrar(cuenta_, 5, "TRANSFERENCIA", {{"banco_id", banco_}, {"numero_comprobante", "COB-2"}});
+    en_espera_ = sql_int("SELECT MAX(id) FROM pagos_cuenta");
+    ajustar("pagos_cuenta", en_espera_, "fecha = '2026-03-10 11:30:00'");
+    sesion_admin();
 
-    const int64_t prov = insertar("INSERT INTO proveedores (nombre, ruc, telefono) VALUES ('Molinos', '1790012345001', '02')");
-    const int64_t compra = insertar(
-        "INSERT INTO compras (numero, proveedor_id, numero_factura, fecha, total) VALUES ('C-1', " +
-        std::to_string(prov) + ", '001-001-000000123', '2026-03-01 09:00:00', 1000)");
-    const int64_t cxp = insertar("INSERT INTO cuentas_por_pagar (proveedor_id, compra_id, monto_total, saldo) VALUES (" +
-                                 std::to_string(prov) + ", " + std::to_string(compra) + ", 1000, 750)");
-    pago_proveedor_ = insertar(
-        "INSERT INTO pagos_proveedor (cuenta_id, monto, fecha, forma_pago, banco_id, numero_comprobante) VALUES (" +
-        std::to_string(cxp) + ", 250, '2026-03-10 12:00:00', 'TRANSFERENCIA', " + b + ", 'TRF-99')");
+    // A supplier's invoice bought on credit and paid in part by transfer.
+    const int64_t prov = proveedor_nuevo("Molinos", "1790012345001", {{"telefono", "02"}});
+    const int64_t compra = compra_nueva(
+        prov, harina, 1, 1000, {{"es_credito", true}, {"tipo_documento", "FACTURA"}, {"numero_factura", "001-001-000000123"}});
+    ajustar("compras", compra, "fecha = '2026-03-01 09:00:00'");
+    ok("registrar_pago_proveedor",
+       {{"cuentaId", sql_int("SELECT id FROM cuentas_por_pagar WHERE compra_id = " + std::to_string(compra))},
+        {"monto", 250},
+        {"formaPago", "TRANSFERENCIA"},
+        {"bancoId", banco_},
+        {"numeroComprobante", "TRF-99"}});
+    pago_proveedor_ = sql_int("SELECT MAX(id) FROM pagos_proveedor");
+    ajustar("pagos_proveedor", pago_proveedor_, "fecha = '2026-03-10 12:00:00'");
 
-    sql("INSERT INTO gastos (descripcion, monto, categoria, fecha, caja_id, usuario_id, usuario_nombre) VALUES "
-        "('Luz', 12.5, 'Servicios', '2026-03-10 13:00:00', " +
-        std::to_string(caja_) + ", 1, 'admin')");
-    sql("INSERT INTO gastos (descripcion, monto, fecha) VALUES ('Agua', 3, '2026-03-10 14:00:00')");
+    // An expense of the session, which then closes; and one of an older
+    // version, of no session and nobody.
+    ajustar("gastos", gasto_nuevo("Luz", 12.5, {{"categoria", "Servicios"}}), "fecha = '2026-03-10 13:00:00'");
+    ok("cerrar_caja", {{"montoReal", ok("obtener_caja_abierta")["monto_esperado"]}});
+    ajustar("gastos", gasto_nuevo("Agua", 3),
+            "fecha = '2026-03-10 14:00:00', usuario_id = NULL, usuario_nombre = NULL");
   }
 
+  int64_t mixta_ = 0;
   int64_t banco_ = 0, ana_ = 0, venta_ = 0, pago_venta_ = 0, caja_ = 0, retiro_ = 0, cuenta_ = 0, cobro_ = 0,
           en_espera_ = 0, pago_proveedor_ = 0;
 };
@@ -236,8 +246,10 @@ TEST_F(FormasBancos, LasEscriturasRespondenLoGuardado) {
   auto r = ok("confirmar_pago_cuenta", {{"pagoId", en_espera_}});
   EXPECT_EQ(forma_filas(r).substr(0, detalle.size()), detalle);
   EXPECT_EQ(r["pagos"].size(), 3u);
-  const int64_t otro = insertar("INSERT INTO pagos_cuenta (cuenta_id, monto, forma_pago, estado) VALUES (" +
-                                std::to_string(cuenta_) + ", 1, 'TRANSFERENCIA', 'PENDIENTE')");
+  cajera();
+  cobrar(cuenta_, 1, "TRANSFERENCIA");
+  const int64_t otro = sql_int("SELECT MAX(id) FROM pagos_cuenta");
+  sesion_admin();
   r = ok("rechazar_pago_cuenta", {{"pagoId", otro}, {"motivo", "no llegó"}});
   EXPECT_EQ(forma_filas(r).substr(0, detalle.size()), detalle);
   EXPECT_EQ(r["pagos"][0]["estado"], "RECHAZADO");
@@ -249,19 +261,21 @@ TEST_F(FormasBancos, LasEscriturasRespondenLoGuardado) {
 // be unreadable.
 TEST_F(FormasBancos, UnValorIlegibleFallaDejaFueraLaFilaOSeLeeComoNada) {
   struct Caso {
-    const char* dano;  // the UPDATE that spoils one value
+    std::string dano;  // the UPDATE that spoils one value
     const char* comando;
     json args;
     std::string esperado;  // "error: <text>", or the reply's size, or one value of it
   };
   sembrar();
   auto detalle = [](const char* tipo, int64_t id) { return json{{"tipo", tipo}, {"origenId", id}}; };
+  const std::string factura = " WHERE id = " + std::to_string(venta_);
+  const std::string mixta = " WHERE id = " + std::to_string(mixta_);
   const std::vector<Caso> casos = {
-      {"UPDATE ventas SET total = 'x' WHERE numero = 'FAC-1'", "obtener_detalle_movimiento_bancario",
+      {"UPDATE ventas SET total = 'x'" + factura, "obtener_detalle_movimiento_bancario",
        detalle("VENTA", venta_), "error: Venta no encontrada: Invalid column type Text at index: 7, name: total"},
-      {"UPDATE ventas SET usuario = x'41' WHERE numero = 'FAC-1'", "obtener_detalle_movimiento_bancario",
+      {"UPDATE ventas SET usuario = x'41'" + factura, "obtener_detalle_movimiento_bancario",
        detalle("VENTA", venta_), "error: Venta no encontrada: Invalid column type Blob at index: 12, name: usuario"},
-      {"UPDATE ventas SET total = 'x' WHERE numero = 'NV-2'", "obtener_detalle_movimiento_bancario",
+      {"UPDATE ventas SET total = 'x'" + mixta, "obtener_detalle_movimiento_bancario",
        detalle("PAGO_VENTA", pago_venta_),
        "error: Pago no encontrado: Invalid column type Text at index: 4, name: venta_total"},
       {"UPDATE pagos_cuenta SET forma_pago = x'41' WHERE numero_comprobante = 'COB-1'",
@@ -273,11 +287,11 @@ TEST_F(FormasBancos, UnValorIlegibleFallaDejaFueraLaFilaOSeLeeComoNada) {
       {"UPDATE pagos_venta SET referencia = x'41'", "obtener_detalle_movimiento_bancario",
        detalle("PAGO_VENTA", pago_venta_),
        "error: Pago no encontrado: Invalid column type Blob at index: 9, name: referencia"},
-      {"UPDATE ventas SET total = 'x' WHERE numero = 'FAC-1'", "detalle_transferencias_pendientes", json::object(),
+      {"UPDATE ventas SET total = 'x'" + factura, "detalle_transferencias_pendientes", json::object(),
        "size 1"},
-      {"UPDATE ventas SET referencia_pago = x'41' WHERE numero = 'FAC-1'", "listar_transferencias_verificacion",
+      {"UPDATE ventas SET referencia_pago = x'41'" + factura, "listar_transferencias_verificacion",
        json::object(), "size 2"},
-      {"UPDATE ventas SET usuario = NULL WHERE numero = 'FAC-1'", "listar_transferencias_verificacion", json::object(),
+      {"UPDATE ventas SET usuario = NULL" + factura, "listar_transferencias_verificacion", json::object(),
        "size 3"},
       {"UPDATE cuentas_banco SET titular = x'41'", "listar_cuentas_banco", json::object(),
        "error: Invalid column type Blob at index: 4, name: titular"},
@@ -289,7 +303,7 @@ TEST_F(FormasBancos, UnValorIlegibleFallaDejaFueraLaFilaOSeLeeComoNada) {
        {{"fechaDesde", "2026-03-01"}, {"fechaHasta", "2026-03-31"}}, "size 6"},
   };
   for (const auto& c : casos) {
-    SCOPED_TRACE(std::string(c.dano) + " / " + c.comando);
+    SCOPED_TRACE(c.dano + " / " + c.comando);
     sql("SAVEPOINT caso");
     sql(c.dano);
     auto r = invoke(c.comando, c.args);

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "support/fixture.hpp"
 #include "support/forma_json.hpp"
+#include "support/tienda.hpp"
 
 namespace pos::test {
 namespace {
 
-class FormasCaja : public PosTest {
+class FormasCaja : public TiendaTest {
  protected:
   FormasCaja() { sesion_admin(); }
 
@@ -26,34 +26,15 @@ class FormasCaja : public PosTest {
   // A session with a sale of each kind, a withdrawal to a bank, an expense,
   // a collection and a product below its minimum stock.
   int64_t sembrar() {
-    sql("INSERT INTO cuentas_banco (nombre) VALUES ('Banco Pichincha')");
-    banco_ = sql_int("SELECT id FROM cuentas_banco");
-    sql("INSERT INTO categorias (nombre) VALUES ('Bebidas')");
-    sql("INSERT INTO productos (codigo, nombre, categoria_id, precio_costo, precio_venta, stock_actual, stock_minimo) "
-        "VALUES ('A1', 'Agua', (SELECT id FROM categorias), 0.5, 1.25, 1, 5)");
-    int64_t caja = ok("abrir_caja", {{"montoInicial", 100.0}})["id"].get<int64_t>();
-    auto venta = [&](const std::string& numero, const std::string& forma, double total) {
-      sql("INSERT INTO ventas (numero, cliente_id, fecha, created_at, subtotal_sin_iva, total, forma_pago, "
-          "tipo_documento, tipo_estado, usuario_id, caja_id) VALUES ('" + numero + "', 1, datetime('now','localtime'), "
-          "datetime('now','localtime'), " + std::to_string(total) + ", " + std::to_string(total) + ", '" + forma +
-          "', 'NOTA_VENTA', 'COMPLETADA', 1, " + std::to_string(caja) + ")");
-      int64_t id = sql_int("SELECT id FROM ventas WHERE numero = '" + numero + "'");
-      sql("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje, "
-          "subtotal) VALUES (" + std::to_string(id) + ", (SELECT id FROM productos WHERE codigo = 'A1'), 2, 1.25, 0, 0, " +
-          std::to_string(total) + ")");
-      return id;
-    };
-    venta("V-1", "EFECTIVO", 2.5);
-    int64_t mixta = venta("V-2", "MIXTO", 10);
-    sql("INSERT INTO pagos_venta (venta_id, forma_pago, monto) VALUES (" + std::to_string(mixta) + ", 'EFECTIVO', 4), (" +
-        std::to_string(mixta) + ", 'TRANSFER', 6)");
-    int64_t cxc_venta = venta("V-3", "CREDITO", 3);
-    sql("INSERT INTO cuentas_por_cobrar (cliente_id, venta_id, monto_total, saldo) VALUES (1, " +
-        std::to_string(cxc_venta) + ", 3, 1)");
-    sql("INSERT INTO pagos_cuenta (cuenta_id, monto, forma_pago, estado, banco_id) VALUES ((SELECT id FROM "
-        "cuentas_por_cobrar), 2, 'EFECTIVO', 'CONFIRMADO', NULL)");
-    sql("INSERT INTO gastos (descripcion, monto, categoria, caja_id) VALUES ('Hielo', 1.5, NULL, " +
-        std::to_string(caja) + ")");
+    banco_ = cuenta_banco_nueva("Banco Pichincha");
+    const int64_t agua = producto_nuevo("Agua", 1.25, 13, 0.5,
+                                        {{"codigo", "A1"}, {"categoria_id", categoria_nueva("Bebidas")}, {"stock_minimo", 5}});
+    int64_t caja = caja_abierta(100);
+    vender_id(pedido(json::array({linea(agua, 2, 1.25)}), "EFECTIVO", 2.5));
+    vender_id(pedido_mixto(json::array({linea(agua, 8, 1.25)}), {{"EFECTIVO", 4}, {"TRANSFERENCIA", 6}}));
+    const int64_t fiada = venta_fiada(json::array({linea(agua, 2, 1.5)}), cliente_nuevo("Ana Cliente", "1710034065"));
+    cobrar(cuenta_por_cobrar_de(fiada), 2);
+    gasto_nuevo("Hielo", 1.5);
     ok("registrar_retiro", {{"monto", 10.0}, {"motivo", "Retiro al banco"}, {"bancoId", banco_}, {"referencia", "R-1"}});
     return caja;
   }

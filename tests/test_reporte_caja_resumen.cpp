@@ -1,75 +1,82 @@
 // The closing summary of a cash session through `obtener_resumen_caja`:
 // figures by payment form, mixed parts, voided sales, which documents count,
-// the session's period and the lists, from sales and movements inserted
-// directly in the database.
+// the session's period and the lists. Sessions, sales, notes, collections and
+// movements are made through the commands; a session of an earlier day gets
+// its hours afterwards, as no command dates in the past.
 #include <gtest/gtest.h>
 
-#include "support/fixture.hpp"
+#include <string>
+#include <vector>
+
+#include "support/tienda.hpp"
 
 namespace pos::test {
 namespace {
 
-class ResumenCaja : public PosTest {
+class ResumenCaja : public TiendaTest {
  protected:
   ResumenCaja() {
     sesion_admin();
-    sql("INSERT OR REPLACE INTO config (key, value) VALUES ('nombre_negocio', 'Bazar Ñandú')");
+    configurar({{"nombre_negocio", "Bazar Ñandú"}});
+    producto_ = producto_nuevo("Cola", 1, 10000);
   }
 
-  void caja(int64_t id, const std::string& apertura, const std::string& cierre_sql, double inicial = 100,
-            const std::string& extra_cols = "", const std::string& extra_vals = "") {
-    sql("INSERT INTO caja (id, fecha_apertura, fecha_cierre, monto_inicial, monto_ventas, monto_esperado, estado, usuario" +
-        extra_cols + ") VALUES (" + std::to_string(id) + ", '" + apertura + "', " + cierre_sql + ", " +
-        std::to_string(inicial) + ", 0, " + std::to_string(inicial) + ", " +
-        (cierre_sql == "NULL" ? "'ABIERTA'" : "'CERRADA'") + ", 'ana'" + extra_vals + ")");
-  }
+  // The lines of a sale of `total` units of one dollar each.
+  json de(double total) const { return json::array({linea(producto_, total, 1)}); }
 
-  // A sale created at `creada` (local time text) and returns its id.
-  int64_t venta(const std::string& numero, const std::string& creada, double total, const std::string& forma,
-                const std::string& tipo_documento = "NOTA_VENTA", const std::string& tipo_estado = "COMPLETADA",
-                int anulada = 0) {
-    sql("INSERT INTO ventas (numero, cliente_id, fecha, created_at, subtotal_sin_iva, total, forma_pago, tipo_documento, "
-        "tipo_estado, anulada, usuario_id) VALUES ('" + numero + "', 1, '" + creada + "', '" + creada + "', " +
-        std::to_string(total) + ", " + std::to_string(total) + ", '" + forma + "', '" + tipo_documento + "', '" +
-        tipo_estado + "', " + std::to_string(anulada) + ", 1)");
-    return sql_int("SELECT id FROM ventas WHERE numero = '" + numero + "'");
+  // The stored hour of a sale, of a session's opening and closing, or of
+  // another row of this day (2025-03-01) or of another day.
+  void a_las(int64_t venta_id, const std::string& cuando) {
+    ajustar_venta(venta_id, "fecha = '" + cuando + "', created_at = '" + cuando + "'");
   }
-
-  void parte(int64_t venta_id, const std::string& forma, double monto) {
-    sql("INSERT INTO pagos_venta (venta_id, forma_pago, monto) VALUES (" + std::to_string(venta_id) + ", '" + forma +
-        "', " + std::to_string(monto) + ")");
+  void sesion_de(int64_t caja_id, const std::string& apertura, const std::string& cierre = "") {
+    ajustar("caja", caja_id,
+            "fecha_apertura = '" + apertura + "'" +
+                (cierre.empty() ? "" : ", fecha_cierre = '" + cierre + "', cerrada_at = '" + cierre + "'"));
   }
 
   json resumen(int64_t caja_id) { return ok("obtener_resumen_caja", {{"cajaId", caja_id}}); }
+
+  int64_t producto_ = 0;
 };
 
 TEST_F(ResumenCaja, FigurasPorFormaDePagoSoloDeVentasReales) {
-  caja(1, "2025-03-01 08:00:00", "NULL");
-  venta("V-1", "2025-03-01 09:00:00", 10, "EFECTIVO");
-  venta("V-2", "2025-03-01 09:05:00", 5, "Tarjeta");
-  venta("V-3", "2025-03-01 09:10:00", 7, "TRANSFERENCIA");
-  venta("V-4", "2025-03-01 09:15:00", 3, "FIADO", "FACTURA");
-  venta("V-5", "2025-03-01 09:20:00", 6, "CHEQUE");
-  venta("V-6", "2025-03-01 09:25:00", 4, "VALE");
-  // Mixed, stored in lower case: its parts count, its own total does not.
-  auto m1 = venta("V-7", "2025-03-01 09:30:00", 20, "mixto");
-  parte(m1, "EFECTIVO", 12);
-  parte(m1, "tarjeta", 8);
+  const int64_t caja = caja_abierta(100);
+  const int64_t ana = cliente_nuevo("Ana Cliente", "1710034065");
+  std::vector<std::string> vendidas;  // the numbers of the sales, in order
+  auto venta = [&](const json& p) {
+    json r = vender(p);
+    vendidas.push_back(r["venta"]["numero"].get<std::string>());
+    return r["venta"]["id"].get<int64_t>();
+  };
+  venta(pedido(de(10), "EFECTIVO", 10));
+  venta(pedido(de(5), "Tarjeta"));
+  venta(pedido(de(7), "TRANSFERENCIA"));
+  json factura = pedido(de(3), "FIADO");
+  factura["tipo_documento"] = "FACTURA";
+  factura["cliente_id"] = ana;
+  venta(factura);
+  venta(pedido(de(6), "CHEQUE"));
+  venta(pedido(de(4), "VALE"));
+  // Mixed, stored in lower case as an older version did: its parts count,
+  // its own total does not.
+  const int64_t m1 = venta(pedido_mixto(de(20), {{"EFECTIVO", 12}, {"tarjeta", 8}}));
+  ajustar_venta(m1, "forma_pago = 'mixto'");
   // Two on-account parts: one sale on credit, not two.
-  auto m2 = venta("V-8", "2025-03-01 09:35:00", 9, "MIXTO");
-  parte(m2, "CREDITO", 2);
-  parte(m2, "FIADO", 3);
-  parte(m2, "TRANSFER", 4);
-  // Not sales of this session's cash: voided, quotation, draft, guide.
-  auto anulada = venta("V-9", "2025-03-01 09:40:00", 100, "EFECTIVO", "NOTA_VENTA", "COMPLETADA", 1);
-  venta("COT-1", "2025-03-01 09:45:00", 50, "EFECTIVO", "NOTA_VENTA", "COTIZACION");
-  venta("BR-1", "2025-03-01 09:50:00", 30, "EFECTIVO", "BORRADOR", "BORRADOR");
-  venta("GR-1", "2025-03-01 09:55:00", 40, "EFECTIVO", "NOTA_VENTA", "GUIA_REMISION");
-  auto cot_mixta = venta("COT-2", "2025-03-01 10:00:00", 60, "MIXTO", "COTIZACION", "COTIZACION");
-  parte(cot_mixta, "EFECTIVO", 60);
-  parte(anulada, "EFECTIVO", 100);
+  json m2 = pedido_mixto(de(9), {{"CREDITO", 2}, {"FIADO", 3}, {"TRANSFER", 4}});
+  m2["cliente_id"] = ana;
+  venta(m2);
+  // Not sales of this session's cash: voided (with its cash part), quotation,
+  // draft, guide, and a quotation an older version stored with a part.
+  anular(venta(pedido_mixto(de(100), {{"EFECTIVO", 100}})));
+  cotizacion_id(pedido(de(50)));
+  borrador_id(pedido(de(30)));
+  json guia = pedido(de(40));
+  guia["cliente_id"] = ana;
+  ok("guardar_guia_remision", {{"venta", guia}});
+  parte_de_pago_antigua(cotizacion_id(pedido(de(60), "MIXTO")), "EFECTIVO", 60);
 
-  auto r = resumen(1);
+  auto r = resumen(caja);
   EXPECT_DOUBLE_EQ(r["total_ventas"].get<double>(), 10 + 5 + 7 + 3 + 6 + 4 + 20 + 9);
   EXPECT_EQ(r["num_ventas"], 8);
   EXPECT_DOUBLE_EQ(r["total_efectivo"].get<double>(), 10 + 12);
@@ -91,7 +98,8 @@ TEST_F(ResumenCaja, FigurasPorFormaDePagoSoloDeVentasReales) {
   // mixed sale carries its breakdown.
   std::vector<std::string> numeros;
   for (const auto& v : r["ventas_lista"]) numeros.push_back(v["numero"]);
-  EXPECT_EQ(numeros, (std::vector<std::string>{"V-1", "V-2", "V-3", "V-4", "V-5", "V-6", "V-7", "V-8", "V-9"}));
+  EXPECT_EQ(numeros, vendidas);
+  ASSERT_EQ(numeros.size(), 9u);
   EXPECT_EQ(r["ventas_lista"][8]["anulada"], 1);
   EXPECT_EQ(r["ventas_lista"][6]["desglose_pagos"], "EFECTIVO:$12.00 + tarjeta:$8.00");
   EXPECT_EQ(r["ventas_lista"][7]["desglose_pagos"], "CREDITO:$2.00 + FIADO:$3.00 + TRANSFER:$4.00");
@@ -101,22 +109,47 @@ TEST_F(ResumenCaja, FigurasPorFormaDePagoSoloDeVentasReales) {
 }
 
 TEST_F(ResumenCaja, UnaSesionCerradaCubreSoloSuPeriodo) {
-  caja(1, "2025-03-01 08:00:00", "'2025-03-01 12:00:00'", 100, ", monto_real, diferencia", ", 118, -2");
-  caja(2, "2025-03-01 12:30:00", "NULL", 118, ", caja_anterior_id", ", 1");
-  venta("V-1", "2025-03-01 07:59:59", 1, "EFECTIVO");  // before the opening
-  venta("V-2", "2025-03-01 09:00:00", 20, "EFECTIVO");
-  venta("V-3", "2025-03-01 12:00:00", 5, "TRANSFER");  // at the closing second
-  venta("V-4", "2025-03-01 13:00:00", 40, "EFECTIVO");
-  venta("V-5", "2025-03-02 09:00:00", 8, "TARJETA");
-  sql(R"(INSERT INTO notas_credito (numero, venta_id, cliente_id, fecha, motivo, total)
-         VALUES ('NC-1', 2, 1, '2025-03-01 10:00:00', 'Cambio', 3), ('NC-2', 4, 1, '2025-03-01 14:00:00', 'Cambio', 4))");
-  sql(R"(INSERT INTO cuentas_por_cobrar (id, cliente_id, venta_id, monto_total, saldo) VALUES (1, 1, 2, 50, 50);
-         INSERT INTO pagos_cuenta (cuenta_id, monto, fecha, forma_pago, estado) VALUES
-           (1, 6, '2025-03-01 11:00:00', 'EFECTIVO', 'CONFIRMADO'),
-           (1, 7, '2025-03-01 15:00:00', 'EFECTIVO', 'CONFIRMADO'),
-           (1, 9, '2025-03-01 11:30:00', 'TRANSFERENCIA', 'PENDIENTE'))");
+  const int64_t ana = cliente_nuevo("Ana Cliente", "1710034065");
+  const int64_t primera = caja_abierta(100);
+  // A credit sale of the day before, collected during both sessions.
+  const int64_t fiada = venta_fiada(de(50), ana);
+  const int64_t v1 = vender_id(pedido(de(1), "EFECTIVO", 1));
+  const int64_t v2 = vender_id(pedido(de(20), "EFECTIVO", 20));
+  const int64_t v3 = vender_id(pedido(de(5), "TRANSFER"));
+  const int64_t nc1 = devolver(v2, producto_, 3, "Cambio");
+  cerrar(118, "Faltante de sencillo");
+  const int64_t segunda = caja_abierta(118);
+  const int64_t v4 = vender_id(pedido(de(40), "EFECTIVO", 40));
+  const int64_t v5 = vender_id(pedido(de(8), "TARJETA"));
+  const int64_t nc2 = devolver(v4, producto_, 4, "Cambio");
+  const int64_t cuenta = cuenta_por_cobrar_de(fiada);
+  cobrar(cuenta, 6);
+  const int64_t cobro_6 = sql_int("SELECT MAX(id) FROM pagos_cuenta");
+  cobrar(cuenta, 7);
+  const int64_t cobro_7 = sql_int("SELECT MAX(id) FROM pagos_cuenta");
+  // A cashier's transfer waits for its check.
+  sesion_como(7, "CAJERA ANA", "CAJERO");
+  cobrar(cuenta, 9, "TRANSFERENCIA");
+  const int64_t cobro_9 = sql_int("SELECT MAX(id) FROM pagos_cuenta");
+  sesion_admin();
+  ASSERT_EQ(sql_text("SELECT estado FROM pagos_cuenta WHERE id = " + std::to_string(cobro_9)), "PENDIENTE");
 
-  auto pasada = resumen(1);
+  // The first session ran from 8:00 to 12:00 of 2025-03-01, the second from 12:30 on.
+  sesion_de(primera, "2025-03-01 08:00:00", "2025-03-01 12:00:00");
+  sesion_de(segunda, "2025-03-01 12:30:00");
+  a_las(fiada, "2025-02-28 10:00:00");
+  a_las(v1, "2025-03-01 07:59:59");  // before the opening
+  a_las(v2, "2025-03-01 09:00:00");
+  a_las(v3, "2025-03-01 12:00:00");  // at the closing second
+  a_las(v4, "2025-03-01 13:00:00");
+  a_las(v5, "2025-03-02 09:00:00");
+  ajustar("notas_credito", nc1, "fecha = '2025-03-01 10:00:00'");
+  ajustar("notas_credito", nc2, "fecha = '2025-03-01 14:00:00'");
+  ajustar("pagos_cuenta", cobro_6, "fecha = '2025-03-01 11:00:00'");
+  ajustar("pagos_cuenta", cobro_7, "fecha = '2025-03-01 15:00:00'");
+  ajustar("pagos_cuenta", cobro_9, "fecha = '2025-03-01 11:30:00'");
+
+  auto pasada = resumen(primera);
   EXPECT_DOUBLE_EQ(pasada["total_ventas"].get<double>(), 25);
   EXPECT_EQ(pasada["num_ventas"], 2);
   EXPECT_DOUBLE_EQ(pasada["total_efectivo"].get<double>(), 20);
@@ -128,42 +161,65 @@ TEST_F(ResumenCaja, UnaSesionCerradaCubreSoloSuPeriodo) {
   EXPECT_DOUBLE_EQ(pasada["total_cobros_banco"].get<double>(), 0);  // pending collections do not count
   EXPECT_EQ(pasada["cobros_lista"].size(), 1u);
 
-  auto abierta = resumen(2);
+  auto abierta = resumen(segunda);
   EXPECT_DOUBLE_EQ(abierta["total_ventas"].get<double>(), 48);  // no end while open
   EXPECT_EQ(abierta["num_ventas"], 2);
   EXPECT_EQ(abierta["num_notas_credito"], 1);
   EXPECT_DOUBLE_EQ(abierta["total_cobros_efectivo"].get<double>(), 7);
-  EXPECT_EQ(abierta["caja_anterior_id"], 1);
+  EXPECT_EQ(abierta["caja_anterior_id"], primera);
   EXPECT_DOUBLE_EQ(abierta["monto_cierre_anterior"].get<double>(), 118);
 }
 
 TEST_F(ResumenCaja, MovimientosListasYFormaDelRegistro) {
-  caja(3, "2025-03-01 08:00:00", "'2025-03-01 19:00:00'", 50,
-       ", motivo_diferencia_apertura, motivo_descuadre, usuario_cierre, observacion",
-       ", 'Billete roto', 'Faltante', 'admin', 'Sin novedad'");
-  caja(4, "2025-03-01 20:00:00", "NULL");
-  sql(R"(INSERT INTO cuentas_banco (id, nombre, tipo_cuenta, numero_cuenta, titular) VALUES (1, 'Banco Pichincha', 'AHORROS', '123', 'Yo');
-         INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, fecha, estado, tipo) VALUES
-           (3, 30, 'Depósito', 1, 'DEP-1', 'ana', '2025-03-01 12:00:00', 'EN_TRANSITO', 'RETIRO'),
-           (3, 10, 'Cambio', NULL, NULL, 'admin', '2025-03-01 13:00:00', 'CONFIRMADO', 'INGRESO'),
-           (3, 5, 'Sin tipo', NULL, NULL, 'ana', '2025-03-01 14:00:00', 'SIN_DEPOSITO', NULL),
-           (3, 7, 'Banco borrado', 99, '', 'ana', '2025-03-01 15:00:00', 'DEPOSITADO', 'RETIRO'),
-           (4, 99, 'Otra sesión', NULL, NULL, 'ana', '2025-03-01 15:00:00', 'SIN_DEPOSITO', 'RETIRO');
-         INSERT INTO gastos (descripcion, monto, categoria, fecha, caja_id) VALUES
-           ('Cloro', 4.25, NULL, '2025-03-01 11:00:00', 3), ('', 8.5, 'Transporte', '2025-03-01 12:00:00', 3),
-           ('Otra sesión', 50, 'X', '2025-03-01 12:00:00', NULL);
-         INSERT INTO caja_eventos (caja_id, evento, usuario, motivo, timestamp) VALUES
-           (3, 'CIERRE', 'admin', NULL, '2025-03-01 19:00:00'), (3, 'APERTURA', 'ana', 'Billete roto', '2025-03-01 08:00:00');
-         INSERT INTO categorias (id, nombre) VALUES (1, 'Bebidas');
-         INSERT INTO productos (id, nombre, precio_venta, categoria_id) VALUES (1, 'Cola', 1, 1), (2, 'Pan', 1, NULL);)");
-  auto v = venta("V-1", "2025-03-01 09:00:00", 11.5, "EFECTIVO");
-  auto cot = venta("COT-1", "2025-03-01 09:30:00", 99, "EFECTIVO", "NOTA_VENTA", "COTIZACION");
-  for (auto id : {v, cot})
-    sql("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal) VALUES (" +
-        std::to_string(id) + ", 1, 3, 2.5, 7.5), (" + std::to_string(id) + ", 2, 4, 1, 4), (" + std::to_string(id) +
-        ", NULL, 1, 0, 0)");
+  const int64_t pichincha = cuenta_banco_nueva("Banco Pichincha",
+                                               {{"tipo_cuenta", "AHORROS"}, {"numero_cuenta", "123"}, {"titular", "Yo"}});
+  const int64_t otro_banco = cuenta_banco_nueva("Banco Cerrado");
+  const int64_t cola = producto_nuevo("Cola", 2.5, 100, 1, {{"categoria_id", categoria_nueva("Bebidas")}});
+  const int64_t pan = producto_nuevo("Pan", 1, 100);
+  // An expense of no session.
+  const int64_t otro_gasto = gasto_nuevo("Otra sesión", 50, {{"categoria", "X"}});
 
-  auto r = resumen(3);
+  const int64_t caja = caja_abierta(50);
+  const json lineas = json::array({linea(cola, 3, 2.5), linea(pan, 4, 1)});
+  const int64_t v = vender_id(pedido(lineas, "EFECTIVO", 11.5));
+  // A line whose product an older version lost, with the sale and its quotation.
+  linea_sin_producto_antigua(v);
+  const int64_t cot = cotizacion_id(pedido(lineas));
+  linea_sin_producto_antigua(cot);
+  const int64_t cloro = gasto_nuevo("Cloro", 4.25);
+  const int64_t transporte = gasto_nuevo("", 8.5, {{"categoria", "Transporte"}});
+  const int64_t cambio = ingresar(10, "Cambio");
+  sesion_como(7, "ana", "CAJERO");
+  const int64_t deposito = retirar(30, "Depósito", pichincha, "DEP-1");
+  const int64_t sin_tipo = retirar(5, "Sin tipo");
+  sesion_admin();
+  const int64_t borrado = retirar(7, "Banco borrado", otro_banco);
+  // Expected 50 + 11.50 + 10 - 4.25 - 8.50 - 42 = 16.75; 25 cents short.
+  ok("cerrar_caja", {{"montoReal", 16.5}, {"motivoDescuadre", "Faltante"}, {"observacion", "Sin novedad"}});
+  const int64_t siguiente = caja_abierta(16.5);
+  const int64_t otro_retiro = retirar(9, "Otra sesión");
+
+  // The session ran from 8:00 to 19:00 of 2025-03-01; the next opened at 20:00.
+  sesion_de(caja, "2025-03-01 08:00:00", "2025-03-01 19:00:00");
+  sesion_de(siguiente, "2025-03-01 20:00:00");
+  ajustar_venta(v, "fecha = '2025-03-01 09:00:00', created_at = '2025-03-01 09:00:00'");
+  ajustar_venta(cot, "fecha = '2025-03-01 09:30:00', created_at = '2025-03-01 09:30:00'");
+  ajustar("gastos", cloro, "fecha = '2025-03-01 11:00:00'");
+  ajustar("gastos", transporte, "fecha = '2025-03-01 12:00:00'");
+  ajustar("gastos", otro_gasto, "fecha = '2025-03-01 12:00:00'");
+  ajustar("retiros_caja", deposito, "fecha = '2025-03-01 12:00:00'");
+  ajustar("retiros_caja", cambio, "fecha = '2025-03-01 13:00:00'");
+  // Stored before withdrawals had a type.
+  ajustar("retiros_caja", sin_tipo, "fecha = '2025-03-01 14:00:00', tipo = NULL");
+  // Its bank account was deleted outright, as older versions did.
+  ajustar("retiros_caja", borrado, "fecha = '2025-03-01 15:00:00', banco_id = 99");
+  ajustar("retiros_caja", otro_retiro, "fecha = '2025-03-01 15:00:00'");
+  for (const char* evento : {"APERTURA", "CIERRE"})
+    ajustar("caja_eventos",
+            sql_int("SELECT id FROM caja_eventos WHERE caja_id = " + std::to_string(caja) + " AND evento = '" + evento + "'"),
+            std::string("timestamp = '2025-03-01 ") + (evento == std::string("APERTURA") ? "08" : "19") + ":00:00'");
+
+  auto r = resumen(caja);
   // Keys in their fixed order.
   std::vector<std::string> claves;
   for (auto it = r.begin(); it != r.end(); ++it) claves.push_back(it.key());
@@ -175,14 +231,15 @@ TEST_F(ResumenCaja, MovimientosListasYFormaDelRegistro) {
                         "usuario_cierre", "caja_anterior_id", "monto_cierre_anterior", "eventos", "depositos",
                         "total_credito", "total_tarjeta", "total_cheque", "total_otros", "num_ventas_credito",
                         "num_ventas_transfer", "retiros", "ventas_lista", "gastos_lista", "cobros_lista"}));
-  EXPECT_EQ(r["caja"]["id"], 3);
+  EXPECT_EQ(r["caja"]["id"], caja);
   EXPECT_EQ(r["caja"]["estado"], "CERRADA");
   EXPECT_EQ(r["caja"]["observacion"], "Sin novedad");
   EXPECT_EQ(r["nombre_negocio"], "Bazar Ñandú");
   EXPECT_EQ(r["ruc"], "");
-  EXPECT_EQ(r["motivo_diferencia_apertura"], "Billete roto");
+  // The first opening of the shop: nothing to compare with.
+  EXPECT_EQ(r["motivo_diferencia_apertura"], "Continuación tras cierre con descuadre ya justificado");
   EXPECT_EQ(r["motivo_descuadre"], "Faltante");
-  EXPECT_EQ(r["usuario_cierre"], "admin");
+  EXPECT_EQ(r["usuario_cierre"], "ADMINISTRADOR");
   EXPECT_TRUE(r["caja_anterior_id"].is_null());
   EXPECT_TRUE(r["monto_cierre_anterior"].is_null());
 
@@ -203,7 +260,9 @@ TEST_F(ResumenCaja, MovimientosListasYFormaDelRegistro) {
 
   ASSERT_EQ(r["eventos"].size(), 2u);
   EXPECT_EQ(r["eventos"][0]["evento"], "APERTURA");
-  EXPECT_EQ(r["eventos"][1]["motivo"], nullptr);
+  EXPECT_EQ(r["eventos"][0]["motivo"], nullptr);
+  EXPECT_EQ(r["eventos"][1]["evento"], "CIERRE");
+  EXPECT_EQ(r["eventos"][1]["motivo"], "Faltante");
 
   // Categories from completed sales only; lines without a product or category together.
   EXPECT_EQ(r["ventas_por_categoria"], (json::array({json::array({"Bebidas", 7.5}), json::array({"Sin categoria", 4.0})})));
@@ -211,13 +270,15 @@ TEST_F(ResumenCaja, MovimientosListasYFormaDelRegistro) {
 }
 
 TEST_F(ResumenCaja, SesionSinMovimientosYSesionInexistente) {
-  caja(5, "2025-03-05 08:00:00", "NULL", 20);
-  auto r = resumen(5);
+  const int64_t caja = caja_abierta(20);
+  auto r = resumen(caja);
   for (const char* k : {"total_ventas", "total_efectivo", "total_gastos", "total_retiros", "total_otros"})
     EXPECT_EQ(r[k], 0.0) << k;
-  for (const char* k : {"ventas_por_categoria", "eventos", "depositos", "retiros", "ventas_lista", "gastos_lista",
-                        "cobros_lista"})
+  for (const char* k : {"ventas_por_categoria", "depositos", "retiros", "ventas_lista", "gastos_lista", "cobros_lista"})
     EXPECT_EQ(r[k], json::array()) << k;
+  // Only the opening.
+  ASSERT_EQ(r["eventos"].size(), 1u);
+  EXPECT_EQ(r["eventos"][0]["evento"], "APERTURA");
   EXPECT_EQ(r["caja"]["monto_inicial"], 20.0);
   EXPECT_EQ(err("obtener_resumen_caja", {{"cajaId", 999}}), "Caja no encontrada: Query returned no rows");
 }

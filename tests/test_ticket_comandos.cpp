@@ -14,7 +14,7 @@
 #include "fakes/servidor_mudo.hpp"
 #include "pdf/salida.hpp"
 #include "printing/impresora.hpp"
-#include "support/fixture.hpp"
+#include "support/tienda.hpp"
 #include "test_pdf_herramientas.hpp"
 
 namespace pos::test {
@@ -51,7 +51,7 @@ class ImpresoraDePrueba : public impresion::ServicioImpresion {
   }
 };
 
-class ComandosImpresion : public PosTest {
+class ComandosImpresion : public TiendaTest {
  protected:
   ComandosImpresion() {
     impresora_ = std::make_shared<ImpresoraDePrueba>();
@@ -61,30 +61,43 @@ class ComandosImpresion : public PosTest {
       return abrir_ok_;
     });
     sesion_admin();
-    sql(R"(INSERT OR REPLACE INTO config (key, value) VALUES
-             ('nombre_negocio', 'Panadería Ñandú'), ('ruc', '1790012345001'), ('direccion', 'Av. Amazonas'),
-             ('regimen', 'RIMPE_POPULAR'), ('impresora', 'EPSON TM-T20'), ('telefono', ''), ('abrir_cajon', '1');
-           INSERT INTO clientes (id, tipo_identificacion, identificacion, nombre) VALUES (2, 'CEDULA', '1712345678', 'José Peñafiel');
-           INSERT INTO categorias (id, nombre) VALUES (1, 'Panadería');
-           INSERT INTO productos (id, nombre, precio_venta, categoria_id, tipo_producto) VALUES
-             (1, 'Pan de yuca', 0.25, 1, 'SIMPLE'), (2, 'Café pasado', 1.5, NULL, 'SIMPLE'),
-             (3, 'Desayuno completo', 4, NULL, 'COMBO_FIJO');
-           INSERT INTO producto_componentes (producto_padre_id, producto_hijo_id, cantidad, orden) VALUES (3, 2, 1, 1), (3, 1, 2, 0);
-           INSERT INTO ventas (id, numero, cliente_id, fecha, subtotal_sin_iva, subtotal_con_iva, iva, total, forma_pago,
-                               monto_recibido, cambio, tipo_documento, tipo_estado)
-             VALUES (10, '001-001-000000010', 2, '2025-03-01 09:15:00', 1.00, 8.00, 1.20, 10.20, 'EFECTIVO', 20, 9.80,
-                     'NOTA_VENTA', 'COMPLETADA');
-           INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje, subtotal)
-             VALUES (10, 1, 4, 0.25, 0, 0, 1.00), (10, 3, 2, 4, 0, 15, 8.00);)");
+    configurar({{"nombre_negocio", "Panadería Ñandú"},
+                {"ruc", "1790012345001"},
+                {"direccion", "Av. Amazonas"},
+                {"regimen", "RIMPE_POPULAR"},
+                {"impresora", "EPSON TM-T20"},
+                {"telefono", ""},
+                {"abrir_cajon", "1"}});
+    // Customer 2, with the identification the tickets print.
+    cliente_guardado(2, "CEDULA", "1712345678", "José Peñafiel");
+    const int64_t panaderia = categoria_nueva("Panadería");
+    // Products 1 to 3; the breakfast is a fixed combo of two rolls and a coffee.
+    producto_nuevo("Pan de yuca", 0.25, 1000, 0.1, {{"categoria_id", panaderia}, {"tipo_producto", "SIMPLE"}});
+    producto_nuevo("Café pasado", 1.5, 1000, 0.5, {{"tipo_producto", "SIMPLE"}});
+    producto_nuevo("Desayuno completo", 4, 0, 0, {{"tipo_producto", "COMBO_FIJO"}});
+    ok("guardar_combo_estructura",
+       {{"productoPadreId", 3},
+        {"grupos", json::array()},
+        {"componentes", json::array({{{"producto_padre_id", 3}, {"producto_hijo_id", 2}, {"cantidad", 1}, {"orden", 1}},
+                                     {{"producto_padre_id", 3}, {"producto_hijo_id", 1}, {"cantidad", 2}, {"orden", 0}}})}});
+    // Sale 10 of an earlier day with the figures the tickets print.
+    venta_con_cifras("id, numero, cliente_id, fecha, subtotal_sin_iva, subtotal_con_iva, iva, total, forma_pago, "
+                     "monto_recibido, cambio, tipo_documento, tipo_estado",
+                     "10, '001-001-000000010', 2, '2025-03-01 09:15:00', 1.00, 8.00, 1.20, 10.20, 'EFECTIVO', 20, "
+                     "9.80, 'NOTA_VENTA', 'COMPLETADA'");
+    lineas_con_cifras(10, "producto_id, cantidad, precio_unitario, descuento, iva_porcentaje, subtotal",
+                      {"1, 4, 0.25, 0, 0, 1.00", "3, 2, 4, 0, 15, 8.00"});
   }
   ~ComandosImpresion() override {
     impresion::fijar_servicio_impresion(ctx_, nullptr);
     pdf::fijar_abridor_documentos(ctx_, nullptr);
   }
 
+  // Session 1, opened by ana on the sale's day and still open, as its running
+  // figures stood after the sale.
   void caja_abierta() {
-    sql(R"(INSERT INTO caja (id, fecha_apertura, monto_inicial, monto_ventas, monto_esperado, estado, usuario)
-           VALUES (1, '2025-03-01 08:00:00', 50, 10.20, 60.20, 'ABIERTA', 'ana'))");
+    sesion_guardada("id, fecha_apertura, monto_inicial, monto_ventas, monto_esperado, estado, usuario",
+                    "1, '2025-03-01 08:00:00', 50, 10.20, 60.20, 'ABIERTA', 'ana'");
   }
 
   std::shared_ptr<ImpresoraDePrueba> impresora_;
@@ -124,12 +137,14 @@ TEST_F(ComandosImpresion, CadaContextoImprimeEnSuPropiaImpresora) {
 }
 
 TEST_F(ComandosImpresion, ComboRepetidoYPagoMixtoEnMinusculas) {
-  sql(R"(UPDATE ventas SET forma_pago = 'Mixto' WHERE id = 10;
-         INSERT INTO cuentas_banco (id, nombre) VALUES (1, 'Banco Pichincha');
-         INSERT INTO pagos_venta (venta_id, forma_pago, monto, banco_id, referencia) VALUES
-           (10, 'EFECTIVO', 5.20, NULL, NULL), (10, 'TRANSFER', 5, 1, 'T-9');
-         INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, iva_porcentaje, subtotal)
-           VALUES (10, 3, 1, 4, 15, 4);)");
+  // Paid in two parts, its form stored in mixed case as older versions did,
+  // and a second line of the combo.
+  ajustar_venta(10, "forma_pago = 'Mixto'");
+  const int64_t banco = cuenta_banco_nueva("Banco Pichincha");
+  parte_de_pago_antigua(10, "EFECTIVO", 5.20);
+  ajustar("pagos_venta", parte_de_pago_antigua(10, "TRANSFER", 5),
+          "banco_id = " + std::to_string(banco) + ", referencia = 'T-9'");
+  lineas_con_cifras(10, "producto_id, cantidad, precio_unitario, iva_porcentaje, subtotal", {"3, 1, 4, 15, 4"});
   ok("imprimir_ticket", {{"ventaId", 10}});
   auto t = texto(impresora_->trabajos.at(0).datos);
   EXPECT_NE(t.find("Forma pago: MIXTO"), std::string::npos);
@@ -204,9 +219,9 @@ TEST_F(ComandosImpresion, VentaConDescuentoImprimeTotalesQueSuman) {
 }
 
 TEST_F(ComandosImpresion, SinImpresoraOVentaInexistente) {
-  for (const char* q : {"DELETE FROM config WHERE key = 'impresora'",
-                        "INSERT OR REPLACE INTO config (key, value) VALUES ('impresora', '')"}) {
-    sql(q);
+  for (bool borrada : {true, false}) {
+    if (borrada) sql("DELETE FROM config WHERE key = 'impresora'");
+    else configurar({{"impresora", ""}});
     EXPECT_EQ(err("imprimir_ticket", {{"ventaId", 10}}), "No hay impresora configurada. Vaya a Configuración.");
     EXPECT_EQ(err("imprimir_reporte_caja", {{"cajaId", 1}}), "Caja no encontrada: Query returned no rows");
   }
@@ -263,12 +278,12 @@ TEST_F(ComandosImpresion, TicketPdfEnCarpetaPrivadaConNombreUnico) {
 }
 
 TEST_F(ComandosImpresion, NotaDeCredito) {
-  sql(R"(INSERT INTO notas_credito (id, numero, venta_id, cliente_id, fecha, motivo, subtotal_sin_iva, subtotal_con_iva, iva,
-                                    total, estado_sri, metodo_reembolso, monto_efectivo_devuelto, monto_transfer_devuelto)
-         VALUES (4, 'NC-001-000004', 10, 2, '2025-03-02 10:00:00', 'Producto dañado', 1.00, 0, 0, 1.00, 'PENDIENTE',
-                 'EFECTIVO', 1.00, 0);
-         INSERT INTO nota_credito_detalles (nota_credito_id, producto_id, cantidad, precio_unitario, subtotal)
-         VALUES (4, 1, 4, 0.25, 1.00), (4, 77, 1, 5, 5);)");
+  // Note 4 of the stored sale 10, with a line whose product no longer exists.
+  nota_credito_con_cifras("id, numero, venta_id, cliente_id, fecha, motivo, subtotal_sin_iva, subtotal_con_iva, iva, "
+                          "total, estado_sri, metodo_reembolso, monto_efectivo_devuelto, monto_transfer_devuelto",
+                          "4, 'NC-001-000004', 10, 2, '2025-03-02 10:00:00', 'Producto dañado', 1.00, 0, 0, 1.00, "
+                          "'PENDIENTE', 'EFECTIVO', 1.00, 0",
+                          {"1, 4, 0.25, 1.00", "77, 1, 5, 5"});
   EXPECT_EQ(ok("imprimir_ticket_nc", {{"ncId", 4}}), "Nota de crédito impresa correctamente");
   auto t = texto(impresora_->trabajos.at(0).datos);
   EXPECT_NE(t.find("NOTA DE CREDITO\n"), std::string::npos);
@@ -340,16 +355,11 @@ TEST_F(ComandosImpresion, ReimpresionDeVentaAnuladaDiceAnulada) {
 // cash-ins as income, while the session is open and after its closing (a
 // deposit registered after the count is listed but not counted).
 TEST_F(ComandosImpresion, CuadreDelReporteSumaElMontoEsperado) {
-  sql(R"(DELETE FROM ventas; DELETE FROM venta_detalles; DELETE FROM caja;
-         INSERT INTO cuentas_banco (id, nombre) VALUES (1, 'Banco Pichincha');)");
-  auto caja = ok("abrir_caja", {{"montoInicial", 100}});
-  int64_t id = caja.at("id").get<int64_t>();
-  sql(R"(INSERT INTO ventas (numero, fecha, subtotal_sin_iva, total, forma_pago, monto_recibido, tipo_documento,
-                             tipo_estado)
-           VALUES ('001-001-000000020', datetime('now','localtime'), 20, 20, 'EFECTIVO', 20, 'NOTA_VENTA',
-                   'COMPLETADA');)");
-  sql("INSERT INTO gastos (caja_id, monto, categoria, descripcion) VALUES (" + std::to_string(id) +
-      ", 8, 'Limpieza', 'Cloro')");
+  sql("DELETE FROM ventas; DELETE FROM venta_detalles; DELETE FROM caja;");
+  const int64_t banco = cuenta_banco_nueva("Banco Pichincha");
+  int64_t id = TiendaTest::caja_abierta(100);
+  vender(pedido(json::array({linea(2, 10, 2)}), "EFECTIVO", 20));
+  gasto_sin_cifra_de_caja(id, 8, "Limpieza", "Cloro");
   ok("registrar_ingreso_caja", {{"monto", 5}, {"motivo", "Cambio de monedas"}});
   ok("registrar_retiro", {{"monto", 12}, {"motivo", "Pago de hielo"}});
   double esperado = ok("obtener_caja_abierta").at("monto_esperado").get<double>();
@@ -379,7 +389,7 @@ TEST_F(ComandosImpresion, CuadreDelReporteSumaElMontoEsperado) {
 
   ok("cerrar_caja", {{"montoReal", 105}});
   // The closing's deposit comes later (here in the same second as the count).
-  ok("registrar_deposito_cierre", {{"cajaId", id}, {"monto", 50}, {"bancoId", 1}, {"referencia", "DEP-1"}});
+  ok("registrar_deposito_cierre", {{"cajaId", id}, {"monto", 50}, {"bancoId", banco}, {"referencia", "DEP-1"}});
   auto cerrada = revisar("cerrada", 10500);
   EXPECT_NE(cerrada.find("(-) Retiros:" + std::string(30, ' ') + "$12.00\n"), std::string::npos) << cerrada;
   EXPECT_NE(cerrada.find("Total Retiros (2):" + std::string(23, ' ') + "-$62.00\n"), std::string::npos) << cerrada;
@@ -467,7 +477,8 @@ TEST_F(ComandosImpresion, ListaDeImpresorasYSuCache) {
   EXPECT_EQ(ok("listar_impresoras_cached"), json::array());
   EXPECT_EQ(impresora_->listados, antes + 1);
   // A stored copy is split as it is, empty names included.
-  sql("INSERT OR REPLACE INTO config (key, value) VALUES ('impresoras_cache', 'A\n\nB')");
+  impresora_->instaladas = {"A", "", "B"};
+  ok("refrescar_impresoras");
   EXPECT_EQ(ok("listar_impresoras_cached"), (json{"A", "", "B"}));
 }
 

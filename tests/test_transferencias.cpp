@@ -18,18 +18,21 @@ namespace {
 
 class Transferencias : public VentasTest {
  protected:
-  // A sale row as the sales area writes it. Returns its id.
+  // A sale row with its transfer state as stored, of an earlier day: the
+  // forms and states older versions wrote ("TRANSFER", lower case, no state)
+  // are what the decisions and the start-up pass must read. Returns its id.
   int64_t venta(const std::string& forma, const std::string& estado, const std::string& fecha = "2025-03-07 10:00:00",
                 int anulada = 0, const std::string& cliente = "NULL", double total = 10) {
-    sql(fmt::format(R"(INSERT INTO ventas (numero, total, forma_pago, pago_estado, fecha, anulada, cliente_id, usuario,
-                       banco_id, referencia_pago) VALUES ('NV-{:06}', {}, '{}', {}, '{}', {}, {}, 'ANA', NULL, 'REF'))",
-                    ++n_, num(total), forma, estado == "NULL" ? "NULL" : "'" + estado + "'", fecha, anulada, cliente));
-    return sql_int("SELECT MAX(id) FROM ventas");
+    const int64_t id = venta_guardada(fmt::format("NV-{:06}", ++n_), total, forma, fecha, "COMPLETADA", "COMPLETADA",
+                                      anulada);
+    ajustar_venta(id, fmt::format("pago_estado = {}, cliente_id = {}, usuario = 'ANA', referencia_pago = 'REF'",
+                                  estado == "NULL" ? "NULL" : "'" + estado + "'", cliente));
+    return id;
   }
   int64_t pago(int64_t venta_id, const std::string& forma, const std::string& estado, double monto = 5) {
-    sql(fmt::format("INSERT INTO pagos_venta (venta_id, forma_pago, monto, pago_estado) VALUES ({}, '{}', {}, '{}')",
-                    venta_id, forma, num(monto), estado));
-    return sql_int("SELECT MAX(id) FROM pagos_venta");
+    const int64_t id = parte_de_pago_antigua(venta_id, forma, monto);
+    ajustar("pagos_venta", id, "pago_estado = '" + estado + "'");
+    return id;
   }
   std::string estado_de(const std::string& tabla, int64_t id) {
     return sql_text(fmt::format("SELECT COALESCE(pago_estado, 'NULL') || ' ' || COALESCE(verificado_por, '-') || ' ' "
@@ -258,8 +261,8 @@ TEST_F(Transferencias, LasListasYElConteoLeenPorIndice) {
 // Only a transfer recorded by someone who may confirm his own transfers needs
 // no check; the others wait, and what is voided or no transfer has nothing to verify.
 TEST_F(Transferencias, AlArrancarSoloSeVerificaLoQueNoNecesitaRevision) {
-  sql("INSERT INTO usuarios (id, nombre, pin_hash, pin_salt, rol, permisos) VALUES "
-      "(7, 'ANA', 'h', 's', 'CAJERO', '{}'), (8, 'LUIS', 'h', 's', 'CAJERO', '{\"autoconfirmar_transferencias\":true}')");
+  const int64_t ana = usuario_nuevo("ANA", "1111");
+  const int64_t luis = usuario_nuevo("LUIS", "2222", "CAJERO", R"({"autoconfirmar_transferencias":true})");
   struct Caso {
     const char* nombre;
     const char* forma;
@@ -269,13 +272,13 @@ TEST_F(Transferencias, AlArrancarSoloSeVerificaLoQueNoNecesitaRevision) {
     const char* esperado;
   };
   const Caso casos[] = {
-      {"de una cajera", "TRANSFERENCIA", "NO_APLICA", 0, 7, "REGISTRADO"},
-      {"sin estado, de una cajera", "TRANSFER", "NULL", 0, 7, "REGISTRADO"},
+      {"de una cajera", "TRANSFERENCIA", "NO_APLICA", 0, ana, "REGISTRADO"},
+      {"sin estado, de una cajera", "TRANSFER", "NULL", 0, ana, "REGISTRADO"},
       {"de un administrador", "TRANSFERENCIA", "NO_APLICA", 0, 1, "VERIFICADO"},
-      {"de quien confirma las suyas", "Transferencia", "", 0, 8, "VERIFICADO"},
+      {"de quien confirma las suyas", "Transferencia", "", 0, luis, "VERIFICADO"},
       {"anulada", "TRANSFERENCIA", "NO_APLICA", 1, 1, "NO_APLICA"},
       {"efectivo sin estado", "EFECTIVO", "NULL", 0, 1, "NO_APLICA"},
-      {"ya decidida", "TRANSFERENCIA", "RECHAZADO", 0, 7, "RECHAZADO"},
+      {"ya decidida", "TRANSFERENCIA", "RECHAZADO", 0, ana, "RECHAZADO"},
   };
   std::vector<int64_t> ids;
   for (const auto& c : casos) {
@@ -284,7 +287,7 @@ TEST_F(Transferencias, AlArrancarSoloSeVerificaLoQueNoNecesitaRevision) {
     sql(fmt::format("UPDATE ventas SET usuario_id = {} WHERE id = {}", c.vendedor, ids.back()));
   }
   const int64_t mixta = venta("MIXTO", "REGISTRADO");
-  sql("UPDATE ventas SET usuario_id = 7 WHERE id = " + std::to_string(mixta));
+  sql("UPDATE ventas SET usuario_id = " + std::to_string(ana) + " WHERE id = " + std::to_string(mixta));
   const int64_t p_cajera = pago(mixta, "TRANSFERENCIA", "NO_APLICA");
   const int64_t mixta_admin = venta("MIXTO", "VERIFICADO");
   const int64_t p_admin = pago(mixta_admin, "TRANSFERENCIA", "NO_APLICA");

@@ -1,7 +1,8 @@
 // Build tool: packs a folder of front-end files into the executable.
 // Usage: embed <input dir> <output dir>
 // Writes <output dir>/blobs/<n>.gz (gzip of each file), embedded_blobs.S
-// (.incbin of each blob) and embedded_files.cpp (the table of paths).
+// (one include-binary directive per blob) and embedded_files.cpp (the table
+// of paths).
 #include <zlib.h>
 
 #include <filesystem>
@@ -14,6 +15,12 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+// The assembler's directive, written in two pieces: the compiler cache will
+// not store an object whose source holds the word whole (it cannot follow the
+// file the directive names), and this tool would then be compiled again in
+// every fresh clone.
+static constexpr const char* kIncluirBinario = ".inc" "bin";
 
 static std::string gzip(const std::string& in) {
   z_stream zs{};
@@ -71,7 +78,8 @@ int main(int argc, char** argv) {
     if (old != gz) std::ofstream(blob, std::ios::binary) << gz;
     // The checksum makes the assembler source change whenever a blob does.
     S << "/* crc " << crc32(0, reinterpret_cast<const Bytef*>(gz.data()), static_cast<uInt>(gz.size())) << " */\n";
-    S << "\t.global pos_blob_" << i << "\n\t.balign 16\npos_blob_" << i << ":\n\t.incbin \"" << fs::absolute(blob).string()
+    S << "\t.global pos_blob_" << i << "\n\t.balign 16\npos_blob_" << i << ":\n\t" << kIncluirBinario << " \""
+      << fs::absolute(blob).string()
       << "\"\n\t.global pos_blob_" << i << "_end\npos_blob_" << i << "_end:\n";
     C << "extern const unsigned char pos_blob_" << i << "[];\nextern const unsigned char pos_blob_" << i << "_end[];\n";
   }

@@ -7,7 +7,7 @@ import { after, before, describe, it } from 'node:test';
 import { aviso } from '../lib/ajustes.mjs';
 import { abrirPuntoDeVenta, capturaLimpia, escanear, lineaDe, tiendaAbierta } from '../lib/punto_venta.mjs';
 
-const NO_CONSTRUIDOS = ['rest_listar_abonos_holding_caja', 'st_listar_holdings_caja', 'st_abonos_por_venta'];
+const NO_CONSTRUIDOS = ['st_listar_holdings_caja', 'st_abonos_por_venta'];
 
 describe('caja abierta en otra pestaña mientras se vende', () => {
   let tienda;
@@ -56,7 +56,7 @@ describe('caja abierta en otra pestaña mientras se vende', () => {
     await capturaLimpia(page, 'caja-tras-ventas-en-otra-pestana');
   });
 
-  it('no pide las órdenes de servicio ni los abonos de mesa, que esta versión no trae', async () => {
+  it('no pide las órdenes de servicio, que esta versión no trae', async () => {
     const { page } = nav;
     await page.keyboard.press('F4');
     await page.locator('.tab.activa[data-path="/ventas"]').waitFor();

@@ -6,6 +6,7 @@ import { estaOnline, setOnline } from './offline';
 interface Pedido {
   url: string;
   cuerpo: unknown;
+  cabeceras: Record<string, string>;
 }
 
 // Answers every request with `responder`; a request to the server may be
@@ -14,7 +15,7 @@ function simularRed(responder: (url: string, cuerpo: unknown) => unknown | 'sin-
   const pedidos: Pedido[] = [];
   vi.stubGlobal('fetch', (url: string, init: RequestInit) => {
     const cuerpo = JSON.parse(String(init.body));
-    pedidos.push({ url, cuerpo });
+    pedidos.push({ url, cuerpo, cabeceras: (init.headers ?? {}) as Record<string, string> });
     const r = responder(url, cuerpo);
     if (r === 'caido') return Promise.reject(new TypeError('Failed to fetch'));
     if (r === 'sin-respuesta') {
@@ -42,8 +43,34 @@ describe('puente en modo cliente', () => {
     expect(esMarcaEncolada(r)).toBe(true);
     expect(r).toEqual({ offline: true, encolado: true });
     expect(estaOnline()).toBe(false);
+    // Queued with the key its first attempt carried: a replay cannot do it twice.
+    const remoto = pedidos.find((p) => p.url.endsWith('/api/v1/invoke'));
+    const clave = remoto?.cabeceras['Idempotency-Key'];
+    expect(clave).toMatch(/^[0-9a-f]{32}$/);
     const local = pedidos.find((p) => p.url === '/ipc/encolar_operacion');
-    expect(local?.cuerpo).toEqual({ comando: 'abrir_caja', paramsJson: JSON.stringify({ montoInicial: 20 }) });
+    expect(local?.cuerpo).toEqual({ comando: 'abrir_caja', paramsJson: JSON.stringify({ montoInicial: 20 }), clave });
+  });
+
+  it('una operación que el servidor no puede repetir no se encola: se pide el servidor', async () => {
+    configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+    for (const nombre of ['crear_gasto', 'registrar_pago_cuenta', 'cerrar_caja']) {
+      const pedidos = simularRed(() => 'caido');
+      const e = await (comando as (c: string, a: unknown) => Promise<unknown>)(nombre, {}).catch((x: unknown) => x);
+      expect(e).toBeInstanceOf(CommandError);
+      expect(String(e)).toMatch(/necesita el equipo servidor/);
+      expect(pedidos).toEqual([]);
+    }
+  });
+
+  it('cada llamada al servidor nombra a este terminal y una lectura no lleva clave', async () => {
+    configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+    const pedidos = simularRed(() => ({ ok: true, data: null }));
+    await comando('obtener_sesion_actual');
+    await comando('obtener_sesion_actual');
+    const [a, b] = pedidos.map((p) => p.cabeceras);
+    expect(a['X-Pos-Terminal']).toMatch(/^[0-9a-f]{32}$/);
+    expect(b['X-Pos-Terminal']).toBe(a['X-Pos-Terminal']);
+    expect(a['Idempotency-Key']).toBeUndefined();
   });
 
   it('un rechazo del servidor llega con su texto y no encola nada', async () => {
@@ -121,7 +148,8 @@ describe('textos de fallo del puente', () => {
 describe('tipos del puente', () => {
   it('la marca de encolado figura solo en el resultado de los comandos encolables', () => {
     expectTypeOf<ConMarca<'registrar_venta', number>>().toEqualTypeOf<number | MarcaEncolada>();
-    expectTypeOf<ConMarca<'cerrar_caja', null>>().toEqualTypeOf<null | MarcaEncolada>();
+    expectTypeOf<ConMarca<'abrir_caja', null>>().toEqualTypeOf<null | MarcaEncolada>();
+    expectTypeOf<ConMarca<'cerrar_caja', null>>().toEqualTypeOf<null>();
     expectTypeOf<RespuestaRuteada<'obtener_config'>>().toEqualTypeOf<Config>();
   });
 

@@ -9,9 +9,9 @@
 // back end's declarations generate: a screen calls `comando('nombre', args)`
 // and gets the command's reply typed; the files under api/ hold only the calls
 // that add something (a conversion, a check, a cache, several calls).
-import type { NombreComando, ParametrosDe, ResultadoDe, RespuestaRuteada } from './api/comandos';
-import { COMANDOS_DE_RED } from './api/comandos.gen';
-import { encolarOperacion, esComandoEncolable, setOnline } from './offline';
+import { COMANDOS_SOLO_SERVIDOR, type NombreComando, type ParametrosDe, type ResultadoDe, type RespuestaRuteada } from './api/comandos';
+import { COMANDOS_DE_RED, type ProductoResumen, type ResultadoEscaneo } from './api/comandos.gen';
+import { claveNueva, encolarOperacion, esComandoEncolable, estaOnline, setOnline, type Envio } from './offline';
 
 const KEY_STORAGE = 'pos-ui-key';
 
@@ -190,14 +190,43 @@ export function comandoSinTipo(command: string, args: Args, opciones: Opciones =
   return llamarRuteado(command, args, opciones.signal);
 }
 
-async function llamarRuteado(command: string, args: Args, signal?: AbortSignal): Promise<unknown> {
-  const { modo, url, token } = enlace;
-  // Only what the back end declares callable from another machine goes to the
-  // server (and what the offline queue replays there); the rest runs here.
-  const alServidor = COMANDOS_DE_RED.has(command) || esComandoEncolable(command);
-  if (!(modo === 'cliente' && url !== '' && alServidor)) return llamarLocal(command, args, signal);
+const SOLO_SERVIDOR: ReadonlySet<string> = new Set(COMANDOS_SOLO_SERVIDOR);
 
-  let respuesta: unknown;
+// The id this terminal gives the server, kept in the browser: the server
+// keeps a session per terminal, so signing in here never signs anyone in or
+// out elsewhere.
+let terminal = '';
+function idTerminal(): string {
+  if (terminal) return terminal;
+  try {
+    terminal = globalThis.localStorage?.getItem('pos.terminalId') ?? '';
+  } catch {
+    terminal = '';
+  }
+  if (!/^[0-9a-f]{32}$/.test(terminal)) {
+    terminal = claveNueva();
+    try {
+      globalThis.localStorage?.setItem('pos.terminalId', terminal);
+    } catch {
+      // Storage blocked: the id lasts as long as the page.
+    }
+  }
+  return terminal;
+}
+
+// What came of one call to the server: its body, or nothing heard (a network
+// failure, a reply that is not JSON, the wait run out).
+interface Cuerpo {
+  ok?: unknown;
+  data?: unknown;
+  error?: unknown;
+  tipo?: unknown;
+  datos?: unknown;
+}
+type Recibido = { tipo: 'cuerpo'; cuerpo: Cuerpo } | { tipo: 'nada'; error: unknown };
+
+async function alServidor(command: string, args: Args, clave: string | null, signal?: AbortSignal): Promise<Recibido> {
+  const { url, token } = enlace;
   const ctrl = new AbortController();
   const timer = setTimeout(() => ctrl.abort(new Error(AGOTADO)), timeoutRemotoMs());
   const soltar = () => ctrl.abort(cancelada(signal));
@@ -205,44 +234,124 @@ async function llamarRuteado(command: string, args: Args, signal?: AbortSignal):
   try {
     const c = cancelada(signal);
     if (c) throw c;
-    const res = await fetch(`${url}/api/v1/invoke`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
-      body: JSON.stringify({ command, args }),
-      signal: ctrl.signal,
-    });
-    respuesta = await res.json();
+    const headers: Record<string, string> = { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` };
+    headers['X-Pos-Terminal'] = idTerminal();
+    if (clave) headers['Idempotency-Key'] = clave;
+    const res = await fetch(`${url}/api/v1/invoke`, { method: 'POST', headers, body: JSON.stringify({ command, args }), signal: ctrl.signal });
+    const cuerpo = (await res.json()) as Cuerpo | null;
+    return { tipo: 'cuerpo', cuerpo: cuerpo ?? {} };
   } catch (e) {
     // The caller gave up: the server is not to blame.
     const c = cancelada(signal);
     if (c) throw c;
-    return sinServidor(command, args, e);
+    return { tipo: 'nada', error: e };
   } finally {
     clearTimeout(timer);
     signal?.removeEventListener('abort', soltar);
   }
+}
 
-  // Only the body decides, never the HTTP status.
-  const r = (respuesta ?? {}) as { ok?: unknown; data?: unknown; error?: unknown; tipo?: unknown; datos?: unknown };
-  if (r.ok === true) return r.data;
-  throw errorDeCuerpo(r, 'Error en servidor remoto');
+async function llamarRuteado(command: string, args: Args, signal?: AbortSignal): Promise<unknown> {
+  const { modo, url } = enlace;
+  // Only what the back end declares callable from another machine goes to the
+  // server (and what the offline queue replays there); the rest runs here.
+  const ruteado = COMANDOS_DE_RED.has(command) || esComandoEncolable(command);
+  const cliente = modo === 'cliente' && url !== '';
+  if (cliente && SOLO_SERVIDOR.has(command)) {
+    throw new CommandError('Esta operación necesita el equipo servidor: hágala en el equipo servidor. Desde este terminal no se puede registrar ni guardar para después.', 'prohibido');
+  }
+  if (!(cliente && ruteado)) return llamarLocal(command, args, signal);
+
+  // An operation that may be queued carries its key from the first attempt.
+  const clave = esComandoEncolable(command) ? claveNueva() : null;
+  const r = await alServidor(command, args, clave, signal);
+  if (r.tipo === 'nada') return sinServidor(command, args, r.error, clave);
+  // Only the body decides, never the HTTP status; a refusal is an answer
+  // (the server is there).
+  if (!estaOnline()) setOnline(true);
+  if (r.cuerpo.ok === true) return r.cuerpo.data;
+  throw errorDeCuerpo(r.cuerpo, 'Error en servidor remoto');
 }
 
 // The server could not be reached: queue what can wait, search the product
 // cache, refuse the rest.
-async function sinServidor(command: string, args: Args, e: unknown): Promise<unknown> {
+async function sinServidor(command: string, args: Args, e: unknown, clave: string | null): Promise<unknown> {
   setOnline(false);
-  if (esComandoEncolable(command)) {
-    return encolarOperacion(command, args);
+  if (esComandoEncolable(command) && clave) {
+    return encolarOperacion(command, args, clave);
   }
   if (command === 'buscar_productos') {
     const termino = typeof args.termino === 'string' ? args.termino : '';
     return llamarLocal('buscar_productos_offline', { termino });
   }
+  if (command === 'escanear_producto') {
+    const termino = typeof args.termino === 'string' ? args.termino : '';
+    return escaneoSinServidor(termino);
+  }
   // The browser's texts (a failed fetch, a reply that is not JSON) are
   // English and technical: only the time-out is told, then what to do.
   const agotado = e instanceof Error && e.message === AGOTADO;
   throw new CommandError(`Sin conexion al servidor. ${agotado ? `${AGOTADO} ` : ''}Revise la red y que el equipo servidor esté encendido.`);
+}
+
+// A scan answered from the product cache: the products found, and the one
+// whose code or barcode is the text.
+async function escaneoSinServidor(termino: string): Promise<ResultadoEscaneo> {
+  const cache = await comandoLocal('buscar_productos_offline', { termino });
+  const resultados: ProductoResumen[] = cache.map((p) => ({
+    id: p.id,
+    codigo: p.codigo ?? null,
+    codigo_barras: p.codigo_barras ?? null,
+    nombre: p.nombre,
+    precio_venta: p.precio_venta,
+    precio_costo: 0,
+    precio_minimo: 0,
+    iva_porcentaje: p.iva_porcentaje,
+    incluye_iva: p.incluye_iva,
+    stock_actual: p.stock_actual,
+    stock_minimo: p.stock_minimo,
+    categoria_nombre: p.categoria_nombre ?? null,
+    precio_lista: null,
+    tiene_imagen: false,
+    es_servicio: false,
+    no_controla_stock: false,
+  }));
+  const t = termino.trim();
+  const uno = resultados.filter((p) => t !== '' && (p.codigo === t || p.codigo_barras === t));
+  const exacto = uno.length === 1 ? { producto: uno[0], tipo_producto: 'SIMPLE', requiere_caducidad: false, unidades: [], precios: [] } : null;
+  return { resultados, exacto };
+}
+
+// One queued operation replayed with its key (see offline.ts).
+export async function reenviarAlServidor(command: string, args: Args, clave: string): Promise<Envio> {
+  const r = await alServidor(command, args, clave);
+  if (r.tipo === 'nada') return { tipo: 'sin_servidor' };
+  if (r.cuerpo.ok === true) return { tipo: 'hecha' };
+  return { tipo: 'rechazada', error: typeof r.cuerpo.error === 'string' && r.cuerpo.error ? r.cuerpo.error : 'Error en servidor remoto' };
+}
+
+// Whether the server answers its ping within the wait.
+export async function pingServidor(): Promise<boolean> {
+  if (!enModoCliente()) return false;
+  const ctrl = new AbortController();
+  const timer = setTimeout(() => ctrl.abort(new Error(AGOTADO)), timeoutRemotoMs());
+  try {
+    const res = await fetch(`${enlace.url}/api/v1/ping`, { signal: ctrl.signal });
+    return (await res.text()) === 'zarquentovila-pos-server';
+  } catch {
+    return false;
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// Calls the server directly (the start of a client terminal: the product
+// cache and the reserved numbers); a network failure rejects.
+export async function llamarServidor(command: string, args: Args): Promise<unknown> {
+  const r = await alServidor(command, args, null);
+  if (r.tipo === 'nada') throw new CommandError('Sin conexion al servidor.');
+  if (r.cuerpo.ok === true) return r.cuerpo.data;
+  throw errorDeCuerpo(r.cuerpo, 'Error en servidor remoto');
 }
 
 // ---------------------------------------------------------------- events

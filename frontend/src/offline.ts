@@ -1,5 +1,7 @@
 // The client terminal's connection state and its queue of operations that can
-// wait for the server. The queue itself lives in the local offline database.
+// wait for the server. The queue itself lives in the local offline database;
+// each queued operation keeps the key made when it was first attempted, and
+// every replay sends it, so the server does it at most once.
 import { COMANDOS_ENCOLABLES, type ComandoEncolable, type MarcaEncolada } from './api/comandos';
 import { comandoLocal } from './bridge';
 
@@ -8,7 +10,7 @@ const ENCOLABLES: ReadonlySet<string> = new Set(COMANDOS_ENCOLABLES);
 type OyenteEstado = (online: boolean, pendientes: number) => void;
 
 let online = true;
-let oyente: OyenteEstado | null = null;
+const oyentes = new Set<OyenteEstado>();
 
 export function esComandoEncolable(command: string): command is ComandoEncolable {
   return ENCOLABLES.has(command);
@@ -18,16 +20,17 @@ export function estaOnline(): boolean {
   return online;
 }
 
-// Tells the one listener (the status badge) the state and the pending count.
+// Tells the listeners (the status badge) the state and the count of
+// operations not yet done by the server (waiting or refused).
 export async function refrescarEstado(): Promise<void> {
-  if (!oyente) return;
+  if (oyentes.size === 0) return;
   let pendientes = 0;
   try {
     pendientes = await comandoLocal('contar_cola_offline');
   } catch {
     pendientes = 0;
   }
-  oyente(online, pendientes);
+  for (const fn of oyentes) fn(online, pendientes);
 }
 
 export function setOnline(valor: boolean): void {
@@ -35,13 +38,114 @@ export function setOnline(valor: boolean): void {
   void refrescarEstado();
 }
 
-export function onConnectionStatusChange(fn: OyenteEstado): void {
-  oyente = fn;
+// Listens to the state; returns the function that stops listening.
+export function onConnectionStatusChange(fn: OyenteEstado): () => void {
+  oyentes.add(fn);
+  void refrescarEstado();
+  return () => oyentes.delete(fn);
 }
 
-// Stores a command for later; its failure (no offline database) reaches the caller.
-export async function encolarOperacion(command: string, args: Record<string, unknown>): Promise<MarcaEncolada> {
-  await comandoLocal('encolar_operacion', { comando: command, paramsJson: JSON.stringify(args) });
+// A key for an operation that may be sent again: random, made once.
+export function claveNueva(): string {
+  const b = new Uint8Array(16);
+  crypto.getRandomValues(b);
+  return Array.from(b, (x) => x.toString(16).padStart(2, '0')).join('');
+}
+
+// Stores a command for later with the key of its first attempt; its failure
+// (no offline database, an operation that needs the server) reaches the caller.
+export async function encolarOperacion(command: string, args: Record<string, unknown>, clave: string): Promise<MarcaEncolada> {
+  await comandoLocal('encolar_operacion', { comando: command, paramsJson: JSON.stringify(args), clave });
   void refrescarEstado();
   return { offline: true, encolado: true };
+}
+
+// ---------------------------------------------------------------- replay
+
+// How one replayed operation went: done by the server, refused by it (with
+// its reason: the server is up), or not heard (the server is down: stop).
+export type Envio = { tipo: 'hecha' } | { tipo: 'rechazada'; error: string } | { tipo: 'sin_servidor' };
+
+// Sends one operation to the server with its key; given by the bridge.
+export type Enviar = (comando: string, args: Record<string, unknown>, clave: string) => Promise<Envio>;
+
+export interface ResultadoReenvio {
+  enviadas: number;
+  rechazadas: number;
+  sinServidor: boolean;
+}
+
+let reenviando: Promise<ResultadoReenvio> | null = null;
+
+// Replays the waiting operations, oldest first. A refused one stays in the
+// queue with the server's reason for a supervisor; a silent server stops the
+// replay and leaves the rest waiting. One replay at a time.
+export function reenviarCola(enviar: Enviar): Promise<ResultadoReenvio> {
+  if (reenviando) return reenviando;
+  reenviando = (async () => {
+    const r: ResultadoReenvio = { enviadas: 0, rechazadas: 0, sinServidor: false };
+    try {
+      const cola = await comandoLocal('listar_cola_offline');
+      for (const op of cola) {
+        if (op.estado !== 'PENDIENTE') continue;
+        let args: Record<string, unknown> = {};
+        try {
+          args = JSON.parse(op.params_json) as Record<string, unknown>;
+        } catch {
+          await comandoLocal('marcar_operacion_error', { id: op.id, error: 'Los datos guardados de la operación no se pueden leer' });
+          r.rechazadas += 1;
+          continue;
+        }
+        const envio = await enviar(op.comando, args, op.clave);
+        if (envio.tipo === 'sin_servidor') {
+          r.sinServidor = true;
+          break;
+        }
+        if (envio.tipo === 'hecha') {
+          await comandoLocal('marcar_operacion_enviada', { id: op.id });
+          r.enviadas += 1;
+        } else {
+          await comandoLocal('marcar_operacion_error', { id: op.id, error: envio.error });
+          r.rechazadas += 1;
+        }
+      }
+    } finally {
+      reenviando = null;
+    }
+    setOnline(!r.sinServidor);
+    return r;
+  })();
+  return reenviando;
+}
+
+// ---------------------------------------------------------------- watch
+
+const PING_CADA_MS = 10_000;
+let vigilancia: ReturnType<typeof setInterval> | null = null;
+
+// Every 10 seconds asks the server whether it is there; when it answers,
+// replays what waits. `ping` answers whether the server answered.
+export function vigilarServidor(ping: () => Promise<boolean>, enviar: Enviar, cadaMs = PING_CADA_MS): () => void {
+  const paso = async () => {
+    const hay = await ping().catch(() => false);
+    if (!hay) {
+      if (online) setOnline(false);
+      return;
+    }
+    let pendientes = 0;
+    try {
+      pendientes = (await comandoLocal('listar_cola_offline')).filter((o) => o.estado === 'PENDIENTE').length;
+    } catch {
+      pendientes = 0;
+    }
+    if (pendientes > 0) await reenviarCola(enviar);
+    else if (!online) setOnline(true);
+  };
+  if (vigilancia) clearInterval(vigilancia);
+  void paso();
+  vigilancia = setInterval(() => void paso(), cadaMs);
+  return () => {
+    if (vigilancia) clearInterval(vigilancia);
+    vigilancia = null;
+  };
 }

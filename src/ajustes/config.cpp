@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "platform/config_secreta.hpp"
 #include "reglas/numeracion.hpp"
 #include "util/archivo_de_usuario.hpp"
+#include "util/credencial.hpp"
 #include "util/http_client.hpp"
 #include "util/imagen.hpp"
 
@@ -32,6 +34,18 @@ namespace pos {
 namespace {
 
 // ---------------------------------------------------------------- settings store
+
+// Settings another machine of the network may neither read nor write: the
+// network token, and what decides the tax environment, the demo, the e-mail
+// relay, the sign-in mode and the kept session.
+bool es_clave_de_red_protegida(std::string_view key) {
+  static constexpr std::string_view kProtegidas[] = {
+      ajustes::servidor_token.clave, ajustes::servidor_token_hash.clave, ajustes::sri_ambiente.clave,
+      ajustes::demo_activo.clave,    ajustes::email_service_url.clave,   ajustes::modo_login.clave,
+      ajustes::sesion_activa.clave,  ajustes::modo_red.clave,
+  };
+  return std::find(std::begin(kProtegidas), std::end(kProtegidas), key) != std::end(kProtegidas);
+}
 
 // Every row as stored. A secret is answered in its protected form: one still
 // stored in clear (a seeded default) is encrypted in place first, and left out
@@ -44,6 +58,8 @@ Result<AjustesGuardados> obtener_config(Context& ctx, SinArgs) {
   // Values are passed as stored: a value another program wrote as a blob is
   // a database failure, never its bytes read as text.
   for (auto& [key, value] : leer_todos_config(*c, filas::Rigor::Tipada)) {
+    // Another machine never reads what gets into this one.
+    if (ctx.llamante != Llamante::Ventana && es_clave_de_red_protegida(key)) continue;
     if (es_config_secreta(key)) {
       auto mostrable = config_secreta_para_mostrar(*c, protector ? &*protector : nullptr, key, value);
       if (!mostrable) continue;
@@ -66,6 +82,18 @@ struct GuardarConfigArgs {
 // first save on.
 Result<std::nullptr_t> guardar_config(Context& ctx, GuardarConfigArgs a) {
   auto& configs = a.configs;
+  // From another machine: an administrator only, and never the keys that
+  // decide who gets in, where documents go or whether this is a demo.
+  if (ctx.llamante != Llamante::Ventana) {
+    auto s = ctx.sesion->get();
+    if (!s || s->rol != "ADMIN")
+      return fail(TipoError::Prohibido,
+                  "Solo un administrador puede guardar la configuración desde otro equipo. Inicie sesión como "
+                  "administrador.");
+    for (const auto& [key, value] : configs)
+      if (es_clave_de_red_protegida(key) || es_config_secreta(key))
+        return fail(TipoError::Prohibido, fmt::format("El ajuste '{}' solo se puede cambiar en el equipo servidor.", key));
+  }
   const SecretProtector protector(ctx.data_dir);
   for (auto& [key, value] : configs) {
     if (!es_config_secreta(key)) continue;
@@ -326,10 +354,16 @@ std::string nuevo_token() {
   return t;
 }
 
+// The token is shown once, to be typed on the terminals; this installation
+// keeps only its salted hash (the LAN server compares against it).
 Result<std::string> generar_token_servidor(Context& ctx, SinArgs) {
   auto token = nuevo_token();
+  auto k = credencial_nueva(token);
   auto c = ctx.db->lock();
-  ajustes::servidor_token.poner(*c, token);
+  Transaction tx(*c);
+  ajustes::servidor_token_hash.poner(*c, k.salt + "$" + k.hash);
+  ajustes::servidor_token.borrar(*c);
+  tx.commit();
   return token;
 }
 

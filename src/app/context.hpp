@@ -51,6 +51,10 @@ struct Context {
   Llamante llamante = Llamante::Ventana;
   std::shared_ptr<OfflineDb> offline;  // null unless modo_red is "cliente"
   std::filesystem::path data_dir;      // per-user folder of the installation
+  // The caller's key for an operation it may send again (see
+  // db/idempotencia.hpp); empty when the call carries none. A command that
+  // honours it records it with its reply inside its own transaction.
+  std::string clave_idempotencia;
   // Sends an event to the page (UI host event stream); no-op without a window.
   std::function<void(const std::string& event, const json& payload)> emit;
   // Copies of a Context share its services; a Context made anew has its own.

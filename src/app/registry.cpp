@@ -90,7 +90,12 @@ void CommandRegistry::dispatch(Context& ctx, const std::string& name, const json
                                std::function<void(Result<json>)> reply) const {
   auto it = map_.find(name);
   if (it == map_.end()) {
-    reply(fail(TipoError::NoEncontrado, "Command " + name + " not found"));
+    // Another machine is told the same of a name that does not exist as of
+    // one that is not for it.
+    if (ctx.llamante != Llamante::Ventana)
+      reply(fail(TipoError::NoEncontrado, "Comando '" + name + "' no disponible en modo red"));
+    else
+      reply(fail(TipoError::NoEncontrado, "Command " + name + " not found"));
     return;
   }
   const Entry& e = it->second;

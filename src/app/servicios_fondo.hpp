@@ -7,20 +7,27 @@
 #include <string>
 
 #include "db/database.hpp"
+#include "app/context.hpp"
 #include "app/sesion.hpp"
 
 namespace pos {
 
 class OfflineDb;
 
-// LAN server for other terminals and the mobile API; returns at once.
-void iniciar_servidor_lan(std::shared_ptr<Database> db, std::shared_ptr<SesionState> sesion, uint16_t puerto,
-                          std::string token);
+class CommandRegistry;
+
+// LAN server for other terminals and the mobile API, serving `reg`'s network
+// commands on the database of `base`; `token` is the stored token (its salted
+// hash, or a client terminal's token in clear). Returns at once.
+void iniciar_servidor_lan(const Context& base, const CommandRegistry& reg, uint16_t puerto, std::string token);
+// Stops the LAN server started above (before the registry it serves goes).
+void detener_servidor_lan();
 // mDNS announcement of the installation; returns at once.
 void iniciar_anuncio_mdns(const std::string& instancia, uint16_t puerto, const std::string& negocio,
                           bool restaurante, bool app_movil);
-// The client terminal's offline database, or null when it cannot be opened.
-std::shared_ptr<OfflineDb> abrir_offline_db();
+// The client terminal's offline database (offline.db in the data folder), or
+// null when it cannot be opened.
+std::shared_ptr<OfflineDb> abrir_offline_db(const std::filesystem::path& data_dir);
 // Body of the backup scheduler thread (runs until the process ends).
 void programador_respaldo(std::shared_ptr<Database> db);
 

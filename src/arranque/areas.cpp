@@ -39,6 +39,7 @@
 #include "reportes/ventas_cajero.hpp"
 #include "reportes/ventas_filtrable.hpp"
 #include "respaldo/respaldo.hpp"
+#include "restaurante/restaurante.hpp"
 #include "compras/retenciones.hpp"
 #include "comprobantes/sri_estado.hpp"
 #include "cobros/transferencias.hpp"
@@ -47,6 +48,7 @@
 #include "comprobantes/ride.hpp"
 #include "usuarios/usuarios.hpp"
 #include "ventas/ventas.hpp"
+#include "red/red.hpp"
 #include "servicio_tecnico/cobro.hpp"
 #include "servicio_tecnico/impresion_orden.hpp"
 #include "servicio_tecnico/ordenes.hpp"
@@ -56,6 +58,8 @@ namespace pos {
 
 void register_all(CommandRegistry& reg) {
   register_respaldo(reg);
+  register_restaurante(reg);
+  register_red(reg);
   register_productos(reg);
   register_listas_precios(reg);
   register_combos(reg);

@@ -1,5 +1,7 @@
 #include "arranque/arranque.hpp"
 
+#include "util/credencial.hpp"
+
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -59,6 +61,30 @@ std::string pin_admin_inicial(const OpcionesArranque& op, const std::filesystem:
 
 }  // namespace
 
+namespace {
+
+// The network settings given on the command line, written before the server
+// starts: a client keeps its server's address and token; a server keeps only
+// the token's hash.
+void aplicar_red_de_linea_de_ordenes(Conn& c, const OpcionesArranque& op) {
+  if (!op.puerto_red && !op.token_red && !op.cliente_de) return;
+  Transaction tx(c);
+  if (op.puerto_red) ajustes::servidor_puerto.poner_texto(c, std::to_string(*op.puerto_red));
+  if (op.cliente_de) {
+    ajustes::modo_red.poner_texto(c, "cliente");
+    ajustes::servidor_url.poner_texto(c, *op.cliente_de);
+    if (op.token_red) ajustes::servidor_token.poner_texto(c, *op.token_red);
+  } else if (op.token_red) {
+    ajustes::modo_red.poner_texto(c, "servidor");
+    auto k = credencial_nueva(*op.token_red);
+    ajustes::servidor_token_hash.poner_texto(c, k.salt + "$" + k.hash);
+    ajustes::servidor_token.borrar(c);
+  }
+  tx.commit();
+}
+
+}  // namespace
+
 int run(const OpcionesArranque& op, bool* reinicio) {
   auto dir = carpeta_datos(op.data_dir);
   // The database holds every user's PIN hash and the shop's sales: nobody
@@ -88,12 +114,15 @@ int run(const OpcionesArranque& op, bool* reinicio) {
   std::string modo_red, puerto_txt, token;
   {
     auto c = db->lock();
+    aplicar_red_de_linea_de_ordenes(*c, op);
     modo_red = ajustes::modo_red(*c);
     puerto_txt = ajustes::servidor_puerto.texto(*c);
-    token = ajustes::servidor_token(*c);
+    // The server keeps its token hashed; a client terminal's setting holds
+    // the token of its server, which it answers too.
+    token = ajustes::servidor_token_hash(*c);
+    if (token.empty()) token = ajustes::servidor_token(*c);
   }
   uint16_t puerto = puerto_desde_texto(puerto_txt);
-  iniciar_servidor_lan(db, sesion, puerto, token);
 
   std::string negocio;
   {
@@ -107,13 +136,14 @@ int run(const OpcionesArranque& op, bool* reinicio) {
   ctx.sesion = sesion;
   ctx.data_dir = dir;
   if (modo_red == "cliente") {
-    ctx.offline = abrir_offline_db();
+    ctx.offline = abrir_offline_db(dir);
   } else {
     std::thread([db] { programador_respaldo(db); }).detach();
   }
 
   CommandRegistry reg;
   register_all(reg);
+  iniciar_servidor_lan(ctx, reg, puerto, token);
   borrar_subidas(dir);
   std::unique_ptr<UiHost> host_ptr;
   try {
@@ -169,6 +199,7 @@ int run(const OpcionesArranque& op, bool* reinicio) {
     std::filesystem::remove(*lanzador, ec);
   }
   if (parada.joinable()) parada.join();
+  detener_servidor_lan();
   configurar_actualizador(ctx, {ruta_ejecutable_actual(), nullptr});
   if (reinicio) *reinicio = reinicio_pedido(ctx);
   instancia.liberar();

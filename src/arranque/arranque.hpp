@@ -15,6 +15,12 @@ struct OpcionesArranque {
   bool sin_ventana = false;
   std::optional<std::string> pin_admin;  // initial administrator PIN (first start only)
   std::vector<std::string> argumentos;     // the whole command line, program path first
+  // The shop's network, set from the command line before anything starts:
+  // the LAN port, the network token (kept hashed on a server), and the
+  // server this installation is a client of.
+  std::optional<int> puerto_red;
+  std::optional<std::string> token_red;
+  std::optional<std::string> cliente_de;
 };
 
 // The LAN port from its setting text: an unsigned 16-bit decimal number with

@@ -1,5 +1,7 @@
 #include "caja/caja.hpp"
 
+#include "db/idempotencia.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -217,7 +219,6 @@ Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
                          {"monto_inicial", monto}};
   // The event keeps the reason exactly as the user gave it, not the fixed text.
   registrar_evento(*db, id, "APERTURA", *u, std::nullopt, json_compacto(snap), motivo);
-  tx.commit();
 
   Caja k;
   k.id = id;
@@ -226,6 +227,10 @@ Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
   k.estado = "ABIERTA";
   k.usuario = u->nombre;
   k.usuario_id = u->usuario_id;
+  // A terminal replaying an opening whose reply it lost gets this reply back.
+  if (!ctx.clave_idempotencia.empty())
+    idempotencia::anotar(*db, ctx.clave_idempotencia, "abrir_caja", rec::write(k).dump());
+  tx.commit();
   return k;
 }
 

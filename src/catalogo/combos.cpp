@@ -186,8 +186,8 @@ Result<std::optional<double>> calcular_stock_combo(Conn& c, int64_t producto_id)
 }
 
 void register_combos(CommandRegistry& reg) {
-  reg.add({"listar_combo_grupos", Modo::Sync, 4}, listar_combo_grupos);
-  reg.add({"listar_combo_componentes", Modo::Sync, 4}, listar_combo_componentes);
+  reg.add(Declaracion{"listar_combo_grupos", Modo::Sync, 4}.desde_red(), listar_combo_grupos);
+  reg.add(Declaracion{"listar_combo_componentes", Modo::Sync, 4}.desde_red(), listar_combo_componentes);
   reg.add({"guardar_combo_estructura", Modo::Sync, 4}, guardar_combo_estructura);
   reg.add({"stock_combo", Modo::Sync, 4}, stock_combo);
   reg.add({"info_combo_resumen", Modo::Sync, 4}, info_combo_resumen);

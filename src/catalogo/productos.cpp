@@ -250,7 +250,7 @@ Result<void> eliminar_o_desactivar_producto(Conn& c, int64_t producto_id) {
 void register_productos(CommandRegistry& reg) {
   reg.add({"crear_producto", Modo::Sync, 4}, crear_producto);
   reg.add({"actualizar_producto", Modo::Sync, 4}, actualizar_producto);
-  reg.add({"obtener_producto", Modo::Sync, 4}, obtener_producto);
+  reg.add(Declaracion{"obtener_producto", Modo::Sync, 4}.desde_red(), obtener_producto);
   reg.add({"eliminar_producto", Modo::Sync, 4}, eliminar_producto);
   detalle::register_productos_busqueda(reg);
   detalle::register_categorias(reg);

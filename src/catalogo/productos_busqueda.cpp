@@ -687,10 +687,10 @@ Result<std::vector<ProductoResumen>> productos_mas_vendidos(Context& ctx, Produc
 namespace detalle {
 void register_productos_busqueda(CommandRegistry& reg) {
   reg.add(Declaracion{"buscar_productos", Modo::Sync, 4}.desde_red(), buscar_productos);
-  reg.add({"escanear_producto", Modo::Sync, 4}, escanear_producto);
+  reg.add(Declaracion{"escanear_producto", Modo::Sync, 4}.desde_red(), escanear_producto);
   reg.add(Declaracion{"listar_productos", Modo::Sync, 4}.desde_red(), listar_productos);
-  reg.add({"listar_productos_tactil", Modo::Sync, 4}, listar_productos_tactil);
-  reg.add({"listar_productos_catalogo", Modo::Sync, 4}, listar_productos_catalogo);
+  reg.add(Declaracion{"listar_productos_tactil", Modo::Sync, 4}.desde_red(), listar_productos_tactil);
+  reg.add(Declaracion{"listar_productos_catalogo", Modo::Sync, 4}.desde_red(), listar_productos_catalogo);
   reg.add({"productos_mas_vendidos", Modo::Sync, 4}, productos_mas_vendidos);
 }
 }  // namespace detalle

@@ -305,7 +305,7 @@ Result<AlertasCaducidad> alertas_caducidad(Context& ctx, SinArgs) {
 
 namespace detalle {
 void register_lotes(CommandRegistry& reg) {
-  reg.add({"listar_lotes_producto", Modo::Sync, 4}, listar_lotes_producto);
+  reg.add(Declaracion{"listar_lotes_producto", Modo::Sync, 4}.desde_red(), listar_lotes_producto);
   reg.add({"ajustar_cantidad_lote", Modo::Sync, 4}, ajustar_cantidad_lote);
   reg.add({"eliminar_lote_caducidad", Modo::Sync, 4}, eliminar_lote_caducidad);
   reg.add({"registrar_lote_caducidad", Modo::Sync, 4}, registrar_lote_caducidad);

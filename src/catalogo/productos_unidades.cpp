@@ -319,7 +319,7 @@ void register_unidades(CommandRegistry& reg) {
   reg.add({"listar_presentaciones_producto", Modo::Sync, 4}, listar_presentaciones_producto);
   reg.add({"guardar_presentaciones_producto", Modo::Sync, 4}, guardar_presentaciones_producto);
   reg.add({"listar_presentaciones_unicas", Modo::Sync, 4}, listar_presentaciones_unicas);
-  reg.add({"listar_unidades_producto", Modo::Sync, 4}, listar_unidades_producto);
+  reg.add(Declaracion{"listar_unidades_producto", Modo::Sync, 4}.desde_red(), listar_unidades_producto);
   reg.add({"guardar_unidades_producto", Modo::Sync, 4}, guardar_unidades_producto);
 }
 }  // namespace detalle

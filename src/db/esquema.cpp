@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "app/ajustes.hpp"
+#include "db/idempotencia.hpp"
+#include "db/sesiones_red.hpp"
 #include "db/filas.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "util/registro.hpp"
@@ -607,19 +609,12 @@ DROP TABLE IF EXISTS zer_adezudiz_config;
 }
 
 // Service orders: the history and the listings are read by order and by
-// intake time; a charge keeps the key its screen sent with the sale it made,
-// so a retry after a lost reply answers that sale instead of making another.
+// intake time.
 void ordenes_de_servicio(Conn& c) {
   tolerar(c, {
                  "CREATE INDEX IF NOT EXISTS idx_pos_ordenes_mov_orden ON ordenes_servicio_movimientos(orden_id, fecha)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_ordenes_fecha_ingreso ON ordenes_servicio(fecha_ingreso)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_ordenes_tecnico ON ordenes_servicio(tecnico_id, fecha_ingreso)",
-                 R"(CREATE TABLE IF NOT EXISTS pos_st_cobros (
-  clave TEXT PRIMARY KEY,
-  orden_id INTEGER NOT NULL REFERENCES ordenes_servicio(id) ON DELETE CASCADE,
-  venta_id INTEGER NOT NULL REFERENCES ventas(id),
-  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
-))",
              });
 }
 
@@ -628,6 +623,109 @@ void ordenes_de_servicio(Conn& c) {
 // looked up when a voucher is numbered, and what each voucher took off its
 // purchase's payable, so that voiding it gives back exactly that. A voucher
 // of an earlier version has no payable recorded (NULL).
+// The restaurant: zones, tables, orders and their lines, tables joined to
+// an order, the parts of a split bill, advances held on orders, and the
+// charges already made (a retried charge finds its result by its key). A
+// line keeps its product's price and VAT rate as they were when it was
+// added. The waiter's screens read open orders by table and state, lines by
+// order and the kitchen queue by sending time, each through its index.
+void tablas_restaurante(Conn& c) {
+  tolerar(c, {
+                 R"(CREATE TABLE IF NOT EXISTS rest_zonas (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  nombre TEXT NOT NULL,
+  color TEXT NOT NULL DEFAULT '#3b82f6',
+  orden INTEGER NOT NULL DEFAULT 0,
+  activa INTEGER NOT NULL DEFAULT 1
+))",
+                 R"(CREATE TABLE IF NOT EXISTS rest_mesas (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  zona_id INTEGER,
+  nombre TEXT NOT NULL,
+  capacidad INTEGER NOT NULL DEFAULT 4,
+  orden INTEGER NOT NULL DEFAULT 0,
+  activa INTEGER NOT NULL DEFAULT 1
+))",
+                 R"(CREATE TABLE IF NOT EXISTS rest_pedidos_abiertos (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  mesa_id INTEGER NOT NULL,
+  mesero_id INTEGER,
+  mesero_nombre TEXT,
+  comensales INTEGER NOT NULL DEFAULT 1,
+  estado TEXT NOT NULL DEFAULT 'ABIERTO',
+  observacion TEXT,
+  fecha_apertura TEXT DEFAULT (datetime('now','localtime')),
+  fecha_cuenta TEXT,
+  fecha_cierre TEXT,
+  venta_id INTEGER
+))",
+                 R"(CREATE TABLE IF NOT EXISTS rest_pedido_items (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  pedido_id INTEGER NOT NULL,
+  producto_id INTEGER NOT NULL,
+  cantidad REAL NOT NULL,
+  precio_unit REAL NOT NULL,
+  iva_porcentaje REAL NOT NULL DEFAULT 0,
+  incluye_iva INTEGER NOT NULL DEFAULT 0,
+  info_adicional TEXT,
+  enviado_cocina INTEGER NOT NULL DEFAULT 0,
+  estado_cocina TEXT NOT NULL DEFAULT 'PENDIENTE',
+  fecha_creacion TEXT DEFAULT (datetime('now','localtime')),
+  fecha_envio_cocina TEXT
+))",
+                 R"(CREATE TABLE IF NOT EXISTS rest_pedido_mesas_extra (
+  pedido_id INTEGER NOT NULL,
+  mesa_id INTEGER NOT NULL,
+  UNIQUE (pedido_id, mesa_id)
+))",
+                 R"(CREATE TABLE IF NOT EXISTS rest_subcuentas (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  pedido_id INTEGER NOT NULL,
+  numero INTEGER NOT NULL,
+  total REAL NOT NULL,
+  total_venta REAL NOT NULL DEFAULT 0,
+  abono REAL NOT NULL DEFAULT 0,
+  estado TEXT NOT NULL DEFAULT 'PENDIENTE',
+  forma_pago TEXT,
+  banco_id INTEGER,
+  referencia_pago TEXT,
+  venta_id INTEGER,
+  fecha_cobro TEXT
+))",
+                 R"(CREATE TABLE IF NOT EXISTS rest_pedido_abonos (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  pedido_id INTEGER NOT NULL,
+  monto REAL NOT NULL,
+  forma_pago TEXT NOT NULL,
+  banco_id INTEGER,
+  referencia_pago TEXT,
+  caja_id INTEGER,
+  estado TEXT NOT NULL DEFAULT 'HOLDING',
+  usuario_id INTEGER,
+  usuario_nombre TEXT,
+  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  venta_id_aplicado INTEGER,
+  fecha_aplicado TEXT
+))",
+                 R"(CREATE TABLE IF NOT EXISTS pos_rest_cobros (
+  clave TEXT PRIMARY KEY,
+  pedido_id INTEGER NOT NULL,
+  subcuenta_id INTEGER,
+  resultado TEXT NOT NULL,
+  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+))",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_rest_mesas_zona ON rest_mesas(zona_id)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_rest_pedidos_mesa_estado ON rest_pedidos_abiertos(mesa_id, estado)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_rest_pedidos_estado ON rest_pedidos_abiertos(estado)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_rest_items_pedido ON rest_pedido_items(pedido_id)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_rest_items_cola ON rest_pedido_items(enviado_cocina, estado_cocina)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_rest_mesas_extra_mesa ON rest_pedido_mesas_extra(mesa_id)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_rest_subcuentas_pedido ON rest_subcuentas(pedido_id, numero)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_rest_abonos_pedido ON rest_pedido_abonos(pedido_id)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_rest_abonos_caja ON rest_pedido_abonos(caja_id, estado)",
+             });
+}
+
 void retenciones_emitidas_y_cuentas_por_pagar(Conn& c) {
   tolerar(c, {
                  R"(CREATE INDEX IF NOT EXISTS idx_pos_ret_emit_numero
@@ -2206,6 +2304,9 @@ UPDATE cuentas_por_cobrar
   indices_de_reportes(c);
   retenciones_emitidas_y_cuentas_por_pagar(c);
   ordenes_de_servicio(c);
+  tablas_restaurante(c);
+  idempotencia::asegurar_esquema(c);
+  sesiones_red::asegurar_esquema(c);
 }
 
 }  // namespace pos

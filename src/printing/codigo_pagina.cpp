@@ -4,6 +4,7 @@
 
 #include <array>
 #include <mutex>
+#include <string_view>
 #include <string>
 #include <unordered_map>
 
@@ -60,6 +61,34 @@ const char* sustituto_ascii(char32_t cp) {
   }
 }
 
+// Latin letters the code page lacks, as their base letter: Latin
+// Extended-A (U+0100..U+017F) and Latin Extended Additional (U+1E00..U+1EFF),
+// '?' where there is none.
+constexpr std::string_view kLatinExtendidoA =
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlLlLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUu"
+    "UuWwYyYZzZzZzs";
+constexpr std::string_view kLatinAdicional =
+    "AaBbBbBbCcDdDdDdDdDdEeEeEeEeEeFfGgHhHhHhHhHhIiIiKkKkKkLlLlLlLlMmMmMmNnNnNnNnOoOoOoOoPpPpRrRrRrRrSsSsSsSsSsTtTtTtTt"
+    "UuUuUuUuUuVvVvWwWwWwWwWwXxXxYyZzZzZzhtwy????S?AaAaAaAaAaAaAaAaAaAaAaAaEeEeEeEeEeEeEeEeIiIiOoOoOoOoOoOoOoOoOoOoOoOo"
+    "UuUuUuUuUuUuUuYyYyYyYy??????";
+
+static_assert(kLatinExtendidoA.size() == 0x80 && kLatinAdicional.size() == 0x100);
+
+char letra_base(char32_t cp) {
+  if (cp >= 0x100 && cp < 0x180) return kLatinExtendidoA[cp - 0x100];
+  if (cp >= 0x1E00 && cp < 0x1F00) return kLatinAdicional[cp - 0x1E00];
+  return '?';
+}
+
+// Pictographs and the marks that build them (emoji, their skin tones,
+// variation selectors and joiners, regional-indicator flags): printers
+// have no glyph for them and a row of '?' reads worse than nothing, so they
+// are left out.
+bool es_pictograma(char32_t cp) {
+  return (cp >= 0x1F000 && cp <= 0x1FAFF) || (cp >= 0x2600 && cp <= 0x27BF) || (cp >= 0x2B00 && cp <= 0x2BFF) ||
+         (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0x200D || cp == 0x20E3 || (cp >= 0xE0020 && cp <= 0xE007F);
+}
+
 // Decodes one UTF-8 character at s[i]; advances i. Invalid bytes give U+FFFD.
 char32_t siguiente(std::string_view s, std::size_t& i) {
   unsigned char c = static_cast<unsigned char>(s[i++]);
@@ -89,9 +118,20 @@ void agregar_pc850(std::vector<uint8_t>& out, std::string_view texto) {
       for (; *s; ++s) out.push_back(static_cast<uint8_t>(*s));
       continue;
     }
+    if (es_pictograma(cp)) continue;
     auto it = tabla.find(cp);
-    out.push_back(it != tabla.end() ? it->second : static_cast<uint8_t>('?'));
+    out.push_back(it != tabla.end() ? it->second : static_cast<uint8_t>(letra_base(cp)));
   }
+}
+
+std::string sin_pictogramas(std::string_view texto) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < texto.size()) {
+    const std::size_t inicio = i;
+    if (!es_pictograma(siguiente(texto, i))) out.append(texto.substr(inicio, i - inicio));
+  }
+  return out;
 }
 
 }  // namespace pos::impresion

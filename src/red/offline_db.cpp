@@ -1,7 +1,429 @@
+#include "red/offline_db.hpp"
+
+#include <openssl/rand.h>
+
+#include <system_error>
+#include <vector>
+
+#include <fmt/format.h>
+
 #include "app/servicios_fondo.hpp"
+#include "db/idempotencia.hpp"
+#include "records/record.hpp"
 
 namespace pos {
 
-std::shared_ptr<OfflineDb> abrir_offline_db() { return nullptr; }
+namespace {
+
+constexpr const char* kEsquema = R"(
+PRAGMA journal_mode = WAL;
+PRAGMA synchronous = NORMAL;
+PRAGMA foreign_keys = ON;
+CREATE TABLE IF NOT EXISTS cache_productos (
+  id INTEGER PRIMARY KEY,
+  codigo TEXT,
+  codigo_barras TEXT,
+  nombre TEXT NOT NULL,
+  precio_venta REAL NOT NULL,
+  iva_porcentaje REAL NOT NULL DEFAULT 0,
+  stock_actual REAL NOT NULL DEFAULT 0,
+  stock_minimo REAL NOT NULL DEFAULT 0,
+  categoria_nombre TEXT,
+  es_servicio INTEGER NOT NULL DEFAULT 0,
+  updated_at TEXT
+);
+CREATE TABLE IF NOT EXISTS cache_clientes (
+  id INTEGER PRIMARY KEY,
+  tipo_identificacion TEXT,
+  identificacion TEXT,
+  nombre TEXT NOT NULL,
+  direccion TEXT,
+  telefono TEXT,
+  email TEXT,
+  lista_precio_id INTEGER
+);
+CREATE TABLE IF NOT EXISTS cola_operaciones (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  comando TEXT NOT NULL,
+  params_json TEXT NOT NULL,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  estado TEXT NOT NULL DEFAULT 'PENDIENTE',
+  intentos INTEGER NOT NULL DEFAULT 0,
+  ultimo_error TEXT,
+  resultado_json TEXT
+);
+CREATE TABLE IF NOT EXISTS cache_config (
+  key TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS secuenciales_reservados (
+  tipo_documento TEXT PRIMARY KEY,
+  desde INTEGER NOT NULL,
+  hasta INTEGER NOT NULL,
+  actual INTEGER NOT NULL
+);
+)";
+
+// 32 hexadecimal digits from the system's random source.
+std::string clave_nueva() {
+  unsigned char b[16];
+  if (RAND_bytes(b, sizeof b) != 1) throw std::runtime_error("sin fuente aleatoria");
+  std::string out;
+  for (unsigned char x : b) out += fmt::format("{:02x}", x);
+  return out;
+}
+
+constexpr const char* kSinOffline = "Base de datos offline no disponible";
+
+Result<std::shared_ptr<OfflineDb>> offline_de(const Context& ctx) {
+  if (!ctx.offline) return fail(kSinOffline);
+  return ctx.offline;
+}
+
+// One queued operation.
+struct ColaOperacion {
+  int64_t id = 0;
+  std::string comando;
+  std::string params_json;
+  std::string created_at;
+  std::string estado;
+  int64_t intentos = 0;
+  std::optional<std::string> ultimo_error;
+  std::string clave;  // the idempotency key sent with every attempt
+  POS_RECORD(ColaOperacion, POS_ALL, POS_REQ(id), POS_REQ(comando), POS_REQ(params_json), POS_REQ(created_at),
+             POS_REQ(estado), POS_REQ(intentos), POS_OPT(ultimo_error), POS_REQ(clave))
+};
+
+struct ProductoOffline {
+  int64_t id = 0;
+  std::optional<std::string> codigo;
+  std::optional<std::string> codigo_barras;
+  std::string nombre;
+  double precio_venta = 0;
+  double iva_porcentaje = 0;
+  double stock_actual = 0;
+  double stock_minimo = 0;
+  std::optional<std::string> categoria_nombre;
+  bool incluye_iva = false;  // the price as the catalogue gives it, tax included or not
+  POS_RECORD(ProductoOffline, POS_ALL, POS_REQ(id), POS_OPT(codigo), POS_OPT(codigo_barras), POS_REQ(nombre),
+             POS_REQ(precio_venta), POS_REQ(iva_porcentaje), POS_REQ(stock_actual), POS_REQ(stock_minimo),
+             POS_OPT(categoria_nombre), POS_REQ(incluye_iva))
+};
+
+struct EncolarArgs {
+  std::string comando;
+  std::string params_json;
+  std::optional<std::string> clave;
+  POS_RECORD(EncolarArgs, POS_ALL, POS_REQ(comando), POS_REQ(params_json), POS_OPT(clave))
+};
+
+Result<int64_t> encolar_operacion(Context& ctx, EncolarArgs a) {
+  auto o = offline_de(ctx);
+  if (!o) return fail(o.error());
+  if (!es_operacion_encolable(a.comando))
+    return fail(fmt::format("Esta operación ({}) necesita conexión con el servidor y no se puede guardar para después. "
+                            "Revise la red y vuelva a intentar cuando el servidor responda.",
+                            a.comando));
+  auto params = rec::leer_json(a.params_json);
+  if (!params || !params->is_object()) return fail("Los datos de la operación no son un objeto JSON");
+  std::string clave = a.clave.value_or("");
+  if (clave.empty()) clave = clave_nueva();
+  if (!idempotencia::clave_valida(clave)) return fail("La clave de la operación no es válida");
+  auto c = (*o)->lock();
+  c->run("INSERT INTO cola_operaciones (comando, params_json, clave) VALUES (?1, ?2, ?3)", a.comando, a.params_json,
+         clave);
+  return c->last_insert_id();
+}
+
+// Waiting to be sent, or refused by the server and waiting for a supervisor:
+// neither has reached the server.
+constexpr const char* kSinEnviar = "estado IN ('PENDIENTE', 'ERROR')";
+
+Result<int64_t> contar_cola_offline(Context& ctx, SinArgs) {
+  auto o = offline_de(ctx);
+  if (!o) return fail(o.error());
+  auto c = (*o)->lock();
+  return c->scalar_i64(std::string("SELECT COUNT(*) FROM cola_operaciones WHERE ") + kSinEnviar).value_or(0);
+}
+
+Result<std::vector<ColaOperacion>> listar_cola_offline(Context& ctx, SinArgs) {
+  auto o = offline_de(ctx);
+  if (!o) return fail(o.error());
+  auto c = (*o)->lock();
+  std::vector<ColaOperacion> out;
+  auto st = c->prepare(std::string("SELECT id, comando, params_json, created_at, estado, intentos, ultimo_error, "
+                                   "COALESCE(clave, '') FROM cola_operaciones WHERE ") +
+                       kSinEnviar + " ORDER BY id");
+  while (st.step()) {
+    ColaOperacion k;
+    k.id = st.i64(0);
+    k.comando = st.text(1);
+    k.params_json = st.text(2);
+    k.created_at = st.text(3);
+    k.estado = st.text(4);
+    k.intentos = st.i64(5);
+    k.ultimo_error = st.opt_text(6);
+    k.clave = st.text(7);
+    out.push_back(std::move(k));
+  }
+  return out;
+}
+
+struct IdArgs {
+  int64_t id = 0;
+  POS_RECORD(IdArgs, POS_ALL, POS_REQ(id))
+};
+
+Result<std::nullptr_t> marcar_operacion_enviada(Context& ctx, IdArgs a) {
+  auto o = offline_de(ctx);
+  if (!o) return fail(o.error());
+  auto c = (*o)->lock();
+  c->run("UPDATE cola_operaciones SET estado = 'ENVIADA' WHERE id = ?1", a.id);
+  return nullptr;
+}
+
+struct ErrorArgs {
+  int64_t id = 0;
+  std::string error;
+  POS_RECORD(ErrorArgs, POS_ALL, POS_REQ(id), POS_REQ(error))
+};
+
+Result<std::nullptr_t> marcar_operacion_error(Context& ctx, ErrorArgs a) {
+  auto o = offline_de(ctx);
+  if (!o) return fail(o.error());
+  auto c = (*o)->lock();
+  c->run("UPDATE cola_operaciones SET estado = 'ERROR', ultimo_error = ?2, intentos = intentos + 1 WHERE id = ?1",
+         a.id, a.error);
+  return nullptr;
+}
+
+// A refused operation goes back to the queue (the reason was mended on the
+// server), with the same key: it is still done at most once.
+Result<std::nullptr_t> reintentar_operacion_offline(Context& ctx, IdArgs a) {
+  auto o = offline_de(ctx);
+  if (!o) return fail(o.error());
+  auto c = (*o)->lock();
+  if (c->run("UPDATE cola_operaciones SET estado = 'PENDIENTE' WHERE id = ?1 AND estado = 'ERROR'", a.id) == 0)
+    return fail("La operación no está rechazada: no hay nada que reintentar");
+  return nullptr;
+}
+
+// A refused operation that will not be done: kept in the file, out of the queue.
+Result<std::nullptr_t> descartar_operacion_offline(Context& ctx, IdArgs a) {
+  auto o = offline_de(ctx);
+  if (!o) return fail(o.error());
+  auto c = (*o)->lock();
+  if (c->run("UPDATE cola_operaciones SET estado = 'DESCARTADA' WHERE id = ?1 AND estado = 'ERROR'", a.id) == 0)
+    return fail("Solo se puede descartar una operación que el servidor rechazó");
+  return nullptr;
+}
+
+struct TerminoArgs {
+  std::string termino;
+  POS_RECORD(TerminoArgs, POS_ALL, POS_REQ(termino))
+};
+
+Result<std::vector<ProductoOffline>> buscar_productos_offline(Context& ctx, TerminoArgs a) {
+  auto o = offline_de(ctx);
+  if (!o) return fail(o.error());
+  auto c = (*o)->lock();
+  const std::string patron = "%" + a.termino + "%";
+  auto st = c->prepare(R"(SELECT id, codigo, nombre, precio_venta, iva_porcentaje, stock_actual, stock_minimo,
+                          categoria_nombre, codigo_barras, COALESCE(incluye_iva, 0) FROM cache_productos
+                          WHERE nombre LIKE ?1 OR codigo LIKE ?1 OR codigo_barras LIKE ?1 LIMIT 50)");
+  st.bind_all(patron);
+  std::vector<ProductoOffline> out;
+  while (st.step()) {
+    ProductoOffline p;
+    p.id = st.i64(0);
+    p.codigo = st.opt_text(1);
+    p.nombre = st.text(2);
+    p.precio_venta = st.num(3);
+    p.iva_porcentaje = st.num(4);
+    p.stock_actual = st.num(5);
+    p.stock_minimo = st.num(6);
+    p.categoria_nombre = st.opt_text(7);
+    p.codigo_barras = st.opt_text(8);
+    p.incluye_iva = st.i64(9) != 0;
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+struct GuardarSecuencialesArgs {
+  std::string tipo_documento;
+  int64_t desde = 0;
+  int64_t hasta = 0;
+  POS_RECORD(GuardarSecuencialesArgs, POS_ALL, POS_REQ(tipo_documento), POS_REQ(desde), POS_REQ(hasta))
+};
+
+Result<std::nullptr_t> guardar_secuenciales_reservados(Context& ctx, GuardarSecuencialesArgs a) {
+  auto o = offline_de(ctx);
+  if (!o) return fail(o.error());
+  if (a.desde < 1 || a.hasta < a.desde) return fail("El bloque de números reservados no es válido");
+  auto c = (*o)->lock();
+  // A block with numbers left is not thrown away: the page asks for a new one
+  // only when the kept one is used up (see estado_secuenciales_offline).
+  auto restantes = c->scalar_i64(
+      "SELECT hasta - actual + 1 FROM secuenciales_reservados WHERE tipo_documento = ?1 AND actual <= hasta",
+      a.tipo_documento);
+  if (restantes && *restantes > 0)
+    return fail(fmt::format("Aún quedan {} números reservados de {}; se usan antes de reservar otros", *restantes,
+                            a.tipo_documento));
+  c->run("INSERT OR REPLACE INTO secuenciales_reservados (tipo_documento, desde, hasta, actual) VALUES (?1, ?2, ?3, ?2)",
+         a.tipo_documento, a.desde, a.hasta);
+  return nullptr;
+}
+
+struct TipoArgs {
+  std::string tipo_documento;
+  POS_RECORD(TipoArgs, POS_ALL, POS_REQ(tipo_documento))
+};
+
+Result<int64_t> obtener_secuencial_offline(Context& ctx, TipoArgs a) {
+  auto o = offline_de(ctx);
+  if (!o) return fail(o.error());
+  auto c = (*o)->lock();
+  std::optional<int64_t> actual, hasta;
+  try {
+    auto st = c->prepare("SELECT actual, hasta FROM secuenciales_reservados WHERE tipo_documento = ?1");
+    st.bind_all(a.tipo_documento);
+    if (st.step()) {
+      actual = st.i64(0);
+      hasta = st.i64(1);
+    }
+  } catch (const DbError&) {
+  }
+  if (!actual) return fail(fmt::format("No hay secuenciales reservados para {}", a.tipo_documento));
+  if (*actual > *hasta) return fail("Se agotaron los secuenciales reservados. Reconecte al servidor.");
+  c->run("UPDATE secuenciales_reservados SET actual = actual + 1 WHERE tipo_documento = ?1", a.tipo_documento);
+  return *actual;
+}
+
+// What is left of the kept block of a type.
+struct EstadoSecuenciales {
+  int64_t desde = 0;
+  int64_t hasta = 0;
+  int64_t actual = 0;
+  int64_t restantes = 0;
+  POS_RECORD(EstadoSecuenciales, POS_ALL, POS_REQ(desde), POS_REQ(hasta), POS_REQ(actual), POS_REQ(restantes))
+};
+
+Result<std::optional<EstadoSecuenciales>> estado_secuenciales_offline(Context& ctx, TipoArgs a) {
+  auto o = offline_de(ctx);
+  if (!o) return fail(o.error());
+  auto c = (*o)->lock();
+  auto st = c->prepare("SELECT desde, hasta, actual FROM secuenciales_reservados WHERE tipo_documento = ?1");
+  st.bind_all(a.tipo_documento);
+  if (!st.step()) return std::nullopt;
+  EstadoSecuenciales e{st.i64(0), st.i64(1), st.i64(2), 0};
+  e.restantes = std::max<int64_t>(0, e.hasta - e.actual + 1);
+  return e;
+}
+
+struct SincronizarArgs {
+  std::string productos_json;
+  POS_RECORD(SincronizarArgs, POS_ALL, POS_REQ(productos_json))
+};
+
+std::optional<std::string> texto_de(const json& p, const char* k) {
+  auto it = p.find(k);
+  if (it == p.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+double numero_de(const json& p, const char* k) {
+  auto it = p.find(k);
+  return it != p.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+// The whole cache is replaced in one transaction: a failure leaves the
+// previous copy. Answers how many products were written.
+Result<int64_t> sincronizar(Context& ctx, const SincronizarArgs& a) {
+  auto o = offline_de(ctx);
+  if (!o) return fail(o.error());
+  json lista;
+  try {
+    lista = json::parse(a.productos_json);
+  } catch (const std::exception& e) {
+    return fail(std::string("Error parseando productos: ") + e.what());
+  }
+  if (!lista.is_array()) return fail("Error parseando productos: se esperaba una lista");
+  auto c = (*o)->lock();
+  Transaction tx(*c);
+  c->run("DELETE FROM cache_productos");
+  int64_t escritos = 0;
+  constexpr const char* kInsertar = R"(INSERT OR IGNORE INTO cache_productos (id, codigo, codigo_barras, nombre, precio_venta,
+      iva_porcentaje, stock_actual, stock_minimo, categoria_nombre, es_servicio, incluye_iva)
+      VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11))";
+  for (const auto& p : lista) {
+    if (!p.is_object()) continue;
+    auto ins = c->prepare(kInsertar);
+    std::optional<int64_t> id;
+    if (auto it = p.find("id"); it != p.end() && it->is_number_integer()) id = it->get<int64_t>();
+    ins.bind(1, id);
+    ins.bind(2, texto_de(p, "codigo"));
+    ins.bind(3, texto_de(p, "codigo_barras"));
+    ins.bind(4, texto_de(p, "nombre").value_or(""));
+    ins.bind(5, numero_de(p, "precio_venta"));
+    ins.bind(6, numero_de(p, "iva_porcentaje"));
+    ins.bind(7, numero_de(p, "stock_actual"));
+    ins.bind(8, numero_de(p, "stock_minimo"));
+    ins.bind(9, texto_de(p, "categoria_nombre"));
+    auto es = p.find("es_servicio");
+    ins.bind(10, es != p.end() && es->is_boolean() && es->get<bool>());
+    auto ii = p.find("incluye_iva");
+    ins.bind(11, ii != p.end() && ii->is_boolean() && ii->get<bool>());
+    ins.step();
+    escritos += c->changes();
+  }
+  tx.commit();
+  return escritos;
+}
+
+Tarea<Result<int64_t>> sincronizar_cache_productos(Context& ctx, SincronizarArgs a) { co_return sincronizar(ctx, a); }
+
+}  // namespace
+
+bool es_operacion_encolable(std::string_view comando) { return comando == "registrar_venta" || comando == "abrir_caja"; }
+
+std::shared_ptr<OfflineDb> abrir_offline_db_en(const std::filesystem::path& ruta) {
+  std::error_code ec;
+  if (ruta.has_parent_path()) std::filesystem::create_directories(ruta.parent_path(), ec);
+  auto db = Database::open(ruta);
+  {
+    auto c = db->lock();
+    c->exec(kEsquema);
+    // The key of each operation, made when it was first attempted.
+    c->try_exec("ALTER TABLE cola_operaciones ADD COLUMN clave TEXT");
+    // Whether a cached price includes the tax, so an offline line is priced as online.
+    c->try_exec("ALTER TABLE cache_productos ADD COLUMN incluye_iva INTEGER NOT NULL DEFAULT 0");
+    c->try_exec("CREATE INDEX IF NOT EXISTS idx_cola_estado ON cola_operaciones(estado, id)");
+  }
+  return std::make_shared<OfflineDb>(std::move(db));
+}
+
+std::shared_ptr<OfflineDb> abrir_offline_db(const std::filesystem::path& data_dir) {
+  try {
+    return abrir_offline_db_en(data_dir / "offline.db");
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+void register_offline(CommandRegistry& reg) {
+  reg.add({"encolar_operacion", Modo::Sync, 24}, encolar_operacion);
+  reg.add({"listar_cola_offline", Modo::Sync, 24}, listar_cola_offline);
+  reg.add({"marcar_operacion_enviada", Modo::Sync, 24}, marcar_operacion_enviada);
+  reg.add({"marcar_operacion_error", Modo::Sync, 24}, marcar_operacion_error);
+  reg.add({"contar_cola_offline", Modo::Sync, 24}, contar_cola_offline);
+  reg.add({"buscar_productos_offline", Modo::Sync, 24}, buscar_productos_offline);
+  reg.add({"guardar_secuenciales_reservados", Modo::Sync, 24}, guardar_secuenciales_reservados);
+  reg.add({"obtener_secuencial_offline", Modo::Sync, 24}, obtener_secuencial_offline);
+  reg.add({"sincronizar_cache_productos", Modo::Async, 24}, sincronizar_cache_productos);
+  reg.add({"estado_secuenciales_offline", Modo::Sync, 24}, estado_secuenciales_offline);
+  reg.add({"reintentar_operacion_offline", Modo::Sync, 24}, reintentar_operacion_offline);
+  reg.add({"descartar_operacion_offline", Modo::Sync, 24}, descartar_operacion_offline);
+}
 
 }  // namespace pos

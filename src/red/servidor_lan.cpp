@@ -1,11 +1,344 @@
-#include "app/servicios_fondo.hpp"
+#include "red/servidor_lan.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "app/ajustes.hpp"
+#include "app/servicios_fondo.hpp"
+#include "db/idempotencia.hpp"
+#include "db/sesiones_red.hpp"
+#include "records/record.hpp"
+#include "util/credencial.hpp"
+#include "util/servidor_http.hpp"
+#include "util/texto.hpp"
 
 namespace pos {
 
-void iniciar_servidor_lan(std::shared_ptr<Database>, std::shared_ptr<SesionState>, uint16_t puerto, std::string) {
-  std::printf("[Zarquentovila Server] Servidor LAN no disponible en esta versión (puerto %u)\n", puerto);
+// ---------------------------------------------------------------- token
+
+TokenRed TokenRed::de_guardado(std::string_view guardado) {
+  auto p = guardado.find('$');
+  if (p == std::string_view::npos || p == 0 || p + 1 >= guardado.size()) return {};
+  return {std::string(guardado.substr(0, p)), std::string(guardado.substr(p + 1))};
+}
+
+TokenRed TokenRed::de_texto(std::string_view token) {
+  if (token.empty()) return {};
+  auto c = credencial_nueva(token);
+  return {c.salt, c.hash};
+}
+
+bool TokenRed::coincide(std::string_view candidato) const {
+  return !vacio() && coincide_credencial(salt, candidato, hash);
+}
+
+// ---------------------------------------------------------------- sign-in limit
+
+LimiteIntentos::LimiteIntentos(Reloj reloj)
+    : reloj_(reloj ? std::move(reloj) : Reloj([] { return std::chrono::steady_clock::now(); })) {}
+
+int64_t LimiteIntentos::espera(const std::string& clave) {
+  std::lock_guard l(mu_);
+  auto it = cuentas_.find(clave);
+  if (it == cuentas_.end()) return 0;
+  auto ahora = reloj_();
+  if (it->second.hasta <= ahora) return 0;
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(it->second.hasta - ahora).count();
+  return (ms + 999) / 1000;
+}
+
+void LimiteIntentos::fallo(const std::string& clave) {
+  std::lock_guard l(mu_);
+  // Keys of callers that never succeed are few; a flood of made-up keys is
+  // cut back to the ones still waiting.
+  if (cuentas_.size() > 10000) {
+    auto ahora = reloj_();
+    std::erase_if(cuentas_, [&](const auto& par) { return par.second.hasta <= ahora; });
+  }
+  auto& k = cuentas_[clave];
+  ++k.fallos;
+  if (k.fallos < kLibres) return;
+  int exp = std::min(k.fallos - kLibres, 10);
+  auto espera = std::min<std::chrono::seconds>(std::chrono::seconds(int64_t{1} << exp), std::chrono::minutes(15));
+  k.hasta = reloj_() + espera;
+}
+
+void LimiteIntentos::exito(const std::string& clave) {
+  std::lock_guard l(mu_);
+  cuentas_.erase(clave);
+}
+
+std::string texto_espera_intentos(int64_t segundos) {
+  return fmt::format("Demasiados intentos fallidos de inicio de sesión. Espere {} segundo{} y vuelva a intentar.",
+                     segundos, segundos == 1 ? "" : "s");
+}
+
+// ---------------------------------------------------------------- server
+
+namespace {
+
+constexpr const char* kPing = "/api/v1/ping";
+constexpr const char* kInvoke = "/api/v1/invoke";
+constexpr const char* kTextoPing = "zarquentovila-pos-server";
+constexpr const char* kTipoJson = "application/json";
+
+// "application/json", with or without parameters, or an application type
+// with a +json suffix.
+bool es_tipo_json(std::string_view tipo) {
+  auto fin = tipo.find(';');
+  std::string t = a_minusculas(recortar_blancos(tipo.substr(0, fin)));
+  if (t == "application/json") return true;
+  return t.starts_with("application/") && t.ends_with("+json");
+}
+
+// A header value holding anything but a tab or visible ASCII counts as absent.
+std::string valor_visible(const std::string& v) {
+  for (unsigned char ch : v)
+    if (ch != '\t' && (ch < 0x20 || ch > 0x7E)) return {};
+  return v;
+}
+
+bool id_valido(std::string_view s) {
+  if (s.size() < 16 || s.size() > 128) return false;
+  return std::all_of(s.begin(), s.end(), [](char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '_';
+  });
+}
+
+void responder(httplib::Response& res, int estado, std::string cuerpo, const char* tipo = kTipoJson) {
+  res.status = estado;
+  res.body = std::move(cuerpo);
+  res.set_header("Content-Type", tipo);
+}
+
+std::string respuesta_fallida(const std::string& texto) {
+  return json{{"ok", false}, {"error", texto}}.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace
+
+ServidorLan::ServidorLan(const Context& base, const CommandRegistry& reg, TokenRed token, Opciones op)
+    : base_(base), reg_(reg), token_(std::move(token)), op_(op), intentos_(op.reloj) {
+  ServidorHttp::Opciones so;
+  so.hilos = op_.hilos;
+  so.cabeceras_fijas = {
+      {"Access-Control-Allow-Origin", "*"},
+      {"Access-Control-Allow-Methods", "*"},
+      // Authorization is never covered by "*": it is named.
+      {"Access-Control-Allow-Headers", "Authorization, Content-Type, Idempotency-Key, X-Pos-Terminal, *"},
+  };
+  svr_ = std::make_unique<ServidorHttp>(so);
+  base_.llamante = Llamante::Terminal;
+  base_.emit = nullptr;
+  base_.clave_idempotencia.clear();
+
+  const bool con_invoke = !token_.vacio();
+  svr_->set_admision([this, con_invoke](const httplib::Request& req) {
+    using A = ServidorHttp::Admision;
+    // A preflight never reaches a route, whatever the path or the token.
+    if (req.method == "OPTIONS" && req.has_header("Access-Control-Request-Method")) return A::rechazar(204, "");
+    if (req.path == kPing && req.method != "GET" && req.method != "HEAD") return A::rechazar(405, "");
+    if (req.path == kInvoke && con_invoke) {
+      if (req.method != "POST") return A::rechazar(405, "");
+      // Size first, then the type: an oversized body is never read, whatever it claims to be.
+      if (auto largo = req.get_header_value("Content-Length");
+          !largo.empty() && largo.size() < 19 && std::all_of(largo.begin(), largo.end(), ::isdigit) &&
+          std::stoull(largo) > op_.limite_cuerpo)
+        return A::rechazar(413, "El cuerpo de la petición es demasiado grande");
+      if (!es_tipo_json(req.get_header_value("Content-Type")))
+        return A::rechazar(415, "Expected request with `Content-Type: application/json`");
+      return A::admitir(op_.limite_cuerpo);
+    }
+    return A::admitir(op_.limite_cuerpo);
+  });
+
+  svr_->Get(kPing, [](const httplib::Request&, httplib::Response& res) {
+    responder(res, 200, kTextoPing, "text/plain; charset=utf-8");
+  });
+  if (con_invoke)
+    svr_->Post(kInvoke, [this](const httplib::Request& req, httplib::Response& res) { invocar(req, res); });
+}
+
+ServidorLan::~ServidorLan() { detener(); }
+
+void ServidorLan::montar(const std::vector<Ruta>& rutas) { montar_rutas(*svr_, rutas); }
+
+Result<int> ServidorLan::escuchar(const std::string& host, int puerto) { return svr_->escuchar(host, puerto); }
+void ServidorLan::servir() { svr_->servir(); }
+void ServidorLan::detener() {
+  if (svr_) svr_->detener();
+}
+
+std::shared_ptr<SesionState> ServidorLan::sesion_de(const std::string& terminal) {
+  {
+    std::lock_guard l(mu_);
+    if (auto it = sesiones_.find(terminal); it != sesiones_.end()) return it->second;
+  }
+  // First call since the server started: the session kept for it, if any.
+  std::optional<SesionActiva> guardada;
+  try {
+    auto c = base_.db->lock();
+    guardada = sesiones_red::leer(*c, terminal);
+  } catch (const std::exception&) {
+  }
+  std::lock_guard l(mu_);
+  // Terminals are few; ids nobody signs in with are let go beyond that.
+  if (sesiones_.size() > 4096) std::erase_if(sesiones_, [](const auto& par) { return !par.second->get(); });
+  auto& s = sesiones_[terminal];
+  if (!s) {
+    s = std::make_shared<SesionState>();
+    s->set(guardada);
+  }
+  return s;
+}
+
+std::string ServidorLan::terminal_de(const httplib::Request& req) const {
+  std::string id = req.get_header_value(kCabeceraTerminal);
+  if (id_valido(id)) return "t:" + id;
+  return "ip:" + req.remote_addr;
+}
+
+void ServidorLan::invocar(const httplib::Request& req, httplib::Response& res) {
+  auto leido = rec::leer_json(req.body);
+  if (!leido)
+    return responder(res, 400, "Failed to parse the request body as JSON: " + leido.error().texto(),
+                     "text/plain; charset=utf-8");
+  const json& cuerpo = *leido;
+  if (!cuerpo.is_object() || !cuerpo.contains("command"))
+    return responder(res, 422, "Failed to deserialize the JSON body into the target type: missing field `command`",
+                     "text/plain; charset=utf-8");
+  if (!cuerpo["command"].is_string())
+    return responder(res, 422,
+                     "Failed to deserialize the JSON body into the target type: command: expected a string, found " +
+                         rec::describe(cuerpo["command"]),
+                     "text/plain; charset=utf-8");
+
+  std::string autorizacion = valor_visible(req.get_header_value("Authorization"));
+  constexpr std::string_view kBearer = "Bearer ";
+  if (!autorizacion.starts_with(kBearer) || !token_.coincide(std::string_view(autorizacion).substr(kBearer.size())))
+    return responder(res, 401, respuesta_fallida("Token inválido"));
+
+  const std::string nombre = cuerpo["command"].get<std::string>();
+  const json& args = cuerpo.contains("args") && !cuerpo["args"].is_null() ? cuerpo["args"] : json::object();
+  const std::string terminal = terminal_de(req);
+
+  auto ctx = std::make_shared<Context>(base_);
+  ctx->sesion = sesion_de(terminal);
+
+  std::string clave = valor_visible(req.get_header_value(kCabeceraIdempotencia));
+  if (!clave.empty()) {
+    if (!idempotencia::clave_valida(clave))
+      return responder(res, 200, respuesta_fallida("La clave de la operación no es válida"));
+    std::optional<std::string> previa;
+    {
+      auto c = base_.db->lock();
+      previa = idempotencia::respuesta(*c, clave);
+    }
+    // Done before: the first reply, nothing done again.
+    if (previa) return responder(res, 200, R"({"ok":true,"data":)" + *previa + "}");
+    ctx->clave_idempotencia = clave;
+  }
+
+  // Sign-in: a terminal, and a user named by the call, wait longer after each
+  // run of failures.
+  std::vector<std::string> claves_intento;
+  if (nombre == "iniciar_sesion") {
+    claves_intento.push_back(terminal);
+    if (args.is_object() && args.contains("usuarioId") && args["usuarioId"].is_number_integer())
+      claves_intento.push_back("u:" + std::to_string(args["usuarioId"].get<int64_t>()));
+    int64_t espera = 0;
+    for (const auto& k : claves_intento) espera = std::max(espera, intentos_.espera(k));
+    if (espera > 0) return responder(res, 200, respuesta_fallida(texto_espera_intentos(espera)));
+  }
+
+  auto antes = ctx->sesion->get();
+  auto diferida = svr_->diferir();
+  llamar_comando(reg_, *ctx, nombre, args.dump(), EstadosHttp::SiempreOk,
+                 [this, diferida, ctx, clave, claves_intento, nombre, terminal, antes](RespuestaHttp r) {
+                   const bool ok = r.cuerpo.starts_with(R"({"ok":true)");
+                   // A sign-in or sign-out of the terminal outlives a restart of the server.
+                   auto despues = ctx->sesion->get();
+                   if ((antes ? antes->usuario_id : -1) != (despues ? despues->usuario_id : -1)) {
+                     try {
+                       auto c = base_.db->lock();
+                       sesiones_red::guardar(*c, terminal, despues);
+                     } catch (const std::exception&) {
+                     }
+                   }
+                   for (const auto& k : claves_intento) ok ? intentos_.exito(k) : intentos_.fallo(k);
+                   if (!ok && !clave.empty()) {
+                     // The same key running at the same time: the one that
+                     // committed first answers for both.
+                     std::optional<std::string> previa;
+                     try {
+                       auto c = base_.db->lock();
+                       previa = idempotencia::respuesta(*c, clave);
+                     } catch (const std::exception&) {
+                     }
+                     if (previa) r = {200, R"({"ok":true,"data":)" + *previa + "}"};
+                   }
+                   httplib::Response respuesta;
+                   responder(respuesta, 200, std::move(r.cuerpo));
+                   diferida.responder(std::move(respuesta));
+                 });
+}
+
+// ---------------------------------------------------------------- start-up
+
+namespace {
+
+std::mutex g_mu;
+std::vector<std::function<std::vector<Ruta>(ServidorLan&)>> g_montajes;
+std::shared_ptr<ServidorLan> g_servidor;
+
+}  // namespace
+
+void agregar_rutas_red(std::function<std::vector<Ruta>(ServidorLan&)> rutas) {
+  std::lock_guard l(g_mu);
+  g_montajes.push_back(std::move(rutas));
+}
+
+void iniciar_servidor_lan(const Context& base, const CommandRegistry& reg, uint16_t puerto, std::string token) {
+  TokenRed t = TokenRed::de_guardado(token);
+  if (t.vacio()) t = TokenRed::de_texto(token);
+  auto servidor = std::make_shared<ServidorLan>(base, reg, std::move(t));
+  {
+    std::lock_guard l(g_mu);
+    for (const auto& m : g_montajes) servidor->montar(m(*servidor));
+  }
+  std::fprintf(stderr, "[Zarquentovila Server] Iniciando servidor en 0.0.0.0:%u\n", puerto);
+  auto r = servidor->escuchar("0.0.0.0", puerto);
+  if (!r) {
+    if (r.error().texto().find("in use") != std::string::npos || r.error().texto().find("en uso") != std::string::npos)
+      std::fprintf(stderr,
+                   "[Zarquentovila Server] AVISO: el puerto %u ya está en uso (¿otra instancia de Zarquentovila "
+                   "abierta?). La app funcionará normalmente, pero el servidor Multi-POS/app móvil no estará "
+                   "disponible en esta sesión.\n",
+                   puerto);
+    else
+      std::fprintf(stderr, "[Zarquentovila Server] No se pudo iniciar el servidor en el puerto %u: %s\n", puerto,
+                   r.error().texto().c_str());
+    return;
+  }
+  std::fprintf(stderr, "[Zarquentovila Server] Servidor activo en puerto %u\n", puerto);
+  {
+    std::lock_guard l(g_mu);
+    g_servidor = servidor;
+  }
+  std::thread([servidor] { servidor->servir(); }).detach();
+}
+
+void detener_servidor_lan() {
+  std::shared_ptr<ServidorLan> s;
+  {
+    std::lock_guard l(g_mu);
+    s = std::move(g_servidor);
+  }
+  if (s) s->detener();
 }
 
 void iniciar_anuncio_mdns(const std::string&, uint16_t, const std::string&, bool, bool) {

@@ -47,6 +47,14 @@ int64_t secuencial_nota_venta(Conn& c, std::string_view est, std::string_view pt
   return sec;
 }
 
+int64_t reservar_bloque(Conn& c, std::string_view est, std::string_view pto, std::string_view tipo, int64_t cantidad) {
+  const int64_t desde = tipo == "NOTA_VENTA" ? secuencial_nota_venta(c, est, pto) : leer_secuencial(c, est, pto, tipo);
+  c.run(R"(UPDATE secuenciales SET secuencial = ?1
+           WHERE establecimiento_codigo = ?2 AND punto_emision_codigo = ?3 AND tipo_documento = ?4)",
+        desde + cantidad, est, pto, tipo);
+  return desde;
+}
+
 std::string numero_documento(std::string_view prefijo, int64_t valor, int digitos) {
   return fmt::format("{}-{:0{}}", prefijo, valor, digitos);
 }

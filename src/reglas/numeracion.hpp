@@ -53,6 +53,13 @@ int64_t secuencial_nota_venta(Conn& c, std::string_view est, std::string_view pt
 // through indexes. Throws DbError.
 std::optional<int64_t> ultimo_numero_emitido(Conn& c, std::string_view est, std::string_view pto, std::string_view tipo);
 
+// Hands out `cantidad` numbers of the sequence at once (a terminal that will
+// number documents while it cannot reach this installation): answers the
+// first; the sequence goes on after the last. Sales notes start past every
+// "NV-" number stored, as secuencial_nota_venta does. The caller holds the
+// Database lock inside a transaction. Throws DbError.
+int64_t reservar_bloque(Conn& c, std::string_view est, std::string_view pto, std::string_view tipo, int64_t cantidad);
+
 // "<prefijo>-" and the value with leading zeros up to `digitos` digits.
 std::string numero_documento(std::string_view prefijo, int64_t valor, int digitos);
 

@@ -292,8 +292,10 @@ size_t fin_de_trozos(const std::string& b, size_t& pos, std::string* cuerpo = nu
 }
 
 // A reply the server writes itself (refusals), closing the connection.
-std::string respuesta_simple(int estado, const std::string& cuerpo, const std::string& tipo) {
+std::string respuesta_simple(int estado, const std::string& cuerpo, const std::string& tipo,
+                             const std::vector<std::pair<std::string, std::string>>& fijas = {}) {
   std::string r = "HTTP/1.1 " + std::to_string(estado) + " " + razon(estado) + "\r\n";
+  for (const auto& [n, v] : fijas) r += n + ": " + v + "\r\n";
   if (!cuerpo.empty()) r += "Content-Type: " + tipo + "\r\n";
   r += "Content-Length: " + std::to_string(cuerpo.size()) + "\r\nConnection: close\r\n\r\n";
   return r + cuerpo;
@@ -693,7 +695,7 @@ void ServidorHttp::esperar_peticion(Conexion& c) {
 void ServidorHttp::cabecera_completa(Conexion& c) {
   c.req = httplib::Request();
   auto rechazar = [&](int estado, const std::string& cuerpo, const std::string& tipo) {
-    c.salida = respuesta_simple(estado, cuerpo, tipo);
+    c.salida = respuesta_simple(estado, cuerpo, tipo, op_.cabeceras_fijas);
     c.enviado = 0;
     c.cerrar = true;
     c.estado = Conexion::Estado::Enviando;
@@ -1054,6 +1056,12 @@ void ServidorHttp::preparar_respuesta(Conexion& c, httplib::Response& res) {
   h += ' ';
   h += razon(res.status);
   h += "\r\n";
+  for (const auto& [nombre, valor] : op_.cabeceras_fijas) {
+    h += nombre;
+    h += ": ";
+    h += valor;
+    h += "\r\n";
+  }
   for (const auto& [nombre, valor] : res.headers) {
     if (iguales_sin_caso(nombre, "Content-Length") || iguales_sin_caso(nombre, "Connection") ||
         iguales_sin_caso(nombre, "Transfer-Encoding"))

@@ -54,6 +54,9 @@ class ServidorHttp {
     std::chrono::milliseconds latido_flujo{15000};    // comment line sent on a quiet event stream
     size_t flujos_maximos = 64;                       // the oldest stream closes beyond this
     size_t limite_cuerpo = 0;                         // body limit when no admission is set
+    // Header fields written on every reply, refusals included (a
+    // cross-origin layer's allowances). Names and values without line breaks.
+    std::vector<std::pair<std::string, std::string>> cabeceras_fijas;
   };
 
   // The answer of admission for one request, from its header alone.

@@ -1,5 +1,7 @@
 #include "ventas/ventas.hpp"
 
+#include "db/idempotencia.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -496,9 +498,22 @@ Result<NuevaVenta> con_comprobantes_revisados(const NuevaVenta& recibida) {
   return v;
 }
 
-// The registration proper, on the locked connection, of a sale whose vouchers
-// were checked.
-Result<VentaCompleta> registrar_venta_revisada(Conn& c, const SesionActiva& s, const NuevaVenta& v) {
+// Another machine sends what its screen showed; the tax rate of a product is
+// the catalogue's here, whatever the line says. Caller holds the lock.
+void iva_del_catalogo(Conn& c, NuevaVenta& v) {
+  for (auto& d : v.items) {
+    if (!d.producto_id) continue;
+    ignorar_fallo([&] {
+      if (auto iva = c.scalar_num("SELECT iva_porcentaje FROM productos WHERE id = ?1", *d.producto_id))
+        d.iva_porcentaje = *iva;
+    });
+  }
+}
+
+// The sale of `v` (its vouchers already checked) on the locked connection;
+// `clave`, when not empty, is kept with the reply in the sale's transaction.
+Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, const NuevaVenta& v,
+                                         const std::string& clave) {
   const std::string estado_usuario = estado_transferencia_usuario(s);
 
   TotalesVenta t = calcular_totales(v.items, v.descuento);
@@ -507,14 +522,20 @@ Result<VentaCompleta> registrar_venta_revisada(Conn& c, const SesionActiva& s, c
                                         {"El IVA", t.iva}, {"El IVA", t.iva_lineas}}))
     return fail(*e);
 
-  // One transaction: a sale refused or failed at any step leaves no row, no
-  // stock moved, no cash counted and no document number used.
+  // One transaction (a savepoint inside the caller's): a sale refused or
+  // failed at any step leaves no row, no stock moved, no cash counted and no
+  // document number used.
   Transaction tx(c);
 
   if (auto e = validar_precio_minimo(c, v.items)) return fail(*e);
 
   std::optional<int64_t> caja_id;
-  ignorar_fallo([&] { caja_id = c.scalar_i64("SELECT id FROM caja WHERE estado = 'ABIERTA' LIMIT 1"); });
+  // The seller's own open session when there is one (each till's user counts
+  // into the drawer they opened), else the open one.
+  ignorar_fallo([&] {
+    caja_id = c.scalar_i64(
+        "SELECT id FROM caja WHERE estado = 'ABIERTA' ORDER BY (usuario_id = ?1) DESC, id DESC LIMIT 1", s.usuario_id);
+  });
   if (!caja_id) return fail("Debe abrir la caja antes de realizar ventas");
 
   auto modo = ajustes::stock_negativo_modo(c);
@@ -600,8 +621,8 @@ Result<VentaCompleta> registrar_venta_revisada(Conn& c, const SesionActiva& s, c
   const double efectivo = reglas::parte_en_efectivo(partes, forma_pago, v.es_fiado, t.total);
   ignorar_fallo([&] {
     c.run(R"(UPDATE caja SET monto_ventas = monto_ventas + ?1, monto_esperado = monto_esperado + ?2
-             WHERE estado = 'ABIERTA')",
-          t.total, efectivo);
+             WHERE id = ?3 AND estado = 'ABIERTA')",
+          t.total, efectivo, *caja_id);
   });
   if (v.es_fiado) crear_cuenta_por_cobrar(c, cliente_id, venta_id, t.total);
 
@@ -612,7 +633,6 @@ Result<VentaCompleta> registrar_venta_revisada(Conn& c, const SesionActiva& s, c
 
   VentaCompleta out;
   out.cliente_nombre = nombre_cliente(c, cliente_id);
-  tx.commit();
 
   Venta& r = out.venta;
   r.id = venta_id;
@@ -633,6 +653,10 @@ Result<VentaCompleta> registrar_venta_revisada(Conn& c, const SesionActiva& s, c
   r.establecimiento = est;
   r.punto_emision = pto;
   out.detalles = std::move(detalles);
+  // A terminal replaying a sale whose reply it lost gets this same reply back
+  // (the key is kept with the sale, in its transaction).
+  if (!clave.empty()) idempotencia::anotar(c, clave, "registrar_venta", rec::write(out).dump());
+  tx.commit();
   return out;
 }
 
@@ -640,16 +664,17 @@ Result<VentaCompleta> registrar_venta_revisada(Conn& c, const SesionActiva& s, c
 
 Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) {
   auto v = con_comprobantes_revisados(recibida);
-  if (!v) return std::unexpected(v.error());
+  if (!v) return fail(v.error());
   auto sesion = ctx.sesion->get();
   auto db = ctx.db->lock();
-  return registrar_venta_revisada(*db, *sesion, *v);
+  if (ctx.llamante != Llamante::Ventana) iva_del_catalogo(*db, *v);
+  return registrar_revisada(*db, *sesion, *v, ctx.clave_idempotencia);
 }
 
-Result<VentaCompleta> registrar_venta_en(Conn& c, const SesionActiva& s, const NuevaVenta& recibida) {
-  auto v = con_comprobantes_revisados(recibida);
-  if (!v) return std::unexpected(v.error());
-  return registrar_venta_revisada(c, s, *v);
+Result<VentaCompleta> registrar_venta_en(Conn& c, const SesionActiva& s, const NuevaVenta& venta) {
+  auto v = con_comprobantes_revisados(venta);
+  if (!v) return fail(v.error());
+  return registrar_revisada(c, s, *v, std::string());
 }
 
 void register_ventas(CommandRegistry& reg) {

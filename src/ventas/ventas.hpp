@@ -25,11 +25,10 @@ void register_ventas(CommandRegistry& reg);
 // the session lock, then the Database lock.
 Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& venta);
 
-// registrar_venta for a caller that already holds the Database lock and
-// writes more with the sale: the sale is written inside the caller's open
-// transaction (as a savepoint), so a later failure of the caller takes the
-// sale, its number and its effects back with everything else.
-Result<VentaCompleta> registrar_venta_en(Conn& c, const SesionActiva& s, const NuevaVenta& venta);
+// The same registration for a caller that already holds the Database lock
+// and may have a transaction open (the sale then commits or rolls back with
+// the caller's work), in the name of `sesion`.
+Result<VentaCompleta> registrar_venta_en(Conn& c, const SesionActiva& sesion, const NuevaVenta& venta);
 
 // One payment entry of a free-form payment list.
 struct PagoCobro {

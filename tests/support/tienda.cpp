@@ -58,8 +58,225 @@ void TiendaTest::anular(int64_t venta_id, const std::string& motivo) {
   ok("anular_venta", {{"ventaId", venta_id}, {"motivo", motivo}});
 }
 
+int64_t TiendaTest::venta_fiada(json items, int64_t cliente_id) {
+  json p = pedido(std::move(items), "CREDITO");
+  p["es_fiado"] = true;
+  p["cliente_id"] = cliente_id;
+  return vender_id(p);
+}
+
+int64_t TiendaTest::cuenta_por_cobrar_de(int64_t venta_id) {
+  return sql_int("SELECT id FROM cuentas_por_cobrar WHERE venta_id = " + std::to_string(venta_id));
+}
+
+json TiendaTest::cobrar(int64_t cuenta_id, double monto, const std::string& forma, const json& extra) {
+  json p = {{"cuenta_id", cuenta_id}, {"monto", monto}, {"forma_pago", forma}};
+  for (const auto& [k, v] : extra.items()) p[k] = v;
+  return ok("registrar_pago_cuenta", {{"pago", p}});
+}
+
+int64_t TiendaTest::categoria_nueva(const std::string& nombre) {
+  return ok("crear_categoria", {{"categoria", {{"nombre", nombre}, {"activo", true}}}}).get<int64_t>();
+}
+
+int64_t TiendaTest::cuenta_banco_nueva(const std::string& nombre, const json& extra) {
+  json c = {{"nombre", nombre}, {"activa", true}};
+  for (const auto& [k, v] : extra.items()) c[k] = v;
+  return ok("crear_cuenta_banco", {{"cuenta", c}})["id"].get<int64_t>();
+}
+
+int64_t TiendaTest::gasto_nuevo(const std::string& descripcion, double monto, const json& extra) {
+  json g = {{"descripcion", descripcion}, {"monto", monto}};
+  for (const auto& [k, v] : extra.items()) g[k] = v;
+  return ok("crear_gasto", {{"gasto", g}})["id"].get<int64_t>();
+}
+
+int64_t TiendaTest::proveedor_nuevo(const std::string& nombre, const std::string& ruc, const json& extra) {
+  json p = {{"nombre", nombre}, {"dias_credito", 0}, {"activo", true}};
+  if (!ruc.empty()) p["ruc"] = ruc;
+  for (const auto& [k, v] : extra.items()) p[k] = v;
+  return ok("crear_proveedor", {{"proveedor", p}})["id"].get<int64_t>();
+}
+
+int64_t TiendaTest::compra_nueva(int64_t proveedor_id, int64_t producto_id, double cantidad, double precio,
+                                 const json& extra) {
+  json c = {{"proveedor_id", proveedor_id},
+            {"items", json::array({{{"producto_id", producto_id}, {"cantidad", cantidad}, {"precio_unitario", precio},
+                                    {"iva_porcentaje", 0.0}}})},
+            {"forma_pago", "EFECTIVO"},
+            {"es_credito", false}};
+  for (const auto& [k, v] : extra.items()) c[k] = v;
+  return ok("registrar_compra", {{"compra", c}})["compra"]["id"].get<int64_t>();
+}
+
+int64_t TiendaTest::usuario_nuevo(const std::string& nombre, const std::string& pin, const std::string& rol,
+                                  const std::string& permisos) {
+  return ok("crear_usuario", {{"usuario", {{"nombre", nombre}, {"pin", pin}, {"rol", rol}, {"permisos", permisos}}}})["id"]
+      .get<int64_t>();
+}
+
+void TiendaTest::configurar(const json& ajustes) { ok("guardar_config", {{"configs", ajustes}}); }
+
+int64_t TiendaTest::retirar(double monto, const std::string& motivo, std::optional<int64_t> banco_id,
+                            const std::string& referencia) {
+  json a = {{"monto", monto}, {"motivo", motivo}};
+  if (banco_id) a["bancoId"] = *banco_id;
+  if (!referencia.empty()) a["referencia"] = referencia;
+  return ok("registrar_retiro", a)["id"].get<int64_t>();
+}
+
+int64_t TiendaTest::ingresar(double monto, const std::string& motivo) {
+  return ok("registrar_ingreso_caja", {{"monto", monto}, {"motivo", motivo}})["id"].get<int64_t>();
+}
+
+json TiendaTest::cerrar(double contado, const std::string& motivo) {
+  json a = {{"montoReal", contado}};
+  if (!motivo.empty()) a["motivoDescuadre"] = motivo;
+  return ok("cerrar_caja", a);
+}
+
+int64_t TiendaTest::devolver(int64_t venta_id, int64_t producto_id, double cantidad, const std::string& motivo) {
+  json item = {{"producto_id", producto_id}, {"cantidad", cantidad}, {"precio_unitario", 1}};
+  return ok("crear_devolucion_interna", {{"ventaId", venta_id}, {"motivo", motivo}, {"items", json::array({item})}})["id"]
+      .get<int64_t>();
+}
+
+void TiendaTest::ajustar(const std::string& tabla, int64_t id, const std::string& asignaciones) {
+  sql("UPDATE " + tabla + " SET " + asignaciones + " WHERE id = " + std::to_string(id));
+}
+
+int64_t TiendaTest::parte_de_pago_antigua(int64_t venta_id, const std::string& forma, double monto) {
+  sql("INSERT INTO pagos_venta (venta_id, forma_pago, monto) VALUES (" + std::to_string(venta_id) + ", '" + forma +
+      "', " + json(monto).dump() + ")");
+  return sql_int("SELECT MAX(id) FROM pagos_venta");
+}
+
+void TiendaTest::linea_sin_producto_antigua(int64_t venta_id) {
+  sql("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal) VALUES (" +
+      std::to_string(venta_id) + ", NULL, 1, 0, 0)");
+}
+
+int64_t TiendaTest::pago_de_cuenta_sin_comprobar(int64_t cuenta_id, double monto, const std::string& estado,
+                                                 const std::string& forma) {
+  sql("INSERT INTO pagos_cuenta (cuenta_id, monto, estado, forma_pago) VALUES (" + std::to_string(cuenta_id) + ", " +
+      json(monto).dump() + ", '" + estado + "', '" + forma + "')");
+  return sql_int("SELECT MAX(id) FROM pagos_cuenta");
+}
+
+int64_t TiendaTest::retencion_sin_comprobar(int64_t venta_id, double valor) {
+  sql("INSERT INTO retenciones_recibidas (venta_id, tipo, codigo_sri, base_imponible, porcentaje, valor, "
+      "numero_comprobante, fecha_emision) VALUES (" + std::to_string(venta_id) + ", 'RENTA', '312', 100, 1, " +
+      json(valor).dump() + ", '001-001-1', '2026-03-01')");
+  return sql_int("SELECT MAX(id) FROM retenciones_recibidas");
+}
+
+int64_t TiendaTest::cuenta_por_pagar_sin_compra(int64_t proveedor_id, double monto) {
+  const std::string m = json(monto).dump();
+  sql("INSERT INTO cuentas_por_pagar (proveedor_id, monto_total, saldo) VALUES (" + std::to_string(proveedor_id) + ", " +
+      m + ", " + m + ")");
+  return sql_int("SELECT MAX(id) FROM cuentas_por_pagar");
+}
+
+void TiendaTest::emitida(int64_t venta_id, const std::string& numero_factura, const std::string& clave_acceso) {
+  ajustar_venta(venta_id, "numero_factura = " + numero_factura + ", clave_acceso = " + clave_acceso);
+}
+
+void TiendaTest::ajuste_en_bytes(const std::string& clave, const std::string& valor) {
+  sql("INSERT OR REPLACE INTO config (key, value) VALUES ('" + clave + "', " + valor + ")");
+}
+
+int64_t TiendaTest::venta_guardada(const std::string& numero, double total, const std::string& forma,
+                                   const std::string& cuando, const std::string& tipo_estado, const std::string& estado,
+                                   int anulada, const std::string& tipo_documento) {
+  sql("INSERT INTO ventas (numero, total, forma_pago, estado, tipo_documento, anulada, tipo_estado, fecha, created_at) "
+      "VALUES ('" + numero + "', " + json(total).dump() + ", '" + forma + "', '" + estado + "', '" + tipo_documento +
+      "', " + std::to_string(anulada) + ", '" + tipo_estado + "', '" + cuando + "', '" + cuando + "')");
+  return sql_int("SELECT MAX(id) FROM ventas");
+}
+
+int64_t TiendaTest::sesion_cerrada_antigua(double contado, double diferencia, const std::string& motivo,
+                                           const std::string& cerrada) {
+  return sesion_guardada(
+      "fecha_apertura, fecha_cierre, cerrada_at, monto_inicial, monto_real, diferencia, estado, usuario, "
+      "motivo_descuadre",
+      "'2024-03-01 08:00:00', '" + cerrada + "', '" + cerrada + "', 0, " + json(contado).dump() + ", " +
+          json(diferencia).dump() + ", 'CERRADA', 'ANA', " + (motivo.empty() ? "NULL" : "'" + motivo + "'"));
+}
+
+int64_t TiendaTest::sesion_guardada(const std::string& columnas, const std::string& valores) {
+  sql("INSERT INTO caja (" + columnas + ") VALUES (" + valores + ")");
+  return sql_int("SELECT MAX(id) FROM caja");
+}
+
+int64_t TiendaTest::movimiento_guardado(int64_t caja_id, double monto, const std::string& fecha, const std::string& tipo,
+                                        const std::string& estado, const std::string& motivo) {
+  sql("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, fecha, tipo, estado) VALUES (" +
+      std::to_string(caja_id) + ", " + json(monto).dump() + ", '" + motivo + "', 'ANA', '" + fecha + "', " + tipo +
+      ", " + (estado == "NULL" ? std::string("'SIN_DEPOSITO'") : estado) + ")");
+  return sql_int("SELECT MAX(id) FROM retiros_caja");
+}
+
+void TiendaTest::evento_guardado(int64_t caja_id, const std::string& evento, const std::string& valor_nuevo,
+                                 const std::string& metadatos, const std::string& cuando) {
+  auto db = ctx_.db->lock();
+  db->run("INSERT INTO caja_eventos (caja_id, evento, valor_nuevo, metadatos, timestamp) VALUES (?1, ?2, ?3, ?4, ?5)",
+          caja_id, evento, valor_nuevo, metadatos, cuando);
+}
+
+void TiendaTest::linea_guardada(int64_t venta_id, int64_t producto_id, double cantidad, double precio, double subtotal,
+                                double precio_costo) {
+  auto db = ctx_.db->lock();
+  db->run("INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal, precio_costo) "
+          "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+          venta_id, producto_id, cantidad, precio, subtotal, precio_costo);
+}
+
+void TiendaTest::cliente_guardado(int64_t id, const std::string& tipo, const std::string& identificacion,
+                                  const std::string& nombre, const json& contacto) {
+  auto dato = [&](const char* k) -> std::optional<std::string> {
+    if (!contacto.contains(k)) return std::nullopt;
+    return contacto[k].get<std::string>();
+  };
+  auto db = ctx_.db->lock();
+  db->run("INSERT INTO clientes (id, tipo_identificacion, identificacion, nombre, direccion, email, telefono) "
+          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+          id, tipo, identificacion, nombre, dato("direccion"), dato("email"), dato("telefono"));
+}
+
+int64_t TiendaTest::nota_credito_con_cifras(const std::string& columnas, const std::string& valores,
+                                            const std::vector<std::string>& lineas) {
+  sql("INSERT INTO notas_credito (" + columnas + ") VALUES (" + valores + ")");
+  const int64_t id = sql_int("SELECT MAX(id) FROM notas_credito");
+  for (const auto& l : lineas)
+    sql("INSERT INTO nota_credito_detalles (nota_credito_id, producto_id, cantidad, precio_unitario, subtotal) VALUES (" +
+        std::to_string(id) + ", " + l + ")");
+  return id;
+}
+
+void TiendaTest::gasto_sin_cifra_de_caja(int64_t caja_id, double monto, const std::string& categoria,
+                                         const std::string& descripcion) {
+  auto db = ctx_.db->lock();
+  db->run("INSERT INTO gastos (caja_id, monto, categoria, descripcion) VALUES (?1, ?2, ?3, ?4)", caja_id, monto,
+          categoria, descripcion);
+}
+
+int64_t TiendaTest::venta_con_cifras(const std::string& columnas, const std::string& valores) {
+  sql("INSERT INTO ventas (" + columnas + ") VALUES (" + valores + ")");
+  return sql_int("SELECT MAX(id) FROM ventas");
+}
+
+void TiendaTest::lineas_con_cifras(int64_t venta_id, const std::string& columnas, const std::vector<std::string>& filas) {
+  for (const auto& f : filas)
+    sql("INSERT INTO venta_detalles (venta_id, " + columnas + ") VALUES (" + std::to_string(venta_id) + ", " + f + ")");
+}
+
+void TiendaTest::ajuste_sin_comprobar(const std::string& clave, const std::string& valor) {
+  auto db = ctx_.db->lock();
+  db->run("INSERT OR REPLACE INTO config (key, value) VALUES (?1, ?2)", clave, valor);
+}
+
 void TiendaTest::ajustar_venta(int64_t venta_id, const std::string& asignaciones) {
-  sql("UPDATE ventas SET " + asignaciones + " WHERE id = " + std::to_string(venta_id));
+  ajustar("ventas", venta_id, asignaciones);
 }
 
 }  // namespace pos::test

@@ -5,9 +5,11 @@
 // every side effect). Suites derive from TiendaTest instead of writing those
 // rows by hand.
 //
-// What no command can produce (a sale of an earlier day, a row as an older
-// version left it) is written by the raw helpers at the end of the class,
-// the only place where tests insert sales directly; each says why.
+// What no command can produce (a row of an earlier day, a row as an older
+// version or another program left it, what only the tax authority's
+// service writes) comes from the raw helpers at the end of the class, the
+// only place where these suites write rows past the commands; each says why.
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +53,48 @@ class TiendaTest : public PosTest {
   int64_t cotizacion_id(const json& venta);
   // anular_venta with a reason.
   void anular(int64_t venta_id, const std::string& motivo = "error de cobro");
+  // A sale on credit to `cliente_id` (registrar_venta with es_fiado), which
+  // opens its receivable. The sale's id.
+  int64_t venta_fiada(json items, int64_t cliente_id);
+  // The receivable a credit sale opened.
+  int64_t cuenta_por_cobrar_de(int64_t venta_id);
+  // registrar_pago_cuenta: a payment of `monto` to the receivable. `extra`
+  // adds or replaces fields of the payment, e.g. {{"banco_id", 1}}. Its reply.
+  json cobrar(int64_t cuenta_id, double monto, const std::string& forma = "EFECTIVO",
+              const json& extra = json::object());
+
+  // A product category (crear_categoria). Its id.
+  int64_t categoria_nueva(const std::string& nombre);
+  // A bank account (crear_cuenta_banco); `extra` adds fields (tipo_cuenta,
+  // numero_cuenta, titular). Its id.
+  int64_t cuenta_banco_nueva(const std::string& nombre, const json& extra = json::object());
+  // An expense (crear_gasto), taken from the open cash session if there is one.
+  // `extra` adds fields (categoria, observacion). Its id.
+  int64_t gasto_nuevo(const std::string& descripcion, double monto, const json& extra = json::object());
+  // A supplier (crear_proveedor). Its id.
+  int64_t proveedor_nuevo(const std::string& nombre, const std::string& ruc = "",
+                          const json& extra = json::object());
+  // A purchase of `cantidad` units of a product at `precio` (registrar_compra),
+  // paid in cash unless `extra` says otherwise, e.g. {{"es_credito", true}}. Its id.
+  int64_t compra_nueva(int64_t proveedor_id, int64_t producto_id, double cantidad, double precio,
+                       const json& extra = json::object());
+
+  // crear_usuario: a user with a PIN, a role and permissions (JSON text). Its id.
+  int64_t usuario_nuevo(const std::string& nombre, const std::string& pin, const std::string& rol = "CAJERO",
+                        const std::string& permisos = "{}");
+  // guardar_config: settings by key, e.g. {{"nombre_negocio", "Bazar"}}.
+  void configurar(const json& ajustes);
+  // registrar_retiro from the open cash session; to a bank account when
+  // `banco_id` is given. Its id.
+  int64_t retirar(double monto, const std::string& motivo, std::optional<int64_t> banco_id = std::nullopt,
+                  const std::string& referencia = "");
+  // registrar_ingreso_caja: cash put into the open session. Its id.
+  int64_t ingresar(double monto, const std::string& motivo);
+  // cerrar_caja with the amount counted and, for a difference, its reason.
+  json cerrar(double contado, const std::string& motivo = "");
+  // crear_devolucion_interna: `cantidad` units of a product of a sale come
+  // back (the note of credit of a sales note). The note's id.
+  int64_t devolver(int64_t venta_id, int64_t producto_id, double cantidad, const std::string& motivo = "devuelve");
 
   // ---------------------------------------------------------------- raw rows
 
@@ -59,6 +103,91 @@ class TiendaTest : public PosTest {
   // now), or values an older version stored. `asignaciones` is SQL, e.g.
   // "fecha = '2024-05-01 09:00:00', created_at = fecha".
   void ajustar_venta(int64_t venta_id, const std::string& asignaciones);
+  // The same for a row of another table the commands wrote (a cash session,
+  // its withdrawals, expenses and events, payments, notes of credit): every
+  // command stamps its rows now, so a session of an earlier day, or the hour
+  // of a movement inside it, can only be set afterwards. Also for a value an
+  // older version stored, as each caller says.
+  void ajustar(const std::string& tabla, int64_t id, const std::string& asignaciones);
+  // A payment part (pagos_venta) on a document no command gives parts to: a
+  // quotation an older version stored with the payment it planned, or a sale
+  // row written by venta_guardada below. Its id.
+  int64_t parte_de_pago_antigua(int64_t venta_id, const std::string& forma, double monto);
+  // A line of 1 x 0.00 with no product (venta_detalles.producto_id NULL), as
+  // older versions left the lines of a product they deleted.
+  void linea_sin_producto_antigua(int64_t venta_id);
+  // A customer row with the id and identification given, whatever its check
+  // digit (crear_cliente refuses an identification that fails it; printed
+  // documents pin one of older data).
+  // `contacto` may hold direccion, email and telefono.
+  void cliente_guardado(int64_t id, const std::string& tipo, const std::string& identificacion, const std::string& nombre,
+                        const json& contacto = json::object());
+  // For the balance rule's own checks: a payment of a receivable in any
+  // state, and a withholding of any amount, written past the commands (which
+  // refuse amounts beyond the balance): the rule must hold for whatever is
+  // stored. Their ids.
+  int64_t pago_de_cuenta_sin_comprobar(int64_t cuenta_id, double monto, const std::string& estado,
+                                       const std::string& forma = "EFECTIVO");
+  int64_t retencion_sin_comprobar(int64_t venta_id, double valor);
+  // A payable (cuentas_por_pagar) of `monto` with no purchase behind it, as
+  // older versions let one be entered by hand; no command makes one now. Its id.
+  int64_t cuenta_por_pagar_sin_compra(int64_t proveedor_id, double monto);
+  // What the electronic emission writes on a sale, which needs the tax
+  // authority's service: its invoice number and access key (SQL values, e.g.
+  // "'001-001-000000120'" or "NULL", so that a malformed one can be stored).
+  void emitida(int64_t venta_id, const std::string& numero_factura, const std::string& clave_acceso);
+  // A setting whose value another program stored as bytes (`valor` is an SQL
+  // blob, e.g. "X'00FF41'"); the settings commands only write text.
+  void ajuste_en_bytes(const std::string& clave, const std::string& valor);
+  // A setting stored as text past guardar_config's checks (a value of the
+  // wrong kind, as another program or an older version wrote it).
+  void ajuste_sin_comprobar(const std::string& clave, const std::string& valor);
+
+  // Rows of the cash register as stored, for the rules that read every kind
+  // of them (expected cash, closings, summaries, histories). Every command
+  // stamps its rows now and fills them as today's version does; these carry
+  // an hour of an earlier day, and states only older versions left (a
+  // pending or converted cash sale, ANULADA without the voided mark, a
+  // quotation as document type, a movement without type).
+  //
+  // A sale row with no lines, created and dated `cuando`. Its id.
+  int64_t venta_guardada(const std::string& numero, double total, const std::string& forma, const std::string& cuando,
+                         const std::string& tipo_estado = "COMPLETADA", const std::string& estado = "COMPLETADA",
+                         int anulada = 0, const std::string& tipo_documento = "NOTA_VENTA");
+  // A session closed at `cerrada` (opened 2024-03-01 08:00 by ANA from 0.00)
+  // that counted `contado`, with its difference and reason. Its id.
+  int64_t sesion_cerrada_antigua(double contado, double diferencia = 0, const std::string& motivo = "",
+                                 const std::string& cerrada = "2024-03-01 18:00:00");
+  // A closed or open session with the columns given as SQL (column list and
+  // values), for histories and listings of many days and people. Its id.
+  int64_t sesion_guardada(const std::string& columnas, const std::string& valores);
+  // A line of a sale row written by venta_guardada, with its stored cost
+  // (0 on lines older versions wrote, which read the product's cost).
+  void linea_guardada(int64_t venta_id, int64_t producto_id, double cantidad, double precio, double subtotal,
+                      double precio_costo);
+  // A sale row with the columns given (SQL column list and values), for
+  // documents that print a stored sale as it is, figures the commands would
+  // compute otherwise included; and its lines (one SQL values list each).
+  int64_t venta_con_cifras(const std::string& columnas, const std::string& valores);
+  void lineas_con_cifras(int64_t venta_id, const std::string& columnas, const std::vector<std::string>& filas);
+  // A note of credit with the columns given and its lines ("producto_id,
+  // cantidad, precio_unitario, subtotal" values each), for the printed note
+  // of a stored sale (a line may name a product that no longer exists). Its id.
+  int64_t nota_credito_con_cifras(const std::string& columnas, const std::string& valores,
+                                  const std::vector<std::string>& lineas);
+  // An expense of the session written past crear_gasto, so that the
+  // session's stored running figure does not know it (as older versions left
+  // them); the live expected cash must count it all the same.
+  void gasto_sin_cifra_de_caja(int64_t caja_id, double monto, const std::string& categoria,
+                               const std::string& descripcion);
+  // An event of a session's log with any text in its values (another program
+  // or an older version wrote them; the commands write JSON).
+  void evento_guardado(int64_t caja_id, const std::string& evento, const std::string& valor_nuevo,
+                       const std::string& metadatos, const std::string& cuando);
+  // A cash movement (retiros_caja) of session `caja_id` at `fecha`; `tipo`
+  // and `estado` are SQL values ("'RETIRO'", "NULL" for the default). Its id.
+  int64_t movimiento_guardado(int64_t caja_id, double monto, const std::string& fecha, const std::string& tipo = "'RETIRO'",
+                              const std::string& estado = "NULL", const std::string& motivo = "x");
 };
 
 }  // namespace pos::test

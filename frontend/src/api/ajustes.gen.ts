@@ -42,6 +42,7 @@ export type ClaveAjuste =
   | 'modo_red'
   | 'servidor_puerto'
   | 'servidor_token'
+  | 'servidor_token_hash'
   | 'servidor_url'
   | 'multi_almacen_activo'
   | 'venta_cross_store'
@@ -122,6 +123,7 @@ export const AJUSTES_DEFECTO: { readonly [K in ClaveAjuste]: string } = {
   modo_red: 'local', // texto
   servidor_puerto: '8847', // entero
   servidor_token: '', // texto
+  servidor_token_hash: '', // texto
   servidor_url: '', // texto
   multi_almacen_activo: '0', // booleano
   venta_cross_store: '0', // booleano

@@ -6,10 +6,42 @@ import type { Ajustes } from './ajustes.gen';
 // A command that takes no arguments.
 export type SinArgs = Record<string, never>;
 
+export interface AbonoHoldingCaja {
+  id: number;
+  pedido_id: number;
+  mesa_nombre: string;
+  monto: number;
+  forma_pago: string;
+  fecha: string;
+}
+
+export interface AbonoPedido {
+  id: number;
+  monto: number;
+  forma_pago: string;
+  banco_id?: number | null;
+  banco_nombre?: string | null;
+  referencia_pago?: string | null;
+  estado: string;
+  fecha: string;
+  usuario_nombre?: string | null;
+}
+
+export interface AbonosCajaArgs {
+  cajaId?: number | null;
+}
+
 export interface AbrirCajaArgs {
   montoInicial: number;
   motivoDiferencia?: string | null;
   desglose?: string | null;
+}
+
+export interface AbrirPedidoArgs {
+  mesaId: number;
+  meseroId?: number | null;
+  meseroNombre?: string | null;
+  comensales?: number | null;
 }
 
 export interface ActualizacionDisponible {
@@ -94,6 +126,13 @@ export interface AgregarImagenArgs {
   descripcion?: string | null;
 }
 
+export interface AgregarItemArgs {
+  pedidoId: number;
+  productoId: number;
+  cantidad: number;
+  infoAdicional?: string | null;
+}
+
 export interface AjustarCantidadLoteArgs {
   loteId: number;
   cantidad: number;
@@ -151,6 +190,11 @@ export interface AprenderPlacaChoferArgs {
   chofer: string;
   transportistaRuc?: string | null;
   transportistaNombre?: string | null;
+}
+
+export interface BloqueReservado {
+  desde: number;
+  hasta: number;
 }
 
 export interface BuscarArgs {
@@ -224,6 +268,11 @@ export interface CambiarPasswordArgs {
   password: string;
 }
 
+export interface CantidadItemArgs {
+  itemId: number;
+  cantidad: number;
+}
+
 export interface CargarCertificadoSriArgs {
   p12Path: string;
   password: string;
@@ -277,6 +326,18 @@ export interface CerrarCajaArgs {
   pinSupervisor?: string | null;
 }
 
+export interface CerrarPedidoArgs {
+  pedidoId: number;
+  formaPago?: string;
+  montoRecibido?: number;
+  bancoId?: number | null;
+  referenciaPago?: string | null;
+  pagos?: PagoMixto[] | null;
+  clienteId?: number | null;
+  tipoDocumento?: string;
+  clave?: string | null;
+}
+
 export interface CierreDescuadrado {
   caja_id: number;
   fecha_cierre?: string | null;
@@ -320,12 +381,40 @@ export interface CobrarArgs {
   claveIdempotencia?: string | null;
 }
 
+export interface CobrarSubcuentaArgs {
+  subcuentaId: number;
+  formaPago?: string;
+  montoRecibido?: number;
+  bancoId?: number | null;
+  referenciaPago?: string | null;
+  pagos?: PagoMixto[] | null;
+  clienteId?: number | null;
+  tipoDocumento?: string;
+  clave?: string | null;
+}
+
 export interface CobroResumenCaja {
   fecha: string;
   cliente_nombre: string;
   forma_pago: string;
   monto: number;
   banco_nombre?: string | null;
+}
+
+export interface ColaOperacion {
+  id: number;
+  comando: string;
+  params_json: string;
+  created_at: string;
+  estado: string;
+  intentos: number;
+  ultimo_error?: string | null;
+  clave: string;
+}
+
+export interface ComandaArgs {
+  pedidoId: number;
+  itemsIds?: number[] | null;
 }
 
 export interface ComboComponente {
@@ -616,6 +705,11 @@ export interface DescuadresPorUsuario {
   total_sobrantes: number;
 }
 
+export interface DesunirMesaArgs {
+  pedidoId: number;
+  mesaId: number;
+}
+
 export interface DetalleCxcArgs {
   clienteId: number;
 }
@@ -742,6 +836,11 @@ export interface DireccionCliente {
   referencia?: string | null;
 }
 
+export interface DividirCuentaArgs {
+  pedidoId: number;
+  nPartes: number;
+}
+
 export interface DocumentoArgs {
   ventaId: number;
 }
@@ -839,10 +938,21 @@ export interface EmitirRetencionArgs {
   id: number;
 }
 
+export interface EncolarArgs {
+  comando: string;
+  paramsJson: string;
+  clave?: string | null;
+}
+
 export interface EnviarEmailDocArgs {
   tipoDoc: string;
   docId: number;
   email: string;
+}
+
+export interface ErrorArgs {
+  id: number;
+  error: string;
 }
 
 export interface EstablecerListaDefaultArgs {
@@ -857,6 +967,13 @@ export interface Establecimiento {
   telefono?: string | null;
   es_propio: boolean;
   activo: boolean;
+}
+
+export interface EstadoSecuenciales {
+  desde: number;
+  hasta: number;
+  actual: number;
+  restantes: number;
 }
 
 export interface EstadoSri {
@@ -1179,6 +1296,12 @@ export interface GuardarProductoCompletoArgs {
   combo?: EstructuraCombo | null;
 }
 
+export interface GuardarSecuencialesArgs {
+  tipoDocumento: string;
+  desde: number;
+  hasta: number;
+}
+
 export interface GuardarUnidadesProductoArgs {
   productoId: number;
   unidades: unknown[];
@@ -1387,6 +1510,20 @@ export interface InventarioValorizadoReporte {
   valor_total_venta: number;
 }
 
+export interface ItemCocina {
+  id: number;
+  pedido_id: number;
+  mesa_nombre: string;
+  zona_nombre?: string | null;
+  mesero_nombre?: string | null;
+  producto_nombre: string;
+  cantidad: number;
+  info_adicional?: string | null;
+  estado_cocina: string;
+  fecha_envio_cocina?: string | null;
+  minutos_en_cocina?: number | null;
+}
+
 export interface ItemCompra {
   producto_id?: number | null;
   descripcion?: string | null;
@@ -1403,6 +1540,10 @@ export interface ItemCompra {
 export interface ItemDevolucion {
   compra_detalle_id: number;
   cantidad: number;
+}
+
+export interface ItemIdArgs {
+  itemId: number;
 }
 
 export interface ItemLiquidacionInput {
@@ -1779,6 +1920,11 @@ export interface LoteProducto {
   fecha_elaboracion?: string | null;
 }
 
+export interface MarcarItemArgs {
+  itemId: number;
+  estado: string;
+}
+
 export interface MarcarSerieVendidaArgs {
   serieId: number;
   ventaId: number;
@@ -1791,6 +1937,52 @@ export interface MasVendidosArgs {
   fechaInicio: string;
   fechaFin: string;
   limite?: number | null;
+}
+
+export interface Mesa {
+  id?: number | null;
+  zona_id?: number | null;
+  nombre: string;
+  capacidad?: number;
+  orden?: number;
+  activa?: boolean;
+}
+
+export interface MesaArgs {
+  mesa: Mesa;
+}
+
+export interface MesaEstado {
+  id: number;
+  zona_id?: number | null;
+  zona_nombre?: string | null;
+  zona_color?: string | null;
+  nombre: string;
+  capacidad: number;
+  orden: number;
+  estado: string;
+  pedido_id?: number | null;
+  mesero_nombre?: string | null;
+  comensales?: number | null;
+  total_actual: number;
+  total_abonado: number;
+  items_pendientes_cocina: number;
+  fecha_apertura?: string | null;
+  minutos_abierta?: number | null;
+  mesa_principal_id?: number | null;
+  mesa_principal_nombre?: string | null;
+  mesas_unidas_count: number;
+}
+
+export interface MesaExtra {
+  id: number;
+  nombre: string;
+  capacidad: number;
+  zona_nombre?: string | null;
+}
+
+export interface MesaIdArgs {
+  mesaId: number;
 }
 
 export interface MotivoNdInput {
@@ -2274,6 +2466,54 @@ export interface PagoVentaListado {
   tiene_comprobante: boolean;
 }
 
+export interface PedidoAbierto {
+  id?: number | null;
+  mesa_id: number;
+  mesero_id?: number | null;
+  mesero_nombre?: string | null;
+  comensales: number;
+  estado: string;
+  observacion?: string | null;
+  fecha_apertura?: string | null;
+  fecha_cuenta?: string | null;
+  fecha_cierre?: string | null;
+  venta_id?: number | null;
+}
+
+export interface PedidoDetalle {
+  pedido: PedidoAbierto;
+  items: PedidoItem[];
+  mesa_nombre: string;
+  zona_nombre?: string | null;
+  subtotal: number;
+  iva: number;
+  total: number;
+  mesas_extra: MesaExtra[];
+  capacidad_total: number;
+  total_abonado: number;
+  saldo: number;
+  abonos: AbonoPedido[];
+}
+
+export interface PedidoIdArgs {
+  pedidoId: number;
+}
+
+export interface PedidoItem {
+  id?: number | null;
+  pedido_id: number;
+  producto_id: number;
+  producto_nombre?: string | null;
+  cantidad: number;
+  precio_unit: number;
+  info_adicional?: string | null;
+  enviado_cocina: boolean;
+  estado_cocina: string;
+  fecha_creacion?: string | null;
+  fecha_envio_cocina?: string | null;
+  destino_preparacion: string;
+}
+
 export interface PendienteDevolucion {
   producto_id: number;
   cantidad: number;
@@ -2390,6 +2630,19 @@ export interface ProductoKardex {
   precio_costo: number;
   stock_actual: number;
   unidad_medida: string;
+}
+
+export interface ProductoOffline {
+  id: number;
+  codigo?: string | null;
+  codigo_barras?: string | null;
+  nombre: string;
+  precio_venta: number;
+  iva_porcentaje: number;
+  stock_actual: number;
+  stock_minimo: number;
+  categoria_nombre?: string | null;
+  incluye_iva: boolean;
 }
 
 export interface ProductoPresentacion {
@@ -2565,6 +2818,14 @@ export interface RecibirTransferenciaArgs {
   id: number;
 }
 
+export interface RegistrarAbonoArgs {
+  pedidoId: number;
+  monto: number;
+  formaPago: string;
+  bancoId?: number | null;
+  referenciaPago?: string | null;
+}
+
 export interface RegistrarCompraArgs {
   compra: NuevaCompra;
 }
@@ -2725,6 +2986,13 @@ export interface ReporteVentasPorCajero {
   total_global: number;
 }
 
+export interface ReservarSecuencialesArgs {
+  establecimiento: string;
+  puntoEmision: string;
+  tipoDocumento: string;
+  cantidad: number;
+}
+
 export interface ResetearBaseDatosArgs {
   confirmacion: string;
 }
@@ -2742,6 +3010,21 @@ export interface ResultadoAts {
   total_ventas: number;
   total_anulados: number;
   valor_ventas: number;
+}
+
+export interface ResultadoCobroPedido {
+  venta_id: number;
+  venta_numero: string;
+  total: number;
+  abonos_aplicados: number;
+  cambio: number;
+}
+
+export interface ResultadoCobroSubcuenta {
+  todas_cobradas: boolean;
+  pendientes: number;
+  venta_id?: number | null;
+  venta_numero?: string | null;
 }
 
 export interface ResultadoEmisionDocumento {
@@ -3090,6 +3373,10 @@ export interface SesionConPermisos {
   permisos_efectivos: string[];
 }
 
+export interface SincronizarArgs {
+  productosJson: string;
+}
+
 export interface StockBajo {
   id: number;
   codigo?: string | null;
@@ -3112,6 +3399,21 @@ export interface StockEstablecimiento {
 
 export interface StockPorEstablecimientoArgs {
   productoId: number;
+}
+
+export interface Subcuenta {
+  id: number;
+  pedido_id: number;
+  numero: number;
+  total: number;
+  estado: string;
+  forma_pago?: string | null;
+  banco_id?: number | null;
+  banco_nombre?: string | null;
+  referencia_pago?: string | null;
+  venta_id?: number | null;
+  venta_numero?: string | null;
+  fecha_cobro?: string | null;
 }
 
 export interface SugerenciaTransporte {
@@ -3146,6 +3448,14 @@ export interface TablaXlsxArgs {
   encabezados: string[];
   filas: string[][];
   columnasNumericas?: number[] | null;
+}
+
+export interface TerminoArgs {
+  termino: string;
+}
+
+export interface TipoArgs {
+  tipoDocumento: string;
 }
 
 export interface TipoDeUnidad {
@@ -3246,6 +3556,11 @@ export interface UnidadProducto {
   precio: number;
   precios_lista: PrecioUnidadLista[];
   tipo_unidad_id?: number | null;
+}
+
+export interface UnirMesasArgs {
+  pedidoId: number;
+  mesasIds: number[];
 }
 
 export interface Usuario {
@@ -3464,6 +3779,18 @@ export interface VerificarUpdateCanalArgs {
   canal: string;
 }
 
+export interface Zona {
+  id?: number | null;
+  nombre: string;
+  color?: string;
+  orden?: number;
+  activa?: boolean;
+}
+
+export interface ZonaArgs {
+  zona: Zona;
+}
+
 export interface Comandos {
   abrir_caja: { args: AbrirCajaArgs; result: Caja };
   activar_demo: { args: SinArgs; result: null };
@@ -3493,6 +3820,7 @@ export interface Comandos {
   buscar_clientes: { args: BuscarClientesArgs; result: Cliente[] };
   buscar_ordenes_por_equipo: { args: BuscarArgs; result: OrdenServicio[] };
   buscar_productos: { args: BuscarProductosArgs; result: ProductoResumen[] };
+  buscar_productos_offline: { args: TerminoArgs; result: ProductoOffline[] };
   buscar_proveedores: { args: BuscarProveedoresArgs; result: Proveedor[] };
   buscar_serie: { args: BuscarSerieArgs; result: SerieEncontrada[] };
   calcular_devolucion: { args: CalcularDevolucionArgs; result: CalculoDevolucion };
@@ -3530,6 +3858,7 @@ export interface Comandos {
   contabilidad_obtener_config: { args: SinArgs; result: ContabilidadConfig };
   contabilidad_obtener_retencion: { args: ObtenerRetencionArgs; result: RetencionEmitida };
   contabilidad_procesar_emails_doc: { args: SinArgs; result: RondaEmailsDoc };
+  contar_cola_offline: { args: SinArgs; result: number };
   contar_pagos_pendientes: { args: SinArgs; result: number };
   contar_transferencias_pendientes: { args: SinArgs; result: number };
   convertir_guia_a_venta: { args: ConvertirGuiaAVentaArgs; result: VentaCompleta };
@@ -3549,6 +3878,7 @@ export interface Comandos {
   crear_transferencia: { args: CrearTransferenciaArgs; result: TransferenciaInventario };
   crear_usuario: { args: CrearUsuarioArgs; result: Usuario };
   desactivar_cuenta_banco: { args: DesactivarCuentaBancoArgs; result: null };
+  descartar_operacion_offline: { args: IdArgs; result: null };
   detalle_transferencias_pendientes: { args: SinArgs; result: TransferenciaPendiente[] };
   devolver_serie: { args: DevolverSerieArgs; result: null };
   eliminar_borrador: { args: EliminarBorradorArgs; result: null };
@@ -3570,10 +3900,12 @@ export interface Comandos {
   emitir_facturas_lote_sri: { args: EmitirFacturasLoteSriArgs; result: ResultadoLoteSri };
   emitir_guia_remision_sri: { args: EmitirGuiaRemisionSriArgs; result: ResultadoEmisionSri };
   emitir_nota_credito_sri: { args: EmitirNotaCreditoSriArgs; result: ResultadoEmisionSri };
+  encolar_operacion: { args: EncolarArgs; result: number };
   enviar_notificacion_sri: { args: NotificacionArgs; result: string };
   es_demo: { args: SinArgs; result: boolean };
   escanear_producto: { args: BuscarProductosArgs; result: ResultadoEscaneo };
   establecer_lista_default: { args: EstablecerListaDefaultArgs; result: null };
+  estado_secuenciales_offline: { args: TipoArgs; result: EstadoSecuenciales | null };
   exportar_clientes_excel: { args: SinArgs; result: number[] };
   exportar_gastos_csv: { args: ExportarPeriodoArgs; result: string };
   exportar_inventario_csv: { args: ExportarInventarioCsvArgs; result: string };
@@ -3605,6 +3937,7 @@ export interface Comandos {
   guardar_precios_producto: { args: GuardarPreciosProductoArgs; result: null };
   guardar_presentaciones_producto: { args: GuardarPresentacionesProductoArgs; result: ProductoPresentacion[] };
   guardar_producto_completo: { args: GuardarProductoCompletoArgs; result: ProductoGuardado };
+  guardar_secuenciales_reservados: { args: GuardarSecuencialesArgs; result: null };
   guardar_unidades_producto: { args: GuardarUnidadesProductoArgs; result: null };
   guardar_vehiculo: { args: GuardarVehiculoArgs; result: null };
   guia_cambiar_despacho: { args: GuiaCambiarDespachoArgs; result: null };
@@ -3632,6 +3965,7 @@ export interface Comandos {
   listar_categorias_simple: { args: SinArgs; result: CategoriaSimple[] };
   listar_choferes: { args: SinArgs; result: ([number, string, string | null])[] };
   listar_clientes: { args: SinArgs; result: Cliente[] };
+  listar_cola_offline: { args: SinArgs; result: ColaOperacion[] };
   listar_combo_componentes: { args: ListarComboComponentesArgs; result: ComboComponente[] };
   listar_combo_grupos: { args: ListarComboGruposArgs; result: ComboGrupo[] };
   listar_compras: { args: ListarComprasArgs; result: Compra[] };
@@ -3685,6 +4019,8 @@ export interface Comandos {
   listar_ventas_periodo: { args: RangoArgs; result: VentaListada[] };
   listar_ventas_sesion_caja: { args: SinArgs; result: VentaListada[] };
   listar_ventas_sin_autorizar: { args: VentasSinAutorizarArgs; result: VentaSinAutorizar[] };
+  marcar_operacion_enviada: { args: IdArgs; result: null };
+  marcar_operacion_error: { args: ErrorArgs; result: null };
   marcar_serie_vendida: { args: MarcarSerieVendidaArgs; result: null };
   obtener_caja_abierta: { args: SinArgs; result: Caja | null };
   obtener_compra: { args: ObtenerCompraArgs; result: CompraConDetalles };
@@ -3701,6 +4037,7 @@ export interface Comandos {
   obtener_producto: { args: ObtenerProductoArgs; result: Producto };
   obtener_resumen_caja: { args: ObtenerResumenCajaArgs; result: ResumenCierreCaja };
   obtener_ruta_db: { args: SinArgs; result: string };
+  obtener_secuencial_offline: { args: TipoArgs; result: number };
   obtener_secuenciales: { args: SinArgs; result: Record<string, number> };
   obtener_sesion_actual: { args: SinArgs; result: SesionConPermisos | null };
   obtener_ultimo_cierre: { args: SinArgs; result: UltimoCierre | null };
@@ -3730,6 +4067,7 @@ export interface Comandos {
   registrar_retiro: { args: RegistrarRetiroArgs; result: RetiroRegistrado };
   registrar_series: { args: RegistrarSeriesArgs; result: SeriesRegistradas };
   registrar_venta: { args: RegistrarVentaArgs; result: VentaCompleta };
+  reintentar_operacion_offline: { args: IdArgs; result: null };
   reparar_anulacion_venta: { args: RepararAnulacionVentaArgs; result: ReparacionAnulacion };
   reparar_fechas_caducidad: { args: SinArgs; result: ReparacionFechasLotes };
   reporte_balance: { args: RangoResultadosArgs; result: ReporteBalance };
@@ -3747,8 +4085,42 @@ export interface Comandos {
   reporte_ventas_filtrable: { args: VentasFiltrableArgs; result: ReporteVentasFiltrable };
   reporte_ventas_filtros_disponibles: { args: RangoFiltrosArgs; result: FiltrosDisponibles };
   reporte_ventas_por_cajero: { args: VentasPorCajeroArgs; result: ReporteVentasPorCajero };
+  reservar_secuenciales: { args: ReservarSecuencialesArgs; result: BloqueReservado };
   resetear_base_datos: { args: ResetearBaseDatosArgs; result: string };
   resolver_precio_producto: { args: ResolverPrecioProductoArgs; result: number };
+  rest_abrir_pedido: { args: AbrirPedidoArgs; result: number };
+  rest_actualizar_item_cantidad: { args: CantidadItemArgs; result: null };
+  rest_actualizar_mesa: { args: MesaArgs; result: null };
+  rest_actualizar_zona: { args: ZonaArgs; result: null };
+  rest_agregar_item: { args: AgregarItemArgs; result: number };
+  rest_cancelar_division: { args: PedidoIdArgs; result: null };
+  rest_cancelar_pedido: { args: IdArgs; result: null };
+  rest_cerrar_pedido: { args: CerrarPedidoArgs; result: ResultadoCobroPedido };
+  rest_crear_mesa: { args: MesaArgs; result: number };
+  rest_crear_zona: { args: ZonaArgs; result: number };
+  rest_desunir_mesa: { args: DesunirMesaArgs; result: null };
+  rest_dividir_cuenta: { args: DividirCuentaArgs; result: Subcuenta[] };
+  rest_eliminar_item: { args: ItemIdArgs; result: null };
+  rest_eliminar_mesa: { args: IdArgs; result: null };
+  rest_eliminar_zona: { args: IdArgs; result: null };
+  rest_enviar_cocina: { args: PedidoIdArgs; result: PedidoItem[] };
+  rest_imprimir_comanda_cocina: { args: ComandaArgs; result: string };
+  rest_imprimir_pre_cuenta: { args: PedidoIdArgs; result: string };
+  rest_listar_abonos_holding_caja: { args: AbonosCajaArgs; result: AbonoHoldingCaja[] };
+  rest_listar_items_cocina_pendientes: { args: SinArgs; result: ItemCocina[] };
+  rest_listar_mesas_con_estado: { args: SinArgs; result: MesaEstado[] };
+  rest_listar_mesas_libres_para_unir: { args: PedidoIdArgs; result: MesaExtra[] };
+  rest_listar_pedidos_abiertos: { args: SinArgs; result: PedidoAbierto[] };
+  rest_listar_subcuentas: { args: PedidoIdArgs; result: Subcuenta[] };
+  rest_listar_zonas: { args: SinArgs; result: Zona[] };
+  rest_marcar_item_cocina: { args: MarcarItemArgs; result: null };
+  rest_marcar_subcuenta_cobrada: { args: CobrarSubcuentaArgs; result: ResultadoCobroSubcuenta };
+  rest_obtener_pedido: { args: IdArgs; result: PedidoDetalle };
+  rest_obtener_pedido_mesa: { args: MesaIdArgs; result: PedidoDetalle | null };
+  rest_pedir_cuenta: { args: PedidoIdArgs; result: null };
+  rest_producto_division_id: { args: SinArgs; result: number };
+  rest_registrar_abono: { args: RegistrarAbonoArgs; result: PedidoDetalle };
+  rest_unir_mesas: { args: UnirMesasArgs; result: null };
   resumen_acreedores: { args: SinArgs; result: ResumenAcreedor[] };
   resumen_deudores: { args: SinArgs; result: ResumenDeudor[] };
   resumen_diario: { args: ResumenDiarioArgs; result: ResumenDiario };
@@ -3761,6 +4133,7 @@ export interface Comandos {
   resumen_sesion_caja: { args: SinArgs; result: ResumenDiario };
   salir_demo: { args: SinArgs; result: null };
   series_disponibles: { args: SeriesDisponiblesArgs; result: SerieDisponible[] };
+  sincronizar_cache_productos: { args: SincronizarArgs; result: number };
   stock_combo: { args: StockComboArgs; result: number | null };
   stock_por_establecimiento: { args: StockPorEstablecimientoArgs; result: StockEstablecimiento[] };
   sugerir_por_chofer: { args: SugerirPorChoferArgs; result: SugerenciaTransporte[] };
@@ -3793,21 +4166,31 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'eliminar_imagen_orden',
   'eliminar_orden_servicio',
   'emitir_factura_sri',
+  'escanear_producto',
   'guardar_config',
   'historial_movimientos_orden',
   'iniciar_sesion',
   'listar_categorias',
   'listar_clientes',
+  'listar_combo_componentes',
+  'listar_combo_grupos',
   'listar_establecimientos',
   'listar_imagenes_orden',
+  'listar_listas_precios',
+  'listar_lotes_producto',
   'listar_ordenes_servicio',
   'listar_productos',
+  'listar_productos_catalogo',
+  'listar_productos_tactil',
   'listar_puntos_emision',
+  'listar_unidades_producto',
   'listar_usuarios_login',
   'listar_ventas_dia',
   'obtener_caja_abierta',
   'obtener_config',
   'obtener_orden_servicio',
+  'obtener_precios_producto',
+  'obtener_producto',
   'obtener_sesion_actual',
   'registrar_venta',
   'reporte_cxc_detalle_cliente',
@@ -3821,5 +4204,32 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'reporte_ventas_filtrable',
   'reporte_ventas_filtros_disponibles',
   'reporte_ventas_por_cajero',
+  'reservar_secuenciales',
   'resolver_precio_producto',
+  'rest_abrir_pedido',
+  'rest_actualizar_item_cantidad',
+  'rest_agregar_item',
+  'rest_cancelar_division',
+  'rest_cancelar_pedido',
+  'rest_cerrar_pedido',
+  'rest_desunir_mesa',
+  'rest_dividir_cuenta',
+  'rest_eliminar_item',
+  'rest_enviar_cocina',
+  'rest_imprimir_comanda_cocina',
+  'rest_imprimir_pre_cuenta',
+  'rest_listar_abonos_holding_caja',
+  'rest_listar_items_cocina_pendientes',
+  'rest_listar_mesas_con_estado',
+  'rest_listar_mesas_libres_para_unir',
+  'rest_listar_pedidos_abiertos',
+  'rest_listar_subcuentas',
+  'rest_listar_zonas',
+  'rest_marcar_item_cocina',
+  'rest_marcar_subcuenta_cobrada',
+  'rest_obtener_pedido',
+  'rest_obtener_pedido_mesa',
+  'rest_pedir_cuenta',
+  'rest_registrar_abono',
+  'rest_unir_mesas',
 ]);

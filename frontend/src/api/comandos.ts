@@ -25,16 +25,8 @@ export type EventoDescarga =
   | { event: 'Progress'; data: { chunkLength: number } }
   | { event: 'Finished' };
 
-// Commands the page calls that the back end does not declare yet (the client
-// terminal's offline queue, the signing certificate); each
-// entry goes once its command is declared there.
-interface ComandosPlaneados {
-  encolar_operacion: { args: { comando: string; paramsJson: string }; result: number };
-  contar_cola_offline: { args: SinArgs; result: number };
-}
-
-// Every command the page may call: the declared ones and the planned ones.
-export interface ComandosDeLaPagina extends ComandosDeclarados, ComandosPlaneados {}
+// Every command the page may call: the ones the back end declares.
+export type ComandosDeLaPagina = ComandosDeclarados;
 
 export type NombreComando = keyof ComandosDeLaPagina;
 export type ArgsDe<K extends NombreComando> = ComandosDeLaPagina[K]['args'];
@@ -42,7 +34,13 @@ export type ResultadoDe<K extends NombreComando> = ComandosDeLaPagina[K]['result
 
 // The commands a client terminal stores for later when the server cannot be
 // reached; the bridge then answers the queued marker in place of the result.
-export const COMANDOS_ENCOLABLES = ['registrar_venta', 'crear_gasto', 'registrar_pago_cuenta', 'abrir_caja', 'cerrar_caja'] as const;
+// The server answers a replay of one of them with its first reply, so a
+// replay whose reply was lost is never done twice.
+export const COMANDOS_ENCOLABLES = ['registrar_venta', 'abrir_caja'] as const;
+
+// What a client terminal's screens call that only the server can do and that
+// cannot wait in the queue: the screen is told it needs the server.
+export const COMANDOS_SOLO_SERVIDOR = ['crear_gasto', 'registrar_pago_cuenta', 'cerrar_caja'] as const;
 export type ComandoEncolable = (typeof COMANDOS_ENCOLABLES)[number];
 
 // What a routed call answers: the command's result, or for a command that can

@@ -17,7 +17,7 @@ function tabla<T extends Record<string, boolean>>(t: T & { [C in keyof T]: C ext
 const CONSTRUIDOS = tabla({
   st_listar_holdings_caja: false,
   st_abonos_por_venta: false,
-  rest_listar_abonos_holding_caja: false,
+  rest_listar_abonos_holding_caja: true,
   st_reporte_cancelaciones: false,
   st_reporte_garantias_activas: false,
 });

@@ -5,6 +5,7 @@ import type { SesionActiva } from '../api/comandos';
 import { obtenerConfig, recargarConfig } from '../api/config';
 import { obtenerSesionActual } from '../api/usuarios';
 import { configurarModoRed } from '../bridge';
+import { iniciarModoCliente } from '../clienteRed';
 import ErrorBoundary from '../components/ErrorBoundary';
 import { ToastProvider } from '../components/Toast';
 import Login from '../screens/Login/Login';
@@ -24,6 +25,10 @@ async function arrancar(): Promise<Arranque> {
     const propia = await obtenerConfig();
     if (propia?.modo_red === 'cliente' && propia.servidor_url && propia.servidor_token) {
       configurarModoRed('cliente', propia.servidor_url, propia.servidor_token);
+      iniciarModoCliente({
+        establecimiento: propia.terminal_establecimiento || '001',
+        puntoEmision: propia.terminal_punto_emision || '001',
+      });
     }
   } catch {
     // A terminal whose settings cannot be read starts local.

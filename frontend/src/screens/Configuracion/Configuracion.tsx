@@ -18,6 +18,7 @@ import TarjetaListasPrecios from './TarjetaListasPrecios';
 import TarjetaModulos from './TarjetaModulos';
 import TarjetaNegocio, { type TipoSecuencial } from './TarjetaNegocio';
 import { TarjetaCuentasBanco, TarjetaDescuentos } from './TarjetaPagos';
+import TarjetaRed from './TarjetaRed';
 import TarjetaUsuarios from './TarjetaUsuarios';
 import { useAjustes } from './useAjustes';
 import ZonaPeligro from './ZonaPeligro';
@@ -33,6 +34,7 @@ const INDICE = [
   { id: 'cfg-cocina', texto: 'Cocina' },
   { id: 'cfg-listas', texto: 'Listas de precios' },
   { id: 'cfg-usuarios', texto: 'Cajeros' },
+  { id: 'cfg-red', texto: 'Red y Multi-Terminal' },
   { id: 'cfg-sri', texto: 'Facturación electrónica' },
   { id: 'cfg-actualizaciones', texto: 'Actualizaciones' },
 ];
@@ -201,6 +203,7 @@ export default function Configuracion() {
         <TarjetaCocina {...props} impresoras={impresoras} />
         <TarjetaListasPrecios {...props} />
         <TarjetaUsuarios {...props} />
+        {esAdmin && <TarjetaRed avisos={avisos} />}
         {estadoSri && (
           <TarjetaFacturacion {...props} estado={estadoSri} onEstado={setEstadoSri} onRecargar={recargarEstadoSri} />
         )}

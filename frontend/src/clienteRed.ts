@@ -1,0 +1,60 @@
+// The start of a client terminal: the watch on its server (which replays the
+// queue when the server answers), a fresh copy of the server's products for
+// searching while it is away, and a block of sales-note numbers reserved from
+// it. A block with numbers left is kept: a new one is asked for only when it
+// is used up, so no numbers are thrown away at each start.
+import { comandoLocal, llamarServidor, pingServidor, reenviarAlServidor } from './bridge';
+import { vigilarServidor } from './offline';
+
+export const BLOQUE_NUMEROS = 50;
+
+interface Terminal {
+  establecimiento: string;
+  puntoEmision: string;
+}
+
+// Reserves a block when the kept one is missing or used up.
+export async function asegurarNumerosReservados(t: Terminal, reservar: (args: Record<string, unknown>) => Promise<unknown> = (a) => llamarServidor('reservar_secuenciales', a)): Promise<void> {
+  const estado = await comandoLocal('estado_secuenciales_offline', { tipoDocumento: 'NOTA_VENTA' });
+  if (estado && estado.restantes > 0) return;
+  const bloque = (await reservar({
+    establecimiento: t.establecimiento,
+    puntoEmision: t.puntoEmision,
+    tipoDocumento: 'NOTA_VENTA',
+    cantidad: BLOQUE_NUMEROS,
+  })) as { desde: number; hasta: number };
+  await comandoLocal('guardar_secuenciales_reservados', { tipoDocumento: 'NOTA_VENTA', desde: bloque.desde, hasta: bloque.hasta });
+}
+
+let detener: (() => void) | null = null;
+
+// The watch asks every 10 seconds, unless the stored value `pos.pingMs` (set
+// only by tests) gives another.
+function pingCadaMs(): number | undefined {
+  let v = NaN;
+  try {
+    v = Number(globalThis.localStorage?.getItem('pos.pingMs') ?? '');
+  } catch {
+    // Storage blocked: the usual pace.
+  }
+  return Number.isFinite(v) && v > 0 ? v : undefined;
+}
+
+export function iniciarModoCliente(t: Terminal): void {
+  detener?.();
+  detener = vigilarServidor(pingServidor, reenviarAlServidor, pingCadaMs());
+  // Each step may fail with the server away; the next start tries again.
+  void (async () => {
+    try {
+      const productos = await llamarServidor('listar_productos', { soloActivos: true });
+      await comandoLocal('sincronizar_cache_productos', { productosJson: JSON.stringify(productos) });
+    } catch {
+      // The copy kept from before stays.
+    }
+    try {
+      await asegurarNumerosReservados(t);
+    } catch {
+      // Asked again at the next start.
+    }
+  })();
+}

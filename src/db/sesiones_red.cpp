@@ -1,0 +1,34 @@
+#include "db/sesiones_red.hpp"
+
+#include "util/credencial.hpp"
+
+namespace pos::sesiones_red {
+
+void asegurar_esquema(Conn& c) {
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS pos_sesiones_red (
+  terminal TEXT PRIMARY KEY,
+  usuario_id INTEGER NOT NULL,
+  updated_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+))");
+}
+
+std::optional<SesionActiva> leer(Conn& c, std::string_view terminal) {
+  auto st = c.prepare(R"(SELECT u.id, u.nombre, u.rol, u.permisos FROM pos_sesiones_red s
+                         JOIN usuarios u ON u.id = s.usuario_id AND u.activo = 1 WHERE s.terminal = ?1)");
+  st.bind_all(sha256_hex(terminal));
+  if (!st.step()) return std::nullopt;
+  return SesionActiva{st.i64(0), st.text(1), st.text(2), st.is_null(3) ? std::string("{}") : st.text(3)};
+}
+
+void guardar(Conn& c, std::string_view terminal, const std::optional<SesionActiva>& s) {
+  const std::string clave = sha256_hex(terminal);
+  if (s)
+    c.run(R"(INSERT OR REPLACE INTO pos_sesiones_red (terminal, usuario_id, updated_at)
+             VALUES (?1, ?2, datetime('now','localtime')))",
+          clave, s->usuario_id);
+  else
+    c.run("DELETE FROM pos_sesiones_red WHERE terminal = ?1", clave);
+}
+
+}  // namespace pos::sesiones_red

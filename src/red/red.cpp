@@ -1,0 +1,48 @@
+#include "red/red.hpp"
+
+#include <fmt/format.h>
+
+#include "red/offline_db.hpp"
+#include "reglas/numeracion.hpp"
+
+namespace pos {
+
+namespace {
+
+struct ReservarSecuencialesArgs {
+  std::string establecimiento;
+  std::string punto_emision;
+  std::string tipo_documento;
+  int64_t cantidad = 0;
+  POS_RECORD(ReservarSecuencialesArgs, POS_ALL, POS_REQ(establecimiento), POS_REQ(punto_emision),
+             POS_REQ(tipo_documento), POS_REQ(cantidad))
+};
+
+struct BloqueReservado {
+  int64_t desde = 0;
+  int64_t hasta = 0;
+  POS_RECORD(BloqueReservado, POS_ALL, POS_REQ(desde), POS_REQ(hasta))
+};
+
+constexpr int64_t kMaximoBloque = 1000;
+
+// A block of numbers for a terminal, in one transaction: two terminals never
+// get the same number, and this installation numbers on after the block.
+Result<BloqueReservado> reservar_secuenciales(Context& ctx, ReservarSecuencialesArgs a) {
+  if (a.cantidad < 0 || a.cantidad > kMaximoBloque)
+    return fail(fmt::format("La cantidad a reservar debe estar entre 0 y {}", kMaximoBloque));
+  auto c = ctx.db->lock();
+  Transaction tx(*c);
+  const int64_t desde = numeracion::reservar_bloque(*c, a.establecimiento, a.punto_emision, a.tipo_documento, a.cantidad);
+  tx.commit();
+  return BloqueReservado{desde, desde + a.cantidad - 1};
+}
+
+}  // namespace
+
+void register_red(CommandRegistry& reg) {
+  reg.add(Declaracion{"reservar_secuenciales", Modo::Sync, 24}.desde_red(), reservar_secuenciales);
+  register_offline(reg);
+}
+
+}  // namespace pos

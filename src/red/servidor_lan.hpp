@@ -1,0 +1,131 @@
+#pragma once
+// The shop's LAN server: other terminals (and, mounted on it, the phones'
+// API) reach this installation's commands over HTTP. It runs on the one HTTP
+// server core and the one command endpoint: a terminal's call goes through
+// the same registry, argument records and needs as the window's, limited to
+// the commands declared `.desde_red()`, under a session of that terminal's
+// own.
+//
+// Routes: GET /api/v1/ping (always), POST /api/v1/invoke (only when a token
+// is set), and whatever montar() adds. A cross-origin layer allows any
+// origin; preflights are answered before any route.
+//
+// An invoke call is refused, in this order and before the token is looked
+// at: a content type that is not JSON (415), a body over the limit (413), a
+// body that is not JSON (400), JSON without a `command` text (422). Then the
+// `Authorization` header must be exactly "Bearer " and the token (401).
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/context.hpp"
+#include "app/endpoint.hpp"
+#include "app/registry.hpp"
+
+namespace pos {
+
+class ServidorHttp;
+
+// The installation's network token as the server keeps it: a salted hash,
+// never the token itself.
+struct TokenRed {
+  std::string salt;
+  std::string hash;
+  bool vacio() const { return hash.empty(); }
+  // From the stored "salt$hash" text; empty when the text is not one.
+  static TokenRed de_guardado(std::string_view guardado);
+  // From a token in clear (a client terminal's own token, an older setting).
+  static TokenRed de_texto(std::string_view token);
+  std::string guardado() const { return salt + "$" + hash; }
+  bool coincide(std::string_view candidato) const;
+};
+
+// Failed sign-ins per key (a terminal, a user): the first few are free, then
+// each failure doubles the wait before the next attempt is heard (1 s, 2 s,
+// 4 s ... up to 15 minutes). A success clears the key. The clock is given, so
+// tests move time instead of waiting.
+class LimiteIntentos {
+ public:
+  using Reloj = std::function<std::chrono::steady_clock::time_point()>;
+  static constexpr int kLibres = 5;
+  explicit LimiteIntentos(Reloj reloj = {});
+  // Seconds to wait before `clave` may try again (0: it may now).
+  int64_t espera(const std::string& clave);
+  void fallo(const std::string& clave);
+  void exito(const std::string& clave);
+
+ private:
+  struct Cuenta {
+    int fallos = 0;
+    std::chrono::steady_clock::time_point hasta{};
+  };
+  Reloj reloj_;
+  std::mutex mu_;
+  std::unordered_map<std::string, Cuenta> cuentas_;
+};
+
+// The refusal of a sign-in while a key must wait.
+std::string texto_espera_intentos(int64_t segundos);
+
+class ServidorLan {
+ public:
+  struct Opciones {
+    size_t hilos = 8;
+    size_t limite_cuerpo = 8 * 1024 * 1024;
+    LimiteIntentos::Reloj reloj;  // for the sign-in limit; steady clock when empty
+  };
+
+  // `base` gives the database, the data folder and the services; each
+  // terminal gets a copy with a session of its own.
+  ServidorLan(const Context& base, const CommandRegistry& reg, TokenRed token, Opciones op);
+  ServidorLan(const Context& base, const CommandRegistry& reg, TokenRed token)
+      : ServidorLan(base, reg, std::move(token), Opciones{}) {}
+  ~ServidorLan();
+  ServidorLan(const ServidorLan&) = delete;
+  ServidorLan& operator=(const ServidorLan&) = delete;
+
+  // More routes on the same listener (the phones' API mounts its own here).
+  // Call before servir(). Their paths must not be ping's or invoke's.
+  void montar(const std::vector<Ruta>& rutas);
+
+  // Binds `host`:`puerto` (0: any free port); the bound port or the error.
+  Result<int> escuchar(const std::string& host, int puerto);
+  void servir();
+  void detener();
+
+  // The session a terminal's calls run under (made on its first call).
+  std::shared_ptr<SesionState> sesion_de(const std::string& terminal);
+  const Context& base() const { return base_; }
+  const CommandRegistry& registro() const { return reg_; }
+
+ private:
+  void invocar(const httplib::Request& req, httplib::Response& res);
+  std::string terminal_de(const httplib::Request& req) const;
+
+  Context base_;
+  const CommandRegistry& reg_;
+  TokenRed token_;
+  Opciones op_;
+  LimiteIntentos intentos_;
+  std::unique_ptr<ServidorHttp> svr_;
+  std::mutex mu_;
+  std::unordered_map<std::string, std::shared_ptr<SesionState>> sesiones_;
+};
+
+// Routes that another area (the phones' API) mounts on the LAN server at
+// start-up: `rutas` is called once with the server, before it listens, and
+// its routes are served beside ping and invoke. Call before the app starts.
+void agregar_rutas_red(std::function<std::vector<Ruta>(ServidorLan&)> rutas);
+
+// The header that names the calling terminal (a random id it keeps); without
+// it the caller's address names it.
+inline constexpr const char* kCabeceraTerminal = "X-Pos-Terminal";
+// The header of an operation's idempotency key (db/idempotencia.hpp).
+inline constexpr const char* kCabeceraIdempotencia = "Idempotency-Key";
+
+}  // namespace pos

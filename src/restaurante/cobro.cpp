@@ -1,0 +1,365 @@
+// Money on an order: advances held until it is charged, the charge of the
+// whole order as one sale, and split bills charged part by part. Every
+// charge goes through the ordinary sale registration inside the same
+// transaction that checks and moves the order, so an order or a part is
+// charged once, and a retried charge finds the first one's result.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "restaurante/comun.hpp"
+#include "restaurante/division.hpp"
+#include "restaurante/restaurante.hpp"
+#include "util/money.hpp"
+#include "ventas/ventas.hpp"
+
+namespace pos {
+
+using namespace restaurante;
+
+namespace {
+
+constexpr const char* kSinSesionCobro = "Debe iniciar sesión para cobrar";
+
+struct AbonoRetenido {
+  int64_t id = 0;
+  double monto = 0;
+  std::string forma_pago;
+  std::optional<int64_t> banco_id;
+  std::optional<std::string> referencia_pago;
+};
+
+std::vector<AbonoRetenido> abonos_retenidos(Conn& c, int64_t pedido_id) {
+  std::vector<AbonoRetenido> out;
+  auto st = c.prepare(R"(SELECT id, monto, forma_pago, banco_id, referencia_pago FROM rest_pedido_abonos
+                         WHERE pedido_id = ?1 AND estado = 'HOLDING' ORDER BY id)");
+  st.bind_all(pedido_id);
+  while (st.step()) out.push_back({st.i64(0), st.num(1), st.text(2), st.opt_i64(3), st.opt_text(4)});
+  return out;
+}
+
+// A charge already made under `clave`: what it charged and its answer.
+struct CobroPrevio {
+  int64_t pedido_id = 0;
+  std::optional<int64_t> subcuenta_id;
+  json resultado;
+};
+
+std::optional<CobroPrevio> cobro_previo(Conn& c, const std::string& clave) {
+  auto st = c.prepare("SELECT pedido_id, subcuenta_id, resultado FROM pos_rest_cobros WHERE clave = ?1");
+  st.bind_all(clave);
+  if (!st.step()) return std::nullopt;
+  return CobroPrevio{st.i64(0), st.opt_i64(1), rec::parse_json(st.text(2))};
+}
+
+void guardar_cobro(Conn& c, const std::optional<std::string>& clave, int64_t pedido_id,
+                   std::optional<int64_t> subcuenta_id, const json& resultado) {
+  if (!clave) return;
+  c.run("INSERT INTO pos_rest_cobros (clave, pedido_id, subcuenta_id, resultado) VALUES (?1, ?2, ?3, ?4)", *clave,
+        pedido_id, subcuenta_id, resultado.dump());
+}
+
+constexpr const char* kClaveAjena = "Esa clave de cobro ya se usó para otro cobro. Vuelva a intentarlo desde la mesa.";
+
+// The sale of `lineas`: the held advances `abonos` as payments of their own
+// form, the rest (`resto` cents) paid as `pago` says.
+NuevaVenta venta_de(std::vector<VentaDetalle> lineas, const std::vector<AbonoRetenido>& abonos, int64_t resto,
+                    const PagoCobroMesa& pago, const std::string& observacion) {
+  NuevaVenta v;
+  v.items = std::move(lineas);
+  v.cliente_id = pago.cliente_id;
+  v.tipo_documento = pago.tipo_documento;
+  v.observacion = observacion;
+  v.descuento = 0;
+  if (abonos.empty() && !pago.pagos) {
+    v.forma_pago = pago.forma_pago;
+    v.monto_recibido = pago.monto_recibido;
+    v.banco_id = pago.banco_id;
+    v.referencia_pago = pago.referencia_pago;
+    v.es_fiado = pago.forma_pago == "CREDITO";
+    return v;
+  }
+  std::vector<PagoMixto> partes;
+  double abonado = 0;
+  for (const auto& a : abonos) {
+    PagoMixto p;
+    p.forma_pago = a.forma_pago;
+    p.monto = a.monto;
+    p.banco_id = a.banco_id;
+    p.referencia = a.referencia_pago;
+    abonado += a.monto;
+    partes.push_back(std::move(p));
+  }
+  if (pago.pagos) {
+    for (const auto& p : *pago.pagos) partes.push_back(p);
+  } else if (resto > 0) {
+    PagoMixto p;
+    p.forma_pago = pago.forma_pago;
+    p.monto = de_centavos(resto);
+    p.banco_id = pago.banco_id;
+    p.referencia = pago.referencia_pago;
+    partes.push_back(std::move(p));
+  }
+  v.forma_pago = partes.size() == 1 ? partes[0].forma_pago : "MIXTO";
+  // The change is given on what the guest handed over for the rest.
+  v.monto_recibido = pago.monto_recibido > 0 ? round_cents(pago.monto_recibido + abonado) : 0;
+  v.pagos = std::move(partes);
+  return v;
+}
+
+void aplicar_abonos(Conn& c, int64_t pedido_id, int64_t venta_id) {
+  c.run(R"(UPDATE rest_pedido_abonos SET estado = 'APLICADO', venta_id_aplicado = ?1,
+           fecha_aplicado = datetime('now', 'localtime') WHERE pedido_id = ?2 AND estado = 'HOLDING')",
+        venta_id, pedido_id);
+}
+
+std::string observacion_de(Conn& c, int64_t pedido_id, std::optional<int32_t> parte = std::nullopt) {
+  std::string mesa;
+  ignorar_fallo([&] {
+    mesa = c.scalar_text(R"(SELECT m.nombre FROM rest_pedidos_abiertos p JOIN rest_mesas m ON m.id = p.mesa_id
+                             WHERE p.id = ?1)",
+                         pedido_id)
+               .value_or("");
+  });
+  std::string s = "Mesa " + mesa + " - Pedido #" + std::to_string(pedido_id);
+  if (parte) s += " - Sub-cuenta " + std::to_string(*parte);
+  return s;
+}
+
+// Refuses an order that cannot be charged now.
+std::optional<Error> estado_para_cobrar(Conn& c, int64_t pedido_id) {
+  auto estado = estado_pedido(c, pedido_id);
+  if (!estado) return Error("Pedido no encontrado", TipoError::NoEncontrado);
+  if (*estado == "COBRADO") return Error("El pedido ya fue cobrado", TipoError::Conflicto);
+  if (*estado == "CANCELADO") return Error("El pedido está cancelado y no se puede cobrar", TipoError::Conflicto);
+  if (!abierto(*estado)) return Error(con_estado("No se puede cobrar un pedido", *estado), TipoError::Conflicto);
+  return std::nullopt;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- advances
+
+Result<int64_t> registrar_abono_pedido(Conn& c, int64_t pedido_id, double monto, const std::string& forma_pago,
+                                       std::optional<int64_t> banco_id, std::optional<std::string> referencia_pago,
+                                       std::optional<int64_t> usuario_id, std::optional<std::string> usuario_nombre) {
+  if (!(monto > 0) || !importe_valido(monto)) return fail("El monto del abono debe ser mayor a 0");
+  auto estado = estado_pedido(c, pedido_id);
+  if (!estado) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
+  if (!abierto(*estado)) return fail(TipoError::Conflicto, "El pedido ya no está abierto");
+  if (dividido(c, pedido_id))
+    return fail(TipoError::Conflicto, "La cuenta de este pedido está dividida: cobre cada sub-cuenta en lugar de abonar.");
+  double total = 0;
+  ignorar_fallo([&] { total = totales_de(lineas_venta(lineas_cobro(c, pedido_id))).total; });
+  const double saldo = de_centavos(a_centavos(total) - abonos_retenidos_centavos(c, pedido_id));
+  if (monto > saldo + 0.01)
+    return fail("El abono ($" + dos_decimales(monto) + ") supera el saldo pendiente ($" + dos_decimales(saldo) + ").");
+  std::optional<int64_t> caja_id;
+  ignorar_fallo([&] { caja_id = c.scalar_i64("SELECT id FROM caja WHERE estado = 'ABIERTA' LIMIT 1"); });
+  c.run(R"(INSERT INTO rest_pedido_abonos (pedido_id, monto, forma_pago, banco_id, referencia_pago, caja_id, estado,
+           usuario_id, usuario_nombre) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'HOLDING', ?7, ?8))",
+        pedido_id, round_cents(monto), forma_pago, banco_id, referencia_pago, caja_id, usuario_id, usuario_nombre);
+  return c.last_insert_id();
+}
+
+Result<PedidoDetalle> registrar_abono(Context& ctx, int64_t pedido_id, double monto, const std::string& forma_pago,
+                                      std::optional<int64_t> banco_id, std::optional<std::string> referencia_pago) {
+  std::optional<int64_t> usuario_id;
+  std::optional<std::string> usuario_nombre;
+  if (auto s = ctx.sesion->get()) {
+    usuario_id = s->usuario_id;
+    usuario_nombre = s->nombre;
+  }
+  auto db = ctx.db->lock();
+  auto id = registrar_abono_pedido(*db, pedido_id, monto, forma_pago, banco_id, std::move(referencia_pago), usuario_id,
+                                   std::move(usuario_nombre));
+  if (!id) return fail(id.error());
+  return cargar_pedido_detalle(*db, pedido_id);
+}
+
+// ---------------------------------------------------------------- charging a whole order
+
+Result<ResultadoCobroPedido> cobrar_pedido(Context& ctx, int64_t pedido_id, const PagoCobroMesa& pago) {
+  auto sesion = ctx.sesion->get();
+  if (!sesion) return fail(TipoError::SinSesion, kSinSesionCobro);
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  Transaction tx(c);
+  if (pago.clave) {
+    if (auto previo = cobro_previo(c, *pago.clave)) {
+      if (previo->pedido_id != pedido_id || previo->subcuenta_id) return fail(TipoError::Conflicto, kClaveAjena);
+      return rec::read<ResultadoCobroPedido>(previo->resultado);
+    }
+  }
+  if (auto e = estado_para_cobrar(c, pedido_id)) return fail(*e);
+  if (dividido(c, pedido_id))
+    return fail(TipoError::Conflicto, "La cuenta de este pedido está dividida: cobre cada sub-cuenta.");
+  auto lineas = lineas_venta(lineas_cobro(c, pedido_id));
+  if (lineas.empty()) return fail("El pedido no tiene items para cobrar");
+  const int64_t total = a_centavos(totales_de(lineas).total);
+  const auto abonos = abonos_retenidos(c, pedido_id);
+  int64_t abonado = 0;
+  for (const auto& a : abonos) abonado += a_centavos(a.monto);
+  if (abonado > total + 1)
+    return fail("Los abonos ($" + dos_decimales(de_centavos(abonado)) + ") superan el total del pedido ($" +
+                dos_decimales(de_centavos(total)) + "). Agregue los items que faltan antes de cobrar.");
+  const int64_t resto = std::max<int64_t>(0, total - abonado);
+
+  auto venta = registrar_venta_en(c, *sesion, venta_de(std::move(lineas), abonos, resto, pago, observacion_de(c, pedido_id)));
+  if (!venta) return fail(venta.error());
+  const int64_t venta_id = *venta->venta.id;
+  if (c.run(R"(UPDATE rest_pedidos_abiertos SET estado = 'COBRADO', venta_id = ?1,
+               fecha_cierre = datetime('now', 'localtime') WHERE id = ?2 AND estado IN ('ABIERTO', 'CUENTA_PEDIDA'))",
+            venta_id, pedido_id) != 1)
+    return fail(TipoError::Conflicto, "El pedido cambió mientras se cobraba. Vuelva a abrirlo.");
+  aplicar_abonos(c, pedido_id, venta_id);
+
+  ResultadoCobroPedido r;
+  r.venta_id = venta_id;
+  r.venta_numero = venta->venta.numero;
+  r.total = venta->venta.total;
+  r.abonos_aplicados = de_centavos(abonado);
+  r.cambio = venta->venta.cambio;
+  guardar_cobro(c, pago.clave, pedido_id, std::nullopt, rec::write(r));
+  tx.commit();
+  return r;
+}
+
+// ---------------------------------------------------------------- split bills
+
+Result<std::vector<Subcuenta>> listar_subcuentas_pedido(Conn& c, int64_t pedido_id) {
+  std::vector<Subcuenta> out;
+  auto st = c.prepare(R"(SELECT s.id, s.pedido_id, s.numero, s.total, s.estado, s.forma_pago, s.banco_id, b.nombre,
+      s.referencia_pago, s.venta_id, v.numero, s.fecha_cobro
+      FROM rest_subcuentas s LEFT JOIN cuentas_banco b ON b.id = s.banco_id LEFT JOIN ventas v ON v.id = s.venta_id
+      WHERE s.pedido_id = ?1 ORDER BY s.numero)");
+  st.bind_all(pedido_id);
+  while (st.step())
+    out.push_back({st.i64(0), st.i64(1), static_cast<int32_t>(st.i64(2)), st.num(3), st.text(4), st.opt_text(5),
+                   st.opt_i64(6), st.opt_text(7), st.opt_text(8), st.opt_i64(9), st.opt_text(10), st.opt_text(11)});
+  return out;
+}
+
+Result<std::vector<Subcuenta>> dividir_cuenta(Context& ctx, int64_t pedido_id, int32_t n_partes) {
+  if (n_partes < 2 || n_partes > 20) return fail("El número de partes debe ser entre 2 y 20");
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  auto estado = estado_pedido(c, pedido_id);
+  if (!estado) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
+  if (!abierto(*estado)) return fail(TipoError::Conflicto, con_estado("No se puede dividir un pedido", *estado));
+  if (dividido(c, pedido_id))
+    return fail(TipoError::Conflicto, "Este pedido ya está dividido. Cancele la división actual primero.");
+  auto partes = repartir_cuenta(lineas_venta(lineas_cobro(c, pedido_id)), abonos_retenidos_centavos(c, pedido_id),
+                                n_partes);
+  if (!partes) return fail(partes.error());
+  Transaction tx(c);
+  for (size_t j = 0; j < partes->size(); ++j)
+    c.run("INSERT INTO rest_subcuentas (pedido_id, numero, total, total_venta, abono) VALUES (?1, ?2, ?3, ?4, ?5)",
+          pedido_id, static_cast<int64_t>(j + 1), de_centavos((*partes)[j].a_pagar),
+          de_centavos((*partes)[j].total_venta), de_centavos((*partes)[j].abono));
+  tx.commit();
+  return listar_subcuentas_pedido(c, pedido_id);
+}
+
+Result<void> cancelar_division(Context& ctx, int64_t pedido_id) {
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  const int64_t cobradas =
+      c.scalar_i64("SELECT COUNT(*) FROM rest_subcuentas WHERE pedido_id = ?1 AND estado = 'COBRADA'", pedido_id)
+          .value_or(0);
+  if (cobradas > 0)
+    return fail(TipoError::Conflicto, "No se puede cancelar la división: ya hay " + std::to_string(cobradas) +
+                                          " sub-cuenta(s) cobrada(s).");
+  c.run("DELETE FROM rest_subcuentas WHERE pedido_id = ?1", pedido_id);
+  return {};
+}
+
+Result<ResultadoCobroSubcuenta> cobrar_subcuenta(Context& ctx, int64_t subcuenta_id, const PagoCobroMesa& pago) {
+  auto sesion = ctx.sesion->get();
+  if (!sesion) return fail(TipoError::SinSesion, kSinSesionCobro);
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  Transaction tx(c);
+  if (pago.clave) {
+    if (auto previo = cobro_previo(c, *pago.clave)) {
+      if (previo->subcuenta_id != subcuenta_id) return fail(TipoError::Conflicto, kClaveAjena);
+      return rec::read<ResultadoCobroSubcuenta>(previo->resultado);
+    }
+  }
+  int64_t pedido_id = 0, numero = 0;
+  double total = 0, total_venta = 0;
+  std::string estado;
+  {
+    bool hallada = false;
+    try {
+      auto st = c.prepare("SELECT pedido_id, numero, total, total_venta, estado FROM rest_subcuentas WHERE id = ?1");
+      st.bind_all(subcuenta_id);
+      if (st.step()) {
+        pedido_id = st.i64(0);
+        numero = st.i64(1);
+        total = st.num(2);
+        total_venta = st.num(3);
+        estado = st.text(4);
+        hallada = true;
+      }
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
+    }
+    if (!hallada) return fail(TipoError::NoEncontrado, "Sub-cuenta no encontrada");
+  }
+  if (estado == "COBRADA") return fail(TipoError::Conflicto, "Esta sub-cuenta ya fue cobrada");
+  if (auto e = estado_para_cobrar(c, pedido_id)) return fail(*e);
+
+  // The split is worked out again as it was made: the same lines and the
+  // advances held then, which part 1 carries.
+  const int64_t n = c.scalar_i64("SELECT COUNT(*) FROM rest_subcuentas WHERE pedido_id = ?1", pedido_id).value_or(0);
+  const int64_t abonado = a_centavos(suma_o_cero(c, "SELECT SUM(abono) FROM rest_subcuentas WHERE pedido_id = ?1", pedido_id));
+  const auto abonos = abonos_retenidos(c, pedido_id);
+  auto partes = repartir_cuenta(lineas_venta(lineas_cobro(c, pedido_id)), abonado, static_cast<int>(n));
+  if (!partes || numero < 1 || numero > n || (*partes)[numero - 1].a_pagar != a_centavos(total) ||
+      (*partes)[numero - 1].total_venta != a_centavos(total_venta))
+    return fail(TipoError::Conflicto,
+                "La cuenta cambió desde que se dividió. Cancele la división y vuelva a dividirla.");
+  auto& parte = (*partes)[numero - 1];
+  if (parte.abono > 0) {
+    int64_t retenido = 0;
+    for (const auto& a : abonos) retenido += a_centavos(a.monto);
+    if (retenido != parte.abono)
+      return fail(TipoError::Conflicto,
+                  "Los abonos del pedido cambiaron desde que se dividió. Cancele la división y vuelva a dividirla.");
+  }
+
+  ResultadoCobroSubcuenta r;
+  if (parte.total_venta > 0) {
+    std::vector<AbonoRetenido> suyos = parte.abono > 0 ? abonos : std::vector<AbonoRetenido>{};
+    auto venta = registrar_venta_en(
+        c, *sesion,
+        venta_de(std::move(parte.lineas), suyos, parte.a_pagar, pago,
+                 observacion_de(c, pedido_id, static_cast<int32_t>(numero))));
+    if (!venta) return fail(venta.error());
+    r.venta_id = venta->venta.id;
+    r.venta_numero = venta->venta.numero;
+    if (parte.abono > 0) aplicar_abonos(c, pedido_id, *r.venta_id);
+  }
+  c.run(R"(UPDATE rest_subcuentas SET estado = 'COBRADA', forma_pago = ?1, banco_id = ?2, referencia_pago = ?3,
+           venta_id = ?4, fecha_cobro = datetime('now', 'localtime') WHERE id = ?5 AND estado = 'PENDIENTE')",
+        pago.forma_pago, pago.banco_id, pago.referencia_pago, r.venta_id, subcuenta_id);
+  const int64_t pendientes =
+      c.scalar_i64("SELECT COUNT(*) FROM rest_subcuentas WHERE pedido_id = ?1 AND estado = 'PENDIENTE'", pedido_id)
+          .value_or(0);
+  if (pendientes == 0) {
+    auto venta_pedido = c.scalar_i64(
+        "SELECT venta_id FROM rest_subcuentas WHERE pedido_id = ?1 AND venta_id IS NOT NULL ORDER BY numero LIMIT 1",
+        pedido_id);
+    c.run(R"(UPDATE rest_pedidos_abiertos SET estado = 'COBRADO', venta_id = ?1,
+             fecha_cierre = datetime('now', 'localtime') WHERE id = ?2)",
+          venta_pedido, pedido_id);
+  }
+  r.todas_cobradas = pendientes == 0;
+  r.pendientes = static_cast<int32_t>(pendientes);
+  guardar_cobro(c, pago.clave, pedido_id, subcuenta_id, rec::write(r));
+  tx.commit();
+  return r;
+}
+
+}  // namespace pos

@@ -1,0 +1,77 @@
+#include "restaurante/comun.hpp"
+
+#include "util/money.hpp"
+#include "ventas/ventas_comun.hpp"
+
+namespace pos::restaurante {
+
+bool abierto(std::string_view estado) { return estado == "ABIERTO" || estado == "CUENTA_PEDIDA"; }
+
+std::optional<std::string> estado_pedido(Conn& c, int64_t pedido_id) {
+  try {
+    auto st = c.prepare("SELECT estado FROM rest_pedidos_abiertos WHERE id = ?1");
+    st.bind_all(pedido_id);
+    if (!st.step() || st.is_null(0)) return std::nullopt;
+    return st.text(0);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return std::nullopt;
+  }
+}
+
+bool dividido(Conn& c, int64_t pedido_id) {
+  return c.scalar_i64("SELECT COUNT(*) FROM rest_subcuentas WHERE pedido_id = ?1", pedido_id).value_or(0) > 0;
+}
+
+std::vector<LineaCobro> lineas_cobro(Conn& c, int64_t pedido_id) {
+  std::vector<LineaCobro> out;
+  auto st = c.prepare(R"(SELECT i.producto_id, i.cantidad, i.precio_unit, i.iva_porcentaje, i.incluye_iva,
+      i.info_adicional FROM rest_pedido_items i JOIN productos p ON p.id = i.producto_id
+      WHERE i.pedido_id = ?1 ORDER BY i.id)");
+  st.bind_all(pedido_id);
+  while (st.step()) {
+    LineaCobro l;
+    l.producto_id = st.i64(0);
+    l.cantidad = st.num(1);
+    l.precio_unit = st.num(2);
+    l.iva_porcentaje = st.num(3);
+    l.incluye_iva = st.i64(4) != 0;
+    l.info_adicional = st.opt_text(5);
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
+VentaDetalle linea_venta(const LineaCobro& l) {
+  VentaDetalle d;
+  d.producto_id = l.producto_id;
+  d.cantidad = l.cantidad;
+  const double r = l.iva_porcentaje;
+  d.precio_unitario = l.incluye_iva && r > 0 ? round_cents(l.precio_unit / (1 + r / 100.0)) : round_cents(l.precio_unit);
+  d.iva_porcentaje = r;
+  d.info_adicional = l.info_adicional;
+  return d;
+}
+
+std::vector<VentaDetalle> lineas_venta(const std::vector<LineaCobro>& lineas) {
+  std::vector<VentaDetalle> out;
+  out.reserve(lineas.size());
+  for (const auto& l : lineas) out.push_back(linea_venta(l));
+  return out;
+}
+
+TotalesPedido totales_de(const std::vector<VentaDetalle>& lineas) {
+  auto t = ventas::calcular_totales(lineas, 0);
+  return {round_cents(t.sin_iva + t.con_iva), t.iva, t.total};
+}
+
+int64_t abonos_retenidos_centavos(Conn& c, int64_t pedido_id) {
+  return a_centavos(suma_o_cero(c, "SELECT SUM(monto) FROM rest_pedido_abonos WHERE pedido_id = ?1 AND estado = 'HOLDING'",
+                                pedido_id));
+}
+
+std::string con_estado(std::string_view texto, std::string_view estado) {
+  return std::string(texto) + " " + std::string(estado);
+}
+
+}  // namespace pos::restaurante

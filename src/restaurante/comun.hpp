@@ -1,0 +1,58 @@
+#pragma once
+// What the restaurant's operations share: the open states, the reads that
+// identify an order, and the money of an order's lines as the sale that
+// charges them counts it. Every function that takes a Conn needs the
+// Database lock held.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/database.hpp"
+#include "records/ventas.hpp"
+
+namespace pos::restaurante {
+
+// ABIERTO or CUENTA_PEDIDA: the only states in which an order is open.
+bool abierto(std::string_view estado);
+
+// The order's state; nothing when the order cannot be read.
+std::optional<std::string> estado_pedido(Conn& c, int64_t pedido_id);
+
+// True when the order has parts of a split bill.
+bool dividido(Conn& c, int64_t pedido_id);
+
+// One order line as charging reads it.
+struct LineaCobro {
+  int64_t producto_id = 0;
+  double cantidad = 0;
+  double precio_unit = 0;  // as the menu shows it
+  double iva_porcentaje = 0;
+  bool incluye_iva = false;
+  std::optional<std::string> info_adicional;
+};
+
+// The lines of an order whose product exists, by line id.
+std::vector<LineaCobro> lineas_cobro(Conn& c, int64_t pedido_id);
+
+// The sale line of an order line: a price that includes VAT goes net of it,
+// rounded to cents, as the till sends a line.
+VentaDetalle linea_venta(const LineaCobro& l);
+std::vector<VentaDetalle> lineas_venta(const std::vector<LineaCobro>& lineas);
+
+// What a sale of `lineas` adds up to, as registering it computes it.
+struct TotalesPedido {
+  double subtotal = 0;  // the bases, net of VAT
+  double iva = 0;
+  double total = 0;
+};
+TotalesPedido totales_de(const std::vector<VentaDetalle>& lineas);
+
+// The sum of the order's advances still held, in cents.
+int64_t abonos_retenidos_centavos(Conn& c, int64_t pedido_id);
+
+// The text of a state refusal: "No se pueden agregar items a un pedido COBRADO".
+std::string con_estado(std::string_view texto, std::string_view estado);
+
+}  // namespace pos::restaurante

@@ -1,0 +1,118 @@
+#include "restaurante/division.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numeric>
+
+#include "util/money.hpp"
+#include "ventas/ventas_comun.hpp"
+
+namespace pos::restaurante {
+
+namespace {
+
+// The VAT of a base of `base` cents at `tasa` percent, as a sale computes it.
+int64_t iva_de(int64_t base, double tasa) {
+  if (tasa <= 0) return 0;
+  return a_centavos(round_cents(tasa / 100.0 * de_centavos(base)));
+}
+
+// The smallest step of base (cents) whose VAT at `tasa` is a whole number of
+// cents: 20 at 15 %, 25 at 12 %, 1 without VAT.
+int64_t paso_de(double tasa) {
+  const int64_t r = std::llround(tasa * 100);
+  if (r <= 0 || std::fabs(tasa * 100 - static_cast<double>(r)) > 1e-6) return 1;
+  return 10000 / std::gcd<int64_t>(10000, r);
+}
+
+int64_t total_centavos(const std::vector<VentaDetalle>& lineas) {
+  return a_centavos(ventas::calcular_totales(lineas, 0).total);
+}
+
+}  // namespace
+
+Result<std::vector<ParteCuenta>> repartir_cuenta(const std::vector<VentaDetalle>& lineas, int64_t abonos, int n) {
+  const auto totales = ventas::calcular_totales(lineas, 0);
+  const int64_t total = a_centavos(totales.total);
+  const int64_t debe = total - abonos;
+  if (total <= 0) return fail("El pedido no tiene total para dividir (sin items)");
+  if (debe <= 0) return fail("Los abonos ya cubren el total del pedido: cóbrelo completo, sin dividir.");
+
+  std::vector<int64_t> objetivo(n, debe / n);
+  objetivo[n - 1] = debe - (debe / n) * (n - 1);
+  objetivo[0] += abonos;
+
+  const size_t k = lineas.size();
+  std::vector<int64_t> base(k), resto(k), paso(k);
+  for (size_t i = 0; i < k; ++i) {
+    base[i] = a_centavos(totales.subtotales[i]);
+    resto[i] = base[i];
+    paso[i] = paso_de(lineas[i].iva_porcentaje);
+    // A line whose VAT falls on half a cent goes whole to one part: halves
+    // round by the binary value, and two shares of it could round apart
+    // from the whole.
+    const int64_t r = std::llround(lineas[i].iva_porcentaje * 100);
+    if (base[i] > 0 && r > 0 && (r * base[i]) % 10000 == 5000) paso[i] = base[i];
+  }
+
+  // The bill's parts 2 to n take their share; part 1 takes what is left of every line.
+  std::vector<std::vector<int64_t>> reparto(n, std::vector<int64_t>(k, 0));
+  for (int j = n - 1; j >= 1; --j) {
+    auto& b = reparto[j];
+    for (size_t i = 0; i < k; ++i) {
+      if (base[i] <= 0) continue;
+      const double ideal = static_cast<double>(base[i]) * static_cast<double>(objetivo[j]) / static_cast<double>(total);
+      b[i] = std::clamp<int64_t>(std::llround(ideal / static_cast<double>(paso[i])) * paso[i], 0, resto[i]);
+    }
+    auto bruto = [&] {
+      int64_t s = 0;
+      for (size_t i = 0; i < k; ++i) s += b[i] + iva_de(b[i], lineas[i].iva_porcentaje);
+      return s;
+    };
+    // Nearer the part's amount, a step at a time, while a step brings it nearer.
+    for (bool mejoro = true; mejoro;) {
+      mejoro = false;
+      for (size_t i = 0; i < k; ++i) {
+        const int64_t d = objetivo[j] - bruto();
+        if (d == 0) break;
+        const int64_t s = d > 0 ? paso[i] : -paso[i];
+        if (b[i] + s < 0 || b[i] + s > resto[i]) continue;
+        b[i] += s;
+        if (std::llabs(objetivo[j] - bruto()) < std::llabs(d)) {
+          mejoro = true;
+        } else {
+          b[i] -= s;
+        }
+      }
+    }
+    for (size_t i = 0; i < k; ++i) resto[i] -= b[i];
+  }
+  reparto[0] = resto;
+
+  std::vector<ParteCuenta> partes(n);
+  int64_t suma = 0;
+  for (int j = 0; j < n; ++j) {
+    auto& p = partes[j];
+    for (size_t i = 0; i < k; ++i) {
+      const int64_t b = reparto[j][i];
+      const bool linea_entera = b == base[i] && (base[i] > 0 || j == 0);
+      if (b <= 0 && !linea_entera) continue;
+      VentaDetalle d = lineas[i];
+      if (!linea_entera) d.cantidad = lineas[i].cantidad * static_cast<double>(b) / static_cast<double>(base[i]);
+      d.subtotal = de_centavos(b);
+      p.lineas.push_back(std::move(d));
+    }
+    p.total_venta = p.lineas.empty() ? 0 : total_centavos(p.lineas);
+    p.abono = j == 0 ? abonos : 0;
+    p.a_pagar = p.total_venta - p.abono;
+    if (p.a_pagar < 0)
+      return fail("La cuenta no se puede dividir en " + std::to_string(n) + " partes: divida en menos partes.");
+    suma += p.total_venta;
+  }
+  if (suma != total)
+    return fail("La cuenta no se puede dividir en " + std::to_string(n) + " partes: divida en menos partes.");
+  return partes;
+}
+
+}  // namespace pos::restaurante

@@ -1,0 +1,363 @@
+// The LAN server as a terminal sees it: refusals before the token, the token
+// check, the network's list of commands, a session per terminal, replays by
+// idempotency key, settings over the network and the sign-in limit.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "red/servidor_lan.hpp"
+#include "support/tienda.hpp"
+#include "util/http_client.hpp"
+
+namespace pos {
+namespace {
+
+constexpr const char* kToken = "tok-secreto-123";
+constexpr const char* kTerminalA = "terminal-aaaaaaaaaaaaaaaa";
+constexpr const char* kTerminalB = "terminal-bbbbbbbbbbbbbbbb";
+
+class RedServidorTest : public test::TiendaTest {
+ protected:
+  void SetUp() override {
+    ServidorLan::Opciones op;
+    op.limite_cuerpo = 64 * 1024;
+    op.reloj = [this] { return ahora_; };
+    servidor_ = std::make_unique<ServidorLan>(ctx_, reg_, TokenRed::de_texto(kToken), op);
+    auto p = servidor_->escuchar("127.0.0.1", 0);
+    ASSERT_TRUE(p) << p.error().texto();
+    puerto_ = *p;
+    hilo_ = std::thread([this] { servidor_->servir(); });
+  }
+  void TearDown() override {
+    servidor_->detener();
+    if (hilo_.joinable()) hilo_.join();
+  }
+
+  std::string url(const std::string& ruta) const { return "http://127.0.0.1:" + std::to_string(puerto_) + ruta; }
+
+  HttpRespuesta pedir(const std::string& metodo, const std::string& ruta, const std::string& cuerpo,
+                      std::vector<std::pair<std::string, std::string>> cabeceras) {
+    HttpPeticion p;
+    p.metodo = metodo;
+    p.url = url(ruta);
+    p.cuerpo = cuerpo;
+    p.cabeceras = std::move(cabeceras);
+    p.timeout_ms = 10000;
+    return http_request(p);
+  }
+
+  // A call as a terminal makes it; `clave` is the idempotency key, if any.
+  json llamar(const std::string& comando, const json& args = json::object(), const std::string& terminal = kTerminalA,
+              const std::string& clave = "") {
+    std::vector<std::pair<std::string, std::string>> h{{"Content-Type", "application/json"},
+                                                       {"Authorization", std::string("Bearer ") + kToken},
+                                                       {"X-Pos-Terminal", terminal}};
+    if (!clave.empty()) h.emplace_back("Idempotency-Key", clave);
+    auto r = pedir("POST", "/api/v1/invoke", json{{"command", comando}, {"args", args}}.dump(), h);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.estado, 200) << r.cuerpo;
+    return json::parse(r.cuerpo);
+  }
+
+  std::unique_ptr<ServidorLan> servidor_;
+  std::thread hilo_;
+  int puerto_ = 0;
+  std::chrono::steady_clock::time_point ahora_ = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+};
+
+TEST_F(RedServidorTest, ElPingNombraAlServidorSinToken) {
+  auto r = pedir("GET", "/api/v1/ping", "", {});
+  EXPECT_EQ(r.estado, 200);
+  EXPECT_EQ(r.cuerpo, "zarquentovila-pos-server");
+  EXPECT_EQ(r.cabeceras["access-control-allow-origin"], "*");
+}
+
+// Each malformed call is refused for what it is before the token is looked at.
+TEST_F(RedServidorTest, LosRechazosDelCuerpoVanAntesQueElToken) {
+  const std::string malo = "Bearer otro";
+  const std::string bueno = std::string("Bearer ") + kToken;
+  struct Caso {
+    const char* nombre;
+    std::string tipo;
+    std::string cuerpo;
+    std::string autorizacion;
+    int estado;
+    std::string empieza;
+  };
+  const std::vector<Caso> casos = {
+      {"tipo no JSON", "text/plain", R"({"command":"obtener_sesion_actual"})", malo, 415,
+       "Expected request with `Content-Type: application/json`"},
+      {"sin tipo", "", R"({"command":"obtener_sesion_actual"})", bueno, 415, "Expected request"},
+      {"JSON roto", "application/json", "{no es json", malo, 400, "Failed to parse the request body as JSON: "},
+      {"sin command", "application/json", R"({"args":{}})", malo, 422,
+       "Failed to deserialize the JSON body into the target type: "},
+      {"command no texto", "application/json", R"({"command":5})", malo, 422,
+       "Failed to deserialize the JSON body into the target type: "},
+      {"cuerpo enorme", "application/json", std::string(100 * 1024, ' '), malo, 413, ""},
+      {"cuerpo enorme y sin tipo JSON", "text/plain", std::string(100 * 1024, 'x'), malo, 413, ""},
+      {"tipo con sufijo +json y token malo", "application/vnd.pos+json; charset=utf-8",
+       R"({"command":"obtener_sesion_actual"})", malo, 401, R"({"ok":false,"error":"Token inválido")"},
+  };
+  for (const auto& c : casos) {
+    std::vector<std::pair<std::string, std::string>> h{{"Authorization", c.autorizacion}};
+    if (!c.tipo.empty()) h.emplace_back("Content-Type", c.tipo);
+    auto r = pedir("POST", "/api/v1/invoke", c.cuerpo, h);
+    EXPECT_EQ(r.estado, c.estado) << c.nombre << ": " << r.cuerpo;
+    EXPECT_TRUE(r.cuerpo.starts_with(c.empieza)) << c.nombre << ": " << r.cuerpo;
+  }
+}
+
+TEST_F(RedServidorTest, SoloBearerExactoConElTokenPasa) {
+  const std::string cuerpo = R"({"command":"obtener_sesion_actual"})";
+  for (std::string a : {std::string("bearer ") + kToken, std::string("Bearer  ") + kToken,
+                        std::string("Bearer ") + kToken + "x", std::string(kToken), std::string("Basic ") + kToken,
+                        std::string("")}) {
+    auto r = pedir("POST", "/api/v1/invoke", cuerpo, {{"Content-Type", "application/json"}, {"Authorization", a}});
+    EXPECT_EQ(r.estado, 401) << "'" << a << "'";
+    EXPECT_EQ(json::parse(r.cuerpo), (json{{"ok", false}, {"error", "Token inválido"}})) << a;
+  }
+  auto r = pedir("POST", "/api/v1/invoke", cuerpo,
+                 {{"Content-Type", "application/json"}, {"Authorization", std::string("Bearer ") + kToken}});
+  EXPECT_EQ(r.estado, 200);
+  EXPECT_EQ(json::parse(r.cuerpo), (json{{"ok", true}, {"data", nullptr}}));
+}
+
+TEST_F(RedServidorTest, RutasMetodosYPreflight) {
+  EXPECT_EQ(pedir("GET", "/api/v1/invoke", "", {}).estado, 405);
+  EXPECT_EQ(pedir("GET", "/no/existe", "", {}).estado, 404);
+  auto pre = pedir("OPTIONS", "/api/v1/invoke", "",
+                   {{"Access-Control-Request-Method", "POST"}, {"Origin", "http://otro:1420"}});
+  EXPECT_EQ(pre.estado, 204);
+  EXPECT_EQ(pre.cabeceras["access-control-allow-origin"], "*");
+  EXPECT_NE(pre.cabeceras["access-control-allow-headers"].find("Authorization"), std::string::npos);
+}
+
+TEST_F(RedServidorTest, SinTokenNoHayRutaDeComandos) {
+  ServidorLan sin_token(ctx_, reg_, TokenRed{});
+  auto p = sin_token.escuchar("127.0.0.1", 0);
+  ASSERT_TRUE(p);
+  std::thread h([&] { sin_token.servir(); });
+  HttpPeticion q;
+  q.metodo = "POST";
+  q.url = "http://127.0.0.1:" + std::to_string(*p) + "/api/v1/invoke";
+  q.cuerpo = R"({"command":"obtener_sesion_actual"})";
+  q.cabeceras = {{"Content-Type", "application/json"}, {"Authorization", "Bearer "}};
+  EXPECT_EQ(http_request(q).estado, 404);
+  sin_token.detener();
+  h.join();
+}
+
+// Only what is declared for the network answers; any other name, existing or
+// not, gets the same refusal with the name as sent.
+TEST_F(RedServidorTest, ComandosFueraDeLaRedSeRechazanConSuNombre) {
+  for (std::string n : {"crear_gasto", "resetear_base_datos", "no_existe", "Obtener_config", "obtener_config "}) {
+    auto r = llamar(n);
+    EXPECT_EQ(r["ok"], false) << n;
+    EXPECT_EQ(r["error"], "Comando '" + n + "' no disponible en modo red") << n;
+  }
+  for (std::string n : {"iniciar_sesion", "cerrar_sesion", "obtener_sesion_actual", "obtener_config",
+                        "guardar_config", "abrir_caja", "obtener_caja_abierta", "listar_establecimientos",
+                        "listar_puntos_emision", "reservar_secuenciales", "emitir_factura_sri", "buscar_clientes",
+                        "listar_clientes", "buscar_productos", "listar_productos", "listar_categorias",
+                        "resolver_precio_producto", "registrar_venta", "listar_ventas_dia"})
+    EXPECT_TRUE(reg_.de_red(n)) << n;
+}
+
+TEST_F(RedServidorTest, CadaTerminalTieneSuPropiaSesion) {
+  sesion_admin();  // the window's user
+  auto antes = ctx_.sesion->get();
+  auto r = llamar("iniciar_sesion", {{"pin", "8526"}}, kTerminalA);
+  ASSERT_EQ(r["ok"], true) << r.dump();
+  EXPECT_EQ(llamar("obtener_sesion_actual", json::object(), kTerminalA)["data"]["usuario_id"], 1);
+  EXPECT_TRUE(llamar("obtener_sesion_actual", json::object(), kTerminalB)["data"].is_null());
+  // The terminal's sign-out leaves the window signed in.
+  EXPECT_EQ(llamar("cerrar_sesion", json::object(), kTerminalA)["ok"], true);
+  EXPECT_TRUE(llamar("obtener_sesion_actual", json::object(), kTerminalA)["data"].is_null());
+  ASSERT_TRUE(ctx_.sesion->get());
+  EXPECT_EQ(ctx_.sesion->get()->usuario_id, antes->usuario_id);
+}
+
+// A restart of the server keeps each terminal signed in as it was (a till
+// replaying its queue after the restart sells as its user).
+TEST_F(RedServidorTest, LaSesionDeCadaTerminalSobreviveAlReinicioDelServidor) {
+  ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}}, kTerminalA)["ok"], true);
+  auto reiniciar_servidor = [&] {
+    TearDown();
+    SetUp();
+  };
+  reiniciar_servidor();
+  EXPECT_EQ(llamar("obtener_sesion_actual", json::object(), kTerminalA)["data"]["usuario_id"], 1);
+  EXPECT_TRUE(llamar("obtener_sesion_actual", json::object(), kTerminalB)["data"].is_null());
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pos_sesiones_red WHERE terminal LIKE '%aaaa%'"), 0);
+  ASSERT_EQ(llamar("cerrar_sesion", json::object(), kTerminalA)["ok"], true);
+  reiniciar_servidor();
+  EXPECT_TRUE(llamar("obtener_sesion_actual", json::object(), kTerminalA)["data"].is_null());
+}
+
+// A sale over the network: the user is the terminal's, the tax rate the
+// catalogue's; a lost reply replayed with its key is recorded once and gets
+// the first reply; a business refusal is an answer, not a missing server.
+TEST_F(RedServidorTest, VentaPorRedUnaSolaVezPorClave) {
+  int64_t p = producto_nuevo("Arroz", 10, 50);
+  sql("UPDATE productos SET iva_porcentaje = 15 WHERE id = " + std::to_string(p));
+  sesion_admin();
+  caja_abierta(20);
+  sin_sesion();
+
+  json venta = pedido(json::array({linea(p, 2, 10, 0)}));
+  EXPECT_EQ(llamar("registrar_venta", {{"venta", venta}}, kTerminalA, "clave-venta-0001")["error"],
+            "Debe iniciar sesión para registrar ventas");
+  ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}}, kTerminalA)["ok"], true);
+
+  auto primera = llamar("registrar_venta", {{"venta", venta}}, kTerminalA, "clave-venta-0001");
+  ASSERT_EQ(primera["ok"], true) << primera.dump();
+  EXPECT_DOUBLE_EQ(primera["data"]["venta"]["iva"].get<double>(), 3.0);
+  EXPECT_DOUBLE_EQ(primera["data"]["venta"]["total"].get<double>(), 23.0);
+  auto repetida = llamar("registrar_venta", {{"venta", venta}}, kTerminalA, "clave-venta-0001");
+  EXPECT_EQ(repetida, primera);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 1);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT stock_actual FROM productos WHERE id = " + std::to_string(p)), 48);
+  EXPECT_EQ(sql_int("SELECT usuario_id FROM ventas"), 1);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM movimientos_inventario WHERE referencia_id = (SELECT MAX(id) FROM ventas)"), 1);
+  // Only the cash part counts in the drawer: a sale on credit adds nothing.
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja WHERE estado = 'ABIERTA'"), 43);
+  json fiada = venta;
+  fiada["es_fiado"] = true;
+  fiada["forma_pago"] = "CREDITO";
+  ASSERT_EQ(llamar("registrar_venta", {{"venta", fiada}}, kTerminalA, "clave-venta-fiada")["ok"], true);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja WHERE estado = 'ABIERTA'"), 43);
+
+  // A refused sale stores no key: once mended, the same key goes through.
+  json negativa = pedido(json::array({linea(p, -1, 10, 15)}));
+  auto rechazo = llamar("registrar_venta", {{"venta", negativa}}, kTerminalA, "clave-venta-0002");
+  EXPECT_EQ(rechazo["ok"], false);
+  EXPECT_NE(rechazo["error"].get<std::string>().find("cantidad debe ser mayor a 0"), std::string::npos);
+  EXPECT_EQ(llamar("registrar_venta", {{"venta", venta}}, kTerminalA, "clave-venta-0002")["ok"], true);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 3);
+
+  auto mala = llamar("registrar_venta", {{"venta", venta}}, kTerminalA, "corta");
+  EXPECT_EQ(mala["ok"], false);
+}
+
+// With two drawers open (left so by other means), a sale counts only in the
+// seller's own one, the one it records.
+TEST_F(RedServidorTest, LaVentaSoloCuentaEnLaCajaDeQuienVende) {
+  int64_t p = producto_nuevo("Sal", 1, 100);
+  sql("INSERT INTO caja (monto_inicial, monto_esperado, estado, usuario, usuario_id) VALUES (10, 10, 'ABIERTA', "
+      "'ADMINISTRADOR', 1)");
+  sql("INSERT INTO caja (monto_inicial, monto_esperado, estado, usuario, usuario_id) VALUES (5, 5, 'ABIERTA', 'Otra', 99)");
+  ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}})["ok"], true);
+  auto r = llamar("registrar_venta", {{"venta", pedido(json::array({linea(p, 2, 1)}))}});
+  ASSERT_EQ(r["ok"], true) << r.dump();
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja WHERE usuario_id = 1"), 12);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja WHERE usuario_id = 99"), 5);
+  EXPECT_EQ(sql_int("SELECT caja_id FROM ventas"), sql_int("SELECT id FROM caja WHERE usuario_id = 1"));
+}
+
+TEST_F(RedServidorTest, LaMismaClaveAlMismoTiempoHaceUnaSolaVenta) {
+  int64_t p = producto_nuevo("Azucar", 2, 500);
+  sesion_admin();
+  caja_abierta(0);
+  ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}}, kTerminalA)["ok"], true);
+  json venta = pedido(json::array({linea(p, 1, 2)}));
+  std::vector<std::thread> hilos;
+  std::vector<json> respuestas(8);
+  for (size_t i = 0; i < respuestas.size(); ++i)
+    hilos.emplace_back([&, i] { respuestas[i] = llamar("registrar_venta", {{"venta", venta}}, kTerminalA, "clave-concurrente-1"); });
+  for (auto& h : hilos) h.join();
+  for (const auto& r : respuestas) EXPECT_EQ(r, respuestas[0]) << r.dump();
+  EXPECT_EQ(respuestas[0]["ok"], true);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 1);
+}
+
+TEST_F(RedServidorTest, ConfiguracionPorRedSoloAdministradorYSinClavesProtegidas) {
+  sql("INSERT OR REPLACE INTO config (key, value) VALUES ('servidor_token_hash', 'sal$hash')");
+  EXPECT_EQ(llamar("guardar_config", {{"configs", {{"nombre_negocio", "X"}}}})["ok"], false);
+  ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}})["ok"], true);
+  EXPECT_EQ(llamar("guardar_config", {{"configs", {{"nombre_negocio", "Tienda Red"}}}})["ok"], true);
+  EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'nombre_negocio'"), "Tienda Red");
+  for (std::string k : {"servidor_token", "servidor_token_hash", "sri_ambiente", "demo_activo", "email_service_url",
+                        "modo_login"}) {
+    auto r = llamar("guardar_config", {{"configs", {{k, "x"}, {"nombre_negocio", "Otra"}}}});
+    EXPECT_EQ(r["ok"], false) << k;
+    EXPECT_NE(r["error"].get<std::string>().find(k), std::string::npos) << k;
+  }
+  EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'nombre_negocio'"), "Tienda Red");
+  auto leida = llamar("obtener_config")["data"];
+  EXPECT_FALSE(leida["valores"].dump().find("servidor_token") != std::string::npos) << leida.dump();
+}
+
+// Failed sign-ins of a terminal (and of a named user) make it wait longer
+// each time; time is moved by the test's clock.
+TEST_F(RedServidorTest, InicioDeSesionConLimiteDeIntentos) {
+  for (int i = 0; i < LimiteIntentos::kLibres; ++i)
+    EXPECT_EQ(llamar("iniciar_sesion", {{"pin", "0000"}})["error"], "PIN incorrecto") << i;
+  auto espera = llamar("iniciar_sesion", {{"pin", "8526"}});
+  EXPECT_EQ(espera["ok"], false);
+  EXPECT_NE(espera["error"].get<std::string>().find("Espere 1 segundo"), std::string::npos) << espera.dump();
+  // Another terminal is not held up.
+  EXPECT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}}, kTerminalB)["ok"], true);
+  ahora_ += std::chrono::seconds(1);
+  EXPECT_EQ(llamar("iniciar_sesion", {{"pin", "0000"}})["error"], "PIN incorrecto");
+  EXPECT_NE(llamar("iniciar_sesion", {{"pin", "8526"}})["error"].get<std::string>().find("Espere 2 segundos"),
+            std::string::npos);
+  ahora_ += std::chrono::seconds(2);
+  EXPECT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}})["ok"], true);
+}
+
+TEST(LimiteIntentos, LaEsperaCreceYSeBorraConUnExito) {
+  auto t = std::chrono::steady_clock::time_point{};
+  LimiteIntentos l([&] { return t; });
+  for (int i = 0; i < LimiteIntentos::kLibres - 1; ++i) l.fallo("u:1");
+  EXPECT_EQ(l.espera("u:1"), 0);
+  std::vector<int64_t> esperas;
+  for (int i = 0; i < 4; ++i) {
+    l.fallo("u:1");
+    esperas.push_back(l.espera("u:1"));
+    t += std::chrono::seconds(esperas.back());
+  }
+  EXPECT_EQ(esperas, (std::vector<int64_t>{1, 2, 4, 8}));
+  for (int i = 0; i < 30; ++i) l.fallo("u:1");
+  EXPECT_EQ(l.espera("u:1"), 15 * 60);
+  l.exito("u:1");
+  EXPECT_EQ(l.espera("u:1"), 0);
+}
+
+TEST(TokenRed, SeGuardaConSalYSoloCoincideElMismo) {
+  auto t = TokenRed::de_texto("abc123");
+  EXPECT_NE(t.hash, "abc123");
+  EXPECT_TRUE(t.coincide("abc123"));
+  EXPECT_FALSE(t.coincide("abc1234"));
+  auto g = TokenRed::de_guardado(t.guardado());
+  EXPECT_TRUE(g.coincide("abc123"));
+  EXPECT_TRUE(TokenRed::de_guardado("sin-separador").vacio());
+  EXPECT_FALSE(TokenRed{}.coincide(""));
+}
+
+}  // namespace
+}  // namespace pos
+
+namespace pos {
+namespace {
+
+class TokenServidorTest : public test::PosTest {};
+
+// The token is shown once; the installation keeps only its salted hash.
+TEST_F(TokenServidorTest, SeGeneraAlAzarYSeGuardaSoloSuHuella) {
+  std::string a = ok("generar_token_servidor");
+  std::string b = ok("generar_token_servidor");
+  EXPECT_EQ(a.size(), 32u);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM config WHERE key = 'servidor_token' AND value != ''"), 0);
+  auto guardado = sql_text("SELECT value FROM config WHERE key = 'servidor_token_hash'");
+  EXPECT_EQ(guardado.find(b), std::string::npos);
+  auto t = TokenRed::de_guardado(guardado);
+  EXPECT_TRUE(t.coincide(b));
+  EXPECT_FALSE(t.coincide(a));
+}
+
+}  // namespace
+}  // namespace pos

@@ -1,0 +1,400 @@
+// Money on a table: advances held until the order is charged, the charge of
+// an order through the ordinary sale registration (VAT, stock, cash
+// session), its retries, split bills in cents, and charges that arrive at
+// the same time.
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "reglas/caja.hpp"
+#include "restaurante/division.hpp"
+#include "support/restaurante.hpp"
+#include "util/money.hpp"
+#include "ventas/ventas_comun.hpp"
+
+namespace pos::test {
+namespace {
+
+class Cobro : public RestauranteTest {
+ protected:
+  void SetUp() override {
+    caja = caja_abierta(0);
+    m1 = mesa("Mesa 1");
+    m2 = mesa("Mesa 2");
+  }
+  int64_t caja = 0, m1 = 0, m2 = 0;
+
+  std::string s(int64_t v) { return std::to_string(v); }
+  int64_t ventas() { return sql_int("SELECT COUNT(*) FROM ventas"); }
+  double efectivo_esperado_caja() {
+    auto c = ctx_.db->lock();
+    return reglas::efectivo_esperado(*c, caja);
+  }
+  // A command run on two threads at once; both replies.
+  std::pair<Result<json>, Result<json>> a_la_vez(const std::string& cmd, const json& a, const json& b) {
+    std::latch salida(2);
+    Result<json> ra, rb;
+    std::thread ta([&] {
+      salida.arrive_and_wait();
+      ra = reg_.invoke(ctx_, cmd, a);
+    });
+    std::thread tb([&] {
+      salida.arrive_and_wait();
+      rb = reg_.invoke(ctx_, cmd, b);
+    });
+    ta.join();
+    tb.join();
+    return {std::move(ra), std::move(rb)};
+  }
+};
+
+// ---------------------------------------------------------------- the sale of an order
+
+TEST_F(Cobro, ElCobroRegistraLaVentaConElIvaYElPrecioDeCadaLinea) {
+  int64_t lomo = plato("Lomo", 11.50, 15, true);
+  int64_t agua = plato("Agua", 1.00);
+  int64_t p = abrir(m1);
+  item(p, lomo, 2);
+  item(p, agua, 1);
+  auto d = detalle(p);
+  EXPECT_DOUBLE_EQ(d["subtotal"].get<double>(), 21.00);
+  EXPECT_DOUBLE_EQ(d["iva"].get<double>(), 3.00);
+  EXPECT_DOUBLE_EQ(d["total"].get<double>(), 24.00);
+
+  auto r = cobrar(p, 30);
+  int64_t v = r["venta_id"].get<int64_t>();
+  EXPECT_DOUBLE_EQ(r["total"].get<double>(), 24.00);
+  EXPECT_DOUBLE_EQ(r["cambio"].get<double>(), 6.00);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT iva FROM ventas WHERE id = " + s(v)), 3.00);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT subtotal_con_iva FROM ventas WHERE id = " + s(v)), 20.00);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT subtotal_sin_iva FROM ventas WHERE id = " + s(v)), 1.00);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM venta_detalles WHERE venta_id = " + s(v)), 2);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT iva_porcentaje FROM venta_detalles WHERE producto_id = " + s(lomo)), 15);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT precio_unitario FROM venta_detalles WHERE producto_id = " + s(lomo)), 10.00);
+  EXPECT_DOUBLE_EQ(stock(lomo), 98);
+  EXPECT_DOUBLE_EQ(stock(agua), 99);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM movimientos_inventario WHERE referencia_id = " + s(v)), 2);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja WHERE id = " + s(caja)), 24.00);
+  EXPECT_DOUBLE_EQ(efectivo_esperado_caja(), 24.00);
+  EXPECT_EQ(estado(p), "COBRADO");
+  EXPECT_EQ(sql_int("SELECT venta_id FROM rest_pedidos_abiertos WHERE id = " + s(p)), v);
+}
+
+TEST_F(Cobro, UnComboVendidoEnLaMesaBajaSusIngredientes) {
+  int64_t pescado = producto_nuevo("Pescado", 0, 10);
+  int64_t cebolla = producto_nuevo("Cebolla", 0, 10);
+  int64_t ence = producto_nuevo("Encebollado", 5, 0, 1, {{"tipo_producto", "COMBO_FIJO"}});
+  ok("guardar_combo_estructura",
+     {{"productoPadreId", ence},
+      {"grupos", json::array()},
+      {"componentes",
+       {{{"producto_padre_id", ence}, {"producto_hijo_id", pescado}, {"cantidad", 0.25}},
+        {{"producto_padre_id", ence}, {"producto_hijo_id", cebolla}, {"cantidad", 0.5}}}}});
+  int64_t p = abrir(m1);
+  item(p, ence, 2);
+  cobrar(p);
+  EXPECT_DOUBLE_EQ(stock(pescado), 9.5);
+  EXPECT_DOUBLE_EQ(stock(cebolla), 9);
+}
+
+TEST_F(Cobro, SinCajaAbiertaNoSeCobraYElPedidoSigueAbierto) {
+  int64_t sopa = plato("Sopa", 3);
+  int64_t p = abrir(m1);
+  item(p, sopa, 1);
+  ok("cerrar_caja", {{"montoReal", 0}});
+  EXPECT_FALSE(invoke("rest_cerrar_pedido", {{"pedidoId", p}}).has_value());
+  EXPECT_EQ(estado(p), "ABIERTO");
+  EXPECT_EQ(ventas(), 0);
+}
+
+// ---------------------------------------------------------------- once and only once
+
+TEST_F(Cobro, UnReintentoConLaMismaClaveDevuelveElPrimerCobro) {
+  int64_t sopa = plato("Sopa", 3);
+  int64_t p = abrir(m1);
+  item(p, sopa, 1);
+  auto primero = cobrar(p, 0, "cobro-1");
+  auto reintento = cobrar(p, 0, "cobro-1");
+  EXPECT_EQ(primero, reintento);
+  EXPECT_EQ(ventas(), 1);
+  EXPECT_EQ(err("rest_cerrar_pedido", {{"pedidoId", p}, {"clave", "cobro-2"}}), "El pedido ya fue cobrado");
+  int64_t otro = abrir(m2);
+  item(otro, sopa, 1);
+  EXPECT_EQ(err("rest_cerrar_pedido", {{"pedidoId", otro}, {"clave", "cobro-1"}}),
+            "Esa clave de cobro ya se usó para otro cobro. Vuelva a intentarlo desde la mesa.");
+  EXPECT_EQ(ventas(), 1);
+}
+
+TEST_F(Cobro, DosCobrosDelMismoPedidoALaVezHacenUnaSolaVenta) {
+  int64_t sopa = plato("Sopa", 3);
+  int64_t p = abrir(m1);
+  item(p, sopa, 1);
+  auto [a, b] = a_la_vez("rest_cerrar_pedido", {{"pedidoId", p}, {"clave", "caja-1"}}, {{"pedidoId", p}, {"clave", "caja-2"}});
+  EXPECT_NE(a.has_value(), b.has_value());
+  EXPECT_EQ((a ? b : a).error().texto(), "El pedido ya fue cobrado");
+  EXPECT_EQ(ventas(), 1);
+  EXPECT_DOUBLE_EQ(stock(sopa), 99);
+}
+
+TEST_F(Cobro, LaMismaParteDosVecesALaVezHaceUnaVentaYDosPartesHacenDos) {
+  int64_t sopa = plato("Sopa", 10);
+  int64_t p = abrir(m1);
+  item(p, sopa, 1);
+  auto partes = dividir(p, 3);
+  auto [a, b] = a_la_vez("rest_marcar_subcuenta_cobrada", {{"subcuentaId", partes[0]}}, {{"subcuentaId", partes[0]}});
+  EXPECT_NE(a.has_value(), b.has_value());
+  EXPECT_EQ((a ? b : a).error().texto(), "Esta sub-cuenta ya fue cobrada");
+  EXPECT_EQ(ventas(), 1);
+  auto [c, d] = a_la_vez("rest_marcar_subcuenta_cobrada", {{"subcuentaId", partes[1]}}, {{"subcuentaId", partes[2]}});
+  ASSERT_TRUE(c.has_value() && d.has_value());
+  EXPECT_EQ(ventas(), 3);
+  EXPECT_TRUE((*c)["todas_cobradas"].get<bool>() || (*d)["todas_cobradas"].get<bool>());
+  EXPECT_EQ(estado(p), "COBRADO");
+  EXPECT_NEAR(stock(sopa), 99, 1e-9);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT SUM(total) FROM ventas"), 10.00);
+}
+
+// ---------------------------------------------------------------- advances
+
+TEST_F(Cobro, LosAbonosSeAplicanALaVentaQueCobraElPedido) {
+  int64_t sopa = plato("Sopa", 12.5);
+  int64_t p = abrir(m1);
+  item(p, sopa, 2);  // 25.00
+  auto d = abonar(p, 10);
+  EXPECT_DOUBLE_EQ(d["saldo"].get<double>(), 15.00);
+  EXPECT_EQ(err("rest_registrar_abono", {{"pedidoId", p}, {"monto", 15.02}, {"formaPago", "EFECTIVO"}}),
+            "El abono ($15.02) supera el saldo pendiente ($15.00).");
+  EXPECT_EQ(ok("rest_listar_abonos_holding_caja").size(), 1u);
+  EXPECT_DOUBLE_EQ(efectivo_esperado_caja(), 0);  // held money is not yet the shop's
+
+  auto r = cobrar(p);
+  int64_t v = r["venta_id"].get<int64_t>();
+  EXPECT_DOUBLE_EQ(r["abonos_aplicados"].get<double>(), 10);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT total FROM ventas WHERE id = " + s(v)), 25);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT SUM(monto) FROM pagos_venta WHERE venta_id = " + s(v)), 25);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pagos_venta WHERE venta_id = " + s(v)), 2);
+  EXPECT_EQ(sql_text("SELECT estado FROM rest_pedido_abonos"), "APLICADO");
+  EXPECT_EQ(sql_int("SELECT venta_id_aplicado FROM rest_pedido_abonos"), v);
+  EXPECT_EQ(ok("rest_listar_abonos_holding_caja").size(), 0u);
+  EXPECT_DOUBLE_EQ(efectivo_esperado_caja(), 25);  // paid once: 10 before, 15 now
+}
+
+TEST_F(Cobro, AbonoSinCajaAbiertaQuedaSinCaja) {
+  int64_t sopa = plato("Sopa", 5);
+  int64_t p = abrir(m1);
+  item(p, sopa, 1);
+  ok("cerrar_caja", {{"montoReal", 0}});
+  abonar(p, 2);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM rest_pedido_abonos WHERE caja_id IS NULL"), 1);
+  EXPECT_EQ(ok("rest_listar_abonos_holding_caja").size(), 0u);
+  EXPECT_EQ(err("rest_registrar_abono", {{"pedidoId", p}, {"monto", 0}, {"formaPago", "EFECTIVO"}}),
+            "El monto del abono debe ser mayor a 0");
+}
+
+// ---------------------------------------------------------------- split bills
+
+struct CasoDivision {
+  double total;
+  int partes;
+  double abono;
+  std::vector<double> esperadas;
+};
+
+TEST_F(Cobro, LaDivisionRepartePorCentavosLoQueSeDebeTrasLosAbonos) {
+  std::vector<double> veinte(19, 0.0);
+  veinte.push_back(0.05);
+  const CasoDivision casos[] = {
+      {10.00, 3, 0, {3.33, 3.33, 3.34}},
+      {0.05, 20, 0, veinte},
+      {25.00, 2, 10, {7.50, 7.50}},
+      {10.00, 3, 1, {3.00, 3.00, 3.00}},
+      {10.00, 3, 0.01, {3.33, 3.33, 3.33}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::to_string(c.total) + " / " + std::to_string(c.partes) + " con abono " + std::to_string(c.abono));
+    const std::string nombre = "Plato " + std::to_string(c.total) + "/" + std::to_string(c.partes) + "/" +
+                               std::to_string(c.abono);
+    int64_t mesa_id = mesa(nombre);
+    int64_t prod = plato(nombre, c.total);
+    int64_t p = abrir(mesa_id);
+    item(p, prod, 1);
+    if (c.abono > 0) abonar(p, c.abono);
+    auto partes = ok("rest_dividir_cuenta", {{"pedidoId", p}, {"nPartes", c.partes}});
+    ASSERT_EQ(partes.size(), c.esperadas.size());
+    int64_t suma = 0;
+    for (size_t i = 0; i < partes.size(); ++i) {
+      EXPECT_EQ(partes[i]["numero"], i + 1);
+      EXPECT_DOUBLE_EQ(partes[i]["total"].get<double>(), c.esperadas[i]) << "parte " << i + 1;
+      EXPECT_EQ(partes[i]["estado"], "PENDIENTE");
+      suma += std::llround(partes[i]["total"].get<double>() * 100);
+    }
+    EXPECT_EQ(suma, std::llround((c.total - c.abono) * 100));
+
+    const int64_t ultima = sql_int("SELECT COALESCE(MAX(id), 0) FROM ventas");
+    for (const auto& parte : partes) cobrar_parte(parte["id"].get<int64_t>());
+    EXPECT_EQ(estado(p), "COBRADO");
+    EXPECT_NEAR(stock(prod), 99, 1e-9);
+    EXPECT_NEAR(sql_num("SELECT SUM(total) FROM ventas WHERE id > " + s(ultima)), c.total, 1e-9);
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM rest_pedido_abonos WHERE estado = 'HOLDING'"), 0);
+  }
+}
+
+// Whatever the lines, rates and number of parts: the guests pay together
+// what is owed after the advances, the parts' sales add up to the order's
+// sale (bases, VAT, total) and sell each line's quantity exactly once.
+TEST(RepartoDeCuenta, LasPartesSumanLaCuentaEnteraAlCentavo) {
+  auto linea = [](int64_t producto, double cantidad, double precio, double iva) {
+    VentaDetalle d;
+    d.producto_id = producto;
+    d.cantidad = cantidad;
+    d.precio_unitario = precio;
+    d.iva_porcentaje = iva;
+    return d;
+  };
+  struct Caso {
+    std::vector<VentaDetalle> lineas;
+    int64_t abonos;
+  };
+  const Caso casos[] = {
+      {{linea(1, 1, 10.00, 15)}, 0},
+      {{linea(1, 4, 10.00, 15), linea(2, 2, 6.00, 15), linea(3, 3, 1.00, 0)}, 2000},
+      {{linea(1, 3, 2.04, 15), linea(2, 1, 7.89, 12), linea(3, 2, 0.35, 5)}, 0},
+      {{linea(1, 0.5, 3.10, 15), linea(2, 1.25, 2.00, 0), linea(3, 7, 0.99, 15)}, 133},
+      {{linea(1, 1, 0.05, 0)}, 0},
+      {{linea(1, 2, 0.01, 15), linea(2, 1, 99.99, 15)}, 5000},
+      {{linea(1, 0.5, 3.15, 12), linea(2, 3, 1.05, 5), linea(3, 1, 0.07, 15), linea(4, 11, 2.50, 15)}, 777},
+  };
+  for (size_t k = 0; k < std::size(casos); ++k) {
+    const auto& c = casos[k];
+    const auto entera = ventas::calcular_totales(c.lineas, 0);
+    for (int n = 2; n <= 20; ++n) {
+      SCOPED_TRACE("caso " + std::to_string(k) + " en " + std::to_string(n) + " partes");
+      auto partes = restaurante::repartir_cuenta(c.lineas, c.abonos, n);
+      if (!partes) {
+        // Only an amount too small for that many parts may be refused.
+        EXPECT_LT(a_centavos(entera.total) - c.abonos, 100 * n) << partes.error();
+        continue;
+      }
+      int64_t pagado = 0, vendido = 0, iva = 0, base = 0;
+      std::vector<double> cantidades(c.lineas.size() + 1, 0.0);
+      for (const auto& p : *partes) {
+        EXPECT_GE(p.a_pagar, 0);
+        const auto t = ventas::calcular_totales(p.lineas, 0);
+        EXPECT_EQ(a_centavos(t.total), p.total_venta);
+        pagado += p.a_pagar;
+        vendido += p.total_venta;
+        iva += a_centavos(t.iva);
+        base += a_centavos(t.sin_iva) + a_centavos(t.con_iva);
+        for (const auto& l : p.lineas) cantidades[static_cast<size_t>(*l.producto_id)] += l.cantidad;
+      }
+      EXPECT_EQ(pagado, a_centavos(entera.total) - c.abonos);
+      EXPECT_EQ(vendido, a_centavos(entera.total));
+      EXPECT_EQ(iva, a_centavos(entera.iva));
+      EXPECT_EQ(base, a_centavos(entera.sin_iva) + a_centavos(entera.con_iva));
+      for (const auto& l : c.lineas) EXPECT_NEAR(cantidades[static_cast<size_t>(*l.producto_id)], l.cantidad, 1e-9);
+    }
+  }
+}
+
+TEST_F(Cobro, LasPartesConIvaSumanElIvaDeLaCuentaEntera) {
+  int64_t lomo = plato("Lomo", 11.50, 15, true);
+  int64_t p = abrir(m1);
+  item(p, lomo, 1);
+  auto partes = ok("rest_dividir_cuenta", {{"pedidoId", p}, {"nPartes", 3}});
+  double suma = 0;
+  for (const auto& parte : partes) suma += parte["total"].get<double>();
+  EXPECT_NEAR(suma, 11.50, 1e-9);
+  for (const auto& parte : partes) cobrar_parte(parte["id"].get<int64_t>());
+  EXPECT_NEAR(sql_num("SELECT SUM(iva) FROM ventas"), 1.50, 1e-9);
+  EXPECT_NEAR(sql_num("SELECT SUM(total) FROM ventas"), 11.50, 1e-9);
+  EXPECT_NEAR(stock(lomo), 99, 1e-9);
+}
+
+TEST_F(Cobro, UnPedidoDivididoNoCambiaHastaCancelarLaDivision) {
+  int64_t sopa = plato("Sopa", 10);
+  int64_t p = abrir(m1);
+  int64_t linea = item(p, sopa, 1);
+  auto partes = dividir(p, 2);
+  const std::string dividida = "La cuenta de este pedido está dividida. Cancele la división para agregar items.";
+  EXPECT_EQ(err("rest_agregar_item", {{"pedidoId", p}, {"productoId", sopa}, {"cantidad", 1}}), dividida);
+  EXPECT_EQ(err("rest_actualizar_item_cantidad", {{"itemId", linea}, {"cantidad", 3}}),
+            "La cuenta de este pedido está dividida. Cancele la división para cambiar sus items.");
+  EXPECT_EQ(err("rest_registrar_abono", {{"pedidoId", p}, {"monto", 1}, {"formaPago", "EFECTIVO"}}),
+            "La cuenta de este pedido está dividida: cobre cada sub-cuenta en lugar de abonar.");
+  EXPECT_EQ(err("rest_cerrar_pedido", {{"pedidoId", p}}), "La cuenta de este pedido está dividida: cobre cada sub-cuenta.");
+  EXPECT_EQ(err("rest_dividir_cuenta", {{"pedidoId", p}, {"nPartes", 2}}),
+            "Este pedido ya está dividido. Cancele la división actual primero.");
+  cobrar_parte(partes[0]);
+  EXPECT_EQ(err("rest_cancelar_division", {{"pedidoId", p}}),
+            "No se puede cancelar la división: ya hay 1 sub-cuenta(s) cobrada(s).");
+  EXPECT_EQ(err("rest_cancelar_pedido", {{"id", p}}),
+            "No se puede cancelar: ya hay 1 sub-cuenta(s) cobrada(s). Cobre las demás para cerrar el pedido.");
+  auto ultima = cobrar_parte(partes[1]);
+  EXPECT_TRUE(ultima["todas_cobradas"].get<bool>());
+  EXPECT_EQ(ultima["pendientes"], 0);
+  EXPECT_EQ(sql_int("SELECT venta_id FROM rest_pedidos_abiertos WHERE id = " + s(p)),
+            sql_int("SELECT venta_id FROM rest_subcuentas WHERE numero = 1"));
+  auto lista = ok("rest_listar_subcuentas", {{"pedidoId", p}});
+  EXPECT_FALSE(lista[0]["venta_numero"].is_null());
+  EXPECT_EQ(err("rest_dividir_cuenta", {{"pedidoId", p}, {"nPartes", 21}}), "El número de partes debe ser entre 2 y 20");
+}
+
+TEST_F(Cobro, UnaParteReintentadaConSuClaveNoSeCobraDosVeces) {
+  int64_t sopa = plato("Sopa", 10);
+  int64_t p = abrir(m1);
+  item(p, sopa, 1);
+  auto partes = dividir(p, 2);
+  auto a = cobrar_parte(partes[1], "parte-2");
+  auto b = cobrar_parte(partes[1], "parte-2");
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(ventas(), 1);
+  EXPECT_EQ(err("rest_marcar_subcuenta_cobrada", {{"subcuentaId", 9999}}), "Sub-cuenta no encontrada");
+}
+
+// ---------------------------------------------------------------- a whole evening
+
+TEST_F(Cobro, UnaCenaConAbonosDivisionYMesaUnida) {
+  int64_t lomo = plato("Lomo", 11.50, 15, true);
+  int64_t vino = plato("Vino", 6.00, 15, false, "BARRA");
+  int64_t agua = plato("Agua", 1.00, 0, false, "DIRECTO");
+  int64_t p = abrir(m1, "Ana", 8);
+  ok("rest_unir_mesas", {{"pedidoId", p}, {"mesasIds", {m2}}});
+  item(p, lomo, 4);
+  item(p, vino, 2, "bien frío");
+  item(p, agua, 3);
+  auto enviados = ok("rest_enviar_cocina", {{"pedidoId", p}});
+  EXPECT_EQ(enviados.size(), 2u);
+  for (const auto& it : ok("rest_listar_items_cocina_pendientes"))
+    ok("rest_marcar_item_cocina", {{"itemId", it["id"]}, {"estado", "ENTREGADO"}});
+
+  auto d = detalle(p);
+  // Lomo 4 x 10.00 + 15 %, vino 2 x 6.00 + 15 %, agua 3 x 1.00.
+  EXPECT_DOUBLE_EQ(d["total"].get<double>(), 46.00 + 13.80 + 3.00);
+  EXPECT_EQ(d["capacidad_total"], 8);
+  abonar(p, 20);
+  ok("rest_pedir_cuenta", {{"pedidoId", p}});
+  auto partes = dividir(p, 2);
+  auto lista = ok("rest_listar_subcuentas", {{"pedidoId", p}});
+  EXPECT_NEAR(lista[0]["total"].get<double>() + lista[1]["total"].get<double>(), 62.80 - 20, 1e-9);
+
+  cobrar_parte(partes[1]);
+  cobrar_parte(partes[0]);
+  EXPECT_EQ(estado(p), "COBRADO");
+  EXPECT_EQ(ventas(), 2);
+  EXPECT_NEAR(sql_num("SELECT SUM(total) FROM ventas"), 62.80, 1e-9);
+  EXPECT_NEAR(sql_num("SELECT SUM(iva) FROM ventas"), 6.00 + 1.80, 1e-9);
+  EXPECT_NEAR(stock(lomo), 96, 1e-9);
+  EXPECT_NEAR(stock(vino), 98, 1e-9);
+  EXPECT_NEAR(stock(agua), 97, 1e-9);
+  EXPECT_NEAR(sql_num("SELECT monto_ventas FROM caja WHERE id = " + s(caja)), 62.80, 1e-9);
+  EXPECT_NEAR(efectivo_esperado_caja(), 62.80, 1e-9);
+  EXPECT_EQ(sql_text("SELECT estado FROM rest_pedido_abonos"), "APLICADO");
+  EXPECT_EQ(ok("rest_listar_items_cocina_pendientes").size(), 0u);
+  for (const auto& m : ok("rest_listar_mesas_con_estado")) EXPECT_EQ(m["estado"], "LIBRE");
+}
+
+}  // namespace
+}  // namespace pos::test
