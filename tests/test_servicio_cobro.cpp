@@ -248,6 +248,7 @@ TEST_F(Cobro, ReintentoConLaMismaClaveDevuelveLaMismaVenta) {
   EXPECT_EQ(esperado(), 28);
   const int64_t otra = orden_de_28();
   EXPECT_EQ(cobrar(otra, args).error(), "Esta clave de cobro ya se usó con otra orden. Vuelva a abrir el cobro.");
+  EXPECT_EQ(cobrar(otra, {{"claveIdempotencia", "x"}}).error(), "La clave del cobro no es válida. Vuelva a abrir el cobro.");
 }
 
 TEST_F(Cobro, NumeraConLaSecuenciaDeLasNotasDeVenta) {
@@ -268,10 +269,10 @@ TEST_F(Cobro, UnFalloDentroDelCobroNoDejaNada) {
   abono(id, 10);
   sql(R"(CREATE TRIGGER falla_entrega BEFORE UPDATE OF estado ON ordenes_servicio
          WHEN NEW.estado LIKE 'ENTREGADO%' BEGIN SELECT RAISE(ABORT, 'falla simulada'); END)");
-  auto r = cobrar(id, {{"montoRecibido", 18}, {"garantiaDias", 30}, {"claveIdempotencia", "k1"}});
+  auto r = cobrar(id, {{"montoRecibido", 18}, {"garantiaDias", 30}, {"claveIdempotencia", "cobro-falla-1"}});
   ASSERT_FALSE(r.has_value());
   EXPECT_NE(r.error().find("falla simulada"), std::string::npos);
-  for (const char* t : {"ventas", "venta_detalles", "pagos_venta", "movimientos_inventario", "st_cobros",
+  for (const char* t : {"ventas", "venta_detalles", "pagos_venta", "movimientos_inventario", "pos_idempotencia",
                         "cuentas_por_cobrar"})
     EXPECT_EQ(contar(t), 0) << t;
   EXPECT_EQ(stock(bateria), 5);

@@ -150,6 +150,11 @@ TEST_F(Ordenes, CreaConLosDatosDelServidorYSuPrimerMovimiento) {
 TEST_F(Ordenes, RechazosDeAltaNoEscribenNada) {
   EXPECT_NE(err("crear_orden_servicio", {{"orden", {{"problema_reportado", "x"}}}}).find("equipo_descripcion"),
             std::string::npos);
+  for (const char* cerrado : {"ENTREGADO", "ENTREGADO_PARCIAL", "CANCELADA", "CANCELADO"})
+    EXPECT_EQ(err("crear_orden_servicio", {{"orden", orden_json({{"estado", cerrado}})}}),
+              fmt::format("Una orden nueva no puede empezar en estado {}: se recibe en un estado de trabajo (por "
+                          "ejemplo RECIBIDO) y se cierra al cobrarla o cancelarla.",
+                          cerrado));
   // A catalogue id that names no row: the foreign key refuses the order and its history.
   EXPECT_FALSE(err("crear_orden_servicio", {{"orden", orden_json({{"marca_id", 999}})}}).empty());
   EXPECT_EQ(contar("ordenes_servicio"), 0);
@@ -396,7 +401,8 @@ TEST_F(Ordenes, FormasDelTelefono) {
   {
     auto db = ctx_.db->lock();
     id = servicio_tecnico::crear_orden(*db, servicio_tecnico::orden_desde_app(req), "Técnico App",
-                                       "Creada desde app móvil");
+                                       "Creada desde app móvil")
+             .value();
   }
   json h = ok("historial_movimientos_orden", {{"ordenId", id}});
   EXPECT_EQ(h[0]["observacion"], "Creada desde app móvil");

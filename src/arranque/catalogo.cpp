@@ -9,19 +9,6 @@ namespace {
 // The commands not built yet: name, whether it waits on outside services, and
 // its business area. A command leaves this table when its area declares it.
 constexpr EntradaCatalogo kPlan[] = {
-    {"crear_orden_servicio", false, 22},
-    {"actualizar_orden_servicio", false, 22},
-    {"cambiar_estado_orden", false, 22},
-    {"obtener_orden_servicio", false, 22},
-    {"listar_ordenes_servicio", false, 22},
-    {"buscar_ordenes_por_equipo", false, 22},
-    {"historial_movimientos_orden", false, 22},
-    {"eliminar_orden_servicio", false, 22},
-    {"agregar_imagen_orden", false, 22},
-    {"listar_imagenes_orden", false, 22},
-    {"eliminar_imagen_orden", false, 22},
-    {"cobrar_orden_servicio", false, 22},
-    {"imprimir_orden_servicio_pdf", false, 22},
     {"st_listar_tipos_equipo", false, 23},
     {"st_crear_tipo_equipo", false, 23},
     {"st_actualizar_tipo_equipo", false, 23},

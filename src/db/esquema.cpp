@@ -609,19 +609,12 @@ DROP TABLE IF EXISTS zer_adezudiz_config;
 }
 
 // Service orders: the history and the listings are read by order and by
-// intake time; a charge keeps the key its screen sent with the sale it made,
-// so a retry after a lost reply answers that sale instead of making another.
+// intake time.
 void ordenes_de_servicio(Conn& c) {
   tolerar(c, {
-                 "CREATE INDEX IF NOT EXISTS idx_ordenes_mov_orden ON ordenes_servicio_movimientos(orden_id, fecha)",
-                 "CREATE INDEX IF NOT EXISTS idx_ordenes_fecha_ingreso ON ordenes_servicio(fecha_ingreso)",
-                 "CREATE INDEX IF NOT EXISTS idx_ordenes_tecnico ON ordenes_servicio(tecnico_id, fecha_ingreso)",
-                 R"(CREATE TABLE IF NOT EXISTS st_cobros (
-  clave TEXT PRIMARY KEY,
-  orden_id INTEGER NOT NULL REFERENCES ordenes_servicio(id) ON DELETE CASCADE,
-  venta_id INTEGER NOT NULL REFERENCES ventas(id),
-  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
-))",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_ordenes_mov_orden ON ordenes_servicio_movimientos(orden_id, fecha)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_ordenes_fecha_ingreso ON ordenes_servicio(fecha_ingreso)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_ordenes_tecnico ON ordenes_servicio(tecnico_id, fecha_ingreso)",
              });
 }
 

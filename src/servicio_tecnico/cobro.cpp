@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/filas.hpp"
+#include "db/idempotencia.hpp"
 #include "records/ventas.hpp"
 #include "servicio_tecnico/ordenes.hpp"
 #include "util/money.hpp"
@@ -149,13 +150,12 @@ Result<std::vector<PagoCobro>> pagos_dados(const PedidoCobro& p, double saldo) {
   return out;
 }
 
-std::optional<int64_t> venta_de_clave(Conn& c, const std::string& clave, int64_t orden_id, bool& otra_orden) {
-  auto st = c.prepare("SELECT orden_id, venta_id FROM st_cobros WHERE clave = ?1");
-  st.bind_all(clave);
-  if (!st.step()) return std::nullopt;
-  otra_orden = st.i64(0) != orden_id;
-  return st.i64(1);
-}
+// The charge a key already made: its order and its sale.
+struct CobroHecho {
+  int64_t orden_id = 0;
+  int64_t venta_id = 0;
+  POS_RECORD(CobroHecho, POS_ALL, POS_REQ(orden_id), POS_REQ(venta_id))
+};
 
 }  // namespace
 
@@ -164,10 +164,13 @@ Result<int64_t> cobrar_orden(Conn& c, const SesionActiva& s, const PedidoCobro& 
 
   // A retry of a charge whose reply was lost answers the sale it made.
   if (p.clave_idempotencia) {
-    bool otra = false;
-    if (auto v = venta_de_clave(c, *p.clave_idempotencia, p.orden_id, otra)) {
-      if (otra) return fail("Esta clave de cobro ya se usó con otra orden. Vuelva a abrir el cobro.");
-      return *v;
+    if (!idempotencia::clave_valida(*p.clave_idempotencia))
+      return fail("La clave del cobro no es válida. Vuelva a abrir el cobro.");
+    if (auto r = idempotencia::respuesta(c, *p.clave_idempotencia)) {
+      const auto hecho = rec::read<CobroHecho>(rec::parse_json(*r));
+      if (hecho.orden_id != p.orden_id)
+        return fail("Esta clave de cobro ya se usó con otra orden. Vuelva a abrir el cobro.");
+      return hecho.venta_id;
     }
   }
 
@@ -287,8 +290,8 @@ Result<int64_t> cobrar_orden(Conn& c, const SesionActiva& s, const PedidoCobro& 
                                             : std::string("Cobrado y entregado"),
                     s.nombre);
   if (p.clave_idempotencia)
-    c.run("INSERT INTO st_cobros (clave, orden_id, venta_id) VALUES (?1, ?2, ?3)", *p.clave_idempotencia, p.orden_id,
-          venta_id);
+    idempotencia::anotar(c, *p.clave_idempotencia, "cobrar_orden_servicio",
+                         rec::write(CobroHecho{p.orden_id, venta_id}).dump());
   tx.commit();
   return venta_id;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ajustes/guardar_pdf.hpp"
+#include "app/ajustes.hpp"
 #include "db/filas.hpp"
 #include "pdf/salida.hpp"
 #include "printing/orden_servicio_pdf.hpp"
@@ -82,15 +83,6 @@ impresion::OrdenServicioImpresion leer_orden_impresion(Conn& c, int64_t id) {
   return o;
 }
 
-std::string ajuste_texto(Conn& c, const char* clave, std::string defecto) {
-  try {
-    if (auto v = c.scalar_text("SELECT value FROM config WHERE key = ?1", clave)) return *v;
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-  }
-  return defecto;
-}
-
 struct FilaAbono {
   double monto = 0;
   std::string forma_pago;
@@ -154,14 +146,10 @@ std::vector<ItemCotizacionImpresion> leer_items(Conn& c, int64_t orden_id) {
   return out;
 }
 
+// Days a quotation holds: the setting, or 30 when it is not a whole number of at least 1.
 int64_t validez_cotizacion(Conn& c) {
-  try {
-    auto v = c.scalar_i64("SELECT CAST(value AS INTEGER) FROM config WHERE key = 'st_cotizacion_validez_dias'");
-    if (v && *v >= 1) return *v;
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-  }
-  return 30;
+  const int64_t v = ajustes::st_cotizacion_validez_dias(c);
+  return v >= 1 ? v : 30;
 }
 
 struct ImprimirArgs {
@@ -197,11 +185,11 @@ Result<impresion::DatosOrdenServicioPdf> servicio_tecnico::datos_impresion_orden
   } catch (const DbError& e) {
     return fail(std::string("Orden no encontrada: ") + e.what());
   }
-  d.negocio.nombre = ajuste_texto(c, "nombre_negocio", "Mi Negocio");
-  d.negocio.ruc = ajuste_texto(c, "ruc", "");
-  d.negocio.direccion = ajuste_texto(c, "direccion", "");
-  d.negocio.telefono = ajuste_texto(c, "telefono", "");
-  d.negocio.leyenda = ajuste_texto(c, "leyenda_orden_servicio", "");
+  d.negocio.nombre = ajustes::nombre_negocio(c);
+  d.negocio.ruc = ajustes::ruc(c);
+  d.negocio.direccion = ajustes::direccion(c);
+  d.negocio.telefono = ajustes::telefono(c);
+  d.negocio.leyenda = ajustes::leyenda_orden_servicio(c);
   d.abonos = leer_abonos(c, orden_id);
   if (d.orden.venta_id) d.pagos = leer_pagos(c, *d.orden.venta_id);
   if (d.cotizacion) {

@@ -102,7 +102,12 @@ std::optional<int64_t> kilometraje_proximo_al_actualizar(const OrdenServicio& o)
   return kilometraje_proximo_al_crear(o);
 }
 
-int64_t crear_orden(Conn& c, const OrdenServicio& o, const std::string& usuario, std::string_view observacion) {
+Result<int64_t> crear_orden(Conn& c, const OrdenServicio& o, const std::string& usuario,
+                            std::string_view observacion) {
+  if (estado_cerrado(o.estado))
+    return fail(fmt::format("Una orden nueva no puede empezar en estado {}: se recibe en un estado de trabajo (por "
+                            "ejemplo RECIBIDO) y se cierra al cobrarla o cancelarla.",
+                            o.estado));
   Transaction tx(c);
   const std::string numero = numero_orden(siguiente_numero_orden(c));
   c.run(R"(INSERT INTO ordenes_servicio (numero, cliente_id, cliente_nombre, cliente_telefono, tipo_equipo,

@@ -56,9 +56,11 @@ std::optional<int64_t> kilometraje_proximo_al_actualizar(const OrdenServicio& o)
 
 // Stores a new order numbered here, with its first history row (no previous
 // state, the order's state, `observacion`, `usuario`) in one transaction.
-// Ignores the record's id, number, dates, final amount, sale and creator.
-// Returns the new id. Throws DbError (a catalogue id that names no row).
-int64_t crear_orden(Conn& c, const OrdenServicio& o, const std::string& usuario,
+// Ignores the record's id, number, dates, final amount, sale and creator;
+// refuses a closed state (an order is closed only by its charge or its
+// cancellation). Returns the new id. Throws DbError (a catalogue id that
+// names no row).
+Result<int64_t> crear_orden(Conn& c, const OrdenServicio& o, const std::string& usuario,
                     std::string_view observacion = "Orden creada");
 
 // Rewrites the order `o.id` (required: "ID requerido"); its number, state,

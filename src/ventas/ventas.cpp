@@ -498,29 +498,24 @@ Result<NuevaVenta> con_comprobantes_revisados(const NuevaVenta& recibida) {
   return v;
 }
 
-// Who a sale comes from, as far as its registration cares: another machine's
-// lines take the catalogue's tax rate, and a terminal's retry key is kept with
-// the sale.
-struct Origen {
-  bool otra_maquina = false;
-  std::string clave_idempotencia;
-};
+// Another machine sends what its screen showed; the tax rate of a product is
+// the catalogue's here, whatever the line says. Caller holds the lock.
+void iva_del_catalogo(Conn& c, NuevaVenta& v) {
+  for (auto& d : v.items) {
+    if (!d.producto_id) continue;
+    ignorar_fallo([&] {
+      if (auto iva = c.scalar_num("SELECT iva_porcentaje FROM productos WHERE id = ?1", *d.producto_id))
+        d.iva_porcentaje = *iva;
+    });
+  }
+}
 
-// The sale of `v` (its vouchers already checked) on the locked connection.
-Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVenta v, const Origen& origen) {
+// The sale of `v` (its vouchers already checked) on the locked connection;
+// `clave`, when not empty, is kept with the reply in the sale's transaction.
+Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, const NuevaVenta& v,
+                                         const std::string& clave) {
   const std::string estado_usuario = estado_transferencia_usuario(s);
 
-  // Another machine sends what its screen showed; the tax rate of a product
-  // is the catalogue's here, whatever the line says.
-  if (origen.otra_maquina) {
-    for (auto& d : v.items) {
-      if (!d.producto_id) continue;
-      ignorar_fallo([&] {
-        if (auto iva = c.scalar_num("SELECT iva_porcentaje FROM productos WHERE id = ?1", *d.producto_id))
-          d.iva_porcentaje = *iva;
-      });
-    }
-  }
   TotalesVenta t = calcular_totales(v.items, v.descuento);
   if (auto e = validar_importes(v, t.total)) return fail(*e);
   if (auto e = primer_importe_invalido({{"El subtotal sin IVA", t.sin_iva}, {"El subtotal con IVA", t.con_iva},
@@ -660,8 +655,7 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   out.detalles = std::move(detalles);
   // A terminal replaying a sale whose reply it lost gets this same reply back
   // (the key is kept with the sale, in its transaction).
-  if (!origen.clave_idempotencia.empty())
-    idempotencia::anotar(c, origen.clave_idempotencia, "registrar_venta", rec::write(out).dump());
+  if (!clave.empty()) idempotencia::anotar(c, clave, "registrar_venta", rec::write(out).dump());
   tx.commit();
   return out;
 }
@@ -673,14 +667,14 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) 
   if (!v) return fail(v.error());
   auto sesion = ctx.sesion->get();
   auto db = ctx.db->lock();
-  return registrar_revisada(*db, *sesion, std::move(*v),
-                            Origen{ctx.llamante != Llamante::Ventana, ctx.clave_idempotencia});
+  if (ctx.llamante != Llamante::Ventana) iva_del_catalogo(*db, *v);
+  return registrar_revisada(*db, *sesion, *v, ctx.clave_idempotencia);
 }
 
 Result<VentaCompleta> registrar_venta_en(Conn& c, const SesionActiva& s, const NuevaVenta& venta) {
   auto v = con_comprobantes_revisados(venta);
   if (!v) return fail(v.error());
-  return registrar_revisada(c, s, std::move(*v), Origen{});
+  return registrar_revisada(c, s, *v, std::string());
 }
 
 void register_ventas(CommandRegistry& reg) {

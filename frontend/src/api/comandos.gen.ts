@@ -15,10 +15,6 @@ export interface AbonoHoldingCaja {
   fecha: string;
 }
 
-export interface AbonoIdArgs {
-  abonoId: number;
-}
-
 export interface AbonoPedido {
   id: number;
   monto: number;
@@ -29,24 +25,6 @@ export interface AbonoPedido {
   estado: string;
   fecha: string;
   usuario_nombre?: string | null;
-}
-
-export interface AbonoServicio {
-  id: number;
-  orden_id: number;
-  monto: number;
-  forma_pago: string;
-  banco_id?: number | null;
-  banco_nombre?: string | null;
-  referencia_pago?: string | null;
-  caja_id?: number | null;
-  estado: string;
-  venta_id_aplicado?: number | null;
-  fecha?: string | null;
-  fecha_aplicado?: string | null;
-  fecha_devuelto?: string | null;
-  usuario_nombre?: string | null;
-  observacion?: string | null;
 }
 
 export interface AbonosCajaArgs {
@@ -91,14 +69,6 @@ export interface ActualizarCuentaBancoArgs {
 
 export interface ActualizarEstablecimientoArgs {
   establecimiento: Establecimiento;
-}
-
-export interface ActualizarItemArgs {
-  itemId: number;
-  descripcion: string;
-  cantidad: number;
-  precioUnitario: number;
-  ivaPorcentaje: number;
 }
 
 export interface ActualizarListaPrecioArgs {
@@ -163,16 +133,6 @@ export interface AgregarItemArgs {
   infoAdicional?: string | null;
 }
 
-export interface AgregarItemOrdenArgs {
-  ordenId: number;
-  productoId?: number | null;
-  descripcion: string;
-  cantidad: number;
-  precioUnitario: number;
-  ivaPorcentaje?: number | null;
-  esServicio?: boolean | null;
-}
-
 export interface AjustarCantidadLoteArgs {
   loteId: number;
   cantidad: number;
@@ -230,6 +190,11 @@ export interface AprenderPlacaChoferArgs {
   chofer: string;
   transportistaRuc?: string | null;
   transportistaNombre?: string | null;
+}
+
+export interface BloqueReservado {
+  desde: number;
+  hasta: number;
 }
 
 export interface BuscarArgs {
@@ -301,16 +266,6 @@ export interface CambiarEstadoGuiaArgs {
 export interface CambiarPasswordArgs {
   usuarioId: number;
   password: string;
-}
-
-export interface CancelacionesArgs {
-  fechaDesde?: string | null;
-  fechaHasta?: string | null;
-}
-
-export interface CancelarOrdenArgs {
-  ordenId: number;
-  observacion?: string | null;
 }
 
 export interface CantidadItemArgs {
@@ -444,6 +399,17 @@ export interface CobroResumenCaja {
   forma_pago: string;
   monto: number;
   banco_nombre?: string | null;
+}
+
+export interface ColaOperacion {
+  id: number;
+  comando: string;
+  params_json: string;
+  created_at: string;
+  estado: string;
+  intentos: number;
+  ultimo_error?: string | null;
+  clave: string;
 }
 
 export interface ComandaArgs {
@@ -889,15 +855,6 @@ export interface DocumentoReciente {
   fecha: string;
 }
 
-export interface EditarAbonoArgs {
-  abonoId: number;
-  monto: number;
-  formaPago?: string | null;
-  bancoId?: number | null;
-  referenciaPago?: string | null;
-  observacion?: string | null;
-}
-
 export interface EliminacionCategoria {
   requiere_accion?: boolean | null;
   productos?: number | null;
@@ -981,10 +938,21 @@ export interface EmitirRetencionArgs {
   id: number;
 }
 
+export interface EncolarArgs {
+  comando: string;
+  paramsJson: string;
+  clave?: string | null;
+}
+
 export interface EnviarEmailDocArgs {
   tipoDoc: string;
   docId: number;
   email: string;
+}
+
+export interface ErrorArgs {
+  id: number;
+  error: string;
 }
 
 export interface EstablecerListaDefaultArgs {
@@ -999,6 +967,13 @@ export interface Establecimiento {
   telefono?: string | null;
   es_propio: boolean;
   activo: boolean;
+}
+
+export interface EstadoSecuenciales {
+  desde: number;
+  hasta: number;
+  actual: number;
+  restantes: number;
 }
 
 export interface EstadoSri {
@@ -1195,41 +1170,10 @@ export interface FiltrosDisponibles {
   tipos_documento: string[];
 }
 
-export interface FiltrosHistorial {
-  cliente_id?: number | null;
-  busqueda_cliente?: string | null;
-  identificador_equipo?: string | null;
-  placa?: string | null;
-  serie?: string | null;
-  tipo_equipo_id?: number | null;
-  marca_id?: number | null;
-  modelo_id?: number | null;
-  estado?: string | null;
-  fecha_desde?: string | null;
-  fecha_hasta?: string | null;
-  limite?: number | null;
-}
-
 export interface ForzarVerificacionArgs {
   origen: string;
   id: number;
   motivo: string;
-}
-
-export interface GarantiaActiva {
-  orden_id: number;
-  numero: string;
-  fecha_entrega?: string | null;
-  cliente_nombre?: string | null;
-  cliente_telefono?: string | null;
-  equipo_descripcion: string;
-  equipo_marca?: string | null;
-  equipo_modelo?: string | null;
-  equipo_serie?: string | null;
-  garantia_dias: number;
-  fecha_vence: string;
-  dias_restantes: number;
-  monto_final: number;
 }
 
 export interface Gasto {
@@ -1352,6 +1296,12 @@ export interface GuardarProductoCompletoArgs {
   combo?: EstructuraCombo | null;
 }
 
+export interface GuardarSecuencialesArgs {
+  tipoDocumento: string;
+  desde: number;
+  hasta: number;
+}
+
 export interface GuardarUnidadesProductoArgs {
   productoId: number;
   unidades: unknown[];
@@ -1414,10 +1364,6 @@ export interface GuiaObtenerDatosSriArgs {
   guiaId: number;
 }
 
-export interface HistorialArgs {
-  filtros: FiltrosHistorial;
-}
-
 export interface HistorialDescuadres {
   cierres: CierreDescuadrado[];
   total_descuadrados: number;
@@ -1434,29 +1380,6 @@ export interface HistorialDescuadresCajaArgs {
 
 export interface HistorialPagosProveedorArgs {
   cuentaId: number;
-}
-
-export interface HistorialServicio {
-  ok: boolean;
-  ordenes: OrdenHistorial[];
-  total: number;
-  total_monto: number;
-}
-
-export interface HoldingCaja {
-  abono_id: number;
-  orden_id: number;
-  orden_numero: string;
-  cliente_nombre?: string | null;
-  equipo_descripcion: string;
-  monto: number;
-  forma_pago: string;
-  fecha: string;
-  usuario_nombre?: string | null;
-}
-
-export interface HoldingsCajaArgs {
-  cajaId?: number | null;
 }
 
 export interface IdArgs {
@@ -1642,18 +1565,6 @@ export interface ItemMapeado {
   precio_unitario: number;
   iva_porcentaje: number;
   subtotal: number;
-}
-
-export interface ItemOrdenServicio {
-  id: number;
-  orden_id: number;
-  producto_id?: number | null;
-  descripcion: string;
-  cantidad: number;
-  precio_unitario: number;
-  iva_porcentaje: number;
-  subtotal: number;
-  es_servicio: number;
 }
 
 export interface ItemOverride {
@@ -2009,21 +1920,6 @@ export interface LoteProducto {
   fecha_elaboracion?: string | null;
 }
 
-export interface Marca {
-  id?: number | null;
-  tipo_equipo_id: number;
-  nombre: string;
-  activo?: boolean;
-}
-
-export interface MarcaArgs {
-  marca: Marca;
-}
-
-export interface MarcaIdArgs {
-  marcaId: number;
-}
-
 export interface MarcarItemArgs {
   itemId: number;
   estado: string;
@@ -2087,19 +1983,6 @@ export interface MesaExtra {
 
 export interface MesaIdArgs {
   mesaId: number;
-}
-
-export interface Modelo {
-  id?: number | null;
-  marca_id: number;
-  nombre: string;
-  anio_desde?: number | null;
-  anio_hasta?: number | null;
-  activo?: boolean;
-}
-
-export interface ModeloArgs {
-  modelo: Modelo;
 }
 
 export interface MotivoNdInput {
@@ -2211,32 +2094,6 @@ export interface MovimientoOrden {
   observacion?: string | null;
   usuario?: string | null;
   fecha: string;
-}
-
-export interface NodoMarca {
-  id: number;
-  nombre: string;
-  ordenes_count: number;
-  modelos: NodoModelo[];
-}
-
-export interface NodoModelo {
-  id: number;
-  nombre: string;
-  anio_desde?: number | null;
-  anio_hasta?: number | null;
-  ordenes_count: number;
-}
-
-export interface NodoTipo {
-  id: number;
-  nombre: string;
-  icono: string;
-  requiere_placa: boolean;
-  requiere_kilometraje: boolean;
-  requiere_serie: boolean;
-  ordenes_count: number;
-  marcas: NodoMarca[];
 }
 
 export interface NotaCredito {
@@ -2486,43 +2343,6 @@ export interface ObtenerVentaArgs {
 
 export interface OrdenArgs {
   orden: OrdenServicio;
-}
-
-export interface OrdenCancelada {
-  orden_id: number;
-  numero: string;
-  fecha_ingreso: string;
-  fecha_cancelacion?: string | null;
-  cliente_nombre?: string | null;
-  cliente_telefono?: string | null;
-  equipo_descripcion: string;
-  equipo_marca?: string | null;
-  equipo_modelo?: string | null;
-  usuario_cancelacion?: string | null;
-  observacion?: string | null;
-  abonos_devueltos: number;
-  monto_devuelto: number;
-}
-
-export interface OrdenHistorial {
-  id: number;
-  numero: string;
-  cliente_id?: number | null;
-  cliente_nombre?: string | null;
-  cliente_identificacion?: string | null;
-  tipo_equipo: string;
-  equipo_descripcion: string;
-  equipo_marca?: string | null;
-  equipo_modelo?: string | null;
-  equipo_serie?: string | null;
-  equipo_placa?: string | null;
-  problema_reportado: string;
-  estado: string;
-  fecha_ingreso: string;
-  fecha_entrega?: string | null;
-  presupuesto: number;
-  monto_final: number;
-  venta_id?: number | null;
 }
 
 export interface OrdenIdArgs {
@@ -2812,6 +2632,19 @@ export interface ProductoKardex {
   unidad_medida: string;
 }
 
+export interface ProductoOffline {
+  id: number;
+  codigo?: string | null;
+  codigo_barras?: string | null;
+  nombre: string;
+  precio_venta: number;
+  iva_porcentaje: number;
+  stock_actual: number;
+  stock_minimo: number;
+  categoria_nombre?: string | null;
+  incluye_iva: boolean;
+}
+
 export interface ProductoPresentacion {
   id?: number | null;
   producto_id: number;
@@ -2981,15 +2814,6 @@ export interface RechazarPagoArgs {
   motivo?: string | null;
 }
 
-export interface RecibirAbonoArgs {
-  ordenId: number;
-  monto: number;
-  formaPago: string;
-  bancoId?: number | null;
-  referenciaPago?: string | null;
-  observacion?: string | null;
-}
-
 export interface RecibirTransferenciaArgs {
   id: number;
 }
@@ -3124,19 +2948,6 @@ export interface ReporteBalance {
   valor_inventario: number;
 }
 
-export interface ReporteCancelaciones {
-  total_canceladas: number;
-  total_abonos_devueltos: number;
-  monto_total_devuelto: number;
-  ordenes: OrdenCancelada[];
-}
-
-export interface ReporteGarantiasActivas {
-  total_activas: number;
-  total_por_vencer_30d: number;
-  ordenes: GarantiaActiva[];
-}
-
 export interface ReporteUtilidad {
   ventas_brutas: number;
   costo_ventas: number;
@@ -3175,6 +2986,13 @@ export interface ReporteVentasPorCajero {
   total_global: number;
 }
 
+export interface ReservarSecuencialesArgs {
+  establecimiento: string;
+  puntoEmision: string;
+  tipoDocumento: string;
+  cantidad: number;
+}
+
 export interface ResetearBaseDatosArgs {
   confirmacion: string;
 }
@@ -3192,12 +3010,6 @@ export interface ResultadoAts {
   total_ventas: number;
   total_anulados: number;
   valor_ventas: number;
-}
-
-export interface ResultadoCancelacion {
-  ok: boolean;
-  abonos_devueltos: number;
-  monto_devuelto: number;
 }
 
 export interface ResultadoCobroPedido {
@@ -3561,6 +3373,10 @@ export interface SesionConPermisos {
   permisos_efectivos: string[];
 }
 
+export interface SincronizarArgs {
+  productosJson: string;
+}
+
 export interface StockBajo {
   id: number;
   codigo?: string | null;
@@ -3634,8 +3450,12 @@ export interface TablaXlsxArgs {
   columnasNumericas?: number[] | null;
 }
 
+export interface TerminoArgs {
+  termino: string;
+}
+
 export interface TipoArgs {
-  tipo: TipoEquipo;
+  tipoDocumento: string;
 }
 
 export interface TipoDeUnidad {
@@ -3644,29 +3464,6 @@ export interface TipoDeUnidad {
   abreviatura: string;
   factor_default: number;
   es_agrupada: boolean;
-}
-
-export interface TipoEquipo {
-  id?: number | null;
-  nombre: string;
-  icono?: string;
-  requiere_placa?: boolean;
-  requiere_kilometraje?: boolean;
-  requiere_serie?: boolean;
-  orden?: number;
-  activo?: boolean;
-}
-
-export interface TipoEquipoIdArgs {
-  tipoEquipoId: number;
-}
-
-export interface TotalesOrden {
-  subtotal_sin_iva: number;
-  subtotal_con_iva: number;
-  iva: number;
-  total: number;
-  cantidad_items: number;
 }
 
 export interface TotalesRetenciones {
@@ -3859,10 +3656,6 @@ export interface VentaDetalle {
   cantidad_presentacion?: number | null;
 }
 
-export interface VentaIdArgs {
-  ventaId: number;
-}
-
 export interface VentaListada {
   id?: number | null;
   numero: string;
@@ -4027,6 +3820,7 @@ export interface Comandos {
   buscar_clientes: { args: BuscarClientesArgs; result: Cliente[] };
   buscar_ordenes_por_equipo: { args: BuscarArgs; result: OrdenServicio[] };
   buscar_productos: { args: BuscarProductosArgs; result: ProductoResumen[] };
+  buscar_productos_offline: { args: TerminoArgs; result: ProductoOffline[] };
   buscar_proveedores: { args: BuscarProveedoresArgs; result: Proveedor[] };
   buscar_serie: { args: BuscarSerieArgs; result: SerieEncontrada[] };
   calcular_devolucion: { args: CalcularDevolucionArgs; result: CalculoDevolucion };
@@ -4064,6 +3858,7 @@ export interface Comandos {
   contabilidad_obtener_config: { args: SinArgs; result: ContabilidadConfig };
   contabilidad_obtener_retencion: { args: ObtenerRetencionArgs; result: RetencionEmitida };
   contabilidad_procesar_emails_doc: { args: SinArgs; result: RondaEmailsDoc };
+  contar_cola_offline: { args: SinArgs; result: number };
   contar_pagos_pendientes: { args: SinArgs; result: number };
   contar_transferencias_pendientes: { args: SinArgs; result: number };
   convertir_guia_a_venta: { args: ConvertirGuiaAVentaArgs; result: VentaCompleta };
@@ -4083,6 +3878,7 @@ export interface Comandos {
   crear_transferencia: { args: CrearTransferenciaArgs; result: TransferenciaInventario };
   crear_usuario: { args: CrearUsuarioArgs; result: Usuario };
   desactivar_cuenta_banco: { args: DesactivarCuentaBancoArgs; result: null };
+  descartar_operacion_offline: { args: IdArgs; result: null };
   detalle_transferencias_pendientes: { args: SinArgs; result: TransferenciaPendiente[] };
   devolver_serie: { args: DevolverSerieArgs; result: null };
   eliminar_borrador: { args: EliminarBorradorArgs; result: null };
@@ -4104,10 +3900,12 @@ export interface Comandos {
   emitir_facturas_lote_sri: { args: EmitirFacturasLoteSriArgs; result: ResultadoLoteSri };
   emitir_guia_remision_sri: { args: EmitirGuiaRemisionSriArgs; result: ResultadoEmisionSri };
   emitir_nota_credito_sri: { args: EmitirNotaCreditoSriArgs; result: ResultadoEmisionSri };
+  encolar_operacion: { args: EncolarArgs; result: number };
   enviar_notificacion_sri: { args: NotificacionArgs; result: string };
   es_demo: { args: SinArgs; result: boolean };
   escanear_producto: { args: BuscarProductosArgs; result: ResultadoEscaneo };
   establecer_lista_default: { args: EstablecerListaDefaultArgs; result: null };
+  estado_secuenciales_offline: { args: TipoArgs; result: EstadoSecuenciales | null };
   exportar_clientes_excel: { args: SinArgs; result: number[] };
   exportar_gastos_csv: { args: ExportarPeriodoArgs; result: string };
   exportar_inventario_csv: { args: ExportarInventarioCsvArgs; result: string };
@@ -4139,6 +3937,7 @@ export interface Comandos {
   guardar_precios_producto: { args: GuardarPreciosProductoArgs; result: null };
   guardar_presentaciones_producto: { args: GuardarPresentacionesProductoArgs; result: ProductoPresentacion[] };
   guardar_producto_completo: { args: GuardarProductoCompletoArgs; result: ProductoGuardado };
+  guardar_secuenciales_reservados: { args: GuardarSecuencialesArgs; result: null };
   guardar_unidades_producto: { args: GuardarUnidadesProductoArgs; result: null };
   guardar_vehiculo: { args: GuardarVehiculoArgs; result: null };
   guia_cambiar_despacho: { args: GuiaCambiarDespachoArgs; result: null };
@@ -4166,6 +3965,7 @@ export interface Comandos {
   listar_categorias_simple: { args: SinArgs; result: CategoriaSimple[] };
   listar_choferes: { args: SinArgs; result: ([number, string, string | null])[] };
   listar_clientes: { args: SinArgs; result: Cliente[] };
+  listar_cola_offline: { args: SinArgs; result: ColaOperacion[] };
   listar_combo_componentes: { args: ListarComboComponentesArgs; result: ComboComponente[] };
   listar_combo_grupos: { args: ListarComboGruposArgs; result: ComboGrupo[] };
   listar_compras: { args: ListarComprasArgs; result: Compra[] };
@@ -4219,6 +4019,8 @@ export interface Comandos {
   listar_ventas_periodo: { args: RangoArgs; result: VentaListada[] };
   listar_ventas_sesion_caja: { args: SinArgs; result: VentaListada[] };
   listar_ventas_sin_autorizar: { args: VentasSinAutorizarArgs; result: VentaSinAutorizar[] };
+  marcar_operacion_enviada: { args: IdArgs; result: null };
+  marcar_operacion_error: { args: ErrorArgs; result: null };
   marcar_serie_vendida: { args: MarcarSerieVendidaArgs; result: null };
   obtener_caja_abierta: { args: SinArgs; result: Caja | null };
   obtener_compra: { args: ObtenerCompraArgs; result: CompraConDetalles };
@@ -4235,6 +4037,7 @@ export interface Comandos {
   obtener_producto: { args: ObtenerProductoArgs; result: Producto };
   obtener_resumen_caja: { args: ObtenerResumenCajaArgs; result: ResumenCierreCaja };
   obtener_ruta_db: { args: SinArgs; result: string };
+  obtener_secuencial_offline: { args: TipoArgs; result: number };
   obtener_secuenciales: { args: SinArgs; result: Record<string, number> };
   obtener_sesion_actual: { args: SinArgs; result: SesionConPermisos | null };
   obtener_ultimo_cierre: { args: SinArgs; result: UltimoCierre | null };
@@ -4264,6 +4067,7 @@ export interface Comandos {
   registrar_retiro: { args: RegistrarRetiroArgs; result: RetiroRegistrado };
   registrar_series: { args: RegistrarSeriesArgs; result: SeriesRegistradas };
   registrar_venta: { args: RegistrarVentaArgs; result: VentaCompleta };
+  reintentar_operacion_offline: { args: IdArgs; result: null };
   reparar_anulacion_venta: { args: RepararAnulacionVentaArgs; result: ReparacionAnulacion };
   reparar_fechas_caducidad: { args: SinArgs; result: ReparacionFechasLotes };
   reporte_balance: { args: RangoResultadosArgs; result: ReporteBalance };
@@ -4281,6 +4085,7 @@ export interface Comandos {
   reporte_ventas_filtrable: { args: VentasFiltrableArgs; result: ReporteVentasFiltrable };
   reporte_ventas_filtros_disponibles: { args: RangoFiltrosArgs; result: FiltrosDisponibles };
   reporte_ventas_por_cajero: { args: VentasPorCajeroArgs; result: ReporteVentasPorCajero };
+  reservar_secuenciales: { args: ReservarSecuencialesArgs; result: BloqueReservado };
   resetear_base_datos: { args: ResetearBaseDatosArgs; result: string };
   resolver_precio_producto: { args: ResolverPrecioProductoArgs; result: number };
   rest_abrir_pedido: { args: AbrirPedidoArgs; result: number };
@@ -4328,35 +4133,7 @@ export interface Comandos {
   resumen_sesion_caja: { args: SinArgs; result: ResumenDiario };
   salir_demo: { args: SinArgs; result: null };
   series_disponibles: { args: SeriesDisponiblesArgs; result: SerieDisponible[] };
-  st_abonos_por_venta: { args: VentaIdArgs; result: AbonoServicio[] };
-  st_actualizar_item_orden: { args: ActualizarItemArgs; result: null };
-  st_actualizar_marca: { args: MarcaArgs; result: null };
-  st_actualizar_modelo: { args: ModeloArgs; result: null };
-  st_actualizar_tipo_equipo: { args: TipoArgs; result: null };
-  st_agregar_item_orden: { args: AgregarItemOrdenArgs; result: number };
-  st_cancelar_orden: { args: CancelarOrdenArgs; result: ResultadoCancelacion };
-  st_crear_marca: { args: MarcaArgs; result: number };
-  st_crear_modelo: { args: ModeloArgs; result: number };
-  st_crear_tipo_equipo: { args: TipoArgs; result: number };
-  st_editar_abono: { args: EditarAbonoArgs; result: null };
-  st_eliminar_abono: { args: AbonoIdArgs; result: null };
-  st_eliminar_item_orden: { args: ItemIdArgs; result: null };
-  st_eliminar_marca: { args: IdArgs; result: null };
-  st_eliminar_modelo: { args: IdArgs; result: null };
-  st_eliminar_tipo_equipo: { args: IdArgs; result: null };
-  st_historial_filtrable: { args: HistorialArgs; result: HistorialServicio };
-  st_listar_abonos: { args: OrdenIdArgs; result: AbonoServicio[] };
-  st_listar_arbol_completo: { args: SinArgs; result: NodoTipo[] };
-  st_listar_holdings_caja: { args: HoldingsCajaArgs; result: HoldingCaja[] };
-  st_listar_items_orden: { args: OrdenIdArgs; result: ItemOrdenServicio[] };
-  st_listar_marcas: { args: TipoEquipoIdArgs; result: Marca[] };
-  st_listar_modelos: { args: MarcaIdArgs; result: Modelo[] };
-  st_listar_tipos_equipo: { args: SinArgs; result: TipoEquipo[] };
-  st_recibir_abono: { args: RecibirAbonoArgs; result: number };
-  st_reporte_cancelaciones: { args: CancelacionesArgs; result: ReporteCancelaciones };
-  st_reporte_garantias_activas: { args: SinArgs; result: ReporteGarantiasActivas };
-  st_total_abonos_orden: { args: OrdenIdArgs; result: number };
-  st_total_orden: { args: OrdenIdArgs; result: TotalesOrden };
+  sincronizar_cache_productos: { args: SincronizarArgs; result: number };
   stock_combo: { args: StockComboArgs; result: number | null };
   stock_por_establecimiento: { args: StockPorEstablecimientoArgs; result: StockEstablecimiento[] };
   sugerir_por_chofer: { args: SugerirPorChoferArgs; result: SugerenciaTransporte[] };
@@ -4389,21 +4166,31 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'eliminar_imagen_orden',
   'eliminar_orden_servicio',
   'emitir_factura_sri',
+  'escanear_producto',
   'guardar_config',
   'historial_movimientos_orden',
   'iniciar_sesion',
   'listar_categorias',
   'listar_clientes',
+  'listar_combo_componentes',
+  'listar_combo_grupos',
   'listar_establecimientos',
   'listar_imagenes_orden',
+  'listar_listas_precios',
+  'listar_lotes_producto',
   'listar_ordenes_servicio',
   'listar_productos',
+  'listar_productos_catalogo',
+  'listar_productos_tactil',
   'listar_puntos_emision',
+  'listar_unidades_producto',
   'listar_usuarios_login',
   'listar_ventas_dia',
   'obtener_caja_abierta',
   'obtener_config',
   'obtener_orden_servicio',
+  'obtener_precios_producto',
+  'obtener_producto',
   'obtener_sesion_actual',
   'registrar_venta',
   'reporte_cxc_detalle_cliente',
@@ -4417,6 +4204,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'reporte_ventas_filtrable',
   'reporte_ventas_filtros_disponibles',
   'reporte_ventas_por_cajero',
+  'reservar_secuenciales',
   'resolver_precio_producto',
   'rest_abrir_pedido',
   'rest_actualizar_item_cantidad',
@@ -4444,6 +4232,4 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'rest_pedir_cuenta',
   'rest_registrar_abono',
   'rest_unir_mesas',
-  'st_reporte_cancelaciones',
-  'st_reporte_garantias_activas',
 ]);
