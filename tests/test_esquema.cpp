@@ -70,7 +70,8 @@ const Lista kIndicesPropios = {
     "idx_pos_cuentas_venta", "idx_pos_cxp_compra", "idx_pos_cxp_pendientes", "idx_pos_cxp_vencimiento",
     "idx_pos_gastos_caja", "idx_pos_gastos_fecha", "idx_pos_liquidaciones_numero_factura", "idx_pos_lotes_compra", "idx_pos_mov_inv_producto_fecha",
     "idx_pos_mov_inv_referencia", "idx_pos_mov_inv_tipo_fecha", "idx_pos_nc_detalles_nota",
-    "idx_pos_notas_debito_numero_factura",
+    "idx_pos_notas_debito_numero_factura", "idx_pos_ordenes_fecha_ingreso", "idx_pos_ordenes_mov_orden",
+    "idx_pos_ordenes_tecnico", "idx_pos_st_abonos_devolucion", "idx_pos_st_abonos_venta",
     "idx_pos_notas_credito_fecha", "idx_pos_notas_credito_numero_nc", "idx_pos_notas_credito_venta",
     "idx_pos_pagos_cuenta_cuenta", "idx_pos_pagos_cuenta_estado", "idx_pos_pagos_cuenta_fecha",
     "idx_pos_pagos_proveedor_banco", "idx_pos_pagos_proveedor_cuenta", "idx_pos_pagos_proveedor_fecha", "idx_pos_pagos_venta_por_verificar",
@@ -85,9 +86,10 @@ const Lista kIndicesPropios = {
     "idx_pos_vendido_por_producto_orden",
 };
 
-// A table of our own, with the same prefix as our indexes: the running totals
-// of sold products, and the triggers that keep them.
-const Lista kTablasPropias = {"pos_vendido_por_producto"};
+// Tables of our own, with the same prefix as our indexes: the keys of the
+// service-order charges, the running totals of sold products, and the
+// triggers that keep them.
+const Lista kTablasPropias = {"pos_st_cobros", "pos_vendido_por_producto"};
 const Lista kTriggersPropios = {
     "trg_pos_vendido_linea_alta", "trg_pos_vendido_linea_baja", "trg_pos_vendido_linea_cambio",
     "trg_pos_vendido_venta_baja", "trg_pos_vendido_venta_cambio",

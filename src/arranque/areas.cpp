@@ -47,6 +47,9 @@
 #include "comprobantes/ride.hpp"
 #include "usuarios/usuarios.hpp"
 #include "ventas/ventas.hpp"
+#include "servicio_tecnico/cobro.hpp"
+#include "servicio_tecnico/impresion_orden.hpp"
+#include "servicio_tecnico/ordenes.hpp"
 #include "ajustes/actualizacion.hpp"
 #include "servicio_tecnico/abonos.hpp"
 #include "servicio_tecnico/catalogo_equipos.hpp"
@@ -106,6 +109,9 @@ void register_all(CommandRegistry& reg) {
   register_reportes_exportaciones(reg);
   register_config_contable(reg);
   register_retenciones_emitidas(reg);
+  register_servicio_tecnico_ordenes(reg);
+  register_servicio_tecnico_cobro(reg);
+  register_servicio_tecnico_impresion(reg);
   servicio::register_catalogo_equipos(reg);
   servicio::register_historial(reg);
   servicio::register_items_orden(reg);

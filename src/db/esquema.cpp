@@ -606,6 +606,23 @@ DROP TABLE IF EXISTS zer_adezudiz_config;
   }
 }
 
+// Service orders: the history and the listings are read by order and by
+// intake time; a charge keeps the key its screen sent with the sale it made,
+// so a retry after a lost reply answers that sale instead of making another.
+void ordenes_de_servicio(Conn& c) {
+  tolerar(c, {
+                 "CREATE INDEX IF NOT EXISTS idx_pos_ordenes_mov_orden ON ordenes_servicio_movimientos(orden_id, fecha)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_ordenes_fecha_ingreso ON ordenes_servicio(fecha_ingreso)",
+                 "CREATE INDEX IF NOT EXISTS idx_pos_ordenes_tecnico ON ordenes_servicio(tecnico_id, fecha_ingreso)",
+                 R"(CREATE TABLE IF NOT EXISTS pos_st_cobros (
+  clave TEXT PRIMARY KEY,
+  orden_id INTEGER NOT NULL REFERENCES ordenes_servicio(id) ON DELETE CASCADE,
+  venta_id INTEGER NOT NULL REFERENCES ventas(id),
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+))",
+             });
+}
+
 // Issued withholding vouchers: the next internal number (the greatest in
 // use, read from the end of an expression index), the electronic numbers
 // looked up when a voucher is numbered, and what each voucher took off its
@@ -1090,15 +1107,12 @@ SELECT vd.producto_id, SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"(), 
 }
 
 // Advance payments of service orders: the session whose drawer handed a
-// payment back, and the indexes of the cash rule, the history filter and the
-// service reports.
+// payment back, and the indexes the expected-cash rule reads them by.
 void abonos_y_ordenes_de_servicio(Conn& c) {
   tolerar(c, {
                  "ALTER TABLE st_abonos ADD COLUMN caja_devolucion_id INTEGER REFERENCES caja(id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_st_abonos_devolucion ON st_abonos(caja_devolucion_id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_st_abonos_venta ON st_abonos(venta_id_aplicado)",
-                 "CREATE INDEX IF NOT EXISTS idx_pos_ordenes_fecha_ingreso ON ordenes_servicio(fecha_ingreso)",
-                 "CREATE INDEX IF NOT EXISTS idx_pos_ordenes_mov_orden ON ordenes_servicio_movimientos(orden_id, estado_nuevo)",
              });
 }
 
@@ -2201,6 +2215,7 @@ UPDATE cuentas_por_cobrar
   indices_de_pagos_y_bancos(c);
   indices_de_reportes(c);
   retenciones_emitidas_y_cuentas_por_pagar(c);
+  ordenes_de_servicio(c);
   abonos_y_ordenes_de_servicio(c);
 }
 

@@ -479,22 +479,26 @@ TotalesVenta ventas::calcular_totales(const std::vector<VentaDetalle>& items, do
   return t;
 }
 
-Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) {
-  // Transfer vouchers are kept only as pictures, checked by their content.
+namespace {
+
+// Transfer vouchers are kept only as pictures, checked by their content.
+Result<NuevaVenta> con_comprobantes_revisados(const NuevaVenta& recibida) {
   NuevaVenta v = recibida;
-  {
-    auto c = comprobante_de_pago(v.comprobante_imagen);
-    if (!c) return fail(c.error());
-    v.comprobante_imagen = std::move(*c);
-    if (v.pagos)
-      for (auto& p : *v.pagos) {
-        auto cp = comprobante_de_pago(p.comprobante_imagen);
-        if (!cp) return fail(cp.error());
-        p.comprobante_imagen = std::move(*cp);
-      }
-  }
-  auto sesion = ctx.sesion->get();
-  const SesionActiva& s = *sesion;
+  auto c = comprobante_de_pago(v.comprobante_imagen);
+  if (!c) return fail(c.error());
+  v.comprobante_imagen = std::move(*c);
+  if (v.pagos)
+    for (auto& p : *v.pagos) {
+      auto cp = comprobante_de_pago(p.comprobante_imagen);
+      if (!cp) return fail(cp.error());
+      p.comprobante_imagen = std::move(*cp);
+    }
+  return v;
+}
+
+// The registration proper, on the locked connection, of a sale whose vouchers
+// were checked.
+Result<VentaCompleta> registrar_venta_revisada(Conn& c, const SesionActiva& s, const NuevaVenta& v) {
   const std::string estado_usuario = estado_transferencia_usuario(s);
 
   TotalesVenta t = calcular_totales(v.items, v.descuento);
@@ -503,8 +507,6 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) 
                                         {"El IVA", t.iva}, {"El IVA", t.iva_lineas}}))
     return fail(*e);
 
-  auto db = ctx.db->lock();
-  Conn& c = *db;
   // One transaction: a sale refused or failed at any step leaves no row, no
   // stock moved, no cash counted and no document number used.
   Transaction tx(c);
@@ -632,6 +634,22 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) 
   r.punto_emision = pto;
   out.detalles = std::move(detalles);
   return out;
+}
+
+}  // namespace
+
+Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) {
+  auto v = con_comprobantes_revisados(recibida);
+  if (!v) return std::unexpected(v.error());
+  auto sesion = ctx.sesion->get();
+  auto db = ctx.db->lock();
+  return registrar_venta_revisada(*db, *sesion, *v);
+}
+
+Result<VentaCompleta> registrar_venta_en(Conn& c, const SesionActiva& s, const NuevaVenta& recibida) {
+  auto v = con_comprobantes_revisados(recibida);
+  if (!v) return std::unexpected(v.error());
+  return registrar_venta_revisada(c, s, *v);
 }
 
 void register_ventas(CommandRegistry& reg) {

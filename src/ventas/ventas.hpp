@@ -25,6 +25,12 @@ void register_ventas(CommandRegistry& reg);
 // the session lock, then the Database lock.
 Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& venta);
 
+// registrar_venta for a caller that already holds the Database lock and
+// writes more with the sale: the sale is written inside the caller's open
+// transaction (as a savepoint), so a later failure of the caller takes the
+// sale, its number and its effects back with everything else.
+Result<VentaCompleta> registrar_venta_en(Conn& c, const SesionActiva& s, const NuevaVenta& venta);
+
 // One payment entry of a free-form payment list.
 struct PagoCobro {
   std::string forma_pago;

@@ -70,6 +70,8 @@ export type ClaveAjuste =
   | 'modulo_series_activo'
   | 'modulo_servicio_tecnico'
   | 'tipo_taller'
+  | 'leyenda_orden_servicio'
+  | 'st_cotizacion_validez_dias'
   | 'rest_comprobante_auto'
   | 'demo_pin_admin'
   | 'demo_pin_cajero'
@@ -148,6 +150,8 @@ export const AJUSTES_DEFECTO: { readonly [K in ClaveAjuste]: string } = {
   modulo_series_activo: '0', // booleano
   modulo_servicio_tecnico: '0', // booleano
   tipo_taller: 'MIXTO', // texto
+  leyenda_orden_servicio: '', // texto
+  st_cotizacion_validez_dias: '30', // entero
   rest_comprobante_auto: '1', // booleano
   demo_pin_admin: '2389', // texto
   demo_pin_cajero: '8526', // texto

@@ -117,6 +117,13 @@ export interface ActualizarUsuarioArgs {
   permisos?: string | null;
 }
 
+export interface AgregarImagenArgs {
+  ordenId: number;
+  tipo: string;
+  imagenBase64: string;
+  descripcion?: string | null;
+}
+
 export interface AgregarItemArgs {
   ordenId: number;
   productoId?: number | null;
@@ -186,6 +193,10 @@ export interface AprenderPlacaChoferArgs {
   transportistaNombre?: string | null;
 }
 
+export interface BuscarArgs {
+  query: string;
+}
+
 export interface BuscarClientesArgs {
   termino: string;
 }
@@ -234,6 +245,12 @@ export interface CalculoDevolucion {
 
 export interface CambiarAmbienteSriArgs {
   ambiente: string;
+}
+
+export interface CambiarEstadoArgs {
+  ordenId: number;
+  nuevoEstado: string;
+  observacion?: string | null;
 }
 
 export interface CambiarEstadoGuiaArgs {
@@ -340,6 +357,17 @@ export interface Cliente {
   dias_credito?: number | null;
   limite_credito?: number | null;
   descuento_pct?: number | null;
+}
+
+export interface CobrarArgs {
+  ordenId: number;
+  formaPago?: string | null;
+  montoRecibido?: number | null;
+  itemsRepuestos?: unknown | null;
+  pagos?: unknown | null;
+  garantiaDias?: number | null;
+  permitirSaldoPendiente?: boolean | null;
+  claveIdempotencia?: string | null;
 }
 
 export interface CobroResumenCaja {
@@ -1352,6 +1380,18 @@ export interface IdArgs {
   id: number;
 }
 
+export interface ImagenIdArgs {
+  imagenId: number;
+}
+
+export interface ImagenOrden {
+  descripcion?: string | null;
+  fecha: string;
+  id: number;
+  imagen_base64: string;
+  tipo: string;
+}
+
 export interface ImportacionClientes {
   creados: number;
   actualizados: number;
@@ -1400,6 +1440,12 @@ export interface ImportarXmlInput {
   estado_sri_xml?: string | null;
   clave_acceso?: string | null;
   xml_contenido?: string | null;
+}
+
+export interface ImprimirArgs {
+  ordenId: number;
+  formato?: string | null;
+  tipo?: string | null;
 }
 
 export interface ImprimirGuiaRemisionPdfArgs {
@@ -1653,6 +1699,13 @@ export interface ListadoLotes {
   ok: number;
   total_unidades: number;
   dias_alerta: number;
+}
+
+export interface ListarArgs {
+  filtroEstado?: string | null;
+  fechaDesde?: string | null;
+  fechaHasta?: string | null;
+  tecnicoId?: number | null;
 }
 
 export interface ListarComboComponentesArgs {
@@ -2003,6 +2056,15 @@ export interface MovimientoLibro {
   tipo: string;
 }
 
+export interface MovimientoOrden {
+  id: number;
+  estado_anterior?: string | null;
+  estado_nuevo: string;
+  observacion?: string | null;
+  usuario?: string | null;
+  fecha: string;
+}
+
 export interface NodoMarca {
   id: number;
   nombre: string;
@@ -2274,6 +2336,10 @@ export interface ObtenerVentaArgs {
   id: number;
 }
 
+export interface OrdenArgs {
+  orden: OrdenServicio;
+}
+
 export interface OrdenCancelada {
   orden_id: number;
   numero: string;
@@ -2313,6 +2379,43 @@ export interface OrdenHistorial {
 
 export interface OrdenIdArgs {
   ordenId: number;
+}
+
+export interface OrdenServicio {
+  id?: number | null;
+  numero?: string | null;
+  cliente_id?: number | null;
+  cliente_nombre?: string | null;
+  cliente_telefono?: string | null;
+  tipo_equipo?: string;
+  equipo_descripcion: string;
+  equipo_marca?: string | null;
+  equipo_modelo?: string | null;
+  equipo_serie?: string | null;
+  equipo_placa?: string | null;
+  equipo_kilometraje?: number | null;
+  equipo_kilometraje_proximo?: number | null;
+  equipo_kilometraje_intervalo?: number | null;
+  equipo_kilometraje_salida?: number | null;
+  accesorios?: string | null;
+  problema_reportado: string;
+  diagnostico?: string | null;
+  trabajo_realizado?: string | null;
+  observaciones?: string | null;
+  tecnico_id?: number | null;
+  tecnico_nombre?: string | null;
+  estado?: string;
+  fecha_ingreso?: string | null;
+  fecha_promesa?: string | null;
+  fecha_entrega?: string | null;
+  presupuesto?: number;
+  monto_final?: number;
+  garantia_dias?: number;
+  venta_id?: number | null;
+  usuario_creador?: string | null;
+  tipo_equipo_id?: number | null;
+  marca_id?: number | null;
+  modelo_id?: number | null;
 }
 
 export interface PagoCuenta {
@@ -3653,6 +3756,7 @@ export interface Comandos {
   actualizar_cuenta_banco: { args: ActualizarCuentaBancoArgs; result: null };
   actualizar_establecimiento: { args: ActualizarEstablecimientoArgs; result: null };
   actualizar_lista_precio: { args: ActualizarListaPrecioArgs; result: null };
+  actualizar_orden_servicio: { args: OrdenArgs; result: null };
   actualizar_producto: { args: ActualizarProductoArgs; result: null };
   actualizar_proveedor: { args: ActualizarProveedorArgs; result: null };
   actualizar_punto_emision: { args: ActualizarPuntoEmisionArgs; result: null };
@@ -3660,6 +3764,7 @@ export interface Comandos {
   actualizar_stock_establecimiento: { args: ActualizarStockEstablecimientoArgs; result: null };
   actualizar_tipo_unidad: { args: ActualizarTipoUnidadArgs; result: null };
   actualizar_usuario: { args: ActualizarUsuarioArgs; result: Usuario };
+  agregar_imagen_orden: { args: AgregarImagenArgs; result: number };
   ajustar_cantidad_lote: { args: AjustarCantidadLoteArgs; result: null };
   ajustar_stock_lote: { args: AjustarStockLoteArgs; result: number };
   alertas_caducidad: { args: SinArgs; result: AlertasCaducidad };
@@ -3669,18 +3774,21 @@ export interface Comandos {
   anular_venta: { args: AnularVentaArgs; result: null };
   aprender_placa_chofer: { args: AprenderPlacaChoferArgs; result: null };
   buscar_clientes: { args: BuscarClientesArgs; result: Cliente[] };
+  buscar_ordenes_por_equipo: { args: BuscarArgs; result: OrdenServicio[] };
   buscar_productos: { args: BuscarProductosArgs; result: ProductoResumen[] };
   buscar_proveedores: { args: BuscarProveedoresArgs; result: Proveedor[] };
   buscar_serie: { args: BuscarSerieArgs; result: SerieEncontrada[] };
   calcular_devolucion: { args: CalcularDevolucionArgs; result: CalculoDevolucion };
   cambiar_ambiente_sri: { args: CambiarAmbienteSriArgs; result: null };
   cambiar_estado_guia: { args: CambiarEstadoGuiaArgs; result: null };
+  cambiar_estado_orden: { args: CambiarEstadoArgs; result: null };
   cambiar_password: { args: CambiarPasswordArgs; result: null };
   cargar_certificado_sri: { args: CargarCertificadoSriArgs; result: string };
   cargar_imagen_producto: { args: CargarImagenProductoArgs; result: string };
   cargar_logo_negocio: { args: CargarLogoNegocioArgs; result: string };
   cerrar_caja: { args: CerrarCajaArgs; result: ResumenCaja };
   cerrar_sesion: { args: SinArgs; result: null };
+  cobrar_orden_servicio: { args: CobrarArgs; result: number };
   confirmar_deposito: { args: ConfirmarDepositoArgs; result: null };
   confirmar_pago_cuenta: { args: DecidirPagoArgs; result: CuentaPorCobrarDetalle };
   consultar_identificacion: { args: ConsultarIdentificacionArgs; result: Cliente };
@@ -3716,6 +3824,7 @@ export interface Comandos {
   crear_establecimiento: { args: CrearEstablecimientoArgs; result: Establecimiento };
   crear_gasto: { args: CrearGastoArgs; result: Gasto };
   crear_lista_precio: { args: CrearListaPrecioArgs; result: number };
+  crear_orden_servicio: { args: OrdenArgs; result: number };
   crear_producto: { args: CrearProductoArgs; result: number };
   crear_proveedor: { args: CrearProveedorArgs; result: Proveedor };
   crear_punto_emision: { args: CrearPuntoEmisionArgs; result: PuntoEmision };
@@ -3730,9 +3839,11 @@ export interface Comandos {
   eliminar_categoria_cliente: { args: EliminarCategoriaClienteArgs; result: null };
   eliminar_direccion_cliente: { args: EliminarDireccionClienteArgs; result: null };
   eliminar_gasto: { args: EliminarGastoArgs; result: null };
+  eliminar_imagen_orden: { args: ImagenIdArgs; result: null };
   eliminar_imagen_producto: { args: EliminarImagenProductoArgs; result: null };
   eliminar_logo_negocio: { args: SinArgs; result: string };
   eliminar_lote_caducidad: { args: EliminarLoteCaducidadArgs; result: null };
+  eliminar_orden_servicio: { args: IdArgs; result: null };
   eliminar_producto: { args: EliminarProductoArgs; result: null };
   eliminar_proveedor: { args: EliminarProveedorArgs; result: null };
   eliminar_retencion: { args: EliminarRetencionArgs; result: null };
@@ -3783,11 +3894,13 @@ export interface Comandos {
   guia_guardar_datos_sri: { args: GuiaGuardarDatosSriArgs; result: null };
   guia_obtener_datos_sri: { args: GuiaObtenerDatosSriArgs; result: GuiaDatosSriGuardados };
   historial_descuadres_caja: { args: HistorialDescuadresCajaArgs; result: HistorialDescuadres };
+  historial_movimientos_orden: { args: OrdenIdArgs; result: MovimientoOrden[] };
   historial_pagos_proveedor: { args: HistorialPagosProveedorArgs; result: PagoProveedor[] };
   importar_clientes_excel: { args: ImportarClientesExcelArgs; result: ImportacionClientes };
   importar_productos_excel: { args: ImportarProductosExcelArgs; result: ImportacionProductos };
   importar_xml_compra: { args: ImportarXmlArgs; result: ImportacionXmlCompra };
   imprimir_guia_remision_pdf: { args: ImprimirGuiaRemisionPdfArgs; result: string };
+  imprimir_orden_servicio_pdf: { args: ImprimirArgs; result: string };
   imprimir_reporte_caja: { args: ImprimirReporteCajaArgs; result: string };
   imprimir_reporte_caja_pdf: { args: ImprimirReporteCajaPdfArgs; result: string };
   imprimir_ride: { args: RideVentaArgs; result: string };
@@ -3817,6 +3930,7 @@ export interface Comandos {
   listar_gastos_dia: { args: ListarGastosDiaArgs; result: Gasto[] };
   listar_gastos_rango: { args: ListarGastosRangoArgs; result: Gasto[] };
   listar_guias_remision: { args: ListarGuiasRemisionArgs; result: Venta[] };
+  listar_imagenes_orden: { args: OrdenIdArgs; result: ImagenOrden[] };
   listar_impresoras: { args: SinArgs; result: string[] };
   listar_impresoras_cached: { args: SinArgs; result: string[] };
   listar_libro_movimientos: { args: LibroArgs; result: MovimientoLibro[] };
@@ -3827,6 +3941,7 @@ export interface Comandos {
   listar_notas_credito: { args: ListarNotasCreditoArgs; result: NotaCreditoResumen[] };
   listar_notas_credito_dia: { args: ListarNotasCreditoDiaArgs; result: NotaCredito[] };
   listar_notas_credito_sesion_caja: { args: SinArgs; result: NotaCredito[] };
+  listar_ordenes_servicio: { args: ListarArgs; result: OrdenServicio[] };
   listar_pagos_pendientes_confirmacion: { args: SinArgs; result: PagoPorConfirmar[] };
   listar_pagos_venta: { args: ListarPagosVentaArgs; result: PagoVentaListado[] };
   listar_presentaciones_producto: { args: ListarPresentacionesProductoArgs; result: ProductoPresentacion[] };
@@ -3863,6 +3978,7 @@ export interface Comandos {
   obtener_emails_pendientes: { args: SinArgs; result: number };
   obtener_estado_sri: { args: SinArgs; result: EstadoSri };
   obtener_nota_credito: { args: ObtenerNotaCreditoArgs; result: NotaCreditoConLineas };
+  obtener_orden_servicio: { args: IdArgs; result: OrdenServicio };
   obtener_permisos_disponibles: { args: SinArgs; result: string[][] };
   obtener_precios_producto: { args: ObtenerPreciosProductoArgs; result: PrecioListaProducto[] };
   obtener_producto: { args: ObtenerProductoArgs; result: Producto };
@@ -3977,21 +4093,33 @@ export interface Comandos {
 // terminal these go to the server, every other command runs here.
 export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'abrir_caja',
+  'actualizar_orden_servicio',
+  'agregar_imagen_orden',
   'buscar_clientes',
+  'buscar_ordenes_por_equipo',
   'buscar_productos',
+  'cambiar_estado_orden',
   'cerrar_sesion',
+  'cobrar_orden_servicio',
+  'crear_orden_servicio',
+  'eliminar_imagen_orden',
+  'eliminar_orden_servicio',
   'emitir_factura_sri',
   'guardar_config',
+  'historial_movimientos_orden',
   'iniciar_sesion',
   'listar_categorias',
   'listar_clientes',
   'listar_establecimientos',
+  'listar_imagenes_orden',
+  'listar_ordenes_servicio',
   'listar_productos',
   'listar_puntos_emision',
   'listar_usuarios_login',
   'listar_ventas_dia',
   'obtener_caja_abierta',
   'obtener_config',
+  'obtener_orden_servicio',
   'obtener_sesion_actual',
   'registrar_venta',
   'reporte_cxc_detalle_cliente',

@@ -1,0 +1,348 @@
+#include "servicio_tecnico/ordenes.hpp"
+
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+#include "db/filas.hpp"
+#include "util/imagen.hpp"
+#include "util/texto.hpp"
+
+namespace pos::servicio_tecnico {
+
+namespace {
+
+// The record's columns that every read of an order takes, checked by class:
+// a value of another class fails the read and names the column.
+#define POS_COLUMNAS_ORDEN                                                                                   \
+  "o.id, o.numero, o.cliente_id, o.cliente_nombre, o.cliente_telefono, o.tipo_equipo, o.equipo_descripcion, " \
+  "o.equipo_marca, o.equipo_modelo, o.equipo_serie, o.equipo_placa, o.equipo_kilometraje, "                  \
+  "o.equipo_kilometraje_proximo, o.accesorios, o.problema_reportado, o.diagnostico, o.trabajo_realizado, "    \
+  "o.observaciones, o.tecnico_id, o.tecnico_nombre, o.estado, o.fecha_ingreso, o.fecha_promesa, "             \
+  "o.fecha_entrega, o.presupuesto, o.monto_final, o.garantia_dias, o.venta_id, o.usuario_creador, "           \
+  "o.tipo_equipo_id, o.marca_id, o.modelo_id"
+
+// The two mileage columns added later are read leniently, under names of
+// their own so that the strict reading leaves them alone.
+#define POS_COLUMNAS_KM_TARDIAS \
+  "o.equipo_kilometraje_intervalo AS km_intervalo_leido, o.equipo_kilometraje_salida AS km_salida_leido"
+
+OrdenServicio leer_fila_orden(const Stmt& st, bool con_km_tardios) {
+  OrdenServicio o;
+  filas::leer(st, o, filas::Rigor::TipadaEstricta);
+  if (con_km_tardios) {
+    const int n = st.columns();
+    for (int col = 0; col < n; ++col) {
+      const std::string nombre = st.column_name(col);
+      if (nombre == "km_intervalo_leido")
+        o.equipo_kilometraje_intervalo = filas::opcional<int64_t>(st, col, filas::Rigor::Tipada);
+      else if (nombre == "km_salida_leido")
+        o.equipo_kilometraje_salida = filas::opcional<int64_t>(st, col, filas::Rigor::Tipada);
+    }
+  }
+  return o;
+}
+
+std::vector<OrdenServicio> leer_filas(Stmt& st) {
+  std::vector<OrdenServicio> out;
+  while (st.step()) out.push_back(leer_fila_orden(st, false));
+  return out;
+}
+
+bool positivo(const std::optional<int64_t>& v) { return v && *v > 0; }
+
+int64_t contar(Conn& c, std::string_view sql, int64_t id) { return c.scalar_i64(sql, id).value_or(0); }
+
+// "%" and "_" of a person's search text match themselves.
+std::string patron_contiene(std::string_view texto) {
+  std::string p = "%";
+  for (char ch : texto) {
+    if (ch == '%' || ch == '_' || ch == '\\') p += '\\';
+    p += ch;
+  }
+  p += '%';
+  return p;
+}
+
+}  // namespace
+
+bool estado_cerrado(std::string_view e) {
+  return e == kEntregado || e == kEntregadoParcial || e == kCancelada || e == kCancelado;
+}
+
+std::string nombre_usuario(const Context& ctx) {
+  if (ctx.sesion)
+    if (auto s = ctx.sesion->get()) return s->nombre;
+  return std::string(kUsuarioSistema);
+}
+
+int64_t siguiente_numero_orden(Conn& c) {
+  try {
+    return c.scalar_i64(R"(SELECT COALESCE(MAX(CAST(SUBSTR(numero, 4) AS INTEGER)), 0) + 1 FROM ordenes_servicio
+                           WHERE numero LIKE 'OS-%' OR numero LIKE 'OT-%')")
+        .value_or(1);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return 1;
+  }
+}
+
+std::string numero_orden(int64_t secuencia) { return fmt::format("OT-{:06d}", secuencia); }
+
+std::optional<int64_t> kilometraje_proximo_al_crear(const OrdenServicio& o) {
+  if (o.equipo_kilometraje && !o.equipo_kilometraje_proximo && positivo(o.equipo_kilometraje_intervalo))
+    return *o.equipo_kilometraje + *o.equipo_kilometraje_intervalo;
+  return o.equipo_kilometraje_proximo;
+}
+
+std::optional<int64_t> kilometraje_proximo_al_actualizar(const OrdenServicio& o) {
+  if (o.equipo_kilometraje_salida && positivo(o.equipo_kilometraje_intervalo))
+    return *o.equipo_kilometraje_salida + *o.equipo_kilometraje_intervalo;
+  return kilometraje_proximo_al_crear(o);
+}
+
+Result<int64_t> crear_orden(Conn& c, const OrdenServicio& o, const std::string& usuario,
+                            std::string_view observacion) {
+  if (estado_cerrado(o.estado))
+    return fail(fmt::format("Una orden nueva no puede empezar en estado {}: se recibe en un estado de trabajo (por "
+                            "ejemplo RECIBIDO) y se cierra al cobrarla o cancelarla.",
+                            o.estado));
+  Transaction tx(c);
+  const std::string numero = numero_orden(siguiente_numero_orden(c));
+  c.run(R"(INSERT INTO ordenes_servicio (numero, cliente_id, cliente_nombre, cliente_telefono, tipo_equipo,
+             equipo_descripcion, equipo_marca, equipo_modelo, equipo_serie, equipo_placa, equipo_kilometraje,
+             equipo_kilometraje_proximo, accesorios, problema_reportado, diagnostico, trabajo_realizado,
+             observaciones, tecnico_id, tecnico_nombre, estado, fecha_promesa, presupuesto, garantia_dias,
+             usuario_creador, tipo_equipo_id, marca_id, modelo_id, equipo_kilometraje_intervalo,
+             equipo_kilometraje_salida, monto_final, saldo_pendiente)
+           VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21,
+                   ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, 0, 0))",
+        numero, o.cliente_id, o.cliente_nombre, o.cliente_telefono, o.tipo_equipo, o.equipo_descripcion,
+        o.equipo_marca, o.equipo_modelo, o.equipo_serie, o.equipo_placa, o.equipo_kilometraje,
+        kilometraje_proximo_al_crear(o), o.accesorios, o.problema_reportado, o.diagnostico, o.trabajo_realizado,
+        o.observaciones, o.tecnico_id, o.tecnico_nombre, o.estado, o.fecha_promesa, o.presupuesto, o.garantia_dias,
+        usuario, o.tipo_equipo_id, o.marca_id, o.modelo_id, o.equipo_kilometraje_intervalo,
+        o.equipo_kilometraje_salida);
+  const int64_t id = c.last_insert_id();
+  anotar_movimiento(c, id, std::nullopt, o.estado, std::string(observacion), usuario);
+  tx.commit();
+  return id;
+}
+
+Result<void> actualizar_orden(Conn& c, const OrdenServicio& o) {
+  if (!o.id) return fail("ID requerido");
+  c.run(R"(UPDATE ordenes_servicio SET cliente_id = ?1, cliente_nombre = ?2, cliente_telefono = ?3,
+             tipo_equipo = ?4, equipo_descripcion = ?5, equipo_marca = ?6, equipo_modelo = ?7, equipo_serie = ?8,
+             equipo_placa = ?9, equipo_kilometraje = ?10, equipo_kilometraje_proximo = ?11, accesorios = ?12,
+             problema_reportado = ?13, diagnostico = ?14, trabajo_realizado = ?15, observaciones = ?16,
+             tecnico_id = ?17, tecnico_nombre = ?18, fecha_promesa = ?19, presupuesto = ?20, monto_final = ?21,
+             garantia_dias = ?22, tipo_equipo_id = ?23, marca_id = ?24, modelo_id = ?25,
+             equipo_kilometraje_intervalo = ?26, equipo_kilometraje_salida = ?27
+           WHERE id = ?28)",
+        o.cliente_id, o.cliente_nombre, o.cliente_telefono, o.tipo_equipo, o.equipo_descripcion, o.equipo_marca,
+        o.equipo_modelo, o.equipo_serie, o.equipo_placa, o.equipo_kilometraje, kilometraje_proximo_al_actualizar(o),
+        o.accesorios, o.problema_reportado, o.diagnostico, o.trabajo_realizado, o.observaciones, o.tecnico_id,
+        o.tecnico_nombre, o.fecha_promesa, o.presupuesto, o.monto_final, o.garantia_dias, o.tipo_equipo_id,
+        o.marca_id, o.modelo_id, o.equipo_kilometraje_intervalo, o.equipo_kilometraje_salida, *o.id);
+  return {};
+}
+
+OrdenServicio leer_orden(Conn& c, int64_t id) {
+  auto st = c.prepare("SELECT " POS_COLUMNAS_ORDEN ", " POS_COLUMNAS_KM_TARDIAS " FROM ordenes_servicio o WHERE o.id = ?1");
+  st.bind_all(id);
+  if (!st.step()) throw DbError(0, "Query returned no rows");
+  return leer_fila_orden(st, true);
+}
+
+std::vector<OrdenServicio> listar_ordenes(Conn& c, const FiltroOrdenes& f) {
+  // Fixed pieces only; the values are bound. A date narrows the intake text
+  // first, so the intake index finds the rows, then compares calendar days
+  // (a text that is not a date matches nothing).
+  std::string sql = "SELECT " POS_COLUMNAS_ORDEN " FROM ordenes_servicio o WHERE 1 = 1";
+  if (f.estado) sql += " AND o.estado = ?1";
+  if (f.fecha_desde) sql += " AND o.fecha_ingreso >= date(?2) AND date(o.fecha_ingreso) >= date(?2)";
+  if (f.fecha_hasta) sql += " AND o.fecha_ingreso < date(?3, '+1 day') AND date(o.fecha_ingreso) <= date(?3)";
+  if (f.tecnico_id) sql += " AND o.tecnico_id = ?4";
+  sql += " ORDER BY o.fecha_ingreso DESC, o.id DESC";
+  auto st = c.prepare(sql);
+  // Unused numbers below the highest one are bound to NULL.
+  if (f.estado || f.fecha_desde || f.fecha_hasta || f.tecnico_id) {
+    const int hasta = f.tecnico_id ? 4 : f.fecha_hasta ? 3 : f.fecha_desde ? 2 : 1;
+    st.bind(1, f.estado);
+    if (hasta >= 2) st.bind(2, f.fecha_desde);
+    if (hasta >= 3) st.bind(3, f.fecha_hasta);
+    if (hasta >= 4) st.bind(4, f.tecnico_id);
+  }
+  return leer_filas(st);
+}
+
+std::vector<OrdenServicio> buscar_ordenes(Conn& c, std::string_view texto) {
+  auto st = c.prepare("SELECT " POS_COLUMNAS_ORDEN R"( FROM ordenes_servicio o
+      LEFT JOIN clientes cl ON cl.id = o.cliente_id
+      WHERE o.equipo_serie LIKE ?1 ESCAPE '\' OR o.equipo_placa LIKE ?1 ESCAPE '\'
+         OR o.equipo_descripcion LIKE ?1 ESCAPE '\' OR o.cliente_nombre LIKE ?1 ESCAPE '\'
+         OR cl.identificacion LIKE ?1 ESCAPE '\' OR o.numero LIKE ?1 ESCAPE '\'
+      ORDER BY o.fecha_ingreso DESC, o.id DESC LIMIT 50)");
+  st.bind_all(patron_contiene(recortar_blancos(texto)));
+  return leer_filas(st);
+}
+
+Result<void> eliminar_orden(Conn& c, int64_t id, const std::string& usuario) {
+  Transaction tx(c);
+  const int64_t abonos = contar(c, "SELECT COUNT(*) FROM st_abonos WHERE orden_id = ?1", id);
+  if (abonos > 0)
+    return fail(fmt::format(
+        "No se puede eliminar esta orden porque tiene {} abono(s) registrado(s) en caja. Si querés anular la orden, "
+        "usá 'Cancelar orden' — eso devuelve los abonos en holding automáticamente.",
+        abonos));
+  const int64_t items = contar(c, "SELECT COUNT(*) FROM orden_servicio_items WHERE orden_id = ?1", id);
+  if (items > 0)
+    return fail(fmt::format(
+        "No se puede eliminar esta orden porque tiene {} item(s) en el detalle. Eliminá los items primero o usá "
+        "'Cancelar orden' para anularla preservando la traza.",
+        items));
+  std::optional<int64_t> venta;
+  std::optional<std::string> estado;
+  {
+    auto st = c.prepare("SELECT venta_id, estado FROM ordenes_servicio WHERE id = ?1");
+    st.bind_all(id);
+    if (st.step()) {
+      venta = st.opt_i64(0);
+      estado = st.opt_text(1);
+    }
+  }
+  if (venta) {
+    // A sold order keeps its row and history; the change leaves a trace.
+    if (estado != std::optional<std::string>(std::string(kCancelado))) {
+      c.run("UPDATE ordenes_servicio SET estado = ?1 WHERE id = ?2", kCancelado, id);
+      anotar_movimiento(c, id, estado, kCancelado, std::string("Eliminada con venta vinculada"), usuario);
+    }
+  } else {
+    c.run("DELETE FROM ordenes_servicio WHERE id = ?1", id);
+  }
+  tx.commit();
+  return {};
+}
+
+void anotar_movimiento(Conn& c, int64_t orden_id, const std::optional<std::string>& anterior, std::string_view nuevo,
+                       const std::optional<std::string>& observacion, std::string_view usuario) {
+  c.run(R"(INSERT INTO ordenes_servicio_movimientos (orden_id, estado_anterior, estado_nuevo, observacion, usuario)
+           VALUES (?1, ?2, ?3, ?4, ?5))",
+        orden_id, anterior, nuevo, observacion, usuario);
+}
+
+Result<void> cambiar_estado(Conn& c, int64_t orden_id, const std::string& nuevo,
+                            const std::optional<std::string>& observacion, const std::string& usuario) {
+  Transaction tx(c);
+  auto actual = c.scalar_text("SELECT estado FROM ordenes_servicio WHERE id = ?1", orden_id);
+  if (!actual) return {};  // no such order: nothing to change
+  if (estado_cerrado(*actual) && *actual != nuevo)
+    return fail(fmt::format("La orden está en estado {} y no se puede cambiar. Si necesitas reabrirla, anula la venta "
+                            "vinculada desde Ventas del Día.",
+                            *actual));
+  if (estado_cerrado(nuevo))
+    return fail(fmt::format("Para llegar al estado {} usa el flujo correspondiente (Cobrar / Cancelar orden), no el "
+                            "cambio manual de estado.",
+                            nuevo));
+  c.run("UPDATE ordenes_servicio SET estado = ?1 WHERE id = ?2", nuevo, orden_id);
+  anotar_movimiento(c, orden_id, actual, nuevo, observacion, usuario);
+  tx.commit();
+  return {};
+}
+
+std::vector<MovimientoOrden> historial(Conn& c, int64_t orden_id) {
+  auto st = c.prepare(R"(SELECT id, estado_anterior, estado_nuevo, observacion, usuario, fecha
+                         FROM ordenes_servicio_movimientos WHERE orden_id = ?1 ORDER BY fecha DESC, id DESC)");
+  st.bind_all(orden_id);
+  std::vector<MovimientoOrden> out;
+  while (st.step()) out.push_back(filas::leer<MovimientoOrden>(st, filas::Rigor::TipadaEstricta));
+  return out;
+}
+
+Result<int64_t> agregar_imagen(Conn& c, int64_t orden_id, const std::string& tipo, const std::string& imagen_base64,
+                               const std::optional<std::string>& descripcion) {
+  if (recortar_blancos(imagen_base64).empty()) return fail("Imagen vacía");
+  if (imagen_base64.size() > kMaxTextoImagen)
+    return fail(error_tamano_imagen(imagen_base64.size() / 4 * 3)
+                    .value_or("La imagen es demasiado grande. Máximo 5 MB. Reducila antes de cargar."));
+  Transaction tx(c);
+  if (!c.scalar_i64("SELECT id FROM ordenes_servicio WHERE id = ?1", orden_id)) return fail("Orden no encontrada");
+  const int64_t n = contar(c, "SELECT COUNT(*) FROM ordenes_servicio_imagenes WHERE orden_id = ?1", orden_id);
+  if (n >= static_cast<int64_t>(kMaxImagenesPorOrden))
+    return fail(fmt::format("La orden ya tiene {} imágenes, el máximo. Elimine alguna antes de agregar otra.", n));
+  c.run(R"(INSERT INTO ordenes_servicio_imagenes (orden_id, tipo, imagen_base64, descripcion)
+           VALUES (?1, ?2, ?3, ?4))",
+        orden_id, tipo, imagen_base64, descripcion);
+  const int64_t id = c.last_insert_id();
+  tx.commit();
+  return id;
+}
+
+std::vector<ImagenOrden> listar_imagenes(Conn& c, int64_t orden_id) {
+  auto st = c.prepare(R"(SELECT id, tipo, imagen_base64, descripcion, fecha FROM ordenes_servicio_imagenes
+                         WHERE orden_id = ?1 ORDER BY fecha DESC, id DESC)");
+  st.bind_all(orden_id);
+  std::vector<ImagenOrden> out;
+  while (st.step()) out.push_back(filas::leer<ImagenOrden>(st, filas::Rigor::TipadaEstricta));
+  return out;
+}
+
+void eliminar_imagen(Conn& c, int64_t imagen_id) {
+  c.run("DELETE FROM ordenes_servicio_imagenes WHERE id = ?1", imagen_id);
+}
+
+OrdenServicio orden_desde_app(const CrearOrdenReq& r) {
+  OrdenServicio o;
+  o.cliente_nombre = r.cliente_nombre;
+  o.cliente_telefono = r.cliente_telefono;
+  o.tipo_equipo = r.tipo_equipo;
+  o.equipo_descripcion = r.equipo_descripcion;
+  o.equipo_marca = r.equipo_marca;
+  o.equipo_modelo = r.equipo_modelo;
+  o.equipo_serie = r.equipo_serie;
+  o.equipo_placa = r.equipo_placa;
+  o.accesorios = r.accesorios;
+  o.problema_reportado = r.problema_reportado;
+  o.presupuesto = r.presupuesto.value_or(0.0);
+  o.estado = std::string(kRecibido);
+  return o;
+}
+
+OrdenAppResumen resumen_app(const OrdenServicio& o) {
+  OrdenAppResumen r;
+  r.id = o.id.value_or(0);
+  r.numero = o.numero.value_or("");
+  r.estado = o.estado;
+  r.cliente_nombre = o.cliente_nombre;
+  r.cliente_telefono = o.cliente_telefono;
+  r.equipo_descripcion = o.equipo_descripcion;
+  r.equipo_marca = o.equipo_marca;
+  r.equipo_modelo = o.equipo_modelo;
+  r.equipo_serie = o.equipo_serie;
+  r.equipo_placa = o.equipo_placa;
+  r.problema_reportado = o.problema_reportado;
+  r.presupuesto = o.presupuesto;
+  r.monto_final = o.monto_final;
+  r.fecha_ingreso = o.fecha_ingreso.value_or("");
+  r.fecha_promesa = o.fecha_promesa;
+  r.tecnico_id = o.tecnico_id;
+  r.tecnico_nombre = o.tecnico_nombre;
+  return r;
+}
+
+OrdenAppDetalle detalle_app(Conn& c, int64_t orden_id) {
+  const OrdenServicio o = leer_orden(c, orden_id);
+  OrdenAppDetalle d;
+  static_cast<OrdenAppResumen&>(d) = resumen_app(o);
+  d.diagnostico = o.diagnostico;
+  d.trabajo_realizado = o.trabajo_realizado;
+  d.observaciones = o.observaciones;
+  d.accesorios = o.accesorios;
+  d.garantia_dias = o.garantia_dias;
+  for (auto& i : listar_imagenes(c, orden_id))
+    d.imagenes.push_back({i.id, std::move(i.tipo), std::move(i.imagen_base64), std::move(i.descripcion)});
+  return d;
+}
+
+}  // namespace pos::servicio_tecnico

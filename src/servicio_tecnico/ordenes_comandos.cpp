@@ -1,0 +1,155 @@
+// The service-order commands of the screens: thin wrappers over the
+// operations of ordenes.hpp, each holding the Database lock for its work.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "servicio_tecnico/ordenes.hpp"
+
+namespace pos {
+
+namespace {
+
+using namespace servicio_tecnico;
+
+constexpr int kArea = 22;
+constexpr const char* kSinSesion = "Debe iniciar sesión para trabajar con órdenes de servicio";
+
+struct OrdenArgs {
+  OrdenServicio orden{};
+  POS_RECORD(OrdenArgs, POS_ALL, POS_REQ(orden))
+};
+
+Result<int64_t> crear_orden_servicio(Context& ctx, OrdenArgs a) {
+  const std::string usuario = nombre_usuario(ctx);
+  auto db = ctx.db->lock();
+  return crear_orden(*db, a.orden, usuario);
+}
+
+Result<std::nullptr_t> actualizar_orden_servicio(Context& ctx, OrdenArgs a) {
+  auto db = ctx.db->lock();
+  if (auto r = actualizar_orden(*db, a.orden); !r) return std::unexpected(r.error());
+  return nullptr;
+}
+
+struct IdArgs {
+  int64_t id{};
+  POS_RECORD(IdArgs, POS_ALL, POS_REQ(id))
+};
+
+Result<OrdenServicio> obtener_orden_servicio(Context& ctx, IdArgs a) {
+  auto db = ctx.db->lock();
+  return leer_orden(*db, a.id);
+}
+
+struct ListarArgs {
+  std::optional<std::string> filtro_estado{};
+  std::optional<std::string> fecha_desde{};
+  std::optional<std::string> fecha_hasta{};
+  std::optional<int64_t> tecnico_id{};
+  POS_RECORD(ListarArgs, POS_ALL, POS_OPT(filtro_estado), POS_OPT(fecha_desde), POS_OPT(fecha_hasta),
+             POS_OPT(tecnico_id))
+};
+
+Result<std::vector<OrdenServicio>> listar_ordenes_servicio(Context& ctx, ListarArgs a) {
+  auto db = ctx.db->lock();
+  return listar_ordenes(*db, {a.filtro_estado, a.fecha_desde, a.fecha_hasta, a.tecnico_id});
+}
+
+struct BuscarArgs {
+  std::string query{};
+  POS_RECORD(BuscarArgs, POS_ALL, POS_REQ(query))
+};
+
+Result<std::vector<OrdenServicio>> buscar_ordenes_por_equipo(Context& ctx, BuscarArgs a) {
+  auto db = ctx.db->lock();
+  return buscar_ordenes(*db, a.query);
+}
+
+Result<std::nullptr_t> eliminar_orden_servicio(Context& ctx, IdArgs a) {
+  const std::string usuario = nombre_usuario(ctx);
+  auto db = ctx.db->lock();
+  if (auto r = eliminar_orden(*db, a.id, usuario); !r) return std::unexpected(r.error());
+  return nullptr;
+}
+
+struct CambiarEstadoArgs {
+  int64_t orden_id{};
+  std::string nuevo_estado{};
+  std::optional<std::string> observacion{};
+  POS_RECORD(CambiarEstadoArgs, POS_ALL, POS_REQ(orden_id), POS_REQ(nuevo_estado), POS_OPT(observacion))
+};
+
+Result<std::nullptr_t> cambiar_estado_orden(Context& ctx, CambiarEstadoArgs a) {
+  const std::string usuario = nombre_usuario(ctx);
+  auto db = ctx.db->lock();
+  if (auto r = cambiar_estado(*db, a.orden_id, a.nuevo_estado, a.observacion, usuario); !r)
+    return std::unexpected(r.error());
+  return nullptr;
+}
+
+struct OrdenIdArgs {
+  int64_t orden_id{};
+  POS_RECORD(OrdenIdArgs, POS_ALL, POS_REQ(orden_id))
+};
+
+Result<std::vector<MovimientoOrden>> historial_movimientos_orden(Context& ctx, OrdenIdArgs a) {
+  auto db = ctx.db->lock();
+  return historial(*db, a.orden_id);
+}
+
+struct AgregarImagenArgs {
+  int64_t orden_id{};
+  std::string tipo{};
+  std::string imagen_base64{};
+  std::optional<std::string> descripcion{};
+  POS_RECORD(AgregarImagenArgs, POS_ALL, POS_REQ(orden_id), POS_REQ(tipo), POS_REQ(imagen_base64),
+             POS_OPT(descripcion))
+};
+
+Result<int64_t> agregar_imagen_orden(Context& ctx, AgregarImagenArgs a) {
+  auto db = ctx.db->lock();
+  return agregar_imagen(*db, a.orden_id, a.tipo, a.imagen_base64, a.descripcion);
+}
+
+Result<std::vector<ImagenOrden>> listar_imagenes_orden(Context& ctx, OrdenIdArgs a) {
+  auto db = ctx.db->lock();
+  return listar_imagenes(*db, a.orden_id);
+}
+
+struct ImagenIdArgs {
+  int64_t imagen_id{};
+  POS_RECORD(ImagenIdArgs, POS_ALL, POS_REQ(imagen_id))
+};
+
+Result<std::nullptr_t> eliminar_imagen_orden(Context& ctx, ImagenIdArgs a) {
+  auto db = ctx.db->lock();
+  eliminar_imagen(*db, a.imagen_id);
+  return nullptr;
+}
+
+Declaracion con_sesion(std::string_view nombre) {
+  return Declaracion{nombre, Modo::Sync, kArea}.con_sesion(kSinSesion).desde_red();
+}
+
+}  // namespace
+
+void register_servicio_tecnico_ordenes(CommandRegistry& reg) {
+  reg.add(con_sesion("crear_orden_servicio"), crear_orden_servicio);
+  reg.add(con_sesion("actualizar_orden_servicio"), actualizar_orden_servicio);
+  reg.add(con_sesion("obtener_orden_servicio"), obtener_orden_servicio);
+  reg.add(con_sesion("listar_ordenes_servicio"), listar_ordenes_servicio);
+  reg.add(con_sesion("buscar_ordenes_por_equipo"), buscar_ordenes_por_equipo);
+  reg.add(Declaracion{"eliminar_orden_servicio", Modo::Sync, kArea}
+              .con_permiso("gestionar_servicio_tecnico", "No tiene permiso para eliminar órdenes de servicio")
+              .desde_red(),
+          eliminar_orden_servicio);
+  reg.add(con_sesion("cambiar_estado_orden"), cambiar_estado_orden);
+  reg.add(con_sesion("historial_movimientos_orden"), historial_movimientos_orden);
+  reg.add(con_sesion("agregar_imagen_orden"), agregar_imagen_orden);
+  reg.add(con_sesion("listar_imagenes_orden"), listar_imagenes_orden);
+  reg.add(con_sesion("eliminar_imagen_orden"), eliminar_imagen_orden);
+}
+
+}  // namespace pos

@@ -1,0 +1,146 @@
+// Service-order states: the manual change between working states with a
+// history row for each, the closed states it neither leaves nor reaches, the
+// history listing, and the photographs of an order.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+#include "servicio_tecnico/ordenes.hpp"
+#include "test_servicio_fixture.hpp"
+
+namespace pos::test {
+namespace {
+
+class Estados : public ServicioTest {
+ protected:
+  void fijar_estado(int64_t id, const std::string& e) {
+    sql(fmt::format("UPDATE ordenes_servicio SET estado = '{}' WHERE id = {}", e, id));
+  }
+  int64_t movimientos(int64_t id) { return contar("ordenes_servicio_movimientos", fmt::format("orden_id = {}", id)); }
+};
+
+const std::vector<std::string> kAbiertos = {"RECIBIDO", "DIAGNOSTICANDO", "EN_REPARACION", "ESPERANDO_REPUESTOS",
+                                            "LISTO", "GARANTIA"};
+const std::vector<std::string> kCerrados = {"ENTREGADO", "ENTREGADO_PARCIAL", "CANCELADA", "CANCELADO"};
+
+TEST_F(Estados, CadaTransicionManualPermitidaORechazada) {
+  std::vector<std::string> desde = kAbiertos;
+  desde.insert(desde.end(), kCerrados.begin(), kCerrados.end());
+  std::vector<std::string> hacia = desde;
+  hacia.push_back("entregado");  // not a closed state: letters are compared exactly
+  hacia.push_back("");
+  for (const auto& de : desde) {
+    for (const auto& a : hacia) {
+      SCOPED_TRACE(de + " -> " + a);
+      const int64_t id = orden();
+      fijar_estado(id, de);
+      auto r = invoke("cambiar_estado_orden", {{"ordenId", id}, {"nuevoEstado", a}, {"observacion", "nota"}});
+      const bool de_cerrado = servicio_tecnico::estado_cerrado(de);
+      const bool a_cerrado = servicio_tecnico::estado_cerrado(a);
+      if (de_cerrado && a != de) {
+        ASSERT_FALSE(r.has_value());
+        EXPECT_EQ(r.error().texto(),
+                  "La orden está en estado " + de +
+                      " y no se puede cambiar. Si necesitas reabrirla, anula la venta vinculada desde Ventas del Día.");
+      } else if (a_cerrado) {
+        ASSERT_FALSE(r.has_value());
+        EXPECT_EQ(r.error().texto(), "Para llegar al estado " + a +
+                                         " usa el flujo correspondiente (Cobrar / Cancelar orden), no el cambio "
+                                         "manual de estado.");
+      } else {
+        ASSERT_TRUE(r.has_value()) << r.error().texto();
+        EXPECT_EQ(estado(id), a);
+        ASSERT_EQ(movimientos(id), 2);
+        json h = ok("historial_movimientos_orden", {{"ordenId", id}});
+        EXPECT_EQ(h[0]["estado_anterior"], de);
+        EXPECT_EQ(h[0]["estado_nuevo"], a);
+        EXPECT_EQ(h[0]["observacion"], "nota");
+        continue;
+      }
+      EXPECT_EQ(estado(id), de);
+      EXPECT_EQ(movimientos(id), 1);
+    }
+  }
+}
+
+TEST_F(Estados, ElCambioManualSoloTocaElEstado) {
+  sesion_como(1, "Pedro", "ADMIN");
+  const int64_t id = orden();
+  a_estado(id, "LISTO");
+  const std::string antes = sql_text(fmt::format(
+      "SELECT COALESCE(fecha_entrega, '-') || COALESCE(venta_id, '-') || monto_final FROM ordenes_servicio WHERE id = {}",
+      id));
+  ok("cambiar_estado_orden", {{"ordenId", id}, {"nuevoEstado", "EN_REPARACION"}});
+  EXPECT_EQ(sql_text(fmt::format("SELECT COALESCE(fecha_entrega, '-') || COALESCE(venta_id, '-') || monto_final FROM "
+                                 "ordenes_servicio WHERE id = {}",
+                                 id)),
+            antes);
+  json h = ok("historial_movimientos_orden", {{"ordenId", id}});
+  ASSERT_EQ(h.size(), 3u);
+  EXPECT_EQ(h[0]["estado_anterior"], "LISTO");
+  EXPECT_EQ(h[0]["estado_nuevo"], "EN_REPARACION");
+  EXPECT_TRUE(h[0]["observacion"].is_null());
+  EXPECT_EQ(h[0]["usuario"], "Pedro");
+  EXPECT_EQ(h[2]["observacion"], "Orden creada");
+  EXPECT_TRUE(h[2]["estado_anterior"].is_null());
+  EXPECT_EQ(h[0].size(), 6u);
+  EXPECT_EQ(h[0].begin().key(), "id");
+
+  // An order that does not exist: nothing to change, nothing written.
+  EXPECT_TRUE(ok("cambiar_estado_orden", {{"ordenId", 999}, {"nuevoEstado", "LISTO"}}).is_null());
+  EXPECT_EQ(contar("ordenes_servicio_movimientos", "orden_id = 999"), 0);
+  EXPECT_EQ(ok("historial_movimientos_orden", {{"ordenId", 999}}), json::array());
+}
+
+TEST_F(Estados, ImagenesConLimites) {
+  const int64_t id = orden();
+  const int64_t a =
+      ok("agregar_imagen_orden", {{"ordenId", id}, {"tipo", "ANTES"}, {"imagenBase64", "QUFB"}}).get<int64_t>();
+  const int64_t b = ok("agregar_imagen_orden", {{"ordenId", id}, {"tipo", "OTRO"}, {"imagenBase64", "QkJC"},
+                                                 {"descripcion", "Pantalla rota"}})
+                        .get<int64_t>();
+  EXPECT_GT(b, a);
+  json l = ok("listar_imagenes_orden", {{"ordenId", id}});
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0]["id"], b);
+  EXPECT_EQ(l[0]["tipo"], "OTRO");
+  EXPECT_EQ(l[0]["descripcion"], "Pantalla rota");
+  EXPECT_TRUE(l[1]["descripcion"].is_null());
+  EXPECT_EQ(l[1]["imagen_base64"], "QUFB");
+  std::vector<std::string> claves;
+  for (const auto& [k, v] : l[0].items()) claves.push_back(k);
+  EXPECT_EQ(claves, (std::vector<std::string>{"descripcion", "fecha", "id", "imagen_base64", "tipo"}));
+
+  struct Caso {
+    int64_t orden;
+    std::string imagen;
+    const char* error;
+  };
+  const Caso casos[] = {
+      {999, "QUFB", "Orden no encontrada"},
+      {id, "", "Imagen vacía"},
+      {id, "   ", "Imagen vacía"},
+      {id, std::string(servicio_tecnico::kMaxTextoImagen + 1, 'A'), "Máximo 5 MB"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.error);
+    EXPECT_NE(err("agregar_imagen_orden", {{"ordenId", c.orden}, {"tipo", "GENERAL"}, {"imagenBase64", c.imagen}})
+                  .find(c.error),
+              std::string::npos);
+  }
+  for (size_t i = 2; i < servicio_tecnico::kMaxImagenesPorOrden; ++i)
+    ok("agregar_imagen_orden", {{"ordenId", id}, {"tipo", "GENERAL"}, {"imagenBase64", "QUFB"}});
+  EXPECT_EQ(err("agregar_imagen_orden", {{"ordenId", id}, {"tipo", "GENERAL"}, {"imagenBase64", "QUFB"}}),
+            "La orden ya tiene 30 imágenes, el máximo. Elimine alguna antes de agregar otra.");
+  EXPECT_EQ(contar("ordenes_servicio_imagenes"), 30);
+
+  ok("eliminar_imagen_orden", {{"imagenId", a}});
+  ok("eliminar_imagen_orden", {{"imagenId", a}});
+  EXPECT_EQ(contar("ordenes_servicio_imagenes"), 29);
+}
+
+}  // namespace
+}  // namespace pos::test
