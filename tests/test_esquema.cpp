@@ -71,7 +71,7 @@ const Lista kIndicesPropios = {
     "idx_pos_gastos_caja", "idx_pos_gastos_fecha", "idx_pos_liquidaciones_numero_factura", "idx_pos_lotes_compra", "idx_pos_mov_inv_producto_fecha",
     "idx_pos_mov_inv_referencia", "idx_pos_mov_inv_tipo_fecha", "idx_pos_nc_detalles_nota",
     "idx_pos_notas_debito_numero_factura", "idx_pos_ordenes_fecha_ingreso", "idx_pos_ordenes_mov_orden",
-    "idx_pos_ordenes_tecnico",
+    "idx_pos_ordenes_tecnico", "idx_pos_st_abonos_devolucion", "idx_pos_st_abonos_venta",
     "idx_pos_notas_credito_fecha", "idx_pos_notas_credito_numero_nc", "idx_pos_notas_credito_venta",
     "idx_pos_pagos_cuenta_cuenta", "idx_pos_pagos_cuenta_estado", "idx_pos_pagos_cuenta_fecha",
     "idx_pos_pagos_proveedor_banco", "idx_pos_pagos_proveedor_cuenta", "idx_pos_pagos_proveedor_fecha", "idx_pos_pagos_venta_por_verificar",

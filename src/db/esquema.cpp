@@ -1215,15 +1215,12 @@ SELECT vd.producto_id, SUM()" POS_CANTIDAD_EN_MILLONESIMAS("vd.cantidad") R"(), 
 }
 
 // Advance payments of service orders: the session whose drawer handed a
-// payment back, and the indexes of the cash rule, the history filter and the
-// service reports.
+// payment back, and the indexes the expected-cash rule reads them by.
 void abonos_y_ordenes_de_servicio(Conn& c) {
   tolerar(c, {
                  "ALTER TABLE st_abonos ADD COLUMN caja_devolucion_id INTEGER REFERENCES caja(id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_st_abonos_devolucion ON st_abonos(caja_devolucion_id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_st_abonos_venta ON st_abonos(venta_id_aplicado)",
-                 "CREATE INDEX IF NOT EXISTS idx_pos_ordenes_fecha_ingreso ON ordenes_servicio(fecha_ingreso)",
-                 "CREATE INDEX IF NOT EXISTS idx_pos_ordenes_mov_orden ON ordenes_servicio_movimientos(orden_id, estado_nuevo)",
              });
 }
 

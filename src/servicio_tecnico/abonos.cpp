@@ -6,6 +6,7 @@
 #include "db/filas.hpp"
 #include "servicio_tecnico/comun.hpp"
 #include "servicio_tecnico/items_orden.hpp"
+#include "servicio_tecnico/ordenes.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 
@@ -150,7 +151,7 @@ Result<std::nullptr_t> st_editar_abono(Context& ctx, EditarAbonoArgs a) {
            observacion = ?5 WHERE id = ?6 AND estado = 'HOLDING')",
         monto, a.forma_pago, a.banco_id, a.referencia_pago, observacion, a.abono_id);
   const std::string estado = estado_de_orden(c, ab->orden_id);
-  anotar_movimiento(c, ab->orden_id, estado, estado,
+  servicio_tecnico::anotar_movimiento(c, ab->orden_id, estado, estado,
                     "Abono #" + std::to_string(a.abono_id) + " editado: $" + dos_decimales(ab->monto) + " → $" +
                         dos_decimales(monto),
                     u.nombre);
@@ -175,7 +176,7 @@ Result<std::nullptr_t> st_eliminar_abono(Context& ctx, AbonoIdArgs a) {
   Transaction tx(c);
   c.run("DELETE FROM st_abonos WHERE id = ?1 AND estado = 'HOLDING'", a.abono_id);
   const std::string estado = estado_de_orden(c, ab->orden_id);
-  anotar_movimiento(c, ab->orden_id, estado, estado,
+  servicio_tecnico::anotar_movimiento(c, ab->orden_id, estado, estado,
                     "Abono #" + std::to_string(a.abono_id) + " eliminado: $" + dos_decimales(ab->monto) + " (" +
                         ab->forma_pago + ")",
                     u.nombre);
@@ -307,7 +308,7 @@ Result<ResultadoCancelacion> cancelar_orden(Conn& c, int64_t orden_id, const std
                                         dos_decimales(r.monto_devuelto) + ")";
   const bool con_motivo = observacion && !recortar_blancos(*observacion).empty();
   const std::string obs = con_motivo ? "Cancelada: " + *observacion + detalle : "Orden cancelada" + detalle;
-  anotar_movimiento(c, orden_id, orden->estado, "CANCELADA", obs, usuario);
+  servicio_tecnico::anotar_movimiento(c, orden_id, orden->estado, "CANCELADA", obs, usuario);
   tx.commit();
   return r;
 }

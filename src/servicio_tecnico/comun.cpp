@@ -1,5 +1,7 @@
 #include "servicio_tecnico/comun.hpp"
 
+#include "servicio_tecnico/ordenes.hpp"
+
 namespace pos::servicio {
 
 std::optional<EstadoOrden> leer_estado_orden(Conn& c, int64_t orden_id) {
@@ -14,11 +16,6 @@ std::optional<EstadoOrden> leer_estado_orden(Conn& c, int64_t orden_id) {
   }
 }
 
-void anotar_movimiento(Conn& c, int64_t orden_id, const std::optional<std::string>& anterior,
-                       const std::string& nuevo, const std::string& observacion, const std::string& usuario) {
-  c.run(R"(INSERT INTO ordenes_servicio_movimientos (orden_id, estado_anterior, estado_nuevo, observacion, usuario)
-           VALUES (?1, ?2, ?3, ?4, ?5))",
-        orden_id, anterior, nuevo, observacion, usuario);
-}
+bool EstadoOrden::cerrada() const { return venta_id.has_value() || servicio_tecnico::estado_cerrado(estado); }
 
 }  // namespace pos::servicio

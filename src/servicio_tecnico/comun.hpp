@@ -1,6 +1,6 @@
 #pragma once
-// What the technical-service commands share: the closed states of an order,
-// the read of an order's state and the entry of its history.
+// What the catalogue, line, advance and report commands of the technical
+// service share: the permission refusals and the read of an order's state.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,19 +31,12 @@ struct EstadoOrden {
 
   // Charged (it carries a sale), delivered or cancelled: an order in this
   // state takes no new lines, advances, charge or cancellation.
-  bool cerrada() const {
-    return venta_id.has_value() || estado == "ENTREGADO" || estado == "ENTREGADO_PARCIAL" || estado == "CANCELADA" ||
-           estado == "CANCELADO";
-  }
+  bool cerrada() const;
   bool cancelada() const { return estado == "CANCELADA" || estado == "CANCELADO"; }
 };
 
 // The state of order `orden_id`, or nothing when there is no such order or
 // it cannot be read. Caller holds the Database lock.
 std::optional<EstadoOrden> leer_estado_orden(Conn& c, int64_t orden_id);
-
-// Appends an entry to the order's state history. Throws DbError.
-void anotar_movimiento(Conn& c, int64_t orden_id, const std::optional<std::string>& anterior,
-                       const std::string& nuevo, const std::string& observacion, const std::string& usuario);
 
 }  // namespace pos::servicio

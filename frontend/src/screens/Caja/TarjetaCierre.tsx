@@ -55,8 +55,8 @@ export default function TarjetaCierre(props: Props) {
               ⚠ Anticipos en holding ({holdings.length}) · {dinero(sumaMontos(holdings))}
             </b>
             <p className="gs-nota">
-              Este dinero está físicamente en la caja pero pertenece a órdenes de servicio aún no entregadas. Si se cancelan las órdenes, debe devolverse al
-              cliente. No lo retires al cierre.
+              Este dinero está físicamente en la caja (los abonos en efectivo ya cuentan en el efectivo esperado) pero pertenece a órdenes de servicio aún
+              no entregadas. Si se cancelan las órdenes, debe devolverse al cliente. No lo retires al cierre.
             </p>
             {holdings.map((h, i) => (
               <div key={h.abono_id ?? i} className="gs-linea">
