@@ -499,21 +499,10 @@ Result<NuevaVenta> con_comprobantes_revisados(const NuevaVenta& recibida) {
 }
 
 // The sale of `v` (its vouchers already checked) on the locked connection.
-Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, const NuevaVenta& v) {
+Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, const NuevaVenta& v,
+                                         std::string_view clave_idempotencia = {}) {
   const std::string estado_usuario = estado_transferencia_usuario(s);
 
-  // Another machine sends what its screen showed; the tax rate of a product
-  // is the catalogue's here, whatever the line says.
-  if (ctx.llamante != Llamante::Ventana) {
-    auto db = ctx.db->lock();
-    for (auto& d : v.items) {
-      if (!d.producto_id) continue;
-      ignorar_fallo([&] {
-        if (auto iva = db->scalar_num("SELECT iva_porcentaje FROM productos WHERE id = ?1", *d.producto_id))
-          d.iva_porcentaje = *iva;
-      });
-    }
-  }
   TotalesVenta t = calcular_totales(v.items, v.descuento);
   if (auto e = validar_importes(v, t.total)) return fail(*e);
   if (auto e = primer_importe_invalido({{"El subtotal sin IVA", t.sin_iva}, {"El subtotal con IVA", t.con_iva},
@@ -653,8 +642,8 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, const N
   out.detalles = std::move(detalles);
   // A terminal replaying a sale whose reply it lost gets this same reply back
   // (the key is kept with the sale, in its transaction).
-  if (!ctx.clave_idempotencia.empty())
-    idempotencia::anotar(c, ctx.clave_idempotencia, "registrar_venta", rec::write(out).dump());
+  if (!clave_idempotencia.empty())
+    idempotencia::anotar(c, clave_idempotencia, "registrar_venta", rec::write(out).dump());
   tx.commit();
   return out;
 }
@@ -666,7 +655,18 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) 
   if (!v) return fail(v.error());
   auto sesion = ctx.sesion->get();
   auto db = ctx.db->lock();
-  return registrar_revisada(*db, *sesion, *v);
+  // Another machine sends what its screen showed; the tax rate of a product
+  // is the catalogue's here, whatever the line says.
+  if (ctx.llamante != Llamante::Ventana) {
+    for (auto& d : v->items) {
+      if (!d.producto_id) continue;
+      ignorar_fallo([&] {
+        if (auto iva = db->scalar_num("SELECT iva_porcentaje FROM productos WHERE id = ?1", *d.producto_id))
+          d.iva_porcentaje = *iva;
+      });
+    }
+  }
+  return registrar_revisada(*db, *sesion, *v, ctx.clave_idempotencia);
 }
 
 Result<VentaCompleta> registrar_venta_en(Conn& c, const SesionActiva& s, const NuevaVenta& venta) {
