@@ -49,6 +49,7 @@
 #include "usuarios/usuarios.hpp"
 #include "ventas/ventas.hpp"
 #include "red/red.hpp"
+#include "movil/movil.hpp"
 #include "ajustes/actualizacion.hpp"
 
 namespace pos {
@@ -57,6 +58,7 @@ void register_all(CommandRegistry& reg) {
   register_respaldo(reg);
   register_restaurante(reg);
   register_red(reg);
+  register_movil(reg);
   register_productos(reg);
   register_listas_precios(reg);
   register_combos(reg);

@@ -12,6 +12,7 @@ import Tarjeta from '../../components/Tarjeta';
 import { useToast } from '../../components/Toast';
 import { encendido, textoError, useGuardarYa, type PropsTarjeta } from './comun';
 import TarjetaActualizaciones from './TarjetaActualizaciones';
+import TarjetaAppMovil from './TarjetaAppMovil';
 import TarjetaFacturacion from './TarjetaFacturacion';
 import { TarjetaCocina, TarjetaImpresora } from './TarjetaImpresora';
 import TarjetaListasPrecios from './TarjetaListasPrecios';
@@ -37,6 +38,7 @@ const INDICE = [
   { id: 'cfg-red', texto: 'Red y Multi-Terminal' },
   { id: 'cfg-sri', texto: 'Facturación electrónica' },
   { id: 'cfg-actualizaciones', texto: 'Actualizaciones' },
+  { id: 'cfg-app-movil', texto: 'App Móvil' },
 ];
 
 const NOMBRE_SECUENCIAL: Record<TipoSecuencial, string> = { FACTURA: 'Factura', NOTA_CREDITO: 'Nota de Crédito' };
@@ -208,6 +210,7 @@ export default function Configuracion() {
           <TarjetaFacturacion {...props} estado={estadoSri} onEstado={setEstadoSri} onRecargar={recargarEstadoSri} />
         )}
         <TarjetaActualizaciones {...props} />
+        {esAdmin && <TarjetaAppMovil {...props} />}
         {esAdmin && <ZonaPeligro avisos={avisos} onReseteada={recargarSecuenciales} />}
       </div>
     </div>
