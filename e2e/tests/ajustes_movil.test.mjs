@@ -27,6 +27,7 @@ describe('configuración: app móvil', () => {
     puerto = await puertoLibre();
     // The LAN server reads its port at start: set it, then start again.
     const primero = await iniciarApp({ config: { servidor_puerto: String(puerto) } });
+    await ipc(primero, 'iniciar_sesion', { pin: '8526', password: null, usuarioId: null });
     await ipc(primero, 'crear_usuario', { usuario: { nombre: 'MESERA', pin: '4321', rol: 'CAJERO', permisos: '{"atiende_mesas":true}' } });
     await primero.detener({ conservarDatos: true });
     app = await iniciarApp({ dataDir: primero.dataDir });
@@ -87,7 +88,9 @@ describe('configuración: app móvil', () => {
       const img = page.getByAltText('Código QR de emparejamiento');
       assert.match(await img.getAttribute('src'), /^data:image\/png;base64,iVBOR/);
       await page.getByText('ℹ️ El QR no contiene credenciales — es seguro compartirlo.').waitFor();
-      await page.getByRole('button', { name: 'Cerrar', exact: true }).click();
+      const caja = page.getByRole('dialog', { name: '📷 Escanear con la app móvil' });
+      await caja.getByRole('button', { name: 'Cerrar', exact: true }).click();
+      await caja.waitFor({ state: 'detached' });
     }
   });
 });
