@@ -99,6 +99,9 @@ const Lista kTablasRestaurante = {
     "rest_zonas", "rest_mesas", "rest_pedidos_abiertos", "rest_pedido_items", "rest_pedido_mesas_extra",
     "rest_subcuentas", "rest_pedido_abonos",
 };
+// The phones' device tokens and their index.
+const Lista kTablasAppMovil = {"app_tokens"};
+const Lista kIndicesAppMovil = {"idx_app_tokens_usuario"};
 const Lista kTriggersPropios = {
     "trg_pos_vendido_linea_alta", "trg_pos_vendido_linea_baja", "trg_pos_vendido_linea_cambio",
     "trg_pos_vendido_venta_baja", "trg_pos_vendido_venta_cambio",
@@ -109,6 +112,7 @@ Lista todas_las_tablas() {
   Lista l = kTablas;
   l.insert(l.end(), kTablasPropias.begin(), kTablasPropias.end());
   l.insert(l.end(), kTablasRestaurante.begin(), kTablasRestaurante.end());
+  l.insert(l.end(), kTablasAppMovil.begin(), kTablasAppMovil.end());
   std::sort(l.begin(), l.end());
   return l;
 }
@@ -117,6 +121,7 @@ Lista todas_las_tablas() {
 Lista todos_los_indices() {
   Lista l = kIndices;
   l.insert(l.end(), kIndicesPropios.begin(), kIndicesPropios.end());
+  l.insert(l.end(), kIndicesAppMovil.begin(), kIndicesAppMovil.end());
   std::sort(l.begin(), l.end());
   return l;
 }

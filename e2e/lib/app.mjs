@@ -29,7 +29,7 @@ export async function iniciarApp({ args = [], config = {}, bin = POS_BIN, ventan
   const dataDir = previa ?? mkdtempSync(join(tmpdir(), 'pos-e2e-'));
   const proc = spawn(bin, [...(ventana ? [] : ['--no-window']), '--ui-port', '0', '--data-dir', dataDir, ...args], {
     stdio: ['ignore', 'pipe', 'pipe'],
-    env: { ...process.env, TZ: 'America/Guayaquil', ...env },
+    env: { ...process.env, TZ: 'America/Guayaquil', POS_SIN_MDNS: '1', ...env },
   });
   let salida = '';
   let stdout = '';

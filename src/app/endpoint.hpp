@@ -60,7 +60,7 @@ RespuestaHttp llamar_invocacion(const CommandRegistry& reg, Context& ctx, std::s
 // One route of a listener: method, path pattern (a regular expression the
 // whole decoded path must match) and its handler.
 struct Ruta {
-  enum class Metodo { Get, Post } metodo;
+  enum class Metodo { Get, Post, Todos } metodo;  // Todos: every method, the handler sorts them
   std::string patron;
   std::function<void(const httplib::Request&, httplib::Response&)> manejar;
 };
@@ -70,7 +70,8 @@ template <class Servidor>
 void montar_rutas(Servidor& svr, const std::vector<Ruta>& rutas) {
   for (const auto& r : rutas) {
     if (r.metodo == Ruta::Metodo::Get) svr.Get(r.patron, r.manejar);
-    else svr.Post(r.patron, r.manejar);
+    else if (r.metodo == Ruta::Metodo::Post) svr.Post(r.patron, r.manejar);
+    else svr.Todos(r.patron, r.manejar);
   }
 }
 

@@ -52,6 +52,7 @@
 #include "servicio_tecnico/cobro.hpp"
 #include "servicio_tecnico/impresion_orden.hpp"
 #include "servicio_tecnico/ordenes.hpp"
+#include "movil/movil.hpp"
 #include "ajustes/actualizacion.hpp"
 #include "servicio_tecnico/abonos.hpp"
 #include "servicio_tecnico/catalogo_equipos.hpp"
@@ -65,6 +66,7 @@ void register_all(CommandRegistry& reg) {
   register_respaldo(reg);
   register_restaurante(reg);
   register_red(reg);
+  register_movil(reg);
   register_productos(reg);
   register_listas_precios(reg);
   register_combos(reg);

@@ -9,10 +9,6 @@ namespace {
 // The commands not built yet: name, whether it waits on outside services, and
 // its business area. A command leaves this table when its area declares it.
 constexpr EntradaCatalogo kPlan[] = {
-    {"app_listar_dispositivos", false, 25},
-    {"app_revocar_dispositivo", false, 25},
-    {"app_eliminar_dispositivo", false, 25},
-    {"app_generar_qr_emparejamiento", false, 25},
 };
 
 }  // namespace

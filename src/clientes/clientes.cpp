@@ -300,7 +300,7 @@ Result<std::vector<DireccionCliente>> listar_direcciones_cliente(Context& ctx, L
 }  // namespace
 
 void register_clientes(CommandRegistry& reg) {
-  reg.add({"crear_cliente", Modo::Sync, 7}, crear_cliente);
+  reg.add(Declaracion{"crear_cliente", Modo::Sync, 7}.desde_red(), crear_cliente);
   reg.add({"actualizar_cliente", Modo::Sync, 7}, actualizar_cliente);
   reg.add(Declaracion{"buscar_clientes", Modo::Sync, 7}.desde_red(), buscar_clientes);
   reg.add(Declaracion{"listar_clientes", Modo::Sync, 7}.desde_red(), listar_clientes);

@@ -103,7 +103,7 @@ Result<std::vector<Proveedor>> buscar_proveedores(Context& ctx, BuscarProveedore
 }  // namespace
 
 void register_proveedores(CommandRegistry& reg) {
-  reg.add({"crear_proveedor", Modo::Sync, 16}, crear_proveedor);
+  reg.add(Declaracion{"crear_proveedor", Modo::Sync, 16}.desde_red(), crear_proveedor);
   reg.add({"actualizar_proveedor", Modo::Sync, 16}, actualizar_proveedor);
   reg.add({"eliminar_proveedor", Modo::Sync, 16}, eliminar_proveedor);
   reg.add({"listar_proveedores", Modo::Sync, 16}, listar_proveedores);

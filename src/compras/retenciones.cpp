@@ -162,7 +162,7 @@ Result<TotalesRetenciones> total_retenciones_venta(Context& ctx, RetencionesVent
 }  // namespace
 
 void register_retenciones(CommandRegistry& reg) {
-  reg.add({"registrar_retencion", Modo::Sync, 16}, registrar_retencion);
+  reg.add(Declaracion{"registrar_retencion", Modo::Sync, 16}.desde_red(), registrar_retencion);
   reg.add({"eliminar_retencion", Modo::Sync, 16}, eliminar_retencion);
   reg.add({"listar_retenciones_venta", Modo::Sync, 16}, listar_retenciones_venta);
   reg.add({"total_retenciones_venta", Modo::Sync, 16}, total_retenciones_venta);

@@ -1233,6 +1233,27 @@ bool vendido_por_producto_al_dia(Conn& c) {
              .value_or(0) == 5;
 }
 
+// The phones' device tokens: the digest of each token issued at a phone's
+// sign-in, the user it acts for and the device it went to; revoked rows stay
+// until the device is deleted.
+static void tablas_app_movil(Conn& c) {
+  c.exec(R"(
+CREATE TABLE IF NOT EXISTS app_tokens (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  usuario_id INTEGER NOT NULL REFERENCES usuarios(id),
+  token TEXT NOT NULL UNIQUE,
+  dispositivo_nombre TEXT,
+  dispositivo_modelo TEXT,
+  dispositivo_so TEXT,
+  created_at TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  last_used_at TEXT NOT NULL DEFAULT (datetime('now','localtime')),
+  revoked INTEGER NOT NULL DEFAULT 0,
+  push_token TEXT
+);
+CREATE INDEX IF NOT EXISTS idx_app_tokens_usuario ON app_tokens(usuario_id);
+)");
+}
+
 void crear_esquema(Conn& c) {
   // 1
   crear_tablas_base(c);
@@ -2324,6 +2345,7 @@ UPDATE cuentas_por_cobrar
   indices_de_reportes(c);
   retenciones_emitidas_y_cuentas_por_pagar(c);
   tablas_restaurante(c);
+  tablas_app_movil(c);
   idempotencia::asegurar_esquema(c);
   sesiones_red::asegurar_esquema(c);
   ordenes_de_servicio(c);

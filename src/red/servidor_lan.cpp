@@ -341,8 +341,4 @@ void detener_servidor_lan() {
   if (s) s->detener();
 }
 
-void iniciar_anuncio_mdns(const std::string&, uint16_t, const std::string&, bool, bool) {
-  std::printf("[mDNS] Anuncio de servicio no disponible en esta versión\n");
-}
-
 }  // namespace pos

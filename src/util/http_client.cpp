@@ -57,7 +57,9 @@ struct Transferencia {
     for (const auto& [k, v] : p.cabeceras) hs = curl_slist_append(hs, (k + ": " + v).c_str());
     curl_easy_setopt(c, CURLOPT_URL, p.url.c_str());
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, p.metodo.c_str());
-    if (p.metodo != "GET" && p.metodo != "DELETE") {
+    if (p.metodo == "HEAD") {
+      curl_easy_setopt(c, CURLOPT_NOBODY, 1L);  // a HEAD reply's length announces a body that never comes
+    } else if (p.metodo != "GET" && p.metodo != "DELETE") {
       curl_easy_setopt(c, CURLOPT_POSTFIELDS, p.cuerpo.data());
       curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(p.cuerpo.size()));
     }

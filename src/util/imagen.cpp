@@ -292,6 +292,13 @@ ImagenGris escalar_lanczos3(const ImagenGris& img, int ancho, int alto) {
   return ImagenGris{ancho, alto, escalar(img.pixeles, img.ancho, img.alto, 1, ancho, alto)};
 }
 
+std::string codificar_png(const ImagenGris& img) {
+  std::string out;
+  if (img.ancho <= 0 || img.alto <= 0 || img.pixeles.size() != static_cast<size_t>(img.ancho) * img.alto) return "";
+  if (!stbi_write_png_to_func(escribir, &out, img.ancho, img.alto, 1, img.pixeles.data(), img.ancho)) return "";
+  return out;
+}
+
 std::string codificar_jpeg(const ImagenRgb& img, int calidad) {
   std::string out;
   if (!stbi_write_jpg_to_func(escribir, &out, img.ancho, img.alto, 3, img.pixeles.data(), calidad)) return "";

@@ -79,6 +79,8 @@ ImagenGris escalar_lanczos3(const ImagenGris& img, int ancho, int alto);
 
 // Baseline JPEG at quality 1..100; empty when the encoder fails.
 std::string codificar_jpeg(const ImagenRgb& img, int calidad);
+// A grey image as a PNG file of 8-bit grey pixels; empty when it cannot be written.
+std::string codificar_png(const ImagenGris& img);
 
 // The bytes to store for a picture: up to `limite` bytes (500,000) unchanged,
 // not even decoded; otherwise decoded, fitted within 1024x1024 (Lanczos-3) and

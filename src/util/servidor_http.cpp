@@ -377,6 +377,11 @@ ServidorHttp& ServidorHttp::Post(const std::string& patron, Manejador manejar) {
   return *this;
 }
 
+ServidorHttp& ServidorHttp::Todos(const std::string& patron, Manejador manejar) {
+  rutas_.push_back({"*", std::regex(patron), std::move(manejar)});
+  return *this;
+}
+
 Result<int> ServidorHttp::escuchar(const std::string& host, int puerto) {
   addrinfo pista{};
   pista.ai_flags = AI_NUMERICHOST | AI_PASSIVE;
@@ -1035,7 +1040,7 @@ void ServidorHttp::atender(Conexion& c) {
 void ServidorHttp::rutear(httplib::Request& req, httplib::Response& res) {
   std::string_view metodo = req.method == "HEAD" ? std::string_view("GET") : std::string_view(req.method);
   for (const auto& r : rutas_) {
-    if (r.metodo != metodo || !std::regex_match(req.path, req.matches, r.patron)) continue;
+    if ((r.metodo != metodo && r.metodo != "*") || !std::regex_match(req.path, req.matches, r.patron)) continue;
     r.manejar(req, res);
     return;
   }

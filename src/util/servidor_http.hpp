@@ -103,6 +103,9 @@ class ServidorHttp {
   // handler in req.matches. A GET route answers HEAD too, without its body.
   ServidorHttp& Get(const std::string& patron, Manejador manejar);
   ServidorHttp& Post(const std::string& patron, Manejador manejar);
+  // A route that takes every method on its paths; its handler answers the
+  // methods it does not serve itself (405 with Allow, say).
+  ServidorHttp& Todos(const std::string& patron, Manejador manejar);
 
   // Decides, before any body is read, whether each request goes on. A refused
   // request is answered and its connection closed, its body never read.

@@ -38,6 +38,7 @@ export type ClaveAjuste =
   | 'email_service_url'
   | 'update_canal'
   | 'update_feed_url'
+  | 'expo_push_url'
   | 'update_pubkey'
   | 'modo_red'
   | 'servidor_puerto'
@@ -125,6 +126,7 @@ export const AJUSTES_DEFECTO: { readonly [K in ClaveAjuste]: string } = {
   email_service_url: 'https://api.zarquentovila.com', // texto
   update_canal: 'stable', // texto
   update_feed_url: 'https://releases.zarquentovila.com', // texto
+  expo_push_url: 'https://exp.host', // texto
   update_pubkey: '', // texto
   modo_red: 'local', // texto
   servidor_puerto: '8847', // entero

@@ -6,32 +6,42 @@ import type { Ajustes } from './ajustes.gen';
 // A command that takes no arguments.
 export type SinArgs = Record<string, never>;
 
-export interface AbonoIdArgs {
-  abonoId: number;
+export interface AbonoHoldingCaja {
+  id: number;
+  pedido_id: number;
+  mesa_nombre: string;
+  monto: number;
+  forma_pago: string;
+  fecha: string;
 }
 
-export interface AbonoServicio {
+export interface AbonoPedido {
   id: number;
-  orden_id: number;
   monto: number;
   forma_pago: string;
   banco_id?: number | null;
   banco_nombre?: string | null;
   referencia_pago?: string | null;
-  caja_id?: number | null;
   estado: string;
-  venta_id_aplicado?: number | null;
-  fecha?: string | null;
-  fecha_aplicado?: string | null;
-  fecha_devuelto?: string | null;
+  fecha: string;
   usuario_nombre?: string | null;
-  observacion?: string | null;
+}
+
+export interface AbonosCajaArgs {
+  cajaId?: number | null;
 }
 
 export interface AbrirCajaArgs {
   montoInicial: number;
   motivoDiferencia?: string | null;
   desglose?: string | null;
+}
+
+export interface AbrirPedidoArgs {
+  mesaId: number;
+  meseroId?: number | null;
+  meseroNombre?: string | null;
+  comensales?: number | null;
 }
 
 export interface ActualizacionDisponible {
@@ -59,14 +69,6 @@ export interface ActualizarCuentaBancoArgs {
 
 export interface ActualizarEstablecimientoArgs {
   establecimiento: Establecimiento;
-}
-
-export interface ActualizarItemArgs {
-  itemId: number;
-  descripcion: string;
-  cantidad: number;
-  precioUnitario: number;
-  ivaPorcentaje: number;
 }
 
 export interface ActualizarListaPrecioArgs {
@@ -117,21 +119,11 @@ export interface ActualizarUsuarioArgs {
   permisos?: string | null;
 }
 
-export interface AgregarImagenArgs {
-  ordenId: number;
-  tipo: string;
-  imagenBase64: string;
-  descripcion?: string | null;
-}
-
 export interface AgregarItemArgs {
-  ordenId: number;
-  productoId?: number | null;
-  descripcion: string;
+  pedidoId: number;
+  productoId: number;
   cantidad: number;
-  precioUnitario: number;
-  ivaPorcentaje?: number | null;
-  esServicio?: boolean | null;
+  infoAdicional?: string | null;
 }
 
 export interface AjustarCantidadLoteArgs {
@@ -193,8 +185,9 @@ export interface AprenderPlacaChoferArgs {
   transportistaNombre?: string | null;
 }
 
-export interface BuscarArgs {
-  query: string;
+export interface BloqueReservado {
+  desde: number;
+  hasta: number;
 }
 
 export interface BuscarClientesArgs {
@@ -247,12 +240,6 @@ export interface CambiarAmbienteSriArgs {
   ambiente: string;
 }
 
-export interface CambiarEstadoArgs {
-  ordenId: number;
-  nuevoEstado: string;
-  observacion?: string | null;
-}
-
 export interface CambiarEstadoGuiaArgs {
   guiaId: number;
   nuevoEstado: string;
@@ -264,14 +251,9 @@ export interface CambiarPasswordArgs {
   password: string;
 }
 
-export interface CancelacionesArgs {
-  fechaDesde?: string | null;
-  fechaHasta?: string | null;
-}
-
-export interface CancelarOrdenArgs {
-  ordenId: number;
-  observacion?: string | null;
+export interface CantidadItemArgs {
+  itemId: number;
+  cantidad: number;
 }
 
 export interface CargarCertificadoSriArgs {
@@ -327,6 +309,18 @@ export interface CerrarCajaArgs {
   pinSupervisor?: string | null;
 }
 
+export interface CerrarPedidoArgs {
+  pedidoId: number;
+  formaPago?: string;
+  montoRecibido?: number;
+  bancoId?: number | null;
+  referenciaPago?: string | null;
+  pagos?: PagoMixto[] | null;
+  clienteId?: number | null;
+  tipoDocumento?: string;
+  clave?: string | null;
+}
+
 export interface CierreDescuadrado {
   caja_id: number;
   fecha_cierre?: string | null;
@@ -359,15 +353,16 @@ export interface Cliente {
   descuento_pct?: number | null;
 }
 
-export interface CobrarArgs {
-  ordenId: number;
-  formaPago?: string | null;
-  montoRecibido?: number | null;
-  itemsRepuestos?: unknown | null;
-  pagos?: unknown | null;
-  garantiaDias?: number | null;
-  permitirSaldoPendiente?: boolean | null;
-  claveIdempotencia?: string | null;
+export interface CobrarSubcuentaArgs {
+  subcuentaId: number;
+  formaPago?: string;
+  montoRecibido?: number;
+  bancoId?: number | null;
+  referenciaPago?: string | null;
+  pagos?: PagoMixto[] | null;
+  clienteId?: number | null;
+  tipoDocumento?: string;
+  clave?: string | null;
 }
 
 export interface CobroResumenCaja {
@@ -376,6 +371,22 @@ export interface CobroResumenCaja {
   forma_pago: string;
   monto: number;
   banco_nombre?: string | null;
+}
+
+export interface ColaOperacion {
+  id: number;
+  comando: string;
+  params_json: string;
+  created_at: string;
+  estado: string;
+  intentos: number;
+  ultimo_error?: string | null;
+  clave: string;
+}
+
+export interface ComandaArgs {
+  pedidoId: number;
+  itemsIds?: number[] | null;
 }
 
 export interface ComboComponente {
@@ -666,6 +677,11 @@ export interface DescuadresPorUsuario {
   total_sobrantes: number;
 }
 
+export interface DesunirMesaArgs {
+  pedidoId: number;
+  mesaId: number;
+}
+
 export interface DetalleCxcArgs {
   clienteId: number;
 }
@@ -792,6 +808,24 @@ export interface DireccionCliente {
   referencia?: string | null;
 }
 
+export interface DispositivoApp {
+  id: number;
+  usuario_id: number;
+  usuario_nombre: string;
+  dispositivo_nombre?: string | null;
+  dispositivo_modelo?: string | null;
+  dispositivo_so?: string | null;
+  created_at: string;
+  last_used_at: string;
+  revoked: boolean;
+  minutos_inactivo: number;
+}
+
+export interface DividirCuentaArgs {
+  pedidoId: number;
+  nPartes: number;
+}
+
 export interface DocumentoArgs {
   ventaId: number;
 }
@@ -804,15 +838,6 @@ export interface DocumentoReciente {
   cliente_nombre?: string | null;
   total: number;
   fecha: string;
-}
-
-export interface EditarAbonoArgs {
-  abonoId: number;
-  monto: number;
-  formaPago?: string | null;
-  bancoId?: number | null;
-  referenciaPago?: string | null;
-  observacion?: string | null;
 }
 
 export interface EliminacionCategoria {
@@ -898,10 +923,21 @@ export interface EmitirRetencionArgs {
   id: number;
 }
 
+export interface EncolarArgs {
+  comando: string;
+  paramsJson: string;
+  clave?: string | null;
+}
+
 export interface EnviarEmailDocArgs {
   tipoDoc: string;
   docId: number;
   email: string;
+}
+
+export interface ErrorArgs {
+  id: number;
+  error: string;
 }
 
 export interface EstablecerListaDefaultArgs {
@@ -916,6 +952,13 @@ export interface Establecimiento {
   telefono?: string | null;
   es_propio: boolean;
   activo: boolean;
+}
+
+export interface EstadoSecuenciales {
+  desde: number;
+  hasta: number;
+  actual: number;
+  restantes: number;
 }
 
 export interface EstadoSri {
@@ -1112,41 +1155,10 @@ export interface FiltrosDisponibles {
   tipos_documento: string[];
 }
 
-export interface FiltrosHistorial {
-  cliente_id?: number | null;
-  busqueda_cliente?: string | null;
-  identificador_equipo?: string | null;
-  placa?: string | null;
-  serie?: string | null;
-  tipo_equipo_id?: number | null;
-  marca_id?: number | null;
-  modelo_id?: number | null;
-  estado?: string | null;
-  fecha_desde?: string | null;
-  fecha_hasta?: string | null;
-  limite?: number | null;
-}
-
 export interface ForzarVerificacionArgs {
   origen: string;
   id: number;
   motivo: string;
-}
-
-export interface GarantiaActiva {
-  orden_id: number;
-  numero: string;
-  fecha_entrega?: string | null;
-  cliente_nombre?: string | null;
-  cliente_telefono?: string | null;
-  equipo_descripcion: string;
-  equipo_marca?: string | null;
-  equipo_modelo?: string | null;
-  equipo_serie?: string | null;
-  garantia_dias: number;
-  fecha_vence: string;
-  dias_restantes: number;
-  monto_final: number;
 }
 
 export interface Gasto {
@@ -1269,6 +1281,12 @@ export interface GuardarProductoCompletoArgs {
   combo?: EstructuraCombo | null;
 }
 
+export interface GuardarSecuencialesArgs {
+  tipoDocumento: string;
+  desde: number;
+  hasta: number;
+}
+
 export interface GuardarUnidadesProductoArgs {
   productoId: number;
   unidades: unknown[];
@@ -1331,10 +1349,6 @@ export interface GuiaObtenerDatosSriArgs {
   guiaId: number;
 }
 
-export interface HistorialArgs {
-  filtros: FiltrosHistorial;
-}
-
 export interface HistorialDescuadres {
   cierres: CierreDescuadrado[];
   total_descuadrados: number;
@@ -1353,43 +1367,8 @@ export interface HistorialPagosProveedorArgs {
   cuentaId: number;
 }
 
-export interface HistorialServicio {
-  ok: boolean;
-  ordenes: OrdenHistorial[];
-  total: number;
-  total_monto: number;
-}
-
-export interface HoldingCaja {
-  abono_id: number;
-  orden_id: number;
-  orden_numero: string;
-  cliente_nombre?: string | null;
-  equipo_descripcion: string;
-  monto: number;
-  forma_pago: string;
-  fecha: string;
-  usuario_nombre?: string | null;
-}
-
-export interface HoldingsCajaArgs {
-  cajaId?: number | null;
-}
-
 export interface IdArgs {
   id: number;
-}
-
-export interface ImagenIdArgs {
-  imagenId: number;
-}
-
-export interface ImagenOrden {
-  descripcion?: string | null;
-  fecha: string;
-  id: number;
-  imagen_base64: string;
-  tipo: string;
 }
 
 export interface ImportacionClientes {
@@ -1440,12 +1419,6 @@ export interface ImportarXmlInput {
   estado_sri_xml?: string | null;
   clave_acceso?: string | null;
   xml_contenido?: string | null;
-}
-
-export interface ImprimirArgs {
-  ordenId: number;
-  formato?: string | null;
-  tipo?: string | null;
 }
 
 export interface ImprimirGuiaRemisionPdfArgs {
@@ -1504,6 +1477,20 @@ export interface InventarioValorizadoReporte {
   valor_total_venta: number;
 }
 
+export interface ItemCocina {
+  id: number;
+  pedido_id: number;
+  mesa_nombre: string;
+  zona_nombre?: string | null;
+  mesero_nombre?: string | null;
+  producto_nombre: string;
+  cantidad: number;
+  info_adicional?: string | null;
+  estado_cocina: string;
+  fecha_envio_cocina?: string | null;
+  minutos_en_cocina?: number | null;
+}
+
 export interface ItemCompra {
   producto_id?: number | null;
   descripcion?: string | null;
@@ -1545,18 +1532,6 @@ export interface ItemMapeado {
   precio_unitario: number;
   iva_porcentaje: number;
   subtotal: number;
-}
-
-export interface ItemOrdenServicio {
-  id: number;
-  orden_id: number;
-  producto_id?: number | null;
-  descripcion: string;
-  cantidad: number;
-  precio_unitario: number;
-  iva_porcentaje: number;
-  subtotal: number;
-  es_servicio: number;
 }
 
 export interface ItemOverride {
@@ -1699,13 +1674,6 @@ export interface ListadoLotes {
   ok: number;
   total_unidades: number;
   dias_alerta: number;
-}
-
-export interface ListarArgs {
-  filtroEstado?: string | null;
-  fechaDesde?: string | null;
-  fechaHasta?: string | null;
-  tecnicoId?: number | null;
 }
 
 export interface ListarComboComponentesArgs {
@@ -1912,19 +1880,9 @@ export interface LoteProducto {
   fecha_elaboracion?: string | null;
 }
 
-export interface Marca {
-  id?: number | null;
-  tipo_equipo_id: number;
-  nombre: string;
-  activo?: boolean;
-}
-
-export interface MarcaArgs {
-  marca: Marca;
-}
-
-export interface MarcaIdArgs {
-  marcaId: number;
+export interface MarcarItemArgs {
+  itemId: number;
+  estado: string;
 }
 
 export interface MarcarSerieVendidaArgs {
@@ -1941,17 +1899,50 @@ export interface MasVendidosArgs {
   limite?: number | null;
 }
 
-export interface Modelo {
+export interface Mesa {
   id?: number | null;
-  marca_id: number;
+  zona_id?: number | null;
   nombre: string;
-  anio_desde?: number | null;
-  anio_hasta?: number | null;
-  activo?: boolean;
+  capacidad?: number;
+  orden?: number;
+  activa?: boolean;
 }
 
-export interface ModeloArgs {
-  modelo: Modelo;
+export interface MesaArgs {
+  mesa: Mesa;
+}
+
+export interface MesaEstado {
+  id: number;
+  zona_id?: number | null;
+  zona_nombre?: string | null;
+  zona_color?: string | null;
+  nombre: string;
+  capacidad: number;
+  orden: number;
+  estado: string;
+  pedido_id?: number | null;
+  mesero_nombre?: string | null;
+  comensales?: number | null;
+  total_actual: number;
+  total_abonado: number;
+  items_pendientes_cocina: number;
+  fecha_apertura?: string | null;
+  minutos_abierta?: number | null;
+  mesa_principal_id?: number | null;
+  mesa_principal_nombre?: string | null;
+  mesas_unidas_count: number;
+}
+
+export interface MesaExtra {
+  id: number;
+  nombre: string;
+  capacidad: number;
+  zona_nombre?: string | null;
+}
+
+export interface MesaIdArgs {
+  mesaId: number;
 }
 
 export interface MotivoNdInput {
@@ -2054,41 +2045,6 @@ export interface MovimientoLibro {
   ingreso: number;
   referencia: string;
   tipo: string;
-}
-
-export interface MovimientoOrden {
-  id: number;
-  estado_anterior?: string | null;
-  estado_nuevo: string;
-  observacion?: string | null;
-  usuario?: string | null;
-  fecha: string;
-}
-
-export interface NodoMarca {
-  id: number;
-  nombre: string;
-  ordenes_count: number;
-  modelos: NodoModelo[];
-}
-
-export interface NodoModelo {
-  id: number;
-  nombre: string;
-  anio_desde?: number | null;
-  anio_hasta?: number | null;
-  ordenes_count: number;
-}
-
-export interface NodoTipo {
-  id: number;
-  nombre: string;
-  icono: string;
-  requiere_placa: boolean;
-  requiere_kilometraje: boolean;
-  requiere_serie: boolean;
-  ordenes_count: number;
-  marcas: NodoMarca[];
 }
 
 export interface NotaCredito {
@@ -2336,88 +2292,6 @@ export interface ObtenerVentaArgs {
   id: number;
 }
 
-export interface OrdenArgs {
-  orden: OrdenServicio;
-}
-
-export interface OrdenCancelada {
-  orden_id: number;
-  numero: string;
-  fecha_ingreso: string;
-  fecha_cancelacion?: string | null;
-  cliente_nombre?: string | null;
-  cliente_telefono?: string | null;
-  equipo_descripcion: string;
-  equipo_marca?: string | null;
-  equipo_modelo?: string | null;
-  usuario_cancelacion?: string | null;
-  observacion?: string | null;
-  abonos_devueltos: number;
-  monto_devuelto: number;
-}
-
-export interface OrdenHistorial {
-  id: number;
-  numero: string;
-  cliente_id?: number | null;
-  cliente_nombre?: string | null;
-  cliente_identificacion?: string | null;
-  tipo_equipo: string;
-  equipo_descripcion: string;
-  equipo_marca?: string | null;
-  equipo_modelo?: string | null;
-  equipo_serie?: string | null;
-  equipo_placa?: string | null;
-  problema_reportado: string;
-  estado: string;
-  fecha_ingreso: string;
-  fecha_entrega?: string | null;
-  presupuesto: number;
-  monto_final: number;
-  venta_id?: number | null;
-}
-
-export interface OrdenIdArgs {
-  ordenId: number;
-}
-
-export interface OrdenServicio {
-  id?: number | null;
-  numero?: string | null;
-  cliente_id?: number | null;
-  cliente_nombre?: string | null;
-  cliente_telefono?: string | null;
-  tipo_equipo?: string;
-  equipo_descripcion: string;
-  equipo_marca?: string | null;
-  equipo_modelo?: string | null;
-  equipo_serie?: string | null;
-  equipo_placa?: string | null;
-  equipo_kilometraje?: number | null;
-  equipo_kilometraje_proximo?: number | null;
-  equipo_kilometraje_intervalo?: number | null;
-  equipo_kilometraje_salida?: number | null;
-  accesorios?: string | null;
-  problema_reportado: string;
-  diagnostico?: string | null;
-  trabajo_realizado?: string | null;
-  observaciones?: string | null;
-  tecnico_id?: number | null;
-  tecnico_nombre?: string | null;
-  estado?: string;
-  fecha_ingreso?: string | null;
-  fecha_promesa?: string | null;
-  fecha_entrega?: string | null;
-  presupuesto?: number;
-  monto_final?: number;
-  garantia_dias?: number;
-  venta_id?: number | null;
-  usuario_creador?: string | null;
-  tipo_equipo_id?: number | null;
-  marca_id?: number | null;
-  modelo_id?: number | null;
-}
-
 export interface PagoCuenta {
   id?: number | null;
   cuenta_id: number;
@@ -2496,6 +2370,54 @@ export interface PagoVentaListado {
   monto: number;
   referencia?: string | null;
   tiene_comprobante: boolean;
+}
+
+export interface PedidoAbierto {
+  id?: number | null;
+  mesa_id: number;
+  mesero_id?: number | null;
+  mesero_nombre?: string | null;
+  comensales: number;
+  estado: string;
+  observacion?: string | null;
+  fecha_apertura?: string | null;
+  fecha_cuenta?: string | null;
+  fecha_cierre?: string | null;
+  venta_id?: number | null;
+}
+
+export interface PedidoDetalle {
+  pedido: PedidoAbierto;
+  items: PedidoItem[];
+  mesa_nombre: string;
+  zona_nombre?: string | null;
+  subtotal: number;
+  iva: number;
+  total: number;
+  mesas_extra: MesaExtra[];
+  capacidad_total: number;
+  total_abonado: number;
+  saldo: number;
+  abonos: AbonoPedido[];
+}
+
+export interface PedidoIdArgs {
+  pedidoId: number;
+}
+
+export interface PedidoItem {
+  id?: number | null;
+  pedido_id: number;
+  producto_id: number;
+  producto_nombre?: string | null;
+  cantidad: number;
+  precio_unit: number;
+  info_adicional?: string | null;
+  enviado_cocina: boolean;
+  estado_cocina: string;
+  fecha_creacion?: string | null;
+  fecha_envio_cocina?: string | null;
+  destino_preparacion: string;
 }
 
 export interface PendienteDevolucion {
@@ -2614,6 +2536,19 @@ export interface ProductoKardex {
   precio_costo: number;
   stock_actual: number;
   unidad_medida: string;
+}
+
+export interface ProductoOffline {
+  id: number;
+  codigo?: string | null;
+  codigo_barras?: string | null;
+  nombre: string;
+  precio_venta: number;
+  iva_porcentaje: number;
+  stock_actual: number;
+  stock_minimo: number;
+  categoria_nombre?: string | null;
+  incluye_iva: boolean;
 }
 
 export interface ProductoPresentacion {
@@ -2765,6 +2700,15 @@ export interface PuntoEmision {
   activo: boolean;
 }
 
+export interface QrEmparejamiento {
+  qr_png_b64: string;
+  payload: string;
+  ip: string;
+  port: number;
+  negocio: string;
+  tiene_restaurante: boolean;
+}
+
 export interface RangoArgs {
   fechaInicio: string;
   fechaFin: string;
@@ -2785,17 +2729,16 @@ export interface RechazarPagoArgs {
   motivo?: string | null;
 }
 
-export interface RecibirAbonoArgs {
-  ordenId: number;
+export interface RecibirTransferenciaArgs {
+  id: number;
+}
+
+export interface RegistrarAbonoArgs {
+  pedidoId: number;
   monto: number;
   formaPago: string;
   bancoId?: number | null;
   referenciaPago?: string | null;
-  observacion?: string | null;
-}
-
-export interface RecibirTransferenciaArgs {
-  id: number;
 }
 
 export interface RegistrarCompraArgs {
@@ -2920,19 +2863,6 @@ export interface ReporteBalance {
   valor_inventario: number;
 }
 
-export interface ReporteCancelaciones {
-  total_canceladas: number;
-  total_abonos_devueltos: number;
-  monto_total_devuelto: number;
-  ordenes: OrdenCancelada[];
-}
-
-export interface ReporteGarantiasActivas {
-  total_activas: number;
-  total_por_vencer_30d: number;
-  ordenes: GarantiaActiva[];
-}
-
 export interface ReporteUtilidad {
   ventas_brutas: number;
   costo_ventas: number;
@@ -2971,6 +2901,13 @@ export interface ReporteVentasPorCajero {
   total_global: number;
 }
 
+export interface ReservarSecuencialesArgs {
+  establecimiento: string;
+  puntoEmision: string;
+  tipoDocumento: string;
+  cantidad: number;
+}
+
 export interface ResetearBaseDatosArgs {
   confirmacion: string;
 }
@@ -2990,10 +2927,19 @@ export interface ResultadoAts {
   valor_ventas: number;
 }
 
-export interface ResultadoCancelacion {
-  ok: boolean;
-  abonos_devueltos: number;
-  monto_devuelto: number;
+export interface ResultadoCobroPedido {
+  venta_id: number;
+  venta_numero: string;
+  total: number;
+  abonos_aplicados: number;
+  cambio: number;
+}
+
+export interface ResultadoCobroSubcuenta {
+  todas_cobradas: boolean;
+  pendientes: number;
+  venta_id?: number | null;
+  venta_numero?: string | null;
 }
 
 export interface ResultadoEmisionDocumento {
@@ -3342,6 +3288,10 @@ export interface SesionConPermisos {
   permisos_efectivos: string[];
 }
 
+export interface SincronizarArgs {
+  productosJson: string;
+}
+
 export interface StockBajo {
   id: number;
   codigo?: string | null;
@@ -3364,6 +3314,21 @@ export interface StockEstablecimiento {
 
 export interface StockPorEstablecimientoArgs {
   productoId: number;
+}
+
+export interface Subcuenta {
+  id: number;
+  pedido_id: number;
+  numero: number;
+  total: number;
+  estado: string;
+  forma_pago?: string | null;
+  banco_id?: number | null;
+  banco_nombre?: string | null;
+  referencia_pago?: string | null;
+  venta_id?: number | null;
+  venta_numero?: string | null;
+  fecha_cobro?: string | null;
 }
 
 export interface SugerenciaTransporte {
@@ -3400,8 +3365,12 @@ export interface TablaXlsxArgs {
   columnasNumericas?: number[] | null;
 }
 
+export interface TerminoArgs {
+  termino: string;
+}
+
 export interface TipoArgs {
-  tipo: TipoEquipo;
+  tipoDocumento: string;
 }
 
 export interface TipoDeUnidad {
@@ -3410,29 +3379,6 @@ export interface TipoDeUnidad {
   abreviatura: string;
   factor_default: number;
   es_agrupada: boolean;
-}
-
-export interface TipoEquipo {
-  id?: number | null;
-  nombre: string;
-  icono?: string;
-  requiere_placa?: boolean;
-  requiere_kilometraje?: boolean;
-  requiere_serie?: boolean;
-  orden?: number;
-  activo?: boolean;
-}
-
-export interface TipoEquipoIdArgs {
-  tipoEquipoId: number;
-}
-
-export interface TotalesOrden {
-  subtotal_sin_iva: number;
-  subtotal_con_iva: number;
-  iva: number;
-  total: number;
-  cantidad_items: number;
 }
 
 export interface TotalesRetenciones {
@@ -3527,6 +3473,11 @@ export interface UnidadProducto {
   tipo_unidad_id?: number | null;
 }
 
+export interface UnirMesasArgs {
+  pedidoId: number;
+  mesasIds: number[];
+}
+
 export interface Usuario {
   id: number;
   nombre: string;
@@ -3618,10 +3569,6 @@ export interface VentaDetalle {
   combo_seleccion?: ComboSeleccion[] | null;
   presentacion_id?: number | null;
   cantidad_presentacion?: number | null;
-}
-
-export interface VentaIdArgs {
-  ventaId: number;
 }
 
 export interface VentaListada {
@@ -3747,6 +3694,18 @@ export interface VerificarUpdateCanalArgs {
   canal: string;
 }
 
+export interface Zona {
+  id?: number | null;
+  nombre: string;
+  color?: string;
+  orden?: number;
+  activa?: boolean;
+}
+
+export interface ZonaArgs {
+  zona: Zona;
+}
+
 export interface Comandos {
   abrir_caja: { args: AbrirCajaArgs; result: Caja };
   activar_demo: { args: SinArgs; result: null };
@@ -3756,7 +3715,6 @@ export interface Comandos {
   actualizar_cuenta_banco: { args: ActualizarCuentaBancoArgs; result: null };
   actualizar_establecimiento: { args: ActualizarEstablecimientoArgs; result: null };
   actualizar_lista_precio: { args: ActualizarListaPrecioArgs; result: null };
-  actualizar_orden_servicio: { args: OrdenArgs; result: null };
   actualizar_producto: { args: ActualizarProductoArgs; result: null };
   actualizar_proveedor: { args: ActualizarProveedorArgs; result: null };
   actualizar_punto_emision: { args: ActualizarPuntoEmisionArgs; result: null };
@@ -3764,7 +3722,6 @@ export interface Comandos {
   actualizar_stock_establecimiento: { args: ActualizarStockEstablecimientoArgs; result: null };
   actualizar_tipo_unidad: { args: ActualizarTipoUnidadArgs; result: null };
   actualizar_usuario: { args: ActualizarUsuarioArgs; result: Usuario };
-  agregar_imagen_orden: { args: AgregarImagenArgs; result: number };
   ajustar_cantidad_lote: { args: AjustarCantidadLoteArgs; result: null };
   ajustar_stock_lote: { args: AjustarStockLoteArgs; result: number };
   alertas_caducidad: { args: SinArgs; result: AlertasCaducidad };
@@ -3772,23 +3729,25 @@ export interface Comandos {
   alertas_stock_bajo: { args: SinArgs; result: StockBajo[] };
   anular_compra: { args: AnularCompraArgs; result: CompraAnulada };
   anular_venta: { args: AnularVentaArgs; result: null };
+  app_eliminar_dispositivo: { args: IdArgs; result: null };
+  app_generar_qr_emparejamiento: { args: SinArgs; result: QrEmparejamiento };
+  app_listar_dispositivos: { args: SinArgs; result: DispositivoApp[] };
+  app_revocar_dispositivo: { args: IdArgs; result: null };
   aprender_placa_chofer: { args: AprenderPlacaChoferArgs; result: null };
   buscar_clientes: { args: BuscarClientesArgs; result: Cliente[] };
-  buscar_ordenes_por_equipo: { args: BuscarArgs; result: OrdenServicio[] };
   buscar_productos: { args: BuscarProductosArgs; result: ProductoResumen[] };
+  buscar_productos_offline: { args: TerminoArgs; result: ProductoOffline[] };
   buscar_proveedores: { args: BuscarProveedoresArgs; result: Proveedor[] };
   buscar_serie: { args: BuscarSerieArgs; result: SerieEncontrada[] };
   calcular_devolucion: { args: CalcularDevolucionArgs; result: CalculoDevolucion };
   cambiar_ambiente_sri: { args: CambiarAmbienteSriArgs; result: null };
   cambiar_estado_guia: { args: CambiarEstadoGuiaArgs; result: null };
-  cambiar_estado_orden: { args: CambiarEstadoArgs; result: null };
   cambiar_password: { args: CambiarPasswordArgs; result: null };
   cargar_certificado_sri: { args: CargarCertificadoSriArgs; result: string };
   cargar_imagen_producto: { args: CargarImagenProductoArgs; result: string };
   cargar_logo_negocio: { args: CargarLogoNegocioArgs; result: string };
   cerrar_caja: { args: CerrarCajaArgs; result: ResumenCaja };
   cerrar_sesion: { args: SinArgs; result: null };
-  cobrar_orden_servicio: { args: CobrarArgs; result: number };
   confirmar_deposito: { args: ConfirmarDepositoArgs; result: null };
   confirmar_pago_cuenta: { args: DecidirPagoArgs; result: CuentaPorCobrarDetalle };
   consultar_identificacion: { args: ConsultarIdentificacionArgs; result: Cliente };
@@ -3813,6 +3772,7 @@ export interface Comandos {
   contabilidad_obtener_config: { args: SinArgs; result: ContabilidadConfig };
   contabilidad_obtener_retencion: { args: ObtenerRetencionArgs; result: RetencionEmitida };
   contabilidad_procesar_emails_doc: { args: SinArgs; result: RondaEmailsDoc };
+  contar_cola_offline: { args: SinArgs; result: number };
   contar_pagos_pendientes: { args: SinArgs; result: number };
   contar_transferencias_pendientes: { args: SinArgs; result: number };
   convertir_guia_a_venta: { args: ConvertirGuiaAVentaArgs; result: VentaCompleta };
@@ -3824,7 +3784,6 @@ export interface Comandos {
   crear_establecimiento: { args: CrearEstablecimientoArgs; result: Establecimiento };
   crear_gasto: { args: CrearGastoArgs; result: Gasto };
   crear_lista_precio: { args: CrearListaPrecioArgs; result: number };
-  crear_orden_servicio: { args: OrdenArgs; result: number };
   crear_producto: { args: CrearProductoArgs; result: number };
   crear_proveedor: { args: CrearProveedorArgs; result: Proveedor };
   crear_punto_emision: { args: CrearPuntoEmisionArgs; result: PuntoEmision };
@@ -3832,6 +3791,7 @@ export interface Comandos {
   crear_transferencia: { args: CrearTransferenciaArgs; result: TransferenciaInventario };
   crear_usuario: { args: CrearUsuarioArgs; result: Usuario };
   desactivar_cuenta_banco: { args: DesactivarCuentaBancoArgs; result: null };
+  descartar_operacion_offline: { args: IdArgs; result: null };
   detalle_transferencias_pendientes: { args: SinArgs; result: TransferenciaPendiente[] };
   devolver_serie: { args: DevolverSerieArgs; result: null };
   eliminar_borrador: { args: EliminarBorradorArgs; result: null };
@@ -3839,11 +3799,9 @@ export interface Comandos {
   eliminar_categoria_cliente: { args: EliminarCategoriaClienteArgs; result: null };
   eliminar_direccion_cliente: { args: EliminarDireccionClienteArgs; result: null };
   eliminar_gasto: { args: EliminarGastoArgs; result: null };
-  eliminar_imagen_orden: { args: ImagenIdArgs; result: null };
   eliminar_imagen_producto: { args: EliminarImagenProductoArgs; result: null };
   eliminar_logo_negocio: { args: SinArgs; result: string };
   eliminar_lote_caducidad: { args: EliminarLoteCaducidadArgs; result: null };
-  eliminar_orden_servicio: { args: IdArgs; result: null };
   eliminar_producto: { args: EliminarProductoArgs; result: null };
   eliminar_proveedor: { args: EliminarProveedorArgs; result: null };
   eliminar_retencion: { args: EliminarRetencionArgs; result: null };
@@ -3853,10 +3811,12 @@ export interface Comandos {
   emitir_facturas_lote_sri: { args: EmitirFacturasLoteSriArgs; result: ResultadoLoteSri };
   emitir_guia_remision_sri: { args: EmitirGuiaRemisionSriArgs; result: ResultadoEmisionSri };
   emitir_nota_credito_sri: { args: EmitirNotaCreditoSriArgs; result: ResultadoEmisionSri };
+  encolar_operacion: { args: EncolarArgs; result: number };
   enviar_notificacion_sri: { args: NotificacionArgs; result: string };
   es_demo: { args: SinArgs; result: boolean };
   escanear_producto: { args: BuscarProductosArgs; result: ResultadoEscaneo };
   establecer_lista_default: { args: EstablecerListaDefaultArgs; result: null };
+  estado_secuenciales_offline: { args: TipoArgs; result: EstadoSecuenciales | null };
   exportar_clientes_excel: { args: SinArgs; result: number[] };
   exportar_gastos_csv: { args: ExportarPeriodoArgs; result: string };
   exportar_inventario_csv: { args: ExportarInventarioCsvArgs; result: string };
@@ -3888,19 +3848,18 @@ export interface Comandos {
   guardar_precios_producto: { args: GuardarPreciosProductoArgs; result: null };
   guardar_presentaciones_producto: { args: GuardarPresentacionesProductoArgs; result: ProductoPresentacion[] };
   guardar_producto_completo: { args: GuardarProductoCompletoArgs; result: ProductoGuardado };
+  guardar_secuenciales_reservados: { args: GuardarSecuencialesArgs; result: null };
   guardar_unidades_producto: { args: GuardarUnidadesProductoArgs; result: null };
   guardar_vehiculo: { args: GuardarVehiculoArgs; result: null };
   guia_cambiar_despacho: { args: GuiaCambiarDespachoArgs; result: null };
   guia_guardar_datos_sri: { args: GuiaGuardarDatosSriArgs; result: null };
   guia_obtener_datos_sri: { args: GuiaObtenerDatosSriArgs; result: GuiaDatosSriGuardados };
   historial_descuadres_caja: { args: HistorialDescuadresCajaArgs; result: HistorialDescuadres };
-  historial_movimientos_orden: { args: OrdenIdArgs; result: MovimientoOrden[] };
   historial_pagos_proveedor: { args: HistorialPagosProveedorArgs; result: PagoProveedor[] };
   importar_clientes_excel: { args: ImportarClientesExcelArgs; result: ImportacionClientes };
   importar_productos_excel: { args: ImportarProductosExcelArgs; result: ImportacionProductos };
   importar_xml_compra: { args: ImportarXmlArgs; result: ImportacionXmlCompra };
   imprimir_guia_remision_pdf: { args: ImprimirGuiaRemisionPdfArgs; result: string };
-  imprimir_orden_servicio_pdf: { args: ImprimirArgs; result: string };
   imprimir_reporte_caja: { args: ImprimirReporteCajaArgs; result: string };
   imprimir_reporte_caja_pdf: { args: ImprimirReporteCajaPdfArgs; result: string };
   imprimir_ride: { args: RideVentaArgs; result: string };
@@ -3915,6 +3874,7 @@ export interface Comandos {
   listar_categorias_simple: { args: SinArgs; result: CategoriaSimple[] };
   listar_choferes: { args: SinArgs; result: ([number, string, string | null])[] };
   listar_clientes: { args: SinArgs; result: Cliente[] };
+  listar_cola_offline: { args: SinArgs; result: ColaOperacion[] };
   listar_combo_componentes: { args: ListarComboComponentesArgs; result: ComboComponente[] };
   listar_combo_grupos: { args: ListarComboGruposArgs; result: ComboGrupo[] };
   listar_compras: { args: ListarComprasArgs; result: Compra[] };
@@ -3930,7 +3890,6 @@ export interface Comandos {
   listar_gastos_dia: { args: ListarGastosDiaArgs; result: Gasto[] };
   listar_gastos_rango: { args: ListarGastosRangoArgs; result: Gasto[] };
   listar_guias_remision: { args: ListarGuiasRemisionArgs; result: Venta[] };
-  listar_imagenes_orden: { args: OrdenIdArgs; result: ImagenOrden[] };
   listar_impresoras: { args: SinArgs; result: string[] };
   listar_impresoras_cached: { args: SinArgs; result: string[] };
   listar_libro_movimientos: { args: LibroArgs; result: MovimientoLibro[] };
@@ -3941,7 +3900,6 @@ export interface Comandos {
   listar_notas_credito: { args: ListarNotasCreditoArgs; result: NotaCreditoResumen[] };
   listar_notas_credito_dia: { args: ListarNotasCreditoDiaArgs; result: NotaCredito[] };
   listar_notas_credito_sesion_caja: { args: SinArgs; result: NotaCredito[] };
-  listar_ordenes_servicio: { args: ListarArgs; result: OrdenServicio[] };
   listar_pagos_pendientes_confirmacion: { args: SinArgs; result: PagoPorConfirmar[] };
   listar_pagos_venta: { args: ListarPagosVentaArgs; result: PagoVentaListado[] };
   listar_presentaciones_producto: { args: ListarPresentacionesProductoArgs; result: ProductoPresentacion[] };
@@ -3968,6 +3926,8 @@ export interface Comandos {
   listar_ventas_periodo: { args: RangoArgs; result: VentaListada[] };
   listar_ventas_sesion_caja: { args: SinArgs; result: VentaListada[] };
   listar_ventas_sin_autorizar: { args: VentasSinAutorizarArgs; result: VentaSinAutorizar[] };
+  marcar_operacion_enviada: { args: IdArgs; result: null };
+  marcar_operacion_error: { args: ErrorArgs; result: null };
   marcar_serie_vendida: { args: MarcarSerieVendidaArgs; result: null };
   obtener_caja_abierta: { args: SinArgs; result: Caja | null };
   obtener_compra: { args: ObtenerCompraArgs; result: CompraConDetalles };
@@ -3978,12 +3938,12 @@ export interface Comandos {
   obtener_emails_pendientes: { args: SinArgs; result: number };
   obtener_estado_sri: { args: SinArgs; result: EstadoSri };
   obtener_nota_credito: { args: ObtenerNotaCreditoArgs; result: NotaCreditoConLineas };
-  obtener_orden_servicio: { args: IdArgs; result: OrdenServicio };
   obtener_permisos_disponibles: { args: SinArgs; result: string[][] };
   obtener_precios_producto: { args: ObtenerPreciosProductoArgs; result: PrecioListaProducto[] };
   obtener_producto: { args: ObtenerProductoArgs; result: Producto };
   obtener_resumen_caja: { args: ObtenerResumenCajaArgs; result: ResumenCierreCaja };
   obtener_ruta_db: { args: SinArgs; result: string };
+  obtener_secuencial_offline: { args: TipoArgs; result: number };
   obtener_secuenciales: { args: SinArgs; result: Record<string, number> };
   obtener_sesion_actual: { args: SinArgs; result: SesionConPermisos | null };
   obtener_ultimo_cierre: { args: SinArgs; result: UltimoCierre | null };
@@ -4013,6 +3973,7 @@ export interface Comandos {
   registrar_retiro: { args: RegistrarRetiroArgs; result: RetiroRegistrado };
   registrar_series: { args: RegistrarSeriesArgs; result: SeriesRegistradas };
   registrar_venta: { args: RegistrarVentaArgs; result: VentaCompleta };
+  reintentar_operacion_offline: { args: IdArgs; result: null };
   reparar_anulacion_venta: { args: RepararAnulacionVentaArgs; result: ReparacionAnulacion };
   reparar_fechas_caducidad: { args: SinArgs; result: ReparacionFechasLotes };
   reporte_balance: { args: RangoResultadosArgs; result: ReporteBalance };
@@ -4030,8 +3991,42 @@ export interface Comandos {
   reporte_ventas_filtrable: { args: VentasFiltrableArgs; result: ReporteVentasFiltrable };
   reporte_ventas_filtros_disponibles: { args: RangoFiltrosArgs; result: FiltrosDisponibles };
   reporte_ventas_por_cajero: { args: VentasPorCajeroArgs; result: ReporteVentasPorCajero };
+  reservar_secuenciales: { args: ReservarSecuencialesArgs; result: BloqueReservado };
   resetear_base_datos: { args: ResetearBaseDatosArgs; result: string };
   resolver_precio_producto: { args: ResolverPrecioProductoArgs; result: number };
+  rest_abrir_pedido: { args: AbrirPedidoArgs; result: number };
+  rest_actualizar_item_cantidad: { args: CantidadItemArgs; result: null };
+  rest_actualizar_mesa: { args: MesaArgs; result: null };
+  rest_actualizar_zona: { args: ZonaArgs; result: null };
+  rest_agregar_item: { args: AgregarItemArgs; result: number };
+  rest_cancelar_division: { args: PedidoIdArgs; result: null };
+  rest_cancelar_pedido: { args: IdArgs; result: null };
+  rest_cerrar_pedido: { args: CerrarPedidoArgs; result: ResultadoCobroPedido };
+  rest_crear_mesa: { args: MesaArgs; result: number };
+  rest_crear_zona: { args: ZonaArgs; result: number };
+  rest_desunir_mesa: { args: DesunirMesaArgs; result: null };
+  rest_dividir_cuenta: { args: DividirCuentaArgs; result: Subcuenta[] };
+  rest_eliminar_item: { args: ItemIdArgs; result: null };
+  rest_eliminar_mesa: { args: IdArgs; result: null };
+  rest_eliminar_zona: { args: IdArgs; result: null };
+  rest_enviar_cocina: { args: PedidoIdArgs; result: PedidoItem[] };
+  rest_imprimir_comanda_cocina: { args: ComandaArgs; result: string };
+  rest_imprimir_pre_cuenta: { args: PedidoIdArgs; result: string };
+  rest_listar_abonos_holding_caja: { args: AbonosCajaArgs; result: AbonoHoldingCaja[] };
+  rest_listar_items_cocina_pendientes: { args: SinArgs; result: ItemCocina[] };
+  rest_listar_mesas_con_estado: { args: SinArgs; result: MesaEstado[] };
+  rest_listar_mesas_libres_para_unir: { args: PedidoIdArgs; result: MesaExtra[] };
+  rest_listar_pedidos_abiertos: { args: SinArgs; result: PedidoAbierto[] };
+  rest_listar_subcuentas: { args: PedidoIdArgs; result: Subcuenta[] };
+  rest_listar_zonas: { args: SinArgs; result: Zona[] };
+  rest_marcar_item_cocina: { args: MarcarItemArgs; result: null };
+  rest_marcar_subcuenta_cobrada: { args: CobrarSubcuentaArgs; result: ResultadoCobroSubcuenta };
+  rest_obtener_pedido: { args: IdArgs; result: PedidoDetalle };
+  rest_obtener_pedido_mesa: { args: MesaIdArgs; result: PedidoDetalle | null };
+  rest_pedir_cuenta: { args: PedidoIdArgs; result: null };
+  rest_producto_division_id: { args: SinArgs; result: number };
+  rest_registrar_abono: { args: RegistrarAbonoArgs; result: PedidoDetalle };
+  rest_unir_mesas: { args: UnirMesasArgs; result: null };
   resumen_acreedores: { args: SinArgs; result: ResumenAcreedor[] };
   resumen_deudores: { args: SinArgs; result: ResumenDeudor[] };
   resumen_diario: { args: ResumenDiarioArgs; result: ResumenDiario };
@@ -4044,35 +4039,7 @@ export interface Comandos {
   resumen_sesion_caja: { args: SinArgs; result: ResumenDiario };
   salir_demo: { args: SinArgs; result: null };
   series_disponibles: { args: SeriesDisponiblesArgs; result: SerieDisponible[] };
-  st_abonos_por_venta: { args: VentaIdArgs; result: AbonoServicio[] };
-  st_actualizar_item_orden: { args: ActualizarItemArgs; result: null };
-  st_actualizar_marca: { args: MarcaArgs; result: null };
-  st_actualizar_modelo: { args: ModeloArgs; result: null };
-  st_actualizar_tipo_equipo: { args: TipoArgs; result: null };
-  st_agregar_item_orden: { args: AgregarItemArgs; result: number };
-  st_cancelar_orden: { args: CancelarOrdenArgs; result: ResultadoCancelacion };
-  st_crear_marca: { args: MarcaArgs; result: number };
-  st_crear_modelo: { args: ModeloArgs; result: number };
-  st_crear_tipo_equipo: { args: TipoArgs; result: number };
-  st_editar_abono: { args: EditarAbonoArgs; result: null };
-  st_eliminar_abono: { args: AbonoIdArgs; result: null };
-  st_eliminar_item_orden: { args: ItemIdArgs; result: null };
-  st_eliminar_marca: { args: IdArgs; result: null };
-  st_eliminar_modelo: { args: IdArgs; result: null };
-  st_eliminar_tipo_equipo: { args: IdArgs; result: null };
-  st_historial_filtrable: { args: HistorialArgs; result: HistorialServicio };
-  st_listar_abonos: { args: OrdenIdArgs; result: AbonoServicio[] };
-  st_listar_arbol_completo: { args: SinArgs; result: NodoTipo[] };
-  st_listar_holdings_caja: { args: HoldingsCajaArgs; result: HoldingCaja[] };
-  st_listar_items_orden: { args: OrdenIdArgs; result: ItemOrdenServicio[] };
-  st_listar_marcas: { args: TipoEquipoIdArgs; result: Marca[] };
-  st_listar_modelos: { args: MarcaIdArgs; result: Modelo[] };
-  st_listar_tipos_equipo: { args: SinArgs; result: TipoEquipo[] };
-  st_recibir_abono: { args: RecibirAbonoArgs; result: number };
-  st_reporte_cancelaciones: { args: CancelacionesArgs; result: ReporteCancelaciones };
-  st_reporte_garantias_activas: { args: SinArgs; result: ReporteGarantiasActivas };
-  st_total_abonos_orden: { args: OrdenIdArgs; result: number };
-  st_total_orden: { args: OrdenIdArgs; result: TotalesOrden };
+  sincronizar_cache_productos: { args: SincronizarArgs; result: number };
   stock_combo: { args: StockComboArgs; result: number | null };
   stock_por_establecimiento: { args: StockPorEstablecimientoArgs; result: StockEstablecimiento[] };
   sugerir_por_chofer: { args: SugerirPorChoferArgs; result: SugerenciaTransporte[] };
@@ -4093,34 +4060,35 @@ export interface Comandos {
 // terminal these go to the server, every other command runs here.
 export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'abrir_caja',
-  'actualizar_orden_servicio',
-  'agregar_imagen_orden',
   'buscar_clientes',
-  'buscar_ordenes_por_equipo',
   'buscar_productos',
-  'cambiar_estado_orden',
   'cerrar_sesion',
-  'cobrar_orden_servicio',
-  'crear_orden_servicio',
-  'eliminar_imagen_orden',
-  'eliminar_orden_servicio',
+  'crear_cliente',
+  'crear_proveedor',
   'emitir_factura_sri',
+  'escanear_producto',
   'guardar_config',
-  'historial_movimientos_orden',
   'iniciar_sesion',
   'listar_categorias',
   'listar_clientes',
+  'listar_combo_componentes',
+  'listar_combo_grupos',
   'listar_establecimientos',
-  'listar_imagenes_orden',
-  'listar_ordenes_servicio',
+  'listar_listas_precios',
+  'listar_lotes_producto',
   'listar_productos',
+  'listar_productos_catalogo',
+  'listar_productos_tactil',
   'listar_puntos_emision',
+  'listar_unidades_producto',
   'listar_usuarios_login',
   'listar_ventas_dia',
   'obtener_caja_abierta',
   'obtener_config',
-  'obtener_orden_servicio',
+  'obtener_precios_producto',
+  'obtener_producto',
   'obtener_sesion_actual',
+  'registrar_retencion',
   'registrar_venta',
   'reporte_cxc_detalle_cliente',
   'reporte_cxc_por_cliente',
@@ -4133,7 +4101,32 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'reporte_ventas_filtrable',
   'reporte_ventas_filtros_disponibles',
   'reporte_ventas_por_cajero',
+  'reservar_secuenciales',
   'resolver_precio_producto',
-  'st_reporte_cancelaciones',
-  'st_reporte_garantias_activas',
+  'rest_abrir_pedido',
+  'rest_actualizar_item_cantidad',
+  'rest_agregar_item',
+  'rest_cancelar_division',
+  'rest_cancelar_pedido',
+  'rest_cerrar_pedido',
+  'rest_desunir_mesa',
+  'rest_dividir_cuenta',
+  'rest_eliminar_item',
+  'rest_enviar_cocina',
+  'rest_imprimir_comanda_cocina',
+  'rest_imprimir_pre_cuenta',
+  'rest_listar_abonos_holding_caja',
+  'rest_listar_items_cocina_pendientes',
+  'rest_listar_mesas_con_estado',
+  'rest_listar_mesas_libres_para_unir',
+  'rest_listar_pedidos_abiertos',
+  'rest_listar_subcuentas',
+  'rest_listar_zonas',
+  'rest_marcar_item_cocina',
+  'rest_marcar_subcuenta_cobrada',
+  'rest_obtener_pedido',
+  'rest_obtener_pedido_mesa',
+  'rest_pedir_cuenta',
+  'rest_registrar_abono',
+  'rest_unir_mesas',
 ]);

@@ -12,6 +12,7 @@ import Tarjeta from '../../components/Tarjeta';
 import { useToast } from '../../components/Toast';
 import { encendido, textoError, useGuardarYa, type PropsTarjeta } from './comun';
 import TarjetaActualizaciones from './TarjetaActualizaciones';
+import TarjetaAppMovil from './TarjetaAppMovil';
 import TarjetaFacturacion from './TarjetaFacturacion';
 import TarjetaGmail from './TarjetaGmail';
 import { TarjetaCocina, TarjetaImpresora } from './TarjetaImpresora';
@@ -45,6 +46,7 @@ const INDICE = [
   { id: 'cfg-gmail', texto: 'Gmail para facturas' },
   { id: 'cfg-almacen', texto: 'Multi-almacén' },
   { id: 'cfg-nube', texto: 'Respaldo en la nube' },
+  { id: 'cfg-app-movil', texto: 'App Móvil' },
 ];
 
 // Cards only an administrator sees.
@@ -223,6 +225,7 @@ export default function Configuracion() {
         {esAdmin && <TarjetaGmail {...props} />}
         <TarjetaMultiAlmacen {...props} />
         {esAdmin && <TarjetaRespaldoNube {...props} />}
+        {esAdmin && <TarjetaAppMovil {...props} />}
         {esAdmin && <ZonaPeligro avisos={avisos} onReseteada={recargarSecuenciales} />}
       </div>
     </div>

@@ -1,0 +1,206 @@
+// Pairing the phones of waiters, cooks and owners: the QR code the phone app
+// scans to find this PC, and the devices signed in, with their revocation
+// and deletion.
+import { QrCode, RefreshCw, Smartphone } from 'lucide-react';
+import { useCallback, useEffect, useState } from 'react';
+import type { DispositivoApp, QrEmparejamiento, Usuario } from '../../api/comandos.gen';
+import { comando, mensajeError } from '../../bridge';
+import Dialogo from '../../components/Dialogo';
+import Tarjeta from '../../components/Tarjeta';
+import { useDialogos } from '../../components/useDialogos';
+import type { PropsTarjeta } from './comun';
+
+const PERMISOS_APP = ['atiende_mesas', 've_cocina', 'vende_piso', 'inventaria', 'dueno_dashboard', 'cobra_caja'];
+
+// "ahora", "hace 5 min", "hace 1 h", "hace 2 d".
+export function haceCuanto(minutos: number): string {
+  if (minutos < 1) return 'ahora';
+  if (minutos < 60) return `hace ${minutos} min`;
+  if (minutos < 1440) return `hace ${Math.floor(minutos / 60)} h`;
+  return `hace ${Math.floor(minutos / 1440)} d`;
+}
+
+function conAcceso(u: Usuario): boolean {
+  if (u.rol === 'ADMIN') return true;
+  try {
+    const p: unknown = JSON.parse(u.permisos || '{}');
+    if (!p || typeof p !== 'object' || Array.isArray(p)) return false;
+    return PERMISOS_APP.some((k) => (p as Record<string, unknown>)[k] === true);
+  } catch {
+    return false;
+  }
+}
+
+export default function TarjetaAppMovil({ aj, avisos }: PropsTarjeta) {
+  const [dispositivos, setDispositivos] = useState<DispositivoApp[]>([]);
+  const [cargando, setCargando] = useState(true);
+  const [usuarios, setUsuarios] = useState<Usuario[]>([]);
+  const [generando, setGenerando] = useState(false);
+  const [qr, setQr] = useState<QrEmparejamiento | null>(null);
+  const { confirmar, dialogo } = useDialogos();
+
+  const recargar = useCallback(() => {
+    setCargando(true);
+    comando('app_listar_dispositivos').then(
+      (d) => {
+        setDispositivos(d);
+        setCargando(false);
+      },
+      (e: unknown) => {
+        setCargando(false);
+        avisos.toastError(`No se pudieron cargar dispositivos: ${mensajeError(e)}`);
+      },
+    );
+  }, [avisos]);
+  useEffect(recargar, [recargar]);
+  useEffect(() => {
+    comando('listar_usuarios').then(setUsuarios, () => setUsuarios([]));
+  }, []);
+
+  const generar = async () => {
+    setGenerando(true);
+    try {
+      setQr(await comando('app_generar_qr_emparejamiento'));
+    } catch (e) {
+      avisos.toastError(`No se pudo generar QR: ${mensajeError(e)}`);
+    } finally {
+      setGenerando(false);
+    }
+  };
+
+  const revocar = async (d: DispositivoApp) => {
+    const nombre = d.dispositivo_nombre ?? d.dispositivo_modelo ?? `#${d.id}`;
+    const ok = await confirmar({
+      titulo: 'Revocar dispositivo',
+      mensaje: `¿Revocar el dispositivo "${nombre}" de ${d.usuario_nombre}?\nEl próximo intento de uso pedirá login con PIN otra vez.`,
+      peligro: true,
+      textoConfirmar: 'Revocar',
+    });
+    if (!ok) return;
+    try {
+      await comando('app_revocar_dispositivo', { id: d.id });
+      avisos.toastExito('Dispositivo revocado');
+      recargar();
+    } catch (e) {
+      avisos.toastError(`No se pudo revocar: ${mensajeError(e)}`);
+    }
+  };
+
+  const eliminar = async (d: DispositivoApp) => {
+    const ok = await confirmar({
+      titulo: 'Eliminar dispositivo',
+      mensaje: '¿Eliminar permanentemente este dispositivo del registro?',
+      peligro: true,
+      textoConfirmar: 'Eliminar',
+    });
+    if (!ok) return;
+    try {
+      await comando('app_eliminar_dispositivo', { id: d.id });
+      avisos.toastExito('Dispositivo eliminado');
+      recargar();
+    } catch (e) {
+      avisos.toastError(`No se pudo eliminar: ${mensajeError(e)}`);
+    }
+  };
+
+  const activos = dispositivos.filter((d) => !d.revoked);
+  const revocados = dispositivos.filter((d) => d.revoked);
+  const habilitados = usuarios.filter(conAcceso);
+  const puerto = aj.valor('servidor_puerto') || '8847';
+
+  return (
+    <Tarjeta id="cfg-app-movil" icono={<Smartphone size={18} />} titulo="📱 App Móvil (zarquentovila-pos-app)">
+      <p className="cfg-nota">
+        {habilitados.length} usuario(s) con acceso a la app
+        {habilitados.length === 0 && ' — asigne permisos arriba para que puedan loguearse'}
+      </p>
+      <div className="cfg-chips">
+        {habilitados.map((u) => (
+          <span key={u.id} className="chip">
+            👤 {u.nombre}
+          </span>
+        ))}
+      </div>
+      <div className="cfg-caja-emparejar">
+        <strong>🌐 Emparejar dispositivo móvil</strong>
+        <p className="cfg-ayuda">
+          Escanee el código desde la app y se configurará sola. El servidor también se anuncia en la red local como
+          _zarquentovila-pos._tcp.local. Como alternativa, ingrese en la app la IP de esta PC con el puerto {puerto}.
+        </p>
+        <button type="button" className="btn btn-primario" disabled={generando} onClick={() => void generar()}>
+          <QrCode size={15} /> {generando ? '...' : '📷 Generar código QR'}
+        </button>
+      </div>
+      <div className="cfg-dispositivos-cabecera">
+        <strong>
+          Dispositivos emparejados
+          {activos.length > 0 && ` (${activos.length} ${activos.length === 1 ? 'activo' : 'activos'})`}
+        </strong>
+        <button type="button" className="btn btn-secundario btn-chico" onClick={recargar} disabled={cargando}>
+          <RefreshCw size={14} /> {cargando ? '...' : '🔄 Refrescar'}
+        </button>
+      </div>
+      {cargando && dispositivos.length === 0 ? (
+        <p className="cfg-ayuda">Cargando dispositivos...</p>
+      ) : dispositivos.length === 0 ? (
+        <div className="cfg-vacio">
+          <p>📭 Aún no hay dispositivos emparejados.</p>
+          <small>Cuando un usuario haga login con PIN desde la app aparecerá aquí.</small>
+        </div>
+      ) : (
+        <ul className="cfg-dispositivos">
+          {[...activos, ...revocados].map((d) => (
+            <li key={d.id} className={d.revoked ? 'revocado' : ''} data-dispositivo={d.id}>
+              <div>
+                <strong>
+                  👤 {d.usuario_nombre}
+                  {d.dispositivo_nombre ? ` · ${d.dispositivo_nombre}` : ''}
+                </strong>
+                <small>
+                  {d.dispositivo_modelo ?? 'Modelo desconocido'}
+                  {d.dispositivo_so ? ` · ${d.dispositivo_so}` : ''}
+                  {' · '}
+                  {d.revoked ? 'REVOCADO' : `último uso ${haceCuanto(d.minutos_inactivo)}`}
+                  {' · creado '}
+                  {d.created_at ? d.created_at.slice(0, 16).replace('T', ' ') : '—'}
+                </small>
+              </div>
+              {d.revoked ? (
+                <button type="button" className="btn btn-texto-peligro btn-chico" onClick={() => void eliminar(d)}>
+                  Eliminar
+                </button>
+              ) : (
+                <button type="button" className="btn btn-texto-peligro btn-chico" onClick={() => void revocar(d)}>
+                  Revocar
+                </button>
+              )}
+            </li>
+          ))}
+        </ul>
+      )}
+      {qr && (
+        <Dialogo titulo="📷 Escanear con la app móvil" onCerrar={() => setQr(null)} ancho={380}>
+          <p className="cfg-ayuda">{qr.negocio}</p>
+          <div className="cfg-qr">
+            <img src={`data:image/png;base64,${qr.qr_png_b64}`} alt="Código QR de emparejamiento" width={280} height={280} />
+          </div>
+          <p>
+            <strong>Servidor:</strong> {`${qr.ip}:${qr.port}`}
+          </p>
+          <p>
+            <strong>Negocio:</strong> {qr.negocio}
+          </p>
+          <p>
+            <strong>Restaurante:</strong> {qr.tiene_restaurante ? '✓ activo' : '—'}
+          </p>
+          <p className="cfg-ayuda">En la app toque "Buscar sucursal" y luego "Escanear QR"; después ingrese su PIN.</p>
+          <p className="cfg-nota">ℹ️ El QR no contiene credenciales — es seguro compartirlo.</p>
+          <button type="button" className="btn btn-secundario" onClick={() => setQr(null)}>
+            Cerrar
+          </button>
+        </Dialogo>
+      )}
+      {dialogo}
+    </Tarjeta>
+  );
+}

@@ -1,0 +1,113 @@
+#include "movil/api.hpp"
+
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+#include "util/credencial.hpp"
+#include "util/texto.hpp"
+
+namespace pos::movil {
+
+std::string cuerpo_error_api(const std::string& texto) {
+  return json{{"ok", false}, {"error", texto}}.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+bool UsuarioApp::tiene(std::string_view clave) const {
+  return std::find(permisos.begin(), permisos.end(), clave) != permisos.end();
+}
+
+std::vector<std::string> permisos_concedidos(std::string_view texto) {
+  std::vector<std::string> out;
+  json v = json::parse(texto, nullptr, false);
+  if (v.is_discarded() || !v.is_object()) return out;
+  for (auto it = v.begin(); it != v.end(); ++it)
+    if (it.value().is_boolean() && it.value().get<bool>()) out.push_back(it.key());
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+bool tiene_permiso_app_movil(const std::vector<std::string>& permisos) {
+  static constexpr std::array<std::string_view, 9> kClaves = {
+      "atiende_mesas", "ve_cocina", "vende_piso", "inventaria", "dueno_dashboard", "cobra_caja",
+      "gestionar_servicio_tecnico", "ver_servicio_tecnico", "recibir_abonos_st"};
+  return std::any_of(permisos.begin(), permisos.end(), [](const std::string& p) {
+    return std::find(kClaves.begin(), kClaves.end(), p) != kClaves.end();
+  });
+}
+
+std::string token_presentado(const httplib::Request& req) {
+  if (!req.has_header("Authorization")) return {};
+  std::string v = req.get_header_value("Authorization");
+  for (unsigned char ch : v)
+    if (ch != '\t' && (ch < 0x20 || ch > 0x7E)) return {};
+  if (v.size() < 7 || !v.starts_with("Bearer ")) return {};
+  return recortar_blancos(std::string_view(v).substr(7));
+}
+
+std::string token_nuevo() {
+  std::array<unsigned char, 16> b{};
+  if (RAND_bytes(b.data(), static_cast<int>(b.size())) != 1) throw std::runtime_error("sin fuente aleatoria");
+  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
+  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(36);
+  for (size_t i = 0; i < b.size(); ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
+    out += kHex[b[i] >> 4];
+    out += kHex[b[i] & 0x0F];
+  }
+  return out;
+}
+
+Api<UsuarioApp> autenticar_token_app(Database& db, const httplib::Request& req) {
+  std::string token = token_presentado(req);
+  if (token.empty()) return api_error(401, "Falta header Authorization: Bearer <token>");
+  UsuarioApp u;
+  try {
+    auto l = db.lock();
+    auto& c = *l;
+    auto st = c.prepare(
+        "SELECT u.id, u.nombre, u.rol, COALESCE(u.permisos, '{}'), t.id FROM app_tokens t "
+        "JOIN usuarios u ON u.id = t.usuario_id WHERE t.token = ?1 AND t.revoked = 0 AND u.activo = 1");
+    st.bind(1, sha256_hex(token));
+    if (!st.step()) return api_error(401, "Token inválido o revocado");
+    u.id = st.i64(0);
+    u.nombre = st.text(1);
+    u.rol = st.text(2);
+    u.permisos_texto = st.text(3);
+    u.token_id = st.i64(4);
+    ignorar_fallo([&] {
+      c.run("UPDATE app_tokens SET last_used_at = datetime('now','localtime') WHERE id = ?1", u.token_id);
+    });
+  } catch (const std::exception&) {
+    return api_error(401, "Token inválido o revocado");
+  }
+  u.permisos = permisos_concedidos(u.permisos_texto);
+  return u;
+}
+
+std::optional<ApiError> exigir_permiso(const UsuarioApp& u, std::initializer_list<std::string_view> claves,
+                                       std::string texto) {
+  if (u.es_admin()) return std::nullopt;
+  for (auto k : claves)
+    if (u.tiene(k)) return std::nullopt;
+  if (texto.empty()) texto = "Falta permiso: " + std::string(claves.size() ? *claves.begin() : "");
+  return ApiError{403, std::move(texto)};
+}
+
+Context contexto_de(const Context& base, const UsuarioApp& u) {
+  Context ctx = base;
+  ctx.llamante = Llamante::Movil;
+  ctx.emit = nullptr;
+  ctx.clave_idempotencia.clear();
+  ctx.sesion = std::make_shared<SesionState>();
+  ctx.sesion->set(SesionActiva{u.id, u.nombre, u.rol, u.permisos_texto.empty() ? "{}" : u.permisos_texto});
+  return ctx;
+}
+
+}  // namespace pos::movil

@@ -1,0 +1,90 @@
+#pragma once
+// What every route of the phones' API shares: its error value and reply,
+// the device token that names the calling phone's user, the permission check
+// and the phone's own session for the commands it calls.
+//
+// A phone signs in (auth/pin, auth/password) and gets a device token; only the
+// token's SHA-256 digest is kept (table app_tokens). Every protected route
+// turns the "Authorization: Bearer <token>" header into the caller
+// (autenticar) and runs under a session of that user, never the desktop's.
+#include <cstdint>
+#include <expected>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <httplib.h>
+
+#include "app/context.hpp"
+#include "app/json.hpp"
+#include "db/database.hpp"
+
+namespace pos::movil {
+
+// The error of every handler: an HTTP status and the text the phone shows.
+// Its body is {"ok": false, "error": text}, `ok` first.
+struct ApiError {
+  int status = 400;
+  std::string error;
+};
+
+template <class T>
+using Api = std::expected<T, ApiError>;
+
+inline std::unexpected<ApiError> api_error(int status, std::string texto) {
+  return std::unexpected(ApiError{status, std::move(texto)});
+}
+// A request refused by a check of the handler (400).
+inline std::unexpected<ApiError> error_solicitud(std::string texto) { return api_error(400, std::move(texto)); }
+// A database failure (500, the database's own text).
+inline std::unexpected<ApiError> error_sql(const std::exception& e) { return api_error(500, e.what()); }
+
+// The body of an error reply.
+std::string cuerpo_error_api(const std::string& texto);
+
+// The caller a device token resolves to.
+struct UsuarioApp {
+  int64_t id = 0;
+  std::string nombre;
+  std::string rol;
+  std::vector<std::string> permisos;  // granted keys, ascending
+  std::string permisos_texto;         // the user's permission object as stored
+  int64_t token_id = 0;
+
+  bool es_admin() const { return rol == "ADMIN"; }
+  bool tiene(std::string_view clave) const;
+};
+
+// The keys of a permission object whose value is exactly JSON true, in byte
+// order; a text that is not a JSON object grants nothing.
+std::vector<std::string> permisos_concedidos(std::string_view texto);
+
+// The nine keys of which a user who is not an administrator needs one to use
+// the phone app.
+bool tiene_permiso_app_movil(const std::vector<std::string>& permisos);
+
+// The token of an "Authorization: Bearer <token>" header: the header must
+// hold only visible ASCII and tabs and begin with exactly "Bearer "; the
+// token is the rest, trimmed. Empty when there is none.
+std::string token_presentado(const httplib::Request& req);
+
+// A new device token: a random version 4 UUID in its 36-character form.
+std::string token_nuevo();
+
+// The caller of a protected route, or 401.
+Api<UsuarioApp> autenticar_token_app(Database& db, const httplib::Request& req);
+
+// Passes for an administrator or when one of `claves` is granted; otherwise
+// 403 with `texto` (for one key, "Falta permiso: <key>" when `texto` is empty).
+std::optional<ApiError> exigir_permiso(const UsuarioApp& u, std::initializer_list<std::string_view> claves,
+                                       std::string texto = {});
+
+// A Context for the phone's user: the installation's database and services,
+// and a session of the phone's user of its own, so whatever a command records
+// carries that user, not the desktop's.
+Context contexto_de(const Context& base, const UsuarioApp& u);
+
+}  // namespace pos::movil

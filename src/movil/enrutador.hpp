@@ -1,0 +1,99 @@
+#pragma once
+// The pieces the handlers of the phones' API share with the router: a
+// request as the router hands it over and the table row of a route.
+#include <charconv>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "movil/api.hpp"
+#include "movil/rutas.hpp"
+#include "records/record.hpp"
+
+namespace pos::movil {
+
+// Shared by every handler of one mounted router.
+struct Estado {
+  ServidorLan& srv;
+  Opciones op;
+  LimiteIntentos intentos;
+
+  Database& db() const { return *srv.base().db; }
+  const Context& base() const { return srv.base(); }
+};
+
+// One request, its parts already read and checked by the router.
+struct Llamada {
+  const httplib::Request& req;
+  std::vector<int64_t> params;               // the path's :name segments, in order
+  std::map<std::string, std::string> query;  // keys of the route's query record, once each
+  json cuerpo;                               // the JSON body (null when the route takes none)
+
+  template <class T>
+  T leer() const {
+    return rec::read<T>(cuerpo);
+  }
+  std::optional<int64_t> query_i64(const std::string& clave) const {
+    auto it = query.find(clave);
+    if (it == query.end()) return std::nullopt;
+    int64_t v = 0;
+    const char* b = it->second.data();
+    if (!it->second.empty() && *b == '+') ++b;
+    std::from_chars(b, it->second.data() + it->second.size(), v);
+    return v;
+  }
+  std::optional<std::string> query_texto(const std::string& clave) const {
+    auto it = query.find(clave);
+    if (it == query.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+using Manejador = Api<json> (*)(Estado&, const Llamada&);
+
+// How a route reads its query.
+enum class Consulta {
+  Ninguna,  // ignored
+  Libre,    // every key as text (the last of a repeated key)
+  VentasDia,
+  Compras,
+  Busqueda,
+};
+
+// The JSON body a route takes: none, or one that must fit a record.
+using Validador = void (*)(const json&);
+
+struct DefRuta {
+  const char* metodo;
+  const char* patron;
+  Manejador manejar;
+  Validador cuerpo = nullptr;  // null: the route reads no body
+  Consulta consulta = Consulta::Ninguna;
+};
+
+template <class T>
+void validar(const json& j) {
+  (void)rec::read<T>(j);
+}
+
+// Runs the area's own command `nombre` for the phone's user `u` (a session of
+// its own, so what the command records carries that user) and gives its reply
+// data; a refusal becomes an ApiError of `estado` (0: the status of the
+// failure's kind).
+Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, const json& args, int estado = 0,
+                  const std::string& clave_idempotencia = {});
+
+// The caller of a protected route with one of `claves` (none: any caller).
+Api<UsuarioApp> llamante(Estado& e, const Llamada& ll, std::initializer_list<std::string_view> claves = {},
+                         std::string texto = {});
+
+// The handlers of each group of routes, in the router's order.
+std::vector<DefRuta> rutas_sesion();
+std::vector<DefRuta> rutas_caja();
+std::vector<DefRuta> rutas_panel();
+std::vector<DefRuta> rutas_catalogo();
+std::vector<DefRuta> rutas_mesas();
+
+}  // namespace pos::movil

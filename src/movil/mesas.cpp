@@ -1,0 +1,363 @@
+// Tables, orders, the kitchen queue and the charge of an order or of a part
+// of a split bill from a phone: every step is the restaurant area's own
+// operation, run as the phone's user.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/ajustes.hpp"
+#include "movil/enrutador.hpp"
+#include "movil/push.hpp"
+#include "restaurante/restaurante.hpp"
+
+namespace pos::movil {
+
+namespace {
+
+// A refusal of the restaurant area: an order that does not exist is 404, a
+// fault of ours 500, anything else the request's own refusal.
+std::unexpected<ApiError> rechazo_area(const Error& e) {
+  if (e.texto() == "Pedido no encontrado" || e.tipo == TipoError::NoEncontrado) return api_error(404, e.texto());
+  if (e.tipo == TipoError::Interno) return api_error(500, e.texto());
+  return api_error(400, e.texto());
+}
+
+struct AbrirPedidoReq {
+  int64_t mesa_id = 0;
+  std::optional<int32_t> comensales;
+  POS_RECORD(AbrirPedidoReq, POS_ALL, POS_REQ(mesa_id), POS_OPT(comensales))
+};
+struct AgregarItemReq {
+  int64_t producto_id = 0;
+  std::optional<double> cantidad;
+  std::optional<std::string> info_adicional;
+  POS_RECORD(AgregarItemReq, POS_ALL, POS_REQ(producto_id), POS_OPT(cantidad), POS_OPT(info_adicional))
+};
+struct AbonoReq {
+  double monto = 0;
+  std::string forma_pago;
+  std::optional<int64_t> banco_id;
+  std::optional<std::string> referencia_pago;
+  POS_RECORD(AbonoReq, POS_ALL, POS_REQ(monto), POS_REQ(forma_pago), POS_OPT(banco_id), POS_OPT(referencia_pago))
+};
+struct UnirMesasReq {
+  std::vector<int64_t> mesas_ids;
+  POS_RECORD(UnirMesasReq, POS_ALL, POS_REQ(mesas_ids))
+};
+struct DividirReq {
+  int64_t n_partes = 0;
+  POS_RECORD(DividirReq, POS_ALL, POS_REQ(n_partes))
+};
+struct CocinaEstadoReq {
+  std::string estado;
+  POS_RECORD(CocinaEstadoReq, POS_ALL, POS_REQ(estado))
+};
+struct CobrarPedidoReq {
+  std::string forma_pago;
+  std::optional<bool> es_fiado;
+  std::optional<int64_t> banco_id;
+  std::optional<int64_t> cliente_id;
+  std::optional<std::string> tipo_documento;
+  std::optional<std::string> referencia_pago;
+  std::optional<double> monto_recibido;
+  std::optional<std::vector<PagoMixto>> pagos;
+  POS_RECORD(CobrarPedidoReq, POS_ALL, POS_REQ(forma_pago), POS_OPT(es_fiado), POS_OPT(banco_id), POS_OPT(cliente_id),
+             POS_OPT(tipo_documento), POS_OPT(referencia_pago), POS_OPT(monto_recibido), POS_OPT(pagos))
+};
+struct CobrarSubcuentaReq {
+  std::optional<std::string> forma_pago;
+  std::optional<int64_t> banco_id;
+  std::optional<std::string> referencia_pago;
+  POS_RECORD(CobrarSubcuentaReq, POS_ALL, POS_OPT(forma_pago), POS_OPT(banco_id), POS_OPT(referencia_pago))
+};
+
+Api<json> listar_mesas(Estado& e, const Llamada& ll) {
+  auto u = llamante(e, ll, {"atiende_mesas", "ve_cocina"}, "Falta permiso atiende_mesas o ve_cocina");
+  if (!u) return std::unexpected(u.error());
+  Context ctx = contexto_de(e.base(), *u);
+  auto r = consultar_mapa_mesas(ctx);
+  if (!r) return api_error(500, r.error().texto());
+  return json{{"ok", true}, {"mesas", rec::write(*r)}};
+}
+
+Api<json> abrir(Estado& e, const Llamada& ll) {
+  auto b = ll.leer<AbrirPedidoReq>();
+  auto u = llamante(e, ll, {"atiende_mesas"});
+  if (!u) return std::unexpected(u.error());
+  Context ctx = contexto_de(e.base(), *u);
+  auto r = abrir_pedido(ctx, b.mesa_id, u->id, u->nombre, b.comensales.value_or(1));
+  if (!r) return rechazo_area(r.error());
+  return json{{"ok", true}, {"pedido_id", *r}};
+}
+
+Api<json> obtener_pedido(Estado& e, const Llamada& ll) {
+  auto u = llamante(e, ll, {"atiende_mesas", "ve_cocina"}, "Falta permiso atiende_mesas o ve_cocina");
+  if (!u) return std::unexpected(u.error());
+  Context ctx = contexto_de(e.base(), *u);
+  auto r = cargar_pedido_detalle(ctx, ll.params.at(0));
+  if (!r) return api_error(404, r.error().texto());
+  return json{{"ok", true}, {"detalle", serializar_pedido_detalle(*r)}};
+}
+
+Api<json> pedido_de_mesa(Estado& e, const Llamada& ll) {
+  auto u = llamante(e, ll, {"atiende_mesas", "ve_cocina"}, "Falta permiso");
+  if (!u) return std::unexpected(u.error());
+  std::optional<int64_t> id;
+  try {
+    auto l = e.db().lock();
+    id = l->scalar_i64("SELECT id FROM rest_pedidos_abiertos WHERE mesa_id = ?1 AND estado IN ('ABIERTO', 'CUENTA_PEDIDA') "
+                       "ORDER BY id DESC LIMIT 1",
+                       ll.params.at(0));
+  } catch (const std::exception&) {
+  }
+  if (!id) return json{{"ok", true}, {"detalle", nullptr}};
+  Context ctx = contexto_de(e.base(), *u);
+  auto r = cargar_pedido_detalle(ctx, *id);
+  if (!r) return api_error(500, r.error().texto());
+  return json{{"ok", true}, {"detalle", serializar_pedido_detalle(*r)}};
+}
+
+Api<json> agregar(Estado& e, const Llamada& ll) {
+  auto b = ll.leer<AgregarItemReq>();
+  auto u = llamante(e, ll, {"atiende_mesas"});
+  if (!u) return std::unexpected(u.error());
+  Context ctx = contexto_de(e.base(), *u);
+  auto r = agregar_item(ctx, ll.params.at(0), b.producto_id, b.cantidad.value_or(1), b.info_adicional);
+  if (!r) return rechazo_area(r.error());
+  return json{{"ok", true}, {"item_id", *r}};
+}
+
+Api<json> quitar(Estado& e, const Llamada& ll) {
+  auto u = llamante(e, ll, {"atiende_mesas"});
+  if (!u) return std::unexpected(u.error());
+  Context ctx = contexto_de(e.base(), *u);
+  auto r = eliminar_item(ctx, ll.params.at(0));
+  if (!r) return rechazo_area(r.error());
+  return json{{"ok", true}};
+}
+
+Api<json> a_cocina(Estado& e, const Llamada& ll) {
+  auto u = llamante(e, ll, {"atiende_mesas"});
+  if (!u) return std::unexpected(u.error());
+  Context ctx = contexto_de(e.base(), *u);
+  auto r = enviar_cocina(ctx, ll.params.at(0));
+  if (!r) return rechazo_area(r.error());
+  json items = json::array();
+  for (const auto& i : *r)
+    items.push_back(json{{"id", i.id.value_or(0)},
+                     {"producto_nombre", i.producto_nombre.value_or("")},
+                     {"cantidad", i.cantidad},
+                     {"info_adicional", i.info_adicional ? json(*i.info_adicional) : json(nullptr)},
+                     {"destino_preparacion", i.destino_preparacion}});
+  const auto n = items.size();
+  // The kitchen's phones hear of it; the reply never waits for the push service.
+  if (n > 0) {
+    std::string etiqueta = "Pedido #" + std::to_string(ll.params.at(0));
+    std::vector<std::string> tokens;
+    std::string base;
+    try {
+      auto l = e.db().lock();
+      if (auto m = l->scalar_text("SELECT m.nombre FROM rest_pedidos_abiertos p JOIN rest_mesas m ON m.id = p.mesa_id "
+                                  "WHERE p.id = ?1",
+                                  ll.params.at(0)))
+        etiqueta = *m;
+      tokens = tokens_push(*l, "ve_cocina");
+      base = ajustes::expo_push_url(*l);
+    } catch (const std::exception&) {
+      tokens.clear();
+    }
+    std::string cuerpo;
+    if (n == 1) {
+      char cant[32];
+      std::snprintf(cant, sizeof cant, "%.0f", items[0]["cantidad"].get<double>());
+      cuerpo = etiqueta + " · " + items[0]["producto_nombre"].get<std::string>() + " (x" + cant + ")";
+    } else {
+      cuerpo = etiqueta + " · " + std::to_string(n) + " items nuevos";
+    }
+    notificar_push(base, std::move(tokens), "🍳 Nueva comanda", cuerpo,
+                   json{{"tipo", "cocina_nueva"}, {"pedido_id", ll.params.at(0)}, {"mesa", etiqueta}}, e.op.fin_push);
+  }
+  return json{{"ok", true}, {"items", std::move(items)}, {"total", n}};
+}
+
+Api<json> cuenta(Estado& e, const Llamada& ll) {
+  auto u = llamante(e, ll, {"atiende_mesas"});
+  if (!u) return std::unexpected(u.error());
+  Context ctx = contexto_de(e.base(), *u);
+  auto r = pedir_cuenta(ctx, ll.params.at(0));
+  if (!r) return rechazo_area(r.error());
+  return json{{"ok", true}};
+}
+
+// An order is cancelled only from a state that allows it: a charged order
+// stays charged, and a refusal is an error, never a success.
+Api<json> cancelar(Estado& e, const Llamada& ll) {
+  auto u = llamante(e, ll, {"cancela_pedido"});
+  if (!u) return std::unexpected(u.error());
+  Context ctx = contexto_de(e.base(), *u);
+  auto r = cancelar_pedido(ctx, ll.params.at(0));
+  if (!r) return rechazo_area(r.error());
+  return json{{"ok", true}};
+}
+
+PagoCobroMesa pago_de(const CobrarPedidoReq& b, const httplib::Request& req) {
+  PagoCobroMesa p;
+  p.forma_pago = b.es_fiado.value_or(false) ? "CREDITO" : b.forma_pago;
+  p.monto_recibido = b.monto_recibido.value_or(0);
+  p.banco_id = b.banco_id;
+  p.referencia_pago = b.referencia_pago;
+  p.pagos = b.pagos;
+  p.cliente_id = b.cliente_id;
+  p.tipo_documento = b.tipo_documento.value_or("NOTA_VENTA");
+  std::string clave = req.get_header_value(kCabeceraIdempotencia);
+  if (!clave.empty()) p.clave = clave;
+  return p;
+}
+
+// The charge is the restaurant area's one charge: state checked, one
+// transaction, each line at its VAT rate, advances applied, the credit
+// remainder as a receivable, and a retry with the same key charging nothing.
+Api<json> cobrar(Estado& e, const Llamada& ll) {
+  auto b = ll.leer<CobrarPedidoReq>();
+  auto u = llamante(e, ll, {"cobra_caja"});
+  if (!u) return std::unexpected(u.error());
+  Context ctx = contexto_de(e.base(), *u);
+  auto r = cobrar_pedido(ctx, ll.params.at(0), pago_de(b, ll.req));
+  if (!r) return rechazo_area(r.error());
+  return json{{"ok", true}, {"venta_id", r->venta_id}, {"venta", rec::write(*r)}};
+}
+
+Api<json> abono(Estado& e, const Llamada& ll) {
+  auto b = ll.leer<AbonoReq>();
+  auto u = llamante(e, ll, {"cobra_caja"});
+  if (!u) return std::unexpected(u.error());
+  Context ctx = contexto_de(e.base(), *u);
+  auto r = registrar_abono(ctx, ll.params.at(0), b.monto, b.forma_pago, b.banco_id, b.referencia_pago);
+  if (!r) return rechazo_area(r.error());
+  return json{{"ok", true}, {"detalle", serializar_pedido_detalle(*r)}};
+}
+
+Api<json> unir(Estado& e, const Llamada& ll) {
+  auto b = ll.leer<UnirMesasReq>();
+  auto u = llamante(e, ll, {"une_mesas"});
+  if (!u) return std::unexpected(u.error());
+  if (b.mesas_ids.empty()) return error_solicitud("Debe seleccionar al menos una mesa");
+  Context ctx = contexto_de(e.base(), *u);
+  auto r = unir_mesas(ctx, ll.params.at(0), b.mesas_ids);
+  if (!r) return rechazo_area(r.error());
+  return json{{"ok", true}};
+}
+
+Api<json> desunir(Estado& e, const Llamada& ll) {
+  auto u = llamante(e, ll, {"une_mesas"});
+  if (!u) return std::unexpected(u.error());
+  Context ctx = contexto_de(e.base(), *u);
+  auto r = desunir_mesa(ctx, ll.params.at(0), ll.params.at(1));
+  if (!r) return rechazo_area(r.error());
+  return json{{"ok", true}};
+}
+
+Api<json> libres(Estado& e, const Llamada& ll) {
+  auto u = llamante(e, ll, {"une_mesas"});
+  if (!u) return std::unexpected(u.error());
+  Context ctx = contexto_de(e.base(), *u);
+  auto r = listar_mesas_libres_para_unir(ctx, ll.params.at(0));
+  if (!r) return rechazo_area(r.error());
+  return json{{"ok", true}, {"mesas", rec::write(*r)}};
+}
+
+Api<json> dividir(Estado& e, const Llamada& ll) {
+  auto b = ll.leer<DividirReq>();
+  auto u = llamante(e, ll, {"divide_cuenta"});
+  if (!u) return std::unexpected(u.error());
+  if (b.n_partes < 2 || b.n_partes > 20) return error_solicitud("n_partes debe ser entre 2 y 20");
+  Context ctx = contexto_de(e.base(), *u);
+  auto r = dividir_cuenta(ctx, ll.params.at(0), static_cast<int32_t>(b.n_partes));
+  if (!r) return rechazo_area(r.error());
+  return json{{"ok", true}, {"subcuentas", rec::write(*r)}};
+}
+
+Api<json> subcuentas(Estado& e, const Llamada& ll) {
+  auto u = llamante(e, ll);
+  if (!u) return std::unexpected(u.error());
+  auto l = e.db().lock();
+  auto r = listar_subcuentas_pedido(*l, ll.params.at(0));
+  if (!r) return api_error(500, r.error().texto());
+  return json{{"ok", true}, {"subcuentas", rec::write(*r)}};
+}
+
+Api<json> anular_division(Estado& e, const Llamada& ll) {
+  auto u = llamante(e, ll, {"divide_cuenta"});
+  if (!u) return std::unexpected(u.error());
+  Context ctx = contexto_de(e.base(), *u);
+  auto r = cancelar_division(ctx, ll.params.at(0));
+  if (!r) return rechazo_area(r.error());
+  return json{{"ok", true}};
+}
+
+Api<json> cobrar_parte(Estado& e, const Llamada& ll) {
+  auto b = ll.leer<CobrarSubcuentaReq>();
+  auto u = llamante(e, ll, {"cobra_caja"});
+  if (!u) return std::unexpected(u.error());
+  PagoCobroMesa p;
+  p.forma_pago = b.forma_pago.value_or("EFECTIVO");
+  p.banco_id = b.banco_id;
+  p.referencia_pago = b.referencia_pago;
+  std::string clave = ll.req.get_header_value(kCabeceraIdempotencia);
+  if (!clave.empty()) p.clave = clave;
+  Context ctx = contexto_de(e.base(), *u);
+  auto r = cobrar_subcuenta(ctx, ll.params.at(0), p);
+  if (!r) return rechazo_area(r.error());
+  json j = rec::write(*r);
+  j["ok"] = true;
+  return j;
+}
+
+Api<json> cocina(Estado& e, const Llamada& ll) {
+  auto u = llamante(e, ll, {"ve_cocina"});
+  if (!u) return std::unexpected(u.error());
+  Context ctx = contexto_de(e.base(), *u);
+  auto r = listar_items_cocina(ctx);
+  if (!r) return api_error(500, r.error().texto());
+  const auto n = r->size();
+  return json{{"ok", true}, {"items", rec::write(*r)}, {"total", n}};
+}
+
+Api<json> marcar_cocina(Estado& e, const Llamada& ll) {
+  auto b = ll.leer<CocinaEstadoReq>();
+  auto u = llamante(e, ll, {"ve_cocina"});
+  if (!u) return std::unexpected(u.error());
+  Context ctx = contexto_de(e.base(), *u);
+  auto r = marcar_item_cocina(ctx, ll.params.at(0), b.estado);
+  if (!r) return rechazo_area(r.error());
+  return json{{"ok", true}};
+}
+
+}  // namespace
+
+std::vector<DefRuta> rutas_mesas() {
+  return {
+      {"GET", "/api/v1/app/mesas", listar_mesas},
+      {"POST", "/api/v1/app/pedidos/abrir", abrir, validar<AbrirPedidoReq>},
+      {"GET", "/api/v1/app/pedidos/:id", obtener_pedido},
+      {"GET", "/api/v1/app/pedidos/mesa/:mesa_id", pedido_de_mesa},
+      {"POST", "/api/v1/app/pedidos/:id/items", agregar, validar<AgregarItemReq>},
+      {"DELETE", "/api/v1/app/pedidos/items/:item_id", quitar},
+      {"POST", "/api/v1/app/pedidos/:id/enviar-cocina", a_cocina},
+      {"POST", "/api/v1/app/pedidos/:id/pedir-cuenta", cuenta},
+      {"POST", "/api/v1/app/pedidos/:id/cancelar", cancelar},
+      {"POST", "/api/v1/app/pedidos/:id/cobrar", cobrar, validar<CobrarPedidoReq>},
+      {"POST", "/api/v1/app/pedidos/:id/abono", abono, validar<AbonoReq>},
+      {"POST", "/api/v1/app/pedidos/:id/unir-mesas", unir, validar<UnirMesasReq>},
+      {"DELETE", "/api/v1/app/pedidos/:pedido_id/mesas-extra/:mesa_id", desunir},
+      {"GET", "/api/v1/app/pedidos/:id/mesas-libres-para-unir", libres},
+      {"POST", "/api/v1/app/pedidos/:id/dividir", dividir, validar<DividirReq>},
+      {"GET", "/api/v1/app/pedidos/:id/subcuentas", subcuentas},
+      {"POST", "/api/v1/app/pedidos/:id/cancelar-division", anular_division},
+      {"POST", "/api/v1/app/subcuentas/:id/cobrar", cobrar_parte, validar<CobrarSubcuentaReq>},
+      {"GET", "/api/v1/app/cocina/items", cocina},
+      {"POST", "/api/v1/app/cocina/items/:id/estado", marcar_cocina, validar<CocinaEstadoReq>},
+  };
+}
+
+}  // namespace pos::movil

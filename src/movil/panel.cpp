@@ -1,0 +1,160 @@
+// The owner's view from a phone: today's dashboard, the sales of a day, the
+// SRI status and the bank accounts.
+#include <ctime>
+#include <string>
+
+#include "app/config_store.hpp"
+#include "db/ventas_que_cuentan.hpp"
+#include "movil/enrutador.hpp"
+#include "util/money.hpp"
+
+namespace pos::movil {
+
+namespace {
+
+// Today's and yesterday's sales as ranges of the date-time text, so the date
+// index narrows them.
+#define HOY "v.fecha >= date('now','localtime') AND v.fecha < date('now','+1 day','localtime')"
+#define AYER "v.fecha >= date('now','-1 day','localtime') AND v.fecha < date('now','localtime')"
+
+Api<json> dashboard(Estado& e, const Llamada& ll) {
+  auto u = llamante(e, ll);
+  if (!u) return std::unexpected(u.error());
+  auto l = e.db().lectura();
+  auto& c = *l;
+  int64_t cuenta = 0;
+  double total = 0, iva = 0, ayer = 0;
+  ignorar_fallo([&] {
+    auto st = c.prepare("SELECT COUNT(*), COALESCE(SUM(v.total), 0), COALESCE(SUM(v.iva), 0) FROM ventas v WHERE " HOY
+                        " AND " POS_VENTA_QUE_CUENTA("v."));
+    if (st.step()) {
+      cuenta = st.i64(0);
+      total = round_cents(st.num(1));
+      iva = round_cents(st.num(2));
+    }
+  });
+  json formas = json::array();
+  {
+    auto st = c.prepare("SELECT v.forma_pago, COUNT(*), COALESCE(SUM(v.total), 0) AS t FROM ventas v WHERE " HOY
+                        " AND " POS_VENTA_QUE_CUENTA("v.") " GROUP BY v.forma_pago ORDER BY t DESC");
+    while (st.step()) formas.push_back({{"forma_pago", st.text(0)}, {"count", st.i64(1)}, {"total", round_cents(st.num(2))}});
+  }
+  json top = json::array();
+  {
+    auto st = c.prepare(
+        "SELECT COALESCE(p.nombre, d.info_adicional, 'Producto'), SUM(d.cantidad) AS u, "
+        "SUM(d.cantidad * d.precio_unitario - COALESCE(d.descuento, 0)) FROM venta_detalles d "
+        "JOIN ventas v ON v.id = d.venta_id LEFT JOIN productos p ON p.id = d.producto_id WHERE " HOY
+        " AND " POS_VENTA_QUE_CUENTA("v.") " GROUP BY COALESCE(p.id, -d.id) ORDER BY u DESC LIMIT 5");
+    while (st.step()) top.push_back({{"nombre", st.text(0)}, {"unidades", st.num(1)}, {"importe", round_cents(st.num(2))}});
+  }
+  json caja = nullptr;
+  ignorar_fallo([&] {
+    auto st = c.prepare("SELECT id, fecha_apertura, monto_inicial, monto_ventas, monto_esperado, usuario FROM caja "
+                        "WHERE estado = 'ABIERTA' ORDER BY id DESC LIMIT 1");
+    if (st.step())
+      caja = json{{"id", st.i64(0)},           {"fecha_apertura", st.text(1)},    {"monto_inicial", st.num(2)},
+                  {"monto_ventas", st.num(3)}, {"monto_esperado", st.num(4)}, {"usuario", st.is_null(5) ? json(nullptr) : json(st.text(5))}};
+  });
+  int64_t cxc_n = 0;
+  double cxc_total = 0;
+  ignorar_fallo([&] {
+    auto st = c.prepare("SELECT COUNT(*), COALESCE(SUM(saldo), 0) FROM cuentas_por_cobrar WHERE estado NOT IN ('PAGADA', 'ANULADA')");
+    if (st.step()) {
+      cxc_n = st.i64(0);
+      cxc_total = round_cents(st.num(1));
+    }
+  });
+  int64_t critico = 0;
+  ignorar_fallo([&] {
+    critico = c.scalar_i64("SELECT COUNT(*) FROM productos WHERE activo = 1 AND COALESCE(no_controla_stock, 0) = 0 "
+                           "AND stock_minimo > 0 AND stock_actual <= stock_minimo")
+                  .value_or(0);
+  });
+  ignorar_fallo([&] {
+    ayer = round_cents(
+        c.scalar_num("SELECT COALESCE(SUM(v.total), 0) FROM ventas v WHERE " AYER " AND " POS_VENTA_QUE_CUENTA("v."))
+            .value_or(0));
+  });
+  const double promedio = cuenta > 0 ? round_cents(total / static_cast<double>(cuenta)) : 0.0;
+  const double vs = ayer > 0.01 ? round_cents((total - ayer) / ayer * 100.0) : 0.0;
+  return json{{"ok", true},
+              {"ventas_hoy",
+               {{"count", cuenta}, {"total", total}, {"iva", iva}, {"ticket_promedio", promedio}, {"vs_ayer_pct", vs},
+                {"ayer_total", ayer}}},
+              {"formas_pago", std::move(formas)},
+              {"top_productos", std::move(top)},
+              {"caja", std::move(caja)},
+              {"cxc", {{"count", cxc_n}, {"total", cxc_total}}},
+              {"stock_critico_count", critico}};
+}
+
+std::string hoy_local() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+  return buf;
+}
+
+Api<json> ventas_dia(Estado& e, const Llamada& ll) {
+  auto u = llamante(e, ll, {"vende_piso", "cobra_caja", "dueno_dashboard"}, "Falta permiso para ver ventas");
+  if (!u) return std::unexpected(u.error());
+  std::string fecha = ll.query_texto("fecha").value_or(hoy_local());
+  auto r = comando(e, *u, "listar_ventas_dia", json{{"fecha", fecha}}, 500);
+  if (!r) return std::unexpected(r.error());
+  return json{{"ok", true}, {"fecha", fecha}, {"ventas", *r}};
+}
+
+std::string leer_config_app(Conn& c, std::string_view clave) {
+  try {
+    return leer_config_opt(c, clave).value_or("");
+  } catch (const std::exception&) {
+    return "";
+  }
+}
+
+Api<json> estado_sri(Estado& e, const Llamada& ll) {
+  auto u = llamante(e, ll);
+  if (!u) return std::unexpected(u.error());
+  auto l = e.db().lock();
+  const bool cargado = leer_config_app(*l, "sri_certificado_cargado") == "1";
+  return json{{"ok", true},
+              {"puede_emitir", cargado},
+              {"modulo_activo", true},
+              {"certificado_cargado", cargado},
+              {"ambiente", leer_config_app(*l, "sri_ambiente")}};
+}
+
+Api<json> cuentas_banco(Estado& e, const Llamada& ll) {
+  auto u = llamante(e, ll);
+  if (!u) return std::unexpected(u.error());
+  auto l = e.db().lock();
+  json cuentas = json::array();
+  auto st = l->prepare("SELECT id, nombre, COALESCE(tipo_cuenta, ''), COALESCE(numero_cuenta, ''), COALESCE(titular, '') "
+                       "FROM cuentas_banco WHERE activa = 1 ORDER BY nombre");
+  while (st.step())
+    cuentas.push_back({{"id", st.i64(0)},
+                       {"nombre", st.text(1)},
+                       {"tipo_cuenta", st.text(2)},
+                       {"numero_cuenta", st.text(3)},
+                       {"titular", st.text(4)}});
+  return json{{"ok", true}, {"cuentas", std::move(cuentas)}};
+}
+
+#undef HOY
+#undef AYER
+
+}  // namespace
+
+std::vector<DefRuta> rutas_panel() {
+  return {
+      {"GET", "/api/v1/app/ventas", ventas_dia, nullptr, Consulta::VentasDia},
+      {"GET", "/api/v1/app/cuentas-banco", cuentas_banco},
+      {"GET", "/api/v1/app/sri/estado", estado_sri},
+      {"GET", "/api/v1/app/dashboard/hoy", dashboard},
+  };
+}
+
+}  // namespace pos::movil

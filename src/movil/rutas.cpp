@@ -1,0 +1,226 @@
+#include "movil/rutas.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+#include <set>
+#include <string_view>
+
+#include "movil/enrutador.hpp"
+#include "util/texto.hpp"
+
+namespace pos::movil {
+
+namespace {
+
+constexpr std::string_view kPrefijo = "/api/v1/app/";
+
+std::vector<DefRuta> todas() {
+  std::vector<DefRuta> r;
+  for (auto&& grupo : {rutas_sesion(), rutas_mesas(), rutas_caja(), rutas_panel(), rutas_catalogo()}) r.insert(r.end(), grupo.begin(), grupo.end());
+  return r;
+}
+
+std::vector<std::string_view> segmentos(std::string_view p) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (true) {
+    size_t j = p.find('/', i);
+    out.push_back(p.substr(i, j == std::string_view::npos ? std::string_view::npos : j - i));
+    if (j == std::string_view::npos) break;
+    i = j + 1;
+  }
+  return out;
+}
+
+// A route's pattern, split once.
+struct Patron {
+  std::string texto;
+  std::vector<std::string> segs;
+  bool coincide(const std::vector<std::string_view>& camino) const {
+    if (camino.size() != segs.size()) return false;
+    for (size_t i = 0; i < segs.size(); ++i)
+      if (!segs[i].starts_with(':') && segs[i] != camino[i]) return false;
+    return true;
+  }
+  // True when this pattern is more literal than `o` at the first place they differ.
+  bool antes_que(const Patron& o) const {
+    for (size_t i = 0; i < segs.size() && i < o.segs.size(); ++i) {
+      bool a = segs[i].starts_with(':'), b = o.segs[i].starts_with(':');
+      if (a != b) return !a;
+    }
+    return false;
+  }
+};
+
+bool es_tipo_json(std::string_view tipo) {
+  auto fin = tipo.find(';');
+  std::string t = a_minusculas(recortar_blancos(tipo.substr(0, fin)));
+  if (t == "application/json") return true;
+  return t.starts_with("application/") && t.ends_with("+json");
+}
+
+bool entero_valido(std::string_view s, int64_t& v) {
+  std::string_view d = s;
+  if (!d.empty() && d[0] == '+') d.remove_prefix(1);
+  if (d.empty() || d[0] == '+') return false;
+  auto [p, ec] = std::from_chars(d.data(), d.data() + d.size(), v);
+  return ec == std::errc() && p == d.data() + d.size();
+}
+
+void texto_plano(httplib::Response& res, int estado, std::string cuerpo) {
+  res.status = estado;
+  res.body = std::move(cuerpo);
+  res.set_header("Content-Type", "text/plain; charset=utf-8");
+}
+
+// The keys and types of a typed query record.
+std::vector<std::pair<std::string, bool>> claves_de(Consulta c) {  // (key, is integer)
+  switch (c) {
+    case Consulta::VentasDia: return {{"fecha", false}};
+    case Consulta::Compras: return {{"desde", false}, {"hasta", false}, {"proveedor_id", true}, {"limite", true}};
+    case Consulta::Busqueda: return {{"q", false}, {"limite", true}};
+    default: return {};
+  }
+}
+
+class Enrutador {
+ public:
+  Enrutador(ServidorLan& srv, Opciones op) : estado_{srv, op, LimiteIntentos(op.reloj)} {
+    for (auto& d : todas()) {
+      Patron p{d.patron, {}};
+      for (auto s : segmentos(d.patron)) p.segs.emplace_back(s);
+      auto it = std::find_if(patrones_.begin(), patrones_.end(), [&](const auto& e) { return e.first.texto == d.patron; });
+      if (it == patrones_.end()) {
+        patrones_.push_back({p, {}});
+        it = std::prev(patrones_.end());
+      }
+      it->second.push_back(d);
+    }
+  }
+
+  void atender(const httplib::Request& req, httplib::Response& res) {
+    auto camino = segmentos(req.path);
+    const std::pair<Patron, std::vector<DefRuta>>* elegido = nullptr;
+    for (const auto& e : patrones_)
+      if (e.first.coincide(camino) && (!elegido || e.first.antes_que(elegido->first))) elegido = &e;
+    if (!elegido) {
+      res.status = 404;
+      return;
+    }
+    std::string_view metodo = req.method == "HEAD" ? std::string_view("GET") : std::string_view(req.method);
+    const DefRuta* def = nullptr;
+    for (const auto& d : elegido->second)
+      if (d.metodo == metodo) def = &d;
+    if (!def) {
+      std::set<std::string> metodos;
+      for (const auto& d : elegido->second) {
+        metodos.insert(d.metodo);
+        if (std::string_view(d.metodo) == "GET") metodos.insert("HEAD");
+      }
+      std::string allow;
+      for (const auto& m : metodos) allow += (allow.empty() ? "" : ",") + m;
+      res.status = 405;
+      res.set_header("Allow", allow);
+      return;
+    }
+
+    Llamada ll{req, {}, {}, nullptr};
+    const auto& segs = elegido->first.segs;
+    for (size_t i = 0; i < segs.size(); ++i) {
+      if (!segs[i].starts_with(':')) continue;
+      int64_t v = 0;
+      if (!entero_valido(camino[i], v))
+        return texto_plano(res, 400, "Invalid URL: Cannot parse `" + std::string(camino[i]) + "` to a `i64`");
+      ll.params.push_back(v);
+    }
+
+    if (def->consulta == Consulta::Libre) {
+      for (const auto& [k, v] : req.params) ll.query[k] = v;
+    } else if (def->consulta != Consulta::Ninguna) {
+      for (const auto& [clave, entero] : claves_de(def->consulta)) {
+        auto n = req.params.count(clave);
+        if (n == 0) continue;
+        if (n > 1) return texto_plano(res, 400, "Failed to deserialize query string: duplicate field `" + clave + "`");
+        const std::string& v = req.params.find(clave)->second;
+        int64_t x = 0;
+        if (entero && !entero_valido(v, x))
+          return texto_plano(res, 400, "Failed to deserialize query string: " + clave + ": invalid digit found in string");
+        ll.query[clave] = v;
+      }
+    }
+
+    if (def->cuerpo) {
+      if (!es_tipo_json(req.get_header_value("Content-Type")))
+        return texto_plano(res, 415, "Expected request with `Content-Type: application/json`");
+      if (req.body.size() > estado_.op.limite_cuerpo)
+        return texto_plano(res, 413, "Failed to buffer the request body: length limit exceeded");
+      try {
+        ll.cuerpo = rec::parse_json(req.body);
+      } catch (const std::exception& e) {
+        return texto_plano(res, 400, std::string("Failed to parse the request body as JSON: ") + e.what());
+      }
+      try {
+        def->cuerpo(ll.cuerpo);
+      } catch (const std::exception& e) {
+        return texto_plano(res, 422, std::string("Failed to deserialize the JSON body into the target type: ") + e.what());
+      }
+    }
+
+    Api<json> r = [&]() -> Api<json> {
+      try {
+        return def->manejar(estado_, ll);
+      } catch (const std::exception& e) {
+        return error_sql(e);
+      }
+    }();
+    res.set_header("Content-Type", "application/json");
+    if (r) {
+      res.status = 200;
+      res.body = r->dump(-1, ' ', false, json::error_handler_t::replace);
+    } else {
+      res.status = r.error().status;
+      res.body = cuerpo_error_api(r.error().error);
+    }
+  }
+
+ private:
+  Estado estado_;
+  std::vector<std::pair<Patron, std::vector<DefRuta>>> patrones_;
+};
+
+}  // namespace
+
+Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, const json& args, int estado,
+                  const std::string& clave_idempotencia) {
+  Context ctx = contexto_de(e.base(), u);
+  ctx.clave_idempotencia = clave_idempotencia;
+  auto r = llamar_comando(e.srv.registro(), ctx, nombre, args.dump(), EstadosHttp::PorTipo);
+  json j = json::parse(r.cuerpo, nullptr, false);
+  if (j.is_object() && j.value("ok", false)) return j.contains("data") ? j["data"] : json(nullptr);
+  std::string texto = j.is_object() ? j.value("error", "") : r.cuerpo;
+  return api_error(estado ? estado : (r.estado >= 400 ? r.estado : 500), texto);
+}
+
+Api<UsuarioApp> llamante(Estado& e, const Llamada& ll, std::initializer_list<std::string_view> claves,
+                         std::string texto) {
+  auto u = autenticar_token_app(e.db(), ll.req);
+  if (!u) return u;
+  if (claves.size())
+    if (auto falta = exigir_permiso(*u, claves, std::move(texto))) return std::unexpected(*falta);
+  return u;
+}
+
+std::vector<Ruta> crear_rutas_movil(ServidorLan& srv, Opciones op) {
+  auto e = std::make_shared<Enrutador>(srv, std::move(op));
+  return {{Ruta::Metodo::Todos, std::string(kPrefijo) + ".*",
+           [e](const httplib::Request& req, httplib::Response& res) { e->atender(req, res); }}};
+}
+
+std::vector<std::pair<std::string, std::string>> tabla_rutas_movil() {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& d : todas()) out.emplace_back(d.metodo, d.patron);
+  return out;
+}
+
+}  // namespace pos::movil

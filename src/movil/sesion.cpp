@@ -1,0 +1,262 @@
+// Discovery ping, sign-in, the user picker, the profile, sign-out and the
+// phone's push address.
+#include <optional>
+#include <string>
+
+#include "app/ajustes.hpp"
+#include "app/config_store.hpp"
+#include "movil/enrutador.hpp"
+#include "util/texto.hpp"
+#include "util/credencial.hpp"
+
+namespace pos::movil {
+
+namespace {
+
+constexpr const char* kNegocioPorDefecto = "Zarquentovila POS";
+
+struct LoginPinReq {
+  int64_t usuario_id = 0;
+  std::string pin;
+  std::optional<std::string> dispositivo_nombre;
+  std::optional<std::string> dispositivo_modelo;
+  std::optional<std::string> dispositivo_so;
+  POS_RECORD(LoginPinReq, POS_ALL, POS_REQ(usuario_id), POS_REQ(pin), POS_OPT(dispositivo_nombre),
+             POS_OPT(dispositivo_modelo), POS_OPT(dispositivo_so))
+};
+
+struct LoginPasswordReq {
+  std::optional<int64_t> usuario_id;
+  std::string password;
+  std::optional<std::string> dispositivo_nombre;
+  std::optional<std::string> dispositivo_modelo;
+  std::optional<std::string> dispositivo_so;
+  POS_RECORD(LoginPasswordReq, POS_ALL, POS_OPT(usuario_id), POS_REQ(password), POS_OPT(dispositivo_nombre),
+             POS_OPT(dispositivo_modelo), POS_OPT(dispositivo_so))
+};
+
+struct PushTokenReq {
+  std::string push_token;
+  POS_RECORD(PushTokenReq, POS_ALL, POS_REQ(push_token))
+};
+
+// A setting's stored value; `defecto` when the row is missing, NULL or unreadable.
+std::string ajuste(Conn& c, std::string_view clave, std::string_view defecto) {
+  try {
+    return leer_config_opt(c, clave).value_or(std::string(defecto));
+  } catch (const std::exception&) {
+    return std::string(defecto);
+  }
+}
+
+Api<json> ping(Estado& e, const Llamada&) {
+  std::string negocio = kNegocioPorDefecto, modo = "pin";
+  try {
+    auto l = e.db().lock();
+    negocio = ajuste(*l, "nombre_negocio", kNegocioPorDefecto);
+    modo = ajuste(*l, "modo_login", "pin");
+  } catch (const std::exception&) {
+  }
+  return json{{"app_movil_activo", true}, {"modo_login", modo},       {"negocio", negocio},
+              {"ok", true},               {"service", "zarquentovila-pos"}, {"version", "0.3.0"}};
+}
+
+// The sign-in attempt limits: a caller's device (its terminal header, else its
+// address) and the user it names each get the growing wait.
+std::string clave_dispositivo(const httplib::Request& req) {
+  std::string id = req.get_header_value(kCabeceraTerminal);
+  return id.empty() ? "movil-ip:" + req.remote_addr : "movil-dispositivo:" + id;
+}
+std::string clave_usuario(int64_t id) { return "movil-usuario:" + std::to_string(id); }
+
+std::optional<ApiError> esperar_intentos(Estado& e, const std::vector<std::string>& claves) {
+  int64_t espera = 0;
+  for (const auto& k : claves) espera = std::max(espera, e.intentos.espera(k));
+  if (espera > 0) return ApiError{429, texto_espera_intentos(espera)};
+  return std::nullopt;
+}
+void anotar_fallo(Estado& e, const std::vector<std::string>& claves) {
+  for (const auto& k : claves) e.intentos.fallo(k);
+}
+void anotar_exito(Estado& e, const std::vector<std::string>& claves) {
+  for (const auto& k : claves) e.intentos.exito(k);
+}
+
+struct Firmado {
+  int64_t id = 0;
+  std::string nombre, rol, permisos;
+};
+
+// Issues a device token for `u` and writes its row; the sign-in reply.
+Api<json> emitir_token(Conn& c, const Firmado& u, const std::optional<std::string>& nombre,
+                       const std::optional<std::string>& modelo, const std::optional<std::string>& so) {
+  std::string token = token_nuevo();
+  try {
+    c.run("INSERT INTO app_tokens (usuario_id, token, dispositivo_nombre, dispositivo_modelo, dispositivo_so) "
+          "VALUES (?1, ?2, ?3, ?4, ?5)",
+          u.id, sha256_hex(token), nombre, modelo, so);
+  } catch (const std::exception& ex) {
+    return api_error(500, std::string("Error guardando token: ") + ex.what());
+  }
+  return json{{"token", token},
+              {"usuario_id", u.id},
+              {"nombre", u.nombre},
+              {"rol", u.rol},
+              {"permisos", permisos_concedidos(u.permisos)},
+              {"es_admin", u.rol == "ADMIN"}};
+}
+
+bool puede_usar_app(const Firmado& u) { return u.rol == "ADMIN" || tiene_permiso_app_movil(permisos_concedidos(u.permisos)); }
+
+Api<json> login_pin(Estado& e, const Llamada& ll) {
+  auto b = ll.leer<LoginPinReq>();
+  std::string pin = recortar_blancos(b.pin);
+  // Characters, not bytes: a PIN is counted as the person typed it.
+  size_t caracteres = 0;
+  for (unsigned char ch : pin)
+    if ((ch & 0xC0) != 0x80) ++caracteres;
+  if (caracteres < 4) return error_solicitud("PIN debe tener al menos 4 caracteres");
+  std::vector<std::string> claves{clave_dispositivo(ll.req), clave_usuario(b.usuario_id)};
+  if (auto espera = esperar_intentos(e, claves)) return std::unexpected(*espera);
+
+  auto l = e.db().lock();
+  Firmado u;
+  std::string hash, salt;
+  try {
+    auto st = l->prepare(
+        "SELECT nombre, pin_hash, pin_salt, rol, COALESCE(permisos, '{}') FROM usuarios WHERE id = ?1 AND activo = 1");
+    st.bind(1, b.usuario_id);
+    if (!st.step()) {
+      anotar_fallo(e, claves);
+      return api_error(401, "Usuario no encontrado o inactivo");
+    }
+    u = {b.usuario_id, st.text(0), st.text(3), st.text(4)};
+    hash = st.text(1);
+    salt = st.text(2);
+  } catch (const std::exception&) {
+    return api_error(401, "Usuario no encontrado o inactivo");
+  }
+  if (!coincide_credencial(salt, pin, hash)) {
+    anotar_fallo(e, claves);
+    return api_error(401, "PIN incorrecto");
+  }
+  anotar_exito(e, claves);
+  if (!puede_usar_app(u))
+    return api_error(403,
+                     "Este usuario no tiene permisos para usar la app móvil. Pídele al admin que le asigne al menos "
+                     "uno: atiende_mesas, ve_cocina, vende_piso, inventaria, dueno_dashboard.");
+  return emitir_token(*l, u, b.dispositivo_nombre, b.dispositivo_modelo, b.dispositivo_so);
+}
+
+Api<json> login_password(Estado& e, const Llamada& ll) {
+  auto b = ll.leer<LoginPasswordReq>();
+  std::string clave = recortar_blancos(b.password);
+  if (clave.empty()) return error_solicitud("Ingrese su contraseña");
+  std::vector<std::string> claves{clave_dispositivo(ll.req)};
+  if (b.usuario_id) claves.push_back(clave_usuario(*b.usuario_id));
+  if (auto espera = esperar_intentos(e, claves)) return std::unexpected(*espera);
+
+  auto l = e.db().lock();
+  struct Fila {
+    Firmado u;
+    std::string hash, salt;
+  };
+  std::vector<Fila> filas;
+  {
+    auto st = l->prepare(
+        "SELECT id, nombre, rol, COALESCE(permisos, '{}'), password_hash, password_salt FROM usuarios "
+        "WHERE activo = 1 AND password_hash IS NOT NULL AND password_salt IS NOT NULL ORDER BY id");
+    while (st.step()) filas.push_back({{st.i64(0), st.text(1), st.text(2), st.text(3)}, st.text(4), st.text(5)});
+  }
+  // Without the user's id the password alone must name one user: when it is
+  // the password of several, none of them is signed in.
+  std::vector<const Fila*> coinciden;
+  for (const auto& f : filas) {
+    if (b.usuario_id && f.u.id != *b.usuario_id) continue;
+    if (coincide_credencial(f.salt, clave, f.hash)) coinciden.push_back(&f);
+  }
+  if (coinciden.size() != 1) {
+    anotar_fallo(e, claves);
+    return api_error(401, coinciden.empty() ? "Contraseña incorrecta"
+                                            : "Contraseña incorrecta. Elija su usuario en la lista e intente de nuevo.");
+  }
+  const Firmado& u = coinciden.front()->u;
+  claves.push_back(clave_usuario(u.id));
+  anotar_exito(e, claves);
+  if (!puede_usar_app(u)) return api_error(403, "Este usuario no tiene permisos para usar la app móvil.");
+  return emitir_token(*l, u, b.dispositivo_nombre, b.dispositivo_modelo, b.dispositivo_so);
+}
+
+Api<json> cerrar_sesion(Estado& e, const Llamada& ll) {
+  std::string token = token_presentado(ll.req);
+  if (!token.empty()) {
+    try {
+      auto l = e.db().lock();
+      l->run("UPDATE app_tokens SET revoked = 1 WHERE token = ?1", sha256_hex(token));
+    } catch (const std::exception&) {
+    }
+  }
+  return json{{"ok", true}};
+}
+
+Api<json> guardar_push_token(Estado& e, const Llamada& ll) {
+  auto u = autenticar_token_app(e.db(), ll.req);
+  if (!u) return std::unexpected(u.error());
+  auto b = ll.leer<PushTokenReq>();
+  std::string t = recortar_blancos(b.push_token);
+  if (!t.starts_with("ExponentPushToken[") && !t.starts_with("ExpoPushToken["))
+    return error_solicitud("Push token inválido (formato Expo)");
+  auto l = e.db().lock();
+  l->run("UPDATE app_tokens SET push_token = ?1 WHERE id = ?2", t, u->token_id);
+  return json{{"ok", true}};
+}
+
+Api<json> usuarios_disponibles(Estado& e, const Llamada&) {
+  auto l = e.db().lock();
+  json lista = json::array();
+  int64_t sin_acceso = 0;
+  auto st = l->prepare("SELECT id, nombre, rol, COALESCE(permisos, '{}') FROM usuarios WHERE activo = 1 ORDER BY nombre");
+  while (st.step()) {
+    Firmado u{st.i64(0), st.text(1), st.text(2), st.text(3)};
+    if (!puede_usar_app(u)) {
+      ++sin_acceso;
+      continue;
+    }
+    // Only what the picker shows: never a hash, a salt or the permissions.
+    lista.push_back(json{{"es_admin", u.rol == "ADMIN"}, {"id", u.id}, {"nombre", u.nombre}, {"rol", u.rol}});
+  }
+  return json{{"ok", true}, {"sin_acceso", sin_acceso}, {"usuarios", std::move(lista)}};
+}
+
+Api<json> perfil(Estado& e, const Llamada& ll) {
+  auto u = autenticar_token_app(e.db(), ll.req);
+  if (!u) return std::unexpected(u.error());
+  auto l = e.db().lock();
+  return json{{"usuario_id", u->id},
+              {"nombre", u->nombre},
+              {"rol", u->rol},
+              {"permisos", u->permisos},
+              {"es_admin", u->es_admin()},
+              {"negocio", ajuste(*l, "nombre_negocio", kNegocioPorDefecto)},
+              {"ruc", ajuste(*l, "ruc", "")},
+              {"direccion", ajuste(*l, "direccion", "")},
+              {"telefono", ajuste(*l, "telefono", "")},
+              {"email_negocio", ajuste(*l, "email_negocio", "")},
+              {"pagina_web", ajuste(*l, "pagina_web", "")}};
+}
+
+}  // namespace
+
+std::vector<DefRuta> rutas_sesion() {
+  return {
+      {"GET", "/api/v1/app/ping", ping},
+      {"POST", "/api/v1/app/auth/pin", login_pin, validar<LoginPinReq>},
+      {"POST", "/api/v1/app/auth/password", login_password, validar<LoginPasswordReq>},
+      {"POST", "/api/v1/app/auth/logout", cerrar_sesion},
+      {"POST", "/api/v1/app/auth/push-token", guardar_push_token, validar<PushTokenReq>},
+      {"GET", "/api/v1/app/auth/usuarios-disponibles", usuarios_disponibles},
+      {"GET", "/api/v1/app/me", perfil},
+  };
+}
+
+}  // namespace pos::movil

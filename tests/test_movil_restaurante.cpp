@@ -1,0 +1,253 @@
+// Waiters, cashiers and owners on their phones: the charge of an order (plain,
+// mixed, with advances, on credit; repeated and concurrent), cancelling,
+// lines, the cash register under the phone's own user and the project's
+// expected-cash rule, the dashboard's sales that count, withholdings and
+// quick purchases.
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <thread>
+
+#include "reglas/caja.hpp"
+#include "support/movil.hpp"
+
+namespace pos {
+namespace {
+
+using test::MovilTest;
+
+std::string s(int64_t v) { return std::to_string(v); }
+
+class MovilRestauranteTest : public MovilTest {
+ protected:
+  void SetUp() override {
+    MovilTest::SetUp();
+    caja = caja_abierta(0);
+    m1 = mesa("Mesa 1");
+    lomo = plato("Lomo", 11.50, 15, true);
+    agua = plato("Agua", 1.00);
+    cajero = telefono("Cajera", R"({"cobra_caja":true,"atiende_mesas":true})");
+  }
+  // An order of 2 Lomo (VAT 15 %, price with VAT) and 1 Agua: 24.00.
+  int64_t pedido_de_24() {
+    int64_t p = abrir(m1);
+    item(p, lomo, 2);
+    item(p, agua, 1);
+    return p;
+  }
+  int64_t caja = 0, m1 = 0, lomo = 0, agua = 0;
+  std::string cajero;
+};
+
+// Each way of paying goes through the restaurant's one charge: the sale has
+// each line's real VAT, the payments, bank and reference are kept, advances
+// are subtracted and a credit remainder becomes a receivable.
+TEST_F(MovilRestauranteTest, TablaDeCobros) {
+  int64_t banco = cuenta_banco_nueva("Pichincha");
+  int64_t cliente = cliente_nuevo("Juan Pérez", "", {{"permite_credito", true}, {"limite_credito", 500}});
+  struct Caso {
+    std::string nombre;
+    json cuerpo;
+    double abono;
+    std::string forma_venta;
+  };
+  std::vector<Caso> casos = {
+      {"efectivo", {{"forma_pago", "EFECTIVO"}}, 0, "EFECTIVO"},
+      {"transferencia", {{"forma_pago", "TRANSFERENCIA"}, {"banco_id", banco}, {"referencia_pago", "REF-77"}}, 0,
+       "TRANSFERENCIA"},
+      {"mixto",
+       {{"forma_pago", "MIXTO"},
+        {"pagos", json::array({{{"forma_pago", "EFECTIVO"}, {"monto", 14.0}},
+                               {{"forma_pago", "TARJETA"}, {"monto", 10.0}, {"banco_id", banco}, {"referencia", "V-1"}}})}},
+       0, "MIXTO"},
+      {"con anticipo", {{"forma_pago", "EFECTIVO"}}, 4, ""},
+      {"credito", {{"forma_pago", "EFECTIVO"}, {"es_fiado", true}, {"cliente_id", cliente}}, 0, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    int64_t p = pedido_de_24();
+    if (c.abono > 0) abonar(p, c.abono);
+    auto [st, r] = post(cajero, "/api/v1/app/pedidos/" + s(p) + "/cobrar", c.cuerpo);
+    ASSERT_EQ(st, 200) << r.dump();
+    int64_t v = r["venta_id"];
+    EXPECT_DOUBLE_EQ(sql_num("SELECT total FROM ventas WHERE id = " + s(v)), 24.00);
+    EXPECT_DOUBLE_EQ(sql_num("SELECT iva FROM ventas WHERE id = " + s(v)), 3.00);
+    EXPECT_DOUBLE_EQ(sql_num("SELECT iva_porcentaje FROM venta_detalles WHERE venta_id = " + s(v) +
+                             " AND producto_id = " + s(lomo)),
+                     15);
+    EXPECT_EQ(estado(p), "COBRADO");
+    // The phone's user made the sale, not the desktop's.
+    EXPECT_EQ(sql_text("SELECT usuario FROM ventas WHERE id = " + s(v)), "Cajera");
+    if (!c.forma_venta.empty()) {
+      EXPECT_EQ(sql_text("SELECT forma_pago FROM ventas WHERE id = " + s(v)), c.forma_venta);
+    }
+    if (c.nombre == "transferencia") {
+      EXPECT_EQ(sql_int("SELECT banco_id FROM ventas WHERE id = " + s(v)), banco);
+      EXPECT_EQ(sql_text("SELECT referencia_pago FROM ventas WHERE id = " + s(v)), "REF-77");
+    }
+    if (c.nombre == "con anticipo") {
+      EXPECT_DOUBLE_EQ(r["venta"]["abonos_aplicados"].get<double>(), 4.0);
+      EXPECT_EQ(sql_text("SELECT estado FROM rest_pedido_abonos WHERE pedido_id = " + s(p)), "APLICADO");
+    }
+    if (c.nombre == "credito") {
+      EXPECT_DOUBLE_EQ(sql_num("SELECT saldo FROM cuentas_por_cobrar WHERE venta_id = " + s(v)), 24.00);
+    }
+  }
+}
+
+TEST_F(MovilRestauranteTest, UnCobroRepetidoOSimultaneoVendeUnaVez) {
+  int64_t p = pedido_de_24();
+  const test::Cabeceras clave = {{"Idempotency-Key", "cobro-mesa-1-aaaa"}};
+  auto [e1, r1] = post(cajero, "/api/v1/app/pedidos/" + s(p) + "/cobrar", {{"forma_pago", "EFECTIVO"}}, clave);
+  ASSERT_EQ(e1, 200) << r1.dump();
+  auto [e2, r2] = post(cajero, "/api/v1/app/pedidos/" + s(p) + "/cobrar", {{"forma_pago", "EFECTIVO"}}, clave);
+  ASSERT_EQ(e2, 200) << r2.dump();
+  EXPECT_EQ(r1["venta_id"], r2["venta_id"]);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 1);
+
+  // Two phones charging the same order at once: one sale.
+  int64_t q = pedido_de_24();
+  std::string otro = telefono("Cajero 2", R"({"cobra_caja":true})");
+  std::latch salida(2);
+  long ea = 0, eb = 0;
+  std::thread ta([&] {
+    salida.arrive_and_wait();
+    ea = post(cajero, "/api/v1/app/pedidos/" + s(q) + "/cobrar", {{"forma_pago", "EFECTIVO"}}).first;
+  });
+  std::thread tb([&] {
+    salida.arrive_and_wait();
+    eb = post(otro, "/api/v1/app/pedidos/" + s(q) + "/cobrar", {{"forma_pago", "EFECTIVO"}}).first;
+  });
+  ta.join();
+  tb.join();
+  EXPECT_EQ((ea == 200) + (eb == 200), 1) << ea << " " << eb;
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 2);
+
+  // A charged order is neither charged again nor cancelled.
+  std::string jefe = telefono("Jefa", R"({"cancela_pedido":true,"atiende_mesas":true})");
+  auto [ec, rc] = post(jefe, "/api/v1/app/pedidos/" + s(p) + "/cancelar");
+  EXPECT_GE(ec, 400) << rc.dump();
+  EXPECT_EQ(rc["ok"], false);
+  EXPECT_EQ(estado(p), "COBRADO");
+  auto [en, rn] = post(cajero, "/api/v1/app/pedidos/999/cobrar", {{"forma_pago", "EFECTIVO"}});
+  EXPECT_EQ(en, 404);
+  EXPECT_EQ(rn["error"], "Pedido no encontrado");
+}
+
+TEST_F(MovilRestauranteTest, LineasYCocina) {
+  auto [ea, ra] = post(cajero, "/api/v1/app/pedidos/abrir", {{"mesa_id", m1}});
+  ASSERT_EQ(ea, 200) << ra.dump();
+  int64_t p = ra["pedido_id"];
+  EXPECT_EQ(sql_text("SELECT mesero_nombre FROM rest_pedidos_abiertos WHERE id = " + s(p)), "Cajera");
+  for (double cantidad : {0.0, -1.0}) {
+    auto [e, r] = post(cajero, "/api/v1/app/pedidos/" + s(p) + "/items", {{"producto_id", lomo}, {"cantidad", cantidad}});
+    EXPECT_EQ(e, 400) << cantidad << " " << r.dump();
+  }
+  auto [ei, ri] = post(cajero, "/api/v1/app/pedidos/" + s(p) + "/items", {{"producto_id", lomo}, {"cantidad", 2}});
+  ASSERT_EQ(ei, 200) << ri.dump();
+  auto [ek, rk] = post(cajero, "/api/v1/app/pedidos/" + s(p) + "/enviar-cocina");
+  ASSERT_EQ(ek, 200) << rk.dump();
+  EXPECT_EQ(rk["items"].size(), 1u);
+
+  std::string cocina = telefono("Cocina", R"({"ve_cocina":true})");
+  auto [eq, rq] = get(cocina, "/api/v1/app/cocina/items");
+  ASSERT_EQ(eq, 200);
+  ASSERT_EQ(rq["total"], 1);
+  int64_t linea = rq["items"][0]["id"];
+  auto [ee, re] = post(cocina, "/api/v1/app/cocina/items/" + s(linea) + "/estado", {{"estado", "VOLANDO"}});
+  EXPECT_EQ(ee, 400);
+  EXPECT_EQ(post(cocina, "/api/v1/app/cocina/items/" + s(linea) + "/estado", {{"estado", "LISTO"}}).first, 200);
+  EXPECT_EQ(get(cajero, "/api/v1/app/cocina/items").first, 403);
+  EXPECT_EQ(get(cocina, "/api/v1/app/mesas").first, 200);
+  auto [em, rm] = get(cocina, "/api/v1/app/pedidos/mesa/" + s(m1));
+  EXPECT_EQ(em, 200);
+  EXPECT_EQ(rm["detalle"]["pedido"]["id"], p);
+}
+
+// The phone opens the drawer as its own user and closes it with the same
+// expected cash as the desktop: withdrawals and expenses count.
+TEST_F(MovilRestauranteTest, CajaConElUsuarioDelTelefonoYLaReglaDelEfectivo) {
+  auto [e0, r0] = post(cajero, "/api/v1/app/caja/abrir", {{"monto_inicial", 10}});
+  EXPECT_EQ(e0, 500);
+  EXPECT_EQ(r0["error"], "Ya existe una caja abierta. Ciérrela primero.");
+  vender(pedido(json::array({linea(agua, 5, 1.0)}), "EFECTIVO", 5));
+  retirar(2, "cambio");
+  double esperado = 0;
+  {
+    auto c = ctx_.db->lock();
+    esperado = reglas::efectivo_esperado(*c, caja);
+  }
+  std::string sin_permiso = telefono("Mesero", R"({"atiende_mesas":true})");
+  auto [ep, rp] = post(sin_permiso, "/api/v1/app/caja/cerrar", {{"monto_real", 1}});
+  EXPECT_EQ(ep, 403);
+  EXPECT_EQ(rp["error"], "Falta permiso cierra_caja o cobra_caja");
+
+  auto [e, r] = post(cajero, "/api/v1/app/caja/cerrar", {{"monto_real", 3}});
+  ASSERT_EQ(e, 200) << r.dump();
+  EXPECT_DOUBLE_EQ(r["monto_esperado"].get<double>(), esperado);
+  EXPECT_DOUBLE_EQ(r["monto_esperado"].get<double>(), 3.00);
+  EXPECT_DOUBLE_EQ(r["diferencia"].get<double>(), 0.0);
+  EXPECT_EQ(sql_text("SELECT estado FROM caja WHERE id = " + s(caja)), "CERRADA");
+  EXPECT_EQ(error_de(post_json("/api/v1/app/caja/cerrar", {{"monto_real", 1}}, bearer(cajero))),
+            "No hay caja abierta para cerrar");
+
+  auto [ea, ra] = post(cajero, "/api/v1/app/caja/abrir", {{"monto_inicial", 3}, {"observacion", "turno"}});
+  ASSERT_EQ(ea, 200) << ra.dump();
+  EXPECT_EQ(sql_text("SELECT usuario FROM caja WHERE estado = 'ABIERTA'"), "Cajera");
+  auto [ee, re] = get(cajero, "/api/v1/app/caja/estado");
+  EXPECT_EQ(ee, 200);
+  EXPECT_EQ(re["caja"]["usuario"], "Cajera");
+}
+
+// Only sales that count are in the dashboard: a draft or a quotation is not.
+TEST_F(MovilRestauranteTest, ElTableroCuentaSoloLasVentasQueCuentan) {
+  std::string duena = telefono("Duena", R"({"dueno_dashboard":true})");
+  vender(pedido(json::array({linea(agua, 3, 1.0)}), "EFECTIVO", 3));
+  borrador_id(pedido(json::array({linea(agua, 50, 1.0)})));
+  cotizacion_id(pedido(json::array({linea(agua, 70, 1.0)})));
+  auto [e, r] = get(duena, "/api/v1/app/dashboard/hoy");
+  ASSERT_EQ(e, 200) << r.dump();
+  EXPECT_EQ(r["ventas_hoy"]["count"], 1);
+  EXPECT_DOUBLE_EQ(r["ventas_hoy"]["total"].get<double>(), 3.0);
+  ASSERT_EQ(r["top_productos"].size(), 1u);
+  EXPECT_DOUBLE_EQ(r["top_productos"][0]["unidades"].get<double>(), 3.0);
+  auto [ev, rv] = get(duena, "/api/v1/app/ventas");
+  EXPECT_EQ(ev, 200);
+  EXPECT_EQ(get(telefono("Solo caja", R"({"abre_caja":true,"ve_cocina":true})"), "/api/v1/app/ventas").first, 403);
+}
+
+// A withholding sent twice lowers the receivable by what the two add up to,
+// never twice the same amount; one beyond the balance is an error.
+TEST_F(MovilRestauranteTest, RetencionesYComprasACredito) {
+  int64_t cliente = cliente_nuevo("Empresa SA", "", {{"permite_credito", true}, {"limite_credito", 500}});
+  int64_t v = venta_fiada(json::array({linea(agua, 100, 1.0)}), cliente);
+  const std::string ruta = "/api/v1/app/ventas/" + s(v) + "/retencion";
+  json ret = {{"codigo_sri", "312"}, {"base_imponible", 100}, {"porcentaje", 1.75}, {"valor", 1.75},
+              {"numero_comprobante", "001-001-000000001"}};
+  auto [e1, r1] = post(cajero, ruta, ret);
+  ASSERT_EQ(e1, 200) << r1.dump();
+  EXPECT_EQ(r1["mensaje"], "Retención RENTA registrada por $1.75");
+  ret["numero_comprobante"] = "001-001-000000002";
+  ASSERT_EQ(post(cajero, ruta, ret).first, 200);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT saldo FROM cuentas_por_cobrar WHERE venta_id = " + s(v)), 96.50);
+  ret["valor"] = 500;
+  EXPECT_EQ(post(cajero, ruta, ret).first, 400);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT saldo FROM cuentas_por_cobrar WHERE venta_id = " + s(v)), 96.50);
+  auto [el, rl] = get(cajero, "/api/v1/app/ventas/" + s(v) + "/retenciones");
+  EXPECT_EQ(rl["retenciones"].size(), 2u);
+
+  std::string comprador = telefono("Compras", R"({"vende_piso":true})");
+  int64_t prov = proveedor_nuevo("Distribuidora");
+  auto [ec, rc] = post(comprador, "/api/v1/app/compras", {{"proveedor_id", prov}, {"total", 40.5}, {"forma_pago", "Credito"}});
+  ASSERT_EQ(ec, 200) << rc.dump();
+  EXPECT_DOUBLE_EQ(sql_num("SELECT saldo FROM cuentas_por_pagar WHERE compra_id = " + s(rc["id"])), 40.5);
+  EXPECT_EQ(sql_text("SELECT usuario FROM compras WHERE id = " + s(rc["id"])), "Compras");
+  EXPECT_EQ(post(comprador, "/api/v1/app/compras", {{"proveedor_id", prov}, {"total", 0}}).first, 400);
+  auto [ed, rd] = get(comprador, "/api/v1/app/compras/" + s(rc["id"]));
+  EXPECT_EQ(ed, 200);
+  EXPECT_EQ(rd["compra"]["numero"], rc["numero"]);
+  EXPECT_EQ(get(comprador, "/api/v1/app/compras/9999").first, 400);
+}
+
+}  // namespace
+}  // namespace pos

@@ -1,0 +1,330 @@
+// The phones' API as a phone sees it on the LAN server's port: the route
+// table (404, 405 with Allow, HEAD), the refusals of a request's parts before
+// the token, the device token, sign-in with its attempt limits, the user
+// picker, the profile and sign-out.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "movil/api.hpp"
+#include "support/movil.hpp"
+
+namespace pos {
+namespace {
+
+using test::Cabeceras;
+using test::MovilTest;
+
+TEST_F(MovilTest, LaTablaDeRutasLlevaCadaRutaUnaVez) {
+  auto t = movil::tabla_rutas_movil();
+  for (size_t i = 0; i < t.size(); ++i) {
+    EXPECT_TRUE(t[i].second.starts_with("/api/v1/app/")) << t[i].second;
+    for (size_t j = i + 1; j < t.size(); ++j) EXPECT_NE(t[i], t[j]);
+  }
+}
+
+TEST_F(MovilTest, RutasMetodosYHead) {
+  auto r = pedir("GET", "/api/v1/app/ping");
+  EXPECT_EQ(r.estado, 200);
+  auto j = json::parse(r.cuerpo);
+  EXPECT_EQ(j.dump(), json({{"app_movil_activo", true}, {"modo_login", "pin"}, {"negocio", "Mi Negocio"},
+                            {"ok", true}, {"service", "zarquentovila-pos"}, {"version", "0.3.0"}})
+                          .dump());
+  EXPECT_EQ(r.cabeceras["access-control-allow-origin"], "*");
+
+  auto head = pedir("HEAD", "/api/v1/app/ping");
+  EXPECT_EQ(head.estado, 200);
+  EXPECT_TRUE(head.cuerpo.empty());
+
+  auto barra = pedir("GET", "/api/v1/app/ping/");
+  EXPECT_EQ(barra.estado, 404);
+  EXPECT_TRUE(barra.cuerpo.empty());
+  EXPECT_EQ(pedir("GET", "/api/v1/app/no-existe").estado, 404);
+
+  auto metodo = pedir("PUT", "/api/v1/app/ping");
+  EXPECT_EQ(metodo.estado, 405);
+  EXPECT_EQ(metodo.cabeceras["allow"], "GET,HEAD");
+  auto post = pedir("GET", "/api/v1/app/auth/pin");
+  EXPECT_EQ(post.estado, 405);
+  EXPECT_EQ(post.cabeceras["allow"], "POST");
+}
+
+// A literal segment wins over a parameter; a path's methods are its own;
+// path parameters and queries are read before the token.
+TEST_F(MovilTest, CaminosLiteralesParametrosYConsultas) {
+  struct Caso {
+    std::string metodo, ruta;
+    long estado;
+    std::string allow, inicio;
+  };
+  std::vector<Caso> casos = {
+      {"GET", "/api/v1/app/pedidos/abrir", 405, "POST", ""},
+      {"PUT", "/api/v1/app/ventas", 405, "GET,HEAD,POST", ""},
+      {"DELETE", "/api/v1/app/pedidos/items/7", 401, "", R"({"ok":false)"},
+      {"POST", "/api/v1/app/pedidos/7/items", 415, "", "Expected request with `Content-Type: application/json`"},
+      {"GET", "/api/v1/app/pedidos/mesa/3", 401, "", R"({"ok":false)"},
+      {"GET", "/api/v1/app/pedidos/abc", 400, "", "Invalid URL: "},
+      {"GET", "/api/v1/app/productos?limite=abc", 400, "", "Failed to deserialize query string: "},
+      {"GET", "/api/v1/app/productos?q=a&q=b", 400, "", "Failed to deserialize query string: "},
+      {"GET", "/api/v1/app/productos?otra=1", 401, "", R"({"ok":false)"},
+      {"GET", "/api/v1/app/compras?proveedor_id=%2B5", 401, "", R"({"ok":false)"},
+  };
+  for (const auto& c : casos) {
+    auto r = pedir(c.metodo, c.ruta);
+    EXPECT_EQ(r.estado, c.estado) << c.metodo << " " << c.ruta << " " << r.cuerpo;
+    if (!c.allow.empty()) {
+      EXPECT_EQ(r.cabeceras["allow"], c.allow) << c.ruta;
+    }
+    EXPECT_TRUE(r.cuerpo.starts_with(c.inicio)) << c.ruta << " " << r.cuerpo;
+  }
+  // POST /api/v1/app/caja/abrir: a body that is not JSON is refused before the token.
+  auto r = pedir("POST", "/api/v1/app/caja/abrir", "{", {{"Content-Type", "application/json"}});
+  EXPECT_EQ(r.estado, 400);
+  EXPECT_TRUE(r.cuerpo.starts_with("Failed to parse the request body as JSON: ")) << r.cuerpo;
+}
+
+// Each malformed request is refused for what it is, before the token is
+// looked at; then the token.
+TEST_F(MovilTest, LasPartesDeLaPeticionSeRechazanAntesQueElToken) {
+  const std::string ruta = "/api/v1/app/auth/push-token";
+  struct Caso {
+    std::string tipo;
+    std::string cuerpo;
+    long estado;
+    std::string inicio;
+  };
+  std::vector<Caso> casos = {
+      {"text/plain", R"({"push_token":"x"})", 415, "Expected request with `Content-Type: application/json`"},
+      {"application/json", "{no es json", 400, "Failed to parse the request body as JSON: "},
+      {"application/json", R"({"otro":1})", 422, "Failed to deserialize the JSON body into the target type: "},
+      {"application/json", R"({"push_token":5})", 422, "Failed to deserialize the JSON body into the target type: "},
+      {"application/json", R"({"push_token":"a","push_token":"b"})", 422,
+       "Failed to deserialize the JSON body into the target type: "},
+      {"application/json", "{\"push_token\":\"" + std::string(3 * 1024 * 1024, 'x') + "\"}", 413,
+       "Failed to buffer the request body: length limit exceeded"},
+      {"application/json", R"({"push_token":"ExpoPushToken[abc]"})", 401,
+       R"({"ok":false,"error":"Falta header Authorization: Bearer <token>"})"},
+  };
+  for (const auto& c : casos) {
+    auto r = pedir("POST", ruta, c.cuerpo, {{"Content-Type", c.tipo}});
+    EXPECT_EQ(r.estado, c.estado) << c.cuerpo.substr(0, 60);
+    EXPECT_TRUE(r.cuerpo.starts_with(c.inicio)) << r.cuerpo.substr(0, 200);
+  }
+}
+
+TEST_F(MovilTest, CasosDelEncabezadoDeAutorizacion) {
+  auto id = usuario_nuevo("Mesera", "4321", "CAJERO", R"({"atiende_mesas":true})");
+  std::string token = token_de(id, "4321");
+  ASSERT_EQ(token.size(), 36u);
+  const std::string falta = "Falta header Authorization: Bearer <token>";
+  const std::string invalido = "Token inválido o revocado";
+  std::vector<std::tuple<Cabeceras, long, std::string>> casos = {
+      {{}, 401, falta},
+      {{{"Authorization", "bearer " + token}}, 401, falta},
+      {{{"Authorization", "Bearer" + token}}, 401, falta},
+      {{{"Authorization", "Bearer      "}}, 401, falta},
+      {{{"Authorization", "Bearer otro-token"}}, 401, invalido},
+      {{{"Authorization", "Bearer    " + token + "  "}}, 200, ""},
+  };
+  for (const auto& [cab, estado, texto] : casos) {
+    auto r = pedir("GET", "/api/v1/app/me", "", cab);
+    EXPECT_EQ(r.estado, estado) << r.cuerpo;
+    if (!texto.empty()) {
+      EXPECT_EQ(r.cuerpo, json({{"ok", false}, {"error", texto}}).dump());
+    }
+  }
+
+  // An inactive user's tokens stop working; they work again when it is reactivated.
+  ok("actualizar_usuario", {{"id", id}, {"activo", false}});
+  auto r = pedir("GET", "/api/v1/app/me", "", bearer(token));
+  EXPECT_EQ(r.estado, 401);
+  EXPECT_EQ(error_de(r), invalido);
+  ok("actualizar_usuario", {{"id", id}, {"activo", true}});
+  EXPECT_EQ(pedir("GET", "/api/v1/app/me", "", bearer(token)).estado, 200);
+
+  // Only the digest is stored.
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM app_tokens WHERE token = '" + token + "'"), 0);
+}
+
+TEST_F(MovilTest, PermisosConcedidosYControlDePermisos) {
+  EXPECT_EQ(movil::permisos_concedidos(R"({"ve_cocina":1,"cobra_caja":true,"b":true,"a":"true"})"),
+            (std::vector<std::string>{"b", "cobra_caja"}));
+  EXPECT_TRUE(movil::permisos_concedidos("[]").empty());
+  EXPECT_TRUE(movil::permisos_concedidos("no es json").empty());
+
+  movil::UsuarioApp admin{1, "A", "ADMIN", {}, "{}", 1};
+  movil::UsuarioApp minus{2, "B", "admin", {}, "{}", 2};
+  movil::UsuarioApp cajero{3, "C", "CAJERO", {"cobra_caja"}, "{}", 3};
+  EXPECT_FALSE(movil::exigir_permiso(admin, {"ve_cocina"}));
+  auto r = movil::exigir_permiso(minus, {"ve_cocina"});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 403);
+  EXPECT_EQ(r->error, "Falta permiso: ve_cocina");
+  EXPECT_FALSE(movil::exigir_permiso(cajero, {"abre_caja", "cobra_caja"}, "Falta permiso abre_caja o cobra_caja"));
+  EXPECT_EQ(movil::exigir_permiso(cajero, {"abre_caja", "cierra_caja"}, "x")->error, "x");
+}
+
+TEST_F(MovilTest, InicioDeSesionConPin) {
+  auto mesera = usuario_nuevo("Mesera", "4321", "CAJERO", R"({"ve_cocina":true,"atiende_mesas":true})");
+  auto sin_app = usuario_nuevo("Bodega", "5555", "CAJERO", R"({"une_mesas":true})");
+  struct Caso {
+    json cuerpo;
+    long estado;
+    std::string error;
+  };
+  std::vector<Caso> casos = {
+      {{{"usuario_id", mesera}, {"pin", "432"}}, 400, "PIN debe tener al menos 4 caracteres"},
+      {{{"usuario_id", mesera}, {"pin", "     "}}, 400, "PIN debe tener al menos 4 caracteres"},
+      {{{"usuario_id", 999}, {"pin", "4321"}}, 401, "Usuario no encontrado o inactivo"},
+      {{{"usuario_id", mesera}, {"pin", "9999"}}, 401, "PIN incorrecto"},
+      {{{"usuario_id", sin_app}, {"pin", "5555"}},
+       403,
+       "Este usuario no tiene permisos para usar la app móvil. Pídele al admin que le asigne al menos uno: "
+       "atiende_mesas, ve_cocina, vende_piso, inventaria, dueno_dashboard."},
+  };
+  for (const auto& c : casos) {
+    auto r = post_json("/api/v1/app/auth/pin", c.cuerpo);
+    EXPECT_EQ(r.estado, c.estado) << c.cuerpo.dump();
+    EXPECT_EQ(error_de(r), c.error);
+  }
+  EXPECT_EQ(post_json("/api/v1/app/auth/pin", {{"pin", "4321"}}).estado, 422);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM app_tokens"), 0);
+
+  auto r = post_json("/api/v1/app/auth/pin", {{"usuario_id", mesera}, {"pin", " 4321 "}, {"dispositivo_nombre", "Moto"}});
+  ASSERT_EQ(r.estado, 200) << r.cuerpo;
+  auto j = json::parse(r.cuerpo);
+  EXPECT_EQ(j["permisos"], json::array({"atiende_mesas", "ve_cocina"}));
+  EXPECT_EQ(j["es_admin"], false);
+  std::string t = j["token"];
+  ASSERT_EQ(t.size(), 36u);
+  EXPECT_EQ(t[8], '-');
+  EXPECT_EQ(t[13], '-');
+  EXPECT_EQ(t[14], '4');
+  EXPECT_NE(std::string("89ab").find(t[19]), std::string::npos);
+  EXPECT_EQ(sql_text("SELECT dispositivo_nombre FROM app_tokens"), "Moto");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM app_tokens WHERE dispositivo_modelo IS NULL"), 1);
+
+  // A second sign-in gives a second token; both work.
+  std::string t2 = token_de(mesera, "4321");
+  EXPECT_NE(t, t2);
+  EXPECT_EQ(pedir("GET", "/api/v1/app/me", "", bearer(t)).estado, 200);
+  EXPECT_EQ(pedir("GET", "/api/v1/app/me", "", bearer(t2)).estado, 200);
+}
+
+// Wrong PINs make the device and the user wait longer and longer; the time
+// is the test's clock.
+TEST_F(MovilTest, LosIntentosFallidosEsperanCadaVezMas) {
+  auto id = usuario_nuevo("Mesera", "4321", "CAJERO", R"({"atiende_mesas":true})");
+  auto intento = [&](const std::string& pin, const std::string& dispositivo) {
+    return post_json("/api/v1/app/auth/pin", {{"usuario_id", id}, {"pin", pin}},
+                     {{"X-Pos-Terminal", dispositivo + "-aaaaaaaaaaaaaaaa"}});
+  };
+  for (int i = 0; i < LimiteIntentos::kLibres; ++i) EXPECT_EQ(intento("0000", "tel-a").estado, 401);
+  // Now even the right PIN waits, from this device and, for this user, from another one.
+  auto r = intento("4321", "tel-a");
+  EXPECT_EQ(r.estado, 429);
+  EXPECT_NE(error_de(r).find("Espere 1 segundo"), std::string::npos) << r.cuerpo;
+  EXPECT_EQ(intento("4321", "tel-b").estado, 429);
+  ahora_ += std::chrono::seconds(1);
+  EXPECT_EQ(intento("0000", "tel-a").estado, 401);
+  r = intento("4321", "tel-a");
+  EXPECT_EQ(r.estado, 429);
+  EXPECT_NE(error_de(r).find("Espere 2 segundos"), std::string::npos) << r.cuerpo;
+  ahora_ += std::chrono::seconds(2);
+  EXPECT_EQ(intento("4321", "tel-a").estado, 200);
+  // A success clears the count.
+  EXPECT_EQ(intento("0000", "tel-a").estado, 401);
+}
+
+TEST_F(MovilTest, InicioDeSesionConContrasena) {
+  auto a = usuario_nuevo("Ana", "1111", "CAJERO", R"({"cobra_caja":true})");
+  auto b = usuario_nuevo("Beto", "2222", "CAJERO", R"({"vende_piso":true})");
+  auto c = usuario_nuevo("Caro", "3333", "CAJERO", R"({"vende_piso":true})");
+  ok("cambiar_password", {{"usuarioId", a}, {"password", "compartida"}});
+  ok("cambiar_password", {{"usuarioId", b}, {"password", "compartida"}});
+  ok("cambiar_password", {{"usuarioId", c}, {"password", "solo-caro"}});
+  const std::string ruta = "/api/v1/app/auth/password";
+
+  EXPECT_EQ(error_de(post_json(ruta, {{"password", "   "}})), "Ingrese su contraseña");
+  EXPECT_EQ(error_de(post_json(ruta, {{"password", "mala"}})), "Contraseña incorrecta");
+  // A password two users share names neither of them.
+  auto r = post_json(ruta, {{"password", "compartida"}});
+  EXPECT_EQ(r.estado, 401);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM app_tokens"), 0);
+  // With the user's id it signs that user in.
+  r = post_json(ruta, {{"usuario_id", b}, {"password", "compartida"}});
+  ASSERT_EQ(r.estado, 200) << r.cuerpo;
+  EXPECT_EQ(json::parse(r.cuerpo)["usuario_id"], b);
+  // The password of one user only signs that user in.
+  r = post_json(ruta, {{"usuario_id", nullptr}, {"password", " solo-caro "}});
+  ASSERT_EQ(r.estado, 200) << r.cuerpo;
+  EXPECT_EQ(json::parse(r.cuerpo)["usuario_id"], c);
+  // Another user's password never opens a user that has none.
+  auto d = usuario_nuevo("Dani", "4444", "CAJERO", R"({"vende_piso":true})");
+  EXPECT_EQ(error_de(post_json(ruta, {{"usuario_id", d}, {"password", "solo-caro"}})), "Contraseña incorrecta");
+}
+
+TEST_F(MovilTest, ElSelectorDeUsuariosMuestraSoloLoNecesario) {
+  usuario_nuevo("Zeta", "1111", "CAJERO", R"({"une_mesas":true,"ver_reportes":true})");
+  usuario_nuevo("Beto", "2222", "CAJERO", R"({"ve_cocina":false,"cobra_caja":true})");
+  auto inactivo = usuario_nuevo("Inactivo", "3333", "CAJERO", R"({"vende_piso":true})");
+  ok("actualizar_usuario", {{"id", inactivo}, {"activo", false}});
+  auto r = pedir("GET", "/api/v1/app/auth/usuarios-disponibles");
+  ASSERT_EQ(r.estado, 200);
+  auto j = json::parse(r.cuerpo);
+  EXPECT_EQ(j["sin_acceso"], 1);
+  for (const auto& u : j["usuarios"]) {
+    EXPECT_EQ(u.size(), 4u) << u.dump();
+    EXPECT_FALSE(u.contains("pin_hash"));
+    EXPECT_FALSE(u.contains("permisos"));
+    EXPECT_NE(u["nombre"], "Inactivo");
+  }
+  ASSERT_GE(j["usuarios"].size(), 2u);
+}
+
+TEST_F(MovilTest, PerfilYCierreDeSesion) {
+  auto id = usuario_nuevo("Mesera", "4321", "CAJERO", R"({"atiende_mesas":true})");
+  configurar({{"nombre_negocio", "Bazar"}, {"ruc", "0999999999001"}});
+  std::string t1 = token_de(id, "4321", "tel-1");
+  std::string t2 = token_de(id, "4321", "tel-2");
+  auto r = pedir("GET", "/api/v1/app/me", "", bearer(t1));
+  ASSERT_EQ(r.estado, 200);
+  auto j = json::parse(r.cuerpo);
+  EXPECT_EQ(j["usuario_id"], id);
+  EXPECT_EQ(j["negocio"], "Bazar");
+  EXPECT_EQ(j["ruc"], "0999999999001");
+  EXPECT_EQ(j["email_negocio"], "");
+  EXPECT_EQ(j["pagina_web"], "");
+
+  for (const auto& cab : std::vector<Cabeceras>{{}, {{"Authorization", "BEARER " + t1}}, {{"Authorization", "Bearer   "}}}) {
+    auto s = pedir("POST", "/api/v1/app/auth/logout", "", cab);
+    EXPECT_EQ(s.estado, 200);
+    EXPECT_EQ(s.cuerpo, R"({"ok":true})");
+  }
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM app_tokens WHERE revoked = 1"), 0);
+  EXPECT_EQ(pedir("POST", "/api/v1/app/auth/logout", "", {{"Authorization", "Bearer  " + t1 + " "}}).cuerpo,
+            R"({"ok":true})");
+  EXPECT_EQ(pedir("GET", "/api/v1/app/me", "", bearer(t1)).estado, 401);
+  EXPECT_EQ(pedir("POST", "/api/v1/app/auth/logout", "", bearer(t1)).cuerpo, R"({"ok":true})");
+  // The other device stays signed in.
+  EXPECT_EQ(pedir("GET", "/api/v1/app/me", "", bearer(t2)).estado, 200);
+}
+
+TEST_F(MovilTest, DireccionDePush) {
+  auto id = usuario_nuevo("Mesera", "4321", "CAJERO", R"({"atiende_mesas":true})");
+  std::string t = token_de(id, "4321");
+  auto r = post_json("/api/v1/app/auth/push-token", {{"push_token", "otra-cosa"}}, bearer(t));
+  EXPECT_EQ(r.estado, 400);
+  EXPECT_EQ(error_de(r), "Push token inválido (formato Expo)");
+  for (std::string p : {"ExponentPushToken[abc]", "ExpoPushToken[xyz]"}) {
+    r = post_json("/api/v1/app/auth/push-token", {{"push_token", "  " + p + " "}}, bearer(t));
+    EXPECT_EQ(r.estado, 200) << r.cuerpo;
+    EXPECT_EQ(sql_text("SELECT push_token FROM app_tokens"), p);
+  }
+}
+
+}  // namespace
+}  // namespace pos
