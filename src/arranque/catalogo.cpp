@@ -1,15 +1,16 @@
 #include "arranque/catalogo.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace pos {
 
 namespace {
 
 // The commands not built yet: name, whether it waits on outside services, and
-// its business area. A command leaves this table when its area declares it.
-constexpr EntradaCatalogo kPlan[] = {
-};
+// its business area. A command leaves this table when its area declares it;
+// every command is built now, so the table is empty.
+constexpr std::array<EntradaCatalogo, 0> kPlan{};
 
 }  // namespace
 
