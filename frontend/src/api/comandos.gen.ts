@@ -6,10 +6,42 @@ import type { Ajustes } from './ajustes.gen';
 // A command that takes no arguments.
 export type SinArgs = Record<string, never>;
 
+export interface AbonoHoldingCaja {
+  id: number;
+  pedido_id: number;
+  mesa_nombre: string;
+  monto: number;
+  forma_pago: string;
+  fecha: string;
+}
+
+export interface AbonoPedido {
+  id: number;
+  monto: number;
+  forma_pago: string;
+  banco_id?: number | null;
+  banco_nombre?: string | null;
+  referencia_pago?: string | null;
+  estado: string;
+  fecha: string;
+  usuario_nombre?: string | null;
+}
+
+export interface AbonosCajaArgs {
+  cajaId?: number | null;
+}
+
 export interface AbrirCajaArgs {
   montoInicial: number;
   motivoDiferencia?: string | null;
   desglose?: string | null;
+}
+
+export interface AbrirPedidoArgs {
+  mesaId: number;
+  meseroId?: number | null;
+  meseroNombre?: string | null;
+  comensales?: number | null;
 }
 
 export interface ActualizacionDisponible {
@@ -85,6 +117,13 @@ export interface ActualizarUsuarioArgs {
   rol?: string | null;
   activo?: boolean | null;
   permisos?: string | null;
+}
+
+export interface AgregarItemArgs {
+  pedidoId: number;
+  productoId: number;
+  cantidad: number;
+  infoAdicional?: string | null;
 }
 
 export interface AjustarCantidadLoteArgs {
@@ -212,6 +251,11 @@ export interface CambiarPasswordArgs {
   password: string;
 }
 
+export interface CantidadItemArgs {
+  itemId: number;
+  cantidad: number;
+}
+
 export interface CargarCertificadoSriArgs {
   p12Path: string;
   password: string;
@@ -265,6 +309,18 @@ export interface CerrarCajaArgs {
   pinSupervisor?: string | null;
 }
 
+export interface CerrarPedidoArgs {
+  pedidoId: number;
+  formaPago?: string;
+  montoRecibido?: number;
+  bancoId?: number | null;
+  referenciaPago?: string | null;
+  pagos?: PagoMixto[] | null;
+  clienteId?: number | null;
+  tipoDocumento?: string;
+  clave?: string | null;
+}
+
 export interface CierreDescuadrado {
   caja_id: number;
   fecha_cierre?: string | null;
@@ -297,6 +353,18 @@ export interface Cliente {
   descuento_pct?: number | null;
 }
 
+export interface CobrarSubcuentaArgs {
+  subcuentaId: number;
+  formaPago?: string;
+  montoRecibido?: number;
+  bancoId?: number | null;
+  referenciaPago?: string | null;
+  pagos?: PagoMixto[] | null;
+  clienteId?: number | null;
+  tipoDocumento?: string;
+  clave?: string | null;
+}
+
 export interface CobroResumenCaja {
   fecha: string;
   cliente_nombre: string;
@@ -314,6 +382,11 @@ export interface ColaOperacion {
   intentos: number;
   ultimo_error?: string | null;
   clave: string;
+}
+
+export interface ComandaArgs {
+  pedidoId: number;
+  itemsIds?: number[] | null;
 }
 
 export interface ComboComponente {
@@ -604,6 +677,11 @@ export interface DescuadresPorUsuario {
   total_sobrantes: number;
 }
 
+export interface DesunirMesaArgs {
+  pedidoId: number;
+  mesaId: number;
+}
+
 export interface DetalleCxcArgs {
   clienteId: number;
 }
@@ -728,6 +806,11 @@ export interface DireccionCliente {
   contacto_nombre?: string | null;
   contacto_telefono?: string | null;
   referencia?: string | null;
+}
+
+export interface DividirCuentaArgs {
+  pedidoId: number;
+  nPartes: number;
 }
 
 export interface DocumentoArgs {
@@ -1381,6 +1464,20 @@ export interface InventarioValorizadoReporte {
   valor_total_venta: number;
 }
 
+export interface ItemCocina {
+  id: number;
+  pedido_id: number;
+  mesa_nombre: string;
+  zona_nombre?: string | null;
+  mesero_nombre?: string | null;
+  producto_nombre: string;
+  cantidad: number;
+  info_adicional?: string | null;
+  estado_cocina: string;
+  fecha_envio_cocina?: string | null;
+  minutos_en_cocina?: number | null;
+}
+
 export interface ItemCompra {
   producto_id?: number | null;
   descripcion?: string | null;
@@ -1397,6 +1494,10 @@ export interface ItemCompra {
 export interface ItemDevolucion {
   compra_detalle_id: number;
   cantidad: number;
+}
+
+export interface ItemIdArgs {
+  itemId: number;
 }
 
 export interface ItemLiquidacionInput {
@@ -1766,6 +1867,11 @@ export interface LoteProducto {
   fecha_elaboracion?: string | null;
 }
 
+export interface MarcarItemArgs {
+  itemId: number;
+  estado: string;
+}
+
 export interface MarcarSerieVendidaArgs {
   serieId: number;
   ventaId: number;
@@ -1778,6 +1884,52 @@ export interface MasVendidosArgs {
   fechaInicio: string;
   fechaFin: string;
   limite?: number | null;
+}
+
+export interface Mesa {
+  id?: number | null;
+  zona_id?: number | null;
+  nombre: string;
+  capacidad?: number;
+  orden?: number;
+  activa?: boolean;
+}
+
+export interface MesaArgs {
+  mesa: Mesa;
+}
+
+export interface MesaEstado {
+  id: number;
+  zona_id?: number | null;
+  zona_nombre?: string | null;
+  zona_color?: string | null;
+  nombre: string;
+  capacidad: number;
+  orden: number;
+  estado: string;
+  pedido_id?: number | null;
+  mesero_nombre?: string | null;
+  comensales?: number | null;
+  total_actual: number;
+  total_abonado: number;
+  items_pendientes_cocina: number;
+  fecha_apertura?: string | null;
+  minutos_abierta?: number | null;
+  mesa_principal_id?: number | null;
+  mesa_principal_nombre?: string | null;
+  mesas_unidas_count: number;
+}
+
+export interface MesaExtra {
+  id: number;
+  nombre: string;
+  capacidad: number;
+  zona_nombre?: string | null;
+}
+
+export interface MesaIdArgs {
+  mesaId: number;
 }
 
 export interface MotivoNdInput {
@@ -2207,6 +2359,54 @@ export interface PagoVentaListado {
   tiene_comprobante: boolean;
 }
 
+export interface PedidoAbierto {
+  id?: number | null;
+  mesa_id: number;
+  mesero_id?: number | null;
+  mesero_nombre?: string | null;
+  comensales: number;
+  estado: string;
+  observacion?: string | null;
+  fecha_apertura?: string | null;
+  fecha_cuenta?: string | null;
+  fecha_cierre?: string | null;
+  venta_id?: number | null;
+}
+
+export interface PedidoDetalle {
+  pedido: PedidoAbierto;
+  items: PedidoItem[];
+  mesa_nombre: string;
+  zona_nombre?: string | null;
+  subtotal: number;
+  iva: number;
+  total: number;
+  mesas_extra: MesaExtra[];
+  capacidad_total: number;
+  total_abonado: number;
+  saldo: number;
+  abonos: AbonoPedido[];
+}
+
+export interface PedidoIdArgs {
+  pedidoId: number;
+}
+
+export interface PedidoItem {
+  id?: number | null;
+  pedido_id: number;
+  producto_id: number;
+  producto_nombre?: string | null;
+  cantidad: number;
+  precio_unit: number;
+  info_adicional?: string | null;
+  enviado_cocina: boolean;
+  estado_cocina: string;
+  fecha_creacion?: string | null;
+  fecha_envio_cocina?: string | null;
+  destino_preparacion: string;
+}
+
 export interface PendienteDevolucion {
   producto_id: number;
   cantidad: number;
@@ -2511,6 +2711,14 @@ export interface RecibirTransferenciaArgs {
   id: number;
 }
 
+export interface RegistrarAbonoArgs {
+  pedidoId: number;
+  monto: number;
+  formaPago: string;
+  bancoId?: number | null;
+  referenciaPago?: string | null;
+}
+
 export interface RegistrarCompraArgs {
   compra: NuevaCompra;
 }
@@ -2695,6 +2903,21 @@ export interface ResultadoAts {
   total_ventas: number;
   total_anulados: number;
   valor_ventas: number;
+}
+
+export interface ResultadoCobroPedido {
+  venta_id: number;
+  venta_numero: string;
+  total: number;
+  abonos_aplicados: number;
+  cambio: number;
+}
+
+export interface ResultadoCobroSubcuenta {
+  todas_cobradas: boolean;
+  pendientes: number;
+  venta_id?: number | null;
+  venta_numero?: string | null;
 }
 
 export interface ResultadoEmisionDocumento {
@@ -3071,6 +3294,21 @@ export interface StockPorEstablecimientoArgs {
   productoId: number;
 }
 
+export interface Subcuenta {
+  id: number;
+  pedido_id: number;
+  numero: number;
+  total: number;
+  estado: string;
+  forma_pago?: string | null;
+  banco_id?: number | null;
+  banco_nombre?: string | null;
+  referencia_pago?: string | null;
+  venta_id?: number | null;
+  venta_numero?: string | null;
+  fecha_cobro?: string | null;
+}
+
 export interface SugerenciaTransporte {
   placa: string;
   chofer: string;
@@ -3211,6 +3449,11 @@ export interface UnidadProducto {
   precio: number;
   precios_lista: PrecioUnidadLista[];
   tipo_unidad_id?: number | null;
+}
+
+export interface UnirMesasArgs {
+  pedidoId: number;
+  mesasIds: number[];
 }
 
 export interface Usuario {
@@ -3427,6 +3670,18 @@ export interface VerificarTransferenciaArgs {
 
 export interface VerificarUpdateCanalArgs {
   canal: string;
+}
+
+export interface Zona {
+  id?: number | null;
+  nombre: string;
+  color?: string;
+  orden?: number;
+  activa?: boolean;
+}
+
+export interface ZonaArgs {
+  zona: Zona;
 }
 
 export interface Comandos {
@@ -3713,6 +3968,39 @@ export interface Comandos {
   reservar_secuenciales: { args: ReservarSecuencialesArgs; result: BloqueReservado };
   resetear_base_datos: { args: ResetearBaseDatosArgs; result: string };
   resolver_precio_producto: { args: ResolverPrecioProductoArgs; result: number };
+  rest_abrir_pedido: { args: AbrirPedidoArgs; result: number };
+  rest_actualizar_item_cantidad: { args: CantidadItemArgs; result: null };
+  rest_actualizar_mesa: { args: MesaArgs; result: null };
+  rest_actualizar_zona: { args: ZonaArgs; result: null };
+  rest_agregar_item: { args: AgregarItemArgs; result: number };
+  rest_cancelar_division: { args: PedidoIdArgs; result: null };
+  rest_cancelar_pedido: { args: IdArgs; result: null };
+  rest_cerrar_pedido: { args: CerrarPedidoArgs; result: ResultadoCobroPedido };
+  rest_crear_mesa: { args: MesaArgs; result: number };
+  rest_crear_zona: { args: ZonaArgs; result: number };
+  rest_desunir_mesa: { args: DesunirMesaArgs; result: null };
+  rest_dividir_cuenta: { args: DividirCuentaArgs; result: Subcuenta[] };
+  rest_eliminar_item: { args: ItemIdArgs; result: null };
+  rest_eliminar_mesa: { args: IdArgs; result: null };
+  rest_eliminar_zona: { args: IdArgs; result: null };
+  rest_enviar_cocina: { args: PedidoIdArgs; result: PedidoItem[] };
+  rest_imprimir_comanda_cocina: { args: ComandaArgs; result: string };
+  rest_imprimir_pre_cuenta: { args: PedidoIdArgs; result: string };
+  rest_listar_abonos_holding_caja: { args: AbonosCajaArgs; result: AbonoHoldingCaja[] };
+  rest_listar_items_cocina_pendientes: { args: SinArgs; result: ItemCocina[] };
+  rest_listar_mesas_con_estado: { args: SinArgs; result: MesaEstado[] };
+  rest_listar_mesas_libres_para_unir: { args: PedidoIdArgs; result: MesaExtra[] };
+  rest_listar_pedidos_abiertos: { args: SinArgs; result: PedidoAbierto[] };
+  rest_listar_subcuentas: { args: PedidoIdArgs; result: Subcuenta[] };
+  rest_listar_zonas: { args: SinArgs; result: Zona[] };
+  rest_marcar_item_cocina: { args: MarcarItemArgs; result: null };
+  rest_marcar_subcuenta_cobrada: { args: CobrarSubcuentaArgs; result: ResultadoCobroSubcuenta };
+  rest_obtener_pedido: { args: IdArgs; result: PedidoDetalle };
+  rest_obtener_pedido_mesa: { args: MesaIdArgs; result: PedidoDetalle | null };
+  rest_pedir_cuenta: { args: PedidoIdArgs; result: null };
+  rest_producto_division_id: { args: SinArgs; result: number };
+  rest_registrar_abono: { args: RegistrarAbonoArgs; result: PedidoDetalle };
+  rest_unir_mesas: { args: UnirMesasArgs; result: null };
   resumen_acreedores: { args: SinArgs; result: ResumenAcreedor[] };
   resumen_deudores: { args: SinArgs; result: ResumenDeudor[] };
   resumen_diario: { args: ResumenDiarioArgs; result: ResumenDiario };
@@ -3786,4 +4074,30 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'reporte_ventas_por_cajero',
   'reservar_secuenciales',
   'resolver_precio_producto',
+  'rest_abrir_pedido',
+  'rest_actualizar_item_cantidad',
+  'rest_agregar_item',
+  'rest_cancelar_division',
+  'rest_cancelar_pedido',
+  'rest_cerrar_pedido',
+  'rest_desunir_mesa',
+  'rest_dividir_cuenta',
+  'rest_eliminar_item',
+  'rest_enviar_cocina',
+  'rest_imprimir_comanda_cocina',
+  'rest_imprimir_pre_cuenta',
+  'rest_listar_abonos_holding_caja',
+  'rest_listar_items_cocina_pendientes',
+  'rest_listar_mesas_con_estado',
+  'rest_listar_mesas_libres_para_unir',
+  'rest_listar_pedidos_abiertos',
+  'rest_listar_subcuentas',
+  'rest_listar_zonas',
+  'rest_marcar_item_cocina',
+  'rest_marcar_subcuenta_cobrada',
+  'rest_obtener_pedido',
+  'rest_obtener_pedido_mesa',
+  'rest_pedir_cuenta',
+  'rest_registrar_abono',
+  'rest_unir_mesas',
 ]);
