@@ -498,22 +498,20 @@ Result<NuevaVenta> con_comprobantes_revisados(const NuevaVenta& recibida) {
   return v;
 }
 
+// Where a sale comes from, as far as registering it cares.
+struct Origen {
+  Llamante llamante = Llamante::Ventana;
+  std::string clave_idempotencia;  // empty: none
+};
+
 // The sale of `v` (its vouchers already checked) on the locked connection.
-Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, const NuevaVenta& v) {
+Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVenta v, const Origen& origen) {
   const std::string estado_usuario = estado_transferencia_usuario(s);
 
-  // Another machine sends what its screen showed; the tax rate of a product
-  // is the catalogue's here, whatever the line says.
-  if (ctx.llamante != Llamante::Ventana) {
-    auto db = ctx.db->lock();
-    for (auto& d : v.items) {
-      if (!d.producto_id) continue;
-      ignorar_fallo([&] {
-        if (auto iva = db->scalar_num("SELECT iva_porcentaje FROM productos WHERE id = ?1", *d.producto_id))
-          d.iva_porcentaje = *iva;
-      });
-    }
-  }
+  // A till of the shop's network sends what its screen showed; prices, VAT
+  // and discounts are this installation's.
+  if (origen.llamante != Llamante::Ventana)
+    if (auto e = resolver_venta_de_red(c, s, v)) return fail(*e);
   TotalesVenta t = calcular_totales(v.items, v.descuento);
   if (auto e = validar_importes(v, t.total)) return fail(*e);
   if (auto e = primer_importe_invalido({{"El subtotal sin IVA", t.sin_iva}, {"El subtotal con IVA", t.con_iva},
@@ -653,8 +651,8 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, const N
   out.detalles = std::move(detalles);
   // A terminal replaying a sale whose reply it lost gets this same reply back
   // (the key is kept with the sale, in its transaction).
-  if (!ctx.clave_idempotencia.empty())
-    idempotencia::anotar(c, ctx.clave_idempotencia, "registrar_venta", rec::write(out).dump());
+  if (!origen.clave_idempotencia.empty())
+    idempotencia::anotar(c, origen.clave_idempotencia, "registrar_venta", rec::write(out).dump());
   tx.commit();
   return out;
 }
@@ -666,13 +664,13 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) 
   if (!v) return fail(v.error());
   auto sesion = ctx.sesion->get();
   auto db = ctx.db->lock();
-  return registrar_revisada(*db, *sesion, *v);
+  return registrar_revisada(*db, *sesion, std::move(*v), Origen{ctx.llamante, ctx.clave_idempotencia});
 }
 
 Result<VentaCompleta> registrar_venta_en(Conn& c, const SesionActiva& s, const NuevaVenta& venta) {
   auto v = con_comprobantes_revisados(venta);
   if (!v) return fail(v.error());
-  return registrar_revisada(c, s, *v);
+  return registrar_revisada(c, s, std::move(*v), Origen{});
 }
 
 void register_ventas(CommandRegistry& reg) {
