@@ -993,6 +993,8 @@ void indices_de_consultas(Conn& c) {
                  "CREATE INDEX IF NOT EXISTS idx_pos_productos_categoria_nombre ON productos(categoria_id, nombre)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_ventas_creada ON ventas(created_at)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_caja_abierta ON caja(id) WHERE estado = 'ABIERTA'",
+                 // The sales of one cash session (its expected cash).
+                 "CREATE INDEX IF NOT EXISTS idx_pos_ventas_caja ON ventas(caja_id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_pagos_cuenta_cuenta ON pagos_cuenta(cuenta_id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_pagos_cuenta_fecha ON pagos_cuenta(fecha)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_cuentas_creada ON cuentas_por_cobrar(created_at)",
@@ -1652,6 +1654,8 @@ CREATE INDEX IF NOT EXISTS idx_lotes_caducidad ON lotes_caducidad(fecha_caducida
                  "ALTER TABLE caja ADD COLUMN desglose_apertura TEXT",
                  "ALTER TABLE caja ADD COLUMN desglose_cierre TEXT",
                  "ALTER TABLE caja ADD COLUMN usuario_cierre TEXT",
+                 // The till of the shop's network whose drawer it is; NULL for this installation's own.
+                 "ALTER TABLE caja ADD COLUMN terminal TEXT",
              });
   c.try_exec(R"(
 CREATE TABLE IF NOT EXISTS caja_eventos (

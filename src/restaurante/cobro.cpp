@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "reglas/caja.hpp"
 #include "restaurante/comun.hpp"
 #include "restaurante/division.hpp"
 #include "restaurante/restaurante.hpp"
@@ -155,7 +156,7 @@ Result<int64_t> registrar_abono_pedido(Conn& c, int64_t pedido_id, double monto,
   if (monto > saldo + 0.01)
     return fail("El abono ($" + dos_decimales(monto) + ") supera el saldo pendiente ($" + dos_decimales(saldo) + ").");
   std::optional<int64_t> caja_id;
-  ignorar_fallo([&] { caja_id = c.scalar_i64("SELECT id FROM caja WHERE estado = 'ABIERTA' LIMIT 1"); });
+  ignorar_fallo([&] { caja_id = reglas::caja_abierta_de(c, ""); });
   c.run(R"(INSERT INTO rest_pedido_abonos (pedido_id, monto, forma_pago, banco_id, referencia_pago, caja_id, estado,
            usuario_id, usuario_nombre) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'HOLDING', ?7, ?8))",
         pedido_id, round_cents(monto), forma_pago, banco_id, referencia_pago, caja_id, usuario_id, usuario_nombre);

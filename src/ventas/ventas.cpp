@@ -16,6 +16,7 @@
 #include "inventario/inventario_movimientos.hpp"
 #include "ventas/ventas_comun.hpp"
 #include "db/filas.hpp"
+#include "reglas/caja.hpp"
 #include "reglas/ventas.hpp"
 #include "sri/importes.hpp"
 #include "util/fecha_local.hpp"
@@ -502,6 +503,7 @@ Result<NuevaVenta> con_comprobantes_revisados(const NuevaVenta& recibida) {
 struct Origen {
   Llamante llamante = Llamante::Ventana;
   std::string clave_idempotencia;  // empty: none
+  std::string terminal;            // the till whose drawer takes the sale; empty: the window's
 };
 
 // The sale of `v` (its vouchers already checked) on the locked connection.
@@ -526,12 +528,8 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   if (auto e = validar_precio_minimo(c, v.items)) return fail(*e);
 
   std::optional<int64_t> caja_id;
-  // The seller's own open session when there is one (each till's user counts
-  // into the drawer they opened), else the open one.
-  ignorar_fallo([&] {
-    caja_id = c.scalar_i64(
-        "SELECT id FROM caja WHERE estado = 'ABIERTA' ORDER BY (usuario_id = ?1) DESC, id DESC LIMIT 1", s.usuario_id);
-  });
+  // The drawer of the till (or window) the sale is made at, no other.
+  ignorar_fallo([&] { caja_id = reglas::caja_abierta_de(c, origen.terminal); });
   if (!caja_id) return fail("Debe abrir la caja antes de realizar ventas");
 
   auto modo = ajustes::stock_negativo_modo(c);
@@ -664,7 +662,7 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) 
   if (!v) return fail(v.error());
   auto sesion = ctx.sesion->get();
   auto db = ctx.db->lock();
-  return registrar_revisada(*db, *sesion, std::move(*v), Origen{ctx.llamante, ctx.clave_idempotencia});
+  return registrar_revisada(*db, *sesion, std::move(*v), Origen{ctx.llamante, ctx.clave_idempotencia, ctx.terminal});
 }
 
 Result<VentaCompleta> registrar_venta_en(Conn& c, const SesionActiva& s, const NuevaVenta& venta) {
