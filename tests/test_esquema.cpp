@@ -90,7 +90,7 @@ const Lista kIndicesPropios = {
 
 // A table of our own, with the same prefix as our indexes: the running totals
 // of sold products, and the triggers that keep them.
-const Lista kTablasPropias = {"pos_idempotencia", "pos_sesiones_red", "pos_vendido_por_producto", "pos_rest_cobros"};
+const Lista kTablasPropias = {"pos_idempotencia", "pos_sesiones_red", "pos_vendido_por_producto"};
 
 // The restaurant's tables.
 const Lista kTablasRestaurante = {

@@ -697,13 +697,6 @@ void tablas_restaurante(Conn& c) {
   venta_id_aplicado INTEGER,
   fecha_aplicado TEXT
 ))",
-                 R"(CREATE TABLE IF NOT EXISTS pos_rest_cobros (
-  clave TEXT PRIMARY KEY,
-  pedido_id INTEGER NOT NULL,
-  subcuenta_id INTEGER,
-  resultado TEXT NOT NULL,
-  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime'))
-))",
                  "CREATE INDEX IF NOT EXISTS idx_pos_rest_mesas_zona ON rest_mesas(zona_id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_rest_pedidos_mesa_estado ON rest_pedidos_abiertos(mesa_id, estado)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_rest_pedidos_estado ON rest_pedidos_abiertos(estado)",
@@ -2299,6 +2292,24 @@ UPDATE cuentas_por_cobrar
   retenciones_emitidas_y_cuentas_por_pagar(c);
   tablas_restaurante(c);
   idempotencia::asegurar_esquema(c);
+  // The restaurant's charges kept their retry keys in a table of their own;
+  // they move to the one key store, with what each charged, and the table goes.
+  if (c.scalar_i64("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'pos_rest_cobros'").value_or(0) >
+      0) {
+    try {
+      Transaction tx(c);
+      c.run(R"(INSERT OR IGNORE INTO pos_idempotencia (clave, comando, respuesta, created_at)
+               SELECT 'rest_cobro:' || clave,
+                      CASE WHEN subcuenta_id IS NULL THEN 'rest_cerrar_pedido' ELSE 'rest_cobrar_subcuenta' END,
+                      json_object('pedido_id', pedido_id, 'subcuenta_id', subcuenta_id, 'resultado', json(resultado)),
+                      fecha
+               FROM pos_rest_cobros)");
+      c.run("DROP TABLE pos_rest_cobros");
+      tx.commit();
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
+    }
+  }
   sesiones_red::asegurar_esquema(c);
 }
 

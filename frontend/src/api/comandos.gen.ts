@@ -636,6 +636,11 @@ export interface DecidirPagoArgs {
   pagoId: number;
 }
 
+export interface DecisionArgs {
+  id: number;
+  terminal: string;
+}
+
 export interface DepositoEnTransito {
   banco_id?: number | null;
   banco_nombre?: string | null;
@@ -3765,7 +3770,7 @@ export interface Comandos {
   crear_transferencia: { args: CrearTransferenciaArgs; result: TransferenciaInventario };
   crear_usuario: { args: CrearUsuarioArgs; result: Usuario };
   desactivar_cuenta_banco: { args: DesactivarCuentaBancoArgs; result: null };
-  descartar_operacion_offline: { args: IdArgs; result: null };
+  descartar_operacion_offline: { args: DecisionArgs; result: null };
   detalle_transferencias_pendientes: { args: SinArgs; result: TransferenciaPendiente[] };
   devolver_serie: { args: DevolverSerieArgs; result: null };
   eliminar_borrador: { args: EliminarBorradorArgs; result: null };
@@ -3947,7 +3952,7 @@ export interface Comandos {
   registrar_retiro: { args: RegistrarRetiroArgs; result: RetiroRegistrado };
   registrar_series: { args: RegistrarSeriesArgs; result: SeriesRegistradas };
   registrar_venta: { args: RegistrarVentaArgs; result: VentaCompleta };
-  reintentar_operacion_offline: { args: IdArgs; result: null };
+  reintentar_operacion_offline: { args: DecisionArgs; result: null };
   reparar_anulacion_venta: { args: RepararAnulacionVentaArgs; result: ReparacionAnulacion };
   reparar_fechas_caducidad: { args: SinArgs; result: ReparacionFechasLotes };
   reporte_balance: { args: RangoResultadosArgs; result: ReporteBalance };
@@ -4036,6 +4041,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'abrir_caja',
   'buscar_clientes',
   'buscar_productos',
+  'cerrar_caja',
   'cerrar_sesion',
   'emitir_factura_sri',
   'escanear_producto',
