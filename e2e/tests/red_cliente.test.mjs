@@ -66,11 +66,15 @@ describe('dos cajas en red: servidor y cliente', () => {
     await entrarConPin(page, PIN_ADMIN);
     await page.getByTestId('frame').waitFor();
     // The till sells into a drawer of its own, which it opens on the server.
-    const apertura = await fetch(`http://127.0.0.1:${puerto}/api/v1/invoke`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${TOKEN}`, 'X-Pos-Terminal': TERMINAL },
-      body: JSON.stringify({ command: 'abrir_caja', args: { montoInicial: 0 } }),
-    }).then((r) => r.json());
+    const comoLaCaja = (command, args) =>
+      fetch(`http://127.0.0.1:${puerto}/api/v1/invoke`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${TOKEN}`, 'X-Pos-Terminal': TERMINAL },
+        body: JSON.stringify({ command, args }),
+      }).then((r) => r.json());
+    const sesion = await comoLaCaja('obtener_sesion_actual', {});
+    if (!sesion.data) assert.equal((await comoLaCaja('iniciar_sesion', { pin: PIN_ADMIN })).ok, true);
+    const apertura = await comoLaCaja('abrir_caja', { montoInicial: 0 });
     assert.equal(apertura.ok, true, JSON.stringify(apertura));
     await page.goto(`${cliente.base}/pos`);
     await page.locator('.pv-tile').first().waitFor();
