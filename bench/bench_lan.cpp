@@ -188,6 +188,8 @@ void terminal(int n, int puerto, const std::vector<int64_t>& productos, Reloj::t
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         continue;
       }
+      // Each till sells into its own drawer (already open after a restart).
+      llamar(puerto, id, "abrir_caja", {{"montoInicial", 0}, {"motivoDiferencia", "banco de pruebas"}});
     }
     if (!solo_ventas && i % 4 == 3) {
       auto t = Reloj::now();

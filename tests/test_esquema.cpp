@@ -81,7 +81,7 @@ const Lista kIndicesPropios = {
     "idx_pos_transferencias_pendientes",
     "idx_pos_ventas_anuladas", "idx_pos_ventas_banco", "idx_pos_ventas_cajero_fecha", "idx_pos_ventas_creada", "idx_pos_ventas_guias",
     "idx_pos_ventas_forma_pago_fecha", "idx_pos_ventas_nota_venta", "idx_pos_ventas_numero_factura", "idx_pos_ventas_pago_por_verificar",
-    "idx_pos_ventas_pago_registrado", "idx_pos_ventas_sin_caja", "idx_pos_ventas_transferencia",
+    "idx_pos_ventas_pago_registrado", "idx_pos_ventas_sin_caja", "idx_pos_ventas_transferencia", "idx_pos_ventas_caja",
     "idx_pos_ventas_transferencias",
     "idx_pos_venta_detalles_vendido",
     "idx_pos_vendido_por_producto_orden",
@@ -92,7 +92,7 @@ const Lista kIndicesPropios = {
 
 // A table of our own, with the same prefix as our indexes: the running totals
 // of sold products, and the triggers that keep them.
-const Lista kTablasPropias = {"pos_idempotencia", "pos_sesiones_red", "pos_vendido_por_producto", "pos_rest_cobros"};
+const Lista kTablasPropias = {"pos_idempotencia", "pos_sesiones_red", "pos_vendido_por_producto"};
 
 // The restaurant's tables.
 const Lista kTablasRestaurante = {
@@ -321,7 +321,7 @@ TEST_F(Esquema, BaseNuevaTieneLasColumnasEnSuOrden) {
       {"caja",
        {"id", "fecha_apertura", "fecha_cierre", "monto_inicial", "monto_ventas", "monto_esperado", "monto_real",
         "diferencia", "estado", "usuario", "observacion", "motivo_diferencia_apertura", "motivo_descuadre",
-        "cerrada_at", "caja_anterior_id", "desglose_apertura", "desglose_cierre", "usuario_cierre"}},
+        "cerrada_at", "caja_anterior_id", "desglose_apertura", "desglose_cierre", "usuario_cierre", "terminal"}},
       {"notas_credito",
        {"id", "numero", "venta_id", "cliente_id", "fecha", "motivo", "subtotal_sin_iva", "subtotal_con_iva", "iva",
         "total", "estado_sri", "autorizacion_sri", "clave_acceso", "xml_firmado", "usuario", "usuario_id",

@@ -8,15 +8,55 @@
 #include <vector>
 
 #include "red/offline_db.hpp"
+#include "red/servidor_lan.hpp"
 #include "support/tienda.hpp"
+#include "util/http_client.hpp"
 
 namespace pos {
 namespace {
 
+constexpr const char* kToken = "tok-offline-123";
+constexpr const char* kTerminal = "0123456789abcdef0123456789abcdef";
+
 class RedOfflineTest : public test::TiendaTest {
  protected:
   void SetUp() override { abrir(); }
+  void TearDown() override { apagar_servidor(); }
   void abrir() { ctx_.offline = abrir_offline_db_en(dir_.path() / "offline.db"); }
+
+  // The server this till is a client of (here on the same database), with
+  // the till's address and token in its settings.
+  void servidor() {
+    servidor_ = std::make_unique<ServidorLan>(ctx_, reg_, TokenRed::de_texto(kToken));
+    auto p = servidor_->escuchar("127.0.0.1", 0);
+    ASSERT_TRUE(p) << p.error().texto();
+    hilo_ = std::thread([this] { servidor_->servir(); });
+    url_ = "http://127.0.0.1:" + std::to_string(*p);
+    sql("INSERT OR REPLACE INTO config (key, value) VALUES ('servidor_url', '" + url_ + "')");
+    sql(std::string("INSERT OR REPLACE INTO config (key, value) VALUES ('servidor_token', '") + kToken + "')");
+  }
+  void apagar_servidor() {
+    if (servidor_) servidor_->detener();
+    if (hilo_.joinable()) hilo_.join();
+    servidor_.reset();
+  }
+  // Signs the till's user in on the server, as the till's screen does.
+  void entrar(const std::string& pin) {
+    HttpPeticion p;
+    p.metodo = "POST";
+    p.url = url_ + "/api/v1/invoke";
+    p.cabeceras = {{"Content-Type", "application/json"},
+                   {"Authorization", std::string("Bearer ") + kToken},
+                   {"X-Pos-Terminal", kTerminal}};
+    p.cuerpo = json{{"command", "iniciar_sesion"}, {"args", {{"pin", pin}}}}.dump();
+    auto r = http_request(p);
+    ASSERT_EQ(json::parse(r.cuerpo)["ok"], true) << r.cuerpo;
+  }
+  json decision(int64_t id) { return {{"id", id}, {"terminal", kTerminal}}; }
+
+  std::unique_ptr<ServidorLan> servidor_;
+  std::thread hilo_;
+  std::string url_;
 };
 
 TEST_F(RedOfflineTest, SinBaseOfflineCadaComandoLoDice) {
@@ -32,6 +72,8 @@ TEST_F(RedOfflineTest, SinBaseOfflineCadaComandoLoDice) {
 }
 
 TEST_F(RedOfflineTest, LaColaGuardaLaClaveYMuestraLosRechazos) {
+  servidor();
+  entrar("8526");
   EXPECT_EQ(ok("contar_cola_offline"), 0);
   int64_t a = ok("encolar_operacion", {{"comando", "registrar_venta"}, {"paramsJson", R"({"venta":{}})"},
                                        {"clave", "clave-primer-intento"}});
@@ -56,18 +98,53 @@ TEST_F(RedOfflineTest, LaColaGuardaLaClaveYMuestraLosRechazos) {
   EXPECT_EQ(ok("contar_cola_offline"), 2);
 
   // Retried with the same key, or discarded.
-  ok("reintentar_operacion_offline", {{"id", a}});
+  ok("reintentar_operacion_offline", decision(a));
   lista = ok("listar_cola_offline");
   EXPECT_EQ(lista[0]["estado"], "PENDIENTE");
   EXPECT_EQ(lista[0]["clave"], "clave-primer-intento");
-  EXPECT_NE(err("reintentar_operacion_offline", {{"id", a}}), "");
-  EXPECT_NE(err("descartar_operacion_offline", {{"id", a}}), "");
+  EXPECT_NE(err("reintentar_operacion_offline", decision(a)), "");
+  EXPECT_NE(err("descartar_operacion_offline", decision(a)), "");
   ok("marcar_operacion_error", {{"id", a}, {"error", "otra vez"}});
-  ok("descartar_operacion_offline", {{"id", a}});
+  ok("descartar_operacion_offline", decision(a));
   ok("marcar_operacion_enviada", {{"id", b}});
   EXPECT_EQ(ok("contar_cola_offline"), 0);
   EXPECT_TRUE(ok("listar_cola_offline").empty());
   ok("marcar_operacion_enviada", {{"id", 999}});
+}
+
+// Retrying or discarding a refused operation is decided where the command
+// runs: the till's back end asks the server who is signed in at the till, and
+// only a supervisor decides; without the server nothing is decided.
+TEST_F(RedOfflineTest, SoloUnSupervisorReintentaODescartaUnRechazo) {
+  int64_t a = ok("encolar_operacion", {{"comando", "registrar_venta"}, {"paramsJson", R"({"venta":{}})"}});
+  ok("marcar_operacion_error", {{"id", a}, {"error", "Debe abrir la caja antes de realizar ventas"}});
+  auto sigue_rechazada = [&] { EXPECT_EQ(ok("listar_cola_offline")[0]["estado"], "ERROR"); };
+
+  // No server configured, then one that does not answer.
+  for (const char* accion : {"reintentar_operacion_offline", "descartar_operacion_offline"})
+    EXPECT_NE(err(accion, decision(a)).find("no tiene servidor configurado"), std::string::npos) << accion;
+  servidor();
+  apagar_servidor();
+  for (const char* accion : {"reintentar_operacion_offline", "descartar_operacion_offline"})
+    EXPECT_NE(err(accion, decision(a)).find("se necesita el servidor"), std::string::npos) << accion;
+  sigue_rechazada();
+
+  servidor();
+  // Nobody signed in at the till, then a cashier.
+  EXPECT_NE(err("descartar_operacion_offline", decision(a)).find("Inicie sesión como supervisor"), std::string::npos);
+  sesion_admin();
+  usuario_nuevo("Caja Uno", "4321", "CAJERO", "{}");
+  entrar("4321");
+  for (const char* accion : {"reintentar_operacion_offline", "descartar_operacion_offline"})
+    EXPECT_NE(err(accion, decision(a)).find("Solo un supervisor"), std::string::npos) << accion;
+  sigue_rechazada();
+  // Another till's administrator session is not this till's.
+  entrar("8526");
+  EXPECT_NE(err("descartar_operacion_offline", {{"id", a}, {"terminal", "fedcba9876543210fedcba9876543210"}})
+                .find("Inicie sesión como supervisor"),
+            std::string::npos);
+  ok("descartar_operacion_offline", decision(a));
+  EXPECT_TRUE(ok("listar_cola_offline").empty());
 }
 
 // What the server cannot replay is never queued.

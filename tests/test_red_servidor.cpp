@@ -203,14 +203,11 @@ TEST_F(RedServidorTest, LaSesionDeCadaTerminalSobreviveAlReinicioDelServidor) {
 TEST_F(RedServidorTest, VentaPorRedUnaSolaVezPorClave) {
   int64_t p = producto_nuevo("Arroz", 10, 50);
   sql("UPDATE productos SET iva_porcentaje = 15 WHERE id = " + std::to_string(p));
-  sesion_admin();
-  caja_abierta(20);
-  sin_sesion();
-
   json venta = pedido(json::array({linea(p, 2, 10, 0)}));
   EXPECT_EQ(llamar("registrar_venta", {{"venta", venta}}, kTerminalA, "clave-venta-0001")["error"],
             "Debe iniciar sesión para registrar ventas");
   ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}}, kTerminalA)["ok"], true);
+  ASSERT_EQ(llamar("abrir_caja", {{"montoInicial", 20}}, kTerminalA)["ok"], true);
 
   auto primera = llamar("registrar_venta", {{"venta", venta}}, kTerminalA, "clave-venta-0001");
   ASSERT_EQ(primera["ok"], true) << primera.dump();
@@ -242,26 +239,58 @@ TEST_F(RedServidorTest, VentaPorRedUnaSolaVezPorClave) {
   EXPECT_EQ(mala["ok"], false);
 }
 
-// With two drawers open (left so by other means), a sale counts only in the
-// seller's own one, the one it records.
-TEST_F(RedServidorTest, LaVentaSoloCuentaEnLaCajaDeQuienVende) {
+// Each till has a drawer of its own, and the window its own: a till opens,
+// sells into and closes its drawer; its sales and closing figures are its own.
+TEST_F(RedServidorTest, CadaTerminalTieneSuPropiaCaja) {
   int64_t p = producto_nuevo("Sal", 1, 100);
-  sql("INSERT INTO caja (monto_inicial, monto_esperado, estado, usuario, usuario_id) VALUES (10, 10, 'ABIERTA', "
-      "'ADMINISTRADOR', 1)");
-  sql("INSERT INTO caja (monto_inicial, monto_esperado, estado, usuario, usuario_id) VALUES (5, 5, 'ABIERTA', 'Otra', 99)");
-  ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}})["ok"], true);
-  auto r = llamar("registrar_venta", {{"venta", pedido(json::array({linea(p, 2, 1)}))}});
-  ASSERT_EQ(r["ok"], true) << r.dump();
-  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja WHERE usuario_id = 1"), 12);
-  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja WHERE usuario_id = 99"), 5);
-  EXPECT_EQ(sql_int("SELECT caja_id FROM ventas"), sql_int("SELECT id FROM caja WHERE usuario_id = 1"));
+  sesion_admin();
+  caja_abierta(10);  // the window's drawer
+  vender(pedido(json::array({linea(p, 1, 1)})));
+  for (auto t : {kTerminalA, kTerminalB}) ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}}, t)["ok"], true);
+
+  // No drawer of its own yet: the window's does not serve a till.
+  EXPECT_TRUE(llamar("obtener_caja_abierta", json::object(), kTerminalA)["data"].is_null());
+  EXPECT_EQ(llamar("registrar_venta", {{"venta", pedido(json::array({linea(p, 1, 1)}))}}, kTerminalA)["error"],
+            "Debe abrir la caja antes de realizar ventas");
+  auto a = llamar("abrir_caja", {{"montoInicial", 20}}, kTerminalA);
+  ASSERT_EQ(a["ok"], true) << a.dump();
+  ASSERT_EQ(llamar("abrir_caja", {{"montoInicial", 30}}, kTerminalB)["ok"], true);
+  EXPECT_EQ(llamar("abrir_caja", {{"montoInicial", 5}}, kTerminalA)["ok"], false);
+  const int64_t caja_a = a["data"]["id"].get<int64_t>();
+
+  ASSERT_EQ(llamar("registrar_venta", {{"venta", pedido(json::array({linea(p, 2, 1)}))}}, kTerminalA)["ok"], true);
+  ASSERT_EQ(llamar("registrar_venta", {{"venta", pedido(json::array({linea(p, 3, 1)}))}}, kTerminalA)["ok"], true);
+  ASSERT_EQ(llamar("registrar_venta", {{"venta", pedido(json::array({linea(p, 7, 1)}))}}, kTerminalB)["ok"], true);
+  json fiada = pedido(json::array({linea(p, 4, 1)}), "CREDITO");
+  fiada["es_fiado"] = true;
+  ASSERT_EQ(llamar("registrar_venta", {{"venta", fiada}}, kTerminalB)["ok"], true);
+
+  EXPECT_DOUBLE_EQ(llamar("obtener_caja_abierta", json::object(), kTerminalA)["data"]["monto_esperado"].get<double>(), 25);
+  EXPECT_DOUBLE_EQ(llamar("obtener_caja_abierta", json::object(), kTerminalB)["data"]["monto_esperado"].get<double>(), 37);
+  EXPECT_DOUBLE_EQ(ok("obtener_caja_abierta")["monto_esperado"].get<double>(), 11);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas WHERE caja_id = " + std::to_string(caja_a)), 2);
+
+  // The window closes its own drawer; the tills' stay open with their figures.
+  auto cierre = ok("cerrar_caja", {{"montoReal", 11}});
+  EXPECT_DOUBLE_EQ(cierre["caja"]["monto_esperado"].get<double>(), 11);
+  EXPECT_DOUBLE_EQ(llamar("obtener_caja_abierta", json::object(), kTerminalA)["data"]["monto_esperado"].get<double>(), 25);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM caja WHERE estado = 'ABIERTA'"), 2);
+  // A till closes its own drawer, with its own figures.
+  auto cierre_a = llamar("cerrar_caja", {{"montoReal", 25}}, kTerminalA);
+  ASSERT_EQ(cierre_a["ok"], true) << cierre_a.dump();
+  EXPECT_DOUBLE_EQ(cierre_a["data"]["caja"]["monto_esperado"].get<double>(), 25);
+  EXPECT_EQ(sql_text("SELECT estado FROM caja WHERE id = " + std::to_string(caja_a)), "CERRADA");
+  EXPECT_DOUBLE_EQ(llamar("obtener_caja_abierta", json::object(), kTerminalB)["data"]["monto_esperado"].get<double>(), 37);
+  // The window's next drawer follows on from the window's own closing (11),
+  // not from the till's that closed after it.
+  caja_abierta(11);
+  EXPECT_DOUBLE_EQ(ok("obtener_caja_abierta")["monto_esperado"].get<double>(), 11);
 }
 
 TEST_F(RedServidorTest, LaMismaClaveAlMismoTiempoHaceUnaSolaVenta) {
   int64_t p = producto_nuevo("Azucar", 2, 500);
-  sesion_admin();
-  caja_abierta(0);
   ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}}, kTerminalA)["ok"], true);
+  ASSERT_EQ(llamar("abrir_caja", {{"montoInicial", 0}}, kTerminalA)["ok"], true);
   json venta = pedido(json::array({linea(p, 1, 2)}));
   std::vector<std::thread> hilos;
   std::vector<json> respuestas(8);

@@ -21,6 +21,8 @@ function puertoLibre() {
   });
 }
 
+const TERMINAL = '0123456789abcdef0123456789abcdef';
+
 describe('dos cajas en red: servidor y cliente', () => {
   let servidor;
   let cliente;
@@ -55,13 +57,25 @@ describe('dos cajas en red: servidor y cliente', () => {
   it('el cliente inicia sesión y vende contra el servidor', async () => {
     const { page } = nav;
     await page.goto(cliente.url);
-    await page.evaluate(() => {
+    await page.evaluate((id) => {
       localStorage.setItem('pos.pingMs', '300');
       localStorage.setItem('pos.timeoutRemotoMs', '1500');
-    });
+      localStorage.setItem('pos.terminalId', id);
+    }, TERMINAL);
     await page.goto(cliente.url);
     await entrarConPin(page, PIN_ADMIN);
     await page.getByTestId('frame').waitFor();
+    // The till sells into a drawer of its own, which it opens on the server.
+    const comoLaCaja = (command, args) =>
+      fetch(`http://127.0.0.1:${puerto}/api/v1/invoke`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${TOKEN}`, 'X-Pos-Terminal': TERMINAL },
+        body: JSON.stringify({ command, args }),
+      }).then((r) => r.json());
+    const sesion = await comoLaCaja('obtener_sesion_actual', {});
+    if (!sesion.data) assert.equal((await comoLaCaja('iniciar_sesion', { pin: PIN_ADMIN })).ok, true);
+    const apertura = await comoLaCaja('abrir_caja', { montoInicial: 0 });
+    assert.equal(apertura.ok, true, JSON.stringify(apertura));
     await page.goto(`${cliente.base}/pos`);
     await page.locator('.pv-tile').first().waitFor();
     await vender(page);

@@ -196,7 +196,7 @@ const SOLO_SERVIDOR: ReadonlySet<string> = new Set(COMANDOS_SOLO_SERVIDOR);
 // keeps a session per terminal, so signing in here never signs anyone in or
 // out elsewhere.
 let terminal = '';
-function idTerminal(): string {
+export function idTerminal(): string {
   if (terminal) return terminal;
   try {
     terminal = globalThis.localStorage?.getItem('pos.terminalId') ?? '';

@@ -55,6 +55,10 @@ struct Context {
   // db/idempotencia.hpp); empty when the call carries none. A command that
   // honours it records it with its reply inside its own transaction.
   std::string clave_idempotencia;
+  // The till of the shop's network that calls (its id as the LAN server
+  // names it); empty for this installation's own window. Keys the till's
+  // own cash drawer.
+  std::string terminal;
   // Sends an event to the page (UI host event stream); no-op without a window.
   std::function<void(const std::string& event, const json& payload)> emit;
   // Copies of a Context share its services; a Context made anew has its own.

@@ -76,9 +76,10 @@ void registrar_evento(Conn& c, int64_t caja_id, std::string_view evento, const S
   }
 }
 
-std::optional<int64_t> caja_abierta_id(Conn& c) {
+// The caller's own open drawer: a till's, or this installation's window's.
+std::optional<int64_t> caja_abierta_id(Conn& c, const Context& ctx) {
   try {
-    return c.scalar_i64("SELECT id FROM caja WHERE estado = 'ABIERTA' LIMIT 1");
+    return reglas::caja_abierta_de(c, ctx.terminal);
   } catch (const DbError& e) {
     tolerar_fallo(e);
     return std::nullopt;
@@ -119,13 +120,15 @@ struct CierreAnterior : UltimoCierre {
 
 // The last closing with a count and the cash still available from it;
 // nothing when no session was closed with a count. Throws DbError.
-std::optional<CierreAnterior> ultimo_cierre(Conn& c) {
+// Each drawer follows on from its own last closing: a till's from the till's.
+std::optional<CierreAnterior> ultimo_cierre(Conn& c, const std::string& terminal) {
   auto st = c.prepare(R"(SELECT id AS caja_id, monto_real, COALESCE(cerrada_at, fecha_cierre) as cerrada_at,
                 COALESCE(usuario_cierre, usuario) AS usuario_cierre, diferencia AS diferencia_cierre,
                 motivo_descuadre
          FROM caja
-         WHERE estado = 'CERRADA' AND monto_real IS NOT NULL
+         WHERE estado = 'CERRADA' AND monto_real IS NOT NULL AND COALESCE(terminal, '') = ?1
          ORDER BY id DESC LIMIT 1)");
+  st.bind_all(terminal);
   if (!st.step()) return std::nullopt;
   auto u = filas::leer<CierreAnterior>(st, filas::Rigor::Libre);
   u.depositos_post_cierre = depositos_post_cierre(c, u.caja_id, u.cerrada_at);
@@ -172,7 +175,9 @@ Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
   auto db = ctx.db->lock();
   // The session and its opening event are written together or not at all.
   Transaction tx(*db);
-  if (cuenta_o_cero(*db, "SELECT COUNT(*) FROM caja WHERE estado = 'ABIERTA'") > 0)
+  // Each till of the shop's network, and this installation's window, has a
+  // drawer of its own: one open at a time for each.
+  if (caja_abierta_id(*db, ctx))
     return fail("Ya existe una caja abierta. Ciérrela primero.");
 
   // The newest closing with a count is the reference. Without one (or when it
@@ -181,7 +186,7 @@ Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
   double esperado_apertura = 0;
   bool anterior_justificado = true;
   try {
-    if (auto prev = ultimo_cierre(*db)) {
+    if (auto prev = ultimo_cierre(*db, ctx.terminal)) {
       esperado_apertura = prev->monto_disponible;
       anterior_justificado = descuadre(prev->diferencia_cierre.value_or(0.0)) && !en_blanco(prev->motivo_descuadre);
       anterior_id = prev->caja_id;
@@ -208,9 +213,11 @@ Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
     }
   }
 
-  db->run(R"(INSERT INTO caja (monto_inicial, monto_esperado, estado, usuario, usuario_id, motivo_diferencia_apertura, caja_anterior_id, desglose_apertura)
-         VALUES (?1, ?1, 'ABIERTA', ?2, ?3, ?4, ?5, ?6))",
-          monto, u->nombre, u->usuario_id, motivo_guardado, anterior_id, desglose);
+  std::optional<std::string> terminal;
+  if (!ctx.terminal.empty()) terminal = ctx.terminal;
+  db->run(R"(INSERT INTO caja (monto_inicial, monto_esperado, estado, usuario, usuario_id, motivo_diferencia_apertura, caja_anterior_id, desglose_apertura, terminal)
+         VALUES (?1, ?1, 'ABIERTA', ?2, ?3, ?4, ?5, ?6, ?7))",
+          monto, u->nombre, u->usuario_id, motivo_guardado, anterior_id, desglose, terminal);
   int64_t id = db->last_insert_id();
 
   nlohmann::json snap = {{"caja_anterior_id", anterior_id ? nlohmann::json(*anterior_id) : nlohmann::json(nullptr)},
@@ -236,7 +243,10 @@ Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
 
 Result<std::optional<Caja>> obtener_caja_abierta(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
-  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasCaja + " FROM caja WHERE estado = 'ABIERTA' LIMIT 1");
+  auto id = caja_abierta_id(*db, ctx);
+  if (!id) return std::nullopt;
+  auto st = db->prepare(std::string("SELECT ") + filas::kColumnasCaja + " FROM caja WHERE id = ?1");
+  st.bind_all(*id);
   if (!st.step()) return std::nullopt;
   Caja k = filas::leer_caja(st, filas::Rigor::Libre);
   k.monto_esperado = calcular_efectivo_esperado_caja(*db, *k.id);
@@ -294,7 +304,7 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
     if (!*ok) return pide_pin_supervisor("PIN de supervisor incorrecto.");
   }
 
-  auto id_abierta = caja_abierta_id(*db);
+  auto id_abierta = caja_abierta_id(*db, ctx);
   if (!id_abierta) return fail("No hay caja abierta");
   int64_t id = *id_abierta;
 
@@ -439,7 +449,7 @@ Result<RetiroRegistrado> registrar_retiro(Context& ctx, RegistrarRetiroArgs a) {
   auto db = ctx.db->lock();
   // The withdrawal and the lower expected cash are one change.
   Transaction tx(*db);
-  auto caja = caja_abierta_id(*db);
+  auto caja = caja_abierta_id(*db, ctx);
   if (!caja) return fail("No hay caja abierta para registrar el retiro");
 
   // One cent of tolerance, compared in cents so that 10.01 out of 10.00 passes.
@@ -489,7 +499,7 @@ Result<IngresoRegistrado> registrar_ingreso_caja(Context& ctx, RegistrarIngresoC
   auto db = ctx.db->lock();
   // The cash-in and the higher expected cash are one change.
   Transaction tx(*db);
-  auto caja = caja_abierta_id(*db);
+  auto caja = caja_abierta_id(*db, ctx);
   if (!caja) return fail("No hay caja abierta para registrar el ingreso");
   db->run(R"(INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, usuario_id, estado, tipo)
          VALUES (?1, ?2, ?3, NULL, NULL, ?4, ?5, 'CONFIRMADO', 'INGRESO'))",
@@ -731,7 +741,7 @@ Result<std::vector<EventoCaja>> listar_eventos_caja(Context& ctx, ListarEventosC
 
 Result<std::optional<UltimoCierre>> obtener_ultimo_cierre(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
-  auto u = ultimo_cierre(*db);
+  auto u = ultimo_cierre(*db, ctx.terminal);
   if (!u) return std::nullopt;
   return std::optional<UltimoCierre>(std::move(*u));
 }
@@ -779,7 +789,9 @@ void register_caja(CommandRegistry& reg) {
   reg.add(Declaracion{"abrir_caja", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para abrir la caja").desde_red(),
           abrir_caja);
   reg.add(Declaracion{"obtener_caja_abierta", Modo::Sync, 6}.desde_red(), obtener_caja_abierta);
-  reg.add(Declaracion{"cerrar_caja", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para cerrar la caja"),
+  // A till closes its own drawer (a closing is never queued offline: it
+  // needs the drawer's figures, which only the server has).
+  reg.add(Declaracion{"cerrar_caja", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para cerrar la caja").desde_red(),
           cerrar_caja);
   reg.add(Declaracion{"registrar_retiro", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para registrar un retiro"),
           registrar_retiro);

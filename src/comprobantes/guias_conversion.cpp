@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "reglas/caja.hpp"
 #include "app/ajustes.hpp"
 #include "cobros/cuentas_cobrar.hpp"
 #include "comprobantes/guias.hpp"
@@ -61,7 +62,7 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
 
   std::optional<int64_t> caja_id;
   try {
-    caja_id = c.scalar_i64("SELECT id FROM caja WHERE estado = 'ABIERTA' LIMIT 1");
+    caja_id = reglas::caja_abierta_de(c, "");
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }

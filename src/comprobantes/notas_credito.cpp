@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "reglas/caja.hpp"
 #include "app/ajustes.hpp"
 #include "app/guards.hpp"
 #include "inventario/inventario_movimientos.hpp"
@@ -798,7 +799,7 @@ ReembolsoVenta aplicar_reembolso_venta(Conn& c, int64_t venta_id, int64_t nota_i
   if (r.monto_efectivo > 0.01) {
     r.metodo_reembolso = r.monto_transfer > 0.01 || r.monto_credito > 0.01 ? "MIXTO" : "EFECTIVO";
     std::optional<int64_t> caja;
-    ignorar_fallo([&] { caja = c.scalar_i64("SELECT id FROM caja WHERE estado = 'ABIERTA' LIMIT 1"); });
+    ignorar_fallo([&] { caja = reglas::caja_abierta_de(c, ""); });
     if (caja) {
       c.run(R"(INSERT INTO retiros_caja (caja_id, monto, motivo, banco_id, referencia, usuario, usuario_id, estado)
                VALUES (?1, ?2, ?3, NULL, NULL, ?4, ?5, 'SIN_DEPOSITO'))",

@@ -707,13 +707,6 @@ void tablas_restaurante(Conn& c) {
   venta_id_aplicado INTEGER,
   fecha_aplicado TEXT
 ))",
-                 R"(CREATE TABLE IF NOT EXISTS pos_rest_cobros (
-  clave TEXT PRIMARY KEY,
-  pedido_id INTEGER NOT NULL,
-  subcuenta_id INTEGER,
-  resultado TEXT NOT NULL,
-  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime'))
-))",
                  "CREATE INDEX IF NOT EXISTS idx_pos_rest_mesas_zona ON rest_mesas(zona_id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_rest_pedidos_mesa_estado ON rest_pedidos_abiertos(mesa_id, estado)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_rest_pedidos_estado ON rest_pedidos_abiertos(estado)",
@@ -1003,6 +996,8 @@ void indices_de_consultas(Conn& c) {
                  "CREATE INDEX IF NOT EXISTS idx_pos_productos_categoria_nombre ON productos(categoria_id, nombre)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_ventas_creada ON ventas(created_at)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_caja_abierta ON caja(id) WHERE estado = 'ABIERTA'",
+                 // The sales of one cash session (its expected cash).
+                 "CREATE INDEX IF NOT EXISTS idx_pos_ventas_caja ON ventas(caja_id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_pagos_cuenta_cuenta ON pagos_cuenta(cuenta_id)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_pagos_cuenta_fecha ON pagos_cuenta(fecha)",
                  "CREATE INDEX IF NOT EXISTS idx_pos_cuentas_creada ON cuentas_por_cobrar(created_at)",
@@ -1703,6 +1698,8 @@ CREATE INDEX IF NOT EXISTS idx_lotes_caducidad ON lotes_caducidad(fecha_caducida
                  "ALTER TABLE caja ADD COLUMN desglose_apertura TEXT",
                  "ALTER TABLE caja ADD COLUMN desglose_cierre TEXT",
                  "ALTER TABLE caja ADD COLUMN usuario_cierre TEXT",
+                 // The till of the shop's network whose drawer it is; NULL for this installation's own.
+                 "ALTER TABLE caja ADD COLUMN terminal TEXT",
              });
   c.try_exec(R"(
 CREATE TABLE IF NOT EXISTS caja_eventos (
@@ -2347,6 +2344,24 @@ UPDATE cuentas_por_cobrar
   tablas_restaurante(c);
   tablas_app_movil(c);
   idempotencia::asegurar_esquema(c);
+  // The restaurant's charges kept their retry keys in a table of their own;
+  // they move to the one key store, with what each charged, and the table goes.
+  if (c.scalar_i64("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'pos_rest_cobros'").value_or(0) >
+      0) {
+    try {
+      Transaction tx(c);
+      c.run(R"(INSERT OR IGNORE INTO pos_idempotencia (clave, comando, respuesta, created_at)
+               SELECT 'rest_cobro:' || clave,
+                      CASE WHEN subcuenta_id IS NULL THEN 'rest_cerrar_pedido' ELSE 'rest_cobrar_subcuenta' END,
+                      json_object('pedido_id', pedido_id, 'subcuenta_id', subcuenta_id, 'resultado', json(resultado)),
+                      fecha
+               FROM pos_rest_cobros)");
+      c.run("DROP TABLE pos_rest_cobros");
+      tx.commit();
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
+    }
+  }
   sesiones_red::asegurar_esquema(c);
   ordenes_de_servicio(c);
   abonos_y_ordenes_de_servicio(c);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "reglas/caja.hpp"
 #include "app/guards.hpp"
 #include "caja/caja.hpp"
 #include "ventas/ventas_filas.hpp"
@@ -73,7 +74,7 @@ Gasto leer_gasto(const Consulta& q) {
 
 std::optional<int64_t> caja_abierta(Conn& c) {
   try {
-    return c.scalar_i64("SELECT id FROM caja WHERE estado = 'ABIERTA' LIMIT 1");
+    return reglas::caja_abierta_de(c, "");
   } catch (const DbError& e) {
     tolerar_fallo(e);
     return std::nullopt;

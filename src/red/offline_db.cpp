@@ -7,9 +7,12 @@
 
 #include <fmt/format.h>
 
+#include "app/ajustes.hpp"
+#include "app/guards.hpp"
 #include "app/servicios_fondo.hpp"
 #include "db/idempotencia.hpp"
 #include "records/record.hpp"
+#include "util/http_client.hpp"
 
 namespace pos {
 
@@ -197,11 +200,58 @@ Result<std::nullptr_t> marcar_operacion_error(Context& ctx, ErrorArgs a) {
   return nullptr;
 }
 
+// Retrying or discarding what the server refused is a supervisor's decision.
+// The user signed in at this till is signed in on the server, in the till's
+// session there (`terminal`, the id the till's calls carry): the server says
+// who that is, and only an administrator, or a user allowed to void sales,
+// decides. Nothing is decided without the server.
+struct DecisionArgs {
+  int64_t id = 0;
+  std::string terminal;
+  POS_RECORD(DecisionArgs, POS_ALL, POS_REQ(id), POS_REQ(terminal))
+};
+
+Result<void> exigir_supervisor(Context& ctx, const std::string& terminal) {
+  std::string url, token;
+  {
+    auto c = ctx.db->lock();
+    url = ajustes::servidor_url(*c);
+    token = ajustes::servidor_token(*c);
+  }
+  if (url.empty()) return fail("Esta caja no tiene servidor configurado; revise Configuración > Red y Multi-Terminal.");
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  HttpPeticion p;
+  p.metodo = "POST";
+  p.url = url + "/api/v1/invoke";
+  p.cabeceras = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + token}, {"X-Pos-Terminal", terminal}};
+  p.cuerpo = json{{"command", "obtener_sesion_actual"}, {"args", json::object()}}.dump();
+  p.timeout_ms = 5000;
+  p.timeout_conexion_ms = 3000;
+  auto r = http_request(p);
+  json cuerpo = r.ok && r.estado == 200 ? json::parse(r.cuerpo, nullptr, false) : json();
+  if (!cuerpo.is_object() || cuerpo.value("ok", false) != true)
+    return fail("Para reintentar o descartar una operación rechazada se necesita el servidor. Intente cuando haya conexión.");
+  const json& s = cuerpo.contains("data") ? cuerpo["data"] : json();
+  if (!s.is_object())
+    return fail("Inicie sesión como supervisor para reintentar o descartar una operación rechazada.");
+  auto texto = [&](const char* k) {
+    auto it = s.find(k);
+    if (it == s.end()) return std::string();
+    return it->is_string() ? it->get<std::string>() : it->dump();
+  };
+  SesionActiva sesion{0, texto("nombre"), texto("rol"), texto("permisos")};
+  if (sesion.rol != "ADMIN" && !tiene_permiso(sesion, "anular_ventas"))
+    return fail("Solo un supervisor puede reintentar o descartar una operación rechazada. Pida a un supervisor que "
+                "inicie sesión en esta caja.");
+  return {};
+}
+
 // A refused operation goes back to the queue (the reason was mended on the
 // server), with the same key: it is still done at most once.
-Result<std::nullptr_t> reintentar_operacion_offline(Context& ctx, IdArgs a) {
+Result<std::nullptr_t> reintentar_operacion_offline(Context& ctx, DecisionArgs a) {
   auto o = offline_de(ctx);
   if (!o) return fail(o.error());
+  if (auto r = exigir_supervisor(ctx, a.terminal); !r) return fail(r.error());
   auto c = (*o)->lock();
   if (c->run("UPDATE cola_operaciones SET estado = 'PENDIENTE' WHERE id = ?1 AND estado = 'ERROR'", a.id) == 0)
     return fail("La operación no está rechazada: no hay nada que reintentar");
@@ -209,9 +259,10 @@ Result<std::nullptr_t> reintentar_operacion_offline(Context& ctx, IdArgs a) {
 }
 
 // A refused operation that will not be done: kept in the file, out of the queue.
-Result<std::nullptr_t> descartar_operacion_offline(Context& ctx, IdArgs a) {
+Result<std::nullptr_t> descartar_operacion_offline(Context& ctx, DecisionArgs a) {
   auto o = offline_de(ctx);
   if (!o) return fail(o.error());
+  if (auto r = exigir_supervisor(ctx, a.terminal); !r) return fail(r.error());
   auto c = (*o)->lock();
   if (c->run("UPDATE cola_operaciones SET estado = 'DESCARTADA' WHERE id = ?1 AND estado = 'ERROR'", a.id) == 0)
     return fail("Solo se puede descartar una operación que el servidor rechazó");

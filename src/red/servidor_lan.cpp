@@ -228,6 +228,7 @@ void ServidorLan::invocar(const httplib::Request& req, httplib::Response& res) {
 
   auto ctx = std::make_shared<Context>(base_);
   ctx->sesion = sesion_de(terminal);
+  ctx->terminal = terminal;
 
   std::string clave = valor_visible(req.get_header_value(kCabeceraIdempotencia));
   if (!clave.empty()) {

@@ -10,10 +10,17 @@ namespace pos::reglas {
 
 namespace {
 
-// The session's sales are found by creation time (idx_pos_ventas_creada).
+// The session's sales are those recorded in it (idx_pos_ventas_caja): each
+// drawer counts its own, never another till's open at the same time. A sale
+// an older version left without its session (the start-up assigns them)
+// counts in this installation's own drawer from the opening on.
+#define POS_VENTA_DE_LA_CAJA(t)                                            \
+  "(" t "caja_id = ?1 OR (" t "caja_id IS NULL AND " t "created_at >= "     \
+  "(SELECT fecha_apertura FROM caja WHERE id = ?1 AND terminal IS NULL)))"
+
 double ventas_efectivo(Conn& c, int64_t id) {
   return suma_o_cero(c, R"(SELECT COALESCE(SUM(total), 0) FROM ventas
-             WHERE created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
+             WHERE )" POS_VENTA_DE_LA_CAJA("") R"(
              AND forma_pago = 'EFECTIVO' AND )" POS_VENTA_QUE_CUENTA(""),
                      id);
 }
@@ -21,7 +28,7 @@ double ventas_efectivo(Conn& c, int64_t id) {
 double mixto_efectivo(Conn& c, int64_t id) {
   return suma_o_cero(c, R"(SELECT COALESCE(SUM(pv.monto), 0) FROM pagos_venta pv
              JOIN ventas v ON v.id = pv.venta_id
-             WHERE v.created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
+             WHERE )" POS_VENTA_DE_LA_CAJA("v.") R"(
              AND v.forma_pago = 'MIXTO' AND )" POS_VENTA_QUE_CUENTA("v.") R"(
              AND UPPER(pv.forma_pago) = 'EFECTIVO')",
                      id);
@@ -71,9 +78,11 @@ double abonos_aplicados(Conn& c, int64_t id) {
 
 }  // namespace
 
+// Receivables are collected at this installation's window only: they count
+// in its drawers, never in a till's.
 double cobros_confirmados(Conn& c, int64_t id, std::string_view forma) {
   return suma_o_cero(c, R"(SELECT COALESCE(SUM(p.monto), 0) FROM pagos_cuenta p
-             WHERE p.fecha >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
+             WHERE p.fecha >= (SELECT fecha_apertura FROM caja WHERE id = ?1 AND terminal IS NULL)
              AND p.forma_pago = ?2 AND p.estado = 'CONFIRMADO')",
                      id, forma);
 }
@@ -91,6 +100,12 @@ TerminosEfectivo leer_terminos_efectivo(Conn& c, int64_t id) {
   t.abonos_devueltos = abonos_devueltos(c, id);
   t.abonos_aplicados = abonos_aplicados(c, id);
   return t;
+}
+
+std::optional<int64_t> caja_abierta_de(Conn& c, std::string_view terminal) {
+  return c.scalar_i64(
+      "SELECT id FROM caja WHERE estado = 'ABIERTA' AND COALESCE(terminal, '') = ?1 ORDER BY id DESC LIMIT 1",
+      std::string(terminal));
 }
 
 double efectivo_esperado(Conn& c, int64_t caja_id) { return leer_terminos_efectivo(c, caja_id).esperado(); }

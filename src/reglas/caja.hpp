@@ -2,6 +2,7 @@
 // The cash that should be in the drawer of a cash session, a rule the closing,
 // the withdrawals and the printed closing summary all apply.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,11 @@ double cobros_confirmados(Conn& c, int64_t caja_id, std::string_view forma);
 // included) + cash advances on service orders received − those handed back −
 // advances applied to cash sales. May be negative. Caller holds the Database lock.
 double efectivo_esperado(Conn& c, int64_t caja_id);
+
+// The open cash session of a till of the shop's network (`terminal`, its id)
+// or, for the empty text, of this installation's own window: each has a
+// drawer of its own. The newest when several were left open. Throws DbError.
+std::optional<int64_t> caja_abierta_de(Conn& c, std::string_view terminal);
 
 // Where "since my cash session opened" starts for user `usuario_id`: the
 // opening of the latest session of the user that is open or was opened today;

@@ -1,6 +1,7 @@
 #include "reglas/ventas.hpp"
 
 #include "util/money.hpp"
+#include "util/texto.hpp"
 
 namespace pos::reglas {
 
@@ -69,6 +70,27 @@ CobradoPorForma cobrado_por_forma(Conn& c, const std::string& desde, const std::
 
 std::string forma_pago_guardada(std::string_view forma_pago, bool a_credito) {
   return a_credito ? std::string("CREDITO") : std::string(forma_pago);
+}
+
+
+double descuento_forma_pago(const DescuentoPorFormaPago& a, std::string_view metodo, double subtotal, double bruto) {
+  if (!a.activo) return 0;
+  const std::string m = a_mayusculas(metodo);
+  double pct = 0;
+  if (m == "EFECTIVO")
+    pct = a.efectivo;
+  else if (m == "TARJETA")
+    pct = a.tarjeta;
+  else if (m == "TRANSFER" || m == "TRANSFERENCIA")
+    pct = a.transferencia;
+  else if (m == "CREDITO" || m == "CRÉDITO" || m == "FIADO")
+    pct = a.credito;
+  else
+    return 0;
+  if (!(pct > 0)) return 0;
+  if (a.minimo > 0 && bruto < a.minimo) return 0;
+  const double base = a.sobre_total ? bruto : subtotal;
+  return round_cents(base * pct / 100.0);
 }
 
 }  // namespace pos::reglas

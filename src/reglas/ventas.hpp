@@ -61,4 +61,19 @@ CobradoPorForma cobrado_por_forma(Conn& c, const std::string& desde, const std::
 // money still owed for money received. Any other sale keeps `forma_pago`.
 std::string forma_pago_guardada(std::string_view forma_pago, bool a_credito);
 
+
+// The discount a payment method earns on the sale screen, as the settings
+// give it: a percentage per method (cash, card, transfer, credit) off the
+// subtotal before VAT, or off the total with VAT when `sobre_total`; none
+// below `minimo` of that total, none for a split payment or another method.
+struct DescuentoPorFormaPago {
+  bool activo = false;
+  bool sobre_total = false;
+  double efectivo = 0, tarjeta = 0, transferencia = 0, credito = 0;
+  double minimo = 0;
+};
+// The discount in cents' money (0 when the method earns none). `metodo` is
+// "CREDITO" for a sale on credit and "MIXTO" for a split payment.
+double descuento_forma_pago(const DescuentoPorFormaPago& a, std::string_view metodo, double subtotal, double bruto);
+
 }  // namespace pos::reglas

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "db/idempotencia.hpp"
+#include "reglas/caja.hpp"
 #include "restaurante/comun.hpp"
 #include "restaurante/division.hpp"
 #include "restaurante/restaurante.hpp"
@@ -45,18 +47,30 @@ struct CobroPrevio {
   json resultado;
 };
 
+// A charge's key in the project's one key store (db/idempotencia.hpp), kept
+// apart from the keys the LAN server takes from a till's header, which never
+// hold ':'. With it: what was charged (the order, the part) and the answer.
+std::string clave_de_cobro(const std::string& clave) { return "rest_cobro:" + clave; }
+
 std::optional<CobroPrevio> cobro_previo(Conn& c, const std::string& clave) {
-  auto st = c.prepare("SELECT pedido_id, subcuenta_id, resultado FROM pos_rest_cobros WHERE clave = ?1");
-  st.bind_all(clave);
-  if (!st.step()) return std::nullopt;
-  return CobroPrevio{st.i64(0), st.opt_i64(1), rec::parse_json(st.text(2))};
+  auto guardada = idempotencia::respuesta(c, clave_de_cobro(clave));
+  if (!guardada) return std::nullopt;
+  json r = rec::parse_json(*guardada);
+  CobroPrevio p;
+  p.pedido_id = r.value("pedido_id", int64_t{0});
+  if (r.contains("subcuenta_id") && r["subcuenta_id"].is_number_integer()) p.subcuenta_id = r["subcuenta_id"].get<int64_t>();
+  p.resultado = r.value("resultado", json());
+  return p;
 }
 
 void guardar_cobro(Conn& c, const std::optional<std::string>& clave, int64_t pedido_id,
                    std::optional<int64_t> subcuenta_id, const json& resultado) {
   if (!clave) return;
-  c.run("INSERT INTO pos_rest_cobros (clave, pedido_id, subcuenta_id, resultado) VALUES (?1, ?2, ?3, ?4)", *clave,
-        pedido_id, subcuenta_id, resultado.dump());
+  json r = {{"pedido_id", pedido_id},
+            {"subcuenta_id", subcuenta_id ? json(*subcuenta_id) : json(nullptr)},
+            {"resultado", resultado}};
+  idempotencia::anotar(c, clave_de_cobro(*clave), subcuenta_id ? "rest_cobrar_subcuenta" : "rest_cerrar_pedido",
+                       r.dump());
 }
 
 constexpr const char* kClaveAjena = "Esa clave de cobro ya se usó para otro cobro. Vuelva a intentarlo desde la mesa.";
@@ -167,7 +181,7 @@ Result<int64_t> registrar_abono_pedido(Conn& c, int64_t pedido_id, double monto,
   if (monto > saldo + 0.01)
     return fail("El abono ($" + dos_decimales(monto) + ") supera el saldo pendiente ($" + dos_decimales(saldo) + ").");
   std::optional<int64_t> caja_id;
-  ignorar_fallo([&] { caja_id = c.scalar_i64("SELECT id FROM caja WHERE estado = 'ABIERTA' LIMIT 1"); });
+  ignorar_fallo([&] { caja_id = reglas::caja_abierta_de(c, ""); });
   c.run(R"(INSERT INTO rest_pedido_abonos (pedido_id, monto, forma_pago, banco_id, referencia_pago, caja_id, estado,
            usuario_id, usuario_nombre) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'HOLDING', ?7, ?8))",
         pedido_id, round_cents(monto), forma_pago, banco_id, referencia_pago, caja_id, usuario_id, usuario_nombre);

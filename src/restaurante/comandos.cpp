@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "reglas/caja.hpp"
 #include "restaurante/comun.hpp"
 #include "restaurante/impresion_restaurante.hpp"
 #include "restaurante/restaurante.hpp"
@@ -315,7 +316,7 @@ Result<std::vector<AbonoHoldingCaja>> rest_listar_abonos_holding_caja(Context& c
   auto db = ctx.db->lock();
   Conn& c = *db;
   auto caja = a.caja_id;
-  if (!caja) ignorar_fallo([&] { caja = c.scalar_i64("SELECT id FROM caja WHERE estado = 'ABIERTA' LIMIT 1"); });
+  if (!caja) ignorar_fallo([&] { caja = reglas::caja_abierta_de(c, ""); });
   std::vector<AbonoHoldingCaja> out;
   if (!caja) return out;
   auto st = c.prepare(R"(SELECT a.id, a.pedido_id, m.nombre, a.monto, a.forma_pago, a.fecha

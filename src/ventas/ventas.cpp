@@ -16,6 +16,7 @@
 #include "inventario/inventario_movimientos.hpp"
 #include "ventas/ventas_comun.hpp"
 #include "db/filas.hpp"
+#include "reglas/caja.hpp"
 #include "reglas/ventas.hpp"
 #include "sri/importes.hpp"
 #include "util/fecha_local.hpp"
@@ -498,24 +499,21 @@ Result<NuevaVenta> con_comprobantes_revisados(const NuevaVenta& recibida) {
   return v;
 }
 
-// Another machine sends what its screen showed; the tax rate of a product is
-// the catalogue's here, whatever the line says. Caller holds the lock.
-void iva_del_catalogo(Conn& c, NuevaVenta& v) {
-  for (auto& d : v.items) {
-    if (!d.producto_id) continue;
-    ignorar_fallo([&] {
-      if (auto iva = c.scalar_num("SELECT iva_porcentaje FROM productos WHERE id = ?1", *d.producto_id))
-        d.iva_porcentaje = *iva;
-    });
-  }
-}
+// Where a sale comes from, as far as registering it cares.
+struct Origen {
+  Llamante llamante = Llamante::Ventana;
+  std::string clave_idempotencia;  // empty: none
+  std::string terminal;            // the till whose drawer takes the sale; empty: the window's
+};
 
-// The sale of `v` (its vouchers already checked) on the locked connection;
-// `clave`, when not empty, is kept with the reply in the sale's transaction.
-Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, const NuevaVenta& v,
-                                         const std::string& clave) {
+// The sale of `v` (its vouchers already checked) on the locked connection.
+Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVenta v, const Origen& origen) {
   const std::string estado_usuario = estado_transferencia_usuario(s);
 
+  // A till of the shop's network sends what its screen showed; prices, VAT
+  // and discounts are this installation's.
+  if (origen.llamante != Llamante::Ventana)
+    if (auto e = resolver_venta_de_red(c, s, v)) return fail(*e);
   TotalesVenta t = calcular_totales(v.items, v.descuento);
   if (auto e = validar_importes(v, t.total)) return fail(*e);
   if (auto e = primer_importe_invalido({{"El subtotal sin IVA", t.sin_iva}, {"El subtotal con IVA", t.con_iva},
@@ -530,12 +528,8 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, const N
   if (auto e = validar_precio_minimo(c, v.items)) return fail(*e);
 
   std::optional<int64_t> caja_id;
-  // The seller's own open session when there is one (each till's user counts
-  // into the drawer they opened), else the open one.
-  ignorar_fallo([&] {
-    caja_id = c.scalar_i64(
-        "SELECT id FROM caja WHERE estado = 'ABIERTA' ORDER BY (usuario_id = ?1) DESC, id DESC LIMIT 1", s.usuario_id);
-  });
+  // The drawer of the till (or window) the sale is made at, no other.
+  ignorar_fallo([&] { caja_id = reglas::caja_abierta_de(c, origen.terminal); });
   if (!caja_id) return fail("Debe abrir la caja antes de realizar ventas");
 
   auto modo = ajustes::stock_negativo_modo(c);
@@ -655,7 +649,8 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, const N
   out.detalles = std::move(detalles);
   // A terminal replaying a sale whose reply it lost gets this same reply back
   // (the key is kept with the sale, in its transaction).
-  if (!clave.empty()) idempotencia::anotar(c, clave, "registrar_venta", rec::write(out).dump());
+  if (!origen.clave_idempotencia.empty())
+    idempotencia::anotar(c, origen.clave_idempotencia, "registrar_venta", rec::write(out).dump());
   tx.commit();
   return out;
 }
@@ -667,14 +662,13 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) 
   if (!v) return fail(v.error());
   auto sesion = ctx.sesion->get();
   auto db = ctx.db->lock();
-  if (ctx.llamante != Llamante::Ventana) iva_del_catalogo(*db, *v);
-  return registrar_revisada(*db, *sesion, *v, ctx.clave_idempotencia);
+  return registrar_revisada(*db, *sesion, std::move(*v), Origen{ctx.llamante, ctx.clave_idempotencia, ctx.terminal});
 }
 
 Result<VentaCompleta> registrar_venta_en(Conn& c, const SesionActiva& s, const NuevaVenta& venta) {
   auto v = con_comprobantes_revisados(venta);
   if (!v) return fail(v.error());
-  return registrar_revisada(c, s, *v, std::string());
+  return registrar_revisada(c, s, std::move(*v), Origen{});
 }
 
 void register_ventas(CommandRegistry& reg) {

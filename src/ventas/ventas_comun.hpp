@@ -48,6 +48,14 @@ struct TotalesVenta {
 };
 TotalesVenta calcular_totales(const std::vector<VentaDetalle>& items, double descuento);
 
+// A sale sent by a till of the shop's network, priced as the sale screen
+// prices it (ventas_red.cpp): each product line's VAT rate, unit factor and
+// price from this installation's catalogue, units and price lists, the
+// sale's discount from the payment-method discount settings. The till's price
+// stands only for a user allowed to edit prices, a line discount only for one
+// allowed to give discounts. The refusal text, or nothing (`v` then resolved).
+std::optional<std::string> resolver_venta_de_red(Conn& c, const SesionActiva& s, NuevaVenta& v);
+
 // The product's `nombre`; the empty text when it cannot be read.
 std::string nombre_producto(Conn& c, std::optional<int64_t> producto_id);
 // nombre_cliente() lives in db/nombres.hpp.

@@ -636,6 +636,11 @@ export interface DecidirPagoArgs {
   pagoId: number;
 }
 
+export interface DecisionArgs {
+  id: number;
+  terminal: string;
+}
+
 export interface DepositoEnTransito {
   banco_id?: number | null;
   banco_nombre?: string | null;
@@ -806,19 +811,6 @@ export interface DireccionCliente {
   contacto_nombre?: string | null;
   contacto_telefono?: string | null;
   referencia?: string | null;
-}
-
-export interface DispositivoApp {
-  id: number;
-  usuario_id: number;
-  usuario_nombre: string;
-  dispositivo_nombre?: string | null;
-  dispositivo_modelo?: string | null;
-  dispositivo_so?: string | null;
-  created_at: string;
-  last_used_at: string;
-  revoked: boolean;
-  minutos_inactivo: number;
 }
 
 export interface DividirCuentaArgs {
@@ -2700,15 +2692,6 @@ export interface PuntoEmision {
   activo: boolean;
 }
 
-export interface QrEmparejamiento {
-  qr_png_b64: string;
-  payload: string;
-  ip: string;
-  port: number;
-  negocio: string;
-  tiene_restaurante: boolean;
-}
-
 export interface RangoArgs {
   fechaInicio: string;
   fechaFin: string;
@@ -3729,10 +3712,6 @@ export interface Comandos {
   alertas_stock_bajo: { args: SinArgs; result: StockBajo[] };
   anular_compra: { args: AnularCompraArgs; result: CompraAnulada };
   anular_venta: { args: AnularVentaArgs; result: null };
-  app_eliminar_dispositivo: { args: IdArgs; result: null };
-  app_generar_qr_emparejamiento: { args: SinArgs; result: QrEmparejamiento };
-  app_listar_dispositivos: { args: SinArgs; result: DispositivoApp[] };
-  app_revocar_dispositivo: { args: IdArgs; result: null };
   aprender_placa_chofer: { args: AprenderPlacaChoferArgs; result: null };
   buscar_clientes: { args: BuscarClientesArgs; result: Cliente[] };
   buscar_productos: { args: BuscarProductosArgs; result: ProductoResumen[] };
@@ -3791,7 +3770,7 @@ export interface Comandos {
   crear_transferencia: { args: CrearTransferenciaArgs; result: TransferenciaInventario };
   crear_usuario: { args: CrearUsuarioArgs; result: Usuario };
   desactivar_cuenta_banco: { args: DesactivarCuentaBancoArgs; result: null };
-  descartar_operacion_offline: { args: IdArgs; result: null };
+  descartar_operacion_offline: { args: DecisionArgs; result: null };
   detalle_transferencias_pendientes: { args: SinArgs; result: TransferenciaPendiente[] };
   devolver_serie: { args: DevolverSerieArgs; result: null };
   eliminar_borrador: { args: EliminarBorradorArgs; result: null };
@@ -3973,7 +3952,7 @@ export interface Comandos {
   registrar_retiro: { args: RegistrarRetiroArgs; result: RetiroRegistrado };
   registrar_series: { args: RegistrarSeriesArgs; result: SeriesRegistradas };
   registrar_venta: { args: RegistrarVentaArgs; result: VentaCompleta };
-  reintentar_operacion_offline: { args: IdArgs; result: null };
+  reintentar_operacion_offline: { args: DecisionArgs; result: null };
   reparar_anulacion_venta: { args: RepararAnulacionVentaArgs; result: ReparacionAnulacion };
   reparar_fechas_caducidad: { args: SinArgs; result: ReparacionFechasLotes };
   reporte_balance: { args: RangoResultadosArgs; result: ReporteBalance };
@@ -4062,9 +4041,8 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'abrir_caja',
   'buscar_clientes',
   'buscar_productos',
+  'cerrar_caja',
   'cerrar_sesion',
-  'crear_cliente',
-  'crear_proveedor',
   'emitir_factura_sri',
   'escanear_producto',
   'guardar_config',
@@ -4088,7 +4066,6 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'obtener_precios_producto',
   'obtener_producto',
   'obtener_sesion_actual',
-  'registrar_retencion',
   'registrar_venta',
   'reporte_cxc_detalle_cliente',
   'reporte_cxc_por_cliente',

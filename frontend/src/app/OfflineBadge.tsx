@@ -3,7 +3,7 @@
 // with the server's reason until a supervisor retries or discards them.
 import { useCallback, useEffect, useState } from 'react';
 import type { ColaOperacion } from '../api/comandos.gen';
-import { comandoLocal, mensajeError } from '../bridge';
+import { comandoLocal, idTerminal, mensajeError } from '../bridge';
 import { onConnectionStatusChange, refrescarEstado } from '../offline';
 import { setEstado, useEstado } from '../store';
 import { useSesion } from './sesion';
@@ -36,7 +36,8 @@ export default function OfflineBadge() {
 
   const decidir = async (op: ColaOperacion, accion: 'reintentar_operacion_offline' | 'descartar_operacion_offline') => {
     try {
-      await comandoLocal(accion, { id: op.id });
+      // The till's back end asks the server who is signed in at this till.
+      await comandoLocal(accion, { id: op.id, terminal: idTerminal() });
       setAviso(null);
     } catch (e) {
       setAviso(mensajeError(e));

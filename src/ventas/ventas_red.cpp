@@ -1,0 +1,150 @@
+// A sale sent by another machine of the shop (a till) is priced here, from
+// this installation's catalogue, price lists and settings, as the sale screen
+// prices it; the till's figures stand only where that screen lets its user
+// change them.
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "app/ajustes.hpp"
+#include "app/config_store.hpp"
+#include "app/guards.hpp"
+#include "catalogo/listas_precios.hpp"
+#include "catalogo/productos.hpp"
+#include "db/filas.hpp"
+#include "reglas/ventas.hpp"
+#include "util/money.hpp"
+#include "util/registro.hpp"
+#include "ventas/ventas_comun.hpp"
+
+namespace pos::ventas {
+
+namespace {
+
+constexpr double kMedioCentavo = 0.005;
+
+struct ProductoPrecio {
+  std::string nombre;
+  double precio_venta = 0;
+  double iva_porcentaje = 0;
+  int64_t incluye_iva = 0;
+  POS_RECORD(ProductoPrecio, POS_ALL, POS_REQ(nombre), POS_REQ(precio_venta), POS_REQ(iva_porcentaje),
+             POS_REQ(incluye_iva))
+};
+
+std::optional<ProductoPrecio> leer_producto_precio(Conn& c, int64_t id) {
+  auto st = c.prepare(R"(SELECT nombre, COALESCE(precio_venta, 0) AS precio_venta,
+      COALESCE(iva_porcentaje, 0) AS iva_porcentaje, COALESCE(incluye_iva, 0) AS incluye_iva
+      FROM productos WHERE id = ?1)");
+  st.bind_all(id);
+  if (!st.step()) return std::nullopt;
+  return filas::leer<ProductoPrecio>(st, filas::Rigor::Libre);
+}
+
+// The price a line travels with: the screen sends a price that includes VAT
+// net of it, rounded to cents.
+double precio_enviado(double bruto, double iva, bool incluye_iva) {
+  if (incluye_iva && iva > 0) return round_cents(bruto / (1 + iva / 100.0));
+  return round_cents(bruto);
+}
+
+double leer_pct(Conn& c, std::string_view clave) {
+  return ajustes::leer_decimal(leer_config(c, clave, "0")).value_or(0.0);
+}
+
+reglas::DescuentoPorFormaPago ajustes_descuento(Conn& c) {
+  reglas::DescuentoPorFormaPago a;
+  a.activo = leer_config(c, "descuento_forma_pago_activo", "0") == "1";
+  a.sobre_total = leer_config(c, "descuento_forma_pago_aplicar_sobre", "") == "TOTAL_CON_IVA";
+  a.efectivo = leer_pct(c, "descuento_efectivo_pct");
+  a.tarjeta = leer_pct(c, "descuento_tarjeta_pct");
+  a.transferencia = leer_pct(c, "descuento_transfer_pct");
+  a.credito = leer_pct(c, "descuento_credito_pct");
+  a.minimo = leer_pct(c, "descuento_forma_pago_minimo");
+  return a;
+}
+
+}  // namespace
+
+std::optional<std::string> resolver_venta_de_red(Conn& c, const SesionActiva& s, NuevaVenta& v) {
+  const bool precio_libre = tiene_permiso(s, "editar_precio");
+  const bool elige_lista = tiene_permiso(s, "cambiar_lista_precio");
+  const bool descuenta = tiene_permiso(s, "aplicar_descuentos");
+
+  for (size_t i = 0; i < v.items.size(); ++i) {
+    auto& d = v.items[i];
+    if (!d.producto_id) {
+      // The sale screen sells products only; a line typed by hand is a price
+      // the user sets.
+      if (!precio_libre)
+        return fmt::format("Item #{}: una línea sin producto necesita el permiso de editar precios", i + 1);
+      continue;
+    }
+    const int64_t pid = *d.producto_id;
+    auto p = leer_producto_precio(c, pid);
+    if (!p) return fmt::format("Item #{}: el producto {} no existe en el servidor; actualice la lista de productos", i + 1, pid);
+    d.iva_porcentaje = p->iva_porcentaje;
+
+    // The unit the line is sold in, and its factor, are the catalogue's.
+    double factor = 1;
+    std::vector<double> brutos;
+    d.presentacion_id.reset();
+    if (d.unidad_id) {
+      std::optional<UnidadProducto> unidad;
+      for (auto& u : unidades_venta_producto(c, pid))
+        if (u.id == *d.unidad_id) unidad = std::move(u);
+      if (!unidad || !(unidad->factor > 0))
+        return fmt::format("La unidad de venta elegida para '{}' ya no existe; quite la línea y agréguela de nuevo",
+                           p->nombre);
+      factor = unidad->factor;
+      d.factor_unidad = factor;
+      d.unidad_nombre = unidad->nombre;
+      if (unidad->precio > 0) brutos.push_back(unidad->precio);
+      for (const auto& pl : unidad->precios_lista)
+        if (pl.precio > 0) brutos.push_back(pl.precio);
+    } else {
+      d.factor_unidad.reset();
+      d.unidad_nombre.reset();
+    }
+    brutos.push_back(p->precio_venta * factor);
+    if (auto pc = precio_para_cliente(c, pid, v.cliente_id)) brutos.push_back(*pc * factor);
+    if (elige_lista)
+      for (const auto& pl : precios_lista_producto(c, pid)) brutos.push_back(pl.precio * factor);
+
+    bool del_catalogo = false;
+    for (double b : brutos) {
+      const double enviado = precio_enviado(b, p->iva_porcentaje, p->incluye_iva != 0);
+      if (std::fabs(enviado - d.precio_unitario) < kMedioCentavo) {
+        d.precio_unitario = enviado;
+        del_catalogo = true;
+        break;
+      }
+    }
+    if (!del_catalogo && !precio_libre)
+      return fmt::format(
+          "El precio de '{}' (${:.2f}) no es el de la lista de productos y su usuario no tiene permiso para cambiar "
+          "precios. Actualice la lista de productos o pida a un supervisor que registre la venta.",
+          p->nombre, d.precio_unitario);
+    if (d.descuento >= kMedioCentavo && !descuenta)
+      return fmt::format(
+          "'{}' lleva un descuento y su usuario no tiene permiso para aplicar descuentos. Quite el descuento o pida a "
+          "un supervisor que registre la venta.",
+          p->nombre);
+  }
+
+  // The sale's own discount is the one its payment method earns.
+  const TotalesVenta base = calcular_totales(v.items, 0);
+  const bool mixto = v.pagos && !v.pagos->empty();
+  const std::string metodo = v.es_fiado ? "CREDITO" : mixto ? "MIXTO" : v.forma_pago;
+  const double descuento = reglas::descuento_forma_pago(ajustes_descuento(c), metodo,
+                                                        round_cents(base.con_iva + base.sin_iva), base.total);
+  if (std::fabs(v.descuento - descuento) >= kMedioCentavo)
+    return fmt::format(
+        "El descuento de la venta (${:.2f}) no es el que da la forma de pago (${:.2f}). Revise los descuentos por forma "
+        "de pago en Configuración y cobre de nuevo.",
+        v.descuento, descuento);
+  v.descuento = descuento;
+  return std::nullopt;
+}
+
+}  // namespace pos::ventas
