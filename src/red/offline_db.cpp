@@ -326,12 +326,12 @@ Result<std::nullptr_t> guardar_secuenciales_reservados(Context& ctx, GuardarSecu
   return nullptr;
 }
 
-struct TipoArgs {
+struct TipoDocumentoOfflineArgs {
   std::string tipo_documento;
-  POS_RECORD(TipoArgs, POS_ALL, POS_REQ(tipo_documento))
+  POS_RECORD(TipoDocumentoOfflineArgs, POS_ALL, POS_REQ(tipo_documento))
 };
 
-Result<int64_t> obtener_secuencial_offline(Context& ctx, TipoArgs a) {
+Result<int64_t> obtener_secuencial_offline(Context& ctx, TipoDocumentoOfflineArgs a) {
   auto o = offline_de(ctx);
   if (!o) return fail(o.error());
   auto c = (*o)->lock();
@@ -360,7 +360,7 @@ struct EstadoSecuenciales {
   POS_RECORD(EstadoSecuenciales, POS_ALL, POS_REQ(desde), POS_REQ(hasta), POS_REQ(actual), POS_REQ(restantes))
 };
 
-Result<std::optional<EstadoSecuenciales>> estado_secuenciales_offline(Context& ctx, TipoArgs a) {
+Result<std::optional<EstadoSecuenciales>> estado_secuenciales_offline(Context& ctx, TipoDocumentoOfflineArgs a) {
   auto o = offline_de(ctx);
   if (!o) return fail(o.error());
   auto c = (*o)->lock();

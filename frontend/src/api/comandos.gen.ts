@@ -15,6 +15,10 @@ export interface AbonoHoldingCaja {
   fecha: string;
 }
 
+export interface AbonoIdArgs {
+  abonoId: number;
+}
+
 export interface AbonoPedido {
   id: number;
   monto: number;
@@ -25,6 +29,24 @@ export interface AbonoPedido {
   estado: string;
   fecha: string;
   usuario_nombre?: string | null;
+}
+
+export interface AbonoServicio {
+  id: number;
+  orden_id: number;
+  monto: number;
+  forma_pago: string;
+  banco_id?: number | null;
+  banco_nombre?: string | null;
+  referencia_pago?: string | null;
+  caja_id?: number | null;
+  estado: string;
+  venta_id_aplicado?: number | null;
+  fecha?: string | null;
+  fecha_aplicado?: string | null;
+  fecha_devuelto?: string | null;
+  usuario_nombre?: string | null;
+  observacion?: string | null;
 }
 
 export interface AbonosCajaArgs {
@@ -69,6 +91,14 @@ export interface ActualizarCuentaBancoArgs {
 
 export interface ActualizarEstablecimientoArgs {
   establecimiento: Establecimiento;
+}
+
+export interface ActualizarItemArgs {
+  itemId: number;
+  descripcion: string;
+  cantidad: number;
+  precioUnitario: number;
+  ivaPorcentaje: number;
 }
 
 export interface ActualizarListaPrecioArgs {
@@ -119,11 +149,28 @@ export interface ActualizarUsuarioArgs {
   permisos?: string | null;
 }
 
+export interface AgregarImagenArgs {
+  ordenId: number;
+  tipo: string;
+  imagenBase64: string;
+  descripcion?: string | null;
+}
+
 export interface AgregarItemArgs {
   pedidoId: number;
   productoId: number;
   cantidad: number;
   infoAdicional?: string | null;
+}
+
+export interface AgregarItemOrdenArgs {
+  ordenId: number;
+  productoId?: number | null;
+  descripcion: string;
+  cantidad: number;
+  precioUnitario: number;
+  ivaPorcentaje?: number | null;
+  esServicio?: boolean | null;
 }
 
 export interface AjustarCantidadLoteArgs {
@@ -190,6 +237,10 @@ export interface BloqueReservado {
   hasta: number;
 }
 
+export interface BuscarArgs {
+  query: string;
+}
+
 export interface BuscarClientesArgs {
   termino: string;
 }
@@ -240,6 +291,12 @@ export interface CambiarAmbienteSriArgs {
   ambiente: string;
 }
 
+export interface CambiarEstadoArgs {
+  ordenId: number;
+  nuevoEstado: string;
+  observacion?: string | null;
+}
+
 export interface CambiarEstadoGuiaArgs {
   guiaId: number;
   nuevoEstado: string;
@@ -249,6 +306,16 @@ export interface CambiarEstadoGuiaArgs {
 export interface CambiarPasswordArgs {
   usuarioId: number;
   password: string;
+}
+
+export interface CancelacionesArgs {
+  fechaDesde?: string | null;
+  fechaHasta?: string | null;
+}
+
+export interface CancelarOrdenArgs {
+  ordenId: number;
+  observacion?: string | null;
 }
 
 export interface CantidadItemArgs {
@@ -351,6 +418,17 @@ export interface Cliente {
   dias_credito?: number | null;
   limite_credito?: number | null;
   descuento_pct?: number | null;
+}
+
+export interface CobrarArgs {
+  ordenId: number;
+  formaPago?: string | null;
+  montoRecibido?: number | null;
+  itemsRepuestos?: unknown | null;
+  pagos?: unknown | null;
+  garantiaDias?: number | null;
+  permitirSaldoPendiente?: boolean | null;
+  claveIdempotencia?: string | null;
 }
 
 export interface CobrarSubcuentaArgs {
@@ -559,6 +637,10 @@ export interface CrearProveedorArgs {
 
 export interface CrearPuntoEmisionArgs {
   punto: PuntoEmision;
+}
+
+export interface CrearRespaldoArgs {
+  destino: string;
 }
 
 export interface CrearRetencionArgs {
@@ -813,6 +895,19 @@ export interface DireccionCliente {
   referencia?: string | null;
 }
 
+export interface DispositivoApp {
+  id: number;
+  usuario_id: number;
+  usuario_nombre: string;
+  dispositivo_nombre?: string | null;
+  dispositivo_modelo?: string | null;
+  dispositivo_so?: string | null;
+  created_at: string;
+  last_used_at: string;
+  revoked: boolean;
+  minutos_inactivo: number;
+}
+
 export interface DividirCuentaArgs {
   pedidoId: number;
   nPartes: number;
@@ -830,6 +925,15 @@ export interface DocumentoReciente {
   cliente_nombre?: string | null;
   total: number;
   fecha: string;
+}
+
+export interface EditarAbonoArgs {
+  abonoId: number;
+  monto: number;
+  formaPago?: string | null;
+  bancoId?: number | null;
+  referenciaPago?: string | null;
+  observacion?: string | null;
 }
 
 export interface EliminacionCategoria {
@@ -867,6 +971,10 @@ export interface EliminarImagenProductoArgs {
 
 export interface EliminarLoteCaducidadArgs {
   loteId: number;
+}
+
+export interface EliminarOauthArgs {
+  id: number;
 }
 
 export interface EliminarProductoArgs {
@@ -944,6 +1052,17 @@ export interface Establecimiento {
   telefono?: string | null;
   es_propio: boolean;
   activo: boolean;
+}
+
+export interface EstadoBackupCloud {
+  activo: boolean;
+  tipo: string;
+  frecuencia_horas: number;
+  ultima: string;
+  gdrive_conectado: boolean;
+  ultimo_intento: string;
+  ultimo_error: string;
+  codigo_configurado: boolean;
 }
 
 export interface EstadoSecuenciales {
@@ -1147,10 +1266,41 @@ export interface FiltrosDisponibles {
   tipos_documento: string[];
 }
 
+export interface FiltrosHistorial {
+  cliente_id?: number | null;
+  busqueda_cliente?: string | null;
+  identificador_equipo?: string | null;
+  placa?: string | null;
+  serie?: string | null;
+  tipo_equipo_id?: number | null;
+  marca_id?: number | null;
+  modelo_id?: number | null;
+  estado?: string | null;
+  fecha_desde?: string | null;
+  fecha_hasta?: string | null;
+  limite?: number | null;
+}
+
 export interface ForzarVerificacionArgs {
   origen: string;
   id: number;
   motivo: string;
+}
+
+export interface GarantiaActiva {
+  orden_id: number;
+  numero: string;
+  fecha_entrega?: string | null;
+  cliente_nombre?: string | null;
+  cliente_telefono?: string | null;
+  equipo_descripcion: string;
+  equipo_marca?: string | null;
+  equipo_modelo?: string | null;
+  equipo_serie?: string | null;
+  garantia_dias: number;
+  fecha_vence: string;
+  dias_restantes: number;
+  monto_final: number;
 }
 
 export interface Gasto {
@@ -1245,6 +1395,11 @@ export interface GuardarDireccionClienteArgs {
   etiqueta?: string | null;
 }
 
+export interface GuardarGdriveTokensArgs {
+  accessToken: string;
+  refreshToken: string;
+}
+
 export interface GuardarGuiaRemisionArgs {
   venta: NuevaVenta;
 }
@@ -1252,6 +1407,18 @@ export interface GuardarGuiaRemisionArgs {
 export interface GuardarImagenProductoB64Args {
   id: number;
   base64: string;
+}
+
+export interface GuardarOauthCuenta {
+  proveedor?: string | null;
+  email: string;
+  refresh_token: string;
+  from_name?: string | null;
+  state?: string | null;
+}
+
+export interface GuardarOauthEmailCuentaArgs {
+  cuenta: GuardarOauthCuenta;
 }
 
 export interface GuardarPreciosProductoArgs {
@@ -1341,6 +1508,10 @@ export interface GuiaObtenerDatosSriArgs {
   guiaId: number;
 }
 
+export interface HistorialArgs {
+  filtros: FiltrosHistorial;
+}
+
 export interface HistorialDescuadres {
   cierres: CierreDescuadrado[];
   total_descuadrados: number;
@@ -1359,8 +1530,43 @@ export interface HistorialPagosProveedorArgs {
   cuentaId: number;
 }
 
+export interface HistorialServicio {
+  ok: boolean;
+  ordenes: OrdenHistorial[];
+  total: number;
+  total_monto: number;
+}
+
+export interface HoldingCaja {
+  abono_id: number;
+  orden_id: number;
+  orden_numero: string;
+  cliente_nombre?: string | null;
+  equipo_descripcion: string;
+  monto: number;
+  forma_pago: string;
+  fecha: string;
+  usuario_nombre?: string | null;
+}
+
+export interface HoldingsCajaArgs {
+  cajaId?: number | null;
+}
+
 export interface IdArgs {
   id: number;
+}
+
+export interface ImagenIdArgs {
+  imagenId: number;
+}
+
+export interface ImagenOrden {
+  descripcion?: string | null;
+  fecha: string;
+  id: number;
+  imagen_base64: string;
+  tipo: string;
 }
 
 export interface ImportacionClientes {
@@ -1411,6 +1617,12 @@ export interface ImportarXmlInput {
   estado_sri_xml?: string | null;
   clave_acceso?: string | null;
   xml_contenido?: string | null;
+}
+
+export interface ImprimirArgs {
+  ordenId: number;
+  formato?: string | null;
+  tipo?: string | null;
 }
 
 export interface ImprimirGuiaRemisionPdfArgs {
@@ -1524,6 +1736,18 @@ export interface ItemMapeado {
   precio_unitario: number;
   iva_porcentaje: number;
   subtotal: number;
+}
+
+export interface ItemOrdenServicio {
+  id: number;
+  orden_id: number;
+  producto_id?: number | null;
+  descripcion: string;
+  cantidad: number;
+  precio_unitario: number;
+  iva_porcentaje: number;
+  subtotal: number;
+  es_servicio: number;
 }
 
 export interface ItemOverride {
@@ -1666,6 +1890,13 @@ export interface ListadoLotes {
   ok: number;
   total_unidades: number;
   dias_alerta: number;
+}
+
+export interface ListarArgs {
+  filtroEstado?: string | null;
+  fechaDesde?: string | null;
+  fechaHasta?: string | null;
+  tecnicoId?: number | null;
 }
 
 export interface ListarComboComponentesArgs {
@@ -1872,6 +2103,21 @@ export interface LoteProducto {
   fecha_elaboracion?: string | null;
 }
 
+export interface Marca {
+  id?: number | null;
+  tipo_equipo_id: number;
+  nombre: string;
+  activo?: boolean;
+}
+
+export interface MarcaArgs {
+  marca: Marca;
+}
+
+export interface MarcaIdArgs {
+  marcaId: number;
+}
+
 export interface MarcarItemArgs {
   itemId: number;
   estado: string;
@@ -1935,6 +2181,19 @@ export interface MesaExtra {
 
 export interface MesaIdArgs {
   mesaId: number;
+}
+
+export interface Modelo {
+  id?: number | null;
+  marca_id: number;
+  nombre: string;
+  anio_desde?: number | null;
+  anio_hasta?: number | null;
+  activo?: boolean;
+}
+
+export interface ModeloArgs {
+  modelo: Modelo;
 }
 
 export interface MotivoNdInput {
@@ -2037,6 +2296,41 @@ export interface MovimientoLibro {
   ingreso: number;
   referencia: string;
   tipo: string;
+}
+
+export interface MovimientoOrden {
+  id: number;
+  estado_anterior?: string | null;
+  estado_nuevo: string;
+  observacion?: string | null;
+  usuario?: string | null;
+  fecha: string;
+}
+
+export interface NodoMarca {
+  id: number;
+  nombre: string;
+  ordenes_count: number;
+  modelos: NodoModelo[];
+}
+
+export interface NodoModelo {
+  id: number;
+  nombre: string;
+  anio_desde?: number | null;
+  anio_hasta?: number | null;
+  ordenes_count: number;
+}
+
+export interface NodoTipo {
+  id: number;
+  nombre: string;
+  icono: string;
+  requiere_placa: boolean;
+  requiere_kilometraje: boolean;
+  requiere_serie: boolean;
+  ordenes_count: number;
+  marcas: NodoMarca[];
 }
 
 export interface NotaCredito {
@@ -2242,6 +2536,15 @@ export interface NuevoUsuario {
   permisos?: string | null;
 }
 
+export interface OauthEmailCuenta {
+  id: number;
+  proveedor: string;
+  email: string;
+  from_name?: string | null;
+  activa: boolean;
+  created_at: string;
+}
+
 export interface ObtenerCompraArgs {
   id: number;
 }
@@ -2282,6 +2585,88 @@ export interface ObtenerRetencionArgs {
 
 export interface ObtenerVentaArgs {
   id: number;
+}
+
+export interface OrdenArgs {
+  orden: OrdenServicio;
+}
+
+export interface OrdenCancelada {
+  orden_id: number;
+  numero: string;
+  fecha_ingreso: string;
+  fecha_cancelacion?: string | null;
+  cliente_nombre?: string | null;
+  cliente_telefono?: string | null;
+  equipo_descripcion: string;
+  equipo_marca?: string | null;
+  equipo_modelo?: string | null;
+  usuario_cancelacion?: string | null;
+  observacion?: string | null;
+  abonos_devueltos: number;
+  monto_devuelto: number;
+}
+
+export interface OrdenHistorial {
+  id: number;
+  numero: string;
+  cliente_id?: number | null;
+  cliente_nombre?: string | null;
+  cliente_identificacion?: string | null;
+  tipo_equipo: string;
+  equipo_descripcion: string;
+  equipo_marca?: string | null;
+  equipo_modelo?: string | null;
+  equipo_serie?: string | null;
+  equipo_placa?: string | null;
+  problema_reportado: string;
+  estado: string;
+  fecha_ingreso: string;
+  fecha_entrega?: string | null;
+  presupuesto: number;
+  monto_final: number;
+  venta_id?: number | null;
+}
+
+export interface OrdenIdArgs {
+  ordenId: number;
+}
+
+export interface OrdenServicio {
+  id?: number | null;
+  numero?: string | null;
+  cliente_id?: number | null;
+  cliente_nombre?: string | null;
+  cliente_telefono?: string | null;
+  tipo_equipo?: string;
+  equipo_descripcion: string;
+  equipo_marca?: string | null;
+  equipo_modelo?: string | null;
+  equipo_serie?: string | null;
+  equipo_placa?: string | null;
+  equipo_kilometraje?: number | null;
+  equipo_kilometraje_proximo?: number | null;
+  equipo_kilometraje_intervalo?: number | null;
+  equipo_kilometraje_salida?: number | null;
+  accesorios?: string | null;
+  problema_reportado: string;
+  diagnostico?: string | null;
+  trabajo_realizado?: string | null;
+  observaciones?: string | null;
+  tecnico_id?: number | null;
+  tecnico_nombre?: string | null;
+  estado?: string;
+  fecha_ingreso?: string | null;
+  fecha_promesa?: string | null;
+  fecha_entrega?: string | null;
+  presupuesto?: number;
+  monto_final?: number;
+  garantia_dias?: number;
+  venta_id?: number | null;
+  usuario_creador?: string | null;
+  tipo_equipo_id?: number | null;
+  marca_id?: number | null;
+  modelo_id?: number | null;
 }
 
 export interface PagoCuenta {
@@ -2692,6 +3077,15 @@ export interface PuntoEmision {
   activo: boolean;
 }
 
+export interface QrEmparejamiento {
+  qr_png_b64: string;
+  payload: string;
+  ip: string;
+  port: number;
+  negocio: string;
+  tiene_restaurante: boolean;
+}
+
 export interface RangoArgs {
   fechaInicio: string;
   fechaFin: string;
@@ -2710,6 +3104,15 @@ export interface RangoResultadosArgs {
 export interface RechazarPagoArgs {
   pagoId: number;
   motivo?: string | null;
+}
+
+export interface RecibirAbonoArgs {
+  ordenId: number;
+  monto: number;
+  formaPago: string;
+  bancoId?: number | null;
+  referenciaPago?: string | null;
+  observacion?: string | null;
 }
 
 export interface RecibirTransferenciaArgs {
@@ -2846,6 +3249,19 @@ export interface ReporteBalance {
   valor_inventario: number;
 }
 
+export interface ReporteCancelaciones {
+  total_canceladas: number;
+  total_abonos_devueltos: number;
+  monto_total_devuelto: number;
+  ordenes: OrdenCancelada[];
+}
+
+export interface ReporteGarantiasActivas {
+  total_activas: number;
+  total_por_vencer_30d: number;
+  ordenes: GarantiaActiva[];
+}
+
 export interface ReporteUtilidad {
   ventas_brutas: number;
   costo_ventas: number;
@@ -2900,6 +3316,18 @@ export interface ResolverPrecioProductoArgs {
   clienteId?: number | null;
 }
 
+export interface RespaldoLocal {
+  nombre: string;
+  ruta: string;
+  tamano: number;
+  fecha: string;
+}
+
+export interface RestaurarRespaldoArgs {
+  origen: string;
+  codigo?: string | null;
+}
+
 export interface ResultadoAts {
   xml: string;
   anio: string;
@@ -2908,6 +3336,12 @@ export interface ResultadoAts {
   total_ventas: number;
   total_anulados: number;
   valor_ventas: number;
+}
+
+export interface ResultadoCancelacion {
+  ok: boolean;
+  abonos_devueltos: number;
+  monto_devuelto: number;
 }
 
 export interface ResultadoCobroPedido {
@@ -3353,7 +3787,7 @@ export interface TerminoArgs {
 }
 
 export interface TipoArgs {
-  tipoDocumento: string;
+  tipo: TipoEquipo;
 }
 
 export interface TipoDeUnidad {
@@ -3362,6 +3796,38 @@ export interface TipoDeUnidad {
   abreviatura: string;
   factor_default: number;
   es_agrupada: boolean;
+}
+
+export interface TipoDocumentoOfflineArgs {
+  tipoDocumento: string;
+}
+
+export interface TipoEquipo {
+  id?: number | null;
+  nombre: string;
+  icono?: string;
+  requiere_placa?: boolean;
+  requiere_kilometraje?: boolean;
+  requiere_serie?: boolean;
+  orden?: number;
+  activo?: boolean;
+}
+
+export interface TipoEquipoIdArgs {
+  tipoEquipoId: number;
+}
+
+export interface ToggleOauthArgs {
+  id: number;
+  activa: boolean;
+}
+
+export interface TotalesOrden {
+  subtotal_sin_iva: number;
+  subtotal_con_iva: number;
+  iva: number;
+  total: number;
+  cantidad_items: number;
 }
 
 export interface TotalesRetenciones {
@@ -3554,6 +4020,10 @@ export interface VentaDetalle {
   cantidad_presentacion?: number | null;
 }
 
+export interface VentaIdArgs {
+  ventaId: number;
+}
+
 export interface VentaListada {
   id?: number | null;
   numero: string;
@@ -3698,6 +4168,7 @@ export interface Comandos {
   actualizar_cuenta_banco: { args: ActualizarCuentaBancoArgs; result: null };
   actualizar_establecimiento: { args: ActualizarEstablecimientoArgs; result: null };
   actualizar_lista_precio: { args: ActualizarListaPrecioArgs; result: null };
+  actualizar_orden_servicio: { args: OrdenArgs; result: null };
   actualizar_producto: { args: ActualizarProductoArgs; result: null };
   actualizar_proveedor: { args: ActualizarProveedorArgs; result: null };
   actualizar_punto_emision: { args: ActualizarPuntoEmisionArgs; result: null };
@@ -3705,6 +4176,7 @@ export interface Comandos {
   actualizar_stock_establecimiento: { args: ActualizarStockEstablecimientoArgs; result: null };
   actualizar_tipo_unidad: { args: ActualizarTipoUnidadArgs; result: null };
   actualizar_usuario: { args: ActualizarUsuarioArgs; result: Usuario };
+  agregar_imagen_orden: { args: AgregarImagenArgs; result: number };
   ajustar_cantidad_lote: { args: AjustarCantidadLoteArgs; result: null };
   ajustar_stock_lote: { args: AjustarStockLoteArgs; result: number };
   alertas_caducidad: { args: SinArgs; result: AlertasCaducidad };
@@ -3712,8 +4184,15 @@ export interface Comandos {
   alertas_stock_bajo: { args: SinArgs; result: StockBajo[] };
   anular_compra: { args: AnularCompraArgs; result: CompraAnulada };
   anular_venta: { args: AnularVentaArgs; result: null };
+  app_eliminar_dispositivo: { args: IdArgs; result: null };
+  app_generar_qr_emparejamiento: { args: SinArgs; result: QrEmparejamiento };
+  app_listar_dispositivos: { args: SinArgs; result: DispositivoApp[] };
+  app_revocar_dispositivo: { args: IdArgs; result: null };
   aprender_placa_chofer: { args: AprenderPlacaChoferArgs; result: null };
+  backup_cloud_gdrive: { args: SinArgs; result: string };
+  backup_cloud_premium: { args: SinArgs; result: string };
   buscar_clientes: { args: BuscarClientesArgs; result: Cliente[] };
+  buscar_ordenes_por_equipo: { args: BuscarArgs; result: OrdenServicio[] };
   buscar_productos: { args: BuscarProductosArgs; result: ProductoResumen[] };
   buscar_productos_offline: { args: TerminoArgs; result: ProductoOffline[] };
   buscar_proveedores: { args: BuscarProveedoresArgs; result: Proveedor[] };
@@ -3721,12 +4200,15 @@ export interface Comandos {
   calcular_devolucion: { args: CalcularDevolucionArgs; result: CalculoDevolucion };
   cambiar_ambiente_sri: { args: CambiarAmbienteSriArgs; result: null };
   cambiar_estado_guia: { args: CambiarEstadoGuiaArgs; result: null };
+  cambiar_estado_orden: { args: CambiarEstadoArgs; result: null };
   cambiar_password: { args: CambiarPasswordArgs; result: null };
   cargar_certificado_sri: { args: CargarCertificadoSriArgs; result: string };
   cargar_imagen_producto: { args: CargarImagenProductoArgs; result: string };
   cargar_logo_negocio: { args: CargarLogoNegocioArgs; result: string };
   cerrar_caja: { args: CerrarCajaArgs; result: ResumenCaja };
   cerrar_sesion: { args: SinArgs; result: null };
+  cobrar_orden_servicio: { args: CobrarArgs; result: number };
+  conectar_gdrive: { args: SinArgs; result: string };
   confirmar_deposito: { args: ConfirmarDepositoArgs; result: null };
   confirmar_pago_cuenta: { args: DecidirPagoArgs; result: CuentaPorCobrarDetalle };
   consultar_identificacion: { args: ConsultarIdentificacionArgs; result: Cliente };
@@ -3763,24 +4245,31 @@ export interface Comandos {
   crear_establecimiento: { args: CrearEstablecimientoArgs; result: Establecimiento };
   crear_gasto: { args: CrearGastoArgs; result: Gasto };
   crear_lista_precio: { args: CrearListaPrecioArgs; result: number };
+  crear_orden_servicio: { args: OrdenArgs; result: number };
   crear_producto: { args: CrearProductoArgs; result: number };
   crear_proveedor: { args: CrearProveedorArgs; result: Proveedor };
   crear_punto_emision: { args: CrearPuntoEmisionArgs; result: PuntoEmision };
+  crear_respaldo: { args: CrearRespaldoArgs; result: string };
   crear_tipo_unidad: { args: CrearTipoUnidadArgs; result: number };
   crear_transferencia: { args: CrearTransferenciaArgs; result: TransferenciaInventario };
   crear_usuario: { args: CrearUsuarioArgs; result: Usuario };
   desactivar_cuenta_banco: { args: DesactivarCuentaBancoArgs; result: null };
   descartar_operacion_offline: { args: DecisionArgs; result: null };
+  desconectar_gdrive: { args: SinArgs; result: null };
   detalle_transferencias_pendientes: { args: SinArgs; result: TransferenciaPendiente[] };
   devolver_serie: { args: DevolverSerieArgs; result: null };
+  ejecutar_backup_cloud: { args: SinArgs; result: string };
   eliminar_borrador: { args: EliminarBorradorArgs; result: null };
   eliminar_categoria: { args: EliminarCategoriaArgs; result: EliminacionCategoria };
   eliminar_categoria_cliente: { args: EliminarCategoriaClienteArgs; result: null };
   eliminar_direccion_cliente: { args: EliminarDireccionClienteArgs; result: null };
   eliminar_gasto: { args: EliminarGastoArgs; result: null };
+  eliminar_imagen_orden: { args: ImagenIdArgs; result: null };
   eliminar_imagen_producto: { args: EliminarImagenProductoArgs; result: null };
   eliminar_logo_negocio: { args: SinArgs; result: string };
   eliminar_lote_caducidad: { args: EliminarLoteCaducidadArgs; result: null };
+  eliminar_oauth_email_cuenta: { args: EliminarOauthArgs; result: null };
+  eliminar_orden_servicio: { args: IdArgs; result: null };
   eliminar_producto: { args: EliminarProductoArgs; result: null };
   eliminar_proveedor: { args: EliminarProveedorArgs; result: null };
   eliminar_retencion: { args: EliminarRetencionArgs; result: null };
@@ -3795,7 +4284,8 @@ export interface Comandos {
   es_demo: { args: SinArgs; result: boolean };
   escanear_producto: { args: BuscarProductosArgs; result: ResultadoEscaneo };
   establecer_lista_default: { args: EstablecerListaDefaultArgs; result: null };
-  estado_secuenciales_offline: { args: TipoArgs; result: EstadoSecuenciales | null };
+  estado_backup_cloud: { args: SinArgs; result: EstadoBackupCloud };
+  estado_secuenciales_offline: { args: TipoDocumentoOfflineArgs; result: EstadoSecuenciales | null };
   exportar_clientes_excel: { args: SinArgs; result: number[] };
   exportar_gastos_csv: { args: ExportarPeriodoArgs; result: string };
   exportar_inventario_csv: { args: ExportarInventarioCsvArgs; result: string };
@@ -3822,8 +4312,10 @@ export interface Comandos {
   guardar_config: { args: GuardarConfigArgs; result: null };
   guardar_cotizacion: { args: GuardarCotizacionArgs; result: VentaCompleta };
   guardar_direccion_cliente: { args: GuardarDireccionClienteArgs; result: number };
+  guardar_gdrive_tokens: { args: GuardarGdriveTokensArgs; result: null };
   guardar_guia_remision: { args: GuardarGuiaRemisionArgs; result: VentaCompleta };
   guardar_imagen_producto_b64: { args: GuardarImagenProductoB64Args; result: string };
+  guardar_oauth_email_cuenta: { args: GuardarOauthEmailCuentaArgs; result: number };
   guardar_precios_producto: { args: GuardarPreciosProductoArgs; result: null };
   guardar_presentaciones_producto: { args: GuardarPresentacionesProductoArgs; result: ProductoPresentacion[] };
   guardar_producto_completo: { args: GuardarProductoCompletoArgs; result: ProductoGuardado };
@@ -3834,11 +4326,13 @@ export interface Comandos {
   guia_guardar_datos_sri: { args: GuiaGuardarDatosSriArgs; result: null };
   guia_obtener_datos_sri: { args: GuiaObtenerDatosSriArgs; result: GuiaDatosSriGuardados };
   historial_descuadres_caja: { args: HistorialDescuadresCajaArgs; result: HistorialDescuadres };
+  historial_movimientos_orden: { args: OrdenIdArgs; result: MovimientoOrden[] };
   historial_pagos_proveedor: { args: HistorialPagosProveedorArgs; result: PagoProveedor[] };
   importar_clientes_excel: { args: ImportarClientesExcelArgs; result: ImportacionClientes };
   importar_productos_excel: { args: ImportarProductosExcelArgs; result: ImportacionProductos };
   importar_xml_compra: { args: ImportarXmlArgs; result: ImportacionXmlCompra };
   imprimir_guia_remision_pdf: { args: ImprimirGuiaRemisionPdfArgs; result: string };
+  imprimir_orden_servicio_pdf: { args: ImprimirArgs; result: string };
   imprimir_reporte_caja: { args: ImprimirReporteCajaArgs; result: string };
   imprimir_reporte_caja_pdf: { args: ImprimirReporteCajaPdfArgs; result: string };
   imprimir_ride: { args: RideVentaArgs; result: string };
@@ -3846,6 +4340,7 @@ export interface Comandos {
   imprimir_ticket_nc: { args: ImprimirTicketNcArgs; result: string };
   imprimir_ticket_pdf: { args: ImprimirTicketPdfArgs; result: string };
   info_combo_resumen: { args: InfoComboResumenArgs; result: ResumenCombo };
+  iniciar_oauth_email_gmail: { args: SinArgs; result: string };
   iniciar_sesion: { args: IniciarSesionArgs; result: SesionConPermisos };
   leer_imagen_archivo: { args: LeerImagenArchivoArgs; result: string };
   listar_categorias: { args: SinArgs; result: Categoria[] };
@@ -3869,6 +4364,7 @@ export interface Comandos {
   listar_gastos_dia: { args: ListarGastosDiaArgs; result: Gasto[] };
   listar_gastos_rango: { args: ListarGastosRangoArgs; result: Gasto[] };
   listar_guias_remision: { args: ListarGuiasRemisionArgs; result: Venta[] };
+  listar_imagenes_orden: { args: OrdenIdArgs; result: ImagenOrden[] };
   listar_impresoras: { args: SinArgs; result: string[] };
   listar_impresoras_cached: { args: SinArgs; result: string[] };
   listar_libro_movimientos: { args: LibroArgs; result: MovimientoLibro[] };
@@ -3879,6 +4375,8 @@ export interface Comandos {
   listar_notas_credito: { args: ListarNotasCreditoArgs; result: NotaCreditoResumen[] };
   listar_notas_credito_dia: { args: ListarNotasCreditoDiaArgs; result: NotaCredito[] };
   listar_notas_credito_sesion_caja: { args: SinArgs; result: NotaCredito[] };
+  listar_oauth_email_cuentas: { args: SinArgs; result: OauthEmailCuenta[] };
+  listar_ordenes_servicio: { args: ListarArgs; result: OrdenServicio[] };
   listar_pagos_pendientes_confirmacion: { args: SinArgs; result: PagoPorConfirmar[] };
   listar_pagos_venta: { args: ListarPagosVentaArgs; result: PagoVentaListado[] };
   listar_presentaciones_producto: { args: ListarPresentacionesProductoArgs; result: ProductoPresentacion[] };
@@ -3889,6 +4387,7 @@ export interface Comandos {
   listar_productos_tactil: { args: ListarProductosTactilArgs; result: ProductoTactil[] };
   listar_proveedores: { args: SinArgs; result: Proveedor[] };
   listar_puntos_emision: { args: ListarPuntosEmisionArgs; result: PuntoEmision[] };
+  listar_respaldos: { args: SinArgs; result: RespaldoLocal[] };
   listar_retenciones_venta: { args: RetencionesVentaArgs; result: RetencionRecibida[] };
   listar_retiros_caja: { args: ListarRetirosCajaArgs; result: MovimientoCaja[] };
   listar_series_producto: { args: ListarSeriesProductoArgs; result: SerieProducto[] };
@@ -3917,12 +4416,13 @@ export interface Comandos {
   obtener_emails_pendientes: { args: SinArgs; result: number };
   obtener_estado_sri: { args: SinArgs; result: EstadoSri };
   obtener_nota_credito: { args: ObtenerNotaCreditoArgs; result: NotaCreditoConLineas };
+  obtener_orden_servicio: { args: IdArgs; result: OrdenServicio };
   obtener_permisos_disponibles: { args: SinArgs; result: string[][] };
   obtener_precios_producto: { args: ObtenerPreciosProductoArgs; result: PrecioListaProducto[] };
   obtener_producto: { args: ObtenerProductoArgs; result: Producto };
   obtener_resumen_caja: { args: ObtenerResumenCajaArgs; result: ResumenCierreCaja };
   obtener_ruta_db: { args: SinArgs; result: string };
-  obtener_secuencial_offline: { args: TipoArgs; result: number };
+  obtener_secuencial_offline: { args: TipoDocumentoOfflineArgs; result: number };
   obtener_secuenciales: { args: SinArgs; result: Record<string, number> };
   obtener_sesion_actual: { args: SinArgs; result: SesionConPermisos | null };
   obtener_ultimo_cierre: { args: SinArgs; result: UltimoCierre | null };
@@ -4006,6 +4506,7 @@ export interface Comandos {
   rest_producto_division_id: { args: SinArgs; result: number };
   rest_registrar_abono: { args: RegistrarAbonoArgs; result: PedidoDetalle };
   rest_unir_mesas: { args: UnirMesasArgs; result: null };
+  restaurar_respaldo: { args: RestaurarRespaldoArgs; result: string };
   resumen_acreedores: { args: SinArgs; result: ResumenAcreedor[] };
   resumen_deudores: { args: SinArgs; result: ResumenDeudor[] };
   resumen_diario: { args: ResumenDiarioArgs; result: ResumenDiario };
@@ -4019,10 +4520,40 @@ export interface Comandos {
   salir_demo: { args: SinArgs; result: null };
   series_disponibles: { args: SeriesDisponiblesArgs; result: SerieDisponible[] };
   sincronizar_cache_productos: { args: SincronizarArgs; result: number };
+  st_abonos_por_venta: { args: VentaIdArgs; result: AbonoServicio[] };
+  st_actualizar_item_orden: { args: ActualizarItemArgs; result: null };
+  st_actualizar_marca: { args: MarcaArgs; result: null };
+  st_actualizar_modelo: { args: ModeloArgs; result: null };
+  st_actualizar_tipo_equipo: { args: TipoArgs; result: null };
+  st_agregar_item_orden: { args: AgregarItemOrdenArgs; result: number };
+  st_cancelar_orden: { args: CancelarOrdenArgs; result: ResultadoCancelacion };
+  st_crear_marca: { args: MarcaArgs; result: number };
+  st_crear_modelo: { args: ModeloArgs; result: number };
+  st_crear_tipo_equipo: { args: TipoArgs; result: number };
+  st_editar_abono: { args: EditarAbonoArgs; result: null };
+  st_eliminar_abono: { args: AbonoIdArgs; result: null };
+  st_eliminar_item_orden: { args: ItemIdArgs; result: null };
+  st_eliminar_marca: { args: IdArgs; result: null };
+  st_eliminar_modelo: { args: IdArgs; result: null };
+  st_eliminar_tipo_equipo: { args: IdArgs; result: null };
+  st_historial_filtrable: { args: HistorialArgs; result: HistorialServicio };
+  st_listar_abonos: { args: OrdenIdArgs; result: AbonoServicio[] };
+  st_listar_arbol_completo: { args: SinArgs; result: NodoTipo[] };
+  st_listar_holdings_caja: { args: HoldingsCajaArgs; result: HoldingCaja[] };
+  st_listar_items_orden: { args: OrdenIdArgs; result: ItemOrdenServicio[] };
+  st_listar_marcas: { args: TipoEquipoIdArgs; result: Marca[] };
+  st_listar_modelos: { args: MarcaIdArgs; result: Modelo[] };
+  st_listar_tipos_equipo: { args: SinArgs; result: TipoEquipo[] };
+  st_recibir_abono: { args: RecibirAbonoArgs; result: number };
+  st_reporte_cancelaciones: { args: CancelacionesArgs; result: ReporteCancelaciones };
+  st_reporte_garantias_activas: { args: SinArgs; result: ReporteGarantiasActivas };
+  st_total_abonos_orden: { args: OrdenIdArgs; result: number };
+  st_total_orden: { args: OrdenIdArgs; result: TotalesOrden };
   stock_combo: { args: StockComboArgs; result: number | null };
   stock_por_establecimiento: { args: StockPorEstablecimientoArgs; result: StockEstablecimiento[] };
   sugerir_por_chofer: { args: SugerirPorChoferArgs; result: SugerenciaTransporte[] };
   sugerir_por_placa: { args: SugerirPorPlacaArgs; result: SugerenciaTransporte[] };
+  toggle_oauth_email_cuenta: { args: ToggleOauthArgs; result: null };
   total_retenciones_venta: { args: RetencionesVentaArgs; result: TotalesRetenciones };
   ultimas_ventas_dia: { args: UltimasVentasArgs; result: VentaReciente[] };
   updater_check: { args: SinArgs; result: ActualizacionDisponible | null };
@@ -4039,21 +4570,34 @@ export interface Comandos {
 // terminal these go to the server, every other command runs here.
 export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'abrir_caja',
+  'actualizar_orden_servicio',
+  'agregar_imagen_orden',
   'buscar_clientes',
+  'buscar_ordenes_por_equipo',
   'buscar_productos',
+  'cambiar_estado_orden',
   'cerrar_caja',
   'cerrar_sesion',
+  'cobrar_orden_servicio',
+  'crear_cliente',
+  'crear_orden_servicio',
+  'crear_proveedor',
+  'eliminar_imagen_orden',
+  'eliminar_orden_servicio',
   'emitir_factura_sri',
   'escanear_producto',
   'guardar_config',
+  'historial_movimientos_orden',
   'iniciar_sesion',
   'listar_categorias',
   'listar_clientes',
   'listar_combo_componentes',
   'listar_combo_grupos',
   'listar_establecimientos',
+  'listar_imagenes_orden',
   'listar_listas_precios',
   'listar_lotes_producto',
+  'listar_ordenes_servicio',
   'listar_productos',
   'listar_productos_catalogo',
   'listar_productos_tactil',
@@ -4063,9 +4607,11 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'listar_ventas_dia',
   'obtener_caja_abierta',
   'obtener_config',
+  'obtener_orden_servicio',
   'obtener_precios_producto',
   'obtener_producto',
   'obtener_sesion_actual',
+  'registrar_retencion',
   'registrar_venta',
   'reporte_cxc_detalle_cliente',
   'reporte_cxc_por_cliente',
@@ -4106,4 +4652,6 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'rest_pedir_cuenta',
   'rest_registrar_abono',
   'rest_unir_mesas',
+  'st_reporte_cancelaciones',
+  'st_reporte_garantias_activas',
 ]);
