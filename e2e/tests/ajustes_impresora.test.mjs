@@ -32,7 +32,7 @@ describe('configuración: impresora de tickets', () => {
     assert.equal(await selector.inputValue(), 'EPSON-TM-T20');
     assert.deepEqual(await selector.locator('option').allTextContents(), ['-- Seleccionar impresora --', 'EPSON-TM-T20 (no detectada)']);
 
-    await page.getByRole('button', { name: 'Refrescar' }).click();
+    await page.getByRole('button', { name: 'Refrescar', exact: true }).click();
     await page.getByTestId('toast').first().waitFor();
     assert.equal(await selector.inputValue(), 'EPSON-TM-T20');
   });

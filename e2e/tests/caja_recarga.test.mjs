@@ -1,13 +1,13 @@
 // The cash screen left open in its tab while selling on another: its
-// breakdown follows every sale, without a false alarm, and it asks nothing of
-// areas this version does not build. A setting saved on the settings screen
-// reaches a screen already open.
+// breakdown follows every sale, without a false alarm, and with the technical
+// service on it also asks for the service advances it holds, without errors. A
+// setting saved on the settings screen reaches a screen already open.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { aviso } from '../lib/ajustes.mjs';
 import { abrirPuntoDeVenta, capturaLimpia, escanear, lineaDe, tiendaAbierta } from '../lib/punto_venta.mjs';
 
-const NO_CONSTRUIDOS = ['st_listar_holdings_caja', 'st_abonos_por_venta'];
+const DEL_SERVICIO = ['st_listar_holdings_caja', 'st_abonos_por_venta'];
 
 describe('caja abierta en otra pestaña mientras se vende', () => {
   let tienda;
@@ -56,15 +56,15 @@ describe('caja abierta en otra pestaña mientras se vende', () => {
     await capturaLimpia(page, 'caja-tras-ventas-en-otra-pestana');
   });
 
-  it('no pide las órdenes de servicio, que esta versión no trae', async () => {
+  it('con el servicio técnico activo pide sus abonos retenidos y los de la venta sin errores', async () => {
     const { page } = nav;
     await page.keyboard.press('F4');
     await page.locator('.tab.activa[data-path="/ventas"]').waitFor();
     await page.getByTitle('Click para ver detalle completo').first().click();
     await page.getByTestId('detalle-venta').waitFor();
     await page.keyboard.press('Escape');
-    const llamados = pedidos.filter((p) => NO_CONSTRUIDOS.some((c) => p.endsWith(`/${c}`)));
-    assert.deepEqual(llamados, []);
+    for (const c of DEL_SERVICIO) assert.ok(pedidos.some((p) => p.endsWith(`/${c}`)), c);
+    assert.deepEqual(nav.errores, []);
     assert.ok(pedidos.some((p) => p.endsWith('/obtener_resumen_caja')));
   });
 

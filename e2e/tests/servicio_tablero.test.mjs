@@ -91,7 +91,9 @@ describe('servicio técnico: tablero e ingreso', () => {
     await columna('DIAGNOSTICANDO').getByTestId('tarjeta-orden').filter({ hasText: 'Laptop Lenovo' }).waitFor();
     await columna('DIAGNOSTICANDO').getByTestId('tarjeta-orden').filter({ hasText: 'Laptop Lenovo' }).dragTo(columna('ESPERANDO_REPUESTOS'));
     await columna('ESPERANDO_REPUESTOS').getByTestId('tarjeta-orden').filter({ hasText: 'Laptop Lenovo' }).waitFor();
-    // Delivery happens only through the charge.
+    // Delivery happens only through the charge. The board redraws once the
+    // move's reload lands; the card is dragged after that, not mid-redraw.
+    await nav.page.waitForLoadState('networkidle');
     await columna('ESPERANDO_REPUESTOS').getByTestId('tarjeta-orden').filter({ hasText: 'Laptop Lenovo' }).dragTo(columna('ENTREGADO'));
     await aviso(nav.page, 'La entrega se registra al cobrar la orden');
     const h = await ipc(app, 'historial_movimientos_orden', { ordenId: o.id });
