@@ -48,6 +48,24 @@ std::optional<int64_t> minutos_desde(Conn& c, const std::optional<std::string>& 
   }
 }
 
+// A line of an order from its first twelve columns (id … station).
+PedidoItem leer_item(const Stmt& st) {
+  PedidoItem it;
+  it.id = st.i64(0);
+  it.pedido_id = st.i64(1);
+  it.producto_id = st.i64(2);
+  it.producto_nombre = st.text(3);
+  it.cantidad = st.num(4);
+  it.precio_unit = st.num(5);
+  it.info_adicional = st.opt_text(6);
+  it.enviado_cocina = st.i64(7) != 0;
+  it.estado_cocina = st.text(8);
+  it.fecha_creacion = st.opt_text(9);
+  it.fecha_envio_cocina = st.opt_text(10);
+  it.destino_preparacion = st.text(11);
+  return it;
+}
+
 PedidoAbierto leer_pedido(const Stmt& st) {
   PedidoAbierto p;
   p.id = st.i64(0);
@@ -207,19 +225,7 @@ Result<PedidoDetalle> cargar_pedido_detalle(Conn& c, int64_t pedido_id) {
         WHERE i.pedido_id = ?1 ORDER BY i.id)");
     st.bind_all(pedido_id);
     while (st.step()) {
-      PedidoItem it;
-      it.id = st.i64(0);
-      it.pedido_id = st.i64(1);
-      it.producto_id = st.i64(2);
-      it.producto_nombre = st.text(3);
-      it.cantidad = st.num(4);
-      it.precio_unit = st.num(5);
-      it.info_adicional = st.opt_text(6);
-      it.enviado_cocina = st.i64(7) != 0;
-      it.estado_cocina = st.text(8);
-      it.fecha_creacion = st.opt_text(9);
-      it.fecha_envio_cocina = st.opt_text(10);
-      it.destino_preparacion = st.text(11);
+      PedidoItem it = leer_item(st);
       cobro.push_back({it.producto_id, it.cantidad, it.precio_unit, st.num(12), st.i64(13) != 0, it.info_adicional});
       d.items.push_back(std::move(it));
     }
@@ -431,19 +437,7 @@ Result<std::vector<PedidoItem>> enviar_cocina(Context& ctx, int64_t pedido_id) {
         WHERE i.pedido_id = ?1 AND i.enviado_cocina = 0 ORDER BY i.id)");
     st.bind_all(pedido_id);
     while (st.step()) {
-      PedidoItem it;
-      it.id = st.i64(0);
-      it.pedido_id = st.i64(1);
-      it.producto_id = st.i64(2);
-      it.producto_nombre = st.text(3);
-      it.cantidad = st.num(4);
-      it.precio_unit = st.num(5);
-      it.info_adicional = st.opt_text(6);
-      it.enviado_cocina = st.i64(7) != 0;
-      it.estado_cocina = st.text(8);
-      it.fecha_creacion = st.opt_text(9);
-      it.fecha_envio_cocina = st.opt_text(10);
-      it.destino_preparacion = st.text(11);
+      PedidoItem it = leer_item(st);
       out.push_back(std::move(it));
     }
   }
