@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "printing/resumen_cierre_caja.hpp"
 #include "test_servicio_taller_fixture.hpp"
 
 namespace pos::test {
@@ -394,6 +395,27 @@ TEST_F(Abonos, UnAbonoDeOtraSesionSeAplicaSinDescuadrarLaNueva) {
   caja_abierta(160);
   ok("st_cancelar_orden", {{"ordenId", o2}});
   EXPECT_EQ(esperado(), 150.0);
+}
+
+// The closing report of a session counts the advances its own cash sales
+// applied, never those a later session applied: printing an earlier day's
+// report again gives the figures it had at its closing.
+TEST_F(Abonos, ElReporteDeUnaSesionCerradaNoCuentaAbonosAplicadosDespues) {
+  auto abonos_del_reporte = [&](int64_t caja) {
+    auto r = impresion::construir_reporte_cierre_caja(*ctx_.db->lock(), caja);
+    EXPECT_TRUE(r) << (r ? "" : r.error());
+    return r ? r->cuadre.abonos_servicio : -1;
+  };
+  const int64_t o = orden();
+  abono(o, 20);
+  const int64_t primera = sql_int("SELECT MAX(id) FROM caja");
+  EXPECT_EQ(abonos_del_reporte(primera), 20.0);
+  cerrar_caja_actual();
+  caja_abierta(120);
+  const int64_t segunda = sql_int("SELECT MAX(id) FROM caja");
+  cobrar_en_efectivo(o, 50);
+  EXPECT_EQ(abonos_del_reporte(primera), 20.0);
+  EXPECT_EQ(abonos_del_reporte(segunda), -20.0);
 }
 
 }  // namespace
