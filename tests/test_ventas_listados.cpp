@@ -224,8 +224,10 @@ TEST_F(ListadosVenta, BorradoresYCotizacionesSinEfectos) {
   EXPECT_EQ(r["cliente_nombre"], "CONSUMIDOR FINAL");
   EXPECT_EQ(h["monto_recibido"], 0.0);
   EXPECT_EQ(h["subtotal_con_iva"].dump(), "2.3");
-  EXPECT_EQ(h["iva"].dump(), "0.345");
-  EXPECT_EQ(h["total"].dump(), "2.6449999999999996");  // drafts keep their amounts unrounded
+  // Rounded to cents as the sale rounds them: the quotation shows what the
+  // sale made from it will charge.
+  EXPECT_EQ(h["iva"].dump(), "0.35");
+  EXPECT_EQ(h["total"].dump(), "2.65");
   EXPECT_EQ(sql_num("SELECT total FROM ventas WHERE numero = 'BR-000001'"), h["total"].get<double>());
   EXPECT_EQ(r["detalles"][0]["nombre_producto"], "Tela");
   EXPECT_DOUBLE_EQ(stock(p), 40);
