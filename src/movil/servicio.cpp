@@ -129,7 +129,7 @@ Api<json> listar_modelos(Estado& e, const Llamada& ll) {
 bool ve_todas(const UsuarioApp& u) {
   std::string rol = u.rol;
   for (auto& ch : rol) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return rol == "admin" || u.es_admin() || u.tiene(kCoordina);
+  return rol == "admin" || u.tiene(kCoordina);
 }
 
 Api<json> listar_ordenes(Estado& e, const Llamada& ll) {
