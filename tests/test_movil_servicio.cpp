@@ -9,6 +9,7 @@
 
 #include "servicio_tecnico/ordenes.hpp"
 #include "support/movil.hpp"
+#include "support/planes_consulta.hpp"
 
 namespace pos {
 namespace {
@@ -386,6 +387,28 @@ TEST_F(MovilServicioTest, LaListaLlevaQuinientasComoMucho) {
   EXPECT_EQ(r["ordenes"].size(), 500u);
   EXPECT_EQ(r["total"], 500);
   EXPECT_EQ(r["ordenes"][0]["numero"], "OT-600");
+}
+
+// What a technician waits for reads through indexes on a busy workshop.
+TEST_F(MovilServicioTest, ElTecnicoLeeSusOrdenesPorIndice) {
+  sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+      "INSERT INTO ordenes_servicio (numero, equipo_descripcion, problema_reportado, tecnico_id, estado) "
+      "SELECT 'OT-' || i, 'e', 'p', i % 7, CASE i % 3 WHEN 0 THEN 'LISTO' ELSE 'ENTREGADO' END FROM n");
+  const int64_t id = orden({{"tecnico_id", tecnico_id}});
+  auto sentencias = test::sentencias_de(*ctx_.db, [&] {
+    EXPECT_EQ(get(tecnico, "/api/v1/app/st/mis-ordenes").first, 200);
+    EXPECT_EQ(get(tecnico, ruta_orden(id)).first, 200);
+    EXPECT_EQ(post(tecnico, ruta_orden(id, "/imagen"), {{"imagen_base64", "QUFB"}, {"tipo", "ANTES"}}).first, 200);
+  });
+  bool revisada = false;
+  for (const auto& sentencia : sentencias) {
+    if (sentencia.find("ordenes_servicio") == std::string::npos) continue;
+    revisada = true;
+    const std::string plan = test::plan_de(*ctx_.db, sentencia);
+    for (const char* tabla : {"o", "ordenes_servicio", "ordenes_servicio_imagenes"})
+      EXPECT_FALSE(test::recorre_entera(plan, tabla)) << sentencia << "\n" << plan;
+  }
+  EXPECT_TRUE(revisada);
 }
 
 TEST_F(MovilServicioTest, DetalleConSusFotos) {
