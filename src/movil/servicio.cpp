@@ -55,10 +55,11 @@ std::string usuario_de(const Estado& e, const UsuarioApp& u) {
   return servicio_tecnico::nombre_usuario(contexto_de(e.base(), u));
 }
 
-// A refusal of the service area: an order that does not exist is 404, a
-// fault of ours 500, anything else the request's own refusal.
-std::unexpected<ApiError> rechazo_area(const Error& e) {
-  if (e.texto() == kOrdenNoEncontrada || e.tipo == TipoError::NoEncontrado) return api_error(404, e.texto());
+// A refusal of the service area: an order that does not exist is
+// `no_encontrada` (the phone app reads 400 on most routes, 404 on the
+// diagnosis), a fault of ours 500, anything else the request's own refusal.
+std::unexpected<ApiError> rechazo_area(const Error& e, int no_encontrada = 400) {
+  if (e.texto() == kOrdenNoEncontrada || e.tipo == TipoError::NoEncontrado) return api_error(no_encontrada, e.texto());
   if (e.tipo == TipoError::Interno) return api_error(500, e.texto());
   return api_error(400, e.texto());
 }
@@ -147,7 +148,7 @@ Api<json> obtener_orden(Estado& e, const Llamada& ll) {
   if (!u) return std::unexpected(u.error());
   const int64_t id = ll.params.at(0);
   auto l = e.db().lock();
-  if (!existe_orden(*l, id)) return api_error(404, kOrdenNoEncontrada);
+  if (!existe_orden(*l, id)) return api_error(400, kOrdenNoEncontrada);
   return json{{"ok", true}, {"orden", claves_en_orden(rec::write(servicio_tecnico::detalle_app(*l, id)))}};
 }
 
@@ -176,7 +177,7 @@ Api<json> cambiar_estado(Estado& e, const Llamada& ll) {
   const int64_t id = ll.params.at(0);
   const std::string usuario = usuario_de(e, *u);
   auto l = e.db().lock();
-  if (!existe_orden(*l, id)) return api_error(404, kOrdenNoEncontrada);
+  if (!existe_orden(*l, id)) return api_error(400, kOrdenNoEncontrada);
   if (auto r = servicio_tecnico::cambiar_estado(*l, id, b.nuevo_estado, b.observacion, usuario); !r)
     return rechazo_area(r.error());
   return json{{"ok", true}};
@@ -197,7 +198,7 @@ Api<json> guardar_diagnostico(Estado& e, const Llamada& ll) {
   if (auto r = servicio_tecnico::guardar_diagnostico(*l, ll.params.at(0), b.diagnostico, b.trabajo_realizado,
                                                      b.observaciones);
       !r)
-    return rechazo_area(r.error());
+    return rechazo_area(r.error(), 404);
   return json{{"ok", true}};
 }
 
