@@ -30,8 +30,10 @@ TEST_F(Estados, CadaTransicionManualPermitidaORechazada) {
   std::vector<std::string> desde = kAbiertos;
   desde.insert(desde.end(), kCerrados.begin(), kCerrados.end());
   std::vector<std::string> hacia = desde;
-  hacia.push_back("entregado");  // not a closed state: letters are compared exactly
+  // Texts that name no state: letters are compared exactly.
+  hacia.push_back("entregado");
   hacia.push_back("");
+  hacia.push_back("REPARADO");
   for (const auto& de : desde) {
     for (const auto& a : hacia) {
       SCOPED_TRACE(de + " -> " + a);
@@ -50,6 +52,11 @@ TEST_F(Estados, CadaTransicionManualPermitidaORechazada) {
         EXPECT_EQ(r.error().texto(), "Para llegar al estado " + a +
                                          " usa el flujo correspondiente (Cobrar / Cancelar orden), no el cambio "
                                          "manual de estado.");
+      } else if (!servicio_tecnico::estado_de_trabajo(a)) {
+        ASSERT_FALSE(r.has_value());
+        EXPECT_EQ(r.error().texto(), "«" + a +
+                                         "» no es un estado de orden. Elija RECIBIDO, DIAGNOSTICANDO, EN_REPARACION, "
+                                         "ESPERANDO_REPUESTOS, LISTO o GARANTIA.");
       } else {
         ASSERT_TRUE(r.has_value()) << r.error().texto();
         EXPECT_EQ(estado(id), a);
