@@ -70,13 +70,16 @@ TEST_F(Abonos, ElLimiteEsElTotalDeLaOrdenOSuPresupuesto) {
             "El abono excede el total de la orden ($100.00). Ya hay $120.00 en holding. Maximo a recibir: $0.00");
   // Without lines the budget limits; lines at price 0 fall back to it; with
   // neither there is no limit.
-  const int64_t o3 = orden("RECIBIDO", "presupuesto = 50");
+  const int64_t o3 = orden("RECIBIDO", {{"presupuesto", 50}});
   EXPECT_FALSE(recibir(o3, 50.02));
   abono(o3, 50);
-  const int64_t o4 = orden("RECIBIDO", "presupuesto = 50");
+  const int64_t o4 = orden("RECIBIDO", {{"presupuesto", 50}});
   item(o4, 2, 0);
   EXPECT_FALSE(recibir(o4, 51));
-  const int64_t o5 = orden("RECIBIDO", "presupuesto = NULL");
+  abono(orden(), 5000);
+  // An empty budget, as older versions left it, is no limit either.
+  const int64_t o5 = orden();
+  ajustar("ordenes_servicio", o5, "presupuesto = NULL");
   abono(o5, 5000);
 }
 
@@ -131,15 +134,20 @@ TEST_F(Abonos, SoloUnaOrdenAbiertaRecibeAbonos) {
   const std::string entregada = "La orden ya fue entregada y cobrada. No se pueden recibir más abonos.";
   const std::string cancelada = "La orden está cancelada. No se pueden recibir abonos.";
   struct Caso {
-    std::string estado, columnas, texto;
+    std::string estado;
+    bool con_venta_antigua;  // a working state that names a sale (below)
+    std::string texto;
   };
-  for (const Caso& c : {Caso{"RECIBIDO", "", ""}, Caso{"LISTO", "", ""}, Caso{"EN_REPARACION", "", ""},
-                        Caso{"ENTREGADO", "", entregada}, Caso{"ENTREGADO_PARCIAL", "", entregada},
-                        Caso{"LISTO", "venta_id = 3", entregada}, Caso{"CANCELADA", "", cancelada},
-                        Caso{"CANCELADO", "", cancelada}}) {
-    const int64_t o = orden(c.estado, c.columnas);
+  for (const Caso& c : {Caso{"RECIBIDO", false, ""}, Caso{"LISTO", false, ""}, Caso{"EN_REPARACION", false, ""},
+                        Caso{"ENTREGADO", false, entregada}, Caso{"ENTREGADO_PARCIAL", false, entregada},
+                        Caso{"LISTO", true, entregada}, Caso{"CANCELADA", false, cancelada},
+                        Caso{"CANCELADO", false, cancelada}}) {
+    const int64_t o = orden(c.estado);
+    // Older versions left an order whose sale was undone by hand back in a
+    // working state with the sale still named; no command makes one now.
+    if (c.con_venta_antigua) ajustar("ordenes_servicio", o, "venta_id = 3");
     auto r = recibir(o, 5);
-    EXPECT_EQ(r ? "" : r.error(), c.texto) << c.estado << " " << c.columnas;
+    EXPECT_EQ(r ? "" : r.error(), c.texto) << c.estado << (c.con_venta_antigua ? " con venta" : "");
   }
   EXPECT_EQ(recibir(999, 5).error(), "Orden no encontrada");
   cerrar_caja_actual();
@@ -192,8 +200,7 @@ TEST_F(Abonos, EliminarSoloUnAbonoRetenidoYDejaRastro) {
   const int64_t a = abono(o, 25);
   ok("st_eliminar_abono", {{"abonoId", a}});
   EXPECT_EQ(abonos_de(o), json::array());
-  EXPECT_EQ(sql_text(fmt::format("SELECT observacion FROM ordenes_servicio_movimientos WHERE orden_id = {}", o)),
-            fmt::format("Abono #{} eliminado: $25.00 (EFECTIVO)", a));
+  EXPECT_EQ(ultimo_movimiento(o, "observacion"), fmt::format("Abono #{} eliminado: $25.00 (EFECTIVO)", a));
   EXPECT_EQ(err("st_eliminar_abono", {{"abonoId", a}}), "Abono no encontrado");
   EXPECT_EQ(err("st_editar_abono", editar(a, 1)), "Abono no encontrado");
   // Applied and returned payments are final.
@@ -223,7 +230,7 @@ TEST_F(Abonos, RecibirEditarYEliminarPidenElMismoPermiso) {
   cajero_con(R"({"recibir_abonos_st": true})");
   abono(o, 1);
   ok("st_editar_abono", editar(a, 2));
-  EXPECT_EQ(sql_text(fmt::format("SELECT usuario FROM ordenes_servicio_movimientos WHERE orden_id = {}", o)), "LUIS");
+  EXPECT_EQ(ultimo_movimiento(o, "usuario"), "LUIS");
   sin_sesion();
   EXPECT_EQ(err("st_recibir_abono", {{"ordenId", o}, {"monto", 1}, {"formaPago", "EFECTIVO"}}), "Debe iniciar sesión");
 }
@@ -258,9 +265,7 @@ TEST_F(Abonos, CancelarDevuelveLoRetenidoEnUnaSolaEscritura) {
                                 "AND date(fecha_devuelto) = date('now','localtime')",
                                 o)),
             2);
-  EXPECT_EQ(sql_text(fmt::format("SELECT estado_anterior || '>' || estado_nuevo || '|' || observacion || '|' || usuario "
-                                 "FROM ordenes_servicio_movimientos WHERE orden_id = {}",
-                                 o)),
+  EXPECT_EQ(ultimo_movimiento(o, "estado_anterior || '>' || estado_nuevo || '|' || observacion || '|' || usuario"),
             "LISTO>CANCELADA|Orden cancelada · 2 abono(s) devuelto(s) ($35.50)|ADMINISTRADOR");
   EXPECT_EQ(err("st_cancelar_orden", {{"ordenId", o}}), "La orden ya estaba cancelada");
 }
@@ -278,7 +283,7 @@ TEST_F(Abonos, ElMotivoDeLaCancelacion) {
     for (int i = 0; i < c.abonos; ++i) abono(o, 10);
     auto r = ok("st_cancelar_orden", {{"ordenId", o}, {"observacion", c.observacion}});
     EXPECT_EQ(r["abonos_devueltos"], c.abonos);
-    EXPECT_EQ(sql_text(fmt::format("SELECT observacion FROM ordenes_servicio_movimientos WHERE orden_id = {}", o)), c.texto);
+    EXPECT_EQ(ultimo_movimiento(o, "observacion"), c.texto);
   }
 }
 
@@ -288,15 +293,21 @@ TEST_F(Abonos, CancelarRechazaLoCobradoYLoCancelado) {
   const std::string cobrada =
       "La orden ya fue entregada/cobrada. No se puede cancelar (anular la venta correspondiente desde Ventas).";
   struct Caso {
-    std::string estado, columnas, texto;
+    std::string estado;
+    bool con_venta_antigua;  // a working state that names a sale (below)
+    std::string texto;
   };
-  for (const Caso& c : {Caso{"ENTREGADO", "", cobrada}, Caso{"ENTREGADO_PARCIAL", "", cobrada},
-                        Caso{"LISTO", "venta_id = 4", cobrada}, Caso{"CANCELADA", "", "La orden ya estaba cancelada"},
-                        Caso{"CANCELADO", "", "La orden ya estaba cancelada"}}) {
-    const int64_t o = orden(c.estado, c.columnas);
+  for (const Caso& c : {Caso{"ENTREGADO", false, cobrada}, Caso{"ENTREGADO_PARCIAL", false, cobrada},
+                        Caso{"LISTO", true, cobrada}, Caso{"CANCELADA", false, "La orden ya estaba cancelada"},
+                        Caso{"CANCELADO", false, "La orden ya estaba cancelada"}}) {
+    const int64_t o = orden(c.estado);
+    // Older versions left an order whose sale was undone by hand back in a
+    // working state with the sale still named; no command makes one now.
+    if (c.con_venta_antigua) ajustar("ordenes_servicio", o, "venta_id = 4");
+    const int64_t antes = movimientos_de(o);
     EXPECT_EQ(err("st_cancelar_orden", {{"ordenId", o}}), c.texto) << c.estado;
     EXPECT_EQ(estado_de(o), c.estado);
-    EXPECT_EQ(movimientos_de(o), 0);
+    EXPECT_EQ(movimientos_de(o), antes);
   }
   EXPECT_EQ(err("st_cancelar_orden", {{"ordenId", 999}}), "Orden no encontrada");
   cajero_con(R"({"recibir_abonos_st": true})");
@@ -320,11 +331,11 @@ TEST_F(Abonos, UnaCancelacionQueFallaNoDejaNada) {
 // ---------------------------------------------------------------- cash session
 
 TEST_F(Abonos, LosRetenidosDeCadaSesion) {
-  const int64_t o = orden("RECIBIDO", "cliente_nombre = NULL");
+  const int64_t o = orden();  // no customer name
   abono(o, 10);
   const int64_t vieja = sql_int("SELECT id FROM caja WHERE estado = 'ABIERTA'");
   caja_abierta(cerrar_caja_actual());
-  const int64_t o2 = orden("RECIBIDO", "cliente_nombre = 'Ana'");
+  const int64_t o2 = orden("RECIBIDO", {{"cliente_nombre", "Ana"}});
   abono(o2, 25);
   auto actual = ok("st_listar_holdings_caja");
   ASSERT_EQ(actual.size(), 1u);
