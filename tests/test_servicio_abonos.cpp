@@ -37,16 +37,13 @@ class Abonos : public TallerTest {
     a.update(extra);
     return a;
   }
-  // The order charged as the charge does it: a cash sale of its total, and
-  // its held payments applied to that sale.
+  // The order charged (cobrar_orden_servicio) for `total`: its lines, or
+  // else a final amount of `total`, less the held payments, which the sale
+  // applies; the rest paid in cash. The sale's id.
   int64_t cobrar_en_efectivo(int64_t orden_id, double total) {
-    const int64_t p = producto_nuevo("Servicio " + std::to_string(orden_id), total, 0, 0, {{"es_servicio", true}});
-    const int64_t venta = vender_id(pedido(json::array({linea(p, 1, total)}), "EFECTIVO", total));
-    sql(fmt::format(R"(UPDATE st_abonos SET estado = 'APLICADO', venta_id_aplicado = {}, fecha_aplicado = datetime('now','localtime')
-                       WHERE orden_id = {} AND estado = 'HOLDING')",
-                    venta, orden_id));
-    sql(fmt::format("UPDATE ordenes_servicio SET estado = 'ENTREGADO', venta_id = {} WHERE id = {}", venta, orden_id));
-    return venta;
+    if (ok("st_total_orden", {{"ordenId", orden_id}})["total"].get<double>() != total) monto_final(orden_id, total);
+    llevar_a(orden_id, "ENTREGADO");
+    return ok("obtener_orden_servicio", {{"id", orden_id}})["venta_id"].get<int64_t>();
   }
 };
 
@@ -203,10 +200,13 @@ TEST_F(Abonos, EliminarSoloUnAbonoRetenidoYDejaRastro) {
   EXPECT_EQ(ultimo_movimiento(o, "observacion"), fmt::format("Abono #{} eliminado: $25.00 (EFECTIVO)", a));
   EXPECT_EQ(err("st_eliminar_abono", {{"abonoId", a}}), "Abono no encontrado");
   EXPECT_EQ(err("st_editar_abono", editar(a, 1)), "Abono no encontrado");
-  // Applied and returned payments are final.
-  for (const char* estado : {"APLICADO", "DEVUELTO"}) {
-    const int64_t b = abono(o, 5);
-    sql(fmt::format("UPDATE st_abonos SET estado = '{}' WHERE id = {}", estado, b));
+  // Applied and returned payments are final: one applied by the charge of
+  // its order, one handed back by the cancellation of its order.
+  for (const auto& [estado, cierre] : {std::pair{"APLICADO", "ENTREGADO"}, std::pair{"DEVUELTO", "CANCELADA"}}) {
+    const int64_t otra = orden("RECIBIDO", {{"presupuesto", 20}});
+    const int64_t b = abono(otra, 5);
+    llevar_a(otra, cierre);
+    ASSERT_EQ(sql_text(fmt::format("SELECT estado FROM st_abonos WHERE id = {}", b)), estado);
     EXPECT_EQ(err("st_editar_abono", editar(b, 1)),
               std::string("Solo se pueden editar abonos en HOLDING. Este abono está en estado ") + estado + ".");
     EXPECT_EQ(err("st_eliminar_abono", {{"abonoId", b}}),
@@ -239,8 +239,9 @@ TEST_F(Abonos, AbonosAplicadosAUnaVentaDelMasViejoAlMasNuevo) {
   const int64_t o = orden();
   const int64_t a = abono(o, 5);
   const int64_t b = abono(o, 7);
-  sql(fmt::format("UPDATE st_abonos SET fecha = '2026-01-02 10:00:00' WHERE id = {}", a));
-  sql(fmt::format("UPDATE st_abonos SET fecha = '2026-01-01 10:00:00' WHERE id = {}", b));
+  // Received on two earlier days, the later one first (the command stamps them now).
+  ajustar("st_abonos", a, "fecha = '2026-01-02 10:00:00'");
+  ajustar("st_abonos", b, "fecha = '2026-01-01 10:00:00'");
   const int64_t venta = cobrar_en_efectivo(o, 12);
   auto l = ok("st_abonos_por_venta", {{"ventaId", venta}});
   ASSERT_EQ(l.size(), 2u);

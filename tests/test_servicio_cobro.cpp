@@ -176,7 +176,9 @@ TEST_F(Cobro, LineasSinItemsYRepuestos) {
   const int64_t filtro = producto("Filtro", 10, 2, "iva_porcentaje = 15");
   // The final amount alone: one line of no product that names the order.
   const int64_t solo = orden({{"equipo_descripcion", "Laptop"}});
-  sql(fmt::format("UPDATE ordenes_servicio SET monto_final = 50 WHERE id = {}", solo));
+  json con_monto = leer(solo);
+  con_monto["monto_final"] = 50;
+  ok("actualizar_orden_servicio", {{"orden", con_monto}});
   const int64_t v1 = cobrar(solo)->get<int64_t>();
   EXPECT_EQ(sql_text(fmt::format("SELECT info_adicional FROM venta_detalles WHERE venta_id = {}", v1)),
             "Servicio: OT-000001 - Laptop");
@@ -310,7 +312,7 @@ TEST_F(Cobro, UnFalloDentroDelCobroNoDejaNada) {
 
 TEST_F(Cobro, SinCajaAbiertaNiSesionNoHayCobro) {
   const int64_t id = orden_de_28();
-  sql("UPDATE caja SET estado = 'CERRADA'");
+  cerrar(0);
   EXPECT_EQ(cobrar(id).error(), "Debe abrir la caja antes de realizar ventas");
   sin_sesion();
   EXPECT_EQ(cobrar(id).error(), "Debe iniciar sesión para cobrar órdenes de servicio");

@@ -28,8 +28,7 @@ using V = std::vector<std::string>;
 TEST_F(Historial, CadaFiltroSoloYCombinados) {
   const int64_t ana = cliente_nuevo("Ana Pérez", "1710034065");
   const int64_t g = sql_int("SELECT id FROM st_tipos_equipo WHERE nombre = 'General'");
-  sql(fmt::format("INSERT INTO st_marcas (tipo_equipo_id, nombre) VALUES ({}, 'Sony')", g));
-  const int64_t sony = sql_int("SELECT MAX(id) FROM st_marcas");
+  const int64_t sony = ok("st_crear_marca", {{"marca", {{"tipo_equipo_id", g}, {"nombre", "Sony"}}}}).get<int64_t>();
   orden("RECIBIDO",
         {{"cliente_id", ana}, {"cliente_nombre", "Ana Pérez"}, {"equipo_placa", "PBC-1234"}, {"monto_final", 10.1}},
         "2026-03-01 09:00:00");
