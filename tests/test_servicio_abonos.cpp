@@ -41,8 +41,8 @@ class Abonos : public TallerTest {
   // else a final amount of `total`, less the held payments, which the sale
   // applies; the rest paid in cash. The sale's id.
   int64_t cobrar_en_efectivo(int64_t orden_id, double total) {
-    if (ok("st_total_orden", {{"ordenId", orden_id}})["total"].get<double>() != total) monto_final(orden_id, total);
-    llevar_a(orden_id, "ENTREGADO");
+    if (ok("st_total_orden", {{"ordenId", orden_id}})["total"].get<double>() != total) monto_final_orden(orden_id, total);
+    llevar_orden_a(orden_id, "ENTREGADO");
     return ok("obtener_orden_servicio", {{"id", orden_id}})["venta_id"].get<int64_t>();
   }
 };
@@ -205,7 +205,7 @@ TEST_F(Abonos, EliminarSoloUnAbonoRetenidoYDejaRastro) {
   for (const auto& [estado, cierre] : {std::pair{"APLICADO", "ENTREGADO"}, std::pair{"DEVUELTO", "CANCELADA"}}) {
     const int64_t otra = orden("RECIBIDO", {{"presupuesto", 20}});
     const int64_t b = abono(otra, 5);
-    llevar_a(otra, cierre);
+    llevar_orden_a(otra, cierre);
     ASSERT_EQ(sql_text(fmt::format("SELECT estado FROM st_abonos WHERE id = {}", b)), estado);
     EXPECT_EQ(err("st_editar_abono", editar(b, 1)),
               std::string("Solo se pueden editar abonos en HOLDING. Este abono está en estado ") + estado + ".");

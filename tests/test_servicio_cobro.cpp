@@ -176,9 +176,7 @@ TEST_F(Cobro, LineasSinItemsYRepuestos) {
   const int64_t filtro = producto("Filtro", 10, 2, "iva_porcentaje = 15");
   // The final amount alone: one line of no product that names the order.
   const int64_t solo = orden({{"equipo_descripcion", "Laptop"}});
-  json con_monto = leer(solo);
-  con_monto["monto_final"] = 50;
-  ok("actualizar_orden_servicio", {{"orden", con_monto}});
+  monto_final_orden(solo, 50);
   const int64_t v1 = cobrar(solo)->get<int64_t>();
   EXPECT_EQ(sql_text(fmt::format("SELECT info_adicional FROM venta_detalles WHERE venta_id = {}", v1)),
             "Servicio: OT-000001 - Laptop");

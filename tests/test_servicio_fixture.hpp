@@ -17,7 +17,7 @@ class ServicioTest : public VentasTest {
     for (const auto& [k, v] : extra.items()) o[k] = v;
     return o;
   }
-  // A new order (crear_orden_servicio); its id.
+  // A new order (crear_orden_servicio), the record sent exactly as given; its id.
   int64_t orden(const json& extra = json::object()) {
     return ok("crear_orden_servicio", {{"orden", orden_json(extra)}}).get<int64_t>();
   }

@@ -124,7 +124,7 @@ TEST_F(Items, LosEstadosCerradosCongelanLasLineas) {
     const int64_t o = orden("RECIBIDO");
     const int64_t id = item(o, 1, 5);
     if (c.antigua.empty())
-      llevar_a(o, c.estado);
+      llevar_orden_a(o, c.estado);
     else
       ajustar("ordenes_servicio", o, c.antigua);
     ASSERT_EQ(estado_de(o), c.estado);

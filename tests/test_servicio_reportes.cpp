@@ -169,7 +169,7 @@ TEST_F(Reportes, LasListasLeenPorIndices) {
     const int64_t o = orden("LISTO", {{"garantia_dias", 30}});
     item(o, 1, 10);
     abono(o, 5);
-    llevar_a(o, i % 3 == 0 ? "CANCELADA" : "ENTREGADO");
+    llevar_orden_a(o, i % 3 == 0 ? "CANCELADA" : "ENTREGADO");
   }
   struct Caso {
     const char* comando;
