@@ -420,6 +420,11 @@ export interface Cliente {
   descuento_pct?: number | null;
 }
 
+export interface ClienteDeVenta {
+  id: number;
+  email?: string | null;
+}
+
 export interface CobrarArgs {
   ordenId: number;
   formaPago?: string | null;
@@ -4061,6 +4066,13 @@ export interface VentaListada {
   email_enviado: number;
 }
 
+export interface VentaObtenida {
+  venta: Venta;
+  detalles: VentaDetalle[];
+  cliente_nombre?: string | null;
+  cliente?: ClienteDeVenta | null;
+}
+
 export interface VentaReciente {
   id: number;
   numero: string;
@@ -4426,7 +4438,7 @@ export interface Comandos {
   obtener_secuenciales: { args: SinArgs; result: Record<string, number> };
   obtener_sesion_actual: { args: SinArgs; result: SesionConPermisos | null };
   obtener_ultimo_cierre: { args: SinArgs; result: UltimoCierre | null };
-  obtener_venta: { args: ObtenerVentaArgs; result: VentaCompleta };
+  obtener_venta: { args: ObtenerVentaArgs; result: VentaObtenida };
   obtener_xml_firmado: { args: RideVentaArgs; result: string };
   obtener_xml_firmado_nc: { args: RideNcArgs; result: string };
   preview_xml_compra: { args: PreviewXmlArgs; result: PreviewXmlCompra };
