@@ -410,24 +410,39 @@ TEST_F(Abonos, UnAbonoDeOtraSesionSeAplicaSinDescuadrarLaNueva) {
 }
 
 // The closing report of a session counts the advances its own cash sales
-// applied, never those a later session applied: printing an earlier day's
-// report again gives the figures it had at its closing.
+// applied, never those a later session applied (a cash sale that applied
+// advances is what earlier versions stored for a charge): printing an
+// earlier day's report again gives the figures it had at its closing.
 TEST_F(Abonos, ElReporteDeUnaSesionCerradaNoCuentaAbonosAplicadosDespues) {
   auto abonos_del_reporte = [&](int64_t caja) {
     auto r = impresion::construir_reporte_cierre_caja(*ctx_.db->lock(), caja);
     EXPECT_TRUE(r) << (r ? "" : r.error());
     return r ? r->cuadre.abonos_servicio : -1;
   };
-  const int64_t o = orden();
+  // A charge as earlier versions stored it: a cash sale of the whole total,
+  // the held advances applied to it.
+  auto cobro_antiguo = [&](int64_t orden_id, double total) {
+    const int64_t p = producto_nuevo("Servicio " + std::to_string(orden_id), total, 0, 0, {{"es_servicio", true}});
+    const int64_t venta = vender_id(pedido(json::array({linea(p, 1, total)}), "EFECTIVO", total));
+    sql(fmt::format("UPDATE st_abonos SET estado = 'APLICADO', venta_id_aplicado = {} WHERE orden_id = {} AND "
+                    "estado = 'HOLDING'",
+                    venta, orden_id));
+  };
+  const int64_t o = orden(), o2 = orden();
   abono(o, 20);
+  abono(o2, 5);
   const int64_t primera = sql_int("SELECT MAX(id) FROM caja");
-  EXPECT_EQ(abonos_del_reporte(primera), 20.0);
+  EXPECT_EQ(abonos_del_reporte(primera), 25.0);
   cerrar_caja_actual();
-  caja_abierta(120);
+  caja_abierta(125);
   const int64_t segunda = sql_int("SELECT MAX(id) FROM caja");
-  cobrar_en_efectivo(o, 50);
-  EXPECT_EQ(abonos_del_reporte(primera), 20.0);
+  cobro_antiguo(o, 50);
+  cobrar_en_efectivo(o2, 30);
+  EXPECT_EQ(abonos_del_reporte(primera), 25.0);
+  // The old cash sale counted 50 of which 20 came before; today's charge
+  // counts in cash only what was paid in cash at it.
   EXPECT_EQ(abonos_del_reporte(segunda), -20.0);
+  EXPECT_EQ(esperado(), 125.0 + 30 + 25);
 }
 
 }  // namespace
