@@ -3210,6 +3210,7 @@ export interface RegistrarSeriesArgs {
 
 export interface RegistrarVentaArgs {
   venta: NuevaVenta;
+  pinSupervisor?: string | null;
 }
 
 export interface RentabilidadArgs {
@@ -4654,4 +4655,5 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'rest_unir_mesas',
   'st_reporte_cancelaciones',
   'st_reporte_garantias_activas',
+  'verificar_pin_admin',
 ]);
