@@ -367,6 +367,7 @@ TEST_F(RedServidorTest, ElPinDeAdministradorDeUnaCajaSeVerificaEnElServidor) {
   EXPECT_EQ(mala["tipo"], "requiere_pin_supervisor") << mala.dump();
   auto espera = llamar("verificar_pin_admin", {{"pin", "8526"}});
   EXPECT_NE(espera["error"].get<std::string>().find("Espere 1 segundo"), std::string::npos) << espera.dump();
+  EXPECT_EQ(espera["tipo"], "conflicto");
   espera = llamar("registrar_venta", {{"venta", venta}, {"pinSupervisor", "8526"}});
   EXPECT_NE(espera["error"].get<std::string>().find("Espere 1 segundo"), std::string::npos) << espera.dump();
   // Another till is not held up.

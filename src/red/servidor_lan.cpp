@@ -134,6 +134,12 @@ std::string respuesta_fallida(const std::string& texto) {
   return json{{"ok", false}, {"error", texto}}.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+// A refusal of what may be tried again later (a till that must wait).
+std::string respuesta_de_espera(const std::string& texto) {
+  return json{{"ok", false}, {"error", texto}, {"tipo", nombre_tipo_error(TipoError::Conflicto)}}.dump(
+      -1, ' ', false, json::error_handler_t::replace);
+}
+
 }  // namespace
 
 ServidorLan::ServidorLan(const Context& base, const CommandRegistry& reg, TokenRed token, Opciones op)
@@ -281,7 +287,7 @@ void ServidorLan::invocar(const httplib::Request& req, httplib::Response& res) {
   const std::string clave_pin = "pin:" + terminal;
   if (pin_en_dialogo || pin_en_venta)
     if (int64_t espera = intentos_.espera(clave_pin); espera > 0)
-      return responder(res, 200, respuesta_fallida(texto_espera_pin(espera)));
+      return responder(res, 200, respuesta_de_espera(texto_espera_pin(espera)));
 
   auto antes = ctx->sesion->get();
   auto diferida = svr_->diferir();
