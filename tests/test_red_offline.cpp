@@ -203,6 +203,41 @@ TEST_F(RedOfflineTest, NumerosReservadosSeUsanEnOrdenYSeConservan) {
   EXPECT_EQ(ok("obtener_secuencial_offline", {{"tipoDocumento", "NOTA_VENTA"}}), 151);
 }
 
+// The id the till gives its server is the till's, kept with its offline
+// data: the same for every window and after a restart; the id a window used
+// before the till kept one is taken over once, so the till keeps its session
+// and drawer on the server.
+TEST_F(RedOfflineTest, LaCajaTieneUnaSolaIdentificacionParaSuServidor) {
+  const std::string id = ok("obtener_id_terminal", json::object()).get<std::string>();
+  EXPECT_EQ(id.size(), 32u);
+  EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+  EXPECT_EQ(ok("obtener_id_terminal", {{"propuesto", kTerminal}}), id);
+  ctx_.offline.reset();
+  abrir();
+  EXPECT_EQ(ok("obtener_id_terminal", json::object()), id);
+
+  struct Caso {
+    const char* nombre;
+    json args;
+    bool toma_la_propuesta;
+  };
+  const std::vector<Caso> casos = {
+      {"la de una ventana de antes", {{"propuesto", kTerminal}}, true},
+      {"una que no tiene la forma", {{"propuesto", "no-es-un-id"}}, false},
+      {"ninguna", json::object(), false},
+  };
+  int n = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    // A till that keeps no id yet.
+    ctx_.offline = abrir_offline_db_en(dir_.path() / ("nueva-" + std::to_string(++n) + ".db"));
+    const std::string primera = ok("obtener_id_terminal", c.args).get<std::string>();
+    EXPECT_EQ(primera == kTerminal, c.toma_la_propuesta) << primera;
+    EXPECT_EQ(primera.size(), 32u);
+    EXPECT_EQ(ok("obtener_id_terminal", {{"propuesto", "ffffffffffffffffffffffffffffffff"}}), primera);
+  }
+}
+
 TEST_F(RedOfflineTest, NumerosReservadosNuncaSeRepitenEntreHilos) {
   ok("guardar_secuenciales_reservados", {{"tipoDocumento", "NOTA_VENTA"}, {"desde", 1}, {"hasta", 200}});
   std::vector<std::vector<int64_t>> vistos(8);

@@ -24,7 +24,6 @@ function puertoLibre() {
   });
 }
 
-const TERMINAL = '0123456789abcdef0123456789abcdef';
 const PIN_CAJERA = '1357';
 
 describe('dos cajas en red: servidor y cliente', () => {
@@ -60,25 +59,27 @@ describe('dos cajas en red: servidor y cliente', () => {
     await page.keyboard.press('F8');
   }
 
-  // What the server answers the till (its terminal id) for a command.
-  const comoLaCaja = (command, args) =>
+  // What the server answers the till (the id the till keeps) for a command.
+  const comoLaCaja = async (command, args) =>
     fetch(`http://127.0.0.1:${puerto}/api/v1/invoke`, {
       method: 'POST',
-      headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${TOKEN}`, 'X-Pos-Terminal': TERMINAL },
+      headers: {
+        'Content-Type': 'application/json',
+        Authorization: `Bearer ${TOKEN}`,
+        'X-Pos-Terminal': await ipc(cliente, 'obtener_id_terminal', { propuesto: null }),
+      },
       body: JSON.stringify({ command, args }),
     }).then((r) => r.json());
 
   it('la cajera entra y abre la caja desde la pantalla del cliente, y la venta queda con su terminal, usuario y caja', async () => {
     const { page } = nav;
     await page.goto(cliente.url);
-    await page.evaluate((id) => {
+    await page.evaluate(() => {
       localStorage.setItem('pos.pingMs', '300');
       localStorage.setItem('pos.timeoutRemotoMs', '1500');
-      localStorage.setItem('pos.terminalId', id);
-    }, TERMINAL);
-    // A reload, so that the page starts again with the till's id: going to
-    // the same address again only moves to its fragment, and the page would
-    // keep the id it made at its first start.
+    });
+    // A reload, so that the page starts again with those waits (going to the
+    // same address again would only move to its fragment).
     await page.reload();
     await entrarConPin(page, PIN_CAJERA);
     await page.getByTestId('frame').waitFor();
@@ -87,6 +88,15 @@ describe('dos cajas en red: servidor y cliente', () => {
     assert.equal(sesion.data?.nombre, 'CAJERA ANA', JSON.stringify(sesion));
     assert.equal(await ipc(servidor, 'obtener_sesion_actual'), null);
     assert.equal(await ipc(cliente, 'obtener_sesion_actual'), null);
+    // Another window of the same till (a browser with nothing stored) is the
+    // same terminal for the server: it opens signed in as the cashier.
+    const otra = await abrirNavegador();
+    try {
+      await otra.page.goto(cliente.url);
+      await otra.page.getByTestId('frame').waitFor();
+    } finally {
+      await otra.cerrar();
+    }
 
     // The till has no drawer yet: it opens its own from its cash screen.
     await page.goto(`${cliente.base}/pos`);

@@ -2,6 +2,7 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <system_error>
 #include <vector>
 
@@ -136,6 +137,35 @@ Result<int64_t> encolar_operacion(Context& ctx, EncolarArgs a) {
   c->run("INSERT INTO cola_operaciones (comando, params_json, clave) VALUES (?1, ?2, ?3)", a.comando, a.params_json,
          clave);
   return c->last_insert_id();
+}
+
+struct IdTerminalArgs {
+  std::optional<std::string> propuesto;
+  POS_RECORD(IdTerminalArgs, POS_ALL, POS_OPT(propuesto))
+};
+
+// 32 lower-case hexadecimal digits: the id a window of the till made for
+// itself before the till kept one.
+bool id_de_ventana(std::string_view s) {
+  return s.size() == 32 && std::all_of(s.begin(), s.end(), [](char ch) {
+           return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f');
+         });
+}
+
+// The id this till gives its server, kept with the till's offline data: every
+// window of the till, at every start, is the same terminal for the server
+// (the same session, the same cash drawer). Made once: the id a window
+// already used (`propuesto`) when it has that form, so a till keeps the
+// session and drawer it had; otherwise a random one.
+Result<std::string> obtener_id_terminal(Context& ctx, IdTerminalArgs a) {
+  auto o = offline_de(ctx);
+  if (!o) return fail(o.error());
+  const std::string nuevo = a.propuesto && id_de_ventana(*a.propuesto) ? *a.propuesto : clave_nueva();
+  auto c = (*o)->lock();
+  c->run("INSERT OR IGNORE INTO cache_config (key, value) VALUES ('terminal_id', ?1)", nuevo);
+  auto id = c->scalar_text("SELECT value FROM cache_config WHERE key = 'terminal_id'");
+  if (!id) return fail("No se pudo leer la identificación de esta caja en su base de datos offline");
+  return *id;
 }
 
 // Waiting to be sent, or refused by the server and waiting for a supervisor:
@@ -475,6 +505,7 @@ void register_offline(CommandRegistry& reg) {
   reg.add({"estado_secuenciales_offline", Modo::Sync, 24}, estado_secuenciales_offline);
   reg.add({"reintentar_operacion_offline", Modo::Sync, 24}, reintentar_operacion_offline);
   reg.add({"descartar_operacion_offline", Modo::Sync, 24}, descartar_operacion_offline);
+  reg.add({"obtener_id_terminal", Modo::Sync, 24}, obtener_id_terminal);
 }
 
 }  // namespace pos

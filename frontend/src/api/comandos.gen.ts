@@ -1557,6 +1557,10 @@ export interface IdArgs {
   id: number;
 }
 
+export interface IdTerminalArgs {
+  propuesto?: string | null;
+}
+
 export interface ImagenIdArgs {
   imagenId: number;
 }
@@ -4416,6 +4420,7 @@ export interface Comandos {
   obtener_detalle_movimiento_bancario: { args: ObtenerDetalleMovimientoBancarioArgs; result: DetalleMovimientoBancario };
   obtener_emails_pendientes: { args: SinArgs; result: number };
   obtener_estado_sri: { args: SinArgs; result: EstadoSri };
+  obtener_id_terminal: { args: IdTerminalArgs; result: string };
   obtener_nota_credito: { args: ObtenerNotaCreditoArgs; result: NotaCreditoConLineas };
   obtener_orden_servicio: { args: IdArgs; result: OrdenServicio };
   obtener_permisos_disponibles: { args: SinArgs; result: string[][] };
