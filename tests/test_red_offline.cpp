@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "red/offline_db.hpp"
 #include "red/servidor_lan.hpp"
+#include "platform/secretos.hpp"
 #include "support/tienda.hpp"
 #include "util/http_client.hpp"
 
@@ -110,6 +112,28 @@ TEST_F(RedOfflineTest, LaColaGuardaLaClaveYMuestraLosRechazos) {
   EXPECT_EQ(ok("contar_cola_offline"), 0);
   EXPECT_TRUE(ok("listar_cola_offline").empty());
   ok("marcar_operacion_enviada", {{"id", 999}});
+}
+
+// A sale queued with the PIN an administrator typed to approve a change keeps
+// that PIN encrypted on the till's disk; the queue hands it back in clear for
+// the replay, and leaves it out when it can no longer be read.
+TEST_F(RedOfflineTest, ElPinQueAproboUnaVentaEnColaNoQuedaEnClaro) {
+  const std::string params = json{{"venta", {{"items", json::array()}}}, {"pinSupervisor", "8526"}}.dump();
+  ok("encolar_operacion", {{"comando", "registrar_venta"}, {"paramsJson", params}});
+  const std::string guardado =
+      ctx_.offline->lock()->scalar_text("SELECT params_json FROM cola_operaciones").value_or("");
+  EXPECT_EQ(guardado.find("8526"), std::string::npos) << guardado;
+  EXPECT_NE(guardado.find("enc:v1:"), std::string::npos) << guardado;
+  EXPECT_EQ(json::parse(ok("listar_cola_offline")[0]["params_json"].get<std::string>()), json::parse(params));
+
+  // Without a PIN, the arguments are kept as they came.
+  ok("encolar_operacion", {{"comando", "abrir_caja"}, {"paramsJson", R"({"montoInicial":5})"}});
+  EXPECT_EQ(ok("listar_cola_offline")[1]["params_json"], R"({"montoInicial":5})");
+
+  // The installation's key is gone: the sale goes without the PIN.
+  std::filesystem::remove(SecretProtector(ctx_.data_dir).archivo_clave());
+  EXPECT_EQ(json::parse(ok("listar_cola_offline")[0]["params_json"].get<std::string>()),
+            (json{{"venta", {{"items", json::array()}}}}));
 }
 
 // Retrying or discarding a refused operation is decided where the command

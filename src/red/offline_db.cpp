@@ -12,6 +12,7 @@
 #include "app/guards.hpp"
 #include "app/servicios_fondo.hpp"
 #include "db/idempotencia.hpp"
+#include "platform/secretos.hpp"
 #include "records/record.hpp"
 #include "util/http_client.hpp"
 
@@ -121,6 +122,30 @@ struct EncolarArgs {
   POS_RECORD(EncolarArgs, POS_ALL, POS_REQ(comando), POS_REQ(params_json), POS_OPT(clave))
 };
 
+// The field of a sale's arguments that holds an administrator's PIN.
+constexpr const char* kCampoPin = "pinSupervisor";
+
+// The PIN an operation's arguments carry, if any.
+const std::string* pin_de(const json& params) {
+  if (!params.is_object() || !params.contains(kCampoPin) || !params[kCampoPin].is_string()) return nullptr;
+  const auto& pin = params[kCampoPin].get_ref<const std::string&>();
+  return pin.empty() ? nullptr : &pin;
+}
+
+// The arguments as the till sends them again: the PIN in clear. A PIN that can
+// no longer be read is left out (the server then refuses the change and the
+// refusal waits for a supervisor).
+std::string params_para_enviar(const std::string& guardado, const std::filesystem::path& data_dir) {
+  auto params = rec::leer_json(guardado);
+  if (!params) return guardado;
+  const std::string* pin = pin_de(*params);
+  if (!pin || !SecretProtector::es_protegido(*pin)) return guardado;
+  auto claro = SecretProtector(data_dir).revelar(*pin);
+  if (claro) (*params)[kCampoPin] = *claro;
+  else params->erase(kCampoPin);
+  return params->dump();
+}
+
 Result<int64_t> encolar_operacion(Context& ctx, EncolarArgs a) {
   auto o = offline_de(ctx);
   if (!o) return fail(o.error());
@@ -133,8 +158,19 @@ Result<int64_t> encolar_operacion(Context& ctx, EncolarArgs a) {
   std::string clave = a.clave.value_or("");
   if (clave.empty()) clave = clave_nueva();
   if (!idempotencia::clave_valida(clave)) return fail("La clave de la operación no es válida");
+  // An administrator's PIN that approved a change in a sale waits encrypted
+  // (the installation's secret protector), never in clear on the till's disk.
+  std::string guardado = a.params_json;
+  if (auto* pin = pin_de(*params)) {
+    auto protegido = SecretProtector(ctx.data_dir).proteger(*pin);
+    if (!protegido)
+      return fail("No se pudo guardar la venta para enviarla después: " + protegido.error().texto() +
+                  ". Cóbrela cuando vuelva la conexión con el servidor.");
+    (*params)[kCampoPin] = *protegido;
+    guardado = params->dump();
+  }
   auto c = (*o)->lock();
-  c->run("INSERT INTO cola_operaciones (comando, params_json, clave) VALUES (?1, ?2, ?3)", a.comando, a.params_json,
+  c->run("INSERT INTO cola_operaciones (comando, params_json, clave) VALUES (?1, ?2, ?3)", a.comando, guardado,
          clave);
   return c->last_insert_id();
 }
@@ -191,7 +227,7 @@ Result<std::vector<ColaOperacion>> listar_cola_offline(Context& ctx, SinArgs) {
     ColaOperacion k;
     k.id = st.i64(0);
     k.comando = st.text(1);
-    k.params_json = st.text(2);
+    k.params_json = params_para_enviar(st.text(2), ctx.data_dir);
     k.created_at = st.text(3);
     k.estado = st.text(4);
     k.intentos = st.i64(5);
