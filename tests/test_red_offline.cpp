@@ -43,13 +43,13 @@ class RedOfflineTest : public test::TiendaTest {
     servidor_.reset();
   }
   // Signs the till's user in on the server, as the till's screen does.
-  void entrar(const std::string& pin) {
+  void entrar(const std::string& pin, const std::string& terminal = kTerminal) {
     HttpPeticion p;
     p.metodo = "POST";
     p.url = url_ + "/api/v1/invoke";
     p.cabeceras = {{"Content-Type", "application/json"},
                    {"Authorization", std::string("Bearer ") + kToken},
-                   {"X-Pos-Terminal", kTerminal}};
+                   {"X-Pos-Terminal", terminal}};
     p.cuerpo = json{{"command", "iniciar_sesion"}, {"args", {{"pin", pin}}}}.dump();
     auto r = http_request(p);
     ASSERT_EQ(json::parse(r.cuerpo)["ok"], true) << r.cuerpo;
@@ -167,6 +167,22 @@ TEST_F(RedOfflineTest, SoloUnSupervisorReintentaODescartaUnRechazo) {
   EXPECT_NE(err("descartar_operacion_offline", {{"id", a}, {"terminal", "fedcba9876543210fedcba9876543210"}})
                 .find("Inicie sesión como supervisor"),
             std::string::npos);
+  ok("descartar_operacion_offline", decision(a));
+  EXPECT_TRUE(ok("listar_cola_offline").empty());
+}
+
+// Once the till keeps its own id, a refused operation is decided by who is
+// signed in under that id on the server, whatever id the page names.
+TEST_F(RedOfflineTest, ElRechazoLoDecideLaSesionDeEstaCajaEnElServidor) {
+  servidor();
+  const std::string propio = "abcdef0123456789abcdef0123456789";
+  ASSERT_EQ(ok("obtener_id_terminal", {{"propuesto", propio}}), propio);
+  int64_t a = ok("encolar_operacion", {{"comando", "registrar_venta"}, {"paramsJson", R"({"venta":{}})"}});
+  ok("marcar_operacion_error", {{"id", a}, {"error", "Debe abrir la caja antes de realizar ventas"}});
+  // An administrator signed in under the id the page names, not this till's.
+  entrar("8526");
+  EXPECT_NE(err("descartar_operacion_offline", decision(a)).find("Inicie sesión como supervisor"), std::string::npos);
+  entrar("8526", propio);
   ok("descartar_operacion_offline", decision(a));
   EXPECT_TRUE(ok("listar_cola_offline").empty());
 }

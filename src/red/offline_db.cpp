@@ -268,16 +268,19 @@ Result<std::nullptr_t> marcar_operacion_error(Context& ctx, ErrorArgs a) {
 
 // Retrying or discarding what the server refused is a supervisor's decision.
 // The user signed in at this till is signed in on the server, in the till's
-// session there (`terminal`, the id the till's calls carry): the server says
-// who that is, and only an administrator, or a user allowed to void sales,
-// decides. Nothing is decided without the server.
+// session there (under the id the till keeps, see obtener_id_terminal; the
+// page's `terminal` only while the till keeps none): the server says who that
+// is, and only an administrator, or a user allowed to void sales, decides.
+// Nothing is decided without the server.
 struct DecisionArgs {
   int64_t id = 0;
   std::string terminal;
   POS_RECORD(DecisionArgs, POS_ALL, POS_REQ(id), POS_REQ(terminal))
 };
 
-Result<void> exigir_supervisor(Context& ctx, const std::string& terminal) {
+Result<void> exigir_supervisor(Context& ctx, OfflineDb& offline, std::string terminal) {
+  if (auto propio = offline.lock()->scalar_text("SELECT value FROM cache_config WHERE key = 'terminal_id'"))
+    terminal = *propio;
   std::string url, token;
   {
     auto c = ctx.db->lock();
@@ -317,7 +320,7 @@ Result<void> exigir_supervisor(Context& ctx, const std::string& terminal) {
 Result<std::nullptr_t> reintentar_operacion_offline(Context& ctx, DecisionArgs a) {
   auto o = offline_de(ctx);
   if (!o) return fail(o.error());
-  if (auto r = exigir_supervisor(ctx, a.terminal); !r) return fail(r.error());
+  if (auto r = exigir_supervisor(ctx, **o, a.terminal); !r) return fail(r.error());
   auto c = (*o)->lock();
   if (c->run("UPDATE cola_operaciones SET estado = 'PENDIENTE' WHERE id = ?1 AND estado = 'ERROR'", a.id) == 0)
     return fail("La operación no está rechazada: no hay nada que reintentar");
@@ -328,7 +331,7 @@ Result<std::nullptr_t> reintentar_operacion_offline(Context& ctx, DecisionArgs a
 Result<std::nullptr_t> descartar_operacion_offline(Context& ctx, DecisionArgs a) {
   auto o = offline_de(ctx);
   if (!o) return fail(o.error());
-  if (auto r = exigir_supervisor(ctx, a.terminal); !r) return fail(r.error());
+  if (auto r = exigir_supervisor(ctx, **o, a.terminal); !r) return fail(r.error());
   auto c = (*o)->lock();
   if (c->run("UPDATE cola_operaciones SET estado = 'DESCARTADA' WHERE id = ?1 AND estado = 'ERROR'", a.id) == 0)
     return fail("Solo se puede descartar una operación que el servidor rechazó");
