@@ -179,6 +179,40 @@ describe('dos cajas en red: servidor y cliente', () => {
     assert.equal(new Set(ventas.map((v) => v.numero)).size, 3);
   });
 
+  it('una venta con un precio aprobado por el administrador que queda en cola llega con su precio', async () => {
+    const { page } = nav;
+    await page.keyboard.press('F10');
+    await campoBusqueda(page).waitFor();
+    await escanear(page, '7861111100001');
+    const linea = lineaDe(page, 'CAFE MOLIDO');
+    await linea.waitFor();
+    const precioLinea = linea.getByTitle('Click para cambiar precio o lista de precios');
+    await precioLinea.click();
+    const pin = page.getByRole('dialog', { name: 'PIN de Administrador' });
+    await pin.getByLabel('PIN de administrador').fill(PIN_ADMIN);
+    await pin.getByLabel('PIN de administrador').press('Enter');
+    const precio = page.getByRole('dialog', { name: '💰 Cambiar precio · CAFE MOLIDO' });
+    await precio.getByLabel('Precio manual').fill('2.3');
+    await precio.getByRole('button', { name: 'Aplicar' }).click();
+    assert.equal(await precioLinea.textContent(), '$2.30');
+
+    // The server goes away before the sale is charged: the sale waits with
+    // the approval, and the server checks it when the sale arrives.
+    await servidor.detener({ conservarDatos: true });
+    await page.keyboard.press('F8');
+    await page.getByTestId('badge-offline').filter({ hasText: 'MODO OFFLINE (1 pendiente)' }).waitFor();
+    assert.equal(await ipc(cliente, 'contar_cola_offline'), 1);
+    servidor = await iniciarApp({ args: argsServidor(), dataDir: servidor.dataDir });
+    await page.getByTestId('badge-offline').waitFor({ state: 'detached', timeout: 15_000 });
+    assert.equal(await ipc(cliente, 'contar_cola_offline'), 0);
+    const ventas = await ventasDelDia(servidor);
+    assert.equal(ventas.length, 4);
+    assert.deepEqual(
+      ventas.map((v) => v.total).sort(),
+      [2.2, 2.3, 2.5, 2.5],
+    );
+  });
+
   it('la tarjeta de red del cliente prueba la conexión con su servidor', async () => {
     const { page } = nav;
     // The settings are an administrator's: the cashier signs out, the
