@@ -202,6 +202,17 @@ describe('dos cajas en red: servidor y cliente', () => {
     await page.keyboard.press('F8');
     await page.getByTestId('badge-offline').filter({ hasText: 'MODO OFFLINE (1 pendiente)' }).waitFor();
     assert.equal(await ipc(cliente, 'contar_cola_offline'), 1);
+    // Without the server no PIN can be checked, and the dialog says so.
+    await campoBusqueda(page).waitFor();
+    await escanear(page, '7861111100001');
+    await linea.waitFor();
+    await precioLinea.click();
+    await pin.getByLabel('PIN de administrador').fill(PIN_ADMIN);
+    await pin.getByRole('button', { name: 'Confirmar' }).click();
+    await pin.getByText('Sin conexión con el servidor: el PIN no se puede verificar ahora.', { exact: false }).waitFor();
+    await pin.getByRole('button', { name: 'Cancelar' }).click();
+    await page.getByRole('button', { name: 'Eliminar CAFE MOLIDO' }).click();
+    await linea.waitFor({ state: 'detached' });
     servidor = await iniciarApp({ args: argsServidor(), dataDir: servidor.dataDir });
     await page.getByTestId('badge-offline').waitFor({ state: 'detached', timeout: 15_000 });
     assert.equal(await ipc(cliente, 'contar_cola_offline'), 0);
