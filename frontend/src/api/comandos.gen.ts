@@ -1562,6 +1562,10 @@ export interface IdArgs {
   id: number;
 }
 
+export interface IdTerminalArgs {
+  propuesto?: string | null;
+}
+
 export interface ImagenIdArgs {
   imagenId: number;
 }
@@ -3215,6 +3219,7 @@ export interface RegistrarSeriesArgs {
 
 export interface RegistrarVentaArgs {
   venta: NuevaVenta;
+  pinSupervisor?: string | null;
 }
 
 export interface RentabilidadArgs {
@@ -4427,6 +4432,7 @@ export interface Comandos {
   obtener_detalle_movimiento_bancario: { args: ObtenerDetalleMovimientoBancarioArgs; result: DetalleMovimientoBancario };
   obtener_emails_pendientes: { args: SinArgs; result: number };
   obtener_estado_sri: { args: SinArgs; result: EstadoSri };
+  obtener_id_terminal: { args: IdTerminalArgs; result: string };
   obtener_nota_credito: { args: ObtenerNotaCreditoArgs; result: NotaCreditoConLineas };
   obtener_orden_servicio: { args: IdArgs; result: OrdenServicio };
   obtener_permisos_disponibles: { args: SinArgs; result: string[][] };
@@ -4666,4 +4672,5 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'rest_unir_mesas',
   'st_reporte_cancelaciones',
   'st_reporte_garantias_activas',
+  'verificar_pin_admin',
 ]);
