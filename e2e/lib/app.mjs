@@ -10,6 +10,10 @@ import { isDeepStrictEqual } from 'node:util';
 import { chromium } from 'playwright-core';
 
 const aqui = dirname(fileURLToPath(import.meta.url));
+
+// The shop's time zone for the tests' own dates too: a test that writes "five
+// days ago" means the app's days, whatever zone the machine runs in.
+process.env.TZ = 'America/Guayaquil';
 export const RAIZ = resolve(aqui, '..', '..');
 export const ARTEFACTOS = resolve(aqui, '..', 'artifacts');
 export const POS_BIN = process.env.POS_BIN ?? join(RAIZ, 'build', 'zarquentovila-pos');
@@ -104,6 +108,9 @@ export async function abrirNavegador() {
     headless: true,
     viewport: { width: 1280, height: 720 },
     locale: 'es-EC',
+    // The page and the app run on one machine: the page's "today" is the
+    // app's, whatever the time zone of the machine running the tests.
+    timezoneId: 'America/Guayaquil',
     args: [
       '--headless',
       '--no-sandbox',

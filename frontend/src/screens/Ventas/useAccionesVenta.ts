@@ -3,6 +3,7 @@
 // a sale on credit or mixed), its XML, RIDE and e-mail, and a reprint.
 import { useState } from 'react';
 import type { Venta } from '../../api/comandos.gen';
+import { enviarFacturaPorEmail } from '../../api/ventas';
 import { comando, comandoLocal, mensajeError } from '../../bridge';
 import { descargarArchivo } from '../../components/archivos';
 import type { useDialogos } from '../../components/useDialogos';
@@ -95,15 +96,11 @@ export function useAccionesVenta({ usarPdf, cargar, releerFilas, confirmar, preg
     }
     const correo = await preguntar('Enviar factura por email', `Factura ${v.numero_factura || v.numero}: correo del cliente`);
     if (!correo) return;
-    try {
-      await comando('enviar_notificacion_sri', { ventaId: idDe(v), email: correo.trim() });
-      toastExito(`Email enviado a ${correo.trim()}`);
-      void cargar();
-    } catch (e) {
-      const m = mensajeError(e);
+    const enviadoAhora = await enviarFacturaPorEmail(idDe(v), correo.trim(), toastExito, (m) => {
       if (m.startsWith('ENCOLADO:')) toastWarning('Email pendiente, se reintentara automaticamente');
       else toastError(`Error enviando email: ${m}`);
-    }
+    });
+    if (enviadoAhora) void cargar();
   };
   const reimprimir = async (v: Venta) => {
     try {
