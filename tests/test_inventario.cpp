@@ -141,15 +141,16 @@ TEST_F(Inventario, ConteoQueFallaNoDejaNadaAMedias) {
   EXPECT_EQ(err("ajustar_stock_lote", {{"items", items}, {"motivo", "x"}}),
             "Error registrando movimiento: disco lleno");
   EXPECT_DOUBLE_EQ(stock(a), 1);
-  EXPECT_EQ(contar("movimientos_inventario"), 0);
+  EXPECT_EQ(movimientos(), 0);
   // The same for a single movement: no stock change without its row.
   EXPECT_NE(invoke("registrar_movimiento", mover(b, "ENTRADA", 3)).has_value(), true);
   EXPECT_DOUBLE_EQ(stock(b), 1);
 }
 
 TEST_F(Inventario, ListadoFiltraPorProductoFechaTipoYLimite) {
-  int64_t p = producto("Leche", 10);
-  int64_t q = producto("Pan", 10);
+  // No stock to start with, so no opening rows: the four rows below are all.
+  int64_t p = producto("Leche", 0);
+  int64_t q = producto("Pan", 0);
   for (int i = 0; i < 3; ++i) ok("registrar_movimiento", mover(p, "ENTRADA", 1));
   ok("registrar_movimiento", mover(q, "SALIDA", 1));
   sql("UPDATE movimientos_inventario SET created_at = '2026-03-05 23:59:00' WHERE id = 1");
@@ -188,8 +189,7 @@ TEST_F(Inventario, KardexSaldoCorridoIgualAlStock) {
   abrir_caja();
   int64_t matriz = establecimiento("101", "Matriz");
   int64_t bodega = establecimiento("102", "Bodega");
-  sql("INSERT INTO productos (nombre, codigo, precio_venta, precio_costo, stock_actual) VALUES ('Aceite', 'ACE', 3, 2, 0)");
-  int64_t p = sql_int("SELECT MAX(id) FROM productos");
+  int64_t p = producto_nuevo("Aceite", 3, 0, 2, {{"codigo", "ACE"}});
   int64_t c1 = compra(p, 40, 2.1, "001-001-000123");
   ok("actualizar_stock_establecimiento",
      {{"productoId", p}, {"establecimientoId", matriz}, {"stockActual", 30}, {"stockMinimo", 2}});
@@ -280,8 +280,8 @@ TEST_F(Inventario, MotivoDeDocumentosSinMotivoGuardado) {
 
 TEST_F(Inventario, ResumenDelMesDesdeElPrimerDiaLocal) {
   int64_t p = producto("Azucar", 10, 2);
-  producto("Inactivo", 50, 3, "activo = 0");
-  producto("Servicio", 50, 3, "es_servicio = 1");
+  producto("Inactivo", 50, 3, {{"activo", false}});
+  producto("Servicio", 50, 3, {{"es_servicio", true}});
   producto("Negativo", -2, 1);
   auto fila = [&](const std::string& tipo, double cantidad, const std::string& cuando) {
     sql("INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, created_at) "
@@ -310,15 +310,15 @@ TEST_F(Inventario, ResumenDelMesDesdeElPrimerDiaLocal) {
 TEST_F(Inventario, ProductosConStockNegativo) {
   producto("Cero", 0);
   producto("Menos uno", -1, 2);
-  producto("Menos cinco", -5, 0, "activo = 0, codigo = 'M5'");
-  producto("Servicio", -9, 0, "es_servicio = 1");
+  producto("Menos cinco", -5, 0, {{"activo", false}, {"codigo", "M5"}});
+  producto("Servicio", -9, 0, {{"es_servicio", true}});
   producto("Sin costo", -2, 0);
   auto l = ok("listar_productos_stock_negativo");
   std::vector<std::string> nombres;
   for (const auto& f : l) nombres.push_back(f["nombre"]);
   EXPECT_EQ(nombres, (std::vector<std::string>{"Menos cinco", "Sin costo", "Menos uno"}));
   EXPECT_EQ(l[0]["codigo"], "M5");
-  EXPECT_TRUE(l[1]["codigo"].is_null());
+  EXPECT_EQ(l[1]["codigo"], "P0004");  // the automatic code crear_producto gave it
   EXPECT_DOUBLE_EQ(l[1]["precio_costo"].get<double>(), 0);
 }
 
@@ -343,8 +343,7 @@ TEST(KardexCsv, CampoEscapadoYNeutralizado) {
 }
 
 TEST_F(Inventario, KardexCsv) {
-  sql("INSERT INTO productos (nombre, codigo, precio_venta, stock_actual) VALUES ('Arroz, grano largo', '=1+1', 1, 0)");
-  int64_t p = sql_int("SELECT MAX(id) FROM productos");
+  int64_t p = producto("Arroz, grano largo", 0, 0, {{"codigo", "=1+1"}});
   int64_t q = producto("Pan", 0);
   sql("INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, costo_unitario, "
       "referencia_id, usuario, created_at) VALUES "
@@ -357,12 +356,12 @@ TEST_F(Inventario, KardexCsv) {
   EXPECT_EQ(ok("exportar_kardex_csv", {{"fechaDesde", "2026-03-05"}, {"fechaHasta", "2026-03-06"}}),
             cabecera +
                 "2026-03-06 23:59:00,'=1+1,\"Arroz, grano largo\",SALIDA,-1,2.5,1.5,0.00,0,\n"
-                "2026-03-06 08:00:00,,Pan,ENTRADA,3,0,3,0.12,0,'@bob\n"
+                "2026-03-06 08:00:00,P0001,Pan,ENTRADA,3,0,3,0.12,0,'@bob\n"
                 "2026-03-05 10:00:00,'=1+1,\"Arroz, grano largo\",ENTRADA,2.5,0,2.5,1.00,7,ana\n");
   EXPECT_EQ(ok("exportar_kardex_csv", {{"fechaDesde", "2026-03-05"}, {"fechaHasta", "2026-03-07"}, {"productoId", q}}),
             cabecera +
-                "2026-03-07 00:00:00,,Pan,ENTRADA,3,3,6,0.12,0,x\n"
-                "2026-03-06 08:00:00,,Pan,ENTRADA,3,0,3,0.12,0,'@bob\n");
+                "2026-03-07 00:00:00,P0001,Pan,ENTRADA,3,3,6,0.12,0,x\n"
+                "2026-03-06 08:00:00,P0001,Pan,ENTRADA,3,0,3,0.12,0,'@bob\n");
   EXPECT_EQ(ok("exportar_kardex_csv", {{"fechaDesde", "2027-01-01"}, {"fechaHasta", "2027-01-31"}}), cabecera);
 }
 
@@ -418,7 +417,7 @@ TEST_F(Transferencias, Rechazos) {
   sin_sesion();
   EXPECT_EQ(err("crear_transferencia", transferir(1, matriz, bodega)), "Debe iniciar sesión");
   EXPECT_EQ(contar("transferencias_stock"), 0);
-  EXPECT_EQ(contar("movimientos_inventario"), 0);
+  EXPECT_EQ(movimientos(), 0);
   EXPECT_DOUBLE_EQ(stock_de(p, matriz), 12);
 }
 

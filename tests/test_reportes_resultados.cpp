@@ -63,7 +63,7 @@ class ReportesResultados : public VentasTest {
 
 TEST_F(ReportesResultados, EstadoDeResultadosCuentaSoloVentasRealesSinIva) {
   int64_t panaderia = categoria("Panadería");
-  int64_t pan = producto("Pan", 100, 0.5, "categoria_id = " + std::to_string(panaderia));
+  int64_t pan = producto("Pan", 100, 0.5, {{"categoria_id", panaderia}});
   int64_t leche = producto("Leche", 100, 3);
   venta(json::array({linea(pan, 10, 2, 15)}), "2025-03-10 09:00:00");            // 20 + 3.00 VAT
   venta(json::array({linea(leche, 5, 4)}), "2025-03-12 23:59:59");               // 20, the last day counts
@@ -127,7 +127,7 @@ TEST_F(ReportesResultados, LosImportesQuedanEnCentavos) {
 TEST_F(ReportesResultados, PorCategoriaSoloLasDiezQueMasVenden) {
   for (int i = 1; i <= 11; ++i) {
     int64_t cat = categoria("Cat " + std::to_string(100 + i));
-    int64_t p = producto("P" + std::to_string(i), 100, 0, "categoria_id = " + std::to_string(cat));
+    int64_t p = producto("P" + std::to_string(i), 100, 0, {{"categoria_id", cat}});
     venta(json::array({linea(p, 1, i)}), "2025-03-10 10:00:00");
   }
   json r = ok("reporte_utilidad", rango("2025-03-10", "2025-03-10"));
@@ -140,7 +140,7 @@ TEST_F(ReportesResultados, PorCategoriaSoloLasDiezQueMasVenden) {
 
 TEST_F(ReportesResultados, RentabilidadPorProducto) {
   int64_t bebidas = categoria("Bebidas");
-  int64_t cola = producto("Cola", 100, 0.6, "categoria_id = " + std::to_string(bebidas));
+  int64_t cola = producto("Cola", 100, 0.6, {{"categoria_id", bebidas}});
   int64_t agua = producto("Agua", 100, 0.5);
   int64_t remate = producto("Remate", 100, 5);
   int64_t regalo = producto("Regalo", 100, 1);
@@ -148,7 +148,7 @@ TEST_F(ReportesResultados, RentabilidadPorProducto) {
         "2025-03-10 10:00:00");
   no_ventas(cola, 100, "2025-03-10 11:00:00");
   // The cost the lines recorded stands, whatever the product costs now.
-  sql("UPDATE productos SET precio_costo = 0.9 WHERE id = " + std::to_string(cola));
+  producto_actualizado(cola, {{"precio_costo", 0.9}});
 
   const json args{{"fechaInicio", "2025-03-10"}, {"fechaHasta", "2025-03-10"}, {"limite", 10}};
   json r = ok("reporte_productos_rentabilidad", args);
@@ -182,9 +182,9 @@ TEST_F(ReportesResultados, RentabilidadPorProducto) {
 // ------------------------------------------------------------------ balance
 
 TEST_F(ReportesResultados, BalanceDelDineroQueEntroYSalio) {
-  int64_t p = producto("Saco", 100, 10, "stock_actual = 4");  // 4 x 10 in stock
-  producto("Servicio", 0, 7, "es_servicio = 1, stock_actual = 3");
-  producto("Viejo", 0, 7, "activo = 0, stock_actual = 3");
+  int64_t p = producto("Saco", 4, 10);  // 4 x 10 in stock
+  producto("Servicio", 3, 7, {{"es_servicio", true}});
+  producto("Viejo", 3, 7, {{"activo", false}});
   venta(json::array({linea(p, 1, 20, 15)}), "2025-03-10 10:00:00");            // 23 cash
   venta(json::array({linea(p, 1, 20)}), "2025-03-10 11:00:00", "TRANSFER");    // 20 transfer
   json mixta = pedido(json::array({linea(p, 1, 10)}), "MIXTO");

@@ -190,9 +190,9 @@ constexpr const char* kErrorES = "SELECT falla(10)";
 
 TEST_F(FallosEnComandos, VentaConPasoQueFallaDentroDeLaTransaccion) {
   int64_t p = producto("Arroz", 100);
-  int64_t q = producto("Yogur", 10, 1, "requiere_caducidad = 1");
+  int64_t q = producto("Yogur", 10, 1, {{"requiere_caducidad", true}});
   lote(q, "2030-01-01", 10);
-  int64_t combo = producto("Combo", 0, 1, "tipo_producto = 'COMBO_FIJO'");
+  int64_t combo = producto("Combo", 0, 1, {{"tipo_producto", "COMBO_FIJO"}});
   componente(combo, p, 2);
   int64_t viejo = producto("Combo viejo", 0);  // "SIMPLE" with components: retyped on sale
   componente(viejo, p, 1);
@@ -252,7 +252,7 @@ TEST_F(FallosEnComandos, VentaConPasoQueFallaDentroDeLaTransaccion) {
 
 TEST_F(FallosEnComandos, AnulacionConPasoQueFalla) {
   int64_t p = producto("Arroz", 100);
-  int64_t q = producto("Yogur", 10, 1, "requiere_caducidad = 1");
+  int64_t q = producto("Yogur", 10, 1, {{"requiere_caducidad", true}});
   lote(q, "2030-01-01", 10);
   json credito = pedido(json::array({linea(p, 1, 10)}), "CREDITO");
   credito["es_fiado"] = true;

@@ -210,7 +210,7 @@ TEST_F(ListadosVenta, DocumentosRecientesYPagosDeUnaVenta) {
 }
 
 TEST_F(ListadosVenta, BorradoresYCotizacionesSinEfectos) {
-  int64_t p = producto("Tela", 40, 1, "precio_minimo = 1");
+  int64_t p = producto("Tela", 40, 1, {{"precio_minimo", 1}});
   sql("UPDATE caja SET estado = 'CERRADA'");  // no cash session is needed
   auto v = pedido(json::array({linea(p, 2, 1.15, 15)}), "EFECTIVO", 99);
   v["tipo_estado"] = "COMPLETADA";  // ignored
@@ -229,7 +229,7 @@ TEST_F(ListadosVenta, BorradoresYCotizacionesSinEfectos) {
   EXPECT_EQ(sql_num("SELECT total FROM ventas WHERE numero = 'BR-000001'"), h["total"].get<double>());
   EXPECT_EQ(r["detalles"][0]["nombre_producto"], "Tela");
   EXPECT_DOUBLE_EQ(stock(p), 40);
-  EXPECT_EQ(contar("movimientos_inventario") + contar("pagos_venta") + contar("cuentas_por_cobrar"), 0);
+  EXPECT_EQ(movimientos() + contar("pagos_venta") + contar("cuentas_por_cobrar"), 0);
   EXPECT_EQ(sql_int("SELECT secuencial FROM secuenciales WHERE tipo_documento = 'BORRADOR_SEQ' AND "
                     "establecimiento_codigo = '001' AND punto_emision_codigo = '001'"),
             2);
@@ -506,8 +506,8 @@ TEST_F(MasVendidos, TotalesAlDiaDanLaMismaRespuestaQueLasLineas) {
   int64_t empate = producto("Empate");
   int64_t decimal = producto("Decimal");
   int64_t pan = producto("Pan"), leche = producto("Leche"), queso = producto("Queso"), arroz = producto("Arroz");
-  int64_t inactivo = producto("Inactivo"), servicio = producto("Servicio", 0, 0, "es_servicio = 1");
-  int64_t combo = producto("Combo", 0, 0, "tipo_producto = 'COMBO_FIJO'");
+  int64_t inactivo = producto("Inactivo"), servicio = producto("Servicio", 0, 0, {{"es_servicio", true}});
+  int64_t combo = producto("Combo", 0, 0, {{"tipo_producto", "COMBO_FIJO"}});
   componente(combo, pan, 2);
   sql("UPDATE productos SET activo = 0 WHERE id = " + std::to_string(inactivo));
   int64_t ana = cliente("Ana");

@@ -279,4 +279,37 @@ void TiendaTest::ajustar_venta(int64_t venta_id, const std::string& asignaciones
   ajustar("ventas", venta_id, asignaciones);
 }
 
+// ================================================================ sales suites' shop
+
+void TiendaTest::componente_nuevo(int64_t combo, int64_t hijo, double cantidad) {
+  json grupos = ok("listar_combo_grupos", {{"productoPadreId", combo}});
+  json componentes = ok("listar_combo_componentes", {{"productoPadreId", combo}});
+  componentes.push_back({{"producto_padre_id", combo}, {"producto_hijo_id", hijo}, {"cantidad", cantidad}});
+  ok("guardar_combo_estructura", {{"productoPadreId", combo}, {"grupos", grupos}, {"componentes", componentes}});
+}
+
+void TiendaTest::producto_actualizado(int64_t producto_id, const json& cambios) {
+  json p = ok("obtener_producto", {{"id", producto_id}});
+  for (const auto& [k, v] : cambios.items()) p[k] = v;
+  ok("actualizar_producto", {{"producto", p}});
+}
+
+int64_t TiendaTest::lote_nuevo(int64_t producto_id, const std::string& caduca, double cantidad) {
+  return ok("registrar_lote_caducidad", {{"productoId", producto_id}, {"fechaCaducidad", caduca}, {"cantidad", cantidad}})
+      .get<int64_t>();
+}
+
+std::string TiendaTest::cedula_valida(int64_t n) {
+  // Province 17, third digit 0, then six digits of `n`; the tenth digit is the
+  // modulo-10 check of the nine before it.
+  std::string numero = std::to_string(n % 1000000);
+  const std::string nueve = "170" + std::string(6 - numero.size(), '0') + numero;
+  int suma = 0;
+  for (int i = 0; i < 9; ++i) {
+    int d = (nueve[i] - '0') * (i % 2 == 0 ? 2 : 1);
+    suma += d > 9 ? d - 9 : d;
+  }
+  return nueve + std::to_string((10 - suma % 10) % 10);
+}
+
 }  // namespace pos::test

@@ -188,6 +188,23 @@ class TiendaTest : public PosTest {
   // and `estado` are SQL values ("'RETIRO'", "NULL" for the default). Its id.
   int64_t movimiento_guardado(int64_t caja_id, double monto, const std::string& fecha, const std::string& tipo = "'RETIRO'",
                               const std::string& estado = "NULL", const std::string& motivo = "x");
+
+  // ================================================================ sales suites' shop
+  // ---------------------------------------------------------------- through the commands
+
+  // One more component of fixed combo `combo`: `cantidad` of `hijo` for each
+  // combo, added to the combo's groups and components as they are
+  // (guardar_combo_estructura saves the whole structure).
+  void componente_nuevo(int64_t combo, int64_t hijo, double cantidad);
+  // actualizar_producto: the product's record as obtener_producto reads it
+  // with `cambios` merged, e.g. {{"stock_minimo", 5}} or {{"codigo", nullptr}}.
+  void producto_actualizado(int64_t producto_id, const json& cambios);
+  // A lot of `cantidad` units of a product's stock on hand expiring on `caduca`
+  // (registrar_lote_caducidad without a purchase). Its id.
+  int64_t lote_nuevo(int64_t producto_id, const std::string& caduca, double cantidad);
+  // The `n`-th of a series of valid cédulas (province 17, check digit right),
+  // for customers that crear_cliente accepts.
+  static std::string cedula_valida(int64_t n);
 };
 
 }  // namespace pos::test
