@@ -65,8 +65,7 @@ TEST_F(Gastos, ConCajaAbiertaElEfectivoDisponibleDebeCubrirlo) {
 }
 
 TEST_F(Gastos, LoQueLlegaEnLaPeticionNoDecideUsuarioCajaNiFecha) {
-  const int64_t caja = abrir_caja();
-  sql("UPDATE caja SET monto_inicial = 100 WHERE id = " + std::to_string(caja));
+  const int64_t caja = caja_abierta(100);
   sesion_como(7, "CAJERA ANA", "CAJERO");
   json g = gasto("Taxi", 5);
   g["id"] = 99;

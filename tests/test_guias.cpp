@@ -249,9 +249,7 @@ TEST_F(Guias, GuiaAnuladaORechazadaNoSeEntregaNiSeConvierte) {
 
 TEST_F(Guias, RegistroClientePrecioMinimoYUnaSolaTransaccion) {
   int64_t a = producto("Baldosa", 100, 1, {{"precio_minimo", 3}});
-  sql("INSERT INTO producto_presentaciones (producto_id, nombre, factor) VALUES (" + std::to_string(a) +
-      ", 'Caja', 12)");
-  int64_t caja12 = sql_int("SELECT MAX(id) FROM producto_presentaciones");
+  int64_t caja12 = presentacion_nueva(a, "Caja", 12);
   auto en_caja = [&](double precio) {
     json l = linea(a, 2, precio);
     l["presentacion_id"] = caja12;

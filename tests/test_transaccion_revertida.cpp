@@ -281,7 +281,7 @@ TEST_F(FallosEnComandos, AnulacionConPasoQueFalla) {
 }
 
 TEST_F(FallosEnComandos, CajaEscribeSusDosPasosJuntos) {
-  sql("UPDATE caja SET estado = 'CERRADA', monto_real = 0 WHERE id = " + std::to_string(caja_));
+  cerrar(0);
   struct Caso {
     const char* nombre;
     std::string momento;

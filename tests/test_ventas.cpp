@@ -178,7 +178,7 @@ TEST_F(RegistrarVenta, SesionYCajaSeExigenAntesDeEscribir) {
   sin_sesion();
   EXPECT_EQ(rechazo(v), "Debe iniciar sesión para registrar ventas");
   sesion_admin();
-  sql("UPDATE caja SET estado = 'CERRADA'");
+  cerrar(0);
   EXPECT_EQ(rechazo(v), "Debe abrir la caja antes de realizar ventas");
   // The minimum price is checked before the cash session.
   EXPECT_EQ(rechazo(pedido(json::array({linea(p, 1, 1)}))),
@@ -657,9 +657,7 @@ TEST_F(RegistrarVenta, MultiAlmacenBajaElStockDelEstablecimiento) {
 TEST_F(RegistrarVenta, PrecioMinimoSegunLaUnidadVendida) {
   int64_t p = producto("Atun", 100, 1, {{"precio_minimo", 2.5}});
   int64_t sin_minimo = producto("Sardina", 100, 1, {{"precio_minimo", 0}});
-  sql("INSERT INTO producto_presentaciones (producto_id, nombre, factor) VALUES (" + std::to_string(p) +
-      ", 'Six pack', 6)");
-  int64_t pres = sql_int("SELECT MAX(id) FROM producto_presentaciones");
+  int64_t pres = presentacion_nueva(p, "Six pack", 6);
   auto en = [](json l, const char* k, json v) {
     l[k] = std::move(v);
     return l;

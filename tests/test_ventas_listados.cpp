@@ -24,10 +24,10 @@ TEST_F(ListadosVenta, ObtenerVentaConLineasYCliente) {
   int64_t p = producto("Pan");
   int64_t borrado = producto("Efimero");
   int64_t ana = cliente("Ana");
-  sql("INSERT INTO cuentas_banco (nombre) VALUES ('Banco Uno')");
+  int64_t banco = cuenta_banco_nueva("Banco Uno");
   auto v = pedido(json::array({linea(p, 2, 1.5), linea(borrado, 1, 3)}), "TRANSFERENCIA");
   v["cliente_id"] = ana;
-  v["banco_id"] = sql_int("SELECT id FROM cuentas_banco");
+  v["banco_id"] = banco;
   v["items"][0]["factor_unidad"] = 1;
   int64_t id = vender_id(v);
   sql("PRAGMA foreign_keys = OFF");
@@ -195,8 +195,7 @@ TEST_F(ListadosVenta, DocumentosRecientesYPagosDeUnaVenta) {
   EXPECT_EQ(ok("listar_documentos_recientes", json{{"limite", -1}}).size(), 18u);
   EXPECT_EQ(ok("listar_documentos_recientes", json{{"limite", nullptr}}).size(), 15u);
 
-  sql("INSERT INTO cuentas_banco (nombre) VALUES ('Pichincha')");
-  int64_t banco = sql_int("SELECT id FROM cuentas_banco WHERE nombre = 'Pichincha'");
+  int64_t banco = cuenta_banco_nueva("Pichincha");
   auto v = pedido(json::array({linea(p, 1, 10)}), "MIXTO");
   v["pagos"] = json::array({json{{"forma_pago", "EFECTIVO"}, {"monto", 4}},
                             json{{"forma_pago", "TRANSFERENCIA"}, {"monto", 6}, {"banco_id", banco}, {"referencia", "T-9"}}});

@@ -294,6 +294,16 @@ void TiendaTest::producto_actualizado(int64_t producto_id, const json& cambios) 
   ok("actualizar_producto", {{"producto", p}});
 }
 
+int64_t TiendaTest::presentacion_nueva(int64_t producto_id, const std::string& nombre, double factor) {
+  json lista = ok("listar_presentaciones_producto", {{"productoId", producto_id}});
+  lista.push_back({{"producto_id", producto_id}, {"nombre", nombre}, {"factor", factor}});
+  json guardadas = ok("guardar_presentaciones_producto", {{"productoId", producto_id}, {"presentaciones", lista}});
+  int64_t id = 0;
+  for (const auto& p : guardadas)
+    if (p["nombre"] == nombre) id = p["id"].get<int64_t>();
+  return id;
+}
+
 int64_t TiendaTest::lote_nuevo(int64_t producto_id, const std::string& caduca, double cantidad) {
   return ok("registrar_lote_caducidad", {{"productoId", producto_id}, {"fechaCaducidad", caduca}, {"cantidad", cantidad}})
       .get<int64_t>();

@@ -199,6 +199,9 @@ class TiendaTest : public PosTest {
   // actualizar_producto: the product's record as obtener_producto reads it
   // with `cambios` merged, e.g. {{"stock_minimo", 5}} or {{"codigo", nullptr}}.
   void producto_actualizado(int64_t producto_id, const json& cambios);
+  // A pack of a product holding `factor` units (guardar_presentaciones_producto,
+  // the product's other packs kept). Its id.
+  int64_t presentacion_nueva(int64_t producto_id, const std::string& nombre, double factor);
   // A lot of `cantidad` units of a product's stock on hand expiring on `caduca`
   // (registrar_lote_caducidad without a purchase). Its id.
   int64_t lote_nuevo(int64_t producto_id, const std::string& caduca, double cantidad);
