@@ -14,13 +14,7 @@ namespace {
 class Inventario : public VentasTest {
  protected:
   int64_t establecimiento(const std::string& codigo, const std::string& nombre, bool activo = true) {
-    sql("INSERT INTO establecimientos (codigo, nombre, activo) VALUES ('" + codigo + "', '" + nombre + "', " +
-        (activo ? "1" : "0") + ")");
-    return sql_int("SELECT MAX(id) FROM establecimientos");
-  }
-  void stock_en(int64_t producto, int64_t est, double cantidad, double minimo = 0) {
-    sql("INSERT INTO stock_establecimiento (producto_id, establecimiento_id, stock_actual, stock_minimo) VALUES (" +
-        std::to_string(producto) + ", " + std::to_string(est) + ", " + num(cantidad) + ", " + num(minimo) + ")");
+    return establecimiento_nuevo(codigo, nombre, activo);
   }
   double stock_de(int64_t producto, int64_t est) {
     return sql_num("SELECT COALESCE((SELECT stock_actual FROM stock_establecimiento WHERE producto_id = " +
@@ -389,7 +383,9 @@ class Transferencias : public Inventario {
     matriz = establecimiento("101", "Matriz");
     bodega = establecimiento("102", "Bodega");
     p = producto("Cemento", 20);
-    stock_en(p, matriz, 12, 4);
+    // 12 of its 20 units in the head office, the rest never split, as an
+    // older version left a shop that turned multi-store.
+    stock_en_establecimiento_antiguo(p, matriz, 12, 4);
   }
   json transferir(double cantidad, int64_t origen, int64_t destino) {
     return {{"productoId", p},

@@ -196,9 +196,7 @@ TEST_F(FallosEnComandos, VentaConPasoQueFallaDentroDeLaTransaccion) {
   componente(combo, p, 2);
   int64_t viejo = producto("Combo viejo", 0);  // "SIMPLE" with components: retyped on sale
   componente(viejo, p, 1);
-  sql("INSERT INTO establecimientos (codigo, nombre) VALUES ('002', 'Sucursal')");
-  sql("INSERT INTO stock_establecimiento (producto_id, establecimiento_id, stock_actual) SELECT " + std::to_string(p) +
-      ", id, 20 FROM establecimientos WHERE codigo = '002'");
+  stock_en_establecimiento(p, establecimiento_nuevo("002", "Sucursal"), 20);
   config("multi_almacen_activo", "1");
   config("terminal_establecimiento", "002");
 

@@ -636,17 +636,15 @@ TEST_F(RegistrarVenta, LotesPorVencimientoONombrados) {
 TEST_F(RegistrarVenta, MultiAlmacenBajaElStockDelEstablecimiento) {
   int64_t p = producto("Clavo", 50);
   int64_t q = producto("Tornillo", 50);
-  sql("INSERT INTO establecimientos (codigo, nombre) VALUES ('002', 'Sucursal')");
-  int64_t est = sql_int("SELECT id FROM establecimientos WHERE codigo = '002'");
-  sql("INSERT INTO stock_establecimiento (producto_id, establecimiento_id, stock_actual) VALUES (" + std::to_string(p) +
-      ", " + std::to_string(est) + ", 20)");
+  int64_t est = establecimiento_nuevo("002", "Sucursal");
+  stock_en_establecimiento(p, est, 20);
   config("multi_almacen_activo", "1");
   config("terminal_establecimiento", "002");
   vender(pedido(json::array({linea(p, 4, 1), linea(q, 1, 1)})));
   EXPECT_DOUBLE_EQ(sql_num("SELECT stock_actual FROM stock_establecimiento WHERE producto_id = " + std::to_string(p)),
                    16);
   EXPECT_EQ(contar("stock_establecimiento"), 1);  // no row is created for the other product
-  EXPECT_EQ(contar("movimientos_inventario", "establecimiento_id = " + std::to_string(est)), 2);
+  EXPECT_EQ(contar("movimientos_inventario", "tipo = 'VENTA' AND establecimiento_id = " + std::to_string(est)), 2);
 
   config("terminal_establecimiento", "009");  // no such establishment: no establishment id
   vender(pedido(json::array({linea(p, 1, 1)})));

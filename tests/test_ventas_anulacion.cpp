@@ -373,11 +373,10 @@ TEST_F(AnularVenta, BorradoresCotizacionesYGuiasSinEntregarNoTocanStockNiCaja) {
 
 TEST_F(AnularVenta, MultiAlmacenDevuelveAlEstablecimientoDeLaTerminal) {
   int64_t p = producto("Clavo", 50);
-  sql("INSERT INTO establecimientos (codigo, nombre) VALUES ('002', 'Sucursal'), ('003', 'Bodega')");
-  int64_t e2 = sql_int("SELECT id FROM establecimientos WHERE codigo = '002'");
-  int64_t e3 = sql_int("SELECT id FROM establecimientos WHERE codigo = '003'");
-  sql("INSERT INTO stock_establecimiento (producto_id, establecimiento_id, stock_actual) VALUES (" + std::to_string(p) +
-      ", " + std::to_string(e2) + ", 10), (" + std::to_string(p) + ", " + std::to_string(e3) + ", 10)");
+  int64_t e2 = establecimiento_nuevo("002", "Sucursal");
+  int64_t e3 = establecimiento_nuevo("003", "Bodega");
+  stock_en_establecimiento(p, e2, 10);
+  stock_en_establecimiento(p, e3, 10);
   config("multi_almacen_activo", "1");
   config("terminal_establecimiento", "002");
   int64_t id = vender_id(pedido(json::array({linea(p, 4, 1)})));

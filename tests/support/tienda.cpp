@@ -304,6 +304,18 @@ int64_t TiendaTest::presentacion_nueva(int64_t producto_id, const std::string& n
   return id;
 }
 
+int64_t TiendaTest::establecimiento_nuevo(const std::string& codigo, const std::string& nombre, bool activo) {
+  json e = {{"codigo", codigo}, {"nombre", nombre}, {"es_propio", true}, {"activo", activo}};
+  return ok("crear_establecimiento", {{"establecimiento", e}})["id"].get<int64_t>();
+}
+
+void TiendaTest::stock_en_establecimiento(int64_t producto_id, int64_t establecimiento_id, double stock, double minimo) {
+  ok("actualizar_stock_establecimiento", {{"productoId", producto_id},
+                                          {"establecimientoId", establecimiento_id},
+                                          {"stockActual", stock},
+                                          {"stockMinimo", minimo}});
+}
+
 int64_t TiendaTest::lote_nuevo(int64_t producto_id, const std::string& caduca, double cantidad) {
   return ok("registrar_lote_caducidad", {{"productoId", producto_id}, {"fechaCaducidad", caduca}, {"cantidad", cantidad}})
       .get<int64_t>();
@@ -320,6 +332,14 @@ std::string TiendaTest::cedula_valida(int64_t n) {
     suma += d > 9 ? d - 9 : d;
   }
   return nueve + std::to_string((10 - suma % 10) % 10);
+}
+
+void TiendaTest::stock_en_establecimiento_antiguo(int64_t producto_id, int64_t establecimiento_id, double stock,
+                                                  double minimo) {
+  auto db = ctx_.db->lock();
+  db->run("INSERT INTO stock_establecimiento (producto_id, establecimiento_id, stock_actual, stock_minimo) "
+          "VALUES (?1, ?2, ?3, ?4)",
+          producto_id, establecimiento_id, stock, minimo);
 }
 
 }  // namespace pos::test
