@@ -27,24 +27,13 @@ class Inventario : public VentasTest {
     return extra;
   }
   json kardex(json args = json::object()) { return ok("listar_movimientos", args); }
-  // A purchase as the purchases area records it: the row, the stock raised and
-  // one INGRESO_COMPRA movement per product pointing at the purchase.
+  // A purchase (registrar_compra) of a new supplier: the row, the stock
+  // raised and one INGRESO_COMPRA movement pointing at the purchase.
   int64_t compra(int64_t producto, double cantidad, double costo, const std::string& factura,
                  const std::string& proveedor = "Distribuidora Andina") {
-    sql("INSERT INTO proveedores (nombre) VALUES ('" + proveedor + "')");
-    int64_t prov = sql_int("SELECT MAX(id) FROM proveedores");
-    sql("INSERT INTO compras (numero, proveedor_id, numero_factura, total) VALUES ('C-" +
-        std::to_string(contar("compras") + 1) + "', " + std::to_string(prov) + ", '" + factura + "', " +
-        num(cantidad * costo) + ")");
-    int64_t id = sql_int("SELECT MAX(id) FROM compras");
-    double antes = stock(producto);
-    sql("INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, costo_unitario, "
-        "referencia_id, usuario) VALUES (" +
-        std::to_string(producto) + ", 'INGRESO_COMPRA', " + num(cantidad) + ", " + num(antes) + ", " +
-        num(antes + cantidad) + ", " + num(costo) + ", " + std::to_string(id) + ", 'admin')");
-    sql("UPDATE productos SET stock_actual = stock_actual + " + num(cantidad) + " WHERE id = " +
-        std::to_string(producto));
-    return id;
+    json extra = json::object();
+    if (!factura.empty()) extra.update({{"numero_factura", factura}, {"tipo_documento", "FACTURA"}});
+    return compra_nueva(proveedor_nuevo(proveedor), producto, cantidad, costo, extra);
   }
 };
 
@@ -218,10 +207,11 @@ TEST_F(Inventario, KardexSaldoCorridoIgualAlStock) {
   EXPECT_DOUBLE_EQ(saldo, stock(p));
   EXPECT_DOUBLE_EQ(stock(p), 69.5);
 
-  // Reasons name the documents behind the rows; purchases are joined by the type really written.
+  // Reasons name the documents behind the rows; a purchase's is the one
+  // registrar_compra stored: its number and the product.
   auto motivo = [&](size_t desde_el_final) { return filas[filas.size() - 1 - desde_el_final]["motivo"]; };
-  EXPECT_EQ(motivo(0), "Compra 001-001-000123 - Distribuidora Andina");
-  EXPECT_EQ(motivo(8), "Compra C-2 - Aceites del Sur");
+  EXPECT_EQ(motivo(0), "Compra COMP-000000001 - Aceite");
+  EXPECT_EQ(motivo(8), "Compra COMP-000000002 - Aceite");
   std::string numero1 = sql_text("SELECT numero FROM ventas WHERE id = " + std::to_string(v1));
   std::string numero2 = sql_text("SELECT numero FROM ventas WHERE id = " + std::to_string(v2));
   EXPECT_EQ(motivo(2), "Venta " + numero1);

@@ -28,9 +28,8 @@ class ReportesResultados : public VentasTest {
     if (!cambios.empty()) sql("UPDATE ventas SET " + cambios + " WHERE id = " + std::to_string(id));
     return id;
   }
-  int64_t categoria(const std::string& nombre, int activo = 1) {
-    sql("INSERT INTO categorias (nombre, activo) VALUES ('" + nombre + "', " + std::to_string(activo) + ")");
-    return sql_int("SELECT MAX(id) FROM categorias");
+  int64_t categoria(const std::string& nombre, bool activa = true) {
+    return ok("crear_categoria", {{"categoria", {{"nombre", nombre}, {"activo", activa}}}}).get<int64_t>();
   }
   void gasto(const std::string& descripcion, double monto, const std::string& categoria, const std::string& fecha) {
     sql("INSERT INTO gastos (descripcion, monto, categoria, fecha) VALUES ('" + descripcion + "', " + num(monto) + ", " +
@@ -241,7 +240,7 @@ TEST_F(ReportesResultados, IvaDelMesPorLaTarifaDeCadaLinea) {
   nota_credito(a, "NC-2", 99, 9, "2025-02-28 10:00:00");
   // A purchase with a taxed and an untaxed line; one of an older version whose
   // lines carry no rate; an annulled one.
-  sql("INSERT INTO proveedores (nombre) VALUES ('Mayorista')");
+  ASSERT_EQ(proveedor_nuevo("Mayorista"), 1);
   sql(R"(INSERT INTO compras (id, numero, proveedor_id, fecha, subtotal, iva, total, estado) VALUES
          (1, 'COMP-1', 1, '2025-03-05 10:00:00', 50, 6, 56, 'REGISTRADA'),
          (2, 'COMP-2', 1, '2025-03-06 10:00:00', 20, 0, 20, 'REGISTRADA'),
@@ -323,7 +322,7 @@ TEST_F(ReportesResultados, LibroDeMovimientosCuentaCadaDineroUnaVez) {
       "'DEP-9', 'admin', '2025-03-12 11:00:00')");
   sql("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, fecha, tipo) VALUES (1, 15, 'Sencillo', 'admin', "
       "'2025-03-12 12:00:00', 'INGRESO')");
-  sql("INSERT INTO proveedores (id, nombre) VALUES (1, 'Mayorista')");
+  ASSERT_EQ(proveedor_nuevo("Mayorista"), 1);
   sql(R"(INSERT INTO compras (id, numero, proveedor_id, fecha, subtotal, iva, total, estado, forma_pago, es_credito) VALUES
          (1, 'COMP-1', 1, '2025-03-13 10:00:00', 60, 0, 60, 'REGISTRADA', 'EFECTIVO', 0),
          (2, 'COMP-2', 1, '2025-03-13 10:00:00', 80, 0, 80, 'REGISTRADA', 'CREDITO', 1),
@@ -373,7 +372,7 @@ TEST_F(ReportesResultados, IvaListaLosAniosConVentasOCompras) {
   // Years whose only rows count in no VAT: a voided sale, a quotation, a draft, a delivery note.
   no_ventas(p, 5, "2017-03-01 10:00:00", false);
   venta(json::array({linea(p, 1, 10)}), "2016-03-01 10:00:00", "EFECTIVO", "tipo_documento = 'COTIZACION'");
-  sql("INSERT INTO proveedores (nombre) VALUES ('Mayorista')");
+  ASSERT_EQ(proveedor_nuevo("Mayorista"), 1);
   sql(R"(INSERT INTO compras (numero, proveedor_id, fecha, subtotal, iva, total, estado) VALUES
          ('COMP-1', 1, '2021-02-03 10:00:00', 10, 0, 10, 'REGISTRADA'),
          ('COMP-2', 1, '2015-02-03 10:00:00', 10, 0, 10, 'ANULADA'))");
@@ -389,7 +388,7 @@ TEST_F(ReportesResultados, IvaListaLosAniosConVentasOCompras) {
 TEST_F(ReportesResultados, CategoriasActivasPorNombre) {
   categoria("Zapatos");
   categoria("Abarrotes");
-  categoria("Retirada", 0);
+  categoria("Retirada", false);
   json r = ok("listar_categorias_simple");
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[0]["nombre"], "Abarrotes");

@@ -342,4 +342,11 @@ void TiendaTest::stock_en_establecimiento_antiguo(int64_t producto_id, int64_t e
           producto_id, establecimiento_id, stock, minimo);
 }
 
+int64_t TiendaTest::gasto_de_factura_importada(const std::string& descripcion, double monto,
+                                               const std::string& clave_acceso) {
+  auto db = ctx_.db->lock();
+  db->run("INSERT INTO gastos (descripcion, monto, clave_acceso) VALUES (?1, ?2, ?3)", descripcion, monto, clave_acceso);
+  return db->last_insert_id();
+}
+
 }  // namespace pos::test

@@ -223,6 +223,10 @@ class TiendaTest : public PosTest {
   // never split by establishment.
   void stock_en_establecimiento_antiguo(int64_t producto_id, int64_t establecimiento_id, double stock,
                                         double minimo = 0);
+  // The expense the import of a supplier's electronic invoice writes, with
+  // the invoice's access key and no cash session: the import reads the
+  // document from the tax authority's service. Its id.
+  int64_t gasto_de_factura_importada(const std::string& descripcion, double monto, const std::string& clave_acceso);
 };
 
 }  // namespace pos::test
