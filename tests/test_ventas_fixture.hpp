@@ -21,6 +21,10 @@ class VentasTest : public TiendaTest {
     return producto_nuevo(nombre, 1, stock, costo, extra);
   }
 
+  // The product record's fields come as JSON, never as SQL text.
+  int64_t producto(const std::string&, double, double, const std::string&) = delete;
+  int64_t producto(const std::string&, double, double, const char*) = delete;
+
   // One more component of a fixed combo (guardar_combo_estructura).
   void componente(int64_t combo, int64_t hijo, double cantidad) { componente_nuevo(combo, hijo, cantidad); }
 

@@ -321,6 +321,20 @@ int64_t TiendaTest::lote_nuevo(int64_t producto_id, const std::string& caduca, d
       .get<int64_t>();
 }
 
+int64_t TiendaTest::gasto_de_factura_importada(const std::string& descripcion, double monto,
+                                               const std::string& clave_acceso) {
+  json linea = {{"accion", "gasto"},          {"descripcion", descripcion}, {"cantidad", 1},
+                {"precio_unitario", monto},    {"iva_porcentaje", 0},        {"subtotal", monto}};
+  json factura = {{"proveedor_id", proveedor_nuevo("Proveedor de " + descripcion)},
+                  {"numero_factura", "001-001-000000001"},
+                  {"fecha_emision", "2026-03-01"},
+                  {"items_mapeados", json::array({linea})},
+                  {"forma_pago", "EFECTIVO"},
+                  {"clave_acceso", clave_acceso}};
+  ok("importar_xml_compra", {{"input", factura}});
+  return sql_int("SELECT MAX(id) FROM gastos");
+}
+
 std::string TiendaTest::cedula_valida(int64_t n) {
   // Province 17, third digit 0, then six digits of `n`; the tenth digit is the
   // modulo-10 check of the nine before it.
@@ -340,13 +354,6 @@ void TiendaTest::stock_en_establecimiento_antiguo(int64_t producto_id, int64_t e
   db->run("INSERT INTO stock_establecimiento (producto_id, establecimiento_id, stock_actual, stock_minimo) "
           "VALUES (?1, ?2, ?3, ?4)",
           producto_id, establecimiento_id, stock, minimo);
-}
-
-int64_t TiendaTest::gasto_de_factura_importada(const std::string& descripcion, double monto,
-                                               const std::string& clave_acceso) {
-  auto db = ctx_.db->lock();
-  db->run("INSERT INTO gastos (descripcion, monto, clave_acceso) VALUES (?1, ?2, ?3)", descripcion, monto, clave_acceso);
-  return db->last_insert_id();
 }
 
 }  // namespace pos::test

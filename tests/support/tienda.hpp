@@ -211,6 +211,10 @@ class TiendaTest : public PosTest {
   // A lot of `cantidad` units of a product's stock on hand expiring on `caduca`
   // (registrar_lote_caducidad without a purchase). Its id.
   int64_t lote_nuevo(int64_t producto_id, const std::string& caduca, double cantidad);
+  // The expense of a supplier's invoice imported with one expense line
+  // (importar_xml_compra, a new supplier): it carries the invoice's access
+  // key and belongs to no cash session. Its id.
+  int64_t gasto_de_factura_importada(const std::string& descripcion, double monto, const std::string& clave_acceso);
   // The `n`-th of a series of valid cédulas (province 17, check digit right),
   // for customers that crear_cliente accepts.
   static std::string cedula_valida(int64_t n);
@@ -223,10 +227,6 @@ class TiendaTest : public PosTest {
   // never split by establishment.
   void stock_en_establecimiento_antiguo(int64_t producto_id, int64_t establecimiento_id, double stock,
                                         double minimo = 0);
-  // The expense the import of a supplier's electronic invoice writes, with
-  // the invoice's access key and no cash session: the import reads the
-  // document from the tax authority's service. Its id.
-  int64_t gasto_de_factura_importada(const std::string& descripcion, double monto, const std::string& clave_acceso);
 };
 
 }  // namespace pos::test
