@@ -25,8 +25,7 @@ class ComprobantesPago : public VentasTest {
  protected:
   ComprobantesPago() {
     caja_ = abrir_caja();
-    sql("INSERT INTO cuentas_banco (nombre) VALUES ('Banco Pichincha')");
-    banco_ = sql_int("SELECT MAX(id) FROM cuentas_banco");
+    banco_ = cuenta_banco_nueva("Banco Pichincha");
     producto_ = producto("CEMENTO", 100000);
   }
 

@@ -24,7 +24,7 @@ class EmisionDemo : public ConRetenciones<EmisionSriTest> {
     // Demonstration mode numbers in the test serie whatever the environment.
     config("sri_ambiente", "produccion");
     sql("UPDATE contabilidad_config SET es_agente_retencion = 1, obligado_contabilidad = 1");
-    martillo_ = producto("Martillo", 100, 3, "codigo = 'MAR-1'");
+    martillo_ = producto("Martillo", 100, 3, {{"codigo", "MAR-1"}});
     cliente_ = cliente("Constructora Pérez");
     sql("UPDATE clientes SET tipo_identificacion = 'RUC', identificacion = '1790011111001', direccion = 'Calle Sur' "
         "WHERE id = " + std::to_string(cliente_));

@@ -25,8 +25,9 @@ class EmisionNotasGuias : public EmisionSriTest {
     abrir_caja();
     // The credit-note schema that checks signatures predates the RIMPE legends.
     config("regimen", "GENERAL");
-    martillo_ = producto("Martillo <uña>", 100, 3, "codigo = 'MAR-1'");
+    martillo_ = producto("Martillo <uña>", 100, 3, {{"codigo", "MAR-1"}});
     clavos_ = producto("Clavos", 100, 0.01);
+    producto_actualizado(clavos_, {{"codigo", nullptr}});  // its code cleared on the product's form
     cliente_ = cliente("Constructora Pérez");
     sql("UPDATE clientes SET tipo_identificacion = 'RUC', identificacion = '1790011111001', direccion = 'Calle Sur', "
         "email = 'compras@perez.ec' WHERE id = " + std::to_string(cliente_));

@@ -42,8 +42,8 @@ class Facturacion : public test::EmisionSriTest {
  protected:
   Facturacion() {
     abrir_caja();
-    pan_ = producto("Pan <integral>", 100, 0.2, "codigo = 'PAN-1'");
-    leche_ = producto("Leche", 100, 0.5, "codigo = 'LEC-2'");
+    pan_ = producto("Pan <integral>", 100, 0.2, {{"codigo", "PAN-1"}});
+    leche_ = producto("Leche", 100, 0.5, {{"codigo", "LEC-2"}});
   }
 
   // A sale of two lines (15 % and 0 %), as an invoice or a sales note.

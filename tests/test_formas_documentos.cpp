@@ -19,14 +19,13 @@ class FormasDocumentos : public VentasTest {
 
 TEST_F(FormasDocumentos, CadaRespuestaConservaSusClavesYTipos) {
   int64_t p = producto("Cinta");
-  sql("INSERT INTO cuentas_banco (nombre) VALUES ('Pichincha')");
+  int64_t banco = cuenta_banco_nueva("Pichincha");
   auto v = pedido(json::array({linea(p, 1, 10)}), "MIXTO");
   v["pagos"] = json::array({json{{"forma_pago", "EFECTIVO"}, {"monto", 4}},
                             json{{"forma_pago", "TRANSFERENCIA"}, {"monto", 6},
-                                 {"banco_id", sql_int("SELECT id FROM cuentas_banco")}, {"referencia", "T-9"}}});
+                                 {"banco_id", banco}, {"referencia", "T-9"}}});
   int64_t venta = vender_id(v);
-  sql("INSERT INTO clientes (tipo_identificacion, identificacion, nombre, activo) "
-      "VALUES ('CEDULA', '0102030405', 'ANA', 1)");
+  cliente("ANA", "0102030400");
   int64_t est = sql_int("SELECT id FROM establecimientos ORDER BY codigo LIMIT 1");
 
   const std::vector<CasoForma> casos = {
@@ -36,7 +35,7 @@ TEST_F(FormasDocumentos, CadaRespuestaConservaSusClavesYTipos) {
       {"listar_documentos_recientes", json::object(),
        "[{id:i,numero:s,tipo_estado:s,tipo_documento:s,cliente_nombre:s,total:f,fecha:s}]"},
       // A stored customer: the category and credit fields stay null.
-      {"consultar_identificacion", {{"identificacion", " 0102030405 "}},
+      {"consultar_identificacion", {{"identificacion", " 0102030400 "}},
        "{id:i,tipo_identificacion:s,identificacion:s,nombre:s,direccion:null,telefono:null,email:null,activo:b,"
        "lista_precio_id:null,lista_precio_nombre:null,categoria_id:null,permite_credito:null,dias_credito:null,"
        "limite_credito:null,descuento_pct:null}"},

@@ -65,9 +65,9 @@ TEST_F(Gastos, ConCajaAbiertaElEfectivoDisponibleDebeCubrirlo) {
 }
 
 TEST_F(Gastos, LoQueLlegaEnLaPeticionNoDecideUsuarioCajaNiFecha) {
-  const int64_t caja = abrir_caja();
-  sql("UPDATE caja SET monto_inicial = 100 WHERE id = " + std::to_string(caja));
-  sesion_como(7, "CAJERA ANA", "CAJERO");
+  const int64_t caja = caja_abierta(100);
+  const int64_t ana = usuario_nuevo("CAJERA ANA", "4321");
+  sesion_como(ana, "CAJERA ANA", "CAJERO");
   json g = gasto("Taxi", 5);
   g["id"] = 99;
   g["fecha"] = "2001-01-01 00:00:00";
@@ -82,13 +82,14 @@ TEST_F(Gastos, LoQueLlegaEnLaPeticionNoDecideUsuarioCajaNiFecha) {
   EXPECT_EQ(r["id"], 1);
   EXPECT_NE(r["fecha"], "2001-01-01 00:00:00");
   EXPECT_EQ(r["caja_id"], caja);
-  EXPECT_EQ(r["usuario_id"], 7);
+  EXPECT_EQ(r["usuario_id"], ana);
   EXPECT_EQ(r["usuario_nombre"], "CAJERA ANA");
   EXPECT_EQ(r["caja_estado"], "ABIERTA");
   EXPECT_EQ(r["es_recurrente"], true);
   EXPECT_EQ(r["categoria"], "");
   // The name kept at recording stays when the user is renamed.
-  sql("INSERT INTO usuarios (id, nombre, pin_hash, pin_salt, rol) VALUES (7, 'ANA R', 'h', 's', 'CAJERO')");
+  sesion_admin();
+  ok("actualizar_usuario", {{"id", ana}, {"nombre", "ANA R"}});
   EXPECT_EQ(ok("listar_gastos_dia", {{"fecha", r["fecha"]}})[0]["usuario_nombre"], "CAJERA ANA");
 }
 
@@ -117,16 +118,19 @@ TEST_F(Gastos, BorrarDevuelveElMontoSoloMientrasLaCajaSigueAbierta) {
   EXPECT_DOUBLE_EQ(ok("obtener_caja_abierta")["monto_esperado"].get<double>(), 100);
   EXPECT_EQ(err("eliminar_gasto", {{"id", id}}), "Gasto no encontrado");
 
-  sql("INSERT INTO caja (id, estado) VALUES (7, 'CERRADA')");
-  sql("INSERT INTO gastos (descripcion, monto, caja_id) VALUES ('Viejo', 5, 7)");
-  EXPECT_EQ(err("eliminar_gasto", {{"id", sql_int("SELECT MAX(id) FROM gastos")}}),
-            "No se puede eliminar este gasto: pertenece a la caja #7 que ya fue cerrada. Para corregir un gasto "
-            "incorrecto en una caja cerrada, registra un nuevo gasto/ingreso de compensacion en la caja actual.");
+  // An expense of a session closed since: the next session cannot take it back.
+  const int64_t viejo = ok("crear_gasto", {{"gasto", gasto("Viejo", 5)}})["id"];
+  const int64_t cerrada = ok("obtener_caja_abierta")["id"];
+  cerrar(95);
+  ASSERT_TRUE(invoke("abrir_caja", {{"montoInicial", 95}}));
+  EXPECT_EQ(err("eliminar_gasto", {{"id", viejo}}),
+            "No se puede eliminar este gasto: pertenece a la caja #" + std::to_string(cerrada) +
+                " que ya fue cerrada. Para corregir un gasto "
+                "incorrecto en una caja cerrada, registra un nuevo gasto/ingreso de compensacion en la caja actual.");
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM gastos"), 1);
   // An imported invoice's expense belongs to no session and goes without touching one.
-  sql("INSERT INTO gastos (descripcion, monto, clave_acceso) VALUES ('Factura', 8, '123')");
-  ok("eliminar_gasto", {{"id", sql_int("SELECT MAX(id) FROM gastos")}});
-  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja WHERE estado = 'ABIERTA'"), 100);
+  ok("eliminar_gasto", {{"id", gasto_de_factura_importada("Factura", 8, "123")}});
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja WHERE estado = 'ABIERTA'"), 95);
 }
 
 TEST_F(Gastos, UnFalloAMitadDeComandoNoDejaNadaEscrito) {
@@ -153,10 +157,10 @@ TEST_F(Gastos, ListaDelDiaPorFechaConOSinHora) {
 }
 
 TEST_F(Gastos, ListaDelRangoConSusFiltros) {
-  sql("INSERT INTO usuarios (id, nombre, pin_hash, pin_salt, rol) VALUES (7, 'ANA', 'h', 's', 'CAJERO')");
+  const std::string ana = std::to_string(usuario_nuevo("ANA", "4321"));
   gasto_sql("ARRIENDO local", 500, "2026-03-01 09:00:00", "Arriendo", "1", "es_recurrente", "1");
-  gasto_sql("Fundas 10% extra", 10, "2026-03-02 09:00:00", "Insumos", "7");
-  gasto_sql("Taxi", 5, "2026-03-03 09:00:00", "insumos", "7");
+  gasto_sql("Fundas 10% extra", 10, "2026-03-02 09:00:00", "Insumos", ana);
+  gasto_sql("Taxi", 5, "2026-03-03 09:00:00", "insumos", ana);
   gasto_sql("Almuerzo", 8, "2026-03-31 23:59:59", "NULL", "NULL", "observacion", "'pago del 10 de marzo'");
   gasto_sql("Abril", 1, "2026-04-01 00:00:00", "Insumos");
   struct Caso {
@@ -169,13 +173,13 @@ TEST_F(Gastos, ListaDelRangoConSusFiltros) {
       {"categoría exacta", {{"categoria", "Insumos"}}, {"Fundas 10% extra"}},
       {"categoría en blanco no filtra", {{"categoria", "   "}}, {"Almuerzo", "Taxi", "Fundas 10% extra", "ARRIENDO local"}},
       {"categoría con espacio delante", {{"categoria", " Insumos"}}, {}},
-      {"usuario", {{"usuarioId", 7}}, {"Taxi", "Fundas 10% extra"}},
+      {"usuario", {{"usuarioId", std::stoll(ana)}}, {"Taxi", "Fundas 10% extra"}},
       {"solo recurrentes", {{"soloRecurrentes", true}}, {"ARRIENDO local"}},
       {"recurrentes nulo no filtra", {{"soloRecurrentes", nullptr}}, {"Almuerzo", "Taxi", "Fundas 10% extra", "ARRIENDO local"}},
       {"búsqueda sin mayúsculas", {{"busqueda", "arriendo"}}, {"ARRIENDO local"}},
       {"búsqueda en la observación", {{"busqueda", "marzo"}}, {"Almuerzo"}},
       {"el porcentaje es comodín", {{"busqueda", "10%"}}, {"Almuerzo", "Fundas 10% extra"}},
-      {"los cuatro filtros", {{"categoria", "Insumos"}, {"usuarioId", 7}, {"soloRecurrentes", false}, {"busqueda", "fundas"}}, {"Fundas 10% extra"}},
+      {"los cuatro filtros", {{"categoria", "Insumos"}, {"usuarioId", std::stoll(ana)}, {"soloRecurrentes", false}, {"busqueda", "fundas"}}, {"Fundas 10% extra"}},
       {"solo búsqueda con la categoría en blanco", {{"categoria", ""}, {"busqueda", "taxi"}}, {"Taxi"}},
   };
   for (const auto& c : casos) {
@@ -189,11 +193,11 @@ TEST_F(Gastos, ListaDelRangoConSusFiltros) {
 }
 
 TEST_F(Gastos, ResumenPorCategoriaDiaYUsuario) {
-  sql("INSERT INTO usuarios (id, nombre, pin_hash, pin_salt, rol) VALUES (7, 'ANA', 'h', 's', 'CAJERO')");
-  gasto_sql("a", 10, "2026-03-02 09:00:00", "Insumos", "7");
-  gasto_sql("b", 5, "2026-03-01 09:00:00", "Insumos", "7");
-  gasto_sql("c", 5, "2026-03-02 18:00:00", "NULL", "7");
-  gasto_sql("fuera", 99, "2026-04-02 18:00:00", "NULL", "7");
+  const std::string ana = std::to_string(usuario_nuevo("ANA", "4321"));
+  gasto_sql("a", 10, "2026-03-02 09:00:00", "Insumos", ana);
+  gasto_sql("b", 5, "2026-03-01 09:00:00", "Insumos", ana);
+  gasto_sql("c", 5, "2026-03-02 18:00:00", "NULL", ana);
+  gasto_sql("fuera", 99, "2026-04-02 18:00:00", "NULL", ana);
   auto r = ok("resumen_gastos_rango", {{"fechaDesde", "2026-03-01"}, {"fechaHasta", "2026-03-31"}});
   EXPECT_EQ(r["total"], 20.0);
   EXPECT_EQ(r["count"], 3);

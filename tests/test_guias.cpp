@@ -12,7 +12,8 @@ namespace {
 
 class Guias : public VentasTest {
  protected:
-  Guias() { cliente_ = cliente("Ferreteria"); }
+  // The customer of the guides; `contacto` adds its address and phone.
+  explicit Guias(const json& contacto = json::object()) { cliente_ = cliente("Ferreteria", "0912345675", contacto); }
 
   json guia(json items, double descuento = 0) {
     json v = pedido(std::move(items), "EFECTIVO", 0, descuento);
@@ -55,7 +56,7 @@ TEST_F(Guias, CicloDeVidaConElStockEnCadaPaso) {
   // Registration moves no stock, cash or receivable.
   EXPECT_DOUBLE_EQ(stock(a), 100);
   EXPECT_DOUBLE_EQ(stock(b), 50);
-  EXPECT_EQ(contar("movimientos_inventario"), 0);
+  EXPECT_EQ(movimientos(), 0);
   EXPECT_EQ(contar("cuentas_por_cobrar"), 0);
   EXPECT_EQ(sql_text("SELECT placa || '|' || chofer || '|' || veces FROM placa_chofer_asoc"), "ABC-123|Luis Paz|1");
 
@@ -139,7 +140,7 @@ TEST_F(Guias, CicloDeVidaConElStockEnCadaPaso) {
 }
 
 TEST_F(Guias, ConversionDeUnaGuiaPendienteTomaElStockUnaVez) {
-  int64_t a = producto("Bloque", 100), servicio = producto("Flete", 0, 0, "es_servicio = 1");
+  int64_t a = producto("Bloque", 100), servicio = producto("Flete", 0, 0, {{"es_servicio", true}});
   abrir_caja();
   int64_t g = registrar_id(guia(json::array({linea(a, 10, 1.5), linea(servicio, 1, 20)})));
   vender(pedido(json::array({linea(a, 1, 1.5)})));  // NV-000000001, stock 99
@@ -208,7 +209,7 @@ TEST_F(Guias, UnaEntregaOConversionFallidaNoMueveNadaYSePuedeReintentar) {
   EXPECT_EQ(err("convertir_guia_a_venta", convertir(g)), "disco lleno");
   EXPECT_DOUBLE_EQ(stock(a), 40);
   EXPECT_EQ(col(g, "estado"), "PENDIENTE");
-  EXPECT_EQ(contar("movimientos_inventario"), 0);
+  EXPECT_EQ(movimientos(), 0);
   EXPECT_EQ(contar("ventas", "tipo_estado = 'COMPLETADA'"), 0);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM secuenciales WHERE tipo_documento = 'NOTA_VENTA' AND secuencial > 1"), 0);
   EXPECT_DOUBLE_EQ(sql_num("SELECT monto_ventas FROM caja"), 0);
@@ -242,15 +243,13 @@ TEST_F(Guias, GuiaAnuladaORechazadaNoSeEntregaNiSeConvierte) {
   ok("cambiar_estado_guia", json{{"guiaId", rechazada}, {"nuevoEstado", "RECHAZADA"}});
   EXPECT_EQ(err("convertir_guia_a_venta", convertir(rechazada)), "Guía no encontrada, ya fue facturada, o fue rechazada");
   EXPECT_DOUBLE_EQ(stock(a), 30);
-  EXPECT_EQ(contar("movimientos_inventario"), 0);
+  EXPECT_EQ(movimientos(), 0);
   EXPECT_EQ(contar("ventas", "tipo_estado = 'COMPLETADA'"), 0);
 }
 
 TEST_F(Guias, RegistroClientePrecioMinimoYUnaSolaTransaccion) {
-  int64_t a = producto("Baldosa", 100, 1, "precio_minimo = 3");
-  sql("INSERT INTO producto_presentaciones (producto_id, nombre, factor) VALUES (" + std::to_string(a) +
-      ", 'Caja', 12)");
-  int64_t caja12 = sql_int("SELECT MAX(id) FROM producto_presentaciones");
+  int64_t a = producto("Baldosa", 100, 1, {{"precio_minimo", 3}});
+  int64_t caja12 = presentacion_nueva(a, "Caja", 12);
   auto en_caja = [&](double precio) {
     json l = linea(a, 2, precio);
     l["presentacion_id"] = caja12;
@@ -342,14 +341,13 @@ TEST_F(Guias, VehiculosChoferesYSugerencias) {
 
 class GuiaPdf : public Guias {
  protected:
-  GuiaPdf() {
+  GuiaPdf() : Guias({{"direccion", "Calle 5"}, {"telefono", "0999"}}) {
     pdf::fijar_abridor_documentos(ctx_, [this](const std::string& r) {
       abiertos_.push_back(r);
       return true;
     });
-    sql(R"(INSERT OR REPLACE INTO config (key, value) VALUES ('nombre_negocio', 'Ferreteria Ñandú'),
-           ('ruc', '1790012345001'), ('direccion', 'Av. Amazonas'), ('telefono', '022345678'))");
-    sql("UPDATE clientes SET direccion = 'Calle 5', telefono = '0999' WHERE id = " + std::to_string(cliente_));
+    configurar({{"nombre_negocio", "Ferreteria Ñandú"}, {"ruc", "1790012345001"}, {"direccion", "Av. Amazonas"},
+                {"telefono", "022345678"}});
   }
   ~GuiaPdf() override { pdf::fijar_abridor_documentos(ctx_, nullptr); }
 
@@ -374,7 +372,7 @@ TEST_F(GuiaPdf, SeLeeConPdftotext) {
   for (const char* esperado :
        {"Ferreteria Ñandú", "RUC: 1790012345001", "Dir: Av. Amazonas", "Tel: 022345678", "NOTA DE ENTREGA",
         "Nro: NE-000001", "PENDIENTE DE ENTREGA", "Placa:", "PBC-0123", "Chofer:", "Luis", "Dir. Destino:",
-        "Cliente:", "Ferreteria", "Ferreteria-id", "Calle 5", "0999", "Cemento gris", "$8.00", "$24.00", "2.50",
+        "Cliente:", "Ferreteria", "0912345675", "Calle 5", "0999", "Cemento gris", "$8.00", "$24.00", "2.50",
         ">> sacos rotos", "Subtotal:", "$26.50", "Descuento:", "-$1.25", "IVA:", "$3.60", "TOTAL:", "$28.85",
         "Observacion: Entregar en bodega", "RECIBI CONFORME", "Firma", "Generado por Zarquentovila POS"})
     EXPECT_NE(t.find(esperado), std::string::npos) << esperado << "\n" << t;

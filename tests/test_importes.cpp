@@ -70,7 +70,7 @@ class ImportesFueraDeRango : public VentasTest {
 
 TEST_F(ImportesFueraDeRango, VentaRechazadaAntesDeEscribirNada) {
   int64_t p = producto("Arroz", 100);
-  int64_t combo = producto("Combo", 0, 1, "tipo_producto = 'COMBO_FIJO'");
+  int64_t combo = producto("Combo", 0, 1, {{"tipo_producto", "COMBO_FIJO"}});
   componente(combo, p, 1e9);
   auto con = [](json l, const char* k, json v) {
     l[k] = std::move(v);
@@ -191,7 +191,7 @@ TEST_F(ImportesFueraDeRango, CatalogoYClientes) {
   int64_t hijo = producto("Hijo");
   json mayorista = {{"nombre", "Mayorista"}, {"es_default", false}, {"activo", true}};
   int64_t lista = ok("crear_lista_precio", {{"lista", mayorista}}).get<int64_t>();
-  int64_t lote_id = lote(p, "2030-01-01", 1);
+  int64_t lote_id = lote(hijo, "2030-01-01", 1);
   int64_t tipo = ok("crear_tipo_unidad", {{"nombre", "Bulto"}, {"abreviatura", "BLT"}}).get<int64_t>();
   json cliente = {{"tipo_identificacion", "CEDULA"}, {"nombre", "Ana"}, {"activo", true}};
   int64_t cliente_id = ok("crear_cliente", {{"cliente", cliente}}).get<int64_t>();

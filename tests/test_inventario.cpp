@@ -14,13 +14,7 @@ namespace {
 class Inventario : public VentasTest {
  protected:
   int64_t establecimiento(const std::string& codigo, const std::string& nombre, bool activo = true) {
-    sql("INSERT INTO establecimientos (codigo, nombre, activo) VALUES ('" + codigo + "', '" + nombre + "', " +
-        (activo ? "1" : "0") + ")");
-    return sql_int("SELECT MAX(id) FROM establecimientos");
-  }
-  void stock_en(int64_t producto, int64_t est, double cantidad, double minimo = 0) {
-    sql("INSERT INTO stock_establecimiento (producto_id, establecimiento_id, stock_actual, stock_minimo) VALUES (" +
-        std::to_string(producto) + ", " + std::to_string(est) + ", " + num(cantidad) + ", " + num(minimo) + ")");
+    return establecimiento_nuevo(codigo, nombre, activo);
   }
   double stock_de(int64_t producto, int64_t est) {
     return sql_num("SELECT COALESCE((SELECT stock_actual FROM stock_establecimiento WHERE producto_id = " +
@@ -33,24 +27,13 @@ class Inventario : public VentasTest {
     return extra;
   }
   json kardex(json args = json::object()) { return ok("listar_movimientos", args); }
-  // A purchase as the purchases area records it: the row, the stock raised and
-  // one INGRESO_COMPRA movement per product pointing at the purchase.
+  // A purchase (registrar_compra) of a new supplier: the row, the stock
+  // raised and one INGRESO_COMPRA movement pointing at the purchase.
   int64_t compra(int64_t producto, double cantidad, double costo, const std::string& factura,
                  const std::string& proveedor = "Distribuidora Andina") {
-    sql("INSERT INTO proveedores (nombre) VALUES ('" + proveedor + "')");
-    int64_t prov = sql_int("SELECT MAX(id) FROM proveedores");
-    sql("INSERT INTO compras (numero, proveedor_id, numero_factura, total) VALUES ('C-" +
-        std::to_string(contar("compras") + 1) + "', " + std::to_string(prov) + ", '" + factura + "', " +
-        num(cantidad * costo) + ")");
-    int64_t id = sql_int("SELECT MAX(id) FROM compras");
-    double antes = stock(producto);
-    sql("INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, costo_unitario, "
-        "referencia_id, usuario) VALUES (" +
-        std::to_string(producto) + ", 'INGRESO_COMPRA', " + num(cantidad) + ", " + num(antes) + ", " +
-        num(antes + cantidad) + ", " + num(costo) + ", " + std::to_string(id) + ", 'admin')");
-    sql("UPDATE productos SET stock_actual = stock_actual + " + num(cantidad) + " WHERE id = " +
-        std::to_string(producto));
-    return id;
+    json extra = json::object();
+    if (!factura.empty()) extra.update({{"numero_factura", factura}, {"tipo_documento", "FACTURA"}});
+    return compra_nueva(proveedor_nuevo(proveedor), producto, cantidad, costo, extra);
   }
 };
 
@@ -141,15 +124,16 @@ TEST_F(Inventario, ConteoQueFallaNoDejaNadaAMedias) {
   EXPECT_EQ(err("ajustar_stock_lote", {{"items", items}, {"motivo", "x"}}),
             "Error registrando movimiento: disco lleno");
   EXPECT_DOUBLE_EQ(stock(a), 1);
-  EXPECT_EQ(contar("movimientos_inventario"), 0);
+  EXPECT_EQ(movimientos(), 0);
   // The same for a single movement: no stock change without its row.
   EXPECT_NE(invoke("registrar_movimiento", mover(b, "ENTRADA", 3)).has_value(), true);
   EXPECT_DOUBLE_EQ(stock(b), 1);
 }
 
 TEST_F(Inventario, ListadoFiltraPorProductoFechaTipoYLimite) {
-  int64_t p = producto("Leche", 10);
-  int64_t q = producto("Pan", 10);
+  // No stock to start with, so no opening rows: the four rows below are all.
+  int64_t p = producto("Leche", 0);
+  int64_t q = producto("Pan", 0);
   for (int i = 0; i < 3; ++i) ok("registrar_movimiento", mover(p, "ENTRADA", 1));
   ok("registrar_movimiento", mover(q, "SALIDA", 1));
   sql("UPDATE movimientos_inventario SET created_at = '2026-03-05 23:59:00' WHERE id = 1");
@@ -188,8 +172,7 @@ TEST_F(Inventario, KardexSaldoCorridoIgualAlStock) {
   abrir_caja();
   int64_t matriz = establecimiento("101", "Matriz");
   int64_t bodega = establecimiento("102", "Bodega");
-  sql("INSERT INTO productos (nombre, codigo, precio_venta, precio_costo, stock_actual) VALUES ('Aceite', 'ACE', 3, 2, 0)");
-  int64_t p = sql_int("SELECT MAX(id) FROM productos");
+  int64_t p = producto_nuevo("Aceite", 3, 0, 2, {{"codigo", "ACE"}});
   int64_t c1 = compra(p, 40, 2.1, "001-001-000123");
   ok("actualizar_stock_establecimiento",
      {{"productoId", p}, {"establecimientoId", matriz}, {"stockActual", 30}, {"stockMinimo", 2}});
@@ -224,10 +207,11 @@ TEST_F(Inventario, KardexSaldoCorridoIgualAlStock) {
   EXPECT_DOUBLE_EQ(saldo, stock(p));
   EXPECT_DOUBLE_EQ(stock(p), 69.5);
 
-  // Reasons name the documents behind the rows; purchases are joined by the type really written.
+  // Reasons name the documents behind the rows; a purchase's is the one
+  // registrar_compra stored: its number and the product.
   auto motivo = [&](size_t desde_el_final) { return filas[filas.size() - 1 - desde_el_final]["motivo"]; };
-  EXPECT_EQ(motivo(0), "Compra 001-001-000123 - Distribuidora Andina");
-  EXPECT_EQ(motivo(8), "Compra C-2 - Aceites del Sur");
+  EXPECT_EQ(motivo(0), "Compra COMP-000000001 - Aceite");
+  EXPECT_EQ(motivo(8), "Compra COMP-000000002 - Aceite");
   std::string numero1 = sql_text("SELECT numero FROM ventas WHERE id = " + std::to_string(v1));
   std::string numero2 = sql_text("SELECT numero FROM ventas WHERE id = " + std::to_string(v2));
   EXPECT_EQ(motivo(2), "Venta " + numero1);
@@ -280,8 +264,8 @@ TEST_F(Inventario, MotivoDeDocumentosSinMotivoGuardado) {
 
 TEST_F(Inventario, ResumenDelMesDesdeElPrimerDiaLocal) {
   int64_t p = producto("Azucar", 10, 2);
-  producto("Inactivo", 50, 3, "activo = 0");
-  producto("Servicio", 50, 3, "es_servicio = 1");
+  producto("Inactivo", 50, 3, {{"activo", false}});
+  producto("Servicio", 50, 3, {{"es_servicio", true}});
   producto("Negativo", -2, 1);
   auto fila = [&](const std::string& tipo, double cantidad, const std::string& cuando) {
     sql("INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, created_at) "
@@ -310,15 +294,15 @@ TEST_F(Inventario, ResumenDelMesDesdeElPrimerDiaLocal) {
 TEST_F(Inventario, ProductosConStockNegativo) {
   producto("Cero", 0);
   producto("Menos uno", -1, 2);
-  producto("Menos cinco", -5, 0, "activo = 0, codigo = 'M5'");
-  producto("Servicio", -9, 0, "es_servicio = 1");
+  producto("Menos cinco", -5, 0, {{"activo", false}, {"codigo", "M5"}});
+  producto("Servicio", -9, 0, {{"es_servicio", true}});
   producto("Sin costo", -2, 0);
   auto l = ok("listar_productos_stock_negativo");
   std::vector<std::string> nombres;
   for (const auto& f : l) nombres.push_back(f["nombre"]);
   EXPECT_EQ(nombres, (std::vector<std::string>{"Menos cinco", "Sin costo", "Menos uno"}));
   EXPECT_EQ(l[0]["codigo"], "M5");
-  EXPECT_TRUE(l[1]["codigo"].is_null());
+  EXPECT_EQ(l[1]["codigo"], "P0004");  // the automatic code crear_producto gave it
   EXPECT_DOUBLE_EQ(l[1]["precio_costo"].get<double>(), 0);
 }
 
@@ -343,8 +327,7 @@ TEST(KardexCsv, CampoEscapadoYNeutralizado) {
 }
 
 TEST_F(Inventario, KardexCsv) {
-  sql("INSERT INTO productos (nombre, codigo, precio_venta, stock_actual) VALUES ('Arroz, grano largo', '=1+1', 1, 0)");
-  int64_t p = sql_int("SELECT MAX(id) FROM productos");
+  int64_t p = producto("Arroz, grano largo", 0, 0, {{"codigo", "=1+1"}});
   int64_t q = producto("Pan", 0);
   sql("INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, costo_unitario, "
       "referencia_id, usuario, created_at) VALUES "
@@ -357,12 +340,12 @@ TEST_F(Inventario, KardexCsv) {
   EXPECT_EQ(ok("exportar_kardex_csv", {{"fechaDesde", "2026-03-05"}, {"fechaHasta", "2026-03-06"}}),
             cabecera +
                 "2026-03-06 23:59:00,'=1+1,\"Arroz, grano largo\",SALIDA,-1,2.5,1.5,0.00,0,\n"
-                "2026-03-06 08:00:00,,Pan,ENTRADA,3,0,3,0.12,0,'@bob\n"
+                "2026-03-06 08:00:00,P0001,Pan,ENTRADA,3,0,3,0.12,0,'@bob\n"
                 "2026-03-05 10:00:00,'=1+1,\"Arroz, grano largo\",ENTRADA,2.5,0,2.5,1.00,7,ana\n");
   EXPECT_EQ(ok("exportar_kardex_csv", {{"fechaDesde", "2026-03-05"}, {"fechaHasta", "2026-03-07"}, {"productoId", q}}),
             cabecera +
-                "2026-03-07 00:00:00,,Pan,ENTRADA,3,3,6,0.12,0,x\n"
-                "2026-03-06 08:00:00,,Pan,ENTRADA,3,0,3,0.12,0,'@bob\n");
+                "2026-03-07 00:00:00,P0001,Pan,ENTRADA,3,3,6,0.12,0,x\n"
+                "2026-03-06 08:00:00,P0001,Pan,ENTRADA,3,0,3,0.12,0,'@bob\n");
   EXPECT_EQ(ok("exportar_kardex_csv", {{"fechaDesde", "2027-01-01"}, {"fechaHasta", "2027-01-31"}}), cabecera);
 }
 
@@ -390,7 +373,9 @@ class Transferencias : public Inventario {
     matriz = establecimiento("101", "Matriz");
     bodega = establecimiento("102", "Bodega");
     p = producto("Cemento", 20);
-    stock_en(p, matriz, 12, 4);
+    // 12 of its 20 units in the head office, the rest never split, as an
+    // older version left a shop that turned multi-store.
+    stock_en_establecimiento_antiguo(p, matriz, 12, 4);
   }
   json transferir(double cantidad, int64_t origen, int64_t destino) {
     return {{"productoId", p},
@@ -418,7 +403,7 @@ TEST_F(Transferencias, Rechazos) {
   sin_sesion();
   EXPECT_EQ(err("crear_transferencia", transferir(1, matriz, bodega)), "Debe iniciar sesión");
   EXPECT_EQ(contar("transferencias_stock"), 0);
-  EXPECT_EQ(contar("movimientos_inventario"), 0);
+  EXPECT_EQ(movimientos(), 0);
   EXPECT_DOUBLE_EQ(stock_de(p, matriz), 12);
 }
 

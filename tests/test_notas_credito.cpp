@@ -258,9 +258,9 @@ TEST_F(NotasCredito, LaParteACreditoBajaLaCuentaPorCobrar) {
 }
 
 TEST_F(NotasCredito, SoloVuelveAlStockLoQueSalio) {
-  int64_t normal = producto("Normal", 10), servicio = producto("Servicio", 10, 1, "es_servicio = 1"),
-          libre = producto("Libre", 10, 1, "no_controla_stock = 1"), hijo = producto("Hijo", 10),
-          combo = producto("Combo", 0, 1, "tipo_producto = 'COMBO_FIJO'");
+  int64_t normal = producto("Normal", 10), servicio = producto("Servicio", 10, 1, {{"es_servicio", true}}),
+          libre = producto("Libre", 10, 1, {{"no_controla_stock", true}}), hijo = producto("Hijo", 10),
+          combo = producto("Combo", 0, 1, {{"tipo_producto", "COMBO_FIJO"}});
   componente(combo, hijo, 2);
   json caja6 = linea(normal, 1, 12);
   caja6["factor_unidad"] = 6;
@@ -443,7 +443,7 @@ TEST_F(NotasCredito, DevolucionesInternasDeQueVentas) {
 
 TEST_F(NotasCredito, ListadosYDetalle) {
   int64_t p = producto("Miel");
-  int64_t c = cliente("Luis");
+  int64_t c = cliente("Luis", "0912345683");
   auto v = pedido(json::array({linea(p, 4, 2.5, 15)}));
   v["cliente_id"] = c;
   int64_t f = factura(v);
@@ -465,7 +465,7 @@ TEST_F(NotasCredito, ListadosYDetalle) {
 
   auto d = ok("obtener_nota_credito", json{{"ncId", n["id"]}});
   EXPECT_EQ(d["header"]["cliente_nombre"], "Luis");
-  EXPECT_EQ(d["header"]["cliente_identificacion"], "Luis-id");
+  EXPECT_EQ(d["header"]["cliente_identificacion"], "0912345683");
   EXPECT_EQ(d["header"]["venta_tipo"], "FACTURA");
   EXPECT_DOUBLE_EQ(d["header"]["iva"].get<double>(), 0.75);
   EXPECT_EQ(d["header"].begin().key(), "autorizacion_sri");  // keys in ascending order

@@ -34,7 +34,7 @@ class ReportesCuentas : public ReportesTest {
 };
 
 TEST_F(ReportesCuentas, SaldosPorClienteSoloDeCuentasAbiertas) {
-  int64_t ana = cliente("Ana"), beto = cliente("Beto"), caro = cliente("Caro");
+  int64_t ana = cliente("Ana", "0912345675"), beto = cliente("Beto"), caro = cliente("Caro");
   sql("UPDATE clientes SET telefono = '0991', identificacion = NULL WHERE id = " + std::to_string(beto));
   // Ana: three open accounts (one due yesterday, one today, one without date),
   // one settled that still holds her latest payment.
@@ -61,7 +61,7 @@ TEST_F(ReportesCuentas, SaldosPorClienteSoloDeCuentasAbiertas) {
   EXPECT_EQ(r[0]["monto_vencido"].get<double>(), 10.1);  // due yesterday; today's is not overdue yet
   EXPECT_EQ(r[0]["proximo_vencimiento"], dia(-1));
   EXPECT_EQ(r[0]["ultimo_pago_fecha"], "2026-02-01 10:00:00");
-  EXPECT_EQ(r[0]["identificacion"], "Ana-id");
+  EXPECT_EQ(r[0]["identificacion"], "0912345675");
   EXPECT_TRUE(r[0]["telefono"].is_null());
   EXPECT_EQ(r[1]["cliente_id"], beto);
   EXPECT_EQ(r[1]["saldo_pendiente"].get<double>(), 0.02);

@@ -28,9 +28,8 @@ class ReportesResultados : public VentasTest {
     if (!cambios.empty()) sql("UPDATE ventas SET " + cambios + " WHERE id = " + std::to_string(id));
     return id;
   }
-  int64_t categoria(const std::string& nombre, int activo = 1) {
-    sql("INSERT INTO categorias (nombre, activo) VALUES ('" + nombre + "', " + std::to_string(activo) + ")");
-    return sql_int("SELECT MAX(id) FROM categorias");
+  int64_t categoria(const std::string& nombre, bool activa = true) {
+    return ok("crear_categoria", {{"categoria", {{"nombre", nombre}, {"activo", activa}}}}).get<int64_t>();
   }
   void gasto(const std::string& descripcion, double monto, const std::string& categoria, const std::string& fecha) {
     sql("INSERT INTO gastos (descripcion, monto, categoria, fecha) VALUES ('" + descripcion + "', " + num(monto) + ", " +
@@ -63,7 +62,7 @@ class ReportesResultados : public VentasTest {
 
 TEST_F(ReportesResultados, EstadoDeResultadosCuentaSoloVentasRealesSinIva) {
   int64_t panaderia = categoria("Panadería");
-  int64_t pan = producto("Pan", 100, 0.5, "categoria_id = " + std::to_string(panaderia));
+  int64_t pan = producto("Pan", 100, 0.5, {{"categoria_id", panaderia}});
   int64_t leche = producto("Leche", 100, 3);
   venta(json::array({linea(pan, 10, 2, 15)}), "2025-03-10 09:00:00");            // 20 + 3.00 VAT
   venta(json::array({linea(leche, 5, 4)}), "2025-03-12 23:59:59");               // 20, the last day counts
@@ -127,7 +126,7 @@ TEST_F(ReportesResultados, LosImportesQuedanEnCentavos) {
 TEST_F(ReportesResultados, PorCategoriaSoloLasDiezQueMasVenden) {
   for (int i = 1; i <= 11; ++i) {
     int64_t cat = categoria("Cat " + std::to_string(100 + i));
-    int64_t p = producto("P" + std::to_string(i), 100, 0, "categoria_id = " + std::to_string(cat));
+    int64_t p = producto("P" + std::to_string(i), 100, 0, {{"categoria_id", cat}});
     venta(json::array({linea(p, 1, i)}), "2025-03-10 10:00:00");
   }
   json r = ok("reporte_utilidad", rango("2025-03-10", "2025-03-10"));
@@ -140,7 +139,7 @@ TEST_F(ReportesResultados, PorCategoriaSoloLasDiezQueMasVenden) {
 
 TEST_F(ReportesResultados, RentabilidadPorProducto) {
   int64_t bebidas = categoria("Bebidas");
-  int64_t cola = producto("Cola", 100, 0.6, "categoria_id = " + std::to_string(bebidas));
+  int64_t cola = producto("Cola", 100, 0.6, {{"categoria_id", bebidas}});
   int64_t agua = producto("Agua", 100, 0.5);
   int64_t remate = producto("Remate", 100, 5);
   int64_t regalo = producto("Regalo", 100, 1);
@@ -148,7 +147,7 @@ TEST_F(ReportesResultados, RentabilidadPorProducto) {
         "2025-03-10 10:00:00");
   no_ventas(cola, 100, "2025-03-10 11:00:00");
   // The cost the lines recorded stands, whatever the product costs now.
-  sql("UPDATE productos SET precio_costo = 0.9 WHERE id = " + std::to_string(cola));
+  producto_actualizado(cola, {{"precio_costo", 0.9}});
 
   const json args{{"fechaInicio", "2025-03-10"}, {"fechaHasta", "2025-03-10"}, {"limite", 10}};
   json r = ok("reporte_productos_rentabilidad", args);
@@ -182,9 +181,9 @@ TEST_F(ReportesResultados, RentabilidadPorProducto) {
 // ------------------------------------------------------------------ balance
 
 TEST_F(ReportesResultados, BalanceDelDineroQueEntroYSalio) {
-  int64_t p = producto("Saco", 100, 10, "stock_actual = 4");  // 4 x 10 in stock
-  producto("Servicio", 0, 7, "es_servicio = 1, stock_actual = 3");
-  producto("Viejo", 0, 7, "activo = 0, stock_actual = 3");
+  int64_t p = producto("Saco", 4, 10);  // 4 x 10 in stock
+  producto("Servicio", 3, 7, {{"es_servicio", true}});
+  producto("Viejo", 3, 7, {{"activo", false}});
   venta(json::array({linea(p, 1, 20, 15)}), "2025-03-10 10:00:00");            // 23 cash
   venta(json::array({linea(p, 1, 20)}), "2025-03-10 11:00:00", "TRANSFER");    // 20 transfer
   json mixta = pedido(json::array({linea(p, 1, 10)}), "MIXTO");
@@ -241,7 +240,7 @@ TEST_F(ReportesResultados, IvaDelMesPorLaTarifaDeCadaLinea) {
   nota_credito(a, "NC-2", 99, 9, "2025-02-28 10:00:00");
   // A purchase with a taxed and an untaxed line; one of an older version whose
   // lines carry no rate; an annulled one.
-  sql("INSERT INTO proveedores (nombre) VALUES ('Mayorista')");
+  ASSERT_EQ(proveedor_nuevo("Mayorista"), 1);
   sql(R"(INSERT INTO compras (id, numero, proveedor_id, fecha, subtotal, iva, total, estado) VALUES
          (1, 'COMP-1', 1, '2025-03-05 10:00:00', 50, 6, 56, 'REGISTRADA'),
          (2, 'COMP-2', 1, '2025-03-06 10:00:00', 20, 0, 20, 'REGISTRADA'),
@@ -323,7 +322,7 @@ TEST_F(ReportesResultados, LibroDeMovimientosCuentaCadaDineroUnaVez) {
       "'DEP-9', 'admin', '2025-03-12 11:00:00')");
   sql("INSERT INTO retiros_caja (caja_id, monto, motivo, usuario, fecha, tipo) VALUES (1, 15, 'Sencillo', 'admin', "
       "'2025-03-12 12:00:00', 'INGRESO')");
-  sql("INSERT INTO proveedores (id, nombre) VALUES (1, 'Mayorista')");
+  ASSERT_EQ(proveedor_nuevo("Mayorista"), 1);
   sql(R"(INSERT INTO compras (id, numero, proveedor_id, fecha, subtotal, iva, total, estado, forma_pago, es_credito) VALUES
          (1, 'COMP-1', 1, '2025-03-13 10:00:00', 60, 0, 60, 'REGISTRADA', 'EFECTIVO', 0),
          (2, 'COMP-2', 1, '2025-03-13 10:00:00', 80, 0, 80, 'REGISTRADA', 'CREDITO', 1),
@@ -373,7 +372,7 @@ TEST_F(ReportesResultados, IvaListaLosAniosConVentasOCompras) {
   // Years whose only rows count in no VAT: a voided sale, a quotation, a draft, a delivery note.
   no_ventas(p, 5, "2017-03-01 10:00:00", false);
   venta(json::array({linea(p, 1, 10)}), "2016-03-01 10:00:00", "EFECTIVO", "tipo_documento = 'COTIZACION'");
-  sql("INSERT INTO proveedores (nombre) VALUES ('Mayorista')");
+  ASSERT_EQ(proveedor_nuevo("Mayorista"), 1);
   sql(R"(INSERT INTO compras (numero, proveedor_id, fecha, subtotal, iva, total, estado) VALUES
          ('COMP-1', 1, '2021-02-03 10:00:00', 10, 0, 10, 'REGISTRADA'),
          ('COMP-2', 1, '2015-02-03 10:00:00', 10, 0, 10, 'ANULADA'))");
@@ -389,7 +388,7 @@ TEST_F(ReportesResultados, IvaListaLosAniosConVentasOCompras) {
 TEST_F(ReportesResultados, CategoriasActivasPorNombre) {
   categoria("Zapatos");
   categoria("Abarrotes");
-  categoria("Retirada", 0);
+  categoria("Retirada", false);
   json r = ok("listar_categorias_simple");
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[0]["nombre"], "Abarrotes");

@@ -86,12 +86,10 @@ TEST_F(ReportesVentas, SoloCuentanLasVentasReales) {
 
 TEST_F(ReportesVentas, FiadosYStockBajo) {
   int64_t c = cliente("Ana");
-  int64_t p = producto("Saco", 3);
-  sql("UPDATE productos SET stock_minimo = 5 WHERE id = " + std::to_string(p));
-  int64_t q = producto("Clavo", 10);
-  sql("UPDATE productos SET stock_minimo = 10 WHERE id = " + std::to_string(q));
+  int64_t p = producto("Saco", 3, 1, {{"stock_minimo", 5}});
+  int64_t q = producto("Clavo", 10, 1, {{"stock_minimo", 10}});
   producto("Sin minimo", 0);
-  producto("Servicio", 0, 1, "es_servicio = 1, stock_minimo = 5");
+  producto("Servicio", 0, 1, {{"es_servicio", true}, {"stock_minimo", 5}});
   json venta = pedido(json::array({linea(p, 1, 30)}), "CREDITO");
   venta["es_fiado"] = true;
   venta["cliente_id"] = c;

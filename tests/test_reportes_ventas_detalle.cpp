@@ -36,7 +36,7 @@ class ReportesVentasDetalle : public ReportesTest {
 };
 
 TEST_F(ReportesVentasDetalle, FiltrableSumaSoloLasVentasQueCuentan) {
-  int64_t ana = cliente("Ana");
+  int64_t ana = cliente("Ana", "0912345675");
   int64_t banco = fila("cuentas_banco", {{"nombre", "Pichincha"}});
   int64_t a = venta("2026-03-02 09:00:00", 10.10, "ana", {{"iva", 1.2}, {"descuento", 0.5}});
   int64_t b = venta("2026-03-02 10:00:00", 20.20, "beto",
@@ -78,7 +78,7 @@ TEST_F(ReportesVentasDetalle, FiltrableSumaSoloLasVentasQueCuentan) {
   const json& con = r["ventas"][1];
   EXPECT_EQ(con["cliente_id"], ana);
   EXPECT_EQ(con["cliente_nombre"], "Ana");
-  EXPECT_EQ(con["cliente_identificacion"], "Ana-id");
+  EXPECT_EQ(con["cliente_identificacion"], "0912345675");
   EXPECT_EQ(con["cajero"], "beto");
   EXPECT_EQ(con["banco_id"], banco);
   EXPECT_EQ(con["banco_nombre"], "Pichincha");
@@ -97,9 +97,9 @@ TEST_F(ReportesVentasDetalle, CadaFiltroSeAplicaEnLaConsulta) {
   int64_t ana = cliente("Ana"), luis = cliente("Luis");
   int64_t bebidas = fila("categorias", {{"nombre", "Bebidas"}});
   int64_t pan = fila("categorias", {{"nombre", "Pan"}});
-  int64_t cola = producto("Cola", 10, 1, "categoria_id = " + std::to_string(bebidas));
-  int64_t agua = producto("Agua", 10, 1, "categoria_id = " + std::to_string(bebidas));
-  int64_t pancito = producto("Pancito", 10, 1, "categoria_id = " + std::to_string(pan));
+  int64_t cola = producto("Cola", 10, 1, {{"categoria_id", bebidas}});
+  int64_t agua = producto("Agua", 10, 1, {{"categoria_id", bebidas}});
+  int64_t pancito = producto("Pancito", 10, 1, {{"categoria_id", pan}});
   int64_t v1 = venta("2026-03-02 09:00:00", 5, "ana", {{"cliente_id", ana}});
   linea_venta(v1, cola, 1);
   linea_venta(v1, agua, 1);  // two lines of the category: listed once
@@ -220,9 +220,9 @@ TEST_F(ReportesVentasDetalle, FiltrosDisponiblesDelRango) {
   int64_t bebidas = fila("categorias", {{"nombre", "Bebidas"}});
   int64_t abarrotes = fila("categorias", {{"nombre", "Abarrotes"}, {"activo", 0}});
   int64_t limpieza = fila("categorias", {{"nombre", "Limpieza"}});
-  int64_t cola = producto("Cola", 10, 1, "categoria_id = " + std::to_string(bebidas));
-  int64_t arroz = producto("Arroz", 10, 1, "categoria_id = " + std::to_string(abarrotes));
-  int64_t jabon = producto("Jabon", 10, 1, "categoria_id = " + std::to_string(limpieza));
+  int64_t cola = producto("Cola", 10, 1, {{"categoria_id", bebidas}});
+  int64_t arroz = producto("Arroz", 10, 1, {{"categoria_id", abarrotes}});
+  int64_t jabon = producto("Jabon", 10, 1, {{"categoria_id", limpieza}});
   linea_venta(venta("2026-03-02 09:00:00", 5, "beto"), cola, 1);
   linea_venta(venta("2026-03-03 09:00:00", 5, nullptr, {{"forma_pago", "TRANSFER"}, {"tipo_documento", "FACTURA"}}), arroz, 1);
   linea_venta(venta("2026-03-04 09:00:00", 5, "ana", {{"anulada", 1}, {"forma_pago", "MIXTO"}}), jabon, 1);

@@ -124,8 +124,7 @@ TEST_F(Retenciones, NoSuperanElTotalDeLaFactura) {
             "El valor de retención ($0.01) excede el saldo de la factura. Total: $100.00, ya retenido: $100.00, "
             "máximo permitido: $0.00");
   // More withheld than the total (written by another path): the maximum is 0.
-  sql("INSERT INTO retenciones_recibidas (venta_id, tipo, codigo_sri, base_imponible, porcentaje, valor, "
-      "numero_comprobante, fecha_emision) VALUES (" + s(v) + ", 'IVA', '1', 0, 0, 5, 'X', 'Y')");
+  retencion_sin_comprobar(v, 5);
   EXPECT_NE(err("registrar_retencion", retencion(v, "IVA", 1)).find("máximo permitido: $0.00"), std::string::npos);
 }
 
@@ -224,10 +223,8 @@ TEST_F(Retenciones, EliminarUnaVezYLaSegundaNoExiste) {
 TEST_F(Retenciones, BajanYDevuelvenElSaldoDeLaCuentaPorCobrar) {
   int64_t v = venta(100, true);
   ASSERT_DOUBLE_EQ(cxc(v, "saldo"), 100);
-  sql("INSERT INTO pagos_cuenta (cuenta_id, monto, estado) SELECT id, 20, 'CONFIRMADO' FROM cuentas_por_cobrar "
-      "WHERE venta_id = " + s(v));
-  sql("INSERT INTO pagos_cuenta (cuenta_id, monto, estado) SELECT id, 50, 'PENDIENTE' FROM cuentas_por_cobrar "
-      "WHERE venta_id = " + s(v));
+  pago_de_cuenta_sin_comprobar(cuenta_por_cobrar_de(v), 20, "CONFIRMADO");
+  pago_de_cuenta_sin_comprobar(cuenta_por_cobrar_de(v), 50, "PENDIENTE");
 
   struct Paso {
     const char* nombre;

@@ -52,9 +52,9 @@ class RideAutorizada : public test::EmisionSriTest {
   RideAutorizada() {
     abrir_caja();
     pdf::fijar_abridor_documentos(ctx_, [](const std::string&) { return true; });
-    taladro_ = producto("Taladro percutor", 100, 20, "codigo = 'TAL-1'");
-    guantes_ = producto("Guantes de cuero", 100, 4, "codigo = 'GUA-2'");
-    clavos_ = producto("Clavos de acero", 100, 0.1, "codigo = 'CLA-3'");
+    taladro_ = producto("Taladro percutor", 100, 20, {{"codigo", "TAL-1"}});
+    guantes_ = producto("Guantes de cuero", 100, 4, {{"codigo", "GUA-2"}});
+    clavos_ = producto("Clavos de acero", 100, 0.1, {{"codigo", "CLA-3"}});
     cliente_ = cliente("José Peñafiel Muñoz");
     sql("UPDATE clientes SET tipo_identificacion = 'CEDULA', identificacion = '1712345678', "
         "direccion = 'Calle Sucre 4-56', email = 'jose@correo.ec' WHERE id = " + std::to_string(cliente_));

@@ -173,7 +173,7 @@ TEST_F(Cobro, RechazosNoEscribenNada) {
 }
 
 TEST_F(Cobro, LineasSinItemsYRepuestos) {
-  const int64_t filtro = producto("Filtro", 10, 2, "iva_porcentaje = 15");
+  const int64_t filtro = producto("Filtro", 10, 2, {{"iva_porcentaje", 15}});
   // The final amount alone: one line of no product that names the order.
   const int64_t solo = orden({{"equipo_descripcion", "Laptop"}});
   monto_final_orden(solo, 50);
@@ -212,12 +212,12 @@ TEST_F(Cobro, StockDeProductosYCombos) {
   const int64_t simple = producto("Batería", 5, 7);
   const int64_t a = producto("Tornillo", 20, 0.1);
   const int64_t b = producto("Tapa", 10, 1);
-  const int64_t combo = producto("Kit", 4, 0, "tipo_producto = 'COMBO_FIJO'");
+  const int64_t combo = producto("Kit", 4, 0, {{"tipo_producto", "COMBO_FIJO"}});
   componente(combo, a, 2);
   componente(combo, b, 1);
-  const int64_t flexible = producto("Kit libre", 4, 0, "tipo_producto = 'COMBO_FLEXIBLE'");
+  const int64_t flexible = producto("Kit libre", 4, 0, {{"tipo_producto", "COMBO_FLEXIBLE"}});
   componente(flexible, b, 2);
-  const int64_t servicio = producto("Diagnóstico", 0, 0, "es_servicio = 1");
+  const int64_t servicio = producto("Diagnóstico", 0, 0, {{"es_servicio", true}});
 
   const int64_t id = orden();
   item(id, simple, "Batería", 2, 30);
@@ -292,9 +292,9 @@ TEST_F(Cobro, UnFalloDentroDelCobroNoDejaNada) {
   auto r = cobrar(id, {{"montoRecibido", 18}, {"garantiaDias", 30}, {"claveIdempotencia", "cobro-falla-1"}});
   ASSERT_FALSE(r.has_value());
   EXPECT_NE(r.error().find("falla simulada"), std::string::npos);
-  for (const char* t : {"ventas", "venta_detalles", "pagos_venta", "movimientos_inventario", "pos_idempotencia",
-                        "cuentas_por_cobrar"})
+  for (const char* t : {"ventas", "venta_detalles", "pagos_venta", "pos_idempotencia", "cuentas_por_cobrar"})
     EXPECT_EQ(contar(t), 0) << t;
+  EXPECT_EQ(movimientos(), 0);
   EXPECT_EQ(stock(bateria), 5);
   EXPECT_EQ(contar("st_abonos", "estado = 'HOLDING'"), 1);
   EXPECT_EQ(contar("ordenes_servicio_movimientos", fmt::format("orden_id = {}", id)), 1);

@@ -282,7 +282,7 @@ TEST_F(Ordenes, ListaConFiltros) {
 }
 
 TEST_F(Ordenes, BuscaPorEquipoClienteYNumeroSinComodinesAjenos) {
-  const int64_t cli = cliente("Maria");  // identificacion "Maria-id"
+  const int64_t cli = cliente("Maria", "0912345683");
   orden_sql("OT-000001", ", equipo_serie, fecha_ingreso", ", 'SN-100%', '2025-01-01 08:00:00'");
   orden_sql("OT-000002", ", equipo_placa, fecha_ingreso", ", 'PBA-1234', '2025-01-02 08:00:00'");
   orden_sql("OT-000003", ", cliente_id, cliente_nombre, fecha_ingreso",
@@ -294,7 +294,7 @@ TEST_F(Ordenes, BuscaPorEquipoClienteYNumeroSinComodinesAjenos) {
   };
   const Caso casos[] = {
       {"  pba-1234 \t", {"OT-000002"}},
-      {"Maria-id", {"OT-000003"}},
+      {"0912345683", {"OT-000003"}},
       {"OT-000004", {"OT-000004"}},
       {"100%", {"OT-000001"}},
       {"SN_100", {}},

@@ -33,8 +33,8 @@ class DocumentosSri : public VentasTest {
  protected:
   DocumentosSri() {
     abrir_caja();
-    sql(R"(INSERT OR REPLACE INTO config (key, value) VALUES ('nombre_negocio', 'Ferretería Ñandú & Cía'),
-           ('ruc', '1790012345001'), ('direccion', 'Av. Amazonas N34'), ('regimen', 'RIMPE_EMPRENDEDOR'))");
+    configurar({{"nombre_negocio", "Ferretería Ñandú & Cía"}, {"ruc", "1790012345001"},
+                {"direccion", "Av. Amazonas N34"}, {"regimen", "RIMPE_EMPRENDEDOR"}});
   }
   ConfiguracionSri configuracion() {
     ConfiguracionSri cfg;
@@ -153,11 +153,10 @@ TEST_F(DocumentosSri, NotaDeCreditoDeFacturaConDescuentoDeVentaNoSuperaLaFactura
 }
 
 TEST_F(DocumentosSri, NotaDeCreditoCadaLineaASuTarifaYValidaContraElEsquema) {
-  int64_t a = producto("Pan <integral>"), b = producto("Leche"), c = producto("Agua");
-  sql("UPDATE productos SET codigo = 'P-01' WHERE id = " + std::to_string(a));
-  sql("INSERT INTO clientes (tipo_identificacion, identificacion, nombre, direccion, email) VALUES "
-      "('RUC', '1790011111001', 'Pérez & Hijos', 'Calle 1', '')");
-  int64_t cli = sql_int("SELECT MAX(id) FROM clientes");
+  int64_t a = producto("Pan <integral>", 100, 1, {{"codigo", "P-01"}}), b = producto("Leche"), c = producto("Agua");
+  producto_actualizado(b, {{"codigo", nullptr}});  // its code cleared on the product's form
+  int64_t cli = cliente("Pérez & Hijos", "1790011111001",
+                        {{"tipo_identificacion", "RUC"}, {"direccion", "Calle 1"}, {"email", ""}});
   json v = pedido(json::array({linea(a, 2, 10, 15, 1), linea(b, 4, 2.5, 5), linea(c, 1, 3)}));
   v["tipo_documento"] = "FACTURA";
   v["cliente_id"] = cli;
@@ -225,10 +224,9 @@ TEST_F(DocumentosSri, NotaDeCreditoCadaLineaASuTarifaYValidaContraElEsquema) {
 }
 
 TEST_F(DocumentosSri, GuiaDeRemisionDatosYEsquema) {
-  int64_t a = producto("Cemento"), b = producto("Arena");
-  sql("UPDATE productos SET codigo = 'CEM' WHERE id = " + std::to_string(a));
-  int64_t cli = cliente("Constructora");
-  sql("UPDATE clientes SET identificacion = '  ', direccion = 'Calle Sur' WHERE id = " + std::to_string(cli));
+  int64_t a = producto("Cemento", 100, 1, {{"codigo", "CEM"}}), b = producto("Arena");
+  producto_actualizado(b, {{"codigo", nullptr}});  // its code cleared on the product's form
+  int64_t cli = cliente("Constructora", "  ", {{"direccion", "Calle Sur"}});
   json v = pedido(json::array({linea(a, 10, 8), linea(b, 2.5, 1)}));
   v["cliente_id"] = cli;
   v["guia_placa"] = "PBC-0123";

@@ -190,15 +190,13 @@ constexpr const char* kErrorES = "SELECT falla(10)";
 
 TEST_F(FallosEnComandos, VentaConPasoQueFallaDentroDeLaTransaccion) {
   int64_t p = producto("Arroz", 100);
-  int64_t q = producto("Yogur", 10, 1, "requiere_caducidad = 1");
+  int64_t q = producto("Yogur", 10, 1, {{"requiere_caducidad", true}});
   lote(q, "2030-01-01", 10);
-  int64_t combo = producto("Combo", 0, 1, "tipo_producto = 'COMBO_FIJO'");
+  int64_t combo = producto("Combo", 0, 1, {{"tipo_producto", "COMBO_FIJO"}});
   componente(combo, p, 2);
   int64_t viejo = producto("Combo viejo", 0);  // "SIMPLE" with components: retyped on sale
   componente(viejo, p, 1);
-  sql("INSERT INTO establecimientos (codigo, nombre) VALUES ('002', 'Sucursal')");
-  sql("INSERT INTO stock_establecimiento (producto_id, establecimiento_id, stock_actual) SELECT " + std::to_string(p) +
-      ", id, 20 FROM establecimientos WHERE codigo = '002'");
+  stock_en_establecimiento(p, establecimiento_nuevo("002", "Sucursal"), 20);
   config("multi_almacen_activo", "1");
   config("terminal_establecimiento", "002");
 
@@ -252,7 +250,7 @@ TEST_F(FallosEnComandos, VentaConPasoQueFallaDentroDeLaTransaccion) {
 
 TEST_F(FallosEnComandos, AnulacionConPasoQueFalla) {
   int64_t p = producto("Arroz", 100);
-  int64_t q = producto("Yogur", 10, 1, "requiere_caducidad = 1");
+  int64_t q = producto("Yogur", 10, 1, {{"requiere_caducidad", true}});
   lote(q, "2030-01-01", 10);
   json credito = pedido(json::array({linea(p, 1, 10)}), "CREDITO");
   credito["es_fiado"] = true;
@@ -281,7 +279,7 @@ TEST_F(FallosEnComandos, AnulacionConPasoQueFalla) {
 }
 
 TEST_F(FallosEnComandos, CajaEscribeSusDosPasosJuntos) {
-  sql("UPDATE caja SET estado = 'CERRADA', monto_real = 0 WHERE id = " + std::to_string(caja_));
+  cerrar(0);
   struct Caso {
     const char* nombre;
     std::string momento;

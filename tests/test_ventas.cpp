@@ -173,12 +173,12 @@ TEST_F(RegistrarVenta, RespuestaDevuelveLoEnviadoYLoCalculado) {
 }
 
 TEST_F(RegistrarVenta, SesionYCajaSeExigenAntesDeEscribir) {
-  int64_t p = producto("Sal", 10, 1, "precio_minimo = 2");
+  int64_t p = producto("Sal", 10, 1, {{"precio_minimo", 2}});
   auto v = pedido(json::array({linea(p, 1, 3)}));
   sin_sesion();
   EXPECT_EQ(rechazo(v), "Debe iniciar sesión para registrar ventas");
   sesion_admin();
-  sql("UPDATE caja SET estado = 'CERRADA'");
+  cerrar(0);
   EXPECT_EQ(rechazo(v), "Debe abrir la caja antes de realizar ventas");
   // The minimum price is checked before the cash session.
   EXPECT_EQ(rechazo(pedido(json::array({linea(p, 1, 1)}))),
@@ -489,7 +489,7 @@ TEST_F(RegistrarVenta, UnidadDeVentaMueveStockEnUnidadesBase) {
   auto vid = std::to_string(r["venta"]["id"].get<int64_t>());
   EXPECT_EQ(contar("movimientos_inventario", "tipo = 'VENTA' AND referencia_id = " + vid), 2);
   EXPECT_EQ(sql_text("SELECT cantidad || ' ' || stock_anterior || ' ' || stock_nuevo || ' ' || costo_unitario || ' ' "
-                     "|| motivo || ' ' || usuario FROM movimientos_inventario ORDER BY id LIMIT 1"),
+                     "|| motivo || ' ' || usuario FROM movimientos_inventario WHERE tipo = 'VENTA' ORDER BY id LIMIT 1"),
             "-24.0 100.0 76.0 0.4 Venta NV-000000001 ADMINISTRADOR");
   EXPECT_EQ(sql_text("SELECT unidad_nombre || ' ' || factor_unidad || ' ' || precio_costo FROM venta_detalles ORDER "
                      "BY id LIMIT 1"),
@@ -500,8 +500,8 @@ TEST_F(RegistrarVenta, UnidadDeVentaMueveStockEnUnidadesBase) {
 TEST_F(RegistrarVenta, StockBloqueadoSumaLineasYRechazaSinEscribir) {
   config("stock_negativo_modo", "BLOQUEAR");
   int64_t p = producto("Harina", 5);
-  int64_t serv = producto("Envio", 0, 0, "es_servicio = 1");
-  int64_t libre = producto("Bolsa", 0, 0, "no_controla_stock = 1");
+  int64_t serv = producto("Envio", 0, 0, {{"es_servicio", true}});
+  int64_t libre = producto("Bolsa", 0, 0, {{"no_controla_stock", true}});
   auto antes = huella();
   EXPECT_EQ(rechazo(pedido(json::array({linea(p, 3, 1), linea(p, 3, 1)}))),
             "Stock insuficiente para 'Harina': requiere 6.00, disponible 5.00. Active 'Permitir stock negativo' en "
@@ -516,7 +516,7 @@ TEST_F(RegistrarVenta, StockBloqueadoSumaLineasYRechazaSinEscribir) {
   EXPECT_DOUBLE_EQ(stock(p), 0);
   EXPECT_DOUBLE_EQ(stock(serv), 0);
   EXPECT_DOUBLE_EQ(stock(libre), 0);
-  EXPECT_EQ(contar("movimientos_inventario"), 1);  // services move no stock
+  EXPECT_EQ(movimientos(), 1);  // services move no stock
 
   config("stock_negativo_modo", "PERMITIR");
   vender(pedido(json::array({linea(p, 2, 1)})));
@@ -526,7 +526,7 @@ TEST_F(RegistrarVenta, StockBloqueadoSumaLineasYRechazaSinEscribir) {
 TEST_F(RegistrarVenta, CombosDescuentanSusComponentesConElFactorDeLaLinea) {
   int64_t a = producto("Hamburguesa", 20, 2);
   int64_t b = producto("Gaseosa", 20, 0.5);
-  int64_t combo = producto("Combo 1", 7, 0, "tipo_producto = 'COMBO_FIJO'");
+  int64_t combo = producto("Combo 1", 7, 0, {{"tipo_producto", "COMBO_FIJO"}});
   componente(combo, a, 2);
   componente(combo, b, 1);
 
@@ -537,7 +537,7 @@ TEST_F(RegistrarVenta, CombosDescuentanSusComponentesConElFactorDeLaLinea) {
   EXPECT_EQ(contar("movimientos_inventario", "tipo = 'VENTA_COMBO'"), 2);
   EXPECT_EQ(contar("movimientos_inventario", "producto_id = " + std::to_string(combo)), 0);
   EXPECT_EQ(sql_text("SELECT motivo || ' ' || costo_unitario || ' ' || cantidad FROM movimientos_inventario WHERE "
-                     "producto_id = " + std::to_string(a)),
+                     "tipo = 'VENTA_COMBO' AND producto_id = " + std::to_string(a)),
             "Venta NV-000000001 (combo: Combo 1) 2.0 -6.0");
   EXPECT_EQ(sql_text("SELECT group_concat(producto_hijo_id || ':' || cantidad || ':' || IFNULL(grupo_id, 'N')) FROM "
                      "venta_detalle_combo WHERE venta_detalle_id = " +
@@ -566,14 +566,14 @@ TEST_F(RegistrarVenta, CombosSinComponentesYMalTipados) {
   EXPECT_EQ(sql_text("SELECT tipo_producto FROM productos WHERE id = " + std::to_string(mal)), "COMBO_FIJO");
   EXPECT_DOUBLE_EQ(stock(a), 8);
 
-  int64_t vacio = producto("Combo vacio", 4, 0, "tipo_producto = 'COMBO_FIJO'");
+  int64_t vacio = producto("Combo vacio", 4, 0, {{"tipo_producto", "COMBO_FIJO"}});
   vender(pedido(json::array({linea(vacio, 1, 3)})));
   EXPECT_DOUBLE_EQ(stock(vacio), 4);
   EXPECT_EQ(sql_text("SELECT cantidad || ' ' || stock_anterior || ' ' || stock_nuevo || ' ' || costo_unitario || ' | ' "
                      "|| motivo FROM movimientos_inventario WHERE tipo = 'VENTA_COMBO_VACIO'"),
             "0.0 0.0 0.0 0.0 | Venta NV-000000002 - COMBO SIN COMPONENTES (Combo vacio)");
 
-  int64_t flex = producto("Menu", 0, 0, "tipo_producto = 'COMBO_FLEXIBLE'");
+  int64_t flex = producto("Menu", 0, 0, {{"tipo_producto", "COMBO_FLEXIBLE"}});
   int64_t b = producto("Jugo", 10);
   auto l = linea(flex, 2, 5);
   l["combo_seleccion"] = json::array({json{{"producto_hijo_id", a}, {"cantidad", 0}}});
@@ -589,7 +589,7 @@ TEST_F(RegistrarVenta, CombosSinComponentesYMalTipados) {
 }
 
 TEST_F(RegistrarVenta, LotesPorVencimientoONombrados) {
-  int64_t p = producto("Yogur", 13, 1, "requiere_caducidad = 1");
+  int64_t p = producto("Yogur", 13, 1, {{"requiere_caducidad", true}});
   // The later lot is stored first, so neither storage order nor id decides.
   int64_t tarde = lote(p, "2030-03-01", 10);
   int64_t pronto = lote(p, "2030-01-10", 3);
@@ -636,30 +636,26 @@ TEST_F(RegistrarVenta, LotesPorVencimientoONombrados) {
 TEST_F(RegistrarVenta, MultiAlmacenBajaElStockDelEstablecimiento) {
   int64_t p = producto("Clavo", 50);
   int64_t q = producto("Tornillo", 50);
-  sql("INSERT INTO establecimientos (codigo, nombre) VALUES ('002', 'Sucursal')");
-  int64_t est = sql_int("SELECT id FROM establecimientos WHERE codigo = '002'");
-  sql("INSERT INTO stock_establecimiento (producto_id, establecimiento_id, stock_actual) VALUES (" + std::to_string(p) +
-      ", " + std::to_string(est) + ", 20)");
+  int64_t est = establecimiento_nuevo("002", "Sucursal");
+  stock_en_establecimiento(p, est, 20);
   config("multi_almacen_activo", "1");
   config("terminal_establecimiento", "002");
   vender(pedido(json::array({linea(p, 4, 1), linea(q, 1, 1)})));
   EXPECT_DOUBLE_EQ(sql_num("SELECT stock_actual FROM stock_establecimiento WHERE producto_id = " + std::to_string(p)),
                    16);
   EXPECT_EQ(contar("stock_establecimiento"), 1);  // no row is created for the other product
-  EXPECT_EQ(contar("movimientos_inventario", "establecimiento_id = " + std::to_string(est)), 2);
+  EXPECT_EQ(contar("movimientos_inventario", "tipo = 'VENTA' AND establecimiento_id = " + std::to_string(est)), 2);
 
   config("terminal_establecimiento", "009");  // no such establishment: no establishment id
   vender(pedido(json::array({linea(p, 1, 1)})));
-  EXPECT_EQ(contar("movimientos_inventario", "establecimiento_id IS NULL"), 1);
+  EXPECT_EQ(movimientos("establecimiento_id IS NULL"), 1);
   EXPECT_DOUBLE_EQ(sql_num("SELECT stock_actual FROM stock_establecimiento"), 16);
 }
 
 TEST_F(RegistrarVenta, PrecioMinimoSegunLaUnidadVendida) {
-  int64_t p = producto("Atun", 100, 1, "precio_minimo = 2.5");
-  int64_t sin_minimo = producto("Sardina", 100, 1, "precio_minimo = 0");
-  sql("INSERT INTO producto_presentaciones (producto_id, nombre, factor) VALUES (" + std::to_string(p) +
-      ", 'Six pack', 6)");
-  int64_t pres = sql_int("SELECT MAX(id) FROM producto_presentaciones");
+  int64_t p = producto("Atun", 100, 1, {{"precio_minimo", 2.5}});
+  int64_t sin_minimo = producto("Sardina", 100, 1, {{"precio_minimo", 0}});
+  int64_t pres = presentacion_nueva(p, "Six pack", 6);
   auto en = [](json l, const char* k, json v) {
     l[k] = std::move(v);
     return l;
@@ -687,14 +683,14 @@ TEST_F(RegistrarVenta, PrecioMinimoSegunLaUnidadVendida) {
     }
   }
   // Two lines below their minimums: the first is named.
-  int64_t q = producto("Pollo", 100, 1, "precio_minimo = 3");
+  int64_t q = producto("Pollo", 100, 1, {{"precio_minimo", 3}});
   EXPECT_EQ(rechazo(pedido(json::array({linea(q, 1, 1), linea(p, 1, 1)}))),
             "El precio minimo de 'Pollo' es 3.0000 y se intento vender a 1.0000");
 }
 
 TEST_F(RegistrarVenta, FalloTardioNoDejaNadaYElReintentoNoDuplica) {
   int64_t p = producto("Te", 10);
-  int64_t q = producto("Cafe", 10, 1, "requiere_caducidad = 1");
+  int64_t q = producto("Cafe", 10, 1, {{"requiere_caducidad", true}});
   int64_t l = lote(q, "2030-01-01", 1);
   auto segunda = linea(q, 2, 1);
   segunda["lote_id"] = l;

@@ -103,9 +103,9 @@ TEST_F(AnularVenta, ObservacionSeConservaYSeAgrega) {
 
 TEST_F(AnularVenta, DevuelveStockEnUnidadesBaseLotesYNadaDeServicios) {
   int64_t p = producto("Agua", 100);
-  int64_t y = producto("Yogur", 10, 1, "requiere_caducidad = 1");
+  int64_t y = producto("Yogur", 10, 1, {{"requiere_caducidad", true}});
   int64_t l = lote(y, "2031-01-01", 8);
-  int64_t s = producto("Instalacion", 0, 0, "es_servicio = 1");
+  int64_t s = producto("Instalacion", 0, 0, {{"es_servicio", true}});
   auto caja12 = linea(p, 2, 5);
   caja12["factor_unidad"] = 12;
   int64_t id = vender_id(pedido(json::array({caja12, linea(y, 3, 1), linea(s, 1, 20)})));
@@ -131,11 +131,11 @@ TEST_F(AnularVenta, DevuelveStockEnUnidadesBaseLotesYNadaDeServicios) {
 TEST_F(AnularVenta, UnComboDevuelveSusComponentes) {
   int64_t a = producto("Hamburguesa", 20);
   int64_t b = producto("Gaseosa", 20);
-  int64_t combo = producto("Combo", 5, 0, "tipo_producto = 'COMBO_FIJO'");
+  int64_t combo = producto("Combo", 5, 0, {{"tipo_producto", "COMBO_FIJO"}});
   componente(combo, a, 2);
   componente(combo, b, 1);
-  int64_t flex = producto("Menu", 5, 0, "tipo_producto = 'COMBO_FLEXIBLE'");
-  int64_t vacio = producto("Vacio", 5, 0, "tipo_producto = 'COMBO_FIJO'");
+  int64_t flex = producto("Menu", 5, 0, {{"tipo_producto", "COMBO_FLEXIBLE"}});
+  int64_t vacio = producto("Vacio", 5, 0, {{"tipo_producto", "COMBO_FIJO"}});
   auto menu = linea(flex, 1, 3);
   menu["combo_seleccion"] = json::array({json{{"producto_hijo_id", b}, {"cantidad", 2}}});
   int64_t id = vender_id(pedido(json::array({linea(combo, 3, 5), menu, linea(vacio, 1, 1)})));
@@ -173,11 +173,11 @@ TEST_F(AnularVenta, UnComboDevuelveSusComponentes) {
 TEST_F(AnularVenta, ComboAnuladoYLaReparacionAlArrancar) {
   int64_t a = producto("Hamburguesa", 20);
   int64_t b = producto("Gaseosa", 20);
-  int64_t combo = producto("Combo", 5, 0, "tipo_producto = 'COMBO_FIJO'");
+  int64_t combo = producto("Combo", 5, 0, {{"tipo_producto", "COMBO_FIJO"}});
   componente(combo, a, 2);
   componente(combo, b, 1);
-  int64_t flex = producto("Menu", 5, 0, "tipo_producto = 'COMBO_FLEXIBLE'");
-  int64_t vacio = producto("Vacio", 5, 0, "tipo_producto = 'COMBO_FIJO'");
+  int64_t flex = producto("Menu", 5, 0, {{"tipo_producto", "COMBO_FLEXIBLE"}});
+  int64_t vacio = producto("Vacio", 5, 0, {{"tipo_producto", "COMBO_FIJO"}});
   auto venta = [&] {
     auto menu = linea(flex, 1, 3);
     menu["combo_seleccion"] = json::array({json{{"producto_hijo_id", b}, {"cantidad", 2}}});
@@ -279,8 +279,9 @@ TEST_F(AnularVenta, CajaAbiertaPierdeElTotalYElEfectivoQueEntro) {
 // is not voided, and the session's stored and recomputed expected cash stay
 // equal, so the closing finds no difference.
 TEST_F(AnularVenta, UnaVentaACreditoConAbonosNoSeAnula) {
-  sql("DELETE FROM caja");
-  ASSERT_TRUE(invoke("abrir_caja", {{"montoInicial", 20}}));
+  // The empty session of the set-up closes; this one starts with 20 of change.
+  cerrar(0);
+  ASSERT_TRUE(invoke("abrir_caja", {{"montoInicial", 20}, {"motivoDiferencia", "fondo de cambio"}}));
   int64_t p = producto("Saco de arroz");
   auto a_credito = [&] {
     auto v = pedido(json::array({linea(p, 1, 40)}), "CREDITO");
@@ -348,7 +349,7 @@ TEST_F(AnularVenta, BorradoresCotizacionesYGuiasSinEntregarNoTocanStockNiCaja) {
     EXPECT_EQ(venta_col(id, "anulada"), "1");
   }
   EXPECT_DOUBLE_EQ(stock(p), 50);
-  EXPECT_EQ(contar("movimientos_inventario"), 0);
+  EXPECT_EQ(movimientos(), 0);
   EXPECT_DOUBLE_EQ(caja("monto_ventas"), 100);
   EXPECT_DOUBLE_EQ(caja("monto_esperado"), 100);
   // Nothing left stock, so the verification has nothing to put back.
@@ -372,11 +373,10 @@ TEST_F(AnularVenta, BorradoresCotizacionesYGuiasSinEntregarNoTocanStockNiCaja) {
 
 TEST_F(AnularVenta, MultiAlmacenDevuelveAlEstablecimientoDeLaTerminal) {
   int64_t p = producto("Clavo", 50);
-  sql("INSERT INTO establecimientos (codigo, nombre) VALUES ('002', 'Sucursal'), ('003', 'Bodega')");
-  int64_t e2 = sql_int("SELECT id FROM establecimientos WHERE codigo = '002'");
-  int64_t e3 = sql_int("SELECT id FROM establecimientos WHERE codigo = '003'");
-  sql("INSERT INTO stock_establecimiento (producto_id, establecimiento_id, stock_actual) VALUES (" + std::to_string(p) +
-      ", " + std::to_string(e2) + ", 10), (" + std::to_string(p) + ", " + std::to_string(e3) + ", 10)");
+  int64_t e2 = establecimiento_nuevo("002", "Sucursal");
+  int64_t e3 = establecimiento_nuevo("003", "Bodega");
+  stock_en_establecimiento(p, e2, 10);
+  stock_en_establecimiento(p, e3, 10);
   config("multi_almacen_activo", "1");
   config("terminal_establecimiento", "002");
   int64_t id = vender_id(pedido(json::array({linea(p, 4, 1)})));
@@ -456,9 +456,9 @@ TEST_F(VerificarAnulacion, VentaVivaYVentaInexistenteSeRechazan) {
 
 TEST_F(VerificarAnulacion, ReparaLoQueFaltaUnaSolaVez) {
   int64_t p = producto("Leche", 10);
-  int64_t y = producto("Queso", 5, 1, "requiere_caducidad = 1");
+  int64_t y = producto("Queso", 20, 1, {{"requiere_caducidad", true}});
   int64_t l = lote(y, "2031-01-01", 20);
-  int64_t s = producto("Flete", 0, 0, "es_servicio = 1");
+  int64_t s = producto("Flete", 0, 0, {{"es_servicio", true}});
   auto seis = linea(y, 3, 2);
   seis["factor_unidad"] = 6;
   int64_t id = vender_id(pedido(json::array({linea(p, 1, 1), linea(p, 2, 1), seis, linea(s, 1, 5)})));
@@ -471,7 +471,7 @@ TEST_F(VerificarAnulacion, ReparaLoQueFaltaUnaSolaVez) {
   EXPECT_TRUE(v["todo_correcto"].get<bool>());
   ASSERT_EQ(v["items"].size(), 4u);
   json queso = json{{"producto_id", y}, {"producto_nombre", "Queso"}, {"cantidad_vendida", 3.0}, {"factor_unidad", 6.0},
-                 {"cantidad_base", 18.0}, {"stock_actual_ahora", -13.0 + 18.0}, {"es_servicio_o_no_controla", false},
+                 {"cantidad_base", 18.0}, {"stock_actual_ahora", 2.0 + 18.0}, {"es_servicio_o_no_controla", false},
                  {"tiene_movimiento_anulacion", true}, {"necesita_reparacion", false}};
   EXPECT_EQ(v["items"][2].dump(), queso.dump());
   auto r = ok("reparar_anulacion_venta", json{{"ventaId", id}});
@@ -491,12 +491,12 @@ TEST_F(VerificarAnulacion, ReparaLoQueFaltaUnaSolaVez) {
   ASSERT_EQ(r["items_reparados"].size(), 2u);
   EXPECT_EQ(r["items_reparados"][0]["producto_id"], p);
   EXPECT_EQ(r["items_reparados"][0]["cantidad_sumada"], 1.0);  // the first line of the product only
-  json reparado = json{{"producto_id", y}, {"producto_nombre", "Queso"}, {"cantidad_sumada", 18.0}, {"stock_antes", -13.0},
-                 {"stock_despues", 5.0}};
+  json reparado = json{{"producto_id", y}, {"producto_nombre", "Queso"}, {"cantidad_sumada", 18.0}, {"stock_antes", 2.0},
+                 {"stock_despues", 20.0}};
   EXPECT_EQ(r["items_reparados"][1].dump(), reparado.dump());
   EXPECT_EQ(r["items_ya_correctos"], 1);
   EXPECT_EQ(r["items_omitidos_servicio"], 1);
-  EXPECT_DOUBLE_EQ(stock(y), 5);
+  EXPECT_DOUBLE_EQ(stock(y), 20);
   EXPECT_DOUBLE_EQ(sql_num("SELECT cantidad FROM lotes_caducidad WHERE id = " + std::to_string(l)), 20);
   EXPECT_EQ(sql_text("SELECT motivo || ' / ' || usuario || ' / ' || IFNULL(establecimiento_id, 'N') FROM "
                      "movimientos_inventario WHERE tipo = 'ANULACION_VENTA' AND producto_id = " + std::to_string(y)),
@@ -512,7 +512,7 @@ TEST_F(VerificarAnulacion, ReparaLoQueFaltaUnaSolaVez) {
 }
 
 TEST_F(VerificarAnulacion, VentaSinLineasOSoloServicios) {
-  int64_t s = producto("Mano de obra", 0, 0, "no_controla_stock = 1");
+  int64_t s = producto("Mano de obra", 0, 0, {{"no_controla_stock", true}});
   int64_t vacia = vender_id(pedido(json::array()));
   int64_t servicios = vender_id(pedido(json::array({linea(s, 2, 10)})));
   ok("anular_venta", anular(vacia));

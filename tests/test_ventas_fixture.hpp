@@ -1,7 +1,8 @@
 #pragma once
-// Shared set-up of the sales suites: products, lots and an open cash session
-// written straight into the tables (with the columns each suite needs); sale
-// requests, sales and documents through the commands (support/tienda.hpp).
+// Shared set-up of the sales suites, built through the commands as the
+// screens build a shop (support/tienda.hpp): products, combo components,
+// lots, customers, the open cash session and settings, then sale requests,
+// sales and documents. Only the read-backs below query the tables directly.
 #include <string>
 
 #include "support/tienda.hpp"
@@ -12,43 +13,39 @@ class VentasTest : public TiendaTest {
  protected:
   VentasTest() { sesion_admin(); }
 
-  // A product with stock, cost and (optionally) more column assignments, e.g.
-  // "precio_minimo = 2.5, es_servicio = 1". Returns its id.
+  // A product (crear_producto) sold at 1.00 with stock and cost; `extra` adds
+  // or replaces fields of the product record, e.g. {{"precio_minimo", 2.5},
+  // {"es_servicio", true}}. Its id.
   int64_t producto(const std::string& nombre, double stock = 100, double costo = 1,
-                   const std::string& columnas = "") {
-    sql("INSERT INTO productos (nombre, precio_venta, precio_costo, stock_actual) VALUES ('" + nombre + "', 1, " +
-        num(costo) + ", " + num(stock) + ")");
-    int64_t id = sql_int("SELECT MAX(id) FROM productos");
-    if (!columnas.empty()) sql("UPDATE productos SET " + columnas + " WHERE id = " + std::to_string(id));
-    return id;
+                   const json& extra = json::object()) {
+    return producto_nuevo(nombre, 1, stock, costo, extra);
   }
 
-  // A fixed-combo component row.
-  void componente(int64_t combo, int64_t hijo, double cantidad) {
-    sql("INSERT INTO producto_componentes (producto_padre_id, producto_hijo_id, cantidad) VALUES (" +
-        std::to_string(combo) + ", " + std::to_string(hijo) + ", " + num(cantidad) + ")");
-  }
+  // The product record's fields come as JSON, never as SQL text.
+  int64_t producto(const std::string&, double, double, const std::string&) = delete;
+  int64_t producto(const std::string&, double, double, const char*) = delete;
 
+  // One more component of a fixed combo (guardar_combo_estructura).
+  void componente(int64_t combo, int64_t hijo, double cantidad) { componente_nuevo(combo, hijo, cantidad); }
+
+  // A lot of a product's stock on hand expiring on `caduca` (registrar_lote_caducidad). Its id.
   int64_t lote(int64_t producto_id, const std::string& caduca, double cantidad) {
-    sql("INSERT INTO lotes_caducidad (producto_id, fecha_caducidad, cantidad, cantidad_inicial) VALUES (" +
-        std::to_string(producto_id) + ", '" + caduca + "', " + num(cantidad) + ", " + num(cantidad) + ")");
-    return sql_int("SELECT MAX(id) FROM lotes_caducidad");
+    return lote_nuevo(producto_id, caduca, cantidad);
   }
 
-  // An open cash session of user 1 (or of `usuario_id`). Returns its id.
-  int64_t abrir_caja(int64_t usuario_id = 1) {
-    sql("INSERT INTO caja (estado, usuario_id) VALUES ('ABIERTA', " + std::to_string(usuario_id) + ")");
-    return sql_int("SELECT MAX(id) FROM caja");
+  // Opens the cash register of the signed-in user (abrir_caja). Its id.
+  int64_t abrir_caja() { return caja_abierta(); }
+
+  // A customer (crear_cliente) with a valid cédula of its own; `identificacion`
+  // gives the cédula instead, `extra` more fields of the customer record
+  // (direccion, telefono...). Its id.
+  int64_t cliente(const std::string& nombre, const std::string& identificacion = "",
+                  const json& extra = json::object()) {
+    return cliente_nuevo(nombre, identificacion.empty() ? cedula_valida(++cedulas_) : identificacion, extra);
   }
 
-  int64_t cliente(const std::string& nombre) {
-    sql("INSERT INTO clientes (nombre, identificacion) VALUES ('" + nombre + "', '" + nombre + "-id')");
-    return sql_int("SELECT MAX(id) FROM clientes");
-  }
-
-  void config(const std::string& clave, const std::string& valor) {
-    sql("INSERT OR REPLACE INTO config (key, value) VALUES ('" + clave + "', '" + valor + "')");
-  }
+  // A setting (guardar_config).
+  void config(const std::string& clave, const std::string& valor) { configurar({{clave, valor}}); }
 
   double stock(int64_t producto_id) {
     return sql_num("SELECT stock_actual FROM productos WHERE id = " + std::to_string(producto_id));
@@ -57,10 +54,19 @@ class VentasTest : public TiendaTest {
     return sql_int("SELECT COUNT(*) FROM " + tabla + " WHERE " + donde);
   }
 
+  // The stock movements past the opening ones crear_producto writes for the
+  // stock a product starts with.
+  int64_t movimientos(const std::string& donde = "1") {
+    return contar("movimientos_inventario", "tipo != 'INICIAL' AND (" + donde + ")");
+  }
+
   static std::string num(double v) {
     json j = v;
     return j.dump();
   }
+
+ private:
+  int64_t cedulas_ = 0;
 };
 
 }  // namespace pos::test

@@ -24,10 +24,10 @@ TEST_F(ListadosVenta, ObtenerVentaConLineasYCliente) {
   int64_t p = producto("Pan");
   int64_t borrado = producto("Efimero");
   int64_t ana = cliente("Ana");
-  sql("INSERT INTO cuentas_banco (nombre) VALUES ('Banco Uno')");
+  int64_t banco = cuenta_banco_nueva("Banco Uno");
   auto v = pedido(json::array({linea(p, 2, 1.5), linea(borrado, 1, 3)}), "TRANSFERENCIA");
   v["cliente_id"] = ana;
-  v["banco_id"] = sql_int("SELECT id FROM cuentas_banco");
+  v["banco_id"] = banco;
   v["items"][0]["factor_unidad"] = 1;
   int64_t id = vender_id(v);
   sql("PRAGMA foreign_keys = OFF");
@@ -232,8 +232,7 @@ TEST_F(ListadosVenta, DocumentosRecientesYPagosDeUnaVenta) {
   EXPECT_EQ(ok("listar_documentos_recientes", json{{"limite", -1}}).size(), 18u);
   EXPECT_EQ(ok("listar_documentos_recientes", json{{"limite", nullptr}}).size(), 15u);
 
-  sql("INSERT INTO cuentas_banco (nombre) VALUES ('Pichincha')");
-  int64_t banco = sql_int("SELECT id FROM cuentas_banco WHERE nombre = 'Pichincha'");
+  int64_t banco = cuenta_banco_nueva("Pichincha");
   auto v = pedido(json::array({linea(p, 1, 10)}), "MIXTO");
   v["pagos"] = json::array({json{{"forma_pago", "EFECTIVO"}, {"monto", 4}},
                             json{{"forma_pago", "TRANSFERENCIA"}, {"monto", 6}, {"banco_id", banco}, {"referencia", "T-9"}}});
@@ -247,7 +246,7 @@ TEST_F(ListadosVenta, DocumentosRecientesYPagosDeUnaVenta) {
 }
 
 TEST_F(ListadosVenta, BorradoresYCotizacionesSinEfectos) {
-  int64_t p = producto("Tela", 40, 1, "precio_minimo = 1");
+  int64_t p = producto("Tela", 40, 1, {{"precio_minimo", 1}});
   sql("UPDATE caja SET estado = 'CERRADA'");  // no cash session is needed
   auto v = pedido(json::array({linea(p, 2, 1.15, 15)}), "EFECTIVO", 99);
   v["tipo_estado"] = "COMPLETADA";  // ignored
@@ -268,7 +267,7 @@ TEST_F(ListadosVenta, BorradoresYCotizacionesSinEfectos) {
   EXPECT_EQ(sql_num("SELECT total FROM ventas WHERE numero = 'BR-000001'"), h["total"].get<double>());
   EXPECT_EQ(r["detalles"][0]["nombre_producto"], "Tela");
   EXPECT_DOUBLE_EQ(stock(p), 40);
-  EXPECT_EQ(contar("movimientos_inventario") + contar("pagos_venta") + contar("cuentas_por_cobrar"), 0);
+  EXPECT_EQ(movimientos() + contar("pagos_venta") + contar("cuentas_por_cobrar"), 0);
   EXPECT_EQ(sql_int("SELECT secuencial FROM secuenciales WHERE tipo_documento = 'BORRADOR_SEQ' AND "
                     "establecimiento_codigo = '001' AND punto_emision_codigo = '001'"),
             2);
@@ -545,8 +544,8 @@ TEST_F(MasVendidos, TotalesAlDiaDanLaMismaRespuestaQueLasLineas) {
   int64_t empate = producto("Empate");
   int64_t decimal = producto("Decimal");
   int64_t pan = producto("Pan"), leche = producto("Leche"), queso = producto("Queso"), arroz = producto("Arroz");
-  int64_t inactivo = producto("Inactivo"), servicio = producto("Servicio", 0, 0, "es_servicio = 1");
-  int64_t combo = producto("Combo", 0, 0, "tipo_producto = 'COMBO_FIJO'");
+  int64_t inactivo = producto("Inactivo"), servicio = producto("Servicio", 0, 0, {{"es_servicio", true}});
+  int64_t combo = producto("Combo", 0, 0, {{"tipo_producto", "COMBO_FIJO"}});
   componente(combo, pan, 2);
   sql("UPDATE productos SET activo = 0 WHERE id = " + std::to_string(inactivo));
   int64_t ana = cliente("Ana");

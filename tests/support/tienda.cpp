@@ -326,4 +326,81 @@ void TiendaTest::ajustar_venta(int64_t venta_id, const std::string& asignaciones
   ajustar("ventas", venta_id, asignaciones);
 }
 
+// ================================================================ sales suites' shop
+
+void TiendaTest::componente_nuevo(int64_t combo, int64_t hijo, double cantidad) {
+  json grupos = ok("listar_combo_grupos", {{"productoPadreId", combo}});
+  json componentes = ok("listar_combo_componentes", {{"productoPadreId", combo}});
+  componentes.push_back({{"producto_padre_id", combo}, {"producto_hijo_id", hijo}, {"cantidad", cantidad}});
+  ok("guardar_combo_estructura", {{"productoPadreId", combo}, {"grupos", grupos}, {"componentes", componentes}});
+}
+
+void TiendaTest::producto_actualizado(int64_t producto_id, const json& cambios) {
+  json p = ok("obtener_producto", {{"id", producto_id}});
+  for (const auto& [k, v] : cambios.items()) p[k] = v;
+  ok("actualizar_producto", {{"producto", p}});
+}
+
+int64_t TiendaTest::presentacion_nueva(int64_t producto_id, const std::string& nombre, double factor) {
+  json lista = ok("listar_presentaciones_producto", {{"productoId", producto_id}});
+  lista.push_back({{"producto_id", producto_id}, {"nombre", nombre}, {"factor", factor}});
+  json guardadas = ok("guardar_presentaciones_producto", {{"productoId", producto_id}, {"presentaciones", lista}});
+  int64_t id = 0;
+  for (const auto& p : guardadas)
+    if (p["nombre"] == nombre) id = p["id"].get<int64_t>();
+  return id;
+}
+
+int64_t TiendaTest::establecimiento_nuevo(const std::string& codigo, const std::string& nombre, bool activo) {
+  json e = {{"codigo", codigo}, {"nombre", nombre}, {"es_propio", true}, {"activo", activo}};
+  return ok("crear_establecimiento", {{"establecimiento", e}})["id"].get<int64_t>();
+}
+
+void TiendaTest::stock_en_establecimiento(int64_t producto_id, int64_t establecimiento_id, double stock, double minimo) {
+  ok("actualizar_stock_establecimiento", {{"productoId", producto_id},
+                                          {"establecimientoId", establecimiento_id},
+                                          {"stockActual", stock},
+                                          {"stockMinimo", minimo}});
+}
+
+int64_t TiendaTest::lote_nuevo(int64_t producto_id, const std::string& caduca, double cantidad) {
+  return ok("registrar_lote_caducidad", {{"productoId", producto_id}, {"fechaCaducidad", caduca}, {"cantidad", cantidad}})
+      .get<int64_t>();
+}
+
+int64_t TiendaTest::gasto_de_factura_importada(const std::string& descripcion, double monto,
+                                               const std::string& clave_acceso) {
+  json linea = {{"accion", "gasto"},          {"descripcion", descripcion}, {"cantidad", 1},
+                {"precio_unitario", monto},    {"iva_porcentaje", 0},        {"subtotal", monto}};
+  json factura = {{"proveedor_id", proveedor_nuevo("Proveedor de " + descripcion)},
+                  {"numero_factura", "001-001-000000001"},
+                  {"fecha_emision", "2026-03-01"},
+                  {"items_mapeados", json::array({linea})},
+                  {"forma_pago", "EFECTIVO"},
+                  {"clave_acceso", clave_acceso}};
+  ok("importar_xml_compra", {{"input", factura}});
+  return sql_int("SELECT MAX(id) FROM gastos");
+}
+
+std::string TiendaTest::cedula_valida(int64_t n) {
+  // Province 17, third digit 0, then six digits of `n`; the tenth digit is the
+  // modulo-10 check of the nine before it.
+  std::string numero = std::to_string(n % 1000000);
+  const std::string nueve = "170" + std::string(6 - numero.size(), '0') + numero;
+  int suma = 0;
+  for (int i = 0; i < 9; ++i) {
+    int d = (nueve[i] - '0') * (i % 2 == 0 ? 2 : 1);
+    suma += d > 9 ? d - 9 : d;
+  }
+  return nueve + std::to_string((10 - suma % 10) % 10);
+}
+
+void TiendaTest::stock_en_establecimiento_antiguo(int64_t producto_id, int64_t establecimiento_id, double stock,
+                                                  double minimo) {
+  auto db = ctx_.db->lock();
+  db->run("INSERT INTO stock_establecimiento (producto_id, establecimiento_id, stock_actual, stock_minimo) "
+          "VALUES (?1, ?2, ?3, ?4)",
+          producto_id, establecimiento_id, stock, minimo);
+}
+
 }  // namespace pos::test

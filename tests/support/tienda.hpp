@@ -209,6 +209,45 @@ class TiendaTest : public PosTest {
   // and `estado` are SQL values ("'RETIRO'", "NULL" for the default). Its id.
   int64_t movimiento_guardado(int64_t caja_id, double monto, const std::string& fecha, const std::string& tipo = "'RETIRO'",
                               const std::string& estado = "NULL", const std::string& motivo = "x");
+
+  // ================================================================ sales suites' shop
+  // ---------------------------------------------------------------- through the commands
+
+  // One more component of fixed combo `combo`: `cantidad` of `hijo` for each
+  // combo, added to the combo's groups and components as they are
+  // (guardar_combo_estructura saves the whole structure).
+  void componente_nuevo(int64_t combo, int64_t hijo, double cantidad);
+  // actualizar_producto: the product's record as obtener_producto reads it
+  // with `cambios` merged, e.g. {{"stock_minimo", 5}} or {{"codigo", nullptr}}.
+  void producto_actualizado(int64_t producto_id, const json& cambios);
+  // A pack of a product holding `factor` units (guardar_presentaciones_producto,
+  // the product's other packs kept). Its id.
+  int64_t presentacion_nueva(int64_t producto_id, const std::string& nombre, double factor);
+  // An establishment (crear_establecimiento) with a three-digit code. Its id.
+  int64_t establecimiento_nuevo(const std::string& codigo, const std::string& nombre, bool activo = true);
+  // The stock of a product in an establishment set by hand
+  // (actualizar_stock_establecimiento): the product's total becomes what its
+  // establishments hold, with an AJUSTE movement for the difference.
+  void stock_en_establecimiento(int64_t producto_id, int64_t establecimiento_id, double stock, double minimo = 0);
+  // A lot of `cantidad` units of a product's stock on hand expiring on `caduca`
+  // (registrar_lote_caducidad without a purchase). Its id.
+  int64_t lote_nuevo(int64_t producto_id, const std::string& caduca, double cantidad);
+  // The expense of a supplier's invoice imported with one expense line
+  // (importar_xml_compra, a new supplier): it carries the invoice's access
+  // key and belongs to no cash session. Its id.
+  int64_t gasto_de_factura_importada(const std::string& descripcion, double monto, const std::string& clave_acceso);
+  // The `n`-th of a series of valid cédulas (province 17, check digit right),
+  // for customers that crear_cliente accepts.
+  static std::string cedula_valida(int64_t n);
+
+  // ---------------------------------------------------------------- raw rows
+
+  // A product's stock in an establishment as older versions wrote it: the row
+  // alone, the product's total left as it was (actualizar_stock_establecimiento
+  // now makes the total the establishments' sum), so part of the total was
+  // never split by establishment.
+  void stock_en_establecimiento_antiguo(int64_t producto_id, int64_t establecimiento_id, double stock,
+                                        double minimo = 0);
 };
 
 }  // namespace pos::test
