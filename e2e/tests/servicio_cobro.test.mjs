@@ -245,6 +245,7 @@ describe('servicio técnico: la factura de una orden cobrada va al correo del cl
     const o = ordenes.conCorreo;
     const hecho = await cobrarYFacturar(o);
     await aviso(nav.page, 'Email enviado a ana@correo.ec');
+    await captura(nav.page, 'servicio-cobro-factura-enviada');
     const venta = (await ipc(app, 'obtener_orden_servicio', { id: o.id })).venta_id;
     const { venta: v } = await ipc(app, 'obtener_venta', { id: venta });
     assert.deepEqual([v.tipo_documento, v.estado_sri], ['FACTURA', 'AUTORIZADA']);
