@@ -54,7 +54,9 @@ struct ListarVentasDiaArgs {
 
 Result<std::vector<VentaListada>> listar_ventas_dia(Context& ctx, ListarVentasDiaArgs a) {
   auto& fecha = a.fecha;
-  auto db = ctx.db->lock();
+  // A busy day is long and the phones ask for it often: it is read through
+  // the reading connection, so the tills' sales never wait for it.
+  auto db = ctx.db->lectura();
   // The range finds the day's sales through idx_ventas_fecha; date() keeps
   // exactly the rows whose date is that day.
   Consulta q(*db, std::string("SELECT ") + kColumnasVenta + R"(,
