@@ -233,6 +233,17 @@ TEST_F(MovilRestauranteTest, ElTableroCuentaSoloLasVentasQueCuentan) {
   EXPECT_DOUBLE_EQ(r["top_productos"][0]["unidades"].get<double>(), 3.0);
   auto [ev, rv] = get(duena, "/api/v1/app/ventas");
   EXPECT_EQ(ev, 200);
+  // The day's sales as the sales area lists them, under the day asked for.
+  ASSERT_TRUE(rv.is_object()) << rv.dump();
+  EXPECT_EQ(rv.begin().key(), "ok");
+  EXPECT_EQ(rv["ok"], true);
+  ASSERT_TRUE(rv["fecha"].is_string());
+  EXPECT_EQ(rv["ventas"], ok("listar_ventas_dia", {{"fecha", rv["fecha"]}}));
+  EXPECT_EQ(rv["ventas"].size(), 3u);  // the sale, the draft and the quotation: the list has them all
+  auto [eo, ro] = get(duena, "/api/v1/app/ventas?fecha=2001-01-01");
+  EXPECT_EQ(eo, 200);
+  EXPECT_EQ(ro["fecha"], "2001-01-01");
+  EXPECT_EQ(ro["ventas"], json::array());
   EXPECT_EQ(get(telefono("Solo caja", R"({"abre_caja":true,"ve_cocina":true})"), "/api/v1/app/ventas").first, 403);
 }
 

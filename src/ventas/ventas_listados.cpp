@@ -66,9 +66,8 @@ Result<std::vector<VentaListada>> listar_ventas_dia(Context& ctx, ListarVentasDi
       ORDER BY v.anulada ASC, v.fecha DESC)");
   q.bind_all(fecha);
   std::vector<VentaListada> out;
-  while (q.step()) {
-    out.push_back(filas::leer_venta_listada(q.stmt(), filas::Rigor::Tipada));
-  }
+  const auto lector = filas::lector_venta_listada(q.stmt(), filas::Rigor::Tipada);
+  while (q.step()) out.push_back(lector.leer());
   return out;
 }
 
@@ -126,9 +125,8 @@ Result<std::vector<VentaListada>> listar_ventas_sesion_caja(Context& ctx, SinArg
       ORDER BY v.fecha DESC, v.id DESC)");
   q.bind_all(inicio);
   std::vector<VentaListada> out;
-  while (q.step()) {
-    out.push_back(filas::leer_venta_listada(q.stmt(), filas::Rigor::Tipada));
-  }
+  const auto lector = filas::lector_venta_listada(q.stmt(), filas::Rigor::Tipada);
+  while (q.step()) out.push_back(lector.leer());
   return out;
 }
 
