@@ -315,6 +315,15 @@ int main(int argc, char** argv) {
   app.add_flag("--sin-respaldo", sin_respaldo, "No sacar un respaldo durante la carga");
   app.add_flag("--falla", falla,
                "Matar el servidor a mitad de la carga, reiniciarlo y reenviar las colas (sin teléfonos ni respaldo)");
+  app.footer(
+      "Con --telefonos N (30 si no se indica; scripts/bench-escala --lan lo usa así) los teléfonos entran con PIN a la "
+      "API móvil del mismo servidor y, junto a las cajas, leen (4 de cada 5 pedidos: tablero, ventas del día, mesas, "
+      "cocina, clientes, proveedores, compras, productos, caja, SRI) y escriben (pedidos abiertos, líneas, envío a "
+      "cocina, cobros con clave de idempotencia, algunos repetidos con la misma clave; ventas de piso). Las "
+      "notificaciones van a un servicio falso que tarda --push-ms en responder, y se saca un respaldo desde la "
+      "ventana durante la carga. Imprime por ruta: pedidos, p50, p95, p99, máximo y errores. Termina con estado 1 "
+      "si hubo respuestas 5xx, una ruta con p95 sobre 100 ms, números de venta repetidos o con huecos, un pedido "
+      "cobrado dos veces o un respaldo fallido.");
   CLI11_PARSE(app, argc, argv);
   if (falla) {
     telefonos = 0;
