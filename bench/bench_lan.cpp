@@ -22,7 +22,7 @@
 // phones and the backup stay out of that run.
 //
 //   bench_lan --datos DIR --bin build/zarquentovila-pos [--terminales 10] [--telefonos 30] [--segundos 30]
-//             [--push-ms 2000] [--sin-respaldo] [--falla]
+//             [--pausa-ms 250] [--push-ms 2000] [--sin-respaldo] [--falla]
 //
 // DIR holds zarquentovila-pos.db and is written to: give it a copy.
 #include <fcntl.h>
@@ -302,7 +302,7 @@ size_t rafaga(int puerto, std::vector<double>& ms) {
 int main(int argc, char** argv) {
   CLI::App app{"Servidor LAN bajo la carga de varias cajas y de los teléfonos en la API móvil"};
   std::string datos, bin = "build/zarquentovila-pos";
-  int terminales = 10, telefonos = 30, push_ms = 2000;
+  int terminales = 10, telefonos = 30, push_ms = 2000, pausa_ms = 250;
   double segundos = 30;
   bool falla = false, sin_respaldo = false;
   app.add_option("--datos", datos, "Carpeta con zarquentovila-pos.db (se escribe en ella: use una copia)")->required();
@@ -311,13 +311,17 @@ int main(int argc, char** argv) {
   app.add_option("--segundos", segundos, "Duración de la carga");
   app.add_option("--telefonos", telefonos,
                  "Teléfonos en la API móvil junto a las cajas (80 % lecturas, 20 % escrituras; 0: ninguno)");
+  app.add_option("--pausa-ms", pausa_ms,
+                 "Pausa media de cada teléfono entre dos pedidos, como la de una persona (0: sin pausa, el servidor "
+                 "saturado)");
   app.add_option("--push-ms", push_ms, "Milisegundos que tarda en responder el servicio de notificaciones falso");
   app.add_flag("--sin-respaldo", sin_respaldo, "No sacar un respaldo durante la carga");
   app.add_flag("--falla", falla,
                "Matar el servidor a mitad de la carga, reiniciarlo y reenviar las colas (sin teléfonos ni respaldo)");
   app.footer(
       "Con --telefonos N (30 si no se indica; scripts/bench-escala --lan lo usa así) los teléfonos entran con PIN a la "
-      "API móvil del mismo servidor y, junto a las cajas, leen (4 de cada 5 pedidos: tablero, ventas del día, mesas, "
+      "API móvil del mismo servidor y, junto a las cajas (que venden sin pausa), con una pausa de persona entre "
+      "pedidos (--pausa-ms), leen (4 de cada 5 pedidos: tablero, ventas del día, mesas, "
       "cocina, clientes, proveedores, compras, productos, caja, SRI) y escriben (pedidos abiertos, líneas, envío a "
       "cocina, cobros con clave de idempotencia, algunos repetidos con la misma clave; ventas de piso). Las "
       "notificaciones van a un servicio falso que tarda --push-ms en responder, y se saca un respaldo desde la "
@@ -427,7 +431,7 @@ int main(int argc, char** argv) {
 
   // Pairing and sign-in of the phones: set-up, not measured. Six of them
   // hear of the kitchen through push.
-  banco::ConfigTelefonos cfg{srv.puerto, productos, precios, {}};
+  banco::ConfigTelefonos cfg{srv.puerto, pausa_ms, productos, precios, {}};
   {
     std::time_t t = std::time(nullptr);
     std::tm tm{};
@@ -648,7 +652,12 @@ int main(int argc, char** argv) {
   bool lentas = false;
   size_t cinco_rutas = 0;
   if (!falla) {
-    std::printf("\ncarga: %d cajas y %zu teléfonos, %.0f s\n", terminales, tels.size(), seg_red);
+    size_t pedidos_tel = 0;
+    for (const auto& [ruta, f] : tabla.filas())
+      if (ruta.find("/api/v1/app/") != std::string::npos) pedidos_tel += f.ms.size();
+    std::printf("\ncarga: %d cajas sin pausa y %zu teléfonos con pausa media de %d ms (%.0f pedidos/s de los "
+                "teléfonos), %.0f s\n",
+                terminales, tels.size(), pausa_ms, static_cast<double>(pedidos_tel) / seg_red, seg_red);
     std::printf("%-52s %7s %8s %8s %8s %8s %7s\n", "ruta", "pedidos", "p50 ms", "p95 ms", "p99 ms", "max ms", "errores");
     for (const auto& [ruta, f] : tabla.filas()) {
       const double p95 = cuantil(f.ms, 0.95);

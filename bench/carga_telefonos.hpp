@@ -8,8 +8,10 @@
 // idempotency key, some charges sent twice with the same key; a kitchen line
 // marked; a floor sale, some of them sent twice too).
 //
-// Every call is timed per route pattern; the table and the checks are
-// printed by bench_lan.
+// Between two calls a phone pauses as a person does (ConfigTelefonos::
+// pausa_ms); with no pause every phone calls flat out and the run measures
+// the server saturated. Every call is timed per route pattern; the table and
+// the checks are printed by bench_lan.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -83,6 +85,9 @@ struct Telefono {
 
 struct ConfigTelefonos {
   int puerto = 0;
+  // A person's pause between two calls of a phone, on average (uniform from
+  // half to one and a half of it); 0: the phone calls again at once.
+  int pausa_ms = 0;
   std::vector<int64_t> productos;
   std::vector<std::pair<double, double>> precios;  // list price and VAT rate of each product
   std::string hoy;                                 // YYYY-MM-DD
@@ -245,7 +250,12 @@ inline void telefono(const ConfigTelefonos& cfg, const Telefono& tel, Reloj::tim
     if (distinta) ++cuentas.reintentos_distintos;
   };
 
+  auto pausa = [&] {
+    if (cfg.pausa_ms > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(cfg.pausa_ms / 2 + azar(static_cast<uint64_t>(cfg.pausa_ms) + 1)));
+  };
   while (Reloj::now() < fin) {
+    pausa();
     if (azar(5) == 0) {
       const int w = azar(20);
       if (w < 3) {
