@@ -22,7 +22,7 @@
 // phones and the backup stay out of that run.
 //
 //   bench_lan --datos DIR --bin build/zarquentovila-pos [--terminales 10] [--telefonos 30] [--segundos 30]
-//             [--pausa-ms 250] [--push-ms 2000] [--sin-respaldo] [--falla]
+//             [--pausa-ms 250] [--pausa-cajas-ms 0] [--push-ms 2000] [--sin-respaldo] [--falla]
 //
 // DIR holds zarquentovila-pos.db and is written to: give it a copy.
 #include <fcntl.h>
@@ -225,12 +225,16 @@ json pedido(const std::vector<int64_t>& productos, int i) {
 // One till: sales, and every fourth call a catalogue read (none with
 // `solo_ventas`).
 // The calls are timed in `tabla` when one is given.
+// `pausa_ms`: the cashier's pause between two calls (0: none, flat out).
 void terminal(int n, int puerto, const std::vector<int64_t>& productos, Reloj::time_point fin, Totales& tot,
-              std::atomic<bool>& caido, bool solo_ventas = false, banco::TablaRutas* tabla = nullptr) {
+              std::atomic<bool>& caido, bool solo_ventas = false, banco::TablaRutas* tabla = nullptr,
+              int pausa_ms = 0) {
   std::mt19937_64 rng(std::random_device{}() ^ (static_cast<uint64_t>(n) << 32));
   const std::string id = "banco-terminal-" + std::to_string(1000000 + n) + "x";
   bool dentro = false;
   for (int i = 0; Reloj::now() < fin; ++i) {
+    if (pausa_ms > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(pausa_ms / 2 + static_cast<int>(rng() % (static_cast<uint64_t>(pausa_ms) + 1))));
     if (!dentro) {
       auto r = llamar(puerto, id, "iniciar_sesion", {{"pin", kPin}});
       dentro = r.oida && es_ok(r.cuerpo);
@@ -302,7 +306,7 @@ size_t rafaga(int puerto, std::vector<double>& ms) {
 int main(int argc, char** argv) {
   CLI::App app{"Servidor LAN bajo la carga de varias cajas y de los teléfonos en la API móvil"};
   std::string datos, bin = "build/zarquentovila-pos";
-  int terminales = 10, telefonos = 30, push_ms = 2000, pausa_ms = 250;
+  int terminales = 10, telefonos = 30, push_ms = 2000, pausa_ms = 250, pausa_cajas_ms = 0;
   double segundos = 30;
   bool falla = false, sin_respaldo = false;
   app.add_option("--datos", datos, "Carpeta con zarquentovila-pos.db (se escribe en ella: use una copia)")->required();
@@ -314,14 +318,17 @@ int main(int argc, char** argv) {
   app.add_option("--pausa-ms", pausa_ms,
                  "Pausa media de cada teléfono entre dos pedidos, como la de una persona (0: sin pausa, el servidor "
                  "saturado)");
+  app.add_option("--pausa-cajas-ms", pausa_cajas_ms,
+                 "Pausa media de cada caja entre dos pedidos durante la carga con teléfonos (0: sin pausa, como "
+                 "siempre); la medida de solo ventas y la caída van siempre sin pausa");
   app.add_option("--push-ms", push_ms, "Milisegundos que tarda en responder el servicio de notificaciones falso");
   app.add_flag("--sin-respaldo", sin_respaldo, "No sacar un respaldo durante la carga");
   app.add_flag("--falla", falla,
                "Matar el servidor a mitad de la carga, reiniciarlo y reenviar las colas (sin teléfonos ni respaldo)");
   app.footer(
       "Con --telefonos N (30 si no se indica; scripts/bench-escala --lan lo usa así) los teléfonos entran con PIN a la "
-      "API móvil del mismo servidor y, junto a las cajas (que venden sin pausa), con una pausa de persona entre "
-      "pedidos (--pausa-ms), leen (4 de cada 5 pedidos: tablero, ventas del día, mesas, "
+      "API móvil del mismo servidor y, junto a las cajas (sin pausa salvo --pausa-cajas-ms), con una pausa de "
+      "persona entre pedidos (--pausa-ms), leen (4 de cada 5 pedidos: tablero, ventas del día, mesas, "
       "cocina, clientes, proveedores, compras, productos, caja, SRI) y escriben (pedidos abiertos, líneas, envío a "
       "cocina, cobros con clave de idempotencia, algunos repetidos con la misma clave; ventas de piso). Las "
       "notificaciones van a un servicio falso que tarda --push-ms en responder, y se saca un respaldo desde la "
@@ -499,7 +506,8 @@ int main(int argc, char** argv) {
   std::vector<std::thread> hilos;
   banco::TablaRutas* tabla_tills = falla ? nullptr : &tabla;
   for (int n = 0; n < terminales; ++n)
-    hilos.emplace_back([&, n] { terminal(n, srv.puerto, productos, fin, tot, caido, false, tabla_tills); });
+    hilos.emplace_back(
+        [&, n] { terminal(n, srv.puerto, productos, fin, tot, caido, false, tabla_tills, falla ? 0 : pausa_cajas_ms); });
   for (auto& t : tels) hilos.emplace_back([&, t] { banco::telefono(cfg, t, fin, tabla, cuentas); });
   // The backup, started from the window a moment into the load.
   json respaldo;
@@ -655,9 +663,11 @@ int main(int argc, char** argv) {
     size_t pedidos_tel = 0;
     for (const auto& [ruta, f] : tabla.filas())
       if (ruta.find("/api/v1/app/") != std::string::npos) pedidos_tel += f.ms.size();
-    std::printf("\ncarga: %d cajas sin pausa y %zu teléfonos con pausa media de %d ms (%.0f pedidos/s de los "
-                "teléfonos), %.0f s\n",
-                terminales, tels.size(), pausa_ms, static_cast<double>(pedidos_tel) / seg_red, seg_red);
+    std::printf("\ncarga: %d cajas con pausa media de %d ms y %zu teléfonos con pausa media de %d ms (%.0f pedidos/s "
+                "de las cajas, %.0f de los teléfonos), %.0f s\n",
+                terminales, pausa_cajas_ms, tels.size(), pausa_ms,
+                static_cast<double>(tot.ventas_ok + tot.ms_lectura.size()) / seg_red,
+                static_cast<double>(pedidos_tel) / seg_red, seg_red);
     std::printf("%-52s %7s %8s %8s %8s %8s %7s\n", "ruta", "pedidos", "p50 ms", "p95 ms", "p99 ms", "max ms", "errores");
     for (const auto& [ruta, f] : tabla.filas()) {
       const double p95 = cuantil(f.ms, 0.95);
