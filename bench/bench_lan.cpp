@@ -330,7 +330,8 @@ int main(int argc, char** argv) {
       "API móvil del mismo servidor y, junto a las cajas (sin pausa salvo --pausa-cajas-ms), con una pausa de "
       "persona entre pedidos (--pausa-ms), leen (4 de cada 5 pedidos: tablero, ventas del día, mesas, "
       "cocina, clientes, proveedores, compras, productos, caja, SRI) y escriben (pedidos abiertos, líneas, envío a "
-      "cocina, cobros con clave de idempotencia, algunos repetidos con la misma clave; ventas de piso). Las "
+      "cocina, cobros con clave de idempotencia, algunos repetidos con la misma clave; ventas de piso; órdenes de "
+      "servicio técnico recibidas y cambiadas de estado, si el servidor tiene esas rutas). Las "
       "notificaciones van a un servicio falso que tarda --push-ms en responder, y se saca un respaldo desde la "
       "ventana durante la carga. Imprime por ruta: pedidos, p50, p95, p99, máximo y errores. Termina con estado 1 "
       "si hubo respuestas 5xx, una ruta con p95 sobre 100 ms, números de venta repetidos o con huecos, un pedido "
@@ -407,7 +408,7 @@ int main(int argc, char** argv) {
     hacer("guardar_config", {{"configs", {{"expo_push_url", expo.url()}}}});
     const int64_t zona = hacer("rest_crear_zona", {{"zona", {{"nombre", "Banco " + sello}, {"orden", 0}}}}).get<int64_t>();
     const std::string permisos =
-        R"({"atiende_mesas":true,"ve_cocina":true,"cobra_caja":true,"vende_piso":true,"dueno_dashboard":true,"gestionar_compras":true})";
+        R"({"atiende_mesas":true,"ve_cocina":true,"cobra_caja":true,"vende_piso":true,"dueno_dashboard":true,"gestionar_compras":true,"gestionar_servicio_tecnico":true})";
     for (int i = 0; i < telefonos; ++i) {
       banco::Telefono t;
       t.n = i;
@@ -466,6 +467,8 @@ int main(int argc, char** argv) {
                         json{{"push_token", "ExponentPushToken[banco-" + std::to_string(i) + "]"}});
   }
   if (!tels.empty()) {
+    // Repair orders join the load where the server has their routes.
+    cfg.servicio = banco::llamar_app(cfg, nullptr, "GET", "/api/v1/app/st/mis-ordenes", "", tels[0].token).estado == 200;
     // The phones charge into the shop's own drawer.
     auto e = banco::llamar_app(cfg, nullptr, "GET", "/api/v1/app/caja/estado", "", tels[0].token);
     if (e.estado == 200 && e.cuerpo["caja"].is_null())

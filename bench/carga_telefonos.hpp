@@ -6,7 +6,8 @@
 // register, the SRI state, the phone's open order); one in five writes
 // (an order opened, lines added, sent to the kitchen and charged with an
 // idempotency key, some charges sent twice with the same key; a kitchen line
-// marked; a floor sale, some of them sent twice too).
+// marked; a floor sale, some of them sent twice too; a repair order received
+// and moved through its states, when the server has those routes).
 //
 // Between two calls a phone pauses as a person does (ConfigTelefonos::
 // pausa_ms); with no pause every phone calls flat out and the run measures
@@ -91,6 +92,9 @@ struct ConfigTelefonos {
   std::vector<int64_t> productos;
   std::vector<std::pair<double, double>> precios;  // list price and VAT rate of each product
   std::string hoy;                                 // YYYY-MM-DD
+  // The server has the repair orders' routes: orders are received and moved
+  // through their states, and the phone's list and an order are read.
+  bool servicio = false;
 };
 
 struct RespuestaApp {
@@ -152,6 +156,8 @@ inline void telefono(const ConfigTelefonos& cfg, const Telefono& tel, Reloj::tim
   int lineas = 0;
   bool enviado = false;
   int64_t item_cocina = 0;  // a kitchen line seen pending
+  int64_t orden = 0;        // the phone's repair order at work (0: none)
+  int pasos_orden = 0;
 
   auto cobrar = [&] {
     const std::string ruta = "/api/v1/app/pedidos/" + std::to_string(pedido) + "/cobrar";
@@ -250,6 +256,26 @@ inline void telefono(const ConfigTelefonos& cfg, const Telefono& tel, Reloj::tim
     if (distinta) ++cuentas.reintentos_distintos;
   };
 
+  // A repair order received at the counter, then moved through the workshop.
+  auto paso_servicio = [&] {
+    static const char* kEstados[] = {"DIAGNOSTICANDO", "EN_REPARACION", "ESPERANDO_REPUESTOS", "EN_REPARACION"};
+    if (!orden || pasos_orden >= 4) {
+      auto r = P("POST", "/api/v1/app/st/ordenes", "/api/v1/app/st/ordenes",
+                 json{{"cliente_nombre", "Cliente de banco " + std::to_string(tel.n)},
+                      {"cliente_telefono", "0990000000"},
+                      {"tipo_equipo", "CELULAR"},
+                      {"equipo_descripcion", "Teléfono de prueba"},
+                      {"equipo_marca", "Marca"},
+                      {"problema_reportado", "No enciende"}});
+      orden = ok(r) ? r.cuerpo.value("id", int64_t{0}) : 0;
+      pasos_orden = 0;
+      return;
+    }
+    P("POST", "/api/v1/app/st/ordenes/" + std::to_string(orden) + "/estado", "/api/v1/app/st/ordenes/:id/estado",
+      json{{"nuevo_estado", kEstados[pasos_orden]}, {"observacion", "banco de pruebas"}});
+    ++pasos_orden;
+  };
+
   auto pausa = [&] {
     if (cfg.pausa_ms > 0)
       std::this_thread::sleep_for(std::chrono::milliseconds(cfg.pausa_ms / 2 + azar(static_cast<uint64_t>(cfg.pausa_ms) + 1)));
@@ -260,6 +286,8 @@ inline void telefono(const ConfigTelefonos& cfg, const Telefono& tel, Reloj::tim
       const int w = azar(20);
       if (w < 3) {
         venta_de_piso();
+      } else if (w >= 17 && cfg.servicio) {
+        paso_servicio();
       } else if (w < 6 && item_cocina) {
         P("POST", "/api/v1/app/cocina/items/" + std::to_string(item_cocina) + "/estado",
           "/api/v1/app/cocina/items/:id/estado", json{{"estado", azar(2) ? "LISTO" : "EN_PREPARACION"}});
@@ -270,6 +298,13 @@ inline void telefono(const ConfigTelefonos& cfg, const Telefono& tel, Reloj::tim
       continue;
     }
     const std::string q = kLetras[azar(std::size(kLetras))];
+    if (cfg.servicio && azar(13) == 0) {
+      if (orden && azar(2))
+        P("GET", "/api/v1/app/st/ordenes/" + std::to_string(orden), "/api/v1/app/st/ordenes/:id");
+      else
+        P("GET", "/api/v1/app/st/mis-ordenes", "/api/v1/app/st/mis-ordenes");
+      continue;
+    }
     switch (azar(12)) {
       case 0: P("GET", "/api/v1/app/dashboard/hoy", "/api/v1/app/dashboard/hoy"); break;
       case 1: P("GET", "/api/v1/app/ventas?fecha=" + cfg.hoy, "/api/v1/app/ventas"); break;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "red/offline_db.hpp"
 #include "red/servidor_lan.hpp"
+#include "platform/secretos.hpp"
 #include "support/tienda.hpp"
 #include "util/http_client.hpp"
 
@@ -41,13 +43,13 @@ class RedOfflineTest : public test::TiendaTest {
     servidor_.reset();
   }
   // Signs the till's user in on the server, as the till's screen does.
-  void entrar(const std::string& pin) {
+  void entrar(const std::string& pin, const std::string& terminal = kTerminal) {
     HttpPeticion p;
     p.metodo = "POST";
     p.url = url_ + "/api/v1/invoke";
     p.cabeceras = {{"Content-Type", "application/json"},
                    {"Authorization", std::string("Bearer ") + kToken},
-                   {"X-Pos-Terminal", kTerminal}};
+                   {"X-Pos-Terminal", terminal}};
     p.cuerpo = json{{"command", "iniciar_sesion"}, {"args", {{"pin", pin}}}}.dump();
     auto r = http_request(p);
     ASSERT_EQ(json::parse(r.cuerpo)["ok"], true) << r.cuerpo;
@@ -112,6 +114,28 @@ TEST_F(RedOfflineTest, LaColaGuardaLaClaveYMuestraLosRechazos) {
   ok("marcar_operacion_enviada", {{"id", 999}});
 }
 
+// A sale queued with the PIN an administrator typed to approve a change keeps
+// that PIN encrypted on the till's disk; the queue hands it back in clear for
+// the replay, and leaves it out when it can no longer be read.
+TEST_F(RedOfflineTest, ElPinQueAproboUnaVentaEnColaNoQuedaEnClaro) {
+  const std::string params = json{{"venta", {{"items", json::array()}}}, {"pinSupervisor", "8526"}}.dump();
+  ok("encolar_operacion", {{"comando", "registrar_venta"}, {"paramsJson", params}});
+  const std::string guardado =
+      ctx_.offline->lock()->scalar_text("SELECT params_json FROM cola_operaciones").value_or("");
+  EXPECT_EQ(guardado.find("8526"), std::string::npos) << guardado;
+  EXPECT_NE(guardado.find("enc:v1:"), std::string::npos) << guardado;
+  EXPECT_EQ(json::parse(ok("listar_cola_offline")[0]["params_json"].get<std::string>()), json::parse(params));
+
+  // Without a PIN, the arguments are kept as they came.
+  ok("encolar_operacion", {{"comando", "abrir_caja"}, {"paramsJson", R"({"montoInicial":5})"}});
+  EXPECT_EQ(ok("listar_cola_offline")[1]["params_json"], R"({"montoInicial":5})");
+
+  // The installation's key is gone: the sale goes without the PIN.
+  std::filesystem::remove(SecretProtector(ctx_.data_dir).archivo_clave());
+  EXPECT_EQ(json::parse(ok("listar_cola_offline")[0]["params_json"].get<std::string>()),
+            (json{{"venta", {{"items", json::array()}}}}));
+}
+
 // Retrying or discarding a refused operation is decided where the command
 // runs: the till's back end asks the server who is signed in at the till, and
 // only a supervisor decides; without the server nothing is decided.
@@ -143,6 +167,22 @@ TEST_F(RedOfflineTest, SoloUnSupervisorReintentaODescartaUnRechazo) {
   EXPECT_NE(err("descartar_operacion_offline", {{"id", a}, {"terminal", "fedcba9876543210fedcba9876543210"}})
                 .find("Inicie sesión como supervisor"),
             std::string::npos);
+  ok("descartar_operacion_offline", decision(a));
+  EXPECT_TRUE(ok("listar_cola_offline").empty());
+}
+
+// Once the till keeps its own id, a refused operation is decided by who is
+// signed in under that id on the server, whatever id the page names.
+TEST_F(RedOfflineTest, ElRechazoLoDecideLaSesionDeEstaCajaEnElServidor) {
+  servidor();
+  const std::string propio = "abcdef0123456789abcdef0123456789";
+  ASSERT_EQ(ok("obtener_id_terminal", {{"propuesto", propio}}), propio);
+  int64_t a = ok("encolar_operacion", {{"comando", "registrar_venta"}, {"paramsJson", R"({"venta":{}})"}});
+  ok("marcar_operacion_error", {{"id", a}, {"error", "Debe abrir la caja antes de realizar ventas"}});
+  // An administrator signed in under the id the page names, not this till's.
+  entrar("8526");
+  EXPECT_NE(err("descartar_operacion_offline", decision(a)).find("Inicie sesión como supervisor"), std::string::npos);
+  entrar("8526", propio);
   ok("descartar_operacion_offline", decision(a));
   EXPECT_TRUE(ok("listar_cola_offline").empty());
 }
@@ -201,6 +241,41 @@ TEST_F(RedOfflineTest, NumerosReservadosSeUsanEnOrdenYSeConservan) {
   EXPECT_EQ(ok("estado_secuenciales_offline", {{"tipoDocumento", "NOTA_VENTA"}})["restantes"], 0);
   ok("guardar_secuenciales_reservados", {{"tipoDocumento", "NOTA_VENTA"}, {"desde", 151}, {"hasta", 200}});
   EXPECT_EQ(ok("obtener_secuencial_offline", {{"tipoDocumento", "NOTA_VENTA"}}), 151);
+}
+
+// The id the till gives its server is the till's, kept with its offline
+// data: the same for every window and after a restart; the id a window used
+// before the till kept one is taken over once, so the till keeps its session
+// and drawer on the server.
+TEST_F(RedOfflineTest, LaCajaTieneUnaSolaIdentificacionParaSuServidor) {
+  const std::string id = ok("obtener_id_terminal", json::object()).get<std::string>();
+  EXPECT_EQ(id.size(), 32u);
+  EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+  EXPECT_EQ(ok("obtener_id_terminal", {{"propuesto", kTerminal}}), id);
+  ctx_.offline.reset();
+  abrir();
+  EXPECT_EQ(ok("obtener_id_terminal", json::object()), id);
+
+  struct Caso {
+    const char* nombre;
+    json args;
+    bool toma_la_propuesta;
+  };
+  const std::vector<Caso> casos = {
+      {"la de una ventana de antes", {{"propuesto", kTerminal}}, true},
+      {"una que no tiene la forma", {{"propuesto", "no-es-un-id"}}, false},
+      {"ninguna", json::object(), false},
+  };
+  int n = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    // A till that keeps no id yet.
+    ctx_.offline = abrir_offline_db_en(dir_.path() / ("nueva-" + std::to_string(++n) + ".db"));
+    const std::string primera = ok("obtener_id_terminal", c.args).get<std::string>();
+    EXPECT_EQ(primera == kTerminal, c.toma_la_propuesta) << primera;
+    EXPECT_EQ(primera.size(), 32u);
+    EXPECT_EQ(ok("obtener_id_terminal", {{"propuesto", "ffffffffffffffffffffffffffffffff"}}), primera);
+  }
 }
 
 TEST_F(RedOfflineTest, NumerosReservadosNuncaSeRepitenEntreHilos) {

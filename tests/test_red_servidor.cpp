@@ -337,6 +337,54 @@ TEST_F(RedServidorTest, InicioDeSesionConLimiteDeIntentos) {
   EXPECT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}})["ok"], true);
 }
 
+// A cashier's price change approved at the till: the till's PIN dialog and
+// the sale that carries the PIN are both checked here; the sale replayed with
+// its key is recorded once; a till's wrong PINs, in the dialog or in a sale,
+// make it wait longer each time, and only an accepted PIN in the dialog clears
+// that.
+TEST_F(RedServidorTest, ElPinDeAdministradorDeUnaCajaSeVerificaEnElServidor) {
+  int64_t p = producto_nuevo("Pila", 2.5, 50);
+  sesion_admin();
+  usuario_nuevo("Cajera Red", "4242", "CAJERO");
+  ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "4242"}})["ok"], true);
+  ASSERT_EQ(llamar("abrir_caja", {{"montoInicial", 0}})["ok"], true);
+  const json venta = pedido(json::array({linea(p, 2, 2.2)}));
+  EXPECT_EQ(llamar("registrar_venta", {{"venta", venta}})["ok"], false);
+
+  auto pin = llamar("verificar_pin_admin", {{"pin", "8526"}});
+  ASSERT_EQ(pin["ok"], true) << pin.dump();
+  auto primera = llamar("registrar_venta", {{"venta", venta}, {"pinSupervisor", "8526"}}, kTerminalA, "clave-pin-0001");
+  ASSERT_EQ(primera["ok"], true) << primera.dump();
+  EXPECT_EQ(llamar("registrar_venta", {{"venta", venta}, {"pinSupervisor", "8526"}}, kTerminalA, "clave-pin-0001"),
+            primera);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 1);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT precio_unitario FROM venta_detalles"), 2.2);
+  EXPECT_EQ(sql_text("SELECT usuario FROM ventas"), "Cajera Red");
+
+  for (int i = 0; i < LimiteIntentos::kLibres - 1; ++i)
+    EXPECT_EQ(llamar("verificar_pin_admin", {{"pin", "0000"}})["error"], "PIN de administrador incorrecto") << i;
+  auto mala = llamar("registrar_venta", {{"venta", venta}, {"pinSupervisor", "4242"}});
+  EXPECT_EQ(mala["tipo"], "requiere_pin_supervisor") << mala.dump();
+  auto espera = llamar("verificar_pin_admin", {{"pin", "8526"}});
+  EXPECT_NE(espera["error"].get<std::string>().find("Espere 1 segundo"), std::string::npos) << espera.dump();
+  EXPECT_EQ(espera["tipo"], "conflicto");
+  espera = llamar("registrar_venta", {{"venta", venta}, {"pinSupervisor", "8526"}});
+  EXPECT_NE(espera["error"].get<std::string>().find("Espere 1 segundo"), std::string::npos) << espera.dump();
+  // Another till is not held up.
+  EXPECT_EQ(llamar("verificar_pin_admin", {{"pin", "8526"}}, kTerminalB)["ok"], true);
+  ahora_ += std::chrono::seconds(1);
+  // A sale that went through carrying its PIN does not clear the count.
+  ASSERT_EQ(llamar("registrar_venta", {{"venta", venta}, {"pinSupervisor", "8526"}})["ok"], true);
+  EXPECT_EQ(llamar("verificar_pin_admin", {{"pin", "1111"}})["ok"], false);
+  EXPECT_NE(llamar("verificar_pin_admin", {{"pin", "8526"}})["error"].get<std::string>().find("Espere 2 segundos"),
+            std::string::npos);
+  ahora_ += std::chrono::seconds(2);
+  EXPECT_EQ(llamar("verificar_pin_admin", {{"pin", "8526"}})["ok"], true);
+  EXPECT_EQ(llamar("verificar_pin_admin", {{"pin", "2222"}})["ok"], false);
+  EXPECT_EQ(llamar("verificar_pin_admin", {{"pin", "8526"}})["ok"], true);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 2);
+}
+
 TEST(LimiteIntentos, LaEsperaCreceYSeBorraConUnExito) {
   auto t = std::chrono::steady_clock::time_point{};
   LimiteIntentos l([&] { return t; });

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ class RedVentaTest : public test::TiendaTest {
   }
 
   Result<json> vender_en_red(const json& venta) { return reg_.invoke(red_, "registrar_venta", {{"venta", venta}}); }
+  // The same sale with the PIN an administrator typed at the till.
+  Result<json> vender_en_red(const json& venta, const std::string& pin) {
+    return reg_.invoke(red_, "registrar_venta", {{"venta", venta}, {"pinSupervisor", pin}});
+  }
 
   // The stored sale and its lines, without what differs between two sales
   // of the same content (ids, number, time, drawer).
@@ -190,6 +195,60 @@ TEST_F(RedVentaTest, LoQueElUsuarioDeLaTerminalNoPuedeCambiarSeRechaza) {
     auto r = vender_en_red(c.venta);
     ASSERT_FALSE(r) << r->dump();
     EXPECT_NE(r.error().find(c.texto), std::string::npos) << r.error();
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), antes);
+  }
+}
+
+// A cashier without the right changes a price (or gives a line discount) at
+// the till after an administrator typed their PIN in the till's dialog: the
+// sale carries the PIN and this installation checks it itself, by the rule
+// of verificar_pin_admin. Approved, the sale is stored as the same sale made
+// at this installation's own screen; the minimum price still holds.
+TEST_F(RedVentaTest, UnCambioQueElCajeroNoPuedeHacerPasaConElPinDeUnAdministrador) {
+  int64_t p = producto_nuevo_publico("Pila", 2.5, 100, 1, {{"precio_minimo", 2.0}});
+  sesion_admin();
+  usuario_nuevo("Cajera con precios", "5555", "CAJERO", R"({"editar_precio":true})");
+  int64_t retirado = usuario_nuevo("Jefe retirado", "6666", "ADMIN");
+  ok("actualizar_usuario", {{"id", retirado}, {"activo", false}});
+  const json cambiada = pedido(json::array({linea(p, 2, 2.2)}));
+  const json descontada = pedido(json::array({linea(p, 2, 2.5, 0, 1)}));
+  struct Caso {
+    const char* nombre;
+    json venta;
+    std::optional<std::string> pin;
+    std::string texto;  // empty: accepted
+    TipoError tipo = TipoError::Invalido;
+  };
+  const std::vector<Caso> casos = {
+      {"precio cambiado con el PIN del administrador", cambiada, "8526", ""},
+      {"descuento de linea con el PIN del administrador", descontada, "8526", ""},
+      {"precio del catalogo con un PIN equivocado que nadie mira", pedido(json::array({linea(p, 1, 2.5)})), "0000", ""},
+      {"precio cambiado sin PIN", cambiada, std::nullopt, "no tiene permiso para cambiar precios"},
+      {"descuento sin PIN", descontada, std::nullopt, "no tiene permiso para aplicar descuentos"},
+      {"PIN equivocado", cambiada, "0000", "no es el de un administrador activo",
+       TipoError::RequierePinSupervisor},
+      {"PIN de una cajera, aunque pueda cambiar precios", cambiada, "5555", "no es el de un administrador activo",
+       TipoError::RequierePinSupervisor},
+      {"PIN de un administrador fuera de servicio", descontada, "6666", "no es el de un administrador activo",
+       TipoError::RequierePinSupervisor},
+      {"bajo el minimo aun con el PIN", pedido(json::array({linea(p, 1, 1.5)})), "8526", "precio minimo"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    cajero("{}");
+    const int64_t antes = sql_int("SELECT COUNT(*) FROM ventas");
+    auto r = c.pin ? vender_en_red(c.venta, *c.pin) : vender_en_red(c.venta);
+    if (c.texto.empty()) {
+      ASSERT_TRUE(r) << r.error();
+      // The same sale by the same cashier at this installation's screen,
+      // whose PIN dialog approved the same change.
+      int64_t local = vender_id(c.venta);
+      EXPECT_EQ(guardada((*r)["venta"]["id"].get<int64_t>()), guardada(local));
+      continue;
+    }
+    ASSERT_FALSE(r) << r->dump();
+    EXPECT_NE(r.error().find(c.texto), std::string::npos) << r.error();
+    EXPECT_EQ(r.error().tipo, c.tipo) << r.error();
     EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), antes);
   }
 }

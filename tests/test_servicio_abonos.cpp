@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "printing/resumen_cierre_caja.hpp"
 #include "test_servicio_taller_fixture.hpp"
 
 namespace pos::test {
@@ -37,16 +38,13 @@ class Abonos : public TallerTest {
     a.update(extra);
     return a;
   }
-  // The order charged as the charge does it: a cash sale of its total, and
-  // its held payments applied to that sale.
+  // The order charged (cobrar_orden_servicio) for `total`: its lines, or
+  // else a final amount of `total`, less the held payments, which the sale
+  // applies; the rest paid in cash. The sale's id.
   int64_t cobrar_en_efectivo(int64_t orden_id, double total) {
-    const int64_t p = producto_nuevo("Servicio " + std::to_string(orden_id), total, 0, 0, {{"es_servicio", true}});
-    const int64_t venta = vender_id(pedido(json::array({linea(p, 1, total)}), "EFECTIVO", total));
-    sql(fmt::format(R"(UPDATE st_abonos SET estado = 'APLICADO', venta_id_aplicado = {}, fecha_aplicado = datetime('now','localtime')
-                       WHERE orden_id = {} AND estado = 'HOLDING')",
-                    venta, orden_id));
-    sql(fmt::format("UPDATE ordenes_servicio SET estado = 'ENTREGADO', venta_id = {} WHERE id = {}", venta, orden_id));
-    return venta;
+    if (ok("st_total_orden", {{"ordenId", orden_id}})["total"].get<double>() != total) monto_final_orden(orden_id, total);
+    llevar_orden_a(orden_id, "ENTREGADO");
+    return ok("obtener_orden_servicio", {{"id", orden_id}})["venta_id"].get<int64_t>();
   }
 };
 
@@ -70,13 +68,16 @@ TEST_F(Abonos, ElLimiteEsElTotalDeLaOrdenOSuPresupuesto) {
             "El abono excede el total de la orden ($100.00). Ya hay $120.00 en holding. Maximo a recibir: $0.00");
   // Without lines the budget limits; lines at price 0 fall back to it; with
   // neither there is no limit.
-  const int64_t o3 = orden("RECIBIDO", "presupuesto = 50");
+  const int64_t o3 = orden("RECIBIDO", {{"presupuesto", 50}});
   EXPECT_FALSE(recibir(o3, 50.02));
   abono(o3, 50);
-  const int64_t o4 = orden("RECIBIDO", "presupuesto = 50");
+  const int64_t o4 = orden("RECIBIDO", {{"presupuesto", 50}});
   item(o4, 2, 0);
   EXPECT_FALSE(recibir(o4, 51));
-  const int64_t o5 = orden("RECIBIDO", "presupuesto = NULL");
+  abono(orden(), 5000);
+  // An empty budget, as older versions left it, is no limit either.
+  const int64_t o5 = orden();
+  ajustar("ordenes_servicio", o5, "presupuesto = NULL");
   abono(o5, 5000);
 }
 
@@ -131,15 +132,20 @@ TEST_F(Abonos, SoloUnaOrdenAbiertaRecibeAbonos) {
   const std::string entregada = "La orden ya fue entregada y cobrada. No se pueden recibir más abonos.";
   const std::string cancelada = "La orden está cancelada. No se pueden recibir abonos.";
   struct Caso {
-    std::string estado, columnas, texto;
+    std::string estado;
+    bool con_venta_antigua;  // a working state that names a sale (below)
+    std::string texto;
   };
-  for (const Caso& c : {Caso{"RECIBIDO", "", ""}, Caso{"LISTO", "", ""}, Caso{"EN_REPARACION", "", ""},
-                        Caso{"ENTREGADO", "", entregada}, Caso{"ENTREGADO_PARCIAL", "", entregada},
-                        Caso{"LISTO", "venta_id = 3", entregada}, Caso{"CANCELADA", "", cancelada},
-                        Caso{"CANCELADO", "", cancelada}}) {
-    const int64_t o = orden(c.estado, c.columnas);
+  for (const Caso& c : {Caso{"RECIBIDO", false, ""}, Caso{"LISTO", false, ""}, Caso{"EN_REPARACION", false, ""},
+                        Caso{"ENTREGADO", false, entregada}, Caso{"ENTREGADO_PARCIAL", false, entregada},
+                        Caso{"LISTO", true, entregada}, Caso{"CANCELADA", false, cancelada},
+                        Caso{"CANCELADO", false, cancelada}}) {
+    const int64_t o = orden(c.estado);
+    // Older versions left an order whose sale was undone by hand back in a
+    // working state with the sale still named; no command makes one now.
+    if (c.con_venta_antigua) ajustar("ordenes_servicio", o, "venta_id = 3");
     auto r = recibir(o, 5);
-    EXPECT_EQ(r ? "" : r.error(), c.texto) << c.estado << " " << c.columnas;
+    EXPECT_EQ(r ? "" : r.error(), c.texto) << c.estado << (c.con_venta_antigua ? " con venta" : "");
   }
   EXPECT_EQ(recibir(999, 5).error(), "Orden no encontrada");
   cerrar_caja_actual();
@@ -192,14 +198,16 @@ TEST_F(Abonos, EliminarSoloUnAbonoRetenidoYDejaRastro) {
   const int64_t a = abono(o, 25);
   ok("st_eliminar_abono", {{"abonoId", a}});
   EXPECT_EQ(abonos_de(o), json::array());
-  EXPECT_EQ(sql_text(fmt::format("SELECT observacion FROM ordenes_servicio_movimientos WHERE orden_id = {}", o)),
-            fmt::format("Abono #{} eliminado: $25.00 (EFECTIVO)", a));
+  EXPECT_EQ(ultimo_movimiento(o, "observacion"), fmt::format("Abono #{} eliminado: $25.00 (EFECTIVO)", a));
   EXPECT_EQ(err("st_eliminar_abono", {{"abonoId", a}}), "Abono no encontrado");
   EXPECT_EQ(err("st_editar_abono", editar(a, 1)), "Abono no encontrado");
-  // Applied and returned payments are final.
-  for (const char* estado : {"APLICADO", "DEVUELTO"}) {
-    const int64_t b = abono(o, 5);
-    sql(fmt::format("UPDATE st_abonos SET estado = '{}' WHERE id = {}", estado, b));
+  // Applied and returned payments are final: one applied by the charge of
+  // its order, one handed back by the cancellation of its order.
+  for (const auto& [estado, cierre] : {std::pair{"APLICADO", "ENTREGADO"}, std::pair{"DEVUELTO", "CANCELADA"}}) {
+    const int64_t otra = orden("RECIBIDO", {{"presupuesto", 20}});
+    const int64_t b = abono(otra, 5);
+    llevar_orden_a(otra, cierre);
+    ASSERT_EQ(sql_text(fmt::format("SELECT estado FROM st_abonos WHERE id = {}", b)), estado);
     EXPECT_EQ(err("st_editar_abono", editar(b, 1)),
               std::string("Solo se pueden editar abonos en HOLDING. Este abono está en estado ") + estado + ".");
     EXPECT_EQ(err("st_eliminar_abono", {{"abonoId", b}}),
@@ -223,7 +231,7 @@ TEST_F(Abonos, RecibirEditarYEliminarPidenElMismoPermiso) {
   cajero_con(R"({"recibir_abonos_st": true})");
   abono(o, 1);
   ok("st_editar_abono", editar(a, 2));
-  EXPECT_EQ(sql_text(fmt::format("SELECT usuario FROM ordenes_servicio_movimientos WHERE orden_id = {}", o)), "LUIS");
+  EXPECT_EQ(ultimo_movimiento(o, "usuario"), "LUIS");
   sin_sesion();
   EXPECT_EQ(err("st_recibir_abono", {{"ordenId", o}, {"monto", 1}, {"formaPago", "EFECTIVO"}}), "Debe iniciar sesión");
 }
@@ -232,8 +240,9 @@ TEST_F(Abonos, AbonosAplicadosAUnaVentaDelMasViejoAlMasNuevo) {
   const int64_t o = orden();
   const int64_t a = abono(o, 5);
   const int64_t b = abono(o, 7);
-  sql(fmt::format("UPDATE st_abonos SET fecha = '2026-01-02 10:00:00' WHERE id = {}", a));
-  sql(fmt::format("UPDATE st_abonos SET fecha = '2026-01-01 10:00:00' WHERE id = {}", b));
+  // Received on two earlier days, the later one first (the command stamps them now).
+  ajustar("st_abonos", a, "fecha = '2026-01-02 10:00:00'");
+  ajustar("st_abonos", b, "fecha = '2026-01-01 10:00:00'");
   const int64_t venta = cobrar_en_efectivo(o, 12);
   auto l = ok("st_abonos_por_venta", {{"ventaId", venta}});
   ASSERT_EQ(l.size(), 2u);
@@ -258,9 +267,7 @@ TEST_F(Abonos, CancelarDevuelveLoRetenidoEnUnaSolaEscritura) {
                                 "AND date(fecha_devuelto) = date('now','localtime')",
                                 o)),
             2);
-  EXPECT_EQ(sql_text(fmt::format("SELECT estado_anterior || '>' || estado_nuevo || '|' || observacion || '|' || usuario "
-                                 "FROM ordenes_servicio_movimientos WHERE orden_id = {}",
-                                 o)),
+  EXPECT_EQ(ultimo_movimiento(o, "estado_anterior || '>' || estado_nuevo || '|' || observacion || '|' || usuario"),
             "LISTO>CANCELADA|Orden cancelada · 2 abono(s) devuelto(s) ($35.50)|ADMINISTRADOR");
   EXPECT_EQ(err("st_cancelar_orden", {{"ordenId", o}}), "La orden ya estaba cancelada");
 }
@@ -278,7 +285,7 @@ TEST_F(Abonos, ElMotivoDeLaCancelacion) {
     for (int i = 0; i < c.abonos; ++i) abono(o, 10);
     auto r = ok("st_cancelar_orden", {{"ordenId", o}, {"observacion", c.observacion}});
     EXPECT_EQ(r["abonos_devueltos"], c.abonos);
-    EXPECT_EQ(sql_text(fmt::format("SELECT observacion FROM ordenes_servicio_movimientos WHERE orden_id = {}", o)), c.texto);
+    EXPECT_EQ(ultimo_movimiento(o, "observacion"), c.texto);
   }
 }
 
@@ -288,15 +295,21 @@ TEST_F(Abonos, CancelarRechazaLoCobradoYLoCancelado) {
   const std::string cobrada =
       "La orden ya fue entregada/cobrada. No se puede cancelar (anular la venta correspondiente desde Ventas).";
   struct Caso {
-    std::string estado, columnas, texto;
+    std::string estado;
+    bool con_venta_antigua;  // a working state that names a sale (below)
+    std::string texto;
   };
-  for (const Caso& c : {Caso{"ENTREGADO", "", cobrada}, Caso{"ENTREGADO_PARCIAL", "", cobrada},
-                        Caso{"LISTO", "venta_id = 4", cobrada}, Caso{"CANCELADA", "", "La orden ya estaba cancelada"},
-                        Caso{"CANCELADO", "", "La orden ya estaba cancelada"}}) {
-    const int64_t o = orden(c.estado, c.columnas);
+  for (const Caso& c : {Caso{"ENTREGADO", false, cobrada}, Caso{"ENTREGADO_PARCIAL", false, cobrada},
+                        Caso{"LISTO", true, cobrada}, Caso{"CANCELADA", false, "La orden ya estaba cancelada"},
+                        Caso{"CANCELADO", false, "La orden ya estaba cancelada"}}) {
+    const int64_t o = orden(c.estado);
+    // Older versions left an order whose sale was undone by hand back in a
+    // working state with the sale still named; no command makes one now.
+    if (c.con_venta_antigua) ajustar("ordenes_servicio", o, "venta_id = 4");
+    const int64_t antes = movimientos_de(o);
     EXPECT_EQ(err("st_cancelar_orden", {{"ordenId", o}}), c.texto) << c.estado;
     EXPECT_EQ(estado_de(o), c.estado);
-    EXPECT_EQ(movimientos_de(o), 0);
+    EXPECT_EQ(movimientos_de(o), antes);
   }
   EXPECT_EQ(err("st_cancelar_orden", {{"ordenId", 999}}), "Orden no encontrada");
   cajero_con(R"({"recibir_abonos_st": true})");
@@ -320,11 +333,11 @@ TEST_F(Abonos, UnaCancelacionQueFallaNoDejaNada) {
 // ---------------------------------------------------------------- cash session
 
 TEST_F(Abonos, LosRetenidosDeCadaSesion) {
-  const int64_t o = orden("RECIBIDO", "cliente_nombre = NULL");
+  const int64_t o = orden();  // no customer name
   abono(o, 10);
   const int64_t vieja = sql_int("SELECT id FROM caja WHERE estado = 'ABIERTA'");
   caja_abierta(cerrar_caja_actual());
-  const int64_t o2 = orden("RECIBIDO", "cliente_nombre = 'Ana'");
+  const int64_t o2 = orden("RECIBIDO", {{"cliente_nombre", "Ana"}});
   abono(o2, 25);
   auto actual = ok("st_listar_holdings_caja");
   ASSERT_EQ(actual.size(), 1u);
@@ -394,6 +407,42 @@ TEST_F(Abonos, UnAbonoDeOtraSesionSeAplicaSinDescuadrarLaNueva) {
   caja_abierta(160);
   ok("st_cancelar_orden", {{"ordenId", o2}});
   EXPECT_EQ(esperado(), 150.0);
+}
+
+// The closing report of a session counts the advances its own cash sales
+// applied, never those a later session applied (a cash sale that applied
+// advances is what earlier versions stored for a charge): printing an
+// earlier day's report again gives the figures it had at its closing.
+TEST_F(Abonos, ElReporteDeUnaSesionCerradaNoCuentaAbonosAplicadosDespues) {
+  auto abonos_del_reporte = [&](int64_t caja) {
+    auto r = impresion::construir_reporte_cierre_caja(*ctx_.db->lock(), caja);
+    EXPECT_TRUE(r) << (r ? "" : r.error());
+    return r ? r->cuadre.abonos_servicio : -1;
+  };
+  // A charge as earlier versions stored it: a cash sale of the whole total,
+  // the held advances applied to it.
+  auto cobro_antiguo = [&](int64_t orden_id, double total) {
+    const int64_t p = producto_nuevo("Servicio " + std::to_string(orden_id), total, 0, 0, {{"es_servicio", true}});
+    const int64_t venta = vender_id(pedido(json::array({linea(p, 1, total)}), "EFECTIVO", total));
+    sql(fmt::format("UPDATE st_abonos SET estado = 'APLICADO', venta_id_aplicado = {} WHERE orden_id = {} AND "
+                    "estado = 'HOLDING'",
+                    venta, orden_id));
+  };
+  const int64_t o = orden(), o2 = orden();
+  abono(o, 20);
+  abono(o2, 5);
+  const int64_t primera = sql_int("SELECT MAX(id) FROM caja");
+  EXPECT_EQ(abonos_del_reporte(primera), 25.0);
+  cerrar_caja_actual();
+  caja_abierta(125);
+  const int64_t segunda = sql_int("SELECT MAX(id) FROM caja");
+  cobro_antiguo(o, 50);
+  cobrar_en_efectivo(o2, 30);
+  EXPECT_EQ(abonos_del_reporte(primera), 25.0);
+  // The old cash sale counted 50 of which 20 came before; today's charge
+  // counts in cash only what was paid in cash at it.
+  EXPECT_EQ(abonos_del_reporte(segunda), -20.0);
+  EXPECT_EQ(esperado(), 125.0 + 30 + 25);
 }
 
 }  // namespace

@@ -205,8 +205,8 @@ TEST_F(Catalogo, ElArbolCuentaLasOrdenesDeCadaNodoYSoloMuestraLoActivo) {
   modelo(samsung, "A10");
   const int64_t oculto = modelo(lg, "G8");
   for (const char* estado : {"RECIBIDO", "LISTO", "CANCELADA"})
-    orden(estado, fmt::format("tipo_equipo_id = {}, marca_id = {}, modelo_id = {}", g, samsung, s21));
-  orden("RECIBIDO", fmt::format("tipo_equipo_id = {}, marca_id = {}", g, lg));
+    orden(estado, {{"tipo_equipo_id", g}, {"marca_id", samsung}, {"modelo_id", s21}});
+  orden("RECIBIDO", {{"tipo_equipo_id", g}, {"marca_id", lg}});
   ok("st_eliminar_modelo", {{"id", oculto}});
 
   auto arbol = ok("st_listar_arbol_completo");

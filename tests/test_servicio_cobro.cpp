@@ -23,10 +23,14 @@ class Cobro : public ServicioTest {
   // The order of the usual example: 2 × 10.00 with VAT 15 % and 1 × 5.00 without: total 28.00.
   int64_t orden_de_28() {
     const int64_t id = orden();
+    lineas_de_28(id);
+    return id;
+  }
+  // Its lines, and the order made ready for delivery.
+  void lineas_de_28(int64_t id) {
     item(id, std::nullopt, "Repuesto pantalla", 2, 10, 15);
     item(id, std::nullopt, "Mano de obra", 1, 5, 0, true);
     a_estado(id, "LISTO");
-    return id;
   }
   Result<json> cobrar(int64_t id, json args = json::object()) {
     args["ordenId"] = id;
@@ -52,6 +56,9 @@ TEST_F(Cobro, AritmeticaDelCobro) {
   struct Caso {
     const char* que;
     std::vector<double> abonos;
+    // The advances were taken against the budget before the lines were
+    // added, and the lines came to less than the budget.
+    bool sobre_presupuesto;
     json args;
     const char* forma;
     double recibido, cambio, saldo;
@@ -61,25 +68,38 @@ TEST_F(Cobro, AritmeticaDelCobro) {
     double efectivo_caja;  // what the sale adds to the drawer's expected cash
   };
   const Caso casos[] = {
-      {"efectivo con vuelto", {}, {{"montoRecibido", 30}, {"formaPago", "EFECTIVO"}}, "EFECTIVO", 30, 2, 0,
+      {"efectivo con vuelto", {}, false, {{"montoRecibido", 30}, {"formaPago", "EFECTIVO"}}, "EFECTIVO", 30, 2, 0,
        "ENTREGADO", "Cobrado y entregado", {{"EFECTIVO", 28}}, 28},
-      {"abonos aplicados, paga el saldo justo", {10}, json::object(), "MIXTO", 18, 0, 0, "ENTREGADO",
+      {"abonos aplicados, paga el saldo justo", {10}, false, json::object(), "MIXTO", 18, 0, 0, "ENTREGADO",
        "Cobrado y entregado", {{"EFECTIVO", 18}, {"ABONO", 10}}, 18},
-      {"saldo pendiente permitido", {}, {{"montoRecibido", 10}, {"permitirSaldoPendiente", true}}, "MIXTO", 10, 0, 18,
-       "ENTREGADO_PARCIAL", "Cobrado parcial · saldo pendiente $18.00", {{"EFECTIVO", 10}, {"CREDITO", 18}}, 10},
+      {"saldo pendiente permitido", {}, false, {{"montoRecibido", 10}, {"permitirSaldoPendiente", true}}, "MIXTO", 10,
+       0, 18, "ENTREGADO_PARCIAL", "Cobrado parcial · saldo pendiente $18.00", {{"EFECTIVO", 10}, {"CREDITO", 18}},
+       10},
       {"tarjeta y efectivo con vuelto",
        {},
+       false,
        {{"pagos", {{{"forma_pago", "TARJETA"}, {"monto", 20}}, {{"forma", "EFECTIVO"}, {"monto", 10}}}}},
        "MIXTO", 30, 2, 0, "ENTREGADO", "Cobrado y entregado", {{"TARJETA", 20}, {"EFECTIVO", 8}}, 8},
-      {"abonos que cubren todo", {15, 15}, json::object(), "ABONO", 0, 0, 0, "ENTREGADO", "Cobrado y entregado",
-       {{"ABONO", 28}}, 0},
-      {"efectivo escrito en minúsculas es efectivo", {}, {{"pagos", {{{"forma_pago", " efectivo"}, {"monto", 30}}}}},
+      {"abonos que cubren el total justo", {14, 14}, false, json::object(), "ABONO", 0, 0, 0, "ENTREGADO",
+       "Cobrado y entregado", {{"ABONO", 28}}, 0},
+      // 30.00 held against a budget of 30.00; the lines came to 28.00: the
+      // sale takes 28.00 of them and the rest is not money of the sale.
+      {"abonos sobre el presupuesto que pasan el total", {15, 15}, true, json::object(), "ABONO", 0, 0, 0, "ENTREGADO",
+       "Cobrado y entregado", {{"ABONO", 28}}, 0},
+      {"efectivo escrito en minúsculas es efectivo", {}, false, {{"pagos", {{{"forma_pago", " efectivo"}, {"monto", 30}}}}},
        "EFECTIVO", 30, 2, 0, "ENTREGADO", "Cobrado y entregado", {{"EFECTIVO", 28}}, 28},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.que);
-    const int64_t id = orden_de_28();
-    for (double a : c.abonos) abono(id, a);
+    int64_t id = 0;
+    if (c.sobre_presupuesto) {
+      id = orden({{"presupuesto", 30}});
+      for (double a : c.abonos) abono(id, a);
+      lineas_de_28(id);
+    } else {
+      id = orden_de_28();
+      for (double a : c.abonos) abono(id, a);
+    }
     const double antes = esperado();
     auto r = cobrar(id, c.args);
     ASSERT_TRUE(r.has_value()) << r.error();
@@ -156,7 +176,7 @@ TEST_F(Cobro, LineasSinItemsYRepuestos) {
   const int64_t filtro = producto("Filtro", 10, 2, "iva_porcentaje = 15");
   // The final amount alone: one line of no product that names the order.
   const int64_t solo = orden({{"equipo_descripcion", "Laptop"}});
-  sql(fmt::format("UPDATE ordenes_servicio SET monto_final = 50 WHERE id = {}", solo));
+  monto_final_orden(solo, 50);
   const int64_t v1 = cobrar(solo)->get<int64_t>();
   EXPECT_EQ(sql_text(fmt::format("SELECT info_adicional FROM venta_detalles WHERE venta_id = {}", v1)),
             "Servicio: OT-000001 - Laptop");
@@ -290,7 +310,7 @@ TEST_F(Cobro, UnFalloDentroDelCobroNoDejaNada) {
 
 TEST_F(Cobro, SinCajaAbiertaNiSesionNoHayCobro) {
   const int64_t id = orden_de_28();
-  sql("UPDATE caja SET estado = 'CERRADA'");
+  cerrar(0);
   EXPECT_EQ(cobrar(id).error(), "Debe abrir la caja antes de realizar ventas");
   sin_sesion();
   EXPECT_EQ(cobrar(id).error(), "Debe iniciar sesión para cobrar órdenes de servicio");

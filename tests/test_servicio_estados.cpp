@@ -16,8 +16,14 @@ namespace {
 
 class Estados : public ServicioTest {
  protected:
-  void fijar_estado(int64_t id, const std::string& e) {
-    sql(fmt::format("UPDATE ordenes_servicio SET estado = '{}' WHERE id = {}", e, id));
+  // An order in state `e`: received in it when it is a working state,
+  // otherwise received and then charged, cancelled or deleted as the program
+  // does (TiendaTest::llevar_orden_a).
+  int64_t orden_en(const std::string& e) {
+    if (!servicio_tecnico::estado_cerrado(e)) return orden({{"estado", e}});
+    const int64_t id = orden();
+    llevar_orden_a(id, e);
+    return id;
   }
   int64_t movimientos(int64_t id) { return contar("ordenes_servicio_movimientos", fmt::format("orden_id = {}", id)); }
 };
@@ -30,13 +36,16 @@ TEST_F(Estados, CadaTransicionManualPermitidaORechazada) {
   std::vector<std::string> desde = kAbiertos;
   desde.insert(desde.end(), kCerrados.begin(), kCerrados.end());
   std::vector<std::string> hacia = desde;
-  hacia.push_back("entregado");  // not a closed state: letters are compared exactly
+  // Texts that name no state: letters are compared exactly.
+  hacia.push_back("entregado");
   hacia.push_back("");
+  hacia.push_back("REPARADO");
   for (const auto& de : desde) {
     for (const auto& a : hacia) {
       SCOPED_TRACE(de + " -> " + a);
-      const int64_t id = orden();
-      fijar_estado(id, de);
+      const int64_t id = orden_en(de);
+      ASSERT_EQ(estado(id), de);
+      const int64_t antes = movimientos(id);
       auto r = invoke("cambiar_estado_orden", {{"ordenId", id}, {"nuevoEstado", a}, {"observacion", "nota"}});
       const bool de_cerrado = servicio_tecnico::estado_cerrado(de);
       const bool a_cerrado = servicio_tecnico::estado_cerrado(a);
@@ -50,10 +59,15 @@ TEST_F(Estados, CadaTransicionManualPermitidaORechazada) {
         EXPECT_EQ(r.error().texto(), "Para llegar al estado " + a +
                                          " usa el flujo correspondiente (Cobrar / Cancelar orden), no el cambio "
                                          "manual de estado.");
+      } else if (!servicio_tecnico::estado_de_trabajo(a)) {
+        ASSERT_FALSE(r.has_value());
+        EXPECT_EQ(r.error().texto(), "«" + a +
+                                         "» no es un estado de orden. Elija RECIBIDO, DIAGNOSTICANDO, EN_REPARACION, "
+                                         "ESPERANDO_REPUESTOS, LISTO o GARANTIA.");
       } else {
         ASSERT_TRUE(r.has_value()) << r.error().texto();
         EXPECT_EQ(estado(id), a);
-        ASSERT_EQ(movimientos(id), 2);
+        ASSERT_EQ(movimientos(id), antes + 1);
         json h = ok("historial_movimientos_orden", {{"ordenId", id}});
         EXPECT_EQ(h[0]["estado_anterior"], de);
         EXPECT_EQ(h[0]["estado_nuevo"], a);
@@ -61,7 +75,7 @@ TEST_F(Estados, CadaTransicionManualPermitidaORechazada) {
         continue;
       }
       EXPECT_EQ(estado(id), de);
-      EXPECT_EQ(movimientos(id), 1);
+      EXPECT_EQ(movimientos(id), antes);
     }
   }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Shared set-up of the service-order suites: orders received through
-// crear_orden_servicio by the signed-in administrator, on top of the sales
-// fixture (products, combos, an open cash session).
+// crear_orden_servicio by the signed-in administrator, their lines and
+// advances through their own commands, on top of the sales fixture
+// (products, combos, an open cash session).
 #include <string>
 
 #include "test_ventas_fixture.hpp"
@@ -16,7 +17,7 @@ class ServicioTest : public VentasTest {
     for (const auto& [k, v] : extra.items()) o[k] = v;
     return o;
   }
-  // A new order (crear_orden_servicio); its id.
+  // A new order (crear_orden_servicio), the record sent exactly as given; its id.
   int64_t orden(const json& extra = json::object()) {
     return ok("crear_orden_servicio", {{"orden", orden_json(extra)}}).get<int64_t>();
   }
@@ -29,20 +30,22 @@ class ServicioTest : public VentasTest {
     ok("cambiar_estado_orden", {{"ordenId", id}, {"nuevoEstado", e}});
   }
 
-  // An item of an order and an advance payment held on it, as the item and
-  // advance commands store them (those commands live beside these).
-  void item(int64_t orden_id, std::optional<int64_t> producto_id, const std::string& descripcion, double cantidad,
-            double precio, double iva = 0, bool es_servicio = false) {
-    sql("INSERT INTO orden_servicio_items (orden_id, producto_id, descripcion, cantidad, precio_unitario, "
-        "iva_porcentaje, subtotal, es_servicio) VALUES (" +
-        std::to_string(orden_id) + ", " + (producto_id ? std::to_string(*producto_id) : "NULL") + ", '" +
-        descripcion + "', " + num(cantidad) + ", " + num(precio) + ", " + num(iva) + ", " +
-        num(cantidad * precio) + ", " + (es_servicio ? "1" : "0") + ")");
+  // A line of an order (st_agregar_item_orden), of a catalogue product or
+  // typed by hand, with its VAT rate. Its id.
+  int64_t item(int64_t orden_id, std::optional<int64_t> producto_id, const std::string& descripcion, double cantidad,
+               double precio, double iva = 0, bool es_servicio = false) {
+    json a = {{"ordenId", orden_id},   {"descripcion", descripcion}, {"cantidad", cantidad},
+              {"precioUnitario", precio}, {"ivaPorcentaje", iva},      {"esServicio", es_servicio}};
+    if (producto_id) a["productoId"] = *producto_id;
+    return ok("st_agregar_item_orden", a).get<int64_t>();
   }
-  void abono(int64_t orden_id, double monto, const std::string& estado = "HOLDING",
-             const std::string& forma = "EFECTIVO") {
-    sql("INSERT INTO st_abonos (orden_id, monto, forma_pago, estado) VALUES (" + std::to_string(orden_id) + ", " +
-        num(monto) + ", '" + forma + "', '" + estado + "')");
+  // An advance received on an order (st_recibir_abono) into the open cash
+  // session, held until the order is charged or cancelled. Its id.
+  int64_t abono(int64_t orden_id, double monto, const std::string& forma = "EFECTIVO",
+                const std::string& referencia = "") {
+    json a = {{"ordenId", orden_id}, {"monto", monto}, {"formaPago", forma}};
+    if (!referencia.empty()) a["referenciaPago"] = referencia;
+    return ok("st_recibir_abono", a).get<int64_t>();
   }
 };
 

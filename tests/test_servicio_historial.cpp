@@ -28,12 +28,14 @@ using V = std::vector<std::string>;
 TEST_F(Historial, CadaFiltroSoloYCombinados) {
   const int64_t ana = cliente_nuevo("Ana Pérez", "1710034065");
   const int64_t g = sql_int("SELECT id FROM st_tipos_equipo WHERE nombre = 'General'");
-  sql(fmt::format("INSERT INTO st_marcas (tipo_equipo_id, nombre) VALUES ({}, 'Sony')", g));
-  const int64_t sony = sql_int("SELECT MAX(id) FROM st_marcas");
-  orden("RECIBIDO", fmt::format("cliente_id = {}, cliente_nombre = 'Ana Pérez', equipo_placa = 'PBC-1234', monto_final = 10.1", ana),
+  const int64_t sony = ok("st_crear_marca", {{"marca", {{"tipo_equipo_id", g}, {"nombre", "Sony"}}}}).get<int64_t>();
+  orden("RECIBIDO",
+        {{"cliente_id", ana}, {"cliente_nombre", "Ana Pérez"}, {"equipo_placa", "PBC-1234"}, {"monto_final", 10.1}},
         "2026-03-01 09:00:00");
-  orden("LISTO", "cliente_nombre = 'ANAHÍ', equipo_serie = 'SN-77', monto_final = 20.2", "2026-03-02 18:40:00");
-  orden("ENTREGADO", fmt::format("cliente_nombre = 'Pedro', tipo_equipo_id = {}, marca_id = {}, equipo_descripcion = 'Laptop gris', monto_final = 0.3", g, sony),
+  orden("LISTO", {{"cliente_nombre", "ANAHÍ"}, {"equipo_serie", "SN-77"}, {"monto_final", 20.2}}, "2026-03-02 18:40:00");
+  orden("ENTREGADO",
+        {{"cliente_nombre", "Pedro"}, {"tipo_equipo_id", g}, {"marca_id", sony}, {"equipo_descripcion", "Laptop gris"},
+         {"monto_final", 0.3}},
         "2026-03-03 07:00:00");
   struct Caso {
     json filtros;
@@ -80,7 +82,8 @@ TEST_F(Historial, CadaFiltroSoloYCombinados) {
 }
 
 TEST_F(Historial, ElLimite) {
-  for (int i = 0; i < 205; ++i) orden("RECIBIDO", "monto_final = 1", fmt::format("2026-01-01 10:{:02}:{:02}", i / 60, i % 60));
+  for (int i = 0; i < 205; ++i)
+    orden("RECIBIDO", {{"monto_final", 1}}, fmt::format("2026-01-01 10:{:02}:{:02}", i / 60, i % 60));
   auto r = buscar(json::object());
   EXPECT_EQ(r["total"], 200);
   EXPECT_EQ(r["total_monto"], 200.0);
@@ -94,8 +97,8 @@ TEST_F(Historial, ElLimite) {
 // What a person types is compared as a value: quotes, statement text and
 // LIKE wildcards never change the statement.
 TEST_F(Historial, ElTextoHostilEsSoloUnValor) {
-  orden("LISTO", "cliente_nombre = 'Ana', equipo_serie = 'A1'", "2026-03-01 09:00:00");
-  orden("LISTO", "cliente_nombre = 'O''Brien', equipo_serie = '50%'", "2026-03-02 09:00:00");
+  orden("LISTO", {{"cliente_nombre", "Ana"}, {"equipo_serie", "A1"}}, "2026-03-01 09:00:00");
+  orden("LISTO", {{"cliente_nombre", "O'Brien"}, {"equipo_serie", "50%"}}, "2026-03-02 09:00:00");
   struct Caso {
     json filtros;
     V esperado;
@@ -115,7 +118,7 @@ TEST_F(Historial, ElTextoHostilEsSoloUnValor) {
 
 TEST_F(Historial, LeePorIndices) {
   const int64_t ana = cliente_nuevo("Ana", "1710034065");
-  for (int i = 0; i < 30; ++i) orden(i % 2 ? "LISTO" : "RECIBIDO", fmt::format("cliente_id = {}", ana));
+  for (int i = 0; i < 30; ++i) orden(i % 2 ? "LISTO" : "RECIBIDO", {{"cliente_id", ana}});
   struct Caso {
     json filtros;
     const char* indice;

@@ -108,7 +108,10 @@ TEST_F(Items, CambiarUnaLineaNoTocaSuProductoNiSuMarcaDeServicio) {
 TEST_F(Items, LosEstadosCerradosCongelanLasLineas) {
   struct Caso {
     std::string estado;
-    std::string columnas;
+    // Rows older versions left, which no command makes now: an order
+    // deleted with its sale while it still had lines, or one in a working
+    // state that still names the sale undone by hand. Set as SQL.
+    std::string antigua;
     std::string agregar;
   };
   const std::string entregada = "La orden ya fue entregada/cobrada. No se pueden modificar los items.";
@@ -116,12 +119,15 @@ TEST_F(Items, LosEstadosCerradosCongelanLasLineas) {
   for (const Caso& c : {Caso{"RECIBIDO", "", ""}, Caso{"DIAGNOSTICANDO", "", ""}, Caso{"LISTO", "", ""},
                         Caso{"GARANTIA", "", ""}, Caso{"ENTREGADO", "", entregada},
                         Caso{"ENTREGADO_PARCIAL", "", entregada}, Caso{"CANCELADA", "", cancelada},
-                        Caso{"CANCELADO", "", cancelada},
-                        Caso{"LISTO", "venta_id = 1", entregada}}) {
+                        Caso{"CANCELADO", "estado = 'CANCELADO', venta_id = 1", cancelada},
+                        Caso{"LISTO", "estado = 'LISTO', venta_id = 1", entregada}}) {
     const int64_t o = orden("RECIBIDO");
     const int64_t id = item(o, 1, 5);
-    sql(fmt::format("UPDATE ordenes_servicio SET estado = '{}' {} WHERE id = {}", c.estado,
-                    c.columnas.empty() ? "" : ", " + c.columnas, o));
+    if (c.antigua.empty())
+      llevar_orden_a(o, c.estado);
+    else
+      ajustar("ordenes_servicio", o, c.antigua);
+    ASSERT_EQ(estado_de(o), c.estado);
     auto r = invoke("st_agregar_item_orden", agregar(o, json::object()));
     auto u = invoke("st_actualizar_item_orden",
                     {{"itemId", id}, {"descripcion", "x"}, {"cantidad", 2}, {"precioUnitario", 5}, {"ivaPorcentaje", 0}});

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -344,15 +345,31 @@ TEST_F(Ordenes, LasListasQueSeEsperanLeenPorIndice) {
 // ---------------------------------------------------------------- deletion
 
 TEST_F(Ordenes, EliminarRehusaConAbonosOItemsYCancelaLaVendida) {
-  // Advances count whatever their state, and are reported before items.
-  for (const char* e : {"HOLDING", "APLICADO", "DEVUELTO"}) {
-    SCOPED_TRACE(e);
+  caja_abierta(0);
+  // Advances count whatever their state, and are reported before items and
+  // before the sale: one held, one applied by the charge, one handed back by
+  // the cancellation.
+  struct Caso {
+    const char* estado;
+    std::function<void(int64_t)> despues;
+  };
+  const Caso casos[] = {
+      {"HOLDING", [](int64_t) {}},
+      {"APLICADO", [this](int64_t id) { ok("cobrar_orden_servicio", {{"ordenId", id}}); }},
+      {"DEVUELTO", [this](int64_t id) { ok("st_cancelar_orden", {{"ordenId", id}}); }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.estado);
     const int64_t id = orden();
-    abono(id, 10, e);
     item(id, std::nullopt, "Mano de obra", 1, 5);
+    abono(id, 5);
+    c.despues(id);
+    ASSERT_EQ(contar("st_abonos", fmt::format("orden_id = {} AND estado = '{}'", id, c.estado)), 1);
+    const std::string antes = estado(id);
     EXPECT_EQ(err("eliminar_orden_servicio", {{"id", id}}),
               "No se puede eliminar esta orden porque tiene 1 abono(s) registrado(s) en caja. Si querés anular la "
               "orden, usá 'Cancelar orden' — eso devuelve los abonos en holding automáticamente.");
+    EXPECT_EQ(estado(id), antes);
   }
   const int64_t con_items = orden();
   for (int i = 0; i < 3; ++i) item(con_items, std::nullopt, "Pieza", 1, 5);
@@ -361,14 +378,23 @@ TEST_F(Ordenes, EliminarRehusaConAbonosOItemsYCancelaLaVendida) {
             "'Cancelar orden' para anularla preservando la traza.");
   EXPECT_EQ(contar("ordenes_servicio"), 4);
 
-  // An order with a sale stays, cancelled, with its history and a row for the change.
+  // An order with a sale (charged for a spare part, with no lines or advances
+  // of its own) stays, cancelled, with its history and a row for the change.
+  const int64_t filtro = producto("Filtro", 10);
   const int64_t vendida = orden();
-  sql(fmt::format("UPDATE ordenes_servicio SET venta_id = 1 WHERE id = {}", vendida));
+  ok("cobrar_orden_servicio",
+     {{"ordenId", vendida}, {"itemsRepuestos", {{{"producto_id", filtro}, {"cantidad", 1}, {"precio_unitario", 4}}}}});
+  ASSERT_EQ(estado(vendida), "ENTREGADO");
   ok("eliminar_orden_servicio", {{"id", vendida}});
   EXPECT_EQ(estado(vendida), "CANCELADO");
   json h = ok("historial_movimientos_orden", {{"ordenId", vendida}});
-  ASSERT_EQ(h.size(), 2u);
+  ASSERT_EQ(h.size(), 3u);
+  EXPECT_EQ(h[0]["estado_anterior"], "ENTREGADO");
   EXPECT_EQ(h[0]["estado_nuevo"], "CANCELADO");
+  EXPECT_EQ(h[0]["observacion"], "Eliminada con venta vinculada");
+  // Deleting it again leaves no second row.
+  ok("eliminar_orden_servicio", {{"id", vendida}});
+  EXPECT_EQ(ok("historial_movimientos_orden", {{"ordenId", vendida}}).size(), 3u);
 
   // Any other order goes with its history and pictures.
   const int64_t libre = orden();

@@ -60,13 +60,12 @@ TEST(OrdenPdfReglas, NumeroDeCotizacionYFechas) {
 }
 
 TEST_F(OrdenPdf, HojaDeLaOrdenConAbonosYSaldo) {
+  caja_abierta(0);
   const int64_t id = orden({{"cliente_nombre", "Pedro Cañar"}, {"equipo_marca", ""}, {"equipo_modelo", ""},
                             {"equipo_kilometraje_proximo", 15000}, {"equipo_kilometraje_intervalo", 5000},
                             {"presupuesto", 80}, {"diagnostico", ""}, {"accesorios", "Cargador"}});
   abono(id, 20);
-  abono(id, 30, "HOLDING", "TRANSFERENCIA");
-  abono(id, 99, "DEVUELTO");
-  sql("UPDATE st_abonos SET referencia_pago = 'TRX-77' WHERE monto = 30");
+  abono(id, 30, "TRANSFERENCIA", "TRX-77");
   config("leyenda_orden_servicio", "Primera condición\r\n\nSegunda condición   ");
   const std::string t = imprimir(id);
   for (const char* linea : {"Taller El Cóndor", "RUC: 1790012345001", "Tel: 02-2222222", "ORDEN DE SERVICIO TÉCNICO",
@@ -77,9 +76,19 @@ TEST_F(OrdenPdf, HojaDeLaOrdenConAbonosYSaldo) {
                             "Total abonado: $50.00", "Saldo pendiente: $30.00", "TÉRMINOS Y CONDICIONES",
                             "Primera condición", "Segunda condición", "Firma del Cliente"})
     EXPECT_TRUE(tiene(t, linea)) << linea << "\n" << t;
-  for (const char* ausente : {"Teléfono:", "Marca:", "Km entrada", "DIAGNÓSTICO", "$99.00", "PAGO RECIBIDO", "Garantía"})
+  for (const char* ausente : {"Teléfono:", "Marca:", "Km entrada", "DIAGNÓSTICO", "PAGO RECIBIDO", "Garantía"})
     EXPECT_FALSE(tiene(t, ausente)) << ausente << "\n" << t;
   EXPECT_TRUE(tiene(info_pdf(ultimo), "595.276 x 841.89")) << info_pdf(ultimo);
+
+  // Advances handed back by the cancellation are neither listed nor counted.
+  const int64_t cancelada = orden({{"presupuesto", 80}});
+  abono(cancelada, 25);
+  ok("st_cancelar_orden", {{"ordenId", cancelada}});
+  const std::string tc = imprimir(cancelada, json::object(), "OrdenServicio-OT-000002");
+  EXPECT_TRUE(tiene(tc, "Estado: CANCELADA")) << tc;
+  EXPECT_TRUE(tiene(tc, "Presupuesto: $80.00")) << tc;
+  for (const char* ausente : {"$25.00", "ABONOS RECIBIDOS", "Total abonado", "Saldo pendiente"})
+    EXPECT_FALSE(tiene(tc, ausente)) << ausente << "\n" << tc;
 }
 
 TEST_F(OrdenPdf, HojaDeUnaOrdenCobradaEnTicket) {

@@ -20,31 +20,45 @@ class Reportes : public TallerTest {
   }
   json cancelaciones(const json& args = json::object()) { return ok("st_reporte_cancelaciones", args); }
   json garantias() { return ok("st_reporte_garantias_activas"); }
-  // An order cancelled through the command, its history entry then dated `fecha`.
-  int64_t cancelada(const std::string& fecha, const std::string& columnas = "") {
-    const int64_t o = orden("LISTO", columnas);
+  // An order cancelled through the command, its history entry then dated
+  // `fecha` (the command stamps it now).
+  int64_t cancelada(const std::string& fecha) {
+    const int64_t o = orden("LISTO");
     ok("st_cancelar_orden", {{"ordenId", o}, {"observacion", "no vuelve"}});
     sql(fmt::format("UPDATE ordenes_servicio_movimientos SET fecha = '{}' WHERE orden_id = {}", fecha, o));
     return o;
   }
-  // A delivered order with `garantia` days, delivered `dias` days from today at 10:15.
+  // An order of 45.50 with `garantia` days, charged in `estado` and then
+  // dated as delivered `dias` days from today at 10:15 (the charge stamps
+  // the delivery now). Other states, and a warranty of NULL, are rows older
+  // versions left: a delivered order moved back to a working state or to
+  // GARANTIA keeping its delivery date, a warranty never filled in.
   int64_t entregada(int dias, const json& garantia, const std::string& estado = "ENTREGADO") {
-    return orden(estado, fmt::format("fecha_entrega = '{} 10:15:00', garantia_dias = {}, monto_final = 45.5", dia(dias),
-                                     garantia.is_null() ? "NULL" : garantia.dump()));
+    const bool cobrada = estado == "ENTREGADO" || estado == "ENTREGADO_PARCIAL";
+    const int64_t o = orden(cobrada ? estado : "RECIBIDO",
+                            {{"garantia_dias", garantia.is_null() ? 0 : garantia.get<int>()}, {"monto_final", 45.5}});
+    std::string fechas = fmt::format("fecha_entrega = '{} 10:15:00'", dia(dias));
+    if (!cobrada) fechas += fmt::format(", estado = '{}'", estado);
+    if (garantia.is_null()) fechas += ", garantia_dias = NULL";
+    ajustar("ordenes_servicio", o, fechas);
+    return o;
   }
 };
 
 TEST_F(Reportes, CancelacionesDelPeriodoConLoDevuelto) {
   caja_abierta(0);
-  const int64_t o = orden("LISTO", "cliente_nombre = 'Ana', cliente_telefono = '0991', equipo_marca = '', equipo_modelo = 'X1'");
+  const int64_t o = orden("LISTO", {{"cliente_nombre", "Ana"}, {"cliente_telefono", "0991"}, {"equipo_marca", ""},
+                                    {"equipo_modelo", "X1"}});
   abono(o, 10);
   abono(o, 5.5);
   ok("st_cancelar_orden", {{"ordenId", o}});
   const int64_t o2 = orden("LISTO");
   const int64_t aplicada = abono(o2, 7);
-  sql(fmt::format("UPDATE st_abonos SET estado = 'APLICADO' WHERE id = {}", aplicada));
   abono(o2, 1);
-  sql(fmt::format("UPDATE ordenes_servicio SET estado = 'CANCELADA' WHERE id = {}", o2));  // no history entry
+  // As older versions left a cancelled order: no history entry, and its
+  // payments neither handed back nor all still held.
+  ajustar("st_abonos", aplicada, "estado = 'APLICADO'");
+  ajustar("ordenes_servicio", o2, "estado = 'CANCELADA'");
   orden("CANCELADO");  // deleted with a sale: not a cancellation
 
   auto r = cancelaciones();
@@ -123,7 +137,8 @@ TEST_F(Reportes, GarantiasActivasYLasQueVencenPronto) {
   };
   std::vector<int64_t> ids;
   for (const Caso& c : casos) ids.push_back(entregada(c.entregada_hace, c.garantia, c.estado));
-  orden("ENTREGADO", "garantia_dias = 30");  // never delivered
+  // Charged, but with no delivery date, as older versions closed some orders.
+  ajustar("ordenes_servicio", orden("ENTREGADO", {{"garantia_dias", 30}}), "fecha_entrega = NULL");
 
   auto r = garantias();
   EXPECT_EQ(r["total_activas"], 4);
@@ -151,11 +166,10 @@ TEST_F(Reportes, GarantiasActivasYLasQueVencenPronto) {
 TEST_F(Reportes, LasListasLeenPorIndices) {
   const int64_t caja = caja_abierta(0);
   for (int i = 0; i < 20; ++i) {
-    const int64_t o = orden("LISTO", "garantia_dias = 30, fecha_entrega = datetime('now','localtime')");
+    const int64_t o = orden("LISTO", {{"garantia_dias", 30}});
     item(o, 1, 10);
     abono(o, 5);
-    if (i % 3 == 0) ok("st_cancelar_orden", {{"ordenId", o}});
-    else sql(fmt::format("UPDATE ordenes_servicio SET estado = 'ENTREGADO' WHERE id = {}", o));
+    llevar_orden_a(o, i % 3 == 0 ? "CANCELADA" : "ENTREGADO");
   }
   struct Caso {
     const char* comando;

@@ -1,6 +1,9 @@
 #pragma once
 // A repair shop: the shop of TiendaTest with service orders, their lines and
-// advance payments, signed in as the administrator.
+// advance payments, signed in as the administrator. Orders are received,
+// moved, charged, cancelled and deleted through the commands the screens
+// call; what only an earlier day or an older version could leave is set
+// afterwards with TiendaTest::ajustar, each caller saying why.
 #include <fmt/format.h>
 
 #include <string>
@@ -13,19 +16,21 @@ class TallerTest : public TiendaTest {
  protected:
   TallerTest() { sesion_admin(); }
 
-  // An order row as the intake writes it (the intake command lives with the
-  // orders themselves): state `estado`, received at `fecha_ingreso` (now when
-  // empty). `columnas` adds "col = value" SQL assignments, e.g.
-  // "cliente_nombre = 'Ana', presupuesto = 50". Its id.
-  int64_t orden(const std::string& estado = "RECIBIDO", const std::string& columnas = "",
+  // A new order (TiendaTest::orden_servicio_nueva), its equipment
+  // "Equipo <n>", with `campos` adding or replacing fields of the record the
+  // intake sends, e.g. {{"cliente_nombre", "Ana"}, {"presupuesto", 50}}. A
+  // closed `estado` is reached afterwards as llevar_orden_a reaches it. An
+  // intake of another day (`fecha_ingreso`, "YYYY-MM-DD hh:mm:ss") is set
+  // last: the intake stamps the order now. Its id.
+  int64_t orden(const std::string& estado = "RECIBIDO", const json& campos = json::object(),
                 const std::string& fecha_ingreso = "") {
     ++ordenes_;
-    sql(fmt::format(R"(INSERT INTO ordenes_servicio (numero, equipo_descripcion, problema_reportado, estado, usuario_creador)
-                       VALUES ('OT-{:06}', 'Equipo {}', 'No enciende', '{}', 'ADMINISTRADOR'))",
-                    ordenes_, ordenes_, estado));
-    const int64_t id = sql_int("SELECT MAX(id) FROM ordenes_servicio");
-    if (!fecha_ingreso.empty()) sql(fmt::format("UPDATE ordenes_servicio SET fecha_ingreso = '{}' WHERE id = {}", fecha_ingreso, id));
-    if (!columnas.empty()) sql(fmt::format("UPDATE ordenes_servicio SET {} WHERE id = {}", columnas, id));
+    json o = {{"equipo_descripcion", fmt::format("Equipo {}", ordenes_)}, {"problema_reportado", "No enciende"}};
+    for (const auto& [k, v] : campos.items()) o[k] = v;
+    o["estado"] = cerrado(estado) ? "RECIBIDO" : estado;
+    const int64_t id = orden_servicio_nueva(o);
+    if (cerrado(estado)) llevar_orden_a(id, estado);
+    if (!fecha_ingreso.empty()) ajustar("ordenes_servicio", id, fmt::format("fecha_ingreso = '{}'", fecha_ingreso));
     return id;
   }
 
@@ -54,11 +59,20 @@ class TallerTest : public TiendaTest {
   int64_t movimientos_de(int64_t orden_id) {
     return sql_int("SELECT COUNT(*) FROM ordenes_servicio_movimientos WHERE orden_id = " + std::to_string(orden_id));
   }
+  // `columnas` (SQL) of the newest entry of an order's history; the intake
+  // wrote its first one.
+  std::string ultimo_movimiento(int64_t orden_id, const std::string& columnas) {
+    return sql_text(fmt::format("SELECT {} FROM ordenes_servicio_movimientos WHERE orden_id = {} ORDER BY id DESC LIMIT 1",
+                                columnas, orden_id));
+  }
 
   // A cashier who holds only the permissions of `permisos` (a JSON object text).
   void cajero_con(const std::string& permisos) { sesion_como(7, "LUIS", "CAJERO", permisos); }
 
  private:
+  static bool cerrado(const std::string& estado) {
+    return estado == "ENTREGADO" || estado == "ENTREGADO_PARCIAL" || estado == "CANCELADA" || estado == "CANCELADO";
+  }
   int ordenes_ = 0;
 };
 

@@ -75,6 +75,43 @@ TEST_F(ListadosVenta, ObtenerVentaConLineasYCliente) {
   EXPECT_EQ(err("obtener_venta", json{{"id", vacia}}), "Invalid column type Text at index: 8, name: total");
 }
 
+// The screens that mail an authorised invoice read the address from here.
+TEST_F(ListadosVenta, ObtenerVentaDaElCorreoDeSuCliente) {
+  const int64_t p = producto("Pan");
+  struct Caso {
+    const char* que;
+    json extra;  // fields of the customer record; null: a sale without customer
+    std::optional<std::string> email;
+  };
+  const Caso casos[] = {
+      {"con correo", {{"email", "ana@correo.ec"}}, "ana@correo.ec"},
+      {"correo con blancos alrededor", {{"email", "  luis@correo.ec "}}, "luis@correo.ec"},
+      {"correo en blanco", {{"email", "   "}}, std::nullopt},
+      {"sin correo", json::object(), std::nullopt},
+  };
+  int n = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    const int64_t cli = cliente_nuevo("Cliente " + std::to_string(++n), "", c.extra);
+    auto v = pedido(json::array({linea(p, 1, 1)}));
+    v["cliente_id"] = cli;
+    const json r = ok("obtener_venta", json{{"id", vender_id(v)}});
+    ASSERT_TRUE(r["cliente"].is_object()) << r["cliente"];
+    EXPECT_EQ(r["cliente"]["id"], cli);
+    if (c.email)
+      EXPECT_EQ(r["cliente"]["email"], *c.email);
+    else
+      EXPECT_TRUE(r["cliente"]["email"].is_null()) << r["cliente"];
+  }
+  // A customer removed since, or none at all: no customer to write to.
+  const int64_t id = vender_id(pedido(json::array({linea(p, 1, 1)})));
+  sql("PRAGMA foreign_keys = OFF");
+  sql("UPDATE ventas SET cliente_id = 4242 WHERE id = " + std::to_string(id));
+  EXPECT_TRUE(ok("obtener_venta", json{{"id", id}})["cliente"].is_null());
+  sql("UPDATE ventas SET cliente_id = NULL WHERE id = " + std::to_string(id));
+  EXPECT_TRUE(ok("obtener_venta", json{{"id", id}})["cliente"].is_null());
+}
+
 TEST_F(ListadosVenta, VentasDelDiaConAnuladasAlFinal) {
   int64_t p = producto("Te");
   int64_t a = vender_id(pedido(json::array({linea(p, 1, 1)})));
@@ -247,8 +284,10 @@ TEST_F(ListadosVenta, BorradoresYCotizacionesSinEfectos) {
   EXPECT_EQ(r["cliente_nombre"], "CONSUMIDOR FINAL");
   EXPECT_EQ(h["monto_recibido"], 0.0);
   EXPECT_EQ(h["subtotal_con_iva"].dump(), "2.3");
-  EXPECT_EQ(h["iva"].dump(), "0.345");
-  EXPECT_EQ(h["total"].dump(), "2.6449999999999996");  // drafts keep their amounts unrounded
+  // Rounded to cents as the sale rounds them: the quotation shows what the
+  // sale made from it will charge.
+  EXPECT_EQ(h["iva"].dump(), "0.35");
+  EXPECT_EQ(h["total"].dump(), "2.65");
   EXPECT_EQ(sql_num("SELECT total FROM ventas WHERE numero = 'BR-000001'"), h["total"].get<double>());
   EXPECT_EQ(r["detalles"][0]["nombre_producto"], "Tela");
   EXPECT_DOUBLE_EQ(stock(p), 40);

@@ -1,12 +1,15 @@
-// Two tills on one shop's network: a server and a client terminal. The client
-// sells through the server; with the server stopped it keeps selling into its
+// Two tills on one shop's network: a server and a client terminal. A cashier
+// signs in at the client's own screen and opens the client's drawer there;
+// the client sells through the server, under its own terminal, user and
+// drawer; a price change approved with an administrator's PIN at the client
+// is checked by the server; with the server stopped it keeps selling into its
 // queue; when the server is back the queued sale reaches it once and the
 // badge clears. The network settings card of both sides.
 import assert from 'node:assert/strict';
 import { createServer } from 'node:net';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, entrarConPin, iniciarApp, ipc } from '../lib/app.mjs';
-import { PIN_ADMIN, campoBusqueda, crearProducto, escanear, lineaDe, ventasDelDia } from '../lib/punto_venta.mjs';
+import { abrirNavegador, entrarConPin, esperarIgual, iniciarApp, ipc } from '../lib/app.mjs';
+import { PIN_ADMIN, aviso, campoBusqueda, crearProducto, escanear, lineaDe, ventasDelDia } from '../lib/punto_venta.mjs';
 
 const TOKEN = 'token-de-prueba-0123456789';
 
@@ -21,7 +24,7 @@ function puertoLibre() {
   });
 }
 
-const TERMINAL = '0123456789abcdef0123456789abcdef';
+const PIN_CAJERA = '1357';
 
 describe('dos cajas en red: servidor y cliente', () => {
   let servidor;
@@ -36,6 +39,8 @@ describe('dos cajas en red: servidor y cliente', () => {
     await ipc(servidor, 'iniciar_sesion', { pin: PIN_ADMIN, password: null, usuarioId: null });
     await ipc(servidor, 'abrir_caja', { montoInicial: 20, motivoDiferencia: null, desglose: null });
     await crearProducto(servidor, { nombre: 'CAFE MOLIDO', codigo: 'CAF01', codigo_barras: '7861111100001', precio_venta: 2.5, stock_actual: 30 });
+    // A cashier who may neither change prices nor give discounts.
+    await ipc(servidor, 'crear_usuario', { usuario: { nombre: 'CAJERA ANA', pin: PIN_CAJERA, rol: 'CAJERO', permisos: null } });
     await ipc(servidor, 'cerrar_sesion');
     cliente = await iniciarApp({
       args: ['--lan-port', String(await puertoLibre()), '--client-of', `http://127.0.0.1:${puerto}`, '--lan-token', TOKEN],
@@ -54,39 +59,106 @@ describe('dos cajas en red: servidor y cliente', () => {
     await page.keyboard.press('F8');
   }
 
-  it('el cliente inicia sesión y vende contra el servidor', async () => {
+  // What the server answers the till (the id the till keeps) for a command.
+  const comoLaCaja = async (command, args) =>
+    fetch(`http://127.0.0.1:${puerto}/api/v1/invoke`, {
+      method: 'POST',
+      headers: {
+        'Content-Type': 'application/json',
+        Authorization: `Bearer ${TOKEN}`,
+        'X-Pos-Terminal': await ipc(cliente, 'obtener_id_terminal', { propuesto: null }),
+      },
+      body: JSON.stringify({ command, args }),
+    }).then((r) => r.json());
+
+  it('la cajera entra y abre la caja desde la pantalla del cliente, y la venta queda con su terminal, usuario y caja', async () => {
     const { page } = nav;
     await page.goto(cliente.url);
-    await page.evaluate((id) => {
+    await page.evaluate(() => {
       localStorage.setItem('pos.pingMs', '300');
       localStorage.setItem('pos.timeoutRemotoMs', '1500');
-      localStorage.setItem('pos.terminalId', id);
-    }, TERMINAL);
-    await page.goto(cliente.url);
-    await entrarConPin(page, PIN_ADMIN);
+    });
+    // A reload, so that the page starts again with those waits (going to the
+    // same address again would only move to its fragment).
+    await page.reload();
+    await entrarConPin(page, PIN_CAJERA);
     await page.getByTestId('frame').waitFor();
-    // The till sells into a drawer of its own, which it opens on the server.
-    const comoLaCaja = (command, args) =>
-      fetch(`http://127.0.0.1:${puerto}/api/v1/invoke`, {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${TOKEN}`, 'X-Pos-Terminal': TERMINAL },
-        body: JSON.stringify({ command, args }),
-      }).then((r) => r.json());
+    // The sign-in reached the server as this till's session, and only its.
     const sesion = await comoLaCaja('obtener_sesion_actual', {});
-    if (!sesion.data) assert.equal((await comoLaCaja('iniciar_sesion', { pin: PIN_ADMIN })).ok, true);
-    const apertura = await comoLaCaja('abrir_caja', { montoInicial: 0 });
-    assert.equal(apertura.ok, true, JSON.stringify(apertura));
+    assert.equal(sesion.data?.nombre, 'CAJERA ANA', JSON.stringify(sesion));
+    assert.equal(await ipc(servidor, 'obtener_sesion_actual'), null);
+    assert.equal(await ipc(cliente, 'obtener_sesion_actual'), null);
+    // Another window of the same till (a browser with nothing stored) is the
+    // same terminal for the server: it opens signed in as the cashier.
+    const otra = await abrirNavegador();
+    try {
+      await otra.page.goto(cliente.url);
+      await otra.page.getByTestId('frame').waitFor();
+    } finally {
+      await otra.cerrar();
+    }
+
+    // The till has no drawer yet: it opens its own from its cash screen.
+    await page.goto(`${cliente.base}/pos`);
+    await page.getByTestId('caja-cerrada').getByRole('button', { name: /Abrir Caja/ }).click();
+    await page.getByLabel('Monto inicial en caja').fill('15');
+    await page.getByRole('button', { name: 'Abrir Caja', exact: true }).click();
+    await aviso(page, 'Caja abierta correctamente');
+    const caja = (await comoLaCaja('obtener_caja_abierta', {})).data;
+    assert.equal(caja?.usuario, 'CAJERA ANA', JSON.stringify(caja));
+    assert.equal(caja.monto_inicial, 15);
+    // The server's own window has its own drawer, not the till's.
+    await ipc(servidor, 'iniciar_sesion', { pin: PIN_ADMIN, password: null, usuarioId: null });
+    assert.notEqual((await ipc(servidor, 'obtener_caja_abierta'))?.id, caja.id);
+
     await page.goto(`${cliente.base}/pos`);
     await page.locator('.pv-tile').first().waitFor();
     await vender(page);
     await page.getByTestId('venta-completada').waitFor();
     const ventas = await ventasDelDia(servidor);
     assert.equal(ventas.length, 1);
-    // The server's window was not signed in by the terminal.
-    assert.equal(await ipc(servidor, 'obtener_sesion_actual'), null);
+    assert.equal(ventas[0].caja_id, caja.id);
+    const { cajeros } = await ipc(servidor, 'reporte_ventas_por_cajero', { fechaDesde: null, fechaHasta: null });
+    assert.deepEqual(
+      cajeros.map((c) => [c.cajero, c.num_ventas]),
+      [['CAJERA ANA', 1]],
+    );
+    await ipc(servidor, 'cerrar_sesion');
+    // The cash part counts in the till's drawer only.
+    assert.equal((await comoLaCaja('obtener_caja_abierta', {})).data.monto_esperado, 17.5);
     // The client keeps a block of sales-note numbers from the server.
     const bloque = await ipc(cliente, 'estado_secuenciales_offline', { tipoDocumento: 'NOTA_VENTA' });
     assert.equal(bloque.restantes, 50);
+  });
+
+  it('un cambio de precio con el PIN del administrador lo verifica el servidor', async () => {
+    const { page } = nav;
+    await page.keyboard.press('F10');
+    await campoBusqueda(page).waitFor();
+    await escanear(page, '7861111100001');
+    const linea = lineaDe(page, 'CAFE MOLIDO');
+    await linea.waitFor();
+    const precioLinea = linea.getByTitle('Click para cambiar precio o lista de precios');
+    await precioLinea.click();
+    const pin = page.getByRole('dialog', { name: 'PIN de Administrador' });
+    // The cashier's own PIN is not an administrator's on the server.
+    await pin.getByLabel('PIN de administrador').fill(PIN_CAJERA);
+    await pin.getByRole('button', { name: 'Confirmar' }).click();
+    await pin.getByText('PIN incorrecto').waitFor();
+    await pin.getByLabel('PIN de administrador').fill(PIN_ADMIN);
+    await pin.getByLabel('PIN de administrador').press('Enter');
+    const precio = page.getByRole('dialog', { name: '💰 Cambiar precio · CAFE MOLIDO' });
+    await precio.getByLabel('Precio manual').fill('2.2');
+    await precio.getByRole('button', { name: 'Aplicar' }).click();
+    assert.equal(await precioLinea.textContent(), '$2.20');
+    await page.keyboard.press('F8');
+    await page.getByTestId('venta-completada').waitFor();
+    const ventas = await ventasDelDia(servidor);
+    assert.equal(ventas.length, 2);
+    assert.deepEqual(
+      ventas.map((v) => v.total).sort(),
+      [2.2, 2.5],
+    );
   });
 
   it('sin servidor la venta queda en cola y al volver llega una sola vez', async () => {
@@ -103,16 +175,68 @@ describe('dos cajas en red: servidor y cliente', () => {
     await page.getByTestId('badge-offline').waitFor({ state: 'detached', timeout: 15_000 });
     assert.equal(await ipc(cliente, 'contar_cola_offline'), 0);
     const ventas = await ventasDelDia(servidor);
-    assert.equal(ventas.length, 2);
-    assert.equal(new Set(ventas.map((v) => v.numero)).size, 2);
+    assert.equal(ventas.length, 3);
+    assert.equal(new Set(ventas.map((v) => v.numero)).size, 3);
+  });
+
+  it('una venta con un precio aprobado por el administrador que queda en cola llega con su precio', async () => {
+    const { page } = nav;
+    await page.keyboard.press('F10');
+    await campoBusqueda(page).waitFor();
+    await escanear(page, '7861111100001');
+    const linea = lineaDe(page, 'CAFE MOLIDO');
+    await linea.waitFor();
+    const precioLinea = linea.getByTitle('Click para cambiar precio o lista de precios');
+    await precioLinea.click();
+    const pin = page.getByRole('dialog', { name: 'PIN de Administrador' });
+    await pin.getByLabel('PIN de administrador').fill(PIN_ADMIN);
+    await pin.getByLabel('PIN de administrador').press('Enter');
+    const precio = page.getByRole('dialog', { name: '💰 Cambiar precio · CAFE MOLIDO' });
+    await precio.getByLabel('Precio manual').fill('2.3');
+    await precio.getByRole('button', { name: 'Aplicar' }).click();
+    assert.equal(await precioLinea.textContent(), '$2.30');
+
+    // The server goes away before the sale is charged: the sale waits with
+    // the approval, and the server checks it when the sale arrives.
+    await servidor.detener({ conservarDatos: true });
+    await page.keyboard.press('F8');
+    await page.getByTestId('badge-offline').filter({ hasText: 'MODO OFFLINE (1 pendiente)' }).waitFor();
+    assert.equal(await ipc(cliente, 'contar_cola_offline'), 1);
+    // Without the server no PIN can be checked, and the dialog says so.
+    await campoBusqueda(page).waitFor();
+    await escanear(page, '7861111100001');
+    await linea.waitFor();
+    await precioLinea.click();
+    await pin.getByLabel('PIN de administrador').fill(PIN_ADMIN);
+    await pin.getByRole('button', { name: 'Confirmar' }).click();
+    await pin.getByText('Sin conexión con el servidor: el PIN no se puede verificar ahora.', { exact: false }).waitFor();
+    await pin.getByRole('button', { name: 'Cancelar' }).click();
+    await page.getByRole('button', { name: 'Eliminar CAFE MOLIDO' }).click();
+    await linea.waitFor({ state: 'detached' });
+    servidor = await iniciarApp({ args: argsServidor(), dataDir: servidor.dataDir });
+    await page.getByTestId('badge-offline').waitFor({ state: 'detached', timeout: 15_000 });
+    assert.equal(await ipc(cliente, 'contar_cola_offline'), 0);
+    const ventas = await ventasDelDia(servidor);
+    assert.equal(ventas.length, 4);
+    assert.deepEqual(
+      ventas.map((v) => v.total).sort(),
+      [2.2, 2.3, 2.5, 2.5],
+    );
   });
 
   it('la tarjeta de red del cliente prueba la conexión con su servidor', async () => {
     const { page } = nav;
+    // The settings are an administrator's: the cashier signs out, the
+    // administrator signs in at the till.
+    assert.equal((await comoLaCaja('cerrar_sesion', {})).ok, true);
+    await page.goto(cliente.url);
+    await entrarConPin(page, PIN_ADMIN);
+    await page.getByTestId('frame').waitFor();
     await page.goto(`${cliente.base}/config`);
     await page.getByRole('heading', { name: 'Red y Multi-Terminal' }).waitFor();
-    assert.equal(await page.getByRole('radio', { name: /^Cliente/ }).isChecked(), true);
-    assert.equal(await page.getByLabel('Dirección del servidor:').inputValue(), `http://127.0.0.1:${puerto}`);
+    // The card shows the stored settings once it has read them.
+    await esperarIgual(() => page.getByRole('radio', { name: /^Cliente/ }).isChecked(), true);
+    await esperarIgual(() => page.getByLabel('Dirección del servidor:').inputValue(), `http://127.0.0.1:${puerto}`);
     await page.getByRole('button', { name: 'Probar conexión' }).click();
     await page.getByTestId('prueba-red').filter({ hasText: 'Conexión exitosa' }).waitFor();
     await page.getByLabel('Token del servidor:').fill('');

@@ -2,12 +2,19 @@
 // a catalogue part and a manual service, an advance held in the register, the
 // charge with change and the delivery; a charge the back end refuses keeps
 // the dialog and its lines; a short charge with a pending balance leaves the
-// order partly delivered.
+// order partly delivered. Where electronic invoicing is on, the sales note of
+// a charged order becomes an authorised invoice (against a stand-in tax
+// authority) that is mailed to the customer through a stand-in relay.
 import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { abrirNavegador, captura, esperarIgual, iniciarApp, ipc } from '../lib/app.mjs';
 import { aviso, entrar, irA, panel } from '../lib/gestion.mjs';
 import { producto } from '../lib/punto_venta.mjs';
+import { iniciarServidorFalso } from '../lib/servidor_falso.mjs';
+import { crearFirma, iniciarSriFalso } from '../lib/sri_falso.mjs';
 
 const RUTA = '/servicio-tecnico';
 
@@ -141,5 +148,121 @@ describe('servicio técnico: de la recepción a la entrega', () => {
     await c.getByRole('button', { name: 'Confirmar Cobro' }).click();
     await aviso(nav.page, 'Saldo pendiente $20.00');
     await esperarIgual(async () => (await ordenDe('Tablet Samsung')).estado, 'ENTREGADO_PARCIAL');
+  });
+});
+
+describe('servicio técnico: la factura de una orden cobrada va al correo del cliente', () => {
+  const CLAVE_P12 = 'clave-de-prueba';
+  let app;
+  let nav;
+  let sri;
+  let relay;
+  let carpeta;
+  const P = () => panel(nav.page, RUTA);
+
+  const ordenes = {};
+  // An order of `clienteId` with one manual service of $25, received through the commands.
+  async function ordenDe(clienteId, descripcion) {
+    const id = await ipc(app, 'crear_orden_servicio', { orden: { cliente_id: clienteId, equipo_descripcion: descripcion, problema_reportado: 'No enciende' } });
+    await ipc(app, 'st_agregar_item_orden', { ordenId: id, descripcion: 'Mano de obra', cantidad: 1, precioUnitario: 25, ivaPorcentaje: 0, esServicio: true });
+    return ipc(app, 'obtener_orden_servicio', { id });
+  }
+  const cliente = (nombre, identificacion, email) =>
+    ipc(app, 'crear_cliente', { cliente: { tipo_identificacion: 'CEDULA', identificacion, nombre, email, activo: true } });
+
+  // Charges the order on the screen and turns its sales note into an
+  // authorised invoice from the completion dialog; the dialog, still open.
+  async function cobrarYFacturar(o) {
+    const { page } = nav;
+    await P().getByTestId('tarjeta-orden').filter({ hasText: o.equipo_descripcion }).click();
+    const d = page.getByRole('dialog', { name: `Orden ${o.numero}` });
+    await d.getByRole('button', { name: '💰 Cobrar' }).click();
+    const c = page.getByRole('dialog', { name: `Cobrar orden ${o.numero}` });
+    assert.equal(await c.getByLabel('Monto').inputValue(), '25.00');
+    await c.getByRole('button', { name: 'Confirmar Cobro' }).click();
+    const hecho = page.getByRole('dialog', { name: 'Cobro completado' });
+    await hecho.getByText('Total: $25.00').waitFor();
+    await hecho.getByRole('button', { name: '📄 Emitir Factura SRI' }).click();
+    await hecho.getByText('Si el SRI autoriza, la nota de venta pasa a ser Factura.').waitFor();
+    await hecho.getByRole('button', { name: 'Emitir', exact: true }).click();
+    await aviso(page, 'Factura autorizada por el SRI');
+    await hecho.getByText('✓ Factura electrónica autorizada por el SRI').waitFor();
+    return hecho;
+  }
+  const cerrar = async (hecho) => {
+    await hecho.getByRole('button', { name: 'Cerrar' }).click();
+    await hecho.waitFor({ state: 'detached' });
+  };
+  // The mails the relay was asked to send.
+  const correos = () => relay.pedidos.filter((x) => x.ruta === '/enviar-email');
+  // Any notice about the mail to `email`, or a warning or failure of a mail.
+  const avisosDeCorreo = (email) => nav.page.getByTestId('toast').filter({ hasText: new RegExp(`${email.replace('.', '\\.')}|pendiente|No se pudo|Error`) });
+
+  before(async () => {
+    sri = await iniciarSriFalso();
+    relay = await iniciarServidorFalso(() => ({ ok: true }));
+    carpeta = mkdtempSync(join(tmpdir(), 'pos-e2e-firma-'));
+    app = await iniciarApp({
+      config: {
+        modulo_servicio_tecnico: '1',
+        ruc: '1790012345001',
+        nombre_negocio: 'Taller El Cóndor',
+        direccion: 'Av. Amazonas 100',
+        sri_ambiente: 'pruebas',
+        sri_modulo_activo: '1',
+        sri_url_pruebas: sri.url,
+        sri_url_produccion: sri.url,
+        sri_ca_archivo: sri.ca,
+        email_service_url: relay.url,
+        email_service_api_key: 'clave-del-relay',
+      },
+    });
+    await ipc(app, 'cargar_certificado_sri', { p12Path: crearFirma(carpeta, CLAVE_P12), password: CLAVE_P12 });
+    await ipc(app, 'iniciar_sesion', { pin: '8526', password: null, usuarioId: null });
+    await ipc(app, 'abrir_caja', { montoInicial: 0, motivoDiferencia: null, desglose: null });
+    ordenes.sinCorreo = await ordenDe(await cliente('Luis Sin Correo', '1104680135', '   '), 'Impresora Epson');
+    ordenes.conCorreo = await ordenDe(await cliente('Ana Andrade', '1710034065', 'ana@correo.ec'), 'Laptop Lenovo');
+    ordenes.sinRelay = await ordenDe(await cliente('Rosa Pérez', '0926687856', 'rosa@correo.ec'), 'Tablet Huawei');
+    await ipc(app, 'cerrar_sesion');
+    nav = await abrirNavegador();
+    await entrar(nav.page, app);
+    await irA(nav.page, app, RUTA);
+  });
+
+  after(async () => {
+    await nav?.cerrar();
+    await app?.detener();
+    await relay?.cerrar();
+    await sri?.detener();
+    if (carpeta) rmSync(carpeta, { recursive: true, force: true });
+  });
+
+  it('sin correo no se envía nada; con correo llega por el relay con el aviso; si el relay no responde queda en cola sin molestar', async () => {
+    // A customer without an address: authorised, and no mail.
+    await cerrar(await cobrarYFacturar(ordenes.sinCorreo));
+
+    // The customer's address on file: the invoice goes out and the cashier is told.
+    const o = ordenes.conCorreo;
+    const hecho = await cobrarYFacturar(o);
+    await aviso(nav.page, 'Email enviado a ana@correo.ec');
+    const venta = (await ipc(app, 'obtener_orden_servicio', { id: o.id })).venta_id;
+    const { venta: v } = await ipc(app, 'obtener_venta', { id: venta });
+    assert.deepEqual([v.tipo_documento, v.estado_sri], ['FACTURA', 'AUTORIZADA']);
+    // Only the customer with an address was mailed.
+    assert.deepEqual(correos().map((x) => x.cuerpo.destinatario), ['ana@correo.ec']);
+    const [p] = correos();
+    assert.equal(p.autorizacion, 'Bearer clave-del-relay');
+    assert.match(p.cuerpo.asunto, new RegExp(`^Factura Electronica ${v.numero_factura}`));
+    await cerrar(hecho);
+    await esperarIgual(async () => (await ipc(app, 'listar_ventas_dia', { fecha: v.fecha.slice(0, 10) })).find((x) => x.id === venta)?.email_enviado, 1);
+
+    // The relay is down: the mail waits in the queue and the dialog closes as usual, without a warning.
+    await ipc(app, 'guardar_config', { configs: { email_service_url: 'http://127.0.0.1:9' } });
+    const sinRelay = await cobrarYFacturar(ordenes.sinRelay);
+    await esperarIgual(() => ipc(app, 'obtener_emails_pendientes'), 1);
+    assert.deepEqual(await avisosDeCorreo('rosa@correo.ec').allTextContents(), []);
+    await cerrar(sinRelay);
+    assert.equal(correos().length, 1);
+    assert.deepEqual(nav.errores, []);
   });
 });

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, expectTypeOf, it, vi } from 'vitest';
 import { esMarcaEncolada, type ConMarca, type Config, type MarcaEncolada, type RespuestaRuteada } from './api/comandos';
-import { CommandError, configurarModoRed, esCancelacion, comando } from './bridge';
+import { CommandError, configurarModoRed, esCancelacion, comando, fijarIdTerminal } from './bridge';
 import { estaOnline, setOnline } from './offline';
 
 interface Pedido {
@@ -71,6 +71,16 @@ describe('puente en modo cliente', () => {
     expect(a['X-Pos-Terminal']).toMatch(/^[0-9a-f]{32}$/);
     expect(b['X-Pos-Terminal']).toBe(a['X-Pos-Terminal']);
     expect(a['Idempotency-Key']).toBeUndefined();
+  });
+
+  it('el id que la caja guarda en su back end es el que ve el servidor; uno sin la forma no cuenta', async () => {
+    configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+    const pedidos = simularRed(() => ({ ok: true, data: null }));
+    const deLaCaja = 'abcdef0123456789abcdef0123456789';
+    fijarIdTerminal(deLaCaja);
+    fijarIdTerminal('no-es-un-id');
+    await comando('obtener_sesion_actual');
+    expect(pedidos[0].cabeceras['X-Pos-Terminal']).toBe(deLaCaja);
   });
 
   it('un rechazo del servidor llega con su texto y no encola nada', async () => {

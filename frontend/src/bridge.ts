@@ -192,10 +192,27 @@ export function comandoSinTipo(command: string, args: Args, opciones: Opciones =
 
 const SOLO_SERVIDOR: ReadonlySet<string> = new Set(COMANDOS_SOLO_SERVIDOR);
 
-// The id this terminal gives the server, kept in the browser: the server
-// keeps a session per terminal, so signing in here never signs anyone in or
-// out elsewhere.
+// The id this terminal gives the server: the server keeps a session (and a
+// cash drawer) per terminal, so signing in here never signs anyone in or out
+// elsewhere. The till keeps it in its back end (see `fijarIdTerminal`), so
+// every window of the till is the same terminal; until it is set, the id this
+// browser made for itself.
 let terminal = '';
+
+// The till's own id, from its back end, at the start of a client terminal.
+export function fijarIdTerminal(id: string): void {
+  if (/^[0-9a-f]{32}$/.test(id)) terminal = id;
+}
+
+// The id this browser made for itself before the till kept one (null if none).
+export function idTerminalDeEsteNavegador(): string | null {
+  try {
+    return globalThis.localStorage?.getItem('pos.terminalId') ?? null;
+  } catch {
+    return null;
+  }
+}
+
 export function idTerminal(): string {
   if (terminal) return terminal;
   try {

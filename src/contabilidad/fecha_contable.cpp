@@ -3,6 +3,7 @@
 #include <ctime>
 #include <vector>
 
+#include "util/fecha_local.hpp"
 #include "util/texto.hpp"
 
 namespace pos {
@@ -21,16 +22,9 @@ std::string hoy_con_formato(const char* formato) {
 }  // namespace
 
 Result<std::string> convertir_fecha_ddmmaaaa(std::string_view fecha) {
-  const std::string dia = recortar_blancos(fecha.substr(0, fecha.find(' ')));
-  std::vector<std::string> partes;
-  for (std::size_t inicio = 0;;) {
-    auto guion = dia.find('-', inicio);
-    partes.push_back(dia.substr(inicio, guion == std::string::npos ? std::string::npos : guion - inicio));
-    if (guion == std::string::npos) break;
-    inicio = guion + 1;
-  }
-  if (partes.size() != 3) return fail("Fecha inválida: " + std::string(fecha));
-  return partes[2] + "/" + partes[1] + "/" + partes[0];
+  auto dia = dia_a_ddmmaaaa(recortar_blancos(fecha.substr(0, fecha.find(' '))));
+  if (!dia) return fail("Fecha inválida: " + std::string(fecha));
+  return *dia;
 }
 
 std::string fecha_iso_o_hoy(std::string_view fecha) {

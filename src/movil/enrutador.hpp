@@ -100,5 +100,6 @@ std::vector<DefRuta> rutas_caja();
 std::vector<DefRuta> rutas_panel();
 std::vector<DefRuta> rutas_catalogo();
 std::vector<DefRuta> rutas_mesas();
+std::vector<DefRuta> rutas_servicio();
 
 }  // namespace pos::movil

@@ -17,7 +17,7 @@ constexpr std::string_view kPrefijo = "/api/v1/app/";
 
 std::vector<DefRuta> todas() {
   std::vector<DefRuta> r;
-  for (auto&& grupo : {rutas_sesion(), rutas_mesas(), rutas_caja(), rutas_panel(), rutas_catalogo()}) r.insert(r.end(), grupo.begin(), grupo.end());
+  for (auto&& grupo : {rutas_sesion(), rutas_mesas(), rutas_caja(), rutas_panel(), rutas_catalogo(), rutas_servicio()}) r.insert(r.end(), grupo.begin(), grupo.end());
   return r;
 }
 

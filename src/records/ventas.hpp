@@ -157,6 +157,24 @@ struct VentaCompleta {
 };
 using VentaConDetalles = VentaCompleta;
 
+// The customer of a stored sale as far as a screen that mails its invoice
+// needs it: who it is and where to write (null when none is on record).
+struct ClienteDeVenta {
+  int64_t id = 0;
+  std::optional<std::string> email;
+  POS_RECORD(ClienteDeVenta, POS_ALL, POS_REQ(id), POS_OPT(email))
+};
+
+// One stored sale as obtener_venta gives it: the fields of VentaCompleta and
+// its customer (null for a sale without one, or whose customer is gone).
+struct VentaObtenida {
+  Venta venta;
+  std::vector<VentaDetalle> detalles;
+  std::optional<std::string> cliente_nombre;
+  std::optional<ClienteDeVenta> cliente;
+  POS_RECORD(VentaObtenida, POS_ALL, POS_REQ(venta), POS_REQ(detalles), POS_OPT(cliente_nombre), POS_OPT(cliente))
+};
+
 // One credit note as the credit-note period listings give it.
 struct NotaCredito {
   int64_t id = 0;

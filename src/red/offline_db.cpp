@@ -2,6 +2,7 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <system_error>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "app/guards.hpp"
 #include "app/servicios_fondo.hpp"
 #include "db/idempotencia.hpp"
+#include "platform/secretos.hpp"
 #include "records/record.hpp"
 #include "util/http_client.hpp"
 
@@ -120,6 +122,30 @@ struct EncolarArgs {
   POS_RECORD(EncolarArgs, POS_ALL, POS_REQ(comando), POS_REQ(params_json), POS_OPT(clave))
 };
 
+// The field of a sale's arguments that holds an administrator's PIN.
+constexpr const char* kCampoPin = "pinSupervisor";
+
+// The PIN an operation's arguments carry, if any.
+const std::string* pin_de(const json& params) {
+  if (!params.is_object() || !params.contains(kCampoPin) || !params[kCampoPin].is_string()) return nullptr;
+  const auto& pin = params[kCampoPin].get_ref<const std::string&>();
+  return pin.empty() ? nullptr : &pin;
+}
+
+// The arguments as the till sends them again: the PIN in clear. A PIN that can
+// no longer be read is left out (the server then refuses the change and the
+// refusal waits for a supervisor).
+std::string params_para_enviar(const std::string& guardado, const std::filesystem::path& data_dir) {
+  auto params = rec::leer_json(guardado);
+  if (!params) return guardado;
+  const std::string* pin = pin_de(*params);
+  if (!pin || !SecretProtector::es_protegido(*pin)) return guardado;
+  auto claro = SecretProtector(data_dir).revelar(*pin);
+  if (claro) (*params)[kCampoPin] = *claro;
+  else params->erase(kCampoPin);
+  return params->dump();
+}
+
 Result<int64_t> encolar_operacion(Context& ctx, EncolarArgs a) {
   auto o = offline_de(ctx);
   if (!o) return fail(o.error());
@@ -132,10 +158,50 @@ Result<int64_t> encolar_operacion(Context& ctx, EncolarArgs a) {
   std::string clave = a.clave.value_or("");
   if (clave.empty()) clave = clave_nueva();
   if (!idempotencia::clave_valida(clave)) return fail("La clave de la operación no es válida");
+  // An administrator's PIN that approved a change in a sale waits encrypted
+  // (the installation's secret protector), never in clear on the till's disk.
+  std::string guardado = a.params_json;
+  if (auto* pin = pin_de(*params)) {
+    auto protegido = SecretProtector(ctx.data_dir).proteger(*pin);
+    if (!protegido)
+      return fail("No se pudo guardar la venta para enviarla después: " + protegido.error().texto() +
+                  ". Cóbrela cuando vuelva la conexión con el servidor.");
+    (*params)[kCampoPin] = *protegido;
+    guardado = params->dump();
+  }
   auto c = (*o)->lock();
-  c->run("INSERT INTO cola_operaciones (comando, params_json, clave) VALUES (?1, ?2, ?3)", a.comando, a.params_json,
+  c->run("INSERT INTO cola_operaciones (comando, params_json, clave) VALUES (?1, ?2, ?3)", a.comando, guardado,
          clave);
   return c->last_insert_id();
+}
+
+struct IdTerminalArgs {
+  std::optional<std::string> propuesto;
+  POS_RECORD(IdTerminalArgs, POS_ALL, POS_OPT(propuesto))
+};
+
+// 32 lower-case hexadecimal digits: the id a window of the till made for
+// itself before the till kept one.
+bool id_de_ventana(std::string_view s) {
+  return s.size() == 32 && std::all_of(s.begin(), s.end(), [](char ch) {
+           return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f');
+         });
+}
+
+// The id this till gives its server, kept with the till's offline data: every
+// window of the till, at every start, is the same terminal for the server
+// (the same session, the same cash drawer). Made once: the id a window
+// already used (`propuesto`) when it has that form, so a till keeps the
+// session and drawer it had; otherwise a random one.
+Result<std::string> obtener_id_terminal(Context& ctx, IdTerminalArgs a) {
+  auto o = offline_de(ctx);
+  if (!o) return fail(o.error());
+  const std::string nuevo = a.propuesto && id_de_ventana(*a.propuesto) ? *a.propuesto : clave_nueva();
+  auto c = (*o)->lock();
+  c->run("INSERT OR IGNORE INTO cache_config (key, value) VALUES ('terminal_id', ?1)", nuevo);
+  auto id = c->scalar_text("SELECT value FROM cache_config WHERE key = 'terminal_id'");
+  if (!id) return fail("No se pudo leer la identificación de esta caja en su base de datos offline");
+  return *id;
 }
 
 // Waiting to be sent, or refused by the server and waiting for a supervisor:
@@ -161,7 +227,7 @@ Result<std::vector<ColaOperacion>> listar_cola_offline(Context& ctx, SinArgs) {
     ColaOperacion k;
     k.id = st.i64(0);
     k.comando = st.text(1);
-    k.params_json = st.text(2);
+    k.params_json = params_para_enviar(st.text(2), ctx.data_dir);
     k.created_at = st.text(3);
     k.estado = st.text(4);
     k.intentos = st.i64(5);
@@ -202,16 +268,19 @@ Result<std::nullptr_t> marcar_operacion_error(Context& ctx, ErrorArgs a) {
 
 // Retrying or discarding what the server refused is a supervisor's decision.
 // The user signed in at this till is signed in on the server, in the till's
-// session there (`terminal`, the id the till's calls carry): the server says
-// who that is, and only an administrator, or a user allowed to void sales,
-// decides. Nothing is decided without the server.
+// session there (under the id the till keeps, see obtener_id_terminal; the
+// page's `terminal` only while the till keeps none): the server says who that
+// is, and only an administrator, or a user allowed to void sales, decides.
+// Nothing is decided without the server.
 struct DecisionArgs {
   int64_t id = 0;
   std::string terminal;
   POS_RECORD(DecisionArgs, POS_ALL, POS_REQ(id), POS_REQ(terminal))
 };
 
-Result<void> exigir_supervisor(Context& ctx, const std::string& terminal) {
+Result<void> exigir_supervisor(Context& ctx, OfflineDb& offline, std::string terminal) {
+  if (auto propio = offline.lock()->scalar_text("SELECT value FROM cache_config WHERE key = 'terminal_id'"))
+    terminal = *propio;
   std::string url, token;
   {
     auto c = ctx.db->lock();
@@ -251,7 +320,7 @@ Result<void> exigir_supervisor(Context& ctx, const std::string& terminal) {
 Result<std::nullptr_t> reintentar_operacion_offline(Context& ctx, DecisionArgs a) {
   auto o = offline_de(ctx);
   if (!o) return fail(o.error());
-  if (auto r = exigir_supervisor(ctx, a.terminal); !r) return fail(r.error());
+  if (auto r = exigir_supervisor(ctx, **o, a.terminal); !r) return fail(r.error());
   auto c = (*o)->lock();
   if (c->run("UPDATE cola_operaciones SET estado = 'PENDIENTE' WHERE id = ?1 AND estado = 'ERROR'", a.id) == 0)
     return fail("La operación no está rechazada: no hay nada que reintentar");
@@ -262,7 +331,7 @@ Result<std::nullptr_t> reintentar_operacion_offline(Context& ctx, DecisionArgs a
 Result<std::nullptr_t> descartar_operacion_offline(Context& ctx, DecisionArgs a) {
   auto o = offline_de(ctx);
   if (!o) return fail(o.error());
-  if (auto r = exigir_supervisor(ctx, a.terminal); !r) return fail(r.error());
+  if (auto r = exigir_supervisor(ctx, **o, a.terminal); !r) return fail(r.error());
   auto c = (*o)->lock();
   if (c->run("UPDATE cola_operaciones SET estado = 'DESCARTADA' WHERE id = ?1 AND estado = 'ERROR'", a.id) == 0)
     return fail("Solo se puede descartar una operación que el servidor rechazó");
@@ -475,6 +544,7 @@ void register_offline(CommandRegistry& reg) {
   reg.add({"estado_secuenciales_offline", Modo::Sync, 24}, estado_secuenciales_offline);
   reg.add({"reintentar_operacion_offline", Modo::Sync, 24}, reintentar_operacion_offline);
   reg.add({"descartar_operacion_offline", Modo::Sync, 24}, descartar_operacion_offline);
+  reg.add({"obtener_id_terminal", Modo::Sync, 24}, obtener_id_terminal);
 }
 
 }  // namespace pos

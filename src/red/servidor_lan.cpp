@@ -77,6 +77,13 @@ std::string texto_espera_intentos(int64_t segundos) {
                      segundos, segundos == 1 ? "" : "s");
 }
 
+std::string texto_espera_pin(int64_t segundos) {
+  return fmt::format(
+      "Demasiados PIN de administrador incorrectos en esta caja. Espere {} segundo{} y pida al administrador que lo "
+      "ingrese de nuevo.",
+      segundos, segundos == 1 ? "" : "s");
+}
+
 // ---------------------------------------------------------------- server
 
 namespace {
@@ -115,8 +122,22 @@ void responder(httplib::Response& res, int estado, std::string cuerpo, const cha
   res.set_header("Content-Type", tipo);
 }
 
+// The kind of a failed reply ("invalido", "requiere_pin_supervisor", ...);
+// empty when the body names none.
+std::string tipo_de_fallo(const std::string& cuerpo) {
+  auto leido = rec::leer_json(cuerpo);
+  if (!leido || !leido->is_object() || !leido->contains("tipo") || !(*leido)["tipo"].is_string()) return {};
+  return (*leido)["tipo"].get<std::string>();
+}
+
 std::string respuesta_fallida(const std::string& texto) {
   return json{{"ok", false}, {"error", texto}}.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// A refusal of what may be tried again later (a till that must wait).
+std::string respuesta_de_espera(const std::string& texto) {
+  return json{{"ok", false}, {"error", texto}, {"tipo", nombre_tipo_error(TipoError::Conflicto)}}.dump(
+      -1, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -256,11 +277,27 @@ void ServidorLan::invocar(const httplib::Request& req, httplib::Response& res) {
     if (espera > 0) return responder(res, 200, respuesta_fallida(texto_espera_intentos(espera)));
   }
 
+  // An administrator's PIN typed at a till, in its PIN dialog or sent with a
+  // sale to approve a price: the till waits longer after each run of wrong
+  // ones. Only the dialog's accepted PIN clears the count (a sale may go
+  // through without its PIN being looked at).
+  const bool pin_en_dialogo = nombre == "verificar_pin_admin";
+  const bool pin_en_venta = nombre == "registrar_venta" && args.is_object() && args.contains("pinSupervisor") &&
+                            args["pinSupervisor"].is_string() && !args["pinSupervisor"].get_ref<const std::string&>().empty();
+  const std::string clave_pin = "pin:" + terminal;
+  if (pin_en_dialogo || pin_en_venta)
+    if (int64_t espera = intentos_.espera(clave_pin); espera > 0)
+      return responder(res, 200, respuesta_de_espera(texto_espera_pin(espera)));
+
   auto antes = ctx->sesion->get();
   auto diferida = svr_->diferir();
   llamar_comando(reg_, *ctx, nombre, args.dump(), EstadosHttp::SiempreOk,
-                 [this, diferida, ctx, clave, claves_intento, nombre, terminal, antes](RespuestaHttp r) {
+                 [this, diferida, ctx, clave, claves_intento, nombre, terminal, antes, pin_en_dialogo, pin_en_venta,
+                  clave_pin](RespuestaHttp r) {
                    const bool ok = r.cuerpo.starts_with(R"({"ok":true)");
+                   if (pin_en_dialogo) ok ? intentos_.exito(clave_pin) : intentos_.fallo(clave_pin);
+                   if (pin_en_venta && !ok && tipo_de_fallo(r.cuerpo) == "requiere_pin_supervisor")
+                     intentos_.fallo(clave_pin);
                    // A sign-in or sign-out of the terminal outlives a restart of the server.
                    auto despues = ctx->sesion->get();
                    if ((antes ? antes->usuario_id : -1) != (despues ? despues->usuario_id : -1)) {

@@ -45,7 +45,8 @@ struct TokenRed {
   bool coincide(std::string_view candidato) const;
 };
 
-// Failed sign-ins per key (a terminal, a user): the first few are free, then
+// Failed sign-ins per key (a terminal, a user), and a terminal's wrong
+// administrator PINs (its PIN dialog, a sale that carries one): the first few are free, then
 // each failure doubles the wait before the next attempt is heard (1 s, 2 s,
 // 4 s ... up to 15 minutes). A success clears the key. The clock is given, so
 // tests move time instead of waiting.
@@ -71,6 +72,8 @@ class LimiteIntentos {
 
 // The refusal of a sign-in while a key must wait.
 std::string texto_espera_intentos(int64_t segundos);
+// The refusal of an administrator's PIN from a till while the till must wait.
+std::string texto_espera_pin(int64_t segundos);
 
 class ServidorLan {
  public:

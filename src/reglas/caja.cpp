@@ -69,12 +69,13 @@ double abonos_devueltos(Conn& c, int64_t id) {
 }
 
 // The advances (of any form) applied to the cash sales that count in the
-// session: such a sale counts its whole total as cash, of which the customer
-// paid the advances before.
+// session, the same sales ventas_efectivo adds: such a sale counts its whole
+// total as cash, of which the customer paid the advances before. A later
+// session's sales are not this one's, so a closed session keeps its figure.
 double abonos_aplicados(Conn& c, int64_t id) {
   return suma_o_cero(c, R"(SELECT COALESCE(SUM(a.monto), 0) FROM ventas v
              JOIN st_abonos a ON a.venta_id_aplicado = v.id AND a.estado = 'APLICADO'
-             WHERE v.created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
+             WHERE )" POS_VENTA_DE_LA_CAJA("v.") R"(
              AND v.forma_pago = 'EFECTIVO' AND )" POS_VENTA_QUE_CUENTA("v."),
                      id);
 }

@@ -144,24 +144,9 @@ Result<std::optional<PedidoDetalle>> rest_obtener_pedido_mesa(Context& ctx, Mesa
 Result<std::vector<PedidoAbierto>> rest_listar_pedidos_abiertos(Context& ctx, SinArgs) {
   auto db = ctx.db->lock();
   std::vector<PedidoAbierto> out;
-  auto st = db->prepare(R"(SELECT id, mesa_id, mesero_id, mesero_nombre, comensales, estado, observacion,
-      fecha_apertura, fecha_cuenta, fecha_cierre, venta_id FROM rest_pedidos_abiertos
+  auto st = db->prepare(std::string("SELECT ") + restaurante::kColumnasPedido + R"( FROM rest_pedidos_abiertos
       WHERE estado IN ('ABIERTO', 'CUENTA_PEDIDA') ORDER BY fecha_apertura IS NULL, fecha_apertura DESC)");
-  while (st.step()) {
-    PedidoAbierto p;
-    p.id = st.i64(0);
-    p.mesa_id = st.i64(1);
-    p.mesero_id = st.opt_i64(2);
-    p.mesero_nombre = st.opt_text(3);
-    p.comensales = static_cast<int32_t>(st.i64(4));
-    p.estado = st.text(5);
-    p.observacion = st.opt_text(6);
-    p.fecha_apertura = st.opt_text(7);
-    p.fecha_cuenta = st.opt_text(8);
-    p.fecha_cierre = st.opt_text(9);
-    p.venta_id = st.opt_i64(10);
-    out.push_back(std::move(p));
-  }
+  while (st.step()) out.push_back(restaurante::leer_pedido(st));
   return out;
 }
 

@@ -74,4 +74,20 @@ std::string con_estado(std::string_view texto, std::string_view estado) {
   return std::string(texto) + " " + std::string(estado);
 }
 
+PedidoAbierto leer_pedido(const Stmt& st) {
+  PedidoAbierto p;
+  p.id = st.i64(0);
+  p.mesa_id = st.i64(1);
+  p.mesero_id = st.opt_i64(2);
+  p.mesero_nombre = st.opt_text(3);
+  p.comensales = static_cast<int32_t>(st.i64(4));
+  p.estado = st.text(5);
+  p.observacion = st.opt_text(6);
+  p.fecha_apertura = st.opt_text(7);
+  p.fecha_cuenta = st.opt_text(8);
+  p.fecha_cierre = st.opt_text(9);
+  p.venta_id = st.opt_i64(10);
+  return p;
+}
+
 }  // namespace pos::restaurante

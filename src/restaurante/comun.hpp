@@ -11,6 +11,7 @@
 
 #include "db/database.hpp"
 #include "records/ventas.hpp"
+#include "restaurante/restaurante.hpp"
 
 namespace pos::restaurante {
 
@@ -51,6 +52,12 @@ TotalesPedido totales_de(const std::vector<VentaDetalle>& lineas);
 
 // The sum of the order's advances still held, in cents.
 int64_t abonos_retenidos_centavos(Conn& c, int64_t pedido_id);
+
+// The columns of an order row, in the order `leer_pedido` reads them.
+inline constexpr const char* kColumnasPedido =
+    "id, mesa_id, mesero_id, mesero_nombre, comensales, estado, observacion, fecha_apertura, fecha_cuenta, "
+    "fecha_cierre, venta_id";
+PedidoAbierto leer_pedido(const Stmt& st);
 
 // The text of a state refusal: "No se pueden agregar items a un pedido COBRADO".
 std::string con_estado(std::string_view texto, std::string_view estado);

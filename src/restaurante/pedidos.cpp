@@ -66,25 +66,6 @@ PedidoItem leer_item(const Stmt& st) {
   return it;
 }
 
-PedidoAbierto leer_pedido(const Stmt& st) {
-  PedidoAbierto p;
-  p.id = st.i64(0);
-  p.mesa_id = st.i64(1);
-  p.mesero_id = st.opt_i64(2);
-  p.mesero_nombre = st.opt_text(3);
-  p.comensales = static_cast<int32_t>(st.i64(4));
-  p.estado = st.text(5);
-  p.observacion = st.opt_text(6);
-  p.fecha_apertura = st.opt_text(7);
-  p.fecha_cuenta = st.opt_text(8);
-  p.fecha_cierre = st.opt_text(9);
-  p.venta_id = st.opt_i64(10);
-  return p;
-}
-
-constexpr const char* kColumnasPedido = R"(id, mesa_id, mesero_id, mesero_nombre, comensales, estado, observacion,
-    fecha_apertura, fecha_cuenta, fecha_cierre, venta_id)";
-
 std::optional<PedidoAbierto> pedido_por_id(Conn& c, int64_t id) {
   try {
     auto st = c.prepare(std::string("SELECT ") + kColumnasPedido + " FROM rest_pedidos_abiertos WHERE id = ?1");

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,20 @@ OrdenServicio leer_fila_orden(const Stmt& st, bool con_km_tardios) {
   return o;
 }
 
+// The columns of the phone's reads: the same, with a missing amount or
+// warranty read as 0 (the phone shows a number there).
+const std::string& columnas_app() {
+  static const std::string kColumnas = [] {
+    std::string c = POS_COLUMNAS_ORDEN;
+    const std::string_view importes = "o.presupuesto, o.monto_final, o.garantia_dias,";
+    c.replace(c.find(importes), importes.size(),
+              "COALESCE(o.presupuesto, 0) AS presupuesto, COALESCE(o.monto_final, 0) AS monto_final, "
+              "COALESCE(o.garantia_dias, 0) AS garantia_dias,");
+    return c;
+  }();
+  return kColumnas;
+}
+
 std::vector<OrdenServicio> leer_filas(Stmt& st) {
   std::vector<OrdenServicio> out;
   while (st.step()) out.push_back(leer_fila_orden(st, false));
@@ -69,6 +84,11 @@ std::string patron_contiene(std::string_view texto) {
 
 bool estado_cerrado(std::string_view e) {
   return e == kEntregado || e == kEntregadoParcial || e == kCancelada || e == kCancelado;
+}
+
+bool estado_de_trabajo(std::string_view e) {
+  return e == kRecibido || e == "DIAGNOSTICANDO" || e == "EN_REPARACION" || e == "ESPERANDO_REPUESTOS" ||
+         e == kListo || e == "GARANTIA";
 }
 
 std::string nombre_usuario(const Context& ctx) {
@@ -245,6 +265,10 @@ Result<void> cambiar_estado(Conn& c, int64_t orden_id, const std::string& nuevo,
     return fail(fmt::format("Para llegar al estado {} usa el flujo correspondiente (Cobrar / Cancelar orden), no el "
                             "cambio manual de estado.",
                             nuevo));
+  if (!estado_de_trabajo(nuevo))
+    return fail(fmt::format("«{}» no es un estado de orden. Elija RECIBIDO, DIAGNOSTICANDO, EN_REPARACION, "
+                            "ESPERANDO_REPUESTOS, LISTO o GARANTIA.",
+                            nuevo));
   c.run("UPDATE ordenes_servicio SET estado = ?1 WHERE id = ?2", nuevo, orden_id);
   anotar_movimiento(c, orden_id, actual, nuevo, observacion, usuario);
   tx.commit();
@@ -260,12 +284,17 @@ std::vector<MovimientoOrden> historial(Conn& c, int64_t orden_id) {
   return out;
 }
 
+std::optional<std::string> error_imagen(const std::string& imagen_base64) {
+  if (recortar_blancos(imagen_base64).empty()) return "Imagen vacía";
+  if (imagen_base64.size() > kMaxTextoImagen)
+    return error_tamano_imagen(imagen_base64.size() / 4 * 3)
+        .value_or("La imagen es demasiado grande. Máximo 5 MB. Reducila antes de cargar.");
+  return std::nullopt;
+}
+
 Result<int64_t> agregar_imagen(Conn& c, int64_t orden_id, const std::string& tipo, const std::string& imagen_base64,
                                const std::optional<std::string>& descripcion) {
-  if (recortar_blancos(imagen_base64).empty()) return fail("Imagen vacía");
-  if (imagen_base64.size() > kMaxTextoImagen)
-    return fail(error_tamano_imagen(imagen_base64.size() / 4 * 3)
-                    .value_or("La imagen es demasiado grande. Máximo 5 MB. Reducila antes de cargar."));
+  if (auto e = error_imagen(imagen_base64)) return fail(*e);
   Transaction tx(c);
   if (!c.scalar_i64("SELECT id FROM ordenes_servicio WHERE id = ?1", orden_id)) return fail("Orden no encontrada");
   const int64_t n = contar(c, "SELECT COUNT(*) FROM ordenes_servicio_imagenes WHERE orden_id = ?1", orden_id);
@@ -292,21 +321,80 @@ void eliminar_imagen(Conn& c, int64_t imagen_id) {
   c.run("DELETE FROM ordenes_servicio_imagenes WHERE id = ?1", imagen_id);
 }
 
+Result<void> guardar_diagnostico(Conn& c, int64_t orden_id, const std::optional<std::string>& diagnostico,
+                                 const std::optional<std::string>& trabajo_realizado,
+                                 const std::optional<std::string>& observaciones) {
+  const int cambiadas = c.run(R"(UPDATE ordenes_servicio SET diagnostico = COALESCE(?1, diagnostico),
+                                   trabajo_realizado = COALESCE(?2, trabajo_realizado),
+                                   observaciones = COALESCE(?3, observaciones)
+                                 WHERE id = ?4)",
+                              diagnostico, trabajo_realizado, observaciones, orden_id);
+  if (cambiadas == 0) return fail(TipoError::NoEncontrado, "Orden no encontrada");
+  return {};
+}
+
 OrdenServicio orden_desde_app(const CrearOrdenReq& r) {
   OrdenServicio o;
-  o.cliente_nombre = r.cliente_nombre;
+  o.cliente_nombre = recortar_blancos(r.cliente_nombre);
   o.cliente_telefono = r.cliente_telefono;
   o.tipo_equipo = r.tipo_equipo;
-  o.equipo_descripcion = r.equipo_descripcion;
+  o.equipo_descripcion = recortar_blancos(r.equipo_descripcion);
   o.equipo_marca = r.equipo_marca;
   o.equipo_modelo = r.equipo_modelo;
   o.equipo_serie = r.equipo_serie;
   o.equipo_placa = r.equipo_placa;
   o.accesorios = r.accesorios;
-  o.problema_reportado = r.problema_reportado;
+  o.problema_reportado = recortar_blancos(r.problema_reportado);
   o.presupuesto = r.presupuesto.value_or(0.0);
   o.estado = std::string(kRecibido);
   return o;
+}
+
+namespace {
+
+// The customer an order from a phone belongs to: one look-up, by the first
+// of identification, phone and name that was sent; none when it finds no one.
+std::optional<int64_t> cliente_de_orden_app(Conn& c, const CrearOrdenReq& r) {
+  try {
+    const std::string identificacion = recortar_blancos(r.cliente_identificacion.value_or(""));
+    if (!identificacion.empty())
+      return c.scalar_i64("SELECT id FROM clientes WHERE identificacion = ?1", identificacion);
+    const std::string telefono = recortar_blancos(r.cliente_telefono.value_or(""));
+    if (!telefono.empty()) return c.scalar_i64("SELECT id FROM clientes WHERE telefono = ?1", telefono);
+    return c.scalar_i64("SELECT id FROM clientes WHERE LOWER(nombre) = LOWER(?1)", recortar_blancos(r.cliente_nombre));
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+Result<int64_t> crear_orden_app(Conn& c, const CrearOrdenReq& r, int64_t tecnico_id, const std::string& tecnico) {
+  OrdenServicio o = orden_desde_app(r);
+  if (o.cliente_nombre->empty()) return fail("El nombre del cliente es obligatorio");
+  if (o.equipo_descripcion.empty()) return fail("La descripción del equipo es obligatoria");
+  if (o.problema_reportado.empty()) return fail("El problema reportado es obligatorio");
+  o.cliente_id = cliente_de_orden_app(c, r);
+  o.tecnico_id = tecnico_id;
+  o.tecnico_nombre = tecnico;
+  return crear_orden(c, o, tecnico, "Creada desde app móvil");
+}
+
+std::vector<OrdenAppResumen> ordenes_app(Conn& c, std::optional<int64_t> tecnico_id) {
+  // A technician's orders come through the technician index; the whole
+  // workshop's list is every order ranked, which no index orders.
+  std::string sql = "SELECT " + columnas_app() + " FROM ordenes_servicio o";
+  if (tecnico_id) sql += " WHERE o.tecnico_id = ?1";
+  sql += R"( ORDER BY CASE o.estado WHEN 'EN_REPARACION' THEN 1 WHEN 'DIAGNOSTICANDO' THEN 2
+                 WHEN 'ESPERANDO_REPUESTOS' THEN 3 WHEN 'RECIBIDO' THEN 4 WHEN 'LISTO' THEN 5 ELSE 6 END,
+               o.fecha_promesa IS NULL, o.fecha_promesa, o.id DESC
+             LIMIT )" + std::to_string(kMaxOrdenesApp);
+  auto st = c.prepare(sql);
+  if (tecnico_id) st.bind(1, *tecnico_id);
+  std::vector<OrdenAppResumen> out;
+  while (st.step()) out.push_back(resumen_app(leer_fila_orden(st, false)));
+  return out;
 }
 
 OrdenAppResumen resumen_app(const OrdenServicio& o) {
@@ -332,7 +420,10 @@ OrdenAppResumen resumen_app(const OrdenServicio& o) {
 }
 
 OrdenAppDetalle detalle_app(Conn& c, int64_t orden_id) {
-  const OrdenServicio o = leer_orden(c, orden_id);
+  auto st = c.prepare("SELECT " + columnas_app() + " FROM ordenes_servicio o WHERE o.id = ?1");
+  st.bind_all(orden_id);
+  if (!st.step()) throw DbError(0, "Query returned no rows");
+  const OrdenServicio o = leer_fila_orden(st, false);
   OrdenAppDetalle d;
   static_cast<OrdenAppResumen&>(d) = resumen_app(o);
   d.diagnostico = o.diagnostico;
@@ -340,7 +431,9 @@ OrdenAppDetalle detalle_app(Conn& c, int64_t orden_id) {
   d.observaciones = o.observaciones;
   d.accesorios = o.accesorios;
   d.garantia_dias = o.garantia_dias;
-  for (auto& i : listar_imagenes(c, orden_id))
+  auto imagenes = listar_imagenes(c, orden_id);
+  std::reverse(imagenes.begin(), imagenes.end());  // oldest first
+  for (auto& i : imagenes)
     d.imagenes.push_back({i.id, std::move(i.tipo), std::move(i.imagen_base64), std::move(i.descripcion)});
   return d;
 }

@@ -39,6 +39,10 @@ inline constexpr std::string_view kUsuarioSistema = "Sistema";
 // Delivered or cancelled: such an order is left only through its own flows.
 bool estado_cerrado(std::string_view estado);
 
+// The states a person moves an order between by hand: RECIBIDO,
+// DIAGNOSTICANDO, EN_REPARACION, ESPERANDO_REPUESTOS, LISTO and GARANTIA.
+bool estado_de_trabajo(std::string_view estado);
+
 // The signed-in user's name, or "Sistema".
 std::string nombre_usuario(const Context& ctx);
 
@@ -92,7 +96,8 @@ std::vector<OrdenServicio> buscar_ordenes(Conn& c, std::string_view texto);
 Result<void> eliminar_orden(Conn& c, int64_t id, const std::string& usuario);
 
 // The manual change of state: a working state to any other working state,
-// with a history row. A closed state is neither left nor reached here.
+// with a history row. A closed state is neither left nor reached here, and a
+// text that names no state is refused. An unknown order changes nothing.
 Result<void> cambiar_estado(Conn& c, int64_t orden_id, const std::string& nuevo,
                             const std::optional<std::string>& observacion, const std::string& usuario);
 
@@ -108,6 +113,10 @@ std::vector<MovimientoOrden> historial(Conn& c, int64_t orden_id);
 inline constexpr size_t kMaxImagenesPorOrden = 30;
 inline constexpr size_t kMaxTextoImagen = 7 * 1024 * 1024;  // base64 of a 5 MiB picture
 
+// Why a picture text cannot be stored (empty, blanks only, or over
+// kMaxTextoImagen), or nothing when it can.
+std::optional<std::string> error_imagen(const std::string& imagen_base64);
+
 // Adds a photograph (kept as the base64 text given) to an existing order.
 // Refuses an empty or oversized picture and an order already holding
 // kMaxImagenesPorOrden. Returns the image's id.
@@ -122,12 +131,37 @@ void eliminar_imagen(Conn& c, int64_t imagen_id);
 
 // ---------------------------------------------------------------- the phone's forms
 
-// The order a phone sends: state "RECIBIDO", no customer row (the phone's
-// identification number is not matched). Stored with crear_orden and the
-// remark "Creada desde app móvil".
+// Records the diagnosis, the work done and the remarks of an order; a value
+// left out keeps the stored one, an empty text empties it. Refuses an order
+// that does not exist ("Orden no encontrada", NoEncontrado).
+Result<void> guardar_diagnostico(Conn& c, int64_t orden_id, const std::optional<std::string>& diagnostico,
+                                 const std::optional<std::string>& trabajo_realizado,
+                                 const std::optional<std::string>& observaciones);
+
+// The order a phone sends: state "RECIBIDO", the customer's name, the
+// equipment's description and the problem trimmed, no customer row.
 OrdenServicio orden_desde_app(const CrearOrdenReq& r);
 
-// An order in the phone's list form, and in its detail form with its photographs.
+// Stores the order a phone sends, with `tecnico_id`/`tecnico` as its
+// technician and the one who records it, and the remark "Creada desde app
+// móvil". Refuses a blank customer name, description or problem. The order
+// is linked to the customer whose identification, else phone, else name
+// (letter case aside) matches: one look-up, by the first of them sent.
+// Returns the new id.
+Result<int64_t> crear_orden_app(Conn& c, const CrearOrdenReq& r, int64_t tecnico_id, const std::string& tecnico);
+
+// The most orders the phone's list carries.
+inline constexpr int64_t kMaxOrdenesApp = 500;
+
+// The phone's work list: the orders of technician `tecnico_id` (all of them
+// when empty), in the order to work on them (in repair, diagnosing, waiting
+// for parts, received, ready, then the rest), earliest promise first (no
+// promise last), newest first among equals; at most kMaxOrdenesApp.
+std::vector<OrdenAppResumen> ordenes_app(Conn& c, std::optional<int64_t> tecnico_id);
+
+// An order in the phone's list form, and in its detail form with its
+// photographs in the order they were taken. detalle_app throws DbError for an
+// unknown order.
 OrdenAppResumen resumen_app(const OrdenServicio& o);
 OrdenAppDetalle detalle_app(Conn& c, int64_t orden_id);
 

@@ -1,6 +1,7 @@
 #include "sri/factura_venta.hpp"
 
 #include "sri/info_tributaria.hpp"
+#include "util/fecha_local.hpp"
 #include "util/money.hpp"
 
 namespace pos {
@@ -56,16 +57,9 @@ std::optional<std::string> leyenda_rimpe(std::string_view regimen) {
 }
 
 Result<std::string> fecha_iso_a_sri(std::string_view fecha) {
-  std::string_view dia = fecha.substr(0, fecha.find(' '));
-  std::vector<std::string_view> partes;
-  for (std::size_t inicio = 0;;) {
-    auto guion = dia.find('-', inicio);
-    partes.push_back(dia.substr(inicio, guion == std::string_view::npos ? std::string_view::npos : guion - inicio));
-    if (guion == std::string_view::npos) break;
-    inicio = guion + 1;
-  }
-  if (partes.size() != 3) return fail("Formato de fecha invalido: " + std::string(fecha));
-  return std::string(partes[2]) + "/" + std::string(partes[1]) + "/" + std::string(partes[0]);
+  auto dia = dia_a_ddmmaaaa(fecha.substr(0, fecha.find(' ')));
+  if (!dia) return fail("Formato de fecha invalido: " + std::string(fecha));
+  return *dia;
 }
 
 Result<FacturaSri> componer_factura_sri(const DatosFacturaVenta& d) {

@@ -484,7 +484,9 @@ void register_usuarios(CommandRegistry& reg) {
   reg.add(Declaracion{"obtener_sesion_actual", Modo::Sync, 3}.desde_red(), obtener_sesion_actual);
   reg.add(Declaracion{"cerrar_sesion", Modo::Sync, 3}.desde_red(), cerrar_sesion);
   reg.add({"obtener_permisos_disponibles", Modo::Sync, 3}, obtener_permisos_disponibles);
-  reg.add({"verificar_pin_admin", Modo::Sync, 3}, verificar_pin_admin);
+  // A till's PIN dialog asks the server, whose administrators approve the
+  // till's sales; the LAN server makes a till wait after wrong PINs.
+  reg.add(Declaracion{"verificar_pin_admin", Modo::Sync, 3}.desde_red(), verificar_pin_admin);
   reg.add(Declaracion{"crear_usuario", Modo::Sync, 3}.solo_admin(),
           crear_usuario);
   reg.add(Declaracion{"listar_usuarios", Modo::Sync, 3}.solo_admin(),

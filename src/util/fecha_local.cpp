@@ -21,4 +21,18 @@ std::string ahora_local() { return formato_local("%Y-%m-%d %H:%M:%S"); }
 std::string medianoche_hoy() { return formato_local("%Y-%m-%d 00:00:00"); }
 std::string linea_generado() { return "Generado: " + formato_local("%d/%m/%Y %H:%M"); }
 
+std::optional<std::string> dia_a_ddmmaaaa(std::string_view dia) {
+  std::string_view partes[3];
+  std::size_t n = 0, inicio = 0;
+  for (;;) {
+    auto guion = dia.find('-', inicio);
+    if (n == 3) return std::nullopt;
+    partes[n++] = dia.substr(inicio, guion == std::string_view::npos ? std::string_view::npos : guion - inicio);
+    if (guion == std::string_view::npos) break;
+    inicio = guion + 1;
+  }
+  if (n != 3) return std::nullopt;
+  return std::string(partes[2]) + "/" + std::string(partes[1]) + "/" + std::string(partes[0]);
+}
+
 }  // namespace pos

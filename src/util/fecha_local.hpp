@@ -1,7 +1,9 @@
 #pragma once
 // Local date and time as the database stores them ("2025-03-01 08:00:00"):
 // business dates are local time.
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace pos {
 
@@ -12,5 +14,10 @@ std::string medianoche_hoy();
 // The line under the title of an exported document: "Generado: " and now,
 // "%d/%m/%Y %H:%M" in local time ("Generado: 05/03/2025 14:07").
 std::string linea_generado();
+
+// A day written "yyyy-mm-dd" turned to "dd/mm/yyyy": split at "-" into
+// exactly three pieces, written back to front; the pieces are not checked.
+// Nothing when the text does not split into three.
+std::optional<std::string> dia_a_ddmmaaaa(std::string_view dia);
 
 }  // namespace pos

@@ -434,13 +434,6 @@ Result<void> registrar_pagos(Conn& c, const NuevaVenta& v, int64_t venta_id, int
   return {};
 }
 
-struct RegistrarVentaArgs {
-  NuevaVenta venta{};
-  POS_RECORD(RegistrarVentaArgs, POS_ALL, POS_REQ(venta))
-};
-
-Result<VentaCompleta> cmd_registrar_venta(Context& ctx, RegistrarVentaArgs a) { return registrar_venta(ctx, a.venta); }
-
 }  // namespace
 
 TotalesVenta ventas::calcular_totales(const std::vector<VentaDetalle>& items, double descuento) {
@@ -504,6 +497,9 @@ struct Origen {
   Llamante llamante = Llamante::Ventana;
   std::string clave_idempotencia;  // empty: none
   std::string terminal;            // the till whose drawer takes the sale; empty: the window's
+  // The PIN an administrator typed at the till to approve a price or
+  // discount its user may not give alone (checked here, never trusted).
+  std::optional<std::string> pin_administrador;
 };
 
 // The sale of `v` (its vouchers already checked) on the locked connection.
@@ -518,8 +514,9 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
 
   // A till of the shop's network sends what its screen showed; prices, VAT
   // and discounts are this installation's.
+  std::optional<std::string> aprobador;
   if (origen.llamante != Llamante::Ventana)
-    if (auto e = resolver_venta_de_red(c, s, v)) return fail(*e);
+    if (auto e = resolver_venta_de_red(c, s, v, origen.pin_administrador, aprobador)) return fail(std::move(*e));
   TotalesVenta t = calcular_totales(v.items, v.descuento);
   if (auto e = validar_importes(v, t.total)) return fail(*e);
   if (auto e = primer_importe_invalido({{"El subtotal sin IVA", t.sin_iva}, {"El subtotal con IVA", t.con_iva},
@@ -658,17 +655,40 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   if (!origen.clave_idempotencia.empty())
     idempotencia::anotar(c, origen.clave_idempotencia, "registrar_venta", rec::write(out).dump());
   tx.commit();
+  // The sale row keeps no approver (the screen's own sales keep none either):
+  // the log says who approved a till's change.
+  if (aprobador)
+    log_info("Venta {} de {} en una caja de la red: precio o descuento autorizado por {} con su PIN", numero,
+             s.nombre, *aprobador);
   return out;
+}
+
+Result<VentaCompleta> registrar_con_origen(Context& ctx, const NuevaVenta& recibida,
+                                           std::optional<std::string> pin_administrador) {
+  auto v = con_comprobantes_revisados(recibida);
+  if (!v) return fail(v.error());
+  auto sesion = ctx.sesion->get();
+  auto db = ctx.db->lock();
+  return registrar_revisada(*db, *sesion, std::move(*v),
+                            Origen{ctx.llamante, ctx.clave_idempotencia, ctx.terminal, std::move(pin_administrador)});
+}
+
+// `pin_supervisor`: the PIN an administrator typed at a till of the network
+// to approve a price or discount change; only a till's sale reads it.
+struct RegistrarVentaArgs {
+  NuevaVenta venta{};
+  std::optional<std::string> pin_supervisor{};
+  POS_RECORD(RegistrarVentaArgs, POS_ALL, POS_REQ(venta), POS_OPT(pin_supervisor))
+};
+
+Result<VentaCompleta> cmd_registrar_venta(Context& ctx, RegistrarVentaArgs a) {
+  return registrar_con_origen(ctx, a.venta, std::move(a.pin_supervisor));
 }
 
 }  // namespace
 
 Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) {
-  auto v = con_comprobantes_revisados(recibida);
-  if (!v) return fail(v.error());
-  auto sesion = ctx.sesion->get();
-  auto db = ctx.db->lock();
-  return registrar_revisada(*db, *sesion, std::move(*v), Origen{ctx.llamante, ctx.clave_idempotencia, ctx.terminal});
+  return registrar_con_origen(ctx, recibida, std::nullopt);
 }
 
 Result<VentaCompleta> registrar_venta_en(Conn& c, const SesionActiva& s, const NuevaVenta& venta) {

@@ -9,24 +9,15 @@ namespace pos::ventas {
 namespace {
 
 // Stores a draft or quotation ("BORRADOR"/"BR", "COTIZACION"/"COT") in one
-// transaction. Amounts are kept unrounded: nothing is charged from them.
+// transaction. Its amounts are computed as the sale computes them, rounded
+// to cents, so a quotation shows what the sale made from it will charge.
 Result<VentaCompleta> guardar_documento_sin_efectos(Context& ctx, const NuevaVenta& v, const std::string& tipo_estado,
                                                     const std::string& prefijo) {
   auto s = ctx.sesion->get();
 
-  std::vector<double> subtotales;
-  double sin = 0, con = 0, iva = 0;
-  for (const auto& d : v.items) {
-    double sub = d.cantidad * d.precio_unitario - d.descuento;
-    subtotales.push_back(sub);
-    if (d.iva_porcentaje > 0) {
-      con += sub;
-      iva += (d.iva_porcentaje / 100.0) * sub;
-    } else {
-      sin += sub;
-    }
-  }
-  double total = iva + (con + sin) - v.descuento;
+  const TotalesVenta t = calcular_totales(v.items, v.descuento);
+  const std::vector<double>& subtotales = t.subtotales;
+  const double sin = t.sin_iva, con = t.con_iva, iva = t.iva, total = t.total;
   if (auto e = validar_importes(v, total)) return fail(*e);
   if (auto e = primer_importe_invalido({{"El subtotal sin IVA", sin}, {"El subtotal con IVA", con}, {"El IVA", iva}}))
     return fail(*e);
@@ -47,7 +38,7 @@ Result<VentaCompleta> guardar_documento_sin_efectos(Context& ctx, const NuevaVen
            forma_pago, monto_recibido, cambio, estado, tipo_documento, estado_sri, observacion, usuario, usuario_id,
            tipo_estado)
            VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, 0, 'PENDIENTE', ?9, 'NO_APLICA', ?10, ?11, ?12, ?13))",
-        numero, cliente_id, sin, con, v.descuento, iva, total, v.forma_pago, v.tipo_documento, v.observacion,
+        numero, cliente_id, sin, con, t.descuento, iva, total, v.forma_pago, v.tipo_documento, v.observacion,
         s->nombre, s->usuario_id, tipo_estado);
   const int64_t venta_id = c.last_insert_id();
 
@@ -81,7 +72,7 @@ Result<VentaCompleta> guardar_documento_sin_efectos(Context& ctx, const NuevaVen
   r.cliente_id = cliente_id;
   r.subtotal_sin_iva = sin;
   r.subtotal_con_iva = con;
-  r.descuento = v.descuento;
+  r.descuento = t.descuento;
   r.iva = iva;
   r.total = total;
   r.forma_pago = v.forma_pago;

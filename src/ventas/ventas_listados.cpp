@@ -17,12 +17,26 @@ struct ObtenerVentaArgs {
   POS_RECORD(ObtenerVentaArgs, POS_ALL, POS_REQ(id))
 };
 
-Result<VentaCompleta> obtener_venta(Context& ctx, ObtenerVentaArgs a) {
+// The customer of a sale with its e-mail (blank addresses read as none), or
+// nothing when the customer row is gone.
+std::optional<ClienteDeVenta> cliente_de_venta(Conn& c, int64_t cliente_id) {
+  try {
+    auto st = c.prepare("SELECT id, NULLIF(TRIM(email), '') FROM clientes WHERE id = ?1");
+    st.bind_all(cliente_id);
+    if (!st.step()) return std::nullopt;
+    return ClienteDeVenta{st.i64(0), st.opt_text(1)};
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return std::nullopt;
+  }
+}
+
+Result<VentaObtenida> obtener_venta(Context& ctx, ObtenerVentaArgs a) {
   auto& id = a.id;
   auto db = ctx.db->lock();
   Conn& c = *db;
 
-  VentaCompleta out;
+  VentaObtenida out;
   {
     Consulta q(c, std::string("SELECT ") + kColumnasVenta + R"(, v.comprobante_imagen, v.caja_id,
         COALESCE(v.tipo_estado, 'COMPLETADA') as tipo_estado, COALESCE(v.anulada, 0) as anulada, v.despacho_estado
@@ -43,7 +57,10 @@ Result<VentaCompleta> obtener_venta(Context& ctx, ObtenerVentaArgs a) {
       out.detalles.push_back(std::move(d));
     }
   }
-  if (out.venta.cliente_id) out.cliente_nombre = nombre_cliente(c, *out.venta.cliente_id);
+  if (out.venta.cliente_id) {
+    out.cliente_nombre = nombre_cliente(c, *out.venta.cliente_id);
+    out.cliente = cliente_de_venta(c, *out.venta.cliente_id);
+  }
   return out;
 }
 

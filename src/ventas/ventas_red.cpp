@@ -1,7 +1,8 @@
 // A sale sent by another machine of the shop (a till) is priced here, from
 // this installation's catalogue, price lists and settings, as the sale screen
 // prices it; the till's figures stand only where that screen lets its user
-// change them.
+// change them, or where an administrator approved the change with their PIN
+// (checked here, as the PIN dialog of that screen checks it).
 #include <fmt/format.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "catalogo/listas_precios.hpp"
 #include "catalogo/productos.hpp"
 #include "db/filas.hpp"
+#include "reglas/pin.hpp"
 #include "reglas/ventas.hpp"
 #include "util/money.hpp"
 #include "util/registro.hpp"
@@ -64,12 +66,47 @@ reglas::DescuentoPorFormaPago ajustes_descuento(Conn& c) {
   return a;
 }
 
+// The approval, by an administrator's PIN sent with the sale, of what the
+// sale's user may not do alone. The PIN is checked once, on the first change
+// that needs it, by the same rule as the screen's PIN dialog.
+class Aprobacion {
+ public:
+  Aprobacion(Conn& c, const std::optional<std::string>& pin) : c_(c), pin_(pin) {}
+
+  // Nothing when an administrator approved; otherwise the refusal:
+  // `sin_pin` when no PIN came with the sale, a wrong-PIN refusal (of the
+  // kind that asks for a supervisor's PIN) when it is not an administrator's.
+  std::optional<Error> exigir(const std::string& sin_pin, const std::string& producto) {
+    if (quien_) return std::nullopt;
+    if (!pin_ || pin_->empty()) return Error(sin_pin);
+    if (auto nombre = reglas::administrador_con_pin(c_, *pin_)) {
+      quien_ = std::move(*nombre);
+      return std::nullopt;
+    }
+    return Error(fmt::format("El PIN que autoriza el cambio en '{}' no es el de un administrador activo. Pida a un "
+                             "administrador que ingrese su PIN de nuevo.",
+                             producto),
+                 TipoError::RequierePinSupervisor);
+  }
+  // The administrator who approved, once one did.
+  const std::optional<std::string>& quien() const { return quien_; }
+
+ private:
+  Conn& c_;
+  const std::optional<std::string>& pin_;
+  std::optional<std::string> quien_;
+};
+
 }  // namespace
 
-std::optional<std::string> resolver_venta_de_red(Conn& c, const SesionActiva& s, NuevaVenta& v) {
+std::optional<Error> resolver_venta_de_red(Conn& c, const SesionActiva& s, NuevaVenta& v,
+                                           const std::optional<std::string>& pin_administrador,
+                                           std::optional<std::string>& aprobador) {
+  aprobador.reset();
   const bool precio_libre = tiene_permiso(s, "editar_precio");
   const bool elige_lista = tiene_permiso(s, "cambiar_lista_precio");
   const bool descuenta = tiene_permiso(s, "aplicar_descuentos");
+  Aprobacion aprobacion(c, pin_administrador);
 
   for (size_t i = 0; i < v.items.size(); ++i) {
     auto& d = v.items[i];
@@ -77,12 +114,17 @@ std::optional<std::string> resolver_venta_de_red(Conn& c, const SesionActiva& s,
       // The sale screen sells products only; a line typed by hand is a price
       // the user sets.
       if (!precio_libre)
-        return fmt::format("Item #{}: una línea sin producto necesita el permiso de editar precios", i + 1);
+        if (auto e = aprobacion.exigir(
+                fmt::format("Item #{}: una línea sin producto necesita el permiso de editar precios", i + 1),
+                d.nombre_producto.value_or(fmt::format("Item #{}", i + 1))))
+          return e;
       continue;
     }
     const int64_t pid = *d.producto_id;
     auto p = leer_producto_precio(c, pid);
-    if (!p) return fmt::format("Item #{}: el producto {} no existe en el servidor; actualice la lista de productos", i + 1, pid);
+    if (!p)
+      return Error(fmt::format("Item #{}: el producto {} no existe en el servidor; actualice la lista de productos",
+                               i + 1, pid));
     d.iva_porcentaje = p->iva_porcentaje;
 
     // The unit the line is sold in, and its factor, are the catalogue's.
@@ -94,8 +136,8 @@ std::optional<std::string> resolver_venta_de_red(Conn& c, const SesionActiva& s,
       for (auto& u : unidades_venta_producto(c, pid))
         if (u.id == *d.unidad_id) unidad = std::move(u);
       if (!unidad || !(unidad->factor > 0))
-        return fmt::format("La unidad de venta elegida para '{}' ya no existe; quite la línea y agréguela de nuevo",
-                           p->nombre);
+        return Error(fmt::format(
+            "La unidad de venta elegida para '{}' ya no existe; quite la línea y agréguela de nuevo", p->nombre));
       factor = unidad->factor;
       d.factor_unidad = factor;
       d.unidad_nombre = unidad->nombre;
@@ -121,16 +163,22 @@ std::optional<std::string> resolver_venta_de_red(Conn& c, const SesionActiva& s,
       }
     }
     if (!del_catalogo && !precio_libre)
-      return fmt::format(
-          "El precio de '{}' (${:.2f}) no es el de la lista de productos y su usuario no tiene permiso para cambiar "
-          "precios. Actualice la lista de productos o pida a un supervisor que registre la venta.",
-          p->nombre, d.precio_unitario);
+      if (auto e = aprobacion.exigir(
+              fmt::format("El precio de '{}' (${:.2f}) no es el de la lista de productos y su usuario no tiene permiso "
+                          "para cambiar precios. Actualice la lista de productos o pida a un administrador que "
+                          "autorice el cambio con su PIN.",
+                          p->nombre, d.precio_unitario),
+              p->nombre))
+        return e;
     if (d.descuento >= kMedioCentavo && !descuenta)
-      return fmt::format(
-          "'{}' lleva un descuento y su usuario no tiene permiso para aplicar descuentos. Quite el descuento o pida a "
-          "un supervisor que registre la venta.",
-          p->nombre);
+      if (auto e = aprobacion.exigir(
+              fmt::format("'{}' lleva un descuento y su usuario no tiene permiso para aplicar descuentos. Quite el "
+                          "descuento o pida a un administrador que lo autorice con su PIN.",
+                          p->nombre),
+              p->nombre))
+        return e;
   }
+  aprobador = aprobacion.quien();
 
   // The sale's own discount is the one its payment method earns.
   const TotalesVenta base = calcular_totales(v.items, 0);
@@ -139,10 +187,10 @@ std::optional<std::string> resolver_venta_de_red(Conn& c, const SesionActiva& s,
   const double descuento = reglas::descuento_forma_pago(ajustes_descuento(c), metodo,
                                                         round_cents(base.con_iva + base.sin_iva), base.total);
   if (std::fabs(v.descuento - descuento) >= kMedioCentavo)
-    return fmt::format(
+    return Error(fmt::format(
         "El descuento de la venta (${:.2f}) no es el que da la forma de pago (${:.2f}). Revise los descuentos por forma "
         "de pago en Configuración y cobre de nuevo.",
-        v.descuento, descuento);
+        v.descuento, descuento));
   v.descuento = descuento;
   return std::nullopt;
 }

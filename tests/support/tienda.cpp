@@ -1,5 +1,9 @@
 #include "support/tienda.hpp"
 
+#include <algorithm>
+
+#include "util/money.hpp"
+
 namespace pos::test {
 
 int64_t TiendaTest::producto_nuevo(const std::string& nombre, double precio, double stock, double costo,
@@ -273,6 +277,49 @@ void TiendaTest::lineas_con_cifras(int64_t venta_id, const std::string& columnas
 void TiendaTest::ajuste_sin_comprobar(const std::string& clave, const std::string& valor) {
   auto db = ctx_.db->lock();
   db->run("INSERT OR REPLACE INTO config (key, value) VALUES (?1, ?2)", clave, valor);
+}
+
+int64_t TiendaTest::orden_servicio_nueva(const json& orden) {
+  json o = orden;
+  o.erase("monto_final");
+  const int64_t id = ok("crear_orden_servicio", {{"orden", o}}).get<int64_t>();
+  if (orden.contains("monto_final")) monto_final_orden(id, orden["monto_final"].get<double>());
+  return id;
+}
+
+void TiendaTest::monto_final_orden(int64_t orden_id, double monto) {
+  json o = ok("obtener_orden_servicio", {{"id", orden_id}});
+  o["monto_final"] = monto;
+  ok("actualizar_orden_servicio", {{"orden", o}});
+}
+
+void TiendaTest::llevar_orden_a(int64_t orden_id, const std::string& estado) {
+  const bool cobrar = estado == "ENTREGADO" || estado == "ENTREGADO_PARCIAL" || estado == "CANCELADO";
+  if (estado == "CANCELADA") {
+    ok("st_cancelar_orden", {{"ordenId", orden_id}});
+    return;
+  }
+  if (!cobrar) {
+    ok("cambiar_estado_orden", {{"ordenId", orden_id}, {"nuevoEstado", estado}});
+    return;
+  }
+  double total = ok("st_total_orden", {{"ordenId", orden_id}})["total"].get<double>();
+  if (total <= 0) {
+    total = ok("obtener_orden_servicio", {{"id", orden_id}})["monto_final"].get<double>();
+    if (total <= 0) monto_final_orden(orden_id, total = 10);
+  }
+  if (ok("obtener_caja_abierta").is_null()) caja_abierta(0);
+  const double retenido = ok("st_total_abonos_orden", {{"ordenId", orden_id}}).get<double>();
+  const double saldo = std::max(0.0, total - retenido);
+  json cobro = {{"ordenId", orden_id}};
+  if (estado == "ENTREGADO_PARCIAL") {
+    cobro["montoRecibido"] = round_cents(saldo / 2);
+    cobro["permitirSaldoPendiente"] = true;
+  } else if (saldo > 0) {
+    cobro["montoRecibido"] = saldo;
+  }
+  ok("cobrar_orden_servicio", cobro);
+  if (estado == "CANCELADO") ok("eliminar_orden_servicio", {{"id", orden_id}});
 }
 
 void TiendaTest::ajustar_venta(int64_t venta_id, const std::string& asignaciones) {

@@ -96,6 +96,27 @@ class TiendaTest : public PosTest {
   // back (the note of credit of a sales note). The note's id.
   int64_t devolver(int64_t venta_id, int64_t producto_id, double cantidad, const std::string& motivo = "devuelve");
 
+  // A service order received through crear_orden_servicio: `orden` is the
+  // record the intake screen sends (equipo_descripcion and
+  // problema_reportado at least; the intake takes any working state). A
+  // final amount in it is then saved through actualizar_orden_servicio, as
+  // the intake leaves it at 0. Its id.
+  int64_t orden_servicio_nueva(const json& orden);
+  // The final amount of a service order, saved with the whole record as the
+  // detail panel saves it (actualizar_orden_servicio).
+  void monto_final_orden(int64_t orden_id, double monto);
+  // Moves an open service order to `estado` the way the program does:
+  // - a working state through the state buttons (cambiar_estado_orden);
+  // - "ENTREGADO" by charging its balance in cash (cobrar_orden_servicio),
+  //   and "ENTREGADO_PARCIAL" by charging half of it with the rest left
+  //   pending; an order with neither lines nor a final amount is given a
+  //   final amount of 10.00 first. The charge needs an open cash session:
+  //   one is opened from 0.00 when there is none;
+  // - "CANCELADA" by st_cancelar_orden, which hands its advances back;
+  // - "CANCELADO" by deleting it once charged (eliminar_orden_servicio),
+  //   which only an order with no lines or advances allows.
+  void llevar_orden_a(int64_t orden_id, const std::string& estado);
+
   // ---------------------------------------------------------------- raw rows
 
   // Sets columns of a sale the commands wrote, for states no command reaches

@@ -420,6 +420,11 @@ export interface Cliente {
   descuento_pct?: number | null;
 }
 
+export interface ClienteDeVenta {
+  id: number;
+  email?: string | null;
+}
+
 export interface CobrarArgs {
   ordenId: number;
   formaPago?: string | null;
@@ -1555,6 +1560,10 @@ export interface HoldingsCajaArgs {
 
 export interface IdArgs {
   id: number;
+}
+
+export interface IdTerminalArgs {
+  propuesto?: string | null;
 }
 
 export interface ImagenIdArgs {
@@ -3210,6 +3219,7 @@ export interface RegistrarSeriesArgs {
 
 export interface RegistrarVentaArgs {
   venta: NuevaVenta;
+  pinSupervisor?: string | null;
 }
 
 export interface RentabilidadArgs {
@@ -4061,6 +4071,13 @@ export interface VentaListada {
   email_enviado: number;
 }
 
+export interface VentaObtenida {
+  venta: Venta;
+  detalles: VentaDetalle[];
+  cliente_nombre?: string | null;
+  cliente?: ClienteDeVenta | null;
+}
+
 export interface VentaReciente {
   id: number;
   numero: string;
@@ -4415,6 +4432,7 @@ export interface Comandos {
   obtener_detalle_movimiento_bancario: { args: ObtenerDetalleMovimientoBancarioArgs; result: DetalleMovimientoBancario };
   obtener_emails_pendientes: { args: SinArgs; result: number };
   obtener_estado_sri: { args: SinArgs; result: EstadoSri };
+  obtener_id_terminal: { args: IdTerminalArgs; result: string };
   obtener_nota_credito: { args: ObtenerNotaCreditoArgs; result: NotaCreditoConLineas };
   obtener_orden_servicio: { args: IdArgs; result: OrdenServicio };
   obtener_permisos_disponibles: { args: SinArgs; result: string[][] };
@@ -4426,7 +4444,7 @@ export interface Comandos {
   obtener_secuenciales: { args: SinArgs; result: Record<string, number> };
   obtener_sesion_actual: { args: SinArgs; result: SesionConPermisos | null };
   obtener_ultimo_cierre: { args: SinArgs; result: UltimoCierre | null };
-  obtener_venta: { args: ObtenerVentaArgs; result: VentaCompleta };
+  obtener_venta: { args: ObtenerVentaArgs; result: VentaObtenida };
   obtener_xml_firmado: { args: RideVentaArgs; result: string };
   obtener_xml_firmado_nc: { args: RideNcArgs; result: string };
   preview_xml_compra: { args: PreviewXmlArgs; result: PreviewXmlCompra };
@@ -4654,4 +4672,5 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'rest_unir_mesas',
   'st_reporte_cancelaciones',
   'st_reporte_garantias_activas',
+  'verificar_pin_admin',
 ]);

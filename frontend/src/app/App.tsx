@@ -4,7 +4,7 @@ import { useEffect, useRef, useState } from 'react';
 import type { SesionActiva } from '../api/comandos';
 import { obtenerConfig, recargarConfig } from '../api/config';
 import { obtenerSesionActual } from '../api/usuarios';
-import { configurarModoRed } from '../bridge';
+import { comandoLocal, configurarModoRed, fijarIdTerminal, idTerminalDeEsteNavegador } from '../bridge';
 import { iniciarModoCliente } from '../clienteRed';
 import ErrorBoundary from '../components/ErrorBoundary';
 import { ToastProvider } from '../components/Toast';
@@ -24,6 +24,13 @@ async function arrancar(): Promise<Arranque> {
   try {
     const propia = await obtenerConfig();
     if (propia?.modo_red === 'cliente' && propia.servidor_url && propia.servidor_token) {
+      // The till's id for its server, the same for every window of the till
+      // (an id this browser already used is kept, with its session and drawer).
+      try {
+        fijarIdTerminal(await comandoLocal('obtener_id_terminal', { propuesto: idTerminalDeEsteNavegador() }));
+      } catch {
+        // No offline database: the id this browser keeps.
+      }
       configurarModoRed('cliente', propia.servidor_url, propia.servidor_token);
       iniciarModoCliente({
         establecimiento: propia.terminal_establecimiento || '001',

@@ -1,36 +1,39 @@
-// The administrator's PIN at the till: a dialog that answers true once the
-// back end accepts a PIN, and false when the cashier gives up.
-// `usePinAdmin` gives the function that opens it and the element to render.
+// The administrator's PIN at the till: a dialog that answers the PIN once the
+// back end accepts it, and null when the cashier gives up. On a client
+// terminal the server checks it, and the sale it approves carries it so that
+// the server checks it again. `usePinAdmin` gives the function that opens it
+// and the element to render.
 import { useCallback, useRef, useState, type ReactNode } from 'react';
 import Dialogo from './Dialogo';
-import { comando } from '../bridge';
+import { comando, enModoCliente, mensajeError, tipoError } from '../bridge';
+import { estaOnline } from '../offline';
 import './DialogoPinAdmin.css';
 
 const MIN = 4;
 const MAX = 6;
 
-export function usePinAdmin(texto = 'Ingrese el PIN de administrador para editar el precio.'): [() => Promise<boolean>, ReactNode] {
+export function usePinAdmin(texto = 'Ingrese el PIN de administrador para editar el precio.'): [() => Promise<string | null>, ReactNode] {
   const [abierto, setAbierto] = useState(false);
   const [pin, setPin] = useState('');
   const [error, setError] = useState('');
   const [verificando, setVerificando] = useState(false);
-  const resolver = useRef<((ok: boolean) => void) | null>(null);
+  const resolver = useRef<((aceptado: string | null) => void) | null>(null);
 
   const pedir = useCallback(() => {
-    resolver.current?.(false);
+    resolver.current?.(null);
     setPin('');
     setError('');
     setAbierto(true);
-    return new Promise<boolean>((r) => {
+    return new Promise<string | null>((r) => {
       resolver.current = r;
     });
   }, []);
 
-  const terminar = (ok: boolean) => {
+  const terminar = (aceptado: string | null) => {
     setAbierto(false);
     const r = resolver.current;
     resolver.current = null;
-    r?.(ok);
+    r?.(aceptado);
   };
 
   const confirmar = async () => {
@@ -38,9 +41,15 @@ export function usePinAdmin(texto = 'Ingrese el PIN de administrador para editar
     setVerificando(true);
     try {
       await comando('verificar_pin_admin', { pin });
-      terminar(true);
-    } catch {
-      setError('PIN incorrecto');
+      terminar(pin);
+    } catch (e) {
+      if (enModoCliente() && !estaOnline()) {
+        // A client terminal without its server cannot have a PIN checked.
+        setError('Sin conexión con el servidor: el PIN no se puede verificar ahora. Revise la red y vuelva a intentar.');
+      } else {
+        // After several wrong PINs the server makes the till wait, and says how long.
+        setError(tipoError(e) === 'conflicto' ? mensajeError(e) : 'PIN incorrecto');
+      }
     } finally {
       setVerificando(false);
     }
@@ -49,11 +58,11 @@ export function usePinAdmin(texto = 'Ingrese el PIN de administrador para editar
   const dialogo = abierto ? (
     <Dialogo
       titulo="PIN de Administrador"
-      onCerrar={() => terminar(false)}
+      onCerrar={() => terminar(null)}
       clase="dialogo-pin"
       botones={
         <>
-          <button type="button" className="btn btn-secundario" onClick={() => terminar(false)}>
+          <button type="button" className="btn btn-secundario" onClick={() => terminar(null)}>
             Cancelar
           </button>
           <button type="button" className="btn btn-primario" disabled={pin.length < MIN || verificando} onClick={() => void confirmar()}>
@@ -81,7 +90,7 @@ export function usePinAdmin(texto = 'Ingrese el PIN de administrador para editar
             e.preventDefault();
             void confirmar();
           }
-          if (e.key === 'Escape') terminar(false);
+          if (e.key === 'Escape') terminar(null);
         }}
       />
       {error && <div className="dialogo-pin-error">{error}</div>}

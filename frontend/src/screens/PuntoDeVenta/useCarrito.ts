@@ -24,7 +24,8 @@ export interface PermisosCarrito {
 interface Opciones {
   politica: string;
   permisos: PermisosCarrito;
-  pedirPin: () => Promise<boolean>;
+  // The administrator's PIN dialog: the accepted PIN, or null.
+  pedirPin: () => Promise<string | null>;
   toastError: (m: string) => void;
 }
 
@@ -34,6 +35,9 @@ export function useCarrito({ politica, permisos, pedirPin, toastError }: Opcione
   // The cart as last set, for the checks of a change made before the screen is drawn again.
   const carritoRef = useRef<LineaCarrito[]>([]);
   const claveSiguiente = useRef(1);
+  // The PIN an administrator last typed to approve a change in this cart: the
+  // sale carries it, and a client terminal's server checks it again.
+  const pinAprobacion = useRef<string | null>(null);
   const nuevaClave = useCallback(() => claveSiguiente.current++, []);
 
   const [dlgPrecio, setDlgPrecio] = useState<{ clave: number; precios: PrecioListaProducto[]; manual: boolean } | null>(null);
@@ -49,8 +53,21 @@ export function useCarrito({ politica, permisos, pedirPin, toastError }: Opcione
 
   const cambiarLinea = (clave: number, f: (l: LineaCarrito) => LineaCarrito) => setCarrito((c) => c.map((x) => (x.clave === clave ? f(x) : x)));
   const quitar = (clave: number) => setCarrito((c) => c.filter((x) => x.clave !== clave));
-  const vaciar = useCallback(() => setCarrito(() => []), [setCarrito]);
-  const cargarDocumento = (doc: VentaCompleta) => setCarrito(() => lineasDeDocumento(doc, nuevaClave));
+  const vaciar = useCallback(() => {
+    pinAprobacion.current = null;
+    setCarrito(() => []);
+  }, [setCarrito]);
+  const cargarDocumento = (doc: VentaCompleta) => {
+    pinAprobacion.current = null;
+    setCarrito(() => lineasDeDocumento(doc, nuevaClave));
+  };
+  // Asks an administrator's PIN; true once one was accepted (and kept for the sale).
+  const aprobar = async (): Promise<boolean> => {
+    const pin = await pedirPin();
+    if (pin === null) return false;
+    pinAprobacion.current = pin;
+    return true;
+  };
 
   // True when the line took the quantity (or went away at 0).
   const cambiarCantidad = (clave: number, nueva: number): boolean => {
@@ -130,7 +147,7 @@ export function useCarrito({ politica, permisos, pedirPin, toastError }: Opcione
   const abrirPrecio = async (l: LineaCarrito) => {
     let manual = puedeManual;
     if (!puedeManual && !puedeListas) {
-      if (!(await pedirPin())) return;
+      if (!(await aprobar())) return;
       manual = true;
     }
     const precios = l.precios_disponibles.length > 0 ? l.precios_disponibles : await comando('obtener_precios_producto', { productoId: l.producto_id }).catch(() => []);
@@ -138,7 +155,7 @@ export function useCarrito({ politica, permisos, pedirPin, toastError }: Opcione
   };
 
   const abrirDescuento = async (l: LineaCarrito) => {
-    if (!puedeDescontar && !(await pedirPin())) return;
+    if (!puedeDescontar && !(await aprobar())) return;
     setDlgDescuento(l.clave);
   };
 
@@ -197,6 +214,7 @@ export function useCarrito({ politica, permisos, pedirPin, toastError }: Opcione
     abrirCambioLote,
     repreciarParaCliente,
     lineaDe,
+    pinAprobacion,
     dlgPrecio,
     setDlgPrecio,
     dlgDescuento,

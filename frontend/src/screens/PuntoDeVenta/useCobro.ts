@@ -131,6 +131,7 @@ export function useCobro(o: Opciones) {
           referencia: p.referencia,
           comprobante: p.comprobante,
         }),
+        pinSupervisor: c.pinAprobacion.current,
       });
       cobradoRef.current = c.carrito;
       if (esMarcaEncolada(r)) {

@@ -4,6 +4,7 @@
 // before the first invoice is charged.
 import { useRef, useState } from 'react';
 import { guardarConfig, recargarConfig } from '../../api/config';
+import { correoDelCliente, enviarFacturaPorEmail } from '../../api/ventas';
 import type { VentaCompleta } from '../../api/comandos.gen';
 import { comando, comandoLocal, mensajeError } from '../../bridge';
 import type { ClienteElegido } from '../../components/SelectorCliente';
@@ -35,13 +36,9 @@ export function useFacturacionElectronica({ ambiente, toastExito, toastError, to
   const [cambiandoAmbiente, setCambiandoAmbiente] = useState(false);
 
   const enviarEmail = async (ventaId: number, email: string, textos: TextosEmail) => {
-    try {
-      await comando('enviar_notificacion_sri', { ventaId, email });
-      toastExito(`Email enviado a ${email}`);
-    } catch (e) {
-      const m = mensajeError(e);
-      toastWarning(m.startsWith('ENCOLADO:') ? textos.encolado : textos.fallo(m));
-    }
+    await enviarFacturaPorEmail(ventaId, email, toastExito, (m) =>
+      toastWarning(m.startsWith('ENCOLADO:') ? textos.encolado : textos.fallo(m)),
+    );
   };
 
   const marcarAutorizada = (r: { numero_factura?: string | null; clave_acceso?: string | null; numero_autorizacion?: string | null }) =>
@@ -96,7 +93,7 @@ export function useFacturacionElectronica({ ambiente, toastExito, toastError, to
     const id = idDeVenta(venta);
     const autorizada = await emitir(id);
     if (autorizada) {
-      const email = cliente?.email?.trim();
+      const email = correoDelCliente(cliente);
       if (email) void enviarEmail(id, email, { encolado: 'Email pendiente, se reintentara automaticamente', fallo: (e) => `No se pudo enviar email: ${e}` });
       else if (cliente && cliente.id !== 1) setDialogoEmail(true);
     }
@@ -119,7 +116,7 @@ export function useFacturacionElectronica({ ambiente, toastExito, toastError, to
     }
     const id = idDeVenta(completada.venta);
     if (await emitir(id)) {
-      const email = c?.email?.trim();
+      const email = correoDelCliente(c);
       if (email) void enviarEmail(id, email, { encolado: 'Email pendiente, se reintentara', fallo: () => 'Email pendiente, se reintentara' });
     }
   };
@@ -133,7 +130,7 @@ export function useFacturacionElectronica({ ambiente, toastExito, toastError, to
 
   const notificar = () => {
     if (!completada) return;
-    const email = clienteVentaRef.current?.email?.trim();
+    const email = correoDelCliente(clienteVentaRef.current);
     if (!email) {
       setDialogoEmail(true);
       return;

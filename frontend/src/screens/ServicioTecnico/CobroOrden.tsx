@@ -4,6 +4,7 @@
 // on the way never makes a second sale; the lines stay as typed.
 import { useRef, useState } from 'react';
 import type { OrdenServicio } from '../../api/comandos.gen';
+import { correoDelCliente, enviarFacturaPorEmail } from '../../api/ventas';
 import { comando, mensajeError } from '../../bridge';
 import Dialogo from '../../components/Dialogo';
 import ModalRetenciones from '../Ventas/ModalRetenciones';
@@ -213,13 +214,26 @@ export default function CobroOrden({ orden, ctx, total, enHolding, cantidadItems
 }
 
 // After a charge with electronic invoicing on: the sales note can become an
-// authorised invoice.
+// authorised invoice, which is then mailed to the customer.
 export function CobroCompletado({ venta, onCerrar }: { venta: VentaCobrada; onCerrar: () => void }) {
   const { toastExito, toastError } = useToast();
   const [autorizada, setAutorizada] = useState(false);
   const [enviando, setEnviando] = useState(false);
   const [preguntar, setPreguntar] = useState(false);
   const [retenciones, setRetenciones] = useState(false);
+
+  // The authorised invoice goes to the customer's e-mail on file, without
+  // holding the dialog. A customer without one, a failed read or a failed
+  // send leave it at that: a send that fails for a passing reason waits in
+  // the back end's mail queue, and the sales list can send it again.
+  const enviarAlCliente = async () => {
+    try {
+      const email = correoDelCliente((await comando('obtener_venta', { id: venta.id })).cliente);
+      if (email) await enviarFacturaPorEmail(venta.id, email, toastExito);
+    } catch {
+      // the read failed: nothing is sent
+    }
+  };
 
   const emitir = async () => {
     setPreguntar(false);
@@ -230,6 +244,7 @@ export function CobroCompletado({ venta, onCerrar }: { venta: VentaCobrada; onCe
         toastExito('Factura autorizada por el SRI');
         setAutorizada(true);
         window.dispatchEvent(new CustomEvent('sri-factura-emitida', { detail: { ventaId: venta.id } }));
+        void enviarAlCliente();
       } else toastError(`SRI: ${r.mensaje ?? ''}`);
     } catch (e) {
       toastError(`Error SRI: ${mensajeError(e)}`);
