@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "records/caja.hpp"
+#include "support/planes_consulta.hpp"
 #include "support/tienda.hpp"
 #include "util/credencial.hpp"
 #include "util/imagen.hpp"
@@ -238,6 +239,35 @@ TEST_F(Caja, EfectivoEsperadoSumaCadaMovimiento) {
   ok("registrar_ingreso_caja", {{"monto", 5}, {"motivo", "cambio del banco"}});
   ok("registrar_retiro", {{"monto", 12}, {"motivo", "pago proveedor"}});
   EXPECT_DOUBLE_EQ(esperado(), 145.0);
+}
+
+// The expected cash reads the session's own sales through the drawer's
+// index: a shop with years of cash sales would otherwise walk every one of
+// them on each look at the drawer (a phone asks for it often), holding the
+// database while the tills wait.
+TEST_F(Caja, EfectivoEsperadoLeeSoloLasVentasDeLaSesion) {
+  abrir(100);
+  int64_t pan = producto_nuevo("Pan");
+  vender(pedido(json::array({linea(pan, 1, 20)}), "EFECTIVO", 20));
+  vender(pedido_mixto(json::array({linea(pan, 1, 50)}), {{"efectivo", 30}, {"TRANSFER", 20}}));
+  auto sentencias = sentencias_de(*ctx_.db, [&] { EXPECT_DOUBLE_EQ(esperado(), 150.0); });
+  size_t por_la_caja = 0;
+  for (const auto& s : sentencias) {
+    const bool ventas = s.find("FROM ventas") != std::string::npos || s.find("JOIN ventas") != std::string::npos;
+    if (!ventas || s.find("caja_id = ") == std::string::npos) continue;
+    auto plan = plan_de(*ctx_.db, s);
+    // The session's sales by the drawer's index, or one by one from rows
+    // that name them; never by the form of payment, never all of them.
+    const bool por_indice = plan.find("idx_pos_ventas_caja") != std::string::npos;
+    const bool por_id = plan.find("SEARCH v USING INTEGER PRIMARY KEY") != std::string::npos ||
+                        plan.find("SEARCH ventas USING INTEGER PRIMARY KEY") != std::string::npos;
+    if (por_indice) ++por_la_caja;
+    EXPECT_TRUE(por_indice || por_id) << s << "\n" << plan;
+    EXPECT_EQ(plan.find("idx_pos_ventas_forma_pago_fecha"), std::string::npos) << s << "\n" << plan;
+    EXPECT_FALSE(recorre_entera(plan, "v") || recorre_entera(plan, "ventas")) << s << "\n" << plan;
+  }
+  // The cash sales and the cash part of mixed ones.
+  EXPECT_GE(por_la_caja, 2u);
 }
 
 // Each row below is added to a session that holds 100.00; only money that

@@ -1,6 +1,10 @@
 // The thin SQLite layer: the storage class and name of a result column, and
 // the required-column readers of the printing area built on them.
 #include <gtest/gtest.h>
+
+#include <future>
+
+#include <chrono>
 #include <sqlite3.h>
 
 #include <memory>
@@ -92,6 +96,33 @@ TEST(ConexionDeLectura, LeeLoConfirmadoSinDetenerALaConexionPrincipal) {
   r->exec("COMMIT");
   EXPECT_EQ(r->scalar_i64("SELECT count(*) FROM t"), 2);
   EXPECT_THROW(r->run("INSERT INTO t VALUES (3)"), DbError);
+}
+
+// Readers do not wait for one another: while one long read is open, another
+// reader (a phone's list, the dashboard) gets a connection and reads.
+TEST(ConexionDeLectura, UnLectorNoEsperaAOtroQueSigueLeyendo) {
+  TempDir dir;
+  auto db = Database::open(dir.path() / "t.db");
+  {
+    auto c = db->lock();
+    c->exec("PRAGMA journal_mode = WAL; CREATE TABLE t (v); INSERT INTO t VALUES (1)");
+  }
+  // Declared first, so that a reader still waiting is waited for only once
+  // the long read has let go of its connection.
+  std::future<std::optional<int64_t>> otro;
+  std::vector<std::future<std::optional<int64_t>>> muchos;
+  std::optional<Database::Lock> largo(db->lectura());
+  (*largo)->exec("BEGIN");
+  EXPECT_EQ((*largo)->scalar_i64("SELECT count(*) FROM t"), 1);
+  otro = std::async(std::launch::async, [&] { return db->lectura()->scalar_i64("SELECT count(*) FROM t"); });
+  ASSERT_EQ(otro.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "el segundo lector esperó al primero";
+  EXPECT_EQ(otro.get(), 1);
+  // Readers beyond the connections there are wait their turn, and all read.
+  for (size_t i = 0; i < 3 * Database::kLecturas; ++i)
+    muchos.push_back(std::async(std::launch::async, [&] { return db->lectura()->scalar_i64("SELECT count(*) FROM t"); }));
+  (*largo)->exec("COMMIT");
+  largo.reset();
+  for (auto& f : muchos) EXPECT_EQ(f.get(), 1);
 }
 
 TEST(ConexionDeLectura, UnaBaseEnMemoriaLeePorLaConexionPrincipal) {

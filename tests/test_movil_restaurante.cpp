@@ -134,6 +134,26 @@ TEST_F(MovilRestauranteTest, UnCobroRepetidoOSimultaneoVendeUnaVez) {
   EXPECT_EQ(rn["error"], "Pedido no encontrado");
 }
 
+// A floor sale from a phone sent again with its key (the reply was lost)
+// gets the first sale back, never an error and never a second sale.
+TEST_F(MovilRestauranteTest, UnaVentaDePisoRepetidaConSuClaveVendeUnaVez) {
+  std::string vendedor = telefono("Vendedora", R"({"vende_piso":true})");
+  const json venta = pedido(json::array({linea(agua, 2, 1.0)}), "EFECTIVO", 2);
+  const test::Cabeceras clave = {{"Idempotency-Key", "venta-piso-1-aaaa"}};
+  auto [e1, r1] = post(vendedor, "/api/v1/app/ventas", venta, clave);
+  ASSERT_EQ(e1, 200) << r1.dump();
+  auto [e2, r2] = post(vendedor, "/api/v1/app/ventas", venta, clave);
+  ASSERT_EQ(e2, 200) << r2.dump();
+  EXPECT_EQ(r2["resultado"]["venta"]["id"], r1["resultado"]["venta"]["id"]);
+  EXPECT_EQ(r2["resultado"]["venta"]["numero"], r1["resultado"]["venta"]["numero"]);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 1);
+  // Another key is another sale.
+  auto [e3, r3] = post(vendedor, "/api/v1/app/ventas", venta, {{"Idempotency-Key", "venta-piso-2-aaaa"}});
+  ASSERT_EQ(e3, 200) << r3.dump();
+  EXPECT_NE(r3["resultado"]["venta"]["id"], r1["resultado"]["venta"]["id"]);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 2);
+}
+
 TEST_F(MovilRestauranteTest, LineasYCocina) {
   auto [ea, ra] = post(cajero, "/api/v1/app/pedidos/abrir", {{"mesa_id", m1}});
   ASSERT_EQ(ea, 200) << ra.dump();
@@ -213,6 +233,17 @@ TEST_F(MovilRestauranteTest, ElTableroCuentaSoloLasVentasQueCuentan) {
   EXPECT_DOUBLE_EQ(r["top_productos"][0]["unidades"].get<double>(), 3.0);
   auto [ev, rv] = get(duena, "/api/v1/app/ventas");
   EXPECT_EQ(ev, 200);
+  // The day's sales as the sales area lists them, under the day asked for.
+  ASSERT_TRUE(rv.is_object()) << rv.dump();
+  EXPECT_EQ(rv.begin().key(), "ok");
+  EXPECT_EQ(rv["ok"], true);
+  ASSERT_TRUE(rv["fecha"].is_string());
+  EXPECT_EQ(rv["ventas"], ok("listar_ventas_dia", {{"fecha", rv["fecha"]}}));
+  EXPECT_EQ(rv["ventas"].size(), 3u);  // the sale, the draft and the quotation: the list has them all
+  auto [eo, ro] = get(duena, "/api/v1/app/ventas?fecha=2001-01-01");
+  EXPECT_EQ(eo, 200);
+  EXPECT_EQ(ro["fecha"], "2001-01-01");
+  EXPECT_EQ(ro["ventas"], json::array());
   EXPECT_EQ(get(telefono("Solo caja", R"({"abre_caja":true,"ve_cocina":true})"), "/api/v1/app/ventas").first, 403);
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <functional>
 
 #include "ventas/ventas_filas.hpp"
@@ -139,6 +141,27 @@ TEST_F(ListadosVenta, VentasDelDiaConAnuladasAlFinal) {
   EXPECT_TRUE(dia[0]["comprobante_imagen"].is_null());
   EXPECT_TRUE(dia[0]["caja_id"].is_number_integer());
   EXPECT_EQ(ok("listar_ventas_dia", json{{"fecha", "ayer"}}), json::array());
+}
+
+// The day's list (the phones ask for it often, and a busy day is long) reads
+// through the reading connection: it answers while a sale holds the
+// database, and the sale never waits for it.
+TEST_F(ListadosVenta, VentasDelDiaNoEsperanAUnaVentaEnCurso) {
+  int64_t p = producto("Te");
+  int64_t a = vender_id(pedido(json::array({linea(p, 1, 1)})));
+  fecha(a, "2030-05-10 08:00:00");
+  std::future<Result<json>> lista;
+  {
+    auto ocupada = ctx_.db->lock();  // a sale being written
+    lista = std::async(std::launch::async,
+                       [&] { return reg_.invoke(ctx_, "listar_ventas_dia", json{{"fecha", "2030-05-10"}}); });
+    ASSERT_EQ(lista.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+        << "el listado del día esperó a la conexión de escritura";
+  }
+  auto r = lista.get();
+  ASSERT_TRUE(r) << r.error().texto();
+  ASSERT_EQ(r->size(), 1u);
+  EXPECT_EQ((*r)[0]["id"], a);
 }
 
 // The sales list shows each sale's customer and whether its invoice e-mail

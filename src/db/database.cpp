@@ -98,10 +98,10 @@ void Conn::cerrar() {
 
 void Database::cerrar(Lock& l) {
   (void)l;
-  {
-    std::lock_guard<std::mutex> lectura(mu_lectura_);
-    lectura_.reset();
-    sin_lectura_ = true;
+  sin_lectura_ = true;
+  for (auto& x : lecturas_) {
+    std::lock_guard<std::mutex> lectura(x.mu);
+    x.conn.reset();
   }
   conn_.cerrar();
   cerrada_ = true;
@@ -262,29 +262,44 @@ std::shared_ptr<Database> Database::open(const std::filesystem::path& file) {
   return d;
 }
 
+bool Database::abrir_lectura(Lectura& x) {
+  if (x.conn) return true;
+  if (sin_lectura_) return false;
+  const std::string ruta = path_.string();
+  const bool en_memoria = ruta.empty() || ruta == ":memory:" || ruta.find("mode=memory") != std::string::npos;
+  sqlite3* db = nullptr;
+  if (!en_memoria &&
+      sqlite3_open_v2(ruta.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) ==
+          SQLITE_OK) {
+    x.conn = std::make_unique<Conn>(db);
+    // A reader in WAL mode waits only while a checkpoint resets the log.
+    x.conn->try_exec("PRAGMA busy_timeout = 5000; PRAGMA cache_size = -8000;");
+    return true;
+  }
+  sqlite3_close_v2(db);
+  sin_lectura_ = true;
+  return false;
+}
+
 Database::Lock Database::lectura() {
   if (cerrada_) throw DbError(SQLITE_MISUSE, kBaseCerrada);
-  std::unique_lock<std::mutex> l(mu_lectura_);
-  if (!lectura_ && !sin_lectura_) {
-    const std::string ruta = path_.string();
-    const bool en_memoria = ruta.empty() || ruta == ":memory:" || ruta.find("mode=memory") != std::string::npos;
-    sqlite3* db = nullptr;
-    if (!en_memoria &&
-        sqlite3_open_v2(ruta.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) ==
-            SQLITE_OK) {
-      lectura_ = std::make_unique<Conn>(db);
-      // A reader in WAL mode waits only while a checkpoint resets the log.
-      lectura_->try_exec("PRAGMA busy_timeout = 5000; PRAGMA cache_size = -8000;");
-    } else {
-      sqlite3_close_v2(db);
-      sin_lectura_ = true;
+  if (!sin_lectura_) {
+    // The first free reading connection; when all are reading, the next one
+    // in turn.
+    for (auto& x : lecturas_) {
+      std::unique_lock<std::mutex> l(x.mu, std::try_to_lock);
+      if (!l.owns_lock()) continue;
+      if (abrir_lectura(x)) return Lock(std::move(l), *x.conn);
+      break;
+    }
+    if (!sin_lectura_) {
+      auto& x = lecturas_[siguiente_lectura_++ % kLecturas];
+      std::unique_lock<std::mutex> l(x.mu);
+      if (cerrada_) throw DbError(SQLITE_MISUSE, kBaseCerrada);
+      if (abrir_lectura(x)) return Lock(std::move(l), *x.conn);
     }
   }
-  if (sin_lectura_) {
-    l.unlock();
-    return lock();
-  }
-  return Lock(std::move(l), *lectura_);
+  return lock();
 }
 
 }  // namespace pos

@@ -2,6 +2,7 @@
 // The one SQLite connection of the installation, its lock and a thin RAII layer
 // over the C interface: cached prepared statements, typed binding and reading,
 // transactions that roll back unless committed.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -264,10 +265,14 @@ class Database {
   bool cerrada() const { return cerrada_; }
   // A second connection, read-only, for long reads such as reports: in WAL
   // mode it reads the last committed state while the main connection keeps
-  // writing, so a year's report does not hold up the till. It opens on first
-  // use; an in-memory database, or a file that cannot be opened a second
-  // time, answers the main connection instead. Nothing may write through it.
+  // writing, so a year's report does not hold up the till. There are a few
+  // of them (kLecturas), so that readers (phones, reports, the window) do not
+  // wait for one another either: the first free one is given, the first one
+  // when none is in use. Each opens on first use; an in-memory database, or
+  // a file that cannot be opened a second time, answers the main connection
+  // instead. Nothing may write through them.
   Lock lectura();
+  static constexpr size_t kLecturas = 4;
   const std::filesystem::path& path() const { return path_; }
 
  private:
@@ -275,9 +280,16 @@ class Database {
   std::atomic<bool> cerrada_{false};
   Conn conn_;
   std::filesystem::path path_;
-  std::mutex mu_lectura_;
-  std::unique_ptr<Conn> lectura_;
-  bool sin_lectura_ = false;
+  struct Lectura {
+    std::mutex mu;
+    std::unique_ptr<Conn> conn;
+  };
+  // Opens slot `l`'s connection when it has none yet (its mutex held); false
+  // when the file cannot be read by a second connection.
+  bool abrir_lectura(Lectura& l);
+  std::array<Lectura, kLecturas> lecturas_;
+  std::atomic<size_t> siguiente_lectura_{0};
+  std::atomic<bool> sin_lectura_{false};
 };
 
 }  // namespace pos

@@ -35,6 +35,11 @@ inline constexpr const char* kDesdeVentaConCliente =
 inline VentaListada leer_venta_listada(const Stmt& st, Rigor rigor) {
   return leer<VentaListada>(st, rigor, {{"estado_sri", "NO_APLICA"}});
 }
+// The same reading for every row of a listing: the columns are matched to
+// the fields once, not again for each row.
+inline Lector<VentaListada> lector_venta_listada(const Stmt& st, Rigor rigor) {
+  return Lector<VentaListada>(st, rigor, {{"estado_sri", "NO_APLICA"}});
+}
 
 // The lines of sale ?1 with their product's name (NULL when the product row
 // is gone), in the order the database gives them.

@@ -68,11 +68,15 @@ Api<UsuarioApp> autenticar_token_app(Database& db, const httplib::Request& req) 
   std::string token = token_presentado(req);
   if (token.empty()) return api_error(401, "Falta header Authorization: Bearer <token>");
   UsuarioApp u;
+  bool sellar = false;
   try {
-    auto l = db.lock();
-    auto& c = *l;
-    auto st = c.prepare(
-        "SELECT u.id, u.nombre, u.rol, COALESCE(u.permisos, '{}'), t.id FROM app_tokens t "
+    // Looked up through a reading connection: what is committed (a new
+    // sign-in, a revocation) is there, and the phones' many requests do not
+    // queue for the connection the sales write through.
+    auto l = db.lectura();
+    auto st = l->prepare(
+        "SELECT u.id, u.nombre, u.rol, COALESCE(u.permisos, '{}'), t.id, "
+        "t.last_used_at IS NOT datetime('now','localtime') FROM app_tokens t "
         "JOIN usuarios u ON u.id = t.usuario_id WHERE t.token = ?1 AND t.revoked = 0 AND u.activo = 1");
     st.bind(1, sha256_hex(token));
     if (!st.step()) return api_error(401, "Token inválido o revocado");
@@ -81,12 +85,16 @@ Api<UsuarioApp> autenticar_token_app(Database& db, const httplib::Request& req) 
     u.rol = st.text(2);
     u.permisos_texto = st.text(3);
     u.token_id = st.i64(4);
-    ignorar_fallo([&] {
-      c.run("UPDATE app_tokens SET last_used_at = datetime('now','localtime') WHERE id = ?1", u.token_id);
-    });
+    sellar = st.i64(5) != 0;
   } catch (const std::exception&) {
     return api_error(401, "Token inválido o revocado");
   }
+  // The use is stamped to the second: within the second it was stamped in,
+  // the stamp would write the same value again.
+  if (sellar)
+    ignorar_fallo([&] {
+      db.lock()->run("UPDATE app_tokens SET last_used_at = datetime('now','localtime') WHERE id = ?1", u.token_id);
+    });
   u.permisos = permisos_concedidos(u.permisos_texto);
   return u;
 }

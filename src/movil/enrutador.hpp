@@ -53,6 +53,11 @@ struct Llamada {
 
 using Manejador = Api<json> (*)(Estado&, const Llamada&);
 
+// A reply already written as JSON text (a long listing a command wrote): the
+// router sends its bytes as they are instead of writing a tree. Carried as a
+// binary value, which no reply tree holds otherwise.
+inline json texto_json(std::string texto) { return json::binary(json::binary_t::container_type(texto.begin(), texto.end())); }
+
 // How a route reads its query.
 enum class Consulta {
   Ninguna,  // ignored

@@ -102,9 +102,20 @@ Api<json> ventas_dia(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll, {"vende_piso", "cobra_caja", "dueno_dashboard"}, "Falta permiso para ver ventas");
   if (!u) return std::unexpected(u.error());
   std::string fecha = ll.query_texto("fecha").value_or(hoy_local());
-  auto r = comando(e, *u, "listar_ventas_dia", json{{"fecha", fecha}}, 500);
-  if (!r) return std::unexpected(r.error());
-  return json{{"ok", true}, {"fecha", fecha}, {"ventas", *r}};
+  // A busy day is long: the command's reply text goes into the reply as it
+  // was written, never read back into a tree and written again.
+  Context ctx = contexto_de(e.base(), *u);
+  auto r = llamar_comando(e.srv.registro(), ctx, "listar_ventas_dia", json{{"fecha", fecha}}.dump(), EstadosHttp::PorTipo);
+  constexpr std::string_view kInicio = R"({"ok":true,"data":)";
+  if (!r.cuerpo.starts_with(kInicio) || !r.cuerpo.ends_with('}')) {
+    json j = json::parse(r.cuerpo, nullptr, false);
+    return api_error(500, j.is_object() ? j.value("error", "") : r.cuerpo);
+  }
+  std::string cuerpo = R"({"ok":true,"fecha":)" + json(fecha).dump(-1, ' ', false, json::error_handler_t::replace) +
+                       R"(,"ventas":)";
+  cuerpo.append(r.cuerpo, kInicio.size(), r.cuerpo.size() - kInicio.size() - 1);
+  cuerpo += '}';
+  return texto_json(std::move(cuerpo));
 }
 
 std::string leer_config_app(Conn& c, std::string_view clave) {

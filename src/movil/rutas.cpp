@@ -175,7 +175,11 @@ class Enrutador {
       }
     }();
     res.set_header("Content-Type", "application/json");
-    if (r) {
+    if (r && r->is_binary()) {
+      res.status = 200;
+      const auto& b = r->get_binary();
+      res.body.assign(b.begin(), b.end());
+    } else if (r) {
       res.status = 200;
       res.body = r->dump(-1, ' ', false, json::error_handler_t::replace);
     } else {
@@ -197,7 +201,7 @@ Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, con
   ctx.clave_idempotencia = clave_idempotencia;
   auto r = llamar_comando(e.srv.registro(), ctx, nombre, args.dump(), EstadosHttp::PorTipo);
   json j = json::parse(r.cuerpo, nullptr, false);
-  if (j.is_object() && j.value("ok", false)) return j.contains("data") ? j["data"] : json(nullptr);
+  if (j.is_object() && j.value("ok", false)) return j.contains("data") ? std::move(j["data"]) : json(nullptr);
   std::string texto = j.is_object() ? j.value("error", "") : r.cuerpo;
   return api_error(estado ? estado : (r.estado >= 400 ? r.estado : 500), texto);
 }

@@ -137,7 +137,8 @@ Result<std::vector<VentaListada>> listar_ventas_periodo(Context& ctx, RangoArgs 
       ORDER BY v.fecha DESC, v.id DESC)");
   q.bind_all(a.fecha_inicio, a.fecha_fin);
   std::vector<VentaListada> out;
-  while (q.step()) out.push_back(filas::leer_venta_listada(q.stmt(), filas::Rigor::Tipada));
+  const auto lector = filas::lector_venta_listada(q.stmt(), filas::Rigor::Tipada);
+  while (q.step()) out.push_back(lector.leer());
   return out;
 }
 

@@ -504,6 +504,12 @@ struct Origen {
 
 // The sale of `v` (its vouchers already checked) on the locked connection.
 Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVenta v, const Origen& origen) {
+  // A sale sent again with its key (a phone or a till that lost the reply)
+  // gets the first sale back and sells nothing; looked up under the same
+  // lock that records the key, so whoever calls gets this answer.
+  if (!origen.clave_idempotencia.empty())
+    if (auto previa = idempotencia::respuesta(c, origen.clave_idempotencia))
+      return rec::read<VentaCompleta>(json::parse(*previa));
   const std::string estado_usuario = estado_transferencia_usuario(s);
 
   // A till of the shop's network sends what its screen showed; prices, VAT

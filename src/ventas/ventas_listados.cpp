@@ -71,7 +71,9 @@ struct ListarVentasDiaArgs {
 
 Result<std::vector<VentaListada>> listar_ventas_dia(Context& ctx, ListarVentasDiaArgs a) {
   auto& fecha = a.fecha;
-  auto db = ctx.db->lock();
+  // A busy day is long and the phones ask for it often: it is read through
+  // the reading connection, so the tills' sales never wait for it.
+  auto db = ctx.db->lectura();
   // The range finds the day's sales through idx_ventas_fecha; date() keeps
   // exactly the rows whose date is that day.
   Consulta q(*db, std::string("SELECT ") + kColumnasVenta + R"(,
@@ -81,9 +83,8 @@ Result<std::vector<VentaListada>> listar_ventas_dia(Context& ctx, ListarVentasDi
       ORDER BY v.anulada ASC, v.fecha DESC)");
   q.bind_all(fecha);
   std::vector<VentaListada> out;
-  while (q.step()) {
-    out.push_back(filas::leer_venta_listada(q.stmt(), filas::Rigor::Tipada));
-  }
+  const auto lector = filas::lector_venta_listada(q.stmt(), filas::Rigor::Tipada);
+  while (q.step()) out.push_back(lector.leer());
   return out;
 }
 
@@ -141,9 +142,8 @@ Result<std::vector<VentaListada>> listar_ventas_sesion_caja(Context& ctx, SinArg
       ORDER BY v.fecha DESC, v.id DESC)");
   q.bind_all(inicio);
   std::vector<VentaListada> out;
-  while (q.step()) {
-    out.push_back(filas::leer_venta_listada(q.stmt(), filas::Rigor::Tipada));
-  }
+  const auto lector = filas::lector_venta_listada(q.stmt(), filas::Rigor::Tipada);
+  while (q.step()) out.push_back(lector.leer());
   return out;
 }
 
