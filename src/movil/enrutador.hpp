@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "movil/api.hpp"
@@ -23,6 +24,16 @@ struct Estado {
   Database& db() const { return *srv.base().db; }
   const Context& base() const { return srv.base(); }
 };
+
+// A path segment or query value that is a whole decimal number (one leading
+// "+" allowed) into `v`; false for anything else.
+inline bool entero_valido(std::string_view s, int64_t& v) {
+  std::string_view d = s;
+  if (!d.empty() && d[0] == '+') d.remove_prefix(1);
+  if (d.empty() || d[0] == '+') return false;
+  auto [p, ec] = std::from_chars(d.data(), d.data() + d.size(), v);
+  return ec == std::errc() && p == d.data() + d.size();
+}
 
 // One request, its parts already read and checked by the router.
 struct Llamada {

@@ -60,14 +60,6 @@ bool es_tipo_json(std::string_view tipo) {
   return t.starts_with("application/") && t.ends_with("+json");
 }
 
-bool entero_valido(std::string_view s, int64_t& v) {
-  std::string_view d = s;
-  if (!d.empty() && d[0] == '+') d.remove_prefix(1);
-  if (d.empty() || d[0] == '+') return false;
-  auto [p, ec] = std::from_chars(d.data(), d.data() + d.size(), v);
-  return ec == std::errc() && p == d.data() + d.size();
-}
-
 void texto_plano(httplib::Response& res, int estado, std::string cuerpo) {
   res.status = estado;
   res.body = std::move(cuerpo);

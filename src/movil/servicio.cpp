@@ -3,8 +3,6 @@
 // diagnosis and photographs. Every step is the service area's own operation,
 // run as the phone's user, so the history shows who made each change.
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +12,7 @@
 #include "servicio_tecnico/catalogo_equipos.hpp"
 #include "servicio_tecnico/comun.hpp"
 #include "servicio_tecnico/ordenes.hpp"
+#include "util/texto.hpp"
 
 namespace pos::movil {
 
@@ -83,13 +82,8 @@ bool existe_orden(Conn& c, int64_t id) { return servicio::leer_estado_orden(c, i
 
 // A picker's parent id: a signed decimal integer, else 0 (matches nothing).
 int64_t id_de_consulta(const Llamada& ll, const std::string& clave) {
-  const std::string v = ll.query_texto(clave).value_or("");
-  std::string_view d = v;
-  if (!d.empty() && d[0] == '+') d.remove_prefix(1);
   int64_t n = 0;
-  if (d.empty() || d[0] == '+') return 0;
-  auto [p, ec] = std::from_chars(d.data(), d.data() + d.size(), n);
-  return ec == std::errc() && p == d.data() + d.size() ? n : 0;
+  return entero_valido(ll.query_texto(clave).value_or(""), n) ? n : 0;
 }
 
 Api<json> listar_tipos_equipo(Estado& e, const Llamada& ll) {
@@ -128,9 +122,7 @@ Api<json> listar_modelos(Estado& e, const Llamada& ll) {
 
 // Sees every order: an administrator (any letter case) or a coordinator.
 bool ve_todas(const UsuarioApp& u) {
-  std::string rol = u.rol;
-  for (auto& ch : rol) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return rol == "admin" || u.tiene(kCoordina);
+  return a_minusculas(u.rol) == "admin" || u.tiene(kCoordina);
 }
 
 Api<json> listar_ordenes(Estado& e, const Llamada& ll) {
