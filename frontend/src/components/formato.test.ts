@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { leerMonto } from './formato';
+import { dinero, leerMonto, redondearA, redondearCentavos } from './formato';
 
 describe('formato', () => {
   it('monto que se puede pagar', () => {
@@ -15,5 +15,39 @@ describe('formato', () => {
       ['7,5', 7.5],
     ];
     for (const [t, r] of casos) expect(leerMonto(t), t).toBe(r);
+  });
+
+  // Half cents go away from zero on the amount as typed, as the back end
+  // rounds them, not on the binary tail (1.005 is held as 1.00499…).
+  it('medios centavos hacia arriba sobre el decimal', () => {
+    const casos: [number, number][] = [
+      [8.5 * 0.15, 1.28],
+      [(8.5 * 15) / 100, 1.28],
+      [1.005, 1.01],
+      [2.675, 2.68],
+      [0.125, 0.13],
+      [1.015, 1.02],
+      [0.285, 0.29],
+      [10.075, 10.08],
+      [1234567.895, 1234567.9],
+      [0.1 + 0.2, 0.3],
+      [6.389999999999999, 6.39],
+      [1.2749, 1.27],
+      [0.004999, 0],
+      [2.5, 2.5],
+      [0, 0],
+      [-1.005, -1.01],
+      [-8.5 * 0.15, -1.28],
+      [-2.675, -2.68],
+      [-0.125, -0.13],
+      [-0.001, 0],
+      [999999999999.995, 1000000000000],
+    ];
+    for (const [n, r] of casos) expect(redondearCentavos(n), String(n)).toBe(r);
+    expect(Object.is(redondearCentavos(-0.001), -0)).toBe(false);
+    expect(redondearA(0.3043478260869565, 6)).toBe(0.304348);
+    expect(redondearA(2.00005, 4)).toBe(2.0001);
+    expect(dinero(1.005)).toBe('$1.01');
+    expect(dinero(8.5 * 0.15)).toBe('$1.28');
   });
 });

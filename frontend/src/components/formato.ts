@@ -2,12 +2,35 @@
 // the es-EC locale, calendar dates as year-month-day.
 
 export function dinero(n: number | null | undefined): string {
-  return `$${(Number(n) || 0).toFixed(2)}`;
+  return `$${redondearCentavos(Number(n) || 0).toFixed(2)}`;
 }
 
-// Rounded to cents as the back end expects amounts (halves upward).
+// `n` rounded to `decimales` places (0 to 9) as the back end rounds money:
+// halves away from zero on the decimal amount the number stands for. The
+// number is read to 15 significant digits first, which drops the binary
+// representation error of what a person typed or of a product of such
+// amounts (1.005; 8.50 × 0.15 = 1.2749999… read as 1.275).
+export function redondearA(n: number, decimales: number): number {
+  if (!Number.isFinite(n)) return n;
+  const a = Math.abs(n);
+  const f = 10 ** decimales;
+  if (a >= 1e15) return Math.round(n * f) / f + 0;
+  if (a === 0) return 0;
+  const [mantisa, exp] = a.toExponential(14).split('e');
+  const digitos = Number(mantisa.replace('.', ''));
+  const escala = Number(exp) - 14 + decimales;
+  if (escala >= 0) return (n < 0 ? -1 : 1) * Number(a.toPrecision(15)) + 0;
+  if (escala < -16) return 0;
+  const divisor = 10 ** -escala;
+  const cociente = Math.floor(digitos / divisor);
+  const resto = digitos - cociente * divisor;
+  const r = (cociente + (2 * resto >= divisor ? 1 : 0)) / f;
+  return (n < 0 ? -r : r) + 0;
+}
+
+// An amount to the cent: the one rounding of money on the page.
 export function redondearCentavos(n: number): number {
-  return Math.round(n * 100 + Number.EPSILON * 100) / 100;
+  return redondearA(n, 2);
 }
 
 export function fechaHoraLocal(texto: string | null | undefined): string {

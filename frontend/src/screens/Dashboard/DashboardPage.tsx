@@ -8,7 +8,7 @@ import type { Caja, PagoVencido, ProductoVendido, ResumenDeudor, ResumenDiario, 
 import { useSesion } from '../../app/sesion';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { mensajeError, comando } from '../../bridge';
-import { dinero, fechaLocalISO } from '../../components/formato';
+import { dinero, fechaLocalISO, redondearCentavos } from '../../components/formato';
 import '../../components/gestion.css';
 import { GraficoSerie } from '../../components/Graficos';
 import { useToast } from '../../components/Toast';
@@ -306,7 +306,7 @@ export default function DashboardPage() {
             <GraficoSerie
               tipo="barras"
               etiqueta="Ventas - Ultimos 7 dias"
-              puntos={datos.dias.map((d) => ({ etiqueta: d.fecha.slice(5), valor: Math.round(d.total * 100) / 100, ayuda: `Fecha: ${d.fecha}\nTotal: $${d.total.toFixed(2)}` }))}
+              puntos={datos.dias.map((d) => ({ etiqueta: d.fecha.slice(5), valor: redondearCentavos(d.total), ayuda: `Fecha: ${d.fecha}\nTotal: $${d.total.toFixed(2)}` }))}
             />
           )}
         </div>

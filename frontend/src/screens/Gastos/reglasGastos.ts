@@ -1,7 +1,7 @@
 // The expenses screen's own rules: the periods and their dates, the offered
 // categories, the check of a new expense and the CSV of a period.
 import type { Gasto } from '../../api/comandos.gen';
-import { fechaLocalISO, leerNumero } from '../../components/formato';
+import { fechaLocalISO, leerNumero, redondearCentavos } from '../../components/formato';
 
 export type Periodo = 'hoy' | 'ayer' | '7d' | '30d' | 'mes' | 'mes_anterior' | 'anio' | 'rango';
 
@@ -73,7 +73,7 @@ export function montoDeGasto(descripcion: string, montoTexto: string): { monto: 
   if (descripcion.trim() === '' || montoTexto.trim() === '') return { error: 'Descripcion y monto son requeridos' };
   const n = leerNumero(montoTexto);
   if (!Number.isFinite(n) || n <= 0) return { error: 'El monto del gasto debe ser mayor a 0' };
-  return { monto: Math.round(n * 100 + Number.EPSILON * 100) / 100 };
+  return { monto: redondearCentavos(n) };
 }
 
 function campoCsv(v: string): string {

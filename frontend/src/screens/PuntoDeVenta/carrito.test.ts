@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
+  centavosLinea,
   ajustesDescuentoFP,
   descuentoFormaPago,
   escribirInfoAdicional,
@@ -49,8 +50,9 @@ function linea(cambios: Partial<LineaCarrito>): LineaCarrito {
 
 describe('centavos como los redondea el back end', () => {
   it.each([
-    [1.005, 1],
+    [1.005, 1.01],
     [2.675, 2.68],
+    [8.5 * 0.15, 1.28],
     [0.125, 0.13],
     [-0.125, -0.13],
     [9.999, 10],
@@ -73,12 +75,18 @@ describe('línea para enviar y totales de la venta', () => {
       totales: { subtotal: 3.39, iva: 0, bruto: 3.39, total: 3.39 },
     },
     {
-      // The shelf price 0.99 goes out net (0.86): ten of them make 8.60 + 1.29
-      // of VAT, and the screen says so, as the registered sale will.
+      // The shelf price 0.99 goes out net to six decimals (0.860870): ten of
+      // them make 9.90, split into 8.61 + 1.29 of VAT, as the sale registers.
       nombre: '10 × 0.99 con IVA incluido',
       lineas: [{ precio_unitario: 0.99, cantidad: 10 }],
-      envio: [{ precio_unitario: 0.86, subtotal: 8.6 }],
-      totales: { subtotal: 8.6, iva: 1.29, bruto: 9.89, total: 9.89 },
+      envio: [{ precio_unitario: 0.86087, subtotal: 8.61 }],
+      totales: { subtotal: 8.61, iva: 1.29, bruto: 9.9, total: 9.9 },
+    },
+    {
+      nombre: '8.50 más 15 % de IVA (medio centavo)',
+      lineas: [{ precio_unitario: 8.5, incluye_iva: false }],
+      envio: [{ precio_unitario: 8.5, subtotal: 8.5 }],
+      totales: { subtotal: 8.5, iva: 1.28, bruto: 9.78, total: 9.78 },
     },
     {
       nombre: 'una línea con IVA y otra sin IVA',
@@ -119,11 +127,35 @@ describe('línea para enviar y totales de la venta', () => {
   });
 });
 
+// A line at a shelf price P with VAT and quantity Q charges P × Q, rounded
+// once: its base is split from that amount and base plus VAT gives it back.
+// When no base does (100 × 0.35 at 15 %: 30.43 + 4.56 = 34.99, 30.44 + 4.57 =
+// 35.01) the line charges the amount of the nearest base, one cent off.
+describe('precio con IVA incluido por cantidad', () => {
+  const casos: [number, number, number, number, number][] = [
+    // cantidad, precio con IVA, base, IVA, importe
+    [100, 2.5, 217.39, 32.61, 250],
+    [100, 0.35, 30.43, 4.56, 34.99],
+    [10, 0.99, 8.61, 1.29, 9.9],
+    [3, 2.59, 6.76, 1.01, 7.77],
+    [7, 0.5, 3.04, 0.46, 3.5],
+    [1, 3.45, 3, 0.45, 3.45],
+    [12, 1.15, 12, 1.8, 13.8],
+    [250, 0.99, 215.22, 32.28, 247.5],
+  ];
+  it.each(casos)('%s × %s', (cantidad, precio, base, iva, importe) => {
+    const l = linea({ precio_unitario: precio, cantidad });
+    expect(centavosLinea(l)).toEqual({ base, iva });
+    expect(importeLinea(l)).toBe(importe);
+    expect(totalesDe([l]).total).toBe(importe);
+  });
+});
+
 describe('importe de cada línea en pantalla', () => {
   // Prices with VAT whose quantity × price adds up to a cent more or less than
   // the registered total: the lines show what they add to the sale.
   const casos: { nombre: string; lineas: Partial<LineaCarrito>[]; importes: number[] }[] = [
-    { nombre: '10 × 0.99 con IVA incluido', lineas: [{ precio_unitario: 0.99, cantidad: 10 }], importes: [9.89] },
+    { nombre: '10 × 0.99 con IVA incluido', lineas: [{ precio_unitario: 0.99, cantidad: 10 }], importes: [9.9] },
     {
       nombre: 'cuatro precios con IVA incluido',
       lineas: [
@@ -132,7 +164,7 @@ describe('importe de cada línea en pantalla', () => {
         { producto_id: 3, precio_unitario: 0.5, cantidad: 7 },
         { producto_id: 4, precio_unitario: 45.45, cantidad: 1 },
       ],
-      importes: [19.99, 7.76, 3.46, 45.45],
+      importes: [19.99, 7.77, 3.5, 45.45],
     },
     {
       nombre: 'sin IVA incluido la línea muestra su base',

@@ -3,6 +3,7 @@
 // can be checked on its own.
 import type { ComboSeleccion, VentaDetalle } from '../../api/comandos.gen';
 import type { ComboComponente, PrecioListaProducto, VentaCompleta } from '../../api/comandos.gen';
+import { redondearA, redondearCentavos } from '../../components/formato';
 
 // A flexible combo's choice as it is sent, with the name the cart shows.
 export type SeleccionCombo = ComboSeleccion & { grupo_id: number | null; nombre: string };
@@ -45,14 +46,11 @@ export interface LineaCarrito {
   exento_stock: boolean;
 }
 
-// Cents the way the back end rounds them: half away from zero.
-export function round2(x: number): number {
-  const r = Math.round(Math.abs(x) * 100) / 100;
-  return (x < 0 ? -r : r) + 0;
-}
+// Cents the way the back end rounds them: half away from zero, on the decimal amount.
+export const round2 = redondearCentavos;
 
 export function dinero(x: number): string {
-  return `$${(Number.isFinite(x) ? x : 0).toFixed(2)}`;
+  return `$${round2(Number.isFinite(x) ? x : 0).toFixed(2)}`;
 }
 
 export function factorDe(l: { factor_unidad: number | null }): number {
@@ -77,15 +75,18 @@ export function recalcular(l: LineaCarrito): LineaCarrito {
 type CifrasEnvio = 'producto_id' | 'cantidad' | 'precio_unitario' | 'descuento' | 'iva_porcentaje' | 'subtotal';
 export type DetalleEnvio = { [K in CifrasEnvio]-?: NonNullable<VentaDetalle[K]> } & { info_adicional: string | null };
 
-// A line as it is sent: prices that include VAT go net of it, every amount in cents.
+// A line as it is sent, as the back end stores it: a price (and discount)
+// that includes VAT goes net of it to six decimals, so that quantity × price
+// − discount, rounded once, is the base of quantity × shelf price − discount;
+// any other price and discount in cents.
 export function lineaParaEnvio(l: LineaCarrito): DetalleEnvio {
   const r = l.iva_porcentaje;
   let precio: number;
   let descuento: number;
   if (l.incluye_iva && r > 0) {
     const d = 1 + r / 100;
-    precio = round2(l.precio_unitario / d);
-    descuento = round2(l.descuento / d);
+    precio = redondearA(l.precio_unitario / d, 6);
+    descuento = redondearA(l.descuento / d, 6);
   } else {
     precio = round2(l.precio_unitario);
     descuento = round2(l.descuento);

@@ -2,7 +2,7 @@
 // writer, the export descriptions of every tab and the small display rules
 // (margin colours, dates cut to minutes, movement labels).
 import type { ResultadoDe } from '../../api/comandos';
-import { fechaLocalISO } from '../../components/formato';
+import { fechaLocalISO, redondearCentavos } from '../../components/formato';
 export type { ReporteUtilidad, ReporteBalance } from '../../api/comandos.gen';
 import type { ReporteUtilidad, ReporteBalance } from '../../api/comandos.gen';
 
@@ -334,5 +334,5 @@ export function hoyISO(): string {
 // and cheque sales, cash put into the till), so the lines add up to it.
 export function otrosIngresos(r: Pick<ReporteBalance, 'total_ingresos' | 'ingresos_efectivo' | 'ingresos_transferencia' | 'ingresos_credito_cobrado'>): number {
   const resto = r.total_ingresos - r.ingresos_efectivo - r.ingresos_transferencia - r.ingresos_credito_cobrado;
-  return Math.round(resto * 100) / 100;
+  return redondearCentavos(resto);
 }

@@ -19,6 +19,7 @@ import {
   partesIniciales,
   saldoDe,
   sinStock,
+  textoDivision,
   validarAbono,
   type EleccionPago,
 } from './reglasRestaurante';
@@ -281,8 +282,8 @@ export function DialogoDividir({ detalle, onDividida, onCerrar }: { detalle: Ped
     if (dividiendo) return;
     setDividiendo(true);
     try {
-      await rest.dividirCuenta(detalle.pedido.id ?? 0, partes);
-      toastExito(`Cuenta dividida en ${partes} partes (~$${cuotaParte(base, partes)} c/u)`);
+      const hechas = await rest.dividirCuenta(detalle.pedido.id ?? 0, partes);
+      toastExito(textoDivision(hechas));
       onDividida();
     } catch (e) {
       toastError(`No se pudo dividir: ${mensajeError(e)}`);
@@ -347,7 +348,7 @@ export function DialogoDividir({ detalle, onDividida, onCerrar }: { detalle: Ped
       </div>
       <div className="gs-linea total">
         <span>Cada parte paga</span>
-        <b data-testid="cuota-parte">${cuotaParte(base, partes)}</b>
+        <b data-testid="cuota-parte">{cuotaParte(base, partes)}</b>
       </div>
       <p className="gs-aviso advertencia">
         ⚠️ <b>Nota:</b> Cada sub-cuenta genera una nota de venta independiente. La división puede cancelarse mientras NINGUNA sub-cuenta esté cobrada.

@@ -534,7 +534,7 @@ export default function PanelPedido({ pedidoId, onCerrar }: PropsPanel) {
         )}
         {cobro && (
           <DialogoCobro
-            monto={cobro.tipo === 'parte' ? cobro.parte.total : d.total}
+            monto={cobro.tipo === 'parte' ? cobro.parte.total : saldo}
             cuentas={cuentas}
             requiereReferencia={requiereReferencia}
             onCerrar={() => setCobro(null)}

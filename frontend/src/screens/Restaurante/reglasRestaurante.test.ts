@@ -7,6 +7,7 @@ import {
   claseMesa,
   colorNuevaZona,
   cuotaParte,
+  textoDivision,
   grupoQuitable,
   insigniaGrupo,
   leerCapacidad,
@@ -165,9 +166,18 @@ describe('división de la cuenta', () => {
     expect(partesIniciales(1)).toBe(2);
     expect(partesIniciales(null)).toBe(2);
     expect(partesIniciales(30)).toBe(20);
-    expect(cuotaParte(10, 3)).toBe('3.33');
-    expect(cuotaParte(25, 2)).toBe('12.50');
-    expect(cuotaParte(10, 99)).toBe('0.50');
+    expect(cuotaParte(10, 3)).toBe('$3.33 – $3.34');
+    expect(cuotaParte(25, 2)).toBe('$12.50');
+    expect(cuotaParte(10, 99)).toBe('$0.50');
+    expect(cuotaParte(3.9, 2)).toBe('$1.95');
+    expect(cuotaParte(12.89, 3)).toBe('$4.29 – $4.30');
+  });
+
+  // The notice after a split names what the parts really pay.
+  it('aviso de la cuenta dividida con los montos reales', () => {
+    expect(textoDivision([{ total: 2.06 }, { total: 1.84 }])).toBe('Cuenta dividida en 2 partes ($2.06 / $1.84)');
+    expect(textoDivision([{ total: 6.45 }, { total: 6.44 }])).toBe('Cuenta dividida en 2 partes ($6.45 / $6.44)');
+    expect(textoDivision([{ total: 2.59 }, { total: 2.59 }])).toBe('Cuenta dividida en 2 partes ($2.59 c/u)');
   });
 });
 

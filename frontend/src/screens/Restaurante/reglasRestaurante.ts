@@ -4,7 +4,7 @@
 // screen.
 import type { ProductoTactil } from '../../api/comandos.gen';
 import type { ItemCocina, MesaEstado, PagoMesa, PedidoDetalle, PedidoItem } from '../../api/restaurante';
-import { redondearCentavos } from '../../components/formato';
+import { dinero, redondearCentavos } from '../../components/formato';
 
 // ---------------------------------------------------------------- time
 
@@ -158,9 +158,22 @@ export function limitarPartes(n: number): number {
 // The split dialog starts at the diners, within bounds.
 export const partesIniciales = (comensales: number | null | undefined) => limitarPartes(comensales ?? MIN_PARTES);
 
-// What each part pays, as shown: the total over the parts, two decimals.
+// What each part will pay, before the split: the balance in equal cents,
+// the parts that take the cents left over paying one more ("$3.33 – $3.34").
 export function cuotaParte(total: number, partes: number): string {
-  return (total / limitarPartes(partes)).toFixed(2);
+  const n = limitarPartes(partes);
+  const centavos = Math.round(redondearCentavos(total) * 100);
+  const menor = Math.floor(centavos / n);
+  const cuota = dinero(menor / 100);
+  return centavos % n === 0 ? cuota : `${cuota} – ${dinero((menor + 1) / 100)}`;
+}
+
+// The notice of a split bill, with what each part really pays: one amount
+// when they are all the same, else each part's in order.
+export function textoDivision(partes: readonly { total: number }[]): string {
+  const montos = partes.map((p) => dinero(p.total));
+  const iguales = montos.every((m) => m === montos[0]);
+  return `Cuenta dividida en ${partes.length} partes (${iguales ? `${montos[0] ?? dinero(0)} c/u` : montos.join(' / ')})`;
 }
 
 // ---------------------------------------------------------------- partial payment

@@ -5,7 +5,7 @@ import type { RetencionRecibida } from '../../api/comandos.gen';
 import { useComando } from '../../api/useComando';
 import { comando, mensajeError } from '../../bridge';
 import Dialogo from '../../components/Dialogo';
-import { dinero, fechaLocalISO } from '../../components/formato';
+import { dinero, fechaLocalISO, redondearCentavos } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 
@@ -38,7 +38,7 @@ const CODIGOS: Record<Tipo, [string, string, number][]> = {
 export function valorRetencion(base: string, porcentaje: string): number {
   const b = Number(base) || 0;
   const p = Number(porcentaje) || 0;
-  return Math.round(((b * p) / 100) * 100 + Number.EPSILON * 100) / 100;
+  return redondearCentavos((b * p) / 100);
 }
 
 export default function ModalRetenciones(props: {
