@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <future>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -110,6 +111,78 @@ TEST_F(Facturacion, VentaRegistradaQuedaAutorizadaConNumeroYFecha) {
   std::string log = leer(dir_.path() / "sri_debug.log");
   EXPECT_NE(log.find("solicitada por ADMINISTRADOR (usuario 1)"), std::string::npos);
   EXPECT_EQ(log.find(kPassword), std::string::npos);
+}
+
+// The text of each `<tag>` inside `bloque`-elements of `xml`, element by element.
+std::vector<std::map<std::string, std::string>> bloques(const std::string& xml, const std::string& bloque) {
+  std::vector<std::map<std::string, std::string>> out;
+  const std::string abre = "<" + bloque + ">", cierra = "</" + bloque + ">";
+  for (size_t a = xml.find(abre); a != std::string::npos; a = xml.find(abre, a + 1)) {
+    const size_t b = xml.find(cierra, a);
+    const std::string dentro = xml.substr(a + abre.size(), b - a - abre.size());
+    std::map<std::string, std::string> campos;
+    for (size_t i = dentro.find('<'); i != std::string::npos; i = dentro.find('<', i + 1)) {
+      if (dentro[i + 1] == '/') continue;
+      const size_t fin = dentro.find('>', i);
+      const std::string tag = dentro.substr(i + 1, fin - i - 1);
+      const size_t cierre = dentro.find("</" + tag + ">", fin);
+      if (cierre != std::string::npos) campos[tag] = dentro.substr(fin + 1, cierre - fin - 1);
+    }
+    out.push_back(std::move(campos));
+  }
+  return out;
+}
+
+// "12.34" in cents, read as decimal text, with no binary double in between.
+int64_t centavos_de_texto(const std::string& t) {
+  const size_t punto = t.find('.');
+  EXPECT_NE(punto, std::string::npos) << t;
+  EXPECT_EQ(t.size() - punto, 3u) << t;
+  return std::stoll(t.substr(0, punto)) * 100 + std::stoll(t.substr(punto + 1));
+}
+
+// Every VAT the invoice declares, on each line, is its base times its rate
+// rounded half up on the decimal amount (8.50 at 15 % is 1.28, not the 1.27
+// of the binary 1.2749999...), computed here in whole cents; each rate's
+// total is the sum of its lines, and the invoice's total what was charged.
+TEST_F(Facturacion, CadaIvaDeclaradoEsLaBasePorLaTarifaRedondeadaHaciaArriba) {
+  const int64_t aceite = producto("Aceite", 100, 5, {{"codigo", "ACE-1"}});
+  const int64_t cuaderno = producto("Cuaderno", 1000, 1, {{"codigo", "CUA-2"}});
+  json p = pedido(json::array({linea(aceite, 1, 8.50, 15), linea(aceite, 3, 0.95, 15), linea(leche_, 1, 2.10, 5),
+                               linea(cuaderno, 100, 2.173913, 15), linea(pan_, 1, 4.50, 0), linea(leche_, 7, 1.65, 12)}),
+                  "EFECTIVO", 500);
+  p["tipo_documento"] = "FACTURA";
+  const int64_t id = vender_id(p);
+  autorizar_siguiente();
+  ASSERT_EQ(emitir(id)["exito"], true);
+  const std::string xml = documento_enviado(sri_.peticiones()[0]);
+  validar_y_verificar(xml);
+
+  const auto lineas = bloques(xml, "impuesto");
+  ASSERT_EQ(lineas.size(), 6u);
+  std::map<std::string, int64_t> por_codigo;
+  int64_t bases = 0, ivas = 0;
+  for (const auto& l : lineas) {
+    SCOPED_TRACE(l.at("baseImponible"));
+    const int64_t base = centavos_de_texto(l.at("baseImponible"));
+    const int64_t tarifa = std::stoll(l.at("tarifa"));
+    const int64_t valor = centavos_de_texto(l.at("valor"));
+    EXPECT_EQ(valor, (base * tarifa + 50) / 100);
+    por_codigo[l.at("codigoPorcentaje")] += valor;
+    bases += base;
+    ivas += valor;
+  }
+  EXPECT_EQ(lineas[0].at("valor"), "1.28");
+  EXPECT_EQ(lineas[1].at("valor"), "0.43");
+  EXPECT_EQ(lineas[2].at("valor"), "0.11");
+  EXPECT_EQ(lineas[3].at("baseImponible"), "217.39");
+  EXPECT_EQ(lineas[3].at("valor"), "32.61");
+  const auto totales = bloques(xml, "totalImpuesto");
+  ASSERT_EQ(totales.size(), 4u);
+  for (const auto& t : totales) EXPECT_EQ(centavos_de_texto(t.at("valor")), por_codigo[t.at("codigoPorcentaje")]);
+  const int64_t total = centavos_de_texto(bloques(xml, "infoFactura")[0].at("importeTotal"));
+  EXPECT_EQ(total, bases + ivas);
+  EXPECT_EQ(total, std::llround(sql_num("SELECT total FROM ventas WHERE id = " + std::to_string(id)) * 100));
 }
 
 TEST_F(Facturacion, CadaRespuestaDelSriQuedaEnLaVenta) {

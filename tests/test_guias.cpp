@@ -139,6 +139,27 @@ TEST_F(Guias, CicloDeVidaConElStockEnCadaPaso) {
   EXPECT_DOUBLE_EQ(stock(b), 50);
 }
 
+// Every amount a guide stores is to the cent where it is computed: 1.13 plus
+// its 0.1695 of VAT is stored as 0.17 and 1.30, on registration and when a
+// delivery with fewer units received recomputes it.
+TEST_F(Guias, ImportesGuardadosAlCentavo) {
+  int64_t a = producto("Clavo", 100), b = producto("Alambre", 100);
+  int64_t g = registrar_id(guia(json::array({linea(a, 1, 1.13, 15)})));
+  EXPECT_EQ(num_col(g, "iva"), 0.17);
+  EXPECT_EQ(num_col(g, "total"), 1.30);
+  EXPECT_EQ(sql_num("SELECT subtotal FROM venta_detalles WHERE venta_id = " + std::to_string(g)), 1.13);
+
+  int64_t h = registrar_id(guia(json::array({linea(a, 3, 1.13, 15), linea(b, 1.5, 0.333, 0)}), 0.01));
+  EXPECT_EQ(sql_num("SELECT subtotal FROM venta_detalles WHERE venta_id = " + std::to_string(h) + " AND producto_id = " +
+                    std::to_string(b)),
+            0.50);
+  EXPECT_EQ(num_col(h, "total"), 4.39);  // 3.39 + 0.51 of VAT + 0.50 - 0.01
+  ok("cambiar_estado_guia", entregar(h, json::array({{{"producto_id", a}, {"cantidad", 1}}})));
+  EXPECT_EQ(num_col(h, "subtotal_con_iva"), 1.13);
+  EXPECT_EQ(num_col(h, "iva"), 0.17);
+  EXPECT_EQ(num_col(h, "total"), 1.79);  // 1.30 + 0.50 - 0.01
+}
+
 TEST_F(Guias, ConversionDeUnaGuiaPendienteTomaElStockUnaVez) {
   int64_t a = producto("Bloque", 100), servicio = producto("Flete", 0, 0, {{"es_servicio", true}});
   abrir_caja();

@@ -44,6 +44,38 @@ TEST(ImporteValido, LimitesDelRango) {
   EXPECT_EQ(exigir_importe("X", 7.5), 7.5);
 }
 
+// Half cents round away from zero on the amount as typed, not on the binary
+// double's tail: 1.005 is held as 1.00499999..., 8.50 x 0.15 as 1.27499999...
+TEST(RedondeoCentavos, MediosCentavosHaciaArribaSobreElDecimal) {
+  struct Caso {
+    double v;
+    double esperado;
+    int64_t centavos;
+  };
+  const Caso casos[] = {
+      {8.50 * 0.15, 1.28, 128},  {8.50 * 15 / 100.0, 1.28, 128},
+      {1.005, 1.01, 101},        {2.675, 2.68, 268},
+      {0.125, 0.13, 13},         {1.015, 1.02, 102},
+      {0.285, 0.29, 29},         {1.275, 1.28, 128},
+      {10.075, 10.08, 1008},     {1234567.895, 1234567.90, 123456790},
+      {0.1 + 0.2, 0.30, 30},     {6.389999999999999, 6.39, 639},
+      {1.2749, 1.27, 127},       {0.004999, 0.00, 0},
+      {2.5, 2.50, 250},          {0, 0, 0},
+      {-1.005, -1.01, -101},     {-8.50 * 0.15, -1.28, -128},
+      {-2.675, -2.68, -268},     {-0.125, -0.13, -13},
+      {-0.001, 0.0, 0},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(round_cents(c.v), c.esperado) << c.v;
+    EXPECT_EQ(a_centavos(c.v), c.centavos) << c.v;
+  }
+  EXPECT_FALSE(std::signbit(round_cents(-0.001)));
+  EXPECT_EQ(round_to(2.00005, 4), 2.0001);
+  EXPECT_EQ(round_to(0.3043478260869565, 6), 0.304348);
+  EXPECT_EQ(round_to(-1.0000005, 6), -1.000001);
+  EXPECT_EQ(round_cents(999999999999.995), 1000000000000.0);
+}
+
 const std::string kNegativo = " no puede ser un valor negativo; ingrese 0 o un valor mayor";
 
 TEST(ImporteValido, NoNegativo) {

@@ -226,6 +226,33 @@ TEST_F(NotasCredito, CadaImporteGuardadoEsEnCentavosYSeDevuelveLoCobrado) {
   EXPECT_NEAR(caja("monto_esperado"), antes, 1e-9);
 }
 
+// The VAT a note credits for part of a line is its base's VAT rounded as a
+// sale rounds it (6.49 at 5 % is 0.32, not half of the line's 0.65); the
+// note that completes the line takes what is left, so the notes add up to
+// the VAT the sale charged.
+TEST_F(NotasCredito, IvaDeUnaParteEsElDeSuBase) {
+  int64_t p = producto("Arroz");
+  for (bool es_factura : {false, true}) {
+    SCOPED_TRACE(es_factura);
+    json venta = pedido(json::array({linea(p, 2, 6.49, 5)}));
+    int64_t v = es_factura ? factura(venta) : vender_id(venta);
+    EXPECT_DOUBLE_EQ(sql_num("SELECT iva FROM ventas WHERE id = " + std::to_string(v)), 0.65);
+    auto acreditar = [&] {
+      json r = es_factura ? ok("registrar_nota_credito", nota(v, json::array({item(p, 1)})))
+                          : ok("crear_devolucion_interna", devolucion(v, json::array({item(p, 1)})));
+      return r["id"].get<int64_t>();
+    };
+    int64_t primera = acreditar();
+    EXPECT_DOUBLE_EQ(nc(primera, "subtotal_con_iva"), 6.49);
+    EXPECT_DOUBLE_EQ(nc(primera, "iva"), 0.32);
+    EXPECT_DOUBLE_EQ(nc(primera, "total"), 6.81);
+    int64_t segunda = acreditar();
+    EXPECT_DOUBLE_EQ(nc(segunda, "subtotal_con_iva"), 6.49);
+    EXPECT_DOUBLE_EQ(nc(segunda, "iva"), 0.33);
+    EXPECT_DOUBLE_EQ(nc(segunda, "total"), 6.82);
+  }
+}
+
 TEST_F(NotasCredito, LaParteACreditoBajaLaCuentaPorCobrar) {
   int64_t p = producto("Saco");
   int64_t c = cliente("Ana");

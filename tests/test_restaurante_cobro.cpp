@@ -221,10 +221,11 @@ struct CasoDivision {
 };
 
 TEST_F(Cobro, LaDivisionRepartePorCentavosLoQueSeDebeTrasLosAbonos) {
-  std::vector<double> veinte(19, 0.0);
-  veinte.push_back(0.05);
+  // The cents that do not divide evenly go one each to the first parts.
+  std::vector<double> veinte(5, 0.01);
+  veinte.resize(20, 0.0);
   const CasoDivision casos[] = {
-      {10.00, 3, 0, {3.33, 3.33, 3.34}},
+      {10.00, 3, 0, {3.34, 3.33, 3.33}},
       {0.05, 20, 0, veinte},
       {25.00, 2, 10, {7.50, 7.50}},
       {10.00, 3, 1, {3.00, 3.00, 3.00}},
@@ -314,6 +315,66 @@ TEST(RepartoDeCuenta, LasPartesSumanLaCuentaEnteraAlCentavo) {
       for (const auto& l : c.lineas) EXPECT_NEAR(cantidades[static_cast<size_t>(*l.producto_id)], l.cantidad, 1e-9);
     }
   }
+}
+
+// Lines whose VAT falls on half a cent split like any other: parts differ by
+// at most one cent, add up to the bill and their VAT to the bill's VAT.
+TEST_F(Cobro, LineasConIvaEnMedioCentavoSeRepartenPorIgual) {
+  struct Caso {
+    std::vector<double> precios;  // with VAT 15 % included
+    int partes;
+    std::vector<double> esperadas;
+    double iva;
+  };
+  const Caso casos[] = {
+      {{5.18}, 2, {2.59, 2.59}, 0.68},               // 4.50 + 0.675
+      {{10.01, 2.88}, 2, {6.45, 6.44}, 1.69},        // 8.70 + 1.305, 2.50 + 0.375
+  };
+  int n = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.precios.size());
+    const std::string nombre = "Medio " + std::to_string(++n);
+    int64_t p = abrir(mesa(nombre));
+    for (size_t i = 0; i < c.precios.size(); ++i)
+      item(p, plato(nombre + " " + std::to_string(i), c.precios[i], 15, true), 1);
+    auto partes = ok("rest_dividir_cuenta", {{"pedidoId", p}, {"nPartes", c.partes}});
+    ASSERT_EQ(partes.size(), c.esperadas.size());
+    for (size_t i = 0; i < partes.size(); ++i) EXPECT_DOUBLE_EQ(partes[i]["total"].get<double>(), c.esperadas[i]);
+    const int64_t ultima = sql_int("SELECT COALESCE(MAX(id), 0) FROM ventas");
+    for (const auto& parte : partes) cobrar_parte(parte["id"].get<int64_t>());
+    EXPECT_NEAR(sql_num("SELECT SUM(iva) FROM ventas WHERE id > " + s(ultima)), c.iva, 1e-9);
+  }
+}
+
+// A charge key belongs to the part it charged: sent with another part of the
+// bill it is refused and charges nothing.
+TEST_F(Cobro, LaClaveDeCobroDeUnaParteNoCobraOtra) {
+  int64_t sopa = plato("Sopa clave", 10);
+  int64_t p = abrir(m1);
+  item(p, sopa, 1);
+  auto partes = ok("rest_dividir_cuenta", {{"pedidoId", p}, {"nPartes", 2}});
+  cobrar_parte(partes[0]["id"].get<int64_t>(), "clave-parte-1");
+  const int64_t ventas_antes = sql_int("SELECT COUNT(*) FROM ventas");
+  EXPECT_EQ(err("rest_marcar_subcuenta_cobrada",
+                {{"subcuentaId", partes[1]["id"]}, {"formaPago", "EFECTIVO"}, {"clave", "clave-parte-1"}}),
+            "Esa clave de cobro ya se usó para otro cobro. Vuelva a intentarlo desde la mesa.");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), ventas_antes);
+  EXPECT_EQ(sql_text("SELECT estado FROM rest_subcuentas WHERE id = " + s(partes[1]["id"].get<int64_t>())),
+            "PENDIENTE");
+}
+
+// A part is charged only for the bill it was split from: when the order's
+// lines changed since (a row another program rewrote), the part is refused.
+TEST_F(Cobro, UnaParteSeRechazaSiLaCuentaCambioTrasDividir) {
+  int64_t sopa = plato("Sopa cambiada", 10);
+  int64_t p = abrir(m1);
+  int64_t linea = item(p, sopa, 1);
+  auto partes = ok("rest_dividir_cuenta", {{"pedidoId", p}, {"nPartes", 2}});
+  ajustar("rest_pedido_items", linea, "precio_unit = 12");
+  const int64_t ventas_antes = sql_int("SELECT COUNT(*) FROM ventas");
+  EXPECT_EQ(err("rest_marcar_subcuenta_cobrada", {{"subcuentaId", partes[0]["id"]}, {"formaPago", "EFECTIVO"}}),
+            "La cuenta cambió desde que se dividió. Cancele la división y vuelva a dividirla.");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), ventas_antes);
 }
 
 TEST_F(Cobro, LasPartesConIvaSumanElIvaDeLaCuentaEntera) {

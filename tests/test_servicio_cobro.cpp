@@ -208,6 +208,31 @@ TEST_F(Cobro, LineasSinItemsYRepuestos) {
   EXPECT_EQ(stock(filtro), 8);
 }
 
+// A catalogue product whose price includes VAT costs in an order what it
+// costs at the till: its VAT comes out of the price, not on top of it; work
+// typed by hand at 0 % is charged as typed. The order's own total says the
+// same as the sale.
+TEST_F(Cobro, PrecioConIvaIncluidoCuestaLoMismoQueEnCaja) {
+  const int64_t pantalla =
+      producto("Pantalla", 10, 20, {{"precio_venta", 46.0}, {"iva_porcentaje", 15}, {"incluye_iva", true}});
+  const int64_t id = orden();
+  item(id, pantalla, "Pantalla", 1, 46, 15);
+  item(id, std::nullopt, "Mano de obra", 1, 20, 0, true);
+  a_estado(id, "LISTO");
+  const json t = ok("st_total_orden", {{"ordenId", id}});
+  EXPECT_EQ(t["subtotal_con_iva"], 40.0);
+  EXPECT_EQ(t["subtotal_sin_iva"], 20.0);
+  EXPECT_EQ(t["iva"], 6.0);
+  EXPECT_EQ(t["total"], 66.0);
+
+  const int64_t venta = cobrar(id, {{"montoRecibido", 66}})->get<int64_t>();
+  const std::string donde = fmt::format("FROM ventas WHERE id = {}", venta);
+  EXPECT_EQ(sql_num("SELECT total " + donde), 66);
+  EXPECT_EQ(sql_num("SELECT subtotal_con_iva " + donde), 40);
+  EXPECT_EQ(sql_num("SELECT subtotal_sin_iva " + donde), 20);
+  EXPECT_EQ(sql_num("SELECT iva " + donde), 6);
+}
+
 TEST_F(Cobro, StockDeProductosYCombos) {
   const int64_t simple = producto("Batería", 5, 7);
   const int64_t a = producto("Tornillo", 20, 0.1);

@@ -254,6 +254,24 @@ TEST_F(ComandosImpresion, ImprimeSinRetenerLaBaseDeDatos) {
   EXPECT_TRUE(otra_consulta);
 }
 
+// The PDF ticket prints each line's amount as the sale stored it (3 x 10.555
+// is 31.665, stored as 31.67), so the lines add up to the printed subtotal.
+TEST_F(ComandosImpresion, TicketPdfImprimeElImporteGuardadoDeCadaLinea) {
+  caja_abierta();
+  json venta{{"items", json::array({{{"producto_id", 2}, {"cantidad", 3}, {"precio_unitario", 10.555},
+                                     {"descuento", 0}, {"iva_porcentaje", 0}}})},
+             {"forma_pago", "EFECTIVO"},
+             {"monto_recibido", 40},
+             {"descuento", 0},
+             {"tipo_documento", "NOTA_VENTA"},
+             {"es_fiado", false}};
+  const int64_t id = ok("registrar_venta", {{"venta", venta}})["venta"]["id"];
+  EXPECT_EQ(sql_num("SELECT subtotal FROM venta_detalles WHERE venta_id = " + std::to_string(id)), 31.67);
+  const std::string txt = texto_pdf(ok("imprimir_ticket_pdf", {{"ventaId", id}}).get<std::string>());
+  EXPECT_NE(txt.find("31.67"), std::string::npos) << txt;
+  EXPECT_EQ(txt.find("31.66"), std::string::npos) << txt;
+}
+
 TEST_F(ComandosImpresion, TicketPdfEnCarpetaPrivadaConNombreUnico) {
   sql("UPDATE ventas SET numero = '001/002:3' WHERE id = 10");
   auto a = ok("imprimir_ticket_pdf", {{"ventaId", 10}}).get<std::string>();

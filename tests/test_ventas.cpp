@@ -682,6 +682,30 @@ TEST_F(RegistrarVenta, PrecioMinimoSegunLaUnidadVendida) {
       EXPECT_EQ(rechazo(v), c.error) << c.linea.dump();
     }
   }
+  // A minimum set beside a shelf price with VAT is with VAT too, while the
+  // screen sends the line net of VAT (six decimals): the product sells at its
+  // own shelf price and at the minimum, not below, and the refusal speaks of
+  // shelf prices.
+  int64_t con_iva =
+      producto("Queso", 100, 1,
+               {{"precio_venta", 3.45}, {"precio_minimo", 3.20}, {"iva_porcentaje", 15}, {"incluye_iva", true}});
+  struct CasoIva {
+    double neto;
+    std::string error;
+  } casos_iva[] = {
+      {3.0, ""},         // 3.45 on the shelf
+      {2.782609, ""},    // 3.20, the minimum itself
+      {2.695652, "El precio minimo de 'Queso' es 3.2000 y se intento vender a 3.1000"},
+  };
+  for (const auto& c : casos_iva) {
+    auto v = pedido(json::array({linea(con_iva, 2, c.neto, 15)}));
+    if (c.error.empty()) {
+      vender(v);
+    } else {
+      EXPECT_EQ(rechazo(v), c.error) << c.neto;
+    }
+  }
+
   // Two lines below their minimums: the first is named.
   int64_t q = producto("Pollo", 100, 1, {{"precio_minimo", 3}});
   EXPECT_EQ(rechazo(pedido(json::array({linea(q, 1, 1), linea(p, 1, 1)}))),

@@ -164,7 +164,11 @@ describe('panel del pedido', () => {
     await aviso(page, 'Abono de $2.50 registrado · Saldo $4.25');
     await panel.getByTestId('saldo-pedido').getByText('$4.25').waitFor();
     await panel.getByText('Abonado (parcial)').waitFor();
-    await panel.getByRole('button', { name: '💰 Cobrar $4.25 (saldo)' }).waitFor();
+    await panel.getByRole('button', { name: '💰 Cobrar $4.25 (saldo)' }).click();
+    // The charge dialog asks for the balance the button names, not the total.
+    const cobro = dialogo(page, 'Cobrar $4.25');
+    await cobro.getByRole('button', { name: 'Cancelar' }).click();
+    await cobro.waitFor({ state: 'detached' });
 
     await panel.getByRole('button', { name: '✂️ Dividir cuenta entre varios' }).click();
     const dividir = dialogo(page, '✂️ Dividir cuenta');
@@ -177,20 +181,22 @@ describe('panel del pedido', () => {
     await partes.fill('3');
     // The held $2.50 is already paid: the parts share the $4.25 left.
     await dividir.getByText('Saldo a dividir').waitFor();
-    assert.equal(await dividir.getByTestId('cuota-parte').textContent(), '$1.42');
+    // $4.25 does not split into equal cents: the preview says so, the first
+    // parts take a cent more, and the notice names what each part pays.
+    assert.equal(await dividir.getByTestId('cuota-parte').textContent(), '$1.41 – $1.42');
     await dividir.getByRole('button', { name: '✂️ Dividir en 3' }).click();
-    await aviso(page, 'Cuenta dividida en 3 partes (~$1.42 c/u)');
+    await aviso(page, 'Cuenta dividida en 3 partes ($1.42 / $1.42 / $1.41)');
     const division = panel.getByTestId('division');
     await division.getByText('✂️ Cuenta dividida en 3 partes').waitFor();
     assert.deepEqual(await division.getByTestId('parte').evaluateAll((l) => l.map((e) => e.firstElementChild.textContent)), [
-      'Parte 1/3 · $1.41',
-      'Parte 2/3 · $1.41',
-      'Parte 3/3 · $1.43',
+      'Parte 1/3 · $1.42',
+      'Parte 2/3 · $1.42',
+      'Parte 3/3 · $1.41',
     ]);
 
     const cobrarParte = async (n, forma) => {
       await division.getByTestId('parte').nth(n - 1).getByRole('button', { name: '💰 Cobrar' }).click();
-      await dialogo(page, n === 3 ? 'Cobrar $1.43' : 'Cobrar $1.41').getByRole('button', { name: forma }).click();
+      await dialogo(page, n === 3 ? 'Cobrar $1.41' : 'Cobrar $1.42').getByRole('button', { name: forma }).click();
     };
     await cobrarParte(1, '💵 Efectivo');
     await aviso(page, 'Sub-cuenta 1 cobrada · Quedan 2 pendiente(s)');
@@ -204,7 +210,7 @@ describe('panel del pedido', () => {
     await esperarIgual(() => tarjetaMesa(page, 'Mesa 1').locator('.rs-insignia').textContent(), 'LIBRE');
     const ventas = (await ventasDelDia(r.app)).filter((v) => (v.observacion ?? '').includes('Sub-cuenta'));
     // The first part's sale carries the held payment too.
-    assert.deepEqual(ventas.map((v) => v.total).sort((a, b) => a - b), [1.41, 1.43, 3.91]);
+    assert.deepEqual(ventas.map((v) => v.total).sort((a, b) => a - b), [1.41, 1.42, 3.92]);
     assert.deepEqual(new Set(ventas.map((v) => v.tipo_documento)), new Set(['NOTA_VENTA']));
   });
 

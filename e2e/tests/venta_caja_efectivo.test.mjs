@@ -75,10 +75,10 @@ describe('venta en efectivo de principio a fin', () => {
     await page.keyboard.type('10');
     await page.keyboard.press('Enter');
     await page.getByTestId('items').filter({ hasText: 'Items: 10' }).waitFor();
-    // 0.99 with VAT included goes out as 0.86 net: 8.60 + 1.29 of VAT.
-    assert.equal(await page.getByTestId('subtotal').textContent(), '$8.60');
+    // Ten at 0.99 with VAT included charge 9.90: 8.61 + 1.29 of VAT.
+    assert.equal(await page.getByTestId('subtotal').textContent(), '$8.61');
     assert.equal(await page.getByTestId('iva').textContent(), '$1.29');
-    assert.equal(await totalEnPantalla(page), '$9.89');
+    assert.equal(await totalEnPantalla(page), '$9.90');
   });
 
   it('un producto de la cuadrícula táctil entra como otra línea', async () => {
@@ -86,7 +86,7 @@ describe('venta en efectivo de principio a fin', () => {
     await page.getByRole('button', { name: 'PAN', exact: true }).click();
     await lineaDe(page, 'PAN').waitFor();
     assert.equal(await lineas(page).count(), 2);
-    assert.equal(await totalEnPantalla(page), '$10.14');
+    assert.equal(await totalEnPantalla(page), '$10.15');
   });
 
   it('crea un cliente al vuelo cuando no existe y elige otro por su cédula', async () => {
@@ -119,7 +119,7 @@ describe('venta en efectivo de principio a fin', () => {
     await page.getByTestId('falta').filter({ hasText: '$5.14' }).waitFor();
     assert.equal(await page.getByTestId('cambio').count(), 0);
     await recibido.press('Enter');
-    await aviso(page, 'Monto recibido ($5.00) es menor al total ($10.14)');
+    await aviso(page, 'Monto recibido ($5.00) es menor al total ($10.15)');
     assert.equal((await ventasDelDia(tienda.app)).length, 0);
   });
 
@@ -128,32 +128,32 @@ describe('venta en efectivo de principio a fin', () => {
     const stockAntes = await stockDe(tienda.app, tienda.ids['AGUA 500ML']);
     await page.getByLabel('Monto recibido').fill('20,00');
     assert.equal(await page.getByLabel('Monto recibido').inputValue(), '20.00');
-    await page.getByTestId('cambio').filter({ hasText: '$9.86' }).waitFor();
+    await page.getByTestId('cambio').filter({ hasText: '$9.85' }).waitFor();
     await capturaLimpia(page, 'venta-carrito-efectivo');
     // F9 twice in a row, then Enter in the cash field: one sale.
     await page.keyboard.press('F9');
     await page.keyboard.press('F9');
     await page.getByTestId('venta-completada').waitFor();
     await page.keyboard.press('F9');
-    assert.equal(await page.getByTestId('venta-total').textContent(), 'Total: $10.14');
-    assert.equal(await page.getByTestId('venta-cambio').textContent(), 'Cambio: $9.86');
+    assert.equal(await page.getByTestId('venta-total').textContent(), 'Total: $10.15');
+    assert.equal(await page.getByTestId('venta-cambio').textContent(), 'Cambio: $9.85');
     await capturaLimpia(page, 'venta-completada');
 
     const ventas = await ventasDelDia(tienda.app);
     assert.equal(ventas.length, 1);
     const v = ventas[0];
-    assert.equal(v.total, 10.14);
+    assert.equal(v.total, 10.15);
     assert.equal(v.iva, 1.29);
     assert.equal(v.forma_pago, 'EFECTIVO');
     assert.equal(v.monto_recibido, 20);
-    assert.equal(v.cambio, 9.86);
+    assert.equal(v.cambio, 9.85);
     assert.match(await page.getByTestId('venta-numero').textContent(), new RegExp(`Nota de Venta ${v.numero}`));
     const completa = await ipc(tienda.app, 'obtener_venta', { id: v.id });
     assert.equal(completa.cliente_nombre, 'MARIA LOPEZ');
     assert.deepEqual(
       completa.detalles.map((d) => [d.nombre_producto, d.cantidad, d.precio_unitario, d.subtotal]),
       [
-        ['AGUA 500ML', 10, 0.86, 8.6],
+        ['AGUA 500ML', 10, 0.86087, 8.61],
         ['PAN', 1, 0.25, 0.25],
       ],
     );

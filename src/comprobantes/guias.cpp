@@ -176,17 +176,11 @@ Result<VentaCompleta> guardar_guia_remision(Context& ctx, GuardarGuiaRemisionArg
   // unit of the stored line, like with like.
   if (auto e = ventas::validar_precio_minimo(c, convertidas)) return fail(*e);
 
-  double sin_iva = 0, con_iva = 0, iva = 0;
-  for (const auto& l : lineas) {
-    double neto = l.d.cantidad * l.d.precio_unitario - l.d.descuento;
-    if (l.d.iva_porcentaje > 0) {
-      con_iva += neto;
-      iva += l.d.iva_porcentaje / 100.0 * neto;
-    } else {
-      sin_iva += neto;
-    }
-  }
-  const double total = (iva + (con_iva + sin_iva)) - v.descuento;
+  // The lines and their VAT to the cent, as a sale rounds them; the guide's
+  // own discount comes off its total after VAT.
+  const ventas::TotalesVenta t = ventas::calcular_totales(convertidas, 0);
+  const double sin_iva = t.sin_iva, con_iva = t.con_iva, iva = t.iva;
+  const double total = round_cents(t.total - v.descuento);
   if (auto e = primer_importe_invalido({{"El descuento", v.descuento}, {"El total", total}})) return fail(*e);
 
   const std::string est = ajustes::terminal_establecimiento(c);
@@ -203,8 +197,9 @@ Result<VentaCompleta> guardar_guia_remision(Context& ctx, GuardarGuiaRemisionArg
   const int64_t guia_id = c.last_insert_id();
 
   VentaCompleta out;
-  for (const auto& l : lineas) {
-    const double subtotal = l.d.cantidad * l.d.precio_unitario - l.d.descuento;
+  for (size_t i = 0; i < lineas.size(); ++i) {
+    const auto& l = lineas[i];
+    const double subtotal = t.subtotales[i];
     c.run(R"(INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje,
              subtotal, info_adicional, presentacion_id, presentacion_nombre, presentacion_factor, cantidad_presentacion)
              VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12))",
@@ -357,24 +352,25 @@ Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a
       if (l.producto_id && q > 0) sacar_stock(c, *l.producto_id, q, a.guia_id, s->nombre, establecimiento);
       if (a.items_recibidos && std::fabs(q - l.cantidad) > 0.0001) {
         l.cantidad = q;
-        l.subtotal = std::max(q * l.precio_unitario - l.descuento, 0.0);
+        l.subtotal = std::max(round_cents(q * l.precio_unitario - l.descuento), 0.0);
         c.run("UPDATE venta_detalles SET cantidad = ?1, subtotal = ?2 WHERE id = ?3", l.cantidad, l.subtotal, l.id);
       }
     }
     if (a.items_recibidos) {
       // What was received is what the guide is worth: its lines with their
       // VAT, less the guide's own discount, as at registration.
-      double sin_iva = 0, con_iva = 0, iva = 0;
+      int64_t sin_iva = 0, con_iva = 0, iva = 0;
       for (const auto& l : lineas) {
         if (l.iva_porcentaje > 0) {
-          con_iva += l.subtotal;
-          iva += l.iva_porcentaje / 100.0 * l.subtotal;
+          con_iva += a_centavos(l.subtotal);
+          iva += a_centavos(l.iva_porcentaje / 100.0 * l.subtotal);
         } else {
-          sin_iva += l.subtotal;
+          sin_iva += a_centavos(l.subtotal);
         }
       }
       c.run(R"(UPDATE ventas SET subtotal_sin_iva = ?1, subtotal_con_iva = ?2, iva = ?3, total = ?4 WHERE id = ?5)",
-            sin_iva, con_iva, iva, (iva + (con_iva + sin_iva)) - descuento_guia, a.guia_id);
+            de_centavos(sin_iva), de_centavos(con_iva), de_centavos(iva),
+            round_cents(de_centavos(sin_iva + con_iva + iva) - descuento_guia), a.guia_id);
     }
   }
   c.run("UPDATE ventas SET estado = ?1 WHERE id = ?2 AND tipo_estado = 'GUIA_REMISION'", a.nuevo_estado, a.guia_id);

@@ -163,6 +163,17 @@ int64_t parte_de(int64_t total, double parte, double de) {
   return std::llround(static_cast<double>(total) * parte / de);
 }
 
+// The VAT, in cents, of the part `parte` of line `l` credited so far: the VAT
+// of that part's base rounded as a sale rounds it, and the line's own VAT once
+// all of it is. A note takes the difference, so its VAT is its base's when it
+// is the first to credit the line, and the notes of a line add up to its VAT.
+int64_t iva_hasta(const LineaVendida& l, double parte) {
+  const int64_t base = parte_de(l.base, parte, l.cantidad);
+  if (base == l.base) return l.iva;
+  if (!(l.iva_porcentaje > 0)) return 0;
+  return a_centavos(l.iva_porcentaje / 100.0 * de_centavos(base));
+}
+
 // The note's lines for the request, or the refusal of the first line that
 // names no product of the sale, a quantity that is not positive, or more
 // than the sale still has to credit of that product.
@@ -194,7 +205,7 @@ Result<std::vector<LineaNota>> repartir(std::vector<LineaVendida>& vendidas, con
       falta -= q;
       const double despues = l.cantidad - l.pendiente;
       out.push_back({&l, q, parte_de(l.base, despues, l.cantidad) - parte_de(l.base, antes, l.cantidad),
-                     parte_de(l.iva, despues, l.cantidad) - parte_de(l.iva, antes, l.cantidad), p.devolver_stock, i});
+                     iva_hasta(l, despues) - iva_hasta(l, antes), p.devolver_stock, i});
     }
   }
   return out;

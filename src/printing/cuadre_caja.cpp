@@ -3,11 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
-namespace pos::impresion {
+#include "util/money.hpp"
 
-namespace {
-int64_t centavos(double v) { return std::llround(v * 100.0); }
-}  // namespace
+namespace pos::impresion {
 
 std::vector<LineaCuadre> lineas_cuadre(const CuadreCaja& c) {
   std::vector<LineaCuadre> l;
@@ -17,11 +15,11 @@ std::vector<LineaCuadre> lineas_cuadre(const CuadreCaja& c) {
   if (c.ingresos > 0) l.push_back({"(+) Ingresos de caja:", c.ingresos});
   l.push_back({"(-) Gastos:", c.gastos});
   if (c.retiros > 0) l.push_back({"(-) Retiros:", c.retiros});
-  if (centavos(c.abonos_servicio) != 0) l.push_back({"(+/-) Abonos servicio técnico:", c.abonos_servicio});
+  if (a_centavos(c.abonos_servicio) != 0) l.push_back({"(+/-) Abonos servicio técnico:", c.abonos_servicio});
   // Compared in the cents the reader sees, so the printed rows add up exactly.
   int64_t suma = 0;
-  for (const auto& x : l) suma += x.etiqueta.starts_with("(-)") ? -centavos(x.monto) : centavos(x.monto);
-  int64_t resto = centavos(c.monto_esperado) - suma;
+  for (const auto& x : l) suma += x.etiqueta.starts_with("(-)") ? -a_centavos(x.monto) : a_centavos(x.monto);
+  int64_t resto = a_centavos(c.monto_esperado) - suma;
   if (resto != 0) l.push_back({"(+/-) Otros ajustes:", static_cast<double>(resto) / 100.0});
   return l;
 }

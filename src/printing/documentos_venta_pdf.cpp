@@ -7,6 +7,7 @@
 #include "pdf/documento.hpp"
 #include "printing/formato.hpp"
 #include "printing/maqueta.hpp"
+#include "util/money.hpp"
 #include "util/texto.hpp"
 
 namespace pos::impresion {
@@ -21,11 +22,7 @@ constexpr Relleno kCeldaEncabezado{2, 3, 2, 3};
 constexpr double kGris60 = 60.0 / 255, kGris100 = 100.0 / 255, kGris128 = 128.0 / 255;
 
 // Fixed point with two decimals, no currency sign, minus kept.
-std::string dos(double v) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%.2f", v);
-  return b;
-}
+std::string dos(double v) { return dos_decimales(v); }
 
 Parrafo izq(std::string t, Texto e) { return texto(std::move(t), e, kTexto); }
 Parrafo der(std::string t, Texto e) {

@@ -78,10 +78,11 @@ Result<std::vector<uint8_t>> renderizar_ticket_pdf(const DatosTicket& datos, con
   if (auto r = lineas.fila({{"Cant", negrita(8)}, {"Producto", negrita(8)}, {"Total", negrita(8, Alinear::Derecha)}}); !r)
     return fail("Error ticket header: " + r.error());
   for (const auto& d : datos.detalles) {
-    double importe = d.precio_unitario * d.cantidad - d.descuento;
+    // The line's amount as the sale stored it, so the lines add up to the
+    // printed subtotal.
     if (auto r = lineas.fila({{cantidad_adaptativa(d.cantidad), regular(8)},
                               {descripcion(d), regular(8)},
-                              {dos_decimales(importe), regular(8, Alinear::Derecha)}});
+                              {dos_decimales(d.subtotal), regular(8, Alinear::Derecha)}});
         !r)
       return fail("Error ticket fila: " + r.error());
     if (presente(d.info_adicional)) {

@@ -47,7 +47,7 @@ VentaDetalle linea_venta(const LineaCobro& l) {
   d.producto_id = l.producto_id;
   d.cantidad = l.cantidad;
   const double r = l.iva_porcentaje;
-  d.precio_unitario = l.incluye_iva && r > 0 ? round_cents(l.precio_unit / (1 + r / 100.0)) : round_cents(l.precio_unit);
+  d.precio_unitario = ventas::precio_de_linea(l.precio_unit, 0, r, l.incluye_iva).precio_unitario;
   d.iva_porcentaje = r;
   d.info_adicional = l.info_adicional;
   return d;

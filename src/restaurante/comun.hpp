@@ -37,8 +37,8 @@ struct LineaCobro {
 // The lines of an order whose product exists, by line id.
 std::vector<LineaCobro> lineas_cobro(Conn& c, int64_t pedido_id);
 
-// The sale line of an order line: a price that includes VAT goes net of it,
-// rounded to cents, as the till sends a line.
+// The sale line of an order line, priced as the till prices a line
+// (ventas::precio_de_linea).
 VentaDetalle linea_venta(const LineaCobro& l);
 std::vector<VentaDetalle> lineas_venta(const std::vector<LineaCobro>& lineas);
 

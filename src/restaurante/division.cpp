@@ -39,8 +39,10 @@ Result<std::vector<ParteCuenta>> repartir_cuenta(const std::vector<VentaDetalle>
   if (total <= 0) return fail("El pedido no tiene total para dividir (sin items)");
   if (debe <= 0) return fail("Los abonos ya cubren el total del pedido: cóbrelo completo, sin dividir.");
 
+  // Equal cents; the cents that do not divide evenly go one each to the
+  // first parts, so no two parts differ by more than one.
   std::vector<int64_t> objetivo(n, debe / n);
-  objetivo[n - 1] = debe - (debe / n) * (n - 1);
+  for (int64_t j = 0; j < debe % n; ++j) ++objetivo[j];
   objetivo[0] += abonos;
 
   const size_t k = lineas.size();
@@ -48,12 +50,9 @@ Result<std::vector<ParteCuenta>> repartir_cuenta(const std::vector<VentaDetalle>
   for (size_t i = 0; i < k; ++i) {
     base[i] = a_centavos(totales.subtotales[i]);
     resto[i] = base[i];
+    // Halves round up on the decimal amount, so a share in whole steps
+    // leaves the rest of the line a VAT that adds up, half cent or not.
     paso[i] = paso_de(lineas[i].iva_porcentaje);
-    // A line whose VAT falls on half a cent goes whole to one part: halves
-    // round by the binary value, and two shares of it could round apart
-    // from the whole.
-    const int64_t r = std::llround(lineas[i].iva_porcentaje * 100);
-    if (base[i] > 0 && r > 0 && (r * base[i]) % 10000 == 5000) paso[i] = base[i];
   }
 
   // The bill's parts 2 to n take their share; part 1 takes what is left of every line.
@@ -89,6 +88,38 @@ Result<std::vector<ParteCuenta>> repartir_cuenta(const std::vector<VentaDetalle>
     for (size_t i = 0; i < k; ++i) resto[i] -= b[i];
   }
   reparto[0] = resto;
+
+  // Whole steps can leave a part some cents from its amount (one $5.18 dish
+  // in two): cents of a line move between a part and part 1 when the line's
+  // VAT still adds up and the two parts come nearer their amounts (the sum
+  // of their squared distances drops, so the search ends).
+  auto distancia = [&](int j) {
+    int64_t g = 0;
+    for (size_t i = 0; i < k; ++i) g += reparto[j][i] + iva_de(reparto[j][i], lineas[i].iva_porcentaje);
+    return (g - objetivo[j]) * (g - objetivo[j]);
+  };
+  for (bool mejoro = true; mejoro;) {
+    mejoro = false;
+    for (int j = 1; j < n; ++j)
+      for (size_t i = 0; i < k; ++i) {
+        const double tasa = lineas[i].iva_porcentaje;
+        for (int64_t d = -paso[i]; d <= paso[i]; ++d) {
+          int64_t& bj = reparto[j][i];
+          int64_t& b0 = reparto[0][i];
+          if (d == 0 || bj + d < 0 || b0 - d < 0) continue;
+          const int64_t antes = distancia(0) + distancia(j);
+          const int64_t iva_antes = iva_de(bj, tasa) + iva_de(b0, tasa);
+          bj += d;
+          b0 -= d;
+          if (iva_de(bj, tasa) + iva_de(b0, tasa) == iva_antes && distancia(0) + distancia(j) < antes) {
+            mejoro = true;
+          } else {
+            bj -= d;
+            b0 += d;
+          }
+        }
+      }
+  }
 
   std::vector<ParteCuenta> partes(n);
   int64_t suma = 0;

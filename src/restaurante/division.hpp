@@ -17,14 +17,13 @@ struct ParteCuenta {
 };
 
 // Splits what the order owes after `abonos` (cents held in advance) into `n`
-// parts: equal cents, the last part taking the cents that do not divide
-// evenly. Part 1 also carries the held advances. The sales of the parts
-// carry every line at its own price and VAT rate, each a share of its
+// parts: equal cents, the first parts taking one each of the cents that do
+// not divide evenly. Part 1 also carries the held advances. The sales of the
+// parts carry every line at its own price and VAT rate, each a share of its
 // quantity, so that together they sell the whole order once: their bases,
 // VAT and quantities add up to those of the order's own sale. A line's share
 // is taken in whole steps of base whose VAT is a whole number of cents, so
-// the parts' VAT adds up exactly (a line whose VAT falls on half a cent is
-// not shared: one part takes it whole); when that keeps a part from its equal
+// the parts' VAT adds up exactly; when that keeps a part from its equal
 // amount, its guest pays the nearest amount that adds up, and part 1 takes
 // the difference. Fails when there is nothing left to split.
 Result<std::vector<ParteCuenta>> repartir_cuenta(const std::vector<VentaDetalle>& lineas, int64_t abonos, int n);

@@ -9,6 +9,7 @@
 #include "db/filas.hpp"
 #include "db/idempotencia.hpp"
 #include "records/ventas.hpp"
+#include "servicio_tecnico/items_orden.hpp"
 #include "servicio_tecnico/ordenes.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
@@ -33,32 +34,21 @@ struct CabeceraCobro {
              POS_REQ(equipo_descripcion), POS_REQ(estado), POS_OPT(venta_id))
 };
 
-// One item of the order as it is charged.
-struct ItemCobro {
-  std::optional<int64_t> producto_id;
-  std::string descripcion;
-  double cantidad = 0;
-  double precio_unitario = 0;
-  double iva_porcentaje = 0;
-  std::optional<int64_t> es_servicio;
-  POS_RECORD(ItemCobro, POS_ALL, POS_OPT(producto_id), POS_REQ(descripcion), POS_REQ(cantidad),
-             POS_REQ(precio_unitario), POS_REQ(iva_porcentaje), POS_OPT(es_servicio))
-};
-
 // What a line needs of its product: its name and VAT for a spare part, its
 // kind for a combo.
 struct ProductoCobro {
   std::string nombre;
   double iva_porcentaje = 0;
+  int64_t incluye_iva = 0;
   std::string tipo_producto;
   int64_t componentes = 0;
-  POS_RECORD(ProductoCobro, POS_ALL, POS_REQ(nombre), POS_REQ(iva_porcentaje), POS_REQ(tipo_producto),
-             POS_REQ(componentes))
+  POS_RECORD(ProductoCobro, POS_ALL, POS_REQ(nombre), POS_REQ(iva_porcentaje), POS_REQ(incluye_iva),
+             POS_REQ(tipo_producto), POS_REQ(componentes))
 };
 
 std::optional<ProductoCobro> leer_producto(Conn& c, int64_t id) {
   auto st = c.prepare(R"(SELECT nombre, COALESCE(iva_porcentaje, 0) AS iva_porcentaje,
-      COALESCE(tipo_producto, 'SIMPLE') AS tipo_producto,
+      COALESCE(incluye_iva, 0) AS incluye_iva, COALESCE(tipo_producto, 'SIMPLE') AS tipo_producto,
       (SELECT COUNT(*) FROM producto_componentes WHERE producto_padre_id = productos.id) AS componentes
       FROM productos WHERE id = ?1)");
   st.bind_all(id);
@@ -77,18 +67,6 @@ void con_componentes(Conn& c, VentaDetalle& d) {
   st.bind_all(*d.producto_id);
   while (st.step()) sel.push_back({st.i64(0), st.num(1), st.opt_i64(2)});
   if (!sel.empty()) d.combo_seleccion = std::move(sel);
-}
-
-VentaDetalle linea(std::optional<int64_t> producto_id, std::string descripcion, double cantidad, double precio,
-                   double iva) {
-  VentaDetalle d;
-  d.producto_id = producto_id;
-  d.cantidad = cantidad;
-  d.precio_unitario = precio;
-  d.iva_porcentaje = iva;
-  d.nombre_producto = descripcion;
-  if (!producto_id) d.info_adicional = std::move(descripcion);
-  return d;
 }
 
 const json* miembro(const json& o, const char* clave) {
@@ -118,7 +96,7 @@ Result<std::vector<VentaDetalle>> lineas_repuestos(Conn& c, const json& elemento
       return fail(fmt::format("La cantidad del repuesto '{}' debe ser mayor a 0.", p->nombre));
     if (!(pu >= 0) || !std::isfinite(pu))
       return fail(fmt::format("El precio del repuesto '{}' no puede ser negativo.", p->nombre));
-    out.push_back(linea(producto_id, p->nombre, q, pu, p->iva_porcentaje));
+    out.push_back(linea_venta_orden(producto_id, p->nombre, q, pu, p->iva_porcentaje, p->incluye_iva != 0));
   }
   return out;
 }
@@ -191,20 +169,11 @@ Result<int64_t> cobrar_orden(Conn& c, const SesionActiva& s, const PedidoCobro& 
     return fail(fmt::format("La orden {} ya fue entregada. No se puede cobrar otra vez.", o.numero));
 
   // Lines: the order's items, else its final amount and the spare parts given.
-  std::vector<VentaDetalle> items;
-  {
-    auto st = c.prepare(R"(SELECT producto_id, descripcion, cantidad, precio_unitario, iva_porcentaje, es_servicio
-                           FROM orden_servicio_items WHERE orden_id = ?1 ORDER BY id)");
-    st.bind_all(p.orden_id);
-    while (st.step()) {
-      auto it = filas::leer<ItemCobro>(st, filas::Rigor::TipadaEstricta);
-      items.push_back(linea(it.producto_id, it.descripcion, it.cantidad, it.precio_unitario, it.iva_porcentaje));
-    }
-  }
+  std::vector<VentaDetalle> items = lineas_venta_orden(c, p.orden_id);
   if (items.empty()) {
     if (o.monto_final > 0)
-      items.push_back(linea(std::nullopt, fmt::format("Servicio: {} - {}", o.numero, o.equipo_descripcion), 1.0,
-                            round_cents(o.monto_final), 0.0));
+      items.push_back(linea_venta_orden(std::nullopt, fmt::format("Servicio: {} - {}", o.numero, o.equipo_descripcion),
+                                        1.0, round_cents(o.monto_final), 0.0, false));
     auto rep = lineas_repuestos(c, p.items_repuestos);
     if (!rep) return std::unexpected(rep.error());
     for (auto& d : *rep) items.push_back(std::move(d));

@@ -6,6 +6,7 @@
 #include "servicio_tecnico/comun.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
+#include "ventas/ventas_comun.hpp"
 
 namespace pos::servicio {
 
@@ -181,23 +182,38 @@ std::vector<ItemOrdenServicio> listar_items_orden(Conn& c, int64_t orden_id) {
   return out;
 }
 
-TotalesOrden totales_orden(Conn& c, int64_t orden_id) {
-  auto st = c.prepare(
-      "SELECT cantidad, precio_unitario, iva_porcentaje FROM orden_servicio_items WHERE orden_id = ?1 ORDER BY id");
+VentaDetalle linea_venta_orden(std::optional<int64_t> producto_id, std::string descripcion, double cantidad,
+                               double precio, double iva, bool incluye_iva) {
+  VentaDetalle d;
+  d.producto_id = producto_id;
+  d.cantidad = cantidad;
+  d.precio_unitario = ventas::precio_de_linea(precio, 0, iva, incluye_iva).precio_unitario;
+  d.iva_porcentaje = iva;
+  d.nombre_producto = descripcion;
+  if (!producto_id) d.info_adicional = std::move(descripcion);
+  return d;
+}
+
+std::vector<VentaDetalle> lineas_venta_orden(Conn& c, int64_t orden_id) {
+  auto st = c.prepare(R"(SELECT i.producto_id, i.descripcion, i.cantidad, i.precio_unitario, i.iva_porcentaje,
+                         COALESCE(p.incluye_iva, 0) FROM orden_servicio_items i
+                         LEFT JOIN productos p ON p.id = i.producto_id WHERE i.orden_id = ?1 ORDER BY i.id)");
   st.bind_all(orden_id);
+  std::vector<VentaDetalle> out;
+  while (st.step())
+    out.push_back(linea_venta_orden(st.opt_i64(0), st.text(1), st.num(2), st.num(3), st.num(4), st.i64(5) != 0));
+  return out;
+}
+
+TotalesOrden totales_orden(Conn& c, int64_t orden_id) {
+  const auto lineas = lineas_venta_orden(c, orden_id);
+  const auto v = ventas::calcular_totales(lineas, 0);
   TotalesOrden t;
-  while (st.step()) {
-    const double base = st.num(0) * st.num(1);
-    const double iva = st.num(2);
-    if (iva > 0) {
-      t.subtotal_con_iva += base;
-      t.iva += iva / 100.0 * base;
-    } else {
-      t.subtotal_sin_iva += base;
-    }
-    ++t.cantidad_items;
-  }
-  t.total = (t.subtotal_con_iva + t.subtotal_sin_iva) + t.iva;
+  t.subtotal_sin_iva = v.sin_iva;
+  t.subtotal_con_iva = v.con_iva;
+  t.iva = v.iva;
+  t.total = v.total;
+  t.cantidad_items = static_cast<int64_t>(lineas.size());
   return t;
 }
 

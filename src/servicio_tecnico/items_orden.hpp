@@ -9,6 +9,7 @@
 #include "app/registry.hpp"
 #include "db/database.hpp"
 #include "records/record.hpp"
+#include "records/ventas.hpp"
 
 namespace pos::servicio {
 
@@ -54,8 +55,19 @@ Result<int64_t> agregar_item_orden(Conn& c, const NuevoItem& item);
 // The lines of an order by id. Throws DbError. Caller holds the lock.
 std::vector<ItemOrdenServicio> listar_items_orden(Conn& c, int64_t orden_id);
 
-// The totals of an order's lines, unrounded; zeros for an order without
-// lines. Throws DbError. Caller holds the lock.
+// The sale line of an order's item or spare part, priced as the till prices
+// a line (ventas::precio_de_linea): a catalogue product whose price includes
+// VAT costs in an order what it costs at the till. Work typed by hand
+// (no product) carries its description as the line's extra text.
+VentaDetalle linea_venta_orden(std::optional<int64_t> producto_id, std::string descripcion, double cantidad,
+                               double precio, double iva, bool incluye_iva);
+
+// The sale lines of an order's items, in order. Throws DbError. Caller holds
+// the lock.
+std::vector<VentaDetalle> lineas_venta_orden(Conn& c, int64_t orden_id);
+
+// The totals of an order's lines as the sale that charges them stores them;
+// zeros for an order without lines. Throws DbError. Caller holds the lock.
 TotalesOrden totales_orden(Conn& c, int64_t orden_id);
 
 // Adds the order-line commands.

@@ -12,6 +12,7 @@
 #include "pdf/code128.hpp"
 #include "pdf/fuentes.hpp"
 #include "util/imagen.hpp"
+#include "util/money.hpp"
 
 namespace pos::sri::ride {
 
@@ -68,11 +69,7 @@ Elemento marco(std::vector<Elemento> hijos, Relleno relleno) {
 
 std::string monto(double v) {
   if (!std::isfinite(v)) v = 0;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  std::string s = buf;
-  if (s == "-0.00") s = "0.00";
-  return s;
+  return dos_decimales_sin_cero_negativo(v);
 }
 
 std::string cantidad(double v) {

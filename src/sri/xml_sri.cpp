@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "util/money.hpp"
 #include "util/texto.hpp"
 
 namespace pos {
@@ -136,7 +137,7 @@ void escribir_elemento_xml(std::string& doc, int espacios, std::string_view tag,
 
 std::string formatear_numero_sri(double v, int decimales) {
   char buf[64];
-  int n = std::snprintf(buf, sizeof buf, "%.*f", decimales, v);
+  int n = std::snprintf(buf, sizeof buf, "%.*f", decimales, round_to(v, decimales));
   std::string s(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
   // -0.001 rounds to zero: an amount of zero has no sign.
   if (!s.empty() && s[0] == '-' && s.find_first_not_of("0.", 1) == std::string::npos) s.erase(0, 1);

@@ -12,19 +12,20 @@
 
 namespace pos {
 
-// Rounds to 2 decimals, halves away from zero, on the binary value as it is
-// (x * 100, round, / 100), the way every stored amount has been computed.
-inline double round_cents(double v) { return std::round(v * 100.0) / 100.0 + 0.0; }
+// Rounds to `decimals` places (0 to 9), halves away from zero, on the
+// decimal amount the double stands for: the value is first read to 15
+// significant digits, which drops the representation error of what a person
+// typed or of a product of such amounts (1.005, 8.50 x 0.15 = 1.2749999... read
+// as 1.275), and that decimal is rounded. Amounts beyond a shop's range are
+// rounded on the binary value, where no cent is in doubt.
+double round_to(double v, int decimals);
 
-// Rounds to `decimals` places the same way.
-inline double round_to(double v, int decimals) {
-  double f = std::pow(10.0, decimals);
-  return std::round(v * f) / f + 0.0;
-}
+// round_to(v, 2): an amount to the cent. Every step the business rounds uses it.
+inline double round_cents(double v) { return round_to(v, 2); }
 
 // An amount in whole cents, rounded as round_cents rounds it, and back:
 // sums kept in cents add up to the cent with no binary drift.
-inline int64_t a_centavos(double v) { return std::llround(round_cents(v) * 100.0); }
+int64_t a_centavos(double v);
 inline double de_centavos(int64_t centavos) { return static_cast<double>(centavos) / 100.0; }
 
 // Fixed point with two decimals, '.' as separator, no grouping, a leading

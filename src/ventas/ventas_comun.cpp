@@ -20,6 +20,12 @@ bool igual_sin_caso(std::string_view a, std::string_view b) {
   return true;
 }
 
+PrecioLinea precio_de_linea(double precio, double descuento, double tarifa, bool incluye_iva) {
+  if (!incluye_iva || !(tarifa > 0)) return {round_cents(precio), round_cents(descuento)};
+  const double d = 1 + tarifa / 100.0;
+  return {round_to(precio / d, 6), round_to(descuento / d, 6)};
+}
+
 // Base units in one unit of the line: its own factor, else the factor of the
 // active presentation it names, else 1.
 static double factor_de_linea(Conn& c, const VentaDetalle& d) {
@@ -42,7 +48,8 @@ namespace {
 struct PrecioMinimo {
   std::string nombre;
   double minimo{};
-  POS_RECORD(PrecioMinimo, POS_ALL, POS_REQ(nombre), POS_REQ(minimo))
+  int64_t incluye_iva{};
+  POS_RECORD(PrecioMinimo, POS_ALL, POS_REQ(nombre), POS_REQ(minimo), POS_REQ(incluye_iva))
 };
 
 }  // namespace
@@ -52,13 +59,17 @@ std::optional<std::string> validar_precio_minimo(Conn& c, const std::vector<Vent
     if (!d.producto_id) continue;
     std::string nombre;
     double minimo = 0;
+    bool incluye_iva = false;
     try {
-      auto st = c.prepare("SELECT nombre, COALESCE(precio_minimo, 0) AS minimo FROM productos WHERE id = ?1");
+      auto st = c.prepare(
+          "SELECT nombre, COALESCE(precio_minimo, 0) AS minimo, COALESCE(incluye_iva, 0) AS incluye_iva "
+          "FROM productos WHERE id = ?1");
       st.bind_all(*d.producto_id);
       if (!st.step() || st.is_null(0)) continue;
       auto p = filas::leer<PrecioMinimo>(st, filas::Rigor::Libre);
       nombre = std::move(p.nombre);
       minimo = p.minimo;
+      incluye_iva = p.incluye_iva != 0;
     } catch (const DbError& e) {
       tolerar_fallo(e);
       continue;  // an unreadable product never refuses a sale
@@ -66,9 +77,16 @@ std::optional<std::string> validar_precio_minimo(Conn& c, const std::vector<Vent
     if (minimo <= 0) continue;
     // A box of 12 is compared with twelve times the unit minimum.
     double minimo_linea = minimo * factor_de_linea(c, d);
-    if (minimo_linea > d.precio_unitario) {
+    // A minimum set beside a price with VAT includes VAT too, while the line
+    // travels net of it: both are compared as the line stores a price.
+    const bool con_iva = incluye_iva && d.iva_porcentaje > 0;
+    const double minimo_neto =
+        con_iva ? precio_de_linea(minimo_linea, 0, d.iva_porcentaje, true).precio_unitario : minimo_linea;
+    if (minimo_neto > d.precio_unitario + 1e-9) {
+      const double vendido = con_iva ? round_to(d.precio_unitario * (1 + d.iva_porcentaje / 100.0), 4)
+                                     : d.precio_unitario;
       return fmt::format("El precio minimo de '{}' es {:.4f} y se intento vender a {:.4f}", nombre, minimo_linea,
-                         d.precio_unitario);
+                         vendido);
     }
   }
   return std::nullopt;

@@ -20,8 +20,21 @@ namespace pos::ventas {
 // ASCII letters compared without case.
 bool igual_sin_caso(std::string_view a, std::string_view b);
 
+// The unit price and discount a sale line is stored with. A price (and a
+// line discount) that includes VAT at `tarifa` % goes net of it to six
+// decimals, so that quantity x price - discount, rounded once to the cent, is
+// the base of what the customer is charged (quantity x shelf price - discount,
+// rounded once): the base plus its VAT gives that amount back to the cent
+// whenever some base does. Any other price and discount go to the cent.
+struct PrecioLinea {
+  double precio_unitario = 0;
+  double descuento = 0;
+};
+PrecioLinea precio_de_linea(double precio, double descuento, double tarifa, bool incluye_iva);
+
 // Checks each line's price against its product's minimum selling price, in
-// line order; a line sold in a larger unit (`factor_unidad`, or the factor of
+// line order, in the terms of the shelf price (with VAT for a product whose
+// price includes it); a line sold in a larger unit (`factor_unidad`, or the factor of
 // the presentation it names) is compared with the minimum times that factor.
 // Lines without product, unreadable products and minimums of 0 or less are not
 // checked. Returns the refusal text of the first failing line. Only reads.

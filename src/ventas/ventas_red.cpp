@@ -43,11 +43,9 @@ std::optional<ProductoPrecio> leer_producto_precio(Conn& c, int64_t id) {
   return filas::leer<ProductoPrecio>(st, filas::Rigor::Libre);
 }
 
-// The price a line travels with: the screen sends a price that includes VAT
-// net of it, rounded to cents.
+// The price a line travels with, as the sale screen sends it.
 double precio_enviado(double bruto, double iva, bool incluye_iva) {
-  if (incluye_iva && iva > 0) return round_cents(bruto / (1 + iva / 100.0));
-  return round_cents(bruto);
+  return precio_de_linea(bruto, 0, iva, incluye_iva).precio_unitario;
 }
 
 double leer_pct(Conn& c, std::string_view clave) {
