@@ -262,8 +262,9 @@ function FacturarNota({
   const [referencia, setReferencia] = useState('');
   const [ocupado, setOcupado] = useState(false);
 
-  const sub = (l: LineaEditable) => leerDecimal(l.cantidad) * leerDecimal(l.precio_unitario) - leerDecimal(l.descuento);
-  const total = round2(lineas.reduce((s, l) => s + sub(l), 0) + lineas.reduce((s, l) => s + (l.iva_porcentaje > 0 ? (sub(l) * l.iva_porcentaje) / 100 : 0), 0));
+  // Each line and its VAT to the cent, as the sale will register them.
+  const sub = (l: LineaEditable) => round2(leerDecimal(l.cantidad) * leerDecimal(l.precio_unitario) - leerDecimal(l.descuento));
+  const total = round2(lineas.reduce((s, l) => s + sub(l) + (l.iva_porcentaje > 0 ? round2((sub(l) * l.iva_porcentaje) / 100) : 0), 0));
 
   const confirmar = async () => {
     if (metodo === 'TRANSFERENCIA' && cuenta === null) {
