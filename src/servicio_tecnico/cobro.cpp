@@ -96,7 +96,8 @@ Result<std::vector<VentaDetalle>> lineas_repuestos(Conn& c, const json& elemento
       return fail(fmt::format("La cantidad del repuesto '{}' debe ser mayor a 0.", p->nombre));
     if (!(pu >= 0) || !std::isfinite(pu))
       return fail(fmt::format("El precio del repuesto '{}' no puede ser negativo.", p->nombre));
-    out.push_back(linea_venta_orden(producto_id, p->nombre, q, pu, p->iva_porcentaje, p->incluye_iva != 0));
+    out.push_back(
+        servicio::linea_venta_orden(producto_id, p->nombre, q, pu, p->iva_porcentaje, p->incluye_iva != 0));
   }
   return out;
 }
@@ -169,11 +170,12 @@ Result<int64_t> cobrar_orden(Conn& c, const SesionActiva& s, const PedidoCobro& 
     return fail(fmt::format("La orden {} ya fue entregada. No se puede cobrar otra vez.", o.numero));
 
   // Lines: the order's items, else its final amount and the spare parts given.
-  std::vector<VentaDetalle> items = lineas_venta_orden(c, p.orden_id);
+  std::vector<VentaDetalle> items = servicio::lineas_venta_orden(c, p.orden_id);
   if (items.empty()) {
     if (o.monto_final > 0)
-      items.push_back(linea_venta_orden(std::nullopt, fmt::format("Servicio: {} - {}", o.numero, o.equipo_descripcion),
-                                        1.0, round_cents(o.monto_final), 0.0, false));
+      items.push_back(servicio::linea_venta_orden(std::nullopt,
+                                                  fmt::format("Servicio: {} - {}", o.numero, o.equipo_descripcion),
+                                                  1.0, round_cents(o.monto_final), 0.0, false));
     auto rep = lineas_repuestos(c, p.items_repuestos);
     if (!rep) return std::unexpected(rep.error());
     for (auto& d : *rep) items.push_back(std::move(d));
