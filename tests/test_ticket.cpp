@@ -191,6 +191,7 @@ TEST(TicketTexto, GoldenVentaEfectivoConLogoComboYDescuento) {
   auto cafe = linea("Café molido de altura tostado", 2, 2.50, 15, 0.50);
   cafe.producto_id = 10;
   auto combo = linea("Combo desayuno", 1, 5.50);
+  combo.id = 2;
   combo.producto_id = 20;
   auto agua = linea("Agua", 1, 2.50, 0);
   agua.producto_id = 30;
@@ -203,7 +204,7 @@ TEST(TicketTexto, GoldenVentaEfectivoConLogoComboYDescuento) {
                     {"direccion", "Av. Amazonas y Colón"},
                     {"telefono", "022345678"},
                     {"logo_negocio", base64(png(16, 4))}};
-  CombosTicket combos{{20, {{"Café pasado", 1}, {"Pan de yuca", 2}}}};
+  CombosTicket combos{{2, {{"Café pasado", 1}, {"Pan de yuca", 2}}}};
   comparar_golden("ticket_efectivo_logo.bin", ticket(d, cfg, {}, combos));
 }
 
