@@ -235,8 +235,18 @@ TEST_F(RedServidorTest, VentaPorRedUnaSolaVezPorClave) {
   EXPECT_EQ(llamar("registrar_venta", {{"venta", venta}}, kTerminalA, "clave-venta-0002")["ok"], true);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 3);
 
-  auto mala = llamar("registrar_venta", {{"venta", venta}}, kTerminalA, "corta");
-  EXPECT_EQ(mala["ok"], false);
+  // A key out of its format (8 to 128 letters, digits, '-' or '_') is refused
+  // before anything is sold; one within it is taken.
+  const std::string malas[] = {"corta", "clave con espacio", "clave;venta-0003", "clave-ñandú-0003",
+                               "clave/venta/0003", "clave-venta-0003\n", std::string(129, 'k')};
+  for (const auto& clave : malas) {
+    auto mala = llamar("registrar_venta", {{"venta", venta}}, kTerminalA, clave);
+    EXPECT_EQ(mala, (json{{"ok", false}, {"error", "La clave de la operación no es válida"}})) << clave;
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 3) << clave;
+  }
+  EXPECT_EQ(llamar("registrar_venta", {{"venta", venta}}, kTerminalA, "Clave_Venta_0003")["ok"], true);
+  EXPECT_EQ(llamar("registrar_venta", {{"venta", venta}}, kTerminalA, std::string(128, 'k'))["ok"], true);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 5);
 }
 
 // Each till has a drawer of its own, and the window its own: a till opens,

@@ -251,8 +251,10 @@ void ServidorLan::invocar(const httplib::Request& req, httplib::Response& res) {
   ctx->sesion = sesion_de(terminal);
   ctx->terminal = terminal;
 
-  std::string clave = valor_visible(req.get_header_value(kCabeceraIdempotencia));
-  if (!clave.empty()) {
+  // A key sent with characters outside its format is refused, never taken for no key.
+  const std::string clave_enviada = req.get_header_value(kCabeceraIdempotencia);
+  std::string clave = valor_visible(clave_enviada);
+  if (!clave_enviada.empty()) {
     if (!idempotencia::clave_valida(clave))
       return responder(res, 200, respuesta_fallida("La clave de la operación no es válida"));
     std::optional<std::string> previa;
