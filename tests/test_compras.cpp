@@ -505,6 +505,40 @@ TEST_F(Compras, CantidadesYPreciosNegativosRechazados) {
   EXPECT_DOUBLE_EQ(stock(p), 15);
 }
 
+// A batch's dates are checked before anything is written: a date typed
+// day/month/year (or no date at all) would be stored as text and break every
+// expiry listing. A good date is stored trimmed.
+TEST_F(Compras, FechasDeLoteSeRevisanAntesDeEscribir) {
+  const int64_t p = producto("Leche", 0, 1, 1);
+  auto con_lote = [&](json caducidad, json elaboracion = nullptr) {
+    json l = item(p, 4, 1);
+    l["lote_fecha_caducidad"] = std::move(caducidad);
+    if (!elaboracion.is_null()) l["lote_fecha_elaboracion"] = std::move(elaboracion);
+    return l;
+  };
+  struct Caso {
+    std::vector<json> items;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {{con_lote("31/12/2026")}, "Item #1: Fecha de caducidad invalida: '31/12/2026'. Formato esperado: YYYY-MM-DD"},
+      {{item(p, 1, 1), con_lote("2026-02-30")},
+       "Item #2: Fecha de caducidad invalida: '2026-02-30'. Formato esperado: YYYY-MM-DD"},
+      {{con_lote("2026-12-31", "01/06/2026")},
+       "Item #1: Fecha de elaboracion invalida: '01/06/2026'. Formato esperado: YYYY-MM-DD"},
+  };
+  const auto antes = huella_db(*ctx_.db);
+  for (const auto& c : casos) {
+    EXPECT_EQ(err("registrar_compra", {{"compra", compra(c.items)}}), c.error);
+    EXPECT_EQ(huella_db(*ctx_.db), antes);
+  }
+  auto r = registrar({con_lote(" 2026-12-31 "), con_lote("  ")});
+  const int64_t id = r["compra"]["id"].get<int64_t>();
+  EXPECT_EQ(sql_text("SELECT group_concat(fecha_caducidad) FROM lotes_caducidad WHERE compra_id = " + std::to_string(id)),
+            "2026-12-31");
+  EXPECT_EQ(ok("listar_todos_lotes", json::object())["lotes"].size(), 1u);
+}
+
 // Voiding a purchase takes it out of the average cost as if it had never been
 // received: the remaining units carry the average of the other purchases.
 // Sales in between leave an average as it is, so they do not change the

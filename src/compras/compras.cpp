@@ -13,6 +13,7 @@
 
 #include "app/ajustes.hpp"
 #include "app/guards.hpp"
+#include "catalogo/productos.hpp"
 #include "inventario/inventario_movimientos.hpp"
 #include "db/filas.hpp"
 #include "db/filas_compras.hpp"
@@ -189,9 +190,23 @@ std::optional<std::string> importes_invalidos(const NuevaCompra& n) {
   return std::nullopt;
 }
 
+// A batch's dates are compared and counted as calendar days: one written any
+// other way would break every expiry listing.
+std::optional<std::string> fechas_de_lote_invalidas(const NuevaCompra& n) {
+  for (size_t i = 0; i < n.items.size(); ++i) {
+    const auto& it = n.items[i];
+    if (auto f = no_vacio(it.lote_fecha_caducidad); f && !es_fecha_iso(*f))
+      return fmt::format("Item #{}: Fecha de caducidad invalida: '{}'. Formato esperado: YYYY-MM-DD", i + 1, *f);
+    if (auto f = no_vacio(it.lote_fecha_elaboracion); f && !es_fecha_iso(*f))
+      return fmt::format("Item #{}: Fecha de elaboracion invalida: '{}'. Formato esperado: YYYY-MM-DD", i + 1, *f);
+  }
+  return std::nullopt;
+}
+
 Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) {
   const NuevaCompra& n = a.compra;
   if (auto e = importes_invalidos(n)) return fail(*e);
+  if (auto e = fechas_de_lote_invalidas(n)) return fail(*e);
   // Paid "on credit" is owed whatever the tick box said.
   const bool es_credito = n.es_credito || n.forma_pago == "CREDITO";
 
@@ -280,7 +295,7 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
                fecha_elaboracion)
                VALUES (?1, COALESCE(?2, 'LOT-' || strftime('%Y%m%d', 'now', 'localtime') || '-' || ?5), ?3, ?4, ?4,
                        ?5, ?6))",
-            *it.producto_id, no_vacio(it.lote_numero) ? it.lote_numero : std::nullopt, *it.lote_fecha_caducidad,
+            *it.producto_id, no_vacio(it.lote_numero) ? it.lote_numero : std::nullopt, *no_vacio(it.lote_fecha_caducidad),
             l.cantidad, compra_id, it.lote_fecha_elaboracion);
     }
   }

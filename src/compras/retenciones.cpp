@@ -7,6 +7,7 @@
 
 #include "cobros/cuentas_cobrar.hpp"
 #include "db/filas.hpp"
+#include "db/idempotencia.hpp"
 #include "records/retenciones.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
@@ -64,6 +65,9 @@ Result<int64_t> registrar_retencion(Context& ctx, RegistrarRetencionArgs a) {
 
   auto c = ctx.db->lock();
   Transaction tx(*c);
+  // A retry whose reply was lost answers the withholding it recorded.
+  if (auto previa = idempotencia::respuesta_previa<int64_t>(*c, ctx.clave_idempotencia, "registrar_retencion"))
+    return *previa;
   VentaRetenida v;
   {
     auto st = c->prepare(R"(SELECT total, numero, COALESCE(anulada, 0) = 1 OR COALESCE(estado, '') = 'ANULADA' AS anulada
@@ -103,6 +107,7 @@ Result<int64_t> registrar_retencion(Context& ctx, RegistrarRetencionArgs a) {
          usuario, a.observacion);
   const int64_t id = c->last_insert_id();
   recalcular_cuenta_por_cobrar(*c, a.venta_id);
+  idempotencia::anotar_respuesta(*c, ctx.clave_idempotencia, "registrar_retencion", id);
   tx.commit();
   return id;
 }
