@@ -198,7 +198,9 @@ TEST_F(MovilRestauranteTest, ReintentosConLaMismaClaveSeRegistranUnaVez) {
     auto [e2, r2] = post(c.token, c.ruta, c.cuerpo, clave);
     ASSERT_EQ(e2, 200) << r2.dump();
     EXPECT_EQ(sql_text(c.cuenta), una_vez);
-    if (!c.campo.empty()) EXPECT_EQ(r2[c.campo], r1[c.campo]);
+    if (!c.campo.empty()) {
+      EXPECT_EQ(r2[c.campo], r1[c.campo]);
+    }
     // Another key is another operation.
     auto [e3, r3] = post(c.token, c.ruta, c.cuerpo, {{"Idempotency-Key", "reintento-" + c.nombre + "-2"}});
     ASSERT_EQ(e3, 200) << r3.dump();

@@ -238,8 +238,9 @@ TEST_F(RedServidorTest, VentaPorRedUnaSolaVezPorClave) {
   // A key out of its format (8 to 128 letters, digits, '-' or '_') is refused
   // before anything is sold; one within it is taken.
   const std::string malas[] = {"corta", "clave con espacio", "clave;venta-0003", "clave-ñandú-0003",
-                               "clave/venta/0003", "clave-venta-0003\n", std::string(129, 'k')};
+                               "clave/venta/0003", "clave.venta.0003", std::string(129, 'k')};
   for (const auto& clave : malas) {
+    SCOPED_TRACE(clave);
     auto mala = llamar("registrar_venta", {{"venta", venta}}, kTerminalA, clave);
     EXPECT_EQ(mala, (json{{"ok", false}, {"error", "La clave de la operación no es válida"}})) << clave;
     EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 3) << clave;

@@ -195,7 +195,7 @@ TEST_F(Restaurante, LaColaCuentaLosMinutosDesdeElEnvio) {
 // charged or the line removed: the bill reads its lines through the product,
 // and deleting it would charge the table less than it ordered.
 TEST_F(Restaurante, UnPlatoEnUnPedidoAbiertoNoSeElimina) {
-  int64_t postre = plato("Postre", 10.00, 0, false, "COCINA", 0);
+  int64_t postre = producto_nuevo("Postre", 10.00, 0, 1, {{"no_controla_stock", true}});
   int64_t p = abrir(m1);
   item(p, sopa, 1);
   item(p, postre, 1);

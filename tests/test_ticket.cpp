@@ -287,9 +287,11 @@ TEST(TicketTexto, NombresDeLineaComboDescuentoEInformacion) {
   VentaDetalle con_info = sin_producto;
   con_info.info_adicional = "Reparación";
   auto combo = linea("Combo", 2, 4, 15, 0.5);
+  combo.id = 7;
   combo.producto_id = 5;
   d.detalles = {sin_producto, con_info, combo};
-  auto t = ticket(d, {}, {}, {{5, {{"Hamburguesa con queso y tocino extra", 1.5}}}});
+  // The components under the line carry the quantities of the whole line.
+  auto t = ticket(d, {}, {}, {{7, {{"Hamburguesa con queso y tocino extra", 3}}}});
   EXPECT_TRUE(tiene_linea(t, "Servicio                1    3.00     3.00"));
   EXPECT_TRUE(tiene_linea(t, "Reparación              1    3.00     3.00"));
   EXPECT_TRUE(tiene_linea(t, "  Reparación"));
