@@ -1,21 +1,9 @@
 // The network card says which address and port this machine lets in: a fresh
 // installation only itself; once the owner allows the phones' app and starts
 // again, the shop's network.
-import { createServer } from 'node:net';
 import { after, describe, it } from 'node:test';
 import { abrirConfiguracion, aviso, mostrarTarjeta } from '../lib/ajustes.mjs';
-import { abrirNavegador, iniciarApp } from '../lib/app.mjs';
-
-// A port nobody holds now.
-function puertoLibre() {
-  return new Promise((res) => {
-    const s = createServer();
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => res(port));
-    });
-  });
-}
+import { abrirNavegador, iniciarApp, puertoLibre } from '../lib/app.mjs';
 
 describe('configuración: red abierta o cerrada', () => {
   let app;

@@ -708,13 +708,7 @@ void ServidorHttp::esperar_peticion(Conexion& c) {
 void ServidorHttp::cabecera_completa(Conexion& c) {
   c.req = httplib::Request();
   auto rechazar = [&](int estado, const std::string& cuerpo, const std::string& tipo) {
-    c.salida = respuesta_simple(estado, cuerpo, tipo, op_.cabeceras_fijas);
-    c.enviado = 0;
-    c.cerrar = true;
-    c.drenar = true;
-    c.estado = Conexion::Estado::Enviando;
-    c.desde = Reloj::now();
-    enviar(c);
+    rechazar_peticion(c, respuesta_simple(estado, cuerpo, tipo, op_.cabeceras_fijas));
   };
   if (!leer_peticion(std::string_view(c.entrada).substr(0, c.fin_cabecera), c.req))
     return rechazar(400, "Petición mal formada", "text/plain; charset=utf-8");
@@ -772,14 +766,8 @@ bool ServidorHttp::cuerpo_recibido(Conexion& c) {
     }
     if (fin == 0 || fin > c.tope_cuerpo) {
       if (c.entrada.size() <= c.tope_cuerpo) return false;
-      c.salida = respuesta_simple(413, "El cuerpo de la petición es demasiado grande", "text/plain; charset=utf-8",
-                                  op_.cabeceras_fijas);
-      c.enviado = 0;
-      c.cerrar = true;
-      c.drenar = true;
-      c.estado = Conexion::Estado::Enviando;
-      c.desde = Reloj::now();
-      enviar(c);
+      rechazar_peticion(c, respuesta_simple(413, "El cuerpo de la petición es demasiado grande",
+                                            "text/plain; charset=utf-8", op_.cabeceras_fijas));
       return true;
     }
     c.fin_cuerpo = fin;
@@ -840,6 +828,18 @@ void ServidorHttp::enviar(Conexion& c) {
   } else {
     esperar_peticion(c);
   }
+}
+
+// Sends a refusal the server writes itself, then drains what the peer still
+// sends of the refused request and closes.
+void ServidorHttp::rechazar_peticion(Conexion& c, std::string respuesta) {
+  c.salida = std::move(respuesta);
+  c.enviado = 0;
+  c.cerrar = true;
+  c.drenar = true;
+  c.estado = Conexion::Estado::Enviando;
+  c.desde = Reloj::now();
+  enviar(c);
 }
 
 // Closing a socket with unread bytes makes the peer's system reset the
