@@ -125,7 +125,6 @@ export function DialogoEmailFactura({
     if (!/^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(t)) return setError('Email invalido');
     onEnviar(t);
   };
-  const v = venta.venta;
   return (
     <Dialogo
       clase="pv-dialogo"
