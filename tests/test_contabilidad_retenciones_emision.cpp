@@ -426,7 +426,8 @@ TEST_F(EmisionRetenciones, ConsultasDeRetencionesUsanIndices) {
 // issued: the voucher, its RIDE and the ATS give it the one date it bears.
 TEST_F(EmisionRetenciones, FacturaDelProveedorConLaFechaQueDeclaraElAts) {
   const int64_t k = compra(prov_, 100, 15, "2026-12-17 09:00:00", 15);
-  sql("UPDATE compras SET fecha_emision = '2026-12-10', autorizacion = '1234567890' WHERE id = " + std::to_string(k));
+  sql("UPDATE compras SET tipo_documento = 'FACTURA', fecha_emision = '2026-12-10', autorizacion = '1234567890' "
+      "WHERE id = " + std::to_string(k));
   const int64_t id = retencion(k);
   EXPECT_EQ(ret(id, "fecha_documento_referencia"), "2026-12-10");
   autorizar_siguiente();
