@@ -88,8 +88,10 @@ TEST_F(RideComandos, RideDeNotaDeCredito) {
                         "No. 001-002-000000090 Fecha: 16/12/2026", "RAZON DE MODIFICACION: Producto defectuoso",
                         "SIN-COD", "Martillo de uña", "9.78", c, "2026-12-18T08:30:00-05:00"})
     EXPECT_NE(txt.find(s), std::string::npos) << "falta: " << s << "\n" << txt;
-  // Its registration time is no authorisation date.
-  EXPECT_EQ(txt.find("09:00:00"), std::string::npos) << txt;
+  // Its registration time is its emission date only, never its authorisation date.
+  const auto registro = txt.find("2026-12-17 09:00:00");
+  ASSERT_NE(registro, std::string::npos) << txt;
+  EXPECT_EQ(txt.find("2026-12-17 09:00:00", registro + 1), std::string::npos) << txt;
 
   sql("UPDATE notas_credito SET estado_sri = 'PENDIENTE' WHERE id = 5");
   EXPECT_EQ(err("generar_ride_nc_pdf", {{"ncId", 5}}),
