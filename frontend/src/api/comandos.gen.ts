@@ -2467,6 +2467,7 @@ export interface NuevaCompra {
   tipo_documento?: string | null;
   fecha_emision?: string | null;
   clave_acceso?: string | null;
+  autorizacion?: string | null;
 }
 
 export interface NuevaDevolucionCompra {
