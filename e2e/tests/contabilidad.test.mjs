@@ -265,7 +265,7 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     assert.equal(await dialogo.getByLabel('Cantidad').inputValue(), '2', 'el mismo producto sube su cantidad');
     await dialogo.getByRole('button', { name: 'Continuar a datos de transporte →' }).click();
     await aviso(page, 'La nota de entrega no puede ser a Consumidor Final. Seleccione un cliente.');
-    await dialogo.getByPlaceholder('Buscar cliente (opcional, por defecto Consumidor Final)').fill('María');
+    await dialogo.getByPlaceholder('Buscar cliente (obligatorio, no puede ser Consumidor Final)').fill('María');
     await dialogo.getByRole('option', { name: 'María Pérez — 1710034065' }).click();
     await dialogo.getByRole('button', { name: 'Continuar a datos de transporte →' }).click();
 

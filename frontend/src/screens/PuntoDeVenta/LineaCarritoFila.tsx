@@ -2,7 +2,6 @@
 // combo contents, price, VAT, discount, quantity, amount and removal.
 import { useEffect, useRef, useState } from 'react';
 import { dinero, importeLinea, type LineaCarrito } from './carrito';
-import { dosDec } from './reglasPago';
 import type { ResultadoEdicion } from './useCarrito';
 
 interface Props {
@@ -77,7 +76,7 @@ export default function LineaCarritoFila({ linea: l, precioEditable, puedeDescon
           title={
             puedeDescontar
               ? l.descuento > 0
-                ? `Descuento aplicado: $${dosDec(l.descuento)}`
+                ? `Descuento aplicado: ${dinero(l.descuento)}`
                 : 'Aplicar descuento'
               : 'Sin permiso para aplicar descuentos (requiere PIN admin)'
           }
