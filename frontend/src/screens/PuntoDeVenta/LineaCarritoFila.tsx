@@ -23,7 +23,7 @@ interface Props {
 export default function LineaCarritoFila({ linea: l, precioEditable, puedeDescontar, pendientes, onEditor, onCambioLote, onPrecio, onIva, onDescuento, onCantidad, onQuitar, onListo }: Props) {
   const dias = l.lote_dias_restantes ?? 99;
   return (
-    <div className="pv-linea" data-producto={l.producto_id} data-testid="linea">
+    <div className="pv-linea" data-producto={l.producto_id} data-clave={l.clave} data-testid="linea">
       <div className="pv-linea-principal">
         <button
           type="button"

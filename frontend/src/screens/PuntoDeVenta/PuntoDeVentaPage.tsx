@@ -351,6 +351,7 @@ export default function PuntoDeVentaPage() {
         onCobrar={() => cobrar()}
         onExacto={exacto}
         onListo={() => busqueda.current?.enfocar()}
+        agregada={agregar.agregada}
       />
 
       {/* ---------------------------------------------------------- dialogs */}
