@@ -56,6 +56,7 @@ TEST_F(Config, GuardarYLeerAjustes) {
 
 // The page's "today" is the shop's: the local time the database writes.
 TEST_F(Config, LaFechaDelNegocioEsLaHoraLocalQueEscribeLaBase) {
+  sesion_admin();
   const std::string antes = sql_text("SELECT datetime('now', 'localtime')");
   const std::string ahora = ok("fecha_negocio").get<std::string>();
   const std::string despues = sql_text("SELECT datetime('now', 'localtime')");

@@ -383,12 +383,12 @@ describe('pantalla de venta con facturación a 1366×768', () => {
         return r.top >= l.top - 0.5 && r.bottom <= l.bottom + 0.5;
       }).length;
     });
+    await capturaLimpia(page, 'venta-1366-facturacion-nueve-lineas');
     assert.ok(enteras >= 6, `solo ${enteras} líneas enteras a la vista`);
     for (const sel of ['#pv-recibido', '[data-action="cobrar"]']) {
       const caja = await page.locator(sel).boundingBox();
       assert.ok(caja && caja.y >= 0 && caja.y + caja.height <= 768, `${sel} fuera de la ventana`);
     }
-    await capturaLimpia(page, 'venta-1366-facturacion-nueve-lineas');
     // The first line, scrolled away, is shown again when scanned once more.
     await escanear(page, 'B1');
     await esperarIgual(() => lineaDe(page, 'PRODUCTO B1').getByLabel('Cantidad de PRODUCTO B1').inputValue(), '2');
