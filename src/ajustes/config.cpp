@@ -23,6 +23,7 @@
 #include "app/config_store.hpp"
 #include "db/filas_config.hpp"
 #include "platform/config_secreta.hpp"
+#include "red/servidor_lan.hpp"
 #include "reglas/numeracion.hpp"
 #include "util/archivo_de_usuario.hpp"
 #include "util/credencial.hpp"
@@ -38,20 +39,24 @@ namespace {
 
 // Settings another machine of the network may neither read nor write: the
 // network token, and what decides the tax environment, the demo, the e-mail
-// relay, the sign-in mode and the kept session.
+// relay, the sign-in mode, the kept session and who may reach this machine.
 bool es_clave_de_red_protegida(std::string_view key) {
   static constexpr std::string_view kProtegidas[] = {
       ajustes::servidor_token.clave, ajustes::servidor_token_hash.clave, ajustes::sri_ambiente.clave,
       ajustes::demo_activo.clave,    ajustes::email_service_url.clave,   ajustes::modo_login.clave,
-      ajustes::sesion_activa.clave,  ajustes::modo_red.clave,
+      ajustes::sesion_activa.clave,  ajustes::modo_red.clave,            kAjusteAppMovilActivo,
   };
   return std::find(std::begin(kProtegidas), std::end(kProtegidas), key) != std::end(kProtegidas);
 }
 
-// Every row as stored. A secret is answered in its protected form: one still
-// stored in clear (a seeded default) is encrypted in place first, and left out
-// when that cannot be done.
+// Every row as stored. A secret is answered to this machine's window only, in
+// its protected form: one still stored in clear (a seeded default) is
+// encrypted in place first, and left out when that cannot be done. Another
+// machine reads the settings only with a user signed in, and never a secret
+// in any form.
 Result<AjustesGuardados> obtener_config(Context& ctx, SinArgs) {
+  const bool de_fuera = ctx.llamante != Llamante::Ventana;
+  if (de_fuera && !ctx.sesion->get()) return fail(TipoError::SinSesion, std::string(kTextoSinSesion));
   std::optional<SecretProtector> protector;
   if (!ctx.data_dir.empty()) protector.emplace(ctx.data_dir);
   auto c = ctx.db->lock();
@@ -60,7 +65,7 @@ Result<AjustesGuardados> obtener_config(Context& ctx, SinArgs) {
   // a database failure, never its bytes read as text.
   for (auto& [key, value] : leer_todos_config(*c, filas::Rigor::Tipada)) {
     // Another machine never reads what gets into this one.
-    if (ctx.llamante != Llamante::Ventana && es_clave_de_red_protegida(key)) continue;
+    if (de_fuera && (es_clave_de_red_protegida(key) || es_config_secreta(key))) continue;
     if (es_config_secreta(key)) {
       auto mostrable = config_secreta_para_mostrar(*c, protector ? &*protector : nullptr, key, value);
       if (!mostrable) continue;

@@ -19,7 +19,6 @@ namespace pos::movil {
 struct Estado {
   ServidorLan& srv;
   Opciones op;
-  LimiteIntentos intentos;
 
   Database& db() const { return *srv.base().db; }
   const Context& base() const { return srv.base(); }

@@ -78,7 +78,7 @@ std::vector<std::pair<std::string, bool>> claves_de(Consulta c) {  // (key, is i
 
 class Enrutador {
  public:
-  Enrutador(ServidorLan& srv, Opciones op) : estado_{srv, op, LimiteIntentos(op.reloj)} {
+  Enrutador(ServidorLan& srv, Opciones op) : estado_{srv, op} {
     for (auto& d : todas()) {
       Patron p{d.patron, {}};
       for (auto s : segmentos(d.patron)) p.segs.emplace_back(s);

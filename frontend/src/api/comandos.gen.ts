@@ -1045,6 +1045,13 @@ export interface ErrorArgs {
   error: string;
 }
 
+export interface EscuchaRed {
+  direccion: string;
+  puerto: number;
+  activo: boolean;
+  abierta_a_la_red: boolean;
+}
+
 export interface EstablecerListaDefaultArgs {
   id: number;
 }
@@ -4434,6 +4441,7 @@ export interface Comandos {
   obtener_cuenta_detalle: { args: ObtenerCuentaDetalleArgs; result: CuentaPorCobrarDetalle };
   obtener_detalle_movimiento_bancario: { args: ObtenerDetalleMovimientoBancarioArgs; result: DetalleMovimientoBancario };
   obtener_emails_pendientes: { args: SinArgs; result: number };
+  obtener_escucha_red: { args: SinArgs; result: EscuchaRed };
   obtener_estado_sri: { args: SinArgs; result: EstadoSri };
   obtener_id_terminal: { args: IdTerminalArgs; result: string };
   obtener_nota_credito: { args: ObtenerNotaCreditoArgs; result: NotaCreditoConLineas };
