@@ -79,8 +79,8 @@ describe('servicio técnico: tablero e ingreso', () => {
     assert.equal(o.garantia_dias, 30);
     const tarjeta = columna('RECIBIDO').getByTestId('tarjeta-orden').filter({ hasText: 'Laptop Lenovo' });
     await tarjeta.waitFor();
-    // The board's chip names the fixed kinds only; a catalogue type reads "General".
-    assert.match(await tarjeta.textContent(), /🔧 General/);
+    // The board's chip names the order's catalogue type with its icon.
+    assert.match(await tarjeta.textContent(), /💻 Computadora/);
     assert.match(await columna('RECIBIDO').locator('.st-columna-cabecera').textContent(), /RECIBIDO \(1\)/);
     await captura(nav.page, 'servicio-tablero');
   });
