@@ -219,6 +219,34 @@ TEST_F(MovilRestauranteTest, CajaConElUsuarioDelTelefonoYLaReglaDelEfectivo) {
   EXPECT_EQ(re["caja"]["usuario"], "Cajera");
 }
 
+// With the window's drawer and a till's open (the till's the newer), the
+// phone closes the drawer it sells into, by the cash area's closing, and the
+// till sells on.
+TEST_F(MovilRestauranteTest, ElTelefonoCierraLaCajaEnLaQueVende) {
+  Context till = contexto_de_terminal();
+  auto abierta = reg_.invoke(till, "abrir_caja", {{"montoInicial", 20}});
+  ASSERT_TRUE(abierta.has_value()) << abierta.error();
+  const int64_t caja_till = (*abierta)["id"].get<int64_t>();
+  vender(pedido(json::array({linea(agua, 5, 1.0)}), "EFECTIVO", 5));
+
+  auto [e, r] = post(cajero, "/api/v1/app/caja/cerrar", {{"monto_real", 5}, {"observacion", "fin del turno"}});
+  ASSERT_EQ(e, 200) << r.dump();
+  EXPECT_EQ(r["caja_id"], caja);
+  EXPECT_DOUBLE_EQ(r["monto_esperado"].get<double>(), 5.0);
+  EXPECT_DOUBLE_EQ(r["monto_ventas"].get<double>(), 5.0);
+  EXPECT_DOUBLE_EQ(r["diferencia"].get<double>(), 0.0);
+  EXPECT_EQ(sql_text("SELECT estado FROM caja WHERE id = " + s(caja)), "CERRADA");
+  EXPECT_EQ(sql_text("SELECT estado FROM caja WHERE id = " + s(caja_till)), "ABIERTA");
+  // The closing is the cash area's: its closer and its audit event.
+  EXPECT_EQ(sql_text("SELECT usuario_cierre || '|' || observacion FROM caja WHERE id = " + s(caja)), "Cajera|fin del turno");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM caja_eventos WHERE evento = 'CIERRE' AND caja_id = " + s(caja)), 1);
+
+  auto venta = reg_.invoke(till, "registrar_venta", {{"venta", pedido(json::array({linea(agua, 1, 1.0)}), "EFECTIVO", 1)}});
+  EXPECT_TRUE(venta.has_value()) << venta.error();
+  EXPECT_EQ(error_de(post_json("/api/v1/app/caja/cerrar", {{"monto_real", 1}}, bearer(cajero))),
+            "No hay caja abierta para cerrar");
+}
+
 // Only sales that count are in the dashboard: a draft or a quotation is not.
 TEST_F(MovilRestauranteTest, ElTableroCuentaSoloLasVentasQueCuentan) {
   std::string duena = telefono("Duena", R"({"dueno_dashboard":true})");

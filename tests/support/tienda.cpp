@@ -139,6 +139,15 @@ json TiendaTest::cerrar(double contado, const std::string& motivo) {
   return ok("cerrar_caja", a);
 }
 
+Context TiendaTest::contexto_de_terminal(const std::string& terminal) {
+  Context till = ctx_;
+  till.sesion = std::make_shared<SesionState>();
+  till.llamante = Llamante::Terminal;
+  till.terminal = terminal;
+  till.sesion->set(SesionActiva{1, "ADMINISTRADOR", "ADMIN", "{}"});
+  return till;
+}
+
 int64_t TiendaTest::devolver(int64_t venta_id, int64_t producto_id, double cantidad, const std::string& motivo) {
   json item = {{"producto_id", producto_id}, {"cantidad", cantidad}, {"precio_unitario", 1}};
   return ok("crear_devolucion_interna", {{"ventaId", venta_id}, {"motivo", motivo}, {"items", json::array({item})}})["id"]

@@ -3468,6 +3468,8 @@ export interface ResumenCierreCaja {
   total_otros: number;
   num_ventas_credito: number;
   num_ventas_transfer: number;
+  num_ventas_efectivo: number;
+  total_abonos_servicio: number;
   retiros: RetiroResumenCaja[];
   ventas_lista: VentaResumenCaja[];
   gastos_lista: GastoResumenCaja[];

@@ -47,17 +47,21 @@ export function pasaFiltros(m: MovimientoRegla, tipo: FiltroTipo, estado: string
 }
 
 // Money in is 0 or more, money out negative (supplier payments). A transfer
-// the bank rejected stays in the list but never reached the account.
+// the bank rejected stays in the list but never reached the account; one
+// still waiting to be verified is not money received yet: it is summed apart
+// (`pendientes`), outside the totals.
 export function cifrasMovimientos(l: readonly MovimientoRegla[]) {
   let ingresos = 0;
   let egresos = 0;
+  let pendientes = 0;
   for (const m of l) {
     if (m.pago_estado === 'RECHAZADO') continue;
     const v = Number(m.monto) || 0;
-    if (v >= 0) ingresos += v;
+    if (m.pago_estado === 'REGISTRADO') pendientes += v;
+    else if (v >= 0) ingresos += v;
     else egresos += -v;
   }
-  return { ingresos, egresos, neto: ingresos - egresos, cuenta: l.length };
+  return { ingresos, egresos, neto: ingresos - egresos, pendientes, cuenta: l.length };
 }
 
 export const TIPOS: Record<string, { etiqueta: string; clase: string }> = {

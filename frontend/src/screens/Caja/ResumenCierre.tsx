@@ -113,9 +113,11 @@ export default function ResumenCierre({ cierre, movCerrada, cerradaAt, modoPdf, 
           <button type="button" className="btn btn-secundario" disabled={imprimiendo || !id} onClick={() => id && onA4(id)}>
             {imprimiendo ? '...' : 'Reporte A4 (PDF)'}
           </button>
-          <button type="button" className="btn btn-primario" onClick={onDeposito}>
-            🏦 Registrar depósito a banco
-          </button>
+          {puedeConfirmar && (
+            <button type="button" className="btn btn-primario" onClick={onDeposito}>
+              🏦 Registrar depósito a banco
+            </button>
+          )}
         </div>
         <p className="gs-aviso exito" style={{ marginTop: 14 }}>
           ✓ Caja cerrada. Imprima el ticket o registre el depósito a banco si lo necesita. Cuando esté listo, cierre su sesión para que el siguiente cajero pueda
