@@ -344,6 +344,11 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     await page.getByTestId('notas-credito-dia').getByText('Producto defectuoso').waitFor();
     await page.getByRole('tab', { name: 'N. Crédito' }).click();
     await page.getByTestId('pestana-nc').getByText('Error en facturacion').waitFor();
+    // The internal return and the note never read as the same number.
+    const devolucion = notas.find((n) => n.venta_id === v.devolver.id);
+    await page.getByTestId('pestana-nc').getByText(`Devolución ${devolucion.numero}`, { exact: true }).waitFor();
+    const nombreNc = nc.numero_factura_nc ? `NC ${nc.numero_factura_nc} (pruebas)` : `NC ${nc.numero}`;
+    await page.getByTestId('pestana-nc').getByText(nombreNc, { exact: true }).waitFor();
     await capturaLimpia(page, 'ventas-pestana-nc');
     assert.deepEqual(nav.errores, []);
   });

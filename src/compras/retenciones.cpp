@@ -8,6 +8,7 @@
 #include "cobros/cuentas_cobrar.hpp"
 #include "db/filas.hpp"
 #include "records/retenciones.hpp"
+#include "sri/codigos_retencion.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 
@@ -54,6 +55,9 @@ Result<int64_t> registrar_retencion(Context& ctx, RegistrarRetencionArgs a) {
   if (auto e = primer_importe_invalido(
           {{"La base imponible", a.base_imponible}, {"El porcentaje", a.porcentaje}, {"El valor", a.valor}}))
     return fail(*e);
+  const std::string codigo = recortar_blancos(a.codigo_sri);
+  if (!sri::codigo_retencion_valido(tipo, codigo))
+    return fail("El código de retención '" + codigo + "' de " + tipo + " no está en la tabla del SRI");
   const std::string comprobante = recortar_blancos(a.numero_comprobante);
   if (comprobante.empty()) return fail("El número de comprobante es obligatorio");
   if (recortar_blancos(a.fecha_emision).empty()) return fail("La fecha de emisión es obligatoria");

@@ -608,6 +608,26 @@ DROP TABLE IF EXISTS zer_adezudiz_config;
   }
 }
 
+// Electronic numbers the authority already held under another document
+// ("secuencial registrado"): each is given up for good, with the key and the
+// answer of the attempt that found it, and never handed out again.
+void numeros_sri_descartados(Conn& c) {
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS pos_sri_numeros_descartados (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  cod_doc TEXT NOT NULL,
+  ambiente TEXT NOT NULL,
+  numero TEXT NOT NULL,
+  tabla TEXT NOT NULL,
+  documento_id INTEGER NOT NULL,
+  clave_acceso TEXT NOT NULL,
+  mensaje TEXT NOT NULL,
+  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE INDEX IF NOT EXISTS idx_pos_sri_descartados_numero ON pos_sri_numeros_descartados(cod_doc, ambiente, numero);
+)");
+}
+
 // Service orders: the history and the listings are read by order and by
 // intake time.
 void ordenes_de_servicio(Conn& c) {
@@ -2363,6 +2383,7 @@ UPDATE cuentas_por_cobrar
     }
   }
   sesiones_red::asegurar_esquema(c);
+  numeros_sri_descartados(c);
   ordenes_de_servicio(c);
   abonos_y_ordenes_de_servicio(c);
 }

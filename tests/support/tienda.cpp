@@ -108,7 +108,9 @@ int64_t TiendaTest::compra_nueva(int64_t proveedor_id, int64_t producto_id, doub
             {"items", json::array({{{"producto_id", producto_id}, {"cantidad", cantidad}, {"precio_unitario", precio},
                                     {"iva_porcentaje", 0.0}}})},
             {"forma_pago", "EFECTIVO"},
-            {"es_credito", false}};
+            {"es_credito", false},
+            // A supplier's printed invoice or sales note carries its authorisation.
+            {"autorizacion", "1234567890"}};
   for (const auto& [k, v] : extra.items()) c[k] = v;
   return ok("registrar_compra", {{"compra", c}})["compra"]["id"].get<int64_t>();
 }

@@ -2468,6 +2468,7 @@ export interface NuevaCompra {
   tipo_documento?: string | null;
   fecha_emision?: string | null;
   clave_acceso?: string | null;
+  autorizacion?: string | null;
 }
 
 export interface NuevaDevolucionCompra {

@@ -86,7 +86,8 @@ function NuevaRetencion({ config, onCerrar, onCreada }: { config: ConfigContable
         input: {
           compra_id: compra.id,
           numero_documento_referencia: compra.numero_factura ?? null,
-          fecha_documento_referencia: compra.fecha ?? null,
+          // the back end dates the supplier's invoice as the purchase declares it
+          fecha_documento_referencia: null,
           items: lineas,
           observacion: textoONulo(observacion),
           establecimiento: textoONulo(estab),

@@ -35,6 +35,16 @@ export function plural(n: number, palabra: string): string {
 
 export const sumaTotales = (filas: readonly { total: number }[]) => filas.reduce((s, f) => s + f.total, 0);
 
+// How a credit note or internal return is named on the sales screen. An
+// internal return is numbered from the credit notes' registration serie,
+// while a note emitted in the test environment takes the test serie's
+// number: the same digits can name both, so each says what it is.
+export function nombreDeNota(n: { numero: string; numero_factura_nc?: string | null; estado_sri?: string | null; clave_acceso?: string | null }): string {
+  if (n.numero_factura_nc) return `NC ${n.numero_factura_nc}${n.clave_acceso?.charAt(23) === '1' ? ' (pruebas)' : ''}`;
+  if ((n.estado_sri ?? '').toUpperCase() === 'NO_APLICA') return `Devolución ${n.numero}`;
+  return `NC ${n.numero}`;
+}
+
 // The tabs of the sales list: a document state, or a view of its own.
 export type Pestana = 'COMPLETADA' | 'sin_autorizar' | 'BORRADOR' | 'COTIZACION' | 'GUIA_REMISION' | 'nc' | 'TODOS';
 
