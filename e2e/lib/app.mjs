@@ -102,7 +102,9 @@ export async function ipc(app, command, args = {}) {
   return body.data;
 }
 
-export async function abrirNavegador() {
+// `zonaHoraria` runs the browser in another time zone than the app's (a
+// terminal's clock that is not the shop's).
+export async function abrirNavegador({ zonaHoraria = 'America/Guayaquil' } = {}) {
   const perfil = mkdtempSync(join(tmpdir(), 'pos-e2e-chromium-'));
   const contexto = await chromium.launchPersistentContext(perfil, {
     executablePath: CHROMIUM,
@@ -111,7 +113,7 @@ export async function abrirNavegador() {
     locale: 'es-EC',
     // The page and the app run on one machine: the page's "today" is the
     // app's, whatever the time zone of the machine running the tests.
-    timezoneId: 'America/Guayaquil',
+    timezoneId: zonaHoraria,
     args: [
       '--headless',
       '--no-sandbox',

@@ -116,6 +116,10 @@ describe('caja: apertura, movimientos, cierre con PIN, depósito e historial', (
     await pin.getByPlaceholder('••••').press('Enter');
     await aviso(page, 'Caja cerrada correctamente');
     await K().getByTestId('resumen-cierre').waitFor();
+    // What comes next, in the shop's own Spanish.
+    await K()
+      .getByText('✓ Caja cerrada. Imprima el ticket o registre el depósito a banco si lo necesita. Cuando esté listo, cierre su sesión', { exact: false })
+      .waitFor();
     assert.equal(await pin.count(), 0);
     const [s] = await ipc(app, 'listar_sesiones_caja', { fechaDesde: null, fechaHasta: null, usuario: null, soloDescuadradas: null });
     assert.equal(s.estado, 'CERRADA');

@@ -82,8 +82,10 @@ describe('gastos y movimientos bancarios', () => {
     await entrar(page, app);
     await irA(page, app, '/gastos');
     await G().getByText('No hay gastos registrados para esta fecha').waitFor();
-    await G().getByRole('button', { name: '+ Nuevo Gasto' }).click();
+    // Ctrl+N opens the new expense, as "+ Nuevo Gasto" does.
+    await page.keyboard.press('Control+n');
     const f = G().getByTestId('form-gasto');
+    await f.waitFor();
     await f.getByRole('button', { name: 'Registrar Gasto' }).click();
     await aviso(page, 'Descripcion y monto son requeridos');
     await f.getByLabel('Descripcion *').fill('Hielo para la vitrina');

@@ -27,6 +27,7 @@
 #include "reglas/numeracion.hpp"
 #include "util/archivo_de_usuario.hpp"
 #include "util/credencial.hpp"
+#include "util/fecha_local.hpp"
 #include "util/http_client.hpp"
 #include "util/imagen.hpp"
 
@@ -396,6 +397,11 @@ Result<std::string> probar_conexion_servidor(Context&, ProbarConexionServidorArg
   return fail("Respuesta inesperada: " + r.cuerpo);
 }
 
+// The shop's clock: the local time the database writes its dates in. A page
+// whose browser runs in another time zone (or a terminal's) reads "today"
+// from here, never from its own clock.
+Result<std::string> fecha_negocio(Context&, SinArgs) { return ahora_local(); }
+
 }  // namespace
 
 void fijar_timeout_prueba_conexion(std::chrono::milliseconds t) { g_timeout_prueba_ms = static_cast<long>(t.count()); }
@@ -411,6 +417,7 @@ void register_config(CommandRegistry& reg) {
   reg.add({"eliminar_logo_negocio", Modo::Sync, 3}, eliminar_logo_negocio);
   reg.add({"generar_token_servidor", Modo::Sync, 3}, generar_token_servidor);
   reg.add({"probar_conexion_servidor", Modo::Async, 3}, probar_conexion_servidor);
+  reg.add(Declaracion{"fecha_negocio", Modo::Sync, 3}.con_sesion().desde_red(), fecha_negocio);
 }
 
 }  // namespace pos

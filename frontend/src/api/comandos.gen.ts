@@ -1243,6 +1243,7 @@ export interface FilaVentaFiltrada {
   numero: string;
   observacion?: string | null;
   referencia_pago?: string | null;
+  subtotal: number;
   subtotal_con_iva: number;
   subtotal_sin_iva: number;
   tipo_documento: string;
@@ -3302,6 +3303,7 @@ export interface ReporteVentasFiltrable {
   iva_global: number;
   num_ventas: number;
   por_forma_pago: FilaFormaPago[];
+  subtotal_global: number;
   ticket_promedio: number;
   total_global: number;
   ventas: FilaVentaFiltrada[];
@@ -4325,6 +4327,7 @@ export interface Comandos {
   exportar_tabla_pdf: { args: TablaPdfArgs; result: null };
   exportar_tabla_xlsx: { args: TablaXlsxArgs; result: null };
   exportar_ventas_csv: { args: ExportarPeriodoArgs; result: string };
+  fecha_negocio: { args: SinArgs; result: string };
   forzar_marcar_transferencia_verificada: { args: ForzarVerificacionArgs; result: null };
   generar_cotizacion_pdf: { args: DocumentoArgs; result: string };
   generar_etiquetas_pdf: { args: GenerarEtiquetasPdfArgs; result: string };
@@ -4615,6 +4618,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'eliminar_orden_servicio',
   'emitir_factura_sri',
   'escanear_producto',
+  'fecha_negocio',
   'guardar_config',
   'historial_movimientos_orden',
   'iniciar_sesion',

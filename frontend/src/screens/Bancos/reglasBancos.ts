@@ -1,7 +1,7 @@
 // The bank movements screen's own rules: the periods, the starting filters
 // read from the address, the type and state filters, and the figures.
 import type { MovimientoBancario } from '../../api/comandos.gen';
-import { fechaLocalISO } from '../../components/formato';
+import { ahoraNegocio, dinero, fechaLocalISO } from '../../components/formato';
 
 export type PeriodoBanco = 'hoy' | '7dias' | 'mes' | 'custom';
 export type FiltroTipo = '' | 'ventas' | 'RETIRO_CAJA' | 'PAGO_PROVEEDOR' | 'COBRO_CREDITO';
@@ -11,7 +11,7 @@ export type MovimientoRegla = Pick<MovimientoBancario, 'tipo' | 'origen_id' | 'f
 
 export const claveMovimiento = (m: Pick<MovimientoBancario, 'tipo' | 'origen_id'>) => `${m.tipo}:${m.origen_id}`;
 
-export function fechasPeriodoBanco(p: PeriodoBanco, hoy = new Date()): { desde: string; hasta: string } | null {
+export function fechasPeriodoBanco(p: PeriodoBanco, hoy = ahoraNegocio()): { desde: string; hasta: string } | null {
   const h = fechaLocalISO(hoy);
   switch (p) {
     case 'hoy':
@@ -27,7 +27,7 @@ export function fechasPeriodoBanco(p: PeriodoBanco, hoy = new Date()): { desde: 
 
 // The screen's starting period, dates and state filter from the address's
 // query (`desde`, `hasta`, `estado`), as the dashboard links here.
-export function filtrosDeConsulta(search: string, hoy = new Date()): { periodo: PeriodoBanco; desde: string; hasta: string; estado: string } {
+export function filtrosDeConsulta(search: string, hoy = ahoraNegocio()): { periodo: PeriodoBanco; desde: string; hasta: string; estado: string } {
   const q = new URLSearchParams(search);
   const mes = fechasPeriodoBanco('mes', hoy)!;
   const desde = q.get('desde');
@@ -81,7 +81,7 @@ export const ESTADOS: Record<string, { etiqueta: string; clase: string; filtro: 
 // "+$12.00" for money in, "$-12.00" for money out.
 export function montoConSigno(v: number): string {
   const n = Number(v) || 0;
-  return `${n >= 0 ? '+' : ''}$${n.toFixed(2)}`;
+  return `${n >= 0 ? '+' : ''}${dinero(n)}`;
 }
 
 // day/month/year hours:minutes of a stored local date-time.

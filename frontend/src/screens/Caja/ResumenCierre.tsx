@@ -120,7 +120,7 @@ export default function ResumenCierre({ cierre, movCerrada, cerradaAt, modoPdf, 
           )}
         </div>
         <p className="gs-aviso exito" style={{ marginTop: 14 }}>
-          ✓ Caja cerrada. Imprimí el ticket o registrá el depósito a banco si lo necesitas. Cuando estés listo, cerrá tu sesión para que el siguiente cajero pueda
+          ✓ Caja cerrada. Imprima el ticket o registre el depósito a banco si lo necesita. Cuando esté listo, cierre su sesión para que el siguiente cajero pueda
           abrir.
         </p>
         <button

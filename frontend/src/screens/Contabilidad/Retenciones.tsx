@@ -117,13 +117,13 @@ function NuevaRetencion({ config, onCerrar, onCreada }: { config: ConfigContable
             {c.numero}
             {c.numero_factura ? ` · F:${c.numero_factura}` : ''}
             {` · ${c.proveedor_nombre ?? ''}`}
-            {` · $${c.total}`}
+            {` · ${dinero(c.total)}`}
           </option>
         ))}
       </select>
       {compra && (
         <p className="gs-nota" data-testid="compra-elegida">
-          {compra.proveedor_nombre} · Subtotal: ${compra.subtotal} · IVA: ${compra.iva} · Total: ${compra.total}
+          {compra.proveedor_nombre} · Subtotal: {dinero(compra.subtotal)} · IVA: {dinero(compra.iva)} · Total: {dinero(compra.total)}
         </p>
       )}
       <div className="gs-rejilla">
@@ -262,7 +262,7 @@ export default function Retenciones({ config }: { config: ConfigContable | null 
           Hasta
           <input type="date" value={hasta} onChange={(e) => setHasta(e.target.value)} />
         </label>
-        <button type="button" className="btn btn-primario" onClick={() => setNueva(true)}>
+        <button type="button" className="btn btn-primario" data-action="nuevo" onClick={() => setNueva(true)}>
           + Nueva retención
         </button>
       </div>

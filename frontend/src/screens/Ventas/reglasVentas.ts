@@ -2,6 +2,7 @@
 // sales a tab shows, when a sale is fully given back, the quantity of a
 // returned line and the messages of a return. What a note or
 // return credits is the back end's (calcular_devolucion).
+import { dinero } from '../../components/formato';
 
 export function etiquetaPago(forma: string | null | undefined): string {
   const f = (forma ?? '').toUpperCase();
@@ -101,18 +102,18 @@ export function mensajesDevolucion(r: {
   monto_credito_devuelto?: number | null;
   retiro_caja_creado_id?: number | null;
 }): string[] {
-  const out = [`✓ Devolución ${r.numero} creada por $${Number(r.total).toFixed(2)}`];
+  const out = [`✓ Devolución ${r.numero} creada por ${dinero(r.total)}`];
   const ef = Number(r.monto_efectivo_devuelto ?? 0);
   const tr = Number(r.monto_transfer_devuelto ?? 0);
   const cr = Number(r.monto_credito_devuelto ?? 0);
   if (ef > 0.01)
     out.push(
       r.retiro_caja_creado_id
-        ? `💵 Se descontó $${ef.toFixed(2)} de la caja automáticamente (entregaste el efectivo al cliente).`
-        : `⚠ $${ef.toFixed(2)} en efectivo a devolver — pero no hay caja abierta para descontarlo.`,
+        ? `💵 Se descontó ${dinero(ef)} de la caja automáticamente (entregaste el efectivo al cliente).`
+        : `⚠ ${dinero(ef)} en efectivo a devolver — pero no hay caja abierta para descontarlo.`,
     );
   if (tr > 0.01)
-    out.push(`🏦 $${tr.toFixed(2)} fue por transferencia — debes hacer la devolución al cliente desde la app del banco. La caja no se modifica.`);
-  if (cr > 0.01) out.push(`📋 $${cr.toFixed(2)} era a crédito — el saldo del cliente se reduce solo, no se devuelve dinero.`);
+    out.push(`🏦 ${dinero(tr)} fue por transferencia — debes hacer la devolución al cliente desde la app del banco. La caja no se modifica.`);
+  if (cr > 0.01) out.push(`📋 ${dinero(cr)} era a crédito — el saldo del cliente se reduce solo, no se devuelve dinero.`);
   return out;
 }
