@@ -49,9 +49,8 @@ export interface LineaCarrito {
 // Cents the way the back end rounds them: half away from zero, on the decimal amount.
 export const round2 = redondearCentavos;
 
-export function dinero(x: number): string {
-  return `$${round2(Number.isFinite(x) ? x : 0).toFixed(2)}`;
-}
+// Amounts read through the screens' one money formatter.
+export { dinero } from '../../components/formato';
 
 export function factorDe(l: { factor_unidad: number | null }): number {
   return l.factor_unidad && l.factor_unidad > 0 ? l.factor_unidad : 1;
