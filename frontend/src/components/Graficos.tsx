@@ -5,7 +5,6 @@ import { Bar, BarChart, CartesianGrid, Cell, Line, LineChart, Pie, PieChart, Res
 import type { ReactElement } from 'react';
 import { dinero } from './formato';
 import './Graficos.css';
-import { dinero } from './formato';
 
 export interface Punto {
   etiqueta: string;
