@@ -71,8 +71,8 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     const db = await ipc(app, 'obtener_ruta_db');
     execFileSync('sqlite3', [
       db,
-      `INSERT INTO compras (numero, proveedor_id, fecha, numero_factura, subtotal, iva, total, estado, forma_pago, es_credito, tipo_documento)
-       VALUES ('COMP-000001', ${ids.proveedor}, '${hoy()} 09:00:00', '001-001-000000456', 200, 30, 230, 'REGISTRADA', 'EFECTIVO', 0, 'FACTURA')`,
+      `INSERT INTO compras (numero, proveedor_id, fecha, numero_factura, subtotal, iva, total, estado, forma_pago, es_credito, tipo_documento, autorizacion)
+       VALUES ('COMP-000001', ${ids.proveedor}, '${hoy()} 09:00:00', '001-001-000000456', 200, 30, 230, 'REGISTRADA', 'EFECTIVO', 0, 'FACTURA', '1122334455')`,
     ]);
     await ipc(app, 'cerrar_sesion');
     nav = await abrirNavegador();

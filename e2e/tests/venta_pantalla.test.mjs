@@ -108,8 +108,14 @@ describe('pantalla de venta con el teclado y el carrito', () => {
     // next code is typed into the field.
     let soltar;
     const suelto = new Promise((r) => (soltar = r));
+    // The second code's own look-ups wait too, so that the search-as-you-type
+    // pause (a timer) cannot add it before the check, however slow the machine.
+    let soltarSegundo;
+    const segundoSuelto = new Promise((r) => (soltarSegundo = r));
     await page.route('**/ipc/escanear_producto', async (route) => {
-      if (JSON.parse(route.request().postData() ?? '{}').termino === '7860000003001') await suelto;
+      const termino = JSON.parse(route.request().postData() ?? '{}').termino;
+      if (termino === '7860000003001') await suelto;
+      if (termino === '7860000003002') await segundoSuelto;
       await route.continue().catch(() => {});
     });
     await escanear(page, '7860000003001');
@@ -118,6 +124,7 @@ describe('pantalla de venta con el teclado y el carrito', () => {
     await lineaDe(page, 'ARROZ').waitFor();
     assert.equal(await campoBusqueda(page).inputValue(), '7860000003002');
     await page.keyboard.press('Enter');
+    soltarSegundo();
     await lineaDe(page, 'AZUCAR').waitFor();
     assert.equal(await lineas(page).count(), 2);
     assert.equal(await campoBusqueda(page).inputValue(), '');

@@ -340,6 +340,7 @@ struct ServidorHttp::Conexion {
   bool cabeza = false;  // a HEAD request: the reply has no body
   bool cerrar = false;  // close once the reply is sent
   bool drenar = false;  // a refused body may still be on its way: drain before closing
+  size_t drenado = 0;   // bytes of a refused body dropped so far
   bool flujo = false;   // stays open as an event stream
   std::shared_ptr<Diferida::Pendiente> diferida;
   Reloj::time_point ultimo_latido;
@@ -856,10 +857,20 @@ void ServidorHttp::drenar(Conexion& c) {
 }
 
 void ServidorHttp::descartar_entrada(Conexion& c) {
+  // A peer that keeps sending past what any honest refused request could hold
+  // is cut off: the refusal bounds the body, the drain must not unbound it.
+  constexpr size_t kDrenajeMaximo = 32u << 20;
   char buf[65536];
   for (;;) {
     ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
-    if (n > 0) continue;
+    if (n > 0) {
+      c.drenado += static_cast<size_t>(n);
+      if (c.drenado > kDrenajeMaximo) {
+        cerrar(c);
+        return;
+      }
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     cerrar(c);
