@@ -218,7 +218,7 @@ TEST(XmlAts, CadaBloqueConSuSangriaYSuOrden) {
       "          <codRetAir>312</codRetAir>\n"
       "          <baseImpAir>150.00</baseImpAir>\n"
       "          <porcentajeAir>1.75</porcentajeAir>\n"
-      "          <valRetAir>2.62</valRetAir>\n"
+      "          <valRetAir>2.63</valRetAir>\n"
       "        </detalleAir>\n"
       "        <detalleAir>\n"
       "          <codRetAir>3440</codRetAir>\n"
@@ -277,10 +277,11 @@ TEST(XmlAts, CadaBloqueConSuSangriaYSuOrden) {
   validar_ats(x);
 }
 
-TEST(XmlAts, ImportesConDosDecimalesYEmpateAlPar) {
+// Halves round up on the decimal amount, as every other document rounds them.
+TEST(XmlAts, ImportesConDosDecimalesYLaMitadHaciaArriba) {
   const std::vector<std::pair<double, std::string>> casos = {
-      {0.125, "0.12"}, {0.375, "0.38"}, {2.625, "2.62"}, {80.125, "80.12"}, {987.5, "987.50"},
-      {0, "0.00"},     {-3.5, "-3.50"}, {1234567.005, "1234567.00"},  // 1234567.005 is stored just below the tie
+      {0.125, "0.13"}, {0.375, "0.38"}, {2.625, "2.63"}, {80.125, "80.13"}, {987.5, "987.50"},
+      {0, "0.00"},     {-3.5, "-3.50"}, {1234567.005, "1234567.01"},  // stored just below the half cent
   };
   for (const auto& [v, texto] : casos) {
     AtsInforme r = cabecera();
@@ -633,14 +634,14 @@ TEST_F(MesDeMarzo, ComprasConSusBasesYRetencionesEnSuCasilla) {
   std::vector<std::vector<std::string>> air;
   for (auto det : compras[0].node().child("air").children("detalleAir")) air.push_back(hijos(det));
   EXPECT_EQ(air, (std::vector<std::vector<std::string>>{
-                     {"codRetAir=312", "baseImpAir=150.00", "porcentajeAir=1.75", "valRetAir=2.62"},
+                     {"codRetAir=312", "baseImpAir=150.00", "porcentajeAir=1.75", "valRetAir=2.63"},
                      {"codRetAir=3440", "baseImpAir=100.00", "porcentajeAir=2.75", "valRetAir=2.75"}}));
 
   const std::vector<std::string> p2 = {
       "codSustento=01", "tpIdProv=02", "idProv=1712345678", "tipoComprobante=01", "parteRel=NO",
       "fechaRegistro=20/03/2024", "establecimiento=002", "puntoEmision=010", "secuencial=1",
       "fechaEmision=20/03/2024", "autorizacion=" + kClave2, "baseNoGraIva=0.00",
-      "baseImponible=0.00", "baseImpGrav=80.12", "baseImpExe=0.00", "montoIce=0.00", "montoIva=12.02",
+      "baseImponible=0.00", "baseImpGrav=80.13", "baseImpExe=0.00", "montoIce=0.00", "montoIva=12.02",
       "valRetBien10=0.00", "valRetServ20=0.00", "valorRetBienes=0.00", "valRetServ50=6.00",
       "valorRetServicios=8.40", "valRetServ100=12.00", "totbasesImpReemb=0.00", "pagoExterior=", "formasDePago="};
   EXPECT_EQ(hijos(compras[1].node()), p2);

@@ -123,9 +123,9 @@ TEST_F(Demo, ActivarEnUnaInstalacionNueva) {
             13);
   EXPECT_EQ(sql_text("SELECT equipo_modelo FROM ordenes_servicio WHERE numero = 'OS-000006'"), "Hyena 29\"");
 
-  // Wholesale prices: 85% rounded half away from zero on the binary value.
+  // Wholesale prices: 85% rounded half up on the decimal amount (1.50 x 0.85 = 1.275).
   for (auto [codigo, precio] : std::vector<std::pair<std::string, double>>{
-           {"ABR006", 0.55}, {"ABR003", 2.55}, {"HIG003", 3.23}, {"ABR001", 1.27}, {"BEB001", 2.13}}) {
+           {"ABR006", 0.55}, {"ABR003", 2.55}, {"HIG003", 3.23}, {"ABR001", 1.28}, {"BEB001", 2.13}}) {
     SCOPED_TRACE(codigo);
     EXPECT_DOUBLE_EQ(sql_num("SELECT pp.precio FROM precios_producto pp JOIN productos p ON p.id = pp.producto_id "
                              "JOIN listas_precios l ON l.id = pp.lista_precio_id "

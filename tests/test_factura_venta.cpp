@@ -58,7 +58,7 @@ TEST(FacturaVenta, EntradasDePago) {
       {"credito", 5, std::nullopt, "20", 5},    {"CREDITO", 5, "19", "19", 5},       {"Credito", 5, "", "", 5},
       {"CREDITO ", 5, "19", "01", 5},           {"EFECTIVO", 10.004, std::nullopt, "01", 10.0},
       {"TRANSFERENCIA", 0.125, std::nullopt, "20", 0.13}, {"EFECTIVO", 2.675, std::nullopt, "01", 2.68},
-      {"EFECTIVO", 1.005, std::nullopt, "01", 1.0}, {"EFECTIVO", -0.125, std::nullopt, "01", -0.13},
+      {"EFECTIVO", 1.005, std::nullopt, "01", 1.01}, {"EFECTIVO", -0.125, std::nullopt, "01", -0.13},
       {"mixto", 3, "19", "20", 3},  // the table's code for MIXTO, not the credit code
   };
   for (const auto& c : casos) {

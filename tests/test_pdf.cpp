@@ -393,10 +393,12 @@ DatosTicket venta_pdf() {
   cafe.descuento = 0.50;
   cafe.iva_porcentaje = 15;
   cafe.info_adicional = "Molido fino";
+  cafe.subtotal = 7.00;
   VentaDetalle queso;
   queso.cantidad = 2.5;
   queso.precio_unitario = 5.40;
   queso.iva_porcentaje = 15;
+  queso.subtotal = 13.50;
   d.detalles = {agua, cafe, queso};
   return d;
 }

@@ -67,8 +67,8 @@ TEST_F(RegistrarVenta, TotalesRedondeanEnCadaPasoYElDescuentoSeRepartePorLasLine
       {"IVA negativo cuenta como sin IVA", {linea(p, 1, 10, -5)}, 0, 10, 0, 0, 10, {10}, 0},
       {"mitad hacia arriba en el subtotal de linea", {linea(p, 1, 0.125), linea(p, 3, 0.125)}, 0, 0.51, 0, 0, 0.51,
        {0.13, 0.38}, 0},
-      // 15 / 100 x 1.50 x 100 is 22.4999..., so the VAT is 0.22, not 0.23.
-      {"IVA en el orden de la formula", {linea(p, 1, 1.50, 15)}, 0, 0, 1.50, 0.22, 1.72, {1.50}, 0},
+      // 15 % of 1.50 is 0.225: half a cent rounds up, however the double holds it.
+      {"IVA en medio centavo", {linea(p, 1, 1.50, 15)}, 0, 0, 1.50, 0.23, 1.73, {1.50}, 0},
       {"IVA redondeado por linea antes de sumar", {linea(p, 1, 0.10, 15), linea(p, 1, 0.10, 15)}, 0, 0, 0.20, 0.04,
        0.24, {0.10, 0.10}, 0},
       {"sin lineas", json::array(), 0, 0, 0, 0, 0, {}, 0},
