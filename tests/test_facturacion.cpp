@@ -141,15 +141,21 @@ int64_t centavos_de_texto(const std::string& t) {
   return std::stoll(t.substr(0, punto)) * 100 + std::stoll(t.substr(punto + 1));
 }
 
-// Every VAT the invoice declares, on each line, is its base times its rate
-// rounded half up on the decimal amount (8.50 at 15 % is 1.28, not the 1.27
-// of the binary 1.2749999...), computed here in whole cents; each rate's
-// total is the sum of its lines, and the invoice's total what was charged.
+// Every VAT the invoice declares, on each line priced without VAT, is its
+// base times its rate rounded half up on the decimal amount (8.50 at 15 % is
+// 1.28, not the 1.27 of the binary 1.2749999...), computed here in whole
+// cents; a line sold at a shelf price with VAT included declares what the
+// customer paid less its base, at most a cent from base times rate (100 x
+// 0.35 is 35.00: 30.43 and 4.57). Each rate's total is the sum of its lines,
+// and the invoice's total what was charged.
 TEST_F(Facturacion, CadaIvaDeclaradoEsLaBasePorLaTarifaRedondeadaHaciaArriba) {
   const int64_t aceite = producto("Aceite", 100, 5, {{"codigo", "ACE-1"}});
   const int64_t cuaderno = producto("Cuaderno", 1000, 1, {{"codigo", "CUA-2"}});
+  const int64_t chicle =
+      producto("Chicle", 1000, 0.1, {{"codigo", "CHI-3"}, {"iva_porcentaje", 15.0}, {"incluye_iva", true}});
   json p = pedido(json::array({linea(aceite, 1, 8.50, 15), linea(aceite, 3, 0.95, 15), linea(leche_, 1, 2.10, 5),
-                               linea(cuaderno, 100, 2.173913, 15), linea(pan_, 1, 4.50, 0), linea(leche_, 7, 1.65, 12)}),
+                               linea(cuaderno, 100, 2.173913, 15), linea(pan_, 1, 4.50, 0), linea(leche_, 7, 1.65, 12),
+                               linea(chicle, 100, 0.304348, 15)}),
                   "EFECTIVO", 500);
   p["tipo_documento"] = "FACTURA";
   const int64_t id = vender_id(p);
@@ -159,15 +165,20 @@ TEST_F(Facturacion, CadaIvaDeclaradoEsLaBasePorLaTarifaRedondeadaHaciaArriba) {
   validar_y_verificar(xml);
 
   const auto lineas = bloques(xml, "impuesto");
-  ASSERT_EQ(lineas.size(), 6u);
+  ASSERT_EQ(lineas.size(), 7u);
+  const size_t con_iva_incluido = 6;
   std::map<std::string, int64_t> por_codigo;
   int64_t bases = 0, ivas = 0;
-  for (const auto& l : lineas) {
+  for (size_t i = 0; i < lineas.size(); ++i) {
+    const auto& l = lineas[i];
     SCOPED_TRACE(l.at("baseImponible"));
     const int64_t base = centavos_de_texto(l.at("baseImponible"));
     const int64_t tarifa = std::stoll(l.at("tarifa"));
     const int64_t valor = centavos_de_texto(l.at("valor"));
-    EXPECT_EQ(valor, (base * tarifa + 50) / 100);
+    if (i == con_iva_incluido)
+      EXPECT_LE(std::llabs(valor - (base * tarifa + 50) / 100), 1);
+    else
+      EXPECT_EQ(valor, (base * tarifa + 50) / 100);
     por_codigo[l.at("codigoPorcentaje")] += valor;
     bases += base;
     ivas += valor;
@@ -177,6 +188,8 @@ TEST_F(Facturacion, CadaIvaDeclaradoEsLaBasePorLaTarifaRedondeadaHaciaArriba) {
   EXPECT_EQ(lineas[2].at("valor"), "0.11");
   EXPECT_EQ(lineas[3].at("baseImponible"), "217.39");
   EXPECT_EQ(lineas[3].at("valor"), "32.61");
+  EXPECT_EQ(lineas[6].at("baseImponible"), "30.43");
+  EXPECT_EQ(lineas[6].at("valor"), "4.57");
   const auto totales = bloques(xml, "totalImpuesto");
   ASSERT_EQ(totales.size(), 4u);
   for (const auto& t : totales) EXPECT_EQ(centavos_de_texto(t.at("valor")), por_codigo[t.at("codigoPorcentaje")]);

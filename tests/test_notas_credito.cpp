@@ -229,27 +229,45 @@ TEST_F(NotasCredito, CadaImporteGuardadoEsEnCentavosYSeDevuelveLoCobrado) {
 // The VAT a note credits for part of a line is its base's VAT rounded as a
 // sale rounds it (6.49 at 5 % is 0.32, not half of the line's 0.65); the
 // note that completes the line takes what is left, so the notes add up to
-// the VAT the sale charged.
+// the VAT the sale charged. A line sold at a shelf price with VAT included
+// gives back that price: 100 at 0.35 charged 35.00 (30.43 and 4.57 of VAT),
+// and half of it gives back 17.50 each time.
 TEST_F(NotasCredito, IvaDeUnaParteEsElDeSuBase) {
-  int64_t p = producto("Arroz");
-  for (bool es_factura : {false, true}) {
-    SCOPED_TRACE(es_factura);
-    json venta = pedido(json::array({linea(p, 2, 6.49, 5)}));
-    int64_t v = es_factura ? factura(venta) : vender_id(venta);
-    EXPECT_DOUBLE_EQ(sql_num("SELECT iva FROM ventas WHERE id = " + std::to_string(v)), 0.65);
-    auto acreditar = [&] {
-      json r = es_factura ? ok("registrar_nota_credito", nota(v, json::array({item(p, 1)})))
-                          : ok("crear_devolucion_interna", devolucion(v, json::array({item(p, 1)})));
-      return r["id"].get<int64_t>();
-    };
-    int64_t primera = acreditar();
-    EXPECT_DOUBLE_EQ(nc(primera, "subtotal_con_iva"), 6.49);
-    EXPECT_DOUBLE_EQ(nc(primera, "iva"), 0.32);
-    EXPECT_DOUBLE_EQ(nc(primera, "total"), 6.81);
-    int64_t segunda = acreditar();
-    EXPECT_DOUBLE_EQ(nc(segunda, "subtotal_con_iva"), 6.49);
-    EXPECT_DOUBLE_EQ(nc(segunda, "iva"), 0.33);
-    EXPECT_DOUBLE_EQ(nc(segunda, "total"), 6.82);
+  struct Nota {
+    double base, iva, total;
+  };
+  struct Caso {
+    const char* nombre;
+    json producto;
+    double cantidad, precio, tarifa, parte;
+    double iva_venta, total_venta;
+    Nota primera, segunda;
+  };
+  const Caso casos[] = {
+      {"precio sin IVA", json::object(), 2, 6.49, 5, 1, 0.65, 13.63, {6.49, 0.32, 6.81}, {6.49, 0.33, 6.82}},
+      {"precio con IVA incluido", {{"iva_porcentaje", 15.0}, {"incluye_iva", true}}, 100, 0.304348, 15, 50, 4.57,
+       35.00, {15.22, 2.28, 17.50}, {15.21, 2.29, 17.50}},
+  };
+  for (const auto& c : casos) {
+    const int64_t p = producto(c.nombre, 1000, 0.1, c.producto);
+    for (bool es_factura : {false, true}) {
+      SCOPED_TRACE(std::string(c.nombre) + (es_factura ? ", factura" : ", nota de venta"));
+      json venta = pedido(json::array({linea(p, c.cantidad, c.precio, c.tarifa)}));
+      int64_t v = es_factura ? factura(venta) : vender_id(venta);
+      EXPECT_DOUBLE_EQ(sql_num("SELECT iva FROM ventas WHERE id = " + std::to_string(v)), c.iva_venta);
+      EXPECT_DOUBLE_EQ(sql_num("SELECT total FROM ventas WHERE id = " + std::to_string(v)), c.total_venta);
+      auto acreditar = [&] {
+        json r = es_factura ? ok("registrar_nota_credito", nota(v, json::array({item(p, c.parte)})))
+                            : ok("crear_devolucion_interna", devolucion(v, json::array({item(p, c.parte)})));
+        return r["id"].get<int64_t>();
+      };
+      for (const Nota& esperada : {c.primera, c.segunda}) {
+        int64_t n = acreditar();
+        EXPECT_DOUBLE_EQ(nc(n, "subtotal_con_iva"), esperada.base);
+        EXPECT_DOUBLE_EQ(nc(n, "iva"), esperada.iva);
+        EXPECT_DOUBLE_EQ(nc(n, "total"), esperada.total);
+      }
+    }
   }
 }
 

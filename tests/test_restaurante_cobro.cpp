@@ -264,14 +264,18 @@ TEST_F(Cobro, LaDivisionRepartePorCentavosLoQueSeDebeTrasLosAbonos) {
 // what is owed after the advances, the parts' sales add up to the order's
 // sale (bases, VAT, total) and sell each line's quantity exactly once.
 TEST(RepartoDeCuenta, LasPartesSumanLaCuentaEnteraAlCentavo) {
-  auto linea = [](int64_t producto, double cantidad, double precio, double iva) {
+  auto linea = [](int64_t producto, double cantidad, double precio, double iva, bool incluido = false) {
     VentaDetalle d;
     d.producto_id = producto;
     d.cantidad = cantidad;
     d.precio_unitario = precio;
     d.iva_porcentaje = iva;
+    d.iva_incluido = incluido;
     return d;
   };
+  // Prices with VAT included travel net of it to six decimals: 0.35, 5.18,
+  // 2.50 and 11.50 at 15 %.
+  auto con_iva = [&](int64_t producto, double cantidad, double neto) { return linea(producto, cantidad, neto, 15, true); };
   struct Caso {
     std::vector<VentaDetalle> lineas;
     int64_t abonos;
@@ -284,6 +288,12 @@ TEST(RepartoDeCuenta, LasPartesSumanLaCuentaEnteraAlCentavo) {
       {{linea(1, 1, 0.05, 0)}, 0},
       {{linea(1, 2, 0.01, 15), linea(2, 1, 99.99, 15)}, 5000},
       {{linea(1, 0.5, 3.15, 12), linea(2, 3, 1.05, 5), linea(3, 1, 0.07, 15), linea(4, 11, 2.50, 15)}, 777},
+      {{linea(1, 1, 8.70, 15), linea(2, 1, 2.50, 15)}, 0},
+      {{linea(1, 1, 4.50, 15)}, 0},
+      {{con_iva(1, 100, 0.304348)}, 0},
+      {{con_iva(1, 1, 4.504348)}, 0},
+      {{con_iva(1, 3, 2.173913), linea(2, 1, 8.70, 15), con_iva(3, 7, 0.304348)}, 250},
+      {{con_iva(1, 2, 10.0), linea(2, 0.75, 2.25, 0), con_iva(3, 1, 4.504348)}, 0},
   };
   for (size_t k = 0; k < std::size(casos); ++k) {
     const auto& c = casos[k];
@@ -297,9 +307,12 @@ TEST(RepartoDeCuenta, LasPartesSumanLaCuentaEnteraAlCentavo) {
         continue;
       }
       int64_t pagado = 0, vendido = 0, iva = 0, base = 0;
+      int64_t menor = INT64_MAX, mayor = 0;
       std::vector<double> cantidades(c.lineas.size() + 1, 0.0);
       for (const auto& p : *partes) {
         EXPECT_GE(p.a_pagar, 0);
+        menor = std::min(menor, p.a_pagar);
+        mayor = std::max(mayor, p.a_pagar);
         const auto t = ventas::calcular_totales(p.lineas, 0);
         EXPECT_EQ(a_centavos(t.total), p.total_venta);
         pagado += p.a_pagar;
@@ -309,6 +322,7 @@ TEST(RepartoDeCuenta, LasPartesSumanLaCuentaEnteraAlCentavo) {
         for (const auto& l : p.lineas) cantidades[static_cast<size_t>(*l.producto_id)] += l.cantidad;
       }
       EXPECT_EQ(pagado, a_centavos(entera.total) - c.abonos);
+      EXPECT_LE(mayor - menor, 1);
       EXPECT_EQ(vendido, a_centavos(entera.total));
       EXPECT_EQ(iva, a_centavos(entera.iva));
       EXPECT_EQ(base, a_centavos(entera.sin_iva) + a_centavos(entera.con_iva));
@@ -318,31 +332,41 @@ TEST(RepartoDeCuenta, LasPartesSumanLaCuentaEnteraAlCentavo) {
 }
 
 // Lines whose VAT falls on half a cent split like any other: parts differ by
-// at most one cent, add up to the bill and their VAT to the bill's VAT.
+// at most one cent, add up to the bill and their bases and VAT to the bill's.
+// Dishes priced with VAT included charge their shelf price, 100 x 0.35 too.
 TEST_F(Cobro, LineasConIvaEnMedioCentavoSeRepartenPorIgual) {
   struct Caso {
-    std::vector<double> precios;  // with VAT 15 % included
+    std::vector<std::pair<double, double>> platos;  // price and quantity
+    bool incluye_iva;                              // 15 % included in the price
     int partes;
     std::vector<double> esperadas;
-    double iva;
+    double base, iva;
   };
   const Caso casos[] = {
-      {{5.18}, 2, {2.59, 2.59}, 0.68},               // 4.50 + 0.675
-      {{10.01, 2.88}, 2, {6.45, 6.44}, 1.69},        // 8.70 + 1.305, 2.50 + 0.375
+      {{{4.50, 1}}, false, 2, {2.59, 2.59}, 4.50, 0.68},                       // 4.50 + 0.675
+      {{{5.18, 1}}, true, 2, {2.59, 2.59}, 4.50, 0.68},
+      {{{8.70, 1}, {2.50, 1}}, false, 2, {6.45, 6.44}, 11.20, 1.69},           // 8.70 + 1.305, 2.50 + 0.375
+      {{{8.70, 1}, {2.50, 1}}, false, 3, {4.30, 4.30, 4.29}, 11.20, 1.69},
+      {{{10.01, 1}, {2.88, 1}}, true, 2, {6.45, 6.44}, 11.20, 1.69},
+      {{{10.01, 1}, {2.88, 1}}, true, 3, {4.30, 4.30, 4.29}, 11.20, 1.69},
+      {{{0.35, 100}}, true, 2, {17.50, 17.50}, 30.43, 4.57},                  // 35.00 whole, no base gives it back
+      {{{0.35, 100}}, true, 3, {11.67, 11.67, 11.66}, 30.43, 4.57},
   };
   int n = 0;
   for (const auto& c : casos) {
-    SCOPED_TRACE(c.precios.size());
+    SCOPED_TRACE(std::to_string(c.platos.size()) + " platos en " + std::to_string(c.partes));
     const std::string nombre = "Medio " + std::to_string(++n);
     int64_t p = abrir(mesa(nombre));
-    for (size_t i = 0; i < c.precios.size(); ++i)
-      item(p, plato(nombre + " " + std::to_string(i), c.precios[i], 15, true), 1);
+    for (size_t i = 0; i < c.platos.size(); ++i)
+      item(p, plato(nombre + " " + std::to_string(i), c.platos[i].first, 15, c.incluye_iva), c.platos[i].second);
     auto partes = ok("rest_dividir_cuenta", {{"pedidoId", p}, {"nPartes", c.partes}});
     ASSERT_EQ(partes.size(), c.esperadas.size());
     for (size_t i = 0; i < partes.size(); ++i) EXPECT_DOUBLE_EQ(partes[i]["total"].get<double>(), c.esperadas[i]);
     const int64_t ultima = sql_int("SELECT COALESCE(MAX(id), 0) FROM ventas");
     for (const auto& parte : partes) cobrar_parte(parte["id"].get<int64_t>());
+    EXPECT_NEAR(sql_num("SELECT SUM(subtotal_con_iva) FROM ventas WHERE id > " + s(ultima)), c.base, 1e-9);
     EXPECT_NEAR(sql_num("SELECT SUM(iva) FROM ventas WHERE id > " + s(ultima)), c.iva, 1e-9);
+    EXPECT_NEAR(sql_num("SELECT SUM(subtotal) FROM venta_detalles WHERE venta_id > " + s(ultima)), c.base, 1e-9);
   }
 }
 

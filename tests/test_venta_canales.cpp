@@ -53,9 +53,10 @@ TEST_F(VentaCanalesTest, ElMismoCarritoGuardaLosMismosImportesEnVentanaTerminalY
   struct Esperado {
     double base, iva;
   };
-  // Quantity x shelf price: 250.00, 35.00 (no base gives it back to the
-  // cent: 30.43 + 4.56 is the nearest), 9.90, and 8.50 + its 1.275 of VAT.
-  const Esperado lineas[] = {{217.39, 32.61}, {30.43, 4.56}, {8.61, 1.29}, {8.50, 1.28}};
+  // Quantity x shelf price: 250.00, 35.00 (no base has a VAT that gives it
+  // back: 35.00 over 1.15 is 30.43 and the VAT the rest, 4.57, a cent above
+  // 15 % of 30.43), 9.90, and 8.50 + its 1.275 of VAT.
+  const Esperado lineas[] = {{217.39, 32.61}, {30.43, 4.57}, {8.61, 1.29}, {8.50, 1.28}};
 
   const int64_t ventana = vender_id(venta);
 
@@ -79,7 +80,7 @@ TEST_F(VentaCanalesTest, ElMismoCarritoGuardaLosMismosImportesEnVentanaTerminalY
     EXPECT_DOUBLE_EQ(guardada["lineas"][i][5].get<double>(), lineas[i].base);
   }
   // subtotal_sin_iva, subtotal_con_iva, descuento, iva, total
-  EXPECT_EQ(guardada["venta"], json({0.0, 264.93, 0.0, 39.74, 304.67}));
+  EXPECT_EQ(guardada["venta"], json({0.0, 264.93, 0.0, 39.75, 304.68}));
   EXPECT_EQ(importes(de_terminal), guardada);
   EXPECT_EQ(importes(de_telefono), guardada);
 }

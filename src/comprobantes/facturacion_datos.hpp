@@ -34,7 +34,7 @@ inline constexpr const char* kSqlVentaEmision =
 inline constexpr const char* kSqlLineasFactura =
     R"(SELECT COALESCE(NULLIF(TRIM(p.codigo), ''), 'SIN-COD') AS codigo,
               COALESCE(NULLIF(TRIM(p.nombre), ''), 'Producto sin registro') AS nombre,
-              d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje
+              d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, d.subtotal, d.iva_incluido
        FROM venta_detalles d
        LEFT JOIN productos p ON d.producto_id = p.id
        WHERE d.venta_id = ?1

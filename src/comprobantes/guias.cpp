@@ -14,6 +14,7 @@
 #include "records/guias.hpp"
 #include "records/ventas.hpp"
 #include "reglas/numeracion.hpp"
+#include "sri/importes.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 
@@ -178,6 +179,7 @@ Result<VentaCompleta> guardar_guia_remision(Context& ctx, GuardarGuiaRemisionArg
 
   // The lines and their VAT to the cent, as a sale rounds them; the guide's
   // own discount comes off its total after VAT.
+  ventas::marcar_iva_incluido(c, convertidas);
   const ventas::TotalesVenta t = ventas::calcular_totales(convertidas, 0);
   const double sin_iva = t.sin_iva, con_iva = t.con_iva, iva = t.iva;
   const double total = round_cents(t.total - v.descuento);
@@ -201,11 +203,12 @@ Result<VentaCompleta> guardar_guia_remision(Context& ctx, GuardarGuiaRemisionArg
     const auto& l = lineas[i];
     const double subtotal = t.subtotales[i];
     c.run(R"(INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje,
-             subtotal, info_adicional, presentacion_id, presentacion_nombre, presentacion_factor, cantidad_presentacion)
-             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12))",
+             subtotal, info_adicional, presentacion_id, presentacion_nombre, presentacion_factor, cantidad_presentacion,
+             iva_incluido)
+             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13))",
           guia_id, l.d.producto_id, l.d.cantidad, l.d.precio_unitario, l.d.descuento, l.d.iva_porcentaje, subtotal,
           l.d.info_adicional, l.d.presentacion_id, l.presentacion_nombre, l.presentacion_factor,
-          l.d.cantidad_presentacion);
+          l.d.cantidad_presentacion, convertidas[i].iva_incluido);
     VentaDetalle r;
     r.id = c.last_insert_id();
     r.venta_id = guia_id;
@@ -261,6 +264,12 @@ struct LineaEntrega {
   int64_t id = 0;
   std::optional<int64_t> producto_id;
   double cantidad = 0, precio_unitario = 0, descuento = 0, iva_porcentaje = 0, subtotal = 0;
+  bool iva_incluido = false;
+
+  // The line as the one rule of a line's base and VAT reads it.
+  LineaComprobanteSri importe(std::optional<double> base) const {
+    return {"", "", cantidad, precio_unitario, descuento, iva_porcentaje, base, iva_incluido};
+  }
 };
 
 // A guide line as stored; amounts that do not read as numbers count as 0.
@@ -272,8 +281,9 @@ struct FilaLineaEntrega {
   std::optional<double> descuento;
   std::optional<double> iva_porcentaje;
   std::optional<double> subtotal;
+  std::optional<int64_t> iva_incluido;
   POS_RECORD(FilaLineaEntrega, POS_ALL, POS_REQ(id), POS_OPT(producto_id), POS_REQ(cantidad), POS_REQ(precio_unitario),
-             POS_OPT(descuento), POS_OPT(iva_porcentaje), POS_OPT(subtotal))
+             POS_OPT(descuento), POS_OPT(iva_porcentaje), POS_OPT(subtotal), POS_OPT(iva_incluido))
 };
 
 // The product of a guide line: NULL or an integer.
@@ -330,15 +340,15 @@ Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a
 
     std::vector<LineaEntrega> lineas;
     {
-      Consulta q(c, R"(SELECT id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje, subtotal
-                       FROM venta_detalles WHERE venta_id = ?1 ORDER BY id)");
+      Consulta q(c, R"(SELECT id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje, subtotal,
+                       iva_incluido FROM venta_detalles WHERE venta_id = ?1 ORDER BY id)");
       q.bind_all(a.guia_id);
       while (q.step()) {
         auto f = filas::leer<FilaLineaEntrega>(q.stmt(), filas::Rigor::Tipada);
         // A product that is neither NULL nor an integer fails the delivery.
         f.producto_id = filas::leer<ProductoDeLinea>(q.stmt(), filas::Rigor::TipadaEstricta).producto_id;
         lineas.push_back({f.id, f.producto_id, f.cantidad, f.precio_unitario, f.descuento.value_or(0),
-                          f.iva_porcentaje.value_or(0), f.subtotal.value_or(0)});
+                          f.iva_porcentaje.value_or(0), f.subtotal.value_or(0), f.iva_incluido.value_or(0) != 0});
       }
     }
     for (auto& l : lineas) {
@@ -352,7 +362,7 @@ Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a
       if (l.producto_id && q > 0) sacar_stock(c, *l.producto_id, q, a.guia_id, s->nombre, establecimiento);
       if (a.items_recibidos && std::fabs(q - l.cantidad) > 0.0001) {
         l.cantidad = q;
-        l.subtotal = std::max(round_cents(q * l.precio_unitario - l.descuento), 0.0);
+        l.subtotal = std::max(de_centavos(importe_de_linea(l.importe(std::nullopt)).base), 0.0);
         c.run("UPDATE venta_detalles SET cantidad = ?1, subtotal = ?2 WHERE id = ?3", l.cantidad, l.subtotal, l.id);
       }
     }
@@ -363,7 +373,7 @@ Result<std::nullptr_t> cambiar_estado_guia(Context& ctx, CambiarEstadoGuiaArgs a
       for (const auto& l : lineas) {
         if (l.iva_porcentaje > 0) {
           con_iva += a_centavos(l.subtotal);
-          iva += a_centavos(l.iva_porcentaje / 100.0 * l.subtotal);
+          iva += importe_de_linea(l.importe(l.subtotal)).iva;
         } else {
           sin_iva += a_centavos(l.subtotal);
         }

@@ -127,6 +127,7 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
   // The guide's discount came off its total after VAT: the sale spreads it
   // over the lines and stores what registering a sale of these lines stores,
   // so its row is its invoice's.
+  ventas::marcar_iva_incluido(c, lineas);
   const ventas::TotalesVenta t = ventas::calcular_totales(lineas, g.descuento);
   for (size_t i = 0; i < lineas.size(); ++i) lineas[i].subtotal = t.subtotales[i];
   const double total = t.total;
@@ -177,9 +178,9 @@ Result<VentaCompleta> convertir_guia_a_venta(Context& ctx, ConvertirGuiaAVentaAr
   const int64_t venta_id = c.last_insert_id();
   for (const auto& d : lineas)
     c.run(R"(INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje,
-             subtotal, info_adicional) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
+             subtotal, info_adicional, iva_incluido) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9))",
           venta_id, d.producto_id, d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, d.subtotal,
-          d.info_adicional);
+          d.info_adicional, d.iva_incluido);
   c.run("UPDATE ventas SET estado = 'FACTURADA' WHERE id = ?1 AND tipo_estado = 'GUIA_REMISION'", a.guia_id);
   c.run(R"(UPDATE secuenciales SET secuencial = ?1
            WHERE establecimiento_codigo = ?2 AND punto_emision_codigo = ?3 AND tipo_documento = 'NOTA_VENTA')",

@@ -50,6 +50,9 @@ struct LineaVendida {
   // invoice spread it: its base and VAT, in cents.
   int64_t base = 0;
   int64_t iva = 0;
+  // Sold at a shelf price that includes VAT and untouched by the sale
+  // discount: a part of it gives back its share of the shelf price.
+  bool a_precio_con_iva = false;
 };
 
 // A product line of a sale as stored; amounts that do not read take their
@@ -63,8 +66,11 @@ struct FilaLineaVendida {
   std::optional<double> iva_porcentaje;
   std::optional<double> factor;
   std::optional<int64_t> lote_id;
+  std::optional<int64_t> iva_incluido;
+  std::optional<double> subtotal;
   POS_RECORD(FilaLineaVendida, POS_ALL, POS_REQ(id), POS_REQ(producto_id), POS_REQ(cantidad), POS_REQ(precio_unitario),
-             POS_OPT(descuento), POS_OPT(iva_porcentaje), POS_OPT(factor), POS_OPT(lote_id))
+             POS_OPT(descuento), POS_OPT(iva_porcentaje), POS_OPT(factor), POS_OPT(lote_id), POS_OPT(iva_incluido),
+             POS_OPT(subtotal))
 };
 
 // What earlier notes credited of a product of a sale.
@@ -83,7 +89,7 @@ std::vector<LineaVendida> lineas_por_acreditar(Conn& c, int64_t venta_id, double
   {
     // Every line, those without product too: the sale discount was spread over all of them.
     Consulta q(c, R"(SELECT id, COALESCE(producto_id, 0) AS producto_id, cantidad, precio_unitario, descuento,
-                     iva_porcentaje, COALESCE(factor_unidad, 1) AS factor, lote_id
+                     iva_porcentaje, COALESCE(factor_unidad, 1) AS factor, lote_id, iva_incluido, subtotal
                      FROM venta_detalles WHERE venta_id = ?1 ORDER BY id)");
     q.bind_all(venta_id);
     while (q.step()) {
@@ -99,7 +105,9 @@ std::vector<LineaVendida> lineas_por_acreditar(Conn& c, int64_t venta_id, double
       l.lote_id = f.lote_id;
       l.pendiente = std::max(l.cantidad, 0.0);
       todas.push_back(l);
-      importes.push_back({"", "", l.cantidad, l.precio_unitario, l.descuento, l.iva_porcentaje, std::nullopt});
+      const bool incluido = f.iva_incluido.value_or(0) != 0;
+      importes.push_back({"", "", l.cantidad, l.precio_unitario, l.descuento, l.iva_porcentaje,
+                          incluido ? f.subtotal : std::nullopt, incluido});
     }
   }
   auto reparto = repartir_descuento_documento(importes, descuento_documento_de(importes, total_venta));
@@ -109,6 +117,7 @@ std::vector<LineaVendida> lineas_por_acreditar(Conn& c, int64_t venta_id, double
     if (reparto) {
       todas[i].base = (*reparto)[i].base;
       todas[i].iva = (*reparto)[i].iva;
+      todas[i].a_precio_con_iva = importes[i].iva_incluido && (*reparto)[i].rebaja == 0;
     }
     if (todas[i].producto_id != 0) out.push_back(todas[i]);
   }
@@ -164,14 +173,18 @@ int64_t parte_de(int64_t total, double parte, double de) {
 }
 
 // The VAT, in cents, of the part `parte` of line `l` credited so far: the VAT
-// of that part's base rounded as a sale rounds it, and the line's own VAT once
-// all of it is. A note takes the difference, so its VAT is its base's when it
-// is the first to credit the line, and the notes of a line add up to its VAT.
+// of that part's base as the one rule of a line gives it (the shelf price of
+// that quantity less the base, for a line sold at a price with VAT), and the
+// line's own VAT once all of it is. A note takes the difference, so the notes
+// of a line add up to its VAT.
 int64_t iva_hasta(const LineaVendida& l, double parte) {
   const int64_t base = parte_de(l.base, parte, l.cantidad);
   if (base == l.base) return l.iva;
   if (!(l.iva_porcentaje > 0)) return 0;
-  return a_centavos(l.iva_porcentaje / 100.0 * de_centavos(base));
+  const double descuento = l.cantidad > 0 ? l.descuento * parte / l.cantidad : 0;
+  return importe_de_linea({"", "", parte, l.precio_unitario, descuento, l.iva_porcentaje, de_centavos(base),
+                           l.a_precio_con_iva})
+      .iva;
 }
 
 // The note's lines for the request, or the refusal of the first line that

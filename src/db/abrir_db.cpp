@@ -31,6 +31,9 @@ constexpr const char* kColumnasApertura[] = {
     "ALTER TABLE notas_credito ADD COLUMN metodo_reembolso TEXT NOT NULL DEFAULT 'EFECTIVO'",
     "ALTER TABLE notas_credito ADD COLUMN fecha_autorizacion TEXT",
     "ALTER TABLE compras ADD COLUMN autorizacion TEXT",
+    // A sale line sold at a shelf price that includes VAT, whose VAT is
+    // what the customer paid less the base.
+    "ALTER TABLE venta_detalles ADD COLUMN iva_incluido INTEGER NOT NULL DEFAULT 0",
 };
 
 constexpr const char* kColumnasPresentacion[] = {

@@ -39,6 +39,17 @@ struct VentaDetalle {
   std::optional<std::vector<ComboSeleccion>> combo_seleccion;
   std::optional<int64_t> presentacion_id;
   std::optional<double> cantidad_presentacion;
+  // Not part of the record: the line charges quantity x its price with VAT,
+  // rounded once, and its VAT is that less its base
+  // (LineaComprobanteSri::iva_incluido): a line sold at a shelf price that
+  // includes VAT, or a bill's part of a taxed line. The back end sets it from
+  // the product (ventas::marcar_iva_incluido) or from the stored line.
+  bool iva_incluido = false;
+  // Not part of the record either: the base, in cents, that a bill's part
+  // carries of such a line (restaurante::repartir_cuenta), so that the
+  // parts' bases add up to the line's; its VAT is the rest of what the part
+  // charges.
+  std::optional<int64_t> base_parte;
   POS_RECORD(VentaDetalle, 0, POS_OPT(id), POS_OPT(venta_id), POS_OPT(producto_id), POS_OPT(nombre_producto),
              POS_DEF(cantidad), POS_DEF(precio_unitario), POS_DEF(descuento), POS_DEF(iva_porcentaje),
              POS_DEF(subtotal), POS_OPT(info_adicional), POS_OPT(unidad_id), POS_OPT(unidad_nombre),

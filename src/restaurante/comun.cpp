@@ -49,6 +49,7 @@ VentaDetalle linea_venta(const LineaCobro& l) {
   const double r = l.iva_porcentaje;
   d.precio_unitario = ventas::precio_de_linea(l.precio_unit, 0, r, l.incluye_iva).precio_unitario;
   d.iva_porcentaje = r;
+  d.iva_incluido = l.incluye_iva && r > 0;
   d.info_adicional = l.info_adicional;
   return d;
 }

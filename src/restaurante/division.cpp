@@ -30,9 +30,11 @@ int64_t total_centavos(const std::vector<VentaDetalle>& lineas) {
   return a_centavos(ventas::calcular_totales(lineas, 0).total);
 }
 
-}  // namespace
-
-Result<std::vector<ParteCuenta>> repartir_cuenta(const std::vector<VentaDetalle>& lineas, int64_t abonos, int n) {
+// The split, sharing lines priced without VAT in whole steps of base, or,
+// `en_centavos`, sharing every taxed line in cents of what it charges as a
+// line priced with VAT included is shared.
+Result<std::vector<ParteCuenta>> repartir(const std::vector<VentaDetalle>& lineas, int64_t abonos, int n,
+                                          bool en_centavos) {
   const auto totales = ventas::calcular_totales(lineas, 0);
   const int64_t total = a_centavos(totales.total);
   const int64_t debe = total - abonos;
@@ -45,14 +47,23 @@ Result<std::vector<ParteCuenta>> repartir_cuenta(const std::vector<VentaDetalle>
   for (int64_t j = 0; j < debe % n; ++j) ++objetivo[j];
   objetivo[0] += abonos;
 
+  // What is shared of each line, in cents. A line priced without VAT shares
+  // its base, in whole steps whose VAT is a whole number of cents, so the
+  // parts' VAT adds up exactly. A line priced with VAT included shares what
+  // it charges, cent by cent (its tasa here is 0): each part pays its share of
+  // the shelf price and takes its share of the line's base, the rest being
+  // its VAT, so the parts' bases and VAT add up to the line's.
   const size_t k = lineas.size();
-  std::vector<int64_t> base(k), resto(k), paso(k);
+  std::vector<int64_t> monto(k), resto(k), paso(k), base(k);
+  std::vector<double> tasa(k);
+  std::vector<bool> con_iva(k);
   for (size_t i = 0; i < k; ++i) {
     base[i] = a_centavos(totales.subtotales[i]);
-    resto[i] = base[i];
-    // Halves round up on the decimal amount, so a share in whole steps
-    // leaves the rest of the line a VAT that adds up, half cent or not.
-    paso[i] = paso_de(lineas[i].iva_porcentaje);
+    con_iva[i] = (en_centavos || lineas[i].iva_incluido) && lineas[i].iva_porcentaje > 0;
+    tasa[i] = con_iva[i] ? 0.0 : lineas[i].iva_porcentaje;
+    monto[i] = con_iva[i] ? a_centavos(ventas::calcular_totales({lineas[i]}, 0).total) : base[i];
+    resto[i] = monto[i];
+    paso[i] = paso_de(tasa[i]);
   }
 
   // The bill's parts 2 to n take their share; part 1 takes what is left of every line.
@@ -60,13 +71,13 @@ Result<std::vector<ParteCuenta>> repartir_cuenta(const std::vector<VentaDetalle>
   for (int j = n - 1; j >= 1; --j) {
     auto& b = reparto[j];
     for (size_t i = 0; i < k; ++i) {
-      if (base[i] <= 0) continue;
-      const double ideal = static_cast<double>(base[i]) * static_cast<double>(objetivo[j]) / static_cast<double>(total);
+      if (monto[i] <= 0) continue;
+      const double ideal = static_cast<double>(monto[i]) * static_cast<double>(objetivo[j]) / static_cast<double>(total);
       b[i] = std::clamp<int64_t>(std::llround(ideal / static_cast<double>(paso[i])) * paso[i], 0, resto[i]);
     }
     auto bruto = [&] {
       int64_t s = 0;
-      for (size_t i = 0; i < k; ++i) s += b[i] + iva_de(b[i], lineas[i].iva_porcentaje);
+      for (size_t i = 0; i < k; ++i) s += b[i] + iva_de(b[i], tasa[i]);
       return s;
     };
     // Nearer the part's amount, a step at a time, while a step brings it nearer.
@@ -95,23 +106,22 @@ Result<std::vector<ParteCuenta>> repartir_cuenta(const std::vector<VentaDetalle>
   // of their squared distances drops, so the search ends).
   auto distancia = [&](int j) {
     int64_t g = 0;
-    for (size_t i = 0; i < k; ++i) g += reparto[j][i] + iva_de(reparto[j][i], lineas[i].iva_porcentaje);
+    for (size_t i = 0; i < k; ++i) g += reparto[j][i] + iva_de(reparto[j][i], tasa[i]);
     return (g - objetivo[j]) * (g - objetivo[j]);
   };
   for (bool mejoro = true; mejoro;) {
     mejoro = false;
     for (int j = 1; j < n; ++j)
       for (size_t i = 0; i < k; ++i) {
-        const double tasa = lineas[i].iva_porcentaje;
         for (int64_t d = -paso[i]; d <= paso[i]; ++d) {
           int64_t& bj = reparto[j][i];
           int64_t& b0 = reparto[0][i];
           if (d == 0 || bj + d < 0 || b0 - d < 0) continue;
           const int64_t antes = distancia(0) + distancia(j);
-          const int64_t iva_antes = iva_de(bj, tasa) + iva_de(b0, tasa);
+          const int64_t iva_antes = iva_de(bj, tasa[i]) + iva_de(b0, tasa[i]);
           bj += d;
           b0 -= d;
-          if (iva_de(bj, tasa) + iva_de(b0, tasa) == iva_antes && distancia(0) + distancia(j) < antes) {
+          if (iva_de(bj, tasa[i]) + iva_de(b0, tasa[i]) == iva_antes && distancia(0) + distancia(j) < antes) {
             mejoro = true;
           } else {
             bj -= d;
@@ -121,17 +131,43 @@ Result<std::vector<ParteCuenta>> repartir_cuenta(const std::vector<VentaDetalle>
       }
   }
 
+  // A line priced with VAT included: each part's share of its base, in
+  // proportion to what the part pays of it (largest remainder), so that the
+  // shares add up to the line's base.
+  std::vector<std::vector<int64_t>> base_parte(n, std::vector<int64_t>(k, 0));
+  for (size_t i = 0; i < k; ++i) {
+    if (!con_iva[i] || monto[i] <= 0) continue;
+    std::vector<std::pair<int64_t, int>> restos;
+    int64_t dado = 0;
+    for (int j = 0; j < n; ++j) {
+      const __int128 num = static_cast<__int128>(base[i]) * reparto[j][i];
+      base_parte[j][i] = static_cast<int64_t>(num / monto[i]);
+      restos.emplace_back(static_cast<int64_t>(num % monto[i]), j);
+      dado += base_parte[j][i];
+    }
+    std::stable_sort(restos.begin(), restos.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t r = 0; dado < base[i] && r < restos.size(); ++r, ++dado) ++base_parte[restos[r].second][i];
+  }
+
   std::vector<ParteCuenta> partes(n);
   int64_t suma = 0;
   for (int j = 0; j < n; ++j) {
     auto& p = partes[j];
     for (size_t i = 0; i < k; ++i) {
       const int64_t b = reparto[j][i];
-      const bool linea_entera = b == base[i] && (base[i] > 0 || j == 0);
+      const bool linea_entera = b == monto[i] && (monto[i] > 0 || j == 0);
       if (b <= 0 && !linea_entera) continue;
       VentaDetalle d = lineas[i];
-      if (!linea_entera) d.cantidad = lineas[i].cantidad * static_cast<double>(b) / static_cast<double>(base[i]);
-      d.subtotal = de_centavos(b);
+      if (!linea_entera) {
+        d.cantidad = lineas[i].cantidad * static_cast<double>(b) / static_cast<double>(monto[i]);
+        // A share of what the line charges carries its share of the base,
+        // and the rest as VAT.
+        if (con_iva[i]) {
+          d.iva_incluido = true;
+          d.base_parte = base_parte[j][i];
+        }
+      }
+      d.subtotal = de_centavos(con_iva[i] && !linea_entera ? base_parte[j][i] : b);
       p.lineas.push_back(std::move(d));
     }
     p.total_venta = p.lineas.empty() ? 0 : total_centavos(p.lineas);
@@ -144,6 +180,22 @@ Result<std::vector<ParteCuenta>> repartir_cuenta(const std::vector<VentaDetalle>
   if (suma != total)
     return fail("La cuenta no se puede dividir en " + std::to_string(n) + " partes: divida en menos partes.");
   return partes;
+}
+
+}  // namespace
+
+Result<std::vector<ParteCuenta>> repartir_cuenta(const std::vector<VentaDetalle>& lineas, int64_t abonos, int n) {
+  // Lines priced without VAT keep each part's VAT at its base's; when those
+  // steps leave the parts more than a cent apart, every taxed line is shared
+  // in cents and each part takes its share of the bases and VAT.
+  auto partes = repartir(lineas, abonos, n, false);
+  if (partes) {
+    auto [menor, mayor] = std::minmax_element(partes->begin(), partes->end(),
+                                              [](const auto& a, const auto& b) { return a.a_pagar < b.a_pagar; });
+    if (mayor->a_pagar - menor->a_pagar <= 1) return partes;
+  }
+  auto en_centavos = repartir(lineas, abonos, n, true);
+  return en_centavos ? en_centavos : partes;
 }
 
 }  // namespace pos::restaurante

@@ -189,6 +189,7 @@ VentaDetalle linea_venta_orden(std::optional<int64_t> producto_id, std::string d
   d.cantidad = cantidad;
   d.precio_unitario = ventas::precio_de_linea(precio, 0, iva, incluye_iva).precio_unitario;
   d.iva_porcentaje = iva;
+  d.iva_incluido = incluye_iva && iva > 0;
   d.nombre_producto = descripcion;
   if (!producto_id) d.info_adicional = std::move(descripcion);
   return d;

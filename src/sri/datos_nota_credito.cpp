@@ -73,8 +73,15 @@ CompradorNotaCredito leer_comprador_nota_credito(Conn& c, int64_t cliente_id) {
 }
 
 std::vector<LineaComprobanteSri> leer_lineas_nota_credito(Conn& c, int64_t nc_id) {
+  // A line of a product the sale sold at a shelf price with VAT, the sale
+  // untouched by a sale discount, gives back its share of that price, as the
+  // note computed it.
   auto st = c.prepare(R"(SELECT p.codigo, p.nombre, d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje,
-      d.subtotal FROM nota_credito_detalles d JOIN productos p ON d.producto_id = p.id WHERE d.nota_credito_id = ?1 ORDER BY d.id)");
+      d.subtotal, EXISTS (SELECT 1 FROM notas_credito n JOIN ventas v ON v.id = n.venta_id
+                          JOIN venta_detalles vd ON vd.venta_id = v.id
+                          WHERE n.id = d.nota_credito_id AND vd.producto_id = d.producto_id
+                            AND vd.iva_incluido = 1 AND COALESCE(v.descuento, 0) = 0)
+      FROM nota_credito_detalles d JOIN productos p ON d.producto_id = p.id WHERE d.nota_credito_id = ?1 ORDER BY d.id)");
   st.bind_all(nc_id);
   std::vector<LineaComprobanteSri> out;
   while (st.step()) {
@@ -86,6 +93,7 @@ std::vector<LineaComprobanteSri> leer_lineas_nota_credito(Conn& c, int64_t nc_id
     l.descuento = filas::requerida<double>(st, 4, Rigor::TipadaEstricta);
     l.iva_porcentaje = filas::requerida<double>(st, 5, Rigor::TipadaEstricta);
     l.base = filas::opcional<double>(st, 6, Rigor::Tipada);
+    l.iva_incluido = st.i64(7) != 0;
     out.push_back(std::move(l));
   }
   return out;

@@ -35,10 +35,10 @@ int64_t iva_de(int64_t base, double tarifa) {
 // A base in cents with its VAT.
 int64_t con_iva(int64_t base, double tarifa) { return base + iva_de(base, tarifa); }
 
-// The line's base in cents before the document discount: the one the
-// document stored, or quantity x price - discount.
-int64_t base_de(const LineaComprobanteSri& l) {
-  return a_centavos(l.base ? *l.base : l.cantidad * l.precio_unitario - l.descuento);
+// A line's amount with VAT, in cents, before the document discount.
+int64_t bruto_de(const LineaComprobanteSri& l) {
+  const ImporteLinea i = importe_de_linea(l);
+  return i.base + i.iva;
 }
 
 struct LineaCalculo {
@@ -48,10 +48,10 @@ struct LineaCalculo {
   double tarifa = 0;
 };
 
-// The base reduction whose amount with VAT comes closest to `objetivo` cents,
-// looking around the estimate; an exact one when there is one.
-int64_t rebaja_para(const LineaCalculo& l, int64_t base_original, int64_t objetivo) {
-  int64_t bruto_original = con_iva(base_original, l.tarifa);
+// The base reduction whose amount with VAT comes closest to `objetivo` cents
+// taken off `bruto_original` (the line's amount with VAT), looking around the
+// estimate; an exact one when there is one.
+int64_t rebaja_para(const LineaCalculo& l, int64_t base_original, int64_t bruto_original, int64_t objetivo) {
   auto n0 = static_cast<int64_t>(std::llround(static_cast<double>(objetivo) / (1.0 + l.tarifa / 100.0)));
   int64_t mejor = std::clamp<int64_t>(n0, 0, base_original);
   int64_t mejor_dif = INT64_MAX;
@@ -71,6 +71,21 @@ int64_t rebaja_para(const LineaCalculo& l, int64_t base_original, int64_t objeti
 
 }  // namespace
 
+ImporteLinea importe_de_linea(const LineaComprobanteSri& l) {
+  const double tarifa = l.iva_porcentaje;
+  if (!l.iva_incluido || !(tarifa > 0)) {
+    const int64_t base = a_centavos(l.base ? *l.base : l.cantidad * l.precio_unitario - l.descuento);
+    return {base, iva_de(base, tarifa)};
+  }
+  // The shelf price and discount back from the net ones, which carry six
+  // decimals: a shelf price to four decimals comes back exact.
+  const double factor = 1 + tarifa / 100.0;
+  const double precio = round_to(l.precio_unitario * factor, 4), descuento = round_to(l.descuento * factor, 4);
+  const int64_t cobrado = a_centavos(l.cantidad * precio - descuento);
+  const int64_t base = l.base ? a_centavos(*l.base) : a_centavos(de_centavos(cobrado) / factor);
+  return {base, cobrado - base};
+}
+
 Result<std::string> codigo_porcentaje_iva(double tarifa) {
   for (const auto& t : kTarifasIva)
     if (std::fabs(tarifa - t.tarifa) < 1e-9) return std::string(t.codigo);
@@ -88,15 +103,17 @@ Result<std::vector<LineaConDescuento>> repartir_descuento_documento(const std::v
                                                                     double descuento_documento) {
   if (!std::isfinite(descuento_documento)) return fail("Descuento del comprobante invalido");
   std::vector<LineaCalculo> calc(lineas.size());
-  std::vector<int64_t> base_original(lineas.size());
+  std::vector<int64_t> base_original(lineas.size()), iva_original(lineas.size()), bruto_original(lineas.size());
   for (std::size_t i = 0; i < lineas.size(); ++i) {
     const auto& l = lineas[i];
     if (!std::isfinite(l.cantidad) || !std::isfinite(l.precio_unitario) || !std::isfinite(l.descuento) ||
         !std::isfinite(l.iva_porcentaje) || (l.base && !std::isfinite(*l.base)))
       return fail("Importe invalido en el producto " + l.descripcion);
     calc[i].tarifa = l.iva_porcentaje;
-    calc[i].base = base_original[i] = base_de(l);
-    calc[i].iva = iva_de(calc[i].base, calc[i].tarifa);
+    const ImporteLinea importe = importe_de_linea(l);
+    calc[i].base = base_original[i] = importe.base;
+    calc[i].iva = iva_original[i] = importe.iva;
+    bruto_original[i] = importe.base + importe.iva;
   }
 
   const int64_t descuento = a_centavos(descuento_documento);
@@ -124,16 +141,15 @@ Result<std::vector<LineaConDescuento>> repartir_descuento_documento(const std::v
 
     auto aplicar = [&](std::size_t i, int64_t objetivo) {
       auto& c = calc[i];
-      c.rebaja = rebaja_para(c, base_original[i], objetivo);
+      c.rebaja = rebaja_para(c, base_original[i], bruto_original[i], objetivo);
       c.base = base_original[i] - c.rebaja;
-      c.iva = iva_de(c.base, c.tarifa);
-      int64_t bruto_original = con_iva(base_original[i], c.tarifa);
-      return bruto_original - (c.base + c.iva);  // what was actually taken off
+      c.iva = c.rebaja == 0 ? iva_original[i] : iva_de(c.base, c.tarifa);
+      return bruto_original[i] - (c.base + c.iva);  // what was actually taken off
     };
     int64_t arrastre = 0;
     for (std::size_t i = 0; i < calc.size(); ++i) {
       if (cuota[i] == 0 && arrastre == 0) continue;
-      if (con_iva(base_original[i], calc[i].tarifa) <= 0) continue;
+      if (bruto_original[i] <= 0) continue;
       int64_t objetivo = cuota[i] + arrastre;
       arrastre = objetivo - aplicar(i, objetivo);
     }
@@ -141,8 +157,7 @@ Result<std::vector<LineaConDescuento>> repartir_descuento_documento(const std::v
     for (std::size_t i = 0; arrastre != 0 && i < calc.size(); ++i) {
       if (base_original[i] <= 0) continue;
       LineaCalculo antes = calc[i];
-      int64_t bruto_original = con_iva(base_original[i], antes.tarifa);
-      int64_t tomado = bruto_original - (antes.base + antes.iva);
+      int64_t tomado = bruto_original[i] - (antes.base + antes.iva);
       int64_t nuevo = aplicar(i, tomado + arrastre);
       if (nuevo == tomado + arrastre)
         arrastre = 0;
@@ -168,7 +183,7 @@ Result<std::vector<LineaConDescuento>> repartir_descuento_documento(const std::v
 
 double descuento_documento_de(const std::vector<LineaComprobanteSri>& lineas, double total) {
   int64_t bruto = 0;
-  for (const auto& l : lineas) bruto += std::max<int64_t>(0, con_iva(base_de(l), l.iva_porcentaje));
+  for (const auto& l : lineas) bruto += std::max<int64_t>(0, bruto_de(l));
   return de_centavos(std::max<int64_t>(0, bruto - a_centavos(total)));
 }
 

@@ -35,7 +35,27 @@ struct LineaComprobanteSri {
   // The amount before VAT the document stored for the line, to the cent,
   // when it stored one; otherwise quantity x price - discount, to the cent.
   std::optional<double> base;
+  // The line was sold at a shelf price that includes VAT; its price and
+  // discount are stored net of it (ventas::precio_de_linea).
+  bool iva_incluido = false;
 };
+
+// A line's base and VAT, in cents, before any document discount.
+struct ImporteLinea {
+  int64_t base = 0;
+  int64_t iva = 0;
+};
+
+// The one rule for a line's base and VAT. A line priced without VAT: its base
+// (the stored one, or quantity x price - discount to the cent) and that
+// base's VAT to the cent. A line sold at a shelf price that includes VAT: the
+// customer pays the shelf price, so the line charges quantity x shelf price -
+// discount rounded once (100 x 0.35 is 35.00); its base is that amount over
+// 1 + rate to the cent (or the stored one), and its VAT is the rest. When no
+// base has a VAT that gives the amount back (35.00 at 15 %: 30.43 + 4.56 is
+// 34.99, 30.44 + 4.57 is 35.01), the VAT differs from base x rate by a cent:
+// the shelf price holds over the cent of VAT.
+ImporteLinea importe_de_linea(const LineaComprobanteSri& l);
 
 // How a document-level discount, taken off the customer's total after VAT,
 // lands on one line: all in cents.

@@ -268,10 +268,11 @@ Result<LineaRegistrada> registrar_linea(Conn& c, const VentaDetalle& d, double s
   }
 
   auto ins = c.prepare(R"(INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, descuento,
-      iva_porcentaje, subtotal, info_adicional, precio_costo, unidad_id, unidad_nombre, factor_unidad, lote_id)
-      VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13))");
+      iva_porcentaje, subtotal, info_adicional, precio_costo, unidad_id, unidad_nombre, factor_unidad, lote_id,
+      iva_incluido)
+      VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14))");
   ins.bind_all(v.id, d.producto_id, d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, subtotal,
-               d.info_adicional, p.costo, d.unidad_id, d.unidad_nombre, factor_de(d), lote);
+               d.info_adicional, p.costo, d.unidad_id, d.unidad_nombre, factor_de(d), lote, d.iva_incluido);
   ins.run();
   int64_t linea_id = c.last_insert_id();
 
@@ -441,12 +442,18 @@ TotalesVenta ventas::calcular_totales(const std::vector<VentaDetalle>& items, do
   std::vector<LineaComprobanteSri> lineas;
   double sin = 0, con = 0, iva = 0;  // before the sale discount
   for (const auto& d : items) {
-    double sub = round_cents(d.cantidad * d.precio_unitario - d.descuento);
+    std::optional<double> base_parte;
+    if (d.iva_incluido && d.base_parte) base_parte = de_centavos(*d.base_parte);
+    LineaComprobanteSri l{"", "", d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, base_parte,
+                          d.iva_incluido};
+    const ImporteLinea importe = importe_de_linea(l);
+    const double sub = de_centavos(importe.base);
+    l.base = sub;
     t.subtotales.push_back(sub);
-    lineas.push_back({"", "", d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, sub});
+    lineas.push_back(std::move(l));
     if (d.iva_porcentaje > 0) {
       con += sub;
-      iva += round_cents(d.iva_porcentaje / 100.0 * sub);
+      iva += de_centavos(importe.iva);
     } else {
       sin += sub;
     }
@@ -500,6 +507,10 @@ struct Origen {
   // The PIN an administrator typed at the till to approve a price or
   // discount its user may not give alone (checked here, never trusted).
   std::optional<std::string> pin_administrador;
+  // The lines come from another area of this installation, which marked the
+  // ones priced with VAT included as its own records say (a table order, a
+  // service order); lines from a screen or a till are marked here.
+  bool lineas_marcadas = false;
 };
 
 // The sale of `v` (its vouchers already checked) on the locked connection.
@@ -517,6 +528,7 @@ Result<VentaCompleta> registrar_revisada(Conn& c, const SesionActiva& s, NuevaVe
   std::optional<std::string> aprobador;
   if (origen.llamante != Llamante::Ventana)
     if (auto e = resolver_venta_de_red(c, s, v, origen.pin_administrador, aprobador)) return fail(std::move(*e));
+  if (!origen.lineas_marcadas) marcar_iva_incluido(c, v.items);
   TotalesVenta t = calcular_totales(v.items, v.descuento);
   if (auto e = validar_importes(v, t.total)) return fail(*e);
   if (auto e = primer_importe_invalido({{"El subtotal sin IVA", t.sin_iva}, {"El subtotal con IVA", t.con_iva},
@@ -694,7 +706,9 @@ Result<VentaCompleta> registrar_venta(Context& ctx, const NuevaVenta& recibida) 
 Result<VentaCompleta> registrar_venta_en(Conn& c, const SesionActiva& s, const NuevaVenta& venta) {
   auto v = con_comprobantes_revisados(venta);
   if (!v) return fail(v.error());
-  return registrar_revisada(c, s, std::move(*v), Origen{});
+  Origen origen;
+  origen.lineas_marcadas = true;
+  return registrar_revisada(c, s, std::move(*v), origen);
 }
 
 void register_ventas(CommandRegistry& reg) {

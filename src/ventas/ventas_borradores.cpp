@@ -11,10 +11,13 @@ namespace {
 // Stores a draft or quotation ("BORRADOR"/"BR", "COTIZACION"/"COT") in one
 // transaction. Its amounts are computed as the sale computes them, rounded
 // to cents, so a quotation shows what the sale made from it will charge.
-Result<VentaCompleta> guardar_documento_sin_efectos(Context& ctx, const NuevaVenta& v, const std::string& tipo_estado,
+Result<VentaCompleta> guardar_documento_sin_efectos(Context& ctx, NuevaVenta v, const std::string& tipo_estado,
                                                     const std::string& prefijo) {
   auto s = ctx.sesion->get();
 
+  auto db = ctx.db->lock();
+  Conn& c = *db;
+  marcar_iva_incluido(c, v.items);
   const TotalesVenta t = calcular_totales(v.items, v.descuento);
   const std::vector<double>& subtotales = t.subtotales;
   const double sin = t.sin_iva, con = t.con_iva, iva = t.iva, total = t.total;
@@ -22,8 +25,6 @@ Result<VentaCompleta> guardar_documento_sin_efectos(Context& ctx, const NuevaVen
   if (auto e = primer_importe_invalido({{"El subtotal sin IVA", sin}, {"El subtotal con IVA", con}, {"El IVA", iva}}))
     return fail(*e);
 
-  auto db = ctx.db->lock();
-  Conn& c = *db;
   // One transaction: a failed save leaves no partial document behind and
   // no number taken.
   Transaction tx(c);
@@ -46,9 +47,9 @@ Result<VentaCompleta> guardar_documento_sin_efectos(Context& ctx, const NuevaVen
   for (size_t i = 0; i < v.items.size(); ++i) {
     const auto& d = v.items[i];
     c.run(R"(INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, descuento, iva_porcentaje,
-             subtotal, info_adicional) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
+             subtotal, info_adicional, iva_incluido) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9))",
           venta_id, d.producto_id, d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, subtotales[i],
-          d.info_adicional);
+          d.info_adicional, d.iva_incluido);
     VentaDetalle r;
     r.id = c.last_insert_id();
     r.venta_id = venta_id;

@@ -26,6 +26,15 @@ PrecioLinea precio_de_linea(double precio, double descuento, double tarifa, bool
   return {round_to(precio / d, 6), round_to(descuento / d, 6)};
 }
 
+void marcar_iva_incluido(Conn& c, std::vector<VentaDetalle>& items) {
+  for (auto& d : items) {
+    d.iva_incluido = false;
+    if (!d.producto_id || !(d.iva_porcentaje > 0)) continue;
+    const auto incluye = c.scalar_i64("SELECT COALESCE(incluye_iva, 0) FROM productos WHERE id = ?1", *d.producto_id);
+    d.iva_incluido = incluye && *incluye != 0;
+  }
+}
+
 // Base units in one unit of the line: its own factor, else the factor of the
 // active presentation it names, else 1.
 static double factor_de_linea(Conn& c, const VentaDetalle& d) {

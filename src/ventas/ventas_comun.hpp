@@ -32,6 +32,12 @@ struct PrecioLinea {
 };
 PrecioLinea precio_de_linea(double precio, double descuento, double tarifa, bool incluye_iva);
 
+// Marks the lines of products whose price includes VAT (VentaDetalle::
+// iva_incluido) at a rate above 0, as precio_de_linea sent them; the others
+// are left unmarked. Every command that turns lines into a stored document
+// marks them before computing its totals. Throws DbError.
+void marcar_iva_incluido(Conn& c, std::vector<VentaDetalle>& items);
+
 // Checks each line's price against its product's minimum selling price, in
 // line order, in the terms of the shelf price (with VAT for a product whose
 // price includes it); a line sold in a larger unit (`factor_unidad`, or the factor of

@@ -128,14 +128,15 @@ describe('línea para enviar y totales de la venta', () => {
 });
 
 // A line at a shelf price P with VAT and quantity Q charges P × Q, rounded
-// once: its base is split from that amount and base plus VAT gives it back.
-// When no base does (100 × 0.35 at 15 %: 30.43 + 4.56 = 34.99, 30.44 + 4.57 =
-// 35.01) the line charges the amount of the nearest base, one cent off.
+// once: its base is that amount net of VAT to the cent and its VAT the rest.
+// When no base has a VAT that gives the amount back (100 × 0.35 at 15 %:
+// 30.43 + 4.56 = 34.99, 30.44 + 4.57 = 35.01) the customer still pays the
+// shelf price, and the VAT is a cent off 15 % of the base.
 describe('precio con IVA incluido por cantidad', () => {
   const casos: [number, number, number, number, number][] = [
     // cantidad, precio con IVA, base, IVA, importe
     [100, 2.5, 217.39, 32.61, 250],
-    [100, 0.35, 30.43, 4.56, 34.99],
+    [100, 0.35, 30.43, 4.57, 35],
     [10, 0.99, 8.61, 1.29, 9.9],
     [3, 2.59, 6.76, 1.01, 7.77],
     [7, 0.5, 3.04, 0.46, 3.5],

@@ -74,15 +74,32 @@ export function recalcular(l: LineaCarrito): LineaCarrito {
 type CifrasEnvio = 'producto_id' | 'cantidad' | 'precio_unitario' | 'descuento' | 'iva_porcentaje' | 'subtotal';
 export type DetalleEnvio = { [K in CifrasEnvio]-?: NonNullable<VentaDetalle[K]> } & { info_adicional: string | null };
 
+// A line's base and VAT as the back end registers them, from the figures it
+// is sent with. Priced without VAT: quantity × price − discount to the cent,
+// and that base's VAT to the cent. Priced with VAT included: the customer
+// pays the shelf price, quantity × shelf price − discount rounded once (the
+// shelf price and discount read back from the net ones to four decimals);
+// the base is that amount net of VAT to the cent and the VAT is the rest.
+function baseEIva(cantidad: number, precio: number, descuento: number, r: number, incluido: boolean) {
+  if (!incluido || !(r > 0)) {
+    const base = round2(cantidad * precio - descuento);
+    return { base, iva: r > 0 ? round2((r / 100) * base) : 0 };
+  }
+  const d = 1 + r / 100;
+  const cobrado = round2(cantidad * redondearA(precio * d, 4) - redondearA(descuento * d, 4));
+  const base = round2(cobrado / d);
+  return { base, iva: round2(cobrado - base) };
+}
+
 // A line as it is sent, as the back end stores it: a price (and discount)
-// that includes VAT goes net of it to six decimals, so that quantity × price
-// − discount, rounded once, is the base of quantity × shelf price − discount;
-// any other price and discount in cents.
+// that includes VAT goes net of it to six decimals; any other price and
+// discount in cents. The subtotal is the line's base.
 export function lineaParaEnvio(l: LineaCarrito): DetalleEnvio {
   const r = l.iva_porcentaje;
   let precio: number;
   let descuento: number;
-  if (l.incluye_iva && r > 0) {
+  const incluido = l.incluye_iva && r > 0;
+  if (incluido) {
     const d = 1 + r / 100;
     precio = redondearA(l.precio_unitario / d, 6);
     descuento = redondearA(l.descuento / d, 6);
@@ -96,7 +113,7 @@ export function lineaParaEnvio(l: LineaCarrito): DetalleEnvio {
     precio_unitario: precio,
     descuento,
     iva_porcentaje: r,
-    subtotal: round2(l.cantidad * precio - descuento),
+    subtotal: baseEIva(l.cantidad, precio, descuento, r, incluido).base,
     info_adicional: l.info_adicional && l.info_adicional !== '' ? l.info_adicional : null,
   };
 }
@@ -112,14 +129,12 @@ export interface Totales {
 // subtotal it is sent with) and its VAT.
 export function centavosLinea(l: LineaCarrito): { base: number; iva: number } {
   const e = lineaParaEnvio(l);
-  const base = e.subtotal;
-  return { base, iva: e.iva_porcentaje > 0 ? round2((e.iva_porcentaje / 100) * base) : 0 };
+  return baseEIva(e.cantidad, e.precio_unitario, e.descuento, e.iva_porcentaje, l.incluye_iva && l.iva_porcentaje > 0);
 }
 
 // What a line adds to the sale, on the basis of its price: with VAT for a
-// price that includes it, without otherwise. The lines of prices with VAT add
-// up to the total to the cent, which quantity × price, before the rounding
-// of base and VAT to cents, does not always do.
+// price that includes it (quantity × shelf price − discount, to the cent),
+// without otherwise.
 export function importeLinea(l: LineaCarrito): number {
   const { base, iva } = centavosLinea(l);
   return l.incluye_iva && l.iva_porcentaje > 0 ? round2(base + iva) : base;
@@ -259,24 +274,32 @@ export function diasHasta(fecha: string | null | undefined, ahora = Date.now()):
 
 // The cart lines of a draft, quotation or recent sale brought back to the
 // screen: each keeps its quantity, price, VAT and discount (as a fixed
-// amount); lines without a product are left out.
+// amount); lines without a product are left out. A line stored with a price
+// beyond the cent was sold at a shelf price with VAT included, which went
+// net of it to six decimals: it comes back at that shelf price, so that it
+// charges what it charged.
 export function lineasDeDocumento(doc: VentaCompleta, siguienteClave: () => number): LineaCarrito[] {
   return doc.detalles.flatMap((d) => {
     if (d.producto_id == null) return [];
-    const descuento = d.descuento ?? 0;
+    const r = d.iva_porcentaje ?? 0;
+    const neto = d.precio_unitario ?? 0;
+    const incluye = r > 0 && redondearA(neto, 2) !== neto;
+    const aEstante = (v: number) => (incluye ? redondearA(v * (1 + r / 100), 4) : v);
+    const precio = aEstante(neto);
+    const descuento = aEstante(d.descuento ?? 0);
     const linea: LineaCarrito = {
       clave: siguienteClave(),
       producto_id: d.producto_id,
       nombre: d.nombre_producto ?? '',
       cantidad: d.cantidad ?? 0,
-      precio_unitario: d.precio_unitario ?? 0,
+      precio_unitario: precio,
       descuento,
       descuento_dado: descuento > 0 ? { modo: 'monto', valor: descuento } : null,
-      iva_porcentaje: d.iva_porcentaje ?? 0,
-      incluye_iva: false,
+      iva_porcentaje: r,
+      incluye_iva: incluye,
       subtotal: d.subtotal ?? 0,
       stock_disponible: 999,
-      precio_base: d.precio_unitario ?? 0,
+      precio_base: precio,
       precio_minimo: 0,
       precios_disponibles: [],
       unidad_id: null,

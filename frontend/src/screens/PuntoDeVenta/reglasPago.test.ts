@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { VentaCompleta } from '../../api/comandos.gen';
-import { lineasDeDocumento, recalcular, type LineaCarrito } from './carrito';
+import { lineaParaEnvio, lineasDeDocumento, recalcular, totalesDe, type LineaCarrito } from './carrito';
 import {
   cambioDe,
   errorEfectivo,
@@ -215,5 +215,22 @@ describe('documento cargado de vuelta al carrito', () => {
     ]);
     expect(ls[0].descuento_dado).toEqual({ modo: 'monto', valor: 0.25 });
     expect(ls[1].descuento_dado).toBeNull();
+  });
+
+  it('una línea vendida a precio con IVA incluido vuelve a ese precio y cobra lo mismo', () => {
+    const doc: VentaCompleta = {
+      venta: { numero: 'B-2', subtotal_sin_iva: 0, subtotal_con_iva: 30.43, descuento: 0, iva: 4.57, total: 35, forma_pago: 'EFECTIVO', monto_recibido: 0, cambio: 0, estado: 'BORRADOR', tipo_documento: 'NOTA_VENTA', estado_sri: 'NO_APLICA' },
+      detalles: [
+        { producto_id: 7, nombre_producto: 'Chicle', cantidad: 100, precio_unitario: 0.304348, iva_porcentaje: 15, subtotal: 30.43 },
+        { producto_id: 8, nombre_producto: 'Aceite', cantidad: 1, precio_unitario: 8.5, iva_porcentaje: 15, subtotal: 8.5 },
+      ],
+    };
+    const ls = lineasDeDocumento(doc, () => 1);
+    expect(ls.map((l) => [l.precio_unitario, l.incluye_iva])).toEqual([
+      [0.35, true],
+      [8.5, false],
+    ]);
+    expect(lineaParaEnvio(ls[0])).toMatchObject({ precio_unitario: 0.304348, subtotal: 30.43 });
+    expect(totalesDe(ls)).toMatchObject({ iva: 5.85, total: 44.78 });
   });
 });
