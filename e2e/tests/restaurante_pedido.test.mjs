@@ -222,7 +222,8 @@ describe('panel del pedido', () => {
     const panel = await abrirPanel(page, 'Mesa 2');
     await panel.getByText('Consumido').waitFor();
     await panel.getByRole('button', { name: '💰 Cobrar $3.75 (saldo)' }).click();
-    await dialogo(page, 'Cobrar $5.75').getByRole('button', { name: '💳 Tarjeta' }).click();
+    // The dialog asks for the balance; the sale carries the advance too.
+    await dialogo(page, 'Cobrar $3.75').getByRole('button', { name: '💳 Tarjeta' }).click();
     await aviso(page, /Venta .+ registrada/);
     const liberar = dialogo(page, '¿Liberar la Mesa 2?');
     await liberar.getByText('• Aceptar = la mesa queda LIBRE.', { exact: false }).waitFor();

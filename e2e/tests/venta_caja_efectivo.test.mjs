@@ -116,7 +116,7 @@ describe('venta en efectivo de principio a fin', () => {
     const { page } = nav;
     const recibido = page.getByLabel('Monto recibido');
     await recibido.fill('5');
-    await page.getByTestId('falta').filter({ hasText: '$5.14' }).waitFor();
+    await page.getByTestId('falta').filter({ hasText: '$5.15' }).waitFor();
     assert.equal(await page.getByTestId('cambio').count(), 0);
     await recibido.press('Enter');
     await aviso(page, 'Monto recibido ($5.00) es menor al total ($10.15)');

@@ -44,7 +44,8 @@ describe('borradores, cotizaciones y documentos recientes', () => {
     await escanear(page, '7860000001002');
     await lineaDe(page, 'LAPIZ').waitFor();
     const total = await totalEnPantalla(page);
-    assert.equal(total, '$8.28');
+    // 6.90 + its 1.035 of VAT, half a cent up, + 0.35.
+    assert.equal(total, '$8.29');
     await page.getByRole('button', { name: '📝 Borrador' }).click();
     await aviso(page, 'Borrador guardado');
     assert.equal(await lineas(page).count(), 0);
