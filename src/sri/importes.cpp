@@ -77,7 +77,9 @@ ImporteLinea importe_de_linea(const LineaComprobanteSri& l) {
     const int64_t base = a_centavos(l.base ? *l.base : l.cantidad * l.precio_unitario - l.descuento);
     return {base, iva_de(base, tarifa)};
   }
-  // The shelf price and discount back from the net ones, which carry six
+  // The customer pays the shelf price: the amount is charged first and split
+  // after, so its VAT may be a cent off base x rate (35.00 at 15 %). The
+  // shelf price and discount come back from the net ones, which carry six
   // decimals: a shelf price to four decimals comes back exact.
   const double factor = 1 + tarifa / 100.0;
   const double precio = round_to(l.precio_unitario * factor, 4), descuento = round_to(l.descuento * factor, 4);

@@ -35,8 +35,10 @@ struct LineaComprobanteSri {
   // The amount before VAT the document stored for the line, to the cent,
   // when it stored one; otherwise quantity x price - discount, to the cent.
   std::optional<double> base;
-  // The line was sold at a shelf price that includes VAT; its price and
-  // discount are stored net of it (ventas::precio_de_linea).
+  // The line charges quantity x its price with VAT, rounded once, and its VAT
+  // is that less its base: a line sold at a shelf price that includes VAT,
+  // whose price and discount are stored net of it (ventas::precio_de_linea),
+  // or a bill's part of a taxed line, which carries its share of the base.
   bool iva_incluido = false;
 };
 
