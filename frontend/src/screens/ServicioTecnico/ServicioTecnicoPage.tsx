@@ -17,7 +17,7 @@ import {
   colorEstado,
   columnasTablero,
   ESTADOS_FILTRO,
-  estaCerrada,
+  accionesDe,
   estadoDe,
   listaAccesorios,
   ordenEscaneada,
@@ -47,7 +47,7 @@ function TarjetaOrden({ o, onAbrir, onAvanzar }: { o: OrdenServicio; onAbrir: ()
     <div
       className="st-tarjeta"
       data-testid="tarjeta-orden"
-      draggable={!estaCerrada(o.estado)}
+      draggable={accionesDe(o).cambiar_estado}
       onDragStart={(e) => e.dataTransfer.setData('text/orden', String(o.id))}
       onClick={onAbrir}
     >
@@ -164,7 +164,7 @@ export default function ServicioTecnicoPage() {
       toastError('La entrega se registra al cobrar la orden: ábrela y usa 💰 Cobrar');
       return;
     }
-    if (estaCerrada(o.estado)) {
+    if (!accionesDe(o).cambiar_estado) {
       toastError('Esta orden ya está cerrada y no puede cambiar de estado');
       return;
     }
