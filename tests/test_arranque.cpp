@@ -101,6 +101,8 @@ TEST_F(Apertura, SegundaAperturaNoCambiaElEsquema) {
 }
 
 TEST_F(Apertura, ConfiguracionDeLaConexion) {
+  // As the program opens the file (the fixture's copy is opened for speed).
+  reiniciar();
   auto c = ctx_.db->lock();
   EXPECT_EQ(c->scalar_text("PRAGMA journal_mode"), "wal");
   EXPECT_EQ(c->scalar_i64("PRAGMA foreign_keys"), 1);

@@ -97,6 +97,8 @@ TEST_F(Estados, LasAccionesDeLaRespuestaSonLasQueLosComandosAceptan) {
   };
   const std::vector<std::string> acciones = {"cambiar_estado", "modificar_items", "recibir_abono", "cancelar",
                                              "cobrar"};
+  // Advances and charges go into the caller's open drawer.
+  caja_abierta(0);
   for (const auto& c : casos) {
     SCOPED_TRACE(c.estado);
     const int64_t id = orden_en(c.estado);

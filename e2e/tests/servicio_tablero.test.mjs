@@ -182,9 +182,11 @@ describe('servicio técnico: tablero e ingreso', () => {
   it('una orden cancelada no ofrece editar, cancelar ni cobrar', async () => {
     await ipc(app, 'iniciar_sesion', { pin: '8526', password: null, usuarioId: null });
     await ipc(app, 'abrir_caja', { montoInicial: 0, motivoDiferencia: null, desglose: null });
-    // Charged and then deleted: it stays, cancelled, with its sale.
+    // Charged (its final amount, no lines) and then deleted: it stays,
+    // cancelled, with its sale.
     const vendida = await ipc(app, 'crear_orden_servicio', { orden: { equipo_descripcion: 'Impresora Epson', problema_reportado: 'Atasca papel' } });
-    await ipc(app, 'st_agregar_item_orden', { ordenId: vendida, descripcion: 'Mano de obra', cantidad: 1, precioUnitario: 10, ivaPorcentaje: 0, esServicio: true });
+    const leida = await ipc(app, 'obtener_orden_servicio', { id: vendida });
+    await ipc(app, 'actualizar_orden_servicio', { orden: { ...leida, monto_final: 10 } });
     await ipc(app, 'cobrar_orden_servicio', { ordenId: vendida, montoRecibido: 10 });
     await ipc(app, 'eliminar_orden_servicio', { id: vendida });
     const anulada = await ipc(app, 'crear_orden_servicio', { orden: { equipo_descripcion: 'Tablet Samsung', problema_reportado: 'Pantalla rota' } });

@@ -201,7 +201,7 @@ std::string identificacion_de_celda(const CeldaHoja& c, const std::string& tipo)
 }
 
 // Rows written per chunk of an import: a till waits at most for one chunk.
-constexpr size_t kFilasPorTramo = 100;
+constexpr size_t kFilasPorTramo = 10;
 
 struct ImportarClientesExcelArgs {
   std::vector<uint8_t> archivo_bytes{};

@@ -259,7 +259,7 @@ Result<void> cambiar_estado(Conn& c, int64_t orden_id, const std::string& nuevo,
   Transaction tx(c);
   auto actual = c.scalar_text("SELECT estado FROM ordenes_servicio WHERE id = ?1", orden_id);
   if (!actual) return {};  // no such order: nothing to change
-  if (!servicio::EstadoOrden{*actual, std::nullopt}.acciones().cambiar_estado)
+  if (!servicio::EstadoOrden{*actual, std::nullopt}.acciones().cambiar_estado && *actual != nuevo)
     return fail(fmt::format("La orden está en estado {} y no se puede cambiar. Si necesitas reabrirla, anula la venta "
                             "vinculada desde Ventas del Día.",
                             *actual));
