@@ -66,6 +66,14 @@ export interface AbrirPedidoArgs {
   comensales?: number | null;
 }
 
+export interface AccionesOrden {
+  cambiar_estado: boolean;
+  modificar_items: boolean;
+  recibir_abono: boolean;
+  cancelar: boolean;
+  cobrar: boolean;
+}
+
 export interface ActualizacionDisponible {
   version: string;
   body: string;
@@ -2685,6 +2693,7 @@ export interface OrdenServicio {
   tipo_equipo_id?: number | null;
   marca_id?: number | null;
   modelo_id?: number | null;
+  acciones?: AccionesOrden | null;
 }
 
 export interface PagoCuenta {
