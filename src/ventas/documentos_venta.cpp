@@ -118,7 +118,8 @@ Result<std::vector<DetalleCotizacionPdf>> leer_lineas_cotizacion(Conn& c, int64_
     auto st = c.prepare(std::string("SELECT ") + kColumnasLineaCotizacion + R"(
 FROM venta_detalles d
 JOIN productos p ON d.producto_id = p.id
-WHERE d.venta_id = ?1)");
+WHERE d.venta_id = ?1
+ORDER BY d.id)");
     st.bind_all(id);
     std::vector<DetalleCotizacionPdf> out;
     while (st.step()) {
@@ -170,7 +171,8 @@ Result<std::vector<std::pair<VentaDetalle, std::string>>> leer_lineas_nota(Conn&
     auto st = c.prepare(std::string("SELECT ") + kColumnasLineaNotaVenta + R"(
 FROM venta_detalles d
 LEFT JOIN productos p ON d.producto_id = p.id
-WHERE d.venta_id = ?1)");
+WHERE d.venta_id = ?1
+ORDER BY d.id)");
     st.bind_all(id);
     std::vector<std::pair<VentaDetalle, std::string>> out;
     while (st.step()) {
