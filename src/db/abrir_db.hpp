@@ -22,7 +22,7 @@ struct OpcionesApertura {
   std::string pin_admin_inicial = kPinAdminDeFabrica;
 };
 
-// Creates the folder, opens and configures the connection (WAL, NORMAL sync,
+// Creates the folder, opens and configures the connection (WAL, FULL sync,
 // 8000 KiB cache, foreign keys, 5 s busy time-out), runs the schema pass and
 // the opening-time fixes, and makes sure an administrator exists. Throws
 // DbError with SQLite's message when the file cannot be opened or the schema
