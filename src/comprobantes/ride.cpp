@@ -14,6 +14,7 @@
 #include "db/filas.hpp"
 #include "db/filas_config.hpp"
 #include "pdf/salida.hpp"
+#include "reglas/acciones_venta.hpp"
 #include "sri/obligado_contabilidad.hpp"
 #include "sri/ride.hpp"
 #include "util/money.hpp"
@@ -174,9 +175,9 @@ std::string factor_corto(double f) {
 }  // namespace
 
 std::optional<std::string> negativa_ride_factura(std::string_view tipo_documento, std::string_view estado_sri) {
+  if (reglas::factura_autorizada({.tipo_documento = tipo_documento, .estado_sri = estado_sri})) return std::nullopt;
   if (tipo_documento != "FACTURA") return kNoEsFactura;
-  if (estado_sri != "AUTORIZADA") return con_estado(kFacturaNoAutorizada, estado_sri);
-  return std::nullopt;
+  return con_estado(kFacturaNoAutorizada, estado_sri);
 }
 
 Result<RideFactura> ride_de_factura(Context& ctx, int64_t venta_id) {
@@ -212,7 +213,8 @@ Result<RideFactura> ride_de_factura(Context& ctx, int64_t venta_id) {
       if (!autorizado) {
         // No usable XML: the stored rows.
         auto st = db->prepare(R"(SELECT d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje,
-            COALESCE(p.codigo, CAST(d.producto_id AS TEXT)) AS codigo, p.nombre, d.unidad_nombre,
+            COALESCE(d.codigo_producto, p.codigo, CAST(d.producto_id AS TEXT)) AS codigo,
+            COALESCE(d.nombre_producto, p.nombre) AS nombre, d.unidad_nombre,
             COALESCE(d.factor_unidad, 1) AS factor_unidad
             FROM venta_detalles d JOIN productos p ON d.producto_id = p.id WHERE d.venta_id = ?1 ORDER BY d.id)");
         st.bind(1, venta_id);

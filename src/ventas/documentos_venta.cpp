@@ -76,9 +76,9 @@ struct ValoresEstrictosLineaNota {
   std::string codigo;
   POS_RECORD(ValoresEstrictosLineaNota, POS_ALL, POS_OPT(producto_id), POS_OPT(nombre_producto), POS_REQ(codigo))
 };
-constexpr const char* kColumnasLineaNotaVenta = R"(d.id, d.venta_id, d.producto_id, p.nombre AS nombre_producto,
-    d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, d.subtotal, COALESCE(p.codigo, '') AS codigo,
-    d.info_adicional)";
+constexpr const char* kColumnasLineaNotaVenta = R"(d.id, d.venta_id, d.producto_id,
+    COALESCE(d.nombre_producto, p.nombre) AS nombre_producto, d.cantidad, d.precio_unitario, d.descuento,
+    d.iva_porcentaje, d.subtotal, COALESCE(d.codigo_producto, p.codigo, '') AS codigo, d.info_adicional)";
 
 // The customer block of either document: `clientes`, each query choosing what
 // an empty value prints as.

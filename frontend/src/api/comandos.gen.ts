@@ -74,6 +74,14 @@ export interface AccionesOrden {
   cobrar: boolean;
 }
 
+export interface AccionesVenta {
+  emitir_sri: boolean;
+  anular: boolean;
+  devolver: boolean;
+  nota_credito: boolean;
+  documentos_sri: boolean;
+}
+
 export interface ActualizacionDisponible {
   version: string;
   body: string;
@@ -4090,6 +4098,7 @@ export interface VentaListada {
   anulada?: number | null;
   despacho_estado?: string | null;
   email_enviado: number;
+  acciones?: AccionesVenta | null;
 }
 
 export interface VentaObtenida {
