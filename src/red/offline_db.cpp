@@ -532,19 +532,19 @@ std::shared_ptr<OfflineDb> abrir_offline_db(const std::filesystem::path& data_di
 }
 
 void register_offline(CommandRegistry& reg) {
-  reg.add({"encolar_operacion", Modo::Sync, 24}, encolar_operacion);
-  reg.add({"listar_cola_offline", Modo::Sync, 24}, listar_cola_offline);
-  reg.add({"marcar_operacion_enviada", Modo::Sync, 24}, marcar_operacion_enviada);
-  reg.add({"marcar_operacion_error", Modo::Sync, 24}, marcar_operacion_error);
-  reg.add({"contar_cola_offline", Modo::Sync, 24}, contar_cola_offline);
-  reg.add({"buscar_productos_offline", Modo::Sync, 24}, buscar_productos_offline);
-  reg.add({"guardar_secuenciales_reservados", Modo::Sync, 24}, guardar_secuenciales_reservados);
-  reg.add({"obtener_secuencial_offline", Modo::Sync, 24}, obtener_secuencial_offline);
-  reg.add({"sincronizar_cache_productos", Modo::Async, 24}, sincronizar_cache_productos);
-  reg.add({"estado_secuenciales_offline", Modo::Sync, 24}, estado_secuenciales_offline);
-  reg.add({"reintentar_operacion_offline", Modo::Sync, 24}, reintentar_operacion_offline);
-  reg.add({"descartar_operacion_offline", Modo::Sync, 24}, descartar_operacion_offline);
-  reg.add({"obtener_id_terminal", Modo::Sync, 24}, obtener_id_terminal);
+  reg.add(Declaracion{"encolar_operacion", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), encolar_operacion);
+  reg.add(Declaracion{"listar_cola_offline", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), listar_cola_offline);
+  reg.add(Declaracion{"marcar_operacion_enviada", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), marcar_operacion_enviada);
+  reg.add(Declaracion{"marcar_operacion_error", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), marcar_operacion_error);
+  reg.add(Declaracion{"contar_cola_offline", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), contar_cola_offline);
+  reg.add(Declaracion{"buscar_productos_offline", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), buscar_productos_offline);
+  reg.add(Declaracion{"guardar_secuenciales_reservados", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), guardar_secuenciales_reservados);
+  reg.add(Declaracion{"obtener_secuencial_offline", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), obtener_secuencial_offline);
+  reg.add(Declaracion{"sincronizar_cache_productos", Modo::Async, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), sincronizar_cache_productos);
+  reg.add(Declaracion{"estado_secuenciales_offline", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), estado_secuenciales_offline);
+  reg.add(Declaracion{"reintentar_operacion_offline", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), reintentar_operacion_offline);
+  reg.add(Declaracion{"descartar_operacion_offline", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), descartar_operacion_offline);
+  reg.add(Declaracion{"obtener_id_terminal", Modo::Sync, 24}.libre("a client till names itself to its server before anyone signs in"), obtener_id_terminal);
 }
 
 }  // namespace pos

@@ -41,7 +41,7 @@ Result<BloqueReservado> reservar_secuenciales(Context& ctx, ReservarSecuenciales
 }  // namespace
 
 void register_red(CommandRegistry& reg) {
-  reg.add(Declaracion{"reservar_secuenciales", Modo::Sync, 24}.desde_red(), reservar_secuenciales);
+  reg.add(Declaracion{"reservar_secuenciales", Modo::Sync, 24}.con_sesion().desde_red(), reservar_secuenciales);
   register_offline(reg);
 }
 

@@ -21,6 +21,7 @@ export default function BarraDemo() {
   const { datos } = useComando('es_demo');
   const [fuera, setFuera] = useState(false);
   const [saliendo, setSaliendo] = useState(false);
+  const [confirmando, setConfirmando] = useState(false);
   const [falla, setFalla] = useState<string | null>(null);
 
   if (datos !== true || fuera) return null;
@@ -39,9 +40,26 @@ export default function BarraDemo() {
   return (
     <div className="barra-demo" role="status">
       <strong>MODO DEMO</strong>
-      <button type="button" className="btn btn-pequeno" disabled={saliendo && falla === null} onClick={() => void salir()}>
+      <button type="button" className="btn btn-pequeno" disabled={saliendo && falla === null} onClick={() => setConfirmando(true)}>
         {saliendo && falla === null ? '...' : 'Salir Demo'}
       </button>
+      <Confirmacion
+        abierto={confirmando}
+        titulo="Salir del modo demo"
+        tipo="peligro"
+        textoConfirmar="Salir Demo"
+        mensaje={
+          <p>
+            Se borrarán los datos de demostración y todo lo que se haya registrado desde entonces: productos, clientes,
+            ventas, compras, cajas y usuarios. ¿Desea salir del modo demo?
+          </p>
+        }
+        onConfirmar={() => {
+          setConfirmando(false);
+          void salir();
+        }}
+        onCancelar={() => setConfirmando(false)}
+      />
       <Confirmacion
         abierto={falla !== null}
         titulo="Modo demo"
