@@ -138,14 +138,14 @@ TEST_F(AccesoComandos, TablaDeAccesoSobreCadaComando) {
   for (const auto& n : reg_.names()) {
     SCOPED_TRACE(n);
     const Necesidades& nec = *reg_.necesidades(n);
-    struct Llamante {
+    struct Quien {
       const char* quien;
       std::optional<SesionActiva> sesion;
       std::optional<TipoError> refusal;  // none: admitted
     };
     const bool abierto = nec.acceso == Acceso::Libre;
     const bool pide_mas = nec.acceso == Acceso::Permiso || nec.acceso == Acceso::Admin;
-    std::vector<Llamante> llamantes = {
+    std::vector<Quien> llamantes = {
         {"sin sesión", std::nullopt, abierto ? std::nullopt : std::optional(TipoError::SinSesion)},
         {"cajero sin permisos", cajero(), pide_mas ? std::optional(TipoError::Prohibido) : std::nullopt},
         {"administrador", admin(), std::nullopt},

@@ -353,7 +353,7 @@ TEST_F(Demo, SoloElAdministradorEntraOSaleYNingunAjusteLaEnciende) {
   ok("guardar_config", {{"configs", {{"demo_activo", "1"}, {"nombre_negocio", "Panaderia Rosa"}}}});
   EXPECT_EQ(ok("es_demo"), false);
   EXPECT_EQ(err("salir_demo"), "El modo demo no está activo");
-  sql("UPDATE config SET value = 'Mi Negocio' WHERE key = 'nombre_negocio'");
+  EXPECT_EQ(ok("obtener_config")["nombre_negocio"], "Panaderia Rosa");
   auto despues = foto({});
   despues["config"] = antes["config"];
   EXPECT_EQ(despues, antes);

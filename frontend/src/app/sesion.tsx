@@ -3,7 +3,8 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { SesionActiva } from '../api/comandos';
 import { recargarConfig } from '../api/config';
-import { comando, esCancelacion } from '../bridge';
+import { comando, enModoCliente, esCancelacion } from '../bridge';
+import { prepararSinServidor } from '../clienteRed';
 import { setEstado } from '../store';
 import { esAdmin as esAdminDe, tienePermiso as tienePermisoDe } from './permisos';
 
@@ -54,6 +55,7 @@ export function SesionProvider({ inicial, children }: { inicial: SesionActiva | 
   const limite = useRef(15);
   useEffect(() => {
     if (!sesion) return;
+    if (enModoCliente()) void prepararSinServidor();
     ultimaActividad.current = Date.now();
     limite.current = 15;
     const lectura = new AbortController();
