@@ -626,7 +626,10 @@ TEST_F(MasVendidos, TotalesAlDiaDanLaMismaRespuestaQueLasLineas) {
       {"linea sin producto",
        [&] { sql("UPDATE venta_detalles SET producto_id = NULL WHERE producto_id = " + std::to_string(servicio)); }},
       {"lineas borradas", [&] { sql("DELETE FROM venta_detalles WHERE producto_id = " + std::to_string(arroz)); }},
-      {"reinicio", [&] { reiniciar(); }},
+      {"reinicio", [&] {
+         reiniciar();
+         sesion_admin();
+       }},
   };
   for (const auto& p : pasos) {
     p.hacer();
