@@ -228,7 +228,9 @@ TEST_F(AccesoComandos, ElPermisoQueFaltaEsProhibido) {
     // Holding the key gets past the gate.
     sesion_como(5, "Caja", "CAJERO", permisos_de({c.permiso_que_basta}));
     auto con_permiso = invoke(c.comando, c.args);
-    if (!con_permiso) EXPECT_NE(con_permiso.error().tipo, TipoError::Prohibido) << con_permiso.error().texto();
+    if (!con_permiso) {
+      EXPECT_NE(con_permiso.error().tipo, TipoError::Prohibido) << con_permiso.error().texto();
+    }
   }
 }
 
