@@ -22,10 +22,12 @@
 #include "arranque/arranque.hpp"
 #include "app/config_store.hpp"
 #include "db/abrir_db.hpp"
+#include "movil/dispositivos.hpp"
 #include "platform/data_dir.hpp"
 #include "support/fixture.hpp"
 #include "support/socket_crudo.hpp"
 #include "util/credencial.hpp"
+#include "util/http_client.hpp"
 
 extern char** environ;
 
@@ -433,6 +435,70 @@ TEST(ArranqueProceso, PuertoOcupadoPorOtraInstalacion) {
   EXPECT_EQ(app.esperar_fin(), 101);
   EXPECT_NE(leer(tmp.path() / "errores.txt").find("(¿otra instancia en ejecución?)"), std::string::npos)
       << leer(tmp.path() / "errores.txt");
+}
+
+// A TCP port nobody holds now.
+int puerto_libre() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t largo = sizeof a;
+  int puerto = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &largo) == 0)
+    puerto = ntohs(a.sin_port);
+  ::close(fd);
+  return puerto;
+}
+
+// Whether the LAN server answers its ping at `host`:`puerto`.
+bool responde_ping(const std::string& host, int puerto) {
+  HttpPeticion q;
+  q.metodo = "GET";
+  q.url = "http://" + host + ":" + std::to_string(puerto) + "/api/v1/ping";
+  q.timeout_ms = 5000;
+  q.timeout_conexion_ms = 5000;
+  auto r = http_request(q);
+  return r.ok && r.estado == 200;
+}
+
+// A fresh installation serves the tills and the phones on this machine only;
+// the server mode (as the documented --lan-token start sets it) or the
+// phones' app opens it to the shop's network. Another machine is reached at
+// this machine's own network address.
+TEST(ArranqueProceso, LaRedQuedaCerradaHastaQueElDuenoLaAbre) {
+  if (!std::getenv("POS_BIN")) GTEST_SKIP() << "POS_BIN no definido";
+  auto ip = movil::ip_lan();
+  if (!ip) GTEST_SKIP() << "sin dirección de red local";
+  struct Caso {
+    const char* nombre;
+    std::vector<std::string> extra;
+    std::string ajuste;  // app_movil_activo written before the start, if any
+    bool abierta;
+  };
+  const std::vector<Caso> casos = {
+      {"instalación nueva", {}, "", false},
+      {"servidor con token", {"--lan-token", "SECRETO"}, "", true},
+      {"app móvil activada", {}, "1", true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    test::TempDir tmp;
+    auto datos = tmp.path() / "datos";
+    if (!c.ajuste.empty()) {
+      auto db = abrir_db(ruta_db(datos));
+      guardar_config_valor(*db->lock(), "app_movil_activo", c.ajuste);
+    }
+    int puerto = puerto_libre();
+    std::vector<std::string> args = {"--no-window", "--ui-port", "0", "--data-dir", datos.string(), "--lan-port",
+                                     std::to_string(puerto)};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    ProcesoPos app(args, {"POS_SIN_MDNS=1"}, tmp.path() / "errores.txt");
+    ASSERT_TRUE(app.esperar_ui()) << leer(tmp.path() / "errores.txt");
+    EXPECT_TRUE(responde_ping("127.0.0.1", puerto)) << leer(tmp.path() / "errores.txt");
+    EXPECT_EQ(responde_ping(*ip, puerto), c.abierta) << leer(tmp.path() / "errores.txt");
+  }
 }
 
 }  // namespace

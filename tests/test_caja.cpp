@@ -87,7 +87,8 @@ TEST_F(Caja, PrimeraAperturaSinCierreAnterior) {
                                   "\"estado\":\"ABIERTA\",\"usuario\":\"ADMINISTRADOR\",\"usuario_id\":1,"
                                   "\"observacion\":null}}",
                                   id));
-  EXPECT_EQ(sql_text("SELECT motivo_diferencia_apertura FROM caja"), kContinuacion);
+  // No closing came before it: it continues from nothing.
+  EXPECT_EQ(motivo_apertura(), std::nullopt);
   EXPECT_EQ(sql_int("SELECT caja_anterior_id IS NULL FROM caja"), 1);
   EXPECT_EQ(sql_text("SELECT desglose_apertura FROM caja"), "2x50");
   EXPECT_EQ(sql_text("SELECT valor_nuevo FROM caja_eventos WHERE evento = 'APERTURA'"),
@@ -562,7 +563,8 @@ TEST_F(Caja, CierreConFigurasDeLaSesion) {
   // A credit sale of the month before, collected in this session in cash and by transfer.
   const int64_t fiada =
       venta_fiada(json::array({linea(producto_nuevo("Pan", 1), 1, 15)}), cliente_nuevo("Ana", "1710034065"));
-  ajustar_venta(fiada, "fecha = '2024-04-01 10:00:00', created_at = '2024-04-01 10:00:00'");
+  // Left without a drawer, as an older version left its sales.
+  ajustar_venta(fiada, "fecha = '2024-04-01 10:00:00', created_at = '2024-04-01 10:00:00', caja_id = NULL");
   const int64_t cuenta = cuenta_por_cobrar_de(fiada);
   cobrar(cuenta, 4);
   cobrar(cuenta, 6, "TRANSFERENCIA");
@@ -727,14 +729,15 @@ std::string foto(const std::string& nombre) {
 }
 
 TEST_F(Caja, DepositoDeCierre) {
+  const std::string con_permiso = R"({"confirmar_depositos":true})";
   EXPECT_EQ(err("registrar_deposito_cierre", {{"cajaId", 1}, {"monto", 5}, {"bancoId", 1}}), "Debe iniciar sesión");
-  cajero();
+  cajero(con_permiso);
   EXPECT_EQ(err("registrar_deposito_cierre", {{"cajaId", 999}, {"monto", 0}, {"bancoId", 1}}),
             "El monto del depósito debe ser mayor a 0");
   EXPECT_EQ(err("registrar_deposito_cierre", {{"cajaId", 999}, {"monto", 5}, {"bancoId", 1}}), "Caja no encontrada");
 
-  int64_t caja = abrir(100);
-  cajero();
+  int64_t caja = abrir(200);
+  cajero(con_permiso);
   struct Caso {
     std::optional<std::string> referencia, imagen;
     std::string estado;
@@ -752,8 +755,8 @@ TEST_F(Caja, DepositoDeCierre) {
     EXPECT_EQ(r.dump(), fmt::format("{{\"estado\":\"{}\",\"id\":{}}}", c.estado, r["id"].get<int64_t>()));
   }
   // The stored running figure stays; the recomputed one counts the deposits.
-  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), 100.0);
-  EXPECT_DOUBLE_EQ(esperado(), 100.0 - 150.0);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja"), 200.0);
+  EXPECT_DOUBLE_EQ(esperado(), 200.0 - 150.0);
   EXPECT_EQ(sql_text("SELECT DISTINCT motivo FROM retiros_caja"),
             fmt::format("Depósito a banco (cierre caja #{})", caja));
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retiros_caja WHERE tipo = 'RETIRO'"), 5);
@@ -789,7 +792,7 @@ TEST_F(Caja, DepositosEnTransitoDeTodasLasSesionesRecientesPrimero) {
 TEST_F(Caja, ConfirmarDepositoPermisosYUnaSolaVez) {
   int64_t caja = abrir(100);
   auto nuevo = [&](std::optional<std::string> imagen) {
-    cajero();
+    cajero(R"({"confirmar_depositos":true})");
     json args = {{"cajaId", caja}, {"monto", 10}, {"bancoId", 4}};
     if (imagen) args["comprobanteImagen"] = *imagen;
     return ok("registrar_deposito_cierre", args)["id"].get<int64_t>();
@@ -1086,6 +1089,183 @@ TEST_F(Caja, ResumenSesionDesdeLaAperturaDeHoyODesdeMedianoche) {
 
 // ---------------------------------------------------------------- records
 
+// ---------------------------------------------------------------- drawers of the window and of a till
+
+// The window's drawer and a till's drawer open at the same time.
+class CajasEnRed : public Caja {
+ protected:
+  CajasEnRed() : till_(contexto_de_terminal()) {}
+  // A command run at the till; its reply.
+  json en_caja(const std::string& comando, const json& args = json::object()) {
+    auto r = reg_.invoke(till_, comando, args);
+    EXPECT_TRUE(r.has_value()) << comando << ": " << (r ? "" : r.error());
+    return r ? *r : json();
+  }
+  json vender_en_caja(const json& venta) { return en_caja("registrar_venta", {{"venta", venta}}); }
+  Context till_;
+};
+
+// Till A (the window) sold 10.00, till B 30.00: each closing, summary,
+// list and printed count holds its own drawer's sales only, and a sale made
+// in the second of a closing stays in the drawer it was made in.
+TEST_F(CajasEnRed, CadaCajaCuentaSoloSusVentas) {
+  const int64_t ventana = abrir(0);
+  const int64_t caja_b = en_caja("abrir_caja", {{"montoInicial", 0}})["id"].get<int64_t>();
+  const int64_t pan = producto_nuevo("Pan");
+  vender(pedido(json::array({linea(pan, 1, 10)}), "EFECTIVO", 10));
+  vender_en_caja(pedido(json::array({linea(pan, 1, 30)}), "EFECTIVO", 30));
+  vender_en_caja(pedido(json::array({linea(pan, 1, 2.24)}), "TRANSFER", 2.24));
+
+  struct Caso {
+    int64_t caja;
+    double ventas, efectivo;
+    int64_t num;
+  };
+  const std::vector<Caso> casos = {{ventana, 10, 10, 1}, {caja_b, 32.24, 30, 2}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caja);
+    auto r = ok("obtener_resumen_caja", {{"cajaId", c.caja}});
+    EXPECT_DOUBLE_EQ(r["total_ventas"].get<double>(), c.ventas);
+    EXPECT_EQ(r["num_ventas"].get<int64_t>(), c.num);
+    EXPECT_EQ(r["ventas_lista"].size(), static_cast<size_t>(c.num));
+    EXPECT_DOUBLE_EQ(r["total_efectivo"].get<double>(), c.efectivo);
+    EXPECT_DOUBLE_EQ(r["caja"]["monto_esperado"].get<double>(), c.efectivo);
+  }
+
+  // The session's sales are read through the drawer's index, never by
+  // walking every sale.
+  auto sentencias = sentencias_de(*ctx_.db, [&] { ok("obtener_resumen_caja", {{"cajaId", ventana}}); });
+  size_t por_la_caja = 0;
+  for (const auto& s : sentencias) {
+    if (s.find("FROM ventas") == std::string::npos && s.find("JOIN ventas") == std::string::npos) continue;
+    if (s.find("caja_id = ") == std::string::npos) continue;
+    auto plan = plan_de(*ctx_.db, s);
+    if (plan.find("idx_pos_ventas_caja") != std::string::npos) ++por_la_caja;
+    EXPECT_FALSE(recorre_entera(plan, "v") || recorre_entera(plan, "ventas")) << s << "\n" << plan;
+  }
+  EXPECT_GE(por_la_caja, 5u);
+
+  auto a = ok("cerrar_caja", {{"montoReal", 10}});
+  EXPECT_DOUBLE_EQ(a["total_ventas"].get<double>(), 10.0);
+  EXPECT_EQ(a["num_ventas"].get<int64_t>(), 1);
+  EXPECT_DOUBLE_EQ(sql_num(fmt::format("SELECT monto_ventas FROM caja WHERE id = {}", ventana)), 10.0);
+  EXPECT_DOUBLE_EQ(a["caja"]["diferencia"].get<double>(), 0.0);
+
+  // The window opens again and sells in the very second its last session closed.
+  abrir(10);
+  const int64_t siguiente = vender_id(pedido(json::array({linea(pan, 1, 5)}), "EFECTIVO", 5));
+  const std::string cierre = sql_text(fmt::format("SELECT fecha_cierre FROM caja WHERE id = {}", ventana));
+  ajustar_venta(siguiente, "fecha = '" + cierre + "', created_at = '" + cierre + "'");
+  auto cerrada = ok("obtener_resumen_caja", {{"cajaId", ventana}});
+  EXPECT_DOUBLE_EQ(cerrada["total_ventas"].get<double>(), 10.0);
+  EXPECT_EQ(cerrada["ventas_lista"].size(), 1u);
+
+  auto b = en_caja("cerrar_caja", {{"montoReal", 30}});
+  EXPECT_DOUBLE_EQ(b["total_ventas"].get<double>(), 32.24);
+  EXPECT_EQ(b["num_ventas"].get<int64_t>(), 2);
+  EXPECT_DOUBLE_EQ(b["caja"]["monto_esperado"].get<double>(), 30.0);
+  EXPECT_DOUBLE_EQ(sql_num(fmt::format("SELECT monto_ventas FROM caja WHERE id = {}", caja_b)), 32.24);
+}
+
+// Receivables are collected at the window: a cash collection there raises
+// the window's expected cash and never a till's.
+TEST_F(CajasEnRed, UnCobroEnLaVentanaNoSubeElEfectivoDeUnaCaja) {
+  abrir(0);
+  const int64_t caja_b = en_caja("abrir_caja", {{"montoInicial", 50}})["id"].get<int64_t>();
+  const int64_t fiada =
+      venta_fiada(json::array({linea(producto_nuevo("Pan", 1), 1, 20)}), cliente_nuevo("Ana", "1710034065"));
+  cobrar(cuenta_por_cobrar_de(fiada), 8);
+  EXPECT_DOUBLE_EQ(esperado(), 8.0);
+  EXPECT_DOUBLE_EQ(en_caja("obtener_caja_abierta")["monto_esperado"].get<double>(), 50.0);
+  auto r = ok("obtener_resumen_caja", {{"cajaId", caja_b}});
+  EXPECT_DOUBLE_EQ(r["total_cobros_efectivo"].get<double>(), 0.0);
+  EXPECT_EQ(r["cobros_lista"].size(), 0u);
+  EXPECT_DOUBLE_EQ(en_caja("cerrar_caja", {{"montoReal", 50}})["caja"]["monto_esperado"].get<double>(), 50.0);
+}
+
+// The cash screen shows the open session's figures by the one expected-cash
+// rule: a deposit on the open session, a cash part written in lower case and
+// a service advance in cash are in it at once, and the breakdown adds up to
+// the expected amount. The cash sales are counted apart from the others.
+TEST_F(Caja, ResumenDeLaSesionAbiertaConLaReglaDelEfectivo) {
+  const int64_t caja = abrir(400);
+  const int64_t pan = producto_nuevo("Pan");
+  vender(pedido(json::array({linea(pan, 1, 3.91)}), "EFECTIVO", 3.91));
+  vender(pedido_mixto(json::array({linea(pan, 1, 15)}), {{"efectivo", 10}, {"TRANSFER", 5}}));
+  vender(pedido(json::array({linea(pan, 1, 7)}), "TRANSFER", 7));
+  vender(pedido(json::array({linea(pan, 1, 1)}), "EFECTIVO", 1));
+  ok("registrar_deposito_cierre", {{"cajaId", caja}, {"monto", 10}, {"bancoId", cuenta_banco_nueva("B")}});
+  const int64_t orden =
+      orden_servicio_nueva({{"equipo_descripcion", "Laptop"}, {"problema_reportado", "No enciende"}, {"presupuesto", 50}});
+  ok("st_recibir_abono", {{"ordenId", orden}, {"monto", 6}, {"formaPago", "EFECTIVO"}});
+  // 400 + 3.91 + 10 + 1 − 10 + 6
+  const double regla = esperado();
+  EXPECT_DOUBLE_EQ(regla, 410.91);
+  auto r = ok("obtener_resumen_caja", {{"cajaId", caja}});
+  EXPECT_DOUBLE_EQ(r["caja"]["monto_esperado"].get<double>(), regla);
+  EXPECT_EQ(r["num_ventas"].get<int64_t>(), 4);
+  EXPECT_EQ(r["num_ventas_efectivo"].get<int64_t>(), 3);
+  EXPECT_DOUBLE_EQ(r["total_abonos_servicio"].get<double>(), 6.0);
+  const double suma = r["caja"]["monto_inicial"].get<double>() + r["total_efectivo"].get<double>() +
+                      r["total_cobros_efectivo"].get<double>() + r["total_ingresos"].get<double>() -
+                      r["total_gastos"].get<double>() - r["total_retiros"].get<double>() +
+                      r["total_abonos_servicio"].get<double>();
+  EXPECT_NEAR(suma, regla, 1e-9);
+}
+
+// A bank deposit takes cash that is in the drawer, and only a user trusted
+// with deposits registers one.
+TEST_F(Caja, DepositoHastaElEfectivoContadoYConPermiso) {
+  sesion_admin();
+  const int64_t banco = cuenta_banco_nueva("Pichincha");
+  const int64_t cerrada = caja_cerrada(460.07);
+  const auto depositar = [&](int64_t caja, double monto) {
+    return invoke("registrar_deposito_cierre", {{"cajaId", caja}, {"monto", monto}, {"bancoId", banco}});
+  };
+  cajero();
+  auto sin_permiso = depositar(cerrada, 10);
+  ASSERT_FALSE(sin_permiso.has_value());
+  EXPECT_EQ(sin_permiso.error(), "No tiene permiso para registrar depósitos.");
+  cajero(R"({"confirmar_depositos":true})");
+  struct Caso {
+    double monto;
+    bool pasa;
+  };
+  // 460.07 counted: 500.00 is more than that; 400.00, then 60.07, then
+  // nothing more.
+  const std::vector<Caso> casos = {{500.0, false}, {400.0, true}, {60.08, false}, {60.07, true}, {0.01, false}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.monto);
+    auto r = depositar(cerrada, c.monto);
+    EXPECT_EQ(r.has_value(), c.pasa);
+  }
+  EXPECT_EQ(depositar(cerrada, 500).error(),
+            "Solo hay $0.00 de efectivo para depositar en esta caja, no se puede depositar $500.00.");
+  EXPECT_DOUBLE_EQ(sql_num(fmt::format("SELECT SUM(monto) FROM retiros_caja WHERE caja_id = {}", cerrada)), 460.07);
+  EXPECT_EQ(eventos("DEPOSITO"), 2);
+
+  // An open session: at most its expected cash.
+  const int64_t abierta = abrir(0);
+  vender(pedido(json::array({linea(producto_nuevo("Pan"), 1, 25)}), "EFECTIVO", 25));
+  cajero(R"({"confirmar_depositos":true})");
+  EXPECT_EQ(depositar(abierta, 25.02).error(),
+            "Solo hay $25.00 de efectivo para depositar en esta caja, no se puede depositar $25.02.");
+  EXPECT_TRUE(depositar(abierta, 25).has_value());
+}
+
+// A deposit refused for being above the count leaves the next opening to
+// explain what is missing.
+TEST_F(Caja, LaAperturaSiguienteVeLoQueNoSeDeposito) {
+  const int64_t cerrada = caja_cerrada(460.07);
+  cajero(R"({"confirmar_depositos":true})");
+  EXPECT_FALSE(invoke("registrar_deposito_cierre", {{"cajaId", cerrada}, {"monto", 500}, {"bancoId", 1}}).has_value());
+  ok("registrar_deposito_cierre", {{"cajaId", cerrada}, {"monto", 400}, {"bancoId", 1}});
+  sesion_admin();
+  auto r = invoke("abrir_caja", {{"montoInicial", 0}});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().rfind("DESCUADRE_APERTURA:60.07:0.00:", 0), 0u) << r.error();
+}
+
 TEST(RegistrosCaja, GastoLecturaYFormaDeArreglo) {
   auto g = rec::read<Gasto>(json{{"descripcion", "agua"}, {"monto", 3}});
   EXPECT_EQ(g.descripcion, "agua");
@@ -1111,7 +1291,7 @@ TEST(RegistrosCaja, ResumenCierreCajaSeEscribeCompleto) {
   r.ventas_lista.push_back(VentaResumenCaja{"NV-1", "2024-01-01 10:00:00", std::nullopt, "EFECTIVO", 5, std::nullopt,
                                             "NOTA_VENTA", 1, std::nullopt});
   json j = rec::write(r);
-  EXPECT_EQ(j.size(), 34u);
+  EXPECT_EQ(j.size(), 36u);
   EXPECT_EQ(j["ventas_por_categoria"].dump(), "[[\"Bebidas\",10.0],[\"Sin categoria\",2.5]]");
   EXPECT_TRUE(j.contains("monto_cierre_anterior"));
   EXPECT_TRUE(j["monto_cierre_anterior"].is_null());

@@ -37,7 +37,9 @@ class Compras : public PosTest {
   }
 
   json compra(const std::vector<json>& items, json extra = json::object()) {
-    json c = {{"proveedor_id", 1}, {"items", json(items)}, {"forma_pago", "EFECTIVO"}, {"es_credito", false}};
+    // A supplier's printed invoice or sales note carries its authorisation.
+    json c = {{"proveedor_id", 1},   {"items", json(items)},           {"forma_pago", "EFECTIVO"},
+              {"es_credito", false}, {"autorizacion", "1234567890"}};
     for (auto& [k, v] : extra.items()) c[k] = v;
     return c;
   }
@@ -187,6 +189,9 @@ TEST_F(Compras, PagoACreditoCreaLaCuentaPorPagar) {
   }
 }
 
+const std::string kSinAutorizacion =
+    "Ingrese el número de autorización del comprobante del proveedor: 10 dígitos si es impreso, 49 si es electrónico";
+
 TEST_F(Compras, DocumentoYFormaDePago) {
   const int64_t p = producto("Te", 0, 0);
   auto r = registrar({item(p, 1, 1)}, {{"tipo_documento", " factura "}, {"numero_factura", " 001-001-9 "},
@@ -205,6 +210,13 @@ TEST_F(Compras, DocumentoYFormaDePago) {
        "Ya existe una compra de este proveedor con número de factura '001-001-9' (compra interna COMP-000000001). Si "
        "fue anulada puede registrar otra; de lo contrario verifique el número."},
       {{{"forma_pago", "CHEQUE"}}, "Debe seleccionar una cuenta bancaria para esta forma de pago"},
+      // A declared document needs the authorisation the ATS reports: ten
+      // digits on paper, 49 electronic, or its access key.
+      {{{"tipo_documento", "FACTURA"}, {"numero_factura", "001-001-10"}, {"autorizacion", nullptr}}, kSinAutorizacion},
+      {{{"tipo_documento", "NOTA_VENTA"}, {"numero_factura", "001-001-11"}, {"autorizacion", "  "}}, kSinAutorizacion},
+      {{{"tipo_documento", "FACTURA"}, {"numero_factura", "001-001-12"}, {"autorizacion", "12345"}}, kSinAutorizacion},
+      {{{"tipo_documento", "FACTURA"}, {"numero_factura", "001-001-13"}, {"autorizacion", "12345678AB"}},
+       kSinAutorizacion},
   };
   for (const auto& c : casos) EXPECT_EQ(err("registrar_compra", {{"compra", compra({item(p, 1, 1)}, c.extra)}}), c.error);
   // The same number on a sales note, or on an informal document, is another document.
@@ -212,6 +224,14 @@ TEST_F(Compras, DocumentoYFormaDePago) {
   auto informal = registrar({item(p, 1, 1)}, {{"numero_factura", "001-001-9"}});
   EXPECT_TRUE(informal["compra"]["numero_factura"].is_null());
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM compras"), 3);
+  EXPECT_EQ(sql_text("SELECT group_concat(COALESCE(autorizacion, '-'), '|') FROM compras ORDER BY id"),
+            "1234567890|1234567890|-");
+  // An electronic one: its 49 digits, or its access key instead.
+  const std::string clave(49, '7');
+  registrar({item(p, 1, 1)}, {{"tipo_documento", "FACTURA"}, {"numero_factura", "001-001-14"}, {"autorizacion", clave}});
+  registrar({item(p, 1, 1)}, {{"tipo_documento", "FACTURA"}, {"numero_factura", "001-001-15"}, {"autorizacion", nullptr},
+                              {"clave_acceso", std::string(49, '8')}});
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM compras"), 5);
 }
 
 TEST_F(Compras, CompraEnFormaDeArreglo) {
@@ -507,6 +527,40 @@ TEST_F(Compras, CantidadesYPreciosNegativosRechazados) {
             "Item #2: la cantidad a devolver" + kNegativo);
   EXPECT_EQ(huella_db(*ctx_.db), tras_compra);
   EXPECT_DOUBLE_EQ(stock(p), 15);
+}
+
+// A batch's dates are checked before anything is written: a date typed
+// day/month/year (or no date at all) would be stored as text and break every
+// expiry listing. A good date is stored trimmed.
+TEST_F(Compras, FechasDeLoteSeRevisanAntesDeEscribir) {
+  const int64_t p = producto("Leche", 0, 1, 1);
+  auto con_lote = [&](json caducidad, json elaboracion = nullptr) {
+    json l = item(p, 4, 1);
+    l["lote_fecha_caducidad"] = std::move(caducidad);
+    if (!elaboracion.is_null()) l["lote_fecha_elaboracion"] = std::move(elaboracion);
+    return l;
+  };
+  struct Caso {
+    std::vector<json> items;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {{con_lote("31/12/2026")}, "Item #1: Fecha de caducidad invalida: '31/12/2026'. Formato esperado: YYYY-MM-DD"},
+      {{item(p, 1, 1), con_lote("2026-02-30")},
+       "Item #2: Fecha de caducidad invalida: '2026-02-30'. Formato esperado: YYYY-MM-DD"},
+      {{con_lote("2026-12-31", "01/06/2026")},
+       "Item #1: Fecha de elaboracion invalida: '01/06/2026'. Formato esperado: YYYY-MM-DD"},
+  };
+  const auto antes = huella_db(*ctx_.db);
+  for (const auto& c : casos) {
+    EXPECT_EQ(err("registrar_compra", {{"compra", compra(c.items)}}), c.error);
+    EXPECT_EQ(huella_db(*ctx_.db), antes);
+  }
+  auto r = registrar({con_lote(" 2026-12-31 "), con_lote("  ")});
+  const int64_t id = r["compra"]["id"].get<int64_t>();
+  EXPECT_EQ(sql_text("SELECT group_concat(fecha_caducidad) FROM lotes_caducidad WHERE compra_id = " + std::to_string(id)),
+            "2026-12-31");
+  EXPECT_EQ(ok("listar_todos_lotes", json::object())["lotes"].size(), 1u);
 }
 
 // Voiding a purchase takes it out of the average cost as if it had never been

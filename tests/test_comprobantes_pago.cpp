@@ -24,7 +24,8 @@ std::string dato(const std::string& bytes, const std::string& tipo = "image/png"
 class ComprobantesPago : public VentasTest {
  protected:
   ComprobantesPago() {
-    caja_ = abrir_caja();
+    // Cash in the drawer for the deposits below to take to the bank.
+    caja_ = caja_abierta(1000);
     banco_ = cuenta_banco_nueva("Banco Pichincha");
     producto_ = producto("CEMENTO", 100000);
   }
@@ -100,8 +101,8 @@ TEST_F(ComprobantesPago, LosListadosDicenQueHayComprobanteSinLlevarLaImagen) {
   const int64_t cuenta_id = cuenta(1000);
   cajero();  // a cashier's collections wait for the administrator
   for (int i = 0; i < kVouchers; ++i) cobros.push_back(cobro(cuenta_id, voucher));
-  for (int i = 0; i < kVouchers; ++i) depositos.push_back(deposito(voucher, i % 2 == 0));
   sesion_admin();
+  for (int i = 0; i < kVouchers; ++i) depositos.push_back(deposito(voucher, i % 2 == 0));
   // The administrator's transfers count as verified at once; these wait, so
   // that the list of transfers still waiting has them too.
   sql("UPDATE ventas SET pago_estado = 'REGISTRADO' WHERE pago_estado = 'VERIFICADO'");

@@ -54,6 +54,18 @@ TEST_F(Config, GuardarYLeerAjustes) {
   EXPECT_EQ(despues.size(), antes.size() + 3);
 }
 
+// The page's "today" is the shop's: the local time the database writes.
+TEST_F(Config, LaFechaDelNegocioEsLaHoraLocalQueEscribeLaBase) {
+  sesion_admin();
+  const std::string antes = sql_text("SELECT datetime('now', 'localtime')");
+  const std::string ahora = ok("fecha_negocio").get<std::string>();
+  const std::string despues = sql_text("SELECT datetime('now', 'localtime')");
+  EXPECT_LE(antes, ahora);
+  EXPECT_LE(ahora, despues);
+  sin_sesion();
+  EXPECT_EQ(err("fecha_negocio"), "Debe iniciar sesión");
+}
+
 TEST_F(Config, GuardarConfigRechazaValoresQueNoSonTexto) {
   for (json malo : {json(1), json(true), json(nullptr), json::object(), json::array()}) {
     SCOPED_TRACE(malo.dump());

@@ -685,6 +685,44 @@ TEST_F(MesDeMarzo, VentasAgrupadasPorClienteYFormaDePagoEnElOrdenEnQueAparecen) 
   EXPECT_STREQ(d.select_node("/iva/totalVentas").node().child_value(), "178.00");
 }
 
+// An authorised credit note of the month goes in as its own document type
+// and takes its bases off the sales; an internal return (never sent to the
+// authority) does not. What a customer withheld on an invoice is declared
+// on its group.
+TEST_F(MesDeMarzo, NotasDeCreditoYRetencionesRecibidas) {
+  const std::string jose = std::to_string(sql_int("SELECT id FROM clientes WHERE identificacion = '1712345678'"));
+  const std::string factura = std::to_string(sql_int("SELECT id FROM ventas WHERE fecha = '2024-03-15 12:00:00'"));
+  sql("INSERT INTO notas_credito (numero, venta_id, cliente_id, fecha, motivo, subtotal_sin_iva, subtotal_con_iva, "
+      "iva, total, estado_sri, numero_factura_nc) VALUES ('NC-1', " + factura + ", " + jose +
+      ", '2024-03-20 10:00:00', 'devuelve', 1.5, 10, 1.5, 13, 'AUTORIZADA', '001-002-000000004'), "
+      "('NC-2', " + factura + ", " + jose + ", '2024-03-21 10:00:00', 'devuelve', 0, 20, 3, 23, 'NO_APLICA', NULL), "
+      "('NC-3', " + factura + ", " + jose + ", '2024-04-02 10:00:00', 'devuelve', 0, 20, 3, 23, 'AUTORIZADA', "
+      "'001-002-000000005')");
+  sql("INSERT INTO retenciones_recibidas (venta_id, tipo, codigo_sri, base_imponible, porcentaje, valor, "
+      "numero_comprobante, fecha_emision) VALUES (" + factura + ", 'IVA', '725', 6, 30, 1.8, '001-001-1', "
+      "'2024-03-15'), (" + factura + ", 'RENTA', '312', 40, 1.75, 0.7, '001-001-1', '2024-03-15')");
+  const std::string x = xml(2024, 3);
+  validar_ats(x);
+  auto d = leer(x);
+  std::vector<std::vector<std::string>> grupos;
+  for (auto v : d.select_nodes("/iva/ventas/detalleVentas")) grupos.push_back(hijos(v.node()));
+  ASSERT_EQ(grupos.size(), 5u) << x;
+  EXPECT_EQ(grupos[0], (std::vector<std::string>{
+                           "tpIdCliente=05", "idCliente=1712345678", "parteRelVtas=NO", "tipoCliente=01",
+                           "denoCli=Jose Pena Cia", "tipoComprobante=01", "tipoEmision=E", "numeroComprobantes=2",
+                           "baseNoGraIva=0.00", "baseImponible=10.00", "baseImpGrav=60.00", "montoIva=9.00",
+                           "montoIce=0.00", "valorRetIva=1.80", "valorRetRenta=0.70", "formasDePago="}));
+  EXPECT_EQ(grupos[4], (std::vector<std::string>{
+                           "tpIdCliente=05", "idCliente=1712345678", "parteRelVtas=NO", "tipoCliente=01",
+                           "denoCli=Jose Pena Cia", "tipoComprobante=04", "tipoEmision=E", "numeroComprobantes=1",
+                           "baseNoGraIva=0.00", "baseImponible=1.50", "baseImpGrav=10.00", "montoIva=1.50",
+                           "montoIce=0.00", "valorRetIva=0.00", "valorRetRenta=0.00"}));
+  // 178 sold less the 11.50 given back
+  EXPECT_STREQ(d.select_node("/iva/totalVentas").node().child_value(), "166.50");
+  EXPECT_STREQ(d.select_node("/iva/ventasEstablecimiento/ventaEst/ventasEstab").node().child_value(), "158.50");
+  EXPECT_DOUBLE_EQ(ats(2024, 3)["valor_ventas"].get<double>(), 166.5);
+}
+
 TEST_F(MesDeMarzo, UnaVentaEstPorEstablecimiento) {
   sql("INSERT INTO establecimientos (codigo, nombre, activo) VALUES ('003', 'Sur', 1), ('004', 'Cerrado', 0)");
   auto d = leer(xml(2024, 3));
@@ -719,7 +757,9 @@ TEST_F(MesDeMarzo, ProveedorSinRucYNumeroIncompleto) {
       "'001-002-000000302'");
   const int64_t sin_numero = compra(sql_int("SELECT id FROM proveedores WHERE ruc IS NULL"), "NOTA_VENTA", "NULL",
                                     "2024-03-26 10:00:00", "NULL", "NULL", 5, 0, "EFECTIVO");
-  (void)sin_numero;
+  // Paper documents: the authorisation printed on them, typed in.
+  sql("UPDATE compras SET autorizacion = '1122334455' WHERE numero_factura = '002-010'");
+  sql("UPDATE compras SET autorizacion = ' 5544332211 ' WHERE id = " + std::to_string(sin_numero));
   auto d = leer(xml(2024, 3));
   auto compras = d.select_nodes("/iva/compras/detalleCompras");
   ASSERT_EQ(compras.size(), 5u);
@@ -729,13 +769,38 @@ TEST_F(MesDeMarzo, ProveedorSinRucYNumeroIncompleto) {
   EXPECT_STREQ(incompleto.child("establecimiento").child_value(), "002");
   EXPECT_STREQ(incompleto.child("puntoEmision").child_value(), "010");
   EXPECT_STREQ(incompleto.child("secuencial").child_value(), "1");
-  EXPECT_FALSE(incompleto.child("autorizacion"));
+  EXPECT_STREQ(incompleto.child("autorizacion").child_value(), "1122334455");
   EXPECT_STREQ(incompleto.child("baseImponible").child_value(), "99.00");
   auto nota = compras[3].node();
   EXPECT_STREQ(nota.child("tipoComprobante").child_value(), "12");
   EXPECT_STREQ(nota.child("establecimiento").child_value(), "001");
   EXPECT_STREQ(nota.child("puntoEmision").child_value(), "001");
   EXPECT_STREQ(nota.child("secuencial").child_value(), "1");
+  EXPECT_STREQ(nota.child("autorizacion").child_value(), "5544332211");
+}
+
+// The schema requires every purchase's authorisation and a table code on
+// every income-tax withholding: the ATS names the purchases that lack them
+// instead of writing a file the authority refuses.
+TEST_F(MesDeMarzo, CompraSinAutorizacionOCodigoFueraDeTablaNoSeDeclara) {
+  const int64_t a = sql_int("SELECT id FROM proveedores WHERE ruc = '1791234567001'");
+  const int64_t sin_autorizacion = compra(a, "FACTURA", "'001-002-000000400'", "2024-03-18 10:00:00", "NULL", "NULL",
+                                          20, 3, "EFECTIVO");
+  compra(a, "FACTURA", "'001-002-000000401'", "2024-03-19 10:00:00", "NULL", "'123'", 20, 3, "EFECTIVO");
+  retencion(p1, {{"RENTA", "<&>", 10, 1, 0.1}});
+  const std::string nombre = sql_text("SELECT numero FROM compras WHERE id = " + std::to_string(sin_autorizacion));
+  const std::string corta = sql_text("SELECT numero FROM compras WHERE numero_factura = '001-002-000000401'");
+  const std::string con_codigo = sql_text("SELECT numero FROM compras WHERE id = " + std::to_string(p1));
+  EXPECT_EQ(err("contabilidad_generar_ats", {{"anio", 2024}, {"mes", 3}}),
+            "No se puede generar el ATS: estas compras del mes no se pueden declarar como están:\n- " + con_codigo +
+                ": código de retención '<&>' fuera de la tabla del SRI\n- " + nombre +
+                " (FACTURA 001-002-000000400 de Proveedor): sin número de autorización\n- " + corta +
+                " (FACTURA 001-002-000000401 de Proveedor): sin número de autorización");
+  // Once each has what it lacks, the month is declared and follows the schema.
+  sql("UPDATE compras SET autorizacion = '1234567890' WHERE numero_factura IN ('001-002-000000400', "
+      "'001-002-000000401')");
+  sql("UPDATE retencion_emitida_detalles SET codigo_sri = '312' WHERE codigo_sri = '<&>'");
+  validar_ats(xml(2024, 3));
 }
 
 TEST_F(MesDeMarzo, LeeSoloElMesPorLosIndicesDeFecha) {
@@ -744,14 +809,19 @@ TEST_F(MesDeMarzo, LeeSoloElMesPorLosIndicesDeFecha) {
   for (const auto& s : sentencias) {
     const bool ventas = s.find("FROM ventas v") != std::string::npos;
     const bool compras = s.find("FROM compras c") != std::string::npos;
-    if (!ventas && !compras) continue;
+    const bool notas = s.find("FROM notas_credito nc") != std::string::npos;
+    if (!ventas && !compras && !notas) continue;
     ++vistas;
     const std::string plan = test::plan_de(*ctx_.db, s);
-    EXPECT_FALSE(test::recorre_entera(plan, ventas ? "v" : "c")) << s << "\n" << plan;
-    EXPECT_NE(plan.find(ventas ? "idx_ventas_fecha" : "idx_pos_compras_fecha_documento"), std::string::npos)
+    EXPECT_FALSE(test::recorre_entera(plan, ventas ? "v" : notas ? "nc" : "c")) << s << "\n" << plan;
+    EXPECT_FALSE(test::recorre_entera(plan, "r")) << s << "\n" << plan;
+    EXPECT_NE(plan.find(ventas  ? "idx_ventas_fecha"
+                        : notas ? "idx_pos_notas_credito_fecha"
+                                : "idx_pos_compras_fecha_documento"),
+              std::string::npos)
         << s << "\n" << plan;
   }
-  EXPECT_EQ(vistas, 3);
+  EXPECT_EQ(vistas, 4);
 }
 
 }  // namespace

@@ -238,7 +238,7 @@ TEST_F(EmisionContable, ModoDemoAutorizaComoLasFacturasSinXmlNiSri) {
     int64_t id = documento(*t);
     json r = emitir(*t, id);
     EXPECT_EQ(r["exito"], true);
-    EXPECT_EQ(r["estado_sri"], "AUTORIZADA");
+    EXPECT_EQ(r["estado_sri"], "AUTORIZADO");
     EXPECT_EQ(r["mensaje"], t->mensaje_autorizada + " (demo)");
     EXPECT_EQ(r["numero_comprobante"], "001-002-000000001");
     EXPECT_EQ(r["numero_autorizacion"], r["clave_acceso"]);

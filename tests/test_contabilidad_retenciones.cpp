@@ -77,6 +77,13 @@ TEST_F(Retenciones, CadaRechazoDeCreacionNoEscribeNada) {
        "Tipo inválido: 'ICE'. Solo RENTA o IVA."},
       {"código en blanco", pedido_retencion(compra_, json::array({item("IVA", "   ", 15, 30, 4.5)})),
        "Cada línea requiere código SRI"},
+      // Only codes of the authority's table: anything else breaks the ATS.
+      {"código fuera de la tabla", pedido_retencion(compra_, json::array({item("RENTA", "<&>", 100, 1, 1)})),
+       "El código de retención '<&>' de RENTA no está en la tabla del SRI"},
+      {"código de renta como iva", pedido_retencion(compra_, json::array({item("IVA", "312", 15, 30, 4.5)})),
+       "El código de retención '312' de IVA no está en la tabla del SRI"},
+      {"código de iva como renta", pedido_retencion(compra_, json::array({item("renta", "725", 100, 1, 1)})),
+       "El código de retención '725' de RENTA no está en la tabla del SRI"},
       {"valor negativo", pedido_retencion(compra_, json::array({item("IVA", "725", 15, 30, -0.01)})),
        "Base y valor deben ser positivos"},
       {"base negativa", pedido_retencion(compra_, json::array({item("RENTA", "312", -1, 1, 0)})),

@@ -75,7 +75,7 @@ TEST_F(EmisionRetenciones, AutorizadaConDocumentoFirmadoQueCumpleElEsquema) {
   autorizar_siguiente();
   json r = emitir(id);
   EXPECT_EQ(r["exito"], true);
-  EXPECT_EQ(r["estado_sri"], "AUTORIZADA");
+  EXPECT_EQ(r["estado_sri"], "AUTORIZADO");
   EXPECT_EQ(r["numero_comprobante"], "001-002-000000001");
   EXPECT_EQ(r["mensaje"], "Retención autorizada — Nº 001-002-000000001");
   EXPECT_EQ(r["fecha_autorizacion"], kFechaAutorizacion);
@@ -125,22 +125,22 @@ TEST_F(EmisionRetenciones, CadaRespuestaDelSriQuedaYElNumeroEsDeLaRetencion) {
   struct Caso {
     std::string nombre;
     std::vector<AccionSri> recepcion, autorizacion;
-    std::string estado, mensaje;
+    std::string respuesta, estado, mensaje;
     bool xml_guardado;
   };
   const std::string motivo = "<ns2:mensaje><ns2:identificador>56</ns2:identificador><ns2:mensaje>ERROR EN "
                              "DIFERENCIAS</ns2:mensaje><ns2:tipo>ERROR</ns2:tipo></ns2:mensaje>";
   const Caso casos[] = {
       {"devuelta", {AccionSri::responder(FakeSri::respuesta_devuelta("35", "ARCHIVO NO CUMPLE", "x"))}, {},
-       "RECHAZADA", "ARCHIVO NO CUMPLE", false},
+       "DEVUELTA", "RECHAZADA", "ARCHIVO NO CUMPLE", false},
       {"no autorizada",
        {AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA"))},
        {AccionSri::responder(FakeSri::respuesta_autorizacion("NO AUTORIZADO", "", "", motivo))},
-       "RECHAZADA", "ERROR EN DIFERENCIAS", false},
+       "NO AUTORIZADO", "RECHAZADA", "ERROR EN DIFERENCIAS", false},
       {"en proceso",
        {AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA"))},
        std::vector<AccionSri>(8, AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", ""))),
-       "PENDIENTE", "procesamiento", true},
+       "EN_PROCESO", "PENDIENTE", "procesamiento", true},
   };
   int64_t esperado = 1;
   for (const auto& c : casos) {
@@ -150,8 +150,8 @@ TEST_F(EmisionRetenciones, CadaRespuestaDelSriQuedaYElNumeroEsDeLaRetencion) {
     const int64_t id = retencion(compra_);
     json r = emitir(id);
     EXPECT_EQ(r["exito"], false);
-    // The reply names the state stored on the voucher.
-    EXPECT_EQ(r["estado_sri"], c.estado);
+    // The reply speaks as every emitter does; the row keeps its own state.
+    EXPECT_EQ(r["estado_sri"], c.respuesta);
     EXPECT_NE(r["mensaje"].get<std::string>().find(c.mensaje), std::string::npos) << r;
     const std::string numero = fmt::format("001-002-{:09}", esperado);
     EXPECT_EQ(r["numero_comprobante"], numero);
@@ -264,7 +264,7 @@ TEST_F(EmisionRetenciones, ModoDemoNumeraEnPruebasSinFirmaNiEnvio) {
   const int64_t id = retencion(compra_);
   json r = emitir(id);
   EXPECT_EQ(r["exito"], true);
-  EXPECT_EQ(r["estado_sri"], "AUTORIZADA");
+  EXPECT_EQ(r["estado_sri"], "AUTORIZADO");
   EXPECT_EQ(r["mensaje"], "Demo: retención autorizada simulada (no enviada al SRI)");
   EXPECT_EQ(r["numero_comprobante"], "001-002-000000001");
   const std::string clave = r["clave_acceso"];
@@ -420,6 +420,28 @@ TEST_F(EmisionRetenciones, ConsultasDeRetencionesUsanIndices) {
     EXPECT_FALSE(recorre_entera(plan, "re")) << s << "\n" << plan;
   }
   EXPECT_GT(vistas, 8);
+}
+
+// The supplier's invoice of a purchase registered a week after it was
+// issued: the voucher, its RIDE and the ATS give it the one date it bears.
+TEST_F(EmisionRetenciones, FacturaDelProveedorConLaFechaQueDeclaraElAts) {
+  const int64_t k = compra(prov_, 100, 15, "2026-12-17 09:00:00", 15);
+  sql("UPDATE compras SET tipo_documento = 'FACTURA', fecha_emision = '2026-12-10', autorizacion = '1234567890' "
+      "WHERE id = " + std::to_string(k));
+  const int64_t id = retencion(k);
+  EXPECT_EQ(ret(id, "fecha_documento_referencia"), "2026-12-10");
+  autorizar_siguiente();
+  emitir(id);
+  const std::string xml = documento_enviado(sri_.peticiones()[0]);
+  EXPECT_EQ(elemento(xml, "fechaEmisionDocSustento"), "10/12/2026");
+  // The voucher itself is dated as the purchase was registered.
+  EXPECT_EQ(elemento(xml, "fechaEmision"), "17/12/2026");
+  const std::string txt = texto_pdf(ok("contabilidad_generar_ride_pdf", {{"id", id}}));
+  EXPECT_NE(txt.find("10/12/2026"), std::string::npos) << txt;
+
+  const std::string ats = ok("contabilidad_generar_ats", {{"anio", 2026}, {"mes", 12}})["xml"];
+  EXPECT_EQ(elemento(ats, "fechaEmision"), "10/12/2026") << ats;
+  EXPECT_EQ(elemento(ats, "fechaRegistro"), "17/12/2026") << ats;
 }
 
 TEST_F(EmisionRetenciones, RideDeLaRetencionAutorizada) {

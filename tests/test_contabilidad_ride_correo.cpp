@@ -86,17 +86,20 @@ class RideCorreoContable : public PosTest {
 TEST_F(RideCorreoContable, RideDeDocumentosAutorizadosSeLeeDeVuelta) {
   sql("UPDATE contabilidad_config SET obligado_contabilidad = 1 WHERE id = 1");
   const std::string liq = texto_ride("contabilidad_generar_ride_liquidacion_pdf", liquidacion_autorizada());
+  // The authorisation time printed as every RIDE prints dates, never as stored.
   for (const char* esperado : {"LIQUIDACIÓN DE COMPRA", "001-002-000000007", kClave, "05/03/2024",
-                               "2024-03-05 10:11:12", "Juan Agricultor", "1712345678", "Maíz", "20.00",
+                               "05/03/2024 10:11:12", "Juan Agricultor", "1712345678", "Maíz", "20.00",
                                "IMPORTE TOTAL", "23.00", "Comercial Ñandú"})
     EXPECT_NE(liq.find(esperado), std::string::npos) << esperado << "\n" << liq;
+  EXPECT_EQ(liq.find("2024-03-05"), std::string::npos) << liq;
   EXPECT_NE(liq.find("OBLIGADO A LLEVAR CONTABILIDAD: SI"), std::string::npos) << liq;
 
   const std::string nd = texto_ride("contabilidad_generar_ride_nota_debito_pdf", nota_autorizada());
   for (const char* esperado : {"NOTA DE DÉBITO", "Modifica documento: FACTURA 001-001-000000123", "Ferretería Sur",
                                "Intereses por mora", "Gastos de cobranza", "VALOR TOTAL", "14.38", "compras@sur.ec",
-                               "OBLIGADO A LLEVAR CONTABILIDAD: SI"})
+                               "OBLIGADO A LLEVAR CONTABILIDAD: SI", "05/03/2024 10:11:12"})
     EXPECT_NE(nd.find(esperado), std::string::npos) << esperado << "\n" << nd;
+  EXPECT_EQ(nd.find("2024-03-05"), std::string::npos) << nd;
 }
 
 TEST_F(RideCorreoContable, SinRideNiCorreoLoAnuladoYLoNoAutorizado) {

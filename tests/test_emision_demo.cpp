@@ -131,7 +131,7 @@ TEST_F(EmisionDemo, TodosLosDocumentosQuedanIgualDeAutorizados) {
       json r = ok(d.comando, {{d.argumento, id}});
       const std::string numero = fmt::format("001-002-{:09}", n);
       EXPECT_EQ(r["exito"], true);
-      EXPECT_EQ(r["estado_sri"], "AUTORIZADA");
+      EXPECT_EQ(r["estado_sri"], "AUTORIZADO");
       EXPECT_EQ(r[d.numero_en_respuesta], numero);
       const std::string clave = r["clave_acceso"];
       ASSERT_EQ(clave.size(), 49u);

@@ -122,6 +122,7 @@ TEST_F(PorTipo, AutorizadoConDocumentoFirmadoQueCumpleElEsquema) {
     EXPECT_EQ(col(*t, id, "estado_sri"), "AUTORIZADA");
     EXPECT_EQ(col(*t, id, "clave_acceso"), clave);
     EXPECT_EQ(col(*t, id, "autorizacion_sri"), "999");
+    EXPECT_EQ(col(*t, id, "fecha_autorizacion"), kFechaAutorizacion);
     EXPECT_EQ(col(*t, id, t->columna_numero), "001-002-000000001");
     EXPECT_EQ(contador(t->contador), 2);
 
@@ -216,6 +217,40 @@ TEST_F(PorTipo, CadaRespuestaDelSriQuedaEnElDocumento) {
       EXPECT_EQ(col(*t, id, t->columna_numero), numero);
       EXPECT_EQ(contador(t->contador), ++esperado);
     }
+  }
+}
+
+// A number the authority holds under another document is given up, with
+// its attempt kept, and the document goes out under the next free number.
+TEST_F(PorTipo, SecuencialRegistradoTomaElSiguienteNumeroLibre) {
+  for (const Tipo* t : {&kNota, &kGuia}) {
+    SCOPED_TRACE(t->nombre);
+    const int64_t id = documento(*t);
+    const int64_t base = std::max<int64_t>(contador(t->contador), 1);
+    const std::string primero = fmt::format("001-002-{:09}", base), segundo = fmt::format("001-002-{:09}", base + 1);
+    const auto antes = sri_.peticiones().size();
+    sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("45", "SECUENCIAL REGISTRADO", "")));
+    sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_clave_desconocida("")));
+    autorizar_siguiente("888");
+    const json r = emitir(*t, id);
+    EXPECT_EQ(r["exito"], true);
+    EXPECT_EQ(r["numero_factura"], segundo);
+    EXPECT_EQ(r["mensaje"], "El SRI ya tenía registrado el número " + primero +
+                                " con otro comprobante (error 45, secuencial registrado): quedó descartado y el "
+                                "documento se envió con el número " + segundo + ". " + t->mensaje_autorizada);
+    const auto pet = sri_.peticiones();
+    ASSERT_EQ(pet.size(), antes + 4);
+    const std::string clave1 = clave_consultada(pet[antes + 1]);
+    EXPECT_EQ(clave1.substr(24, 15), fmt::format("001002{:09}", base));
+    const std::string xml = documento_enviado(pet[antes + 2]);
+    validar_y_verificar(xml, t->esquema, t->raiz);
+    EXPECT_NE(xml.find("<claveAcceso>" + r["clave_acceso"].get<std::string>() + "</claveAcceso>"), std::string::npos);
+    EXPECT_EQ(col(*t, id, t->columna_numero), segundo);
+    EXPECT_EQ(col(*t, id, "estado_sri"), "AUTORIZADA");
+    EXPECT_EQ(sql_text("SELECT numero || '|' || tabla || '|' || documento_id || '|' || clave_acceso FROM "
+                       "pos_sri_numeros_descartados ORDER BY id DESC LIMIT 1"),
+              primero + "|" + t->tabla + "|" + std::to_string(id) + "|" + clave1);
+    EXPECT_EQ(contador(t->contador), base + 2);
   }
 }
 
@@ -508,6 +543,21 @@ TEST_F(EmisionNotasGuias, RechazosAntesDeEnviarNoTomanNumero) {
          return json{{"guiaId", g}};
        },
        "Falta la placa del vehículo en la guía: escríbala en los datos de la guía y vuelva a emitirla"},
+      {"guia anulada",
+       [&] {
+         int64_t g = guia();
+         ok("anular_venta", {{"ventaId", g}, {"motivo", "no sale"}});
+         return json{{"guiaId", g}};
+       },
+       "Esta guía está anulada: no se puede emitir al SRI"},
+      {"guia anulada en modo demo",
+       [&] {
+         int64_t g = guia();
+         ok("anular_venta", {{"ventaId", g}, {"motivo", "no sale"}});
+         config("demo_activo", "1");
+         return json{{"guiaId", g}};
+       },
+       "Esta guía está anulada: no se puede emitir al SRI"},
       {"guia sin productos",
        [&] {
          int64_t g = guia();
@@ -519,6 +569,7 @@ TEST_F(EmisionNotasGuias, RechazosAntesDeEnviarNoTomanNumero) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     config("ruc", "1790012345001");
+    config("demo_activo", "0");
     sql("UPDATE clientes SET direccion = 'Calle Sur' WHERE id = " + std::to_string(cliente_));
     ok("cargar_certificado_sri", {{"p12Path", cert_->p12}, {"password", kPasswordCertificado}});
     json args = c.preparar();
@@ -544,7 +595,7 @@ TEST_F(EmisionNotasGuias, ModoDemoSimulaLaNotaSinContactarAlSri) {
   int64_t id = nota();
   json r = emitir_nota(id);
   EXPECT_EQ(r["exito"], true);
-  EXPECT_EQ(r["estado_sri"], "AUTORIZADA");
+  EXPECT_EQ(r["estado_sri"], "AUTORIZADO");
   EXPECT_EQ(r["mensaje"], "Nota de credito autorizada correctamente (demo)");
   EXPECT_EQ(r["numero_factura"], "001-002-000000001");
   EXPECT_EQ(r["numero_autorizacion"], r["clave_acceso"]);

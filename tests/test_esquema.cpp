@@ -78,6 +78,7 @@ const Lista kIndicesPropios = {
     "idx_pos_pagos_venta_registrados", "idx_pos_pagos_venta_transferencias", "idx_pos_productos_categoria_nombre", "idx_pos_productos_codigo_p",
     "idx_pos_productos_sin_costo_promedio", "idx_pos_proveedores_activos", "idx_pos_ret_emit_numero",
     "idx_pos_ret_emit_numero_factura", "idx_pos_retiros_banco", "idx_pos_retiros_fecha",
+    "idx_pos_sri_descartados_numero",
     "idx_pos_transferencias_pendientes",
     "idx_pos_ventas_anuladas", "idx_pos_ventas_banco", "idx_pos_ventas_cajero_fecha", "idx_pos_ventas_creada", "idx_pos_ventas_guias",
     "idx_pos_ventas_forma_pago_fecha", "idx_pos_ventas_nota_venta", "idx_pos_ventas_numero_factura", "idx_pos_ventas_pago_por_verificar",
@@ -92,7 +93,8 @@ const Lista kIndicesPropios = {
 
 // A table of our own, with the same prefix as our indexes: the running totals
 // of sold products, and the triggers that keep them.
-const Lista kTablasPropias = {"pos_idempotencia", "pos_sesiones_red", "pos_vendido_por_producto"};
+const Lista kTablasPropias = {"pos_idempotencia", "pos_sesiones_red", "pos_sri_numeros_descartados",
+                               "pos_vendido_por_producto"};
 
 // The restaurant's tables.
 const Lista kTablasRestaurante = {

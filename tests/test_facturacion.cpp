@@ -858,6 +858,133 @@ TEST_F(Facturacion, RechazosAntesDeEnviarNoTomanNumero) {
   EXPECT_TRUE(sri_.peticiones().empty());
 }
 
+// Only a completed sale that still stands is declared: a draft, a
+// quotation, a voided sale or one with goods given back never reaches the
+// authority nor takes a number, alone, in a batch, in demonstration mode,
+// and the list of sales to send leaves them out.
+TEST_F(Facturacion, SoloSeFacturaUnaVentaCompletadaQueSigueEnPie) {
+  auto guardada = [&](const char* comando) {
+    json p = pedido(json::array({linea(pan_, 1, 10)}));
+    p["tipo_documento"] = "FACTURA";
+    return ok(comando, {{"venta", p}})["venta"]["id"].get<int64_t>();
+  };
+  auto anulada = [&](const std::string& tipo) {
+    int64_t id = venta(tipo);
+    ok("anular_venta", {{"ventaId", id}, {"motivo", "cliente desiste"}});
+    return id;
+  };
+  auto devuelta = [&](json items) {
+    int64_t id = venta("NOTA_VENTA");
+    ok("crear_devolucion_interna", {{"ventaId", id}, {"motivo", "devuelve"}, {"items", items}});
+    return id;
+  };
+  const std::string kAnulada = "Esta venta está anulada: no se puede emitir su factura electrónica";
+  const std::string kDevuelta = "Esta venta tiene una devolución registrada: no se puede emitir su factura electrónica";
+  struct Caso {
+    std::string nombre;
+    std::function<int64_t()> preparar;
+    std::string error;
+  };
+  const Caso casos[] = {
+      {"borrador", [&] { return guardada("guardar_borrador"); },
+       "Esta venta es un borrador sin cobrar: no se puede emitir su factura electrónica hasta cobrarla"},
+      {"cotizacion", [&] { return guardada("guardar_cotizacion"); },
+       "Esta venta es una cotización: no se puede emitir factura electrónica de una cotización"},
+      {"factura anulada", [&] { return anulada("FACTURA"); }, kAnulada},
+      {"nota de venta anulada", [&] { return anulada("NOTA_VENTA"); }, kAnulada},
+      {"devuelta entera",
+       [&] {
+         return devuelta(json::array({{{"producto_id", pan_}, {"cantidad", 2}, {"precio_unitario", 10}},
+                                      {{"producto_id", leche_}, {"cantidad", 1}, {"precio_unitario", 10}}}));
+       },
+       kDevuelta},
+      {"devuelta en parte",
+       [&] { return devuelta(json::array({{{"producto_id", leche_}, {"cantidad", 1}, {"precio_unitario", 10}}})); },
+       kDevuelta},
+  };
+  const int64_t valida = venta("NOTA_VENTA");
+  std::vector<int64_t> ids;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const int64_t id = c.preparar();
+    ids.push_back(id);
+    EXPECT_EQ(err("emitir_factura_sri", {{"ventaId", id}}), c.error);
+    const json lote = ok("emitir_facturas_lote_sri", {{"ventaIds", json::array({id})}});
+    EXPECT_EQ(lote["fallidas"], 1);
+    EXPECT_EQ(lote["detalles"][0]["mensaje"], c.error);
+    config("demo_activo", "1");
+    EXPECT_EQ(err("emitir_factura_sri", {{"ventaId", id}}), c.error);
+    config("demo_activo", "0");
+    EXPECT_EQ(col(id, "numero_factura"), "<null>");
+    EXPECT_EQ(col(id, "clave_acceso"), "<null>");
+  }
+  EXPECT_EQ(contador(), 0);
+  EXPECT_EQ(contador("FACTURA_PRUEBAS", "002"), 0);
+  EXPECT_TRUE(sri_.peticiones().empty());
+
+  const std::string hoy = sql_text("SELECT date('now', 'localtime')");
+  for (bool rechazadas : {false, true}) {
+    const json lista = ok("listar_ventas_sin_autorizar",
+                          {{"fechaDesde", hoy}, {"fechaHasta", hoy}, {"incluirRechazadas", rechazadas}});
+    std::vector<int64_t> listadas;
+    for (const auto& v : lista) listadas.push_back(v["id"].get<int64_t>());
+    EXPECT_EQ(listadas, std::vector<int64_t>{valida}) << lista.dump();
+  }
+}
+
+// The authority already holds the number under another document (a restored
+// backup, a second installation on the same emission point): unless the
+// invoice is authorised under its own key, the number is given up for good
+// with its attempt kept, and the invoice goes out at once under the next
+// free number and a new key; the person is told.
+TEST_F(Facturacion, SecuencialRegistradoTomaElSiguienteNumeroLibre) {
+  const std::string kAviso =
+      "El SRI ya tenía registrado el número 001-002-000000001 con otro comprobante (error 45, secuencial "
+      "registrado): quedó descartado y el documento se envió con el número 001-002-000000002. ";
+  const int64_t id = venta();
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("45", "SECUENCIAL REGISTRADO", "")));
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_clave_desconocida("")));
+  autorizar_siguiente();
+  const json r = emitir(id);
+  EXPECT_EQ(r["exito"], true);
+  EXPECT_EQ(r["numero_factura"], "001-002-000000002");
+  EXPECT_EQ(r["mensaje"], kAviso + "Factura autorizada correctamente");
+  const auto pet = sri_.peticiones();
+  ASSERT_EQ(pet.size(), 4u);
+  const std::string primera = documento_enviado(pet[0]), segunda = documento_enviado(pet[2]);
+  const std::string clave1 = clave_consultada(pet[1]);
+  EXPECT_EQ(clave1.substr(24, 15), "001002000000001");
+  EXPECT_NE(primera.find("<claveAcceso>" + clave1 + "</claveAcceso>"), std::string::npos);
+  EXPECT_NE(r["clave_acceso"], clave1);
+  EXPECT_EQ(r["clave_acceso"].get<std::string>().substr(24, 15), "001002000000002");
+  EXPECT_NE(segunda.find("<secuencial>000000002</secuencial>"), std::string::npos);
+  validar_y_verificar(segunda);
+  EXPECT_EQ(col(id, "numero_factura"), "001-002-000000002");
+  EXPECT_EQ(col(id, "estado_sri"), "AUTORIZADA");
+  EXPECT_EQ(col(id, "xml_firmado"), segunda);
+  EXPECT_EQ(sql_text("SELECT cod_doc || '|' || ambiente || '|' || numero || '|' || tabla || '|' || documento_id || "
+                     "'|' || clave_acceso || '|' || mensaje FROM pos_sri_numeros_descartados"),
+            fmt::format("01|1|001-002-000000001|ventas|{}|{}|Error 45 - SECUENCIAL REGISTRADO", id, clave1));
+  EXPECT_EQ(contador(), 3);
+
+  // A counter set back by hand never hands the given-up number out again.
+  sql("UPDATE secuenciales SET secuencial = 1 WHERE tipo_documento = 'FACTURA_PRUEBAS'");
+  autorizar_siguiente();
+  EXPECT_EQ(emitir(venta())["numero_factura"], "001-002-000000003");
+
+  // The number registered is this invoice's own earlier attempt: authorised
+  // as it is, nothing given up.
+  const int64_t propia = venta();
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("45", "SECUENCIAL REGISTRADO", "")));
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "555", kFechaAut)));
+  const json r3 = emitir(propia);
+  EXPECT_EQ(r3["exito"], true);
+  EXPECT_EQ(r3["numero_factura"], "001-002-000000004");
+  EXPECT_EQ(r3["mensaje"], "Factura autorizada correctamente");
+  EXPECT_EQ(col(propia, "autorizacion_sri"), "555");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM pos_sri_numeros_descartados"), 1);
+}
+
 TEST_F(Facturacion, SinSesionNoSeEmite) {
   int64_t id = venta();
   sin_sesion();
@@ -873,7 +1000,7 @@ TEST_F(Facturacion, ModoDemoNoFirmaNiEnvia) {
   int64_t id = venta();
   json r = emitir(id);
   EXPECT_EQ(r["exito"], true);
-  EXPECT_EQ(r["estado_sri"], "AUTORIZADA");
+  EXPECT_EQ(r["estado_sri"], "AUTORIZADO");
   EXPECT_EQ(r["mensaje"], "Factura autorizada correctamente (demo)");
   EXPECT_EQ(r["numero_factura"], "001-002-000000001");
   EXPECT_EQ(r["numero_autorizacion"], r["clave_acceso"]);
@@ -936,6 +1063,7 @@ TEST_F(Facturacion, ConsultasDeLaEmisionUsanIndices) {
       {facturacion::kSqlLineasFactura, "idx_venta_detalles_venta"},
       {facturacion::kSqlPagosFactura, "idx_pagos_venta_venta"},
       {facturacion::kSqlNumeroDeOtraVenta, "idx_pos_ventas_numero_factura"},
+      {facturacion::kSqlVentaFacturable, "idx_pos_notas_credito_venta"},
   };
   for (const auto& c : casos) {
     std::string plan;

@@ -52,7 +52,7 @@ constexpr const char* kMovimientos =
 constexpr const char* kListasResumen =
     "eventos:[{timestamp:s,evento:s,usuario:s,motivo:null}],depositos:[{monto:f,banco_nombre:s,referencia:s,estado:s,"
     "fecha:s}],total_credito:f,total_tarjeta:f,total_cheque:f,total_otros:f,num_ventas_credito:i,"
-    "num_ventas_transfer:i,retiros:[{id:i,monto:f,motivo:s,usuario:s,fecha:s,banco_nombre:s,referencia:s,estado:s}],"
+    "num_ventas_transfer:i,num_ventas_efectivo:i,total_abonos_servicio:f,retiros:[{id:i,monto:f,motivo:s,usuario:s,fecha:s,banco_nombre:s,referencia:s,estado:s}],"
     "ventas_lista:[{numero:s,fecha:s,cliente_nombre:s,forma_pago:s,total:f,desglose_pagos:null,tipo_documento:s,"
     "anulada:i,usuario:s}],gastos_lista:[{fecha:s,categoria:s,descripcion:s,monto:f,usuario:null}],"
     "cobros_lista:[{fecha:s,cliente_nombre:s,forma_pago:s,monto:f,banco_nombre:null}]}";
@@ -64,7 +64,7 @@ TEST_F(FormasCaja, CadaRespuestaDeLaCajaConservaSusClavesYTipos) {
       ",total_ventas:f,num_ventas:i,total_efectivo:f,total_transferencia:f,total_fiado:f,total_gastos:f,"
       "total_cobros_efectivo:f,total_cobros_banco:f,total_retiros:f,total_ingresos:f,total_notas_credito:f,"
       "num_notas_credito:i,nombre_negocio:s,ruc:s,direccion:s,ventas_por_categoria:[[s]],"
-      "motivo_diferencia_apertura:s,motivo_descuadre:null,usuario_cierre:null,caja_anterior_id:null,"
+      "motivo_diferencia_apertura:null,motivo_descuadre:null,usuario_cierre:null,caja_anterior_id:null,"
       "monto_cierre_anterior:null," +
       kListasResumen;
   comprobar({
@@ -90,7 +90,7 @@ TEST_F(FormasCaja, CadaRespuestaDeLaCajaConservaSusClavesYTipos) {
       {"listar_sesiones_caja", json::object(),
        "[{id:i,fecha_apertura:s,fecha_cierre:s,monto_inicial:f,monto_ventas:f,monto_esperado:f,monto_real:f,"
        "diferencia:f,estado:s,usuario_apertura:s,usuario_id:i,usuario_cierre:s,observacion:null,"
-       "motivo_descuadre:null,motivo_diferencia_apertura:s,caja_anterior_id:null}]"},
+       "motivo_descuadre:null,motivo_diferencia_apertura:null,caja_anterior_id:null}]"},
   });
 }
 

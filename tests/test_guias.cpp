@@ -318,6 +318,15 @@ TEST_F(Guias, ListadoYResumen) {
 
   auto r = ok("resumen_guias_remision", json{{"fechaDesde", "2024-01-01"}, {"fechaHasta", hoy}});
   EXPECT_EQ(r, (json{{"abiertas", 1}, {"cerradas", 0}, {"total_pendiente", 10.0}, {"total_cerrado", 0.0}}));
+
+  // A note converted into a sale is closed; one voided afterwards is not.
+  int64_t g3 = registrar_id(guia(json::array({linea(a, 3, 10)})));
+  ok("convertir_guia_a_venta", convertir(g3, 30));
+  int64_t g4 = registrar_id(guia(json::array({linea(a, 5, 10)})));
+  ok("convertir_guia_a_venta", convertir(g4, 50));
+  ok("anular_venta", json{{"ventaId", g4}, {"motivo", "error"}});
+  r = ok("resumen_guias_remision", json{{"fechaDesde", "2024-01-01"}, {"fechaHasta", hoy}});
+  EXPECT_EQ(r, (json{{"abiertas", 1}, {"cerradas", 1}, {"total_pendiente", 10.0}, {"total_cerrado", 30.0}}));
 }
 
 TEST_F(Guias, VehiculosChoferesYSugerencias) {
@@ -361,7 +370,7 @@ class GuiaPdf : public Guias {
 };
 
 TEST_F(GuiaPdf, SeLeeConPdftotext) {
-  int64_t a = producto("Cemento gris");
+  int64_t a = producto("Cemento gris", 100, 1, {{"codigo", "CEM-50"}});
   auto v = guia(json::array({linea(a, 3, 8, 15), linea(a, 2.5, 1)}), 1.25);
   v["items"][1]["info_adicional"] = "sacos rotos";
   v["guia_placa"] = "PBC-0123";
@@ -372,7 +381,7 @@ TEST_F(GuiaPdf, SeLeeConPdftotext) {
   for (const char* esperado :
        {"Ferreteria Ñandú", "RUC: 1790012345001", "Dir: Av. Amazonas", "Tel: 022345678", "NOTA DE ENTREGA",
         "Nro: NE-000001", "PENDIENTE DE ENTREGA", "Placa:", "PBC-0123", "Chofer:", "Luis", "Dir. Destino:",
-        "Cliente:", "Ferreteria", "0912345675", "Calle 5", "0999", "Cemento gris", "$8.00", "$24.00", "2.50",
+        "Cliente:", "Ferreteria", "0912345675", "Calle 5", "0999", "Codigo", "CEM-50", "Cemento gris", "$8.00", "$24.00", "2.50",
         ">> sacos rotos", "Subtotal:", "$26.50", "Descuento:", "-$1.25", "IVA:", "$3.60", "TOTAL:", "$28.85",
         "Observacion: Entregar en bodega", "RECIBI CONFORME", "Firma", "Generado por Zarquentovila POS"})
     EXPECT_NE(t.find(esperado), std::string::npos) << esperado << "\n" << t;

@@ -154,6 +154,63 @@ TEST_F(MovilRestauranteTest, UnaVentaDePisoRepetidaConSuClaveVendeUnaVez) {
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 2);
 }
 
+// Every route that moves money or stock answers a retry carrying the first
+// request's key with the first result and records nothing again; another key
+// is another operation, and a key out of its format is refused before
+// anything is done.
+TEST_F(MovilRestauranteTest, ReintentosConLaMismaClaveSeRegistranUnaVez) {
+  int64_t cliente = cliente_nuevo("Empresa SA", "", {{"permite_credito", true}, {"limite_credito", 500}});
+  int64_t v = venta_fiada(json::array({linea(agua, 100, 1.0)}), cliente);
+  int64_t p = pedido_de_24();
+  int64_t prov = proveedor_nuevo("Distribuidora");
+  std::string comprador = telefono("Compras", R"({"vende_piso":true})");
+  struct Caso {
+    std::string nombre;
+    std::string token;
+    std::string ruta;
+    json cuerpo;
+    std::string cuenta;  // what must have happened once
+    std::string campo;   // the reply's field that names what was recorded
+  };
+  const std::vector<Caso> casos = {
+      {"retencion", cajero, "/api/v1/app/ventas/" + s(v) + "/retencion",
+       {{"codigo_sri", "312"}, {"base_imponible", 100}, {"porcentaje", 1.75}, {"valor", 1.75},
+        {"numero_comprobante", "001-001-000000001"}},
+       "SELECT COUNT(*) || '|' || (SELECT saldo FROM cuentas_por_cobrar WHERE venta_id = " + s(v) +
+           ") FROM retenciones_recibidas",
+       "id"},
+      {"abono", cajero, "/api/v1/app/pedidos/" + s(p) + "/abono", {{"monto", 5}, {"forma_pago", "EFECTIVO"}},
+       "SELECT COUNT(*) || '|' || COALESCE(SUM(monto), 0) FROM rest_pedido_abonos WHERE pedido_id = " + s(p), ""},
+      {"item", cajero, "/api/v1/app/pedidos/" + s(p) + "/items", {{"producto_id", agua}, {"cantidad", 3}},
+       "SELECT COUNT(*) FROM rest_pedido_items WHERE pedido_id = " + s(p), "item_id"},
+      {"compra", comprador, "/api/v1/app/compras", {{"proveedor_id", prov}, {"total", 40.5}, {"forma_pago", "Credito"}},
+       "SELECT COUNT(*) || '|' || (SELECT COALESCE(SUM(saldo), 0) FROM cuentas_por_pagar) FROM compras", "id"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const test::Cabeceras clave = {{"Idempotency-Key", "reintento-" + c.nombre + "-1"}};
+    EXPECT_EQ(post(c.token, c.ruta, c.cuerpo, {{"Idempotency-Key", "mal clave;" + c.nombre}}).first, 400);
+    const std::string antes = sql_text(c.cuenta);
+    auto [e1, r1] = post(c.token, c.ruta, c.cuerpo, clave);
+    ASSERT_EQ(e1, 200) << r1.dump();
+    const std::string una_vez = sql_text(c.cuenta);
+    EXPECT_NE(una_vez, antes);
+    auto [e2, r2] = post(c.token, c.ruta, c.cuerpo, clave);
+    ASSERT_EQ(e2, 200) << r2.dump();
+    EXPECT_EQ(sql_text(c.cuenta), una_vez);
+    if (!c.campo.empty()) {
+      EXPECT_EQ(r2[c.campo], r1[c.campo]);
+    }
+    // Another key is another operation.
+    auto [e3, r3] = post(c.token, c.ruta, c.cuerpo, {{"Idempotency-Key", "reintento-" + c.nombre + "-2"}});
+    ASSERT_EQ(e3, 200) << r3.dump();
+    EXPECT_NE(sql_text(c.cuenta), una_vez);
+  }
+  // The customer's balance went down by two withholdings, not three.
+  EXPECT_DOUBLE_EQ(sql_num("SELECT saldo FROM cuentas_por_cobrar WHERE venta_id = " + s(v)), 96.50);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT SUM(monto) FROM rest_pedido_abonos WHERE pedido_id = " + s(p)), 10.0);
+}
+
 TEST_F(MovilRestauranteTest, LineasYCocina) {
   auto [ea, ra] = post(cajero, "/api/v1/app/pedidos/abrir", {{"mesa_id", m1}});
   ASSERT_EQ(ea, 200) << ra.dump();
@@ -217,6 +274,34 @@ TEST_F(MovilRestauranteTest, CajaConElUsuarioDelTelefonoYLaReglaDelEfectivo) {
   auto [ee, re] = get(cajero, "/api/v1/app/caja/estado");
   EXPECT_EQ(ee, 200);
   EXPECT_EQ(re["caja"]["usuario"], "Cajera");
+}
+
+// With the window's drawer and a till's open (the till's the newer), the
+// phone closes the drawer it sells into, by the cash area's closing, and the
+// till sells on.
+TEST_F(MovilRestauranteTest, ElTelefonoCierraLaCajaEnLaQueVende) {
+  Context till = contexto_de_terminal();
+  auto abierta = reg_.invoke(till, "abrir_caja", {{"montoInicial", 20}});
+  ASSERT_TRUE(abierta.has_value()) << abierta.error();
+  const int64_t caja_till = (*abierta)["id"].get<int64_t>();
+  vender(pedido(json::array({linea(agua, 5, 1.0)}), "EFECTIVO", 5));
+
+  auto [e, r] = post(cajero, "/api/v1/app/caja/cerrar", {{"monto_real", 5}, {"observacion", "fin del turno"}});
+  ASSERT_EQ(e, 200) << r.dump();
+  EXPECT_EQ(r["caja_id"], caja);
+  EXPECT_DOUBLE_EQ(r["monto_esperado"].get<double>(), 5.0);
+  EXPECT_DOUBLE_EQ(r["monto_ventas"].get<double>(), 5.0);
+  EXPECT_DOUBLE_EQ(r["diferencia"].get<double>(), 0.0);
+  EXPECT_EQ(sql_text("SELECT estado FROM caja WHERE id = " + s(caja)), "CERRADA");
+  EXPECT_EQ(sql_text("SELECT estado FROM caja WHERE id = " + s(caja_till)), "ABIERTA");
+  // The closing is the cash area's: its closer and its audit event.
+  EXPECT_EQ(sql_text("SELECT usuario_cierre || '|' || observacion FROM caja WHERE id = " + s(caja)), "Cajera|fin del turno");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM caja_eventos WHERE evento = 'CIERRE' AND caja_id = " + s(caja)), 1);
+
+  auto venta = reg_.invoke(till, "registrar_venta", {{"venta", pedido(json::array({linea(agua, 1, 1.0)}), "EFECTIVO", 1)}});
+  EXPECT_TRUE(venta.has_value()) << venta.error();
+  EXPECT_EQ(error_de(post_json("/api/v1/app/caja/cerrar", {{"monto_real", 1}}, bearer(cajero))),
+            "No hay caja abierta para cerrar");
 }
 
 // Only sales that count are in the dashboard: a draft or a quotation is not.

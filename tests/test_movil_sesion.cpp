@@ -223,7 +223,7 @@ TEST_F(MovilTest, LosIntentosFallidosEsperanCadaVezMas) {
                      {{"X-Pos-Terminal", dispositivo + "-aaaaaaaaaaaaaaaa"}});
   };
   for (int i = 0; i < LimiteIntentos::kLibres; ++i) EXPECT_EQ(intento("0000", "tel-a").estado, 401);
-  // Now even the right PIN waits, from this device and, for this user, from another one.
+  // Now even the right PIN waits, from this device and from another one.
   auto r = intento("4321", "tel-a");
   EXPECT_EQ(r.estado, 429);
   EXPECT_NE(error_de(r).find("Espere 1 segundo"), std::string::npos) << r.cuerpo;
@@ -237,6 +237,29 @@ TEST_F(MovilTest, LosIntentosFallidosEsperanCadaVezMas) {
   EXPECT_EQ(intento("4321", "tel-a").estado, 200);
   // A success clears the count.
   EXPECT_EQ(intento("0000", "tel-a").estado, 401);
+}
+
+// Wrong passwords that name no user count for the caller's address, however
+// the device header changes from one attempt to the next: once they are
+// spent, even the right password waits.
+TEST_F(MovilTest, LasContrasenasFallidasCuentanAunqueCambieElDispositivo) {
+  ok("cambiar_password", {{"usuarioId", 1}, {"password", "clave-admin"}});
+  const std::string ruta = "/api/v1/app/auth/password";
+  int con_espera = 0;
+  for (int i = 0; i < 30; ++i) {
+    auto r = post_json(ruta, {{"password", "intento-" + std::to_string(i)}},
+                       {{"X-Pos-Terminal", "tel-" + std::to_string(100000 + i) + "-aaaaaaaaaaaa"}});
+    EXPECT_EQ(r.estado, i < LimiteIntentos::kLibres ? 401 : 429) << i << ": " << r.cuerpo;
+    con_espera += r.estado == 429;
+  }
+  EXPECT_EQ(con_espera, 30 - LimiteIntentos::kLibres);
+  auto r = post_json(ruta, {{"password", "clave-admin"}}, {{"X-Pos-Terminal", "tel-otro-bbbbbbbbbbbbbbbb"}});
+  EXPECT_EQ(r.estado, 429) << r.cuerpo;
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM app_tokens"), 0);
+  ahora_ += std::chrono::minutes(15);
+  r = post_json(ruta, {{"password", "clave-admin"}}, {{"X-Pos-Terminal", "tel-otro-bbbbbbbbbbbbbbbb"}});
+  EXPECT_EQ(r.estado, 200) << r.cuerpo;
+  EXPECT_EQ(json::parse(r.cuerpo)["es_admin"], true);
 }
 
 TEST_F(MovilTest, InicioDeSesionConContrasena) {
@@ -253,6 +276,8 @@ TEST_F(MovilTest, InicioDeSesionConContrasena) {
   // A password two users share names neither of them.
   auto r = post_json(ruta, {{"password", "compartida"}});
   EXPECT_EQ(r.estado, 401);
+  // ... and says no more than a wrong password would.
+  EXPECT_EQ(error_de(r), "Contraseña incorrecta");
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM app_tokens"), 0);
   // With the user's id it signs that user in.
   r = post_json(ruta, {{"usuario_id", b}, {"password", "compartida"}});

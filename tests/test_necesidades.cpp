@@ -92,7 +92,7 @@ TEST_F(Necesidades, OtroEquipoSoloLlamaLosComandosDeRed) {
     EXPECT_EQ(e.tipo, TipoError::Prohibido);
     EXPECT_EQ(fallo(c, "exportar_inventario_csv").texto(), "Comando 'exportar_inventario_csv' no disponible en modo red");
     // A network command runs, with the caller's own session.
-    auto r = reg_.invoke(c, "obtener_config");
+    auto r = reg_.invoke(c, "obtener_sesion_actual");
     EXPECT_TRUE(r.has_value()) << (r ? "" : r.error());
     EXPECT_EQ(fallo(c, "abrir_caja", {{"montoInicial", 10}}).tipo, TipoError::SinSesion);
   }
@@ -179,6 +179,7 @@ TEST_F(Necesidades, CadaTipoDeFalloTieneSuEstadoHttp) {
   };
   const std::vector<Caso> casos = {
       {R"({"command":"abrir_caja","args":{"montoInicial":5}})", 401, "sin_sesion"},
+      {R"({"command":"obtener_config"})", 401, "sin_sesion"},
       {R"({"command":"crear_cuenta_banco","args":{}})", 403, "prohibido"},
       {R"({"command":"no_existe"})", 404, "no_encontrado"},
       {R"({"command":"iniciar_sesion","args":{"pin":"0000"}})", 400, "invalido"},
@@ -194,7 +195,7 @@ TEST_F(Necesidades, CadaTipoDeFalloTieneSuEstadoHttp) {
     auto ventana = llamar_invocacion(reg_, ctx_, c.cuerpo, EstadosHttp::SiempreOk);
     EXPECT_EQ(ventana.estado, 200) << c.cuerpo;
   }
-  auto r = llamar_invocacion(reg_, terminal, R"({"command":"obtener_config"})", EstadosHttp::PorTipo);
+  auto r = llamar_invocacion(reg_, terminal, R"({"command":"obtener_sesion_actual"})", EstadosHttp::PorTipo);
   EXPECT_EQ(r.estado, 200);
   EXPECT_EQ(json::parse(r.cuerpo)["ok"], true);
 }

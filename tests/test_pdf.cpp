@@ -4,11 +4,13 @@
 
 #include <cairo.h>
 
+#include <fstream>
 #include <regex>
 #include <thread>
 
 #include "pdf/documento.hpp"
 #include "pdf/salida.hpp"
+#include "platform/abrir.hpp"
 #include "printing/ticket_pdf.hpp"
 #include "test_pdf_herramientas.hpp"
 
@@ -326,6 +328,36 @@ TEST(PdfMotor, GuardaConNombreUnicoYAbreSinShell) {
   EXPECT_TRUE(pdf::abrir_documento(ctx, *b, escritorio));
   EXPECT_EQ(abiertos, std::vector<std::string>{b->string()});
   EXPECT_EQ(del_escritorio, (std::vector<std::string>{b->string(), b->string()}));
+}
+
+// The desktop's opener starts, finds no program for the file and says so
+// only by its exit status: that is a failure to open, not a success.
+TEST(PdfMotor, ElAbridorSinProgramaParaElArchivoEsUnFallo) {
+  Carpeta dir;
+  const std::string path_antes = std::getenv("PATH") ? std::getenv("PATH") : "";
+  struct Caso {
+    const char* que;
+    const char* guion;
+    bool abierto;
+  };
+  const Caso casos[] = {
+      {"lo entrega a un visor", "#!/bin/sh\nexit 0\n", true},
+      {"no hay programa para PDF", "#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n", false},
+      {"la acción falló", "#!/bin/sh\nexit 4\n", false},
+  };
+  for (const auto& c : casos) {
+    const auto guion = dir.ruta() / "xdg-open";
+    {
+      std::ofstream f(guion, std::ios::trunc);
+      f << c.guion;
+    }
+    std::filesystem::permissions(guion, std::filesystem::perms::owner_all);
+    ::setenv("PATH", (dir.ruta().string() + ":" + path_antes).c_str(), 1);
+    EXPECT_EQ(abrir_con_programa_predeterminado((dir.ruta() / "x.pdf").string()), c.abierto) << c.que;
+  }
+  ::setenv("PATH", "/no-existe", 1);
+  EXPECT_FALSE(abrir_con_programa_predeterminado((dir.ruta() / "x.pdf").string())) << "sin xdg-open";
+  ::setenv("PATH", path_antes.c_str(), 1);
 }
 
 // ------------------------------------------------------------ ticket PDF

@@ -79,10 +79,10 @@ TEST(OptimizarImagen, LimitesDeTamano) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "La imagen pesa " + c.kb +
                              " KB y no se puede optimizar automáticamente (formato no soportado para resize). Máximo: 488 KB. "
-                             "Reducila manualmente.");
+                             "Redúzcala manualmente.");
   }
   EXPECT_EQ(error_tamano_imagen(5242880), std::nullopt);
-  EXPECT_EQ(error_tamano_imagen(5242881), "La imagen pesa 5.0 MB. Máximo 5 MB. Reducila antes de cargar.");
+  EXPECT_EQ(error_tamano_imagen(5242881), "La imagen pesa 5.0 MB. Máximo 5 MB. Redúzcala antes de cargar.");
 }
 
 // A JPEG of `img` between 500,000 bytes and the 5 MiB input limit.
@@ -189,7 +189,7 @@ TEST(OptimizarImagen, CalidadesEnOrdenHastaQueCabe) {
   std::string entrada = codificar_jpeg(img, 90);
   auto r = optimizar_imagen(entrada, 100000);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "No se pudo reducir la imagen a 488 KB ni con calidad mínima. Reducila manualmente y volvé a intentar.");
+  EXPECT_EQ(r.error(), "No se pudo reducir la imagen a 488 KB ni con calidad mínima. Redúzcala manualmente y vuelva a intentar.");
   // With a limit between the sizes at qualities 65 and 50, the result is the encoding at 50 of the decoded picture.
   auto dec = decodificar_imagen(entrada);
   ASSERT_TRUE(dec);
@@ -368,10 +368,10 @@ TEST_F(ImagenesProducto, DesdeArchivo) {
   EXPECT_EQ(err("cargar_imagen_producto", {{"id", id}, {"imagenPath", (dir_.path() / "no-existe.png").string()}}),
             "Error leyendo imagen: No such file or directory (os error 2)");
   EXPECT_EQ(err("cargar_imagen_producto", {{"id", id}, {"imagenPath", archivo("grande.bin", std::string(5242881, 'x'))}}),
-            "La imagen pesa 5.0 MB. Máximo 5 MB. Reducila antes de cargar.");
+            "La imagen pesa 5.0 MB. Máximo 5 MB. Redúzcala antes de cargar.");
   EXPECT_EQ(err("leer_imagen_archivo", {{"imagenPath", archivo("texto.txt", std::string(600000, 'a'))}}),
             "La imagen pesa 585.9 KB y no se puede optimizar automáticamente (formato no soportado para resize). Máximo: "
-            "488 KB. Reducila manualmente.");
+            "488 KB. Redúzcala manualmente.");
   EXPECT_EQ(imagen_de(id), codificar_base64(chica));  // refusals keep the former picture
 
   // A large photograph is stored reduced.
@@ -402,7 +402,7 @@ TEST_F(ImagenesProducto, DesdeBase64) {
       {"data:image/png;base64,", "La imagen está vacía"},
       {"", "La imagen está vacía"},
       {"QUJD RA==", "Base64 inválido: Invalid symbol 32, offset 4."},
-      {codificar_base64(std::string(5242881, 'x')), "La imagen pesa 5.0 MB. Máximo 5 MB. Reducila antes de cargar."},
+      {codificar_base64(std::string(5242881, 'x')), "La imagen pesa 5.0 MB. Máximo 5 MB. Redúzcala antes de cargar."},
   };
   for (const auto& c : casos) EXPECT_EQ(err("guardar_imagen_producto_b64", {{"id", id}, {"base64", c.texto}}), c.error);
   EXPECT_EQ(imagen_de(id), b64);

@@ -259,12 +259,41 @@ TEST_F(Lotes, VentanaDeAlertaMalEscritaVale7) {
   }
 }
 
-TEST_F(Lotes, FechaIlegibleHaceFallarElListadoPeroNoLasAlertas) {
+// One batch whose date is no date (typed day/month/year, or anything else)
+// leaves the listings of everyone else's batches whole; the repair turns a
+// day/month/year into its date, after which the batch lists again.
+TEST_F(Lotes, FechaIlegibleNoRompeLosListadosYLaReparacionLaConvierte) {
   int64_t p = producto(10);
+  int64_t vence = lote_directo(p, dentro_de(3), 1);
+  int64_t dma = lote_directo(p, "31/12/2026", 1);
   lote_directo(p, "no es fecha", 1);
-  EXPECT_EQ(err("listar_todos_lotes", {{"filtroEstado", "VENCIDO"}}),
-            "Invalid column type Null at index: 10, name: dias_restantes");
-  EXPECT_EQ(ok("alertas_caducidad")["lotes"], json::array());
+  for (const json& filtro : {json::object(), json{{"filtroEstado", "POR_VENCER"}}}) {
+    auto l = ok("listar_todos_lotes", filtro);
+    ASSERT_EQ(l["lotes"].size(), 1u) << filtro.dump();
+    EXPECT_EQ(l["lotes"][0]["id"], vence);
+  }
+  auto alertas = ok("alertas_caducidad");
+  ASSERT_EQ(alertas["lotes"].size(), 1u);
+  EXPECT_EQ(alertas["lotes"][0]["id"], vence);
+
+  auto r = ok("reparar_fechas_caducidad");
+  EXPECT_EQ(r["reparados"], 1);
+  EXPECT_EQ(r["ejemplos"][0]["id"], dma);
+  EXPECT_EQ(r["ejemplos"][0]["fecha_caducidad_despues"], "2026-12-31");
+  EXPECT_EQ(sql_text("SELECT fecha_caducidad FROM lotes_caducidad WHERE id = " + std::to_string(dma)), "2026-12-31");
+  EXPECT_EQ(ok("listar_todos_lotes", json::object())["lotes"].size(), 2u);
+}
+
+TEST(FechasDeHoja, DiaMesAnioAFecha) {
+  struct Caso {
+    const char* texto;
+    std::optional<std::string> fecha;
+  };
+  const Caso casos[] = {{"31/12/2026", "2026-12-31"}, {" 1/2/2027 ", "2027-02-01"}, {"29/02/2028", "2028-02-29"},
+                        {"29/02/2027", std::nullopt},  {"31/04/2026", std::nullopt}, {"12/31/2026", std::nullopt},
+                        {"31/12/26", std::nullopt},    {"31-12-2026", std::nullopt}, {"2026/12/31", std::nullopt},
+                        {"31/12/2026/1", std::nullopt}, {"", std::nullopt},          {"a1/12/2026", std::nullopt}};
+  for (const auto& c : casos) EXPECT_EQ(fecha_dma_a_iso(c.texto), c.fecha) << c.texto;
 }
 
 // ---------------------------------------------------------------- spreadsheet day numbers

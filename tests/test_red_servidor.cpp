@@ -8,8 +8,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/ajustes.hpp"
+#include "movil/dispositivos.hpp"
+#include "movil/rutas.hpp"
 #include "red/servidor_lan.hpp"
+#include "support/socket_crudo.hpp"
 #include "support/tienda.hpp"
+#include "usuarios/usuarios.hpp"
 #include "util/http_client.hpp"
 
 namespace pos {
@@ -22,9 +27,9 @@ constexpr const char* kTerminalB = "terminal-bbbbbbbbbbbbbbbb";
 class RedServidorTest : public test::TiendaTest {
  protected:
   void SetUp() override {
+    ctx_.servicio<LimitesInicioSesion>().usar_reloj([this] { return ahora_; });
     ServidorLan::Opciones op;
     op.limite_cuerpo = 64 * 1024;
-    op.reloj = [this] { return ahora_; };
     servidor_ = std::make_unique<ServidorLan>(ctx_, reg_, TokenRed::de_texto(kToken), op);
     auto p = servidor_->escuchar("127.0.0.1", 0);
     ASSERT_TRUE(p) << p.error().texto();
@@ -235,8 +240,19 @@ TEST_F(RedServidorTest, VentaPorRedUnaSolaVezPorClave) {
   EXPECT_EQ(llamar("registrar_venta", {{"venta", venta}}, kTerminalA, "clave-venta-0002")["ok"], true);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 3);
 
-  auto mala = llamar("registrar_venta", {{"venta", venta}}, kTerminalA, "corta");
-  EXPECT_EQ(mala["ok"], false);
+  // A key out of its format (8 to 128 letters, digits, '-' or '_') is refused
+  // before anything is sold; one within it is taken.
+  const std::string malas[] = {"corta", "clave con espacio", "clave;venta-0003", "clave-ñandú-0003",
+                               "clave/venta/0003", "clave.venta.0003", std::string(129, 'k')};
+  for (const auto& clave : malas) {
+    SCOPED_TRACE(clave);
+    auto mala = llamar("registrar_venta", {{"venta", venta}}, kTerminalA, clave);
+    EXPECT_EQ(mala, (json{{"ok", false}, {"error", "La clave de la operación no es válida"}})) << clave;
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 3) << clave;
+  }
+  EXPECT_EQ(llamar("registrar_venta", {{"venta", venta}}, kTerminalA, "Clave_Venta_0003")["ok"], true);
+  EXPECT_EQ(llamar("registrar_venta", {{"venta", venta}}, kTerminalA, std::string(128, 'k'))["ok"], true);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 5);
 }
 
 // Each till has a drawer of its own, and the window its own: a till opens,
@@ -319,16 +335,20 @@ TEST_F(RedServidorTest, ConfiguracionPorRedSoloAdministradorYSinClavesProtegidas
   EXPECT_FALSE(leida["valores"].dump().find("servidor_token") != std::string::npos) << leida.dump();
 }
 
-// Failed sign-ins of a terminal (and of a named user) make it wait longer
-// each time; time is moved by the test's clock.
+// A terminal header the caller picks, new for each call.
+std::string terminal_nuevo(int i) { return "inventado-" + std::to_string(1000000 + i) + "-aaaaaaaa"; }
+
+// Failed sign-ins of an address make it wait longer each time, whatever
+// terminal header each call carries; time is moved by the test's clock.
 TEST_F(RedServidorTest, InicioDeSesionConLimiteDeIntentos) {
   for (int i = 0; i < LimiteIntentos::kLibres; ++i)
-    EXPECT_EQ(llamar("iniciar_sesion", {{"pin", "0000"}})["error"], "PIN incorrecto") << i;
-  auto espera = llamar("iniciar_sesion", {{"pin", "8526"}});
-  EXPECT_EQ(espera["ok"], false);
-  EXPECT_NE(espera["error"].get<std::string>().find("Espere 1 segundo"), std::string::npos) << espera.dump();
-  // Another terminal is not held up.
-  EXPECT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}}, kTerminalB)["ok"], true);
+    EXPECT_EQ(llamar("iniciar_sesion", {{"pin", "0000"}}, terminal_nuevo(i))["error"], "PIN incorrecto") << i;
+  // A PIN names nobody: an id sent with it does not make it another user's count.
+  for (std::string t : {std::string(kTerminalA), std::string(kTerminalB), terminal_nuevo(99)}) {
+    auto espera = llamar("iniciar_sesion", {{"pin", "8526"}, {"usuarioId", 77}}, t);
+    EXPECT_EQ(espera["ok"], false) << t;
+    EXPECT_NE(espera["error"].get<std::string>().find("Espere 1 segundo"), std::string::npos) << espera.dump();
+  }
   ahora_ += std::chrono::seconds(1);
   EXPECT_EQ(llamar("iniciar_sesion", {{"pin", "0000"}})["error"], "PIN incorrecto");
   EXPECT_NE(llamar("iniciar_sesion", {{"pin", "8526"}})["error"].get<std::string>().find("Espere 2 segundos"),
@@ -370,8 +390,10 @@ TEST_F(RedServidorTest, ElPinDeAdministradorDeUnaCajaSeVerificaEnElServidor) {
   EXPECT_EQ(espera["tipo"], "conflicto");
   espera = llamar("registrar_venta", {{"venta", venta}, {"pinSupervisor", "8526"}});
   EXPECT_NE(espera["error"].get<std::string>().find("Espere 1 segundo"), std::string::npos) << espera.dump();
-  // Another till is not held up.
-  EXPECT_EQ(llamar("verificar_pin_admin", {{"pin", "8526"}}, kTerminalB)["ok"], true);
+  // Another terminal header from the same address waits as well, and so does a sign-in.
+  EXPECT_EQ(llamar("verificar_pin_admin", {{"pin", "8526"}}, kTerminalB)["tipo"], "conflicto");
+  EXPECT_NE(llamar("iniciar_sesion", {{"pin", "4242"}}, kTerminalB)["error"].get<std::string>().find("Espere 1 segundo"),
+            std::string::npos);
   ahora_ += std::chrono::seconds(1);
   // A sale that went through carrying its PIN does not clear the count.
   ASSERT_EQ(llamar("registrar_venta", {{"venta", venta}, {"pinSupervisor", "8526"}})["ok"], true);
@@ -383,6 +405,136 @@ TEST_F(RedServidorTest, ElPinDeAdministradorDeUnaCajaSeVerificaEnElServidor) {
   EXPECT_EQ(llamar("verificar_pin_admin", {{"pin", "2222"}})["ok"], false);
   EXPECT_EQ(llamar("verificar_pin_admin", {{"pin", "8526"}})["ok"], true);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas"), 2);
+}
+
+// Network requests as a caller on the shop's network may send them: the
+// route, what the body holds and the status each gets; none of the refused
+// ones runs a command.
+TEST_F(RedServidorTest, TablaDePeticionesDeRed) {
+  ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "8526"}})["ok"], true);
+  const std::string bueno = std::string("Bearer ") + kToken;
+  struct Caso {
+    const char* nombre;
+    std::string cuerpo;
+    int estado;
+    std::string contiene;
+  };
+  const std::vector<Caso> casos = {
+      {"dos command", R"({"command":"obtener_sesion_actual","command":"cerrar_sesion"})", 422,
+       "duplicate field `command`"},
+      {"dos args", R"({"command":"cerrar_sesion","args":{},"args":{}})", 422, "duplicate field `args`"},
+      {"una llamada", R"({"command":"obtener_sesion_actual"})", 200, R"("ok":true)"},
+      {"args nulos", R"({"command":"obtener_sesion_actual","args":null})", 200, R"("ok":true)"},
+  };
+  for (const auto& c : casos) {
+    auto r = pedir("POST", "/api/v1/invoke", c.cuerpo,
+                   {{"Content-Type", "application/json"}, {"Authorization", bueno}, {"X-Pos-Terminal", kTerminalA}});
+    EXPECT_EQ(r.estado, c.estado) << c.nombre << ": " << r.cuerpo;
+    EXPECT_NE(r.cuerpo.find(c.contiene), std::string::npos) << c.nombre << ": " << r.cuerpo;
+  }
+  // The till is still signed in: the second command of a doubled key never ran.
+  EXPECT_EQ(llamar("obtener_sesion_actual")["data"]["nombre"], "ADMINISTRADOR");
+}
+
+// A body over the limit is refused with 413 that the caller reads whole after
+// sending all it meant to: the connection is not reset under it.
+TEST_F(RedServidorTest, UnCuerpoDeNueveMegasRecibe413) {
+  ServidorLan normal(ctx_, reg_, TokenRed::de_texto(kToken));
+  auto p = normal.escuchar("127.0.0.1", 0);
+  ASSERT_TRUE(p) << p.error().texto();
+  std::thread hilo([&] { normal.servir(); });
+  const std::string cuerpo(9 * 1024 * 1024, 'a');
+  const std::string cabecera = "POST /api/v1/invoke HTTP/1.1\r\nHost: caja\r\nContent-Type: application/json\r\n"
+                               "Authorization: Bearer " + std::string(kToken) +
+                               "\r\nContent-Length: " + std::to_string(cuerpo.size()) + "\r\n\r\n";
+  for (int i = 0; i < 3; ++i) {
+    test::SocketCrudo s(*p);
+    ASSERT_TRUE(s.ok());
+    EXPECT_TRUE(s.enviar(cabecera + cuerpo)) << i;
+    auto r = s.respuesta();
+    ASSERT_TRUE(r) << i << ": " << s.recibido();
+    EXPECT_TRUE(r->starts_with("HTTP/1.1 413 ")) << i << ": " << *r;
+  }
+  normal.detener();
+  hilo.join();
+}
+
+// Another machine reads the settings only with a user signed in, and never a
+// secret, not even encrypted.
+TEST_F(RedServidorTest, LaConfiguracionPorRedPideSesionYNoLlevaSecretos) {
+  sesion_admin();
+  ok("guardar_config", {{"configs", {{"email_service_api_key", "clave-del-correo"}, {"respaldo_codigo", "RC-1"}}}});
+  auto fuera = llamar("obtener_config");
+  EXPECT_EQ(fuera["ok"], false) << fuera.dump();
+  EXPECT_EQ(fuera["tipo"], "sin_sesion") << fuera.dump();
+  usuario_nuevo("Cajera Red", "4242", "CAJERO");
+  ASSERT_EQ(llamar("iniciar_sesion", {{"pin", "4242"}})["ok"], true);
+  auto leida = llamar("obtener_config");
+  ASSERT_EQ(leida["ok"], true) << leida.dump();
+  EXPECT_TRUE(leida["data"].contains("nombre_negocio")) << leida.dump();
+  for (const auto& d : ajustes::tabla())
+    if (d.secreto) EXPECT_FALSE(leida["data"].contains(std::string(d.clave))) << d.clave;
+  // This machine's window still reads them, protected.
+  auto propia = ok("obtener_config");
+  ASSERT_TRUE(propia.contains("email_service_api_key"));
+  EXPECT_NE(propia["email_service_api_key"], "clave-del-correo");
+}
+
+// Sign-ins from another machine while the first administrator keeps the
+// installation's default PIN are refused with a text that says to change it;
+// this machine itself still signs in. Wrong attempts count per address: a
+// different address is not held up by them. Another machine is this machine's
+// own network address, the server listening on every address.
+TEST_F(RedServidorTest, ElPinDeFabricaNoAbreDesdeOtroEquipo) {
+  auto ip = movil::ip_lan();
+  if (!ip) GTEST_SKIP() << "sin dirección de red local";
+  ServidorLan abierto(ctx_, reg_, TokenRed::de_texto(kToken));
+  abierto.montar(movil::crear_rutas_movil(abierto));
+  auto p = abierto.escuchar("0.0.0.0", 0);
+  ASSERT_TRUE(p) << p.error().texto();
+  std::thread hilo([&] { abierto.servir(); });
+  auto llamar_desde = [&](const std::string& host, const std::string& comando, const json& args) {
+    HttpPeticion q;
+    q.metodo = "POST";
+    q.url = "http://" + host + ":" + std::to_string(*p) + "/api/v1/invoke";
+    q.cuerpo = json{{"command", comando}, {"args", args}}.dump();
+    q.cabeceras = {{"Content-Type", "application/json"},
+                   {"Authorization", std::string("Bearer ") + kToken},
+                   {"X-Pos-Terminal", kTerminalA}};
+    q.timeout_ms = 10000;
+    auto r = http_request(q);
+    EXPECT_EQ(r.estado, 200) << r.cuerpo;
+    return json::parse(r.cuerpo, nullptr, false);
+  };
+  auto pin_movil = [&](const std::string& host, const std::string& pin) {
+    HttpPeticion q;
+    q.metodo = "POST";
+    q.url = "http://" + host + ":" + std::to_string(*p) + "/api/v1/app/auth/pin";
+    q.cuerpo = json{{"usuario_id", 1}, {"pin", pin}}.dump();
+    q.cabeceras = {{"Content-Type", "application/json"}};
+    q.timeout_ms = 10000;
+    return http_request(q);
+  };
+
+  auto r = llamar_desde(*ip, "iniciar_sesion", {{"pin", "8526"}});
+  EXPECT_EQ(r["ok"], false) << r.dump();
+  EXPECT_EQ(r["error"], std::string(kTextoPinDeFabrica));
+  EXPECT_EQ(r["tipo"], "prohibido");
+  auto m = pin_movil(*ip, "8526");
+  EXPECT_EQ(m.estado, 403) << m.cuerpo;
+  EXPECT_EQ(json::parse(m.cuerpo)["error"], std::string(kTextoPinDeFabrica));
+  EXPECT_EQ(llamar_desde("127.0.0.1", "iniciar_sesion", {{"pin", "8526"}})["ok"], true);
+  EXPECT_EQ(pin_movil("127.0.0.1", "8526").estado, 200);
+
+  sesion_admin();
+  ok("actualizar_usuario", {{"id", 1}, {"pin", "1357"}});
+  for (int i = 0; i < LimiteIntentos::kLibres; ++i)
+    EXPECT_EQ(llamar_desde("127.0.0.1", "iniciar_sesion", {{"pin", "0000"}})["error"], "PIN incorrecto");
+  EXPECT_EQ(llamar_desde("127.0.0.1", "iniciar_sesion", {{"pin", "1357"}})["ok"], false);
+  EXPECT_EQ(llamar_desde(*ip, "iniciar_sesion", {{"pin", "1357"}})["ok"], true);
+  EXPECT_EQ(pin_movil(*ip, "1357").estado, 200);
+  abierto.detener();
+  hilo.join();
 }
 
 TEST(LimiteIntentos, LaEsperaCreceYSeBorraConUnExito) {

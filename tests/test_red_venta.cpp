@@ -135,6 +135,12 @@ TEST_F(RedVentaTest, UnaVentaLegitimaSeGuardaIgualDesdeLaTerminalQueDesdeLaPanta
          v["cliente_id"] = cli;
          return v;
        }},
+      {"precio de una lista elegida con permiso", R"({"cambiar_lista_precio":true})",
+       [](RedVentaTest& t) {
+         int64_t p = t.producto_nuevo_publico("Arena", 6);
+         t.lista_con_precio("Distribuidor", p, 5.4);
+         return pedido(json::array({linea(p, 3, 5.4)}), "EFECTIVO", 0);
+       }},
       {"cambio de precio permitido sobre el minimo", R"({"editar_precio":true})",
        [](RedVentaTest& t) {
          int64_t p = t.producto_nuevo_publico("Pila", 2.5, 100, 1, {{"precio_minimo", 2.0}});
@@ -169,6 +175,7 @@ TEST_F(RedVentaTest, UnaVentaLegitimaSeGuardaIgualDesdeLaTerminalQueDesdeLaPanta
 TEST_F(RedVentaTest, LoQueElUsuarioDeLaTerminalNoPuedeCambiarSeRechaza) {
   int64_t p = producto_nuevo_publico("Lapiz", 2.5, 100, 1, {{"precio_minimo", 2.0}});
   int64_t sin_catalogo = producto_nuevo_publico("Regla", 1);
+  lista_con_precio("Mayorista", p, 2.3);
   struct Rechazo {
     const char* nombre;
     std::string permisos;
@@ -177,6 +184,9 @@ TEST_F(RedVentaTest, LoQueElUsuarioDeLaTerminalNoPuedeCambiarSeRechaza) {
   };
   const std::vector<Rechazo> casos = {
       {"precio distinto sin permiso", "{}", pedido(json::array({linea(p, 1, 2.2)})), "no tiene permiso para cambiar precios"},
+      // A price list's price is the cashier's to choose only with the permission to change the list.
+      {"precio de una lista sin permiso de elegir la lista", "{}", pedido(json::array({linea(p, 1, 2.3)})),
+       "no tiene permiso para cambiar precios"},
       {"bajo el minimo aun con permiso", R"({"editar_precio":true})", pedido(json::array({linea(p, 1, 1.5)})),
        "precio minimo"},
       {"descuento de linea sin permiso", "{}", pedido(json::array({linea(p, 2, 2.5, 0, 1)})),

@@ -138,6 +138,10 @@ TEST_F(ResumenCaja, UnaSesionCerradaCubreSoloSuPeriodo) {
   sesion_de(primera, "2025-03-01 08:00:00", "2025-03-01 12:00:00");
   sesion_de(segunda, "2025-03-01 12:30:00");
   a_las(fiada, "2025-02-28 10:00:00");
+  ajustar_venta(fiada, "caja_id = NULL");  // of no session, as an older version left it
+  // A sale belongs to the drawer it was made in, whatever its hour: the
+  // clock of the till that made it, or a sale in the second of a closing,
+  // never moves it to another session.
   a_las(v1, "2025-03-01 07:59:59");  // before the opening
   a_las(v2, "2025-03-01 09:00:00");
   a_las(v3, "2025-03-01 12:00:00");  // at the closing second
@@ -150,11 +154,11 @@ TEST_F(ResumenCaja, UnaSesionCerradaCubreSoloSuPeriodo) {
   ajustar("pagos_cuenta", cobro_9, "fecha = '2025-03-01 11:30:00'");
 
   auto pasada = resumen(primera);
-  EXPECT_DOUBLE_EQ(pasada["total_ventas"].get<double>(), 25);
-  EXPECT_EQ(pasada["num_ventas"], 2);
-  EXPECT_DOUBLE_EQ(pasada["total_efectivo"].get<double>(), 20);
+  EXPECT_DOUBLE_EQ(pasada["total_ventas"].get<double>(), 26);
+  EXPECT_EQ(pasada["num_ventas"], 3);
+  EXPECT_DOUBLE_EQ(pasada["total_efectivo"].get<double>(), 21);
   EXPECT_DOUBLE_EQ(pasada["total_transferencia"].get<double>(), 5);
-  EXPECT_EQ(pasada["ventas_lista"].size(), 2u);
+  EXPECT_EQ(pasada["ventas_lista"].size(), 3u);
   EXPECT_EQ(pasada["num_notas_credito"], 1);
   EXPECT_DOUBLE_EQ(pasada["total_notas_credito"].get<double>(), 3);
   EXPECT_DOUBLE_EQ(pasada["total_cobros_efectivo"].get<double>(), 6);
@@ -162,7 +166,7 @@ TEST_F(ResumenCaja, UnaSesionCerradaCubreSoloSuPeriodo) {
   EXPECT_EQ(pasada["cobros_lista"].size(), 1u);
 
   auto abierta = resumen(segunda);
-  EXPECT_DOUBLE_EQ(abierta["total_ventas"].get<double>(), 48);  // no end while open
+  EXPECT_DOUBLE_EQ(abierta["total_ventas"].get<double>(), 48);  // the next day's too: no end while open
   EXPECT_EQ(abierta["num_ventas"], 2);
   EXPECT_EQ(abierta["num_notas_credito"], 1);
   EXPECT_DOUBLE_EQ(abierta["total_cobros_efectivo"].get<double>(), 7);
@@ -230,14 +234,14 @@ TEST_F(ResumenCaja, MovimientosListasYFormaDelRegistro) {
                         "direccion", "ventas_por_categoria", "motivo_diferencia_apertura", "motivo_descuadre",
                         "usuario_cierre", "caja_anterior_id", "monto_cierre_anterior", "eventos", "depositos",
                         "total_credito", "total_tarjeta", "total_cheque", "total_otros", "num_ventas_credito",
-                        "num_ventas_transfer", "retiros", "ventas_lista", "gastos_lista", "cobros_lista"}));
+                        "num_ventas_transfer", "num_ventas_efectivo", "total_abonos_servicio", "retiros", "ventas_lista", "gastos_lista", "cobros_lista"}));
   EXPECT_EQ(r["caja"]["id"], caja);
   EXPECT_EQ(r["caja"]["estado"], "CERRADA");
   EXPECT_EQ(r["caja"]["observacion"], "Sin novedad");
   EXPECT_EQ(r["nombre_negocio"], "Bazar Ñandú");
   EXPECT_EQ(r["ruc"], "");
-  // The first opening of the shop: nothing to compare with.
-  EXPECT_EQ(r["motivo_diferencia_apertura"], "Continuación tras cierre con descuadre ya justificado");
+  // The first opening of the shop: nothing to compare with, nothing it continues.
+  EXPECT_TRUE(r["motivo_diferencia_apertura"].is_null());
   EXPECT_EQ(r["motivo_descuadre"], "Faltante");
   EXPECT_EQ(r["usuario_cierre"], "ADMINISTRADOR");
   EXPECT_TRUE(r["caja_anterior_id"].is_null());

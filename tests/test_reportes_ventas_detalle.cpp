@@ -65,7 +65,7 @@ TEST_F(ReportesVentasDetalle, FiltrableSumaSoloLasVentasQueCuentan) {
   // A sale without customer nor user, and one with both and a bank account.
   const json& sin = r["ventas"][0];
   EXPECT_TRUE(ordenadas(sin));
-  EXPECT_EQ(claves(sin).size(), 20u);
+  EXPECT_EQ(claves(sin).size(), 21u);
   EXPECT_TRUE(sin["cliente_id"].is_null());
   EXPECT_EQ(sin["cliente_nombre"], "CONSUMIDOR FINAL");
   EXPECT_EQ(sin["cliente_identificacion"], "9999999999999");
@@ -91,6 +91,33 @@ TEST_F(ReportesVentasDetalle, FiltrableSumaSoloLasVentasQueCuentan) {
   EXPECT_EQ(con_anuladas["num_ventas"], 3);
   EXPECT_EQ(con_anuladas["total_global"].get<double>(), 60.6);
   EXPECT_EQ(filtrable({{"incluirAnuladas", false}})["ventas"].size(), 3u);
+}
+
+TEST_F(ReportesVentasDetalle, ElSubtotalDeCadaVentaJuntaSusLineasConYSinIva) {
+  struct Caso {
+    const char* que;
+    double sin_iva, con_iva, esperado;
+  };
+  const std::vector<Caso> casos = {
+      {"toda al 15 %", 0, 20.0, 20.0},
+      {"toda al 0 %", 4.5, 0, 4.5},
+      {"mezclada, sumada en centavos", 0.1, 0.2, 0.3},
+  };
+  std::vector<int64_t> creadas;
+  for (const auto& c : casos)
+    creadas.push_back(venta("2026-03-02 09:00:00", c.sin_iva + c.con_iva, "ana",
+                            {{"subtotal_sin_iva", c.sin_iva}, {"subtotal_con_iva", c.con_iva}}));
+  // A voided sale is listed with its subtotal but adds nothing to the footer.
+  venta("2026-03-02 10:00:00", 800, "ana",
+        {{"anulada", 1}, {"estado", "ANULADA"}, {"subtotal_con_iva", 700.0}, {"subtotal_sin_iva", 100.0}});
+  json r = filtrable({{"incluirAnuladas", true}});
+  for (std::size_t i = 0; i < casos.size(); ++i) {
+    auto fila = std::find_if(r["ventas"].begin(), r["ventas"].end(), [&](const json& v) { return v["id"] == creadas[i]; });
+    ASSERT_NE(fila, r["ventas"].end()) << casos[i].que;
+    EXPECT_EQ((*fila)["subtotal"].get<double>(), casos[i].esperado) << casos[i].que;
+  }
+  EXPECT_EQ(r["ventas"][0]["subtotal"].get<double>(), 800.0);
+  EXPECT_EQ(r["subtotal_global"].get<double>(), 24.8);
 }
 
 TEST_F(ReportesVentasDetalle, CadaFiltroSeAplicaEnLaConsulta) {

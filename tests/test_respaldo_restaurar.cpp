@@ -89,6 +89,32 @@ TEST_F(RespaldoRestaurarTest, LoQueSeRechazaNoCambiaNada) {
     sqlite3_exec(h, "CREATE TABLE notas (x TEXT); INSERT INTO notas VALUES ('hola')", nullptr, nullptr, nullptr);
     sqlite3_close(h);
   }
+  // A base of this application's kind that lacks two of the tables every
+  // version has had.
+  auto parcial = dir_.path() / "parcial.db";
+  {
+    sqlite3* h = nullptr;
+    sqlite3_open(parcial.c_str(), &h);
+    sqlite3_exec(h, "CREATE TABLE config (key TEXT, value TEXT); CREATE TABLE productos (id INTEGER PRIMARY KEY); "
+                    "CREATE TABLE ventas (id INTEGER PRIMARY KEY)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+  }
+  // The good copy with one index's pages overwritten: its schema and tables
+  // read, only the integrity check finds the damage.
+  auto indice_danado = dir_.path() / "indice.db";
+  {
+    int64_t raiz = contar(copia, "SELECT rootpage FROM sqlite_master WHERE name = 'idx_venta_detalles_venta'");
+    int64_t pagina = contar(copia, "PRAGMA page_size");
+    ASSERT_GT(raiz, 1);
+    std::ifstream f(copia, std::ios::binary);
+    std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const size_t desde = static_cast<size_t>((raiz - 1) * pagina);
+    ASSERT_LE(desde + static_cast<size_t>(pagina), b.size());
+    for (size_t i = desde; i < desde + static_cast<size_t>(pagina); ++i) b[i] = static_cast<char>(0xFF);
+    escribir(indice_danado, b);
+    EXPECT_EQ(contar(indice_danado, "SELECT count(*) FROM ventas"), 1);
+  }
   auto danada = dir_.path() / "danada.db";
   {
     std::ifstream f(copia, std::ios::binary);
@@ -113,6 +139,9 @@ TEST_F(RespaldoRestaurarTest, LoQueSeRechazaNoCambiaNada) {
       {"un texto", {{"origen", texto.string()}}, "El archivo seleccionado no es una base de datos SQLite válida"},
       {"15 bytes", {{"origen", corto.string()}}, "El archivo seleccionado no es una base de datos SQLite válida"},
       {"una base de otra aplicación", {{"origen", ajena.string()}}, "El archivo es una base de datos SQLite, pero no de Zarquentovila POS"},
+      {"una base con solo algunas tablas", {{"origen", parcial.string()}},
+       "El archivo es una base de datos SQLite, pero no de Zarquentovila POS"},
+      {"una base con un índice dañado", {{"origen", indice_danado.string()}}, "La base de datos del respaldo está dañada ("},
       {"una base dañada", {{"origen", danada.string()}}, ""},
       {"un gzip cortado", {{"origen", gz_roto.string()}}, "El respaldo comprimido está incompleto o dañado"},
       {"un cifrado con otro código", {{"origen", enc.string()}, {"codigo", "codigo incorrecto"}}, respaldo::kCodigoIncorrecto},

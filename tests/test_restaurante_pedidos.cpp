@@ -191,6 +191,28 @@ TEST_F(Restaurante, LaColaCuentaLosMinutosDesdeElEnvio) {
 
 // ---------------------------------------------------------------- tables and zones
 
+// A dish on an open table's order stays in the catalogue until the order is
+// charged or the line removed: the bill reads its lines through the product,
+// and deleting it would charge the table less than it ordered.
+TEST_F(Restaurante, UnPlatoEnUnPedidoAbiertoNoSeElimina) {
+  int64_t postre = producto_nuevo("Postre", 10.00, 0, 1, {{"no_controla_stock", true}});
+  int64_t p = abrir(m1);
+  item(p, sopa, 1);
+  item(p, postre, 1);
+  const std::string rechazo =
+      "No se puede eliminar el producto: está en el pedido abierto de la mesa Mesa 1. Cóbrelo o quítelo del pedido "
+      "antes de eliminarlo.";
+  EXPECT_EQ(err("eliminar_producto", {{"id", postre}}), rechazo);
+  ok("rest_pedir_cuenta", {{"pedidoId", p}});
+  EXPECT_EQ(err("eliminar_producto", {{"id", postre}}), rechazo);
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM productos WHERE activo = 1 AND id = " + std::to_string(postre)), 1);
+  auto r = cobrar(p);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT total FROM ventas WHERE id = " + std::to_string(r["venta_id"].get<int64_t>())), 14.50);
+  // Charged: nothing open holds it any more.
+  ok("eliminar_producto", {{"id", postre}});
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM productos WHERE activo = 1 AND id = " + std::to_string(postre)), 0);
+}
+
 TEST_F(Restaurante, UnaMesaConPedidoAbiertoNoSeEliminaNiSeDesactiva) {
   int64_t p = abrir(m1);
   EXPECT_EQ(err("rest_eliminar_mesa", {{"id", m1}}), "No se puede eliminar una mesa con pedido abierto");

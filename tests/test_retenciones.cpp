@@ -31,7 +31,9 @@ class Retenciones : public test::VentasTest {
     return vender_id(v);
   }
   static json retencion(int64_t venta_id, const std::string& tipo, double valor, json mas = json::object()) {
-    json a{{"ventaId", venta_id},      {"tipo", tipo},         {"codigoSri", "303"},
+    // A code of the authority's table for the kind of withholding.
+    const char* codigo = tipo == "IVA" || tipo == "iva" ? "9" : "303";
+    json a{{"ventaId", venta_id},      {"tipo", tipo},         {"codigoSri", codigo},
            {"baseImponible", 100.0},   {"porcentaje", 10.0},   {"valor", valor},
            {"numeroComprobante", "001-001-000000045"},         {"fechaEmision", "2026-03-10"}};
     for (auto& [k, v] : mas.items()) a[k] = v;
@@ -103,6 +105,10 @@ TEST_F(Retenciones, RechazosAntesDeGuardar) {
       {"comprobante_en_blanco", {{"numeroComprobante", " \t "}}, "El número de comprobante es obligatorio"},
       {"fecha_en_blanco", {{"fechaEmision", "  "}}, "La fecha de emisión es obligatoria"},
       {"venta_inexistente", {{"ventaId", 4242}}, "Venta no encontrada"},
+      {"codigo_fuera_de_la_tabla", {{"codigoSri", "<&>"}},
+       "El código de retención '<&>' de RENTA no está en la tabla del SRI"},
+      {"codigo_de_iva_como_renta", {{"codigoSri", "725"}},
+       "El código de retención '725' de RENTA no está en la tabla del SRI"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);

@@ -75,9 +75,9 @@ TEST_F(RideComandos, RideDeNotaDeCredito) {
   int64_t fac = venta(90, "FACTURA", "AUTORIZADA");
   std::string c = generar_clave_acceso({"17/12/2026", "04", "1790012345001", "2", "001", "002", "000000005", "1"}, 7);
   sql("INSERT INTO notas_credito (id, numero, venta_id, cliente_id, fecha, motivo, subtotal_sin_iva, subtotal_con_iva, "
-      "iva, total, estado_sri, autorizacion_sri, clave_acceso, numero_factura_nc) VALUES (5, 'NC-5', " +
-      std::to_string(fac) + ", 2, '2026-12-17 09:00:00', 'Producto defectuoso', 0, 8.5, 1.28, 9.78, 'AUTORIZADA', '" +
-      c + "', '" + c + "', '001-002-000000005');"
+      "iva, total, estado_sri, autorizacion_sri, clave_acceso, numero_factura_nc, fecha_autorizacion) VALUES (5, "
+      "'NC-5', " + std::to_string(fac) + ", 2, '2026-12-17 09:00:00', 'Producto defectuoso', 0, 8.5, 1.28, 9.78, "
+      "'AUTORIZADA', '" + c + "', '" + c + "', '001-002-000000005', '2026-12-18T08:30:00-05:00');"
       "INSERT INTO nota_credito_detalles (nota_credito_id, producto_id, cantidad, precio_unitario, subtotal) "
       "VALUES (5, 1, 1, 8.5, 8.5), (5, 2, 4, 0.05, 0.2)");
   auto ruta = ok("generar_ride_nc_pdf", {{"ncId", 5}}).get<std::string>();
@@ -86,8 +86,12 @@ TEST_F(RideComandos, RideDeNotaDeCredito) {
   auto txt = texto(ruta);
   for (std::string s : std::vector<std::string>{"NOTA DE CREDITO", "No. 001-002-000000005", "COMPROBANTE QUE SE MODIFICA: FACTURA",
                         "No. 001-002-000000090 Fecha: 16/12/2026", "RAZON DE MODIFICACION: Producto defectuoso",
-                        "SIN-COD", "Martillo de uña", "9.78", c})
+                        "SIN-COD", "Martillo de uña", "9.78", c, "2026-12-18T08:30:00-05:00"})
     EXPECT_NE(txt.find(s), std::string::npos) << "falta: " << s << "\n" << txt;
+  // Its registration time is its emission date only, never its authorisation date.
+  const auto registro = txt.find("2026-12-17 09:00:00");
+  ASSERT_NE(registro, std::string::npos) << txt;
+  EXPECT_EQ(txt.find("2026-12-17 09:00:00", registro + 1), std::string::npos) << txt;
 
   sql("UPDATE notas_credito SET estado_sri = 'PENDIENTE' WHERE id = 5");
   EXPECT_EQ(err("generar_ride_nc_pdf", {{"ncId", 5}}),

@@ -272,6 +272,34 @@ TEST_F(Abonos, CancelarDevuelveLoRetenidoEnUnaSolaEscritura) {
   EXPECT_EQ(err("st_cancelar_orden", {{"ordenId", o}}), "La orden ya estaba cancelada");
 }
 
+// A till's drawer was opened before the window's: an advance taken at the
+// window, and handed back when the order is cancelled there, moves the
+// window's drawer, never the oldest open one.
+TEST_F(Abonos, CadaMovimientoDeEfectivoEnLaCajaDeQuienLoHace) {
+  Context till = contexto_de_terminal();
+  const double contado = cerrar_caja_actual();
+  auto de_la_caja = reg_.invoke(till, "abrir_caja", {{"montoInicial", 0}});
+  ASSERT_TRUE(de_la_caja.has_value()) << de_la_caja.error();
+  const int64_t caja_b = (*de_la_caja)["id"].get<int64_t>();
+  const int64_t ventana = caja_abierta(contado);
+  ASSERT_GT(ventana, caja_b);
+
+  const int64_t o = orden();
+  const int64_t a = abono(o, 15);
+  EXPECT_EQ(sql_int(fmt::format("SELECT caja_id FROM st_abonos WHERE id = {}", a)), ventana);
+  auto holdings = ok("st_listar_holdings_caja", json::object());
+  ASSERT_EQ(holdings.size(), 1u);
+  EXPECT_EQ(holdings[0]["abono_id"], a);
+  EXPECT_DOUBLE_EQ(esperado(), contado + 15);
+
+  ok("st_cancelar_orden", {{"ordenId", o}});
+  EXPECT_EQ(sql_int(fmt::format("SELECT caja_devolucion_id FROM st_abonos WHERE id = {}", a)), ventana);
+  EXPECT_DOUBLE_EQ(esperado(), contado);
+  auto abierta_b = reg_.invoke(till, "obtener_caja_abierta", json::object());
+  ASSERT_TRUE(abierta_b.has_value()) << abierta_b.error();
+  EXPECT_DOUBLE_EQ((*abierta_b)["monto_esperado"].get<double>(), 0.0);
+}
+
 TEST_F(Abonos, ElMotivoDeLaCancelacion) {
   struct Caso {
     json observacion;

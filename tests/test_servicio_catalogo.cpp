@@ -64,9 +64,12 @@ TEST_F(Catalogo, UnTipoSinIconoNiBanderasTomaLosValoresPorOmisionYOrdenCeroVaPri
   EXPECT_EQ(tipos()[6], "Bicicleta");
 }
 
-TEST_F(Catalogo, ElNombreRepetidoDeUnTipoDevuelveElTextoDeLaBase) {
-  auto e = err("st_crear_tipo_equipo", {{"tipo", {{"nombre", "Celular"}}}});
-  EXPECT_NE(e.find("UNIQUE"), std::string::npos) << e;
+TEST_F(Catalogo, ElNombreRepetidoDeUnTipoSeDiceEnEspanolAlCrearYAlRenombrar) {
+  EXPECT_EQ(err("st_crear_tipo_equipo", {{"tipo", {{"nombre", "Celular"}}}}), "Ya existe un tipo de equipo 'Celular'");
+  const int64_t drones = tipo({{"nombre", "Drones"}});
+  EXPECT_EQ(err("st_actualizar_tipo_equipo", {{"tipo", {{"id", drones}, {"nombre", " Celular "}}}}),
+            "Ya existe un tipo de equipo ' Celular '");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM st_tipos_equipo WHERE nombre = 'Drones'"), 1);
 }
 
 TEST_F(Catalogo, MarcasRecortadasYDuplicadasConElNombreComoSeEnvio) {

@@ -367,14 +367,14 @@ TEST_F(Ordenes, EliminarRehusaConAbonosOItemsYCancelaLaVendida) {
     ASSERT_EQ(contar("st_abonos", fmt::format("orden_id = {} AND estado = '{}'", id, c.estado)), 1);
     const std::string antes = estado(id);
     EXPECT_EQ(err("eliminar_orden_servicio", {{"id", id}}),
-              "No se puede eliminar esta orden porque tiene 1 abono(s) registrado(s) en caja. Si querés anular la "
-              "orden, usá 'Cancelar orden' — eso devuelve los abonos en holding automáticamente.");
+              "No se puede eliminar esta orden porque tiene 1 abono(s) registrado(s) en caja. Si quiere anular la "
+              "orden, use 'Cancelar orden' — eso devuelve los abonos en holding automáticamente.");
     EXPECT_EQ(estado(id), antes);
   }
   const int64_t con_items = orden();
   for (int i = 0; i < 3; ++i) item(con_items, std::nullopt, "Pieza", 1, 5);
   EXPECT_EQ(err("eliminar_orden_servicio", {{"id", con_items}}),
-            "No se puede eliminar esta orden porque tiene 3 item(s) en el detalle. Eliminá los items primero o usá "
+            "No se puede eliminar esta orden porque tiene 3 item(s) en el detalle. Elimine los items primero o use "
             "'Cancelar orden' para anularla preservando la traza.");
   EXPECT_EQ(contar("ordenes_servicio"), 4);
 

@@ -191,6 +191,7 @@ TEST(TicketTexto, GoldenVentaEfectivoConLogoComboYDescuento) {
   auto cafe = linea("Café molido de altura tostado", 2, 2.50, 15, 0.50);
   cafe.producto_id = 10;
   auto combo = linea("Combo desayuno", 1, 5.50);
+  combo.id = 2;
   combo.producto_id = 20;
   auto agua = linea("Agua", 1, 2.50, 0);
   agua.producto_id = 30;
@@ -203,7 +204,7 @@ TEST(TicketTexto, GoldenVentaEfectivoConLogoComboYDescuento) {
                     {"direccion", "Av. Amazonas y Colón"},
                     {"telefono", "022345678"},
                     {"logo_negocio", base64(png(16, 4))}};
-  CombosTicket combos{{20, {{"Café pasado", 1}, {"Pan de yuca", 2}}}};
+  CombosTicket combos{{2, {{"Café pasado", 1}, {"Pan de yuca", 2}}}};
   comparar_golden("ticket_efectivo_logo.bin", ticket(d, cfg, {}, combos));
 }
 
@@ -286,9 +287,11 @@ TEST(TicketTexto, NombresDeLineaComboDescuentoEInformacion) {
   VentaDetalle con_info = sin_producto;
   con_info.info_adicional = "Reparación";
   auto combo = linea("Combo", 2, 4, 15, 0.5);
+  combo.id = 7;
   combo.producto_id = 5;
   d.detalles = {sin_producto, con_info, combo};
-  auto t = ticket(d, {}, {}, {{5, {{"Hamburguesa con queso y tocino extra", 1.5}}}});
+  // The components under the line carry the quantities of the whole line.
+  auto t = ticket(d, {}, {}, {{7, {{"Hamburguesa con queso y tocino extra", 3}}}});
   EXPECT_TRUE(tiene_linea(t, "Servicio                1    3.00     3.00"));
   EXPECT_TRUE(tiene_linea(t, "Reparación              1    3.00     3.00"));
   EXPECT_TRUE(tiene_linea(t, "  Reparación"));

@@ -154,6 +154,35 @@ TEST_F(ComandosImpresion, ComboRepetidoYPagoMixtoEnMinusculas) {
   EXPECT_NE(t.find("  + Pan de yuca x2\n  + Caf\x82 pasado x1\n"), std::string::npos);
 }
 
+// A reprint shows the components the combo line took when it was sold, with
+// the line's quantities, even after the combo was redefined; a flexible
+// combo shows the customer's own choice.
+TEST_F(ComandosImpresion, ReimpresionDeUnComboMuestraLoVendido) {
+  caja_abierta();
+  const int64_t menu = producto_nuevo("Menu", 3, 0, 0, {{"tipo_producto", "COMBO_FLEXIBLE"}});
+  json elegido = linea(menu, 1, 3);
+  elegido["combo_seleccion"] = json::array({json{{"producto_hijo_id", 2}, {"cantidad", 2}}});
+  const int64_t id = vender_id(pedido(json::array({linea(3, 2, 4), elegido}), "EFECTIVO", 11));
+  // The breakfast becomes three coffees and nothing else.
+  ok("guardar_combo_estructura",
+     {{"productoPadreId", 3},
+      {"grupos", json::array()},
+      {"componentes", json::array({{{"producto_padre_id", 3}, {"producto_hijo_id", 2}, {"cantidad", 3}, {"orden", 0}}})}});
+  ok("imprimir_ticket", {{"ventaId", id}});
+  auto t = texto(impresora_->trabajos.at(0).datos);
+  const auto desayuno = t.find("Desayuno completo");
+  const auto menu_en = t.find("Menu ");
+  ASSERT_NE(desayuno, std::string::npos) << t;
+  ASSERT_NE(menu_en, std::string::npos) << t;
+  // Two breakfasts as sold: four rolls and two coffees.
+  const std::string bajo_desayuno = t.substr(desayuno, menu_en - desayuno);
+  EXPECT_NE(bajo_desayuno.find("  + Pan de yuca x4\n"), std::string::npos) << t;
+  EXPECT_NE(bajo_desayuno.find("  + Caf\x82 pasado x2\n"), std::string::npos) << t;
+  EXPECT_EQ(t.find("x6"), std::string::npos) << t;
+  // The menu's own choice, right under its line.
+  EXPECT_EQ(t.find("  + Caf\x82 pasado x2\n", menu_en), t.find('\n', menu_en) + 1) << t;
+}
+
 // The cents of the last amount on the first line of `t` holding `etiqueta`
 // (a "$" before it or not); nothing when no line holds it.
 std::optional<int64_t> centavos_en(const std::string& t, const std::string& etiqueta) {

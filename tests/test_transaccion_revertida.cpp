@@ -279,7 +279,8 @@ TEST_F(FallosEnComandos, AnulacionConPasoQueFalla) {
 }
 
 TEST_F(FallosEnComandos, CajaEscribeSusDosPasosJuntos) {
-  cerrar(0);
+  // Counted 5.00: the cash the closing's deposit below takes to the bank.
+  cerrar(5, "sobrante de prueba");
   struct Caso {
     const char* nombre;
     std::string momento;

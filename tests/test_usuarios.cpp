@@ -1,6 +1,7 @@
 // Sign-in, the current session and its persistence, the permission test,
 // the administrator guard, the supervisor PIN and user management.
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "app/guards.hpp"
 #include "reglas/pin.hpp"
+#include "usuarios/limite_intentos.hpp"
 #include "usuarios/usuarios.hpp"
 #include "support/fixture.hpp"
 #include "util/credencial.hpp"
@@ -159,6 +161,68 @@ TEST_F(Usuarios, ContrasenaDelUsuarioElegido) {
   // The PIN form sends no user: the PIN alone still decides.
   modo("pin");
   EXPECT_EQ(ok("iniciar_sesion", {{"pin", "1111"}, {"password", nullptr}, {"usuarioId", nullptr}})["nombre"], "Caja");
+}
+
+// The window's own sign-in: after five wrong PINs even the right one waits,
+// longer after each further failure; a success clears the count. The admin
+// PIN dialog counts with it. Time is the test's clock.
+TEST_F(Usuarios, LaVentanaEsperaTrasCincoPinIncorrectos) {
+  auto ahora = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  ctx_.servicio<LimitesInicioSesion>().usar_reloj([&] { return ahora; });
+  crear("Ana", "1111");
+  sin_sesion();
+  for (int i = 0; i < LimiteIntentos::kLibres; ++i) EXPECT_EQ(err("iniciar_sesion", {{"pin", "0000"}}), "PIN incorrecto") << i;
+  for (int i = 0; i < 7; ++i)
+    EXPECT_EQ(err("iniciar_sesion", {{"pin", "1111"}}), texto_espera_intentos(1)) << i;
+  EXPECT_FALSE(ctx_.sesion->get());
+  auto pin = invoke("verificar_pin_admin", {{"pin", "8526"}});
+  ASSERT_FALSE(pin.has_value());
+  EXPECT_EQ(pin.error(), texto_espera_pin(1));
+  ahora += std::chrono::seconds(1);
+  EXPECT_EQ(err("verificar_pin_admin", {{"pin", "0000"}}), "PIN de administrador incorrecto");
+  EXPECT_EQ(err("iniciar_sesion", {{"pin", "1111"}}), texto_espera_intentos(2));
+  ahora += std::chrono::seconds(2);
+  EXPECT_EQ(ok("iniciar_sesion", {{"pin", "1111"}})["nombre"], "Ana");
+  EXPECT_EQ(err("iniciar_sesion", {{"pin", "0000"}}), "PIN incorrecto");
+  EXPECT_EQ(ok("iniciar_sesion", {{"pin", "1111"}})["nombre"], "Ana");
+}
+
+// The limits by address, by user and for the whole shop, apart from any command.
+TEST(LimitesInicioSesion, PorDireccionPorUsuarioYParaTodaLaTienda) {
+  auto ahora = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  LimitesInicioSesion l;
+  l.usar_reloj([&] { return ahora; });
+  // Wrong PINs from many addresses, each under the limit of its own.
+  for (int i = 0; i < LimitesInicioSesion::kLibresTienda; ++i) {
+    std::string ip = "192.168.1." + std::to_string(i);
+    EXPECT_EQ(l.espera(ip, std::nullopt), 0) << ip;
+    l.fallo(ip, std::nullopt);
+  }
+  // The shop's ceiling is reached: an attempt naming no user waits from any
+  // address; the window and a sign-in naming its user do not.
+  EXPECT_EQ(l.espera("10.0.0.9", std::nullopt), 1);
+  EXPECT_EQ(l.espera("", std::nullopt), 0);
+  EXPECT_EQ(l.espera("10.0.0.9", 3), 0);
+  // A success somewhere does not lift the ceiling; an hour without failures does.
+  l.exito("10.0.0.9", 3);
+  ahora += std::chrono::seconds(1);
+  EXPECT_EQ(l.espera("10.0.0.9", std::nullopt), 0);
+  l.fallo("10.0.0.9", std::nullopt);
+  EXPECT_EQ(l.espera("10.0.0.8", std::nullopt), 2);
+  ahora += LimitesInicioSesion::kOlvidoTienda;
+  l.fallo("10.0.0.7", std::nullopt);
+  EXPECT_EQ(l.espera("10.0.0.8", std::nullopt), 0);
+
+  // A user named from several addresses counts as one.
+  for (int i = 0; i < LimiteIntentos::kLibres; ++i) l.fallo("172.16.0." + std::to_string(i), 7);
+  EXPECT_EQ(l.espera("172.16.9.9", 7), 1);
+  EXPECT_EQ(l.espera("172.16.9.9", 8), 0);
+  // The window is one address.
+  for (int i = 0; i < LimiteIntentos::kLibres; ++i) l.fallo("", std::nullopt);
+  EXPECT_EQ(l.espera("", std::nullopt), 1);
+  EXPECT_EQ(l.espera("", 8), 1);
+  l.exito("", 8);
+  EXPECT_EQ(l.espera("", std::nullopt), 0);
 }
 
 TEST_F(Usuarios, IniciarSesionRespondeLaSesionCompleta) {

@@ -488,13 +488,17 @@ TEST_F(VerificarAnulacion, ReparaLoQueFaltaUnaSolaVez) {
   EXPECT_FALSE(v["items"][3]["necesita_reparacion"].get<bool>());
 
   r = ok("reparar_anulacion_venta", json{{"ventaId", id}});
-  ASSERT_EQ(r["items_reparados"].size(), 2u);
+  ASSERT_EQ(r["items_reparados"].size(), 3u);
+  // Both lines of the product come back, each with its own quantity.
   EXPECT_EQ(r["items_reparados"][0]["producto_id"], p);
-  EXPECT_EQ(r["items_reparados"][0]["cantidad_sumada"], 1.0);  // the first line of the product only
+  EXPECT_EQ(r["items_reparados"][0]["cantidad_sumada"], 1.0);
+  EXPECT_EQ(r["items_reparados"][1]["producto_id"], p);
+  EXPECT_EQ(r["items_reparados"][1]["cantidad_sumada"], 2.0);
+  EXPECT_DOUBLE_EQ(stock(p), 10);
   json reparado = json{{"producto_id", y}, {"producto_nombre", "Queso"}, {"cantidad_sumada", 18.0}, {"stock_antes", 2.0},
                  {"stock_despues", 20.0}};
-  EXPECT_EQ(r["items_reparados"][1].dump(), reparado.dump());
-  EXPECT_EQ(r["items_ya_correctos"], 1);
+  EXPECT_EQ(r["items_reparados"][2].dump(), reparado.dump());
+  EXPECT_EQ(r["items_ya_correctos"], 0);
   EXPECT_EQ(r["items_omitidos_servicio"], 1);
   EXPECT_DOUBLE_EQ(stock(y), 20);
   EXPECT_DOUBLE_EQ(sql_num("SELECT cantidad FROM lotes_caducidad WHERE id = " + std::to_string(l)), 20);
@@ -509,6 +513,53 @@ TEST_F(VerificarAnulacion, ReparaLoQueFaltaUnaSolaVez) {
   EXPECT_TRUE(r["items_reparados"].empty());
   EXPECT_EQ(r["items_ya_correctos"], 3);
   EXPECT_DOUBLE_EQ(stock(p), antes);
+}
+
+// A product sold on two lines (2 + 3) whose voiding gave back only the first
+// line: one movement exists, yet 3 units are still missing. The check, the
+// repair and the start-up repair each see the line left uncovered and give
+// back exactly that.
+TEST_F(VerificarAnulacion, ProductoEnDosLineasDevuelveAmbas) {
+  int64_t p = producto("Arroz", 10);
+  auto mitad = [&](int64_t id) {
+    perder_reintegro(id);
+    // What a repair that stopped at the product's first line left.
+    sql("UPDATE productos SET stock_actual = stock_actual + 2 WHERE id = " + std::to_string(p));
+    sql("INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, referencia_id) "
+        "VALUES (" + std::to_string(p) + ", 'ANULACION_VENTA', 2, 5, 7, " + std::to_string(id) + ")");
+  };
+  int64_t id = vender_id(pedido(json::array({linea(p, 2, 1), linea(p, 3, 1)})));
+  ok("anular_venta", anular(id));
+  EXPECT_DOUBLE_EQ(stock(p), 10);
+  mitad(id);
+  EXPECT_DOUBLE_EQ(stock(p), 7);
+
+  auto v = ok("verificar_anulacion", json{{"ventaId", id}});
+  EXPECT_FALSE(v["todo_correcto"].get<bool>());
+  EXPECT_FALSE(v["items"][0]["necesita_reparacion"].get<bool>());
+  EXPECT_TRUE(v["items"][1]["necesita_reparacion"].get<bool>());
+  auto r = ok("reparar_anulacion_venta", json{{"ventaId", id}});
+  ASSERT_EQ(r["items_reparados"].size(), 1u);
+  EXPECT_EQ(r["items_reparados"][0]["cantidad_sumada"], 3.0);
+  EXPECT_EQ(r["items_ya_correctos"], 1);
+  EXPECT_DOUBLE_EQ(stock(p), 10);
+  EXPECT_TRUE(ok("verificar_anulacion", json{{"ventaId", id}})["todo_correcto"].get<bool>());
+  EXPECT_TRUE(ok("reparar_anulacion_venta", json{{"ventaId", id}})["items_reparados"].empty());
+
+  // The same half-done voiding found at start-up.
+  int64_t otra = vender_id(pedido(json::array({linea(p, 2, 1), linea(p, 3, 1)})));
+  ok("anular_venta", anular(otra));
+  mitad(otra);
+  EXPECT_DOUBLE_EQ(stock(p), 7);
+  for (int i = 0; i < 2; ++i) {
+    reiniciar();
+    sesion_admin();
+    EXPECT_DOUBLE_EQ(stock(p), 10);
+  }
+  EXPECT_EQ(sql_num("SELECT SUM(cantidad) FROM movimientos_inventario WHERE tipo = 'ANULACION_VENTA' AND referencia_id = " +
+                    std::to_string(otra)),
+            5.0);
+  EXPECT_TRUE(ok("verificar_anulacion", json{{"ventaId", otra}})["todo_correcto"].get<bool>());
 }
 
 TEST_F(VerificarAnulacion, VentaSinLineasOSoloServicios) {

@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -119,7 +120,9 @@ async function comoAdministrador(app, command, args) {
   }
 }
 
-export async function abrirNavegador() {
+// `zonaHoraria` runs the browser in another time zone than the app's (a
+// terminal's clock that is not the shop's).
+export async function abrirNavegador({ zonaHoraria = 'America/Guayaquil' } = {}) {
   const perfil = mkdtempSync(join(tmpdir(), 'pos-e2e-chromium-'));
   const contexto = await chromium.launchPersistentContext(perfil, {
     executablePath: CHROMIUM,
@@ -128,7 +131,7 @@ export async function abrirNavegador() {
     locale: 'es-EC',
     // The page and the app run on one machine: the page's "today" is the
     // app's, whatever the time zone of the machine running the tests.
-    timezoneId: 'America/Guayaquil',
+    timezoneId: zonaHoraria,
     args: [
       '--headless',
       '--no-sandbox',
@@ -176,4 +179,15 @@ export async function esperarIgual(leer, esperado, { ms = 10_000 } = {}) {
     valor = await leer();
   }
   assert.deepEqual(valor, esperado);
+}
+
+// A port nobody holds now.
+export function puertoLibre() {
+  return new Promise((res) => {
+    const s = createServer();
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => res(port));
+    });
+  });
 }

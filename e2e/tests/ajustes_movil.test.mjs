@@ -2,21 +2,9 @@
 // in the device list; revoking it cuts its token off, deleting it takes it
 // off the list; the QR button opens the code (or says why it cannot).
 import assert from 'node:assert/strict';
-import { createServer } from 'node:net';
 import { after, before, describe, it } from 'node:test';
 import { abrirConfiguracion, aviso, mostrarTarjeta } from '../lib/ajustes.mjs';
-import { abrirNavegador, iniciarApp, ipc } from '../lib/app.mjs';
-
-// A port nobody holds now.
-function puertoLibre() {
-  return new Promise((res) => {
-    const s = createServer();
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => res(port));
-    });
-  });
-}
+import { abrirNavegador, iniciarApp, ipc, puertoLibre } from '../lib/app.mjs';
 
 describe('configuración: app móvil', () => {
   let app;

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { aviso } from '../lib/ajustes.mjs';
+import { ipc } from '../lib/app.mjs';
 import { abrirPuntoDeVenta, capturaLimpia, escanear, lineaDe, tiendaAbierta } from '../lib/punto_venta.mjs';
 
 const DEL_SERVICIO = ['st_listar_holdings_caja', 'st_abonos_por_venta'];
@@ -54,6 +55,36 @@ describe('caja abierta en otra pestaña mientras se vende', () => {
       assert.equal(await page.getByText(/desincronización de la caja/).count(), 0);
     }
     await capturaLimpia(page, 'caja-tras-ventas-en-otra-pestana');
+  });
+
+  it('un depósito sobre la sesión abierta y una venta por transferencia se ven al volver, con la regla del efectivo del sistema', async () => {
+    const { page } = nav;
+    const [caja] = await ipc(tienda.app, 'listar_sesiones_caja', { fechaDesde: null, fechaHasta: null, usuario: null, soloDescuadradas: null });
+    const banco = await ipc(tienda.app, 'crear_cuenta_banco', {
+      cuenta: { nombre: 'Banco Pichincha', tipo_cuenta: 'AHORROS', numero_cuenta: '2200112233', titular: 'Tienda', activa: true },
+    });
+    await ipc(tienda.app, 'registrar_deposito_cierre', { cajaId: caja.id, monto: 1.5, bancoId: banco.id, referencia: null, comprobanteImagen: null });
+    await ipc(tienda.app, 'registrar_venta', {
+      venta: {
+        cliente_id: 1,
+        items: [{ producto_id: tienda.ids.PAN, cantidad: 1, precio_unitario: 1.5, descuento: 0, iva_porcentaje: 0, subtotal: 1.5 }],
+        forma_pago: 'TRANSFER',
+        monto_recibido: 0,
+        descuento: 0,
+        tipo_documento: 'NOTA_VENTA',
+        es_fiado: false,
+        referencia_pago: 'REF-1',
+      },
+    });
+    await irA(page, 'F1', '/pos');
+    await irA(page, 'F5', '/caja');
+    const desglose = page.getByTestId('desglose-caja');
+    // 23.00 less the 1.50 deposited; the transfer sale is not a cash sale.
+    await page.getByTestId('monto-esperado').getByText('$21.50', { exact: true }).waitFor();
+    await desglose.getByText('Ventas EFECTIVO (2 ventas en esta sesión):').waitFor();
+    const abierta = await ipc(tienda.app, 'obtener_caja_abierta');
+    assert.equal(abierta.monto_esperado, 21.5);
+    assert.deepEqual(nav.errores, []);
   });
 
   it('con el servicio técnico activo pide sus abonos retenidos y los de la venta sin errores', async () => {

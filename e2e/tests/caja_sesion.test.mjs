@@ -26,7 +26,7 @@ describe('caja: apertura, movimientos, cierre con PIN, depósito e historial', (
       env: { PATH: `${bin}:${process.env.PATH}` },
     });
     await ipc(app, 'iniciar_sesion', { pin: '8526', password: null, usuarioId: null });
-    await ipc(app, 'crear_usuario', { usuario: { nombre: 'Ana Cajera', pin: '4321', rol: 'CAJERO', permisos: '{"cerrar_caja":true}' } });
+    await ipc(app, 'crear_usuario', { usuario: { nombre: 'Ana Cajera', pin: '4321', rol: 'CAJERO', permisos: '{"cerrar_caja":true,"confirmar_depositos":true}' } });
     // The last closing counted $100.00.
     await ipc(app, 'abrir_caja', { montoInicial: 100, motivoDiferencia: null, desglose: null });
     await ipc(app, 'cerrar_caja', { montoReal: 100, observacion: null, motivoDescuadre: null, desglose: null, pinSupervisor: null });
@@ -116,6 +116,10 @@ describe('caja: apertura, movimientos, cierre con PIN, depósito e historial', (
     await pin.getByPlaceholder('••••').press('Enter');
     await aviso(page, 'Caja cerrada correctamente');
     await K().getByTestId('resumen-cierre').waitFor();
+    // What comes next, in the shop's own Spanish.
+    await K()
+      .getByText('✓ Caja cerrada. Imprima el ticket o registre el depósito a banco si lo necesita. Cuando esté listo, cierre su sesión', { exact: false })
+      .waitFor();
     assert.equal(await pin.count(), 0);
     const [s] = await ipc(app, 'listar_sesiones_caja', { fechaDesde: null, fechaHasta: null, usuario: null, soloDescuadradas: null });
     assert.equal(s.estado, 'CERRADA');

@@ -100,6 +100,18 @@ describe('catálogo de productos', () => {
     );
   });
 
+  it('la presentación nueva propone su precio en centavos', async () => {
+    await P().getByRole('button', { name: '+ Nuevo Producto' }).click();
+    const f = P().locator('form.pf');
+    await f.getByLabel('Nombre *').fill('Agua 500ml');
+    await llenarDecimal(f.getByLabel('Precio venta *'), '1.15');
+    await f.getByLabel('Agregar presentacion').selectOption({ label: 'Paca (PC24) × 24' });
+    // 1.15 × 24 in binary is 27.599999999999998.
+    await esperarValor(f.getByLabel('Precio Paca'), '27.6');
+    await f.getByRole('button', { name: 'Cancelar' }).first().click();
+    await f.waitFor({ state: 'detached' });
+  });
+
   it('encuentra el producto por nombre y por código de barras, y lo edita', async () => {
     const { page } = nav;
     const filtro = P().getByPlaceholder('Filtrar productos...');

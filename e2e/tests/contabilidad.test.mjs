@@ -71,8 +71,8 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     const db = await ipc(app, 'obtener_ruta_db');
     execFileSync('sqlite3', [
       db,
-      `INSERT INTO compras (numero, proveedor_id, fecha, numero_factura, subtotal, iva, total, estado, forma_pago, es_credito, tipo_documento)
-       VALUES ('COMP-000001', ${ids.proveedor}, '${hoy()} 09:00:00', '001-001-000000456', 200, 30, 230, 'REGISTRADA', 'EFECTIVO', 0, 'FACTURA')`,
+      `INSERT INTO compras (numero, proveedor_id, fecha, numero_factura, subtotal, iva, total, estado, forma_pago, es_credito, tipo_documento, autorizacion)
+       VALUES ('COMP-000001', ${ids.proveedor}, '${hoy()} 09:00:00', '001-001-000000456', 200, 30, 230, 'REGISTRADA', 'EFECTIVO', 0, 'FACTURA', '1122334455')`,
     ]);
     await ipc(app, 'cerrar_sesion');
     nav = await abrirNavegador();
@@ -143,8 +143,9 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     await page.getByText('No hay retenciones emitidas en este período.').waitFor();
     await page.getByRole('button', { name: '+ Nueva retención' }).click();
     const dialogo = page.getByRole('dialog', { name: 'Nueva retención emitida' });
-    await dialogo.getByLabel('Compra', { exact: true }).selectOption({ label: 'COMP-000001 · F:001-001-000000456 · Distribuidora Sur · $230' });
-    await dialogo.getByText('Distribuidora Sur · Subtotal: $200 · IVA: $30 · Total: $230').waitFor();
+    await dialogo.getByLabel('Compra', { exact: true }).selectOption({ label: 'COMP-000001 · F:001-001-000000456 · Distribuidora Sur · $230.00' });
+    // Every amount reads with its cents.
+    await dialogo.getByText('Distribuidora Sur · Subtotal: $200.00 · IVA: $30.00 · Total: $230.00').waitFor();
     // 1.75 % of 200 and 30 % of 30.
     await dialogo.getByTestId('total-retener').filter({ hasText: 'Total a retener: $12.50' }).waitFor();
     await dialogo.getByLabel('Secuencial', { exact: true }).fill('12ab3');
@@ -265,7 +266,7 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
     assert.equal(await dialogo.getByLabel('Cantidad').inputValue(), '2', 'el mismo producto sube su cantidad');
     await dialogo.getByRole('button', { name: 'Continuar a datos de transporte →' }).click();
     await aviso(page, 'La nota de entrega no puede ser a Consumidor Final. Seleccione un cliente.');
-    await dialogo.getByPlaceholder('Buscar cliente (opcional, por defecto Consumidor Final)').fill('María');
+    await dialogo.getByPlaceholder('Buscar cliente (obligatorio, no puede ser Consumidor Final)').fill('María');
     await dialogo.getByRole('option', { name: 'María Pérez — 1710034065' }).click();
     await dialogo.getByRole('button', { name: 'Continuar a datos de transporte →' }).click();
 

@@ -72,3 +72,53 @@ describe('inicio: las cifras del día', () => {
     assert.deepEqual(nav.errores, []);
   });
 });
+
+// The shop's day is the back end's, whatever time zone the browser runs in:
+// the browser here is put on a day other than the shop's at this hour.
+describe('inicio y ventas en un navegador de otra zona horaria', () => {
+  let app;
+  let visor;
+  let nav;
+  const horaTienda = Number(new Date().toLocaleString('en-US', { hour: 'numeric', hourCycle: 'h23', timeZone: 'America/Guayaquil' }));
+  const zona = horaTienda >= 5 ? 'Pacific/Kiritimati' : 'Etc/GMT+12';
+  const hoyTienda = new Date().toLocaleDateString('en-CA', { timeZone: 'America/Guayaquil' });
+
+  before(async () => {
+    let ids;
+    ({ app, visor, ids } = await tiendaAbierta({ productos: { Cafe: { precio_venta: 4, precio_costo: 1 } } }));
+    await ipc(app, 'registrar_venta', venta(ids.Cafe, 2, 4, 'TRANSFERENCIA', { referencia_pago: 'REF-2' })); // $8 by transfer
+    await ipc(app, 'cerrar_sesion');
+    nav = await abrirNavegador({ zonaHoraria: zona });
+    assert.notEqual(await nav.page.evaluate(() => new Date().toLocaleDateString('en-CA')), hoyTienda, 'el navegador está en otro día');
+    await nav.page.goto(app.url);
+    await entrarConPin(nav.page, PIN_ADMIN);
+    await nav.page.getByTestId('frame').waitFor();
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await app?.detener();
+    visor?.borrar();
+  });
+
+  it('hoy es el día de la tienda, y una venta por transferencia no se lee como fiado', async () => {
+    const { page } = nav;
+    const tablero = page.getByTestId('dashboard');
+    await tablero.getByTestId('total-hoy').getByText('$8.00').waitFor();
+    const fila = tablero.getByTestId('ultimas-ventas').locator('tbody tr');
+    await fila.first().waitFor();
+    assert.equal(await fila.count(), 1);
+    assert.match(await fila.first().textContent(), /Transfer/);
+    assert.doesNotMatch(await fila.first().textContent(), /Fiado/);
+    await capturaLimpia(page, 'dashboard-otra-zona');
+
+    await page.goto(`${app.base}/ventas`);
+    await page.getByTestId('cifra-Total Ventas').getByText('$8.00').waitFor();
+    assert.equal(await page.getByTestId('cifra-Num. Ventas').locator('.vd-valor').textContent(), '1');
+
+    // A downloaded file carries the shop's date in its name.
+    await page.goto(`${app.base}/clientes`);
+    const [descarga] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: '⬇ Exportar' }).click()]);
+    assert.equal(descarga.suggestedFilename(), `clientes_${hoyTienda}.xlsx`);
+    assert.deepEqual(nav.errores, []);
+  });
+});

@@ -82,8 +82,10 @@ describe('gastos y movimientos bancarios', () => {
     await entrar(page, app);
     await irA(page, app, '/gastos');
     await G().getByText('No hay gastos registrados para esta fecha').waitFor();
-    await G().getByRole('button', { name: '+ Nuevo Gasto' }).click();
+    // Ctrl+N opens the new expense, as "+ Nuevo Gasto" does.
+    await page.keyboard.press('Control+n');
     const f = G().getByTestId('form-gasto');
+    await f.waitFor();
     await f.getByRole('button', { name: 'Registrar Gasto' }).click();
     await aviso(page, 'Descripcion y monto son requeridos');
     await f.getByLabel('Descripcion *').fill('Hielo para la vitrina');
@@ -189,10 +191,14 @@ describe('gastos y movimientos bancarios', () => {
     const filas = B().getByTestId('tabla-movimientos').locator('tbody > tr.mb-fila');
     await filas.first().getByText('+$60.00').waitFor();
     assert.equal(await filas.count(), 1);
+    // The transfer still to verify is not money received: it stands apart,
+    // outside the totals.
     const cifras = B().getByTestId('cifras-bancos');
-    await cifras.getByText('$60.00', { exact: true }).waitFor();
-    await cifras.getByText('$25.00', { exact: true }).waitFor();
-    await cifras.getByText('$35.00', { exact: true }).waitFor();
+    await cifras.getByTestId('cifra-por-verificar').getByText('$60.00', { exact: true }).waitFor();
+    const valor = (etiqueta) => cifras.locator('.gs-cifra').filter({ hasText: etiqueta }).locator('.valor').textContent();
+    assert.equal(await valor('Ingresos'), '$0.00');
+    assert.equal(await valor('Egresos'), '$25.00');
+    assert.equal(await valor('Saldo neto'), '$-25.00');
     await captura(page, 'bancos-por-verificar');
     await B().getByRole('button', { name: '✕ Quitar filtro' }).click();
     await filas.nth(1).waitFor();

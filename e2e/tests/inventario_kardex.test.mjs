@@ -59,7 +59,7 @@ describe('inventario y kardex', () => {
     await d.getByLabel('Motivo / Observacion').fill('Pedido semanal');
     await captura(page, 'kardex-entrada');
     await d.getByRole('button', { name: 'Registrar Entrada' }).click();
-    await aviso(page, 'Entrada registrado');
+    await aviso(page, 'Entrada registrada');
     const fila = I().getByRole('row').filter({ hasText: 'Pedido semanal [3 × Paca]' });
     await fila.waitFor();
     assert.match(await fila.textContent(), /\+36/);

@@ -269,3 +269,50 @@ describe('reportes', () => {
     await ipc(app, 'guardar_config', { configs: { modulo_servicio_tecnico: '0' } });
   });
 });
+
+// A sale at 15 % has its whole base in the taxed subtotal: "Subtotal" reads
+// the sale before VAT, not only its untaxed part.
+describe('reportes: ventas detalladas con IVA', () => {
+  let app;
+  let visor;
+  let nav;
+  before(async () => {
+    let ids;
+    ({ app, visor, ids } = await tiendaAbierta({ productos: { Cafe: { precio_venta: 4, iva_porcentaje: 15 }, Pan: { precio_venta: 0.5 } } }));
+    const conIva = venta(ids.Cafe, 5, 4);
+    conIva.venta.items[0].iva_porcentaje = 15;
+    conIva.venta.monto_recibido = 23;
+    await ipc(app, 'registrar_venta', conIva); // $20 base + $3 VAT
+    await ipc(app, 'registrar_venta', venta(ids.Pan, 3, 0.5)); // $1.50 without VAT
+    await ipc(app, 'cerrar_sesion');
+    nav = await abrirNavegador();
+    await nav.page.goto(app.url);
+    await entrarConPin(nav.page, PIN_ADMIN);
+    await nav.page.getByTestId('frame').waitFor();
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await app?.detener();
+    visor?.borrar();
+  });
+
+  it('el subtotal de cada venta y el del pie suman sus bases con y sin IVA', async () => {
+    const { page } = nav;
+    await page.goto(`${app.base}/reportes`);
+    const R = panel(page, '/reportes');
+    await R.getByRole('tab', { name: 'Ventas detalladas', exact: true }).click();
+    const tabla = R.locator('[data-tab="ventas"]').getByTestId('tabla-ventas');
+    await tabla.locator('tbody tr').nth(1).waitFor();
+    const filas = await tabla.locator('tbody tr').evaluateAll((trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent.trim())));
+    // Columns: ... "Subtotal" (7th), "IVA", "Desc.", "Total".
+    assert.deepEqual(
+      filas.map((f) => f.slice(6, 10)).sort(),
+      [
+        ['$1.50', '$0.00', '$0.00', '$1.50'],
+        ['$20.00', '$3.00', '$0.00', '$23.00'],
+      ],
+    );
+    assert.match(await tabla.locator('tfoot').textContent(), /TOTAL \(2 ventas\)\$21\.50\$3\.00\$0\.00\$24\.50/);
+    await captura(page, 'reportes-ventas-detalladas-iva');
+  });
+});

@@ -151,7 +151,7 @@ describe('panel del pedido', () => {
     await page.getByRole('button', { name: 'Cancelar', exact: true }).last().click();
 
     // A partial payment above the balance is refused and the amount stays typed.
-    await panel.getByRole('button', { name: '＋ Registrar pago parcial (abono)' }).click();
+    await panel.getByRole('button', { name: '+ Registrar pago parcial (abono)', exact: true }).click();
     const abono = dialogo(page, 'Registrar pago parcial');
     const monto = abono.getByLabel('Monto del abono');
     assert.equal(await monto.inputValue(), '6.75');

@@ -40,6 +40,11 @@ describe('servicio técnico: catálogo de equipos e historial', () => {
     const form = nav.page.getByRole('dialog', { name: 'Nuevo tipo de equipo' });
     await form.getByRole('button', { name: 'Guardar' }).click();
     await aviso(nav.page, 'Nombre requerido');
+    // A name the catalogue already has is refused in words a person reads.
+    await form.getByPlaceholder('Ej. Vehículo, Computadora...').fill('Celular');
+    await form.getByRole('button', { name: 'Guardar' }).click();
+    await aviso(nav.page, "Ya existe un tipo de equipo 'Celular'");
+    assert.equal(await nav.page.getByTestId('toast').filter({ hasText: 'UNIQUE' }).count(), 0);
     await form.getByPlaceholder('Ej. Vehículo, Computadora...').fill('Montacargas');
     await form.getByPlaceholder('🚗').fill('🚜');
     await form.getByLabel('Placa (vehículos)').check();

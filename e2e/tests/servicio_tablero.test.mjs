@@ -79,8 +79,8 @@ describe('servicio técnico: tablero e ingreso', () => {
     assert.equal(o.garantia_dias, 30);
     const tarjeta = columna('RECIBIDO').getByTestId('tarjeta-orden').filter({ hasText: 'Laptop Lenovo' });
     await tarjeta.waitFor();
-    // The board's chip names the fixed kinds only; a catalogue type reads "General".
-    assert.match(await tarjeta.textContent(), /🔧 General/);
+    // The board's chip names the order's catalogue type with its icon.
+    assert.match(await tarjeta.textContent(), /💻 Computadora/);
     assert.match(await columna('RECIBIDO').locator('.st-columna-cabecera').textContent(), /RECIBIDO \(1\)/);
     await captura(nav.page, 'servicio-tablero');
   });
@@ -175,5 +175,17 @@ describe('servicio técnico: tablero e ingreso', () => {
     await esperarIgual(async () => P().getByTestId('lista-ordenes').locator('tbody tr').count(), 1);
     await P().getByRole('tab', { name: '📋 Kanban' }).click();
     await P().getByLabel('Estado').selectOption('');
+  });
+
+  it('la tarjeta de una orden de un tipo del catálogo muestra ese tipo, no General', async () => {
+    await ipc(app, 'iniciar_sesion', { pin: '8526', password: null, usuarioId: null });
+    const celular = (await ipc(app, 'st_listar_tipos_equipo')).find((t) => t.nombre === 'Celular');
+    await ipc(app, 'crear_orden_servicio', {
+      orden: { equipo_descripcion: 'Samsung A54', problema_reportado: 'No carga', tipo_equipo: 'Celular', tipo_equipo_id: celular.id },
+    });
+    await P().getByRole('button', { name: 'Buscar' }).click();
+    const tarjeta = P().getByTestId('tarjeta-orden').filter({ hasText: 'Samsung A54' });
+    await tarjeta.waitFor();
+    await esperarIgual(async () => (await tarjeta.locator('.st-chip').textContent()).trim(), `${celular.icono} Celular`);
   });
 });

@@ -39,6 +39,13 @@ describe('inicio de sesión con PIN y marco de la aplicación', () => {
     await page.getByRole('button', { name: 'OK', exact: true }).click();
     await page.getByText('PIN incorrecto').waitFor();
     assert.equal(await page.locator('.pin-punto.lleno').count(), 0);
+
+    // Another refusal of the back end is shown as it says it, not as a wrong PIN.
+    await ipc(app, 'guardar_config', { configs: { modo_login: 'ambos' } });
+    for (const d of '9999') await page.keyboard.press(d);
+    await page.keyboard.press('Enter');
+    await esperarIgual(() => page.getByTestId('login-mensaje').textContent(), 'Credenciales incorrectas');
+    await ipc(app, 'guardar_config', { configs: { modo_login: 'pin' } });
   });
 
   it('entra con el PIN del administrador y muestra el marco', async () => {

@@ -5,7 +5,7 @@
 // at 1366×768 the payment area stays in view with a long cart.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { ipc } from '../lib/app.mjs';
+import { esperarIgual, ipc } from '../lib/app.mjs';
 import {
   abrirPuntoDeVenta,
   aviso,
@@ -108,8 +108,14 @@ describe('pantalla de venta con el teclado y el carrito', () => {
     // next code is typed into the field.
     let soltar;
     const suelto = new Promise((r) => (soltar = r));
+    // The second code's own look-ups wait too, so that the search-as-you-type
+    // pause (a timer) cannot add it before the check, however slow the machine.
+    let soltarSegundo;
+    const segundoSuelto = new Promise((r) => (soltarSegundo = r));
     await page.route('**/ipc/escanear_producto', async (route) => {
-      if (JSON.parse(route.request().postData() ?? '{}').termino === '7860000003001') await suelto;
+      const termino = JSON.parse(route.request().postData() ?? '{}').termino;
+      if (termino === '7860000003001') await suelto;
+      if (termino === '7860000003002') await segundoSuelto;
       await route.continue().catch(() => {});
     });
     await escanear(page, '7860000003001');
@@ -118,6 +124,7 @@ describe('pantalla de venta con el teclado y el carrito', () => {
     await lineaDe(page, 'ARROZ').waitFor();
     assert.equal(await campoBusqueda(page).inputValue(), '7860000003002');
     await page.keyboard.press('Enter');
+    soltarSegundo();
     await lineaDe(page, 'AZUCAR').waitFor();
     assert.equal(await lineas(page).count(), 2);
     assert.equal(await campoBusqueda(page).inputValue(), '');
@@ -331,5 +338,92 @@ describe('pantalla de venta abierta mientras se cambia el ambiente de facturaci�
     await dialogo.getByText('PRODUCCION', { exact: true }).waitFor();
     assert.equal((await ventasDelDia(tienda.app)).length, antes);
     assert.deepEqual(nav.errores, []);
+  });
+});
+
+// With invoicing on, the payment area is at its tallest: the cart still shows
+// six lines and the newest one, and each action that ends gives the focus back
+// to the search field, where the next scan (typed with no click first) lands.
+describe('pantalla de venta con facturación a 1366×768', () => {
+  let tienda;
+  let nav;
+  const codigos = ['B1', 'B2', 'B3', 'B4', 'B5', 'B6', 'B7', 'B8', 'B9'];
+  const productos = Object.fromEntries(codigos.map((c, i) => [`PRODUCTO ${c}`, { codigo: c, precio_venta: 1 + i / 10, iva_porcentaje: 15 }]));
+  before(async () => {
+    tienda = await tiendaAbierta({
+      config: { regimen: 'GENERAL', sri_modulo_activo: '1', sri_certificado_cargado: '1', sri_ambiente: 'pruebas', sri_ambiente_confirmado: '1' },
+      productos,
+    });
+    nav = await abrirPuntoDeVenta(tienda.app);
+    await nav.page.setViewportSize({ width: 1366, height: 768 });
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await tienda?.app.detener();
+    tienda?.visor.borrar();
+  });
+
+  // The line lies whole inside the cart list's visible box.
+  const visibleEnLista = (page, nombre) =>
+    lineaDe(page, nombre).evaluate((el) => {
+      const l = el.closest('[data-testid="lineas"]').getBoundingClientRect();
+      const r = el.getBoundingClientRect();
+      return r.top >= l.top - 0.5 && r.bottom <= l.bottom + 0.5;
+    });
+  const escanearSinClic = async (page, codigo) => {
+    await page.keyboard.type(codigo, { delay: 5 });
+    await page.keyboard.press('Enter');
+  };
+
+  it('seis líneas o más a la vista con el pago, y la línea recién escaneada siempre visible', async () => {
+    const { page } = nav;
+    for (const c of codigos) {
+      await escanear(page, c);
+      await lineaDe(page, `PRODUCTO ${c}`).waitFor();
+      await page.waitForFunction((n) => document.querySelectorAll('[data-testid="linea"]').length === n, codigos.indexOf(c) + 1);
+      await esperarIgual(() => visibleEnLista(page, `PRODUCTO ${c}`), true);
+    }
+    const enteras = await page.getByTestId('lineas').evaluate((lista) => {
+      const l = lista.getBoundingClientRect();
+      return [...lista.querySelectorAll('[data-testid="linea"]')].filter((el) => {
+        const r = el.getBoundingClientRect();
+        return r.top >= l.top - 0.5 && r.bottom <= l.bottom + 0.5;
+      }).length;
+    });
+    await capturaLimpia(page, 'venta-1366-facturacion-nueve-lineas');
+    assert.ok(enteras >= 6, `solo ${enteras} líneas enteras a la vista`);
+    for (const sel of ['#pv-recibido', '[data-action="cobrar"]']) {
+      const caja = await page.locator(sel).boundingBox();
+      assert.ok(caja && caja.y >= 0 && caja.y + caja.height <= 768, `${sel} fuera de la ventana`);
+    }
+    // The first line, scrolled away, is shown again when scanned once more.
+    await escanear(page, 'B1');
+    await esperarIgual(() => lineaDe(page, 'PRODUCTO B1').getByLabel('Cantidad de PRODUCTO B1').inputValue(), '2');
+    await esperarIgual(() => visibleEnLista(page, 'PRODUCTO B1'), true);
+  });
+
+  it('tras la cotización, el borrador y un diálogo cerrado, el siguiente escaneo entra en la búsqueda', async () => {
+    const { page } = nav;
+    await page.getByRole('button', { name: '📄 Cotización' }).click();
+    await aviso(page, /Cotizacion COT-\d+ creada/);
+    await esperarFoco(page);
+    await escanearSinClic(page, 'B2');
+    await lineaDe(page, 'PRODUCTO B2').waitFor();
+
+    await page.getByRole('button', { name: '📝 Borrador' }).click();
+    await aviso(page, 'Borrador guardado');
+    await esperarFoco(page);
+    await escanearSinClic(page, 'B3');
+    await lineaDe(page, 'PRODUCTO B3').waitFor();
+
+    await page.getByRole('button', { name: '🕘 Recientes' }).click();
+    await page.locator('.pv-recientes-fondo').waitFor();
+    await page.keyboard.press('Escape');
+    await page.locator('.pv-recientes-fondo').waitFor({ state: 'detached' });
+    await esperarFoco(page);
+    await escanearSinClic(page, 'B4');
+    await lineaDe(page, 'PRODUCTO B4').waitFor();
+    assert.equal(await lineas(page).count(), 2);
+    assert.equal(await enfocado(page), 'busqueda');
   });
 });

@@ -128,6 +128,28 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     assert.deepEqual(nav.errores, []);
   });
 
+  it('exporta a CSV las ventas del día elegido con el botón "CSV"', async () => {
+    const { page } = nav;
+    // Cancelling the dialog writes nothing.
+    await page.getByRole('button', { name: 'CSV', exact: true }).click();
+    const dialogo = page.getByRole('dialog', { name: 'Guardar archivo' });
+    assert.equal(await dialogo.getByRole('textbox').inputValue(), `ventas-${ayer()}.csv`);
+    await dialogo.getByRole('button', { name: 'Cancelar' }).click();
+    await dialogo.waitFor({ state: 'detached' });
+
+    await page.getByRole('button', { name: 'CSV', exact: true }).click();
+    const [descarga] = await Promise.all([page.waitForEvent('download'), dialogo.getByRole('button', { name: 'Guardar' }).click()]);
+    assert.equal(descarga.suggestedFilename(), `ventas-${ayer()}.csv`);
+    await aviso(page, '3 ventas exportadas');
+    const ruta = join(carpeta, 'ventas.csv');
+    await descarga.saveAs(ruta);
+    const lineas = readFileSync(ruta, 'utf8').replace(/^\ufeff/, '').trimEnd().split('\n');
+    assert.ok(lineas[0].startsWith('Numero;Fecha;Cliente;'), lineas[0]);
+    assert.equal(lineas.length, 4);
+    for (const x of Object.values(v)) assert.ok(lineas.some((l) => l.startsWith(`${x.numero};`)), x.numero);
+    assert.deepEqual(nav.errores, []);
+  });
+
   it('anula una venta con su motivo', async () => {
     const { page } = nav;
     await fila(v.anular.numero).getByRole('button', { name: '🗑 Anular' }).click();
@@ -344,6 +366,11 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     await page.getByTestId('notas-credito-dia').getByText('Producto defectuoso').waitFor();
     await page.getByRole('tab', { name: 'N. Crédito' }).click();
     await page.getByTestId('pestana-nc').getByText('Error en facturacion').waitFor();
+    // The internal return and the note never read as the same number.
+    const devolucion = notas.find((n) => n.venta_id === v.devolver.id);
+    await page.getByTestId('pestana-nc').getByText(`Devolución ${devolucion.numero}`, { exact: true }).waitFor();
+    const nombreNc = nc.numero_factura_nc ? `NC ${nc.numero_factura_nc} (pruebas)` : `NC ${nc.numero}`;
+    await page.getByTestId('pestana-nc').getByText(nombreNc, { exact: true }).waitFor();
     await capturaLimpia(page, 'ventas-pestana-nc');
     assert.deepEqual(nav.errores, []);
   });

@@ -10,10 +10,12 @@ interface Pedido {
 }
 
 // Answers every request with `responder`; a request to the server may be
-// left hanging until its signal aborts.
-function simularRed(responder: (url: string, cuerpo: unknown) => unknown | 'sin-respuesta' | 'caido'): Pedido[] {
+// left hanging until its signal aborts. The till's offline queue holds
+// `cola` (empty unless a test fills it); its reading is not recorded.
+function simularRed(responder: (url: string, cuerpo: unknown) => unknown | 'sin-respuesta' | 'caido', cola: unknown[] = []): Pedido[] {
   const pedidos: Pedido[] = [];
   vi.stubGlobal('fetch', (url: string, init: RequestInit) => {
+    if (url === '/ipc/listar_cola_offline') return Promise.resolve(new Response(JSON.stringify({ ok: true, data: cola })));
     const cuerpo = JSON.parse(String(init.body));
     pedidos.push({ url, cuerpo, cabeceras: (init.headers ?? {}) as Record<string, string> });
     const r = responder(url, cuerpo);
@@ -49,6 +51,49 @@ describe('puente en modo cliente', () => {
     expect(clave).toMatch(/^[0-9a-f]{32}$/);
     const local = pedidos.find((p) => p.url === '/ipc/encolar_operacion');
     expect(local?.cuerpo).toEqual({ comando: 'abrir_caja', paramsJson: JSON.stringify({ montoInicial: 20 }), clave });
+  });
+
+  // The drawer was opened while the server was away: its opening waits in
+  // the queue. Nothing goes online before it; while the server stays away a
+  // sale queues behind it.
+  describe('con una apertura de caja en cola', () => {
+    const apertura = () => [
+      { id: 1, comando: 'abrir_caja', params_json: JSON.stringify({ montoInicial: 40 }), created_at: '2026-01-01 08:00:00', estado: 'PENDIENTE', intentos: 0, ultimo_error: null, clave: 'clave-apertura-0000000000' },
+    ];
+    const vender = () => (comando as (c: string, a: unknown) => Promise<unknown>)('registrar_venta', { venta: { total: 5 } });
+
+    it('la caja la reenvía antes de enviar nada en línea', async () => {
+      configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+      const cola = apertura();
+      const pedidos = simularRed((url, cuerpo) => {
+        if (url === '/ipc/marcar_operacion_enviada') cola[0].estado = 'ENVIADA';
+        if (url.startsWith('/ipc/')) return { ok: true, data: null };
+        return { ok: true, data: (cuerpo as { command: string }).command };
+      }, cola);
+      expect(await vender()).toBe('registrar_venta');
+      const remotos = pedidos.filter((p) => p.url.endsWith('/api/v1/invoke'));
+      expect(remotos.map((p) => (p.cuerpo as { command: string }).command)).toEqual(['abrir_caja', 'registrar_venta']);
+      expect(remotos[0].cabeceras['Idempotency-Key']).toBe('clave-apertura-0000000000');
+      expect(remotos[0].cuerpo).toEqual({ command: 'abrir_caja', args: { montoInicial: 40 } });
+      expect(cola[0].estado).toBe('ENVIADA');
+      // Nothing waits any more: the next call goes straight to the server.
+      await vender();
+      expect(pedidos.filter((p) => p.url.endsWith('/api/v1/invoke')).length).toBe(3);
+    });
+
+    it('sin servidor la venta espera en cola detrás de la apertura', async () => {
+      configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
+      const cola = apertura();
+      const pedidos = simularRed((url) => (url.startsWith('/ipc/') ? { ok: true, data: 2 } : 'caido'), cola);
+      expect(await vender()).toEqual({ offline: true, encolado: true });
+      const remotos = pedidos.filter((p) => p.url.endsWith('/api/v1/invoke'));
+      // Only the replay of the opening was tried; the sale was never sent.
+      expect(remotos.map((p) => (p.cuerpo as { command: string }).command)).toEqual(['abrir_caja']);
+      const encolada = pedidos.find((p) => p.url === '/ipc/encolar_operacion');
+      expect((encolada?.cuerpo as { comando: string }).comando).toBe('registrar_venta');
+      expect(cola[0].estado).toBe('PENDIENTE');
+      expect(estaOnline()).toBe(false);
+    });
   });
 
   it('una operación que el servidor no puede repetir no se encola: se pide el servidor', async () => {
@@ -93,10 +138,13 @@ describe('puente en modo cliente', () => {
 
   it('una llamada que su dueño abandona no cuenta como servidor caído', async () => {
     configurarModoRed('cliente', 'http://servidor.test:8847', 'tok');
-    const pedidos = simularRed(() => 'sin-respuesta');
     const ctrl = new AbortController();
+    // Abandoned while the server has the request.
+    const pedidos = simularRed(() => {
+      queueMicrotask(() => ctrl.abort());
+      return 'sin-respuesta';
+    });
     const llamada = comando('obtener_config', {}, { signal: ctrl.signal });
-    ctrl.abort();
     const e = await llamada.catch((x: unknown) => x);
     expect(esCancelacion(e)).toBe(true);
     expect(estaOnline()).toBe(true);

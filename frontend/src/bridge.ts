@@ -11,7 +11,7 @@
 // that add something (a conversion, a check, a cache, several calls).
 import { COMANDOS_SOLO_SERVIDOR, type NombreComando, type ParametrosDe, type ResultadoDe, type RespuestaRuteada } from './api/comandos';
 import { COMANDOS_DE_RED, type ProductoResumen, type ResultadoEscaneo } from './api/comandos.gen';
-import { claveNueva, encolarOperacion, esComandoEncolable, estaOnline, setOnline, type Envio } from './offline';
+import { claveNueva, colaAlDia, encolarOperacion, esComandoEncolable, estaOnline, setOnline, type Envio } from './offline';
 
 const KEY_STORAGE = 'pos-ui-key';
 
@@ -281,6 +281,9 @@ async function llamarRuteado(command: string, args: Args, signal?: AbortSignal):
 
   // An operation that may be queued carries its key from the first attempt.
   const clave = esComandoEncolable(command) ? claveNueva() : null;
+  // What waits in the queue goes first; while it cannot, this call is one
+  // made without the server.
+  if (!(await colaAlDia(reenviarAlServidor))) return sinServidor(command, args, null, clave);
   const r = await alServidor(command, args, clave, signal);
   if (r.tipo === 'nada') return sinServidor(command, args, r.error, clave);
   // Only the body decides, never the HTTP status; a refusal is an answer

@@ -118,6 +118,30 @@ export function reenviarCola(enviar: Enviar): Promise<ResultadoReenvio> {
   return reenviando;
 }
 
+// How many operations wait in the queue for the server. Those it refused
+// wait for a supervisor, not for the server, and are not counted; without an
+// offline database nothing waits.
+export async function operacionesEnEspera(): Promise<number> {
+  try {
+    const cola: unknown = await comandoLocal('listar_cola_offline');
+    return Array.isArray(cola) ? cola.filter((o: { estado?: unknown }) => o.estado === 'PENDIENTE').length : 0;
+  } catch {
+    return 0;
+  }
+}
+
+// A till sends nothing online while its queue holds operations: what it did
+// while the server was away reaches the server first, in the order it was
+// done (the drawer's opening before the sales made in it). Replays what
+// waits and answers whether nothing waits any more (false while the server
+// is away).
+export async function colaAlDia(enviar: Enviar): Promise<boolean> {
+  if ((await operacionesEnEspera()) === 0) return true;
+  const r = await reenviarCola(enviar);
+  if (r.sinServidor) return false;
+  return (await operacionesEnEspera()) === 0;
+}
+
 // ---------------------------------------------------------------- watch
 
 const PING_CADA_MS = 10_000;
@@ -132,13 +156,7 @@ export function vigilarServidor(ping: () => Promise<boolean>, enviar: Enviar, ca
       if (online) setOnline(false);
       return;
     }
-    let pendientes = 0;
-    try {
-      pendientes = (await comandoLocal('listar_cola_offline')).filter((o) => o.estado === 'PENDIENTE').length;
-    } catch {
-      pendientes = 0;
-    }
-    if (pendientes > 0) await reenviarCola(enviar);
+    if ((await operacionesEnEspera()) > 0) await reenviarCola(enviar);
     else if (!online) setOnline(true);
   };
   if (vigilancia) clearInterval(vigilancia);

@@ -26,6 +26,7 @@
 #include "reglas/numeracion.hpp"
 #include "util/archivo_de_usuario.hpp"
 #include "util/credencial.hpp"
+#include "util/fecha_local.hpp"
 #include "util/http_client.hpp"
 #include "util/imagen.hpp"
 
@@ -37,20 +38,24 @@ namespace {
 
 // Settings another machine of the network may neither read nor write: the
 // network token, and what decides the tax environment, the demo, the e-mail
-// relay, the sign-in mode and the kept session.
+// relay, the sign-in mode, the kept session and who may reach this machine.
 bool es_clave_de_red_protegida(std::string_view key) {
   static constexpr std::string_view kProtegidas[] = {
       ajustes::servidor_token.clave, ajustes::servidor_token_hash.clave, ajustes::sri_ambiente.clave,
       ajustes::demo_activo.clave,    ajustes::email_service_url.clave,   ajustes::modo_login.clave,
-      ajustes::sesion_activa.clave,  ajustes::modo_red.clave,
+      ajustes::sesion_activa.clave,  ajustes::modo_red.clave,            ajustes::app_movil_activo.clave,
   };
   return std::find(std::begin(kProtegidas), std::end(kProtegidas), key) != std::end(kProtegidas);
 }
 
-// Every row as stored. A secret is answered in its protected form: one still
-// stored in clear (a seeded default) is encrypted in place first, and left out
-// when that cannot be done.
+// Every row as stored. A secret is answered to this machine's window only, in
+// its protected form: one still stored in clear (a seeded default) is
+// encrypted in place first, and left out when that cannot be done. Another
+// machine reads the settings only with a user signed in, and never a secret
+// in any form.
 Result<AjustesGuardados> obtener_config(Context& ctx, SinArgs) {
+  const bool de_fuera = ctx.llamante != Llamante::Ventana;
+  if (de_fuera && !ctx.sesion->get()) return fail(TipoError::SinSesion, std::string(kTextoSinSesion));
   std::optional<SecretProtector> protector;
   if (!ctx.data_dir.empty()) protector.emplace(ctx.data_dir);
   auto c = ctx.db->lock();
@@ -59,7 +64,7 @@ Result<AjustesGuardados> obtener_config(Context& ctx, SinArgs) {
   // a database failure, never its bytes read as text.
   for (auto& [key, value] : leer_todos_config(*c, filas::Rigor::Tipada)) {
     // Another machine never reads what gets into this one.
-    if (ctx.llamante != Llamante::Ventana && es_clave_de_red_protegida(key)) continue;
+    if (de_fuera && (es_clave_de_red_protegida(key) || es_config_secreta(key))) continue;
     if (es_config_secreta(key)) {
       auto mostrable = config_secreta_para_mostrar(*c, protector ? &*protector : nullptr, key, value);
       if (!mostrable) continue;
@@ -393,6 +398,11 @@ Result<std::string> probar_conexion_servidor(Context&, ProbarConexionServidorArg
   return fail("Respuesta inesperada: " + r.cuerpo);
 }
 
+// The shop's clock: the local time the database writes its dates in. A page
+// whose browser runs in another time zone (or a terminal's) reads "today"
+// from here, never from its own clock.
+Result<std::string> fecha_negocio(Context&, SinArgs) { return ahora_local(); }
+
 }  // namespace
 
 void fijar_timeout_prueba_conexion(std::chrono::milliseconds t) { g_timeout_prueba_ms = static_cast<long>(t.count()); }
@@ -408,6 +418,7 @@ void register_config(CommandRegistry& reg) {
   reg.add(Declaracion{"eliminar_logo_negocio", Modo::Sync, 3}.solo_admin(), eliminar_logo_negocio);
   reg.add(Declaracion{"generar_token_servidor", Modo::Sync, 3}.solo_admin(), generar_token_servidor);
   reg.add(Declaracion{"probar_conexion_servidor", Modo::Async, 3}.solo_admin(), probar_conexion_servidor);
+  reg.add(Declaracion{"fecha_negocio", Modo::Sync, 3}.con_sesion().desde_red(), fecha_negocio);
 }
 
 }  // namespace pos

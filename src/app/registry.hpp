@@ -136,7 +136,7 @@ Result<void> admitir_necesidades(const Necesidades& n, const Context& ctx);
 //   };
 //   Result<CajaSesion> abrir_caja(Context& ctx, AbrirCajaArgs a);
 //   ...
-//   reg.add({"abrir_caja", Modo::Sync, 2}, abrir_caja);
+//   reg.add(Declaracion{"abrir_caja", Modo::Sync, 2}.con_sesion(), abrir_caja);
 //
 // The handler's parameter is its argument record (read with rec::read_args:
 // camelCase keys, the boundary's error texts, every argument decoded before
@@ -154,7 +154,7 @@ class CommandRegistry {
   // worker only while it computes, never while it waits.
   //
   //   Tarea<Result<ResultadoEmisionSri>> emitir(Context& ctx, EmitirArgs a);
-  //   reg.add({"emitir", Modo::Async, 11}, emitir);
+  //   reg.add(Declaracion{"emitir", Modo::Async, 11}.con_sesion(), emitir);
   template <class A, class R>
   void add(Declaracion d, Tarea<Result<R>> (*handler)(Context&, A)) {
     using Args = std::remove_cvref_t<A>;

@@ -19,7 +19,10 @@ class CommandRegistry;
 // LAN server for other terminals and the mobile API, serving `reg`'s network
 // commands on the database of `base`; `token` is the stored token (its salted
 // hash, or a client terminal's token in clear). Returns at once.
-void iniciar_servidor_lan(const Context& base, const CommandRegistry& reg, uint16_t puerto, std::string token);
+// It listens on `host` (127.0.0.1 for this machine only, 0.0.0.0 for the
+// shop's network).
+void iniciar_servidor_lan(const Context& base, const CommandRegistry& reg, const std::string& host, uint16_t puerto,
+                          std::string token);
 // Stops the LAN server started above (before the registry it serves goes).
 void detener_servidor_lan();
 // mDNS announcement of the installation; returns at once.

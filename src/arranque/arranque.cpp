@@ -19,6 +19,7 @@
 #include "platform/data_dir.hpp"
 #include "platform/instancia_unica.hpp"
 #include "platform/ui_host.hpp"
+#include "red/servidor_lan.hpp"
 #include "reglas/pin.hpp"
 #include "util/registro.hpp"
 
@@ -87,10 +88,12 @@ int run(const OpcionesArranque& op, bool* reinicio) {
 
   auto sesion = std::make_shared<SesionState>();
   std::string modo_red, puerto_txt, token;
+  bool app_movil = false;
   {
     auto c = db->lock();
     aplicar_red_de_linea_de_ordenes(*c, op);
     modo_red = ajustes::modo_red(*c);
+    app_movil = ajustes::app_movil_activo(*c);
     puerto_txt = ajustes::servidor_puerto.texto(*c);
     // The server keeps its token hashed; a client terminal's setting holds
     // the token of its server, which it answers too.
@@ -104,7 +107,10 @@ int run(const OpcionesArranque& op, bool* reinicio) {
     auto c = db->lock();
     negocio = ajustes::nombre_negocio(*c);
   }
-  iniciar_anuncio_mdns(negocio, puerto, negocio, true, true);
+  // The tills' server and the phones' API reach the shop's network only once
+  // the owner has opened it in the settings; until then, this machine only.
+  const bool red_abierta = modo_red == "servidor" || app_movil;
+  if (red_abierta) iniciar_anuncio_mdns(negocio, puerto, negocio, true, true);
 
   Context ctx;
   ctx.db = db;
@@ -119,7 +125,7 @@ int run(const OpcionesArranque& op, bool* reinicio) {
 
   CommandRegistry reg;
   register_all(reg);
-  iniciar_servidor_lan(ctx, reg, puerto, token);
+  iniciar_servidor_lan(ctx, reg, red_abierta ? "0.0.0.0" : "127.0.0.1", puerto, token);
   borrar_subidas(dir);
   std::unique_ptr<UiHost> host_ptr;
   try {

@@ -200,7 +200,9 @@ Result<Caja> abrir_caja(Context& ctx, AbrirCajaArgs a) {
 
   double diferencia = round_cents(monto - esperado_apertura);
   std::optional<std::string> motivo_guardado = motivo;
-  if (descuadre(diferencia)) {
+  // The very first opening follows no closing: there is nothing to continue
+  // from, so it keeps only the reason the user gave.
+  if (anterior_id && descuadre(diferencia)) {
     if (anterior_justificado) {
       motivo_guardado = en_blanco(motivo) ? std::optional<std::string>(kContinuacion) : motivo;
     } else if (!motivo_suficiente(motivo)) {
@@ -296,8 +298,9 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
 
   auto db = ctx.db->lock();
 
-  // Who may close comes before anything about the session.
-  if (!es_admin && !tiene_permiso(u, "cerrar_caja")) {
+  // Who may close comes before anything about the session. A phone reaches
+  // the closing only through its own route, which checked the phone's keys.
+  if (!es_admin && ctx.llamante != Llamante::Movil && !tiene_permiso(u, "cerrar_caja")) {
     if (en_blanco(pin)) return pide_pin_supervisor(kSinPermisoCierre);
     auto ok = pin_supervisor_valido(*db, *pin);
     if (!ok) return fail(ok.error());
@@ -308,13 +311,12 @@ Result<ResumenCaja> cerrar_caja(Context& ctx, CerrarCajaArgs a) {
   if (!id_abierta) return fail("No hay caja abierta");
   int64_t id = *id_abierta;
 
+  // The drawer's own sales: another till's, open at the same time, are its own closing's.
   double total_ventas = round_cents(suma_o_cero(*db, R"(SELECT COALESCE(SUM(total), 0) FROM ventas
-             WHERE created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
-             AND )" POS_VENTA_QUE_CUENTA(""),
+             WHERE )" POS_VENTA_DE_LA_CAJA("") " AND " POS_VENTA_QUE_CUENTA(""),
                                     id));
   int64_t num_ventas = cuenta_o_cero(*db, R"(SELECT COUNT(*) FROM ventas
-             WHERE created_at >= (SELECT fecha_apertura FROM caja WHERE id = ?1)
-             AND )" POS_VENTA_QUE_CUENTA(""),
+             WHERE )" POS_VENTA_DE_LA_CAJA("") " AND " POS_VENTA_QUE_CUENTA(""),
                                      id);
   const reglas::TerminosEfectivo t = reglas::leer_terminos_efectivo(*db, id);
   double cobros_banco = reglas::cobros_confirmados(*db, id, "TRANSFERENCIA");
@@ -554,6 +556,24 @@ struct DepositoRegistrado {
   POS_RECORD(DepositoRegistrado, POS_ALL, POS_REQ(estado), POS_REQ(id))
 };
 
+// The cash of session `caja_id` a bank deposit may still take: the live
+// expected cash of an open session; the counted cash of a closed one less the
+// deposits registered after its count. Nothing when the session is not
+// found (or cannot be read).
+std::optional<double> efectivo_para_depositar(Conn& c, int64_t caja_id) {
+  try {
+    auto st = c.prepare(R"(SELECT estado, monto_real, COALESCE(cerrada_at, fecha_cierre) FROM caja WHERE id = ?1)");
+    st.bind_all(caja_id);
+    if (!st.step()) return std::nullopt;
+    if (st.opt_text(0).value_or("") == "ABIERTA") return calcular_efectivo_esperado_caja(c, caja_id);
+    const double contado = st.is_null(1) ? 0.0 : st.num(1);
+    return std::max(round_cents(contado - depositos_post_cierre(c, caja_id, st.opt_text(2))), 0.0);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return std::nullopt;
+  }
+}
+
 Result<DepositoRegistrado> registrar_deposito_cierre(Context& ctx, RegistrarDepositoCierreArgs a) {
   auto u = ctx.sesion->get();
   if (auto e = monto_de_movimiento_invalido("El monto del depósito", a.monto)) return fail(*e);
@@ -561,13 +581,15 @@ Result<DepositoRegistrado> registrar_deposito_cierre(Context& ctx, RegistrarDepo
   auto db = ctx.db->lock();
   // The deposit and its event are written together or not at all.
   Transaction tx(*db);
-  std::optional<int64_t> existe;
-  try {
-    existe = db->scalar_i64("SELECT id FROM caja WHERE id = ?1", a.caja_id);
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-  }
-  if (!existe) return fail("Caja no encontrada");
+  auto disponible = efectivo_para_depositar(*db, a.caja_id);
+  if (!disponible) return fail("Caja no encontrada");
+  // A deposit takes cash that is in the drawer: at most what is expected in
+  // an open session, at most what was counted (less the deposits already
+  // made from it) in a closed one.
+  if (round_cents(a.monto - *disponible) > 0)
+    return fail("Solo hay $" + dos_decimales_sin_cero_negativo(*disponible) +
+                " de efectivo para depositar en esta caja, no se puede depositar $" +
+                dos_decimales_sin_cero_negativo(a.monto) + ".");
 
   // The voucher is kept only as a picture, checked by its content.
   auto comprobante = comprobante_de_pago(a.comprobante_imagen);
@@ -798,7 +820,8 @@ void register_caja(CommandRegistry& reg) {
   reg.add(Declaracion{"registrar_ingreso_caja", Modo::Sync, 6}.solo_admin("Solo administradores pueden registrar ingresos manuales a caja"),
           registrar_ingreso_caja);
   reg.add(Declaracion{"listar_retiros_caja", Modo::Sync, 6}.con_sesion(), listar_retiros_caja);
-  reg.add(Declaracion{"registrar_deposito_cierre", Modo::Sync, 6}.con_sesion(),
+  // Taking the drawer's cash to the bank is the same trust as confirming it got there.
+  reg.add(Declaracion{"registrar_deposito_cierre", Modo::Sync, 6}.con_sesion().con_permiso("confirmar_depositos", "No tiene permiso para registrar depósitos."),
           registrar_deposito_cierre);
   reg.add(Declaracion{"listar_depositos_en_transito", Modo::Sync, 6}.con_sesion(), listar_depositos_en_transito);
   reg.add(Declaracion{"confirmar_deposito", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para confirmar depósitos").con_permiso("confirmar_depositos", "No tiene permiso para confirmar depósitos."),

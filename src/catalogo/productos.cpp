@@ -8,6 +8,7 @@
 #include "util/money.hpp"
 #include "util/texto.hpp"
 #include "records/catalogo.hpp"
+#include "restaurante/restaurante.hpp"
 #include "util/xlsx_reader.hpp"
 
 namespace pos {
@@ -229,6 +230,11 @@ Result<void> actualizar_fila_producto(Conn& c, const Producto& p) {
 }
 
 Result<void> eliminar_o_desactivar_producto(Conn& c, int64_t producto_id) {
+  // An open table's bill reads its lines through the product: deleting it
+  // would drop the dish from what the table is charged.
+  if (auto mesa = mesa_con_producto_en_pedido(c, producto_id))
+    return fail(TipoError::Conflicto, "No se puede eliminar el producto: está en el pedido abierto de la mesa " + *mesa +
+                                          ". Cóbrelo o quítelo del pedido antes de eliminarlo.");
   try {
     c.run("DELETE FROM productos WHERE id = ?1", producto_id);
     return {};

@@ -20,6 +20,7 @@ void register_productos(CommandRegistry& reg);
 // Removes one product: deletes its row (its prices, presentations, units and
 // own combo structure go with it) or, when the database refuses because other
 // rows refer to it, deactivates it (activo 0, code + "_DEL" + id, no barcode).
+// Refused (conflict) while an open table order holds a line of the product.
 // Fails with "No se pudo eliminar producto: " + the database's text only when
 // the deactivation fails too. No transaction of its own. Caller holds the lock.
 Result<void> eliminar_o_desactivar_producto(Conn& c, int64_t producto_id);
@@ -44,6 +45,10 @@ std::optional<double> serial_excel_de_texto(std::string_view t);
 // True when `t` reads as a calendar date "YYYY-MM-DD" (four-digit year, the
 // day must exist).
 bool es_fecha_iso(std::string_view t);
+
+// A day typed "d/m/yyyy" (day and month of one or two digits, surrounding
+// blanks ignored) as "YYYY-MM-DD"; nothing when it is no such calendar day.
+std::optional<std::string> fecha_dma_a_iso(std::string_view t);
 
 // Inserts a product (crear_producto): an empty code gets the next automatic
 // one, the barcode is claimed from products out of service, and a simple

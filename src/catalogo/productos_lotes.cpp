@@ -55,6 +55,29 @@ bool es_fecha_iso(std::string_view t) {
   return year_month_day{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}}.ok();
 }
 
+std::optional<std::string> fecha_dma_a_iso(std::string_view t) {
+  std::string s = recortar_blancos(t);
+  int partes[3] = {0, 0, 0};
+  size_t digitos[3] = {0, 0, 0};
+  size_t k = 0;
+  for (char ch : s) {
+    if (ch == '/') {
+      if (++k > 2) return std::nullopt;
+    } else if (ch >= '0' && ch <= '9' && digitos[k] < 4) {
+      partes[k] = partes[k] * 10 + (ch - '0');
+      ++digitos[k];
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (k != 2 || digitos[0] < 1 || digitos[0] > 2 || digitos[1] < 1 || digitos[1] > 2 || digitos[2] != 4)
+    return std::nullopt;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", partes[2], partes[1], partes[0]);
+  if (!es_fecha_iso(buf)) return std::nullopt;
+  return std::string(buf);
+}
+
 namespace {
 
 std::string sin_decimales(double v) {
@@ -197,11 +220,14 @@ Result<ReparacionFechasLotes> reparar_fechas_caducidad(Context& ctx, SinArgs) {
   Transaction tx(*db);
   int64_t reparados = 0;
   std::vector<FechasLoteReparadas> ejemplos;
+  // A spreadsheet day number or a day typed day/month/year becomes the date it stands for.
+  auto reparada = [](const std::string& f) -> std::optional<std::string> {
+    if (auto n = serial_excel_de_texto(f)) return serial_excel_a_fecha(*n);
+    return fecha_dma_a_iso(f);
+  };
   for (const auto& l : lotes) {
-    std::optional<std::string> nueva_cad, nueva_ela;
-    if (auto n = serial_excel_de_texto(l.caducidad)) nueva_cad = serial_excel_a_fecha(*n);
-    if (!l.elaboracion.empty())
-      if (auto n = serial_excel_de_texto(l.elaboracion)) nueva_ela = serial_excel_a_fecha(*n);
+    std::optional<std::string> nueva_cad = reparada(l.caducidad), nueva_ela;
+    if (!l.elaboracion.empty()) nueva_ela = reparada(l.elaboracion);
     if (!nueva_cad && !nueva_ela) continue;
     try {
       if (nueva_cad && nueva_ela)
@@ -258,14 +284,13 @@ Result<ListadoLotes> listar_todos_lotes(Context& ctx, ListarTodosLotesArgs args)
       FROM lotes_caducidad l JOIN productos p ON p.id = l.producto_id
       WHERE (?2 = 1 OR l.cantidad > 0) ORDER BY l.fecha_caducidad ASC, l.id ASC)");
   st.bind_all(modificador_dias(n), agotados);
-  // A batch whose expiry is no date has no days left to show: the listing
-  // fails, in the words it always has.
+  // A batch whose expiry is no date has no state nor days left: it is left
+  // out (the date repair can mend it) rather than costing everyone the list.
   const int col_dias = filas::columna(st, "dias_restantes");
   ListadoLotes out;
   out.dias_alerta = n;
   while (st.step()) {
-    if (st.is_null(col_dias))
-      return fail("Invalid column type Null at index: 10, name: dias_restantes");
+    if (st.is_null(col_dias)) continue;
     auto l = filas::leer_lote_con_estado(st);
     if (estado_pedido != "TODOS" && l.estado != estado_pedido) continue;
     if (!texto.empty()) {

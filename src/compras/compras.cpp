@@ -13,10 +13,12 @@
 
 #include "app/ajustes.hpp"
 #include "app/guards.hpp"
+#include "catalogo/productos.hpp"
 #include "inventario/inventario_movimientos.hpp"
 #include "db/filas.hpp"
 #include "db/filas_compras.hpp"
 #include "records/compras.hpp"
+#include "sri/codigos_retencion.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 #include "util/xlsx_reader.hpp"
@@ -189,9 +191,27 @@ std::optional<std::string> importes_invalidos(const NuevaCompra& n) {
   return std::nullopt;
 }
 
+// A batch's dates are compared and counted as calendar days: one written any
+// other way would break every expiry listing.
+std::optional<std::string> fechas_de_lote_invalidas(const NuevaCompra& n) {
+  for (size_t i = 0; i < n.items.size(); ++i) {
+    const auto& it = n.items[i];
+    if (auto f = no_vacio(it.lote_fecha_caducidad); f && !es_fecha_iso(*f))
+      return fmt::format("Item #{}: Fecha de caducidad invalida: '{}'. Formato esperado: YYYY-MM-DD", i + 1, *f);
+    if (auto f = no_vacio(it.lote_fecha_elaboracion); f && !es_fecha_iso(*f))
+      return fmt::format("Item #{}: Fecha de elaboracion invalida: '{}'. Formato esperado: YYYY-MM-DD", i + 1, *f);
+  }
+  return std::nullopt;
+}
+
+constexpr const char* kSinAutorizacion =
+    "Ingrese el número de autorización del comprobante del proveedor: 10 dígitos si es impreso, 49 si es "
+    "electrónico";
+
 Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) {
   const NuevaCompra& n = a.compra;
   if (auto e = importes_invalidos(n)) return fail(*e);
+  if (auto e = fechas_de_lote_invalidas(n)) return fail(*e);
   // Paid "on credit" is owed whatever the tick box said.
   const bool es_credito = n.es_credito || n.forma_pago == "CREDITO";
 
@@ -206,6 +226,11 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
     return fail(fmt::format("tipo_documento invalido '{}' (esperado: FACTURA, NOTA_VENTA o INFORMAL)", tipo));
   const std::optional<std::string> numero_doc = tipo == "INFORMAL" ? std::nullopt : no_vacio(n.numero_factura);
   const std::optional<std::string> clave = no_vacio(n.clave_acceso);
+  // A supplier's invoice or sales note is declared in the ATS with its
+  // authorisation: the access key, or the number the person types.
+  const std::optional<std::string> autorizacion = tipo == "INFORMAL" || clave ? std::nullopt : no_vacio(n.autorizacion);
+  if (tipo != "INFORMAL" && !clave && !sri::autorizacion_de_comprobante_valida(autorizacion.value_or("")))
+    return fail(kSinAutorizacion);
   if (auto e = verificar_compra_duplicada(c, n.proveedor_id, numero_doc, tipo, clave)) return fail(*e);
 
   const std::string numero = siguiente_numero_compra(c);
@@ -227,10 +252,11 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
 
   try {
     c.run(R"(INSERT INTO compras (numero, proveedor_id, numero_factura, subtotal, iva, total, forma_pago, es_credito,
-             observacion, banco_id, referencia_pago, tipo_documento, estado_sri, clave_acceso, fecha_emision, usuario)
-             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, NULL, ?13, ?14, ?15))",
+             observacion, banco_id, referencia_pago, tipo_documento, estado_sri, clave_acceso, fecha_emision, usuario,
+             autorizacion)
+             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, NULL, ?13, ?14, ?15, ?16))",
           numero, n.proveedor_id, numero_doc, subtotal, iva, total, n.forma_pago, es_credito ? 1 : 0, n.observacion,
-          n.banco_id, n.referencia_pago, tipo, clave, fecha_emision, usuario);
+          n.banco_id, n.referencia_pago, tipo, clave, fecha_emision, usuario, autorizacion);
   } catch (const DbError& e) {
     std::string m = e.what();
     if (m.find("UNIQUE") != std::string::npos && m.find("clave_acceso") != std::string::npos)
@@ -280,7 +306,7 @@ Result<CompraConDetalles> registrar_compra(Context& ctx, RegistrarCompraArgs a) 
                fecha_elaboracion)
                VALUES (?1, COALESCE(?2, 'LOT-' || strftime('%Y%m%d', 'now', 'localtime') || '-' || ?5), ?3, ?4, ?4,
                        ?5, ?6))",
-            *it.producto_id, no_vacio(it.lote_numero) ? it.lote_numero : std::nullopt, *it.lote_fecha_caducidad,
+            *it.producto_id, no_vacio(it.lote_numero) ? it.lote_numero : std::nullopt, *no_vacio(it.lote_fecha_caducidad),
             l.cantidad, compra_id, it.lote_fecha_elaboracion);
     }
   }

@@ -7,7 +7,9 @@
 
 #include "cobros/cuentas_cobrar.hpp"
 #include "db/filas.hpp"
+#include "db/idempotencia.hpp"
 #include "records/retenciones.hpp"
+#include "sri/codigos_retencion.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
 
@@ -54,6 +56,9 @@ Result<int64_t> registrar_retencion(Context& ctx, RegistrarRetencionArgs a) {
   if (auto e = primer_importe_invalido(
           {{"La base imponible", a.base_imponible}, {"El porcentaje", a.porcentaje}, {"El valor", a.valor}}))
     return fail(*e);
+  const std::string codigo = recortar_blancos(a.codigo_sri);
+  if (!sri::codigo_retencion_valido(tipo, codigo))
+    return fail("El código de retención '" + codigo + "' de " + tipo + " no está en la tabla del SRI");
   const std::string comprobante = recortar_blancos(a.numero_comprobante);
   if (comprobante.empty()) return fail("El número de comprobante es obligatorio");
   if (recortar_blancos(a.fecha_emision).empty()) return fail("La fecha de emisión es obligatoria");
@@ -64,6 +69,9 @@ Result<int64_t> registrar_retencion(Context& ctx, RegistrarRetencionArgs a) {
 
   auto c = ctx.db->lock();
   Transaction tx(*c);
+  // A retry whose reply was lost answers the withholding it recorded.
+  if (auto previa = idempotencia::respuesta_previa<int64_t>(*c, ctx.clave_idempotencia, "registrar_retencion"))
+    return *previa;
   VentaRetenida v;
   {
     auto st = c->prepare(R"(SELECT total, numero, COALESCE(anulada, 0) = 1 OR COALESCE(estado, '') = 'ANULADA' AS anulada
@@ -103,6 +111,7 @@ Result<int64_t> registrar_retencion(Context& ctx, RegistrarRetencionArgs a) {
          usuario, a.observacion);
   const int64_t id = c->last_insert_id();
   recalcular_cuenta_por_cobrar(*c, a.venta_id);
+  idempotencia::anotar_respuesta(*c, ctx.clave_idempotencia, "registrar_retencion", id);
   tx.commit();
   return id;
 }

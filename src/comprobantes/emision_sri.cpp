@@ -77,6 +77,14 @@ bool numero_de_otro(Conn& c, const DocumentoSri& d, const std::string& numero, i
   return c.scalar_i64(d.sql_numero_de_otro, numero, id, ambiente).has_value();
 }
 
+// A number the authority holds under another document, given up for good.
+bool numero_descartado(Conn& c, const DocumentoSri& d, const std::string& numero, const std::string& ambiente) {
+  return c
+      .scalar_i64("SELECT 1 FROM pos_sri_numeros_descartados WHERE cod_doc = ?1 AND ambiente = ?2 AND numero = ?3",
+                  d.cod_doc, ambiente, numero)
+      .has_value();
+}
+
 // The documents in emission, each with the emissions waiting for its turn,
 // shared by every Turno.
 struct EnCurso {
@@ -138,10 +146,11 @@ NumeroDocumento numerar(Conn& c, const DocumentoSri& d, int64_t id, const Estado
   NumeroDocumento n;
   std::optional<std::string> sec_reservado;
   if (reservado) sec_reservado = secuencial_de_serie(*reservado, s);
-  if (auto propio = secuencial_propio(d, g, s)) {
+  if (auto propio = secuencial_propio(d, g, s); propio && !numero_descartado(c, d, *g.numero, s.ambiente)) {
     n.secuencial = *propio;
     n.numero = *g.numero;
-  } else if (sec_reservado && !numero_de_otro(c, d, *reservado, id, s.ambiente)) {
+  } else if (sec_reservado && !numero_de_otro(c, d, *reservado, id, s.ambiente) &&
+             !numero_descartado(c, d, *reservado, s.ambiente)) {
     n.secuencial = *sec_reservado;
     n.numero = *reservado;
   } else {
@@ -149,8 +158,9 @@ NumeroDocumento numerar(Conn& c, const DocumentoSri& d, int64_t id, const Estado
       n.secuencial = nueve_digitos(numeracion::leer_secuencial(c, s.establecimiento, s.punto_emision, s.tipo));
       numeracion::avanzar_secuencial(c, s.establecimiento, s.punto_emision, s.tipo);
       n.numero = s.establecimiento + "-" + s.punto_emision + "-" + n.secuencial;
-      // A counter set back by hand must not hand out a number in use.
-      if (!numero_de_otro(c, d, n.numero, id, s.ambiente)) break;
+      // A counter set back by hand must not hand out a number in use, nor
+      // one the authority holds under another document.
+      if (!numero_de_otro(c, d, n.numero, id, s.ambiente) && !numero_descartado(c, d, n.numero, s.ambiente)) break;
     }
   }
   n.clave_acceso = generar_clave_acceso({std::string(fecha_sri), std::string(d.cod_doc), std::string(ruc), s.ambiente,
@@ -241,7 +251,7 @@ Result<ResultadoEmisionSri> autorizar_en_demo(Conn& c, Transaction& tx, const Do
   }
   ResultadoEmisionSri r;
   r.exito = true;
-  r.estado_sri = "AUTORIZADA";
+  r.estado_sri = "AUTORIZADO";
   r.clave_acceso = n.clave_acceso;
   r.numero_autorizacion = n.clave_acceso;
   r.fecha_autorizacion = ahora;
@@ -317,9 +327,35 @@ Tarea<Result<ResultadoEmisionSri>> reenviar_pendiente(Context& ctx, const Docume
   co_return registrar(ctx, d, id, respuesta, clave, xml, g.numero.value_or(""), g.numero);
 }
 
-Tarea<Result<ResultadoEmisionSri>> firmar_y_enviar(Context& ctx, const DocumentoSri& d, int64_t id, EstadoGuardado g,
-                                                   Serie s, ServiciosSri servicios, std::string xml,
-                                                   NumeroDocumento n, CertificadoFirma certificado) {
+namespace {
+
+// The authority's identifier of a number it already holds under another key.
+constexpr const char* kSecuencialRegistrado = "45";
+// Numbers one emission gives up before it answers with the last refusal.
+constexpr std::size_t kMaximoDescartes = 5;
+
+// One signing and sending, recorded; whether the number turned out to be
+// another document's at the authority.
+struct EnvioUnico {
+  ResultadoEmisionSri resultado;
+  bool secuencial_registrado = false;
+};
+
+// What the person is told of numbers given up before the outcome.
+std::string aviso_de_descartes(const std::vector<std::string>& descartados, const NumeroDocumento& final) {
+  std::string lista;
+  for (const auto& x : descartados) lista += (lista.empty() ? "" : ", ") + x;
+  return fmt::format("El SRI ya tenía registrado {} {} con otro comprobante (error 45, secuencial registrado): {} "
+                     "descartado y el documento se envió con el número {}. ",
+                     descartados.size() == 1 ? "el número" : "los números", lista,
+                     descartados.size() == 1 ? "quedó" : "quedaron", final.numero);
+}
+
+// Signs `xml` and sends it once; records the answer (see firmar_y_enviar).
+Tarea<Result<EnvioUnico>> firmar_y_enviar_una_vez(Context& ctx, const DocumentoSri& d, int64_t id,
+                                                  const EstadoGuardado& g, const Serie& s,
+                                                  const ServiciosSri& servicios, const std::string& xml,
+                                                  const NumeroDocumento& n, const CertificadoFirma& certificado) {
   OpcionesFirma opciones;
   opciones.carpeta_privada = carpeta_temporal(ctx.data_dir);
   opciones.carpeta_log = ctx.data_dir;
@@ -346,7 +382,65 @@ Tarea<Result<ResultadoEmisionSri>> firmar_y_enviar(Context& ctx, const Documento
     }
     co_return fail(respuesta.error());
   }
-  co_return registrar(ctx, d, id, *respuesta, n.clave_acceso, *firmado, n.numero, g.numero);
+  if (respuesta->identificador == kSecuencialRegistrado) {
+    // The earlier attempt of this same document may be the one registered.
+    auto propia = co_await consultar_autorizacion_sri_tarea(servicios, n.clave_acceso, s.ambiente);
+    if (propia && propia->autorizado) respuesta = std::move(propia);
+  }
+  auto r = registrar(ctx, d, id, *respuesta, n.clave_acceso, *firmado, n.numero, g.numero);
+  if (!r) co_return fail(r.error());
+  co_return EnvioUnico{std::move(*r), !respuesta->autorizado && respuesta->identificador == kSecuencialRegistrado};
+}
+
+// Gives up the number `n` the authority holds under another document: its
+// attempt is kept in pos_sri_numeros_descartados and the document takes the
+// serie's next free number with a new key (same RUC and date), in one
+// transaction under the lock. Throws DbError.
+NumeroDocumento descartar_y_renumerar(Conn& c, const DocumentoSri& d, int64_t id, const Serie& s,
+                                      const NumeroDocumento& n, const std::string& mensaje) {
+  Transaction tx(c);
+  c.run(R"(INSERT INTO pos_sri_numeros_descartados (cod_doc, ambiente, numero, tabla, documento_id, clave_acceso, mensaje)
+           VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))",
+        d.cod_doc, s.ambiente, n.numero, d.tabla, id, n.clave_acceso, mensaje);
+  // The key starts with the date (ddmmyyyy) and holds the RUC at 11-23.
+  const std::string& k = n.clave_acceso;
+  const std::string fecha = k.substr(0, 2) + "/" + k.substr(2, 2) + "/" + k.substr(4, 4);
+  NumeroDocumento nuevo = numerar(c, d, id, EstadoGuardado{}, s, k.substr(10, 13), fecha);
+  tx.commit();
+  return nuevo;
+}
+
+}  // namespace
+
+Tarea<Result<ResultadoEmisionSri>> firmar_y_enviar(Context& ctx, const DocumentoSri& d, int64_t id, EstadoGuardado g,
+                                                   Serie s, ServiciosSri servicios, std::string xml,
+                                                   NumeroDocumento n, CertificadoFirma certificado,
+                                                   ComponerConNumero recomponer) {
+  std::vector<std::string> descartados;
+  for (;;) {
+    auto r = co_await firmar_y_enviar_una_vez(ctx, d, id, g, s, servicios, xml, n, certificado);
+    if (!r || !r->secuencial_registrado || descartados.size() >= kMaximoDescartes) {
+      if (r && !descartados.empty()) r->resultado.mensaje = aviso_de_descartes(descartados, n) + r->resultado.mensaje;
+      if (!r) co_return fail(r.error());
+      co_return std::move(r->resultado);
+    }
+    // The number is another document's at the authority, and this document
+    // was not authorised under it: it takes the next free one.
+    try {
+      auto db = ctx.db->lock();
+      NumeroDocumento nuevo = descartar_y_renumerar(*db, d, id, s, n, r->resultado.mensaje);
+      escribir_log_sri(ctx.data_dir, "Numero " + n.numero + " ya registrado en el SRI (error 45): se descarta y se "
+                                     "emite con " + nuevo.numero);
+      descartados.push_back(n.numero);
+      n = std::move(nuevo);
+    } catch (const DbError& err) {
+      co_return fail(std::string(d.error_actualizar) + err.what());
+    }
+    auto otro = recomponer(n);
+    if (!otro) co_return fail(otro.error());
+    xml = std::move(*otro);
+    g = EstadoGuardado{g.estado, n.clave_acceso, std::nullopt, n.numero};
+  }
 }
 
 }  // namespace pos::emision

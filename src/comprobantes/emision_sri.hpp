@@ -11,14 +11,15 @@
 // that writes it (with its access key) on the document, before anything is
 // signed or sent. A document rejected, left pending or stopped by a failure
 // keeps its number on the next try; numbers another document of the same
-// kind and environment holds are passed over; emissions running side by side
-// take distinct numbers.
+// kind and environment holds, or the authority held under another document,
+// are passed over; emissions running side by side take distinct numbers.
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/context.hpp"
 #include "db/database.hpp"
@@ -128,7 +129,8 @@ ResultadoEmisionSri registrar_resultado(Conn& c, const DocumentoSri& d, int64_t 
 // table keeps, gets its access key as a real emission would, and is marked
 // authorised now with that key as its authorisation; no XML is kept (a signed
 // one of an earlier attempt is cleared: it names another key), nothing is
-// signed or sent. The emitter has read and checked its document inside `tx`
+// signed or sent; the reply says "AUTORIZADO", as the authority's would.
+// The emitter has read and checked its document inside `tx`
 // under the caller's lock; this numbers it, writes the outcome, commits, and
 // answers success with `mensaje`, by default `mensaje_autorizada` followed by
 // " (demo)". `fecha_iso` is the document's date ("YYYY-MM-DD…"). Fails with
@@ -181,16 +183,27 @@ ServiciosSri servicios(Conn& c, const std::filesystem::path& data_dir);
 Tarea<Result<ResultadoEmisionSri>> reenviar_pendiente(Context& ctx, const DocumentoSri& d, int64_t id, EstadoGuardado g,
                                                       Serie s, ServiciosSri servicios);
 
+// The document's unsigned XML under another number and key; the emitter's
+// own composition, holding copies of what it needs.
+using ComponerConNumero = std::function<Result<std::string>(const NumeroDocumento&)>;
+
 // Signs the numbered document's XML and sends it. Key and signed XML are on
 // the document, state "PENDIENTE", before they leave, so that should the
 // process end while the authority holds them the next emission asks about
 // this key; when the document certainly did not reach the authority the row
 // goes back to its state (keeping number and key). Records the answer.
+// When the authority answers that the number is already registered (45) and
+// the document is not authorised under its own key, the number is given up
+// for good (kept with its key and answer in pos_sri_numeros_descartados),
+// the document takes the serie's next free number with a new key, is
+// composed again with `recomponer` and sent, up to five times; the result's
+// message then begins by telling which numbers were given up.
 // Takes the Database lock itself, per step, never while signing or waiting;
 // holds no worker while the authority is waited for.
 Tarea<Result<ResultadoEmisionSri>> firmar_y_enviar(Context& ctx, const DocumentoSri& d, int64_t id, EstadoGuardado g,
                                                    Serie s, ServiciosSri servicios, std::string xml,
-                                                   NumeroDocumento n, CertificadoFirma certificado);
+                                                   NumeroDocumento n, CertificadoFirma certificado,
+                                                   ComponerConNumero recomponer);
 
 }  // namespace pos::emision
 

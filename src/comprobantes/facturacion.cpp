@@ -44,9 +44,10 @@ Result<ResultadoEmisionSri> emitir_factura_demo(Conn& c, int64_t venta_id) {
   Transaction tx(c);
   auto v = leer_venta_emision(c, venta_id);
   if (!v) return fail(v.error());
-  if (v->tipo_documento != "FACTURA") return fail("Solo se pueden emitir facturas electronicas");
   if (v->estado_sri_guardado.value_or("NO_APLICA") == "AUTORIZADA")
     return resultado_ya_autorizada(*v, "Esta factura ya fue autorizada");
+  if (auto motivo = motivo_no_facturable(c, venta_id)) return fail(*motivo);
+  if (v->tipo_documento != "FACTURA") return fail("Solo se pueden emitir facturas electronicas");
 
   return emision::autorizar_en_demo(c, tx, kFactura, {"FACTURA", kSinRuc, "Error actualizando venta: "}, venta_id,
                                    estado_guardado(*v), v->fecha);
@@ -76,6 +77,13 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
       return fail("Tipo de documento '" + e.venta.tipo_documento + "' no soporta emisión SRI");
     // Nothing is sent for an authorised invoice: its authorisation is the answer.
     if (e.venta.estado_sri == "AUTORIZADA") return resultado_ya_autorizada(e.venta, kYaAutorizada);
+    // Only a sale that happened and still stands is declared, and a refused
+    // one takes no number.
+    try {
+      if (auto motivo = motivo_no_facturable(c, venta_id)) return fail(*motivo);
+    } catch (const DbError& err) {
+      return fail(std::string("Venta no encontrada: ") + err.what());
+    }
     auto lineas = leer_lineas_factura(c, venta_id);
     if (!lineas) return fail(lineas.error());
     e.lineas = std::move(*lineas);
@@ -146,13 +154,19 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
   d.punto_emision = serie.punto_emision;
   d.secuencial = n.secuencial;
   d.fecha_emision = *fecha;
-  auto factura = componer_factura_sri(d);
-  if (!factura) return fail(factura.error());
-  const std::string xml = generar_xml_factura(*factura);
-  escribir_log_sri(ctx.data_dir, "XML sin firma generado (" + std::to_string(xml.size()) + " bytes):\n" + xml);
+  auto componer = [d](const NumeroFactura& m) mutable -> Result<std::string> {
+    d.clave_acceso = m.clave_acceso;
+    d.secuencial = m.secuencial;
+    auto factura = componer_factura_sri(d);
+    if (!factura) return fail(factura.error());
+    return generar_xml_factura(*factura);
+  };
+  auto xml = componer(n);
+  if (!xml) return fail(xml.error());
+  escribir_log_sri(ctx.data_dir, "XML sin firma generado (" + std::to_string(xml->size()) + " bytes):\n" + *xml);
 
-  return emision::firmar_y_enviar(ctx, kFactura, venta_id, estado_guardado(e.venta), serie, e.servicios, xml, n,
-                                 e.certificado);
+  return emision::firmar_y_enviar(ctx, kFactura, venta_id, estado_guardado(e.venta), serie, e.servicios, *xml, n,
+                                 e.certificado, componer);
 }
 
 Tarea<Result<ResultadoEmisionSri>> emitir_factura_sri(Context& ctx, int64_t venta_id,

@@ -162,6 +162,42 @@ std::vector<FilaPagoVenta> leer_pagos_factura(Conn& c, int64_t venta_id) {
   return pagos;
 }
 
+namespace {
+
+// What motivo_no_facturable reads to name the reason; marks that do not
+// read count as none.
+struct FilaFacturable {
+  std::optional<std::string> tipo_estado;
+  std::optional<std::string> estado;
+  std::optional<int64_t> anulada;
+  int64_t devoluciones = 0;
+  POS_RECORD(FilaFacturable, POS_ALL, POS_OPT(tipo_estado), POS_OPT(estado), POS_OPT(anulada), POS_REQ(devoluciones))
+};
+
+}  // namespace
+
+std::optional<std::string> motivo_no_facturable(Conn& c, int64_t venta_id) {
+  if (c.scalar_i64(kSqlVentaFacturable, venta_id)) return std::nullopt;
+  auto st = c.prepare(R"(SELECT v.tipo_estado, v.estado, v.anulada,
+                                (SELECT COUNT(*) FROM notas_credito nc WHERE nc.venta_id = v.id) AS devoluciones
+                         FROM ventas v WHERE v.id = ?1)");
+  st.bind(1, venta_id);
+  if (!st.step()) return std::nullopt;
+  const auto v = filas::leer<FilaFacturable>(st, Rigor::Tipada);
+  const std::string tipo_estado = v.tipo_estado.value_or("COMPLETADA");
+  if (tipo_estado == "BORRADOR")
+    return "Esta venta es un borrador sin cobrar: no se puede emitir su factura electrónica hasta cobrarla";
+  if (tipo_estado == "COTIZACION")
+    return "Esta venta es una cotización: no se puede emitir factura electrónica de una cotización";
+  if (tipo_estado == "GUIA_REMISION")
+    return "Esta venta es una nota de entrega sin cobrar: cóbrela con «Facturar» para emitir su factura electrónica";
+  if (v.anulada.value_or(0) != 0 || v.estado.value_or("") == "ANULADA")
+    return "Esta venta está anulada: no se puede emitir su factura electrónica";
+  if (v.devoluciones > 0)
+    return "Esta venta tiene una devolución registrada: no se puede emitir su factura electrónica";
+  return "Esta venta no está completada: no se puede emitir su factura electrónica";
+}
+
 emision::EstadoGuardado estado_guardado(const VentaEmision& v) {
   return {v.estado_sri_guardado, v.clave_acceso, v.xml_firmado, v.numero_factura};
 }

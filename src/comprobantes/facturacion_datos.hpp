@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/database.hpp"
+#include "db/ventas_que_cuentan.hpp"
 #include "app/json.hpp"
 #include "records/sri.hpp"
 #include "reglas/numeracion.hpp"
@@ -50,6 +51,20 @@ inline constexpr const char* kSqlNumeroDeOtraVenta =
          AND (clave_acceso IS NULL OR NOT )" POS_SQL_CLAVE_LEGIBLE("clave_acceso", "?1") R"(
               OR (substr(clave_acceso, 24, 1) = ?3 AND substr(clave_acceso, 9, 2) = '01'))
        LIMIT 1)";
+
+// A sale that may still become an electronic invoice: a sales note or
+// invoice that counts on the closing (POS_VENTA_DEL_CIERRE), completed, and
+// still standing: nothing of it was given back (a return or credit note
+// against it turns what the invoice would declare into a sale that did not
+// happen). The one rule of the emission, its list and its batch. `t` must
+// name the table ("v."): the inner query has its own `id`.
+#define POS_VENTA_FACTURABLE(t)                                                \
+  POS_VENTA_DEL_CIERRE(t) " AND +" t "estado = 'COMPLETADA' AND NOT EXISTS " \
+                          "(SELECT 1 FROM notas_credito nc_f WHERE nc_f.venta_id = " t "id)"
+
+// The sale ?1 when it may be sent as an invoice (POS_VENTA_FACTURABLE).
+inline constexpr const char* kSqlVentaFacturable =
+    "SELECT 1 FROM ventas v WHERE v.id = ?1 AND " POS_VENTA_FACTURABLE("v.");
 
 // How an invoice keeps its electronic state on its sale.
 extern const emision::DocumentoSri kFactura;
@@ -98,6 +113,13 @@ Result<CompradorFactura> leer_cliente_factura(Conn& c, int64_t cliente_id);
 // The sale's payment parts in id order; unreadable rows are left out.
 // Throws DbError when the query cannot run.
 std::vector<FilaPagoVenta> leer_pagos_factura(Conn& c, int64_t venta_id);
+
+// Why the sale cannot be sent as an invoice, in the words the person reads,
+// or nothing when it can (kSqlVentaFacturable): a draft, a quotation, a
+// delivery note not yet charged, a voided sale, a sale with a return, or one
+// not completed. A sale that does not exist can be invoiced no more than any
+// other: it answers nothing here and fails where it is read. Throws DbError.
+std::optional<std::string> motivo_no_facturable(Conn& c, int64_t venta_id);
 
 // The electronic state of the sale as stored.
 emision::EstadoGuardado estado_guardado(const VentaEmision& v);

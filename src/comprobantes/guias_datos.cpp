@@ -61,13 +61,17 @@ struct ResumenGuiasRemisionArgs {
   POS_RECORD(ResumenGuiasRemisionArgs, POS_ALL, POS_REQ(fecha_desde), POS_REQ(fecha_hasta))
 };
 
+// A note is closed once it became a sale: conversion marks it FACTURADA (older
+// rows say COMPLETADA); a voided note closed nothing.
 Result<ResumenGuias> resumen_guias_remision(Context& ctx, ResumenGuiasRemisionArgs a) {
   auto db = ctx.db->lock();
   Consulta q(*db, R"(SELECT
       COALESCE(SUM(CASE WHEN estado = 'PENDIENTE' THEN 1 ELSE 0 END), 0) AS abiertas,
-      COALESCE(SUM(CASE WHEN estado = 'COMPLETADA' THEN 1 ELSE 0 END), 0) AS cerradas,
+      COALESCE(SUM(CASE WHEN estado IN ('FACTURADA', 'COMPLETADA') AND COALESCE(anulada, 0) = 0
+                        THEN 1 ELSE 0 END), 0) AS cerradas,
       COALESCE(SUM(CASE WHEN estado = 'PENDIENTE' THEN total ELSE 0 END), 0.0) AS total_pendiente,
-      COALESCE(SUM(CASE WHEN estado = 'COMPLETADA' THEN total ELSE 0 END), 0.0) AS total_cerrado
+      COALESCE(SUM(CASE WHEN estado IN ('FACTURADA', 'COMPLETADA') AND COALESCE(anulada, 0) = 0
+                        THEN total ELSE 0 END), 0.0) AS total_cerrado
       FROM ventas
       WHERE tipo_estado = 'GUIA_REMISION' AND fecha >= date(?1) AND fecha < date(?2, '+1 day')
         AND date(fecha) >= date(?1) AND date(fecha) <= date(?2))");

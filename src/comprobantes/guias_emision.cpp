@@ -78,6 +78,8 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     }
     if (e.guia.tipo_estado != "GUIA_REMISION") return fail("Este documento no es una guía de remisión");
     if (e.guia.estado_sri == "AUTORIZADA") return fail("Esta guía ya fue autorizada por el SRI");
+    // A voided guide moves no goods: there is nothing to declare.
+    if (e.guia.anulada) return fail("Esta guía está anulada: no se puede emitir al SRI");
     try {
       e.lineas = leer_lineas_guia(c, guia_id);
     } catch (const DbError& err) {
@@ -133,12 +135,16 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
   auto n = emision::tomar_numero(ctx, kGuiaRemision, guia_id, guardado, serie, ruc, *fecha);
   if (!n) return fail(n.error());
 
-  const GuiaRemisionSri doc = construir_guia_remision_sri(
-      e.guia, e.lineas, e.destinatario, e.config,
-      {serie.ambiente, n->clave_acceso, serie.establecimiento, serie.punto_emision, n->secuencial}, fechas, e.obligado);
-  const std::string xml = generar_xml_guia_remision(doc);
+  auto componer = [e, serie, fechas](const emision::NumeroDocumento& m) -> Result<std::string> {
+    return generar_xml_guia_remision(construir_guia_remision_sri(
+        e.guia, e.lineas, e.destinatario, e.config,
+        {serie.ambiente, m.clave_acceso, serie.establecimiento, serie.punto_emision, m.secuencial}, fechas,
+        e.obligado));
+  };
+  const std::string xml = *componer(*n);
   escribir_log_sri(ctx.data_dir, "XML guía sin firma (" + std::to_string(xml.size()) + " bytes):\n" + xml);
-  return emision::firmar_y_enviar(ctx, kGuiaRemision, guia_id, guardado, serie, e.servicios, xml, *n, e.certificado);
+  return emision::firmar_y_enviar(ctx, kGuiaRemision, guia_id, guardado, serie, e.servicios, xml, *n, e.certificado,
+                                 componer);
 }
 
 Tarea<Result<ResultadoEmisionSri>> emitir_guia_remision_sri(Context& ctx, int64_t guia_id) {

@@ -44,9 +44,21 @@ ClienteGuiaPdf leer_cliente_guia(Conn& c, int64_t cliente_id) {
   return k;
 }
 
+// The product code printed beside each line; empty for a line without a
+// product or a product without a code.
+std::string codigo_producto(Conn& c, const std::optional<int64_t>& producto_id) {
+  if (!producto_id) return {};
+  try {
+    return c.scalar_text("SELECT COALESCE(codigo, '') FROM productos WHERE id = ?1", *producto_id).value_or("");
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return {};
+  }
+}
+
 Result<std::string> imprimir_guia_remision_pdf(Context& ctx, ImprimirGuiaRemisionPdfArgs a) {
   Venta guia;
-  std::vector<VentaDetalle> lineas;
+  std::vector<std::pair<VentaDetalle, std::string>> lineas;
   impresion::Configuracion cfg;
   ClienteGuiaPdf cliente;
   {
@@ -58,7 +70,10 @@ Result<std::string> imprimir_guia_remision_pdf(Context& ctx, ImprimirGuiaRemisio
     if (guia.tipo_estado != "GUIA_REMISION") return fail("Esta venta no es una Nota de Entrega");
     auto l = impresion::leer_detalles_venta_impresion(c, a.venta_id);
     if (!l) return fail(l.error());
-    lineas = std::move(*l);
+    for (auto& d : *l) {
+      std::string codigo = codigo_producto(c, d.producto_id);
+      lineas.emplace_back(std::move(d), std::move(codigo));
+    }
     if (guia.cliente_id) cliente = leer_cliente_guia(c, *guia.cliente_id);
     auto k = impresion::leer_configuracion_impresion(c);
     if (!k) return fail(k.error());

@@ -27,7 +27,7 @@ const emision::DocumentoSri kNotaCredito{
     .raiz = "notaCredito",
     .tabla = "notas_credito",
     .columna_numero = "numero_factura_nc",
-    .guarda_fecha_autorizacion = false,
+    .guarda_fecha_autorizacion = true,
     .al_autorizar = "",
     .sql_numero_de_otro = kSqlNumeroDeOtraNota,
     .error_actualizar = "Error actualizando NC: ",
@@ -144,14 +144,18 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
   auto n = emision::tomar_numero(ctx, kNotaCredito, nc_id, guardado, serie, ruc, fecha, numero_reservado(e.nota, serie));
   if (!n) return fail(n.error());
 
-  auto doc = construir_nota_credito_sri(e.nota, e.factura, e.comprador, e.lineas, e.config,
-                                        {serie.ambiente, n->clave_acceso, serie.establecimiento, serie.punto_emision,
-                                         n->secuencial},
-                                        e.obligado);
-  if (!doc) return fail(doc.error());
-  const std::string xml = generar_xml_nota_credito(*doc);
-  escribir_log_sri(ctx.data_dir, "XML NC sin firma (" + std::to_string(xml.size()) + " bytes)");
-  return emision::firmar_y_enviar(ctx, kNotaCredito, nc_id, guardado, serie, e.servicios, xml, *n, e.certificado);
+  auto componer = [e, serie](const emision::NumeroDocumento& m) -> Result<std::string> {
+    auto doc = construir_nota_credito_sri(
+        e.nota, e.factura, e.comprador, e.lineas, e.config,
+        {serie.ambiente, m.clave_acceso, serie.establecimiento, serie.punto_emision, m.secuencial}, e.obligado);
+    if (!doc) return fail(doc.error());
+    return generar_xml_nota_credito(*doc);
+  };
+  auto xml = componer(*n);
+  if (!xml) return fail(xml.error());
+  escribir_log_sri(ctx.data_dir, "XML NC sin firma (" + std::to_string(xml->size()) + " bytes)");
+  return emision::firmar_y_enviar(ctx, kNotaCredito, nc_id, guardado, serie, e.servicios, *xml, *n, e.certificado,
+                                 componer);
 }
 
 Tarea<Result<ResultadoEmisionSri>> emitir_nota_credito_sri(Context& ctx, int64_t nc_id) {

@@ -10,6 +10,7 @@
 
 #include "app/ajustes.hpp"
 #include "ajustes/guardar_pdf.hpp"
+#include "comprobantes/facturacion_datos.hpp"
 #include "db/filas.hpp"
 #include "db/filas_config.hpp"
 #include "pdf/salida.hpp"
@@ -291,6 +292,9 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
   std::optional<sri::DocumentoRide> autorizado;
   sri::DocumentoModificadoRide modificado;
   bool obligado = false;
+  // As the authority gave it; a note authorised before it was kept has none
+  // ("-"), never its registration time.
+  std::optional<std::string> fecha_autorizacion;
   {
     auto db = ctx.db->lock();
     int64_t venta_id = 0;
@@ -300,7 +304,7 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
           COALESCE(cliente_id, 0) AS cliente_id,
           CASE WHEN typeof(estado_sri) = 'text' THEN estado_sri ELSE 'PENDIENTE' END AS estado_sri,
           autorizacion_sri, clave_acceso, total, subtotal_sin_iva, subtotal_con_iva, iva,
-          numero_factura_nc AS numero_factura, xml_firmado
+          numero_factura_nc AS numero_factura, xml_firmado, fecha_autorizacion
           FROM notas_credito WHERE id = ?1)");
       st.bind(1, a.nc_id);
       if (!st.step()) return fail(std::string("Nota de credito no encontrada: ") + kSinFilas);
@@ -308,6 +312,7 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
       nota.id = a.nc_id;
       venta_id = filas::leer<VentaDeNota>(st, filas::Rigor::Libre).venta_id;
       xml = filas::leer<XmlFirmado>(st, filas::Rigor::Libre).xml_firmado;
+      fecha_autorizacion = filas::leer<FechaAutorizacion>(st, filas::Rigor::Libre).fecha_autorizacion;
       nota.estado = "COMPLETADA";
       nota.tipo_documento = "NOTA_CREDITO";
     } catch (const std::exception& e) {
@@ -328,8 +333,7 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
     }
     try {
       config = leer_configuracion(*db);
-      // The note keeps no authorisation date of its own: its date stands in.
-      autorizado = documento_autorizado(xml, config, nota.autorizacion_sri, nota.fecha, "la nota de crédito");
+      autorizado = documento_autorizado(xml, config, nota.autorizacion_sri, fecha_autorizacion, "la nota de crédito");
       if (!autorizado) {
         // No usable XML: the stored rows.
         auto st = db->prepare(R"(SELECT p.codigo, p.nombre, d.cantidad, d.precio_unitario, d.descuento,
@@ -357,7 +361,8 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
     }
   }
   auto pdf = autorizado ? sri::renderizar_ride(*autorizado, config)
-                        : sri::renderizar_ride_factura_nc(nota, lineas, comprador, config, std::nullopt,
+                        : sri::renderizar_ride_factura_nc(nota, lineas, comprador, config,
+                                                          fecha_autorizacion.value_or("-"),
                                                           "NOTA DE CREDITO", modificado, obligado);
   if (!pdf) return fail(pdf.error());
   return guardar_y_abrir_pdf(ctx, "RIDE-NC-" + pdf::nombre_archivo_seguro(nota.numero_factura.value_or(nota.numero)),
@@ -390,8 +395,9 @@ Result<std::string> obtener_xml_firmado_nc(Context& ctx, RideNcArgs a) {
   }
 }
 
-// A sale not authorised by the tax authority (keys in ascending order, as the
-// front end has always received them).
+// A sale not authorised by the tax authority that may still be sent
+// (POS_VENTA_FACTURABLE; keys in ascending order, as the front end has
+// always received them).
 struct VentaSinAutorizar {
   std::string cliente_nombre;
   std::string estado_sri;
@@ -420,7 +426,7 @@ Result<std::vector<VentaSinAutorizar>> listar_ventas_sin_autorizar(Context& ctx,
       COALESCE(c.nombre, '') AS cliente_nombre
       FROM ventas v LEFT JOIN clientes c ON v.cliente_id = c.id
       WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day')
-        AND +v.estado = 'COMPLETADA'
+        AND )" POS_VENTA_FACTURABLE("v.") R"(
         AND NOT (v.tipo_documento = 'FACTURA' AND v.estado_sri = 'AUTORIZADA')
       ORDER BY v.fecha ASC)";
   static constexpr const char* kSinRechazadas = R"(SELECT v.id, v.numero, v.fecha, v.total,
@@ -428,7 +434,7 @@ Result<std::vector<VentaSinAutorizar>> listar_ventas_sin_autorizar(Context& ctx,
       COALESCE(c.nombre, '') AS cliente_nombre
       FROM ventas v LEFT JOIN clientes c ON v.cliente_id = c.id
       WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day')
-        AND +v.estado = 'COMPLETADA'
+        AND )" POS_VENTA_FACTURABLE("v.") R"(
         AND NOT (v.tipo_documento = 'FACTURA' AND v.estado_sri = 'AUTORIZADA')
         AND COALESCE(v.estado_sri, 'NO_APLICA') != 'RECHAZADA'
       ORDER BY v.fecha ASC)";

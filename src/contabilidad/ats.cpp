@@ -3,6 +3,8 @@
 // when the XML prints them.
 #include "contabilidad/ats.hpp"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -11,6 +13,7 @@
 
 #include "app/ajustes.hpp"
 #include "contabilidad/ats_xml.hpp"
+#include "sri/codigos_retencion.hpp"
 #include "util/texto.hpp"
 
 namespace pos {
@@ -117,10 +120,13 @@ struct Periodo {
   std::string siguiente;  // first day of the next month
 };
 
-std::vector<AtsCompra> leer_compras(Conn& c, const Periodo& p) {
+// The month's purchases. One the schema would refuse (no authorisation, a
+// withholding code outside the authority's table) is named in `invalidas`,
+// with why.
+std::vector<AtsCompra> leer_compras(Conn& c, const Periodo& p, std::vector<std::string>& invalidas) {
   auto st = c.prepare(R"(
       SELECT c.id, c.tipo_documento, c.numero_factura, COALESCE(c.fecha_emision, c.fecha), c.fecha, c.clave_acceso,
-             c.subtotal, c.iva, c.forma_pago, p.ruc, p.tipo_identificacion
+             c.subtotal, c.iva, c.forma_pago, p.ruc, p.tipo_identificacion, c.numero, c.autorizacion, p.nombre
         FROM compras c JOIN proveedores p ON c.proveedor_id = p.id
        WHERE COALESCE(c.fecha_emision, c.fecha) >= ?1 AND COALESCE(c.fecha_emision, c.fecha) < ?3
          AND date(COALESCE(c.fecha_emision, c.fecha)) >= date(?1)
@@ -155,8 +161,12 @@ std::vector<AtsCompra> leer_compras(Conn& c, const Periodo& p) {
       if (lineas.is_null(0) || lineas.is_null(1) || lineas.is_null(2) || lineas.is_null(3) || lineas.is_null(4))
         continue;
       const std::string tipo = a_mayusculas(lineas.text(0));
-      if (tipo == "RENTA")
-        a.air.push_back({lineas.text(1), lineas.num(2), lineas.num(3), lineas.num(4)});
+      if (tipo == "RENTA") {
+        const std::string codigo = recortar_blancos(lineas.text(1));
+        if (!sri::codigo_retencion_valido(tipo, codigo))
+          invalidas.push_back(fmt::format("{}: código de retención '{}' fuera de la tabla del SRI", st.text(11), codigo));
+        a.air.push_back({codigo, lineas.num(2), lineas.num(3), lineas.num(4)});
+      }
       else if (tipo == "IVA")
         sumar_retencion_iva(a, lineas.num(3), lineas.num(4));
     }
@@ -175,7 +185,13 @@ std::vector<AtsCompra> leer_compras(Conn& c, const Periodo& p) {
     a.pagoLocExt = "01";
     a.fechaRegistro = formatear_fecha_ats(st.text(4));
     a.fechaEmision = formatear_fecha_ats(st.text(3));
-    a.autorizacion = st.opt_text(5);
+    // The access key, else the authorisation typed when the purchase was entered.
+    for (const auto& candidata : {st.opt_text(5), st.opt_text(12)})
+      if (!a.autorizacion && candidata && sri::autorizacion_de_comprobante_valida(recortar_blancos(*candidata)))
+        a.autorizacion = recortar_blancos(*candidata);
+    if (!a.autorizacion)
+      invalidas.push_back(fmt::format("{} ({} {} de {}): sin número de autorización", st.text(11), st.text(1),
+                                      st.opt_text(2).value_or("sin número"), st.opt_text(13).value_or("?")));
 
     // A purchase of 0 % and taxed goods reports each base apart; one whose
     // lines predate the per-line rate goes by the VAT of the whole purchase.
@@ -203,47 +219,66 @@ struct Ventas {
   double total = 0;
 };
 
-// The month's authorised invoices, grouped by customer, document type and
-// payment form, and summed by establishment.
+// The month's authorised invoices, with what customers withheld on them,
+// and its authorised credit notes, grouped by customer, document type and
+// payment form (credit notes carry none), and summed by establishment: a
+// credit note takes its bases off the sales it gave back.
 Ventas leer_ventas(Conn& c, const Periodo& p, const std::string& estab_defecto) {
-  auto st = c.prepare(R"(
+  auto facturas = c.prepare(R"(
       SELECT v.tipo_documento, cl.tipo_identificacion, COALESCE(cl.identificacion, '9999999999999'), cl.nombre,
-             v.subtotal_sin_iva, v.subtotal_con_iva, v.iva, v.forma_pago, v.establecimiento
+             v.subtotal_sin_iva, v.subtotal_con_iva, v.iva, v.forma_pago, v.establecimiento,
+             (SELECT TOTAL(r.valor) FROM retenciones_recibidas r WHERE r.venta_id = v.id AND UPPER(r.tipo) = 'IVA'),
+             (SELECT TOTAL(r.valor) FROM retenciones_recibidas r WHERE r.venta_id = v.id AND UPPER(r.tipo) = 'RENTA')
         FROM ventas v LEFT JOIN clientes cl ON v.cliente_id = cl.id
        WHERE v.fecha >= ?1 AND v.fecha < ?3 AND date(v.fecha) >= date(?1) AND date(v.fecha) <= date(?2)
          AND v.anulada = 0 AND v.tipo_documento = 'FACTURA' AND v.estado_sri = 'AUTORIZADA'
        ORDER BY v.fecha, v.id)");
-  st.bind_all(p.desde, p.hasta, p.siguiente);
+  auto notas = c.prepare(R"(
+      SELECT 'NOTA_CREDITO', cl.tipo_identificacion, COALESCE(cl.identificacion, '9999999999999'), cl.nombre,
+             nc.subtotal_sin_iva, nc.subtotal_con_iva, nc.iva, NULL, nc.establecimiento, 0, 0
+        FROM notas_credito nc LEFT JOIN clientes cl ON nc.cliente_id = cl.id
+       WHERE nc.fecha >= ?1 AND nc.fecha < ?3 AND date(nc.fecha) >= date(?1) AND date(nc.fecha) <= date(?2)
+         AND nc.estado_sri = 'AUTORIZADA'
+       ORDER BY nc.fecha, nc.id)");
+  facturas.bind_all(p.desde, p.hasta, p.siguiente);
+  notas.bind_all(p.desde, p.hasta, p.siguiente);
   Ventas out;
   std::unordered_map<std::string, std::size_t> indice;
-  while (st.step()) {
-    const std::string id = st.text(2);
-    const std::string tp = tipo_id_cliente(st.opt_text(1), id);
-    const std::string tipo = codigo_tipo_comprobante_ats(st.text(0));
-    const std::string forma = codigo_forma_pago_ats(st.text(7));
-    const std::string clave = tp + "-" + id + "-" + tipo + "-" + forma;
-    auto [it, nuevo] = indice.try_emplace(clave, out.grupos.size());
-    if (nuevo) {
-      AtsVenta g;
-      g.tpIdCliente = tp;
-      g.idCliente = id;
-      g.parteRelVtas = "NO";
-      g.tipoCliente = id.size() == 13 && id[2] == '9' ? "02" : "01";
-      if (id != kConsumidorFinal) g.denoCli = st.opt_text(3);
-      g.tipoComprobante = tipo;
-      g.tipoEmision = "E";
-      g.formaPago = forma;
-      out.grupos.push_back(std::move(g));
+  for (Stmt* filas : {&facturas, &notas}) {
+    while (filas->step()) {
+      Stmt& st = *filas;
+      const std::string id = st.text(2);
+      const std::string tp = tipo_id_cliente(st.opt_text(1), id);
+      const std::string tipo = codigo_tipo_comprobante_ats(st.text(0));
+      const bool nota_credito = tipo == "04";
+      const std::string forma = nota_credito ? "" : codigo_forma_pago_ats(st.text(7));
+      const std::string clave = tp + "-" + id + "-" + tipo + "-" + forma;
+      auto [it, nuevo] = indice.try_emplace(clave, out.grupos.size());
+      if (nuevo) {
+        AtsVenta g;
+        g.tpIdCliente = tp;
+        g.idCliente = id;
+        g.parteRelVtas = "NO";
+        g.tipoCliente = id.size() == 13 && id[2] == '9' ? "02" : "01";
+        if (id != kConsumidorFinal) g.denoCli = st.opt_text(3);
+        g.tipoComprobante = tipo;
+        g.tipoEmision = "E";
+        g.formaPago = forma;
+        out.grupos.push_back(std::move(g));
+      }
+      AtsVenta& g = out.grupos[it->second];
+      const double sin_iva = st.num(4), con_iva = st.num(5);
+      g.numeroComprobantes += 1;
+      g.baseImponible += sin_iva;
+      g.baseImpGrav += con_iva;
+      g.montoIva += st.num(6);
+      g.valorRetIva += st.num(9);
+      g.valorRetRenta += st.num(10);
+      const double vendido = nota_credito ? -(sin_iva + con_iva) : sin_iva + con_iva;
+      out.total += vendido;
+      std::string estab = recortar_blancos(st.text(8));
+      out.por_establecimiento[estab.empty() ? estab_defecto : estab] += vendido;
     }
-    AtsVenta& g = out.grupos[it->second];
-    const double sin_iva = st.num(4), con_iva = st.num(5);
-    g.numeroComprobantes += 1;
-    g.baseImponible += sin_iva;
-    g.baseImpGrav += con_iva;
-    g.montoIva += st.num(6);
-    out.total += sin_iva + con_iva;
-    std::string estab = recortar_blancos(st.text(8));
-    out.por_establecimiento[estab.empty() ? estab_defecto : estab] += sin_iva + con_iva;
   }
   return out;
 }
@@ -323,7 +358,15 @@ Result<ResultadoAts> contabilidad_generar_ats(Context& ctx, GenerarAtsArgs a) {
   r.codigoOperativo = "IVA";
 
   const std::string estab_defecto = ajustes::establecimiento.guardado(c).value_or("001");
-  r.compras = leer_compras(c, periodo);
+  std::vector<std::string> invalidas;
+  r.compras = leer_compras(c, periodo, invalidas);
+  // The authority refuses a file that does not follow its schema: none is
+  // written until every purchase can be declared.
+  if (!invalidas.empty()) {
+    std::string lista;
+    for (const auto& x : invalidas) lista += "\n- " + x;
+    return fail("No se puede generar el ATS: estas compras del mes no se pueden declarar como están:" + lista);
+  }
   Ventas ventas = leer_ventas(c, periodo, estab_defecto);
   r.ventas = std::move(ventas.grupos);
   r.ventasEstablecimiento = ventas_por_establecimiento(c, ventas, estab_defecto);

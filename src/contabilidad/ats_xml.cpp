@@ -114,9 +114,11 @@ void escribir_venta(DocumentoAts& d, const AtsVenta& v) {
   d.importe(6, "montoIce", v.montoIce);
   d.importe(6, "valorRetIva", v.valorRetIva);
   d.importe(6, "valorRetRenta", v.valorRetRenta);
-  d.abrir(6, "formasDePago");
-  d.texto(8, "formaPago", v.formaPago);
-  d.cerrar(6, "formasDePago");
+  if (!v.formaPago.empty()) {
+    d.abrir(6, "formasDePago");
+    d.texto(8, "formaPago", v.formaPago);
+    d.cerrar(6, "formasDePago");
+  }
   d.cerrar(4, "detalleVentas");
 }
 

@@ -66,7 +66,7 @@ struct AtsVenta {
   double montoIce = 0;
   double valorRetIva = 0;
   double valorRetRenta = 0;
-  std::string formaPago;
+  std::string formaPago;  // empty for credit notes: no formasDePago
 };
 
 // The sales of one establishment.

@@ -52,6 +52,12 @@ std::string usuario_de_sesion(const Context& ctx);
 // the stored text unchanged when it is not a year-month-day date.
 std::string fecha_para_imprimir(std::string_view fecha);
 
+// A stored date or date-time ("yyyy-mm-dd", then a blank or "T" and the
+// time, as the database or the authority writes it) as the RIDE prints it:
+// "dd/mm/yyyy", with "hh:mm:ss" after it when `con_hora` and present; any
+// other text as it is.
+std::string fecha_ride(const std::string& texto, bool con_hora = false);
+
 // Why a document of this state has no electronic RIDE nor e-mail, or nothing
 // when it has: a paper titled as an electronic document stands only for one
 // the authority authorised. `documento`: "La nota de débito", "La liquidación".

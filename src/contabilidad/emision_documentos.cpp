@@ -125,13 +125,17 @@ Tarea<Result<ResultadoEmisionDocumento>> numerar_y_enviar(Context& ctx, const Em
   const std::string fecha = fecha_documento(e.fecha_emision);
   auto n = emision::tomar_numero(ctx, e.documento, e.id, e.guardado, serie, ruc, fecha);
   if (!n) co_return fail(n.error());
-  const std::string xml = componer(
-      info_tributaria_sri(emisor_de_config(e.config),
-                          {serie.ambiente, n->clave_acceso, serie.establecimiento, serie.punto_emision, n->secuencial}),
-      fecha);
+  auto con_numero = [componer, emisor = emisor_de_config(e.config), serie,
+                     fecha](const emision::NumeroDocumento& m) -> Result<std::string> {
+    return componer(
+        info_tributaria_sri(emisor,
+                            {serie.ambiente, m.clave_acceso, serie.establecimiento, serie.punto_emision, m.secuencial}),
+        fecha);
+  };
+  const std::string xml = *con_numero(*n);
   escribir_log_sri(ctx.data_dir, fmt::format("XML {} sin firma ({} bytes)", e.bitacora, xml.size()));
-  co_return co_await como_documento(
-      emision::firmar_y_enviar(ctx, e.documento, e.id, e.guardado, serie, e.servicios, xml, *n, e.certificado));
+  co_return co_await como_documento(emision::firmar_y_enviar(ctx, e.documento, e.id, e.guardado, serie, e.servicios,
+                                                            xml, *n, e.certificado, con_numero));
 }
 
 // ---------------------------------------------------------------- debit note

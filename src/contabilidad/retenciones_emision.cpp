@@ -103,7 +103,8 @@ Result<RetencionPorEmitir> leer_retencion_por_emitir(Conn& c, int64_t id) {
     auto st = c.prepare(R"(SELECT re.id, re.compra_id, p.nombre AS proveedor_nombre, p.ruc AS proveedor_ruc,
         p.tipo_identificacion AS proveedor_tipo_identificacion, p.tipo AS proveedor_tipo,
         c.numero AS compra_numero, COALESCE(c.fecha, re.fecha_emision) AS fecha_compra,
-        re.numero_documento_referencia, re.fecha_documento_referencia, re.anulada, re.estado_sri, re.clave_acceso,
+        re.numero_documento_referencia,
+        COALESCE(re.fecha_documento_referencia, c.fecha_emision, c.fecha) AS fecha_documento_referencia, re.anulada, re.estado_sri, re.clave_acceso,
         re.xml_firmado, re.numero_factura, c.subtotal AS compra_subtotal, c.iva AS compra_iva,
         c.forma_pago AS compra_forma_pago, c.clave_acceso AS compra_clave_acceso
         FROM retenciones_emitidas re JOIN proveedores p ON re.proveedor_id = p.id
@@ -242,15 +243,15 @@ Result<Documento> preparar_documento(Conn& c, const RetencionPorEmitir& r, const
 ResultadoEmisionDocumento a_resultado(const ResultadoEmisionSri& r) {
   ResultadoEmisionDocumento out;
   out.exito = r.exito;
-  out.estado_sri = r.exito ? "AUTORIZADA" : r.estado_sri == "EN_PROCESO" ? "PENDIENTE" : "RECHAZADA";
+  // The authority's word for the outcome, as every emitter answers it; the
+  // voucher's row keeps its own ("AUTORIZADA", "PENDIENTE", "RECHAZADA").
+  out.estado_sri = r.estado_sri;
   out.clave_acceso = r.clave_acceso;
   out.numero_autorizacion = r.numero_autorizacion;
   out.fecha_autorizacion = r.fecha_autorizacion;
   out.numero_comprobante = r.numero_factura;
   if (r.exito)
     out.mensaje = "Retención autorizada — Nº " + r.numero_factura.value_or("");
-  else if (r.mensaje.empty() || r.mensaje == "Estado: " + r.estado_sri)
-    out.mensaje = "Estado: " + out.estado_sri;
   else
     out.mensaje = r.mensaje;
   return out;
@@ -399,9 +400,6 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
   }
 
   ComprobanteRetencionSri x;
-  x.infoTributaria = info_tributaria_sri(
-      emisor_de_config(e.config),
-      {serie.ambiente, n.clave_acceso, serie.establecimiento, serie.punto_emision, n.secuencial});
   x.fechaEmision = doc->fecha_emision;
   x.dirEstablecimiento = valor_config_sri(e.config, "direccion");
   x.contribuyenteEspecial = resolucion_para_xml(e.agente.resolucion_designacion);
@@ -413,11 +411,17 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
   x.identificacionSujetoRetenido = doc->identificacion;
   x.periodoFiscal = doc->periodo_fiscal;
   x.docsSustento.push_back(doc->sustento);
-  const std::string xml = generar_xml_comprobante_retencion(x);
+  auto componer = [x, emisor = emisor_de_config(e.config), serie](const emision::NumeroDocumento& m) mutable
+      -> Result<std::string> {
+    x.infoTributaria = info_tributaria_sri(
+        emisor, {serie.ambiente, m.clave_acceso, serie.establecimiento, serie.punto_emision, m.secuencial});
+    return generar_xml_comprobante_retencion(x);
+  };
+  const std::string xml = *componer(n);
   escribir_log_sri(ctx.data_dir, "XML retención sin firma (" + std::to_string(xml.size()) + " bytes):\n" + xml);
 
   auto r = co_await emision::firmar_y_enviar(ctx, kRetencion, id, guardado, serie, e.servicios, xml, n,
-                                            e.certificado);
+                                            e.certificado, componer);
   if (!r) co_return fail(r.error());
   co_return a_resultado(*r);
 }

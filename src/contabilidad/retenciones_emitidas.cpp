@@ -3,12 +3,15 @@
 // creation took), retrieval and listing.
 #include "contabilidad/retenciones_emitidas.hpp"
 
+#include "sri/codigos_retencion.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
 
 #include "contabilidad/documentos_contables.hpp"
 #include "db/filas.hpp"
+#include "sri/codigos_retencion.hpp"
 #include "util/money.hpp"
 #include "util/registro.hpp"
 #include "util/texto.hpp"
@@ -24,7 +27,7 @@ struct CompraRetenida {
   std::string numero;
   std::string estado;
   int64_t proveedor_id = 0;
-  std::string fecha;
+  std::string fecha;  // the supplier invoice's date, else the registration's
   POS_RECORD(CompraRetenida, POS_ALL, POS_REQ(numero), POS_REQ(estado), POS_REQ(proveedor_id), POS_REQ(fecha))
 };
 
@@ -42,7 +45,10 @@ std::optional<std::string> linea_invalida(const std::vector<ItemRetencionEmitida
   for (const auto& it : items) {
     const std::string tipo = a_mayusculas(it.tipo);
     if (tipo != "RENTA" && tipo != "IVA") return "Tipo inválido: '" + it.tipo + "'. Solo RENTA o IVA.";
-    if (recortar_blancos(it.codigo_sri).empty()) return "Cada línea requiere código SRI";
+    const std::string codigo = recortar_blancos(it.codigo_sri);
+    if (codigo.empty()) return "Cada línea requiere código SRI";
+    if (!sri::codigo_retencion_valido(tipo, codigo))
+      return "El código de retención '" + codigo + "' de " + tipo + " no está en la tabla del SRI";
     if (auto e = primer_importe_invalido(
             {{"La base imponible", it.base_imponible}, {"El porcentaje", it.porcentaje}, {"El valor", it.valor}}))
       return e;
@@ -65,7 +71,7 @@ Result<RetencionCreada> contabilidad_crear_retencion(Context& ctx, CrearRetencio
 
   CompraRetenida compra;
   try {
-    auto st = c->prepare("SELECT numero, estado, proveedor_id, COALESCE(fecha, '') AS fecha FROM compras WHERE id = ?1");
+    auto st = c->prepare("SELECT numero, estado, proveedor_id, COALESCE(fecha_emision, fecha, '') AS fecha FROM compras WHERE id = ?1");
     st.bind(1, n.compra_id);
     if (!st.step()) return fail("Compra no encontrada");
     compra = filas::leer<CompraRetenida>(st, filas::Rigor::Tipada);
@@ -90,6 +96,8 @@ Result<RetencionCreada> contabilidad_crear_retencion(Context& ctx, CrearRetencio
                     .value_or(1);
   });
   const std::string numero = fmt::format("RET-{:06d}", siguiente);
+  // The supplier's invoice is dated as the purchase declares it (its own
+  // date, else the registration's), the same date the ATS reports.
   const std::string fecha_referencia = n.fecha_documento_referencia.value_or(compra.fecha);
 
   Transaction tx(*c);

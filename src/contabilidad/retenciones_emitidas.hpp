@@ -29,7 +29,7 @@ struct ItemRetencionEmitida {
 struct NuevaRetencionEmitida {
   int64_t compra_id = 0;
   std::optional<std::string> numero_documento_referencia;  // the supplier invoice's number
-  std::optional<std::string> fecha_documento_referencia;   // absent: the purchase's date
+  std::optional<std::string> fecha_documento_referencia;   // absent: the purchase's invoice date, as the ATS has it
   std::vector<ItemRetencionEmitida> items;
   std::optional<std::string> observacion;
   std::optional<std::string> establecimiento;

@@ -45,32 +45,6 @@ struct RetencionParaRide {
              POS_OPT(proveedor_direccion), POS_OPT(proveedor_email))
 };
 
-// The pieces of "yyyy-mm-dd" before the first blank or "T", when there are
-// three and the first has four bytes.
-std::optional<std::vector<std::string>> partes_de_fecha(const std::string& texto) {
-  std::string dia = texto.substr(0, texto.find_first_of(" T"));
-  std::vector<std::string> p;
-  for (std::size_t i = 0;;) {
-    auto g = dia.find('-', i);
-    p.push_back(dia.substr(i, g == std::string::npos ? std::string::npos : g - i));
-    if (g == std::string::npos) break;
-    i = g + 1;
-  }
-  if (p.size() != 3 || p[0].size() != 4) return std::nullopt;
-  return p;
-}
-
-// A stored date as the RIDE prints it: "dd/mm/yyyy", with the time of day
-// when asked and present; any other text as it is.
-std::string fecha_ride(const std::string& texto, bool con_hora = false) {
-  auto p = partes_de_fecha(texto);
-  if (!p) return texto;
-  std::string out = (*p)[2] + "/" + (*p)[1] + "/" + (*p)[0];
-  auto corte = texto.find_first_of(" T");
-  if (con_hora && corte != std::string::npos && texto.size() >= corte + 9) out += " " + texto.substr(corte + 1, 8);
-  return out;
-}
-
 // The access key begins with the document's emission date as ddmmyyyy: the
 // RIDE prints the date the authorised document carries.
 std::optional<std::string> fecha_de_clave(const std::optional<std::string>& clave) {
@@ -89,7 +63,8 @@ Result<std::vector<uint8_t>> contabilidad_generar_ride_pdf(Context& ctx, RideRet
   RetencionParaRide r;
   try {
     auto st = c->prepare(R"(SELECT re.numero_factura, re.clave_acceso, re.autorizacion_sri, re.fecha_autorizacion,
-        re.fecha_documento_referencia, re.numero_documento_referencia, re.establecimiento, re.punto_emision,
+        COALESCE(re.fecha_documento_referencia, c.fecha_emision, c.fecha) AS fecha_documento_referencia,
+        re.numero_documento_referencia, re.establecimiento, re.punto_emision,
         re.secuencial, re.fecha_emision, re.total, re.anulada, re.estado_sri, c.numero AS compra_numero,
         COALESCE(c.fecha, re.fecha_emision) AS fecha_compra, p.nombre AS proveedor_nombre, p.ruc AS proveedor_ruc,
         p.tipo_identificacion AS proveedor_tipo_identificacion, p.direccion AS proveedor_direccion,
@@ -130,8 +105,8 @@ Result<std::vector<uint8_t>> contabilidad_generar_ride_pdf(Context& ctx, RideRet
                                     r.secuencial.value_or("000000000");
   d.clave_acceso = r.clave_acceso.value_or("");
   d.numero_autorizacion = r.autorizacion_sri.value_or(d.clave_acceso);
-  d.fecha_emision = fecha_de_clave(r.clave_acceso).value_or(fecha_ride(r.fecha_emision));
-  d.fecha_autorizacion = r.fecha_autorizacion ? fecha_ride(*r.fecha_autorizacion, true) : d.fecha_emision;
+  d.fecha_emision = fecha_de_clave(r.clave_acceso).value_or(contabilidad::fecha_ride(r.fecha_emision));
+  d.fecha_autorizacion = r.fecha_autorizacion ? contabilidad::fecha_ride(*r.fecha_autorizacion, true) : d.fecha_emision;
   d.ambiente = valor_config_sri(*config, "sri_ambiente") == "produccion" ? "2" : "1";
   {
     auto p = d.fecha_emision.find('/');
@@ -149,7 +124,7 @@ Result<std::vector<uint8_t>> contabilidad_generar_ride_pdf(Context& ctx, RideRet
   d.total = r.total;
 
   const std::string num_sustento = normalizar_num_doc_sustento(r.numero_documento_referencia.value_or(r.compra_numero));
-  const std::string fecha_sustento = fecha_ride(r.fecha_documento_referencia.value_or(r.fecha_compra));
+  const std::string fecha_sustento = contabilidad::fecha_ride(r.fecha_documento_referencia.value_or(r.fecha_compra));
   std::vector<sri::LineaRideRetencion> filas_ride;
   for (auto& l : lineas)
     filas_ride.push_back({l.tipo, l.codigo_sri, "01", num_sustento, fecha_sustento, l.base_imponible, l.porcentaje,

@@ -39,7 +39,7 @@ Result<Cargado> cargar_liquidacion(Conn& c, int64_t id) {
     d.numero = st.opt_text(0).value_or("");
     d.clave_acceso = st.opt_text(1).value_or("");
     d.numero_autorizacion = st.opt_text(2).value_or(d.clave_acceso);
-    d.fecha_autorizacion = st.opt_text(3).value_or("");
+    d.fecha_autorizacion = fecha_ride(st.opt_text(3).value_or(""), true);
     auto ruc = st.opt_text(4);
     auto tipo = st.opt_text(5);
     d.identificacion = ruc.value_or("");
@@ -84,7 +84,7 @@ Result<Cargado> cargar_nota_debito(Conn& c, int64_t id) {
     d.numero = st.opt_text(0).value_or("");
     d.clave_acceso = st.opt_text(1).value_or("");
     d.numero_autorizacion = st.opt_text(2).value_or(d.clave_acceso);
-    d.fecha_autorizacion = st.opt_text(3).value_or("");
+    d.fecha_autorizacion = fecha_ride(st.opt_text(3).value_or(""), true);
     auto identificacion = st.opt_text(4);
     d.identificacion = identificacion && !identificacion->empty() ? *identificacion : std::string(kRucConsumidorFinal);
     d.direccion = st.opt_text(5);

@@ -29,6 +29,8 @@ constexpr const char* kColumnasApertura[] = {
     "ALTER TABLE notas_credito ADD COLUMN monto_credito_devuelto REAL NOT NULL DEFAULT 0",
     "ALTER TABLE notas_credito ADD COLUMN retiro_caja_id INTEGER",
     "ALTER TABLE notas_credito ADD COLUMN metodo_reembolso TEXT NOT NULL DEFAULT 'EFECTIVO'",
+    "ALTER TABLE notas_credito ADD COLUMN fecha_autorizacion TEXT",
+    "ALTER TABLE compras ADD COLUMN autorizacion TEXT",
 };
 
 constexpr const char* kColumnasPresentacion[] = {

@@ -13,9 +13,13 @@ namespace pos {
 // data folder (see data_dir.hpp).
 std::filesystem::path ruta_db(const std::filesystem::path& data_dir);
 
+// The first administrator's PIN when the installation chose none; anyone who
+// read the manual knows it.
+inline constexpr const char* kPinAdminDeFabrica = "8526";
+
 struct OpcionesApertura {
   // PIN of the administrator created when the user table is empty.
-  std::string pin_admin_inicial = "8526";
+  std::string pin_admin_inicial = kPinAdminDeFabrica;
 };
 
 // Adds the administrator "ADMINISTRADOR" with `pin` when the user table is

@@ -608,6 +608,26 @@ DROP TABLE IF EXISTS zer_adezudiz_config;
   }
 }
 
+// Electronic numbers the authority already held under another document
+// ("secuencial registrado"): each is given up for good, with the key and the
+// answer of the attempt that found it, and never handed out again.
+void numeros_sri_descartados(Conn& c) {
+  c.try_exec(R"(
+CREATE TABLE IF NOT EXISTS pos_sri_numeros_descartados (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  cod_doc TEXT NOT NULL,
+  ambiente TEXT NOT NULL,
+  numero TEXT NOT NULL,
+  tabla TEXT NOT NULL,
+  documento_id INTEGER NOT NULL,
+  clave_acceso TEXT NOT NULL,
+  mensaje TEXT NOT NULL,
+  fecha TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE INDEX IF NOT EXISTS idx_pos_sri_descartados_numero ON pos_sri_numeros_descartados(cod_doc, ambiente, numero);
+)");
+}
+
 // Service orders: the history and the listings are read by order and by
 // intake time.
 void ordenes_de_servicio(Conn& c) {
@@ -819,14 +839,16 @@ struct LineaSinReversion {
 
 // Voided sales of earlier versions whose stock never went back. Each line is
 // restocked together with its ANULACION_VENTA movement in one transaction: the
-// movement is what marks the line as done, so a restock without it would be
+// movements are what mark the lines as done, so a restock without one would be
 // repeated at the next start.
 //
 // What is owed back is what a voiding gives back: a combo line whose
 // components were recorded at the sale gives back those components (and their
 // movements are the ones that mark it done), a combo sold without components
 // (its VENTA_COMBO_VACIO movement) gives back nothing, and any other line
-// gives back its own product.
+// gives back its own product. A product sold on several lines is settled only
+// when its movements add up to all of them: what they hold covers the lines
+// in order and each line gets back the part left uncovered.
 //
 // The lines are read once from the voided sales (CROSS JOIN keeps them first,
 // through idx_pos_ventas_anuladas), each asking its components through
@@ -836,24 +858,35 @@ void stock_de_ventas_anuladas(Conn& c) {
   std::vector<LineaSinReversion> lineas;
   try {
     auto st = c.prepare(R"(
-      SELECT vd.venta_id, COALESCE(k.producto_hijo_id, vd.producto_id) AS producto_id,
-             CASE WHEN k.id IS NULL THEN vd.cantidad ELSE k.cantidad END AS cantidad,
-             CASE WHEN k.id IS NULL THEN COALESCE(vd.factor_unidad, 1) ELSE 1 END AS factor,
-             CASE WHEN k.id IS NULL THEN vd.lote_id END AS lote_id, v.numero
-        FROM ventas v
-       CROSS JOIN venta_detalles vd ON vd.venta_id = v.id
-        LEFT JOIN venta_detalle_combo k ON k.venta_detalle_id = vd.id
-        JOIN productos p ON p.id = COALESCE(k.producto_hijo_id, vd.producto_id)
-       WHERE v.anulada = 1
-         AND vd.producto_id IS NOT NULL
-         AND COALESCE(p.es_servicio, 0) = 0
-         AND COALESCE(p.no_controla_stock, 0) = 0
-         AND NOT EXISTS (SELECT 1 FROM movimientos_inventario m
-                          WHERE m.referencia_id = vd.venta_id
-                            AND m.producto_id = COALESCE(k.producto_hijo_id, vd.producto_id)
-                            AND m.tipo IN ('ANULACION_VENTA',
-                                           CASE WHEN k.id IS NULL THEN 'VENTA_COMBO_VACIO' END))
-       ORDER BY vd.id, k.id)");
+      WITH debidas AS (
+        SELECT vd.venta_id, v.numero, vd.id AS linea_id, k.id AS componente_id,
+               COALESCE(k.producto_hijo_id, vd.producto_id) AS producto_id,
+               CASE WHEN k.id IS NULL THEN vd.cantidad * COALESCE(vd.factor_unidad, 1) ELSE k.cantidad END AS base,
+               CASE WHEN k.id IS NULL THEN vd.lote_id END AS lote_id
+          FROM ventas v
+         CROSS JOIN venta_detalles vd ON vd.venta_id = v.id
+          LEFT JOIN venta_detalle_combo k ON k.venta_detalle_id = vd.id
+          JOIN productos p ON p.id = COALESCE(k.producto_hijo_id, vd.producto_id)
+         WHERE v.anulada = 1
+           AND vd.producto_id IS NOT NULL
+           AND COALESCE(p.es_servicio, 0) = 0
+           AND COALESCE(p.no_controla_stock, 0) = 0
+           AND NOT (k.id IS NULL AND EXISTS (SELECT 1 FROM movimientos_inventario m
+                                              WHERE m.referencia_id = vd.venta_id
+                                                AND m.producto_id = vd.producto_id
+                                                AND m.tipo = 'VENTA_COMBO_VACIO'))),
+      saldos AS (
+        SELECT d.*,
+               SUM(d.base) OVER (PARTITION BY d.venta_id, d.producto_id
+                                 ORDER BY d.linea_id, d.componente_id ROWS UNBOUNDED PRECEDING)
+                 - (SELECT COALESCE(SUM(m.cantidad), 0) FROM movimientos_inventario m
+                     WHERE m.referencia_id = d.venta_id AND m.producto_id = d.producto_id
+                       AND m.tipo = 'ANULACION_VENTA') AS sin_cubrir
+          FROM debidas d)
+      SELECT venta_id, producto_id, MIN(base, sin_cubrir) AS cantidad, 1.0 AS factor, lote_id, numero
+        FROM saldos
+       WHERE sin_cubrir > 1e-9
+       ORDER BY linea_id, componente_id)");
     while (st.step()) {
       lineas.push_back(filas::leer<LineaSinReversion>(st, filas::Rigor::Libre));
     }
@@ -2363,6 +2396,7 @@ UPDATE cuentas_por_cobrar
     }
   }
   sesiones_red::asegurar_esquema(c);
+  numeros_sri_descartados(c);
   ordenes_de_servicio(c);
   abonos_y_ordenes_de_servicio(c);
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "db/database.hpp"
+#include "records/record.hpp"
 
 namespace pos::idempotencia {
 
@@ -33,5 +34,23 @@ void anotar(Conn& c, std::string_view clave, std::string_view comando, std::stri
 // Whether a text is a usable key: 8 to 128 characters of letters, digits, '-'
 // and '_'.
 bool clave_valida(std::string_view clave);
+
+// The reply `comando` stored for `clave`, read back as the command's reply
+// record; nothing when the key is empty or unknown. Looked up under the lock
+// that will record the key, so a retry can never slip between the two.
+template <class T>
+std::optional<T> respuesta_previa(Conn& c, std::string_view clave, std::string_view comando) {
+  if (clave.empty()) return std::nullopt;
+  auto r = c.scalar_text("SELECT respuesta FROM pos_idempotencia WHERE clave = ?1 AND comando = ?2", clave, comando);
+  if (!r) return std::nullopt;
+  return rec::read<T>(rec::parse_json(*r));
+}
+
+// Records the reply of `comando` for `clave` (nothing for an empty key) in the
+// caller's transaction, as anotar does.
+template <class T>
+void anotar_respuesta(Conn& c, std::string_view clave, std::string_view comando, const T& respuesta) {
+  if (!clave.empty()) anotar(c, clave, comando, rec::write(respuesta).dump());
+}
 
 }  // namespace pos::idempotencia

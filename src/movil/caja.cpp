@@ -1,12 +1,10 @@
-// The cash register from a phone: its state and opening through the cash
-// area's own commands, run as the phone's user; the closing by the project's
-// one expected-cash rule.
+// The cash register from a phone: its state, opening and closing through the
+// cash area's own commands, run as the phone's user on the drawer it sells
+// into.
 #include <optional>
 #include <string>
 
 #include "movil/enrutador.hpp"
-#include "reglas/caja.hpp"
-#include "util/money.hpp"
 
 namespace pos::movil {
 
@@ -46,34 +44,26 @@ Api<json> cerrar_caja(Estado& e, const Llamada& ll) {
   auto b = ll.leer<CerrarCajaReq>();
   auto u = llamante(e, ll, {"cierra_caja", "cobra_caja", "abre_caja"}, "Falta permiso cierra_caja o cobra_caja");
   if (!u) return std::unexpected(u.error());
-  auto l = e.db().lock();
-  auto& c = *l;
-  int64_t id = 0;
-  double inicial = 0;
-  try {
-    auto st = c.prepare("SELECT id, monto_inicial FROM caja WHERE estado = 'ABIERTA' ORDER BY id DESC LIMIT 1");
-    if (!st.step()) return error_solicitud("No hay caja abierta para cerrar");
-    id = st.i64(0);
-    inicial = st.num(1);
-  } catch (const std::exception&) {
-    return error_solicitud("No hay caja abierta para cerrar");
+  // The phone closes the drawer it sells into, by the cash area's one
+  // closing (its expected cash, its checks and its audit event). Its one text
+  // is both the closing's remark and the reason of a difference.
+  auto r = comando(e, *u, "cerrar_caja",
+                   json{{"montoReal", b.monto_real},
+                        {"observacion", b.observacion ? json(*b.observacion) : json(nullptr)},
+                        {"motivoDescuadre", b.observacion ? json(*b.observacion) : json(nullptr)}},
+                   400);
+  if (!r) {
+    if (r.error().error == "No hay caja abierta") return error_solicitud("No hay caja abierta para cerrar");
+    return std::unexpected(r.error());
   }
-  // The same expected cash as the desktop closing: cash and the cash part of
-  // mixed sales that count, collections, income, expenses and withdrawals.
-  Transaction tx(c);
-  auto terminos = reglas::leer_terminos_efectivo(c, id);
-  const double ventas = terminos.total_efectivo();
-  const double esperado = reglas::efectivo_esperado(c, id);
-  const double real = round_cents(b.monto_real);
-  const double diferencia = round_cents(real - esperado);
-  c.run("UPDATE caja SET estado = 'CERRADA', fecha_cierre = datetime('now','localtime'), monto_ventas = ?1, "
-        "monto_esperado = ?2, monto_real = ?3, diferencia = ?4, observacion = COALESCE(?5, observacion), "
-        "usuario_cierre = ?6 WHERE id = ?7 AND estado = 'ABIERTA'",
-        ventas, esperado, real, diferencia, b.observacion, u->nombre, id);
-  if (c.changes() == 0) return error_solicitud("No hay caja abierta para cerrar");
-  tx.commit();
-  return json{{"ok", true},          {"caja_id", id},        {"monto_inicial", inicial},      {"monto_ventas", ventas},
-              {"monto_esperado", esperado}, {"monto_real", real}, {"diferencia", diferencia}};
+  const json& k = (*r)["caja"];
+  return json{{"ok", true},
+              {"caja_id", k["id"]},
+              {"monto_inicial", k["monto_inicial"]},
+              {"monto_ventas", k["monto_ventas"]},
+              {"monto_esperado", k["monto_esperado"]},
+              {"monto_real", k["monto_real"]},
+              {"diferencia", k["diferencia"]}};
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "compras/compras.hpp"
+#include "db/idempotencia.hpp"
 #include "movil/enrutador.hpp"
 #include "util/texto.hpp"
 #include "util/money.hpp"
@@ -261,10 +262,14 @@ Api<json> crear_compra(Estado& e, const Llamada& ll) {
   std::optional<std::string> obs;
   if (b.contains("observacion") && b["observacion"].is_string()) obs = b["observacion"].get<std::string>();
 
-  // The purchase, its number and its payable are written together or not at all.
+  auto clave = clave_de_operacion(ll);
+  if (!clave) return std::unexpected(clave.error());
+
+  // The purchase, its number, its payable and its key are written together or not at all.
   auto l = e.db().lock();
   auto& c = *l;
   Transaction tx(c);
+  if (auto previa = idempotencia::respuesta_previa<json>(c, *clave, "app_crear_compra")) return *previa;
   const std::string numero = siguiente_numero_compra(c);
   try {
     c.run("INSERT INTO compras (numero, proveedor_id, subtotal, iva, total, forma_pago, es_credito, observacion, "
@@ -283,8 +288,10 @@ Api<json> crear_compra(Estado& e, const Llamada& ll) {
       return api_error(500, std::string("No se pudo registrar la cuenta por pagar de la compra: ") + ex.what());
     }
   }
+  json respuesta{{"id", id}, {"numero", numero}, {"ok", true}, {"total", total}};
+  idempotencia::anotar_respuesta(c, *clave, "app_crear_compra", respuesta);
   tx.commit();
-  return json{{"id", id}, {"numero", numero}, {"ok", true}, {"total", total}};
+  return respuesta;
 }
 
 Api<json> obtener_compra(Estado& e, const Llamada& ll) {
@@ -346,6 +353,8 @@ Api<json> emitir_factura(Estado& e, const Llamada& ll) {
 Api<json> registrar_retencion(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll, {"cobra_caja", "gestionar_cobranzas"}, "Falta permiso cobra_caja o gestionar_cobranzas");
   if (!u) return std::unexpected(u.error());
+  auto clave = clave_de_operacion(ll);
+  if (!clave) return std::unexpected(clave.error());
   const json& b = ll.cuerpo;
   auto texto = [&](const char* k, const std::string& d) {
     return b.contains(k) && b[k].is_string() ? b[k].get<std::string>() : d;
@@ -364,7 +373,7 @@ Api<json> registrar_retencion(Estado& e, const Llamada& ll) {
                {"valor", valor},
                {"numeroComprobante", texto("numero_comprobante", "S/N")},
                {"fechaEmision", texto("fecha_emision", hoy_local())}};
-  auto r = comando(e, *u, "registrar_retencion", args, 400);
+  auto r = comando(e, *u, "registrar_retencion", args, 400, *clave);
   if (!r) return std::unexpected(r.error());
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.2f", valor);

@@ -19,7 +19,6 @@ namespace pos::movil {
 struct Estado {
   ServidorLan& srv;
   Opciones op;
-  LimiteIntentos intentos;
 
   Database& db() const { return *srv.base().db; }
   const Context& base() const { return srv.base(); }
@@ -100,6 +99,11 @@ void validar(const json& j) {
 // failure's kind).
 Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, const json& args, int estado = 0,
                   const std::string& clave_idempotencia = {});
+
+// The operation key (header Idempotency-Key) a phone sends with a request
+// that moves money or stock, so that a retry answers the first result; empty
+// when none was sent. A key out of its format is refused (400).
+Api<std::string> clave_de_operacion(const Llamada& ll);
 
 // The caller of a protected route with one of `claves` (none: any caller).
 Api<UsuarioApp> llamante(Estado& e, const Llamada& ll, std::initializer_list<std::string_view> claves = {},

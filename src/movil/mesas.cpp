@@ -121,7 +121,10 @@ Api<json> agregar(Estado& e, const Llamada& ll) {
   auto b = ll.leer<AgregarItemReq>();
   auto u = llamante(e, ll, {"atiende_mesas"});
   if (!u) return std::unexpected(u.error());
+  auto clave = clave_de_operacion(ll);
+  if (!clave) return std::unexpected(clave.error());
   Context ctx = contexto_de(e.base(), *u);
+  ctx.clave_idempotencia = *clave;
   auto r = agregar_item(ctx, ll.params.at(0), b.producto_id, b.cantidad.value_or(1), b.info_adicional);
   if (!r) return rechazo_area(r.error());
   return json{{"ok", true}, {"item_id", *r}};
@@ -231,7 +234,10 @@ Api<json> abono(Estado& e, const Llamada& ll) {
   auto b = ll.leer<AbonoReq>();
   auto u = llamante(e, ll, {"cobra_caja"});
   if (!u) return std::unexpected(u.error());
+  auto clave = clave_de_operacion(ll);
+  if (!clave) return std::unexpected(clave.error());
   Context ctx = contexto_de(e.base(), *u);
+  ctx.clave_idempotencia = *clave;
   auto r = registrar_abono(ctx, ll.params.at(0), b.monto, b.forma_pago, b.banco_id, b.referencia_pago);
   if (!r) return rechazo_area(r.error());
   return json{{"ok", true}, {"detalle", serializar_pedido_detalle(*r)}};

@@ -6,6 +6,7 @@
 #include <set>
 #include <string_view>
 
+#include "db/idempotencia.hpp"
 #include "movil/enrutador.hpp"
 #include "util/texto.hpp"
 
@@ -78,7 +79,7 @@ std::vector<std::pair<std::string, bool>> claves_de(Consulta c) {  // (key, is i
 
 class Enrutador {
  public:
-  Enrutador(ServidorLan& srv, Opciones op) : estado_{srv, op, LimiteIntentos(op.reloj)} {
+  Enrutador(ServidorLan& srv, Opciones op) : estado_{srv, op} {
     for (auto& d : todas()) {
       Patron p{d.patron, {}};
       for (auto s : segmentos(d.patron)) p.segs.emplace_back(s);
@@ -196,6 +197,12 @@ Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, con
   if (j.is_object() && j.value("ok", false)) return j.contains("data") ? std::move(j["data"]) : json(nullptr);
   std::string texto = j.is_object() ? j.value("error", "") : r.cuerpo;
   return api_error(estado ? estado : (r.estado >= 400 ? r.estado : 500), texto);
+}
+
+Api<std::string> clave_de_operacion(const Llamada& ll) {
+  std::string clave = ll.req.get_header_value(kCabeceraIdempotencia);
+  if (!clave.empty() && !idempotencia::clave_valida(clave)) return api_error(400, "La clave de la operación no es válida");
+  return clave;
 }
 
 Api<UsuarioApp> llamante(Estado& e, const Llamada& ll, std::initializer_list<std::string_view> claves,

@@ -31,8 +31,6 @@
 namespace pos::movil {
 
 struct Opciones {
-  // For the sign-in attempt limits; the steady clock when empty.
-  LimiteIntentos::Reloj reloj;
   size_t limite_cuerpo = 2 * 1024 * 1024;
   // Called with the push service's answer once a notification has gone (tests).
   std::function<void(const HttpRespuesta&)> fin_push;

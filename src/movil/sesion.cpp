@@ -8,6 +8,8 @@
 #include "movil/enrutador.hpp"
 #include "util/texto.hpp"
 #include "util/credencial.hpp"
+#include "usuarios/limite_intentos.hpp"
+#include "usuarios/usuarios.hpp"
 
 namespace pos::movil {
 
@@ -61,25 +63,21 @@ Api<json> ping(Estado& e, const Llamada&) {
               {"ok", true},               {"service", "zarquentovila-pos"}, {"version", "0.3.0"}};
 }
 
-// The sign-in attempt limits: a caller's device (its terminal header, else its
-// address) and the user it names each get the growing wait.
-std::string clave_dispositivo(const httplib::Request& req) {
-  std::string id = req.get_header_value(kCabeceraTerminal);
-  return id.empty() ? "movil-ip:" + req.remote_addr : "movil-dispositivo:" + id;
-}
-std::string clave_usuario(int64_t id) { return "movil-usuario:" + std::to_string(id); }
+// The installation's sign-in limits, shared with the window and the tills:
+// by the caller's address (never by a header it picks) and by the user named.
+LimitesInicioSesion& limites(Estado& e) { return e.base().servicio<LimitesInicioSesion>(); }
 
-std::optional<ApiError> esperar_intentos(Estado& e, const std::vector<std::string>& claves) {
-  int64_t espera = 0;
-  for (const auto& k : claves) espera = std::max(espera, e.intentos.espera(k));
-  if (espera > 0) return ApiError{429, texto_espera_intentos(espera)};
+std::optional<ApiError> esperar_intentos(Estado& e, const httplib::Request& req, std::optional<int64_t> usuario) {
+  if (int64_t espera = limites(e).espera(req.remote_addr, usuario); espera > 0)
+    return ApiError{429, texto_espera_intentos(espera)};
   return std::nullopt;
 }
-void anotar_fallo(Estado& e, const std::vector<std::string>& claves) {
-  for (const auto& k : claves) e.intentos.fallo(k);
-}
-void anotar_exito(Estado& e, const std::vector<std::string>& claves) {
-  for (const auto& k : claves) e.intentos.exito(k);
+
+// Any sign-in from another machine waits until the administrator's PIN is no
+// longer the one every installation starts with.
+std::optional<ApiError> rechazo_de_fabrica(Conn& c, const httplib::Request& req) {
+  if (auto texto = rechazo_pin_de_fabrica(c, req.remote_addr)) return ApiError{403, *texto};
+  return std::nullopt;
 }
 
 struct Firmado {
@@ -116,10 +114,10 @@ Api<json> login_pin(Estado& e, const Llamada& ll) {
   for (unsigned char ch : pin)
     if ((ch & 0xC0) != 0x80) ++caracteres;
   if (caracteres < 4) return error_solicitud("PIN debe tener al menos 4 caracteres");
-  std::vector<std::string> claves{clave_dispositivo(ll.req), clave_usuario(b.usuario_id)};
-  if (auto espera = esperar_intentos(e, claves)) return std::unexpected(*espera);
+  if (auto espera = esperar_intentos(e, ll.req, b.usuario_id)) return std::unexpected(*espera);
 
   auto l = e.db().lock();
+  if (auto rechazo = rechazo_de_fabrica(*l, ll.req)) return std::unexpected(*rechazo);
   Firmado u;
   std::string hash, salt;
   try {
@@ -127,7 +125,7 @@ Api<json> login_pin(Estado& e, const Llamada& ll) {
         "SELECT nombre, pin_hash, pin_salt, rol, COALESCE(permisos, '{}') FROM usuarios WHERE id = ?1 AND activo = 1");
     st.bind(1, b.usuario_id);
     if (!st.step()) {
-      anotar_fallo(e, claves);
+      limites(e).fallo(ll.req.remote_addr, b.usuario_id);
       return api_error(401, "Usuario no encontrado o inactivo");
     }
     u = {b.usuario_id, st.text(0), st.text(3), st.text(4)};
@@ -137,10 +135,10 @@ Api<json> login_pin(Estado& e, const Llamada& ll) {
     return api_error(401, "Usuario no encontrado o inactivo");
   }
   if (!coincide_credencial(salt, pin, hash)) {
-    anotar_fallo(e, claves);
+    limites(e).fallo(ll.req.remote_addr, b.usuario_id);
     return api_error(401, "PIN incorrecto");
   }
-  anotar_exito(e, claves);
+  limites(e).exito(ll.req.remote_addr, b.usuario_id);
   if (!puede_usar_app(u))
     return api_error(403,
                      "Este usuario no tiene permisos para usar la app móvil. Pídele al admin que le asigne al menos "
@@ -152,11 +150,10 @@ Api<json> login_password(Estado& e, const Llamada& ll) {
   auto b = ll.leer<LoginPasswordReq>();
   std::string clave = recortar_blancos(b.password);
   if (clave.empty()) return error_solicitud("Ingrese su contraseña");
-  std::vector<std::string> claves{clave_dispositivo(ll.req)};
-  if (b.usuario_id) claves.push_back(clave_usuario(*b.usuario_id));
-  if (auto espera = esperar_intentos(e, claves)) return std::unexpected(*espera);
+  if (auto espera = esperar_intentos(e, ll.req, b.usuario_id)) return std::unexpected(*espera);
 
   auto l = e.db().lock();
+  if (auto rechazo = rechazo_de_fabrica(*l, ll.req)) return std::unexpected(*rechazo);
   struct Fila {
     Firmado u;
     std::string hash, salt;
@@ -169,20 +166,19 @@ Api<json> login_password(Estado& e, const Llamada& ll) {
     while (st.step()) filas.push_back({{st.i64(0), st.text(1), st.text(2), st.text(3)}, st.text(4), st.text(5)});
   }
   // Without the user's id the password alone must name one user: when it is
-  // the password of several, none of them is signed in.
+  // the password of several, none of them is signed in, and the reply is that
+  // of a wrong password, so nobody learns that two users share it.
   std::vector<const Fila*> coinciden;
   for (const auto& f : filas) {
     if (b.usuario_id && f.u.id != *b.usuario_id) continue;
     if (coincide_credencial(f.salt, clave, f.hash)) coinciden.push_back(&f);
   }
   if (coinciden.size() != 1) {
-    anotar_fallo(e, claves);
-    return api_error(401, coinciden.empty() ? "Contraseña incorrecta"
-                                            : "Contraseña incorrecta. Elija su usuario en la lista e intente de nuevo.");
+    limites(e).fallo(ll.req.remote_addr, b.usuario_id);
+    return api_error(401, "Contraseña incorrecta");
   }
   const Firmado& u = coinciden.front()->u;
-  claves.push_back(clave_usuario(u.id));
-  anotar_exito(e, claves);
+  limites(e).exito(ll.req.remote_addr, u.id);
   if (!puede_usar_app(u)) return api_error(403, "Este usuario no tiene permisos para usar la app móvil.");
   return emitir_token(*l, u, b.dispositivo_nombre, b.dispositivo_modelo, b.dispositivo_so);
 }

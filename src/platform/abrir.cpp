@@ -5,10 +5,15 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -34,7 +39,18 @@ std::string en_path(const std::string& prog) {
 
 }  // namespace
 
-bool lanzar_programa(const std::vector<std::string>& args) {
+namespace {
+
+// How a started program ended, as its reaper saw it.
+struct Salida {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::optional<int> estado;
+};
+
+// Starts `args` detached and reaps it on a thread of its own, so that it
+// never stays a zombie of this process; `salida`, when given, learns its end.
+bool iniciar(const std::vector<std::string>& args, const std::shared_ptr<Salida>& salida) {
   if (args.empty()) return false;
   // Looked up here: the child below only execs or exits.
   const std::string programa = args[0].find('/') == std::string::npos ? en_path(args[0]) : args[0];
@@ -57,13 +73,31 @@ bool lanzar_programa(const std::vector<std::string>& args) {
     error_exec = errno;
     _exit(127);
   }
-  // Reaped apart, so that the program never stays a zombie of this process.
-  std::thread([pid] {
+  std::thread([pid, salida] {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (!salida) return;
+    std::lock_guard l(salida->mu);
+    salida->estado = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    salida->cv.notify_all();
   }).detach();
   return error_exec == 0;
+}
+
+}  // namespace
+
+bool lanzar_programa(const std::vector<std::string>& args) { return iniciar(args, nullptr); }
+
+bool abrir_con_programa_predeterminado(const std::string& ruta_o_url) {
+  // xdg-open starts fine and then finds no program for the file: it says so
+  // only by its exit status, soon. A desktop's opener hands the file over and
+  // ends with 0; one that keeps the viewer in the foreground is taken as opened.
+  auto salida = std::make_shared<Salida>();
+  if (!iniciar({"xdg-open", ruta_o_url}, salida)) return false;
+  std::unique_lock l(salida->mu);
+  salida->cv.wait_for(l, std::chrono::seconds(3), [&] { return salida->estado.has_value(); });
+  return !salida->estado || *salida->estado == 0;
 }
 
 std::string url_de_archivo(const std::filesystem::path& ruta) {
@@ -79,10 +113,6 @@ std::string url_de_archivo(const std::filesystem::path& ruta) {
     }
   }
   return url;
-}
-
-bool abrir_con_programa_predeterminado(const std::string& ruta_o_url) {
-  return lanzar_programa({"xdg-open", ruta_o_url});
 }
 
 bool abrir_ventana(const std::string& url, const std::string& perfil_dir) {

@@ -8,7 +8,9 @@ namespace pos {
 
 // Starts `argv` detached, without a shell; false when it could not start.
 bool lanzar_programa(const std::vector<std::string>& argv);
-// Opens a file or link with the desktop's default program (xdg-open).
+// Opens a file or link with the desktop's default program (xdg-open); false
+// when the opener cannot start or reports, within a few seconds, that it
+// found no program for it.
 bool abrir_con_programa_predeterminado(const std::string& ruta_o_url);
 // The file:// address of an absolute path, percent-encoded.
 std::string url_de_archivo(const std::filesystem::path& ruta);

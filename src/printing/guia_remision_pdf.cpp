@@ -41,7 +41,8 @@ std::string etiqueta_estado(const std::string& estado) {
 
 }  // namespace
 
-Result<std::vector<uint8_t>> renderizar_guia_remision_pdf(const Venta& g, const std::vector<VentaDetalle>& lineas,
+Result<std::vector<uint8_t>> renderizar_guia_remision_pdf(const Venta& g,
+                                                         const std::vector<std::pair<VentaDetalle, std::string>>& lineas,
                                                          const Configuracion& cfg, const ClienteGuiaPdf& cliente,
                                                          const std::filesystem::path& fuentes) {
   auto familia = pdf::Familia::cargar(fuentes);
@@ -131,10 +132,10 @@ Result<std::vector<uint8_t>> renderizar_guia_remision_pdf(const Venta& g, const 
                         {texto("P.Unit", estilo(8, true, Alinear::Derecha), kCeldaDerecha)},
                         {texto("Subtotal", estilo(8, true, Alinear::Derecha), kCeldaDerecha)}});
     int n = 0;
-    for (const auto& d : lineas) {
+    for (const auto& [d, codigo] : lineas) {
       std::string descripcion = d.nombre_producto ? *d.nombre_producto : d.info_adicional ? *d.info_adicional : "Servicio";
       t->filas.push_back({{texto(std::to_string(++n), estilo(8, false, Alinear::Centro), kCeldaCentro)},
-                          {texto(d.producto_id ? std::to_string(*d.producto_id) : "", estilo(8), kCelda)},
+                          {texto(codigo, estilo(8), kCelda)},
                           {texto(descripcion, estilo(8), kCelda)},
                           {texto(cantidad_adaptativa(d.cantidad), estilo(8, false, Alinear::Centro), kCeldaCentro)},
                           {texto(monto(d.precio_unitario), estilo(8, false, Alinear::Derecha), kCeldaDerecha)},

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/json.hpp"
@@ -24,13 +25,14 @@ struct ClienteGuiaPdf {
   POS_RECORD(ClienteGuiaPdf, POS_ALL, POS_OPT(nombre), POS_OPT(identificacion), POS_OPT(direccion), POS_OPT(telefono))
 };
 
-// The PDF bytes of the guide `guia` with its `lineas`, the business data of
+// The PDF bytes of the guide `guia` with its `lineas` (each with its product's
+// code, empty when it has none), the business data of
 // `config` and its customer. Takes no lock and reads nothing but its
 // arguments and the fonts. Fails with "Error cargando fuentes: " or
 // "Error generando PDF: " followed by the cause; a logo or an access-key
 // barcode that cannot be drawn is left out.
 Result<std::vector<uint8_t>> renderizar_guia_remision_pdf(
-    const Venta& guia, const std::vector<VentaDetalle>& lineas, const Configuracion& config,
+    const Venta& guia, const std::vector<std::pair<VentaDetalle, std::string>>& lineas, const Configuracion& config,
     const ClienteGuiaPdf& cliente, const std::filesystem::path& fuentes = pdf::resolver_directorio_fuentes());
 
 }  // namespace pos::impresion

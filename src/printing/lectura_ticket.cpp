@@ -175,6 +175,24 @@ WHERE c.producto_padre_id = ?1 ORDER BY c.orden ASC, c.id ASC)");
   return out;
 }
 
+Result<std::vector<ComponenteComboTicket>> leer_componentes_vendidos(Conn& c, int64_t venta_detalle_id) {
+  std::vector<ComponenteComboTicket> out;
+  try {
+    auto st = c.prepare(R"(SELECT p.nombre, k.cantidad FROM venta_detalle_combo k
+INNER JOIN productos p ON k.producto_hijo_id = p.id
+WHERE k.venta_detalle_id = ?1 ORDER BY k.id ASC)");
+    st.bind_all(venta_detalle_id);
+    while (st.step()) {
+      auto k = filas::leer<ComponenteDeCombo>(st, filas::Rigor::Convertida);
+      if (!k.nombre || !k.cantidad) continue;
+      out.push_back({std::move(*k.nombre), *k.cantidad});
+    }
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+  return out;
+}
+
 Result<VentaParaImprimir> reunir_venta_para_imprimir(Conn& c, int64_t venta_id, bool con_combos) {
   VentaParaImprimir r;
   auto venta = leer_venta_impresion(c, venta_id);
@@ -191,10 +209,21 @@ Result<VentaParaImprimir> reunir_venta_para_imprimir(Conn& c, int64_t venta_id, 
   }
   if (con_combos) {
     for (const auto& d : r.datos.detalles) {
-      if (!d.producto_id || r.combos.contains(*d.producto_id) || !es_producto_combo(c, *d.producto_id)) continue;
+      // What the line took, as recorded when it was sold: a reprint after the
+      // combo changed still shows what the customer got.
+      if (!d.id) continue;
+      auto vendidos = leer_componentes_vendidos(c, *d.id);
+      if (!vendidos) return fail(vendidos.error());
+      if (!vendidos->empty()) {
+        r.combos.emplace(*d.id, std::move(*vendidos));
+        continue;
+      }
+      // Sales of versions that recorded nothing: the combo's definition is all there is.
+      if (!d.producto_id || !es_producto_combo(c, *d.producto_id)) continue;
       auto comp = leer_componentes_combo_impresion(c, *d.producto_id);
       if (!comp) return fail(comp.error());
-      r.combos.emplace(*d.producto_id, std::move(*comp));
+      for (auto& k : *comp) k.cantidad *= d.cantidad;
+      r.combos.emplace(*d.id, std::move(*comp));
     }
   }
   return r;

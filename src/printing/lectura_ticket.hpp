@@ -41,9 +41,14 @@ bool es_producto_combo(Conn& c, int64_t producto_id);
 // The current components of a combo product (every group), in display order.
 Result<std::vector<ComponenteComboTicket>> leer_componentes_combo_impresion(Conn& c, int64_t producto_id);
 
+// The components sale line `venta_detalle_id` took when it was sold, with
+// the quantities of the whole line, in the order they were recorded.
+Result<std::vector<ComponenteComboTicket>> leer_componentes_vendidos(Conn& c, int64_t venta_detalle_id);
+
 // Everything a sale's ticket shows: the sale, lines, customer name,
 // payments (only for a mixed payment, whatever its letter case) and, when
-// `con_combos`, the components of its combo lines.
+// `con_combos`, the components of its combo lines: those recorded at the
+// sale, or (a sale that recorded none) the combo's current definition.
 struct VentaParaImprimir {
   DatosTicket datos;
   std::vector<PagoMixto> pagos;

@@ -10,18 +10,23 @@
 #include "printing/lectura_ticket.hpp"
 #include "records/ventas.hpp"
 #include "reglas/ventas.hpp"
+#include "util/money.hpp"
 
 namespace pos::impresion {
 
 namespace {
 
-// The sales that count in a closing (reglas/ventas.hpp), and the session's
-// period: ?1 is the opening time, ?2 the closing time or NULL while the
-// session is open. A NULL end leaves the range open (every date text sorts
-// below a blob), so both bounds reach the date's index.
-#define VENTA_REAL POS_VENTA_DEL_CIERRE("v.")
-#define VENTA_DOCUMENTO POS_DOCUMENTO_DEL_CIERRE("v.")
+// The sales that count in a closing (reglas/ventas.hpp), among the
+// session's own (reglas/caja.hpp, ?1 the session's id). Credit notes and
+// collections count in the session's period: ?1 is the opening time, ?2 the
+// closing time or NULL while the session is open. A NULL end leaves the
+// range open (every date text sorts below a blob), so both bounds reach the
+// date's index.
+#define VENTA_REAL POS_VENTA_DE_LA_CAJA("v.") " AND " POS_VENTA_DEL_CIERRE("v.")
+#define VENTA_DOCUMENTO POS_VENTA_DE_LA_CAJA("v.") " AND " POS_DOCUMENTO_DEL_CIERRE("v.")
 #define EN_PERIODO(col) col " >= ?1 AND " col " <= COALESCE(?2, x'')"
+// The session (?3) is one of this installation's window.
+#define DE_LA_VENTANILLA "(SELECT terminal FROM caja WHERE id = ?3) IS NULL"
 
 // A figure whose query fails counts as 0: the summary still serves the cash
 // count even when one side table is damaged.
@@ -92,11 +97,11 @@ struct Grupos {
   "COALESCE(SUM(CASE WHEN UPPER(" forma ") NOT IN ('EFECTIVO', 'TRANSFER', 'TRANSFERENCIA', 'CREDITO', 'FIADO', "  \
   "'TARJETA', 'CHEQUE'" fuera_de_otros ") THEN " monto " END), 0) AS otros"
 
-// The groups of one query (bound to the period); zeros when it fails.
-Grupos grupos(Conn& c, std::string_view sql, const std::string& desde, const std::optional<std::string>& hasta) {
+// The groups of one query (bound to the session's id); zeros when it fails.
+Grupos grupos(Conn& c, std::string_view sql, int64_t caja_id) {
   try {
     auto st = c.prepare(sql);
-    st.bind_all(desde, hasta);
+    st.bind_all(caja_id);
     if (st.step()) return filas::leer<Grupos>(st, filas::Rigor::Libre);
   } catch (const std::exception&) {
   }
@@ -151,19 +156,18 @@ Result<ResumenCierreCaja> construir_resumen_cierre_caja(Conn& c, int64_t caja_id
 
   // Sales totals and payment groups. A mixed sale enters the groups through
   // its parts, whatever the letter case its form was stored in.
-  r.total_ventas = suma(c, "SELECT COALESCE(SUM(v.total), 0) FROM ventas v WHERE " EN_PERIODO("v.created_at") " AND " VENTA_REAL,
-                        desde, hasta);
-  r.num_ventas = cuenta(c, "SELECT COUNT(*) FROM ventas v WHERE " EN_PERIODO("v.created_at") " AND " VENTA_REAL, desde, hasta);
+  r.total_ventas = suma(c, "SELECT COALESCE(SUM(v.total), 0) FROM ventas v WHERE " VENTA_REAL, caja_id);
+  r.num_ventas = cuenta(c, "SELECT COUNT(*) FROM ventas v WHERE " VENTA_REAL, caja_id);
   // A mixed sale's own total is in none of the groups: its parts are.
   const Grupos directo = grupos(c, "SELECT " GRUPOS_DE_PAGO("v.forma_pago", "v.total", ", 'MIXTO'") R"(
 FROM ventas v
-WHERE )" EN_PERIODO("v.created_at") " AND " VENTA_REAL,
-                                desde, hasta);
+WHERE )" VENTA_REAL,
+                                caja_id);
   const Grupos partes = grupos(c, "SELECT " GRUPOS_DE_PAGO("pv.forma_pago", "pv.monto", "") R"(
 FROM pagos_venta pv
 JOIN ventas v ON v.id = pv.venta_id
-WHERE UPPER(v.forma_pago) = 'MIXTO' AND )" EN_PERIODO("v.created_at") " AND " VENTA_REAL,
-                               desde, hasta);
+WHERE UPPER(v.forma_pago) = 'MIXTO' AND )" VENTA_REAL,
+                               caja_id);
   r.total_efectivo = directo.efectivo + partes.efectivo;
   r.total_transferencia = directo.transferencia + partes.transferencia;
   r.total_fiado = directo.credito + partes.credito;
@@ -173,14 +177,19 @@ WHERE UPPER(v.forma_pago) = 'MIXTO' AND )" EN_PERIODO("v.created_at") " AND " VE
   r.total_otros = directo.otros + partes.otros;
   r.num_ventas_credito = cuenta(c, R"(SELECT COUNT(DISTINCT v.id) FROM ventas v
 LEFT JOIN pagos_venta pv ON pv.venta_id = v.id
-WHERE )" EN_PERIODO("v.created_at") " AND " VENTA_REAL R"( AND (UPPER(v.forma_pago) IN ('CREDITO', 'FIADO')
+WHERE )" VENTA_REAL R"( AND (UPPER(v.forma_pago) IN ('CREDITO', 'FIADO')
   OR (UPPER(v.forma_pago) = 'MIXTO' AND UPPER(pv.forma_pago) IN ('CREDITO', 'FIADO'))))",
-                                desde, hasta);
+                                caja_id);
   r.num_ventas_transfer = cuenta(c, R"(SELECT COUNT(DISTINCT v.id) FROM ventas v
 LEFT JOIN pagos_venta pv ON pv.venta_id = v.id
-WHERE )" EN_PERIODO("v.created_at") " AND " VENTA_REAL R"( AND (UPPER(v.forma_pago) IN ('TRANSFER', 'TRANSFERENCIA')
+WHERE )" VENTA_REAL R"( AND (UPPER(v.forma_pago) IN ('TRANSFER', 'TRANSFERENCIA')
   OR (UPPER(v.forma_pago) = 'MIXTO' AND UPPER(pv.forma_pago) IN ('TRANSFER', 'TRANSFERENCIA'))))",
-                                 desde, hasta);
+                                 caja_id);
+  r.num_ventas_efectivo = cuenta(c, R"(SELECT COUNT(DISTINCT v.id) FROM ventas v
+LEFT JOIN pagos_venta pv ON pv.venta_id = v.id
+WHERE )" VENTA_REAL R"( AND (UPPER(v.forma_pago) = 'EFECTIVO'
+  OR (UPPER(v.forma_pago) = 'MIXTO' AND UPPER(pv.forma_pago) = 'EFECTIVO')))",
+                                 caja_id);
 
   // Expenses, cash movements, credit notes, collections.
   r.total_gastos = suma(c, "SELECT COALESCE(SUM(monto), 0) FROM gastos WHERE caja_id = ?1", caja_id);
@@ -189,12 +198,28 @@ WHERE )" EN_PERIODO("v.created_at") " AND " VENTA_REAL R"( AND (UPPER(v.forma_pa
   r.total_ingresos = suma(c, "SELECT COALESCE(SUM(monto), 0) FROM retiros_caja WHERE caja_id = ?1 AND tipo = 'INGRESO'", caja_id);
   r.total_notas_credito = suma(c, "SELECT COALESCE(SUM(total), 0) FROM notas_credito WHERE " EN_PERIODO("fecha"), desde, hasta);
   r.num_notas_credito = cuenta(c, "SELECT COUNT(*) FROM notas_credito WHERE " EN_PERIODO("fecha"), desde, hasta);
+  // Receivables are collected at this installation's window only: a till's
+  // session has none.
   r.total_cobros_efectivo = suma(c, "SELECT COALESCE(SUM(monto), 0) FROM pagos_cuenta WHERE " EN_PERIODO("fecha")
-                                    " AND UPPER(forma_pago) = 'EFECTIVO' AND estado = 'CONFIRMADO'",
-                                 desde, hasta);
+                                    " AND UPPER(forma_pago) = 'EFECTIVO' AND estado = 'CONFIRMADO' AND " DE_LA_VENTANILLA,
+                                 desde, hasta, caja_id);
   r.total_cobros_banco = suma(c, "SELECT COALESCE(SUM(monto), 0) FROM pagos_cuenta WHERE " EN_PERIODO("fecha")
-                                 " AND UPPER(forma_pago) IN ('TRANSFERENCIA', 'TRANSFER') AND estado = 'CONFIRMADO'",
-                              desde, hasta);
+                                 " AND UPPER(forma_pago) IN ('TRANSFERENCIA', 'TRANSFER') AND estado = 'CONFIRMADO' AND "
+                                 DE_LA_VENTANILLA,
+                              desde, hasta, caja_id);
+  // An open session's cash terms and expected cash are the live ones of the
+  // one expected-cash rule, so that the screen's breakdown always adds up to
+  // what the closing will expect; a closed one keeps what its closing stored.
+  const reglas::TerminosEfectivo t = reglas::leer_terminos_efectivo(c, caja_id);
+  r.total_abonos_servicio = round_cents(t.abonos_recibidos - t.abonos_devueltos - t.abonos_aplicados);
+  if (caja.estado == "ABIERTA") {
+    caja.monto_esperado = t.esperado();
+    r.total_efectivo = t.total_efectivo();
+    r.total_cobros_efectivo = t.cobros_efectivo;
+    r.total_ingresos = t.ingresos;
+    r.total_gastos = t.gastos;
+    r.total_retiros = t.retiros;
+  }
   try {
     r.nombre_negocio = ajustes::nombre_negocio(c);
     r.ruc = ajustes::ruc(c);
@@ -231,9 +256,9 @@ FROM ventas v
 JOIN venta_detalles vd ON v.id = vd.venta_id
 LEFT JOIN productos p ON vd.producto_id = p.id
 LEFT JOIN categorias c ON p.categoria_id = c.id
-WHERE )" EN_PERIODO("v.created_at") " AND " VENTA_REAL R"(
+WHERE )" VENTA_REAL R"(
 GROUP BY cat ORDER BY total DESC)",
-      desde, hasta);
+      caja_id);
   if (!categorias) return fail(categorias.error());
   for (auto& k : *categorias) r.ventas_por_categoria.emplace_back(std::move(k.cat), k.total);
 
@@ -272,9 +297,9 @@ v.forma_pago, v.total, v.tipo_documento, COALESCE(v.anulada, 0) AS anulada,
 v.usuario_id
 FROM ventas v
 LEFT JOIN clientes c ON v.cliente_id = c.id
-WHERE )" EN_PERIODO("v.created_at") " AND " VENTA_DOCUMENTO R"(
+WHERE )" VENTA_DOCUMENTO R"(
 ORDER BY v.fecha ASC, v.id ASC)",
-      desde, hasta);
+      caja_id);
   if (!ventas) return fail(ventas.error());
   for (auto& f : *ventas) {
     if (es_pago_mixto(f.forma_pago)) {
@@ -324,9 +349,9 @@ FROM pagos_cuenta pc
 JOIN cuentas_por_cobrar cxc ON pc.cuenta_id = cxc.id
 LEFT JOIN clientes c ON cxc.cliente_id = c.id
 LEFT JOIN cuentas_banco cb ON pc.banco_id = cb.id
-WHERE )" EN_PERIODO("pc.fecha") R"( AND pc.estado = 'CONFIRMADO'
+WHERE )" EN_PERIODO("pc.fecha") R"( AND pc.estado = 'CONFIRMADO' AND )" DE_LA_VENTANILLA R"(
 ORDER BY pc.fecha ASC)",
-          desde, hasta))
+          desde, hasta, caja_id))
     return fail(*e);
   return r;
 }
@@ -352,12 +377,8 @@ Result<ReporteCierreCaja> construir_reporte_cierre_caja(Conn& c, int64_t caja_id
   }
   const std::optional<std::string> cierre = resumen->caja.fecha_cierre;
   auto rep = reporte_de_resumen(std::move(*resumen), std::move(ingresos));
-  const reglas::TerminosEfectivo t = reglas::leer_terminos_efectivo(c, caja_id);
-  rep.cuadre.abonos_servicio = round_cents(t.abonos_recibidos - t.abonos_devueltos - t.abonos_aplicados);
-  if (!cierre) {
-    rep.cuadre.monto_esperado = reglas::efectivo_esperado(c, caja_id);
-    return rep;
-  }
+  rep.cuadre.abonos_servicio = rep.resumen.total_abonos_servicio;
+  if (!cierre) return rep;
   // Movements of the count: those made up to the closing. A bank deposit
   // stamped with the closing's own second was registered after the count.
   rep.cuadre.retiros = suma(c, R"(SELECT COALESCE(SUM(monto), 0) FROM retiros_caja

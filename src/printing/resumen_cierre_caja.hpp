@@ -11,12 +11,16 @@
 
 namespace pos::impresion {
 
-// Gathers the summary of session `caja_id`. Sales, credit notes and
-// collections count within the session's period: from its opening to its
-// closing (no end while it is open). Only real sales count: sales notes and
-// invoices, completed and not voided; drafts, quotations and delivery
+// Gathers the summary of session `caja_id`. Sales are those made in the
+// session's own drawer (never another till's, whatever their time); credit
+// notes and collections count within the session's period, from its opening
+// to its closing (no end while it is open), and collections only in a
+// session of this installation's window. Only real sales count: sales notes
+// and invoices, completed and not voided; drafts, quotations and delivery
 // guides are left out of every figure and list. Expenses and cash movements
-// are those recorded on the session. Caller holds the Database lock.
+// are those recorded on the session. An open session's cash terms and
+// expected cash are the live ones of the expected-cash rule. Caller holds
+// the Database lock.
 // Fails with "Caja no encontrada: " and the database's text when the session
 // cannot be read, or with the database's text when a list query cannot be
 // prepared; a single figure that cannot be read counts 0.

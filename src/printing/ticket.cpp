@@ -157,12 +157,10 @@ std::vector<uint8_t> generar_ticket_texto(const DatosTicket& datos, const Config
     std::string nombre = cortar_caracteres(nombre_linea(d), ancho_nombre);
     t.linea(alinear_izquierda(nombre, ancho_nombre) + " " + alinear_derecha(cantidad_adaptativa(d.cantidad), 4) + " " +
             alinear_derecha(dos_decimales(d.precio_unitario), 7) + " " + alinear_derecha(dos_decimales(d.subtotal), 8));
-    if (d.producto_id) {
-      if (auto it = combos.find(*d.producto_id); it != combos.end()) {
-        std::size_t corte = ancho_nombre >= 4 ? ancho_nombre - 4 : 0;
-        for (const auto& c : it->second)
-          t.linea("  + " + cortar_caracteres(c.nombre, corte) + " x" + cantidad_adaptativa(d.cantidad * c.cantidad));
-      }
+    if (auto it = d.id ? combos.find(*d.id) : combos.end(); it != combos.end()) {
+      std::size_t corte = ancho_nombre >= 4 ? ancho_nombre - 4 : 0;
+      for (const auto& c : it->second)
+        t.linea("  + " + cortar_caracteres(c.nombre, corte) + " x" + cantidad_adaptativa(c.cantidad));
     }
     if (d.descuento > 0) t.linea("  Desc: -" + dos_decimales(d.descuento));
     if (presente(d.info_adicional)) t.linea("  " + *d.info_adicional);

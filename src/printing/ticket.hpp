@@ -14,6 +14,8 @@
 namespace pos::impresion {
 
 using Configuracion = std::map<std::string, std::string>;
+// The components printed under a combo line, by the line's id, with the
+// quantities of the whole line.
 using CombosTicket = std::map<int64_t, std::vector<ComponenteComboTicket>>;
 
 // The setting `clave` of `config`; `def` when the setting is missing.

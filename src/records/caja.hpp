@@ -360,6 +360,11 @@ struct ResumenCierreCaja {
   double total_otros = 0;
   int64_t num_ventas_credito = 0;
   int64_t num_ventas_transfer = 0;
+  // The sales paid in cash, whole or in part.
+  int64_t num_ventas_efectivo = 0;
+  // Advances of service orders in cash: received, less those handed back and
+  // those applied to cash sales (whose totals count whole).
+  double total_abonos_servicio = 0;
   std::vector<RetiroResumenCaja> retiros;
   std::vector<VentaResumenCaja> ventas_lista;
   std::vector<GastoResumenCaja> gastos_lista;
@@ -372,7 +377,8 @@ struct ResumenCierreCaja {
              POS_OPT(motivo_diferencia_apertura), POS_OPT(motivo_descuadre), POS_OPT(usuario_cierre),
              POS_OPT(caja_anterior_id), POS_OPT(monto_cierre_anterior), POS_REQ(eventos), POS_REQ(depositos),
              POS_REQ(total_credito), POS_REQ(total_tarjeta), POS_REQ(total_cheque), POS_REQ(total_otros),
-             POS_REQ(num_ventas_credito), POS_REQ(num_ventas_transfer), POS_REQ(retiros), POS_REQ(ventas_lista),
+             POS_REQ(num_ventas_credito), POS_REQ(num_ventas_transfer), POS_REQ(num_ventas_efectivo),
+             POS_REQ(total_abonos_servicio), POS_REQ(retiros), POS_REQ(ventas_lista),
              POS_REQ(gastos_lista), POS_REQ(cobros_lista))
 };
 

@@ -45,9 +45,13 @@ struct NuevaCompra {
   std::optional<std::string> tipo_documento;
   std::optional<std::string> fecha_emision;
   std::optional<std::string> clave_acceso;
+  // The authority's authorisation of the supplier's document when it has no
+  // access key: ten digits printed on a paper one, 49 on an electronic one.
+  std::optional<std::string> autorizacion;
   POS_RECORD(NuevaCompra, 7, POS_REQ(proveedor_id), POS_OPT(numero_factura), POS_REQ(items),
              POS_REQ(forma_pago), POS_REQ(es_credito), POS_OPT(observacion), POS_OPT(dias_credito), POS_OPT(banco_id),
-             POS_OPT(referencia_pago), POS_OPT(tipo_documento), POS_OPT(fecha_emision), POS_OPT(clave_acceso))
+             POS_OPT(referencia_pago), POS_OPT(tipo_documento), POS_OPT(fecha_emision), POS_OPT(clave_acceso),
+             POS_OPT(autorizacion))
 };
 
 // A purchase header as stored, with its supplier's and bank account's names.

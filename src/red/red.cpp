@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "red/offline_db.hpp"
+#include "red/servidor_lan.hpp"
 #include "reglas/numeracion.hpp"
 
 namespace pos {
@@ -38,10 +39,14 @@ Result<BloqueReservado> reservar_secuenciales(Context& ctx, ReservarSecuenciales
   return BloqueReservado{desde, desde + a.cantidad - 1};
 }
 
+// The address and port the settings screen shows as open.
+Result<EscuchaRed> obtener_escucha_red(Context&, SinArgs) { return escucha_red(); }
+
 }  // namespace
 
 void register_red(CommandRegistry& reg) {
   reg.add(Declaracion{"reservar_secuenciales", Modo::Sync, 24}.con_sesion().desde_red(), reservar_secuenciales);
+  reg.add(Declaracion{"obtener_escucha_red", Modo::Sync, 24}.con_sesion(), obtener_escucha_red);
   register_offline(reg);
 }
 

@@ -14,6 +14,7 @@
 #include "records/record.hpp"
 #include "util/credencial.hpp"
 #include "util/servidor_http.hpp"
+#include "usuarios/usuarios.hpp"
 #include "util/texto.hpp"
 
 namespace pos {
@@ -34,54 +35,6 @@ TokenRed TokenRed::de_texto(std::string_view token) {
 
 bool TokenRed::coincide(std::string_view candidato) const {
   return !vacio() && coincide_credencial(salt, candidato, hash);
-}
-
-// ---------------------------------------------------------------- sign-in limit
-
-LimiteIntentos::LimiteIntentos(Reloj reloj)
-    : reloj_(reloj ? std::move(reloj) : Reloj([] { return std::chrono::steady_clock::now(); })) {}
-
-int64_t LimiteIntentos::espera(const std::string& clave) {
-  std::lock_guard l(mu_);
-  auto it = cuentas_.find(clave);
-  if (it == cuentas_.end()) return 0;
-  auto ahora = reloj_();
-  if (it->second.hasta <= ahora) return 0;
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(it->second.hasta - ahora).count();
-  return (ms + 999) / 1000;
-}
-
-void LimiteIntentos::fallo(const std::string& clave) {
-  std::lock_guard l(mu_);
-  // Keys of callers that never succeed are few; a flood of made-up keys is
-  // cut back to the ones still waiting.
-  if (cuentas_.size() > 10000) {
-    auto ahora = reloj_();
-    std::erase_if(cuentas_, [&](const auto& par) { return par.second.hasta <= ahora; });
-  }
-  auto& k = cuentas_[clave];
-  ++k.fallos;
-  if (k.fallos < kLibres) return;
-  int exp = std::min(k.fallos - kLibres, 10);
-  auto espera = std::min<std::chrono::seconds>(std::chrono::seconds(int64_t{1} << exp), std::chrono::minutes(15));
-  k.hasta = reloj_() + espera;
-}
-
-void LimiteIntentos::exito(const std::string& clave) {
-  std::lock_guard l(mu_);
-  cuentas_.erase(clave);
-}
-
-std::string texto_espera_intentos(int64_t segundos) {
-  return fmt::format("Demasiados intentos fallidos de inicio de sesión. Espere {} segundo{} y vuelva a intentar.",
-                     segundos, segundos == 1 ? "" : "s");
-}
-
-std::string texto_espera_pin(int64_t segundos) {
-  return fmt::format(
-      "Demasiados PIN de administrador incorrectos en esta caja. Espere {} segundo{} y pida al administrador que lo "
-      "ingrese de nuevo.",
-      segundos, segundos == 1 ? "" : "s");
 }
 
 // ---------------------------------------------------------------- server
@@ -134,6 +87,13 @@ std::string respuesta_fallida(const std::string& texto) {
   return json{{"ok", false}, {"error", texto}}.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+// A call to /invoke: the command's name and its arguments.
+struct Sobre {
+  std::string command;
+  std::optional<json> args;
+  POS_RECORD(Sobre, POS_ALL, POS_REQ(command), POS_OPT(args))
+};
+
 // A refusal of what may be tried again later (a till that must wait).
 std::string respuesta_de_espera(const std::string& texto) {
   return json{{"ok", false}, {"error", texto}, {"tipo", nombre_tipo_error(TipoError::Conflicto)}}.dump(
@@ -143,7 +103,7 @@ std::string respuesta_de_espera(const std::string& texto) {
 }  // namespace
 
 ServidorLan::ServidorLan(const Context& base, const CommandRegistry& reg, TokenRed token, Opciones op)
-    : base_(base), reg_(reg), token_(std::move(token)), op_(op), intentos_(op.reloj) {
+    : base_(base), reg_(reg), token_(std::move(token)), op_(op) {
   ServidorHttp::Opciones so;
   so.hilos = op_.hilos;
   so.cabeceras_fijas = {
@@ -228,31 +188,36 @@ void ServidorLan::invocar(const httplib::Request& req, httplib::Response& res) {
   if (!leido)
     return responder(res, 400, "Failed to parse the request body as JSON: " + leido.error().texto(),
                      "text/plain; charset=utf-8");
-  const json& cuerpo = *leido;
-  if (!cuerpo.is_object() || !cuerpo.contains("command"))
-    return responder(res, 422, "Failed to deserialize the JSON body into the target type: missing field `command`",
+  // Read as a record: a key given twice (two commands in one call) is refused,
+  // never settled by whichever came last.
+  Sobre sobre;
+  try {
+    sobre = rec::read<Sobre>(*leido);
+  } catch (const std::exception& e) {
+    return responder(res, 422, std::string("Failed to deserialize the JSON body into the target type: ") + e.what(),
                      "text/plain; charset=utf-8");
-  if (!cuerpo["command"].is_string())
-    return responder(res, 422,
-                     "Failed to deserialize the JSON body into the target type: command: expected a string, found " +
-                         rec::describe(cuerpo["command"]),
-                     "text/plain; charset=utf-8");
+  }
 
   std::string autorizacion = valor_visible(req.get_header_value("Authorization"));
   constexpr std::string_view kBearer = "Bearer ";
   if (!autorizacion.starts_with(kBearer) || !token_.coincide(std::string_view(autorizacion).substr(kBearer.size())))
     return responder(res, 401, respuesta_fallida("Token inválido"));
 
-  const std::string nombre = cuerpo["command"].get<std::string>();
-  const json& args = cuerpo.contains("args") && !cuerpo["args"].is_null() ? cuerpo["args"] : json::object();
+  const std::string& nombre = sobre.command;
+  const json args = sobre.args && !sobre.args->is_null() ? *sobre.args : json::object();
   const std::string terminal = terminal_de(req);
 
   auto ctx = std::make_shared<Context>(base_);
   ctx->sesion = sesion_de(terminal);
   ctx->terminal = terminal;
+  // Wrong PINs and passwords count by the address a call comes from, never by
+  // the terminal header its caller picks.
+  const std::string& origen = req.remote_addr;
 
-  std::string clave = valor_visible(req.get_header_value(kCabeceraIdempotencia));
-  if (!clave.empty()) {
+  // A key sent with characters outside its format is refused, never taken for no key.
+  const std::string clave_enviada = req.get_header_value(kCabeceraIdempotencia);
+  std::string clave = valor_visible(clave_enviada);
+  if (!clave_enviada.empty()) {
     if (!idempotencia::clave_valida(clave))
       return responder(res, 200, respuesta_fallida("La clave de la operación no es válida"));
     std::optional<std::string> previa;
@@ -265,41 +230,53 @@ void ServidorLan::invocar(const httplib::Request& req, httplib::Response& res) {
     ctx->clave_idempotencia = clave;
   }
 
-  // Sign-in: a terminal, and a user named by the call, wait longer after each
-  // run of failures.
-  std::vector<std::string> claves_intento;
-  if (nombre == "iniciar_sesion") {
-    claves_intento.push_back(terminal);
-    if (args.is_object() && args.contains("usuarioId") && args["usuarioId"].is_number_integer())
-      claves_intento.push_back("u:" + std::to_string(args["usuarioId"].get<int64_t>()));
-    int64_t espera = 0;
-    for (const auto& k : claves_intento) espera = std::max(espera, intentos_.espera(k));
-    if (espera > 0) return responder(res, 200, respuesta_fallida(texto_espera_intentos(espera)));
-  }
-
-  // An administrator's PIN typed at a till, in its PIN dialog or sent with a
-  // sale to approve a price: the till waits longer after each run of wrong
-  // ones. Only the dialog's accepted PIN clears the count (a sale may go
-  // through without its PIN being looked at).
+  // Sign-ins, the PIN dialog and a sale that carries an administrator's PIN to
+  // approve a price all guess a PIN: the caller waits longer after each run of
+  // wrong ones. A sale may go through without its PIN being looked at, so
+  // only its refused PIN counts, and it clears nothing.
+  const bool entrar = nombre == "iniciar_sesion";
   const bool pin_en_dialogo = nombre == "verificar_pin_admin";
   const bool pin_en_venta = nombre == "registrar_venta" && args.is_object() && args.contains("pinSupervisor") &&
                             args["pinSupervisor"].is_string() && !args["pinSupervisor"].get_ref<const std::string&>().empty();
-  const std::string clave_pin = "pin:" + terminal;
-  if (pin_en_dialogo || pin_en_venta)
-    if (int64_t espera = intentos_.espera(clave_pin); espera > 0)
-      return responder(res, 200, respuesta_de_espera(texto_espera_pin(espera)));
+  std::optional<int64_t> nombrado;
+  if (entrar && args.is_object()) {
+    const auto pin = args.contains("pin") && args["pin"].is_string() ? args["pin"].get<std::string>() : std::string();
+    if (args.contains("usuarioId") && args["usuarioId"].is_number_integer())
+      nombrado = usuario_nombrado_al_entrar(pin, args["usuarioId"].get<int64_t>());
+  }
+  auto& limites = base_.servicio<LimitesInicioSesion>();
+  if (entrar || pin_en_dialogo || pin_en_venta) {
+    if (int64_t espera = limites.espera(origen, nombrado); espera > 0)
+      return responder(res, 200,
+                       entrar ? respuesta_fallida(texto_espera_intentos(espera))
+                              : respuesta_de_espera(texto_espera_pin(espera)));
+  }
+  if (entrar) {
+    std::optional<std::string> rechazo;
+    {
+      auto c = base_.db->lock();
+      rechazo = rechazo_pin_de_fabrica(*c, origen);
+    }
+    if (rechazo)
+      return responder(res, 200,
+                       json{{"ok", false}, {"error", *rechazo}, {"tipo", nombre_tipo_error(TipoError::Prohibido)}}.dump(
+                           -1, ' ', false, json::error_handler_t::replace));
+  }
 
   auto antes = ctx->sesion->get();
   auto diferida = svr_->diferir();
   llamar_comando(reg_, *ctx, nombre, args.dump(), EstadosHttp::SiempreOk,
-                 [this, diferida, ctx, clave, claves_intento, nombre, terminal, antes, pin_en_dialogo, pin_en_venta,
-                  clave_pin](RespuestaHttp r) {
+                 [this, diferida, ctx, clave, terminal, antes, origen = origen, nombrado, entrar, pin_en_dialogo,
+                  pin_en_venta, &limites](RespuestaHttp r) {
                    const bool ok = r.cuerpo.starts_with(R"({"ok":true)");
-                   if (pin_en_dialogo) ok ? intentos_.exito(clave_pin) : intentos_.fallo(clave_pin);
-                   if (pin_en_venta && !ok && tipo_de_fallo(r.cuerpo) == "requiere_pin_supervisor")
-                     intentos_.fallo(clave_pin);
-                   // A sign-in or sign-out of the terminal outlives a restart of the server.
                    auto despues = ctx->sesion->get();
+                   if (entrar || pin_en_dialogo) {
+                     if (!ok) limites.fallo(origen, nombrado);
+                     else limites.exito(origen, entrar && despues ? std::optional<int64_t>(despues->usuario_id) : nombrado);
+                   }
+                   if (pin_en_venta && !ok && tipo_de_fallo(r.cuerpo) == "requiere_pin_supervisor")
+                     limites.fallo(origen, std::nullopt);
+                   // A sign-in or sign-out of the terminal outlives a restart of the server.
                    if ((antes ? antes->usuario_id : -1) != (despues ? despues->usuario_id : -1)) {
                      try {
                        auto c = base_.db->lock();
@@ -307,7 +284,6 @@ void ServidorLan::invocar(const httplib::Request& req, httplib::Response& res) {
                      } catch (const std::exception&) {
                      }
                    }
-                   for (const auto& k : claves_intento) ok ? intentos_.exito(k) : intentos_.fallo(k);
                    if (!ok && !clave.empty()) {
                      // The same key running at the same time: the one that
                      // committed first answers for both.
@@ -332,15 +308,22 @@ namespace {
 std::mutex g_mu;
 std::vector<std::function<std::vector<Ruta>(ServidorLan&)>> g_montajes;
 std::shared_ptr<ServidorLan> g_servidor;
+EscuchaRed g_escucha;
 
 }  // namespace
+
+EscuchaRed escucha_red() {
+  std::lock_guard l(g_mu);
+  return g_escucha;
+}
 
 void agregar_rutas_red(std::function<std::vector<Ruta>(ServidorLan&)> rutas) {
   std::lock_guard l(g_mu);
   g_montajes.push_back(std::move(rutas));
 }
 
-void iniciar_servidor_lan(const Context& base, const CommandRegistry& reg, uint16_t puerto, std::string token) {
+void iniciar_servidor_lan(const Context& base, const CommandRegistry& reg, const std::string& host, uint16_t puerto,
+                          std::string token) {
   TokenRed t = TokenRed::de_guardado(token);
   if (t.vacio()) t = TokenRed::de_texto(token);
   auto servidor = std::make_shared<ServidorLan>(base, reg, std::move(t));
@@ -348,8 +331,8 @@ void iniciar_servidor_lan(const Context& base, const CommandRegistry& reg, uint1
     std::lock_guard l(g_mu);
     for (const auto& m : g_montajes) servidor->montar(m(*servidor));
   }
-  std::fprintf(stderr, "[Zarquentovila Server] Iniciando servidor en 0.0.0.0:%u\n", puerto);
-  auto r = servidor->escuchar("0.0.0.0", puerto);
+  std::fprintf(stderr, "[Zarquentovila Server] Iniciando servidor en %s:%u\n", host.c_str(), puerto);
+  auto r = servidor->escuchar(host, puerto);
   if (!r) {
     if (r.error().texto().find("in use") != std::string::npos || r.error().texto().find("en uso") != std::string::npos)
       std::fprintf(stderr,
@@ -366,6 +349,7 @@ void iniciar_servidor_lan(const Context& base, const CommandRegistry& reg, uint1
   {
     std::lock_guard l(g_mu);
     g_servidor = servidor;
+    g_escucha = {host, static_cast<int64_t>(puerto), true, host != "127.0.0.1"};
   }
   std::thread([servidor] { servidor->servir(); }).detach();
 }
@@ -375,6 +359,7 @@ void detener_servidor_lan() {
   {
     std::lock_guard l(g_mu);
     s = std::move(g_servidor);
+    g_escucha = {};
   }
   if (s) s->detener();
 }

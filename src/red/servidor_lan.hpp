@@ -12,8 +12,14 @@
 //
 // An invoke call is refused, in this order and before the token is looked
 // at: a content type that is not JSON (415), a body over the limit (413), a
-// body that is not JSON (400), JSON without a `command` text (422). Then the
-// `Authorization` header must be exactly "Bearer " and the token (401).
+// body that is not JSON (400), JSON without a `command` text or with a key
+// given twice (422). Then the `Authorization` header must be exactly "Bearer "
+// and the token (401). A refused body is read and dropped, not left unread,
+// so the caller gets the refusal rather than a reset connection.
+//
+// Sign-ins, administrator PINs (in their dialog or with a sale) and the
+// phones' sign-ins count wrong attempts by the caller's address through the
+// installation's LimitesInicioSesion, never by the terminal header.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -26,6 +32,7 @@
 #include "app/context.hpp"
 #include "app/endpoint.hpp"
 #include "app/registry.hpp"
+#include "usuarios/limite_intentos.hpp"
 
 namespace pos {
 
@@ -45,42 +52,11 @@ struct TokenRed {
   bool coincide(std::string_view candidato) const;
 };
 
-// Failed sign-ins per key (a terminal, a user), and a terminal's wrong
-// administrator PINs (its PIN dialog, a sale that carries one): the first few are free, then
-// each failure doubles the wait before the next attempt is heard (1 s, 2 s,
-// 4 s ... up to 15 minutes). A success clears the key. The clock is given, so
-// tests move time instead of waiting.
-class LimiteIntentos {
- public:
-  using Reloj = std::function<std::chrono::steady_clock::time_point()>;
-  static constexpr int kLibres = 5;
-  explicit LimiteIntentos(Reloj reloj = {});
-  // Seconds to wait before `clave` may try again (0: it may now).
-  int64_t espera(const std::string& clave);
-  void fallo(const std::string& clave);
-  void exito(const std::string& clave);
-
- private:
-  struct Cuenta {
-    int fallos = 0;
-    std::chrono::steady_clock::time_point hasta{};
-  };
-  Reloj reloj_;
-  std::mutex mu_;
-  std::unordered_map<std::string, Cuenta> cuentas_;
-};
-
-// The refusal of a sign-in while a key must wait.
-std::string texto_espera_intentos(int64_t segundos);
-// The refusal of an administrator's PIN from a till while the till must wait.
-std::string texto_espera_pin(int64_t segundos);
-
 class ServidorLan {
  public:
   struct Opciones {
     size_t hilos = 8;
     size_t limite_cuerpo = 8 * 1024 * 1024;
-    LimiteIntentos::Reloj reloj;  // for the sign-in limit; steady clock when empty
   };
 
   // `base` gives the database, the data folder and the services; each
@@ -114,7 +90,6 @@ class ServidorLan {
   const CommandRegistry& reg_;
   TokenRed token_;
   Opciones op_;
-  LimiteIntentos intentos_;
   std::unique_ptr<ServidorHttp> svr_;
   std::mutex mu_;
   std::unordered_map<std::string, std::shared_ptr<SesionState>> sesiones_;
@@ -124,6 +99,22 @@ class ServidorLan {
 // start-up: `rutas` is called once with the server, before it listens, and
 // its routes are served beside ping and invoke. Call before the app starts.
 void agregar_rutas_red(std::function<std::vector<Ruta>(ServidorLan&)> rutas);
+
+// The setting that opens the phones' API (and with it the LAN server) to the
+// shop's network: "1" opens it, as modo_red "servidor" does; until then the
+// server listens on this machine only. Read at start.
+inline constexpr const char* kAjusteAppMovilActivo = "app_movil_activo";
+
+// Where the LAN server of this process listens.
+struct EscuchaRed {
+  std::string direccion;         // "127.0.0.1" or "0.0.0.0"; empty when not listening
+  int64_t puerto = 0;
+  bool activo = false;           // it is listening
+  bool abierta_a_la_red = false; // other machines of the shop can reach it
+  POS_RECORD(EscuchaRed, POS_ALL, POS_REQ(direccion), POS_REQ(puerto), POS_REQ(activo), POS_REQ(abierta_a_la_red))
+};
+// The listening address of the server started at start-up.
+EscuchaRed escucha_red();
 
 // The header that names the calling terminal (a random id it keeps); without
 // it the caller's address names it.

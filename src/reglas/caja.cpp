@@ -10,21 +10,10 @@ namespace pos::reglas {
 
 namespace {
 
-// The session's sales are those recorded in it (idx_pos_ventas_caja): each
-// drawer counts its own, never another till's open at the same time. A sale
-// an older version left without its session (the start-up assigns them)
-// counts in this installation's own drawer from the opening on. The form of
-// payment is tested with a unary "+" so that the planner reads the session's
-// rows by the drawer's index and never walks every cash sale of the shop's
-// history by the form-of-payment index.
-#define POS_VENTA_DE_LA_CAJA(t)                                            \
-  "(" t "caja_id = ?1 OR (" t "caja_id IS NULL AND " t "created_at >= "     \
-  "(SELECT fecha_apertura FROM caja WHERE id = ?1 AND terminal IS NULL)))"
-
 double ventas_efectivo(Conn& c, int64_t id) {
   return suma_o_cero(c, R"(SELECT COALESCE(SUM(total), 0) FROM ventas
              WHERE )" POS_VENTA_DE_LA_CAJA("") R"(
-             AND +forma_pago = 'EFECTIVO' AND )" POS_VENTA_QUE_CUENTA(""),
+             AND UPPER(forma_pago) = 'EFECTIVO' AND )" POS_VENTA_QUE_CUENTA(""),
                      id);
 }
 
@@ -32,7 +21,7 @@ double mixto_efectivo(Conn& c, int64_t id) {
   return suma_o_cero(c, R"(SELECT COALESCE(SUM(pv.monto), 0) FROM pagos_venta pv
              JOIN ventas v ON v.id = pv.venta_id
              WHERE )" POS_VENTA_DE_LA_CAJA("v.") R"(
-             AND +v.forma_pago = 'MIXTO' AND )" POS_VENTA_QUE_CUENTA("v.") R"(
+             AND UPPER(v.forma_pago) = 'MIXTO' AND )" POS_VENTA_QUE_CUENTA("v.") R"(
              AND UPPER(pv.forma_pago) = 'EFECTIVO')",
                      id);
 }
@@ -76,7 +65,7 @@ double abonos_aplicados(Conn& c, int64_t id) {
   return suma_o_cero(c, R"(SELECT COALESCE(SUM(a.monto), 0) FROM ventas v
              JOIN st_abonos a ON a.venta_id_aplicado = v.id AND a.estado = 'APLICADO'
              WHERE )" POS_VENTA_DE_LA_CAJA("v.") R"(
-             AND v.forma_pago = 'EFECTIVO' AND )" POS_VENTA_QUE_CUENTA("v."),
+             AND UPPER(v.forma_pago) = 'EFECTIVO' AND )" POS_VENTA_QUE_CUENTA("v."),
                      id);
 }
 

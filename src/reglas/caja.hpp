@@ -11,6 +11,20 @@
 
 namespace pos::reglas {
 
+// The sales of cash session ?1: those recorded in its drawer
+// (idx_pos_ventas_caja). Each drawer counts its own, never another till's
+// open at the same time, and a sale made in the second of a closing belongs
+// to the drawer it was made in. A sale an older version left without its
+// session (the start-up assigns them) counts in this installation's own
+// drawer from the opening on. Every figure of a session (expected cash,
+// closing, summary, printed report) selects its sales with this fragment;
+// `t` is the prefix of `ventas`. Test the form of payment through UPPER()
+// beside it (older rows stored it in lower case), which also keeps the
+// planner on the drawer's index rather than the form-of-payment one.
+#define POS_VENTA_DE_LA_CAJA(t)                                            \
+  "(" t "caja_id = ?1 OR (" t "caja_id IS NULL AND " t "created_at >= "     \
+  "(SELECT fecha_apertura FROM caja WHERE id = ?1 AND terminal IS NULL)))"
+
 // The terms of the expected cash of one session. Sales count only when they
 // brought money in (POS_VENTA_QUE_CUENTA): not voided, completed (or
 // converted), and neither a draft, a quotation nor a delivery guide.

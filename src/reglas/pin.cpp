@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "db/abrir_db.hpp"
 #include "db/filas.hpp"
 #include "util/credencial.hpp"
 
@@ -80,7 +81,7 @@ std::string pin_admin_inicial(const std::optional<std::string>& bandera, const s
       if (es_pin_inicial_valido(v)) return v;
     }
   }
-  return "8526";
+  return kPinAdminDeFabrica;
 }
 
 }  // namespace pos::reglas

@@ -39,6 +39,8 @@ struct FilaVentaFiltrada {
   std::string numero;
   std::optional<std::string> observacion;
   std::optional<std::string> referencia_pago;
+  // The sale before VAT: its taxed and untaxed lines together.
+  double subtotal = 0;
   double subtotal_con_iva = 0;
   double subtotal_sin_iva = 0;
   std::string tipo_documento;
@@ -46,7 +48,7 @@ struct FilaVentaFiltrada {
   POS_RECORD(FilaVentaFiltrada, POS_ALL, POS_REQ(anulada), POS_OPT(banco_id), POS_REQ(banco_nombre), POS_REQ(cajero),
              POS_OPT(cliente_id), POS_REQ(cliente_identificacion), POS_REQ(cliente_nombre), POS_REQ(descuento),
              POS_REQ(estado), POS_REQ(fecha), POS_REQ(forma_pago), POS_REQ(id), POS_REQ(iva), POS_REQ(numero),
-             POS_OPT(observacion), POS_OPT(referencia_pago), POS_REQ(subtotal_con_iva), POS_REQ(subtotal_sin_iva),
+             POS_OPT(observacion), POS_OPT(referencia_pago), POS_REQ(subtotal), POS_REQ(subtotal_con_iva), POS_REQ(subtotal_sin_iva),
              POS_REQ(tipo_documento), POS_REQ(total))
 };
 
@@ -65,11 +67,12 @@ struct ReporteVentasFiltrable {
   double iva_global = 0;
   int64_t num_ventas = 0;
   std::vector<FilaFormaPago> por_forma_pago;
+  double subtotal_global = 0;
   double ticket_promedio = 0;
   double total_global = 0;
   std::vector<FilaVentaFiltrada> ventas;
   POS_RECORD(ReporteVentasFiltrable, POS_ALL, POS_REQ(descuento_global), POS_REQ(fecha_desde), POS_REQ(fecha_hasta),
-             POS_REQ(iva_global), POS_REQ(num_ventas), POS_REQ(por_forma_pago), POS_REQ(ticket_promedio),
+             POS_REQ(iva_global), POS_REQ(num_ventas), POS_REQ(por_forma_pago), POS_REQ(subtotal_global), POS_REQ(ticket_promedio),
              POS_REQ(total_global), POS_REQ(ventas))
 };
 
@@ -112,7 +115,7 @@ Result<ReporteVentasFiltrable> reporte_ventas_filtrable(Context& ctx, VentasFilt
   ReporteVentasFiltrable r;
   r.fecha_desde = a.fecha_desde;
   r.fecha_hasta = a.fecha_hasta;
-  int64_t total = 0, iva = 0, descuento = 0;
+  int64_t total = 0, subtotal = 0, iva = 0, descuento = 0;
   struct Grupo {
     int64_t total = 0;
     int64_t num = 0;
@@ -121,8 +124,11 @@ Result<ReporteVentasFiltrable> reporte_ventas_filtrable(Context& ctx, VentasFilt
   const filas::Lector<FilaVentaFiltrada> lector(st, filas::Rigor::TipadaEstricta);
   while (st.step()) {
     auto v = lector.leer();
+    const int64_t subtotal_venta = a_centavos(v.subtotal_sin_iva) + a_centavos(v.subtotal_con_iva);
+    v.subtotal = de_centavos(subtotal_venta);
     if (!v.anulada) {
       total += a_centavos(v.total);
+      subtotal += subtotal_venta;
       iva += a_centavos(v.iva);
       descuento += a_centavos(v.descuento);
       r.num_ventas += 1;
@@ -133,6 +139,7 @@ Result<ReporteVentasFiltrable> reporte_ventas_filtrable(Context& ctx, VentasFilt
     r.ventas.push_back(std::move(v));
   }
   r.total_global = de_centavos(total);
+  r.subtotal_global = de_centavos(subtotal);
   r.iva_global = de_centavos(iva);
   r.descuento_global = de_centavos(descuento);
   r.ticket_promedio = r.num_ventas > 0 ? round_cents(r.total_global / static_cast<double>(r.num_ventas)) : 0.0;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "db/idempotencia.hpp"
 #include "restaurante/comun.hpp"
 #include "restaurante/restaurante.hpp"
 #include "util/money.hpp"
@@ -323,11 +324,29 @@ Result<void> cancelar_pedido(Context& ctx, int64_t pedido_id) {
 
 // ---------------------------------------------------------------- lines and kitchen
 
+std::optional<std::string> mesa_con_producto_en_pedido(Conn& c, int64_t producto_id) {
+  // Through the few open orders, never through every line ever ordered.
+  try {
+    return c.scalar_text(R"(SELECT COALESCE(m.nombre, '#' || p.mesa_id) FROM rest_pedidos_abiertos p
+                          JOIN rest_pedido_items i ON i.pedido_id = p.id
+                          LEFT JOIN rest_mesas m ON m.id = p.mesa_id
+                          WHERE p.estado IN ('ABIERTO', 'CUENTA_PEDIDA') AND i.producto_id = ?1
+                          ORDER BY p.id LIMIT 1)",
+                         producto_id);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return std::nullopt;
+  }
+}
+
 Result<int64_t> agregar_item(Context& ctx, int64_t pedido_id, int64_t producto_id, double cantidad,
                              std::optional<std::string> info_adicional) {
   if (!(cantidad > 0) || !importe_valido(cantidad)) return fail("La cantidad debe ser mayor a 0");
   auto db = ctx.db->lock();
   Conn& c = *db;
+  Transaction tx(c);
+  // A retry whose reply was lost answers the line it added, adding none.
+  if (auto previa = idempotencia::respuesta_previa<int64_t>(c, ctx.clave_idempotencia, "agregar_item")) return *previa;
   auto estado = estado_pedido(c, pedido_id);
   if (!estado) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
   if (!abierto(*estado)) return fail(TipoError::Conflicto, con_estado("No se pueden agregar items a un pedido", *estado));
@@ -361,7 +380,10 @@ Result<int64_t> agregar_item(Context& ctx, int64_t pedido_id, int64_t producto_i
              info_adicional) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))",
           pedido_id, producto_id, cantidad, *precio, iva.value_or(0), incluye.value_or(0), info_adicional);
   }
-  return c.last_insert_id();
+  const int64_t id = c.last_insert_id();
+  idempotencia::anotar_respuesta(c, ctx.clave_idempotencia, "agregar_item", id);
+  tx.commit();
+  return id;
 }
 
 Result<void> actualizar_item_cantidad(Context& ctx, int64_t item_id, double cantidad) {

@@ -268,6 +268,10 @@ Result<void> pedir_cuenta(Context& ctx, int64_t pedido_id);
 // An open order without charged parts -> CANCELADO; its held advances are given back.
 Result<void> cancelar_pedido(Context& ctx, int64_t pedido_id);
 
+// The name of a table whose open order holds a line of the product, or
+// nothing. Caller holds the lock.
+std::optional<std::string> mesa_con_producto_en_pedido(Conn& c, int64_t producto_id);
+
 // Lines: added at the product's price and VAT rate, changed and removed
 // while the order is open and not split.
 Result<int64_t> agregar_item(Context& ctx, int64_t pedido_id, int64_t producto_id, double cantidad,

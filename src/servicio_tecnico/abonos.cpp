@@ -4,6 +4,7 @@
 
 #include "app/guards.hpp"
 #include "db/filas.hpp"
+#include "reglas/caja.hpp"
 #include "servicio_tecnico/comun.hpp"
 #include "servicio_tecnico/items_orden.hpp"
 #include "servicio_tecnico/ordenes.hpp"
@@ -38,9 +39,11 @@ double limite_orden(Conn& c, int64_t orden_id) {
   return suma_o_cero(c, "SELECT COALESCE(presupuesto, 0) FROM ordenes_servicio WHERE id = ?1", orden_id);
 }
 
-std::optional<int64_t> caja_abierta(Conn& c) {
+// The caller's own open drawer (a till's, or this installation's window's):
+// the only one its cash movements may land in.
+std::optional<int64_t> caja_del_llamante(Conn& c, const Context& ctx) {
   try {
-    return c.scalar_i64("SELECT id FROM caja WHERE estado = 'ABIERTA' ORDER BY id LIMIT 1");
+    return reglas::caja_abierta_de(c, ctx.terminal);
   } catch (const DbError& e) {
     tolerar_fallo(e);
     return std::nullopt;
@@ -78,7 +81,7 @@ Result<int64_t> st_recibir_abono(Context& ctx, RecibirAbonoArgs a) {
   const Usuario u = usuario_de(ctx);
   auto db = ctx.db->lock();
   return recibir_abono(*db, NuevoAbono{a.orden_id, a.monto, a.forma_pago, a.banco_id, a.referencia_pago, a.observacion},
-                       u);
+                       u, caja_del_llamante(*db, ctx));
 }
 
 struct EditarAbonoArgs {
@@ -221,7 +224,7 @@ struct CancelarOrdenArgs {
 Result<ResultadoCancelacion> st_cancelar_orden(Context& ctx, CancelarOrdenArgs a) {
   const Usuario u = usuario_de(ctx);
   auto db = ctx.db->lock();
-  return cancelar_orden(*db, a.orden_id, a.observacion, u.nombre);
+  return cancelar_orden(*db, a.orden_id, a.observacion, u.nombre, caja_del_llamante(*db, ctx));
 }
 
 struct HoldingsCajaArgs {
@@ -234,7 +237,7 @@ struct HoldingsCajaArgs {
 Result<std::vector<HoldingCaja>> st_listar_holdings_caja(Context& ctx, HoldingsCajaArgs a) {
   auto db = ctx.db->lock();
   Conn& c = *db;
-  std::optional<int64_t> caja = a.caja_id ? a.caja_id : caja_abierta(c);
+  std::optional<int64_t> caja = a.caja_id ? a.caja_id : caja_del_llamante(c, ctx);
   std::string sql = R"(SELECT a.id AS abono_id, a.orden_id, o.numero AS orden_numero, o.cliente_nombre,
       o.equipo_descripcion, a.monto, a.forma_pago, a.fecha, a.usuario_nombre
       FROM st_abonos a JOIN ordenes_servicio o ON o.id = a.orden_id WHERE a.estado = 'HOLDING')";
@@ -249,14 +252,13 @@ Result<std::vector<HoldingCaja>> st_listar_holdings_caja(Context& ctx, HoldingsC
 
 }  // namespace
 
-Result<int64_t> recibir_abono(Conn& c, const NuevoAbono& a, const Usuario& u) {
+Result<int64_t> recibir_abono(Conn& c, const NuevoAbono& a, const Usuario& u, std::optional<int64_t> caja) {
   if (auto e = monto_invalido(a.monto)) return fail(*e);
   const double monto = round_cents(a.monto);
   auto orden = leer_estado_orden(c, a.orden_id);
   if (!orden) return fail("Orden no encontrada");
   if (orden->cancelada()) return fail("La orden está cancelada. No se pueden recibir abonos.");
   if (orden->cerrada()) return fail("La orden ya fue entregada y cobrada. No se pueden recibir más abonos.");
-  auto caja = caja_abierta(c);
   if (!caja) return fail("Debes abrir la caja antes de recibir abonos");
   const double limite = limite_orden(c, a.orden_id);
   if (limite > 0) {
@@ -284,7 +286,7 @@ double total_abonos_orden(Conn& c, int64_t orden_id) {
 }
 
 Result<ResultadoCancelacion> cancelar_orden(Conn& c, int64_t orden_id, const std::optional<std::string>& observacion,
-                                            const std::string& usuario) {
+                                            const std::string& usuario, std::optional<int64_t> caja) {
   auto orden = leer_estado_orden(c, orden_id);
   if (!orden) return fail("Orden no encontrada");
   if (orden->cancelada()) return fail("La orden ya estaba cancelada");
@@ -296,11 +298,11 @@ Result<ResultadoCancelacion> cancelar_orden(Conn& c, int64_t orden_id, const std
   ResultadoCancelacion r;
   r.monto_devuelto = total_abonos_orden(c, orden_id);
   c.run("UPDATE ordenes_servicio SET estado = 'CANCELADA' WHERE id = ?1", orden_id);
-  // The drawer the money leaves is that of the session open now, if any.
+  // The money leaves the drawer of whoever cancels, if one is open.
   r.abonos_devueltos = c.run(R"(UPDATE st_abonos SET estado = 'DEVUELTO', fecha_devuelto = datetime('now','localtime'),
-           caja_devolucion_id = (SELECT id FROM caja WHERE estado = 'ABIERTA' ORDER BY id LIMIT 1)
+           caja_devolucion_id = ?2
            WHERE orden_id = ?1 AND estado = 'HOLDING')",
-                             orden_id);
+                             orden_id, caja);
   if (r.abonos_devueltos == 0) r.monto_devuelto = 0;
   const std::string detalle = r.abonos_devueltos == 0
                                   ? std::string()

@@ -75,9 +75,10 @@ struct NuevoAbono {
   std::optional<std::string> observacion;
 };
 
-// Receives an advance into the open cash session and answers its id. Caller
-// holds the lock.
-Result<int64_t> recibir_abono(Conn& c, const NuevoAbono& a, const Usuario& u);
+// Receives an advance into cash session `caja` (the receiver's own open
+// drawer; "Debes abrir la caja antes de recibir abonos" without one) and
+// answers its id. Caller holds the lock.
+Result<int64_t> recibir_abono(Conn& c, const NuevoAbono& a, const Usuario& u, std::optional<int64_t> caja);
 
 // The payments of an order, newest first. Throws DbError. Caller holds the lock.
 std::vector<AbonoServicio> listar_abonos(Conn& c, int64_t orden_id);
@@ -85,10 +86,11 @@ std::vector<AbonoServicio> listar_abonos(Conn& c, int64_t orden_id);
 // The sum of the order's held payments; 0 when it cannot be read.
 double total_abonos_orden(Conn& c, int64_t orden_id);
 
-// Cancels an order and hands back its held payments, in one transaction.
-// Caller holds the lock.
+// Cancels an order and hands back its held payments from cash session
+// `caja` (the canceller's own open drawer, none when it has none open), in
+// one transaction. Caller holds the lock.
 Result<ResultadoCancelacion> cancelar_orden(Conn& c, int64_t orden_id, const std::optional<std::string>& observacion,
-                                            const std::string& usuario);
+                                            const std::string& usuario, std::optional<int64_t> caja);
 
 // Adds the advance-payment, cancellation and held-payment commands.
 void register_abonos(CommandRegistry& reg);

@@ -62,6 +62,10 @@ int64_t contar_ordenes(Conn& c, const char* sql, int64_t id) {
 // The database's text for a duplicate name, or the area's own message.
 bool es_duplicado(const DbError& e) { return std::string_view(e.what()).find("UNIQUE") != std::string_view::npos; }
 
+// A type's name is unique even among hidden types, so a person renaming or
+// adding one learns which name is taken instead of the database's text.
+std::string tipo_duplicado(const std::string& nombre) { return "Ya existe un tipo de equipo '" + nombre + "'"; }
+
 // ---------------------------------------------------------------- types
 
 struct TipoArgs {
@@ -97,10 +101,15 @@ Result<std::vector<TipoEquipo>> st_listar_tipos_equipo(Context& ctx, SinArgs) {
 Result<int64_t> st_crear_tipo_equipo(Context& ctx, TipoArgs a) {
   const TipoEquipo& t = a.tipo;
   auto db = ctx.db->lock();
-  db->run(R"(INSERT INTO st_tipos_equipo (nombre, icono, requiere_placa, requiere_kilometraje, requiere_serie, orden, activo)
-             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))",
-          recortar_blancos(t.nombre), t.icono, t.requiere_placa, t.requiere_kilometraje, t.requiere_serie,
-          static_cast<int64_t>(t.orden), t.activo);
+  try {
+    db->run(R"(INSERT INTO st_tipos_equipo (nombre, icono, requiere_placa, requiere_kilometraje, requiere_serie, orden, activo)
+               VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))",
+            recortar_blancos(t.nombre), t.icono, t.requiere_placa, t.requiere_kilometraje, t.requiere_serie,
+            static_cast<int64_t>(t.orden), t.activo);
+  } catch (const DbError& e) {
+    if (es_duplicado(e)) return fail(tipo_duplicado(t.nombre));
+    throw;
+  }
   return db->last_insert_id();
 }
 
@@ -108,10 +117,15 @@ Result<std::nullptr_t> st_actualizar_tipo_equipo(Context& ctx, TipoArgs a) {
   const TipoEquipo& t = a.tipo;
   if (!t.id) return fail("Tipo sin id");
   auto db = ctx.db->lock();
-  db->run(R"(UPDATE st_tipos_equipo SET nombre = ?1, icono = ?2, requiere_placa = ?3, requiere_kilometraje = ?4,
-             requiere_serie = ?5, orden = ?6, activo = ?7 WHERE id = ?8)",
-          recortar_blancos(t.nombre), t.icono, t.requiere_placa, t.requiere_kilometraje, t.requiere_serie,
-          static_cast<int64_t>(t.orden), t.activo, *t.id);
+  try {
+    db->run(R"(UPDATE st_tipos_equipo SET nombre = ?1, icono = ?2, requiere_placa = ?3, requiere_kilometraje = ?4,
+               requiere_serie = ?5, orden = ?6, activo = ?7 WHERE id = ?8)",
+            recortar_blancos(t.nombre), t.icono, t.requiere_placa, t.requiere_kilometraje, t.requiere_serie,
+            static_cast<int64_t>(t.orden), t.activo, *t.id);
+  } catch (const DbError& e) {
+    if (es_duplicado(e)) return fail(tipo_duplicado(t.nombre));
+    throw;
+  }
   return nullptr;
 }
 

@@ -213,13 +213,13 @@ Result<void> eliminar_orden(Conn& c, int64_t id, const std::string& usuario) {
   const int64_t abonos = contar(c, "SELECT COUNT(*) FROM st_abonos WHERE orden_id = ?1", id);
   if (abonos > 0)
     return fail(fmt::format(
-        "No se puede eliminar esta orden porque tiene {} abono(s) registrado(s) en caja. Si querés anular la orden, "
-        "usá 'Cancelar orden' — eso devuelve los abonos en holding automáticamente.",
+        "No se puede eliminar esta orden porque tiene {} abono(s) registrado(s) en caja. Si quiere anular la orden, "
+        "use 'Cancelar orden' — eso devuelve los abonos en holding automáticamente.",
         abonos));
   const int64_t items = contar(c, "SELECT COUNT(*) FROM orden_servicio_items WHERE orden_id = ?1", id);
   if (items > 0)
     return fail(fmt::format(
-        "No se puede eliminar esta orden porque tiene {} item(s) en el detalle. Eliminá los items primero o usá "
+        "No se puede eliminar esta orden porque tiene {} item(s) en el detalle. Elimine los items primero o use "
         "'Cancelar orden' para anularla preservando la traza.",
         items));
   std::optional<int64_t> venta;
@@ -288,7 +288,7 @@ std::optional<std::string> error_imagen(const std::string& imagen_base64) {
   if (recortar_blancos(imagen_base64).empty()) return "Imagen vacía";
   if (imagen_base64.size() > kMaxTextoImagen)
     return error_tamano_imagen(imagen_base64.size() / 4 * 3)
-        .value_or("La imagen es demasiado grande. Máximo 5 MB. Reducila antes de cargar.");
+        .value_or("La imagen es demasiado grande. Máximo 5 MB. Redúzcala antes de cargar.");
   return std::nullopt;
 }
 

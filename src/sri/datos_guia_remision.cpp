@@ -23,7 +23,8 @@ GuiaPorEmitir leer_guia_por_emitir(Conn& c, int64_t guia_id) {
       COALESCE(guia_dir_partida,''), COALESCE(guia_fecha_inicio_transporte,''), COALESCE(guia_fecha_fin_transporte,''),
       COALESCE(guia_motivo_traslado,''), COALESCE(guia_ruta,''), COALESCE(guia_cod_doc_sustento,''),
       COALESCE(guia_num_doc_sustento,''), COALESCE(guia_num_aut_sustento,''), COALESCE(guia_fecha_emision_sustento,''),
-      COALESCE(guia_direccion_destino,''), COALESCE(tipo_estado,''), numero_factura FROM ventas WHERE id = ?1)");
+      COALESCE(guia_direccion_destino,''), COALESCE(tipo_estado,''), numero_factura,
+      COALESCE(anulada, 0) <> 0 OR COALESCE(estado, '') = 'ANULADA' FROM ventas WHERE id = ?1)");
   st.bind_all(guia_id);
   if (!st.step()) throw DbError(0, "Query returned no rows");
   GuiaPorEmitir g;
@@ -38,6 +39,7 @@ GuiaPorEmitir leer_guia_por_emitir(Conn& c, int64_t guia_id) {
                            &g.fecha_emision_sustento, &g.direccion_destino, &g.tipo_estado};
   for (int i = 0; i < 15; ++i) *campos[i] = texto(st, 5 + i);
   g.numero_factura = filas::opcional<std::string>(st, 20, Rigor::Tipada);
+  g.anulada = st.i64(21) != 0;
   return g;
 }
 

@@ -25,6 +25,7 @@ struct GuiaPorEmitir {
   std::string fecha_inicio_transporte, fecha_fin_transporte, motivo_traslado, ruta;
   std::string cod_doc_sustento, num_doc_sustento, num_aut_sustento, fecha_emision_sustento;
   std::string direccion_destino, tipo_estado;
+  bool anulada = false;  // by either void mark
 };
 
 // One line of the guide: the product's code ("SIN-COD" without one), name and quantity.

@@ -5,9 +5,11 @@
 
 #include "app/ajustes.hpp"
 #include "app/guards.hpp"
+#include "db/abrir_db.hpp"
 #include "db/filas.hpp"
 #include "records/setup.hpp"
 #include "reglas/pin.hpp"
+#include "usuarios/limite_intentos.hpp"
 #include "util/texto.hpp"
 
 namespace pos {
@@ -107,7 +109,19 @@ Result<SesionConPermisos> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
   // or nobody, never another user who happens to share it.
   auto& usuario_id = a.usuario_id;
 
+  // The window's attempts count here; a till's are counted by the LAN server,
+  // which knows the till's address.
+  const bool cuenta_aqui = ctx.llamante == Llamante::Ventana;
+  const std::optional<int64_t> nombrado = usuario_nombrado_al_entrar(pin, usuario_id);
+  auto& limites = ctx.servicio<LimitesInicioSesion>();
+  if (cuenta_aqui)
+    if (int64_t espera = limites.espera(kOrigenVentana, nombrado); espera > 0) return fail(texto_espera_intentos(espera));
+
   auto c = ctx.db->lock();
+  auto fallido = [&](const char* texto) {
+    if (cuenta_aqui) limites.fallo(kOrigenVentana, nombrado);
+    return fail(texto);
+  };
   // Compared byte for byte: "Pin" is neither "pin" nor "ambos".
   std::string modo = ajustes::modo_login(*c);
   std::vector<Credenciales> candidatos;
@@ -124,10 +138,10 @@ Result<SesionConPermisos> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
         break;
       }
     }
-    if (!elegido && modo == "pin") return fail("PIN incorrecto");
+    if (!elegido && modo == "pin") return fallido("PIN incorrecto");
   }
   if (!elegido) {
-    if (!password || password->empty()) return fail("Credenciales incorrectas");
+    if (!password || password->empty()) return fallido("Credenciales incorrectas");
     for (const auto& u : candidatos) {
       if (usuario_id && u.id != *usuario_id) continue;
       if (u.password_hash && u.password_salt && coincide_credencial(*u.password_salt, *password, *u.password_hash)) {
@@ -136,8 +150,9 @@ Result<SesionConPermisos> iniciar_sesion(Context& ctx, IniciarSesionArgs a) {
       }
     }
     if (!elegido)
-      return fail("Contraseña incorrecta. Verifique que el usuario tiene contraseña configurada en Configuracion.");
+      return fallido("Contraseña incorrecta. Verifique que el usuario tiene contraseña configurada en Configuracion.");
   }
+  if (cuenta_aqui) limites.exito(kOrigenVentana, elegido->id);
 
   SesionActiva s{elegido->id, elegido->nombre, elegido->rol, elegido->permisos};
   ctx.sesion->set(s);
@@ -239,9 +254,20 @@ struct VerificarPinAdminArgs {
 };
 
 // Any administrator in service approves with their PIN; the answer names them.
+// Wrong PINs count with the sign-ins of the same caller, as both guess a PIN:
+// the window's here, a till's in the LAN server.
 Result<std::string> verificar_pin_admin(Context& ctx, VerificarPinAdminArgs a) {
+  const bool cuenta_aqui = ctx.llamante == Llamante::Ventana;
+  auto& limites = ctx.servicio<LimitesInicioSesion>();
+  if (cuenta_aqui)
+    if (int64_t espera = limites.espera(kOrigenVentana, std::nullopt); espera > 0)
+      return fail(TipoError::Conflicto, texto_espera_pin(espera));
   auto c = ctx.db->lock();
-  if (auto nombre = reglas::administrador_con_pin(*c, a.pin)) return *nombre;
+  if (auto nombre = reglas::administrador_con_pin(*c, a.pin)) {
+    if (cuenta_aqui) limites.exito(kOrigenVentana, std::nullopt);
+    return *nombre;
+  }
+  if (cuenta_aqui) limites.fallo(kOrigenVentana, std::nullopt);
   return fail("PIN de administrador incorrecto");
 }
 
@@ -434,6 +460,19 @@ Result<std::nullptr_t> cambiar_password(Context& ctx, CambiarPasswordArgs a) {
 }  // namespace
 
 // ---------------------------------------------------------------- public helpers
+
+bool es_direccion_local(std::string_view ip) {
+  return ip.empty() || ip.starts_with("127.") || ip == "::1" || ip.starts_with("::ffff:127.");
+}
+
+std::optional<int64_t> usuario_nombrado_al_entrar(std::string_view pin, std::optional<int64_t> usuario_id) {
+  return pin.empty() ? usuario_id : std::nullopt;
+}
+
+std::optional<std::string> rechazo_pin_de_fabrica(Conn& c, std::string_view origen) {
+  if (es_direccion_local(origen) || !reglas::administrador_con_pin(c, kPinAdminDeFabrica)) return std::nullopt;
+  return std::string(kTextoPinDeFabrica);
+}
 
 json sesion_activa_a_valor(const SesionActiva& s) {
   json o = json::object();

@@ -7,8 +7,28 @@
 #include <string_view>
 
 #include "app/registry.hpp"
+#include "db/database.hpp"
 
 namespace pos {
+
+// The refusal of a sign-in from another machine while the first
+// administrator's PIN is still the one every installation starts with.
+inline constexpr const char* kTextoPinDeFabrica =
+    "El PIN del administrador sigue siendo el de fábrica. Cámbielo en este equipo (Configuración > Usuarios) para "
+    "poder iniciar sesión desde otros equipos.";
+
+// The user a sign-in attempt names, for its limits: a PIN matches whoever
+// holds it, so an attempt with one names nobody, whatever id comes with it; a
+// password alone names the user chosen in the list, if any.
+std::optional<int64_t> usuario_nombrado_al_entrar(std::string_view pin, std::optional<int64_t> usuario_id);
+
+// Whether a caller's network address is this machine (empty: the window).
+bool es_direccion_local(std::string_view ip);
+
+// kTextoPinDeFabrica for a caller at `origen` on another machine while an
+// administrator in service still has the default PIN; none otherwise. Throws
+// DbError. Caller holds the Database lock.
+std::optional<std::string> rechazo_pin_de_fabrica(Conn& c, std::string_view origen);
 
 // Sign-in, session, user-management and permission commands.
 void register_usuarios(CommandRegistry& reg);

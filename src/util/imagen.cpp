@@ -311,7 +311,7 @@ Result<std::string> optimizar_imagen(std::string_view bytes, size_t limite) {
   if (!img)
     return fail("La imagen pesa " + con_un_decimal(static_cast<double>(bytes.size()) / 1024.0) +
                 " KB y no se puede optimizar automáticamente (formato no soportado para resize). Máximo: 488 KB. "
-                "Reducila manualmente.");
+                "Redúzcala manualmente.");
   ImagenRgb pic = std::move(*img);
   if (pic.ancho > kLado || pic.alto > kLado) {
     int w, h;
@@ -328,13 +328,13 @@ Result<std::string> optimizar_imagen(std::string_view bytes, size_t limite) {
     std::string jpg = codificar_jpeg(pic, q);
     if (!jpg.empty() && jpg.size() <= limite) return jpg;
   }
-  return fail("No se pudo reducir la imagen a 488 KB ni con calidad mínima. Reducila manualmente y volvé a intentar.");
+  return fail("No se pudo reducir la imagen a 488 KB ni con calidad mínima. Redúzcala manualmente y vuelva a intentar.");
 }
 
 std::optional<std::string> error_tamano_imagen(size_t bytes) {
   if (bytes <= kMaxImagenEntrada) return std::nullopt;
   return "La imagen pesa " + con_un_decimal(static_cast<double>(bytes) / 1048576.0) +
-         " MB. Máximo 5 MB. Reducila antes de cargar.";
+         " MB. Máximo 5 MB. Redúzcala antes de cargar.";
 }
 
 namespace {

@@ -89,7 +89,7 @@ std::string codificar_png(const ImagenGris& img);
 // when the picture cannot be decoded or reduced. Touches no state.
 Result<std::string> optimizar_imagen(std::string_view bytes, size_t limite = kMaxImagenGuardada);
 
-// "La imagen pesa X.Y MB. Máximo 5 MB. Reducila antes de cargar." for an input
+// "La imagen pesa X.Y MB. Máximo 5 MB. Redúzcala antes de cargar." for an input
 // above 5 MiB, else nothing.
 std::optional<std::string> error_tamano_imagen(size_t bytes);
 

@@ -307,7 +307,10 @@ struct ServidorHttp::Conexion {
   // Esperando: for a request's header. Cuerpo: an admitted request's body is
   // arriving; the watching thread reads it whole before a worker takes it.
   // EnTrabajo: a worker, or a deferred reply, has it.
-  enum class Estado { Esperando, Cuerpo, EnTrabajo, Enviando, Flujo };
+  // Drenando: a refusal has been sent and the body it refused is read and
+  // dropped until the peer closes, so the peer reads the refusal instead of
+  // a reset.
+  enum class Estado { Esperando, Cuerpo, EnTrabajo, Enviando, Flujo, Drenando };
 
   int fd = -1;
   Estado estado = Estado::Esperando;
@@ -336,6 +339,8 @@ struct ServidorHttp::Conexion {
   size_t cuerpo_enviado = 0;
   bool cabeza = false;  // a HEAD request: the reply has no body
   bool cerrar = false;  // close once the reply is sent
+  bool drenar = false;  // a refused body may still be on its way: drain before closing
+  size_t drenado = 0;   // bytes of a refused body dropped so far
   bool flujo = false;   // stays open as an event stream
   std::shared_ptr<Diferida::Pendiente> diferida;
   Reloj::time_point ultimo_latido;
@@ -568,6 +573,9 @@ void ServidorHttp::bucle() {
           }
           if (ev & EPOLLOUT) enviar(c);
           break;
+        case Conexion::Estado::Drenando:
+          descartar_entrada(c);
+          break;
         case Conexion::Estado::EnTrabajo:
           break;
       }
@@ -626,7 +634,8 @@ void ServidorHttp::aceptar() {
 bool ServidorHttp::desalojar_el_mas_viejo() {
   Conexion* viejo = nullptr;
   for (auto& [fd, c] : conexiones_)
-    if ((c->estado == Conexion::Estado::Esperando || c->estado == Conexion::Estado::Cuerpo) &&
+    if ((c->estado == Conexion::Estado::Esperando || c->estado == Conexion::Estado::Cuerpo ||
+         c->estado == Conexion::Estado::Drenando) &&
         (!viejo || c->desde < viejo->desde))
       viejo = c.get();
   if (!viejo) return false;
@@ -700,12 +709,7 @@ void ServidorHttp::esperar_peticion(Conexion& c) {
 void ServidorHttp::cabecera_completa(Conexion& c) {
   c.req = httplib::Request();
   auto rechazar = [&](int estado, const std::string& cuerpo, const std::string& tipo) {
-    c.salida = respuesta_simple(estado, cuerpo, tipo, op_.cabeceras_fijas);
-    c.enviado = 0;
-    c.cerrar = true;
-    c.estado = Conexion::Estado::Enviando;
-    c.desde = Reloj::now();
-    enviar(c);
+    rechazar_peticion(c, respuesta_simple(estado, cuerpo, tipo, op_.cabeceras_fijas));
   };
   if (!leer_peticion(std::string_view(c.entrada).substr(0, c.fin_cabecera), c.req))
     return rechazar(400, "Petición mal formada", "text/plain; charset=utf-8");
@@ -763,8 +767,8 @@ bool ServidorHttp::cuerpo_recibido(Conexion& c) {
     }
     if (fin == 0 || fin > c.tope_cuerpo) {
       if (c.entrada.size() <= c.tope_cuerpo) return false;
-      responder_y_cerrar(
-          c, respuesta_simple(413, "El cuerpo de la petición es demasiado grande", "text/plain; charset=utf-8").c_str());
+      rechazar_peticion(c, respuesta_simple(413, "El cuerpo de la petición es demasiado grande",
+                                            "text/plain; charset=utf-8", op_.cabeceras_fijas));
       return true;
     }
     c.fin_cuerpo = fin;
@@ -818,10 +822,59 @@ void ServidorHttp::enviar(Conexion& c) {
   c.cuerpo_enviado = 0;
   if (flujo) {
     vigilar(c, EPOLLIN | EPOLLRDHUP);
+  } else if (c.cerrar && c.drenar && !detenido_) {
+    drenar(c);
   } else if (c.cerrar || detenido_) {
     cerrar(c);
   } else {
     esperar_peticion(c);
+  }
+}
+
+// Sends a refusal the server writes itself, then drains what the peer still
+// sends of the refused request and closes.
+void ServidorHttp::rechazar_peticion(Conexion& c, std::string respuesta) {
+  c.salida = std::move(respuesta);
+  c.enviado = 0;
+  c.cerrar = true;
+  c.drenar = true;
+  c.estado = Conexion::Estado::Enviando;
+  c.desde = Reloj::now();
+  enviar(c);
+}
+
+// Closing a socket with unread bytes makes the peer's system reset the
+// connection, and a peer still sending loses the reply it was sent. So the
+// sending side is shut and what still comes is dropped until the peer closes
+// (or the read wait passes).
+void ServidorHttp::drenar(Conexion& c) {
+  ::shutdown(c.fd, SHUT_WR);
+  c.estado = Conexion::Estado::Drenando;
+  c.desde = Reloj::now();
+  std::string().swap(c.entrada);
+  vigilar(c, EPOLLIN | EPOLLRDHUP);
+  descartar_entrada(c);
+}
+
+void ServidorHttp::descartar_entrada(Conexion& c) {
+  // A peer that keeps sending past what any honest refused request could hold
+  // is cut off: the refusal bounds the body, the drain must not unbound it.
+  constexpr size_t kDrenajeMaximo = 32u << 20;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+    if (n > 0) {
+      c.drenado += static_cast<size_t>(n);
+      if (c.drenado > kDrenajeMaximo) {
+        cerrar(c);
+        return;
+      }
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    cerrar(c);
+    return;
   }
 }
 
@@ -904,6 +957,7 @@ void ServidorHttp::revisar_plazos() {
         break;
       }
       case Conexion::Estado::Cuerpo:
+      case Conexion::Estado::Drenando:
         if (ahora - c->desde > op_.espera_lectura) vencidas.push_back(c.get());
         break;
       case Conexion::Estado::Enviando:

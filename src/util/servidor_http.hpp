@@ -167,6 +167,9 @@ class ServidorHttp {
   bool escribir(Conexion& c);
   void enviar(Conexion& c);
   void cerrar(Conexion& c);
+  void rechazar_peticion(Conexion& c, std::string respuesta);
+  void drenar(Conexion& c);
+  void descartar_entrada(Conexion& c);
   void responder_y_cerrar(Conexion& c, const char* respuesta);
   bool desalojar_el_mas_viejo();
   void revisar_plazos();

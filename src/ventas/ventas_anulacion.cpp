@@ -1,4 +1,7 @@
 // Voiding a sale, and the verification and repair of the stock a voiding put back.
+#include <algorithm>
+#include <map>
+
 #include <fmt/format.h>
 
 #include "app/ajustes.hpp"
@@ -58,6 +61,42 @@ bool tiene_movimiento(Conn& c, int64_t venta_id, int64_t producto_id, std::strin
     return false;
   }
 }
+
+// What the voiding's movements already gave back of each product of a sale,
+// handed out to the sale's lines in order: a product sold on two lines is
+// settled only when the movements cover both lines, not when one exists.
+class Restituciones {
+ public:
+  Restituciones(Conn& c, int64_t venta_id) : c_(c), venta_id_(venta_id) {}
+
+  // The part of `base` (base units) of this product that no movement covers
+  // yet; what covers the rest is used up, so the next line gets what is left.
+  double falta(int64_t producto_id, double base) {
+    auto it = saldo_.find(producto_id);
+    if (it == saldo_.end()) it = saldo_.emplace(producto_id, restituido(producto_id)).first;
+    const double cubierto = std::min(std::max(it->second, 0.0), base);
+    it->second -= cubierto;
+    const double resto = base - cubierto;
+    return resto > 1e-9 ? resto : 0.0;
+  }
+
+ private:
+  double restituido(int64_t producto_id) {
+    try {
+      return c_.scalar_num(R"(SELECT COALESCE(SUM(cantidad), 0) FROM movimientos_inventario
+                              WHERE referencia_id = ?1 AND producto_id = ?2 AND tipo = 'ANULACION_VENTA')",
+                           venta_id_, producto_id)
+          .value_or(0.0);
+    } catch (const DbError& e) {
+      tolerar_fallo(e);
+      return 0.0;
+    }
+  }
+
+  Conn& c_;
+  int64_t venta_id_;
+  std::map<int64_t, double> saldo_;
+};
 
 std::vector<Reintegro> reintegros_de(Conn& c, int64_t venta_id, const LineaVendida& l) {
   std::vector<Reintegro> out;
@@ -419,6 +458,7 @@ Result<VerificacionAnulacion> verificar_anulacion(Context& ctx, VerificarAnulaci
 
   VerificacionAnulacion out;
   out.venta_numero = v->numero;
+  Restituciones restituciones(c, venta_id);
   for (const auto& l : lineas_auditadas(c, venta_id, v->tipo_estado)) {
     if (!l.stock) continue;  // the product row is gone
     LineaVerificacionAnulacion item;
@@ -429,7 +469,7 @@ Result<VerificacionAnulacion> verificar_anulacion(Context& ctx, VerificarAnulaci
     item.cantidad_base = l.cantidad * l.factor;
     item.stock_actual_ahora = *l.stock;
     item.es_servicio_o_no_controla = l.servicio;
-    item.tiene_movimiento_anulacion = tiene_movimiento(c, venta_id, l.producto_id, "ANULACION_VENTA");
+    item.tiene_movimiento_anulacion = restituciones.falta(l.producto_id, l.cantidad * l.factor) == 0.0;
     item.necesita_reparacion = !item.es_servicio_o_no_controla && !item.tiene_movimiento_anulacion;
     if (item.necesita_reparacion) out.todo_correcto = false;
     out.items.push_back(std::move(item));
@@ -455,17 +495,17 @@ Result<ReparacionAnulacion> reparar_anulacion_venta(Context& ctx, RepararAnulaci
 
   ReparacionAnulacion out;
   out.venta_numero = v->numero;
+  Restituciones restituciones(c, venta_id);
   for (const auto& l : lineas_auditadas(c, venta_id, v->tipo_estado)) {
     if (l.servicio) {
       ++out.items_omitidos_servicio;
       continue;
     }
-    // Asked now, so a movement this repair wrote for an earlier line counts.
-    if (tiene_movimiento(c, venta_id, l.producto_id, "ANULACION_VENTA")) {
+    const double q = restituciones.falta(l.producto_id, l.cantidad * l.factor);
+    if (q == 0.0) {
       ++out.items_ya_correctos;
       continue;
     }
-    double q = l.cantidad * l.factor;
     double antes = stock_de(c, l.producto_id);
     try {
       sumar_stock_producto(c, l.producto_id, q);

@@ -24,9 +24,9 @@ using Cabeceras = std::vector<std::pair<std::string, std::string>>;
 class MovilTest : public RestauranteTest {
  protected:
   void SetUp() override {
+    ctx_.servicio<LimitesInicioSesion>().usar_reloj([this] { return ahora_; });
     servidor_ = std::make_unique<ServidorLan>(ctx_, reg_, TokenRed{}, ServidorLan::Opciones{});
     movil::Opciones mo;
-    mo.reloj = [this] { return ahora_; };
     mo.fin_push = [this](const HttpRespuesta& r) {
       if (al_push_) al_push_(r);
     };

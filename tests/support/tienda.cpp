@@ -108,7 +108,9 @@ int64_t TiendaTest::compra_nueva(int64_t proveedor_id, int64_t producto_id, doub
             {"items", json::array({{{"producto_id", producto_id}, {"cantidad", cantidad}, {"precio_unitario", precio},
                                     {"iva_porcentaje", 0.0}}})},
             {"forma_pago", "EFECTIVO"},
-            {"es_credito", false}};
+            {"es_credito", false},
+            // A supplier's printed invoice or sales note carries its authorisation.
+            {"autorizacion", "1234567890"}};
   for (const auto& [k, v] : extra.items()) c[k] = v;
   return ok("registrar_compra", {{"compra", c}})["compra"]["id"].get<int64_t>();
 }
@@ -137,6 +139,15 @@ json TiendaTest::cerrar(double contado, const std::string& motivo) {
   json a = {{"montoReal", contado}};
   if (!motivo.empty()) a["motivoDescuadre"] = motivo;
   return ok("cerrar_caja", a);
+}
+
+Context TiendaTest::contexto_de_terminal(const std::string& terminal) {
+  Context till = ctx_;
+  till.sesion = std::make_shared<SesionState>();
+  till.llamante = Llamante::Terminal;
+  till.terminal = terminal;
+  till.sesion->set(SesionActiva{1, "ADMINISTRADOR", "ADMIN", "{}"});
+  return till;
 }
 
 int64_t TiendaTest::devolver(int64_t venta_id, int64_t producto_id, double cantidad, const std::string& motivo) {

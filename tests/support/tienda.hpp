@@ -92,6 +92,9 @@ class TiendaTest : public PosTest {
   int64_t ingresar(double monto, const std::string& motivo);
   // cerrar_caja with the amount counted and, for a difference, its reason.
   json cerrar(double contado, const std::string& motivo = "");
+  // The context of a till of the shop's network (its own drawer) where the
+  // administrator is signed in, for reg_.invoke.
+  Context contexto_de_terminal(const std::string& terminal = "terminal-aaaaaaaaaaaaaaaa");
   // crear_devolucion_interna: `cantidad` units of a product of a sale come
   // back (the note of credit of a sales note). The note's id.
   int64_t devolver(int64_t venta_id, int64_t producto_id, double cantidad, const std::string& motivo = "devuelve");

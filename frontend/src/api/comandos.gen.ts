@@ -1045,6 +1045,13 @@ export interface ErrorArgs {
   error: string;
 }
 
+export interface EscuchaRed {
+  direccion: string;
+  puerto: number;
+  activo: boolean;
+  abierta_a_la_red: boolean;
+}
+
 export interface EstablecerListaDefaultArgs {
   id: number;
 }
@@ -1236,6 +1243,7 @@ export interface FilaVentaFiltrada {
   numero: string;
   observacion?: string | null;
   referencia_pago?: string | null;
+  subtotal: number;
   subtotal_con_iva: number;
   subtotal_sin_iva: number;
   tipo_documento: string;
@@ -2460,6 +2468,7 @@ export interface NuevaCompra {
   tipo_documento?: string | null;
   fecha_emision?: string | null;
   clave_acceso?: string | null;
+  autorizacion?: string | null;
 }
 
 export interface NuevaDevolucionCompra {
@@ -3294,6 +3303,7 @@ export interface ReporteVentasFiltrable {
   iva_global: number;
   num_ventas: number;
   por_forma_pago: FilaFormaPago[];
+  subtotal_global: number;
   ticket_promedio: number;
   total_global: number;
   ventas: FilaVentaFiltrada[];
@@ -3459,6 +3469,8 @@ export interface ResumenCierreCaja {
   total_otros: number;
   num_ventas_credito: number;
   num_ventas_transfer: number;
+  num_ventas_efectivo: number;
+  total_abonos_servicio: number;
   retiros: RetiroResumenCaja[];
   ventas_lista: VentaResumenCaja[];
   gastos_lista: GastoResumenCaja[];
@@ -4315,6 +4327,7 @@ export interface Comandos {
   exportar_tabla_pdf: { args: TablaPdfArgs; result: null };
   exportar_tabla_xlsx: { args: TablaXlsxArgs; result: null };
   exportar_ventas_csv: { args: ExportarPeriodoArgs; result: string };
+  fecha_negocio: { args: SinArgs; result: string };
   forzar_marcar_transferencia_verificada: { args: ForzarVerificacionArgs; result: null };
   generar_cotizacion_pdf: { args: DocumentoArgs; result: string };
   generar_etiquetas_pdf: { args: GenerarEtiquetasPdfArgs; result: string };
@@ -4431,6 +4444,7 @@ export interface Comandos {
   obtener_cuenta_detalle: { args: ObtenerCuentaDetalleArgs; result: CuentaPorCobrarDetalle };
   obtener_detalle_movimiento_bancario: { args: ObtenerDetalleMovimientoBancarioArgs; result: DetalleMovimientoBancario };
   obtener_emails_pendientes: { args: SinArgs; result: number };
+  obtener_escucha_red: { args: SinArgs; result: EscuchaRed };
   obtener_estado_sri: { args: SinArgs; result: EstadoSri };
   obtener_id_terminal: { args: IdTerminalArgs; result: string };
   obtener_nota_credito: { args: ObtenerNotaCreditoArgs; result: NotaCreditoConLineas };
@@ -4604,6 +4618,7 @@ export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([
   'eliminar_orden_servicio',
   'emitir_factura_sri',
   'escanear_producto',
+  'fecha_negocio',
   'guardar_config',
   'historial_movimientos_orden',
   'iniciar_sesion',

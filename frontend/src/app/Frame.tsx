@@ -3,6 +3,8 @@
 // from the store, read afresh at each sign-in (sesion.tsx).
 import { useEffect, useState } from 'react';
 import { recargarConfig } from '../api/config';
+import { comando } from '../bridge';
+import { fijarRelojNegocio } from '../components/formato';
 import { useEstado } from '../store';
 import { DialogoAtajos, useAtajosGlobales } from './Atajos';
 import Contenido from './Contenido';
@@ -14,16 +16,27 @@ import Sidebar from './Sidebar';
 import { TabsProvider } from './tabs';
 import UpdatePrompt from './UpdatePrompt';
 
+// A back end that cannot answer leaves the browser's own clock in use.
+const leerRelojNegocio = () => comando('fecha_negocio').then((ahora) => fijarRelojNegocio(ahora), () => {});
+
 export default function Frame({ tabsEnabled }: { tabsEnabled: boolean }) {
   const { sesion } = useSesion();
   const [atajos, setAtajos] = useState(false);
   const expandido = useEstado((s) => s.sidebarExpandido);
   useAtajosGlobales(sesion);
+  // The screens' "today" is the shop's: its clock is read before they are
+  // built (their dates start at today) and again when the window returns.
+  const [reloj, setReloj] = useState(false);
+  useEffect(() => {
+    void leerRelojNegocio().finally(() => setReloj(true));
+  }, []);
   // Settings saved in another window (or on the server, for a client
   // terminal) reach this one's screens when it comes back to the front.
   useEffect(() => {
     const releer = () => {
-      if (document.visibilityState !== 'hidden') recargarConfig().catch(() => {});
+      if (document.visibilityState === 'hidden') return;
+      recargarConfig().catch(() => {});
+      void leerRelojNegocio();
     };
     window.addEventListener('focus', releer);
     document.addEventListener('visibilitychange', releer);
@@ -33,7 +46,7 @@ export default function Frame({ tabsEnabled }: { tabsEnabled: boolean }) {
     };
   }, []);
 
-  if (!sesion) return null;
+  if (!sesion || !reloj) return null;
   return (
     <TabsProvider usuarioId={sesion.usuario_id} enabled={tabsEnabled}>
       <div className="frame" style={{ ['--sidebar-width' as string]: expandido ? '210px' : '64px' }} data-testid="frame">

@@ -204,7 +204,7 @@ export default function UpdatePrompt() {
               <summary>Ver detalles de la actualización</summary>
               <div className="upd-notas">
                 {update?.body ||
-                  'Esta nueva versión incluye correcciones y mejoras. Revisá el detalle completo en GitHub.'}
+                  'Esta nueva versión incluye correcciones y mejoras. Revise el detalle completo en GitHub.'}
               </div>
             </details>
           </div>

@@ -4,6 +4,7 @@
 import { Bar, BarChart, CartesianGrid, Cell, Line, LineChart, Pie, PieChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from 'recharts';
 import type { ReactElement } from 'react';
 import './Graficos.css';
+import { dinero } from './formato';
 
 export interface Punto {
   etiqueta: string;
@@ -32,7 +33,6 @@ function esPunto(v: unknown): v is Punto {
 }
 
 const dineroEntero = (v: number) => `$${Math.round(v)}`;
-const dineroCentavos = (v: number) => `$${(Number(v) || 0).toFixed(2)}`;
 
 // The tooltip: the point's own text when it has one, otherwise the series name and the value.
 function Ayuda({ active, payload, nombre, formato }: { active?: boolean; payload?: readonly { payload?: unknown; value?: unknown }[]; nombre?: string; formato: (v: number) => string }) {
@@ -62,7 +62,7 @@ function Marco({ etiqueta, alto, children }: { etiqueta: string; alto: number; c
 
 export function GraficoSerie({ puntos, alto = 200, tipo = 'linea', etiqueta, colores, formatoValor, nombreSerie }: Comunes & { tipo?: 'linea' | 'barras' }) {
   const eje = formatoValor ?? dineroEntero;
-  const ayuda = formatoValor ?? dineroCentavos;
+  const ayuda = formatoValor ?? dinero;
   const color = colores?.[0] ?? 'var(--primary)';
   const tooltip = <Tooltip content={(p) => <Ayuda active={p.active} payload={p.payload} nombre={nombreSerie} formato={ayuda} />} />;
   return (
@@ -92,7 +92,7 @@ export function GraficoSerie({ puntos, alto = 200, tipo = 'linea', etiqueta, col
 
 export function GraficoBarrasH({ puntos, alto = 200, etiqueta, colores, formatoValor, nombreSerie }: Comunes) {
   const eje = formatoValor ?? dineroEntero;
-  const ayuda = formatoValor ?? dineroCentavos;
+  const ayuda = formatoValor ?? dinero;
   const color = colores?.[0] ?? 'var(--primary)';
   return (
     <Marco etiqueta={etiqueta} alto={alto}>
@@ -114,7 +114,7 @@ const COLORES_ANILLO = ['var(--success)', 'var(--primary)', 'var(--warning)', '#
 // A ring (a pie with a hole) or, with `pastel`, a full pie; the legend names
 // each slice by its label.
 export function GraficoAnillo({ puntos, alto = 200, etiqueta, colores = COLORES_ANILLO, formatoValor, nombreSerie, pastel = false, rotulos = false }: Comunes & { pastel?: boolean; rotulos?: boolean }) {
-  const ayuda = formatoValor ?? dineroCentavos;
+  const ayuda = formatoValor ?? dinero;
   const radio = alto / 2 - 12;
   return (
     <div className="grafico grafico-anillo" role="img" aria-label={etiqueta} style={{ width: '100%', height: alto, display: 'flex', alignItems: 'center', gap: 12 }}>

@@ -16,15 +16,31 @@ export function fechaHoraLocal(texto: string | null | undefined): string {
   return Number.isNaN(d.getTime()) ? texto : d.toLocaleString('es-EC');
 }
 
-// Today's (or `d`'s) local calendar date as YYYY-MM-DD.
-export function fechaLocalISO(d = new Date()): string {
-  const p = (n: number) => String(n).padStart(2, '0');
-  return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}`;
+// The shop's clock as the back end read it ("YYYY-MM-DD HH:MM:SS", its local
+// time) and when: the shop's day is the back end's, whatever time zone the
+// browser runs in.
+let relojNegocio: { campos: number; leido: number } | null = null;
+
+// Takes the shop's local time as the back end answered it just now.
+export function fijarRelojNegocio(ahora: string, leido = Date.now()): void {
+  const m = /^(\d{4})-(\d{2})-(\d{2})[ T](\d{2}):(\d{2}):(\d{2})/.exec(ahora);
+  if (!m) return;
+  const [a, mes, d, h, min, s] = m.slice(1).map(Number);
+  relojNegocio = { campos: Date.UTC(a, mes - 1, d, h, min, s), leido };
 }
 
-// The current UTC date as YYYY-MM-DD (names of exported files).
-export function fechaUTC(): string {
-  return new Date().toISOString().slice(0, 10);
+// Now on the shop's clock, as a Date whose local fields (year, month, day,
+// hours) are the shop's; the browser's own clock until the back end answered.
+export function ahoraNegocio(ahora = Date.now()): Date {
+  if (!relojNegocio) return new Date(ahora);
+  const u = new Date(relojNegocio.campos + (ahora - relojNegocio.leido));
+  return new Date(u.getUTCFullYear(), u.getUTCMonth(), u.getUTCDate(), u.getUTCHours(), u.getUTCMinutes(), u.getUTCSeconds());
+}
+
+// The shop's today (or `d`'s local calendar date) as YYYY-MM-DD.
+export function fechaLocalISO(d = ahoraNegocio()): string {
+  const p = (n: number) => String(n).padStart(2, '0');
+  return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}`;
 }
 
 // Characters 12 to 16 of a "YYYY-MM-DD HH:MM:SS" text: the time.
@@ -49,13 +65,13 @@ export function leerMonto(texto: string): number | null {
 export const MIME_XLSX = 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet';
 
 // The local date `n` days before `hoy`, as YYYY-MM-DD.
-export function haceDias(n: number, hoy = new Date()): string {
+export function haceDias(n: number, hoy = ahoraNegocio()): string {
   const d = new Date(hoy);
   d.setDate(d.getDate() - n);
   return fechaLocalISO(d);
 }
 
 // The first day of the month of `hoy`, as YYYY-MM-DD.
-export function inicioDeMes(hoy = new Date()): string {
+export function inicioDeMes(hoy = ahoraNegocio()): string {
   return fechaLocalISO(new Date(hoy.getFullYear(), hoy.getMonth(), 1));
 }

@@ -299,7 +299,7 @@ Tarea<Result<RespuestaSri>> enviar_comprobante_sri_tarea(ServiciosSri s, std::st
       std::string mensaje;
       for (const auto& p : partes) mensaje += (mensaje.empty() ? "" : " - ") + p;
       if (partes.empty()) mensaje = "Estado SRI: " + estado;
-      co_return RespuestaSri{false, estado, std::string(clave), std::nullopt, std::nullopt, mensaje};
+      co_return RespuestaSri{false, estado, std::string(clave), std::nullopt, std::nullopt, mensaje, identificador};
     }
   }
 

@@ -31,6 +31,7 @@ struct RespuestaSri {
   std::optional<std::string> numero_autorizacion;
   std::optional<std::string> fecha_autorizacion;
   std::string mensaje;
+  std::string identificador;  // of the reception's first message when it was returned ("45"), else empty
 };
 
 // Where and how to reach the services.

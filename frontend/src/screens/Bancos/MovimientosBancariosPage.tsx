@@ -462,6 +462,12 @@ export default function MovimientosBancariosPage() {
           <div className="etiqueta">Saldo neto</div>
           <div className={`valor ${cifras.neto >= 0 ? 'gs-exito' : 'gs-peligro'}`}>{dinero(cifras.neto)}</div>
         </div>
+        {cifras.pendientes > 0 && (
+          <div className="gs-cifra ambar" data-testid="cifra-por-verificar">
+            <div className="etiqueta">⏱ Por verificar (fuera de los totales)</div>
+            <div className="valor">{dinero(cifras.pendientes)}</div>
+          </div>
+        )}
         <div className="gs-cifra azul">
           <div className="etiqueta">Movimientos</div>
           <div className="valor">{cifras.cuenta}</div>

@@ -23,12 +23,15 @@ describe('movimientos bancarios', () => {
   });
   it('los pagos a proveedores cuentan como egresos', () => {
     const l = [mov('VENTA', 100), mov('COBRO_CREDITO', 40), mov('PAGO_PROVEEDOR', -250), mov('RETIRO_CAJA', 0)];
-    expect(cifrasMovimientos(l)).toEqual({ ingresos: 140, egresos: 250, neto: -110, cuenta: 4 });
+    expect(cifrasMovimientos(l)).toEqual({ ingresos: 140, egresos: 250, neto: -110, pendientes: 0, cuenta: 4 });
     expect(['+$100.00', '$-250.00', '+$0.00']).toEqual([100, -250, 0].map(montoConSigno));
   });
-  it('una transferencia rechazada se lista pero no suma', () => {
+  it('una transferencia rechazada se lista pero no suma; una por verificar va aparte', () => {
     const l = [mov('VENTA', 100, 'RECHAZADO'), mov('PAGO_VENTA', 30, 'REGISTRADO'), mov('COBRO_CREDITO', 20, 'RECHAZADO'), mov('COBRO_CREDITO', 21)];
-    expect(cifrasMovimientos(l)).toEqual({ ingresos: 51, egresos: 0, neto: 51, cuenta: 4 });
+    expect(cifrasMovimientos(l)).toEqual({ ingresos: 21, egresos: 0, neto: 21, pendientes: 30, cuenta: 4 });
+    // 47.00 confirmed and 30.00 still to verify: 47.00 received, not 77.00.
+    const m = [mov('VENTA', 47, 'VERIFICADO'), mov('VENTA', 30, 'REGISTRADO'), mov('PAGO_PROVEEDOR', -5)];
+    expect(cifrasMovimientos(m)).toEqual({ ingresos: 47, egresos: 5, neto: 42, pendientes: 30, cuenta: 3 });
   });
   it('"Ventas" toma las ventas y sus partes mixtas; el estado filtra aparte', () => {
     const l = [mov('VENTA', 1, 'REGISTRADO'), mov('PAGO_VENTA', 1, 'VERIFICADO'), mov('RETIRO_CAJA', 1), mov('PAGO_PROVEEDOR', -1)];

@@ -1,7 +1,7 @@
 // The bank movements screen's own rules: the periods, the starting filters
 // read from the address, the type and state filters, and the figures.
 import type { MovimientoBancario } from '../../api/comandos.gen';
-import { fechaLocalISO } from '../../components/formato';
+import { ahoraNegocio, dinero, fechaLocalISO } from '../../components/formato';
 
 export type PeriodoBanco = 'hoy' | '7dias' | 'mes' | 'custom';
 export type FiltroTipo = '' | 'ventas' | 'RETIRO_CAJA' | 'PAGO_PROVEEDOR' | 'COBRO_CREDITO';
@@ -11,7 +11,7 @@ export type MovimientoRegla = Pick<MovimientoBancario, 'tipo' | 'origen_id' | 'f
 
 export const claveMovimiento = (m: Pick<MovimientoBancario, 'tipo' | 'origen_id'>) => `${m.tipo}:${m.origen_id}`;
 
-export function fechasPeriodoBanco(p: PeriodoBanco, hoy = new Date()): { desde: string; hasta: string } | null {
+export function fechasPeriodoBanco(p: PeriodoBanco, hoy = ahoraNegocio()): { desde: string; hasta: string } | null {
   const h = fechaLocalISO(hoy);
   switch (p) {
     case 'hoy':
@@ -27,7 +27,7 @@ export function fechasPeriodoBanco(p: PeriodoBanco, hoy = new Date()): { desde: 
 
 // The screen's starting period, dates and state filter from the address's
 // query (`desde`, `hasta`, `estado`), as the dashboard links here.
-export function filtrosDeConsulta(search: string, hoy = new Date()): { periodo: PeriodoBanco; desde: string; hasta: string; estado: string } {
+export function filtrosDeConsulta(search: string, hoy = ahoraNegocio()): { periodo: PeriodoBanco; desde: string; hasta: string; estado: string } {
   const q = new URLSearchParams(search);
   const mes = fechasPeriodoBanco('mes', hoy)!;
   const desde = q.get('desde');
@@ -47,17 +47,21 @@ export function pasaFiltros(m: MovimientoRegla, tipo: FiltroTipo, estado: string
 }
 
 // Money in is 0 or more, money out negative (supplier payments). A transfer
-// the bank rejected stays in the list but never reached the account.
+// the bank rejected stays in the list but never reached the account; one
+// still waiting to be verified is not money received yet: it is summed apart
+// (`pendientes`), outside the totals.
 export function cifrasMovimientos(l: readonly MovimientoRegla[]) {
   let ingresos = 0;
   let egresos = 0;
+  let pendientes = 0;
   for (const m of l) {
     if (m.pago_estado === 'RECHAZADO') continue;
     const v = Number(m.monto) || 0;
-    if (v >= 0) ingresos += v;
+    if (m.pago_estado === 'REGISTRADO') pendientes += v;
+    else if (v >= 0) ingresos += v;
     else egresos += -v;
   }
-  return { ingresos, egresos, neto: ingresos - egresos, cuenta: l.length };
+  return { ingresos, egresos, neto: ingresos - egresos, pendientes, cuenta: l.length };
 }
 
 export const TIPOS: Record<string, { etiqueta: string; clase: string }> = {
@@ -77,7 +81,7 @@ export const ESTADOS: Record<string, { etiqueta: string; clase: string; filtro: 
 // "+$12.00" for money in, "$-12.00" for money out.
 export function montoConSigno(v: number): string {
   const n = Number(v) || 0;
-  return `${n >= 0 ? '+' : ''}$${n.toFixed(2)}`;
+  return `${n >= 0 ? '+' : ''}${dinero(n)}`;
 }
 
 // day/month/year hours:minutes of a stored local date-time.

@@ -5,7 +5,7 @@ import { useCallback, useEffect, useState } from 'react';
 import type { ListadoLotes } from '../../api/comandos.gen';
 import { comando, mensajeError } from '../../bridge';
 import { descargarArchivo } from '../../components/archivos';
-import { fechaUTC } from '../../components/formato';
+import { fechaLocalISO } from '../../components/formato';
 import '../../components/gestion.css';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
@@ -82,7 +82,7 @@ export default function CaducidadPage() {
 
   const exportar = () => {
     try {
-      descargarArchivo(`caducidad_${fechaUTC()}.csv`, `\ufeff${csvLotes(filas)}`, 'text/csv;charset=utf-8');
+      descargarArchivo(`caducidad_${fechaLocalISO()}.csv`, `\ufeff${csvLotes(filas)}`, 'text/csv;charset=utf-8');
       toastExito(`Exportados ${filas.length} lotes`);
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);

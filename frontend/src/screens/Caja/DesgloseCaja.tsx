@@ -1,11 +1,11 @@
 // The breakdown of an open session's expected cash: the opening amount, cash
 // sales and collections, manual income, expenses and withdrawals (each with
-// its detail on demand), and the other payment methods, which leave the
-// drawer alone. A breakdown that does not add up to the expected cash says so.
+// its detail on demand), the advances of service orders, and the other
+// payment methods, which leave the drawer alone. Every figure, the expected
+// cash included, is the back end's: the page adds nothing up itself.
 import { useState } from 'react';
 import type { Caja, ResumenCierreCaja } from '../../api/comandos.gen';
 import { dinero, horaDe } from '../../components/formato';
-import { hayDiferencia, sumaDesglose } from './reglasCaja';
 
 export default function DesgloseCaja({ caja, resumen }: { caja: Caja; resumen: ResumenCierreCaja | null }) {
   const [detalle, setDetalle] = useState(false);
@@ -14,8 +14,8 @@ export default function DesgloseCaja({ caja, resumen }: { caja: Caja; resumen: R
   // reading, so one never shows beside a staler copy of the other.
   const cajaDesglose = resumen?.caja ?? caja;
   const esperadoDesglose = cajaDesglose.monto_esperado ?? 0;
-  const suma = sumaDesglose(cajaDesglose.monto_inicial ?? 0, r);
-  const numVentas = r.num_ventas ?? 0;
+  const numVentas = r.num_ventas_efectivo ?? 0;
+  const abonos = r.total_abonos_servicio ?? 0;
   return (
     <div className="cj-desglose" data-testid="desglose-caja">
       <div className="gs-linea">
@@ -77,16 +77,19 @@ export default function DesgloseCaja({ caja, resumen }: { caja: Caja; resumen: R
             ))}
         </>
       )}
+      {abonos !== 0 && (
+        <div className="gs-linea">
+          <span>(+/-) Abonos servicio técnico:</span>
+          <span>
+            {abonos > 0 ? '+' : '−'}
+            {dinero(Math.abs(abonos))}
+          </span>
+        </div>
+      )}
       <div className="gs-linea total">
         <span>= Monto esperado (efectivo):</span>
         <span data-testid="monto-esperado">{dinero(esperadoDesglose)}</span>
       </div>
-      {resumen && hayDiferencia(suma - esperadoDesglose) && (
-        <p className="gs-aviso advertencia">
-          ⚠ El desglose suma {dinero(suma)} pero el sistema espera {dinero(esperadoDesglose)} (diferencia {dinero(suma - esperadoDesglose)}).
-          Avisa a soporte con una captura: indica una desincronización de la caja.
-        </p>
-      )}
       {((r.total_transferencia ?? 0) > 0 || (r.total_credito ?? 0) > 0 || (r.total_cobros_banco ?? 0) > 0) && (
         <div className="gs-aviso info">
           ℹ Otras formas de pago (no afectan efectivo en caja):

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { EventoCaja, HistorialDescuadres, SesionCajaHistorial } from '../../api/comandos.gen';
 import { comando, comandoLocal, mensajeError } from '../../bridge';
-import { dinero, fechaLocalISO } from '../../components/formato';
+import { ahoraNegocio, dinero, fechaLocalISO } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { hayDiferencia } from './reglasCaja';
 
@@ -11,7 +11,7 @@ const corto = (t?: string | null) => (t ? t.slice(0, 16).replace('T', ' ') : '-'
 
 export default function HistorialCaja({ onCerrar, onReimprimir }: { onCerrar: () => void; onReimprimir: (id: number) => void }) {
   const { toastExito, toastError } = useToast();
-  const hoy = new Date();
+  const hoy = ahoraNegocio();
   const [desde, setDesde] = useState(fechaLocalISO(new Date(hoy.getFullYear(), hoy.getMonth(), hoy.getDate() - 30)));
   const [hasta, setHasta] = useState(fechaLocalISO(hoy));
   const [tab, setTab] = useState<'sesiones' | 'descuadres'>('sesiones');

@@ -113,12 +113,14 @@ export default function ResumenCierre({ cierre, movCerrada, cerradaAt, modoPdf, 
           <button type="button" className="btn btn-secundario" disabled={imprimiendo || !id} onClick={() => id && onA4(id)}>
             {imprimiendo ? '...' : 'Reporte A4 (PDF)'}
           </button>
-          <button type="button" className="btn btn-primario" onClick={onDeposito}>
-            🏦 Registrar depósito a banco
-          </button>
+          {puedeConfirmar && (
+            <button type="button" className="btn btn-primario" onClick={onDeposito}>
+              🏦 Registrar depósito a banco
+            </button>
+          )}
         </div>
         <p className="gs-aviso exito" style={{ marginTop: 14 }}>
-          ✓ Caja cerrada. Imprimí el ticket o registrá el depósito a banco si lo necesitas. Cuando estés listo, cerrá tu sesión para que el siguiente cajero pueda
+          ✓ Caja cerrada. Imprima el ticket o registre el depósito a banco si lo necesita. Cuando esté listo, cierre su sesión para que el siguiente cajero pueda
           abrir.
         </p>
         <button

@@ -11,7 +11,6 @@ import {
   montoMovimiento,
   motivoApertura,
   razonDeCierre,
-  sumaDesglose,
 } from './reglasCaja';
 
 const mov = (id: number, fecha: string, monto: number, tipo = 'RETIRO'): MovimientoCaja => ({
@@ -128,12 +127,7 @@ describe('cierre con descuadre', () => {
   });
 });
 
-describe('desglose y montos', () => {
-  it('el desglose suma inicial, efectivo, cobros e ingresos menos gastos y retiros', () => {
-    expect(sumaDesglose(50, { total_efectivo: 120.5, total_cobros_efectivo: 10, total_ingresos: 5, total_gastos: 20.25, total_retiros: 30 })).toBe(135.25);
-    expect(sumaDesglose(50, {})).toBe(50);
-  });
-
+describe('montos', () => {
   it.each([
     ['12.50', 12.5],
     ['0', null],

@@ -1,7 +1,7 @@
 // The cash screen's own rules: the checks and reason of an opening and of a
-// closing, the reading of the back end's refusals by their kind, the
-// breakdown of a session and the cash left after a closing.
-import type { MovimientoCaja, ResumenCierreCaja } from '../../api/comandos.gen';
+// closing, the reading of the back end's refusals by their kind and the cash
+// left after a closing.
+import type { MovimientoCaja } from '../../api/comandos.gen';
 import { CommandError, mensajeError, tipoError } from '../../bridge';
 import { dinero } from '../../components/formato';
 
@@ -87,12 +87,6 @@ export function errorRazonCierre(d: DatosCierre): string | null {
 export function razonDeCierre(d: DatosCierre): string | null {
   const razon = d.ciego && hayDiferencia(d.diferencia) ? d.observacion.trim() : d.motivo.trim();
   return razon === '' ? null : razon;
-}
-
-// What the breakdown of an open session adds up to, to be set beside the
-// expected cash the back end works out.
-export function sumaDesglose(montoInicial: number, r: Partial<ResumenCierreCaja>): number {
-  return montoInicial + (r.total_efectivo ?? 0) + (r.total_cobros_efectivo ?? 0) + (r.total_ingresos ?? 0) - (r.total_gastos ?? 0) - (r.total_retiros ?? 0);
 }
 
 // The amount typed for a withdrawal or income, or null when it is no amount.

@@ -7,7 +7,7 @@ import { useEsVisible } from '../../app/tabs';
 import { comando, mensajeError } from '../../bridge';
 import { bytesDeArchivo, descargarArchivo } from '../../components/archivos';
 import FilaVacia from '../../components/FilaVacia';
-import { dinero, fechaUTC, MIME_XLSX } from '../../components/formato';
+import { dinero, fechaLocalISO, MIME_XLSX } from '../../components/formato';
 import FormularioEnTarjeta from '../../components/FormularioEnTarjeta';
 import '../../components/gestion.css';
 import TablaVirtual, { type ColumnaVirtual } from '../../components/TablaVirtual';
@@ -174,7 +174,7 @@ export default function Clientes() {
   };
   const exportar = async () => {
     try {
-      descargarArchivo(`clientes_${fechaUTC()}.xlsx`, await comando('exportar_clientes_excel'), MIME_XLSX);
+      descargarArchivo(`clientes_${fechaLocalISO()}.xlsx`, await comando('exportar_clientes_excel'), MIME_XLSX);
       toastExito('Clientes exportados');
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);

@@ -6,7 +6,7 @@ import type { Categoria, Compra, CompraConDetalles, CuentaBanco, Proveedor } fro
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { comando, mensajeError } from '../../bridge';
 import { cerrarYRecargar } from '../../components/cerrarYRecargar';
-import { dinero, fechaLocalISO } from '../../components/formato';
+import { dinero, fechaLocalISO, haceDias } from '../../components/formato';
 import '../../components/gestion.css';
 import Totales from '../../components/Totales';
 import { useToast } from '../../components/Toast';
@@ -18,12 +18,6 @@ import ImportarXml, { type InicioImportacion } from './ImportarXml';
 import NuevaCompra from './NuevaCompra';
 import Proveedores from './Proveedores';
 import { colorEstado, fechaCorta, formaPago, insigniaTipo, lineaNueva, type LineaCompra } from './reglasCompras';
-
-const haceDias = (n: number) => {
-  const d = new Date();
-  d.setDate(d.getDate() - n);
-  return fechaLocalISO(d);
-};
 
 export default function ComprasPage() {
   const { toastExito, toastError } = useToast();
@@ -156,12 +150,12 @@ export default function ComprasPage() {
                 Importar XML
               </button>
               <input ref={archivoXml} type="file" accept=".xml" hidden data-testid="archivo-xml-compra" onChange={(e) => void leerXml(e.target.files?.[0])} />
-              <button type="button" className="btn btn-primario" onClick={alternarFormulario}>
+              <button type="button" className="btn btn-primario" data-action="nuevo" onClick={alternarFormulario}>
                 + Nueva Compra
               </button>
             </>
           ) : (
-            <button type="button" className="btn btn-primario" onClick={() => setNuevoProveedor((n) => n + 1)}>
+            <button type="button" className="btn btn-primario" data-action="nuevo" onClick={() => setNuevoProveedor((n) => n + 1)}>
               + Nuevo Proveedor
             </button>
           )}

@@ -166,7 +166,7 @@ export default function ImportarXml({
       </div>
       {pendiente && (
         <div className="gs-barra" style={{ marginTop: 8 }}>
-          <span className="gs-nota">ℹ El SRI puede tardar minutos en autorizar. Podés consultar el estado actual ahora:</span>
+          <span className="gs-nota">ℹ El SRI puede tardar minutos en autorizar. Puede consultar el estado actual ahora:</span>
           <button type="button" className="btn btn-secundario gs-chico" disabled={accValidar.ocupada || !preview.clave_acceso} onClick={() => void validar()}>
             {accValidar.ocupada ? '⏳ Consultando SRI...' : '🔄 Validar con SRI ahora'}
           </button>

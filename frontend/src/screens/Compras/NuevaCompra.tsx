@@ -151,6 +151,19 @@ export default function NuevaCompra({
           />
           {!informal && <span className="gs-nota">🔒 No se permiten duplicados para este proveedor</span>}
         </label>
+        {!informal && (
+          <label className="gs-campo">
+            N° de autorización SRI *
+            <input
+              className="gs-input"
+              aria-label="Número de autorización"
+              inputMode="numeric"
+              placeholder="10 dígitos (impreso) o 49 (electrónico)"
+              value={f.autorizacion}
+              onChange={(e) => setF({ ...f, autorizacion: e.target.value })}
+            />
+          </label>
+        )}
         <FormaPagoCompra
           forma={f.forma_pago}
           bancoId={f.banco_id}

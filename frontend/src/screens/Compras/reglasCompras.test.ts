@@ -53,6 +53,8 @@ describe('líneas de compra', () => {
   });
 });
 
+const SIN_AUTORIZACION = 'Ingrese el número de autorización del comprobante del proveedor: 10 dígitos si es impreso, 49 si es electrónico';
+
 describe('registro de la compra', () => {
   it('revisa en orden', () => {
     const f = { ...FORMULARIO_VACIO, proveedor_id: 1 };
@@ -65,6 +67,10 @@ describe('registro de la compra', () => {
       [{ ...f, forma_pago: 'TARJETA' }, [linea({ precio_unitario: 1 })], null],
       [{ ...f, tipo_documento: 'FACTURA' }, [linea({ precio_unitario: 1 })], 'Ingrese el número de factura del proveedor'],
       [{ ...f, tipo_documento: 'NOTA_VENTA' }, [linea({ precio_unitario: 1 })], 'Ingrese el número de nota de venta del proveedor'],
+      [{ ...f, tipo_documento: 'FACTURA', numero_factura: '001-001-9' }, [linea({ precio_unitario: 1 })], SIN_AUTORIZACION],
+      [{ ...f, tipo_documento: 'NOTA_VENTA', numero_factura: '9', autorizacion: '12345' }, [linea({ precio_unitario: 1 })], SIN_AUTORIZACION],
+      [{ ...f, tipo_documento: 'FACTURA', numero_factura: '9', autorizacion: ' 1234567890 ' }, [linea({ precio_unitario: 1 })], null],
+      [{ ...f, tipo_documento: 'FACTURA', numero_factura: '9', autorizacion: '7'.repeat(49) }, [linea({ precio_unitario: 1 })], null],
     ];
     for (const [form, lineas, error] of casos) expect(errorCompra(form, lineas)).toBe(error);
   });
@@ -75,6 +81,7 @@ describe('registro de la compra', () => {
       [linea({ precio_unitario: 1 })],
     );
     expect(c.numero_factura).toBeNull();
+    expect(c.autorizacion).toBeNull();
     expect(c.banco_id).toBeNull();
     expect(c.referencia_pago).toBeNull();
     expect(c.dias_credito).toBeNull();

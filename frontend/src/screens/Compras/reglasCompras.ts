@@ -143,6 +143,7 @@ export interface FormularioCompra {
   tipo_documento: 'FACTURA' | 'NOTA_VENTA' | 'INFORMAL';
   proveedor_id: number | null;
   numero_factura: string;
+  autorizacion: string;
   forma_pago: string;
   banco_id: number | null;
   referencia_pago: string;
@@ -155,6 +156,7 @@ export const FORMULARIO_VACIO: FormularioCompra = {
   tipo_documento: 'INFORMAL',
   proveedor_id: null,
   numero_factura: '',
+  autorizacion: '',
   forma_pago: 'EFECTIVO',
   banco_id: null,
   referencia_pago: '',
@@ -172,6 +174,9 @@ export function errorCompra(f: FormularioCompra, lineas: readonly LineaCompra[])
   if (requiereBanco(f.forma_pago) && !f.banco_id) return 'Seleccione una cuenta bancaria para esta forma de pago';
   if (f.tipo_documento !== 'INFORMAL' && f.numero_factura.trim() === '')
     return f.tipo_documento === 'FACTURA' ? 'Ingrese el número de factura del proveedor' : 'Ingrese el número de nota de venta del proveedor';
+  // The ATS declares the document with its authorisation (the back end checks it too).
+  if (f.tipo_documento !== 'INFORMAL' && !/^(\d{10}|\d{37}|\d{49})$/.test(f.autorizacion.trim()))
+    return 'Ingrese el número de autorización del comprobante del proveedor: 10 dígitos si es impreso, 49 si es electrónico';
   return null;
 }
 
@@ -181,6 +186,7 @@ export function compraParaEnvio(f: FormularioCompra, lineas: readonly LineaCompr
     proveedor_id: f.proveedor_id ?? 0,
     // An informal purchase has no document number, whatever was typed before.
     numero_factura: f.tipo_documento === 'INFORMAL' ? null : textoO(f.numero_factura),
+    autorizacion: f.tipo_documento === 'INFORMAL' ? null : textoO(f.autorizacion),
     tipo_documento: f.tipo_documento,
     items: lineas.map(itemParaEnvio),
     forma_pago: f.forma_pago,

@@ -6,9 +6,10 @@ import { useCallback, useEffect, useState } from 'react';
 import type { DispositivoApp, QrEmparejamiento, Usuario } from '../../api/comandos.gen';
 import { comando, mensajeError } from '../../bridge';
 import Dialogo from '../../components/Dialogo';
+import Interruptor from '../../components/Interruptor';
 import Tarjeta from '../../components/Tarjeta';
 import { useDialogos } from '../../components/useDialogos';
-import type { PropsTarjeta } from './comun';
+import { encendido, useGuardarYa, type PropsTarjeta } from './comun';
 
 const PERMISOS_APP = ['atiende_mesas', 've_cocina', 'vende_piso', 'inventaria', 'dueno_dashboard', 'cobra_caja'];
 
@@ -31,7 +32,9 @@ function conAcceso(u: Usuario): boolean {
   }
 }
 
-export default function TarjetaAppMovil({ aj, avisos }: PropsTarjeta) {
+export default function TarjetaAppMovil(props: PropsTarjeta) {
+  const { aj, avisos } = props;
+  const guardarYa = useGuardarYa(props);
   const [dispositivos, setDispositivos] = useState<DispositivoApp[]>([]);
   const [cargando, setCargando] = useState(true);
   const [usuarios, setUsuarios] = useState<Usuario[]>([]);
@@ -121,6 +124,18 @@ export default function TarjetaAppMovil({ aj, avisos }: PropsTarjeta) {
           </span>
         ))}
       </div>
+      <Interruptor
+        etiqueta="Permitir la app móvil en la red del local"
+        descripcion="Abre este equipo a los teléfonos (y a las cajas) de la red. Se aplica al reiniciar la aplicación."
+        activo={encendido(aj.valor('app_movil_activo'))}
+        onCambio={(v) =>
+          void guardarYa(
+            'app_movil_activo',
+            v ? '1' : '0',
+            v ? 'App móvil permitida. Reinicie la aplicación para aplicarlo.' : 'App móvil cerrada. Reinicie la aplicación para aplicarlo.',
+          )
+        }
+      />
       <div className="cfg-caja-emparejar">
         <strong>🌐 Emparejar dispositivo móvil</strong>
         <p className="cfg-ayuda">

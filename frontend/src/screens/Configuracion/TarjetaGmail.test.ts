@@ -31,9 +31,9 @@ describe('cuentas de Gmail que vuelven a la aplicación', () => {
 });
 
 describe('respaldos locales', () => {
-  it('el nombre propuesto lleva la fecha en UTC, que cerca de medianoche difiere de la local', () => {
-    expect(nombrePropuesto(new Date('2025-03-01T03:30:00Z'))).toBe('zarquentovila-respaldo-2025-03-01.db');
-    expect(nombrePropuesto(new Date('2025-02-28T23:59:59Z'))).toBe('zarquentovila-respaldo-2025-02-28.db');
+  it('el nombre propuesto lleva la fecha del negocio, también cerca de medianoche', () => {
+    expect(nombrePropuesto(new Date(2025, 1, 28, 22, 30))).toBe('zarquentovila-respaldo-2025-02-28.db');
+    expect(nombrePropuesto(new Date(2025, 2, 1, 0, 0, 1))).toBe('zarquentovila-respaldo-2025-03-01.db');
   });
   it('los tamaños se leen en B, KB o MB', () => {
     expect(tamanoLegible(512)).toBe('512 B');

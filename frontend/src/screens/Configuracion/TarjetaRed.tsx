@@ -4,11 +4,21 @@
 // whose other settings are the server's); they take effect at the next start.
 import { Network } from 'lucide-react';
 import { useEffect, useState } from 'react';
+import type { EscuchaRed } from '../../api/comandos.gen';
 import { comandoLocal } from '../../bridge';
 import Tarjeta from '../../components/Tarjeta';
 import { textoError, type PropsTarjeta } from './comun';
 
 type Modo = 'local' | 'servidor' | 'cliente';
+
+// What this machine lets in now: the address and port its server listens on.
+export function textoEscucha(e: EscuchaRed): string {
+  if (!e.activo) return 'El servidor de red no está activo en esta sesión: ninguna caja ni teléfono puede conectarse.';
+  const donde = `${e.direccion}:${e.puerto}`;
+  if (e.abierta_a_la_red)
+    return `Abierto a la red del local en ${donde}: las cajas y teléfonos del local pueden conectarse a este equipo.`;
+  return `Solo este equipo: escuchando en ${donde}. Las otras cajas y la app móvil no pueden conectarse hasta que active el modo Servidor o la app móvil y reinicie.`;
+}
 
 export default function TarjetaRed({ avisos }: Pick<PropsTarjeta, 'avisos'>) {
   const [modo, setModo] = useState<Modo>('local');
@@ -19,6 +29,11 @@ export default function TarjetaRed({ avisos }: Pick<PropsTarjeta, 'avisos'>) {
   const [tieneToken, setTieneToken] = useState(false);
   const [prueba, setPrueba] = useState<{ ok: boolean; texto: string } | null>(null);
   const [ocupado, setOcupado] = useState(false);
+  const [escucha, setEscucha] = useState<EscuchaRed | null>(null);
+
+  useEffect(() => {
+    comandoLocal('obtener_escucha_red').then(setEscucha, () => setEscucha(null));
+  }, []);
 
   useEffect(() => {
     comandoLocal('obtener_config').then(
@@ -82,6 +97,11 @@ export default function TarjetaRed({ avisos }: Pick<PropsTarjeta, 'avisos'>) {
 
   return (
     <Tarjeta id="cfg-red" icono={<Network size={18} />} titulo="Red y Multi-Terminal" intro="Varias cajas del local trabajando sobre los mismos datos. Los cambios se aplican al reiniciar la aplicación.">
+      {escucha && (
+        <p className="cfg-nota" data-testid="escucha-red">
+          {textoEscucha(escucha)}
+        </p>
+      )}
       <div className="cfg-campo" role="radiogroup" aria-label="Modo de red">
         {(
           [

@@ -11,12 +11,13 @@ import Tarjeta from '../../components/Tarjeta';
 import { useDialogos } from '../../components/useDialogos';
 import { useGuardarComo } from '../../components/useGuardarComo';
 import type { PropsTarjeta } from './comun';
+import { ahoraNegocio, fechaLocalISO } from '../../components/formato';
 
 const FILTRO = [{ nombre: 'Base de datos SQLite', extensiones: ['db'] }];
 
-// The proposed name carries the date in UTC, as the file dialogs always did.
-export function nombrePropuesto(ahora = new Date()): string {
-  return `zarquentovila-respaldo-${ahora.toISOString().slice(0, 10)}.db`;
+// The proposed name carries the shop's date.
+export function nombrePropuesto(ahora = ahoraNegocio()): string {
+  return `zarquentovila-respaldo-${fechaLocalISO(ahora)}.db`;
 }
 
 export function tamanoLegible(bytes: number): string {

@@ -87,7 +87,7 @@ function NuevaGuia({ onCerrar, onCreada }: { onCerrar: () => void; onCreada: (id
           </div>
         ) : (
           <Buscador
-            placeholder="Buscar cliente (opcional, por defecto Consumidor Final)"
+            placeholder="Buscar cliente (obligatorio, no puede ser Consumidor Final)"
             buscar={(termino) => comando('buscar_clientes', { termino })}
             mostrar={conId}
             clave={(c) => c.id ?? c.nombre}
@@ -137,7 +137,7 @@ function NuevaGuia({ onCerrar, onCreada }: { onCerrar: () => void; onCreada: (id
         )}
       </div>
       <p className="gs-nota">
-        ℹ La guía descuenta stock al crearse. En el siguiente paso se capturan los datos de transporte (transportista, placa, motivo) y se emite al SRI.
+        ℹ La guía no descuenta stock al crearse: el stock sale cuando se registra la recepción. En el siguiente paso se capturan los datos de transporte (transportista, placa, motivo) y se emite al SRI.
       </p>
       <div className="modal-botones">
         <button type="button" className="btn btn-primario" disabled={creando} onClick={() => void continuar()}>
@@ -363,7 +363,7 @@ export default function GuiasSri() {
     <div className="gs-tarjeta">
       <div className="gs-barra">
         <div className="gs-tarjeta-titulo">Guías de Remisión electrónicas (SRI codDoc 06)</div>
-        <button type="button" className="btn btn-primario" onClick={() => setNueva(true)}>
+        <button type="button" className="btn btn-primario" data-action="nuevo" onClick={() => setNueva(true)}>
           + Nueva Guía de Remisión
         </button>
       </div>

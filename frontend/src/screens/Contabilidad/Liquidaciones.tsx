@@ -210,7 +210,7 @@ export default function Liquidaciones() {
     <div className="gs-tarjeta">
       <div className="gs-barra">
         <div className="gs-tarjeta-titulo">Liquidaciones de Compra (SRI codDoc 03)</div>
-        <button type="button" className="btn btn-primario" onClick={() => setNueva(true)}>
+        <button type="button" className="btn btn-primario" data-action="nuevo" onClick={() => setNueva(true)}>
           + Nueva Liquidación
         </button>
       </div>

@@ -195,7 +195,7 @@ export default function NotasDebito() {
     <div className="gs-tarjeta">
       <div className="gs-barra">
         <div className="gs-tarjeta-titulo">Notas de Débito (SRI codDoc 05)</div>
-        <button type="button" className="btn btn-primario" onClick={() => setNueva(true)}>
+        <button type="button" className="btn btn-primario" data-action="nuevo" onClick={() => setNueva(true)}>
           + Nueva Nota de Débito
         </button>
       </div>

@@ -86,7 +86,8 @@ function NuevaRetencion({ config, onCerrar, onCreada }: { config: ConfigContable
         input: {
           compra_id: compra.id,
           numero_documento_referencia: compra.numero_factura ?? null,
-          fecha_documento_referencia: compra.fecha ?? null,
+          // the back end dates the supplier's invoice as the purchase declares it
+          fecha_documento_referencia: null,
           items: lineas,
           observacion: textoONulo(observacion),
           establecimiento: textoONulo(estab),
@@ -116,13 +117,13 @@ function NuevaRetencion({ config, onCerrar, onCreada }: { config: ConfigContable
             {c.numero}
             {c.numero_factura ? ` · F:${c.numero_factura}` : ''}
             {` · ${c.proveedor_nombre ?? ''}`}
-            {` · $${c.total}`}
+            {` · ${dinero(c.total)}`}
           </option>
         ))}
       </select>
       {compra && (
         <p className="gs-nota" data-testid="compra-elegida">
-          {compra.proveedor_nombre} · Subtotal: ${compra.subtotal} · IVA: ${compra.iva} · Total: ${compra.total}
+          {compra.proveedor_nombre} · Subtotal: {dinero(compra.subtotal)} · IVA: {dinero(compra.iva)} · Total: {dinero(compra.total)}
         </p>
       )}
       <div className="gs-rejilla">
@@ -261,7 +262,7 @@ export default function Retenciones({ config }: { config: ConfigContable | null 
           Hasta
           <input type="date" value={hasta} onChange={(e) => setHasta(e.target.value)} />
         </label>
-        <button type="button" className="btn btn-primario" onClick={() => setNueva(true)}>
+        <button type="button" className="btn btn-primario" data-action="nuevo" onClick={() => setNueva(true)}>
           + Nueva retención
         </button>
       </div>

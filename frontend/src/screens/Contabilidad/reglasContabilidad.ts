@@ -2,7 +2,7 @@
 // value of a withholding line, the suggested lines for a purchase, the totals
 // of the settlement and debit-note dialogs, the ATS period offered first and
 // the state badges.
-import { fechaLocalISO, redondearCentavos } from '../../components/formato';
+import { ahoraNegocio, fechaLocalISO, redondearCentavos } from '../../components/formato';
 
 export type TipoRetencion = 'RENTA' | 'IVA';
 
@@ -99,24 +99,24 @@ export const MESES = ['Enero', 'Febrero', 'Marzo', 'Abril', 'Mayo', 'Junio', 'Ju
 
 // The ATS period offered first: the previous month (December of the previous
 // year in January).
-export function periodoAnterior(hoy = new Date()): { anio: number; mes: number } {
+export function periodoAnterior(hoy = ahoraNegocio()): { anio: number; mes: number } {
   const m = hoy.getMonth();
   return m === 0 ? { anio: hoy.getFullYear() - 1, mes: 12 } : { anio: hoy.getFullYear(), mes: m };
 }
 
 // The years offered: this one and the five before it, newest first.
-export function aniosAts(hoy = new Date()): number[] {
+export function aniosAts(hoy = ahoraNegocio()): number[] {
   return Array.from({ length: 6 }, (_, i) => hoy.getFullYear() - i);
 }
 
 // The local date `dias` days before today (or a year before, for purchases).
-export function diasAtras(dias: number, hoy = new Date()): string {
+export function diasAtras(dias: number, hoy = ahoraNegocio()): string {
   const d = new Date(hoy);
   d.setDate(d.getDate() - dias);
   return fechaLocalISO(d);
 }
 
-export function haceUnAnio(hoy = new Date()): string {
+export function haceUnAnio(hoy = ahoraNegocio()): string {
   return fechaLocalISO(new Date(hoy.getFullYear() - 1, hoy.getMonth(), hoy.getDate()));
 }
 

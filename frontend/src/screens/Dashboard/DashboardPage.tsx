@@ -8,7 +8,7 @@ import type { Caja, PagoVencido, ProductoVendido, ResumenDeudor, ResumenDiario, 
 import { useSesion } from '../../app/sesion';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { mensajeError, comando } from '../../bridge';
-import { dinero, fechaLocalISO } from '../../components/formato';
+import { ahoraNegocio, dinero, fechaLocalISO } from '../../components/formato';
 import '../../components/gestion.css';
 import { GraficoSerie } from '../../components/Graficos';
 import { useToast } from '../../components/Toast';
@@ -203,10 +203,10 @@ export default function DashboardPage() {
       <div className="gs-cabecera">
         <div>
           <h1 className="gs-titulo">
-            {saludo(new Date().getHours())}, <span className="db-nombre">{nombre}</span> 👋
+            {saludo(ahoraNegocio().getHours())}, <span className="db-nombre">{nombre}</span> 👋
           </h1>
           <div className="gs-subtitulo">
-            {fechaLarga(new Date())} ·{' '}
+            {fechaLarga(ahoraNegocio())} ·{' '}
             {datos.caja ? <span className="gs-exito">Caja abierta desde {horaDoce(datos.caja.fecha_apertura ?? '')}</span> : <span className="gs-peligro">Caja cerrada</span>}
           </div>
         </div>
@@ -306,7 +306,7 @@ export default function DashboardPage() {
             <GraficoSerie
               tipo="barras"
               etiqueta="Ventas - Ultimos 7 dias"
-              puntos={datos.dias.map((d) => ({ etiqueta: d.fecha.slice(5), valor: Math.round(d.total * 100) / 100, ayuda: `Fecha: ${d.fecha}\nTotal: $${d.total.toFixed(2)}` }))}
+              puntos={datos.dias.map((d) => ({ etiqueta: d.fecha.slice(5), valor: Math.round(d.total * 100) / 100, ayuda: `Fecha: ${d.fecha}\nTotal: ${dinero(d.total)}` }))}
             />
           )}
         </div>
@@ -469,7 +469,7 @@ function CifraComparada({ etiqueta, hoy, ayer }: { etiqueta: string; hoy: number
 function InsigniaPago({ forma }: { forma: string }) {
   const f = (forma ?? '').toUpperCase();
   if (f === 'EFECTIVO') return <span className="gs-insignia verde">Efectivo</span>;
-  if (f === 'TRANSFER') return <span className="gs-insignia azul">Transfer</span>;
+  if (f === 'TRANSFER' || f === 'TRANSFERENCIA') return <span className="gs-insignia azul">Transfer</span>;
   const t = f === 'TARJETA' ? 'Tarjeta' : f === 'CHEQUE' ? 'Cheque' : f === 'MIXTO' ? 'Mixto' : 'Fiado';
   return <span className="gs-insignia ambar">{t}</span>;
 }

@@ -204,7 +204,7 @@ export default function GastosPage() {
           <button type="button" className="btn btn-secundario" title="Exportar el rango actual a CSV" onClick={() => void exportar()}>
             ⬇ CSV
           </button>
-          <button type="button" className="btn btn-primario" onClick={() => setFormAbierto((v) => !v)}>
+          <button type="button" className="btn btn-primario" data-action="nuevo" onClick={() => setFormAbierto((v) => !v)}>
             + Nuevo Gasto
           </button>
         </div>

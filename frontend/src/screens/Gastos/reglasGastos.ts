@@ -1,7 +1,7 @@
 // The expenses screen's own rules: the periods and their dates, the offered
 // categories, the check of a new expense and the CSV of a period.
 import type { Gasto } from '../../api/comandos.gen';
-import { fechaLocalISO, leerNumero } from '../../components/formato';
+import { ahoraNegocio, fechaLocalISO, leerNumero } from '../../components/formato';
 
 export type Periodo = 'hoy' | 'ayer' | '7d' | '30d' | 'mes' | 'mes_anterior' | 'anio' | 'rango';
 
@@ -22,7 +22,7 @@ function dia(d: Date, delta = 0): string {
 }
 
 // The local calendar dates a period spans; null for "rango" (the typed dates stay).
-export function fechasDePeriodo(p: Periodo, hoy = new Date()): { desde: string; hasta: string } | null {
+export function fechasDePeriodo(p: Periodo, hoy = ahoraNegocio()): { desde: string; hasta: string } | null {
   const y = hoy.getFullYear();
   const m = hoy.getMonth();
   switch (p) {

@@ -35,6 +35,7 @@ function insignia(estado: string) {
   if (e === 'ENTREGADA') return <span className="gs-insignia verde">ENTREGADA</span>;
   if (e === 'FACTURADA') return <span className="gs-insignia azul">FACTURADA</span>;
   if (e === 'RECHAZADA') return <span className="gs-insignia roja">RECHAZADA</span>;
+  if (e === 'ANULADA') return <span className="gs-insignia roja">ANULADA</span>;
   return <span className="gs-insignia azul">CERRADA</span>;
 }
 
@@ -118,6 +119,7 @@ export default function GuiasRemisionPage() {
           <button
             type="button"
             className="btn btn-primario btn-pequeno"
+            data-action="nuevo"
             title="Crear una nueva nota de entrega (con soporte de presentaciones x12, six-pack, etc.)"
             onClick={() => setNueva(true)}
           >

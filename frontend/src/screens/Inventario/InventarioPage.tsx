@@ -6,7 +6,7 @@ import Dialogo from '../../components/Dialogo';
 import type { MovimientoInventario, ProductoResumen, ResumenInventario } from '../../api/comandos.gen';
 import { comando, mensajeError } from '../../bridge';
 import { descargarArchivo } from '../../components/archivos';
-import { dinero, fechaLocalISO, leerNumero } from '../../components/formato';
+import { dinero, fechaLocalISO, haceDias, leerNumero } from '../../components/formato';
 import '../../components/gestion.css';
 import { useToast } from '../../components/Toast';
 import { COLOR_TIPO, etiquetaTipo, fechaCorta, filtrarMovimientos, unidadesDeCantidad, type UnidadCantidad } from './kardex';
@@ -19,12 +19,6 @@ const TIPOS: [string, string][] = [
   ['AJUSTE', 'Ajuste'],
   ['DEVOLUCION', 'Devolucion'],
 ];
-
-function haceDias(n: number): string {
-  const d = new Date();
-  d.setDate(d.getDate() - n);
-  return fechaLocalISO(d);
-}
 
 export default function InventarioPage() {
   const { toastExito, toastError } = useToast();
@@ -208,7 +202,7 @@ export default function InventarioPage() {
           clase={dialogo}
           onCerrar={() => setDialogo(null)}
           onRegistrado={() => {
-            toastExito(dialogo === 'ENTRADA' ? 'Entrada registrado' : 'Ajuste registrado');
+            toastExito(dialogo === 'ENTRADA' ? 'Entrada registrada' : 'Ajuste registrado');
             setDialogo(null);
             void cargar();
           }}

@@ -68,8 +68,10 @@ export default function Login() {
     try {
       const s = await iniciarSesion(pin, null);
       setSesion(s);
-    } catch {
-      setMensaje('PIN incorrecto');
+    } catch (e) {
+      // The back end says why (a wrong PIN, a locked account, a database it
+      // cannot read); the person needs that reason, not a guess.
+      setMensaje(mensajeError(e) || 'PIN incorrecto');
       sacudida();
       setPin('');
       setCargando(false);

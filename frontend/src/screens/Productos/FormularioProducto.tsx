@@ -529,7 +529,7 @@ export default function FormularioProducto({ producto, categorias, listas, tipos
                 <p className="gs-nota">
                   {bulto.cantidad > 0 && bulto.unidades > 0
                     ? `→ ${(bulto.cantidad * bulto.unidades).toFixed(0)} unidades al stock${bulto.costo > 0 ? ` · $${(bulto.costo / bulto.unidades).toFixed(4)}/unidad de costo` : ''}`
-                    : 'Completá los 4 campos para ver el cálculo'}
+                    : 'Complete los 4 campos para ver el cálculo'}
                 </p>
                 <p className="gs-nota">
                   ℹ Este producto se va a seguir vendiendo por <b>unidad</b>. La presentación se guarda para que el ingreso de futuras compras también se
@@ -743,6 +743,7 @@ function DialogoAjusteStock({ producto, onCerrar, onAjustado }: { producto: Prod
   const [cantidad, setCantidad] = useState(producto.stock_actual);
   const [motivo, setMotivo] = useState('');
   const [ocupado, setOcupado] = useState(false);
+  const { toastError } = useToast();
   const base = producto.unidad_medida || 'UND';
 
   useEffect(() => {
@@ -757,7 +758,7 @@ function DialogoAjusteStock({ producto, onCerrar, onAjustado }: { producto: Prod
 
   const registrar = async () => {
     if (!motivo.trim()) {
-      window.alert('Indica el motivo del ajuste.');
+      toastError('Indica el motivo del ajuste.');
       return;
     }
     setOcupado(true);
@@ -766,7 +767,7 @@ function DialogoAjusteStock({ producto, onCerrar, onAjustado }: { producto: Prod
       await comando('registrar_movimiento', { productoId: producto.id!, tipo: 'AJUSTE', cantidad: nuevo, motivo: m, costoUnitario: producto.precio_costo });
       onAjustado(nuevo);
     } catch (e) {
-      window.alert(`No se pudo ajustar el stock: ${mensajeError(e)}`);
+      toastError(`No se pudo ajustar el stock: ${mensajeError(e)}`);
     } finally {
       setOcupado(false);
     }

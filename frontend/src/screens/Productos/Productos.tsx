@@ -9,7 +9,7 @@ import DialogoEtiquetas from './DialogoEtiquetas';
 import { useEsVisible } from '../../app/tabs';
 import { comando, comandoLocal, mensajeError, tipoError } from '../../bridge';
 import { bytesDeArchivo, descargarArchivo, descargarRuta } from '../../components/archivos';
-import { dinero, fechaUTC, MIME_XLSX } from '../../components/formato';
+import { dinero, fechaLocalISO, MIME_XLSX } from '../../components/formato';
 import '../../components/gestion.css';
 import TablaVirtual, { type ColumnaVirtual } from '../../components/TablaVirtual';
 import { useToast } from '../../components/Toast';
@@ -224,7 +224,7 @@ export default function Productos() {
   };
   const exportar = async () => {
     try {
-      descargarArchivo(`productos_${fechaUTC()}.xlsx`, await comando('exportar_productos_excel'), MIME_XLSX);
+      descargarArchivo(`productos_${fechaLocalISO()}.xlsx`, await comando('exportar_productos_excel'), MIME_XLSX);
       toastExito('Productos exportados');
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);

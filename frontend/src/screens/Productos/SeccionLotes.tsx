@@ -80,7 +80,7 @@ export default function SeccionLotes({ productoId, stock, pendientes, setPendien
             {lotes.length + pendientes.length === 0 && (
               <tr>
                 <td colSpan={5} className="gs-vacio">
-                  No hay lotes registrados.{!productoId && ' Podés agregar lotes ahora — se guardarán al crear el producto.'}
+                  No hay lotes registrados.{!productoId && ' Puede agregar lotes ahora — se guardarán al crear el producto.'}
                 </td>
               </tr>
             )}

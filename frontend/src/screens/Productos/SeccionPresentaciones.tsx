@@ -1,7 +1,7 @@
 // The other units a product is sold in (six-pack, crate, box), each with its
 // factor, its price and, optionally, a price per price list.
 import type { ListaPrecio, TipoDeUnidad, UnidadProducto } from '../../api/comandos.gen';
-import { dinero } from '../../components/formato';
+import { dinero, redondearCentavos } from '../../components/formato';
 
 // A unit on the form: a stored one, or a new one without its id, order and
 // state yet (the back end assigns them).
@@ -35,7 +35,7 @@ export default function SeccionPresentaciones({ filas, setFilas, tipos, listas, 
           if (!t) return;
           setFilas([
             ...filas,
-            { tipo_unidad_id: t.id, nombre: t.nombre, abreviatura: t.abreviatura, factor: t.factor_default, precio: precioVenta * t.factor_default, es_base: false, precios_lista: [], abierta: true },
+            { tipo_unidad_id: t.id, nombre: t.nombre, abreviatura: t.abreviatura, factor: t.factor_default, precio: redondearCentavos(precioVenta * t.factor_default), es_base: false, precios_lista: [], abierta: true },
           ]);
         }}
       >

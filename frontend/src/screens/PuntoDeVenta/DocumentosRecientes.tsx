@@ -132,7 +132,7 @@ export default function DocumentosRecientes({ modoPdf, onCargar, onCerrar }: Pro
                     <button
                       type="button"
                       disabled={cargando}
-                      title="Convertir a venta cobrada (no descuenta stock de nuevo, ya se descontó al crear la nota de entrega)"
+                      title="Convertir a venta cobrada (si aún no fue recibida, el stock se descuenta al facturar)"
                       onClick={() => void abrirFacturar(d)}
                     >
                       💰 Facturar
@@ -324,7 +324,7 @@ function FacturarNota({
       }
     >
       <div className="pv-caja-info">
-        ℹ El stock NO se descuenta de nuevo (ya se descontó al crear la nota de entrega). Esto solo registra el cobro y marca la nota como FACTURADA.
+        ℹ Si la nota ya fue recibida, el stock no se descuenta de nuevo; si aún no, se descuenta al facturar. Esto registra el cobro y marca la nota como FACTURADA.
       </div>
       <p>Cliente: {nota.cliente_nombre || 'Consumidor Final'}</p>
       <div className={pendiente ? 'pv-caja-aviso' : 'pv-caja-exito'}>

@@ -2,7 +2,6 @@
 // combo contents, price, VAT, discount, quantity, amount and removal.
 import { useEffect, useRef, useState } from 'react';
 import { dinero, importeLinea, type LineaCarrito } from './carrito';
-import { dosDec } from './reglasPago';
 import type { ResultadoEdicion } from './useCarrito';
 
 interface Props {
@@ -24,7 +23,7 @@ interface Props {
 export default function LineaCarritoFila({ linea: l, precioEditable, puedeDescontar, pendientes, onEditor, onCambioLote, onPrecio, onIva, onDescuento, onCantidad, onQuitar, onListo }: Props) {
   const dias = l.lote_dias_restantes ?? 99;
   return (
-    <div className="pv-linea" data-producto={l.producto_id} data-testid="linea">
+    <div className="pv-linea" data-producto={l.producto_id} data-clave={l.clave} data-testid="linea">
       <div className="pv-linea-principal">
         <button
           type="button"
@@ -77,7 +76,7 @@ export default function LineaCarritoFila({ linea: l, precioEditable, puedeDescon
           title={
             puedeDescontar
               ? l.descuento > 0
-                ? `Descuento aplicado: $${dosDec(l.descuento)}`
+                ? `Descuento aplicado: ${dinero(l.descuento)}`
                 : 'Aplicar descuento'
               : 'Sin permiso para aplicar descuentos (requiere PIN admin)'
           }

@@ -1,6 +1,7 @@
 // The cart panel at the side of the sale screen: the customer, the lines, the
 // totals (with the discount the payment method earns), the payment and the
 // charge key.
+import { useEffect, useRef } from 'react';
 import type { ClienteElegido } from '../../components/SelectorCliente';
 import { dinero } from './carrito';
 import LineaCarritoFila from './LineaCarritoFila';
@@ -24,12 +25,20 @@ interface Props {
   onExacto: () => void;
   // The search field takes the focus back once a quantity is typed.
   onListo: () => void;
+  // The line the last scan or tap went to: the list scrolls to show it.
+  agregada: { clave: number; vez: number } | null;
 }
 
 export default function PanelCarrito(props: Props) {
   const { abierto, carrito: c, pago: p, permisos, cliente } = props;
   const { totales, descFP, total } = p;
   const items = c.carrito.reduce((s, l) => s + l.cantidad, 0);
+  const lista = useRef<HTMLDivElement>(null);
+  const { agregada } = props;
+  useEffect(() => {
+    if (!agregada) return;
+    lista.current?.querySelector(`[data-clave="${agregada.clave}"]`)?.scrollIntoView({ block: 'nearest' });
+  }, [agregada]);
   return (
     <aside className={`pv-carrito${abierto ? ' abierto' : ''}`} aria-label="Carrito" aria-hidden={!abierto}>
       <div className="pv-carrito-cab">
@@ -49,7 +58,7 @@ export default function PanelCarrito(props: Props) {
           Items: {Number(items.toFixed(3))}
         </span>
       </div>
-      <div className="pv-lineas">
+      <div className="pv-lineas" ref={lista} data-testid="lineas">
         {c.carrito.map((l) => (
           <LineaCarritoFila
             key={l.clave}

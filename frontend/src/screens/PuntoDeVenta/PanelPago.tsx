@@ -169,7 +169,7 @@ function Efectivo({ pago: p, carritoVacio, onCobrar, onExacto }: { pago: Pago; c
           />
           <div className="pv-rapidos">
             {montosRapidos(total).map((m) => (
-              <button key={m} type="button" title={`Cliente paga $${dosDec(m)} - cambio $${dosDec(m - total)}`} onClick={() => p.setRecibido(dosDec(m))}>
+              <button key={m} type="button" title={`Cliente paga ${dinero(m)} - cambio ${dinero(m - total)}`} onClick={() => p.setRecibido(dosDec(m))}>
                 ${m}
               </button>
             ))}

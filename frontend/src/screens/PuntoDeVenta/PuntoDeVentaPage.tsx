@@ -32,6 +32,7 @@ import { useCobro } from './useCobro';
 import { useDocumentos } from './useDocumentos';
 import { useFacturacionElectronica } from './useFacturacionElectronica';
 import { usePago } from './usePago';
+import { useFocoBusqueda } from './useFocoBusqueda';
 import { useTeclasVenta } from './useTeclasVenta';
 import VentaCompletada, { DialogoEmailFactura } from './VentaCompletada';
 import './PuntoDeVenta.css';
@@ -145,6 +146,7 @@ export default function PuntoDeVentaPage() {
     ventaDocumento: () => ventaParaDocumento(carrito.carrito, cliente?.id ?? null, pago.credito, pago.metodo, tipoDocumento),
     toastExito,
     toastError,
+    alTerminar: () => busqueda.current?.enfocar(),
   });
 
   // ------------------------------------------------------------ loading
@@ -180,6 +182,8 @@ export default function PuntoDeVentaPage() {
     const t = window.setTimeout(() => busqueda.current?.enfocar(), 100);
     return () => window.clearTimeout(t);
   }, [visible, completada, conCaja]);
+
+  useFocoBusqueda(visible && !completada, busqueda);
 
   // The first activation is the entry itself, which has just loaded all this.
   const activadaAntes = useRef(false);
@@ -230,6 +234,7 @@ export default function PuntoDeVentaPage() {
     setCliente(c);
     setSelectorAbierto(false);
     if (repreciar) void carrito.repreciarParaCliente(c?.id ?? null);
+    busqueda.current?.enfocar();
   };
 
   const { cobrar, exacto } = useTeclasVenta({
@@ -346,6 +351,7 @@ export default function PuntoDeVentaPage() {
         onCobrar={() => cobrar()}
         onExacto={exacto}
         onListo={() => busqueda.current?.enfocar()}
+        agregada={agregar.agregada}
       />
 
       {/* ---------------------------------------------------------- dialogs */}

@@ -4,6 +4,7 @@ import { useState } from 'react';
 import type { VentaCompleta } from '../../api/comandos.gen';
 import Dialogo from '../../components/Dialogo';
 import { dinero } from './carrito';
+import { estadoFacturaEnEmail, estaAutorizada } from './reglasFactura';
 
 export interface EstadoCompletada {
   venta: VentaCompleta;
@@ -11,7 +12,7 @@ export interface EstadoCompletada {
   emisionFallida: boolean;
 }
 
-export const estaAutorizada = (v: VentaCompleta) => v.venta.tipo_documento === 'FACTURA' && v.venta.estado_sri === 'AUTORIZADA';
+export { estaAutorizada };
 
 interface Props {
   estado: EstadoCompletada;
@@ -124,7 +125,6 @@ export function DialogoEmailFactura({
     if (!/^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(t)) return setError('Email invalido');
     onEnviar(t);
   };
-  const v = venta.venta;
   return (
     <Dialogo
       clase="pv-dialogo"
@@ -143,8 +143,8 @@ export function DialogoEmailFactura({
         </>
       }
     >
-      <p>
-        Factura {v.numero_factura || v.numero} autorizada por el SRI.
+      <p data-testid="email-factura-estado">
+        {estadoFacturaEnEmail(venta)}
         {venta.cliente_nombre ? ` Cliente: ${venta.cliente_nombre}.` : ''}
       </p>
       <p>Ingrese el email para enviar el RIDE (PDF) y XML:</p>

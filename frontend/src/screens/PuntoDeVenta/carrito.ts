@@ -51,9 +51,8 @@ export function round2(x: number): number {
   return (x < 0 ? -r : r) + 0;
 }
 
-export function dinero(x: number): string {
-  return `$${(Number.isFinite(x) ? x : 0).toFixed(2)}`;
-}
+// Amounts read through the screens' one money formatter.
+export { dinero } from '../../components/formato';
 
 export function factorDe(l: { factor_unidad: number | null }): number {
   return l.factor_unidad && l.factor_unidad > 0 ? l.factor_unidad : 1;

@@ -3,7 +3,7 @@
 // sent. No React here, so every rule can be checked on its own.
 import type { PagoMixto } from '../../api/comandos.gen';
 import type { NuevaVenta } from '../../api/comandos.gen';
-import { leerDecimal, lineaParaEnvio, round2, type DescuentoFP, type LineaCarrito } from './carrito';
+import { dinero, leerDecimal, lineaParaEnvio, round2, type DescuentoFP, type LineaCarrito } from './carrito';
 
 export type Metodo = 'EFECTIVO' | 'TRANSFER' | 'TARJETA' | 'CHEQUE' | 'CREDITO';
 
@@ -44,7 +44,7 @@ export function cambioDe(recibido: number, total: number): number {
 // in cents, so that what the screen shows as no change is never refused.
 export function errorEfectivo(recibido: number, total: number): string | null {
   if (recibido > 0 && cambioDe(recibido, total) < 0)
-    return `Monto recibido ($${dosDec(recibido)}) es menor al total ($${dosDec(total)}). Diferencia: $${dosDec(total - recibido)}.`;
+    return `Monto recibido (${dinero(recibido)}) es menor al total (${dinero(total)}). Diferencia: ${dinero(total - recibido)}.`;
   return null;
 }
 
@@ -86,7 +86,7 @@ export function parteMixta(a: PagoEnEdicion, requiereReferencia: boolean, requie
 // Why a mixed payment cannot be charged as it stands, or null.
 export function errorMixto(pagos: readonly PagoParte[], total: number, clienteIdentificado: boolean): string | null {
   const suma = sumaDePagos(pagos);
-  if (!mixtoCuadra(suma, total)) return `La suma de pagos ($${dosDec(suma)}) no coincide con el total ($${dosDec(total)})`;
+  if (!mixtoCuadra(suma, total)) return `La suma de pagos (${dinero(suma)}) no coincide con el total (${dinero(total)})`;
   if (pagos.some((p) => p.forma_pago === 'CREDITO') && !clienteIdentificado) return 'Para pago mixto con CREDITO seleccione un cliente identificado';
   return null;
 }

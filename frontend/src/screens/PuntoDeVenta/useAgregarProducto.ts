@@ -66,6 +66,10 @@ interface Opciones {
 export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, toastError, toastWarning }: Opciones) {
   const { carritoRef, setCarrito, nuevaClave } = c;
   const ultimoAgregado = useRef<{ id: number; t: number } | null>(null);
+  // The line the last addition went to (a new one, or one that grew), and a
+  // count that changes with every addition, so that the cart shows it.
+  const [agregada, setAgregada] = useState<{ clave: number; vez: number } | null>(null);
+  const senalar = (clave: number) => setAgregada((a) => ({ clave, vez: (a?.vez ?? 0) + 1 }));
   const [pickPresentacion, setPickPresentacion] = useState<EleccionPresentacion | null>(null);
   const [pickLote, setPickLote] = useState<EleccionLote | null>(null);
   const [pickCombo, setPickCombo] = useState<EleccionCombo | null>(null);
@@ -213,6 +217,7 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
         return;
       }
       setCarrito((cs) => cs.map((x) => (x.clave === existente.clave ? recalcular({ ...x, cantidad: x.cantidad + cantidad }) : x)));
+      senalar(existente.clave);
     } else {
       const nombre = presentacion ? `${rec.nombre} (${presentacion.abreviatura || presentacion.nombre})` : rec.nombre;
       const nueva: LineaCarrito = recalcular({
@@ -244,6 +249,7 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
         exento_stock: exento,
       });
       setCarrito((cs) => [...cs, nueva]);
+      senalar(nueva.clave);
     }
     listo();
     if (l && dias !== null) {
@@ -292,6 +298,7 @@ export function useAgregarProducto({ carrito: c, politica, cliente, busqueda, to
     desdeBusqueda,
     desdeTile,
     ultimoAgregado,
+    agregada,
     pickPresentacion,
     setPickPresentacion,
     elegirPresentacion,

@@ -5,7 +5,7 @@ import { useCallback, useRef, useState } from 'react';
 import { flushSync } from 'react-dom';
 import type { LoteProducto, PrecioListaProducto, VentaCompleta } from '../../api/comandos.gen';
 import { comando } from '../../bridge';
-import { diasHasta, factorDe, lineasDeDocumento, recalcular, type DescuentoLinea, type LineaCarrito } from './carrito';
+import { diasHasta, dinero, factorDe, lineasDeDocumento, recalcular, type DescuentoLinea, type LineaCarrito } from './carrito';
 import { dosDec } from './reglasPago';
 
 export const EPS = 1e-9;
@@ -117,7 +117,7 @@ export function useCarrito({ politica, permisos, pedirPin, toastError }: Opcione
     if (!l || precio < 0) return;
     const m = l.precio_minimo || 0;
     if (m > 0 && precio < m) {
-      toastError(`Precio mínimo de "${l.nombre}": $${dosDec(m)}. No se puede bajar de ese valor.`);
+      toastError(`Precio mínimo de "${l.nombre}": ${dinero(m)}. No se puede bajar de ese valor.`);
       return;
     }
     cambiarLinea(clave, (x) => recalcular({ ...x, precio_unitario: precio }));

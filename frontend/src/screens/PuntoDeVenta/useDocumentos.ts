@@ -21,9 +21,12 @@ interface Opciones {
   ventaDocumento: () => NuevaVenta;
   toastExito: (m: string) => void;
   toastError: (m: string) => void;
+  // Called once a draft or quotation is saved or refused: the screen is
+  // ready for the next scan.
+  alTerminar: () => void;
 }
 
-export function useDocumentos({ carrito, pago, cliente, setCliente, tipoPorDefecto, setTipoDocumento, ventaDocumento, toastExito, toastError }: Opciones) {
+export function useDocumentos({ carrito, pago, cliente, setCliente, tipoPorDefecto, setTipoDocumento, ventaDocumento, toastExito, toastError, alTerminar }: Opciones) {
   const [recientes, setRecientes] = useState(false);
   const [notaEntrega, setNotaEntrega] = useState(false);
   const [guardandoNota, setGuardandoNota] = useState(false);
@@ -45,6 +48,8 @@ export function useDocumentos({ carrito, pago, cliente, setCliente, tipoPorDefec
       pago.setRecibido('');
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
+    } finally {
+      alTerminar();
     }
   };
 

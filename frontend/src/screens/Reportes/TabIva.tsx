@@ -5,7 +5,7 @@
 // by every calculation.
 import { useEffect, useState } from 'react';
 import { mensajeError, comando } from '../../bridge';
-import { dinero } from '../../components/formato';
+import { ahoraNegocio, dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { BotonTrabajo, Girando, useExportador, useLento, type ContextoTab } from './comun';
 import { aniosDeIva, csvIva, leerIva, MESES, nombreMes, type ReporteIva } from './reglasReportes';
@@ -22,7 +22,7 @@ function Fila({ concepto, monto, clase }: { concepto: string; monto: number; cla
 export default function TabIva({ ctx }: { ctx: ContextoTab }) {
   const { toastError } = useToast();
   const ex = useExportador();
-  const hoy = new Date();
+  const hoy = ahoraNegocio();
   const [mes, setMes] = useState(hoy.getMonth() + 1);
   const [anio, setAnio] = useState(hoy.getFullYear());
   const [anios, setAnios] = useState<number[]>(() => [hoy.getFullYear()]);
@@ -33,7 +33,7 @@ export default function TabIva({ ctx }: { ctx: ContextoTab }) {
   useEffect(() => registrarExport(null), [registrarExport]);
   useEffect(() => {
     let vigente = true;
-    const ahora = new Date();
+    const ahora = ahoraNegocio();
     comando('reporte_iva_mensual', { anio: ahora.getFullYear(), mes: ahora.getMonth() + 1 }).then(
       (x) => {
         if (vigente) setAnios(aniosDeIva(x, ahora.getFullYear()));
@@ -51,7 +51,7 @@ export default function TabIva({ ctx }: { ctx: ContextoTab }) {
     try {
       const x = await comando('reporte_iva_mensual', { anio, mes });
       setR(leerIva(x));
-      setAnios(aniosDeIva(x, new Date().getFullYear()));
+      setAnios(aniosDeIva(x, ahoraNegocio().getFullYear()));
     } catch (e) {
       toastError(`Error: ${mensajeError(e)}`);
     } finally {

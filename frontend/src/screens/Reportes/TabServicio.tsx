@@ -7,6 +7,7 @@ import { comando, mensajeError } from '../../bridge';
 import { useToast } from '../../components/Toast';
 import { CifraReporte, ExportarTabla, useCargaDeTab, type ContextoTab } from './comun';
 import { exportDeTabla, fechaCorta } from './reglasReportes';
+import { dinero } from '../../components/formato';
 import {
   avisoDeFalla,
   buscarCancelaciones,
@@ -18,7 +19,6 @@ import {
   leerGarantias,
 } from './servicio';
 
-const d2 = (n: number) => `$${n.toFixed(2)}`;
 
 // Runs a service report; a failure answers null and shows its text unless the module is unavailable.
 function useLlamadaServicio() {
@@ -64,12 +64,12 @@ export function TabCancelacionesSt({ ctx }: { ctx: ContextoTab }) {
     <>
       <div className="gs-cifras">
         <CifraReporte etiqueta="Órdenes canceladas" valor={String(r.total_canceladas)} color="roja" />
-        <CifraReporte etiqueta="Abonos devueltos" valor={String(r.total_abonos_devueltos)} pie={`${d2(r.monto_total_devuelto)} en total`} color="ambar" />
+        <CifraReporte etiqueta="Abonos devueltos" valor={String(r.total_abonos_devueltos)} pie={`${dinero(r.monto_total_devuelto)} en total`} color="ambar" />
         <CifraReporte etiqueta="Período" valor={desde} pie={`hasta ${hasta}`} />
       </div>
       <div className="gs-barra">
         <Buscador q={q} setQ={setQ} placeholder="🔎 Buscar por orden, cliente, equipo, motivo, usuario..." />
-        {q !== '' && <span className="gs-secundario">{`${vistas.length} de ${r.ordenes.length} órdenes · ${abonos} abono(s) · ${d2(monto)}`}</span>}
+        {q !== '' && <span className="gs-secundario">{`${vistas.length} de ${r.ordenes.length} órdenes · ${abonos} abono(s) · ${dinero(monto)}`}</span>}
         <ExportarTabla
           descripcion={() =>
             exportDeTabla(
@@ -127,7 +127,7 @@ export function TabCancelacionesSt({ ctx }: { ctx: ContextoTab }) {
                 <td>{o.observacion || <em>sin motivo</em>}</td>
                 <td>{o.abonos_devueltos > 0 ? <span className="rp-ambar">{o.abonos_devueltos}</span> : '—'}</td>
                 <td className={o.monto_devuelto > 0 ? 'rp-ambar' : ''}>
-                  <strong>{d2(o.monto_devuelto)}</strong>
+                  <strong>{dinero(o.monto_devuelto)}</strong>
                 </td>
               </tr>
             ))
@@ -137,7 +137,7 @@ export function TabCancelacionesSt({ ctx }: { ctx: ContextoTab }) {
           <tr>
             <td colSpan={6}>{`TOTAL (${vistas.length}${q !== '' ? ` de ${r.total_canceladas}` : ''} canceladas)`}</td>
             <td>{abonos}</td>
-            <td>{d2(monto)}</td>
+            <td>{dinero(monto)}</td>
           </tr>
         </tfoot>
       </table>
@@ -229,7 +229,7 @@ export function TabGarantiasSt({ ctx }: { ctx: ContextoTab }) {
                   <td>
                     <span className={`gs-insignia ${d.color}`}>{d.texto}</span>
                   </td>
-                  <td>{d2(o.monto_final)}</td>
+                  <td>{dinero(o.monto_final)}</td>
                 </tr>
               );
             })

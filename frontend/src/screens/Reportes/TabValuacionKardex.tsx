@@ -61,7 +61,7 @@ export function TabValuacion({ ctx }: { ctx: ContextoTab }) {
         de la última compra registrada (modo &quot;reposición&quot;).
       </p>
       {!r ? (
-        <p className="gs-vacio">Seleccioná un método y click &quot;Generar reporte&quot; para ver la valuación de tu inventario.</p>
+        <p className="gs-vacio">Seleccione un método y click &quot;Generar reporte&quot; para ver la valuación de tu inventario.</p>
       ) : (
         <>
           <div className="gs-cifras">

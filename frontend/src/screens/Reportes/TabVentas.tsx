@@ -46,7 +46,6 @@ export default function TabVentas({ ctx }: { ctx: ContextoTab }) {
   const exportar = (formato: 'xlsx' | 'pdf') =>
     r ? ex.tabla(exportVentas(r, desde, hasta, filtro, nombreCategoria), formato, { exito: (ruta) => `Reporte exportado a ${ruta}`, prefijoError: 'Error exportando: ' }) : Promise.resolve();
   const porDia = r ? ventasPorDia(r) : [];
-  const subtotal = r ? r.ventas.reduce((s, v) => s + (Number(v.subtotal_sin_iva) || 0), 0) : 0;
 
   return (
     <>
@@ -174,7 +173,7 @@ export default function TabVentas({ ctx }: { ctx: ContextoTab }) {
                     <td>{v.cajero}</td>
                     <td>{v.forma_pago}</td>
                     <td>{v.tipo_documento}</td>
-                    <td>{dinero(v.subtotal_sin_iva)}</td>
+                    <td>{dinero(v.subtotal)}</td>
                     <td>{dinero(v.iva)}</td>
                     <td>{dinero(v.descuento)}</td>
                     <td>
@@ -188,7 +187,7 @@ export default function TabVentas({ ctx }: { ctx: ContextoTab }) {
             <tfoot>
               <tr>
                 <td colSpan={6}>{`TOTAL (${r.num_ventas} ventas)`}</td>
-                <td>{dinero(subtotal)}</td>
+                <td>{dinero(r.subtotal_global)}</td>
                 <td>{dinero(r.iva_global)}</td>
                 <td>{dinero(r.descuento_global)}</td>
                 <td>

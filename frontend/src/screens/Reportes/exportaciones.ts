@@ -52,7 +52,7 @@ export function exportVentas(r: ReporteVentas, desde: string, hasta: string, f: 
     v.cajero ?? '',
     v.forma_pago ?? '',
     v.tipo_documento ?? '',
-    d2(v.subtotal_sin_iva),
+    d2(v.subtotal),
     d2(v.iva),
     d2(v.descuento),
     d2(v.total),

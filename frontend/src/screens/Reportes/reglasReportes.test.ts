@@ -241,6 +241,7 @@ describe('descripciones de exportación', () => {
       ticket_promedio: 11.5,
       iva_global: 1.5,
       descuento_global: 0,
+      subtotal_global: 10,
       por_forma_pago: [],
       ventas: [
         {
@@ -254,7 +255,8 @@ describe('descripciones de exportación', () => {
           cajero: 'ana',
           forma_pago: 'EFECTIVO',
           tipo_documento: 'NOTA_VENTA',
-          subtotal_sin_iva: 10,
+          subtotal_sin_iva: 0,
+          subtotal: 10,
           iva: 1.5,
           descuento: 0,
           total: 11.5,

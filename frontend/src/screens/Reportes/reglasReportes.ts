@@ -2,7 +2,7 @@
 // writer, the export descriptions of every tab and the small display rules
 // (margin colours, dates cut to minutes, movement labels).
 import type { ResultadoDe } from '../../api/comandos';
-import { fechaLocalISO } from '../../components/formato';
+import { ahoraNegocio, fechaLocalISO } from '../../components/formato';
 export type { ReporteUtilidad, ReporteBalance } from '../../api/comandos.gen';
 import type { ReporteUtilidad, ReporteBalance } from '../../api/comandos.gen';
 
@@ -75,7 +75,7 @@ function dia(y: number, m: number, d: number): string {
 }
 
 // The local calendar dates of a quick period; weeks start on Monday.
-export function rangoDePeriodo(p: ClavePeriodo, hoy = new Date()): Rango {
+export function rangoDePeriodo(p: ClavePeriodo, hoy = ahoraNegocio()): Rango {
   const y = hoy.getFullYear();
   const m = hoy.getMonth();
   const d = hoy.getDate();
@@ -101,7 +101,7 @@ export function rangoDePeriodo(p: ClavePeriodo, hoy = new Date()): Rango {
 }
 
 // The quick period a range is, if any (its button shows as chosen).
-export function periodoDeRango(r: Rango, hoy = new Date()): ClavePeriodo | null {
+export function periodoDeRango(r: Rango, hoy = ahoraNegocio()): ClavePeriodo | null {
   const p = PERIODOS.find((x) => {
     const q = rangoDePeriodo(x.clave, hoy);
     return q.desde === r.desde && q.hasta === r.hasta;

@@ -393,7 +393,7 @@ export default function PanelPedido({ pedidoId, onCerrar }: PropsPanel) {
         <div className="rs-columna">
           {hayItems && saldo > 0.01 && (
             <button type="button" className="btn btn-secundario rs-toque" disabled={ocupado} onClick={() => setAbono(true)}>
-              ＋ Registrar pago parcial (abono)
+              + Registrar pago parcial (abono)
             </button>
           )}
           <button type="button" className="btn btn-primario rs-toque" disabled={ocupado} onClick={() => void agregarProductos()}>

@@ -4,7 +4,7 @@
 // screen.
 import type { ProductoTactil } from '../../api/comandos.gen';
 import type { ItemCocina, MesaEstado, PagoMesa, PedidoDetalle, PedidoItem } from '../../api/restaurante';
-import { redondearCentavos } from '../../components/formato';
+import { dinero, redondearCentavos } from '../../components/formato';
 
 // ---------------------------------------------------------------- time
 
@@ -174,7 +174,7 @@ export function validarAbono(texto: string, total: number, abonado: number, form
   const monto = Number.isFinite(n) ? n : 0;
   if (monto <= 0) return { ok: false, mensaje: 'Ingresa un monto válido', advertencia: true };
   const saldo = redondearCentavos(total - abonado);
-  if (monto > saldo + 0.01 + 1e-9) return { ok: false, mensaje: `El abono no puede superar el saldo ($${saldo.toFixed(2)})` };
+  if (monto > saldo + 0.01 + 1e-9) return { ok: false, mensaje: `El abono no puede superar el saldo (${dinero(saldo)})` };
   if (formaPago === 'TRANSFER' && bancoId === null) return { ok: false, mensaje: 'Selecciona la cuenta bancaria' };
   return { ok: true, monto: redondearCentavos(monto) };
 }

@@ -14,6 +14,7 @@ import { TecnicoSelector } from './FormularioOrden';
 import ItemsAbonos, { cancelarOrden, type ResumenOrden } from './ItemsAbonos';
 import type { ContextoServicio } from './ServicioTecnicoPage';
 import { colorEstado, diasGarantia, ESTADOS_BOTONES, estaCerrada, estadoDe, puedeCancelarse, puedeCobrarse, textoEstado } from './reglasServicio';
+import { dinero } from '../../components/formato';
 
 const TIPOS_IMAGEN = [
   { valor: 'GENERAL', etiqueta: 'General' },
@@ -150,7 +151,7 @@ export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
     if (!(await confirmar({ titulo: 'Cancelar orden', mensaje: '¿Cancelar esta orden? Los abonos en holding se devolverán automáticamente al cliente.', peligro: true }))) return;
     try {
       const r = await cancelarOrden(id, motivo.trim() === '' ? null : motivo.trim());
-      toastExito(r.abonos_devueltos > 0 ? `Orden cancelada · ${r.abonos_devueltos} abono(s) devuelto(s) ($${r.monto_devuelto.toFixed(2)})` : 'Orden cancelada');
+      toastExito(r.abonos_devueltos > 0 ? `Orden cancelada · ${r.abonos_devueltos} abono(s) devuelto(s) (${dinero(r.monto_devuelto)})` : 'Orden cancelada');
       onCerrar();
       onCambio();
     } catch (e) {

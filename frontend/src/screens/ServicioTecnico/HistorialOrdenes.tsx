@@ -25,12 +25,13 @@ export const FILTROS_INICIALES: FiltrosHistorial = {
 const idONulo = (v: string) => (v === '' ? null : Number(v));
 
 function Detalle({ id, onAbrir }: { id: number; onAbrir: () => void }) {
+  const { toastError } = useToast();
   const [o, setO] = useState<OrdenServicio | null>(null);
   useEffect(() => {
     comando('obtener_orden_servicio', { id }).then(setO, () => {});
   }, [id]);
   const imprimir = (formato: 'A4' | 'TICKET_80') =>
-    comando('imprimir_orden_servicio_pdf', { ordenId: id, formato }).catch((e: unknown) => console.error('No se pudo imprimir la orden', e));
+    comando('imprimir_orden_servicio_pdf', { ordenId: id, formato }).catch((e: unknown) => toastError(mensajeError(e)));
   if (!o) return <p className="st-tenue">Cargando...</p>;
   const km = [o.equipo_kilometraje, o.equipo_kilometraje_salida, o.equipo_kilometraje_proximo, o.equipo_kilometraje_intervalo].some((v) => v != null);
   return (
@@ -242,7 +243,7 @@ export default function HistorialOrdenes({ onCerrar, onAbrir }: { onCerrar: () =
             {r === null ? (
               <tr>
                 <td colSpan={9} className="gs-vacio">
-                  Aplicá filtros para buscar
+                  Aplique filtros para buscar
                 </td>
               </tr>
             ) : r.ordenes.length === 0 ? (

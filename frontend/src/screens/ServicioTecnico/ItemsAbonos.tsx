@@ -198,7 +198,7 @@ export default function ItemsAbonos({ orden, ctx, onResumen }: { orden: OrdenSer
           referenciaPago: nuloSiVacio(nuevoAbono.referencia),
           observacion: nuloSiVacio(nuevoAbono.observacion),
         }),
-      `Abono de $${monto.toFixed(2)} recibido`,
+      `Abono de ${dinero(monto)} recibido`,
     );
     if (ok) setNuevoAbono(null);
   };
@@ -225,7 +225,7 @@ export default function ItemsAbonos({ orden, ctx, onResumen }: { orden: OrdenSer
   };
 
   const eliminarAbono = async (a: AbonoServicio) => {
-    if (!(await confirmar({ titulo: 'Eliminar abono', mensaje: `¿Eliminar este abono de $${a.monto.toFixed(2)}? Esta acción no se puede deshacer.`, peligro: true }))) return;
+    if (!(await confirmar({ titulo: 'Eliminar abono', mensaje: `¿Eliminar este abono de ${dinero(a.monto)}? Esta acción no se puede deshacer.`, peligro: true }))) return;
     await hacer(() => comando('st_eliminar_abono', { abonoId: a.id }), 'Abono eliminado', 'Error: ');
   };
 
@@ -392,7 +392,7 @@ export default function ItemsAbonos({ orden, ctx, onResumen }: { orden: OrdenSer
           <input
             aria-label="Monto *"
             inputMode="decimal"
-            placeholder={saldo > 0 ? `Máx: $${saldo.toFixed(2)}` : '0.00'}
+            placeholder={saldo > 0 ? `Máx: ${dinero(saldo)}` : '0.00'}
             value={nuevoAbono.monto}
             onChange={(e) => setNuevoAbono({ ...nuevoAbono, monto: e.target.value })}
           />

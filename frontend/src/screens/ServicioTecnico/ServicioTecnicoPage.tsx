@@ -13,6 +13,7 @@ import ConfiguracionServicio from './ConfiguracionServicio';
 import DetalleOrden from './DetalleOrden';
 import FormularioOrden from './FormularioOrden';
 import HistorialOrdenes from './HistorialOrdenes';
+import { listarTipos, type TipoEq } from './catalogoEquipos';
 import {
   colorEstado,
   columnasTablero,
@@ -22,7 +23,7 @@ import {
   listaAccesorios,
   ordenEscaneada,
   textoEstado,
-  tipoFijo,
+  chipTipo,
   tipoTaller,
   vocabulario,
   ESTADOS_TABLERO,
@@ -41,8 +42,8 @@ export interface ContextoServicio {
 
 type Vista = 'kanban' | 'lista';
 
-function TarjetaOrden({ o, onAbrir, onAvanzar }: { o: OrdenServicio; onAbrir: () => void; onAvanzar: (() => void) | null }) {
-  const t = tipoFijo(o.tipo_equipo);
+function TarjetaOrden({ o, tipos, onAbrir, onAvanzar }: { o: OrdenServicio; tipos: readonly TipoEq[]; onAbrir: () => void; onAvanzar: (() => void) | null }) {
+  const t = chipTipo(o, tipos);
   return (
     <div
       className="st-tarjeta"
@@ -93,6 +94,7 @@ export default function ServicioTecnicoPage() {
   const [historial, setHistorial] = useState(false);
   const [configuracion, setConfiguracion] = useState(false);
   const [sobre, setSobre] = useState<string | null>(null);
+  const [tipos, setTipos] = useState<TipoEq[]>([]);
   const v = vocabulario(ctx.taller);
 
   useEffect(() => {
@@ -127,6 +129,8 @@ export default function ServicioTecnicoPage() {
         const l = q !== '' ? await comando('buscar_ordenes_por_equipo', { query: q }) : await comando('listar_ordenes_servicio', { filtroEstado: estado || null, fechaDesde: null, fechaHasta: null, tecnicoId: null });
         setOrdenes(l);
         setError(null);
+        // The intake form may have added a type to the catalogue since.
+        listarTipos().then(setTipos, () => {});
         if (abrirEscaneada) {
           const o = ordenEscaneada(q, l);
           if (o?.id != null) setAbierta(o.id);
@@ -227,7 +231,7 @@ export default function ServicioTecnicoPage() {
           <button type="button" className="btn btn-secundario" onClick={() => setConfiguracion(true)}>
             ⚙ Configuración
           </button>
-          <button type="button" className="btn btn-primario" onClick={nuevaOrden}>
+          <button type="button" className="btn btn-primario" data-action="nuevo" onClick={nuevaOrden}>
             {v.botonNueva}
           </button>
         </div>
@@ -273,7 +277,7 @@ export default function ServicioTecnicoPage() {
               </div>
               {col.ordenes.map((o) => {
                 const sig = siguiente(o);
-                return <TarjetaOrden key={o.id} o={o} onAbrir={() => o.id != null && setAbierta(o.id)} onAvanzar={sig && o.id != null ? () => void mover(o.id!, sig) : null} />;
+                return <TarjetaOrden key={o.id} o={o} tipos={tipos} onAbrir={() => o.id != null && setAbierta(o.id)} onAvanzar={sig && o.id != null ? () => void mover(o.id!, sig) : null} />;
               })}
             </div>
           ))}

@@ -27,6 +27,7 @@ import {
   textoEstado,
   tieneAccesorio,
   tipoFijo,
+  chipTipo,
   vocabulario,
   type LineaPago,
 } from './reglasServicio';
@@ -99,6 +100,21 @@ describe('catálogo de equipos', () => {
   it('un tipo que no es de los fijos se muestra como General', () => {
     expect(tipoFijo('AUTOMOTRIZ').icono).toBe('🚗');
     expect(tipoFijo('Computadora').etiqueta).toBe('General');
+  });
+
+  it.each([
+    ['un tipo fijo por su clave', { tipo_equipo: 'AUTOMOTRIZ', tipo_equipo_id: null }, '🚗 Automotriz'],
+    ['un tipo del catálogo por su id', { tipo_equipo: 'Celular', tipo_equipo_id: 4 }, '📱 Celular'],
+    ['un tipo del catálogo por su nombre', { tipo_equipo: 'Celular', tipo_equipo_id: null }, '📱 Celular'],
+    ['el id manda sobre un nombre viejo', { tipo_equipo: 'Telefono', tipo_equipo_id: 4 }, '📱 Celular'],
+    ['un tipo que nadie conoce', { tipo_equipo: 'Dron', tipo_equipo_id: 99 }, '🔧 General'],
+  ])('el chip del tablero: %s', (_caso, orden, esperado) => {
+    const catalogo = [
+      { id: 3, nombre: 'Computadora', icono: '💻' },
+      { id: 4, nombre: 'Celular', icono: '📱' },
+    ];
+    const t = chipTipo(orden, catalogo);
+    expect(`${t.icono} ${t.etiqueta}`).toBe(esperado);
   });
 
   it('el ejemplo de descripción sigue al tipo', () => {

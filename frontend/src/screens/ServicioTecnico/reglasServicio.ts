@@ -2,7 +2,7 @@
 // workshop's wording, the states and their colours, the board's columns, the
 // intake form's small rules (accessories, mileage, catalogue names) and the
 // charge dialog's arithmetic.
-import { redondearCentavos } from '../../components/formato';
+import { dinero, redondearCentavos } from '../../components/formato';
 
 // ---------------------------------------------------------------- wording
 
@@ -171,6 +171,20 @@ export const TIPOS_FIJOS: readonly TipoFijo[] = [
 // The board chip of an order's kind: any kind that is not a fixed one is "General".
 export function tipoFijo(clave: string | null | undefined): TipoFijo {
   return TIPOS_FIJOS.find((t) => t.clave === clave) ?? TIPOS_FIJOS[0];
+}
+
+// The board chip of an order: a fixed kind by its key; a type of the
+// equipment catalogue (found by the order's type id, else by its name) with
+// the catalogue's own icon and name; anything else "General".
+export function chipTipo(
+  o: { tipo_equipo?: string | null; tipo_equipo_id?: number | null },
+  catalogo: readonly { id?: number | null; nombre: string; icono?: string | null }[],
+): TipoFijo {
+  const fijo = TIPOS_FIJOS.find((t) => t.clave === o.tipo_equipo);
+  if (fijo) return fijo;
+  const t = catalogo.find((x) => o.tipo_equipo_id != null && x.id === o.tipo_equipo_id) ?? catalogo.find((x) => x.nombre === o.tipo_equipo);
+  if (!t) return TIPOS_FIJOS[0];
+  return { clave: t.nombre, icono: t.icono || TIPOS_FIJOS[0].icono, etiqueta: t.nombre, color: '#64748b' };
 }
 
 // The description's placeholder by the chosen type's name.
@@ -369,7 +383,7 @@ export function saldoPendiente(total: number, enHolding: number, lineas: readonl
 export function avisoCobro(garantia: number, pendiente: number, permitido: boolean): string {
   let t = 'Entregado';
   if (garantia > 0) t += ` · 🛡 Garantía ${garantia} días`;
-  if (pendiente > 0.001 && permitido) t += ` · 💰 Saldo pendiente $${pendiente.toFixed(2)}`;
+  if (pendiente > 0.001 && permitido) t += ` · 💰 Saldo pendiente ${dinero(pendiente)}`;
   return t;
 }
 

@@ -227,7 +227,7 @@ export function DialogoAnular({ venta, onCerrar, onHecho }: { venta: Venta; onCe
           )}
           {forma === 'MIXTO' && <li>🔀 Procesa cada parte según su forma de pago (efectivo, transfer, crédito)</li>}
         </ul>
-        <em>⚠ No se puede deshacer. Si solo querés devolver parte de los productos, usa "Devolver" en lugar de anular.</em>
+        <em>⚠ No se puede deshacer. Si solo quiere devolver parte de los productos, use "Devolver" en lugar de anular.</em>
       </div>
       <label className="gs-campo">
         <span>

@@ -108,7 +108,7 @@ export default function ModalRetenciones(props: {
         fechaEmision: fecha,
         observacion: observacion.trim() || null,
       });
-      toastExito(`Retención de $${valor.toFixed(2)} registrada`);
+      toastExito(`Retención de ${dinero(valor)} registrada`);
       setCodigo('');
       setPorcentaje('');
       setBase('');
@@ -122,7 +122,7 @@ export default function ModalRetenciones(props: {
   };
 
   const eliminar = async (r: RetencionRecibida) => {
-    if (!(await confirmar({ titulo: 'Eliminar retención', mensaje: `¿Eliminar retención ${r.tipo} de $${Number(r.valor).toFixed(2)} (comp. ${r.numero_comprobante})?`, peligro: true })))
+    if (!(await confirmar({ titulo: 'Eliminar retención', mensaje: `¿Eliminar retención ${r.tipo} de ${dinero(r.valor)} (comp. ${r.numero_comprobante})?`, peligro: true })))
       return;
     try {
       await comando('eliminar_retencion', { retencionId: r.id ?? 0 });

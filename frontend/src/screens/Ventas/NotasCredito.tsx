@@ -7,7 +7,7 @@ import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { descargarXmlNc } from './VisorNotaCredito';
 import { diaMes, insigniaEstado } from './PiezasVentas';
-import { sumaTotales } from './reglasVentas';
+import { nombreDeNota, sumaTotales } from './reglasVentas';
 import { listaO } from './useVentasDia';
 
 // One credit note of the side list, with its retry and RIDE.
@@ -39,7 +39,7 @@ export function NotaLateral({ n, onCambio }: { n: NotaCredito; onCambio: () => v
   return (
     <div className="vd-nc">
       <div className="gs-linea">
-        <strong>{n.numero_factura_nc || n.numero}</strong>
+        <strong>{nombreDeNota(n)}</strong>
         <span className="gs-peligro">-{dinero(n.total)}</span>
       </div>
       <div className="gs-nota">Ref: {n.factura_numero}</div>
@@ -152,7 +152,7 @@ export function PestanaNotasCredito({
                 const e = (n.estado_sri ?? '').toUpperCase();
                 return (
                   <tr key={n.id}>
-                    <td className="gs-negrita">{n.numero_factura_nc || n.numero}</td>
+                    <td className="gs-negrita">{nombreDeNota(n)}</td>
                     <td>{diaMes(n.fecha)}</td>
                     <td>
                       <button type="button" className="btn btn-fantasma btn-pequeno" title="Ver venta original" onClick={() => onVerVenta(n.venta_id)}>

@@ -35,7 +35,7 @@ export default function ResumenVentas({ esAdmin, resumen, periodo, porDia, masVe
           {porDia.length > 1 && (
             <div className="gs-tarjeta">
               <h3>Ventas por Dia</h3>
-              <GraficoSerie etiqueta="Ventas por Dia" puntos={porDia.map((d) => ({ etiqueta: d.fecha.slice(5), valor: d.total, ayuda: `Fecha: ${d.fecha}\nTotal: $${d.total.toFixed(2)}` }))} />
+              <GraficoSerie etiqueta="Ventas por Dia" puntos={porDia.map((d) => ({ etiqueta: d.fecha.slice(5), valor: d.total, ayuda: `Fecha: ${d.fecha}\nTotal: ${dinero(d.total)}` }))} />
             </div>
           )}
           {masVendidos.length > 0 && (
@@ -46,7 +46,7 @@ export default function ResumenVentas({ esAdmin, resumen, periodo, porDia, masVe
                 puntos={masVendidos.slice(0, 8).map((p) => ({
                   etiqueta: p.nombre.length > 15 ? `${p.nombre.slice(0, 15)}…` : p.nombre,
                   valor: p.total_vendido,
-                  ayuda: `Ingreso: $${p.total_vendido.toFixed(2)}\nCantidad: ${p.cantidad_total}`,
+                  ayuda: `Ingreso: ${dinero(p.total_vendido)}\nCantidad: ${p.cantidad_total}`,
                 }))}
               />
             </div>
@@ -66,7 +66,7 @@ export default function ResumenVentas({ esAdmin, resumen, periodo, porDia, masVe
                   .filter(([, v]) => v > 0)
                   .map(([n, v]) => {
                     const suma = r.total_efectivo + r.total_transferencia + r.total_fiado;
-                    return { etiqueta: `${n} ${Math.round((v / (suma || 1)) * 100)}%`, valor: v, ayuda: `${n}: $${v.toFixed(2)}` };
+                    return { etiqueta: `${n} ${Math.round((v / (suma || 1)) * 100)}%`, valor: v, ayuda: `${n}: ${dinero(v)}` };
                   })}
               />
             </div>

@@ -9,11 +9,14 @@
 import { useMemo, useState } from 'react';
 import type { Venta } from '../../api/comandos.gen';
 import { useSesion } from '../../app/sesion';
+import { comandoLocal, mensajeError } from '../../bridge';
+import { descargarRuta } from '../../components/archivos';
 import '../../components/gestion.css';
 import SelectorPeriodo from '../../components/SelectorPeriodo';
 import TablaVirtual from '../../components/TablaVirtual';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
+import { useGuardarComo } from '../../components/useGuardarComo';
 import { useConfig } from '../../store';
 import { columnasVentas, type Devolucion } from './columnasVentas';
 import DialogoNotaCredito from './DialogoNotaCredito';
@@ -57,6 +60,22 @@ export default function VentasDia() {
   const [devolver, setDevolver] = useState<Devolucion | null>(null);
   const [visorNc, setVisorNc] = useState<number | null>(null);
   const puedeNc = esAdmin || tienePermiso('crear_nota_credito');
+  const { guardarComo, dialogoGuardar } = useGuardarComo();
+  // The back end writes the period's sales under the chosen name; the browser then saves it.
+  const exportarCsv = async () => {
+    const nombre = await guardarComo({
+      nombre: rango ? `ventas-${desde}-a-${hasta}.csv` : `ventas-${desde}.csv`,
+      filtros: [{ nombre: 'CSV', extensiones: ['csv'] }],
+    });
+    if (!nombre) return;
+    try {
+      const msg = await comandoLocal('exportar_ventas_csv', { fechaInicio: desde, fechaFin: hasta, ruta: nombre });
+      descargarRuta(nombre);
+      toastExito(msg);
+    } catch (e) {
+      toastError(`Error al exportar: ${mensajeError(e)}`);
+    }
+  };
   const acciones = useAccionesVenta({ usarPdf, cargar, releerFilas: d.releerFilas, confirmar, preguntar, toastExito, toastError, toastWarning });
 
   const mostradas = useMemo(() => ventasDePestana(filas, pestana, soloSesion, cajaId), [filas, pestana, soloSesion, cajaId]);
@@ -83,6 +102,9 @@ export default function VentasDia() {
         {esAdmin && (
           <div className="gs-acciones">
             <SelectorPeriodo desde={desde} hasta={hasta} onCambio={d.cambiarRango} />
+            <button type="button" className="btn btn-secundario" onClick={() => void exportarCsv()}>
+              CSV
+            </button>
           </div>
         )}
       </div>
@@ -182,6 +204,7 @@ export default function VentasDia() {
         />
       )}
       {dialogo}
+      {dialogoGuardar}
     </div>
   );
 }

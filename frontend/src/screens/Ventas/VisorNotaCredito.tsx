@@ -7,7 +7,7 @@ import { descargarArchivo } from '../../components/archivos';
 import Dialogo from '../../components/Dialogo';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
-import { nombreSeguro } from './reglasVentas';
+import { nombreDeNota, nombreSeguro } from './reglasVentas';
 
 export default function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onCerrar: () => void }) {
   const { toastExito, toastError } = useToast();
@@ -63,7 +63,7 @@ export default function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onC
   const cr = Number(nc.monto_credito_devuelto ?? 0);
   const lineas = datos.items;
   return (
-    <Dialogo clase="vd-modal" botonCerrar titulo={`📄 Nota de Crédito ${nc.numero_factura_nc || nc.numero}`} ancho={720} onCerrar={onCerrar}>
+    <Dialogo clase="vd-modal" botonCerrar titulo={`📄 ${nombreDeNota(nc)}`} ancho={720} onCerrar={onCerrar}>
       <p className="gs-secundario">
         {nc.fecha} · Por {nc.usuario || '—'}{' '}
         {estado === 'AUTORIZADA' ? (

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { acotarCantidad, devueltaToda, etiquetaPago, mensajesDevolucion, nombreSeguro, ventasDePestana } from './reglasVentas';
+import { acotarCantidad, devueltaToda, etiquetaPago, mensajesDevolucion, nombreDeNota, nombreSeguro, ventasDePestana } from './reglasVentas';
 
 describe('devoluciones', () => {
   it('la cantidad escrita queda entre 0.01 y lo vendido', () => {
@@ -61,4 +61,16 @@ describe('venta devuelta del todo', () => {
     { v: { id: 2, total: 10 }, toda: false },
     { v: { id: 3, total: 0 }, toda: false },
   ])('venta $v.id', ({ v, toda }) => expect(devueltaToda(notas, v)).toBe(toda));
+});
+
+describe('nombreDeNota', () => {
+  const clave = (ambiente: string) => `17122026041790012345001${ambiente}0010010000000011234567811`;
+  it.each([
+    ['devolución interna', { numero: '001-001-000000001', estado_sri: 'NO_APLICA' }, 'Devolución 001-001-000000001'],
+    ['nota emitida en pruebas', { numero: '001-001-000000002', numero_factura_nc: '001-001-000000001', estado_sri: 'AUTORIZADA', clave_acceso: clave('1') }, 'NC 001-001-000000001 (pruebas)'],
+    ['nota emitida en producción', { numero: '001-001-000000002', numero_factura_nc: '001-001-000000002', estado_sri: 'AUTORIZADA', clave_acceso: clave('2') }, 'NC 001-001-000000002'],
+    ['nota registrada sin emitir', { numero: '001-001-000000003', estado_sri: 'PENDIENTE' }, 'NC 001-001-000000003'],
+  ])('%s', (_nombre, nota, texto) => {
+    expect(nombreDeNota(nota)).toBe(texto);
+  });
 });

@@ -2,6 +2,7 @@
 // sales a tab shows, when a sale is fully given back, the quantity of a
 // returned line and the messages of a return. What a note or
 // return credits is the back end's (calcular_devolucion).
+import { dinero } from '../../components/formato';
 
 export function etiquetaPago(forma: string | null | undefined): string {
   const f = (forma ?? '').toUpperCase();
@@ -33,6 +34,16 @@ export function plural(n: number, palabra: string): string {
 }
 
 export const sumaTotales = (filas: readonly { total: number }[]) => filas.reduce((s, f) => s + f.total, 0);
+
+// How a credit note or internal return is named on the sales screen. An
+// internal return is numbered from the credit notes' registration serie,
+// while a note emitted in the test environment takes the test serie's
+// number: the same digits can name both, so each says what it is.
+export function nombreDeNota(n: { numero: string; numero_factura_nc?: string | null; estado_sri?: string | null; clave_acceso?: string | null }): string {
+  if (n.numero_factura_nc) return `NC ${n.numero_factura_nc}${n.clave_acceso?.charAt(23) === '1' ? ' (pruebas)' : ''}`;
+  if ((n.estado_sri ?? '').toUpperCase() === 'NO_APLICA') return `Devolución ${n.numero}`;
+  return `NC ${n.numero}`;
+}
 
 // The tabs of the sales list: a document state, or a view of its own.
 export type Pestana = 'COMPLETADA' | 'sin_autorizar' | 'BORRADOR' | 'COTIZACION' | 'GUIA_REMISION' | 'nc' | 'TODOS';
@@ -91,18 +102,18 @@ export function mensajesDevolucion(r: {
   monto_credito_devuelto?: number | null;
   retiro_caja_creado_id?: number | null;
 }): string[] {
-  const out = [`✓ Devolución ${r.numero} creada por $${Number(r.total).toFixed(2)}`];
+  const out = [`✓ Devolución ${r.numero} creada por ${dinero(r.total)}`];
   const ef = Number(r.monto_efectivo_devuelto ?? 0);
   const tr = Number(r.monto_transfer_devuelto ?? 0);
   const cr = Number(r.monto_credito_devuelto ?? 0);
   if (ef > 0.01)
     out.push(
       r.retiro_caja_creado_id
-        ? `💵 Se descontó $${ef.toFixed(2)} de la caja automáticamente (entregaste el efectivo al cliente).`
-        : `⚠ $${ef.toFixed(2)} en efectivo a devolver — pero no hay caja abierta para descontarlo.`,
+        ? `💵 Se descontó ${dinero(ef)} de la caja automáticamente (entregaste el efectivo al cliente).`
+        : `⚠ ${dinero(ef)} en efectivo a devolver — pero no hay caja abierta para descontarlo.`,
     );
   if (tr > 0.01)
-    out.push(`🏦 $${tr.toFixed(2)} fue por transferencia — debes hacer la devolución al cliente desde la app del banco. La caja no se modifica.`);
-  if (cr > 0.01) out.push(`📋 $${cr.toFixed(2)} era a crédito — el saldo del cliente se reduce solo, no se devuelve dinero.`);
+    out.push(`🏦 ${dinero(tr)} fue por transferencia — debes hacer la devolución al cliente desde la app del banco. La caja no se modifica.`);
+  if (cr > 0.01) out.push(`📋 ${dinero(cr)} era a crédito — el saldo del cliente se reduce solo, no se devuelve dinero.`);
   return out;
 }

@@ -1,0 +1,76 @@
+// The delivery notes screen tells what the back end holds: a voided note reads
+// voided, a note converted into a sale counts as closed, and a PDF that no
+// program can open says so instead of nothing.
+import assert from 'node:assert/strict';
+import { chmodSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { abrirNavegador, captura, iniciarApp, ipc } from '../lib/app.mjs';
+import { aviso, entrar, irA, panel } from '../lib/gestion.mjs';
+
+const guia = (clienteId, productoId, cantidad, precio) => ({
+  venta: {
+    cliente_id: clienteId,
+    items: [{ producto_id: productoId, cantidad, precio_unitario: precio, descuento: 0, iva_porcentaje: 0, subtotal: cantidad * precio, info_adicional: null }],
+    forma_pago: 'EFECTIVO',
+    monto_recibido: 0,
+    descuento: 0,
+    tipo_documento: 'NOTA_VENTA',
+    es_fiado: false,
+  },
+});
+
+describe('notas de entrega: estados, resumen y PDF', () => {
+  let app;
+  let nav;
+  // An opener that finds no program for a PDF, as xdg-open does on a machine without a viewer.
+  const bin = mkdtempSync(join(tmpdir(), 'pos-e2e-sin-visor-'));
+  const G = () => panel(nav.page, '/guias');
+
+  before(async () => {
+    writeFileSync(join(bin, 'xdg-open'), "#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n");
+    chmodSync(join(bin, 'xdg-open'), 0o755);
+    app = await iniciarApp({ env: { PATH: `${bin}:${process.env.PATH}` } });
+    await ipc(app, 'iniciar_sesion', { pin: '8526', password: null, usuarioId: null });
+    await ipc(app, 'abrir_caja', { montoInicial: 20, motivoDiferencia: null, desglose: null });
+    const cliente = await ipc(app, 'crear_cliente', {
+      cliente: { tipo_identificacion: 'CEDULA', identificacion: '1710034065', nombre: 'Ferretería Andes', activo: true },
+    });
+    const clienteId = typeof cliente === 'number' ? cliente : cliente.id;
+    const producto = await ipc(app, 'crear_producto', {
+      producto: { nombre: 'Cemento', precio_costo: 5, precio_venta: 8, precio_minimo: 0, iva_porcentaje: 0, incluye_iva: false, stock_actual: 100, stock_minimo: 0, unidad_medida: 'UND', es_servicio: false, activo: true },
+    });
+    await ipc(app, 'guardar_guia_remision', guia(clienteId, producto, 1, 8)); // pending, $8
+    const convertida = (await ipc(app, 'guardar_guia_remision', guia(clienteId, producto, 3, 8))).venta.id; // $24
+    await ipc(app, 'convertir_guia_a_venta', { guiaId: convertida, formaPago: 'EFECTIVO', montoRecibido: 24, esFiado: false });
+    const anulada = (await ipc(app, 'guardar_guia_remision', guia(clienteId, producto, 5, 8))).venta.id;
+    await ipc(app, 'anular_venta', { ventaId: anulada, motivo: 'error', efectivoDevuelto: false });
+    await ipc(app, 'cerrar_sesion');
+    nav = await abrirNavegador();
+    await entrar(nav.page, app);
+    await irA(nav.page, app, '/guias');
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await app?.detener();
+    rmSync(bin, { recursive: true, force: true });
+  });
+
+  it('la nota anulada se lee anulada y la convertida en venta cuenta como cerrada', async () => {
+    const filas = G().locator('tbody tr');
+    await filas.nth(2).waitFor();
+    const estados = await filas.evaluateAll((trs) => trs.map((tr) => tr.cells[4].textContent.trim()));
+    assert.deepEqual(estados.sort(), ['ANULADA', 'EN TRÁNSITO', 'FACTURADA'].sort());
+    const tarjetas = G().locator('.vd-tarjeta');
+    assert.match(await tarjetas.filter({ hasText: 'Pendientes' }).textContent(), /1 · \$8\.00/);
+    assert.match(await tarjetas.filter({ hasText: 'Cerradas' }).textContent(), /1 · \$24\.00/);
+    await captura(nav.page, 'guias-estados');
+  });
+
+  it('un PDF que ningún programa puede abrir lo dice', async () => {
+    await G().locator('tbody tr').first().getByRole('button', { name: 'PDF' }).click();
+    await aviso(nav.page, 'Error abriendo PDF');
+    assert.equal(await nav.page.getByTestId('toast').filter({ hasText: 'PDF generado' }).count(), 0);
+  });
+});
