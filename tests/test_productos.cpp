@@ -189,6 +189,7 @@ TEST_F(Productos, EliminarPideElPermiso) {
       {"ADMIN", "{}", true},
   };
   for (const auto& c : casos) {
+    sesion_admin();
     int64_t id = crear("Borrable");
     if (c.rol) sesion_como(2, "Ana", *c.rol, *c.permisos);
     else sin_sesion();

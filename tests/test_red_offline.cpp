@@ -159,8 +159,13 @@ TEST_F(RedOfflineTest, SoloUnSupervisorReintentaODescartaUnRechazo) {
   sesion_admin();
   usuario_nuevo("Caja Uno", "4321", "CAJERO", "{}");
   entrar("4321");
-  for (const char* accion : {"reintentar_operacion_offline", "descartar_operacion_offline"})
-    EXPECT_NE(err(accion, decision(a)).find("Solo un supervisor"), std::string::npos) << accion;
+  for (const char* accion : {"reintentar_operacion_offline", "descartar_operacion_offline"}) {
+    auto r = invoke(accion, decision(a));
+    ASSERT_FALSE(r.has_value()) << accion;
+    EXPECT_NE(r.error().texto().find("Solo un supervisor"), std::string::npos) << accion;
+    // A missing permission is "forbidden", as the registry's own refusals are.
+    EXPECT_EQ(r.error().tipo, TipoError::Prohibido) << accion;
+  }
   sigue_rechazada();
   // Another till's administrator session is not this till's.
   entrar("8526");

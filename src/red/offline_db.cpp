@@ -310,7 +310,8 @@ Result<void> exigir_supervisor(Context& ctx, OfflineDb& offline, std::string ter
   };
   SesionActiva sesion{0, texto("nombre"), texto("rol"), texto("permisos")};
   if (sesion.rol != "ADMIN" && !tiene_permiso(sesion, "anular_ventas"))
-    return fail("Solo un supervisor puede reintentar o descartar una operación rechazada. Pida a un supervisor que "
+    return fail(TipoError::Prohibido,
+                "Solo un supervisor puede reintentar o descartar una operación rechazada. Pida a un supervisor que "
                 "inicie sesión en esta caja.");
   return {};
 }
