@@ -5,14 +5,26 @@
 // Each runs 5 times, interleaved at random so a busy machine weighs on both
 // alike; prints the median sales per second of each and the ratio of their
 // times (wall clock, and CPU of the calling thread).
+//
+// Two measures of one sale's wait, each in one run (rounds alternating
+// between the two sides on the same database, so both see the same tables):
+//   --sincronia   sales per second and p99 with the database as the app opens
+//                 it (synchronous = FULL: an acknowledged sale survives a
+//                 power cut) and with synchronous = NORMAL;
+//   --importacion a sale's p99 while another thread imports a 20,000-row
+//                 product spreadsheet, and without the import.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/context.hpp"
@@ -20,6 +32,7 @@
 #include "arranque/areas.hpp"
 #include "db/abrir_db.hpp"
 #include "support/fixture.hpp"
+#include "util/xlsx_escritor.hpp"
 
 namespace {
 
@@ -277,9 +290,133 @@ double mediana(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// ---------------------------------------------------------------- one sale's wait
+
+// The time of each sale, in microseconds.
+using Esperas = std::vector<double>;
+
+double vender(Tienda& t, const json& args) {
+  const auto inicio = std::chrono::steady_clock::now();
+  auto r = t.reg.invoke(t.ctx, "registrar_venta", args);
+  const auto fin = std::chrono::steady_clock::now();
+  if (!r) {
+    std::fprintf(stderr, "registrar_venta: %s\n", r.error().c_str());
+    std::exit(1);
+  }
+  return std::chrono::duration<double, std::micro>(fin - inicio).count();
+}
+
+double percentil(Esperas v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+void informar(const char* que, const Esperas& e, double segundos) {
+  std::printf("  %-34s %6zu ventas, %7.0f ventas/s, p50 %8.0f us, p99 %8.0f us\n", que, e.size(),
+              segundos > 0 ? static_cast<double>(e.size()) / segundos : 0.0, percentil(e, 0.50), percentil(e, 0.99));
+}
+
+// FULL (as the app opens the database) against NORMAL, in alternating rounds.
+void medir_sincronia() {
+  Tienda t;
+  const json args = pedido(t);
+  constexpr int kRondas = 10, kPorRonda = 300;
+  Esperas completa, normal;
+  double s_completa = 0, s_normal = 0;
+  for (int ronda = 0; ronda < 2 * kRondas; ++ronda) {
+    const bool full = ronda % 2 == 0;
+    t.ctx.db->lock()->exec(full ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
+    auto& e = full ? completa : normal;
+    for (int i = 0; i < kPorRonda; ++i) {
+      const double us = vender(t, args);
+      e.push_back(us);
+      (full ? s_completa : s_normal) += us / 1e6;
+    }
+  }
+  std::printf("\nventa con y sin sincronía completa (%d rondas de %d ventas cada una):\n", kRondas, kPorRonda);
+  informar("synchronous = FULL (la app)", completa, s_completa);
+  informar("synchronous = NORMAL", normal, s_normal);
+}
+
+// A product sheet of `filas` rows, each a new product with its own code.
+std::string hoja_productos(int filas) {
+  pos::EscritorXlsx x;
+  lxw_worksheet* ws = workbook_add_worksheet(x.wb(), "Productos");
+  const char* cab[] = {"codigo", "nombre", "precio_costo", "precio_venta", "iva_porcentaje", "stock_actual"};
+  for (lxw_col_t c = 0; c < 6; ++c) worksheet_write_string(ws, 0, c, cab[c], nullptr);
+  for (int i = 1; i <= filas; ++i) {
+    const std::string codigo = "IMP" + std::to_string(i);
+    const std::string nombre = "Producto importado " + std::to_string(i);
+    const auto r = static_cast<lxw_row_t>(i);
+    worksheet_write_string(ws, r, 0, codigo.c_str(), nullptr);
+    worksheet_write_string(ws, r, 1, nombre.c_str(), nullptr);
+    worksheet_write_number(ws, r, 2, 1.10, nullptr);
+    worksheet_write_number(ws, r, 3, 1.75, nullptr);
+    worksheet_write_number(ws, r, 4, 15, nullptr);
+    worksheet_write_number(ws, r, 5, 40, nullptr);
+  }
+  if (x.cerrar() != LXW_NO_ERROR) std::exit(1);
+  return x.bytes().value_or("");
+}
+
+// A sale's wait while a 20,000-row import runs, against the same number of
+// sales without one; rounds alternate, each import on the same database.
+void medir_importacion() {
+  constexpr int kFilas = 20000, kRondas = 3;
+  const std::string hoja = hoja_productos(kFilas);
+  json importar = {{"archivoBytes", json::array()}};
+  for (unsigned char b : hoja) importar["archivoBytes"].push_back(b);
+  Tienda t;
+  const json args = pedido(t);
+  Esperas con, sin;
+  double s_con = 0, s_sin = 0, s_import = 0;
+  for (int ronda = 0; ronda < kRondas; ++ronda) {
+    std::atomic<bool> importando{true};
+    const auto inicio = std::chrono::steady_clock::now();
+    std::thread hilo([&] {
+      auto r = t.reg.invoke(t.ctx, "importar_productos_excel", importar);
+      if (!r) std::fprintf(stderr, "importar_productos_excel: %s\n", r.error().c_str());
+      importando = false;
+    });
+    size_t durante = 0;
+    while (importando) {
+      const double us = vender(t, args);
+      if (!importando) break;  // it ended during this sale: counted in neither
+      con.push_back(us);
+      s_con += us / 1e6;
+      ++durante;
+    }
+    hilo.join();
+    s_import += std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    // As many sales with no import running.
+    for (size_t i = 0; i < std::max<size_t>(durante, 200); ++i) {
+      const double us = vender(t, args);
+      sin.push_back(us);
+      s_sin += us / 1e6;
+    }
+  }
+  std::printf("\nventa durante una importación de %d filas de productos (%d rondas; importación media %.1f s):\n",
+              kFilas, kRondas, s_import / kRondas);
+  informar("sin importación", sin, s_sin);
+  informar("durante la importación", con, s_con);
+  const double p99_sin = percentil(sin, 0.99), p99_con = percentil(con, 0.99);
+  if (p99_sin > 0) std::printf("  p99 durante / p99 sin = %.2fx\n", p99_con / p99_sin);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool sincronia = false, importacion = false;
+  for (int i = 1; i < argc; ++i) {
+    sincronia |= std::strcmp(argv[i], "--sincronia") == 0;
+    importacion |= std::strcmp(argv[i], "--importacion") == 0;
+  }
+  if (sincronia || importacion) {
+    if (sincronia) medir_sincronia();
+    if (importacion) medir_importacion();
+    return 0;
+  }
   std::vector<char*> args(argv, argv + argc);
   std::string intercalar = "--benchmark_enable_random_interleaving=true";
   args.insert(args.begin() + 1, intercalar.data());

@@ -101,19 +101,25 @@ TEST_F(Apertura, SegundaAperturaNoCambiaElEsquema) {
 }
 
 TEST_F(Apertura, ConfiguracionDeLaConexion) {
+  // As the program opens the file (the fixture's copy is opened for speed).
+  reiniciar();
   auto c = ctx_.db->lock();
   EXPECT_EQ(c->scalar_text("PRAGMA journal_mode"), "wal");
   EXPECT_EQ(c->scalar_i64("PRAGMA foreign_keys"), 1);
   EXPECT_EQ(c->scalar_i64("PRAGMA busy_timeout"), 5000);
-  EXPECT_EQ(c->scalar_i64("PRAGMA synchronous"), 1);
+  // FULL (2): an acknowledged sale survives a power cut.
+  EXPECT_EQ(c->scalar_i64("PRAGMA synchronous"), 2);
   EXPECT_EQ(c->scalar_i64("PRAGMA cache_size"), -8000);
 }
 
-TEST_F(Apertura, RelayVacioRecuperaSuValor) {
+TEST_F(Apertura, RelayVacioRecuperaSuDireccionYLaClaveVaciaSigueVacia) {
   sql("UPDATE config SET value = '' WHERE key IN ('email_service_url', 'email_service_api_key')");
   reiniciar();
   EXPECT_NE(sql_text("SELECT value FROM config WHERE key = 'email_service_url'"), "");
-  EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'email_service_api_key'"), "quorvel-pantmix-loto-zebrak");
+  // A blanked key turned the relay off; the built-in one does not come back.
+  EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'email_service_api_key'"), "");
+  reiniciar();
+  EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'email_service_api_key'"), "");
   sql("UPDATE config SET value = 'http://otro' WHERE key = 'email_service_url'");
   reiniciar();
   EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'email_service_url'"), "http://otro");

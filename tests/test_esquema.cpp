@@ -132,7 +132,7 @@ Lista todos_los_indices() {
 std::shared_ptr<Database> abrir(const std::filesystem::path& file) {
   auto db = Database::open(file);
   db->lock()->exec(
-      "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 5000;");
+      "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 5000;");
   return db;
 }
 

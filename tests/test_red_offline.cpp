@@ -73,6 +73,14 @@ TEST_F(RedOfflineTest, SinBaseOfflineCadaComandoLoDice) {
     EXPECT_EQ(err(n, a), "Base de datos offline no disponible") << n;
 }
 
+// A queued operation the till was told is kept survives a power cut: the
+// queue's connection syncs every commit (FULL), not only at checkpoints.
+TEST_F(RedOfflineTest, LaColaSincronizaCadaEscrituraConElDisco) {
+  auto c = ctx_.offline->lock();
+  EXPECT_EQ(c->scalar_text("PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(c->scalar_i64("PRAGMA synchronous"), 2);
+}
+
 TEST_F(RedOfflineTest, LaColaGuardaLaClaveYMuestraLosRechazos) {
   servidor();
   entrar("8526");

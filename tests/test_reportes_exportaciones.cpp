@@ -144,6 +144,58 @@ TEST_F(ExportarReportes, GuardarArchivoTextoTalCual) {
   EXPECT_TRUE(e.starts_with("Error guardando archivo: ")) << e;
 }
 
+// The text save takes the place of a text file only: a program, a database
+// or any other binary file at the chosen name stays as it was, and so does
+// what a link there points to.
+TEST_F(ExportarReportes, GuardarTextoSoloReemplazaUnArchivoDeTexto) {
+  const auto escribir = [](const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+  };
+  const std::string programa("\x7f" "ELF\x02\x01\x01\0\0\0", 10);
+  const std::string base("SQLite format 3\0resto", 21);
+  struct Caso {
+    std::string nombre;
+    std::optional<std::string> antes;  // what stands at the name, if anything
+    bool reemplaza;
+  };
+  const std::vector<Caso> casos = {
+      {"nuevo.txt", std::nullopt, true},
+      {"notas.txt", "texto anterior\n", true},
+      {"vacio.txt", "", true},
+      {"programa", programa, false},
+      {"otra.db", base, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const auto p = salida_ / c.nombre;
+    if (c.antes) escribir(p, *c.antes);
+    auto r = invoke("guardar_archivo_texto", json{{"ruta", p.string()}, {"contenido", "nuevo"}});
+    if (c.reemplaza) {
+      ASSERT_TRUE(r.has_value()) << r.error().texto();
+      EXPECT_EQ(leer_archivo(p), "nuevo");
+    } else {
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error().texto(), "Error guardando archivo: " + std::string(kNoReemplazaNoTexto));
+      EXPECT_EQ(leer_archivo(p), *c.antes);
+    }
+  }
+  // A link and a folder at the name are neither followed nor replaced.
+  const auto destino_real = salida_ / "sistema.conf";
+  escribir(destino_real, "clave=1\n");
+  std::filesystem::create_symlink(destino_real, salida_ / "enlace.txt");
+  std::filesystem::create_directory(salida_ / "carpeta.txt");
+  for (const char* n : {"enlace.txt", "carpeta.txt"}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(err("guardar_archivo_texto", json{{"ruta", (salida_ / n).string()}, {"contenido", "x"}}),
+              "Error guardando archivo: " + std::string(kNoReemplazaNoTexto));
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(salida_ / "enlace.txt"));
+  EXPECT_EQ(leer_archivo(destino_real), "clave=1\n");
+  // No temporary file is left beside the refused ones.
+  for (const auto& e : std::filesystem::directory_iterator(salida_))
+    EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
+}
+
 // Every command that writes where it is told refuses the database, its
 // journals and the data folder, with a message that says what to do, and
 // leaves them as they were.

@@ -9,6 +9,7 @@
 
 #include "db/abrir_db.hpp"
 #include "platform/actualizador.hpp"
+#include "platform/archivo_exportado.hpp"
 #include "respaldo/copia.hpp"
 #include "support/tienda.hpp"
 
@@ -67,6 +68,38 @@ TEST_F(RespaldoRestaurarTest, CrearRespaldoEscribeUnaBaseSqliteYLaLista) {
   EXPECT_TRUE(err("crear_respaldo", {{"destino", (dir_.path() / "no" / "existe.db").string()}})
                   .starts_with("Error al copiar la base de datos: "));
   EXPECT_EQ(sql_int("SELECT count(*) FROM ventas"), 1);
+}
+
+// A copy makes a new file or takes the place of an earlier copy; any other
+// file at the chosen name (a system file when the app runs with the rights to
+// write it) is left as it was, and so is what a link there points to.
+TEST_F(RespaldoRestaurarTest, UnRespaldoSoloReemplazaOtroRespaldo) {
+  venta();
+  const auto carpeta = dir_.path() / "elegida";
+  std::filesystem::create_directories(carpeta);
+  const auto anterior = ok("crear_respaldo", {{"destino", (carpeta / "copia.db").string()}}).get<std::string>();
+  venta();
+  EXPECT_EQ(ok("crear_respaldo", {{"destino", anterior}}).get<std::string>(), anterior);
+  EXPECT_EQ(contar(anterior, "SELECT count(*) FROM ventas"), 2);
+
+  const auto passwd = carpeta / "passwd";
+  { std::ofstream(passwd) << "root:x:0:0:root:/root:/bin/bash\n"; }
+  std::filesystem::create_symlink(passwd, carpeta / "enlace.db");
+  const std::string esperado =
+      "Error al copiar la base de datos: " + std::string(kNoReemplazaNoRespaldo);
+  for (const char* n : {"passwd", "enlace.db"}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(err("crear_respaldo", {{"destino", (carpeta / n).string()}}), esperado);
+  }
+  std::ifstream in(passwd);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "root:x:0:0:root:/root:/bin/bash\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(carpeta / "enlace.db"));
+  std::size_t archivos = 0;
+  for (const auto& e : std::filesystem::directory_iterator(carpeta)) {
+    EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
+    ++archivos;
+  }
+  EXPECT_EQ(archivos, 3u) << "no temporary file is left behind";
 }
 
 TEST_F(RespaldoRestaurarTest, LoQueSeRechazaNoCambiaNada) {

@@ -80,6 +80,62 @@ TEST_F(Estados, CadaTransicionManualPermitidaORechazada) {
   }
 }
 
+// What an order's reply says its state allows, per state, and that each
+// command accepts exactly that: the screens show only these actions, so a
+// flag that grants what the command refuses is a button that fails.
+TEST_F(Estados, LasAccionesDeLaRespuestaSonLasQueLosComandosAceptan) {
+  struct Caso {
+    std::string estado;
+    bool cambiar_estado, modificar_items, recibir_abono, cancelar, cobrar;
+  };
+  const std::vector<Caso> casos = {
+      {"RECIBIDO", true, true, true, true, true},          {"DIAGNOSTICANDO", true, true, true, true, true},
+      {"EN_REPARACION", true, true, true, true, true},     {"ESPERANDO_REPUESTOS", true, true, true, true, true},
+      {"LISTO", true, true, true, true, true},             {"GARANTIA", true, true, true, true, true},
+      {"ENTREGADO", false, false, false, false, false},    {"ENTREGADO_PARCIAL", false, false, false, false, false},
+      {"CANCELADA", false, false, false, false, false},    {"CANCELADO", false, false, false, false, false},
+  };
+  const std::vector<std::string> acciones = {"cambiar_estado", "modificar_items", "recibir_abono", "cancelar",
+                                             "cobrar"};
+  // Advances and charges go into the caller's open drawer.
+  caja_abierta(0);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.estado);
+    const int64_t id = orden_en(c.estado);
+    const json esperado = {{"cambiar_estado", c.cambiar_estado}, {"modificar_items", c.modificar_items},
+                           {"recibir_abono", c.recibir_abono},   {"cancelar", c.cancelar},
+                           {"cobrar", c.cobrar}};
+    EXPECT_EQ(leer(id)["acciones"], esperado);
+    // The listing and the search answer the same as the single read.
+    for (const auto& o : ok("listar_ordenes_servicio", json::object()))
+      if (o["id"] == id) EXPECT_EQ(o["acciones"], esperado);
+    for (const auto& o : ok("buscar_ordenes_por_equipo", {{"query", "Laptop"}}))
+      if (o["id"] == id) EXPECT_EQ(o["acciones"], esperado);
+
+    for (const auto& accion : acciones) {
+      SCOPED_TRACE(accion);
+      // Each action on an order of its own, so that one does not close the
+      // order for the next.
+      const int64_t o = orden_en(c.estado);
+      Result<json> r = json(nullptr);
+      if (accion == "cambiar_estado") {
+        r = invoke("cambiar_estado_orden", {{"ordenId", o}, {"nuevoEstado", c.estado == "LISTO" ? "RECIBIDO" : "LISTO"}});
+      } else if (accion == "modificar_items") {
+        r = invoke("st_agregar_item_orden", {{"ordenId", o}, {"descripcion", "Mano de obra"}, {"cantidad", 1},
+                                             {"precioUnitario", 5}, {"ivaPorcentaje", 0}, {"esServicio", true}});
+      } else if (accion == "recibir_abono") {
+        r = invoke("st_recibir_abono", {{"ordenId", o}, {"monto", 1}, {"formaPago", "EFECTIVO"}});
+      } else if (accion == "cancelar") {
+        r = invoke("st_cancelar_orden", {{"ordenId", o}});
+      } else {
+        if (leer(o)["acciones"]["modificar_items"].get<bool>()) item(o, std::nullopt, "Mano de obra", 1, 10, 0, true);
+        r = invoke("cobrar_orden_servicio", {{"ordenId", o}, {"montoRecibido", 10}});
+      }
+      EXPECT_EQ(r.has_value(), esperado[accion].get<bool>()) << (r ? std::string() : r.error().texto());
+    }
+  }
+}
+
 TEST_F(Estados, ElCambioManualSoloTocaElEstado) {
   sesion_como(1, "Pedro", "ADMIN");
   const int64_t id = orden();

@@ -87,7 +87,9 @@ TEST(OrdenServicioRegistro, ValoresPorDefectoYEscritura) {
   const std::string texto = rec::write(o).dump();
   EXPECT_NE(texto.find(R"("presupuesto":45.0)"), std::string::npos) << texto;
   EXPECT_NE(texto.find(R"("tecnico_id":null,"tecnico_nombre":null)"), std::string::npos) << texto;
-  EXPECT_EQ(rec::write(o).size(), 34u);
+  // The fields and what the state allows (written null: a read fills it).
+  EXPECT_EQ(rec::write(o).size(), 35u);
+  EXPECT_TRUE(rec::write(o)["acciones"].is_null());
   EXPECT_EQ(rec::write(o).begin().key(), "id");
 
   // The array form: 31 values, the catalogue ids left off.
@@ -139,7 +141,8 @@ TEST_F(Ordenes, CreaConLosDatosDelServidorYSuPrimerMovimiento) {
   EXPECT_EQ(o["estado"], "RECIBIDO");
   EXPECT_EQ(o["tipo_equipo"], "GENERAL");
   EXPECT_NE(o["fecha_ingreso"], "2000-01-01");
-  EXPECT_EQ(o.size(), 34u);
+  EXPECT_EQ(o.size(), 35u);
+  EXPECT_EQ(o["acciones"]["cobrar"], true);
   json h = ok("historial_movimientos_orden", {{"ordenId", id}});
   ASSERT_EQ(h.size(), 1u);
   EXPECT_TRUE(h[0]["estado_anterior"].is_null());

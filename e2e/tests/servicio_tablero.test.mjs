@@ -177,6 +177,44 @@ describe('servicio técnico: tablero e ingreso', () => {
     await P().getByLabel('Estado').selectOption('');
   });
 
+  // What a state allows comes with the order from the back end: a cancelled
+  // order offers no button that the back end would then refuse.
+  it('una orden cancelada no ofrece editar, cancelar ni cobrar', async () => {
+    await ipc(app, 'iniciar_sesion', { pin: '8526', password: null, usuarioId: null });
+    await ipc(app, 'abrir_caja', { montoInicial: 0, motivoDiferencia: null, desglose: null });
+    // Charged (its final amount, no lines) and then deleted: it stays,
+    // cancelled, with its sale.
+    const vendida = await ipc(app, 'crear_orden_servicio', { orden: { equipo_descripcion: 'Impresora Epson', problema_reportado: 'Atasca papel' } });
+    const leida = await ipc(app, 'obtener_orden_servicio', { id: vendida });
+    await ipc(app, 'actualizar_orden_servicio', { orden: { ...leida, monto_final: 10 } });
+    await ipc(app, 'cobrar_orden_servicio', { ordenId: vendida, montoRecibido: 10 });
+    await ipc(app, 'eliminar_orden_servicio', { id: vendida });
+    const anulada = await ipc(app, 'crear_orden_servicio', { orden: { equipo_descripcion: 'Tablet Samsung', problema_reportado: 'Pantalla rota' } });
+    await ipc(app, 'st_cancelar_orden', { ordenId: anulada, observacion: null });
+
+    await P().getByRole('button', { name: 'Buscar' }).click();
+    await P().getByRole('tab', { name: '📃 Lista' }).click();
+    for (const [descripcion, estado] of [
+      ['Impresora Epson', 'CANCELADO'],
+      ['Tablet Samsung', 'CANCELADA'],
+    ]) {
+      const o = await ordenDe(descripcion);
+      assert.equal(o.estado, estado);
+      await P().getByTestId('lista-ordenes').locator('tr', { hasText: descripcion }).click();
+      const d = nav.page.getByRole('dialog', { name: `Orden ${o.numero}` });
+      await d.getByTestId('orden-cerrada').waitFor();
+      // The panel has loaded its lines and advances before anything is counted.
+      await d.getByText(/Abonos \/ Anticipos/).waitFor();
+      for (const nombre of ['🚫 Cancelar orden', '💰 Cobrar', '📋 Cotizar', '+ Servicio manual', '+ Recibir abono'])
+        assert.equal(await d.getByRole('button', { name: nombre }).count(), 0, `${estado}: ${nombre}`);
+      assert.equal(await d.getByLabel('Buscar producto').count(), 0, `${estado}: búsqueda de productos`);
+      assert.equal(await d.getByTestId('botones-estado').count(), 0, `${estado}: botones de estado`);
+      await d.getByRole('button', { name: 'Cerrar' }).click();
+      await d.waitFor({ state: 'detached' });
+    }
+    await P().getByRole('tab', { name: '📋 Kanban' }).click();
+  });
+
   it('la tarjeta de una orden de un tipo del catálogo muestra ese tipo, no General', async () => {
     await ipc(app, 'iniciar_sesion', { pin: '8526', password: null, usuarioId: null });
     const celular = (await ipc(app, 'st_listar_tipos_equipo')).find((t) => t.nombre === 'Celular');

@@ -4,7 +4,8 @@
 // of that invoice and a partial return of another sale, each taking back
 // only the returned share of the line's discount, line by line as the back
 // end credits it; and a discounted invoice's detail, whose totals add up as
-// read and whose withholding base is its bases.
+// read and whose withholding base is its bases. Each row offers only the
+// actions the back end says its state allows.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -161,6 +162,9 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     await confirmar.click();
     await aviso(page, `Venta ${v.anular.numero} anulada`);
     await fila(v.anular.numero).getByText('🗑 Anulada').waitFor();
+    // A voided sale is neither voided again, returned nor sent for an invoice.
+    for (const nombre of ['🗑 Anular', '↩ Devolver', 'SRI', 'NC'])
+      assert.equal(await fila(v.anular.numero).getByRole('button', { name: nombre, exact: true }).count(), 0, nombre);
     const d = await ipc(app, 'obtener_venta', { id: v.anular.id });
     assert.equal(d.venta.anulada, 1);
     assert.equal(d.venta.observacion?.includes('Venta duplicada') ?? true, true);
@@ -322,12 +326,21 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
 
   it('emite la factura pendiente y descarga su XML y su RIDE', async () => {
     const { page } = nav;
+    // Pending: it can be sent, voided or returned; it has no XML, RIDE or note yet.
+    await fila(v.factura.numero).getByRole('button', { name: '🗑 Anular', exact: true }).waitFor();
+    await fila(v.factura.numero).getByRole('button', { name: '↩ Devolver', exact: true }).waitFor();
+    for (const nombre of ['XML', 'RIDE', 'NC'])
+      assert.equal(await fila(v.factura.numero).getByRole('button', { name: nombre, exact: true }).count(), 0, nombre);
     await fila(v.factura.numero).getByRole('button', { name: 'SRI', exact: true }).click();
     await aviso(page, 'Factura autorizada por el SRI');
     assert.equal(sri.recibidos.length, 1);
     const emitida = (await ipc(app, 'obtener_venta', { id: v.factura.id })).venta;
     assert.equal(emitida.estado_sri, 'AUTORIZADA');
     await fila(v.factura.numero).getByText('AUTORIZADA').waitFor();
+    // Authorised: a credit note undoes it; it is neither voided, returned nor sent again.
+    await fila(v.factura.numero).getByRole('button', { name: 'NC', exact: true }).waitFor();
+    for (const nombre of ['🗑 Anular', '↩ Devolver', 'SRI'])
+      assert.equal(await fila(v.factura.numero).getByRole('button', { name: nombre, exact: true }).count(), 0, nombre);
 
     const descarga = page.waitForEvent('download');
     await fila(v.factura.numero).getByRole('button', { name: 'XML', exact: true }).click();
@@ -372,6 +385,20 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     const nombreNc = nc.numero_factura_nc ? `NC ${nc.numero_factura_nc} (pruebas)` : `NC ${nc.numero}`;
     await page.getByTestId('pestana-nc').getByText(nombreNc, { exact: true }).waitFor();
     await capturaLimpia(page, 'ventas-pestana-nc');
+    assert.deepEqual(nav.errores, []);
+  });
+
+  // A draft sold nothing: it can be voided, but there is nothing to give
+  // back and nothing to declare.
+  it('un borrador se anula, pero no se devuelve ni se factura', async () => {
+    const { page } = nav;
+    const borrador = (await ipc(app, 'guardar_borrador', venta(arroz, 1))).venta;
+    await page.goto(`${app.base}/ventas`);
+    await page.getByRole('heading', { name: 'Ventas del Dia' }).waitFor();
+    await page.getByRole('tab', { name: 'Borradores' }).click();
+    await fila(borrador.numero).getByRole('button', { name: '🗑 Anular', exact: true }).waitFor();
+    for (const nombre of ['↩ Devolver', 'SRI', 'NC'])
+      assert.equal(await fila(borrador.numero).getByRole('button', { name: nombre, exact: true }).count(), 0, nombre);
     assert.deepEqual(nav.errores, []);
   });
 });

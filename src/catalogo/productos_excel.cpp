@@ -129,18 +129,19 @@ struct ProductoEnHoja {
 };
 
 Result<std::vector<uint8_t>> exportar_productos_excel(Context& ctx, SinArgs) {
-  auto db = ctx.db->lock();
-  auto listas = listas_para_columnas(*db);
+  // The rows are read under the lock, which is released before the workbook
+  // is built: the tills sell meanwhile.
+  std::vector<ListaColumna> listas;
   std::map<std::pair<int64_t, int64_t>, double> precios;
-  {
-    auto st = db->prepare("SELECT producto_id, lista_precio_id, precio FROM precios_producto WHERE precio IS NOT NULL");
-    while (st.step()) {
-      auto p = filas::leer<PrecioProducto>(st, filas::Rigor::Libre);
-      precios[{p.producto_id, p.lista_precio_id}] = p.precio;
-    }
-  }
   std::vector<ProductoEnHoja> filas;
   {
+    auto db = ctx.db->lock();
+    listas = listas_para_columnas(*db);
+    auto pst = db->prepare("SELECT producto_id, lista_precio_id, precio FROM precios_producto WHERE precio IS NOT NULL");
+    while (pst.step()) {
+      auto p = filas::leer<PrecioProducto>(pst, filas::Rigor::Libre);
+      precios[{p.producto_id, p.lista_precio_id}] = p.precio;
+    }
     // A product without a name, a price, a rate or a stock level stops the
     // export, naming the column (the required fields, read Convertida).
     auto st = db->prepare(R"(SELECT p.id, p.codigo, p.codigo_barras, p.nombre, p.descripcion,
@@ -363,6 +364,9 @@ struct ResultadoFila {
   bool aviso = false;
 };
 
+// Rows written per chunk of an import: a till waits at most for one chunk.
+constexpr size_t kFilasPorTramo = 10;
+
 struct ImportarProductosExcelArgs {
   std::vector<uint8_t> archivo_bytes{};
   POS_RECORD(ImportarProductosExcelArgs, POS_ALL, POS_REQ(archivo_bytes))
@@ -373,8 +377,8 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
   std::string bytes(bytes_v.begin(), bytes_v.end());
   std::optional<std::string> usuario;
   if (auto s = ctx.sesion->get()) usuario = s->nombre;
-  auto db = ctx.db->lock();
 
+  // The file is read before the lock is taken: the tills sell meanwhile.
   auto libro = LibroXlsx::abrir(bytes);
   if (!libro) return fail("Error abriendo Excel: " + libro.error());
   if (libro->hojas().empty()) return fail("No se encontraron hojas en el archivo");
@@ -390,9 +394,15 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
   }
   if (!cols.tiene("nombre")) return fail("Columna 'nombre' es requerida");
 
+  // Rows are written in short chunks, each under the lock, with the waiting
+  // commands let in between; each row in a savepoint of its own, so a refused
+  // row leaves nothing of itself and the rest of the file goes on.
+  ChunkedWrite escritura(*ctx.db, kFilasPorTramo);
+  Conn& db = escritura.conn();
+
   std::vector<std::pair<int64_t, std::string>> listas;  // (list id, its column header)
   {
-    for (const auto& l : listas_para_columnas(*db)) {
+    for (const auto& l : listas_para_columnas(db)) {
       std::string col = a_minusculas(cabecera_lista(l.nombre));
       if (cols.tiene(col)) listas.emplace_back(l.id, col);
     }
@@ -401,9 +411,6 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
   int64_t creados = 0, actualizados = 0, errores = 0, lotes_creados = 0;
   std::vector<std::string> avisos, mensajes;
 
-  // One transaction for the file; each row in a savepoint of its own, so a
-  // refused row leaves nothing of itself and the rest of the file goes on.
-  Transaction tx(*db);
   for (size_t r = 1; r < filas->size(); ++r) {
     const FilaHoja& f = (*filas)[r];
     const int64_t n = static_cast<int64_t>(r) + 1;
@@ -447,14 +454,14 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
       for (const auto& [que, v] : {std::pair<std::string_view, double>{"stock_actual", stock}, {"stock_minimo", stock_min}})
         if (auto e = importe_invalido(que, v)) throw CommandError(*e);
 
-      Transaction fila_tx(*db);
+      Transaction fila_tx(db);
       ResultadoFila res;
       // The product this row updates, with what the sheet may leave out.
       std::optional<int64_t> existente;
       double stock_anterior = 0;
       if (!codigo.empty()) {
         try {
-          auto st = db->prepare("SELECT id, stock_actual, requiere_caducidad FROM productos WHERE codigo = ?1");
+          auto st = db.prepare("SELECT id, stock_actual, requiere_caducidad FROM productos WHERE codigo = ?1");
           st.bind(1, codigo);
           if (st.step()) {
             auto p = filas::leer<Producto>(st, filas::Rigor::Libre);
@@ -479,7 +486,7 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
       }
 
       std::optional<int64_t> cat_id;
-      if (!existente || presente("categoria")) cat_id = id_categoria(*db, categoria.empty() ? "General" : categoria);
+      if (!existente || presente("categoria")) cat_id = id_categoria(db, categoria.empty() ? "General" : categoria);
       std::optional<std::string> barras_db = barras.empty() ? std::nullopt : std::optional(barras);
 
       int64_t producto_id;
@@ -506,21 +513,21 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
         if (presente("requiere_serie")) set("requiere_serie", serie);
         if (presente("requiere_caducidad")) set("requiere_caducidad", caducidad);
         sql += " WHERE id = ?" + std::to_string(++idx);
-        auto st = db->prepare(sql);
+        auto st = db.prepare(sql);
         st.bind(1, nombre);
         for (auto& b : binds) b(st);
         st.bind(idx, *existente);
         st.run();
         producto_id = *existente;
       } else {
-        if (codigo.empty()) codigo = codigo_p(siguiente_codigo_importacion(*db));
-        db->run(R"(INSERT INTO productos (codigo, codigo_barras, nombre, descripcion, categoria_id, precio_costo,
+        if (codigo.empty()) codigo = codigo_p(siguiente_codigo_importacion(db));
+        db.run(R"(INSERT INTO productos (codigo, codigo_barras, nombre, descripcion, categoria_id, precio_costo,
                    precio_venta, iva_porcentaje, stock_actual, stock_minimo, unidad_medida, es_servicio, activo,
                    incluye_iva, requiere_serie, requiere_caducidad)
                    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, 1, ?13, ?14, ?15))",
                 codigo, barras_db, nombre, descripcion, cat_id, costo, venta, iva, stock, stock_min, unidad, servicio,
                 incluye_iva, serie, caducidad);
-        producto_id = db->last_insert_id();
+        producto_id = db.last_insert_id();
         res.creado = true;
       }
 
@@ -528,8 +535,8 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
       if (escribe_stock && stock != stock_anterior) {
         double costo_mov = costo;
         if (existente && !presente("precio_costo"))
-          costo_mov = db->scalar_num("SELECT precio_costo FROM productos WHERE id = ?1", producto_id).value_or(0);
-        db->run(R"(INSERT INTO movimientos_inventario
+          costo_mov = db.scalar_num("SELECT precio_costo FROM productos WHERE id = ?1", producto_id).value_or(0);
+        db.run(R"(INSERT INTO movimientos_inventario
                    (producto_id, tipo, cantidad, stock_anterior, stock_nuevo, costo_unitario, motivo, usuario)
                    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
                 producto_id, existente ? "AJUSTE" : "INICIAL", stock - stock_anterior, stock_anterior, stock, costo_mov,
@@ -542,7 +549,7 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
         double precio = v > 0 ? v : venta;
         if (!(precio > 0)) continue;
         try {
-          db->run(R"(INSERT INTO precios_producto (producto_id, lista_precio_id, precio) VALUES (?1, ?2, ?3)
+          db.run(R"(INSERT INTO precios_producto (producto_id, lista_precio_id, precio) VALUES (?1, ?2, ?3)
                      ON CONFLICT(producto_id, lista_precio_id) DO UPDATE SET precio = excluded.precio)",
                   producto_id, lista, precio);
         } catch (const DbError& e) {
@@ -554,13 +561,13 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
       if (caducidad && !fecha.empty() && stock > 0 && escribe_stock) {
         std::optional<std::string> lote_db = lote.empty() ? std::nullopt : std::optional(lote);
         // The same lot of the same product is registered once, however often the file is imported.
-        bool ya = db->scalar_i64(R"(SELECT COUNT(*) FROM lotes_caducidad
+        bool ya = db.scalar_i64(R"(SELECT COUNT(*) FROM lotes_caducidad
                                     WHERE producto_id = ?1 AND lote IS ?2 AND fecha_caducidad = ?3)",
                                  producto_id, lote_db, fecha)
                       .value_or(0) > 0;
         if (!ya) {
           try {
-            db->run(R"(INSERT INTO lotes_caducidad (producto_id, lote, fecha_caducidad, cantidad, cantidad_inicial)
+            db.run(R"(INSERT INTO lotes_caducidad (producto_id, lote, fecha_caducidad, cantidad, cantidad_inicial)
                        VALUES (?1, ?2, ?3, ?4, ?4))",
                     producto_id, lote_db, fecha, stock);
             res.lote = true;
@@ -582,8 +589,9 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
       ++errores;
       mensajes.push_back("Fila " + std::to_string(n) + ": " + e.what());
     }
+    escritura.fila_hecha();
   }
-  tx.commit();
+  escritura.terminar();
 
   return ImportacionProductos{creados, actualizados, errores, lotes_creados, std::move(avisos), std::move(mensajes)};
 }

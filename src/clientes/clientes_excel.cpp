@@ -200,6 +200,9 @@ std::string identificacion_de_celda(const CeldaHoja& c, const std::string& tipo)
   return t;
 }
 
+// Rows written per chunk of an import: a till waits at most for one chunk.
+constexpr size_t kFilasPorTramo = 10;
+
 struct ImportarClientesExcelArgs {
   std::vector<uint8_t> archivo_bytes{};
   POS_RECORD(ImportarClientesExcelArgs, POS_ALL, POS_REQ(archivo_bytes))
@@ -207,8 +210,8 @@ struct ImportarClientesExcelArgs {
 
 Result<ImportacionClientes> importar_clientes_excel(Context& ctx, ImportarClientesExcelArgs a) {
   auto& bytes = a.archivo_bytes;
-  auto db = ctx.db->lock();
 
+  // The file is read before the lock is taken: the tills sell meanwhile.
   auto libro = LibroXlsx::abrir(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (!libro) return fail("Error abriendo Excel: " + libro.error());
   if (libro->hojas().empty()) return fail("Archivo sin hojas");
@@ -239,9 +242,14 @@ Result<ImportacionClientes> importar_clientes_excel(Context& ctx, ImportarClient
   auto col_limite = columna("limite_credito");
   auto col_descuento = columna("descuento_pct");
 
+  // Rows are written in short chunks, each under the lock, with the waiting
+  // commands let in between.
+  ChunkedWrite escritura(*ctx.db, kFilasPorTramo);
+  Conn& db = escritura.conn();
+
   std::map<std::string, CategoriaImport> categorias;
   {
-    auto st = db->prepare(std::string("SELECT ") + filas::kColumnasCategoriaCliente +
+    auto st = db.prepare(std::string("SELECT ") + filas::kColumnasCategoriaCliente +
                           " FROM categorias_clientes WHERE activo = 1 AND nombre IS NOT NULL");
     while (st.step()) {
       auto cat = filas::leer_categoria_cliente(st);
@@ -256,7 +264,7 @@ Result<ImportacionClientes> importar_clientes_excel(Context& ctx, ImportarClient
   }
   std::optional<int64_t> defecto;
   try {
-    defecto = db->scalar_i64("SELECT id FROM categorias_clientes WHERE es_default = 1 AND activo = 1 LIMIT 1");
+    defecto = db.scalar_i64("SELECT id FROM categorias_clientes WHERE es_default = 1 AND activo = 1 LIMIT 1");
   } catch (const DbError&) {
   }
 
@@ -339,7 +347,7 @@ Result<ImportacionClientes> importar_clientes_excel(Context& ctx, ImportarClient
       std::optional<int64_t> existente;
       if (ident) {
         try {
-          existente = db->scalar_i64("SELECT id FROM clientes WHERE identificacion = ?1", *ident);
+          existente = db.scalar_i64("SELECT id FROM clientes WHERE identificacion = ?1", *ident);
         } catch (const DbError&) {
         }
       }
@@ -349,7 +357,7 @@ Result<ImportacionClientes> importar_clientes_excel(Context& ctx, ImportarClient
         // category and credit terms alike).
         bool con_categoria = col_categoria.has_value();
         auto si = [](bool presente, auto v) { return presente ? std::optional(v) : std::nullopt; };
-        db->run(R"(UPDATE clientes SET tipo_identificacion=COALESCE(?1, tipo_identificacion), nombre=?2,
+        db.run(R"(UPDATE clientes SET tipo_identificacion=COALESCE(?1, tipo_identificacion), nombre=?2,
                   direccion=COALESCE(?3, direccion), telefono=COALESCE(?4, telefono), email=COALESCE(?5, email),
                   categoria_id=CASE WHEN ?12 THEN ?6 ELSE categoria_id END,
                   permite_credito=COALESCE(?7, permite_credito), dias_credito=COALESCE(?8, dias_credito),
@@ -362,7 +370,7 @@ Result<ImportacionClientes> importar_clientes_excel(Context& ctx, ImportarClient
                 si(con_categoria || col_descuento.has_value(), descuento), *existente, con_categoria);
         ++actualizados;
       } else {
-        db->run(R"(INSERT INTO clientes (tipo_identificacion, identificacion, nombre, direccion, telefono, email,
+        db.run(R"(INSERT INTO clientes (tipo_identificacion, identificacion, nombre, direccion, telefono, email,
                   activo, categoria_id, permite_credito, dias_credito, limite_credito, descuento_pct)
            VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1, ?7, ?8, ?9, ?10, ?11))",
                 tipo, ident, nombre, direccion.value_or(""), telefono.value_or(""), email.value_or(""), categoria_id,
@@ -373,7 +381,9 @@ Result<ImportacionClientes> importar_clientes_excel(Context& ctx, ImportarClient
       mensajes.push_back("Fila " + n + ": " + e.what());
       ++errores;
     }
+    escritura.fila_hecha();
   }
+  escritura.terminar();
 
   return ImportacionClientes{creados, actualizados, errores, std::move(mensajes)};
 }

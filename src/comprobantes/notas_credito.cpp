@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "reglas/acciones_venta.hpp"
 #include "reglas/caja.hpp"
 #include "app/ajustes.hpp"
 #include "app/guards.hpp"
@@ -315,6 +316,15 @@ struct VentaAcreditable {
              POS_REQ(forma_pago))
 };
 
+// A sale with the columns that decide whether a credit note may be made of it.
+struct VentaAcreditableConEstado : VentaAcreditable {
+  std::optional<std::string> tipo_documento;
+  std::string estado_sri;
+  int64_t anulada = 0;
+  POS_RECORD(VentaAcreditableConEstado, POS_ALL, POS_REQ(id), POS_REQ(numero), POS_REQ(cliente_id), POS_REQ(total),
+             POS_REQ(forma_pago), POS_OPT(tipo_documento), POS_REQ(estado_sri), POS_REQ(anulada))
+};
+
 // A sale an internal return may give back: a total that does not read counts
 // as 0 and a document type that does not read as none.
 struct VentaDevolvible {
@@ -452,11 +462,17 @@ Result<NotaCredito> registrar_nota_credito(Context& ctx, RegistrarNotaCreditoArg
   VentaAcreditable v;
   try {
     Consulta q(c, R"(SELECT id, numero, COALESCE(cliente_id, 1) AS cliente_id, total,
-                     COALESCE(forma_pago, 'EFECTIVO') AS forma_pago FROM ventas
-                     WHERE id = ?1 AND tipo_documento = 'FACTURA' AND estado_sri = 'AUTORIZADA' AND anulada = 0)");
+                     COALESCE(forma_pago, 'EFECTIVO') AS forma_pago, tipo_documento,
+                     COALESCE(estado_sri, 'NO_APLICA') AS estado_sri, COALESCE(anulada, 0) AS anulada
+                     FROM ventas WHERE id = ?1)");
     q.bind_all(nota.venta_id);
     if (!q.step()) return fail("La venta no existe, no es factura o no está autorizada por el SRI");
-    v = filas::leer<VentaAcreditable>(q.stmt(), filas::Rigor::Tipada);
+    auto f = filas::leer<VentaAcreditableConEstado>(q.stmt(), filas::Rigor::Tipada);
+    const std::string tipo_documento = f.tipo_documento.value_or("");
+    if (!reglas::acciones_venta({.tipo_documento = tipo_documento, .estado_sri = f.estado_sri, .anulada = f.anulada != 0})
+             .nota_credito)
+      return fail("La venta no existe, no es factura o no está autorizada por el SRI");
+    v = static_cast<VentaAcreditable&>(f);
   } catch (const DbError& e) {
     tolerar_fallo(e);
     return fail("La venta no existe, no es factura o no está autorizada por el SRI");
@@ -536,11 +552,15 @@ Result<DevolucionInterna> crear_devolucion_interna(Context& ctx, CrearDevolucion
     tolerar_fallo(e);
     return fail("Venta no encontrada o anulada");
   }
-  // Drafts, quotations and delivery guides sold nothing: there is nothing to give back.
-  if (tipo_estado == "BORRADOR" || tipo_estado == "COTIZACION" || tipo_estado == "GUIA_REMISION")
+  // Drafts, quotations and delivery guides sold nothing: there is nothing to
+  // give back; an authorised invoice is given back by an electronic note.
+  if (const reglas::EstadoVenta estado{.tipo_documento = tipo_documento, .estado_sri = estado_sri,
+                                       .tipo_estado = tipo_estado};
+      !reglas::acciones_venta(estado).devolver) {
+    if (reglas::factura_autorizada(estado))
+      return fail("Esta factura ya fue autorizada por el SRI. Debe crear una Nota de Credito electronica.");
     return fail("Venta no encontrada o anulada");
-  if (tipo_documento == "FACTURA" && estado_sri == "AUTORIZADA")
-    return fail("Esta factura ya fue autorizada por el SRI. Debe crear una Nota de Credito electronica.");
+  }
   auto vendidas = lineas_por_acreditar(c, v.id, v.total);
   if (todo_acreditado(vendidas)) return fail("Ya existe una devolución para esta venta");
 

@@ -14,6 +14,7 @@
 #include "db/filas.hpp"
 #include "db/filas_config.hpp"
 #include "pdf/salida.hpp"
+#include "reglas/acciones_venta.hpp"
 #include "sri/obligado_contabilidad.hpp"
 #include "sri/ride.hpp"
 #include "util/money.hpp"
@@ -174,9 +175,9 @@ std::string factor_corto(double f) {
 }  // namespace
 
 std::optional<std::string> negativa_ride_factura(std::string_view tipo_documento, std::string_view estado_sri) {
+  if (reglas::factura_autorizada({.tipo_documento = tipo_documento, .estado_sri = estado_sri})) return std::nullopt;
   if (tipo_documento != "FACTURA") return kNoEsFactura;
-  if (estado_sri != "AUTORIZADA") return con_estado(kFacturaNoAutorizada, estado_sri);
-  return std::nullopt;
+  return con_estado(kFacturaNoAutorizada, estado_sri);
 }
 
 Result<RideFactura> ride_de_factura(Context& ctx, int64_t venta_id) {

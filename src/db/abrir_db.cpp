@@ -92,19 +92,19 @@ std::shared_ptr<Database> abrir_db(const std::filesystem::path& file, const Opci
 
   auto db = Database::open(file);
   auto c = db->lock();
+  // FULL: a sale the cashier was told is saved survives a power cut, which
+  // NORMAL in WAL mode does not promise (the last commits may roll back).
   c->exec(
-      "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -8000; "
+      "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -8000; "
       "PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 5000;");
   crear_esquema(*c);
 
   for (const char* sql : kColumnasApertura) c->try_exec(sql);
-  // An emptied e-mail relay address or key gets its seeded default back.
-  const ajustes::Clave* relay[] = {&ajustes::email_service_url, &ajustes::email_service_api_key};
-  for (const auto* ajuste : relay) {
-    try {
-      ajuste->restablecer_si_vacio(*c);
-    } catch (const DbError&) {
-    }
+  // An emptied e-mail relay address gets its seeded default back. The key
+  // does not: an owner who blanked it turned the relay off, and a blank stays.
+  try {
+    ajustes::email_service_url.restablecer_si_vacio(*c);
+  } catch (const DbError&) {
   }
   for (const char* sql : kColumnasPresentacion) c->try_exec(sql);
   crear_primer_admin(*c, op.pin_admin_inicial);

@@ -26,7 +26,7 @@ struct OpcionesApertura {
 // empty; does nothing otherwise, nor when the table cannot be read or written.
 void crear_primer_admin(Conn& c, const std::string& pin);
 
-// Creates the folder, opens and configures the connection (WAL, NORMAL sync,
+// Creates the folder, opens and configures the connection (WAL, FULL sync,
 // 8000 KiB cache, foreign keys, 5 s busy time-out), runs the schema pass and
 // the opening-time fixes, and makes sure an administrator exists. Throws
 // DbError with SQLite's message when the file cannot be opened or the schema

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace pos {
 
@@ -279,6 +281,35 @@ bool Database::abrir_lectura(Lectura& x) {
   sqlite3_close_v2(db);
   sin_lectura_ = true;
   return false;
+}
+
+void Database::ceder() {
+  const auto hasta = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+  while (esperando_.load() > 0 && std::chrono::steady_clock::now() < hasta) std::this_thread::yield();
+}
+
+ChunkedWrite::ChunkedWrite(Database& db, size_t por_tramo) : db_(db), por_tramo_(por_tramo == 0 ? 1 : por_tramo) {
+  abrir();
+}
+
+void ChunkedWrite::abrir() {
+  lock_.emplace(db_.lock());
+  tx_.emplace(**lock_);
+  en_tramo_ = 0;
+}
+
+void ChunkedWrite::fila_hecha() {
+  if (++en_tramo_ < por_tramo_) return;
+  tx_->commit();
+  tx_.reset();
+  lock_.reset();
+  db_.ceder();
+  abrir();
+}
+
+void ChunkedWrite::terminar() {
+  if (tx_) tx_->commit();
+  tx_.reset();
 }
 
 Database::Lock Database::lectura() {

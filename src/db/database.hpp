@@ -253,10 +253,16 @@ class Database {
 
   // Throws DbError (kBaseCerrada) once the database was closed for a replacement.
   Lock lock() {
+    esperando_.fetch_add(1);
     std::unique_lock<std::mutex> l(mu_);
+    esperando_.fetch_sub(1);
     if (cerrada_) throw DbError(21 /* SQLITE_MISUSE */, kBaseCerrada);
     return Lock(std::move(l), conn_);
   }
+  // Lets the threads already waiting in lock() take it before the caller
+  // locks again: returns once none waits, or after a few milliseconds. Call
+  // without holding the lock, between two steps of a long writer.
+  void ceder();
   // Closes both connections for good, while `l` (this database's lock) is
   // held: the file can then be replaced underneath (a restore). Every later
   // lock() or lectura() throws DbError with kBaseCerrada, so no writer can
@@ -277,6 +283,7 @@ class Database {
 
  private:
   std::mutex mu_;
+  std::atomic<int> esperando_{0};
   std::atomic<bool> cerrada_{false};
   Conn conn_;
   std::filesystem::path path_;
@@ -290,6 +297,32 @@ class Database {
   std::array<Lectura, kLecturas> lecturas_;
   std::atomic<size_t> siguiente_lectura_{0};
   std::atomic<bool> sin_lectura_{false};
+};
+
+// A long run of writes (an import of thousands of rows) in short
+// transactions, so that the tills are not held up for the whole run: every
+// `por_tramo` rows the chunk is committed, the lock released and the waiting
+// commands let in (Database::ceder) before the next chunk starts. A failure
+// rolls back only the chunk in hand; the chunks committed before it stay.
+class ChunkedWrite {
+ public:
+  // Takes the lock and opens the first chunk. Throws DbError.
+  ChunkedWrite(Database& db, size_t por_tramo);
+  // The connection, valid between one row's start and fila_hecha().
+  Conn& conn() { return **lock_; }
+  // Counts a finished row; after a chunk's last one, commits it and lets
+  // others in. Throws DbError.
+  void fila_hecha();
+  // Commits the chunk in hand. Throws DbError.
+  void terminar();
+
+ private:
+  void abrir();
+  Database& db_;
+  size_t por_tramo_;
+  size_t en_tramo_ = 0;
+  std::optional<Database::Lock> lock_;
+  std::optional<Transaction> tx_;
 };
 
 }  // namespace pos

@@ -137,6 +137,32 @@ ArchivoExportado::~ArchivoExportado() {
   if (dir_fd_ >= 0) ::close(dir_fd_);
 }
 
+Result<void> ArchivoExportado::exigir_reemplazable(Reemplazo que) const {
+  if (que == Reemplazo::Cualquiera) return {};
+  const std::string_view rechazo = que == Reemplazo::Respaldo ? kNoReemplazaNoRespaldo : kNoReemplazaNoTexto;
+  struct stat st {};
+  if (::fstatat(dir_fd_, nombre_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return {};
+    return fail(texto_error_so(errno));
+  }
+  if (!S_ISREG(st.st_mode)) return fail(std::string(rechazo));
+  int fd = ::openat(dir_fd_, nombre_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(texto_error_so(errno));
+  char inicio[8192];
+  ssize_t n;
+  do n = ::read(fd, inicio, sizeof inicio);
+  while (n < 0 && errno == EINTR);
+  const int err = errno;
+  ::close(fd);
+  if (n < 0) return fail(texto_error_so(err));
+  const std::string_view leido(inicio, static_cast<size_t>(n));
+  static constexpr std::string_view kCabeceraSqlite{"SQLite format 3\0", 16};
+  const bool es = que == Reemplazo::Respaldo ? leido.starts_with(kCabeceraSqlite)
+                                             : leido.find('\0') == std::string_view::npos;
+  if (!es) return fail(std::string(rechazo));
+  return {};
+}
+
 std::FILE* ArchivoExportado::flujo() {
   if (!flujo_ && fd_ >= 0) {
     flujo_ = ::fdopen(fd_, "wb");

@@ -26,6 +26,21 @@ inline constexpr std::string_view kNoSobreArchivosPropios =
     "No se puede guardar ahí: ese archivo o carpeta es de la aplicación (su base de datos y sus diarios). "
     "Elija otra carpeta u otro nombre en el diálogo de guardar.";
 
+// Why a save does not replace the file standing at the chosen name.
+inline constexpr std::string_view kNoReemplazaNoRespaldo =
+    "No se puede guardar ahí: ya existe un archivo con ese nombre que no es un respaldo. "
+    "Elija otro nombre en el diálogo de guardar.";
+inline constexpr std::string_view kNoReemplazaNoTexto =
+    "No se puede guardar ahí: ya existe un archivo con ese nombre que no es de texto. "
+    "Elija otro nombre en el diálogo de guardar.";
+
+// What a file standing at the final name must be for a save to replace it.
+enum class Reemplazo {
+  Cualquiera,  // exports the person names in the save dialog
+  Texto,       // a text file: no NUL byte at its start
+  Respaldo,    // an earlier copy of a database: SQLite's header
+};
+
 class ArchivoExportado {
  public:
   // Prepares the export to `ruta`. An absolute path names the file in its
@@ -52,6 +67,11 @@ class ArchivoExportado {
   // through the handle of the folder, which no later swap can redirect.
   const std::filesystem::path& temporal() const { return temporal_; }
   const std::filesystem::path& destino() const { return destino_; }
+  // Refuses (kNoReemplazaNoTexto / kNoReemplazaNoRespaldo) when something
+  // stands at the final name that `que` does not allow replacing: anything
+  // but a regular file (a link, a folder, a device), or one whose first
+  // bytes are not of that kind. Nothing there is always fine.
+  Result<void> exigir_reemplazable(Reemplazo que) const;
   // A buffered stream over the temporary file (opened on first use); null
   // with errno set when it cannot be opened.
   std::FILE* flujo();

@@ -11,11 +11,27 @@
 
 namespace pos {
 
+// What an order's state lets a person do now, as the back end decides it: the
+// screens offer exactly these actions and keep no rule of their own.
+// `cambiar_estado`: the manual state buttons; `modificar_items`: add, change
+// or remove lines; `recibir_abono`: take an advance; `cancelar` and `cobrar`:
+// the two flows that close an order.
+struct AccionesOrden {
+  bool cambiar_estado = false;
+  bool modificar_items = false;
+  bool recibir_abono = false;
+  bool cancelar = false;
+  bool cobrar = false;
+  POS_RECORD(AccionesOrden, POS_ALL, POS_REQ(cambiar_estado), POS_REQ(modificar_items), POS_REQ(recibir_abono),
+             POS_REQ(cancelar), POS_REQ(cobrar))
+};
+
 // One repair order (an `ordenes_servicio` row, without its balance).
 // `equipo_descripcion` and `problema_reportado` must be present; `tipo_equipo`,
 // `estado`, the two amounts and the warranty days take their defaults when
 // absent but refuse null. The array form needs the first 31 fields (the three
-// catalogue ids may be left off).
+// catalogue ids may be left off). `acciones` is filled by every read and
+// ignored when the order is written.
 struct OrdenServicio {
   std::optional<int64_t> id;
   std::optional<std::string> numero;
@@ -51,6 +67,7 @@ struct OrdenServicio {
   std::optional<int64_t> tipo_equipo_id;
   std::optional<int64_t> marca_id;
   std::optional<int64_t> modelo_id;
+  std::optional<AccionesOrden> acciones;
   POS_RECORD(OrdenServicio, 31, POS_OPT(id), POS_OPT(numero), POS_OPT(cliente_id), POS_OPT(cliente_nombre),
              POS_OPT(cliente_telefono), POS_DEF(tipo_equipo), POS_REQ(equipo_descripcion), POS_OPT(equipo_marca),
              POS_OPT(equipo_modelo), POS_OPT(equipo_serie), POS_OPT(equipo_placa), POS_OPT(equipo_kilometraje),
@@ -60,7 +77,7 @@ struct OrdenServicio {
              POS_OPT(tecnico_nombre), POS_DEF(estado), POS_OPT(fecha_ingreso), POS_OPT(fecha_promesa),
              POS_OPT(fecha_entrega), POS_DEF(presupuesto), POS_DEF(monto_final), POS_DEF(garantia_dias),
              POS_OPT(venta_id), POS_OPT(usuario_creador), POS_OPT(tipo_equipo_id), POS_OPT(marca_id),
-             POS_OPT(modelo_id))
+             POS_OPT(modelo_id), POS_OPT(acciones))
 };
 
 // One entry of an order's state history (`ordenes_servicio_movimientos`).

@@ -140,11 +140,27 @@ struct Venta {
   POS_RECORD(Venta, POS_ALL, POS_CAMPOS_VENTA)
 };
 
-// A sale row of the sales lists: the sale and whether its invoice e-mail
-// went out (1 once the relay accepted it).
+// What a stored sale's state lets a person do with it, as the back end
+// decides it (reglas::acciones_venta): the sales list offers exactly these.
+// `emitir_sri`: send it for authorisation; `anular`: void it; `devolver`: an
+// internal return; `nota_credito`: an electronic credit note;
+// `documentos_sri`: its signed XML, RIDE and e-mail.
+struct AccionesVenta {
+  bool emitir_sri = false;
+  bool anular = false;
+  bool devolver = false;
+  bool nota_credito = false;
+  bool documentos_sri = false;
+  POS_RECORD(AccionesVenta, POS_ALL, POS_REQ(emitir_sri), POS_REQ(anular), POS_REQ(devolver), POS_REQ(nota_credito),
+             POS_REQ(documentos_sri))
+};
+
+// A sale row of the sales lists: the sale, whether its invoice e-mail went
+// out (1 once the relay accepted it) and what its state allows.
 struct VentaListada : Venta {
   int64_t email_enviado = 0;
-  POS_RECORD(VentaListada, POS_ALL, POS_CAMPOS_VENTA, POS_REQ(email_enviado))
+  std::optional<AccionesVenta> acciones;
+  POS_RECORD(VentaListada, POS_ALL, POS_CAMPOS_VENTA, POS_REQ(email_enviado), POS_OPT(acciones))
 };
 
 // A sale with its lines and its customer's name: the reply of registering,

@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kEsquema = R"(
 PRAGMA journal_mode = WAL;
-PRAGMA synchronous = NORMAL;
+PRAGMA synchronous = FULL;
 PRAGMA foreign_keys = ON;
 CREATE TABLE IF NOT EXISTS cache_productos (
   id INTEGER PRIMARY KEY,

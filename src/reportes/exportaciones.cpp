@@ -221,6 +221,9 @@ Result<std::nullptr_t> guardar_archivo_texto(Context& ctx, GuardarArchivoTextoAr
   const std::string prefijo = "Error guardando archivo: ";
   auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.ruta);
   if (!archivo) return fail(prefijo + archivo.error());
+  // Any content may come here, so it never takes the place of a program,
+  // a database or another binary file.
+  if (auto r = archivo->exigir_reemplazable(Reemplazo::Texto); !r) return fail(prefijo + r.error());
   std::FILE* out = archivo->flujo();
   if (!out || std::fwrite(a.contenido.data(), 1, a.contenido.size(), out) != a.contenido.size())
     return fail(prefijo + texto_error_so(errno));

@@ -13,6 +13,7 @@
 #include "records/caja.hpp"
 #include "records/ventas.hpp"
 #include "reportes/lineas_vendidas.hpp"
+#include "reglas/acciones_venta.hpp"
 #include "reglas/ventas.hpp"
 #include "util/money.hpp"
 
@@ -138,7 +139,7 @@ Result<std::vector<VentaListada>> listar_ventas_periodo(Context& ctx, RangoArgs 
   q.bind_all(a.fecha_inicio, a.fecha_fin);
   std::vector<VentaListada> out;
   const auto lector = filas::lector_venta_listada(q.stmt(), filas::Rigor::Tipada);
-  while (q.step()) out.push_back(lector.leer());
+  while (q.step()) out.push_back(reglas::con_acciones(lector.leer()));
   return out;
 }
 

@@ -59,7 +59,8 @@ struct CrearRespaldoArgs {
 };
 
 // A plain SQLite file, copied with the online backup while the shop keeps
-// selling; written beside its final name and put in place only when complete.
+// selling; written beside its final name and put in place only when complete,
+// replacing nothing but an earlier copy.
 // A bare file name goes to the installation's folder of copies.
 Result<std::string> crear_respaldo(Context& ctx, CrearRespaldoArgs a) {
   std::string destino = a.destino;
@@ -67,6 +68,10 @@ Result<std::string> crear_respaldo(Context& ctx, CrearRespaldoArgs a) {
   if (!destino.empty() && p.is_relative() && !p.has_parent_path()) destino = (carpeta_respaldos(ctx) / p).string();
   auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), destino);
   if (!archivo) return fail("Error al copiar la base de datos: " + archivo.error());
+  // A copy makes a new file or takes the place of an earlier copy, never of
+  // any other file that happens to bear the chosen name.
+  if (auto r = archivo->exigir_reemplazable(Reemplazo::Respaldo); !r)
+    return fail("Error al copiar la base de datos: " + r.error());
   auto tmp = respaldo::archivo_temporal(*ctx.db, "respaldo");
   if (!tmp) return fail(tmp.error());
   struct Borrar {

@@ -257,8 +257,9 @@ Result<int64_t> recibir_abono(Conn& c, const NuevoAbono& a, const Usuario& u, st
   const double monto = round_cents(a.monto);
   auto orden = leer_estado_orden(c, a.orden_id);
   if (!orden) return fail("Orden no encontrada");
-  if (orden->cancelada()) return fail("La orden está cancelada. No se pueden recibir abonos.");
-  if (orden->cerrada()) return fail("La orden ya fue entregada y cobrada. No se pueden recibir más abonos.");
+  if (!orden->acciones().recibir_abono)
+    return fail(orden->cancelada() ? "La orden está cancelada. No se pueden recibir abonos."
+                                   : "La orden ya fue entregada y cobrada. No se pueden recibir más abonos.");
   if (!caja) return fail("Debes abrir la caja antes de recibir abonos");
   const double limite = limite_orden(c, a.orden_id);
   if (limite > 0) {
@@ -290,7 +291,7 @@ Result<ResultadoCancelacion> cancelar_orden(Conn& c, int64_t orden_id, const std
   auto orden = leer_estado_orden(c, orden_id);
   if (!orden) return fail("Orden no encontrada");
   if (orden->cancelada()) return fail("La orden ya estaba cancelada");
-  if (orden->cerrada())
+  if (!orden->acciones().cancelar)
     return fail(
         "La orden ya fue entregada/cobrada. No se puede cancelar (anular la venta correspondiente desde Ventas).");
 

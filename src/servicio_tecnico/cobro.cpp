@@ -9,6 +9,7 @@
 #include "db/filas.hpp"
 #include "db/idempotencia.hpp"
 #include "records/ventas.hpp"
+#include "servicio_tecnico/comun.hpp"
 #include "servicio_tecnico/ordenes.hpp"
 #include "util/money.hpp"
 #include "util/texto.hpp"
@@ -182,13 +183,13 @@ Result<int64_t> cobrar_orden(Conn& c, const SesionActiva& s, const PedidoCobro& 
     if (!st.step()) return fail("Orden no encontrada");
     o = filas::leer<CabeceraCobro>(st, filas::Rigor::TipadaEstricta);
   }
-  if (o.venta_id)
-    return fail(fmt::format("La orden {} ya fue cobrada (venta #{}). No se puede cobrar otra vez.", o.numero,
-                            *o.venta_id));
-  if (o.estado == kCancelada || o.estado == kCancelado)
-    return fail(fmt::format("La orden {} está cancelada. No se puede cobrar.", o.numero));
-  if (estado_cerrado(o.estado))
+  if (const servicio::EstadoOrden estado{o.estado, o.venta_id}; !estado.acciones().cobrar) {
+    if (o.venta_id)
+      return fail(fmt::format("La orden {} ya fue cobrada (venta #{}). No se puede cobrar otra vez.", o.numero,
+                              *o.venta_id));
+    if (estado.cancelada()) return fail(fmt::format("La orden {} está cancelada. No se puede cobrar.", o.numero));
     return fail(fmt::format("La orden {} ya fue entregada. No se puede cobrar otra vez.", o.numero));
+  }
 
   // Lines: the order's items, else its final amount and the spare parts given.
   std::vector<VentaDetalle> items;

@@ -18,4 +18,15 @@ std::optional<EstadoOrden> leer_estado_orden(Conn& c, int64_t orden_id) {
 
 bool EstadoOrden::cerrada() const { return venta_id.has_value() || servicio_tecnico::estado_cerrado(estado); }
 
+AccionesOrden EstadoOrden::acciones() const {
+  const bool abierta = !cerrada();
+  // The manual change looks at the state alone: a delivered or cancelled
+  // order is left only through its own flows.
+  return AccionesOrden{.cambiar_estado = !servicio_tecnico::estado_cerrado(estado),
+                       .modificar_items = abierta,
+                       .recibir_abono = abierta,
+                       .cancelar = abierta,
+                       .cobrar = abierta};
+}
+
 }  // namespace pos::servicio

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "db/database.hpp"
+#include "records/servicio_tecnico.hpp"
 
 namespace pos::servicio {
 
@@ -33,6 +34,9 @@ struct EstadoOrden {
   // state takes no new lines, advances, charge or cancellation.
   bool cerrada() const;
   bool cancelada() const { return estado == "CANCELADA" || estado == "CANCELADO"; }
+  // What this state allows; every command that refuses an action by the
+  // order's state asks this, and the screens show only what it grants.
+  AccionesOrden acciones() const;
 };
 
 // The state of order `orden_id`, or nothing when there is no such order or

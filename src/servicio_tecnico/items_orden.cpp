@@ -111,7 +111,7 @@ Result<std::nullptr_t> st_actualizar_item_orden(Context& ctx, ActualizarItemArgs
   Conn& c = *db;
   auto item = leer_item(c, a.item_id);
   if (!item) return fail("Item no encontrado");
-  if (item->orden.cerrada()) return fail("La orden ya esta cerrada. No se pueden modificar los items.");
+  if (!item->orden.acciones().modificar_items) return fail("La orden ya esta cerrada. No se pueden modificar los items.");
   if (item->producto_id)
     if (auto e = bajo_precio_minimo(c, *item->producto_id, a.precio_unitario, "actualizar")) return fail(*e);
   c.run(R"(UPDATE orden_servicio_items SET descripcion = ?1, cantidad = ?2, precio_unitario = ?3, iva_porcentaje = ?4,
@@ -131,7 +131,7 @@ Result<std::nullptr_t> st_eliminar_item_orden(Context& ctx, ItemIdArgs a) {
   Conn& c = *db;
   auto item = leer_item(c, a.item_id);
   if (!item) return fail("Item no encontrado");
-  if (item->orden.cerrada()) return fail("La orden ya esta cerrada. No se pueden eliminar items.");
+  if (!item->orden.acciones().modificar_items) return fail("La orden ya esta cerrada. No se pueden eliminar items.");
   c.run("DELETE FROM orden_servicio_items WHERE id = ?1", a.item_id);
   return nullptr;
 }
@@ -150,7 +150,7 @@ Result<int64_t> agregar_item_orden(Conn& c, const NuevoItem& it) {
   auto orden = leer_estado_orden(c, it.orden_id);
   if (!orden) return fail("Orden no encontrada");
   if (orden->cancelada()) return fail("La orden esta cancelada. No se pueden modificar los items.");
-  if (orden->cerrada()) return fail("La orden ya fue entregada/cobrada. No se pueden modificar los items.");
+  if (!orden->acciones().modificar_items) return fail("La orden ya fue entregada/cobrada. No se pueden modificar los items.");
 
   double iva = 0;
   if (it.iva_porcentaje) {

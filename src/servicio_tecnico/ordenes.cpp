@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/filas.hpp"
+#include "servicio_tecnico/comun.hpp"
 #include "util/imagen.hpp"
 #include "util/texto.hpp"
 
@@ -32,6 +33,7 @@ namespace {
 OrdenServicio leer_fila_orden(const Stmt& st, bool con_km_tardios) {
   OrdenServicio o;
   filas::leer(st, o, filas::Rigor::TipadaEstricta);
+  o.acciones = servicio::EstadoOrden{o.estado, o.venta_id}.acciones();
   if (con_km_tardios) {
     const int n = st.columns();
     for (int col = 0; col < n; ++col) {
@@ -257,7 +259,7 @@ Result<void> cambiar_estado(Conn& c, int64_t orden_id, const std::string& nuevo,
   Transaction tx(c);
   auto actual = c.scalar_text("SELECT estado FROM ordenes_servicio WHERE id = ?1", orden_id);
   if (!actual) return {};  // no such order: nothing to change
-  if (estado_cerrado(*actual) && *actual != nuevo)
+  if (!servicio::EstadoOrden{*actual, std::nullopt}.acciones().cambiar_estado && *actual != nuevo)
     return fail(fmt::format("La orden está en estado {} y no se puede cambiar. Si necesitas reabrirla, anula la venta "
                             "vinculada desde Ventas del Día.",
                             *actual));

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "reglas/acciones_venta.hpp"
+
 #include "app/ajustes.hpp"
 #include "app/guards.hpp"
 #include "cobros/cuentas_cobrar.hpp"
@@ -262,10 +264,11 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
     tolerar_fallo(e);
     return fail("Venta no encontrada");
   }
-  if (v.anulada != 0) return fail("La venta ya esta anulada");
-  if (auto e = importe_invalido("El total de la venta", v.total)) return fail(*e);
-  if (v.estado_sri == "AUTORIZADA")
+  if (!reglas::acciones_venta({.estado_sri = v.estado_sri, .anulada = v.anulada != 0}).anular) {
+    if (v.anulada != 0) return fail("La venta ya esta anulada");
     return fail("No se puede anular una factura AUTORIZADA por el SRI. Debe crear una Nota de Credito.");
+  }
+  if (auto e = importe_invalido("El total de la venta", v.total)) return fail(*e);
   int64_t notas = 0;
   try {
     notas = c.scalar_i64("SELECT COUNT(*) FROM notas_credito WHERE venta_id = ?1", venta_id).value_or(0);

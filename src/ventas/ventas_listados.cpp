@@ -3,6 +3,7 @@
 #include "ventas/ventas.hpp"
 #include "ventas/ventas_comun.hpp"
 #include "ventas/ventas_filas.hpp"
+#include "reglas/acciones_venta.hpp"
 #include "reglas/caja.hpp"
 #include "util/fecha_local.hpp"
 
@@ -84,7 +85,7 @@ Result<std::vector<VentaListada>> listar_ventas_dia(Context& ctx, ListarVentasDi
   q.bind_all(fecha);
   std::vector<VentaListada> out;
   const auto lector = filas::lector_venta_listada(q.stmt(), filas::Rigor::Tipada);
-  while (q.step()) out.push_back(lector.leer());
+  while (q.step()) out.push_back(reglas::con_acciones(lector.leer()));
   return out;
 }
 
@@ -143,7 +144,7 @@ Result<std::vector<VentaListada>> listar_ventas_sesion_caja(Context& ctx, SinArg
   q.bind_all(inicio);
   std::vector<VentaListada> out;
   const auto lector = filas::lector_venta_listada(q.stmt(), filas::Rigor::Tipada);
-  while (q.step()) out.push_back(lector.leer());
+  while (q.step()) out.push_back(reglas::con_acciones(lector.leer()));
   return out;
 }
 

@@ -66,6 +66,22 @@ export interface AbrirPedidoArgs {
   comensales?: number | null;
 }
 
+export interface AccionesOrden {
+  cambiar_estado: boolean;
+  modificar_items: boolean;
+  recibir_abono: boolean;
+  cancelar: boolean;
+  cobrar: boolean;
+}
+
+export interface AccionesVenta {
+  emitir_sri: boolean;
+  anular: boolean;
+  devolver: boolean;
+  nota_credito: boolean;
+  documentos_sri: boolean;
+}
+
 export interface ActualizacionDisponible {
   version: string;
   body: string;
@@ -2685,6 +2701,7 @@ export interface OrdenServicio {
   tipo_equipo_id?: number | null;
   marca_id?: number | null;
   modelo_id?: number | null;
+  acciones?: AccionesOrden | null;
 }
 
 export interface PagoCuenta {
@@ -4081,6 +4098,7 @@ export interface VentaListada {
   anulada?: number | null;
   despacho_estado?: string | null;
   email_enviado: number;
+  acciones?: AccionesVenta | null;
 }
 
 export interface VentaObtenida {

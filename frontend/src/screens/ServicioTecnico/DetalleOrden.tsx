@@ -13,7 +13,7 @@ import CobroOrden, { CobroCompletado, type VentaCobrada } from './CobroOrden';
 import { TecnicoSelector } from './FormularioOrden';
 import ItemsAbonos, { cancelarOrden, type ResumenOrden } from './ItemsAbonos';
 import type { ContextoServicio } from './ServicioTecnicoPage';
-import { colorEstado, diasGarantia, ESTADOS_BOTONES, estaCerrada, estadoDe, puedeCancelarse, puedeCobrarse, textoEstado } from './reglasServicio';
+import { accionesDe, colorEstado, diasGarantia, ESTADOS_BOTONES, estadoDe, textoEstado } from './reglasServicio';
 import { dinero } from '../../components/formato';
 
 const TIPOS_IMAGEN = [
@@ -72,7 +72,9 @@ export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
   }
 
   const estado = estadoDe(orden.estado);
-  const cerrada = estaCerrada(estado);
+  const acciones = accionesDe(orden);
+  // Closed: the state is left only through its own flows (charge, cancel).
+  const cerrada = !acciones.cambiar_estado;
   const automotriz = orden.tipo_equipo === 'AUTOMOTRIZ';
 
   // Saves the whole order with a change; on failure the typed text stays.
@@ -340,7 +342,7 @@ export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
                   Eliminar
                 </button>
               )}
-              {puedeCancelarse(estado) && (
+              {acciones.cancelar && (
                 <button type="button" className="btn btn-borde-peligro" title="Cancela la orden y devuelve abonos en holding al cliente" onClick={() => void cancelar()}>
                   🚫 Cancelar orden
                 </button>
@@ -372,7 +374,7 @@ export default function DetalleOrden({ id, ctx, onCerrar, onCambio }: Props) {
                   📋 Cotizar
                 </button>
               )}
-              {puedeCobrarse(estado) && (
+              {acciones.cobrar && (
                 <button type="button" className="btn btn-exito" onClick={() => setCobrando(true)}>
                   💰 Cobrar
                 </button>

@@ -1,7 +1,7 @@
 // The order's items (from the product catalogue or as manual services) and
 // its advance payments, held in the cash register until the order is
-// charged. Items and advances change until the order is delivered or
-// cancelled; what is typed stays when a call fails.
+// charged. Items and advances change while the back end's reply says the
+// order's state allows it; what is typed stays when a call fails.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { AbonoServicio, ItemOrdenServicio, OrdenServicio, ProductoResumen, TotalesOrden } from '../../api/comandos.gen';
 import { comando, mensajeError } from '../../bridge';
@@ -9,7 +9,7 @@ import { dinero, leerNumero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import type { ContextoServicio } from './ServicioTecnicoPage';
-import { admiteCambios, saldoACobrar } from './reglasServicio';
+import { accionesDe, saldoACobrar } from './reglasServicio';
 
 export interface ResumenOrden {
   total: number;
@@ -84,7 +84,7 @@ export default function ItemsAbonos({ orden, ctx, onResumen }: { orden: OrdenSer
   const { toastExito, toastError } = useToast();
   const { confirmar, dialogo } = useDialogos();
   const ordenId = orden.id ?? 0;
-  const cambiable = admiteCambios(orden.estado);
+  const { modificar_items: cambiable, recibir_abono: recibeAbonos } = accionesDe(orden);
   const [items, setItems] = useState<ItemOrdenServicio[]>([]);
   const [totales, setTotales] = useState<TotalesOrden | null>(null);
   const [abonos, setAbonos] = useState<AbonoServicio[]>([]);
@@ -381,7 +381,7 @@ export default function ItemsAbonos({ orden, ctx, onResumen }: { orden: OrdenSer
 
       <div className="gs-barra">
         <h4>💵 Abonos / Anticipos ({abonos.length})</h4>
-        {cambiable && (
+        {recibeAbonos && (
           <button type="button" className="btn-fantasma" onClick={() => setNuevoAbono(nuevoAbono ? null : ABONO_VACIO)}>
             {nuevoAbono ? 'Cancelar' : '+ Recibir abono'}
           </button>
@@ -413,7 +413,7 @@ export default function ItemsAbonos({ orden, ctx, onResumen }: { orden: OrdenSer
               {a.banco_nombre ? ` · ${a.banco_nombre}` : ''}
               {a.referencia_pago ? ` · ref: ${a.referencia_pago}` : ''} {a.observacion ?? ''} <span className="st-chip">{a.estado}</span>{' '}
               <span className="st-tenue">{(a.fecha ?? '').slice(0, 16)}</span>
-              {a.estado === 'HOLDING' && cambiable && (
+              {a.estado === 'HOLDING' && recibeAbonos && (
                 <>
                   <button
                     type="button"

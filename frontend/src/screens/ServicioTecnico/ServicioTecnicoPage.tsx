@@ -18,7 +18,7 @@ import {
   colorEstado,
   columnasTablero,
   ESTADOS_FILTRO,
-  estaCerrada,
+  accionesDe,
   estadoDe,
   listaAccesorios,
   ordenEscaneada,
@@ -48,7 +48,7 @@ function TarjetaOrden({ o, tipos, onAbrir, onAvanzar }: { o: OrdenServicio; tipo
     <div
       className="st-tarjeta"
       data-testid="tarjeta-orden"
-      draggable={!estaCerrada(o.estado)}
+      draggable={accionesDe(o).cambiar_estado}
       onDragStart={(e) => e.dataTransfer.setData('text/orden', String(o.id))}
       onClick={onAbrir}
     >
@@ -168,7 +168,7 @@ export default function ServicioTecnicoPage() {
       toastError('La entrega se registra al cobrar la orden: ábrela y usa 💰 Cobrar');
       return;
     }
-    if (estaCerrada(o.estado)) {
+    if (!accionesDe(o).cambiar_estado) {
       toastError('Esta orden ya está cerrada y no puede cambiar de estado');
       return;
     }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  admiteCambios,
+  accionesDe,
   alternarAccesorio,
   avisoCobro,
   columnasTablero,
@@ -8,7 +8,6 @@ import {
   colorEstadoHistorial,
   diasGarantia,
   ejemploDescripcion,
-  estaCerrada,
   etiquetaModelo,
   identificadorHistorial,
   kilometrajeProximo,
@@ -20,7 +19,6 @@ import {
   ordenEscaneada,
   pagosAEnviar,
   puedeAgregarse,
-  puedeCobrarse,
   resumenCobro,
   saldoACobrar,
   saldoPendiente,
@@ -61,19 +59,12 @@ describe('estados', () => {
     expect(textoEstado('ESPERANDO_REPUESTOS')).toBe('ESPERANDO REPUESTOS');
   });
 
-  it.each([
-    // estado, cerrada, cambia items, cobra
-    ['RECIBIDO', false, true, true],
-    ['LISTO', false, true, true],
-    ['GARANTIA', false, true, true],
-    ['ENTREGADO_PARCIAL', true, true, true],
-    ['ENTREGADO', true, false, false],
-    ['CANCELADA', true, false, false],
-    ['CANCELADO', true, true, false],
-  ])('%s', (estado, cerrada, cambia, cobra) => {
-    expect(estaCerrada(estado)).toBe(cerrada);
-    expect(admiteCambios(estado)).toBe(cambia);
-    expect(puedeCobrarse(estado)).toBe(cobra);
+  it('las acciones son las que trae la orden; sin ellas no hay ninguna', () => {
+    const todas = { cambiar_estado: true, modificar_items: true, recibir_abono: true, cancelar: true, cobrar: true };
+    expect(accionesDe({ acciones: todas })).toEqual(todas);
+    const ninguna = { cambiar_estado: false, modificar_items: false, recibir_abono: false, cancelar: false, cobrar: false };
+    expect(accionesDe({})).toEqual(ninguna);
+    expect(accionesDe({ acciones: null })).toEqual(ninguna);
   });
 
   it('el tablero deja fuera garantías y canceladas y cuenta sin estado como recibida', () => {

@@ -2,6 +2,7 @@
 // workshop's wording, the states and their colours, the board's columns, the
 // intake form's small rules (accessories, mileage, catalogue names) and the
 // charge dialog's arithmetic.
+import type { AccionesOrden } from '../../api/comandos.gen';
 import { dinero, redondearCentavos } from '../../components/formato';
 
 // ---------------------------------------------------------------- wording
@@ -110,8 +111,6 @@ export const ESTADOS_BOTONES = ['RECIBIDO', 'DIAGNOSTICANDO', 'EN_REPARACION', '
 
 export const ESTADOS_HISTORIAL = ['RECIBIDO', 'DIAGNOSTICANDO', 'EN_REPARACION', 'LISTO', 'ENTREGADO', 'CANCELADA'] as const;
 
-const CERRADOS = new Set(['ENTREGADO', 'ENTREGADO_PARCIAL', 'CANCELADA', 'CANCELADO']);
-
 // An order without a state counts as received.
 export function estadoDe(estado: string | null | undefined): string {
   return estado && estado.trim() !== '' ? estado : 'RECIBIDO';
@@ -126,24 +125,10 @@ export function textoEstado(estado: string | null | undefined): string {
   return estadoDe(estado).replaceAll('_', ' ');
 }
 
-// A closed order shows no state buttons and no editable serial or plate.
-export function estaCerrada(estado: string | null | undefined): boolean {
-  return CERRADOS.has(estadoDe(estado));
-}
-
-// Items and advances can be changed until the order is delivered or cancelled.
-export function admiteCambios(estado: string | null | undefined): boolean {
-  const e = estadoDe(estado);
-  return e !== 'ENTREGADO' && e !== 'CANCELADA';
-}
-
-export function puedeCobrarse(estado: string | null | undefined): boolean {
-  const e = estadoDe(estado);
-  return e !== 'ENTREGADO' && e !== 'CANCELADA' && e !== 'CANCELADO';
-}
-
-export function puedeCancelarse(estado: string | null | undefined): boolean {
-  return admiteCambios(estado);
+// What the order's state allows, as the back end's reply says; the screen
+// keeps no rule of its own. An order read without it allows nothing.
+export function accionesDe(o: { acciones?: AccionesOrden | null }): AccionesOrden {
+  return o.acciones ?? { cambiar_estado: false, modificar_items: false, recibir_abono: false, cancelar: false, cobrar: false };
 }
 
 // The board's columns, in their order, each with its orders; orders in other

@@ -1,13 +1,13 @@
 // The columns of the sales table: the quick-info toggle, number, time (or
 // date over a range), document type with its authorisation, payment, total,
-// and the actions a sale allows in its state.
+// and the actions the back end says the sale's state allows.
 import type { MouseEvent } from 'react';
 import type { NotaCredito, Venta, VentaListada } from '../../api/comandos.gen';
 import { dinero, horaDe } from '../../components/formato';
 import type { ColumnaVirtual } from '../../components/TablaVirtual';
 import { diaMes } from './PiezasVentas';
-import { devueltaToda, etiquetaPago } from './reglasVentas';
-import type { AccionesVenta } from './useAccionesVenta';
+import { accionesDeVenta, devueltaToda, etiquetaPago } from './reglasVentas';
+import type { OperacionesVenta } from './useAccionesVenta';
 
 export interface Devolucion {
   modo: 'devolucion' | 'nc';
@@ -24,7 +24,7 @@ interface Opciones {
   expandida: number | null;
   // The quick information of a sale opens, or closes when it is the one open.
   onExpandir: (id: number | null) => void;
-  acciones: AccionesVenta;
+  acciones: OperacionesVenta;
   onAnular: (v: Venta) => void;
   onDevolver: (d: Devolucion) => void;
 }
@@ -102,17 +102,16 @@ export function columnasVentas({ rango, facturacion, usarPdf, puedeNc, ncsDia, e
       titulo: '',
       ancho: 'minmax(260px, 1.6fr)',
       celda: (v) => {
-        const autorizada = v.tipo_documento === 'FACTURA' && v.estado_sri === 'AUTORIZADA';
-        const verSri =
-          (v.tipo_documento === 'NOTA_VENTA' && facturacion && v.estado !== 'ANULADA') ||
-          (v.tipo_documento === 'FACTURA' && (v.estado_sri === 'PENDIENTE' || v.estado_sri === 'RECHAZADA'));
+        const permite = accionesDeVenta(v);
+        // A sales note becomes an invoice only while invoicing is set up.
+        const verSri = permite.emitir_sri && (v.tipo_documento !== 'NOTA_VENTA' || facturacion);
         const parar = (f: () => void) => (e: MouseEvent) => {
           e.stopPropagation();
           f();
         };
         return (
           <div className="vd-acciones">
-            {verSri && !v.anulada && (
+            {verSri && (
               <button
                 type="button"
                 className="btn btn-secundario btn-pequeno"
@@ -129,7 +128,7 @@ export function columnasVentas({ rango, facturacion, usarPdf, puedeNc, ncsDia, e
                 {a.ocupada === v.id ? '...' : 'SRI'}
               </button>
             )}
-            {autorizada && (
+            {permite.documentos_sri && (
               <>
                 {v.email_enviado === 1 ? (
                   <span className="gs-insignia verde" title="Email enviado">
@@ -147,6 +146,7 @@ export function columnasVentas({ rango, facturacion, usarPdf, puedeNc, ncsDia, e
                   RIDE
                 </button>
                 {puedeNc &&
+                  permite.nota_credito &&
                   (devueltaToda(ncsDia, v) ? (
                     <span className="gs-insignia roja" title="Ya tiene nota de credito por el total">
                       NC
@@ -163,11 +163,13 @@ export function columnasVentas({ rango, facturacion, usarPdf, puedeNc, ncsDia, e
                   ))}
               </>
             )}
-            {!v.anulada && !autorizada && puedeNc && (
+            {puedeNc && permite.anular && (
+              <button type="button" className="btn btn-borde-peligro btn-pequeno" title="Anular la venta completa y reintegrar stock" onClick={parar(() => onAnular(v))}>
+                🗑 Anular
+              </button>
+            )}
+            {puedeNc && permite.devolver && (
               <>
-                <button type="button" className="btn btn-borde-peligro btn-pequeno" title="Anular la venta completa y reintegrar stock" onClick={parar(() => onAnular(v))}>
-                  🗑 Anular
-                </button>
                 {devueltaToda(ncsDia, v) ? (
                   <span className="gs-insignia ambar" title="Todo lo vendido en esta venta ya fue devuelto">
                     ↩ Devuelto

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { acotarCantidad, devueltaToda, etiquetaPago, mensajesDevolucion, nombreDeNota, nombreSeguro, ventasDePestana } from './reglasVentas';
+import { accionesDeVenta, acotarCantidad, devueltaToda, etiquetaPago, mensajesDevolucion, nombreDeNota, nombreSeguro, ventasDePestana } from './reglasVentas';
 
 describe('devoluciones', () => {
   it('la cantidad escrita queda entre 0.01 y lo vendido', () => {
@@ -72,5 +72,15 @@ describe('nombreDeNota', () => {
     ['nota registrada sin emitir', { numero: '001-001-000000003', estado_sri: 'PENDIENTE' }, 'NC 001-001-000000003'],
   ])('%s', (_nombre, nota, texto) => {
     expect(nombreDeNota(nota)).toBe(texto);
+  });
+});
+
+describe('acciones de una venta', () => {
+  it('son las que trae la venta; sin ellas no hay ninguna', () => {
+    const todas = { emitir_sri: true, anular: true, devolver: true, nota_credito: true, documentos_sri: true };
+    expect(accionesDeVenta({ acciones: todas })).toEqual(todas);
+    const ninguna = { emitir_sri: false, anular: false, devolver: false, nota_credito: false, documentos_sri: false };
+    expect(accionesDeVenta({})).toEqual(ninguna);
+    expect(accionesDeVenta({ acciones: null })).toEqual(ninguna);
   });
 });

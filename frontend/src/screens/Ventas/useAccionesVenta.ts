@@ -126,4 +126,4 @@ export function useAccionesVenta({ usarPdf, cargar, releerFilas, confirmar, preg
   return { ocupada, codigoSri, setCodigoSri, formaPagoPara, setFormaPagoPara, emitirConFormaPago, pulsarSri, descargarXml, ride, email, reimprimir };
 }
 
-export type AccionesVenta = ReturnType<typeof useAccionesVenta>;
+export type OperacionesVenta = ReturnType<typeof useAccionesVenta>;

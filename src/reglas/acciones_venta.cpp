@@ -1,0 +1,46 @@
+#include "reglas/acciones_venta.hpp"
+
+namespace pos::reglas {
+
+namespace {
+
+// Drafts, quotations and delivery guides not yet charged sold nothing.
+bool cobrada(std::string_view tipo_estado) {
+  return tipo_estado != "BORRADOR" && tipo_estado != "COTIZACION" && tipo_estado != "GUIA_REMISION";
+}
+
+}  // namespace
+
+EstadoVenta estado_de_venta(const Venta& v) {
+  EstadoVenta e;
+  e.tipo_documento = v.tipo_documento;
+  if (!v.estado_sri.empty()) e.estado_sri = v.estado_sri;
+  if (v.tipo_estado && !v.tipo_estado->empty()) e.tipo_estado = *v.tipo_estado;
+  e.estado = v.estado;
+  e.anulada = v.anulada.value_or(0) != 0;
+  return e;
+}
+
+bool factura_autorizada(const EstadoVenta& v) { return v.tipo_documento == "FACTURA" && v.estado_sri == "AUTORIZADA"; }
+
+AccionesVenta acciones_venta(const EstadoVenta& v) {
+  const bool autorizada = factura_autorizada(v);
+  AccionesVenta a;
+  // Only a finished sale that still stands is declared; an authorised one
+  // has nothing left to send.
+  a.emitir_sri = (v.tipo_documento == "NOTA_VENTA" || v.tipo_documento == "FACTURA") && v.estado_sri != "AUTORIZADA" &&
+                 !v.anulada && v.tipo_estado == "COMPLETADA" && v.estado == "COMPLETADA";
+  // Whatever the tax authority authorised stays: a credit note undoes it.
+  a.anular = !v.anulada && v.estado_sri != "AUTORIZADA";
+  a.devolver = !v.anulada && cobrada(v.tipo_estado) && !autorizada;
+  a.nota_credito = !v.anulada && autorizada;
+  a.documentos_sri = autorizada;
+  return a;
+}
+
+VentaListada con_acciones(VentaListada v) {
+  v.acciones = acciones_venta(estado_de_venta(v));
+  return v;
+}
+
+}  // namespace pos::reglas

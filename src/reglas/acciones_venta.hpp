@@ -1,0 +1,36 @@
+#pragma once
+// What a stored sale's state lets a person do with it. The commands that
+// void, return, credit, send or print a sale refuse what this refuses, and
+// the sales list offers only what it grants, so a button never leads to a
+// refusal the state already decided.
+#include <string_view>
+
+#include "records/ventas.hpp"
+
+namespace pos::reglas {
+
+// The columns of a sale that decide what it allows. An absent SRI state reads
+// as "NO_APLICA", an absent kind of record as "COMPLETADA".
+struct EstadoVenta {
+  std::string_view tipo_documento;
+  std::string_view estado_sri = "NO_APLICA";
+  std::string_view tipo_estado = "COMPLETADA";
+  std::string_view estado;
+  bool anulada = false;
+};
+
+// The state of a sale as a listing read it; valid while `v` lives.
+EstadoVenta estado_de_venta(const Venta& v);
+
+// An invoice the tax authority authorised: it is changed only by an
+// electronic credit note, and its XML, RIDE and e-mail exist.
+bool factura_autorizada(const EstadoVenta& v);
+
+// What the state allows. A sale with a return or a credit note is refused an
+// invoice by the emission itself (a fact of other rows, not of this state).
+AccionesVenta acciones_venta(const EstadoVenta& v);
+
+// A listed sale with its actions filled in from the columns it was read with.
+VentaListada con_acciones(VentaListada v);
+
+}  // namespace pos::reglas
