@@ -200,6 +200,35 @@ TEST_F(RedOfflineTest, ElRechazoLoDecideLaSesionDeEstaCajaEnElServidor) {
   EXPECT_TRUE(ok("listar_cola_offline").empty());
 }
 
+// At a client till the user signs in on the server, so the till's own back
+// end holds no session: the commands the till runs itself are admitted for
+// the user the server names at this till (under the id the till keeps).
+TEST_F(RedOfflineTest, LaVentanaDeLaCajaObraComoQuienEntroEnElServidor) {
+  servidor();
+  const std::string propio = "abcdef0123456789abcdef0123456789";
+  ASSERT_EQ(ok("obtener_id_terminal", {{"propuesto", propio}}), propio);
+  usuario_nuevo("Caja Uno", "4321", "CAJERO", "{}");
+  sin_sesion();
+  auto tipo = [&] {
+    auto r = invoke("obtener_ruta_db");
+    return r ? std::optional<TipoError>() : std::optional(r.error().tipo);
+  };
+  EXPECT_EQ(tipo(), TipoError::SinSesion);
+  // Another till's administrator is not this till's.
+  entrar("8526");
+  EXPECT_EQ(tipo(), TipoError::SinSesion);
+  entrar("4321", propio);
+  EXPECT_EQ(tipo(), TipoError::Prohibido);
+  entrar("8526", propio);
+  EXPECT_EQ(tipo(), std::nullopt);
+  // Only this machine's window: another machine's call with nobody signed in
+  // is still refused.
+  Context fuera = ctx_;
+  fuera.llamante = Llamante::Terminal;
+  fuera.sesion = std::make_shared<SesionState>();
+  EXPECT_FALSE(reg_.invoke(fuera, "obtener_ruta_db", json::object()).has_value());
+}
+
 // What the server cannot replay is never queued.
 TEST_F(RedOfflineTest, LoQueElServidorNoRepiteNoSeEncola) {
   for (std::string n : {"crear_gasto", "registrar_pago_cuenta", "cerrar_caja", "anular_venta"}) {

@@ -1,5 +1,7 @@
 #include "app/registry.hpp"
 
+#include "app/sesion_caja.hpp"
+
 #include <cstdlib>
 
 #include "app/guards.hpp"
@@ -112,6 +114,8 @@ const Necesidades* CommandRegistry::necesidades(std::string_view name) const {
 Result<void> admitir_necesidades(const Necesidades& n, const Context& ctx) {
   if (n.acceso == Acceso::Libre) return {};
   auto s = ctx.sesion ? ctx.sesion->get() : std::nullopt;
+  // A client till's window: its user signed in on the server.
+  if (!s && ctx.llamante == Llamante::Ventana) s = sesion_de_la_caja(ctx);
   if (!s) return fail(TipoError::SinSesion, n.sin_sesion);
   if (n.acceso == Acceso::Admin && s->rol != "ADMIN") return fail(TipoError::Prohibido, n.sin_permiso);
   if (n.acceso == Acceso::Permiso &&
