@@ -171,6 +171,18 @@ TEST_F(EmisionContable, AutorizadoConDocumentoFirmadoQueCumpleElEsquemaYSuTotal)
   }
 }
 
+// The emission answers "in process" at once; the background poll records
+// the authorisation once the authority gives it.
+TEST_F(EmisionContable, EnProcesoRespondeAlInstanteYLaConsultaEnFondoRegistraLaAutorizacion) {
+  for (const Tipo* t : {&kNotaDebito, &kLiquidacion}) {
+    SCOPED_TRACE(t->nombre);
+    const int64_t id = documento(*t);
+    autorizado_por_la_consulta_en_fondo([&] { return emitir(*t, id); },
+                                        [&](const std::string& c) { return col(*t, id, c); }, "numero_factura",
+                                        "numero_comprobante");
+  }
+}
+
 TEST_F(EmisionContable, CadaRespuestaQuedaYElNumeroEsDelDocumentoParaSiempre) {
   for (const Tipo* t : {&kNotaDebito, &kLiquidacion}) {
     SCOPED_TRACE(t->nombre);
@@ -187,7 +199,7 @@ TEST_F(EmisionContable, CadaRespuestaQuedaYElNumeroEsDelDocumentoParaSiempre) {
 
     // Another document meanwhile takes the next number, never the refused one's.
     sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
-    sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")), 8);
+    sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")));
     int64_t pendiente = documento(*t);
     json r2 = emitir(*t, pendiente);
     EXPECT_EQ(r2["exito"], false);

@@ -139,7 +139,7 @@ TEST_F(EmisionRetenciones, CadaRespuestaDelSriQuedaYElNumeroEsDeLaRetencion) {
        "NO AUTORIZADO", "RECHAZADA", "ERROR EN DIFERENCIAS", false},
       {"en proceso",
        {AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA"))},
-       std::vector<AccionSri>(8, AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", ""))),
+       {AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", ""))},
        "EN_PROCESO", "PENDIENTE", "procesamiento", true},
   };
   int64_t esperado = 1;
@@ -162,6 +162,15 @@ TEST_F(EmisionRetenciones, CadaRespuestaDelSriQuedaYElNumeroEsDeLaRetencion) {
     // Whatever the answer, the number is the voucher's: the next takes the next.
     EXPECT_EQ(contador("RETENCION_PRUEBAS"), ++esperado);
   }
+}
+
+// The emission answers "in process" at once; the background poll records
+// the authorisation once the authority gives it.
+TEST_F(EmisionRetenciones, EnProcesoRespondeAlInstanteYLaConsultaEnFondoRegistraLaAutorizacion) {
+  const int64_t id = retencion(compra_);
+  autorizado_por_la_consulta_en_fondo([&] { return emitir(id); }, [&](const std::string& c) { return ret(id, c); },
+                                      "numero_factura", "numero_comprobante");
+  EXPECT_EQ(ret(id, "fecha_autorizacion"), kFechaAutorizacion);
 }
 
 TEST_F(EmisionRetenciones, RechazadaConservaSuNumeroConClaveNueva) {
@@ -198,7 +207,7 @@ TEST_F(EmisionRetenciones, ContadorNoVuelveAUnNumeroYaEmitido) {
 
 TEST_F(EmisionRetenciones, PendienteSeReenviaConSuNumeroYClave) {
   sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
-  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")), 8);
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")));
   const int64_t id = retencion(compra_);
   json r1 = emitir(id);
   ASSERT_EQ(ret(id, "estado_sri"), "PENDIENTE");

@@ -6,6 +6,10 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <mutex>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "comprobantes/emision_sri.hpp"
@@ -50,10 +54,21 @@ class EmisionSriTest : public VentasTest {
 
   EmisionSriTest() {
     // No pauses between tries, short limits: the fake answers at once or never.
-    ajustar_servicios_sri([](ServiciosSri& s) {
-      s.esperar = [](std::chrono::seconds, std::function<void()> seguir) { seguir(); };
+    ajustar_servicios_sri([this](ServiciosSri& s) {
+      s.esperar = [this](std::chrono::seconds d, std::function<void()> seguir) {
+        {
+          std::lock_guard l(mu_fondo_);
+          esperas_.push_back(static_cast<int>(d.count()));
+        }
+        seguir();
+      };
       s.limite_envio = std::chrono::seconds(5);
       s.limite_consulta = std::chrono::seconds(5);
+    });
+    // Documents left in process are polled later only when a test says so.
+    ajustar_consultas_en_fondo([this](Tarea<std::string> t) {
+      std::lock_guard l(mu_fondo_);
+      en_fondo_.push_back(std::move(t));
     });
     config("sri_url_pruebas", sri_.url());
     config("sri_url_produccion", sri_.url());
@@ -67,7 +82,65 @@ class EmisionSriTest : public VentasTest {
     config("terminal_punto_emision", "002");
     ok("cargar_certificado_sri", {{"p12Path", cert_->p12}, {"password", kPasswordCertificado}});
   }
-  ~EmisionSriTest() override { ajustar_servicios_sri(nullptr); }
+  ~EmisionSriTest() override {
+    ajustar_consultas_en_fondo(nullptr);
+    ajustar_servicios_sri(nullptr);
+  }
+
+  // The background polls started since the last call, in order; each is run
+  // by the test with completar(), its waits not waited.
+  std::vector<Tarea<std::string>> consultas_en_fondo() {
+    std::lock_guard l(mu_fondo_);
+    return std::exchange(en_fondo_, {});
+  }
+
+  // The waits (seconds) asked for since the last call, none of them waited.
+  std::vector<int> esperas() {
+    std::lock_guard l(mu_fondo_);
+    return std::exchange(esperas_, {});
+  }
+
+  // A document the authority receives and still processes at the one poll
+  // of its sending: `emitir` answers "EN_PROCESO" at once, with no wait, and
+  // leaves one background poll; run here while the authority processes the
+  // document once more and then authorises it ("888"), it records the
+  // authorisation on the row. `col` reads a column of the row, whose number
+  // is in `columna_numero` and in the reply's `campo_numero`.
+  void autorizado_por_la_consulta_en_fondo(const std::function<json()>& emitir,
+                                           const std::function<std::string(const std::string&)>& col,
+                                           const std::string& columna_numero, const std::string& campo_numero) {
+    sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
+    sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")));
+    esperas();
+    consultas_en_fondo();
+    const auto antes = sri_.peticiones().size();
+    const json r = emitir();
+    EXPECT_EQ(r["exito"], false);
+    EXPECT_EQ(r["estado_sri"], "EN_PROCESO");
+    const std::string clave = r["clave_acceso"], numero = r[campo_numero];
+    ASSERT_EQ(sri_.peticiones().size(), antes + 2);  // the reception and one poll
+    EXPECT_TRUE(esperas().empty());
+    EXPECT_EQ(col("estado_sri"), "PENDIENTE");
+    auto fondo = consultas_en_fondo();
+    ASSERT_EQ(fondo.size(), 1u);
+
+    sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")));
+    sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "888", kFechaAutorizacion)));
+    EXPECT_EQ(completar(std::move(fondo[0])), "AUTORIZADA");
+    EXPECT_EQ(esperas(), (std::vector<int>{3, 5}));
+    const auto pet = sri_.peticiones();
+    ASSERT_EQ(pet.size(), antes + 4);
+    for (std::size_t i = antes + 1; i < pet.size(); ++i) {
+      EXPECT_EQ(pet[i].ruta, kRutaAutorizacion);
+      EXPECT_EQ(clave_consultada(pet[i]), clave);
+    }
+    EXPECT_EQ(col("estado_sri"), "AUTORIZADA");
+    EXPECT_EQ(col("autorizacion_sri"), "888");
+    EXPECT_EQ(col("clave_acceso"), clave);
+    EXPECT_EQ(col(columna_numero), numero);
+    EXPECT_NE(col("xml_firmado"), "<null>");
+    EXPECT_TRUE(consultas_en_fondo().empty());
+  }
 
   void autorizar_siguiente(const std::string& numero = "1612202601179001234500110010020000000011234567811") {
     sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
@@ -91,6 +164,9 @@ class EmisionSriTest : public VentasTest {
     EXPECT_EQ(v.codigo, 0) << v.salida;
   }
 
+  std::mutex mu_fondo_;
+  std::vector<Tarea<std::string>> en_fondo_;
+  std::vector<int> esperas_;
   static inline TempDir* certificados_ = nullptr;
   static inline CertificadoPrueba* cert_ = nullptr;
   FakeSri sri_;

@@ -191,7 +191,7 @@ TEST_F(PorTipo, CadaRespuestaDelSriQuedaEnElDocumento) {
        false, "NO AUTORIZADO", "RECHAZADA", "ERROR EN DIFERENCIAS", false},
       {"en proceso",
        {AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA"))},
-       std::vector<AccionSri>(8, AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", ""))),
+       {AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", ""))},
        false, "EN_PROCESO", "PENDIENTE", "", true},
   };
   for (const Tipo* t : {&kNota, &kGuia}) {
@@ -217,6 +217,19 @@ TEST_F(PorTipo, CadaRespuestaDelSriQuedaEnElDocumento) {
       EXPECT_EQ(col(*t, id, t->columna_numero), numero);
       EXPECT_EQ(contador(t->contador), ++esperado);
     }
+  }
+}
+
+// The emission answers "in process" at once; the background poll records
+// the authorisation once the authority gives it.
+TEST_F(PorTipo, EnProcesoRespondeAlInstanteYLaConsultaEnFondoRegistraLaAutorizacion) {
+  for (const Tipo* t : {&kNota, &kGuia}) {
+    SCOPED_TRACE(t->nombre);
+    const int64_t id = documento(*t);
+    autorizado_por_la_consulta_en_fondo([&] { return emitir(*t, id); },
+                                        [&](const std::string& c) { return col(*t, id, c); }, t->columna_numero,
+                                        "numero_factura");
+    EXPECT_EQ(col(*t, id, "fecha_autorizacion"), kFechaAutorizacion);
   }
 }
 
@@ -258,7 +271,7 @@ TEST_F(PorTipo, PendienteSeReenviaYSeAutorizaConElMismoNumeroYClave) {
   for (const Tipo* t : {&kNota, &kGuia}) {
     SCOPED_TRACE(t->nombre);
     sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
-    sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")), 8);
+    sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")));
     int64_t id = documento(*t);
     json r1 = emitir(*t, id);
     ASSERT_EQ(col(*t, id, "estado_sri"), "PENDIENTE");

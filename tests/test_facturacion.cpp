@@ -129,7 +129,7 @@ TEST_F(Facturacion, CadaRespuestaDelSriQuedaEnLaVenta) {
        true, "AUTORIZADO", "AUTORIZADA", "FACTURA", true, true},
       {"en proceso",
        {AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA"))},
-       std::vector<AccionSri>(8, AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", ""))),
+       {AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", ""))},
        false, "EN_PROCESO", "PENDIENTE", "NOTA_VENTA", true, false},
       {"devuelta",
        {AccionSri::responder(FakeSri::respuesta_devuelta("35", "ARCHIVO NO CUMPLE ESTRUCTURA XML", "detalle"))},
@@ -163,10 +163,75 @@ TEST_F(Facturacion, CadaRespuestaDelSriQuedaEnLaVenta) {
   }
 }
 
+// The emission answers "in process" at once; the background poll records
+// the authorisation once the authority gives it, and the sales note becomes
+// an invoice then.
+TEST_F(Facturacion, EnProcesoRespondeAlInstanteYLaConsultaEnFondoRegistraLaAutorizacion) {
+  const int64_t id = venta("NOTA_VENTA");
+  autorizado_por_la_consulta_en_fondo([&] { return emitir(id); },
+                                      [&](const std::string& c) { return col(id, c); }, "numero_factura",
+                                      "numero_factura");
+  EXPECT_EQ(col(id, "tipo_documento"), "FACTURA");
+  EXPECT_EQ(col(id, "fecha_autorizacion"), kFechaAut);
+  EXPECT_EQ(contador(), 2);
+}
+
+// What the background poll of an invoice left in process ends in.
+TEST_F(Facturacion, LaConsultaEnFondoTerminaConLaRespuestaDelSri) {
+  const std::string rechazo = "<ns2:mensaje><ns2:identificador>56</ns2:identificador><ns2:mensaje>ERROR EN "
+                              "DIFERENCIAS</ns2:mensaje><ns2:tipo>ERROR</ns2:tipo></ns2:mensaje>";
+  const AccionSri en_proceso = AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", ""));
+  struct Caso {
+    std::string nombre;
+    std::vector<AccionSri> autorizacion;  // what the background polls hear
+    bool reintento_antes;                 // the person retries before the poll runs, and it is authorised
+    std::string resultado, estado, tipo;
+    std::vector<int> esperas;
+    std::size_t consultas;  // the background poll's requests
+    bool xml_guardado;
+  };
+  const Caso casos[] = {
+      {"no autorizada",
+       {AccionSri::responder(FakeSri::respuesta_autorizacion("NO AUTORIZADO", "", "", rechazo))},
+       false, "RECHAZADA", "RECHAZADA", "NOTA_VENTA", {3}, 1, false},
+      {"sin respuesta y luego autorizada",
+       {AccionSri::cortar(), AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "5", kFechaAut))},
+       false, "AUTORIZADA", "AUTORIZADA", "FACTURA", {3, 5}, 2, true},
+      {"nunca se resuelve", std::vector<AccionSri>(7, en_proceso), false, "PENDIENTE", "PENDIENTE", "NOTA_VENTA",
+       {3, 5, 8, 12, 15, 20, 25}, 7, true},
+      {"el reintento se adelanto", {}, true, "AUTORIZADA", "AUTORIZADA", "FACTURA", {3}, 0, true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
+    sri_.autorizacion(en_proceso);
+    const int64_t id = venta("NOTA_VENTA");
+    const json r = emitir(id);
+    ASSERT_EQ(r["estado_sri"], "EN_PROCESO");
+    auto fondo = consultas_en_fondo();
+    ASSERT_EQ(fondo.size(), 1u);
+    if (c.reintento_antes) {
+      sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "9", kFechaAut)));
+      EXPECT_EQ(emitir(id)["exito"], true);
+    }
+    esperas();
+    for (const auto& a : c.autorizacion) sri_.autorizacion(a);
+    const auto antes = sri_.peticiones().size();
+    EXPECT_EQ(completar(std::move(fondo[0])), c.resultado);
+    EXPECT_EQ(esperas(), c.esperas);
+    EXPECT_EQ(sri_.peticiones().size(), antes + c.consultas);
+    EXPECT_EQ(col(id, "estado_sri"), c.estado);
+    EXPECT_EQ(col(id, "tipo_documento"), c.tipo);
+    EXPECT_EQ(col(id, "clave_acceso"), r["clave_acceso"]);
+    EXPECT_EQ(col(id, "xml_firmado") != "<null>", c.xml_guardado);
+    EXPECT_TRUE(consultas_en_fondo().empty());
+  }
+}
+
 TEST_F(Facturacion, PendienteConsultaSuClaveAntesDeReenviar) {
   // First emission: received, authorisation never settles.
   sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
-  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")), 8);
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")));
   int64_t id = venta();
   json r1 = emitir(id);
   ASSERT_EQ(col(id, "estado_sri"), "PENDIENTE");
@@ -200,7 +265,7 @@ TEST_F(Facturacion, PendienteConsultaSuClaveAntesDeReenviar) {
 
 TEST_F(Facturacion, PendienteNoAutorizadoReenviaElMismoDocumento) {
   sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
-  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")), 8);
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")));
   int64_t id = venta("NOTA_VENTA");
   const std::string clave = emitir(id)["clave_acceso"], xml = col(id, "xml_firmado");
   const auto antes = sri_.peticiones().size();
@@ -224,9 +289,9 @@ TEST_F(Facturacion, PendienteNoAutorizadoReenviaElMismoDocumento) {
 }
 
 TEST_F(Facturacion, RespuestaPerdidaGuardaClaveYDocumento) {
-  // Received, then every authorisation poll is dropped: the outcome is unknown.
+  // Received, then the authorisation poll is dropped: the outcome is unknown.
   sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
-  sri_.autorizacion(AccionSri::cortar(), 8);
+  sri_.autorizacion(AccionSri::cortar());
   int64_t id = venta();
   json r = emitir(id);
   EXPECT_EQ(r["exito"], false);
@@ -579,62 +644,87 @@ TEST_F(Facturacion, UnSriLentoSoloDemoraSusDocumentos) {
   for (int64_t id : retenidas) EXPECT_EQ(col(id, "estado_sri"), "AUTORIZADA");
 }
 
-// The pause between two polls of the authorisation is a scheduled step, not a
-// sleeping worker: with four documents paused (more than a handful) a fifth
-// is authorised, and each paused one goes on when its pause ends.
+// The pause between two background polls of the authorisation is a
+// scheduled step, not a sleeping worker: with four invoices in process whose
+// polls are paused (more than a handful) a fifth is authorised, and each
+// paused poll goes on, on the process's own background worker, when its pause
+// ends and records the authorisation.
 TEST_F(Facturacion, LaPausaEntreConsultasNoRetieneTrabajadores) {
   std::mutex mu;
-  std::condition_variable cv;
-  std::vector<std::function<void()>> pausas;
+  std::vector<std::pair<int, std::function<void()>>> pausas;
+  bool sin_pausas = false;  // set when the test gives up: every pause ends at once
+  ajustar_consultas_en_fondo(nullptr);
   ajustar_servicios_sri([&](ServiciosSri& s) {
-    s.esperar = [&](std::chrono::seconds, std::function<void()> seguir) {
+    s.esperar = [&](std::chrono::seconds d, std::function<void()> seguir) {
       {
         std::lock_guard l(mu);
-        pausas.push_back(std::move(seguir));
+        if (!sin_pausas) {
+          pausas.emplace_back(static_cast<int>(d.count()), std::move(seguir));
+          seguir = nullptr;
+        }
       }
-      cv.notify_all();
+      if (seguir) seguir();
     };
     s.limite_envio = std::chrono::seconds(60);
+    s.limite_consulta = std::chrono::seconds(600);
   });
-  constexpr int kPausadas = 4;
-  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")), kPausadas);
-  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")), kPausadas);
+  constexpr std::size_t kPausadas = 4;
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")), static_cast<int>(kPausadas));
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")),
+                    static_cast<int>(kPausadas));
   std::vector<int64_t> pausadas;
-  std::vector<std::future<Result<json>>> esperando;
-  for (int i = 0; i < kPausadas; ++i) {
-    pausadas.push_back(venta());
-    esperando.push_back(std::async(std::launch::async, [this, id = pausadas.back()] {
-      return invoke("emitir_factura_sri", {{"ventaId", id}});
-    }));
+  for (std::size_t i = 0; i < kPausadas; ++i) pausadas.push_back(venta());
+  // Each emission answers without waiting for any pause.
+  auto emisiones = std::async(std::launch::async, [&] {
+    for (int64_t id : pausadas) EXPECT_EQ(emitir(id)["estado_sri"], "EN_PROCESO");
+  });
+  if (emisiones.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    std::vector<std::pair<int, std::function<void()>>> retenidas;
+    {
+      std::lock_guard l(mu);
+      sin_pausas = true;
+      retenidas.swap(pausas);
+    }
+    for (auto& p : retenidas) p.second();
+    emisiones.get();
+    FAIL() << "las emisiones esperaron una pausa entre consultas";
   }
+  emisiones.get();
   {
-    std::unique_lock l(mu);
-    ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(60), [&] { return pausas.size() == kPausadas; }));
+    // Each paused poll is its invoice's background poll, waiting 3 s.
+    std::lock_guard l(mu);
+    ASSERT_EQ(pausas.size(), kPausadas);
+    for (const auto& p : pausas) EXPECT_EQ(p.first, 3);
   }
 
   autorizar_siguiente();
-  int64_t quinta = venta();
-  auto r = std::async(std::launch::async, [&] { return invoke("emitir_factura_sri", {{"ventaId", quinta}}); });
-  const bool quinta_lista = r.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
-  EXPECT_TRUE(quinta_lista) << "la quinta factura esperó a las pausadas";
+  const int64_t quinta = venta();
+  EXPECT_EQ(emitir(quinta)["exito"], true);
+  EXPECT_EQ(col(quinta, "estado_sri"), "AUTORIZADA");
 
-  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "1", kFechaAut)), kPausadas);
-  std::vector<std::function<void()>> seguir;
+  // The authority holds its answers until every paused poll has asked: each
+  // poll then holds its invoice's turn until it has recorded the answer.
+  sri_.autorizacion(AccionSri::retener(FakeSri::respuesta_autorizacion("AUTORIZADO", "1", kFechaAut)),
+                    static_cast<int>(kPausadas));
+  const std::size_t consultas = sri_.peticiones_a(kAutorizacion) + kPausadas;
+  std::vector<std::pair<int, std::function<void()>>> seguir;
   {
     std::lock_guard l(mu);
     seguir.swap(pausas);
   }
-  for (auto& f : seguir) f();
-  if (quinta_lista) {
-    auto v = r.get();
-    ASSERT_TRUE(v) << v.error();
-    EXPECT_EQ((*v)["exito"], true);
-  }
-  for (auto& f : esperando) {
+  for (auto& p : seguir) p.second();
+  ASSERT_TRUE(sri_.esperar_peticiones(kAutorizacion, consultas));
+  std::vector<std::future<Result<json>>> despues;
+  for (int64_t id : pausadas)
+    despues.push_back(std::async(std::launch::async, [this, id] { return invoke("emitir_factura_sri", {{"ventaId", id}}); }));
+  sri_.soltar();
+  for (auto& f : despues) {
     auto v = f.get();
     ASSERT_TRUE(v) << v.error();
     EXPECT_EQ((*v)["exito"], true);
+    EXPECT_EQ((*v)["mensaje"], "Esta venta ya fue autorizada por el SRI (es Factura)");
   }
+  EXPECT_EQ(sri_.peticiones_a(kAutorizacion), consultas);  // what the polls recorded, nothing asked again
   for (int64_t id : pausadas) EXPECT_EQ(col(id, "estado_sri"), "AUTORIZADA");
 }
 
@@ -642,7 +732,7 @@ TEST_F(Facturacion, LoteCuentaYEtiquetaCadaVenta) {
   autorizar_siguiente();
   int64_t autorizada = venta();
   sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
-  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")), 8);
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")));
   int64_t pendiente = venta();
   sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "ARCHIVO NO CUMPLE", "")));
   int64_t rechazada = venta();
@@ -701,14 +791,28 @@ TEST_F(Facturacion, CodigoDeCreditoDelArgumento) {
 
 TEST_F(Facturacion, LineaSinProductoYDescuentoDeLaVentaLlegan) {
   int64_t id = venta("FACTURA", 2.0);
-  // The bread's row is gone: its line is still part of the invoice.
+  const int64_t otra = venta("FACTURA", 2.0);
+  // The bread's row is gone: its line is still part of the invoice, under the
+  // code and name it was sold with, or as unknown when the line was recorded
+  // before sales kept them.
   sql("PRAGMA foreign_keys = OFF; DELETE FROM productos WHERE id = " + std::to_string(pan_) +
       "; PRAGMA foreign_keys = ON;");
+  sql("UPDATE venta_detalles SET nombre_producto = NULL, codigo_producto = NULL WHERE venta_id = " +
+      std::to_string(id));
+  autorizar_siguiente();
+  emitir(otra);
+  const std::string vendida = documento_enviado(sri_.peticiones()[0]);
+  EXPECT_NE(vendida.find("<codigoPrincipal>PAN-1</codigoPrincipal>\n      <descripcion>Pan &lt;integral&gt;</descripcion>"),
+            std::string::npos)
+      << vendida;
+  const auto n = sri_.peticiones().size();
   autorizar_siguiente();
   emitir(id);
-  std::string xml = documento_enviado(sri_.peticiones()[0]);
+  std::string xml = documento_enviado(sri_.peticiones()[n]);
   validar_y_verificar(xml);
-  EXPECT_NE(xml.find("<codigoPrincipal>SIN-COD</codigoPrincipal>"), std::string::npos);
+  EXPECT_NE(xml.find("<codigoPrincipal>SIN-COD</codigoPrincipal>\n      <descripcion>Producto sin registro</descripcion>"),
+            std::string::npos)
+      << xml;
   EXPECT_NE(xml.find("<codigoPrincipal>LEC-2</codigoPrincipal>"), std::string::npos);
   // 2 x 10 - 1 at 15 % and 10 at 0 %: 19 + 2.85 + 10 = 31.85, less the sale's 2.00.
   EXPECT_NE(xml.find("<importeTotal>29.85</importeTotal>"), std::string::npos) << xml;

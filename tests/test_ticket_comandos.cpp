@@ -183,6 +183,47 @@ TEST_F(ComandosImpresion, ReimpresionDeUnComboMuestraLoVendido) {
   EXPECT_EQ(t.find("  + Caf\x82 pasado x2\n", menu_en), t.find('\n', menu_en) + 1) << t;
 }
 
+// A reprint shows the products as they were sold, under the names and codes
+// they had then, on the printer, in the ticket and sales-note PDFs and in the
+// sale read back; lines recorded before sales kept names show today's.
+TEST_F(ComandosImpresion, ReimpresionMuestraElNombreConElQueSeVendio) {
+  caja_abierta();
+  producto_actualizado(1, {{"codigo", "PY-1"}});
+  const int64_t id = vender_id(pedido(json::array({linea(1, 4, 0.25), linea(2, 1, 1.5)}), "EFECTIVO", 5));
+  producto_actualizado(1, {{"nombre", "Pan de almidón"}, {"codigo", "PA-9"}});
+  producto_actualizado(2, {{"nombre", "Café americano"}});
+
+  ok("imprimir_ticket", {{"ventaId", id}});
+  const std::string ticket = texto(impresora_->trabajos.at(0).datos);
+  EXPECT_NE(ticket.find("Pan de yuca"), std::string::npos) << ticket;
+  EXPECT_NE(ticket.find("Caf\x82 pasado"), std::string::npos) << ticket;
+  EXPECT_EQ(ticket.find("almid"), std::string::npos) << ticket;
+  EXPECT_EQ(ticket.find("americano"), std::string::npos) << ticket;
+
+  const std::string pdf_ticket = texto_pdf(ok("imprimir_ticket_pdf", {{"ventaId", id}}).get<std::string>());
+  ok("generar_nota_venta_pdf", {{"ventaId", id}});
+  const std::string pdf_nota = texto_pdf(abiertos_.back());
+  for (const std::string* t : {&pdf_ticket, &pdf_nota}) {
+    EXPECT_NE(t->find("Pan de yuca"), std::string::npos) << *t;
+    EXPECT_NE(t->find("Café pasado"), std::string::npos) << *t;
+    EXPECT_EQ(t->find("almidón"), std::string::npos) << *t;
+    EXPECT_EQ(t->find("americano"), std::string::npos) << *t;
+  }
+  EXPECT_NE(pdf_nota.find("PY-1"), std::string::npos) << pdf_nota;
+  EXPECT_EQ(pdf_nota.find("PA-9"), std::string::npos) << pdf_nota;
+
+  const json leida = ok("obtener_venta", {{"id", id}});
+  ASSERT_EQ(leida["detalles"].size(), 2u);
+  EXPECT_EQ(leida["detalles"][0]["nombre_producto"], "Pan de yuca");
+  EXPECT_EQ(leida["detalles"][1]["nombre_producto"], "Café pasado");
+
+  // Sale 10's lines were stored without the names: today's names.
+  ok("imprimir_ticket", {{"ventaId", 10}});
+  const std::string antigua = texto(impresora_->trabajos.back().datos);
+  EXPECT_NE(antigua.find("Pan de almid"), std::string::npos) << antigua;
+  EXPECT_EQ(antigua.find("Pan de yuca"), std::string::npos) << antigua;
+}
+
 // The cents of the last amount on the first line of `t` holding `etiqueta`
 // (a "$" before it or not); nothing when no line holds it.
 std::optional<int64_t> centavos_en(const std::string& t, const std::string& etiqueta) {

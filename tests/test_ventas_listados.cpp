@@ -53,7 +53,7 @@ TEST_F(ListadosVenta, ObtenerVentaConLineasYCliente) {
   EXPECT_EQ(r["detalles"][0]["nombre_producto"], "Pan");
   EXPECT_TRUE(r["detalles"][0]["factor_unidad"].is_null());  // unit, lot and presentation are not read back
   EXPECT_EQ(r["detalles"][1]["producto_id"], borrado);  // its product was deleted
-  EXPECT_TRUE(r["detalles"][1]["nombre_producto"].is_null());
+  EXPECT_EQ(r["detalles"][1]["nombre_producto"], "Efimero");  // the name it was sold under
   EXPECT_TRUE(r["detalles"][2]["producto_id"].is_null());
   EXPECT_TRUE(r["detalles"][2]["nombre_producto"].is_null());
 

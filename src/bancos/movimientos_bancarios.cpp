@@ -433,7 +433,8 @@ std::vector<LineaMovimientoVenta> lineas_de_venta(Conn& c, int64_t venta_id) {
   auto st = c.prepare(R"(SELECT p.nombre, vd.cantidad, vd.precio_unitario, vd.subtotal
                            FROM venta_detalles vd
                            JOIN productos p ON p.id = vd.producto_id
-                          WHERE vd.venta_id = ?1)");
+                          WHERE vd.venta_id = ?1
+                          ORDER BY vd.id)");
   st.bind(1, venta_id);
   std::vector<LineaMovimientoVenta> items;
   bool primera = true;

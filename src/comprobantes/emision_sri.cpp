@@ -2,12 +2,15 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
 
 #include "app/ajustes.hpp"
 #include "app/config_store.hpp"
+#include "app/tareas.hpp"
 #include "platform/data_dir.hpp"
 #include "reglas/numeracion.hpp"
 #include "sri/clave_acceso.hpp"
@@ -28,12 +31,21 @@ std::function<void(ServiciosSri&)>& ajuste_servicios() {
   static std::function<void(ServiciosSri&)> f;
   return f;
 }
+std::function<void(Tarea<std::string>)>& lanzador_en_fondo() {
+  static std::function<void(Tarea<std::string>)> f;
+  return f;
+}
 
 }  // namespace
 
 void ajustar_servicios_sri(std::function<void(ServiciosSri&)> ajuste) {
   std::lock_guard l(mu_ajuste());
   ajuste_servicios() = std::move(ajuste);
+}
+
+void ajustar_consultas_en_fondo(std::function<void(Tarea<std::string>)> lanzar) {
+  std::lock_guard l(mu_ajuste());
+  lanzador_en_fondo() = std::move(lanzar);
 }
 
 }  // namespace pos
@@ -116,6 +128,53 @@ Result<ResultadoEmisionSri> registrar(Context& ctx, const DocumentoSri& d, int64
                                       const std::string& numero_trabajo, const std::optional<std::string>& guardado) {
   return en_transaccion(ctx, d.error_actualizar,
                         [&](Conn& c) { return registrar_resultado(c, d, id, r, clave, xml, numero_trabajo, guardado); });
+}
+
+// The worker the background polls go on with after each wait and reply.
+// Made once and never destroyed: a timer may still hand it a step while the
+// process ends.
+Ejecutor& trabajador_en_fondo() {
+  static TaskRunner* t = new TaskRunner(1, 1);
+  return *t;
+}
+
+// The sending of an emission: the authorisation is asked for once, and an
+// answer still in process is left to the background polls.
+ServiciosSri para_enviar(ServiciosSri s) {
+  s.consultas_al_enviar = 1;
+  return s;
+}
+
+// Records the answer of a sending and, when it is still in process, starts
+// the background polls of its key.
+Result<ResultadoEmisionSri> registrar_envio(Context& ctx, const DocumentoSri& d, int64_t id, const RespuestaSri& r,
+                                            const std::string& clave, const std::string& xml,
+                                            const std::string& numero_trabajo,
+                                            const std::optional<std::string>& guardado, const Serie& s,
+                                            const ServiciosSri& servicios) {
+  auto out = registrar(ctx, d, id, r, clave, xml, numero_trabajo, guardado);
+  if (!out || r.autorizado || r.estado != "EN_PROCESO") return out;
+  auto t = consultar_en_fondo(ctx, d, id, clave, s.ambiente, servicios);
+  std::function<void(Tarea<std::string>)> lanzar;
+  {
+    std::lock_guard l(mu_ajuste());
+    lanzar = lanzador_en_fondo();
+  }
+  if (lanzar)
+    lanzar(std::move(t));
+  else
+    std::move(t).arrancar(trabajador_en_fondo(), [](std::optional<std::string>, std::exception_ptr) {});
+  return out;
+}
+
+// The electronic state the document `id` stores; nothing when it is gone.
+// Throws DbError.
+std::optional<EstadoGuardado> leer_estado(Conn& c, const DocumentoSri& d, int64_t id) {
+  auto st = c.prepare(
+      fmt::format("SELECT estado_sri, clave_acceso, xml_firmado, {} FROM {} WHERE id = ?1", d.columna_numero, d.tabla));
+  st.bind(1, id);
+  if (!st.step()) return std::nullopt;
+  return EstadoGuardado{st.opt_text(0), st.opt_text(1), st.opt_text(2), st.opt_text(3)};
 }
 
 }  // namespace
@@ -320,11 +379,43 @@ Tarea<Result<ResultadoEmisionSri>> reenviar_pendiente(Context& ctx, const Docume
     respuesta = std::move(*consulta);
   } else {
     if (!d.log_no_autorizada.empty()) escribir_log_sri(ctx.data_dir, d.log_no_autorizada);
-    auto envio = co_await enviar_comprobante_sri_tarea(servicios, xml, clave, s.ambiente, true);
+    auto envio = co_await enviar_comprobante_sri_tarea(para_enviar(servicios), xml, clave, s.ambiente, true);
     if (!envio) co_return fail(envio.error());
     respuesta = std::move(*envio);
   }
-  co_return registrar(ctx, d, id, respuesta, clave, xml, g.numero.value_or(""), g.numero);
+  co_return registrar_envio(ctx, d, id, respuesta, clave, xml, g.numero.value_or(""), g.numero, s,
+                            para_enviar(servicios));
+}
+
+Tarea<std::string> consultar_en_fondo(Context ctx, const DocumentoSri& d, int64_t id, std::string clave,
+                                      std::string ambiente, ServiciosSri servicios) {
+  const int primera = std::max(servicios.consultas_al_enviar, 1);
+  for (int k = primera; k < static_cast<int>(std::size(kEsperasAutorizacion)); ++k) {
+    co_await esperar_sri(servicios, kEsperasAutorizacion[k]);
+    // One emission or poll of the document at a time: what it finds stored
+    // is what the last one left.
+    auto turno = co_await tomar_turno(ctx.db.get(), d, id);
+    std::optional<EstadoGuardado> g;
+    try {
+      auto db = ctx.db->lock();
+      g = leer_estado(*db, d, id);
+    } catch (const DbError&) {
+      continue;  // asked again after the next wait
+    }
+    if (!g || !pendiente_con_documento(g->estado.value_or(""), *g) || g->clave_acceso != clave)
+      co_return g ? g->estado.value_or("") : std::string();
+    escribir_log_sri(ctx.data_dir, fmt::format("Consulta en segundo plano {}/{} de la autorizacion: clave={}", k + 1,
+                                               std::size(kEsperasAutorizacion), clave));
+    auto r = co_await consultar_autorizacion_sri_tarea(servicios, clave, ambiente);
+    if (!r || (!r->autorizado && r->estado == "EN_PROCESO")) continue;
+    auto hecho = registrar(ctx, d, id, *r, clave, *g->xml_firmado, g->numero.value_or(""), g->numero);
+    if (!hecho) {
+      escribir_log_sri(ctx.data_dir, hecho.error());
+      co_return *g->estado;
+    }
+    co_return r->autorizado ? "AUTORIZADA" : "RECHAZADA";
+  }
+  co_return "PENDIENTE";
 }
 
 namespace {
@@ -370,7 +461,7 @@ Tarea<Result<EnvioUnico>> firmar_y_enviar_una_vez(Context& ctx, const DocumentoS
     co_return fail(std::string(d.error_actualizar) + err.what());
   }
 
-  auto respuesta = co_await enviar_comprobante_sri_tarea(servicios, *firmado, n.clave_acceso, s.ambiente);
+  auto respuesta = co_await enviar_comprobante_sri_tarea(para_enviar(servicios), *firmado, n.clave_acceso, s.ambiente);
   if (!respuesta) {
     try {
       auto db = ctx.db->lock();
@@ -387,7 +478,8 @@ Tarea<Result<EnvioUnico>> firmar_y_enviar_una_vez(Context& ctx, const DocumentoS
     auto propia = co_await consultar_autorizacion_sri_tarea(servicios, n.clave_acceso, s.ambiente);
     if (propia && propia->autorizado) respuesta = std::move(propia);
   }
-  auto r = registrar(ctx, d, id, *respuesta, n.clave_acceso, *firmado, n.numero, g.numero);
+  auto r = registrar_envio(ctx, d, id, *respuesta, n.clave_acceso, *firmado, n.numero, g.numero, s,
+                           para_enviar(servicios));
   if (!r) co_return fail(r.error());
   co_return EnvioUnico{std::move(*r), !respuesta->autorizado && respuesta->identificador == kSecuencialRegistrado};
 }

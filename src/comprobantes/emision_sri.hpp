@@ -180,8 +180,22 @@ ServiciosSri servicios(Conn& c, const std::filesystem::path& data_dir);
 // not authorised; then records the answer. No new number, key or signature.
 // Fails with the sending's text (nothing written) or the write's. Takes the
 // Database lock itself, only to record. `d` is a constant of the emitter.
+// A sending asks for the authorisation once: an answer still in process is
+// recorded ("PENDIENTE") and answered at once, and the authorisation is then
+// polled in the background (see consultar_en_fondo).
 Tarea<Result<ResultadoEmisionSri>> reenviar_pendiente(Context& ctx, const DocumentoSri& d, int64_t id, EstadoGuardado g,
                                                       Serie s, ServiciosSri servicios);
+
+// The background polls of a document left in process under `clave`: after
+// each wait of kEsperasAutorizacion past the polls its sending made, takes
+// the document's turn, and while it is still pending under that key asks
+// the authority about the key; the first settled answer (authorised, or not)
+// is recorded as an emission's would be. Ends when the polls run out, the
+// answer is recorded, or the document is no longer pending under the key (an
+// emission took it up); gives the state the document is left in. Takes the
+// Database lock itself, per step; holds no worker while it waits.
+Tarea<std::string> consultar_en_fondo(Context ctx, const DocumentoSri& d, int64_t id, std::string clave,
+                                      std::string ambiente, ServiciosSri servicios);
 
 // The document's unsigned XML under another number and key; the emitter's
 // own composition, holding copies of what it needs.
@@ -213,5 +227,10 @@ namespace pos {
 // process; tests shorten its waits and time limits with it. Unset (empty) in
 // the application.
 void ajustar_servicios_sri(std::function<void(ServiciosSri&)> ajuste);
+
+// Starts each background poll of a document left in process
+// (emision::consultar_en_fondo); tests keep them and run them when they
+// choose. Unset (empty): they go on on the process's background worker.
+void ajustar_consultas_en_fondo(std::function<void(Tarea<std::string>)> lanzar);
 
 }  // namespace pos

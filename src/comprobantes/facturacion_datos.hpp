@@ -30,10 +30,11 @@ inline constexpr const char* kSqlVentaEmision =
               clave_acceso, xml_firmado, numero_factura, autorizacion_sri, fecha_autorizacion
        FROM ventas WHERE id = ?1)";
 // An outer join: a line whose product row no longer exists is still part of
-// what the customer paid, and the invoice must state it.
+// what the customer paid, and the invoice must state it. The product's name
+// and code are the ones it was sold under, when the line kept them.
 inline constexpr const char* kSqlLineasFactura =
-    R"(SELECT COALESCE(NULLIF(TRIM(p.codigo), ''), 'SIN-COD') AS codigo,
-              COALESCE(NULLIF(TRIM(p.nombre), ''), 'Producto sin registro') AS nombre,
+    R"(SELECT COALESCE(NULLIF(TRIM(COALESCE(d.codigo_producto, p.codigo)), ''), 'SIN-COD') AS codigo,
+              COALESCE(NULLIF(TRIM(COALESCE(d.nombre_producto, p.nombre)), ''), 'Producto sin registro') AS nombre,
               d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje
        FROM venta_detalles d
        LEFT JOIN productos p ON d.producto_id = p.id

@@ -213,7 +213,8 @@ Result<RideFactura> ride_de_factura(Context& ctx, int64_t venta_id) {
       if (!autorizado) {
         // No usable XML: the stored rows.
         auto st = db->prepare(R"(SELECT d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje,
-            COALESCE(p.codigo, CAST(d.producto_id AS TEXT)) AS codigo, p.nombre, d.unidad_nombre,
+            COALESCE(d.codigo_producto, p.codigo, CAST(d.producto_id AS TEXT)) AS codigo,
+            COALESCE(d.nombre_producto, p.nombre) AS nombre, d.unidad_nombre,
             COALESCE(d.factor_unidad, 1) AS factor_unidad
             FROM venta_detalles d JOIN productos p ON d.producto_id = p.id WHERE d.venta_id = ?1 ORDER BY d.id)");
         st.bind(1, venta_id);

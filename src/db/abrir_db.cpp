@@ -31,6 +31,10 @@ constexpr const char* kColumnasApertura[] = {
     "ALTER TABLE notas_credito ADD COLUMN metodo_reembolso TEXT NOT NULL DEFAULT 'EFECTIVO'",
     "ALTER TABLE notas_credito ADD COLUMN fecha_autorizacion TEXT",
     "ALTER TABLE compras ADD COLUMN autorizacion TEXT",
+    // The product's name and code as the line sold it; NULL on lines recorded
+    // before, which show the product's current ones.
+    "ALTER TABLE venta_detalles ADD COLUMN nombre_producto TEXT",
+    "ALTER TABLE venta_detalles ADD COLUMN codigo_producto TEXT",
 };
 
 constexpr const char* kColumnasPresentacion[] = {

@@ -41,13 +41,15 @@ inline Lector<VentaListada> lector_venta_listada(const Stmt& st, Rigor rigor) {
   return Lector<VentaListada>(st, rigor, {{"estado_sri", "NO_APLICA"}});
 }
 
-// The lines of sale ?1 with their product's name (NULL when the product row
-// is gone), in the order the database gives them.
+// The lines of sale ?1 with the product's name as sold (the product's
+// current name for lines recorded before sales kept it; NULL when the
+// product row is gone too), in the order they were recorded.
 inline constexpr const char* kSelectLineasVenta =
-    R"(SELECT d.id, d.venta_id, d.producto_id, p.nombre AS nombre_producto, d.cantidad, d.precio_unitario,
+    R"(SELECT d.id, d.venta_id, d.producto_id, COALESCE(d.nombre_producto, p.nombre) AS nombre_producto, d.cantidad,
+    d.precio_unitario,
     d.descuento, d.iva_porcentaje, d.subtotal, d.info_adicional, d.unidad_nombre,
     COALESCE(d.factor_unidad, 1) AS factor_unidad
-    FROM venta_detalles d LEFT JOIN productos p ON d.producto_id = p.id WHERE d.venta_id = ?1)";
+    FROM venta_detalles d LEFT JOIN productos p ON d.producto_id = p.id WHERE d.venta_id = ?1 ORDER BY d.id)";
 
 inline VentaDetalle leer_linea_venta(const Stmt& st, Rigor rigor) { return leer<VentaDetalle>(st, rigor); }
 

@@ -45,7 +45,7 @@ GuiaPorEmitir leer_guia_por_emitir(Conn& c, int64_t guia_id) {
 
 std::vector<LineaGuiaSri> leer_lineas_guia(Conn& c, int64_t guia_id) {
   auto st = c.prepare(R"(SELECT p.codigo, p.nombre, d.cantidad
-      FROM venta_detalles d JOIN productos p ON d.producto_id = p.id WHERE d.venta_id = ?1)");
+      FROM venta_detalles d JOIN productos p ON d.producto_id = p.id WHERE d.venta_id = ?1 ORDER BY d.id)");
   st.bind_all(guia_id);
   std::vector<LineaGuiaSri> out;
   while (st.step())

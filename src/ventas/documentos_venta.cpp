@@ -76,9 +76,9 @@ struct ValoresEstrictosLineaNota {
   std::string codigo;
   POS_RECORD(ValoresEstrictosLineaNota, POS_ALL, POS_OPT(producto_id), POS_OPT(nombre_producto), POS_REQ(codigo))
 };
-constexpr const char* kColumnasLineaNotaVenta = R"(d.id, d.venta_id, d.producto_id, p.nombre AS nombre_producto,
-    d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, d.subtotal, COALESCE(p.codigo, '') AS codigo,
-    d.info_adicional)";
+constexpr const char* kColumnasLineaNotaVenta = R"(d.id, d.venta_id, d.producto_id,
+    COALESCE(d.nombre_producto, p.nombre) AS nombre_producto, d.cantidad, d.precio_unitario, d.descuento,
+    d.iva_porcentaje, d.subtotal, COALESCE(d.codigo_producto, p.codigo, '') AS codigo, d.info_adicional)";
 
 // The customer block of either document: `clientes`, each query choosing what
 // an empty value prints as.
@@ -118,7 +118,8 @@ Result<std::vector<DetalleCotizacionPdf>> leer_lineas_cotizacion(Conn& c, int64_
     auto st = c.prepare(std::string("SELECT ") + kColumnasLineaCotizacion + R"(
 FROM venta_detalles d
 JOIN productos p ON d.producto_id = p.id
-WHERE d.venta_id = ?1)");
+WHERE d.venta_id = ?1
+ORDER BY d.id)");
     st.bind_all(id);
     std::vector<DetalleCotizacionPdf> out;
     while (st.step()) {
@@ -170,7 +171,8 @@ Result<std::vector<std::pair<VentaDetalle, std::string>>> leer_lineas_nota(Conn&
     auto st = c.prepare(std::string("SELECT ") + kColumnasLineaNotaVenta + R"(
 FROM venta_detalles d
 LEFT JOIN productos p ON d.producto_id = p.id
-WHERE d.venta_id = ?1)");
+WHERE d.venta_id = ?1
+ORDER BY d.id)");
     st.bind_all(id);
     std::vector<std::pair<VentaDetalle, std::string>> out;
     while (st.step()) {

@@ -71,10 +71,11 @@ struct ProductoEnVenta {
   std::optional<int64_t> no_controla_stock;
   std::optional<std::string> tipo_producto;
   std::optional<std::string> nombre;
+  std::optional<std::string> codigo;
   std::optional<int64_t> componentes;
   POS_RECORD(ProductoEnVenta, POS_ALL, POS_OPT(precio_costo), POS_OPT(requiere_caducidad), POS_OPT(stock_actual),
              POS_OPT(es_servicio), POS_OPT(no_controla_stock), POS_OPT(tipo_producto), POS_OPT(nombre),
-             POS_OPT(componentes))
+             POS_OPT(codigo), POS_OPT(componentes))
 };
 
 // The product row of the current step, every value converted as stored.
@@ -195,6 +196,7 @@ struct EstadoProducto {
   bool controla = true;
   std::string tipo = "SIMPLE";
   std::optional<std::string> nombre;
+  std::optional<std::string> codigo;
   int64_t componentes = 0;
 };
 
@@ -203,7 +205,7 @@ EstadoProducto leer_producto(Conn& c, int64_t id) {
   try {
     auto st = c.prepare(R"(SELECT precio_costo, COALESCE(requiere_caducidad, 0) AS requiere_caducidad, stock_actual,
         es_servicio, COALESCE(no_controla_stock, 0) AS no_controla_stock,
-        COALESCE(tipo_producto, 'SIMPLE') AS tipo_producto, nombre,
+        COALESCE(tipo_producto, 'SIMPLE') AS tipo_producto, nombre, codigo,
         (SELECT COUNT(*) FROM producto_componentes WHERE producto_padre_id = productos.id) AS componentes
         FROM productos WHERE id = ?1)");
     st.bind_all(id);
@@ -218,6 +220,7 @@ EstadoProducto leer_producto(Conn& c, int64_t id) {
       e.tipo = p.tipo_producto.value_or("");
     }
     e.nombre = p.nombre;
+    e.codigo = p.codigo;
     e.componentes = p.componentes.value_or(0);
   } catch (const DbError& err) {
     tolerar_fallo(err);
@@ -267,11 +270,14 @@ Result<LineaRegistrada> registrar_linea(Conn& c, const VentaDetalle& d, double s
     });
   }
 
+  // The line keeps the product's name and code as sold: a reprint shows what
+  // the customer bought even after the product is renamed.
   auto ins = c.prepare(R"(INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, descuento,
-      iva_porcentaje, subtotal, info_adicional, precio_costo, unidad_id, unidad_nombre, factor_unidad, lote_id)
-      VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13))");
+      iva_porcentaje, subtotal, info_adicional, precio_costo, unidad_id, unidad_nombre, factor_unidad, lote_id,
+      nombre_producto, codigo_producto)
+      VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15))");
   ins.bind_all(v.id, d.producto_id, d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, subtotal,
-               d.info_adicional, p.costo, d.unidad_id, d.unidad_nombre, factor_de(d), lote);
+               d.info_adicional, p.costo, d.unidad_id, d.unidad_nombre, factor_de(d), lote, p.nombre, p.codigo);
   ins.run();
   int64_t linea_id = c.last_insert_id();
 

@@ -1,5 +1,7 @@
 #include "sri/soap/cliente_sri.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "app/ajustes.hpp"
@@ -20,7 +22,6 @@ constexpr const char* kNsRecepcion = "http://ec.gob.sri.ws.recepcion";
 constexpr const char* kNsAutorizacion = "http://ec.gob.sri.ws.autorizacion";
 
 constexpr int kEsperasRecepcion[] = {0, 3, 5};
-constexpr int kEsperasAutorizacion[] = {0, 3, 5, 8, 12, 15, 20, 25};
 
 std::string sobre_recepcion(std::string_view xml_firmado) {
   std::string s = kSobreInicio;
@@ -64,17 +65,6 @@ Tarea<HttpRespuesta> post_soap(const ServiciosSri& s, const std::string& url, co
   p.timeout_conexion_ms = p.timeout_ms;
   p.archivo_ca = s.archivo_ca;
   return http_request_tarea(std::move(p));
-}
-
-// The wait between two tries, holding no thread: the injected one when the
-// services have one, else a timer of the network thread.
-auto esperar_entre_intentos(const ServiciosSri& s, int segundos) {
-  return suspender([ps = &s, segundos](std::function<void()> seguir) {
-    if (ps->esperar)
-      ps->esperar(std::chrono::seconds(segundos), std::move(seguir));
-    else
-      al_cabo_de(std::chrono::seconds(segundos), std::move(seguir));
-  });
 }
 
 std::string_view frase_estado(long c) {
@@ -205,6 +195,13 @@ bool sin_comprobantes(std::string_view cuerpo) {
 
 }  // namespace
 
+void programar_espera_sri(const ServiciosSri& s, int segundos, std::function<void()> seguir) {
+  if (s.esperar)
+    s.esperar(std::chrono::seconds(segundos), std::move(seguir));
+  else
+    al_cabo_de(std::chrono::seconds(segundos), std::move(seguir));
+}
+
 ServiciosSri servicios_sri_de_config(Conn& c, const std::filesystem::path& carpeta_log) {
   ServiciosSri s;
   if (auto v = ajustes::sri_url_pruebas(c); !v.empty()) s.url_pruebas = v;
@@ -239,7 +236,7 @@ Tarea<Result<RespuestaSri>> enviar_comprobante_sri_tarea(ServiciosSri s, std::st
   for (int n = 1; n <= 3 && !cuerpo; ++n) {
     if (int espera = kEsperasRecepcion[n - 1]; espera > 0) {
       log("Reintentando recepcion (intento " + std::to_string(n) + "/3) en " + std::to_string(espera) + "s...");
-      co_await esperar_entre_intentos(s, espera);
+      co_await esperar_sri(s, espera);
     }
     auto r = co_await post_soap(s, url_recepcion, sobre, s.limite_envio);
     if (!r.ok && !r.respuesta_iniciada) {
@@ -311,17 +308,18 @@ Tarea<Result<RespuestaSri>> enviar_comprobante_sri_tarea(ServiciosSri s, std::st
     return pendiente(clave, "El SRI recibio el comprobante pero no se pudo conocer su autorizacion (" + detalle +
                                 "). Quedo pendiente: se consultara con la misma clave de acceso.");
   };
-  for (int k = 1; k <= 8; ++k) {
+  const int consultas = std::clamp(s.consultas_al_enviar, 1, static_cast<int>(std::size(kEsperasAutorizacion)));
+  for (int k = 1; k <= consultas; ++k) {
     if (k >= 2) {
       int espera = kEsperasAutorizacion[k - 1];
       log("Esperando " + std::to_string(espera) + " segundos antes de reintento " + std::to_string(k) + "...");
-      co_await esperar_entre_intentos(s, espera);
+      co_await esperar_sri(s, espera);
     }
-    log("Intento autorizacion " + std::to_string(k) + "/8: " + url_aut);
+    log("Intento autorizacion " + std::to_string(k) + "/" + std::to_string(consultas) + ": " + url_aut);
     auto r = co_await post_soap(s, url_aut, sobre_aut, s.limite_envio);
     if (!r.ok && !r.respuesta_iniciada) {
       log("ERROR HTTP autorizacion intento " + std::to_string(k) + ": " + r.error);
-      if (k < 8) continue;
+      if (k < consultas) continue;
       co_return recibido_sin_respuesta("Error consultando autorizacion SRI: " + r.error);
     }
     log("HTTP status autorizacion: " + estado_http(r.estado));

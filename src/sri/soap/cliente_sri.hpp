@@ -41,11 +41,30 @@ struct ServiciosSri {
   std::string archivo_ca;  // PEM of the authorities to trust instead of the system's; empty: the system's
   std::chrono::milliseconds limite_envio{60000};     // each request of a sending
   std::chrono::milliseconds limite_consulta{30000};  // the single authorisation query
+  // Authorisation polls a sending makes before it answers "EN_PROCESO" (one
+  // to eight): an emitter that polls later in the background asks once.
+  int consultas_al_enviar = 8;
   // The waits between tries: starts one and calls `seguir` once it is over
   // (tests shorten or hold them). Empty: a timer; no thread sleeps.
   std::function<void(std::chrono::seconds, std::function<void()> seguir)> esperar;
   std::filesystem::path carpeta_log;  // folder of sri_debug.log
 };
+
+// The wait in seconds before each authorisation poll of a received
+// document: the first goes out at once.
+inline constexpr int kEsperasAutorizacion[] = {0, 3, 5, 8, 12, 15, 20, 25};
+
+// Starts a wait of `segundos` between two tries and calls `seguir` once it
+// is over: the services' own `esperar` when set, else a timer. No thread
+// sleeps.
+void programar_espera_sri(const ServiciosSri& s, int segundos, std::function<void()> seguir);
+
+// The same as a step of a Tarea: the task is suspended, holding no thread.
+inline auto esperar_sri(const ServiciosSri& s, int segundos) {
+  return suspender([ps = &s, segundos](std::function<void()> seguir) {
+    programar_espera_sri(*ps, segundos, std::move(seguir));
+  });
+}
 
 // The services as the settings name them: `sri_url_pruebas`,
 // `sri_url_produccion` and `sri_ca_archivo` (a missing or empty value keeps
@@ -53,8 +72,8 @@ struct ServiciosSri {
 ServiciosSri servicios_sri_de_config(Conn& c, const std::filesystem::path& carpeta_log);
 
 // Sends the signed document (up to three reception tries, waits 3 and 5 s)
-// and, once received, polls its authorisation up to eight times (waits 3, 5,
-// 8, 12, 15, 20, 25 s). `ambiente` "produccion" or "2" uses the production
+// and, once received, polls its authorisation `consultas_al_enviar` times
+// (waits of kEsperasAutorizacion). `ambiente` "produccion" or "2" uses the production
 // service. An authorised, rejected, returned or still-processing document is
 // an answer; an error text means the document certainly did not reach the
 // authority. Once it may have reached it (received, or a reply lost after the
