@@ -41,6 +41,20 @@ TEST(TablaDeAjustes, CadaDefectoEsDeSuTipo) {
   EXPECT_FALSE(ajustes::es_secreto("clave_que_no_existe"));
 }
 
+// The switch that opens the phones' API to the shop's network is a setting
+// like any other: declared in the table, off until the owner turns it on,
+// and on only when exactly "1" (the start reads it so).
+TEST(TablaDeAjustes, ElInterruptorDeLaAppMovilEstaDeclarado) {
+  const ajustes::Definicion* d = ajustes::buscar("app_movil_activo");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->tipo, ajustes::Tipo::Booleano);
+  EXPECT_EQ(d->defecto, "0");
+  EXPECT_FALSE(d->secreto);
+  EXPECT_EQ(ajustes::app_movil_activo.clave, "app_movil_activo");
+  EXPECT_TRUE(ajustes::app_movil_activo.interpretar("1"));
+  EXPECT_FALSE(ajustes::app_movil_activo.interpretar("true"));
+}
+
 TEST(TablaDeAjustes, LecturaDeTextosGuardados) {
   struct Caso {
     std::string texto;

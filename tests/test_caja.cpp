@@ -209,6 +209,7 @@ TEST_F(Caja, AperturaTrasCierreYaJustificadoOConDepositosMayores) {
 }
 
 TEST_F(Caja, CajaAbiertaConEfectivoRecalculado) {
+  sesion_admin();
   EXPECT_TRUE(ok("obtener_caja_abierta").is_null());
   int64_t id = abrir(100);
   sql("UPDATE caja SET monto_esperado = 12345");
@@ -217,8 +218,12 @@ TEST_F(Caja, CajaAbiertaConEfectivoRecalculado) {
   EXPECT_EQ(r["monto_esperado"].get<double>(), 100.0);
   EXPECT_FALSE(r["fecha_apertura"].is_null());
   EXPECT_EQ(r["usuario_id"].get<int64_t>(), 1);
-  sin_sesion();
+  // The till's open session is the till's: another user signed in at it sees
+  // it too; nobody signed in sees nothing.
+  cajero();
   EXPECT_EQ(ok("obtener_caja_abierta")["id"].get<int64_t>(), id);
+  sin_sesion();
+  EXPECT_EQ(invoke("obtener_caja_abierta").error().tipo, TipoError::SinSesion);
 }
 
 // ---------------------------------------------------------------- expected cash
@@ -777,6 +782,7 @@ TEST_F(Caja, DepositoDeCierre) {
 }
 
 TEST_F(Caja, DepositosEnTransitoDeTodasLasSesionesRecientesPrimero) {
+  sesion_admin();
   EXPECT_EQ(ok("listar_depositos_en_transito"), json::array());
   int64_t a = caja_cerrada(10);
   int64_t b = caja_cerrada(20);
@@ -837,6 +843,7 @@ TEST_F(Caja, ConfirmarDepositoPermisosYUnaSolaVez) {
 // ---------------------------------------------------------------- history and audit
 
 TEST_F(Caja, ListarSesionesConFiltros) {
+  sesion_admin();
   // Sessions of several days and people; some closed before cerrada_at
   // existed (only fecha_cierre) or without a difference.
   const std::string columnas =
@@ -884,6 +891,7 @@ TEST_F(Caja, ListarSesionesConFiltros) {
 }
 
 TEST_F(Caja, HistorialDeDescuadresPorUsuario) {
+  sesion_admin();
   auto vacio = ok("historial_descuadres_caja");
   EXPECT_EQ(vacio.dump(),
             "{\"cierres\":[],\"total_descuadrados\":0,\"total_faltantes\":0.0,\"total_sobrantes\":0.0,\"neto\":0.0,"
@@ -935,6 +943,7 @@ TEST_F(Caja, EventosDeLaSesionEnOrden) {
 }
 
 TEST_F(Caja, UltimoCierreYEfectivoDisponible) {
+  sesion_admin();
   EXPECT_TRUE(ok("obtener_ultimo_cierre").is_null());
   int64_t c = caja_cerrada(100.0, -2.5, "faltante");
   sql(fmt::format("UPDATE caja SET usuario_cierre = 'LUIS' WHERE id = {}", c));

@@ -338,6 +338,7 @@ TEST_F(Clientes, RetirarCategoria) {
   EXPECT_EQ(sql_int(fmt::format("SELECT categoria_id IS NULL FROM clientes WHERE id = {}", crear(cliente("Nuevo")))), 1);
   // A restart does not bring "General" back while the retired default still holds the flag.
   reiniciar();
+  sesion_admin();
   EXPECT_EQ(ok("listar_categorias_clientes").size(), 1u);
 }
 

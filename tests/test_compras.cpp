@@ -265,9 +265,13 @@ TEST_F(Compras, UsuarioDeLaSesion) {
   const int64_t id = r["compra"]["id"].get<int64_t>();
   EXPECT_EQ(sql_text("SELECT usuario FROM compras"), "Ana Cajera");
   EXPECT_EQ(sql_text("SELECT usuario FROM movimientos_inventario"), "Ana Cajera");
+  // Nobody signed in voids nothing; a cashier holding the purchases
+  // permission does, under her own name.
   sin_sesion();
+  EXPECT_EQ(err("anular_compra", {{"id", id}}), "Debe iniciar sesión");
+  sesion_como(3, "Rosa", "CAJERO", R"({"gestionar_compras":true})");
   ok("anular_compra", {{"id", id}});
-  EXPECT_EQ(sql_text("SELECT usuario FROM movimientos_inventario WHERE tipo = 'ANULACION_COMPRA'"), "ADMIN");
+  EXPECT_EQ(sql_text("SELECT usuario FROM movimientos_inventario WHERE tipo = 'ANULACION_COMPRA'"), "Rosa");
 }
 
 // A purchase on credit followed step by step: a partial return, a voiding
@@ -375,7 +379,7 @@ TEST_F(Compras, AnulacionForzadaDevuelveStockLotesYCuenta) {
   EXPECT_DOUBLE_EQ(stock(p), 6);
 
   // A cashier's force counts for nothing.
-  sesion_como(2, "cajero", "CAJERO");
+  sesion_como(2, "cajero", "CAJERO", R"({"gestionar_compras":true})");
   EXPECT_EQ(err("anular_compra", {{"id", id}, {"forzarStockNegativo", true}}), e);
   sesion_admin();
   auto a = ok("anular_compra", {{"id", id}, {"motivo", "error de digitación"}, {"forzarStockNegativo", true}});

@@ -242,7 +242,7 @@ TEST_F(EmisionContable, CadaRespuestaQuedaYElNumeroEsDelDocumentoParaSiempre) {
 }
 
 TEST_F(EmisionContable, ModoDemoAutorizaComoLasFacturasSinXmlNiSri) {
-  config("demo_activo", "1");
+  modo_demo("1");
   config("sri_ambiente", "produccion");
   sql("DELETE FROM sri_certificado");
   for (const Tipo* t : {&kNotaDebito, &kLiquidacion}) {

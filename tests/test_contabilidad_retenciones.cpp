@@ -123,8 +123,15 @@ TEST_F(Retenciones, SoloQuienGestionaComprasCreaYAnula) {
     EXPECT_EQ(err("contabilidad_anular_retencion", {{"id", id}}), c.anular);
     EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retenciones_emitidas"), 1);
     EXPECT_EQ(ret(id, "anulada"), "0");
-    // Reading needs nothing.
-    EXPECT_EQ(ok("contabilidad_obtener_retencion", {{"id", id}})["id"], id);
+    // Reading is any signed-in user's.
+    auto leida = invoke("contabilidad_obtener_retencion", {{"id", id}});
+    if (ctx_.sesion->get()) {
+      ASSERT_TRUE(leida.has_value()) << leida.error();
+      EXPECT_EQ((*leida)["id"], id);
+    } else {
+      ASSERT_FALSE(leida.has_value());
+      EXPECT_EQ(leida.error().tipo, TipoError::SinSesion);
+    }
   }
   sesion_admin();
   EXPECT_EQ(ret(retencion(compra_), "usuario"), "ADMINISTRADOR");

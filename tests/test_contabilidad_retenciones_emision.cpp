@@ -268,7 +268,7 @@ TEST_F(EmisionRetenciones, EmisionesSimultaneasTomanNumerosDistintos) {
 }
 
 TEST_F(EmisionRetenciones, ModoDemoNumeraEnPruebasSinFirmaNiEnvio) {
-  config("demo_activo", "1");
+  modo_demo("1");
   config("sri_ambiente", "produccion");
   const int64_t id = retencion(compra_);
   json r = emitir(id);

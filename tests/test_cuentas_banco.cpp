@@ -69,7 +69,8 @@ TEST_F(CuentasBanco, SoloUnAdministradorLasCambiaPeroTodosLasListan) {
   }
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM cuentas_banco"), 1);
   EXPECT_EQ(sql_text("SELECT nombre || tipo_cuenta || numero_cuenta || titular || activa FROM cuentas_banco"), antes);
-  EXPECT_EQ(nombres(), std::vector<std::string>{"Banco Pichincha"});
+  // Every signed-in user lists them; nobody signed in does not.
+  EXPECT_EQ(invoke("listar_cuentas_banco").error().tipo, TipoError::SinSesion);
   sesion_como(7, "CAJERA ANA", "CAJERO");
   EXPECT_EQ(nombres(), std::vector<std::string>{"Banco Pichincha"});
 }

@@ -1,5 +1,7 @@
 // Demonstration mode: the sample shop, its status and leaving it.
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -285,9 +287,13 @@ TEST_F(Demo, CargarYSalirDejaLaBaseLimpia) {
   ASSERT_TRUE(sql_int("SELECT COUNT(*) FROM config WHERE key = 'sesion_activa'"));
   EXPECT_TRUE(ok("salir_demo").is_null());
   EXPECT_EQ(ok("es_demo"), false);
-  EXPECT_EQ(filas("usuarios"), 0);
+  // The first administrator is there at once, and the demo's user is signed out.
+  EXPECT_EQ(sql_text("SELECT group_concat(nombre || '|' || rol || '|' || activo) FROM usuarios"), "ADMINISTRADOR|ADMIN|1");
+  EXPECT_EQ(ctx_.sesion->get(), std::nullopt);
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM config WHERE key = 'sesion_activa'"), 0);
+  EXPECT_EQ(ok("iniciar_sesion", {{"pin", "8526"}})["nombre"], "ADMINISTRADOR");
   EXPECT_EQ(err("salir_demo"), "El modo demo no está activo");
+  ok("cerrar_sesion");
 
   reiniciar();
   EXPECT_EQ(foto(aparte), antes);
@@ -312,6 +318,94 @@ TEST_F(Demo, SalirPasaPorAltoTablasQueNoExisten) {
   EXPECT_EQ(filas("ventas"), 0);
   EXPECT_EQ(filas("productos"), 0);
   EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'demo_activo'"), "0");
+}
+
+// Only an administrator starts or ends the demonstration, and no setting
+// turns it on: nobody signed in, or a cashier, could otherwise empty a shop
+// through "Salir Demo".
+TEST_F(Demo, SoloElAdministradorEntraOSaleYNingunAjusteLaEnciende) {
+  sql("INSERT INTO productos (codigo, nombre) VALUES ('P1', 'Pan')");
+  auto antes = foto({});
+  struct Caso {
+    const char* quien;
+    std::function<void()> sesion;
+    TipoError tipo;
+  };
+  const std::vector<Caso> casos = {
+      {"sin sesión", [&] { sin_sesion(); }, TipoError::SinSesion},
+      {"cajero", [&] { sesion_como(5, "Caja", "CAJERO", R"({"gestionar_productos":true})"); }, TipoError::Prohibido},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.quien);
+    c.sesion();
+    for (const char* comando : {"activar_demo", "salir_demo"}) {
+      auto r = invoke(comando);
+      ASSERT_FALSE(r.has_value()) << comando;
+      EXPECT_EQ(r.error().tipo, c.tipo) << comando;
+    }
+    auto r = invoke("guardar_config", {{"configs", {{"demo_activo", "1"}}}});
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().tipo, c.tipo);
+  }
+  // Not even the administrator writes the switch as a setting; the batch's
+  // other settings are saved.
+  sesion_admin();
+  ok("guardar_config", {{"configs", {{"demo_activo", "1"}, {"nombre_negocio", "Panaderia Rosa"}}}});
+  EXPECT_EQ(ok("es_demo"), false);
+  EXPECT_EQ(err("salir_demo"), "El modo demo no está activo");
+  EXPECT_EQ(ok("obtener_config")["nombre_negocio"], "Panaderia Rosa");
+  auto despues = foto({});
+  despues["config"] = antes["config"];
+  EXPECT_EQ(despues, antes);
+  EXPECT_EQ(filas("productos"), 1);
+}
+
+// A shop that already holds its own sales, purchases or products cannot
+// start the demonstration: leaving it would empty them.
+TEST_F(Demo, NoSeActivaEnUnNegocioConDatos) {
+  const std::vector<std::pair<const char*, std::string>> casos = {
+      {"un producto", "INSERT INTO productos (codigo, nombre) VALUES ('P1', 'Pan')"},
+      {"una venta", "INSERT INTO ventas (numero, cliente_id, total) VALUES ('NV-000001', 1, 1)"},
+      {"una compra",
+       "INSERT INTO proveedores (id, nombre) VALUES (7, 'Molinos'); "
+       "INSERT INTO compras (numero, proveedor_id, total) VALUES ('CMP-000001', 7, 1)"},
+  };
+  for (const auto& [que, datos] : casos) {
+    SCOPED_TRACE(que);
+    sql("DELETE FROM ventas; DELETE FROM compras; DELETE FROM productos");
+    sql(datos);
+    auto antes = foto({});
+    auto r = invoke("activar_demo");
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().tipo, TipoError::Conflicto);
+    EXPECT_EQ(r.error().texto(),
+              "No se puede activar el modo demo: este negocio ya tiene ventas, compras o productos registrados, y al "
+              "salir del modo demo se borrarían. El modo demo solo se activa en una instalación nueva.");
+    EXPECT_EQ(foto({}), antes);
+    EXPECT_EQ(ok("es_demo"), false);
+  }
+  // A new installation starts it.
+  sql("DELETE FROM compras; DELETE FROM proveedores; DELETE FROM ventas; DELETE FROM productos");
+  ok("activar_demo");
+  EXPECT_EQ(ok("es_demo"), true);
+}
+
+// The documents made while trying the sample go with it, and the first
+// administrator signs in at once with the installation's own PIN.
+TEST_F(Demo, AlSalirSeVanSusDocumentosYEntraElPrimerAdministrador) {
+  std::ofstream(dir_.path() / "instalacion.conf") << "pin_admin_inicial=4321\n";
+  ok("activar_demo");
+  const int64_t compra = sql_int("SELECT MIN(id) FROM compras");
+  const int64_t proveedor = sql_int("SELECT proveedor_id FROM compras WHERE id = " + std::to_string(compra));
+  sql("INSERT INTO notas_debito (numero, cliente_id, num_doc_modificado, estado_sri) "
+      "VALUES ('001-001-000000001', 1, '001-001-000000001', 'AUTORIZADO')");
+  sql("INSERT INTO retenciones_emitidas (numero, compra_id, proveedor_id) VALUES ('001-001-000000001', " +
+      std::to_string(compra) + ", " + std::to_string(proveedor) + ")");
+  ok("salir_demo");
+  for (const char* tabla : {"notas_debito", "retenciones_emitidas", "compras", "ventas", "productos"})
+    EXPECT_EQ(filas(tabla), 0) << tabla;
+  EXPECT_EQ(err("iniciar_sesion", {{"pin", "8526"}}), "PIN incorrecto");
+  EXPECT_EQ(ok("iniciar_sesion", {{"pin", "4321"}})["nombre"], "ADMINISTRADOR");
 }
 
 }  // namespace

@@ -48,24 +48,24 @@ class Dispatch : public ::testing::Test {
  protected:
   Dispatch() {
     ctx.sesion = std::make_shared<SesionState>();
-    reg.add<PorId, json>({"obtener_producto"}, [](Context&, PorId a) -> Result<json> { return json{{"id", a.id}}; });
-    reg.add<DosArgs, json>({"dos_args"}, [](Context&, DosArgs) -> Result<json> { return json(nullptr); });
-    reg.add<Opcionales, json>({"opcionales"}, [](Context&, Opcionales a) -> Result<json> {
+    reg.add<PorId, json>(Declaracion{"obtener_producto"}.libre("a command of this test, open to it"), [](Context&, PorId a) -> Result<json> { return json{{"id", a.id}}; });
+    reg.add<DosArgs, json>(Declaracion{"dos_args"}.libre("a command of this test, open to it"), [](Context&, DosArgs) -> Result<json> { return json(nullptr); });
+    reg.add<Opcionales, json>(Declaracion{"opcionales"}.libre("a command of this test, open to it"), [](Context&, Opcionales a) -> Result<json> {
       return json{{"n", a.n ? json(*a.n) : json(nullptr)}, {"t", a.t ? json(*a.t) : json(nullptr)}};
     });
-    reg.add<Numero, double>({"numero"}, [](Context&, Numero a) -> Result<double> { return a.valor; });
-    reg.add<PorId, bool>({"con_sesion"}, [](Context& c, PorId) -> Result<bool> {
+    reg.add<Numero, double>(Declaracion{"numero"}.libre("a command of this test, open to it"), [](Context&, Numero a) -> Result<double> { return a.valor; });
+    reg.add<PorId, bool>(Declaracion{"con_sesion"}.libre("a command of this test, open to it"), [](Context& c, PorId) -> Result<bool> {
       if (!c.sesion->get()) return fail("Debe iniciar sesión");
       return true;
     });
-    reg.add<ConPunto, Punto>({"registro"}, [](Context&, ConPunto a) -> Result<Punto> { return a.punto; });
-    reg.add<Ids, json>({"lista"}, [](Context&, Ids a) -> Result<json> { return json(a.ids.size()); });
-    reg.add<SinArgs, json>({"falla_con_excepcion"}, [](Context&, SinArgs) -> Result<json> {
+    reg.add<ConPunto, Punto>(Declaracion{"registro"}.libre("a command of this test, open to it"), [](Context&, ConPunto a) -> Result<Punto> { return a.punto; });
+    reg.add<Ids, json>(Declaracion{"lista"}.libre("a command of this test, open to it"), [](Context&, Ids a) -> Result<json> { return json(a.ids.size()); });
+    reg.add<SinArgs, json>(Declaracion{"falla_con_excepcion"}.libre("a command of this test, open to it"), [](Context&, SinArgs) -> Result<json> {
       throw std::runtime_error("algo se rompió");
     });
-    reg.add<SinArgs, std::nullptr_t>({"nada"}, [](Context&, SinArgs) -> Result<std::nullptr_t> { return nullptr; });
-    reg.add<SinArgs, std::vector<Punto>>({"vacio"}, [](Context&, SinArgs) -> Result<std::vector<Punto>> { return {}; });
-    reg.add<SinArgs, json>({"prefijo"}, [](Context&, SinArgs) -> Result<json> { return fail("DESCUADRE_CIERRE:12.50"); });
+    reg.add<SinArgs, std::nullptr_t>(Declaracion{"nada"}.libre("a command of this test, open to it"), [](Context&, SinArgs) -> Result<std::nullptr_t> { return nullptr; });
+    reg.add<SinArgs, std::vector<Punto>>(Declaracion{"vacio"}.libre("a command of this test, open to it"), [](Context&, SinArgs) -> Result<std::vector<Punto>> { return {}; });
+    reg.add<SinArgs, json>(Declaracion{"prefijo"}.libre("a command of this test, open to it"), [](Context&, SinArgs) -> Result<json> { return fail("DESCUADRE_CIERRE:12.50"); });
   }
   Result<json> call(const std::string& n, const json& a = json::object()) { return reg.invoke(ctx, n, a); }
 
@@ -162,7 +162,7 @@ TEST(DispatchAsync, TareaRespondeDespuesYNoBloqueaAlLlamador) {
   ctx.sesion = std::make_shared<SesionState>();
   CommandRegistry reg;
   std::atomic<bool> soltar{false};
-  reg.add<Espera, std::string>({"espera", Modo::Async}, [&](Context&, Espera) -> Result<std::string> {
+  reg.add<Espera, std::string>(Declaracion{"espera", Modo::Async}.libre("a command of this test, open to it"), [&](Context&, Espera) -> Result<std::string> {
     while (!soltar) std::this_thread::yield();
     return "listo";
   });
@@ -205,11 +205,11 @@ struct BuscarArgs {
 
 TEST(Declaracion, TiposDelFrontEndSalenDeLaDeclaracion) {
   CommandRegistry reg;
-  reg.add<BuscarArgs, std::vector<Renglon>>({"buscar", Modo::Sync, 4},
+  reg.add<BuscarArgs, std::vector<Renglon>>(Declaracion{"buscar", Modo::Sync, 4}.con_permiso("ver_reportes"),
                                              [](Context&, BuscarArgs) -> Result<std::vector<Renglon>> { return {}; });
-  reg.add<SinArgs, std::optional<std::string>>({"version", Modo::Async, 1},
+  reg.add<SinArgs, std::optional<std::string>>(Declaracion{"version", Modo::Async, 1}.solo_admin(),
                                                 [](Context&, SinArgs) -> Result<std::optional<std::string>> { return {}; });
-  reg.add<SinArgs, json>({"libre"}, [](Context&, SinArgs) -> Result<json> { return json(); });
+  reg.add<SinArgs, json>(Declaracion{"libre"}.libre("a command of this test, open to it"), [](Context&, SinArgs) -> Result<json> { return json(); });
   std::string ts = reg.typescript();
   // Argument records in camelCase (optional ones may be left out); reply
   // records as written (snake_case); nested records declared once.
@@ -222,10 +222,34 @@ TEST(Declaracion, TiposDelFrontEndSalenDeLaDeclaracion) {
            "  libre: { args: SinArgs; result: unknown };\n"
            "  version: { args: SinArgs; result: string | null };\n"
            "}\n",
+           // What each caller needs travels with the command.
+           "export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } = {\n"
+           "  buscar: { acceso: 'permiso', permisos: ['ver_reportes'] },\n"
+           "  libre: { acceso: 'libre' },\n"
+           "  version: { acceso: 'admin' },\n"
+           "};\n",
        })
     EXPECT_NE(ts.find(esperado), std::string::npos) << esperado << "\nin\n" << ts;
   EXPECT_EQ(reg.modo("version"), Modo::Async);
   EXPECT_EQ(reg.area("buscar"), 4);
+}
+
+// A declaration that does not say what its caller needs, or opens a command
+// without saying why, stops the registration: an omission never passes for
+// a decision.
+TEST(DeclaracionDeathTest, SinAccesoDeclaradoNoSeRegistra) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto nada = [](Context&, SinArgs) -> Result<json> { return json(); };
+  auto sin_acceso = [&] {
+    CommandRegistry reg;
+    reg.add<SinArgs, json>({"mudo", Modo::Sync, 1}, nada);
+  };
+  auto abierto_sin_motivo = [&] {
+    CommandRegistry reg;
+    reg.add<SinArgs, json>(Declaracion{"abierto", Modo::Sync, 1}.libre(""), nada);
+  };
+  EXPECT_DEATH(sin_acceso(), "el comando mudo no declara qué necesita quien lo llama");
+  EXPECT_DEATH(abierto_sin_motivo(), "el comando abierto abierto no dice por qué está abierto");
 }
 
 namespace otro {
@@ -237,8 +261,8 @@ struct Punto {  // the name of the record above, other fields
 
 TEST(Declaracion, DosRegistrosDistintosConUnNombreSeRechazan) {
   CommandRegistry reg;
-  reg.add<SinArgs, Punto>({"a"}, [](Context&, SinArgs) -> Result<Punto> { return Punto{}; });
-  reg.add<SinArgs, otro::Punto>({"b"}, [](Context&, SinArgs) -> Result<otro::Punto> { return otro::Punto{}; });
+  reg.add<SinArgs, Punto>(Declaracion{"a"}.libre("a command of this test, open to it"), [](Context&, SinArgs) -> Result<Punto> { return Punto{}; });
+  reg.add<SinArgs, otro::Punto>(Declaracion{"b"}.libre("a command of this test, open to it"), [](Context&, SinArgs) -> Result<otro::Punto> { return otro::Punto{}; });
   EXPECT_THROW(reg.typescript(), std::logic_error);
 }
 
@@ -274,7 +298,7 @@ TEST(DispatchAsync, ColaLlenaRespondeConErrorSinEjecutar) {
   CommandRegistry reg;
   std::atomic<bool> soltar{false};
   std::atomic<int> corridas{0};
-  reg.add<SinArgs, bool>({"lenta", Modo::Async}, [&](Context&, SinArgs) -> Result<bool> {
+  reg.add<SinArgs, bool>(Declaracion{"lenta", Modo::Async}.libre("a command of this test, open to it"), [&](Context&, SinArgs) -> Result<bool> {
     ++corridas;
     while (!soltar) std::this_thread::yield();
     return true;

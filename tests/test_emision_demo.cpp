@@ -20,7 +20,7 @@ class EmisionDemo : public ConRetenciones<EmisionSriTest> {
  protected:
   EmisionDemo() {
     abrir_caja();
-    config("demo_activo", "1");
+    modo_demo("1");
     // Demonstration mode numbers in the test serie whatever the environment.
     config("sri_ambiente", "produccion");
     sql("UPDATE contabilidad_config SET es_agente_retencion = 1, obligado_contabilidad = 1");

@@ -567,7 +567,7 @@ TEST_F(EmisionNotasGuias, RechazosAntesDeEnviarNoTomanNumero) {
        [&] {
          int64_t g = guia();
          ok("anular_venta", {{"ventaId", g}, {"motivo", "no sale"}});
-         config("demo_activo", "1");
+         modo_demo("1");
          return json{{"guiaId", g}};
        },
        "Esta guía está anulada: no se puede emitir al SRI"},
@@ -582,7 +582,7 @@ TEST_F(EmisionNotasGuias, RechazosAntesDeEnviarNoTomanNumero) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     config("ruc", "1790012345001");
-    config("demo_activo", "0");
+    modo_demo("0");
     sql("UPDATE clientes SET direccion = 'Calle Sur' WHERE id = " + std::to_string(cliente_));
     ok("cargar_certificado_sri", {{"p12Path", cert_->p12}, {"password", kPasswordCertificado}});
     json args = c.preparar();
@@ -603,7 +603,7 @@ TEST_F(EmisionNotasGuias, RechazosAntesDeEnviarNoTomanNumero) {
 }
 
 TEST_F(EmisionNotasGuias, ModoDemoSimulaLaNotaSinContactarAlSri) {
-  config("demo_activo", "1");
+  modo_demo("1");
   config("sri_ambiente", "produccion");
   int64_t id = nota();
   json r = emitir_nota(id);
@@ -641,7 +641,7 @@ TEST_F(EmisionNotasGuias, ModoDemoSimulaLaNotaSinContactarAlSri) {
 
   // Only exactly "1" is demonstration mode.
   for (const char* valor : {"true", " 1", "0"}) {
-    config("demo_activo", valor);
+    modo_demo(valor);
     sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "X", "")));
     EXPECT_EQ(emitir_nota(nota())["estado_sri"], "DEVUELTA") << valor;
   }

@@ -1102,9 +1102,9 @@ TEST_F(Facturacion, SoloSeFacturaUnaVentaCompletadaQueSigueEnPie) {
     const json lote = ok("emitir_facturas_lote_sri", {{"ventaIds", json::array({id})}});
     EXPECT_EQ(lote["fallidas"], 1);
     EXPECT_EQ(lote["detalles"][0]["mensaje"], c.error);
-    config("demo_activo", "1");
+    modo_demo("1");
     EXPECT_EQ(err("emitir_factura_sri", {{"ventaId", id}}), c.error);
-    config("demo_activo", "0");
+    modo_demo("0");
     EXPECT_EQ(col(id, "numero_factura"), "<null>");
     EXPECT_EQ(col(id, "clave_acceso"), "<null>");
   }
@@ -1185,7 +1185,7 @@ TEST_F(Facturacion, SinSesionNoSeEmite) {
 }
 
 TEST_F(Facturacion, ModoDemoNoFirmaNiEnvia) {
-  config("demo_activo", "1");
+  modo_demo("1");
   config("sri_ambiente", "produccion");
   int64_t id = venta();
   json r = emitir(id);
@@ -1209,7 +1209,7 @@ TEST_F(Facturacion, ModoDemoNoFirmaNiEnvia) {
   EXPECT_EQ(err("emitir_factura_sri", {{"ventaId", venta("NOTA_VENTA")}}),
             "Solo se pueden emitir facturas electronicas");
   for (const char* valor : {"true", " 1", "11"}) {
-    config("demo_activo", valor);
+    modo_demo(valor);
     sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "X", "")));
     EXPECT_EQ(emitir(venta())["estado_sri"], "DEVUELTA") << valor;
   }
@@ -1219,7 +1219,7 @@ TEST_F(Facturacion, ModoDemoNoFirmaNiEnvia) {
 // key without it is not an access key, and its number would be handed out
 // again.
 TEST_F(Facturacion, ModoDemoSinRucValidoNoEmite) {
-  config("demo_activo", "1");
+  modo_demo("1");
   for (const char* ruc : {"", "179001234500", "17900123450011", "17900123450A1"}) {
     SCOPED_TRACE(std::string("ruc '") + ruc + "'");
     config("ruc", ruc);

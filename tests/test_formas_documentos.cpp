@@ -54,7 +54,7 @@ TEST_F(FormasDocumentos, CadaRespuestaConservaSusClavesYTipos) {
             "{banco_id:i,banco_nombre:s,comprobante_imagen:null,forma_pago:s,id:i,monto:f,referencia:s,"
             "tiene_comprobante:b}");
   // In demo mode a run sends nothing and says so with its own two counts as well.
-  config("demo_activo", "1");
+  modo_demo("1");
   EXPECT_EQ(ok("procesar_emails_pendientes").dump(),
             R"({"total":0,"enviados":0,"fallidos":0,"procesados":0,"exitosos":0})");
 }

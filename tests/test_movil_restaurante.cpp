@@ -164,6 +164,8 @@ TEST_F(MovilRestauranteTest, ReintentosConLaMismaClaveSeRegistranUnaVez) {
   int64_t p = pedido_de_24();
   int64_t prov = proveedor_nuevo("Distribuidora");
   std::string comprador = telefono("Compras", R"({"vende_piso":true})");
+  // A customer's withholding is recorded by whoever handles purchases too.
+  std::string cajero_compras = telefono("Cajera Compras", R"({"cobra_caja":true,"gestionar_compras":true})");
   struct Caso {
     std::string nombre;
     std::string token;
@@ -173,7 +175,7 @@ TEST_F(MovilRestauranteTest, ReintentosConLaMismaClaveSeRegistranUnaVez) {
     std::string campo;   // the reply's field that names what was recorded
   };
   const std::vector<Caso> casos = {
-      {"retencion", cajero, "/api/v1/app/ventas/" + s(v) + "/retencion",
+      {"retencion", cajero_compras, "/api/v1/app/ventas/" + s(v) + "/retencion",
        {{"codigo_sri", "312"}, {"base_imponible", 100}, {"porcentaje", 1.75}, {"valor", 1.75},
         {"numero_comprobante", "001-001-000000001"}},
        "SELECT COUNT(*) || '|' || (SELECT saldo FROM cuentas_por_cobrar WHERE venta_id = " + s(v) +
@@ -340,14 +342,20 @@ TEST_F(MovilRestauranteTest, RetencionesYComprasACredito) {
   const std::string ruta = "/api/v1/app/ventas/" + s(v) + "/retencion";
   json ret = {{"codigo_sri", "312"}, {"base_imponible", 100}, {"porcentaje", 1.75}, {"valor", 1.75},
               {"numero_comprobante", "001-001-000000001"}};
-  auto [e1, r1] = post(cajero, ruta, ret);
+  // Recording a withholding needs the purchases permission as well as the
+  // right to collect: a cashier without it is forbidden and nothing changes.
+  auto [e0, r0] = post(cajero, ruta, ret);
+  EXPECT_EQ(e0, 403) << r0.dump();
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retenciones_recibidas"), 0);
+  const std::string cajera = telefono("Cajera Compras", R"({"cobra_caja":true,"gestionar_compras":true})");
+  auto [e1, r1] = post(cajera, ruta, ret);
   ASSERT_EQ(e1, 200) << r1.dump();
   EXPECT_EQ(r1["mensaje"], "Retención RENTA registrada por $1.75");
   ret["numero_comprobante"] = "001-001-000000002";
-  ASSERT_EQ(post(cajero, ruta, ret).first, 200);
+  ASSERT_EQ(post(cajera, ruta, ret).first, 200);
   EXPECT_DOUBLE_EQ(sql_num("SELECT saldo FROM cuentas_por_cobrar WHERE venta_id = " + s(v)), 96.50);
   ret["valor"] = 500;
-  EXPECT_EQ(post(cajero, ruta, ret).first, 400);
+  EXPECT_EQ(post(cajera, ruta, ret).first, 400);
   EXPECT_DOUBLE_EQ(sql_num("SELECT saldo FROM cuentas_por_cobrar WHERE venta_id = " + s(v)), 96.50);
   auto [el, rl] = get(cajero, "/api/v1/app/ventas/" + s(v) + "/retenciones");
   EXPECT_EQ(rl["retenciones"].size(), 2u);

@@ -189,6 +189,7 @@ TEST_F(Productos, EliminarPideElPermiso) {
       {"ADMIN", "{}", true},
   };
   for (const auto& c : casos) {
+    sesion_admin();
     int64_t id = crear("Borrable");
     if (c.rol) sesion_como(2, "Ana", *c.rol, *c.permisos);
     else sin_sesion();
@@ -197,7 +198,9 @@ TEST_F(Productos, EliminarPideElPermiso) {
       EXPECT_TRUE(r.has_value());
     } else {
       ASSERT_FALSE(r.has_value());
-      EXPECT_EQ(r.error(), "No tiene permiso para eliminar productos.");
+      // Nobody signed in is asked to sign in; a user without the key is forbidden.
+      EXPECT_EQ(r.error(), c.rol ? "No tiene permiso para eliminar productos." : "Debe iniciar sesión");
+      EXPECT_EQ(r.error().tipo, c.rol ? TipoError::Prohibido : TipoError::SinSesion);
     }
   }
 }
@@ -364,9 +367,12 @@ TEST_F(Categorias, EliminarProductosAplicaLaReglaDeStockACadaUno) {
 TEST_F(Categorias, EliminarPideElPermiso) {
   int64_t c = categoria("X");
   sin_sesion();
-  EXPECT_EQ(err("eliminar_categoria", {{"id", c}}), "No tiene permiso para eliminar categorías.");
+  EXPECT_EQ(err("eliminar_categoria", {{"id", c}}), "Debe iniciar sesión");
   sesion_como(3, "Caja", "CAJERO", "{}");
-  EXPECT_EQ(err("eliminar_categoria", {{"id", c}}), "No tiene permiso para eliminar categorías.");
+  auto r = invoke("eliminar_categoria", {{"id", c}});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "No tiene permiso para eliminar categorías.");
+  EXPECT_EQ(r.error().tipo, TipoError::Prohibido);
   sesion_como(3, "Caja", "CAJERO", R"({"eliminar_productos":true})");
   ok("eliminar_categoria", {{"id", c}});
 }

@@ -167,8 +167,13 @@ TEST_F(RedOfflineTest, SoloUnSupervisorReintentaODescartaUnRechazo) {
   sesion_admin();
   usuario_nuevo("Caja Uno", "4321", "CAJERO", "{}");
   entrar("4321");
-  for (const char* accion : {"reintentar_operacion_offline", "descartar_operacion_offline"})
-    EXPECT_NE(err(accion, decision(a)).find("Solo un supervisor"), std::string::npos) << accion;
+  for (const char* accion : {"reintentar_operacion_offline", "descartar_operacion_offline"}) {
+    auto r = invoke(accion, decision(a));
+    ASSERT_FALSE(r.has_value()) << accion;
+    EXPECT_NE(r.error().texto().find("Solo un supervisor"), std::string::npos) << accion;
+    // A missing permission is "forbidden", as the registry's own refusals are.
+    EXPECT_EQ(r.error().tipo, TipoError::Prohibido) << accion;
+  }
   sigue_rechazada();
   // Another till's administrator session is not this till's.
   entrar("8526");
@@ -193,6 +198,35 @@ TEST_F(RedOfflineTest, ElRechazoLoDecideLaSesionDeEstaCajaEnElServidor) {
   entrar("8526", propio);
   ok("descartar_operacion_offline", decision(a));
   EXPECT_TRUE(ok("listar_cola_offline").empty());
+}
+
+// At a client till the user signs in on the server, so the till's own back
+// end holds no session: the commands the till runs itself are admitted for
+// the user the server names at this till (under the id the till keeps).
+TEST_F(RedOfflineTest, LaVentanaDeLaCajaObraComoQuienEntroEnElServidor) {
+  servidor();
+  const std::string propio = "abcdef0123456789abcdef0123456789";
+  ASSERT_EQ(ok("obtener_id_terminal", {{"propuesto", propio}}), propio);
+  usuario_nuevo("Caja Uno", "4321", "CAJERO", "{}");
+  sin_sesion();
+  auto tipo = [&] {
+    auto r = invoke("obtener_ruta_db");
+    return r ? std::optional<TipoError>() : std::optional(r.error().tipo);
+  };
+  EXPECT_EQ(tipo(), TipoError::SinSesion);
+  // Another till's administrator is not this till's.
+  entrar("8526");
+  EXPECT_EQ(tipo(), TipoError::SinSesion);
+  entrar("4321", propio);
+  EXPECT_EQ(tipo(), TipoError::Prohibido);
+  entrar("8526", propio);
+  EXPECT_EQ(tipo(), std::nullopt);
+  // Only this machine's window: another machine's call with nobody signed in
+  // is still refused.
+  Context fuera = ctx_;
+  fuera.llamante = Llamante::Terminal;
+  fuera.sesion = std::make_shared<SesionState>();
+  EXPECT_FALSE(reg_.invoke(fuera, "obtener_ruta_db", json::object()).has_value());
 }
 
 // What the server cannot replay is never queued.

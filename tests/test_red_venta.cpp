@@ -65,34 +65,48 @@ class RedVentaTest : public test::TiendaTest {
   Context red_;
 
  public:
-  // What the cases of a table build their shop with.
-  int64_t producto_nuevo_publico(const std::string& nombre, double precio, double stock = 100, double costo = 1,
-                                 const json& extra = json::object()) {
-    return producto_nuevo(nombre, precio, stock, costo, extra);
-  }
-  void configurar_publico(const json& ajustes) {
+  // What the cases of a table build their shop with: the owner's work, done
+  // as the administrator whoever is signed in for the sale.
+  template <class F>
+  auto como_admin(F f) {
     auto quien = ctx_.sesion->get();
     sesion_admin();
-    configurar(ajustes);
+    auto r = f();
     ctx_.sesion->set(quien);
+    return r;
+  }
+  int64_t producto_nuevo_publico(const std::string& nombre, double precio, double stock = 100, double costo = 1,
+                                 const json& extra = json::object()) {
+    return como_admin([&] { return producto_nuevo(nombre, precio, stock, costo, extra); });
+  }
+  void configurar_publico(const json& ajustes) {
+    como_admin([&] {
+      configurar(ajustes);
+      return true;
+    });
   }
   // A unit the product is sold in (guardar_unidades_producto). Its id.
   int64_t unidad_nueva(int64_t producto, const std::string& nombre, double factor, double precio) {
-    ok("guardar_unidades_producto",
-       {{"productoId", producto}, {"unidades", {{{"nombre", nombre}, {"factor", factor}, {"precio", precio}}}}});
-    return ok("listar_unidades_producto", {{"productoId", producto}})[0]["id"].get<int64_t>();
+    return como_admin([&] {
+      ok("guardar_unidades_producto",
+         {{"productoId", producto}, {"unidades", {{{"nombre", nombre}, {"factor", factor}, {"precio", precio}}}}});
+      return ok("listar_unidades_producto", {{"productoId", producto}})[0]["id"].get<int64_t>();
+    });
   }
   // A price list with the product's price in it. Its id.
   int64_t lista_con_precio(const std::string& nombre, int64_t producto, double precio) {
-    int64_t lista = ok("crear_lista_precio", {{"lista", {{"nombre", nombre}, {"es_default", false}, {"activo", true}}}})
-                        .get<int64_t>();
-    ok("guardar_precios_producto",
-       {{"productoId", producto},
-        {"precios", {{{"lista_precio_id", lista}, {"producto_id", producto}, {"precio", precio}}}}});
-    return lista;
+    return como_admin([&] {
+      int64_t lista =
+          ok("crear_lista_precio", {{"lista", {{"nombre", nombre}, {"es_default", false}, {"activo", true}}}})
+              .get<int64_t>();
+      ok("guardar_precios_producto",
+         {{"productoId", producto},
+          {"precios", {{{"lista_precio_id", lista}, {"producto_id", producto}, {"precio", precio}}}}});
+      return lista;
+    });
   }
   int64_t cliente_con_lista(const std::string& nombre, int64_t lista) {
-    return cliente_nuevo(nombre, "", {{"lista_precio_id", lista}});
+    return como_admin([&] { return cliente_nuevo(nombre, "", {{"lista_precio_id", lista}}); });
   }
 };
 

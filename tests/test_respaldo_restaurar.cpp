@@ -256,7 +256,10 @@ TEST_F(RespaldoRestaurarTest, SoloElAdministradorCreaORestaura) {
   sesion_como(2, "Cajero", "CAJERO");
   EXPECT_EQ(err("crear_respaldo", {{"destino", "x.db"}}), "Solo el administrador puede crear o restaurar respaldos");
   EXPECT_EQ(err("restaurar_respaldo", {{"origen", "/tmp/x.db"}}), "Solo el administrador puede crear o restaurar respaldos");
+  EXPECT_EQ(err("obtener_ruta_db"), "Se requiere permisos de administrador");
   sin_sesion();
+  EXPECT_EQ(err("obtener_ruta_db"), "Debe iniciar sesión");
+  sesion_admin();
   EXPECT_FALSE(ok("obtener_ruta_db").get<std::string>().empty());
 }
 

@@ -75,12 +75,16 @@ TEST_F(Retenciones, SeGuardaTalComoLlegaSalvoTipoYComprobante) {
                              .dump());
   EXPECT_TRUE(l[0]["fecha_registro"].is_string());
 
-  // Without a session the withholding is recorded all the same, by nobody.
+  // Without a session nothing is recorded: a withholding lowers what the
+  // customer owes, so it needs a user holding the purchases permission.
   sin_sesion();
-  int64_t sin_usuario = retener(v, "iva", 0, {{"observacion", nullptr}});
-  EXPECT_EQ(sql_text("SELECT COALESCE(usuario, 'NULL') || '|' || COALESCE(observacion, 'NULL') || '|' || tipo "
-                     "FROM retenciones_recibidas WHERE id = " + s(sin_usuario)),
-            "NULL|NULL|IVA");
+  EXPECT_EQ(err("registrar_retencion", retencion(v, "iva", 0, {{"observacion", nullptr}})), "Debe iniciar sesión");
+  EXPECT_EQ(err("eliminar_retencion", {{"retencionId", id}}), "Debe iniciar sesión");
+  sesion_como(4, "Caja", "CAJERO");
+  EXPECT_EQ(err("registrar_retencion", retencion(v, "iva", 0, {{"observacion", nullptr}})),
+            "No tiene permiso para esta operación");
+  EXPECT_EQ(err("eliminar_retencion", {{"retencionId", id}}), "No tiene permiso para esta operación");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retenciones_recibidas"), 1);
 }
 
 TEST_F(Retenciones, RechazosAntesDeGuardar) {

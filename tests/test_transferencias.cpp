@@ -100,7 +100,10 @@ TEST_F(Transferencias, LosRechazosNoEscribenNada) {
     EXPECT_EQ(err(c.comando, c.args), c.error);
   }
   EXPECT_TRUE(huella_db(*ctx_.db) == antes);
-  // Counting needs nobody.
+  // Counting needs a signed-in user, any one.
+  sin_sesion();
+  EXPECT_EQ(invoke("contar_transferencias_pendientes").error().tipo, TipoError::SinSesion);
+  sesion_como(7, "X", "CAJERO");
   EXPECT_EQ(ok("contar_transferencias_pendientes"), 0);
 }
 

@@ -47,9 +47,9 @@ class UiHostTest : public ::testing::Test {
   UiHostTest() : host(ctx, reg) {
     ctx.sesion = std::make_shared<SesionState>();
     ctx.data_dir = datos.path();
-    reg.add<Eco, std::string>({"eco"}, [](Context&, Eco a) -> Result<std::string> { return a.texto; });
-    reg.add<Eco, std::string>({"eco_async", Modo::Async}, [](Context&, Eco a) -> Result<std::string> { return a.texto; });
-    reg.add<SinArgs, json>({"falla"}, [](Context&, SinArgs) -> Result<json> { return fail("REQUIERE_PIN_SUPERVISOR:cierre"); });
+    reg.add<Eco, std::string>(Declaracion{"eco"}.libre("a command of this test, open to it"), [](Context&, Eco a) -> Result<std::string> { return a.texto; });
+    reg.add<Eco, std::string>(Declaracion{"eco_async", Modo::Async}.libre("a command of this test, open to it"), [](Context&, Eco a) -> Result<std::string> { return a.texto; });
+    reg.add<SinArgs, json>(Declaracion{"falla"}.libre("a command of this test, open to it"), [](Context&, SinArgs) -> Result<json> { return fail("REQUIERE_PIN_SUPERVISOR:cierre"); });
     EXPECT_GT(host.bind(0), 0);
     host.serve_in_background();
   }
@@ -336,7 +336,7 @@ TEST_F(UiHostTest, RespuestaGrandeIgualAlVolcadoDeSuValor) {
   for (int i = 0; i < 60000; ++i)
     filas.push_back({i, "Producto \"ñ\" " + std::to_string(i), i % 3 ? std::optional<std::string>("a\tb\xff") : std::nullopt,
                      i / 7.0, i % 2 == 0});
-  reg.add<SinArgs, std::vector<Fila>>({"filas"}, [&filas](Context&, SinArgs) -> Result<std::vector<Fila>> { return filas; });
+  reg.add<SinArgs, std::vector<Fila>>(Declaracion{"filas"}.libre("a command of this test, open to it"), [&filas](Context&, SinArgs) -> Result<std::vector<Fila>> { return filas; });
   auto r = post("/ipc/filas", "{}", {{"X-Pos-Key", host.key()}});
   ASSERT_TRUE(r);
   EXPECT_GT(r->body.size(), 2u << 20);
@@ -360,7 +360,7 @@ TEST_F(UiHostTest, ComandosAsincronosNoRetienenTrabajadores) {
     }
   };
   auto puerta = std::make_shared<Puerta>();
-  reg.add<Eco, std::string>({"espera_async", Modo::Async}, [puerta](Context&, Eco a) -> Result<std::string> {
+  reg.add<Eco, std::string>(Declaracion{"espera_async", Modo::Async}.libre("a command of this test, open to it"), [puerta](Context&, Eco a) -> Result<std::string> {
     std::unique_lock l(puerta->mu);
     puerta->cv.wait(l, [&] { return puerta->abierta; });
     return a.texto;

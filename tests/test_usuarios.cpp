@@ -175,6 +175,8 @@ TEST_F(Usuarios, LaVentanaEsperaTrasCincoPinIncorrectos) {
   for (int i = 0; i < 7; ++i)
     EXPECT_EQ(err("iniciar_sesion", {{"pin", "1111"}}), texto_espera_intentos(1)) << i;
   EXPECT_FALSE(ctx_.sesion->get());
+  // The PIN dialog is a signed-in cashier's (approving a price change).
+  sesion_como(7, "Caja", "CAJERO");
   auto pin = invoke("verificar_pin_admin", {{"pin", "8526"}});
   ASSERT_FALSE(pin.has_value());
   EXPECT_EQ(pin.error(), texto_espera_pin(1));
@@ -482,7 +484,10 @@ TEST_F(Usuarios, VerificarPinAdmin) {
       {" 8526", "PIN de administrador incorrecto", false},
       {"", "PIN de administrador incorrecto", false},
   };
+  // The dialog is a signed-in cashier's; nobody signed in gets no answer.
   sin_sesion();
+  EXPECT_EQ(invoke("verificar_pin_admin", {{"pin", "8526"}}).error().tipo, TipoError::SinSesion);
+  sesion_como(7, "Caja", "CAJERO");
   for (const auto& k : casos) {
     SCOPED_TRACE(k.pin);
     auto r = invoke("verificar_pin_admin", {{"pin", k.pin}});
@@ -494,11 +499,15 @@ TEST_F(Usuarios, VerificarPinAdmin) {
       EXPECT_EQ(r.error(), k.espera);
     }
   }
-  EXPECT_FALSE(ctx_.sesion->get());
+  // Approving signs nobody in: the cashier stays.
+  ASSERT_TRUE(ctx_.sesion->get());
+  EXPECT_EQ(ctx_.sesion->get()->nombre, "Caja");
 }
 
 TEST_F(Usuarios, CatalogoDePermisos) {
   sin_sesion();
+  EXPECT_EQ(invoke("obtener_permisos_disponibles").error().tipo, TipoError::SinSesion);
+  sesion_como(7, "Caja", "CAJERO");
   auto r = ok("obtener_permisos_disponibles");
   ASSERT_EQ(r.size(), 38u);
   std::map<std::string, int> grupos;

@@ -448,10 +448,12 @@ TEST_F(VerificarAnulacion, VentaVivaYVentaInexistenteSeRechazan) {
   EXPECT_EQ(err("reparar_anulacion_venta", json{{"ventaId", 777}}), "Venta no encontrada");
   sesion_como(4, "Supervisor", "SUPERVISOR", R"({"anular_ventas":true})");
   EXPECT_EQ(err("reparar_anulacion_venta", json{{"ventaId", id}}), "Solo el administrador puede reparar anulaciones");
+  // Checking is any signed-in user's.
+  EXPECT_EQ(err("verificar_anulacion", json{{"ventaId", id}}),
+            "Esta venta NO está anulada. Solo se puede verificar anulaciones.");
   sin_sesion();
   EXPECT_EQ(err("reparar_anulacion_venta", json{{"ventaId", id}}), "Debe iniciar sesion");
-  EXPECT_EQ(err("verificar_anulacion", json{{"ventaId", id}}),
-            "Esta venta NO está anulada. Solo se puede verificar anulaciones.");  // no session needed
+  EXPECT_EQ(invoke("verificar_anulacion", json{{"ventaId", id}}).error().tipo, TipoError::SinSesion);
 }
 
 TEST_F(VerificarAnulacion, ReparaLoQueFaltaUnaSolaVez) {

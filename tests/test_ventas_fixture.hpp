@@ -46,6 +46,12 @@ class VentasTest : public TiendaTest {
 
   // A setting (guardar_config).
   void config(const std::string& clave, const std::string& valor) { configurar({{clave, valor}}); }
+  // Demonstration mode is switched only by its own commands, which load or
+  // empty the sample shop; a test that needs the switch alone (or a stored
+  // text that is not a switch) writes the stored text itself.
+  void modo_demo(const std::string& texto) {
+    sql("INSERT OR REPLACE INTO config (key, value) VALUES ('demo_activo', '" + texto + "')");
+  }
 
   double stock(int64_t producto_id) {
     return sql_num("SELECT stock_actual FROM productos WHERE id = " + std::to_string(producto_id));

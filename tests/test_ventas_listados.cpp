@@ -324,7 +324,10 @@ TEST_F(ListadosVenta, EliminarSoloBorradoresYCotizaciones) {
   int64_t br1 = ok("guardar_borrador", json{{"venta", pedido(json::array({linea(p, 1, 1)}))}})["venta"]["id"];
   int64_t br2 = ok("guardar_borrador", json{{"venta", pedido(json::array({linea(p, 1, 1)}))}})["venta"]["id"];
   int64_t cot = ok("guardar_cotizacion", json{{"venta", pedido(json::array({linea(p, 1, 1)}))}})["venta"]["id"];
-  sin_sesion();  // deleting needs no sign-in
+  // Deleting is any signed-in user's, not only the author's.
+  sin_sesion();
+  EXPECT_EQ(invoke("eliminar_borrador", json{{"id", cot}}).error().tipo, TipoError::SinSesion);
+  sesion_como(7, "Caja", "CAJERO");
   EXPECT_EQ(err("eliminar_borrador", json{{"id", venta}}), "Solo se pueden eliminar borradores y cotizaciones");
   EXPECT_EQ(err("eliminar_borrador", json{{"id", 5555}}), "Documento no encontrado");
   EXPECT_TRUE(ok("eliminar_borrador", json{{"id", cot}}).is_null());
@@ -339,6 +342,9 @@ TEST_F(ListadosVenta, EliminarSoloBorradoresYCotizaciones) {
 
 TEST_F(ListadosVenta, Choferes) {
   sin_sesion();
+  EXPECT_EQ(invoke("listar_choferes").error().tipo, TipoError::SinSesion);
+  EXPECT_EQ(invoke("guardar_chofer", json{{"nombre", "Ana"}}).error().tipo, TipoError::SinSesion);
+  sesion_como(7, "Caja", "CAJERO");
   EXPECT_EQ(ok("listar_choferes"), json::array());
   ok("guardar_chofer", json{{"nombre", " \tAna Pérez "}, {"placa", "  pbx-987 "}});
   ok("guardar_chofer", json{{"nombre", "bruno"}, {"placa", "AAA-1"}});
@@ -626,7 +632,10 @@ TEST_F(MasVendidos, TotalesAlDiaDanLaMismaRespuestaQueLasLineas) {
       {"linea sin producto",
        [&] { sql("UPDATE venta_detalles SET producto_id = NULL WHERE producto_id = " + std::to_string(servicio)); }},
       {"lineas borradas", [&] { sql("DELETE FROM venta_detalles WHERE producto_id = " + std::to_string(arroz)); }},
-      {"reinicio", [&] { reiniciar(); }},
+      {"reinicio", [&] {
+         reiniciar();
+         sesion_admin();
+       }},
   };
   for (const auto& p : pasos) {
     p.hacer();

@@ -96,10 +96,28 @@ export async function ipcRaw(app, command, args = {}, headers = { 'X-Pos-Key': a
   return { status: res.status, body: await res.json().catch(() => null) };
 }
 
+// The first administrator's PIN on a new installation.
+const PIN_ADMIN_INICIAL = '8526';
+
+// Setting a shop up from outside the page is the owner's work: a call that
+// needs a signed-in user and finds nobody is made again as the first
+// administrator, who signs out right after it, so the page still finds
+// nobody signed in. Use ipcRaw to see the refusal itself.
 export async function ipc(app, command, args = {}) {
-  const { body } = await ipcRaw(app, command, args);
+  let { body } = await ipcRaw(app, command, args);
+  if (body?.ok === false && body.tipo === 'sin_sesion') body = await comoAdministrador(app, command, args);
   if (!body?.ok) throw new Error(`${command}: ${body?.error}`);
   return body.data;
+}
+
+async function comoAdministrador(app, command, args) {
+  const entrada = await ipcRaw(app, 'iniciar_sesion', { pin: PIN_ADMIN_INICIAL, password: null, usuarioId: null });
+  if (!entrada.body?.ok) return entrada.body;
+  try {
+    return (await ipcRaw(app, command, args)).body;
+  } finally {
+    await ipcRaw(app, 'cerrar_sesion');
+  }
 }
 
 // `zonaHoraria` runs the browser in another time zone than the app's (a

@@ -77,6 +77,8 @@ describe('configuración: respaldo de datos', () => {
     const nueva = ultimaDireccion(app);
     assert.notEqual(nueva, app.url);
     assert.equal((await ipcEn(nueva, 'obtener_config')).nombre_negocio, 'Ferretería Antes');
+    // Where the database lives is the owner's to ask.
+    await ipcEn(nueva, 'iniciar_sesion', { pin: '8526', password: null, usuarioId: null });
     const ruta = await ipcEn(nueva, 'obtener_ruta_db');
     assert.ok(existsSync(`${ruta}.pre-restore`), 'falta la copia de seguridad previa');
     assert.ok(existsSync(join(app.dataDir, 'respaldos', 'antes-del-cambio.db')));

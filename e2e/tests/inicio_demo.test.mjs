@@ -43,6 +43,9 @@ describe('inicio de sesión con los datos de demostración', () => {
     await entrarConPin(page, pinCajero);
     await page.getByTestId('frame').waitFor();
     assert.equal(await page.getByTestId('usuario-nombre').textContent(), 'Cajero');
+    // Leaving the demonstration empties the shop: a cashier is not offered it.
+    await page.locator('.barra-demo').getByText('MODO DEMO').waitFor();
+    assert.equal(await page.getByRole('button', { name: 'Salir Demo' }).count(), 0);
     await page.getByRole('button', { name: 'Salir', exact: true }).click();
 
     await entrarConPin(page, pinAdmin);
@@ -52,6 +55,7 @@ describe('inicio de sesión con los datos de demostración', () => {
     const aviso = page.getByRole('dialog', { name: 'Caja sin cerrar' });
     await aviso.waitFor();
     await aviso.getByRole('button', { name: 'Después' }).click();
+    await page.getByRole('button', { name: 'Salir Demo' }).waitFor();
     await page.getByRole('button', { name: 'Salir', exact: true }).click();
   });
 

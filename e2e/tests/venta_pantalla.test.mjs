@@ -341,6 +341,55 @@ describe('pantalla de venta abierta mientras se cambia el ambiente de facturaciÃ
   });
 });
 
+// Storing the confirmation of the environment and switching it are the
+// administrator's: a cashier's dialog offers no switch, and the cashier's
+// confirmation holds on the screen without being stored for the shop.
+describe('cajera ante un ambiente de facturaciÃ³n sin confirmar', () => {
+  const PIN_CAJERA = '4321';
+  let tienda;
+  let nav;
+  before(async () => {
+    tienda = await tiendaAbierta({
+      caja: false,
+      config: { regimen: 'GENERAL', sri_modulo_activo: '1', sri_certificado_cargado: '1', sri_ambiente: 'pruebas', sri_ambiente_confirmado: '0' },
+      productos: { PAN: { codigo: 'PAN', precio_venta: 1.5 } },
+    });
+    await ipc(tienda.app, 'crear_usuario', { usuario: { nombre: 'Ana Cajera', pin: PIN_CAJERA, rol: 'CAJERO', permisos: '{}' } });
+    await ipc(tienda.app, 'iniciar_sesion', { pin: PIN_CAJERA, password: null, usuarioId: null });
+    await ipc(tienda.app, 'abrir_caja', { montoInicial: 20, motivoDiferencia: null, desglose: null });
+    nav = await abrirPuntoDeVenta(tienda.app, PIN_CAJERA);
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await tienda?.app.detener();
+    tienda?.visor.borrar();
+  });
+
+  it('confirma para su pantalla sin poder cambiarlo ni guardarlo, y la venta se cobra', async () => {
+    const { page } = nav;
+    await escanear(page, 'PAN');
+    await lineaDe(page, 'PAN').waitFor();
+    const antes = (await ventasDelDia(tienda.app)).length;
+    await page.keyboard.press('F9');
+    const dialogo = page.getByRole('dialog', { name: 'Confirmar Ambiente SRI' });
+    await dialogo.getByText('PRUEBAS', { exact: true }).waitFor();
+    assert.equal(await dialogo.getByText('Cambiar a:').count(), 0);
+    assert.equal(await dialogo.getByRole('button', { name: 'Produccion' }).count(), 0);
+    await dialogo.getByRole('button', { name: 'Confirmar y continuar' }).click();
+    await aviso(page, 'Ambiente confirmado: PRUEBAS');
+    await dialogo.waitFor({ state: 'hidden' });
+    assert.equal((await ventasDelDia(tienda.app)).length, antes);
+
+    await page.keyboard.press('F9');
+    await page.getByTestId('venta-completada').waitFor();
+    assert.equal((await ventasDelDia(tienda.app)).length, antes + 1);
+    assert.equal(await page.getByTestId('toast').filter({ hasText: 'Error' }).count(), 0);
+    // The shop's own confirmation waits for the administrator.
+    assert.equal((await ipc(tienda.app, 'obtener_config')).sri_ambiente_confirmado, '0');
+    assert.deepEqual(nav.errores, []);
+  });
+});
+
 // With invoicing on, the payment area is at its tallest: the cart still shows
 // six lines and the newest one, and each action that ends gives the focus back
 // to the search field, where the next scan (typed with no click first) lands.

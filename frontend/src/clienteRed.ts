@@ -40,21 +40,31 @@ function pingCadaMs(): number | undefined {
   return Number.isFinite(v) && v > 0 ? v : undefined;
 }
 
+let terminalActual: Terminal | null = null;
+
 export function iniciarModoCliente(t: Terminal): void {
   detener?.();
   detener = vigilarServidor(pingServidor, reenviarAlServidor, pingCadaMs());
-  // Each step may fail with the server away; the next start tries again.
-  void (async () => {
-    try {
-      const productos = await llamarServidor('listar_productos', { soloActivos: true });
-      await comandoLocal('sincronizar_cache_productos', { productosJson: JSON.stringify(productos) });
-    } catch {
-      // The copy kept from before stays.
-    }
-    try {
-      await asegurarNumerosReservados(t);
-    } catch {
-      // Asked again at the next start.
-    }
-  })();
+  terminalActual = t;
+  void prepararSinServidor();
+}
+
+// The copy of the products and the block of numbers, from the server. The
+// server answers them only to a signed-in till, so they are asked for at the
+// start (a till whose session the server kept) and again at each sign-in.
+export async function prepararSinServidor(): Promise<void> {
+  const t = terminalActual;
+  if (!t) return;
+  // Each step may fail with the server away; the next start or sign-in tries again.
+  try {
+    const productos = await llamarServidor('listar_productos', { soloActivos: true });
+    await comandoLocal('sincronizar_cache_productos', { productosJson: JSON.stringify(productos) });
+  } catch {
+    // The copy kept from before stays.
+  }
+  try {
+    await asegurarNumerosReservados(t);
+  } catch {
+    // Asked again at the next start or sign-in.
+  }
 }

@@ -23,7 +23,6 @@
 #include "app/config_store.hpp"
 #include "db/filas_config.hpp"
 #include "platform/config_secreta.hpp"
-#include "red/servidor_lan.hpp"
 #include "reglas/numeracion.hpp"
 #include "util/archivo_de_usuario.hpp"
 #include "util/credencial.hpp"
@@ -44,7 +43,7 @@ bool es_clave_de_red_protegida(std::string_view key) {
   static constexpr std::string_view kProtegidas[] = {
       ajustes::servidor_token.clave, ajustes::servidor_token_hash.clave, ajustes::sri_ambiente.clave,
       ajustes::demo_activo.clave,    ajustes::email_service_url.clave,   ajustes::modo_login.clave,
-      ajustes::sesion_activa.clave,  ajustes::modo_red.clave,            kAjusteAppMovilActivo,
+      ajustes::sesion_activa.clave,  ajustes::modo_red.clave,            ajustes::app_movil_activo.clave,
   };
   return std::find(std::begin(kProtegidas), std::end(kProtegidas), key) != std::end(kProtegidas);
 }
@@ -82,8 +81,10 @@ struct GuardarConfigArgs {
 };
 
 // A session comes only from a sign-in: a kept `sesion_activa` written here
-// would be restored as the signed-in user at the next start, so the key is
-// left out of any batch (the settings screen may send back what it read).
+// would be restored as the signed-in user at the next start; and
+// demonstration mode comes only from its own commands: a `demo_activo`
+// written here would let "Salir Demo" empty a real shop. Both keys are left
+// out of any batch (the settings screen may send back what it read).
 // Secret settings (the e-mail relay's key) are stored encrypted from the
 // first save on.
 Result<std::nullptr_t> guardar_config(Context& ctx, GuardarConfigArgs a) {
@@ -109,7 +110,7 @@ Result<std::nullptr_t> guardar_config(Context& ctx, GuardarConfigArgs a) {
   }
   auto c = ctx.db->lock();
   for (const auto& [key, value] : configs) {
-    if (key == ajustes::sesion_activa.clave) continue;
+    if (key == ajustes::sesion_activa.clave || key == ajustes::demo_activo.clave) continue;
     guardar_config_valor(*c, key, value);
   }
   return nullptr;
@@ -407,16 +408,16 @@ Result<std::string> fecha_negocio(Context&, SinArgs) { return ahora_local(); }
 void fijar_timeout_prueba_conexion(std::chrono::milliseconds t) { g_timeout_prueba_ms = static_cast<long>(t.count()); }
 
 void register_config(CommandRegistry& reg) {
-  reg.add(Declaracion{"obtener_config", Modo::Sync, 3}.desde_red(), obtener_config);
-  reg.add(Declaracion{"guardar_config", Modo::Sync, 3}.desde_red(), guardar_config);
+  reg.add(Declaracion{"obtener_config", Modo::Sync, 3}.libre("the window reads its link to the server and the look of the sign-in screen before anyone signs in").desde_red(), obtener_config);
+  reg.add(Declaracion{"guardar_config", Modo::Sync, 3}.solo_admin().desde_red(), guardar_config);
   reg.add(Declaracion{"resetear_base_datos", Modo::Sync, 3}.con_sesion("No hay sesion activa").solo_admin("Solo el administrador puede resetear la base de datos"),
           resetear_base_datos);
-  reg.add({"obtener_secuenciales", Modo::Sync, 3}, obtener_secuenciales);
-  reg.add({"actualizar_secuencial", Modo::Sync, 3}, actualizar_secuencial);
-  reg.add({"cargar_logo_negocio", Modo::Sync, 3}, cargar_logo_negocio);
-  reg.add({"eliminar_logo_negocio", Modo::Sync, 3}, eliminar_logo_negocio);
-  reg.add({"generar_token_servidor", Modo::Sync, 3}, generar_token_servidor);
-  reg.add({"probar_conexion_servidor", Modo::Async, 3}, probar_conexion_servidor);
+  reg.add(Declaracion{"obtener_secuenciales", Modo::Sync, 3}.solo_admin(), obtener_secuenciales);
+  reg.add(Declaracion{"actualizar_secuencial", Modo::Sync, 3}.solo_admin(), actualizar_secuencial);
+  reg.add(Declaracion{"cargar_logo_negocio", Modo::Sync, 3}.solo_admin(), cargar_logo_negocio);
+  reg.add(Declaracion{"eliminar_logo_negocio", Modo::Sync, 3}.solo_admin(), eliminar_logo_negocio);
+  reg.add(Declaracion{"generar_token_servidor", Modo::Sync, 3}.solo_admin(), generar_token_servidor);
+  reg.add(Declaracion{"probar_conexion_servidor", Modo::Async, 3}.solo_admin(), probar_conexion_servidor);
   reg.add(Declaracion{"fecha_negocio", Modo::Sync, 3}.con_sesion().desde_red(), fecha_negocio);
 }
 

@@ -13,6 +13,7 @@
 #include "app/ajustes.hpp"
 #include "usuarios/usuarios.hpp"
 #include "app/config_store.hpp"
+#include "db/abrir_db.hpp"
 #include "db/filas.hpp"
 #include "reglas/numeracion.hpp"
 #include "reglas/pin.hpp"
@@ -411,11 +412,26 @@ void modulos_demo(Conn& c) {
   }
 }
 
+// Whether the shop already holds its own business: a sale, a purchase or a
+// product (a new installation has none of them). Leaving the demonstration
+// empties those tables, so it may only start on a shop that has nothing to lose.
+bool tiene_datos_del_negocio(Conn& c) {
+  return c.scalar_i64("SELECT EXISTS (SELECT 1 FROM ventas) OR EXISTS (SELECT 1 FROM compras) "
+                      "OR EXISTS (SELECT 1 FROM productos)")
+             .value_or(0) != 0;
+}
+
+constexpr const char* kConDatosDelNegocio =
+    "No se puede activar el modo demo: este negocio ya tiene ventas, compras o productos registrados, y al salir "
+    "del modo demo se borrarían. El modo demo solo se activa en una instalación nueva.";
+
 // Writes the sample shop. The steps run one by one without a transaction;
 // only the business identity, catalogue, customers, the first two users,
 // the first bank accounts, suppliers and expenses stop the activation.
 Result<std::nullptr_t> activar_demo(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
+  // A second activation only tops the sample up.
+  if (!demo_activo(*c) && tiene_datos_del_negocio(*c)) return fail(TipoError::Conflicto, kConDatosDelNegocio);
   ajustes_demo(*c);
   correr_o_detener(*c, "categorias", "Error creando categorías: ");
   correr_o_detener(*c, "productos", "Error creando producto: ");
@@ -498,6 +514,23 @@ constexpr const char* kBorradoDemo[] = {
     "('NOTA_VENTA','FACTURA','FACTURA_PRUEBAS','NOTA_CREDITO','NOTA_CREDITO_PRUEBAS')",
     "DELETE FROM listas_precios WHERE es_default = 0",
     "DELETE FROM tipos_unidad WHERE id > 6",
+    // The documents made while trying the sample go with it: their sales,
+    // purchases and suppliers are gone.
+    "DELETE FROM nota_debito_motivos",
+    "DELETE FROM notas_debito",
+    "DELETE FROM retencion_emitida_detalles",
+    "DELETE FROM retenciones_emitidas",
+    "DELETE FROM liquidacion_compra_detalles",
+    "DELETE FROM liquidaciones_compra",
+    "DELETE FROM retenciones_recibidas",
+    "DELETE FROM compra_devolucion_detalles",
+    "DELETE FROM compra_devoluciones",
+    "DELETE FROM pagos_venta",
+    "DELETE FROM venta_detalle_combo",
+    "DELETE FROM caja_eventos",
+    "DELETE FROM orden_servicio_items",
+    "DELETE FROM st_abonos",
+    "DELETE FROM email_doc_log",
 };
 
 // The business identity and module switches that take their defaults back.
@@ -520,8 +553,9 @@ std::string entre_comillas(const std::string& s) {
 }
 
 // Empties the business tables (sample rows and whatever was entered since)
-// and puts the identity back; the next start creates the first
-// administrator again on the empty user table.
+// and puts the identity back. The first administrator is created again at
+// once, with the installation's PIN, so the shop can sign in without a
+// restart; the caller, whose user is gone, is signed out.
 Result<std::nullptr_t> salir_demo(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
   if (!demo_activo(*c)) return fail("El modo demo no está activo");
@@ -555,15 +589,17 @@ Result<std::nullptr_t> salir_demo(Context& ctx, SinArgs) {
   // The sample users are gone, and with them the PINs the activation gave them.
   for (const auto& u : kUsuariosDemo) pasar([&] { u.pin->borrar(*c); });
   pasar([&] { ajustes::demo_activo.poner(*c, false); });
+  crear_primer_admin(*c, reglas::pin_admin_inicial(std::nullopt, ctx.data_dir));
+  ctx.sesion->set(std::nullopt);
   return nullptr;
 }
 
 }  // namespace
 
 void register_demo(CommandRegistry& reg) {
-  reg.add({"activar_demo", Modo::Sync, 3}, activar_demo);
-  reg.add({"es_demo", Modo::Sync, 3}, es_demo);
-  reg.add({"salir_demo", Modo::Sync, 3}, salir_demo);
+  reg.add(Declaracion{"activar_demo", Modo::Sync, 3}.solo_admin(), activar_demo);
+  reg.add(Declaracion{"es_demo", Modo::Sync, 3}.libre("the sign-in screen shows whether this is a demonstration"), es_demo);
+  reg.add(Declaracion{"salir_demo", Modo::Sync, 3}.solo_admin(), salir_demo);
 }
 
 }  // namespace pos

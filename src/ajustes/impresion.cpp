@@ -214,15 +214,15 @@ Result<std::vector<std::string>> listar_impresoras_cached(Context& ctx, SinArgs)
 }  // namespace
 
 void register_impresion(CommandRegistry& reg) {
-  reg.add({"imprimir_ticket", Modo::Sync, 8}, imprimir_ticket);
-  reg.add({"imprimir_ticket_nc", Modo::Sync, 8}, imprimir_ticket_nc);
-  reg.add({"imprimir_ticket_pdf", Modo::Sync, 8}, imprimir_ticket_pdf);
-  reg.add({"obtener_resumen_caja", Modo::Sync, 8}, obtener_resumen_caja);
-  reg.add({"imprimir_reporte_caja", Modo::Sync, 8}, imprimir_reporte_caja);
-  reg.add({"imprimir_reporte_caja_pdf", Modo::Sync, 8}, imprimir_reporte_caja_pdf);
-  reg.add({"refrescar_impresoras", Modo::Sync, 8}, refrescar_impresoras);
-  reg.add({"listar_impresoras", Modo::Sync, 8}, listar_impresoras_cmd);
-  reg.add({"listar_impresoras_cached", Modo::Sync, 8}, listar_impresoras_cached);
+  reg.add(Declaracion{"imprimir_ticket", Modo::Sync, 8}.con_sesion(), imprimir_ticket);
+  reg.add(Declaracion{"imprimir_ticket_nc", Modo::Sync, 8}.con_sesion(), imprimir_ticket_nc);
+  reg.add(Declaracion{"imprimir_ticket_pdf", Modo::Sync, 8}.con_sesion(), imprimir_ticket_pdf);
+  reg.add(Declaracion{"obtener_resumen_caja", Modo::Sync, 8}.con_sesion(), obtener_resumen_caja);
+  reg.add(Declaracion{"imprimir_reporte_caja", Modo::Sync, 8}.con_sesion(), imprimir_reporte_caja);
+  reg.add(Declaracion{"imprimir_reporte_caja_pdf", Modo::Sync, 8}.con_sesion(), imprimir_reporte_caja_pdf);
+  reg.add(Declaracion{"refrescar_impresoras", Modo::Sync, 8}.con_sesion(), refrescar_impresoras);
+  reg.add(Declaracion{"listar_impresoras", Modo::Sync, 8}.con_sesion(), listar_impresoras_cmd);
+  reg.add(Declaracion{"listar_impresoras_cached", Modo::Sync, 8}.con_sesion(), listar_impresoras_cached);
 }
 
 }  // namespace pos

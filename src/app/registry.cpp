@@ -1,5 +1,7 @@
 #include "app/registry.hpp"
 
+#include "app/sesion_caja.hpp"
+
 #include <cstdlib>
 
 #include "app/guards.hpp"
@@ -34,6 +36,24 @@ auto run_guarded(const Run& run, Context& ctx, const std::string& name, const js
   }
 }
 
+// The TypeScript value of what a command needs.
+std::string acceso_ts(const Necesidades& n) {
+  switch (n.acceso) {
+    case Acceso::Libre:
+      return "{ acceso: 'libre' }";
+    case Acceso::Sesion:
+      return "{ acceso: 'sesion' }";
+    case Acceso::Admin:
+      return "{ acceso: 'admin' }";
+    case Acceso::Permiso:
+    case Acceso::SinDeclarar:
+      break;
+  }
+  std::string lista;
+  for (const auto& p : n.permisos) lista += (lista.empty() ? "'" : ", '") + p + "'";
+  return "{ acceso: 'permiso', permisos: [" + lista + "] }";
+}
+
 }  // namespace
 
 CommandRegistry::CommandRegistry() : tasks_(std::make_unique<TaskRunner>(kTrabajadores, kColaMaxima)) {}
@@ -43,6 +63,23 @@ CommandRegistry::~CommandRegistry() { stop(); }
 void CommandRegistry::abortar_registro(const std::string& motivo) {
   log_error("{}", motivo);
   std::abort();
+}
+
+void CommandRegistry::comprobar_acceso(const Declaracion& d) {
+  const std::string nombre(d.nombre);
+  switch (d.acceso) {
+    case Acceso::SinDeclarar:
+      abortar_registro("el comando " + nombre + " no declara qué necesita quien lo llama");
+    case Acceso::Libre:
+      if (d.motivo_libre.empty()) abortar_registro("el comando abierto " + nombre + " no dice por qué está abierto");
+      break;
+    case Acceso::Permiso:
+      if (d.permisos[0].empty()) abortar_registro("el comando " + nombre + " pide un permiso sin nombrarlo");
+      break;
+    case Acceso::Sesion:
+    case Acceso::Admin:
+      break;
+  }
 }
 
 void CommandRegistry::insert(std::string name, Entry e) {
@@ -69,12 +106,21 @@ bool CommandRegistry::de_red(std::string_view name) const {
   return it != map_.end() && it->second.red;
 }
 
+const Necesidades* CommandRegistry::necesidades(std::string_view name) const {
+  auto it = map_.find(std::string(name));
+  return it == map_.end() ? nullptr : it->second.nec.get();
+}
+
 Result<void> admitir_necesidades(const Necesidades& n, const Context& ctx) {
   if (n.acceso == Acceso::Libre) return {};
   auto s = ctx.sesion ? ctx.sesion->get() : std::nullopt;
+  // A client till's window: its user signed in on the server.
+  if (!s && ctx.llamante == Llamante::Ventana) s = sesion_de_la_caja(ctx);
   if (!s) return fail(TipoError::SinSesion, n.sin_sesion);
   if (n.acceso == Acceso::Admin && s->rol != "ADMIN") return fail(TipoError::Prohibido, n.sin_permiso);
-  if (n.acceso == Acceso::Permiso && !tiene_permiso(s, n.permiso)) return fail(TipoError::Prohibido, n.sin_permiso);
+  if (n.acceso == Acceso::Permiso &&
+      std::none_of(n.permisos.begin(), n.permisos.end(), [&](const std::string& p) { return tiene_permiso(s, p); }))
+    return fail(TipoError::Prohibido, n.sin_permiso);
   return {};
 }
 
@@ -172,13 +218,14 @@ std::string CommandRegistry::typescript() const {
   rec::TsTypes types;
   std::vector<std::string> names = order_;
   std::sort(names.begin(), names.end());
-  std::string map, red;
+  std::string map, red, acceso;
   for (const auto& n : names) {
     const Entry& e = map_.at(n);
     std::string args = e.args_ts(types);
     std::string result = e.result_ts(types);
     map += "  " + n + ": { args: " + args + "; result: " + result + " };\n";
     if (e.red) red += "  '" + n + "',\n";
+    acceso += "  " + n + ": " + acceso_ts(*e.nec) + ",\n";
   }
   return "// Generated from the command declarations of the back end; do not edit.\n"
          "// Rebuild and run `ninja -C build actualizar_comandos_ts` after changing a declaration.\n\n" +
@@ -188,7 +235,14 @@ std::string CommandRegistry::typescript() const {
          types.interfaces() + "export interface Comandos {\n" + map + "}\n\n" +
          "// The commands another machine of the shop's network may call: on a client\n"
          "// terminal these go to the server, every other command runs here.\n"
-         "export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([\n" + red + "]);\n";
+         "export const COMANDOS_DE_RED: ReadonlySet<string> = new Set<keyof Comandos>([\n" + red + "]);\n\n" +
+         "// What each command needs of its caller; `permisos` are alternatives.\n"
+         "export type AccesoComando =\n"
+         "  | { readonly acceso: 'libre' }\n"
+         "  | { readonly acceso: 'sesion' }\n"
+         "  | { readonly acceso: 'permiso'; readonly permisos: readonly string[] }\n"
+         "  | { readonly acceso: 'admin' };\n\n"
+         "export const ACCESO_COMANDOS: { readonly [C in keyof Comandos]: AccesoComando } = {\n" + acceso + "};\n";
 }
 
 }  // namespace pos

@@ -2,6 +2,7 @@
 // The command boundary: a registry of named commands, the decoding of their
 // arguments and the dispatch of one call to one reply.
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <future>
 #include <memory>
@@ -33,9 +34,14 @@ using rec::SinArgs;
 // replies later (commands that wait on outside services).
 enum class Modo { Sync, Async };
 
-// Who may run a command: anyone (the sign-in screen's commands), a signed-in
-// user, a user holding a permission, or an administrator.
-enum class Acceso { Libre, Sesion, Permiso, Admin };
+// Who may run a command: anyone (the sign-in screen's commands, each with the
+// reason it is open), a signed-in user, a user holding a permission (or any
+// of several), or an administrator. A declaration that says none of these is
+// refused at registration: an omission never passes for a decision.
+enum class Acceso { SinDeclarar, Libre, Sesion, Permiso, Admin };
+
+// The most keys one command accepts as alternatives.
+inline constexpr std::size_t kMaxPermisosAlternos = 3;
 
 // What the catalogue says of a command: its exact name, its mode, the number
 // of its business area, and what it needs before its handler runs. The
@@ -47,12 +53,21 @@ struct Declaracion {
   std::string_view nombre;
   Modo modo = Modo::Sync;
   int area = 0;
-  Acceso acceso = Acceso::Libre;
-  std::string_view permiso{};      // the key a user must hold (Acceso::Permiso)
+  Acceso acceso = Acceso::SinDeclarar;
+  std::array<std::string_view, kMaxPermisosAlternos> permisos{};  // a user must hold one (Acceso::Permiso)
+  std::string_view motivo_libre{};  // why anyone may call it (Acceso::Libre)
   bool red = false;                // another machine (terminal, phone) may call it
   std::string_view sin_sesion{};   // the refusal when nobody is signed in
   std::string_view sin_permiso{};  // the refusal when the user lacks the need
 
+  // Open to anyone, signed in or not; `motivo` says why (it is a programming
+  // error to open a command without one).
+  constexpr Declaracion libre(std::string_view motivo) const {
+    Declaracion d = *this;
+    d.acceso = Acceso::Libre;
+    d.motivo_libre = motivo;
+    return d;
+  }
   // Needs a signed-in user; `texto` is the refusal without one.
   constexpr Declaracion con_sesion(std::string_view texto = {}) const {
     Declaracion d = *this;
@@ -64,7 +79,16 @@ struct Declaracion {
   constexpr Declaracion con_permiso(std::string_view clave, std::string_view texto = {}) const {
     Declaracion d = *this;
     d.acceso = Acceso::Permiso;
-    d.permiso = clave;
+    d.permisos = {clave};
+    d.sin_permiso = texto;
+    return d;
+  }
+  // Needs a user holding any one of `claves`.
+  constexpr Declaracion con_algun_permiso(std::array<std::string_view, kMaxPermisosAlternos> claves,
+                                          std::string_view texto = {}) const {
+    Declaracion d = *this;
+    d.acceso = Acceso::Permiso;
+    d.permisos = claves;
     d.sin_permiso = texto;
     return d;
   }
@@ -92,8 +116,9 @@ inline constexpr std::string_view kTextoSinPermiso = "No tiene permiso para esta
 // arguments are read (an argument error is answered first, as the handler
 // would have).
 struct Necesidades {
-  Acceso acceso = Acceso::Libre;
-  std::string permiso;
+  Acceso acceso = Acceso::SinDeclarar;
+  std::vector<std::string> permisos;  // any one of them will do
+  std::string motivo_libre;
   std::string sin_sesion;
   std::string sin_permiso;
 };
@@ -111,7 +136,7 @@ Result<void> admitir_necesidades(const Necesidades& n, const Context& ctx);
 //   };
 //   Result<CajaSesion> abrir_caja(Context& ctx, AbrirCajaArgs a);
 //   ...
-//   reg.add({"abrir_caja", Modo::Sync, 2}, abrir_caja);
+//   reg.add(Declaracion{"abrir_caja", Modo::Sync, 2}.con_sesion(), abrir_caja);
 //
 // The handler's parameter is its argument record (read with rec::read_args:
 // camelCase keys, the boundary's error texts, every argument decoded before
@@ -129,7 +154,7 @@ class CommandRegistry {
   // worker only while it computes, never while it waits.
   //
   //   Tarea<Result<ResultadoEmisionSri>> emitir(Context& ctx, EmitirArgs a);
-  //   reg.add({"emitir", Modo::Async, 11}, emitir);
+  //   reg.add(Declaracion{"emitir", Modo::Async, 11}.con_sesion(), emitir);
   template <class A, class R>
   void add(Declaracion d, Tarea<Result<R>> (*handler)(Context&, A)) {
     using Args = std::remove_cvref_t<A>;
@@ -185,6 +210,8 @@ class CommandRegistry {
   int area(std::string_view name) const;
   // Whether another machine may call it (false for unknown names).
   bool de_red(std::string_view name) const;
+  // What it needs of its caller, as declared (nullptr for unknown names).
+  const Necesidades* necesidades(std::string_view name) const;
 
   // Runs one call and hands its one reply to `reply`: synchronously for a sync
   // command, as a task of the bounded runner for an async one (a full queue
@@ -225,6 +252,7 @@ class CommandRegistry {
     else co_return rec::write(*r);
   }
   [[noreturn]] static void abortar_registro(const std::string& motivo);
+  static void comprobar_acceso(const Declaracion& d);
 
   struct Entry {
     std::function<Result<json>(Context&, const json&)> run;
@@ -238,14 +266,20 @@ class CommandRegistry {
     std::string (*result_ts)(rec::TsTypes&) = nullptr;
   };
   void insert(std::string name, Entry e);
-  // An entry with what the declaration says (mode, area, needs), no handler yet.
+  // An entry with what the declaration says (mode, area, needs), no handler
+  // yet. Aborts on a declaration that does not say what its caller needs.
   static Entry entrada(const Declaracion& d) {
+    comprobar_acceso(d);
     Entry e;
     e.modo = d.modo;
     e.area = d.area;
     e.red = d.red;
+    std::vector<std::string> permisos;
+    for (auto p : d.permisos)
+      if (!p.empty()) permisos.emplace_back(p);
     e.nec = std::make_shared<const Necesidades>(Necesidades{
-        d.acceso, std::string(d.permiso), std::string(d.sin_sesion.empty() ? kTextoSinSesion : d.sin_sesion),
+        d.acceso, std::move(permisos), std::string(d.motivo_libre),
+        std::string(d.sin_sesion.empty() ? kTextoSinSesion : d.sin_sesion),
         std::string(!d.sin_permiso.empty()       ? d.sin_permiso
                     : d.acceso == Acceso::Admin ? kTextoSoloAdmin
                                                 : kTextoSinPermiso)});

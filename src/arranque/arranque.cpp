@@ -5,7 +5,6 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -37,30 +36,6 @@ uint16_t puerto_desde_texto(std::string_view t) {
   if (ec != std::errc() || p != t.data() + t.size() || v > 65535) return kDefecto;
   return static_cast<uint16_t>(v);
 }
-
-namespace {
-
-// The first administrator's PIN: a user's PIN of exactly four digits.
-bool es_pin_valido(const std::string& pin) { return pin.size() == 4 && reglas::forma_de_pin(pin); }
-
-// The initial administrator PIN: the flag, else `pin_admin_inicial=NNNN` in
-// the installation file `instalacion.conf` of the data folder, else 8526.
-std::string pin_admin_inicial(const OpcionesArranque& op, const std::filesystem::path& dir) {
-  if (op.pin_admin && es_pin_valido(*op.pin_admin)) return *op.pin_admin;
-  std::ifstream f(dir / "instalacion.conf");
-  std::string line;
-  while (std::getline(f, line)) {
-    constexpr std::string_view k = "pin_admin_inicial=";
-    if (line.starts_with(k)) {
-      auto v = line.substr(k.size());
-      while (!v.empty() && (v.back() == '\r' || v.back() == ' ')) v.pop_back();
-      if (es_pin_valido(v)) return v;
-    }
-  }
-  return kPinAdminDeFabrica;
-}
-
-}  // namespace
 
 namespace {
 
@@ -104,7 +79,7 @@ int run(const OpcionesArranque& op, bool* reinicio) {
   std::shared_ptr<Database> db;
   try {
     OpcionesApertura ap;
-    ap.pin_admin_inicial = pin_admin_inicial(op, dir);
+    ap.pin_admin_inicial = reglas::pin_admin_inicial(op.pin_admin, dir);
     db = abrir_db(ruta_db(dir), ap);
   } catch (const std::exception& e) {
     log_error("Error al inicializar la base de datos: {}", e.what());
@@ -118,7 +93,7 @@ int run(const OpcionesArranque& op, bool* reinicio) {
     auto c = db->lock();
     aplicar_red_de_linea_de_ordenes(*c, op);
     modo_red = ajustes::modo_red(*c);
-    app_movil = leer_config(*c, kAjusteAppMovilActivo, "0") == "1";
+    app_movil = ajustes::app_movil_activo(*c);
     puerto_txt = ajustes::servidor_puerto.texto(*c);
     // The server keeps its token hashed; a client terminal's setting holds
     // the token of its server, which it answers too.

@@ -548,8 +548,8 @@ Result<std::string> obtener_comprobante_pago(Context& ctx, ObtenerComprobantePag
 }  // namespace
 
 void register_movimientos_bancarios(CommandRegistry& reg) {
-  reg.add({"listar_movimientos_bancarios", Modo::Sync, 16}, listar_movimientos_bancarios);
-  reg.add({"obtener_detalle_movimiento_bancario", Modo::Sync, 16}, obtener_detalle_movimiento_bancario);
+  reg.add(Declaracion{"listar_movimientos_bancarios", Modo::Sync, 16}.con_sesion(), listar_movimientos_bancarios);
+  reg.add(Declaracion{"obtener_detalle_movimiento_bancario", Modo::Sync, 16}.con_sesion(), obtener_detalle_movimiento_bancario);
   reg.add(Declaracion{"obtener_comprobante_pago", Modo::Sync, 16}.con_sesion(), obtener_comprobante_pago);
 }
 

@@ -186,11 +186,11 @@ Result<std::optional<double>> calcular_stock_combo(Conn& c, int64_t producto_id)
 }
 
 void register_combos(CommandRegistry& reg) {
-  reg.add(Declaracion{"listar_combo_grupos", Modo::Sync, 4}.desde_red(), listar_combo_grupos);
-  reg.add(Declaracion{"listar_combo_componentes", Modo::Sync, 4}.desde_red(), listar_combo_componentes);
-  reg.add({"guardar_combo_estructura", Modo::Sync, 4}, guardar_combo_estructura);
-  reg.add({"stock_combo", Modo::Sync, 4}, stock_combo);
-  reg.add({"info_combo_resumen", Modo::Sync, 4}, info_combo_resumen);
+  reg.add(Declaracion{"listar_combo_grupos", Modo::Sync, 4}.con_sesion().desde_red(), listar_combo_grupos);
+  reg.add(Declaracion{"listar_combo_componentes", Modo::Sync, 4}.con_sesion().desde_red(), listar_combo_componentes);
+  reg.add(Declaracion{"guardar_combo_estructura", Modo::Sync, 4}.con_permiso("gestionar_productos"), guardar_combo_estructura);
+  reg.add(Declaracion{"stock_combo", Modo::Sync, 4}.con_sesion(), stock_combo);
+  reg.add(Declaracion{"info_combo_resumen", Modo::Sync, 4}.con_sesion(), info_combo_resumen);
 }
 
 }  // namespace pos

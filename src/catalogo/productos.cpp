@@ -139,7 +139,6 @@ struct EliminarProductoArgs {
 
 Result<std::nullptr_t> eliminar_producto(Context& ctx, EliminarProductoArgs args) {
   auto& id = args.id;
-  if (!tiene_permiso(ctx, "eliminar_productos")) return fail(kSinPermisoEliminar);
   auto db = ctx.db->lock();
   double stock = 0;
   bool sin_control = false, servicio = false;
@@ -254,10 +253,10 @@ Result<void> eliminar_o_desactivar_producto(Conn& c, int64_t producto_id) {
 }
 
 void register_productos(CommandRegistry& reg) {
-  reg.add({"crear_producto", Modo::Sync, 4}, crear_producto);
-  reg.add({"actualizar_producto", Modo::Sync, 4}, actualizar_producto);
-  reg.add(Declaracion{"obtener_producto", Modo::Sync, 4}.desde_red(), obtener_producto);
-  reg.add({"eliminar_producto", Modo::Sync, 4}, eliminar_producto);
+  reg.add(Declaracion{"crear_producto", Modo::Sync, 4}.con_permiso("gestionar_productos"), crear_producto);
+  reg.add(Declaracion{"actualizar_producto", Modo::Sync, 4}.con_permiso("gestionar_productos"), actualizar_producto);
+  reg.add(Declaracion{"obtener_producto", Modo::Sync, 4}.con_sesion().desde_red(), obtener_producto);
+  reg.add(Declaracion{"eliminar_producto", Modo::Sync, 4}.con_permiso("eliminar_productos", kSinPermisoEliminar), eliminar_producto);
   detalle::register_productos_busqueda(reg);
   detalle::register_categorias(reg);
   detalle::register_unidades(reg);

@@ -73,7 +73,6 @@ Result<EliminacionCategoria> eliminar_categoria(Context& ctx, EliminarCategoriaA
   auto& id = args.id;
   auto& accion = args.accion;
   auto& mover_a = args.mover_a;
-  if (!tiene_permiso(ctx, "eliminar_productos")) return fail("No tiene permiso para eliminar categorías.");
   auto db = ctx.db->lock();
 
   int64_t productos = 0;
@@ -143,10 +142,10 @@ Result<EliminacionCategoria> eliminar_categoria(Context& ctx, EliminarCategoriaA
 
 namespace detalle {
 void register_categorias(CommandRegistry& reg) {
-  reg.add({"crear_categoria", Modo::Sync, 4}, crear_categoria);
-  reg.add(Declaracion{"listar_categorias", Modo::Sync, 4}.desde_red(), listar_categorias);
-  reg.add({"actualizar_categoria", Modo::Sync, 4}, actualizar_categoria);
-  reg.add({"eliminar_categoria", Modo::Sync, 4}, eliminar_categoria);
+  reg.add(Declaracion{"crear_categoria", Modo::Sync, 4}.con_permiso("gestionar_productos"), crear_categoria);
+  reg.add(Declaracion{"listar_categorias", Modo::Sync, 4}.con_sesion().desde_red(), listar_categorias);
+  reg.add(Declaracion{"actualizar_categoria", Modo::Sync, 4}.con_permiso("gestionar_productos"), actualizar_categoria);
+  reg.add(Declaracion{"eliminar_categoria", Modo::Sync, 4}.con_permiso("eliminar_productos", "No tiene permiso para eliminar categorías."), eliminar_categoria);
 }
 }  // namespace detalle
 

@@ -600,9 +600,9 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
 
 namespace detalle {
 void register_productos_excel(CommandRegistry& reg) {
-  reg.add({"importar_productos_excel", Modo::Sync, 4}, importar_productos_excel);
-  reg.add({"exportar_productos_excel", Modo::Sync, 4}, exportar_productos_excel);
-  reg.add({"exportar_plantilla_productos", Modo::Sync, 4}, exportar_plantilla_productos);
+  reg.add(Declaracion{"importar_productos_excel", Modo::Sync, 4}.con_permiso("gestionar_productos"), importar_productos_excel);
+  reg.add(Declaracion{"exportar_productos_excel", Modo::Sync, 4}.con_sesion(), exportar_productos_excel);
+  reg.add(Declaracion{"exportar_plantilla_productos", Modo::Sync, 4}.con_sesion(), exportar_plantilla_productos);
 }
 }  // namespace detalle
 

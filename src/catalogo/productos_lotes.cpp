@@ -330,13 +330,13 @@ Result<AlertasCaducidad> alertas_caducidad(Context& ctx, SinArgs) {
 
 namespace detalle {
 void register_lotes(CommandRegistry& reg) {
-  reg.add(Declaracion{"listar_lotes_producto", Modo::Sync, 4}.desde_red(), listar_lotes_producto);
-  reg.add({"ajustar_cantidad_lote", Modo::Sync, 4}, ajustar_cantidad_lote);
-  reg.add({"eliminar_lote_caducidad", Modo::Sync, 4}, eliminar_lote_caducidad);
-  reg.add({"registrar_lote_caducidad", Modo::Sync, 4}, registrar_lote_caducidad);
-  reg.add({"reparar_fechas_caducidad", Modo::Sync, 4}, reparar_fechas_caducidad);
-  reg.add({"listar_todos_lotes", Modo::Sync, 4}, listar_todos_lotes);
-  reg.add({"alertas_caducidad", Modo::Sync, 4}, alertas_caducidad);
+  reg.add(Declaracion{"listar_lotes_producto", Modo::Sync, 4}.con_sesion().desde_red(), listar_lotes_producto);
+  reg.add(Declaracion{"ajustar_cantidad_lote", Modo::Sync, 4}.con_permiso("gestionar_inventario"), ajustar_cantidad_lote);
+  reg.add(Declaracion{"eliminar_lote_caducidad", Modo::Sync, 4}.con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), eliminar_lote_caducidad);
+  reg.add(Declaracion{"registrar_lote_caducidad", Modo::Sync, 4}.con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), registrar_lote_caducidad);
+  reg.add(Declaracion{"reparar_fechas_caducidad", Modo::Sync, 4}.con_permiso("gestionar_inventario"), reparar_fechas_caducidad);
+  reg.add(Declaracion{"listar_todos_lotes", Modo::Sync, 4}.con_sesion(), listar_todos_lotes);
+  reg.add(Declaracion{"alertas_caducidad", Modo::Sync, 4}.con_sesion(), alertas_caducidad);
 }
 }  // namespace detalle
 

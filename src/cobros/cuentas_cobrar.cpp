@@ -374,17 +374,17 @@ void recalcular_cuenta_por_cobrar(Conn& c, int64_t venta_id) {
 }
 
 void register_cuentas_cobrar(CommandRegistry& reg) {
-  reg.add({"obtener_cuenta_detalle", Modo::Sync, 15}, obtener_cuenta_detalle);
+  reg.add(Declaracion{"obtener_cuenta_detalle", Modo::Sync, 15}.con_sesion(), obtener_cuenta_detalle);
   reg.add(Declaracion{"registrar_pago_cuenta", Modo::Sync, 15}.con_sesion(),
           registrar_pago_cuenta);
   reg.add(Declaracion{"confirmar_pago_cuenta", Modo::Sync, 15}.solo_admin(),
           confirmar_pago_cuenta);
   reg.add(Declaracion{"rechazar_pago_cuenta", Modo::Sync, 15}.solo_admin(),
           rechazar_pago_cuenta);
-  reg.add({"resumen_deudores", Modo::Sync, 15}, resumen_deudores);
-  reg.add({"listar_cuentas_pendientes", Modo::Sync, 15}, listar_cuentas_pendientes);
-  reg.add({"listar_pagos_pendientes_confirmacion", Modo::Sync, 15}, listar_pagos_pendientes_confirmacion);
-  reg.add({"contar_pagos_pendientes", Modo::Sync, 15}, contar_pagos_pendientes);
+  reg.add(Declaracion{"resumen_deudores", Modo::Sync, 15}.con_sesion(), resumen_deudores);
+  reg.add(Declaracion{"listar_cuentas_pendientes", Modo::Sync, 15}.con_sesion(), listar_cuentas_pendientes);
+  reg.add(Declaracion{"listar_pagos_pendientes_confirmacion", Modo::Sync, 15}.con_sesion(), listar_pagos_pendientes_confirmacion);
+  reg.add(Declaracion{"contar_pagos_pendientes", Modo::Sync, 15}.con_sesion(), contar_pagos_pendientes);
 }
 
 }  // namespace pos

@@ -985,12 +985,12 @@ void ingresar_compra_producto(Conn& c, int64_t producto_id, double cantidad, dou
 }
 
 void register_compras(CommandRegistry& reg) {
-  reg.add({"registrar_compra", Modo::Sync, 16}, registrar_compra);
-  reg.add({"listar_compras", Modo::Sync, 16}, listar_compras);
-  reg.add({"obtener_compra", Modo::Sync, 16}, obtener_compra);
-  reg.add({"anular_compra", Modo::Sync, 16}, anular_compra);
-  reg.add({"registrar_devolucion_compra", Modo::Sync, 16}, registrar_devolucion_compra);
-  reg.add({"listar_devoluciones_compra", Modo::Sync, 16}, listar_devoluciones_compra);
+  reg.add(Declaracion{"registrar_compra", Modo::Sync, 16}.con_permiso("gestionar_compras"), registrar_compra);
+  reg.add(Declaracion{"listar_compras", Modo::Sync, 16}.con_sesion(), listar_compras);
+  reg.add(Declaracion{"obtener_compra", Modo::Sync, 16}.con_sesion(), obtener_compra);
+  reg.add(Declaracion{"anular_compra", Modo::Sync, 16}.con_permiso("gestionar_compras"), anular_compra);
+  reg.add(Declaracion{"registrar_devolucion_compra", Modo::Sync, 16}.con_permiso("gestionar_compras"), registrar_devolucion_compra);
+  reg.add(Declaracion{"listar_devoluciones_compra", Modo::Sync, 16}.con_sesion(), listar_devoluciones_compra);
   agregar_xml_compras(reg);
 }
 

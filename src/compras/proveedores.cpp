@@ -103,11 +103,11 @@ Result<std::vector<Proveedor>> buscar_proveedores(Context& ctx, BuscarProveedore
 }  // namespace
 
 void register_proveedores(CommandRegistry& reg) {
-  reg.add(Declaracion{"crear_proveedor", Modo::Sync, 16}.desde_red(), crear_proveedor);
-  reg.add({"actualizar_proveedor", Modo::Sync, 16}, actualizar_proveedor);
-  reg.add({"eliminar_proveedor", Modo::Sync, 16}, eliminar_proveedor);
-  reg.add({"listar_proveedores", Modo::Sync, 16}, listar_proveedores);
-  reg.add({"buscar_proveedores", Modo::Sync, 16}, buscar_proveedores);
+  reg.add(Declaracion{"crear_proveedor", Modo::Sync, 16}.con_permiso("gestionar_compras").desde_red(), crear_proveedor);
+  reg.add(Declaracion{"actualizar_proveedor", Modo::Sync, 16}.con_permiso("gestionar_compras"), actualizar_proveedor);
+  reg.add(Declaracion{"eliminar_proveedor", Modo::Sync, 16}.con_permiso("gestionar_compras"), eliminar_proveedor);
+  reg.add(Declaracion{"listar_proveedores", Modo::Sync, 16}.con_sesion(), listar_proveedores);
+  reg.add(Declaracion{"buscar_proveedores", Modo::Sync, 16}.con_sesion(), buscar_proveedores);
 }
 
 }  // namespace pos

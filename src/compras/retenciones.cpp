@@ -171,10 +171,10 @@ Result<TotalesRetenciones> total_retenciones_venta(Context& ctx, RetencionesVent
 }  // namespace
 
 void register_retenciones(CommandRegistry& reg) {
-  reg.add(Declaracion{"registrar_retencion", Modo::Sync, 16}.desde_red(), registrar_retencion);
-  reg.add({"eliminar_retencion", Modo::Sync, 16}, eliminar_retencion);
-  reg.add({"listar_retenciones_venta", Modo::Sync, 16}, listar_retenciones_venta);
-  reg.add({"total_retenciones_venta", Modo::Sync, 16}, total_retenciones_venta);
+  reg.add(Declaracion{"registrar_retencion", Modo::Sync, 16}.con_permiso("gestionar_compras").desde_red(), registrar_retencion);
+  reg.add(Declaracion{"eliminar_retencion", Modo::Sync, 16}.con_permiso("gestionar_compras"), eliminar_retencion);
+  reg.add(Declaracion{"listar_retenciones_venta", Modo::Sync, 16}.con_sesion(), listar_retenciones_venta);
+  reg.add(Declaracion{"total_retenciones_venta", Modo::Sync, 16}.con_sesion(), total_retenciones_venta);
 }
 
 }  // namespace pos

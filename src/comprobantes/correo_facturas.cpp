@@ -414,9 +414,9 @@ Result<int64_t> obtener_emails_pendientes(Context& ctx, rec::SinArgs) {
 }  // namespace
 
 void register_correo_facturas(CommandRegistry& reg) {
-  reg.add({"enviar_notificacion_sri", Modo::Async, 14}, enviar_notificacion_sri);
-  reg.add({"procesar_emails_pendientes", Modo::Async, 14}, procesar_emails_pendientes);
-  reg.add({"obtener_emails_pendientes", Modo::Sync, 14}, obtener_emails_pendientes);
+  reg.add(Declaracion{"enviar_notificacion_sri", Modo::Async, 14}.con_sesion(), enviar_notificacion_sri);
+  reg.add(Declaracion{"procesar_emails_pendientes", Modo::Async, 14}.con_sesion(), procesar_emails_pendientes);
+  reg.add(Declaracion{"obtener_emails_pendientes", Modo::Sync, 14}.con_sesion(), obtener_emails_pendientes);
 }
 
 }  // namespace pos

@@ -425,7 +425,7 @@ void register_guias(CommandRegistry& reg) {
           guias::guardar_guia_remision);
   reg.add(Declaracion{"cambiar_estado_guia", Modo::Sync, 13}.con_sesion(),
           guias::cambiar_estado_guia);
-  reg.add({"guia_cambiar_despacho", Modo::Sync, 13}, guias::guia_cambiar_despacho);
+  reg.add(Declaracion{"guia_cambiar_despacho", Modo::Sync, 13}.con_sesion(), guias::guia_cambiar_despacho);
   guias::agregar_conversion(reg);
   guias::agregar_datos(reg);
   guias::agregar_impresion(reg);

@@ -245,15 +245,15 @@ Result<std::vector<SugerenciaTransporte>> sugerir_por_chofer(Context& ctx, Suger
 }  // namespace
 
 void agregar_datos(CommandRegistry& reg) {
-  reg.add({"listar_guias_remision", Modo::Sync, 13}, listar_guias_remision);
-  reg.add({"resumen_guias_remision", Modo::Sync, 13}, resumen_guias_remision);
-  reg.add({"guia_guardar_datos_sri", Modo::Sync, 13}, guia_guardar_datos_sri);
-  reg.add({"guia_obtener_datos_sri", Modo::Sync, 13}, guia_obtener_datos_sri);
-  reg.add({"guardar_vehiculo", Modo::Sync, 13}, guardar_vehiculo);
-  reg.add({"listar_vehiculos", Modo::Sync, 13}, listar_vehiculos);
-  reg.add({"aprender_placa_chofer", Modo::Sync, 13}, aprender_placa_chofer);
-  reg.add({"sugerir_por_placa", Modo::Sync, 13}, sugerir_por_placa);
-  reg.add({"sugerir_por_chofer", Modo::Sync, 13}, sugerir_por_chofer);
+  reg.add(Declaracion{"listar_guias_remision", Modo::Sync, 13}.con_sesion(), listar_guias_remision);
+  reg.add(Declaracion{"resumen_guias_remision", Modo::Sync, 13}.con_sesion(), resumen_guias_remision);
+  reg.add(Declaracion{"guia_guardar_datos_sri", Modo::Sync, 13}.con_sesion(), guia_guardar_datos_sri);
+  reg.add(Declaracion{"guia_obtener_datos_sri", Modo::Sync, 13}.con_sesion(), guia_obtener_datos_sri);
+  reg.add(Declaracion{"guardar_vehiculo", Modo::Sync, 13}.con_sesion(), guardar_vehiculo);
+  reg.add(Declaracion{"listar_vehiculos", Modo::Sync, 13}.con_sesion(), listar_vehiculos);
+  reg.add(Declaracion{"aprender_placa_chofer", Modo::Sync, 13}.con_sesion(), aprender_placa_chofer);
+  reg.add(Declaracion{"sugerir_por_placa", Modo::Sync, 13}.con_sesion(), sugerir_por_placa);
+  reg.add(Declaracion{"sugerir_por_chofer", Modo::Sync, 13}.con_sesion(), sugerir_por_chofer);
 }
 
 }  // namespace pos::guias

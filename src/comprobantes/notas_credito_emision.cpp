@@ -177,7 +177,7 @@ Tarea<Result<ResultadoEmisionSri>> cmd_emitir_nota_credito_sri(Context& ctx, Emi
 }  // namespace
 
 void agregar_emision_notas_credito(CommandRegistry& reg) {
-  reg.add({"emitir_nota_credito_sri", Modo::Async, 14}, cmd_emitir_nota_credito_sri);
+  reg.add(Declaracion{"emitir_nota_credito_sri", Modo::Async, 14}.con_sesion(), cmd_emitir_nota_credito_sri);
 }
 
 }  // namespace pos

@@ -185,7 +185,7 @@ Result<RondaEmailsDoc> procesar_emails_doc(Context& ctx, rec::SinArgs) {
 void register_correo_documentos(CommandRegistry& reg) {
   reg.add(Declaracion{"contabilidad_enviar_email_doc", Modo::Async, 20}.con_sesion(kSinSesionDocumentos),
           enviar_email_doc);
-  reg.add({"contabilidad_procesar_emails_doc", Modo::Async, 20}, procesar_emails_doc);
+  reg.add(Declaracion{"contabilidad_procesar_emails_doc", Modo::Async, 20}.con_sesion(), procesar_emails_doc);
 }
 
 }  // namespace pos::contabilidad

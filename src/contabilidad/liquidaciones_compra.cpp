@@ -180,7 +180,7 @@ void register_liquidaciones_compra(CommandRegistry& reg) {
         .con_permiso(kPermisoDocumentos, kSinPermisoDocumentos);
   };
   reg.add(con_permiso("contabilidad_crear_liquidacion_compra"), crear_liquidacion_compra);
-  reg.add({"contabilidad_listar_liquidaciones_compra", Modo::Sync, 20}, listar_liquidaciones_compra);
+  reg.add(Declaracion{"contabilidad_listar_liquidaciones_compra", Modo::Sync, 20}.con_sesion(), listar_liquidaciones_compra);
   reg.add(con_permiso("contabilidad_anular_liquidacion_compra"), anular_liquidacion_compra);
 }
 

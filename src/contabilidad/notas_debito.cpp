@@ -176,7 +176,7 @@ void register_notas_debito(CommandRegistry& reg) {
         .con_permiso(kPermisoDocumentos, kSinPermisoDocumentos);
   };
   reg.add(con_permiso("contabilidad_crear_nota_debito"), crear_nota_debito);
-  reg.add({"contabilidad_listar_notas_debito", Modo::Sync, 20}, listar_notas_debito);
+  reg.add(Declaracion{"contabilidad_listar_notas_debito", Modo::Sync, 20}.con_sesion(), listar_notas_debito);
   reg.add(con_permiso("contabilidad_anular_nota_debito"), anular_nota_debito);
 }
 

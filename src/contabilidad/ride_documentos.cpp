@@ -141,8 +141,8 @@ Result<std::vector<uint8_t>> ride_documento(Context& ctx, std::string_view tipo,
 }
 
 void register_ride_documentos(CommandRegistry& reg) {
-  reg.add({"contabilidad_generar_ride_liquidacion_pdf", Modo::Sync, 20}, ride_liquidacion_pdf);
-  reg.add({"contabilidad_generar_ride_nota_debito_pdf", Modo::Sync, 20}, ride_nota_debito_pdf);
+  reg.add(Declaracion{"contabilidad_generar_ride_liquidacion_pdf", Modo::Sync, 20}.con_sesion(), ride_liquidacion_pdf);
+  reg.add(Declaracion{"contabilidad_generar_ride_nota_debito_pdf", Modo::Sync, 20}.con_sesion(), ride_nota_debito_pdf);
 }
 
 }  // namespace pos::contabilidad

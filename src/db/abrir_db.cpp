@@ -51,6 +51,8 @@ constexpr const char* kColumnasPresentacion[] = {
     "ALTER TABLE venta_detalles ADD COLUMN cantidad_presentacion REAL",
 };
 
+}  // namespace
+
 void crear_primer_admin(Conn& c, const std::string& pin) {
   std::optional<int64_t> n;
   try {
@@ -65,6 +67,8 @@ void crear_primer_admin(Conn& c, const std::string& pin) {
   } catch (const DbError&) {
   }
 }
+
+namespace {
 
 // Older demonstration data carried withdrawals larger than the demo cash
 // session could hold; replace them with the current amounts.

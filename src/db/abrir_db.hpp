@@ -22,6 +22,10 @@ struct OpcionesApertura {
   std::string pin_admin_inicial = kPinAdminDeFabrica;
 };
 
+// Adds the administrator "ADMINISTRADOR" with `pin` when the user table is
+// empty; does nothing otherwise, nor when the table cannot be read or written.
+void crear_primer_admin(Conn& c, const std::string& pin);
+
 // Creates the folder, opens and configures the connection (WAL, FULL sync,
 // 8000 KiB cache, foreign keys, 5 s busy time-out), runs the schema pass and
 // the opening-time fixes, and makes sure an administrator exists. Throws

@@ -296,9 +296,9 @@ void register_gastos(CommandRegistry& reg) {
           crear_gasto);
   reg.add(Declaracion{"eliminar_gasto", Modo::Sync, 15}.con_sesion(),
           eliminar_gasto);
-  reg.add({"listar_gastos_dia", Modo::Sync, 15}, listar_gastos_dia);
-  reg.add({"listar_gastos_rango", Modo::Sync, 15}, listar_gastos_rango);
-  reg.add({"resumen_gastos_rango", Modo::Sync, 15}, resumen_gastos_rango);
+  reg.add(Declaracion{"listar_gastos_dia", Modo::Sync, 15}.con_sesion(), listar_gastos_dia);
+  reg.add(Declaracion{"listar_gastos_rango", Modo::Sync, 15}.con_sesion(), listar_gastos_rango);
+  reg.add(Declaracion{"resumen_gastos_rango", Modo::Sync, 15}.con_sesion(), resumen_gastos_rango);
 }
 
 }  // namespace pos

@@ -316,9 +316,9 @@ Result<InventarioValorizado> consultar_inventario_valorizado(Conn& c, const Filt
 }
 
 void register_inventario_exportar(CommandRegistry& reg) {
-  reg.add({"exportar_inventario_csv", Modo::Sync, 18}, exportar_inventario_csv);
-  reg.add({"exportar_inventario_xlsx", Modo::Sync, 18}, exportar_inventario_xlsx);
-  reg.add({"exportar_inventario_pdf", Modo::Sync, 18}, exportar_inventario_pdf);
+  reg.add(Declaracion{"exportar_inventario_csv", Modo::Sync, 18}.con_sesion(), exportar_inventario_csv);
+  reg.add(Declaracion{"exportar_inventario_xlsx", Modo::Sync, 18}.con_sesion(), exportar_inventario_xlsx);
+  reg.add(Declaracion{"exportar_inventario_pdf", Modo::Sync, 18}.con_sesion(), exportar_inventario_pdf);
 }
 
 }  // namespace pos

@@ -192,10 +192,10 @@ Result<std::vector<ProductoStockNegativo>> listar_productos_stock_negativo(Conte
 }  // namespace
 
 void register_inventario_kardex(CommandRegistry& reg) {
-  reg.add({"listar_movimientos", Modo::Sync, 17}, listar_movimientos);
-  reg.add({"resumen_inventario", Modo::Sync, 17}, resumen_inventario);
-  reg.add({"exportar_kardex_csv", Modo::Sync, 17}, exportar_kardex_csv);
-  reg.add({"listar_productos_stock_negativo", Modo::Sync, 17}, listar_productos_stock_negativo);
+  reg.add(Declaracion{"listar_movimientos", Modo::Sync, 17}.con_sesion(), listar_movimientos);
+  reg.add(Declaracion{"resumen_inventario", Modo::Sync, 17}.con_sesion(), resumen_inventario);
+  reg.add(Declaracion{"exportar_kardex_csv", Modo::Sync, 17}.con_sesion(), exportar_kardex_csv);
+  reg.add(Declaracion{"listar_productos_stock_negativo", Modo::Sync, 17}.con_sesion(), listar_productos_stock_negativo);
 }
 
 }  // namespace pos

@@ -246,8 +246,8 @@ void register_transferencias_inventario(CommandRegistry& reg) {
           crear_transferencia);
   reg.add(Declaracion{"recibir_transferencia", Modo::Sync, 17}.con_sesion(),
           recibir_transferencia);
-  reg.add({"listar_transferencias", Modo::Sync, 17}, listar_transferencias);
-  reg.add({"stock_por_establecimiento", Modo::Sync, 17}, stock_por_establecimiento);
+  reg.add(Declaracion{"listar_transferencias", Modo::Sync, 17}.con_sesion(), listar_transferencias);
+  reg.add(Declaracion{"stock_por_establecimiento", Modo::Sync, 17}.con_sesion(), stock_por_establecimiento);
   reg.add(Declaracion{"actualizar_stock_establecimiento", Modo::Sync, 17}.con_sesion(),
           actualizar_stock_establecimiento);
 }

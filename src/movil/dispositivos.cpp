@@ -162,10 +162,10 @@ std::optional<std::string> ip_lan() {
 }
 
 void register_dispositivos(CommandRegistry& reg) {
-  reg.add({"app_generar_qr_emparejamiento", Modo::Sync, 25}, generar_qr);
-  reg.add({"app_listar_dispositivos", Modo::Sync, 25}, listar_dispositivos);
-  reg.add({"app_revocar_dispositivo", Modo::Sync, 25}, revocar_dispositivo);
-  reg.add({"app_eliminar_dispositivo", Modo::Sync, 25}, eliminar_dispositivo);
+  reg.add(Declaracion{"app_generar_qr_emparejamiento", Modo::Sync, 25}.solo_admin(), generar_qr);
+  reg.add(Declaracion{"app_listar_dispositivos", Modo::Sync, 25}.solo_admin(), listar_dispositivos);
+  reg.add(Declaracion{"app_revocar_dispositivo", Modo::Sync, 25}.solo_admin(), revocar_dispositivo);
+  reg.add(Declaracion{"app_eliminar_dispositivo", Modo::Sync, 25}.solo_admin(), eliminar_dispositivo);
 }
 
 }  // namespace pos::movil

@@ -196,6 +196,7 @@ Api<json> comando(Estado& e, const UsuarioApp& u, const std::string& nombre, con
   json j = json::parse(r.cuerpo, nullptr, false);
   if (j.is_object() && j.value("ok", false)) return j.contains("data") ? std::move(j["data"]) : json(nullptr);
   std::string texto = j.is_object() ? j.value("error", "") : r.cuerpo;
+  if (r.estado == 401 || r.estado == 403) return api_error(r.estado, texto);
   return api_error(estado ? estado : (r.estado >= 400 ? r.estado : 500), texto);
 }
 

@@ -11,6 +11,7 @@
 #include "app/ajustes.hpp"
 #include "app/guards.hpp"
 #include "app/servicios_fondo.hpp"
+#include "app/sesion_caja.hpp"
 #include "db/idempotencia.hpp"
 #include "platform/secretos.hpp"
 #include "records/record.hpp"
@@ -278,9 +279,9 @@ struct DecisionArgs {
   POS_RECORD(DecisionArgs, POS_ALL, POS_REQ(id), POS_REQ(terminal))
 };
 
-Result<void> exigir_supervisor(Context& ctx, OfflineDb& offline, std::string terminal) {
-  if (auto propio = offline.lock()->scalar_text("SELECT value FROM cache_config WHERE key = 'terminal_id'"))
-    terminal = *propio;
+// Who the server says is signed in at `terminal` (an object, or null for
+// nobody); an error when the server cannot be asked or does not answer.
+Result<json> sesion_en_el_servidor(const Context& ctx, const std::string& terminal) {
   std::string url, token;
   {
     auto c = ctx.db->lock();
@@ -300,19 +301,52 @@ Result<void> exigir_supervisor(Context& ctx, OfflineDb& offline, std::string ter
   json cuerpo = r.ok && r.estado == 200 ? json::parse(r.cuerpo, nullptr, false) : json();
   if (!cuerpo.is_object() || cuerpo.value("ok", false) != true)
     return fail("Para reintentar o descartar una operación rechazada se necesita el servidor. Intente cuando haya conexión.");
-  const json& s = cuerpo.contains("data") ? cuerpo["data"] : json();
-  if (!s.is_object())
-    return fail("Inicie sesión como supervisor para reintentar o descartar una operación rechazada.");
+  return cuerpo.contains("data") && cuerpo["data"].is_object() ? cuerpo["data"] : json();
+}
+
+SesionActiva sesion_de(const json& s) {
   auto texto = [&](const char* k) {
     auto it = s.find(k);
     if (it == s.end()) return std::string();
     return it->is_string() ? it->get<std::string>() : it->dump();
   };
-  SesionActiva sesion{0, texto("nombre"), texto("rol"), texto("permisos")};
+  return SesionActiva{0, texto("nombre"), texto("rol"), texto("permisos")};
+}
+
+// The id this till keeps for itself on the server, if any.
+std::optional<std::string> terminal_propio(OfflineDb& offline) {
+  return offline.lock()->scalar_text("SELECT value FROM cache_config WHERE key = 'terminal_id'");
+}
+
+Result<void> exigir_supervisor(Context& ctx, OfflineDb& offline, std::string terminal) {
+  if (auto propio = terminal_propio(offline)) terminal = *propio;
+  auto s = sesion_en_el_servidor(ctx, terminal);
+  if (!s) return fail(s.error());
+  if (!s->is_object())
+    return fail("Inicie sesión como supervisor para reintentar o descartar una operación rechazada.");
+  SesionActiva sesion = sesion_de(*s);
   if (sesion.rol != "ADMIN" && !tiene_permiso(sesion, "anular_ventas"))
-    return fail("Solo un supervisor puede reintentar o descartar una operación rechazada. Pida a un supervisor que "
+    return fail(TipoError::Prohibido,
+                "Solo un supervisor puede reintentar o descartar una operación rechazada. Pida a un supervisor que "
                 "inicie sesión en esta caja.");
   return {};
+}
+
+// The user signed in on the server at this till (under the id the till
+// keeps), for the commands the till runs itself; nothing on an installation
+// that is no client till, or when the server cannot say.
+std::optional<SesionActiva> sesion_de_esta_caja(const Context& ctx) {
+  if (!ctx.offline) return std::nullopt;
+  try {
+    auto propio = terminal_propio(*ctx.offline);
+    if (!propio) return std::nullopt;
+    auto s = sesion_en_el_servidor(ctx, *propio);
+    if (!s || !s->is_object()) return std::nullopt;
+    return sesion_de(*s);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+    return std::nullopt;
+  }
 }
 
 // A refused operation goes back to the queue (the reason was mended on the
@@ -532,19 +566,20 @@ std::shared_ptr<OfflineDb> abrir_offline_db(const std::filesystem::path& data_di
 }
 
 void register_offline(CommandRegistry& reg) {
-  reg.add({"encolar_operacion", Modo::Sync, 24}, encolar_operacion);
-  reg.add({"listar_cola_offline", Modo::Sync, 24}, listar_cola_offline);
-  reg.add({"marcar_operacion_enviada", Modo::Sync, 24}, marcar_operacion_enviada);
-  reg.add({"marcar_operacion_error", Modo::Sync, 24}, marcar_operacion_error);
-  reg.add({"contar_cola_offline", Modo::Sync, 24}, contar_cola_offline);
-  reg.add({"buscar_productos_offline", Modo::Sync, 24}, buscar_productos_offline);
-  reg.add({"guardar_secuenciales_reservados", Modo::Sync, 24}, guardar_secuenciales_reservados);
-  reg.add({"obtener_secuencial_offline", Modo::Sync, 24}, obtener_secuencial_offline);
-  reg.add({"sincronizar_cache_productos", Modo::Async, 24}, sincronizar_cache_productos);
-  reg.add({"estado_secuenciales_offline", Modo::Sync, 24}, estado_secuenciales_offline);
-  reg.add({"reintentar_operacion_offline", Modo::Sync, 24}, reintentar_operacion_offline);
-  reg.add({"descartar_operacion_offline", Modo::Sync, 24}, descartar_operacion_offline);
-  reg.add({"obtener_id_terminal", Modo::Sync, 24}, obtener_id_terminal);
+  fijar_sesion_de_la_caja(sesion_de_esta_caja);
+  reg.add(Declaracion{"encolar_operacion", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), encolar_operacion);
+  reg.add(Declaracion{"listar_cola_offline", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), listar_cola_offline);
+  reg.add(Declaracion{"marcar_operacion_enviada", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), marcar_operacion_enviada);
+  reg.add(Declaracion{"marcar_operacion_error", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), marcar_operacion_error);
+  reg.add(Declaracion{"contar_cola_offline", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), contar_cola_offline);
+  reg.add(Declaracion{"buscar_productos_offline", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), buscar_productos_offline);
+  reg.add(Declaracion{"guardar_secuenciales_reservados", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), guardar_secuenciales_reservados);
+  reg.add(Declaracion{"obtener_secuencial_offline", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), obtener_secuencial_offline);
+  reg.add(Declaracion{"sincronizar_cache_productos", Modo::Async, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), sincronizar_cache_productos);
+  reg.add(Declaracion{"estado_secuenciales_offline", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), estado_secuenciales_offline);
+  reg.add(Declaracion{"reintentar_operacion_offline", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), reintentar_operacion_offline);
+  reg.add(Declaracion{"descartar_operacion_offline", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), descartar_operacion_offline);
+  reg.add(Declaracion{"obtener_id_terminal", Modo::Sync, 24}.libre("a client till names itself to its server before anyone signs in"), obtener_id_terminal);
 }
 
 }  // namespace pos

@@ -45,7 +45,7 @@ Result<EscuchaRed> obtener_escucha_red(Context&, SinArgs) { return escucha_red()
 }  // namespace
 
 void register_red(CommandRegistry& reg) {
-  reg.add(Declaracion{"reservar_secuenciales", Modo::Sync, 24}.desde_red(), reservar_secuenciales);
+  reg.add(Declaracion{"reservar_secuenciales", Modo::Sync, 24}.con_sesion().desde_red(), reservar_secuenciales);
   reg.add(Declaracion{"obtener_escucha_red", Modo::Sync, 24}.con_sesion(), obtener_escucha_red);
   register_offline(reg);
 }

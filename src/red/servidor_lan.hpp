@@ -100,11 +100,6 @@ class ServidorLan {
 // its routes are served beside ping and invoke. Call before the app starts.
 void agregar_rutas_red(std::function<std::vector<Ruta>(ServidorLan&)> rutas);
 
-// The setting that opens the phones' API (and with it the LAN server) to the
-// shop's network: "1" opens it, as modo_red "servidor" does; until then the
-// server listens on this machine only. Read at start.
-inline constexpr const char* kAjusteAppMovilActivo = "app_movil_activo";
-
 // Where the LAN server of this process listens.
 struct EscuchaRed {
   std::string direccion;         // "127.0.0.1" or "0.0.0.0"; empty when not listening

@@ -1,7 +1,9 @@
 #include "reglas/pin.hpp"
 
 #include <cstdio>
+#include <fstream>
 
+#include "db/abrir_db.hpp"
 #include "db/filas.hpp"
 #include "util/credencial.hpp"
 
@@ -60,6 +62,26 @@ std::optional<std::string> administrador_con_pin(Conn& c, std::string_view pin) 
 std::optional<std::string> pin_en_uso(Conn& c, std::string_view pin, std::optional<int64_t> excluir) {
   return quien_tiene(c, "SELECT id, nombre, pin_hash, pin_salt FROM usuarios WHERE activo = 1 ORDER BY id", pin,
                      excluir);
+}
+
+namespace {
+// The first administrator's PIN: a user's PIN of exactly four digits.
+bool es_pin_inicial_valido(const std::string& pin) { return pin.size() == 4 && forma_de_pin(pin); }
+}  // namespace
+
+std::string pin_admin_inicial(const std::optional<std::string>& bandera, const std::filesystem::path& dir) {
+  if (bandera && es_pin_inicial_valido(*bandera)) return *bandera;
+  std::ifstream f(dir / "instalacion.conf");
+  std::string line;
+  while (std::getline(f, line)) {
+    constexpr std::string_view k = "pin_admin_inicial=";
+    if (line.starts_with(k)) {
+      auto v = line.substr(k.size());
+      while (!v.empty() && (v.back() == '\r' || v.back() == ' ')) v.pop_back();
+      if (es_pin_inicial_valido(v)) return v;
+    }
+  }
+  return kPinAdminDeFabrica;
 }
 
 }  // namespace pos::reglas

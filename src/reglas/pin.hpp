@@ -4,6 +4,7 @@
 // price change, the supervisor's approval of a cash closing, the check that a
 // new PIN is not taken, the demonstration users).
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,5 +29,11 @@ std::optional<std::string> administrador_con_pin(Conn& c, std::string_view pin);
 // Name of a user in service, other than `excluir`, whose PIN is `pin`, or
 // none. Throws DbError when the users cannot be read. Caller holds the lock.
 std::optional<std::string> pin_en_uso(Conn& c, std::string_view pin, std::optional<int64_t> excluir);
+
+// The PIN of the administrator created on an empty user table: `bandera`
+// (the start-up flag) when it is four digits, else `pin_admin_inicial=NNNN`
+// in the installation file `instalacion.conf` of the data folder `dir`, else
+// 8526. Reads the file; never fails.
+std::string pin_admin_inicial(const std::optional<std::string>& bandera, const std::filesystem::path& dir);
 
 }  // namespace pos::reglas

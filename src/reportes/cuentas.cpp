@@ -198,7 +198,7 @@ void register_reportes_cuentas(CommandRegistry& reg) {
           reporte_cxc_detalle_cliente);
   reg.add(Declaracion{"reporte_cxp_por_proveedor", Modo::Sync, 18}.con_permiso("ver_reportes", kSinPermiso).desde_red(),
           reporte_cxp_por_proveedor);
-  reg.add(Declaracion{"reporte_cxp_detalle_proveedor", Modo::Sync, 18}
+  reg.add(Declaracion{"reporte_cxp_detalle_proveedor", Modo::Sync, 18}.con_sesion()
               .con_permiso("ver_reportes", kSinPermiso)
               .desde_red(),
           reporte_cxp_detalle_proveedor);

@@ -257,15 +257,15 @@ double saldo_por_cobrar(Conn& c) {
 }
 
 void register_reportes_ventas(CommandRegistry& reg) {
-  reg.add({"resumen_diario", Modo::Sync, 18}, resumen_diario);
-  reg.add({"resumen_diario_ayer", Modo::Sync, 18}, resumen_diario_ayer);
-  reg.add({"resumen_periodo", Modo::Sync, 18}, resumen_periodo);
-  reg.add({"listar_ventas_periodo", Modo::Sync, 18}, listar_ventas_periodo);
-  reg.add({"ventas_por_dia", Modo::Sync, 18}, ventas_por_dia);
-  reg.add({"productos_mas_vendidos_reporte", Modo::Sync, 18}, productos_mas_vendidos_reporte);
-  reg.add({"alertas_stock_bajo", Modo::Sync, 18}, alertas_stock_bajo);
-  reg.add({"ultimas_ventas_dia", Modo::Sync, 18}, ultimas_ventas_dia);
-  reg.add({"resumen_fiados_pendientes", Modo::Sync, 18}, resumen_fiados_pendientes);
+  reg.add(Declaracion{"resumen_diario", Modo::Sync, 18}.con_sesion(), resumen_diario);
+  reg.add(Declaracion{"resumen_diario_ayer", Modo::Sync, 18}.con_sesion(), resumen_diario_ayer);
+  reg.add(Declaracion{"resumen_periodo", Modo::Sync, 18}.con_sesion(), resumen_periodo);
+  reg.add(Declaracion{"listar_ventas_periodo", Modo::Sync, 18}.con_sesion(), listar_ventas_periodo);
+  reg.add(Declaracion{"ventas_por_dia", Modo::Sync, 18}.con_sesion(), ventas_por_dia);
+  reg.add(Declaracion{"productos_mas_vendidos_reporte", Modo::Sync, 18}.con_sesion(), productos_mas_vendidos_reporte);
+  reg.add(Declaracion{"alertas_stock_bajo", Modo::Sync, 18}.con_sesion(), alertas_stock_bajo);
+  reg.add(Declaracion{"ultimas_ventas_dia", Modo::Sync, 18}.con_sesion(), ultimas_ventas_dia);
+  reg.add(Declaracion{"resumen_fiados_pendientes", Modo::Sync, 18}.con_sesion(), resumen_fiados_pendientes);
 }
 
 }  // namespace pos

@@ -306,7 +306,7 @@ Result<int64_t> cobrar_orden_servicio(Context& ctx, CobrarArgs a) {
 }  // namespace
 
 void register_servicio_tecnico_cobro(CommandRegistry& reg) {
-  reg.add(Declaracion{"cobrar_orden_servicio", Modo::Sync, 22}
+  reg.add(Declaracion{"cobrar_orden_servicio", Modo::Sync, 22}.con_sesion()
               .con_sesion("Debe iniciar sesión para cobrar órdenes de servicio")
               .desde_red(),
           cobrar_orden_servicio);

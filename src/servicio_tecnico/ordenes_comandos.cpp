@@ -141,7 +141,7 @@ void register_servicio_tecnico_ordenes(CommandRegistry& reg) {
   reg.add(con_sesion("obtener_orden_servicio"), obtener_orden_servicio);
   reg.add(con_sesion("listar_ordenes_servicio"), listar_ordenes_servicio);
   reg.add(con_sesion("buscar_ordenes_por_equipo"), buscar_ordenes_por_equipo);
-  reg.add(Declaracion{"eliminar_orden_servicio", Modo::Sync, kArea}
+  reg.add(Declaracion{"eliminar_orden_servicio", Modo::Sync, kArea}.con_sesion()
               .con_permiso("gestionar_servicio_tecnico", "No tiene permiso para eliminar órdenes de servicio")
               .desde_red(),
           eliminar_orden_servicio);

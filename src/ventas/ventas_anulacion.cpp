@@ -243,10 +243,6 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
   auto efectivo_devuelto = a.efectivo_devuelto.value_or(true);
 
   auto s = ctx.sesion->get();
-  // Voiding reverses a sale like a credit note does, so that key grants it;
-  // permission sets stored with the catalogue's own voiding key keep working.
-  if (!tiene_permiso(s, "crear_nota_credito") && !tiene_permiso(s, "anular_ventas"))
-    return fail("No tiene permisos para anular ventas");
   const std::string motivo = recortar_blancos(motivo_arg);
   if (motivo.empty()) return fail("Debe ingresar un motivo para la anulacion");
 
@@ -535,9 +531,13 @@ Result<ReparacionAnulacion> reparar_anulacion_venta(Context& ctx, RepararAnulaci
 }  // namespace
 
 void agregar_anulacion(CommandRegistry& reg) {
-  reg.add(Declaracion{"anular_venta", Modo::Sync, 5}.con_sesion("Debe iniciar sesion"),
+  // Voiding reverses a sale like a credit note does, so that key grants it;
+  // permission sets stored with the catalogue's own voiding key keep working.
+  reg.add(Declaracion{"anular_venta", Modo::Sync, 5}
+              .con_sesion("Debe iniciar sesion")
+              .con_algun_permiso({"crear_nota_credito", "anular_ventas"}, "No tiene permisos para anular ventas"),
           anular_venta);
-  reg.add({"verificar_anulacion", Modo::Sync, 5}, verificar_anulacion);
+  reg.add(Declaracion{"verificar_anulacion", Modo::Sync, 5}.con_sesion(), verificar_anulacion);
   reg.add(Declaracion{"reparar_anulacion_venta", Modo::Sync, 5}.con_sesion("Debe iniciar sesion").solo_admin("Solo el administrador puede reparar anulaciones"),
           reparar_anulacion_venta);
 }

@@ -136,7 +136,7 @@ void agregar_borradores(CommandRegistry& reg) {
           guardar_borrador);
   reg.add(Declaracion{"guardar_cotizacion", Modo::Sync, 5}.con_sesion("Debe iniciar sesion"),
           guardar_cotizacion);
-  reg.add({"eliminar_borrador", Modo::Sync, 5}, eliminar_borrador);
+  reg.add(Declaracion{"eliminar_borrador", Modo::Sync, 5}.con_sesion(), eliminar_borrador);
 }
 
 }  // namespace pos::ventas

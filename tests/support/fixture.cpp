@@ -55,6 +55,9 @@ PosTest::PosTest() {
         "PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 5000;");
   }
   ctx_.sesion = std::make_shared<SesionState>();
+  // Most commands need a signed-in user: a test starts as the shop's first
+  // administrator and says so when it wants someone else, or nobody.
+  sesion_admin();
   register_all(reg_);
 }
 

@@ -34,7 +34,8 @@ class PosTest : public ::testing::Test {
   // Calls a command that must fail; returns its error text.
   std::string err(const std::string& name, const json& args = json::object());
 
-  // Puts a user in the session directly (user 1 is the administrator created at opening).
+  // Puts a user in the session directly (user 1 is the administrator created
+  // at opening, who is signed in when a test starts).
   void sesion_admin();
   void sesion_como(int64_t usuario_id, const std::string& nombre, const std::string& rol,
                    const std::string& permisos = "{}");

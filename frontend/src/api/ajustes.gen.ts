@@ -45,6 +45,7 @@ export type ClaveAjuste =
   | 'servidor_token'
   | 'servidor_token_hash'
   | 'servidor_url'
+  | 'app_movil_activo'
   | 'multi_almacen_activo'
   | 'venta_cross_store'
   | 'backup_cloud_activo'
@@ -133,6 +134,7 @@ export const AJUSTES_DEFECTO: { readonly [K in ClaveAjuste]: string } = {
   servidor_token: '', // texto
   servidor_token_hash: '', // texto
   servidor_url: '', // texto
+  app_movil_activo: '0', // booleano
   multi_almacen_activo: '0', // booleano
   venta_cross_store: '0', // booleano
   backup_cloud_activo: '0', // booleano

@@ -4,6 +4,7 @@ import { useComando } from '../api/useComando';
 import { comando, mensajeError } from '../bridge';
 import type { Config } from '../api/comandos';
 import { Confirmacion } from '../components/Dialogo';
+import { useSesion } from './sesion';
 
 // The PINs that sign in the sample administrator and cashier: loading the
 // sample data writes the PIN each one really got (a shipped PIN that another
@@ -19,8 +20,11 @@ function recargarDesdeRaiz() {
 export default function BarraDemo() {
   // A failed question counts as no demonstration.
   const { datos } = useComando('es_demo');
+  // Leaving empties the shop: only an administrator is offered the way out.
+  const puedeSalir = useSesion().puede('salir_demo');
   const [fuera, setFuera] = useState(false);
   const [saliendo, setSaliendo] = useState(false);
+  const [confirmando, setConfirmando] = useState(false);
   const [falla, setFalla] = useState<string | null>(null);
 
   if (datos !== true || fuera) return null;
@@ -39,9 +43,28 @@ export default function BarraDemo() {
   return (
     <div className="barra-demo" role="status">
       <strong>MODO DEMO</strong>
-      <button type="button" className="btn btn-pequeno" disabled={saliendo && falla === null} onClick={() => void salir()}>
-        {saliendo && falla === null ? '...' : 'Salir Demo'}
-      </button>
+      {puedeSalir && (
+        <button type="button" className="btn btn-pequeno" disabled={saliendo && falla === null} onClick={() => setConfirmando(true)}>
+          {saliendo && falla === null ? '...' : 'Salir Demo'}
+        </button>
+      )}
+      <Confirmacion
+        abierto={confirmando}
+        titulo="Salir del modo demo"
+        tipo="peligro"
+        textoConfirmar="Salir Demo"
+        mensaje={
+          <p>
+            Se borrarán los datos de demostración y todo lo que se haya registrado desde entonces: productos, clientes,
+            ventas, compras, cajas y usuarios. ¿Desea salir del modo demo?
+          </p>
+        }
+        onConfirmar={() => {
+          setConfirmando(false);
+          void salir();
+        }}
+        onCancelar={() => setConfirmando(false)}
+      />
       <Confirmacion
         abierto={falla !== null}
         titulo="Modo demo"

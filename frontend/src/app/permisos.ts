@@ -2,7 +2,8 @@
 // permissions itself: it asks the list the back end sent with the session,
 // which the back end builds with the very test its commands apply, so the
 // page never offers what a command would refuse.
-import type { SesionActiva } from '../api/comandos';
+import type { NombreComando, SesionActiva } from '../api/comandos';
+import { ACCESO_COMANDOS } from '../api/comandos.gen';
 
 // The same test as the back end's administrator guard: the role, byte for byte.
 export function esAdmin(sesion: SesionActiva | null): boolean {
@@ -12,4 +13,20 @@ export function esAdmin(sesion: SesionActiva | null): boolean {
 // Whether the back end grants `clave` to the signed-in user.
 export function tienePermiso(sesion: SesionActiva | null, clave: string): boolean {
   return sesion?.permisos_efectivos.includes(clave) ?? false;
+}
+
+// Whether the back end would let the signed-in user run `comando`, read from
+// what the command's declaration says it needs (the generated client).
+export function puedeLlamar(sesion: SesionActiva | null, comando: NombreComando): boolean {
+  const a = ACCESO_COMANDOS[comando];
+  switch (a.acceso) {
+    case 'libre':
+      return true;
+    case 'sesion':
+      return sesion !== null;
+    case 'admin':
+      return esAdmin(sesion);
+    case 'permiso':
+      return a.permisos.some((p) => tienePermiso(sesion, p));
+  }
 }

@@ -1,11 +1,12 @@
 // The signed-in user, the permission questions every screen asks, sign-out
 // and the idle timer.
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import type { SesionActiva } from '../api/comandos';
+import type { NombreComando, SesionActiva } from '../api/comandos';
 import { recargarConfig } from '../api/config';
-import { comando, esCancelacion } from '../bridge';
+import { comando, enModoCliente, esCancelacion } from '../bridge';
+import { prepararSinServidor } from '../clienteRed';
 import { setEstado } from '../store';
-import { esAdmin as esAdminDe, tienePermiso as tienePermisoDe } from './permisos';
+import { esAdmin as esAdminDe, puedeLlamar, tienePermiso as tienePermisoDe } from './permisos';
 
 export interface SesionValor {
   sesion: SesionActiva | null;
@@ -13,6 +14,8 @@ export interface SesionValor {
   cerrarSesion: () => Promise<void>;
   esAdmin: boolean;
   tienePermiso: (clave: string) => boolean;
+  // Whether the signed-in user may run `comando` (what its declaration needs).
+  puede: (comando: NombreComando) => boolean;
 }
 
 const SesionContext = createContext<SesionValor | null>(null);
@@ -54,6 +57,7 @@ export function SesionProvider({ inicial, children }: { inicial: SesionActiva | 
   const limite = useRef(15);
   useEffect(() => {
     if (!sesion) return;
+    if (enModoCliente()) void prepararSinServidor();
     ultimaActividad.current = Date.now();
     limite.current = 15;
     const lectura = new AbortController();
@@ -88,6 +92,7 @@ export function SesionProvider({ inicial, children }: { inicial: SesionActiva | 
       cerrarSesion,
       esAdmin: esAdminDe(sesion),
       tienePermiso: (clave: string) => tienePermisoDe(sesion, clave),
+      puede: (comando: NombreComando) => puedeLlamar(sesion, comando),
     }),
     [sesion, cerrarSesion],
   );

@@ -2,7 +2,8 @@
 // settings, withholding vouchers, delivery guides, purchase settlements, debit
 // notes, and the monthly ATS report.
 import { useEffect, useState } from 'react';
-import { comando, useComando, type ArgsDe } from '../../api';
+import { comando, useComando, type ArgsDe, type NombreComando } from '../../api';
+import { useSesion } from '../../app/sesion';
 import { mensajeError } from '../../bridge';
 import '../../components/gestion.css';
 import { useToast } from '../../components/Toast';
@@ -17,13 +18,15 @@ export type ConfigContable = ArgsDe<'contabilidad_guardar_config'>['config'];
 
 type Pestana = 'config' | 'comprobantes' | 'guias' | 'liquidaciones' | 'notasdebito' | 'ats';
 
-const PESTANAS: [Pestana, string][] = [
-  ['config', '⚙ Configuración'],
+// A tab whose work only some users may do names the command that does it:
+// the others are not offered the tab.
+const PESTANAS: [Pestana, string, NombreComando?][] = [
+  ['config', '⚙ Configuración', 'contabilidad_guardar_config'],
   ['comprobantes', '📋 Comprobantes emitidos'],
   ['guias', '🚚 Guías de Remisión'],
   ['liquidaciones', '🧾 Liquidaciones de Compra'],
   ['notasdebito', '➕ Notas de Débito'],
-  ['ats', '📊 Generador ATS'],
+  ['ats', '📊 Generador ATS', 'contabilidad_generar_ats'],
 ];
 
 // An emptied text field is stored as null.
@@ -147,7 +150,9 @@ function Configuracion({ inicial }: { inicial: ConfigContable }) {
 }
 
 export default function ContabilidadPage() {
-  const [pestana, setPestana] = useState<Pestana>('config');
+  const { puede } = useSesion();
+  const pestanas = PESTANAS.filter(([, , comando]) => !comando || puede(comando));
+  const [pestana, setPestana] = useState<Pestana>(pestanas[0][0]);
   const config = useComando('contabilidad_obtener_config', {}, { avisoError: 'Error cargando configuración: ' }).datos ?? null;
 
   useEffect(() => {
@@ -161,7 +166,7 @@ export default function ContabilidadPage() {
         <h1 className="gs-titulo">Documentos Electrónicos SRI</h1>
       </div>
       <div className="gs-pestanas" role="tablist">
-        {PESTANAS.map(([id, etiqueta]) => (
+        {pestanas.map(([id, etiqueta]) => (
           <button
             key={id}
             type="button"
@@ -174,12 +179,12 @@ export default function ContabilidadPage() {
           </button>
         ))}
       </div>
-      {pestana === 'config' && config && <Configuracion inicial={config} />}
+      {pestana === 'config' && puede('contabilidad_guardar_config') && config && <Configuracion inicial={config} />}
       {pestana === 'comprobantes' && <Retenciones config={config} />}
       {pestana === 'guias' && <GuiasSri />}
       {pestana === 'liquidaciones' && <Liquidaciones />}
       {pestana === 'notasdebito' && <NotasDebito />}
-      {pestana === 'ats' && <Ats />}
+      {pestana === 'ats' && puede('contabilidad_generar_ats') && <Ats />}
     </div>
   );
 }

@@ -6,7 +6,8 @@ interface Props {
   ambiente: string | null;
   cambiando: boolean;
   onConfirmar: () => void;
-  onCambiar: () => void;
+  // Absent for a user who may not switch the environment.
+  onCambiar: (() => void) | null;
   onCerrar: () => void;
 }
 
@@ -41,12 +42,14 @@ export default function DialogoAmbiente({ ambiente, cambiando, onConfirmar, onCa
           <div>Las facturas NO tendran validez tributaria</div>
         </div>
       )}
-      <p>
-        Cambiar a:{' '}
-        <button type="button" className="btn btn-secundario pv-btn-chico" disabled={cambiando} onClick={onCambiar}>
-          {cambiando ? 'Cambiando...' : ambiente === 'produccion' ? 'Pruebas' : 'Produccion'}
-        </button>
-      </p>
+      {onCambiar && (
+        <p>
+          Cambiar a:{' '}
+          <button type="button" className="btn btn-secundario pv-btn-chico" disabled={cambiando} onClick={onCambiar}>
+            {cambiando ? 'Cambiando...' : ambiente === 'produccion' ? 'Pruebas' : 'Produccion'}
+          </button>
+        </p>
+      )}
     </Dialogo>
   );
 }

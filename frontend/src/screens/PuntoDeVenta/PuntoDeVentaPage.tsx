@@ -44,7 +44,7 @@ function politicaDe(v: string | undefined): string {
 const tipoSegunRegimen = (regimen: string | undefined) => (regimen !== undefined && regimen !== 'RIMPE_POPULAR' ? 'FACTURA' : 'NOTA_VENTA');
 
 export default function PuntoDeVentaPage() {
-  const { esAdmin, tienePermiso } = useSesion();
+  const { esAdmin, tienePermiso, puede } = useSesion();
   const { toastExito, toastError, toastWarning } = useToast();
   const config = useConfig();
   const visible = useEsVisible('/pos');
@@ -62,17 +62,6 @@ export default function PuntoDeVentaPage() {
   // settings: a change made on the settings screen (which asks for the
   // confirmation again) holds here at once.
   const ambiente = config.sri_ambiente ?? null;
-  const ambienteConfirmado = config.sri_ambiente_confirmado === '1';
-  const ajustesPago = {
-    regimen,
-    facturacion,
-    ambiente,
-    ambienteConfirmado,
-    tarjetaVisible: config.forma_pago_tarjeta_activa !== '0',
-    chequeVisible: config.forma_pago_cheque_activa === '1' || esAdmin,
-    requiereReferencia,
-    requiereComprobante,
-  };
   const ajustesDesc = useMemo(() => ajustesDescuentoFP(config), [config]);
   const permisos = {
     puedeListas: esAdmin || tienePermiso('cambiar_lista_precio'),
@@ -102,7 +91,26 @@ export default function PuntoDeVentaPage() {
   const carrito = useCarrito({ politica, permisos, pedirPin, toastError });
   const agregar = useAgregarProducto({ carrito, politica, cliente, busqueda, toastError, toastWarning });
   const pago = usePago(carrito.carrito, ajustesDesc);
-  const fe = useFacturacionElectronica({ ambiente, toastExito, toastError, toastWarning });
+  const fe = useFacturacionElectronica({
+    ambiente,
+    puedeGuardarConfirmacion: puede('guardar_config'),
+    puedeCambiarAmbiente: puede('cambiar_ambiente_sri'),
+    toastExito,
+    toastError,
+    toastWarning,
+  });
+  // Who may not store the confirmation confirms for this screen only.
+  const ambienteConfirmado = config.sri_ambiente_confirmado === '1' || fe.confirmadoAqui;
+  const ajustesPago = {
+    regimen,
+    facturacion,
+    ambiente,
+    ambienteConfirmado,
+    tarjetaVisible: config.forma_pago_tarjeta_activa !== '0',
+    chequeVisible: config.forma_pago_cheque_activa === '1' || esAdmin,
+    requiereReferencia,
+    requiereComprobante,
+  };
   const { vaciar } = carrito;
   const { cerrarCompletada } = fe;
   const reiniciarPago = useRef(pago.reiniciarPago);
@@ -379,7 +387,7 @@ export default function PuntoDeVentaPage() {
           ambiente={ambiente}
           cambiando={fe.cambiandoAmbiente}
           onConfirmar={() => void fe.confirmarAmbiente()}
-          onCambiar={() => void fe.cambiarAmbiente()}
+          onCambiar={fe.puedeCambiarAmbiente ? () => void fe.cambiarAmbiente() : null}
           onCerrar={() => fe.setDialogoAmbiente(false)}
         />
       )}

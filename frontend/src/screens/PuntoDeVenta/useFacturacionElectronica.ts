@@ -20,12 +20,16 @@ export interface TextosEmail {
 
 interface Opciones {
   ambiente: string | null;
+  // Whether the user may store the confirmation for the whole shop, and
+  // switch the environment (both are the administrator's).
+  puedeGuardarConfirmacion: boolean;
+  puedeCambiarAmbiente: boolean;
   toastExito: (m: string) => void;
   toastError: (m: string) => void;
   toastWarning: (m: string) => void;
 }
 
-export function useFacturacionElectronica({ ambiente, toastExito, toastError, toastWarning }: Opciones) {
+export function useFacturacionElectronica({ ambiente, puedeGuardarConfirmacion, puedeCambiarAmbiente, toastExito, toastError, toastWarning }: Opciones) {
   const [completada, setCompletada] = useState<EstadoCompletada | null>(null);
   // The customer of the sale just registered (the screen's own is cleared for the next sale).
   const clienteVentaRef = useRef<ClienteElegido | null>(null);
@@ -34,6 +38,7 @@ export function useFacturacionElectronica({ ambiente, toastExito, toastError, to
   const [confirmarEmision, setConfirmarEmision] = useState(false);
   const [dialogoAmbiente, setDialogoAmbiente] = useState(false);
   const [cambiandoAmbiente, setCambiandoAmbiente] = useState(false);
+  const [confirmadoAqui, setConfirmadoAqui] = useState(false);
 
   const enviarEmail = async (ventaId: number, email: string, textos: TextosEmail) => {
     await enviarFacturaPorEmail(ventaId, email, toastExito, (m) =>
@@ -178,9 +183,12 @@ export function useFacturacionElectronica({ ambiente, toastExito, toastError, to
   };
 
   // ------------------------------------------------------------ environment
+  // The administrator's confirmation holds for the whole shop; anyone else's
+  // holds on this screen until it is left, and the shop's stays unconfirmed.
   const confirmarAmbiente = async () => {
     try {
-      await guardarConfig({ sri_ambiente_confirmado: '1' });
+      if (puedeGuardarConfirmacion) await guardarConfig({ sri_ambiente_confirmado: '1' });
+      else setConfirmadoAqui(true);
       setDialogoAmbiente(false);
       toastExito(`Ambiente confirmado: ${(ambiente ?? '').toUpperCase()}`);
     } catch (e) {
@@ -220,6 +228,8 @@ export function useFacturacionElectronica({ ambiente, toastExito, toastError, to
     setDialogoAmbiente,
     cambiandoAmbiente,
     confirmarAmbiente,
+    confirmadoAqui,
+    puedeCambiarAmbiente,
     cambiarAmbiente,
   };
 }

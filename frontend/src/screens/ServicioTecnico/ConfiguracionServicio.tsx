@@ -3,6 +3,7 @@
 // many orders use each. Deleting only deactivates: orders keep showing them.
 import { useCallback, useEffect, useState } from 'react';
 import type { NodoTipo, TipoEquipo } from '../../api/comandos.gen';
+import { useSesion } from '../../app/sesion';
 import { comando, mensajeError } from '../../bridge';
 import Dialogo from '../../components/Dialogo';
 import { useToast } from '../../components/Toast';
@@ -79,6 +80,8 @@ export default function ConfiguracionServicio({ onCerrar }: { onCerrar: () => vo
   const [arbol, setArbol] = useState<NodoTipo[] | null>(null);
   const [leyenda, setLeyenda] = useState('');
   const [leyendaGuardada, setLeyendaGuardada] = useState('');
+  // The legend is a shop setting: the others read it.
+  const puedeGuardarLeyenda = useSesion().puede('guardar_config');
   const [abiertos, setAbiertos] = useState<Set<string>>(new Set());
   const [form, setForm] = useState<TipoEquipo | null>(null);
   // The stored types, for their place in the list when one is edited.
@@ -181,9 +184,10 @@ export default function ConfiguracionServicio({ onCerrar }: { onCerrar: () => vo
             aria-label="Leyenda de la orden"
             placeholder={'El equipo no retirado en 30 días se considera abandonado.\nGarantía de 30 días sobre el trabajo realizado.\nPrecios incluyen IVA.'}
             value={leyenda}
+            readOnly={!puedeGuardarLeyenda}
             onChange={(e) => setLeyenda(e.target.value)}
           />
-          {leyenda !== leyendaGuardada && (
+          {puedeGuardarLeyenda && leyenda !== leyendaGuardada && (
             <button type="button" className="btn btn-primario" onClick={() => void guardarLeyenda()}>
               Guardar cambios
             </button>

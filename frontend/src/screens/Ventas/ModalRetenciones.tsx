@@ -2,6 +2,7 @@
 // figures of what is left to collect and the form of a new one.
 import { useEffect, useState } from 'react';
 import type { RetencionRecibida } from '../../api/comandos.gen';
+import { useSesion } from '../../app/sesion';
 import { useComando } from '../../api/useComando';
 import { comando, mensajeError } from '../../bridge';
 import Dialogo from '../../components/Dialogo';
@@ -54,6 +55,10 @@ export default function ModalRetenciones(props: {
   const { ventaId, numero, total, subtotal, iva, cobrado, onCerrar, onCambio } = props;
   const { toastExito, toastError } = useToast();
   const { confirmar, dialogo } = useDialogos();
+  // Who may not record or remove a withholding still sees them and the balance.
+  const { puede } = useSesion();
+  const puedeRegistrar = puede('registrar_retencion');
+  const puedeEliminar = puede('eliminar_retencion');
   const [tipo, setTipo] = useState<Tipo>('IVA');
   const [codigo, setCodigo] = useState('');
   const [base, setBase] = useState(iva.toFixed(2));
@@ -179,7 +184,7 @@ export default function ModalRetenciones(props: {
                 <th className="num">Valor</th>
                 <th>Comp.</th>
                 <th>Fecha</th>
-                <th />
+                {puedeEliminar && <th />}
               </tr>
             </thead>
             <tbody>
@@ -196,69 +201,73 @@ export default function ModalRetenciones(props: {
                   <td className="num gs-negrita">{dinero(r.valor)}</td>
                   <td>{r.numero_comprobante}</td>
                   <td>{r.fecha_emision}</td>
-                  <td>
-                    <button type="button" className="btn btn-fantasma btn-pequeno" title="Eliminar retención" onClick={() => void eliminar(r)}>
-                      🗑
-                    </button>
-                  </td>
+                  {puedeEliminar && (
+                    <td>
+                      <button type="button" className="btn btn-fantasma btn-pequeno" title="Eliminar retención" onClick={() => void eliminar(r)}>
+                        🗑
+                      </button>
+                    </td>
+                  )}
                 </tr>
               ))}
             </tbody>
           </table>
         </>
       )}
-      <div className="gs-seccion vd-bloque">
-        <h4>➕ Registrar nueva retención</h4>
-        <div className="gs-acciones">
-          <button type="button" className={`btn btn-pequeno ${tipo === 'IVA' ? 'btn-primario' : 'btn-secundario'}`} onClick={() => elegirTipo('IVA')}>
-            Retención de IVA (Tabla 21)
-          </button>
-          <button type="button" className={`btn btn-pequeno ${tipo === 'RENTA' ? 'btn-primario' : 'btn-secundario'}`} onClick={() => elegirTipo('RENTA')}>
-            Retención de Renta (Tabla 304)
+      {puedeRegistrar && (
+        <div className="gs-seccion vd-bloque">
+          <h4>➕ Registrar nueva retención</h4>
+          <div className="gs-acciones">
+            <button type="button" className={`btn btn-pequeno ${tipo === 'IVA' ? 'btn-primario' : 'btn-secundario'}`} onClick={() => elegirTipo('IVA')}>
+              Retención de IVA (Tabla 21)
+            </button>
+            <button type="button" className={`btn btn-pequeno ${tipo === 'RENTA' ? 'btn-primario' : 'btn-secundario'}`} onClick={() => elegirTipo('RENTA')}>
+              Retención de Renta (Tabla 304)
+            </button>
+          </div>
+          <div className="gs-rejilla">
+            <label className="gs-campo">
+              <span>Código SRI *</span>
+              <select className="gs-select" value={codigo} onChange={(e) => elegirCodigo(e.target.value)}>
+                <option value="">— Selecciona código —</option>
+                {CODIGOS[tipo].map(([c, d, p]) => (
+                  <option key={c} value={c}>
+                    {c} · {d} {p > 0 ? `(${p}%)` : '(% variable)'}
+                  </option>
+                ))}
+              </select>
+            </label>
+            <label className="gs-campo">
+              <span>Base imponible *</span>
+              <input className="gs-input" type="number" step={0.01} min={0} value={base} onChange={(e) => setBase(e.target.value)} />
+              <span className="gs-nota">{tipo === 'RENTA' ? `Subtotal: ${dinero(subtotal)}` : `IVA: ${dinero(iva)}`}</span>
+            </label>
+            <label className="gs-campo">
+              <span>Porcentaje *</span>
+              <input className="gs-input" type="number" step={0.01} min={0} max={100} value={porcentaje} onChange={(e) => setPorcentaje(e.target.value)} />
+            </label>
+            <label className="gs-campo">
+              <span>Valor (auto)</span>
+              <input className="gs-input" readOnly value={valor.toFixed(2)} />
+            </label>
+            <label className="gs-campo">
+              <span>N° Comprobante *</span>
+              <input className="gs-input" placeholder="001-001-000000123" value={comprobante} onChange={(e) => setComprobante(e.target.value)} />
+            </label>
+            <label className="gs-campo">
+              <span>Fecha emisión *</span>
+              <input className="gs-input" type="date" value={fecha} onChange={(e) => setFecha(e.target.value)} />
+            </label>
+            <label className="gs-campo">
+              <span>Observación (opcional)</span>
+              <input className="gs-input" placeholder="..." value={observacion} onChange={(e) => setObservacion(e.target.value)} />
+            </label>
+          </div>
+          <button type="button" className="btn btn-primario" onClick={() => void registrar()}>
+            💾 Registrar retención
           </button>
         </div>
-        <div className="gs-rejilla">
-          <label className="gs-campo">
-            <span>Código SRI *</span>
-            <select className="gs-select" value={codigo} onChange={(e) => elegirCodigo(e.target.value)}>
-              <option value="">— Selecciona código —</option>
-              {CODIGOS[tipo].map(([c, d, p]) => (
-                <option key={c} value={c}>
-                  {c} · {d} {p > 0 ? `(${p}%)` : '(% variable)'}
-                </option>
-              ))}
-            </select>
-          </label>
-          <label className="gs-campo">
-            <span>Base imponible *</span>
-            <input className="gs-input" type="number" step={0.01} min={0} value={base} onChange={(e) => setBase(e.target.value)} />
-            <span className="gs-nota">{tipo === 'RENTA' ? `Subtotal: ${dinero(subtotal)}` : `IVA: ${dinero(iva)}`}</span>
-          </label>
-          <label className="gs-campo">
-            <span>Porcentaje *</span>
-            <input className="gs-input" type="number" step={0.01} min={0} max={100} value={porcentaje} onChange={(e) => setPorcentaje(e.target.value)} />
-          </label>
-          <label className="gs-campo">
-            <span>Valor (auto)</span>
-            <input className="gs-input" readOnly value={valor.toFixed(2)} />
-          </label>
-          <label className="gs-campo">
-            <span>N° Comprobante *</span>
-            <input className="gs-input" placeholder="001-001-000000123" value={comprobante} onChange={(e) => setComprobante(e.target.value)} />
-          </label>
-          <label className="gs-campo">
-            <span>Fecha emisión *</span>
-            <input className="gs-input" type="date" value={fecha} onChange={(e) => setFecha(e.target.value)} />
-          </label>
-          <label className="gs-campo">
-            <span>Observación (opcional)</span>
-            <input className="gs-input" placeholder="..." value={observacion} onChange={(e) => setObservacion(e.target.value)} />
-          </label>
-        </div>
-        <button type="button" className="btn btn-primario" onClick={() => void registrar()}>
-          💾 Registrar retención
-        </button>
-      </div>
+      )}
       {dialogo}
     </Dialogo>
   );
