@@ -142,6 +142,8 @@ describe('servicio técnico: catálogo de equipos e historial', () => {
     await h.getByTestId('filtros-historial').getByLabel('Tipo').selectOption({ label: '🚜 Montacargas' });
     await h.getByTestId('filtros-historial').getByLabel('Marca').selectOption({ label: 'Toyota' });
     await h.getByRole('button', { name: '🔍 Filtrar' }).click();
+    // The previous filter also left one row, so wait for the new row itself before counting.
+    await filas().filter({ hasText: 'Toyota Hilux blanca' }).waitFor();
     await esperarIgual(async () => filas().count(), 1);
     assert.match(await filas().first().textContent(), /Toyota Hilux blanca/);
     assert.match(await filas().first().textContent(), /🚗 PBX-1234/);
