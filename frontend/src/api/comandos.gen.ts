@@ -74,6 +74,15 @@ export interface AccionesOrden {
   cobrar: boolean;
 }
 
+export interface AccionesSesionCaja {
+  reporte_cierre: boolean;
+}
+
+export interface AccionesTransferencia {
+  verificar: boolean;
+  rechazar: boolean;
+}
+
 export interface AccionesVenta {
   emitir_sri: boolean;
   anular: boolean;
@@ -2235,6 +2244,7 @@ export interface MotivoNdInput {
 }
 
 export interface MovimientoBancario {
+  acciones?: AccionesTransferencia | null;
   banco_nombre?: string | null;
   detalle?: string | null;
   fecha: string;
@@ -3734,6 +3744,7 @@ export interface SesionCajaHistorial {
   motivo_descuadre?: string | null;
   motivo_diferencia_apertura?: string | null;
   caja_anterior_id?: number | null;
+  acciones?: AccionesSesionCaja | null;
 }
 
 export interface SesionConPermisos {
