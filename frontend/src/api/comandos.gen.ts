@@ -66,6 +66,10 @@ export interface AbrirPedidoArgs {
   comensales?: number | null;
 }
 
+export interface AccionesMovimientoCaja {
+  confirmar: boolean;
+}
+
 export interface AccionesOrden {
   cambiar_estado: boolean;
   modificar_items: boolean;
@@ -79,8 +83,8 @@ export interface AccionesSesionCaja {
 }
 
 export interface AccionesTransferencia {
-  verificar: boolean;
   rechazar: boolean;
+  verificar: boolean;
 }
 
 export interface AccionesVenta {
@@ -2257,6 +2261,7 @@ export interface MovimientoBancario {
 }
 
 export interface MovimientoCaja {
+  acciones?: AccionesMovimientoCaja | null;
   banco_id?: number | null;
   banco_nombre?: string | null;
   caja_id: number;

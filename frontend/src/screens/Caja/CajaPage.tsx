@@ -103,7 +103,6 @@ export default function CajaPage() {
           cierre={cierre}
           ciego={ciego}
           esAdmin={esAdmin}
-          puedeConfirmar={puedeConfirmar}
           formRetiro={formRetiro}
           setFormRetiro={setFormRetiro}
           formIngreso={formIngreso}

@@ -132,7 +132,7 @@ export default function ResumenCierre({ cierre, movCerrada, cerradaAt, modoPdf, 
         </button>
       </div>
       <div className="cj-lado cj-ancho">
-        <TablaMovimientos filas={movCerrada} puedeConfirmar={puedeConfirmar} onCambio={onCambioMovimientos} />
+        <TablaMovimientos filas={movCerrada} onCambio={onCambioMovimientos} />
       </div>
     </div>
   );
