@@ -142,9 +142,8 @@ describe('caja: apertura, movimientos, cierre con PIN, depósito e historial', (
     assert.match(execFileSync('pdftotext', [pdf, '-'], { encoding: 'utf8' }), /80\.00/);
 
     // The withdrawal of $30.00 was made before the count: it is not taken again.
-    // Movement times are kept to the second, and only rows dated after the
-    // closing count as taken out after it.
-    await page.waitForTimeout(1100);
+    // The deposit follows the closing within the same second, and still counts
+    // as taken out after it.
     await resumen.getByRole('button', { name: '🏦 Registrar depósito a banco' }).click();
     const d = page.getByRole('dialog', { name: 'Depósito a banco' });
     await esperarValor(d.getByLabel('Monto a depositar'), '80.00');

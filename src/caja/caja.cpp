@@ -133,7 +133,7 @@ std::optional<CierreAnterior> ultimo_cierre(Conn& c, const std::string& terminal
   if (!st.step()) return std::nullopt;
   auto u = filas::leer<CierreAnterior>(st, filas::Rigor::Libre);
   u.depositos_post_cierre = depositos_post_cierre(c, u.caja_id, u.cerrada_at);
-  u.monto_disponible = std::max(u.monto_real - u.depositos_post_cierre, 0.0);
+  u.monto_disponible = round_cents(std::max(u.monto_real - u.depositos_post_cierre, 0.0));
   return u;
 }
 

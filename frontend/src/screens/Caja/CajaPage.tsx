@@ -126,7 +126,7 @@ export default function CajaPage() {
         <ResumenCierre
           cierre={resumenCierre}
           movCerrada={cierre.movCerrada}
-          cerradaAt={cierre.cerradaAt}
+          disponible={cierre.disponible}
           modoPdf={modoPdf}
           imprimiendo={reporte.imprimiendo}
           puedeConfirmar={puedeConfirmar}
