@@ -1,6 +1,6 @@
 // Helpers of the settings screen's browser tests.
 import { deflateSync } from 'node:zlib';
-import { captura, entrarConPin } from './app.mjs';
+import { entrarConPin, esperarQuieta } from './app.mjs';
 
 // Signs in with `pin` and opens the settings screen.
 export async function abrirConfiguracion(page, app, pin = '8526') {
@@ -23,12 +23,7 @@ export async function aviso(page, texto) {
   await nuevo.evaluate((el) => el.setAttribute('data-visto', '1'));
 }
 
-// Closes the notifications on screen and takes a screenshot.
-export async function capturaLimpia(page, nombre) {
-  await page.evaluate(() => document.querySelectorAll('.toast-cerrar').forEach((b) => b.click()));
-  await page.locator('[data-testid="toast"]').first().waitFor({ state: 'detached' });
-  await captura(page, nombre);
-}
+export { capturaLimpia } from './app.mjs';
 
 // The certificate reader's text of an instant: "Mar  5 14:30:00 2026 +00:00".
 export function textoVencimiento(fecha) {
@@ -41,7 +36,7 @@ export function textoVencimiento(fecha) {
 // Scrolls a card into view (for screenshots).
 export async function mostrarTarjeta(page, id) {
   await page.locator(`#${id}`).evaluate((el) => el.scrollIntoView({ block: 'start' }));
-  await page.waitForTimeout(150);
+  await esperarQuieta(page);
 }
 
 const TABLA_CRC = Array.from({ length: 256 }, (_, n) => {

@@ -157,9 +157,41 @@ export async function abrirNavegador({ zonaHoraria = 'America/Guayaquil' } = {})
   };
 }
 
+// A screenshot of the page once it stands still (a dialog that slides in is
+// taken where it stops, not half way).
 export async function captura(page, nombre) {
   mkdirSync(ARTEFACTOS, { recursive: true });
+  await esperarQuieta(page);
   await page.screenshot({ path: join(ARTEFACTOS, `${nombre}.png`) });
+}
+
+// Closes the notifications on screen and takes a screenshot.
+export async function capturaLimpia(page, nombre) {
+  await page.evaluate(() => document.querySelectorAll('.toast-cerrar').forEach((b) => b.click()));
+  await page.locator('[data-testid="toast"]').first().waitFor({ state: 'detached' });
+  await captura(page, nombre);
+}
+
+// Waits until the page stands still: no animation or transition of a set
+// length is running (a spinner's endless turn does not count), and two frames
+// have been drawn since, so what a frame sets off (a resize observer that
+// scrolls, an effect that follows a render) has run too.
+export async function esperarQuieta(page) {
+  await page.waitForFunction(() =>
+    document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getComputedTiming().endTime === Infinity),
+  );
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
+// Records the commands the page sends to its back end from now on, by name
+// and in order: a step that must not write anything is seen not to ask.
+export function comandosEnviados(page) {
+  const enviados = [];
+  page.on('request', (r) => {
+    const m = /^\/ipc\/([^/]+)$/.exec(new URL(r.url()).pathname);
+    if (m) enviados.push(m[1]);
+  });
+  return enviados;
 }
 
 // Types a PIN on the sign-in keypad and presses OK.
@@ -170,12 +202,14 @@ export async function entrarConPin(page, pin) {
 
 // Asserts that `leer()` comes to answer `esperado` (deep equality): a screen
 // updates after the event that changed it, not with it, and a loaded machine
-// (tests run side by side) may take a while. Polls; gives up after `ms`.
+// (tests run side by side) may take a while. Reads again as soon as a reading
+// is in (one to the page or the app is a round trip), letting the test's own
+// events in between; gives up after `ms`.
 export async function esperarIgual(leer, esperado, { ms = 10_000 } = {}) {
   const fin = Date.now() + ms;
   let valor = await leer();
   while (!isDeepStrictEqual(valor, esperado) && Date.now() < fin) {
-    await new Promise((r) => setTimeout(r, 25));
+    await new Promise(setImmediate);
     valor = await leer();
   }
   assert.deepEqual(valor, esperado);

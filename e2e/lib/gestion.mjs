@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { entrarConPin, ipc } from './app.mjs';
+import { entrarConPin, esperarIgual, ipc } from './app.mjs';
 
 // A 2×2 PNG picture.
 export const PNG_2X2 = Buffer.from(
@@ -88,14 +88,7 @@ export async function llenarDecimal(campo, valor) {
 }
 
 // Waits until a field holds `valor` (fields filled by a reply that comes later).
-export async function esperarValor(campo, valor, ms = 10_000) {
-  const fin = Date.now() + ms;
-  let v;
-  while ((v = await campo.inputValue()) !== valor) {
-    if (Date.now() > fin) throw new Error(`el campo vale "${v}", se esperaba "${valor}"`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
+export const esperarValor = (campo, valor) => esperarIgual(() => campo.inputValue(), valor);
 
 // The product catalogue as rows (the back end sends one array per field).
 export async function catalogo(app) {

@@ -4,7 +4,7 @@
 import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { abrirNavegador, captura, entrarConPin, iniciarApp, ipc } from './app.mjs';
+import { abrirNavegador, entrarConPin, iniciarApp, ipc } from './app.mjs';
 
 export const PIN_ADMIN = '8526';
 
@@ -104,9 +104,4 @@ export async function stockDe(app, id) {
   return (await ipc(app, 'obtener_producto', { id })).stock_actual;
 }
 
-// A screenshot without the notifications that happen to be on view.
-export async function capturaLimpia(page, nombre) {
-  for (const b of await page.locator('.toast-cerrar').all()) await b.click().catch(() => {});
-  await page.waitForTimeout(50);
-  await captura(page, nombre);
-}
+export { capturaLimpia } from './app.mjs';

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { after, before, describe, it } from 'node:test';
 import { abrirConfiguracion, aviso, capturaLimpia, mostrarTarjeta, pngLogo, textoVencimiento } from '../lib/ajustes.mjs';
-import { abrirNavegador, captura, iniciarApp, ipc } from '../lib/app.mjs';
+import { abrirNavegador, captura, comandosEnviados, iniciarApp, ipc } from '../lib/app.mjs';
 
 const DATOS = {
   'Nombre del negocio': 'FERRETERÍA EL TORNILLO',
@@ -70,10 +70,16 @@ describe('configuración: datos del negocio, secuenciales y módulos', () => {
     // The box shows as soon as the regime allows invoices, before saving.
     await page.getByLabel('Régimen tributario').selectOption('GENERAL');
     const factura = page.getByTestId('secuenciales').getByLabel('Factura', { exact: true });
+    // The page's clock is the test's: whatever the page might put off after a
+    // key (a save once typing stops) has its turn when the test says so.
+    await page.clock.install();
+    const enviados = comandosEnviados(page);
     await factura.fill('25');
     await page.getByText('002-003-000000025').waitFor();
     await factura.fill('');
-    await page.waitForTimeout(300);
+    await page.clock.runFor(10_000);
+    const escrituras = enviados.filter((c) => c === 'actualizar_secuencial' || c === 'guardar_config');
+    assert.deepEqual(escrituras, [], 'nada se escribe mientras se teclea');
     assert.equal(await secuencialFactura(), undefined, 'nada se escribe mientras se teclea');
 
     await page.getByRole('button', { name: 'Guardar Configuración' }).click();
@@ -137,7 +143,6 @@ describe('configuración: datos del negocio, secuenciales y módulos', () => {
     // Choosing the other environment asks first; cancelling leaves it as it was.
     await page.getByLabel('Ambiente').selectOption('produccion');
     await page.getByRole('dialog', { name: 'Cambiar Ambiente SRI' }).waitFor();
-    await page.waitForTimeout(300);
     await captura(page, 'ajustes-ambiente-confirmar');
     await page.getByRole('button', { name: 'Cancelar', exact: true }).click();
     assert.equal(await page.getByLabel('Ambiente').inputValue(), 'pruebas');

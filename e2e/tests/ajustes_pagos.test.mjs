@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { abrirConfiguracion, aviso, capturaLimpia, mostrarTarjeta } from '../lib/ajustes.mjs';
-import { abrirNavegador, iniciarApp, ipc } from '../lib/app.mjs';
+import { abrirNavegador, esperarIgual, iniciarApp, ipc } from '../lib/app.mjs';
 
 describe('configuración: descuentos por forma de pago y listas de precios', () => {
   let app;
@@ -31,7 +31,7 @@ describe('configuración: descuentos por forma de pago y listas de precios', () 
     await page.getByLabel('🏦 Transferencia').blur();
     await page.getByLabel('Total con IVA').check();
     await capturaLimpia(page, 'ajustes-descuentos');
-    let config = await ipc(app, 'obtener_config');
+    const config = await ipc(app, 'obtener_config');
     assert.equal(config.descuento_forma_pago_activo, '1');
     assert.equal(config.descuento_efectivo_pct, '5');
     assert.equal(config.descuento_transfer_pct, '2.5');
@@ -39,9 +39,8 @@ describe('configuración: descuentos por forma de pago y listas de precios', () 
 
     await efectivo.fill('');
     await efectivo.blur();
-    await page.waitForTimeout(300);
-    config = await ipc(app, 'obtener_config');
-    assert.equal(config.descuento_efectivo_pct, '0');
+    // The field is written when it is left, and the write reaches the back end a moment later.
+    await esperarIgual(async () => (await ipc(app, 'obtener_config')).descuento_efectivo_pct, '0');
   });
 
   it('crea, edita y elige la lista de precios por defecto', async () => {

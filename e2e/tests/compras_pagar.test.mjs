@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { abrirNavegador, entrarConPin, ipc } from '../lib/app.mjs';
 import { PIN_ADMIN, aviso, capturaLimpia, crearProducto, stockDe, tiendaAbierta } from '../lib/punto_venta.mjs';
+import { esperarValor } from '../lib/gestion.mjs';
 
 const RUC_NUEVO = '0990011222001';
 const centavos = (x) => Math.round(x * 100) / 100;
@@ -77,12 +78,6 @@ describe('compras: a mano, XML del proveedor, devolución y pago', () => {
   async function elegirProducto(linea, texto, nombre) {
     await linea.getByPlaceholder('Buscar producto o escribir descripcion...').fill(texto);
     await linea.getByRole('option').filter({ hasText: nombre }).click();
-  }
-
-  // Waits until a field shows `valor` (a chosen product fills its line a moment later).
-  async function esperarValor(campo, valor) {
-    for (let i = 0; i < 100 && (await campo.inputValue()) !== valor; i++) await nav.page.waitForTimeout(50);
-    assert.equal(await campo.inputValue(), valor);
   }
 
   it('registra una compra a mano, a crédito, con una línea en pacas', async () => {

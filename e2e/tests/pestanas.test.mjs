@@ -2,7 +2,7 @@
 // ellipsis, and the active tab is always in view, whatever the window's width.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, captura, entrarConPin, iniciarApp } from '../lib/app.mjs';
+import { abrirNavegador, captura, entrarConPin, esperarQuieta, iniciarApp } from '../lib/app.mjs';
 
 // Screens with the longest tab titles, in the order they are opened.
 const RUTAS = ['/guias', '/inventario', '/productos', '/clientes', '/contabilidad', '/movimientos-bancarios', '/config'];
@@ -36,8 +36,8 @@ async function medidas(page) {
 // The active tab is `path` and lies wholly inside the bar.
 async function activaALaVista(page, path) {
   await page.locator(`.tab.activa[data-path="${path}"]`).waitFor();
-  // Let a scroll of the bar settle.
-  await page.waitForTimeout(50);
+  // The bar scrolls after the render, and follows the side bar's width while it changes.
+  await esperarQuieta(page);
   const m = await medidas(page);
   const activa = m.tabs.find((t) => t.activa);
   assert.equal(activa.path, path);
@@ -98,8 +98,6 @@ describe('barra de pestañas con ocho pestañas', () => {
     await page.setViewportSize({ width: 1024, height: 720 });
     await page.getByRole('button', { name: 'Expandir menú' }).click();
     await page.getByText('PRINCIPAL', { exact: true }).waitFor();
-    // The side bar's width changes with a transition; the bar follows it.
-    await page.waitForTimeout(400);
     let m = await activaALaVista(page, '/movimientos-bancarios');
     assert.equal(m.desborda, true);
     for (const t of m.tabs) assert.ok(t.ancho >= 99.5, `${t.path}: ${t.ancho} px`);

@@ -1,7 +1,7 @@
 // Signing in with the PIN, the frame, its tabs and keys, and signing out.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, captura, entrarConPin, esperarIgual, iniciarApp, ipc } from '../lib/app.mjs';
+import { abrirNavegador, captura, entrarConPin, esperarIgual, esperarQuieta, iniciarApp, ipc } from '../lib/app.mjs';
 
 async function textosMenu(page) {
   return (await page.locator('nav.sidebar a.sb-item').evaluateAll((l) => l.map((a) => a.getAttribute('aria-label'))));
@@ -269,8 +269,11 @@ describe('acceso de un técnico según lo que concede el back end', () => {
 
     // F6 is not skipped for a technician: it goes to the settings, and the
     // access rule sends the window back home at once.
+    const pasos = await page.evaluate(() => history.length);
     await page.keyboard.press('F6');
-    await page.waitForTimeout(300);
+    // The key's step to the settings is in the window's history once it is handled.
+    await page.waitForFunction((antes) => history.length > antes, pasos);
+    await esperarQuieta(page);
     assert.equal(new URL(page.url()).pathname, '/');
     assert.equal(await page.locator('.tab[data-path="/config"]').count(), 0);
     assert.deepEqual(nav.errores, []);

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { execFileSync } from 'node:child_process';
-import { POS_BIN, ipc } from '../lib/app.mjs';
+import { POS_BIN, comandosEnviados, ipc } from '../lib/app.mjs';
 import { abrirPuntoDeVenta, capturaLimpia, aviso, escanear, lineaDe, lineas, tiendaAbierta, totalEnPantalla, ventasDelDia } from '../lib/punto_venta.mjs';
 
 describe('borradores, cotizaciones y documentos recientes', () => {
@@ -29,8 +29,11 @@ describe('borradores, cotizaciones y documentos recientes', () => {
 
   it('el borrador con el carrito vacío no hace nada; con líneas se guarda y vacía el carrito', async () => {
     const { page } = nav;
+    const enviados = comandosEnviados(page);
     await page.getByRole('button', { name: '📝 Borrador' }).click();
-    await page.waitForTimeout(200);
+    // The click is handled by the time the page answers the test's next
+    // question; with no draft sent, no reply can bring a notification later.
+    assert.deepEqual(enviados.filter((c) => c === 'guardar_borrador'), []);
     assert.equal(await page.getByTestId('toast').count(), 0);
 
     await page.getByRole('button', { name: '👤 Consumidor Final' }).click();
@@ -73,7 +76,6 @@ describe('borradores, cotizaciones y documentos recientes', () => {
     assert.match(numeros[1], /^BR-/);
     await panel.getByRole('button', { name: 'Borrador', exact: true }).click();
     assert.equal(await panel.locator('.pv-doc').count(), 1);
-    await page.waitForTimeout(400);
     await capturaLimpia(page, 'venta-recientes');
     await panel.getByRole('button', { name: 'Abrir' }).click();
     await aviso(page, 'Borrador cargado en carrito');

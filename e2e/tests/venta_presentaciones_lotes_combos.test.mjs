@@ -71,6 +71,9 @@ describe('presentaciones, lotes por caducidad y combos', () => {
 
   it('una caja de 12 y una unidad suelta de la misma gaseosa', async () => {
     const { page } = nav;
+    // The screen takes a second touch of one tile within half a second for a
+    // double tap; the test's clock says when the second touch comes.
+    await page.clock.install();
     await page.getByRole('button', { name: 'GASEOSA', exact: true }).click();
     const picker = page.getByRole('dialog', { name: 'Seleccionar presentacion - GASEOSA' });
     await picker.getByText('Este producto tiene varias presentaciones. Elija la que va a vender:').waitFor();
@@ -81,7 +84,7 @@ describe('presentaciones, lotes por caducidad y combos', () => {
     await caja.getByText('×12').waitFor();
     assert.equal(await caja.getByTitle('Click para cambiar precio o lista de precios').textContent(), '$8.00');
 
-    await page.waitForTimeout(550);
+    await page.clock.fastForward(550);
     await page.getByRole('button', { name: 'GASEOSA', exact: true }).click();
     await picker.getByRole('button', { name: /Unidad individual/ }).click();
     const suelta = lineaDe(page, 'GASEOSA (UND)');
