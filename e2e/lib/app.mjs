@@ -2,7 +2,7 @@
 // Debian's Chromium through playwright-core.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, watch } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -213,6 +213,41 @@ export async function esperarIgual(leer, esperado, { ms = 10_000 } = {}) {
     valor = await leer();
   }
   assert.deepEqual(valor, esperado);
+}
+
+// Waits until `cond()` holds, trying it again each time one of `fuentes`
+// ([emitter, event] pairs: the app's output, a folder being watched, a stream
+// the test reads) reports something. Answers whether it came to hold within
+// `ms`; the caller asserts, with what it knows of the failure.
+export function esperarQue(cond, fuentes, { ms = 10_000 } = {}) {
+  return new Promise((res, rej) => {
+    const terminar = (fin) => {
+      clearTimeout(plazo);
+      for (const [emisor, evento] of fuentes) emisor.off(evento, probar);
+      fin();
+    };
+    const probar = () => {
+      try {
+        if (cond()) terminar(() => res(true));
+      } catch (e) {
+        terminar(() => rej(e));
+      }
+    };
+    const plazo = setTimeout(() => terminar(() => res(false)), ms);
+    for (const [emisor, evento] of fuentes) emisor.on(evento, probar);
+    probar();
+  });
+}
+
+// Waits until `cond()` holds, trying it whenever something in `carpeta`
+// changes (files another process writes there); answers whether it did.
+export async function esperarEnCarpeta(carpeta, cond, opciones) {
+  const vigia = watch(carpeta);
+  try {
+    return await esperarQue(cond, [[vigia, 'change']], opciones);
+  } finally {
+    vigia.close();
+  }
 }
 
 // A port nobody holds now.

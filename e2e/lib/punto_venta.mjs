@@ -4,7 +4,7 @@
 import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { abrirNavegador, entrarConPin, iniciarApp, ipc } from './app.mjs';
+import { abrirNavegador, entrarConPin, esperarEnCarpeta, iniciarApp, ipc } from './app.mjs';
 
 export const PIN_ADMIN = '8526';
 
@@ -16,9 +16,12 @@ export function visorFalso() {
   const script = join(dir, 'xdg-open');
   writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`);
   chmodSync(script, 0o755);
+  const abiertos = () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean) : []);
   return {
     env: { PATH: `${dir}:${process.env.PATH}` },
-    abiertos: () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean) : []),
+    abiertos,
+    // Waits until the viewer has been asked to open `n` documents; answers whether it was.
+    esperarAbiertos: (n) => esperarEnCarpeta(dir, () => abiertos().length >= n),
     borrar: () => rmSync(dir, { recursive: true, force: true }),
   };
 }

@@ -9,7 +9,7 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, captura, entrarConPin, iniciarApp, POS_BIN } from '../lib/app.mjs';
+import { abrirNavegador, captura, entrarConPin, esperarQue, iniciarApp, POS_BIN } from '../lib/app.mjs';
 
 const PLATAFORMA = process.arch === 'arm64' ? 'linux-aarch64' : 'linux-x86_64';
 
@@ -141,11 +141,8 @@ describe('actualización desde el aviso del marco', () => {
     const { app, page } = await arrancar('copia-b');
     await page.getByText('✓ Actualización instalada. Reiniciando...').waitFor({ timeout: 20_000 });
     // The same process starts the installed executable again and shows a new address.
-    const fin = Date.now() + 20_000;
-    while ((app.stdout().match(/^UI: /gm) ?? []).length < 2) {
-      assert.ok(Date.now() < fin, `no se reinició:\n${app.stdout()}\n${app.salida()}`);
-      await new Promise((r) => setTimeout(r, 100));
-    }
+    const reiniciada = await esperarQue(() => (app.stdout().match(/^UI: /gm) ?? []).length >= 2, [[app.proc.stdout, 'data']], { ms: 20_000 });
+    assert.ok(reiniciada, `no se reinició:\n${app.stdout()}\n${app.salida()}`);
     assert.equal(app.proc.exitCode, null);
     const nueva = /^UI: (\S+)$/gm.exec(app.stdout().split('\n').filter((l) => l.startsWith('UI: ')).pop())[1];
     assert.equal((await fetch(nueva.replace(/\/#.*$/, '/'))).status, 200);

@@ -6,7 +6,7 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { abrirConfiguracion, aviso, capturaLimpia, mostrarTarjeta } from '../lib/ajustes.mjs';
-import { abrirNavegador, iniciarApp, ipc } from '../lib/app.mjs';
+import { abrirNavegador, esperarQue, iniciarApp, ipc } from '../lib/app.mjs';
 
 // The address of the window after the last start (a restore starts the app again).
 function ultimaDireccion(app) {
@@ -72,8 +72,7 @@ describe('configuración: respaldo de datos', () => {
     await aviso(page, 'Respaldo restaurado. La aplicación se reinicia con los datos restaurados.');
 
     // The application starts again (a new window address) on the restored data.
-    const inicio = Date.now();
-    while (ultimaDireccion(app) === app.url && Date.now() - inicio < 20_000) await new Promise((r) => setTimeout(r, 50));
+    await esperarQue(() => ultimaDireccion(app) !== app.url, [[app.proc.stdout, 'data']], { ms: 20_000 });
     const nueva = ultimaDireccion(app);
     assert.notEqual(nueva, app.url);
     assert.equal((await ipcEn(nueva, 'obtener_config')).nombre_negocio, 'Ferretería Antes');

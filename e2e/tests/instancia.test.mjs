@@ -3,8 +3,9 @@
 // "deep-link://new-url", and ends.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import { EventEmitter } from 'node:events';
 import { after, before, describe, it } from 'node:test';
-import { iniciarApp, POS_BIN } from '../lib/app.mjs';
+import { esperarQue, iniciarApp, POS_BIN } from '../lib/app.mjs';
 
 function segundaInstancia(dataDir, ...args) {
   return new Promise((resolve, reject) => {
@@ -19,6 +20,7 @@ async function escucharEventos(app, nombre) {
   const ctrl = new AbortController();
   const res = await fetch(`${app.base}/events?k=${app.key}`, { signal: ctrl.signal });
   const recibidos = [];
+  const llegadas = new EventEmitter();
   const lector = res.body.getReader();
   const dec = new TextDecoder();
   let buf = '';
@@ -34,22 +36,17 @@ async function escucharEventos(app, nombre) {
           buf = buf.slice(i + 2);
           const ev = /^event: (.*)$/m.exec(bloque)?.[1];
           const data = /^data: (.*)$/m.exec(bloque)?.[1];
-          if (ev === nombre) recibidos.push(JSON.parse(data));
+          if (ev === nombre) {
+            recibidos.push(JSON.parse(data));
+            llegadas.emit('evento');
+          }
         }
       }
     } catch {
       // Stream closed by the test.
     }
   })();
-  return { recibidos, cerrar: () => ctrl.abort() };
-}
-
-async function esperar(cond, ms = 10_000) {
-  const fin = Date.now() + ms;
-  while (!cond()) {
-    if (Date.now() > fin) throw new Error('tiempo agotado');
-    await new Promise((r) => setTimeout(r, 50));
-  }
+  return { recibidos, llegadas, cerrar: () => ctrl.abort() };
 }
 
 describe('instancia única y enlaces profundos', () => {
@@ -67,9 +64,9 @@ describe('instancia única y enlaces profundos', () => {
   it('una segunda ejecución con un enlace lo entrega a la primera y termina', async () => {
     const enlace = 'zarquentovila://oauth-email-callback?email=caja%40tienda.ec&refresh_token=r1';
     assert.equal(await segundaInstancia(app.dataDir, enlace), 0);
-    await esperar(() => eventos.recibidos.length >= 2);
+    await esperarQue(() => eventos.recibidos.length >= 2, [[eventos.llegadas, 'evento']]);
     assert.deepEqual(eventos.recibidos, [[enlace], [enlace]]);
-    await esperar(() => app.salida().includes('[DeepLink] Recibido: '));
+    assert.ok(await esperarQue(() => app.salida().includes('[DeepLink] Recibido: '), [[app.proc.stderr, 'data']]), app.salida());
     assert.match(app.salida(), /\[DeepLink\] segunda instancia recibió: zarquentovila:\/\/oauth-email-callback/);
     // The running instance still serves its page.
     assert.equal((await fetch(`${app.base}/`)).status, 200);
@@ -81,7 +78,7 @@ describe('instancia única y enlaces profundos', () => {
     assert.equal(await segundaInstancia(app.dataDir, 'ZARQUENTOVILA://abc'), 0);
     // A link sent afterwards arrives, so anything sent before it would have too.
     assert.equal(await segundaInstancia(app.dataDir, 'zarquentovila://fin'), 0);
-    await esperar(() => eventos.recibidos.length >= antes + 2);
+    await esperarQue(() => eventos.recibidos.length >= antes + 2, [[eventos.llegadas, 'evento']]);
     assert.deepEqual(eventos.recibidos.slice(antes), [['zarquentovila://fin'], ['zarquentovila://fin']]);
   });
 });

@@ -133,13 +133,17 @@ describe('servicio técnico: tablero e ingreso', () => {
     const o = await ordenDe('Laptop Lenovo');
     await columna('EN_REPARACION').getByTestId('tarjeta-orden').filter({ hasText: 'Laptop Lenovo' }).click();
     const d = nav.page.getByRole('dialog', { name: `Orden ${o.numero}` });
+    const abiertosSon = async (n) => {
+      await visor.esperarAbiertos(n);
+      assert.equal(visor.abiertos().length, n);
+    };
     await d.getByRole('button', { name: '📄 Imprimir' }).click();
-    await esperarIgual(async () => visor.abiertos().length, 1);
+    await abiertosSon(1);
     await d.getByTitle('Térmica 80mm').click();
     await d.getByRole('button', { name: '📄 Imprimir' }).click();
-    await esperarIgual(async () => visor.abiertos().length, 2);
+    await abiertosSon(2);
     await d.getByRole('button', { name: '📋 Cotizar' }).click();
-    await esperarIgual(async () => visor.abiertos().length, 3);
+    await abiertosSon(3);
     const [a4, ticket, cotizacion] = visor.abiertos();
     for (const ruta of [a4, ticket, cotizacion]) assert.match(ruta, /\.pdf$/);
     assert.equal(new Set([a4, ticket, cotizacion]).size, 3);

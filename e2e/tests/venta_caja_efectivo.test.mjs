@@ -161,8 +161,7 @@ describe('venta en efectivo de principio a fin', () => {
     assert.equal(await stockDe(tienda.app, tienda.ids.PAN), 99);
 
     // The ticket PDF was written and handed to the viewer.
-    const deadline = Date.now() + 5000;
-    while (tienda.visor.abiertos().length === 0 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+    await tienda.visor.esperarAbiertos(1);
     const [pdf] = tienda.visor.abiertos();
     assert.ok(pdf, 'no se abrió ningún ticket');
     // Saved under the sale's number, with a unique ending of the temporary folder.

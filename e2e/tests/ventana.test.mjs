@@ -3,13 +3,13 @@
 import assert from 'node:assert/strict';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, entrarConPin, iniciarApp } from '../lib/app.mjs';
+import { abrirNavegador, entrarConPin, esperarEnCarpeta, iniciarApp } from '../lib/app.mjs';
 
 async function esperarArchivo(ruta) {
-  for (let i = 0; i < 200 && !existsSync(ruta); i++) await new Promise((r) => setTimeout(r, 50));
+  assert.ok(await esperarEnCarpeta(dirname(ruta), () => existsSync(ruta)), `no apareció ${ruta}`);
   return readFileSync(ruta, 'utf8');
 }
 
