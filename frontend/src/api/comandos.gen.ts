@@ -66,12 +66,27 @@ export interface AbrirPedidoArgs {
   comensales?: number | null;
 }
 
+export interface AccionesCuenta {
+  registrar_pago: boolean;
+}
+
+export interface AccionesNotaCredito {
+  emitir_sri: boolean;
+  ride: boolean;
+  xml: boolean;
+}
+
 export interface AccionesOrden {
   cambiar_estado: boolean;
   modificar_items: boolean;
   recibir_abono: boolean;
   cancelar: boolean;
   cobrar: boolean;
+}
+
+export interface AccionesPago {
+  confirmar: boolean;
+  rechazar: boolean;
 }
 
 export interface AccionesVenta {
@@ -705,6 +720,7 @@ export interface CuentaPorCobrar {
   estado: string;
   fecha_vencimiento?: string | null;
   created_at?: string | null;
+  acciones?: AccionesCuenta | null;
 }
 
 export interface CuentaPorCobrarConCliente {
@@ -2378,6 +2394,7 @@ export interface NotaCredito {
   autorizacion_sri?: string | null;
   clave_acceso?: string | null;
   numero_factura_nc?: string | null;
+  acciones?: AccionesNotaCredito | null;
 }
 
 export interface NotaCreditoConLineas {
@@ -2386,6 +2403,7 @@ export interface NotaCreditoConLineas {
 }
 
 export interface NotaCreditoDetalle {
+  acciones?: AccionesNotaCredito | null;
   autorizacion_sri?: string | null;
   clave_acceso?: string | null;
   cliente_id?: number | null;
@@ -2430,6 +2448,7 @@ export interface NotaCreditoLinea {
 }
 
 export interface NotaCreditoResumen {
+  acciones?: AccionesNotaCredito | null;
   autorizacion_sri?: string | null;
   clave_acceso?: string | null;
   cliente_nombre: string;
@@ -2719,6 +2738,7 @@ export interface PagoCuenta {
   estado?: string | null;
   confirmado_por?: number | null;
   fecha_confirmacion?: string | null;
+  acciones?: AccionesPago | null;
 }
 
 export interface PagoMixto {
@@ -2731,6 +2751,7 @@ export interface PagoMixto {
 }
 
 export interface PagoPorConfirmar {
+  acciones?: AccionesPago | null;
   banco_id?: number | null;
   banco_nombre?: string | null;
   cliente_identificacion?: string | null;
