@@ -881,7 +881,8 @@ TEST_F(Caja, ListarSesionesConFiltros) {
   EXPECT_EQ(claves, (std::vector<std::string>{"id", "fecha_apertura", "fecha_cierre", "monto_inicial", "monto_ventas",
                                                "monto_esperado", "monto_real", "diferencia", "estado",
                                                "usuario_apertura", "usuario_id", "usuario_cierre", "observacion",
-                                               "motivo_descuadre", "motivo_diferencia_apertura", "caja_anterior_id"}));
+                                               "motivo_descuadre", "motivo_diferencia_apertura", "caja_anterior_id",
+                                               "acciones"}));
 
   // More than 200 sessions: the newest 200.
   for (int i = 0; i < 210; ++i) sesion_guardada("fecha_apertura, estado, usuario", "'2024-04-01 08:00:00', 'CERRADA', 'X'");

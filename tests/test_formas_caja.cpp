@@ -90,7 +90,7 @@ TEST_F(FormasCaja, CadaRespuestaDeLaCajaConservaSusClavesYTipos) {
       {"listar_sesiones_caja", json::object(),
        "[{id:i,fecha_apertura:s,fecha_cierre:s,monto_inicial:f,monto_ventas:f,monto_esperado:f,monto_real:f,"
        "diferencia:f,estado:s,usuario_apertura:s,usuario_id:i,usuario_cierre:s,observacion:null,"
-       "motivo_descuadre:null,motivo_diferencia_apertura:null,caja_anterior_id:null}]"},
+       "motivo_descuadre:null,motivo_diferencia_apertura:null,caja_anterior_id:null,acciones:{reporte_cierre:b}}]"},
   });
 }
 

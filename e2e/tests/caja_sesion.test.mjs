@@ -1,7 +1,8 @@
 // The cash register: an opening that differs from the last closing, a
 // withdrawal and a manual income, a closing with a difference above the
 // threshold authorised by a supervisor's PIN, the closing report PDF, a bank
-// deposit in transit and its confirmation, and the history of sessions.
+// deposit in transit and its confirmation, and the history of sessions, which
+// offers the closing report only of a closed session.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, readFileSync } from 'node:fs';
@@ -196,6 +197,28 @@ describe('caja: apertura, movimientos, cierre con PIN, depósito e historial', (
     await h.getByText('Faltó dinero del vuelto').waitFor();
     await page.keyboard.press('Escape');
     assert.equal(await h.count(), 0);
+    assert.deepEqual(nav.errores, []);
+  });
+
+  // The closing report exists once a session is closed: an open one offers
+  // neither its reprint nor its PDF.
+  it('el historial ofrece el reporte de cierre solo de las sesiones cerradas', async () => {
+    const { page } = nav;
+    await ipc(app, 'abrir_caja', { montoInicial: 30, motivoDiferencia: null, desglose: null });
+    await irA(page, app, '/caja');
+    await K().getByRole('button', { name: '📊 Historial caja' }).click();
+    const h = page.getByRole('dialog', { name: 'Historial de caja' });
+    const filas = h.getByTestId('historial-sesiones').locator('tbody > tr');
+    const abierta = filas.filter({ hasText: 'ABIERTA' });
+    await abierta.click();
+    await h.getByText('🔍 Audit log').waitFor();
+    for (const nombre of ['🖨 Reimprimir ticket', '📄 Reporte PDF A4'])
+      assert.equal(await h.getByRole('button', { name: nombre, exact: true }).count(), 0, nombre);
+    await abierta.click();
+    await filas.filter({ hasText: 'CERRADA ⚠' }).click();
+    await h.getByRole('button', { name: '🖨 Reimprimir ticket', exact: true }).waitFor();
+    await h.getByRole('button', { name: '📄 Reporte PDF A4', exact: true }).waitFor();
+    await page.keyboard.press('Escape');
     assert.deepEqual(nav.errores, []);
   });
 });

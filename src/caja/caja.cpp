@@ -17,6 +17,7 @@
 #include "db/filas.hpp"
 #include "db/filas_caja.hpp"
 #include "records/caja.hpp"
+#include "reglas/acciones_caja.hpp"
 #include "reglas/caja.hpp"
 #include "reglas/ventas.hpp"
 #include "reglas/pin.hpp"
@@ -682,7 +683,9 @@ Result<std::vector<SesionCajaHistorial>> listar_sesiones_caja(Context& ctx, List
   if (con_usuario) st.bind(3, "%" + *usuario + "%");
   std::vector<SesionCajaHistorial> lista;
   while (st.step()) {
-    lista.push_back(filas::leer<SesionCajaHistorial>(st, filas::Rigor::Libre));
+    auto sesion = filas::leer<SesionCajaHistorial>(st, filas::Rigor::Libre);
+    sesion.acciones = reglas::acciones_sesion_caja(sesion.estado);
+    lista.push_back(std::move(sesion));
   }
   return lista;
 }

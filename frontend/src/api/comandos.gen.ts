@@ -89,6 +89,15 @@ export interface AccionesPago {
   rechazar: boolean;
 }
 
+export interface AccionesSesionCaja {
+  reporte_cierre: boolean;
+}
+
+export interface AccionesTransferencia {
+  verificar: boolean;
+  rechazar: boolean;
+}
+
 export interface AccionesVenta {
   emitir_sri: boolean;
   anular: boolean;
@@ -2251,6 +2260,7 @@ export interface MotivoNdInput {
 }
 
 export interface MovimientoBancario {
+  acciones?: AccionesTransferencia | null;
   banco_nombre?: string | null;
   detalle?: string | null;
   fecha: string;
@@ -3755,6 +3765,7 @@ export interface SesionCajaHistorial {
   motivo_descuadre?: string | null;
   motivo_diferencia_apertura?: string | null;
   caja_anterior_id?: number | null;
+  acciones?: AccionesSesionCaja | null;
 }
 
 export interface SesionConPermisos {
