@@ -94,8 +94,8 @@ export interface AccionesSesionCaja {
 }
 
 export interface AccionesTransferencia {
-  verificar: boolean;
   rechazar: boolean;
+  verificar: boolean;
 }
 
 export interface AccionesVenta {
