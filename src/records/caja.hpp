@@ -91,11 +91,21 @@ struct DepositoEnTransito {
   POS_RECORD(DepositoEnTransito, POS_ALL, POS_CAMPOS_MOVIMIENTO_CAJA())
 };
 
+// What a cash movement's deposit state lets the signed-in user do with it,
+// as the back end decides it (reglas::acciones_movimiento_caja): the
+// session's movement list offers exactly these. `confirmar`: confirm with
+// its voucher that a deposit in transit reached the bank.
+struct AccionesMovimientoCaja {
+  bool confirmar = false;
+  POS_RECORD(AccionesMovimientoCaja, POS_ALL, POS_REQ(confirmar))
+};
+
 // One row of `retiros_caja` as the session's movement list shows it: the
-// movement and its deposit state.
+// movement, its deposit state and what that state allows.
 struct MovimientoCaja : DepositoEnTransito {
+  std::optional<AccionesMovimientoCaja> acciones;
   std::string estado;
-  POS_RECORD(MovimientoCaja, POS_ALL, POS_CAMPOS_MOVIMIENTO_CAJA(POS_REQ(estado),))
+  POS_RECORD(MovimientoCaja, POS_ALL, POS_OPT(acciones), POS_CAMPOS_MOVIMIENTO_CAJA(POS_REQ(estado),))
 };
 
 // What a session's state lets a person do with it from the history, as the

@@ -70,6 +70,10 @@ export interface AccionesCuenta {
   registrar_pago: boolean;
 }
 
+export interface AccionesMovimientoCaja {
+  confirmar: boolean;
+}
+
 export interface AccionesNotaCredito {
   emitir_sri: boolean;
   ride: boolean;
@@ -2273,6 +2277,7 @@ export interface MovimientoBancario {
 }
 
 export interface MovimientoCaja {
+  acciones?: AccionesMovimientoCaja | null;
   banco_id?: number | null;
   banco_nombre?: string | null;
   caja_id: number;
