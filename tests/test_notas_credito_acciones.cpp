@@ -34,16 +34,16 @@ TEST_F(AccionesNotaCredito, LasAccionesDeListasYDetalleSonLasQueLosComandosAcept
     std::string nombre;
     bool interna;
     std::string ajuste;  // SQL set on the stored note, or ""
-    bool emitir_sri, ride, xml;
+    bool emitir_sri, ride, pdf_interno, xml;
   };
   const std::string firmado = "xml_firmado = '<notaCredito id=\"comprobante\"/>'";
   const std::vector<Caso> casos = {
-      {"pendiente", false, "", true, false, false},
-      {"rechazada con su XML", false, "estado_sri = 'RECHAZADA', " + firmado, true, false, true},
-      {"devuelta", false, "estado_sri = 'DEVUELTA'", true, false, false},
-      {"autorizada con su XML", false, "estado_sri = 'AUTORIZADA', " + firmado, false, true, true},
-      {"autorizada sin XML", false, "estado_sri = 'AUTORIZADA'", false, true, false},
-      {"devolución interna", true, "", false, false, false},
+      {"pendiente", false, "", true, false, false, false},
+      {"rechazada con su XML", false, "estado_sri = 'RECHAZADA', " + firmado, true, false, false, true},
+      {"devuelta", false, "estado_sri = 'DEVUELTA'", true, false, false, false},
+      {"autorizada con su XML", false, "estado_sri = 'AUTORIZADA', " + firmado, false, true, false, true},
+      {"autorizada sin XML", false, "estado_sri = 'AUTORIZADA'", false, true, false, false},
+      {"devolución interna", true, "", false, false, true, false},
   };
   const std::string hoy = sql_text("SELECT date('now','localtime')");
   const auto crear = [&](const Caso& c) {
@@ -53,7 +53,8 @@ TEST_F(AccionesNotaCredito, LasAccionesDeListasYDetalleSonLasQueLosComandosAcept
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
-    const json esperado = {{"emitir_sri", c.emitir_sri}, {"ride", c.ride}, {"xml", c.xml}};
+    const json esperado = {
+        {"emitir_sri", c.emitir_sri}, {"ride", c.ride}, {"pdf_interno", c.pdf_interno}, {"xml", c.xml}};
     const int64_t id = crear(c);
     // Every list of notes and the note's detail give it its actions.
     const auto en_lista = [&](const json& lista) {
@@ -68,7 +69,7 @@ TEST_F(AccionesNotaCredito, LasAccionesDeListasYDetalleSonLasQueLosComandosAcept
 
     // Each action on a note of its own, so that one does not change the
     // state for the next.
-    for (const std::string accion : {"emitir_sri", "emitir_sri en modo demo", "ride", "xml"}) {
+    for (const std::string accion : {"emitir_sri", "emitir_sri en modo demo", "ride o pdf_interno", "xml"}) {
       SCOPED_TRACE(accion);
       const int64_t n = crear(c);
       bool acepta = false;
@@ -81,12 +82,16 @@ TEST_F(AccionesNotaCredito, LasAccionesDeListasYDetalleSonLasQueLosComandosAcept
         modo_demo(true);
         acepta = invoke("emitir_nota_credito_sri", {{"ncId", n}}).has_value();
         modo_demo(false);
-      } else if (accion == "ride") {
+      } else if (accion == "ride o pdf_interno") {
+        // One command prints both: the RIDE, or the internal return's document.
         acepta = invoke("generar_ride_nc_pdf", {{"ncId", n}}).has_value();
       } else {
         acepta = invoke("obtener_xml_firmado_nc", {{"ncId", n}}).has_value();
       }
-      EXPECT_EQ(acepta, esperado[accion.substr(0, accion.find(' '))].get<bool>());
+      if (accion == "ride o pdf_interno")
+        EXPECT_EQ(acepta, c.ride || c.pdf_interno);
+      else
+        EXPECT_EQ(acepta, esperado[accion.substr(0, accion.find(' '))].get<bool>());
     }
   }
 }

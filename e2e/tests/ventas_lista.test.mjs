@@ -390,7 +390,7 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
 
   // An internal return has no fiscal value: it is never sent to the tax
   // authority and has no RIDE; an authorised note is not sent again.
-  it('cada nota ofrece solo lo que su estado permite: una devolución interna no va al SRI ni tiene RIDE', async () => {
+  it('cada nota ofrece solo lo que su estado permite: una devolución interna no va al SRI y se imprime como documento interno', async () => {
     const { page } = nav;
     const notas = await ipc(app, 'listar_notas_credito', { fechaDesde: '2000-01-01', fechaHasta: '2100-01-01', estado: null });
     const devolucion = notas.find((n) => n.venta_id === v.devolver.id);
@@ -400,7 +400,8 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     const filaNota = (nombre) => pestana.getByRole('row').filter({ has: page.getByText(nombre, { exact: true }) });
     const interna = filaNota(`Devolución ${devolucion.numero}`);
     await interna.getByRole('button', { name: '👁' }).waitFor();
-    for (const nombre of ['SRI', '📄', 'XML']) assert.equal(await interna.getByRole('button', { name: nombre, exact: true }).count(), 0, nombre);
+    for (const nombre of ['SRI', 'XML']) assert.equal(await interna.getByRole('button', { name: nombre, exact: true }).count(), 0, nombre);
+    assert.equal(await interna.getByRole('button', { name: '📄', exact: true }).getAttribute('title'), 'Imprimir PDF de devolución interna');
     // The note of the invoice, in whatever state the authority left it.
     const nombreNc = nc.numero_factura_nc ? `NC ${nc.numero_factura_nc} (pruebas)` : `NC ${nc.numero}`;
     const deFactura = filaNota(nombreNc);
@@ -412,12 +413,12 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     const lateral = page.getByTestId('notas-credito-dia').locator('.vd-nc').filter({ hasText: 'Producto defectuoso' });
     await lateral.waitFor();
     for (const nombre of ['SRI', 'RIDE']) assert.equal(await lateral.getByRole('button', { name: nombre, exact: true }).count(), 0, nombre);
-    // Its detail prints it on the thermal printer only.
+    // Its detail prints it on the thermal printer or as its PDF.
     await interna.getByRole('button', { name: '👁' }).click();
     const detalle = page.getByRole('dialog', { name: `📄 Devolución ${devolucion.numero}` });
     await detalle.getByText('🏠 DEVOLUCIÓN INTERNA').waitFor();
     await detalle.getByRole('button', { name: /Térmica/ }).waitFor();
-    assert.equal(await detalle.getByRole('button', { name: /PDF/ }).count(), 0);
+    assert.equal(await detalle.getByRole('button', { name: /PDF/ }).getAttribute('title'), 'PDF de devolución interna');
     await detalle.getByRole('button', { name: 'Cerrar', exact: true }).last().click();
     await detalle.waitFor({ state: 'detached' });
     assert.deepEqual(nav.errores, []);

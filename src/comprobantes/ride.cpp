@@ -321,7 +321,8 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
     } catch (const std::exception& e) {
       return fail(std::string("Nota de credito no encontrada: ") + e.what());
     }
-    if (!reglas::acciones_nota_credito({.estado_sri = nota.estado_sri}).ride)
+    if (const auto permite = reglas::acciones_nota_credito({.estado_sri = nota.estado_sri});
+        !permite.ride && !permite.pdf_interno)
       return fail(con_estado(kNoEsNotaCreditoAutorizada, nota.estado_sri));
     try {
       auto st = db->prepare("SELECT COALESCE(numero_factura, numero) AS numero, fecha FROM ventas WHERE id = ?1");

@@ -208,9 +208,10 @@ struct VentaObtenida {
 // again) for authorisation; `ride`: its RIDE; `xml`: its signed XML.
 struct AccionesNotaCredito {
   bool emitir_sri = false;
-  bool ride = false;
+  bool ride = false;         // the RIDE of an authorised note
+  bool pdf_interno = false;  // the printed document of an internal return
   bool xml = false;
-  POS_RECORD(AccionesNotaCredito, POS_ALL, POS_REQ(emitir_sri), POS_REQ(ride), POS_REQ(xml))
+  POS_RECORD(AccionesNotaCredito, POS_ALL, POS_REQ(emitir_sri), POS_REQ(ride), POS_REQ(pdf_interno), POS_REQ(xml))
 };
 
 // One credit note as the credit-note period listings give it, with what its

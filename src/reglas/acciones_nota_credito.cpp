@@ -10,8 +10,11 @@ AccionesNotaCredito acciones_nota_credito(const EstadoNotaCredito& n) {
   const bool autorizada = nota_credito_autorizada(n);
   // A pending or rejected note goes (again); so does one the authority left
   // in process, whose emission asks for its stored key first.
-  return AccionesNotaCredito{
-      .emitir_sri = !autorizada && !devolucion_interna(n), .ride = autorizada, .xml = n.tiene_xml};
+  // An internal return is printed as its own document, in the RIDE's layout.
+  return AccionesNotaCredito{.emitir_sri = !autorizada && !devolucion_interna(n),
+                             .ride = autorizada,
+                             .pdf_interno = devolucion_interna(n),
+                             .xml = n.tiene_xml};
 }
 
 }  // namespace pos::reglas

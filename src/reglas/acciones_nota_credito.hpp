@@ -20,7 +20,8 @@ struct EstadoNotaCredito {
 // invoice. It has no fiscal value and never goes to the authority.
 bool devolucion_interna(const EstadoNotaCredito& n);
 
-// An authorised note: it is not sent again, and its RIDE exists.
+// An authorised note: it is not sent again, and its RIDE exists. A note
+// still on its way to the authority has neither RIDE nor printed document.
 bool nota_credito_autorizada(const EstadoNotaCredito& n);
 
 AccionesNotaCredito acciones_nota_credito(const EstadoNotaCredito& n);

@@ -77,6 +77,7 @@ export interface AccionesMovimientoCaja {
 export interface AccionesNotaCredito {
   emitir_sri: boolean;
   ride: boolean;
+  pdf_interno: boolean;
   xml: boolean;
 }
 

@@ -179,8 +179,13 @@ export function PestanaNotasCredito({
                           {enviando === n.id ? '...' : 'SRI'}
                         </button>
                       )}
-                      {permite.ride && (
-                        <button type="button" className="btn btn-fantasma btn-pequeno" title="Imprimir RIDE NC (PDF A4)" onClick={() => void pdf(n)}>
+                      {(permite.ride || permite.pdf_interno) && (
+                        <button
+                          type="button"
+                          className="btn btn-fantasma btn-pequeno"
+                          title={permite.ride ? 'Imprimir RIDE NC (PDF A4)' : 'Imprimir PDF de devolución interna'}
+                          onClick={() => void pdf(n)}
+                        >
                           📄
                         </button>
                       )}

@@ -162,8 +162,14 @@ export default function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onC
         <button type="button" className="btn btn-secundario" title="Imprimir en impresora térmica configurada" disabled={ocupado !== ''} onClick={() => void ticket()}>
           🖨 {ocupado === 'ticket' ? 'Imprimiendo...' : 'Térmica'}
         </button>
-        {accionesDeNota(nc).ride && (
-          <button type="button" className="btn btn-primario" title="RIDE PDF SRI" disabled={ocupado !== ''} onClick={() => void pdf()}>
+        {(accionesDeNota(nc).ride || accionesDeNota(nc).pdf_interno) && (
+          <button
+            type="button"
+            className="btn btn-primario"
+            title={accionesDeNota(nc).ride ? 'RIDE PDF SRI' : 'PDF de devolución interna'}
+            disabled={ocupado !== ''}
+            onClick={() => void pdf()}
+          >
             📄 {ocupado === 'pdf' ? 'Generando...' : 'PDF'}
           </button>
         )}

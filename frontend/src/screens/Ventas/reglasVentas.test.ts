@@ -85,9 +85,9 @@ describe('acciones de una venta', () => {
   });
 
   it('una nota de crédito leída sin acciones no permite ninguna', () => {
-    const todas = { emitir_sri: true, ride: true, xml: true };
+    const todas = { emitir_sri: true, ride: true, pdf_interno: true, xml: true };
     expect(accionesDeNota({ acciones: todas })).toEqual(todas);
-    const ninguna = { emitir_sri: false, ride: false, xml: false };
+    const ninguna = { emitir_sri: false, ride: false, pdf_interno: false, xml: false };
     expect(accionesDeNota({})).toEqual(ninguna);
     expect(accionesDeNota({ acciones: null })).toEqual(ninguna);
   });

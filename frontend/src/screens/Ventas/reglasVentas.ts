@@ -36,7 +36,7 @@ export function accionesDeVenta(v: { acciones?: AccionesVenta | null }): Accione
 // What the credit note's state allows, as the back end's reply says; the
 // screen keeps no rule of its own. A note read without it allows nothing.
 export function accionesDeNota(n: { acciones?: AccionesNotaCredito | null }): AccionesNotaCredito {
-  return n.acciones ?? { emitir_sri: false, ride: false, xml: false };
+  return n.acciones ?? { emitir_sri: false, ride: false, pdf_interno: false, xml: false };
 }
 
 // The date shortcuts are shared with other listings.
