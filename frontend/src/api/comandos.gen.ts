@@ -66,11 +66,36 @@ export interface AbrirPedidoArgs {
   comensales?: number | null;
 }
 
+export interface AccionesItem {
+  quitar: boolean;
+}
+
+export interface AccionesMesa {
+  abrir_pedido: boolean;
+  eliminar: boolean;
+}
+
 export interface AccionesOrden {
   cambiar_estado: boolean;
   modificar_items: boolean;
   recibir_abono: boolean;
   cancelar: boolean;
+  cobrar: boolean;
+}
+
+export interface AccionesPedido {
+  cambiar_items: boolean;
+  enviar_cocina: boolean;
+  pedir_cuenta: boolean;
+  unir_mesas: boolean;
+  abonar: boolean;
+  dividir: boolean;
+  cancelar_division: boolean;
+  cobrar: boolean;
+  cancelar: boolean;
+}
+
+export interface AccionesSubcuenta {
   cobrar: boolean;
 }
 
@@ -2203,6 +2228,7 @@ export interface MesaEstado {
   mesa_principal_id?: number | null;
   mesa_principal_nombre?: string | null;
   mesas_unidas_count: number;
+  acciones?: AccionesMesa | null;
 }
 
 export interface MesaExtra {
@@ -2811,6 +2837,7 @@ export interface PedidoDetalle {
   total_abonado: number;
   saldo: number;
   abonos: AbonoPedido[];
+  acciones?: AccionesPedido | null;
 }
 
 export interface PedidoIdArgs {
@@ -2830,6 +2857,7 @@ export interface PedidoItem {
   fecha_creacion?: string | null;
   fecha_envio_cocina?: string | null;
   destino_preparacion: string;
+  acciones?: AccionesItem | null;
 }
 
 export interface PendienteDevolucion {
@@ -3785,6 +3813,7 @@ export interface Subcuenta {
   venta_id?: number | null;
   venta_numero?: string | null;
   fecha_cobro?: string | null;
+  acciones?: AccionesSubcuenta | null;
 }
 
 export interface SugerenciaTransporte {
