@@ -677,9 +677,9 @@ TEST_F(Caja, RetiroEstadoSegunBancoYRol) {
   EXPECT_EQ(con_nombre, 2);
   std::vector<std::string> claves;
   for (auto it = lista[0].begin(); it != lista[0].end(); ++it) claves.push_back(it.key());
-  EXPECT_EQ(claves, (std::vector<std::string>{"banco_id", "banco_nombre", "caja_id", "comprobante_imagen", "estado",
-                                               "fecha", "id", "monto", "motivo", "referencia", "tiene_comprobante",
-                                               "tipo", "usuario", "usuario_id"}));
+  EXPECT_EQ(claves, (std::vector<std::string>{"acciones", "banco_id", "banco_nombre", "caja_id", "comprobante_imagen",
+                                               "estado", "fecha", "id", "monto", "motivo", "referencia",
+                                               "tiene_comprobante", "tipo", "usuario", "usuario_id"}));
   EXPECT_EQ(lista[0]["tipo"], "RETIRO");
   EXPECT_TRUE(ok("listar_retiros_caja", {{"cajaId", 9999}}).empty());
 }
@@ -840,6 +840,57 @@ TEST_F(Caja, ConfirmarDepositoPermisosYUnaSolaVez) {
   EXPECT_EQ(eventos("DEPOSITO"), 2);  // confirmations write no event
 }
 
+// What each deposit state allows, as a session's movement list gives it with
+// each row, and that the confirmation accepts exactly that: for a holder of
+// the deposit permission and an administrator, only a deposit in transit is
+// confirmed; for a cashier without the permission, nothing is, and the list
+// offers nothing. A button the list offers never leads to a refusal, and none
+// is missing.
+TEST_F(Caja, LaListaDeMovimientosOfreceLaConfirmacionQueElComandoAcepta) {
+  const int64_t caja = caja_cerrada(100);
+  struct Quien {
+    std::string nombre;
+    std::function<void()> entrar;
+    std::string negativa;  // its refusal whatever the state; "" when the state decides
+  };
+  const std::vector<Quien> quienes = {
+      {"con permiso", [&] { cajero(R"({"confirmar_depositos":true})"); }, ""},
+      {"administrador", [&] { sesion_admin(); }, ""},
+      {"sin permiso", [&] { cajero(); }, "No tiene permiso para confirmar depósitos."},
+  };
+  struct Estado {
+    std::string tipo, estado;
+    bool confirma;
+  };
+  const std::vector<Estado> estados = {
+      {"RETIRO", "EN_TRANSITO", true},
+      {"RETIRO", "SIN_DEPOSITO", false},
+      {"RETIRO", "DEPOSITADO", false},
+      {"INGRESO", "CONFIRMADO", false},
+      {"RETIRO", "ANULADO", false},  // a state this build does not know
+  };
+  for (const auto& q : quienes)
+    for (const auto& e : estados) {
+      SCOPED_TRACE(q.nombre + " " + e.tipo + " " + e.estado);
+      sql("DELETE FROM retiros_caja");
+      const int64_t id =
+          movimiento_guardado(caja, 10, "2024-03-01 19:00:00", "'" + e.tipo + "'", "'" + e.estado + "'", "m");
+      q.entrar();
+      const auto lista = ok("listar_retiros_caja", {{"cajaId", caja}});
+      ASSERT_EQ(lista.size(), 1u);
+      const bool acepta = q.negativa.empty() && e.confirma;
+      EXPECT_EQ(lista[0]["acciones"], (json{{"confirmar", acepta}}));
+      auto r = invoke("confirmar_deposito", {{"retiroId", id}, {"referencia", "DEP-9"}});
+      EXPECT_EQ(r.has_value(), acepta);
+      const std::string guardado = sql_text(fmt::format("SELECT estado FROM retiros_caja WHERE id = {}", id));
+      if (r) EXPECT_EQ(guardado, "DEPOSITADO");
+      else {
+        EXPECT_EQ(r.error().texto(), q.negativa.empty() ? "No se encontró el retiro en tránsito" : q.negativa);
+        EXPECT_EQ(guardado, e.estado);
+      }
+    }
+}
+
 // ---------------------------------------------------------------- history and audit
 
 TEST_F(Caja, ListarSesionesConFiltros) {
@@ -881,7 +932,8 @@ TEST_F(Caja, ListarSesionesConFiltros) {
   EXPECT_EQ(claves, (std::vector<std::string>{"id", "fecha_apertura", "fecha_cierre", "monto_inicial", "monto_ventas",
                                                "monto_esperado", "monto_real", "diferencia", "estado",
                                                "usuario_apertura", "usuario_id", "usuario_cierre", "observacion",
-                                               "motivo_descuadre", "motivo_diferencia_apertura", "caja_anterior_id"}));
+                                               "motivo_descuadre", "motivo_diferencia_apertura", "caja_anterior_id",
+                                               "acciones"}));
 
   // More than 200 sessions: the newest 200.
   for (int i = 0; i < 210; ++i) sesion_guardada("fecha_apertura, estado, usuario", "'2024-04-01 08:00:00', 'CERRADA', 'X'");

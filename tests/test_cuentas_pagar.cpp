@@ -432,7 +432,8 @@ TEST_F(LibroBancos, QueMovimientosEntranYComoSeMuestran) {
   for (const auto& m : l) por_tipo_y_origen[m["tipo"].get<std::string>() + s(m["origen_id"].get<int64_t>())] = m;
   ASSERT_EQ(l.size(), 6u) << l.dump(1);
 
-  EXPECT_EQ(por_tipo_y_origen["VENTA" + s(v1)].dump(), json({{"banco_nombre", "Pichincha"},
+  EXPECT_EQ(por_tipo_y_origen["VENTA" + s(v1)].dump(), json({{"acciones", {{"rechazar", false}, {"verificar", false}}},
+                                                             {"banco_nombre", "Pichincha"},
                                                              {"detalle", "Consumidor Final"},
                                                              {"fecha", d + "08:00:00"},
                                                              {"monto", 100.0},

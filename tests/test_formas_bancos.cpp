@@ -166,7 +166,8 @@ constexpr const char* kGastoSinCaja =
     "{id:i,descripcion:s,monto:f,categoria:null,fecha:s,caja_id:null,observacion:null,es_recurrente:b,"
     "usuario_id:null,usuario_nombre:null,caja_estado:null}";
 constexpr const char* kMovimiento =
-    "{banco_nombre:s,detalle:s,fecha:s,monto:f,origen_id:i,pago_estado:s,referencia:s,tiene_comprobante:b,tipo:s}";
+    "{acciones:{rechazar:b,verificar:b},banco_nombre:s,detalle:s,fecha:s,monto:f,origen_id:i,pago_estado:s,referencia:s,"
+    "tiene_comprobante:b,tipo:s}";
 constexpr const char* kCuenta =
     "id:i,cliente_id:i,venta_id:i,monto_total:f,monto_pagado:f,saldo:f,estado:s,fecha_vencimiento:null,created_at:s";
 constexpr const char* kPagoCuenta =

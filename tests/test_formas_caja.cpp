@@ -46,7 +46,7 @@ constexpr const char* kCaja =
     "{id:i,fecha_apertura:s,fecha_cierre:null,monto_inicial:f,monto_ventas:f,monto_esperado:f,monto_real:null,"
     "diferencia:null,estado:s,usuario:s,usuario_id:i,observacion:null}";
 constexpr const char* kMovimientos =
-    "[{banco_id:i,banco_nombre:s,caja_id:i,comprobante_imagen:null,estado:s,fecha:s,id:i,monto:f,motivo:s,"
+    "[{acciones:{confirmar:b},banco_id:i,banco_nombre:s,caja_id:i,comprobante_imagen:null,estado:s,fecha:s,id:i,monto:f,motivo:s,"
     "referencia:s,tiene_comprobante:b,tipo:s,usuario:s,usuario_id:i}]";
 // The lists of the summary, one row each.
 constexpr const char* kListasResumen =
@@ -90,7 +90,7 @@ TEST_F(FormasCaja, CadaRespuestaDeLaCajaConservaSusClavesYTipos) {
       {"listar_sesiones_caja", json::object(),
        "[{id:i,fecha_apertura:s,fecha_cierre:s,monto_inicial:f,monto_ventas:f,monto_esperado:f,monto_real:f,"
        "diferencia:f,estado:s,usuario_apertura:s,usuario_id:i,usuario_cierre:s,observacion:null,"
-       "motivo_descuadre:null,motivo_diferencia_apertura:null,caja_anterior_id:null}]"},
+       "motivo_descuadre:null,motivo_diferencia_apertura:null,caja_anterior_id:null,acciones:{reporte_cierre:b}}]"},
   });
 }
 

@@ -155,6 +155,23 @@ TEST_F(OrdenPdf, Cotizacion) {
   EXPECT_TRUE(tiene(imprimir(id, {{"tipo", " cotizacion"}}), "ORDEN DE SERVICIO TÉCNICO"));
 }
 
+// The quotation sums what the charge will charge: a catalogue price with VAT
+// included carries its VAT inside (46.00 is 40.00 + 6.00), and VAT goes to
+// the cent half-up (8.50 at 15 % is 1.28).
+TEST_F(OrdenPdf, LaCotizacionSumaComoElCobro) {
+  const int64_t pantalla =
+      producto("Pantalla", 10, 20, {{"precio_venta", 46.0}, {"iva_porcentaje", 15}, {"incluye_iva", true}});
+  const int64_t id = orden();
+  item(id, pantalla, "Pantalla", 1, 46, 15);
+  item(id, std::nullopt, "Mano de obra", 1, 20, 0, true);
+  item(id, std::nullopt, "Cable", 1, 8.5, 15);
+  const json t = ok("st_total_orden", {{"ordenId", id}});
+  ASSERT_EQ(t["total"], 75.78);
+  const std::string texto = imprimir(id, {{"tipo", "cotizacion"}}, "Cotizacion-OT-000001");
+  for (const char* linea : {"Subtotal: $68.50", "IVA: $7.28", "TOTAL: $75.78"})
+    EXPECT_TRUE(tiene(texto, linea)) << linea << "\n" << texto;
+}
+
 TEST_F(OrdenPdf, OrdenQueNoSePuedeLeer) {
   EXPECT_EQ(err("imprimir_orden_servicio_pdf", {{"ordenId", 9}}), "Orden no encontrada: Query returned no rows");
   const int64_t id = orden();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <mutex>
 
@@ -98,6 +99,12 @@ class ComandosImpresion : public TiendaTest {
   void caja_abierta() {
     sesion_guardada("id, fecha_apertura, monto_inicial, monto_ventas, monto_esperado, estado, usuario",
                     "1, '2025-03-01 08:00:00', 50, 10.20, 60.20, 'ABIERTA', 'ana'");
+  }
+  // The same session closed that evening, its count matching the expected cash.
+  void caja_cerrada() {
+    sesion_guardada("id, fecha_apertura, fecha_cierre, monto_inicial, monto_ventas, monto_esperado, monto_real, "
+                    "diferencia, estado, usuario",
+                    "1, '2025-03-01 08:00:00', '2025-03-01 20:00:00', 50, 10.20, 60.20, 60.20, 0, 'CERRADA', 'ana'");
   }
 
   std::shared_ptr<ImpresoraDePrueba> impresora_;
@@ -316,7 +323,7 @@ TEST_F(ComandosImpresion, ImprimeSinRetenerLaBaseDeDatos) {
     });
     otra_consulta = f.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
   };
-  caja_abierta();
+  caja_cerrada();
   ok("imprimir_ticket", {{"ventaId", 10}});
   EXPECT_TRUE(otra_consulta);
   otra_consulta = false;
@@ -388,7 +395,7 @@ TEST_F(ComandosImpresion, NotaDeCredito) {
 }
 
 TEST_F(ComandosImpresion, ReporteDeCajaImpresoYEnPdf) {
-  caja_abierta();
+  caja_cerrada();
   ok("imprimir_reporte_caja", {{"cajaId", 1}});
   ok("imprimir_reporte_caja", {{"cajaId", 1}, {"detallado", nullptr}});
   ok("imprimir_reporte_caja", {{"cajaId", 1}, {"detallado", true}});
@@ -416,6 +423,38 @@ TEST_F(ComandosImpresion, ReporteDeCajaImpresoYEnPdf) {
   EXPECT_EQ(abiertos_.size(), antes);
 }
 
+// What a session's state allows, as the history gives it with each row, and
+// that both closing-report commands accept exactly that: an open session has
+// no closing report yet.
+TEST_F(ComandosImpresion, ElHistorialOfreceElReporteDeCierreQueLosComandosAceptan) {
+  struct Caso {
+    const char* nombre;
+    std::function<void()> guardar;
+    bool reporte_cierre;
+  };
+  const Caso casos[] = {{"abierta", [this] { caja_abierta(); }, false},
+                        {"cerrada", [this] { caja_cerrada(); }, true}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    sql("DELETE FROM caja");
+    c.guardar();
+    auto l = ok("listar_sesiones_caja", json::object());
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0]["acciones"], (json{{"reporte_cierre", c.reporte_cierre}}));
+    for (const char* comando : {"imprimir_reporte_caja", "imprimir_reporte_caja_pdf"}) {
+      SCOPED_TRACE(comando);
+      const size_t impresos = impresora_->trabajos.size(), abiertos = abiertos_.size();
+      auto r = invoke(comando, {{"cajaId", 1}});
+      EXPECT_EQ(r.has_value(), c.reporte_cierre);
+      if (!r) {
+        EXPECT_EQ(r.error().texto(), "La caja aún está abierta: el reporte de cierre se emite al cerrarla");
+        EXPECT_EQ(impresora_->trabajos.size(), impresos);
+        EXPECT_EQ(abiertos_.size(), abiertos);
+      }
+    }
+  }
+}
+
 // A reprint of a voided sale cannot pass for a valid receipt.
 TEST_F(ComandosImpresion, ReimpresionDeVentaAnuladaDiceAnulada) {
   caja_abierta();
@@ -440,8 +479,9 @@ TEST_F(ComandosImpresion, ReimpresionDeVentaAnuladaDiceAnulada) {
 }
 
 // The printed cash count adds up to the expected cash it shows, with the
-// cash-ins as income, while the session is open and after its closing (a
-// deposit registered after the count is listed but not counted).
+// cash-ins as income, once the session is closed (a deposit registered after
+// the count is listed but not counted). While it is open there is no closing
+// report yet.
 TEST_F(ComandosImpresion, CuadreDelReporteSumaElMontoEsperado) {
   sql("DELETE FROM ventas; DELETE FROM venta_detalles; DELETE FROM caja;");
   const int64_t banco = cuenta_banco_nueva("Banco Pichincha");
@@ -469,16 +509,15 @@ TEST_F(ComandosImpresion, CuadreDelReporteSumaElMontoEsperado) {
     }
     return t;
   };
-  // Open: counted against the live expected cash (the stored running figure
-  // knows nothing of the expense).
-  auto abierta = revisar("abierta", 10500);
-  EXPECT_NE(abierta.find("(+) Ingresos de caja:" + std::string(22, ' ') + "$5.00\n"), std::string::npos) << abierta;
-  EXPECT_NE(abierta.find("(-) Retiros:" + std::string(30, ' ') + "$12.00\n"), std::string::npos) << abierta;
+  for (const char* comando : {"imprimir_reporte_caja", "imprimir_reporte_caja_pdf"})
+    EXPECT_EQ(err(comando, {{"cajaId", id}}), "La caja aún está abierta: el reporte de cierre se emite al cerrarla")
+        << comando;
 
   ok("cerrar_caja", {{"montoReal", 105}});
   // The closing's deposit comes later (here in the same second as the count).
   ok("registrar_deposito_cierre", {{"cajaId", id}, {"monto", 50}, {"bancoId", banco}, {"referencia", "DEP-1"}});
   auto cerrada = revisar("cerrada", 10500);
+  EXPECT_NE(cerrada.find("(+) Ingresos de caja:" + std::string(22, ' ') + "$5.00\n"), std::string::npos) << cerrada;
   EXPECT_NE(cerrada.find("(-) Retiros:" + std::string(30, ' ') + "$12.00\n"), std::string::npos) << cerrada;
   EXPECT_NE(cerrada.find("Total Retiros (2):" + std::string(23, ' ') + "-$62.00\n"), std::string::npos) << cerrada;
   EXPECT_NE(cerrada.find("DEPOSITOS A BANCO"), std::string::npos);
@@ -514,7 +553,7 @@ TEST_F(ComandosImpresion, ServidorDeImpresionQueNoRespondeSeAbandona) {
   std::string servidor = "127.0.0.1:" + std::to_string(mudo.puerto());
   setenv("CUPS_SERVER", servidor.c_str(), 1);
   cupsSetServer(servidor.c_str());
-  caja_abierta();
+  caja_cerrada();
   struct Caso {
     std::string comando;
     json args;

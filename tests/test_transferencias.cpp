@@ -1,8 +1,9 @@
-// Bank-transfer verification: an administrator's decision and its carry-over
-// between a mixed sale and its transfer payments, the forced verification,
-// the count of those waiting (with its repairs and its 60-day window), the
-// two listings of the verification screen, and the states the start-up pass
-// gives to transfers stored without one.
+// Bank-transfer verification: an administrator's decision, taken once on a
+// transfer still waiting, and what the bank movements offer of it; its
+// carry-over between a mixed sale and its transfer payments, the forced
+// verification, the count of those waiting (with its repairs and its 60-day
+// window), the two listings of the verification screen, and the states the
+// start-up pass gives to transfers stored without one.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -50,20 +51,101 @@ class Transferencias : public VentasTest {
   int n_ = 0;
 };
 
-TEST_F(Transferencias, DecidirEscribeEstadoUsuarioYNotaSinMirarElEstadoAnterior) {
-  const int64_t v = venta("TRANSFERENCIA", "REGISTRADO");
-  decidir("VENTA", v, true, "visto en el banco");
-  EXPECT_EQ(estado_de("ventas", v), "VERIFICADO 1 visto en el banco");
-  EXPECT_FALSE(sql_text("SELECT fecha_verificacion FROM ventas WHERE id = " + std::to_string(v)).empty());
-  // A later decision replaces the note; without one the note is cleared.
-  decidir("VENTA", v, false);
-  EXPECT_EQ(estado_de("ventas", v), "RECHAZADO 1 -");
-  decidir("VENTA", v, true, "");
-  EXPECT_EQ(estado_de("ventas", v), "VERIFICADO 1 ");
-  // A cash sale takes the decided state as well.
+// A decision is taken once: it writes the state, who decided, when and why,
+// and a second one either way is refused, the first kept. A row that is no
+// transfer waiting (a cash sale) takes no decision.
+TEST_F(Transferencias, DecidirEscribeEstadoUsuarioYNotaUnaSolaVez) {
+  const int64_t verificada = venta("TRANSFERENCIA", "REGISTRADO");
+  const int64_t rechazada = venta("TRANSFERENCIA", "REGISTRADO");
+  const int64_t sin_nota = venta("TRANSFERENCIA", "REGISTRADO");
   const int64_t efectivo = venta("EFECTIVO", "NO_APLICA");
-  decidir("VENTA", efectivo, false);
-  EXPECT_EQ(estado_de("ventas", efectivo), "RECHAZADO 1 -");
+  decidir("VENTA", verificada, true, "visto en el banco");
+  EXPECT_EQ(estado_de("ventas", verificada), "VERIFICADO 1 visto en el banco");
+  EXPECT_FALSE(sql_text("SELECT fecha_verificacion FROM ventas WHERE id = " + std::to_string(verificada)).empty());
+  // Without a note none is kept; an empty one is kept empty.
+  decidir("VENTA", rechazada, false);
+  EXPECT_EQ(estado_de("ventas", rechazada), "RECHAZADO 1 -");
+  decidir("VENTA", sin_nota, true, "");
+  EXPECT_EQ(estado_de("ventas", sin_nota), "VERIFICADO 1 ");
+
+  auto antes = huella_db(*ctx_.db);
+  for (const int64_t id : {verificada, rechazada})
+    for (const bool aprobar : {true, false}) {
+      SCOPED_TRACE(std::to_string(id) + (aprobar ? " verificar" : " rechazar"));
+      EXPECT_EQ(err("verificar_transferencia", {{"origen", "VENTA"}, {"origenId", id}, {"aprobar", aprobar}, {"motivo", "otra vez"}}),
+                "Esta transferencia ya fue verificada o rechazada");
+    }
+  for (const bool aprobar : {true, false})
+    EXPECT_EQ(err("verificar_transferencia", {{"origen", "VENTA"}, {"origenId", efectivo}, {"aprobar", aprobar}}),
+              "Este pago no es una transferencia por verificar");
+  EXPECT_TRUE(huella_db(*ctx_.db) == antes);
+}
+
+// What a transfer's state allows, as the bank movements give it with each
+// row, and that the decision accepts exactly that, for a sale paid by
+// transfer and for the transfer part of a mixed sale: a button the list
+// offers never leads to a refusal, and none is missing.
+TEST_F(Transferencias, LosMovimientosOfrecenLaDecisionQueElComandoAcepta) {
+  const int64_t banco = cuenta_banco_nueva("Pichincha");
+  struct Caso {
+    std::string estado;
+    std::string negativa;  // "" when the state allows a decision
+  };
+  const std::vector<Caso> casos = {
+      {"REGISTRADO", ""},
+      {"VERIFICADO", "Esta transferencia ya fue verificada o rechazada"},
+      {"RECHAZADO", "Esta transferencia ya fue verificada o rechazada"},
+      {"NO_APLICA", "Este pago no es una transferencia por verificar"},
+  };
+  struct Fila {
+    int64_t id;
+    std::string tipo;  // of its movement
+    std::string tabla;
+  };
+  // A row of `origen` in state `estado`, on the account, listed among the
+  // movements of its day.
+  const auto fila = [&](const std::string& origen, const std::string& estado) {
+    if (origen == "VENTA") {
+      const int64_t v = venta("TRANSFERENCIA", estado);
+      ajustar_venta(v, "banco_id = " + std::to_string(banco));
+      return Fila{v, "VENTA", "ventas"};
+    }
+    const int64_t p = pago(venta("MIXTO", "REGISTRADO"), "TRANSFERENCIA", estado);
+    ajustar("pagos_venta", p, "banco_id = " + std::to_string(banco));
+    return Fila{p, "PAGO_VENTA", "pagos_venta"};
+  };
+  const json dia = {{"fechaDesde", "2025-03-07"}, {"fechaHasta", "2025-03-07"}};
+  const auto acciones_de = [&](const Fila& f) {
+    for (const auto& m : ok("listar_movimientos_bancarios", dia))
+      if (m["tipo"] == f.tipo && m["origen_id"] == f.id) return m["acciones"];
+    return json();
+  };
+  for (const std::string origen : {"VENTA", "PAGO_MIXTO"})
+    for (const auto& c : casos) {
+      SCOPED_TRACE(origen + " " + c.estado);
+      const bool decide = c.negativa.empty();
+      EXPECT_EQ(acciones_de(fila(origen, c.estado)), (json{{"rechazar", decide}, {"verificar", decide}}));
+      for (const bool aprobar : {true, false}) {
+        SCOPED_TRACE(aprobar ? "verificar" : "rechazar");
+        // Each decision on a row of its own, so that one does not change the
+        // state for the next.
+        const Fila f = fila(origen, c.estado);
+        const std::string antes = estado_de(f.tabla, f.id);
+        auto r = invoke("verificar_transferencia",
+                        {{"origen", origen}, {"origenId", f.id}, {"aprobar", aprobar}, {"motivo", "visto"}});
+        EXPECT_EQ(r.has_value(), decide);
+        if (r) EXPECT_EQ(estado_de(f.tabla, f.id), std::string(aprobar ? "VERIFICADO" : "RECHAZADO") + " 1 visto");
+        else {
+          EXPECT_EQ(r.error().texto(), c.negativa);
+          EXPECT_EQ(estado_de(f.tabla, f.id), antes);
+        }
+      }
+    }
+  // Only an administrator decides: a cashier's list offers no decision, not
+  // even of a transfer still waiting.
+  const Fila esperando = fila("VENTA", "REGISTRADO");
+  sesion_como(7, "X", "CAJERO");
+  EXPECT_EQ(acciones_de(esperando), (json{{"rechazar", false}, {"verificar", false}}));
 }
 
 TEST_F(Transferencias, LosRechazosNoEscribenNada) {

@@ -1,7 +1,9 @@
 // The cash register: an opening that differs from the last closing, a
 // withdrawal and a manual income, a closing with a difference above the
 // threshold authorised by a supervisor's PIN, the closing report PDF, a bank
-// deposit in transit and its confirmation, and the history of sessions.
+// deposit in transit and its confirmation, the history of sessions, which
+// offers the closing report only of a closed session, and a session's
+// movements, which offer a deposit's confirmation only while it is in transit.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, readFileSync } from 'node:fs';
@@ -140,9 +142,8 @@ describe('caja: apertura, movimientos, cierre con PIN, depósito e historial', (
     assert.match(execFileSync('pdftotext', [pdf, '-'], { encoding: 'utf8' }), /80\.00/);
 
     // The withdrawal of $30.00 was made before the count: it is not taken again.
-    // Movement times are kept to the second, and only rows dated after the
-    // closing count as taken out after it.
-    await page.waitForTimeout(1100);
+    // The deposit follows the closing within the same second, and still counts
+    // as taken out after it.
     await resumen.getByRole('button', { name: '🏦 Registrar depósito a banco' }).click();
     const d = page.getByRole('dialog', { name: 'Depósito a banco' });
     await esperarValor(d.getByLabel('Monto a depositar'), '80.00');
@@ -153,6 +154,13 @@ describe('caja: apertura, movimientos, cierre con PIN, depósito e historial', (
     await resumen.getByText('Depósitos / retiros registrados (3)').waitFor();
     await resumen.getByText('Pdte').waitFor();
     await resumen.getByTestId('efectivo-restante').getByText('$30.00').waitFor();
+    // The cashier holds the deposit permission: only the deposit in transit
+    // offers its confirmation, not the plain withdrawal nor the income.
+    const movs = K().getByTestId('movimientos-caja');
+    await movs.getByText('Movimientos de caja (3)').waitFor();
+    const confirmar = movs.getByRole('button', { name: 'Confirmar', exact: true });
+    assert.equal(await confirmar.count(), 1);
+    assert.equal(await movs.locator('tbody > tr').filter({ hasText: 'En tránsito' }).getByRole('button', { name: 'Confirmar', exact: true }).count(), 1);
     await captura(page, 'caja-resumen-cierre');
     await resumen.getByRole('button', { name: '🔓 Cerrar sesión' }).click();
     await page.getByText('Ingrese su PIN para iniciar sesion').waitFor();
@@ -196,6 +204,61 @@ describe('caja: apertura, movimientos, cierre con PIN, depósito e historial', (
     await h.getByText('Faltó dinero del vuelto').waitFor();
     await page.keyboard.press('Escape');
     assert.equal(await h.count(), 0);
+    assert.deepEqual(nav.errores, []);
+  });
+
+  // The closing report exists once a session is closed: an open one offers
+  // neither its reprint nor its PDF.
+  it('el historial ofrece el reporte de cierre solo de las sesiones cerradas', async () => {
+    const { page } = nav;
+    await ipc(app, 'abrir_caja', { montoInicial: 30, motivoDiferencia: null, desglose: null });
+    await irA(page, app, '/caja');
+    await K().getByRole('button', { name: '📊 Historial caja' }).click();
+    const h = page.getByRole('dialog', { name: 'Historial de caja' });
+    const filas = h.getByTestId('historial-sesiones').locator('tbody > tr');
+    const abierta = filas.filter({ hasText: 'ABIERTA' });
+    await abierta.click();
+    await h.getByText('🔍 Audit log').waitFor();
+    for (const nombre of ['🖨 Reimprimir ticket', '📄 Reporte PDF A4'])
+      assert.equal(await h.getByRole('button', { name: nombre, exact: true }).count(), 0, nombre);
+    await abierta.click();
+    await filas.filter({ hasText: 'CERRADA ⚠' }).click();
+    await h.getByRole('button', { name: '🖨 Reimprimir ticket', exact: true }).waitFor();
+    await h.getByRole('button', { name: '📄 Reporte PDF A4', exact: true }).waitFor();
+    await page.keyboard.press('Escape');
+    assert.deepEqual(nav.errores, []);
+  });
+
+  // What a movement's state allows comes with the row: a deposit already
+  // confirmed, by the administrator's own withdrawal to the bank or through
+  // the movement table, offers no "Confirmar".
+  it('un depósito confirmado no ofrece "Confirmar" en los movimientos de la caja', async () => {
+    const { page } = nav;
+    const cajaId = (await ipc(app, 'obtener_caja_abierta')).id;
+    await ipc(app, 'registrar_retiro', { monto: 5, motivo: 'Depósito directo', bancoId, referencia: 'DEP-7' });
+    await ipc(app, 'registrar_deposito_cierre', { cajaId, monto: 10, bancoId, referencia: null, comprobanteImagen: null });
+    await irA(page, app, '/caja');
+    const movs = K().getByTestId('movimientos-caja');
+    await movs.getByText('Movimientos de caja (2)').waitFor();
+    const filas = movs.locator('tbody > tr');
+    const confirmar = movs.getByRole('button', { name: 'Confirmar', exact: true });
+    assert.equal(await filas.filter({ hasText: 'Depositado' }).getByRole('button').count(), 0);
+    assert.equal(await confirmar.count(), 1);
+    await filas.filter({ hasText: 'En tránsito' }).getByRole('button', { name: 'Confirmar', exact: true }).click();
+    await movs.getByLabel('Nro. Comprobante *').fill('DEP-8');
+    await movs.getByRole('button', { name: 'Confirmar Depósito' }).click();
+    await aviso(page, 'Depósito confirmado');
+    await filas.filter({ hasText: 'En tránsito' }).first().waitFor({ state: 'detached' });
+    assert.equal(await filas.filter({ hasText: 'Depositado' }).count(), 2);
+    assert.equal(await confirmar.count(), 0);
+    const lista = await ipc(app, 'listar_retiros_caja', { cajaId });
+    assert.deepEqual(
+      lista.map((m) => [m.estado, m.referencia, m.acciones.confirmar]).sort(),
+      [
+        ['DEPOSITADO', 'DEP-7', false],
+        ['DEPOSITADO', 'DEP-8', false],
+      ],
+    );
     assert.deepEqual(nav.errores, []);
   });
 });

@@ -2,7 +2,8 @@
 // (never with an amount of zero or less), found by search, deleted while its
 // session is open and exported; the bank movements count money in and out
 // (a supplier payment is money out), open from the dashboard's pending
-// transfer with its state filter, and a sale's transfer is verified there.
+// transfer with its state filter, and a sale's transfer is verified there,
+// once.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
@@ -234,6 +235,11 @@ describe('gastos y movimientos bancarios', () => {
     await aviso(page, 'Transferencia verificada');
     await filas.first().getByText('✓ Verificada').waitFor();
     assert.equal(await ipc(app, 'contar_transferencias_pendientes'), 0);
+    // A decided transfer is decided once: it offers neither decision again.
+    await venta.click();
+    await detalle.getByText(/Verificada por /).waitFor();
+    for (const nombre of ['✓ Verificar', '✗ Rechazar'])
+      assert.equal(await detalle.getByRole('button', { name: nombre, exact: true }).count(), 0, nombre);
     await captura(page, 'bancos-verificada');
     assert.deepEqual(nav.errores, []);
   });

@@ -15,6 +15,7 @@
 #include "printing/resumen_cierre_caja.hpp"
 #include "printing/ticket.hpp"
 #include "printing/ticket_pdf.hpp"
+#include "reglas/acciones_caja.hpp"
 
 namespace pos {
 
@@ -118,9 +119,13 @@ struct ImprimirReporteCajaArgs {
 };
 
 // The closing report of session `caja_id` (and, when asked, the configured
-// printer) read under the lock, which is released before it is printed.
+// printer) read under the lock, which is released before it is printed. A
+// session whose state allows no closing report (one still open) is refused
+// before anything is gathered; one that does not exist, by the gathering.
 Result<ReporteCierreCaja> leer_reporte(Context& ctx, int64_t caja_id, std::string* impresora = nullptr) {
   auto db = ctx.db->lock();
+  if (auto estado = db->scalar_text("SELECT estado FROM caja WHERE id = ?1", caja_id))
+    if (auto negativa = reglas::negativa_reporte_cierre(*estado)) return fail(*negativa);
   auto r = construir_reporte_cierre_caja(*db, caja_id);
   if (!r) return fail(r.error());
   if (impresora) *impresora = ajustes::impresora(*db);

@@ -12,6 +12,7 @@
 #include "compras/cuentas_pagar.hpp"
 #include "db/filas.hpp"
 #include "records/record.hpp"
+#include "reglas/acciones_transferencia.hpp"
 #include "util/imagen.hpp"
 
 namespace pos {
@@ -100,8 +101,10 @@ std::string consulta_movimientos(bool por_banco) {
 }
 
 // A movement of the ledger (keys in ascending order). The amount is signed:
-// money out of the account is negative.
+// money out of the account is negative. `acciones`: what the signed-in user
+// may do with it now (decide a customer's transfer still waiting).
 struct MovimientoBancario {
+  std::optional<AccionesTransferencia> acciones;
   std::optional<std::string> banco_nombre;
   std::optional<std::string> detalle;
   std::string fecha;
@@ -111,7 +114,7 @@ struct MovimientoBancario {
   std::string referencia;
   bool tiene_comprobante = false;
   std::string tipo;
-  POS_RECORD(MovimientoBancario, POS_ALL, POS_OPT(banco_nombre), POS_OPT(detalle), POS_REQ(fecha), POS_REQ(monto),
+  POS_RECORD(MovimientoBancario, POS_ALL, POS_OPT(acciones), POS_OPT(banco_nombre), POS_OPT(detalle), POS_REQ(fecha), POS_REQ(monto),
              POS_REQ(origen_id), POS_REQ(pago_estado), POS_REQ(referencia), POS_REQ(tiene_comprobante), POS_REQ(tipo))
 };
 
@@ -122,7 +125,14 @@ struct ListarMovimientosBancariosArgs {
   POS_RECORD(ListarMovimientosBancariosArgs, POS_ALL, POS_OPT(banco_id), POS_REQ(fecha_desde), POS_REQ(fecha_hasta))
 };
 
+// A customer's transfer, decided through verificar_transferencia: a sale paid
+// by transfer or the transfer part of a mixed sale.
+bool es_transferencia_de_cliente(const std::string& tipo) { return tipo == "VENTA" || tipo == "PAGO_VENTA"; }
+
 Result<std::vector<MovimientoBancario>> listar_movimientos_bancarios(Context& ctx, ListarMovimientosBancariosArgs a) {
+  // Only an administrator decides a transfer: for anyone else no movement
+  // offers it, whatever its state.
+  const bool decide = requerir_admin(ctx).has_value();
   auto c = ctx.db->lock();
   auto st = c->prepare(consulta_movimientos(a.banco_id.has_value()));
   st.bind(1, a.fecha_desde).bind(2, a.fecha_hasta);
@@ -131,6 +141,8 @@ Result<std::vector<MovimientoBancario>> listar_movimientos_bancarios(Context& ct
   while (st.step()) {
     auto m = filas::leer<MovimientoBancario>(st, R);
     if (!es_ingreso(m.tipo)) m.monto = -m.monto;
+    m.acciones = decide && es_transferencia_de_cliente(m.tipo) ? reglas::acciones_transferencia(m.pago_estado)
+                                                               : AccionesTransferencia{};
     out.push_back(std::move(m));
   }
   return out;

@@ -17,6 +17,7 @@
 #include "db/filas.hpp"
 #include "db/filas_caja.hpp"
 #include "records/caja.hpp"
+#include "reglas/acciones_caja.hpp"
 #include "reglas/caja.hpp"
 #include "reglas/ventas.hpp"
 #include "reglas/pin.hpp"
@@ -132,7 +133,7 @@ std::optional<CierreAnterior> ultimo_cierre(Conn& c, const std::string& terminal
   if (!st.step()) return std::nullopt;
   auto u = filas::leer<CierreAnterior>(st, filas::Rigor::Libre);
   u.depositos_post_cierre = depositos_post_cierre(c, u.caja_id, u.cerrada_at);
-  u.monto_disponible = std::max(u.monto_real - u.depositos_post_cierre, 0.0);
+  u.monto_disponible = round_cents(std::max(u.monto_real - u.depositos_post_cierre, 0.0));
   return u;
 }
 
@@ -512,6 +513,9 @@ Result<IngresoRegistrado> registrar_ingreso_caja(Context& ctx, RegistrarIngresoC
   return IngresoRegistrado{fecha_de_movimiento(*db, id), id, monto, razon, "INGRESO", u->nombre};
 }
 
+// Who takes the drawer's cash to the bank and confirms that it got there.
+constexpr std::string_view kPermisoDepositos = "confirmar_depositos";
+
 // A cash movement (`retiros_caja r`) with its bank's name and whether it has
 // a voucher, as the movement lists read it.
 constexpr const char* kColumnasMovimiento = R"(r.id, r.caja_id, r.monto, r.motivo, r.banco_id, r.referencia,
@@ -530,10 +534,15 @@ Result<std::vector<MovimientoCaja>> listar_retiros_caja(Context& ctx, ListarReti
   auto st = db->prepare(std::string("SELECT ") + kColumnasMovimiento + ", r.estado " + kDesdeMovimiento +
                         " WHERE r.caja_id = ?1 ORDER BY r.fecha DESC");
   st.bind_all(caja_id);
+  // Only a holder of the deposit permission confirms a deposit: for anyone
+  // else no movement offers it, whatever its state.
+  const bool confirma = tiene_permiso(ctx, kPermisoDepositos);
   std::vector<MovimientoCaja> lista;
   while (st.step()) {
     // A movement without a deposit state is one that never went to a bank.
-    lista.push_back(filas::leer<MovimientoCaja>(st, filas::Rigor::Libre, {{"estado", "SIN_DEPOSITO"}}));
+    auto m = filas::leer<MovimientoCaja>(st, filas::Rigor::Libre, {{"estado", "SIN_DEPOSITO"}});
+    m.acciones = confirma ? reglas::acciones_movimiento_caja(m.estado) : AccionesMovimientoCaja{};
+    lista.push_back(std::move(m));
   }
   return lista;
 }
@@ -637,12 +646,16 @@ Result<std::nullptr_t> confirmar_deposito(Context& ctx, ConfirmarDepositoArgs a)
   if (!imagen) return fail(imagen.error());
 
   auto db = ctx.db->lock();
+  Transaction tx(*db);
+  // An unknown movement is refused as one whose state allows no confirmation.
+  auto estado = db->scalar_text("SELECT COALESCE(estado, '') FROM retiros_caja WHERE id = ?1", retiro_id);
+  if (auto negativa = reglas::negativa_confirmar_deposito(estado.value_or(""))) return fail(*negativa);
   // A confirmation without a new picture keeps the voucher already stored.
-  int n = db->run(R"(UPDATE retiros_caja SET estado = 'DEPOSITADO', referencia = ?1,
+  db->run(R"(UPDATE retiros_caja SET estado = 'DEPOSITADO', referencia = ?1,
                 comprobante_imagen = COALESCE(?2, comprobante_imagen)
-         WHERE id = ?3 AND estado = 'EN_TRANSITO')",
-                  referencia, *imagen, retiro_id);
-  if (n == 0) return fail("No se encontró el retiro en tránsito");
+         WHERE id = ?3)",
+          referencia, *imagen, retiro_id);
+  tx.commit();
   return nullptr;
 }
 
@@ -682,7 +695,9 @@ Result<std::vector<SesionCajaHistorial>> listar_sesiones_caja(Context& ctx, List
   if (con_usuario) st.bind(3, "%" + *usuario + "%");
   std::vector<SesionCajaHistorial> lista;
   while (st.step()) {
-    lista.push_back(filas::leer<SesionCajaHistorial>(st, filas::Rigor::Libre));
+    auto sesion = filas::leer<SesionCajaHistorial>(st, filas::Rigor::Libre);
+    sesion.acciones = reglas::acciones_sesion_caja(sesion.estado);
+    lista.push_back(std::move(sesion));
   }
   return lista;
 }
@@ -821,10 +836,10 @@ void register_caja(CommandRegistry& reg) {
           registrar_ingreso_caja);
   reg.add(Declaracion{"listar_retiros_caja", Modo::Sync, 6}.con_sesion(), listar_retiros_caja);
   // Taking the drawer's cash to the bank is the same trust as confirming it got there.
-  reg.add(Declaracion{"registrar_deposito_cierre", Modo::Sync, 6}.con_sesion().con_permiso("confirmar_depositos", "No tiene permiso para registrar depósitos."),
+  reg.add(Declaracion{"registrar_deposito_cierre", Modo::Sync, 6}.con_sesion().con_permiso(kPermisoDepositos, "No tiene permiso para registrar depósitos."),
           registrar_deposito_cierre);
   reg.add(Declaracion{"listar_depositos_en_transito", Modo::Sync, 6}.con_sesion(), listar_depositos_en_transito);
-  reg.add(Declaracion{"confirmar_deposito", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para confirmar depósitos").con_permiso("confirmar_depositos", "No tiene permiso para confirmar depósitos."),
+  reg.add(Declaracion{"confirmar_deposito", Modo::Sync, 6}.con_sesion("Debe iniciar sesión para confirmar depósitos").con_permiso(kPermisoDepositos, "No tiene permiso para confirmar depósitos."),
           confirmar_deposito);
   reg.add(Declaracion{"listar_sesiones_caja", Modo::Sync, 6}.con_sesion(), listar_sesiones_caja);
   reg.add(Declaracion{"historial_descuadres_caja", Modo::Sync, 6}.con_sesion(), historial_descuadres_caja);

@@ -8,6 +8,7 @@
 
 #include "ventas/ventas_filas.hpp"
 #include "db/filas.hpp"
+#include "reglas/acciones_transferencia.hpp"
 #include "util/fecha_local.hpp"
 
 namespace pos {
@@ -36,10 +37,11 @@ struct VerificarTransferenciaArgs {
              POS_OPT(motivo))
 };
 
-// The decision is written on the transfer and carried over, in the same
-// transaction, to what it stands for: a sale's waiting transfer payments take
-// the sale's decision; a sale whose last waiting transfer payment is decided
-// takes that payment's decision.
+// The decision is written on a transfer still waiting, once: a decided one
+// keeps who decided, when and why (a rejected one that turns out good is
+// forced). It is carried over, in the same transaction, to what it stands
+// for: a sale's waiting transfer payments take the sale's decision; a sale
+// whose last waiting transfer payment is decided takes that payment's decision.
 Result<std::nullptr_t> verificar_transferencia(Context& ctx, VerificarTransferenciaArgs a) {
   auto s = ctx.sesion->get();
   auto db = ctx.db->lock();
@@ -50,10 +52,12 @@ Result<std::nullptr_t> verificar_transferencia(Context& ctx, VerificarTransferen
   if (!tabla) return fail("Origen invalido (debe ser 'VENTA' o 'PAGO_MIXTO')");
 
   Transaction tx(c);
-  if (c.run("UPDATE " + *tabla + R"( SET pago_estado = ?1, verificado_por = ?2, fecha_verificacion = ?3,
-             motivo_verificacion = ?4 WHERE id = ?5)",
-            estado, s->usuario_id, ahora, a.motivo, a.origen_id) == 0)
-    return fail("Transferencia no encontrada");
+  auto actual = c.scalar_text("SELECT COALESCE(pago_estado, '') FROM " + *tabla + " WHERE id = ?1", a.origen_id);
+  if (!actual) return fail("Transferencia no encontrada");
+  if (auto negativa = reglas::negativa_decision_transferencia(*actual, a.aprobar)) return fail(*negativa);
+  c.run("UPDATE " + *tabla + R"( SET pago_estado = ?1, verificado_por = ?2, fecha_verificacion = ?3,
+         motivo_verificacion = ?4 WHERE id = ?5)",
+        estado, s->usuario_id, ahora, a.motivo, a.origen_id);
   if (a.origen == "VENTA") {
     c.run(R"(UPDATE pagos_venta SET pago_estado = ?1, verificado_por = ?2, fecha_verificacion = ?3,
              motivo_verificacion = ?4

@@ -157,13 +157,15 @@ bool es_producto_combo(Conn& c, int64_t producto_id) {
   }
 }
 
-Result<std::vector<ComponenteComboTicket>> leer_componentes_combo_impresion(Conn& c, int64_t producto_id) {
+namespace {
+
+// Components by name and quantity, read by a query that selects the two
+// for one id; a component without either is left out.
+Result<std::vector<ComponenteComboTicket>> leer_componentes(Conn& c, const char* sql, int64_t id) {
   std::vector<ComponenteComboTicket> out;
   try {
-    auto st = c.prepare(R"(SELECT p.nombre, c.cantidad FROM producto_componentes c
-INNER JOIN productos p ON c.producto_hijo_id = p.id
-WHERE c.producto_padre_id = ?1 ORDER BY c.orden ASC, c.id ASC)");
-    st.bind_all(producto_id);
+    auto st = c.prepare(sql);
+    st.bind_all(id);
     while (st.step()) {
       auto k = filas::leer<ComponenteDeCombo>(st, filas::Rigor::Convertida);
       if (!k.nombre || !k.cantidad) continue;
@@ -175,22 +177,20 @@ WHERE c.producto_padre_id = ?1 ORDER BY c.orden ASC, c.id ASC)");
   return out;
 }
 
+}  // namespace
+
+Result<std::vector<ComponenteComboTicket>> leer_componentes_combo_impresion(Conn& c, int64_t producto_id) {
+  return leer_componentes(c, R"(SELECT p.nombre, c.cantidad FROM producto_componentes c
+INNER JOIN productos p ON c.producto_hijo_id = p.id
+WHERE c.producto_padre_id = ?1 ORDER BY c.orden ASC, c.id ASC)",
+                          producto_id);
+}
+
 Result<std::vector<ComponenteComboTicket>> leer_componentes_vendidos(Conn& c, int64_t venta_detalle_id) {
-  std::vector<ComponenteComboTicket> out;
-  try {
-    auto st = c.prepare(R"(SELECT p.nombre, k.cantidad FROM venta_detalle_combo k
+  return leer_componentes(c, R"(SELECT p.nombre, k.cantidad FROM venta_detalle_combo k
 INNER JOIN productos p ON k.producto_hijo_id = p.id
-WHERE k.venta_detalle_id = ?1 ORDER BY k.id ASC)");
-    st.bind_all(venta_detalle_id);
-    while (st.step()) {
-      auto k = filas::leer<ComponenteDeCombo>(st, filas::Rigor::Convertida);
-      if (!k.nombre || !k.cantidad) continue;
-      out.push_back({std::move(*k.nombre), *k.cantidad});
-    }
-  } catch (const std::exception& e) {
-    return fail(e.what());
-  }
-  return out;
+WHERE k.venta_detalle_id = ?1 ORDER BY k.id ASC)",
+                          venta_detalle_id);
 }
 
 Result<VentaParaImprimir> reunir_venta_para_imprimir(Conn& c, int64_t venta_id, bool con_combos) {

@@ -181,7 +181,6 @@ Result<std::vector<uint8_t>> renderizar_orden_servicio_pdf(const DatosOrdenServi
     if (!d.items.empty()) {
       doc.espacio(1);
       doc.parrafo("DETALLE DE COTIZACIÓN", seccion);
-      double subtotal = 0, iva = 0;
       std::optional<pdf::TablaEnmarcada> tabla;
       const auto celda = [&](std::string t, pdf::Alinear a, bool negrita) {
         return pdf::Celda{std::move(t), negrita ? pdf::negrita(9, a) : pdf::regular(9, a)};
@@ -198,8 +197,6 @@ Result<std::vector<uint8_t>> renderizar_orden_servicio_pdf(const DatosOrdenServi
       for (size_t i = 0; i < d.items.size(); ++i) {
         const auto& it = d.items[i];
         const double linea = it.cantidad * it.precio_unitario;
-        subtotal += linea;
-        iva += linea * it.iva_porcentaje / 100.0;
         if (d.ticket) {
           doc.parrafo("• " + it.descripcion, cuerpo);
           doc.parrafo(fmt::format("  {} x {}  =  {}", it.cantidad, dinero(it.precio_unitario), dinero(linea)), cuerpo);
@@ -220,9 +217,9 @@ Result<std::vector<uint8_t>> renderizar_orden_servicio_pdf(const DatosOrdenServi
       } else {
         doc.espacio(0.5);
       }
-      doc.parrafo("Subtotal: " + dinero(subtotal), cuerpo_negrita);
-      if (iva > 0.001) doc.parrafo("IVA: " + dinero(iva), cuerpo_negrita);
-      doc.parrafo("TOTAL: " + dinero(subtotal + iva), seccion);
+      doc.parrafo("Subtotal: " + dinero(d.subtotal), cuerpo_negrita);
+      if (d.iva > 0.001) doc.parrafo("IVA: " + dinero(d.iva), cuerpo_negrita);
+      doc.parrafo("TOTAL: " + dinero(d.total), seccion);
     } else if (o.presupuesto > 0) {
       doc.espacio(1);
       doc.parrafo("Presupuesto: " + dinero(o.presupuesto), seccion);

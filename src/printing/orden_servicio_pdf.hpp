@@ -63,7 +63,6 @@ struct ItemCotizacionImpresion {
   std::string descripcion;
   double cantidad = 0;
   double precio_unitario = 0;
-  double iva_porcentaje = 0;
 };
 
 // The business data of the header and the closing legend.
@@ -78,6 +77,9 @@ struct DatosOrdenServicioPdf {
   std::vector<AbonoImpresion> abonos;
   std::vector<PagoImpresion> pagos;
   std::vector<ItemCotizacionImpresion> items;  // the quotation's
+  // The quotation's sums, as the order's charge will compute them: a price
+  // with VAT included carries its VAT inside, not on top.
+  double subtotal = 0, iva = 0, total = 0;
   bool cotizacion = false;
   bool ticket = false;       // 80 mm roll instead of A4
   int64_t validez_dias = 30;  // of the quotation

@@ -91,14 +91,32 @@ struct DepositoEnTransito {
   POS_RECORD(DepositoEnTransito, POS_ALL, POS_CAMPOS_MOVIMIENTO_CAJA())
 };
 
-// One row of `retiros_caja` as the session's movement list shows it: the
-// movement and its deposit state.
-struct MovimientoCaja : DepositoEnTransito {
-  std::string estado;
-  POS_RECORD(MovimientoCaja, POS_ALL, POS_CAMPOS_MOVIMIENTO_CAJA(POS_REQ(estado),))
+// What a cash movement's deposit state lets the signed-in user do with it,
+// as the back end decides it (reglas::acciones_movimiento_caja): the
+// session's movement list offers exactly these. `confirmar`: confirm with
+// its voucher that a deposit in transit reached the bank.
+struct AccionesMovimientoCaja {
+  bool confirmar = false;
+  POS_RECORD(AccionesMovimientoCaja, POS_ALL, POS_REQ(confirmar))
 };
 
-// A past or current session in the history list.
+// One row of `retiros_caja` as the session's movement list shows it: the
+// movement, its deposit state and what that state allows.
+struct MovimientoCaja : DepositoEnTransito {
+  std::optional<AccionesMovimientoCaja> acciones;
+  std::string estado;
+  POS_RECORD(MovimientoCaja, POS_ALL, POS_OPT(acciones), POS_CAMPOS_MOVIMIENTO_CAJA(POS_REQ(estado),))
+};
+
+// What a session's state lets a person do with it from the history, as the
+// back end decides it (reglas::acciones_sesion_caja): the history offers
+// exactly these. `reporte_cierre`: print or download its closing report.
+struct AccionesSesionCaja {
+  bool reporte_cierre = false;
+  POS_RECORD(AccionesSesionCaja, POS_ALL, POS_REQ(reporte_cierre))
+};
+
+// A past or current session in the history list, with what its state allows.
 struct SesionCajaHistorial {
   int64_t id = 0;
   std::optional<std::string> fecha_apertura;
@@ -116,11 +134,12 @@ struct SesionCajaHistorial {
   std::optional<std::string> motivo_descuadre;
   std::optional<std::string> motivo_diferencia_apertura;
   std::optional<int64_t> caja_anterior_id;
+  std::optional<AccionesSesionCaja> acciones;
   POS_RECORD(SesionCajaHistorial, POS_ALL, POS_REQ(id), POS_OPT(fecha_apertura), POS_OPT(fecha_cierre),
              POS_REQ(monto_inicial), POS_REQ(monto_ventas), POS_REQ(monto_esperado), POS_OPT(monto_real),
              POS_OPT(diferencia), POS_REQ(estado), POS_OPT(usuario_apertura), POS_OPT(usuario_id),
              POS_OPT(usuario_cierre), POS_OPT(observacion), POS_OPT(motivo_descuadre),
-             POS_OPT(motivo_diferencia_apertura), POS_OPT(caja_anterior_id))
+             POS_OPT(motivo_diferencia_apertura), POS_OPT(caja_anterior_id), POS_OPT(acciones))
 };
 
 // A closing whose count differed from the expected cash.

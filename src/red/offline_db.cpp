@@ -566,19 +566,22 @@ std::shared_ptr<OfflineDb> abrir_offline_db(const std::filesystem::path& data_di
 }
 
 void register_offline(CommandRegistry& reg) {
+  // Why the queue's commands need nobody signed in here.
+  static constexpr const char* kColaPropia =
+      "the till's own offline queue: on a client till the user signs in on the server, never here";
   fijar_sesion_de_la_caja(sesion_de_esta_caja);
-  reg.add(Declaracion{"encolar_operacion", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), encolar_operacion);
-  reg.add(Declaracion{"listar_cola_offline", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), listar_cola_offline);
-  reg.add(Declaracion{"marcar_operacion_enviada", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), marcar_operacion_enviada);
-  reg.add(Declaracion{"marcar_operacion_error", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), marcar_operacion_error);
-  reg.add(Declaracion{"contar_cola_offline", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), contar_cola_offline);
-  reg.add(Declaracion{"buscar_productos_offline", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), buscar_productos_offline);
-  reg.add(Declaracion{"guardar_secuenciales_reservados", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), guardar_secuenciales_reservados);
-  reg.add(Declaracion{"obtener_secuencial_offline", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), obtener_secuencial_offline);
-  reg.add(Declaracion{"sincronizar_cache_productos", Modo::Async, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), sincronizar_cache_productos);
-  reg.add(Declaracion{"estado_secuenciales_offline", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), estado_secuenciales_offline);
-  reg.add(Declaracion{"reintentar_operacion_offline", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), reintentar_operacion_offline);
-  reg.add(Declaracion{"descartar_operacion_offline", Modo::Sync, 24}.libre("the till's own offline queue: on a client till the user signs in on the server, never here"), descartar_operacion_offline);
+  reg.add(Declaracion{"encolar_operacion", Modo::Sync, 24}.libre(kColaPropia), encolar_operacion);
+  reg.add(Declaracion{"listar_cola_offline", Modo::Sync, 24}.libre(kColaPropia), listar_cola_offline);
+  reg.add(Declaracion{"marcar_operacion_enviada", Modo::Sync, 24}.libre(kColaPropia), marcar_operacion_enviada);
+  reg.add(Declaracion{"marcar_operacion_error", Modo::Sync, 24}.libre(kColaPropia), marcar_operacion_error);
+  reg.add(Declaracion{"contar_cola_offline", Modo::Sync, 24}.libre(kColaPropia), contar_cola_offline);
+  reg.add(Declaracion{"buscar_productos_offline", Modo::Sync, 24}.libre(kColaPropia), buscar_productos_offline);
+  reg.add(Declaracion{"guardar_secuenciales_reservados", Modo::Sync, 24}.libre(kColaPropia), guardar_secuenciales_reservados);
+  reg.add(Declaracion{"obtener_secuencial_offline", Modo::Sync, 24}.libre(kColaPropia), obtener_secuencial_offline);
+  reg.add(Declaracion{"sincronizar_cache_productos", Modo::Async, 24}.libre(kColaPropia), sincronizar_cache_productos);
+  reg.add(Declaracion{"estado_secuenciales_offline", Modo::Sync, 24}.libre(kColaPropia), estado_secuenciales_offline);
+  reg.add(Declaracion{"reintentar_operacion_offline", Modo::Sync, 24}.libre(kColaPropia), reintentar_operacion_offline);
+  reg.add(Declaracion{"descartar_operacion_offline", Modo::Sync, 24}.libre(kColaPropia), descartar_operacion_offline);
   reg.add(Declaracion{"obtener_id_terminal", Modo::Sync, 24}.libre("a client till names itself to its server before anyone signs in"), obtener_id_terminal);
 }
 

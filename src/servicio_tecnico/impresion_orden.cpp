@@ -12,7 +12,9 @@
 #include "printing/orden_servicio_pdf.hpp"
 #include "servicio_tecnico/cobro.hpp"
 #include "servicio_tecnico/impresion_orden.hpp"
+#include "servicio_tecnico/items_orden.hpp"
 #include "util/fecha_local.hpp"
+#include "util/money.hpp"
 #include "util/texto.hpp"
 
 namespace pos {
@@ -135,14 +137,13 @@ std::vector<PagoImpresion> leer_pagos(Conn& c, int64_t venta_id) {
 
 std::vector<ItemCotizacionImpresion> leer_items(Conn& c, int64_t orden_id) {
   std::vector<ItemCotizacionImpresion> out;
-  auto st = c.prepare(R"(SELECT descripcion, cantidad, precio_unitario, iva_porcentaje FROM orden_servicio_items
+  auto st = c.prepare(R"(SELECT descripcion, cantidad, precio_unitario FROM orden_servicio_items
                          WHERE orden_id = ?1 ORDER BY id)");
   st.bind_all(orden_id);
   while (st.step())
     out.push_back({filas::requerida<std::string>(st, 0, filas::Rigor::Convertida),
                    filas::requerida<double>(st, 1, filas::Rigor::Convertida),
-                   filas::requerida<double>(st, 2, filas::Rigor::Convertida),
-                   filas::requerida<double>(st, 3, filas::Rigor::Convertida)});
+                   filas::requerida<double>(st, 2, filas::Rigor::Convertida)});
   return out;
 }
 
@@ -194,6 +195,10 @@ Result<impresion::DatosOrdenServicioPdf> servicio_tecnico::datos_impresion_orden
   if (d.orden.venta_id) d.pagos = leer_pagos(c, *d.orden.venta_id);
   if (d.cotizacion) {
     d.items = leer_items(c, orden_id);
+    const servicio::TotalesOrden t = servicio::totales_orden(c, orden_id);
+    d.subtotal = round_cents(t.subtotal_sin_iva + t.subtotal_con_iva);
+    d.iva = t.iva;
+    d.total = t.total;
     d.validez_dias = validez_cotizacion(c);
   }
   return d;

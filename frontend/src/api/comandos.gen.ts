@@ -75,6 +75,10 @@ export interface AccionesMesa {
   eliminar: boolean;
 }
 
+export interface AccionesMovimientoCaja {
+  confirmar: boolean;
+}
+
 export interface AccionesOrden {
   cambiar_estado: boolean;
   modificar_items: boolean;
@@ -95,8 +99,17 @@ export interface AccionesPedido {
   cancelar: boolean;
 }
 
+export interface AccionesSesionCaja {
+  reporte_cierre: boolean;
+}
+
 export interface AccionesSubcuenta {
   cobrar: boolean;
+}
+
+export interface AccionesTransferencia {
+  rechazar: boolean;
+  verificar: boolean;
 }
 
 export interface AccionesVenta {
@@ -2261,6 +2274,7 @@ export interface MotivoNdInput {
 }
 
 export interface MovimientoBancario {
+  acciones?: AccionesTransferencia | null;
   banco_nombre?: string | null;
   detalle?: string | null;
   fecha: string;
@@ -2273,6 +2287,7 @@ export interface MovimientoBancario {
 }
 
 export interface MovimientoCaja {
+  acciones?: AccionesMovimientoCaja | null;
   banco_id?: number | null;
   banco_nombre?: string | null;
   caja_id: number;
@@ -3762,6 +3777,7 @@ export interface SesionCajaHistorial {
   motivo_descuadre?: string | null;
   motivo_diferencia_apertura?: string | null;
   caja_anterior_id?: number | null;
+  acciones?: AccionesSesionCaja | null;
 }
 
 export interface SesionConPermisos {

@@ -1,10 +1,10 @@
 // Bank movements: the money that went through the shop's bank accounts in a
 // period (sales paid by transfer and the transfer parts of mixed sales, cash
 // taken to the bank, supplier payments and collected credit), each opening
-// into its detail with the voucher, and the verification of sale transfers.
+// into its detail with the voucher, and the verification of sale transfers
+// (offered only where the back end lists it for the movement and the user).
 import { Fragment, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { CuentaBanco, DetalleMovimientoBancario, MovimientoBancario } from '../../api/comandos.gen';
-import { useSesion } from '../../app/sesion';
 import { useRefrescarAlActivar } from '../../app/tabs';
 import { comando, mensajeError } from '../../bridge';
 import DepositosEnTransito from '../../components/DepositosEnTransito';
@@ -217,7 +217,6 @@ function DetalleVenta({ d }: { d: Detalle }) {
 }
 
 export default function MovimientosBancariosPage() {
-  const { esAdmin } = useSesion();
   const { toastExito, toastError } = useToast();
   const { preguntar, dialogo } = useDialogos();
   const ruta = useRuta();
@@ -370,14 +369,18 @@ export default function MovimientosBancariosPage() {
           </div>
         )}
         {texto(d.motivo_verificacion) && <div className="gs-secundario">Motivo: {texto(d.motivo_verificacion)}</div>}
-        {esAdmin && (m.tipo === 'VENTA' || m.tipo === 'PAGO_VENTA') && m.pago_estado === 'REGISTRADO' && (
+        {(m.acciones?.verificar || m.acciones?.rechazar) && (
           <div className="mb-comprobante-botones">
-            <button type="button" className="btn btn-exito gs-chico" onClick={() => void verificar(m, true)}>
-              ✓ Verificar
-            </button>
-            <button type="button" className="btn btn-borde-peligro gs-chico" onClick={() => void verificar(m, false)}>
-              ✗ Rechazar
-            </button>
+            {m.acciones.verificar && (
+              <button type="button" className="btn btn-exito gs-chico" onClick={() => void verificar(m, true)}>
+                ✓ Verificar
+              </button>
+            )}
+            {m.acciones.rechazar && (
+              <button type="button" className="btn btn-borde-peligro gs-chico" onClick={() => void verificar(m, false)}>
+                ✗ Rechazar
+              </button>
+            )}
           </div>
         )}
       </div>

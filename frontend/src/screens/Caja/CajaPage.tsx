@@ -103,7 +103,6 @@ export default function CajaPage() {
           cierre={cierre}
           ciego={ciego}
           esAdmin={esAdmin}
-          puedeConfirmar={puedeConfirmar}
           formRetiro={formRetiro}
           setFormRetiro={setFormRetiro}
           formIngreso={formIngreso}
@@ -127,7 +126,7 @@ export default function CajaPage() {
         <ResumenCierre
           cierre={resumenCierre}
           movCerrada={cierre.movCerrada}
-          cerradaAt={cierre.cerradaAt}
+          disponible={cierre.disponible}
           modoPdf={modoPdf}
           imprimiendo={reporte.imprimiendo}
           puedeConfirmar={puedeConfirmar}

@@ -1,5 +1,6 @@
 // The history of cash sessions and of closings with a difference, in a panel
-// that slides in from the right, with each session's audit log and reprints.
+// that slides in from the right, with each session's audit log and the
+// reprints its state allows, as the back end lists them.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { EventoCaja, HistorialDescuadres, SesionCajaHistorial } from '../../api/comandos.gen';
 import { comando, comandoLocal, mensajeError } from '../../bridge';
@@ -115,7 +116,8 @@ export default function HistorialCaja({ onCerrar, onReimprimir }: { onCerrar: ()
                 </thead>
                 <tbody>
                   {sesiones.map((s) => {
-                    const conDif = s.estado === 'CERRADA' && hayDiferencia(s.diferencia ?? 0);
+                    // A session has a difference only once it was counted at its closing.
+                    const conDif = hayDiferencia(s.diferencia ?? 0);
                     const ev = eventos[s.id];
                     return (
                       <FilaSesion key={s.id}>
@@ -142,7 +144,7 @@ export default function HistorialCaja({ onCerrar, onReimprimir }: { onCerrar: ()
                         {abierta === s.id && (
                           <tr>
                             <td colSpan={11} className="cj-expandida">
-                              {s.estado === 'CERRADA' && (
+                              {s.acciones?.reporte_cierre && (
                                 <div className="gs-acciones" style={{ marginBottom: 8 }}>
                                   <button
                                     type="button"

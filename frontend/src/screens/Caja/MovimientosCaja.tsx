@@ -1,6 +1,6 @@
 // Withdrawals and manual income of an open session: their forms, and the
 // table of a session's movements, where a deposit in transit is confirmed
-// with its voucher.
+// with its voucher when the back end says the row allows it.
 import { useState, type ReactNode } from 'react';
 import type { CuentaBancoGuardada } from '../../api/bancos';
 import type { MovimientoCaja } from '../../api/comandos.gen';
@@ -121,7 +121,7 @@ export function FormIngreso({ onCancelar, onHecho }: { onCancelar: () => void; o
   );
 }
 
-export function TablaMovimientos({ filas, puedeConfirmar, onCambio }: { filas: MovimientoCaja[]; puedeConfirmar: boolean; onCambio: () => void }) {
+export function TablaMovimientos({ filas, onCambio }: { filas: MovimientoCaja[]; onCambio: () => void }) {
   const { toastExito, toastError } = useToast();
   const [abierta, setAbierta] = useState<{ id: number; referencia: string; imagen: string | null } | null>(null);
   if (filas.length === 0) return null;
@@ -174,7 +174,6 @@ export function TablaMovimientos({ filas, puedeConfirmar, onCambio }: { filas: M
                   key={f.id}
                   f={f}
                   ingreso={ingreso}
-                  puedeConfirmar={puedeConfirmar}
                   abierta={abierta?.id === f.id ? abierta : null}
                   onAbrir={() => setAbierta({ id: f.id, referencia: f.referencia ?? '', imagen: null })}
                   onCambiar={(c) => setAbierta((a) => (a ? { ...a, ...c } : a))}
@@ -193,7 +192,6 @@ export function TablaMovimientos({ filas, puedeConfirmar, onCambio }: { filas: M
 interface PropsFilaMov {
   f: MovimientoCaja;
   ingreso: boolean;
-  puedeConfirmar: boolean;
   abierta: { referencia: string; imagen: string | null } | null;
   onAbrir: () => void;
   onCambiar: (c: { referencia?: string; imagen?: string | null }) => void;
@@ -201,24 +199,24 @@ interface PropsFilaMov {
   onConfirmar: () => void;
 }
 
-function FilaMovimiento({ f, ingreso, puedeConfirmar, abierta, onAbrir, onCambiar, onCancelar, onConfirmar }: PropsFilaMov) {
+function FilaMovimiento({ f, ingreso, abierta, onAbrir, onCambiar, onCancelar, onConfirmar }: PropsFilaMov) {
   const { toastError } = useToast();
-  let estado: ReactNode = null;
-  if (!ingreso) {
-    if (f.estado === 'EN_TRANSITO')
-      estado = (
-        <span className="gs-acciones">
-          <span className="gs-insignia ambar">En tránsito</span>
-          {puedeConfirmar && (
-            <button type="button" className="btn btn-secundario gs-chico" onClick={onAbrir}>
-              Confirmar
-            </button>
-          )}
-        </span>
-      );
-    else if (f.estado === 'DEPOSITADO') estado = <span className="gs-insignia verde">Depositado</span>;
-    else if (!f.estado || f.estado === 'SIN_DEPOSITO') estado = <span className="gs-insignia">Sin depósito</span>;
-  }
+  // The badge names the deposit state; the button is there only when the
+  // back end says the row may be confirmed by this user.
+  let insignia: ReactNode = null;
+  if (f.estado === 'EN_TRANSITO') insignia = <span className="gs-insignia ambar">En tránsito</span>;
+  else if (f.estado === 'DEPOSITADO') insignia = <span className="gs-insignia verde">Depositado</span>;
+  else if (!f.estado || f.estado === 'SIN_DEPOSITO') insignia = <span className="gs-insignia">Sin depósito</span>;
+  const estado: ReactNode = ingreso ? null : (
+    <span className="gs-acciones">
+      {insignia}
+      {f.acciones?.confirmar && (
+        <button type="button" className="btn btn-secundario gs-chico" onClick={onAbrir}>
+          Confirmar
+        </button>
+      )}
+    </span>
+  );
   return (
     <>
       <tr>

@@ -4,12 +4,12 @@
 import type { MovimientoCaja, ResumenCaja } from '../../api/comandos.gen';
 import { dinero, horaDe } from '../../components/formato';
 import { TablaMovimientos } from './MovimientosCaja';
-import { efectivoRestante, sumaMontos } from './reglasCaja';
+import { sumaMontos } from './reglasCaja';
 
 interface Props {
   cierre: ResumenCaja;
   movCerrada: MovimientoCaja[];
-  cerradaAt: string | null;
+  disponible: number | null;
   modoPdf: boolean;
   imprimiendo: boolean;
   puedeConfirmar: boolean;
@@ -20,7 +20,7 @@ interface Props {
   onCambioMovimientos: () => void;
 }
 
-export default function ResumenCierre({ cierre, movCerrada, cerradaAt, modoPdf, imprimiendo, puedeConfirmar, onTicket, onA4, onDeposito, onCerrarSesion, onCambioMovimientos }: Props) {
+export default function ResumenCierre({ cierre, movCerrada, disponible, modoPdf, imprimiendo, puedeConfirmar, onTicket, onA4, onDeposito, onCerrarSesion, onCambioMovimientos }: Props) {
   const id = cierre.caja.id;
   return (
     <div className="cj-columnas">
@@ -89,7 +89,7 @@ export default function ResumenCierre({ cierre, movCerrada, cerradaAt, modoPdf, 
               ))}
             </div>
             {(() => {
-              const resto = efectivoRestante(cierre.caja.monto_real ?? 0, movCerrada, cerradaAt);
+              const resto = disponible ?? cierre.caja.monto_real ?? 0;
               return (
                 <div className="gs-linea total">
                   <span>Efectivo restante en caja:</span>
@@ -132,7 +132,7 @@ export default function ResumenCierre({ cierre, movCerrada, cerradaAt, modoPdf, 
         </button>
       </div>
       <div className="cj-lado cj-ancho">
-        <TablaMovimientos filas={movCerrada} puedeConfirmar={puedeConfirmar} onCambio={onCambioMovimientos} />
+        <TablaMovimientos filas={movCerrada} onCambio={onCambioMovimientos} />
       </div>
     </div>
   );

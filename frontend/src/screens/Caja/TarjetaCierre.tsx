@@ -20,7 +20,6 @@ interface Props {
   cierre: CierreCaja;
   ciego: boolean;
   esAdmin: boolean;
-  puedeConfirmar: boolean;
   formRetiro: boolean;
   setFormRetiro: (v: boolean) => void;
   formIngreso: boolean;
@@ -171,7 +170,7 @@ export default function TarjetaCierre(props: Props) {
         )}
       </div>
       <div className="cj-ancho">
-        <TablaMovimientos filas={props.movimientos} puedeConfirmar={props.puedeConfirmar} onCambio={props.onCambioMovimientos} />
+        <TablaMovimientos filas={props.movimientos} onCambio={props.onCambioMovimientos} />
       </div>
     </div>
   );

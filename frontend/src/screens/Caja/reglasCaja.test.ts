@@ -1,8 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { MovimientoCaja } from '../../api/comandos.gen';
 import { CommandError, type TipoError } from '../../bridge';
 import {
-  efectivoRestante,
   errorApertura,
   errorRazonCierre,
   leerAbonosMesa,
@@ -12,31 +10,6 @@ import {
   motivoApertura,
   razonDeCierre,
 } from './reglasCaja';
-
-const mov = (id: number, fecha: string, monto: number, tipo = 'RETIRO'): MovimientoCaja => ({
-  id,
-  caja_id: 1,
-  fecha,
-  monto,
-  tipo,
-  estado: 'SIN_DEPOSITO',
-  motivo: '',
-  usuario: 'A',
-  tiene_comprobante: false,
-});
-
-describe('efectivo restante tras el cierre', () => {
-  it('resta solo los retiros hechos después del conteo', () => {
-    const filas = [
-      mov(1, '2026-03-01 10:00:00', 30), // before the count: already out of the drawer
-      mov(2, '2026-03-01 18:00:00', 5, 'INGRESO'),
-      mov(3, '2026-03-01 18:30:01', 100), // deposit after the closing
-      mov(4, '2026-03-01 19:00:00', 20),
-    ];
-    expect(efectivoRestante(250, filas, '2026-03-01 18:30:00')).toBe(130);
-    expect(efectivoRestante(250, filas.slice(0, 2), '2026-03-01 18:30:00')).toBe(250);
-  });
-});
 
 describe('rechazos del cierre', () => {
   const rechazo = (texto: string, tipo: TipoError, datos: Record<string, string> = {}) => new CommandError(texto, tipo, datos);

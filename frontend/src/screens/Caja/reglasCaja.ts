@@ -1,7 +1,5 @@
 // The cash screen's own rules: the checks and reason of an opening and of a
-// closing, the reading of the back end's refusals by their kind and the cash
-// left after a closing.
-import type { MovimientoCaja } from '../../api/comandos.gen';
+// closing and the reading of the back end's refusals by their kind.
 import { CommandError, mensajeError, tipoError } from '../../bridge';
 import { dinero } from '../../components/formato';
 
@@ -42,15 +40,6 @@ export function motivoApertura(diferencia: number, tipoExcedente: 'INGRESO' | 'S
     return t ? `${tag} ${t}` : `${tag} excedente $${diferencia.toFixed(2)}`;
   }
   return t === '' ? null : t;
-}
-
-// The cash still in the drawer after a closing: the counted amount less the
-// withdrawals recorded after that count. Withdrawals made before the count
-// were already out of the drawer when it was counted (they lowered the
-// expected cash), and manual income rows are not withdrawals.
-export function efectivoRestante(montoReal: number, movimientos: readonly MovimientoCaja[], cerradaAt: string | null | undefined): number {
-  const despues = movimientos.filter((m) => (m.tipo ?? 'RETIRO') !== 'INGRESO' && !!cerradaAt && m.fecha > cerradaAt);
-  return montoReal - despues.reduce((s, m) => s + m.monto, 0);
 }
 
 // Why an opening cannot go ahead as typed, or null. A difference already

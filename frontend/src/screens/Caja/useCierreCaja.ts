@@ -32,7 +32,9 @@ export function useCierreCaja({ sesion, razonObligatoria, ciego, confirmar, toas
   // The summary of the closing just made, its movements and when it was counted.
   const [cierre, setCierre] = useState<ResumenCaja | null>(null);
   const [movCerrada, setMovCerrada] = useState<MovimientoCaja[]>([]);
-  const [cerradaAt, setCerradaAt] = useState<string | null>(null);
+  // The cash still in the drawer after the deposits made since the count, as
+  // the back end reckons it for the next opening; null until it answers.
+  const [disponible, setDisponible] = useState<number | null>(null);
   const campoReal = useRef<HTMLInputElement>(null);
 
   const esperado = sesion.caja?.monto_esperado ?? 0;
@@ -69,10 +71,8 @@ export function useCierreCaja({ sesion, razonObligatoria, ciego, confirmar, toas
       setMotivoDesc('');
       setPin(null);
       setMovCerrada(r.caja.id ? await leerMovimientos(r.caja.id) : []);
-      comando('obtener_ultimo_cierre').then(
-        (u) => setCerradaAt(u?.caja_id === r.caja.id ? (u?.cerrada_at ?? null) : null),
-        () => setCerradaAt(null),
-      );
+      setDisponible(null);
+      if (r.caja.id) void leerDisponible(r.caja.id);
       window.dispatchEvent(new CustomEvent('zarquentovila:caja-cambio', { detail: { evento: 'cierre' } }));
       toastExito('Caja cerrada correctamente');
       return true;
@@ -127,9 +127,20 @@ export function useCierreCaja({ sesion, razonObligatoria, ciego, confirmar, toas
     }
   };
 
+  const leerDisponible = async (id: number) => {
+    try {
+      const u = await comando('obtener_ultimo_cierre');
+      setDisponible(u?.caja_id === id ? u.monto_disponible : null);
+    } catch {
+      setDisponible(null);
+    }
+  };
+
   const releerMovCerrada = async () => {
     const id = cierre?.caja.id;
-    if (id) setMovCerrada(await leerMovimientos(id));
+    if (!id) return;
+    setMovCerrada(await leerMovimientos(id));
+    await leerDisponible(id);
   };
 
   // Leaving the closing's summary (before signing out).
@@ -154,7 +165,7 @@ export function useCierreCaja({ sesion, razonObligatoria, ciego, confirmar, toas
     ajustarACero,
     cierre,
     movCerrada,
-    cerradaAt,
+    disponible,
     releerMovCerrada,
     limpiarCierre,
   };
