@@ -66,6 +66,10 @@ export interface AbrirPedidoArgs {
   comensales?: number | null;
 }
 
+export interface AccionesCuenta {
+  registrar_pago: boolean;
+}
+
 export interface AccionesItem {
   quitar: boolean;
 }
@@ -79,12 +83,23 @@ export interface AccionesMovimientoCaja {
   confirmar: boolean;
 }
 
+export interface AccionesNotaCredito {
+  emitir_sri: boolean;
+  ride: boolean;
+  xml: boolean;
+}
+
 export interface AccionesOrden {
   cambiar_estado: boolean;
   modificar_items: boolean;
   recibir_abono: boolean;
   cancelar: boolean;
   cobrar: boolean;
+}
+
+export interface AccionesPago {
+  confirmar: boolean;
+  rechazar: boolean;
 }
 
 export interface AccionesPedido {
@@ -743,6 +758,7 @@ export interface CuentaPorCobrar {
   estado: string;
   fecha_vencimiento?: string | null;
   created_at?: string | null;
+  acciones?: AccionesCuenta | null;
 }
 
 export interface CuentaPorCobrarConCliente {
@@ -2419,6 +2435,7 @@ export interface NotaCredito {
   autorizacion_sri?: string | null;
   clave_acceso?: string | null;
   numero_factura_nc?: string | null;
+  acciones?: AccionesNotaCredito | null;
 }
 
 export interface NotaCreditoConLineas {
@@ -2427,6 +2444,7 @@ export interface NotaCreditoConLineas {
 }
 
 export interface NotaCreditoDetalle {
+  acciones?: AccionesNotaCredito | null;
   autorizacion_sri?: string | null;
   clave_acceso?: string | null;
   cliente_id?: number | null;
@@ -2471,6 +2489,7 @@ export interface NotaCreditoLinea {
 }
 
 export interface NotaCreditoResumen {
+  acciones?: AccionesNotaCredito | null;
   autorizacion_sri?: string | null;
   clave_acceso?: string | null;
   cliente_nombre: string;
@@ -2760,6 +2779,7 @@ export interface PagoCuenta {
   estado?: string | null;
   confirmado_por?: number | null;
   fecha_confirmacion?: string | null;
+  acciones?: AccionesPago | null;
 }
 
 export interface PagoMixto {
@@ -2772,6 +2792,7 @@ export interface PagoMixto {
 }
 
 export interface PagoPorConfirmar {
+  acciones?: AccionesPago | null;
   banco_id?: number | null;
   banco_nombre?: string | null;
   cliente_identificacion?: string | null;
