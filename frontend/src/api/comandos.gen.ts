@@ -70,6 +70,15 @@ export interface AccionesCuenta {
   registrar_pago: boolean;
 }
 
+export interface AccionesItem {
+  quitar: boolean;
+}
+
+export interface AccionesMesa {
+  abrir_pedido: boolean;
+  eliminar: boolean;
+}
+
 export interface AccionesMovimientoCaja {
   confirmar: boolean;
 }
@@ -94,8 +103,24 @@ export interface AccionesPago {
   rechazar: boolean;
 }
 
+export interface AccionesPedido {
+  cambiar_items: boolean;
+  enviar_cocina: boolean;
+  pedir_cuenta: boolean;
+  unir_mesas: boolean;
+  abonar: boolean;
+  dividir: boolean;
+  cancelar_division: boolean;
+  cobrar: boolean;
+  cancelar: boolean;
+}
+
 export interface AccionesSesionCaja {
   reporte_cierre: boolean;
+}
+
+export interface AccionesSubcuenta {
+  cobrar: boolean;
 }
 
 export interface AccionesTransferencia {
@@ -2233,6 +2258,7 @@ export interface MesaEstado {
   mesa_principal_id?: number | null;
   mesa_principal_nombre?: string | null;
   mesas_unidas_count: number;
+  acciones?: AccionesMesa | null;
 }
 
 export interface MesaExtra {
@@ -2848,6 +2874,7 @@ export interface PedidoDetalle {
   total_abonado: number;
   saldo: number;
   abonos: AbonoPedido[];
+  acciones?: AccionesPedido | null;
 }
 
 export interface PedidoIdArgs {
@@ -2867,6 +2894,7 @@ export interface PedidoItem {
   fecha_creacion?: string | null;
   fecha_envio_cocina?: string | null;
   destino_preparacion: string;
+  acciones?: AccionesItem | null;
 }
 
 export interface PendienteDevolucion {
@@ -3823,6 +3851,7 @@ export interface Subcuenta {
   venta_id?: number | null;
   venta_numero?: string | null;
   fecha_cobro?: string | null;
+  acciones?: AccionesSubcuenta | null;
 }
 
 export interface SugerenciaTransporte {
