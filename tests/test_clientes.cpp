@@ -390,7 +390,7 @@ TEST_F(Clientes, DireccionesDeEntrega) {
 TEST(RegistrosClientes, PagoCuentaYRespuestasDeServicios) {
   auto p = rec::read<PagoCuenta>(json{{"cuenta_id", 4}, {"monto", 20}, {"forma_pago", "EFECTIVO"}});
   EXPECT_EQ(rec::write(p)["monto"].dump(), "20.0");
-  EXPECT_EQ(rec::write(p).size(), 14u);
+  EXPECT_EQ(rec::write(p).size(), 15u);
   EXPECT_THROW(rec::read<PagoCuenta>(json{{"cuenta_id", 20.5}, {"monto", 1}, {"forma_pago", "X"}}), rec::ReadError);
 
   auto persona = rec::read<SecapPersona>(rec::parse_json(R"({"respuesta":1,"nombreCompleto":"A","fechaNacimiento":"x"})"));

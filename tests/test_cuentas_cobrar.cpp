@@ -164,7 +164,7 @@ TEST_F(CuentasCobrar, DetalleConTodosSusPagosElMasNuevoPrimero) {
   for (const auto& p : d["pagos"])
     vistos.push_back(p["estado"].get<std::string>() + " " + (p["banco_nombre"].is_null() ? "-" : p["banco_nombre"].get<std::string>()));
   EXPECT_EQ(vistos, (std::vector<std::string>{"RECHAZADO Banco Pichincha", "PENDIENTE Banco Pichincha", "CONFIRMADO -"}));
-  EXPECT_EQ(d["pagos"][0].size(), 14u);
+  EXPECT_EQ(d["pagos"][0].size(), 15u);
   EXPECT_EQ(err("obtener_cuenta_detalle", {{"id", 999}}), "Query returned no rows");
 }
 
@@ -315,6 +315,93 @@ TEST_F(CuentasCobrar, LosPagosYLasDecisionesPidenSesionYLasDecisionesUnAdministr
   EXPECT_EQ(sql_text("SELECT estado || ' ' || COALESCE(confirmado_por, '-') FROM pagos_cuenta WHERE id = " +
                      std::to_string(ultimo_pago())),
             "PENDIENTE -");
+}
+
+// ---------------------------------------------------------------- what a state allows
+
+// The receivable screens offer only the actions the replies list: a flag
+// that grants what the command refuses is a button that fails, and one that
+// withholds what the command would do hides a way out.
+TEST_F(CuentasCobrar, LasAccionesDeUnaCuentaSonLasQueRegistrarUnPagoAcepta) {
+  struct Caso {
+    const char* nombre;
+    const char* ajuste;  // "pagada", "anulada" or ""
+    bool registrar_pago;
+  };
+  const Caso casos[] = {{"pendiente", "", true}, {"pagada", "pagada", false}, {"anulada", "anulada", false}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const int64_t id = cuenta(50);
+    if (std::string(c.ajuste) == "pagada") ASSERT_TRUE(pagar(id, 50));
+    if (std::string(c.ajuste) == "anulada") ajustar("cuentas_por_cobrar", id, "estado = 'ANULADA'");
+    const json esperado = {{"registrar_pago", c.registrar_pago}};
+    EXPECT_EQ(ok("obtener_cuenta_detalle", {{"id", id}})["cuenta"]["acciones"], esperado);
+    // The open receivables list only those that take payments, each saying so.
+    bool listada = false;
+    for (const auto& k : ok("listar_cuentas_pendientes", {{"clienteId", cliente_unico()}}))
+      if (k["cuenta"]["id"] == id) {
+        listada = true;
+        EXPECT_EQ(k["cuenta"]["acciones"], esperado);
+      }
+    EXPECT_EQ(listada, c.registrar_pago);
+    auto r = pagar(id, 1);
+    EXPECT_EQ(r.has_value(), c.registrar_pago);
+    if (r) EXPECT_EQ((*r)["acciones"], json({{"registrar_pago", true}}));
+  }
+}
+
+TEST_F(CuentasCobrar, LasAccionesDeUnPagoSonLasQueConfirmarYRechazarAceptan) {
+  struct Caso {
+    const char* nombre;
+    const char* despues;  // what happens after a cashier's transfer of 30 on a receivable of 50
+    bool confirmar, rechazar;
+  };
+  const Caso casos[] = {
+      {"en espera", "", true, true},
+      // Settled meanwhile at the counter: confirming would record money not owed.
+      {"en espera sobre una cuenta ya pagada", "efectivo 50", false, true},
+      {"en espera que ya no cabe en el saldo", "efectivo 40", false, true},
+      {"confirmado", "confirmar", false, false},
+      {"rechazado", "rechazar", false, false},
+  };
+  // A receivable and its transfer in the case's state: their ids.
+  const auto crear = [&](const Caso& c) {
+    const int64_t id = cuenta(50);
+    cajero();
+    EXPECT_TRUE(pagar(id, 30, "TRANSFERENCIA"));
+    const int64_t pago_id = ultimo_pago();
+    const std::string despues = c.despues;
+    if (despues == "efectivo 50") EXPECT_TRUE(pagar(id, 50));
+    if (despues == "efectivo 40") EXPECT_TRUE(pagar(id, 40));
+    sesion_admin();
+    if (despues == "confirmar") ok("confirmar_pago_cuenta", {{"pagoId", pago_id}});
+    if (despues == "rechazar") ok("rechazar_pago_cuenta", {{"pagoId", pago_id}});
+    return std::pair{id, pago_id};
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const json esperado = {{"confirmar", c.confirmar}, {"rechazar", c.rechazar}};
+    const auto [id, pago_id] = crear(c);
+    bool visto = false;
+    const json detalle = ok("obtener_cuenta_detalle", {{"id", id}});
+    for (const auto& p : detalle["pagos"])
+      if (p["id"] == pago_id) {
+        visto = true;
+        EXPECT_EQ(p["acciones"], esperado);
+      }
+    EXPECT_TRUE(visto);
+    // The queue of waiting payments gives each the same actions.
+    for (const auto& p : ok("listar_pagos_pendientes_confirmacion"))
+      if (p["pago_id"] == pago_id) EXPECT_EQ(p["acciones"], esperado);
+
+    // Each decision on a payment of its own.
+    for (const std::string accion : {"confirmar", "rechazar"}) {
+      SCOPED_TRACE(accion);
+      const int64_t otro = crear(c).second;
+      const bool acepta = invoke(accion + "_pago_cuenta", {{"pagoId", otro}}).has_value();
+      EXPECT_EQ(acepta, esperado[accion].get<bool>());
+    }
+  }
 }
 
 TEST_F(CuentasCobrar, UnBancoQueNoExisteNoGuardaNada) {
@@ -515,7 +602,7 @@ TEST_F(CuentasCobrar, LaColaDePagosPorConfirmar) {
   EXPECT_TRUE(cola[0]["banco_id"].is_null());
   EXPECT_TRUE(cola[0]["banco_nombre"].is_null());
   EXPECT_EQ(cola[1].dump(),
-            fmt::format(R"({{"banco_id":1,"banco_nombre":"Banco Pichincha","cliente_identificacion":"1710034065","cliente_nombre":"MARIA","comprobante_imagen":null,"cuenta_id":{0},"cuenta_saldo":100.0,"cuenta_total":100.0,"fecha":"2026-03-05 10:00:00","forma_pago":"TRANSFERENCIA","monto":40.0,"numero_comprobante":"REF-9","observacion":null,"pago_id":1,"tiene_comprobante":false,"venta_fecha":"2026-03-01 10:00:00","venta_numero":"NV-000000001"}})",
+            fmt::format(R"({{"acciones":{{"confirmar":true,"rechazar":true}},"banco_id":1,"banco_nombre":"Banco Pichincha","cliente_identificacion":"1710034065","cliente_nombre":"MARIA","comprobante_imagen":null,"cuenta_id":{0},"cuenta_saldo":100.0,"cuenta_total":100.0,"fecha":"2026-03-05 10:00:00","forma_pago":"TRANSFERENCIA","monto":40.0,"numero_comprobante":"REF-9","observacion":null,"pago_id":1,"tiene_comprobante":false,"venta_fecha":"2026-03-01 10:00:00","venta_numero":"NV-000000001"}})",
                         id));
   // A waiting payment whose customer row is gone is counted, not listed.
   sql("PRAGMA foreign_keys = OFF");

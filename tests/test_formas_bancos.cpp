@@ -169,10 +169,12 @@ constexpr const char* kMovimiento =
     "{acciones:{rechazar:b,verificar:b},banco_nombre:s,detalle:s,fecha:s,monto:f,origen_id:i,pago_estado:s,referencia:s,"
     "tiene_comprobante:b,tipo:s}";
 constexpr const char* kCuenta =
-    "id:i,cliente_id:i,venta_id:i,monto_total:f,monto_pagado:f,saldo:f,estado:s,fecha_vencimiento:null,created_at:s";
+    "id:i,cliente_id:i,venta_id:i,monto_total:f,monto_pagado:f,saldo:f,estado:s,fecha_vencimiento:null,created_at:s,"
+    "acciones:{registrar_pago:b}";
 constexpr const char* kPagoCuenta =
     "{id:i,cuenta_id:i,monto:f,fecha:s,observacion:null,forma_pago:s,banco_id:i,numero_comprobante:s,"
-    "comprobante_imagen:null,tiene_comprobante:b,banco_nombre:s,estado:s,confirmado_por:null,fecha_confirmacion:null}";
+    "comprobante_imagen:null,tiene_comprobante:b,banco_nombre:s,estado:s,confirmado_por:null,fecha_confirmacion:null,"
+    "acciones:{confirmar:b,rechazar:b}}";
 
 TEST_F(FormasBancos, CadaRespuestaConservaSusClavesYTipos) {
   sembrar();
@@ -217,7 +219,7 @@ TEST_F(FormasBancos, CadaRespuestaConservaSusClavesYTipos) {
        std::string("[{cuenta:{") + kCuenta + "},cliente_nombre:s,venta_numero:s}]"},
       {"resumen_deudores", json::object(), "[{cliente_id:i,cliente_nombre:s,total_deuda:f,num_cuentas:i}]"},
       {"listar_pagos_pendientes_confirmacion", json::object(),
-       "[{banco_id:i,banco_nombre:s,cliente_identificacion:s,cliente_nombre:s,comprobante_imagen:null,cuenta_id:i,"
+       "[{acciones:{confirmar:b,rechazar:b},banco_id:i,banco_nombre:s,cliente_identificacion:s,cliente_nombre:s,comprobante_imagen:null,cuenta_id:i,"
        "cuenta_saldo:f,cuenta_total:f,fecha:s,forma_pago:s,monto:f,numero_comprobante:s,observacion:null,pago_id:i,"
        "tiene_comprobante:b,venta_fecha:s,venta_numero:s}]"},
       {"contar_pagos_pendientes", json::object(), "i"},

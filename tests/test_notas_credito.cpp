@@ -513,7 +513,7 @@ TEST_F(NotasCredito, ListadosYDetalle) {
   EXPECT_EQ(d["header"]["cliente_identificacion"], "0912345683");
   EXPECT_EQ(d["header"]["venta_tipo"], "FACTURA");
   EXPECT_DOUBLE_EQ(d["header"]["iva"].get<double>(), 0.75);
-  EXPECT_EQ(d["header"].begin().key(), "autorizacion_sri");  // keys in ascending order
+  EXPECT_EQ(d["header"].begin().key(), "acciones");  // keys in ascending order
   ASSERT_EQ(d["items"].size(), 1u);
   EXPECT_EQ(d["items"][0]["nombre_producto"], "Miel");
   EXPECT_EQ(err("obtener_nota_credito", json{{"ncId", 999}}), "Nota de crédito no encontrada");
@@ -542,7 +542,7 @@ TEST_F(NotasCredito, FormaDeLasRespuestasDeDevolucionYDetalle) {
   auto d = ok("obtener_nota_credito", json{{"ncId", r["id"]}});
   EXPECT_EQ(claves(d), (std::vector<std::string>{"header", "items"}));
   EXPECT_EQ(claves(d["header"]),
-            (std::vector<std::string>{"autorizacion_sri", "clave_acceso", "cliente_id", "cliente_identificacion",
+            (std::vector<std::string>{"acciones", "autorizacion_sri", "clave_acceso", "cliente_id", "cliente_identificacion",
                                       "cliente_nombre", "establecimiento", "estado_sri", "fecha", "id", "iva",
                                       "metodo_reembolso", "monto_credito_devuelto", "monto_efectivo_devuelto",
                                       "monto_transfer_devuelto", "motivo", "numero", "numero_factura_nc",

@@ -311,7 +311,10 @@ TEST_F(Restaurante, ElMapaMuestraLaMesaUnidaConElPedidoDeLaPrincipal) {
 TEST_F(Restaurante, ElMapaCancelaLosPedidosVaciosOlvidadosYDevuelveSusAbonos) {
   int64_t m3 = mesa("Mesa 3");
   int64_t viejo = abrir(m1);
-  abonar(viejo, 0.01);  // an empty order owes nothing: one cent is what it takes
+  // An empty order owes nothing and takes no advance now; one held from
+  // before goes back with it all the same.
+  sql("INSERT INTO rest_pedido_abonos (pedido_id, monto, forma_pago, estado) VALUES (" + std::to_string(viejo) +
+      ", 0.01, 'EFECTIVO', 'HOLDING')");
   int64_t reciente = abrir(m2);
   int64_t con_linea = abrir(m3);
   item(con_linea, sopa, 1);

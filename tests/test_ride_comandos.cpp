@@ -98,6 +98,15 @@ TEST_F(RideComandos, RideDeNotaDeCredito) {
             "La nota de crédito no está autorizada por el SRI (estado: PENDIENTE): su RIDE se genera cuando el SRI la "
             "autorice");
   EXPECT_EQ(err("generar_ride_nc_pdf", {{"ncId", 6}}), "Nota de credito no encontrada: Query returned no rows");
+
+  // An internal return never goes to the authority: it is printed as its own
+  // document, with no key nor authorisation.
+  sql("UPDATE notas_credito SET estado_sri = 'NO_APLICA', autorizacion_sri = NULL, clave_acceso = NULL, "
+      "numero_factura_nc = NULL, fecha_autorizacion = NULL WHERE id = 5");
+  const std::string interna = texto(ok("generar_ride_nc_pdf", {{"ncId", 5}}).get<std::string>());
+  for (std::string s : {"NOTA DE CREDITO", "NC-5", "RAZON DE MODIFICACION: Producto defectuoso", "9.78"})
+    EXPECT_NE(interna.find(s), std::string::npos) << "falta: " << s << "\n" << interna;
+  EXPECT_EQ(interna.find(c), std::string::npos) << interna;
 }
 
 TEST_F(RideComandos, XmlFirmadoTalComoSeGuardo) {

@@ -257,4 +257,35 @@ describe('cobros: pago en efectivo y por transferencia, confirmación y saldo', 
     await page.getByTestId('cifra-Por cobrar').getByText('$80.00').waitFor();
     assert.deepEqual(nav.errores, []);
   });
+
+  // A transfer left waiting while the customer paid everything at the
+  // counter cannot be confirmed (it would record money not owed): the
+  // administrator is offered only to reject it.
+  it('una transferencia sobre una cuenta ya pagada solo puede rechazarse', async () => {
+    const { page } = nav;
+    await page.getByRole('button', { name: 'Salir' }).click();
+    await ipc(app, 'iniciar_sesion', { pin: PIN_CAJERA, password: null, usuarioId: null });
+    await ipc(app, 'registrar_pago_cuenta', { pago: { cuenta_id: cuentaLuis, monto: 15, forma_pago: 'TRANSFERENCIA', banco_id: bancoId, numero_comprobante: 'TRF-TARDE' } });
+    await ipc(app, 'registrar_pago_cuenta', { pago: { cuenta_id: cuentaLuis, monto: 50, forma_pago: 'EFECTIVO' } });
+    await ipc(app, 'cerrar_sesion');
+    assert.equal((await ipc(app, 'obtener_cuenta_detalle', { id: cuentaLuis })).cuenta.estado, 'PAGADA');
+
+    await entrar(page, app);
+    await irA(page, app, '/cuentas');
+    const tarjeta = C().getByRole('button', { name: /Transferencias pendientes/ });
+    await tarjeta.getByText('1', { exact: true }).waitFor();
+    await tarjeta.click();
+    const lado = page.getByRole('dialog', { name: 'Transferencias pendientes de confirmar' });
+    const fila = lado.getByTestId('tabla-pendientes').locator('tbody > tr').filter({ hasText: 'TRF-TARDE' });
+    await fila.getByRole('button', { name: '✗ Rechazar' }).waitFor();
+    assert.equal(await fila.getByRole('button', { name: '✓ Confirmar' }).count(), 0);
+    await fila.getByRole('button', { name: '✗ Rechazar' }).click();
+    const motivo = page.getByRole('dialog', { name: 'Rechazar transferencia' });
+    await motivo.getByLabel('Respuesta').fill('Ya pagó en efectivo');
+    await motivo.getByRole('button', { name: 'Aceptar' }).click();
+    await aviso(page, 'Pago rechazado');
+    await lado.getByText('✓ No hay pagos pendientes de confirmar').waitFor();
+    await lado.getByText('Cerrar', { exact: true }).click();
+    assert.deepEqual(nav.errores, []);
+  });
 });

@@ -193,6 +193,14 @@ describe('panel del pedido', () => {
       'Parte 2/3 · $1.42',
       'Parte 3/3 · $1.41',
     ]);
+    // A split bill is charged part by part: the panel no longer offers to
+    // change its lines, take an advance, split it again or charge it whole;
+    // while no part is charged it may still be cancelled or its split undone.
+    for (const nombre of ['+ Agregar productos (mesa pidió cuenta)', '+ Registrar pago parcial (abono)', '✂️ Dividir cuenta entre varios'])
+      assert.equal(await panel.getByRole('button', { name: nombre }).count(), 0, nombre);
+    assert.equal(await panel.getByRole('button', { name: /💰 Cobrar \$/ }).count(), 0);
+    await division.getByRole('button', { name: 'Cancelar división' }).waitFor();
+    await panel.getByRole('button', { name: 'Cancelar', exact: true }).waitFor();
 
     const cobrarParte = async (n, forma) => {
       await division.getByTestId('parte').nth(n - 1).getByRole('button', { name: '💰 Cobrar' }).click();
@@ -202,6 +210,10 @@ describe('panel del pedido', () => {
     await aviso(page, 'Sub-cuenta 1 cobrada · Quedan 2 pendiente(s)');
     await division.getByTestId('parte').first().getByText('COBRADA').waitFor();
     assert.equal(await division.getByRole('button', { name: 'Cancelar división' }).count(), 0);
+    // A charged part is a sale: it is not charged again, and the order is no
+    // longer cancelled.
+    assert.equal(await division.getByTestId('parte').first().getByRole('button', { name: '💰 Cobrar' }).count(), 0);
+    assert.equal(await panel.getByRole('button', { name: 'Cancelar', exact: true }).count(), 0);
     await cobrarParte(2, '💳 Tarjeta');
     await aviso(page, 'Sub-cuenta 2 cobrada · Quedan 1 pendiente(s)');
     await cobrarParte(3, '💵 Efectivo');

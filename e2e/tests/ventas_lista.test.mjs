@@ -388,6 +388,42 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
     assert.deepEqual(nav.errores, []);
   });
 
+  // An internal return has no fiscal value: it is never sent to the tax
+  // authority and has no RIDE; an authorised note is not sent again.
+  it('cada nota ofrece solo lo que su estado permite: una devolución interna no va al SRI y se imprime como documento interno', async () => {
+    const { page } = nav;
+    const notas = await ipc(app, 'listar_notas_credito', { fechaDesde: '2000-01-01', fechaHasta: '2100-01-01', estado: null });
+    const devolucion = notas.find((n) => n.venta_id === v.devolver.id);
+    const nc = notas.find((n) => n.venta_id === v.factura.id);
+    assert.equal(devolucion.estado_sri, 'NO_APLICA');
+    const pestana = page.getByTestId('pestana-nc');
+    const filaNota = (nombre) => pestana.getByRole('row').filter({ has: page.getByText(nombre, { exact: true }) });
+    const interna = filaNota(`Devolución ${devolucion.numero}`);
+    await interna.getByRole('button', { name: '👁' }).waitFor();
+    for (const nombre of ['SRI', 'XML']) assert.equal(await interna.getByRole('button', { name: nombre, exact: true }).count(), 0, nombre);
+    assert.equal(await interna.getByRole('button', { name: '📄', exact: true }).getAttribute('title'), 'Imprimir PDF de devolución interna');
+    // The note of the invoice, in whatever state the authority left it.
+    const nombreNc = nc.numero_factura_nc ? `NC ${nc.numero_factura_nc} (pruebas)` : `NC ${nc.numero}`;
+    const deFactura = filaNota(nombreNc);
+    await deFactura.getByRole('button', { name: '👁' }).waitFor();
+    const autorizada = nc.estado_sri === 'AUTORIZADA';
+    assert.equal(await deFactura.getByRole('button', { name: 'SRI', exact: true }).count(), autorizada ? 0 : 1);
+    assert.equal(await deFactura.getByRole('button', { name: '📄', exact: true }).count(), autorizada ? 1 : 0);
+    // Nor does the side list offer to send the return.
+    const lateral = page.getByTestId('notas-credito-dia').locator('.vd-nc').filter({ hasText: 'Producto defectuoso' });
+    await lateral.waitFor();
+    for (const nombre of ['SRI', 'RIDE']) assert.equal(await lateral.getByRole('button', { name: nombre, exact: true }).count(), 0, nombre);
+    // Its detail prints it on the thermal printer or as its PDF.
+    await interna.getByRole('button', { name: '👁' }).click();
+    const detalle = page.getByRole('dialog', { name: `📄 Devolución ${devolucion.numero}` });
+    await detalle.getByText('🏠 DEVOLUCIÓN INTERNA').waitFor();
+    await detalle.getByRole('button', { name: /Térmica/ }).waitFor();
+    assert.equal(await detalle.getByRole('button', { name: /PDF/ }).getAttribute('title'), 'PDF de devolución interna');
+    await detalle.getByRole('button', { name: 'Cerrar', exact: true }).last().click();
+    await detalle.waitFor({ state: 'detached' });
+    assert.deepEqual(nav.errores, []);
+  });
+
   // A draft sold nothing: it can be voided, but there is nothing to give
   // back and nothing to declare.
   it('un borrador se anula, pero no se devuelve ni se factura', async () => {

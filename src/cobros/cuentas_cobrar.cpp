@@ -10,17 +10,13 @@
 #include "ventas/ventas_filas.hpp"
 #include "db/filas.hpp"
 #include "records/clientes.hpp"
+#include "reglas/acciones_cobro.hpp"
 #include "util/imagen.hpp"
 #include "util/money.hpp"
 
 namespace pos {
 
 namespace {
-
-// Balances and payments are compared with one cent to spare; the small epsilon
-// keeps "exactly one cent" one cent after binary subtraction (100 − 99.99).
-constexpr double kCentavo = 0.01;
-constexpr double kEps = 1e-9;
 
 constexpr const char* kColumnasCuenta =
     "k.id, k.cliente_id, k.venta_id, k.monto_total, k.monto_pagado, k.saldo, k.estado, k.fecha_vencimiento, "
@@ -30,7 +26,12 @@ constexpr const char* kColumnasPago = R"(p.id, p.cuenta_id, p.monto, p.fecha, p.
     p.numero_comprobante, )" POS_TIENE_COMPROBANTE("p.comprobante_imagen") R"( AS tiene_comprobante,
     cb.nombre AS banco_nombre, p.estado, p.confirmado_por, p.fecha_confirmacion)";
 
-CuentaPorCobrar leer_cuenta(const Stmt& st) { return filas::leer<CuentaPorCobrar>(st, filas::Rigor::TipadaEstricta); }
+// A receivable row (kColumnasCuenta) with what its state allows.
+CuentaPorCobrar leer_cuenta(const Stmt& st) {
+  auto k = filas::leer<CuentaPorCobrar>(st, filas::Rigor::TipadaEstricta);
+  k.acciones = reglas::acciones_cuenta(k.estado);
+  return k;
+}
 
 // The receivable `id` as its row stands, whatever its state. Throws DbError
 // ("Query returned no rows" when there is none).
@@ -42,8 +43,9 @@ CuentaPorCobrar cuenta_por_id(Conn& c, int64_t id) {
 }
 
 // The receivable with its customer's name, its sale's number and every
-// payment, newest first. Throws DbError ("Query returned no rows" when the
-// receivable, its customer or its sale is missing).
+// payment, newest first, each with what its state allows. Throws DbError
+// ("Query returned no rows" when the receivable, its customer or its sale is
+// missing).
 CuentaPorCobrarDetalle detalle_cuenta(Conn& c, int64_t id) {
   CuentaPorCobrarDetalle d;
   {
@@ -60,8 +62,14 @@ CuentaPorCobrarDetalle detalle_cuenta(Conn& c, int64_t id) {
       FROM pagos_cuenta p LEFT JOIN cuentas_banco cb ON cb.id = p.banco_id
       WHERE p.cuenta_id = ?1 ORDER BY p.fecha DESC, p.id DESC)");
   st.bind_all(id);
-  while (st.step())
-    d.pagos.push_back(filas::leer<PagoCuenta>(st, filas::Rigor::TipadaEstricta, {{"forma_pago", "EFECTIVO"}}));
+  while (st.step()) {
+    auto p = filas::leer<PagoCuenta>(st, filas::Rigor::TipadaEstricta, {{"forma_pago", "EFECTIVO"}});
+    p.acciones = reglas::acciones_pago({.estado = p.estado.value_or(""),
+                                        .monto = p.monto,
+                                        .estado_cuenta = d.cuenta.estado,
+                                        .saldo_cuenta = d.cuenta.saldo});
+    d.pagos.push_back(std::move(p));
+  }
   return d;
 }
 
@@ -79,11 +87,12 @@ Result<CuentaPorCobrarDetalle> obtener_cuenta_detalle(Context& ctx, ObtenerCuent
 
 // ---------------------------------------------------------------- payments
 
-// An open receivable's balance and sale, as stored.
+// A receivable's balance, sale and state, as stored.
 struct SaldoCuenta {
   std::optional<double> saldo;
   std::optional<int64_t> venta_id;
-  POS_RECORD(SaldoCuenta, POS_ALL, POS_OPT(saldo), POS_OPT(venta_id))
+  std::string estado;
+  POS_RECORD(SaldoCuenta, POS_ALL, POS_OPT(saldo), POS_OPT(venta_id), POS_REQ(estado))
 };
 
 struct RegistrarPagoCuentaArgs {
@@ -113,11 +122,12 @@ Result<CuentaPorCobrar> registrar_pago_cuenta(Context& ctx, RegistrarPagoCuentaA
   double saldo = 0;
   int64_t venta_id = 0;
   {
-    auto st = c.prepare("SELECT saldo, venta_id FROM cuentas_por_cobrar WHERE id = ?1 AND estado = 'PENDIENTE'");
+    auto st = c.prepare("SELECT saldo, venta_id, estado FROM cuentas_por_cobrar WHERE id = ?1");
     st.bind_all(p.cuenta_id);
     if (!st.step()) return fail("Cuenta no encontrada o ya pagada");
     const auto k = filas::leer<SaldoCuenta>(st, filas::Rigor::Libre);
-    if (!k.saldo || !k.venta_id) return fail("Cuenta no encontrada o ya pagada");
+    if (!reglas::acciones_cuenta(k.estado).registrar_pago || !k.saldo || !k.venta_id)
+      return fail("Cuenta no encontrada o ya pagada");
     saldo = *k.saldo;
     venta_id = *k.venta_id;
   }
@@ -132,7 +142,7 @@ Result<CuentaPorCobrar> registrar_pago_cuenta(Context& ctx, RegistrarPagoCuentaA
                               p.cuenta_id);
   // The balance never goes below zero: beyond a cent of rounding, what is
   // not owed (or already reserved by a waiting payment) is refused.
-  if (p.monto > disponible + kCentavo + kEps)
+  if (reglas::excede_saldo(p.monto, disponible))
     return fail("El monto ($" + dos_decimales(p.monto) + ") excede el saldo disponible ($" + dos_decimales(disponible) +
                 ")");
 
@@ -159,26 +169,33 @@ struct DecidirPagoArgs {
   POS_RECORD(DecidirPagoArgs, POS_ALL, POS_REQ(pago_id))
 };
 
-// The waiting payment `pago_id`: its receivable, amount and the receivable's
-// state and balance; nothing when it is not waiting.
-struct PagoEnEspera {
+// The payment `pago_id` with its state, its receivable, its amount and the
+// receivable's state and balance; nothing when there is no such payment.
+struct PagoADecidir {
   int64_t cuenta_id = 0;
   int64_t venta_id = 0;
   double monto = 0;
+  std::string estado;
   std::string estado_cuenta;
   double saldo = 0;
-  POS_RECORD(PagoEnEspera, POS_ALL, POS_REQ(cuenta_id), POS_REQ(venta_id), POS_REQ(monto), POS_REQ(estado_cuenta),
-             POS_REQ(saldo))
+  POS_RECORD(PagoADecidir, POS_ALL, POS_REQ(cuenta_id), POS_REQ(venta_id), POS_REQ(monto), POS_REQ(estado),
+             POS_REQ(estado_cuenta), POS_REQ(saldo))
+  AccionesPago acciones() const {
+    return reglas::acciones_pago(
+        {.estado = estado, .monto = monto, .estado_cuenta = estado_cuenta, .saldo_cuenta = saldo});
+  }
 };
 
-std::optional<PagoEnEspera> pago_en_espera(Conn& c, int64_t pago_id) {
-  auto st = c.prepare(R"(SELECT p.cuenta_id, k.venta_id, p.monto, k.estado AS estado_cuenta, k.saldo
+std::optional<PagoADecidir> pago_a_decidir(Conn& c, int64_t pago_id) {
+  auto st = c.prepare(R"(SELECT p.cuenta_id, k.venta_id, p.monto, p.estado, k.estado AS estado_cuenta, k.saldo
       FROM pagos_cuenta p JOIN cuentas_por_cobrar k ON k.id = p.cuenta_id
-      WHERE p.id = ?1 AND p.estado = 'PENDIENTE')");
+      WHERE p.id = ?1)");
   st.bind_all(pago_id);
   if (!st.step()) return std::nullopt;
-  return filas::leer<PagoEnEspera>(st, filas::Rigor::Libre);
+  return filas::leer<PagoADecidir>(st, filas::Rigor::Libre);
 }
+
+constexpr const char* kPagoYaProcesado = "Pago no encontrado o ya procesado";
 
 // Confirming counts the payment towards the balance. A receivable that was
 // settled meanwhile (a cash payment, a withholding) cannot take it: confirming
@@ -188,12 +205,13 @@ Result<CuentaPorCobrarDetalle> confirmar_pago_cuenta(Context& ctx, DecidirPagoAr
   auto db = ctx.db->lock();
   Conn& c = *db;
   Transaction tx(c);
-  auto p = pago_en_espera(c, a.pago_id);
-  if (!p) return fail("Pago no encontrado o ya procesado");
-  const double disponible = p->estado_cuenta == "PENDIENTE" ? p->saldo : 0.0;
-  if (p->monto > disponible + kCentavo + kEps)
+  auto p = pago_a_decidir(c, a.pago_id);
+  // A payment that may not even be rejected was decided already.
+  if (!p || !p->acciones().rechazar) return fail(kPagoYaProcesado);
+  if (!p->acciones().confirmar)
     return fail("El monto del pago ($" + dos_decimales(p->monto) + ") excede el saldo pendiente de la cuenta ($" +
-                dos_decimales(disponible) + "); la cuenta ya no lo admite, rechace el pago");
+                dos_decimales(reglas::saldo_admitido(p->estado_cuenta, p->saldo)) +
+                "); la cuenta ya no lo admite, rechace el pago");
   c.run(R"(UPDATE pagos_cuenta SET estado = 'CONFIRMADO', confirmado_por = ?1,
            fecha_confirmacion = datetime('now','localtime') WHERE id = ?2)",
         admin->usuario_id, a.pago_id);
@@ -216,8 +234,8 @@ Result<CuentaPorCobrarDetalle> rechazar_pago_cuenta(Context& ctx, RechazarPagoAr
   auto db = ctx.db->lock();
   Conn& c = *db;
   Transaction tx(c);
-  auto p = pago_en_espera(c, a.pago_id);
-  if (!p) return fail("Pago no encontrado o ya procesado");
+  auto p = pago_a_decidir(c, a.pago_id);
+  if (!p || !p->acciones().rechazar) return fail(kPagoYaProcesado);
   c.run(R"(UPDATE pagos_cuenta SET estado = 'RECHAZADO', confirmado_por = ?1,
            fecha_confirmacion = datetime('now','localtime'),
            observacion = CASE WHEN ?2 IS NULL THEN observacion ELSE ?2 END WHERE id = ?3)",
@@ -266,9 +284,10 @@ Result<std::vector<CuentaPorCobrarConCliente>> listar_cuentas_pendientes(Context
 }
 
 // A payment waiting for an administrator's confirmation (keys in ascending
-// order). The voucher picture stays out (null); `tiene_comprobante` says
-// whether there is one.
+// order), with what it allows. The voucher picture stays out (null);
+// `tiene_comprobante` says whether there is one.
 struct PagoPorConfirmar {
+  std::optional<AccionesPago> acciones;
   std::optional<int64_t> banco_id;
   std::optional<std::string> banco_nombre;
   std::optional<std::string> cliente_identificacion;
@@ -286,11 +305,17 @@ struct PagoPorConfirmar {
   bool tiene_comprobante = false;
   std::optional<std::string> venta_fecha;
   std::optional<std::string> venta_numero;
-  POS_RECORD(PagoPorConfirmar, POS_ALL, POS_OPT(banco_id), POS_OPT(banco_nombre), POS_OPT(cliente_identificacion),
-             POS_REQ(cliente_nombre), POS_OPT(comprobante_imagen), POS_REQ(cuenta_id), POS_REQ(cuenta_saldo),
-             POS_REQ(cuenta_total), POS_REQ(fecha), POS_REQ(forma_pago), POS_REQ(monto), POS_OPT(numero_comprobante),
-             POS_OPT(observacion), POS_REQ(pago_id), POS_REQ(tiene_comprobante), POS_OPT(venta_fecha),
-             POS_OPT(venta_numero))
+  POS_RECORD(PagoPorConfirmar, POS_ALL, POS_OPT(acciones), POS_OPT(banco_id), POS_OPT(banco_nombre),
+             POS_OPT(cliente_identificacion), POS_REQ(cliente_nombre), POS_OPT(comprobante_imagen), POS_REQ(cuenta_id),
+             POS_REQ(cuenta_saldo), POS_REQ(cuenta_total), POS_REQ(fecha), POS_REQ(forma_pago), POS_REQ(monto),
+             POS_OPT(numero_comprobante), POS_OPT(observacion), POS_REQ(pago_id), POS_REQ(tiene_comprobante),
+             POS_OPT(venta_fecha), POS_OPT(venta_numero))
+};
+
+// The state of a waiting payment's receivable.
+struct EstadoDeCuenta {
+  std::string estado_cuenta;
+  POS_RECORD(EstadoDeCuenta, POS_ALL, POS_REQ(estado_cuenta))
 };
 
 // The queue of payments an administrator still has to confirm or reject.
@@ -298,7 +323,7 @@ Result<std::vector<PagoPorConfirmar>> listar_pagos_pendientes_confirmacion(Conte
   auto db = ctx.db->lock();
   Consulta q(*db, R"(SELECT p.id AS pago_id, p.cuenta_id, p.monto, p.fecha, p.forma_pago, p.observacion,
       p.numero_comprobante, p.banco_id, )" POS_TIENE_COMPROBANTE("p.comprobante_imagen") R"( AS tiene_comprobante,
-      cb.nombre AS banco_nombre, k.saldo AS cuenta_saldo,
+      cb.nombre AS banco_nombre, k.saldo AS cuenta_saldo, k.estado AS estado_cuenta,
       k.monto_total AS cuenta_total, cl.nombre AS cliente_nombre, cl.identificacion AS cliente_identificacion,
       v.numero AS venta_numero, v.fecha AS venta_fecha
       FROM pagos_cuenta p
@@ -309,7 +334,13 @@ Result<std::vector<PagoPorConfirmar>> listar_pagos_pendientes_confirmacion(Conte
       WHERE p.estado = 'PENDIENTE'
       ORDER BY p.fecha DESC, p.id DESC)");
   std::vector<PagoPorConfirmar> out;
-  while (q.step()) out.push_back(filas::leer<PagoPorConfirmar>(q.stmt(), filas::Rigor::TipadaEstricta));
+  while (q.step()) {
+    auto p = filas::leer<PagoPorConfirmar>(q.stmt(), filas::Rigor::TipadaEstricta);
+    const auto k = filas::leer<EstadoDeCuenta>(q.stmt(), filas::Rigor::TipadaEstricta);
+    p.acciones = reglas::acciones_pago(
+        {.estado = "PENDIENTE", .monto = p.monto, .estado_cuenta = k.estado_cuenta, .saldo_cuenta = p.cuenta_saldo});
+    out.push_back(std::move(p));
+  }
   return out;
 }
 
@@ -370,7 +401,7 @@ void recalcular_cuenta_por_cobrar(Conn& c, int64_t venta_id) {
   const double saldo = round_cents(std::max(k.monto_total - pagado - retenido, 0.0));
   c.run(R"(UPDATE cuentas_por_cobrar SET monto_pagado = ?1, saldo = ?2, estado = ?3,
            updated_at = datetime('now','localtime') WHERE id = ?4)",
-        pagado, saldo, saldo <= kCentavo + kEps ? "PAGADA" : "PENDIENTE", k.id);
+        pagado, saldo, reglas::excede_saldo(saldo, 0.0) ? "PENDIENTE" : "PAGADA", k.id);
 }
 
 void register_cuentas_cobrar(CommandRegistry& reg) {

@@ -14,6 +14,7 @@
 
 #include "app/ajustes.hpp"
 #include "comprobantes/emision_sri.hpp"
+#include "reglas/acciones_nota_credito.hpp"
 #include "sri/datos_nota_credito.hpp"
 #include "sri/soap/bitacora.hpp"
 #include "util/fecha_local.hpp"
@@ -39,6 +40,17 @@ const emision::DocumentoSri kNotaCredito{
 constexpr const char* kNoEncontrada = "Nota de credito no encontrada: ";
 constexpr const char* kSinRuc = "Configure el RUC del negocio antes de emitir notas de credito";
 
+// What the note's state refuses of an emission, by the rule the credit-note
+// lists show: an internal return never goes, an authorised note is not sent
+// again (`ya_autorizada` says so).
+std::optional<std::string> negativa_por_estado(const NotaCreditoPorEmitir& n, const char* ya_autorizada) {
+  const reglas::EstadoNotaCredito estado{.estado_sri = n.estado_sri};
+  if (reglas::acciones_nota_credito(estado).emitir_sri) return std::nullopt;
+  if (reglas::devolucion_interna(estado))
+    return "Esta nota de crédito es una devolución interna: no se envía al SRI";
+  return ya_autorizada;
+}
+
 emision::EstadoGuardado estado_de(const NotaCreditoPorEmitir& n) {
   return {n.estado_sri, n.clave_acceso, n.xml_firmado, n.numero_factura_nc};
 }
@@ -61,7 +73,7 @@ Result<ResultadoEmisionSri> emitir_nota_credito_demo(Conn& c, int64_t nc_id) {
   } catch (const DbError& e) {
     return fail(std::string(kNoEncontrada) + e.what());
   }
-  if (nota.estado_sri == "AUTORIZADA") return fail("Esta nota de credito ya fue autorizada");
+  if (auto no = negativa_por_estado(nota, "Esta nota de credito ya fue autorizada")) return fail(*no);
 
   return emision::autorizar_en_demo(c, tx, kNotaCredito,
                                    {"NOTA_CREDITO", kSinRuc, "Error actualizando nota de credito: "}, nc_id,
@@ -100,7 +112,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
     } catch (const DbError& err) {
       return fail(std::string(kNoEncontrada) + err.what());
     }
-    if (e.nota.estado_sri == "AUTORIZADA") return fail("Esta nota de credito ya fue autorizada por el SRI");
+    if (auto no = negativa_por_estado(e.nota, "Esta nota de credito ya fue autorizada por el SRI")) return fail(*no);
     try {
       e.factura = leer_factura_modificada(c, e.nota.venta_id);
     } catch (const DbError& err) {

@@ -14,6 +14,7 @@
 #include "db/filas.hpp"
 #include "db/filas_config.hpp"
 #include "pdf/salida.hpp"
+#include "reglas/acciones_nota_credito.hpp"
 #include "reglas/acciones_venta.hpp"
 #include "sri/obligado_contabilidad.hpp"
 #include "sri/ride.hpp"
@@ -320,7 +321,9 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
     } catch (const std::exception& e) {
       return fail(std::string("Nota de credito no encontrada: ") + e.what());
     }
-    if (nota.estado_sri != "AUTORIZADA") return fail(con_estado(kNoEsNotaCreditoAutorizada, nota.estado_sri));
+    if (const auto permite = reglas::acciones_nota_credito({.estado_sri = nota.estado_sri});
+        !permite.ride && !permite.pdf_interno)
+      return fail(con_estado(kNoEsNotaCreditoAutorizada, nota.estado_sri));
     try {
       auto st = db->prepare("SELECT COALESCE(numero_factura, numero) AS numero, fecha FROM ventas WHERE id = ?1");
       st.bind(1, venta_id);
@@ -388,9 +391,10 @@ Result<std::string> obtener_xml_firmado(Context& ctx, RideVentaArgs a) {
 Result<std::string> obtener_xml_firmado_nc(Context& ctx, RideNcArgs a) {
   auto db = ctx.db->lock();
   try {
-    auto st = db->prepare("SELECT xml_firmado FROM notas_credito WHERE id = ?1 AND xml_firmado IS NOT NULL");
+    auto st = db->prepare("SELECT xml_firmado FROM notas_credito WHERE id = ?1");
     st.bind(1, a.nc_id);
-    if (!st.step() || st.tipo(0) != SQLITE_TEXT) return fail(kSinXmlFirmadoNc);
+    if (!st.step() || !reglas::acciones_nota_credito({.tiene_xml = st.tipo(0) == SQLITE_TEXT}).xml)
+      return fail(kSinXmlFirmadoNc);
     return st.text(0);
   } catch (const DbError&) {
     return fail(kSinXmlFirmadoNc);

@@ -66,9 +66,26 @@ struct DireccionCliente {
 
 // ---------------------------------------------------------------- receivables
 
+// What a payment's state lets an administrator do with it, as the back end
+// decides it (reglas::acciones_pago): the receivable screens offer exactly
+// these. `confirmar`: count it towards the balance; `rechazar`: refuse it.
+struct AccionesPago {
+  bool confirmar = false;
+  bool rechazar = false;
+  POS_RECORD(AccionesPago, POS_ALL, POS_REQ(confirmar), POS_REQ(rechazar))
+};
+
+// What a receivable's state lets a person do with it (reglas::acciones_cuenta).
+// `registrar_pago`: take a payment on it.
+struct AccionesCuenta {
+  bool registrar_pago = false;
+  POS_RECORD(AccionesCuenta, POS_ALL, POS_REQ(registrar_pago))
+};
+
 // One payment on a receivable. A screen sends its voucher picture in
 // `comprobante_imagen`; a receivable's detail leaves the picture out (null)
-// and says in `tiene_comprobante` whether there is one.
+// and says in `tiene_comprobante` whether there is one. `acciones` is filled
+// by the detail and ignored when a payment is registered.
 struct PagoCuenta {
   std::optional<int64_t> id;
   int64_t cuenta_id = 0;
@@ -84,12 +101,14 @@ struct PagoCuenta {
   std::optional<std::string> estado;
   std::optional<int64_t> confirmado_por;
   std::optional<std::string> fecha_confirmacion;
+  std::optional<AccionesPago> acciones;
   POS_RECORD(PagoCuenta, POS_ALL, POS_OPT(id), POS_REQ(cuenta_id), POS_REQ(monto), POS_OPT(fecha), POS_OPT(observacion),
              POS_REQ(forma_pago), POS_OPT(banco_id), POS_OPT(numero_comprobante), POS_OPT(comprobante_imagen),
-             POS_OPT(tiene_comprobante), POS_OPT(banco_nombre), POS_OPT(estado), POS_OPT(confirmado_por), POS_OPT(fecha_confirmacion))
+             POS_OPT(tiene_comprobante), POS_OPT(banco_nombre), POS_OPT(estado), POS_OPT(confirmado_por), POS_OPT(fecha_confirmacion),
+             POS_OPT(acciones))
 };
 
-// A receivable.
+// A receivable, with what its state allows (filled by every read).
 struct CuentaPorCobrar {
   std::optional<int64_t> id;
   int64_t cliente_id = 0;
@@ -100,8 +119,10 @@ struct CuentaPorCobrar {
   std::string estado;
   std::optional<std::string> fecha_vencimiento;
   std::optional<std::string> created_at;
+  std::optional<AccionesCuenta> acciones;
   POS_RECORD(CuentaPorCobrar, POS_ALL, POS_OPT(id), POS_REQ(cliente_id), POS_REQ(venta_id), POS_REQ(monto_total),
-             POS_REQ(monto_pagado), POS_REQ(saldo), POS_REQ(estado), POS_OPT(fecha_vencimiento), POS_OPT(created_at))
+             POS_REQ(monto_pagado), POS_REQ(saldo), POS_REQ(estado), POS_OPT(fecha_vencimiento), POS_OPT(created_at),
+             POS_OPT(acciones))
 };
 
 // A receivable with its payments (output only).

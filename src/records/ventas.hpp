@@ -202,7 +202,20 @@ struct VentaObtenida {
   POS_RECORD(VentaObtenida, POS_ALL, POS_REQ(venta), POS_REQ(detalles), POS_OPT(cliente_nombre), POS_OPT(cliente))
 };
 
-// One credit note as the credit-note period listings give it.
+// What a stored credit note's state lets a person do with it, as the back
+// end decides it (reglas::acciones_nota_credito): the credit-note lists and
+// the note's detail offer exactly these. `emitir_sri`: send it (or send it
+// again) for authorisation; `ride`: its RIDE; `xml`: its signed XML.
+struct AccionesNotaCredito {
+  bool emitir_sri = false;
+  bool ride = false;         // the RIDE of an authorised note
+  bool pdf_interno = false;  // the printed document of an internal return
+  bool xml = false;
+  POS_RECORD(AccionesNotaCredito, POS_ALL, POS_REQ(emitir_sri), POS_REQ(ride), POS_REQ(pdf_interno), POS_REQ(xml))
+};
+
+// One credit note as the credit-note period listings give it, with what its
+// state allows.
 struct NotaCredito {
   int64_t id = 0;
   std::string numero;
@@ -215,9 +228,10 @@ struct NotaCredito {
   std::optional<std::string> autorizacion_sri;
   std::optional<std::string> clave_acceso;
   std::optional<std::string> numero_factura_nc;
+  std::optional<AccionesNotaCredito> acciones;
   POS_RECORD(NotaCredito, POS_ALL, POS_REQ(id), POS_REQ(numero), POS_REQ(venta_id), POS_REQ(factura_numero),
              POS_REQ(motivo), POS_REQ(total), POS_REQ(fecha), POS_REQ(estado_sri), POS_OPT(autorizacion_sri),
-             POS_OPT(clave_acceso), POS_OPT(numero_factura_nc))
+             POS_OPT(clave_acceso), POS_OPT(numero_factura_nc), POS_OPT(acciones))
 };
 using NotaCreditoPeriodo = NotaCredito;
 

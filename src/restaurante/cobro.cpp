@@ -9,6 +9,7 @@
 
 #include "db/idempotencia.hpp"
 #include "reglas/caja.hpp"
+#include "restaurante/acciones.hpp"
 #include "restaurante/comun.hpp"
 #include "restaurante/division.hpp"
 #include "restaurante/restaurante.hpp"
@@ -152,14 +153,11 @@ std::string observacion_de(Conn& c, int64_t pedido_id, std::optional<int32_t> pa
   return s;
 }
 
-// Refuses an order that cannot be charged now.
-std::optional<Error> estado_para_cobrar(Conn& c, int64_t pedido_id) {
-  auto estado = estado_pedido(c, pedido_id);
-  if (!estado) return Error("Pedido no encontrado", TipoError::NoEncontrado);
-  if (*estado == "COBRADO") return Error("El pedido ya fue cobrado", TipoError::Conflicto);
-  if (*estado == "CANCELADO") return Error("El pedido está cancelado y no se puede cobrar", TipoError::Conflicto);
-  if (!abierto(*estado)) return Error(con_estado("No se puede cobrar un pedido", *estado), TipoError::Conflicto);
-  return std::nullopt;
+// The refusal of charging an order that is not open.
+Error no_abierto_para_cobrar(std::string_view estado) {
+  if (estado == "COBRADO") return Error("El pedido ya fue cobrado", TipoError::Conflicto);
+  if (estado == "CANCELADO") return Error("El pedido está cancelado y no se puede cobrar", TipoError::Conflicto);
+  return Error(con_estado("No se puede cobrar un pedido", estado), TipoError::Conflicto);
 }
 
 }  // namespace
@@ -170,14 +168,16 @@ Result<int64_t> registrar_abono_pedido(Conn& c, int64_t pedido_id, double monto,
                                        std::optional<int64_t> banco_id, std::optional<std::string> referencia_pago,
                                        std::optional<int64_t> usuario_id, std::optional<std::string> usuario_nombre) {
   if (!(monto > 0) || !importe_valido(monto)) return fail("El monto del abono debe ser mayor a 0");
-  auto estado = estado_pedido(c, pedido_id);
-  if (!estado) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
-  if (!abierto(*estado)) return fail(TipoError::Conflicto, "El pedido ya no está abierto");
-  if (dividido(c, pedido_id))
-    return fail(TipoError::Conflicto, "La cuenta de este pedido está dividida: cobre cada sub-cuenta en lugar de abonar.");
-  double total = 0;
-  ignorar_fallo([&] { total = totales_de(lineas_venta(lineas_cobro(c, pedido_id))).total; });
-  const double saldo = de_centavos(a_centavos(total) - abonos_retenidos_centavos(c, pedido_id));
+  auto e = leer_estado_pedido(c, pedido_id);
+  if (!e) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
+  if (!acciones_pedido(*e).abonar) {
+    if (!abierto(e->estado)) return fail(TipoError::Conflicto, "El pedido ya no está abierto");
+    if (e->partes > 0)
+      return fail(TipoError::Conflicto,
+                  "La cuenta de este pedido está dividida: cobre cada sub-cuenta en lugar de abonar.");
+    return fail(TipoError::Conflicto, "El pedido no tiene saldo pendiente: no hay nada que abonar.");
+  }
+  const double saldo = de_centavos(e->total - e->abonado);
   if (monto > saldo + 0.01)
     return fail("El abono ($" + dos_decimales(monto) + ") supera el saldo pendiente ($" + dos_decimales(saldo) + ").");
   std::optional<int64_t> caja_id;
@@ -223,18 +223,19 @@ Result<ResultadoCobroPedido> cobrar_pedido(Context& ctx, int64_t pedido_id, cons
       return rec::read<ResultadoCobroPedido>(previo->resultado);
     }
   }
-  if (auto e = estado_para_cobrar(c, pedido_id)) return fail(*e);
-  if (dividido(c, pedido_id))
-    return fail(TipoError::Conflicto, "La cuenta de este pedido está dividida: cobre cada sub-cuenta.");
-  auto lineas = lineas_venta(lineas_cobro(c, pedido_id));
-  if (lineas.empty()) return fail("El pedido no tiene items para cobrar");
-  const int64_t total = a_centavos(totales_de(lineas).total);
-  const auto abonos = abonos_retenidos(c, pedido_id);
-  int64_t abonado = 0;
-  for (const auto& a : abonos) abonado += a_centavos(a.monto);
-  if (abonado > total + 1)
+  auto e = leer_estado_pedido(c, pedido_id);
+  if (!e) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
+  const int64_t total = e->total;
+  const int64_t abonado = e->abonado;
+  if (!acciones_pedido(*e).cobrar) {
+    if (!abierto(e->estado)) return fail(no_abierto_para_cobrar(e->estado));
+    if (e->partes > 0) return fail(TipoError::Conflicto, "La cuenta de este pedido está dividida: cobre cada sub-cuenta.");
+    if (e->items == 0) return fail("El pedido no tiene items para cobrar");
     return fail("Los abonos ($" + dos_decimales(de_centavos(abonado)) + ") superan el total del pedido ($" +
                 dos_decimales(de_centavos(total)) + "). Agregue los items que faltan antes de cobrar.");
+  }
+  auto lineas = lineas_venta(lineas_cobro(c, pedido_id));
+  const auto abonos = abonos_retenidos(c, pedido_id);
   const int64_t resto = std::max<int64_t>(0, total - abonado);
 
   auto venta = registrar_venta_en(c, *sesion, venta_de(std::move(lineas), abonos, resto, pago, observacion_de(c, pedido_id)));
@@ -262,13 +263,18 @@ Result<ResultadoCobroPedido> cobrar_pedido(Context& ctx, int64_t pedido_id, cons
 Result<std::vector<Subcuenta>> listar_subcuentas_pedido(Conn& c, int64_t pedido_id) {
   std::vector<Subcuenta> out;
   auto st = c.prepare(R"(SELECT s.id, s.pedido_id, s.numero, s.total, s.estado, s.forma_pago, s.banco_id, b.nombre,
-      s.referencia_pago, s.venta_id, v.numero, s.fecha_cobro
+      s.referencia_pago, s.venta_id, v.numero, s.fecha_cobro, p.estado
       FROM rest_subcuentas s LEFT JOIN cuentas_banco b ON b.id = s.banco_id LEFT JOIN ventas v ON v.id = s.venta_id
+      LEFT JOIN rest_pedidos_abiertos p ON p.id = s.pedido_id
       WHERE s.pedido_id = ?1 ORDER BY s.numero)");
   st.bind_all(pedido_id);
-  while (st.step())
-    out.push_back({st.i64(0), st.i64(1), static_cast<int32_t>(st.i64(2)), st.num(3), st.text(4), st.opt_text(5),
-                   st.opt_i64(6), st.opt_text(7), st.opt_text(8), st.opt_i64(9), st.opt_text(10), st.opt_text(11)});
+  while (st.step()) {
+    Subcuenta s{st.i64(0),      st.i64(1),      static_cast<int32_t>(st.i64(2)), st.num(3),
+                st.text(4),     st.opt_text(5), st.opt_i64(6),                   st.opt_text(7),
+                st.opt_text(8), st.opt_i64(9),  st.opt_text(10),                 st.opt_text(11)};
+    s.acciones = acciones_subcuenta(st.opt_text(12).value_or(""), s.estado);
+    out.push_back(std::move(s));
+  }
   return out;
 }
 
@@ -276,11 +282,14 @@ Result<std::vector<Subcuenta>> dividir_cuenta(Context& ctx, int64_t pedido_id, i
   if (n_partes < 2 || n_partes > 20) return fail("El número de partes debe ser entre 2 y 20");
   auto db = ctx.db->lock();
   Conn& c = *db;
-  auto estado = estado_pedido(c, pedido_id);
-  if (!estado) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
-  if (!abierto(*estado)) return fail(TipoError::Conflicto, con_estado("No se puede dividir un pedido", *estado));
-  if (dividido(c, pedido_id))
-    return fail(TipoError::Conflicto, "Este pedido ya está dividido. Cancele la división actual primero.");
+  auto e = leer_estado_pedido(c, pedido_id);
+  if (!e) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
+  if (!acciones_pedido(*e).dividir) {
+    if (!abierto(e->estado)) return fail(TipoError::Conflicto, con_estado("No se puede dividir un pedido", e->estado));
+    if (e->partes > 0)
+      return fail(TipoError::Conflicto, "Este pedido ya está dividido. Cancele la división actual primero.");
+    // Nothing owed: the split itself says why (no lines, or the advances cover it).
+  }
   auto partes = repartir_cuenta(lineas_venta(lineas_cobro(c, pedido_id)), abonos_retenidos_centavos(c, pedido_id),
                                 n_partes);
   if (!partes) return fail(partes.error());
@@ -296,12 +305,16 @@ Result<std::vector<Subcuenta>> dividir_cuenta(Context& ctx, int64_t pedido_id, i
 Result<void> cancelar_division(Context& ctx, int64_t pedido_id) {
   auto db = ctx.db->lock();
   Conn& c = *db;
-  const int64_t cobradas =
-      c.scalar_i64("SELECT COUNT(*) FROM rest_subcuentas WHERE pedido_id = ?1 AND estado = 'COBRADA'", pedido_id)
-          .value_or(0);
-  if (cobradas > 0)
-    return fail(TipoError::Conflicto, "No se puede cancelar la división: ya hay " + std::to_string(cobradas) +
-                                          " sub-cuenta(s) cobrada(s).");
+  auto e = leer_estado_pedido(c, pedido_id);
+  if (!e) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
+  if (!acciones_pedido(*e).cancelar_division) {
+    if (e->partes_cobradas > 0)
+      return fail(TipoError::Conflicto, "No se puede cancelar la división: ya hay " + std::to_string(e->partes_cobradas) +
+                                            " sub-cuenta(s) cobrada(s).");
+    if (!abierto(e->estado))
+      return fail(TipoError::Conflicto, con_estado("No se puede cancelar la división de un pedido", e->estado));
+    return fail(TipoError::Conflicto, "La cuenta de este pedido no está dividida");
+  }
   c.run("DELETE FROM rest_subcuentas WHERE pedido_id = ?1", pedido_id);
   return {};
 }
@@ -339,8 +352,14 @@ Result<ResultadoCobroSubcuenta> cobrar_subcuenta(Context& ctx, int64_t subcuenta
     }
     if (!hallada) return fail(TipoError::NoEncontrado, "Sub-cuenta no encontrada");
   }
-  if (estado == "COBRADA") return fail(TipoError::Conflicto, "Esta sub-cuenta ya fue cobrada");
-  if (auto e = estado_para_cobrar(c, pedido_id)) return fail(*e);
+  {
+    auto estado_del_pedido = estado_pedido(c, pedido_id);
+    if (!estado_del_pedido) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
+    if (!acciones_subcuenta(*estado_del_pedido, estado).cobrar) {
+      if (estado == "COBRADA") return fail(TipoError::Conflicto, "Esta sub-cuenta ya fue cobrada");
+      return fail(no_abierto_para_cobrar(*estado_del_pedido));
+    }
+  }
 
   // The split is worked out again as it was made: the same lines and the
   // advances held then, which part 1 carries.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "reglas/caja.hpp"
+#include "restaurante/acciones.hpp"
 #include "restaurante/comun.hpp"
 #include "restaurante/impresion_restaurante.hpp"
 #include "restaurante/restaurante.hpp"
@@ -76,20 +77,10 @@ Result<int64_t> rest_crear_mesa(Context& ctx, MesaArgs a) {
 // A table that an open order uses, as its own table or joined to it: the
 // refusal of taking it out of service, or nothing.
 std::optional<std::string> mesa_en_uso(Conn& c, int64_t mesa_id, const char* accion) {
-  const int64_t propios = c.scalar_i64(R"(SELECT COUNT(*) FROM rest_pedidos_abiertos
-      WHERE mesa_id = ?1 AND estado IN ('ABIERTO', 'CUENTA_PEDIDA'))",
-                                       mesa_id)
-                              .value_or(0);
-  if (propios > 0) return std::string("No se puede ") + accion + " una mesa con pedido abierto";
-  const int64_t unida = c.scalar_i64(R"(SELECT COUNT(*) FROM rest_pedido_mesas_extra e
-      JOIN rest_pedidos_abiertos q ON q.id = e.pedido_id
-      WHERE e.mesa_id = ?1 AND q.estado IN ('ABIERTO', 'CUENTA_PEDIDA'))",
-                                     mesa_id)
-                            .value_or(0);
-  if (unida > 0)
-    return std::string("No se puede ") + accion +
-           " una mesa unida a un pedido abierto. Desúnala del pedido primero.";
-  return std::nullopt;
+  const UsoMesa uso = uso_mesa(c, mesa_id);
+  if (acciones_mesa(uso.con_pedido_propio, uso.unida).eliminar) return std::nullopt;
+  if (uso.con_pedido_propio) return std::string("No se puede ") + accion + " una mesa con pedido abierto";
+  return std::string("No se puede ") + accion + " una mesa unida a un pedido abierto. Desúnala del pedido primero.";
 }
 
 Result<std::nullptr_t> rest_actualizar_mesa(Context& ctx, MesaArgs a) {

@@ -19,10 +19,6 @@ std::optional<std::string> estado_pedido(Conn& c, int64_t pedido_id) {
   }
 }
 
-bool dividido(Conn& c, int64_t pedido_id) {
-  return c.scalar_i64("SELECT COUNT(*) FROM rest_subcuentas WHERE pedido_id = ?1", pedido_id).value_or(0) > 0;
-}
-
 std::vector<LineaCobro> lineas_cobro(Conn& c, int64_t pedido_id) {
   std::vector<LineaCobro> out;
   auto st = c.prepare(R"(SELECT i.producto_id, i.cantidad, i.precio_unit, i.iva_porcentaje, i.incluye_iva,

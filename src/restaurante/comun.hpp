@@ -21,9 +21,6 @@ bool abierto(std::string_view estado);
 // The order's state; nothing when the order cannot be read.
 std::optional<std::string> estado_pedido(Conn& c, int64_t pedido_id);
 
-// True when the order has parts of a split bill.
-bool dividido(Conn& c, int64_t pedido_id);
-
 // One order line as charging reads it.
 struct LineaCobro {
   int64_t producto_id = 0;

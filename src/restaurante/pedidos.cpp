@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/idempotencia.hpp"
+#include "restaurante/acciones.hpp"
 #include "restaurante/comun.hpp"
 #include "restaurante/restaurante.hpp"
 #include "util/money.hpp"
@@ -82,15 +83,13 @@ std::optional<PedidoAbierto> pedido_por_id(Conn& c, int64_t id) {
 // The total of an order's lines as its sale will count it.
 double total_lineas(Conn& c, int64_t pedido_id) { return totales_de(lineas_venta(lineas_cobro(c, pedido_id))).total; }
 
-// Refuses a change of lines that the order's state or split forbids, or
-// that would leave less to charge than the advances already held.
-std::optional<std::string> cambio_de_lineas_rechazado(Conn& c, int64_t pedido_id, std::string_view que) {
-  auto estado = estado_pedido(c, pedido_id);
-  if (!estado) return "Pedido no encontrado";
-  if (!abierto(*estado)) return con_estado(std::string("No se pueden ") + std::string(que) + " items de un pedido", *estado);
-  if (dividido(c, pedido_id))
-    return "La cuenta de este pedido está dividida. Cancele la división para cambiar sus items.";
-  return std::nullopt;
+// Why the order's state or split forbids changing its lines (`que`: what
+// the change does), or nothing when it allows it.
+std::optional<std::string> cambio_de_lineas_rechazado(const std::optional<EstadoPedido>& e, std::string_view que) {
+  if (!e) return "Pedido no encontrado";
+  if (acciones_pedido(*e).cambiar_items) return std::nullopt;
+  if (!abierto(e->estado)) return con_estado(std::string("No se pueden ") + std::string(que) + " items de un pedido", e->estado);
+  return "La cuenta de este pedido está dividida. Cancele la división para cambiar sus items.";
 }
 
 // After a change of lines (inside the caller's transaction): the held
@@ -139,6 +138,7 @@ Result<std::vector<MesaEstado>> consultar_mapa_mesas(Context& ctx) {
       f.propio = st.opt_i64(7);
       f.unido = st.opt_i64(8);
       f.m.estado = "LIBRE";
+      f.m.acciones = acciones_mesa(f.propio.has_value(), f.unido.has_value());
       filas.push_back(std::move(f));
     }
   }
@@ -247,6 +247,10 @@ Result<PedidoDetalle> cargar_pedido_detalle(Conn& c, int64_t pedido_id) {
     if (a.estado == "HOLDING") retenido += a_centavos(a.monto);
   d.total_abonado = de_centavos(retenido);
   d.saldo = de_centavos(std::max<int64_t>(0, a_centavos(d.total) - retenido));
+  if (auto e = leer_estado_pedido(c, pedido_id)) {
+    d.acciones = acciones_pedido(*e);
+    for (auto& it : d.items) it.acciones = acciones_item(*d.acciones, it.enviado_cocina, it.destino_preparacion);
+  }
   return d;
 }
 
@@ -268,11 +272,12 @@ Result<int64_t> abrir_pedido(Context& ctx, int64_t mesa_id, std::optional<int64_
     tolerar_fallo(e);
   }
   if (activas == 0) return fail("Mesa no encontrada o inactiva");
-  const int64_t abiertos =
-      c.scalar_i64(std::string("SELECT COUNT(*) FROM rest_pedidos_abiertos WHERE mesa_id = ?1 AND estado IN ") + kAbiertos,
-                   mesa_id)
-          .value_or(0);
-  if (abiertos > 0) return fail(TipoError::Conflicto, "Ya existe un pedido abierto en esta mesa");
+  const UsoMesa uso = uso_mesa(c, mesa_id);
+  if (!acciones_mesa(uso.con_pedido_propio, uso.unida).abrir_pedido) {
+    if (uso.con_pedido_propio) return fail(TipoError::Conflicto, "Ya existe un pedido abierto en esta mesa");
+    // Its guests are served on the order it is joined to.
+    return fail(TipoError::Conflicto, "Esta mesa está unida a otro pedido abierto. Desúnala de ese pedido primero.");
+  }
   c.run(R"(INSERT INTO rest_pedidos_abiertos (mesa_id, mesero_id, mesero_nombre, comensales, estado)
            VALUES (?1, ?2, ?3, ?4, 'ABIERTO'))",
         mesa_id, mesero_id, mesero_nombre, static_cast<int64_t>(comensales.value_or(1)));
@@ -283,10 +288,14 @@ Result<void> pedir_cuenta(Context& ctx, int64_t pedido_id) {
   auto db = ctx.db->lock();
   Conn& c = *db;
   Transaction tx(c);
-  auto estado = estado_pedido(c, pedido_id);
-  if (!estado) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
-  if (*estado == "COBRADO") return fail(TipoError::Conflicto, "El pedido ya fue cobrado");
-  if (*estado == "CANCELADO") return fail(TipoError::Conflicto, "El pedido está cancelado");
+  auto e = leer_estado_pedido(c, pedido_id);
+  if (!e) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
+  if (!acciones_pedido(*e).pedir_cuenta) {
+    if (e->estado == "COBRADO") return fail(TipoError::Conflicto, "El pedido ya fue cobrado");
+    if (e->estado == "CANCELADO") return fail(TipoError::Conflicto, "El pedido está cancelado");
+    if (!abierto(e->estado)) return fail(TipoError::Conflicto, con_estado("No se puede pedir la cuenta de un pedido", e->estado));
+    return fail(TipoError::Conflicto, "El pedido no tiene items: no hay cuenta que pedir");
+  }
   c.run(R"(UPDATE rest_pedidos_abiertos SET estado = 'CUENTA_PEDIDA', fecha_cuenta = datetime('now', 'localtime')
            WHERE id = ?1 AND estado = 'ABIERTO')",
         pedido_id);
@@ -298,18 +307,17 @@ Result<void> cancelar_pedido(Context& ctx, int64_t pedido_id) {
   auto db = ctx.db->lock();
   Conn& c = *db;
   Transaction tx(c);
-  auto estado = estado_pedido(c, pedido_id);
-  if (!estado) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
-  if (*estado == "COBRADO")
-    return fail(TipoError::Conflicto,
-                "El pedido ya fue cobrado y no se puede cancelar. Anule la venta desde Ventas si hace falta.");
-  if (*estado == "CANCELADO") return fail(TipoError::Conflicto, "El pedido ya estaba cancelado");
-  const int64_t cobradas =
-      c.scalar_i64("SELECT COUNT(*) FROM rest_subcuentas WHERE pedido_id = ?1 AND estado = 'COBRADA'", pedido_id)
-          .value_or(0);
-  if (cobradas > 0)
-    return fail(TipoError::Conflicto, "No se puede cancelar: ya hay " + std::to_string(cobradas) +
+  auto e = leer_estado_pedido(c, pedido_id);
+  if (!e) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
+  if (!acciones_pedido(*e).cancelar) {
+    if (e->estado == "COBRADO")
+      return fail(TipoError::Conflicto,
+                  "El pedido ya fue cobrado y no se puede cancelar. Anule la venta desde Ventas si hace falta.");
+    if (e->estado == "CANCELADO") return fail(TipoError::Conflicto, "El pedido ya estaba cancelado");
+    if (!abierto(e->estado)) return fail(TipoError::Conflicto, con_estado("No se puede cancelar un pedido", e->estado));
+    return fail(TipoError::Conflicto, "No se puede cancelar: ya hay " + std::to_string(e->partes_cobradas) +
                                           " sub-cuenta(s) cobrada(s). Cobre las demás para cerrar el pedido.");
+  }
   // What was paid in advance goes back to the guests with the order.
   c.run(R"(UPDATE rest_pedido_abonos SET estado = 'DEVUELTO', fecha_aplicado = datetime('now', 'localtime')
            WHERE pedido_id = ?1 AND estado = 'HOLDING')",
@@ -347,12 +355,13 @@ Result<int64_t> agregar_item(Context& ctx, int64_t pedido_id, int64_t producto_i
   Transaction tx(c);
   // A retry whose reply was lost answers the line it added, adding none.
   if (auto previa = idempotencia::respuesta_previa<int64_t>(c, ctx.clave_idempotencia, "agregar_item")) return *previa;
-  auto estado = estado_pedido(c, pedido_id);
-  if (!estado) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
-  if (!abierto(*estado)) return fail(TipoError::Conflicto, con_estado("No se pueden agregar items a un pedido", *estado));
-  if (dividido(c, pedido_id))
-    return fail(TipoError::Conflicto,
-                "La cuenta de este pedido está dividida. Cancele la división para agregar items.");
+  auto e = leer_estado_pedido(c, pedido_id);
+  if (!e) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
+  if (!acciones_pedido(*e).cambiar_items) {
+    if (!abierto(e->estado))
+      return fail(TipoError::Conflicto, con_estado("No se pueden agregar items a un pedido", e->estado));
+    return fail(TipoError::Conflicto, "La cuenta de este pedido está dividida. Cancele la división para agregar items.");
+  }
   std::optional<double> precio, iva;
   std::optional<int64_t> incluye;
   std::optional<std::string> destino;
@@ -392,7 +401,7 @@ Result<void> actualizar_item_cantidad(Context& ctx, int64_t item_id, double cant
   Conn& c = *db;
   auto pedido = c.scalar_i64("SELECT pedido_id FROM rest_pedido_items WHERE id = ?1", item_id);
   if (!pedido) return fail(TipoError::NoEncontrado, "Item no encontrado");
-  if (auto e = cambio_de_lineas_rechazado(c, *pedido, "modificar")) return fail(TipoError::Conflicto, *e);
+  if (auto e = cambio_de_lineas_rechazado(leer_estado_pedido(c, *pedido), "modificar")) return fail(TipoError::Conflicto, *e);
   Transaction tx(c);
   c.run("UPDATE rest_pedido_items SET cantidad = ?1 WHERE id = ?2", cantidad, item_id);
   if (auto e = abonos_exceden(c, *pedido)) return fail(TipoError::Conflicto, *e);
@@ -418,8 +427,9 @@ Result<void> eliminar_item(Context& ctx, int64_t item_id) {
     tolerar_fallo(e);
   }
   if (!pedido) return fail(TipoError::NoEncontrado, "Item no encontrado");
-  if (auto e = cambio_de_lineas_rechazado(c, *pedido, "eliminar")) return fail(TipoError::Conflicto, *e);
-  if (*enviado != 0 && destino != "DIRECTO")
+  const auto estado = leer_estado_pedido(c, *pedido);
+  if (auto e = cambio_de_lineas_rechazado(estado, "eliminar")) return fail(TipoError::Conflicto, *e);
+  if (!acciones_item(acciones_pedido(*estado), *enviado != 0, destino).quitar)
     return fail(TipoError::Conflicto, "No se puede eliminar un item ya enviado a cocina. Use anulación.");
   Transaction tx(c);
   c.run("DELETE FROM rest_pedido_items WHERE id = ?1", item_id);
@@ -431,6 +441,14 @@ Result<void> eliminar_item(Context& ctx, int64_t item_id) {
 Result<std::vector<PedidoItem>> enviar_cocina(Context& ctx, int64_t pedido_id) {
   auto db = ctx.db->lock();
   Conn& c = *db;
+  auto e = leer_estado_pedido(c, pedido_id);
+  if (!e) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
+  if (!acciones_pedido(*e).enviar_cocina) {
+    // A closed order's lines were charged or given up: the kitchen makes none of them.
+    if (!abierto(e->estado))
+      return fail(TipoError::Conflicto, con_estado("No se pueden enviar a cocina items de un pedido", e->estado));
+    return fail("No hay items nuevos para enviar a cocina");
+  }
   std::vector<PedidoItem> out;
   {
     auto st = c.prepare(R"(SELECT i.id, i.pedido_id, i.producto_id, p.nombre, i.cantidad, i.precio_unit,
@@ -485,8 +503,10 @@ Result<void> unir_mesas(Context& ctx, int64_t pedido_id, const std::vector<int64
   auto db = ctx.db->lock();
   Conn& c = *db;
   auto p = pedido_por_id(c, pedido_id);
-  if (!p) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
-  if (!abierto(p->estado)) return fail(TipoError::Conflicto, con_estado("No se pueden unir mesas a un pedido", p->estado));
+  auto e = leer_estado_pedido(c, pedido_id);
+  if (!p || !e) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
+  if (!acciones_pedido(*e).unir_mesas)
+    return fail(TipoError::Conflicto, con_estado("No se pueden unir mesas a un pedido", e->estado));
   Transaction tx(c);
   for (int64_t id : mesas) {
     if (id == p->mesa_id) return fail("No se puede unir la mesa principal a sí misma");
@@ -518,9 +538,10 @@ Result<void> unir_mesas(Context& ctx, int64_t pedido_id, const std::vector<int64
 Result<void> desunir_mesa(Context& ctx, int64_t pedido_id, int64_t mesa_id) {
   auto db = ctx.db->lock();
   Conn& c = *db;
-  auto estado = estado_pedido(c, pedido_id);
-  if (!estado) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
-  if (!abierto(*estado)) return fail(TipoError::Conflicto, con_estado("No se pueden desunir mesas de un pedido", *estado));
+  auto e = leer_estado_pedido(c, pedido_id);
+  if (!e) return fail(TipoError::NoEncontrado, "Pedido no encontrado");
+  if (!acciones_pedido(*e).unir_mesas)
+    return fail(TipoError::Conflicto, con_estado("No se pueden desunir mesas de un pedido", e->estado));
   if (c.run("DELETE FROM rest_pedido_mesas_extra WHERE pedido_id = ?1 AND mesa_id = ?2", pedido_id, mesa_id) == 0)
     return fail("Esa mesa no estaba unida a este pedido");
   return {};

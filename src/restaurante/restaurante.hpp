@@ -45,6 +45,46 @@ struct Mesa {
              POS_DEF(activa))
 };
 
+// What an order's state lets a person do now, as the back end decides it
+// (restaurante::acciones_pedido): the order panel offers exactly these, and
+// each command refuses what the rule withholds. `cambiar_items`: add, change
+// or take off lines; `unir_mesas`: join and unjoin tables; `abonar`: take an
+// advance; `cobrar`: charge the whole order as one sale.
+struct AccionesPedido {
+  bool cambiar_items = false;
+  bool enviar_cocina = false;
+  bool pedir_cuenta = false;
+  bool unir_mesas = false;
+  bool abonar = false;
+  bool dividir = false;
+  bool cancelar_division = false;
+  bool cobrar = false;
+  bool cancelar = false;
+  POS_RECORD(AccionesPedido, POS_ALL, POS_REQ(cambiar_items), POS_REQ(enviar_cocina), POS_REQ(pedir_cuenta),
+             POS_REQ(unir_mesas), POS_REQ(abonar), POS_REQ(dividir), POS_REQ(cancelar_division), POS_REQ(cobrar),
+             POS_REQ(cancelar))
+};
+
+// What a line allows: `quitar`, taking it off the order.
+struct AccionesItem {
+  bool quitar = false;
+  POS_RECORD(AccionesItem, POS_ALL, POS_REQ(quitar))
+};
+
+// What a part of a split bill allows: `cobrar`, charging it.
+struct AccionesSubcuenta {
+  bool cobrar = false;
+  POS_RECORD(AccionesSubcuenta, POS_ALL, POS_REQ(cobrar))
+};
+
+// What a table allows: `abrir_pedido`, opening an order on it; `eliminar`,
+// taking it out of service (deleting or deactivating it).
+struct AccionesMesa {
+  bool abrir_pedido = false;
+  bool eliminar = false;
+  POS_RECORD(AccionesMesa, POS_ALL, POS_REQ(abrir_pedido), POS_REQ(eliminar))
+};
+
 // One order, whatever its state.
 struct PedidoAbierto {
   std::optional<int64_t> id;
@@ -63,7 +103,8 @@ struct PedidoAbierto {
              POS_OPT(fecha_cierre), POS_OPT(venta_id))
 };
 
-// One order line with its product's name and preparation station.
+// One order line with its product's name and preparation station. `acciones`
+// comes with the order's detail and is left out elsewhere.
 struct PedidoItem {
   std::optional<int64_t> id;
   int64_t pedido_id = 0;
@@ -77,9 +118,11 @@ struct PedidoItem {
   std::optional<std::string> fecha_creacion;
   std::optional<std::string> fecha_envio_cocina;
   std::string destino_preparacion = "COCINA";
+  std::optional<AccionesItem> acciones;
   POS_RECORD(PedidoItem, POS_ALL, POS_OPT(id), POS_REQ(pedido_id), POS_REQ(producto_id), POS_OPT(producto_nombre),
              POS_REQ(cantidad), POS_REQ(precio_unit), POS_OPT(info_adicional), POS_REQ(enviado_cocina),
-             POS_REQ(estado_cocina), POS_OPT(fecha_creacion), POS_OPT(fecha_envio_cocina), POS_REQ(destino_preparacion))
+             POS_REQ(estado_cocina), POS_OPT(fecha_creacion), POS_OPT(fecha_envio_cocina), POS_REQ(destino_preparacion),
+             POS_OPT(acciones))
 };
 
 // A table joined to an order, or a free table offered for joining.
@@ -110,7 +153,7 @@ struct AbonoPedido {
 // An order with everything its screens and printouts need. `subtotal`, `iva`
 // and `total` are those of the sale that charging the order registers (each
 // line at its price and VAT rate); `saldo` is what is still owed after the
-// held advances.
+// held advances; `acciones` what the order allows now.
 struct PedidoDetalle {
   PedidoAbierto pedido;
   std::vector<PedidoItem> items;
@@ -124,12 +167,13 @@ struct PedidoDetalle {
   double total_abonado = 0;
   double saldo = 0;
   std::vector<AbonoPedido> abonos;
+  std::optional<AccionesPedido> acciones;
   POS_RECORD(PedidoDetalle, POS_ALL, POS_REQ(pedido), POS_REQ(items), POS_REQ(mesa_nombre), POS_OPT(zona_nombre),
              POS_REQ(subtotal), POS_REQ(iva), POS_REQ(total), POS_REQ(mesas_extra), POS_REQ(capacidad_total),
-             POS_REQ(total_abonado), POS_REQ(saldo), POS_REQ(abonos))
+             POS_REQ(total_abonado), POS_REQ(saldo), POS_REQ(abonos), POS_OPT(acciones))
 };
 
-// One active table on the table map.
+// One active table on the table map, with what it allows.
 struct MesaEstado {
   int64_t id = 0;
   std::optional<int64_t> zona_id;
@@ -150,11 +194,13 @@ struct MesaEstado {
   std::optional<int64_t> mesa_principal_id;
   std::optional<std::string> mesa_principal_nombre;
   int32_t mesas_unidas_count = 0;
+  std::optional<AccionesMesa> acciones;
   POS_RECORD(MesaEstado, POS_ALL, POS_REQ(id), POS_OPT(zona_id), POS_OPT(zona_nombre), POS_OPT(zona_color),
              POS_REQ(nombre), POS_REQ(capacidad), POS_REQ(orden), POS_REQ(estado), POS_OPT(pedido_id),
              POS_OPT(mesero_nombre), POS_OPT(comensales), POS_REQ(total_actual), POS_REQ(total_abonado),
              POS_REQ(items_pendientes_cocina), POS_OPT(fecha_apertura), POS_OPT(minutos_abierta),
-             POS_OPT(mesa_principal_id), POS_OPT(mesa_principal_nombre), POS_REQ(mesas_unidas_count))
+             POS_OPT(mesa_principal_id), POS_OPT(mesa_principal_nombre), POS_REQ(mesas_unidas_count),
+             POS_OPT(acciones))
 };
 
 // One line of the kitchen queue.
@@ -175,7 +221,8 @@ struct ItemCocina {
              POS_REQ(estado_cocina), POS_OPT(fecha_envio_cocina), POS_OPT(minutos_en_cocina))
 };
 
-// One part of a split bill: `total` is what the guest pays for it.
+// One part of a split bill: `total` is what the guest pays for it;
+// `acciones` what the part allows now.
 struct Subcuenta {
   int64_t id = 0;
   int64_t pedido_id = 0;
@@ -189,9 +236,10 @@ struct Subcuenta {
   std::optional<int64_t> venta_id;
   std::optional<std::string> venta_numero;
   std::optional<std::string> fecha_cobro;
+  std::optional<AccionesSubcuenta> acciones;
   POS_RECORD(Subcuenta, POS_ALL, POS_REQ(id), POS_REQ(pedido_id), POS_REQ(numero), POS_REQ(total), POS_REQ(estado),
              POS_OPT(forma_pago), POS_OPT(banco_id), POS_OPT(banco_nombre), POS_OPT(referencia_pago), POS_OPT(venta_id),
-             POS_OPT(venta_numero), POS_OPT(fecha_cobro))
+             POS_OPT(venta_numero), POS_OPT(fecha_cobro), POS_OPT(acciones))
 };
 
 // The answer of charging a part: whether none is left pending, how many

@@ -1,5 +1,7 @@
 #include "ventas/ventas_filas.hpp"
 
+#include "reglas/acciones_nota_credito.hpp"
+
 namespace pos {
 
 Consulta::Consulta(Conn& c, std::string_view sql) : st_(c.prepare(sql)) {}
@@ -28,8 +30,27 @@ std::optional<std::string> Consulta::texto_legible(int col) const {
 
 Venta leer_venta_comun(const Consulta& q) { return filas::leer_venta(q.stmt(), Rigor::Tipada); }
 
+namespace {
+
+// The column POS_NC_TIENE_XML of a credit-note row.
+struct XmlDeNota {
+  int64_t tiene_xml = 0;
+  POS_RECORD(XmlDeNota, POS_ALL, POS_REQ(tiene_xml))
+};
+
+// A credit-note row with what its state allows, from the columns it was read with.
+template <class Nota>
+Nota con_acciones(const Consulta& q, Nota n) {
+  const bool tiene_xml = filas::leer<XmlDeNota>(q.stmt(), Rigor::TipadaEstricta).tiene_xml != 0;
+  n.acciones = reglas::acciones_nota_credito({.estado_sri = n.estado_sri, .tiene_xml = tiene_xml});
+  return n;
+}
+
+}  // namespace
+
 NotaCreditoResumen fila_nota_credito_resumen(const Consulta& q) {
-  return filas::leer<NotaCreditoResumen>(q.stmt(), Rigor::TipadaEstricta, {{"estado_sri", "PENDIENTE"}});
+  return con_acciones(q,
+                      filas::leer<NotaCreditoResumen>(q.stmt(), Rigor::TipadaEstricta, {{"estado_sri", "PENDIENTE"}}));
 }
 
 NotaCreditoLinea fila_nota_credito_item(const Consulta& q) {
@@ -37,11 +58,12 @@ NotaCreditoLinea fila_nota_credito_item(const Consulta& q) {
 }
 
 NotaCreditoDetalle fila_nota_credito_detalle(const Consulta& q) {
-  return filas::leer<NotaCreditoDetalle>(q.stmt(), Rigor::TipadaEstricta, {{"estado_sri", "NO_APLICA"}});
+  return con_acciones(q,
+                      filas::leer<NotaCreditoDetalle>(q.stmt(), Rigor::TipadaEstricta, {{"estado_sri", "NO_APLICA"}}));
 }
 
 NotaCredito fila_nota_credito_periodo(const Consulta& q) {
-  return filas::leer<NotaCredito>(q.stmt(), Rigor::TipadaEstricta, {{"estado_sri", "PENDIENTE"}});
+  return con_acciones(q, filas::leer<NotaCredito>(q.stmt(), Rigor::TipadaEstricta, {{"estado_sri", "PENDIENTE"}}));
 }
 
 Venta fila_guia_listado(const Consulta& q) { return filas::leer_venta(q.stmt(), Rigor::Tipada); }

@@ -67,8 +67,10 @@ Venta leer_venta_comun(const Consulta& q);
 // that does not read. The credit-note rows are read by column name: their
 // queries select the column lists below.
 
-// A credit note of the summary list (keys in ascending order).
+// A credit note of the summary list (keys in ascending order), with what its
+// state allows.
 struct NotaCreditoResumen {
+  std::optional<AccionesNotaCredito> acciones;
   std::optional<std::string> autorizacion_sri;
   std::optional<std::string> clave_acceso;
   std::string cliente_nombre;
@@ -87,11 +89,11 @@ struct NotaCreditoResumen {
   double total = 0;
   int64_t venta_id = 0;
   std::string venta_numero;
-  POS_RECORD(NotaCreditoResumen, POS_ALL, POS_OPT(autorizacion_sri), POS_OPT(clave_acceso), POS_REQ(cliente_nombre),
-             POS_REQ(estado_sri), POS_REQ(fecha), POS_REQ(id), POS_REQ(metodo_reembolso), POS_REQ(monto_credito_devuelto),
-             POS_REQ(monto_efectivo_devuelto), POS_REQ(monto_transfer_devuelto), POS_REQ(motivo), POS_REQ(numero),
-             POS_OPT(numero_factura_nc), POS_OPT(retiro_caja_id), POS_REQ(tipo_devolucion), POS_REQ(total),
-             POS_REQ(venta_id), POS_REQ(venta_numero))
+  POS_RECORD(NotaCreditoResumen, POS_ALL, POS_OPT(acciones), POS_OPT(autorizacion_sri), POS_OPT(clave_acceso),
+             POS_REQ(cliente_nombre), POS_REQ(estado_sri), POS_REQ(fecha), POS_REQ(id), POS_REQ(metodo_reembolso),
+             POS_REQ(monto_credito_devuelto), POS_REQ(monto_efectivo_devuelto), POS_REQ(monto_transfer_devuelto),
+             POS_REQ(motivo), POS_REQ(numero), POS_OPT(numero_factura_nc), POS_OPT(retiro_caja_id),
+             POS_REQ(tipo_devolucion), POS_REQ(total), POS_REQ(venta_id), POS_REQ(venta_numero))
 };
 
 // A line of a credit note (keys in ascending order).
@@ -109,8 +111,9 @@ struct NotaCreditoLinea {
 };
 
 // A credit note with its customer and sale, as its detail shows it (keys in
-// ascending order).
+// ascending order), with what its state allows.
 struct NotaCreditoDetalle {
+  std::optional<AccionesNotaCredito> acciones;
   std::optional<std::string> autorizacion_sri;
   std::optional<std::string> clave_acceso;
   std::optional<int64_t> cliente_id;
@@ -141,14 +144,14 @@ struct NotaCreditoDetalle {
   std::string venta_numero;
   std::optional<std::string> venta_tipo;
   std::optional<double> venta_total;
-  POS_RECORD(NotaCreditoDetalle, POS_ALL, POS_OPT(autorizacion_sri), POS_OPT(clave_acceso), POS_OPT(cliente_id),
-             POS_REQ(cliente_identificacion), POS_REQ(cliente_nombre), POS_OPT(establecimiento), POS_REQ(estado_sri),
-             POS_REQ(fecha), POS_REQ(id), POS_REQ(iva), POS_REQ(metodo_reembolso), POS_REQ(monto_credito_devuelto),
-             POS_REQ(monto_efectivo_devuelto), POS_REQ(monto_transfer_devuelto), POS_REQ(motivo), POS_REQ(numero),
-             POS_OPT(numero_factura_nc), POS_OPT(punto_emision), POS_OPT(retiro_caja_id), POS_REQ(subtotal_con_iva),
-             POS_REQ(subtotal_sin_iva), POS_REQ(tipo_devolucion), POS_REQ(total), POS_OPT(usuario),
-             POS_OPT(venta_fecha), POS_REQ(venta_forma_pago), POS_REQ(venta_id), POS_REQ(venta_numero),
-             POS_OPT(venta_tipo), POS_OPT(venta_total))
+  POS_RECORD(NotaCreditoDetalle, POS_ALL, POS_OPT(acciones), POS_OPT(autorizacion_sri), POS_OPT(clave_acceso),
+             POS_OPT(cliente_id), POS_REQ(cliente_identificacion), POS_REQ(cliente_nombre), POS_OPT(establecimiento),
+             POS_REQ(estado_sri), POS_REQ(fecha), POS_REQ(id), POS_REQ(iva), POS_REQ(metodo_reembolso),
+             POS_REQ(monto_credito_devuelto), POS_REQ(monto_efectivo_devuelto), POS_REQ(monto_transfer_devuelto),
+             POS_REQ(motivo), POS_REQ(numero), POS_OPT(numero_factura_nc), POS_OPT(punto_emision),
+             POS_OPT(retiro_caja_id), POS_REQ(subtotal_con_iva), POS_REQ(subtotal_sin_iva), POS_REQ(tipo_devolucion),
+             POS_REQ(total), POS_OPT(usuario), POS_OPT(venta_fecha), POS_REQ(venta_forma_pago), POS_REQ(venta_id),
+             POS_REQ(venta_numero), POS_OPT(venta_tipo), POS_OPT(venta_total))
 };
 
 // A credit note's detail and its lines.
@@ -158,11 +161,16 @@ struct NotaCreditoConLineas {
   POS_RECORD(NotaCreditoConLineas, POS_ALL, POS_REQ(header), POS_REQ(items))
 };
 
+// Whether the note `nc` keeps its signed XML, for what its state allows
+// (reglas::acciones_nota_credito).
+#define POS_NC_TIENE_XML "(typeof(nc.xml_firmado) = 'text') AS tiene_xml"
+
 // The columns of a credit note's detail, `notas_credito nc` with its customer
 // `cl` and sale `v` (kDesdeNotaCredito).
 inline constexpr const char* kColumnasNotaCreditoDetalle = R"(nc.id, nc.numero, nc.venta_id, nc.cliente_id, nc.motivo,
     nc.fecha, nc.subtotal_sin_iva, nc.subtotal_con_iva, nc.iva, nc.total, nc.estado_sri, nc.autorizacion_sri,
     nc.clave_acceso, nc.numero_factura_nc, nc.usuario, nc.establecimiento, nc.punto_emision,
+    )" POS_NC_TIENE_XML R"(,
     COALESCE(nc.tipo_devolucion, 'TOTAL') AS tipo_devolucion,
     COALESCE(nc.monto_efectivo_devuelto, 0) AS monto_efectivo_devuelto,
     COALESCE(nc.monto_transfer_devuelto, 0) AS monto_transfer_devuelto,
@@ -181,28 +189,30 @@ inline constexpr const char* kColumnasNotaCreditoResumen = R"(nc.id, nc.numero, 
     COALESCE(nc.monto_efectivo_devuelto, 0) AS monto_efectivo_devuelto,
     COALESCE(nc.monto_transfer_devuelto, 0) AS monto_transfer_devuelto,
     COALESCE(nc.monto_credito_devuelto, 0) AS monto_credito_devuelto,
-    COALESCE(nc.metodo_reembolso, 'EFECTIVO') AS metodo_reembolso, nc.retiro_caja_id)";
+    COALESCE(nc.metodo_reembolso, 'EFECTIVO') AS metodo_reembolso, nc.retiro_caja_id, )" POS_NC_TIENE_XML;
 inline constexpr const char* kDesdeNotaCredito = R"(FROM notas_credito nc LEFT JOIN ventas v ON nc.venta_id = v.id
     LEFT JOIN clientes cl ON nc.cliente_id = cl.id)";
 
 // The columns of the period listings, `notas_credito nc` joined to its sale `v`.
 inline constexpr const char* kColumnasNotaCreditoPeriodo = R"(nc.id, nc.numero, nc.venta_id,
     COALESCE(v.numero_factura, v.numero) AS factura_numero, nc.motivo, nc.total, nc.fecha, nc.estado_sri,
-    nc.autorizacion_sri, nc.clave_acceso, nc.numero_factura_nc)";
+    nc.autorizacion_sri, nc.clave_acceso, nc.numero_factura_nc, )" POS_NC_TIENE_XML;
 
 // The columns of a credit note's lines, `nota_credito_detalles d` with its product `p`.
 inline constexpr const char* kColumnasLineaNotaCredito = R"(d.id, d.producto_id, p.nombre AS nombre_producto,
     d.cantidad, d.precio_unitario, d.descuento, d.iva_porcentaje, d.subtotal)";
 
-// A summary row (kColumnasNotaCreditoResumen). A note without a readable SRI
-// state reads as "PENDIENTE": it was never sent.
+// A summary row (kColumnasNotaCreditoResumen) with what its state allows. A
+// note without a readable SRI state reads as "PENDIENTE": it was never sent.
 NotaCreditoResumen fila_nota_credito_resumen(const Consulta& q);
 // A line row (kColumnasLineaNotaCredito).
 NotaCreditoLinea fila_nota_credito_item(const Consulta& q);
-// A detail row (kColumnasNotaCreditoDetalle). A note without a readable SRI
-// state reads as "NO_APLICA" here, as its detail has always shown it.
+// A detail row (kColumnasNotaCreditoDetalle) with what its state allows. A
+// note without a readable SRI state reads as "NO_APLICA" here, as its detail
+// has always shown it.
 NotaCreditoDetalle fila_nota_credito_detalle(const Consulta& q);
-// A period row (kColumnasNotaCreditoPeriodo); the SRI state as in the summary.
+// A period row (kColumnasNotaCreditoPeriodo) with what its state allows; the
+// SRI state as in the summary.
 NotaCredito fila_nota_credito_periodo(const Consulta& q);
 
 // A row of the delivery-guide listing: the sale row and the guide's own

@@ -66,8 +66,28 @@ export interface AbrirPedidoArgs {
   comensales?: number | null;
 }
 
+export interface AccionesCuenta {
+  registrar_pago: boolean;
+}
+
+export interface AccionesItem {
+  quitar: boolean;
+}
+
+export interface AccionesMesa {
+  abrir_pedido: boolean;
+  eliminar: boolean;
+}
+
 export interface AccionesMovimientoCaja {
   confirmar: boolean;
+}
+
+export interface AccionesNotaCredito {
+  emitir_sri: boolean;
+  ride: boolean;
+  pdf_interno: boolean;
+  xml: boolean;
 }
 
 export interface AccionesOrden {
@@ -78,8 +98,29 @@ export interface AccionesOrden {
   cobrar: boolean;
 }
 
+export interface AccionesPago {
+  confirmar: boolean;
+  rechazar: boolean;
+}
+
+export interface AccionesPedido {
+  cambiar_items: boolean;
+  enviar_cocina: boolean;
+  pedir_cuenta: boolean;
+  unir_mesas: boolean;
+  abonar: boolean;
+  dividir: boolean;
+  cancelar_division: boolean;
+  cobrar: boolean;
+  cancelar: boolean;
+}
+
 export interface AccionesSesionCaja {
   reporte_cierre: boolean;
+}
+
+export interface AccionesSubcuenta {
+  cobrar: boolean;
 }
 
 export interface AccionesTransferencia {
@@ -718,6 +759,7 @@ export interface CuentaPorCobrar {
   estado: string;
   fecha_vencimiento?: string | null;
   created_at?: string | null;
+  acciones?: AccionesCuenta | null;
 }
 
 export interface CuentaPorCobrarConCliente {
@@ -2216,6 +2258,7 @@ export interface MesaEstado {
   mesa_principal_id?: number | null;
   mesa_principal_nombre?: string | null;
   mesas_unidas_count: number;
+  acciones?: AccionesMesa | null;
 }
 
 export interface MesaExtra {
@@ -2393,6 +2436,7 @@ export interface NotaCredito {
   autorizacion_sri?: string | null;
   clave_acceso?: string | null;
   numero_factura_nc?: string | null;
+  acciones?: AccionesNotaCredito | null;
 }
 
 export interface NotaCreditoConLineas {
@@ -2401,6 +2445,7 @@ export interface NotaCreditoConLineas {
 }
 
 export interface NotaCreditoDetalle {
+  acciones?: AccionesNotaCredito | null;
   autorizacion_sri?: string | null;
   clave_acceso?: string | null;
   cliente_id?: number | null;
@@ -2445,6 +2490,7 @@ export interface NotaCreditoLinea {
 }
 
 export interface NotaCreditoResumen {
+  acciones?: AccionesNotaCredito | null;
   autorizacion_sri?: string | null;
   clave_acceso?: string | null;
   cliente_nombre: string;
@@ -2734,6 +2780,7 @@ export interface PagoCuenta {
   estado?: string | null;
   confirmado_por?: number | null;
   fecha_confirmacion?: string | null;
+  acciones?: AccionesPago | null;
 }
 
 export interface PagoMixto {
@@ -2746,6 +2793,7 @@ export interface PagoMixto {
 }
 
 export interface PagoPorConfirmar {
+  acciones?: AccionesPago | null;
   banco_id?: number | null;
   banco_nombre?: string | null;
   cliente_identificacion?: string | null;
@@ -2826,6 +2874,7 @@ export interface PedidoDetalle {
   total_abonado: number;
   saldo: number;
   abonos: AbonoPedido[];
+  acciones?: AccionesPedido | null;
 }
 
 export interface PedidoIdArgs {
@@ -2845,6 +2894,7 @@ export interface PedidoItem {
   fecha_creacion?: string | null;
   fecha_envio_cocina?: string | null;
   destino_preparacion: string;
+  acciones?: AccionesItem | null;
 }
 
 export interface PendienteDevolucion {
@@ -3801,6 +3851,7 @@ export interface Subcuenta {
   venta_id?: number | null;
   venta_numero?: string | null;
   fecha_cobro?: string | null;
+  acciones?: AccionesSubcuenta | null;
 }
 
 export interface SugerenciaTransporte {

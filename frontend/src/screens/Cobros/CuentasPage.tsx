@@ -2,7 +2,8 @@
 // form (cash or bank transfer with its voucher), the payment history of one
 // receivable with the administrator's confirmation or rejection, the queue of
 // transfers waiting for confirmation, the withholdings received on the
-// invoice and the shop's bank accounts.
+// invoice and the shop's bank accounts. A receivable or a payment offers only
+// the actions the back end's reply says its state allows.
 import { useCallback, useEffect, useState } from 'react';
 import type { CuentaBanco, CuentaPorCobrarConCliente, CuentaPorCobrarDetalle, PagoCuenta, PagoPorConfirmar, ResumenDeudor, TotalesRetenciones } from '../../api/comandos.gen';
 import { useSesion } from '../../app/sesion';
@@ -20,7 +21,7 @@ import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import ModalRetenciones from '../Ventas/ModalRetenciones';
 import DialogoBancos from './DialogoBancos';
-import { etiquetaBanco, montoDePago, recortarObservacion } from './reglasCobros';
+import { accionesDeCuenta, accionesDePago, etiquetaBanco, montoDePago, recortarObservacion } from './reglasCobros';
 import './Cobros.css';
 
 type Vista = 'resumen' | 'cliente' | 'historial';
@@ -417,16 +418,18 @@ export default function CuentasPage() {
               </div>
             </div>
             <div className="cc-cuenta-botones">
-              <button type="button" className="btn btn-primario gs-chico" onClick={() => abrirForm(c.cuenta.id ?? 0)}>
-                Registrar Pago
-              </button>
+              {accionesDeCuenta(c.cuenta).registrar_pago && (
+                <button type="button" className="btn btn-primario gs-chico" onClick={() => abrirForm(c.cuenta.id ?? 0)}>
+                  Registrar Pago
+                </button>
+              )}
               {c.cuenta.monto_pagado > 0 && (
                 <button type="button" className="btn btn-secundario gs-chico" onClick={() => void verHistorial(c.cuenta.id ?? 0)}>
                   Ver pagos
                 </button>
               )}
             </div>
-            {formCuenta === c.cuenta.id && formulario(c)}
+            {formCuenta === c.cuenta.id && accionesDeCuenta(c.cuenta).registrar_pago && formulario(c)}
           </div>
         ))
       )}
@@ -512,16 +515,18 @@ export default function CuentasPage() {
                   <td>{p.observacion || '-'}</td>
                   {esAdmin && (
                     <td className="num">
-                      {p.estado === 'PENDIENTE' && (
-                        <span className="cc-acciones">
+                      <span className="cc-acciones">
+                        {accionesDePago(p).confirmar && (
                           <button type="button" className="btn btn-exito gs-chico" onClick={() => void decidirEnHistorial(p, true)}>
                             Confirmar
                           </button>
+                        )}
+                        {accionesDePago(p).rechazar && (
                           <button type="button" className="btn btn-borde-peligro gs-chico" onClick={() => void decidirEnHistorial(p, false)}>
                             Rechazar
                           </button>
-                        </span>
-                      )}
+                        )}
+                      </span>
                     </td>
                   )}
                 </tr>
@@ -605,12 +610,16 @@ export default function CuentasPage() {
                     </td>
                     <td>
                       <span className="cc-acciones">
-                        <button type="button" className="btn btn-exito gs-chico" onClick={() => void confirmarDesdePanel(p)}>
-                          ✓ Confirmar
-                        </button>
-                        <button type="button" className="btn btn-borde-peligro gs-chico" onClick={() => void rechazarDesdePanel(p)}>
-                          ✗ Rechazar
-                        </button>
+                        {accionesDePago(p).confirmar && (
+                          <button type="button" className="btn btn-exito gs-chico" onClick={() => void confirmarDesdePanel(p)}>
+                            ✓ Confirmar
+                          </button>
+                        )}
+                        {accionesDePago(p).rechazar && (
+                          <button type="button" className="btn btn-borde-peligro gs-chico" onClick={() => void rechazarDesdePanel(p)}>
+                            ✗ Rechazar
+                          </button>
+                        )}
                       </span>
                     </td>
                   </tr>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { cuentaDeFormulario, etiquetaBanco, montoDePago, recortarObservacion } from './reglasCobros';
+import { accionesDeCuenta, accionesDePago, cuentaDeFormulario, etiquetaBanco, montoDePago, recortarObservacion } from './reglasCobros';
 
 describe('cobros', () => {
   it('monto de un pago', () => {
@@ -24,5 +24,11 @@ describe('cobros', () => {
       activa: true,
       numero_cuenta: '2200112233',
     });
+  });
+  it('una cuenta o un pago leídos sin acciones no permiten ninguna', () => {
+    expect(accionesDeCuenta({ acciones: { registrar_pago: true } })).toEqual({ registrar_pago: true });
+    expect(accionesDeCuenta({})).toEqual({ registrar_pago: false });
+    expect(accionesDePago({ acciones: { confirmar: false, rechazar: true } })).toEqual({ confirmar: false, rechazar: true });
+    expect(accionesDePago({ acciones: null })).toEqual({ confirmar: false, rechazar: false });
   });
 });

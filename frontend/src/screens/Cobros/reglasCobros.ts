@@ -1,6 +1,7 @@
 // The receivables screen's own rules: the typed amount of a payment, how a
-// bank account reads in a list, and a remark cut for a narrow column.
-import type { CuentaBanco } from '../../api/comandos.gen';
+// bank account reads in a list, and a remark cut for a narrow column. What a
+// receivable or a payment allows is the back end's: the screen reads it.
+import type { AccionesCuenta, AccionesPago, CuentaBanco } from '../../api/comandos.gen';
 import { leerMonto, redondearCentavos } from '../../components/formato';
 
 // The amount to send, to cents; null when it is empty or not above zero.
@@ -28,4 +29,16 @@ export function cuentaDeFormulario(f: { nombre: string; tipo: string; numero: st
   if (numero) c.numero_cuenta = numero;
   if (titular) c.titular = titular;
   return c;
+}
+
+// What the receivable's state allows, as the back end's reply says. A
+// receivable read without it allows nothing.
+export function accionesDeCuenta(c: { acciones?: AccionesCuenta | null }): AccionesCuenta {
+  return c.acciones ?? { registrar_pago: false };
+}
+
+// What the payment's state allows, as the back end's reply says. A payment
+// read without it allows nothing.
+export function accionesDePago(p: { acciones?: AccionesPago | null }): AccionesPago {
+  return p.acciones ?? { confirmar: false, rechazar: false };
 }

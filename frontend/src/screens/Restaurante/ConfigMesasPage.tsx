@@ -185,10 +185,6 @@ export default function ConfigMesasPage() {
   };
 
   const eliminarMesa = async (m: MesaEstado) => {
-    if (m.estado !== 'LIBRE') {
-      toastError('No se puede eliminar una mesa con pedido abierto');
-      return;
-    }
     if (!(await confirmar({ titulo: 'Eliminar mesa', mensaje: `¿Eliminar "${m.nombre}"?`, peligro: true, textoConfirmar: 'Eliminar' }))) return;
     try {
       await rest.eliminarMesa(m.id);
@@ -305,7 +301,7 @@ export default function ConfigMesasPage() {
                         className="btn btn-fantasma rs-toque"
                         title="Eliminar"
                         aria-label={`Eliminar ${m.nombre}`}
-                        disabled={m.estado !== 'LIBRE'}
+                        disabled={!m.acciones?.eliminar}
                         onClick={() => void eliminarMesa(m)}
                       >
                         🗑

@@ -160,9 +160,11 @@ export function MapaMesas({ intervaloMs = INTERVALO_MAPA_MS }: { intervaloMs?: n
   const r = resumenMapa(mesas);
   const vistas = zonaId === null ? mesas : mesas.filter((m) => m.zona_id === zonaId);
 
+  // The back end says whether an order may be opened here; a table in use
+  // opens the order it serves.
   const elegir = (m: MesaEstado) => {
-    if (m.pedido_id != null) setPedidoId(m.pedido_id);
-    else setAbrir(m);
+    if (m.acciones?.abrir_pedido) setAbrir(m);
+    else if (m.pedido_id != null) setPedidoId(m.pedido_id);
   };
 
   return (

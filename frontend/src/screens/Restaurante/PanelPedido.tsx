@@ -12,11 +12,10 @@ import { useToast } from '../../components/Toast';
 import { useDialogos } from '../../components/useDialogos';
 import { DialogoAbono, DialogoCobro, DialogoDividir, DialogoMesaCobrada, DialogoUnir, SelectorProductos, type Cobrada } from './DialogosPedido';
 import {
+  accionesPedido,
   agruparItems,
-  grupoQuitable,
   insigniaGrupo,
   itemsSinEnviar,
-  pedidoCerrado,
   pagoDe,
   saldoDe,
   type EleccionPago,
@@ -101,14 +100,13 @@ export default function PanelPedido({ pedidoId, onCerrar }: PropsPanel) {
   const p = d.pedido;
   const grupos = agruparItems(d.items);
   const sinEnviar = itemsSinEnviar(d);
-  const hayItems = d.items.length > 0;
   const conAbonos = d.abonos.length > 0 && d.total_abonado > 0.001;
   const saldo = saldoDe(d);
-  const cerrado = pedidoCerrado(d);
+  // Which steps are offered is the back end's rule, sent with the order.
+  const acciones = accionesPedido(d);
   const cuentaPedida = p.estado === 'CUENTA_PEDIDA';
   const retenidos = d.abonos.filter((a) => a.estado === 'HOLDING');
   const comandaEnviada = d.items.some((i) => i.enviado_cocina && i.destino_preparacion !== 'DIRECTO');
-  const todasPendientes = partes.every((s) => s.estado === 'PENDIENTE');
 
   const quitar = (ids: number[], nombre: string) =>
     hacer(async () => {
@@ -241,10 +239,6 @@ export default function PanelPedido({ pedidoId, onCerrar }: PropsPanel) {
 
   const cobrarPedido = (e: EleccionPago, clave: string) =>
     hacer(async () => {
-      if (!hayItems) {
-        toastWarning('No hay items para cobrar');
-        return;
-      }
       if (!(await cajaAbierta())) return;
       let r;
       try {
@@ -318,7 +312,7 @@ export default function PanelPedido({ pedidoId, onCerrar }: PropsPanel) {
             {d.mesas_extra.map((m) => (
               <span key={m.id} className="rs-chip-unida" title={`Capacidad ${m.capacidad}${m.zona_nombre ? ` · ${m.zona_nombre}` : ''}`}>
                 🔗 {m.nombre}
-                {!cerrado && (
+                {acciones.unir_mesas && (
                   <button type="button" className="rs-quitar" title="Desunir esta mesa" aria-label={`Desunir ${m.nombre}`} onClick={() => void desunir(m.id, m.nombre)}>
                     ×
                   </button>
@@ -350,7 +344,7 @@ export default function PanelPedido({ pedidoId, onCerrar }: PropsPanel) {
                     <div className="gs-nota">{dinero(g.precioUnit)} c/u</div>
                   </div>
                   <span className="rs-item-subtotal">{dinero(g.subtotal)}</span>
-                  {grupoQuitable(g) && (
+                  {g.quitable && (
                     <button type="button" className="rs-quitar rs-toque" title="Quitar uno" aria-label={`Quitar uno de ${g.nombre}`} onClick={() => void quitar(g.ids, g.nombre)}>
                       ×
                     </button>
@@ -391,18 +385,20 @@ export default function PanelPedido({ pedidoId, onCerrar }: PropsPanel) {
         </div>
 
         <div className="rs-columna">
-          {hayItems && saldo > 0.01 && (
+          {acciones.abonar && (
             <button type="button" className="btn btn-secundario rs-toque" disabled={ocupado} onClick={() => setAbono(true)}>
               + Registrar pago parcial (abono)
             </button>
           )}
-          <button type="button" className="btn btn-primario rs-toque" disabled={ocupado} onClick={() => void agregarProductos()}>
-            {cuentaPedida ? '+ Agregar productos (mesa pidió cuenta)' : '+ Agregar productos'}
-          </button>
+          {acciones.cambiar_items && (
+            <button type="button" className="btn btn-primario rs-toque" disabled={ocupado} onClick={() => void agregarProductos()}>
+              {cuentaPedida ? '+ Agregar productos (mesa pidió cuenta)' : '+ Agregar productos'}
+            </button>
+          )}
           <button
             type="button"
             className="btn btn-secundario rs-toque"
-            disabled={ocupado || sinEnviar === 0}
+            disabled={ocupado || !acciones.enviar_cocina}
             title={sinEnviar === 0 ? 'No hay items nuevos' : undefined}
             onClick={() => void enviarCocina()}
           >
@@ -427,14 +423,14 @@ export default function PanelPedido({ pedidoId, onCerrar }: PropsPanel) {
             <button
               type="button"
               className="btn btn-secundario rs-toque"
-              disabled={ocupado || !hayItems}
+              disabled={ocupado || !acciones.pedir_cuenta}
               title="Marca la mesa como CUENTA_PEDIDA e imprime ticket de cortesía"
               onClick={() => void pedirCuenta()}
             >
               📄 Pedir cuenta
             </button>
           )}
-          {!cerrado && (
+          {acciones.unir_mesas && (
             <button type="button" className="btn btn-secundario rs-toque" disabled={ocupado} title="Une mesas libres a este pedido (grupos grandes)" onClick={() => setUnir(true)}>
               🔗 Unir mesas{d.mesas_extra.length > 0 ? ` (ya unidas: ${d.mesas_extra.length})` : ''}
             </button>
@@ -445,7 +441,7 @@ export default function PanelPedido({ pedidoId, onCerrar }: PropsPanel) {
                 <b>
                   ✂️ Cuenta dividida en {partes.length} partes
                 </b>
-                {todasPendientes && (
+                {acciones.cancelar_division && (
                   <button
                     type="button"
                     className="btn btn-fantasma rs-toque"
@@ -462,28 +458,27 @@ export default function PanelPedido({ pedidoId, onCerrar }: PropsPanel) {
                   <span>
                     Parte {s.numero}/{partes.length} · {dinero(s.total)}
                   </span>
-                  {s.estado === 'COBRADA' ? (
-                    <span className="gs-nota">
-                      ✓ {s.forma_pago ?? ''}
-                      {s.venta_numero ? ` · ${s.venta_numero}` : ''} <span className="gs-insignia verde">COBRADA</span>
-                    </span>
-                  ) : (
+                  {s.acciones?.cobrar ? (
                     <button type="button" className="btn btn-exito rs-toque" disabled={ocupado} onClick={() => setCobro({ tipo: 'parte', parte: s, clave: claveNueva() })}>
                       💰 Cobrar
                     </button>
+                  ) : (
+                    s.estado === 'COBRADA' && (
+                      <span className="gs-nota">
+                        ✓ {s.forma_pago ?? ''}
+                        {s.venta_numero ? ` · ${s.venta_numero}` : ''} <span className="gs-insignia verde">COBRADA</span>
+                      </span>
+                    )
                   )}
                 </div>
               ))}
             </div>
           ) : (
             <>
-              <button type="button" className="btn btn-exito rs-toque rs-cobrar" disabled={ocupado || !hayItems} onClick={() => setCobro({ tipo: 'pedido', clave: claveNueva() })}>
+              <button type="button" className="btn btn-exito rs-toque rs-cobrar" disabled={ocupado || !acciones.cobrar} onClick={() => setCobro({ tipo: 'pedido', clave: claveNueva() })}>
                 💰 Cobrar {conAbonos ? `${dinero(saldo)} (saldo)` : dinero(d.total)}
               </button>
-              <button type="button" className="btn btn-borde-peligro rs-toque" disabled={ocupado} onClick={() => setCancelar(true)}>
-                Cancelar
-              </button>
-              {hayItems && !cerrado && (
+              {acciones.dividir && (
                 <button
                   type="button"
                   className="btn btn-secundario rs-toque"
@@ -495,6 +490,11 @@ export default function PanelPedido({ pedidoId, onCerrar }: PropsPanel) {
                 </button>
               )}
             </>
+          )}
+          {acciones.cancelar && (
+            <button type="button" className="btn btn-borde-peligro rs-toque" disabled={ocupado} onClick={() => setCancelar(true)}>
+              Cancelar
+            </button>
           )}
         </div>
       </aside>

@@ -8,7 +8,6 @@ import {
   colorNuevaZona,
   cuotaParte,
   textoDivision,
-  grupoQuitable,
   insigniaGrupo,
   leerCapacidad,
   leerComensales,
@@ -135,13 +134,15 @@ describe('grupos de items del pedido', () => {
     for (const [c, texto] of casos) expect([c, insigniaGrupo(agruparItems([item(c)])[0])?.texto ?? null]).toEqual([c, texto]);
   });
 
-  it('solo se quitan grupos sin enviar o de despacho directo', () => {
-    const [enviado, nuevo, directo] = agruparItems([
-      item({ id: 1, enviado_cocina: true }),
-      item({ id: 2 }),
-      item({ id: 3, producto_id: 5, destino_preparacion: 'DIRECTO', enviado_cocina: true }),
+  it('un grupo se quita si el back end lo permite a su última línea', () => {
+    const [enviado, nuevo, sinAcciones] = agruparItems([
+      item({ id: 1, enviado_cocina: true, acciones: { quitar: false } }),
+      item({ id: 2, acciones: { quitar: true } }),
+      item({ id: 3, acciones: { quitar: true } }),
+      item({ id: 4, producto_id: 5 }),
     ]);
-    expect([grupoQuitable(enviado), grupoQuitable(nuevo), grupoQuitable(directo)]).toEqual([false, true, true]);
+    expect([enviado.quitable, nuevo.quitable, sinAcciones.quitable]).toEqual([false, true, false]);
+    expect(nuevo.ids).toEqual([2, 3]);
   });
 });
 

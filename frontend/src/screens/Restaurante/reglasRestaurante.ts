@@ -2,7 +2,7 @@
 // order's lines grouped for the panel, the split preview, what a charge
 // sends, the kitchen's groups and colours, and the proposals of the set-up
 // screen.
-import type { ProductoTactil } from '../../api/comandos.gen';
+import type { AccionesPedido, ProductoTactil } from '../../api/comandos.gen';
 import type { ItemCocina, MesaEstado, PagoMesa, PedidoDetalle, PedidoItem } from '../../api/restaurante';
 import { dinero, redondearCentavos } from '../../components/formato';
 
@@ -79,12 +79,15 @@ export interface GrupoItems {
   destino: string;
   primerId: number;
   ids: number[];
+  // The "×" takes off the group's last line, when the back end allows it.
+  quitable: boolean;
 }
 
 const nombreItem = (it: PedidoItem) => it.producto_nombre ?? `Producto #${it.producto_id}`;
 
 // The order's lines grouped by product, note and sent flag, in the order in
-// which each group first appears; a group keeps all its line ids in order.
+// which each group first appears; a group keeps all its line ids in order
+// and whether its last line may be taken off.
 export function agruparItems(items: PedidoItem[]): GrupoItems[] {
   const grupos = new Map<string, GrupoItems>();
   for (const it of items) {
@@ -96,6 +99,7 @@ export function agruparItems(items: PedidoItem[]): GrupoItems[] {
       g.cantidad += it.cantidad;
       g.subtotal = redondearCentavos(g.subtotal + it.cantidad * it.precio_unit);
       g.ids.push(id);
+      g.quitable = it.acciones?.quitar ?? false;
     } else {
       grupos.set(clave, {
         clave,
@@ -110,6 +114,7 @@ export function agruparItems(items: PedidoItem[]): GrupoItems[] {
         destino: it.destino_preparacion || 'COCINA',
         primerId: id,
         ids: [id],
+        quitable: it.acciones?.quitar ?? false,
       });
     }
   }
@@ -134,15 +139,26 @@ export function insigniaGrupo(g: GrupoItems): { texto: string; clase: string; ti
   }
 }
 
-// Unsent lines and lines for direct dispatch may be taken off one by one.
-export const grupoQuitable = (g: GrupoItems) => !g.enviado || g.destino === 'DIRECTO';
-
 export const itemsSinEnviar = (d: PedidoDetalle) => d.items.filter((i) => !i.enviado_cocina).length;
 
 // The balance still to charge: `saldo`, else the total.
 export const saldoDe = (d: PedidoDetalle) => (Number.isFinite(d.saldo) ? d.saldo : d.total);
 
-export const pedidoCerrado = (d: PedidoDetalle) => d.pedido.estado === 'COBRADO' || d.pedido.estado === 'CANCELADO';
+const NINGUNA: AccionesPedido = {
+  cambiar_items: false,
+  enviar_cocina: false,
+  pedir_cuenta: false,
+  unir_mesas: false,
+  abonar: false,
+  dividir: false,
+  cancelar_division: false,
+  cobrar: false,
+  cancelar: false,
+};
+
+// What the order allows now, as the back end decides it; nothing when the
+// reply carries no actions.
+export const accionesPedido = (d: PedidoDetalle): AccionesPedido => d.acciones ?? NINGUNA;
 
 // ---------------------------------------------------------------- split bill
 

@@ -1,5 +1,6 @@
 // The credit notes of the sales screen: one note of the side list, and the
-// credit-note tab with its filter by state, retries, RIDE and XML.
+// credit-note tab with its filter by state, retries, RIDE and XML. Each note
+// offers only the actions the back end's reply says its state allows.
 import { useCallback, useEffect, useState } from 'react';
 import type { NotaCredito, NotaCreditoResumen } from '../../api/comandos.gen';
 import { comando, comandoLocal, mensajeError } from '../../bridge';
@@ -7,7 +8,7 @@ import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
 import { descargarXmlNc } from './VisorNotaCredito';
 import { diaMes, insigniaEstado } from './PiezasVentas';
-import { nombreDeNota, sumaTotales } from './reglasVentas';
+import { accionesDeNota, nombreDeNota, sumaTotales } from './reglasVentas';
 import { listaO } from './useVentasDia';
 
 // One credit note of the side list, with its retry and RIDE.
@@ -15,6 +16,7 @@ export function NotaLateral({ n, onCambio }: { n: NotaCredito; onCambio: () => v
   const { toastExito, toastError, toastWarning } = useToast();
   const [enviando, setEnviando] = useState(false);
   const estado = (n.estado_sri ?? '').toUpperCase();
+  const permite = accionesDeNota(n);
   const sri = async () => {
     setEnviando(true);
     try {
@@ -46,12 +48,12 @@ export function NotaLateral({ n, onCambio }: { n: NotaCredito; onCambio: () => v
       <div className="gs-acciones">
         {insigniaEstado(estado)}
         <span className="gs-nota">{n.motivo}</span>
-        {(estado === 'PENDIENTE' || estado === 'RECHAZADA') && (
+        {permite.emitir_sri && (
           <button type="button" className="btn btn-secundario btn-pequeno" disabled={enviando} onClick={() => void sri()}>
             {enviando ? '...' : 'SRI'}
           </button>
         )}
-        {estado === 'AUTORIZADA' && (
+        {permite.ride && (
           <button type="button" className="btn btn-secundario btn-pequeno" onClick={() => void rideNc()}>
             RIDE
           </button>
@@ -150,6 +152,7 @@ export function PestanaNotasCredito({
             <tbody>
               {lista.map((n) => {
                 const e = (n.estado_sri ?? '').toUpperCase();
+                const permite = accionesDeNota(n);
                 return (
                   <tr key={n.id}>
                     <td className="gs-negrita">{nombreDeNota(n)}</td>
@@ -171,22 +174,22 @@ export function PestanaNotasCredito({
                       <button type="button" className="btn btn-fantasma btn-pequeno" title="Ver detalle: items, motivo, reembolso" onClick={() => onVer(n.id)}>
                         👁
                       </button>
-                      {(e === 'PENDIENTE' || e === 'RECHAZADA') && (
+                      {permite.emitir_sri && (
                         <button type="button" className="btn btn-secundario btn-pequeno" disabled={enviando === n.id} onClick={() => void sri(n)}>
                           {enviando === n.id ? '...' : 'SRI'}
                         </button>
                       )}
-                      {(e === 'AUTORIZADA' || e === 'NO_APLICA') && (
+                      {(permite.ride || permite.pdf_interno) && (
                         <button
                           type="button"
                           className="btn btn-fantasma btn-pequeno"
-                          title={e === 'AUTORIZADA' ? 'Imprimir RIDE NC (PDF A4)' : 'Imprimir PDF de devolución interna'}
+                          title={permite.ride ? 'Imprimir RIDE NC (PDF A4)' : 'Imprimir PDF de devolución interna'}
                           onClick={() => void pdf(n)}
                         >
                           📄
                         </button>
                       )}
-                      {n.clave_acceso && (
+                      {permite.xml && (
                         <button type="button" className="btn btn-fantasma btn-pequeno" title="Descargar XML firmado" onClick={() => void descargarXmlNc(n, toasts)}>
                           XML
                         </button>

@@ -1,5 +1,5 @@
-// The viewer of a credit note: its lines, motive and refund, with its
-// retry, RIDE, ticket and signed XML.
+// The viewer of a credit note: its lines, motive and refund, with its ticket
+// and, when its state allows it (the back end's reply says), its RIDE.
 import { useState } from 'react';
 import { useComando } from '../../api/useComando';
 import { comando, comandoLocal, mensajeError } from '../../bridge';
@@ -7,7 +7,7 @@ import { descargarArchivo } from '../../components/archivos';
 import Dialogo from '../../components/Dialogo';
 import { dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
-import { nombreDeNota, nombreSeguro } from './reglasVentas';
+import { accionesDeNota, nombreDeNota, nombreSeguro } from './reglasVentas';
 
 export default function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onCerrar: () => void }) {
   const { toastExito, toastError } = useToast();
@@ -162,15 +162,17 @@ export default function VisorNotaCredito({ ncId, onCerrar }: { ncId: number; onC
         <button type="button" className="btn btn-secundario" title="Imprimir en impresora térmica configurada" disabled={ocupado !== ''} onClick={() => void ticket()}>
           🖨 {ocupado === 'ticket' ? 'Imprimiendo...' : 'Térmica'}
         </button>
-        <button
-          type="button"
-          className="btn btn-primario"
-          title={estado === 'AUTORIZADA' ? 'RIDE PDF SRI' : 'PDF de devolución interna'}
-          disabled={ocupado !== ''}
-          onClick={() => void pdf()}
-        >
-          📄 {ocupado === 'pdf' ? 'Generando...' : 'PDF'}
-        </button>
+        {(accionesDeNota(nc).ride || accionesDeNota(nc).pdf_interno) && (
+          <button
+            type="button"
+            className="btn btn-primario"
+            title={accionesDeNota(nc).ride ? 'RIDE PDF SRI' : 'PDF de devolución interna'}
+            disabled={ocupado !== ''}
+            onClick={() => void pdf()}
+          >
+            📄 {ocupado === 'pdf' ? 'Generando...' : 'PDF'}
+          </button>
+        )}
       </div>
     </Dialogo>
   );

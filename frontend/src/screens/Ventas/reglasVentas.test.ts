@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { accionesDeVenta, acotarCantidad, devueltaToda, etiquetaPago, mensajesDevolucion, nombreDeNota, nombreSeguro, ventasDePestana } from './reglasVentas';
+import { accionesDeNota, accionesDeVenta, acotarCantidad, devueltaToda, etiquetaPago, mensajesDevolucion, nombreDeNota, nombreSeguro, ventasDePestana } from './reglasVentas';
 
 describe('devoluciones', () => {
   it('la cantidad escrita queda entre 0.01 y lo vendido', () => {
@@ -82,5 +82,13 @@ describe('acciones de una venta', () => {
     const ninguna = { emitir_sri: false, anular: false, devolver: false, nota_credito: false, documentos_sri: false };
     expect(accionesDeVenta({})).toEqual(ninguna);
     expect(accionesDeVenta({ acciones: null })).toEqual(ninguna);
+  });
+
+  it('una nota de crédito leída sin acciones no permite ninguna', () => {
+    const todas = { emitir_sri: true, ride: true, pdf_interno: true, xml: true };
+    expect(accionesDeNota({ acciones: todas })).toEqual(todas);
+    const ninguna = { emitir_sri: false, ride: false, pdf_interno: false, xml: false };
+    expect(accionesDeNota({})).toEqual(ninguna);
+    expect(accionesDeNota({ acciones: null })).toEqual(ninguna);
   });
 });

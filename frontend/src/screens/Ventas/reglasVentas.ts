@@ -2,7 +2,7 @@
 // sales a tab shows, when a sale is fully given back, the quantity of a
 // returned line and the messages of a return. What a note or
 // return credits is the back end's (calcular_devolucion).
-import type { AccionesVenta } from '../../api/comandos.gen';
+import type { AccionesNotaCredito, AccionesVenta } from '../../api/comandos.gen';
 import { dinero } from '../../components/formato';
 
 export function etiquetaPago(forma: string | null | undefined): string {
@@ -31,6 +31,12 @@ export function etiquetaPago(forma: string | null | undefined): string {
 // keeps no rule of its own. A sale read without it allows nothing.
 export function accionesDeVenta(v: { acciones?: AccionesVenta | null }): AccionesVenta {
   return v.acciones ?? { emitir_sri: false, anular: false, devolver: false, nota_credito: false, documentos_sri: false };
+}
+
+// What the credit note's state allows, as the back end's reply says; the
+// screen keeps no rule of its own. A note read without it allows nothing.
+export function accionesDeNota(n: { acciones?: AccionesNotaCredito | null }): AccionesNotaCredito {
+  return n.acciones ?? { emitir_sri: false, ride: false, pdf_interno: false, xml: false };
 }
 
 // The date shortcuts are shared with other listings.
