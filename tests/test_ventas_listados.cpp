@@ -390,7 +390,7 @@ TEST_F(FilasListados, NotasDeCredito) {
   auto filas = leer(resumen, fila_nota_credito_resumen);
   ASSERT_EQ(filas.size(), 2u);
   EXPECT_EQ(filas[1].dump(),
-            R"({"acciones":{"emitir_sri":false,"ride":true,"xml":false},)"
+            R"({"acciones":{"emitir_sri":false,"ride":true,"pdf_interno":false,"xml":false},)"
             R"("autorizacion_sri":null,"clave_acceso":null,"cliente_nombre":"Ana","estado_sri":"AUTORIZADA",)"
             R"("fecha":"2030-01-02 10:00:00","id":1,"metodo_reembolso":"EFECTIVO","monto_credito_devuelto":0.0,)"
             R"("monto_efectivo_devuelto":0.0,"monto_transfer_devuelto":0.0,"motivo":"roto","numero":"NC-1",)"
@@ -407,7 +407,7 @@ TEST_F(FilasListados, NotasDeCredito) {
   EXPECT_EQ(periodo[0].dump(),
             R"({"id":2,"numero":"NC-2","venta_id":2,"factura_numero":"NV-000000002","motivo":"tarde","total":2.5,)"
             R"("fecha":"2030-01-02 11:00:00","estado_sri":"PENDIENTE","autorizacion_sri":null,"clave_acceso":null,)"
-            R"("numero_factura_nc":null,"acciones":{"emitir_sri":true,"ride":false,"xml":false}})");
+            R"("numero_factura_nc":null,"acciones":{"emitir_sri":true,"ride":false,"pdf_interno":false,"xml":false}})");
 
   sql("INSERT INTO productos (id, nombre) VALUES (50, 'Vaso')");
   sql("INSERT INTO nota_credito_detalles (nota_credito_id, producto_id, cantidad, precio_unitario, subtotal) VALUES "
