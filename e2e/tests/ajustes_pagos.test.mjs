@@ -31,11 +31,12 @@ describe('configuración: descuentos por forma de pago y listas de precios', () 
     await page.getByLabel('🏦 Transferencia').blur();
     await page.getByLabel('Total con IVA').check();
     await capturaLimpia(page, 'ajustes-descuentos');
-    const config = await ipc(app, 'obtener_config');
-    assert.equal(config.descuento_forma_pago_activo, '1');
-    assert.equal(config.descuento_efectivo_pct, '5');
-    assert.equal(config.descuento_transfer_pct, '2.5');
-    assert.equal(config.descuento_forma_pago_aplicar_sobre, 'TOTAL_CON_IVA');
+    // Each field is written when it is left; the writes reach the back end a moment later.
+    const guardados = async () => {
+      const c = await ipc(app, 'obtener_config');
+      return [c.descuento_forma_pago_activo, c.descuento_efectivo_pct, c.descuento_transfer_pct, c.descuento_forma_pago_aplicar_sobre];
+    };
+    await esperarIgual(guardados, ['1', '5', '2.5', 'TOTAL_CON_IVA']);
 
     await efectivo.fill('');
     await efectivo.blur();
