@@ -5,20 +5,22 @@
 
 namespace pos::restaurante {
 
+void contar_partes(Conn& c, int64_t pedido_id, EstadoPedido& e) {
+  auto st = c.prepare(R"(SELECT COUNT(*), COALESCE(SUM(estado = 'COBRADA'), 0) FROM rest_subcuentas
+                         WHERE pedido_id = ?1)");
+  st.bind_all(pedido_id);
+  if (st.step()) {
+    e.partes = st.i64(0);
+    e.partes_cobradas = st.i64(1);
+  }
+}
+
 std::optional<EstadoPedido> leer_estado_pedido(Conn& c, int64_t pedido_id) {
   auto estado = estado_pedido(c, pedido_id);
   if (!estado) return std::nullopt;
   EstadoPedido e;
   e.estado = std::move(*estado);
-  {
-    auto st = c.prepare(R"(SELECT COUNT(*), COALESCE(SUM(estado = 'COBRADA'), 0) FROM rest_subcuentas
-                           WHERE pedido_id = ?1)");
-    st.bind_all(pedido_id);
-    if (st.step()) {
-      e.partes = st.i64(0);
-      e.partes_cobradas = st.i64(1);
-    }
-  }
+  contar_partes(c, pedido_id, e);
   const auto lineas = lineas_cobro(c, pedido_id);
   e.items = static_cast<int64_t>(lineas.size());
   e.total = a_centavos(totales_de(lineas_venta(lineas)).total);

@@ -28,6 +28,10 @@ struct EstadoPedido {
 // Caller holds the Database lock.
 std::optional<EstadoPedido> leer_estado_pedido(Conn& c, int64_t pedido_id);
 
+// Fills `partes` and `partes_cobradas` of order `pedido_id`, for a caller
+// that already read the other facts. Caller holds the lock.
+void contar_partes(Conn& c, int64_t pedido_id, EstadoPedido& e);
+
 // What the order allows. An open order (ABIERTO or CUENTA_PEDIDA) changes
 // its lines, takes advances and is charged whole only while unsplit; it is
 // cancelled, or its split undone, only while no part is charged.

@@ -247,10 +247,16 @@ Result<PedidoDetalle> cargar_pedido_detalle(Conn& c, int64_t pedido_id) {
     if (a.estado == "HOLDING") retenido += a_centavos(a.monto);
   d.total_abonado = de_centavos(retenido);
   d.saldo = de_centavos(std::max<int64_t>(0, a_centavos(d.total) - retenido));
-  if (auto e = leer_estado_pedido(c, pedido_id)) {
-    d.acciones = acciones_pedido(*e);
-    for (auto& it : d.items) it.acciones = acciones_item(*d.acciones, it.enviado_cocina, it.destino_preparacion);
-  }
+  // What the order allows, from the lines, total and advances just read.
+  EstadoPedido e;
+  e.estado = p->estado;
+  e.items = static_cast<int64_t>(d.items.size());
+  e.sin_enviar = std::count_if(d.items.begin(), d.items.end(), [](const PedidoItem& it) { return !it.enviado_cocina; });
+  e.total = a_centavos(d.total);
+  e.abonado = retenido;
+  contar_partes(c, pedido_id, e);
+  d.acciones = acciones_pedido(e);
+  for (auto& it : d.items) it.acciones = acciones_item(*d.acciones, it.enviado_cocina, it.destino_preparacion);
   return d;
 }
 
