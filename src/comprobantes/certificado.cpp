@@ -1,4 +1,5 @@
 // The signing certificate and the SRI environment (settings screen).
+#include "util/reloj.hpp"
 #include "comprobantes/certificado.hpp"
 
 #include <openssl/err.h>
@@ -241,7 +242,7 @@ Result<std::string> cargar_certificado_sri(Context& ctx, CargarCertificadoSriArg
   auto cert = abrir_p12(*datos, a.password);
   if (!cert) return fail(cert.error());
   // A certificate that cannot sign today never replaces the one stored.
-  const std::time_t ahora = std::time(nullptr);
+  const std::time_t ahora = reloj::ahora();
   if (cert->expira <= ahora)
     return fail("El certificado venció el " + fecha_de(cert->expira) +
                 " y no se cargó; se mantiene el certificado anterior. Renueve su firma electrónica con su entidad "

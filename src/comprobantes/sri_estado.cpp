@@ -1,3 +1,4 @@
+#include "util/reloj.hpp"
 #include "comprobantes/sri_estado.hpp"
 
 #include <array>
@@ -70,7 +71,7 @@ Result<EstadoSri> obtener_estado_sri(Context& ctx, SinArgs) {
   e.ambiente = ajustes::sri_ambiente(*c) == "produccion" ? "produccion" : "pruebas";
   // The holder and expiry read from the certificate itself; the stored file
   // name and expiry text only when the file cannot be opened.
-  auto resumen = resumen_certificado_sri(*c, ctx.data_dir, std::time(nullptr));
+  auto resumen = resumen_certificado_sri(*c, ctx.data_dir, reloj::ahora());
   if (resumen && resumen->dias_restantes) {
     e.firma_nombre = resumen->nombre;
     e.firma_vencimiento = resumen->fecha_expiracion;
@@ -81,7 +82,7 @@ Result<EstadoSri> obtener_estado_sri(Context& ctx, SinArgs) {
       auto guardado = filas::leer<CertificadoGuardado>(st, filas::Rigor::Libre);
       e.firma_nombre = guardado.nombre;
       if (auto texto = guardado.fecha_expiracion) {
-        if (auto v = leer_vencimiento_firma(*texto, std::chrono::system_clock::now())) {
+        if (auto v = leer_vencimiento_firma(*texto, std::chrono::system_clock::time_point(std::chrono::milliseconds(reloj::ahora_ms())))) {
           e.firma_vencimiento = v->fecha;
           e.firma_dias_restantes = v->dias_restantes;
         } else {

@@ -1,3 +1,4 @@
+#include "util/reloj.hpp"
 #include "contabilidad/fecha_contable.hpp"
 
 #include <ctime>
@@ -11,7 +12,7 @@ namespace pos {
 namespace {
 
 std::string hoy_con_formato(const char* formato) {
-  std::time_t t = std::time(nullptr);
+  std::time_t t = reloj::ahora();
   std::tm tm{};
   localtime_r(&t, &tm);
   char buf[32];

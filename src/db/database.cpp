@@ -4,9 +4,48 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
+#include "util/reloj.hpp"
+
 namespace pos {
+
+namespace {
+
+// SQLite asks its file layer for the time of 'now': this layer is the
+// system's own with the shop's clock in place of the system's, so that
+// datetime('now') in a statement and the stamps written by the code agree
+// when a test holds the clock. Registered once as the default, before the
+// first connection opens.
+sqlite3_vfs g_vfs_reloj;
+
+int hora_reloj_int64(sqlite3_vfs*, sqlite3_int64* julian_ms) {
+  // Julian day 2440587.5 is the Unix epoch, in milliseconds.
+  *julian_ms = static_cast<sqlite3_int64>(reloj::ahora_ms()) + 210866760000000LL;
+  return SQLITE_OK;
+}
+
+int hora_reloj(sqlite3_vfs*, double* julian) {
+  *julian = static_cast<double>(reloj::ahora_ms()) / 86400000.0 + 2440587.5;
+  return SQLITE_OK;
+}
+
+void registrar_vfs_reloj() {
+  static std::once_flag una_vez;
+  std::call_once(una_vez, [] {
+    sqlite3_initialize();
+    sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
+    if (!base) return;
+    g_vfs_reloj = *base;
+    g_vfs_reloj.zName = "pos-reloj";
+    g_vfs_reloj.xCurrentTime = hora_reloj;
+    if (g_vfs_reloj.iVersion >= 2) g_vfs_reloj.xCurrentTimeInt64 = hora_reloj_int64;
+    sqlite3_vfs_register(&g_vfs_reloj, 1);
+  });
+}
+
+}  // namespace
 
 Stmt::Stmt(Conn* conn, sqlite3_stmt* st, bool owned) : conn_(conn), st_(st), owned_(owned) {}
 Stmt::Stmt(Stmt&& o) noexcept : conn_(o.conn_), st_(o.st_), owned_(o.owned_) { o.st_ = nullptr; }
@@ -250,6 +289,7 @@ void Transaction::commit() {
 }
 
 std::shared_ptr<Database> Database::open(const std::filesystem::path& file) {
+  registrar_vfs_reloj();
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
                                                   SQLITE_OPEN_NOMUTEX,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "util/reloj.hpp"
 #include "compras/compras.hpp"
 #include "db/idempotencia.hpp"
 #include "movil/enrutador.hpp"
@@ -28,7 +29,7 @@ std::string patron(const Llamada& ll) {
 }
 
 std::string hoy_local() {
-  std::time_t t = std::time(nullptr);
+  std::time_t t = reloj::ahora();
   std::tm tm{};
   localtime_r(&t, &tm);
   char buf[16];

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <string>
 
+#include "util/reloj.hpp"
 #include "app/config_store.hpp"
 #include "db/ventas_que_cuentan.hpp"
 #include "movil/enrutador.hpp"
@@ -90,7 +91,7 @@ Api<json> dashboard(Estado& e, const Llamada& ll) {
 }
 
 std::string hoy_local() {
-  std::time_t t = std::time(nullptr);
+  std::time_t t = reloj::ahora();
   std::tm tm{};
   localtime_r(&t, &tm);
   char buf[16];

@@ -1,3 +1,4 @@
+#include "util/reloj.hpp"
 #include "respaldo/copia.hpp"
 
 #include <openssl/evp.h>
@@ -378,7 +379,7 @@ Result<RespaldoCifrado> generar_respaldo_cifrado(const Context& ctx, bool exigir
 }
 
 std::string nombre_copia(bool cifrado) {
-  std::time_t t = std::time(nullptr);
+  std::time_t t = reloj::ahora();
   std::tm tm{};
   localtime_r(&t, &tm);
   char buf[32];

@@ -2,12 +2,14 @@
 
 #include <ctime>
 
+#include "util/reloj.hpp"
+
 namespace pos {
 
 namespace {
 
 std::string formato_local(const char* fmt) {
-  std::time_t t = std::time(nullptr);
+  std::time_t t = reloj::ahora();
   std::tm tm{};
   localtime_r(&t, &tm);
   char buf[32];
