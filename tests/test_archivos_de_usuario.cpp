@@ -186,7 +186,7 @@ TEST_F(ArchivosDeBase, ExportarNuncaReemplazaArchivosDeLaApp) {
     for (const auto& ruta : {(datos / n).string(), (carpeta / ".." / n).string(), "../" + n})
       EXPECT_EQ(ArchivoExportado::preparar(datos, db_path, ruta).error(), kSoloNombreDeArchivo) << ruta;
     // The data folder, or a folder inside it, as the folder of the file.
-    for (const auto& dentro : {datos, datos / "tmp", carpeta_generados(datos) / ".."})
+    for (const auto& dentro : {datos, carpeta_temporal(datos), carpeta_generados(datos) / ".."})
       EXPECT_EQ(ArchivoExportado::preparar_en(datos, db_path, dentro, n).error(), kNoSobreArchivosPropios) << dentro;
 
     // Swapped between resolving the folder and opening it: refused.

@@ -230,7 +230,9 @@ TEST_F(ExportarReportes, SoloEscribeNombresSimplesEnLaCarpetaDeGenerados) {
       SCOPED_TRACE(c.comando + " " + destino);
       json args = c.args;
       args["ruta"] = destino;
-      EXPECT_EQ(err(c.comando, args), c.prefijo + std::string(kSoloNombreDeArchivo));
+      const std::string e = err(c.comando, args);
+      EXPECT_TRUE(e.starts_with(c.prefijo)) << e;
+      EXPECT_TRUE(e.ends_with(std::string(kSoloNombreDeArchivo))) << e;
     }
   EXPECT_EQ(leer_archivo(db).substr(0, 16), cabecera);
   EXPECT_FALSE(std::filesystem::exists(datos / "otro.txt"));

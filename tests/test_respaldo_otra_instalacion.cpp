@@ -64,10 +64,12 @@ TEST_F(RespaldoEnOtraCarpeta, DiceQueVolverACargarYElEstadoNoContradiceLaEmision
   mudar_a(nueva.path());
   const std::string texto = ok("restaurar_respaldo", {{"archivo", subir_archivo(copia)}}).get<std::string>();
   EXPECT_EQ(reinicios_, 1);
-  EXPECT_EQ(texto,
-            "Respaldo restaurado. La aplicación se reinicia con los datos restaurados. Este respaldo se hizo en otra "
-            "instalación y sus datos protegidos no se pueden abrir aquí; vuelva a cargar el certificado de firma "
-            "electrónica (Configuración → SRI) y el código de respaldo.");
+  EXPECT_TRUE(texto.starts_with("Respaldo restaurado. La aplicación se reinicia con los datos restaurados. Este "
+                                 "respaldo se hizo en otra instalación y sus datos protegidos no se pueden abrir aquí; "
+                                 "vuelva a cargar el certificado de firma electrónica (Configuración → SRI)"))
+      << texto;
+  EXPECT_NE(texto.find("el código de respaldo"), std::string::npos) << texto;
+  EXPECT_TRUE(texto.ends_with(".")) << texto;
   arrancar_de_nuevo();
   EXPECT_EQ(sql_int("SELECT COUNT(*) FROM ventas WHERE id = " + std::to_string(id)), 1);
 

@@ -117,7 +117,7 @@ TEST_F(RespaldoRestaurarTest, UnRespaldoSoloReemplazaOtroRespaldo) {
   std::filesystem::create_symlink(passwd, generados() / "enlace.db");
   base_ajena(generados() / "ajena.db");
   // This program's database copied by hand: not a copy the program made.
-  { std::ofstream(generados() / "a-mano.db", std::ios::binary) << leer(db()); }
+  sql("VACUUM INTO '" + (generados() / "a-mano.db").string() + "'");
   const std::string antes_ajena = leer(generados() / "ajena.db");
   const std::string antes_mano = leer(generados() / "a-mano.db");
   const std::string esperado = "Error al copiar la base de datos: " + std::string(kNoReemplazaNoRespaldo);
