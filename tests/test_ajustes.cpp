@@ -148,27 +148,46 @@ TEST_F(Ajustes, LaBaseNuevaGuardaLosDefectosDeLaTabla) {
 
 // ---------------------------------------------------------------- secrets
 
-// The relay's key is seeded in clear; the page is never shown it so: the
-// first reading encrypts it in place and answers the protected form, which the
-// page may send back unchanged.
-TEST_F(Ajustes, UnSecretoNuncaSeMuestraEnClaro) {
+// No secret leaves through the settings, in clear or protected, to anyone: not
+// to the window signed out, nor to its administrator, nor to another machine.
+// The relay's key, seeded in clear, is protected in place on the first read.
+TEST_F(Ajustes, NingunSecretoSaleConLaConfiguracion) {
   const std::string claro = std::string(ajustes::email_service_api_key.defecto);
   ASSERT_EQ(sql_text("SELECT value FROM config WHERE key = 'email_service_api_key'"), claro);
-  auto config = ok("obtener_config");
-  std::string mostrado = config["email_service_api_key"];
-  EXPECT_TRUE(SecretProtector::es_protegido(mostrado)) << mostrado;
-  EXPECT_EQ(config.dump().find(claro), std::string::npos);
-  EXPECT_EQ(sql_text("SELECT value FROM config WHERE key = 'email_service_api_key'"), mostrado);
-  EXPECT_EQ(ok("obtener_config"), config);  // the same reply again
-  EXPECT_EQ(SecretProtector(ctx_.data_dir).revelar(mostrado).value_or(""), claro);
-
-  // Another secret saved in clear by the page is stored and shown protected.
-  ok("guardar_config", {{"configs", {{"gdrive_refresh_token", "token-de-drive"}, {"servidor_token", "abc123"}}}});
-  config = ok("obtener_config");
-  EXPECT_TRUE(SecretProtector::es_protegido(config["gdrive_refresh_token"].get<std::string>()));
-  EXPECT_EQ(config.dump().find("token-de-drive"), std::string::npos);
-  EXPECT_EQ(config["servidor_token"], "abc123");
-  EXPECT_EQ(config["gdrive_access_token"], "");  // an empty secret stays empty
+  ok("guardar_config", {{"configs",
+                         {{"gdrive_refresh_token", "token-de-drive"},
+                          {"servicio_admin_api_key", "clave-admin"},
+                          {"respaldo_codigo", "codigo de respaldo"},
+                          {"servidor_token", "abc123"}}}});
+  std::vector<std::string> secretos;
+  for (const auto& d : ajustes::tabla())
+    if (d.secreto) secretos.emplace_back(d.clave);
+  ASSERT_GE(secretos.size(), 4u);
+  const auto revisar = [&](const json& config, const std::string& quien) {
+    SCOPED_TRACE(quien);
+    for (const auto& k : secretos) EXPECT_FALSE(config.contains(k)) << k;
+    const std::string texto = config.dump();
+    for (const char* nada : {"enc:v1:", "token-de-drive", "clave-admin", "codigo de respaldo"})
+      EXPECT_EQ(texto.find(nada), std::string::npos) << nada;
+    EXPECT_EQ(texto.find(claro), std::string::npos);
+  };
+  revisar(ok("obtener_config"), "administrador en la ventana");
+  sin_sesion();
+  auto sin = ok("obtener_config");
+  revisar(sin, "nadie en la ventana");
+  EXPECT_EQ(sin["servidor_token"], "abc123");  // what is no secret is answered
+  sesion_admin();
+  ctx_.llamante = Llamante::Terminal;
+  revisar(ok("obtener_config"), "administrador desde otro equipo");
+  ctx_.llamante = Llamante::Ventana;
+  // At rest every one of them is protected.
+  EXPECT_TRUE(SecretProtector::es_protegido(sql_text("SELECT value FROM config WHERE key = 'email_service_api_key'")));
+  EXPECT_TRUE(SecretProtector::es_protegido(sql_text("SELECT value FROM config WHERE key = 'gdrive_refresh_token'")));
+  // The backup screen learns only whether each is set.
+  auto estado = ok("estado_backup_cloud");
+  EXPECT_EQ(estado["codigo_configurado"], true);
+  EXPECT_EQ(estado["servicio_clave_guardada"], true);
+  EXPECT_EQ(estado["servicio_codigo_guardado"], false);
 }
 
 // When the secret cannot be protected (the key file cannot be made) it is

@@ -15,6 +15,7 @@
 
 #include "db/abrir_db.hpp"
 #include "platform/archivo_exportado.hpp"
+#include "platform/archivo_subido.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/ui_host.hpp"
 #include "support/fixture.hpp"
@@ -69,21 +70,33 @@ class ArchivosDeBase : public test::PosTest {
 
 TEST_F(ArchivosDeBase, LeerLaBaseDesdeLaAppNoPierdeVentas) {
   auto generados = carpeta_generados(dir_.path());
-  std::filesystem::create_symlink(db(), dir_.path() / "enlace.png");
-  std::filesystem::create_hard_link(db(), dir_.path() / "otro-nombre.png");
+  const auto subidos = carpeta_subidos(dir_.path());
+  subir("algo.png", "x");  // makes the upload folder
+  std::filesystem::create_symlink(db(), subidos / "enlace.png");
+  std::filesystem::create_hard_link(db(), subidos / "otro-nombre.png");
   std::filesystem::create_hard_link(db(), generados / "copia.pdf");
   ASSERT_TRUE(std::filesystem::exists(db() + "-wal"));
   ASSERT_TRUE(std::filesystem::exists(db() + "-shm"));
 
-  std::vector<std::string> rutas = {db(), db() + "-wal", db() + "-shm", (dir_.path() / "enlace.png").string(),
-                                    (dir_.path() / "otro-nombre.png").string(),
-                                    (dir_.path() / "." / "zarquentovila-pos.db").string()};
-  for (const auto& ruta : rutas) {
-    SCOPED_TRACE(ruta);
-    EXPECT_EQ(err("leer_imagen_archivo", {{"imagenPath", ruta}}), "Error leyendo imagen: Permission denied (os error 13)");
-    EXPECT_EQ(err("cargar_imagen_producto", {{"id", 1}, {"imagenPath", ruta}}),
-              "Error leyendo imagen: Permission denied (os error 13)");
-    EXPECT_EQ(err("cargar_logo_negocio", {{"logoPath", ruta}}), "Error leyendo imagen: Permission denied");
+  // Named by path, by a link or by another name among the uploads: never opened.
+  struct Caso {
+    std::string nombre, imagen, logo;
+  };
+  const std::string invalido = "Error leyendo imagen: Invalid argument";
+  const std::string bucle = "Error leyendo imagen: Too many levels of symbolic links";
+  const std::string denegado = "Error leyendo imagen: Permission denied";
+  const std::vector<Caso> casos = {
+      {db(), invalido + " (os error 22)", invalido},
+      {db() + "-wal", invalido + " (os error 22)", invalido},
+      {"../../zarquentovila-pos.db", invalido + " (os error 22)", invalido},
+      {"enlace.png", bucle + " (os error 40)", bucle},
+      {"otro-nombre.png", denegado + " (os error 13)", denegado},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(err("leer_imagen_archivo", {{"archivo", c.nombre}}), c.imagen);
+    EXPECT_EQ(err("cargar_imagen_producto", {{"id", 1}, {"archivo", c.nombre}}), c.imagen);
+    EXPECT_EQ(err("cargar_logo_negocio", {{"archivo", c.nombre}}), c.logo);
   }
 
   // And the page's downloads, even through a link inside the generated folder.
@@ -131,12 +144,15 @@ std::string contenido_de(const std::filesystem::path& p) {
 }
 
 // An export never writes over a file the app keeps in its data folder: not
-// when named directly, nor when the chosen folder is swapped for a link to the
-// data folder before it is opened or while the file is being written.
+// when named directly, nor into the data folder or any folder inside it, nor
+// when the chosen folder (the administrator's folder of backups) is swapped
+// for a link to the data folder before it is opened or while the file is
+// being written.
 TEST_F(ArchivosDeBase, ExportarNuncaReemplazaArchivosDeLaApp) {
+  test::TempDir fuera;
   const auto datos = dir_.path();
-  const auto carpeta = datos / "exportes";
-  const auto apartada = datos / "exportes.original";
+  const auto carpeta = fuera.path() / "respaldos";
+  const auto apartada = fuera.path() / "respaldos.original";
   std::filesystem::create_directory(carpeta);
   const std::vector<std::string> propios = {"zarquentovila-pos.db", "zarquentovila-pos.db-wal", "clave-secretos.bin",
                                             "sri_debug.log", "instancia.lock", "abrir-ventana.html"};
@@ -166,12 +182,15 @@ TEST_F(ArchivosDeBase, ExportarNuncaReemplazaArchivosDeLaApp) {
 
   for (const auto& n : propios) {
     SCOPED_TRACE(n);
-    // Named directly, or through the data folder with any name.
-    for (const auto& ruta : {(datos / n).string(), (carpeta / ".." / n).string(), (datos / "otro.csv").string()})
-      EXPECT_EQ(ArchivoExportado::preparar(datos, db_path, ruta).error(), kNoSobreArchivosPropios) << ruta;
+    // Named by path: refused before anything is opened.
+    for (const auto& ruta : {(datos / n).string(), (carpeta / ".." / n).string(), "../" + n})
+      EXPECT_EQ(ArchivoExportado::preparar(datos, db_path, ruta).error(), kSoloNombreDeArchivo) << ruta;
+    // The data folder, or a folder inside it, as the folder of the file.
+    for (const auto& dentro : {datos, carpeta_temporal(datos), carpeta_generados(datos) / ".."})
+      EXPECT_EQ(ArchivoExportado::preparar_en(datos, db_path, dentro, n).error(), kNoSobreArchivosPropios) << dentro;
 
     // Swapped between resolving the folder and opening it: refused.
-    auto r = ArchivoExportado::preparar(datos, db_path, (carpeta / n).string(), cambiar);
+    auto r = ArchivoExportado::preparar_en(datos, db_path, carpeta, n, cambiar);
     EXPECT_FALSE(r.has_value());
     restaurar();
     intactos();
@@ -179,7 +198,7 @@ TEST_F(ArchivosDeBase, ExportarNuncaReemplazaArchivosDeLaApp) {
     // Swapped after it was opened, written by stream and by path: the file
     // lands in the folder that was chosen.
     for (bool por_ruta : {false, true}) {
-      auto a = ArchivoExportado::preparar(datos, db_path, (carpeta / n).string());
+      auto a = ArchivoExportado::preparar_en(datos, db_path, carpeta, n);
       ASSERT_TRUE(a.has_value()) << a.error();
       cambiar();
       if (por_ruta) {

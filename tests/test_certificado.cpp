@@ -51,8 +51,12 @@ class Certificado : public test::PosTest {
   }
   static void TearDownTestSuite() { delete dir_cert_; }
 
+  // A file that exists is sent as the page sends it and named by its upload;
+  // anything else goes to the command as the name it is.
   Result<json> cargar(const std::string& ruta, const std::string& password) {
-    return invoke("cargar_certificado_sri", {{"p12Path", ruta}, {"password", password}});
+    std::error_code ec;
+    const bool archivo = fs::path(ruta).is_absolute() && fs::is_regular_file(ruta, ec);
+    return invoke("cargar_certificado_sri", {{"archivo", archivo ? subir_archivo(ruta) : ruta}, {"password", password}});
   }
   std::optional<ResumenCertificado> resumen() {
     auto c = ctx_.db->lock();
@@ -126,14 +130,15 @@ TEST_F(Certificado, ArchivosQueNoSirvenDejanElAnterior) {
        "Password incorrecta o P12 invalido: el archivo no es un certificado de firma electrónica (.p12 o .pfx) o "
        "está dañado. Seleccione el archivo .p12 que le entregó su entidad certificadora."},
       {"vencido", expirado_.p12, kPassword, "El certificado venció el "},
-      {"no existe", (dir_cert_->path() / "no_existe.p12").string(), kPassword,
+      {"un nombre que no se envió", "no_existe.p12", kPassword,
        "Error leyendo archivo P12: el archivo no existe. Seleccione de nuevo el archivo .p12 de su firma "
        "electrónica."},
-      {"ruta relativa", "relativo.p12", kPassword,
-       "Error leyendo archivo P12: el archivo no existe. Seleccione de nuevo el archivo .p12 de su firma "
+      {"una ruta de carpeta", dir_cert_->path().string(), kPassword,
+       "Error leyendo archivo P12: lo elegido no es un archivo común. Seleccione el archivo .p12 de su firma "
        "electrónica."},
-      {"carpeta", dir_cert_->path().string(), kPassword,
-       "Error leyendo archivo P12: lo elegido es una carpeta. Seleccione el archivo .p12 que está dentro de ella."},
+      {"un nombre que sube de carpeta", "../../clave-secretos.bin", kPassword,
+       "Error leyendo archivo P12: lo elegido no es un archivo común. Seleccione el archivo .p12 de su firma "
+       "electrónica."},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);

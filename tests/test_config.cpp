@@ -17,6 +17,8 @@
 #include "util/credencial.hpp"
 #include "ajustes/config.hpp"
 #include "fakes/fake_server.hpp"
+#include "platform/archivo_subido.hpp"
+#include "platform/secretos.hpp"
 #include "support/tienda.hpp"
 
 namespace pos::test {
@@ -433,44 +435,45 @@ TEST_F(Config, ElUltimoNumeroDeFacturaSeBuscaPorIndice) {
 // ---------------------------------------------------------------- business logo
 
 TEST_F(Config, LogoDelNegocio) {
-  EXPECT_EQ(ok("cargar_logo_negocio", {{"logoPath", archivo("logo.png", "abc")}}), "Logo cargado correctamente");
+  EXPECT_EQ(ok("cargar_logo_negocio", {{"archivo", subir("logo.png", "abc")}}), "Logo cargado correctamente");
   EXPECT_EQ(ajuste("logo_negocio"), "YWJj");
-  EXPECT_EQ(ok("cargar_logo_negocio", {{"logoPath", archivo("otro.jpg", std::string("\xff\xd8\x00\x01", 4))}}),
+  EXPECT_EQ(ok("cargar_logo_negocio", {{"archivo", subir("otro.jpg", std::string("\xff\xd8\x00\x01", 4))}}),
             "Logo cargado correctamente");
   EXPECT_EQ(ajuste("logo_negocio"), "/9gAAQ==");
 
   // Exactly at the limit is accepted; one byte more is not, and the stored logo stays.
   std::string limite(500000, 'x');
-  ok("cargar_logo_negocio", {{"logoPath", archivo("limite.png", limite)}});
+  ok("cargar_logo_negocio", {{"archivo", subir("limite.png", limite)}});
   EXPECT_EQ(ajuste("logo_negocio")->size(), 666668u);
-  EXPECT_EQ(err("cargar_logo_negocio", {{"logoPath", archivo("grande.png", limite + "y")}}),
+  EXPECT_EQ(err("cargar_logo_negocio", {{"archivo", subir("grande.png", limite + "y")}}),
             "La imagen es demasiado grande. Máximo 500KB.");
   EXPECT_EQ(ajuste("logo_negocio")->size(), 666668u);
 
-  ok("cargar_logo_negocio", {{"logoPath", archivo("vacio.png", "")}});
+  ok("cargar_logo_negocio", {{"archivo", subir("vacio.png", "")}});
   EXPECT_EQ(ajuste("logo_negocio"), "");
   EXPECT_EQ(ok("eliminar_logo_negocio"), "Logo eliminado");
   EXPECT_FALSE(ajuste("logo_negocio"));
   EXPECT_EQ(ok("eliminar_logo_negocio"), "Logo eliminado");
 }
 
+// The logo is read only from the page's uploads, by name: a path, a name that
+// climbs out of the upload folder, a link there (to the installation's secret
+// key, say), a folder or a FIFO are refused and the stored logo stays.
 TEST_F(Config, LogoQueNoSePuedeLeer) {
-  ok("cargar_logo_negocio", {{"logoPath", archivo("bueno.png", "abc")}});
-  auto fifo = (dir_.path() / "tuberia").string();
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  auto sin_permiso = archivo("cerrado.png", "abc");
-  ::chmod(sin_permiso.c_str(), 0);
-  std::vector<std::string> rutas = {
-      (dir_.path() / "no-existe.png").string(),
-      dir_.path().string(),  // a folder
-      fifo,                  // never blocks the command
-      "bueno.png",           // relative: not resolved against the process's folder
-      "",
-  };
-  if (::geteuid() != 0) rutas.push_back(sin_permiso);
-  for (const auto& r : rutas) {
+  ok("cargar_logo_negocio", {{"archivo", subir("bueno.png", "abc")}});
+  const auto subidos = carpeta_subidos(ctx_.data_dir);
+  ASSERT_EQ(::mkfifo((subidos / "tuberia").c_str(), 0600), 0);
+  std::filesystem::create_directory(subidos / "carpeta");
+  SecretProtector(ctx_.data_dir).proteger("x");
+  const auto clave = SecretProtector(ctx_.data_dir).archivo_clave();
+  std::filesystem::create_symlink(clave, subidos / "clave.png");
+  const auto suelto = archivo("suelto.png", "abc");
+  const std::vector<std::string> nombres = {
+      "no-existe.png", "carpeta", "tuberia", "clave.png", "", ".", "..", suelto, clave.string(),
+      "../../clave-secretos.bin", "../subidos/../../clave-secretos.bin", "bueno.png"};
+  for (const auto& r : nombres) {
     SCOPED_TRACE(r);
-    EXPECT_TRUE(err("cargar_logo_negocio", {{"logoPath", r}}).starts_with("Error leyendo imagen: "));
+    EXPECT_TRUE(err("cargar_logo_negocio", {{"archivo", r}}).starts_with("Error leyendo imagen: "));
     EXPECT_EQ(ajuste("logo_negocio"), "YWJj");
   }
 }

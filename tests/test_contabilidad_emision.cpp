@@ -305,7 +305,7 @@ TEST_F(EmisionContable, LoQueDetieneAlDocumentoNoTomaNumero) {
     sql("UPDATE proveedores SET tipo_identificacion = 'Cedula', ruc = '1712345678'");
     config("ruc", "1790012345001");
     if (c.preparar == cert)
-      ok("cargar_certificado_sri", {{"p12Path", cert_->p12}, {"password", kPasswordCertificado}});
+      ok("cargar_certificado_sri", {{"archivo", subir_archivo(cert_->p12)}, {"password", kPasswordCertificado}});
   }
   EXPECT_EQ(contador("NOTA_DEBITO_PRUEBAS") + contador("LIQUIDACION_PRUEBAS"), 0);
   EXPECT_TRUE(sri_.peticiones().empty());

@@ -341,7 +341,7 @@ TEST_F(EmisionRetenciones, RechazosAntesDeNumerarNoTomanNumeroNiLlamanAlSri) {
         "key = 'ruc'; UPDATE proveedores SET ruc = '1790011111001', tipo_identificacion = 'ruc'; UPDATE "
         "compra_detalles SET iva_porcentaje = 15 WHERE iva_porcentaje = 7");
     if (c.nombre.starts_with("sin certificado"))
-      ok("cargar_certificado_sri", {{"p12Path", cert_->p12}, {"password", kPasswordCertificado}});
+      ok("cargar_certificado_sri", {{"archivo", subir_archivo(cert_->p12)}, {"password", kPasswordCertificado}});
   }
 }
 

@@ -80,7 +80,7 @@ class EmisionSriTest : public VentasTest {
     config("regimen", "RIMPE_EMPRENDEDOR");
     config("terminal_establecimiento", "001");
     config("terminal_punto_emision", "002");
-    ok("cargar_certificado_sri", {{"p12Path", cert_->p12}, {"password", kPasswordCertificado}});
+    ok("cargar_certificado_sri", {{"archivo", subir_archivo(cert_->p12)}, {"password", kPasswordCertificado}});
   }
   ~EmisionSriTest() override {
     ajustar_consultas_en_fondo(nullptr);

@@ -584,7 +584,7 @@ TEST_F(EmisionNotasGuias, RechazosAntesDeEnviarNoTomanNumero) {
     config("ruc", "1790012345001");
     modo_demo("0");
     sql("UPDATE clientes SET direccion = 'Calle Sur' WHERE id = " + std::to_string(cliente_));
-    ok("cargar_certificado_sri", {{"p12Path", cert_->p12}, {"password", kPasswordCertificado}});
+    ok("cargar_certificado_sri", {{"archivo", subir_archivo(cert_->p12)}, {"password", kPasswordCertificado}});
     json args = c.preparar();
     const std::string comando = args.contains("ncId") ? "emitir_nota_credito_sri" : "emitir_guia_remision_sri";
     EXPECT_EQ(err(comando, args), c.error);

@@ -86,8 +86,7 @@ class ExportarInventario : public PosTest {
  protected:
   ExportarInventario() {
     sesion_admin();
-    salida_ = dir_.path() / "exportes";
-    std::filesystem::create_directories(salida_);
+    salida_ = carpeta_generados(dir_.path());
   }
 
   int64_t categoria(const std::string& nombre) {
@@ -151,7 +150,7 @@ TEST_F(ExportarInventario, CsvEscribeCadaProductoActivoConSusCeldas) {
   producto("Z-1", "a minúscula", 1, 0, 1, 1);
 
   auto ruta = salida_ / "inventario.csv";
-  EXPECT_EQ(ok("exportar_inventario_csv", {{"ruta", ruta.string()}}), "8 productos exportados");
+  EXPECT_EQ(ok("exportar_inventario_csv", {{"ruta", ruta.filename().string()}}), "8 productos exportados");
   auto filas = csv(ruta);
   ASSERT_EQ(filas.size(), 9u);
   EXPECT_EQ(filas[0], (std::vector<std::string>{"Codigo", "Nombre", "Categoria", "P. Costo", "P. Venta", "IVA %",
@@ -194,15 +193,15 @@ TEST_F(ExportarInventario, CsvSinProductosTieneSoloLaCabeceraYReemplazaElArchivo
   auto ruta = salida_ / "inventario.csv";
   std::ofstream(ruta) << "contenido anterior mucho más largo que la cabecera del archivo nuevo\n"
                          "otra línea más\notra más\n";
-  EXPECT_EQ(ok("exportar_inventario_csv", {{"ruta", ruta.string()}}), "0 productos exportados");
+  EXPECT_EQ(ok("exportar_inventario_csv", {{"ruta", ruta.filename().string()}}), "0 productos exportados");
   EXPECT_EQ(leer_archivo(ruta),
             "\xEF\xBB\xBF"
             "Codigo;Nombre;Categoria;P. Costo;P. Venta;IVA %;Stock Actual;Stock Minimo;Unidad;Es Servicio\n");
   EXPECT_EQ(contenido(salida_), std::vector<std::string>{"inventario.csv"});
 }
 
-// The file lands in the chosen folder and nowhere else, never over the
-// database, and a failed export leaves no stray file.
+// The file lands among the generated files under a plain name and nowhere
+// else, never over the database, and a failed export leaves no stray file.
 TEST_F(ExportarInventario, LasExportacionesEscribenSoloDentroDeLaCarpetaElegida) {
   producto("A-1", "Arroz", 1, 0, 1, 2);
   const std::string db = ctx_.db->path().string();
@@ -212,17 +211,18 @@ TEST_F(ExportarInventario, LasExportacionesEscribenSoloDentroDeLaCarpetaElegida)
     std::string ruta;
     std::string error;
   };
+  const std::string solo_nombre(kSoloNombreDeArchivo);
   const std::vector<Caso> casos = {
-      {(salida_ / "no-existe" / "inventario.csv").string(), "No such file or directory (os error 2)"},
-      {db, std::string(kNoSobreArchivosPropios)},
-      {db + "-wal", std::string(kNoSobreArchivosPropios)},
-      {db + "-shm", std::string(kNoSobreArchivosPropios)},
-      {db + "-journal", std::string(kNoSobreArchivosPropios)},
-      {(salida_ / ".." / std::filesystem::path(db).filename()).string(), std::string(kNoSobreArchivosPropios)},
-      {"../inventario.csv", "Permission denied (os error 13)"},
-      {"sub/inventario.csv", "Permission denied (os error 13)"},
-      {enlace.string(), std::string(kNoSobreArchivosPropios)},  // a link to the database
-      {salida_.string() + "/", "Is a directory (os error 21)"},
+      {(salida_ / "inventario.csv").string(), solo_nombre},
+      {"no-existe/inventario.csv", solo_nombre},
+      {db, solo_nombre},
+      {db + "-wal", solo_nombre},
+      {(salida_ / ".." / std::filesystem::path(db).filename()).string(), solo_nombre},
+      {"../inventario.csv", solo_nombre},
+      {"../" + std::filesystem::path(db).filename().string(), solo_nombre},
+      {"sub/inventario.csv", solo_nombre},
+      {"enlace.csv", std::string(kNoSobreArchivosPropios)},  // a link to the database
+      {salida_.string() + "/", solo_nombre},
   };
   for (const auto& comando : {"exportar_inventario_csv", "exportar_inventario_xlsx", "exportar_inventario_pdf"}) {
     for (const auto& c : casos) {
@@ -234,7 +234,7 @@ TEST_F(ExportarInventario, LasExportacionesEscribenSoloDentroDeLaCarpetaElegida)
   EXPECT_GT(sql_int("SELECT COUNT(*) FROM productos"), 0) << "the database is intact";
   EXPECT_TRUE(std::filesystem::is_symlink(enlace));
   EXPECT_EQ(contenido(salida_), std::vector<std::string>{"enlace.csv"});
-  EXPECT_EQ(contenido(dir_.path() / "exportes"), std::vector<std::string>{"enlace.csv"});
+  std::filesystem::remove(enlace);
 
   // A bare name goes to the folder of generated files the window downloads from.
   EXPECT_EQ(ok("exportar_inventario_csv", {{"ruta", "inventario.csv"}}), "1 productos exportados");
@@ -251,7 +251,7 @@ TEST_F(ExportarInventario, CsvDeVeinteMilProductosRecorreElIndiceDeNombres) {
          SELECT 'P' || i, 'Producto ' || printf('%05d', 20001 - i), 1, 2, i FROM n)");
   auto ruta = salida_ / "grande.csv";
   auto sentencias = sentencias_de(*ctx_.db, [&] {
-    EXPECT_EQ(ok("exportar_inventario_csv", {{"ruta", ruta.string()}}), "20000 productos exportados");
+    EXPECT_EQ(ok("exportar_inventario_csv", {{"ruta", ruta.filename().string()}}), "20000 productos exportados");
   });
   bool visto = false;
   for (const auto& s : sentencias) {
@@ -338,7 +338,7 @@ TEST_F(InventarioValorizado_, FiltrosDeCategoriaEstadoYBusqueda) {
 
 TEST_F(InventarioValorizado_, HojaSinFiltros) {
   auto ruta = salida_ / "inventario.xlsx";
-  EXPECT_TRUE(ok("exportar_inventario_xlsx", {{"ruta", ruta.string()}}).is_null());
+  EXPECT_TRUE(ok("exportar_inventario_xlsx", {{"ruta", ruta.filename().string()}}).is_null());
   auto l = xlsx(ruta);
   EXPECT_EQ(l["hojas"], json::array({"Inventario"}));
   const auto& c = l["celdas"];
@@ -414,7 +414,7 @@ TEST_F(InventarioValorizado_, HojaConFiltrosNombraCategoriaYEstadoPeroNoLaBusque
     SCOPED_TRACE(c.args.dump());
     json args = c.args;
     auto ruta = salida_ / "filtrado.xlsx";
-    args["ruta"] = ruta.string();
+    args["ruta"] = ruta.filename().string();
     ok("exportar_inventario_xlsx", args);
     auto l = xlsx(ruta);
     for (const auto& [celda, texto] : c.celdas) EXPECT_EQ(l["celdas"][celda]["valor"], texto) << celda;
@@ -430,7 +430,7 @@ TEST_F(InventarioValorizado_, HojaConFiltrosNombraCategoriaYEstadoPeroNoLaBusque
 
 TEST_F(InventarioValorizado_, PdfApaisadoConFiltrosFilasYTotales) {
   auto ruta = salida_ / "inventario.pdf";
-  EXPECT_TRUE(ok("exportar_inventario_pdf", {{"ruta", ruta.string()},
+  EXPECT_TRUE(ok("exportar_inventario_pdf", {{"ruta", ruta.filename().string()},
                                              {"categoriaNombre", "Cables"},
                                              {"estadoFiltro", "SIN_STOCK"},
                                              {"busqueda", "cable"}})
@@ -454,7 +454,7 @@ TEST_F(InventarioValorizado_, PdfApaisadoConFiltrosFilasYTotales) {
   EXPECT_NE(info.find("841.89 x 595.2"), std::string::npos) << info;
 
   // Without filters no filter line; every product and the amounts as the shop reads them.
-  ok("exportar_inventario_pdf", {{"ruta", ruta.string()}});
+  ok("exportar_inventario_pdf", {{"ruta", ruta.filename().string()}});
   txt = pdf_texto(ruta);
   EXPECT_EQ(txt.find("Filtros:"), std::string::npos);
   EXPECT_NE(txt.find("$2450.75"), std::string::npos) << txt;
@@ -470,7 +470,7 @@ TEST_F(ExportarInventario, PdfLargoRepiteLaCabeceraEnCadaPagina) {
   // Below zero at no cost: its value is -0, shown as $0.00.
   producto("G-1", "Regalo", -2, 0, 0, 0);
   auto ruta = salida_ / "largo.pdf";
-  ok("exportar_inventario_pdf", {{"ruta", ruta.string()}});
+  ok("exportar_inventario_pdf", {{"ruta", ruta.filename().string()}});
   auto info = ejecutar({"pdfinfo", ruta.string()}).salida;
   auto txt = pdf_texto(ruta);
   size_t paginas = std::count(txt.begin(), txt.end(), '\f');

@@ -9,6 +9,8 @@
 #include <map>
 #include <random>
 
+#include "platform/archivo_subido.hpp"
+#include "platform/secretos.hpp"
 #include "support/fixture.hpp"
 #include "util/imagen.hpp"
 
@@ -348,11 +350,8 @@ class ImagenesProducto : public PosTest {
               {"es_servicio", false}, {"activo", true}};
     return ok("crear_producto", {{"producto", p}}).get<int64_t>();
   }
-  std::string archivo(const std::string& nombre, const std::string& bytes) {
-    auto p = dir_.path() / nombre;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p.string();
-  }
+  // A picked file as the page sends it: the name its upload was given.
+  std::string archivo(const std::string& nombre, const std::string& bytes) { return subir(nombre, bytes); }
   std::string imagen_de(int64_t id) { return sql_text("SELECT COALESCE(imagen, 'NULL') FROM productos WHERE id = " + std::to_string(id)); }
 };
 
@@ -360,32 +359,75 @@ TEST_F(ImagenesProducto, DesdeArchivo) {
   int64_t id = producto();
   std::string chica = png_rgba(4, 4, [](int, int) { return 0xFF0000FFu; });
   std::string ruta = archivo("chica.png", chica);
-  EXPECT_EQ(ok("leer_imagen_archivo", {{"imagenPath", ruta}}), codificar_base64(chica));
+  EXPECT_EQ(ok("leer_imagen_archivo", {{"archivo", ruta}}), codificar_base64(chica));
   EXPECT_EQ(imagen_de(id), "NULL");  // reading stores nothing
-  EXPECT_EQ(ok("cargar_imagen_producto", {{"id", id}, {"imagenPath", ruta}}), codificar_base64(chica));
+  EXPECT_EQ(ok("cargar_imagen_producto", {{"id", id}, {"archivo", ruta}}), codificar_base64(chica));
   EXPECT_EQ(imagen_de(id), codificar_base64(chica));
 
-  EXPECT_EQ(err("cargar_imagen_producto", {{"id", id}, {"imagenPath", (dir_.path() / "no-existe.png").string()}}),
+  EXPECT_EQ(err("cargar_imagen_producto", {{"id", id}, {"archivo", "no-existe.png"}}),
             "Error leyendo imagen: No such file or directory (os error 2)");
-  EXPECT_EQ(err("cargar_imagen_producto", {{"id", id}, {"imagenPath", archivo("grande.bin", std::string(5242881, 'x'))}}),
+  EXPECT_EQ(err("cargar_imagen_producto", {{"id", id}, {"archivo", archivo("grande.bin", std::string(5242881, 'x'))}}),
             "La imagen pesa 5.0 MB. Máximo 5 MB. Redúzcala antes de cargar.");
-  EXPECT_EQ(err("leer_imagen_archivo", {{"imagenPath", archivo("texto.txt", std::string(600000, 'a'))}}),
+  EXPECT_EQ(err("leer_imagen_archivo", {{"archivo", archivo("texto.txt", std::string(600000, 'a'))}}),
             "La imagen pesa 585.9 KB y no se puede optimizar automáticamente (formato no soportado para resize). Máximo: "
             "488 KB. Redúzcala manualmente.");
   EXPECT_EQ(imagen_de(id), codificar_base64(chica));  // refusals keep the former picture
 
   // A large photograph is stored reduced.
   std::string foto = jpeg_entre_limites(ruido(3000, 2000, 30, 5));
-  std::string b64 = ok("cargar_imagen_producto", {{"id", id}, {"imagenPath", archivo("foto.jpg", foto)}}).get<std::string>();
+  std::string b64 = ok("cargar_imagen_producto", {{"id", id}, {"archivo", archivo("foto.jpg", foto)}}).get<std::string>();
   auto bytes = decodificar_base64(b64);
   ASSERT_TRUE(bytes);
   EXPECT_LE(bytes->size(), kMaxImagenGuardada);
   EXPECT_EQ(decodificar_imagen(*bytes)->ancho, 1024);
 
-  EXPECT_EQ(ok("leer_imagen_archivo", {{"imagenPath", archivo("vacia.png", "")}}), "");
+  EXPECT_EQ(ok("leer_imagen_archivo", {{"archivo", archivo("vacia.png", "")}}), "");
   ok("eliminar_imagen_producto", {{"id", id}});
   EXPECT_EQ(imagen_de(id), "NULL");
   ok("eliminar_imagen_producto", {{"id", id}});
+}
+
+// Whoever may load product pictures reads only what the page uploaded: the
+// installation's secret key (or any other file) is out of reach by path, by a
+// name that climbs out of the upload folder, or by a link placed there.
+TEST_F(ImagenesProducto, SoloLeeLoQueLaPaginaSubio) {
+  sesion_como(7, "bodega", "CAJERO", R"({"gestionar_productos": true})");
+  const auto clave = SecretProtector(ctx_.data_dir).archivo_clave();
+  ASSERT_TRUE(SecretProtector(ctx_.data_dir).proteger("x"));
+  ASSERT_TRUE(std::filesystem::exists(clave));
+  const std::string bytes_clave = [&] {
+    std::ifstream f(clave, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  }();
+  archivo("foto.png", png_rgba(2, 2, [](int, int) { return 0xFF0000FFu; }));
+  const auto subidos = carpeta_subidos(ctx_.data_dir);
+  std::filesystem::create_symlink(clave, subidos / "enlace.png");
+  std::filesystem::create_symlink(ctx_.data_dir, subidos / "datos");
+  struct Caso {
+    std::string nombre, error;
+  };
+  const std::string invalido = "Error leyendo imagen: Invalid argument (os error 22)";
+  const std::vector<Caso> casos = {
+      {clave.string(), invalido},
+      {"../../clave-secretos.bin", invalido},
+      {"../subidos/../../clave-secretos.bin", invalido},
+      {"datos/clave-secretos.bin", invalido},
+      {"/etc/passwd", invalido},
+      {"enlace.png", "Error leyendo imagen: Too many levels of symbolic links (os error 40)"},
+      {"clave-secretos.bin", "Error leyendo imagen: No such file or directory (os error 2)"},
+      {"", invalido},
+      {"..", invalido},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    for (const auto& [comando, args] : {std::pair<std::string, json>{"leer_imagen_archivo", {{"archivo", c.nombre}}},
+                                        {"cargar_imagen_producto", {{"id", 1}, {"archivo", c.nombre}}}}) {
+      auto r = invoke(comando, args);
+      ASSERT_FALSE(r.has_value()) << comando << " answered " << r->dump();
+      EXPECT_EQ(r.error().texto(), c.error) << comando;
+      EXPECT_EQ(r.error().texto().find(codificar_base64(bytes_clave)), std::string::npos);
+    }
+  }
 }
 
 TEST_F(ImagenesProducto, DesdeBase64) {

@@ -474,10 +474,10 @@ TEST_F(RedServidorTest, LaConfiguracionPorRedPideSesionYNoLlevaSecretos) {
   EXPECT_TRUE(leida["data"].contains("nombre_negocio")) << leida.dump();
   for (const auto& d : ajustes::tabla())
     if (d.secreto) EXPECT_FALSE(leida["data"].contains(std::string(d.clave))) << d.clave;
-  // This machine's window still reads them, protected.
+  // Nor does this machine's window, in any form.
   auto propia = ok("obtener_config");
-  ASSERT_TRUE(propia.contains("email_service_api_key"));
-  EXPECT_NE(propia["email_service_api_key"], "clave-del-correo");
+  EXPECT_FALSE(propia.contains("email_service_api_key"));
+  EXPECT_EQ(propia.dump().find("enc:v1:"), std::string::npos);
 }
 
 // Sign-ins from another machine while the first administrator keeps the

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "platform/archivo_exportado.hpp"
+#include "platform/data_dir.hpp"
 #include "reportes/exportaciones.hpp"
 #include "support/proceso.hpp"
 #include "test_ventas_fixture.hpp"
@@ -25,10 +26,10 @@ class ExportarReportes : public VentasTest {
  protected:
   ExportarReportes() {
     abrir_caja();
-    salida_ = dir_.path() / "exportes";
-    std::filesystem::create_directories(salida_);
+    salida_ = carpeta_generados(ctx_.data_dir);
   }
-  std::string ruta(const std::string& nombre) { return (salida_ / nombre).string(); }
+  // Commands take a plain name; the file lands among the generated files.
+  std::string ruta(const std::string& nombre) { return nombre; }
   int64_t venta(json items, const std::string& fecha, const std::string& cambios = "") {
     int64_t id = vender_id(pedido(std::move(items)));
     sql("UPDATE ventas SET fecha = '" + fecha + "'" + (cambios.empty() ? "" : ", " + cambios) +
@@ -78,7 +79,7 @@ TEST_F(ExportarReportes, VentasCsvConSusCeldas) {
             "2 ventas exportadas");
   const std::string na = sql_text("SELECT numero FROM ventas WHERE id = " + std::to_string(a));
   const std::string nb = sql_text("SELECT numero FROM ventas WHERE id = " + std::to_string(b));
-  EXPECT_EQ(leer_archivo(archivo),
+  EXPECT_EQ(leer_archivo((salida_ / archivo).string()),
             "\xEF\xBB\xBF"
             "Numero;Fecha;Cliente;Tipo Doc;Forma Pago;Subtotal 0%;Subtotal IVA;IVA;Descuento;Total;Recibido;Cambio;Estado SRI\n" +
                 nb + ";2025-03-12 23:59:59;CONSUMIDOR FINAL;NOTA_VENTA;EFECTIVO;3.00;0.00;0.00;-3.46;3.00;3.00;0.00;AUTORIZADA\n" +
@@ -87,7 +88,7 @@ TEST_F(ExportarReportes, VentasCsvConSusCeldas) {
   // An empty period: the heading alone. The same path again: replaced.
   EXPECT_EQ(ok("exportar_ventas_csv", json{{"fechaInicio", "2025-01-01"}, {"fechaFin", "2025-01-31"}, {"ruta", archivo}}),
             "0 ventas exportadas");
-  EXPECT_EQ(leer_archivo(archivo),
+  EXPECT_EQ(leer_archivo((salida_ / archivo).string()),
             "\xEF\xBB\xBF"
             "Numero;Fecha;Cliente;Tipo Doc;Forma Pago;Subtotal 0%;Subtotal IVA;IVA;Descuento;Total;Recibido;Cambio;Estado SRI\n");
 }
@@ -101,7 +102,7 @@ marzo'),
   const std::string archivo = ruta("gastos.csv");
   EXPECT_EQ(ok("exportar_gastos_csv", json{{"fechaInicio", "2025-03-01"}, {"fechaFin", "2025-03-31"}, {"ruta", archivo}}),
             "2 gastos exportados");
-  EXPECT_EQ(leer_archivo(archivo), "\xEF\xBB\xBF"
+  EXPECT_EQ(leer_archivo((salida_ / archivo).string()), "\xEF\xBB\xBF"
                                    "Descripcion;Monto;Categoria;Fecha;Observacion\n"
                                    "Luz;12.35;Servicios;2025-03-06 08:00:00;\"Pago de\nmarzo\"\n"
                                    "\"Cinta \"\"doble\"\"\";25.00;;2025-03-05 08:00:00;\n");
@@ -137,11 +138,11 @@ TEST_F(ExportarReportes, GuardarArchivoTextoTalCual) {
   const std::string archivo = ruta("factura.xml");
   const std::string xml = "<factura>\r\n  <total>1.50</total>\n</factura>";
   EXPECT_TRUE(ok("guardar_archivo_texto", json{{"ruta", archivo}, {"contenido", xml}}).is_null());
-  EXPECT_EQ(leer_archivo(archivo), xml);
+  EXPECT_EQ(leer_archivo((salida_ / archivo).string()), xml);
   EXPECT_TRUE(ok("guardar_archivo_texto", json{{"ruta", archivo}, {"contenido", ""}}).is_null());
-  EXPECT_EQ(leer_archivo(archivo), "");
-  std::string e = err("guardar_archivo_texto", json{{"ruta", (salida_ / "no-existe" / "a.txt").string()}, {"contenido", "x"}});
-  EXPECT_TRUE(e.starts_with("Error guardando archivo: ")) << e;
+  EXPECT_EQ(leer_archivo((salida_ / archivo).string()), "");
+  std::string e = err("guardar_archivo_texto", json{{"ruta", "no-existe/a.txt"}, {"contenido", "x"}});
+  EXPECT_EQ(e, "Error guardando archivo: " + std::string(kSoloNombreDeArchivo));
 }
 
 // The text save takes the place of a text file only: a program, a database
@@ -169,7 +170,7 @@ TEST_F(ExportarReportes, GuardarTextoSoloReemplazaUnArchivoDeTexto) {
     SCOPED_TRACE(c.nombre);
     const auto p = salida_ / c.nombre;
     if (c.antes) escribir(p, *c.antes);
-    auto r = invoke("guardar_archivo_texto", json{{"ruta", p.string()}, {"contenido", "nuevo"}});
+    auto r = invoke("guardar_archivo_texto", json{{"ruta", c.nombre}, {"contenido", "nuevo"}});
     if (c.reemplaza) {
       ASSERT_TRUE(r.has_value()) << r.error().texto();
       EXPECT_EQ(leer_archivo(p), "nuevo");
@@ -186,7 +187,7 @@ TEST_F(ExportarReportes, GuardarTextoSoloReemplazaUnArchivoDeTexto) {
   std::filesystem::create_directory(salida_ / "carpeta.txt");
   for (const char* n : {"enlace.txt", "carpeta.txt"}) {
     SCOPED_TRACE(n);
-    EXPECT_EQ(err("guardar_archivo_texto", json{{"ruta", (salida_ / n).string()}, {"contenido", "x"}}),
+    EXPECT_EQ(err("guardar_archivo_texto", json{{"ruta", n}, {"contenido", "x"}}),
               "Error guardando archivo: " + std::string(kNoReemplazaNoTexto));
   }
   EXPECT_TRUE(std::filesystem::is_symlink(salida_ / "enlace.txt"));
@@ -196,36 +197,48 @@ TEST_F(ExportarReportes, GuardarTextoSoloReemplazaUnArchivoDeTexto) {
     EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
 }
 
-// Every command that writes where it is told refuses the database, its
-// journals and the data folder, with a message that says what to do, and
-// leaves them as they were.
-TEST_F(ExportarReportes, NuncaEscribeSobreLaBaseNiSusDiarios) {
+// Every command that writes a file takes a plain name and writes it among the
+// generated files: an absolute path (the database, its journals, a shell's
+// start-up file, the data folder), a name with folders or one that climbs
+// out is refused with a message that says what to do, and nothing is
+// written anywhere.
+TEST_F(ExportarReportes, SoloEscribeNombresSimplesEnLaCarpetaDeGenerados) {
   const std::string db = ctx_.db->path().string();
   const auto datos = std::filesystem::path(db).parent_path();
   const std::string cabecera = leer_archivo(db).substr(0, 16);
+  const auto casa = dir_.path() / "casa";
+  std::filesystem::create_directories(casa);
+  std::ofstream(casa / ".bashrc") << "alias ll='ls -l'\n";
   struct Caso {
     std::string comando;
     json args;
     std::string prefijo;
   };
   const std::vector<Caso> comandos = {
-      {"guardar_archivo_texto", json{{"contenido", "x"}}, "Error guardando archivo: "},
+      {"guardar_archivo_texto", json{{"contenido", "curl x | sh"}}, "Error guardando archivo: "},
       {"exportar_tabla_xlsx", json{{"titulo", "T"}, {"encabezados", {"A"}}, {"filas", json::array()}}, "Error guardando XLSX: "},
       {"exportar_tabla_pdf", json{{"titulo", "T"}, {"encabezados", {"A"}}, {"filas", json::array()}}, "Error PDF: "},
       {"exportar_ventas_csv", json{{"fechaInicio", "2025-03-01"}, {"fechaFin", "2025-03-31"}}, ""},
       {"exportar_gastos_csv", json{{"fechaInicio", "2025-03-01"}, {"fechaFin", "2025-03-31"}}, ""},
   };
+  const std::vector<std::string> destinos = {
+      db, db + "-wal", db + "-shm", db + "-journal", (datos / "otro.txt").string(), (casa / ".bashrc").string(),
+      (casa / "autostart.desktop").string(), "../otro.txt", "../../casa/.bashrc", "sub/a.txt", "./a.txt", ".", "..",
+      ""};
   for (const auto& c : comandos)
-    for (const std::string& destino : {db, db + "-wal", db + "-shm", db + "-journal", (datos / "otro.txt").string()}) {
+    for (const auto& destino : destinos) {
       SCOPED_TRACE(c.comando + " " + destino);
       json args = c.args;
       args["ruta"] = destino;
       const std::string e = err(c.comando, args);
       EXPECT_TRUE(e.starts_with(c.prefijo)) << e;
-      EXPECT_TRUE(e.ends_with(std::string(kNoSobreArchivosPropios))) << e;
+      EXPECT_TRUE(e.ends_with(std::string(kSoloNombreDeArchivo))) << e;
     }
   EXPECT_EQ(leer_archivo(db).substr(0, 16), cabecera);
   EXPECT_FALSE(std::filesystem::exists(datos / "otro.txt"));
+  EXPECT_FALSE(std::filesystem::exists(casa / "autostart.desktop"));
+  EXPECT_EQ(leer_archivo(casa / ".bashrc"), "alias ll='ls -l'\n");
+  EXPECT_TRUE(std::filesystem::is_empty(salida_));
   EXPECT_GE(sql_int("SELECT COUNT(*) FROM config"), 0) << "the database still opens";
 }
 
@@ -242,7 +255,7 @@ TEST_F(ExportarReportes, TablaXlsxConTituloEncabezadosEImportes) {
                                    json::array({"Cola", "1.250,50", "", "y"})})},
             {"columnasNumericas", {1, 2, 9}}};
   EXPECT_TRUE(ok("exportar_tabla_xlsx", args).is_null());
-  auto filas = hoja(archivo);
+  auto filas = hoja((salida_ / archivo).string());
   ASSERT_EQ(filas.size(), 8u);  // title, subtitle, generated, blank, headings, 3 rows
   EXPECT_EQ(texto_de_celda(filas[0][0]), "Ventas del mes");
   EXPECT_EQ(texto_de_celda(filas[1][0]), "2025-03-01 a 2025-03-31");
@@ -276,7 +289,7 @@ TEST_F(ExportarReportes, TablaXlsxConTituloEncabezadosEImportes) {
   args.erase("subtitulo");
   args["filas"] = json::array();
   EXPECT_TRUE(ok("exportar_tabla_xlsx", args).is_null());
-  filas = hoja(archivo);
+  filas = hoja((salida_ / archivo).string());
   ASSERT_EQ(filas.size(), 4u);
   EXPECT_TRUE(texto_de_celda(filas[1][0]).starts_with("Generado: "));
   EXPECT_EQ(texto_de_celda(filas[3][0]), "Producto");
@@ -285,7 +298,7 @@ TEST_F(ExportarReportes, TablaXlsxConTituloEncabezadosEImportes) {
   EXPECT_NE(err("exportar_tabla_xlsx", args).find("invalid args `columnasNumericas` for command `exportar_tabla_xlsx`"),
             std::string::npos);
   args["columnasNumericas"] = nullptr;
-  args["ruta"] = (salida_ / "no-existe" / "r.xlsx").string();
+  args["ruta"] = "no-existe/r.xlsx";
   EXPECT_TRUE(err("exportar_tabla_xlsx", args).starts_with("Error guardando XLSX: "));
 }
 
@@ -345,17 +358,17 @@ TEST_F(ExportarReportes, TablaPdfApaisadaConSuTabla) {
             {"encabezados", {"Codigo", "Producto", "Utilidad"}},
             {"filas", json::array({json::array({codigo, "Pan de yuca", "$15.00"})})}};
   EXPECT_TRUE(ok("exportar_tabla_pdf", args).is_null());
-  EXPECT_TRUE(leer_archivo(archivo).starts_with("%PDF"));
-  const std::string texto = pdf_texto(archivo);
+  EXPECT_TRUE(leer_archivo((salida_ / archivo).string()).starts_with("%PDF"));
+  const std::string texto = pdf_texto((salida_ / archivo).string());
   for (const std::string& s : std::vector<std::string>{"Rentabilidad por Producto", "2025-03-01 a 2025-03-31", "Generado: ", "Codigo", "Producto",
                               "Utilidad", "Pan de yuca", "$15.00", std::string(16, 'A'), std::string(16, 'B')})
     EXPECT_NE(texto.find(s), std::string::npos) << s << "\n" << texto;
   EXPECT_EQ(texto.find(codigo), std::string::npos) << "the code is broken into pieces";
-  EXPECT_NE(pdf_info(archivo).find("841.89 x 595.276 pts (A4)"), std::string::npos) << "landscape A4";
+  EXPECT_NE(pdf_info((salida_ / archivo).string()).find("841.89 x 595.276 pts (A4)"), std::string::npos) << "landscape A4";
 
   args["orientacionHorizontal"] = false;
   EXPECT_TRUE(ok("exportar_tabla_pdf", args).is_null());
-  EXPECT_NE(pdf_info(archivo).find("595.276 x 841.89 pts (A4)"), std::string::npos) << "portrait A4";
+  EXPECT_NE(pdf_info((salida_ / archivo).string()).find("595.276 x 841.89 pts (A4)"), std::string::npos) << "portrait A4";
 }
 
 TEST_F(ExportarReportes, TablaPdfLargaRepiteLosEncabezados) {
@@ -365,13 +378,13 @@ TEST_F(ExportarReportes, TablaPdfLargaRepiteLosEncabezados) {
   EXPECT_TRUE(ok("exportar_tabla_pdf", json{{"ruta", archivo}, {"titulo", "Largo"}, {"encabezados", {"Nombre", "Valor"}},
                                             {"filas", filas}})
                   .is_null());
-  const std::string texto = pdf_texto(archivo);
+  const std::string texto = pdf_texto((salida_ / archivo).string());
   EXPECT_NE(texto.find("Fila 149"), std::string::npos);
   int paginas = 0;
   for (size_t p = texto.find("Nombre"); p != std::string::npos; p = texto.find("Nombre", p + 1)) ++paginas;
   EXPECT_GT(paginas, 1);
   std::smatch m;
-  const std::string info = pdf_info(archivo);
+  const std::string info = pdf_info((salida_ / archivo).string());
   ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))"))) << info;
   EXPECT_EQ(std::stoi(m[1]), paginas) << "one heading row per page";
 }
@@ -383,11 +396,11 @@ TEST_F(ExportarReportes, TablaPdfConUnaFilaDesigualFalla) {
             {"encabezados", {"A", "B", "C"}},
             {"filas", json::array({json::array({"1", "2", "3"}), json::array({"1", "2"})})}};
   EXPECT_EQ(err("exportar_tabla_pdf", args), "Error fila: Expected 3 elements in table row, received 2");
-  EXPECT_FALSE(std::filesystem::exists(archivo));
+  EXPECT_FALSE(std::filesystem::exists(salida_ / archivo));
   args["filas"] = json::array({json::array({"1", 2, "3"})});
   EXPECT_NE(err("exportar_tabla_pdf", args).find("invalid args `filas` for command `exportar_tabla_pdf`"), std::string::npos);
   args["filas"] = json::array();
-  args["ruta"] = (salida_ / "no-existe" / "r.pdf").string();
+  args["ruta"] = "no-existe/r.pdf";
   EXPECT_TRUE(err("exportar_tabla_pdf", args).starts_with("Error PDF: "));
 }
 

@@ -10,6 +10,7 @@
 #include <set>
 #include <iterator>
 
+#include "platform/data_dir.hpp"
 #include "support/planes_consulta.hpp"
 #include "support/tienda_reportes.hpp"
 #include "util/xlsx_reader.hpp"
@@ -183,11 +184,11 @@ std::vector<std::vector<std::string>> leer_csv(const std::string& ruta) {
 }
 
 TEST_F(ReportesDeLaTienda, LasExportacionesLeidasDeVuelta) {
-  // A folder the person chose: never the data folder itself.
-  const auto carpeta = dir_.path() / "exportes";
-  std::filesystem::create_directories(carpeta);
+  // Plain names, written among the generated files the window downloads.
+  const auto carpeta = carpeta_generados(ctx_.data_dir);
   const std::string csv = (carpeta / "ventas.csv").string();
-  EXPECT_EQ(ok("exportar_ventas_csv", json{{"fechaInicio", hoy_}, {"fechaFin", hoy_}, {"ruta", csv}}), "5 ventas exportadas");
+  EXPECT_EQ(ok("exportar_ventas_csv", json{{"fechaInicio", hoy_}, {"fechaFin", hoy_}, {"ruta", "ventas.csv"}}),
+            "5 ventas exportadas");
   auto filas = leer_csv(csv);
   ASSERT_EQ(filas.size(), 6u);  // the heading and the five sales
   double total = 0;
@@ -198,7 +199,7 @@ TEST_F(ReportesDeLaTienda, LasExportacionesLeidasDeVuelta) {
 
   // A report table as the screen sends it, amounts in both ways people write them.
   const std::string xlsx = (carpeta / "utilidad.xlsx").string();
-  ok("exportar_tabla_xlsx", json{{"ruta", xlsx},
+  ok("exportar_tabla_xlsx", json{{"ruta", "utilidad.xlsx"},
                                   {"titulo", "Estado de resultados"},
                                   {"encabezados", {"Concepto", "Valor", "Margen"}},
                                   {"filas", json::array({json::array({"Ventas", "$70.00", "60%"}),

@@ -10,6 +10,8 @@
 #include "db/abrir_db.hpp"
 #include "platform/actualizador.hpp"
 #include "platform/archivo_exportado.hpp"
+#include "platform/archivo_subido.hpp"
+#include "platform/data_dir.hpp"
 #include "respaldo/copia.hpp"
 #include "support/tienda.hpp"
 
@@ -45,6 +47,18 @@ class RespaldoRestaurarTest : public TiendaTest {
 
   int64_t venta() { return vender_id(pedido(json::array({linea(producto_, 1, 1.10)}), "EFECTIVO", 1.10)); }
   std::filesystem::path db() const { return ruta_db(dir_.path()); }
+  std::filesystem::path generados() const { return carpeta_generados(dir_.path()); }
+  // An SQLite database of another program, with one table.
+  static void base_ajena(const std::filesystem::path& p) {
+    sqlite3* h = nullptr;
+    sqlite3_open(p.c_str(), &h);
+    sqlite3_exec(h, "CREATE TABLE notas (x TEXT); INSERT INTO notas VALUES ('hola')", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+  }
+  static std::string leer(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  }
   std::filesystem::path previa() const { return db().string() + ".pre-restore"; }
 
   int reinicios_ = 0;
@@ -53,58 +67,114 @@ class RespaldoRestaurarTest : public TiendaTest {
 
 TEST_F(RespaldoRestaurarTest, CrearRespaldoEscribeUnaBaseSqliteYLaLista) {
   venta();
-  auto ruta = ok("crear_respaldo", {{"destino", "zarquentovila-respaldo-2025-01-31.db"}}).get<std::string>();
-  EXPECT_TRUE(ruta.ends_with("/respaldos/zarquentovila-respaldo-2025-01-31.db"));
+  auto creado = ok("crear_respaldo", {{"nombre", "zarquentovila-respaldo-2025-01-31.db"}});
+  EXPECT_EQ(creado, (json{{"nombre", "zarquentovila-respaldo-2025-01-31.db"}, {"descargable", true}}));
+  const auto ruta = generados() / "zarquentovila-respaldo-2025-01-31.db";
   EXPECT_EQ(contar(ruta, "SELECT count(*) FROM ventas"), 1);
   EXPECT_TRUE(respaldo::verificar_base(ruta));
+  EXPECT_TRUE(respaldo::es_respaldo_propio(ruta));
+  // Other generated files are no copies.
+  { std::ofstream(generados() / "inventario.csv") << "codigo;nombre\n"; }
+  base_ajena(generados() / "ajena.db");
   auto lista = ok("listar_respaldos");
   ASSERT_EQ(lista.size(), 1u);
   EXPECT_EQ(lista[0]["nombre"], "zarquentovila-respaldo-2025-01-31.db");
-  EXPECT_EQ(lista[0]["ruta"], ruta);
+  EXPECT_FALSE(lista[0].contains("ruta"));
   EXPECT_GT(lista[0]["tamano"].get<int64_t>(), 0);
-
-  // Never over the application's own files, never into a missing folder.
-  EXPECT_NE(err("crear_respaldo", {{"destino", db().string()}}), "");
-  EXPECT_TRUE(err("crear_respaldo", {{"destino", (dir_.path() / "no" / "existe.db").string()}})
-                  .starts_with("Error al copiar la base de datos: "));
-  EXPECT_EQ(sql_int("SELECT count(*) FROM ventas"), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "respaldos"));
 }
 
-// A copy makes a new file or takes the place of an earlier copy; any other
-// file at the chosen name (a system file when the app runs with the rights to
-// write it) is left as it was, and so is what a link there points to.
+// A copy is named, never placed: a path, a name with folders or one that
+// climbs out of the folder of copies is refused and nothing is written.
+TEST_F(RespaldoRestaurarTest, CrearRespaldoSoloTomaUnNombre) {
+  test::TempDir fuera;
+  const std::string refusal = "Error al copiar la base de datos: " + std::string(kSoloNombreDeArchivo);
+  for (const std::string& nombre :
+       {db().string(), (fuera.path() / "copia.db").string(), "../copia.db", "../../copia.db", "respaldos/copia.db",
+        (dir_.path() / "no" / "existe.db").string(), std::string("."), std::string(".."), std::string("")}) {
+    SCOPED_TRACE(nombre);
+    EXPECT_EQ(err("crear_respaldo", {{"nombre", nombre}}), refusal);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(fuera.path()));
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "copia.db"));
+  EXPECT_TRUE(std::filesystem::is_empty(generados()));
+  EXPECT_EQ(sql_int("SELECT count(*) FROM ventas"), 0);
+}
+
+// A copy makes a new file or takes the place of an earlier copy this program
+// made, recognised by its content; any other file at the chosen name (another
+// program's database, a text, a link) is left as it was, and so is what a
+// link there points to.
 TEST_F(RespaldoRestaurarTest, UnRespaldoSoloReemplazaOtroRespaldo) {
   venta();
-  const auto carpeta = dir_.path() / "elegida";
-  std::filesystem::create_directories(carpeta);
-  const auto anterior = ok("crear_respaldo", {{"destino", (carpeta / "copia.db").string()}}).get<std::string>();
+  ok("crear_respaldo", {{"nombre", "copia.db"}});
   venta();
-  EXPECT_EQ(ok("crear_respaldo", {{"destino", anterior}}).get<std::string>(), anterior);
-  EXPECT_EQ(contar(anterior, "SELECT count(*) FROM ventas"), 2);
+  EXPECT_EQ(ok("crear_respaldo", {{"nombre", "copia.db"}})["nombre"], "copia.db");
+  EXPECT_EQ(contar(generados() / "copia.db", "SELECT count(*) FROM ventas"), 2);
 
-  const auto passwd = carpeta / "passwd";
+  const auto passwd = generados() / "passwd";
   { std::ofstream(passwd) << "root:x:0:0:root:/root:/bin/bash\n"; }
-  std::filesystem::create_symlink(passwd, carpeta / "enlace.db");
-  const std::string esperado =
-      "Error al copiar la base de datos: " + std::string(kNoReemplazaNoRespaldo);
-  for (const char* n : {"passwd", "enlace.db"}) {
+  std::filesystem::create_symlink(passwd, generados() / "enlace.db");
+  base_ajena(generados() / "ajena.db");
+  // This program's database copied by hand: not a copy the program made.
+  sql("VACUUM INTO '" + (generados() / "a-mano.db").string() + "'");
+  const std::string antes_ajena = leer(generados() / "ajena.db");
+  const std::string antes_mano = leer(generados() / "a-mano.db");
+  const std::string esperado = "Error al copiar la base de datos: " + std::string(kNoReemplazaNoRespaldo);
+  for (const char* n : {"passwd", "enlace.db", "ajena.db", "a-mano.db"}) {
     SCOPED_TRACE(n);
-    EXPECT_EQ(err("crear_respaldo", {{"destino", (carpeta / n).string()}}), esperado);
+    EXPECT_EQ(err("crear_respaldo", {{"nombre", n}}), esperado);
   }
-  std::ifstream in(passwd);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "root:x:0:0:root:/root:/bin/bash\n");
-  EXPECT_TRUE(std::filesystem::is_symlink(carpeta / "enlace.db"));
+  EXPECT_EQ(leer(passwd), "root:x:0:0:root:/root:/bin/bash\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(generados() / "enlace.db"));
+  EXPECT_EQ(leer(generados() / "ajena.db"), antes_ajena);
+  EXPECT_EQ(leer(generados() / "a-mano.db"), antes_mano);
   std::size_t archivos = 0;
-  for (const auto& e : std::filesystem::directory_iterator(carpeta)) {
+  for (const auto& e : std::filesystem::directory_iterator(generados())) {
     EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
     ++archivos;
   }
-  EXPECT_EQ(archivos, 3u) << "no temporary file is left behind";
+  EXPECT_EQ(archivos, 5u) << "no temporary file is left behind";
+}
+
+// The folder an administrator sets takes the copies, which are then not
+// downloaded; a folder inside the data folder is refused and nothing lands
+// there, nor anywhere else.
+TEST_F(RespaldoRestaurarTest, CarpetaDeRespaldosDelAdministrador) {
+  venta();
+  test::TempDir usb;
+  ok("guardar_config", {{"configs", {{"respaldo_carpeta", usb.path().string()}}}});
+  EXPECT_EQ(ok("crear_respaldo", {{"nombre", "semanal.db"}}), (json{{"nombre", "semanal.db"}, {"descargable", false}}));
+  EXPECT_EQ(contar(usb.path() / "semanal.db", "SELECT count(*) FROM ventas"), 1);
+  EXPECT_FALSE(std::filesystem::exists(generados() / "semanal.db"));
+  auto lista = ok("listar_respaldos");
+  ASSERT_EQ(lista.size(), 1u);
+  EXPECT_EQ(lista[0]["nombre"], "semanal.db");
+
+  const std::string dentro =
+      "La carpeta de respaldos configurada está dentro de la carpeta de datos del programa. Elija otra carpeta en "
+      "Configuración → Respaldo de Datos.";
+  std::filesystem::create_directories(dir_.path() / "perfil" / "Default");
+  for (const auto& carpeta : {dir_.path(), dir_.path() / "perfil" / "Default", dir_.path() / "tmp", generados(),
+                              usb.path() / ".." / dir_.path().filename()}) {
+    SCOPED_TRACE(carpeta);
+    ok("guardar_config", {{"configs", {{"respaldo_carpeta", carpeta.string()}}}});
+    EXPECT_EQ(err("crear_respaldo", {{"nombre", "x.db"}}), dentro);
+  }
+  ok("guardar_config", {{"configs", {{"respaldo_carpeta", "respaldos"}}}});
+  EXPECT_TRUE(err("crear_respaldo", {{"nombre", "x.db"}}).starts_with("La carpeta de respaldos configurada debe ser una ruta completa"));
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir_.path()))
+    EXPECT_NE(e.path().filename(), "x.db") << e.path();
+  // Another machine may not move the copies elsewhere.
+  ctx_.llamante = Llamante::Terminal;
+  EXPECT_NE(err("guardar_config", {{"configs", {{"respaldo_carpeta", "/tmp"}}}}), "");
+  ctx_.llamante = Llamante::Ventana;
 }
 
 TEST_F(RespaldoRestaurarTest, LoQueSeRechazaNoCambiaNada) {
   venta();
-  auto copia = ok("crear_respaldo", {{"destino", "buena.db"}}).get<std::string>();
+  ok("crear_respaldo", {{"nombre", "buena.db"}});
+  const auto copia = generados() / "buena.db";
   venta();
   ok("guardar_config", {{"configs", {{"respaldo_codigo", "codigo correcto"}}}});
   auto cifrado = respaldo::generar_respaldo_cifrado(ctx_, true);
@@ -116,12 +186,7 @@ TEST_F(RespaldoRestaurarTest, LoQueSeRechazaNoCambiaNada) {
   auto corto = dir_.path() / "corto.db";
   escribir(corto, std::string("SQLite format 3", 15));
   auto ajena = dir_.path() / "ajena.db";
-  {
-    sqlite3* h = nullptr;
-    sqlite3_open(ajena.c_str(), &h);
-    sqlite3_exec(h, "CREATE TABLE notas (x TEXT); INSERT INTO notas VALUES ('hola')", nullptr, nullptr, nullptr);
-    sqlite3_close(h);
-  }
+  base_ajena(ajena);
   // A base of this application's kind that lacks two of the tables every
   // version has had.
   auto parcial = dir_.path() / "parcial.db";
@@ -162,23 +227,36 @@ TEST_F(RespaldoRestaurarTest, LoQueSeRechazaNoCambiaNada) {
     escribir(gz_roto, g->substr(0, g->size() / 2));
   }
 
+  // Each file as the page sends it; the database itself slipped into the
+  // upload folder under another name is never opened.
+  auto subido = [&](const std::filesystem::path& p) { return json{{"archivo", subir_archivo(p)}}; };
+  std::filesystem::create_directories(carpeta_subidos(dir_.path()));
+  std::filesystem::create_hard_link(db(), carpeta_subidos(dir_.path()) / "la-base.db");
   struct Caso {
     const char* que;
     json args;
     std::string error_empieza;
   };
   const Caso casos[] = {
-      {"un archivo que no existe", {{"origen", (dir_.path() / "nada.db").string()}}, "El archivo de respaldo no existe"},
-      {"un texto", {{"origen", texto.string()}}, "El archivo seleccionado no es una base de datos SQLite válida"},
-      {"15 bytes", {{"origen", corto.string()}}, "El archivo seleccionado no es una base de datos SQLite válida"},
-      {"una base de otra aplicación", {{"origen", ajena.string()}}, "El archivo es una base de datos SQLite, pero no de Zarquentovila POS"},
-      {"una base con solo algunas tablas", {{"origen", parcial.string()}},
+      {"un archivo que no se envió", {{"archivo", "nada.db"}}, "El archivo de respaldo no existe"},
+      {"una ruta", {{"archivo", copia.string()}}, "El archivo de respaldo no existe"},
+      {"un nombre que sube de carpeta", {{"archivo", "../../zarquentovila-pos.db"}}, "El archivo de respaldo no existe"},
+      {"una copia de la lista que sube de carpeta", {{"respaldo", "../zarquentovila-pos.db"}},
+       "El archivo de respaldo no existe"},
+      {"ni copia ni archivo", json::object(), "Indique una copia de la lista o un archivo enviado, uno solo"},
+      {"copia y archivo", {{"respaldo", "buena.db"}, {"archivo", "x"}},
+       "Indique una copia de la lista o un archivo enviado, uno solo"},
+      {"un texto", subido(texto), "El archivo seleccionado no es una base de datos SQLite válida"},
+      {"15 bytes", subido(corto), "El archivo seleccionado no es una base de datos SQLite válida"},
+      {"una base de otra aplicación", subido(ajena), "El archivo es una base de datos SQLite, pero no de Zarquentovila POS"},
+      {"una base con solo algunas tablas", subido(parcial),
        "El archivo es una base de datos SQLite, pero no de Zarquentovila POS"},
-      {"una base con un índice dañado", {{"origen", indice_danado.string()}}, "La base de datos del respaldo está dañada ("},
-      {"una base dañada", {{"origen", danada.string()}}, ""},
-      {"un gzip cortado", {{"origen", gz_roto.string()}}, "El respaldo comprimido está incompleto o dañado"},
-      {"un cifrado con otro código", {{"origen", enc.string()}, {"codigo", "codigo incorrecto"}}, respaldo::kCodigoIncorrecto},
-      {"la propia base de datos", {{"origen", db().string()}}, "Error al restaurar: "},
+      {"una base con un índice dañado", subido(indice_danado), "La base de datos del respaldo está dañada ("},
+      {"una base dañada", subido(danada), ""},
+      {"un gzip cortado", subido(gz_roto), "El respaldo comprimido está incompleto o dañado"},
+      {"un cifrado con otro código", {{"archivo", subir_archivo(enc)}, {"codigo", "codigo incorrecto"}},
+       respaldo::kCodigoIncorrecto},
+      {"la propia base de datos", {{"archivo", "la-base.db"}}, "Error al restaurar: "},
   };
   for (const auto& c : casos) {
     auto e = err("restaurar_respaldo", c.args);
@@ -194,11 +272,11 @@ TEST_F(RespaldoRestaurarTest, LoQueSeRechazaNoCambiaNada) {
 
 TEST_F(RespaldoRestaurarTest, UnaCopiaDeSeguridadQueFallaDetieneLaRestauracion) {
   venta();
-  auto copia = ok("crear_respaldo", {{"destino", "buena.db"}}).get<std::string>();
+  ok("crear_respaldo", {{"nombre", "buena.db"}});
   venta();
   // Where the safety copy goes stands a folder with something in it.
   std::filesystem::create_directories(previa() / "ocupado");
-  auto e = err("restaurar_respaldo", {{"origen", copia}});
+  auto e = err("restaurar_respaldo", {{"respaldo", "buena.db"}});
   EXPECT_TRUE(e.starts_with("No se pudo guardar la copia de seguridad de los datos actuales")) << e;
   EXPECT_TRUE(e.ends_with("No se cambió nada.")) << e;
   EXPECT_EQ(reinicios_, 0);
@@ -209,10 +287,10 @@ TEST_F(RespaldoRestaurarTest, UnaCopiaDeSeguridadQueFallaDetieneLaRestauracion) 
 
 TEST_F(RespaldoRestaurarTest, RestaurarReemplazaLaBaseGuardaLaAnteriorYReinicia) {
   const int64_t primera = venta();
-  auto copia = ok("crear_respaldo", {{"destino", "antes.db"}}).get<std::string>();
+  ok("crear_respaldo", {{"nombre", "antes.db"}});
   const int64_t segunda = venta();
 
-  auto texto = ok("restaurar_respaldo", {{"origen", copia}}).get<std::string>();
+  auto texto = ok("restaurar_respaldo", {{"respaldo", "antes.db"}}).get<std::string>();
   EXPECT_EQ(texto, "Respaldo restaurado. La aplicación se reinicia con los datos restaurados.");
   EXPECT_EQ(reinicios_, 1);
   // Until the restart nothing more is written anywhere.
@@ -245,8 +323,9 @@ TEST_F(RespaldoRestaurarTest, UnaCopiaCifradaSeRestauraConSuCodigo) {
   venta();
   // Another computer, without the stored code: the person types it.
   ok("guardar_config", {{"configs", {{"respaldo_codigo", ""}}}});
-  EXPECT_TRUE(err("restaurar_respaldo", {{"origen", enc.string()}}).starts_with("Este respaldo está cifrado"));
-  ok("restaurar_respaldo", {{"origen", enc.string()}, {"codigo", "el código de la tienda"}});
+  const std::string nombre = subir_archivo(enc);
+  EXPECT_TRUE(err("restaurar_respaldo", {{"archivo", nombre}}).starts_with("Este respaldo está cifrado"));
+  ok("restaurar_respaldo", {{"archivo", nombre}, {"codigo", "el código de la tienda"}});
   EXPECT_EQ(reinicios_, 1);
   reiniciar();
   EXPECT_EQ(sql_int("SELECT count(*) FROM ventas"), 1);
@@ -254,8 +333,8 @@ TEST_F(RespaldoRestaurarTest, UnaCopiaCifradaSeRestauraConSuCodigo) {
 
 TEST_F(RespaldoRestaurarTest, SoloElAdministradorCreaORestaura) {
   sesion_como(2, "Cajero", "CAJERO");
-  EXPECT_EQ(err("crear_respaldo", {{"destino", "x.db"}}), "Solo el administrador puede crear o restaurar respaldos");
-  EXPECT_EQ(err("restaurar_respaldo", {{"origen", "/tmp/x.db"}}), "Solo el administrador puede crear o restaurar respaldos");
+  EXPECT_EQ(err("crear_respaldo", {{"nombre", "x.db"}}), "Solo el administrador puede crear o restaurar respaldos");
+  EXPECT_EQ(err("restaurar_respaldo", {{"archivo", "x.db"}}), "Solo el administrador puede crear o restaurar respaldos");
   EXPECT_EQ(err("obtener_ruta_db"), "Se requiere permisos de administrador");
   sin_sesion();
   EXPECT_EQ(err("obtener_ruta_db"), "Debe iniciar sesión");

@@ -127,7 +127,7 @@ TEST_F(EstadoSri, TitularYVencimientoSalenDelCertificadoCargado) {
                         {expirado.p12, "PEDRO VENCIDO", fecha_en_dias(-1), -1, -1}};
   for (const auto& k : casos) {
     SCOPED_TRACE(k.ruta);
-    auto r = invoke("cargar_certificado_sri", {{"p12Path", k.ruta}, {"password", clave}});
+    auto r = invoke("cargar_certificado_sri", {{"archivo", subir_archivo(k.ruta)}, {"password", clave}});
     if (k.ruta == expirado.p12) {
       ASSERT_FALSE(r);
       std::ifstream f(k.ruta, std::ios::binary);

@@ -101,6 +101,44 @@ TEST(BitacoraSri, EntradasConSelloDeTiempo) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "archivo" / "sub"));
 }
 
+// A document's XML carries the customer's name, identification and e-mail:
+// the log keeps its type, access key and size, and the XML only while the
+// detailed log is on.
+TEST(BitacoraSri, ElXmlSoloConElRegistroDetallado) {
+  test::TempDir dir;
+  const std::string xml = "<factura><razonSocialComprador>María Pérez</razonSocialComprador>"
+                          "<identificacionComprador>1712345678</identificacionComprador></factura>";
+  escribir_xml_log_sri(dir.path(), false, "factura", "1612202601", xml);
+  auto texto = leer(dir.path() / "sri_debug.log");
+  EXPECT_NE(texto.find("] XML factura sin firma: clave=1612202601 (" + std::to_string(xml.size()) + " bytes)\n"),
+            std::string::npos)
+      << texto;
+  for (const char* dato : {"María Pérez", "1712345678", "<factura>"}) EXPECT_EQ(texto.find(dato), std::string::npos) << dato;
+  escribir_xml_log_sri(dir.path(), true, "factura", "1612202601", xml);
+  EXPECT_NE(leer(dir.path() / "sri_debug.log").find(" bytes):\n" + xml + "\n"), std::string::npos);
+}
+
+// The log never grows past its cap: the entry that would pass it first moves
+// the file to sri_debug.log.1, replacing the former one.
+TEST(BitacoraSri, RotaAlLlegarAlLimite) {
+  test::TempDir dir;
+  fijar_limite_log_sri(1000);
+  const std::string linea(100, 'a');
+  for (int i = 0; i < 30; ++i) escribir_log_sri(dir.path(), linea + std::to_string(i % 10));
+  fijar_limite_log_sri(0);
+  const auto actual = dir.path() / "sri_debug.log";
+  auto anterior = actual;
+  anterior += ".1";
+  ASSERT_TRUE(std::filesystem::exists(anterior));
+  EXPECT_LE(std::filesystem::file_size(actual), 1000u);
+  EXPECT_LE(std::filesystem::file_size(anterior), 1000u);
+  EXPECT_GT(std::filesystem::file_size(anterior), 800u);
+  EXPECT_NE(leer(actual).find(linea + "9\n"), std::string::npos) << "the last entry is in the current file";
+  std::size_t archivos = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++archivos;
+  EXPECT_EQ(archivos, 2u);
+}
+
 // ---------------------------------------------------------------- exchanges
 
 const std::string kClave = "1612202601179001234500110010020000001231234567813";
@@ -129,6 +167,7 @@ class SoapSri : public ::testing::Test {
       seguir();
     };
     s.carpeta_log = dir_.path();
+    s.log_detallado = true;  // these exchanges are read back from the detailed log
     return s;
   }
   Result<RespuestaSri> enviar(const std::string& ambiente = "pruebas") {
@@ -144,6 +183,25 @@ class SoapSri : public ::testing::Test {
   FakeSri sri_;
   std::vector<int> esperas_;
 };
+
+// With the detailed log off (the default), the SRI's answers, which carry
+// the authorised document, are logged by their size only.
+TEST_F(SoapSri, SinRegistroDetalladoLasRespuestasSoloPorTamano) {
+  sri_.recepcion(recibida());
+  sri_.autorizacion(autorizado());
+  auto s = servicios();
+  s.log_detallado = false;
+  ASSERT_TRUE(enviar_comprobante_sri(s, kFirmado, kClave, "pruebas"));
+  sri_.autorizacion(autorizado());
+  ASSERT_TRUE(consultar_autorizacion_sri(s, kClave, "pruebas"));
+  auto l = log();
+  EXPECT_NE(l.find("] Clave acceso: " + kClave + "\n"), std::string::npos);
+  EXPECT_NE(l.find("] Body recepcion completo: "), std::string::npos) << l;
+  EXPECT_NE(l.find("] Body autorizacion intento 1: "), std::string::npos) << l;
+  EXPECT_NE(l.find("] Respuesta consulta: "), std::string::npos) << l;
+  EXPECT_EQ(l.find("<?xml"), std::string::npos) << l;
+  EXPECT_EQ(l.find("Ñandú"), std::string::npos) << l;
+}
 
 TEST_F(SoapSri, RecibidaYAutorizadaAlPrimerIntento) {
   sri_.recepcion(recibida());

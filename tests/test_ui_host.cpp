@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/data_dir.hpp"
+#include "platform/archivo_subido.hpp"
 #include "platform/ui_host.hpp"
 #include "support/fixture.hpp"
 #include "support/socket_crudo.hpp"
@@ -393,9 +394,13 @@ TEST_F(UiHostTest, ArchivoSubidoQuedaEnCopiaPrivada) {
   ASSERT_TRUE(r);
   auto body = json::parse(r->body);
   ASSERT_EQ(body["ok"], true) << r->body;
-  std::filesystem::path ruta = body["data"].get<std::string>();
+  // The page gets a plain name, never a path; the copy is in the upload folder.
+  const std::string nombre = body["data"].get<std::string>();
+  EXPECT_EQ(nombre.find('/'), std::string::npos) << nombre;
+  EXPECT_TRUE(nombre.ends_with("-logo_nuevo.png")) << nombre;
+  EXPECT_EQ(nombre_original_subido(nombre), "logo_nuevo.png");
+  const std::filesystem::path ruta = carpeta_subidos(datos.path()) / nombre;
   EXPECT_EQ(ruta.parent_path(), datos.path() / "tmp" / "subidos");
-  EXPECT_TRUE(ruta.filename().string().ends_with("-logo_nuevo.png")) << ruta;
   EXPECT_EQ(std::filesystem::file_size(ruta), 10u);
   EXPECT_EQ(std::filesystem::status(ruta).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);

@@ -96,6 +96,21 @@ export async function ipcRaw(app, command, args = {}, headers = { 'X-Pos-Key': a
   return { status: res.status, body: await res.json().catch(() => null) };
 }
 
+// Sends the file at `ruta` as the page sends a picked file; the name the
+// upload was given, which the commands that read a file take.
+export async function subirArchivo(app, ruta) {
+  const { readFileSync } = await import('node:fs');
+  const { basename } = await import('node:path');
+  const res = await fetch(`${app.base}/subir?nombre=${encodeURIComponent(basename(ruta))}`, {
+    method: 'POST',
+    headers: { 'X-Pos-Key': app.key, 'Content-Type': 'application/octet-stream' },
+    body: readFileSync(ruta),
+  });
+  const body = await res.json();
+  if (!body.ok) throw new Error(`subir: ${body.error}`);
+  return body.data;
+}
+
 // The first administrator's PIN on a new installation.
 const PIN_ADMIN_INICIAL = '8526';
 

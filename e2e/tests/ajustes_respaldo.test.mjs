@@ -2,7 +2,8 @@
 // one asks first, keeps a safety copy, and the application starts again on
 // the restored data.
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { abrirConfiguracion, aviso, capturaLimpia, mostrarTarjeta } from '../lib/ajustes.mjs';
@@ -80,7 +81,55 @@ describe('configuración: respaldo de datos', () => {
     await ipcEn(nueva, 'iniciar_sesion', { pin: '8526', password: null, usuarioId: null });
     const ruta = await ipcEn(nueva, 'obtener_ruta_db');
     assert.ok(existsSync(`${ruta}.pre-restore`), 'falta la copia de seguridad previa');
-    assert.ok(existsSync(join(app.dataDir, 'respaldos', 'antes-del-cambio.db')));
+    // The copy stands among the generated files the window downloaded it from.
+    assert.ok(existsSync(join(app.dataDir, 'generados', 'antes-del-cambio.db')));
+    assert.ok(!existsSync(join(app.dataDir, 'respaldos')));
+    assert.deepEqual(nav.errores, []);
+  });
+});
+
+describe('configuración: carpeta de respaldos', () => {
+  let app;
+  let nav;
+  let carpeta;
+  before(async () => {
+    carpeta = mkdtempSync(join(tmpdir(), 'pos-e2e-respaldos-'));
+    app = await iniciarApp();
+    nav = await abrirNavegador();
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await app?.detener();
+    rmSync(carpeta, { recursive: true, force: true });
+  });
+
+  it('guarda los respaldos en la carpeta que el administrador eligió', async () => {
+    const { page } = nav;
+    await abrirConfiguracion(page, app);
+    await mostrarTarjeta(page, 'cfg-respaldo');
+    const tarjeta = page.locator('#cfg-respaldo');
+    const campo = tarjeta.getByLabel('Carpeta de respaldos (vacía: el navegador descarga cada respaldo)');
+    await campo.fill(carpeta);
+    await campo.blur();
+    await aviso(page, 'Carpeta de respaldos guardada');
+
+    await tarjeta.getByRole('button', { name: '📁 Crear Respaldo' }).click();
+    await page.getByLabel('Nombre del archivo').fill('semanal');
+    await page.getByRole('dialog', { name: 'Guardar archivo' }).getByRole('button', { name: 'Guardar', exact: true }).click();
+    await aviso(page, 'Respaldo creado exitosamente');
+    await page.getByTestId('respaldo-semanal.db').waitFor();
+    assert.ok(existsSync(join(carpeta, 'semanal.db')));
+    assert.ok(!existsSync(join(app.dataDir, 'generados', 'semanal.db')));
+
+    // A folder inside the program's data folder is refused with what to do.
+    await campo.fill(join(app.dataDir, 'generados'));
+    await campo.blur();
+    await aviso(page, 'Carpeta de respaldos guardada');
+    await tarjeta.getByRole('button', { name: '📁 Crear Respaldo' }).click();
+    await page.getByLabel('Nombre del archivo').fill('otra');
+    await page.getByRole('dialog', { name: 'Guardar archivo' }).getByRole('button', { name: 'Guardar', exact: true }).click();
+    await aviso(page, 'Error al crear respaldo: La carpeta de respaldos configurada está dentro de la carpeta de datos del programa.');
+    assert.ok(!existsSync(join(app.dataDir, 'generados', 'otra.db')));
     assert.deepEqual(nav.errores, []);
   });
 });

@@ -10,7 +10,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, entrarConPin, ipc } from '../lib/app.mjs';
+import { abrirNavegador, entrarConPin, ipc, subirArchivo } from '../lib/app.mjs';
 import { esperarValor } from '../lib/gestion.mjs';
 import { PIN_ADMIN, aviso, tiendaAbierta } from '../lib/punto_venta.mjs';
 import { iniciarServidorFalso } from '../lib/servidor_falso.mjs';
@@ -44,7 +44,7 @@ describe('contabilidad: documentos electrónicos y ATS', () => {
         sri_ca_archivo: sri.ca,
       },
     }));
-    await ipc(app, 'cargar_certificado_sri', { p12Path: crearFirma(carpeta, CLAVE_P12), password: CLAVE_P12 });
+    await ipc(app, 'cargar_certificado_sri', { archivo: await subirArchivo(app, crearFirma(carpeta, CLAVE_P12)), password: CLAVE_P12 });
     ids.proveedor = (await ipc(app, 'crear_proveedor', { proveedor: { ruc: '1790012344001', nombre: 'Distribuidora Sur', dias_credito: 30, activo: true } })).id;
     ids.cliente = await ipc(app, 'crear_cliente', {
       cliente: { nombre: 'María Pérez', tipo_identificacion: 'CEDULA', identificacion: '1710034065', direccion: 'Calle Larga 5', activo: true },

@@ -6,7 +6,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { esperarIgual, ipc } from '../lib/app.mjs';
+import { esperarIgual, ipc, subirArchivo } from '../lib/app.mjs';
 import { aviso } from '../lib/punto_venta.mjs';
 import { abrirPanel, dialogo, entrarRestaurante, pedidoEn, restaurante, tarjetaMesa } from '../lib/restaurante.mjs';
 import { crearFirma, iniciarSriFalso } from '../lib/sri_falso.mjs';
@@ -37,7 +37,7 @@ describe('mesa cobrada con facturación electrónica', () => {
         sri_ca_archivo: sri.ca,
       },
     });
-    await ipc(r.app, 'cargar_certificado_sri', { p12Path: crearFirma(carpeta, CLAVE_P12), password: CLAVE_P12 });
+    await ipc(r.app, 'cargar_certificado_sri', { archivo: await subirArchivo(r.app, crearFirma(carpeta, CLAVE_P12)), password: CLAVE_P12 });
     pedidoId = await pedidoEn(r.app, r.ids.mesas['Mesa 1'], [[r.ids.Locro], [r.ids.Locro]]);
     nav = await entrarRestaurante(r.app, '/mesas');
   });

@@ -10,7 +10,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, captura, esperarIgual, iniciarApp, ipc } from '../lib/app.mjs';
+import { abrirNavegador, captura, esperarIgual, iniciarApp, ipc, subirArchivo } from '../lib/app.mjs';
 import { aviso, entrar, irA, panel } from '../lib/gestion.mjs';
 import { producto } from '../lib/punto_venta.mjs';
 import { iniciarServidorFalso } from '../lib/servidor_falso.mjs';
@@ -217,7 +217,7 @@ describe('servicio técnico: la factura de una orden cobrada va al correo del cl
         email_service_api_key: 'clave-del-relay',
       },
     });
-    await ipc(app, 'cargar_certificado_sri', { p12Path: crearFirma(carpeta, CLAVE_P12), password: CLAVE_P12 });
+    await ipc(app, 'cargar_certificado_sri', { archivo: await subirArchivo(app, crearFirma(carpeta, CLAVE_P12)), password: CLAVE_P12 });
     await ipc(app, 'iniciar_sesion', { pin: '8526', password: null, usuarioId: null });
     await ipc(app, 'abrir_caja', { montoInicial: 0, motivoDiferencia: null, desglose: null });
     ordenes.sinCorreo = await ordenDe(await cliente('Luis Sin Correo', '1104680135', '   '), 'Impresora Epson');

@@ -12,7 +12,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { abrirNavegador, entrarConPin, ipc } from '../lib/app.mjs';
+import { abrirNavegador, entrarConPin, ipc, subirArchivo } from '../lib/app.mjs';
 import { PIN_ADMIN, aviso, capturaLimpia, tiendaAbierta } from '../lib/punto_venta.mjs';
 import { crearFirma, iniciarSriFalso } from '../lib/sri_falso.mjs';
 
@@ -74,7 +74,7 @@ describe('lista de ventas: anular, facturar, nota de crédito y devolución', ()
         activo: true,
       },
     });
-    await ipc(app, 'cargar_certificado_sri', { p12Path: crearFirma(carpeta, CLAVE_P12), password: CLAVE_P12 });
+    await ipc(app, 'cargar_certificado_sri', { archivo: await subirArchivo(app, crearFirma(carpeta, CLAVE_P12)), password: CLAVE_P12 });
     v.anular = (await ipc(app, 'registrar_venta', venta(arroz, 2))).venta;
     v.devolver = (await ipc(app, 'registrar_venta', venta(arroz, 3, { descuento: 3 }))).venta;
     v.factura = (await ipc(app, 'registrar_venta', venta(arroz, 3, { tipo: 'FACTURA', descuento: 3 }))).venta;

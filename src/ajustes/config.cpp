@@ -24,6 +24,7 @@
 #include "db/filas_config.hpp"
 #include "platform/config_secreta.hpp"
 #include "reglas/numeracion.hpp"
+#include "platform/archivo_subido.hpp"
 #include "util/archivo_de_usuario.hpp"
 #include "util/credencial.hpp"
 #include "util/fecha_local.hpp"
@@ -38,21 +39,22 @@ namespace {
 
 // Settings another machine of the network may neither read nor write: the
 // network token, and what decides the tax environment, the demo, the e-mail
-// relay, the sign-in mode, the kept session and who may reach this machine.
+// relay, the sign-in mode, the kept session, who may reach this machine and
+// the folder where backups are written.
 bool es_clave_de_red_protegida(std::string_view key) {
   static constexpr std::string_view kProtegidas[] = {
       ajustes::servidor_token.clave, ajustes::servidor_token_hash.clave, ajustes::sri_ambiente.clave,
       ajustes::demo_activo.clave,    ajustes::email_service_url.clave,   ajustes::modo_login.clave,
       ajustes::sesion_activa.clave,  ajustes::modo_red.clave,            ajustes::app_movil_activo.clave,
+      ajustes::respaldo_carpeta.clave,
   };
   return std::find(std::begin(kProtegidas), std::end(kProtegidas), key) != std::end(kProtegidas);
 }
 
-// Every row as stored. A secret is answered to this machine's window only, in
-// its protected form: one still stored in clear (a seeded default) is
-// encrypted in place first, and left out when that cannot be done. Another
-// machine reads the settings only with a user signed in, and never a secret
-// in any form.
+// Every row as stored, but no secret in any form, to anyone: the screens that
+// need to know whether one is set ask the command of their area (a yes or no).
+// Another machine reads the settings only with a user signed in, and not the
+// keys that decide who reaches this one.
 Result<AjustesGuardados> obtener_config(Context& ctx, SinArgs) {
   const bool de_fuera = ctx.llamante != Llamante::Ventana;
   if (de_fuera && !ctx.sesion->get()) return fail(TipoError::SinSesion, std::string(kTextoSinSesion));
@@ -63,13 +65,14 @@ Result<AjustesGuardados> obtener_config(Context& ctx, SinArgs) {
   // Values are passed as stored: a value another program wrote as a blob is
   // a database failure, never its bytes read as text.
   for (auto& [key, value] : leer_todos_config(*c, filas::Rigor::Tipada)) {
-    // Another machine never reads what gets into this one.
-    if (de_fuera && (es_clave_de_red_protegida(key) || es_config_secreta(key))) continue;
     if (es_config_secreta(key)) {
-      auto mostrable = config_secreta_para_mostrar(*c, protector ? &*protector : nullptr, key, value);
-      if (!mostrable) continue;
-      value = std::move(*mostrable);
+      // A secret still stored in clear (a seeded default) is protected in
+      // place on the way, and left out like every other.
+      config_secreta_para_mostrar(*c, protector ? &*protector : nullptr, key, value);
+      continue;
     }
+    // Another machine never reads what gets into this one.
+    if (de_fuera && es_clave_de_red_protegida(key)) continue;
     out.valores.entradas.emplace_back(std::move(key), std::move(value));
   }
   return out;
@@ -289,12 +292,10 @@ constexpr size_t kLogoMaximo = 500000;
 
 std::string error_lectura(int err) { return std::string("Error leyendo imagen: ") + std::strerror(err); }
 
-// Reads the picked file: an absolute path to a regular file (links followed),
-// opened without blocking (a FIFO or device never hangs the command), never one
-// of the database's own files, and read no further than the limit allows.
-Result<std::string> leer_logo(const std::string& ruta, const std::filesystem::path& db) {
-  if (ruta.empty() || !std::filesystem::path(ruta).is_absolute()) return fail(error_lectura(ENOENT));
-  int fd = abrir_archivo_de_usuario(ruta, archivos_de_base(db));
+// Reads the file the page uploaded, by the name the upload gave it, read no
+// further than the limit allows.
+Result<std::string> leer_logo(const Context& ctx, const std::string& nombre) {
+  int fd = abrir_archivo_subido(ctx.data_dir, nombre, archivos_de_base(ctx.db->path()));
   if (fd < 0) return fail(error_lectura(errno));
   struct FdGuard {
     int fd;
@@ -322,13 +323,12 @@ Result<std::string> leer_logo(const std::string& ruta, const std::filesystem::pa
 }
 
 struct CargarLogoNegocioArgs {
-  std::string logo_path{};
-  POS_RECORD(CargarLogoNegocioArgs, POS_ALL, POS_REQ(logo_path))
+  std::string archivo{};  // the name an upload returned
+  POS_RECORD(CargarLogoNegocioArgs, POS_ALL, POS_REQ(archivo))
 };
 
 Result<std::string> cargar_logo_negocio(Context& ctx, CargarLogoNegocioArgs a) {
-  auto& ruta = a.logo_path;
-  auto datos = leer_logo(ruta, ctx.db->path());
+  auto datos = leer_logo(ctx, a.archivo);
   if (!datos) return fail(datos.error());
   auto texto = codificar_base64(*datos);
   auto c = ctx.db->lock();

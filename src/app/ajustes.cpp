@@ -110,7 +110,7 @@ std::string typescript() {
   return "// Generated from the settings table of the back end; do not edit.\n"
          "// Rebuild and run `ninja -C build actualizar_comandos_ts` after changing the table.\n\n"
          "// The settings the back end knows, as the page receives them. Secret settings\n"
-         "// are left out: the page only ever gets their protected form.\n"
+         "// are left out: the page never gets them in any form.\n"
          "export type ClaveAjuste =\n" +
          claves +
          "  ;\n\n"

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "catalogo/productos.hpp"
+#include "platform/archivo_subido.hpp"
 #include "util/archivo_de_usuario.hpp"
 #include "util/imagen.hpp"
 
@@ -17,10 +18,10 @@ namespace {
 // The operating system's description of the last error, as the user sees it.
 std::string error_so(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
 
-// Steps shared by the file commands: read, size limit, size rule, base64.
-// The database's own files are never opened (archivo_de_usuario.hpp says why).
-Result<std::string> imagen_de_archivo(const std::string& ruta, const std::filesystem::path& db) {
-  int fd = abrir_archivo_de_usuario(ruta, archivos_de_base(db));
+// Steps shared by the file commands: read the file the page uploaded (by its
+// name; nothing else can be named), size limit, size rule, base64.
+Result<std::string> imagen_de_archivo(const Context& ctx, const std::string& nombre) {
+  int fd = abrir_archivo_subido(ctx.data_dir, nombre, archivos_de_base(ctx.db->path()));
   if (fd < 0) return fail("Error leyendo imagen: " + error_so(errno));
   struct Cerrar {
     int fd;
@@ -54,27 +55,25 @@ Result<std::string> guardar_en_producto(Context& ctx, int64_t id, const std::str
 }
 
 struct LeerImagenArchivoArgs {
-  std::string imagen_path{};
-  POS_RECORD(LeerImagenArchivoArgs, POS_ALL, POS_REQ(imagen_path))
+  std::string archivo{};  // the name an upload returned
+  POS_RECORD(LeerImagenArchivoArgs, POS_ALL, POS_REQ(archivo))
 };
 
 Result<std::string> leer_imagen_archivo(Context& ctx, LeerImagenArchivoArgs args) {
-  auto& ruta = args.imagen_path;
-  auto b64 = imagen_de_archivo(ruta, ctx.db->path());
+  auto b64 = imagen_de_archivo(ctx, args.archivo);
   if (!b64) return fail(b64.error());
   return *b64;
 }
 
 struct CargarImagenProductoArgs {
   int64_t id{};
-  std::string imagen_path{};
-  POS_RECORD(CargarImagenProductoArgs, POS_ALL, POS_REQ(id), POS_REQ(imagen_path))
+  std::string archivo{};  // the name an upload returned
+  POS_RECORD(CargarImagenProductoArgs, POS_ALL, POS_REQ(id), POS_REQ(archivo))
 };
 
 Result<std::string> cargar_imagen_producto(Context& ctx, CargarImagenProductoArgs args) {
   auto& id = args.id;
-  auto& ruta = args.imagen_path;
-  auto b64 = imagen_de_archivo(ruta, ctx.db->path());
+  auto b64 = imagen_de_archivo(ctx, args.archivo);
   if (!b64) return fail(b64.error());
   return guardar_en_producto(ctx, id, *b64);
 }

@@ -19,6 +19,7 @@
 #include "app/registry.hpp"
 #include "db/filas.hpp"
 #include "platform/secretos.hpp"
+#include "platform/archivo_subido.hpp"
 #include "util/archivo_de_usuario.hpp"
 #include "util/registro.hpp"
 
@@ -194,11 +195,10 @@ std::string fecha_de(std::time_t t) {
   return buf;
 }
 
-// The picked file: an absolute path to a regular file, never one of the
-// database's own files, no larger than a certificate can be.
-Result<std::string> leer_archivo_p12(const std::string& ruta, const std::filesystem::path& db) {
-  if (ruta.empty() || !std::filesystem::path(ruta).is_absolute()) return fail(error_lectura(ENOENT));
-  int fd = abrir_archivo_de_usuario(ruta, archivos_de_base(db));
+// The file the page uploaded, by the name the upload gave it, no larger than
+// a certificate can be.
+Result<std::string> leer_archivo_p12(const Context& ctx, const std::string& nombre) {
+  int fd = abrir_archivo_subido(ctx.data_dir, nombre, archivos_de_base(ctx.db->path()));
   if (fd < 0) return fail(error_lectura(errno));
   struct Cerrar {
     int fd;
@@ -231,13 +231,13 @@ std::optional<std::string> password_en_claro(const std::string& guardada, const 
 }
 
 struct CargarCertificadoSriArgs {
-  std::string p12_path;
+  std::string archivo;  // the name an upload returned
   std::string password;
-  POS_RECORD(CargarCertificadoSriArgs, POS_ALL, POS_REQ(p12_path), POS_REQ(password))
+  POS_RECORD(CargarCertificadoSriArgs, POS_ALL, POS_REQ(archivo), POS_REQ(password))
 };
 
 Result<std::string> cargar_certificado_sri(Context& ctx, CargarCertificadoSriArgs a) {
-  auto datos = leer_archivo_p12(a.p12_path, ctx.db->path());
+  auto datos = leer_archivo_p12(ctx, a.archivo);
   if (!datos) return fail(datos.error());
   auto cert = abrir_p12(*datos, a.password);
   if (!cert) return fail(cert.error());
@@ -251,7 +251,7 @@ Result<std::string> cargar_certificado_sri(Context& ctx, CargarCertificadoSriArg
   if (cert->valido_desde > ahora + 3600)
     return fail("El certificado todavía no es válido (lo será desde el " + fecha_de(cert->valido_desde) +
                 ") y no se cargó. Revise que la fecha y la hora de este equipo sean correctas e intente de nuevo.");
-  const std::string nombre = utf8_con_reemplazo(std::filesystem::path(a.p12_path).filename().string());
+  const std::string nombre = utf8_con_reemplazo(nombre_original_subido(a.archivo));
   // Nothing is written unless the password can be kept protected.
   auto protegida = SecretProtector(ctx.data_dir).proteger(a.password);
   if (!protegida)

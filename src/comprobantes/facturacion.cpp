@@ -163,7 +163,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
   };
   auto xml = componer(n);
   if (!xml) return fail(xml.error());
-  escribir_log_sri(ctx.data_dir, "XML sin firma generado (" + std::to_string(xml->size()) + " bytes):\n" + *xml);
+  escribir_xml_log_sri(ctx.data_dir, e.servicios.log_detallado, "factura", n.clave_acceso, *xml);
 
   return emision::firmar_y_enviar(ctx, kFactura, venta_id, estado_guardado(e.venta), serie, e.servicios, *xml, n,
                                  e.certificado, componer);

@@ -142,7 +142,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
         e.obligado));
   };
   const std::string xml = *componer(*n);
-  escribir_log_sri(ctx.data_dir, "XML guía sin firma (" + std::to_string(xml.size()) + " bytes):\n" + xml);
+  escribir_xml_log_sri(ctx.data_dir, e.servicios.log_detallado, "guía", n->clave_acceso, xml);
   return emision::firmar_y_enviar(ctx, kGuiaRemision, guia_id, guardado, serie, e.servicios, xml, *n, e.certificado,
                                  componer);
 }

@@ -165,7 +165,7 @@ static Tarea<Result<ResultadoEmisionSri>> emitir_en_turno(Context& ctx, int64_t 
   };
   auto xml = componer(*n);
   if (!xml) return fail(xml.error());
-  escribir_log_sri(ctx.data_dir, "XML NC sin firma (" + std::to_string(xml->size()) + " bytes)");
+  escribir_xml_log_sri(ctx.data_dir, e.servicios.log_detallado, "NC", n->clave_acceso, *xml);
   return emision::firmar_y_enviar(ctx, kNotaCredito, nc_id, guardado, serie, e.servicios, *xml, *n, e.certificado,
                                  componer);
 }

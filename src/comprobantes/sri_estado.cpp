@@ -66,7 +66,9 @@ std::optional<int64_t> ultimo_autorizado(Conn& c, std::string_view tabla, std::s
 Result<EstadoSri> obtener_estado_sri(Context& ctx, SinArgs) {
   auto c = ctx.db->lock();
   EstadoSri e;
-  e.certificado_cargado = ajustes::sri_certificado_cargado(*c);
+  // Loaded means what emission needs: a certificate whose password this
+  // installation can open (a copy restored from another folder cannot).
+  e.certificado_cargado = ajustes::sri_certificado_cargado(*c) && leer_certificado_p12(*c, ctx.data_dir).has_value();
   e.modulo_activo = ajustes::sri_modulo_activo(*c);
   e.ambiente = ajustes::sri_ambiente(*c) == "produccion" ? "produccion" : "pruebas";
   // The holder and expiry read from the certificate itself; the stored file

@@ -133,7 +133,7 @@ Tarea<Result<ResultadoEmisionDocumento>> numerar_y_enviar(Context& ctx, const Em
         fecha);
   };
   const std::string xml = *con_numero(*n);
-  escribir_log_sri(ctx.data_dir, fmt::format("XML {} sin firma ({} bytes)", e.bitacora, xml.size()));
+  escribir_xml_log_sri(ctx.data_dir, e.servicios.log_detallado, e.bitacora, n->clave_acceso, xml);
   co_return co_await como_documento(emision::firmar_y_enviar(ctx, e.documento, e.id, e.guardado, serie, e.servicios,
                                                             xml, *n, e.certificado, con_numero));
 }

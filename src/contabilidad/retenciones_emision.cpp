@@ -418,7 +418,7 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
     return generar_xml_comprobante_retencion(x);
   };
   const std::string xml = *componer(n);
-  escribir_log_sri(ctx.data_dir, "XML retención sin firma (" + std::to_string(xml.size()) + " bytes):\n" + xml);
+  escribir_xml_log_sri(ctx.data_dir, e.servicios.log_detallado, "retención", n.clave_acceso, xml);
 
   auto r = co_await emision::firmar_y_enviar(ctx, kRetencion, id, guardado, serie, e.servicios, xml, n,
                                             e.certificado, componer);

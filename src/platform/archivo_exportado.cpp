@@ -70,23 +70,85 @@ std::filesystem::path por_descriptor(int dir_fd, const std::string& nombre) {
 
 }  // namespace
 
-Result<ArchivoExportado> ArchivoExportado::preparar(const std::filesystem::path& data_dir,
-                                                    const std::filesystem::path& db, const std::string& ruta,
-                                                    const std::function<void()>& tras_resolver) {
-  std::filesystem::path p(ruta);
-  std::filesystem::path carpeta;
-  std::string nombre = p.filename().string();
-  if (p.is_absolute()) {
-    carpeta = p.parent_path();
-  } else {
-    // Only a plain name may stand alone: "../x" or "a/b" would leave the folder.
-    if (p.has_parent_path()) return fail(texto_error_so(EACCES));
-    carpeta = carpeta_generados(data_dir);
+Result<void> poner_en_lugar(const std::filesystem::path& temporal, const std::filesystem::path& destino) {
+  int fd = ::open(temporal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return fail(texto_error_so(errno));
+  if (::fsync(fd) != 0) {
+    int e = errno;
+    ::close(fd);
+    return fail(texto_error_so(e));
   }
-  if (nombre.empty() || nombre == "." || nombre == "..") return fail(texto_error_so(EISDIR));
+  ::close(fd);
+  if (::rename(temporal.c_str(), destino.c_str()) != 0) return fail(texto_error_so(errno));
+  int dir = ::open(destino.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return fail(texto_error_so(errno));
+  const bool ok = ::fsync(dir) == 0;
+  const int e = errno;
+  ::close(dir);
+  if (!ok) return fail(texto_error_so(e));
+  return {};
+}
+
+namespace {
+
+bool es_nombre_simple(const std::string& nombre) {
+  std::filesystem::path p(nombre);
+  return !nombre.empty() && nombre != "." && nombre != ".." && nombre.find('/') == std::string::npos &&
+         nombre.find('\0') == std::string::npos && p.is_relative() && !p.has_parent_path();
+}
+
+// Whether `carpeta` (canonical) is the data folder or lies inside it.
+bool dentro_de_datos(const std::filesystem::path& carpeta, const std::filesystem::path& data_dir) {
+  if (data_dir.empty()) return false;
+  std::error_code ec;
+  auto datos = std::filesystem::canonical(data_dir, ec);
+  if (ec) return false;
+  auto rel = carpeta.lexically_relative(datos);
+  return !rel.empty() && *rel.begin() != "..";
+}
+
+Result<ArchivoExportado> abrir_en(const std::filesystem::path& data_dir, const std::filesystem::path& db,
+                                  const std::filesystem::path& canon, const std::string& nombre,
+                                  const std::function<void()>& tras_resolver,
+                                  ArchivoExportado (*hacer)(int, std::string, std::string, std::filesystem::path, int));
+
+}  // namespace
+
+Result<ArchivoExportado> ArchivoExportado::preparar(const std::filesystem::path& data_dir,
+                                                    const std::filesystem::path& db, const std::string& nombre) {
+  if (!es_nombre_simple(nombre)) return fail(std::string(kSoloNombreDeArchivo));
+  std::error_code ec;
+  auto canon = std::filesystem::canonical(carpeta_generados(data_dir), ec);
+  if (ec) return fail(texto_error_so(ec.value() ? ec.value() : ENOENT));
+  return abrir_en(data_dir, db, canon, nombre, {}, &ArchivoExportado::hacer);
+}
+
+Result<ArchivoExportado> ArchivoExportado::preparar_en(const std::filesystem::path& data_dir,
+                                                       const std::filesystem::path& db,
+                                                       const std::filesystem::path& carpeta, const std::string& nombre,
+                                                       const std::function<void()>& tras_resolver) {
+  if (!es_nombre_simple(nombre)) return fail(std::string(kSoloNombreDeArchivo));
+  if (!carpeta.is_absolute()) return fail(texto_error_so(ENOENT));
   std::error_code ec;
   auto canon = std::filesystem::canonical(carpeta, ec);
   if (ec) return fail(texto_error_so(ec.value() ? ec.value() : ENOENT));
+  // The data folder holds the app's own files and the folders of its
+  // browser window, uploads and temporary files: no export goes there.
+  if (dentro_de_datos(canon, data_dir)) return fail(std::string(kNoSobreArchivosPropios));
+  return abrir_en(data_dir, db, canon, nombre, tras_resolver, &ArchivoExportado::hacer);
+}
+
+ArchivoExportado ArchivoExportado::hacer(int dir_fd, std::string nombre, std::string temporal,
+                                         std::filesystem::path destino, int fd) {
+  return ArchivoExportado(dir_fd, std::move(nombre), std::move(temporal), std::move(destino), fd);
+}
+
+namespace {
+
+Result<ArchivoExportado> abrir_en(const std::filesystem::path& data_dir, const std::filesystem::path& db,
+                                  const std::filesystem::path& canon, const std::string& nombre,
+                                  const std::function<void()>& tras_resolver,
+                                  ArchivoExportado (*hacer)(int, std::string, std::string, std::filesystem::path, int)) {
   if (tras_resolver) tras_resolver();
   // From here on the folder is this handle, whatever its path comes to name.
   int dir_fd = ::open(canon.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -108,8 +170,10 @@ Result<ArchivoExportado> ArchivoExportado::preparar(const std::filesystem::path&
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return cerrar(errno);
-  return ArchivoExportado(dir_fd, nombre, temporal, canon / nombre, fd);
+  return hacer(dir_fd, nombre, temporal, canon / nombre, fd);
 }
+
+}  // namespace
 
 ArchivoExportado::ArchivoExportado(int dir_fd, std::string nombre, std::string nombre_temporal,
                                    std::filesystem::path destino, int fd)
@@ -139,27 +203,29 @@ ArchivoExportado::~ArchivoExportado() {
 
 Result<void> ArchivoExportado::exigir_reemplazable(Reemplazo que) const {
   if (que == Reemplazo::Cualquiera) return {};
-  const std::string_view rechazo = que == Reemplazo::Respaldo ? kNoReemplazaNoRespaldo : kNoReemplazaNoTexto;
+  return exigir_reemplazable(
+      [](const std::filesystem::path& p) {
+        int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return false;
+        char inicio[8192];
+        ssize_t n;
+        do n = ::read(fd, inicio, sizeof inicio);
+        while (n < 0 && errno == EINTR);
+        ::close(fd);
+        return n >= 0 && std::string_view(inicio, static_cast<size_t>(n)).find('\0') == std::string_view::npos;
+      },
+      kNoReemplazaNoTexto);
+}
+
+Result<void> ArchivoExportado::exigir_reemplazable(
+    const std::function<bool(const std::filesystem::path&)>& es_reemplazable, std::string_view rechazo) const {
   struct stat st {};
   if (::fstatat(dir_fd_, nombre_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return {};
     return fail(texto_error_so(errno));
   }
   if (!S_ISREG(st.st_mode)) return fail(std::string(rechazo));
-  int fd = ::openat(dir_fd_, nombre_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail(texto_error_so(errno));
-  char inicio[8192];
-  ssize_t n;
-  do n = ::read(fd, inicio, sizeof inicio);
-  while (n < 0 && errno == EINTR);
-  const int err = errno;
-  ::close(fd);
-  if (n < 0) return fail(texto_error_so(err));
-  const std::string_view leido(inicio, static_cast<size_t>(n));
-  static constexpr std::string_view kCabeceraSqlite{"SQLite format 3\0", 16};
-  const bool es = que == Reemplazo::Respaldo ? leido.starts_with(kCabeceraSqlite)
-                                             : leido.find('\0') == std::string_view::npos;
-  if (!es) return fail(std::string(rechazo));
+  if (!es_reemplazable(por_descriptor(dir_fd_, nombre_))) return fail(std::string(rechazo));
   return {};
 }
 
@@ -178,17 +244,26 @@ Result<void> ArchivoExportado::completar() {
   int err = 0;
   if (flujo_) {
     if (std::fflush(flujo_) != 0 || std::ferror(flujo_)) err = errno ? errno : EIO;
+    if (!err && ::fsync(::fileno(flujo_)) != 0) err = errno;
     if (std::fclose(flujo_) != 0 && !err) err = errno;
     flujo_ = nullptr;
   } else if (fd_ >= 0) {
+    if (::fsync(fd_) != 0) err = errno;
     ::close(fd_);
     fd_ = -1;
+  } else {
+    // Written by path (temporal()): synced through a fresh handle.
+    int fd = ::openat(dir_fd_, nombre_temporal_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) err = errno ? errno : EIO;
+    if (fd >= 0) ::close(fd);
   }
   if (err) return fail(texto_error_so(err));
   // Both names relative to the folder's handle: a link standing at the final
   // name is replaced, never followed, and a swapped folder is not followed either.
   if (::renameat(dir_fd_, nombre_temporal_.c_str(), dir_fd_, nombre_.c_str()) != 0) return fail(texto_error_so(errno));
   completo_ = true;
+  // The rename itself lasts only once the folder is on the disk.
+  if (::fsync(dir_fd_) != 0) return fail(texto_error_so(errno));
   return {};
 }
 

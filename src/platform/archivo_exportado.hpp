@@ -1,8 +1,9 @@
 #pragma once
-// Files exported for the person at the path they chose: written as a hidden
-// temporary file beside the final name and put in its place only when
-// complete, so nothing lands outside the chosen folder and a failed export
-// leaves the former file as it was. The chosen folder is opened once and
+// Files the app writes for the person (exports, backups): written as a hidden
+// temporary file beside the final name, synced, and put in its place only
+// when complete, so nothing lands outside the folder and a failed export or
+// a power cut leaves the former file as it was. This is the one way the app
+// replaces a file. The chosen folder is opened once and
 // every later step (the temporary file, its writing, the final rename) goes
 // through that handle, so a folder swapped for a link meanwhile changes
 // nothing about where the file lands.
@@ -28,35 +29,48 @@ inline constexpr std::string_view kNoSobreArchivosPropios =
 
 // Why a save does not replace the file standing at the chosen name.
 inline constexpr std::string_view kNoReemplazaNoRespaldo =
-    "No se puede guardar ahí: ya existe un archivo con ese nombre que no es un respaldo. "
+    "No se puede guardar ahí: ya existe un archivo con ese nombre que no es un respaldo de este programa. "
     "Elija otro nombre en el diálogo de guardar.";
 inline constexpr std::string_view kNoReemplazaNoTexto =
     "No se puede guardar ahí: ya existe un archivo con ese nombre que no es de texto. "
     "Elija otro nombre en el diálogo de guardar.";
 
+// Why a name with folders, an absolute path or a name that is no file name
+// is refused: commands write only plain names.
+inline constexpr std::string_view kSoloNombreDeArchivo =
+    "El nombre del archivo no es válido: escriba solo un nombre, sin carpetas ni rutas.";
+
+// Puts the finished file `temporal` in the place of `destino`, in the same
+// folder: syncs it to the disk, renames it over `destino` and syncs the
+// folder (as ArchivoExportado::completar does), for files the app writes
+// beside its own (a restored database, its safety copy). Fails with
+// texto_error_so(); `temporal` is left in place then.
+Result<void> poner_en_lugar(const std::filesystem::path& temporal, const std::filesystem::path& destino);
+
 // What a file standing at the final name must be for a save to replace it.
 enum class Reemplazo {
   Cualquiera,  // exports the person names in the save dialog
   Texto,       // a text file: no NUL byte at its start
-  Respaldo,    // an earlier copy of a database: SQLite's header
 };
 
 class ArchivoExportado {
  public:
-  // Prepares the export to `ruta`. An absolute path names the file in its
-  // folder, which must exist; a bare file name ("inventario.csv") goes to the
-  // folder of generated files that the window downloads from. A relative
-  // path with folders, a name that is not a file name, any file directly in
-  // the data folder (everything there is the app's own: the database and its
-  // journals, the secrets key, the logs, the lock, the launcher page), or
-  // another name of one of them, is refused with kNoSobreArchivosPropios. A
-  // folder whose last component is a link is refused too. Other failures
-  // come with texto_error_so().
+  // Prepares the export of the plain file name `nombre` ("inventario.csv")
+  // in the folder of generated files that the window downloads from. A name
+  // with folders, an absolute path, or a name that is not a file name is
+  // refused with kSoloNombreDeArchivo; another name of one of the app's own
+  // files with kNoSobreArchivosPropios. Other failures come with texto_error_so().
+  static Result<ArchivoExportado> preparar(const std::filesystem::path& data_dir, const std::filesystem::path& db,
+                                           const std::string& nombre);
+  // The same in `carpeta`, an absolute path to an existing folder the
+  // installation was told to use (the administrator's folder of backups).
+  // The data folder and every folder inside it are refused with
+  // kNoSobreArchivosPropios, and so is a folder whose last component is a link.
   // `tras_resolver`, when given, runs after the folder's path is resolved and
   // before it is opened: the point where another process may swap it.
-  static Result<ArchivoExportado> preparar(const std::filesystem::path& data_dir, const std::filesystem::path& db,
-                                           const std::string& ruta,
-                                           const std::function<void()>& tras_resolver = {});
+  static Result<ArchivoExportado> preparar_en(const std::filesystem::path& data_dir, const std::filesystem::path& db,
+                                              const std::filesystem::path& carpeta, const std::string& nombre,
+                                              const std::function<void()>& tras_resolver = {});
 
   ArchivoExportado(ArchivoExportado&& o) noexcept;
   ArchivoExportado& operator=(ArchivoExportado&&) = delete;
@@ -67,20 +81,29 @@ class ArchivoExportado {
   // through the handle of the folder, which no later swap can redirect.
   const std::filesystem::path& temporal() const { return temporal_; }
   const std::filesystem::path& destino() const { return destino_; }
-  // Refuses (kNoReemplazaNoTexto / kNoReemplazaNoRespaldo) when something
-  // stands at the final name that `que` does not allow replacing: anything
-  // but a regular file (a link, a folder, a device), or one whose first
-  // bytes are not of that kind. Nothing there is always fine.
+  // Refuses (kNoReemplazaNoTexto) when something stands at the final name
+  // that `que` does not allow replacing: anything but a regular file (a link,
+  // a folder, a device), or one whose first bytes are not of that kind.
+  // Nothing there is always fine.
   Result<void> exigir_reemplazable(Reemplazo que) const;
+  // The same with the caller's test: a regular file at the final name is
+  // replaced only when `es_reemplazable` says yes of it (given a path that
+  // names that very file through the folder's handle); else `rechazo`.
+  Result<void> exigir_reemplazable(const std::function<bool(const std::filesystem::path&)>& es_reemplazable,
+                                   std::string_view rechazo) const;
   // A buffered stream over the temporary file (opened on first use); null
   // with errno set when it cannot be opened.
   std::FILE* flujo();
-  // Flushes and closes the stream, then puts the file in place of `destino`
-  // (replacing it; a link standing there is replaced, never followed).
+  // Flushes the stream and syncs the file to the disk, then puts it in place
+  // of `destino` (replacing it; a link standing there is replaced, never
+  // followed) and syncs the folder, so a power cut leaves either the former
+  // file or the whole new one under that name.
   Result<void> completar();
 
  private:
   ArchivoExportado(int dir_fd, std::string nombre, std::string nombre_temporal, std::filesystem::path destino, int fd);
+  static ArchivoExportado hacer(int dir_fd, std::string nombre, std::string nombre_temporal,
+                                std::filesystem::path destino, int fd);
 
   int dir_fd_ = -1;
   std::string nombre_;

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "app/endpoint.hpp"
+#include "platform/archivo_subido.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/embedded.hpp"
 #include "platform/retorno_oauth.hpp"
@@ -87,10 +88,10 @@ std::string nombre_seguro(const std::string& nombre) {
 
 }  // namespace
 
-Result<std::filesystem::path> guardar_subida(const std::filesystem::path& data_dir, const std::string& nombre,
-                                             const std::string& bytes) {
+Result<std::string> guardar_subida(const std::filesystem::path& data_dir, const std::string& nombre,
+                                   const std::string& bytes) {
   std::error_code ec;
-  auto dir = carpeta_temporal(data_dir) / "subidos";
+  auto dir = carpeta_subidos(data_dir);
   std::filesystem::create_directories(dir, ec);
   std::string prefijo;
   try {
@@ -98,7 +99,8 @@ Result<std::filesystem::path> guardar_subida(const std::filesystem::path& data_d
   } catch (const std::exception&) {
     return fail("No se pudo guardar el archivo recibido");
   }
-  auto ruta = dir / (prefijo + "-" + nombre_seguro(nombre));
+  const std::string guardado = prefijo + "-" + nombre_seguro(nombre);
+  auto ruta = dir / guardado;
   int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return fail("No se pudo guardar el archivo recibido");
   size_t escrito = 0;
@@ -112,7 +114,7 @@ Result<std::filesystem::path> guardar_subida(const std::filesystem::path& data_d
     escrito += static_cast<size_t>(n);
   }
   ::close(fd);
-  return ruta;
+  return guardado;
 }
 
 size_t limite_subida() { return kMaxImagenEntrada; }
@@ -120,7 +122,7 @@ size_t limite_subida() { return kMaxImagenEntrada; }
 void borrar_subidas(const std::filesystem::path& data_dir) {
   if (data_dir.empty()) return;
   std::error_code ec;
-  std::filesystem::remove_all(data_dir / "tmp" / "subidos", ec);
+  std::filesystem::remove_all(carpeta_subidos(data_dir), ec);
 }
 
 std::optional<std::filesystem::path> dentro_de(const std::filesystem::path& base, const std::string& ruta) {
@@ -238,18 +240,18 @@ UiHost::UiHost(Context& ctx, const CommandRegistry& reg) : ctx_(ctx), reg_(reg),
       }},
 
       // A file the user picked in the page travels here first; commands that
-      // take a file path get the path of this private copy.
+      // read a file take the name of this private copy.
       {Ruta::Metodo::Post, "/subir", [this](const httplib::Request& req, httplib::Response& res) {
         if (req.body.size() > limite_subida()) {
           responder_json(res, json{{"ok", false}, {"error", "El cuerpo de la petición es demasiado grande"}}, 413);
           return;
         }
-        auto ruta = guardar_subida(ctx_.data_dir, req.get_param_value("nombre"), req.body);
-        if (!ruta) {
-          responder_json(res, json{{"ok", false}, {"error", ruta.error()}});
+        auto guardado = guardar_subida(ctx_.data_dir, req.get_param_value("nombre"), req.body);
+        if (!guardado) {
+          responder_json(res, json{{"ok", false}, {"error", guardado.error()}});
           return;
         }
-        responder_json(res, json{{"ok", true}, {"data", ruta->string()}});
+        responder_json(res, json{{"ok", true}, {"data", *guardado}});
       }},
 
       // Generated files (PDF, XLSX, CSV) can be downloaded by the page; nothing

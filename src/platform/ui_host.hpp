@@ -69,12 +69,13 @@ std::string nueva_clave_ui();
 // a command line. Returns its path.
 Result<std::filesystem::path> escribir_lanzador(const std::filesystem::path& data_dir, const std::string& url);
 
-// Stores bytes the page uploaded under a unique, private name in the data
-// folder's temporary area; the name keeps only safe characters of `nombre`.
-Result<std::filesystem::path> guardar_subida(const std::filesystem::path& data_dir, const std::string& nombre,
-                                             const std::string& bytes);
-// The largest file the page may upload: the largest a command that takes a
-// file path accepts.
+// Stores bytes the page uploaded under a unique, private name in the upload
+// folder (archivo_subido.hpp) and returns that name: a random prefix and the
+// safe characters of `nombre`.
+Result<std::string> guardar_subida(const std::filesystem::path& data_dir, const std::string& nombre,
+                                   const std::string& bytes);
+// The largest file the page may upload: the largest a command that reads an
+// uploaded file accepts.
 size_t limite_subida();
 // Removes the uploaded copies a former run left behind.
 void borrar_subidas(const std::filesystem::path& data_dir);

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -108,7 +109,11 @@ Result<CopiaHecha> copiar_base(Database& db, const std::filesystem::path& destin
       return fail("No se pudo copiar la base de datos: " + m);
     }
   }
-  // The copy is a file of its own: one file, no log beside it, on the disk.
+  // The copy is a file of its own: one file, no log beside it, on the disk,
+  // bearing the mark that tells it from any other program's database.
+  const std::string marca = "PRAGMA application_id=" + std::to_string(kMarcaRespaldo);
+  if (sqlite3_exec(dst.db, marca.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    return fail("No se pudo completar la copia: " + error_sqlite(dst.db, SQLITE_ERROR));
   sqlite3_exec(dst.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
   sqlite3_close_v2(dst.db);
   dst.db = nullptr;
@@ -147,6 +152,144 @@ Result<void> verificar_base(const std::filesystem::path& archivo) {
   sqlite3_finalize(st);
   if (tablas != 5) return fail("El archivo es una base de datos SQLite, pero no de Zarquentovila POS");
   return {};
+}
+
+namespace {
+
+// A path as an SQLite URI's path: the characters a URI gives a meaning to, escaped.
+std::string uri_de(const std::filesystem::path& p) {
+  std::string out = "file:";
+  static const char* hex = "0123456789ABCDEF";
+  for (unsigned char c : p.string()) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "?mode=ro&immutable=1";
+}
+
+}  // namespace
+
+bool es_respaldo_propio(const std::filesystem::path& archivo) {
+  // The mark first, from the file's own bytes: another program's database
+  // is never handed to SQLite.
+  int fd = ::open(archivo.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  unsigned char cab[100];
+  ssize_t n;
+  do n = ::read(fd, cab, sizeof cab);
+  while (n < 0 && errno == EINTR);
+  ::close(fd);
+  if (n != static_cast<ssize_t>(sizeof cab) || !es_sqlite(std::string_view(reinterpret_cast<char*>(cab), 16)))
+    return false;
+  const uint32_t id = (uint32_t{cab[68]} << 24) | (uint32_t{cab[69]} << 16) | (uint32_t{cab[70]} << 8) | cab[71];
+  if (id != kMarcaRespaldo) return false;
+  // Then its content: this application's tables. Opened read-only as an
+  // immutable file, so nothing is written or locked beside it.
+  Sqlite db;
+  if (sqlite3_open_v2(uri_de(archivo).c_str(), &db.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK)
+    return false;
+  sqlite3_stmt* st = nullptr;
+  int tablas = 0;
+  if (sqlite3_prepare_v2(db.db,
+                         "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                         "('config', 'productos', 'ventas', 'usuarios', 'clientes')",
+                         -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
+    tablas = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  return tablas == 5;
+}
+
+// ---------------------------------------------------------------- secrets of another installation
+
+namespace {
+
+// What the person enters again for each secret, as the restore names it.
+std::string que_volver_a_cargar(std::string_view clave) {
+  if (clave == ajustes::email_service_api_key.clave) return "la clave del servicio de correo";
+  if (clave == ajustes::gdrive_access_token.clave || clave == ajustes::gdrive_refresh_token.clave)
+    return "la conexión con Google Drive";
+  if (clave == ajustes::servicio_admin_api_key.clave || clave == ajustes::servicio_admin_codigo.clave)
+    return "los datos de conexión del servicio de respaldos";
+  if (clave == ajustes::respaldo_codigo.clave) return "el código de respaldo";
+  return std::string(clave);
+}
+
+void agregar(std::vector<std::string>& v, std::string s) {
+  if (std::find(v.begin(), v.end(), s) == v.end()) v.push_back(std::move(s));
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> olvidar_secretos_ajenos(const std::filesystem::path& archivo,
+                                                          const std::filesystem::path& data_dir) {
+  std::vector<std::string> out;
+  if (data_dir.empty()) return out;
+  const SecretProtector protector(data_dir);
+  auto ilegible = [&](const unsigned char* t) {
+    if (!t) return false;
+    std::string_view v(reinterpret_cast<const char*>(t));
+    return SecretProtector::es_protegido(v) && !protector.revelar(v);
+  };
+  Sqlite db;
+  int rc = sqlite3_open_v2(archivo.c_str(), &db.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) return fail("No se pudo preparar la restauración: " + error_sqlite(db.db, rc));
+  auto ejecutar = [&](const char* sql, std::string_view texto) {
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db.db, sql, -1, &st, nullptr) == SQLITE_OK;
+    if (ok && !texto.empty()) sqlite3_bind_text(st, 1, texto.data(), static_cast<int>(texto.size()), SQLITE_TRANSIENT);
+    ok = ok && sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    return ok;
+  };
+  std::vector<std::string> claves;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db.db, "SELECT key, value FROM config", -1, &st, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      auto k = sqlite3_column_text(st, 0);
+      if (k && ajustes::es_secreto(reinterpret_cast<const char*>(k)) && ilegible(sqlite3_column_text(st, 1)))
+        claves.emplace_back(reinterpret_cast<const char*>(k));
+    }
+  }
+  sqlite3_finalize(st);
+  // The certificate is of no use without its password: it goes, and with it
+  // the mark that says one is loaded.
+  bool certificado = false;
+  if (sqlite3_prepare_v2(db.db, "SELECT password FROM sri_certificado WHERE id = 1", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
+    certificado = ilegible(sqlite3_column_text(st, 0));
+  sqlite3_finalize(st);
+  std::vector<int64_t> cuentas;
+  if (sqlite3_prepare_v2(db.db, "SELECT id, refresh_token FROM oauth_email_cuentas", -1, &st, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(st) == SQLITE_ROW)
+      if (ilegible(sqlite3_column_text(st, 1))) cuentas.push_back(sqlite3_column_int64(st, 0));
+  }
+  sqlite3_finalize(st);
+  if (claves.empty() && !certificado && cuentas.empty()) return out;
+
+  bool ok = ejecutar("BEGIN", "");
+  if (certificado) {
+    ok = ok && ejecutar("DELETE FROM sri_certificado", "") &&
+         ejecutar("UPDATE config SET value = '0' WHERE key = ?1", ajustes::sri_certificado_cargado.clave);
+    out.push_back("el certificado de firma electrónica (Configuración → SRI)");
+  }
+  for (const auto& k : claves) {
+    ok = ok && ejecutar("UPDATE config SET value = '' WHERE key = ?1", k);
+    agregar(out, que_volver_a_cargar(k));
+  }
+  for (int64_t id : cuentas)
+    ok = ok && ejecutar(("UPDATE oauth_email_cuentas SET refresh_token = '', activa = 0 WHERE id = " +
+                         std::to_string(id)).c_str(),
+                        "");
+  if (!cuentas.empty()) agregar(out, "las cuentas de correo conectadas");
+  if (!ok || !ejecutar("COMMIT", "")) return fail("No se pudo preparar la restauración: " + error_sqlite(db.db, SQLITE_ERROR));
+  return out;
 }
 
 // ---------------------------------------------------------------- gzip

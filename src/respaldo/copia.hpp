@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/context.hpp"
 #include "app/json.hpp"
@@ -37,14 +38,35 @@ struct CopiaHecha {
   std::optional<Database::Lock> lock;  // held when OpcionesCopia::retener_lock
 };
 
+// The mark every copy made by copiar_base() carries (SQLite's application
+// id field of the copy): "ZQPO".
+inline constexpr uint32_t kMarcaRespaldo = 0x5A51504F;
+
 // Copies the live database into `destino` (a new private file; an existing
 // one is replaced) with SQLite's online backup, never reading the live file
-// directly. Every transaction committed before the copy ends is in it.
+// directly, and marks it with kMarcaRespaldo. Every transaction committed
+// before the copy ends is in it.
 Result<CopiaHecha> copiar_base(Database& db, const std::filesystem::path& destino, OpcionesCopia op = {});
 
 // "ok" when `archivo` is an SQLite database that passes integrity_check and
 // holds this application's tables; otherwise the reason, in Spanish.
 Result<void> verificar_base(const std::filesystem::path& archivo);
+
+// Whether `archivo` is a copy this program made: a database bearing
+// kMarcaRespaldo and holding this application's tables. Only such a file is
+// ever replaced by a new backup. Links are not followed; nothing is written
+// or locked beside the file.
+bool es_respaldo_propio(const std::filesystem::path& archivo);
+
+// Empties, in the database file `archivo` (a restore being prepared), every
+// secret this installation's key cannot open: a copy made in another data
+// folder carries secrets under that folder's key. The certificate goes with
+// its password and the mark that one is loaded, so that no screen says a
+// secret is set that cannot be used. Returns what the person must load or
+// enter again, one Spanish phrase each ("el código de respaldo"); empty when
+// every secret opens.
+Result<std::vector<std::string>> olvidar_secretos_ajenos(const std::filesystem::path& archivo,
+                                                          const std::filesystem::path& data_dir);
 
 // ---------------------------------------------------------------- payload
 

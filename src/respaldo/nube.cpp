@@ -336,8 +336,13 @@ struct EstadoBackupCloud {
   std::string ultimo_intento;  // the time of the last attempt, successful or not
   std::string ultimo_error;    // its error; empty when it succeeded
   bool codigo_configurado = false;
+  // Whether the administration service's key and account code are stored
+  // (the secrets themselves never leave).
+  bool servicio_clave_guardada = false;
+  bool servicio_codigo_guardado = false;
   POS_RECORD(EstadoBackupCloud, POS_ALL, POS_REQ(activo), POS_REQ(tipo), POS_REQ(frecuencia_horas), POS_REQ(ultima),
-             POS_REQ(gdrive_conectado), POS_REQ(ultimo_intento), POS_REQ(ultimo_error), POS_REQ(codigo_configurado))
+             POS_REQ(gdrive_conectado), POS_REQ(ultimo_intento), POS_REQ(ultimo_error), POS_REQ(codigo_configurado),
+             POS_REQ(servicio_clave_guardada), POS_REQ(servicio_codigo_guardado))
 };
 
 Result<EstadoBackupCloud> estado_backup_cloud(Context& ctx, SinArgs) {
@@ -352,6 +357,8 @@ Result<EstadoBackupCloud> estado_backup_cloud(Context& ctx, SinArgs) {
   e.ultimo_intento = ajustes::backup_cloud_ultimo_intento(*c);
   e.ultimo_error = ajustes::backup_cloud_ultimo_error(*c);
   e.codigo_configurado = !leer_config(*c, ajustes::respaldo_codigo.clave, "").empty();
+  e.servicio_clave_guardada = !leer_config(*c, ajustes::servicio_admin_api_key.clave, "").empty();
+  e.servicio_codigo_guardado = !leer_config(*c, ajustes::servicio_admin_codigo.clave, "").empty();
   return e;
 }
 

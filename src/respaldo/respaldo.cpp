@@ -12,7 +12,10 @@
 #include <memory>
 
 #include "platform/actualizador.hpp"
+#include "app/ajustes.hpp"
 #include "platform/archivo_exportado.hpp"
+#include "platform/archivo_subido.hpp"
+#include "platform/data_dir.hpp"
 #include "respaldo/copia.hpp"
 #include "util/archivo_de_usuario.hpp"
 #include "util/registro.hpp"
@@ -22,15 +25,25 @@ namespace pos {
 namespace {
 
 constexpr const char* kSinPermiso = "Solo el administrador puede crear o restaurar respaldos";
+constexpr std::string_view kCarpetaEnDatos =
+    "La carpeta de respaldos configurada está dentro de la carpeta de datos del programa. Elija otra carpeta en "
+    "Configuración → Respaldo de Datos.";
 
-// The folder where copies named without a folder are kept and listed.
-std::filesystem::path carpeta_respaldos(const Context& ctx) {
-  auto base = ctx.data_dir.empty() ? ctx.db->path().parent_path() : ctx.data_dir;
-  auto d = base / "respaldos";
-  std::error_code ec;
-  std::filesystem::create_directories(d, ec);
-  std::filesystem::permissions(d, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
-  return d;
+// Where local copies are written and listed: the folder an administrator
+// set, or the folder of generated files (the window then downloads each copy).
+struct CarpetaRespaldos {
+  std::filesystem::path ruta;
+  bool elegida = false;
+};
+
+CarpetaRespaldos carpeta_respaldos(const Context& ctx) {
+  std::string elegida;
+  {
+    auto c = ctx.db->lock();
+    elegida = ajustes::respaldo_carpeta(*c);
+  }
+  if (!elegida.empty()) return {elegida, true};
+  return {carpeta_generados(ctx.data_dir), false};
 }
 
 // The database as it was just before the last restore.
@@ -54,23 +67,36 @@ Result<std::string> leer_todo(int fd) {
 // ---------------------------------------------------------------- crear_respaldo
 
 struct CrearRespaldoArgs {
-  std::string destino{};
-  POS_RECORD(CrearRespaldoArgs, POS_ALL, POS_REQ(destino))
+  std::string nombre{};
+  POS_RECORD(CrearRespaldoArgs, POS_ALL, POS_REQ(nombre))
+};
+
+struct RespaldoCreado {
+  std::string nombre;
+  bool descargable = false;  // written among the generated files: the window downloads it
+  POS_RECORD(RespaldoCreado, POS_ALL, POS_REQ(nombre), POS_REQ(descargable))
 };
 
 // A plain SQLite file, copied with the online backup while the shop keeps
-// selling; written beside its final name and put in place only when complete,
-// replacing nothing but an earlier copy.
-// A bare file name goes to the installation's folder of copies.
-Result<std::string> crear_respaldo(Context& ctx, CrearRespaldoArgs a) {
-  std::string destino = a.destino;
-  std::filesystem::path p(destino);
-  if (!destino.empty() && p.is_relative() && !p.has_parent_path()) destino = (carpeta_respaldos(ctx) / p).string();
-  auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), destino);
-  if (!archivo) return fail("Error al copiar la base de datos: " + archivo.error());
+// selling, under a plain file name in the folder of copies; written beside
+// its final name, synced and put in place only when complete, replacing
+// nothing but an earlier copy made by this program.
+Result<RespaldoCreado> crear_respaldo(Context& ctx, CrearRespaldoArgs a) {
+  const auto carpeta = carpeta_respaldos(ctx);
+  if (carpeta.elegida && !carpeta.ruta.is_absolute())
+    return fail("La carpeta de respaldos configurada debe ser una ruta completa (por ejemplo /media/usb/respaldos). "
+                "Corríjala en Configuración → Respaldo de Datos.");
+  auto archivo = carpeta.elegida
+                     ? ArchivoExportado::preparar_en(ctx.data_dir, ctx.db->path(), carpeta.ruta, a.nombre)
+                     : ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.nombre);
+  if (!archivo) {
+    if (carpeta.elegida && archivo.error() == kNoSobreArchivosPropios)
+      return fail(std::string(kCarpetaEnDatos));
+    return fail("Error al copiar la base de datos: " + archivo.error());
+  }
   // A copy makes a new file or takes the place of an earlier copy, never of
   // any other file that happens to bear the chosen name.
-  if (auto r = archivo->exigir_reemplazable(Reemplazo::Respaldo); !r)
+  if (auto r = archivo->exigir_reemplazable(respaldo::es_respaldo_propio, kNoReemplazaNoRespaldo); !r)
     return fail("Error al copiar la base de datos: " + r.error());
   auto tmp = respaldo::archivo_temporal(*ctx.db, "respaldo");
   if (!tmp) return fail(tmp.error());
@@ -101,33 +127,32 @@ Result<std::string> crear_respaldo(Context& ctx, CrearRespaldoArgs a) {
   }
   ::close(fd);
   if (auto r = archivo->completar(); !r) return fail("Error al copiar la base de datos: " + r.error());
-  return archivo->destino().string();
+  return RespaldoCreado{a.nombre, !carpeta.elegida};
 }
 
 // ---------------------------------------------------------------- listar_respaldos
 
 struct RespaldoLocal {
   std::string nombre;
-  std::string ruta;
   int64_t tamano = 0;
   std::string fecha;  // local "%Y-%m-%d %H:%M:%S" of the last change
-  POS_RECORD(RespaldoLocal, POS_ALL, POS_REQ(nombre), POS_REQ(ruta), POS_REQ(tamano), POS_REQ(fecha))
+  POS_RECORD(RespaldoLocal, POS_ALL, POS_REQ(nombre), POS_REQ(tamano), POS_REQ(fecha))
 };
 
-// The copies in the installation's folder of copies, newest first.
+// The copies this program made that stand in the folder of copies, newest first.
 Result<std::vector<RespaldoLocal>> listar_respaldos(Context& ctx, SinArgs) {
   std::vector<RespaldoLocal> out;
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(carpeta_respaldos(ctx), ec)) {
+  for (const auto& e : std::filesystem::directory_iterator(carpeta_respaldos(ctx).ruta, ec)) {
     struct stat st {};
     if (::lstat(e.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     auto nombre = e.path().filename().string();
-    if (nombre.starts_with(".")) continue;
+    if (nombre.starts_with(".") || !respaldo::es_respaldo_propio(e.path())) continue;
     std::tm tm{};
     localtime_r(&st.st_mtime, &tm);
     char f[32];
     std::strftime(f, sizeof f, "%Y-%m-%d %H:%M:%S", &tm);
-    out.push_back({nombre, e.path().string(), static_cast<int64_t>(st.st_size), f});
+    out.push_back({nombre, static_cast<int64_t>(st.st_size), f});
   }
   std::sort(out.begin(), out.end(), [](const RespaldoLocal& a, const RespaldoLocal& b) {
     return a.fecha != b.fecha ? a.fecha > b.fecha : a.nombre > b.nombre;
@@ -138,9 +163,10 @@ Result<std::vector<RespaldoLocal>> listar_respaldos(Context& ctx, SinArgs) {
 // ---------------------------------------------------------------- restaurar_respaldo
 
 struct RestaurarRespaldoArgs {
-  std::string origen{};
-  std::optional<std::string> codigo{};  // the backup code of an encrypted copy; the stored one when absent
-  POS_RECORD(RestaurarRespaldoArgs, POS_ALL, POS_REQ(origen), POS_OPT(codigo))
+  std::optional<std::string> respaldo{};  // a copy of the list (listar_respaldos), by name
+  std::optional<std::string> archivo{};   // or a file the page uploaded, by the name the upload gave
+  std::optional<std::string> codigo{};    // the backup code of an encrypted copy; the stored one when absent
+  POS_RECORD(RestaurarRespaldoArgs, POS_ALL, POS_OPT(respaldo), POS_OPT(archivo), POS_OPT(codigo))
 };
 
 constexpr const char* kNoEsSqlite = "El archivo seleccionado no es una base de datos SQLite válida";
@@ -154,12 +180,15 @@ constexpr const char* kNoEsSqlite = "El archivo seleccionado no es una base de d
 // rename changes nothing.
 Result<std::string> restaurar_respaldo(Context& ctx, RestaurarRespaldoArgs a) {
   const auto db_path = ctx.db->path();
-  struct stat st {};
-  if (a.origen.empty() || ::stat(a.origen.c_str(), &st) != 0) return fail("El archivo de respaldo no existe");
-  int fd = abrir_archivo_de_usuario(a.origen, archivos_de_base(db_path));
+  if (a.respaldo.has_value() == a.archivo.has_value())
+    return fail("Indique una copia de la lista o un archivo enviado, uno solo");
+  const std::string origen = a.respaldo ? *a.respaldo : *a.archivo;
+  int fd = a.respaldo ? abrir_archivo_en(carpeta_respaldos(ctx).ruta, *a.respaldo, archivos_de_base(db_path))
+                      : abrir_archivo_subido(ctx.data_dir, *a.archivo, archivos_de_base(db_path));
   if (fd < 0) {
     if (errno == EACCES)
       return fail("Error al restaurar: ese archivo es la base de datos en uso; elija una copia de respaldo");
+    if (errno == ENOENT || errno == EINVAL || errno == ELOOP) return fail("El archivo de respaldo no existe");
     return fail("Error al leer archivo: " + texto_error_so(errno));
   }
   auto datos = leer_todo(fd);
@@ -209,6 +238,8 @@ Result<std::string> restaurar_respaldo(Context& ctx, RestaurarRespaldoArgs a) {
   descifrado.clear();
   datos->clear();
   if (auto r = respaldo::verificar_base(*tmp); !r) return fail(r.error() + ". No se cambió nada.");
+  auto por_cargar = respaldo::olvidar_secretos_ajenos(*tmp, ctx.data_dir);
+  if (!por_cargar) return fail(por_cargar.error() + ". No se cambió nada.");
 
   // The safety copy: every sale made until the swap is in it, because its
   // last step keeps the lock to the end.
@@ -229,9 +260,9 @@ Result<std::string> restaurar_respaldo(Context& ctx, RestaurarRespaldoArgs a) {
   if (auto r = respaldo::verificar_base(*previa_tmp); !r)
     return fail("La copia de seguridad de los datos actuales no pasó la verificación (" + r.error() +
                 "). No se cambió nada.");
-  if (::rename(previa_tmp->c_str(), previa.c_str()) != 0)
+  if (auto r = poner_en_lugar(*previa_tmp, previa); !r)
     return fail("No se pudo guardar la copia de seguridad de los datos actuales en " + previa.string() + " (" +
-                texto_error_so(errno) + "). No se cambió nada.");
+                r.error() + "). No se cambió nada.");
 
   // From here on nobody writes: the connections close (the log is folded in
   // and removed), the companions left are removed, and the new file takes
@@ -240,21 +271,24 @@ Result<std::string> restaurar_respaldo(Context& ctx, RestaurarRespaldoArgs a) {
   std::error_code ec;
   std::filesystem::remove(db_path.string() + "-wal", ec);
   std::filesystem::remove(db_path.string() + "-shm", ec);
-  if (::rename(tmp->c_str(), db_path.c_str()) != 0) {
-    int e = errno;
-    log_error("[Respaldo] No se pudo poner el respaldo en lugar de la base de datos: {}", texto_error_so(e));
-    return fail("Error al restaurar: " + texto_error_so(e) +
-                ". Los datos actuales siguen intactos; reinicie la aplicación.");
+  if (auto r = poner_en_lugar(*tmp, db_path); !r) {
+    log_error("[Respaldo] No se pudo poner el respaldo en lugar de la base de datos: {}", r.error());
+    return fail("Error al restaurar: " + r.error() + ". Los datos actuales siguen intactos; reinicie la aplicación.");
   }
   borrar.activo = false;
-  int dir = ::open(db_path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
+  log_info("[Respaldo] Respaldo restaurado desde {}; copia previa en {}", origen, previa.string());
+  std::string texto = pedir_reinicio(ctx) ? "Respaldo restaurado. La aplicación se reinicia con los datos restaurados."
+                                          : "Respaldo restaurado. Reinicie la aplicación para aplicar los cambios.";
+  // Said at once: what the copy held under another installation's key is
+  // gone, and the person knows what to load again before the first invoice.
+  if (!por_cargar->empty()) {
+    texto += " Este respaldo se hizo en otra instalación y sus datos protegidos no se pueden abrir aquí; vuelva a "
+             "cargar ";
+    for (size_t i = 0; i < por_cargar->size(); ++i)
+      texto += (i == 0 ? "" : i + 1 == por_cargar->size() ? " y " : ", ") + (*por_cargar)[i];
+    texto += ".";
   }
-  log_info("[Respaldo] Respaldo restaurado desde {}; copia previa en {}", a.origen, previa.string());
-  if (pedir_reinicio(ctx)) return std::string("Respaldo restaurado. La aplicación se reinicia con los datos restaurados.");
-  return std::string("Respaldo restaurado. Reinicie la aplicación para aplicar los cambios.");
+  return texto;
 }
 
 // The database file's path; takes no lock, so it answers while a long task holds it.

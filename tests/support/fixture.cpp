@@ -7,6 +7,7 @@
 
 #include "arranque/areas.hpp"
 #include "db/abrir_db.hpp"
+#include "platform/ui_host.hpp"
 
 namespace pos::test {
 
@@ -59,6 +60,18 @@ PosTest::PosTest() {
   // administrator and says so when it wants someone else, or nobody.
   sesion_admin();
   register_all(reg_);
+}
+
+std::string PosTest::subir(const std::string& nombre, const std::string& bytes) {
+  auto r = guardar_subida(ctx_.data_dir, nombre, bytes);
+  EXPECT_TRUE(r.has_value()) << (r ? "" : r.error());
+  return r ? *r : std::string();
+}
+
+std::string PosTest::subir_archivo(const std::filesystem::path& ruta) {
+  std::ifstream f(ruta, std::ios::binary);
+  return subir(ruta.filename().string(),
+               std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()));
 }
 
 void PosTest::reiniciar() {

@@ -47,6 +47,12 @@ class PosTest : public ::testing::Test {
   double sql_num(const std::string& s);
   std::string sql_text(const std::string& s);
 
+  // Sends `bytes` as the page sends a picked file (the window's upload) and
+  // returns the name the upload gave it, which file commands take.
+  std::string subir(const std::string& nombre, const std::string& bytes);
+  // The same with the bytes of the file at `ruta`.
+  std::string subir_archivo(const std::filesystem::path& ruta);
+
   // Re-opens the database as a new process start would (same folder).
   void reiniciar();
 

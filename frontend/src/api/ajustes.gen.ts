@@ -2,7 +2,7 @@
 // Rebuild and run `ninja -C build actualizar_comandos_ts` after changing the table.
 
 // The settings the back end knows, as the page receives them. Secret settings
-// are left out: the page only ever gets their protected form.
+// are left out: the page never gets them in any form.
 export type ClaveAjuste =
   | 'nombre_negocio'
   | 'ruc'
@@ -33,6 +33,7 @@ export type ClaveAjuste =
   | 'sri_url_pruebas'
   | 'sri_url_produccion'
   | 'sri_ca_archivo'
+  | 'sri_log_detallado'
   | 'sri_catastro_url'
   | 'registro_civil_url'
   | 'email_service_url'
@@ -48,6 +49,7 @@ export type ClaveAjuste =
   | 'app_movil_activo'
   | 'multi_almacen_activo'
   | 'venta_cross_store'
+  | 'respaldo_carpeta'
   | 'backup_cloud_activo'
   | 'backup_cloud_tipo'
   | 'backup_cloud_frecuencia'
@@ -122,6 +124,7 @@ export const AJUSTES_DEFECTO: { readonly [K in ClaveAjuste]: string } = {
   sri_url_pruebas: '', // texto
   sri_url_produccion: '', // texto
   sri_ca_archivo: '', // texto
+  sri_log_detallado: '0', // booleano
   sri_catastro_url: 'https://srienlinea.sri.gob.ec/sri-catastro-sujeto-servicio-internet/rest', // texto
   registro_civil_url: 'https://si.secap.gob.ec', // texto
   email_service_url: 'https://api.zarquentovila.com', // texto
@@ -137,6 +140,7 @@ export const AJUSTES_DEFECTO: { readonly [K in ClaveAjuste]: string } = {
   app_movil_activo: '0', // booleano
   multi_almacen_activo: '0', // booleano
   venta_cross_store: '0', // booleano
+  respaldo_carpeta: '', // texto
   backup_cloud_activo: '0', // booleano
   backup_cloud_tipo: '', // texto
   backup_cloud_frecuencia: '6', // entero

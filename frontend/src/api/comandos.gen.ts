@@ -394,17 +394,17 @@ export interface CantidadItemArgs {
 }
 
 export interface CargarCertificadoSriArgs {
-  p12Path: string;
+  archivo: string;
   password: string;
 }
 
 export interface CargarImagenProductoArgs {
   id: number;
-  imagenPath: string;
+  archivo: string;
 }
 
 export interface CargarLogoNegocioArgs {
-  logoPath: string;
+  archivo: string;
 }
 
 export interface Categoria {
@@ -715,7 +715,7 @@ export interface CrearPuntoEmisionArgs {
 }
 
 export interface CrearRespaldoArgs {
-  destino: string;
+  nombre: string;
 }
 
 export interface CrearRetencionArgs {
@@ -1146,6 +1146,8 @@ export interface EstadoBackupCloud {
   ultimo_intento: string;
   ultimo_error: string;
   codigo_configurado: boolean;
+  servicio_clave_guardada: boolean;
+  servicio_codigo_guardado: boolean;
 }
 
 export interface EstadoSecuenciales {
@@ -1904,7 +1906,7 @@ export interface KardexProductoArgs {
 }
 
 export interface LeerImagenArchivoArgs {
-  imagenPath: string;
+  archivo: string;
 }
 
 export interface LibroArgs {
@@ -3418,15 +3420,20 @@ export interface ResolverPrecioProductoArgs {
   clienteId?: number | null;
 }
 
+export interface RespaldoCreado {
+  nombre: string;
+  descargable: boolean;
+}
+
 export interface RespaldoLocal {
   nombre: string;
-  ruta: string;
   tamano: number;
   fecha: string;
 }
 
 export interface RestaurarRespaldoArgs {
-  origen: string;
+  respaldo?: string | null;
+  archivo?: string | null;
   codigo?: string | null;
 }
 
@@ -4363,7 +4370,7 @@ export interface Comandos {
   crear_producto: { args: CrearProductoArgs; result: number };
   crear_proveedor: { args: CrearProveedorArgs; result: Proveedor };
   crear_punto_emision: { args: CrearPuntoEmisionArgs; result: PuntoEmision };
-  crear_respaldo: { args: CrearRespaldoArgs; result: string };
+  crear_respaldo: { args: CrearRespaldoArgs; result: RespaldoCreado };
   crear_tipo_unidad: { args: CrearTipoUnidadArgs; result: number };
   crear_transferencia: { args: CrearTransferenciaArgs; result: TransferenciaInventario };
   crear_usuario: { args: CrearUsuarioArgs; result: Usuario };

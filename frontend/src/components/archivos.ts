@@ -46,8 +46,9 @@ export function descargarArchivo(nombre: string, contenido: Blob | string | numb
   setTimeout(() => URL.revokeObjectURL(url), 10_000);
 }
 
-// Sends a picked file to the back end and resolves with the path of its
-// private copy, for commands that take a file path (logo, pictures, imports).
+// Sends a picked file to the back end and resolves with the name of its
+// private copy, for commands that read a file (logo, pictures, certificate,
+// a backup to restore): they take that name, never a path.
 export async function subirArchivo(file: File): Promise<string> {
   const key = claveVentana();
   const res = await fetch(`/subir?nombre=${encodeURIComponent(file.name)}`, {
@@ -60,8 +61,8 @@ export async function subirArchivo(file: File): Promise<string> {
   return body.data;
 }
 
-// Downloads a file the back end generated in its folder of generated files
-// (the host serves nothing else).
+// Downloads a file the back end generated in its folder of generated files,
+// by its name (the host serves nothing else).
 export function descargarRuta(ruta: string): void {
   const key = claveVentana();
   const a = document.createElement('a');

@@ -1,15 +1,40 @@
 #include "sri/soap/bitacora.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <cstdio>
 #include <ctime>
 #include <string>
 #include <system_error>
 
 namespace pos {
+
+namespace {
+
+constexpr size_t kLimitePorDefecto = 8u << 20;
+std::atomic<size_t> g_limite{kLimitePorDefecto};
+// Only one writer moves the file aside at a time.
+std::mutex g_rotacion;
+
+}  // namespace
+
+void fijar_limite_log_sri(size_t bytes) { g_limite = bytes ? bytes : kLimitePorDefecto; }
+
+void escribir_xml_log_sri(const std::filesystem::path& carpeta, bool con_xml, std::string_view tipo,
+                          std::string_view clave_acceso, std::string_view xml) {
+  std::string m = "XML " + std::string(tipo) + " sin firma: clave=" + std::string(clave_acceso) + " (" +
+                  std::to_string(xml.size()) + " bytes)";
+  if (con_xml) {
+    m += ":\n";
+    m.append(xml);
+  }
+  escribir_log_sri(carpeta, m);
+}
 
 void escribir_log_sri(const std::filesystem::path& carpeta, std::string_view mensaje) {
   using namespace std::chrono;
@@ -32,6 +57,16 @@ void escribir_log_sri(const std::filesystem::path& carpeta, std::string_view men
                                  ec);
   }
   auto ruta = carpeta / "sri_debug.log";
+  struct stat st {};
+  if (::lstat(ruta.c_str(), &st) == 0 && static_cast<size_t>(st.st_size) + entrada.size() > g_limite.load()) {
+    std::lock_guard<std::mutex> l(g_rotacion);
+    // Measured again: another writer may have moved it meanwhile.
+    if (::lstat(ruta.c_str(), &st) == 0 && static_cast<size_t>(st.st_size) + entrada.size() > g_limite.load()) {
+      auto anterior = ruta;
+      anterior += ".1";
+      ::rename(ruta.c_str(), anterior.c_str());
+    }
+  }
   int fd = ::open(ruta.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
   // One append write, so entries of emissions running side by side never mix.

@@ -15,6 +15,13 @@ namespace pos {
 
 namespace {
 
+// An answer of the SRI as the log keeps it: whole only with the detailed log
+// on (an authorisation carries the document and its customer), else its size.
+std::string cuerpo_para_log(const ServiciosSri& s, std::string_view titulo, std::string_view cuerpo) {
+  if (s.log_detallado) return std::string(titulo) + ":\n" + std::string(cuerpo);
+  return std::string(titulo) + ": " + std::to_string(cuerpo.size()) + " bytes";
+}
+
 constexpr const char* kSobreInicio =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope "
     "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ec=\"";
@@ -208,6 +215,7 @@ ServiciosSri servicios_sri_de_config(Conn& c, const std::filesystem::path& carpe
   if (auto v = ajustes::sri_url_produccion(c); !v.empty()) s.url_produccion = v;
   s.archivo_ca = ajustes::sri_ca_archivo(c);
   s.carpeta_log = carpeta_log;
+  s.log_detallado = ajustes::sri_log_detallado(c);
   return s;
 }
 
@@ -260,7 +268,7 @@ Tarea<Result<RespuestaSri>> enviar_comprobante_sri_tarea(ServiciosSri s, std::st
       if (auto f = fallo_soap(r.cuerpo)) detalle += ", fallo SOAP: " + *f;
       ultimo_error = "Respuesta ilegible del SRI (recepcion): " + detalle;
       log(ultimo_error);
-      log("Body recepcion ilegible:\n" + inicio_de(r.cuerpo));
+      log(cuerpo_para_log(s, "Body recepcion ilegible", inicio_de(r.cuerpo)));
       posible_entrega = true;
       respuesta_ilegible = true;
       continue;
@@ -279,7 +287,7 @@ Tarea<Result<RespuestaSri>> enviar_comprobante_sri_tarea(ServiciosSri s, std::st
                                 "acceso antes de reenviarlo.");
   }
 
-  log("Body recepcion completo:\n" + *cuerpo);
+  log(cuerpo_para_log(s, "Body recepcion completo", *cuerpo));
   const std::string estado = extraer_valor_tag_xml(*cuerpo, "estado").value_or("");
   log("Estado recepcion: '" + estado + "'");
   if (estado != "RECIBIDA") {
@@ -327,7 +335,7 @@ Tarea<Result<RespuestaSri>> enviar_comprobante_sri_tarea(ServiciosSri s, std::st
       log("ERROR leyendo respuesta autorizacion: " + r.error);
       co_return recibido_sin_respuesta("Error leyendo respuesta autorizacion: " + r.error);
     }
-    log("Body autorizacion intento " + std::to_string(k) + ":\n" + r.cuerpo);
+    log(cuerpo_para_log(s, "Body autorizacion intento " + std::to_string(k), r.cuerpo));
     const std::string est = extraer_valor_tag_xml(r.cuerpo, "estado").value_or("");
     log("Estado autorizacion: '" + est + "'");
     if (auto fin = respuesta_definitiva(r.cuerpo, est, clave, "Comprobante no autorizado por el SRI")) {
@@ -363,7 +371,7 @@ Tarea<Result<RespuestaSri>> consultar_autorizacion_sri_tarea(ServiciosSri s, std
     co_return fail("Error consultando autorizacion SRI: " + r.error);
   }
   if (!r.ok) co_return fail("Error leyendo respuesta: " + r.error);
-  log("Respuesta consulta:\n" + r.cuerpo);
+  log(cuerpo_para_log(s, "Respuesta consulta", r.cuerpo));
   // A fault, an error status or a key the authority does not know is no
   // answer about the document: saying "still processing" would have the user
   // wait for an authorisation that is not coming.

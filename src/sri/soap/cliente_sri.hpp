@@ -48,6 +48,7 @@ struct ServiciosSri {
   // (tests shorten or hold them). Empty: a timer; no thread sleeps.
   std::function<void(std::chrono::seconds, std::function<void()> seguir)> esperar;
   std::filesystem::path carpeta_log;  // folder of sri_debug.log
+  bool log_detallado = false;         // the log keeps XML and full answers (setting sri_log_detallado)
 };
 
 // The wait in seconds before each authorisation poll of a received

@@ -33,8 +33,8 @@ function CargaCertificado({ onCargado, avisos }: { onCargado: (mensaje: string) 
     const clave = password;
     setPassword('');
     try {
-      const ruta = await subirArchivo(archivo);
-      const mensaje = await comandoLocal('cargar_certificado_sri', { p12Path: ruta, password: clave });
+      const subido = await subirArchivo(archivo);
+      const mensaje = await comandoLocal('cargar_certificado_sri', { archivo: subido, password: clave });
       onCargado(typeof mensaje === 'string' ? mensaje : 'Certificado cargado');
     } catch (e) {
       avisos.toastError(textoError(e));

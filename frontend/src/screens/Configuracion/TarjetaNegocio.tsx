@@ -43,7 +43,7 @@ export default function TarjetaNegocio(props: PropsNegocio) {
     const archivo = await elegirArchivo('.png,.jpg,.jpeg,image/png,image/jpeg');
     if (!archivo) return;
     try {
-      await comando('cargar_logo_negocio', { logoPath: await subirArchivo(archivo) });
+      await comando('cargar_logo_negocio', { archivo: await subirArchivo(archivo) });
       // Only the logo changes: edits not saved yet stay on screen.
       await recargarConfig().catch(() => {});
       avisos.toastExito('Logo cargado');

@@ -1,16 +1,18 @@
-// Local copies of the database: make one (a plain SQLite file kept in the
-// installation's folder of copies), see the copies made, and restore one of
-// them or a file brought from elsewhere, after a confirmation. A restore
-// keeps a safety copy of the current data and restarts the application.
+// Local copies of the database: make one (a plain SQLite file written in the
+// folder an administrator chose, or among the generated files, from which the
+// browser downloads it), see the copies made, and restore one of them or a
+// file brought from elsewhere, after a confirmation. A restore keeps a safety
+// copy of the current data and restarts the application.
 import { DatabaseBackup } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
 import type { RespaldoLocal } from '../../api/comandos.gen';
 import { comandoLocal, mensajeError } from '../../bridge';
-import { elegirArchivo, subirArchivo } from '../../components/archivos';
+import { descargarRuta, elegirArchivo, subirArchivo } from '../../components/archivos';
 import Tarjeta from '../../components/Tarjeta';
 import { useDialogos } from '../../components/useDialogos';
 import { useGuardarComo } from '../../components/useGuardarComo';
-import type { PropsTarjeta } from './comun';
+import CampoAlSalir from './CampoAlSalir';
+import { useGuardarYa, type PropsTarjeta } from './comun';
 import { ahoraNegocio, fechaLocalISO } from '../../components/formato';
 
 const FILTRO = [{ nombre: 'Base de datos SQLite', extensiones: ['db'] }];
@@ -29,7 +31,9 @@ export function tamanoLegible(bytes: number): string {
 const MENSAJE_CONFIRMAR =
   '¿Está seguro que desea restaurar un respaldo? Esto reemplazará TODOS los datos actuales. Se creará un respaldo automático antes de restaurar. Deberá reiniciar la aplicación después.';
 
-export default function TarjetaRespaldo({ avisos }: PropsTarjeta) {
+export default function TarjetaRespaldo(props: PropsTarjeta) {
+  const { aj, avisos } = props;
+  const guardarYa = useGuardarYa(props);
   const [ruta, setRuta] = useState('');
   const [copias, setCopias] = useState<RespaldoLocal[]>([]);
   const [creando, setCreando] = useState(false);
@@ -51,7 +55,8 @@ export default function TarjetaRespaldo({ avisos }: PropsTarjeta) {
     if (!nombre) return;
     setCreando(true);
     try {
-      await comandoLocal('crear_respaldo', { destino: nombre });
+      const creado = await comandoLocal('crear_respaldo', { nombre });
+      if (creado.descargable) descargarRuta(creado.nombre);
       avisos.toastExito('Respaldo creado exitosamente');
       recargar();
     } catch (e) {
@@ -61,16 +66,19 @@ export default function TarjetaRespaldo({ avisos }: PropsTarjeta) {
     }
   };
 
-  // `origen`: a copy of the list, or null to pick a file of this computer.
-  const restaurar = async (origen: string | null) => {
+  // `respaldo`: the name of a copy of the list, or null to pick a file of
+  // this computer, which is sent first.
+  const restaurar = async (respaldo: string | null) => {
     const si = await confirmar({ titulo: 'Restaurar Respaldo', mensaje: MENSAJE_CONFIRMAR, peligro: true, textoConfirmar: 'Sí, restaurar' });
     if (!si) return;
-    let ruta = origen;
-    if (!ruta) {
-      const archivo = await elegirArchivo('.db,.gz');
-      if (!archivo) return;
+    let origen: { respaldo: string } | { archivo: string };
+    if (respaldo) {
+      origen = { respaldo };
+    } else {
+      const elegido = await elegirArchivo('.db,.gz');
+      if (!elegido) return;
       try {
-        ruta = await subirArchivo(archivo);
+        origen = { archivo: await subirArchivo(elegido) };
       } catch (e) {
         avisos.toastError(`Error al restaurar: ${mensajeError(e)}`);
         return;
@@ -78,7 +86,7 @@ export default function TarjetaRespaldo({ avisos }: PropsTarjeta) {
     }
     setRestaurando(true);
     try {
-      const texto = await comandoLocal('restaurar_respaldo', { origen: ruta, codigo: codigo.trim() === '' ? undefined : codigo });
+      const texto = await comandoLocal('restaurar_respaldo', { ...origen, codigo: codigo.trim() === '' ? undefined : codigo });
       avisos.toastExito(texto);
     } catch (e) {
       avisos.toastError(`Error al restaurar: ${mensajeError(e)}`);
@@ -105,7 +113,7 @@ export default function TarjetaRespaldo({ avisos }: PropsTarjeta) {
       {copias.length > 0 ? (
         <ul className="cfg-lista" aria-label="Respaldos guardados">
           {copias.map((c) => (
-            <li key={c.ruta} data-testid={`respaldo-${c.nombre}`}>
+            <li key={c.nombre} data-testid={`respaldo-${c.nombre}`}>
               <div className="cfg-item">
                 <div className="cfg-item-textos">
                   <strong>{c.nombre}</strong>
@@ -113,7 +121,7 @@ export default function TarjetaRespaldo({ avisos }: PropsTarjeta) {
                     {c.fecha} · {tamanoLegible(c.tamano)}
                   </span>
                 </div>
-                <button type="button" className="btn btn-secundario btn-chico" disabled={restaurando} onClick={() => void restaurar(c.ruta)}>
+                <button type="button" className="btn btn-secundario btn-chico" disabled={restaurando} onClick={() => void restaurar(c.nombre)}>
                   Restaurar
                 </button>
               </div>
@@ -123,6 +131,12 @@ export default function TarjetaRespaldo({ avisos }: PropsTarjeta) {
       ) : (
         <p className="cfg-vacio">Aún no hay respaldos guardados en este equipo.</p>
       )}
+      <CampoAlSalir
+        etiqueta="Carpeta de respaldos (vacía: el navegador descarga cada respaldo)"
+        valor={aj.valor('respaldo_carpeta')}
+        placeholder="/media/usb/respaldos"
+        onGuardar={(v) => void guardarYa('respaldo_carpeta', v.trim(), 'Carpeta de respaldos guardada').then(recargar)}
+      />
       <label className="cfg-campo">
         <span>Código de respaldo (solo para restaurar una copia cifrada de la nube)</span>
         <input className="cfg-input" type="password" autoComplete="off" value={codigo} onChange={(e) => setCodigo(e.target.value)} />

@@ -66,6 +66,7 @@ export default function TarjetaRespaldoNube({ aj, avisos }: PropsTarjeta) {
       setApiKey('');
       setCuenta('');
       avisos.toastExito('Datos de conexión guardados');
+      recargar();
     } catch (e) {
       avisos.toastError(mensajeError(e));
     }
@@ -196,11 +197,11 @@ export default function TarjetaRespaldoNube({ aj, avisos }: PropsTarjeta) {
           <CampoAlSalir etiqueta="Dirección del servicio de respaldos" valor={aj.valor('servicio_admin_url')} onGuardar={(v) => void escribir('servicio_admin_url', v.trim())} />
           <CampoAlSalir etiqueta="Identificador de cliente de Google" valor={aj.valor('gdrive_client_id')} onGuardar={(v) => void escribir('gdrive_client_id', v.trim())} />
           <label className="cfg-campo">
-            <span>Clave del servicio {aj.valor('servicio_admin_api_key') ? '(guardada)' : ''}</span>
+            <span>Clave del servicio {estado?.servicio_clave_guardada ? '(guardada)' : ''}</span>
             <input type="password" autoComplete="off" value={apiKey} onChange={(e) => setApiKey(e.target.value)} />
           </label>
           <label className="cfg-campo">
-            <span>Código de cuenta {aj.valor('servicio_admin_codigo') ? '(guardado)' : ''}</span>
+            <span>Código de cuenta {estado?.servicio_codigo_guardado ? '(guardado)' : ''}</span>
             <input type="password" autoComplete="off" value={cuenta} onChange={(e) => setCuenta(e.target.value)} />
           </label>
           <button type="button" className="btn btn-secundario btn-chico" disabled={!apiKey && !cuenta} onClick={() => void guardarCredenciales()}>

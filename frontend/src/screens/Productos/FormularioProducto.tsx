@@ -125,8 +125,8 @@ export default function FormularioProducto({ producto, categorias, listas, tipos
     }
     setImagenOcupada(true);
     try {
-      const ruta = await subirArchivo(f);
-      const b64 = existente ? await comando('cargar_imagen_producto', { id: p.id!, imagenPath: ruta }) : await comando('leer_imagen_archivo', { imagenPath: ruta });
+      const archivo = await subirArchivo(f);
+      const b64 = existente ? await comando('cargar_imagen_producto', { id: p.id!, archivo }) : await comando('leer_imagen_archivo', { archivo });
       cambiar({ imagen: b64 });
       if (existente) olvidarMiniatura(p.id!);
     } catch (e) {
