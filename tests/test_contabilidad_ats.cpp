@@ -1,6 +1,7 @@
 // The monthly transactions report (ATS): the date rules of the accounting
 // documents, the XML writer, and the command on a month of purchases, sales
 // and voided documents whose figures were worked out by hand.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
@@ -162,7 +163,7 @@ AtsVenta venta_minima() {
   v.tipoComprobante = "01";
   v.tipoEmision = "E";
   v.numeroComprobantes = 12;
-  v.formaPago = "01";
+  v.formasPago = {"01"};
   return v;
 }
 
@@ -397,11 +398,21 @@ class ContabilidadAts : public PosTest {
     std::string tipo, codigo;
     double base, porcentaje, valor;
   };
-  void retencion(int64_t compra_id, const std::vector<LineaRet>& lineas, int anulada = 0) {
-    static int n = 0;
-    sql("INSERT INTO retenciones_emitidas (numero, compra_id, proveedor_id, anulada) SELECT 'RET-T" +
-        std::to_string(++n) + "', id, proveedor_id, " + std::to_string(anulada) + " FROM compras WHERE id = " +
-        std::to_string(compra_id));
+  // The voucher numbered n (1, 2, ... in the order made) is 001-001-n,
+  // authorised under autorizacion_retencion(n) on 6 March 2024 unless
+  // `estado_sri` says otherwise.
+  static std::string autorizacion_retencion(int64_t n) {
+    return fmt::format("0603202407{:013d}2001001{:09d}123456781{}", 1790012345001LL, n, n % 10);
+  }
+  void retencion(int64_t compra_id, const std::vector<LineaRet>& lineas, int anulada = 0,
+                 const std::string& estado_sri = "AUTORIZADA") {
+    const int64_t n = sql_int("SELECT COUNT(*) + 1 FROM retenciones_emitidas");
+    sql(fmt::format("INSERT INTO retenciones_emitidas (numero, compra_id, proveedor_id, anulada, estado_sri, "
+                    "establecimiento, punto_emision, secuencial, numero_factura, autorizacion_sri, clave_acceso, "
+                    "fecha_emision) SELECT 'RET-T{0}', id, proveedor_id, {1}, '{2}', '001', '001', '{3:09d}', "
+                    "'001-001-{3:09d}', {4}, '{5}', '2024-03-06 09:00:00' FROM compras WHERE id = {6}",
+                    n, anulada, estado_sri, n, estado_sri == "AUTORIZADA" ? "'" + autorizacion_retencion(n) + "'" : "NULL",
+                    autorizacion_retencion(n), compra_id));
     const int64_t id = sql_int("SELECT MAX(id) FROM retenciones_emitidas");
     for (const auto& l : lineas)
       sql("INSERT INTO retencion_emitida_detalles (retencion_id, tipo, codigo_sri, base_imponible, porcentaje, valor) "
@@ -608,7 +619,7 @@ TEST_F(MesDeMarzo, TotalesDeLaRespuesta) {
   EXPECT_EQ(r["anio"], "2024");
   EXPECT_EQ(r["mes"], "03");
   EXPECT_EQ(r["total_compras"], 3);
-  EXPECT_EQ(r["total_ventas"], 4);
+  EXPECT_EQ(r["total_ventas"], 3);
   EXPECT_EQ(r["total_anulados"], 2);
   // 30 + 100 + 40 + 5 + 3
   EXPECT_DOUBLE_EQ(r["valor_ventas"].get<double>(), 178.0);
@@ -628,7 +639,8 @@ TEST_F(MesDeMarzo, ComprasConSusBasesYRetencionesEnSuCasilla) {
       "baseImponible=50.00", "baseImpGrav=100.00", "baseImpExe=0.00", "montoIce=0.00", "montoIva=15.00",
       "valRetBien10=1.50", "valRetServ20=3.00", "valorRetBienes=4.50", "valRetServ50=0.00",
       "valorRetServicios=0.00", "valRetServ100=0.00", "totbasesImpReemb=0.00", "pagoExterior=", "formasDePago=",
-      "air="};
+      "air=", "estabRetencion1=001", "ptoEmiRetencion1=001", "secRetencion1=1",
+      "autRetencion1=" + autorizacion_retencion(1), "fechaEmiRet1=06/03/2024"};
   EXPECT_EQ(hijos(compras[0].node()), p1);
   EXPECT_EQ(compras[0].node().child("formasDePago").child("formaPago").child_value(), std::string("20"));
   std::vector<std::vector<std::string>> air;
@@ -643,7 +655,9 @@ TEST_F(MesDeMarzo, ComprasConSusBasesYRetencionesEnSuCasilla) {
       "fechaEmision=20/03/2024", "autorizacion=" + kClave2, "baseNoGraIva=0.00",
       "baseImponible=0.00", "baseImpGrav=80.13", "baseImpExe=0.00", "montoIce=0.00", "montoIva=12.02",
       "valRetBien10=0.00", "valRetServ20=0.00", "valorRetBienes=0.00", "valRetServ50=6.00",
-      "valorRetServicios=8.40", "valRetServ100=12.00", "totbasesImpReemb=0.00", "pagoExterior=", "formasDePago="};
+      "valorRetServicios=8.40", "valRetServ100=12.00", "totbasesImpReemb=0.00", "pagoExterior=", "formasDePago=",
+      "estabRetencion1=001", "ptoEmiRetencion1=001", "secRetencion1=4", "autRetencion1=" + autorizacion_retencion(4),
+      "fechaEmiRet1=06/03/2024"};
   EXPECT_EQ(hijos(compras[1].node()), p2);
   EXPECT_EQ(compras[1].node().child("formasDePago").child("formaPago").child_value(), std::string("01"));
 
@@ -655,14 +669,41 @@ TEST_F(MesDeMarzo, ComprasConSusBasesYRetencionesEnSuCasilla) {
   EXPECT_STREQ(p6.child("baseImpGrav").child_value(), "10.00");
   EXPECT_STREQ(p6.child("formasDePago").child("formaPago").child_value(), "21");
   EXPECT_FALSE(p6.child("air"));
+  EXPECT_FALSE(p6.child("estabRetencion1"));
 }
 
-TEST_F(MesDeMarzo, VentasAgrupadasPorClienteYFormaDePagoEnElOrdenEnQueAparecen) {
+// A voucher the authority never authorised withheld nothing: its values are
+// not declared and it identifies no withholding on the purchase line.
+TEST_F(MesDeMarzo, RetencionNoAutorizadaNoSeDeclara) {
+  for (const std::string estado : {"NO_APLICA", "PENDIENTE", "RECHAZADA"}) {
+    SCOPED_TRACE(estado);
+    sql("UPDATE retenciones_emitidas SET estado_sri = '" + estado + "' WHERE compra_id = " + std::to_string(p1));
+    const std::string x = xml(2024, 3);
+    validar_ats(x);
+    auto d = leer(x);
+    auto compra = d.select_nodes("/iva/compras/detalleCompras")[0].node();
+    for (const char* campo : {"valRetBien10", "valRetServ20", "valorRetBienes", "valRetServ50", "valorRetServicios",
+                              "valRetServ100"})
+      EXPECT_STREQ(compra.child(campo).child_value(), "0.00") << campo;
+    EXPECT_FALSE(compra.child("air"));
+    EXPECT_FALSE(compra.child("estabRetencion1"));
+    EXPECT_FALSE(compra.child("autRetencion1"));
+    // The other purchase keeps its authorised voucher.
+    EXPECT_STREQ(d.select_nodes("/iva/compras/detalleCompras")[1].node().child("secRetencion1").child_value(), "4");
+  }
+}
+
+// One row per customer and document type, in the order they first appear,
+// with every payment form its invoices were paid with listed inside.
+TEST_F(MesDeMarzo, VentasAgrupadasPorClienteYTipoConSusFormasDePago) {
   auto d = leer(xml(2024, 3));
   std::vector<std::vector<std::string>> grupos;
   for (auto v : d.select_nodes("/iva/ventas/detalleVentas")) {
     grupos.push_back(hijos(v.node()));
-    grupos.back().push_back(std::string("pago=") + v.node().child("formasDePago").child("formaPago").child_value());
+    std::string pagos;
+    for (auto f : v.node().child("formasDePago").children("formaPago"))
+      pagos += (pagos.empty() ? "" : ",") + std::string(f.child_value());
+    grupos.back().push_back("pago=" + pagos);
   }
   auto grupo = [](std::string tp, std::string id, std::string tipo_cliente, std::optional<std::string> nombre,
                   int n, std::string sin, std::string con, std::string iva, std::string pago) {
@@ -677,13 +718,28 @@ TEST_F(MesDeMarzo, VentasAgrupadasPorClienteYFormaDePagoEnElOrdenEnQueAparecen) 
     return g;
   };
   EXPECT_EQ(grupos, (std::vector<std::vector<std::string>>{
-                        grupo("05", "1712345678", "01", "Jose Pena Cia", 2, "10.00", "60.00", "9.00", "01"),
+                        grupo("05", "1712345678", "01", "Jose Pena Cia", 3, "15.00", "60.00", "9.00", "01,19"),
                         grupo("04", "1790011223001", "02", "Distribuidora N Norte", 1, "0.00", "100.00", "15.00",
                               "20"),
-                        grupo("05", "1712345678", "01", "Jose Pena Cia", 1, "5.00", "0.00", "0.00", "19"),
                         grupo("07", "9999999999999", "02", std::nullopt, 1, "1.00", "2.00", "0.30", "01"),
                     }));
   EXPECT_STREQ(d.select_node("/iva/totalVentas").node().child_value(), "178.00");
+}
+
+// A sale paid in parts lists each of its forms once on its customer's row.
+TEST_F(MesDeMarzo, VentaMixtaDeclaraCadaFormaDePago) {
+  const int64_t v = sql_int("SELECT id FROM ventas WHERE fecha = '2024-03-10 11:00:00'");
+  sql("UPDATE ventas SET forma_pago = 'MIXTO' WHERE id = " + std::to_string(v));
+  sql("INSERT INTO pagos_venta (venta_id, forma_pago, monto) VALUES (" + std::to_string(v) + ", 'EFECTIVO', 15), (" +
+      std::to_string(v) + ", 'TARJETA_CREDITO', 80), (" + std::to_string(v) + ", 'EFECTIVO', 20)");
+  const std::string x = xml(2024, 3);
+  validar_ats(x);
+  auto d = leer(x);
+  std::vector<std::string> formas;
+  for (auto f : d.select_nodes("/iva/ventas/detalleVentas[idCliente='1790011223001']/formasDePago/formaPago"))
+    formas.push_back(f.node().child_value());
+  EXPECT_EQ(formas, (std::vector<std::string>{"01", "19"}));
+  EXPECT_EQ(d.select_nodes("/iva/ventas/detalleVentas[idCliente='1790011223001']").size(), 1u);
 }
 
 // An authorised credit note of the month goes in as its own document type
@@ -707,13 +763,13 @@ TEST_F(MesDeMarzo, NotasDeCreditoYRetencionesRecibidas) {
   auto d = leer(x);
   std::vector<std::vector<std::string>> grupos;
   for (auto v : d.select_nodes("/iva/ventas/detalleVentas")) grupos.push_back(hijos(v.node()));
-  ASSERT_EQ(grupos.size(), 5u) << x;
+  ASSERT_EQ(grupos.size(), 4u) << x;
   EXPECT_EQ(grupos[0], (std::vector<std::string>{
                            "tpIdCliente=05", "idCliente=1712345678", "parteRelVtas=NO", "tipoCliente=01",
-                           "denoCli=Jose Pena Cia", "tipoComprobante=01", "tipoEmision=E", "numeroComprobantes=2",
-                           "baseNoGraIva=0.00", "baseImponible=10.00", "baseImpGrav=60.00", "montoIva=9.00",
+                           "denoCli=Jose Pena Cia", "tipoComprobante=01", "tipoEmision=E", "numeroComprobantes=3",
+                           "baseNoGraIva=0.00", "baseImponible=15.00", "baseImpGrav=60.00", "montoIva=9.00",
                            "montoIce=0.00", "valorRetIva=1.80", "valorRetRenta=0.70", "formasDePago="}));
-  EXPECT_EQ(grupos[4], (std::vector<std::string>{
+  EXPECT_EQ(grupos[3], (std::vector<std::string>{
                            "tpIdCliente=05", "idCliente=1712345678", "parteRelVtas=NO", "tipoCliente=01",
                            "denoCli=Jose Pena Cia", "tipoComprobante=04", "tipoEmision=E", "numeroComprobantes=1",
                            "baseNoGraIva=0.00", "baseImponible=1.50", "baseImpGrav=10.00", "montoIva=1.50",
@@ -735,15 +791,26 @@ TEST_F(MesDeMarzo, UnaVentaEstPorEstablecimiento) {
   EXPECT_STREQ(d.select_node("/iva/numEstabRuc").node().child_value(), "003");
 }
 
-TEST_F(MesDeMarzo, AnuladosConTresPiezasYSuAutorizacion) {
-  auto d = leer(xml(2024, 3));
+// Only what the authority authorised and was annulled afterwards, each with
+// its own type: the voided authorised invoice (01) and the annulled
+// authorised withholding voucher (07). A voided sale whose attempt the
+// authority returned, or that was never sent, was never a document.
+TEST_F(MesDeMarzo, AnuladosSoloLoAutorizadoConSuPropioTipo) {
+  venta({.fecha = "2024-03-18", .sin_iva = 7, .tipo = "NOTA_VENTA", .estado_sri = "RECHAZADA", .anulada = 1,
+         .numero_factura_sql = "'001-002-000000100'", .clave_sql = "'" + kClaveAnulada + "'"});
+  venta({.fecha = "2024-03-18", .sin_iva = 7, .estado_sri = "PENDIENTE", .anulada = 1,
+         .numero_factura_sql = "'001-002-000000101'"});
+  retencion(p2, {{"RENTA", "312", 10, 1.75, 0.18}}, /*anulada=*/1, "RECHAZADA");
+  const std::string x = xml(2024, 3);
+  validar_ats(x);
+  auto d = leer(x);
   std::vector<std::vector<std::string>> anulados;
   for (auto a : d.select_nodes("/iva/anulados/detalleAnulados")) anulados.push_back(hijos(a.node()));
   EXPECT_EQ(anulados, (std::vector<std::vector<std::string>>{
                           {"tipoComprobante=01", "establecimiento=001", "puntoEmision=002", "secuencialInicio=98",
                            "secuencialFin=98", "autorizacion=" + kAutorizacion},
-                          {"tipoComprobante=12", "establecimiento=001", "puntoEmision=002", "secuencialInicio=99",
-                           "secuencialFin=99", "autorizacion=" + kClaveAnulada}}));
+                          {"tipoComprobante=07", "establecimiento=001", "puntoEmision=001", "secuencialInicio=3",
+                           "secuencialFin=3", "autorizacion=" + autorizacion_retencion(3)}}));
 }
 
 TEST_F(MesDeMarzo, ElMismoMesDaElMismoTextoYNoCambiaNada) {
@@ -808,6 +875,13 @@ TEST_F(MesDeMarzo, LeeSoloElMesPorLosIndicesDeFecha) {
   auto sentencias = test::sentencias_de(*ctx_.db, [&] { ats(2024, 3); });
   int vistas = 0;
   for (const auto& s : sentencias) {
+    // The month's annulled vouchers by their emission date.
+    if (s.find("FROM retenciones_emitidas re") != std::string::npos && s.find("re.anulada = 1") != std::string::npos) {
+      const std::string plan = test::plan_de(*ctx_.db, s);
+      EXPECT_NE(plan.find("idx_ret_emit_fecha"), std::string::npos) << s << "\n" << plan;
+      ++vistas;
+      continue;
+    }
     const bool ventas = s.find("FROM ventas v") != std::string::npos;
     const bool compras = s.find("FROM compras c") != std::string::npos;
     const bool notas = s.find("FROM notas_credito nc") != std::string::npos;
@@ -822,7 +896,7 @@ TEST_F(MesDeMarzo, LeeSoloElMesPorLosIndicesDeFecha) {
               std::string::npos)
         << s << "\n" << plan;
   }
-  EXPECT_EQ(vistas, 4);
+  EXPECT_EQ(vistas, 5);
 }
 
 }  // namespace

@@ -397,6 +397,44 @@ TEST_F(EmisionRetenciones, FacturaDelProveedorSeVerificaAntes) {
   EXPECT_EQ(sri_.peticiones().size(), antes + 2);
 }
 
+// A voucher typed without the supporting document's number withholds on
+// the supplier's own number the purchase stores, never on the purchase's
+// internal number; the RIDE says the same.
+TEST_F(EmisionRetenciones, SinNumeroDeReferenciaTomaElNumeroDelProveedor) {
+  sql("UPDATE compras SET numero_factura = '001-002-000000456' WHERE id = " + std::to_string(compra_));
+  json pedido = pedido_retencion(compra_);
+  pedido.erase("numero_documento_referencia");
+  const int64_t id = crear_retencion(pedido)["id"].get<int64_t>();
+  autorizar_siguiente();
+  ASSERT_EQ(emitir(id)["exito"], true);
+  const std::string xml = ret(id, "xml_firmado");
+  EXPECT_EQ(elemento(xml, "numDocSustento"), "001002000000456");
+  const std::string ride = texto_pdf(ok("contabilidad_generar_ride_pdf", {{"id", id}}));
+  EXPECT_NE(ride.find("001002000000456"), std::string::npos) << ride;
+}
+
+// When the authority answers about the supplier's invoice (it knows no such
+// key, or refuses the query), the person reads that answer, not a hint
+// about the internet connection; only an authority out of reach says so.
+TEST_F(EmisionRetenciones, FacturaDelProveedorDesconocidaMuestraLaRespuestaDelSri) {
+  const std::string clave_compra = "3105202401179001111100110010020000001231234567811";
+  sql("UPDATE compras SET clave_acceso = '" + clave_compra + "' WHERE id = " + std::to_string(compra_));
+  const int64_t id = retencion(compra_);
+
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_clave_desconocida(clave_compra)));
+  std::string e = rechazo(id);
+  EXPECT_EQ(e.find("Verifica tu conexión a internet"), std::string::npos) << e;
+  EXPECT_NE(e.find("El SRI no tiene registrado ningún comprobante con la clave de acceso " + clave_compra),
+            std::string::npos)
+      << e;
+  EXPECT_TRUE(e.starts_with("El SRI respondió sobre la factura del proveedor")) << e;
+  EXPECT_EQ(ret(id, "numero_factura"), "<null>");
+
+  sri_.autorizacion(AccionSri::cortar());
+  e = rechazo(id);
+  EXPECT_NE(e.find("Verifica tu conexión a internet"), std::string::npos) << e;
+}
+
 TEST_F(EmisionRetenciones, SoloQuienGestionaComprasEmite) {
   const int64_t id = retencion(compra_);
   sin_sesion();

@@ -455,6 +455,60 @@ TEST_F(EmisionNotasGuias, FacturaYGuiaNumeranCadaUnaEnSuSerie) {
             "");
 }
 
+// An internal return never spends a number of the electronic credit-note
+// serie: it takes its own ("DEV-"), so the next electronic note is shown
+// and authorised under one and the same number, in either environment.
+TEST_F(EmisionNotasGuias, DevolucionInternaTieneSuPropiaSerie) {
+  for (const std::string ambiente : {"pruebas", "produccion"}) {
+    SCOPED_TRACE(ambiente);
+    config("sri_ambiente", ambiente);
+    config("terminal_punto_emision", ambiente == "pruebas" ? "002" : "004");
+    const std::string pto = ambiente == "pruebas" ? "002" : "004";
+    const int64_t primera = nota();
+    autorizar_siguiente();
+    ASSERT_EQ(emitir_nota(primera)["exito"], true);
+    EXPECT_EQ(nc(primera, "numero"), "001-" + pto + "-000000001");
+    EXPECT_EQ(nc(primera, "numero_factura_nc"), "001-" + pto + "-000000001");
+
+    const int64_t nv = vender_id(pedido(json::array({linea(martillo_, 2, 10)})));
+    const int64_t devolucion = devolver(nv, martillo_, 1);
+    EXPECT_EQ(nc(devolucion, "numero"), "DEV-001-" + pto + "-000000001");
+    EXPECT_EQ(contador("DEVOLUCION", pto), 2);
+    EXPECT_EQ(contador("NOTA_CREDITO", pto), 2);
+
+    const int64_t segunda = nota();
+    autorizar_siguiente();
+    const json r = emitir_nota(segunda);
+    ASSERT_EQ(r["exito"], true);
+    EXPECT_EQ(nc(segunda, "numero"), "001-" + pto + "-000000002");
+    EXPECT_EQ(r["numero_factura"], "001-" + pto + "-000000002");
+    EXPECT_EQ(nc(segunda, "numero_factura_nc"), "001-" + pto + "-000000002");
+    // Every number of the serie is on one document only.
+    EXPECT_EQ(sql_int("SELECT COUNT(*) FROM notas_credito WHERE numero = '001-" + pto +
+                      "-000000002' OR numero_factura_nc = '001-" + pto + "-000000002'"),
+              1);
+  }
+}
+
+// A delivery guide whose document is with the authority is not voided until
+// the authority answers; the answer then lands on the guide.
+TEST_F(EmisionNotasGuias, GuiaEnElSriNoSeAnulaHastaQueResponda) {
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")));
+  const int64_t g = guia();
+  ASSERT_EQ(emitir_guia(g)["estado_sri"], "EN_PROCESO");
+  auto fondo = consultas_en_fondo();
+  ASSERT_EQ(fondo.size(), 1u);
+  EXPECT_EQ(err("anular_venta", {{"ventaId", g}, {"motivo", "no sale el camión"}}),
+            "El documento de esta venta está en proceso en el SRI. Espere la respuesta del SRI (o vuelva a emitirlo "
+            "para consultarla) antes de anularla o registrar una devolución.");
+  EXPECT_EQ(venta(g, "anulada"), "0");
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "999", kFechaAutorizacion)));
+  EXPECT_EQ(completar(std::move(fondo[0])), "AUTORIZADA");
+  EXPECT_EQ(venta(g, "estado_sri"), "AUTORIZADA");
+  EXPECT_EQ(venta(g, "anulada"), "0");
+}
+
 TEST_F(EmisionNotasGuias, NotaEnProduccionUsaSuNumeroDeRegistro) {
   config("sri_ambiente", "produccion");
   int64_t a = nota();

@@ -314,6 +314,86 @@ TEST_F(Facturacion, LaConsultaEnFondoTerminaConLaRespuestaDelSri) {
   }
 }
 
+// While the authority decides on an invoice, the sale stays as it was sent:
+// it is neither voided nor given back (the listing offers neither), and the
+// authorisation the background poll brings lands on a sale that still
+// stands, which a credit note can then cancel. A reply that never came keeps
+// it so too, until an emission asks the authority about its key.
+TEST_F(Facturacion, VentaConSuFacturaEnElSriNoSeAnulaNiDevuelveHastaQueResponda) {
+  const std::string en_sri =
+      "El documento de esta venta está en proceso en el SRI. Espere la respuesta del SRI (o vuelva a emitirlo para "
+      "consultarla) antes de anularla o registrar una devolución.";
+  auto acciones = [&](int64_t id) {
+    for (const auto& v : ok("listar_ventas_dia", {{"fecha", sql_text("SELECT date(fecha) FROM ventas WHERE id = " +
+                                                                     std::to_string(id))}}))
+      if (v["id"] == id) return v["acciones"];
+    return json();
+  };
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")));
+  const int64_t id = venta();
+  const double esperado = sql_num("SELECT monto_esperado FROM caja WHERE estado = 'ABIERTA'");
+  ASSERT_EQ(emitir(id)["estado_sri"], "EN_PROCESO");
+  auto fondo = consultas_en_fondo();
+  ASSERT_EQ(fondo.size(), 1u);
+
+  const json a = acciones(id);
+  EXPECT_EQ(a["anular"], false) << a;
+  EXPECT_EQ(a["devolver"], false) << a;
+  EXPECT_EQ(a["emitir_sri"], true) << a;  // emitting again asks the authority about its key
+  EXPECT_EQ(err("anular_venta", {{"ventaId", id}, {"motivo", "se arrepintió"}}), en_sri);
+  EXPECT_EQ(err("crear_devolucion_interna", {{"ventaId", id}, {"motivo", "devuelve"},
+                                             {"items", json::array({{{"producto_id", pan_}, {"cantidad", 1}}})}}),
+            en_sri);
+  EXPECT_EQ(col(id, "anulada"), "0");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM notas_credito"), 0);
+  EXPECT_DOUBLE_EQ(sql_num("SELECT monto_esperado FROM caja WHERE estado = 'ABIERTA'"), esperado);
+
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "777", kFechaAut)));
+  EXPECT_EQ(completar(std::move(fondo[0])), "AUTORIZADA");
+  EXPECT_EQ(col(id, "estado_sri"), "AUTORIZADA");
+  EXPECT_EQ(col(id, "anulada"), "0");
+  EXPECT_EQ(acciones(id)["nota_credito"], true);
+  ok("registrar_nota_credito", {{"nota", {{"venta_id", id}, {"motivo", "devuelve"},
+                                          {"items", json::array({{{"producto_id", pan_}, {"cantidad", 2}},
+                                                                 {{"producto_id", leche_}, {"cantidad", 1}}})}}}});
+
+  // Returned by the authority: the sale may be voided, and is.
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_devuelta("35", "ARCHIVO NO CUMPLE ESTRUCTURA XML", "")));
+  const int64_t devuelta = venta();
+  emitir(devuelta);
+  EXPECT_EQ(col(devuelta, "estado_sri"), "RECHAZADA");
+  EXPECT_EQ(acciones(devuelta)["anular"], true);
+  anular(devuelta);
+
+  // The authorisation's reply lost: with the authority until asked again.
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
+  sri_.autorizacion(AccionSri::cortar());
+  const int64_t perdida = venta();
+  emitir(perdida);
+  consultas_en_fondo();
+  ASSERT_EQ(col(perdida, "estado_sri"), "PENDIENTE");
+  ASSERT_NE(col(perdida, "xml_firmado"), "<null>");
+  EXPECT_EQ(err("anular_venta", {{"ventaId", perdida}, {"motivo", "x"}}), en_sri);
+}
+
+// A background poll settles only a document that still stands: a sale
+// voided while its invoice was with the authority (as an earlier version
+// allowed) is never stored as authorised.
+TEST_F(Facturacion, LaConsultaEnFondoNoAutorizaUnaVentaAnulada) {
+  sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("EN PROCESO", "", "")));
+  const int64_t id = venta();
+  ASSERT_EQ(emitir(id)["estado_sri"], "EN_PROCESO");
+  auto fondo = consultas_en_fondo();
+  ASSERT_EQ(fondo.size(), 1u);
+  sql("UPDATE ventas SET anulada = 1, estado = 'ANULADA' WHERE id = " + std::to_string(id));
+  sri_.autorizacion(AccionSri::responder(FakeSri::respuesta_autorizacion("AUTORIZADO", "777", kFechaAut)));
+  EXPECT_EQ(completar(std::move(fondo[0])), "PENDIENTE");
+  EXPECT_EQ(col(id, "estado_sri"), "PENDIENTE");
+  EXPECT_EQ(col(id, "autorizacion_sri"), "<null>");
+}
+
 TEST_F(Facturacion, PendienteConsultaSuClaveAntesDeReenviar) {
   // First emission: received, authorisation never settles.
   sri_.recepcion(AccionSri::responder(FakeSri::respuesta_recepcion("RECIBIDA")));

@@ -440,20 +440,30 @@ TEST_F(NotasCredito, UnaFallaNoDejaNadaEscritoNiNumeroUsado) {
   EXPECT_DOUBLE_EQ(stock(p), 8);
 }
 
-TEST_F(NotasCredito, NotasYDevolucionesCompartenLaNumeracionSinRepetir) {
+// Electronic notes and internal returns are numbered each in their own
+// serie of the terminal: a return never spends a number the authority
+// will see on an electronic note.
+TEST_F(NotasCredito, NotasYDevolucionesNumeranCadaUnaEnSuSerieSinRepetir) {
   int64_t p = producto("Te");
   config("terminal_establecimiento", "002");
   config("terminal_punto_emision", "005");
   int64_t f = factura(pedido(json::array({linea(p, 5, 1)})));
   int64_t nv = vender_id(pedido(json::array({linea(p, 5, 1)})));
   EXPECT_EQ(ok("registrar_nota_credito", nota(f, json::array({item(p, 1)})))["numero"], "002-005-000000001");
-  EXPECT_EQ(ok("crear_devolucion_interna", devolucion(nv, json::array({item(p, 1)})))["numero"], "002-005-000000002");
+  EXPECT_EQ(ok("crear_devolucion_interna", devolucion(nv, json::array({item(p, 1)})))["numero"],
+            "DEV-002-005-000000001");
+  EXPECT_EQ(ok("registrar_nota_credito", nota(f, json::array({item(p, 1)})))["numero"], "002-005-000000002");
+  EXPECT_EQ(ok("crear_devolucion_interna", devolucion(nv, json::array({item(p, 1)})))["numero"],
+            "DEV-002-005-000000002");
   // A sequence set back by hand never hands out a number a note holds.
   sql("UPDATE secuenciales SET secuencial = 2 WHERE tipo_documento = 'NOTA_CREDITO' AND establecimiento_codigo = '002'");
   EXPECT_EQ(ok("registrar_nota_credito", nota(f, json::array({item(p, 1)})))["numero"], "002-005-000000003");
   EXPECT_EQ(sql_int("SELECT secuencial FROM secuenciales WHERE tipo_documento = 'NOTA_CREDITO' "
                     "AND establecimiento_codigo = '002' AND punto_emision_codigo = '005'"),
             4);
+  sql("UPDATE secuenciales SET secuencial = 1 WHERE tipo_documento = 'DEVOLUCION' AND establecimiento_codigo = '002'");
+  EXPECT_EQ(ok("crear_devolucion_interna", devolucion(nv, json::array({item(p, 1)})))["numero"],
+            "DEV-002-005-000000003");
   EXPECT_EQ(sql_text("SELECT establecimiento || '/' || punto_emision FROM notas_credito WHERE id = 1"), "002/005");
 }
 

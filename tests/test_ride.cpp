@@ -171,7 +171,7 @@ TEST(RideFactura, MuestraCadaCampoYMontoYLaClaveSeEscanea) {
                            "Direccion Matriz: Av. Amazonas N34-12 y Pérez Guerrero",
                            "Direccion Sucursal: Av. Amazonas N34-12 y Pérez Guerrero", "Tel: 02-2456789",
                            "OBLIGADO A LLEVAR CONTABILIDAD: SI", "REGIMEN GENERAL", "NUMERO DE AUTORIZACION",
-                           "FECHA Y HORA DE AUTORIZACION", "2026-12-16T10:21:33-05:00", "AMBIENTE: PRODUCCION",
+                           "FECHA Y HORA DE AUTORIZACION", "16/12/2026 10:21:33", "AMBIENTE: PRODUCCION",
                            "EMISION: NORMAL", "CLAVE DE ACCESO:", c,
                            "Razon Social / Nombres Apellidos: José Peñafiel Muñoz", "Cedula: 1712345678",
                            "Fecha de emision: 2026-12-16 10:15:00", "Direccion: Calle Sucre 4-56, Cuenca",
@@ -182,6 +182,7 @@ TEST(RideFactura, MuestraCadaCampoYMontoYLaClaveSeEscanea) {
                            "22.50", "DESCUENTO", "IVA 15%", "2.55", "VALOR TOTAL", "25.05",
                            "Representacion Impresa de Documento Electronico - SRI Ecuador"});
   EXPECT_EQ(l.texto.find("TARJETA DE CREDITO"), std::string::npos) << "una tarjeta de débito no es de crédito";
+  EXPECT_EQ(l.texto.find("2026-12-16T10:21:33"), std::string::npos) << "la fecha de autorización va como dd/mm/aaaa";
   fuentes_incrustadas(l.fuentes);
   EXPECT_EQ(l.barras, c + "\n");
   EXPECT_EQ(l.paginas, 1);
@@ -399,7 +400,7 @@ TEST(RideDesdeXml, FacturaFirmadaTalComoSeAutorizo) {
                            "OBLIGADO A LLEVAR CONTABILIDAD: SI", "No. 001-002-000000321",
                            "Razon Social / Nombres Apellidos: José Peñafiel Muñoz", "Cedula: 1712345678",
                            "Fecha de emision: 16/12/2026", "Email: jose@correo.ec",
-                           "Direccion: Calle Sucre 4-56, Cuenca", "2026-12-16T10:21:33-05:00", "AMBIENTE: PRODUCCION",
+                           "Direccion: Calle Sucre 4-56, Cuenca", "16/12/2026 10:21:33", "AMBIENTE: PRODUCCION",
                            "TAL-1", dos(f.detalles[0].descuento), dos(f.detalles[0].precioTotalSinImpuesto)});
   for (std::string hoy : {"Nuevo Nombre", "Calle Nueva", "REGIMEN GENERAL"})
     EXPECT_EQ(l.texto.find(hoy), std::string::npos) << hoy << " no estaba en el documento autorizado";

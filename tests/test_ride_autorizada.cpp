@@ -118,7 +118,7 @@ TEST_F(RideAutorizada, FacturaConDescuentoYCincoPorCientoComoSeAutorizo) {
   // The issuer as it signed the invoice, not as the settings say today.
   for (const std::string& s : std::vector<std::string>{"Comercial Ñandú & Cía.", "Direccion Matriz: Av. Amazonas N34-45",
                         "CONTRIBUYENTE RÉGIMEN RIMPE", "José Peñafiel Muñoz", "Taladro percutor", "Guantes de cuero",
-                        "jose@correo.ec", test::kFechaAutorizacion, elemento(xml, "claveAcceso")})
+                        "jose@correo.ec", "16/12/2026 10:21:33", elemento(xml, "claveAcceso")})
     EXPECT_NE(layout.find(s), std::string::npos) << "falta: " << s << "\n" << layout;
   for (std::string s : {"Nuevo Nombre", "Calle Nueva", "REGIMEN GENERAL"})
     EXPECT_EQ(layout.find(s), std::string::npos) << s << "\n" << layout;

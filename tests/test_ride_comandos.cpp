@@ -35,11 +35,12 @@ TEST_F(RideComandos, RideDeUnaFacturaAutorizada) {
   EXPECT_TRUE(abiertos_.empty()) << "generar no abre el visor";
   auto txt = texto(ruta);
   for (std::string s : std::vector<std::string>{"Ferretería El Cóndor", "FACTURA", "No. 001-002-000000077", clave(77),
-                        "2026-12-16T10:21:33-05:00", "Pedro Cañar Ordóñez", "Cedula: 1712345678",
+                        "16/12/2026 10:21:33", "Pedro Cañar Ordóñez", "Cedula: 1712345678",
                         "Martillo de uña (Caja x12)", "MART-01", "Clavos de acero", "17.00", "0.50", "2.55", "20.05",
                         "OBLIGADO A LLEVAR CONTABILIDAD: SI", "Observacion: Entregar en bodega",
                         "SIN UTILIZACION DEL SISTEMA FINANCIERO"})
     EXPECT_NE(txt.find(s), std::string::npos) << "falta: " << s << "\n" << txt;
+  EXPECT_EQ(txt.find("2026-12-16T10:21:33"), std::string::npos) << txt;
 
   auto impresa = ok("imprimir_ride", {{"ventaId", id}}).get<std::string>();
   ASSERT_EQ(abiertos_.size(), 1u);
@@ -86,8 +87,10 @@ TEST_F(RideComandos, RideDeNotaDeCredito) {
   auto txt = texto(ruta);
   for (std::string s : std::vector<std::string>{"NOTA DE CREDITO", "No. 001-002-000000005", "COMPROBANTE QUE SE MODIFICA: FACTURA",
                         "No. 001-002-000000090 Fecha: 16/12/2026", "RAZON DE MODIFICACION: Producto defectuoso",
-                        "SIN-COD", "Martillo de uña", "9.78", c, "2026-12-18T08:30:00-05:00"})
+                        "SIN-COD", "Martillo de uña", "9.78", c, "18/12/2026 08:30:00"})
     EXPECT_NE(txt.find(s), std::string::npos) << "falta: " << s << "\n" << txt;
+  // The authorisation date as every other RIDE prints it, never the authority's raw text.
+  EXPECT_EQ(txt.find("2026-12-18T08:30:00"), std::string::npos) << txt;
   // Its registration time is its emission date only, never its authorisation date.
   const auto registro = txt.find("2026-12-17 09:00:00");
   ASSERT_NE(registro, std::string::npos) << txt;

@@ -177,6 +177,13 @@ std::optional<EstadoGuardado> leer_estado(Conn& c, const DocumentoSri& d, int64_
   return EstadoGuardado{st.opt_text(0), st.opt_text(1), st.opt_text(2), st.opt_text(3)};
 }
 
+// Whether the document `id` still stands (DocumentoSri::sql_vigente).
+// Throws DbError.
+bool documento_vigente(Conn& c, const DocumentoSri& d, int64_t id) {
+  if (d.sql_vigente.empty()) return true;
+  return c.scalar_i64(fmt::format("SELECT 1 FROM {} WHERE id = ?1 AND {}", d.tabla, d.sql_vigente), id).has_value();
+}
+
 }  // namespace
 
 Serie serie_de_config(const ConfiguracionSri& cfg, std::string_view tipo, bool por_defecto) {
@@ -396,21 +403,35 @@ Tarea<std::string> consultar_en_fondo(Context ctx, const DocumentoSri& d, int64_
     // is what the last one left.
     auto turno = co_await tomar_turno(ctx.db.get(), d, id);
     std::optional<EstadoGuardado> g;
+    bool vigente = true;
     try {
       auto db = ctx.db->lock();
       g = leer_estado(*db, d, id);
+      vigente = documento_vigente(*db, d, id);
     } catch (const DbError&) {
       continue;  // asked again after the next wait
     }
     if (!g || !pendiente_con_documento(g->estado.value_or(""), *g) || g->clave_acceso != clave)
       co_return g ? g->estado.value_or("") : std::string();
+    if (!vigente) {
+      // Nothing is settled on a document that no longer stands.
+      escribir_log_sri(ctx.data_dir, fmt::format("Consulta en segundo plano detenida: el documento {} ya no está en "
+                                                 "pie (clave={})", id, clave));
+      co_return *g->estado;
+    }
     escribir_log_sri(ctx.data_dir, fmt::format("Consulta en segundo plano {}/{} de la autorizacion: clave={}", k + 1,
                                                std::size(kEsperasAutorizacion), clave));
     auto r = co_await consultar_autorizacion_sri_tarea(servicios, clave, ambiente);
     if (!r || (!r->autorizado && r->estado == "EN_PROCESO")) continue;
-    auto hecho = registrar(ctx, d, id, *r, clave, *g->xml_firmado, g->numero.value_or(""), g->numero);
-    if (!hecho) {
-      escribir_log_sri(ctx.data_dir, hecho.error());
+    // The row is read again in the transaction that settles it.
+    auto hecho = en_transaccion(ctx, d.error_actualizar, [&](Conn& c) -> std::optional<ResultadoEmisionSri> {
+      if (!documento_vigente(c, d, id)) return std::nullopt;
+      return registrar_resultado(c, d, id, *r, clave, *g->xml_firmado, g->numero.value_or(""), g->numero);
+    });
+    if (!hecho || !*hecho) {
+      escribir_log_sri(ctx.data_dir, hecho ? std::string("Consulta en segundo plano: el documento ya no está en pie, "
+                                                         "no se registra la respuesta del SRI")
+                                           : hecho.error().texto());
       co_return *g->estado;
     }
     co_return r->autorizado ? "AUTORIZADA" : "RECHAZADA";
@@ -454,9 +475,13 @@ Tarea<Result<EnvioUnico>> firmar_y_enviar_una_vez(Context& ctx, const DocumentoS
   if (!firmado) co_return fail(firmado.error());
 
   try {
+    // Marked as with the authority only while the document still stands: a
+    // voiding either came first (nothing is sent) or is refused from now on.
     auto db = ctx.db->lock();
-    db->run(fmt::format("UPDATE {} SET estado_sri = 'PENDIENTE', xml_firmado = ?1 WHERE id = ?2", d.tabla), *firmado,
-            id);
+    const auto marcadas = db->run(fmt::format("UPDATE {} SET estado_sri = 'PENDIENTE', xml_firmado = ?1 WHERE id = ?2{}",
+                                              d.tabla, d.sql_vigente.empty() ? "" : fmt::format(" AND {}", d.sql_vigente)),
+                                  *firmado, id);
+    if (marcadas == 0 && !d.sql_vigente.empty()) co_return fail(TipoError::Conflicto, std::string(d.ya_no_vigente));
   } catch (const DbError& err) {
     co_return fail(std::string(d.error_actualizar) + err.what());
   }

@@ -52,6 +52,10 @@ struct DocumentoSri {
   std::string_view log_reenvio;         // logged with the key before a pending document is asked about
   std::string_view log_no_autorizada;   // logged before it is sent again ("" for nothing)
   PartesNumero partes = PartesNumero::Ninguna;  // written with the number wherever it is written
+  // SQL on the row: it still stands (a voided sale's document is never sent
+  // nor settled); "" for documents that cannot be voided meanwhile.
+  std::string_view sql_vigente = {};
+  std::string_view ya_no_vigente = {};  // the refusal when it no longer stands
 };
 
 // The serie a number comes from: one counter per establishment, emission

@@ -82,6 +82,8 @@ const emision::DocumentoSri kFactura{
     .mensaje_autorizada = "Factura autorizada correctamente",
     .log_reenvio = "=== REENVIO: Factura PENDIENTE, consultando clave previa: ",
     .log_no_autorizada = "Clave previa no autorizada, reenviando XML firmado...",
+    .sql_vigente = "COALESCE(anulada, 0) = 0",
+    .ya_no_vigente = "La venta fue anulada antes de enviar su factura: no se envió al SRI.",
 };
 
 std::string valor_config_cargada(const ConfigEmision& config, std::string_view clave) {

@@ -26,6 +26,8 @@ const emision::DocumentoSri kGuiaRemision{
     .mensaje_autorizada = "Guía de remisión autorizada correctamente",
     .log_reenvio = "=== REENVIO GUIA: consultando clave previa: ",
     .log_no_autorizada = "",
+    .sql_vigente = "COALESCE(anulada, 0) = 0",
+    .ya_no_vigente = "La guía fue anulada antes de enviarla: no se envió al SRI.",
 };
 
 emision::EstadoGuardado estado_de(const GuiaPorEmitir& g) {

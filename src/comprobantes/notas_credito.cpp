@@ -11,10 +11,12 @@
 #include <map>
 #include <vector>
 
+#include "reglas/acciones_nota_credito.hpp"
 #include "reglas/acciones_venta.hpp"
 #include "reglas/caja.hpp"
 #include "app/ajustes.hpp"
 #include "app/guards.hpp"
+#include "db/filas_ventas.hpp"
 #include "inventario/inventario_movimientos.hpp"
 #include "ventas/ventas_filas.hpp"
 #include "reglas/numeracion.hpp"
@@ -308,23 +310,27 @@ void reponer(Conn& c, const LineaNota& l, const Contexto& k, int64_t nota_id, co
 
 // --- Numbering ----------------------------------------------------------------
 
-// The next credit-note number of the terminal, "<est>-<pto>-" and nine
-// digits, from the production serie of credit notes. A number already held
-// by a note, as its registration number or as the electronic number an
-// emission in production gave it (a sequence set back by hand), is passed
-// over, so every note keeps its own. The sequence moves on in the same
-// transaction that stores the note.
-std::string tomar_numero(Conn& c, const std::string& est, const std::string& pto) {
-  int64_t sec = numeracion::leer_secuencial(c, est, pto, "NOTA_CREDITO");
+// The next number of a note of the terminal. An electronic note takes
+// "<est>-<pto>-" and nine digits from the production serie of credit notes;
+// an internal return, never sent to the authority, takes "DEV-<est>-<pto>-"
+// and nine digits from its own serie (DEVOLUCION), so no number of the
+// electronic serie is ever spent on a paper the authority never sees. A
+// number already held by a note, as its registration number or as the
+// electronic number an emission in production gave it (a sequence set back
+// by hand), is passed over, so every note keeps its own. The sequence moves
+// on in the same transaction that stores the note.
+std::string tomar_numero(Conn& c, const std::string& est, const std::string& pto, bool interna) {
+  const char* tipo = interna ? "DEVOLUCION" : "NOTA_CREDITO";
+  int64_t sec = numeracion::leer_secuencial(c, est, pto, tipo);
   std::string numero;
   while (true) {
-    numero = fmt::format("{}-{}-{:09}", est, pto, sec);
+    numero = fmt::format("{}{}-{}-{:09}", interna ? "DEV-" : "", est, pto, sec);
     if (!c.scalar_i64(kSqlNumeroDeNotaRegistrada, numero)) break;
     ++sec;
   }
   c.run(R"(UPDATE secuenciales SET secuencial = ?1
-           WHERE establecimiento_codigo = ?2 AND punto_emision_codigo = ?3 AND tipo_documento = 'NOTA_CREDITO')",
-        sec + 1, est, pto);
+           WHERE establecimiento_codigo = ?2 AND punto_emision_codigo = ?3 AND tipo_documento = ?4)",
+        sec + 1, est, pto, tipo);
   return numero;
 }
 
@@ -360,8 +366,10 @@ struct VentaDevolvible {
   std::optional<std::string> tipo_documento;
   std::string estado_sri;
   std::string tipo_estado;
+  int64_t documento_en_sri = 0;
   POS_RECORD(VentaDevolvible, POS_ALL, POS_REQ(id), POS_REQ(numero), POS_REQ(cliente_id), POS_OPT(total),
-             POS_REQ(forma_pago), POS_OPT(tipo_documento), POS_REQ(estado_sri), POS_REQ(tipo_estado))
+             POS_REQ(forma_pago), POS_OPT(tipo_documento), POS_REQ(estado_sri), POS_REQ(tipo_estado),
+             POS_REQ(documento_en_sri))
 };
 
 // The reply of an internal return.
@@ -432,7 +440,7 @@ Result<NotaRegistrada> registrar(Conn& c, const SesionActiva& s, const VentaAcre
   if (ajustes::multi_almacen_activo(c))
     ignorar_fallo([&] { k.establecimiento_id = c.scalar_i64("SELECT id FROM establecimientos WHERE codigo = ?1", est); });
 
-  n.numero = tomar_numero(c, est, pto);
+  n.numero = tomar_numero(c, est, pto, reglas::devolucion_interna({.estado_sri = estado_sri}));
   c.run(R"(INSERT INTO notas_credito (numero, venta_id, cliente_id, motivo, subtotal_sin_iva, subtotal_con_iva, iva,
            total, usuario, usuario_id, establecimiento, punto_emision, estado_sri)
            VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13))",
@@ -560,11 +568,13 @@ Result<DevolucionInterna> crear_devolucion_interna(Context& ctx, CrearDevolucion
 
   VentaAcreditable v;
   std::string tipo_documento, estado_sri, tipo_estado;
+  bool documento_en_sri = false;
   try {
     Consulta q(c, R"(SELECT id, numero, COALESCE(cliente_id, 1) AS cliente_id, total,
                      COALESCE(forma_pago, 'EFECTIVO') AS forma_pago, tipo_documento,
-                     COALESCE(estado_sri, 'NO_APLICA') AS estado_sri, COALESCE(tipo_estado, 'COMPLETADA') AS tipo_estado
-                     FROM ventas WHERE id = ?1 AND anulada = 0)");
+                     COALESCE(estado_sri, 'NO_APLICA') AS estado_sri, COALESCE(tipo_estado, 'COMPLETADA') AS tipo_estado,
+                     )" POS_SQL_DOCUMENTO_EN_SRI R"( AS documento_en_sri
+                     FROM ventas v WHERE id = ?1 AND anulada = 0)");
     q.bind_all(a.venta_id);
     if (!q.step()) return fail("Venta no encontrada o anulada");
     auto f = filas::leer<VentaDevolvible>(q.stmt(), filas::Rigor::Tipada);
@@ -572,6 +582,7 @@ Result<DevolucionInterna> crear_devolucion_interna(Context& ctx, CrearDevolucion
     tipo_documento = f.tipo_documento.value_or("");
     estado_sri = std::move(f.estado_sri);
     tipo_estado = std::move(f.tipo_estado);
+    documento_en_sri = f.documento_en_sri != 0;
   } catch (const DbError& e) {
     tolerar_fallo(e);
     return fail("Venta no encontrada o anulada");
@@ -579,8 +590,9 @@ Result<DevolucionInterna> crear_devolucion_interna(Context& ctx, CrearDevolucion
   // Drafts, quotations and delivery guides sold nothing: there is nothing to
   // give back; an authorised invoice is given back by an electronic note.
   if (const reglas::EstadoVenta estado{.tipo_documento = tipo_documento, .estado_sri = estado_sri,
-                                       .tipo_estado = tipo_estado};
+                                       .tipo_estado = tipo_estado, .documento_en_sri = documento_en_sri};
       !reglas::acciones_venta(estado).devolver) {
+    if (documento_en_sri) return fail(TipoError::Conflicto, reglas::kDocumentoEnSri);
     if (reglas::factura_autorizada(estado))
       return fail("Esta factura ya fue autorizada por el SRI. Debe crear una Nota de Credito electronica.");
     return fail("Venta no encontrada o anulada");

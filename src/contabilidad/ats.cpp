@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -85,6 +86,32 @@ void sumar_retencion_iva(AtsCompra& c, double porcentaje, double valor) {
   else c.valorRetBienes += valor;
 }
 
+// The voucher of a purchase line from its row (number, establishment,
+// point, secuencial, authorisation, emission date): the parts it keeps, else
+// those of its number "EEE-PPP-secuencial". Left out when a part is missing.
+void identificar_retencion(AtsCompra& a, const Stmt& st) {
+  const auto numero = partir(st.opt_text(0).value_or(""), '-');
+  auto parte = [&](int col, std::size_t i) -> std::string {
+    std::string v = recortar_blancos(st.opt_text(col).value_or(""));
+    if (v.empty() && numero.size() == 3) v = recortar_blancos(numero[i]);
+    return v;
+  };
+  const std::string estab = parte(1, 0), pto = parte(2, 1), sec = parte(3, 2);
+  const std::string aut = recortar_blancos(st.opt_text(4).value_or(""));
+  const std::string fecha = st.opt_text(5).value_or("");
+  auto digitos = [](const std::string& x, std::size_t n) {
+    return x.size() == n && x.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (!digitos(estab, 3) || !digitos(pto, 3) || sec.empty() || sec.size() > 9 ||
+      sec.find_first_not_of("0123456789") != std::string::npos || aut.size() < 3 || fecha.size() < 10)
+    return;
+  a.estabRetencion1 = estab;
+  a.ptoEmiRetencion1 = pto;
+  a.secRetencion1 = secuencial_sin_ceros(sec);
+  a.autRetencion1 = aut;
+  a.fechaEmiRet1 = formatear_fecha_ats(fecha);
+}
+
 // Supplier identification types: RUC 01, cédula 02, passport 03; unknown ones
 // by the length of the number.
 std::string tipo_id_proveedor(const std::optional<std::string>& tipo, const std::string& id) {
@@ -134,13 +161,20 @@ std::vector<AtsCompra> leer_compras(Conn& c, const Periodo& p, std::vector<std::
          AND c.estado != 'ANULADA' AND c.tipo_documento != 'INFORMAL'
        ORDER BY COALESCE(c.fecha_emision, c.fecha), c.id)");
   st.bind_all(p.desde, p.hasta, p.siguiente);
-  // Every voucher of the purchase that is not voided counts, whatever its
-  // electronic state; its lines in the order they were written.
+  // Only a voucher the authority authorised, and not annulled since,
+  // withheld anything; its lines in the order they were written.
   constexpr std::string_view kLineasRetencion = R"(
       SELECT red.tipo, red.codigo_sri, red.base_imponible, red.porcentaje, red.valor
         FROM retencion_emitida_detalles red JOIN retenciones_emitidas re ON red.retencion_id = re.id
-       WHERE re.compra_id = ?1 AND re.anulada = 0
+       WHERE re.compra_id = ?1 AND re.anulada = 0 AND re.estado_sri = 'AUTORIZADA'
        ORDER BY re.id, red.id)";
+  // The first of those vouchers identifies the withholding on the line.
+  constexpr std::string_view kComprobanteRetencion = R"(
+      SELECT re.numero_factura, re.establecimiento, re.punto_emision, re.secuencial,
+             COALESCE(re.autorizacion_sri, re.clave_acceso), re.fecha_emision
+        FROM retenciones_emitidas re
+       WHERE re.compra_id = ?1 AND re.anulada = 0 AND re.estado_sri = 'AUTORIZADA'
+       ORDER BY re.id LIMIT 1)";
   // The purchase's lines by their own VAT rate, when every line has one.
   constexpr std::string_view kBasesPorTasa = R"(
       SELECT COUNT(*), COUNT(iva_porcentaje),
@@ -170,6 +204,10 @@ std::vector<AtsCompra> leer_compras(Conn& c, const Periodo& p, std::vector<std::
       else if (tipo == "IVA")
         sumar_retencion_iva(a, lineas.num(3), lineas.num(4));
     }
+
+    auto voucher = c.prepare(kComprobanteRetencion);
+    voucher.bind(1, id);
+    if (voucher.step()) identificar_retencion(a, voucher);
 
     std::vector<std::string> numero = partir(st.opt_text(2).value_or(""), '-');
     if (st.is_null(2)) numero.clear();
@@ -220,22 +258,23 @@ struct Ventas {
 };
 
 // The month's authorised invoices, with what customers withheld on them,
-// and its authorised credit notes, grouped by customer, document type and
-// payment form (credit notes carry none), and summed by establishment: a
+// and its authorised credit notes, grouped by customer and document type
+// with the payment forms of the group's invoices (credit notes carry none), and summed by establishment: a
 // credit note takes its bases off the sales it gave back.
 Ventas leer_ventas(Conn& c, const Periodo& p, const std::string& estab_defecto) {
   auto facturas = c.prepare(R"(
       SELECT v.tipo_documento, cl.tipo_identificacion, COALESCE(cl.identificacion, '9999999999999'), cl.nombre,
              v.subtotal_sin_iva, v.subtotal_con_iva, v.iva, v.forma_pago, v.establecimiento,
              (SELECT TOTAL(r.valor) FROM retenciones_recibidas r WHERE r.venta_id = v.id AND UPPER(r.tipo) = 'IVA'),
-             (SELECT TOTAL(r.valor) FROM retenciones_recibidas r WHERE r.venta_id = v.id AND UPPER(r.tipo) = 'RENTA')
+             (SELECT TOTAL(r.valor) FROM retenciones_recibidas r WHERE r.venta_id = v.id AND UPPER(r.tipo) = 'RENTA'),
+             (SELECT group_concat(pv.forma_pago, ',') FROM pagos_venta pv WHERE pv.venta_id = v.id)
         FROM ventas v LEFT JOIN clientes cl ON v.cliente_id = cl.id
        WHERE v.fecha >= ?1 AND v.fecha < ?3 AND date(v.fecha) >= date(?1) AND date(v.fecha) <= date(?2)
          AND v.anulada = 0 AND v.tipo_documento = 'FACTURA' AND v.estado_sri = 'AUTORIZADA'
        ORDER BY v.fecha, v.id)");
   auto notas = c.prepare(R"(
       SELECT 'NOTA_CREDITO', cl.tipo_identificacion, COALESCE(cl.identificacion, '9999999999999'), cl.nombre,
-             nc.subtotal_sin_iva, nc.subtotal_con_iva, nc.iva, NULL, nc.establecimiento, 0, 0
+             nc.subtotal_sin_iva, nc.subtotal_con_iva, nc.iva, NULL, nc.establecimiento, 0, 0, NULL
         FROM notas_credito nc LEFT JOIN clientes cl ON nc.cliente_id = cl.id
        WHERE nc.fecha >= ?1 AND nc.fecha < ?3 AND date(nc.fecha) >= date(?1) AND date(nc.fecha) <= date(?2)
          AND nc.estado_sri = 'AUTORIZADA'
@@ -251,8 +290,7 @@ Ventas leer_ventas(Conn& c, const Periodo& p, const std::string& estab_defecto) 
       const std::string tp = tipo_id_cliente(st.opt_text(1), id);
       const std::string tipo = codigo_tipo_comprobante_ats(st.text(0));
       const bool nota_credito = tipo == "04";
-      const std::string forma = nota_credito ? "" : codigo_forma_pago_ats(st.text(7));
-      const std::string clave = tp + "-" + id + "-" + tipo + "-" + forma;
+      const std::string clave = tp + "-" + id + "-" + tipo;
       auto [it, nuevo] = indice.try_emplace(clave, out.grupos.size());
       if (nuevo) {
         AtsVenta g;
@@ -263,10 +301,20 @@ Ventas leer_ventas(Conn& c, const Periodo& p, const std::string& estab_defecto) 
         if (id != kConsumidorFinal) g.denoCli = st.opt_text(3);
         g.tipoComprobante = tipo;
         g.tipoEmision = "E";
-        g.formaPago = forma;
         out.grupos.push_back(std::move(g));
       }
       AtsVenta& g = out.grupos[it->second];
+      // A sale paid in parts declares each form; credit notes carry none.
+      if (!nota_credito) {
+        std::vector<std::string> formas;
+        if (!st.is_null(11)) formas = partir(st.text(11), ',');
+        if (formas.empty()) formas.push_back(st.text(7));
+        for (const auto& f : formas) {
+          const std::string codigo = codigo_forma_pago_ats(f);
+          if (std::find(g.formasPago.begin(), g.formasPago.end(), codigo) == g.formasPago.end())
+            g.formasPago.push_back(codigo);
+        }
+      }
       const double sin_iva = st.num(4), con_iva = st.num(5);
       g.numeroComprobantes += 1;
       g.baseImponible += sin_iva;
@@ -283,27 +331,49 @@ Ventas leer_ventas(Conn& c, const Periodo& p, const std::string& estab_defecto) 
   return out;
 }
 
+// The month's annulled documents: only what the authority authorised and
+// was annulled afterwards (a voided sale whose document was authorised, an
+// annulled withholding voucher that had been authorised); an attempt the
+// authority returned or never settled was never a document. Each goes with
+// its own type: the code its access key carries (an invoice "01", a guide
+// "06", a voucher "07"), else what the row says it is.
 std::vector<AtsAnulado> leer_anulados(Conn& c, const Periodo& p) {
-  auto st = c.prepare(R"(
-      SELECT v.tipo_documento, v.numero_factura, v.clave_acceso, v.autorizacion_sri
+  auto ventas = c.prepare(R"(
+      SELECT CASE WHEN COALESCE(v.tipo_estado, '') = 'GUIA_REMISION' THEN 'GUIA_REMISION' ELSE v.tipo_documento END,
+             v.numero_factura, v.clave_acceso, v.autorizacion_sri
         FROM ventas v
        WHERE v.fecha >= ?1 AND v.fecha < ?3 AND date(v.fecha) >= date(?1) AND date(v.fecha) <= date(?2)
-         AND v.anulada = 1 AND v.numero_factura IS NOT NULL AND TRIM(v.numero_factura) != ''
+         AND v.anulada = 1 AND v.estado_sri = 'AUTORIZADA'
+         AND v.numero_factura IS NOT NULL AND TRIM(v.numero_factura) != ''
        ORDER BY v.fecha, v.id)");
-  st.bind_all(p.desde, p.hasta, p.siguiente);
+  auto retenciones = c.prepare(R"(
+      SELECT 'RETENCION', re.numero_factura, re.clave_acceso, re.autorizacion_sri
+        FROM retenciones_emitidas re
+       WHERE re.fecha_emision >= ?1 AND re.fecha_emision < ?3
+         AND date(re.fecha_emision) >= date(?1) AND date(re.fecha_emision) <= date(?2)
+         AND re.anulada = 1 AND re.estado_sri = 'AUTORIZADA'
+         AND re.numero_factura IS NOT NULL AND TRIM(re.numero_factura) != ''
+       ORDER BY re.fecha_emision, re.id)");
+  ventas.bind_all(p.desde, p.hasta, p.siguiente);
+  retenciones.bind_all(p.desde, p.hasta, p.siguiente);
   std::vector<AtsAnulado> out;
-  while (st.step()) {
-    if (st.is_null(0) || st.is_null(1)) continue;
-    const auto numero = partir(st.text(1), '-');
-    if (numero.size() != 3) continue;
-    AtsAnulado a;
-    a.tipoComprobante = codigo_tipo_comprobante_ats(st.text(0));
-    a.establecimiento = numero[0];
-    a.puntoEmision = numero[1];
-    a.secuencialInicio = a.secuencialFin = secuencial_sin_ceros(numero[2]);
-    a.autorizacion = st.opt_text(3);
-    if (!a.autorizacion) a.autorizacion = st.opt_text(2);
-    out.push_back(std::move(a));
+  for (Stmt* filas : {&ventas, &retenciones}) {
+    while (filas->step()) {
+      Stmt& st = *filas;
+      if (st.is_null(0) || st.is_null(1)) continue;
+      const auto numero = partir(st.text(1), '-');
+      if (numero.size() != 3) continue;
+      AtsAnulado a;
+      const auto clave = st.opt_text(2);
+      const bool clave_legible = clave && clave->size() == 49 && clave->find_first_not_of("0123456789") == std::string::npos;
+      a.tipoComprobante = clave_legible ? clave->substr(8, 2) : codigo_tipo_comprobante_ats(st.text(0));
+      a.establecimiento = numero[0];
+      a.puntoEmision = numero[1];
+      a.secuencialInicio = a.secuencialFin = secuencial_sin_ceros(numero[2]);
+      a.autorizacion = st.opt_text(3);
+      if (!a.autorizacion) a.autorizacion = clave;
+      out.push_back(std::move(a));
+    }
   }
   return out;
 }

@@ -94,6 +94,13 @@ void escribir_compra(DocumentoAts& d, const AtsCompra& c) {
     }
     d.cerrar(6, "air");
   }
+  if (c.estabRetencion1 && c.ptoEmiRetencion1 && c.secRetencion1 && c.autRetencion1 && c.fechaEmiRet1) {
+    d.texto(6, "estabRetencion1", *c.estabRetencion1);
+    d.texto(6, "ptoEmiRetencion1", *c.ptoEmiRetencion1);
+    d.texto(6, "secRetencion1", *c.secRetencion1);
+    d.texto(6, "autRetencion1", *c.autRetencion1);
+    d.texto(6, "fechaEmiRet1", *c.fechaEmiRet1);
+  }
   d.cerrar(4, "detalleCompras");
 }
 
@@ -114,9 +121,9 @@ void escribir_venta(DocumentoAts& d, const AtsVenta& v) {
   d.importe(6, "montoIce", v.montoIce);
   d.importe(6, "valorRetIva", v.valorRetIva);
   d.importe(6, "valorRetRenta", v.valorRetRenta);
-  if (!v.formaPago.empty()) {
+  if (!v.formasPago.empty()) {
     d.abrir(6, "formasDePago");
-    d.texto(8, "formaPago", v.formaPago);
+    for (const auto& f : v.formasPago) d.texto(8, "formaPago", f);
     d.cerrar(6, "formasDePago");
   }
   d.cerrar(4, "detalleVentas");

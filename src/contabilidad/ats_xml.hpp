@@ -47,9 +47,14 @@ struct AtsCompra {
   std::string pagoLocExt;
   std::string formaPago;
   std::vector<AtsRetencionAir> air;
+  // The withholding voucher issued on the purchase, when one was authorised:
+  // its establishment, point, secuencial (no leading zeros), authorisation
+  // and emission date (dd/mm/yyyy).
+  std::optional<std::string> estabRetencion1, ptoEmiRetencion1, secRetencion1, autRetencion1, fechaEmiRet1;
 };
 
-// One group of the month's sales: one customer, document type and payment form.
+// One group of the month's sales: one customer and document type, with
+// every payment form its documents were paid with.
 struct AtsVenta {
   std::string tpIdCliente;
   std::string idCliente;
@@ -66,7 +71,7 @@ struct AtsVenta {
   double montoIce = 0;
   double valorRetIva = 0;
   double valorRetRenta = 0;
-  std::string formaPago;  // empty for credit notes: no formasDePago
+  std::vector<std::string> formasPago;  // in the order met; none for credit notes: no formasDePago
 };
 
 // The sales of one establishment.

@@ -1,5 +1,7 @@
 #include "contabilidad/documentos_contables.hpp"
 
+#include "util/fecha_local.hpp"
+
 #include <optional>
 #include <vector>
 
@@ -40,33 +42,7 @@ std::string fecha_para_imprimir(std::string_view fecha) {
   return f ? *f : std::string(fecha);
 }
 
-// The pieces of "yyyy-mm-dd" before the first blank or "T", when there are
-// three and the first has four bytes.
-namespace {
-
-std::optional<std::vector<std::string>> partes_de_fecha(const std::string& texto) {
-  std::string dia = texto.substr(0, texto.find_first_of(" T"));
-  std::vector<std::string> p;
-  for (std::size_t i = 0;;) {
-    auto g = dia.find('-', i);
-    p.push_back(dia.substr(i, g == std::string::npos ? std::string::npos : g - i));
-    if (g == std::string::npos) break;
-    i = g + 1;
-  }
-  if (p.size() != 3 || p[0].size() != 4) return std::nullopt;
-  return p;
-}
-
-}  // namespace
-
-std::string fecha_ride(const std::string& texto, bool con_hora) {
-  auto p = partes_de_fecha(texto);
-  if (!p) return texto;
-  std::string out = (*p)[2] + "/" + (*p)[1] + "/" + (*p)[0];
-  auto corte = texto.find_first_of(" T");
-  if (con_hora && corte != std::string::npos && texto.size() >= corte + 9) out += " " + texto.substr(corte + 1, 8);
-  return out;
-}
+std::string fecha_ride(const std::string& texto, bool con_hora) { return fecha_para_documento(texto, con_hora); }
 
 std::optional<std::string> negativa_documento_electronico(std::string_view documento, bool anulada,
                                                           std::string_view estado_sri) {

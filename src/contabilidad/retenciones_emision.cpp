@@ -103,7 +103,7 @@ Result<RetencionPorEmitir> leer_retencion_por_emitir(Conn& c, int64_t id) {
     auto st = c.prepare(R"(SELECT re.id, re.compra_id, p.nombre AS proveedor_nombre, p.ruc AS proveedor_ruc,
         p.tipo_identificacion AS proveedor_tipo_identificacion, p.tipo AS proveedor_tipo,
         c.numero AS compra_numero, COALESCE(c.fecha, re.fecha_emision) AS fecha_compra,
-        re.numero_documento_referencia,
+        )" POS_SQL_DOCUMENTO_SUSTENTO R"( AS numero_documento_referencia,
         COALESCE(re.fecha_documento_referencia, c.fecha_emision, c.fecha) AS fecha_documento_referencia, re.anulada, re.estado_sri, re.clave_acceso,
         re.xml_firmado, re.numero_factura, c.subtotal AS compra_subtotal, c.iva AS compra_iva,
         c.forma_pago AS compra_forma_pago, c.clave_acceso AS compra_clave_acceso
@@ -324,6 +324,11 @@ Tarea<Result<ResultadoEmisionDocumento>> emitir_en_turno(Context& ctx, int64_t i
   if (clave_compra) {
     // Asked in the environment the supplier's key names, whatever ours is.
     auto consulta = co_await consultar_autorizacion_sri_tarea(servicios, *clave_compra, clave_compra->substr(23, 1));
+    // The authority answered (it knows no such invoice, or refused the
+    // query): its answer is what the person needs, not a connection hint.
+    if (!consulta && respuesta_del_sri(consulta.error()))
+      co_return fail("El SRI respondió sobre la factura del proveedor (documento sustento): " + consulta.error() +
+                     ". No se emitió la retención: revise la clave de acceso de la compra con su proveedor.");
     if (!consulta)
       co_return fail("No se pudo verificar el estado SRI de la factura del proveedor: " + consulta.error() +
                      ". Verifica tu conexión a internet e intenta de nuevo. (No se emitió la retención para evitar "

@@ -98,6 +98,13 @@ inline constexpr std::string_view kPermisoRetenciones = "gestionar_compras";
 // ("001-002-123" gives "000000001002123").
 std::string normalizar_num_doc_sustento(std::string_view numero);
 
+// SQL on `retenciones_emitidas re` joined with its purchase `compras c`: the
+// number of the supplier's document the voucher withholds on. The number
+// typed on the voucher, else the supplier's own number the purchase stores,
+// else (a purchase without one) the purchase's internal number.
+#define POS_SQL_DOCUMENTO_SUSTENTO \
+  "COALESCE(NULLIF(TRIM(re.numero_documento_referencia), ''), NULLIF(TRIM(c.numero_factura), ''), c.numero)"
+
 // Every command of the withholding vouchers: creation, voiding, retrieval,
 // listing, emission and RIDE.
 void register_retenciones_emitidas(CommandRegistry& reg);

@@ -64,7 +64,7 @@ Result<std::vector<uint8_t>> contabilidad_generar_ride_pdf(Context& ctx, RideRet
   try {
     auto st = c->prepare(R"(SELECT re.numero_factura, re.clave_acceso, re.autorizacion_sri, re.fecha_autorizacion,
         COALESCE(re.fecha_documento_referencia, c.fecha_emision, c.fecha) AS fecha_documento_referencia,
-        re.numero_documento_referencia, re.establecimiento, re.punto_emision,
+        )" POS_SQL_DOCUMENTO_SUSTENTO R"( AS numero_documento_referencia, re.establecimiento, re.punto_emision,
         re.secuencial, re.fecha_emision, re.total, re.anulada, re.estado_sri, c.numero AS compra_numero,
         COALESCE(c.fecha, re.fecha_emision) AS fecha_compra, p.nombre AS proveedor_nombre, p.ruc AS proveedor_ruc,
         p.tipo_identificacion AS proveedor_tipo_identificacion, p.direccion AS proveedor_direccion,

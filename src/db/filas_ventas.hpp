@@ -24,11 +24,28 @@ inline Venta leer_venta(const Stmt& st, Rigor rigor) {
   return leer<Venta>(st, rigor, {{"estado_sri", "NO_APLICA"}});
 }
 
+// SQL on `ventas v`: whether the sale's electronic document is with the
+// authority, signed and sent and not settled yet: "PENDIENTE" with its
+// signed XML (an emission marks it so before it sends, and the answer
+// clears the XML or settles the state).
+#define POS_SQL_DOCUMENTO_EN_SRI "(COALESCE(v.estado_sri, '') = 'PENDIENTE' AND v.xml_firmado IS NOT NULL)"
+
 // What the sales lists add to a sale's columns: its customer's name (NULL
-// without a customer row) and whether its invoice e-mail went out. They read
-// `clientes c` as kDesdeVentaConCliente joins it.
+// without a customer row), whether its invoice e-mail went out, and whether
+// its document is with the authority (read by lector_documento_en_sri, for
+// the actions). They read `clientes c` as kDesdeVentaConCliente joins it.
 inline constexpr const char* kColumnasListadoVenta =
-    "c.nombre AS cliente_nombre, COALESCE(v.email_enviado, 0) AS email_enviado";
+    "c.nombre AS cliente_nombre, COALESCE(v.email_enviado, 0) AS email_enviado, " POS_SQL_DOCUMENTO_EN_SRI
+    " AS documento_en_sri";
+
+// The column documento_en_sri of a listing row.
+struct DocumentoEnSri {
+  int64_t documento_en_sri = 0;
+  POS_RECORD(DocumentoEnSri, POS_ALL, POS_REQ(documento_en_sri))
+};
+inline Lector<DocumentoEnSri> lector_documento_en_sri(const Stmt& st) {
+  return Lector<DocumentoEnSri>(st, Rigor::Libre);
+}
 inline constexpr const char* kDesdeVentaConCliente =
     "FROM ventas v LEFT JOIN cuentas_banco cb ON v.banco_id = cb.id LEFT JOIN clientes c ON v.cliente_id = c.id";
 

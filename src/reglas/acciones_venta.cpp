@@ -31,15 +31,18 @@ AccionesVenta acciones_venta(const EstadoVenta& v) {
   a.emitir_sri = (v.tipo_documento == "NOTA_VENTA" || v.tipo_documento == "FACTURA") && v.estado_sri != "AUTORIZADA" &&
                  !v.anulada && v.tipo_estado == "COMPLETADA" && v.estado == "COMPLETADA";
   // Whatever the tax authority authorised stays: a credit note undoes it.
-  a.anular = !v.anulada && v.estado_sri != "AUTORIZADA";
-  a.devolver = !v.anulada && cobrada(v.tipo_estado) && !autorizada;
+  // While the authority decides, the sale stays as it was sent.
+  a.anular = !v.anulada && v.estado_sri != "AUTORIZADA" && !v.documento_en_sri;
+  a.devolver = !v.anulada && cobrada(v.tipo_estado) && !autorizada && !v.documento_en_sri;
   a.nota_credito = !v.anulada && autorizada;
   a.documentos_sri = autorizada;
   return a;
 }
 
-VentaListada con_acciones(VentaListada v) {
-  v.acciones = acciones_venta(estado_de_venta(v));
+VentaListada con_acciones(VentaListada v, bool documento_en_sri) {
+  auto e = estado_de_venta(v);
+  e.documento_en_sri = documento_en_sri;
+  v.acciones = acciones_venta(e);
   return v;
 }
 

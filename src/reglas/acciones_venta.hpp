@@ -17,6 +17,10 @@ struct EstadoVenta {
   std::string_view tipo_estado = "COMPLETADA";
   std::string_view estado;
   bool anulada = false;
+  // Its electronic document was signed and sent, and the authority has not
+  // settled it yet (in process, or a reply that never came): stored as
+  // "PENDIENTE" with its signed XML (filas::kSqlDocumentoEnSri).
+  bool documento_en_sri = false;
 };
 
 // The state of a sale as a listing read it; valid while `v` lives.
@@ -28,9 +32,18 @@ bool factura_autorizada(const EstadoVenta& v);
 
 // What the state allows. A sale with a return or a credit note is refused an
 // invoice by the emission itself (a fact of other rows, not of this state).
+// A sale whose document is with the authority is neither voided nor
+// returned until the authority answers: it may yet authorise the whole sale.
 AccionesVenta acciones_venta(const EstadoVenta& v);
 
-// A listed sale with its actions filled in from the columns it was read with.
-VentaListada con_acciones(VentaListada v);
+// The refusal of voiding or returning a sale whose document is with the
+// authority (EstadoVenta::documento_en_sri).
+inline constexpr const char* kDocumentoEnSri =
+    "El documento de esta venta está en proceso en el SRI. Espere la respuesta del SRI (o vuelva a emitirlo para "
+    "consultarla) antes de anularla o registrar una devolución.";
+
+// A listed sale with its actions filled in from the columns it was read
+// with, and whether its document is with the authority.
+VentaListada con_acciones(VentaListada v, bool documento_en_sri);
 
 }  // namespace pos::reglas

@@ -139,7 +139,8 @@ Result<std::vector<VentaListada>> listar_ventas_periodo(Context& ctx, RangoArgs 
   q.bind_all(a.fecha_inicio, a.fecha_fin);
   std::vector<VentaListada> out;
   const auto lector = filas::lector_venta_listada(q.stmt(), filas::Rigor::Tipada);
-  while (q.step()) out.push_back(reglas::con_acciones(lector.leer()));
+  const auto en_sri = filas::lector_documento_en_sri(q.stmt());
+  while (q.step()) out.push_back(reglas::con_acciones(lector.leer(), en_sri.leer().documento_en_sri != 0));
   return out;
 }
 

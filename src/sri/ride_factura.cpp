@@ -2,6 +2,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "util/fecha_local.hpp"
 #include "printing/formato.hpp"
 #include "app/ajustes.hpp"
 #include "sri/importes.hpp"
@@ -137,7 +138,9 @@ Result<std::vector<uint8_t>> renderizar_ride(const DocumentoRide& d, const Confi
   c.titulo = d.titulo;
   c.numero = d.numero;
   c.numero_autorizacion = d.numero_autorizacion;
-  c.fecha_autorizacion = d.fecha_autorizacion.empty() ? "-" : d.fecha_autorizacion;
+  // Printed as every other RIDE prints it, whether the authority's ISO text
+  // or a stored local date-time.
+  c.fecha_autorizacion = d.fecha_autorizacion.empty() ? "-" : fecha_para_documento(d.fecha_autorizacion, true);
   c.ambiente = ambiente_de(d.clave_acceso, d.ambiente);
   c.clave_acceso = d.clave_acceso;
   c.acentos = false;

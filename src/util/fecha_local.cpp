@@ -1,5 +1,7 @@
 #include "util/fecha_local.hpp"
 
+#include <vector>
+
 #include <ctime>
 
 #include "util/reloj.hpp"
@@ -35,6 +37,22 @@ std::optional<std::string> dia_a_ddmmaaaa(std::string_view dia) {
   }
   if (n != 3) return std::nullopt;
   return std::string(partes[2]) + "/" + std::string(partes[1]) + "/" + std::string(partes[0]);
+}
+
+std::string fecha_para_documento(const std::string& texto, bool con_hora) {
+  const std::string dia = texto.substr(0, texto.find_first_of(" T"));
+  std::vector<std::string> p;
+  for (std::size_t i = 0;;) {
+    auto g = dia.find('-', i);
+    p.push_back(dia.substr(i, g == std::string::npos ? std::string::npos : g - i));
+    if (g == std::string::npos) break;
+    i = g + 1;
+  }
+  if (p.size() != 3 || p[0].size() != 4) return texto;
+  std::string out = p[2] + "/" + p[1] + "/" + p[0];
+  auto corte = texto.find_first_of(" T");
+  if (con_hora && corte != std::string::npos && texto.size() >= corte + 9) out += " " + texto.substr(corte + 1, 8);
+  return out;
 }
 
 }  // namespace pos

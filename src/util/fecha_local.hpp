@@ -20,4 +20,11 @@ std::string linea_generado();
 // Nothing when the text does not split into three.
 std::optional<std::string> dia_a_ddmmaaaa(std::string_view dia);
 
+// A stored date or date-time ("yyyy-mm-dd", then a blank or "T" and the
+// time, as the database or the tax authority writes it) as every printed
+// electronic document shows it: "dd/mm/yyyy", with "hh:mm:ss" after it when
+// `con_hora` and present (an offset after the time is dropped); any other
+// text as it is.
+std::string fecha_para_documento(const std::string& texto, bool con_hora = false);
+
 }  // namespace pos

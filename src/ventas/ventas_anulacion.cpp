@@ -9,6 +9,7 @@
 #include "app/ajustes.hpp"
 #include "app/guards.hpp"
 #include "cobros/cuentas_cobrar.hpp"
+#include "db/filas_ventas.hpp"
 #include "inventario/inventario_movimientos.hpp"
 #include "ventas/ventas.hpp"
 #include "ventas/ventas_comun.hpp"
@@ -171,8 +172,9 @@ struct VentaAnulable {
   std::string estado_sri, numero, estado, tipo_estado, forma_pago;
   int64_t anulada = 0;
   double total = 0;
+  int64_t documento_en_sri = 0;
   POS_RECORD(VentaAnulable, POS_ALL, POS_REQ(estado_sri), POS_REQ(numero), POS_REQ(estado), POS_REQ(tipo_estado),
-             POS_REQ(forma_pago), POS_REQ(anulada), POS_REQ(total))
+             POS_REQ(forma_pago), POS_REQ(anulada), POS_REQ(total), POS_REQ(documento_en_sri))
 };
 
 // A payment part of a sale as stored; NULL reads as no form and no amount.
@@ -256,7 +258,8 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
   try {
     Consulta q(c, R"(SELECT COALESCE(estado_sri, 'NO_APLICA') AS estado_sri, anulada, numero, total,
                      COALESCE(estado, '') AS estado, COALESCE(tipo_estado, 'COMPLETADA') AS tipo_estado,
-                     COALESCE(forma_pago, 'EFECTIVO') AS forma_pago FROM ventas WHERE id = ?1)");
+                     COALESCE(forma_pago, 'EFECTIVO') AS forma_pago, )" POS_SQL_DOCUMENTO_EN_SRI R"( AS documento_en_sri
+                     FROM ventas v WHERE id = ?1)");
     q.bind_all(venta_id);
     if (!q.step()) return fail("Venta no encontrada");
     v = filas::leer<VentaAnulable>(q.stmt(), filas::Rigor::Tipada);
@@ -264,8 +267,11 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
     tolerar_fallo(e);
     return fail("Venta no encontrada");
   }
-  if (!reglas::acciones_venta({.estado_sri = v.estado_sri, .anulada = v.anulada != 0}).anular) {
+  if (!reglas::acciones_venta(
+           {.estado_sri = v.estado_sri, .anulada = v.anulada != 0, .documento_en_sri = v.documento_en_sri != 0})
+           .anular) {
     if (v.anulada != 0) return fail("La venta ya esta anulada");
+    if (v.documento_en_sri != 0) return fail(TipoError::Conflicto, reglas::kDocumentoEnSri);
     return fail("No se puede anular una factura AUTORIZADA por el SRI. Debe crear una Nota de Credito.");
   }
   if (auto e = importe_invalido("El total de la venta", v.total)) return fail(*e);

@@ -85,7 +85,8 @@ Result<std::vector<VentaListada>> listar_ventas_dia(Context& ctx, ListarVentasDi
   q.bind_all(fecha);
   std::vector<VentaListada> out;
   const auto lector = filas::lector_venta_listada(q.stmt(), filas::Rigor::Tipada);
-  while (q.step()) out.push_back(reglas::con_acciones(lector.leer()));
+  const auto en_sri = filas::lector_documento_en_sri(q.stmt());
+  while (q.step()) out.push_back(reglas::con_acciones(lector.leer(), en_sri.leer().documento_en_sri != 0));
   return out;
 }
 
@@ -144,7 +145,8 @@ Result<std::vector<VentaListada>> listar_ventas_sesion_caja(Context& ctx, SinArg
   q.bind_all(inicio);
   std::vector<VentaListada> out;
   const auto lector = filas::lector_venta_listada(q.stmt(), filas::Rigor::Tipada);
-  while (q.step()) out.push_back(reglas::con_acciones(lector.leer()));
+  const auto en_sri = filas::lector_documento_en_sri(q.stmt());
+  while (q.step()) out.push_back(reglas::con_acciones(lector.leer(), en_sri.leer().documento_en_sri != 0));
   return out;
 }
 

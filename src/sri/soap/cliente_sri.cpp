@@ -357,6 +357,18 @@ Tarea<Result<RespuestaSri>> enviar_comprobante_sri_tarea(ServiciosSri s, std::st
                                     "mas tarde.");
 }
 
+namespace {
+
+// The beginnings of the failures that are the authority's own answer.
+const std::string kRechazoConsulta = "El SRI rechazó la consulta: ";
+const std::string kClaveNoRegistrada = "El SRI no tiene registrado ningún comprobante con la clave de acceso ";
+
+}  // namespace
+
+bool respuesta_del_sri(const Error& fallo) {
+  return fallo.texto().starts_with(kRechazoConsulta) || fallo.texto().starts_with(kClaveNoRegistrada);
+}
+
 Tarea<Result<RespuestaSri>> consultar_autorizacion_sri_tarea(ServiciosSri s, std::string clave, std::string ambiente) {
   const auto carpeta_log = s.carpeta_log.empty() ? carpeta_datos() : s.carpeta_log;
   auto log = [&](std::string_view m) { escribir_log_sri(carpeta_log, m); };
@@ -377,7 +389,7 @@ Tarea<Result<RespuestaSri>> consultar_autorizacion_sri_tarea(ServiciosSri s, std
   // wait for an authorisation that is not coming.
   if (auto fallo = fallo_soap(r.cuerpo)) {
     log("ERROR consultando autorizacion: fallo SOAP: " + *fallo);
-    co_return fail("El SRI rechazó la consulta: " + *fallo);
+    co_return fail(kRechazoConsulta + *fallo);
   }
   if (r.estado < 200 || r.estado > 299) {
     log("ERROR consultando autorizacion: HTTP " + estado_http(r.estado));
@@ -393,7 +405,7 @@ Tarea<Result<RespuestaSri>> consultar_autorizacion_sri_tarea(ServiciosSri s, std
   }
   if (sin_comprobantes(r.cuerpo)) {
     log("CONSULTA: clave no registrada en el SRI");
-    co_return fail("El SRI no tiene registrado ningún comprobante con la clave de acceso " + std::string(clave));
+    co_return fail(kClaveNoRegistrada + std::string(clave));
   }
   log("CONSULTA: Estado '" + est + "' - no autorizada aun");
   co_return pendiente(clave, "Comprobante aun en procesamiento");

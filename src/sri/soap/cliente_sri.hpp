@@ -104,4 +104,9 @@ Tarea<Result<RespuestaSri>> consultar_autorizacion_sri_tarea(ServiciosSri s, std
 Result<RespuestaSri> consultar_autorizacion_sri(const ServiciosSri& s, std::string_view clave_acceso,
                                                 std::string_view ambiente);
 
+// Whether a failed query (consultar_autorizacion_sri) is the authority's own
+// answer, "El SRI rechazó la consulta: …" or "El SRI no tiene registrado
+// ningún comprobante …", rather than a failure to reach it or to read it.
+bool respuesta_del_sri(const Error& fallo);
+
 }  // namespace pos
