@@ -93,8 +93,8 @@ const Lista kIndicesPropios = {
 
 // A table of our own, with the same prefix as our indexes: the running totals
 // of sold products, and the triggers that keep them.
-const Lista kTablasPropias = {"pos_idempotencia", "pos_sesiones_red", "pos_sri_numeros_descartados",
-                               "pos_vendido_por_producto"};
+const Lista kTablasPropias = {"pos_idempotencia", "pos_marcas_reparacion", "pos_sesiones_red",
+                               "pos_sri_numeros_descartados", "pos_vendido_por_producto"};
 
 // The restaurant's tables.
 const Lista kTablasRestaurante = {
@@ -749,10 +749,12 @@ TEST_F(Esquema, ReconstruccionDeDetallesQueFallaDejaTodoComoEstaba) {
   c.exec("DROP VIEW v_danada");
   // Old table, its rows and the combo row as they were; no leftover. The
   // totals of sold products, whose triggers went with the old table, are
-  // filled again by their own step of the pass.
+  // filled again by their own step of the pass; the repairs of old rows mark
+  // how far they went.
   Lista cambios;
   for (auto& l : diferencias(antes, volcar(c)))
-    if (l.find("pos_vendido") == std::string::npos) cambios.push_back(l);
+    if (l.find("pos_vendido") == std::string::npos && l.find("pos_marcas_reparacion") == std::string::npos)
+      cambios.push_back(l);
   EXPECT_EQ(cambios, Lista{});
 
   // The next start completes it, keeping ids, rows and presentation data.
@@ -860,6 +862,44 @@ TEST_F(Esquema, StockDeVentaAnuladaNoSeReintegraSinSuMovimiento) {
   EXPECT_EQ(c.scalar_i64("SELECT COUNT(*) FROM movimientos_inventario"), 2);
   pasada(c);
   EXPECT_EQ(c.scalar_num("SELECT stock_actual FROM productos WHERE id = 1"), 32.0);
+}
+
+// The repairs of rows that earlier versions wrote go over each row once: a
+// start after them reads and writes none of the rows they have seen (a
+// voided transfer and its part keep NO_APLICA without being written again),
+// and rows written since are still repaired.
+TEST_F(Esquema, LasReparacionesNoVuelvenSobreLasFilasYaRevisadas) {
+  Conn& c = nueva();
+  venta_anulada_sin_reversion(c);
+  c.exec(R"(
+    INSERT INTO ventas (id, numero, anulada, estado, forma_pago, pago_estado)
+      VALUES (8, '001-001-000000008', 1, 'ANULADA', 'TRANSFER', NULL);
+    INSERT INTO pagos_venta (venta_id, forma_pago, monto, pago_estado) VALUES (8, 'TRANSFERENCIA', 3, NULL);
+  )");
+  pasada(c);
+  EXPECT_EQ(c.scalar_text("SELECT pago_estado FROM ventas WHERE id = 8"), "NO_APLICA");
+  EXPECT_EQ(c.scalar_text("SELECT pago_estado FROM pagos_venta WHERE venta_id = 8"), "NO_APLICA");
+  EXPECT_EQ(c.scalar_num("SELECT stock_actual FROM productos WHERE id = 1"), 32.0);
+
+  c.exec(R"(
+    CREATE TEMP TABLE escrituras (tabla TEXT);
+    CREATE TEMP TRIGGER ventas_escritas AFTER UPDATE ON ventas BEGIN INSERT INTO escrituras VALUES ('ventas'); END;
+    CREATE TEMP TRIGGER partes_escritas AFTER UPDATE ON pagos_venta
+      BEGIN INSERT INTO escrituras VALUES ('pagos_venta'); END;
+  )");
+  EXPECT_EQ(pasada(c), "");
+  EXPECT_EQ(textos(c, "SELECT tabla FROM escrituras"), Lista{});
+
+  // A sale written since, without a state or its stock back, is repaired.
+  c.exec(R"(
+    INSERT INTO ventas (id, numero, anulada, estado, forma_pago, pago_estado)
+      VALUES (9, '001-001-000000009', 1, 'ANULADA', 'EFECTIVO', NULL);
+    INSERT INTO venta_detalles (venta_id, producto_id, cantidad, precio_unitario, subtotal) VALUES (9, 1, 4, 1, 4);
+  )");
+  pasada(c);
+  EXPECT_EQ(c.scalar_text("SELECT pago_estado FROM ventas WHERE id = 9"), "NO_APLICA");
+  EXPECT_EQ(c.scalar_num("SELECT stock_actual FROM productos WHERE id = 1"), 36.0);
+  EXPECT_EQ(textos(c, "SELECT tabla FROM escrituras"), (Lista{"ventas"}));
 }
 
 TEST_F(Esquema, CajaDeVentasAnuladasSeCompensaUnaVezYNuncaAMedias) {

@@ -283,12 +283,29 @@ TEST_F(Inventario, ResumenDelMesDesdeElPrimerDiaLocal) {
   fila("VENTA", -100, ultimo_del_anterior);
   fila("AJUSTE", 1, inicio);
   fila("AJUSTE", 1, ultimo_del_anterior);
+  // A purchase and an entry by hand come in (5 + 7); every sold unit, combo
+  // components included, goes out (3 + 2 + 9).
   auto r = ok("resumen_inventario");
   EXPECT_EQ(r, (json{{"total_productos", 2},
-                     {"total_entradas_mes", 5.0},
-                     {"total_salidas_mes", 5.0},
+                     {"total_entradas_mes", 12.0},
+                     {"total_salidas_mes", 14.0},
                      {"total_ajustes_mes", 1},
                      {"valor_inventario", 18.0}}));
+}
+
+// Sales made through the commands: what a voided sale took out is not out
+// this month, and a delivery guide's units are.
+TEST_F(Inventario, ResumenDelMesSinLasVentasAnuladas) {
+  abrir_caja();
+  int64_t p = producto("Arroz", 50, 1);
+  vender_id(pedido(json::array({linea(p, 3, 2)}), "EFECTIVO"));
+  int64_t anulada = vender_id(pedido(json::array({linea(p, 4, 2)}), "EFECTIVO"));
+  ok("anular_venta", json{{"ventaId", anulada}, {"motivo", "error"}, {"efectivoDevuelto", true}});
+  sql("INSERT INTO movimientos_inventario (producto_id, tipo, cantidad, stock_anterior, stock_nuevo) VALUES (" +
+      std::to_string(p) + ", 'GUIA_REMISION', -2, 0, 0)");
+  auto r = ok("resumen_inventario");
+  EXPECT_DOUBLE_EQ(r["total_salidas_mes"].get<double>(), 3 + 2) << r.dump();
+  EXPECT_DOUBLE_EQ(r["total_entradas_mes"].get<double>(), 0) << r.dump();
 }
 
 TEST_F(Inventario, ProductosConStockNegativo) {

@@ -37,13 +37,18 @@ TEST_F(ReportesCuentas, SaldosPorClienteSoloDeCuentasAbiertas) {
   int64_t ana = cliente("Ana", "0912345675"), beto = cliente("Beto"), caro = cliente("Caro");
   sql("UPDATE clientes SET telefono = '0991', identificacion = NULL WHERE id = " + std::to_string(beto));
   // Ana: three open accounts (one due yesterday, one today, one without date),
-  // one settled that still holds her latest payment.
+  // one settled with a later payment. The latest payment shown is one of
+  // those counted in what she paid: the confirmed 5.05 on an open account,
+  // not the settled account's nor a transfer still awaiting confirmation.
   cxc(ana, 10.10, 0, "PENDIENTE", dia(-1));
-  cxc(ana, 20.20, 5.05, "ABONADA", dia());
+  int64_t abonada = cxc(ana, 20.20, 5.05, "ABONADA", dia());
   cxc(ana, 30.30, 0, "VENCIDA", nullptr);
   int64_t pagada = cxc(ana, 40, 40, "PAGADA", dia(-30));
   fila("pagos_cuenta", {{"cuenta_id", pagada}, {"monto", 40}, {"fecha", "2026-02-01 10:00:00"}});
   fila("pagos_cuenta", {{"cuenta_id", pagada}, {"monto", 0}, {"fecha", "2026-01-01 10:00:00"}});
+  fila("pagos_cuenta", {{"cuenta_id", abonada}, {"monto", 5.05}, {"fecha", "2026-01-15 10:00:00"}});
+  fila("pagos_cuenta", {{"cuenta_id", abonada}, {"monto", 3}, {"fecha", "2026-03-01 10:00:00"}, {"estado", "PENDIENTE"}});
+  // Caro owes 0.01 more after paying 1.00: no open balance, no row.
   // Beto: a balance of 0.02 counts; Caro's 0.01 does not.
   cxc(beto, 0.02, 0, "PENDIENTE", dia(5));
   cxc(caro, 1.01, 1.00, "PENDIENTE", dia(-5));
@@ -60,7 +65,7 @@ TEST_F(ReportesCuentas, SaldosPorClienteSoloDeCuentasAbiertas) {
   EXPECT_EQ(r[0]["saldo_pendiente"].get<double>(), 55.55);
   EXPECT_EQ(r[0]["monto_vencido"].get<double>(), 10.1);  // due yesterday; today's is not overdue yet
   EXPECT_EQ(r[0]["proximo_vencimiento"], dia(-1));
-  EXPECT_EQ(r[0]["ultimo_pago_fecha"], "2026-02-01 10:00:00");
+  EXPECT_EQ(r[0]["ultimo_pago_fecha"], "2026-01-15 10:00:00");
   EXPECT_EQ(r[0]["identificacion"], "0912345675");
   EXPECT_TRUE(r[0]["telefono"].is_null());
   EXPECT_EQ(r[1]["cliente_id"], beto);
@@ -69,6 +74,7 @@ TEST_F(ReportesCuentas, SaldosPorClienteSoloDeCuentasAbiertas) {
   EXPECT_TRUE(r[1]["identificacion"].is_null());
   EXPECT_EQ(r[1]["telefono"], "0991");
   EXPECT_TRUE(r[1]["ultimo_pago_fecha"].is_null());
+  EXPECT_EQ(r[1]["total_pagado"].get<double>(), 0.0);
 }
 
 TEST_F(ReportesCuentas, DetalleDeUnClienteConDiasDeAtraso) {

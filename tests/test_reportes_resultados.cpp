@@ -76,8 +76,9 @@ TEST_F(ReportesResultados, EstadoDeResultadosCuentaSoloVentasRealesSinIva) {
   json r = ok("reporte_utilidad", rango("2025-03-01", "2025-03-12"));
   EXPECT_DOUBLE_EQ(r["ventas_brutas"].get<double>(), 40);
   EXPECT_DOUBLE_EQ(r["costo_ventas"].get<double>(), 20);  // 10 x 0.50 + 5 x 3
-  EXPECT_DOUBLE_EQ(r["utilidad_bruta"].get<double>(), 20);
-  EXPECT_DOUBLE_EQ(r["margen_bruto"].get<double>(), 50);
+  // The credit note's 2.00 comes off the gross profit (no goods came back).
+  EXPECT_DOUBLE_EQ(r["utilidad_bruta"].get<double>(), 18);
+  EXPECT_DOUBLE_EQ(r["margen_bruto"].get<double>(), 45);
   EXPECT_DOUBLE_EQ(r["total_gastos"].get<double>(), 5);
   EXPECT_DOUBLE_EQ(r["total_devoluciones"].get<double>(), 2);
   EXPECT_DOUBLE_EQ(r["utilidad_neta"].get<double>(), 13);
@@ -88,6 +89,38 @@ TEST_F(ReportesResultados, EstadoDeResultadosCuentaSoloVentasRealesSinIva) {
       {"categoria": "Sin categoría", "ventas": 20.0, "costo": 15.0, "utilidad": 5.0}])"));
   EXPECT_EQ(r["gastos_por_categoria"],
             json::parse(R"([{"categoria": "Servicios", "monto": 3.0}, {"categoria": "Sin categoría", "monto": 2.0}])"));
+}
+
+// One gross profit for a period, whichever report shows it: the sales
+// without VAT after line and sale discounts, less the credit notes without
+// VAT, less the cost of what was sold, plus the cost of what came back.
+TEST_F(ReportesResultados, UnaSolaUtilidadBrutaConDescuentosYNotasDeCredito) {
+  int64_t p = producto("Taza", 100, 4);   // costs 4.00
+  int64_t q = producto("Plato", 100, 6);  // costs 6.00
+  const std::string dia = "2025-06-10";
+  // 3 cups at 10 with 1.50 off the line, and 2 plates at 20 with 5.00 off the
+  // sale's total (no VAT): 28.50 + 40 - 5 = 63.50.
+  int64_t v = venta(json::array({linea(p, 3, 10, 0, 1.5), linea(q, 2, 20)}), dia + " 10:00:00", "EFECTIVO", "", 5);
+  ASSERT_NEAR(sql_num("SELECT total FROM ventas WHERE id = " + std::to_string(v)), 63.5, 1e-9);
+  // A credit note gives back one plate: 18.00 without VAT, and the plate
+  // (cost 6.00) returns to the shelf.
+  sql("INSERT INTO notas_credito (id, numero, venta_id, cliente_id, fecha, motivo, subtotal_sin_iva, subtotal_con_iva, iva, "
+      "total) VALUES (3, 'NC-3', " + std::to_string(v) + ", 1, '" + dia + " 12:00:00', 'Roto', 18, 0, 0, 18)");
+  sql("INSERT INTO nota_credito_detalles (nota_credito_id, producto_id, cantidad, precio_unitario, iva_porcentaje, subtotal) "
+      "VALUES (3, " + std::to_string(q) + ", 1, 18, 0, 18)");
+  gasto("Luz", 7, "Servicios", dia + " 08:00:00");
+
+  const double esperada = 63.5 - 18 - (3 * 4 + 2 * 6) + 6;
+  json utilidad = ok("reporte_utilidad", rango(dia, dia));
+  EXPECT_NEAR(utilidad["ventas_brutas"].get<double>(), 63.5, 1e-9);
+  EXPECT_NEAR(utilidad["total_devoluciones"].get<double>(), 18, 1e-9);
+  EXPECT_NEAR(utilidad["utilidad_bruta"].get<double>(), esperada, 1e-9);
+  // The credit note comes off once: in the gross profit, not again after it.
+  EXPECT_NEAR(utilidad["utilidad_neta"].get<double>(), esperada - 7, 1e-9);
+  json periodo = ok("resumen_periodo", json{{"fechaInicio", dia}, {"fechaFin", dia}});
+  EXPECT_NEAR(periodo["utilidad_bruta"].get<double>(), esperada, 1e-9);
+  json diario = ok("resumen_diario", json{{"fecha", dia}});
+  EXPECT_NEAR(diario["utilidad_bruta"].get<double>(), esperada, 1e-9);
 }
 
 TEST_F(ReportesResultados, UnPeriodoVacioDaCerosSinDividirPorCero) {
@@ -226,6 +259,52 @@ TEST_F(ReportesResultados, BalanceDelDineroQueEntroYSalio) {
   EXPECT_DOUBLE_EQ(otro["valor_inventario"].get<double>(), stock * 10);
 }
 
+// Card takings inside split payments have their own line in every period
+// report, and a repair's advance taken in cash is cash wherever the sale
+// that applied it is reported (never "otros").
+TEST_F(ReportesResultados, LasPartesDeUnPagoMixtoYElAbonoCuentanPorSuForma) {
+  int64_t p = producto("Saco", 100, 1);
+  const std::string dia = "2025-03-10";
+  venta(json::array({linea(p, 1, 12)}), dia + " 09:00:00", "TARJETA");  // 12 card
+  json mixta = pedido(json::array({linea(p, 1, 50)}), "MIXTO");
+  mixta["pagos"] = json::array({{{"forma_pago", "EFECTIVO"}, {"monto", 20}}, {{"forma_pago", "TARJETA"}, {"monto", 30}}});
+  fechar(vender_id(mixta), dia + " 10:00:00");
+  // A repair charged for 45: 25 paid now in cash, 20 covered by an advance
+  // of 20 the customer paid in cash earlier.
+  json reparacion = pedido(json::array({linea(p, 1, 45)}), "MIXTO");
+  reparacion["pagos"] =
+      json::array({{{"forma_pago", "EFECTIVO"}, {"monto", 25}}, {{"forma_pago", "TARJETA"}, {"monto", 20}}});
+  int64_t rep = vender_id(reparacion);
+  fechar(rep, dia + " 11:00:00");
+  sql("UPDATE pagos_venta SET forma_pago = 'ABONO' WHERE venta_id = " + std::to_string(rep) + " AND forma_pago = 'TARJETA'");
+  const int64_t duenio = cliente("Dueño del equipo");
+  sql("INSERT INTO ordenes_servicio (id, numero, cliente_id, equipo_descripcion, problema_reportado, estado) VALUES (1, 'OS-1', " +
+      std::to_string(duenio) + ", 'Laptop', 'No enciende', 'ENTREGADO')");
+  sql("INSERT INTO st_abonos (orden_id, monto, forma_pago, estado, venta_id_aplicado, fecha) VALUES (1, 20, 'EFECTIVO', "
+      "'APLICADO', " + std::to_string(rep) + ", '2025-03-09 10:00:00')");
+
+  const double efectivo = 20 + 25 + 20, tarjeta = 12 + 30;
+  json periodo = ok("resumen_periodo", json{{"fechaInicio", dia}, {"fechaFin", dia}});
+  EXPECT_DOUBLE_EQ(periodo["total_ventas"].get<double>(), 12 + 50 + 45);
+  EXPECT_DOUBLE_EQ(periodo["total_efectivo"].get<double>(), efectivo);
+  EXPECT_DOUBLE_EQ(periodo["total_tarjeta"].get<double>(), tarjeta);
+  EXPECT_DOUBLE_EQ(periodo["total_cheque"].get<double>(), 0);
+  json balance = ok("reporte_balance", rango(dia, dia));
+  EXPECT_DOUBLE_EQ(balance["ingresos_efectivo"].get<double>(), efectivo);
+  EXPECT_DOUBLE_EQ(balance["ingresos_tarjeta"].get<double>(), tarjeta);
+  EXPECT_DOUBLE_EQ(balance["total_ingresos"].get<double>(), efectivo + tarjeta);
+  // The detailed sales report groups a split sale under each of its forms.
+  json filtrable = ok("reporte_ventas_filtrable", json{{"fechaDesde", dia}, {"fechaHasta", dia}});
+  EXPECT_EQ(filtrable["por_forma_pago"], (json::array({{{"forma_pago", "EFECTIVO"}, {"num_ventas", 2}, {"total", efectivo}},
+                                                       {{"forma_pago", "TARJETA"}, {"num_ventas", 2}, {"total", tarjeta}}})));
+  // The drawer's closing summary lists the advance as cash, not as "otros".
+  const int64_t caja = sql_int("SELECT id FROM caja WHERE estado = 'ABIERTA'");
+  sql("UPDATE ventas SET fecha = (SELECT fecha_apertura FROM caja WHERE id = " + std::to_string(caja) + ")");
+  json cierre = ok("obtener_resumen_caja", json{{"cajaId", caja}});
+  EXPECT_DOUBLE_EQ(cierre["total_otros"].get<double>(), 0) << cierre.dump();
+  EXPECT_DOUBLE_EQ(cierre["total_tarjeta"].get<double>(), tarjeta);
+}
+
 // ------------------------------------------------------------------ monthly VAT
 
 TEST_F(ReportesResultados, IvaDelMesPorLaTarifaDeCadaLinea) {
@@ -249,14 +328,17 @@ TEST_F(ReportesResultados, IvaDelMesPorLaTarifaDeCadaLinea) {
          (1, 1, 40, 40, 15), (1, 1, 10, 10, 0), (2, 1, 20, 20, NULL), (3, 1, 80, 80, 15))");
 
   json r = ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 3}});
-  EXPECT_EQ(r.size(), 17u);
+  EXPECT_EQ(r.size(), 20u);
   EXPECT_EQ(r["anio"], 2025);
   EXPECT_EQ(r["mes"], 3);
   EXPECT_EQ(r["fecha_desde"], "2025-03-01");
   EXPECT_EQ(r["fecha_hasta"], "2025-03-31");
   EXPECT_DOUBLE_EQ(r["ventas_0"].get<double>(), 50);
-  // 100 + 20 + 90: the discount of the invoice comes off its base and its VAT.
-  EXPECT_DOUBLE_EQ(r["ventas_15_base"].get<double>(), 210);
+  // 100 + 90 at 15 %: the discount of the invoice comes off its base and its
+  // VAT; the 20 at 5 % has its own line.
+  EXPECT_DOUBLE_EQ(r["ventas_15_base"].get<double>(), 190);
+  EXPECT_EQ(r["ventas_por_tarifa"], json::parse(R"([{"tarifa": 15.0, "base": 190.0, "iva": 28.5},
+      {"tarifa": 5.0, "base": 20.0, "iva": 1.0}, {"tarifa": 0, "base": 50.0, "iva": 0}])"));
   EXPECT_DOUBLE_EQ(r["iva_ventas"].get<double>(), 15 + 1 + 13.5);
   EXPECT_DOUBLE_EQ(r["nc_base"].get<double>(), 10);
   EXPECT_DOUBLE_EQ(r["nc_iva"].get<double>(), 1.5);
@@ -267,6 +349,52 @@ TEST_F(ReportesResultados, IvaDelMesPorLaTarifaDeCadaLinea) {
   EXPECT_DOUBLE_EQ(r["total_ventas"].get<double>(), 260);
   EXPECT_DOUBLE_EQ(r["total_compras"].get<double>(), 70);
   EXPECT_DOUBLE_EQ(r["iva_a_pagar"].get<double>(), 22);
+}
+
+// Sales, credit notes and purchases at 15 % and at 5 % in one month, and a
+// sale with both rates and a discount: each rate has its own line, whose
+// base and VAT are those of its own documents.
+TEST_F(ReportesResultados, IvaDelMesUnaLineaPorTarifa) {
+  int64_t p = producto("Caja", 1000, 1);
+  venta(json::array({linea(p, 2, 100, 15)}), "2025-05-02 10:00:00");  // 200 + 30.00
+  venta(json::array({linea(p, 1, 202.5, 5)}), "2025-05-03 10:00:00");  // 202.50 + 10.13
+  // 100 at 15 % and 100 at 5 % with 12 off the total of 220 (115 + 105):
+  // the discount takes the same share of every line, so each line keeps
+  // 208 / 220 of its base and of its VAT.
+  int64_t mixta = venta(json::array({linea(p, 1, 100, 15), linea(p, 1, 100, 5)}), "2025-05-04 10:00:00", "EFECTIVO", "", 12);
+  ASSERT_NEAR(sql_num("SELECT total FROM ventas WHERE id = " + std::to_string(mixta)), 208, 1e-9);
+  const double queda = 208.0 / 220.0;
+  // A credit note of one 5 % unit of the second sale.
+  sql("INSERT INTO notas_credito (id, numero, venta_id, cliente_id, fecha, motivo, subtotal_sin_iva, subtotal_con_iva, iva, "
+      "total) VALUES (7, 'NC-7', 2, 1, '2025-05-20 10:00:00', 'Roto', 0, 202.5, 10.13, 212.63)");
+  sql("INSERT INTO nota_credito_detalles (nota_credito_id, producto_id, cantidad, precio_unitario, iva_porcentaje, subtotal) "
+      "VALUES (7, " + std::to_string(p) + ", 1, 202.5, 5, 202.5)");
+  ASSERT_EQ(proveedor_nuevo("Mayorista"), 1);
+  sql(R"(INSERT INTO compras (id, numero, proveedor_id, fecha, subtotal, iva, total, estado) VALUES
+         (1, 'COMP-1', 1, '2025-05-05 10:00:00', 300, 35, 335, 'REGISTRADA'))");
+  sql(R"(INSERT INTO compra_detalles (compra_id, cantidad, precio_unitario, subtotal, iva_porcentaje) VALUES
+         (1, 1, 200, 200, 15), (1, 1, 100, 100, 5))");
+
+  json r = ok("reporte_iva_mensual", json{{"anio", 2025}, {"mes", 5}});
+  ASSERT_EQ(r["ventas_por_tarifa"].size(), 3u) << r.dump();
+  const json& v15 = r["ventas_por_tarifa"][0];
+  const json& v5 = r["ventas_por_tarifa"][1];
+  EXPECT_EQ(v15["tarifa"].get<double>(), 15);
+  EXPECT_NEAR(v15["base"].get<double>(), 200 + 100 * queda, 0.011);
+  EXPECT_NEAR(v15["iva"].get<double>(), 30 + 15 * queda, 0.011);
+  EXPECT_EQ(v5["tarifa"].get<double>(), 5);
+  EXPECT_NEAR(v5["base"].get<double>(), 202.5 + 100 * queda, 0.011);
+  EXPECT_NEAR(v5["iva"].get<double>(), 10.13 + 5 * queda, 0.011);
+  // The lines add up to the month's figures to the cent.
+  EXPECT_NEAR(v15["base"].get<double>() + v5["base"].get<double>() + r["ventas_0"].get<double>(),
+              r["total_ventas"].get<double>(), 1e-9);
+  EXPECT_NEAR(v15["iva"].get<double>() + v5["iva"].get<double>(), r["iva_ventas"].get<double>(), 1e-9);
+  EXPECT_NEAR(r["ventas_15_base"].get<double>(), v15["base"].get<double>(), 1e-9);
+  EXPECT_EQ(r["nc_por_tarifa"], json::parse(R"([{"tarifa": 5.0, "base": 202.5, "iva": 10.13}, {"tarifa": 0, "base": 0.0, "iva": 0}])"));
+  // The purchase's 35.00 of VAT: 30.00 at 15 % and 5.00 at 5 %.
+  EXPECT_EQ(r["compras_por_tarifa"], json::parse(R"([{"tarifa": 15.0, "base": 200.0, "iva": 30.0},
+      {"tarifa": 5.0, "base": 100.0, "iva": 5.0}, {"tarifa": 0, "base": 0.0, "iva": 0}])"));
+  EXPECT_DOUBLE_EQ(r["compras_15_base"].get<double>(), 200);
 }
 
 TEST_F(ReportesResultados, IvaLimitesDelMes) {

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "app/ajustes.hpp"
 #include "db/idempotencia.hpp"
 #include "db/sesiones_red.hpp"
@@ -837,6 +839,49 @@ struct LineaSinReversion {
              POS_OPT(lote_id), POS_REQ(numero))
 };
 
+// ---------------------------------------------------------------- repairs' marks
+
+// The repairs the start-up pass makes over rows that earlier versions wrote
+// go, each, only over the rows written since it last went over them: the
+// table keeps, per repair, the highest row id it has gone over. Rows this
+// version writes never need them, so a start on a large shop reads only what
+// came in since the last start.
+void marcas_de_reparacion(Conn& c) {
+  c.try_exec(R"(CREATE TABLE IF NOT EXISTS pos_marcas_reparacion (
+  reparacion TEXT PRIMARY KEY,
+  hasta_id INTEGER NOT NULL DEFAULT 0
+)
+)");
+}
+
+// The highest id `reparacion` has gone over (0 before its first pass).
+int64_t marca_de(Conn& c, std::string_view reparacion) {
+  try {
+    return c.scalar_i64("SELECT hasta_id FROM pos_marcas_reparacion WHERE reparacion = ?1", std::string(reparacion))
+        .value_or(0);
+  } catch (const DbError&) {
+    return 0;
+  }
+}
+
+void poner_marca(Conn& c, std::string_view reparacion, int64_t hasta_id) {
+  try {
+    c.run(R"(INSERT INTO pos_marcas_reparacion (reparacion, hasta_id) VALUES (?1, ?2)
+             ON CONFLICT(reparacion) DO UPDATE SET hasta_id = excluded.hasta_id)",
+          std::string(reparacion), hasta_id);
+  } catch (const DbError&) {
+  }
+}
+
+// The highest id of `tabla` now (0 when empty or unreadable).
+int64_t ultimo_id(Conn& c, std::string_view tabla) {
+  try {
+    return c.scalar_i64(fmt::format("SELECT COALESCE(MAX(id), 0) FROM {}", tabla)).value_or(0);
+  } catch (const DbError&) {
+    return 0;
+  }
+}
+
 // Voided sales of earlier versions whose stock never went back. Each line is
 // restocked together with its ANULACION_VENTA movement in one transaction: the
 // movements are what mark the lines as done, so a restock without one would be
@@ -855,7 +900,12 @@ struct LineaSinReversion {
 // idx_vd_combo_detalle and its movements through idx_pos_mov_inv_referencia:
 // a few look-ups per voided line, whatever the size of the history.
 void stock_de_ventas_anuladas(Conn& c) {
+  // Only the sales written since the last pass (see marcas_de_reparacion).
+  const int64_t desde = marca_de(c, "stock_de_ventas_anuladas");
+  const int64_t hasta = ultimo_id(c, "ventas");
+  if (hasta <= desde) return;
   std::vector<LineaSinReversion> lineas;
+  bool leidas = false;
   try {
     auto st = c.prepare(R"(
       WITH debidas AS (
@@ -867,7 +917,7 @@ void stock_de_ventas_anuladas(Conn& c) {
          CROSS JOIN venta_detalles vd ON vd.venta_id = v.id
           LEFT JOIN venta_detalle_combo k ON k.venta_detalle_id = vd.id
           JOIN productos p ON p.id = COALESCE(k.producto_hijo_id, vd.producto_id)
-         WHERE v.anulada = 1
+         WHERE v.anulada = 1 AND v.id > ?1 AND v.id <= ?2
            AND vd.producto_id IS NOT NULL
            AND COALESCE(p.es_servicio, 0) = 0
            AND COALESCE(p.no_controla_stock, 0) = 0
@@ -887,14 +937,19 @@ void stock_de_ventas_anuladas(Conn& c) {
         FROM saldos
        WHERE sin_cubrir > 1e-9
        ORDER BY linea_id, componente_id)");
+    st.bind_all(desde, hasta);
     while (st.step()) {
       lineas.push_back(filas::leer<LineaSinReversion>(st, filas::Rigor::Libre));
     }
+    leidas = true;
   } catch (const DbError&) {
     // A query that cannot run skips the repair; rows read before a failure
     // are still repaired.
   }
-  if (lineas.empty()) return;
+  if (lineas.empty()) {
+    if (leidas) poner_marca(c, "stock_de_ventas_anuladas", hasta);
+    return;
+  }
 
   const auto n = lineas.size();
   log_info("[Migración v2.5.62] Detectados {} item(s) de venta(s) anuladas sin reversión de stock. Reparando...", n);
@@ -920,8 +975,10 @@ void stock_de_ventas_anuladas(Conn& c) {
       tx.commit();
     } catch (const DbError& e) {
       log_error("[Migración v2.5.62] Error reintegrando stock producto {}: {}", l.producto_id, e.what());
+      leidas = false;  // what failed is tried again at the next start
     }
   }
+  if (leidas) poner_marca(c, "stock_de_ventas_anuladas", hasta);
   log_info("[Migración v2.5.62] Auto-reparación completada para {} item(s).", n);
 }
 
@@ -989,27 +1046,38 @@ void estado_de_transferencias(Conn& c) {
   const bool con_vendedor = c.column_exists("ventas", "usuario_id") && c.column_exists("usuarios", "permisos");
   const std::string vendedor_confirma =
       con_vendedor ? "EXISTS (SELECT 1 FROM usuarios u WHERE u.id = ventas.usuario_id AND " + confirma + ")" : "0";
-  c.try_exec(R"(
+  // Only the rows written since the last pass (see marcas_de_reparacion).
+  const int64_t ventas_desde = marca_de(c, "estado_de_transferencias.ventas");
+  const int64_t ventas_hasta = ultimo_id(c, "ventas");
+  const int64_t partes_desde = marca_de(c, "estado_de_transferencias.pagos_venta");
+  const int64_t partes_hasta = ultimo_id(c, "pagos_venta");
+  if (ventas_hasta > ventas_desde && c.try_exec(fmt::format(fmt::runtime(R"(
 UPDATE ventas SET pago_estado = CASE
     WHEN NOT (UPPER(COALESCE(forma_pago, '')) IN ('TRANSFER', 'TRANSFERENCIA')) OR anulada = 1
          OR EXISTS (SELECT 1 FROM cuentas_por_cobrar k WHERE k.venta_id = ventas.id AND k.estado != 'ANULADA')
       THEN 'NO_APLICA'
     WHEN )" + vendedor_confirma + R"( THEN 'VERIFICADO'
     ELSE 'REGISTRADO' END
- WHERE pago_estado IS NULL OR pago_estado = ''
-    OR (UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') AND pago_estado = 'NO_APLICA')
-)");
+ WHERE (pago_estado IS NULL OR pago_estado = ''
+    OR (UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') AND pago_estado = 'NO_APLICA'))
+   AND id > {} AND id <= {}
+)"),
+                                                                           ventas_desde, ventas_hasta)))
+    poner_marca(c, "estado_de_transferencias.ventas", ventas_hasta);
   const std::string vendedor_de_la_venta =
       con_vendedor ? "EXISTS (SELECT 1 FROM ventas v JOIN usuarios u ON u.id = v.usuario_id WHERE v.id = "
                      "pagos_venta.venta_id AND " + confirma + ")"
                    : "0";
-  c.try_exec(R"(
+  if (partes_hasta > partes_desde && c.try_exec(fmt::format(fmt::runtime(R"(
 UPDATE pagos_venta SET pago_estado = CASE
     WHEN NOT EXISTS (SELECT 1 FROM ventas v WHERE v.id = pagos_venta.venta_id AND v.anulada = 0) THEN 'NO_APLICA'
     WHEN )" + vendedor_de_la_venta + R"( THEN 'VERIFICADO'
     ELSE 'REGISTRADO' END
  WHERE UPPER(forma_pago) IN ('TRANSFER', 'TRANSFERENCIA') AND (pago_estado IS NULL OR pago_estado = 'NO_APLICA')
-)");
+   AND id > {} AND id <= {}
+)"),
+                                                                                partes_desde, partes_hasta)))
+    poner_marca(c, "estado_de_transferencias.pagos_venta", partes_hasta);
 }
 
 // ---------------------------------------------------------------- indexes of the commands
@@ -1129,9 +1197,15 @@ void indices_de_reportes(Conn& c) {
   // this time) gets it once rebuilt, not a copy that goes with the old table.
   const auto producto_obligatorio =
       contar(c, R"(SELECT "notnull" FROM pragma_table_info('venta_detalles') WHERE name = 'producto_id')");
-  if (producto_obligatorio.value_or(0) == 0)
+  // The index holds the line's unit factor too (a six-pack sold is six
+  // units of its product); one built before without it is built again, once.
+  if (producto_obligatorio.value_or(0) == 0) {
+    const auto con_factor = contar(
+        c, "SELECT COUNT(*) FROM pragma_index_info('idx_pos_venta_detalles_vendido') WHERE name = 'factor_unidad'");
+    if (con_factor.value_or(1) == 0) tolerar(c, {"DROP INDEX IF EXISTS idx_pos_venta_detalles_vendido"});
     tolerar(c, {R"(CREATE INDEX IF NOT EXISTS idx_pos_venta_detalles_vendido
-                     ON venta_detalles(venta_id, producto_id, cantidad, subtotal, precio_costo))"});
+                     ON venta_detalles(venta_id, producto_id, cantidad, subtotal, precio_costo, factor_unidad))"});
+  }
 }
 
 // ---------------------------------------------------------------- sold per product
@@ -2310,11 +2384,20 @@ CREATE UNIQUE INDEX IF NOT EXISTS idx_oauth_email_proveedor_email ON oauth_email
                  "CREATE INDEX IF NOT EXISTS idx_pos_ventas_transferencia ON ventas(id) WHERE forma_pago = 'TRANSFER'",
                  "CREATE INDEX IF NOT EXISTS idx_pos_cuentas_venta ON cuentas_por_cobrar(venta_id)",
              });
-  c.try_exec(R"(
+  // This version stores a credit sale as such: only the sales written since
+  // the last pass are looked at (see marcas_de_reparacion).
+  marcas_de_reparacion(c);
+  {
+    const int64_t desde = marca_de(c, "credito_como_transferencia");
+    const int64_t hasta = ultimo_id(c, "ventas");
+    if (hasta > desde && c.try_exec(fmt::format(R"(
 UPDATE ventas SET forma_pago = 'CREDITO'
- WHERE forma_pago = 'TRANSFER'
+ WHERE forma_pago = 'TRANSFER' AND id > {} AND id <= {}
    AND EXISTS (SELECT 1 FROM cuentas_por_cobrar k WHERE k.venta_id = ventas.id AND k.estado != 'ANULADA')
-)");
+)",
+                                                 desde, hasta)))
+      poner_marca(c, "credito_como_transferencia", hasta);
+  }
 
   // 49
   tolerar(c, {

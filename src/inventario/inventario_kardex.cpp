@@ -118,10 +118,17 @@ Result<ResumenInventario> resumen_inventario(Context& ctx, SinArgs) {
   Conn& c = *db;
   ResumenInventario r;
   r.total_productos = cuenta_o_cero(c, "SELECT COUNT(*) FROM productos WHERE activo = 1 AND es_servicio = 0");
-  r.total_entradas_mes = suma_o_cero(c, R"(SELECT COALESCE(SUM(cantidad), 0) FROM movimientos_inventario
-      WHERE tipo = 'ENTRADA' AND created_at >= date('now', 'localtime', 'start of month'))");
-  r.total_salidas_mes = suma_o_cero(c, R"(SELECT COALESCE(SUM(ABS(cantidad)), 0) FROM movimientos_inventario
-      WHERE tipo IN ('SALIDA', 'VENTA') AND created_at >= date('now', 'localtime', 'start of month'))");
+  // Units in: purchases (not those voided since) and entries by hand. Units
+  // out: every sold unit, combo components and delivery guides included, of
+  // sales not voided since, and exits by hand.
+  r.total_entradas_mes = suma_o_cero(c, R"(SELECT COALESCE(SUM(m.cantidad), 0) FROM movimientos_inventario m
+      WHERE m.created_at >= date('now', 'localtime', 'start of month')
+        AND (m.tipo = 'ENTRADA' OR (m.tipo = 'INGRESO_COMPRA' AND NOT EXISTS (
+              SELECT 1 FROM compras co WHERE co.id = m.referencia_id AND co.estado = 'ANULADA'))))");
+  r.total_salidas_mes = suma_o_cero(c, R"(SELECT COALESCE(SUM(ABS(m.cantidad)), 0) FROM movimientos_inventario m
+      WHERE m.created_at >= date('now', 'localtime', 'start of month')
+        AND (m.tipo IN ('SALIDA', 'GUIA_REMISION') OR (m.tipo IN ('VENTA', 'VENTA_COMBO') AND NOT EXISTS (
+              SELECT 1 FROM ventas v WHERE v.id = m.referencia_id AND (v.anulada = 1 OR v.estado = 'ANULADA')))))");
   r.total_ajustes_mes = cuenta_o_cero(c, R"(SELECT COUNT(*) FROM movimientos_inventario
       WHERE tipo = 'AJUSTE' AND created_at >= date('now', 'localtime', 'start of month'))");
   r.valor_inventario = suma_o_cero(c, R"(SELECT COALESCE(SUM(stock_actual * precio_costo), 0) FROM productos

@@ -97,6 +97,18 @@ struct Grupos {
   "COALESCE(SUM(CASE WHEN UPPER(" forma ") NOT IN ('EFECTIVO', 'TRANSFER', 'TRANSFERENCIA', 'CREDITO', 'FIADO', "  \
   "'TARJETA', 'CHEQUE'" fuera_de_otros ") THEN " monto " END), 0) AS otros"
 
+// The same columns of split sales' parts `pv`: the part the service order's
+// advances cover ("ABONO") by the forms those advances were paid in, so that
+// an advance taken in cash is cash here too; "otros" is what no form took.
+#define GRUPOS_DE_PARTES(pv)                                                                              \
+  "TOTAL(" POS_PARTE_EN_FORMAS(pv, "'EFECTIVO'") ") AS efectivo, "                                        \
+  "TOTAL(" POS_PARTE_EN_FORMAS(pv, "'TRANSFER', 'TRANSFERENCIA'") ") AS transferencia, "                   \
+  "TOTAL(" POS_PARTE_EN_FORMAS(pv, "'CREDITO', 'FIADO'") ") AS credito, "                                  \
+  "TOTAL(" POS_PARTE_EN_FORMAS(pv, "'TARJETA'") ") AS tarjeta, "                                           \
+  "TOTAL(" POS_PARTE_EN_FORMAS(pv, "'CHEQUE'") ") AS cheque, "                                             \
+  "TOTAL(" pv "monto) - TOTAL(" POS_PARTE_EN_FORMAS(pv, "'EFECTIVO', 'TRANSFER', 'TRANSFERENCIA', 'CREDITO', " \
+  "'FIADO', 'TARJETA', 'CHEQUE'") ") AS otros"
+
 // The groups of one query (bound to the session's id); zeros when it fails.
 Grupos grupos(Conn& c, std::string_view sql, int64_t caja_id) {
   try {
@@ -159,14 +171,14 @@ Result<ResumenCierreCaja> construir_resumen_cierre_caja(Conn& c, int64_t caja_id
   r.total_ventas = suma(c, "SELECT COALESCE(SUM(v.total), 0) FROM ventas v WHERE " VENTA_REAL, caja_id);
   r.num_ventas = cuenta(c, "SELECT COUNT(*) FROM ventas v WHERE " VENTA_REAL, caja_id);
   // A mixed sale's own total is in none of the groups: its parts are.
-  const Grupos directo = grupos(c, "SELECT " GRUPOS_DE_PAGO("v.forma_pago", "v.total", ", 'MIXTO'") R"(
+  const Grupos directo = grupos(c, "SELECT " GRUPOS_DE_PAGO("v.forma_pago", "v.total", ", 'MIXTO', 'ABONO'") R"(
 FROM ventas v
 WHERE )" VENTA_REAL,
                                 caja_id);
-  const Grupos partes = grupos(c, "SELECT " GRUPOS_DE_PAGO("pv.forma_pago", "pv.monto", "") R"(
+  const Grupos partes = grupos(c, "SELECT " GRUPOS_DE_PARTES("pv.") R"(
 FROM pagos_venta pv
 JOIN ventas v ON v.id = pv.venta_id
-WHERE UPPER(v.forma_pago) = 'MIXTO' AND )" VENTA_REAL,
+WHERE UPPER(v.forma_pago) IN ('MIXTO', 'ABONO') AND )" VENTA_REAL,
                                caja_id);
   r.total_efectivo = directo.efectivo + partes.efectivo;
   r.total_transferencia = directo.transferencia + partes.transferencia;

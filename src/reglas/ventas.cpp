@@ -18,27 +18,34 @@ double parte_en_efectivo(const std::vector<ParteDePago>& partes, std::string_vie
 
 namespace {
 
-// The two columns of a CobradoPorForma: the sum of `monto` by the payment
-// form in `forma`.
-#define POS_POR_FORMA(forma, monto)                                                            \
-  "COALESCE(SUM(CASE WHEN UPPER(" forma ") = 'EFECTIVO' THEN " monto " END), 0) AS efectivo, " \
-  "COALESCE(SUM(CASE WHEN UPPER(" forma ") IN ('TRANSFER', 'TRANSFERENCIA') THEN " monto " END), 0) AS transferencia"
+// The columns of a CobradoPorForma: the sum of `monto` by the payment form
+// in `forma`.
+#define POS_POR_FORMA(forma, monto)                                                                         \
+  "COALESCE(SUM(CASE WHEN UPPER(" forma ") = 'EFECTIVO' THEN " monto " END), 0) AS efectivo, "              \
+  "COALESCE(SUM(CASE WHEN UPPER(" forma ") IN ('TRANSFER', 'TRANSFERENCIA') THEN " monto " END), 0) AS transferencia, " \
+  "COALESCE(SUM(CASE WHEN UPPER(" forma ") = 'TARJETA' THEN " monto " END), 0) AS tarjeta, "                \
+  "COALESCE(SUM(CASE WHEN UPPER(" forma ") = 'CHEQUE' THEN " monto " END), 0) AS cheque"
+
+// The same columns of split sales' parts, an advance's part by its forms.
+#define POS_PARTES_POR_FORMA(pv)                                                      \
+  "TOTAL(" POS_PARTE_EN_FORMAS(pv, "'EFECTIVO'") ") AS efectivo, "                    \
+  "TOTAL(" POS_PARTE_EN_FORMAS(pv, "'TRANSFER', 'TRANSFERENCIA'") ") AS transferencia, " \
+  "TOTAL(" POS_PARTE_EN_FORMAS(pv, "'TARJETA'") ") AS tarjeta, "                      \
+  "TOTAL(" POS_PARTE_EN_FORMAS(pv, "'CHEQUE'") ") AS cheque"
 
 // The period of a CobradoPorForma: ?1 its start, ?2 its end or NULL. A NULL
 // end leaves the range open (every date text sorts below a blob), so both
 // bounds reach the date's index.
 #define POS_EN_PERIODO(col) col " >= ?1 AND " col " < COALESCE(?2, x'')"
 
-struct Sumas {
-  double efectivo = 0;
-  double transferencia = 0;
-};
-
-Sumas sumas_o_cero(Conn& c, std::string_view sql, const std::string& desde, const std::optional<std::string>& hasta) {
+CobradoPorForma sumas_o_cero(Conn& c, std::string_view sql, const std::string& desde,
+                             const std::optional<std::string>& hasta) {
   try {
     auto st = c.prepare(sql);
     st.bind_all(desde, hasta);
-    if (st.step()) return {st.opt_num(0).value_or(0.0), st.opt_num(1).value_or(0.0)};
+    if (st.step())
+      return {st.opt_num(0).value_or(0.0), st.opt_num(1).value_or(0.0), st.opt_num(2).value_or(0.0),
+              st.opt_num(3).value_or(0.0)};
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }
@@ -50,7 +57,7 @@ Sumas sumas_o_cero(Conn& c, std::string_view sql, const std::string& desde, cons
 CobradoPorForma cobrado_por_forma(Conn& c, const std::string& desde, const std::optional<std::string>& hasta,
                                   VentasCobradas cuales) {
   const bool caja = cuales == VentasCobradas::DeLaCaja;
-  const Sumas enteras = sumas_o_cero(
+  const CobradoPorForma enteras = sumas_o_cero(
       c,
       caja ? "SELECT " POS_POR_FORMA("forma_pago", "total") " FROM ventas WHERE " POS_EN_PERIODO("fecha") " AND "
                  POS_VENTA_QUE_CUENTA_SIN_ESTADO("")
@@ -58,14 +65,15 @@ CobradoPorForma cobrado_por_forma(Conn& c, const std::string& desde, const std::
                  POS_VENTA_DEL_REPORTE(""),
       desde, hasta);
   // From the period's split sales to their parts (CROSS JOIN keeps that order).
-  const Sumas partes = sumas_o_cero(
+  const CobradoPorForma partes = sumas_o_cero(
       c,
-      caja ? "SELECT " POS_POR_FORMA("pv.forma_pago", "pv.monto") " FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id "
-             "WHERE " POS_EN_PERIODO("v.fecha") " AND UPPER(v.forma_pago) = 'MIXTO' AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO("v.")
-           : "SELECT " POS_POR_FORMA("pv.forma_pago", "pv.monto") " FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id "
-             "WHERE " POS_EN_PERIODO("v.fecha") " AND UPPER(v.forma_pago) = 'MIXTO' AND " POS_VENTA_DEL_REPORTE("v."),
+      caja ? "SELECT " POS_PARTES_POR_FORMA("pv.") " FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id "
+             "WHERE " POS_EN_PERIODO("v.fecha") " AND UPPER(v.forma_pago) IN ('MIXTO', 'ABONO') AND " POS_VENTA_QUE_CUENTA_SIN_ESTADO("v.")
+           : "SELECT " POS_PARTES_POR_FORMA("pv.") " FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id "
+             "WHERE " POS_EN_PERIODO("v.fecha") " AND UPPER(v.forma_pago) IN ('MIXTO', 'ABONO') AND " POS_VENTA_DEL_REPORTE("v."),
       desde, hasta);
-  return {round_cents(enteras.efectivo + partes.efectivo), round_cents(enteras.transferencia + partes.transferencia)};
+  return {round_cents(enteras.efectivo + partes.efectivo), round_cents(enteras.transferencia + partes.transferencia),
+          round_cents(enteras.tarjeta + partes.tarjeta), round_cents(enteras.cheque + partes.cheque)};
 }
 
 std::string forma_pago_guardada(std::string_view forma_pago, bool a_credito) {

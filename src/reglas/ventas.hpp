@@ -33,10 +33,24 @@ double parte_en_efectivo(const std::vector<ParteDePago>& partes, std::string_vie
 // a sale stored with that form and the parts of that form of a split (MIXTO)
 // sale, whatever the letter case; a transfer is stored as "TRANSFER" by the
 // sale screen and as "TRANSFERENCIA" by older rows and conversions.
+// Card and cheque takings are summed the same way.
 struct CobradoPorForma {
   double efectivo = 0;
   double transferencia = 0;
+  double tarjeta = 0;
+  double cheque = 0;
 };
+
+// What of a split sale's payment part `pv` (the prefix of a `pagos_venta`
+// row) was paid in one of `formas` (an SQL list of upper-case forms): a part
+// of a listed form whole; the part a service order's advance payments cover
+// ("ABONO") in the share of those advances that was paid in those forms, so
+// that an advance taken in cash counts as cash wherever it is reported.
+#define POS_PARTE_EN_FORMAS(pv, formas)                                                                     \
+  "(CASE WHEN UPPER(" pv "forma_pago) = 'ABONO' THEN " pv "monto * (SELECT TOTAL(CASE WHEN UPPER(a.forma_pago) " \
+  "IN (" formas ") THEN a.monto END) / NULLIF(TOTAL(a.monto), 0) FROM st_abonos a WHERE a.venta_id_aplicado = " pv \
+  "venta_id) WHEN UPPER(" pv "forma_pago) IN (" formas ") THEN " pv "monto END)"
+
 
 // Which sales a CobradoPorForma sums.
 enum class VentasCobradas {

@@ -118,7 +118,8 @@ std::vector<Fila> filas_de(Conn& c, std::string_view sql, const A&... a) {
 
 // What each customer still owes on open receivables, the largest balance
 // first, with what of it is overdue (a receivable without due date never is)
-// and the customer's latest payment on any of their receivables.
+// and the latest payment counted in what they paid: a confirmed one on the
+// same open receivables, so that a date never stands beside 0.00 paid.
 Result<std::vector<FilaCxcPorCliente>> reporte_cxc_por_cliente(Context& ctx, SinArgs) {
   auto db = ctx.db->lectura();
   return filas_de<FilaCxcPorCliente>(*db, R"(SELECT cl.id AS cliente_id, cl.nombre AS cliente_nombre, cl.identificacion,
@@ -128,7 +129,7 @@ Result<std::vector<FilaCxcPorCliente>> reporte_cxc_por_cliente(Context& ctx, Sin
       COALESCE(SUM(CASE WHEN date(cc.fecha_vencimiento) < date('now', 'localtime') THEN cc.saldo ELSE 0 END), 0)
         AS monto_vencido,
       (SELECT MAX(pc.fecha) FROM pagos_cuenta pc INNER JOIN cuentas_por_cobrar c2 ON pc.cuenta_id = c2.id
-        WHERE c2.cliente_id = cl.id) AS ultimo_pago_fecha
+        WHERE c2.cliente_id = cl.id AND pc.estado = 'CONFIRMADO' AND )" POS_CUENTA_ABIERTA("c2.") R"() AS ultimo_pago_fecha
     FROM clientes cl
     INNER JOIN cuentas_por_cobrar cc ON cc.cliente_id = cl.id
     WHERE )" POS_CUENTA_ABIERTA("cc.") R"(

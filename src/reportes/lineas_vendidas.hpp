@@ -9,6 +9,7 @@
 
 #include "db/database.hpp"
 #include "db/ventas_que_cuentan.hpp"
+#include "util/money.hpp"
 
 namespace pos {
 
@@ -61,7 +62,8 @@ struct Vendido {
 // Calls `f(producto_id, producto, cantidad, subtotal, costo)` (the product as
 // `productos` read it, kept there) for each line of the period's sales that
 // count, in the order the sales' date index reads them and each sale's lines
-// in order. The lines come from their covering
+// in order. The quantity is in the product's base units (a six-pack sold is
+// six bottles) and the cost is per base unit. The lines come from their covering
 // index and each product is read once: a year of a busy shop is a pass over
 // its lines with no sort and no look-up per line. Adding each group's figures
 // line by line in this order gives the sums a GROUP BY over the same lines
@@ -69,7 +71,8 @@ struct Vendido {
 template <class F>
 void por_linea_vendida(Conn& c, ProductosDeLasLineas& productos, const std::string& desde, const std::string& hasta,
                        F&& f) {
-  auto st = c.prepare("SELECT vd.producto_id, vd.cantidad, vd.subtotal, vd.precio_costo FROM ventas v "
+  auto st = c.prepare("SELECT vd.producto_id, vd.cantidad * COALESCE(vd.factor_unidad, 1), vd.subtotal, vd.precio_costo "
+                      "FROM ventas v "
                       "CROSS JOIN venta_detalles vd ON vd.venta_id = v.id "
                       "WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND " POS_VENTA_DEL_REPORTE("v."));
   st.bind_all(desde, hasta);
@@ -110,6 +113,43 @@ std::vector<VendidoDeProducto> vendido_por_producto(Conn& c, ProductosDeLasLinea
                     });
   std::sort(out.begin(), out.end(), antes);
   return out;
+}
+
+// What the credit notes dated in the period gave back, without their VAT
+// (VAT given back was never income), and what the goods they took back had
+// cost: each returned unit at the unit cost of its product's line on the
+// sale it came from (else the product's present cost); services bring
+// nothing back.
+struct DevueltoDelPeriodo {
+  double sin_iva = 0;
+  double costo = 0;
+};
+
+inline DevueltoDelPeriodo devuelto_del_periodo(Conn& c, const std::string& desde, const std::string& hasta) {
+  DevueltoDelPeriodo d;
+  auto st = c.prepare(R"(SELECT
+        (SELECT TOTAL(total - iva) FROM notas_credito WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day')),
+        (SELECT TOTAL(d.cantidad * COALESCE(
+                  (SELECT NULLIF(vd.precio_costo, 0) FROM venta_detalles vd
+                    WHERE vd.venta_id = nc.venta_id AND vd.producto_id = d.producto_id LIMIT 1), p.precio_costo, 0))
+           FROM notas_credito nc JOIN nota_credito_detalles d ON d.nota_credito_id = nc.id
+           LEFT JOIN productos p ON p.id = d.producto_id
+          WHERE nc.fecha >= date(?1) AND nc.fecha < date(?2, '+1 day') AND COALESCE(p.es_servicio, 0) = 0))");
+  st.bind_all(desde, hasta);
+  if (st.step()) {
+    d.sin_iva = round_cents(st.opt_num(0).value_or(0));
+    d.costo = round_cents(st.opt_num(1).value_or(0));
+  }
+  return d;
+}
+
+// The one gross profit of a period, which every report shows: what its sales
+// that count took without VAT and after every discount (line and sale
+// discounts are already off their totals), less what its credit notes gave
+// back without VAT, less what the goods sold cost, plus what the goods the
+// credit notes took back had cost.
+inline double utilidad_bruta(double ventas_sin_iva, double costo_ventas, const DevueltoDelPeriodo& devuelto) {
+  return round_cents(ventas_sin_iva - devuelto.sin_iva - costo_ventas + devuelto.costo);
 }
 
 }  // namespace pos

@@ -27,10 +27,15 @@ namespace {
 constexpr const char* kEnRango = "fecha >= date(?1) AND fecha < date(?2, '+1 day')";
 
 // A period's sales totals with its expenses and the average sale.
+// Card and cheque takings, whole sales and the parts of split ones, have
+// their own lines beside cash and transfers.
 struct ResumenPeriodo : ResumenDiario {
   double total_gastos = 0;
   double promedio_por_venta = 0;
-  POS_RECORD(ResumenPeriodo, POS_ALL, POS_CAMPOS_RESUMEN_DIARIO, POS_REQ(total_gastos), POS_REQ(promedio_por_venta))
+  double total_tarjeta = 0;
+  double total_cheque = 0;
+  POS_RECORD(ResumenPeriodo, POS_ALL, POS_CAMPOS_RESUMEN_DIARIO, POS_REQ(total_gastos), POS_REQ(promedio_por_venta),
+             POS_REQ(total_tarjeta), POS_REQ(total_cheque))
 };
 
 int64_t contar_o_cero(Conn& c, std::string_view sql, const std::string& desde, const std::string& hasta) {
@@ -44,17 +49,21 @@ int64_t contar_o_cero(Conn& c, std::string_view sql, const std::string& desde, c
 
 // The summary of the sales of the days from `desde` to `hasta`. Cash and
 // transfer take a mixed sale's parts of that form (reglas::cobrado_por_forma).
-ResumenDiario resumen_de(Conn& c, const std::string& desde, const std::string& hasta) {
+ResumenDiario resumen_de(Conn& c, const std::string& desde, const std::string& hasta,
+                         reglas::CobradoPorForma* por_forma = nullptr) {
   const std::string rango = kEnRango;
   ResumenDiario r;
-  // The range's sales in one pass: what they took and how many they are.
+  // The range's sales in one pass: what they took, without VAT too, and how
+  // many they are.
+  double sin_iva = 0;
   try {
-    auto st = c.prepare("SELECT COALESCE(SUM(total), 0), COUNT(*) FROM ventas WHERE " + rango +
+    auto st = c.prepare("SELECT COALESCE(SUM(total), 0), COUNT(*), COALESCE(SUM(total - iva), 0) FROM ventas WHERE " + rango +
                         " AND " POS_VENTA_DEL_REPORTE(""));
     st.bind_all(desde, hasta);
     if (st.step()) {
       r.total_ventas = st.opt_num(0).value_or(0);
       r.num_ventas = st.opt_i64(1).value_or(0);
+      sin_iva = st.opt_num(2).value_or(0);
     }
   } catch (const DbError& e) {
     tolerar_fallo(e);
@@ -71,21 +80,24 @@ ResumenDiario resumen_de(Conn& c, const std::string& desde, const std::string& h
     const auto cobrado = reglas::cobrado_por_forma(c, *inicio, fin, reglas::VentasCobradas::DelReporte);
     r.total_efectivo = cobrado.efectivo;
     r.total_transferencia = cobrado.transferencia;
+    if (por_forma) *por_forma = cobrado;
   }
   // Receivables born in the range, of sales that still count.
   r.total_fiado = suma_o_cero(c,
                               "SELECT COALESCE(SUM(cc.monto_total), 0) FROM cuentas_por_cobrar cc JOIN ventas v ON v.id = cc.venta_id "
                               "WHERE cc.created_at >= date(?1) AND cc.created_at < date(?2, '+1 day') AND " POS_VENTA_DEL_REPORTE("v."),
                               desde, hasta);
-  // What the range's lines sold for less what they cost, line by line.
+  // The one gross profit of the reports: the sales without VAT and after
+  // every discount, less the credit notes, less the cost of what was sold,
+  // plus the cost of what came back.
   try {
     ProductosDeLasLineas productos(c);
-    double utilidad = 0;
+    double costo = 0;
     por_linea_vendida(c, productos, desde, hasta,
-                      [&](std::optional<int64_t>, const ProductoDeLaLinea&, double, double subtotal, double costo) {
-                        utilidad += subtotal - costo;
+                      [&](std::optional<int64_t>, const ProductoDeLaLinea&, double, double, double costo_linea) {
+                        costo += costo_linea;
                       });
-    r.utilidad_bruta = utilidad;
+    r.utilidad_bruta = utilidad_bruta(round_cents(sin_iva), round_cents(costo), devuelto_del_periodo(c, desde, hasta));
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }
@@ -119,7 +131,10 @@ struct RangoArgs {
 Result<ResumenPeriodo> resumen_periodo(Context& ctx, RangoArgs a) {
   auto db = ctx.db->lectura();
   ResumenPeriodo r;
-  static_cast<ResumenDiario&>(r) = resumen_de(*db, a.fecha_inicio, a.fecha_fin);
+  reglas::CobradoPorForma cobrado;
+  static_cast<ResumenDiario&>(r) = resumen_de(*db, a.fecha_inicio, a.fecha_fin, &cobrado);
+  r.total_tarjeta = cobrado.tarjeta;
+  r.total_cheque = cobrado.cheque;
   r.total_gastos = suma_o_cero(*db, std::string("SELECT COALESCE(SUM(monto), 0) FROM gastos WHERE ") + kEnRango,
                                a.fecha_inicio, a.fecha_fin);
   r.promedio_por_venta = r.num_ventas > 0 ? r.total_ventas / static_cast<double>(r.num_ventas) : 0;

@@ -98,7 +98,9 @@ struct ReporteUtilidad {
 
 // Sales and credit notes count without their VAT: the VAT a sale collects
 // is owed to the tax authority, never the shop's income, and what a credit
-// note gives back of it was never income either.
+// note gives back of it was never income either. The gross profit is the one
+// every report shows (utilidad_bruta in lineas_vendidas.hpp): credit notes
+// come off it with the cost of the goods they took back, once.
 Result<ReporteUtilidad> reporte_utilidad(Context& ctx, RangoResultadosArgs a) {
   auto db = ctx.db->lectura();
   Conn& c = *db;
@@ -117,8 +119,13 @@ Result<ReporteUtilidad> reporte_utilidad(Context& ctx, RangoResultadosArgs a) {
     tolerar_fallo(e);
   }
   r.total_gastos = total_gastos(c, desde, hasta);
-  r.total_devoluciones = cero_si_falla(c, "SELECT COALESCE(SUM(total - iva), 0) FROM notas_credito WHERE " POS_EN_RANGO("fecha"),
-                                       desde, hasta);
+  DevueltoDelPeriodo devuelto;
+  try {
+    devuelto = devuelto_del_periodo(c, desde, hasta);
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+  r.total_devoluciones = devuelto.sin_iva;
 
   // One pass over the period's lines, summed per category; the categories
   // then by what they sold, the most first (by name between equals).
@@ -150,9 +157,9 @@ Result<ReporteUtilidad> reporte_utilidad(Context& ctx, RangoResultadosArgs a) {
   r.costo_ventas = round_cents(costo);
   r.gastos_por_categoria = gastos_por_categoria(c, desde, hasta);
 
-  r.utilidad_bruta = round_cents(r.ventas_brutas - r.costo_ventas);
+  r.utilidad_bruta = utilidad_bruta(r.ventas_brutas, r.costo_ventas, devuelto);
   r.margen_bruto = porcentaje(r.utilidad_bruta, r.ventas_brutas);
-  r.utilidad_neta = round_cents(r.utilidad_bruta - r.total_gastos - r.total_devoluciones);
+  r.utilidad_neta = round_cents(r.utilidad_bruta - r.total_gastos);
   r.margen_neto = porcentaje(r.utilidad_neta, r.ventas_brutas);
   r.promedio_por_venta = r.num_ventas > 0 ? round_cents(r.ventas_brutas / static_cast<double>(r.num_ventas)) : 0.0;
   return r;
@@ -163,6 +170,9 @@ Result<ReporteUtilidad> reporte_utilidad(Context& ctx, RangoResultadosArgs a) {
 struct ReporteBalance {
   double ingresos_efectivo = 0;
   double ingresos_transferencia = 0;
+  double ingresos_tarjeta = 0;
+  double ingresos_cheque = 0;
+  double ingresos_caja = 0;
   double ingresos_credito_cobrado = 0;
   double total_ingresos = 0;
   std::vector<GastoDeCategoria> gastos_por_categoria;
@@ -172,14 +182,15 @@ struct ReporteBalance {
   double resultado = 0;
   double cuentas_por_cobrar = 0;
   double valor_inventario = 0;
-  POS_RECORD(ReporteBalance, POS_ALL, POS_REQ(ingresos_efectivo), POS_REQ(ingresos_transferencia),
+  POS_RECORD(ReporteBalance, POS_ALL, POS_REQ(ingresos_efectivo), POS_REQ(ingresos_transferencia), POS_REQ(ingresos_tarjeta),
+             POS_REQ(ingresos_cheque), POS_REQ(ingresos_caja),
              POS_REQ(ingresos_credito_cobrado), POS_REQ(total_ingresos), POS_REQ(gastos_por_categoria),
              POS_REQ(total_gastos), POS_REQ(total_devoluciones), POS_REQ(total_egresos), POS_REQ(resultado),
              POS_REQ(cuentas_por_cobrar), POS_REQ(valor_inventario))
 };
 
-// Money in by how it came (cash and transfers taken by the one rule of the
-// summaries, mixed payments' parts included; collections of credit once
+// Money in by how it came (cash, transfers, card and cheque taken by the one
+// rule of the summaries, mixed payments' parts included; collections of credit once
 // confirmed) against money out (expenses and credit notes); what customers
 // owe and what the stock is worth are as of now, whatever the period.
 Result<ReporteBalance> reporte_balance(Context& ctx, RangoResultadosArgs a) {
@@ -198,25 +209,18 @@ Result<ReporteBalance> reporte_balance(Context& ctx, RangoResultadosArgs a) {
     const auto cobrado = reglas::cobrado_por_forma(c, *inicio, fin, reglas::VentasCobradas::DelReporte);
     r.ingresos_efectivo = cobrado.efectivo;
     r.ingresos_transferencia = cobrado.transferencia;
+    r.ingresos_tarjeta = cobrado.tarjeta;
+    r.ingresos_cheque = cobrado.cheque;
   }
   // A payment waiting for confirmation, or rejected, is no money in yet.
   r.ingresos_credito_cobrado = cero_si_falla(
       c, "SELECT COALESCE(SUM(monto), 0) FROM pagos_cuenta WHERE estado = 'CONFIRMADO' AND " POS_EN_RANGO("fecha"), desde, hasta);
-  // Card and cheque sales (whole, or the parts of a mixed sale) are money in
-  // too; the record has no line of their own, so they count in the total.
-  const double tarjeta_cheque =
-      cero_si_falla(c,
-                    "SELECT COALESCE(SUM(CASE WHEN UPPER(v.forma_pago) = 'MIXTO' THEN (SELECT COALESCE(SUM(pv.monto), 0) "
-                    "FROM pagos_venta pv WHERE pv.venta_id = v.id AND UPPER(pv.forma_pago) IN ('TARJETA', 'CHEQUE')) "
-                    "ELSE v.total END), 0) FROM ventas v WHERE " POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_REPORTE("v.")
-                    " AND UPPER(v.forma_pago) IN ('TARJETA', 'CHEQUE', 'MIXTO')",
-                    desde, hasta);
   // Cash put into the till by hand, once confirmed, is money in as well.
-  const double ingresos_caja = cero_si_falla(
+  r.ingresos_caja = cero_si_falla(
       c, "SELECT COALESCE(SUM(monto), 0) FROM retiros_caja WHERE tipo = 'INGRESO' AND estado = 'CONFIRMADO' AND " POS_EN_RANGO("fecha"),
       desde, hasta);
-  r.total_ingresos = round_cents(r.ingresos_efectivo + r.ingresos_transferencia + r.ingresos_credito_cobrado + tarjeta_cheque +
-                                 ingresos_caja);
+  r.total_ingresos = round_cents(r.ingresos_efectivo + r.ingresos_transferencia + r.ingresos_credito_cobrado + r.ingresos_tarjeta +
+                                 r.ingresos_cheque + r.ingresos_caja);
   r.gastos_por_categoria = gastos_por_categoria(c, desde, hasta);
   r.total_gastos = total_gastos(c, desde, hasta);
   r.total_devoluciones =
@@ -348,12 +352,75 @@ std::vector<int32_t> anios_con_datos(Conn& c) {
   return out;
 }
 
+// One rate's line of the monthly VAT report: the base taxed at `tarifa` and
+// its VAT.
+struct LineaDeTarifa {
+  double tarifa = 0;
+  double base = 0;
+  double iva = 0;
+};
+
+// The bases and VAT of a month's documents per rate, from a statement whose
+// rows are (document, rate, the lines' base at that rate, the document's
+// taxed base or NULL when it is its lines' own, the document's VAT) for the
+// taxed lines (rate above 0) of each document: a document of one rate puts its stored base and VAT there; one of
+// several rates splits its stored base by its lines' bases and its VAT by
+// base x rate, so that each document adds up to what it stored. The rates in
+// cents, the highest first; the highest rate takes the cent that rounding
+// each rate leaves, so that the rates add up to `base_total` and `iva_total`.
+std::vector<LineaDeTarifa> por_tarifa(Conn& c, std::string_view sql_lineas, const std::string& desde,
+                                      const std::string& hasta, double base_total, double iva_total) {
+  const std::string sql = std::string("WITH l AS (") + std::string(sql_lineas) + R"(),
+      s AS (SELECT t, b, base_doc, iva_doc, COUNT(*) OVER w AS n, SUM(b) OVER w AS bt, SUM(b * t) OVER w AS bxt
+              FROM l WINDOW w AS (PARTITION BY doc))
+      SELECT t, TOTAL(CASE WHEN n = 1 OR bt = 0 THEN COALESCE(base_doc, b) ELSE COALESCE(base_doc, bt) * b / bt END),
+             TOTAL(CASE WHEN n = 1 OR bxt = 0 THEN iva_doc ELSE iva_doc * b * t / bxt END)
+        FROM s GROUP BY t ORDER BY t DESC)";
+  std::vector<LineaDeTarifa> out;
+  try {
+    auto st = c.prepare(sql);
+    st.bind_all(desde, hasta);
+    while (st.step()) out.push_back({st.opt_num(0).value_or(0), round_cents(st.opt_num(1).value_or(0)),
+                                     round_cents(st.opt_num(2).value_or(0))});
+  } catch (const DbError& e) {
+    tolerar_fallo(e);
+  }
+  if (!out.empty()) {
+    double base = 0, iva = 0;
+    for (size_t i = 1; i < out.size(); ++i) {
+      base += out[i].base;
+      iva += out[i].iva;
+    }
+    out.front().base = round_cents(base_total - base);
+    out.front().iva = round_cents(iva_total - iva);
+  } else if (base_total != 0 || iva_total != 0) {
+    // Rows of older versions whose lines carry no rate.
+    out.push_back({base_total != 0 ? round_to(iva_total / base_total * 100.0, 0) : 0, base_total, iva_total});
+  }
+  return out;
+}
+
+json lineas_de_tarifa(const std::vector<LineaDeTarifa>& gravadas, double base_0) {
+  json out = json::array();
+  for (const auto& l : gravadas) out.push_back(json{{"tarifa", l.tarifa}, {"base", l.base}, {"iva", l.iva}});
+  out.push_back(json{{"tarifa", 0}, {"base", base_0}, {"iva", 0}});
+  return out;
+}
+
+double base_a_tarifa(const std::vector<LineaDeTarifa>& lineas, double tarifa) {
+  for (const auto& l : lineas)
+    if (l.tarifa == tarifa) return l.base;
+  return 0;
+}
+
 // The VAT of a month: the sales notes and invoices that count, each with the
 // bases and VAT it was issued with (every line at its own rate, the sale's
 // discount spread over them), less the credit notes of the month, against
 // the VAT of the registered purchases, whose lines split their bases by
 // their own rates, less the purchase returns of the month (full or partial,
-// each line back at its purchase line's rate). A purchase stays in its own
+// each line back at its purchase line's rate). Sales, credit notes and
+// purchases each come with one line per rate (ventas_por_tarifa, ...), the
+// 0 % last; ventas_15_base and compras_15_base are the 15 % lines' bases. A purchase stays in its own
 // month when it is returned later: a full return marks it DEVUELTA, not
 // ANULADA, and the return takes its VAT off in the month of the return. A month that is not one (0, 13) or a year before 1000
 // names no date and gives zeros. The reply also lists the years that hold
@@ -413,19 +480,59 @@ Result<json> reporte_iva_mensual(Context& ctx, IvaMensualArgs a) {
   } catch (const DbError& e) {
     tolerar_fallo(e);
   }
+  // One line per rate, as the monthly return has them.
+  const auto ventas_tarifas = por_tarifa(c, R"(
+      SELECT v.id AS doc, d.iva_porcentaje AS t, SUM(d.subtotal) AS b, v.subtotal_con_iva AS base_doc, v.iva AS iva_doc
+        FROM ventas v CROSS JOIN venta_detalles d ON d.venta_id = v.id
+       WHERE )" POS_EN_RANGO("v.fecha") " AND " POS_VENTA_DEL_CIERRE("v.") R"( AND d.iva_porcentaje > 0
+       GROUP BY v.id, d.iva_porcentaje)",
+                                         desde, hasta, ventas_base, iva_ventas);
+  const auto nc_tarifas = por_tarifa(c, R"(
+      SELECT nc.id AS doc, d.iva_porcentaje AS t, SUM(d.subtotal) AS b, nc.subtotal_con_iva AS base_doc, nc.iva AS iva_doc
+        FROM notas_credito nc CROSS JOIN nota_credito_detalles d ON d.nota_credito_id = nc.id
+       WHERE )" POS_EN_RANGO("nc.fecha") R"( AND d.iva_porcentaje > 0
+       GROUP BY nc.id, d.iva_porcentaje)",
+                                     desde, hasta, nc_base, nc_iva);
+  // A purchase's taxed base is its lines' own; a return's lines take the
+  // rate of the purchase line they give back. A purchase of an older version,
+  // whose lines carry no rate, goes whole to the rate its VAT gives.
+  const auto compras_tarifas = por_tarifa(c, R"(
+      SELECT co.id AS doc, d.iva_porcentaje AS t, SUM(d.subtotal) AS b, NULL AS base_doc, co.iva AS iva_doc
+        FROM compras co CROSS JOIN compra_detalles d ON d.compra_id = co.id
+       WHERE co.estado != 'ANULADA' AND )" POS_EN_RANGO("co.fecha") R"( AND d.iva_porcentaje > 0
+         AND NOT EXISTS (SELECT 1 FROM compra_detalles x WHERE x.compra_id = co.id AND x.iva_porcentaje IS NULL)
+       GROUP BY co.id, d.iva_porcentaje
+      UNION ALL
+      SELECT 'D' || dv.id, d.iva_porcentaje, -SUM(dd.subtotal), NULL, -dv.iva
+        FROM compra_devoluciones dv JOIN compras co ON co.id = dv.compra_id
+        JOIN compra_devolucion_detalles dd ON dd.devolucion_id = dv.id
+        JOIN compra_detalles d ON d.id = dd.compra_detalle_id
+       WHERE co.estado != 'ANULADA' AND )" POS_EN_RANGO("dv.fecha") R"( AND d.iva_porcentaje > 0
+       GROUP BY dv.id, d.iva_porcentaje
+      UNION ALL
+      SELECT co.id, ROUND(co.iva * 100.0 / co.subtotal), co.subtotal, co.subtotal, co.iva
+        FROM compras co
+       WHERE co.estado != 'ANULADA' AND )" POS_EN_RANGO("co.fecha") R"( AND co.iva != 0 AND co.subtotal != 0
+         AND (NOT EXISTS (SELECT 1 FROM compra_detalles x WHERE x.compra_id = co.id)
+              OR EXISTS (SELECT 1 FROM compra_detalles x WHERE x.compra_id = co.id AND x.iva_porcentaje IS NULL)))",
+                                          desde, hasta, compras_base, iva_compras);
   json r = json::object();
   r["anio"] = a.anio;
   r["mes"] = a.mes;
   r["fecha_desde"] = desde;
   r["fecha_hasta"] = hasta;
   r["ventas_0"] = ventas_0;
-  r["ventas_15_base"] = ventas_base;
+  r["ventas_15_base"] = base_a_tarifa(ventas_tarifas, 15);
+  r["ventas_por_tarifa"] = lineas_de_tarifa(ventas_tarifas, ventas_0);
   r["iva_ventas"] = iva_ventas;
   r["nc_base"] = nc_base;
   r["nc_iva"] = nc_iva;
+  r["nc_por_tarifa"] = lineas_de_tarifa(nc_tarifas, round_cents(suma(
+      "SELECT COALESCE(SUM(subtotal_sin_iva), 0) FROM notas_credito WHERE " POS_EN_RANGO("fecha"))));
   r["iva_ventas_neto"] = round_cents(iva_ventas - nc_iva);
   r["compras_0"] = compras_0;
-  r["compras_15_base"] = compras_base;
+  r["compras_15_base"] = base_a_tarifa(compras_tarifas, 15);
+  r["compras_por_tarifa"] = lineas_de_tarifa(compras_tarifas, compras_0);
   r["iva_compras"] = iva_compras;
   r["total_ventas"] = round_cents(ventas_0 + ventas_base);
   r["total_compras"] = round_cents(compras_0 + compras_base);

@@ -52,7 +52,8 @@ struct FilaVentaFiltrada {
              POS_REQ(tipo_documento), POS_REQ(total))
 };
 
-// The sales of one payment form among those that count.
+// The sales of one payment form among those that count: a split sale counts
+// in each of its forms, with the part paid in it.
 struct FilaFormaPago {
   std::string forma_pago;
   int64_t num_ventas = 0;
@@ -121,6 +122,7 @@ Result<ReporteVentasFiltrable> reporte_ventas_filtrable(Context& ctx, VentasFilt
     int64_t num = 0;
   };
   std::map<std::string, Grupo> grupos;
+  std::vector<int64_t> mixtas;
   const filas::Lector<FilaVentaFiltrada> lector(st, filas::Rigor::TipadaEstricta);
   while (st.step()) {
     auto v = lector.leer();
@@ -132,11 +134,31 @@ Result<ReporteVentasFiltrable> reporte_ventas_filtrable(Context& ctx, VentasFilt
       iva += a_centavos(v.iva);
       descuento += a_centavos(v.descuento);
       r.num_ventas += 1;
-      auto& g = grupos[v.forma_pago];
-      g.total += a_centavos(v.total);
-      g.num += 1;
+      if (v.forma_pago == "MIXTO" || v.forma_pago == "ABONO") {
+        mixtas.push_back(v.id);
+      } else {
+        auto& g = grupos[v.forma_pago];
+        g.total += a_centavos(v.total);
+        g.num += 1;
+      }
     }
     r.ventas.push_back(std::move(v));
+  }
+  // A split sale counts in the group of each form it was paid in, with the
+  // part paid so; the part a service order's advances cover, in the form
+  // they were paid in (the one that paid most of them).
+  for (int64_t id : mixtas) {
+    auto partes = db->prepare(R"(SELECT CASE WHEN UPPER(pv.forma_pago) = 'ABONO' THEN COALESCE(
+          (SELECT a.forma_pago FROM st_abonos a WHERE a.venta_id_aplicado = pv.venta_id
+            GROUP BY a.forma_pago ORDER BY SUM(a.monto) DESC, a.forma_pago LIMIT 1), pv.forma_pago)
+          ELSE pv.forma_pago END, TOTAL(pv.monto)
+        FROM pagos_venta pv WHERE pv.venta_id = ?1 GROUP BY 1)");
+    partes.bind_all(id);
+    while (partes.step()) {
+      auto& g = grupos[partes.text(0)];
+      g.total += a_centavos(partes.num(1));
+      g.num += 1;
+    }
   }
   r.total_global = de_centavos(total);
   r.subtotal_global = de_centavos(subtotal);

@@ -3341,6 +3341,9 @@ export interface RepararAnulacionVentaArgs {
 export interface ReporteBalance {
   ingresos_efectivo: number;
   ingresos_transferencia: number;
+  ingresos_tarjeta: number;
+  ingresos_cheque: number;
+  ingresos_caja: number;
   ingresos_credito_cobrado: number;
   total_ingresos: number;
   gastos_por_categoria: GastoDeCategoria[];
@@ -3640,6 +3643,8 @@ export interface ResumenPeriodo {
   num_notas_credito: number;
   total_gastos: number;
   promedio_por_venta: number;
+  total_tarjeta: number;
+  total_cheque: number;
 }
 
 export interface RetencionCreada {

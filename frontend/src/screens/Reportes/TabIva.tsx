@@ -3,7 +3,7 @@
 // years that hold sales or purchases, as the VAT reply lists them: asked once
 // when the tab opens (its figures stay hidden until "Calcular") and renewed
 // by every calculation.
-import { useEffect, useState } from 'react';
+import { Fragment, useEffect, useState } from 'react';
 import { mensajeError, comando } from '../../bridge';
 import { ahoraNegocio, dinero } from '../../components/formato';
 import { useToast } from '../../components/Toast';
@@ -113,14 +113,27 @@ export default function TabIva({ ctx }: { ctx: ContextoTab }) {
           </div>
           <h4>VENTAS</h4>
           <Fila concepto="Ventas tarifa 0% (gravadas 0%)" monto={r.ventas_0} />
-          <Fila concepto="Ventas tarifa 15% (base imponible)" monto={r.ventas_15_base} />
+          {r.ventas_tarifas.map((l) => (
+            <Fragment key={`v${l.tarifa}`}>
+              <Fila concepto={`Ventas tarifa ${l.tarifa}% (base imponible)`} monto={l.base} />
+              <Fila concepto={`IVA ${l.tarifa}% en ventas`} monto={l.iva} clase="rp-sangria" />
+            </Fragment>
+          ))}
           <Fila concepto="IVA cobrado en ventas (debito fiscal)" monto={r.iva_ventas} clase="rp-negrita" />
           <Fila concepto="(-) Notas de credito base" monto={r.nc_base} clase="rp-sangria rp-ambar" />
+          {r.nc_tarifas.map((l) => (
+            <Fila key={`n${l.tarifa}`} concepto={`(-) Notas de credito IVA ${l.tarifa}%`} monto={l.iva} clase="rp-sangria rp-ambar" />
+          ))}
           <Fila concepto="(-) Notas de credito IVA" monto={r.nc_iva} clase="rp-sangria rp-ambar" />
           <Fila concepto="IVA ventas neto" monto={r.iva_ventas_neto} clase="rp-negrita gs-exito" />
           <h4>COMPRAS</h4>
           <Fila concepto="Compras tarifa 0%" monto={r.compras_0} />
-          <Fila concepto="Compras tarifa 15% (base)" monto={r.compras_15_base} />
+          {r.compras_tarifas.map((l) => (
+            <Fragment key={`c${l.tarifa}`}>
+              <Fila concepto={`Compras tarifa ${l.tarifa}% (base)`} monto={l.base} />
+              <Fila concepto={`IVA ${l.tarifa}% en compras`} monto={l.iva} clase="rp-sangria" />
+            </Fragment>
+          ))}
           <Fila concepto="IVA pagado en compras (credito tributario)" monto={r.iva_compras} clase="rp-negrita rp-azul" />
           <h4>RESUMEN</h4>
           <Fila concepto="Total ventas" monto={r.total_ventas} />

@@ -125,7 +125,10 @@ export function TabBalance({ ctx }: { ctx: ContextoTab }) {
         <Linea concepto="Efectivo" monto={r.ingresos_efectivo} />
         <Linea concepto="Transferencias" monto={r.ingresos_transferencia} />
         <Linea concepto="Creditos cobrados" monto={r.ingresos_credito_cobrado} />
-        {otrosIngresos(r) > 0 && <Linea concepto="Tarjeta, cheque e ingresos de caja" monto={otrosIngresos(r)} />}
+        {r.ingresos_tarjeta > 0 && <Linea concepto="Tarjeta" monto={r.ingresos_tarjeta} />}
+        {r.ingresos_cheque > 0 && <Linea concepto="Cheque" monto={r.ingresos_cheque} />}
+        {r.ingresos_caja > 0 && <Linea concepto="Ingresos de caja" monto={r.ingresos_caja} />}
+        {otrosIngresos(r) > 0 && <Linea concepto="Otros ingresos" monto={otrosIngresos(r)} />}
         <Linea concepto="TOTAL INGRESOS" monto={r.total_ingresos} clase="rp-total gs-exito" />
       </div>
       <div className="gs-tarjeta">

@@ -192,35 +192,69 @@ describe('descripciones de exportación', () => {
     expect(d.base).toBe('rentabilidad-productos-a-b');
   });
 
-  it('IVA mensual: nombre del archivo y líneas', () => {
-    const r: ReporteIva = {
+  it('IVA mensual: nombre del archivo y líneas, una por tarifa', () => {
+    const campos = {
       anio: 2026,
       mes: 3,
       fecha_desde: '2026-03-01',
       fecha_hasta: '2026-03-31',
       ventas_0: 1,
       ventas_15_base: 100,
-      iva_ventas: 15,
+      iva_ventas: 16,
       nc_base: 0,
       nc_iva: 0,
-      iva_ventas_neto: 15,
+      iva_ventas_neto: 16,
       compras_0: 0,
       compras_15_base: 40,
       iva_compras: 6,
-      total_ventas: 116,
+      total_ventas: 121,
       total_compras: 46,
-      iva_a_pagar: 9,
+      iva_a_pagar: 10,
     };
+    const respuesta = {
+      ...campos,
+      ventas_por_tarifa: [
+        { tarifa: 15, base: 100, iva: 15 },
+        { tarifa: 5, base: 20, iva: 1 },
+        { tarifa: 0, base: 1, iva: 0 },
+      ],
+      nc_por_tarifa: [{ tarifa: 0, base: 0, iva: 0 }],
+      compras_por_tarifa: [
+        { tarifa: 15, base: 40, iva: 6 },
+        { tarifa: 0, base: 0, iva: 0 },
+      ],
+    };
+    const r: ReporteIva = leerIva(respuesta);
+    // The 0 % base has its own figure: the lines are those above 0 %.
+    expect(r.ventas_tarifas).toEqual([
+      { tarifa: 15, base: 100, iva: 15 },
+      { tarifa: 5, base: 20, iva: 1 },
+    ]);
+    expect(r.nc_tarifas).toEqual([]);
+    expect(r.compras_tarifas).toEqual([{ tarifa: 15, base: 40, iva: 6 }]);
     const c = csvIva(r);
     expect(c.nombre).toBe('declaracion-iva-2026-03.csv');
     const l = c.texto.split('\n');
-    expect(l.slice(0, 5)).toEqual(['Declaracion IVA - Marzo 2026', 'Periodo:,2026-03-01 a 2026-03-31', '', 'Concepto,Monto USD', 'Ventas tarifa 0%,1.00']);
-    expect(l.at(-1)).toBe('IVA A PAGAR AL SRI,9.00');
-    expect(l).toHaveLength(18);
+    expect(l.slice(0, 9)).toEqual([
+      'Declaracion IVA - Marzo 2026',
+      'Periodo:,2026-03-01 a 2026-03-31',
+      '',
+      'Concepto,Monto USD',
+      'Ventas tarifa 0%,1.00',
+      'Ventas tarifa 15% (base imponible),100.00',
+      'IVA 15% en ventas,15.00',
+      'Ventas tarifa 5% (base imponible),20.00',
+      'IVA 5% en ventas,1.00',
+    ]);
+    expect(l).toContain('Compras tarifa 15% (base),40.00');
+    expect(l.at(-1)).toBe('IVA A PAGAR AL SRI,10.00');
+    expect(l).toHaveLength(22);
     expect(csvIva({ ...r, mes: 13 }).texto.split('\n')[0]).toBe('Declaracion IVA - 13 2026');
     // The reply is read field by field: what is missing counts as 0, numbers in text are read.
-    expect(leerIva({ ...r, iva_a_pagar: '9.5', nc_base: undefined })).toEqual({ ...r, iva_a_pagar: 9.5, nc_base: 0 });
-    expect(leerIva(null)).toMatchObject({ anio: 0, mes: 0, fecha_desde: '', iva_a_pagar: 0 });
+    expect(leerIva({ ...respuesta, iva_a_pagar: '9.5', nc_base: undefined })).toEqual({ ...r, iva_a_pagar: 9.5, nc_base: 0 });
+    expect(leerIva(null)).toMatchObject({ anio: 0, mes: 0, fecha_desde: '', iva_a_pagar: 0, ventas_tarifas: [] });
+    // A reply without the lists gives its 15 % figures as one line.
+    expect(leerIva(campos).ventas_tarifas).toEqual([{ tarifa: 15, base: 100, iva: 16 }]);
   });
 
   it('IVA mensual: años con datos y el actual, en orden y sin repetir', () => {
@@ -372,6 +406,11 @@ describe('otros ingresos del balance', () => {
   it.each([
     ['solo las tres lineas', { total_ingresos: 30.3, ingresos_efectivo: 10.1, ingresos_transferencia: 10.1, ingresos_credito_cobrado: 10.1 }, 0],
     ['tarjeta y cheque aparte', { total_ingresos: 45.6, ingresos_efectivo: 10, ingresos_transferencia: 5.5, ingresos_credito_cobrado: 0.1 }, 30],
+    [
+      'con sus lineas de tarjeta, cheque y caja',
+      { total_ingresos: 45.6, ingresos_efectivo: 10, ingresos_transferencia: 5.5, ingresos_credito_cobrado: 0.1, ingresos_tarjeta: 20, ingresos_cheque: 7.5, ingresos_caja: 2.5 },
+      0,
+    ],
   ])('%s', (_n, r, esperado) => {
     expect(otrosIngresos(r)).toBe(esperado);
   });

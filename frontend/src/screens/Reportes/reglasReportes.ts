@@ -172,9 +172,21 @@ export interface DescripcionExport {
 }
 
 export type FilaRentabilidad = ResultadoDe<'reporte_productos_rentabilidad'>[number];
+// One rate's line of the monthly VAT report: its taxed base and its VAT.
+export interface LineaTarifa {
+  tarifa: number;
+  base: number;
+  iva: number;
+}
+
 // The monthly VAT figures. The command answers a plain JSON object; it is
-// read field by field, a missing figure counting as 0.
+// read field by field, a missing figure counting as 0. The taxed sales,
+// credit notes and purchases come one line per rate above 0 % (the 0 % base
+// has its own figure), the highest rate first.
 export interface ReporteIva {
+  ventas_tarifas: LineaTarifa[];
+  nc_tarifas: LineaTarifa[];
+  compras_tarifas: LineaTarifa[];
   anio: number;
   mes: number;
   fecha_desde: string;
@@ -200,7 +212,27 @@ export function leerIva(v: unknown): ReporteIva {
     return Number.isFinite(x) ? x : 0;
   };
   const t = (k: string) => (o[k] === null || o[k] === undefined ? '' : String(o[k]));
+  // The lines of a rate list above 0 %; a reply without the list gives one
+  // line of its 15 % base and its VAT.
+  const tarifas = (k: string, base: number, iva: number): LineaTarifa[] => {
+    const lista = o[k];
+    if (!Array.isArray(lista)) return base !== 0 || iva !== 0 ? [{ tarifa: 15, base, iva }] : [];
+    const out: LineaTarifa[] = [];
+    for (const x of lista) {
+      if (x === null || typeof x !== 'object') continue;
+      const f: Record<string, unknown> = Object.fromEntries(Object.entries(x));
+      const num = (c: string) => {
+        const y = Number(f[c]);
+        return Number.isFinite(y) ? y : 0;
+      };
+      if (num('tarifa') > 0) out.push({ tarifa: num('tarifa'), base: num('base'), iva: num('iva') });
+    }
+    return out;
+  };
   return {
+    ventas_tarifas: tarifas('ventas_por_tarifa', n('ventas_15_base'), n('iva_ventas')),
+    nc_tarifas: tarifas('nc_por_tarifa', n('nc_base'), n('nc_iva')),
+    compras_tarifas: tarifas('compras_por_tarifa', n('compras_15_base'), n('iva_compras')),
     anio: n('anio'),
     mes: n('mes'),
     fecha_desde: t('fecha_desde'),
@@ -263,6 +295,9 @@ export function exportBalance(r: ReporteBalance, desde: string, hasta: string): 
     ['Efectivo', d2(r.ingresos_efectivo)],
     ['Transferencias', d2(r.ingresos_transferencia)],
     ['Creditos cobrados', d2(r.ingresos_credito_cobrado)],
+    ['Tarjeta', d2(r.ingresos_tarjeta)],
+    ['Cheque', d2(r.ingresos_cheque)],
+    ['Ingresos de caja', d2(r.ingresos_caja)],
     ['TOTAL INGRESOS', d2(r.total_ingresos)],
     ...r.gastos_por_categoria.map((g) => [`Gastos: ${g.categoria}`, d2(g.monto)]),
   ];
@@ -303,14 +338,15 @@ export function csvIva(r: ReporteIva): { nombre: string; texto: string } {
     '',
     'Concepto,Monto USD',
     `Ventas tarifa 0%,${d2(r.ventas_0)}`,
-    `Ventas tarifa 15% (base imponible),${d2(r.ventas_15_base)}`,
+    ...r.ventas_tarifas.flatMap((l) => [`Ventas tarifa ${l.tarifa}% (base imponible),${d2(l.base)}`, `IVA ${l.tarifa}% en ventas,${d2(l.iva)}`]),
     `IVA cobrado en ventas (debito fiscal),${d2(r.iva_ventas)}`,
     `(-) Notas de credito base,${d2(r.nc_base)}`,
+    ...r.nc_tarifas.map((l) => `(-) Notas de credito tarifa ${l.tarifa}% (base / IVA),${d2(l.base)} / ${d2(l.iva)}`),
     `(-) Notas de credito IVA,${d2(r.nc_iva)}`,
     `IVA ventas neto,${d2(r.iva_ventas_neto)}`,
     '',
     `Compras tarifa 0%,${d2(r.compras_0)}`,
-    `Compras tarifa 15% (base),${d2(r.compras_15_base)}`,
+    ...r.compras_tarifas.flatMap((l) => [`Compras tarifa ${l.tarifa}% (base),${d2(l.base)}`, `IVA ${l.tarifa}% en compras,${d2(l.iva)}`]),
     `IVA pagado en compras (credito tributario),${d2(r.iva_compras)}`,
     '',
     `Total ventas,${d2(r.total_ventas)}`,
@@ -330,9 +366,15 @@ export function hoyISO(): string {
   return fechaLocalISO();
 }
 
-// What the balance's income total holds beyond its three named lines (card
-// and cheque sales, cash put into the till), so the lines add up to it.
-export function otrosIngresos(r: Pick<ReporteBalance, 'total_ingresos' | 'ingresos_efectivo' | 'ingresos_transferencia' | 'ingresos_credito_cobrado'>): number {
-  const resto = r.total_ingresos - r.ingresos_efectivo - r.ingresos_transferencia - r.ingresos_credito_cobrado;
+// What the balance's income total holds beyond the named lines its reply
+// carries (cash, transfers, collections, card, cheque, cash put into the
+// till): nothing when the reply is whole; a line the page shows only then.
+export function otrosIngresos(
+  r: Pick<ReporteBalance, 'total_ingresos' | 'ingresos_efectivo' | 'ingresos_transferencia' | 'ingresos_credito_cobrado'> &
+    Partial<Pick<ReporteBalance, 'ingresos_tarjeta' | 'ingresos_cheque' | 'ingresos_caja'>>,
+): number {
+  const resto =
+    r.total_ingresos - r.ingresos_efectivo - r.ingresos_transferencia - r.ingresos_credito_cobrado -
+    (r.ingresos_tarjeta ?? 0) - (r.ingresos_cheque ?? 0) - (r.ingresos_caja ?? 0);
   return redondearCentavos(resto);
 }

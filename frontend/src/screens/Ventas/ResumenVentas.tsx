@@ -23,6 +23,8 @@ export default function ResumenVentas({ esAdmin, resumen, periodo, porDia, masVe
           <Cifra etiqueta="Num. Ventas" valor={String(r.num_ventas)} />
           <Cifra etiqueta="Efectivo" valor={dinero(r.total_efectivo)} />
           <Cifra etiqueta="Transferencia" valor={dinero(r.total_transferencia)} />
+          {periodo && periodo.total_tarjeta > 0 && <Cifra etiqueta="Tarjeta" valor={dinero(periodo.total_tarjeta)} />}
+          {periodo && periodo.total_cheque > 0 && <Cifra etiqueta="Cheque" valor={dinero(periodo.total_cheque)} />}
           {esAdmin && <Cifra etiqueta="Fiado" valor={dinero(r.total_fiado)} clase={r.total_fiado > 0 ? 'gs-advertencia' : ''} />}
           {esAdmin && <Cifra etiqueta="Utilidad Bruta" valor={dinero(r.utilidad_bruta)} clase="gs-exito" />}
           {r.total_notas_credito > 0 && <Cifra etiqueta={`Devoluciones (${r.num_notas_credito})`} valor={`-${dinero(r.total_notas_credito)}`} clase="gs-peligro" />}
@@ -60,12 +62,14 @@ export default function ResumenVentas({ esAdmin, resumen, periodo, porDia, masVe
                   [
                     ['Efectivo', r.total_efectivo],
                     ['Transferencia', r.total_transferencia],
+                    ['Tarjeta', periodo?.total_tarjeta ?? 0],
+                    ['Cheque', periodo?.total_cheque ?? 0],
                     ['Fiado', r.total_fiado],
                   ] as [string, number][]
                 )
                   .filter(([, v]) => v > 0)
-                  .map(([n, v]) => {
-                    const suma = r.total_efectivo + r.total_transferencia + r.total_fiado;
+                  .map(([n, v], _i, todas) => {
+                    const suma = todas.reduce((a, [, x]) => a + x, 0);
                     return { etiqueta: `${n} ${Math.round((v / (suma || 1)) * 100)}%`, valor: v, ayuda: `${n}: ${dinero(v)}` };
                   })}
               />
