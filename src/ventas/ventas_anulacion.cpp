@@ -253,16 +253,13 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
   Transaction tx(c);
 
   VentaAnulable v;
-  try {
+  {
     Consulta q(c, R"(SELECT COALESCE(estado_sri, 'NO_APLICA') AS estado_sri, anulada, numero, total,
                      COALESCE(estado, '') AS estado, COALESCE(tipo_estado, 'COMPLETADA') AS tipo_estado,
                      COALESCE(forma_pago, 'EFECTIVO') AS forma_pago FROM ventas WHERE id = ?1)");
     q.bind_all(venta_id);
     if (!q.step()) return fail("Venta no encontrada");
     v = filas::leer<VentaAnulable>(q.stmt(), filas::Rigor::Tipada);
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-    return fail("Venta no encontrada");
   }
   if (!reglas::acciones_venta({.estado_sri = v.estado_sri, .anulada = v.anulada != 0}).anular) {
     if (v.anulada != 0) return fail("La venta ya esta anulada");
