@@ -195,6 +195,37 @@ TEST_F(DocumentosContables, CrearYAnularPidenSesionYPermiso) {
   EXPECT_EQ(col("notas_debito", otra, "usuario"), "ADMINISTRADOR");
 }
 
+// "Not found" answers a document that is not there, never a read that
+// failed: with the table broken, voiding and printing are internal errors.
+TEST_F(DocumentosContables, UnaLecturaFallidaNoEsUnDocumentoInexistente) {
+  struct Caso {
+    std::string tabla, no_encontrada;
+    std::vector<std::string> comandos;
+  };
+  const Caso casos[] = {
+      {"liquidaciones_compra", "Liquidación no encontrada",
+       {"contabilidad_anular_liquidacion_compra", "contabilidad_generar_ride_liquidacion_pdf"}},
+      {"notas_debito", "Nota de débito no encontrada",
+       {"contabilidad_anular_nota_debito", "contabilidad_generar_ride_nota_debito_pdf"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.tabla);
+    for (const auto& comando : c.comandos) {
+      auto r = invoke(comando, {{"id", 4242}});
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error().texto(), c.no_encontrada) << comando;
+    }
+    sql("DROP TABLE " + c.tabla);
+    for (const auto& comando : c.comandos) {
+      SCOPED_TRACE(comando);
+      auto r = invoke(comando, {{"id", 4242}});
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error().tipo, TipoError::Interno) << r.error().texto();
+      EXPECT_NE(r.error().texto(), c.no_encontrada);
+    }
+  }
+}
+
 TEST_F(DocumentosContables, AnularRespetaLasAutorizadas) {
   struct Tipo {
     std::string tabla, comando, no_encontrada, autorizada;

@@ -260,8 +260,8 @@ TEST_F(CuentasCobrar, ConfirmarUnaTransferenciaSobreUnaCuentaYaPagadaSeRechaza) 
   // Pending transfers do not limit cash: the customer pays it all at the counter.
   ASSERT_TRUE(pagar(id, 50));
   EXPECT_EQ(estado(id), "PAGADA");
-  EXPECT_EQ(ok("contar_pagos_pendientes"), 1);
   sesion_admin();
+  EXPECT_EQ(ok("contar_pagos_pendientes"), 1);
   auto antes = huella_db(*ctx_.db);
   EXPECT_EQ(err("confirmar_pago_cuenta", {{"pagoId", transferencia}}),
             "El monto del pago ($30.00) excede el saldo pendiente de la cuenta ($0.00); la cuenta ya no lo admite, "

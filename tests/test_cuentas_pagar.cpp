@@ -70,6 +70,22 @@ class CuentasPagar : public test::TiendaTest {
   int64_t producto_ = 0;
 };
 
+// A payment to a supplier, like a new supplier, records who made it.
+TEST_F(CuentasPagar, ElPagoYElProveedorQuedanANombreDeQuienLosRegistra) {
+  sesion_como(9, "Marta Compras", "CAJERO", R"({"gestionar_compras":true})");
+  const int64_t p = sql_int("SELECT id FROM proveedores WHERE id = " +
+                            s(ok("crear_proveedor", {{"proveedor", {{"nombre", "Molinos"}, {"dias_credito", 30},
+                                                                     {"activo", true}}}})["id"].get<int64_t>()));
+  EXPECT_EQ(sql_text("SELECT usuario || '|' || usuario_id FROM proveedores WHERE id = " + s(p)), "Marta Compras|9");
+  sesion_admin();
+  const int64_t id = cuenta(p, 40);
+  sesion_como(9, "Marta Compras", "CAJERO", R"({"gestionar_compras":true})");
+  pagar(id, 15);
+  EXPECT_EQ(sql_text("SELECT usuario || '|' || usuario_id || '|' || monto FROM pagos_proveedor WHERE cuenta_id = " +
+                     s(id)),
+            "Marta Compras|9|15.0");
+}
+
 TEST_F(CuentasPagar, SinCuentasAbiertasLasTresListasEstanVacias) {
   int64_t p = proveedor("Pagado");
   pagada(p, 8);

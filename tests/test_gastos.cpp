@@ -67,7 +67,7 @@ TEST_F(Gastos, ConCajaAbiertaElEfectivoDisponibleDebeCubrirlo) {
 TEST_F(Gastos, LoQueLlegaEnLaPeticionNoDecideUsuarioCajaNiFecha) {
   const int64_t caja = caja_abierta(100);
   const int64_t ana = usuario_nuevo("CAJERA ANA", "4321");
-  sesion_como(ana, "CAJERA ANA", "CAJERO");
+  sesion_como(ana, "CAJERA ANA", "CAJERO", R"({"gestionar_gastos":true})");
   json g = gasto("Taxi", 5);
   g["id"] = 99;
   g["fecha"] = "2001-01-01 00:00:00";

@@ -364,6 +364,12 @@ TEST_F(Inventario, KardexCsv) {
                 "2026-03-07 00:00:00,P0001,Pan,ENTRADA,3,3,6,0.12,0,x\n"
                 "2026-03-06 08:00:00,P0001,Pan,ENTRADA,3,0,3,0.12,0,'@bob\n");
   EXPECT_EQ(ok("exportar_kardex_csv", {{"fechaDesde", "2027-01-01"}, {"fechaHasta", "2027-01-31"}}), cabecera);
+  // Whoever keeps the stock without seeing costs gets the unit cost empty.
+  sesion_como(5, "Bodega", "CAJERO", R"({"gestionar_inventario":true})");
+  EXPECT_EQ(ok("exportar_kardex_csv", {{"fechaDesde", "2026-03-05"}, {"fechaHasta", "2026-03-07"}, {"productoId", q}}),
+            cabecera +
+                "2026-03-07 00:00:00,P0001,Pan,ENTRADA,3,3,6,,0,x\n"
+                "2026-03-06 08:00:00,P0001,Pan,ENTRADA,3,0,3,,0,'@bob\n");
 }
 
 // Three million movements: every listing the screen asks for reads an index,

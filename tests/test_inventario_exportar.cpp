@@ -187,6 +187,35 @@ TEST_F(ExportarInventario, CsvEscribeCadaProductoActivoConSusCeldas) {
   EXPECT_NE(crudo.find(";\"Linea\npartida\";"), std::string::npos);
   EXPECT_NE(crudo.find(";\"Retorno\rsolo\";"), std::string::npos);
   EXPECT_EQ(crudo.find("\r\n"), std::string::npos);
+
+  // Whoever manages products without seeing costs gets the cost cells empty.
+  sesion_como(5, "Catálogo", "CAJERO", R"({"gestionar_productos":true})");
+  EXPECT_EQ(ok("exportar_inventario_csv", {{"ruta", ruta.string()}}), "8 productos exportados");
+  filas = csv(ruta);
+  ASSERT_EQ(filas.size(), 9u);
+  for (size_t i = 1; i < filas.size(); ++i) {
+    ASSERT_EQ(filas[i].size(), 10u) << i;
+    EXPECT_EQ(filas[i][3], "") << i;
+  }
+}
+
+// The valued inventory is its costs: only whoever may see costs exports it.
+TEST_F(ExportarInventario, ElInventarioValorizadoPideVerCostos) {
+  producto("A-1", "Arroz", 40, 5, 1.2, 2.076);
+  for (const char* comando : {"exportar_inventario_xlsx", "exportar_inventario_pdf"}) {
+    SCOPED_TRACE(comando);
+    const std::string ext = std::string(comando).ends_with("xlsx") ? ".xlsx" : ".pdf";
+    const auto ruta = salida_ / ("inventario" + ext);
+    sesion_como(5, "Reportes", "CAJERO", R"({"ver_reportes":true})");
+    auto r = invoke(comando, {{"ruta", ruta.string()}});
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().tipo, TipoError::Prohibido);
+    EXPECT_EQ(r.error().texto(), "No tiene permiso para ver precios de costo.");
+    EXPECT_FALSE(std::filesystem::exists(ruta));
+    sesion_como(5, "Reportes", "CAJERO", R"({"ver_reportes":true,"ver_costos":true})");
+    ok(comando, {{"ruta", ruta.string()}});
+    EXPECT_TRUE(std::filesystem::exists(ruta));
+  }
 }
 
 TEST_F(ExportarInventario, CsvSinProductosTieneSoloLaCabeceraYReemplazaElArchivoAnterior) {

@@ -243,6 +243,24 @@ TEST_F(MovilRestauranteTest, LineasYCocina) {
   EXPECT_EQ(rm["detalle"]["pedido"]["id"], p);
 }
 
+// "This table has no open order" is the answer to a table without one, never
+// to a read that failed: a broken orders table is an internal error, on the
+// phone as in the command.
+TEST_F(MovilRestauranteTest, UnaLecturaFallidaNoEsUnaMesaSinPedido) {
+  auto [e0, r0] = get(cajero, "/api/v1/app/pedidos/mesa/" + s(m1));
+  ASSERT_EQ(e0, 200) << r0.dump();
+  EXPECT_TRUE(r0["detalle"].is_null());
+  EXPECT_TRUE(ok("rest_obtener_pedido_mesa", {{"mesaId", m1}}).is_null());
+
+  sql("DROP TABLE rest_pedidos_abiertos");
+  auto [e1, r1] = get(cajero, "/api/v1/app/pedidos/mesa/" + s(m1));
+  EXPECT_EQ(e1, 500) << r1.dump();
+  EXPECT_FALSE(r1.contains("detalle")) << r1.dump();
+  auto r = invoke("rest_obtener_pedido_mesa", {{"mesaId", m1}});
+  ASSERT_FALSE(r.has_value()) << r->dump();
+  EXPECT_EQ(r.error().tipo, TipoError::Interno) << r.error().texto();
+}
+
 // The phone opens the drawer as its own user and closes it with the same
 // expected cash as the desktop: withdrawals and expenses count.
 TEST_F(MovilRestauranteTest, CajaConElUsuarioDelTelefonoYLaReglaDelEfectivo) {

@@ -347,6 +347,29 @@ TEST_F(ProductosExcel, ExportarEImportarDaElMismoCatalogo) {
 
 // ---------------------------------------------------------------- import rules
 
+// Whoever manages products without seeing costs exports the sheet with the
+// cost column left blank and unnamed, and reading it back keeps every cost.
+TEST_F(ProductosExcel, SinVerCostosLaHojaNoLlevaCostosYNoLosCambia) {
+  producto("Leche", {{"codigo", "L1"}, {"precio_costo", 0.45}, {"precio_venta", 1.0}});
+  const std::string antes = fila_producto("L1");
+  sesion_como(5, "Catálogo", "CAJERO", R"({"gestionar_productos":true})");
+  json x = leer(bytes_de(ok("exportar_productos_excel")));
+  json c = x["contenido"]["Productos"]["celdas"];
+  auto vacia = [&](const char* celda) { return !c.contains(celda) || c[celda]["valor"].is_null() || c[celda]["valor"] == ""; };
+  EXPECT_TRUE(vacia("F1")) << c["F1"];
+  EXPECT_TRUE(vacia("F2")) << c["F2"];
+  EXPECT_EQ(c["G2"]["valor"], 1.0);
+  auto r = importar(bytes_de(ok("exportar_productos_excel")));
+  EXPECT_EQ(r["actualizados"], 1) << r.dump();
+  EXPECT_EQ(fila_producto("L1"), antes);
+  EXPECT_EQ(sql_num("SELECT precio_costo FROM productos WHERE codigo = 'L1'"), 0.45);
+
+  sesion_como(5, "Catálogo", "CAJERO", R"({"gestionar_productos":true,"ver_costos":true})");
+  c = leer(bytes_de(ok("exportar_productos_excel")))["contenido"]["Productos"]["celdas"];
+  EXPECT_EQ(c["F1"]["valor"], "precio_costo");
+  EXPECT_EQ(c["F2"]["valor"], 0.45);
+}
+
 TEST_F(ProductosExcel, ErroresDelArchivo) {
   struct Caso {
     std::string bytes, error;

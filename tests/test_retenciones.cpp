@@ -227,6 +227,23 @@ TEST_F(Retenciones, EliminarUnaVezYLaSegundaNoExiste) {
   EXPECT_EQ(ok("listar_retenciones_venta", {{"ventaId", v}}), json::array());
 }
 
+// Deleting a withholding leaves a trace: the withholding as it was, who
+// deleted it and when.
+TEST_F(Retenciones, EliminarDejaQuienYCuando) {
+  int64_t v = venta(100, true);
+  int64_t id = retener(v, "IVA", 2.5, {{"observacion", "del cliente"}});
+  sesion_como(9, "Marta Compras", "CAJERO", R"({"gestionar_compras":true})");
+  EXPECT_TRUE(ok("eliminar_retencion", {{"retencionId", id}}).is_null());
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retenciones_recibidas"), 0);
+  EXPECT_EQ(sql_text("SELECT retencion_id || '|' || venta_id || '|' || tipo || '|' || valor || '|' || "
+                     "numero_comprobante || '|' || observacion || '|' || eliminada_por || '|' || eliminada_por_id "
+                     "FROM retenciones_eliminadas"),
+            s(id) + "|" + s(v) + "|IVA|2.5|001-001-000000045|del cliente|Marta Compras|9");
+  EXPECT_EQ(sql_int("SELECT COUNT(*) FROM retenciones_eliminadas WHERE eliminada_en >= datetime('now', "
+                    "'localtime', '-1 hour')"),
+            1);
+}
+
 // What is withheld counts as paid: the receivable's balance is recomputed
 // from what is owed, its confirmed payments and the sale's withholdings, and
 // comes back when a withholding is deleted.

@@ -225,9 +225,9 @@ void register_impresion(CommandRegistry& reg) {
   reg.add(Declaracion{"obtener_resumen_caja", Modo::Sync, 8}.con_sesion(), obtener_resumen_caja);
   reg.add(Declaracion{"imprimir_reporte_caja", Modo::Sync, 8}.con_sesion(), imprimir_reporte_caja);
   reg.add(Declaracion{"imprimir_reporte_caja_pdf", Modo::Sync, 8}.con_sesion(), imprimir_reporte_caja_pdf);
-  reg.add(Declaracion{"refrescar_impresoras", Modo::Sync, 8}.con_sesion(), refrescar_impresoras);
-  reg.add(Declaracion{"listar_impresoras", Modo::Sync, 8}.con_sesion(), listar_impresoras_cmd);
-  reg.add(Declaracion{"listar_impresoras_cached", Modo::Sync, 8}.con_sesion(), listar_impresoras_cached);
+  reg.add(Declaracion{"refrescar_impresoras", Modo::Sync, 8}.solo_admin(), refrescar_impresoras);
+  reg.add(Declaracion{"listar_impresoras", Modo::Sync, 8}.solo_admin(), listar_impresoras_cmd);
+  reg.add(Declaracion{"listar_impresoras_cached", Modo::Sync, 8}.solo_admin(), listar_impresoras_cached);
 }
 
 }  // namespace pos

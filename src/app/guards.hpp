@@ -17,4 +17,10 @@ Result<SesionActiva> requerir_admin(const Context& ctx);
 bool tiene_permiso(const std::optional<SesionActiva>& s, std::string_view clave);
 bool tiene_permiso(const Context& ctx, std::string_view clave);
 
+// Cost prices are shown only to users holding `ver_costos`; what lists them
+// for anyone else leaves them out, and what exists only to show them refuses
+// with this text.
+inline constexpr const char* kTextoSinVerCostos = "No tiene permiso para ver precios de costo.";
+inline bool ve_costos(const Context& ctx) { return tiene_permiso(ctx, "ver_costos"); }
+
 }  // namespace pos

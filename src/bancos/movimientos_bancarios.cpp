@@ -489,14 +489,11 @@ Result<DetalleMovimientoBancario> obtener_detalle_movimiento_bancario(Context& c
 
   auto c = ctx.db->lock();
   DetalleMovimientoBancario out;
-  try {
+  {
     auto st = c->prepare(d->sql);
     st.bind(1, a.origen_id);
     if (!st.step()) return fail(std::string(d->no_encontrado) + "Query returned no rows");
     out = d->leer(st);
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-    return fail(std::string(d->no_encontrado) + e.what());
   }
   if (std::string_view(d->tipo) == "VENTA") out.items = lineas_de_venta(*c, a.origen_id);
   return out;
@@ -560,8 +557,8 @@ Result<std::string> obtener_comprobante_pago(Context& ctx, ObtenerComprobantePag
 }  // namespace
 
 void register_movimientos_bancarios(CommandRegistry& reg) {
-  reg.add(Declaracion{"listar_movimientos_bancarios", Modo::Sync, 16}.con_sesion(), listar_movimientos_bancarios);
-  reg.add(Declaracion{"obtener_detalle_movimiento_bancario", Modo::Sync, 16}.con_sesion(), obtener_detalle_movimiento_bancario);
+  reg.add(Declaracion{"listar_movimientos_bancarios", Modo::Sync, 16}.con_permiso("ver_movimientos_bancarios"), listar_movimientos_bancarios);
+  reg.add(Declaracion{"obtener_detalle_movimiento_bancario", Modo::Sync, 16}.con_permiso("ver_movimientos_bancarios"), obtener_detalle_movimiento_bancario);
   reg.add(Declaracion{"obtener_comprobante_pago", Modo::Sync, 16}.con_sesion(), obtener_comprobante_pago);
 }
 

@@ -190,7 +190,7 @@ void register_combos(CommandRegistry& reg) {
   reg.add(Declaracion{"listar_combo_componentes", Modo::Sync, 4}.con_sesion().desde_red(), listar_combo_componentes);
   reg.add(Declaracion{"guardar_combo_estructura", Modo::Sync, 4}.con_permiso("gestionar_productos"), guardar_combo_estructura);
   reg.add(Declaracion{"stock_combo", Modo::Sync, 4}.con_sesion(), stock_combo);
-  reg.add(Declaracion{"info_combo_resumen", Modo::Sync, 4}.con_sesion(), info_combo_resumen);
+  reg.add(Declaracion{"info_combo_resumen", Modo::Sync, 4}.con_permiso("gestionar_productos"), info_combo_resumen);
 }
 
 }  // namespace pos

@@ -104,6 +104,7 @@ struct CrearProductoArgs {
 
 Result<int64_t> crear_producto(Context& ctx, CrearProductoArgs args) {
   auto db = ctx.db->lock();
+  costo_que_puede_fijar(ctx, *db, args.producto);
   return insertar_producto(*db, args.producto);
 }
 
@@ -114,6 +115,7 @@ struct ActualizarProductoArgs {
 
 Result<std::nullptr_t> actualizar_producto(Context& ctx, ActualizarProductoArgs args) {
   auto db = ctx.db->lock();
+  costo_que_puede_fijar(ctx, *db, args.producto);
   if (auto r = actualizar_fila_producto(*db, args.producto); !r) return fail(r.error());
   return nullptr;
 }
@@ -129,7 +131,9 @@ Result<Producto> obtener_producto(Context& ctx, ObtenerProductoArgs args) {
   auto st = db->prepare(std::string("SELECT ") + filas::kColumnasProducto + " FROM productos WHERE id = ?1");
   st.bind(1, id);
   if (!st.step()) return fail("Query returned no rows");
-  return filas::leer_producto(st);
+  Producto p = filas::leer_producto(st);
+  ocultar_costo(ctx, p);
+  return p;
 }
 
 struct EliminarProductoArgs {
@@ -142,7 +146,7 @@ Result<std::nullptr_t> eliminar_producto(Context& ctx, EliminarProductoArgs args
   auto db = ctx.db->lock();
   double stock = 0;
   bool sin_control = false, servicio = false;
-  try {
+  {
     auto st = db->prepare(std::string("SELECT ") + filas::kColumnasExistencia + " FROM productos WHERE id = ?1");
     st.bind(1, id);
     if (!st.step()) return fail("Producto no encontrado");
@@ -150,8 +154,6 @@ Result<std::nullptr_t> eliminar_producto(Context& ctx, EliminarProductoArgs args
     stock = e.stock_actual;
     sin_control = e.no_controla_stock;
     servicio = e.es_servicio;
-  } catch (const DbError&) {
-    return fail("Producto no encontrado");
   }
   if (auto r = regla_eliminar_con_stock(stock, sin_control, servicio); !r) return fail(r.error());
   Transaction tx(*db);
@@ -206,6 +208,15 @@ Result<int64_t> insertar_producto(Conn& c, const Producto& p) {
   }
   tx.commit();
   return id;
+}
+
+void ocultar_costo(const Context& ctx, Producto& p) {
+  if (!tiene_permiso(ctx, "ver_costos")) p.precio_costo = 0;
+}
+
+void costo_que_puede_fijar(const Context& ctx, Conn& c, Producto& p) {
+  if (tiene_permiso(ctx, "ver_costos")) return;
+  p.precio_costo = p.id ? c.scalar_num("SELECT precio_costo FROM productos WHERE id = ?1", *p.id).value_or(0) : 0;
 }
 
 Result<void> actualizar_fila_producto(Conn& c, const Producto& p) {

@@ -22,6 +22,7 @@
 #include <random>
 
 #include "app/ajustes.hpp"
+#include "app/guards.hpp"
 #include "catalogo/combos.hpp"
 #include "catalogo/listas_precios.hpp"
 #include "catalogo/productos.hpp"
@@ -333,6 +334,13 @@ std::vector<ProductoResumen> buscar(Context& ctx, Conn& c, const std::string& te
   return out;
 }
 
+// The cost of a product is shown only to whoever may see costs; the sale
+// screen and a till's copy of the catalogue get 0.
+void ocultar_costos(const Context& ctx, std::vector<ProductoResumen>& filas) {
+  if (tiene_permiso(ctx, "ver_costos")) return;
+  for (auto& f : filas) f.precio_costo = 0;
+}
+
 struct BuscarProductosArgs {
   std::string termino{};
   std::optional<int64_t> lista_precio_id{};
@@ -341,7 +349,9 @@ struct BuscarProductosArgs {
 
 Result<std::vector<ProductoResumen>> buscar_productos(Context& ctx, BuscarProductosArgs args) {
   auto db = ctx.db->lock();
-  return buscar(ctx, *db, args.termino, args.lista_precio_id);
+  auto out = buscar(ctx, *db, args.termino, args.lista_precio_id);
+  ocultar_costos(ctx, out);
+  return out;
 }
 
 // ---------------------------------------------------------------- scan
@@ -379,6 +389,7 @@ Result<ResultadoEscaneo> escanear_producto(Context& ctx, BuscarProductosArgs arg
   auto db = ctx.db->lock();
   ResultadoEscaneo r;
   r.resultados = buscar(ctx, *db, args.termino, args.lista_precio_id);
+  ocultar_costos(ctx, r.resultados);
   // Through the unique indexes of both columns; equality is exact, as a scanner's code.
   std::vector<FilaExacta> exactos;
   {
@@ -395,6 +406,7 @@ Result<ResultadoEscaneo> escanear_producto(Context& ctx, BuscarProductosArgs arg
   if (!resumen) return r;
   ProductoEscaneado e;
   e.producto = std::move(*resumen);
+  if (!tiene_permiso(ctx, "ver_costos")) e.producto.precio_costo = 0;
   e.tipo_producto = exactos[0].tipo_producto;
   e.requiere_caducidad = exactos[0].requiere_caducidad;
   e.unidades = unidades_venta_producto(*db, e.producto.id);
@@ -425,6 +437,7 @@ Result<std::vector<ProductoResumen>> listar_productos(Context& ctx, ListarProduc
   st.bind(1, args.lista_precio_id);
   std::vector<ProductoResumen> out;
   while (st.step()) out.push_back(filas::leer<ProductoResumen>(st, filas::Rigor::Libre));
+  ocultar_costos(ctx, out);
   return out;
 }
 
@@ -536,6 +549,7 @@ Result<ProductosCatalogoColumnas> listar_productos_catalogo(Context& ctx, SinArg
       FROM productos p LEFT JOIN categorias c ON p.categoria_id = c.id
       WHERE p.activo = 1 ORDER BY p.nombre)");
   while (st.step()) c.agregar(filas::leer<FilaCatalogo>(st, filas::Rigor::Libre));
+  if (!tiene_permiso(ctx, "ver_costos")) std::fill(c.precio_costo.begin(), c.precio_costo.end(), 0.0);
   return c;
 }
 
@@ -690,8 +704,8 @@ void register_productos_busqueda(CommandRegistry& reg) {
   reg.add(Declaracion{"escanear_producto", Modo::Sync, 4}.con_sesion().desde_red(), escanear_producto);
   reg.add(Declaracion{"listar_productos", Modo::Sync, 4}.con_sesion().desde_red(), listar_productos);
   reg.add(Declaracion{"listar_productos_tactil", Modo::Sync, 4}.con_sesion().desde_red(), listar_productos_tactil);
-  reg.add(Declaracion{"listar_productos_catalogo", Modo::Sync, 4}.con_sesion().desde_red(), listar_productos_catalogo);
-  reg.add(Declaracion{"productos_mas_vendidos", Modo::Sync, 4}.con_sesion(), productos_mas_vendidos);
+  reg.add(Declaracion{"listar_productos_catalogo", Modo::Sync, 4}.con_permiso("gestionar_productos").desde_red(), listar_productos_catalogo);
+  reg.add(Declaracion{"productos_mas_vendidos", Modo::Sync, 4}.con_permiso("ver_reportes"), productos_mas_vendidos);
 }
 }  // namespace detalle
 

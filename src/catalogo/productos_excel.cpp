@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 
+#include "app/guards.hpp"
 #include "catalogo/productos.hpp"
 #include "db/filas_productos.hpp"
 #include "util/money.hpp"
@@ -79,10 +80,14 @@ std::string cabecera_lista(const std::string& nombre) {
   return h;
 }
 
-Result<void> escribir_cabeceras(lxw_worksheet* ws, const Formatos& f, const std::vector<ListaColumna>& listas) {
+// Without `con_costo` the cost column has no heading, so the sheet read back
+// in leaves every cost as it is.
+Result<void> escribir_cabeceras(lxw_worksheet* ws, const Formatos& f, const std::vector<ListaColumna>& listas,
+                                bool con_costo = true) {
   for (int i = 0; i < kNumFijas; ++i) {
     lxw_format* fmt = std::string_view(kColumnasFijas[i]) == "incluye_iva" ? f.verde : f.azul;
-    if (auto r = verificar(worksheet_write_string(ws, 0, static_cast<lxw_col_t>(i), kColumnasFijas[i], fmt)); !r)
+    const char* titulo = !con_costo && std::string_view(kColumnasFijas[i]) == "precio_costo" ? "" : kColumnasFijas[i];
+    if (auto r = verificar(worksheet_write_string(ws, 0, static_cast<lxw_col_t>(i), titulo, fmt)); !r)
       return r;
   }
   for (size_t k = 0; k < listas.size(); ++k) {
@@ -129,6 +134,7 @@ struct ProductoEnHoja {
 };
 
 Result<std::vector<uint8_t>> exportar_productos_excel(Context& ctx, SinArgs) {
+  const bool con_costo = ve_costos(ctx);
   // The rows are read under the lock, which is released before the workbook
   // is built: the tills sell meanwhile.
   std::vector<ListaColumna> listas;
@@ -160,7 +166,7 @@ Result<std::vector<uint8_t>> exportar_productos_excel(Context& ctx, SinArgs) {
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Productos");
     if (!ws) return fail("No se pudo crear la hoja Productos");
     Formatos fmt = crear_formatos(wb);
-    if (auto r = escribir_cabeceras(ws, fmt, listas); !r) return r;
+    if (auto r = escribir_cabeceras(ws, fmt, listas, con_costo); !r) return r;
     lxw_row_t fila = 1;
     // A cell the writer refuses (a text over the format's 32,767 characters) stays empty.
     auto texto = [&](lxw_col_t col, const std::string& v) { worksheet_write_string(ws, fila, col, v.c_str(), nullptr); };
@@ -171,7 +177,7 @@ Result<std::vector<uint8_t>> exportar_productos_excel(Context& ctx, SinArgs) {
       texto(2, f.nombre);
       texto(3, f.descripcion.value_or(""));
       texto(4, f.categoria);
-      numero(5, f.precio_costo, fmt.dinero);
+      if (con_costo) numero(5, f.precio_costo, fmt.dinero);
       numero(6, f.precio_venta, fmt.dinero);
       numero(7, f.iva_porcentaje, nullptr);
       numero(8, static_cast<double>(f.incluye_iva), nullptr);
@@ -393,6 +399,8 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
     if (!cols.pos.contains(h)) cols.pos[h] = i;  // the leftmost of equal headers counts
   }
   if (!cols.tiene("nombre")) return fail("Columna 'nombre' es requerida");
+  // Whoever may not see costs sets none: the column is read as absent.
+  if (!ve_costos(ctx)) cols.pos.erase("precio_costo");
 
   // Rows are written in short chunks, each under the lock, with the waiting
   // commands let in between; each row in a savepoint of its own, so a refused
@@ -601,8 +609,8 @@ Result<ImportacionProductos> importar_productos_excel(Context& ctx, ImportarProd
 namespace detalle {
 void register_productos_excel(CommandRegistry& reg) {
   reg.add(Declaracion{"importar_productos_excel", Modo::Sync, 4}.con_permiso("gestionar_productos"), importar_productos_excel);
-  reg.add(Declaracion{"exportar_productos_excel", Modo::Sync, 4}.con_sesion(), exportar_productos_excel);
-  reg.add(Declaracion{"exportar_plantilla_productos", Modo::Sync, 4}.con_sesion(), exportar_plantilla_productos);
+  reg.add(Declaracion{"exportar_productos_excel", Modo::Sync, 4}.con_permiso("gestionar_productos"), exportar_productos_excel);
+  reg.add(Declaracion{"exportar_plantilla_productos", Modo::Sync, 4}.con_permiso("gestionar_productos"), exportar_plantilla_productos);
 }
 }  // namespace detalle
 

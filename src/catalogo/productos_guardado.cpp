@@ -78,6 +78,7 @@ Result<ProductoGuardado> guardar_producto_completo(Context& ctx, GuardarProducto
   auto db = ctx.db->lock();
   Transaction tx(*db);
 
+  costo_que_puede_fijar(ctx, *db, p);
   ProductoGuardado out;
   if (p.id) {
     if (auto r = actualizar_fila_producto(*db, p); !r) return fail(r.error());

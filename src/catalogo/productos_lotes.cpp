@@ -335,8 +335,8 @@ void register_lotes(CommandRegistry& reg) {
   reg.add(Declaracion{"eliminar_lote_caducidad", Modo::Sync, 4}.con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), eliminar_lote_caducidad);
   reg.add(Declaracion{"registrar_lote_caducidad", Modo::Sync, 4}.con_algun_permiso({"gestionar_productos", "gestionar_inventario"}), registrar_lote_caducidad);
   reg.add(Declaracion{"reparar_fechas_caducidad", Modo::Sync, 4}.con_permiso("gestionar_inventario"), reparar_fechas_caducidad);
-  reg.add(Declaracion{"listar_todos_lotes", Modo::Sync, 4}.con_sesion(), listar_todos_lotes);
-  reg.add(Declaracion{"alertas_caducidad", Modo::Sync, 4}.con_sesion(), alertas_caducidad);
+  reg.add(Declaracion{"listar_todos_lotes", Modo::Sync, 4}.con_permiso("gestionar_inventario"), listar_todos_lotes);
+  reg.add(Declaracion{"alertas_caducidad", Modo::Sync, 4}.con_permiso("gestionar_inventario"), alertas_caducidad);
 }
 }  // namespace detalle
 

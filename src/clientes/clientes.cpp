@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "app/guards.hpp"
+#include "db/filas.hpp"
 #include "db/filas_clientes.hpp"
 #include "records/clientes.hpp"
 #include "reglas/identificacion.hpp"
@@ -24,21 +26,17 @@ struct DefaultsCategoria {
   double descuento_pct = 0;
 };
 
-// Without a category the default category applies; a category that cannot be
-// read lends zeros. An inactive category still lends its values. Never fails.
-// Caller holds the lock.
+// Without a category the default category applies; a category that is not
+// there lends zeros. An inactive category still lends its values. A failing
+// read throws. Caller holds the lock.
 DefaultsCategoria resolver_categoria_cliente(Conn& c, std::optional<int64_t> categoria_id) {
   DefaultsCategoria d;
   if (!categoria_id) {
-    try {
-      categoria_id = c.scalar_i64("SELECT id FROM categorias_clientes WHERE es_default = 1 AND activo = 1 LIMIT 1");
-    } catch (const DbError&) {
-      categoria_id.reset();
-    }
+    categoria_id = c.scalar_i64("SELECT id FROM categorias_clientes WHERE es_default = 1 AND activo = 1 LIMIT 1");
     if (!categoria_id) return d;
   }
   d.categoria_id = categoria_id;
-  try {
+  {
     auto st = c.prepare(
         "SELECT permite_credito, dias_credito, limite_credito, descuento_pct FROM categorias_clientes WHERE id = ?1");
     st.bind_all(*categoria_id);
@@ -49,9 +47,6 @@ DefaultsCategoria resolver_categoria_cliente(Conn& c, std::optional<int64_t> cat
       d.limite_credito = cat.limite_credito;
       d.descuento_pct = cat.descuento_pct;
     }
-  } catch (const DbError&) {
-    d = DefaultsCategoria{};
-    d.categoria_id = categoria_id;
   }
   return d;
 }
@@ -72,6 +67,33 @@ void completar_credito(Cliente& cl, const DefaultsCategoria& d) {
   if (!cl.descuento_pct) cl.descuento_pct = d.descuento_pct;
 }
 
+// Credit, discount, category and price list are set on the customers screen;
+// the sale screen creates and corrects customers without them.
+constexpr const char* kSinPermisoCredito =
+    "No tiene permiso para asignar crédito, descuento, categoría o lista de precios al cliente.";
+
+// The values of a customer that only whoever manages customers may set.
+struct CondicionesCliente {
+  std::optional<int64_t> lista_precio_id;
+  std::optional<int64_t> categoria_id;
+  bool permite_credito = false;
+  int64_t dias_credito = 0;
+  double limite_credito = 0;
+  double descuento_pct = 0;
+  POS_RECORD(CondicionesCliente, POS_ALL, POS_OPT(lista_precio_id), POS_OPT(categoria_id), POS_REQ(permite_credito),
+             POS_REQ(dias_credito), POS_REQ(limite_credito), POS_REQ(descuento_pct))
+};
+
+// True when `cl` asks for nothing beyond `c` (a field left out asks for nothing).
+bool pide_lo_mismo(const Cliente& cl, const CondicionesCliente& c) {
+  return (!cl.lista_precio_id || cl.lista_precio_id == c.lista_precio_id) &&
+         (!cl.categoria_id || cl.categoria_id == c.categoria_id) &&
+         (!cl.permite_credito || *cl.permite_credito == c.permite_credito) &&
+         (!cl.dias_credito || *cl.dias_credito == c.dias_credito) &&
+         (!cl.limite_credito || *cl.limite_credito == c.limite_credito) &&
+         (!cl.descuento_pct || *cl.descuento_pct == c.descuento_pct);
+}
+
 struct CrearClienteArgs {
   Cliente cliente{};
   POS_RECORD(CrearClienteArgs, POS_ALL, POS_REQ(cliente))
@@ -81,6 +103,8 @@ Result<int64_t> crear_cliente(Context& ctx, CrearClienteArgs a) {
   auto& cl = a.cliente;
   if (auto e = identificacion_invalida(cl.tipo_identificacion, cl.identificacion.value_or(""))) return fail(*e);
   if (auto e = importes_de_credito(cl.limite_credito, cl.descuento_pct)) return fail(*e);
+  if (!tiene_permiso(ctx, "gestionar_clientes") && !pide_lo_mismo(cl, CondicionesCliente{}))
+    return fail(TipoError::Prohibido, kSinPermisoCredito);
   auto db = ctx.db->lock();
   completar_credito(cl, resolver_categoria_cliente(*db, cl.categoria_id));
   db->run(R"(INSERT INTO clientes (tipo_identificacion, identificacion, nombre, direccion, telefono, email, activo,
@@ -103,7 +127,25 @@ Result<std::nullptr_t> actualizar_cliente(Context& ctx, ActualizarClienteArgs a)
   if (!cl.id) return fail("ID requerido para actualizar");
   if (auto e = identificacion_invalida(cl.tipo_identificacion, cl.identificacion.value_or(""))) return fail(*e);
   if (auto e = importes_de_credito(cl.limite_credito, cl.descuento_pct)) return fail(*e);
-  completar_credito(cl, resolver_categoria_cliente(*db, cl.categoria_id));
+  if (tiene_permiso(ctx, "gestionar_clientes")) {
+    completar_credito(cl, resolver_categoria_cliente(*db, cl.categoria_id));
+  } else {
+    // The sale screen sends the customer back as it read it: what it may not
+    // set must be what is stored, and stays so.
+    auto st = db->prepare(R"(SELECT lista_precio_id, categoria_id, COALESCE(permite_credito, 0) AS permite_credito,
+        COALESCE(dias_credito, 0) AS dias_credito, COALESCE(limite_credito, 0) AS limite_credito,
+        COALESCE(descuento_pct, 0) AS descuento_pct FROM clientes WHERE id = ?1)");
+    st.bind(1, *cl.id);
+    if (!st.step()) return fail(TipoError::NoEncontrado, "Cliente no encontrado");
+    const auto guardadas = filas::leer<CondicionesCliente>(st, filas::Rigor::Libre);
+    if (!pide_lo_mismo(cl, guardadas)) return fail(TipoError::Prohibido, kSinPermisoCredito);
+    cl.lista_precio_id = guardadas.lista_precio_id;
+    cl.categoria_id = guardadas.categoria_id;
+    cl.permite_credito = guardadas.permite_credito;
+    cl.dias_credito = guardadas.dias_credito;
+    cl.limite_credito = guardadas.limite_credito;
+    cl.descuento_pct = guardadas.descuento_pct;
+  }
   // A full replacement: null contact data clears what was stored.
   db->run(R"(UPDATE clientes SET tipo_identificacion=?1, identificacion=?2, nombre=?3, direccion=?4, telefono=?5,
                 email=?6, activo=?7, lista_precio_id=?8, categoria_id=?9, permite_credito=?10, dias_credito=?11,
@@ -203,18 +245,12 @@ Result<std::nullptr_t> eliminar_categoria_cliente(Context& ctx, EliminarCategori
   auto& id = a.id;
   auto db = ctx.db->lock();
   int64_t clientes = 0;
-  try {
-    clientes = db->scalar_i64("SELECT COUNT(*) FROM clientes WHERE categoria_id = ?1 AND activo = 1", id).value_or(0);
-  } catch (const DbError&) {
-  }
+  clientes = db->scalar_i64("SELECT COUNT(*) FROM clientes WHERE categoria_id = ?1 AND activo = 1", id).value_or(0);
   if (clientes > 0)
     return fail("No se puede eliminar: tiene " + std::to_string(clientes) +
                 ": cliente(s) asignado(s). Cámbialos de categoría primero.");
   std::optional<int64_t> activas;
-  try {
-    activas = db->scalar_i64("SELECT COUNT(*) FROM categorias_clientes WHERE activo = 1");
-  } catch (const DbError&) {
-  }
+  activas = db->scalar_i64("SELECT COUNT(*) FROM categorias_clientes WHERE activo = 1");
   if (!activas || *activas < 2) return fail("Debe existir al menos una categoría activa");
   db->run("UPDATE categorias_clientes SET activo = 0 WHERE id = ?1", id);
   return nullptr;
@@ -250,18 +286,12 @@ Result<int64_t> guardar_direccion_cliente(Context& ctx, GuardarDireccionClienteA
 
   auto db = ctx.db->lock();
   std::optional<int64_t> existente;
-  try {
-    existente = db->scalar_i64("SELECT id FROM direcciones_cliente WHERE cliente_id = ?1 AND direccion = ?2 LIMIT 1",
-                               cliente_id, dir);
-  } catch (const DbError&) {
-  }
+  existente = db->scalar_i64("SELECT id FROM direcciones_cliente WHERE cliente_id = ?1 AND direccion = ?2 LIMIT 1",
+                             cliente_id, dir);
   if (existente) {
     // A blank label never wipes the one already there.
     if (etq && !etq->empty()) {
-      try {
-        db->run("UPDATE direcciones_cliente SET etiqueta = ?1 WHERE id = ?2", *etq, *existente);
-      } catch (const DbError&) {
-      }
+      db->run("UPDATE direcciones_cliente SET etiqueta = ?1 WHERE id = ?2", *etq, *existente);
     }
     return *existente;
   }
@@ -303,11 +333,11 @@ void register_clientes(CommandRegistry& reg) {
   reg.add(Declaracion{"crear_cliente", Modo::Sync, 7}.con_sesion().desde_red(), crear_cliente);
   reg.add(Declaracion{"actualizar_cliente", Modo::Sync, 7}.con_sesion(), actualizar_cliente);
   reg.add(Declaracion{"buscar_clientes", Modo::Sync, 7}.con_sesion().desde_red(), buscar_clientes);
-  reg.add(Declaracion{"listar_clientes", Modo::Sync, 7}.con_sesion().desde_red(), listar_clientes);
+  reg.add(Declaracion{"listar_clientes", Modo::Sync, 7}.con_permiso("gestionar_clientes").desde_red(), listar_clientes);
   reg.add(Declaracion{"crear_categoria_cliente", Modo::Sync, 7}.con_permiso("gestionar_clientes"), crear_categoria_cliente);
   reg.add(Declaracion{"actualizar_categoria_cliente", Modo::Sync, 7}.con_permiso("gestionar_clientes"), actualizar_categoria_cliente);
   reg.add(Declaracion{"eliminar_categoria_cliente", Modo::Sync, 7}.con_permiso("gestionar_clientes"), eliminar_categoria_cliente);
-  reg.add(Declaracion{"listar_categorias_clientes", Modo::Sync, 7}.con_sesion(), listar_categorias_clientes);
+  reg.add(Declaracion{"listar_categorias_clientes", Modo::Sync, 7}.con_permiso("gestionar_clientes"), listar_categorias_clientes);
   reg.add(Declaracion{"guardar_direccion_cliente", Modo::Sync, 7}.con_sesion(), guardar_direccion_cliente);
   reg.add(Declaracion{"eliminar_direccion_cliente", Modo::Sync, 7}.con_permiso("gestionar_clientes"), eliminar_direccion_cliente);
   reg.add(Declaracion{"listar_direcciones_cliente", Modo::Sync, 7}.con_sesion(), listar_direcciones_cliente);

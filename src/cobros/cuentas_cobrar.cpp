@@ -414,8 +414,8 @@ void register_cuentas_cobrar(CommandRegistry& reg) {
           rechazar_pago_cuenta);
   reg.add(Declaracion{"resumen_deudores", Modo::Sync, 15}.con_sesion(), resumen_deudores);
   reg.add(Declaracion{"listar_cuentas_pendientes", Modo::Sync, 15}.con_sesion(), listar_cuentas_pendientes);
-  reg.add(Declaracion{"listar_pagos_pendientes_confirmacion", Modo::Sync, 15}.con_sesion(), listar_pagos_pendientes_confirmacion);
-  reg.add(Declaracion{"contar_pagos_pendientes", Modo::Sync, 15}.con_sesion(), contar_pagos_pendientes);
+  reg.add(Declaracion{"listar_pagos_pendientes_confirmacion", Modo::Sync, 15}.solo_admin(), listar_pagos_pendientes_confirmacion);
+  reg.add(Declaracion{"contar_pagos_pendientes", Modo::Sync, 15}.solo_admin(), contar_pagos_pendientes);
 }
 
 }  // namespace pos

@@ -301,9 +301,9 @@ void register_transferencias(CommandRegistry& reg) {
           verificar_transferencia);
   reg.add(Declaracion{"forzar_marcar_transferencia_verificada", Modo::Sync, 15}.solo_admin("Solo administradores pueden forzar verificación"),
           forzar_marcar_transferencia_verificada);
-  reg.add(Declaracion{"contar_transferencias_pendientes", Modo::Sync, 15}.con_sesion(), contar_transferencias_pendientes);
-  reg.add(Declaracion{"listar_transferencias_verificacion", Modo::Sync, 15}.con_sesion(), listar_transferencias_verificacion);
-  reg.add(Declaracion{"detalle_transferencias_pendientes", Modo::Sync, 15}.con_sesion(), detalle_transferencias_pendientes);
+  reg.add(Declaracion{"contar_transferencias_pendientes", Modo::Sync, 15}.solo_admin(), contar_transferencias_pendientes);
+  reg.add(Declaracion{"listar_transferencias_verificacion", Modo::Sync, 15}.solo_admin(), listar_transferencias_verificacion);
+  reg.add(Declaracion{"detalle_transferencias_pendientes", Modo::Sync, 15}.solo_admin(), detalle_transferencias_pendientes);
 }
 
 }  // namespace pos

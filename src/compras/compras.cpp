@@ -489,14 +489,11 @@ Result<CompraAnulada> anular_compra(Context& ctx, AnularCompraArgs a) {
   Transaction tx(c);
 
   CompraAnulable compra;
-  try {
+  {
     auto st = c.prepare(kCompraAnulable);
     st.bind_all(a.id);
     if (!st.step()) return fail("Compra no encontrada");
     compra = filas::leer<CompraAnulable>(st, Rigor::Tipada);
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-    return fail("Compra no encontrada");
   }
   const std::string& numero = compra.numero;
   const double devuelto = compra.devuelto;
@@ -626,7 +623,7 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
 
   std::string numero_compra, estado;
   double compra_subtotal = 0, compra_iva = 0;
-  try {
+  {
     auto st = c.prepare("SELECT numero, estado, subtotal, iva FROM compras WHERE id = ?1");
     st.bind_all(d.compra_id);
     if (!st.step()) return fail("Compra no encontrada");
@@ -635,9 +632,6 @@ Result<DevolucionCompraRegistrada> registrar_devolucion_compra(Context& ctx, Reg
     estado = compra.estado;
     compra_subtotal = compra.subtotal.value_or(0);
     compra_iva = compra.iva.value_or(0);
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-    return fail("Compra no encontrada");
   }
   if (estado == "ANULADA") return fail("No se puede devolver una compra anulada");
 
@@ -986,11 +980,11 @@ void ingresar_compra_producto(Conn& c, int64_t producto_id, double cantidad, dou
 
 void register_compras(CommandRegistry& reg) {
   reg.add(Declaracion{"registrar_compra", Modo::Sync, 16}.con_permiso("gestionar_compras"), registrar_compra);
-  reg.add(Declaracion{"listar_compras", Modo::Sync, 16}.con_sesion(), listar_compras);
-  reg.add(Declaracion{"obtener_compra", Modo::Sync, 16}.con_sesion(), obtener_compra);
+  reg.add(Declaracion{"listar_compras", Modo::Sync, 16}.con_algun_permiso({"gestionar_compras", "ver_reportes"}), listar_compras);
+  reg.add(Declaracion{"obtener_compra", Modo::Sync, 16}.con_permiso("gestionar_compras"), obtener_compra);
   reg.add(Declaracion{"anular_compra", Modo::Sync, 16}.con_permiso("gestionar_compras"), anular_compra);
   reg.add(Declaracion{"registrar_devolucion_compra", Modo::Sync, 16}.con_permiso("gestionar_compras"), registrar_devolucion_compra);
-  reg.add(Declaracion{"listar_devoluciones_compra", Modo::Sync, 16}.con_sesion(), listar_devoluciones_compra);
+  reg.add(Declaracion{"listar_devoluciones_compra", Modo::Sync, 16}.con_permiso("gestionar_compras"), listar_devoluciones_compra);
   agregar_xml_compras(reg);
 }
 

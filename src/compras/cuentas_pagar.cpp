@@ -119,11 +119,7 @@ Result<CuentaPorPagar> registrar_pago_proveedor(Context& ctx, RegistrarPagoProve
   auto c = ctx.db->lock();
   Transaction tx(*c);
   std::optional<double> saldo;
-  try {
-    saldo = c->scalar_num("SELECT saldo FROM cuentas_por_pagar WHERE id = ?1 AND estado = 'PENDIENTE'", a.cuenta_id);
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-  }
+  saldo = c->scalar_num("SELECT saldo FROM cuentas_por_pagar WHERE id = ?1 AND estado = 'PENDIENTE'", a.cuenta_id);
   if (!saldo) return fail("Cuenta no encontrada o ya pagada");
   if (!(a.monto > 0)) return fail("El monto debe ser mayor a 0");
   if (auto e = importe_invalido("El monto", a.monto)) return fail(*e);
@@ -131,9 +127,13 @@ Result<CuentaPorPagar> registrar_pago_proveedor(Context& ctx, RegistrarPagoProve
     return fail("El monto ($" + dos_decimales(a.monto) + ") excede el saldo pendiente ($" + dos_decimales(*saldo) +
                 ")");
 
-  c->run(R"(INSERT INTO pagos_proveedor (cuenta_id, monto, forma_pago, numero_comprobante, observacion, banco_id)
-            VALUES (?1, ?2, ?3, ?4, ?5, ?6))",
-         a.cuenta_id, a.monto, a.forma_pago, a.numero_comprobante, a.observacion, a.banco_id);
+  const auto sesion = ctx.sesion->get();  // admitted: somebody is signed in
+  c->run(R"(INSERT INTO pagos_proveedor (cuenta_id, monto, forma_pago, numero_comprobante, observacion, banco_id,
+                                         usuario, usuario_id)
+            VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
+         a.cuenta_id, a.monto, a.forma_pago, a.numero_comprobante, a.observacion, a.banco_id,
+         sesion ? std::optional(sesion->nombre) : std::nullopt,
+         sesion ? std::optional(sesion->usuario_id) : std::nullopt);
   // Up to a cent above the balance is accepted as paid in full; the whole
   // amount counts as paid and the balance never goes below zero.
   const double nuevo_saldo = std::max(*saldo - a.monto, 0.0);
@@ -172,11 +172,11 @@ Result<std::vector<PagoProveedor>> historial_pagos_proveedor(Context& ctx, Histo
 }  // namespace
 
 void register_cuentas_pagar(CommandRegistry& reg) {
-  reg.add(Declaracion{"resumen_acreedores", Modo::Sync, 16}.con_sesion(), resumen_acreedores);
-  reg.add(Declaracion{"listar_cuentas_pagar", Modo::Sync, 16}.con_sesion(), listar_cuentas_pagar);
-  reg.add(Declaracion{"alertas_pagos_vencidos", Modo::Sync, 16}.con_sesion(), alertas_pagos_vencidos);
+  reg.add(Declaracion{"resumen_acreedores", Modo::Sync, 16}.con_permiso("gestionar_compras"), resumen_acreedores);
+  reg.add(Declaracion{"listar_cuentas_pagar", Modo::Sync, 16}.con_permiso("gestionar_compras"), listar_cuentas_pagar);
+  reg.add(Declaracion{"alertas_pagos_vencidos", Modo::Sync, 16}.con_permiso("gestionar_compras"), alertas_pagos_vencidos);
   reg.add(Declaracion{"registrar_pago_proveedor", Modo::Sync, 16}.con_permiso("gestionar_compras"), registrar_pago_proveedor);
-  reg.add(Declaracion{"historial_pagos_proveedor", Modo::Sync, 16}.con_sesion(), historial_pagos_proveedor);
+  reg.add(Declaracion{"historial_pagos_proveedor", Modo::Sync, 16}.con_permiso("gestionar_compras"), historial_pagos_proveedor);
 }
 
 }  // namespace pos

@@ -41,10 +41,14 @@ struct CrearProveedorArgs {
 Result<Proveedor> crear_proveedor(Context& ctx, CrearProveedorArgs a) {
   auto& p = a.proveedor;
   if (auto e = identificacion_invalida("", p.ruc.value_or(""))) return fail(*e);
+  const auto sesion = ctx.sesion->get();  // admitted: somebody is signed in
   auto c = ctx.db->lock();
-  c->run(R"(INSERT INTO proveedores (ruc, nombre, direccion, telefono, email, contacto, dias_credito, activo)
-            VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))",
-         p.ruc, p.nombre, p.direccion, p.telefono, p.email, p.contacto, p.dias_credito, p.activo);
+  c->run(R"(INSERT INTO proveedores (ruc, nombre, direccion, telefono, email, contacto, dias_credito, activo, usuario,
+                                     usuario_id)
+            VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10))",
+         p.ruc, p.nombre, p.direccion, p.telefono, p.email, p.contacto, p.dias_credito, p.activo,
+         sesion ? std::optional(sesion->nombre) : std::nullopt,
+         sesion ? std::optional(sesion->usuario_id) : std::nullopt);
   p.id = c->last_insert_id();
   return p;
 }
@@ -106,8 +110,8 @@ void register_proveedores(CommandRegistry& reg) {
   reg.add(Declaracion{"crear_proveedor", Modo::Sync, 16}.con_permiso("gestionar_compras").desde_red(), crear_proveedor);
   reg.add(Declaracion{"actualizar_proveedor", Modo::Sync, 16}.con_permiso("gestionar_compras"), actualizar_proveedor);
   reg.add(Declaracion{"eliminar_proveedor", Modo::Sync, 16}.con_permiso("gestionar_compras"), eliminar_proveedor);
-  reg.add(Declaracion{"listar_proveedores", Modo::Sync, 16}.con_sesion(), listar_proveedores);
-  reg.add(Declaracion{"buscar_proveedores", Modo::Sync, 16}.con_sesion(), buscar_proveedores);
+  reg.add(Declaracion{"listar_proveedores", Modo::Sync, 16}.con_algun_permiso({"gestionar_compras", "ver_reportes"}), listar_proveedores);
+  reg.add(Declaracion{"buscar_proveedores", Modo::Sync, 16}.con_permiso("gestionar_compras"), buscar_proveedores);
 }
 
 }  // namespace pos

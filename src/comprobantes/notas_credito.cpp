@@ -878,7 +878,7 @@ void register_notas_credito(CommandRegistry& reg) {
           registrar_nota_credito);
   reg.add(Declaracion{"crear_devolucion_interna", Modo::Sync, 13}.con_permiso("crear_nota_credito", "No tiene permisos para crear notas de crédito"),
           crear_devolucion_interna);
-  reg.add(Declaracion{"calcular_devolucion", Modo::Sync, 13}.con_sesion(),
+  reg.add(Declaracion{"calcular_devolucion", Modo::Sync, 13}.con_permiso("crear_nota_credito"),
           calcular_devolucion);
   agregar_listados_notas_credito(reg);
   agregar_emision_notas_credito(reg);

@@ -376,13 +376,11 @@ Result<std::string> generar_ride_nc_pdf(Context& ctx, RideNcArgs a) {
 
 Result<std::string> obtener_xml_firmado(Context& ctx, RideVentaArgs a) {
   auto db = ctx.db->lock();
-  try {
+  {
     auto st = db->prepare("SELECT xml_firmado FROM ventas WHERE id = ?1 AND xml_firmado IS NOT NULL");
     st.bind(1, a.venta_id);
     if (!st.step() || st.tipo(0) != SQLITE_TEXT) return fail(kSinXmlFirmado);
     return st.text(0);
-  } catch (const DbError&) {
-    return fail(kSinXmlFirmado);
   }
 }
 
@@ -390,14 +388,12 @@ Result<std::string> obtener_xml_firmado(Context& ctx, RideVentaArgs a) {
 // download saves.
 Result<std::string> obtener_xml_firmado_nc(Context& ctx, RideNcArgs a) {
   auto db = ctx.db->lock();
-  try {
+  {
     auto st = db->prepare("SELECT xml_firmado FROM notas_credito WHERE id = ?1");
     st.bind(1, a.nc_id);
     if (!st.step() || !reglas::acciones_nota_credito({.tiene_xml = st.tipo(0) == SQLITE_TEXT}).xml)
       return fail(kSinXmlFirmadoNc);
     return st.text(0);
-  } catch (const DbError&) {
-    return fail(kSinXmlFirmadoNc);
   }
 }
 

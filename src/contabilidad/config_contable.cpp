@@ -99,7 +99,7 @@ ConfigAgenteRetencion leer_config_agente_retencion(Conn& c) {
 }
 
 void register_config_contable(CommandRegistry& reg) {
-  reg.add(Declaracion{"contabilidad_obtener_config", Modo::Sync, 20}.con_sesion(), contabilidad_obtener_config);
+  reg.add(Declaracion{"contabilidad_obtener_config", Modo::Sync, 20}.con_permiso("gestionar_compras"), contabilidad_obtener_config);
   reg.add(Declaracion{"contabilidad_guardar_config", Modo::Sync, 20}.solo_admin(), contabilidad_guardar_config);
 }
 

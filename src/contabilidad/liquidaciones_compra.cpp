@@ -160,12 +160,9 @@ Result<std::vector<LiquidacionCompraResumen>> listar_liquidaciones_compra(Contex
 Result<std::nullptr_t> anular_liquidacion_compra(Context& ctx, LiquidacionCompraIdArgs a) {
   auto db = ctx.db->lock();
   Conn& c = *db;
-  std::optional<std::string> estado;
-  try {
-    estado = c.scalar_text("SELECT estado_sri FROM liquidaciones_compra WHERE id = ?1", a.id);
-  } catch (const DbError&) {
-  }
-  if (!estado) return fail("Liquidación no encontrada");
+  const auto estado =
+      c.scalar_text("SELECT COALESCE(estado_sri, 'NO_APLICA') FROM liquidaciones_compra WHERE id = ?1", a.id);
+  if (!estado) return fail(TipoError::NoEncontrado, "Liquidación no encontrada");
   if (*estado == "AUTORIZADA") return fail("No se puede anular una liquidación AUTORIZADA por el SRI");
   c.run("UPDATE liquidaciones_compra SET anulada = 1 WHERE id = ?1", a.id);
   return nullptr;
@@ -180,7 +177,7 @@ void register_liquidaciones_compra(CommandRegistry& reg) {
         .con_permiso(kPermisoDocumentos, kSinPermisoDocumentos);
   };
   reg.add(con_permiso("contabilidad_crear_liquidacion_compra"), crear_liquidacion_compra);
-  reg.add(Declaracion{"contabilidad_listar_liquidaciones_compra", Modo::Sync, 20}.con_sesion(), listar_liquidaciones_compra);
+  reg.add(Declaracion{"contabilidad_listar_liquidaciones_compra", Modo::Sync, 20}.con_permiso("gestionar_compras"), listar_liquidaciones_compra);
   reg.add(con_permiso("contabilidad_anular_liquidacion_compra"), anular_liquidacion_compra);
 }
 

@@ -156,12 +156,8 @@ Result<std::vector<NotaDebitoResumen>> listar_notas_debito(Context& ctx, ListarN
 Result<std::nullptr_t> anular_nota_debito(Context& ctx, NotaDebitoIdArgs a) {
   auto db = ctx.db->lock();
   Conn& c = *db;
-  std::optional<std::string> estado;
-  try {
-    estado = c.scalar_text("SELECT estado_sri FROM notas_debito WHERE id = ?1", a.id);
-  } catch (const DbError&) {
-  }
-  if (!estado) return fail("Nota de débito no encontrada");
+  const auto estado = c.scalar_text("SELECT COALESCE(estado_sri, 'NO_APLICA') FROM notas_debito WHERE id = ?1", a.id);
+  if (!estado) return fail(TipoError::NoEncontrado, "Nota de débito no encontrada");
   if (*estado == "AUTORIZADA") return fail("No se puede anular una nota de débito AUTORIZADA por el SRI");
   c.run("UPDATE notas_debito SET anulada = 1 WHERE id = ?1", a.id);
   return nullptr;
@@ -176,7 +172,7 @@ void register_notas_debito(CommandRegistry& reg) {
         .con_permiso(kPermisoDocumentos, kSinPermisoDocumentos);
   };
   reg.add(con_permiso("contabilidad_crear_nota_debito"), crear_nota_debito);
-  reg.add(Declaracion{"contabilidad_listar_notas_debito", Modo::Sync, 20}.con_sesion(), listar_notas_debito);
+  reg.add(Declaracion{"contabilidad_listar_notas_debito", Modo::Sync, 20}.con_permiso("gestionar_compras"), listar_notas_debito);
   reg.add(con_permiso("contabilidad_anular_nota_debito"), anular_nota_debito);
 }
 

@@ -345,8 +345,8 @@ void register_retenciones_emitidas(CommandRegistry& reg) {
               .con_sesion("Debe iniciar sesión para anular retenciones")
               .con_permiso(kPermisoRetenciones, "No tiene permiso para anular retenciones"),
           contabilidad_anular_retencion);
-  reg.add(Declaracion{"contabilidad_obtener_retencion", Modo::Sync, 20}.con_sesion(), contabilidad_obtener_retencion);
-  reg.add(Declaracion{"contabilidad_listar_retenciones", Modo::Sync, 20}.con_sesion(), contabilidad_listar_retenciones);
+  reg.add(Declaracion{"contabilidad_obtener_retencion", Modo::Sync, 20}.con_permiso("gestionar_compras"), contabilidad_obtener_retencion);
+  reg.add(Declaracion{"contabilidad_listar_retenciones", Modo::Sync, 20}.con_permiso("gestionar_compras"), contabilidad_listar_retenciones);
   agregar_emision_retenciones(reg);
   agregar_ride_retenciones(reg);
 }

@@ -28,7 +28,7 @@ Result<Cargado> cargar_liquidacion(Conn& c, int64_t id) {
   Cargado out;
   bool anulada = false;
   std::string estado;
-  try {
+  {
     auto st = c.prepare(R"(SELECT l.numero, l.clave_acceso, l.autorizacion_sri, l.fecha_autorizacion, p.ruc,
                p.tipo_identificacion, p.direccion, l.fecha_emision, p.nombre, l.total, l.anulada, l.estado_sri
         FROM liquidaciones_compra l JOIN proveedores p ON l.proveedor_id = p.id WHERE l.id = ?1)");
@@ -53,8 +53,6 @@ Result<Cargado> cargar_liquidacion(Conn& c, int64_t id) {
     d.etiqueta_total = "IMPORTE TOTAL";
     anulada = st.opt_i64(10).value_or(0) != 0;
     estado = st.opt_text(11).value_or("NO_APLICA");
-  } catch (const DbError&) {
-    return fail("Liquidación no encontrada");
   }
   if (auto no = negativa_documento_electronico("La liquidación", anulada, estado)) return fail(*no);
   auto st = c.prepare(R"(SELECT descripcion, cantidad, precio_unitario, descuento FROM liquidacion_compra_detalles
@@ -71,7 +69,7 @@ Result<Cargado> cargar_nota_debito(Conn& c, int64_t id) {
   Cargado out;
   bool anulada = false;
   std::string estado;
-  try {
+  {
     auto st = c.prepare(R"(SELECT n.numero, n.clave_acceso, n.autorizacion_sri, n.fecha_autorizacion,
                c.identificacion, c.direccion, c.email, c.tipo_identificacion, n.fecha_emision, n.num_doc_modificado,
                c.nombre, n.valor_total, n.anulada, n.estado_sri
@@ -99,8 +97,6 @@ Result<Cargado> cargar_nota_debito(Conn& c, int64_t id) {
     d.etiqueta_total = "VALOR TOTAL";
     anulada = st.opt_i64(12).value_or(0) != 0;
     estado = st.opt_text(13).value_or("NO_APLICA");
-  } catch (const DbError&) {
-    return fail("Nota de débito no encontrada");
   }
   if (auto no = negativa_documento_electronico("La nota de débito", anulada, estado)) return fail(*no);
   auto st = c.prepare("SELECT razon, valor FROM nota_debito_motivos WHERE nota_debito_id = ?1 ORDER BY id");
@@ -141,8 +137,8 @@ Result<std::vector<uint8_t>> ride_documento(Context& ctx, std::string_view tipo,
 }
 
 void register_ride_documentos(CommandRegistry& reg) {
-  reg.add(Declaracion{"contabilidad_generar_ride_liquidacion_pdf", Modo::Sync, 20}.con_sesion(), ride_liquidacion_pdf);
-  reg.add(Declaracion{"contabilidad_generar_ride_nota_debito_pdf", Modo::Sync, 20}.con_sesion(), ride_nota_debito_pdf);
+  reg.add(Declaracion{"contabilidad_generar_ride_liquidacion_pdf", Modo::Sync, 20}.con_permiso("gestionar_compras"), ride_liquidacion_pdf);
+  reg.add(Declaracion{"contabilidad_generar_ride_nota_debito_pdf", Modo::Sync, 20}.con_permiso("gestionar_compras"), ride_nota_debito_pdf);
 }
 
 }  // namespace pos::contabilidad

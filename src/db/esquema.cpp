@@ -1356,6 +1356,38 @@ CREATE INDEX IF NOT EXISTS idx_app_tokens_usuario ON app_tokens(usuario_id);
 )");
 }
 
+// Who recorded a supplier and a payment to one, and what a withholding
+// received looked like when it was deleted, by whom and when.
+static void autoria_de_compras(Conn& c) {
+  tolerar(c, {
+                 "ALTER TABLE proveedores ADD COLUMN usuario TEXT",
+                 "ALTER TABLE proveedores ADD COLUMN usuario_id INTEGER",
+                 "ALTER TABLE pagos_proveedor ADD COLUMN usuario TEXT",
+                 "ALTER TABLE pagos_proveedor ADD COLUMN usuario_id INTEGER",
+             });
+  c.exec(R"(
+CREATE TABLE IF NOT EXISTS retenciones_eliminadas (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  retencion_id INTEGER NOT NULL,
+  venta_id INTEGER NOT NULL,
+  tipo TEXT NOT NULL,
+  codigo_sri TEXT NOT NULL,
+  base_imponible REAL NOT NULL,
+  porcentaje REAL NOT NULL,
+  valor REAL NOT NULL,
+  numero_comprobante TEXT NOT NULL,
+  fecha_emision TEXT NOT NULL,
+  fecha_registro TEXT,
+  usuario_registro TEXT,
+  observacion TEXT,
+  eliminada_por TEXT NOT NULL,
+  eliminada_por_id INTEGER,
+  eliminada_en TEXT NOT NULL DEFAULT (datetime('now','localtime'))
+);
+CREATE INDEX IF NOT EXISTS idx_retenciones_eliminadas_venta ON retenciones_eliminadas(venta_id);
+)");
+}
+
 void crear_esquema(Conn& c) {
   // 1
   crear_tablas_base(c);
@@ -2482,6 +2514,7 @@ UPDATE cuentas_por_cobrar
   numeros_sri_descartados(c);
   ordenes_de_servicio(c);
   abonos_y_ordenes_de_servicio(c);
+  autoria_de_compras(c);
 }
 
 }  // namespace pos

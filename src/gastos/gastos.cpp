@@ -140,22 +140,15 @@ Result<std::nullptr_t> eliminar_gasto(Context& ctx, EliminarGastoArgs a) {
   Conn& c = *db;
   Transaction tx(c);
   GastoPagado g;
-  try {
+  {
     auto st = c.prepare("SELECT monto, caja_id FROM gastos WHERE id = ?1");
     st.bind_all(a.id);
     if (!st.step()) return fail("Gasto no encontrado");
     g = filas::leer<GastoPagado>(st, filas::Rigor::Libre);
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-    return fail("Gasto no encontrado");
   }
   if (g.caja_id) {
     std::optional<std::string> estado;
-    try {
-      estado = c.scalar_text("SELECT estado FROM caja WHERE id = ?1", *g.caja_id);
-    } catch (const DbError& e) {
-      tolerar_fallo(e);
-    }
+    estado = c.scalar_text("SELECT estado FROM caja WHERE id = ?1", *g.caja_id);
     if (estado != std::optional<std::string>("ABIERTA"))
       return fail("No se puede eliminar este gasto: pertenece a la caja #" + std::to_string(*g.caja_id) +
                   " que ya fue cerrada. Para corregir un gasto incorrecto en una caja cerrada, registra un nuevo "
@@ -292,13 +285,13 @@ Result<ResumenGastos> resumen_gastos_rango(Context& ctx, ResumenGastosRangoArgs 
 }  // namespace
 
 void register_gastos(CommandRegistry& reg) {
-  reg.add(Declaracion{"crear_gasto", Modo::Sync, 15}.con_sesion(),
+  reg.add(Declaracion{"crear_gasto", Modo::Sync, 15}.con_permiso("gestionar_gastos"),
           crear_gasto);
-  reg.add(Declaracion{"eliminar_gasto", Modo::Sync, 15}.con_sesion(),
+  reg.add(Declaracion{"eliminar_gasto", Modo::Sync, 15}.con_permiso("gestionar_gastos"),
           eliminar_gasto);
-  reg.add(Declaracion{"listar_gastos_dia", Modo::Sync, 15}.con_sesion(), listar_gastos_dia);
-  reg.add(Declaracion{"listar_gastos_rango", Modo::Sync, 15}.con_sesion(), listar_gastos_rango);
-  reg.add(Declaracion{"resumen_gastos_rango", Modo::Sync, 15}.con_sesion(), resumen_gastos_rango);
+  reg.add(Declaracion{"listar_gastos_dia", Modo::Sync, 15}.con_permiso("gestionar_gastos"), listar_gastos_dia);
+  reg.add(Declaracion{"listar_gastos_rango", Modo::Sync, 15}.con_permiso("gestionar_gastos"), listar_gastos_rango);
+  reg.add(Declaracion{"resumen_gastos_rango", Modo::Sync, 15}.con_algun_permiso({"gestionar_gastos", "ver_reportes"}), resumen_gastos_rango);
 }
 
 }  // namespace pos

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/guards.hpp"
 #include "db/filas.hpp"
 #include "pdf/documento.hpp"
 #include "pdf/fuentes.hpp"
@@ -48,11 +49,16 @@ std::string dos_decimales(std::optional<double> v) { return dos_decimales(v.valu
 std::string entero(std::optional<double> v) { return fmt::format("{:.0f}", sin_menos_cero(v.value_or(0), 0.5)); }
 
 // One product as a CSV line into `linea` (reused from line to line). Texts
-// are the shop's own and may start like a formula; numbers are ours.
-void linea_csv_inventario(const FilaCsvInventario& f, std::string& linea) {
+// are the shop's own and may start like a formula; numbers are ours. The cost
+// cell stays empty for whoever may not see costs.
+void linea_csv_inventario(const FilaCsvInventario& f, bool con_costo, std::string& linea) {
   auto texto = [](const std::optional<std::string>& t) { return campo_csv(t.value_or(""), ';'); };
-  const std::string campos[] = {texto(f.codigo),         texto(f.nombre),         texto(f.categoria),
-                                dos_decimales(f.precio_costo), dos_decimales(f.precio_venta), entero(f.iva_porcentaje),
+  const std::string campos[] = {texto(f.codigo),
+                                texto(f.nombre),
+                                texto(f.categoria),
+                                con_costo ? dos_decimales(f.precio_costo) : std::string(),
+                                dos_decimales(f.precio_venta),
+                                entero(f.iva_porcentaje),
                                 dos_decimales(f.stock_actual), dos_decimales(f.stock_minimo), texto(f.unidad_medida),
                                 texto(f.es_servicio)};
   linea.clear();
@@ -67,6 +73,7 @@ void linea_csv_inventario(const FilaCsvInventario& f, std::string& linea) {
 // into a temporary file beside the chosen one, which takes its place only
 // when every line is written: a failing query leaves no file behind.
 Result<std::string> exportar_inventario_csv(Context& ctx, ExportarInventarioCsvArgs a) {
+  const bool con_costo = ve_costos(ctx);
   auto db = ctx.db->lock();
   auto st = db->prepare(kSelectCsvInventario);
   auto archivo = ArchivoExportado::preparar(ctx.data_dir, ctx.db->path(), a.ruta);
@@ -78,7 +85,7 @@ Result<std::string> exportar_inventario_csv(Context& ctx, ExportarInventarioCsvA
   int64_t n = 0;
   std::string linea;
   while (st.step()) {
-    linea_csv_inventario(filas::leer<FilaCsvInventario>(st, filas::Rigor::Tipada), linea);
+    linea_csv_inventario(filas::leer<FilaCsvInventario>(st, filas::Rigor::Tipada), con_costo, linea);
     if (std::fwrite(linea.data(), 1, linea.size(), out) != linea.size()) return fail(texto_error_so(errno));
     ++n;
   }
@@ -191,6 +198,8 @@ Result<void> llenar_libro_inventario(lxw_workbook* wb, const InventarioValorizad
 }
 
 Result<std::nullptr_t> exportar_inventario_xlsx(Context& ctx, ExportarInventarioArgs a) {
+  // The valued inventory is its costs.
+  if (!ve_costos(ctx)) return fail(TipoError::Prohibido, kTextoSinVerCostos);
   const auto fil = a.filtros();
   auto inv = inventario_de(ctx, fil);
   if (!inv) return fail(inv.error());
@@ -254,6 +263,8 @@ Result<std::vector<uint8_t>> pdf_inventario(const InventarioValorizado& inv, con
 }
 
 Result<std::nullptr_t> exportar_inventario_pdf(Context& ctx, ExportarInventarioArgs a) {
+  // The valued inventory is its costs.
+  if (!ve_costos(ctx)) return fail(TipoError::Prohibido, kTextoSinVerCostos);
   const auto fil = a.filtros();
   auto inv = inventario_de(ctx, fil);
   if (!inv) return fail(inv.error());
@@ -316,9 +327,9 @@ Result<InventarioValorizado> consultar_inventario_valorizado(Conn& c, const Filt
 }
 
 void register_inventario_exportar(CommandRegistry& reg) {
-  reg.add(Declaracion{"exportar_inventario_csv", Modo::Sync, 18}.con_sesion(), exportar_inventario_csv);
-  reg.add(Declaracion{"exportar_inventario_xlsx", Modo::Sync, 18}.con_sesion(), exportar_inventario_xlsx);
-  reg.add(Declaracion{"exportar_inventario_pdf", Modo::Sync, 18}.con_sesion(), exportar_inventario_pdf);
+  reg.add(Declaracion{"exportar_inventario_csv", Modo::Sync, 18}.con_permiso("gestionar_productos"), exportar_inventario_csv);
+  reg.add(Declaracion{"exportar_inventario_xlsx", Modo::Sync, 18}.con_permiso("ver_reportes"), exportar_inventario_xlsx);
+  reg.add(Declaracion{"exportar_inventario_pdf", Modo::Sync, 18}.con_permiso("ver_reportes"), exportar_inventario_pdf);
 }
 
 }  // namespace pos

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "app/guards.hpp"
 #include "db/filas.hpp"
 #include "records/inventario.hpp"
 #include "records/ventas.hpp"
@@ -174,11 +175,14 @@ Result<std::string> exportar_kardex_csv(Context& ctx, ExportarKardexCsvArgs a) {
   st.bind(1, a.fecha_desde).bind(2, a.fecha_hasta);
   if (a.producto_id) st.bind(3, *a.producto_id);
   std::string out = "Fecha,Codigo,Producto,Tipo,Cantidad,Stock Anterior,Stock Nuevo,Costo Unitario,Referencia ID,Usuario\n";
+  // The unit cost stays empty for whoever may not see costs.
+  const bool con_costo = ve_costos(ctx);
   while (st.step()) {
     auto f = filas::leer<FilaKardexCsv>(st, filas::Rigor::Libre);
-    out += fmt::format("{},{},{},{},{},{},{},{:.2f},{},{}\n", f.created_at, campo_csv_kardex(f.codigo),
+    out += fmt::format("{},{},{},{},{},{},{},{},{},{}\n", f.created_at, campo_csv_kardex(f.codigo),
                        campo_csv_kardex(f.nombre), f.tipo, decimal_corto(f.cantidad), decimal_corto(f.stock_anterior),
-                       decimal_corto(f.stock_nuevo), f.costo_unitario, f.referencia_id, campo_csv_kardex(f.usuario));
+                       decimal_corto(f.stock_nuevo), con_costo ? fmt::format("{:.2f}", f.costo_unitario) : "",
+                       f.referencia_id, campo_csv_kardex(f.usuario));
   }
   return out;
 }
@@ -199,10 +203,10 @@ Result<std::vector<ProductoStockNegativo>> listar_productos_stock_negativo(Conte
 }  // namespace
 
 void register_inventario_kardex(CommandRegistry& reg) {
-  reg.add(Declaracion{"listar_movimientos", Modo::Sync, 17}.con_sesion(), listar_movimientos);
-  reg.add(Declaracion{"resumen_inventario", Modo::Sync, 17}.con_sesion(), resumen_inventario);
-  reg.add(Declaracion{"exportar_kardex_csv", Modo::Sync, 17}.con_sesion(), exportar_kardex_csv);
-  reg.add(Declaracion{"listar_productos_stock_negativo", Modo::Sync, 17}.con_sesion(), listar_productos_stock_negativo);
+  reg.add(Declaracion{"listar_movimientos", Modo::Sync, 17}.con_permiso("gestionar_inventario"), listar_movimientos);
+  reg.add(Declaracion{"resumen_inventario", Modo::Sync, 17}.con_permiso("gestionar_inventario"), resumen_inventario);
+  reg.add(Declaracion{"exportar_kardex_csv", Modo::Sync, 17}.con_permiso("gestionar_inventario"), exportar_kardex_csv);
+  reg.add(Declaracion{"listar_productos_stock_negativo", Modo::Sync, 17}.con_permiso("ver_reportes"), listar_productos_stock_negativo);
 }
 
 }  // namespace pos

@@ -102,13 +102,14 @@ Api<json> obtener_pedido(Estado& e, const Llamada& ll) {
 Api<json> pedido_de_mesa(Estado& e, const Llamada& ll) {
   auto u = llamante(e, ll, {"atiende_mesas", "ve_cocina"}, "Falta permiso");
   if (!u) return std::unexpected(u.error());
+  // No row: the table has no open order. A read that fails is an internal
+  // error (the route's caller answers it as one), never "no order".
   std::optional<int64_t> id;
-  try {
+  {
     auto l = e.db().lock();
     id = l->scalar_i64("SELECT id FROM rest_pedidos_abiertos WHERE mesa_id = ?1 AND estado IN ('ABIERTO', 'CUENTA_PEDIDA') "
                        "ORDER BY id DESC LIMIT 1",
                        ll.params.at(0));
-  } catch (const std::exception&) {
   }
   if (!id) return json{{"ok", true}, {"detalle", nullptr}};
   Context ctx = contexto_de(e.base(), *u);

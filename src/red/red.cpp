@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/guards.hpp"
 #include "red/offline_db.hpp"
 #include "red/servidor_lan.hpp"
 #include "reglas/numeracion.hpp"
@@ -26,12 +27,18 @@ struct BloqueReservado {
 };
 
 constexpr int64_t kMaximoBloque = 1000;
+// What a till asks for whoever signs in on it: a block of sales-note numbers.
+// Any other reservation moves the shop's numbering, as the administrator's
+// sequence settings do.
+constexpr int64_t kBloqueDeCaja = 50;
 
 // A block of numbers for a terminal, in one transaction: two terminals never
 // get the same number, and this installation numbers on after the block.
 Result<BloqueReservado> reservar_secuenciales(Context& ctx, ReservarSecuencialesArgs a) {
   if (a.cantidad < 0 || a.cantidad > kMaximoBloque)
     return fail(fmt::format("La cantidad a reservar debe estar entre 0 y {}", kMaximoBloque));
+  if ((a.tipo_documento != "NOTA_VENTA" || a.cantidad > kBloqueDeCaja) && !requerir_admin(ctx))
+    return fail(TipoError::Prohibido, std::string(kTextoSoloAdmin));
   auto c = ctx.db->lock();
   Transaction tx(*c);
   const int64_t desde = numeracion::reservar_bloque(*c, a.establecimiento, a.punto_emision, a.tipo_documento, a.cantidad);
@@ -46,7 +53,7 @@ Result<EscuchaRed> obtener_escucha_red(Context&, SinArgs) { return escucha_red()
 
 void register_red(CommandRegistry& reg) {
   reg.add(Declaracion{"reservar_secuenciales", Modo::Sync, 24}.con_sesion().desde_red(), reservar_secuenciales);
-  reg.add(Declaracion{"obtener_escucha_red", Modo::Sync, 24}.con_sesion(), obtener_escucha_red);
+  reg.add(Declaracion{"obtener_escucha_red", Modo::Sync, 24}.solo_admin(), obtener_escucha_red);
   register_offline(reg);
 }
 

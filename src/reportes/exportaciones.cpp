@@ -385,9 +385,9 @@ void register_reportes_exportaciones(CommandRegistry& reg) {
                                                                             "No tiene permiso para exportar los gastos"),
           exportar_gastos_csv);
   // The screens hand these their own texts and tables: any signed-in user.
-  reg.add(Declaracion{"guardar_archivo_texto", Modo::Sync, 18}.con_sesion(), guardar_archivo_texto);
-  reg.add(Declaracion{"exportar_tabla_xlsx", Modo::Sync, 18}.con_sesion(), exportar_tabla_xlsx);
-  reg.add(Declaracion{"exportar_tabla_pdf", Modo::Sync, 18}.con_sesion(), exportar_tabla_pdf);
+  reg.add(Declaracion{"guardar_archivo_texto", Modo::Sync, 18}.con_permiso("ver_reportes"), guardar_archivo_texto);
+  reg.add(Declaracion{"exportar_tabla_xlsx", Modo::Sync, 18}.con_permiso("ver_reportes"), exportar_tabla_xlsx);
+  reg.add(Declaracion{"exportar_tabla_pdf", Modo::Sync, 18}.con_permiso("ver_reportes"), exportar_tabla_pdf);
 }
 
 }  // namespace pos

@@ -132,7 +132,7 @@ void register_cuentas_correo(CommandRegistry& reg) {
           iniciar_oauth_email_gmail);
   reg.add(Declaracion{"guardar_oauth_email_cuenta", Modo::Sync, 27}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
           guardar_oauth_email_cuenta);
-  reg.add(Declaracion{"listar_oauth_email_cuentas", Modo::Sync, 27}.con_sesion(kSinSesion), listar_oauth_email_cuentas);
+  reg.add(Declaracion{"listar_oauth_email_cuentas", Modo::Sync, 27}.con_sesion(kSinSesion).solo_admin(), listar_oauth_email_cuentas);
   reg.add(Declaracion{"toggle_oauth_email_cuenta", Modo::Sync, 27}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
           toggle_oauth_email_cuenta);
   reg.add(Declaracion{"eliminar_oauth_email_cuenta", Modo::Sync, 27}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),

@@ -518,7 +518,7 @@ namespace pos {
 
 void register_respaldo_nube(CommandRegistry& reg) {
   using namespace respaldo;
-  reg.add(Declaracion{"estado_backup_cloud", Modo::Sync, 27}.con_sesion(kSinSesion), estado_backup_cloud);
+  reg.add(Declaracion{"estado_backup_cloud", Modo::Sync, 27}.con_sesion(kSinSesion).solo_admin(), estado_backup_cloud);
   reg.add(Declaracion{"guardar_gdrive_tokens", Modo::Sync, 27}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),
           guardar_gdrive_tokens);
   reg.add(Declaracion{"desconectar_gdrive", Modo::Sync, 27}.con_sesion(kSinSesion).solo_admin(kSoloAdmin),

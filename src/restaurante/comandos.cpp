@@ -120,12 +120,10 @@ struct MesaIdArgs {
 
 Result<std::optional<PedidoDetalle>> rest_obtener_pedido_mesa(Context& ctx, MesaIdArgs a) {
   auto db = ctx.db->lock();
-  std::optional<int64_t> id;
-  ignorar_fallo([&] {
-    id = db->scalar_i64(R"(SELECT id FROM rest_pedidos_abiertos WHERE mesa_id = ?1
+  // No row: the table has no open order. A read that fails is no answer.
+  const auto id = db->scalar_i64(R"(SELECT id FROM rest_pedidos_abiertos WHERE mesa_id = ?1
                            AND estado IN ('ABIERTO', 'CUENTA_PEDIDA') ORDER BY id DESC LIMIT 1)",
-                        a.mesa_id);
-  });
+                                 a.mesa_id);
   if (!id) return std::optional<PedidoDetalle>{};
   auto d = cargar_pedido_detalle(*db, *id);
   if (!d) return fail(d.error());

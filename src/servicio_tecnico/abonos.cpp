@@ -324,8 +324,8 @@ void register_abonos(CommandRegistry& reg) {
   reg.add(abonos("st_recibir_abono"), st_recibir_abono);
   reg.add(abonos("st_editar_abono"), st_editar_abono);
   reg.add(abonos("st_eliminar_abono"), st_eliminar_abono);
-  reg.add(Declaracion{"st_listar_abonos", Modo::Sync, A}.con_sesion(), st_listar_abonos);
-  reg.add(Declaracion{"st_total_abonos_orden", Modo::Sync, A}.con_sesion(), st_total_abonos_orden);
+  reg.add(Declaracion{"st_listar_abonos", Modo::Sync, A}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_listar_abonos);
+  reg.add(Declaracion{"st_total_abonos_orden", Modo::Sync, A}.con_algun_permiso({"gestionar_servicio_tecnico", "ver_servicio_tecnico"}), st_total_abonos_orden);
   reg.add(Declaracion{"st_abonos_por_venta", Modo::Sync, A}.con_sesion(), st_abonos_por_venta);
   reg.add(Declaracion{"st_cancelar_orden", Modo::Sync, A}.con_permiso("cancelar_orden_servicio", kSinPermisoCancelar),
           st_cancelar_orden);

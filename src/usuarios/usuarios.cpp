@@ -358,15 +358,13 @@ Result<Usuario> actualizar_usuario(Context& ctx, ActualizarUsuarioArgs a) {
   auto c = ctx.db->lock();
   std::string rol_actual;
   bool activo_actual = false;
-  try {
+  {
     auto st = c->prepare(std::string("SELECT ") + kColumnasUsuario + " FROM usuarios WHERE id = ?1");
     st.bind_all(id);
     if (!st.step()) return fail(kUsuarioNoEncontrado);
     auto actual = leer_fila_usuario(st);
     rol_actual = actual.rol;
     activo_actual = actual.activo;
-  } catch (const DbError&) {
-    return fail(kUsuarioNoEncontrado);
   }
 
   // Judged on the values the user would end up with, before any other check.
@@ -424,12 +422,10 @@ Result<std::nullptr_t> eliminar_usuario(Context& ctx, EliminarUsuarioArgs a) {
   auto& id = a.id;
   auto c = ctx.db->lock();
   std::string rol;
-  try {
+  {
     auto r = c->scalar_text("SELECT rol FROM usuarios WHERE id = ?1", id);
     if (!r) return fail(kUsuarioNoEncontrado);
     rol = *r;
-  } catch (const DbError&) {
-    return fail(kUsuarioNoEncontrado);
   }
   if (rol == "ADMIN" && !hay_otro_admin(*c, id)) return fail("No se puede eliminar el último administrador activo");
   c->run("UPDATE usuarios SET activo = 0 WHERE id = ?1", id);
@@ -447,11 +443,7 @@ Result<std::nullptr_t> cambiar_password(Context& ctx, CambiarPasswordArgs a) {
   auto& password = a.password;
   if (contar_caracteres(password) < 6) return fail("La contraseña debe tener al menos 6 caracteres");
   auto c = ctx.db->lock();
-  try {
-    if (!c->scalar_i64("SELECT id FROM usuarios WHERE id = ?1", usuario_id)) return fail(kUsuarioNoEncontrado);
-  } catch (const DbError&) {
-    return fail(kUsuarioNoEncontrado);
-  }
+  if (!c->scalar_i64("SELECT id FROM usuarios WHERE id = ?1", usuario_id)) return fail(kUsuarioNoEncontrado);
   auto cred = credencial_nueva(password);
   c->run("UPDATE usuarios SET password_hash = ?1, password_salt = ?2 WHERE id = ?3", cred.hash, cred.salt, usuario_id);
   return nullptr;
@@ -522,7 +514,7 @@ void register_usuarios(CommandRegistry& reg) {
   reg.add(Declaracion{"listar_usuarios_login", Modo::Sync, 3}.libre("the sign-in screen lists who may sign in").desde_red(), listar_usuarios_login);
   reg.add(Declaracion{"obtener_sesion_actual", Modo::Sync, 3}.libre("tells the window whether anyone is signed in").desde_red(), obtener_sesion_actual);
   reg.add(Declaracion{"cerrar_sesion", Modo::Sync, 3}.libre("signing out asks nothing of the caller").desde_red(), cerrar_sesion);
-  reg.add(Declaracion{"obtener_permisos_disponibles", Modo::Sync, 3}.con_sesion(), obtener_permisos_disponibles);
+  reg.add(Declaracion{"obtener_permisos_disponibles", Modo::Sync, 3}.solo_admin(), obtener_permisos_disponibles);
   // A till's PIN dialog asks the server, whose administrators approve the
   // till's sales; the LAN server makes a till wait after wrong PINs.
   reg.add(Declaracion{"verificar_pin_admin", Modo::Sync, 3}.con_sesion().desde_red(), verificar_pin_admin);

@@ -255,7 +255,7 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
   Transaction tx(c);
 
   VentaAnulable v;
-  try {
+  {
     Consulta q(c, R"(SELECT COALESCE(estado_sri, 'NO_APLICA') AS estado_sri, anulada, numero, total,
                      COALESCE(estado, '') AS estado, COALESCE(tipo_estado, 'COMPLETADA') AS tipo_estado,
                      COALESCE(forma_pago, 'EFECTIVO') AS forma_pago, )" POS_SQL_DOCUMENTO_EN_SRI R"( AS documento_en_sri
@@ -263,9 +263,6 @@ Result<std::nullptr_t> anular_venta(Context& ctx, AnularVentaArgs a) {
     q.bind_all(venta_id);
     if (!q.step()) return fail("Venta no encontrada");
     v = filas::leer<VentaAnulable>(q.stmt(), filas::Rigor::Tipada);
-  } catch (const DbError& e) {
-    tolerar_fallo(e);
-    return fail("Venta no encontrada");
   }
   if (!reglas::acciones_venta(
            {.estado_sri = v.estado_sri, .anulada = v.anulada != 0, .documento_en_sri = v.documento_en_sri != 0})

@@ -227,13 +227,11 @@ export const PANTALLAS: readonly Pantalla[] = [
     componente: lazy(() => import('../screens/Restaurante/CocinaPage')),
   },
   {
-    // Every signed-in user may open it by its path; the side bar offers it
-    // only to those who handle purchases.
     path: '/contabilidad',
-    acceso: 'todos',
+    acceso: ['gestionar_compras'],
     titulo: 'Contabilidad',
     icono: '🧮',
-    menu: { grupo: 'contabilidad', icono: BookOpenCheck, etiqueta: 'Documentos SRI', acceso: ['gestionar_compras'] },
+    menu: { grupo: 'contabilidad', icono: BookOpenCheck, etiqueta: 'Documentos SRI' },
     componente: lazy(() => import('../screens/Contabilidad/ContabilidadPage')),
   },
   {

@@ -24,8 +24,8 @@ describe('acceso a las pantallas según los permisos efectivos', () => {
     {
       que: 'cajero sin permisos',
       s: sesion('CAJERO', []),
-      abre: ['/', '/pos', '/caja', '/ventas', '/cuentas', '/contabilidad', '/mesas', '/cocina', '/no/existe'],
-      noAbre: ['/productos', '/reportes', '/servicio-tecnico', '/config', '/config-mesas'],
+      abre: ['/', '/pos', '/caja', '/ventas', '/cuentas', '/mesas', '/cocina', '/no/existe'],
+      noAbre: ['/productos', '/reportes', '/servicio-tecnico', '/contabilidad', '/config', '/config-mesas'],
     },
     {
       // The stored document is not read: only the list the back end granted counts.
@@ -116,11 +116,13 @@ describe('entradas del menú', () => {
     }
   });
 
-  it('contabilidad se abre para todos pero el menú la ofrece solo a quien gestiona compras', () => {
+  it('contabilidad la abre y la ve en el menú solo quien gestiona compras', () => {
     const cajero = sesion('CAJERO', []);
-    expect(puedeAbrir(cajero, '/contabilidad')).toBe(true);
+    expect(puedeAbrir(cajero, '/contabilidad')).toBe(false);
     expect(etiquetas(cajero)).not.toContain('Documentos SRI');
-    expect(etiquetas(sesion('CAJERO', ['gestionar_compras']))).toContain('Documentos SRI');
+    const comprador = sesion('CAJERO', ['gestionar_compras']);
+    expect(puedeAbrir(comprador, '/contabilidad')).toBe(true);
+    expect(etiquetas(comprador)).toContain('Documentos SRI');
   });
 
   it('cada entrada visible se puede abrir', () => {

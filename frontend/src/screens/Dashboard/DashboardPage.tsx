@@ -70,6 +70,13 @@ export default function DashboardPage() {
 
   const cargar = useCallback(async () => {
     const hoy = fechaLocalISO();
+    // Other users see only whether their drawer is open.
+    if (!esAdmin) {
+      const caja = await o<Caja | null>(comando('obtener_caja_abierta'), null);
+      setDatos({ hoy: null, ayer: null, porCobrar: 0, stock: [], caja, dias: [], top: [], ultimas: [], deudores: [] });
+      setCajaVieja(!!caja && (caja.fecha_apertura ?? '').slice(0, 10) < hoy);
+      return;
+    }
     if (verCompras) void lista<PagoVencido>(comando('alertas_pagos_vencidos')).then(setVencidos);
     comando('alertas_caducidad').then(
       (a) => setCaducidad({ vencidos: Number(a?.vencidos) || 0, por_vencer: Number(a?.por_vencer) || 0 }),
@@ -89,7 +96,7 @@ export default function DashboardPage() {
     ]);
     setDatos({ hoy: rHoy, ayer: rAyer, porCobrar, stock, caja, dias, top, ultimas, deudores });
     setCajaVieja(!!caja && (caja.fecha_apertura ?? '').slice(0, 10) < hoy);
-  }, [verCompras, contarTransferencias]);
+  }, [esAdmin, verCompras, contarTransferencias]);
 
   useEffect(() => {
     void cargar();

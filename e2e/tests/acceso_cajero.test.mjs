@@ -1,0 +1,66 @@
+// A cashier without permissions opens every screen that every signed-in user
+// may open (start, sale, cash, sales list, receivables, tables, kitchen), and
+// none of them asks the back end for anything she is refused; the documents
+// screen is not hers.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { esperarIgual, ipc } from '../lib/app.mjs';
+import { entrarRestaurante, pedidoEn, restaurante } from '../lib/restaurante.mjs';
+
+const PIN_CAJERA = '4321';
+
+describe('acceso: las pantallas de todo usuario con una cajera sin permisos', () => {
+  let r;
+  let nav;
+  // Every command the page sent and the back end refused, by name.
+  const rechazados = [];
+
+  before(async () => {
+    r = await restaurante({
+      productos: { Locro: { precio_venta: 4.5, precio_costo: 2, stock_actual: 50 } },
+      zonas: { Salón: '#3b82f6' },
+      mesas: [['Mesa 1', 'Salón', 4]],
+    });
+    await ipc(r.app, 'crear_usuario', { usuario: { nombre: 'Ana Cajera', pin: PIN_CAJERA, rol: 'CAJERO', permisos: '{}' } });
+    await pedidoEn(r.app, r.ids.mesas['Mesa 1'], [[r.ids.Locro]]);
+    await ipc(r.app, 'rest_enviar_cocina', { pedidoId: (await ipc(r.app, 'rest_listar_pedidos_abiertos'))[0].id });
+    await ipc(r.app, 'iniciar_sesion', { pin: PIN_CAJERA, password: null, usuarioId: null });
+    await ipc(r.app, 'abrir_caja', { montoInicial: 10, motivoDiferencia: null, desglose: null });
+    nav = await entrarRestaurante(r.app, '/', PIN_CAJERA);
+    nav.page.on('response', (res) => {
+      const m = /^\/ipc\/([^/]+)$/.exec(new URL(res.url()).pathname);
+      if (m && (res.status() === 401 || res.status() === 403)) rechazados.push(m[1]);
+    });
+  });
+  after(async () => {
+    await nav?.cerrar();
+    await r?.app.detener();
+    r?.visor.borrar();
+  });
+
+  const pantallas = [
+    ['/', (p) => p.getByText('Bienvenido, Ana Cajera')],
+    ['/pos', (p) => p.locator('.pv-tile').first()],
+    ['/caja', (p) => p.locator('[data-panel="/caja"]')],
+    ['/ventas', (p) => p.locator('[data-panel="/ventas"]')],
+    ['/cuentas', (p) => p.locator('[data-panel="/cuentas"]')],
+    ['/mesas', (p) => p.locator('[data-testid="mesa"][data-mesa="Mesa 1"]')],
+    ['/cocina', (p) => p.locator('[data-panel="/cocina"]').getByText('Locro').first()],
+  ];
+  for (const [ruta, visible] of pantallas) {
+    it(`abre ${ruta} sin que se le niegue nada`, async () => {
+      const { page } = nav;
+      await page.goto(`${r.app.base}${ruta}`, { waitUntil: 'networkidle' });
+      await visible(page).waitFor();
+      await page.waitForLoadState('networkidle');
+      assert.deepEqual(rechazados, []);
+    });
+  }
+
+  it('no abre los documentos del SRI', async () => {
+    const { page } = nav;
+    await page.goto(`${r.app.base}/contabilidad`);
+    await esperarIgual(() => page.evaluate(() => location.pathname), '/');
+    assert.equal(await page.getByRole('link', { name: 'Documentos SRI' }).count(), 0);
+  });
+});
