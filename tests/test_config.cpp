@@ -251,7 +251,7 @@ TEST_F(Reset, UnPasoQueFallaHaceFallarTodo) {
     EXPECT_EQ(err("resetear_base_datos", {{"confirmacion", "RESETEAR"}}), k.error);
     for (const auto& t : kMovimientos) EXPECT_GT(filas(t), 0) << t;
     EXPECT_EQ(sql_num("SELECT SUM(stock_actual) FROM productos"), stock_);
-    EXPECT_EQ(contadores().size(), 10u);
+    EXPECT_EQ(contadores().size(), 11u);  // the internal return's own DEVOLUCION counter among them
     EXPECT_EQ(ajuste("secuencial_compra"), "25");
     EXPECT_EQ(sql_int("PRAGMA foreign_keys"), 1);
     sql("DROP TRIGGER bloqueo");

@@ -410,7 +410,7 @@ TEST_F(EmisionRetenciones, SinNumeroDeReferenciaTomaElNumeroDelProveedor) {
   const std::string xml = ret(id, "xml_firmado");
   EXPECT_EQ(elemento(xml, "numDocSustento"), "001002000000456");
   const std::string ride = texto_pdf(ok("contabilidad_generar_ride_pdf", {{"id", id}}));
-  EXPECT_NE(ride.find("001002000000456"), std::string::npos) << ride;
+  EXPECT_NE(ride.find("001-002-000000456"), std::string::npos) << ride;
 }
 
 // When the authority answers about the supplier's invoice (it knows no such
