@@ -106,7 +106,7 @@ TEST_F(FormasCaja, CadaReporteDeVentasConservaSusClavesYTipos) {
       {"resumen_diario_ayer", json::object(), resumen_diario},
       {"resumen_periodo", rango,
        "{total_ventas:f,num_ventas:i,total_efectivo:f,total_transferencia:f,total_fiado:f,utilidad_bruta:f,"
-       "total_notas_credito:f,num_notas_credito:i,total_gastos:f,promedio_por_venta:f}"},
+       "total_notas_credito:f,num_notas_credito:i,total_gastos:f,promedio_por_venta:f,total_tarjeta:f,total_cheque:f}"},
       {"ventas_por_dia", rango, "[{fecha:s,total:f,num_ventas:i}]"},
       {"productos_mas_vendidos_reporte", rango, "[{nombre:s,cantidad_total:f,total_vendido:f}]"},
       {"alertas_stock_bajo", json::object(), "[{id:i,codigo:s,nombre:s,stock_actual:f,stock_minimo:f}]"},

@@ -297,6 +297,11 @@ TEST_F(ReportesResultados, LasPartesDeUnPagoMixtoYElAbonoCuentanPorSuForma) {
   json filtrable = ok("reporte_ventas_filtrable", json{{"fechaDesde", dia}, {"fechaHasta", dia}});
   EXPECT_EQ(filtrable["por_forma_pago"], (json::array({{{"forma_pago", "EFECTIVO"}, {"num_ventas", 2}, {"total", efectivo}},
                                                        {{"forma_pago", "TARJETA"}, {"num_ventas", 2}, {"total", tarjeta}}})));
+  // So does the report by cashier: the card takings stay among "otros".
+  json cajeros = ok("reporte_ventas_por_cajero", json{{"fechaDesde", dia}, {"fechaHasta", dia}});
+  ASSERT_EQ(cajeros["cajeros"].size(), 1u);
+  EXPECT_DOUBLE_EQ(cajeros["cajeros"][0]["total_efectivo"].get<double>(), efectivo);
+  EXPECT_DOUBLE_EQ(cajeros["cajeros"][0]["total_otros"].get<double>(), tarjeta);
   // The drawer's closing summary lists the advance as cash, not as "otros".
   const int64_t caja = sql_int("SELECT id FROM caja WHERE estado = 'ABIERTA'");
   sql("UPDATE ventas SET fecha = (SELECT fecha_apertura FROM caja WHERE id = " + std::to_string(caja) + ")");

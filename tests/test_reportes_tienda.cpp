@@ -116,7 +116,8 @@ TEST_F(ReportesDeLaTienda, VentasFiltrablesYPorCajero) {
   const json cajeros = ok("reporte_ventas_por_cajero", json{{"fechaDesde", hoy_}, {"fechaHasta", hoy_}});
   ASSERT_EQ(cajeros["cajeros"].size(), 1u) << cajeros.dump();
   comprobar(cajeros["cajeros"][0],
-            {{"num_ventas", 5}, {"total", 80.5}, {"total_efectivo", 34.5}, {"total_credito", 11.5}, {"top_producto_unidades", 7}},
+            // The mixed sale's 10 in cash is cash here too, as in every summary.
+            {{"num_ventas", 5}, {"total", 80.5}, {"total_efectivo", 44.5}, {"total_credito", 11.5}, {"top_producto_unidades", 7}},
             "reporte_ventas_por_cajero");
 }
 

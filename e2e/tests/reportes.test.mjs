@@ -278,12 +278,18 @@ describe('reportes: ventas detalladas con IVA', () => {
   let nav;
   before(async () => {
     let ids;
-    ({ app, visor, ids } = await tiendaAbierta({ productos: { Cafe: { precio_venta: 4, iva_porcentaje: 15 }, Pan: { precio_venta: 0.5 } } }));
+    ({ app, visor, ids } = await tiendaAbierta({
+      productos: { Cafe: { precio_venta: 4, iva_porcentaje: 15 }, Pan: { precio_venta: 0.5 }, Leche: { precio_venta: 1, iva_porcentaje: 5 } },
+    }));
     const conIva = venta(ids.Cafe, 5, 4);
     conIva.venta.items[0].iva_porcentaje = 15;
     conIva.venta.monto_recibido = 23;
     await ipc(app, 'registrar_venta', conIva); // $20 base + $3 VAT
     await ipc(app, 'registrar_venta', venta(ids.Pan, 3, 0.5)); // $1.50 without VAT
+    const alCinco = venta(ids.Leche, 10, 1);
+    alCinco.venta.items[0].iva_porcentaje = 5;
+    alCinco.venta.monto_recibido = 10.5;
+    await ipc(app, 'registrar_venta', alCinco); // $10 base + $0.50 VAT at 5 %
     await ipc(app, 'cerrar_sesion');
     nav = await abrirNavegador();
     await nav.page.goto(app.url);
@@ -309,10 +315,29 @@ describe('reportes: ventas detalladas con IVA', () => {
       filas.map((f) => f.slice(6, 10)).sort(),
       [
         ['$1.50', '$0.00', '$0.00', '$1.50'],
+        ['$10.00', '$0.50', '$0.00', '$10.50'],
         ['$20.00', '$3.00', '$0.00', '$23.00'],
       ],
     );
-    assert.match(await tabla.locator('tfoot').textContent(), /TOTAL \(2 ventas\)\$21\.50\$3\.00\$0\.00\$24\.50/);
+    assert.match(await tabla.locator('tfoot').textContent(), /TOTAL \(3 ventas\)\$31\.50\$3\.50\$0\.00\$35\.00/);
     await captura(page, 'reportes-ventas-detalladas-iva');
+  });
+
+  it('la declaración de IVA tiene una línea por tarifa', async () => {
+    const { page } = nav;
+    await page.goto(`${app.base}/reportes`);
+    const R = panel(page, '/reportes');
+    await R.getByRole('tab', { name: 'Declaracion IVA', exact: true }).click();
+    await R.getByRole('button', { name: 'Calcular' }).click();
+    await R.getByText(/^Declaracion de IVA - /).waitFor();
+    const linea = async (concepto) =>
+      (await R.locator('.rp-linea', { has: page.getByText(concepto, { exact: true }) }).locator('.rp-mono').textContent()).trim();
+    assert.equal(await linea('Ventas tarifa 0% (gravadas 0%)'), '$1.50');
+    assert.equal(await linea('Ventas tarifa 15% (base imponible)'), '$20.00');
+    assert.equal(await linea('IVA 15% en ventas'), '$3.00');
+    assert.equal(await linea('Ventas tarifa 5% (base imponible)'), '$10.00');
+    assert.equal(await linea('IVA 5% en ventas'), '$0.50');
+    assert.equal(await linea('IVA cobrado en ventas (debito fiscal)'), '$3.50');
+    await captura(page, 'reportes-iva-por-tarifa');
   });
 });

@@ -1,5 +1,8 @@
 #include "reportes/ventas_cajero.hpp"
 
+#include <array>
+#include <map>
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -10,6 +13,7 @@
 
 #include "db/filas.hpp"
 #include "db/ventas_que_cuentan.hpp"
+#include "reglas/ventas.hpp"
 #include "reportes/lineas_vendidas.hpp"
 #include "util/money.hpp"
 
@@ -90,6 +94,20 @@ constexpr const char* kPorCajero = R"(SELECT COALESCE(usuario, '(sin usuario)') 
   WHERE fecha >= date(?1) AND fecha < date(?2, '+1 day') AND )" POS_VENTA_DEL_REPORTE("") R"(
   GROUP BY 1
   ORDER BY 3 DESC, 1)";
+
+// The parts of the range's split sales by cashier: what of them came in
+// cash, by transfer and on credit (an advance's part by the forms it was paid
+// in). A split sale's total is among "otros" in kPorCajero; these parts move
+// out of it into their own forms.
+// Read part by part in the date index's order (a GROUP BY on the cashier
+// would walk the cashier's index end to end instead) and summed here.
+constexpr const char* kPartesPorCajero = R"(SELECT COALESCE(v.usuario, '(sin usuario)'),
+    COALESCE()" POS_PARTE_EN_FORMAS("pv.", "'EFECTIVO'") R"(, 0),
+    COALESCE()" POS_PARTE_EN_FORMAS("pv.", "'TRANSFER', 'TRANSFERENCIA'") R"(, 0),
+    COALESCE()" POS_PARTE_EN_FORMAS("pv.", "'CREDITO', 'FIADO'") R"(, 0)
+  FROM ventas v CROSS JOIN pagos_venta pv ON pv.venta_id = v.id
+  WHERE v.fecha >= date(?1) AND v.fecha < date(?2, '+1 day') AND UPPER(v.forma_pago) IN ('MIXTO', 'ABONO')
+    AND )" POS_VENTA_DEL_REPORTE("v.");
 
 // The lines of the range's counted sales with their cashier, product and
 // quantity in whole millionths (so that quantities such as 0.1 add up
@@ -177,8 +195,24 @@ Result<ReporteVentasPorCajero> reporte_ventas_por_cajero(Context& ctx, VentasPor
   auto db = ctx.db->lectura();
   auto st = db->prepare(kPorCajero);
   st.bind_all(r.fecha_desde, r.fecha_hasta);
+  std::map<std::string, std::array<double, 3>> partes;
+  ignorar_fallo([&] {
+    auto p = db->prepare(kPartesPorCajero);
+    p.bind_all(r.fecha_desde, r.fecha_hasta);
+    while (p.step()) {
+      auto& suma = partes[p.text(0)];
+      for (int i = 0; i < 3; ++i) suma[static_cast<size_t>(i)] += p.num(i + 1);
+    }
+  });
   while (st.step()) {
     auto f = filas::leer<FilaVentasCajero>(st, filas::Rigor::TipadaEstricta);
+    if (auto it = partes.find(f.cajero); it != partes.end()) {
+      const auto& [efectivo, transferencia, credito] = it->second;
+      f.total_efectivo += efectivo;
+      f.total_transfer += transferencia;
+      f.total_credito += credito;
+      f.total_otros -= efectivo + transferencia + credito;
+    }
     for (double* m : {&f.total, &f.iva_total, &f.descuento_total, &f.total_efectivo, &f.total_transfer,
                       &f.total_credito, &f.total_otros})
       *m = round_cents(*m);
