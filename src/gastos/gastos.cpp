@@ -292,7 +292,7 @@ Result<ResumenGastos> resumen_gastos_rango(Context& ctx, ResumenGastosRangoArgs 
 }  // namespace
 
 void register_gastos(CommandRegistry& reg) {
-  reg.add(Declaracion{"crear_gasto", Modo::Sync, 15}.con_sesion(),
+  reg.add(Declaracion{"crear_gasto", Modo::Sync, 15}.con_sesion().solo_servidor(),
           crear_gasto);
   reg.add(Declaracion{"eliminar_gasto", Modo::Sync, 15}.con_sesion(),
           eliminar_gasto);
