@@ -17,6 +17,8 @@ TEST_F(ErroresDeLaPersona, TablaDeEntradasQueLaPersonaCorrige) {
   sesion_admin();
   int64_t p = producto_nuevo("Arroz", 1.25, 998);
   caja_abierta(0);
+  // A supplier to search among: an empty table never reads the pattern.
+  sql("INSERT INTO proveedores (nombre) VALUES ('Molinos del Sur')");
   const std::string larga(100000, 'a');
   struct Caso {
     const char* nombre;
@@ -46,7 +48,9 @@ TEST_F(ErroresDeLaPersona, TablaDeEntradasQueLaPersonaCorrige) {
     auto r = invoke(c.comando, c.args);
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().tipo, c.tipo) << r.error().texto();
-    if (!c.texto.empty()) EXPECT_EQ(r.error().texto(), c.texto);
+    if (!c.texto.empty()) {
+      EXPECT_EQ(r.error().texto(), c.texto);
+    }
     // Spanish for the person, never the database's words.
     for (const char* interno : {"LIKE or GLOB", "Query returned", "Invalid column"})
       EXPECT_EQ(r.error().texto().find(interno), std::string::npos) << r.error().texto();

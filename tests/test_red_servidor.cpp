@@ -393,8 +393,9 @@ TEST_F(RedServidorTest, ElPinDeAdministradorDeUnaCajaSeVerificaEnElServidor) {
   EXPECT_EQ(espera["tipo"], "conflicto");
   espera = llamar("registrar_venta", {{"venta", venta}, {"pinSupervisor", "8526"}});
   EXPECT_NE(espera["error"].get<std::string>().find("Espere 1 segundo"), std::string::npos) << espera.dump();
-  // Another terminal header from the same address waits as well, and so does a sign-in.
-  EXPECT_EQ(llamar("verificar_pin_admin", {{"pin", "8526"}}, kTerminalB)["tipo"], "conflicto");
+  // A terminal header nobody signed in with tries no PIN at all; its sign-in
+  // from the same address waits as well.
+  EXPECT_EQ(llamar("verificar_pin_admin", {{"pin", "8526"}}, kTerminalB)["tipo"], "sin_sesion");
   EXPECT_NE(llamar("iniciar_sesion", {{"pin", "4242"}}, kTerminalB)["error"].get<std::string>().find("Espere 1 segundo"),
             std::string::npos);
   ahora_ += std::chrono::seconds(1);

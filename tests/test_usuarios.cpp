@@ -99,6 +99,8 @@ TEST_F(Usuarios, IniciarSesionEnCadaModo) {
     SCOPED_TRACE(k.modo.value_or("(sin modo)") + " pin='" + k.pin + "' password=" + k.password.value_or("null"));
     modo(k.modo);
     sesion_como(99, "Previo", "CAJERO");
+    // Each case with fresh limits: the table's wrong attempts add up otherwise.
+    ctx_.servicio<LimitesInicioSesion>().usar_reloj({});
     json args = {{"pin", k.pin}};
     if (k.password) args["password"] = *k.password;
     auto r = invoke("iniciar_sesion", args);
@@ -146,6 +148,8 @@ TEST_F(Usuarios, ContrasenaDelUsuarioElegido) {
   for (const auto& k : casos) {
     SCOPED_TRACE((k.usuario ? std::to_string(*k.usuario) : "sin usuario") + " / " + k.password);
     sesion_como(99, "Previo", "CAJERO");
+    // Each case with fresh limits: the table's wrong attempts add up otherwise.
+    ctx_.servicio<LimitesInicioSesion>().usar_reloj({});
     json args = {{"pin", ""}, {"password", k.password}};
     args["usuarioId"] = k.usuario ? json(*k.usuario) : json(nullptr);
     auto r = invoke("iniciar_sesion", args);
